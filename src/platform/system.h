@@ -1,0 +1,97 @@
+// The operating-system surface the game needs besides files, screen, input, sound and sockets.
+//
+// Everything here stands in for a piece of Win32: the single-instance mutex, named mutexes and
+// events (in-process; a wait on the main thread keeps the window's events pumped), threads,
+// the tick counters, the platform probe, starting the crash-report program, message boxes,
+// the command line and the process exit. Game code reaches the operating system only through
+// src/platform; nothing outside it includes SDL or POSIX headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace os {
+
+// ---- process ------------------------------------------------------------------------------
+
+// Records argv; the command line is argv joined with single blanks, as Windows would give it.
+void SetCommandLine(int argc, char** argv);
+const std::string& GetCommandLine();
+
+// Takes the cross-process lock named `name` (a lock file under HomeDir(), held with flock for
+// the process's life). False when another process holds it: "already exists".
+bool AcquireInstanceLock(const char* name);
+
+// The folder for per-user state: TEEMARK_HOME, else $XDG_CONFIG_HOME/teemark, else
+// ~/.config/teemark. Created on first use.
+const std::string& HomeDir();
+
+// Flushes every stdio stream and ends the process. Nothing registered with atexit runs
+// afterwards that could reorder the game's own shutdown.
+[[noreturn]] void ExitProcess(int code);
+
+// Starts a program found beside the running executable ("error.exe" names the crash-report
+// viewer), in `folder`, without waiting. Returns a process id, or 0 when it could not start.
+int StartProgram(const char* name, const char* folder);
+// True while a process started by StartProgram has not ended.
+bool ProgramStillRunning(int pid);
+
+// A message box with an OK button; on a machine without a display the text goes to stderr.
+void MessageBox(const char* text, const char* caption);
+
+// The platform probe: the Windows 95 family (1) with DirectX 5.01 (0x501) here; TEEMARK_PROBE
+// = nt, nodx or dx3 answers as such a machine would, so that the start-up warnings can be tried.
+void ProbePlatform(uint32_t* version, uint32_t* platform);
+
+// Physical memory in bytes (TEEMARK_MEMORY_MB overrides, for the memory-class tests).
+uint64_t PhysicalMemory();
+
+// ---- time ---------------------------------------------------------------------------------
+
+// Milliseconds since an arbitrary origin, wrapping at 32 bits like GetTickCount and timeGetTime.
+uint32_t GetTickCount();
+// A monotonic high-resolution counter in nanoseconds.
+uint64_t HighResolutionNanos();
+// Wall-clock milliseconds since the program started: what the game's runtime calls clock().
+long ClockMs();
+void Sleep(uint32_t milliseconds);
+
+// Tests drive time by hand: while set, every clock above reads this many nanoseconds since
+// the origin instead of the real clock. Pass a null pointer to return to the real clock.
+void SetTestClock(const uint64_t* nanos);
+
+// The runtime's 15-bit generator: state * 214013 + 2531011, result (state >> 16) & 0x7FFF.
+inline constexpr int kRandMax = 32767;
+void Srand(unsigned seed);
+int Rand();
+
+// ---- threads and locks --------------------------------------------------------------------
+
+using ThreadProc = void (*)(void* arg);
+// Starts a detached thread; false when the system refused.
+bool StartThread(ThreadProc proc, void* arg);
+
+// Named in-process mutexes and events; the same name gives the same object. Mutexes are
+// recursive, as Win32's are.
+struct Mutex;
+struct Event;
+Mutex* OpenMutex(const char* name);
+// Waits for the mutex. On the main thread the wait keeps calling the pump registered with
+// SetWaitPump, as MsgWaitForMultipleObjects would let the window answer while it waits.
+void LockMutex(Mutex* mutex);
+bool TryLockMutex(Mutex* mutex);
+void UnlockMutex(Mutex* mutex);
+
+Event* OpenEvent(const char* name, bool manualReset);
+void SetEvent(Event* event);
+void ResetEvent(Event* event);
+// True when signalled within `milliseconds` (0xFFFFFFFF waits for ever).
+bool WaitEvent(Event* event, uint32_t milliseconds);
+
+// The main thread is the one that calls this; lock waits pump only there.
+void MarkMainThread();
+bool IsMainThread();
+using PumpProc = void (*)();
+void SetWaitPump(PumpProc pump);
+
+}  // namespace os
