@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/entry.h"
+#include "core/errors.h"
 #include "platform/display.h"
 #include "platform/system.h"
 

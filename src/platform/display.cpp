@@ -39,7 +39,8 @@ bool CreateMainWindow(const char* title, WindowProc proc) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+  // Headless there is nothing to accelerate, and the GL drivers would only be loaded for nothing.
+  if (!Headless()) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
   if (g_renderer) {
     SDL_RenderSetLogicalSize(g_renderer, kScreenWidth, kScreenHeight);

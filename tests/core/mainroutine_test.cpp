@@ -54,7 +54,6 @@ TEST(Shutdown, ReentryFromInsideAStageResumesWithTheNext) {
 }
 
 TEST(Shutdown, OuterFatalErrorKeepsItsOwnTextAndCode) {
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   testsupport::TempFolder folder;
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());

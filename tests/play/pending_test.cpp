@@ -22,7 +22,6 @@ TEST(PlaceholderPlayer, BallPositionDefaultsToFifteenMetresEachWay) {
 }
 
 TEST(PlaceholderPlayer, AskingForTheBallWithNoCurrentPlayerIsFatal) {
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   const std::filesystem::path previous = std::filesystem::current_path();
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
