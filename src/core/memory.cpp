@@ -11,8 +11,10 @@
 
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/pending.h"
+#include "core/mainroutine.h"
+#include "net/pending.h"
 #include "platform/system.h"
+#include "sound/pending.h"
 
 namespace {
 

@@ -1,17 +1,48 @@
-// Stand-ins for functions of modules that are not written yet.
+// Placeholders for services of subsystems 1 to 3 that are not built yet.
 //
-// Each declaration here is a placeholder: the module named beside it will supply the real one,
-// and the declaration and its definition in pending.cpp go when it does.
+// Each function here has the name and signature of the real one and gives the neutral answer
+// that lets start-up and shutdown run; the module that builds it for real removes it from this
+// file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
+#include "core/files.h"
 #include "core/types.h"
 
-// Placeholder: replaced by the main routine (core/mainroutine), which keeps the thread-local
-// sound-service flag. Until then the main thread is the sound-service thread.
-u16 IsSoundServiceThread();
+// Placeholder: set-up file, drive letters and system options.
+u16 SetupReadIniFile();
+u16 DrvScanDrives();
+ErrorCode OptLoadOptions();
+u16 OptGetOption(u16 option);
+void OptSetOption(u16 option, u16 value);
 
-// Placeholder: replaced by the sound manager's service step, which feeds streamed sound.
-void SndService();
+// Placeholder: screen surfaces and screen start-up.
+u32 SysInitDirectDraw(u32 fullScreen, u32 unused);
+void SysReleaseDirectDraw();
+ErrorCode ScrInitScreen();
+void ScrCloseScreen();
+void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
 
-// Placeholder: replaced by the packet codec, which counts the bytes its packets hold.
-i32 ZampMemoryUsage();
+// Placeholder: input devices.
+u16 PtrResetStatus();
+u32 InpInitDirectInput();
+void InpReleaseDirectInput();
+void KeySetAcquired();
+void KeyClearAcquired();
+u16 KeyIsAcquired();
+
+// Placeholder: course records, course media and landscape.
+void CrsMediaInit();
+void CrsMediaExit();
+void CrsInit();
+void CrsShutdown();
+void SplBuildCurveTable();
+
+// Placeholder: prefetch list and build report.
+void PrefInit();
+void PrefFree();
+void SysWriteBuildReport(char* buffer);
+
+// Placeholder: window system main loop.
+i16 WinMainLoop();
+void WinRepaintAll();
+void WinRemoveDelayedMessages(u16 hwnd, u16 msg);

@@ -29,7 +29,9 @@ constexpr u32 kMB = 1u << 20;
 class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // Fork without re-running the test: the child must write error.txt into this very folder.
+    // No test here that dies has started a thread.
+    ::testing::FLAGS_gtest_death_test_style = "fast";
     os::MarkMainThread();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
