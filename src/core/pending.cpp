@@ -8,12 +8,6 @@
 #include "platform/display.h"
 #include "platform/system.h"
 
-ErrorCode MemInit(u32, u32) { return 0; }
-u16 MemIsInitialised() { return 0; }
-void MemRestoreMemory() {}
-u16 MemGetMemoryClass() { return 4; }
-u32 MemGetAvailableMemory() { return 0; }
-
 u16 SetupReadIniFile() { return 0; }
 u16 DrvScanDrives() { return 0; }
 ErrorCode OptLoadOptions() { return 0; }
@@ -84,6 +78,10 @@ char* FilStreamGets(char* buffer, int size, FilStream* stream) {
     }
   }
   return line;
+}
+
+size_t FilStreamWrite(const void* buffer, size_t itemSize, size_t count, FilStream* stream) {
+  return std::fwrite(buffer, itemSize, count, stream->file);
 }
 
 void FilCloseStream(FilStream* stream) {

@@ -8,13 +8,6 @@
 #include "core/files.h"
 #include "core/types.h"
 
-// Placeholder: memory manager.
-ErrorCode MemInit(u32 minimum, u32 maximum);
-u16 MemIsInitialised();
-void MemRestoreMemory();
-u16 MemGetMemoryClass();
-u32 MemGetAvailableMemory();
-
 // Placeholder: set-up file, drive letters and system options.
 u16 SetupReadIniFile();
 u16 DrvScanDrives();
