@@ -7,13 +7,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/maths.h"
+#include "support/process.h"
 
 namespace {
 
@@ -258,15 +262,48 @@ TEST(Projection, UnprojectInvertsAtTheGivenDepth) {
   EXPECT_EQ(point.x, -32768);
 }
 
-TEST(ProjectionDeathTest, ZeroDepthOrScaleIsFatal) {
+// The fatal path prints its message first and writes its report into the current folder: run
+// it in a temporary one. The child is forked where the test stands ("fast"), so it writes into
+// this same folder; a re-executed child would make a folder of its own.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class ProjectionDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  testsupport::TempFolder folder_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(ProjectionDeathTest, ZeroDepthOrScaleIsFatal) {
   SysScreenPoint screen;
-  EXPECT_EXIT(SysProjectPoint(WorldPos{1, 1, 0}, &screen, 400, 400, kCentre),
-              ::testing::ExitedWithCode(91), "depth 0");
-  EXPECT_EXIT(SysProjectY(WorldPos{1, 1, 0}, 400, kCentre), ::testing::ExitedWithCode(91),
-              "depth 0");
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        SysProjectPoint(WorldPos{1, 1, 0}, &screen, 400, 400, kCentre);
+      },
+      ::testing::ExitedWithCode(91), "");
+  EXPECT_EQ(FirstLine(testsupport::ReadFile("out.txt")), "SysProjectPoint Error: depth 0");
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        SysProjectY(WorldPos{1, 1, 0}, 400, kCentre);
+      },
+      ::testing::ExitedWithCode(91), "");
+  EXPECT_EQ(FirstLine(testsupport::ReadFile("out.txt")), "SysProjectY Error: depth 0");
   WorldPos point{0, 0, -65536};
-  EXPECT_EXIT(SysUnprojectPoint(kCentre, &point, 0, 400, kCentre),
-              ::testing::ExitedWithCode(91), "scale 0");
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        SysUnprojectPoint(kCentre, &point, 0, 400, kCentre);
+      },
+      ::testing::ExitedWithCode(91), "");
+  EXPECT_EQ(FirstLine(testsupport::ReadFile("out.txt")), "SysUnprojectPoint Error: scale 0");
 }
 
 // ---- lengths and small helpers ------------------------------------------------------------
