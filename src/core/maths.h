@@ -35,7 +35,7 @@ i16 SysCos14(f64 radians);
 
 // sin or cos of an Angle16 (65536 to a turn) as 2.14, truncated toward zero, from a built-in
 // quarter-wave table: exact at the quarter turns (0, +-16384), odd in the sine and even in
-// the cosine, so that turning by a and by -a undo each other's sine exactly.
+// the cosine, so that the sines of a and -a are exact negatives of each other.
 i16 SysAngleSin14(Angle16 angle);
 i16 SysAngleCos14(Angle16 angle);
 
