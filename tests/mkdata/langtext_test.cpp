@@ -693,6 +693,11 @@ TEST_F(LanguageFilesTest, LongestTextStillReadsAsOneLine) {
   const std::string path = (folder_ / "GOLFTXT.TST").string();
   std::ofstream(path, std::ios::binary) << bytes;
   EXPECT_EQ(ReadLikeTheGame(path), lines);
+
+  // The limit is exact: a text one byte longer comes back as two lines and shifts "next".
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      << std::string(kMkLanguageLineMax + 1, 'a') << "\nnext\n";
+  EXPECT_EQ(ReadLikeTheGame(path).size(), 3u);
 }
 
 TEST(LanguageFileEncoding, TextsTheLoaderWouldMisreadAreRefused) {
