@@ -9,7 +9,9 @@
 
 #include "core/drives.h"
 #include "core/errors.h"
+#include "core/mainroutine.h"
 #include "core/pending.h"
+#include "sound/pending.h"
 
 struct FilStream {
   fs::Stream* stream = nullptr;

@@ -2,95 +2,122 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "core/entry.h"
+#include "platform/display.h"
+#include "platform/system.h"
+
+ErrorCode MemInit(u32, u32) { return 0; }
+u16 MemIsInitialised() { return 0; }
+void MemRestoreMemory() {}
+u16 MemGetMemoryClass() { return 4; }
+u32 MemGetAvailableMemory() { return 0; }
+
 namespace {
-
-// Placeholder: the memory manager's block table, 3500 slots from handle 21.
-constexpr MemHandle kFirstHandle = 21;
-constexpr size_t kSlotCount = 3500;
-std::mutex gMemMutex;
-std::array<std::vector<u8>, kSlotCount> gBlocks;
-std::array<bool, kSlotCount> gUsed{};
-u32 gAllocated = 0;
-u32 gPeak = 0;
-u16 gMemInitialised = 0;
-
-// Placeholder: the set-up record's CD path.
-char gCdPath[16] = "";
-
+constexpr MemHandle kFirstMemHandle = 21;
+constexpr size_t kMemSlotCount = 3500;
+std::mutex g_memMutex;
+std::array<std::vector<u8>, kMemSlotCount> g_memBlocks;
+std::array<bool, kMemSlotCount> g_memUsed{};
+u32 g_memAllocated = 0;
+u32 g_memPeak = 0;
 }  // namespace
 
-// Placeholder: core/memory replaces this.
-ErrorCode MemInit(u32, u32) {
-  gMemInitialised = 1;
-  return 0;
-}
-
-// Placeholder: core/memory replaces this.
-u16 MemIsInitialised() { return gMemInitialised; }
-
-// Placeholder: core/memory replaces this.
 ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryId, u8) {
-  if (size == 0) return 20;
-  std::lock_guard lock(gMemMutex);
-  for (size_t slot = 0; slot < kSlotCount; ++slot) {
-    if (gUsed[slot]) continue;
-    gBlocks[slot].assign(size, 0);
-    gUsed[slot] = true;
-    gAllocated += size + 4;
-    if (gAllocated > gPeak) gPeak = gAllocated;
-    *handle = static_cast<MemHandle>(slot + kFirstHandle);
-    if (pointer != nullptr) *pointer = gBlocks[slot].data();
+  if (size == 0) return kErrZeroByteBlock;
+  std::lock_guard lock(g_memMutex);
+  for (size_t slot = 0; slot < kMemSlotCount; ++slot) {
+    if (g_memUsed[slot]) continue;
+    g_memBlocks[slot].assign(size, 0);
+    g_memUsed[slot] = true;
+    g_memAllocated += size + 4;
+    if (g_memAllocated > g_memPeak) g_memPeak = g_memAllocated;
+    *handle = static_cast<MemHandle>(slot + kFirstMemHandle);
+    if (pointer != nullptr) *pointer = g_memBlocks[slot].data();
     return 0;
   }
-  return 16;
+  return kErrTooManyBlocks;
 }
 
-// Placeholder: core/memory replaces this.
 void MemFreeMemory(MemHandle* handle) {
-  if (handle == nullptr || *handle < kFirstHandle) return;
-  std::lock_guard lock(gMemMutex);
-  const size_t slot = *handle - kFirstHandle;
-  if (slot < kSlotCount && gUsed[slot]) {
-    gAllocated -= static_cast<u32>(gBlocks[slot].size()) + 4;
-    gBlocks[slot] = {};
-    gUsed[slot] = false;
+  if (handle == nullptr || *handle < kFirstMemHandle) return;
+  std::lock_guard lock(g_memMutex);
+  const size_t slot = *handle - kFirstMemHandle;
+  if (slot < kMemSlotCount && g_memUsed[slot]) {
+    g_memAllocated -= static_cast<u32>(g_memBlocks[slot].size()) + 4;
+    g_memBlocks[slot] = {};
+    g_memUsed[slot] = false;
   }
   *handle = 0;
 }
 
-// Placeholder: core/memory replaces this.
 ErrorCode MemGetPointerFromID(MemHandle handle, void** pointer) {
-  std::lock_guard lock(gMemMutex);
-  const size_t slot = static_cast<size_t>(handle) - kFirstHandle;
-  *pointer = (handle >= kFirstHandle && slot < kSlotCount && gUsed[slot]) ? gBlocks[slot].data()
-                                                                          : nullptr;
+  std::lock_guard lock(g_memMutex);
+  const size_t slot = static_cast<size_t>(handle) - kFirstMemHandle;
+  const bool used = handle >= kFirstMemHandle && slot < kMemSlotCount && g_memUsed[slot];
+  if (!used) ErrFatalMessage("MemGetPointerFromID: %d is not a legal memory handle", handle);
+  *pointer = used ? g_memBlocks[slot].data() : nullptr;
   return 0;
 }
 
-// Placeholder: core/memory replaces this.
 u32 MemGetUsage(u32* peak) {
-  std::lock_guard lock(gMemMutex);
-  if (peak != nullptr) *peak = gPeak;
-  return gAllocated;
+  std::lock_guard lock(g_memMutex);
+  if (peak != nullptr) *peak = g_memPeak;
+  return g_memAllocated;
 }
 
-// Placeholder: the main routine replaces this.
-u16 IsSoundServiceThread() { return 0; }
+u16 SetupReadIniFile() { return 0; }
 
-// Placeholder: the sound manager replaces this.
-void SndService() {}
-
-// Placeholder: the course media module replaces this; the player always cancels.
-u32 CrsAskForCourseDisc() { return 0; }
-
-// Placeholder: the set-up file module replaces this.
-const char* SetupGetCdPath() { return gCdPath; }
-
-// Placeholder: the set-up file module replaces this (and writes teemark.ini).
+namespace {
+char g_cdPath[16] = "";
+}
+const char* SetupGetCdPath() { return g_cdPath; }
 u16 SetupSetCdDriveLetter(char letter) {
-  std::snprintf(gCdPath, sizeof gCdPath, "%c:\\TEEMARK\\", letter);
+  std::snprintf(g_cdPath, sizeof g_cdPath, "%c:\\TEEMARK\\", letter);
   return 0;
 }
+ErrorCode OptLoadOptions() { return 0; }
+u16 OptGetOption(u16) { return 0; }
+void OptSetOption(u16, u16) {}
+
+u32 SysInitDirectDraw(u32, u32) { return 1; }
+void SysReleaseDirectDraw() { disp::DestroyMainWindow(); }
+ErrorCode ScrInitScreen() { return 0; }
+void ScrCloseScreen() {}
+void ScrAddDirtyRect(i16, i16, i16, i16) {}
+
+namespace {
+u16 g_keyboardAcquired = 0;
+}
+u16 PtrResetStatus() { return 0; }
+u32 InpInitDirectInput() { return 1; }
+void InpReleaseDirectInput() {}
+void KeySetAcquired() { g_keyboardAcquired = 1; }
+void KeyClearAcquired() { g_keyboardAcquired = 0; }
+u16 KeyIsAcquired() { return g_keyboardAcquired; }
+
+void CrsMediaInit() {}
+void CrsMediaExit() {}
+void CrsInit() {}
+void CrsShutdown() {}
+u32 CrsAskForCourseDisc() { return 0; }
+void SplBuildCurveTable() {}
+
+void PrefInit() {}
+void PrefFree() {}
+void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
+
+// Until the window system exists there are no windows to feed: the loop only keeps the window
+// answering and ends when the player closes it.
+i16 WinMainLoop() {
+  while (!disp::QuitRequested()) {
+    SysPumpMessages();
+    os::Sleep(10);
+  }
+  return 0;
+}
+void WinRepaintAll() {}
+void WinRemoveDelayedMessages(u16, u16) {}

@@ -1,34 +1,68 @@
-// Stand-ins for functions of modules that are not built yet.
+// Placeholders for services of subsystems 1 to 3 that are not built yet.
 //
-// Each declaration below belongs to another module; the module that builds the real function
-// removes it from here (and its definition from pending.cpp). Until then the stand-ins do the
-// least that lets their callers link and run.
+// Each function here has the name and signature of the real one and gives the neutral answer
+// that lets start-up and shutdown run; the module that builds it for real removes it from this
+// file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
+#include "core/drives.h"
+#include "core/files.h"
 #include "core/types.h"
 
-// Placeholder: the memory manager (core/memory.h) replaces these with the real block table.
+// Placeholder: memory manager. The blocks are plain heap vectors without guards, handed out
+// from handle 21 like the real table's.
 using MemoryId = u8;
 inline constexpr MemoryId MID_FILELOAD = 73;
 ErrorCode MemInit(u32 minimum, u32 maximum);
 u16 MemIsInitialised();
+void MemRestoreMemory();
+u16 MemGetMemoryClass();
+u32 MemGetAvailableMemory();
 ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryId owner, u8 flags);
 void MemFreeMemory(MemHandle* handle);
 ErrorCode MemGetPointerFromID(MemHandle handle, void** pointer);
 u32 MemGetUsage(u32* peak);
 
-// Placeholder: the main routine (core/mainroutine) replaces this; nonzero on the main thread.
-u16 IsSoundServiceThread();
-
-// Placeholder: the sound manager replaces this; it keeps streamed sound playing.
-void SndService();
-
-// Placeholder: the course media module replaces this; the real one asks the player for the
-// course disc and answers 1 to look again. This one answers 0, cancel.
-u32 CrsAskForCourseDisc();
-
-// Placeholder: the set-up file module (core/setup) replaces these with its CD path accessors.
-// The CD path is "%c:\TEEMARK\" of the CD-ROM drive that holds the data; setting the drive
-// letter writes the set-up file anew and answers the write's result.
+// Placeholder: set-up file and system options.
+u16 SetupReadIniFile();
+// The set-up record's CD path, "%c:\TEEMARK\" of the CD-ROM drive that holds the data. Setting
+// the drive letter writes the set-up file anew (this placeholder keeps the path in memory).
 const char* SetupGetCdPath();
 u16 SetupSetCdDriveLetter(char letter);
+ErrorCode OptLoadOptions();
+u16 OptGetOption(u16 option);
+void OptSetOption(u16 option, u16 value);
+
+// Placeholder: screen surfaces and screen start-up.
+u32 SysInitDirectDraw(u32 fullScreen, u32 unused);
+void SysReleaseDirectDraw();
+ErrorCode ScrInitScreen();
+void ScrCloseScreen();
+void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
+
+// Placeholder: input devices.
+u16 PtrResetStatus();
+u32 InpInitDirectInput();
+void InpReleaseDirectInput();
+void KeySetAcquired();
+void KeyClearAcquired();
+u16 KeyIsAcquired();
+
+// Placeholder: course records, course media and landscape.
+void CrsMediaInit();
+void CrsMediaExit();
+void CrsInit();
+void CrsShutdown();
+// Asks the player for the course disc: 1 to look again. This placeholder cancels (0).
+u32 CrsAskForCourseDisc();
+void SplBuildCurveTable();
+
+// Placeholder: prefetch list and build report.
+void PrefInit();
+void PrefFree();
+void SysWriteBuildReport(char* buffer);
+
+// Placeholder: window system main loop.
+i16 WinMainLoop();
+void WinRepaintAll();
+void WinRemoveDelayedMessages(u16 hwnd, u16 msg);
