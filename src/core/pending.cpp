@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/entry.h"
+#include "core/errors.h"
 #include "platform/display.h"
 #include "platform/system.h"
 
