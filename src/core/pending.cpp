@@ -9,7 +9,15 @@
 #include "platform/system.h"
 
 u16 SetupReadIniFile() { return 0; }
-u16 DrvScanDrives() { return 0; }
+
+namespace {
+char g_cdPath[16] = "";
+}
+const char* SetupGetCdPath() { return g_cdPath; }
+u16 SetupSetCdDriveLetter(char letter) {
+  std::snprintf(g_cdPath, sizeof g_cdPath, "%c:\\TEEMARK\\", letter);
+  return 0;
+}
 ErrorCode OptLoadOptions() { return 0; }
 u16 OptGetOption(u16) { return 0; }
 void OptSetOption(u16, u16) {}
@@ -34,6 +42,7 @@ void CrsMediaInit() {}
 void CrsMediaExit() {}
 void CrsInit() {}
 void CrsShutdown() {}
+u32 CrsAskForCourseDisc() { return 0; }
 void SplBuildCurveTable() {}
 
 void PrefInit() {}
@@ -51,42 +60,3 @@ i16 WinMainLoop() {
 }
 void WinRepaintAll() {}
 void WinRemoveDelayedMessages(u16, u16) {}
-
-// ---- file layer streams, as far as the warnings need them ---------------------------------
-// Placeholder: the file layer (plain stdio in the current folder, no counting, no CD search).
-
-struct FilStream {
-  std::FILE* file;
-};
-
-ErrorCode FilOpenStream(FilStream** stream, const char* name, u16 mode) {
-  const char* how = (mode & kFilRead) ? "r" : (mode & kFilAppend) ? "a" : "w";
-  std::FILE* file = std::fopen(name, how);
-  if (!file) return kErrOpenFile;
-  *stream = new FilStream{file};
-  return 0;
-}
-
-char* FilStreamGets(char* buffer, int size, FilStream* stream) {
-  char* line = std::fgets(buffer, size, stream->file);
-  if (line) {
-    // Windows text mode: a CR before the LF is not part of the line.
-    const size_t n = std::strlen(line);
-    if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n') {
-      line[n - 2] = '\n';
-      line[n - 1] = '\0';
-    }
-  }
-  return line;
-}
-
-size_t FilStreamWrite(const void* buffer, size_t itemSize, size_t count, FilStream* stream) {
-  return std::fwrite(buffer, itemSize, count, stream->file);
-}
-
-void FilCloseStream(FilStream* stream) {
-  std::fclose(stream->file);
-  delete stream;
-}
-
-void FilReportOpenFiles() {}

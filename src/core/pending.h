@@ -5,12 +5,16 @@
 // file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
+#include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/types.h"
 
-// Placeholder: set-up file, drive letters and system options.
+// Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
-u16 DrvScanDrives();
+// The set-up record's CD path, "%c:\TEEMARK\" of the CD-ROM drive that holds the data. Setting
+// the drive letter writes the set-up file anew (this placeholder keeps the path in memory).
+const char* SetupGetCdPath();
+u16 SetupSetCdDriveLetter(char letter);
 ErrorCode OptLoadOptions();
 u16 OptGetOption(u16 option);
 void OptSetOption(u16 option, u16 value);
@@ -35,6 +39,8 @@ void CrsMediaInit();
 void CrsMediaExit();
 void CrsInit();
 void CrsShutdown();
+// Asks the player for the course disc: 1 to look again. This placeholder cancels (0).
+u32 CrsAskForCourseDisc();
 void SplBuildCurveTable();
 
 // Placeholder: prefetch list and build report.
