@@ -30,6 +30,11 @@ void ClearToBlack() {
 
 bool CreateMainWindow(const char* title, WindowProc proc) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (Headless()) {
+    // Nothing to accelerate headless: keep SDL from loading the GL drivers behind our backs.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
   const char* windowed = std::getenv("TEEMARK_WINDOWED");
   const bool fullScreen = !(windowed && *windowed && *windowed != '0');
   const Uint32 flags = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
