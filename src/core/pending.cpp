@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/entry.h"
+#include "core/errors.h"
 #include "platform/display.h"
 #include "platform/system.h"
 
@@ -24,16 +25,6 @@ void SysReleaseDirectDraw() { disp::DestroyMainWindow(); }
 ErrorCode ScrInitScreen() { return 0; }
 void ScrCloseScreen() {}
 void ScrAddDirtyRect(i16, i16, i16, i16) {}
-
-namespace {
-u16 g_keyboardAcquired = 0;
-}
-u16 PtrResetStatus() { return 0; }
-u32 InpInitDirectInput() { return 1; }
-void InpReleaseDirectInput() {}
-void KeySetAcquired() { g_keyboardAcquired = 1; }
-void KeyClearAcquired() { g_keyboardAcquired = 0; }
-u16 KeyIsAcquired() { return g_keyboardAcquired; }
 
 void CrsMediaInit() {}
 void CrsMediaExit() {}
