@@ -166,6 +166,9 @@ u32 InpInitDirectInput() {
   if (!in::SetMouseBufferSize(kMouseBufferRecords)) return 0;
   gDevices.keyboardAcquired = in::AcquireKeyboard() ? 1 : 0;
   gDevices.mouseAcquired = in::AcquireMouse() ? 1 : 0;
+  // The samples are timed from here: a clock left at 0 would owe the swing a zero-motion
+  // sample for every 25 ms since the clock's start.
+  gMouse.sampleClock = SysGetTicks();
   return gDevices.keyboardAcquired != 0 && gDevices.mouseAcquired != 0 ? 1 : 0;
 }
 
