@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/input.h"
 #include "core/mainroutine.h"
 #include "core/pending.h"
 #include "platform/display.h"

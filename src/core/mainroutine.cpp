@@ -6,6 +6,7 @@
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/input.h"
 #include "core/memory.h"
 #include "core/pending.h"
 #include "net/pending.h"

@@ -28,16 +28,6 @@ ErrorCode ScrInitScreen() { return 0; }
 void ScrCloseScreen() {}
 void ScrAddDirtyRect(i16, i16, i16, i16) {}
 
-namespace {
-u16 g_keyboardAcquired = 0;
-}
-u16 PtrResetStatus() { return 0; }
-u32 InpInitDirectInput() { return 1; }
-void InpReleaseDirectInput() {}
-void KeySetAcquired() { g_keyboardAcquired = 1; }
-void KeyClearAcquired() { g_keyboardAcquired = 0; }
-u16 KeyIsAcquired() { return g_keyboardAcquired; }
-
 void CrsMediaInit() {}
 void CrsMediaExit() {}
 void CrsInit() {}

@@ -26,14 +26,6 @@ ErrorCode ScrInitScreen();
 void ScrCloseScreen();
 void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
 
-// Placeholder: input devices.
-u16 PtrResetStatus();
-u32 InpInitDirectInput();
-void InpReleaseDirectInput();
-void KeySetAcquired();
-void KeyClearAcquired();
-u16 KeyIsAcquired();
-
 // Placeholder: course records, course media and landscape.
 void CrsMediaInit();
 void CrsMediaExit();

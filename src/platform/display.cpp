@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/input.h"
+
 namespace disp {
 
 namespace {
@@ -70,9 +72,9 @@ void DestroyMainWindow() {
 bool HasMainWindow() { return g_window != nullptr; }
 
 void PumpEvents() {
-  if (!g_window) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (g_window && SDL_PollEvent(&event)) {
+    in::HandleEvent(event);
     switch (event.type) {
       case SDL_QUIT:
         g_quitRequested = true;
@@ -90,6 +92,8 @@ void PumpEvents() {
         break;
     }
   }
+  // The input script feeds its events at the pump, as the devices would.
+  in::PumpScript();
 }
 
 bool QuitRequested() { return g_quitRequested; }

@@ -1,0 +1,108 @@
+// The keyboard, the mouse swing's samples and the screen pointer.
+//
+// The keyboard gives one press at a time: each poll reads the 256-byte key state and takes the
+// lowest key down (shifts aside, arrows folded onto the keypad codes); a key held over several
+// polls is one press. `KeyGetLastChar` turns the press into a character through the scan-code
+// tables, with shift and caps lock. Keyboard start-up is `KeySetAcquired`, its shutdown
+// `KeyClearAcquired`; `KeyIsAcquired` says whether it was started.
+//
+// The mouse serves two readers. The swing takes timed samples (`InpReadMouseBuffer`): each is
+// one group of buffered records with the same time stamp, or, when the mouse is still for more
+// than 1.5 sample periods, a zero-motion sample that keeps time; the intervals between samples
+// give the mouse's report rate (`InpGetMouseRateSum` / `InpGetMouseRateCount`). The window
+// system's pointer (`PtrReadPointer`) sums all motion available, slows it by the divisors
+// (remainders carried), and keeps it inside the clip rectangles.
+//
+// Times are program ticks (1,193,046 a second, the program clock's unit); the sample period
+// is 29826 ticks (25 ms). Main thread only. Start-up order: `PtrResetMotion`, `PtrResetStatus`,
+// `InpInitDirectInput`, `KeySetAcquired`; shutdown: `InpReleaseDirectInput`,
+// `KeyClearAcquired`, `PtrShutdown`.
+#pragma once
+
+#include "core/types.h"
+
+// ---- devices ------------------------------------------------------------------------------
+
+// Creates and acquires the keyboard and the mouse (64-record buffer). 1 when both were
+// acquired, 0 on any failure.
+u32 InpInitDirectInput();
+void InpReleaseDirectInput();
+// 1 when the keyboard device exists (it is acquired again), else 0.
+u32 InpReacquireKeyboard();
+
+// ---- keyboard -----------------------------------------------------------------------------
+
+// Reads the key state while the game's window has the focus and notes a new press.
+void InpPollKeyboard();
+// Polls, then 1 when a press is waiting.
+u16 KeyIsKeyReady();
+// Waits for a press and returns its scan code; a caps-lock press toggles caps lock.
+u8 KeyWaitForKey();
+// Waits for a press and returns its character (0 for keys without one).
+u8 KeyGetLastChar();
+u8 KeyReadLastChar();
+// The character of scan code `code` with the given shift and caps-lock states (0 for none).
+u8 KeyCharFromScanCode(u8 code, bool shiftHeld, bool capsLock);
+void KeyClearLastKey();
+void KeyClearAll();
+u8 KeyGetKeyState(u8 scanCode);
+u16 KeyIsShiftDown();
+void KeyToggleCapsLock();
+u16 KeyGetCapsLock();
+void KeyWaitAnyKey();
+void KeyWaitKeyOrButton();
+u16 KeyIsAcquired();
+void KeySetAcquired();
+void KeyClearAcquired();
+
+// ---- mouse, swing side --------------------------------------------------------------------
+
+inline constexpr i32 kInpSamplePeriod = 29826;  // ticks: 25 ms
+
+// Stores the program clock in *timer.
+void InpStartTimer(u32* timer);
+// Whole periods since *timer (0 when none); when at least one, *timer advances by one period.
+i16 InpTimerPeriods(u32* timer, i32 period);
+// Immediate buttons: bit 0 left, bit 1 right.
+void InpGetMouseButtons(u16* buttons);
+// One sample: sample[0] dx, [1] dy, [2] buttons. Nonzero when a sample was produced.
+u16 InpReadMouseBuffer(i16 sample[3]);
+// Sums every sample available now; *buttons keeps its value unless a sample came.
+void InpReadMouseAccumulated(i16* dx, i16* dy, u16* buttons);
+// The calibrated limits: x negative, x positive, y negative, y positive.
+void InpSetMouseRange(const i16 range[4]);
+// Clamps a motion to the calibrated limits and scales it to -256..256.
+void InpNormaliseSwingDelta(i16* dx, i16* dy);
+// value * numerator / denominator + offset.
+i16 InpScaleAxis(i32 value, i32 numerator, i32 denominator, i32 offset);
+// Discards the buffered mouse records; always 0 (no key is pending here).
+u16 InpFlushMouseBuffer();
+// Forgets the samples read but not yet taken, and the buttons.
+void InpClearMouseDeltas();
+// Records the time of a mouse report (GetTickCount ms) in the interval statistics.
+void InpMeasureMouseRate(u32 reportTimeMs);
+// The statistics the swing reads: sum and count of the accepted intervals, in ticks.
+u32 InpGetMouseRateSum();
+u32 InpGetMouseRateCount();
+
+// ---- pointer ------------------------------------------------------------------------------
+
+void PtrResetMotion();
+u16 PtrResetStatus();
+void PtrGetMouseStatus(u32* status);
+u16 PtrShutdown();
+// Reads all motion and writes the buttons (bit 0 left, bit 1 right, swapped for the left hand)
+// and the pointer position.
+void PtrReadPointer(u16* buttons, u16* x, u16* y);
+void PtrSetClipRect(i16 left, i16 top, i16 right, i16 bottom);
+void PtrSetOuterClipRect(i16 left, i16 top, i16 right, i16 bottom);
+void PtrSetPosition(i16 x, i16 y);
+void PtrSetDivisors(i16 x, i16 y);
+// 0 swaps the left and right buttons.
+void PtrSetButtonFlag(u16 flag);
+void PtrFlushMouse();
+
+// ---- tests --------------------------------------------------------------------------------
+
+// Returns every value of this module to its state at program start.
+void InpResetForTests();

@@ -1,0 +1,1017 @@
+// The DirectInput-like keyboard and buffered mouse, from SDL events or an input script.
+
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/system.h"
+
+namespace in {
+namespace {
+
+// ---- the scan-code table ------------------------------------------------------------------
+
+struct KeyPair {
+  SDL_Scancode scancode;
+  uint8_t dik;
+};
+
+// Physical keys, so that the game sees the same code for a key whatever the desktop layout.
+// The key left of Return on ISO keyboards reports NONUSHASH; it sits where the US backslash is.
+constexpr KeyPair kKeyPairs[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01},     {SDL_SCANCODE_1, 0x02},
+    {SDL_SCANCODE_2, 0x03},          {SDL_SCANCODE_3, 0x04},
+    {SDL_SCANCODE_4, 0x05},          {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},          {SDL_SCANCODE_7, 0x08},
+    {SDL_SCANCODE_8, 0x09},          {SDL_SCANCODE_9, 0x0A},
+    {SDL_SCANCODE_0, 0x0B},          {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},     {SDL_SCANCODE_BACKSPACE, 0x0E},
+    {SDL_SCANCODE_TAB, 0x0F},        {SDL_SCANCODE_Q, 0x10},
+    {SDL_SCANCODE_W, 0x11},          {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},          {SDL_SCANCODE_T, 0x14},
+    {SDL_SCANCODE_Y, 0x15},          {SDL_SCANCODE_U, 0x16},
+    {SDL_SCANCODE_I, 0x17},          {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},          {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_RETURN, 0x1C},
+    {SDL_SCANCODE_LCTRL, 0x1D},      {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},          {SDL_SCANCODE_D, 0x20},
+    {SDL_SCANCODE_F, 0x21},          {SDL_SCANCODE_G, 0x22},
+    {SDL_SCANCODE_H, 0x23},          {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},          {SDL_SCANCODE_L, 0x26},
+    {SDL_SCANCODE_SEMICOLON, 0x27},  {SDL_SCANCODE_APOSTROPHE, 0x28},
+    {SDL_SCANCODE_GRAVE, 0x29},      {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},  {SDL_SCANCODE_NONUSHASH, 0x2B},
+    {SDL_SCANCODE_Z, 0x2C},          {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},          {SDL_SCANCODE_V, 0x2F},
+    {SDL_SCANCODE_B, 0x30},          {SDL_SCANCODE_N, 0x31},
+    {SDL_SCANCODE_M, 0x32},          {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},     {SDL_SCANCODE_SLASH, 0x35},
+    {SDL_SCANCODE_RSHIFT, 0x36},     {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+    {SDL_SCANCODE_LALT, 0x38},       {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},   {SDL_SCANCODE_F1, 0x3B},
+    {SDL_SCANCODE_F2, 0x3C},         {SDL_SCANCODE_F3, 0x3D},
+    {SDL_SCANCODE_F4, 0x3E},         {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},         {SDL_SCANCODE_F7, 0x41},
+    {SDL_SCANCODE_F8, 0x42},         {SDL_SCANCODE_F9, 0x43},
+    {SDL_SCANCODE_F10, 0x44},        {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46}, {SDL_SCANCODE_KP_7, 0x47},
+    {SDL_SCANCODE_KP_8, 0x48},       {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_MINUS, 0x4A},   {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C},       {SDL_SCANCODE_KP_6, 0x4D},
+    {SDL_SCANCODE_KP_PLUS, 0x4E},    {SDL_SCANCODE_KP_1, 0x4F},
+    {SDL_SCANCODE_KP_2, 0x50},       {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52},       {SDL_SCANCODE_KP_PERIOD, 0x53},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_F11, 0x57},
+    {SDL_SCANCODE_F12, 0x58},        {SDL_SCANCODE_F13, 0x64},
+    {SDL_SCANCODE_F14, 0x65},        {SDL_SCANCODE_F15, 0x66},
+    {SDL_SCANCODE_KP_EQUALS, 0x8D},  {SDL_SCANCODE_KP_ENTER, 0x9C},
+    {SDL_SCANCODE_RCTRL, 0x9D},      {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+    {SDL_SCANCODE_PRINTSCREEN, 0xB7}, {SDL_SCANCODE_RALT, 0xB8},
+    {SDL_SCANCODE_PAUSE, 0xC5},      {SDL_SCANCODE_HOME, 0xC7},
+    {SDL_SCANCODE_UP, 0xC8},         {SDL_SCANCODE_PAGEUP, 0xC9},
+    {SDL_SCANCODE_LEFT, 0xCB},       {SDL_SCANCODE_RIGHT, 0xCD},
+    {SDL_SCANCODE_END, 0xCF},        {SDL_SCANCODE_DOWN, 0xD0},
+    {SDL_SCANCODE_PAGEDOWN, 0xD1},   {SDL_SCANCODE_INSERT, 0xD2},
+    {SDL_SCANCODE_DELETE, 0xD3},     {SDL_SCANCODE_LGUI, 0xDB},
+    {SDL_SCANCODE_RGUI, 0xDC},       {SDL_SCANCODE_APPLICATION, 0xDD},
+};
+
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> MakeDikTable() {
+  std::array<uint8_t, SDL_NUM_SCANCODES> table{};
+  for (const KeyPair& pair : kKeyPairs) table[pair.scancode] = pair.dik;
+  return table;
+}
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> kDikTable = MakeDikTable();
+
+// ---- Windows-1252 -------------------------------------------------------------------------
+
+// The code points of bytes 0x80 to 0x9F; 0 where the code page leaves a byte undefined.
+constexpr std::array<uint16_t, 32> kCp1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The Windows-1252 byte of a code point; 0 when the code page has none.
+uint8_t Cp1252FromCodePoint(uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
+  for (size_t i = 0; i < kCp1252High.size(); ++i) {
+    if (kCp1252High[i] != 0 && kCp1252High[i] == cp) return static_cast<uint8_t>(0x80 + i);
+  }
+  return 0;
+}
+
+// Decodes UTF-8 into code points; false on a malformed sequence.
+bool DecodeUtf8(std::string_view text, std::vector<uint32_t>* out) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint8_t lead = static_cast<uint8_t>(text[i]);
+    int extra = 0;
+    uint32_t cp = 0;
+    if (lead < 0x80) {
+      cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<size_t>(extra) >= text.size() && extra > 0) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const uint8_t next = static_cast<uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    out->push_back(cp);
+    i += 1 + extra;
+  }
+  return true;
+}
+
+// ---- devices ------------------------------------------------------------------------------
+
+struct Devices {
+  bool exist = false;
+  bool keyboardAcquired = false;
+  bool mouseAcquired = false;
+  bool focused = true;  // until the window says otherwise
+  int headlessOverride = -1;
+
+  std::array<uint8_t, kKeyCount> keys{};
+
+  std::array<MouseRecord, kMouseBufferCapacity> ring{};
+  uint32_t ringHead = 0;  // index of the oldest record
+  uint32_t ringCount = 0;
+  uint32_t bufferSize = kMouseBufferCapacity;
+  bool overflow = false;
+  uint32_t sequence = 0;
+  MouseState immediate;
+
+  std::array<uint8_t, 64> typed{};
+  uint32_t typedHead = 0;
+  uint32_t typedCount = 0;
+};
+Devices gDev;
+
+bool IsHeadless() {
+  if (gDev.headlessOverride >= 0) return gDev.headlessOverride != 0;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return true;
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+void ClearMouseBuffer() {
+  gDev.ringHead = 0;
+  gDev.ringCount = 0;
+  gDev.overflow = false;
+}
+
+void PushMouseRecord(uint32_t offset, uint32_t data) {
+  if (!gDev.mouseAcquired) return;
+  if (gDev.ringCount >= gDev.bufferSize) {
+    // DirectInput keeps what it has and drops the newcomer; the reader learns of the loss.
+    gDev.overflow = true;
+    return;
+  }
+  MouseRecord& record = gDev.ring[(gDev.ringHead + gDev.ringCount) % kMouseBufferCapacity];
+  record.offset = offset;
+  record.data = data;
+  record.timeStamp = os::GetTickCount();
+  record.sequence = ++gDev.sequence;
+  ++gDev.ringCount;
+}
+
+void PushTyped(uint8_t ch) {
+  if (gDev.typedCount >= gDev.typed.size()) return;
+  gDev.typed[(gDev.typedHead + gDev.typedCount) % gDev.typed.size()] = ch;
+  ++gDev.typedCount;
+}
+
+void LoseFocus() {
+  gDev.focused = false;
+  if (IsHeadless()) return;
+  // A foreground device is taken away with the focus; no key stays down behind our back.
+  gDev.keyboardAcquired = false;
+  if (gDev.mouseAcquired) UnacquireMouse();
+  gDev.keys.fill(0);
+  gDev.immediate = MouseState{};
+}
+
+int ButtonIndex(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return -1;
+  }
+}
+
+// The one path every event takes, real or scripted.
+void Dispatch(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (event.key.repeat != 0) break;
+      const uint8_t dik = DikFromScancode(event.key.keysym.scancode);
+      if (dik != 0) gDev.keys[dik] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      std::vector<uint32_t> cps;
+      const std::string_view text(event.text.text, strnlen(event.text.text, sizeof(event.text.text)));
+      if (!DecodeUtf8(text, &cps)) break;
+      for (const uint32_t cp : cps) {
+        const uint8_t ch = Cp1252FromCodePoint(cp);
+        if (ch != 0) PushTyped(ch);
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (event.motion.xrel != 0) PushMouseRecord(kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel));
+      if (event.motion.yrel != 0) PushMouseRecord(kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel));
+      if (gDev.mouseAcquired) {
+        gDev.immediate.x += event.motion.xrel;
+        gDev.immediate.y += event.motion.yrel;
+      }
+      break;
+    case SDL_MOUSEWHEEL: {
+      int32_t notches = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) break;
+      PushMouseRecord(kMouseOffsetZ, static_cast<uint32_t>(notches * kWheelDelta));
+      if (gDev.mouseAcquired) gDev.immediate.z += notches * kWheelDelta;
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int index = ButtonIndex(event.button.button);
+      if (index < 0) break;
+      const uint8_t data = event.type == SDL_MOUSEBUTTONDOWN ? kMouseButtonDown : 0;
+      PushMouseRecord(kMouseOffsetButton0 + static_cast<uint32_t>(index), data);
+      gDev.immediate.buttons[index] = data;
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LoseFocus();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) gDev.focused = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- the input script ---------------------------------------------------------------------
+
+enum class Device : uint8_t { kNone, kKeyboard, kMouse };
+
+struct Script {
+  bool loaded = false;  // TEEMARK_INPUT has been looked at
+  bool active = false;
+  bool busy = false;
+  bool quit = false;
+  std::string name;
+  std::vector<ScriptCommand> commands;
+  size_t pc = 0;
+  int phase = 0;
+  int64_t stepStart = 0;  // ms since the program's start when the last command ended
+  int64_t waitUntil = 0;
+
+  // The state change being held until the game has read it.
+  Device awaiting = Device::kNone;
+  uint64_t readsAtFeed = 0;
+  int64_t fedAt = 0;
+  bool readSeen = false;
+  uint64_t pumpsAtRead = 0;
+
+  // moveto and click.
+  int estimateX = 320;
+  int estimateY = 240;
+  int attempts = 0;
+  int lastX = -1;
+  int lastY = -1;
+
+  ScreenshotHook shot = nullptr;
+  PointerQuery pointer = nullptr;
+  bool warnedNoShot = false;
+};
+Script gScript;
+
+uint64_t gKeyboardReads = 0;
+uint64_t gMouseReads = 0;
+uint64_t gPumps = 0;
+
+constexpr int kMoveAttempts = 4;
+
+int64_t ScriptNow() { return static_cast<int64_t>(os::ClockMs()); }
+
+void EnsureScriptLoaded() {
+  if (gScript.loaded) return;
+  gScript.loaded = true;
+  const char* path = std::getenv("TEEMARK_INPUT");
+  if (path != nullptr && path[0] != '\0') LoadScriptFile(path);
+}
+
+// A device read has happened: a state change waiting on it has now been seen by the game.
+void NoteRead(Device device) {
+  if (device == Device::kKeyboard) ++gKeyboardReads;
+  if (device == Device::kMouse) ++gMouseReads;
+  if (gScript.awaiting == device && !gScript.readSeen) {
+    gScript.readSeen = true;
+    gScript.pumpsAtRead = gPumps;
+  }
+}
+
+void Await(Device device, int64_t now) {
+  gScript.awaiting = device;
+  gScript.readsAtFeed = device == Device::kKeyboard ? gKeyboardReads : gMouseReads;
+  gScript.fedAt = now;
+  gScript.readSeen = false;
+}
+
+bool AwaitOver(int64_t now) {
+  if (gScript.awaiting == Device::kNone) return true;
+  const int64_t held = now - gScript.fedAt;
+  if (held >= kScriptReadTimeoutMs) return true;
+  if (!gScript.readSeen) return false;
+  return gPumps > gScript.pumpsAtRead || held >= kScriptHoldMs;
+}
+
+void FeedKey(int scancode, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  event.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+  Dispatch(event);
+}
+
+void FeedText(uint8_t ch) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  // Windows-1252 back to UTF-8: the event carries what SDL would have delivered.
+  uint32_t cp = ch;
+  if (ch >= 0x80 && ch < 0xA0) cp = kCp1252High[ch - 0x80];
+  char* text = event.text.text;
+  if (cp < 0x80) {
+    text[0] = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    text[0] = static_cast<char>(0xC0 | (cp >> 6));
+    text[1] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    text[0] = static_cast<char>(0xE0 | (cp >> 12));
+    text[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    text[2] = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  Dispatch(event);
+}
+
+void FeedMotion(int32_t dx, int32_t dy) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.xrel = dx;
+  event.motion.yrel = dy;
+  gScript.estimateX = std::clamp(gScript.estimateX + dx, 0, 639);
+  gScript.estimateY = std::clamp(gScript.estimateY + dy, 0, 479);
+  event.motion.x = gScript.estimateX;
+  event.motion.y = gScript.estimateY;
+  Dispatch(event);
+}
+
+void FeedButton(int button, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = button == 0 ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = gScript.estimateX;
+  event.button.y = gScript.estimateY;
+  Dispatch(event);
+}
+
+// How a character of "text" is typed on the keyboard the game's scan-code tables describe.
+struct Typing {
+  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+  bool shift = false;
+};
+
+Typing TypingOf(uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (ch - 'a')), false};
+  if (ch >= 'A' && ch <= 'Z') return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (ch - 'A')), true};
+  if (ch >= '1' && ch <= '9') return {static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (ch - '1')), false};
+  switch (ch) {
+    case '0': return {SDL_SCANCODE_0, false};
+    case '!': return {SDL_SCANCODE_1, true};
+    case '"': return {SDL_SCANCODE_2, true};
+    case 0xA3: return {SDL_SCANCODE_3, true};  // the pound sign
+    case '$': return {SDL_SCANCODE_4, true};
+    case '%': return {SDL_SCANCODE_5, true};
+    case '^': return {SDL_SCANCODE_6, true};
+    case '&': return {SDL_SCANCODE_7, true};
+    case '*': return {SDL_SCANCODE_8, true};
+    case '(': return {SDL_SCANCODE_9, true};
+    case ')': return {SDL_SCANCODE_0, true};
+    case '-': return {SDL_SCANCODE_MINUS, false};
+    case '_': return {SDL_SCANCODE_MINUS, true};
+    case '=': return {SDL_SCANCODE_EQUALS, false};
+    case '+': return {SDL_SCANCODE_EQUALS, true};
+    case '[': return {SDL_SCANCODE_LEFTBRACKET, false};
+    case '{': return {SDL_SCANCODE_LEFTBRACKET, true};
+    case ']': return {SDL_SCANCODE_RIGHTBRACKET, false};
+    case '}': return {SDL_SCANCODE_RIGHTBRACKET, true};
+    case ';': return {SDL_SCANCODE_SEMICOLON, false};
+    case ':': return {SDL_SCANCODE_SEMICOLON, true};
+    case '\'': return {SDL_SCANCODE_APOSTROPHE, false};
+    case '@': return {SDL_SCANCODE_APOSTROPHE, true};
+    case '#': return {SDL_SCANCODE_GRAVE, false};
+    case '~': return {SDL_SCANCODE_GRAVE, true};
+    case '\\': return {SDL_SCANCODE_BACKSLASH, false};
+    case '|': return {SDL_SCANCODE_BACKSLASH, true};
+    case ',': return {SDL_SCANCODE_COMMA, false};
+    case '<': return {SDL_SCANCODE_COMMA, true};
+    case '.': return {SDL_SCANCODE_PERIOD, false};
+    case '>': return {SDL_SCANCODE_PERIOD, true};
+    case '/': return {SDL_SCANCODE_SLASH, false};
+    case '?': return {SDL_SCANCODE_SLASH, true};
+    case ' ': return {SDL_SCANCODE_SPACE, false};
+    default: return {};
+  }
+}
+
+// Where the game's pointer is and how fast it moves: from the game when it told us how to
+// ask, else from our own estimate.
+void QueryPointer(int* x, int* y, int* divX, int* divY) {
+  *divX = 1;
+  *divY = 1;
+  if (gScript.pointer != nullptr && gScript.pointer(x, y, divX, divY)) {
+    *divX = std::max(*divX, 1);
+    *divY = std::max(*divY, 1);
+    return;
+  }
+  *x = gScript.estimateX;
+  *y = gScript.estimateY;
+  *divX = 1;
+  *divY = 1;
+}
+
+// One step towards a screen position; true once there (or when the pointer will not move:
+// clipped, or not read at all).
+bool StepMoveTo(int targetX, int targetY, int64_t now) {
+  int x = 0, y = 0, divX = 1, divY = 1;
+  QueryPointer(&x, &y, &divX, &divY);
+  if (x == targetX && y == targetY) return true;
+  if (gScript.attempts >= kMoveAttempts) return true;
+  if (gScript.attempts > 0 && x == gScript.lastX && y == gScript.lastY) return true;
+  gScript.lastX = x;
+  gScript.lastY = y;
+  ++gScript.attempts;
+  FeedMotion((targetX - x) * divX, (targetY - y) * divY);
+  Await(Device::kMouse, now);
+  return false;
+}
+
+// Carries out the next step of a command; true when the command is done. `phase` counts the
+// steps already taken within the command.
+bool Step(const ScriptCommand& cmd, int64_t now) {
+  int& phase = gScript.phase;
+  switch (cmd.op) {
+    case ScriptOp::kNone:
+      return true;
+    case ScriptOp::kWait:
+      if (phase++ == 0) {
+        gScript.waitUntil = gScript.stepStart + cmd.a;
+        return false;
+      }
+      return true;
+    case ScriptOp::kMove:
+      if (phase++ == 0) {
+        FeedMotion(cmd.a, cmd.b);
+        Await(Device::kMouse, now);
+        return false;
+      }
+      return true;
+    case ScriptOp::kMoveTo:
+    case ScriptOp::kClick:
+      // Phase 0 starts the approach, 1 repeats it until there, 2 presses, 3 releases.
+      if (phase == 0) {
+        gScript.attempts = 0;
+        gScript.lastX = -1;
+        gScript.lastY = -1;
+        phase = 1;
+      }
+      if (phase == 1) {
+        if (!StepMoveTo(cmd.a, cmd.b, now)) return false;
+        if (cmd.op == ScriptOp::kMoveTo) return true;
+        phase = 2;
+      }
+      if (phase == 2 || phase == 3) {
+        FeedButton(0, phase == 2);
+        Await(Device::kMouse, now);
+        ++phase;
+        return false;
+      }
+      return true;
+    case ScriptOp::kDown:
+    case ScriptOp::kUp:
+      if (phase++ == 0) {
+        FeedButton(cmd.a, cmd.op == ScriptOp::kDown);
+        Await(Device::kMouse, now);
+        return false;
+      }
+      return true;
+    case ScriptOp::kKey:
+      if (phase < 2) {
+        FeedKey(cmd.scancode, phase == 0);
+        Await(Device::kKeyboard, now);
+        ++phase;
+        return false;
+      }
+      return true;
+    case ScriptOp::kKeyDown:
+    case ScriptOp::kKeyUp:
+      if (phase++ == 0) {
+        FeedKey(cmd.scancode, cmd.op == ScriptOp::kKeyDown);
+        Await(Device::kKeyboard, now);
+        return false;
+      }
+      return true;
+    case ScriptOp::kText: {
+      const size_t index = static_cast<size_t>(phase / 2);
+      if (index >= cmd.text.size()) return true;
+      const uint8_t ch = static_cast<uint8_t>(cmd.text[index]);
+      const Typing typing = TypingOf(ch);
+      if (phase % 2 == 0) {
+        // Shift goes down with the key, so that the one poll that sees the key sees both.
+        if (typing.shift) FeedKey(SDL_SCANCODE_LSHIFT, true);
+        FeedKey(typing.scancode, true);
+        FeedText(ch);
+      } else {
+        FeedKey(typing.scancode, false);
+        if (typing.shift) FeedKey(SDL_SCANCODE_LSHIFT, false);
+      }
+      Await(Device::kKeyboard, now);
+      ++phase;
+      return false;
+    }
+    case ScriptOp::kShot:
+      if (gScript.shot != nullptr) {
+        gScript.shot(cmd.text.c_str());
+      } else if (!gScript.warnedNoShot) {
+        gScript.warnedNoShot = true;
+        std::fprintf(stderr, "%s:%d: no screenshot hook is registered; \"shot %s\" is skipped\n",
+                     gScript.name.c_str(), cmd.line, cmd.text.c_str());
+      }
+      return true;
+    case ScriptOp::kQuit:
+      gScript.quit = true;
+      return true;
+  }
+  return true;
+}
+
+void AdvanceScript() {
+  EnsureScriptLoaded();
+  if (!gScript.active || gScript.busy) return;
+  gScript.busy = true;
+  const int64_t now = ScriptNow();
+  while (gScript.pc < gScript.commands.size()) {
+    if (!AwaitOver(now)) break;
+    gScript.awaiting = Device::kNone;
+    if (now < gScript.waitUntil) break;
+    if (Step(gScript.commands[gScript.pc], now)) {
+      ++gScript.pc;
+      gScript.phase = 0;
+      gScript.stepStart = now;
+    }
+  }
+  gScript.busy = false;
+}
+
+// ---- parsing ------------------------------------------------------------------------------
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+// '#' starts a comment at the start of a line or after a blank, so "text a#b" keeps its '#'.
+std::string_view StripComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+    if (i > start) words.push_back(s.substr(start, i - start));
+  }
+  return words;
+}
+
+bool ParseInt(std::string_view word, int64_t low, int64_t high, int32_t* out) {
+  int64_t value = 0;
+  const char* first = word.data();
+  const char* last = word.data() + word.size();
+  if (first != last && *first == '+') ++first;
+  const auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || ptr != last || first == last) return false;
+  if (value < low || value > high) return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char ca = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+    const char cb = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
+int ScancodeFromName(std::string_view name) {
+  const std::string text(name);
+  SDL_Scancode scancode = SDL_GetScancodeFromName(text.c_str());
+  if (scancode == SDL_SCANCODE_UNKNOWN) {
+    const SDL_Keycode key = SDL_GetKeyFromName(text.c_str());
+    if (key != SDLK_UNKNOWN) scancode = SDL_GetScancodeFromKey(key);
+  }
+  return scancode;
+}
+
+}  // namespace
+
+// ---- key codes ----------------------------------------------------------------------------
+
+uint8_t DikFromScancode(int scancode) {
+  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
+  return kDikTable[static_cast<size_t>(scancode)];
+}
+
+// ---- devices ------------------------------------------------------------------------------
+
+bool Init() {
+  EnsureScriptLoaded();
+  gDev.exist = true;
+  return true;
+}
+
+void Shutdown() {
+  UnacquireKeyboard();
+  UnacquireMouse();
+  gDev.exist = false;
+}
+
+bool DevicesExist() { return gDev.exist; }
+
+bool AcquireKeyboard() {
+  if (!gDev.exist || !HasFocus()) return false;
+  gDev.keyboardAcquired = true;
+  return true;
+}
+
+void UnacquireKeyboard() { gDev.keyboardAcquired = false; }
+
+bool AcquireMouse() {
+  if (!gDev.exist || !HasFocus()) return false;
+  if (!gDev.mouseAcquired) {
+    gDev.mouseAcquired = true;
+    gDev.immediate.x = gDev.immediate.y = gDev.immediate.z = 0;
+    SetRelativeMouseMode(true);
+  }
+  return true;
+}
+
+void UnacquireMouse() {
+  if (!gDev.mouseAcquired) return;
+  gDev.mouseAcquired = false;
+  ClearMouseBuffer();
+  SetRelativeMouseMode(false);
+}
+
+bool KeyboardAcquired() { return gDev.keyboardAcquired; }
+bool MouseAcquired() { return gDev.mouseAcquired; }
+
+Status GetKeyboardState(std::span<uint8_t, kKeyCount> state) {
+  AdvanceScript();
+  if (!gDev.exist) return Status::kNoDevice;
+  if (!gDev.keyboardAcquired) return Status::kNotAcquired;
+  if (!HasFocus()) {
+    gDev.keyboardAcquired = false;
+    return Status::kInputLost;
+  }
+  std::copy(gDev.keys.begin(), gDev.keys.end(), state.begin());
+  NoteRead(Device::kKeyboard);
+  return Status::kOk;
+}
+
+bool SetMouseBufferSize(uint32_t records) {
+  if (records == 0 || records > kMouseBufferCapacity) return false;
+  // Keep the newest records that still fit.
+  while (gDev.ringCount > records) {
+    gDev.ringHead = (gDev.ringHead + 1) % kMouseBufferCapacity;
+    --gDev.ringCount;
+  }
+  gDev.bufferSize = records;
+  return true;
+}
+
+Status GetMouseData(std::span<MouseRecord> out, uint32_t* count) {
+  AdvanceScript();
+  *count = 0;
+  if (!gDev.exist) return Status::kNoDevice;
+  if (!gDev.mouseAcquired) return Status::kNotAcquired;
+  if (!HasFocus()) {
+    UnacquireMouse();
+    return Status::kInputLost;
+  }
+  const uint32_t wanted = static_cast<uint32_t>(std::min<size_t>(out.size(), kMouseBufferCapacity));
+  const uint32_t n = std::min(wanted, gDev.ringCount);
+  for (uint32_t i = 0; i < n; ++i) {
+    out[i] = gDev.ring[gDev.ringHead];
+    gDev.ringHead = (gDev.ringHead + 1) % kMouseBufferCapacity;
+  }
+  gDev.ringCount -= n;
+  *count = n;
+  NoteRead(Device::kMouse);
+  if (gDev.overflow) {
+    gDev.overflow = false;
+    return Status::kBufferOverflow;
+  }
+  return Status::kOk;
+}
+
+Status GetMouseState(MouseState* state) {
+  AdvanceScript();
+  *state = MouseState{};
+  if (!gDev.exist) return Status::kNoDevice;
+  if (!gDev.mouseAcquired) return Status::kNotAcquired;
+  if (!HasFocus()) {
+    UnacquireMouse();
+    return Status::kInputLost;
+  }
+  *state = gDev.immediate;
+  gDev.immediate.x = gDev.immediate.y = gDev.immediate.z = 0;
+  NoteRead(Device::kMouse);
+  return Status::kOk;
+}
+
+bool ReadTypedChar(uint8_t* ch) {
+  AdvanceScript();
+  if (gDev.typedCount == 0) return false;
+  *ch = gDev.typed[gDev.typedHead];
+  gDev.typedHead = (gDev.typedHead + 1) % gDev.typed.size();
+  --gDev.typedCount;
+  return true;
+}
+
+bool HasFocus() {
+  EnsureScriptLoaded();
+  if (gScript.active || IsHeadless()) return true;
+  return gDev.focused;
+}
+
+void SetRelativeMouseMode(bool on) {
+  if (gScript.active || IsHeadless() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);  // unsupported drivers just refuse
+}
+
+// ---- events -------------------------------------------------------------------------------
+
+void HandleEvent(const SDL_Event& event) {
+  EnsureScriptLoaded();
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_WINDOWEVENT:
+      if (gScript.active) return;  // the script is the only keyboard and mouse
+      Dispatch(event);
+      break;
+    default:
+      break;
+  }
+}
+
+void PumpScript() {
+  ++gPumps;
+  AdvanceScript();
+}
+
+// ---- the input script ---------------------------------------------------------------------
+
+void SetScreenshotHook(ScreenshotHook hook) { gScript.shot = hook; }
+void SetPointerQuery(PointerQuery query) { gScript.pointer = query; }
+
+bool ScriptWantsQuit() {
+  AdvanceScript();
+  return gScript.quit;
+}
+
+bool ScriptActive() {
+  EnsureScriptLoaded();
+  return gScript.active;
+}
+
+bool ScriptFinished() { return gScript.active && gScript.pc >= gScript.commands.size(); }
+
+bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string* error) {
+  *command = ScriptCommand{};
+  const std::string_view body = Trim(StripComment(line));
+  if (body.empty()) return true;
+  const std::vector<std::string_view> words = Words(body);
+  const std::string_view verb = words[0];
+  // The rest of the line after the command word, for names and texts that hold blanks.
+  const std::string_view rest = Trim(body.substr(verb.size()));
+  const size_t args = words.size() - 1;
+
+  auto fail = [&](const std::string& message) {
+    *command = ScriptCommand{};
+    *error = message;
+    return false;
+  };
+  auto point = [&](ScriptOp op) {
+    if (args != 2) return fail(std::string(verb) + " takes a screen position: X Y");
+    if (!ParseInt(words[1], 0, 639, &command->a) || !ParseInt(words[2], 0, 479, &command->b)) {
+      return fail(std::string(verb) + " needs X from 0 to 639 and Y from 0 to 479");
+    }
+    command->op = op;
+    return true;
+  };
+  auto button = [&](ScriptOp op) {
+    if (args != 1) return fail(std::string(verb) + " takes one button: left or right");
+    if (EqualsNoCase(words[1], "left")) {
+      command->a = 0;
+    } else if (EqualsNoCase(words[1], "right")) {
+      command->a = 1;
+    } else {
+      return fail("unknown button \"" + std::string(words[1]) + "\" (left or right)");
+    }
+    command->op = op;
+    return true;
+  };
+  auto key = [&](ScriptOp op) {
+    if (rest.empty()) return fail(std::string(verb) + " needs a key name (Escape, Return, Left, a, F1 ...)");
+    const int scancode = ScancodeFromName(rest);
+    if (scancode == SDL_SCANCODE_UNKNOWN) return fail("unknown key name \"" + std::string(rest) + "\"");
+    if (DikFromScancode(scancode) == 0) {
+      return fail("the key \"" + std::string(rest) + "\" is not one the game can read");
+    }
+    command->op = op;
+    command->scancode = scancode;
+    return true;
+  };
+
+  if (EqualsNoCase(verb, "wait")) {
+    if (args != 1 || !ParseInt(words[1], 0, 86400000, &command->a)) {
+      return fail("wait takes one time in milliseconds (0 to 86400000)");
+    }
+    command->op = ScriptOp::kWait;
+    return true;
+  }
+  if (EqualsNoCase(verb, "moveto")) return point(ScriptOp::kMoveTo);
+  if (EqualsNoCase(verb, "click")) return point(ScriptOp::kClick);
+  if (EqualsNoCase(verb, "move")) {
+    if (args != 2 || !ParseInt(words[1], -32768, 32767, &command->a) ||
+        !ParseInt(words[2], -32768, 32767, &command->b)) {
+      return fail("move takes a relative motion: DX DY (-32768 to 32767)");
+    }
+    command->op = ScriptOp::kMove;
+    return true;
+  }
+  if (EqualsNoCase(verb, "down")) return button(ScriptOp::kDown);
+  if (EqualsNoCase(verb, "up")) return button(ScriptOp::kUp);
+  if (EqualsNoCase(verb, "key")) return key(ScriptOp::kKey);
+  if (EqualsNoCase(verb, "keydown")) return key(ScriptOp::kKeyDown);
+  if (EqualsNoCase(verb, "keyup")) return key(ScriptOp::kKeyUp);
+  if (EqualsNoCase(verb, "text")) {
+    if (rest.empty()) return fail("text needs the characters to type");
+    std::vector<uint32_t> cps;
+    if (!DecodeUtf8(rest, &cps)) return fail("text is not valid UTF-8");
+    for (const uint32_t cp : cps) {
+      const uint8_t ch = Cp1252FromCodePoint(cp);
+      if (ch == 0 || TypingOf(ch).scancode == SDL_SCANCODE_UNKNOWN) {
+        return fail("text holds a character the game's keyboard cannot type (U+" +
+                    [&] {
+                      char hex[16];
+                      std::snprintf(hex, sizeof(hex), "%04X", cp);
+                      return std::string(hex);
+                    }() +
+                    ")");
+      }
+      command->text.push_back(static_cast<char>(ch));
+    }
+    command->op = ScriptOp::kText;
+    return true;
+  }
+  if (EqualsNoCase(verb, "shot")) {
+    if (rest.empty()) return fail("shot needs a file name");
+    command->op = ScriptOp::kShot;
+    command->text = std::string(rest);
+    return true;
+  }
+  if (EqualsNoCase(verb, "quit")) {
+    if (args != 0) return fail("quit takes nothing");
+    command->op = ScriptOp::kQuit;
+    return true;
+  }
+  return fail("unknown command \"" + std::string(verb) + "\"");
+}
+
+bool LoadScript(std::string_view text, std::string_view name) {
+  gScript.loaded = true;
+  gScript.active = true;
+  gScript.quit = false;
+  gScript.name = std::string(name);
+  gScript.commands.clear();
+  gScript.pc = 0;
+  gScript.phase = 0;
+  gScript.stepStart = 0;
+  gScript.waitUntil = 0;
+  gScript.awaiting = Device::kNone;
+  gScript.estimateX = 320;
+  gScript.estimateY = 240;
+  bool clean = true;
+  int lineNumber = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    ++lineNumber;
+    ScriptCommand command;
+    std::string error;
+    if (!ParseScriptLine(line, &command, &error)) {
+      std::fprintf(stderr, "%s:%d: %s; the line is skipped: %.*s\n", gScript.name.c_str(), lineNumber,
+                   error.c_str(), static_cast<int>(Trim(line).size()), Trim(line).data());
+      clean = false;
+    } else if (command.op != ScriptOp::kNone) {
+      command.line = lineNumber;
+      gScript.commands.push_back(std::move(command));
+    }
+    if (end == text.size()) break;
+    pos = end + 1;
+  }
+  return clean;
+}
+
+bool LoadScriptFile(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "%s: the input script cannot be read; keyboard and mouse stay idle\n", path);
+    LoadScript("", path);
+    return false;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  return LoadScript(content.str(), path);
+}
+
+const std::vector<ScriptCommand>& ScriptCommands() { return gScript.commands; }
+
+// ---- tests --------------------------------------------------------------------------------
+
+void ResetForTests() {
+  gDev = Devices{};
+  gScript = Script{};
+  gScript.loaded = true;  // tests load their scripts themselves
+  gKeyboardReads = 0;
+  gMouseReads = 0;
+  gPumps = 0;
+}
+
+void SetHeadlessForTests(bool headless) { gDev.headlessOverride = headless ? 1 : 0; }
+
+}  // namespace in

@@ -1,0 +1,239 @@
+// The keyboard and mouse as DirectInput showed them to the game, fed from SDL events.
+//
+// The keyboard is a 256-byte state indexed by DirectInput key codes (0x80 while a key is down),
+// translated from SDL scan codes by one fixed table, so that the game's scan-code tables work
+// whatever the desktop's layout. The mouse is a buffered device: every relative motion, wheel
+// turn and button change becomes a record with the offset of the field it changed (X 0, Y 4,
+// wheel 8, buttons 12 and up) and a GetTickCount time stamp, kept in a buffer of at most 64
+// records; the immediate state (buttons, summed motion) can be read beside it. Devices must be
+// acquired before they read; losing the window's focus unacquires them, as a foreground
+// DirectInput device is, and acquiring fails until the focus comes back. Without a visible
+// window (SDL's offscreen or dummy video driver, or no video at all) the game is always focused.
+//
+// The display's event pump hands every SDL event to HandleEvent and calls PumpScript once per
+// pump. When TEEMARK_INPUT names an input script, the script replaces the real keyboard and
+// mouse: its lines become the same SDL events, fed through the same path, one state change per
+// pump once the game has read the previous one. The script can also ask for a screenshot
+// (through the hook the display registers) and for the program's own quit (read by the window
+// system's input pass through ScriptWantsQuit).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+union SDL_Event;
+
+namespace in {
+
+// ---- key codes ----------------------------------------------------------------------------
+
+inline constexpr int kKeyCount = 256;
+
+// The DirectInput key codes the game names; the rest follow the same table.
+enum : uint8_t {
+  kDikEscape = 0x01,
+  kDik1 = 0x02,
+  kDik0 = 0x0B,
+  kDikMinus = 0x0C,
+  kDikEquals = 0x0D,
+  kDikBack = 0x0E,
+  kDikTab = 0x0F,
+  kDikQ = 0x10,
+  kDikReturn = 0x1C,
+  kDikLeftControl = 0x1D,
+  kDikA = 0x1E,
+  kDikGrave = 0x29,
+  kDikLeftShift = 0x2A,
+  kDikBackslash = 0x2B,
+  kDikZ = 0x2C,
+  kDikRightShift = 0x36,
+  kDikSpace = 0x39,
+  kDikCapital = 0x3A,
+  kDikF1 = 0x3B,
+  kDikF10 = 0x44,
+  kDikNumpad8 = 0x48,
+  kDikSubtract = 0x4A,
+  kDikNumpad4 = 0x4B,
+  kDikNumpad6 = 0x4D,
+  kDikAdd = 0x4E,
+  kDikNumpad2 = 0x50,
+  kDikDecimal = 0x53,
+  kDikF11 = 0x57,
+  kDikF12 = 0x58,
+  kDikUp = 0xC8,
+  kDikLeft = 0xCB,
+  kDikRight = 0xCD,
+  kDikDown = 0xD0,
+  kDikDelete = 0xD3,
+};
+
+// The DirectInput code of an SDL scan code (an SDL_Scancode value); 0 for keys the table does
+// not know (they never reach the key state).
+uint8_t DikFromScancode(int scancode);
+
+// ---- devices ------------------------------------------------------------------------------
+
+enum class Status : uint8_t {
+  kOk,
+  kBufferOverflow,  // success, but the mouse buffer was full and newer records were lost
+  kNotAcquired,     // the device is not acquired
+  kInputLost,       // the focus went away: the device is unacquired now
+  kNoDevice,        // Init has not created the devices
+};
+inline bool Succeeded(Status status) {
+  return status == Status::kOk || status == Status::kBufferOverflow;
+}
+
+// Creates the keyboard and mouse devices (not acquired) and loads the input script named by
+// TEEMARK_INPUT on the first call. Calling it again does nothing. Shutdown releases both.
+bool Init();
+void Shutdown();
+bool DevicesExist();
+
+// False while the window lacks the focus (or without devices).
+bool AcquireKeyboard();
+void UnacquireKeyboard();
+// The mouse is exclusive: while acquired the desktop pointer is hidden and SDL reports
+// unbounded relative motion. Unacquiring discards the buffered records.
+bool AcquireMouse();
+void UnacquireMouse();
+bool KeyboardAcquired();
+bool MouseAcquired();
+
+// The keyboard's 256 state bytes.
+Status GetKeyboardState(std::span<uint8_t, kKeyCount> state);
+
+// Offsets of the buffered mouse records (the fields of the immediate state they change).
+inline constexpr uint32_t kMouseOffsetX = 0;
+inline constexpr uint32_t kMouseOffsetY = 4;
+inline constexpr uint32_t kMouseOffsetZ = 8;
+inline constexpr uint32_t kMouseOffsetButton0 = 12;  // left
+inline constexpr uint32_t kMouseOffsetButton1 = 13;  // right
+inline constexpr uint32_t kMouseOffsetButton2 = 14;  // middle
+// A button record's data has bit 7 set for down; an axis record's data is the signed motion.
+inline constexpr uint32_t kMouseButtonDown = 0x80;
+// One wheel notch, as Windows counts it.
+inline constexpr int32_t kWheelDelta = 120;
+
+struct MouseRecord {
+  uint32_t offset = 0;
+  uint32_t data = 0;
+  uint32_t timeStamp = 0;  // os::GetTickCount when the event arrived (ms, wraps at 32 bits)
+  uint32_t sequence = 0;   // rises by one per record
+};
+
+// The device buffer's capacity and the most records one read returns.
+inline constexpr uint32_t kMouseBufferCapacity = 64;
+
+// Sets how many records the device keeps (1 to 64); records arriving while it is full are
+// dropped and the next read reports kBufferOverflow, as DirectInput does.
+bool SetMouseBufferSize(uint32_t records);
+
+// Moves the oldest buffered records into `out`, at most out.size() and at most 64, and writes
+// how many to *count (0 on failure).
+Status GetMouseData(std::span<MouseRecord> out, uint32_t* count);
+
+struct MouseState {
+  int32_t x = 0;  // motion since the last immediate read
+  int32_t y = 0;
+  int32_t z = 0;
+  uint8_t buttons[4] = {};  // 0x80 while down: left, right, middle, fourth
+};
+// The immediate state; reading it clears the summed motion (not the buffered records).
+Status GetMouseState(MouseState* state);
+
+// The next character typed (SDL text input converted to Windows-1252); false when none.
+// Characters outside that code page are dropped. At most 64 wait.
+bool ReadTypedChar(uint8_t* ch);
+
+// True while the game's window has the keyboard focus; always true when headless or while an
+// input script runs.
+bool HasFocus();
+
+// Relative mouse mode (pointer hidden and held, motion unbounded); the mouse's acquisition
+// turns it on and off, the swing may set it itself.
+void SetRelativeMouseMode(bool on);
+
+// ---- events -------------------------------------------------------------------------------
+
+// Every SDL event the display's pump takes from the queue comes here; only input and focus
+// events are looked at. While a script runs, real keyboard, mouse and text events are ignored.
+void HandleEvent(const SDL_Event& event);
+
+// Called by the display's pump once per pump (and by the input reads): lets the input script
+// feed its next events when their time has come.
+void PumpScript();
+
+// ---- the input script ---------------------------------------------------------------------
+
+// The display registers how to write the front surface to a file (BMP).
+using ScreenshotHook = void (*)(const char* file);
+void SetScreenshotHook(ScreenshotHook hook);
+
+// The game's pointer registers how to read where it is and its speed divisors, so that
+// "moveto" and "click" can reach a screen position through relative motion alone. Without it
+// the script estimates the position itself (starting at 320, 240, divisors 1).
+using PointerQuery = bool (*)(int* x, int* y, int* divisorX, int* divisorY);
+void SetPointerQuery(PointerQuery query);
+
+// True once the script has reached "quit"; stays true. The window system's input pass sends
+// the quit message (18) when it sees it.
+bool ScriptWantsQuit();
+// True while a script replaces the real devices (also after its last line).
+bool ScriptActive();
+// True once every line of the script has been carried out.
+bool ScriptFinished();
+
+enum class ScriptOp : uint8_t {
+  kNone,  // a blank or comment line
+  kWait,
+  kMoveTo,
+  kMove,
+  kDown,
+  kUp,
+  kClick,
+  kKey,
+  kKeyDown,
+  kKeyUp,
+  kText,
+  kShot,
+  kQuit,
+};
+
+struct ScriptCommand {
+  ScriptOp op = ScriptOp::kNone;
+  int line = 0;
+  int32_t a = 0;      // wait: ms; moveto, click: x; move: dx; down, up: 0 left, 1 right
+  int32_t b = 0;      // moveto, click: y; move: dy
+  int scancode = 0;   // key, keydown, keyup: the SDL scan code
+  std::string text;   // text: the characters in Windows-1252; shot: the file name
+};
+
+// Parses one line. False, with a message in *error, for a line that is not a command.
+bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string* error);
+
+// Replaces any script by the one in `text`; `name` labels its error messages on stderr. Bad
+// lines are reported and skipped; the result is false when there was any.
+bool LoadScript(std::string_view text, std::string_view name);
+// Loads a script file; a file that cannot be read is reported and gives an empty script, so
+// that input stays idle rather than falling back to the real devices.
+bool LoadScriptFile(const char* path);
+// The commands of the loaded script (for tests).
+const std::vector<ScriptCommand>& ScriptCommands();
+
+// The script's pacing: a state change is held until the game has read its device and a pump
+// (or this long) has passed since, and at most kScriptReadTimeoutMs when nothing reads.
+inline constexpr int64_t kScriptHoldMs = 20;
+inline constexpr int64_t kScriptReadTimeoutMs = 5000;
+
+// ---- tests --------------------------------------------------------------------------------
+
+// Forgets every device, state, script and hook, as at program start.
+void ResetForTests();
+// Forces the headless answer (focus always true) on or off instead of asking SDL.
+void SetHeadlessForTests(bool headless);
+
+}  // namespace in

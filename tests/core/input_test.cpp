@@ -1,0 +1,559 @@
+// The keyboard, the swing's mouse samples and the pointer, driven through the real device path.
+
+#include "core/input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/entry.h"
+#include "platform/input.h"
+#include "platform/system.h"
+
+namespace {
+
+uint64_t g_nanos = 0;
+
+constexpr uint64_t kMs = 1000000u;
+constexpr uint64_t kStartMs = 1000;
+
+class Input : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    in::ResetForTests();
+    InpResetForTests();
+    g_nanos = kStartMs * kMs;
+    os::SetTestClock(&g_nanos);
+    PtrResetMotion();
+    PtrResetStatus();
+    ASSERT_EQ(InpInitDirectInput(), 1u);
+    KeySetAcquired();
+  }
+  void TearDown() override {
+    InpReleaseDirectInput();
+    os::SetTestClock(nullptr);
+    in::ResetForTests();
+    InpResetForTests();
+  }
+
+  // Milliseconds since the program clock started.
+  static void At(uint64_t ms) { g_nanos = (kStartMs + ms) * kMs; }
+
+  static void Key(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.scancode = scancode;
+    in::HandleEvent(event);
+  }
+  static void Press(SDL_Scancode scancode) {
+    Key(scancode, true);
+    ASSERT_EQ(KeyIsKeyReady(), 1) << SDL_GetScancodeName(scancode);
+  }
+  static void Motion(int dx, int dy) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    in::HandleEvent(event);
+  }
+  static void Button(uint8_t button, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    in::HandleEvent(event);
+  }
+  struct Read {
+    u16 buttons = 0;
+    u16 x = 0;
+    u16 y = 0;
+  };
+  static Read ReadPointer() {
+    Read r;
+    PtrReadPointer(&r.buttons, &r.x, &r.y);
+    return r;
+  }
+};
+
+// ---- scan-code tables ---------------------------------------------------------------------
+
+TEST(InputChars, TheScanCodeTablesGiveTheKeyboardsCharacters) {
+  const struct {
+    u8 code;
+    bool shift, caps;
+    u8 ch;
+  } cases[] = {
+      {0x01, false, false, 27},   {0x01, true, false, 27},    {0x0E, false, false, 8},
+      {0x1C, true, true, 13},     {0x39, true, false, ' '},   {0x02, false, false, '1'},
+      {0x02, true, false, '!'},   {0x03, true, false, '"'},   {0x04, true, false, 0xA3},
+      {0x0B, false, false, '0'},  {0x0B, true, false, ')'},   {0x0C, true, false, '_'},
+      {0x0D, true, false, '+'},   {0x10, false, false, 'q'},  {0x10, true, false, 'Q'},
+      {0x1A, true, false, '{'},   {0x1B, false, false, ']'},  {0x1E, false, true, 'A'},
+      {0x1E, true, true, 'a'},    {0x27, true, false, ':'},   {0x28, true, false, '@'},
+      {0x29, false, false, '#'},  {0x29, true, false, '~'},   {0x2B, false, false, '\\'},
+      {0x2B, true, false, '|'},   {0x2D, true, false, 'X'},   {0x2D, false, false, 'x'},
+      {0x32, false, true, 'M'},   {0x33, true, false, '<'},   {0x35, true, false, '?'},
+      {0x02, false, true, '1'},   {0x02, true, true, '!'},    {0x3B, false, false, 0xBB},
+      {0x44, true, false, 0xC4},  {0x47, false, false, 0xC7}, {0x48, false, false, 0xC8},
+      {0x4B, false, false, 0xCB}, {0x4D, false, false, 0xCD}, {0x4F, false, false, 0xCF},
+      {0x50, false, false, 0xD0}, {0x53, false, false, 0xD3}, {0x4A, false, false, 0x4A},
+      {0x4E, true, false, 0x4E},  {0x57, false, false, 5},    {0x58, false, false, 6},
+      {0x00, false, false, 0},    {0x0F, false, false, 0},    {0x2A, false, false, 0},
+      {0x3A, false, false, 0},    {0x49, false, false, 0},    {0xBD, false, false, 0},
+      {0xBE, false, false, 0},    {0xFF, true, true, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyCharFromScanCode(c.code, c.shift, c.caps), c.ch)
+        << "code " << int(c.code) << " shift " << c.shift << " caps " << c.caps;
+  }
+}
+
+// ---- keyboard -----------------------------------------------------------------------------
+
+TEST_F(Input, HoldingAKeyIsOnePressAndPressingAgainIsASecond) {
+  Key(SDL_SCANCODE_G, true);
+  EXPECT_EQ(KeyIsKeyReady(), 1);
+  EXPECT_EQ(KeyIsKeyReady(), 0) << "still held: no new press";
+  EXPECT_EQ(KeyIsKeyReady(), 0);
+  Key(SDL_SCANCODE_G, false);
+  EXPECT_EQ(KeyIsKeyReady(), 0);
+  Press(SDL_SCANCODE_G);
+  EXPECT_EQ(KeyGetLastChar(), 'g');
+}
+
+TEST_F(Input, CapsLockInvertsShiftForLettersOnly) {
+  Press(SDL_SCANCODE_CAPSLOCK);
+  EXPECT_EQ(KeyGetLastChar(), 0);
+  EXPECT_EQ(KeyGetCapsLock(), 1);
+  Key(SDL_SCANCODE_CAPSLOCK, false);
+
+  Press(SDL_SCANCODE_A);
+  EXPECT_EQ(KeyGetLastChar(), 'A');
+  Key(SDL_SCANCODE_A, false);
+
+  Key(SDL_SCANCODE_LSHIFT, true);
+  EXPECT_EQ(KeyIsKeyReady(), 0) << "a shift key alone is no press";
+  Press(SDL_SCANCODE_A);
+  EXPECT_EQ(KeyGetLastChar(), 'a');
+  Key(SDL_SCANCODE_A, false);
+  Press(SDL_SCANCODE_1);
+  EXPECT_EQ(KeyGetLastChar(), '!');
+  Key(SDL_SCANCODE_1, false);
+  Key(SDL_SCANCODE_LSHIFT, false);
+
+  Press(SDL_SCANCODE_CAPSLOCK);
+  KeyGetLastChar();
+  EXPECT_EQ(KeyGetCapsLock(), 0);
+}
+
+TEST_F(Input, ArrowsFoldOntoTheKeypadCodesAndAreTakenOnce) {
+  Press(SDL_SCANCODE_UP);
+  EXPECT_EQ(KeyGetKeyState(0x48), 0x80);
+  EXPECT_EQ(KeyWaitForKey(), 0x48);
+  EXPECT_EQ(KeyGetKeyState(0x48), 0) << "codes above 0x46 lose their state byte when taken";
+  Key(SDL_SCANCODE_UP, false);
+  KeyIsKeyReady();
+
+  Press(SDL_SCANCODE_LEFT);
+  EXPECT_EQ(KeyGetLastChar(), 0xCB);
+  Key(SDL_SCANCODE_LEFT, false);
+
+  // Keypad 8 and the up arrow are one key to the game.
+  Key(SDL_SCANCODE_KP_8, true);
+  EXPECT_EQ(KeyIsKeyReady(), 1);
+  Key(SDL_SCANCODE_KP_8, false);
+  Key(SDL_SCANCODE_UP, true);
+  EXPECT_EQ(KeyIsKeyReady(), 0);
+}
+
+TEST_F(Input, TheLowestCodeDownIsThePress) {
+  Key(SDL_SCANCODE_A, true);
+  Key(SDL_SCANCODE_ESCAPE, true);
+  ASSERT_EQ(KeyIsKeyReady(), 1);
+  EXPECT_EQ(KeyGetLastChar(), 27);
+}
+
+TEST_F(Input, KeyStateShiftAndClearing) {
+  Key(SDL_SCANCODE_RSHIFT, true);
+  Press(SDL_SCANCODE_2);
+  EXPECT_EQ(KeyIsShiftDown(), 1);
+  EXPECT_EQ(KeyGetKeyState(0x03), 0x80);
+  KeyClearLastKey();
+  EXPECT_EQ(KeyGetKeyState(0x03), 0x80);
+  KeyClearAll();
+  EXPECT_EQ(KeyGetKeyState(0x03), 0);
+  EXPECT_EQ(KeyIsShiftDown(), 0);
+}
+
+TEST_F(Input, AFailedKeyboardReadAcquiresTheKeyboardAgain) {
+  in::UnacquireKeyboard();
+  Key(SDL_SCANCODE_B, true);
+  EXPECT_EQ(KeyIsKeyReady(), 0);
+  EXPECT_TRUE(in::KeyboardAcquired());
+  EXPECT_EQ(KeyIsKeyReady(), 1);
+  EXPECT_EQ(InpReacquireKeyboard(), 1u);
+  InpReleaseDirectInput();
+  EXPECT_EQ(InpReacquireKeyboard(), 0u);
+}
+
+TEST_F(Input, WithoutTheFocusTheKeyboardIsNotRead) {
+  in::SetHeadlessForTests(false);
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  in::HandleEvent(event);
+  Key(SDL_SCANCODE_B, true);
+  EXPECT_EQ(KeyIsKeyReady(), 0);
+  InpReleaseDirectInput();
+  EXPECT_EQ(InpInitDirectInput(), 0u) << "devices cannot be acquired without the focus";
+}
+
+TEST_F(Input, WaitingForAKeyPumpsUntilTheScriptTypesIt) {
+  in::LoadScript("key b\nkey Escape\n", "wait");
+  EXPECT_EQ(KeyGetLastChar(), 'b');
+  EXPECT_EQ(KeyReadLastChar(), 27);
+}
+
+TEST_F(Input, WaitingForAKeyOrButtonEndsOnAButton) {
+  Button(SDL_BUTTON_RIGHT, true);
+  KeyWaitKeyOrButton();
+  u16 buttons = 0;
+  InpGetMouseButtons(&buttons);
+  EXPECT_EQ(buttons, 2);
+  KeyClearAcquired();
+  EXPECT_EQ(KeyIsAcquired(), 0);
+  KeyWaitKeyOrButton();  // a keyboard not started is not waited for
+}
+
+// ---- pointer ------------------------------------------------------------------------------
+
+TEST_F(Input, TheDivisorKeepsItsRemainderAndTheClipHolds) {
+  PtrSetPosition(638, 240);
+  PtrSetDivisors(2, 1);
+  Motion(5, 0);
+  Read r = ReadPointer();
+  EXPECT_EQ(r.x, 639);
+  // The remainder 1 carries: 1 - 2 = -1 moves nothing, where -2 alone would move one left.
+  At(10);
+  Motion(-2, 0);
+  r = ReadPointer();
+  EXPECT_EQ(r.x, 639);
+  At(20);
+  Motion(-3, 0);
+  r = ReadPointer();
+  EXPECT_EQ(r.x, 637);  // -1 + -3 = -4
+  At(30);
+  Motion(0, -7);
+  r = ReadPointer();
+  EXPECT_EQ(r.y, 233);
+}
+
+TEST_F(Input, TheEffectiveClipIsTheIntersectionOfBothRectangles) {
+  PtrSetClipRect(100, 100, 200, 200);
+  PtrSetOuterClipRect(150, 0, 639, 479);
+  PtrSetPosition(10, 10);
+  Read r = ReadPointer();
+  EXPECT_EQ(r.x, 150);
+  EXPECT_EQ(r.y, 100);
+  Motion(500, 500);
+  r = ReadPointer();
+  EXPECT_EQ(r.x, 200);
+  EXPECT_EQ(r.y, 200);
+  PtrSetClipRect(0, 0, 639, 479);
+  PtrSetOuterClipRect(0, 0, 639, 479);
+  At(10);
+  Motion(1000, 1000);
+  r = ReadPointer();
+  EXPECT_EQ(r.x, 639);
+  EXPECT_EQ(r.y, 479);
+}
+
+TEST_F(Input, SettingThePositionDiscardsPendingMotion) {
+  Motion(30, 30);
+  PtrSetPosition(50, 60);
+  const Read r = ReadPointer();
+  EXPECT_EQ(r.x, 50);
+  EXPECT_EQ(r.y, 60);
+}
+
+TEST_F(Input, TheButtonFlagSwapsTheButtonsAndReadsDoNotFlipThem) {
+  PtrSetButtonFlag(0);
+  Button(SDL_BUTTON_LEFT, true);
+  EXPECT_EQ(ReadPointer().buttons, 2);
+  // No new records: the buttons stay as they are, read after read.
+  EXPECT_EQ(ReadPointer().buttons, 2);
+  EXPECT_EQ(ReadPointer().buttons, 2);
+  At(10);
+  Button(SDL_BUTTON_LEFT, false);
+  Button(SDL_BUTTON_RIGHT, true);
+  EXPECT_EQ(ReadPointer().buttons, 1);
+  PtrSetButtonFlag(1);
+  EXPECT_EQ(ReadPointer().buttons, 2);
+}
+
+TEST_F(Input, PointerStatus) {
+  u32 status = 0;
+  PtrGetMouseStatus(&status);
+  EXPECT_EQ(status, 0xFFFFFFFFu);
+  EXPECT_EQ(PtrShutdown(), 0);
+}
+
+// ---- swing samples ------------------------------------------------------------------------
+
+TEST_F(Input, ASampleIsTheRecordsOfOneTimeStamp) {
+  At(100);
+  Motion(3, 4);
+  At(110);
+  Motion(1, 0);
+  Button(SDL_BUTTON_LEFT, true);
+  i16 sample[3] = {};
+  EXPECT_EQ(InpReadMouseBuffer(sample), 3);  // two records of four taken: 2 left + 1
+  EXPECT_EQ(sample[0], 3);
+  EXPECT_EQ(sample[1], 4);
+  EXPECT_EQ(sample[2], 0);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 1);
+  EXPECT_EQ(sample[0], 1);
+  EXPECT_EQ(sample[1], 0);
+  EXPECT_EQ(sample[2], 1);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0);
+}
+
+TEST_F(Input, AStillMouseGivesAZeroSampleAfterOneAndAHalfPeriods) {
+  At(100);
+  Motion(2, 2);
+  Button(SDL_BUTTON_LEFT, true);
+  i16 sample[3] = {};
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  At(137);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0);
+  At(138);
+  sample[0] = sample[1] = 99;
+  EXPECT_EQ(InpReadMouseBuffer(sample), 1);
+  EXPECT_EQ(sample[0], 0);
+  EXPECT_EQ(sample[1], 0);
+  EXPECT_EQ(sample[2], 1) << "the buttons as the events left them";
+  At(140);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0);
+  At(162);  // the clock moved one period, to 125 ms: the next is due after 162.5
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0);
+  At(163);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 1);
+}
+
+TEST_F(Input, SamplesAreTimedFromTheDevicesStartNotTheClocks) {
+  InpReleaseDirectInput();
+  At(600000);  // ten minutes after the clock's start
+  ASSERT_EQ(InpInitDirectInput(), 1u);
+  i16 sample[3] = {};
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0) << "no backlog of zero samples";
+  At(600038);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 1);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0);
+}
+
+TEST_F(Input, SamplingCarriesOnAcrossTheHourWhereTicksPass32Bits) {
+  // 2^32 ticks is 3599.99 s after the clock's start.
+  At(3599990);
+  Motion(1, 1);
+  i16 sample[3] = {};
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  At(3600030);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 1);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0) << "one zero sample, not a flood";
+  At(3600040);
+  Motion(5, 0);
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  EXPECT_EQ(sample[0], 5);
+}
+
+TEST_F(Input, AccumulatedReadingSumsEverySampleAndAFullBufferLosesTheNewest) {
+  for (int i = 0; i < 70; ++i) {
+    At(100 + i);
+    Motion(1, 2);  // two records each: the buffer of 64 takes the first 32 motions
+  }
+  i16 dx = 0, dy = 0;
+  u16 buttons = 7;
+  InpReadMouseAccumulated(&dx, &dy, &buttons);
+  EXPECT_EQ(dx, 32);
+  EXPECT_EQ(dy, 64);
+  EXPECT_EQ(buttons, 0);
+  buttons = 7;
+  InpReadMouseAccumulated(&dx, &dy, &buttons);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(buttons, 7) << "no sample: the buttons go out as they came in";
+}
+
+TEST_F(Input, FlushingAndClearingForgetWhatWasNotTaken) {
+  At(10);
+  Motion(9, 9);
+  At(20);
+  Motion(9, 9);
+  EXPECT_EQ(InpFlushMouseBuffer(), 0);
+  i16 sample[3] = {};
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0);
+
+  At(30);
+  Motion(1, 0);
+  Button(SDL_BUTTON_LEFT, true);
+  At(40);
+  Motion(2, 0);
+  ASSERT_EQ(InpReadMouseBuffer(sample), 2);
+  EXPECT_EQ(sample[2], 1);
+  InpClearMouseDeltas();
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0) << "the sample at 40 ms was dropped";
+  At(50);
+  Motion(1, 0);
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  EXPECT_EQ(sample[2], 0) << "the button word was cleared";
+}
+
+TEST_F(Input, ImmediateButtons) {
+  u16 buttons = 9;
+  InpGetMouseButtons(&buttons);
+  EXPECT_EQ(buttons, 0);
+  Button(SDL_BUTTON_LEFT, true);
+  Button(SDL_BUTTON_RIGHT, true);
+  InpGetMouseButtons(&buttons);
+  EXPECT_EQ(buttons, 3);
+  in::UnacquireMouse();
+  InpGetMouseButtons(&buttons);
+  EXPECT_EQ(buttons, 0);
+  EXPECT_TRUE(in::MouseAcquired()) << "a failed read acquires the mouse again";
+}
+
+TEST_F(Input, TimerPeriodsAdvanceTheTimerByOnePeriodOnly) {
+  u32 timer = 0;
+  At(500);
+  InpStartTimer(&timer);
+  At(524);
+  EXPECT_EQ(InpTimerPeriods(&timer, kInpSamplePeriod), 0);
+  At(580);  // 80 ms: 95443 ticks, three periods
+  EXPECT_EQ(InpTimerPeriods(&timer, kInpSamplePeriod), 3);
+  EXPECT_EQ(InpTimerPeriods(&timer, kInpSamplePeriod), 2);
+  EXPECT_EQ(InpTimerPeriods(&timer, kInpSamplePeriod), 1);
+  EXPECT_EQ(InpTimerPeriods(&timer, kInpSamplePeriod), 0);
+  EXPECT_EQ(InpTimerPeriods(&timer, 0), 0);
+  EXPECT_EQ(InpTimerPeriods(&timer, -5), 0);
+}
+
+TEST_F(Input, TimerPeriodsSurviveTheWrapOfTheLow32Bits) {
+  u32 timer = 0;
+  At(3599900);
+  InpStartTimer(&timer);
+  At(3600110);  // 210 ms later, past 2^32 ticks: 250539 ticks, eight periods
+  EXPECT_EQ(InpTimerPeriods(&timer, kInpSamplePeriod), 8);
+}
+
+TEST_F(Input, SwingDeltasAreClampedToTheRangeAndScaledTo256) {
+  const i16 range[4] = {-256, 512, -200, 100};
+  InpSetMouseRange(range);
+  const struct {
+    i16 dx, dy, ndx, ndy;
+  } cases[] = {
+      {-300, 0, -256, 0}, {128, 0, 64, 0},    {600, 0, 256, 0},  {-128, -100, -128, -128},
+      {0, 50, 0, 128},    {0, 1000, 0, 256},  {1, -1, 0, -1},    {-1, 99, -1, 253},
+  };
+  for (const auto& c : cases) {
+    i16 dx = c.dx, dy = c.dy;
+    InpNormaliseSwingDelta(&dx, &dy);
+    EXPECT_EQ(dx, c.ndx) << c.dx;
+    EXPECT_EQ(dy, c.ndy) << c.dy;
+  }
+  const i16 uncalibrated[4] = {0, 0, -256, 256};
+  InpSetMouseRange(uncalibrated);
+  i16 dx = 40, dy = 40;
+  InpNormaliseSwingDelta(&dx, &dy);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 40);
+}
+
+TEST(InputScale, ScaleAxis) {
+  EXPECT_EQ(InpScaleAxis(10, 3, 4, 5), 12);
+  EXPECT_EQ(InpScaleAxis(-10, 3, 4, 0), -7);
+  EXPECT_EQ(InpScaleAxis(30000, 30000, 1, 0), 32767);
+  EXPECT_EQ(InpScaleAxis(10, 3, 0, 5), 5);
+}
+
+// ---- interval statistics ------------------------------------------------------------------
+
+TEST_F(Input, SteadyReportsAreSummedAndAShorterIntervalStartsAfresh) {
+  u32 t = 5000;
+  for (int i = 0; i < 20; ++i) InpMeasureMouseRate(t += 10);
+  const u32 steady = InpGetMouseRateCount();
+  EXPECT_GE(steady, 15u);
+  EXPECT_EQ(InpGetMouseRateSum(), steady * 11930u);  // 10 ms = 11930 ticks
+
+  // A longer interval is left out while it is among the last three.
+  InpMeasureMouseRate(t += 30);
+  InpMeasureMouseRate(t += 10);
+  InpMeasureMouseRate(t += 10);
+  EXPECT_EQ(InpGetMouseRateCount(), steady);
+  InpMeasureMouseRate(t += 10);
+  EXPECT_EQ(InpGetMouseRateCount(), steady + 1);
+
+  // Shorter reports: counted while a longer one is among the last three, then a fresh start.
+  InpMeasureMouseRate(t += 5);
+  InpMeasureMouseRate(t += 5);
+  EXPECT_EQ(InpGetMouseRateCount(), steady + 3);
+  InpMeasureMouseRate(t += 5);
+  EXPECT_EQ(InpGetMouseRateCount(), 1u);
+  EXPECT_EQ(InpGetMouseRateSum(), 5965u);
+}
+
+TEST_F(Input, TheStatisticsStopAtAThousandIntervals) {
+  u32 t = 0xFFFFFF00u;  // the millisecond count wraps on the way
+  for (int i = 0; i < 1200; ++i) InpMeasureMouseRate(t += 10);
+  EXPECT_EQ(InpGetMouseRateCount(), 1000u);
+  EXPECT_EQ(InpGetMouseRateSum(), 1000u * 11930u);
+}
+
+TEST_F(Input, SamplesFeedTheStatistics) {
+  i16 sample[3] = {};
+  for (int i = 0; i < 12; ++i) {
+    At(100 + 8 * i);
+    Motion(1, 0);
+    ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  }
+  EXPECT_GE(InpGetMouseRateCount(), 8u);
+  EXPECT_EQ(InpGetMouseRateSum() / InpGetMouseRateCount(), 9544u);  // 8 ms
+}
+
+// ---- the whole path: script, pump, pointer, keys ------------------------------------------
+
+TEST_F(Input, AScriptClicksAndTypesThroughThePumpAndThePolls) {
+  in::LoadScript("click 100 50\ntext Hi\nkey Escape\nquit\n", "e2e");
+  std::vector<u16> buttons;
+  std::string typed;
+  Read atPress;
+  for (int frame = 0; frame < 60 && !in::ScriptWantsQuit(); ++frame) {
+    g_nanos += 10 * kMs;
+    SysPumpMessages();
+    const Read r = ReadPointer();
+    if (buttons.empty() || buttons.back() != r.buttons) {
+      buttons.push_back(r.buttons);
+      if (r.buttons == 1) atPress = r;
+    }
+    if (KeyIsKeyReady() != 0) typed.push_back(static_cast<char>(KeyGetLastChar()));
+  }
+  EXPECT_TRUE(in::ScriptWantsQuit());
+  EXPECT_EQ(buttons, (std::vector<u16>{0, 1, 0}));
+  EXPECT_EQ(atPress.x, 100);
+  EXPECT_EQ(atPress.y, 50);
+  EXPECT_EQ(typed, "Hi\x1B");
+}
+
+TEST_F(Input, AScriptReachesAPositionWithASlowPointer) {
+  PtrSetDivisors(3, 2);
+  in::LoadScript("moveto 10 470\nquit\n", "slow");
+  Read r;
+  for (int frame = 0; frame < 20 && !in::ScriptWantsQuit(); ++frame) {
+    g_nanos += 10 * kMs;
+    SysPumpMessages();
+    r = ReadPointer();
+  }
+  EXPECT_EQ(r.x, 10);
+  EXPECT_EQ(r.y, 470);
+}
+
+}  // namespace
