@@ -1,0 +1,204 @@
+#include "core/mainroutine.h"
+
+#include <cstdio>
+
+#include "anim/pending.h"
+#include "core/entry.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/pending.h"
+#include "net/pending.h"
+#include "platform/display.h"
+#include "platform/system.h"
+#include "play/pending.h"
+#include "screens/pending.h"
+#include "sound/pending.h"
+
+namespace {
+
+i16 g_shutdownStage = 0;
+u16 g_noSound = 0;
+u16 g_commentary = 1;
+u16 g_lessonText = 1;
+constexpr u32 kSoundRate = 22050;
+
+thread_local u16 t_soundServiceThread = 0;
+u16 g_traceFirstWrite = 1;
+
+ShutdownStageHook g_stageHook = nullptr;
+
+constexpr u16 kOptSound = 18;
+constexpr u16 kOptMusic = 21;
+constexpr u16 kOptCommentary = 22;
+
+void Check(ErrorCode code) {
+  if (code != 0) ErrFatalError(code);
+}
+
+void ServiceSoundBetweenSteps() {
+  SndFeedStream();
+  if (IsSoundServiceThread()) SndService();
+}
+
+// Runs `stage` when it is the next one, advancing the counter first.
+bool EnterStage(int stage) {
+  if (g_shutdownStage != stage) return false;
+  g_shutdownStage = static_cast<i16>(stage + 1);
+  if (g_stageHook) g_stageHook(stage);
+  return true;
+}
+
+}  // namespace
+
+u16 IsSoundServiceThread() { return t_soundServiceThread; }
+
+void WriteTraceDb(const char* text) {
+  std::FILE* file = std::fopen("TRACE_DB", g_traceFirstWrite ? "w" : "a");
+  g_traceFirstWrite = 0;
+  if (!file) return;
+  std::fprintf(file, "%s\n", text);
+  std::fclose(file);
+}
+
+void SysTraceCheckpoint(const char* /*text*/) {}
+
+i16 GetShutdownStage() { return g_shutdownStage; }
+
+void SetShutdownStageHook(ShutdownStageHook hook) { g_stageHook = hook; }
+
+u16 RunMainRoutine() {
+  PlrClearAll(0);
+  IntroEnable();
+
+  t_soundServiceThread = 1;
+  PtrResetStatus();
+  CrsMediaInit();
+
+  std::printf("Initialising memory.\n");
+  // Between 8.5 MB and 16.5 MB: what the game was balanced for.
+  Check(MemInit(0x880000, 17301504));
+
+  SetupReadIniFile();
+  DrvScanDrives();
+  Check(OptLoadOptions());
+  OptSetOption(0, 0);
+
+  if (!SysInitDirectDraw(1, 0)) {
+    os::MessageBox("Error in Direct Draw", "The Teemark");
+    disp::DestroyMainWindow();
+    RestoreMachineState();
+    return 1;
+  }
+  if (!InpInitDirectInput()) {
+    disp::DestroyMainWindow();
+    RestoreMachineState();
+    return 1;
+  }
+
+  // A machine short of memory runs silent unless the player asked for sound; a sound card that
+  // fails to start still counts as sound on, and the sound module's calls then do nothing.
+  const bool fullMemory = MemGetMemoryClass() == 4;
+  if ((!fullMemory && OptGetOption(kOptSound) == 0) || GetNoSoundFlag()) g_noSound = 1;
+  if (!g_noSound) {
+    SysTraceCheckpoint("Before SndInit()");
+    SndInit(kSoundRate);
+    SysTraceCheckpoint("After SndInit()");
+  }
+  if (g_noSound) {
+    OptSetOption(kOptSound, 0);
+    g_commentary = 0;
+    g_lessonText = 0;
+  } else {
+    SndSetStreamFormat(kSoundRate, 60);
+  }
+
+  if (!fullMemory && OptGetOption(kOptCommentary) == 0) g_commentary = 0;
+  if (g_commentary && CmntInit(MemGetAvailableMemory(), nullptr) == 0) g_commentary = 0;
+  if (!g_commentary) OptSetOption(kOptCommentary, 0);
+
+  if (g_lessonText) LesEnableLessonText();
+
+  SplBuildCurveTable();
+  KeySetAcquired();
+  Check(ScrInitScreen());
+
+  if (OptGetOption(kOptMusic) == 1 && OptGetOption(kOptSound) == 1) {
+    SndSetStreamFormat(44100, 6);
+    SndPlayStreamFile("sfx\\4b.am4", 1, 1, 1);
+  }
+
+  CrsInit();
+  ServiceSoundBetweenSteps();
+  Check(GamInit());
+  ServiceSoundBetweenSteps();
+  Check(PlrResetAll());
+  ServiceSoundBetweenSteps();
+  PrefInit();
+  ServiceSoundBetweenSteps();
+  char buildReport[512];
+  SysWriteBuildReport(buildReport);
+  CrsInit();
+  WndSetActive(1);
+  ServiceSoundBetweenSteps();
+
+  if (OptGetOption(kOptMusic) == 1) GamRunMusicFade(3);
+  GamStartMusic(0);
+
+  if (MouCalibrationNeeded()) {
+    Check(MouCalibrate(1));
+    WinRepaintAll();
+  }
+
+  bool lessonStarted = false;
+  if (LesLessonFileExists() == 1) {
+    WinRemoveDelayedMessages(0x7FFF, 0x7FFF);
+    lessonStarted = LesStartLessonMode() != 0;
+  }
+  if (!lessonStarted) GamEnterMainMenu();
+
+  if (!GetWireplayFlag()) IntroPlay();
+
+  WinMainLoop();
+
+  RestoreMachineState();
+  return 0;
+}
+
+u16 RestoreMachineState() {
+  if (EnterStage(0)) {
+    ErrSetClosingDown();
+    SysTraceCheckpoint("Start of RestoreMachineState");
+  }
+  if (EnterStage(1) && NETIsStarted()) {
+    NETCloseSession();
+    NETShutdown();
+  }
+  if (EnterStage(2)) CmntShutdown();
+  if (EnterStage(3)) {
+    GamFadeOutMusic(2);
+    // The sound library had one more step here that does nothing in this build.
+  }
+  if (EnterStage(4)) {
+    SysTraceCheckpoint("Before SndShutdown()");
+    SndShutdown();
+  }
+  if (EnterStage(5)) GamShutdown();
+  if (EnterStage(6)) CrsShutdown();
+  if (EnterStage(7)) PrefFree();
+  if (EnterStage(8)) ScrCloseScreen();
+  if (EnterStage(9) && KeyIsAcquired()) KeyClearAcquired();
+  if (EnterStage(10)) {
+    // The pointer device has nothing to release.
+  }
+  if (EnterStage(11)) {
+  }
+  if (EnterStage(12) && MemIsInitialised()) MemRestoreMemory();
+  if (EnterStage(13)) FilReportOpenFiles();
+  if (EnterStage(14)) {
+    CrsMediaExit();
+    std::fflush(nullptr);
+    SysTraceCheckpoint("End of RestoreMachineState");
+    NETReleaseEventHandle();
+  }
+  return 0;
+}

@@ -1,0 +1,9 @@
+// The process entry: record the command line and hand over to the game's own entry. The start
+// folder is the current folder; teemark.ini, WARNINGS.TXT and SYSOPTS.CFG are read from it.
+#include "core/entry.h"
+#include "platform/system.h"
+
+int main(int argc, char** argv) {
+  os::SetCommandLine(argc, argv);
+  return WinMain();
+}

@@ -1,0 +1,29 @@
+// Placeholders of the network-play services; see pending.h for what a neutral answer means here.
+#include "net/pending.h"
+
+// Placeholder: start-up and shutdown; the network is never started.
+u16 NETIsStarted() { return 0; }
+void NETCloseSession() {}
+void NETShutdown() {}
+void NETReleaseEventHandle() {}
+i32 ZampMemoryUsage() { return 0; }
+
+// Placeholder: session and polling; no session, nothing to poll.
+u16 NETIsSessionActive() { return 0; }
+u16 NETIsGameActive() { return 0; }
+u16 NETPoll() { return 1; }
+u16 NETSuspendPolling(u16 /*flag*/) { return 1; }
+void NETWaitSemaphore(u16 /*semaphore*/, WindowID /*wid*/) {}
+void NETCoordinateValidCourses(MemHandle /*list*/, u16 /*count*/) {}
+void NETSendConnectionBroken(const void* /*block*/) {}
+void NETNotifyMediaMessage() {}
+
+// Placeholder: window-message forwarding; never on.
+i16 NETApplySendWinMsgs() { return 0; }
+u16 NETIsForwardingWinMsgs() { return 0; }
+i16 NETSendWinSendMsg(WinHandle /*hwnd*/, WindowMessage /*msg*/, u16 /*wParam*/, u32 /*lParam*/) {
+  return 0;
+}
+void NETAddWindowIdMapping(u16 /*key*/, WinHandle /*hwnd*/) {}
+u16 NETMapWindowId(WindowID /*wid*/) { return 0; }
+void NETRemoveWindowIdMapping(WinHandle /*hwnd*/) {}

@@ -1,0 +1,66 @@
+// Network-play services that the core, the display and window system and the course scene call:
+// placeholders until the network layer (packet codec, links, session, game client) is written.
+//
+// Each network module, when it is written, takes its functions from here: it moves the
+// declaration into its own header, deletes the placeholder from this file, and callers change
+// only their #include. Until then the program runs as one that was never started for network
+// play: the network is not started, no session or game is active, window messages are never
+// forwarded and no window id is mapped, a poll finds nothing to do (1, idle), and every request
+// to a server returns at once.
+#pragma once
+
+#include "core/types.h"
+
+// ---- Start-up and shutdown -----------------------------------------------------------------------
+// Placeholder: the network is never started.
+
+// 1 when the network layer has been started (own address and link drivers set up).
+u16 NETIsStarted();
+// Closes the network session (logon data, lobby server, open roles).
+void NETCloseSession();
+// Shuts the link drivers down when the network was started and clears the started flag.
+void NETShutdown();
+// Closes the network event handle when one is held; none ever is.
+void NETReleaseEventHandle();
+// Bytes the packet codec holds now (a signed running total).
+i32 ZampMemoryUsage();
+
+// ---- Session and polling ---------------------------------------------------------------------------
+// Placeholder: no session is active, so there is nothing to poll or suspend.
+
+// 1 while the session is active (the network is polled, window messages may be forwarded).
+u16 NETIsSessionActive();
+// 1 while a network game runs.
+u16 NETIsGameActive();
+// One pass of the network; 1 when nothing was handled (the input pass reads 1 as idle).
+u16 NETPoll();
+// Non-zero pushes the session-active and resume-pending flags and stops polling; zero pops them
+// (0 when the stack was empty). When the game client is not running nothing happens and the
+// result is 1.
+u16 NETSuspendPolling(u16 flag);
+// Blocks, pumping messages and the network, until the game server releases `semaphore`.
+void NETWaitSemaphore(u16 semaphore, WindowID wid);
+// Sends this machine's course numbers so that the players agree on courses all can play.
+void NETCoordinateValidCourses(MemHandle list, u16 count);
+// Reports a broken connection to the peer whose address `block` holds; the caller frees it.
+void NETSendConnectionBroken(const void* block);
+// Told before a disc message is shown, only while the network is started.
+void NETNotifyMediaMessage();
+
+// ---- Window-message forwarding ------------------------------------------------------------------
+// Placeholder: forwarding is never on and the indirection table stays empty.
+
+// Makes the requested forwarding state current and returns it.
+i16 NETApplySendWinMsgs();
+// 1 when window messages are being forwarded through the game server.
+u16 NETIsForwardingWinMsgs();
+// Forwards a window message to every player, or, when the session is inactive or the message
+// stays local, calls the window procedure directly and returns its result. Only ever reached
+// while forwarding is on, which it never is here: the placeholder returns 0 without delivering.
+i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// Adds {key, the window's id, key + 49152} to the window-id indirection table.
+void NETAddWindowIdMapping(u16 key, WinHandle hwnd);
+// The network id of a window id of 32768 and above; 0 when it is not mapped.
+u16 NETMapWindowId(WindowID wid);
+// Clears the indirection entries of a window.
+void NETRemoveWindowIdMapping(WinHandle hwnd);

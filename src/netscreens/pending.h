@@ -1,0 +1,46 @@
+// Network-screen services that the display and window system calls: placeholders until the
+// chat panel, the lobby list tables, the network message screens and the screen-control state
+// are written.
+//
+// Each of those modules, when it is written, takes its functions from here: it moves the
+// declaration into its own header, deletes the placeholder from this file, and callers change
+// only their #include. Until then the program runs as one outside any network game: the chat
+// does nothing, the lists store nothing, no lobby or connection result is shown, and the
+// screen-control state keeps its start value 3 (controls enabled).
+#pragma once
+
+#include <array>
+
+#include "core/types.h"
+
+// One entry of a network slot list as the network hands it over: 60 bytes, kept as they come.
+using NetSlotEntry = std::array<u8, 60>;
+
+// ---- Chat ---------------------------------------------------------------------------------------------
+// Placeholder: there is never a network game, so there is no chat.
+
+// In a network game opens the chat panel when the chat window (4001) is hidden, else closes it;
+// 0 outside network games.
+i32 ChtToggleChat(WinHandle currentScreen);
+// Refreshes the chat state and repaints the chat window when it is shown.
+i16 ChtRefreshChatWindow();
+
+// ---- Slot lists -----------------------------------------------------------------------------------
+// Placeholder: the five lists do not exist yet and store nothing.
+
+// Inserts the entry into list 0..4; 4 when added (its position in *position), 2 when the list
+// could not grow. The placeholder stores nothing and answers 2.
+u32 NetSlotListAdd(u16 list, const NetSlotEntry* entry, u16* position);
+// Removes the entry that the three key values (the 10-byte address: u32, u32, u16) name; 3 when
+// removed (its position in *position), 2 when the list could not shrink, 4 when it is not there.
+u32 NetSlotListRemove(u16 list, u32 key0, u32 key1, u16 key2, u16* position);
+
+// ---- Network results on screen -------------------------------------------------------------------
+// Placeholder: no network result ever arrives.
+
+// Creates and shows the lobby screen, destroys `hwnd` and resets the player table; returns 0.
+i32 NmwReturnToLobby(u16 code, WinHandle hwnd);
+// Shows a connection result as a modal message over the current screen.
+void NmwShowConnectionResult(u32 kind, u32 code);
+// Screen-control state: 3 at start; screens disable their controls while it is below 2.
+i32 NscGetControlState();

@@ -1,0 +1,310 @@
+// Linux answers to the Win32 services the game uses; see system.h.
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace os {
+
+namespace {
+
+std::string g_commandLine;
+
+// Kept open for the life of the process: closing it would release the instance lock.
+int g_instanceLockFd = -1;
+
+std::atomic<const uint64_t*> g_testClock{nullptr};
+const auto g_origin = std::chrono::steady_clock::now();
+
+unsigned g_randState = 1;
+
+std::thread::id g_mainThread;
+std::atomic<PumpProc> g_waitPump{nullptr};
+
+void MakeFolders(const std::string& path) {
+  std::string partial;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!partial.empty()) mkdir(partial.c_str(), 0755);
+    }
+    if (i < path.size()) partial += path[i];
+  }
+}
+
+std::string ExecutableFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n <= 0) return ".";
+  buffer[n] = '\0';
+  std::string path(buffer);
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool HasDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    return false;
+  }
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+}  // namespace
+
+// ---- process ------------------------------------------------------------------------------
+
+void SetCommandLine(int argc, char** argv) {
+  g_commandLine.clear();
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) g_commandLine += ' ';
+    g_commandLine += argv[i];
+  }
+}
+
+const std::string& GetCommandLine() { return g_commandLine; }
+
+const std::string& HomeDir() {
+  static const std::string home = [] {
+    std::string dir;
+    if (const char* h = std::getenv("TEEMARK_HOME"); h && *h) {
+      dir = h;
+    } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+      dir = std::string(x) + "/teemark";
+    } else if (const char* u = std::getenv("HOME"); u && *u) {
+      dir = std::string(u) + "/.config/teemark";
+    } else {
+      dir = "/tmp/teemark";
+    }
+    MakeFolders(dir);
+    return dir;
+  }();
+  return home;
+}
+
+bool AcquireInstanceLock(const char* name) {
+  std::string file = HomeDir() + "/";
+  for (const char* p = name; *p; ++p) file += (*p == ' ' || *p == '/') ? '_' : *p;
+  file += ".lock";
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return true;  // no lock file possible: behave as the only instance
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  g_instanceLockFd = fd;
+  return true;
+}
+
+void ExitProcess(int code) {
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+int StartProgram(const char* name, const char* folder) {
+  // "error.exe" is the crash-report viewer, built beside the game as teemark-errorreport.
+  std::string program = name;
+  if (program == "error.exe") program = "teemark-errorreport";
+  const std::string path = ExecutableFolder() + "/" + program;
+  if (access(path.c_str(), X_OK) != 0) return 0;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (folder && *folder) posix_spawn_file_actions_addchdir_np(&actions, folder);
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? static_cast<int>(pid) : 0;
+}
+
+bool ProgramStillRunning(int pid) {
+  if (pid <= 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+void MessageBox(const char* text, const char* caption) {
+  if (!HasDisplay() ||
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) != 0) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+  }
+}
+
+void ProbePlatform(uint32_t* version, uint32_t* platform) {
+  // A Linux machine is as good as the Windows 95 family with DirectX 5.01: every interface the
+  // game asks of it is there.
+  *version = 0x501;
+  *platform = 1;
+  const char* probe = std::getenv("TEEMARK_PROBE");
+  if (!probe) return;
+  if (std::strcmp(probe, "nt") == 0) {
+    *version = 0x300;
+    *platform = 2;
+  } else if (std::strcmp(probe, "nodx") == 0) {
+    *version = 0;
+    *platform = 1;
+  } else if (std::strcmp(probe, "dx3") == 0) {
+    *version = 0x300;
+    *platform = 1;
+  }
+}
+
+uint64_t PhysicalMemory() {
+  if (const char* mb = std::getenv("TEEMARK_MEMORY_MB"); mb && *mb) {
+    return std::strtoull(mb, nullptr, 10) * 1024ull * 1024ull;
+  }
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t kb = 0;
+  while (meminfo >> key >> kb) {
+    if (key == "MemTotal:") return kb * 1024ull;
+    meminfo.ignore(256, '\n');
+  }
+  return 64ull * 1024 * 1024;
+}
+
+// ---- time ---------------------------------------------------------------------------------
+
+uint64_t HighResolutionNanos() {
+  if (const uint64_t* test = g_testClock.load()) return *test;
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - g_origin)
+                                   .count());
+}
+
+uint32_t GetTickCount() { return static_cast<uint32_t>(HighResolutionNanos() / 1000000u); }
+
+long ClockMs() { return static_cast<long>(HighResolutionNanos() / 1000000u); }
+
+void Sleep(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SetTestClock(const uint64_t* nanos) { g_testClock.store(nanos); }
+
+void Srand(unsigned seed) { g_randState = seed; }
+
+int Rand() {
+  g_randState = g_randState * 214013u + 2531011u;
+  return static_cast<int>((g_randState >> 16) & 0x7FFF);
+}
+
+// ---- threads and locks --------------------------------------------------------------------
+
+bool StartThread(ThreadProc proc, void* arg) {
+  try {
+    std::thread(proc, arg).detach();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+struct Mutex {
+  std::recursive_timed_mutex lock;
+};
+
+struct Event {
+  std::mutex lock;
+  std::condition_variable signal;
+  bool set = false;
+  bool manualReset = false;
+};
+
+namespace {
+
+std::mutex g_namesLock;
+std::map<std::string, std::unique_ptr<Mutex>> g_mutexes;
+std::map<std::string, std::unique_ptr<Event>> g_events;
+
+}  // namespace
+
+Mutex* OpenMutex(const char* name) {
+  std::lock_guard guard(g_namesLock);
+  auto& slot = g_mutexes[name ? name : ""];
+  if (!slot) slot = std::make_unique<Mutex>();
+  return slot.get();
+}
+
+void LockMutex(Mutex* mutex) {
+  if (!IsMainThread()) {
+    mutex->lock.lock();
+    return;
+  }
+  // The main thread waits in short slices and keeps the window answering in between.
+  while (!mutex->lock.try_lock_for(std::chrono::milliseconds(5))) {
+    if (PumpProc pump = g_waitPump.load()) pump();
+  }
+}
+
+bool TryLockMutex(Mutex* mutex) { return mutex->lock.try_lock(); }
+
+void UnlockMutex(Mutex* mutex) { mutex->lock.unlock(); }
+
+Event* OpenEvent(const char* name, bool manualReset) {
+  std::lock_guard guard(g_namesLock);
+  auto& slot = g_events[name ? name : ""];
+  if (!slot) {
+    slot = std::make_unique<Event>();
+    slot->manualReset = manualReset;
+  }
+  return slot.get();
+}
+
+void SetEvent(Event* event) {
+  {
+    std::lock_guard guard(event->lock);
+    event->set = true;
+  }
+  event->signal.notify_all();
+}
+
+void ResetEvent(Event* event) {
+  std::lock_guard guard(event->lock);
+  event->set = false;
+}
+
+bool WaitEvent(Event* event, uint32_t milliseconds) {
+  std::unique_lock guard(event->lock);
+  const auto ready = [event] { return event->set; };
+  bool signalled;
+  if (milliseconds == 0xFFFFFFFFu) {
+    event->signal.wait(guard, ready);
+    signalled = true;
+  } else {
+    signalled = event->signal.wait_for(guard, std::chrono::milliseconds(milliseconds), ready);
+  }
+  if (signalled && !event->manualReset) event->set = false;
+  return signalled;
+}
+
+void MarkMainThread() { g_mainThread = std::this_thread::get_id(); }
+
+bool IsMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+void SetWaitPump(PumpProc pump) { g_waitPump.store(pump); }
+
+}  // namespace os

@@ -1,0 +1,102 @@
+// Placeholders of the golf-play services; see pending.h for what a neutral answer means here.
+#include "play/pending.h"
+
+#include "core/errors.h"
+#include "platform/system.h"
+
+namespace {
+
+// Right-handed until GOLF.CFG says otherwise.
+u8 g_defaultHandedness = 1;
+u16 g_planViewOpen = 0;
+
+}  // namespace
+
+// Placeholder: start-up and shutdown of the game flow and the player table.
+void PlrClearAll(u16 /*mode*/) {}
+ErrorCode PlrResetAll() { return kErrNone; }
+ErrorCode GamInit() { return kErrNone; }
+void GamShutdown() {}
+void GamEnterMainMenu() {}
+void BflInitClubTable() {}
+void WndSetActive(u16 /*on*/) {}
+void PlrSetDefaultLeftHanded(u8 flag) { g_defaultHandedness = flag; }
+u8 PlrGetDefaultLeftHanded() { return g_defaultHandedness; }
+
+// Placeholder: music and the speaker.
+void GamStartMusic(u32 /*leaderboard*/) {}
+void GamRunMusicFade(u16 /*speed*/) {}
+void GamFadeOutMusic(u16 /*steps*/) {}
+void GamBeep(u16 /*kind*/) {}
+
+// Placeholder: the mouse swing.
+u16 MouCalibrationNeeded() { return 0; }
+ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
+void MouWaitMilliseconds(u16 milliseconds) { os::Sleep(milliseconds); }
+i32 MouGetClubMaxDistance(u8 /*club*/) { return 0; }
+
+// Placeholder: the current player; none is ever current.
+i32* PlrGetBallPositionOrDefault(i32 out[3]) {
+  out[0] = kPlrDefaultBallCoordinate;
+  out[1] = kPlrDefaultBallCoordinate;
+  out[2] = kPlrDefaultBallCoordinate;
+  return out;
+}
+
+void PlrGetBallPosition(WorldPos* out) {
+  ErrFatalMessage("Requesting info from invalid current player!");
+  // Only reached while the machine is being taken down, when a fatal error returns: the caller
+  // still reads *out, so give it the report's default rather than whatever was there.
+  *out = WorldPos{kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate};
+}
+
+ErrorCode PlrSetBallPosition(const WorldPos* /*position*/) { return kErrNone; }
+
+ErrorCode PlrGetPhoto(u16* out) {
+  *out = 0;
+  return kErrNone;
+}
+
+u16 PlrGetPhotoNumber() { return 0; }
+u16 PlrIsRightHanded() { return 1; }
+i16 PlrGetAimAngleFromView(const WorldPos* /*position*/, i16 /*screenX*/) { return 0; }
+
+u16 PlrGetGolferScreenBox(i16* /*left*/, i16* /*right*/, i16* /*height*/, i32 /*depth*/) {
+  return kErrPositionNotInPhoto;
+}
+
+ErrorCode PlrStartHole(u8 /*hole*/) { return kErrNone; }
+void PlrAdvanceSimulatedGroups() {}
+u8 PlrGetClub() { return 0; }
+u8 PlrGetSwingID() { return 0; }
+LieWord PlrGetLie() { return 0; }
+
+// Placeholder: the ball flight; no shot is in flight.
+void BflBounceOffObject(f64 /*velocity*/[3], f64 /*spin*/[3], u8 /*material*/) {}
+u16 BflAdvanceToTime(i32 /*elapsedTicks*/, WorldPos* /*ball*/, WorldPos* /*shadow*/) { return 0; }
+void BflIntersectGround(const WorldPos* /*start*/, WorldPos* out, const WorldPos* end) { *out = *end; }
+i32 BflGetShotStatistic(u16 /*index*/) { return 0; }
+i32 BflGetBallDepthSeed() { return 0; }
+
+// Placeholder: drawing the play screen; there is none.
+void GamRedrawScene() {}
+void GamDrawPlayerBall(const WorldPos* /*ball*/, const WorldPos* /*shadow*/, u16 /*pass*/,
+                       BallMarkerRecord* /*marker*/, u16 /*target*/) {}
+void GamPaceFrame(u16 /*first*/) {}
+void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
+i16 GamPanelWindowProc(WinHandle /*hwnd*/, WindowMessage /*msg*/, u16 /*wParam*/, u32 /*lParam*/) {
+  return 0;
+}
+void GamResetPlayButtons() {}
+void GamRedrawBallsAndPresent() {}
+u16 GamIsPlanViewOpen() { return g_planViewOpen; }
+void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
+u16 GamIsSavedShotPlayback() { return 0; }
+
+// Placeholder: course conditions; every match option 0, no wind.
+void GndLoadGroundEffects() {}
+u32 MatchGetOption(u16 /*option*/) { return 0; }
+i32 MatchGetExtOption(u16 /*option*/) { return 0; }
+u16 WndGetCloudScale() { return 0; }
+u16 WndGetFlagWave() { return 0; }
+f64 WndGetSpeedMph() { return 0.0; }

@@ -1,0 +1,159 @@
+// Golf play services that the core, the display and window system and the course scene call:
+// placeholders until the golf-play modules (players, game flow, ball flight, mouse swing, wind,
+// ground effects, match options) are written.
+//
+// Each golf-play module, when it is written, takes its functions from here: it moves the
+// declaration into its own header, deletes the placeholder from this file, and callers change
+// only their #include. Until then every function gives the neutral answer of a game in which no
+// player is current and no shot is in flight: start-up steps succeed (0), nothing is drawn, no
+// ball moves, queries answer 0 (no photograph, club 0, lie 0, no wind). The one exception is
+// PlrGetBallPosition, which is fatal with no current player, as the real one is.
+#pragma once
+
+#include <array>
+
+#include "core/types.h"
+
+// The ball's marker record: ten words that the ball drawing fills (what it drew and where) and
+// that GamDrawMarkerPair reads back to undo the drawing after a frame has been presented.
+using BallMarkerRecord = std::array<u16, 10>;
+
+// A position in 16.16 metres that the fatal-error report prints when no player is current.
+inline constexpr Fixed kPlrDefaultBallCoordinate = 0xF0000;  // 15.0 m
+
+// ---- Start-up and shutdown ---------------------------------------------------------------------
+// Placeholder: the game flow and the player table. They answer as a start-up that succeeded and
+// opened nothing.
+
+// Clears the 64 player slots; mode 0 also resets the saved-player lists.
+void PlrClearAll(u16 mode);
+// Resets the player table; a nonzero code is fatal for the caller.
+ErrorCode PlrResetAll();
+// Game start-up (window classes of all screens, saved-game folders, flag, ball sprite, sky ...).
+ErrorCode GamInit();
+// Frees the game's blocks, players, saved rounds and flag; the current screen becomes 0.
+void GamShutdown();
+// Opens the first screen (the main menu, or the connection screen after a network launch).
+void GamEnterMainMenu();
+// Fills the ball-flight club table (19 records); called once at start-up.
+void BflInitClubTable();
+// Sets the wind-active word read by the gust generator.
+void WndSetActive(u16 on);
+// Default handedness byte for new players: 0 left-handed, 1 right-handed (from GOLF.CFG).
+void PlrSetDefaultLeftHanded(u8 flag);
+// The byte last stored by PlrSetDefaultLeftHanded (1 until then).
+u8 PlrGetDefaultLeftHanded();
+
+// ---- Music and the speaker -----------------------------------------------------------------------
+// Placeholder: no music plays, so none starts or fades.
+
+// Starts the looping music stream unless music already plays (needs system option 21).
+void GamStartMusic(u32 leaderboard);
+// Fades the playing music out at speed 0..4, pumping messages, and stops the stream.
+void GamRunMusicFade(u16 speed);
+// When music plays, fades it out in `steps` and restores the output rate.
+void GamFadeOutMusic(u16 steps);
+// Kind 3 sounds the PC speaker at 1046 Hz for 200 ms; every other kind does nothing.
+void GamBeep(u16 kind);
+
+// ---- Mouse swing -----------------------------------------------------------------------------------
+// Placeholder: no calibration screen exists yet, so none is asked for.
+
+// 1 when the stored mouse calibration is implausible or belongs to another pointer device.
+u16 MouCalibrationNeeded();
+// Runs the mouse calibration screen and stores the result.
+ErrorCode MouCalibrate(u16 mode);
+// Waits `milliseconds` of real time. The real one keeps window messages, the network and the
+// sound streams going while it waits; this one only sleeps.
+void MouWaitMilliseconds(u16 milliseconds);
+// The club's maximum distance (16.16 metres) for club 0..18; 0 here.
+i32 MouGetClubMaxDistance(u8 club);
+
+// ---- The current player ------------------------------------------------------------------------
+// Placeholder: no player is ever current.
+
+// Copies the current player's ball position into out[0..2] (16.16 metres), or 15.0 m in each
+// coordinate when no player is current; returns out. The fatal-error report calls it, so it
+// must work at any moment, before and after the player table exists.
+i32* PlrGetBallPositionOrDefault(i32 out[3]);
+// Copies the current player's ball position. With no current player it is fatal
+// ("Requesting info from invalid current player!").
+void PlrGetBallPosition(WorldPos* out);
+// Sets the current player's ball position and distance to the pin; returns 0.
+ErrorCode PlrSetBallPosition(const WorldPos* position);
+// The current player's photo number into *out; returns 0.
+ErrorCode PlrGetPhoto(u16* out);
+u16 PlrGetPhotoNumber();
+// 1 right-handed, 0 left-handed (the photo choice and stance fitting then mirror the golfer).
+u16 PlrIsRightHanded();
+// Whole degrees -180..180 between the aim bearing through screen column `screenX` of camera
+// slot 0 and the bearing from that camera's eye to `position`.
+i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX);
+// The golfer's left and right screen x and height in pixels when standing at the photo
+// chooser's point, at camera depth `depth`; 0 when he can be drawn there. With no golfer
+// nothing can be drawn: the placeholder answers 55 and leaves the outputs alone.
+u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth);
+// Puts every player of the group on the tee of `hole`.
+ErrorCode PlrStartHole(u8 hole);
+// In a tournament, advances each simulated group by one hole.
+void PlrAdvanceSimulatedGroups();
+u8 PlrGetClub();        // club 0..18
+u8 PlrGetSwingID();     // swing number in the swing table
+LieWord PlrGetLie();    // the flag is hidden when the low byte is 1
+
+// ---- Ball flight ---------------------------------------------------------------------------------
+// Placeholder: no shot is ever in flight; positions and vectors are left as they are.
+
+// Runs the bounce off a solid for `material` (1 .. highest material of MATTER.TXT); velocity
+// and spin are in the contact frame (y along the surface normal) and change in place.
+void BflBounceOffObject(f64 velocity[3], f64 spin[3], u8 material);
+// Steps the flight to `elapsedTicks` since launch and fills the ball's position and its shadow
+// point; the result is kept as word 0 of the ball's marker record.
+u16 BflAdvanceToTime(i32 elapsedTicks, WorldPos* ball, WorldPos* shadow);
+// Where the segment start..end meets the landscape, into *out. The placeholder writes `end`.
+void BflIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end);
+// Index 0 and 1: two values of the last flight; 2: the last shot's heading as an Angle16.
+i32 BflGetShotStatistic(u16 index);
+// Low 16 bits: (-CamGetLastDepth()) % 8847, from which the ball sprite picks its image.
+i32 BflGetBallDepthSeed();
+
+// ---- Drawing the play screen ---------------------------------------------------------------------
+// Placeholder: there is no play screen yet, so there is nothing to draw or present.
+
+// Redraws the course scene once (divots, all balls), then draws the overlay frame.
+void GamRedrawScene();
+// Draws the ball and its shadow into the back buffer at its depth; `pass` 1 starts a sequence;
+// `target` 32767 stands for all players (the back buffer).
+void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass,
+                       BallMarkerRecord* marker, u16 target);
+// Presents the back buffer at a steady frame rate; `first` 1 restarts the timing.
+void GamPaceFrame(u16 first);
+// Undoes what the ball drawing recorded in `marker`.
+void GamDrawMarkerPair(BallMarkerRecord* marker);
+// Window procedure of class 32 (the play window 200 and its panels).
+i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// Refreshes the club and stance windows and the in-game panel after the green grid toggles.
+void GamResetPlayButtons();
+// Draws all balls and presents the frame.
+void GamRedrawBallsAndPresent();
+// The plan-view-open flag: set by a click in the plan view; the aim line stops blinking.
+u16 GamIsPlanViewOpen();
+void GamSetPlanViewOpen(u16 open);
+// 1 while a saved shot is replayed.
+u16 GamIsSavedShotPlayback();
+
+// ---- Course conditions -----------------------------------------------------------------------------
+// Placeholder: the match options are all 0 and there is no wind.
+
+// Reads GROUNDFX.TXT of the course folder.
+void GndLoadGroundEffects();
+// Match option 0..23 (a u16 value).
+u32 MatchGetOption(u16 option);
+// Extended match option 24..33; option 24 non-zero is a tournament with simulated groups.
+i32 MatchGetExtOption(u16 option);
+// Cloud scale 0..256: match option 10 x 256 / 100 (100 while a lesson runs).
+u16 WndGetCloudScale();
+// The flag's side: 0 the cloth flies to the right of the pole.
+u16 WndGetFlagWave();
+// Wind speed in mph.
+f64 WndGetSpeedMph();

@@ -1,0 +1,53 @@
+// Game-screen services that the core, the display and window system and the course scene call:
+// placeholders until the lessons, the FB bar, the saved-shot replay and the play screen's
+// panels are written.
+//
+// Each of those modules, when it is written, takes its functions from here: it moves the
+// declaration into its own header, deletes the placeholder from this file, and callers change
+// only their #include. Until then every function gives the neutral answer of a program in
+// which no lesson runs, no lesson file waits, the FB bar and the lower panels are not shown and
+// no saved shot is replayed: flags 0, rectangles left alone, tee positions at the origin.
+#pragma once
+
+#include "core/types.h"
+
+// ---- Lessons --------------------------------------------------------------------------------------
+// Placeholder: no lesson file is ever found, so no lesson runs.
+
+// 1 when "lesson.txt" exists in the current folder or on a CD-ROM drive.
+u16 LesLessonFileExists();
+// Starts the lesson mode for the waiting lesson file; 0 when it cannot start (the file is then
+// deleted and the caller opens the main menu).
+u16 LesStartLessonMode();
+// Allows the lessons module to load the lesson text files.
+void LesEnableLessonText();
+// 1 while a lesson or practice session runs.
+u16 LesIsLessonActive();
+// 1 while a lesson is played on a course hole.
+u16 LesIsCourseLesson();
+// While a lesson or course lesson runs: the panel rectangle (0, 368, 640, 480) as x0, y0, x1,
+// y1 and 1; else 0 with the rectangle untouched.
+u16 LesGetPanelRect(u16 rect[4]);
+// Advances the lesson's teletype channel; 3 when text and speech have finished (the answer of
+// the placeholder: there is no lesson text).
+u16 LesStepLessonText();
+// The position where the lesson's ball starts, into *out; returns out.
+WorldPos* LesGetLessonTee(WorldPos* out);
+
+// ---- FB bar -----------------------------------------------------------------------------------------
+// Placeholder: the FB bar (window 359) is never shown.
+
+// 1 when the FB bar window exists and is shown.
+u16 FbbIsBarVisible();
+// Clears the bytes of the 8-bit mask block where the bar's picture is opaque inside the
+// rectangle x0, y0, x1, y1 that the block covers.
+void FbbMaskBarArea(MemHandle mask, const i16 rect[4]);
+
+// ---- Play screen --------------------------------------------------------------------------------
+// Placeholder: no saved shot is replayed and the lower panels are not shown.
+
+// The tee position of the saved shot being replayed, into *out; returns out.
+WorldPos* GamGetSavedShotTee(WorldPos* out);
+// When either lower panel of the play screen is shown: 1 and the rectangle 0, 0, 640, 368;
+// else 0 with the rectangle untouched.
+u16 GscGetLowerPanelRect(i16 rect[4]);

@@ -1,0 +1,45 @@
+// mkdata: writes the complete demo data tree the game reads, in the game's own formats, from
+// nothing but this program. Usage: mkdata --out FOLDER
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "startfolder.h"
+
+namespace {
+
+bool MakeFolder(const std::string& path) {
+  std::string partial;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || (path[i] == '/' && i > 0)) {
+      mkdir(partial.c_str(), 0755);
+    }
+    if (i < path.size()) partial += path[i];
+  }
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "usage: mkdata --out FOLDER\n");
+    return 2;
+  }
+  if (!MakeFolder(out) || !MakeFolder(out + "/cd/TEEMARK")) {
+    std::fprintf(stderr, "mkdata: cannot make the folder %s\n", out.c_str());
+    return 1;
+  }
+  if (!MkWriteStartFolder(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the start folder in %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
