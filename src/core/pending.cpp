@@ -112,6 +112,9 @@ std::array<PendingBlock, 3500> g_pendingBlocks;
 PendingBlock& PendingSlot(MemHandle handle) {
   if (handle < 21 || handle >= 21 + g_pendingBlocks.size() || !g_pendingBlocks[handle - 21].data) {
     ErrFatalMessage("MemGetPointerFromID: %d is not a legal memory handle", handle);
+    static PendingBlock none;  // only reached while shutting down
+    none = PendingBlock{};
+    return none;
   }
   return g_pendingBlocks[handle - 21];
 }

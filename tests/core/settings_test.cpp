@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace {
 class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Unique per run: builds in other work trees may run the same test at the same time.
     path_ = testing::TempDir() + "settings_test_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+            std::to_string(std::random_device{}()) + ".ini";
     std::remove(path_.c_str());
   }
   void TearDown() override { std::remove(path_.c_str()); }
@@ -167,13 +170,14 @@ TEST(SettingsPath, BareNamesReachTheFileInTheCurrentFolder) {
   const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path folder = testing::TempDir();
   std::filesystem::current_path(folder);
-  std::remove("settings_test_bare.ini");
-  EXPECT_EQ(IniWriteString("settings_test_bare.ini", "GLOBAL", "ADDRESS", "5 6 7 8"), 0);
+  const std::string name = "settings_test_bare_" + std::to_string(std::random_device{}()) + ".ini";
+  EXPECT_EQ(IniFileExists(name.c_str()), 0);
+  EXPECT_EQ(IniWriteString(name.c_str(), "GLOBAL", "ADDRESS", "5 6 7 8"), 0);
   char value[kIniValueSize];
-  EXPECT_EQ(IniGetString("settings_test_bare.ini", "GLOBAL", "ADDRESS", value), 1);
+  EXPECT_EQ(IniGetString(name.c_str(), "GLOBAL", "ADDRESS", value), 1);
   EXPECT_STREQ(value, "5 6 7 8");
-  EXPECT_EQ(IniFileExists("settings_test_bare.ini"), 1);
-  std::remove("settings_test_bare.ini");
+  EXPECT_EQ(IniFileExists(name.c_str()), 1);
+  std::remove(name.c_str());
   std::filesystem::current_path(before);
 }
 

@@ -240,7 +240,8 @@ TEST(UtilityCipher, RoundTripsWithTheDemoDataWriter) {
 }
 
 TEST(UtilityCipher, DecipherReadsTheWritersFile) {
-  const std::string path = testing::TempDir() + "utility_test_hole.inf";
+  const std::string path =
+      testing::TempDir() + "utility_test_hole_" + std::to_string(std::random_device{}()) + ".inf";
   const std::vector<u8> plain = Bytes("Demo Links\r\nBEARING:12.5\r\nPIN:10.0,-3.5\r\n");
   ASSERT_TRUE(mkdata::WriteEncipheredFile(path, plain));
   std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@ namespace {
 class ProfileTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Unique per run: builds in other work trees may run the same test at the same time.
     path_ = testing::TempDir() + "profile_test_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+            std::to_string(std::random_device{}()) + ".ini";
     std::remove(path_.c_str());
   }
   void TearDown() override { std::remove(path_.c_str()); }
