@@ -9,7 +9,7 @@
 
 namespace {
 
-u32 RandomState = 0;
+u32 g_randomState = 0;
 
 u32 ReadWord(const u8* bytes) {
   return static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 |
@@ -44,11 +44,11 @@ u8* AllocateLike(MemHandle handle, u32 size, MemHandle* replacement) {
 
 }  // namespace
 
-void UtlSeedRandom(u32 seed) { RandomState = seed; }
+void UtlSeedRandom(u32 seed) { g_randomState = seed; }
 
 u32 UtlRandom() {
-  RandomState = RandomState * 1664525u + 1013904223u;
-  return RandomState;
+  g_randomState = g_randomState * 1664525u + 1013904223u;
+  return g_randomState;
 }
 
 i32 UtlRandomRange(i16 n) {

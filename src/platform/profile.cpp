@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 namespace prof {
 namespace {
@@ -69,7 +69,7 @@ Line ParseLine(std::string text) {
 struct Profile {
   std::vector<Line> lines;
   std::string eol = "\r\n";  // for the lines we add: the file's first break, else Windows'
-  bool exists = false;        // the file could be read
+  bool exists = false;       // the file could be read
 };
 
 Profile LoadProfile(const char* path) {
@@ -176,8 +176,9 @@ std::vector<std::string> SectionNames(const Profile& profile) {
   std::vector<std::string> names;
   for (const Line& line : profile.lines) {
     if (line.kind != LineKind::kSection) continue;
-    const bool seen = std::any_of(names.begin(), names.end(),
-                                  [&](const std::string& name) { return SameName(name, line.name); });
+    const bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return SameName(name, line.name);
+    });
     if (!seen) names.push_back(line.name);
   }
   return names;
@@ -188,8 +189,9 @@ std::vector<std::string> KeyNames(const Profile& profile, const SectionRange& ra
   for (size_t i = range.header + 1; i < range.end; ++i) {
     const Line& line = profile.lines[i];
     if (line.kind != LineKind::kKey) continue;
-    const bool seen = std::any_of(names.begin(), names.end(),
-                                  [&](const std::string& name) { return SameName(name, line.name); });
+    const bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return SameName(name, line.name);
+    });
     if (!seen) names.push_back(line.name);
   }
   return names;

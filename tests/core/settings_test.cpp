@@ -45,7 +45,8 @@ const char* const kLinkFile =
     "ConnectTimeOut=45\n"
     "Broken=null_entry\n"
     "Shouting=NULL_ENTRY\n"
-    "Long=" "0123456789012345678901234567890123456789012345678901234567890123456789\n"
+    "Long="
+    "0123456789012345678901234567890123456789012345678901234567890123456789\n"
     "Numeric=12abc\n"
     "Letters=abc\n"
     "Negative= -300 \n"
@@ -66,7 +67,7 @@ TEST_F(SettingsTest, StringsAreAbsentWhenTheyReadAsNullEntry) {
       {"GLOBAL", "ADDRESS", 1, "1 2 3 4"},
       {"global", "address", 1, "1 2 3 4"},
       {"GLOBAL", "Empty", 1, ""},
-      {"GLOBAL", "Broken", 0, "NULL_ENTRY"},    // a stored "NULL_ENTRY" in any case is absence
+      {"GLOBAL", "Broken", 0, "NULL_ENTRY"},  // a stored "NULL_ENTRY" in any case is absence
       {"GLOBAL", "Shouting", 0, "NULL_ENTRY"},
       {"GLOBAL", "Missing", 0, "NULL_ENTRY"},
       {"Nowhere", "ADDRESS", 0, "NULL_ENTRY"},
@@ -190,7 +191,8 @@ struct Item {
 
 std::vector<int> Keys(const LstNode* head) {
   std::vector<int> keys;
-  for (; head != nullptr; head = head->next) keys.push_back(reinterpret_cast<const Item*>(head)->key);
+  for (; head != nullptr; head = head->next)
+    keys.push_back(reinterpret_cast<const Item*>(head)->key);
   return keys;
 }
 
@@ -198,7 +200,7 @@ std::vector<int> Keys(const LstNode* head) {
 i32 ByKey(const LstNode* node, const LstNode* newNode, void* context) {
   ++*static_cast<int*>(context);
   return reinterpret_cast<const Item*>(node)->key > reinterpret_cast<const Item*>(newNode)->key ? 0
-                                                                                                 : 1;
+                                                                                                : 1;
 }
 
 TEST(SettingsList, PushInsertAndRemove) {

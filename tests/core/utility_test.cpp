@@ -81,9 +81,9 @@ TEST(UtilityRandom, SequenceFromKnownSeeds) {
 
 TEST(UtilityRandom, RangeScalesTheNewState) {
   UtlSeedRandom(0);
-  EXPECT_EQ(UtlRandomRange(10), 2);   // 10 x 1013904223 / 2^32 = 2.36
-  EXPECT_EQ(UtlRandomRange(10), 2);   // 10 x 1196435762 / 2^32 = 2.79
-  EXPECT_EQ(UtlRandomRange(-7), -5);  // -7 x 3519870697 / 2^32 = -5.74, truncated toward 0
+  EXPECT_EQ(UtlRandomRange(10), 2);     // 10 x 1013904223 / 2^32 = 2.36
+  EXPECT_EQ(UtlRandomRange(10), 2);     // 10 x 1196435762 / 2^32 = 2.79
+  EXPECT_EQ(UtlRandomRange(-7), -5);    // -7 x 3519870697 / 2^32 = -5.74, truncated toward 0
   EXPECT_EQ(UtlRandom(), 2868466484u);  // each call advanced the one state once
 
   UtlSeedRandom(1013904223u * 0xFEE058C5u * 0xFFFFFFFFu);  // the predecessor of state 0
@@ -109,7 +109,7 @@ TEST(UtilityFixed, ArithmeticTable) {
   EXPECT_EQ(UtlFixedMul(-1, 1), -1);  // an arithmetic shift rounds toward minus infinity
   EXPECT_EQ(UtlFixedMul(0x7FFF0000, 0x10000), 0x7FFF0000);  // needs the 64-bit product
 
-  EXPECT_EQ(UtlApproxLength(3, -4), 5);   // 4 + 3 / 2 (shifted)
+  EXPECT_EQ(UtlApproxLength(3, -4), 5);  // 4 + 3 / 2 (shifted)
   EXPECT_EQ(UtlApproxLength(-10, 0), 10);
   EXPECT_EQ(UtlApproxLength(7, 7), 10);
   EXPECT_EQ(UtlApproxLength(std::numeric_limits<i32>::min(), 0), std::numeric_limits<i32>::min());
@@ -118,10 +118,16 @@ TEST(UtilityFixed, ArithmeticTable) {
     f32 value;
     i32 fixed;
   } conversions[] = {
-      {-1.5f, -98304}, {0.5f, 32768}, {0.0f, 0}, {1.0f / 131072.0f, 1},  // half up
-      {-1.0f / 131072.0f, -1},                                           // half away from zero
-      {1.0f / 262144.0f, 0}, {100.25f, 6569984}, {1e12f, std::numeric_limits<i32>::max()},
-      {-1e12f, std::numeric_limits<i32>::min()}, {std::nanf(""), 0},
+      {-1.5f, -98304},
+      {0.5f, 32768},
+      {0.0f, 0},
+      {1.0f / 131072.0f, 1},    // half up
+      {-1.0f / 131072.0f, -1},  // half away from zero
+      {1.0f / 262144.0f, 0},
+      {100.25f, 6569984},
+      {1e12f, std::numeric_limits<i32>::max()},
+      {-1e12f, std::numeric_limits<i32>::min()},
+      {std::nanf(""), 0},
   };
   for (const auto& c : conversions) EXPECT_EQ(UtlFloatToFixed(&c.value), c.fixed) << c.value;
 }
@@ -218,8 +224,8 @@ TEST(UtilityCipher, RoundTripsWithTheDemoDataWriter) {
     const u32 start = fill();
 
     // The demo data writer enciphers exactly as the game does from the same state...
-    mkdata::CipherRandom random{start};
-    const std::vector<u8> written = mkdata::EncipherBytes(plain, random);
+    MkCipherRandom random{start};
+    const std::vector<u8> written = MkEncipherBytes(plain, random);
     ASSERT_EQ(written.size(), size + 12u);
     UtlSeedRandom(start);
     MemHandle handle = BlockOf(plain);
@@ -243,7 +249,7 @@ TEST(UtilityCipher, DecipherReadsTheWritersFile) {
   const std::string path =
       testing::TempDir() + "utility_test_hole_" + std::to_string(std::random_device{}()) + ".inf";
   const std::vector<u8> plain = Bytes("Demo Links\r\nBEARING:12.5\r\nPIN:10.0,-3.5\r\n");
-  ASSERT_TRUE(mkdata::WriteEncipheredFile(path, plain));
+  ASSERT_TRUE(MkWriteEncipheredFile(path, plain));
   std::FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   std::vector<u8> loaded(plain.size() + 100);
@@ -283,8 +289,8 @@ TEST(UtilityCipher, RefusesFilesWithoutTheMarkOrTooShort) {
   ExpectRefused(wrongMark, 25, kErrNotEnciphered);
 
   // 12 bytes is a well-formed cipher of nothing, but the game wants at least one plain byte.
-  mkdata::CipherRandom random{1};
-  ExpectRefused(mkdata::EncipherBytes({}, random), 12, kErrNotEnciphered);
+  MkCipherRandom random{1};
+  ExpectRefused(MkEncipherBytes({}, random), 12, kErrNotEnciphered);
   ExpectRefused(std::vector<u8>(cipher.begin(), cipher.begin() + 3), 3, kErrNotEnciphered);
 
   // A length the block does not hold would have the decipher read past its end.
@@ -331,14 +337,15 @@ TEST(UtilityCipher, GarbledFilesNeverReadOutsideTheirBlock) {
   // Random damage anywhere: the answer is an error with the block unchanged, or a plain block
   // 12 bytes shorter. Run under the address sanitizer, any read past a block shows here.
   std::mt19937 noise(2024);
-  mkdata::CipherRandom random{77};
+  MkCipherRandom random{77};
   std::vector<u8> plain(200);
   for (u8& byte : plain) byte = static_cast<u8>(noise());
-  const std::vector<u8> cipher = mkdata::EncipherBytes(plain, random);
+  const std::vector<u8> cipher = MkEncipherBytes(plain, random);
   for (int round = 0; round < 300; ++round) {
     std::vector<u8> damaged(cipher.begin(), cipher.begin() + 1 + noise() % cipher.size());
     const int flips = static_cast<int>(noise() % 4);
-    for (int f = 0; f < flips; ++f) damaged[noise() % damaged.size()] ^= static_cast<u8>(1 + noise() % 255);
+    for (int f = 0; f < flips; ++f)
+      damaged[noise() % damaged.size()] ^= static_cast<u8>(1 + noise() % 255);
     MemHandle handle = BlockOf(damaged);
     const MemHandle before = handle;
     u32 length = static_cast<u32>(damaged.size());

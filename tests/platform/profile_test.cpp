@@ -82,13 +82,13 @@ TEST_F(ProfileTest, ReadsValuesByTheWin32Rules) {
       {"GLOBAL", "Quoted", "  spaced value  "},  // matching quotes go, what is inside stays
       {"GLOBAL", "Single", "x"},
       {"GLOBAL", "Unbalanced", "\"open"},
-      {"GLOBAL", "Empty", ""},                   // present but empty: not the default
+      {"GLOBAL", "Empty", ""},  // present but empty: not the default
       {"GLOBAL", "Comment", "value ; not a comment"},
-      {"GLOBAL", "Hidden", "DEFAULT"},           // a comment line is no key
+      {"GLOBAL", "Hidden", "DEFAULT"},  // a comment line is no key
       {"GLOBAL", "no equals sign here", "DEFAULT"},
-      {"GLOBAL", "orphan", "DEFAULT"},           // lines before the first section belong nowhere
-      {"GLOBAL", "Late", "DEFAULT"},             // only the first of two same-named sections
-      {"Direct Link", "enabled", "YES"},         // blanks inside the brackets do not count
+      {"GLOBAL", "orphan", "DEFAULT"},    // lines before the first section belong nowhere
+      {"GLOBAL", "Late", "DEFAULT"},      // only the first of two same-named sections
+      {"Direct Link", "enabled", "YES"},  // blanks inside the brackets do not count
       {"DIRECT LINK", "Address", "second section"},
       {"Missing", "Address", "DEFAULT"},
       {"GLOBAL", "Missing", "DEFAULT"},
@@ -115,11 +115,11 @@ TEST_F(ProfileTest, EnumeratesSectionsAndKeys) {
   EXPECT_EQ(Split(list, length), (std::vector<std::string>{"GLOBAL", "Direct Link"}));
   EXPECT_EQ(list[length], '\0');
 
-  length = prof::GetPrivateProfileString("global", nullptr, "DEFAULT", list, sizeof list,
-                                         path_.c_str());
+  length =
+      prof::GetPrivateProfileString("global", nullptr, "DEFAULT", list, sizeof list, path_.c_str());
   EXPECT_EQ(Split(list, length),
-            (std::vector<std::string>{"Address", "ConnectWindows", "Quoted", "Single",
-                                      "Unbalanced", "Empty", "Comment"}));
+            (std::vector<std::string>{"Address", "ConnectWindows", "Quoted", "Single", "Unbalanced",
+                                      "Empty", "Comment"}));
   length = prof::GetPrivateProfileString("Missing", nullptr, "DEFAULT", list, sizeof list,
                                          path_.c_str());
   EXPECT_EQ(length, 0u);
@@ -148,8 +148,8 @@ TEST_F(ProfileTest, ReadsIntegers) {
   const struct {
     const char* key;
     int32_t expected;
-  } cases[] = {{"a", 42}, {"b", -17}, {"c", 12}, {"d", 0}, {"e", 5}, {"f", 8}, {"g", 77},
-               {"missing", 5}};
+  } cases[] = {{"a", 42}, {"b", -17}, {"c", 12}, {"d", 0},
+               {"e", 5},  {"f", 8},   {"g", 77}, {"missing", 5}};
   for (const auto& c : cases) {
     EXPECT_EQ(prof::GetPrivateProfileInt("N", c.key, 5, path_.c_str()), c.expected) << c.key;
   }
@@ -204,18 +204,17 @@ TEST_F(ProfileTest, RefusesWritesThatWouldBreakTheFile) {
     const char* key;
     const char* value;
   } refused[] = {
-      {nullptr, "x", "1"},      {"", "x", "1"},          {"A]", "x", "1"},
-      {"A", "", "1"},           {"A", "k=v", "1"},       {"A", ";k", "1"},
-      {"A", "[k", "1"},         {"A", "x", "two\nlines"}, {"A\n[B", "x", "1"},
-      {"A", "x\r", "1"},
+      {nullptr, "x", "1"}, {"", "x", "1"},    {"A]", "x", "1"}, {"A", "", "1"},
+      {"A", "k=v", "1"},   {"A", ";k", "1"},  {"A", "[k", "1"}, {"A", "x", "two\nlines"},
+      {"A\n[B", "x", "1"}, {"A", "x\r", "1"},
   };
   for (const auto& c : refused) {
     EXPECT_FALSE(prof::WritePrivateProfileString(c.section, c.key, c.value, path_.c_str()))
         << (c.section ? c.section : "(null)") << " / " << c.key << " / " << c.value;
   }
   EXPECT_EQ(ReadFile(), "[A]\nx=1\n");
-  EXPECT_FALSE(prof::WritePrivateProfileString("A", "x", "1",
-                                               (testing::TempDir() + "no/such/folder.ini").c_str()));
+  EXPECT_FALSE(prof::WritePrivateProfileString(
+      "A", "x", "1", (testing::TempDir() + "no/such/folder.ini").c_str()));
 }
 
 TEST_F(ProfileTest, GarbledFilesReadSanely) {

@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-namespace mkdata {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'E', 'n', 'C', 'r'};
@@ -19,12 +18,12 @@ uint32_t LittleEndianAt(std::span<const uint8_t> bytes, size_t offset) {
 
 }  // namespace
 
-uint32_t CipherRandom::Next() {
+uint32_t MkCipherRandom::Next() {
   state = static_cast<uint32_t>(static_cast<uint64_t>(state) * 1664525u + 1013904223u);
   return state;
 }
 
-std::vector<uint8_t> EncipherBytes(std::span<const uint8_t> plain, CipherRandom& random) {
+std::vector<uint8_t> MkEncipherBytes(std::span<const uint8_t> plain, MkCipherRandom& random) {
   std::vector<uint8_t> out;
   out.reserve(plain.size() + 12);
   random.Next();  // one value is drawn and thrown away before the seed
@@ -46,13 +45,13 @@ std::vector<uint8_t> EncipherBytes(std::span<const uint8_t> plain, CipherRandom&
   return out;
 }
 
-bool WriteEncipheredFile(const std::string& path, std::span<const uint8_t> plain, uint32_t state) {
-  CipherRandom random{state};
-  const std::vector<uint8_t> bytes = EncipherBytes(plain, random);
+bool MkWriteEncipheredFile(const std::string& path, std::span<const uint8_t> plain,
+                           uint32_t state) {
+  MkCipherRandom random{state};
+  const std::vector<uint8_t> bytes = MkEncipherBytes(plain, random);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) return false;
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file.flush());
 }
-
-}  // namespace mkdata

@@ -13,22 +13,18 @@
 #include <string>
 #include <vector>
 
-namespace mkdata {
-
 // The generator state the enciphering draws from and leaves behind, as the game's global
 // state would be.
-struct CipherRandom {
+struct MkCipherRandom {
   uint32_t state = 0;
   uint32_t Next();
 };
 
 // The enciphered form of `plain` (12 bytes longer), drawing from `random`.
-std::vector<uint8_t> EncipherBytes(std::span<const uint8_t> plain, CipherRandom& random);
+std::vector<uint8_t> MkEncipherBytes(std::span<const uint8_t> plain, MkCipherRandom& random);
 
 // Enciphers `plain` into the file `path` (replacing it). The seed of the generator is taken
 // from `state`, so that the same inputs always give the same file. False when the file cannot
 // be written.
-bool WriteEncipheredFile(const std::string& path, std::span<const uint8_t> plain,
-                         uint32_t state = 0x5EED7EE5u);
-
-}  // namespace mkdata
+bool MkWriteEncipheredFile(const std::string& path, std::span<const uint8_t> plain,
+                           uint32_t state = 0x5EED7EE5u);
