@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/files.h"
 #include "platform/profile.h"
@@ -95,11 +96,19 @@ u16 IniFileExists(const char* fileName) {
 u16 IniSectionExists(const char* fileName, const char* section) {
   const std::string path = IniResolve(fileName);
   if (path.empty() || section == nullptr) return 0;
-  char names[1024];
-  const u32 length = prof::GetPrivateProfileSectionNames(names, sizeof names, path.c_str());
+  // Start with the 1024 bytes the Windows code used, but grow when the list came back cut
+  // (size - 2), so that a section late in a long file is not reported missing.
+  std::vector<char> names(1024);
+  u32 length = 0;
+  for (;;) {
+    const u32 size = static_cast<u32>(names.size());
+    length = prof::GetPrivateProfileSectionNames(names.data(), size, path.c_str());
+    if (length + 2 < size || size >= (1u << 24)) break;
+    names.resize(names.size() * 4);
+  }
   for (u32 at = 0; at < length && names[at] != '\0';) {
-    if (EqualNoCase(names + at, section)) return 1;
-    at += static_cast<u32>(std::strlen(names + at)) + 1;
+    if (EqualNoCase(names.data() + at, section)) return 1;
+    at += static_cast<u32>(std::strlen(names.data() + at)) + 1;
   }
   return 0;
 }

@@ -129,6 +129,13 @@ u16 UtlSetUnitScale(f64* scale) {
 
 void UtlEncipherFile(MemHandle* handle, u32* length) {
   const u32 plainLength = *length;
+  // A length past the block would read beyond it (and near 4 GB wrap the new size).
+  if (plainLength > MemGetSizeofMemoryBlock(*handle) ||
+      plainLength > 0xFFFFFFFFu - kUtlCipherOverhead) {
+    ErrFatalMessage("UtlEncipherFile: length %u is past the end of block %u", plainLength,
+                    static_cast<unsigned>(*handle));
+    return;
+  }
   UtlRandom();  // the first value is never used
   MemHandle replacement = 0;
   u8* cipher = AllocateLike(*handle, plainLength + kUtlCipherOverhead, &replacement);

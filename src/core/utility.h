@@ -63,7 +63,7 @@ u16 UtlSetUnitScale(f64* scale);
 // Both take the handle and length of a block of the memory manager (a file loaded whole) and
 // replace the block by a new one of the same MemoryId; the handle and length are updated.
 
-// Allocation failures are fatal.
+// Allocation failures, and a length past the end of the block, are fatal.
 void UtlEncipherFile(MemHandle* handle, u32* length);
 // 0, or 28 when the length is below 13, larger than the block or the magic is missing, 29 when
 // the check word does not match. On failure the block stays as it was (the generator has

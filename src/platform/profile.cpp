@@ -175,7 +175,8 @@ uint32_t CopyList(const std::vector<std::string>& names, char* out, uint32_t siz
 std::vector<std::string> SectionNames(const Profile& profile) {
   std::vector<std::string> names;
   for (const Line& line : profile.lines) {
-    if (line.kind != LineKind::kSection) continue;
+    // An empty name ("[]") would end the NUL-separated list early.
+    if (line.kind != LineKind::kSection || line.name.empty()) continue;
     const bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
       return SameName(name, line.name);
     });

@@ -9,22 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
 
 namespace {
 
 class SettingsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // Unique per run: builds in other work trees may run the same test at the same time.
-    path_ = testing::TempDir() + "settings_test_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-            std::to_string(std::random_device{}()) + ".ini";
-    std::remove(path_.c_str());
-  }
-  void TearDown() override { std::remove(path_.c_str()); }
+  void SetUp() override { path_ = folder_ / "test.ini"; }
 
   void WriteFile(const std::string& text) const {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
@@ -36,6 +30,7 @@ class SettingsTest : public testing::Test {
   }
   const char* File() const { return path_.c_str(); }
 
+  testsupport::TempFolder folder_;
   std::string path_;
 };
 
@@ -126,7 +121,7 @@ TEST_F(SettingsTest, WritesKeepTheRestOfTheFile) {
 }
 
 TEST_F(SettingsTest, WriteFailuresAreReported) {
-  const std::string missingFolder = testing::TempDir() + "no_such_folder/GOLFLNK.INI";
+  const std::string missingFolder = folder_ / "no_such_folder/GOLFLNK.INI";
   EXPECT_EQ(IniWriteString(missingFolder.c_str(), "GLOBAL", "ADDRESS", "1"), 1);
   EXPECT_EQ(IniWriteLong(missingFolder.c_str(), "GLOBAL", "ADDRESS", 1), 1);
   // "%lf" of 1e300 is 308 characters, which a 64-character read could never give back.
@@ -143,6 +138,13 @@ TEST_F(SettingsTest, FileAndSectionTests) {
   EXPECT_EQ(IniSectionExists(File(), "link one"), 1);
   EXPECT_EQ(IniSectionExists(File(), "Link"), 0);
   EXPECT_EQ(IniSectionExists(File(), "GLOBAL2"), 0);
+
+  // More section names than a 1024-byte list holds: the last one is still found.
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "[Link number " + std::to_string(i) + "]\nENABLED=NO\n";
+  WriteFile(many);
+  EXPECT_EQ(IniSectionExists(File(), "link number 99"), 1);
+  EXPECT_EQ(IniSectionExists(File(), "link number 100"), 0);
 }
 
 TEST(SettingsPath, BareNamesGoToTheCurrentFolder) {
@@ -169,16 +171,15 @@ TEST(SettingsPath, BareNamesGoToTheCurrentFolder) {
 
 TEST(SettingsPath, BareNamesReachTheFileInTheCurrentFolder) {
   const std::filesystem::path before = std::filesystem::current_path();
-  const std::filesystem::path folder = testing::TempDir();
-  std::filesystem::current_path(folder);
-  const std::string name = "settings_test_bare_" + std::to_string(std::random_device{}()) + ".ini";
-  EXPECT_EQ(IniFileExists(name.c_str()), 0);
-  EXPECT_EQ(IniWriteString(name.c_str(), "GLOBAL", "ADDRESS", "5 6 7 8"), 0);
+  testsupport::TempFolder folder;
+  std::filesystem::current_path(folder.path());
+  EXPECT_EQ(IniFileExists("GOLFLNK.INI"), 0);
+  EXPECT_EQ(IniWriteString("GOLFLNK.INI", "GLOBAL", "ADDRESS", "5 6 7 8"), 0);
+  EXPECT_EQ(testsupport::ReadFile(folder / "GOLFLNK.INI"), "[GLOBAL]\r\nADDRESS=5 6 7 8\r\n");
   char value[kIniValueSize];
-  EXPECT_EQ(IniGetString(name.c_str(), "GLOBAL", "ADDRESS", value), 1);
+  EXPECT_EQ(IniGetString("GOLFLNK.INI", "GLOBAL", "ADDRESS", value), 1);
   EXPECT_STREQ(value, "5 6 7 8");
-  EXPECT_EQ(IniFileExists(name.c_str()), 1);
-  std::remove(name.c_str());
+  EXPECT_EQ(IniFileExists("GOLFLNK.INI"), 1);
   std::filesystem::current_path(before);
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,6 +17,7 @@
 #include "cipher.h"
 #include "core/errors.h"
 #include "core/pending.h"
+#include "support/process.h"
 
 namespace {
 
@@ -216,6 +219,25 @@ TEST(UtilityCipher, DecipheringTheVectorRestoresTheTextAndMovesTheGenerator) {
   MemFreeMemory(&handle);
 }
 
+TEST(UtilityCipherDeathTest, EncipherRefusesALengthPastItsBlock) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  testsupport::TempFolder folder;  // the fatal path leaves its report in the current folder
+  std::filesystem::current_path(folder.path());
+  MemHandle handle = BlockOf(Bytes("short"));
+  u32 length = 6;
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        UtlEncipherFile(&handle, &length);
+      },
+      testing::ExitedWithCode(91), "");
+  EXPECT_EQ(testsupport::ReadFile(folder / "out.txt")
+                .rfind("UtlEncipherFile: length 6 is past the end of block 21\n", 0),
+            0u);
+  MemFreeMemory(&handle);
+  std::filesystem::current_path(before);
+}
+
 TEST(UtilityCipher, RoundTripsWithTheDemoDataWriter) {
   std::mt19937 fill(7);
   for (u32 size = 1; size <= 41; ++size) {
@@ -246,8 +268,8 @@ TEST(UtilityCipher, RoundTripsWithTheDemoDataWriter) {
 }
 
 TEST(UtilityCipher, DecipherReadsTheWritersFile) {
-  const std::string path =
-      testing::TempDir() + "utility_test_hole_" + std::to_string(std::random_device{}()) + ".inf";
+  testsupport::TempFolder folder;
+  const std::string path = folder / "HOLE01.INF";
   const std::vector<u8> plain = Bytes("Demo Links\r\nBEARING:12.5\r\nPIN:10.0,-3.5\r\n");
   ASSERT_TRUE(MkWriteEncipheredFile(path, plain));
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -255,7 +277,6 @@ TEST(UtilityCipher, DecipherReadsTheWritersFile) {
   std::vector<u8> loaded(plain.size() + 100);
   loaded.resize(std::fread(loaded.data(), 1, loaded.size(), file));
   std::fclose(file);
-  std::remove(path.c_str());
   ASSERT_EQ(loaded.size(), plain.size() + 12);
 
   MemHandle handle = BlockOf(loaded);

@@ -6,22 +6,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
 
 namespace {
 
 class ProfileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // Unique per run: builds in other work trees may run the same test at the same time.
-    path_ = testing::TempDir() + "profile_test_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-            std::to_string(std::random_device{}()) + ".ini";
-    std::remove(path_.c_str());
-  }
-  void TearDown() override { std::remove(path_.c_str()); }
+  void SetUp() override { path_ = folder_ / "test.ini"; }
 
   void WriteFile(const std::string& text) const {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
@@ -46,6 +40,7 @@ class ProfileTest : public testing::Test {
     return names;
   }
 
+  testsupport::TempFolder folder_;
   std::string path_;
 };
 
@@ -214,7 +209,7 @@ TEST_F(ProfileTest, RefusesWritesThatWouldBreakTheFile) {
   }
   EXPECT_EQ(ReadFile(), "[A]\nx=1\n");
   EXPECT_FALSE(prof::WritePrivateProfileString(
-      "A", "x", "1", (testing::TempDir() + "no/such/folder.ini").c_str()));
+      "A", "x", "1", (folder_ / "no/such/folder.ini").c_str()));
 }
 
 TEST_F(ProfileTest, GarbledFilesReadSanely) {
