@@ -204,6 +204,21 @@ TEST(UtilityCipher, ThirteenBytesEncipherToTheWorkedVector) {
   MemFreeMemory(&handle);
 }
 
+TEST(UtilityCipher, SkipsAsManyValuesAsTheLastWordSays) {
+  // "WIND:" from seed 0: the one word is x3 0xD1CCF6E9 XOR "WIND" 0x444E4957 = 0x9582BFBE,
+  // whose low three bits (6) skip six values after re-seeding; the seventh, 0x9886F023, is
+  // the check word, and ":" follows.
+  UtlSeedRandom(0);
+  MemHandle handle = BlockOf(Bytes("WIND:"));
+  u32 length = 5;
+  UtlEncipherFile(&handle, &length);
+  EXPECT_EQ(BytesOf(handle, length), FromHex("456e437232295047bebf829523f086983a"));
+  EXPECT_EQ(UtlRandom(), NextState(0x9886F023u));
+  ASSERT_EQ(UtlDecipherFile(&handle, &length), kErrNone);
+  EXPECT_EQ(BytesOf(handle, length), Bytes("WIND:"));
+  MemFreeMemory(&handle);
+}
+
 TEST(UtilityCipher, DecipheringTheVectorRestoresTheTextAndMovesTheGenerator) {
   UtlSeedRandom(99);
   MemHandle handle = BlockOf(FromHex(kVectorCipher));
