@@ -1,8 +1,14 @@
 #include "core/pending.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
 
+#include "core/errors.h"
 #include "core/entry.h"
 #include "core/errors.h"
 #include "platform/display.h"
