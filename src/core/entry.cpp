@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/pending.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "play/pending.h"
@@ -117,6 +118,9 @@ int WinMain() {
 
   // A second copy ends at once and touches nothing, not even the registry.
   if (!os::AcquireInstanceLock(kProductTitle)) os::ExitProcess(0);
+
+  // The start folder is where we were started; its "cd" folder, when there is one, is the disc.
+  fs::SetUpDrives(fs::MapPath(fs::GetCurrentFolder()).value_or("."));
 
   if (ErrLoadWarnings() != 0) ErrShowWarning(0, "WARNINGS.TXT");
 

@@ -7,22 +7,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/clock.h"
 #include "core/entry.h"
 #include "platform/input.h"
 #include "platform/system.h"
 
 namespace {
-
-// ---- neighbours not built yet -------------------------------------------------------------
-
-// Placeholder: the program clock of the maths module (SysGetTicks and the start tick that
-// PtrResetMotion sets) will replace these two.
-u32 gStartTick = 0;
-void SysSetStartTick(u32 tick) { gStartTick = tick; }
-ProgramTicks SysGetTicks() {
-  const u32 elapsedMs = os::GetTickCount() - gStartTick;
-  return static_cast<ProgramTicks>(static_cast<double>(elapsedMs) * 1193.046);
-}
 
 // ---- scan-code tables ---------------------------------------------------------------------
 
@@ -466,7 +456,7 @@ void PtrResetMotion() {
   gRate.low = 0x10000000;
   gRate.high = 0x10000000;
   gRate.lastIntervals = {0x10000, 0x10000};
-  SysSetStartTick(os::GetTickCount());
+  SysResetClock();
 }
 
 u16 PtrResetStatus() {
@@ -534,7 +524,6 @@ void PtrFlushMouse() { InpFlushMouseBuffer(); }
 // ---- tests --------------------------------------------------------------------------------
 
 void InpResetForTests() {
-  gStartTick = 0;
   gKeys = Keyboard{};
   gDevices = Devices{};
   gMouse = MouseSamples{};

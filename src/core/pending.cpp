@@ -12,6 +12,7 @@
 #include "core/entry.h"
 #include "core/errors.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/system.h"
 
 u16 SetupReadIniFile() { return 0; }
@@ -48,7 +49,7 @@ void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
 // Until the window system exists there are no windows to feed: the loop only keeps the window
 // answering and ends when the player closes it.
 i16 WinMainLoop() {
-  while (!disp::QuitRequested()) {
+  while (!disp::QuitRequested() && !in::ScriptWantsQuit()) {
     SysPumpMessages();
     os::Sleep(10);
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "langtext.h"
 #include "startfolder.h"
 
 namespace {
@@ -33,12 +34,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: mkdata --out FOLDER\n");
     return 2;
   }
-  if (!MakeFolder(out) || !MakeFolder(out + "/cd/TEEMARK")) {
+  if (!MakeFolder(out) || !MakeFolder(out + "/DATA") || !MakeFolder(out + "/cd/TEEMARK")) {
     std::fprintf(stderr, "mkdata: cannot make the folder %s\n", out.c_str());
     return 1;
   }
   if (!MkWriteStartFolder(out)) {
     std::fprintf(stderr, "mkdata: cannot write the start folder in %s\n", out.c_str());
+    return 1;
+  }
+  // The language texts lie in the main data folder, data path 0.
+  if (MkWriteLanguageFiles(out + "/DATA") != 0) {
+    std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
     return 1;
   }
   return 0;
