@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "core/errors.h"
 #include "core/entry.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -29,11 +29,54 @@ ErrorCode OptLoadOptions() { return 0; }
 u16 OptGetOption(u16) { return 0; }
 void OptSetOption(u16, u16) {}
 
-u32 SysInitDirectDraw(u32, u32) { return 1; }
-void SysReleaseDirectDraw() { disp::DestroyMainWindow(); }
-ErrorCode ScrInitScreen() { return 0; }
-void ScrCloseScreen() {}
-void ScrAddDirtyRect(i16, i16, i16, i16) {}
+namespace {
+SetupDisplayRecord g_displayRecord = {0, 0, 2, 0, 0, 0};
+std::array<u8, 768> g_defaultPalette{};
+std::array<u8, 768> g_shirtPalette{};
+}  // namespace
+SetupDisplayRecord* SetupGetDisplayRecord() { return &g_displayRecord; }
+const char* GcfGetDataPath(u16 index) { return index < 10 ? "DATA\\" : ""; }
+
+void ScrSetDrawTarget(const ScrDrawTarget*) {}
+void ScrSelectDrawSet(ScrPixelFormat) {}
+std::span<u8, 768> ScrGetPaletteTable(u16 which) {
+  return which == 1 ? std::span<u8, 768>(g_shirtPalette) : std::span<u8, 768>(g_defaultPalette);
+}
+ErrorCode ScrDrawBitmap(MemHandle, i16, i16, i16, i16) { return 0; }
+ErrorCode ScrFillRect(u32, u8, i16, i16, i16, i16) { return 0; }
+ErrorCode ScrLoadFonts() { return 0; }
+void ScrFreeFont(u16) {}
+void ScrSetFont(u16) {}
+void ScrSetTextColour(u8) {}
+ErrorCode ScrGetTextExtent(const char*, u16* width, u16* height) {
+  *width = 0;
+  *height = 8;
+  return 0;
+}
+ErrorCode ScrDrawTextLines(const char*, i16, i16) { return 0; }
+
+ErrorCode ScrLoadPicture(const char*, PictureRecord*) { return 0; }
+void ScrFreePicture(PictureRecord* record) {
+  MemFreeMemory(&record->pixels);
+  if (record->extra == 64) MemFreeMemory(&record->mask);
+}
+ErrorCode ScrLoadPcx(const char*, MemHandle* pixels, PcxHeader* header) {
+  u16* pixel = nullptr;
+  if (const ErrorCode code = MemAllocateMemory(2, pixels, &pixel, MID_SCREEN, 0)) return code;
+  *pixel = 0xF81F;  // the key colour: nothing shows
+  header->xmax = 1;
+  header->ymax = 1;
+  return 0;
+}
+ErrorCode ScrLoadPcxPalette(const char*, MemHandle* palette) {
+  u8* bytes = nullptr;
+  if (const ErrorCode code = MemAllocateMemory(768, palette, &bytes, MID_SCREEN, 0)) return code;
+  std::memset(bytes, 0, 768);
+  return 0;
+}
+
+void CamSetViewport(i16, i16, i16, i16, i16) {}
+i16 CamGetPinScreenY(i16) { return 240; }
 
 void CrsMediaInit() {}
 void CrsMediaExit() {}

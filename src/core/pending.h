@@ -5,6 +5,8 @@
 // file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
+#include <span>
+
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/types.h"
@@ -19,12 +21,77 @@ ErrorCode OptLoadOptions();
 u16 OptGetOption(u16 option);
 void OptSetOption(u16 option, u16 value);
 
-// Placeholder: screen surfaces and screen start-up.
-u32 SysInitDirectDraw(u32 fullScreen, u32 unused);
-void SysReleaseDirectDraw();
-ErrorCode ScrInitScreen();
-void ScrCloseScreen();
-void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
+// Placeholder: the display part of the set-up record and the data path table (the set-up file
+// module replaces these). The record answers a 16-bit colour mode; data path 0 is "DATA\".
+struct SetupDisplayRecord {
+  u16 unused;     // not set by the set-up file
+  u16 vesaMode;
+  u16 flags;      // bits 0-2 colour mode, bit 3 order not "RGB", bit 4 ScreenFlip, bit 5 UniVBE
+  u16 vsyncPort;
+  u8 vsyncMask;
+  u8 vsyncValue;
+};
+SetupDisplayRecord* SetupGetDisplayRecord();
+const char* GcfGetDataPath(u16 index);
+
+// Placeholder: the drawing routines, palettes and fonts (the drawing-routine and font modules
+// replace these). Nothing is drawn and no font is loaded; the palettes are tables of zeros.
+enum class ScrPixelFormat : u8 { kIndexed8, k565, k555 };
+struct ScrSurface {
+  u8* pixels = nullptr;
+  i32 pitch = 0;
+  bool front = false;
+};
+struct ScrDrawTarget {
+  bool (*lockForDrawing)(ScrSurface* surface);
+  bool (*lockBackBuffer)(ScrSurface* surface);
+  void (*unlock)(const ScrSurface& surface);
+  void (*addDirtyRect)(i16 x, i16 y, i16 width, i16 height);
+};
+void ScrSetDrawTarget(const ScrDrawTarget* target);
+void ScrSelectDrawSet(ScrPixelFormat format);
+std::span<u8, 768> ScrGetPaletteTable(u16 which);
+ErrorCode ScrDrawBitmap(MemHandle handle, i16 x, i16 y, i16 width, i16 height);
+ErrorCode ScrFillRect(u32 unused, u8 colour, i16 x, i16 y, i16 width, i16 height);
+ErrorCode ScrLoadFonts();
+void ScrFreeFont(u16 fontId);
+void ScrSetFont(u16 fontId);
+void ScrSetTextColour(u8 colour);
+ErrorCode ScrGetTextExtent(const char* text, u16* width, u16* height);
+ErrorCode ScrDrawTextLines(const char* text, i16 x, i16 y);
+
+// Placeholder: the picture readers (the picture-reader modules replace these). The logo reads
+// as an empty picture, a palette as 768 zero bytes and a cursor as one transparent pixel.
+struct PictureRecord {
+  u16 dataFolder = 0;
+  char fileName[32] = {};
+  u8 format = 0;
+  u16 extra = 0;
+  u16 width = 0;
+  u16 height = 0;
+  MemHandle pixels = 0;
+  MemHandle mask = 0;
+};
+struct PcxHeader {
+  u8 manufacturer = 0;
+  u8 version = 0;
+  u8 encoding = 0;
+  u8 bitsPerPixel = 0;
+  u16 xmin = 0;
+  u16 ymin = 0;
+  u16 xmax = 0;  // the width, once read
+  u16 ymax = 0;  // the height, once read
+  u16 horizontalResolution = 0;
+  u16 verticalResolution = 0;
+};
+ErrorCode ScrLoadPicture(const char* name, PictureRecord* record);
+void ScrFreePicture(PictureRecord* record);
+ErrorCode ScrLoadPcx(const char* name, MemHandle* pixels, PcxHeader* header);
+ErrorCode ScrLoadPcxPalette(const char* name, MemHandle* palette);
+
+// Placeholder: cameras (the camera module replaces these). The pin's row is the screen's middle.
+void CamSetViewport(i16 width, i16 height, i16 left, i16 top, i16 slot);
+i16 CamGetPinScreenY(i16 slot);
 
 // Placeholder: course records, course media and landscape.
 void CrsMediaInit();
