@@ -314,10 +314,6 @@ MemHandle ScrGetOffscreenCopy() { return g_offscreenCopy; }
 // ---- the update -------------------------------------------------------------------------------
 
 u16 ScrAddDirtyRect(i16 x, i16 y, i16 width, i16 height) {
-  if (g_dirtyCount >= kScrMaxDirtyRects) {
-    g_dirtyCount = 0;
-    ErrFatalMessage("Too many dirty rectangles !\n");
-  }
   if (x == 0 && y == 0 && width == kWidth && height == kHeight) {
     g_dirty[0] = {x, y, width, height};
     g_dirtyCount = 1;
@@ -328,6 +324,12 @@ u16 ScrAddDirtyRect(i16 x, i16 y, i16 width, i16 height) {
   for (u16 i = 0; i < g_dirtyCount; ++i) {
     const ScrDirtyRect& e = g_dirty[i];
     if (x >= e.x && right <= e.x + e.width && y >= e.y && bottom <= e.y + e.height) return 0;
+  }
+  // Only a rectangle that would really be added can overflow the list: one that costs nothing
+  // (inside a listed one, or the whole screen, which replaces them all) never ends the game.
+  if (g_dirtyCount >= kScrMaxDirtyRects) {
+    g_dirtyCount = 0;
+    ErrFatalMessage("Too many dirty rectangles !\n");
   }
   g_dirty[g_dirtyCount++] = {x, y, width, height};
   return 0;
