@@ -5,6 +5,7 @@
 // file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
@@ -64,7 +65,7 @@ ErrorCode ScrDrawTextLines(const char* text, i16 x, i16 y);
 // as an empty picture, a palette as 768 zero bytes and a cursor as one transparent pixel.
 struct PictureRecord {
   u16 dataFolder = 0;
-  char fileName[32] = {};
+  std::array<char, 32> fileName{};  // zero-terminated
   u8 format = 0;
   u16 extra = 0;
   u16 width = 0;

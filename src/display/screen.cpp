@@ -224,7 +224,7 @@ void LoadPalette(const char* name, u16 which) {
 void ShowLogo() {
   PictureRecord logo{};
   logo.dataFolder = 0;
-  std::strncpy(logo.fileName, "VOSTRA.TGA", sizeof logo.fileName - 1);
+  std::strncpy(logo.fileName.data(), "VOSTRA.TGA", logo.fileName.size() - 1);
   const std::string path = DataPath(0, "VOSTRA.TGA");
   if (const ErrorCode code = ScrLoadPicture(path.c_str(), &logo)) ErrFatalError(code, path.c_str());
   // Drawn at the size it was read: a picture other than 640x480 must not be read past its end.
