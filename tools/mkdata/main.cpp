@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fonts.h"
 #include "langtext.h"
 #include "startfolder.h"
 
@@ -47,5 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
     return 1;
   }
+  // The sixteen bitmap fonts, where the screen start-up loads them: data path 0.
+  if (!MkWriteFonts(out + "/DATA")) return 1;
   return 0;
 }
