@@ -201,7 +201,7 @@ ErrorCode DecodeFont(const u8* file, u32 size, Font* font) {
       error != 0) {
     return error;
   }
-  Glyph* table = nullptr;
+  u8* table = nullptr;
   if (const ErrorCode error = MemAllocateMemory(static_cast<u32>(count * sizeof(Glyph)),
                                                 &built.glyphs, &table, MID_SCREEN, 0);
       error != 0) {
@@ -212,7 +212,7 @@ ErrorCode DecodeFont(const u8* file, u32 size, Font* font) {
   for (u32 i = 0; i < bitmapSize; ++i) {
     bitmaps[i] = std::min<u8>(file[kHeaderSize + i], kMaxShade);
   }
-  std::copy(glyphs.begin(), glyphs.end(), table);
+  std::memcpy(table, glyphs.data(), count * sizeof(Glyph));
   built.glyphCount = count;
   built.map.fill(kNoGlyph);
   // In table order, so that a later glyph of the same code wins. Glyph 255 cannot be mapped
@@ -227,16 +227,19 @@ ErrorCode DecodeFont(const u8* file, u32 size, Font* font) {
 
 // ---- walking a text -----------------------------------------------------------------------
 
-// The current font's blocks, looked up once per call.
+// The current font's blocks, looked up once per call. Blocks of the memory manager are only
+// two-byte aligned, so glyph records are copied out rather than read in place.
 struct FontView {
   const Font* font = nullptr;
   const u8* bitmaps = nullptr;
-  const Glyph* glyphs = nullptr;
+  const u8* glyphs = nullptr;
 
-  const Glyph* Find(u8 code) const {
-    if (font == nullptr || code < kFirstCode) return nullptr;
+  bool Find(u8 code, Glyph* glyph) const {
+    if (font == nullptr || code < kFirstCode) return false;
     const u8 index = font->map[code - kFirstCode];
-    return index == kNoGlyph ? nullptr : &glyphs[index];
+    if (index == kNoGlyph) return false;
+    std::memcpy(glyph, glyphs + static_cast<size_t>(index) * sizeof(Glyph), sizeof(Glyph));
+    return true;
   }
 };
 
@@ -250,7 +253,7 @@ FontView CurrentFontView() {
   MemGetPointerFromID(font.glyphs, &glyphs);
   view.font = &font;
   view.bitmaps = static_cast<const u8*>(bitmaps);
-  view.glyphs = static_cast<const Glyph*>(glyphs);
+  view.glyphs = static_cast<const u8*>(glyphs);
   return view;
 }
 
@@ -305,9 +308,9 @@ ErrorCode Measure(const FontView& view, std::string_view text, bool upper, Exten
       continue;
     } else {
       if (upper) c = ToUpper(c);
-      if (const Glyph* g = view.Find(c)) {
-        pen += g->before + g->width;
-        lineHeight = std::max<i32>(lineHeight, g->top + g->height);
+      if (Glyph g; view.Find(c, &g)) {
+        pen += g.before + g.width;
+        lineHeight = std::max<i32>(lineHeight, g.top + g.height);
       } else if (c == ' ') {
         pen += kBlankWidth;
         lineHeight = std::max(lineHeight, kBlankHeight);
@@ -354,11 +357,12 @@ void ComposeAndBlit(const FontView& view, std::string_view line, bool upper, con
     }
     if (c < kFirstCode) continue;
     if (upper) c = ToUpper(c);
-    const Glyph* g = view.Find(c);
-    if (g == nullptr) {
+    Glyph glyph;
+    if (!view.Find(c, &glyph)) {
       if (c == ' ') pen += kBlankWidth;
       continue;
     }
+    const Glyph* g = &glyph;
     const Pixel* table = shades(slot);
     const i32 left = pen + g->before;
     // The measurement bounds every glyph; the clamps only guard that promise.

@@ -202,6 +202,16 @@ bool MkRenderFont(u16 fontId, std::string* adf) {
     rendered.push_back(std::move(glyph));
   }
 
+  // A monospaced face keeps one advance for all, wide enough for the widest ink, since a glyph
+  // cannot reach into the next one's room.
+  if (style.face == Face::kMono) {
+    int advance = 0;
+    for (const Rendered& r : rendered) {
+      advance = std::max({advance, r.advance, std::max(r.left, 0) + (r.rows > 0 ? r.width : 0)});
+    }
+    for (Rendered& r : rendered) r.advance = advance;
+  }
+
   // The line's top is the highest row any glyph reaches (an accented capital's accent).
   int ascent = 0;
   for (const Rendered& r : rendered) {
