@@ -23,7 +23,7 @@ struct Style {
   const char* file;
   Face face;
   u16 pixelSize;
-  bool oblique;     // sheared by a fifth of the height
+  bool oblique;     // sheared by 0.16 of the height
   bool condensed;   // narrowed to 82 %
   bool extraBold;   // outlines thickened beyond the bold face
 };
@@ -105,12 +105,12 @@ class Library {
     if (FT_Set_Pixel_Sizes(face_, 0, style.pixelSize) != 0) return false;
     FT_Matrix matrix;
     matrix.xx = style.condensed ? 0xD200 : 0x10000;  // 0.82
-    matrix.xy = style.oblique ? 0x3333 : 0;          // 0.2
+    matrix.xy = style.oblique ? 0x28F6 : 0;          // 0.16
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face_, &matrix, nullptr);
-    // Thickening in 26.6 pixels: about a twelfth of the em for the extra-bold faces.
-    embolden_ = style.extraBold ? std::max(32, style.pixelSize * 64 / 12) : 0;
+    // Thickening in 26.6 pixels: a twentieth of the em for the extra-bold faces.
+    embolden_ = style.extraBold ? std::max(24, style.pixelSize * 64 / 20) : 0;
     return true;
   }
 
