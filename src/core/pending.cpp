@@ -31,29 +31,8 @@ void OptSetOption(u16, u16) {}
 
 namespace {
 SetupDisplayRecord g_displayRecord = {0, 0, 2, 0, 0, 0};
-std::array<u8, 768> g_defaultPalette{};
-std::array<u8, 768> g_shirtPalette{};
 }  // namespace
 SetupDisplayRecord* SetupGetDisplayRecord() { return &g_displayRecord; }
-const char* GcfGetDataPath(u16 index) { return index < 10 ? "DATA\\" : ""; }
-
-void ScrSetDrawTarget(const ScrDrawTarget*) {}
-void ScrSelectDrawSet(ScrPixelFormat) {}
-std::span<u8, 768> ScrGetPaletteTable(u16 which) {
-  return which == 1 ? std::span<u8, 768>(g_shirtPalette) : std::span<u8, 768>(g_defaultPalette);
-}
-ErrorCode ScrDrawBitmap(MemHandle, i16, i16, i16, i16) { return 0; }
-ErrorCode ScrFillRect(u32, u8, i16, i16, i16, i16) { return 0; }
-ErrorCode ScrLoadFonts() { return 0; }
-void ScrFreeFont(u16) {}
-void ScrSetFont(u16) {}
-void ScrSetTextColour(u8) {}
-ErrorCode ScrGetTextExtent(const char*, u16* width, u16* height) {
-  *width = 0;
-  *height = 8;
-  return 0;
-}
-ErrorCode ScrDrawTextLines(const char*, i16, i16) { return 0; }
 
 ErrorCode ScrLoadPicture(const char*, PictureRecord*) { return 0; }
 void ScrFreePicture(PictureRecord* record) {
@@ -74,9 +53,6 @@ ErrorCode ScrLoadPcxPalette(const char*, MemHandle* palette) {
   std::memset(bytes, 0, 768);
   return 0;
 }
-
-void CamSetViewport(i16, i16, i16, i16, i16) {}
-i16 CamGetPinScreenY(i16) { return 240; }
 
 namespace {
 std::array<std::array<char, 260>, 10> g_dataPaths{};

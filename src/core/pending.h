@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
@@ -24,8 +23,8 @@ ErrorCode OptLoadOptions();
 u16 OptGetOption(u16 option);
 void OptSetOption(u16 option, u16 value);
 
-// Placeholder: the display part of the set-up record and the data path table (the set-up file
-// module replaces these). The record answers a 16-bit colour mode; data path 0 is "DATA\".
+// Placeholder: the display part of the set-up record (the set-up file module replaces it). The
+// record answers a 16-bit colour mode.
 struct SetupDisplayRecord {
   u16 unused;     // not set by the set-up file
   u16 vesaMode;
@@ -35,33 +34,6 @@ struct SetupDisplayRecord {
   u8 vsyncValue;
 };
 SetupDisplayRecord* SetupGetDisplayRecord();
-const char* GcfGetDataPath(u16 index);
-
-// Placeholder: the drawing routines, palettes and fonts (the drawing-routine and font modules
-// replace these). Nothing is drawn and no font is loaded; the palettes are tables of zeros.
-enum class ScrPixelFormat : u8 { kIndexed8, k565, k555 };
-struct ScrSurface {
-  u8* pixels = nullptr;
-  i32 pitch = 0;
-  bool front = false;
-};
-struct ScrDrawTarget {
-  bool (*lockForDrawing)(ScrSurface* surface);
-  bool (*lockBackBuffer)(ScrSurface* surface);
-  void (*unlock)(const ScrSurface& surface);
-  void (*addDirtyRect)(i16 x, i16 y, i16 width, i16 height);
-};
-void ScrSetDrawTarget(const ScrDrawTarget* target);
-void ScrSelectDrawSet(ScrPixelFormat format);
-std::span<u8, 768> ScrGetPaletteTable(u16 which);
-ErrorCode ScrDrawBitmap(MemHandle handle, i16 x, i16 y, i16 width, i16 height);
-ErrorCode ScrFillRect(u32 unused, u8 colour, i16 x, i16 y, i16 width, i16 height);
-ErrorCode ScrLoadFonts();
-void ScrFreeFont(u16 fontId);
-void ScrSetFont(u16 fontId);
-void ScrSetTextColour(u8 colour);
-ErrorCode ScrGetTextExtent(const char* text, u16* width, u16* height);
-ErrorCode ScrDrawTextLines(const char* text, i16 x, i16 y);
 
 // Placeholder: the picture readers (the picture-reader modules replace these). The logo reads
 // as an empty picture, a palette as 768 zero bytes and a cursor as one transparent pixel.
@@ -91,10 +63,6 @@ ErrorCode ScrLoadPicture(const char* name, PictureRecord* record);
 void ScrFreePicture(PictureRecord* record);
 ErrorCode ScrLoadPcx(const char* name, MemHandle* pixels, PcxHeader* header);
 ErrorCode ScrLoadPcxPalette(const char* name, MemHandle* palette);
-
-// Placeholder: cameras (the camera module replaces these). The pin's row is the screen's middle.
-void CamSetViewport(i16 width, i16 height, i16 left, i16 top, i16 slot);
-i16 CamGetPinScreenY(i16 slot);
 
 // Placeholder: data path table (the data path module replaces these). Ten folders, each a
 // prefix ending in a backslash; this table starts empty and tests fill it.

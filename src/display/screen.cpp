@@ -11,7 +11,10 @@
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "course/camera.h"
 #include "display/ddraw.h"
+#include "display/draw.h"
+#include "display/font.h"
 #include "display/timing.h"
 
 namespace {
@@ -24,6 +27,8 @@ constexpr u16 kFontCount = 16;
 
 u16 g_started = 0;
 u16 g_bytesPerPixel = 2;
+// 16 for 5-6-5, 15 for 5-5-5: taken from the front surface's format by the colour-mode choice.
+u32 g_greenBits = 16;
 u16 g_pixelKind = 4;
 u16 g_rgbOrder = 1;
 u16 g_pitchBytes = 0;
@@ -286,6 +291,7 @@ u16 ScrIsScreenStarted() { return g_started; }
 void ScrSetDisplayMode(const void* displayRecord, u16 keepBuffers) {
   const u8* bytes = static_cast<const u8*>(displayRecord);
   const u16 flags = static_cast<u16>(bytes[4] | (bytes[5] << 8));
+  if (SysIsDirectDrawUp()) g_greenBits = SysGetFormatBits();
   // The surfaces are always 16 bits a pixel, whatever the set-up file asks for: the 8-bit set
   // would need a banked display nobody provides, and modes 3 to 7 would leave the table empty.
   ScrSelectDrawSet(ScrGetGreenBits() == 15 ? ScrPixelFormat::k555 : ScrPixelFormat::k565);
@@ -305,7 +311,7 @@ void ScrSetDisplayMode(const void* displayRecord, u16 keepBuffers) {
 }
 
 u16 ScrGetBytesPerPixel() { return g_bytesPerPixel; }
-u32 ScrGetGreenBits() { return SysGetFormatBits(); }
+u32 ScrGetGreenBits() { return g_greenBits; }
 u16 ScrGetPixelKind() { return g_pixelKind; }
 u16 ScrGetRgbOrder() { return g_rgbOrder; }
 u16 ScrGetRepaintAgain() { return g_repaintAgain; }
@@ -546,6 +552,7 @@ void ScrResetForTests() {
   g_cursors = {};
   g_started = 0;
   g_bytesPerPixel = 2;
+  g_greenBits = 16;
   g_pixelKind = 4;
   g_rgbOrder = 1;
   g_pitchBytes = 0;
@@ -560,4 +567,11 @@ void ScrResetForTests() {
   g_cursorShown = 0;
   g_cursorDrawn = 0;
   g_underIndex = 0;
+}
+
+void ScrSetModeWordsForTests(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder) {
+  g_bytesPerPixel = bytesPerPixel;
+  g_greenBits = greenBits;
+  g_pixelKind = pixelKind;
+  g_rgbOrder = rgbOrder;
 }
