@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "display/ddraw.h"
+#include "display/draw.h"
 #include "platform/display.h"
 #include "platform/system.h"
 #include "support/process.h"
@@ -437,6 +438,37 @@ TEST_F(ScreenTest, StartUpLoadsTheCursorsAndCloseGivesEverythingBack) {
   EXPECT_EQ(ScrIsScreenStarted(), 0);
   EXPECT_EQ(ScrGetCursorInfo(0).loaded, 0);
   EXPECT_EQ(MemGetUsage(nullptr), used);
+}
+
+TEST_F(ScreenTest, StatusTextGoesStraightToTheFrontAndIntoTheBackBufferWhenRepaintingTwice) {
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", "DATA");
+  StartSurfaces();
+  ScrResetForTests();
+  ASSERT_EQ(ScrInitScreen(), 0);
+  ASSERT_EQ(ScrGetRepaintAgain(), 1);
+  // Colour 1 (the box) red, colour 18 (the text) white; entries are blue, green, red.
+  const auto palette = ScrGetPaletteTable(0);
+  const u8 red[3] = {0, 0, 255};
+  const u8 white[3] = {255, 255, 255};
+  std::copy(red, red + 3, palette.begin() + 3 * 1);
+  std::copy(white, white + 3, palette.begin() + 3 * 18);
+  ScrUpdateScreen();
+  const u16 dirtyBefore = ScrGetDirtyRectCount();
+
+  ScrShowStatusText("ESCAPE KEY PRESSED !!", 0, 63);
+  EXPECT_EQ(ScrGetWriteToDisplay(), 0);
+  const u16* front = Front();
+  const u16* back = Back();
+  EXPECT_EQ(front[63 * 640 + 0], 0xF800);
+  EXPECT_EQ(back[63 * 640 + 0], 0xF800);
+  int inked = 0;
+  for (int y = 64; y < 80; ++y) {
+    for (int x = 1; x < 200; ++x) inked += front[y * 640 + x] != 0xF800 && front[y * 640 + x] != 0;
+  }
+  EXPECT_GT(inked, 20) << "the text's pixels";
+  // Only the drawing into the back buffer waits for the next update.
+  EXPECT_GT(ScrGetDirtyRectCount(), dirtyBefore);
+  ScrCloseScreen();
 }
 
 }  // namespace
