@@ -35,6 +35,31 @@ ErrorCode ScrInitScreen() { return 0; }
 void ScrCloseScreen() {}
 void ScrAddDirtyRect(i16, i16, i16, i16) {}
 
+namespace {
+u16 g_bytesPerPixel = 2;
+u32 g_greenBits = 16;
+u16 g_pixelKind = 4;
+u16 g_rgbOrder = 1;
+std::array<std::string, 10> g_dataPaths = {"DATA\\", "DATA\\", "coursexx\\", "SWINGS\\",
+                                           "DATA\\PLAYERS\\", "LESSONS\\", "SFX\\",
+                                           "TEEMARK\\", "UPGRADE\\DATA", "AIDATA"};
+}  // namespace
+u16 ScrGetBytesPerPixel() { return g_bytesPerPixel; }
+u32 ScrGetGreenBits() { return g_greenBits; }
+u16 ScrGetPixelKind() { return g_pixelKind; }
+u16 ScrGetRgbOrder() { return g_rgbOrder; }
+void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder) {
+  g_bytesPerPixel = bytesPerPixel;
+  g_greenBits = greenBits;
+  g_pixelKind = pixelKind;
+  g_rgbOrder = rgbOrder;
+}
+
+const char* GcfGetDataPath(u16 index) { return index < g_dataPaths.size() ? g_dataPaths[index].c_str() : ""; }
+void GcfSetDataPath(u16 index, const char* path) {
+  if (index < g_dataPaths.size()) g_dataPaths[index] = path;
+}
+
 void CrsMediaInit() {}
 void CrsMediaExit() {}
 void CrsInit() {}
