@@ -8,6 +8,7 @@
 
 #include "langtext.h"
 #include "startfolder.h"
+#include "uiart.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   // The language texts lie in the main data folder, data path 0.
   if (MkWriteLanguageFiles(out + "/DATA") != 0) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  if (!MkWriteUiPictures(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
     return 1;
   }
   return 0;
