@@ -221,7 +221,7 @@ MkImage DrawCrosshair() {
     const bool vertical = x == 12 && (y <= 8 || y >= 16) && y >= 1 && y <= 23;
     const bool horizontal = y == 12 && (x <= 8 || x >= 16) && x >= 1 && x <= 23;
     const double ring = std::hypot(x - 12, y - 12);
-    return vertical || horizontal || (ring >= 6.5 && ring <= 7.5);
+    return vertical || horizontal || ring <= 1.0 || (ring >= 6.5 && ring <= 7.5);
   });
 }
 
