@@ -35,8 +35,8 @@ u16 ScrGetRgbOrder();
 // Placeholder test hook: sets the four words above.
 void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
 
-// Placeholder: data path table. Every index answers the folder set here (default "DATA\\"),
-// index 10 and more the empty string.
+// Placeholder: data path table. Each index answers its built-in folder or what was set with
+// GcfSetDataPath; index 10 and more the empty string.
 const char* GcfGetDataPath(u16 index);
 void GcfSetDataPath(u16 index, const char* path);
 
