@@ -36,20 +36,35 @@ void ScrCloseScreen() {}
 void ScrAddDirtyRect(i16, i16, i16, i16) {}
 
 namespace {
-std::array<std::array<char, 260>, 10> g_dataPaths{};
+u16 g_bytesPerPixel = 2;
+u32 g_greenBits = 16;
+u16 g_pixelKind = 4;
+u16 g_rgbOrder = 1;
+std::array<std::string, 10> g_dataPaths = {"DATA\\", "DATA\\", "coursexx\\", "SWINGS\\",
+                                           "DATA\\PLAYERS\\", "LESSONS\\", "SFX\\",
+                                           "TEEMARK\\", "UPGRADE\\DATA", "AIDATA"};
 std::array<u8, 256> g_installedCourses = [] {
   std::array<u8, 256> table{};
   table[3] = 1;
   return table;
 }();
 }  // namespace
+u16 ScrGetBytesPerPixel() { return g_bytesPerPixel; }
+u32 ScrGetGreenBits() { return g_greenBits; }
+u16 ScrGetPixelKind() { return g_pixelKind; }
+u16 ScrGetRgbOrder() { return g_rgbOrder; }
+void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder) {
+  g_bytesPerPixel = bytesPerPixel;
+  g_greenBits = greenBits;
+  g_pixelKind = pixelKind;
+  g_rgbOrder = rgbOrder;
+}
+
 const char* GcfGetDataPath(DataPathIndex index) {
-  if (index >= g_dataPaths.size()) return "";
-  return g_dataPaths[index].data();
+  return index < g_dataPaths.size() ? g_dataPaths[index].c_str() : "";
 }
 void GcfSetDataPath(DataPathIndex index, const char* path) {
-  if (index >= g_dataPaths.size() || path == nullptr) return;
-  std::snprintf(g_dataPaths[index].data(), g_dataPaths[index].size(), "%s", path);
+  if (index < g_dataPaths.size() && path != nullptr) g_dataPaths[index] = path;
 }
 u16 SetupIsCourseInstalled(u32 course) {
   return course < g_installedCourses.size() && g_installedCourses[course] != 0;
@@ -59,7 +74,6 @@ void SetupSetCourseInstalled(u32 course, u16 installed) {
 }
 const char* SetupGetTextLangExt() { return "ENG"; }
 i32 SetupGetCDROMPoll() { return 2; }
-
 void SplBuildCurveTable() {}
 u16 SplLoadHoleLandscape(u8, HoleRecord*) { return 1; }
 i32 SplGetGroundHeight(const WorldPos*) { return 0; }

@@ -27,9 +27,18 @@ void SysReleaseDirectDraw();
 ErrorCode ScrInitScreen();
 void ScrCloseScreen();
 void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
+// Placeholder: the screen layer's mode words, which the picture readers convert to. The screen
+// module's own accessors replace these; until then they answer the start-up values (2 bytes a
+// pixel, 16 green bits = 5-6-5, pixel kind 4, RGB order 1) or what the hook below set.
+u16 ScrGetBytesPerPixel();
+u32 ScrGetGreenBits();
+u16 ScrGetPixelKind();
+u16 ScrGetRgbOrder();
+// Placeholder test hook: sets the four words above.
+void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
 
-// Placeholder: data path table (the data path module replaces these). Ten folders, each a
-// prefix ending in a backslash; this table starts empty and tests fill it.
+// Placeholder: data path table (the data path module replaces these). Each index answers its
+// built-in folder or what was set with GcfSetDataPath; index 10 and more the empty string.
 const char* GcfGetDataPath(DataPathIndex index);
 void GcfSetDataPath(DataPathIndex index, const char* path);
 
