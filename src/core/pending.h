@@ -26,6 +26,23 @@ ErrorCode ScrInitScreen();
 void ScrCloseScreen();
 void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
 
+// Placeholder: the screen update and the software cursor. Until the screen layer exists nothing
+// reaches the display; the update returns the program clock as the real one does, and the
+// screen never asks to be painted twice.
+u32 ScrUpdateScreen();
+void ScrShowCursor();
+void ScrHideCursor();
+void ScrSetCursorPosition(i16 x, i16 y);
+void ScrMoveCursorHotSpot(i16 x, i16 y);
+u16 ScrGetRepaintAgain();
+
+// Placeholder: the language text loader. Until it exists the table holds one empty line, so that
+// the window system starts and every text id reads "".
+ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount);
+
+// Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
+u16 ScreenGetCurrentID();
+
 // Placeholder: course records, course media and landscape.
 void CrsMediaInit();
 void CrsMediaExit();
@@ -39,8 +56,3 @@ void SplBuildCurveTable();
 void PrefInit();
 void PrefFree();
 void SysWriteBuildReport(char* buffer);
-
-// Placeholder: window system main loop.
-i16 WinMainLoop();
-void WinRepaintAll();
-void WinRemoveDelayedMessages(u16 hwnd, u16 msg);
