@@ -37,6 +37,33 @@ WindowID g_cacheWid = 0;
 u16 g_cacheIndex = 0;
 bool g_cacheValid = false;
 
+const WinNetworkHooksForTests* g_netHooks = nullptr;
+
+u16 NetSessionActive() {
+  return g_netHooks && g_netHooks->isSessionActive ? g_netHooks->isSessionActive()
+                                                   : NETIsSessionActive();
+}
+u16 NetForwarding() {
+  return g_netHooks && g_netHooks->isForwarding ? g_netHooks->isForwarding()
+                                                : NETIsForwardingWinMsgs();
+}
+u16 NetMapWindowId(WindowID wid) {
+  return g_netHooks && g_netHooks->mapWindowId ? g_netHooks->mapWindowId(wid)
+                                               : NETMapWindowId(wid);
+}
+i16 NetSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return g_netHooks && g_netHooks->sendWinSendMsg
+             ? g_netHooks->sendWinSendMsg(hwnd, msg, wParam, lParam)
+             : NETSendWinSendMsg(hwnd, msg, wParam, lParam);
+}
+void NetRemoveWindowIdMapping(WinHandle hwnd) {
+  if (g_netHooks && g_netHooks->removeWindowIdMapping) {
+    g_netHooks->removeWindowIdMapping(hwnd);
+  } else {
+    NETRemoveWindowIdMapping(hwnd);
+  }
+}
+
 WinHandle g_inputWindow = kWinRootHandle;
 WinHandle g_pointerWindow = kWinRootHandle;
 
@@ -577,16 +604,16 @@ i16 WinSendMessage(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const WindowProc proc = WinGetWindowProc(hwnd);
   const WindowID wid = WinGetRecord(hwnd).wid;
   // Shared ids start at 32768 itself: its mapping must go with the window too.
-  if (msg == kWmDestroy && wid >= kWinFirstSharedId) NETRemoveWindowIdMapping(hwnd);
+  if (msg == kWmDestroy && wid >= kWinFirstSharedId) NetRemoveWindowIdMapping(hwnd);
   if (proc == nullptr) {
     // The pointer leaving, a click or a right release may reach a window that has just gone.
     if (msg == kWmLeftUp || msg == kWmPointerLeave || msg == kWmRightUp) return 0;
     ErrFatalMessage("NULL WINDOW PROCEDURE %u, msg = %u, wParam = %u\n", wid, msg, wParam);
     return 0;
   }
-  if (NETIsSessionActive() && NETIsForwardingWinMsgs() &&
-      (wid < kWinFirstSharedId || NETMapWindowId(wid) != 0)) {
-    return NETSendWinSendMsg(hwnd, msg, wParam, lParam);
+  if (NetSessionActive() && NetForwarding() &&
+      (wid < kWinFirstSharedId || NetMapWindowId(wid) != 0)) {
+    return NetSendWinSendMsg(hwnd, msg, wParam, lParam);
   }
   return proc(hwnd, msg, wParam, lParam);
 }
@@ -720,3 +747,5 @@ void WinResetForTests() {
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
 }
+
+void WinSetNetworkHooksForTests(const WinNetworkHooksForTests* hooks) { g_netHooks = hooks; }

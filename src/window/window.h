@@ -239,3 +239,13 @@ u16* WinGetChildSlots(WinHandle hwnd, u16* count);
 // Every table and flag of the window system as after WinInitialise, without the language text.
 // The memory manager must be running.
 void WinResetForTests();
+
+// Stands in for the network layer's side of message sending; null gives the network layer's own.
+struct WinNetworkHooksForTests {
+  u16 (*isSessionActive)() = nullptr;
+  u16 (*isForwarding)() = nullptr;
+  u16 (*mapWindowId)(WindowID wid) = nullptr;
+  i16 (*sendWinSendMsg)(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) = nullptr;
+  void (*removeWindowIdMapping)(WinHandle hwnd) = nullptr;
+};
+void WinSetNetworkHooksForTests(const WinNetworkHooksForTests* hooks);
