@@ -370,7 +370,6 @@ const char* WinGetTextFromID(TextID id) {
 
 void WinShutdown() {
   WinLoopShutdown();
-  WinFreeDelayedMessages();
   MemFreeMemory(&g_widMap);
   FreeTextTable();
   FreeWindowSystemPictures();
