@@ -8,9 +8,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/errors.h"
+#include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -34,6 +35,32 @@ void SysReleaseDirectDraw() { disp::DestroyMainWindow(); }
 ErrorCode ScrInitScreen() { return 0; }
 void ScrCloseScreen() {}
 void ScrAddDirtyRect(i16, i16, i16, i16) {}
+u32 ScrUpdateScreen() { return SysGetTicks32(); }
+void ScrShowCursor() {}
+void ScrHideCursor() {}
+void ScrSetCursorPosition(i16, i16) {}
+void ScrMoveCursorHotSpot(i16, i16) {}
+u16 ScrGetRepaintAgain() { return 0; }
+
+ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount) {
+  *textBlock = 0;
+  *indexBlock = 0;
+  *lineCount = 0;
+  if (const ErrorCode error = MemAllocateMemory(1, textBlock, static_cast<void**>(nullptr),
+                                                MID_GCONF, 0);
+      error != kErrNone) {
+    ErrFatalError(error);
+  }
+  if (const ErrorCode error = MemAllocateMemory(4, indexBlock, static_cast<void**>(nullptr),
+                                                MID_GCONF, 0);
+      error != kErrNone) {
+    ErrFatalError(error);
+  }
+  *lineCount = 1;
+  return kErrNone;
+}
+
+u16 ScreenGetCurrentID() { return 0; }
 
 namespace {
 u16 g_bytesPerPixel = 2;
@@ -92,15 +119,3 @@ ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }
 void PrefInit() {}
 void PrefFree() {}
 void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
-
-// Until the window system exists there are no windows to feed: the loop only keeps the window
-// answering and ends when the player closes it.
-i16 WinMainLoop() {
-  while (!disp::QuitRequested() && !in::ScriptWantsQuit()) {
-    SysPumpMessages();
-    os::Sleep(10);
-  }
-  return 0;
-}
-void WinRepaintAll() {}
-void WinRemoveDelayedMessages(u16, u16) {}

@@ -49,6 +49,23 @@ void SetupSetCourseInstalled(u32 course, u16 installed);
 const char* SetupGetTextLangExt();
 i32 SetupGetCDROMPoll();
 
+// Placeholder: the screen update and the software cursor. Until the screen layer exists nothing
+// reaches the display; the update returns the program clock as the real one does, and the
+// screen never asks to be painted twice.
+u32 ScrUpdateScreen();
+void ScrShowCursor();
+void ScrHideCursor();
+void ScrSetCursorPosition(i16 x, i16 y);
+void ScrMoveCursorHotSpot(i16 x, i16 y);
+u16 ScrGetRepaintAgain();
+
+// Placeholder: the language text loader. Until it exists the table holds one empty line, so that
+// the window system starts and every text id reads "".
+ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount);
+
+// Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
+u16 ScreenGetCurrentID();
+
 // Placeholder: landscape (the landscape module replaces these). No landscape: the ground is
 // flat at height 0 everywhere and loading always succeeds.
 struct HoleRecord;
@@ -74,8 +91,3 @@ ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot,
 void PrefInit();
 void PrefFree();
 void SysWriteBuildReport(char* buffer);
-
-// Placeholder: window system main loop.
-i16 WinMainLoop();
-void WinRepaintAll();
-void WinRemoveDelayedMessages(u16 hwnd, u16 msg);
