@@ -34,41 +34,42 @@ SetupDisplayRecord g_displayRecord = {0, 0, 2, 0, 0, 0};
 }  // namespace
 SetupDisplayRecord* SetupGetDisplayRecord() { return &g_displayRecord; }
 
-ErrorCode ScrLoadPicture(const char*, PictureRecord*) { return 0; }
-void ScrFreePicture(PictureRecord* record) {
-  MemFreeMemory(&record->pixels);
-  if (record->extra == 64) MemFreeMemory(&record->mask);
-}
-ErrorCode ScrLoadPcx(const char*, MemHandle* pixels, PcxHeader* header) {
-  u16* pixel = nullptr;
-  if (const ErrorCode code = MemAllocateMemory(2, pixels, &pixel, MID_SCREEN, 0)) return code;
-  *pixel = 0xF81F;  // the key colour: nothing shows
-  header->xmax = 1;
-  header->ymax = 1;
-  return 0;
-}
-ErrorCode ScrLoadPcxPalette(const char*, MemHandle* palette) {
-  u8* bytes = nullptr;
-  if (const ErrorCode code = MemAllocateMemory(768, palette, &bytes, MID_SCREEN, 0)) return code;
-  std::memset(bytes, 0, 768);
-  return 0;
+ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount) {
+  *textBlock = 0;
+  *indexBlock = 0;
+  *lineCount = 0;
+  if (const ErrorCode error = MemAllocateMemory(1, textBlock, static_cast<void**>(nullptr),
+                                                MID_GCONF, 0);
+      error != kErrNone) {
+    ErrFatalError(error);
+  }
+  if (const ErrorCode error = MemAllocateMemory(4, indexBlock, static_cast<void**>(nullptr),
+                                                MID_GCONF, 0);
+      error != kErrNone) {
+    ErrFatalError(error);
+  }
+  *lineCount = 1;
+  return kErrNone;
 }
 
+u16 ScreenGetCurrentID() { return 0; }
+
 namespace {
-std::array<std::array<char, 260>, 10> g_dataPaths{};
+std::array<std::string, 10> g_dataPaths = {"DATA\\", "DATA\\", "coursexx\\", "SWINGS\\",
+                                           "DATA\\PLAYERS\\", "LESSONS\\", "SFX\\",
+                                           "TEEMARK\\", "UPGRADE\\DATA", "AIDATA"};
 std::array<u8, 256> g_installedCourses = [] {
   std::array<u8, 256> table{};
   table[3] = 1;
   return table;
 }();
 }  // namespace
+
 const char* GcfGetDataPath(DataPathIndex index) {
-  if (index >= g_dataPaths.size()) return "";
-  return g_dataPaths[index].data();
+  return index < g_dataPaths.size() ? g_dataPaths[index].c_str() : "";
 }
 void GcfSetDataPath(DataPathIndex index, const char* path) {
-  if (index >= g_dataPaths.size() || path == nullptr) return;
-  std::snprintf(g_dataPaths[index].data(), g_dataPaths[index].size(), "%s", path);
+  if (index < g_dataPaths.size() && path != nullptr) g_dataPaths[index] = path;
 }
 u16 SetupIsCourseInstalled(u32 course) {
   return course < g_installedCourses.size() && g_installedCourses[course] != 0;
@@ -78,7 +79,6 @@ void SetupSetCourseInstalled(u32 course, u16 installed) {
 }
 const char* SetupGetTextLangExt() { return "ENG"; }
 i32 SetupGetCDROMPoll() { return 2; }
-
 void SplBuildCurveTable() {}
 u16 SplLoadHoleLandscape(u8, HoleRecord*) { return 1; }
 i32 SplGetGroundHeight(const WorldPos*) { return 0; }
@@ -97,15 +97,3 @@ ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }
 void PrefInit() {}
 void PrefFree() {}
 void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
-
-// Until the window system exists there are no windows to feed: the loop only keeps the window
-// answering and ends when the player closes it.
-i16 WinMainLoop() {
-  while (!disp::QuitRequested() && !in::ScriptWantsQuit()) {
-    SysPumpMessages();
-    os::Sleep(10);
-  }
-  return 0;
-}
-void WinRepaintAll() {}
-void WinRemoveDelayedMessages(u16, u16) {}

@@ -12,6 +12,7 @@
 #include "core/types.h"
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
+#include "display/screen.h"  // the screen layer, which the readers and windows reached through here
 
 // Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
@@ -35,37 +36,8 @@ struct SetupDisplayRecord {
 };
 SetupDisplayRecord* SetupGetDisplayRecord();
 
-// Placeholder: the picture readers (the picture-reader modules replace these). The logo reads
-// as an empty picture, a palette as 768 zero bytes and a cursor as one transparent pixel.
-struct PictureRecord {
-  u16 dataFolder = 0;
-  std::array<char, 32> fileName{};  // zero-terminated
-  u8 format = 0;
-  u16 extra = 0;
-  u16 width = 0;
-  u16 height = 0;
-  MemHandle pixels = 0;
-  MemHandle mask = 0;
-};
-struct PcxHeader {
-  u8 manufacturer = 0;
-  u8 version = 0;
-  u8 encoding = 0;
-  u8 bitsPerPixel = 0;
-  u16 xmin = 0;
-  u16 ymin = 0;
-  u16 xmax = 0;  // the width, once read
-  u16 ymax = 0;  // the height, once read
-  u16 horizontalResolution = 0;
-  u16 verticalResolution = 0;
-};
-ErrorCode ScrLoadPicture(const char* name, PictureRecord* record);
-void ScrFreePicture(PictureRecord* record);
-ErrorCode ScrLoadPcx(const char* name, MemHandle* pixels, PcxHeader* header);
-ErrorCode ScrLoadPcxPalette(const char* name, MemHandle* palette);
-
-// Placeholder: data path table (the data path module replaces these). Ten folders, each a
-// prefix ending in a backslash; this table starts empty and tests fill it.
+// Placeholder: data path table (the data path module replaces these). Each index answers its
+// built-in folder or what was set with GcfSetDataPath; index 10 and more the empty string.
 const char* GcfGetDataPath(DataPathIndex index);
 void GcfSetDataPath(DataPathIndex index, const char* path);
 
@@ -75,6 +47,13 @@ u16 SetupIsCourseInstalled(u32 course);
 void SetupSetCourseInstalled(u32 course, u16 installed);
 const char* SetupGetTextLangExt();
 i32 SetupGetCDROMPoll();
+
+// Placeholder: the language text loader. Until it exists the table holds one empty line, so that
+// the window system starts and every text id reads "".
+ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount);
+
+// Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
+u16 ScreenGetCurrentID();
 
 // Placeholder: landscape (the landscape module replaces these). No landscape: the ground is
 // flat at height 0 everywhere and loading always succeeds.
@@ -101,8 +80,3 @@ ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot,
 void PrefInit();
 void PrefFree();
 void SysWriteBuildReport(char* buffer);
-
-// Placeholder: window system main loop.
-i16 WinMainLoop();
-void WinRepaintAll();
-void WinRemoveDelayedMessages(u16 hwnd, u16 msg);

@@ -15,6 +15,7 @@
 #include "display/ddraw.h"
 #include "display/draw.h"
 #include "display/font.h"
+#include "display/picture.h"
 #include "display/timing.h"
 
 namespace {

@@ -158,9 +158,9 @@ TEST_P(ScreenShots, EndAndScriptShotsShowTheLogo) {
   ASSERT_TRUE(logo.has_value());
   ASSERT_EQ(logo->size(), 480u);
   ASSERT_EQ(logo->front().size(), 640u);
-  // The corners, the middle and a spread of places between them.
-  for (int y : {0, 1, 97, 240, 333, 478, 479}) {
-    for (int x : {0, 1, 160, 320, 421, 638, 639}) {
+  // The corners and a spread of places between them, away from the pointer in the middle.
+  for (int y : {0, 1, 97, 200, 333, 478, 479}) {
+    for (int x : {0, 1, 160, 300, 421, 638, 639}) {
       EXPECT_EQ(BmpPixel(end, x, y), Through16((*logo)[y][x], fiveSixFive)) << x << "," << y;
     }
   }

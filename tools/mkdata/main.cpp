@@ -12,6 +12,7 @@
 #include "fonts.h"
 #include "langtext.h"
 #include "startfolder.h"
+#include "uiart.h"
 
 namespace {
 
@@ -60,5 +61,9 @@ int main(int argc, char** argv) {
   if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's card, hole files and course texts, installed and on the disc.
   if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  if (!MkWriteUiPictures(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
+    return 1;
+  }
   return 0;
 }
