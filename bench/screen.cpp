@@ -1,6 +1,8 @@
 // The screen update: a whole 640x480 screen copied from the back to the front surface with the
 // mouse cursor drawn over it and taken away again. It must cost under 1 ms on one core; the
 // "vs_memcpy" counter is its time over that of a plain memcpy of the same 614,400 bytes.
+#include "display/screen.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 
 #include "core/memory.h"
 #include "display/ddraw.h"
-#include "display/screen.h"
 
 namespace {
 

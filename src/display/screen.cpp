@@ -189,7 +189,9 @@ void UnlockForDrawing(const ScrSurface& surface) {
   }
 }
 
-void AddDirtyForDrawing(i16 x, i16 y, i16 width, i16 height) { ScrAddDirtyRect(x, y, width, height); }
+void AddDirtyForDrawing(i16 x, i16 y, i16 width, i16 height) {
+  ScrAddDirtyRect(x, y, width, height);
+}
 
 constexpr ScrDrawTarget kDrawTarget = {LockForDrawing, LockBackForDrawing, UnlockForDrawing,
                                        AddDirtyForDrawing};
@@ -213,12 +215,15 @@ void FreeCursor(CursorSlot& slot) {
   slot = CursorSlot{};
 }
 
-std::string DataPath(u16 index, const char* name) { return std::string(GcfGetDataPath(index)) + name; }
+std::string DataPath(u16 index, const char* name) {
+  return std::string(GcfGetDataPath(index)) + name;
+}
 
 void LoadPalette(const char* name, u16 which) {
   const std::string path = DataPath(0, name);
   MemHandle block = 0;
-  if (const ErrorCode code = ScrLoadPcxPalette(path.c_str(), &block)) ErrFatalError(code, path.c_str());
+  if (const ErrorCode code = ScrLoadPcxPalette(path.c_str(), &block))
+    ErrFatalError(code, path.c_str());
   const u8* bytes = PointerOf<u8>(block);
   // A reader's block shorter than a palette would leave the table half read: refuse it.
   if (!bytes || MemGetSizeofMemoryBlock(block) < 768) ErrFatalError(kErrPcxOpen, path.c_str());
@@ -533,7 +538,8 @@ void ScrLoadCursor(u16 pathIndex, const char* name, u16 id, i16 hotX, i16 hotY) 
 }
 
 void ScrLoadCursors() {
-  for (const CursorFile& file : kCursorFiles) ScrLoadCursor(0, file.name, file.id, file.hotX, file.hotY);
+  for (const CursorFile& file : kCursorFiles)
+    ScrLoadCursor(0, file.name, file.id, file.hotX, file.hotY);
 }
 
 ScrCursorInfo ScrGetCursorInfo(u16 id) {

@@ -14,10 +14,10 @@ u32 g_lastSmoothing = 0;
 BlankWait g_blankWait = nullptr;
 
 constexpr int kBlanksToMeasure = 32;
-constexpr u32 kShortestInterval = 4096;       // 3.4 ms: a blank reported twice
-constexpr u32 kStartReference = 0x10000000;   // longer than any real interval
+constexpr u32 kShortestInterval = 4096;      // 3.4 ms: a blank reported twice
+constexpr u32 kStartReference = 0x10000000;  // longer than any real interval
 constexpr int kMostMisses = 140;
-constexpr double kGiveUpTicks = 9544371.76;   // 8 s
+constexpr double kGiveUpTicks = 9544371.76;  // 8 s
 constexpr double kTicksPerMs = 1193.04647;
 constexpr double kExactTicksPerSecond = 1193046.47;
 

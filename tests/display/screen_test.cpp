@@ -80,7 +80,8 @@ class ScreenTest : public ::testing::Test {
                             i16 hotY) {
     MemHandle handle = 0;
     u16* block = nullptr;
-    ASSERT_EQ(MemAllocateMemory(static_cast<u32>(pixels.size() * 2), &handle, &block, MID_SCREEN, 0), 0);
+    ASSERT_EQ(
+        MemAllocateMemory(static_cast<u32>(pixels.size() * 2), &handle, &block, MID_SCREEN, 0), 0);
     std::memcpy(block, pixels.data(), pixels.size() * 2);
     ScrInstallCursor(id, handle, width, height, hotX, hotY);
   }
@@ -235,13 +236,14 @@ TEST_F(ScreenTest, RectangleInsideOneListedIsNotAdded) {
   for (const Case& c : cases) {
     ScrAddDirtyRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
     expected = static_cast<u16>(expected + (c.added ? 1 : 0));
-    EXPECT_EQ(ScrGetDirtyRectCount(), expected) << c.rect.x << "," << c.rect.y << "," << c.rect.width
-                                                << "," << c.rect.height;
+    EXPECT_EQ(ScrGetDirtyRectCount(), expected)
+        << c.rect.x << "," << c.rect.y << "," << c.rect.width << "," << c.rect.height;
   }
 }
 
 TEST_F(ScreenTest, FiveHundredRectanglesFitAndTheNextIsFatal) {
-  for (int i = 0; i < 500; ++i) ScrAddDirtyRect(static_cast<i16>(i % 640), static_cast<i16>(i / 640), 1, 1);
+  for (int i = 0; i < 500; ++i)
+    ScrAddDirtyRect(static_cast<i16>(i % 640), static_cast<i16>(i / 640), 1, 1);
   EXPECT_EQ(ScrGetDirtyRectCount(), 500);
   // A rectangle inside one listed costs nothing, even with the list full.
   ScrAddDirtyRect(3, 0, 1, 1);
@@ -359,7 +361,9 @@ TEST_P(CursorTest, CursorIsDrawnOverTheSceneOnTheFrontOnlyAndClipped) {
 INSTANTIATE_TEST_SUITE_P(Formats, CursorTest,
                          ::testing::Values(CursorCase{"565", kKey565, kKey555},
                                            CursorCase{"555", kKey555, kKey565}),
-                         [](const auto& info) { return std::string("Format") + info.param.format; });
+                         [](const auto& info) {
+                           return std::string("Format") + info.param.format;
+                         });
 
 TEST_F(ScreenTest, ChangingTheCursorKeepsTheHotSpot) {
   StartSurfaces();
@@ -422,8 +426,8 @@ TEST_F(ScreenTest, StartUpLoadsTheCursorsAndCloseGivesEverythingBack) {
     u16 id;
     i16 hotX, hotY;
   };
-  for (const Expected& e : {Expected{0, 5, 1}, Expected{1, 1, 1}, Expected{2, 30, 1}, Expected{3, 20, 12},
-                            Expected{4, 12, 12}, Expected{8, 5, 1}}) {
+  for (const Expected& e : {Expected{0, 5, 1}, Expected{1, 1, 1}, Expected{2, 30, 1},
+                            Expected{3, 20, 12}, Expected{4, 12, 12}, Expected{8, 5, 1}}) {
     const ScrCursorInfo info = ScrGetCursorInfo(e.id);
     EXPECT_EQ(info.loaded, 1) << e.id;
     EXPECT_EQ(info.hotX, e.hotX) << e.id;

@@ -43,7 +43,9 @@ class Timing : public ::testing::Test {
     TimResetForTests();
     os::SetTestClock(nullptr);
   }
-  static void AdvanceTicks(u32 ticks) { g_nanos += static_cast<uint64_t>(ticks) * 1000000000 / 1193046 + 1; }
+  static void AdvanceTicks(u32 ticks) {
+    g_nanos += static_cast<uint64_t>(ticks) * 1000000000 / 1193046 + 1;
+  }
 };
 
 // ---- refresh --------------------------------------------------------------------------------
@@ -133,12 +135,10 @@ TEST_F(Timing, SmoothingAnswersAtLeastTheSecondLargestRecentFrame) {
   };
   // Index 0 first, then 3, 2, 1, 0 ...
   const Step steps[] = {
-      {p, 0},          // samples p,0,0,0: second largest 0
-      {p, p},          // p,0,0,p: second largest p
-      {3 * p, p},      // one slow frame does not lift the answer past the second largest
-      {p, p},
-      {p, p},
-      {2 * p, 2 * p},  // now two slow frames are among the last five
+      {p, 0},      // samples p,0,0,0: second largest 0
+      {p, p},      // p,0,0,p: second largest p
+      {3 * p, p},  // one slow frame does not lift the answer past the second largest
+      {p, p},     {p, p}, {2 * p, 2 * p},  // now two slow frames are among the last five
   };
   for (const Step& s : steps) {
     AdvanceTicks(static_cast<u32>(p));

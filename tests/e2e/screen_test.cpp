@@ -25,7 +25,8 @@ uint32_t U32At(const std::string& bytes, size_t at) {
   return value;
 }
 uint16_t U16At(const std::string& bytes, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1])
+                                                                     << 8);
 }
 
 struct Bgr {
@@ -41,7 +42,8 @@ std::ostream& operator<<(std::ostream& out, const Bgr& p) {
 
 Bgr BmpPixel(const std::string& bmp, int x, int y) {
   const size_t at = U32At(bmp, 10) + static_cast<size_t>(479 - y) * 640 * 3 + x * 3;
-  return {static_cast<uint8_t>(bmp[at]), static_cast<uint8_t>(bmp[at + 1]), static_cast<uint8_t>(bmp[at + 2])};
+  return {static_cast<uint8_t>(bmp[at]), static_cast<uint8_t>(bmp[at + 1]),
+          static_cast<uint8_t>(bmp[at + 2])};
 }
 
 // A true-colour TGA (types 2 and 10, 24 or 32 bits) as rows of pixels, top row first.
@@ -111,7 +113,8 @@ struct Game {
     EXPECT_TRUE(MkWriteStartFolder(start.path()));
     // The demo data's pictures, where the start folder's teemark.ini looks for them.
     const std::string data = std::string(TEEMARK_DATA_DIR) + "/DATA";
-    if (std::filesystem::exists(data)) std::filesystem::create_directory_symlink(data, start / "DATA");
+    if (std::filesystem::exists(data))
+      std::filesystem::create_directory_symlink(data, start / "DATA");
   }
 
   int Run(const std::string& script, std::map<std::string, std::string> env) {
@@ -144,7 +147,8 @@ class ScreenShots : public ::testing::TestWithParam<const char*> {};
 TEST_P(ScreenShots, EndAndScriptShotsShowTheLogo) {
   Game game;
   const bool fiveSixFive = std::string(GetParam()) == "565";
-  ASSERT_EQ(game.Run("wait 200\nshot during.bmp\nquit\n", {{"TEEMARK_PIXEL_FORMAT", GetParam()}}), 0)
+  ASSERT_EQ(game.Run("wait 200\nshot during.bmp\nquit\n", {{"TEEMARK_PIXEL_FORMAT", GetParam()}}),
+            0)
       << game.output;
   ASSERT_TRUE(FileExists(game.start / "end.bmp")) << game.output;
   ASSERT_TRUE(FileExists(game.start / "during.bmp")) << game.output;

@@ -143,7 +143,8 @@ TEST_F(Surfaces, BltCopiesExactlyTheRectangle) {
   ASSERT_TRUE(disp::Blt(disp::Surface::kFront, all, disp::Surface::kBack, all));
   EXPECT_EQ(front[479 * 640 + 639], back[479 * 640 + 639]);
   const uint16_t below = back[1 * 640 + 0];
-  ASSERT_TRUE(disp::Blt(disp::Surface::kBack, {0, 2, 640, 480}, disp::Surface::kBack, {0, 1, 640, 479}));
+  ASSERT_TRUE(
+      disp::Blt(disp::Surface::kBack, {0, 2, 640, 480}, disp::Surface::kBack, {0, 1, 640, 479}));
   EXPECT_EQ(back[2 * 640 + 0], below);
 }
 
@@ -158,7 +159,8 @@ TEST_F(Surfaces, BltRefusesRectanglesItCannotCopyAndCopiesNothing) {
     EXPECT_FALSE(disp::Blt(disp::Surface::kFront, r, disp::Surface::kBack, r))
         << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   }
-  EXPECT_FALSE(disp::Blt(disp::Surface::kFront, {0, 0, 10, 10}, disp::Surface::kBack, {0, 0, 20, 10}));
+  EXPECT_FALSE(
+      disp::Blt(disp::Surface::kFront, {0, 0, 10, 10}, disp::Surface::kBack, {0, 0, 20, 10}));
   const uint16_t* front = Pixels(disp::Surface::kFront);
   for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(front[i], 0) << i;
 }
@@ -178,10 +180,10 @@ TEST_F(Surfaces, FrontBmpWidensEachFieldSoWhiteStaysWhite) {
     setenv("TEEMARK_PIXEL_FORMAT", c.format, 1);
     ASSERT_TRUE(disp::CreateSurfaces());
     uint16_t* front = Pixels(disp::Surface::kFront);
-    front[0] = c.white;                // top left
-    front[639] = c.red;                // top right
-    front[479 * 640] = c.green;        // bottom left
-    front[479 * 640 + 639] = c.blue;   // bottom right
+    front[0] = c.white;               // top left
+    front[639] = c.red;               // top right
+    front[479 * 640] = c.green;       // bottom left
+    front[479 * 640 + 639] = c.blue;  // bottom right
     front[240 * 640 + 320] = c.grey;
     TempFolder folder;
     const std::string file = folder / "front.bmp";
@@ -234,7 +236,8 @@ TEST_F(Surfaces, HeadlessWindowPresentsAndHasNoVerticalBlank) {
   disp::PresentFront();  // no window: nothing to show, nothing breaks
   ASSERT_TRUE(disp::CreateMainWindow("The Teemark", nullptr));
   Fill(disp::Surface::kBack, 0x07E0);
-  ASSERT_TRUE(disp::Blt(disp::Surface::kFront, {0, 0, 640, 480}, disp::Surface::kBack, {0, 0, 640, 480}));
+  ASSERT_TRUE(
+      disp::Blt(disp::Surface::kFront, {0, 0, 640, 480}, disp::Surface::kBack, {0, 0, 640, 480}));
   disp::PresentFront();
   disp::PumpEvents();
   EXPECT_FALSE(disp::WaitForVerticalBlank());
