@@ -42,8 +42,6 @@ void CrsShutdown() {}
 u32 CrsAskForCourseDisc() { return 0; }
 void SplBuildCurveTable() {}
 
-void PrefInit() {}
-void PrefFree() {}
 void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
 
 // Until the window system exists there are no windows to feed: the loop only keeps the window

@@ -7,6 +7,7 @@
 
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
+#include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
 #include "core/types.h"
 
 // Placeholder: set-up file and system options.
@@ -35,9 +36,7 @@ void CrsShutdown();
 u32 CrsAskForCourseDisc();
 void SplBuildCurveTable();
 
-// Placeholder: prefetch list and build report.
-void PrefInit();
-void PrefFree();
+// Placeholder: build report.
 void SysWriteBuildReport(char* buffer);
 
 // Placeholder: window system main loop.

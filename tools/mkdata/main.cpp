@@ -7,6 +7,7 @@
 #include <string>
 
 #include "langtext.h"
+#include "materials.h"
 #include "startfolder.h"
 
 namespace {
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
   // The language texts lie in the main data folder, data path 0.
   if (MkWriteLanguageFiles(out + "/DATA") != 0) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The demo course's materials lie in its data folder on the CD: coursexx\03\GENERAL.
+  if (!MkWriteMaterialsFile(out + "/cd/TEEMARK/coursexx/03/GENERAL")) {
+    std::fprintf(stderr, "mkdata: cannot write MATTER.TXT in %s/cd\n", out.c_str());
     return 1;
   }
   return 0;
