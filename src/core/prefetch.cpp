@@ -204,11 +204,10 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
   slot.state = kPrefStatePending;
   const u16 handle = static_cast<u16>(free + 1);
   if (request) *request = handle;
-  PrefInfo* info = nullptr;
+  u8* info = nullptr;
   if (g_info != 0 && MemGetPointerFromID(g_info, &info) == 0 && info != nullptr) {
-    info->fileName = slot.fileName;
-    info->number = kInfoNumber;
-    info->requestOut = request;
+    const PrefInfo fields{slot.fileName, kInfoNumber, request};
+    std::memcpy(info, &fields, sizeof fields);
   }
   callback(kPrefReasonStart, g_info, handle);
   ++g_count;
@@ -228,6 +227,16 @@ void PrefCancelRequest(u16 request) {
   *slot = PrefetchRequest{};
   slot->use = use;
   if (g_count > 0) --g_count;
+}
+
+PrefInfo PrefGetInfo(MemHandle infoBlock) {
+  PrefInfo info;
+  const u8* bytes = nullptr;
+  if (infoBlock != 0 && MemGetPointerFromID(infoBlock, &bytes) == 0 && bytes != nullptr &&
+      MemGetSizeofMemoryBlock(infoBlock) >= sizeof info) {
+    std::memcpy(&info, bytes, sizeof info);
+  }
+  return info;
 }
 
 u16 PrefGetState(u16 request) {

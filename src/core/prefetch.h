@@ -63,13 +63,15 @@ enum : u16 {
 
 using PrefCallback = void (*)(u16 reason, u32 argument, u16 request);
 
-// The info block that every new request's routine is shown with reason 0. It holds addresses,
-// so it lives only in memory.
+// What the info block tells every new request's routine with reason 0. It holds addresses, so
+// it lives only in memory; blocks of the memory manager are not aligned for them, so a routine
+// reads it with PrefGetInfo.
 struct PrefInfo {
   const char* fileName = nullptr;  // the slot's copy of the name
   u32 number = 0;                  // always 2000; other routines may read it
   u16* requestOut = nullptr;       // the caller's request-handle variable
 };
+PrefInfo PrefGetInfo(MemHandle infoBlock);
 
 // The record of a whole-file read, kept by its owner.
 struct PrefFileRead;
