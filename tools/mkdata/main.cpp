@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fonts.h"
 #include "langtext.h"
 #include "materials.h"
 #include "startfolder.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
     return 1;
   }
+  // The sixteen bitmap fonts, where the screen start-up loads them: data path 0.
+  if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's materials lie in its data folder on the CD: coursexx\03\GENERAL.
   if (!MkWriteMaterialsFile(out + "/cd/TEEMARK/coursexx/03/GENERAL")) {
     std::fprintf(stderr, "mkdata: cannot write MATTER.TXT in %s/cd\n", out.c_str());
