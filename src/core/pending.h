@@ -7,6 +7,7 @@
 
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
+#include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
 #include "core/types.h"
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
@@ -76,7 +77,6 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
 
 // Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
 // the hole loader frees (their modules replace these; each does nothing).
-void ColLoadMaterials();
 u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
@@ -87,7 +87,5 @@ void BorderFreeHoleData();
 void ScrPlotPixel(i16 x, i16 y, u8 colour);
 ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
 
-// Placeholder: prefetch list and build report.
-void PrefInit();
-void PrefFree();
+// Placeholder: build report.
 void SysWriteBuildReport(char* buffer);
