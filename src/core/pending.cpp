@@ -40,7 +40,6 @@ void CrsMediaExit() {}
 void CrsInit() {}
 void CrsShutdown() {}
 u32 CrsAskForCourseDisc() { return 0; }
-void SplBuildCurveTable() {}
 
 void PrefInit() {}
 void PrefFree() {}

@@ -8,6 +8,7 @@
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/types.h"
+#include "course/landscape.h"  // SplBuildCurveTable, which the main routine reaches through here
 
 // Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
@@ -33,7 +34,6 @@ void CrsInit();
 void CrsShutdown();
 // Asks the player for the course disc: 1 to look again. This placeholder cancels (0).
 u32 CrsAskForCourseDisc();
-void SplBuildCurveTable();
 
 // Placeholder: prefetch list and build report.
 void PrefInit();
