@@ -35,11 +35,41 @@ ErrorCode ScrInitScreen() { return 0; }
 void ScrCloseScreen() {}
 void ScrAddDirtyRect(i16, i16, i16, i16) {}
 
-void CrsMediaInit() {}
-void CrsMediaExit() {}
-void CrsInit() {}
-void CrsShutdown() {}
-u32 CrsAskForCourseDisc() { return 0; }
+namespace {
+std::array<std::array<char, 260>, 10> g_dataPaths{};
+std::array<u8, 256> g_installedCourses = [] {
+  std::array<u8, 256> table{};
+  table[3] = 1;
+  return table;
+}();
+}  // namespace
+const char* GcfGetDataPath(DataPathIndex index) {
+  if (index >= g_dataPaths.size()) return "";
+  return g_dataPaths[index].data();
+}
+void GcfSetDataPath(DataPathIndex index, const char* path) {
+  if (index >= g_dataPaths.size() || path == nullptr) return;
+  std::snprintf(g_dataPaths[index].data(), g_dataPaths[index].size(), "%s", path);
+}
+u16 SetupIsCourseInstalled(u32 course) {
+  return course < g_installedCourses.size() && g_installedCourses[course] != 0;
+}
+void SetupSetCourseInstalled(u32 course, u16 installed) {
+  if (course < g_installedCourses.size()) g_installedCourses[course] = installed != 0;
+}
+const char* SetupGetTextLangExt() { return "ENG"; }
+i32 SetupGetCDROMPoll() { return 2; }
+
+u16 SplFindGroundAlongRay(i16, WorldPos*, i16*) { return 0; }
+
+void ColLoadMaterials() {}
+u16 DivLoadCourse() { return 1; }
+void DivClear() {}
+void FlgReloadPictures() {}
+void ColFreeHoleSolids() {}
+
+void ScrPlotPixel(i16, i16, u8) {}
+ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }
 
 void PrefInit() {}
 void PrefFree() {}

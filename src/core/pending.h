@@ -8,7 +8,10 @@
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/types.h"
-#include "course/landscape.h"  // SplBuildCurveTable, which the main routine reaches through here
+#include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
+#include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
+#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
+#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
 
 // Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
@@ -27,13 +30,32 @@ ErrorCode ScrInitScreen();
 void ScrCloseScreen();
 void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
 
-// Placeholder: course records, course media and landscape.
-void CrsMediaInit();
-void CrsMediaExit();
-void CrsInit();
-void CrsShutdown();
-// Asks the player for the course disc: 1 to look again. This placeholder cancels (0).
-u32 CrsAskForCourseDisc();
+// Placeholder: data path table (the data path module replaces these). Ten folders, each a
+// prefix ending in a backslash; this table starts empty and tests fill it.
+const char* GcfGetDataPath(DataPathIndex index);
+void GcfSetDataPath(DataPathIndex index, const char* path);
+
+// Placeholder: set-up record (the set-up file reader replaces these). Course 3 counts as
+// installed until told otherwise; the text extension is "ENG"; the keep-awake read count 2.
+u16 SetupIsCourseInstalled(u32 course);
+void SetupSetCourseInstalled(u32 course, u16 installed);
+const char* SetupGetTextLangExt();
+i32 SetupGetCDROMPoll();
+
+// Placeholder: the landscape's ray walk (the landscape module replaces it). It finds no ground.
+u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
+
+// Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
+// the hole loader frees (their modules replace these; each does nothing).
+void ColLoadMaterials();
+u16 DivLoadCourse();
+void DivClear();
+void FlgReloadPictures();
+void ColFreeHoleSolids();
+
+// Placeholder: the screen's current pixel routine and the depth masks.
+void ScrPlotPixel(i16 x, i16 y, u8 colour);
+ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
 
 // Placeholder: prefetch list and build report.
 void PrefInit();
