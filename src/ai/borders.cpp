@@ -11,13 +11,13 @@
 #include "ai/hitmasks.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "course/course.h"
 #include "core/memory.h"
 
 namespace {
 
-// Placeholder: the current course and hole come from the course records module.
-u16 CurrentCourse() { return 3; }
-u8 CurrentHole() { return 0; }
+u32 CurrentCourse() { return CrsGetCurrentCourse(); }
+u8 CurrentHole() { return CrsGetCurrentHole(); }
 
 // ---- the file ------------------------------------------------------------------------------
 
@@ -337,7 +337,7 @@ i32 NearestString(bool areas, i32 x, i32 z) {
 void NoData() { ErrFatalMessage("New border data unavailable!"); }
 
 std::string HoleFileName() {
-  u16 course = CurrentCourse();
+  u32 course = CurrentCourse();
   const u8 hole = CurrentHole();
   if (hole == 0) course = 0;
   char name[64];

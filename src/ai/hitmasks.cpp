@@ -7,12 +7,12 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "course/course.h"
 
 namespace {
 
-// Placeholder: the current course and hole come from the course records module.
-u16 CurrentCourse() { return 3; }
-u8 CurrentHole() { return 0; }
+u32 CurrentCourse() { return CrsGetCurrentCourse(); }
+u8 CurrentHole() { return CrsGetCurrentHole(); }
 
 constexpr u32 kHazardSize = 9;
 constexpr u32 kPrimitiveSize = 21;

@@ -1,13 +1,18 @@
 #include "course/landscape.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "ai/borders.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/maths.h"
 #include "core/memory.h"
 #include "core/utility.h"
+#include "core/pending.h"  // the data path table and the set-up record
+#include "course/course.h"
 
 namespace {
 
@@ -316,6 +321,45 @@ u16 SplUseLandscape(std::span<const u8> file, const char* name) {
   grids = std::move(decodedGrids);
   ClearCaches();
   return 1;
+}
+
+u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record) {
+  char folder[512];
+  if (hole == 0) {
+    std::snprintf(folder, sizeof folder, "%sGENERAL\\", GcfGetDataPath(0));
+  } else if (SetupIsCourseInstalled(CrsGetCurrentCourse())) {
+    std::snprintf(folder, sizeof folder, "%sGENERAL\\", GcfGetDataPath(2));
+  } else {
+    std::snprintf(folder, sizeof folder, "%scourse%02u\\GENERAL\\", GcfGetDataPath(7),
+                  static_cast<unsigned>(CrsGetCurrentCourse()));
+  }
+  static constexpr const char* kNames[5] = {"HOLE%02u.LND", "COLL%02u.LST", "BMAP%02u.LST",
+                                            "COLL%02u.HDN", "BMAP%02u.HDN"};
+  u16 result = 1;
+  std::array<MemHandle, 5> handles{};
+  std::array<u32, 5> sizes{};
+  char landscapeName[600] = {};
+  for (int i = 0; i < 5; ++i) {
+    char file[32];
+    std::snprintf(file, sizeof file, kNames[i], static_cast<unsigned>(hole));
+    char name[600];
+    std::snprintf(name, sizeof name, "%s%s", folder, file);
+    if (i == 0) std::snprintf(landscapeName, sizeof landscapeName, "%s", name);
+    // The collision lists are optional, and do not count in the result, until the collision
+    // loader takes them over.
+    const u16 loaded = FilLoadFile(name, &handles[i], i == 0 ? kFilFatal : 0);
+    if (i == 0) result = loaded;
+    sizes[i] = FilGetLastLoadSize();
+  }
+  // Placeholder: the collision loader takes the four lists (COLL .LST, BMAP .LST, COLL .HDN,
+  // BMAP .HDN); until it exists they are let go.
+  for (int i = 1; i < 5; ++i) MemFreeMemory(&handles[i]);
+
+  if (BorderLoadHoleData() != 1) ErrFatalMessage("No .nbr data to load! \n");
+  MemFreeMemory(&record->blocks[kCrsHoleBlockLandscape]);
+  record->blocks[kCrsHoleBlockLandscape] = handles[0];
+  if (handles[0] != 0) SplUseLandscapeBlock(handles[0], sizes[0], landscapeName);
+  return result;
 }
 
 u16 SplUseLandscapeBlock(MemHandle block, u32 size, const char* name) {

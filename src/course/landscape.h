@@ -40,6 +40,16 @@ Fixed SplCurveLookup(Fixed fraction);
 
 // ---- loading -------------------------------------------------------------------------------
 
+struct HoleRecord;
+
+// Loads the hole's landscape and collision lists and then its borders (hole 0 from data path 0
+// "GENERAL\", other holes from the course's folder "GENERAL\": data path 2 when the course is
+// installed, else data path 7 + "course%02u\"): "HOLEhh.LND" into the record's landscape
+// block, "COLLhh.LST", "BMAPhh.LST", "COLLhh.HDN", "BMAPhh.HDN" for the collision solids. A
+// missing landscape is fatal in the file layer, missing borders "No .nbr data to load! \n".
+// 1 when all five files were loaded.
+u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record);
+
 // Checks a loaded landscape file and makes it the current landscape (both caches cleared).
 // `name` is only for the message: a file that does not hold what its header says ends the
 // program with "Incompatible file (%s) ...". Returns 1.

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "coursemodel.h"
 #include "langtext.h"
 #include "startfolder.h"
+#include "terrainfiles.h"
 
 namespace {
 
@@ -45,6 +47,11 @@ int main(int argc, char** argv) {
   // The language texts lie in the main data folder, data path 0.
   if (MkWriteLanguageFiles(out + "/DATA") != 0) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // Landscapes, hole borders and the computer golfers' hazards, from the demo course model.
+  if (!MkWriteTerrainFiles(out, MkGetDemoCourse())) {
+    std::fprintf(stderr, "mkdata: cannot write the terrain files in %s\n", out.c_str());
     return 1;
   }
   return 0;
