@@ -120,7 +120,7 @@ bool ReadWholeFile(const char* name, std::vector<u8>* bytes) {
 bool InRange(i64 v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }
 
 // Decodes the whole file; false for anything that does not fit together.
-bool DecodeBorders(const std::vector<u8>& file, Borders* out) {
+bool DecodeBorders(std::span<const u8> file, Borders* out) {
   if (file.size() < kHeaderSize || std::memcmp(file.data(), "NBRD", 4) != 0) return false;
   const u8* h = file.data();
   const i64 v = ReadI32(h + 8), s = ReadI32(h + 12), c = ReadI32(h + 16);
@@ -378,6 +378,11 @@ u16 BorderLoadFile(const char* name, u16 neutral) {
   BorderRebuildGreenBorder();
   if (neutral) state = kStateNeutral;
   return 1;
+}
+
+ErrorCode BorderCheckFile(std::span<const u8> file) {
+  Borders decoded;
+  return DecodeBorders(file, &decoded) ? kErrNone : kErrIncompatibleFile;
 }
 
 void BorderFreeHoleData() {

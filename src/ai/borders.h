@@ -42,6 +42,8 @@
 // corrupted : %s!"; a query with no border data loaded is fatal "New border data unavailable!".
 #pragma once
 
+#include <span>
+
 #include "core/types.h"
 
 // The code every surface query answers while a simulated ball flies.
@@ -55,6 +57,8 @@ u16 BorderLoadHoleData();
 // The same from a named file; `neutral` loads it as the neutral hole 0 (state 2: every point
 // has the fixed code and the distance to the edge is 0). Loads no hit masks.
 u16 BorderLoadFile(const char* name, u16 neutral);
+// 0 when the file's bytes would be accepted, else kErrIncompatibleFile; nothing is changed.
+ErrorCode BorderCheckFile(std::span<const u8> file);
 // Frees the blocks and marks border data absent.
 void BorderFreeHoleData();
 // 1 when no border data is loaded (or the neutral hole is).

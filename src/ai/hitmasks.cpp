@@ -74,14 +74,13 @@ bool ValidIndex(i16 index, u32 count) {
   return index == kChainEnd || (index >= 0 && static_cast<u32>(index) < count);
 }
 
-void LoadHazards(const char* name) {
-  std::vector<u8> file;
-  if (!ReadWholeFile(name, &file)) return;
-  if (file.size() < 4) return Corrupt(name);
+bool DecodeHazards(std::span<const u8> file, std::vector<Hazard>* outHazards,
+                   std::vector<Primitive>* outPrimitives) {
+  if (file.size() < 4) return false;
   const u32 h = ReadU16(file.data());
   const u32 p = ReadU16(file.data() + 2);
-  if (h > kAIHitMaxHazards || p > kAIHitMaxPrimitives) return Corrupt(name);
-  if (file.size() != 4 + h * kHazardSize + p * kPrimitiveSize) return Corrupt(name);
+  if (h > kAIHitMaxHazards || p > kAIHitMaxPrimitives) return false;
+  if (file.size() != 4 + h * kHazardSize + p * kPrimitiveSize) return false;
 
   std::vector<Hazard> newHazards(h);
   std::vector<Primitive> newPrimitives(p);
@@ -89,7 +88,7 @@ void LoadHazards(const char* name) {
   for (u32 i = 0; i < h; ++i, at += kHazardSize) {
     newHazards[i].first = ReadI16(at + 1);
     newHazards[i].code = ReadU16(at + 7);
-    if (!ValidIndex(newHazards[i].first, p)) return Corrupt(name);
+    if (!ValidIndex(newHazards[i].first, p)) return false;
   }
   for (u32 i = 0; i < p; ++i, at += kPrimitiveSize) {
     Primitive& q = newPrimitives[i];
@@ -99,18 +98,25 @@ void LoadHazards(const char* name) {
     q.z = ReadI32(at + 9);
     q.radius = ReadI32(at + 13);
     q.next = ReadI16(at + 17);
-    if (!ValidIndex(q.next, p)) return Corrupt(name);
+    if (!ValidIndex(q.next, p)) return false;
   }
   // A chain longer than the primitives there are has a loop in it; the hazard test would
   // follow it for ever.
   for (const Hazard& hazard : newHazards) {
     u32 steps = 0;
     for (i16 k = hazard.first; k != kChainEnd; k = newPrimitives[k].next) {
-      if (++steps > p) return Corrupt(name);
+      if (++steps > p) return false;
     }
   }
-  hazards = std::move(newHazards);
-  primitives = std::move(newPrimitives);
+  *outHazards = std::move(newHazards);
+  *outPrimitives = std::move(newPrimitives);
+  return true;
+}
+
+void LoadHazards(const char* name) {
+  std::vector<u8> file;
+  if (!ReadWholeFile(name, &file)) return;
+  if (!DecodeHazards(file, &hazards, &primitives)) return Corrupt(name);
   hazardsLoaded = true;
 }
 
@@ -146,6 +152,12 @@ u16 AIHitLoadHoleData() {
   const std::string hazardName = HoleFileName("hmf");
   const std::string maskName = HoleFileName("chd");
   return AIHitLoadFiles(hazardName.c_str(), maskName.c_str());
+}
+
+ErrorCode AIHitCheckHazardFile(std::span<const u8> file) {
+  std::vector<Hazard> h;
+  std::vector<Primitive> p;
+  return DecodeHazards(file, &h, &p) ? kErrNone : kErrIncompatibleFile;
 }
 
 u16 AIHitLoadFiles(const char* hazardFile, const char* maskFile) {

@@ -15,6 +15,8 @@
 // %s!", or the suspicious object count); a missing one leaves its data absent.
 #pragma once
 
+#include <span>
+
 #include "core/types.h"
 
 inline constexpr u16 kAIHitMaxHazards = 1000;
@@ -26,6 +28,8 @@ inline constexpr u32 kAIHitMaxObjects = 100;
 u16 AIHitLoadHoleData();
 // The same from the two named files (DOS names, through the file layer).
 u16 AIHitLoadFiles(const char* hazardFile, const char* maskFile);
+// 0 when a hazard file's bytes would be accepted, else kErrIncompatibleFile.
+ErrorCode AIHitCheckHazardFile(std::span<const u8> file);
 // Forgets both files' data.
 void AIHitFreeHoleData();
 
