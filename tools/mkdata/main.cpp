@@ -7,6 +7,7 @@
 #include <string>
 
 #include "coursemodel.h"
+#include "fonts.h"
 #include "langtext.h"
 #include "startfolder.h"
 #include "terrainfiles.h"
@@ -54,5 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the terrain files in %s\n", out.c_str());
     return 1;
   }
+  // The sixteen bitmap fonts, where the screen start-up loads them: data path 0.
+  if (!MkWriteFonts(out + "/DATA")) return 1;
   return 0;
 }
