@@ -87,18 +87,3 @@ i16 WinMainLoop() {
 void WinRepaintAll() {}
 void WinRemoveDelayedMessages(u16, u16) {}
 
-// Placeholder: the course records and course media modules (course.cpp, media.cpp) replace
-// these; until they land, no course is loaded: course 3, the neutral hole 0.
-namespace {
-u32 g_currentCourse = 3;
-u8 g_currentHole = 0;
-}  // namespace
-void CrsInit() {}
-void CrsShutdown() {}
-u32 CrsGetCurrentCourse() { return g_currentCourse; }
-void CrsSetCurrentCourse(u32 course) { g_currentCourse = course; }
-void CrsSetCurrentHole(u8 hole) { g_currentHole = hole; }
-u8 CrsGetCurrentHole() { return g_currentHole; }
-void CrsMediaInit() {}
-void CrsMediaExit() {}
-u32 CrsAskForCourseDisc() { return 0; }

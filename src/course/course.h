@@ -109,6 +109,8 @@ i16 CrsGetCourseCount();
 u16 CrsGetListedCourse(u16 index);
 MemHandle CrsGetCourseListHandle();
 void CrsSetCourseCount(u16 count);
+// Builds the list and agrees it with the other machines of a network game.
+void CrsAgreeCourseList();
 ErrorCode CrsLoadCourseDescription(u32 course, MemHandle* text, u16 which, WindowID window);
 
 // ---- loading ------------------------------------------------------------------------------

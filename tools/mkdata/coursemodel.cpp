@@ -334,6 +334,17 @@ void DesignHole(MkHoleModel& hole, int number, DesignRandom& random) {
     hole.areas.push_back({kMkSurfaceTee, RectangleOutline(box.at, box.dir, 6.0, 5.0)});
   }
 
+  for (MkArea& area : hole.areas) {
+    area.minX = area.minZ = 1e300;
+    area.maxX = area.maxZ = -1e300;
+    for (const MkPoint& p : area.outline) {
+      area.minX = std::min(area.minX, p.x);
+      area.maxX = std::max(area.maxX, p.x);
+      area.minZ = std::min(area.minZ, p.z);
+      area.maxZ = std::max(area.maxZ, p.z);
+    }
+  }
+
   // The extent: everything of the hole with a margin of rough.
   MkExtent e{1e300, -1e300, 1e300, -1e300};
   auto grow = [&e](double x, double z) {
@@ -448,6 +459,7 @@ double MkHoleModel::HeightAt(double x, double z) const {
 
 uint16_t MkHoleModel::SurfaceAt(double x, double z) const {
   for (auto area = areas.rbegin(); area != areas.rend(); ++area) {
+    if (x < area->minX || x > area->maxX || z < area->minZ || z > area->maxZ) continue;
     if (InsidePolygon(area->outline, x, z)) return area->surface;
   }
   double distance = 0;

@@ -60,6 +60,8 @@ struct MkPoint {
 struct MkArea {
   uint16_t surface = 0;
   std::vector<MkPoint> outline;
+  // The outline's bounding box (filled by the builder; speeds up the point queries).
+  double minX = 0, maxX = 0, minZ = 0, maxZ = 0;
 };
 
 // Something that stands on the ground and can be hit: a tree (trunk and crown) or a bush.
