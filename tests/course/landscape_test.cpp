@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "ai/borders.h"
 #include "core/memory.h"
+#include "core/pending.h"
+#include "course/course.h"
 #include "core/utility.h"
 #include "coursemodel.h"
 #include "support/process.h"
@@ -347,6 +350,41 @@ TEST_F(Landscape, OldBorderBlockIsFatal) {
       },
       ::testing::ExitedWithCode(91), "");
   EXPECT_EQ(ReadFile("error.txt"), "mhBorders requested but superceded by .nbr data");
+  std::filesystem::current_path(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A hole of the demo tree loads as the hole loader asks for it: the landscape from the
+// installed course folder, the borders from aidata\ of the start folder.
+TEST_F(Landscape, DemoHoleLoadsFromTheDataTree) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(TEEMARK_DATA_DIR);
+  const std::string root = std::string(TEEMARK_DATA_DIR) + "/";
+  GcfSetDataPath(0, (root + "DATA/").c_str());
+  GcfSetDataPath(2, (root + "course03/").c_str());
+  SetupSetCourseInstalled(3, 1);
+  CrsSetCurrentCourse(3);
+  CrsSetCurrentHole(5);
+  HoleRecord record;
+  EXPECT_EQ(SplLoadHoleLandscape(5, &record), 1);
+  EXPECT_NE(record.blocks[kCrsHoleBlockLandscape], 0);
+  EXPECT_EQ(BorderHasNoData(), 0);
+  const MkHoleModel& hole = MkGetDemoCourse().holes[4];
+  const MkLandscape land = MkBuildLandscape(hole);
+  const WorldPos pin = At(hole.pin.x, hole.pin.z);
+  EXPECT_NEAR(SplGetGroundHeight(&pin) / 65536.0, MkLandscapeHeight(land, pin.x / 65536.0, pin.z / 65536.0), 0.001);
+  EXPECT_EQ(BorderGetSurfaceCode(&pin), kMkSurfaceGreen);
+  // The neutral hole: its landscape from data path 0, its borders c00h00.
+  CrsSetCurrentHole(0);
+  EXPECT_EQ(SplLoadHoleLandscape(0, &record), 1);
+  const WorldPos origin = At(0, 0);
+  EXPECT_EQ(SplGetGroundHeight(&origin), 0);
+  EXPECT_EQ(BorderHasNoData(), 1);
+  MemFreeMemory(&record.blocks[kCrsHoleBlockLandscape]);
+  BorderFreeHoleData();
   std::filesystem::current_path(previous);
 }
 
