@@ -15,6 +15,8 @@
 #include "play/pending.h"
 #include "screens/pending.h"
 #include "sound/pending.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/errors.h"
+#include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -34,22 +35,63 @@ void SysReleaseDirectDraw() { disp::DestroyMainWindow(); }
 ErrorCode ScrInitScreen() { return 0; }
 void ScrCloseScreen() {}
 void ScrAddDirtyRect(i16, i16, i16, i16) {}
+u32 ScrUpdateScreen() { return SysGetTicks32(); }
+void ScrShowCursor() {}
+void ScrHideCursor() {}
+void ScrSetCursorPosition(i16, i16) {}
+void ScrMoveCursorHotSpot(i16, i16) {}
+u16 ScrGetRepaintAgain() { return 0; }
+
+ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount) {
+  *textBlock = 0;
+  *indexBlock = 0;
+  *lineCount = 0;
+  if (const ErrorCode error = MemAllocateMemory(1, textBlock, static_cast<void**>(nullptr),
+                                                MID_GCONF, 0);
+      error != kErrNone) {
+    ErrFatalError(error);
+  }
+  if (const ErrorCode error = MemAllocateMemory(4, indexBlock, static_cast<void**>(nullptr),
+                                                MID_GCONF, 0);
+      error != kErrNone) {
+    ErrFatalError(error);
+  }
+  *lineCount = 1;
+  return kErrNone;
+}
+
+u16 ScreenGetCurrentID() { return 0; }
 
 namespace {
-std::array<std::array<char, 260>, 10> g_dataPaths{};
+u16 g_bytesPerPixel = 2;
+u32 g_greenBits = 16;
+u16 g_pixelKind = 4;
+u16 g_rgbOrder = 1;
+std::array<std::string, 10> g_dataPaths = {"DATA\\", "DATA\\", "coursexx\\", "SWINGS\\",
+                                           "DATA\\PLAYERS\\", "LESSONS\\", "SFX\\",
+                                           "TEEMARK\\", "UPGRADE\\DATA", "AIDATA"};
 std::array<u8, 256> g_installedCourses = [] {
   std::array<u8, 256> table{};
   table[3] = 1;
   return table;
 }();
 }  // namespace
+u16 ScrGetBytesPerPixel() { return g_bytesPerPixel; }
+u32 ScrGetGreenBits() { return g_greenBits; }
+u16 ScrGetPixelKind() { return g_pixelKind; }
+u16 ScrGetRgbOrder() { return g_rgbOrder; }
+void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder) {
+  g_bytesPerPixel = bytesPerPixel;
+  g_greenBits = greenBits;
+  g_pixelKind = pixelKind;
+  g_rgbOrder = rgbOrder;
+}
+
 const char* GcfGetDataPath(DataPathIndex index) {
-  if (index >= g_dataPaths.size()) return "";
-  return g_dataPaths[index].data();
+  return index < g_dataPaths.size() ? g_dataPaths[index].c_str() : "";
 }
 void GcfSetDataPath(DataPathIndex index, const char* path) {
-  if (index >= g_dataPaths.size() || path == nullptr) return;
-  std::snprintf(g_dataPaths[index].data(), g_dataPaths[index].size(), "%s", path);
+  if (index < g_dataPaths.size() && path != nullptr) g_dataPaths[index] = path;
 }
 u16 SetupIsCourseInstalled(u32 course) {
   return course < g_installedCourses.size() && g_installedCourses[course] != 0;
@@ -59,7 +101,6 @@ void SetupSetCourseInstalled(u32 course, u16 installed) {
 }
 const char* SetupGetTextLangExt() { return "ENG"; }
 i32 SetupGetCDROMPoll() { return 2; }
-
 u16 SplFindGroundAlongRay(i16, WorldPos*, i16*) { return 0; }
 
 void ColLoadMaterials() {}
@@ -74,16 +115,3 @@ ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }
 void PrefInit() {}
 void PrefFree() {}
 void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
-
-// Until the window system exists there are no windows to feed: the loop only keeps the window
-// answering and ends when the player closes it.
-i16 WinMainLoop() {
-  while (!disp::QuitRequested() && !in::ScriptWantsQuit()) {
-    SysPumpMessages();
-    os::Sleep(10);
-  }
-  return 0;
-}
-void WinRepaintAll() {}
-void WinRemoveDelayedMessages(u16, u16) {}
-

@@ -8,10 +8,10 @@
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/types.h"
+#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
+#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
-#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
-#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
 
 // Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
@@ -29,9 +29,18 @@ void SysReleaseDirectDraw();
 ErrorCode ScrInitScreen();
 void ScrCloseScreen();
 void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
+// Placeholder: the screen layer's mode words, which the picture readers convert to. The screen
+// module's own accessors replace these; until then they answer the start-up values (2 bytes a
+// pixel, 16 green bits = 5-6-5, pixel kind 4, RGB order 1) or what the hook below set.
+u16 ScrGetBytesPerPixel();
+u32 ScrGetGreenBits();
+u16 ScrGetPixelKind();
+u16 ScrGetRgbOrder();
+// Placeholder test hook: sets the four words above.
+void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
 
-// Placeholder: data path table (the data path module replaces these). Ten folders, each a
-// prefix ending in a backslash; this table starts empty and tests fill it.
+// Placeholder: data path table (the data path module replaces these). Each index answers its
+// built-in folder or what was set with GcfSetDataPath; index 10 and more the empty string.
 const char* GcfGetDataPath(DataPathIndex index);
 void GcfSetDataPath(DataPathIndex index, const char* path);
 
@@ -41,6 +50,23 @@ u16 SetupIsCourseInstalled(u32 course);
 void SetupSetCourseInstalled(u32 course, u16 installed);
 const char* SetupGetTextLangExt();
 i32 SetupGetCDROMPoll();
+
+// Placeholder: the screen update and the software cursor. Until the screen layer exists nothing
+// reaches the display; the update returns the program clock as the real one does, and the
+// screen never asks to be painted twice.
+u32 ScrUpdateScreen();
+void ScrShowCursor();
+void ScrHideCursor();
+void ScrSetCursorPosition(i16 x, i16 y);
+void ScrMoveCursorHotSpot(i16 x, i16 y);
+u16 ScrGetRepaintAgain();
+
+// Placeholder: the language text loader. Until it exists the table holds one empty line, so that
+// the window system starts and every text id reads "".
+ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount);
+
+// Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
+u16 ScreenGetCurrentID();
 
 // Placeholder: the landscape's ray walk (the landscape module replaces it). It finds no ground.
 u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
@@ -61,8 +87,3 @@ ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot,
 void PrefInit();
 void PrefFree();
 void SysWriteBuildReport(char* buffer);
-
-// Placeholder: window system main loop.
-i16 WinMainLoop();
-void WinRepaintAll();
-void WinRemoveDelayedMessages(u16 hwnd, u16 msg);

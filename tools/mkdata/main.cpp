@@ -13,6 +13,7 @@
 #include "langtext.h"
 #include "startfolder.h"
 #include "terrainfiles.h"
+#include "uiart.h"
 
 namespace {
 
@@ -66,5 +67,9 @@ int main(int argc, char** argv) {
   if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's card, hole files and course texts, installed and on the disc.
   if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  if (!MkWriteUiPictures(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
+    return 1;
+  }
   return 0;
 }
