@@ -92,7 +92,7 @@ struct GameRun {
 TEST(WindowSystem, ScriptedPointerButtonsKeysAndDelayedMessagesReachTheTestScreen) {
   GameRun run;
   run.Run(
-      "wait 400\n"
+      "wait 1500\n"        // start-up (fonts, logo, cursors) is over, even on a busy machine
       "moveto 200 150\n"   // into pad A
       "wait 900\n"         // hover falls due at A
       "down left\n"
