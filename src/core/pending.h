@@ -11,6 +11,7 @@
 #include "core/types.h"
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
+#include "course/solids.h"  // ColFreeHoleSolids, which the hole loader reaches through here
 
 // Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
@@ -80,8 +81,11 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
 u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
-void ColFreeHoleSolids();
 void BorderFreeHoleData();
+
+// Placeholder: the view solid lists of the current hole, freed with its solids (the view
+// list module replaces this; there are no lists to free until it exists).
+void ColFreeViewLists();
 
 // Placeholder: the screen's current pixel routine and the depth masks.
 void ScrPlotPixel(i16 x, i16 y, u8 colour);
