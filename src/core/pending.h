@@ -9,6 +9,8 @@
 #include "core/files.h"
 #include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
 #include "core/types.h"
+#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
+#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
 #include "course/solids.h"  // ColFreeHoleSolids, which the hole loader reaches through here
@@ -68,12 +70,7 @@ ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* 
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();
 
-// Placeholder: landscape (the landscape module replaces these). No landscape: the ground is
-// flat at height 0 everywhere and loading always succeeds.
-struct HoleRecord;
-void SplBuildCurveTable();
-u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record);
-i32 SplGetGroundHeight(const WorldPos* point);
+// Placeholder: the landscape's ray walk (the landscape module replaces it). It finds no ground.
 u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
 
 // Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
@@ -81,7 +78,6 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
 u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
-void BorderFreeHoleData();
 
 // Placeholder: the view solid lists of the current hole, freed with its solids (the view
 // list module replaces this; there are no lists to free until it exists).
