@@ -11,6 +11,7 @@
 #include "fonts.h"
 #include "holemap.h"
 #include "langtext.h"
+#include "solids.h"
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
   if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's card, hole files and course texts, installed and on the disc.
   if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  // The holes' collision solids, tree pictures and selection lists, from the same model.
+  if (!MkWriteSolidFiles(out, MkGetDemoCourse())) return 1;
   if (!MkWriteUiPictures(out)) {
     std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
     return 1;
