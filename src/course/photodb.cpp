@@ -52,44 +52,64 @@ PhotoKey gCurrentKey = 0;
 i32 gCostLimit = kFirstCostLimit;
 u8 gLastRank = 0;
 
-// The database block and count of the current hole; null when none is loaded.
-const PhotoDbRecord* Records(u16* count) {
+// The database block (the records as on disc, 34 bytes each: the block is only 2-byte aligned)
+// and count of the current hole; null when none is loaded.
+const u8* Records(u16* count) {
   const HoleRecord* hole = CrsGetHoleRecord();
   const MemHandle block = hole->blocks[kCrsHoleBlockPhotoDatabase];
   *count = hole->photoCount;
   if (block == 0 || *count == 0) return nullptr;
   // A count that no longer fits its block would read past it: the record was overwritten.
-  if (MemGetSizeofMemoryBlock(block) < *count * sizeof(PhotoDbRecord)) return nullptr;
-  PhotoDbRecord* records = nullptr;
+  if (MemGetSizeofMemoryBlock(block) < *count * kPhoRecordBytes) return nullptr;
+  u8* records = nullptr;
   MemGetPointerFromID(block, &records);
   return records;
 }
 
-const PhotoDbRecord* RecordsOrFatal(u16* count) {
-  const PhotoDbRecord* records = Records(count);
+const u8* RecordsOrFatal(u16* count) {
+  const u8* records = Records(count);
   if (records == nullptr) ErrFatalMessage("Photo database not loaded, or memory corrupted!");
   return records;
 }
 
+PhotoDbRecord RecordAt(const u8* records, i32 index) {
+  return PhoDecodeRecord(std::span<const u8, kPhoRecordBytes>(records + index * kPhoRecordBytes,
+                                                              kPhoRecordBytes));
+}
+u16 NumberAt(const u8* records, i32 index) {
+  const u8* r = records + index * kPhoRecordBytes;
+  return static_cast<u16>(r[0] | (r[1] << 8));
+}
+i32 EyeZAt(const u8* records, i32 index) {
+  const u8* r = records + index * kPhoRecordBytes + 14;
+  return static_cast<i32>(static_cast<u32>(r[0]) | (static_cast<u32>(r[1]) << 8) |
+                          (static_cast<u32>(r[2]) << 16) | (static_cast<u32>(r[3]) << 24));
+}
+
 // -1 when no record has the number.
-i32 FindRecord(const PhotoDbRecord* records, u16 count, u16 photo) {
+i32 FindRecord(const u8* records, u16 count, u16 photo) {
   for (u16 i = 0; i < count; ++i) {
-    if (records[i].photoNumber == photo) return i;
+    if (NumberAt(records, i) == photo) return i;
   }
   return -1;
 }
 
-const PhotoDbRecord* RecordOrFatal(u16 photo) {
+// The record of the photo number; false (after the fatal error) when there is none.
+bool RecordOrFatal(u16 photo, PhotoDbRecord* out) {
   u16 count = 0;
-  const PhotoDbRecord* records = RecordsOrFatal(&count);
-  if (records == nullptr) return nullptr;  // only while shutting down
+  const u8* records = RecordsOrFatal(&count);
+  if (records == nullptr) return false;  // only while shutting down
   const i32 index = FindRecord(records, count, photo);
   if (index < 0) {
     ErrFatalMessage("Unable to find photo offset from photo number!");
-    return nullptr;
+    return false;
   }
-  return &records[index];
+  *out = RecordAt(records, index);
+  return true;
 }
+
+// The camera PhoGetCameraPtr hands out (the block is not aligned for a CameraSlot).
+CameraSlot gCameraCopy;
 
 std::string DiscHoleFolder(u8 hole) {
   char tail[64];
@@ -235,7 +255,7 @@ ErrorCode Choose(const WorldPos& position, u16* photo, u16 viewKind, u8 mode) {
 
   std::array<Candidate, 3> best{};
   u16 count = 0;
-  const PhotoDbRecord* records = RecordsOrFatal(&count);
+  const u8* records = RecordsOrFatal(&count);
   if (records == nullptr) return kErrNoPhotoForPosition;
 
   i32 currentIndex = -1;
@@ -250,7 +270,7 @@ ErrorCode Choose(const WorldPos& position, u16* photo, u16 viewKind, u8 mode) {
   in.p.y = SplGetGroundHeight(&in.p);
 
   // The window in z, found by binary search over the records sorted by eye z.
-  const auto offsetZ = [&](i32 i) { return static_cast<i64>(records[i].camera.eye.z) - in.p.z; };
+  const auto offsetZ = [&](i32 i) { return static_cast<i64>(EyeZAt(records, i)) - in.p.z; };
   if (offsetZ(0) > kWindow || offsetZ(count - 1) < -kWindow) return kErrNoPhotoForPosition;
   i32 lo = 0, hi = count;  // first record not before the window
   while (lo < hi) {
@@ -267,7 +287,7 @@ ErrorCode Choose(const WorldPos& position, u16* photo, u16 viewKind, u8 mode) {
 
   ServiceSound();
   for (i32 i = first; i <= last; ++i) {
-    const PhotoDbRecord& record = records[i];
+    const PhotoDbRecord record = RecordAt(records, i);
     const bool aboveOrdinary = record.photoNumber > highestOrdinary;
     if (aboveOrdinary) {
       if (in.kind != kPhoKindOther) continue;
@@ -292,7 +312,7 @@ ErrorCode Choose(const WorldPos& position, u16* photo, u16 viewKind, u8 mode) {
     const u16 current = PlrGetPhotoNumber();
     chosen = 2;
     for (size_t j = 0; j < 2; ++j) {
-      if (best[j].cost != kEmptyCost && records[best[j].index].photoNumber == current) {
+      if (best[j].cost != kEmptyCost && NumberAt(records, best[j].index) == current) {
         chosen = j;
         break;
       }
@@ -305,7 +325,7 @@ ErrorCode Choose(const WorldPos& position, u16* photo, u16 viewKind, u8 mode) {
   const Candidate& pick = best[chosen];
   if (pick.cost == kEmptyCost) return kErrNoPhotoForPosition;
   if ((in.kind & kPhoKindOther) != 0 && pick.cost > gCostLimit) return kErrNoPhotoForPosition;
-  *photo = records[pick.index].photoNumber;
+  *photo = NumberAt(records, pick.index);
   return kErrNone;
 }
 
@@ -408,18 +428,15 @@ ErrorCode PhoLoadDatabase(u8 hole, MemHandle* out, u16* count) {
     return kErrIncompatibleFile;
   }
   MemFreeMemory(out);
-  PhotoDbRecord* records = nullptr;
-  if (MemAllocateMemory(n * static_cast<u32>(sizeof(PhotoDbRecord)), out, &records, MID_PHOTO, 0) !=
+  u8* records = nullptr;
+  if (MemAllocateMemory(n * static_cast<u32>(kPhoRecordBytes), out, &records, MID_PHOTO, 0) !=
       kErrNone) {
     FilClose(file);
     ErrFatalMessage("Unable to allocate photo data base memory\n");
     return kErrHeapBlockFailed;
   }
   FilClose(file);
-  for (u16 i = 0; i < n; ++i) {
-    records[i] = PhoDecodeRecord(
-        std::span<const u8>(bytes).subspan(kPhoHeaderBytes + i * kPhoRecordBytes).first<kPhoRecordBytes>());
-  }
+  std::copy_n(bytes.begin() + kPhoHeaderBytes, n * kPhoRecordBytes, records);
   *count = n;
   gCount = n;
   gLoadedHole = hole;
@@ -446,7 +463,7 @@ void PhoGetIndex(CrushHeader* header, MemHandle* typeTable, MemHandle* offsetTab
 
 u16 PhoGetRecordIndex(u16 photo) {
   u16 count = 0;
-  const PhotoDbRecord* records = RecordsOrFatal(&count);
+  const u8* records = RecordsOrFatal(&count);
   if (records == nullptr) return 0;
   const i32 index = FindRecord(records, count, photo);
   if (index < 0) {
@@ -462,15 +479,16 @@ ErrorCode PhoGetCamera(u16 photo, MemHandle database, CameraSlot* out) {
     ErrFatalMessage("Photo database not loaded, or memory corrupted!");
     return kErrInvalidMemoryHandle;
   }
-  const PhotoDbRecord* record = RecordOrFatal(photo);
-  if (record == nullptr) return kErrInvalidMemoryHandle;
-  *out = record->camera;
+  PhotoDbRecord record;
+  if (!RecordOrFatal(photo, &record)) return kErrInvalidMemoryHandle;
+  *out = record.camera;
   return kErrNone;
 }
 
 const CameraSlot* PhoGetCameraPtr(u16 photo) {
-  const PhotoDbRecord* record = RecordOrFatal(photo);
-  return record != nullptr ? &record->camera : CamGetSlot(0);
+  PhotoDbRecord record;
+  if (RecordOrFatal(photo, &record)) gCameraCopy = record.camera;
+  return &gCameraCopy;
 }
 
 Angle16 PhoGetPhotoEye(u16 photo, WorldPos* out) {
@@ -492,8 +510,8 @@ u16 PhoGetRecordCount() {
 }
 
 u16 PhoGetCurrentPhotoField() {
-  const PhotoDbRecord* record = RecordOrFatal(PlrGetPhotoNumber());
-  return record != nullptr ? record->viewField : 0;
+  PhotoDbRecord record;
+  return RecordOrFatal(PlrGetPhotoNumber(), &record) ? record.viewField : 0;
 }
 
 // ---- current photograph and view flag ---------------------------------------------------------

@@ -9,8 +9,8 @@
 //   6 28 bytes of camera (CamEncodeSlot: eye, 2.14 yaw and pitch, projection scales)
 // The loader checks every count, size and order before it keeps anything, and refuses a file
 // whose records are not sorted, since the choice's binary search relies on that order. The
-// records are kept decoded in one block of the memory manager (owner MID_PHOTO) whose handle
-// and count live in the hole record.
+// records are kept as on disc, 34 bytes each, in one block of the memory manager (owner
+// MID_PHOTO) whose handle and count live in the hole record.
 //
 // The choice (PhoFindForPosition) visits only the photographs whose eye lies within 32 m of
 // the position in z (two binary searches) and x, puts each candidate's camera in slot 0 and
@@ -92,6 +92,7 @@ void PhoBuildPhotoPath(u8 hole, u16 photo, char* buffer, size_t size);
 // number!" when no record has the number.
 u16 PhoGetRecordIndex(u16 photo);
 ErrorCode PhoGetCamera(u16 photo, MemHandle database, CameraSlot* out);
+// A copy of the record's camera, good until the next call.
 const CameraSlot* PhoGetCameraPtr(u16 photo);
 // Copies the eye and returns the camera's heading.
 Angle16 PhoGetPhotoEye(u16 photo, WorldPos* out);

@@ -121,7 +121,7 @@ MkCamera Looking(const MkHoleModel& hole, double ex, double ez, double height, d
 
 // Candidate ordinary cameras: along the centre line and beside it looking toward the pin or
 // down the line, and round the green looking at the pin.
-std::vector<MkCamera> Candidates(const MkHoleModel& hole) {
+std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkViewPoint>& targets) {
   std::vector<MkCamera> out;
   const Line line(hole.centreLine);
   const double turn = 12.0 * kPi / 180.0;
@@ -147,7 +147,6 @@ std::vector<MkCamera> Candidates(const MkHoleModel& hole) {
   }
   // Behind points of the hole as seen from the pin, where the line of play runs across the
   // centre line (round the green and on wide bends).
-  const std::vector<MkViewPoint> targets = MkCameraTargets(hole);
   for (size_t t = 0; t < targets.size(); t += 3) {
     const MkViewPoint& p = targets[t];
     const double pinDistance = std::hypot(hole.pin.x - p.x, hole.pin.z - p.z);
@@ -306,6 +305,21 @@ std::vector<MkViewPoint> MkCameraTargets(const MkHoleModel& hole) {
     const MkPoint& tee = hole.tees[static_cast<size_t>(t)];
     out.push_back({tee.x, hole.HeightAt(tee.x, tee.z), tee.z});
   }
+  // The line of play closely (every 2 m along each piece of the centre line), where most
+  // balls come to rest.
+  for (size_t i = 1; i < hole.centreLine.size(); ++i) {
+    const MkPoint& a = hole.centreLine[i - 1];
+    const MkPoint& b = hole.centreLine[i];
+    const double length = std::hypot(b.x - a.x, b.z - a.z);
+    for (double s = 0; s < length; s += 2.0) {
+      const double x = a.x + (b.x - a.x) * s / length;
+      const double z = a.z + (b.z - a.z) * s / length;
+      const uint16_t surface = hole.SurfaceAt(x, z);
+      if (surface == kMkSurfaceFairway || surface == kMkSurfaceGreen || surface == kMkSurfaceTee) {
+        out.push_back({x, hole.HeightAt(x, z), z});
+      }
+    }
+  }
   const double x0 = std::floor(hole.extent.minX / kGrid) * kGrid;
   const double z0 = std::floor(hole.extent.minZ / kGrid) * kGrid;
   for (double x = x0; x <= hole.extent.maxX; x += kGrid) {
@@ -323,7 +337,7 @@ std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
   const std::vector<MkViewPoint> targets = MkCameraTargets(hole);
   std::vector<MkCamera> candidates = TeeCameras(hole);
   const size_t teeCameras = candidates.size();
-  const std::vector<MkCamera> more = Candidates(hole);
+  const std::vector<MkCamera> more = Candidates(hole, targets);
   candidates.insert(candidates.end(), more.begin(), more.end());
 
   std::vector<std::vector<uint32_t>> shows(candidates.size());
