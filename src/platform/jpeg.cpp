@@ -47,6 +47,7 @@ struct Decoder {
   Phase phase = Phase::kPrefix;
   bool created = false;
   std::vector<uint8_t> wideRow;  // one picture row, when rows are stretched to the header width
+  int32_t failedStatus = kStatusOk;
   uint64_t requestStart = 0;
   uint32_t rowsThisRequest = 0;
 };
@@ -152,6 +153,7 @@ uint32_t Guarded(Decoder* decoder, ParameterBlock* block, Work work) {
   if (setjmp(decoder->trap.jump) != 0) {
     // libjpeg's state is undefined after an error: the decode can only be terminated now.
     block->status = decoder->trap.status;
+    decoder->failedStatus = decoder->trap.status;
     decoder->phase = Phase::kFailed;
     SyncFront(decoder, block);
     return kRespStatus;
@@ -263,7 +265,13 @@ uint32_t RunRows(Decoder* decoder, ParameterBlock* block) {
                              : put.rear + static_cast<size_t>(i) * block->rowSize;
     }
     if (stretched) pointers[0] = decoder->wideRow.data();
-    const JDIMENSION got = jpeg_read_scanlines(&info, pointers, rows);
+    // libjpeg hands out a row group at a time (often one row): fill the batch.
+    uint32_t got = 0;
+    while (got < rows) {
+      const JDIMENSION read = jpeg_read_scanlines(&info, pointers + got, rows - got);
+      if (read == 0) break;
+      got += read;
+    }
     if (got == 0) return kRespGetMore;
     if (stretched) {
       uint8_t* out = bottomUp ? put.rear - block->rowSize : put.rear;
@@ -299,7 +307,7 @@ uint32_t RunStep(Decoder* decoder, ParameterBlock* block) {
     case Phase::kFinished:
       return kRespDone;
     case Phase::kFailed:
-      return Status(block, decoder->trap.status);
+      return Status(block, decoder->failedStatus);
     case Phase::kReady:
       break;
   }
@@ -339,6 +347,7 @@ uint32_t Initialise(ParameterBlock* block) {
   decoder->trap.manager.emit_message = LibraryMessage;
   decoder->trap.manager.output_message = Quiet;
   if (setjmp(decoder->trap.jump) != 0) {
+    decoder->failedStatus = decoder->trap.status;
     decoder->phase = Phase::kFailed;
     return Status(block, decoder->trap.status);
   }
