@@ -406,7 +406,17 @@ ErrorCode ConvertToRecord(const jpg::ParameterBlock& block, MemHandle putBuffer,
     const u8* in = rows + static_cast<size_t>(bottomUp ? height - 1 - y : y) * block.rowSize;
     u8* to = out + static_cast<size_t>(y) * width * outBytes;
     if (outBytes == 3) {
-      for (u32 i = 0; i < width * 3; ++i) to[i] = table[in[i]];
+      if (percent == 0) {
+        std::memcpy(to, in, static_cast<size_t>(width) * 3);
+      } else {
+        for (u32 i = 0; i < width * 3; ++i) to[i] = table[in[i]];
+      }
+    } else if (percent == 0) {
+      for (u32 x = 0; x < width; ++x) {
+        const u16 pixel = ScrPackPixel(in[x * 3], in[x * 3 + 1], in[x * 3 + 2], greenBits);
+        to[x * 2] = static_cast<u8>(pixel);
+        to[x * 2 + 1] = static_cast<u8>(pixel >> 8);
+      }
     } else {
       for (u32 x = 0; x < width; ++x) {
         const u16 pixel =
