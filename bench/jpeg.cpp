@@ -3,12 +3,16 @@
 // vs_libjpeg is the front end's time over libjpeg's: what the front end adds on top.
 #include <benchmark/benchmark.h>
 
-#include <jpeglib.h>
-
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+// libjpeg's header needs <cstdio> before it.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "core/memory.h"
 #include "display/jpeg.h"
@@ -80,8 +84,8 @@ void FrontEndPhotograph(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(JpgLoadFromMemory(source, &record));
   }
-  const double ours = Seconds(std::chrono::steady_clock::now() - start) /
-                      static_cast<double>(state.iterations());
+  const double ours =
+      Seconds(std::chrono::steady_clock::now() - start) / static_cast<double>(state.iterations());
   state.counters["vs_libjpeg"] = ours / plain;
   MemFreeMemory(&record.pixels);
   MemFreeMemory(&source);

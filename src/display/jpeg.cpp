@@ -168,9 +168,10 @@ bool QueryJpeg(const QueryData& data, jpg::ParameterBlock* block, WalkResult* wa
   jpg::BitmapHeader& header = block->header;
   header.planes = 1;
   header.compression = walk->progressive ? kProgressiveCode : kJpegCode;
-  const u64 height = static_cast<u64>(header.height < 0 ? -static_cast<i64>(header.height)
-                                                        : header.height);
-  const u64 rowBytes = (static_cast<u64>(header.bitCount) * static_cast<u32>(header.width) + 7) >> 3;
+  const u64 height =
+      static_cast<u64>(header.height < 0 ? -static_cast<i64>(header.height) : header.height);
+  const u64 rowBytes =
+      (static_cast<u64>(header.bitCount) * static_cast<u32>(header.width) + 7) >> 3;
   header.imageSize = static_cast<u32>(height * rowBytes);
   return true;
 }
@@ -181,7 +182,8 @@ bool QueryTga(const QueryData& data, jpg::ParameterBlock* block) {
   const u8 mapType = h[1];
   const u8 type = h[2];
   const u8 depth = h[16];
-  const bool typeKnown = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+  const bool typeKnown =
+      type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
   const bool depthKnown = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
   const u16 width = Le16(h + 12);
   const u16 height = Le16(h + 14);
@@ -298,14 +300,29 @@ bool QueryTiff(const QueryData& data, jpg::ParameterBlock* block) {
     if (!tiff.Has(entry, 12)) break;
     const u32 at = static_cast<u32>(entry);
     switch (tiff.U16(at)) {
-      case 256: header.width = static_cast<i32>(tiff.Value(at) & 0x7FFFFFFF); break;
-      case 257: header.height = -static_cast<i32>(tiff.Value(at) & 0x7FFFFFFF); break;
-      case 258: bitsPerSample = tiff.Value(at); break;
-      case 277: samples = tiff.Value(at); break;
-      case 282: xEntry = at; break;
-      case 283: yEntry = at; break;
-      case 296: unit = tiff.Value(at); break;
-      default: break;
+      case 256:
+        header.width = static_cast<i32>(tiff.Value(at) & 0x7FFFFFFF);
+        break;
+      case 257:
+        header.height = -static_cast<i32>(tiff.Value(at) & 0x7FFFFFFF);
+        break;
+      case 258:
+        bitsPerSample = tiff.Value(at);
+        break;
+      case 277:
+        samples = tiff.Value(at);
+        break;
+      case 282:
+        xEntry = at;
+        break;
+      case 283:
+        yEntry = at;
+        break;
+      case 296:
+        unit = tiff.Value(at);
+        break;
+      default:
+        break;
     }
   }
   header.bitCount = static_cast<u16>(bitsPerSample * samples);
@@ -384,8 +401,8 @@ ErrorCode ConvertToRecord(const jpg::ParameterBlock& block, MemHandle putBuffer,
   const u32 height = static_cast<u32>(block.header.height);
   const u16 outBytes = WantedBytes(*record) == 3 ? 3 : 2;
   ScrPrepareMaskField(record, false);
-  const ErrorCode error =
-      ScrEnsurePictureBlock(&record->pixels, static_cast<u64>(width) * height * outBytes, MID_SCREEN);
+  const ErrorCode error = ScrEnsurePictureBlock(
+      &record->pixels, static_cast<u64>(width) * height * outBytes, MID_SCREEN);
   if (error != kErrNone) return error;
   record->width = static_cast<u16>(width);
   record->height = static_cast<u16>(height);
@@ -430,7 +447,8 @@ ErrorCode ConvertToRecord(const jpg::ParameterBlock& block, MemHandle putBuffer,
   return kErrNone;
 }
 
-// ---- whole pictures ------------------------------------------------------------------------------
+// ---- whole pictures
+// ------------------------------------------------------------------------------
 
 ErrorCode FatalText(const char* text) {
   ErrFatalMessage("%s", text);
@@ -472,7 +490,8 @@ ErrorCode DecodeWhole(u8* data, u32 size, const char* name, PictureRecord* recor
         bool tooLarge = false;
         if (AllocatePutBuffer(&block, &putBuffer, &tooLarge) != kErrNone) {
           jpg::Pegasus(&block, jpg::kReqTerminate);
-          return FatalText(tooLarge ? "Out of space for put buffer" : "Out of memory for pegasus put buffer");
+          return FatalText(tooLarge ? "Out of space for put buffer"
+                                    : "Out of memory for pegasus put buffer");
         }
       } else if (response != jpg::kRespStatus && response != jpg::kRespYield) {
         jpg::Pegasus(&block, jpg::kReqTerminate);
@@ -518,12 +537,14 @@ ErrorCode EndStepwise(ErrorCode code) {
 }
 
 ErrorCode StepFailure(ErrorCode usual) {
-  return EndStepwise(g_step.block.status == jpg::kStatusUnknownMarker ? ErrorCode{kErrJpegMarker} : usual);
+  return EndStepwise(g_step.block.status == jpg::kStatusUnknownMarker ? ErrorCode{kErrJpegMarker}
+                                                                      : usual);
 }
 
 }  // namespace
 
-// ---- the picture query ---------------------------------------------------------------------------
+// ---- the picture query
+// ---------------------------------------------------------------------------
 
 u32 PegasusQuery(jpg::ParameterBlock* block) {
   const jpg::Queue& queue = block->get;
@@ -570,7 +591,8 @@ u32 PegasusQuery(jpg::ParameterBlock* block) {
   return 1;
 }
 
-// ---- whole pictures ------------------------------------------------------------------------------
+// ---- whole pictures
+// ------------------------------------------------------------------------------
 
 ErrorCode JpgLoadPicture(const char* name, PictureRecord* record) {
   std::string path = name;  // the file layer may change the drive letter
@@ -614,7 +636,8 @@ ErrorCode JpgLoadFromMemory(MemHandle source, PictureRecord* record) {
   return DecodeWhole(data, MemGetSizeofMemoryBlock(source), "memory block", record);
 }
 
-// ---- step-wise -----------------------------------------------------------------------------------
+// ---- step-wise
+// -----------------------------------------------------------------------------------
 
 ErrorCode JpgStartStepwise(MemHandle source, PictureRecord* record) {
   JpgCancelStepwise();
@@ -691,7 +714,8 @@ void JpgCancelStepwise() {
 
 u16 JpgIsDecoding() { return g_step.phase != StepPhase::kIdle ? 1 : 0; }
 
-// ---- settings and brightness -----------------------------------------------------------------------
+// ---- settings and brightness
+// -----------------------------------------------------------------------
 
 void JpgSetTargetWidth(u16 width) { g_targetWidth = width; }
 

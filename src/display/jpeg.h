@@ -27,9 +27,9 @@
 #include "platform/jpeg.h"
 
 // Statuses PegasusQuery leaves in the block when it answers 0.
-inline constexpr i32 kJpgStatusNoQueue = -7010;   // the get queue lacks start, end, front or rear
-inline constexpr i32 kJpgStatusEmpty = -1008;     // no bytes between front and rear
-inline constexpr i32 kJpgStatusUnknown = -1009;   // no recogniser knows the data
+inline constexpr i32 kJpgStatusNoQueue = -7010;  // the get queue lacks start, end, front or rear
+inline constexpr i32 kJpgStatusEmpty = -1008;    // no bytes between front and rear
+inline constexpr i32 kJpgStatusUnknown = -1009;  // no recogniser knows the data
 
 // Identifies the bytes queued in the block's get queue (wrapped queues are read in order) and
 // fills the block's picture header: a Windows bitmap ("PICJ" / "PICP" when it wraps JPEG data),

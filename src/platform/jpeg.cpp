@@ -6,8 +6,11 @@
 #include <new>
 #include <vector>
 
+// libjpeg's headers need <cstdio> before them, and jerror.h needs jpeglib.h.
+// clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 #include "platform/system.h"
 
@@ -91,7 +94,8 @@ void PointAt(Source* source, const uint8_t* from) {
   const uint8_t* rear = queue.rear;
   if (from == queue.end && rear < from) from = queue.start;
   source->manager.next_input_byte = from;
-  source->manager.bytes_in_buffer = static_cast<size_t>(rear >= from ? rear - from : queue.end - from);
+  source->manager.bytes_in_buffer =
+      static_cast<size_t>(rear >= from ? rear - from : queue.end - from);
 }
 
 void ConsumeSkip(Source* source) {
@@ -201,8 +205,8 @@ uint32_t RunInitialise(Decoder* decoder, ParameterBlock* block) {
     if (jpeg_read_header(&info, TRUE) == JPEG_SUSPENDED) return kRespGetMore;
     const int64_t height = block->header.height < 0 ? -static_cast<int64_t>(block->header.height)
                                                     : block->header.height;
-    if (block->header.width < static_cast<int32_t>(info.image_width) || block->header.width > 65535 ||
-        height != static_cast<int64_t>(info.image_height)) {
+    if (block->header.width < static_cast<int32_t>(info.image_width) ||
+        block->header.width > 65535 || height != static_cast<int64_t>(info.image_height)) {
       return Status(block, kStatusBadSize);
     }
     if (block->rowSize < static_cast<uint32_t>(block->header.width) * 3) {
@@ -247,6 +251,14 @@ uint32_t RunRows(Decoder* decoder, ParameterBlock* block) {
   if (put.start == nullptr) return kRespPutRows;  // the caller has yet to give a put queue
   if (put.end <= put.start || put.rear < put.start || put.rear > put.end) {
     return Status(block, kStatusBadPutQueue);
+  }
+  // The caller may have touched the output request since initialise: rows must still fit.
+  if (block->header.width < static_cast<int32_t>(info.output_width) ||
+      block->header.width > 65535) {
+    return Status(block, kStatusBadSize);
+  }
+  if (block->rowSize < static_cast<uint32_t>(block->header.width) * 3) {
+    return Status(block, kStatusBadBlock);
   }
   const bool bottomUp = (block->outputFlags & kOutBottomRowFirst) != 0;
   const bool stretched = Stretched(decoder, block);
@@ -385,7 +397,7 @@ uint32_t Pegasus(ParameterBlock* block, uint32_t request) {
   decoder->rowsThisRequest = 0;
   if (request == kReqExecute) {
     if (decoder->phase != Phase::kReady) return Status(block, kStatusNotStarted);
-    if (Stretched(decoder, block)) decoder->wideRow.resize(static_cast<size_t>(decoder->info.output_width) * 3);
+    decoder->wideRow.resize(static_cast<size_t>(decoder->info.output_width) * 3);
     decoder->phase = Phase::kRows;
   }
   return Guarded(decoder, block, RunStep);

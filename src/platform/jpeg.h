@@ -55,7 +55,7 @@ enum : int32_t {
   kStatusDamaged = -2007,        // the decoder found the compressed data damaged
   kStatusNotJpeg = -2008,        // no JPEG start-of-image where the data should begin
   kStatusNoMemory = -2009,
-  kStatusLibrary = -3000,        // -3000 - n: libjpeg's error message n
+  kStatusLibrary = -3000,  // -3000 - n: libjpeg's error message n
 };
 
 // Picture header, laid out as a Windows BITMAPINFOHEADER.
@@ -107,7 +107,7 @@ struct ParameterBlock {
   Queue get;
   Queue put;
   // The output request.
-  uint16_t bitCount = 0;                  // 24
+  uint16_t bitCount = 0;                             // 24
   std::array<uint8_t, 1024>* colourTable = nullptr;  // 256 entries of 4 bytes
   uint32_t outputFlags = 0;
   uint32_t rowSize = 0;  // bytes from one output row to the next

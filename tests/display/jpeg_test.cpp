@@ -31,7 +31,12 @@ constexpr int kWidth = 48;
 constexpr int kHeight = 32;
 
 const std::array<std::array<uint8_t, 3>, 6> kColours = {{
-    {200, 30, 40}, {20, 180, 60}, {30, 40, 220}, {240, 240, 240}, {10, 10, 10}, {200, 160, 20},
+    {200, 30, 40},
+    {20, 180, 60},
+    {30, 40, 220},
+    {240, 240, 240},
+    {10, 10, 10},
+    {200, 160, 20},
 }};
 
 std::array<uint8_t, 3> ColourAt(int x, int y) { return kColours[(y / 16) * 3 + x / 16]; }
@@ -83,8 +88,9 @@ std::vector<uint8_t> WithSegments(std::vector<uint8_t> jpeg, const std::vector<u
   return jpeg;
 }
 
-const std::vector<uint8_t> kPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
-                                   'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0};
+const std::vector<uint8_t> kPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0,
+                                   0,    13,  'I', 'H', 'D',  'R',  0,    0,    0, 4,
+                                   0,    0,   0,   4,   8,    2,    0,    0,    0};
 
 // The query over a copy of `bytes`; the block keeps pointing into `storage`.
 struct Query {
@@ -180,7 +186,8 @@ std::vector<uint8_t> Tiff(bool bigEndian, uint16_t unit) {
       Put32(&out, v);
     }
   };
-  out = bigEndian ? std::vector<uint8_t>{'M', 'M', 0, 0x2A} : std::vector<uint8_t>{'I', 'I', 0x2A, 0};
+  out =
+      bigEndian ? std::vector<uint8_t>{'M', 'M', 0, 0x2A} : std::vector<uint8_t>{'I', 'I', 0x2A, 0};
   u32(8);
   u16(5);
   auto shortEntry = [&](uint16_t tag, uint16_t value) {
@@ -210,7 +217,8 @@ TEST_F(JpegQueryTest, TiffResolutionInEitherByteOrder) {
     uint16_t unit;
     int32_t perMetre;
   };
-  for (const Case& c : {Case{false, 2, 300 * 3937 / 100}, Case{true, 3, 300 * 100}, Case{false, 1, 0}}) {
+  for (const Case& c :
+       {Case{false, 2, 300 * 3937 / 100}, Case{true, 3, 300 * 100}, Case{false, 1, 0}}) {
     const Query query(Tiff(c.bigEndian, c.unit));
     ASSERT_EQ(query.result, 1u);
     EXPECT_EQ(query.block.header.compression, jpg::FourCc('T', 'I', 'F', 'u'));
@@ -225,7 +233,8 @@ TEST_F(JpegQueryTest, RefusesWhatItCannotRead) {
   EXPECT_EQ(Query(kPng).block.status, kJpgStatusUnknown);
   // A start-of-image with no frame header, and a frame header cut short.
   const std::vector<uint8_t> jpeg = BlocksJpeg();
-  EXPECT_EQ(Query(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20)).block.status, kJpgStatusUnknown);
+  EXPECT_EQ(Query(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20)).block.status,
+            kJpgStatusUnknown);
   jpg::ParameterBlock empty;
   EXPECT_EQ(PegasusQuery(&empty), 0u);
   EXPECT_EQ(empty.status, kJpgStatusNoQueue);
@@ -293,7 +302,8 @@ TEST_F(JpegQueryTest, CommentAndVendorSegment) {
 // ---- whole pictures --------------------------------------------------------------------------
 
 void ExpectBlocks16(const PictureRecord& record, u32 greenBits) {
-  const std::vector<uint8_t> bytes = Bytes(record.pixels, static_cast<size_t>(kWidth) * kHeight * 2);
+  const std::vector<uint8_t> bytes =
+      Bytes(record.pixels, static_cast<size_t>(kWidth) * kHeight * 2);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (!Inside(x, y)) continue;
@@ -324,7 +334,8 @@ TEST_F(JpegLoadTest, DecodesThroughTheDispatchInEveryPixelSize) {
   PictureRecord record = WantBytes(3);
   ASSERT_EQ(JpgLoadPicture(path.c_str(), &record), kErrNone);
   EXPECT_EQ(record.format & 7, kPicCodeThreeBytes);
-  const std::vector<uint8_t> bytes = Bytes(record.pixels, static_cast<size_t>(kWidth) * kHeight * 3);
+  const std::vector<uint8_t> bytes =
+      Bytes(record.pixels, static_cast<size_t>(kWidth) * kHeight * 3);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (!Inside(x, y)) continue;
@@ -343,9 +354,11 @@ TEST_F(JpegLoadTest, BottomUpBitmapWrapperGivesTheSamePicture) {
   MemHandle wrappedSource = 0;
   const std::vector<uint8_t> wrapped = WrappedJpeg(jpeg, kHeight);
   u8* data = nullptr;
-  ASSERT_EQ(MemAllocateMemory(static_cast<u32>(jpeg.size()), &plainSource, &data, MID_DATA, 0), kErrNone);
+  ASSERT_EQ(MemAllocateMemory(static_cast<u32>(jpeg.size()), &plainSource, &data, MID_DATA, 0),
+            kErrNone);
   std::memcpy(data, jpeg.data(), jpeg.size());
-  ASSERT_EQ(MemAllocateMemory(static_cast<u32>(wrapped.size()), &wrappedSource, &data, MID_DATA, 0), kErrNone);
+  ASSERT_EQ(MemAllocateMemory(static_cast<u32>(wrapped.size()), &wrappedSource, &data, MID_DATA, 0),
+            kErrNone);
   std::memcpy(data, wrapped.data(), wrapped.size());
   PictureRecord plain = WantBytes(3);
   PictureRecord bitmap = WantBytes(3);
@@ -427,7 +440,8 @@ TEST_F(JpegLoadTest, MissingFileIsTheFileLayersCode) {
 MemHandle SourceBlock(const std::vector<uint8_t>& bytes) {
   MemHandle handle = 0;
   u8* data = nullptr;
-  EXPECT_EQ(MemAllocateMemory(static_cast<u32>(bytes.size()), &handle, &data, MID_PHOTO, 0), kErrNone);
+  EXPECT_EQ(MemAllocateMemory(static_cast<u32>(bytes.size()), &handle, &data, MID_PHOTO, 0),
+            kErrNone);
   std::memcpy(data, bytes.data(), bytes.size());
   return handle;
 }
@@ -505,7 +519,8 @@ TEST_F(JpegStepTest, BadDataGivesTheJpegErrors) {
     PictureRecord record = WantBytes(2);
     ErrorCode error = JpgStartStepwise(SourceBlock(c.bytes), &record);
     u8 done = 0;
-    for (int step = 0; error == kErrNone && !done && step < 50; ++step) error = JpgDecodeStep(5, &done);
+    for (int step = 0; error == kErrNone && !done && step < 50; ++step)
+      error = JpgDecodeStep(5, &done);
     EXPECT_EQ(error, c.code) << c.name;
     EXPECT_EQ(done, 0) << c.name;
     EXPECT_EQ(record.pixels, 0) << c.name;
@@ -530,8 +545,10 @@ TEST_F(JpegStepTest, GarbledPhotographsNeverCrash) {
     PictureRecord record = WantBytes(2);
     ErrorCode error = JpgStartStepwise(SourceBlock(garbled), &record);
     u8 done = 0;
-    for (int step = 0; error == kErrNone && !done && step < 50; ++step) error = JpgDecodeStep(0, &done);
-    ASSERT_TRUE(error == kErrNone || (error >= kErrJpegImage && error <= kErrJpegStrip)) << round << " " << error;
+    for (int step = 0; error == kErrNone && !done && step < 50; ++step)
+      error = JpgDecodeStep(0, &done);
+    ASSERT_TRUE(error == kErrNone || (error >= kErrJpegImage && error <= kErrJpegStrip))
+        << round << " " << error;
     if (error == kErrNone) {
       ASSERT_EQ(done, 1) << round;
       ReleasePicture(record);

@@ -18,7 +18,12 @@ constexpr int kHeight = 32;
 
 // Six solid 16 x 16 blocks: JPEG keeps solid blocks within a few levels.
 const std::array<std::array<uint8_t, 3>, 6> kColours = {{
-    {200, 30, 40}, {20, 180, 60}, {30, 40, 220}, {240, 240, 240}, {10, 10, 10}, {200, 160, 20},
+    {200, 30, 40},
+    {20, 180, 60},
+    {30, 40, 220},
+    {240, 240, 240},
+    {10, 10, 10},
+    {200, 160, 20},
 }};
 
 std::array<uint8_t, 3> ColourAt(int x, int y) { return kColours[(y / 16) * 3 + x / 16]; }
@@ -71,7 +76,8 @@ struct Decode {
     output.assign(static_cast<size_t>(block.rowSize) * kHeight, 0);
     block.put.start = output.data();
     block.put.end = output.data() + output.size();
-    block.put.front = (block.outputFlags & jpg::kOutBottomRowFirst) ? block.put.end : block.put.start;
+    block.put.front =
+        (block.outputFlags & jpg::kOutBottomRowFirst) ? block.put.end : block.put.start;
     block.put.rear = block.put.front;
   }
 
@@ -124,7 +130,8 @@ TEST(JpegLibrary, DecodesBlueGreenRedRowsInEitherOrder) {
     ExpectBlocks(decode);
     // Bottom row first fills the buffer from its end: the picture's top row is the last one.
     if (flags != 0) {
-      EXPECT_EQ(decode.Pixel(0, 0), decode.output.data() + decode.output.size() - decode.block.rowSize);
+      EXPECT_EQ(decode.Pixel(0, 0),
+                decode.output.data() + decode.output.size() - decode.block.rowSize);
     }
   }
 }
@@ -198,9 +205,9 @@ TEST(JpegLibrary, ResumesWhenMoreInputArrives) {
 
 TEST(JpegLibrary, TruncatedInputIsAnErrorNeverAPaddedPicture) {
   const std::vector<uint8_t> bytes = BlocksJpeg();
-  for (const size_t keep : {size_t{1}, size_t{2}, size_t{3}, size_t{20}, size_t{200},
-                            bytes.size() / 2, bytes.size() - 10, bytes.size() - 2,
-                            bytes.size() - 1}) {
+  for (const size_t keep :
+       {size_t{1}, size_t{2}, size_t{3}, size_t{20}, size_t{200}, bytes.size() / 2,
+        bytes.size() - 10, bytes.size() - 2, bytes.size() - 1}) {
     Decode cut(std::vector<uint8_t>(bytes.begin(), bytes.begin() + keep), kWidth, 0);
     EXPECT_EQ(cut.Run(), jpg::kRespStatus) << keep;
     EXPECT_LT(cut.block.status, 0) << keep;
@@ -267,7 +274,8 @@ TEST(JpegLibrary, GarbledInputEndsCleanly) {
     for (int i = 0; i < flips; ++i) garbled[next() % garbled.size()] = static_cast<uint8_t>(next());
     Decode decode(garbled, kWidth, round % 2 ? jpg::kOutBottomRowFirst : 0);
     const uint32_t response = decode.Run();
-    ASSERT_TRUE(response == jpg::kRespDone || (response == jpg::kRespStatus && decode.block.status < 0))
+    ASSERT_TRUE(response == jpg::kRespDone ||
+                (response == jpg::kRespStatus && decode.block.status < 0))
         << round << " " << response;
     if (response != jpg::kRespDone) ++failures;
   }

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+// libjpeg's header needs <cstdio> before it.
+// clang-format off
 #include <jpeglib.h>
+// clang-format on
 
 namespace {
 
