@@ -101,16 +101,12 @@ void SetupSetCourseInstalled(u32 course, u16 installed) {
 }
 const char* SetupGetTextLangExt() { return "ENG"; }
 i32 SetupGetCDROMPoll() { return 2; }
-void SplBuildCurveTable() {}
-u16 SplLoadHoleLandscape(u8, HoleRecord*) { return 1; }
-i32 SplGetGroundHeight(const WorldPos*) { return 0; }
 u16 SplFindGroundAlongRay(i16, WorldPos*, i16*) { return 0; }
 
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}
 void FlgReloadPictures() {}
 void ColFreeHoleSolids() {}
-void BorderFreeHoleData() {}
 
 void ScrPlotPixel(i16, i16, u8) {}
 ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }

@@ -9,6 +9,8 @@
 #include "core/files.h"
 #include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
 #include "core/types.h"
+#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
+#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
 
@@ -67,12 +69,7 @@ ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* 
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();
 
-// Placeholder: landscape (the landscape module replaces these). No landscape: the ground is
-// flat at height 0 everywhere and loading always succeeds.
-struct HoleRecord;
-void SplBuildCurveTable();
-u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record);
-i32 SplGetGroundHeight(const WorldPos* point);
+// Placeholder: the landscape's ray walk (the landscape module replaces it). It finds no ground.
 u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
 
 // Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
@@ -81,7 +78,6 @@ u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
 void ColFreeHoleSolids();
-void BorderFreeHoleData();
 
 // Placeholder: the screen's current pixel routine and the depth masks.
 void ScrPlotPixel(i16 x, i16 y, u8 colour);
