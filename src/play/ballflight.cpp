@@ -628,13 +628,6 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
           phase = kBflPhaseLost;
           return event;
         }
-        if (IsWater(contactLie)) {
-          event.strength = ClampStrength(speed * 10.0, 20, 127);
-          event.code = kBflEventSplashSmall;
-          phase = kBflPhaseStopped;
-          *state = trial;
-          return event;
-        }
         const u16 type = SurfaceType(contactLie);
         const u16 m = type < kBflSurfaceCount ? type : 0;
         const f64 f = coeffRF[m] / 1000.0;
@@ -646,11 +639,20 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         // divide by zero: the ground then pushes as if without friction.
         if (!(denominator > 1e-6)) denominator = n.y;
         f64 a = depth / denominator / (dt * dt) + kGravity;
+        // A ball that rolls into water slips in with a small splash; one that arrives hard
+        // enough to bounce lands in it (the impact below), with a splash by its speed.
+        if (IsWater(contactLie) && !(a / kGravity / n.y > 10.0)) {
+          event.strength = ClampStrength(speed * 10.0, 20, 127);
+          event.code = kBflEventSplashSmall;
+          phase = kBflPhaseStopped;
+          *state = trial;
+          return event;
+        }
         // A trial point exactly on the ground has no depth: a still ball stops, a moving one
         // rolls on.
         const f64 q = depth > 0 ? speed * speed / (2.0 * kGravity * depth)
                                 : (speed > 0 ? 1.0e30 : 0.0);
-        if (q < 1.0) {
+        if (q < 1.0 && !IsWater(contactLie)) {
           if (q < 0.25) {
             vel[0] = vel[1] = vel[2] = spin[0] = spin[1] = spin[2] = 0;
             speed = spinRate = 0;
