@@ -5,6 +5,8 @@
 // file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
+#include <array>
+
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
@@ -13,6 +15,7 @@
 #include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
+#include "display/screen.h"  // the screen layer, which the readers and windows reached through here
 
 // Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
@@ -24,21 +27,17 @@ ErrorCode OptLoadOptions();
 u16 OptGetOption(u16 option);
 void OptSetOption(u16 option, u16 value);
 
-// Placeholder: screen surfaces and screen start-up.
-u32 SysInitDirectDraw(u32 fullScreen, u32 unused);
-void SysReleaseDirectDraw();
-ErrorCode ScrInitScreen();
-void ScrCloseScreen();
-void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
-// Placeholder: the screen layer's mode words, which the picture readers convert to. The screen
-// module's own accessors replace these; until then they answer the start-up values (2 bytes a
-// pixel, 16 green bits = 5-6-5, pixel kind 4, RGB order 1) or what the hook below set.
-u16 ScrGetBytesPerPixel();
-u32 ScrGetGreenBits();
-u16 ScrGetPixelKind();
-u16 ScrGetRgbOrder();
-// Placeholder test hook: sets the four words above.
-void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
+// Placeholder: the display part of the set-up record (the set-up file module replaces it). The
+// record answers a 16-bit colour mode.
+struct SetupDisplayRecord {
+  u16 unused;     // not set by the set-up file
+  u16 vesaMode;
+  u16 flags;      // bits 0-2 colour mode, bit 3 order not "RGB", bit 4 ScreenFlip, bit 5 UniVBE
+  u16 vsyncPort;
+  u8 vsyncMask;
+  u8 vsyncValue;
+};
+SetupDisplayRecord* SetupGetDisplayRecord();
 
 // Placeholder: data path table (the data path module replaces these). Each index answers its
 // built-in folder or what was set with GcfSetDataPath; index 10 and more the empty string.
@@ -51,16 +50,6 @@ u16 SetupIsCourseInstalled(u32 course);
 void SetupSetCourseInstalled(u32 course, u16 installed);
 const char* SetupGetTextLangExt();
 i32 SetupGetCDROMPoll();
-
-// Placeholder: the screen update and the software cursor. Until the screen layer exists nothing
-// reaches the display; the update returns the program clock as the real one does, and the
-// screen never asks to be painted twice.
-u32 ScrUpdateScreen();
-void ScrShowCursor();
-void ScrHideCursor();
-void ScrSetCursorPosition(i16 x, i16 y);
-void ScrMoveCursorHotSpot(i16 x, i16 y);
-u16 ScrGetRepaintAgain();
 
 // Placeholder: the language text loader. Until it exists the table holds one empty line, so that
 // the window system starts and every text id reads "".
