@@ -9,6 +9,7 @@
 #include "core/maths.h"
 #include "core/pending.h"
 #include "course/camera.h"
+#include "display/screen.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/materials.h"
@@ -44,9 +45,6 @@ i32 CmntRateLaunch(f32 /*a*/, f32 /*b*/, f32 /*c*/) { return 0; }
 void DivTriggerHotSpot(u16 /*kind*/, u16 /*strength*/, const WorldPos* /*position*/) {}
 // Placeholder: the game flow keeps the screen frame at which the shot started.
 void GamSetShotStartFrame(u32 /*frame*/) {}
-// Placeholder: the screen update's time of the last presented frame; the program clock until
-// the screen layer gives it.
-u32 ScrGetLastUpdateTime() { return SysGetTicks32(); }
 // Placeholder: the frame-pacing flag of the play of a hole (the computation then stops 4.0 ms
 // before a frame's deadline instead of 3.2 ms).
 u16 GamIsFramePacing() { return 0; }
