@@ -105,20 +105,21 @@ TEST_P(StartScreen, LogoFillsTheScreenAndTheArrowFollowsThePointer) {
 
   shots::GameRun run;
   // The pointer starts in the middle of the screen; it is moved away and back so that the
-  // first shot is taken once the game reads its input. The last place is the bottom-right
-  // corner, where the arrow is cut by the screen's edge.
+  // first shot is taken once the game reads its input. The last two places are the screen's
+  // corners, where the arrow is cut by its edges.
   run.Run(
       "moveto 330 250\nmoveto 320 240\nwait 200\nshot start.bmp\n"
       "moveto 200 150\nwait 200\nshot first.bmp\n"
       "moveto 437 301\nwait 200\nshot second.bmp\n"
       "moveto 639 479\nwait 200\nshot corner.bmp\n"
+      "moveto 2 0\nwait 200\nshot topleft.bmp\n"
       "quit\n",
       {{"TEEMARK_PIXEL_FORMAT", GetParam()}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
   const std::pair<const char*, Point> shotsTaken[] = {
       {"start.bmp", middle}, {"first.bmp", {200, 150}}, {"second.bmp", {437, 301}},
-      {"corner.bmp", {639, 479}}};
+      {"corner.bmp", {639, 479}}, {"topleft.bmp", {2, 0}}};
   for (const auto& [file, pointer] : shotsTaken) {
     SCOPED_TRACE(file);
     ExpectScreen(run.Shot(file), Expected(pointer));
