@@ -15,20 +15,6 @@
 #include "platform/input.h"
 #include "platform/system.h"
 
-u16 SetupReadIniFile() { return 0; }
-
-namespace {
-char g_cdPath[16] = "";
-}
-const char* SetupGetCdPath() { return g_cdPath; }
-u16 SetupSetCdDriveLetter(char letter) {
-  std::snprintf(g_cdPath, sizeof g_cdPath, "%c:\\TEEMARK\\", letter);
-  return 0;
-}
-ErrorCode OptLoadOptions() { return 0; }
-u16 OptGetOption(u16) { return 0; }
-void OptSetOption(u16, u16) {}
-
 u32 SysInitDirectDraw(u32, u32) { return 1; }
 void SysReleaseDirectDraw() { disp::DestroyMainWindow(); }
 ErrorCode ScrInitScreen() { return 0; }

@@ -9,16 +9,6 @@
 #include "core/files.h"
 #include "core/types.h"
 
-// Placeholder: set-up file and system options.
-u16 SetupReadIniFile();
-// The set-up record's CD path, "%c:\TEEMARK\" of the CD-ROM drive that holds the data. Setting
-// the drive letter writes the set-up file anew (this placeholder keeps the path in memory).
-const char* SetupGetCdPath();
-u16 SetupSetCdDriveLetter(char letter);
-ErrorCode OptLoadOptions();
-u16 OptGetOption(u16 option);
-void OptSetOption(u16 option, u16 value);
-
 // Placeholder: screen surfaces and screen start-up.
 u32 SysInitDirectDraw(u32 fullScreen, u32 unused);
 void SysReleaseDirectDraw();
