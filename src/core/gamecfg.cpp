@@ -184,3 +184,10 @@ ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* 
   *lineCount = static_cast<u16>(offsets.size());
   return kErrNone;
 }
+
+u32 GcfReadTextOffset(const void* indexBlock, u16 line) {
+  u32 offset = 0;
+  std::memcpy(&offset, static_cast<const char*>(indexBlock) + size_t{line} * sizeof offset,
+              sizeof offset);
+  return offset;
+}

@@ -44,3 +44,6 @@ const char* GcfGetBuiltInPath(DataPathIndex index);
 // still holds one entry). 0; a missing file, a zero byte inside a text, more than 65535 texts
 // and a failed allocation end the program.
 ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount);
+// Offset `line` of the index block. Blocks of the memory manager are only 2-byte aligned, so
+// the offsets cannot be read through a u32 pointer.
+u32 GcfReadTextOffset(const void* indexBlock, u16 line);
