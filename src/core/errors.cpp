@@ -121,6 +121,16 @@ std::string_view WarningConversions(u32 line) {
   return "";
 }
 
+// The table's formats are our own and every caller passes their arguments; a code past the
+// table has no message rather than a wild format. A longer message is cut to 399 characters.
+void FormatMessage(char (&message)[kErrCrashTextSize], ErrorCode code, va_list args) {
+  if (code < kErrMessageCount) {
+    std::vsnprintf(message, sizeof(message), kMessages[code], args);
+  } else {
+    message[0] = '\0';
+  }
+}
+
 }  // namespace
 
 const char* ErrGetMessageFormat(ErrorCode code) {
@@ -133,13 +143,7 @@ void ErrFatalError(ErrorCode code, ...) {
   char message[kErrCrashTextSize];
   va_list args;
   va_start(args, code);
-  // The table's formats are our own and every caller passes their arguments; a code past the
-  // table has no message rather than a wild format.
-  if (code < kErrMessageCount) {
-    std::vsnprintf(message, sizeof(message), kMessages[code], args);
-  } else {
-    message[0] = '\0';
-  }
+  FormatMessage(message, code, args);
   va_end(args);
 
   i32 position[3];
@@ -177,11 +181,7 @@ u16 ErrPrintError(ErrorCode code, ...) {
   char message[kErrCrashTextSize];
   va_list args;
   va_start(args, code);
-  if (code < kErrMessageCount) {
-    std::vsnprintf(message, sizeof(message), kMessages[code], args);
-  } else {
-    message[0] = '\0';
-  }
+  FormatMessage(message, code, args);
   va_end(args);
   std::printf("%s\n", message);
   std::fflush(stdout);
