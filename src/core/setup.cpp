@@ -345,8 +345,11 @@ void ReadLine(std::string_view line) {
   if (cut != std::string_view::npos) line = line.substr(0, cut);
   for (const KeyName& key : kKeys) {
     const std::string_view text = key.text;
-    if (line.find(text) == std::string_view::npos) continue;
-    std::string_view value = line.substr(text.size());
+    const size_t at = line.find(text);
+    if (at == std::string_view::npos) continue;
+    // The value follows the key where it stands: counted from the start of the line, an
+    // indented key would lose the value's first characters to the key's own.
+    std::string_view value = line.substr(at + text.size());
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     ApplyKey(key.key, value);
     return;
@@ -455,6 +458,11 @@ size_t FindOverlongLine(std::string_view text) {
     start = end + 1;
   }
   return std::string_view::npos;
+}
+
+void SetDisplayFlag(u16 bit, u16 on) {
+  gSetup.display.flags = static_cast<u16>(on ? gSetup.display.flags | bit
+                                             : gSetup.display.flags & ~bit);
 }
 
 ErrorCode ChangeAndWrite(bool changed) { return changed ? SetupWriteIniFile() : ErrorCode{kErrNone}; }
@@ -572,13 +580,6 @@ void SetupSetBitDepth(u16 depth) {
     }
   }
 }
-
-namespace {
-void SetDisplayFlag(u16 bit, u16 on) {
-  gSetup.display.flags = static_cast<u16>(on ? gSetup.display.flags | bit
-                                             : gSetup.display.flags & ~bit);
-}
-}  // namespace
 
 u16 SetupGetRgbOrderFlag() { return (gSetup.display.flags & kBgrOrder) ? 1 : 0; }
 void SetupSetRgbOrderFlag(u16 flag) { SetDisplayFlag(kBgrOrder, flag); }

@@ -8,7 +8,7 @@
 // of what is installed, and of the CD drive, writes the whole file anew (SetupWriteIniFile).
 //
 // The reader matches keys anywhere in a line (sections are not looked at) and takes the value
-// at the key's length from the start of the line; ";" or a line end cuts the value. Lines hold
+// that follows the key; ";" or a line end cuts the value, and trailing blanks are dropped. Lines hold
 // at most kSetupLineMax characters: a longer line, a path too long for a line, or more swing
 // sets than the list holds end the program with a message naming the fault, since a half-read
 // set-up file would send every later file to the wrong folder.

@@ -177,6 +177,8 @@ TEST_F(SetupFile, EachKeyReadsIntoItsField) {
       {"Processor=486\n", [] { return Number(SetupGetProcessor()); }, "4"},
       {"InstallSize=verylarge\n", [] { return Number(SetupGetInstallSize()); }, "3"},
       {"CDROMSpeed=8 ; quad speed\n", [] { return Number(SetupGetCdRomSpeed()); }, "8"},
+      {"  CDROMSpeed=12\n", [] { return Number(SetupGetCdRomSpeed()); }, "12"},
+      {"\tCDPath=G:\\TEEMARK\n", SetupGetCdPath, "G:\\TEEMARK\\"},
       {"AvailMem=16384\n", [] { return Number(SetupGetAvailMem()); }, "16384"},
       {"Sound=3\nData=0\nLessons=1\n",
        [] {
