@@ -8,6 +8,8 @@
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/types.h"
+#include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
+#include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
 
 // Placeholder: screen surfaces and screen start-up.
 u32 SysInitDirectDraw(u32 fullScreen, u32 unused);
@@ -15,15 +17,48 @@ void SysReleaseDirectDraw();
 ErrorCode ScrInitScreen();
 void ScrCloseScreen();
 void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
+// Placeholder: the screen layer's mode words, which the picture readers convert to. The screen
+// module's own accessors replace these; until then they answer the start-up values (2 bytes a
+// pixel, 16 green bits = 5-6-5, pixel kind 4, RGB order 1) or what the hook below set.
+u16 ScrGetBytesPerPixel();
+u32 ScrGetGreenBits();
+u16 ScrGetPixelKind();
+u16 ScrGetRgbOrder();
+// Placeholder test hook: sets the four words above.
+void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
 
-// Placeholder: course records, course media and landscape.
-void CrsMediaInit();
-void CrsMediaExit();
-void CrsInit();
-void CrsShutdown();
-// Asks the player for the course disc: 1 to look again. This placeholder cancels (0).
-u32 CrsAskForCourseDisc();
+// Placeholder: data path table (the data path module replaces these). Each index answers its
+// built-in folder or what was set with GcfSetDataPath; index 10 and more the empty string.
+const char* GcfGetDataPath(DataPathIndex index);
+void GcfSetDataPath(DataPathIndex index, const char* path);
+
+// Placeholder: set-up record (the set-up file reader replaces these). Course 3 counts as
+// installed until told otherwise; the text extension is "ENG"; the keep-awake read count 2.
+u16 SetupIsCourseInstalled(u32 course);
+void SetupSetCourseInstalled(u32 course, u16 installed);
+const char* SetupGetTextLangExt();
+i32 SetupGetCDROMPoll();
+
+// Placeholder: landscape (the landscape module replaces these). No landscape: the ground is
+// flat at height 0 everywhere and loading always succeeds.
+struct HoleRecord;
 void SplBuildCurveTable();
+u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record);
+i32 SplGetGroundHeight(const WorldPos* point);
+u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
+
+// Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
+// the hole loader frees (their modules replace these; each does nothing).
+void ColLoadMaterials();
+u16 DivLoadCourse();
+void DivClear();
+void FlgReloadPictures();
+void ColFreeHoleSolids();
+void BorderFreeHoleData();
+
+// Placeholder: the screen's current pixel routine and the depth masks.
+void ScrPlotPixel(i16 x, i16 y, u8 colour);
+ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
 
 // Placeholder: prefetch list and build report.
 void PrefInit();

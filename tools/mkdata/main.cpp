@@ -6,8 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "coursefiles.h"
+#include "coursemodel.h"
+#include "holemap.h"
+#include "fonts.h"
 #include "langtext.h"
 #include "startfolder.h"
+#include "uiart.h"
 
 namespace {
 
@@ -27,13 +32,18 @@ bool MakeFolder(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::string out;
+  std::string maps;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
+    if (std::strcmp(argv[i], "--maps") == 0 && i + 1 < argc) maps = argv[++i];
   }
-  if (out.empty()) {
-    std::fprintf(stderr, "usage: mkdata --out FOLDER\n");
+  if (out.empty() && maps.empty()) {
+    std::fprintf(stderr, "usage: mkdata --out FOLDER [--maps FOLDER]\n");
     return 2;
   }
+  // Top-down pictures of the demo course's holes, for people to look at.
+  if (!maps.empty() && !MkWriteHoleMaps(maps, MkGetDemoCourse())) return 1;
+  if (out.empty()) return 0;
   if (!MakeFolder(out) || !MakeFolder(out + "/DATA") || !MakeFolder(out + "/cd/TEEMARK")) {
     std::fprintf(stderr, "mkdata: cannot make the folder %s\n", out.c_str());
     return 1;
@@ -45,6 +55,14 @@ int main(int argc, char** argv) {
   // The language texts lie in the main data folder, data path 0.
   if (MkWriteLanguageFiles(out + "/DATA") != 0) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The sixteen bitmap fonts, where the screen start-up loads them: data path 0.
+  if (!MkWriteFonts(out + "/DATA")) return 1;
+  // The demo course's card, hole files and course texts, installed and on the disc.
+  if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  if (!MkWriteUiPictures(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
     return 1;
   }
   return 0;
