@@ -109,8 +109,7 @@ const char* GcfGetBuiltInPath(DataPathIndex index) {
 }
 
 ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount) {
-  const std::string name =
-      std::string(GcfGetDataPath(0)) + "GOLFTXT." + SetupGetTextLangExt();
+  const std::string name = std::string(GcfGetDataPath(0)) + "GOLFTXT." + SetupGetTextLangExt();
   FilStream* stream = nullptr;
   if (FilOpenStream(&stream, name.c_str(), kFilRead | kFilFatal) != 0) return kErrOpenFile;
   const std::string content = ReadAll(stream);

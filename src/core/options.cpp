@@ -24,9 +24,9 @@ constexpr u16 kQuietLoad = 0x80;
 
 struct OptionsRecord {
   u16 option0 = 0;
-  u8 flags1To8 = 0;       // bit n-1: option n
-  u8 flags9To12And18To21 = 0;  // bits 0-3: options 9 to 12; bits 4-7: 18 to 21
-  u8 flags22To24 = 0;     // bits 0-2
+  u8 flags1To8 = 0;             // bit n-1: option n
+  u8 flags9To12And18To21 = 0;   // bits 0-3: options 9 to 12; bits 4-7: 18 to 21
+  u8 flags22To24 = 0;           // bits 0-2
   std::array<u8, 5> volumes{};  // options 13 to 17
   u8 option25 = 0;
   u16 option26 = 0;
@@ -200,9 +200,7 @@ void OptToggleOption(SystemOption option) {
   OptSetOption(option, OptGetOption(option) ? 0 : 1);
 }
 
-u16 OptTestOptions5To7() {
-  return (OptGetOption(5) || OptGetOption(6) || OptGetOption(7)) ? 1 : 0;
-}
+u16 OptTestOptions5To7() { return (OptGetOption(5) || OptGetOption(6) || OptGetOption(7)) ? 1 : 0; }
 
 u32 OptGetNextPlayerNumber() { return gOptions.nextPlayer; }
 

@@ -26,14 +26,6 @@ u16 g_bytesPerPixel = 2;
 u32 g_greenBits = 16;
 u16 g_pixelKind = 4;
 u16 g_rgbOrder = 1;
-std::array<std::string, 10> g_dataPaths = {"DATA\\", "DATA\\", "coursexx\\", "SWINGS\\",
-                                           "DATA\\PLAYERS\\", "LESSONS\\", "SFX\\",
-                                           "TEEMARK\\", "UPGRADE\\DATA", "AIDATA"};
-std::array<u8, 256> g_installedCourses = [] {
-  std::array<u8, 256> table{};
-  table[3] = 1;
-  return table;
-}();
 }  // namespace
 u16 ScrGetBytesPerPixel() { return g_bytesPerPixel; }
 u32 ScrGetGreenBits() { return g_greenBits; }
@@ -46,20 +38,6 @@ void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u
   g_rgbOrder = rgbOrder;
 }
 
-const char* GcfGetDataPath(DataPathIndex index) {
-  return index < g_dataPaths.size() ? g_dataPaths[index].c_str() : "";
-}
-void GcfSetDataPath(DataPathIndex index, const char* path) {
-  if (index < g_dataPaths.size() && path != nullptr) g_dataPaths[index] = path;
-}
-u16 SetupIsCourseInstalled(u32 course) {
-  return course < g_installedCourses.size() && g_installedCourses[course] != 0;
-}
-void SetupSetCourseInstalled(u32 course, u16 installed) {
-  if (course < g_installedCourses.size()) g_installedCourses[course] = installed != 0;
-}
-const char* SetupGetTextLangExt() { return "ENG"; }
-i32 SetupGetCDROMPoll() { return 2; }
 void SplBuildCurveTable() {}
 u16 SplLoadHoleLandscape(u8, HoleRecord*) { return 1; }
 i32 SplGetGroundHeight(const WorldPos*) { return 0; }

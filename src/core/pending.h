@@ -7,6 +7,8 @@
 
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
+#include "core/gamecfg.h"  // the data paths, which course and picture code reach through here
+#include "core/setup.h"    // the set-up record, likewise
 #include "core/types.h"
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
@@ -26,18 +28,6 @@ u16 ScrGetPixelKind();
 u16 ScrGetRgbOrder();
 // Placeholder test hook: sets the four words above.
 void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
-
-// Placeholder: data path table (the data path module replaces these). Each index answers its
-// built-in folder or what was set with GcfSetDataPath; index 10 and more the empty string.
-const char* GcfGetDataPath(DataPathIndex index);
-void GcfSetDataPath(DataPathIndex index, const char* path);
-
-// Placeholder: set-up record (the set-up file reader replaces these). Course 3 counts as
-// installed until told otherwise; the text extension is "ENG"; the keep-awake read count 2.
-u16 SetupIsCourseInstalled(u32 course);
-void SetupSetCourseInstalled(u32 course, u16 installed);
-const char* SetupGetTextLangExt();
-i32 SetupGetCDROMPoll();
 
 // Placeholder: landscape (the landscape module replaces these). No landscape: the ground is
 // flat at height 0 everywhere and loading always succeeds.

@@ -11,8 +11,8 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/settings.h"
-#include "play/pending.h"
 #include "platform/files.h"
+#include "play/pending.h"
 
 namespace {
 
@@ -23,20 +23,19 @@ constexpr u16 kSoundPathIndex = 6;
 
 // Folder names under the start folder, by data path index.
 constexpr std::array<const char*, kSetupDataPathCount> kDefaultFolders = {
-    "DATA\\",    "DATA\\", "coursexx\\",   "SWINGS\\", "DATA\\PLAYERS\\",
-    "LESSONS\\", "SFX\\",  "TEEMARK\\",    "UPGRADE\\DATA", "AIDATA",
+    "DATA\\",    "DATA\\", "coursexx\\", "SWINGS\\",      "DATA\\PLAYERS\\",
+    "LESSONS\\", "SFX\\",  "TEEMARK\\",  "UPGRADE\\DATA", "AIDATA",
 };
 
-constexpr std::array<const char*, 5> kLanguageNames = {"English", "Deutsch", "Francais",
-                                                       "Espanol", "Italiano"};
+constexpr std::array<const char*, 5> kLanguageNames = {"English", "Deutsch", "Francais", "Espanol",
+                                                       "Italiano"};
 // What players write in English, and the extensions: accepted on reading, never written.
 constexpr std::array<const char*, 5> kLanguageEnglishNames = {"English", "German", "French",
                                                               "Spanish", "Italian"};
 constexpr std::array<const char*, 5> kLanguageExtensions = {"ENG", "GER", "FRE", "SPA", "ITA"};
 constexpr std::array<const char*, 6> kProcessorNames = {"8086", "80186", "80286",
                                                         "386",  "486",   "Pentium"};
-constexpr std::array<const char*, 4> kInstallSizeNames = {"Small", "Medium", "Large",
-                                                          "VeryLarge"};
+constexpr std::array<const char*, 4> kInstallSizeNames = {"Small", "Medium", "Large", "VeryLarge"};
 constexpr std::array<u16, 5> kBitDepths = {8, 15, 16, 24, 32};
 
 // Bits of the language word.
@@ -71,7 +70,7 @@ struct SetupRecord {
   std::array<u8, kSetupCourseSlots> courses;
   i32 availMem;
   i32 cdRomSpeed;
-  i32 cdRomPoll;
+  i32 cdRomPoll = 2;  // never 0 once read: the keep-awake reads per call
   SetupDisplayRecord display;
   SetupMouseRange mouse;
   SetupSoundCard sound;
@@ -106,8 +105,7 @@ bool CopyPath(std::array<char, kSetupPathSize>& entry, std::string_view path) {
 void SetPathOrDie(u16 index, std::string_view path) {
   if (!CopyPath(gSetup.dataPaths[index], path)) {
     ErrFatalMessage("Data path %u is too long (%zu characters, at most %u): %.*s", index,
-                    path.size(), kSetupPathSize - 1, static_cast<int>(path.size()),
-                    path.data());
+                    path.size(), kSetupPathSize - 1, static_cast<int>(path.size()), path.data());
   }
 }
 
@@ -221,11 +219,47 @@ void ReadCourses(std::string_view list) {
 
 // The keys in the order they are tried: "VSyncPort=" must come before "Port=", which it holds.
 enum class Key {
-  DefaultPath, HardDriveDataPath, CourseDataPath, SwingDataPath, PlayersPath, LessonsPath,
-  SoundPath, CDPath, Dirn, MinX, MaxX, MinY, MaxY, MouseType, VesaMode, BitDepth, RGBOrder,
-  ScreenFlip, UniVBE, VSyncPort, VsyncMask, VsyncValue, Card, IRQ, LDMA, HDMA, Port,
-  Language, CourseLang, LessonLang, CommentLang, Processor, AvailMem, CDROMSpeed, CDROMPoll,
-  InstallSize, Swings, Courses, Data, Lessons, Sound,
+  DefaultPath,
+  HardDriveDataPath,
+  CourseDataPath,
+  SwingDataPath,
+  PlayersPath,
+  LessonsPath,
+  SoundPath,
+  CDPath,
+  Dirn,
+  MinX,
+  MaxX,
+  MinY,
+  MaxY,
+  MouseType,
+  VesaMode,
+  BitDepth,
+  RGBOrder,
+  ScreenFlip,
+  UniVBE,
+  VSyncPort,
+  VsyncMask,
+  VsyncValue,
+  Card,
+  IRQ,
+  LDMA,
+  HDMA,
+  Port,
+  Language,
+  CourseLang,
+  LessonLang,
+  CommentLang,
+  Processor,
+  AvailMem,
+  CDROMSpeed,
+  CDROMPoll,
+  InstallSize,
+  Swings,
+  Courses,
+  Data,
+  Lessons,
+  Sound,
 };
 
 struct KeyName {
@@ -234,24 +268,47 @@ struct KeyName {
 };
 
 constexpr KeyName kKeys[] = {
-    {Key::DefaultPath, "DefaultPath="}, {Key::HardDriveDataPath, "HardDriveDataPath="},
-    {Key::CourseDataPath, "CourseDataPath="}, {Key::SwingDataPath, "SwingDataPath="},
-    {Key::PlayersPath, "PlayersPath="}, {Key::LessonsPath, "LessonsPath="},
-    {Key::SoundPath, "SoundPath="}, {Key::CDPath, "CDPath="},
-    {Key::Dirn, "Dirn="}, {Key::MinX, "MinX="}, {Key::MaxX, "MaxX="}, {Key::MinY, "MinY="},
-    {Key::MaxY, "MaxY="}, {Key::MouseType, "MouseType="},
-    {Key::VesaMode, "VesaMode="}, {Key::BitDepth, "BitDepth="}, {Key::RGBOrder, "RGBOrder="},
-    {Key::ScreenFlip, "ScreenFlip="}, {Key::UniVBE, "UniVBE="}, {Key::VSyncPort, "VSyncPort="},
-    {Key::VsyncMask, "VsyncMask="}, {Key::VsyncValue, "VsyncValue="},
-    {Key::Card, "Card="}, {Key::IRQ, "IRQ="}, {Key::LDMA, "LDMA="}, {Key::HDMA, "HDMA="},
+    {Key::DefaultPath, "DefaultPath="},
+    {Key::HardDriveDataPath, "HardDriveDataPath="},
+    {Key::CourseDataPath, "CourseDataPath="},
+    {Key::SwingDataPath, "SwingDataPath="},
+    {Key::PlayersPath, "PlayersPath="},
+    {Key::LessonsPath, "LessonsPath="},
+    {Key::SoundPath, "SoundPath="},
+    {Key::CDPath, "CDPath="},
+    {Key::Dirn, "Dirn="},
+    {Key::MinX, "MinX="},
+    {Key::MaxX, "MaxX="},
+    {Key::MinY, "MinY="},
+    {Key::MaxY, "MaxY="},
+    {Key::MouseType, "MouseType="},
+    {Key::VesaMode, "VesaMode="},
+    {Key::BitDepth, "BitDepth="},
+    {Key::RGBOrder, "RGBOrder="},
+    {Key::ScreenFlip, "ScreenFlip="},
+    {Key::UniVBE, "UniVBE="},
+    {Key::VSyncPort, "VSyncPort="},
+    {Key::VsyncMask, "VsyncMask="},
+    {Key::VsyncValue, "VsyncValue="},
+    {Key::Card, "Card="},
+    {Key::IRQ, "IRQ="},
+    {Key::LDMA, "LDMA="},
+    {Key::HDMA, "HDMA="},
     {Key::Port, "Port="},
-    {Key::Language, "Language="}, {Key::CourseLang, "CourseLang="},
-    {Key::LessonLang, "LessonLang="}, {Key::CommentLang, "CommentLang="},
-    {Key::Processor, "Processor="}, {Key::AvailMem, "AvailMem="},
-    {Key::CDROMSpeed, "CDROMSpeed="}, {Key::CDROMPoll, "CDROMPoll="},
+    {Key::Language, "Language="},
+    {Key::CourseLang, "CourseLang="},
+    {Key::LessonLang, "LessonLang="},
+    {Key::CommentLang, "CommentLang="},
+    {Key::Processor, "Processor="},
+    {Key::AvailMem, "AvailMem="},
+    {Key::CDROMSpeed, "CDROMSpeed="},
+    {Key::CDROMPoll, "CDROMPoll="},
     {Key::InstallSize, "InstallSize="},
-    {Key::Swings, "Swings="}, {Key::Courses, "Courses="}, {Key::Data, "Data="},
-    {Key::Lessons, "Lessons="}, {Key::Sound, "Sound="},
+    {Key::Swings, "Swings="},
+    {Key::Courses, "Courses="},
+    {Key::Data, "Data="},
+    {Key::Lessons, "Lessons="},
+    {Key::Sound, "Sound="},
 };
 
 void ReadLanguage(int shift, std::string_view value) {
@@ -277,37 +334,87 @@ void ApplyKey(Key key, std::string_view value) {
       gSetup.language = static_cast<u16>((gSetup.language & ~kRightHanded) |
                                          (StartsWith(value, "LEFTHANDED") ? 0 : kRightHanded));
       break;
-    case Key::MinX: gSetup.mouse.minX = static_cast<u16>(number()); break;
-    case Key::MaxX: gSetup.mouse.maxX = static_cast<u16>(number()); break;
-    case Key::MinY: gSetup.mouse.minY = static_cast<u16>(number()); break;
-    case Key::MaxY: gSetup.mouse.maxY = static_cast<u16>(number()); break;
-    case Key::MouseType: gSetup.mouse.mouseType = static_cast<u32>(number()); break;
-    case Key::VesaMode: gSetup.display.vesaMode = static_cast<u16>(number()); break;
-    case Key::BitDepth: SetupSetBitDepth(static_cast<u16>(number())); break;
-    case Key::RGBOrder: SetupSetRgbOrderFlag(StartsWith(value, "RGB") ? 0 : 1); break;
-    case Key::ScreenFlip: SetupSetScreenFlip(number() != 0); break;
-    case Key::UniVBE: SetupSetUniVbe(number() != 0); break;
-    case Key::VSyncPort: gSetup.display.vsyncPort = static_cast<u16>(number()); break;
-    case Key::VsyncMask: gSetup.display.vsyncMask = static_cast<u8>(number()); break;
-    case Key::VsyncValue: gSetup.display.vsyncValue = static_cast<u8>(number()); break;
-    case Key::Card: gSetup.sound.card = static_cast<u16>(number()); break;
-    case Key::IRQ: gSetup.sound.irq = static_cast<u16>(number()); break;
-    case Key::LDMA: gSetup.sound.ldma = static_cast<u16>(number()); break;
-    case Key::HDMA: gSetup.sound.hdma = static_cast<u16>(number()); break;
-    case Key::Port: gSetup.sound.port = static_cast<u16>(ReadNumber(value, 16)); break;
-    case Key::Language: ReadLanguage(kTextLangShift, value); break;
-    case Key::CourseLang: ReadLanguage(kCourseLangShift, value); break;
-    case Key::LessonLang: ReadLanguage(kLessonLangShift, value); break;
-    case Key::CommentLang: ReadLanguage(kCommentLangShift, value); break;
+    case Key::MinX:
+      gSetup.mouse.minX = static_cast<u16>(number());
+      break;
+    case Key::MaxX:
+      gSetup.mouse.maxX = static_cast<u16>(number());
+      break;
+    case Key::MinY:
+      gSetup.mouse.minY = static_cast<u16>(number());
+      break;
+    case Key::MaxY:
+      gSetup.mouse.maxY = static_cast<u16>(number());
+      break;
+    case Key::MouseType:
+      gSetup.mouse.mouseType = static_cast<u32>(number());
+      break;
+    case Key::VesaMode:
+      gSetup.display.vesaMode = static_cast<u16>(number());
+      break;
+    case Key::BitDepth:
+      SetupSetBitDepth(static_cast<u16>(number()));
+      break;
+    case Key::RGBOrder:
+      SetupSetRgbOrderFlag(StartsWith(value, "RGB") ? 0 : 1);
+      break;
+    case Key::ScreenFlip:
+      SetupSetScreenFlip(number() != 0);
+      break;
+    case Key::UniVBE:
+      SetupSetUniVbe(number() != 0);
+      break;
+    case Key::VSyncPort:
+      gSetup.display.vsyncPort = static_cast<u16>(number());
+      break;
+    case Key::VsyncMask:
+      gSetup.display.vsyncMask = static_cast<u8>(number());
+      break;
+    case Key::VsyncValue:
+      gSetup.display.vsyncValue = static_cast<u8>(number());
+      break;
+    case Key::Card:
+      gSetup.sound.card = static_cast<u16>(number());
+      break;
+    case Key::IRQ:
+      gSetup.sound.irq = static_cast<u16>(number());
+      break;
+    case Key::LDMA:
+      gSetup.sound.ldma = static_cast<u16>(number());
+      break;
+    case Key::HDMA:
+      gSetup.sound.hdma = static_cast<u16>(number());
+      break;
+    case Key::Port:
+      gSetup.sound.port = static_cast<u16>(ReadNumber(value, 16));
+      break;
+    case Key::Language:
+      ReadLanguage(kTextLangShift, value);
+      break;
+    case Key::CourseLang:
+      ReadLanguage(kCourseLangShift, value);
+      break;
+    case Key::LessonLang:
+      ReadLanguage(kLessonLangShift, value);
+      break;
+    case Key::CommentLang:
+      ReadLanguage(kCommentLangShift, value);
+      break;
     case Key::Processor:
       if (const int found = FindName(kProcessorNames, value); found >= 0) {
         gSetup.language = static_cast<u16>((gSetup.language & ~(7u << kProcessorShift)) |
                                            (found << kProcessorShift));
       }
       break;
-    case Key::AvailMem: gSetup.availMem = static_cast<i32>(number()); break;
-    case Key::CDROMSpeed: gSetup.cdRomSpeed = static_cast<i32>(number()); break;
-    case Key::CDROMPoll: gSetup.cdRomPoll = static_cast<i32>(number()); break;
+    case Key::AvailMem:
+      gSetup.availMem = static_cast<i32>(number());
+      break;
+    case Key::CDROMSpeed:
+      gSetup.cdRomSpeed = static_cast<i32>(number());
+      break;
+    case Key::CDROMPoll:
+      gSetup.cdRomPoll = static_cast<i32>(number());
+      break;
     case Key::InstallSize:
       if (const int found = FindName(kInstallSizeNames, value); found >= 0) {
         gSetup.installSize = static_cast<u8>(found);
@@ -461,11 +568,13 @@ size_t FindOverlongLine(std::string_view text) {
 }
 
 void SetDisplayFlag(u16 bit, u16 on) {
-  gSetup.display.flags = static_cast<u16>(on ? gSetup.display.flags | bit
-                                             : gSetup.display.flags & ~bit);
+  gSetup.display.flags =
+      static_cast<u16>(on ? gSetup.display.flags | bit : gSetup.display.flags & ~bit);
 }
 
-ErrorCode ChangeAndWrite(bool changed) { return changed ? SetupWriteIniFile() : ErrorCode{kErrNone}; }
+ErrorCode ChangeAndWrite(bool changed) {
+  return changed ? SetupWriteIniFile() : ErrorCode{kErrNone};
+}
 
 }  // namespace
 
@@ -536,9 +645,8 @@ void SetupSetStartFolder(const char* folder) {
   // Room for the longest folder name built on it and its backslashes.
   constexpr size_t kLongestTail = 32;
   if (text.size() + kLongestTail >= kSetupPathSize) {
-    ErrFatalMessage("The start folder is too long (%zu characters, at most %zu): %.*s",
-                    text.size(), kSetupPathSize - kLongestTail - 1,
-                    static_cast<int>(text.size()), text.data());
+    ErrFatalMessage("The start folder is too long (%zu characters, at most %zu): %.*s", text.size(),
+                    kSetupPathSize - kLongestTail - 1, static_cast<int>(text.size()), text.data());
     return;
   }
   CopyPath(gSetup.startFolder, text);
@@ -622,10 +730,10 @@ u16 SetupGetProcessor() {
 }
 
 i32 SetupGetAvailMem() { return gSetup.availMem; }
-i32 SetupGetCdRomSpeed() { return gSetup.cdRomSpeed; }
-void SetupSetCdRomSpeed(i32 speed) { gSetup.cdRomSpeed = speed; }
-i32 SetupGetCdRomPoll() { return gSetup.cdRomPoll; }
-void SetupSetCdRomPoll(i32 poll) { gSetup.cdRomPoll = poll; }
+i32 SetupGetCDROMSpeed() { return gSetup.cdRomSpeed; }
+void SetupSetCDROMSpeed(i32 speed) { gSetup.cdRomSpeed = speed; }
+i32 SetupGetCDROMPoll() { return gSetup.cdRomPoll; }
+void SetupSetCDROMPoll(i32 poll) { gSetup.cdRomPoll = poll; }
 
 SetupSoundCard SetupGetSoundCard() { return gSetup.sound; }
 void SetupSetSoundCard(const SetupSoundCard& card) { gSetup.sound = card; }
@@ -650,14 +758,14 @@ u16 SetupIsSwingInstalled(u8 code) {
   return 0;
 }
 
-u16 SetupIsCourseInstalled(u16 course) {
+u16 SetupIsCourseInstalled(u32 course) {
   return course < kSetupCourseSlots && gSetup.courses[course] == kCourseInstalled ? 1 : 0;
 }
 
 u8 SetupGetSwingCount() { return gSetup.swingCount; }
 u8 SetupGetSwing(u8 index) { return index < gSetup.swingCount ? gSetup.swings[index] : 0; }
 
-ErrorCode SetupSetCourseInstalled(u16 course, u16 installed) {
+ErrorCode SetupSetCourseInstalled(u32 course, u16 installed) {
   // The file spells courses with two digits.
   if (course >= 100) return kErrIncompatibleFile;
   gSetup.courses[course] = installed ? kCourseInstalled : 0;

@@ -8,8 +8,8 @@
 // of what is installed, and of the CD drive, writes the whole file anew (SetupWriteIniFile).
 //
 // The reader matches keys anywhere in a line (sections are not looked at) and takes the value
-// that follows the key; ";" or a line end cuts the value, and trailing blanks are dropped. Lines hold
-// at most kSetupLineMax characters: a longer line, a path too long for a line, or more swing
+// that follows the key; ";" or a line end cuts the value, and trailing blanks are dropped. Lines
+// hold at most kSetupLineMax characters: a longer line, a path too long for a line, or more swing
 // sets than the list holds end the program with a message naming the fault, since a half-read
 // set-up file would send every later file to the wrong folder.
 //
@@ -36,9 +36,9 @@ inline constexpr u16 kSetupItaliano = 4;
 
 // The display part of the record: 10 bytes, copied whole by the screen start-up.
 struct SetupDisplayRecord {
-  u16 unused;     // not set by the set-up file
+  u16 unused;  // not set by the set-up file
   u16 vesaMode;
-  u16 flags;      // bits 0-2 colour mode, bit 3 order not "RGB", bit 4 ScreenFlip, bit 5 UniVBE
+  u16 flags;  // bits 0-2 colour mode, bit 3 order not "RGB", bit 4 ScreenFlip, bit 5 UniVBE
   u16 vsyncPort;
   u8 vsyncMask;
   u8 vsyncValue;
@@ -138,10 +138,10 @@ void SetupGetSpeechLanguage(char (&out)[4]);
 u16 SetupGetProcessor();
 
 i32 SetupGetAvailMem();
-i32 SetupGetCdRomSpeed();
-void SetupSetCdRomSpeed(i32 speed);
-i32 SetupGetCdRomPoll();
-void SetupSetCdRomPoll(i32 poll);
+i32 SetupGetCDROMSpeed();
+void SetupSetCDROMSpeed(i32 speed);
+i32 SetupGetCDROMPoll();
+void SetupSetCDROMPoll(i32 poll);
 
 SetupSoundCard SetupGetSoundCard();
 void SetupSetSoundCard(const SetupSoundCard& card);
@@ -157,7 +157,7 @@ u16 SetupAreLessonsInstalled();
 // 0 to 3.
 u16 SetupGetSoundInstalled();
 u16 SetupIsSwingInstalled(u8 code);
-u16 SetupIsCourseInstalled(u16 course);
+u16 SetupIsCourseInstalled(u32 course);
 u8 SetupGetSwingCount();
 // The set code in slot `index`, 0 past the count.
 u8 SetupGetSwing(u8 index);
@@ -166,7 +166,7 @@ u8 SetupGetSwing(u8 index);
 // A set number or course number of 100 or more has no two-digit form in the file and is
 // refused (kErrIncompatibleFile), and so is a swing set when all 127 slots are taken. Adding
 // a set already listed changes nothing.
-ErrorCode SetupSetCourseInstalled(u16 course, u16 installed);
+ErrorCode SetupSetCourseInstalled(u32 course, u16 installed);
 ErrorCode SetupAddSwing(u8 code);
 ErrorCode SetupRemoveSwing(u8 code);
 ErrorCode SetupSetLessonsInstalled(u16 installed);

@@ -14,8 +14,8 @@
 #include "core/setup.h"
 #include "core/textids.h"
 #include "langtext.h"
-#include "play/pending.h"
 #include "platform/files.h"
+#include "play/pending.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -56,9 +56,10 @@ class GameConfig : public ::testing::Test {
   // teemark.ini with the data installed under the start folder and the text language given.
   void ReadSetup(const std::string& language, int dataInstalled = 1) {
     WriteFile(start_ / "teemark.ini",
-              "[Directories]\nDefaultPath=" + Dos() + "\\DATA\\\nCDPath=D:\\TEEMARK\\\n"
-              "[Miscellaneous]\nLanguage=" + language + "\n[Installed]\nData=" +
-                  std::to_string(dataInstalled) + "\n");
+              "[Directories]\nDefaultPath=" + Dos() +
+                  "\\DATA\\\nCDPath=D:\\TEEMARK\\\n"
+                  "[Miscellaneous]\nLanguage=" +
+                  language + "\n[Installed]\nData=" + std::to_string(dataInstalled) + "\n");
     ASSERT_EQ(SetupReadIniFile(), 1);
   }
 

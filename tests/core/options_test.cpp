@@ -38,7 +38,8 @@ class SystemOptions : public ::testing::Test {
     MemInit(0x880000, 17301504);
   }
   void WriteRecord(const Record& bytes, size_t size = kOptFileSize) {
-    WriteFile(folder_ / "SYSOPTS.CFG", std::string(reinterpret_cast<const char*>(bytes.data()), size));
+    WriteFile(folder_ / "SYSOPTS.CFG",
+              std::string(reinterpret_cast<const char*>(bytes.data()), size));
   }
 
   TempFolder folder_;
@@ -46,8 +47,8 @@ class SystemOptions : public ::testing::Test {
 };
 
 // As shipped: 1 and 3 to 11 and 18 to 24 on; volumes 100 but 15 at 80; 25 at 100; 26 at 33.
-constexpr u16 kDefaults[kOptCount] = {0,   1,   0,  1,   1,   1,   1,  1, 1, 1, 1, 1, 0, 100,
-                                      100, 80,  100, 100, 1,  1,   1,  1, 1, 1, 1, 100, 33};
+constexpr u16 kDefaults[kOptCount] = {0,   1,  0,   1,   1, 1, 1, 1, 1, 1, 1, 1,   0, 100,
+                                      100, 80, 100, 100, 1, 1, 1, 1, 1, 1, 1, 100, 33};
 
 TEST_F(SystemOptions, WithoutAFileTheBuiltInOptionsApply) {
   StartMemory("64");
@@ -94,7 +95,8 @@ TEST_F(SystemOptions, TheFileIsReadFieldByFieldAndClamped) {
     bytes[c.offset] = c.stored;
     WriteRecord(bytes);
     ASSERT_EQ(OptLoadOptions(), 0);
-    EXPECT_EQ(OptGetOption(c.option), c.expected) << "offset " << c.offset << " = " << int(c.stored);
+    EXPECT_EQ(OptGetOption(c.option), c.expected)
+        << "offset " << c.offset << " = " << int(c.stored);
   }
   // A word of option 26 above 255 is clamped too.
   Record bytes{};
@@ -113,8 +115,8 @@ TEST_F(SystemOptions, EachFlagHasItsOwnBit) {
     u16 option;
   };
   const Case cases[] = {
-      {4, 0x01, 1},  {4, 0x80, 8},  {5, 0x01, 9},  {5, 0x08, 12}, {5, 0x10, 18},
-      {5, 0x80, 21}, {6, 0x01, 22}, {6, 0x04, 24},
+      {4, 0x01, 1},  {4, 0x80, 8},  {5, 0x01, 9},  {5, 0x08, 12},
+      {5, 0x10, 18}, {5, 0x80, 21}, {6, 0x01, 22}, {6, 0x04, 24},
   };
   for (const Case& c : cases) {
     Record bytes{};
@@ -137,17 +139,17 @@ TEST_F(SystemOptions, TheSavedFileIsTheRecordLittleEndian) {
   OptSetOption(24, 0);
   OptSetOption(16, 7);
   OptSetOption(26, 99);
-  OptAdvancePlayerNumber();  // saves
-  const Record expected = {0,    1,                    // written by the saver
-                           0xEF, 0xBE,                 // option 0
-                           0xFF,                       // options 1 to 8 all on
-                           0xFF,                       // 9 to 12 and 18 to 21 on
-                           0x03,                       // 22, 23 on, 24 off
-                           100,  100, 80, 7, 100,      // options 13 to 17
-                           100,                        // option 25
-                           99,   0,                    // option 26
-                           1,    0,   0,  0,           // next player number
-                           0,    0,   0,  0, 0};
+  OptAdvancePlayerNumber();                         // saves
+  const Record expected = {0,    1,                 // written by the saver
+                           0xEF, 0xBE,              // option 0
+                           0xFF,                    // options 1 to 8 all on
+                           0xFF,                    // 9 to 12 and 18 to 21 on
+                           0x03,                    // 22, 23 on, 24 off
+                           100,  100,  80, 7, 100,  // options 13 to 17
+                           100,                     // option 25
+                           99,   0,                 // option 26
+                           1,    0,    0,  0,       // next player number
+                           0,    0,    0,  0, 0};
   const std::string file = ReadFile(folder_ / "SYSOPTS.CFG");
   ASSERT_EQ(file.size(), kOptFileSize);
   EXPECT_EQ(Record(OptEncodeRecord()), expected);
@@ -171,9 +173,10 @@ TEST_F(SystemOptions, SettingTakesTheBitsEachKindHolds) {
     u16 expected;
   };
   const Case cases[] = {
-      {3, 2, 0},        {3, 3, 1},    {26, 300, 44}, {13, 0x1FF, 255}, {25, 0x180, 0x80},
-      {0, 0xFFFF, 0xFFFF}, {18, 1, 0},  // no sound system in this build: sound stays off
-      {18, 0, 0},       {27, 1, 0},   {0xFFFF, 1, 0},
+      {3, 2, 0},         {3, 3, 1},           {26, 300, 44},  {13, 0x1FF, 255},
+      {25, 0x180, 0x80}, {0, 0xFFFF, 0xFFFF}, {18, 1, 0},  // no sound system in this build: sound
+                                                           // stays off
+      {18, 0, 0},        {27, 1, 0},          {0xFFFF, 1, 0},
   };
   for (const Case& c : cases) {
     OptSetOption(c.option, c.value);

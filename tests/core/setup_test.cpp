@@ -11,8 +11,8 @@
 #include "core/drives.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"
-#include "play/pending.h"
 #include "platform/files.h"
+#include "play/pending.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -68,10 +68,16 @@ TEST_F(SetupFile, WithoutAFileTheDefaultsApplyAndNothingIsWritten) {
   EXPECT_EQ(SetupReadIniFile(), 0);
   EXPECT_STREQ(SetupGetStartFolder(), "\\teemark");
   const char* expected[kSetupDataPathCount] = {
-      "\\teemark\\DATA\\",    "\\teemark\\DATA\\",         "\\teemark\\coursexx\\",
-      "\\teemark\\SWINGS\\",  "\\teemark\\DATA\\PLAYERS\\", "\\teemark\\LESSONS\\",
-      "SFX\\",                "",  // no CD-ROM drive: no CD path rather than the root
-      "\\teemark\\UPGRADE\\DATA\\", "\\teemark\\AIDATA\\",
+      "\\teemark\\DATA\\",
+      "\\teemark\\DATA\\",
+      "\\teemark\\coursexx\\",
+      "\\teemark\\SWINGS\\",
+      "\\teemark\\DATA\\PLAYERS\\",
+      "\\teemark\\LESSONS\\",
+      "SFX\\",
+      "",  // no CD-ROM drive: no CD path rather than the root
+      "\\teemark\\UPGRADE\\DATA\\",
+      "\\teemark\\AIDATA\\",
   };
   for (u16 i = 0; i < kSetupDataPathCount; ++i) {
     EXPECT_STREQ(SetupGetDataPathEntry(i), expected[i]) << i;
@@ -90,7 +96,7 @@ TEST_F(SetupFile, WithoutAFileTheDefaultsApplyAndNothingIsWritten) {
   EXPECT_EQ(SetupIsDataInstalled(), 1);
   EXPECT_EQ(SetupAreLessonsInstalled(), 1);
   EXPECT_EQ(SetupGetSoundInstalled(), 2);
-  EXPECT_EQ(SetupGetCdRomPoll(), 2);
+  EXPECT_EQ(SetupGetCDROMPoll(), 2);
   EXPECT_EQ(SetupGetBitDepth(), 8);
   EXPECT_EQ(SetupGetMouseRange()->maxX, 0);
   EXPECT_EQ(SetupGetInstallSize(), 0);
@@ -171,13 +177,14 @@ TEST_F(SetupFile, EachKeyReadsIntoItsField) {
       {"MinX=65486\nMaxX=40\nMouseType=7\n",
        [] {
          const SetupMouseRange* r = SetupGetMouseRange();
-         return Number(static_cast<i16>(r->minX)) + "," + Number(r->maxX) + "," + Number(r->mouseType);
+         return Number(static_cast<i16>(r->minX)) + "," + Number(r->maxX) + "," +
+                Number(r->mouseType);
        },
        "-50,40,7"},
       {"Processor=486\n", [] { return Number(SetupGetProcessor()); }, "4"},
       {"InstallSize=verylarge\n", [] { return Number(SetupGetInstallSize()); }, "3"},
-      {"CDROMSpeed=8 ; quad speed\n", [] { return Number(SetupGetCdRomSpeed()); }, "8"},
-      {"  CDROMSpeed=12\n", [] { return Number(SetupGetCdRomSpeed()); }, "12"},
+      {"CDROMSpeed=8 ; quad speed\n", [] { return Number(SetupGetCDROMSpeed()); }, "8"},
+      {"  CDROMSpeed=12\n", [] { return Number(SetupGetCDROMSpeed()); }, "12"},
       {"\tCDPath=G:\\TEEMARK\n", SetupGetCdPath, "G:\\TEEMARK\\"},
       {"AvailMem=16384\n", [] { return Number(SetupGetAvailMem()); }, "16384"},
       {"Sound=3\nData=0\nLessons=1\n",
@@ -244,7 +251,7 @@ TEST_F(SetupFile, CdRomPollIsClampedAndAMissingOneIsAddedToTheFile) {
   for (const Case& c : cases) {
     const std::string content = std::string("[Miscellaneous]\nLanguage=English\n") + c.line;
     ASSERT_EQ(Read(content), 1) << c.line;
-    EXPECT_EQ(SetupGetCdRomPoll(), c.expected) << c.line;
+    EXPECT_EQ(SetupGetCDROMPoll(), c.expected) << c.line;
     const std::string after = ReadFile(Ini());
     if (c.rewritten) {
       EXPECT_NE(after.find("CDROMPoll=2"), std::string::npos) << after;
@@ -271,7 +278,8 @@ TEST_F(SetupFile, ALineOfTheLongestLengthIsReadAndALongerOneIsRefused) {
 
 TEST_F(SetupFile, MoreSwingSetsThanTheListHoldsAreRefused) {
   std::string list;
-  for (int i = 0; i < 50; ++i) list += (i ? ",M" : "M") + std::string(i < 10 ? "0" : "") + Number(i);
+  for (int i = 0; i < 50; ++i)
+    list += (i ? ",M" : "M") + std::string(i < 10 ? "0" : "") + Number(i);
   const std::string line = "Swings=" + list + "\n";
   ASSERT_EQ(Read(line + line), 1);
   EXPECT_EQ(SetupGetSwingCount(), 100);
@@ -286,12 +294,13 @@ TEST_F(SetupFile, TruncatedAndGarbledFilesReadWithoutHarm) {
     ASSERT_EQ(Read(content), 1);
     for (u16 i = 0; i < kSetupDataPathCount; ++i) {
       const std::string path = SetupGetDataPathEntry(i);
-      const bool oneBackslash = path.back() == '\\' && (path.size() < 2 || path[path.size() - 2] != '\\');
+      const bool oneBackslash =
+          path.back() == '\\' && (path.size() < 2 || path[path.size() - 2] != '\\');
       ASSERT_TRUE(path.empty() || oneBackslash) << path;
     }
     EXPECT_LE(SetupGetSwingCount(), kSetupSwingSlots);
-    EXPECT_GE(SetupGetCdRomPoll(), 1);
-    EXPECT_LE(SetupGetCdRomPoll(), 10);
+    EXPECT_GE(SetupGetCDROMPoll(), 1);
+    EXPECT_LE(SetupGetCDROMPoll(), 10);
     EXPECT_EQ(std::string(SetupGetTextLangExt()).size(), 3u);
   };
   for (size_t cut = 0; cut < whole.size(); cut += 13) check(whole.substr(0, cut));
@@ -360,9 +369,9 @@ TEST_F(SetupFile, TheWriterSpellsEveryFieldAsTheReaderWantsIt) {
   SetupStoreMouseRange(&range);
   ASSERT_EQ(SetupWriteIniFile(), 0);
   const std::string text = ReadFile(Ini());
-  for (const char* line : {"\nBitDepth=16\n", "\nRGBOrder=BGR\n", "\nPort=3F8\n", "\nIRQ=7\n",
-                           "\nDirn=LEFTHANDED\n", "\nMinX=65486\n", "\nMaxY=80\n",
-                           "\nMouseType=9\n", "\n\n[Installed]\n"}) {
+  for (const char* line :
+       {"\nBitDepth=16\n", "\nRGBOrder=BGR\n", "\nPort=3F8\n", "\nIRQ=7\n", "\nDirn=LEFTHANDED\n",
+        "\nMinX=65486\n", "\nMaxY=80\n", "\nMouseType=9\n", "\n\n[Installed]\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(text.rfind("[Directories]\n", 0), 0u);
@@ -381,7 +390,8 @@ TEST_F(SetupFile, APathTooLongForALineIsNotWritten) {
   ExpectFatal([&] { SetupWriteIniFile(); }, "cannot hold the line \"LessonsPath=C:.LLL");
   EXPECT_EQ(ReadFile(Ini()), before);
   // Memory holds what a line cannot; past that, the path is refused too.
-  ExpectFatal([&] { GcfSetDataPath(5, std::string(kSetupPathSize, 'x').c_str()); }, "Data path 5 is too long");
+  ExpectFatal([&] { GcfSetDataPath(5, std::string(kSetupPathSize, 'x').c_str()); },
+              "Data path 5 is too long");
 }
 
 TEST_F(SetupFile, NothingIsWrittenBeforeTheStartFolderIsKnown) {
@@ -395,7 +405,8 @@ TEST_F(SetupFile, TheStartFolderLosesItsBackslashesAndMustLeaveRoomForItsPaths) 
   SetupSetStartFolder("C:\\GAMES\\TEEMARK\\\\");
   EXPECT_STREQ(SetupGetStartFolder(), "C:\\GAMES\\TEEMARK");
   EXPECT_EQ(SetupGetStartDrive(), 'C');
-  ExpectFatal([&] { SetupSetStartFolder(std::string(kSetupPathSize - 10, 'f').c_str()); }, "The start folder is too long");
+  ExpectFatal([&] { SetupSetStartFolder(std::string(kSetupPathSize - 10, 'f').c_str()); },
+              "The start folder is too long");
 }
 
 // ---- the drive scan writes through the set-up record ----------------------------------------

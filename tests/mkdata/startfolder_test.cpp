@@ -36,8 +36,8 @@ TEST(StartFolder, TheSetUpFileHasAllSixSectionsAndPathsIntoTheTree) {
   const std::string start = MkDosPath(folder.path());
   for (const std::string& line :
        {"DefaultPath=" + start + "\\DATA\\", "CourseDataPath=" + start + "\\coursexx\\",
-        std::string("CDPath=D:\\TEEMARK\\"), std::string("Courses=03"),
-        std::string("CDROMPoll=2"), std::string("Data=1")}) {
+        std::string("CDPath=D:\\TEEMARK\\"), std::string("Courses=03"), std::string("CDROMPoll=2"),
+        std::string("Data=1")}) {
     EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
   }
   EXPECT_TRUE(FileExists(folder / "WARNINGS.TXT"));
