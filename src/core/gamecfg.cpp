@@ -176,7 +176,11 @@ ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* 
     ErrFatalError(error);
     return error;
   }
-  if (!offsets.empty()) std::memcpy(indexPointer, offsets.data(), offsets.size() * sizeof(u32));
+  // Little-endian whatever the machine, like every other block of ours.
+  u8* const indexBytes = static_cast<u8*>(indexPointer);
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    for (size_t b = 0; b < 4; ++b) indexBytes[4 * i + b] = static_cast<u8>(offsets[i] >> (8 * b));
+  }
 
   *textBlock = text;
   *indexBlock = index;
@@ -185,8 +189,6 @@ ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* 
 }
 
 u32 GcfReadTextOffset(const void* indexBlock, u16 line) {
-  u32 offset = 0;
-  std::memcpy(&offset, static_cast<const char*>(indexBlock) + size_t{line} * sizeof offset,
-              sizeof offset);
-  return offset;
+  const u8* const bytes = static_cast<const u8*>(indexBlock) + 4 * size_t{line};
+  return u32{bytes[0]} | (u32{bytes[1]} << 8) | (u32{bytes[2]} << 16) | (u32{bytes[3]} << 24);
 }

@@ -39,11 +39,11 @@ ErrorCode GcfReadGolfCfg();
 const char* GcfGetBuiltInPath(DataPathIndex index);
 
 // Loads GcfGetDataPath(0) + "GOLFTXT." + the text language's extension. The text block holds
-// every text followed by a zero byte; the index block one u32 offset per text into it (both
-// MID_GCONF; the caller frees them). A file without lines gives a count of 0 (the index block
+// every text followed by a zero byte; the index block one little-endian u32 offset per text
+// into it (both MID_GCONF; the caller frees them). A file without lines gives a count of 0 (the index block
 // still holds one entry). 0; a missing file, a zero byte inside a text, more than 65535 texts
 // and a failed allocation end the program.
 ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount);
-// Offset `line` of the index block. Blocks of the memory manager are only 2-byte aligned, so
-// the offsets cannot be read through a u32 pointer.
+// Offset `line` of the index block. The offsets are little-endian u32, and blocks of the memory
+// manager are only 2-byte aligned, so they are not read through a u32 pointer.
 u32 GcfReadTextOffset(const void* indexBlock, u16 line);

@@ -17,6 +17,8 @@
 #include "play/pending.h"
 #include "screens/pending.h"
 #include "sound/pending.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/errors.h"
+#include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -20,6 +21,14 @@ void SysReleaseDirectDraw() { disp::DestroyMainWindow(); }
 ErrorCode ScrInitScreen() { return 0; }
 void ScrCloseScreen() {}
 void ScrAddDirtyRect(i16, i16, i16, i16) {}
+u32 ScrUpdateScreen() { return SysGetTicks32(); }
+void ScrShowCursor() {}
+void ScrHideCursor() {}
+void ScrSetCursorPosition(i16, i16) {}
+void ScrMoveCursorHotSpot(i16, i16) {}
+u16 ScrGetRepaintAgain() { return 0; }
+
+u16 ScreenGetCurrentID() { return 0; }
 
 namespace {
 u16 g_bytesPerPixel = 2;
@@ -38,33 +47,14 @@ void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u
   g_rgbOrder = rgbOrder;
 }
 
-void SplBuildCurveTable() {}
-u16 SplLoadHoleLandscape(u8, HoleRecord*) { return 1; }
-i32 SplGetGroundHeight(const WorldPos*) { return 0; }
 u16 SplFindGroundAlongRay(i16, WorldPos*, i16*) { return 0; }
 
-void ColLoadMaterials() {}
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}
 void FlgReloadPictures() {}
 void ColFreeHoleSolids() {}
-void BorderFreeHoleData() {}
 
 void ScrPlotPixel(i16, i16, u8) {}
 ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }
 
-void PrefInit() {}
-void PrefFree() {}
 void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
-
-// Until the window system exists there are no windows to feed: the loop only keeps the window
-// answering and ends when the player closes it.
-i16 WinMainLoop() {
-  while (!disp::QuitRequested() && !in::ScriptWantsQuit()) {
-    SysPumpMessages();
-    os::Sleep(10);
-  }
-  return 0;
-}
-void WinRepaintAll() {}
-void WinRemoveDelayedMessages(u16, u16) {}

@@ -7,9 +7,12 @@
 
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
-#include "core/gamecfg.h"  // the data paths, which course and picture code reach through here
-#include "core/setup.h"    // the set-up record, likewise
+#include "core/gamecfg.h"   // the data paths, which course and picture code reach through here
+#include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
+#include "core/setup.h"     // the set-up record, likewise
 #include "core/types.h"
+#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
+#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
 
@@ -29,33 +32,32 @@ u16 ScrGetRgbOrder();
 // Placeholder test hook: sets the four words above.
 void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
 
-// Placeholder: landscape (the landscape module replaces these). No landscape: the ground is
-// flat at height 0 everywhere and loading always succeeds.
-struct HoleRecord;
-void SplBuildCurveTable();
-u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record);
-i32 SplGetGroundHeight(const WorldPos* point);
+// Placeholder: the screen update and the software cursor. Until the screen layer exists nothing
+// reaches the display; the update returns the program clock as the real one does, and the
+// screen never asks to be painted twice.
+u32 ScrUpdateScreen();
+void ScrShowCursor();
+void ScrHideCursor();
+void ScrSetCursorPosition(i16 x, i16 y);
+void ScrMoveCursorHotSpot(i16 x, i16 y);
+u16 ScrGetRepaintAgain();
+
+// Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
+u16 ScreenGetCurrentID();
+
+// Placeholder: the landscape's ray walk (the landscape module replaces it). It finds no ground.
 u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
 
 // Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
 // the hole loader frees (their modules replace these; each does nothing).
-void ColLoadMaterials();
 u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
 void ColFreeHoleSolids();
-void BorderFreeHoleData();
 
 // Placeholder: the screen's current pixel routine and the depth masks.
 void ScrPlotPixel(i16 x, i16 y, u8 colour);
 ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
 
-// Placeholder: prefetch list and build report.
-void PrefInit();
-void PrefFree();
+// Placeholder: build report.
 void SysWriteBuildReport(char* buffer);
-
-// Placeholder: window system main loop.
-i16 WinMainLoop();
-void WinRepaintAll();
-void WinRemoveDelayedMessages(u16 hwnd, u16 msg);

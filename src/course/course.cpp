@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "course/materials.h"
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/media.h"

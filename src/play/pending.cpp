@@ -1,8 +1,13 @@
 // Placeholders of the golf-play services; see pending.h for what a neutral answer means here.
 #include "play/pending.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "core/errors.h"
 #include "platform/system.h"
+#include "window/testscreen.h"
+#include "window/window.h"
 
 namespace {
 
@@ -15,9 +20,24 @@ u16 g_planViewOpen = 0;
 // Placeholder: start-up and shutdown of the game flow and the player table.
 void PlrClearAll(u16 /*mode*/) {}
 ErrorCode PlrResetAll() { return kErrNone; }
-ErrorCode GamInit() { return kErrNone; }
+// Placeholder: the game's start-up also registers the classes of every screen and loads the
+// saved-game folders, flag, ball sprite and sky; until the game flow exists it starts the
+// window system and its root window only.
+ErrorCode GamInit() {
+  if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
+  return WinCreateRootWindow(4);
+}
 void GamShutdown() {}
-void GamEnterMainMenu() {}
+// Placeholder: no main menu exists yet. The test build opens the window system's test screen
+// when TEEMARK_TEST_SCREEN=windows asks for it.
+void GamEnterMainMenu() {
+#ifdef TEEMARK_TEST_BUILD
+  const char* screen = std::getenv("TEEMARK_TEST_SCREEN");
+  if (screen != nullptr && std::strcmp(screen, "windows") == 0) {
+    if (const ErrorCode error = WinOpenTestScreen(); error != kErrNone) ErrFatalError(error);
+  }
+#endif
+}
 void BflInitClubTable() {}
 void WndSetActive(u16 /*on*/) {}
 void PlrSetDefaultLeftHanded(u8 flag) { g_defaultHandedness = flag; }

@@ -19,15 +19,18 @@ using testsupport::WriteFile;
 namespace stdfs = std::filesystem;
 
 // What mkdata makes: teemark.ini and WARNINGS.TXT, the language files in DATA, and the disc's
-// folder cd/TEEMARK, which the program sees as drive D:.
+// folder cd/TEEMARK, which the program sees as drive D: (with the texts in its DATA too, for a
+// set-up that leaves the data on the disc).
 struct DemoStart {
   TempFolder start;
   TempFolder home;
   DemoStart(bool withCd = true) {
     EXPECT_TRUE(MkWriteStartFolder(start.path()));
-    stdfs::create_directories(start / "DATA");
-    EXPECT_EQ(MkWriteLanguageFiles(start / "DATA"), 0);
-    if (withCd) stdfs::create_directories(start / "cd/TEEMARK");
+    EXPECT_TRUE(FileExists(start / "DATA/GOLFTXT.ENG"));
+    if (withCd) {
+      stdfs::create_directories(start / "cd/TEEMARK/DATA");
+      EXPECT_EQ(MkWriteLanguageFiles(start / "cd/TEEMARK/DATA"), 0);
+    }
     WriteFile(start / "quit.txt", "wait 300\nquit\n");
   }
 
@@ -107,6 +110,22 @@ TEST(CoreServices, ShortGarbledAndTruncatedFilesDoNotBringTheGameDown) {
   EXPECT_EQ(demo.Run(&output), 0) << output;
   EXPECT_EQ(ReadFile(demo.start / "SYSOPTS.CFG"), "\x07\xFF\x13garbl");
   EXPECT_FALSE(FileExists(demo.start / "error.txt"));
+}
+
+TEST(CoreServices, WithTheDataLeftOnTheDiscTheTextsComeFromTheCdDrive) {
+  DemoStart demo;
+  WriteFile(demo.Ini(), Replace(ReadFile(demo.Ini()), "\nData=1\n", "\nData=0\n"));
+  stdfs::remove_all(demo.start / "DATA");
+  std::string output;
+  EXPECT_EQ(demo.Run(&output), 0) << output;
+
+  // Without the disc's copy the game names the file it could not open.
+  stdfs::remove_all(demo.start / "cd/TEEMARK/DATA");
+  EXPECT_EQ(demo.Run(&output), 91) << output;
+  EXPECT_NE(ReadFile(demo.start / "error.txt")
+                .find("Failed to open D:\\TEEMARK\\DATA\\GOLFTXT.ENG (for read access)"),
+            std::string::npos)
+      << ReadFile(demo.start / "error.txt");
 }
 
 TEST(CoreServices, AnOverlongSetUpLineEndsTheGameWithAMessage) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cipher.h"
+#include "materials.h"
 
 namespace {
 
@@ -130,5 +131,6 @@ bool MkWriteCourseFiles(const std::string& start, const MkCourseModel& course) {
       return false;
     }
   }
-  return true;
+  // The course's materials stand beside its hole files.
+  return MkWriteMaterialsFile(installed + "/GENERAL") && MkWriteMaterialsFile(disc + "/GENERAL");
 }

@@ -1,0 +1,326 @@
+#include "window/wingeom.h"
+
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/input.h"
+#include "core/memory.h"
+#include "core/pending.h"
+#include "window/window.h"
+#include "window/winloop.h"
+
+namespace {
+
+u16 g_repaintLock = 0;
+
+// The pointer note: the text window shown inside another, 0 when none is shown.
+WinHandle g_noteWindow = 0;
+bool g_noteShown = false;
+
+constexpr u16 kKeyColour = 0xF81F;
+
+// Picture formats of a BitmapInfo, by bytes a pixel.
+constexpr u8 kFormatBytes8 = 1;
+constexpr u8 kFormatKeyed16a = 5;
+constexpr u8 kFormatKeyed16b = 6;
+constexpr u8 kFormatBgr24 = 7;
+
+u16 ReadU16(const u8* p) {
+  u16 v = 0;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// The BitmapInfo block of a window, or 0.
+MemHandle BitmapInfoOf(WinHandle hwnd) {
+  if (!WinIsValidHandle(hwnd)) return 0;
+  const WindowRecord& record = WinGetRecord(hwnd);
+  if (record.data == 0 || WinGetClassExtraBytes(record.classId) < 2) return 0;
+  const u8* data = nullptr;
+  MemGetPointerFromID(record.data, &data);
+  const MemHandle info = ReadU16(data);
+  if (info == 0) return 0;
+  u8 owner = 0;
+  MemGetMemoryID(info, &owner);
+  return owner == MID_BITMAP ? info : 0;
+}
+
+bool HitTest(const WindowRecord& r, u16 x, u16 y) {
+  return x >= r.x && y >= r.y && static_cast<u32>(x) <= static_cast<u32>(r.x) + r.w - 1 &&
+         static_cast<u32>(y) <= static_cast<u32>(r.y) + r.h - 1 && r.w != 0 && r.h != 0;
+}
+
+void Repaint(WinHandle hwnd) {
+  if (g_repaintLock != 0) return;
+  WinSendMessage(hwnd, kWmPaint, 0, 0);
+  if (WinScreenUpdatesHeld()) return;
+  ScrUpdateScreen();
+  if (ScrGetRepaintAgain()) WinSendMessage(hwnd, kWmPaint, 0, 0);
+}
+
+}  // namespace
+
+// ---- position and size ----------------------------------------------------------------------------
+
+void WinGetWindowRect(WinHandle hwnd, u16* x, u16* y, u16* w, u16* h) {
+  const WindowRecord& r = WinGetRecord(hwnd);
+  *x = r.x;
+  *y = r.y;
+  *w = r.w;
+  *h = r.h;
+}
+
+ErrorCode WinGetWindowRectFromWindowID(WindowID wid, u16* x, u16* y, u16* w, u16* h) {
+  if (!WinWindowIDExists(wid)) return kErrBadWindowHandle;
+  WinGetWindowRect(WinGetWinHandleFromWindowID(wid), x, y, w, h);
+  return kErrNone;
+}
+
+void WinGetWindowBounds(WinHandle hwnd, WinRect* rect) {
+  const WindowRecord& r = WinGetRecord(hwnd);
+  rect->left = static_cast<i16>(r.x);
+  rect->top = static_cast<i16>(r.y);
+  rect->right = static_cast<i16>(r.x + r.w);
+  rect->bottom = static_cast<i16>(r.y + r.h);
+}
+
+ErrorCode WinGetWindowBoundsFromWindowID(WindowID wid, WinRect* rect) {
+  if (!WinWindowIDExists(wid)) return kErrBadWindowHandle;
+  WinGetWindowBounds(WinGetWinHandleFromWindowID(wid), rect);
+  return kErrNone;
+}
+
+void WinGetWindowSize(WinHandle hwnd, u16* w, u16* h) {
+  const WindowRecord& r = WinGetRecord(hwnd);
+  *w = r.w;
+  *h = r.h;
+}
+
+void WinSetWindowSize(WinHandle hwnd, u16 w, u16 h) {
+  WindowRecord& r = WinGetRecord(hwnd);
+  r.w = w;
+  r.h = h;
+}
+
+u16 WinHasSize(WinHandle hwnd) {
+  const WindowRecord& r = WinGetRecord(hwnd);
+  return r.w != 0 || r.h != 0 ? 1 : 0;
+}
+
+// ---- state -------------------------------------------------------------------------------------------
+
+u16 WinTestWindowStyle(WinHandle hwnd, u32 mask) {
+  if (!WinIsValidHandle(hwnd)) return 0;
+  return (WinGetRecord(hwnd).style & kWsStyleMask & mask) != 0 ? 1 : 0;
+}
+
+u16 WinTestWindowStyleFromWindowID(WindowID wid, u32 mask) {
+  if (!WinWindowIDExists(wid)) return 0;
+  return WinTestWindowStyle(WinGetWinHandleFromWindowID(wid), mask);
+}
+
+i16 WinToggleWindowStyle(WindowID wid, u16 which) {
+  const WinHandle hwnd = WinGetWinHandleFromWindowID(wid);
+  const u32 style = WinGetWindowStyle(hwnd);
+  if (which == 1) return WinSendMessage(hwnd, (style & kWsHidden) ? kWmShow : kWmHide, 0, 0);
+  if (which == 2) return WinSendMessage(hwnd, (style & kWsEnabled) ? kWmDisable : kWmEnable, 0, 0);
+  return 0;
+}
+
+void WinSetWindowLayer(WinHandle hwnd, u16 layer) {
+  WindowRecord& r = WinGetRecord(hwnd);
+  r.style = (r.style & kWsStyleMask) | (static_cast<u32>(layer & 3) << kWsLayerShift);
+}
+
+u16 WinGetWindowLayer(WinHandle hwnd) {
+  return static_cast<u16>(WinGetRecord(hwnd).style >> kWsLayerShift);
+}
+
+// ---- hit tests -------------------------------------------------------------------------------------
+
+u16 WinFindWindowAtPoint(WinHandle start, WinHandle* found, u32 point) {
+  const u16 x = static_cast<u16>(point & 0xFFFF);
+  const u16 y = static_cast<u16>(point >> 16);
+  WinHandle current = start;
+  u16 result = 0;
+  // Each level looks through the children layer by layer; a hit goes one level deeper. The
+  // depth is bounded by the table, so a damaged tree with a cycle cannot hang the pass.
+  for (u16 depth = 0; depth < kWinTableSize; ++depth) {
+    WinHandle hit = 0;
+    u16 highest = 0;
+    for (u16 layer = 0; layer <= highest && hit == 0; ++layer) {
+      u16 count = 0;
+      const u16* slots = WinGetChildSlots(current, &count);
+      for (u16 i = 0; i < count; ++i) {
+        const WinHandle child = slots[i];
+        if (child == 0 || !WinIsValidHandle(child)) continue;
+        const WindowRecord& r = WinGetRecord(child);
+        const u16 childLayer = static_cast<u16>(r.style >> kWsLayerShift);
+        if (childLayer != layer) {
+          if (childLayer > highest) highest = childLayer;
+          continue;
+        }
+        if ((r.style & kWsEnabled) != 0 && HitTest(r, x, y)) {
+          hit = child;
+          break;
+        }
+      }
+    }
+    if (hit == 0) break;
+    current = hit;
+    result = 1;
+  }
+  *found = current;
+  return result;
+}
+
+u16 WinPointInRect(u32 point, const WinRect* rect) {
+  const i32 x = static_cast<i32>(point & 0xFFFF);
+  const i32 y = static_cast<i32>(point >> 16);
+  return rect->left <= x && x <= rect->right && rect->top <= y && y <= rect->bottom ? 1 : 0;
+}
+
+u16 WinWindowsOverlap(WinHandle a, WinHandle b, u16 visibleOnly) {
+  const WindowRecord& ra = WinGetRecord(a);
+  const WindowRecord& rb = WinGetRecord(b);
+  if (visibleOnly != 0 && ((ra.style & kWsHidden) != 0 || (rb.style & kWsHidden) != 0)) return 0;
+  const i32 aRight = ra.x + ra.w;
+  const i32 aBottom = ra.y + ra.h;
+  const i32 bRight = rb.x + rb.w;
+  const i32 bBottom = rb.y + rb.h;
+  return ra.x < bRight && rb.x < aRight && ra.y < bBottom && rb.y < aBottom ? 1 : 0;
+}
+
+u16 WinIsPointOnBitmap(WinHandle hwnd, u32 point, const WinRect* rect) {
+  if (!WinPointInRect(point, rect)) return 0;
+  const MemHandle info = BitmapInfoOf(hwnd);
+  if (info == 0 || MemGetSizeofMemoryBlock(info) < kBmiSize) return 0;
+  const u8* bmi = nullptr;
+  MemGetPointerFromID(info, &bmi);
+  const u8 format = bmi[kBmiFormat] & 7;
+  const u32 width = ReadU16(bmi + kBmiWidth);
+  const u32 height = ReadU16(bmi + kBmiHeight);
+  const MemHandle pixels = ReadU16(bmi + kBmiPixels);
+  if (pixels == 0) return 0;
+  const u32 px = (point & 0xFFFF) - static_cast<u32>(static_cast<i32>(rect->left));
+  const u32 py = (point >> 16) - static_cast<u32>(static_cast<i32>(rect->top));
+  u32 bytesPerPixel = 0;
+  if (format == kFormatBytes8) bytesPerPixel = 1;
+  if (format == kFormatKeyed16a || format == kFormatKeyed16b) bytesPerPixel = 2;
+  if (format == kFormatBgr24) bytesPerPixel = 3;
+  if (bytesPerPixel == 0) return 0;
+  // A rectangle larger than the picture must not read past the pixel block.
+  if (px >= width || (height != 0 && py >= height)) return 0;
+  const u64 offset = (static_cast<u64>(py) * width + px) * bytesPerPixel;
+  if (offset + bytesPerPixel > MemGetSizeofMemoryBlock(pixels)) return 0;
+  const u8* data = nullptr;
+  MemGetPointerFromID(pixels, &data);
+  const u8* p = data + offset;
+  switch (bytesPerPixel) {
+    case 1:
+      return p[0] != 0 ? 1 : 0;
+    case 2:
+      return ReadU16(p) != kKeyColour ? 1 : 0;
+    default:
+      // Stored blue, green, red; the key colour is full red and full blue with no green.
+      return (p[2] >= 252 && p[1] < 4 && p[0] >= 252) ? 0 : 1;
+  }
+}
+
+u16 WinHasBitmapInfo(WinHandle hwnd) { return BitmapInfoOf(hwnd) != 0 ? 1 : 0; }
+
+// ---- children ----------------------------------------------------------------------------------------
+
+void WinGetChildList(u16 index, u16* count, u16** first) {
+  *first = WinGetChildSlots(static_cast<WinHandle>(index + 1), count);
+}
+
+WinHandle WinGetChildWindow(WinHandle hwnd, u16 index) {
+  u16 count = 0;
+  const u16* slots = WinGetChildSlots(hwnd, &count);
+  if (slots == nullptr || index >= count || slots[index] == 0) return kErrBadWindowHandle;
+  return slots[index];
+}
+
+// ---- repaint ------------------------------------------------------------------------------------------
+
+void WinPaintWindowNow(WinHandle hwnd) {
+  WinSendMessage(hwnd, kWmPaint, 0, 0);
+  ScrUpdateScreen();
+}
+
+void WinRepaintAll() {
+  if (!WinIsValidHandle(kWinRootHandle)) return;
+  Repaint(kWinRootHandle);
+}
+
+void WinRepaintWindow(WinHandle hwnd) { Repaint(hwnd); }
+
+void WinLockRepaint() { g_repaintLock = 1; }
+void WinUnlockRepaint() { g_repaintLock = 0; }
+u16 WinIsRepaintLocked() { return g_repaintLock; }
+
+// ---- the pointer -------------------------------------------------------------------------------------
+
+void WinCentrePointerOnWindow(WindowID wid) {
+  const WindowRecord& r = WinGetRecord(WinGetWinHandleFromWindowID(wid));
+  const i16 x = static_cast<i16>(r.x + r.w / 2);
+  const i16 y = static_cast<i16>(r.y + r.h / 2);
+  ScrMoveCursorHotSpot(x, y);
+  PtrSetPosition(x, y);
+}
+
+ErrorCode WinShowPointerNote(WinHandle hwnd, TextID text) {
+  const WindowRecord& r = WinGetRecord(hwnd);
+  const u16 x = r.x;
+  const u16 y = r.y;
+  const u16 w = r.w;
+  const u16 h = r.h;
+  // Placeholder: the text-window builder of the window looks sets the note's text, font and
+  // size; until it exists the note is a text-label window in place, without its text.
+  (void)text;
+  WinHandle note = 0;
+  const ErrorCode error =
+      WinCreateWindow(&note, WinGetUniqueWindowID(), 4, kWsEnabled, static_cast<u16>(x + 10),
+                      static_cast<u16>(y + 10), w > 20 ? static_cast<u16>(w - 20) : 0,
+                      h > 20 ? static_cast<u16>(h - 20) : 0, hwnd, 0);
+  if (error != kErrNone) return error;
+  g_noteWindow = note;
+  ScrHideCursor();
+  PtrSetClipRect(static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(x + w - 1),
+                 static_cast<i16>(y + h - 1));
+  WinPaintWindowNow(kWinRootHandle);
+  WinPaintWindowNow(kWinRootHandle);
+  g_noteShown = true;
+  return kErrNone;
+}
+
+void WinEndPointerNote() {
+  if (!g_noteShown) return;
+  if (WinIsValidHandle(g_noteWindow)) WinSendMessage(g_noteWindow, kWmDisable, 0, 0);
+  WinPaintWindowNow(kWinRootHandle);
+  WinPaintWindowNow(kWinRootHandle);
+  ScrShowCursor();
+  PtrSetClipRect(0, 0, 640, 480);
+  g_noteShown = false;
+}
+
+// ---- masks -------------------------------------------------------------------------------------------
+
+void WinBuildMaskFromPixels(u8* dest, const u16* source, u32 count, u16 flags) {
+  const bool wantKey = (flags & 1) != 0;
+  const bool forward = (flags & 2) != 0;
+  for (u32 i = 0; i < count; ++i) {
+    const u16 pixel = forward ? source[i] : source[count - 1 - i];
+    const bool isKey = pixel == kKeyColour;
+    dest[count - 1 - i] = (isKey == wantKey) ? 255 : 0;
+  }
+}
+
+void WinCopyMasked(u8* dest, const u8* source, const u8* mask, u32 count) {
+  for (u32 i = 0; i < count; ++i) dest[i] = mask[i] != 0 ? source[i] : dest[i];
+}
+
+void WinInvertMask(u8* mask, u32 count) {
+  for (u32 i = 0; i < count; ++i) mask[i] = mask[i] == 0 ? 1 : 0;
+}

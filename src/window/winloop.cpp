@@ -1,0 +1,455 @@
+#include "window/winloop.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "core/entry.h"
+#include "core/errors.h"
+#include "core/input.h"
+#include "core/mainroutine.h"
+#include "core/memory.h"
+#include "core/pending.h"
+#include "net/pending.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "sound/pending.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+
+namespace {
+
+// A delayed message is a 20-byte MID_WIN block, fields little-endian in this order: due time
+// high word, due time low word (milliseconds), hwnd, msg, wParam, lParam, next node's handle.
+constexpr u32 kNodeBytes = 20;
+constexpr u32 kNodeDueHigh = 0;
+constexpr u32 kNodeDueLow = 4;
+constexpr u32 kNodeHwnd = 8;
+constexpr u32 kNodeMsg = 10;
+constexpr u32 kNodeWParam = 12;
+constexpr u32 kNodeLParam = 14;
+constexpr u32 kNodeNext = 18;
+
+struct DelayedNode {
+  u64 due = 0;
+  WinHandle hwnd = 0;
+  WindowMessage msg = 0;
+  u16 wParam = 0;
+  u32 lParam = 0;
+  MemHandle next = 0;
+};
+
+// Guarded by "TELock"; the head is also read without it to skip the lock when the list is empty.
+std::atomic<MemHandle> g_head{0};
+u32 g_clockHigh = 0;
+u32 g_clockLow = 0;
+os::Mutex* g_timerLock = nullptr;
+
+// The pass's own state.
+WinHandle g_captureWindow = 0;
+u16 g_lastX = 0;
+u16 g_lastY = 0;
+u16 g_buttonState = kBtnIdle;
+bool g_firstPass = true;
+long g_nextSoundFeed = 0;
+u16 g_quitFlag = 0;
+bool g_quitSent = false;
+u16 g_updatesHeld = 0;
+
+void Put16(u8* p, u16 v) { std::memcpy(p, &v, 2); }
+void Put32(u8* p, u32 v) {
+  p[0] = static_cast<u8>(v);
+  p[1] = static_cast<u8>(v >> 8);
+  p[2] = static_cast<u8>(v >> 16);
+  p[3] = static_cast<u8>(v >> 24);
+}
+u16 Get16(const u8* p) {
+  u16 v = 0;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+u32 Get32(const u8* p) {
+  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+         static_cast<u32>(p[3]) << 24;
+}
+
+u8* NodeBytes(MemHandle node) {
+  u8* bytes = nullptr;
+  MemGetPointerFromID(node, &bytes);
+  return bytes;
+}
+
+DelayedNode ReadNode(MemHandle handle) {
+  const u8* p = NodeBytes(handle);
+  DelayedNode node;
+  node.due = static_cast<u64>(Get32(p + kNodeDueHigh)) << 32 | Get32(p + kNodeDueLow);
+  node.hwnd = Get16(p + kNodeHwnd);
+  node.msg = Get16(p + kNodeMsg);
+  node.wParam = Get16(p + kNodeWParam);
+  node.lParam = Get32(p + kNodeLParam);
+  node.next = Get16(p + kNodeNext);
+  return node;
+}
+
+void WriteNode(MemHandle handle, const DelayedNode& node) {
+  u8* p = NodeBytes(handle);
+  Put32(p + kNodeDueHigh, static_cast<u32>(node.due >> 32));
+  Put32(p + kNodeDueLow, static_cast<u32>(node.due));
+  Put16(p + kNodeHwnd, node.hwnd);
+  Put16(p + kNodeMsg, node.msg);
+  Put16(p + kNodeWParam, node.wParam);
+  Put32(p + kNodeLParam, node.lParam);
+  Put16(p + kNodeNext, node.next);
+}
+
+void SetNext(MemHandle handle, MemHandle next) { Put16(NodeBytes(handle) + kNodeNext, next); }
+
+u64 Clock64() { return static_cast<u64>(g_clockHigh) << 32 | g_clockLow; }
+
+// Unlinks (under the lock) every node that `match` accepts.
+template <typename Match>
+void RemoveMatching(Match match) {
+  if (g_head.load() == 0) return;
+  WinLockTimerTable();
+  MemHandle previous = 0;
+  MemHandle current = g_head.load();
+  while (current != 0) {
+    const DelayedNode node = ReadNode(current);
+    if (match(node)) {
+      if (previous == 0) {
+        g_head.store(node.next);
+      } else {
+        SetNext(previous, node.next);
+      }
+      MemHandle gone = current;
+      MemFreeMemory(&gone);
+    } else {
+      previous = current;
+    }
+    current = node.next;
+  }
+  WinUnlockTimerTable();
+}
+
+// The input script's "quit", a closed window or SIGTERM: the program ends the way a screen would
+// end it, by message 18 to the root, whose default procedure sets the quit flag.
+void SendQuitWhenAsked() {
+  if (g_quitSent) return;
+  if (!in::ScriptWantsQuit() && !disp::QuitRequested()) return;
+  g_quitSent = true;
+  if (WinIsValidHandle(kWinRootHandle)) {
+    WinSendMessage(kWinRootHandle, kWmQuit, 0, 0);
+  } else {
+    WinDefWindowProc(kWinRootHandle, kWmQuit, 0, 0);
+  }
+}
+
+// The window under the point, searched from the root.
+WinHandle WindowUnderPointer(u16 x, u16 y) {
+  WinHandle found = kWinRootHandle;
+  if (WinIsValidHandle(kWinRootHandle)) WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(x, y));
+  return found;
+}
+
+void StepButtonState(u16 buttons) {
+  u16& state = g_buttonState;
+  if (buttons == 1) {
+    state = (state == kBtnLeftPressed || state == kBtnLeftHeld) ? kBtnLeftHeld : kBtnLeftPressed;
+  } else {
+    if (state == kBtnLeftReleased) state = kBtnIdle;
+    if (state == kBtnLeftPressed || state == kBtnLeftHeld) state = kBtnLeftReleased;
+  }
+  if (buttons == 2) {
+    state = (state == kBtnRightPressed || state == kBtnRightHeld) ? kBtnRightHeld : kBtnRightPressed;
+  } else {
+    if (state == kBtnRightReleased) state = kBtnIdle;
+    if (state == kBtnRightPressed || state == kBtnRightHeld) state = kBtnRightReleased;
+  }
+}
+
+}  // namespace
+
+// ---- the loop ------------------------------------------------------------------------------------
+
+i16 WinMainLoop() {
+  while (g_quitFlag == 0) {
+    if (NETIsStarted() && NETIsSessionActive()) NETApplySendWinMsgs();
+    if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
+  }
+  return 0;
+}
+
+u16 WinProcessInput(u16 skip) {
+  if (g_firstPass) {
+    PtrReadPointer(&g_buttonState, &g_lastX, &g_lastY);
+    ScrShowCursor();
+    ScrSetCursorPosition(static_cast<i16>(g_lastX), static_cast<i16>(g_lastY));
+    ScrAddDirtyRect(0, 0, 640, 480);
+  }
+
+  u16 netIdle = 1;
+  if ((skip & kWinSkipNetwork) == 0 && NETIsStarted()) netIdle = NETPoll();
+  if ((skip & kWinSkipPump) == 0) SysPumpMessages();
+  SendQuitWhenAsked();
+
+  u16 idle = 1;
+  u16 key = 0;
+  if (!in::HasFocus()) {
+    // Without the focus the devices read nothing that belongs to us.
+    InpClearMouseDeltas();
+  } else {
+    if ((skip & kWinSkipPointer) == 0) {
+      u16 buttons = 0;
+      u16 x = 0;
+      u16 y = 0;
+      PtrReadPointer(&buttons, &x, &y);
+      if (buttons != 0) idle = 0;
+      if (x != g_lastX || y != g_lastY || g_firstPass) {
+        idle = 0;
+        g_firstPass = false;
+        const WinHandle under = WindowUnderPointer(x, y);
+        WinSetInputWindow(under);
+        const WinHandle previous = WinGetPointerWindow();
+        if (under != previous) {
+          WinHoldScreenUpdates();
+          // The window the pointer left may be gone; a leave to a freed slot is dropped.
+          if (WinIsValidHandle(previous)) {
+            WinSendMessage(previous, kWmPointerLeave, 0, WinMakePoint(x, y));
+          }
+          WinSendMessage(under, kWmPointerEnter, 0, WinMakePoint(x, y));
+          WinReleaseScreenUpdates();
+          WinSetPointerWindow(under);
+        }
+        ScrSetCursorPosition(static_cast<i16>(x), static_cast<i16>(y));
+        g_lastX = x;
+        g_lastY = y;
+      }
+      ScrUpdateScreen();
+      if (idle == 0) {
+        WinRemoveDelayedMessages(kWinAny, kWmHover);
+        WinPostDelayedMessage(kWinHoverDelayMs, WinGetInputWindow(), kWmHover, 0, 0);
+      }
+      StepButtonState(buttons);
+    }
+
+    if ((skip & kWinSkipKeyboard) == 0 && KeyIsKeyReady()) {
+      // A waiting key takes the place of this pass's button message, and is read only once the
+      // buttons are at rest.
+      idle = 0;
+      if (g_buttonState == kBtnIdle) key = KeyGetLastChar();
+    } else if ((skip & kWinSkipPointer) == 0) {
+      const u32 point = WinMakePoint(g_lastX, g_lastY);
+      switch (g_buttonState) {
+        case kBtnLeftPressed: {
+          idle = 0;
+          const WinHandle under = WindowUnderPointer(g_lastX, g_lastY);
+          WinSetInputWindow(under);
+          g_captureWindow = under;
+          WinSendMessage(under, kWmLeftDown, 0, point);
+          break;
+        }
+        case kBtnLeftHeld:
+          idle = 0;
+          WinSendMessage(WinGetInputWindow(), kWmLeftHeld, g_captureWindow, point);
+          break;
+        case kBtnLeftReleased:
+          idle = 0;
+          if (g_captureWindow == WinGetInputWindow()) {
+            WinSendMessage(WinGetInputWindow(), kWmLeftUp, g_captureWindow, point);
+          }
+          break;
+        case kBtnRightReleased:
+          idle = 0;
+          WinSendMessage(WinGetInputWindow(), kWmRightUp, 0, point);
+          break;
+        default:
+          break;
+      }
+    }
+
+    if ((skip & kWinSkipKeyboard) == 0 && key != 0) {
+      WinSendMessage(WinGetInputWindow(), kWmChar, key, 0);
+    }
+  }
+
+  if ((skip & kWinSkipDelayed) == 0) WinDeliverDelayedMessages(idle);
+
+  if ((skip & kWinSkipSound) == 0) {
+    const long now = os::ClockMs();
+    if (now > g_nextSoundFeed) {
+      g_nextSoundFeed = now + kWinSoundFeedMs;
+      SndFeedStream();
+    }
+    if (IsSoundServiceThread()) SndService();
+  }
+
+  return idle == 1 && netIdle == 1 ? 1 : 0;
+}
+
+void WinSetQuitFlag() { g_quitFlag = 1; }
+u16 WinGetQuitFlag() { return g_quitFlag; }
+
+void WinResetPointerWindow() { WinSetPointerWindow(kWinRootHandle); }
+
+void WinSetFocusWindow(WinHandle hwnd) {
+  WinSetInputWindow(hwnd == 0 ? kWinRootHandle : hwnd);
+}
+
+void WinHoldScreenUpdates() { g_updatesHeld = 1; }
+void WinReleaseScreenUpdates() { g_updatesHeld = 0; }
+u16 WinScreenUpdatesHeld() { return g_updatesHeld; }
+u16 WinGetButtonState() { return g_buttonState; }
+WinHandle WinGetCaptureWindow() { return g_captureWindow; }
+
+// ---- delayed messages -------------------------------------------------------------------------------
+
+u16 WinPostDelayedMessage(u32 delayMs, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  WinLockTimerTable();
+  WinAdvanceClock();
+  MemHandle handle = 0;
+  const ErrorCode error =
+      MemAllocateMemory(kNodeBytes, &handle, static_cast<void**>(nullptr), MID_WIN, 0);
+  if (error != kErrNone) {
+    WinUnlockTimerTable();
+    ErrFatalError(error);
+    return 0;
+  }
+  DelayedNode node;
+  // The low word wraps into the high one: the due time is one 64-bit count.
+  node.due = Clock64() + delayMs;
+  node.hwnd = hwnd;
+  node.msg = msg;
+  node.wParam = wParam;
+  node.lParam = lParam;
+  node.next = 0;
+  WriteNode(handle, node);
+  MemHandle tail = g_head.load();
+  if (tail == 0) {
+    g_head.store(handle);
+  } else {
+    for (MemHandle next = ReadNode(tail).next; next != 0; next = ReadNode(tail).next) tail = next;
+    SetNext(tail, handle);
+  }
+  WinUnlockTimerTable();
+  return 0;
+}
+
+void WinRemoveDelayedMessages(WinHandle hwnd, WindowMessage msg) {
+  RemoveMatching([&](const DelayedNode& node) {
+    return (hwnd == kWinAny || node.hwnd == hwnd) && (msg == kWinAny || node.msg == msg);
+  });
+}
+
+void WinRemoveDelayedMessagesParam(WinHandle hwnd, WindowMessage msg, u16 wParam) {
+  RemoveMatching([&](const DelayedNode& node) {
+    return (hwnd == kWinAny || node.hwnd == hwnd) && (msg == kWinAny || node.msg == msg) &&
+           (wParam == kWinAny || node.wParam == wParam);
+  });
+}
+
+void WinDeliverDelayedMessages(u16 /*idle*/) {
+  if (g_head.load() == 0) return;
+  WinLockTimerTable();
+  WinAdvanceClock();
+  const u64 now = Clock64();
+  bool taken = false;
+  DelayedNode due;
+  MemHandle previous = 0;
+  for (MemHandle current = g_head.load(); current != 0;) {
+    const DelayedNode node = ReadNode(current);
+    if (node.due <= now) {
+      if (previous == 0) {
+        g_head.store(node.next);
+      } else {
+        SetNext(previous, node.next);
+      }
+      MemFreeMemory(&current);
+      due = node;
+      taken = true;
+      break;
+    }
+    previous = current;
+    current = node.next;
+  }
+  WinUnlockTimerTable();
+  // Outside the lock: the procedure may post or remove delayed messages itself.
+  if (taken) WinSendMessage(due.hwnd, due.msg, due.wParam, due.lParam);
+}
+
+u16 WinCountDelayedMessages() {
+  u16 count = 0;
+  WinLockTimerTable();
+  for (MemHandle current = g_head.load(); current != 0; current = ReadNode(current).next) ++count;
+  WinUnlockTimerTable();
+  return count;
+}
+
+void WinDumpDelayedMessages() {
+  WinLockTimerTable();
+  bool first = true;
+  for (MemHandle current = g_head.load(); current != 0;) {
+    const DelayedNode node = ReadNode(current);
+    if (first) WriteTraceDb("TIMER MESSAGE TABLE:\n");
+    first = false;
+    const WindowID wid = WinIsValidHandle(node.hwnd) ? WinGetWindowIDFromWinHandle(node.hwnd) : 0;
+    char line[96];
+    std::snprintf(line, sizeof line, "%10lu Window ID: %u\tMessage: %u\n",
+                  static_cast<unsigned long>(node.due & 0xFFFFFFFFu), wid, node.msg);
+    WriteTraceDb(line);
+    current = node.next;
+  }
+  WinUnlockTimerTable();
+}
+
+void WinFreeDelayedMessages() {
+  RemoveMatching([](const DelayedNode&) { return true; });
+}
+
+void WinLockTimerTable() {
+  if (g_timerLock != nullptr) os::LockMutex(g_timerLock);
+}
+
+void WinUnlockTimerTable() {
+  if (g_timerLock != nullptr) os::UnlockMutex(g_timerLock);
+}
+
+void WinAdvanceClock() {
+  const u32 now = static_cast<u32>(os::ClockMs());
+  if (g_clockLow > now) ++g_clockHigh;
+  g_clockLow = now;
+}
+
+void WinGetClock(u32* high, u32* low) {
+  WinLockTimerTable();
+  *high = g_clockHigh;
+  *low = g_clockLow;
+  WinUnlockTimerTable();
+}
+
+// ---- start-up and shutdown ------------------------------------------------------------------------
+
+void WinLoopInitialise() {
+  g_timerLock = os::OpenMutex("TELock");
+  WinLockTimerTable();
+  g_clockHigh = 0;
+  g_clockLow = 0;
+  // At start-up the list is empty; after a test has started the memory manager afresh its old
+  // handles name nothing, so it is forgotten rather than freed.
+  g_head.store(0);
+  WinUnlockTimerTable();
+  g_captureWindow = 0;
+  g_lastX = 0;
+  g_lastY = 0;
+  g_buttonState = kBtnIdle;
+  g_firstPass = true;
+  g_nextSoundFeed = 0;
+  g_quitFlag = 0;
+  g_quitSent = false;
+  g_updatesHeld = 0;
+}
+
+void WinLoopShutdown() {
+  WinFreeDelayedMessages();
+  g_timerLock = nullptr;
+}

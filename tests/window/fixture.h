@@ -1,0 +1,84 @@
+// A running memory manager and a fresh window system with its root, for the window tests; and a
+// recorder of the messages that test windows receive.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "core/memory.h"
+#include "platform/system.h"
+#include "support/process.h"
+#include "window/window.h"
+#include "window/winloop.h"
+
+namespace wintest {
+
+struct Received {
+  WinHandle hwnd = 0;
+  WindowMessage msg = 0;
+  u16 wParam = 0;
+  u32 lParam = 0;
+  bool operator==(const Received&) const = default;
+};
+
+inline std::vector<Received> g_received;
+
+// Records every message except paint, then hands it to the default procedure.
+inline i16 RecordingProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmPaint) g_received.push_back({hwnd, msg, wParam, lParam});
+  return WinDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+inline constexpr u16 kRecordingClass = 300;
+inline constexpr u16 kExtraClass = 301;  // 4 extra bytes, like a drawable window
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    os::MarkMainThread();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    setenv("TEEMARK_MEMORY_MB", "64", 1);
+    ASSERT_EQ(MemInit(0x880000, 17301504), 0);
+    WinResetForTests();
+    ASSERT_EQ(WinCreateRootWindow(4), 0);
+    WinRegisterClass(kRecordingClass, 0, &RecordingProc);
+    WinRegisterClass(kExtraClass, 4, &RecordingProc);
+    g_received.clear();
+  }
+  void TearDown() override {
+    WinSetNetworkHooksForTests(nullptr);
+    os::SetTestClock(nullptr);
+    if (WinIsValidHandle(kWinRootHandle)) {
+      WinHandle root = kWinRootHandle;
+      WinDestroyWindow(&root);
+    }
+    if (MemIsInitialised()) MemRestoreMemory();
+    unsetenv("TEEMARK_MEMORY_MB");
+    std::filesystem::current_path(previous_);
+  }
+
+  static WinHandle Create(WindowID wid, WinHandle parent = kWinRootHandle, u16 x = 0, u16 y = 0,
+                          u16 w = 10, u16 h = 10, u16 maxChildren = 0,
+                          u16 classId = kRecordingClass) {
+    WinHandle hwnd = 0;
+    EXPECT_EQ(WinCreateWindow(&hwnd, wid, classId, kWsEnabled, x, y, w, h, parent, maxChildren), 0);
+    return hwnd;
+  }
+
+  static std::vector<WinHandle> Children(WinHandle hwnd) {
+    u16 count = 0;
+    const u16* slots = WinGetChildSlots(hwnd, &count);
+    return slots ? std::vector<WinHandle>(slots, slots + count) : std::vector<WinHandle>{};
+  }
+
+ private:
+  testsupport::TempFolder folder_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace wintest

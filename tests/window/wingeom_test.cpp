@@ -1,0 +1,224 @@
+// The hit test with its layers, rectangles, pictures under the pointer, repaint and the masks.
+#include "window/wingeom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "fixture.h"
+#include "window/window.h"
+
+namespace {
+
+using wintest::WindowTest;
+
+using GeometryTest = WindowTest;
+
+WinHandle At(u16 x, u16 y, WinHandle start = kWinRootHandle) {
+  WinHandle found = 0;
+  WinFindWindowAtPoint(start, &found, WinMakePoint(x, y));
+  return found;
+}
+
+TEST_F(GeometryTest, TheDeepestEnabledWindowUnderThePointWinsAndEdgesAreInclusive) {
+  const WinHandle panel = Create(10, kWinRootHandle, 100, 100, 200, 100, 1);
+  const WinHandle button = Create(11, panel, 120, 120, 20, 10);
+  EXPECT_EQ(At(120, 120), button);
+  EXPECT_EQ(At(139, 129), button);  // last column and row: inside
+  EXPECT_EQ(At(140, 129), panel);   // x + w: outside
+  EXPECT_EQ(At(50, 50), kWinRootHandle);
+  WinHandle found = 0;
+  EXPECT_EQ(WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(50, 50)), 0);
+  EXPECT_EQ(WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(125, 125)), 1);
+  // Hidden still catches the pointer; disabled never does.
+  WinSendMessage(button, kWmHide, 0, 0);
+  EXPECT_EQ(At(125, 125), button);
+  WinSendMessage(button, kWmDisable, 0, 0);
+  EXPECT_EQ(At(125, 125), panel);
+}
+
+TEST_F(GeometryTest, EarlierInTheListWinsOnOneLayerAndALowerLayerWinsWhateverTheOrder) {
+  const WinHandle first = Create(20, kWinRootHandle, 0, 0, 100, 100);
+  const WinHandle second = Create(21, kWinRootHandle, 50, 50, 100, 100);
+  EXPECT_EQ(At(60, 60), first);
+  WinSetWindowLayer(first, 1);
+  EXPECT_EQ(WinGetWindowLayer(first), 1);
+  EXPECT_EQ(At(60, 60), second);
+  EXPECT_EQ(At(10, 10), first);  // alone there, on layer 1
+  // Style changes keep the layer.
+  WinSendMessage(first, kWmSelect, 0, 0);
+  EXPECT_EQ(WinGetWindowLayer(first), 1);
+  EXPECT_EQ(WinTestWindowStyle(first, kWsSelected), 1);
+}
+
+TEST_F(GeometryTest, RectanglesBoundsAndOverlap) {
+  const WinHandle a = Create(30, kWinRootHandle, 10, 20, 30, 40);
+  const WinHandle b = Create(31, kWinRootHandle, 40, 20, 10, 10);  // touches a's right edge
+  const WinHandle c = Create(32, kWinRootHandle, 39, 59, 5, 5);    // shares a's last pixel
+  WinRect r;
+  WinGetWindowBounds(a, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right, 40);
+  EXPECT_EQ(r.bottom, 60);
+  EXPECT_EQ(WinGetWindowBoundsFromWindowID(99, &r), kErrBadWindowHandle);
+  u16 x = 0, y = 0, w = 0, h = 0;
+  EXPECT_EQ(WinGetWindowRectFromWindowID(30, &x, &y, &w, &h), 0);
+  EXPECT_EQ(w, 30);
+  EXPECT_EQ(WinGetWindowRectFromWindowID(99, &x, &y, &w, &h), kErrBadWindowHandle);
+  EXPECT_EQ(WinWindowsOverlap(a, b, 0), 0);
+  EXPECT_EQ(WinWindowsOverlap(a, c, 0), 1);
+  WinSendMessage(c, kWmHide, 0, 0);
+  EXPECT_EQ(WinWindowsOverlap(a, c, 1), 0);
+  EXPECT_EQ(WinPointInRect(WinMakePoint(40, 60), &r), 1);
+  EXPECT_EQ(WinPointInRect(WinMakePoint(41, 60), &r), 0);
+  WinSetWindowSize(b, 0, 0);
+  EXPECT_EQ(WinHasSize(b), 0);
+  EXPECT_EQ(WinTestWindowStyle(0, kWsEnabled), 0);
+  EXPECT_EQ(WinTestWindowStyleFromWindowID(99, kWsEnabled), 0);
+}
+
+TEST_F(GeometryTest, ToggleFlipsVisibilityAndEnablement) {
+  const WinHandle hwnd = Create(40);
+  WinToggleWindowStyle(40, 1);
+  EXPECT_EQ(WinIsWindowVisible(hwnd), 0);
+  WinToggleWindowStyle(40, 1);
+  EXPECT_EQ(WinIsWindowVisible(hwnd), 1);
+  WinToggleWindowStyle(40, 2);
+  EXPECT_EQ(WinTestWindowStyle(hwnd, kWsEnabled), 0);
+  WinToggleWindowStyle(40, 2);
+  EXPECT_EQ(WinTestWindowStyle(hwnd, kWsEnabled), 1);
+}
+
+TEST_F(GeometryTest, ChildSlotsByIndex) {
+  const WinHandle parent = Create(50, kWinRootHandle, 0, 0, 1, 1, 2);
+  const WinHandle child = Create(51, parent);
+  EXPECT_EQ(WinGetChildWindow(parent, 0), child);
+  EXPECT_EQ(WinGetChildWindow(parent, 1), kErrBadWindowHandle);  // empty slot
+  EXPECT_EQ(WinGetChildWindow(parent, 2), kErrBadWindowHandle);  // beyond the list
+  u16 count = 0;
+  u16* first = nullptr;
+  WinGetChildList(static_cast<u16>(parent - 1), &count, &first);
+  EXPECT_EQ(count, 2);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first[0], child);
+  WinGetChildList(static_cast<u16>(child - 1), &count, &first);
+  EXPECT_EQ(count, 0);
+}
+
+// A window of a class with extra bytes whose word 0 holds a picture record.
+struct Picture {
+  WinHandle hwnd = 0;
+  MemHandle info = 0;
+  MemHandle pixels = 0;
+};
+
+Picture MakePicture(WinHandle hwnd, u8 format, u16 width, u16 height, const std::vector<u8>& bytes) {
+  Picture p{hwnd};
+  u8* bmi = nullptr;
+  EXPECT_EQ(MemAllocateMemory(kBmiSize, &p.info, &bmi, MID_BITMAP, 0), 0);
+  u8* px = nullptr;
+  EXPECT_EQ(MemAllocateMemory(static_cast<u32>(bytes.size()), &p.pixels, &px, MID_BITMAP, 0), 0);
+  std::copy(bytes.begin(), bytes.end(), px);
+  bmi[kBmiFormat] = format;
+  bmi[kBmiWidth] = static_cast<u8>(width);
+  bmi[kBmiHeight] = static_cast<u8>(height);
+  bmi[kBmiPixels] = static_cast<u8>(p.pixels);
+  bmi[kBmiPixels + 1] = static_cast<u8>(p.pixels >> 8);
+  u8* data = nullptr;
+  MemGetPointerFromID(WinGetWindowDataHandle(hwnd), &data);
+  data[0] = static_cast<u8>(p.info);
+  data[1] = static_cast<u8>(p.info >> 8);
+  return p;
+}
+
+TEST_F(GeometryTest, APointIsOnThePictureWhereItIsNotTransparent) {
+  const WinRect rect{100, 100, 101, 100};  // two pixels wide, one high
+  struct Case {
+    const char* name;
+    u8 format;
+    std::vector<u8> pixels;  // first pixel opaque, second transparent
+  };
+  const Case cases[] = {
+      {"one byte", 1, {7, 0}},
+      {"5-6-5 keyed", 5, {0x1E, 0xF8, 0x1F, 0xF8}},
+      {"two bytes", 6, {0x00, 0x00, 0x1F, 0xF8}},
+      {"blue green red", 7, {252, 3, 251, 255, 3, 252}},
+  };
+  WindowID wid = 60;
+  for (const Case& c : cases) {
+    const WinHandle hwnd = Create(wid++, kWinRootHandle, 100, 100, 2, 1, 0, wintest::kExtraClass);
+    EXPECT_EQ(WinHasBitmapInfo(hwnd), 0);
+    MakePicture(hwnd, c.format, 2, 1, c.pixels);
+    EXPECT_EQ(WinHasBitmapInfo(hwnd), 1) << c.name;
+    EXPECT_EQ(WinIsPointOnBitmap(hwnd, WinMakePoint(100, 100), &rect), 1) << c.name;
+    EXPECT_EQ(WinIsPointOnBitmap(hwnd, WinMakePoint(101, 100), &rect), 0) << c.name;
+    EXPECT_EQ(WinIsPointOnBitmap(hwnd, WinMakePoint(102, 100), &rect), 0) << c.name;
+  }
+  // Formats 2 to 4 are never hit; a rectangle larger than the picture reads nothing past it.
+  const WinHandle other = Create(wid++, kWinRootHandle, 0, 0, 2, 1, 0, wintest::kExtraClass);
+  MakePicture(other, 3, 2, 1, {1, 1});
+  EXPECT_EQ(WinIsPointOnBitmap(other, WinMakePoint(100, 100), &rect), 0);
+  const WinHandle small = Create(wid++, kWinRootHandle, 0, 0, 1, 1, 0, wintest::kExtraClass);
+  MakePicture(small, 1, 1, 1, {9});
+  const WinRect wide{0, 0, 50, 50};
+  EXPECT_EQ(WinIsPointOnBitmap(small, WinMakePoint(0, 0), &wide), 1);
+  EXPECT_EQ(WinIsPointOnBitmap(small, WinMakePoint(40, 40), &wide), 0);
+}
+
+TEST_F(GeometryTest, RepaintPaintsTheTreeUnlessLocked) {
+  static int paints = 0;
+  paints = 0;
+  WinRegisterClass(303, 0, [](WinHandle hwnd, WindowMessage msg, u16 w, u32 l) -> i16 {
+    if (msg == kWmPaint) ++paints;
+    return WinDefWindowProc(hwnd, msg, w, l);
+  });
+  const WinHandle hwnd = Create(70, kWinRootHandle, 0, 0, 1, 1, 0, 303);
+  WinLockRepaint();
+  WinRepaintAll();
+  EXPECT_EQ(paints, 0);
+  WinUnlockRepaint();
+  WinRepaintAll();
+  EXPECT_EQ(paints, 1);
+  WinRepaintWindow(hwnd);
+  WinPaintWindowNow(hwnd);
+  EXPECT_EQ(paints, 3);
+}
+
+TEST_F(GeometryTest, ThePointerNoteIsAWindowInsideAndEndingItDisablesIt) {
+  const WinHandle host = Create(80, kWinRootHandle, 100, 100, 200, 100, 1);
+  ASSERT_EQ(WinShowPointerNote(host, 5), 0);
+  const WinHandle note = WinGetChildWindow(host, 0);
+  ASSERT_TRUE(WinIsValidHandle(note));
+  u16 x = 0, y = 0;
+  WinGetWindowPos(note, &x, &y);
+  EXPECT_EQ(x, 110);
+  EXPECT_EQ(y, 110);
+  WinEndPointerNote();
+  EXPECT_EQ(WinTestWindowStyle(note, kWsEnabled), 0);
+  WinEndPointerNote();  // no note: nothing
+}
+
+TEST(WindowMasks, BuildCopyAndInvert) {
+  const u16 asym[3] = {0xF81F, 0x0001, 0x0002};
+  u8 mask[3] = {};
+  WinBuildMaskFromPixels(mask, asym, 3, 0);
+  EXPECT_EQ(std::vector<u8>(mask, mask + 3), (std::vector<u8>{0, 255, 255}));
+  WinBuildMaskFromPixels(mask, asym, 3, 1);
+  EXPECT_EQ(std::vector<u8>(mask, mask + 3), (std::vector<u8>{255, 0, 0}));
+  WinBuildMaskFromPixels(mask, asym, 3, 2);  // mirrored
+  EXPECT_EQ(std::vector<u8>(mask, mask + 3), (std::vector<u8>{255, 255, 0}));
+  u8 dest[3] = {1, 2, 3};
+  const u8 source[3] = {7, 8, 9};
+  const u8 copyMask[3] = {0, 1, 255};
+  WinCopyMasked(dest, source, copyMask, 3);
+  EXPECT_EQ(std::vector<u8>(dest, dest + 3), (std::vector<u8>{1, 8, 9}));
+  u8 invert[3] = {0, 1, 255};
+  WinInvertMask(invert, 3);
+  EXPECT_EQ(std::vector<u8>(invert, invert + 3), (std::vector<u8>{1, 0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// Delayed messages on their 64-bit clock, posted from any thread, and the input pass driven
+// through the real pointer and keyboard path.
+#include "window/winloop.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "core/input.h"
+#include "fixture.h"
+#include "platform/input.h"
+#include "window/window.h"
+
+namespace {
+
+using wintest::g_received;
+using wintest::Received;
+using wintest::WindowTest;
+
+constexpr uint64_t kMs = 1000000u;
+
+class DelayedTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    nanos_ = 1000 * kMs;
+    os::SetTestClock(&nanos_);
+  }
+  void At(uint64_t ms) { nanos_ = ms * kMs; }
+  std::vector<WindowMessage> DeliverAll(int passes) {
+    std::vector<WindowMessage> got;
+    for (int i = 0; i < passes; ++i) {
+      g_received.clear();
+      WinDeliverDelayedMessages(1);
+      for (const Received& r : g_received) got.push_back(r.msg);
+    }
+    return got;
+  }
+  uint64_t nanos_ = 0;
+};
+
+TEST_F(DelayedTest, OnceBothAreDueTheyGoInPostingOrderOneAPass) {
+  const WinHandle hwnd = Create(10);
+  WinPostDelayedMessage(100, hwnd, 901, 0, 0);
+  WinPostDelayedMessage(50, hwnd, 902, 0, 0);
+  At(1200);
+  g_received.clear();
+  WinDeliverDelayedMessages(1);
+  EXPECT_EQ(g_received, (std::vector<Received>{{hwnd, 901, 0, 0}}));
+  EXPECT_EQ(DeliverAll(2), (std::vector<WindowMessage>{902}));
+}
+
+TEST_F(DelayedTest, TheEarlierDueTimeGoesFirstWhileTheOtherIsNotYetDue) {
+  const WinHandle hwnd = Create(10);
+  WinPostDelayedMessage(100, hwnd, 901, 0, 0);
+  WinPostDelayedMessage(50, hwnd, 902, 0, 0);
+  At(1049);
+  EXPECT_TRUE(DeliverAll(1).empty());
+  At(1050);
+  EXPECT_EQ(DeliverAll(3), (std::vector<WindowMessage>{902}));
+  At(1100);
+  EXPECT_EQ(DeliverAll(3), (std::vector<WindowMessage>{901}));
+  EXPECT_EQ(WinCountDelayedMessages(), 0);
+}
+
+TEST_F(DelayedTest, RemovalMatchesWindowMessageAndParameterWithWildcards) {
+  const WinHandle a = Create(10);
+  const WinHandle b = Create(11);
+  struct Post {
+    WinHandle hwnd;
+    WindowMessage msg;
+    u16 wParam;
+  };
+  const Post posts[] = {{a, kWmHover, 0}, {b, kWmHover, 0}, {a, 901, 1}, {a, 901, 2}, {b, 901, 1}};
+  for (const Post& p : posts) WinPostDelayedMessage(0, p.hwnd, p.msg, p.wParam, 0);
+  WinRemoveDelayedMessages(kWinAny, kWmHover);
+  EXPECT_EQ(WinCountDelayedMessages(), 3);
+  WinRemoveDelayedMessagesParam(a, 901, 2);
+  EXPECT_EQ(WinCountDelayedMessages(), 2);
+  WinRemoveDelayedMessagesParam(kWinAny, 901, kWinAny);
+  EXPECT_EQ(WinCountDelayedMessages(), 0);
+  for (const Post& p : posts) WinPostDelayedMessage(0, p.hwnd, p.msg, p.wParam, 0);
+  WinRemoveDelayedMessages(a, kWinAny);
+  g_received.clear();
+  // The rest keep their order.
+  EXPECT_EQ(DeliverAll(3), (std::vector<WindowMessage>{kWmHover, 901}));
+}
+
+TEST_F(DelayedTest, ADueTimeAcrossTheWrapOfTheLowWordIsCarriedIntoTheHighWord) {
+  const WinHandle hwnd = Create(10);
+  const uint64_t wrap = uint64_t{1} << 32;
+  At(wrap - 100);
+  WinPostDelayedMessage(200, hwnd, 901, 0, 0);
+  u32 high = 0;
+  u32 low = 0;
+  WinGetClock(&high, &low);
+  EXPECT_EQ(high, 0u);
+  EXPECT_EQ(low, 0xFFFFFF9Cu);
+  At(wrap - 1);
+  EXPECT_TRUE(DeliverAll(1).empty());
+  At(wrap + 50);
+  EXPECT_TRUE(DeliverAll(1).empty());  // low word 50 is below the due 100, but one wrap later
+  WinGetClock(&high, &low);
+  EXPECT_EQ(high, 1u);
+  EXPECT_EQ(low, 50u);
+  At(wrap + 100);
+  EXPECT_EQ(DeliverAll(1), (std::vector<WindowMessage>{901}));
+}
+
+TEST_F(DelayedTest, AProcedureMayPostAndRemoveWhileItsMessageIsDelivered) {
+  static WinHandle self = 0;
+  WinRegisterClass(302, 0, [](WinHandle hwnd, WindowMessage msg, u16 w, u32 l) -> i16 {
+    if (msg == 901) {
+      WinRemoveDelayedMessages(hwnd, 903);
+      WinPostDelayedMessage(0, hwnd, 902, 0, 0);
+    }
+    return wintest::RecordingProc(hwnd, msg, w, l);
+  });
+  self = Create(10, kWinRootHandle, 0, 0, 1, 1, 0, 302);
+  WinPostDelayedMessage(0, self, 901, 0, 0);
+  WinPostDelayedMessage(0, self, 903, 0, 0);
+  EXPECT_EQ(DeliverAll(3), (std::vector<WindowMessage>{901, 902}));
+}
+
+TEST_F(DelayedTest, MessagesPostedFromOtherThreadsAllArriveInEachThreadsOrder) {
+  os::SetTestClock(nullptr);
+  const WinHandle hwnd = Create(10);
+  constexpr int kThreads = 4;
+  constexpr int kEach = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, hwnd] {
+      for (int i = 0; i < kEach; ++i) {
+        WinPostDelayedMessage(0, hwnd, static_cast<WindowMessage>(1000 + t), static_cast<u16>(i), 0);
+      }
+    });
+  }
+  // The main thread delivers while they post.
+  std::vector<Received> got;
+  while (got.size() < kThreads * kEach) {
+    g_received.clear();
+    WinDeliverDelayedMessages(1);
+    got.insert(got.end(), g_received.begin(), g_received.end());
+    if (g_received.empty()) std::this_thread::yield();
+  }
+  for (std::thread& t : threads) t.join();
+  std::vector<int> next(kThreads, 0);
+  for (const Received& r : got) {
+    const int t = r.msg - 1000;
+    ASSERT_GE(t, 0);
+    ASSERT_LT(t, kThreads);
+    EXPECT_EQ(r.wParam, next[t]++);
+  }
+  EXPECT_EQ(WinCountDelayedMessages(), 0);
+}
+
+// ---- the input pass ------------------------------------------------------------------------------------
+
+class InputPassTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    in::ResetForTests();
+    InpResetForTests();
+    nanos_ = 1000 * kMs;
+    os::SetTestClock(&nanos_);
+    PtrResetMotion();
+    PtrResetStatus();
+    ASSERT_EQ(InpInitDirectInput(), 1u);
+    KeySetAcquired();
+    screen_ = Create(100, kWinRootHandle, 0, 0, 640, 480, 2);
+    a_ = Create(101, screen_, 100, 100, 200, 100);
+    b_ = Create(102, screen_, 400, 100, 200, 100);
+    PtrSetPosition(320, 240);
+    g_received.clear();
+  }
+  void TearDown() override {
+    InpReleaseDirectInput();
+    in::ResetForTests();
+    InpResetForTests();
+    WindowTest::TearDown();
+  }
+
+  // One pass without the system pump; returns what the windows received.
+  std::vector<Received> Pass(u16* idle = nullptr) {
+    g_received.clear();
+    const u16 result = WinProcessInput(kWinSkipPump);
+    if (idle) *idle = result;
+    return g_received;
+  }
+  static void Motion(int dx, int dy) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    in::HandleEvent(event);
+  }
+  static void Button(bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    in::HandleEvent(event);
+  }
+  static void Key(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.scancode = scancode;
+    in::HandleEvent(event);
+  }
+  static u32 Pt(u16 x, u16 y) { return WinMakePoint(x, y); }
+
+  uint64_t nanos_ = 0;
+  WinHandle screen_ = 0;
+  WinHandle a_ = 0;
+  WinHandle b_ = 0;
+};
+
+TEST_F(InputPassTest, TheFirstPassEntersTheWindowUnderThePointerWithoutMotion) {
+  u16 idle = 9;
+  EXPECT_EQ(Pass(&idle), (std::vector<Received>{{screen_, kWmPointerEnter, 0, Pt(320, 240)}}));
+  EXPECT_EQ(idle, 0);
+  // Still and no buttons: idle, and the hover posted by the first pass stays pending alone.
+  EXPECT_TRUE(Pass(&idle).empty());
+  EXPECT_EQ(idle, 1);
+  EXPECT_EQ(WinCountDelayedMessages(), 1);
+}
+
+TEST_F(InputPassTest, EnterAndLeaveFollowThePointerAndHoverFires500msAfterTheLastMotion) {
+  Pass();
+  Motion(-120, -90);  // to 200, 150 in pad A
+  EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmPointerLeave, 0, Pt(200, 150)},
+                                           {a_, kWmPointerEnter, 0, Pt(200, 150)}}));
+  EXPECT_EQ(WinGetInputWindow(), a_);
+  nanos_ += 300 * kMs;
+  Motion(5, 0);  // still inside A: no enter, but the hover starts again
+  EXPECT_TRUE(Pass().empty());
+  nanos_ += 499 * kMs;
+  EXPECT_TRUE(Pass().empty());
+  nanos_ += 1 * kMs;
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmHover, 0, 0}}));
+}
+
+TEST_F(InputPassTest, PressAndReleaseOverOneWindowClicksItAndOverAnotherDoesNot) {
+  Pass();
+  Motion(-120, -90);
+  Pass();
+  Button(true);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmLeftDown, 0, Pt(200, 150)}}));
+  EXPECT_EQ(WinGetCaptureWindow(), a_);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmLeftHeld, a_, Pt(200, 150)}}));
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmLeftHeld, a_, Pt(200, 150)}}));
+  Button(false);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmLeftUp, a_, Pt(200, 150)}}));
+  u16 idle = 0;
+  EXPECT_TRUE(Pass(&idle).empty());
+  EXPECT_EQ(WinGetButtonState(), kBtnIdle);
+
+  Button(true);
+  Pass();
+  Motion(300, 0);  // dragged to 500, 150 in pad B
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmPointerLeave, 0, Pt(500, 150)},
+                                           {b_, kWmPointerEnter, 0, Pt(500, 150)},
+                                           {b_, kWmLeftHeld, a_, Pt(500, 150)}}));
+  Button(false);
+  EXPECT_TRUE(Pass().empty());
+  EXPECT_EQ(WinGetButtonState(), kBtnLeftReleased);
+}
+
+TEST_F(InputPassTest, AKeyTakesThePlaceOfTheButtonMessageAndIsNotReadWhileAButtonIsActive) {
+  Pass();
+  Button(true);
+  Pass();  // 44 to the screen
+  Key(SDL_SCANCODE_A, true);
+  u16 idle = 1;
+  EXPECT_TRUE(Pass(&idle).empty());  // no 48 while the key waits, and the key is not read
+  EXPECT_EQ(idle, 0);
+  // The keyboard offers a held key once: the press is gone, and the held button speaks again.
+  EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmLeftHeld, screen_, Pt(320, 240)}}));
+  Key(SDL_SCANCODE_A, false);
+  Button(false);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmLeftUp, screen_, Pt(320, 240)}}));
+  Key(SDL_SCANCODE_A, true);
+  // At rest the key is read in the pass that sees it.
+  EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmChar, 'a', 0}}));
+  EXPECT_EQ(WinGetButtonState(), kBtnIdle);
+}
+
+TEST_F(InputPassTest, ShiftAndAArriveAsCapitalA) {
+  Pass();
+  Key(SDL_SCANCODE_LSHIFT, true);
+  Key(SDL_SCANCODE_A, true);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmChar, 65, 0}}));
+}
+
+TEST_F(InputPassTest, SkipBitsLeaveThePointerKeysAndDelayedMessagesAlone) {
+  Pass();
+  Motion(-120, -90);
+  Key(SDL_SCANCODE_B, true);
+  WinPostDelayedMessage(0, a_, 901, 0, 0);
+  g_received.clear();
+  WinProcessInput(kWinSkipPump | kWinSkipPointer | kWinSkipKeyboard | kWinSkipDelayed);
+  EXPECT_TRUE(g_received.empty());
+  WinProcessInput(kWinSkipPump);
+  EXPECT_EQ(g_received, (std::vector<Received>{{screen_, kWmPointerLeave, 0, Pt(200, 150)},
+                                               {a_, kWmPointerEnter, 0, Pt(200, 150)},
+                                               {a_, kWmChar, 'b', 0},
+                                               {screen_, kWmChar, 'b', 0},
+                                               {a_, 901, 0, 0}}));
+}
+
+TEST_F(InputPassTest, TheScriptsQuitEndsTheMainLoopThroughTheRoot) {
+  ASSERT_TRUE(in::LoadScript("quit\n", "test"));
+  EXPECT_EQ(WinMainLoop(), 0);
+  EXPECT_EQ(WinGetQuitFlag(), 1);
+}
+
+}  // namespace
