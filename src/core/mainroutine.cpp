@@ -11,6 +11,8 @@
 #include "core/options.h"
 #include "core/pending.h"
 #include "core/setup.h"
+#include "display/ddraw.h"
+#include "display/screen.h"
 #include "net/pending.h"
 #include "platform/display.h"
 #include "platform/system.h"

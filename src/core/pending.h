@@ -5,6 +5,8 @@
 // file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
+#include <array>
+
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/gamecfg.h"   // the data paths, which course and picture code reach through here
@@ -15,32 +17,7 @@
 #include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
-
-// Placeholder: screen surfaces and screen start-up.
-u32 SysInitDirectDraw(u32 fullScreen, u32 unused);
-void SysReleaseDirectDraw();
-ErrorCode ScrInitScreen();
-void ScrCloseScreen();
-void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
-// Placeholder: the screen layer's mode words, which the picture readers convert to. The screen
-// module's own accessors replace these; until then they answer the start-up values (2 bytes a
-// pixel, 16 green bits = 5-6-5, pixel kind 4, RGB order 1) or what the hook below set.
-u16 ScrGetBytesPerPixel();
-u32 ScrGetGreenBits();
-u16 ScrGetPixelKind();
-u16 ScrGetRgbOrder();
-// Placeholder test hook: sets the four words above.
-void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
-
-// Placeholder: the screen update and the software cursor. Until the screen layer exists nothing
-// reaches the display; the update returns the program clock as the real one does, and the
-// screen never asks to be painted twice.
-u32 ScrUpdateScreen();
-void ScrShowCursor();
-void ScrHideCursor();
-void ScrSetCursorPosition(i16 x, i16 y);
-void ScrMoveCursorHotSpot(i16 x, i16 y);
-u16 ScrGetRepaintAgain();
+#include "display/screen.h"  // the screen layer, which the readers and windows reached through here
 
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();

@@ -76,7 +76,15 @@ struct SetupRecord {
   SetupSoundCard sound;
 };
 
-SetupRecord gSetup{};
+// Before the file is read (tests, tools), the screen is asked for the 16-bit mode it runs in;
+// reading the file, or its defaults, starts again from a zeroed record.
+SetupRecord InitialRecord() {
+  SetupRecord record{};
+  record.display.flags = 2;
+  return record;
+}
+
+SetupRecord gSetup = InitialRecord();
 
 // ---- small text helpers ---------------------------------------------------------------------
 

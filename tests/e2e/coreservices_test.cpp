@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "langtext.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -18,18 +17,20 @@ using testsupport::TempFolder;
 using testsupport::WriteFile;
 namespace stdfs = std::filesystem;
 
-// What mkdata makes: teemark.ini and WARNINGS.TXT, the language files in DATA, and the disc's
-// folder cd/TEEMARK, which the program sees as drive D: (with the texts in its DATA too, for a
-// set-up that leaves the data on the disc).
+const std::string kDemoData = std::string(TEEMARK_DATA_DIR) + "/DATA";
+
+// A start folder as mkdata makes it: teemark.ini and WARNINGS.TXT, the demo tree's DATA folder
+// (language texts, fonts, pictures), and the disc's folder cd/TEEMARK, which the program sees as
+// drive D: (with a DATA folder too, for a set-up that leaves the data on the disc).
 struct DemoStart {
   TempFolder start;
   TempFolder home;
-  DemoStart(bool withCd = true) {
+  explicit DemoStart(bool withCd = true) {
     EXPECT_TRUE(MkWriteStartFolder(start.path()));
-    EXPECT_TRUE(FileExists(start / "DATA/GOLFTXT.ENG"));
+    stdfs::create_directory_symlink(kDemoData, start / "DATA");
     if (withCd) {
-      stdfs::create_directories(start / "cd/TEEMARK/DATA");
-      EXPECT_EQ(MkWriteLanguageFiles(start / "cd/TEEMARK/DATA"), 0);
+      stdfs::create_directories(start / "cd/TEEMARK");
+      stdfs::create_directory_symlink(kDemoData, start / "cd/TEEMARK/DATA");
     }
     WriteFile(start / "quit.txt", "wait 300\nquit\n");
   }
@@ -115,12 +116,17 @@ TEST(CoreServices, ShortGarbledAndTruncatedFilesDoNotBringTheGameDown) {
 TEST(CoreServices, WithTheDataLeftOnTheDiscTheTextsComeFromTheCdDrive) {
   DemoStart demo;
   WriteFile(demo.Ini(), Replace(ReadFile(demo.Ini()), "\nData=1\n", "\nData=0\n"));
-  stdfs::remove_all(demo.start / "DATA");
+  // The folder on the hard disc keeps everything but the texts, which only the disc has.
+  stdfs::remove(demo.start / "DATA");
+  stdfs::copy(kDemoData, demo.start / "DATA");
+  stdfs::remove(demo.start / "DATA/GOLFTXT.ENG");
   std::string output;
   EXPECT_EQ(demo.Run(&output), 0) << output;
 
-  // Without the disc's copy the game names the file it could not open.
-  stdfs::remove_all(demo.start / "cd/TEEMARK/DATA");
+  // A disc without the language file: the game names the file it could not open.
+  stdfs::remove(demo.start / "cd/TEEMARK/DATA");
+  stdfs::copy(kDemoData, demo.start / "cd/TEEMARK/DATA");
+  stdfs::remove(demo.start / "cd/TEEMARK/DATA/GOLFTXT.ENG");
   EXPECT_EQ(demo.Run(&output), 91) << output;
   EXPECT_NE(ReadFile(demo.start / "error.txt")
                 .find("Failed to open D:\\TEEMARK\\DATA\\GOLFTXT.ENG (for read access)"),

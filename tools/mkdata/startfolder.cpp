@@ -1,12 +1,8 @@
 #include "startfolder.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <system_error>
-
-#include "langtext.h"
 
 std::string MkDosPath(const std::string& linuxPath) {
   std::string dos = "C:";
@@ -84,11 +80,5 @@ bool MkWriteStartFolder(const std::string& folder) {
   std::ofstream warnings(folder + "/WARNINGS.TXT", std::ios::binary | std::ios::trunc);
   for (const char* line : kWarningLines) warnings << line << "\r\n";
   warnings.close();
-  if (!warnings) return false;
-
-  // The window system loads its texts at start-up from data path 0, DefaultPath above: a start
-  // folder without them cannot start.
-  std::error_code error;
-  std::filesystem::create_directories(folder + "/DATA", error);
-  return !error && MkWriteLanguageFiles(folder + "/DATA") == 0;
+  return static_cast<bool>(warnings);
 }

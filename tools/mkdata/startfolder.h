@@ -1,4 +1,4 @@
-// The start folder of the demo installation: teemark.ini, WARNINGS.TXT and the language texts.
+// The start folder of the demo installation: teemark.ini and WARNINGS.TXT.
 #pragma once
 
 #include <string>
@@ -8,8 +8,8 @@
 std::string MkDosPath(const std::string& linuxPath);
 
 // Writes teemark.ini (all six sections; data paths into `folder`, the CD path on the virtual
-// CD drive D:, the demo course 03 installed) and WARNINGS.TXT into `folder`, and the language
-// files into its DATA folder (data path 0), which the game cannot start without. False when a
-// file cannot be written, or when `folder` is so deep that a path line would pass the 254
+// CD drive D:, the demo course 03 installed) and WARNINGS.TXT into `folder`. The data folders
+// themselves (DATA with the language texts, fonts and pictures) are the demo tree's. False when
+// a file cannot be written, or when `folder` is so deep that a path line would pass the 254
 // characters the game reads (said on stderr; nothing is written then).
 bool MkWriteStartFolder(const std::string& folder);
