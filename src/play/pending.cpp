@@ -1,10 +1,12 @@
 // Placeholders of the golf-play services; see pending.h for what a neutral answer means here.
 #include "play/pending.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/errors.h"
+#include "course/camera.h"
 #include "platform/system.h"
 #include "window/testscreen.h"
 #include "window/window.h"
@@ -14,6 +16,9 @@ namespace {
 // Right-handed until GOLF.CFG says otherwise.
 u8 g_defaultHandedness = 1;
 u16 g_planViewOpen = 0;
+// Placeholder: the stand-in current player (off: no player is current).
+bool g_placeholderPlayerOn = false;
+PlrPlaceholderPlayer g_placeholderPlayer;
 
 }  // namespace
 
@@ -38,8 +43,6 @@ void GamEnterMainMenu() {
   }
 #endif
 }
-void BflInitClubTable() {}
-void WndSetActive(u16 /*on*/) {}
 void PlrSetDefaultLeftHanded(u8 flag) { g_defaultHandedness = flag; }
 u8 PlrGetDefaultLeftHanded() { return g_defaultHandedness; }
 
@@ -64,25 +67,57 @@ i32* PlrGetBallPositionOrDefault(i32 out[3]) {
 }
 
 void PlrGetBallPosition(WorldPos* out) {
+  if (g_placeholderPlayerOn) {
+    *out = g_placeholderPlayer.ball;
+    return;
+  }
   ErrFatalMessage("Requesting info from invalid current player!");
   // Only reached while the machine is being taken down, when a fatal error returns: the caller
   // still reads *out, so give it the report's default rather than whatever was there.
   *out = WorldPos{kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate};
 }
 
-ErrorCode PlrSetBallPosition(const WorldPos* /*position*/) { return kErrNone; }
-
-ErrorCode PlrGetPhoto(u16* out) {
-  *out = 0;
+ErrorCode PlrSetBallPosition(const WorldPos* position) {
+  if (g_placeholderPlayerOn) g_placeholderPlayer.ball = *position;
   return kErrNone;
 }
 
-u16 PlrGetPhotoNumber() { return 0; }
-u16 PlrIsRightHanded() { return 1; }
+ErrorCode PlrGetPhoto(u16* out) {
+  *out = PlrGetPhotoNumber();
+  return kErrNone;
+}
+
+u16 PlrGetPhotoNumber() { return g_placeholderPlayerOn ? g_placeholderPlayer.photo : 0; }
+u16 PlrIsRightHanded() { return g_placeholderPlayerOn ? g_placeholderPlayer.rightHanded : 1; }
 i16 PlrGetAimAngleFromView(const WorldPos* /*position*/, i16 /*screenX*/) { return 0; }
 
-u16 PlrGetGolferScreenBox(i16* /*left*/, i16* /*right*/, i16* /*height*/, i32 /*depth*/) {
-  return kErrPositionNotInPhoto;
+// The players module's golfer box (see the header): real, not a placeholder.
+u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth) {
+  WorldPos ball;
+  PlrGetBallPosition(&ball);
+  CamScreenPoint at;
+  if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
+  // The depth scale is a u16 to the sprite scale: a nearer point than 0.0175 m would wrap, and
+  // counts as the nearest there is (far outside 200 anyway).
+  const i32 v = std::clamp<i32>(CamDepthScale(depth), 0, 65535);
+  const i32 s = CamSpriteScale(static_cast<u16>(v));
+  if (s < 10 || s > 200) return kErrPositionNotInPhoto;
+  const i32 back = s * 180 / 100;  // the back swing reaches behind him
+  const i32 front = s * 20 / 100;
+  if (PlrIsRightHanded() != 0) {
+    *left = static_cast<i16>(at.x - back);
+    *right = static_cast<i16>(at.x + front);
+  } else {
+    *left = static_cast<i16>(at.x - front);
+    *right = static_cast<i16>(at.x + back);
+  }
+  *height = static_cast<i16>(s);
+  return kErrNone;
+}
+
+void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player) {
+  g_placeholderPlayerOn = on != 0;
+  if (on != 0 && player != nullptr) g_placeholderPlayer = *player;
 }
 
 ErrorCode PlrStartHole(u8 /*hole*/) { return kErrNone; }
@@ -91,12 +126,6 @@ u8 PlrGetClub() { return 0; }
 u8 PlrGetSwingID() { return 0; }
 LieWord PlrGetLie() { return 0; }
 
-// Placeholder: the ball flight; no shot is in flight.
-void BflBounceOffObject(f64 /*velocity*/[3], f64 /*spin*/[3], u8 /*material*/) {}
-u16 BflAdvanceToTime(i32 /*elapsedTicks*/, WorldPos* /*ball*/, WorldPos* /*shadow*/) { return 0; }
-void BflIntersectGround(const WorldPos* /*start*/, WorldPos* out, const WorldPos* end) { *out = *end; }
-i32 BflGetShotStatistic(u16 /*index*/) { return 0; }
-i32 BflGetBallDepthSeed() { return 0; }
 
 // Placeholder: drawing the play screen; there is none.
 void GamRedrawScene() {}
@@ -113,10 +142,5 @@ u16 GamIsPlanViewOpen() { return g_planViewOpen; }
 void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
 u16 GamIsSavedShotPlayback() { return 0; }
 
-// Placeholder: course conditions; every match option 0, no wind.
+// Placeholder: course conditions.
 void GndLoadGroundEffects() {}
-u32 MatchGetOption(u16 /*option*/) { return 0; }
-i32 MatchGetExtOption(u16 /*option*/) { return 0; }
-u16 WndGetCloudScale() { return 0; }
-u16 WndGetFlagWave() { return 0; }
-f64 WndGetSpeedMph() { return 0.0; }

@@ -13,6 +13,9 @@
 #include <array>
 
 #include "core/types.h"
+#include "play/ballflight.h"      // the flight services callers reached through here
+#include "play/matchsettings.h"   // MatchGetOption and MatchGetExtOption
+#include "play/wind.h"            // WndSetActive, WndGetCloudScale, WndGetFlagWave, WndGetSpeedMph
 
 // The ball's marker record: ten words that the ball drawing fills (what it drew and where) and
 // that GamDrawMarkerPair reads back to undo the drawing after a frame has been presented.
@@ -35,10 +38,6 @@ ErrorCode GamInit();
 void GamShutdown();
 // Opens the first screen (the main menu, or the connection screen after a network launch).
 void GamEnterMainMenu();
-// Fills the ball-flight club table (19 records); called once at start-up.
-void BflInitClubTable();
-// Sets the wind-active word read by the gust generator.
-void WndSetActive(u16 on);
 // Default handedness byte for new players: 0 left-handed, 1 right-handed (from GOLF.CFG).
 void PlrSetDefaultLeftHanded(u8 flag);
 // The byte last stored by PlrSetDefaultLeftHanded (1 until then).
@@ -89,10 +88,27 @@ u16 PlrIsRightHanded();
 // Whole degrees -180..180 between the aim bearing through screen column `screenX` of camera
 // slot 0 and the bearing from that camera's eye to `position`.
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX);
-// The golfer's left and right screen x and height in pixels when standing at the photo
-// chooser's point, at camera depth `depth`; 0 when he can be drawn there. With no golfer
-// nothing can be drawn: the placeholder answers 55 and leaves the outputs alone.
+// The players module's own (built for real; it moves there with the player table): the
+// golfer standing at the current player's ball, seen through camera slot 0 at camera depth
+// `depth` (16.16, negative in front). His size is the sprite scale s of that depth
+// (CamSpriteScale of CamDepthScale), the per cent at which the swing frames are drawn; a frame
+// at 100 per cent stands 100 pixels tall, so *height = s. His swing reaches from the ball
+// s x 180 / 100 pixels behind him and s x 20 / 100 in front (right-handed: behind is to the
+// left). 55 when the ball does not project or s lies outside 10..200; the outputs are then
+// left alone.
 u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth);
+
+// Placeholder: a stand-in current player, until the player table exists. Off at start (no
+// player is current, and asking for the ball is fatal). Switched on, the ball, photo number
+// and handedness below answer PlrGetBallPosition, PlrSetBallPosition, PlrGetPhoto,
+// PlrGetPhotoNumber and PlrIsRightHanded, so that the photo choice can run for a position.
+struct PlrPlaceholderPlayer {
+  WorldPos ball;
+  u16 photo = 0;
+  u16 rightHanded = 1;
+};
+// on != 0 makes `player` (copied) the current player; 0 returns to no player.
+void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player);
 // Puts every player of the group on the tee of `hole`.
 ErrorCode PlrStartHole(u8 hole);
 // In a tournament, advances each simulated group by one hole.
@@ -100,22 +116,6 @@ void PlrAdvanceSimulatedGroups();
 u8 PlrGetClub();        // club 0..18
 u8 PlrGetSwingID();     // swing number in the swing table
 LieWord PlrGetLie();    // the flag is hidden when the low byte is 1
-
-// ---- Ball flight ---------------------------------------------------------------------------------
-// Placeholder: no shot is ever in flight; positions and vectors are left as they are.
-
-// Runs the bounce off a solid for `material` (1 .. highest material of MATTER.TXT); velocity
-// and spin are in the contact frame (y along the surface normal) and change in place.
-void BflBounceOffObject(f64 velocity[3], f64 spin[3], u8 material);
-// Steps the flight to `elapsedTicks` since launch and fills the ball's position and its shadow
-// point; the result is kept as word 0 of the ball's marker record.
-u16 BflAdvanceToTime(i32 elapsedTicks, WorldPos* ball, WorldPos* shadow);
-// Where the segment start..end meets the landscape, into *out. The placeholder writes `end`.
-void BflIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end);
-// Index 0 and 1: two values of the last flight; 2: the last shot's heading as an Angle16.
-i32 BflGetShotStatistic(u16 index);
-// Low 16 bits: (-CamGetLastDepth()) % 8847, from which the ball sprite picks its image.
-i32 BflGetBallDepthSeed();
 
 // ---- Drawing the play screen ---------------------------------------------------------------------
 // Placeholder: there is no play screen yet, so there is nothing to draw or present.
@@ -143,17 +143,7 @@ void GamSetPlanViewOpen(u16 open);
 u16 GamIsSavedShotPlayback();
 
 // ---- Course conditions -----------------------------------------------------------------------------
-// Placeholder: the match options are all 0 and there is no wind.
+// Placeholder: the ground effects are not read yet.
 
 // Reads GROUNDFX.TXT of the course folder.
 void GndLoadGroundEffects();
-// Match option 0..23 (a u16 value).
-u32 MatchGetOption(u16 option);
-// Extended match option 24..33; option 24 non-zero is a tournament with simulated groups.
-i32 MatchGetExtOption(u16 option);
-// Cloud scale 0..256: match option 10 x 256 / 100 (100 while a lesson runs).
-u16 WndGetCloudScale();
-// The flag's side: 0 the cloth flies to the right of the pole.
-u16 WndGetFlagWave();
-// Wind speed in mph.
-f64 WndGetSpeedMph();

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "ballsprite.h"
+#include "cameras.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "fonts.h"
 #include "holemap.h"
 #include "langtext.h"
+#include "solids.h"
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
@@ -67,6 +70,12 @@ int main(int argc, char** argv) {
   if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's card, hole files and course texts, installed and on the disc.
   if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  // The holes' collision solids, tree pictures and selection lists, from the same model.
+  if (!MkWriteSolidFiles(out, MkGetDemoCourse())) return 1;
+  // The photo database of each hole beside its hole file: the cameras of its photographs.
+  if (!MkWritePhotoDatabases(out, MkGetDemoCourse())) return 1;
+  // The ball sprite's images, data path 0.
+  if (!MkWriteBallSprite(out + "/DATA")) return 1;
   if (!MkWriteUiPictures(out)) {
     std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
     return 1;
