@@ -10,6 +10,7 @@
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/gamecfg.h"   // the data paths, which course and picture code reach through here
+#include "core/options.h"   // the system options, which display and course code reach through here
 #include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
 #include "core/setup.h"     // the set-up record, likewise
 #include "core/types.h"

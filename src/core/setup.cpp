@@ -76,10 +76,18 @@ struct SetupRecord {
   SetupSoundCard sound;
 };
 
-// Before the file is read (tests, tools), the screen is asked for the 16-bit mode it runs in;
-// reading the file, or its defaults, starts again from a zeroed record.
+// Before the file is read (tests, tools), the record answers as the defaults do, but with the
+// built-in folder names relative to the current folder and the 16-bit screen mode the program
+// runs in. Reading the file, or applying the defaults, starts again from a zeroed record.
 SetupRecord InitialRecord() {
   SetupRecord record{};
+  for (size_t i = 0; i < kDefaultFolders.size(); ++i) {
+    std::snprintf(record.dataPaths[i].data(), record.dataPaths[i].size(), "%s%s",
+                  kDefaultFolders[i],
+                  std::string_view(kDefaultFolders[i]).ends_with('\\') ? "" : "\\");
+  }
+  record.language = kRightHanded;
+  record.installed = kDataInstalled | kLessonsInstalled | (2 << kSoundShift);
   record.display.flags = 2;
   return record;
 }
