@@ -13,7 +13,9 @@
 // sets than the list holds end the program with a message naming the fault, since a half-read
 // set-up file would send every later file to the wrong folder.
 //
-// Paths in memory hold kSetupPathSize bytes; the file's lines are the only fixed limit.
+// Paths in memory hold kSetupPathSize bytes; the file's lines are the only fixed limit. Until
+// the file is read the record holds the built-in folder names (relative to the current folder),
+// the data as installed and the 16-bit screen mode, so that tools and tests need no file.
 #pragma once
 
 #include "core/types.h"
