@@ -1,3 +1,8 @@
+// The photographer runs at build time in every build, also the unoptimised test build: keep
+// its own loops optimised there, or making the demo data would take many minutes.
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__OPTIMIZE__)
+#pragma GCC optimize("O2")
+#endif
 #include "render.h"
 
 #include <jpeglib.h>
@@ -576,6 +581,16 @@ std::array<uint8_t, 28> MkEncodeCameraRecord(const MkRenderCamera& c) {
   put32(c.scaleX);
   put32(c.scaleY);
   return out;
+}
+
+bool MkProjectPoint(const MkRenderCamera& camera, double x, double y, double z, double* sx,
+                    double* sy) {
+  const View view(camera);
+  const Vec c = view.ToCamera({x, y, z});
+  if (c.z >= -1.0) return false;
+  *sx = view.originX - c.x * view.scaleX / c.z;
+  *sy = view.originY + c.y * view.scaleY / c.z;
+  return true;
 }
 
 // ---- rays -------------------------------------------------------------------------------------
@@ -1280,49 +1295,67 @@ MkPhotoFiles MkEncodePhoto(const MkPhoto& photo) {
   return files;
 }
 
+namespace {
+
+// Renders (unless the key is unchanged) and, when asked, writes one hole.
+bool RenderHole(const std::string& start, const MkHoleModel& hole, int courseNumber, int threads,
+                bool write, bool* rendered) {
+  *rendered = false;
+  char hh[8];
+  std::snprintf(hh, sizeof hh, "%02d", hole.number);
+  char number[8];
+  std::snprintf(number, sizeof number, "%02d", courseNumber);
+  const std::string dir = start + "/cd/TEEMARK/course" + number + "/HOLE" + hh;
+  const std::string index = dir + "/HOLE" + hh + ".IND";
+  const std::string data = dir + "/HOLE" + hh + ".CMP";
+  const std::string keyPath = dir + "/HOLE" + hh + ".KEY";
+  // Placeholder: the photo database's cameras (MkPlaceCameras of the photo database branch)
+  // replace these once merged.
+  const std::vector<MkRenderCamera> cameras = MkDefaultCameras(hole);
+  const std::string key = HoleKey(hole, cameras);
+  if (write && Exists(index) && Exists(data) && ReadText(keyPath) == key) return true;
+  *rendered = true;
+  const auto scene = MkBuildHoleScene(hole, threads);
+  std::vector<MkCrushMember> members;
+  for (const MkRenderCamera& camera : cameras) {
+    const MkPhoto photo = MkRenderPhoto(*scene, camera, threads);
+    MkPhotoFiles files = MkEncodePhoto(photo);
+    if (files.depth.empty()) {
+      std::fprintf(stderr, "mkdata: the depth image of hole %d photo %u does not fit its format\n",
+                   hole.number, camera.photoNumber);
+      return false;
+    }
+    char base[16];
+    std::snprintf(base, sizeof base, "%s%04u", hh, camera.photoNumber);
+    members.push_back({std::string(base) + ".JPG", std::move(files.jpeg)});
+    members.push_back({std::string(base) + ".SKY", std::move(files.sky)});
+    members.push_back({std::string(base) + ".ZB", std::move(files.depth)});
+  }
+  if (!write) return true;
+  MkCrushFiles crush;
+  if (!MkBuildCrushByName(members, &crush) || !MkWriteCrushFiles(index, data, crush) ||
+      !MkWriteBytes(keyPath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()),
+                                                      key.size()))) {
+    std::fprintf(stderr, "mkdata: cannot write the photographs of hole %d in %s\n", hole.number,
+                 dir.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MkRenderHole(const std::string& start, const MkHoleModel& hole, int courseNumber, int threads,
+                  bool* rendered) {
+  return RenderHole(start, hole, courseNumber, ThreadCount(threads), true, rendered);
+}
+
 bool MkRenderCourseWith(const std::string& start, int threads, bool write) {
   threads = ThreadCount(threads);
   const MkCourseModel& course = MkGetDemoCourse();
-  char number[8];
-  std::snprintf(number, sizeof number, "%02d", course.number);
-  const std::string folder = start + "/cd/TEEMARK/course" + number;
   for (const MkHoleModel& hole : course.holes) {
-    char hh[8];
-    std::snprintf(hh, sizeof hh, "%02d", hole.number);
-    const std::string dir = folder + "/HOLE" + hh;
-    const std::string index = dir + "/HOLE" + hh + ".IND";
-    const std::string data = dir + "/HOLE" + hh + ".CMP";
-    const std::string keyPath = dir + "/HOLE" + hh + ".KEY";
-    // Placeholder: the photo database's cameras (MkPlaceCameras of the photo database branch)
-    // replace these once merged.
-    const std::vector<MkRenderCamera> cameras = MkDefaultCameras(hole);
-    const std::string key = HoleKey(hole, cameras);
-    if (write && Exists(index) && Exists(data) && ReadText(keyPath) == key) continue;
-    const auto scene = MkBuildHoleScene(hole, threads);
-    std::vector<MkCrushMember> members;
-    for (const MkRenderCamera& camera : cameras) {
-      const MkPhoto photo = MkRenderPhoto(*scene, camera, threads);
-      MkPhotoFiles files = MkEncodePhoto(photo);
-      if (files.depth.empty()) {
-        std::fprintf(stderr, "mkdata: the depth image of hole %d photo %u does not fit its format\n",
-                     hole.number, camera.photoNumber);
-        return false;
-      }
-      char base[16];
-      std::snprintf(base, sizeof base, "%s%04u", hh, camera.photoNumber);
-      members.push_back({std::string(base) + ".JPG", std::move(files.jpeg)});
-      members.push_back({std::string(base) + ".SKY", std::move(files.sky)});
-      members.push_back({std::string(base) + ".ZB", std::move(files.depth)});
-    }
-    if (!write) continue;
-    MkCrushFiles crush;
-    if (!MkBuildCrushByName(members, &crush) || !MkWriteCrushFiles(index, data, crush) ||
-        !MkWriteBytes(keyPath, std::span<const uint8_t>(
-                                   reinterpret_cast<const uint8_t*>(key.data()), key.size()))) {
-      std::fprintf(stderr, "mkdata: cannot write the photographs of hole %d in %s\n", hole.number,
-                   dir.c_str());
-      return false;
-    }
+    bool rendered = false;
+    if (!RenderHole(start, hole, course.number, threads, write, &rendered)) return false;
   }
   return true;
 }

@@ -44,6 +44,11 @@ MkRenderCamera MkMakeCamera(double eyeX, double eyeY, double eyeZ, double target
 // The 28-byte camera record (eye, yaw and pitch sines and cosines, scales), little-endian.
 std::array<uint8_t, 28> MkEncodeCameraRecord(const MkRenderCamera& camera);
 
+// The renderer's own projection of a point (metres) to the screen, in pixels before any
+// rounding; false when the point is not at least 1 m in front of the camera.
+bool MkProjectPoint(const MkRenderCamera& camera, double x, double y, double z, double* sx,
+                    double* sy);
+
 // A hole prepared for rendering. Building one takes a fraction of a second.
 class MkHoleScene;
 std::shared_ptr<const MkHoleScene> MkBuildHoleScene(const MkHoleModel& hole, int threads);
@@ -71,6 +76,11 @@ struct MkPhotoFiles {
   std::vector<uint8_t> jpeg, sky, depth;
 };
 MkPhotoFiles MkEncodePhoto(const MkPhoto& photo);
+
+// Renders one hole's photographs into its containers under the start folder unless its key is
+// unchanged (`*rendered` tells which). False when a file cannot be written.
+bool MkRenderHole(const std::string& startFolder, const MkHoleModel& hole, int courseNumber,
+                  int threads, bool* rendered);
 
 // Renders every camera of every hole of the demo course into the disc tree under the start
 // folder, skipping holes whose key is unchanged. False when a file cannot be written.
