@@ -142,7 +142,7 @@ TEST_F(DepthTest, TagVectorsOfTheCompressedForm) {
   f.U8(5).U8(2).Entry(d0, 0.1f).Entry(d1, 0.2f);  // column 0: two entries
   f.U8(0x8F).U8(0xF0);                            // column 1: no prefix, a delta on each
   f.U8(2);                                        // column 2: empty
-  // column 3: no prefix after an empty column: no entries and no bytes
+  f.U8(5).U8(0);                                  // column 3: empty as well ("5 0")
   f.U8(5).U8(1).U8(4).F32(d1).F32(0.3f);          // column 4: one inserted entry
   f.U8(5).U8(3).U8(0x80).U8(0x81).Entry(d0, 0.05f);  // column 5: carried, stale, new
   const Expanded e = Load(f.b);

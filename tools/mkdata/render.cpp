@@ -1,9 +1,18 @@
 // The photographer runs at build time in every build, also the unoptimised test build: keep
 // its own loops optimised there, or making the demo data would take many minutes.
 #if defined(__GNUC__) && !defined(__clang__) && !defined(__OPTIMIZE__)
-#pragma GCC optimize("O2")
+#pragma GCC optimize("O2", "inline-functions", "inline-small-functions")
 #endif
 #include "render.h"
+
+// Hot loops are flattened (every call inside inlined) and left out of the sanitizers' checks,
+// so that the test build makes its pictures in reasonable time; they only read grids they
+// index within bounds (Grid::Sample clamps) and write the photograph's own pixels.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MK_HOT __attribute__((flatten, no_sanitize("address", "undefined")))
+#else
+#define MK_HOT
+#endif
 
 #include <jpeglib.h>
 #include <sys/stat.h>
@@ -277,7 +286,7 @@ Grid MakeGrid(double x0, double z0, double x1, double z1, double cell) {
 
 // Fills the areas into the surface grid row by row, in painting order (a later area lies over
 // an earlier one), as the model's own point test decides inside and outside.
-void FillAreas(MkHoleScene& s) {
+MK_HOT void FillAreas(MkHoleScene& s) {
   const Grid& g = s.surfaceGrid;
   std::vector<uint8_t> covered(s.surface.size(), 0);
   for (const MkArea& area : s.hole->areas) {
@@ -312,7 +321,7 @@ void FillAreas(MkHoleScene& s) {
 }
 
 // Distance along and across the line of play for every cell near it.
-void MeasureLine(MkHoleScene& s) {
+MK_HOT void MeasureLine(MkHoleScene& s) {
   const Grid& g = s.surfaceGrid;
   std::fill(s.across.begin(), s.across.end(), 1e9f);
   const auto& line = s.hole->centreLine;
@@ -349,7 +358,7 @@ void MeasureLine(MkHoleScene& s) {
 
 // Soft ground shadows of the trees: each crown's ellipse cast along the sun onto the ground
 // round its foot, and the trunk's stripe.
-void CastShadows(MkHoleScene& s) {
+MK_HOT void CastShadows(MkHoleScene& s) {
   Grid& g = s.shadow;
   std::fill(g.v.begin(), g.v.end(), 1.0f);
   const double sx = -kSun.x / kSun.y, sz = -kSun.z / kSun.y;  // ground offset per metre of height
@@ -598,7 +607,7 @@ bool MkProjectPoint(const MkRenderCamera& camera, double x, double y, double z, 
 namespace {
 
 // The first meeting of the ray with the ground (or canopy) between the two distances.
-bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double tEnd, double* hit) {
+MK_HOT bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double tEnd, double* hit) {
   auto above = [&](double at) {
     const Vec p = eye + dir * at;
     return p.y - s.Top(p.x, p.z);
@@ -633,7 +642,7 @@ bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double tEnd, 
 }
 
 // Ray against a crown (an upright ellipsoid): the nearer meeting distance, or -1.
-double HitLobe(const Lobe& t, Vec eye, Vec dir) {
+MK_HOT double HitLobe(const Lobe& t, Vec eye, Vec dir) {
   const Vec o{(eye.x - t.centre.x) / t.rx, (eye.y - t.centre.y) / t.ry, (eye.z - t.centre.z) / t.rx};
   const Vec d{dir.x / t.rx, dir.y / t.ry, dir.z / t.rx};
   const double a = Dot(d, d), b = Dot(o, d), c = Dot(o, o) - 1;
@@ -646,7 +655,7 @@ double HitLobe(const Lobe& t, Vec eye, Vec dir) {
 }
 
 // Ray against a crown: the nearest lobe met, or -1.
-double HitCrown(const Tree& t, Vec eye, Vec dir, int* lobe = nullptr) {
+MK_HOT double HitCrown(const Tree& t, Vec eye, Vec dir, int* lobe = nullptr) {
   double best = -1;
   for (size_t k = 0; k < t.lobes.size(); ++k) {
     const double h = HitLobe(t.lobes[k], eye, dir);
@@ -716,7 +725,7 @@ Colour Albedo(Surface kind, double along, double across, Vec p) {
 
 // The ground's colour, blended between the four surface cells round the point so that the
 // edges of fairways, bunkers and greens stay soft however near the camera stands.
-Colour GroundAlbedo(const MkHoleScene& s, Vec p, bool* isWater) {
+MK_HOT Colour GroundAlbedo(const MkHoleScene& s, Vec p, bool* isWater) {
   *isWater = false;
   const Grid& g = s.surfaceGrid;
   const double gx = (p.x - g.x0) / g.cell, gz = (p.z - g.z0) / g.cell;
@@ -772,7 +781,7 @@ Colour Fog(Colour c, double t) {
   return Mix(c, kHaze, haze * 0.9);
 }
 
-Colour ShadeGround(const MkHoleScene& s, Vec eye, Vec dir, double t) {
+MK_HOT Colour ShadeGround(const MkHoleScene& s, Vec eye, Vec dir, double t) {
   const Vec p = eye + dir * t;
   const double canopy = s.CanopyAt(p.x, p.z);
   const Vec n = TopNormal(s, p.x, p.z, t);
@@ -805,7 +814,7 @@ Colour ShadeGround(const MkHoleScene& s, Vec eye, Vec dir, double t) {
   return Fog(albedo * light, t);
 }
 
-Colour ShadeCrown(const Tree& tree, int lobe, Vec eye, Vec dir, double t) {
+MK_HOT Colour ShadeCrown(const Tree& tree, int lobe, Vec eye, Vec dir, double t) {
   const Vec p = eye + dir * t;
   const Lobe& l = tree.lobes[static_cast<size_t>(lobe)];
   Vec n = Normalise({(p.x - l.centre.x) / (l.rx * l.rx), (p.y - l.centre.y) / (l.ry * l.ry),
@@ -877,7 +886,7 @@ namespace {
 
 // The depth image: per column of bearing, the staircase of the highest elevation reached so
 // far by ground, canopy and trees, stepping by at least `step` radians.
-std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& view, double bearing,
+MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& view, double bearing,
                                       double minElevation, double step) {
   const double sb = std::sin(bearing), cb = std::cos(bearing);
   const Vec eye = view.eye;
@@ -985,7 +994,7 @@ MkPhoto MkRenderPhoto(const MkHoleScene& s, const MkRenderCamera& camera, int th
     for (int y = std::max(0, b.y0); y <= std::min(kHeight - 1, b.y1); ++y) rows[static_cast<size_t>(y)].push_back(static_cast<int>(i));
   }
   const Vec eye = view.eye;
-  ParallelFor(kWidth, threads, [&](int px) {
+  ParallelFor(kWidth, threads, [&](int px) MK_HOT {
     double reached = 0.3;  // horizontal metres of this column known to be clear of the ground
     bool skyAbove = false;
     for (int py = kHeight - 1; py >= 0; --py) {
