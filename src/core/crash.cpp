@@ -7,6 +7,7 @@
 #include "core/input.h"
 #include "core/mainroutine.h"
 #include "core/pending.h"
+#include "display/ddraw.h"
 #include "platform/display.h"
 #include "platform/system.h"
 

@@ -6,6 +6,7 @@
 #include "core/crash.h"
 #include "core/errors.h"
 #include "core/pending.h"
+#include "display/screen.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/registry.h"

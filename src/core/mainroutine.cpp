@@ -9,6 +9,8 @@
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "display/ddraw.h"
+#include "display/screen.h"
 #include "net/pending.h"
 #include "platform/display.h"
 #include "platform/system.h"

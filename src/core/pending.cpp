@@ -8,7 +8,6 @@
 #include <string>
 #include <system_error>
 
-#include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -30,17 +29,10 @@ ErrorCode OptLoadOptions() { return 0; }
 u16 OptGetOption(u16) { return 0; }
 void OptSetOption(u16, u16) {}
 
-u32 SysInitDirectDraw(u32, u32) { return 1; }
-void SysReleaseDirectDraw() { disp::DestroyMainWindow(); }
-ErrorCode ScrInitScreen() { return 0; }
-void ScrCloseScreen() {}
-void ScrAddDirtyRect(i16, i16, i16, i16) {}
-u32 ScrUpdateScreen() { return SysGetTicks32(); }
-void ScrShowCursor() {}
-void ScrHideCursor() {}
-void ScrSetCursorPosition(i16, i16) {}
-void ScrMoveCursorHotSpot(i16, i16) {}
-u16 ScrGetRepaintAgain() { return 0; }
+namespace {
+SetupDisplayRecord g_displayRecord = {0, 0, 2, 0, 0, 0};
+}  // namespace
+SetupDisplayRecord* SetupGetDisplayRecord() { return &g_displayRecord; }
 
 ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount) {
   *textBlock = 0;
@@ -63,10 +55,6 @@ ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* 
 u16 ScreenGetCurrentID() { return 0; }
 
 namespace {
-u16 g_bytesPerPixel = 2;
-u32 g_greenBits = 16;
-u16 g_pixelKind = 4;
-u16 g_rgbOrder = 1;
 std::array<std::string, 10> g_dataPaths = {"DATA\\", "DATA\\", "coursexx\\", "SWINGS\\",
                                            "DATA\\PLAYERS\\", "LESSONS\\", "SFX\\",
                                            "TEEMARK\\", "UPGRADE\\DATA", "AIDATA"};
@@ -76,16 +64,6 @@ std::array<u8, 256> g_installedCourses = [] {
   return table;
 }();
 }  // namespace
-u16 ScrGetBytesPerPixel() { return g_bytesPerPixel; }
-u32 ScrGetGreenBits() { return g_greenBits; }
-u16 ScrGetPixelKind() { return g_pixelKind; }
-u16 ScrGetRgbOrder() { return g_rgbOrder; }
-void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder) {
-  g_bytesPerPixel = bytesPerPixel;
-  g_greenBits = greenBits;
-  g_pixelKind = pixelKind;
-  g_rgbOrder = rgbOrder;
-}
 
 const char* GcfGetDataPath(DataPathIndex index) {
   return index < g_dataPaths.size() ? g_dataPaths[index].c_str() : "";
@@ -101,16 +79,12 @@ void SetupSetCourseInstalled(u32 course, u16 installed) {
 }
 const char* SetupGetTextLangExt() { return "ENG"; }
 i32 SetupGetCDROMPoll() { return 2; }
-void SplBuildCurveTable() {}
-u16 SplLoadHoleLandscape(u8, HoleRecord*) { return 1; }
-i32 SplGetGroundHeight(const WorldPos*) { return 0; }
 u16 SplFindGroundAlongRay(i16, WorldPos*, i16*) { return 0; }
 
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}
 void FlgReloadPictures() {}
 void ColFreeHoleSolids() {}
-void BorderFreeHoleData() {}
 
 void ScrPlotPixel(i16, i16, u8) {}
 ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }

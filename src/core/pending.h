@@ -5,12 +5,17 @@
 // file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
+#include <array>
+
 #include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
 #include "core/files.h"
 #include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
 #include "core/types.h"
+#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
+#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
+#include "display/screen.h"  // the screen layer, which the readers and windows reached through here
 
 // Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
@@ -22,21 +27,17 @@ ErrorCode OptLoadOptions();
 u16 OptGetOption(u16 option);
 void OptSetOption(u16 option, u16 value);
 
-// Placeholder: screen surfaces and screen start-up.
-u32 SysInitDirectDraw(u32 fullScreen, u32 unused);
-void SysReleaseDirectDraw();
-ErrorCode ScrInitScreen();
-void ScrCloseScreen();
-void ScrAddDirtyRect(i16 x0, i16 y0, i16 x1, i16 y1);
-// Placeholder: the screen layer's mode words, which the picture readers convert to. The screen
-// module's own accessors replace these; until then they answer the start-up values (2 bytes a
-// pixel, 16 green bits = 5-6-5, pixel kind 4, RGB order 1) or what the hook below set.
-u16 ScrGetBytesPerPixel();
-u32 ScrGetGreenBits();
-u16 ScrGetPixelKind();
-u16 ScrGetRgbOrder();
-// Placeholder test hook: sets the four words above.
-void ScrSetPendingPixelFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);
+// Placeholder: the display part of the set-up record (the set-up file module replaces it). The
+// record answers a 16-bit colour mode.
+struct SetupDisplayRecord {
+  u16 unused;     // not set by the set-up file
+  u16 vesaMode;
+  u16 flags;      // bits 0-2 colour mode, bit 3 order not "RGB", bit 4 ScreenFlip, bit 5 UniVBE
+  u16 vsyncPort;
+  u8 vsyncMask;
+  u8 vsyncValue;
+};
+SetupDisplayRecord* SetupGetDisplayRecord();
 
 // Placeholder: data path table (the data path module replaces these). Each index answers its
 // built-in folder or what was set with GcfSetDataPath; index 10 and more the empty string.
@@ -50,16 +51,6 @@ void SetupSetCourseInstalled(u32 course, u16 installed);
 const char* SetupGetTextLangExt();
 i32 SetupGetCDROMPoll();
 
-// Placeholder: the screen update and the software cursor. Until the screen layer exists nothing
-// reaches the display; the update returns the program clock as the real one does, and the
-// screen never asks to be painted twice.
-u32 ScrUpdateScreen();
-void ScrShowCursor();
-void ScrHideCursor();
-void ScrSetCursorPosition(i16 x, i16 y);
-void ScrMoveCursorHotSpot(i16 x, i16 y);
-u16 ScrGetRepaintAgain();
-
 // Placeholder: the language text loader. Until it exists the table holds one empty line, so that
 // the window system starts and every text id reads "".
 ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* lineCount);
@@ -67,12 +58,7 @@ ErrorCode GcfLoadDialogueText(MemHandle* textBlock, MemHandle* indexBlock, u16* 
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();
 
-// Placeholder: landscape (the landscape module replaces these). No landscape: the ground is
-// flat at height 0 everywhere and loading always succeeds.
-struct HoleRecord;
-void SplBuildCurveTable();
-u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record);
-i32 SplGetGroundHeight(const WorldPos* point);
+// Placeholder: the landscape's ray walk (the landscape module replaces it). It finds no ground.
 u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
 
 // Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
@@ -81,7 +67,6 @@ u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
 void ColFreeHoleSolids();
-void BorderFreeHoleData();
 
 // Placeholder: the screen's current pixel routine and the depth masks.
 void ScrPlotPixel(i16 x, i16 y, u8 colour);

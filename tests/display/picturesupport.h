@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "display/screen.h"
 #include "display/tga.h"
 #include "pictures.h"
 #include "platform/system.h"
@@ -23,7 +24,7 @@ namespace picturetest {
 // The screen's mode words as the readers see them. The screen layer will own these; only this
 // function knows how the tests set them.
 inline void UseScreenFormat(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder = 1) {
-  ScrSetPendingPixelFormat(bytesPerPixel, greenBits, pixelKind, rgbOrder);
+  ScrSetModeWordsForTests(bytesPerPixel, greenBits, pixelKind, rgbOrder);
 }
 
 class PictureTest : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/file.h>
 
+#include <filesystem>
+
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -17,7 +19,11 @@ using testsupport::TempFolder;
 struct StartFolder {
   TempFolder start;
   TempFolder home;
-  StartFolder() { EXPECT_TRUE(MkWriteStartFolder(start.path())); }
+  StartFolder() {
+    EXPECT_TRUE(MkWriteStartFolder(start.path()));
+    // The screen start-up reads its fonts, palettes, logo and cursors from the data folder.
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", start / "DATA");
+  }
 
   std::map<std::string, std::string> Env(std::map<std::string, std::string> extra = {}) const {
     extra["TEEMARK_HOME"] = home.path();

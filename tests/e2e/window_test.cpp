@@ -56,6 +56,15 @@ int Find(const std::vector<LogLine>& log, size_t from, unsigned wid, unsigned ms
   return -1;
 }
 
+// The screen start-up's fonts, palettes, logo and cursors come from the demo data; the start
+// folder's own files (the language files written here) stay as they are.
+void LinkDemoData(const TempFolder& start) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(TEEMARK_DATA_DIR) + "/DATA")) {
+    const std::string to = start / ("DATA/" + entry.path().filename().string());
+    if (!std::filesystem::exists(to)) std::filesystem::create_symlink(entry.path(), to);
+  }
+}
+
 struct GameRun {
   TempFolder start;
   TempFolder home;
@@ -66,6 +75,7 @@ struct GameRun {
     ASSERT_TRUE(MkWriteStartFolder(start.path()));
     std::filesystem::create_directories(start / "DATA");
     ASSERT_EQ(MkWriteLanguageFiles(start / "DATA"), 0);
+    LinkDemoData(start);
     testsupport::WriteFile(start / "input.txt", script);
     Child game(TEEMARK_BINARY, {"-wireplay"}, start.path(),
                {{"TEEMARK_HOME", home.path()},
@@ -82,7 +92,7 @@ struct GameRun {
 TEST(WindowSystem, ScriptedPointerButtonsKeysAndDelayedMessagesReachTheTestScreen) {
   GameRun run;
   run.Run(
-      "wait 400\n"
+      "wait 1500\n"        // start-up (fonts, logo, cursors) is over, even on a busy machine
       "moveto 200 150\n"   // into pad A
       "wait 900\n"         // hover falls due at A
       "down left\n"
@@ -172,6 +182,7 @@ TEST(WindowSystem, AskedToEndTheProgramLeavesThroughTheQuitMessage) {
   ASSERT_TRUE(MkWriteStartFolder(start.path()));
   std::filesystem::create_directories(start / "DATA");
   ASSERT_EQ(MkWriteLanguageFiles(start / "DATA"), 0);
+  LinkDemoData(start);
   Child game(TEEMARK_BINARY, {"-wireplay"}, start.path(),
              {{"TEEMARK_HOME", home.path()},
               {"TEEMARK_TEST_SCREEN", "windows"},

@@ -8,11 +8,12 @@
 
 #include "coursefiles.h"
 #include "coursemodel.h"
-#include "holemap.h"
 #include "fonts.h"
+#include "holemap.h"
 #include "langtext.h"
 #include "render.h"
 #include "startfolder.h"
+#include "terrainfiles.h"
 #include "uiart.h"
 
 namespace {
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
   // The language texts lie in the main data folder, data path 0.
   if (MkWriteLanguageFiles(out + "/DATA") != 0) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // Landscapes, hole borders and the computer golfers' hazards, from the demo course model.
+  if (!MkWriteTerrainFiles(out, MkGetDemoCourse())) {
+    std::fprintf(stderr, "mkdata: cannot write the terrain files in %s\n", out.c_str());
     return 1;
   }
   // The sixteen bitmap fonts, where the screen start-up loads them: data path 0.

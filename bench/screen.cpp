@@ -1,0 +1,81 @@
+// The screen update: a whole 640x480 screen copied from the back to the front surface with the
+// mouse cursor drawn over it and taken away again. It must cost under 1 ms on one core; the
+// "vs_memcpy" counter is its time over that of a plain memcpy of the same 614,400 bytes.
+#include "display/screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/memory.h"
+#include "display/ddraw.h"
+
+namespace {
+
+constexpr size_t kScreenBytes = 640 * 480 * 2;
+
+// Seconds a plain memcpy of one screen takes, the best of a few rounds.
+double MemcpySeconds() {
+  std::vector<unsigned char> from(kScreenBytes, 0x5A);
+  std::vector<unsigned char> to(kScreenBytes);
+  double best = 1e9;
+  for (int round = 0; round < 20; ++round) {
+    constexpr int kCopies = 50;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+      std::memcpy(to.data(), from.data(), kScreenBytes);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count() / kCopies);
+  }
+  return best;
+}
+
+struct Screen {
+  Screen() {
+    setenv("TEEMARK_MEMORY_MB", "64", 1);
+    MemInit(0x880000, 17301504);
+    SysInitDirectDraw(1, 0);
+    const unsigned char record[10] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0};
+    ScrSetDisplayMode(record, 0);
+    // A 32x32 arrow-sized cursor with a transparent half.
+    MemHandle picture = 0;
+    u16* pixels = nullptr;
+    MemAllocateMemory(32 * 32 * 2, &picture, &pixels, MID_SCREEN, 0);
+    for (int i = 0; i < 32 * 32; ++i) pixels[i] = (i % 32) < (i / 32) ? 0xFFFF : SysGetKeyColour();
+    ScrInstallCursor(0, picture, 32, 32, 5, 1);
+    ScrShowCursor();
+    ScrSetCursorPosition(320, 240);
+  }
+  ~Screen() {
+    ScrResetForTests();
+    SysReleaseDirectDraw();
+    MemRestoreMemory();
+  }
+};
+
+void BM_FullScreenUpdateWithCursor(benchmark::State& state) {
+  Screen screen;
+  const double memcpySeconds = MemcpySeconds();
+  i16 x = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    ScrAddDirtyRect(0, 0, 640, 480);
+    ScrSetCursorPosition(x, 240);
+    x = static_cast<i16>((x + 7) % 640);
+    benchmark::DoNotOptimize(ScrUpdateScreen());
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double perUpdate = spent.count() / static_cast<double>(state.iterations());
+  state.counters["vs_memcpy"] = perUpdate / memcpySeconds;
+  state.counters["memcpy_us"] = memcpySeconds * 1e6;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_FullScreenUpdateWithCursor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

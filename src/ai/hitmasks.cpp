@@ -1,0 +1,216 @@
+#include "ai/hitmasks.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "course/course.h"
+
+namespace {
+
+u32 CurrentCourse() { return CrsGetCurrentCourse(); }
+u8 CurrentHole() { return CrsGetCurrentHole(); }
+
+constexpr u32 kHazardSize = 9;
+constexpr u32 kPrimitiveSize = 21;
+constexpr u32 kMaskEntrySize = 66;
+constexpr i16 kChainEnd = -2;
+
+struct Hazard {
+  i16 first = kChainEnd;
+  u16 code = 0;
+};
+
+struct Primitive {
+  u8 kind = 0;
+  i32 x = 0, height = 0, z = 0, radius = 0;
+  i16 next = kChainEnd;
+};
+
+struct Mask {
+  u16 id = 0;
+  std::array<u8, 64> bytes{};
+};
+
+bool hazardsLoaded = false;
+std::vector<Hazard> hazards;
+std::vector<Primitive> primitives;
+std::string hazardFileName;
+
+i32 maskCount = -1;
+std::array<Mask, kAIHitMaxObjects> masks{};
+
+u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+i16 ReadI16(const u8* p) { return static_cast<i16>(ReadU16(p)); }
+u32 ReadU32(const u8* p) {
+  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
+         (static_cast<u32>(p[3]) << 24);
+}
+i32 ReadI32(const u8* p) { return static_cast<i32>(ReadU32(p)); }
+
+// The whole file, or false when it cannot be opened or read.
+bool ReadWholeFile(const char* name, std::vector<u8>* bytes) {
+  std::string path = name;
+  int handle = -1;
+  if (FilOpen(&handle, path.data(), kFilRead) != kErrNone) return false;
+  const i32 length = FilLength(handle);
+  bool ok = length >= 0;
+  if (ok) {
+    bytes->assign(static_cast<size_t>(length), 0);
+    ok = length == 0 || FilRead(handle, bytes->data(), static_cast<u32>(length)) == length;
+  }
+  FilClose(handle);
+  return ok;
+}
+
+// The fatal path returns only inside a shutdown; the data then stays absent.
+void Corrupt(const char* name) { ErrFatalMessage("Error loading %s!", name); }
+
+// A chain index is either the end mark or a primitive.
+bool ValidIndex(i16 index, u32 count) {
+  return index == kChainEnd || (index >= 0 && static_cast<u32>(index) < count);
+}
+
+bool DecodeHazards(std::span<const u8> file, std::vector<Hazard>* outHazards,
+                   std::vector<Primitive>* outPrimitives) {
+  if (file.size() < 4) return false;
+  const u32 h = ReadU16(file.data());
+  const u32 p = ReadU16(file.data() + 2);
+  if (h > kAIHitMaxHazards || p > kAIHitMaxPrimitives) return false;
+  if (file.size() != 4 + h * kHazardSize + p * kPrimitiveSize) return false;
+
+  std::vector<Hazard> newHazards(h);
+  std::vector<Primitive> newPrimitives(p);
+  const u8* at = file.data() + 4;
+  for (u32 i = 0; i < h; ++i, at += kHazardSize) {
+    newHazards[i].first = ReadI16(at + 1);
+    newHazards[i].code = ReadU16(at + 7);
+    if (!ValidIndex(newHazards[i].first, p)) return false;
+  }
+  for (u32 i = 0; i < p; ++i, at += kPrimitiveSize) {
+    Primitive& q = newPrimitives[i];
+    q.kind = at[0];
+    q.x = ReadI32(at + 1);
+    q.height = ReadI32(at + 5);
+    q.z = ReadI32(at + 9);
+    q.radius = ReadI32(at + 13);
+    q.next = ReadI16(at + 17);
+    if (!ValidIndex(q.next, p)) return false;
+  }
+  // A chain longer than the primitives there are has a loop in it; the hazard test would
+  // follow it for ever.
+  for (const Hazard& hazard : newHazards) {
+    u32 steps = 0;
+    for (i16 k = hazard.first; k != kChainEnd; k = newPrimitives[k].next) {
+      if (++steps > p) return false;
+    }
+  }
+  *outHazards = std::move(newHazards);
+  *outPrimitives = std::move(newPrimitives);
+  return true;
+}
+
+void LoadHazards(const char* name) {
+  std::vector<u8> file;
+  if (!ReadWholeFile(name, &file)) return;
+  if (!DecodeHazards(file, &hazards, &primitives)) return Corrupt(name);
+  hazardsLoaded = true;
+}
+
+void LoadMasks(const char* name) {
+  std::vector<u8> file;
+  maskCount = -1;
+  if (!ReadWholeFile(name, &file)) return;
+  if (file.size() < 4) return Corrupt(name);
+  const u32 n = ReadU32(file.data());
+  if (n < 1 || n > kAIHitMaxObjects) {
+    ErrFatalMessage("Suspicious number of AI hit objects : %ld  \n", static_cast<long>(n));
+    return;
+  }
+  if (file.size() != 4 + static_cast<size_t>(n) * kMaskEntrySize) return Corrupt(name);
+  const u8* at = file.data() + 4;
+  for (u32 i = 0; i < n; ++i, at += kMaskEntrySize) {
+    masks[i].id = ReadU16(at);
+    for (u32 k = 0; k < 64; ++k) masks[i].bytes[k] = at[2 + k];
+  }
+  maskCount = static_cast<i32>(n);
+}
+
+std::string HoleFileName(const char* extension) {
+  char name[64];
+  std::snprintf(name, sizeof name, ".\\aidata\\c%02ldh%02ld.%s", static_cast<long>(CurrentCourse()),
+                static_cast<long>(CurrentHole()), extension);
+  return name;
+}
+
+}  // namespace
+
+u16 AIHitLoadHoleData() {
+  const std::string hazardName = HoleFileName("hmf");
+  const std::string maskName = HoleFileName("chd");
+  return AIHitLoadFiles(hazardName.c_str(), maskName.c_str());
+}
+
+ErrorCode AIHitCheckHazardFile(std::span<const u8> file) {
+  std::vector<Hazard> h;
+  std::vector<Primitive> p;
+  return DecodeHazards(file, &h, &p) ? kErrNone : kErrIncompatibleFile;
+}
+
+u16 AIHitLoadFiles(const char* hazardFile, const char* maskFile) {
+  AIHitFreeHoleData();
+  hazardFileName = hazardFile;
+  LoadHazards(hazardFile);
+  LoadMasks(maskFile);
+  return 1;
+}
+
+void AIHitFreeHoleData() {
+  hazardsLoaded = false;
+  hazards.clear();
+  primitives.clear();
+  maskCount = -1;
+}
+
+u16 AIHitPointInHazard(const WorldPos* point, u16* code) {
+  if (!hazardsLoaded) {
+    if (hazardFileName.empty()) hazardFileName = HoleFileName("hmf");
+    LoadHazards(hazardFileName.c_str());
+  }
+  if (!hazardsLoaded) return 0;
+  for (const Hazard& hazard : hazards) {
+    for (i16 k = hazard.first; k != kChainEnd; k = primitives[k].next) {
+      const Primitive& q = primitives[k];
+      if (q.kind != 1) continue;
+      // In doubles: the squares of 16.16 differences overflow 64-bit integers.
+      const f64 dx = static_cast<f64>(point->x) - q.x;
+      const f64 dz = static_cast<f64>(point->z) - q.z;
+      const f64 r = q.radius;
+      if (dx * dx + dz * dz <= r * r) {
+        *code = hazard.code;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+u16 AIHitGetMask(u16 objectId, i32 index, u8* low, u8* high) {
+  if (maskCount <= 0 || index < 0 || index > 63) return 0;
+  for (i32 i = 0; i < maskCount; ++i) {
+    if (masks[i].id != objectId) continue;
+    const u8 byte = masks[i].bytes[index];
+    if (byte == 0x0F) return 0;
+    *low = byte & 15;
+    *high = byte >> 4;
+    return 1;
+  }
+  return 0;
+}
+
+u16 AIHitHazardsLoaded() { return hazardsLoaded ? 1 : 0; }
+i32 AIHitGetHazardCount() { return hazardsLoaded ? static_cast<i32>(hazards.size()) : 0; }
+i32 AIHitGetMaskCount() { return maskCount; }

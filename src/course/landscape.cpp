@@ -1,0 +1,432 @@
+#include "course/landscape.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ai/borders.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/maths.h"
+#include "core/memory.h"
+#include "core/utility.h"
+#include "core/pending.h"  // the data path table and the set-up record
+#include "course/course.h"
+
+namespace {
+
+// ---- the file ------------------------------------------------------------------------------
+
+constexpr u32 kHeaderSize = 6;  // four bytes nobody reads, then the u16 region count
+constexpr u32 kRegionEntrySize = 38;
+// Cells narrower than one 16.16 unit or wider than 2^30 units (16384 m) are nonsense, and the
+// cell bounds must stay inside the i32 range.
+constexpr i16 kMaxShift = 30;
+
+i16 ReadI16(const u8* p) { return static_cast<i16>(p[0] | (p[1] << 8)); }
+u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+u32 ReadU32(const u8* p) {
+  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
+         (static_cast<u32>(p[3]) << 24);
+}
+i32 ReadI32(const u8* p) { return static_cast<i32>(ReadU32(p)); }
+
+// One region as the queries use it; `grid` is the index of its first control height in the
+// module's copy of the grids.
+struct Region {
+  i32 x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  i32 cellWidth = 0, cellDepth = 0;
+  i32 nx = 0, nz = 0;
+  i32 sx = 0, sz = 0;
+  size_t grid = 0;
+};
+
+// Decodes and checks the whole file; false when anything in it does not fit. Nothing is kept
+// unless every region passes.
+bool DecodeLandscape(std::span<const u8> file, std::vector<Region>* regions,
+                     std::vector<i32>* grids) {
+  if (file.size() < kHeaderSize) return false;
+  const u16 count = ReadU16(file.data() + 4);
+  if (count == 0) return false;
+  const u64 tableEnd = kHeaderSize + static_cast<u64>(count) * kRegionEntrySize;
+  if (tableEnd > file.size()) return false;
+
+  std::vector<Region> decoded;
+  std::vector<i32> heights;
+  decoded.reserve(count);
+  for (u32 r = 0; r < count; ++r) {
+    const u8* e = file.data() + kHeaderSize + r * kRegionEntrySize;
+    Region g;
+    g.x0 = ReadI32(e + 0);
+    g.x1 = ReadI32(e + 4);
+    g.z0 = ReadI32(e + 8);
+    g.z1 = ReadI32(e + 12);
+    g.cellWidth = ReadI32(e + 16);
+    g.cellDepth = ReadI32(e + 20);
+    g.nx = ReadI16(e + 24);
+    g.nz = ReadI16(e + 26);
+    g.sx = ReadI16(e + 28);
+    g.sz = ReadI16(e + 30);
+    const u32 offset = ReadU32(e + 34);
+
+    if (g.nx < 1 || g.nz < 1) return false;
+    if (g.sx < 0 || g.sx > kMaxShift || g.sz < 0 || g.sz > kMaxShift) return false;
+    if (g.cellWidth != (i32{1} << g.sx) || g.cellDepth != (i32{1} << g.sz)) return false;
+    if (g.x0 > g.x1 || g.z0 > g.z1) return false;
+    // The bounds must lie inside the grid, so that every cell index found is a real cell, and
+    // the grid's far edge must be an i32.
+    const i64 gridWidth = static_cast<i64>(g.nx) << g.sx;
+    const i64 gridDepth = static_cast<i64>(g.nz) << g.sz;
+    if (static_cast<i64>(g.x1) - g.x0 > gridWidth || static_cast<i64>(g.z1) - g.z0 > gridDepth) {
+      return false;
+    }
+    if (g.x0 + gridWidth > INT32_MAX || g.z0 + gridDepth > INT32_MAX) return false;
+    const u64 values = static_cast<u64>(g.nx + 3) * static_cast<u64>(g.nz + 3);
+    if (offset < tableEnd || offset + values * 4 > file.size()) return false;
+
+    g.grid = heights.size();
+    heights.reserve(heights.size() + values);
+    for (u64 k = 0; k < values; ++k) heights.push_back(ReadI32(file.data() + offset + k * 4));
+    decoded.push_back(g);
+  }
+  *regions = std::move(decoded);
+  *grids = std::move(heights);
+  return true;
+}
+
+// ---- module state --------------------------------------------------------------------------
+
+constexpr i32 kNoCellRegion = 65534;
+constexpr i32 kNoPatchRegion = 65535;
+
+std::array<Fixed, 65> curveTable{};
+bool curveTableBuilt = false;
+
+std::vector<Region> regions;
+std::vector<i32> grids;
+
+struct CellCache {
+  i32 region = kNoCellRegion;
+  i32 ix = 0, iz = 0;
+  i32 cx0 = 0, cx1 = 0, cz0 = 0, cz1 = 0;
+};
+CellCache cell;
+
+struct PatchCache {
+  i32 region = kNoPatchRegion;
+  i32 ix = 0, iz = 0;
+  SysPatch k{};
+  Fixed u = 0, v = 0;
+  i32 shiftX = 0, shiftZ = 0;  // sx - 16 and sz - 16
+  bool onGround = false;        // false after a query that found no region
+};
+PatchCache patch;
+
+u16 slopeScatterEnabled = 1;
+
+// The cardinal basis of tension 0.25, 16.16.
+constexpr i32 kBasis[4][4] = {
+    {-16384, 114688, -114688, 16384},
+    {32768, -180224, 163840, -16384},
+    {-16384, 0, 16384, 0},
+    {0, 65536, 0, 0},
+};
+
+void ClearCaches() {
+  cell = CellCache{};
+  patch = PatchCache{};
+}
+
+// Shifts right by s, or left by -s when s is negative (the cell sizes are powers of two).
+i64 ShiftBy(i64 value, i32 s) { return s >= 0 ? value >> s : value * (i64{1} << -s); }
+
+// The last region that holds (x, z), bounds inclusive; -1 for none.
+i32 FindRegion(i32 x, i32 z) {
+  for (i32 r = static_cast<i32>(regions.size()) - 1; r >= 0; --r) {
+    const Region& g = regions[r];
+    if (g.x0 <= x && x <= g.x1 && g.z0 <= z && z <= g.z1) return r;
+  }
+  return -1;
+}
+
+// The cell index along one axis; a point on the upper bound belongs to the last cell.
+i32 CellIndex(i32 value, i32 origin, i32 shift, i32 cells) {
+  const i64 index = (static_cast<i64>(value) - origin) >> shift;
+  return index >= cells ? cells - 1 : static_cast<i32>(index);
+}
+
+void SetCellX(const Region& g, i32 x) {
+  cell.ix = CellIndex(x, g.x0, g.sx, g.nx);
+  cell.cx0 = g.x0 + (cell.ix << g.sx);
+  cell.cx1 = cell.cx0 + g.cellWidth;
+}
+
+void SetCellZ(const Region& g, i32 z) {
+  cell.iz = CellIndex(z, g.z0, g.sz, g.nz);
+  cell.cz0 = g.z0 + (cell.iz << g.sz);
+  cell.cz1 = cell.cz0 + g.cellDepth;
+}
+
+// The cell of (x, z) through the cache: in the cached region, an axis whose cached bounds
+// still hold the point keeps its index. False off the landscape.
+bool FindCell(i32 x, i32 z) {
+  const i32 r = FindRegion(x, z);
+  if (r < 0) return false;
+  const Region& g = regions[r];
+  if (r != cell.region) {
+    cell.region = r;
+    SetCellX(g, x);
+    SetCellZ(g, z);
+    return true;
+  }
+  if (x < cell.cx0 || x > cell.cx1) SetCellX(g, x);
+  if (z < cell.cz0 || z > cell.cz1) SetCellZ(g, z);
+  return true;
+}
+
+// The same without trusting the cache.
+bool FindCellFresh(i32 x, i32 z) {
+  const i32 r = FindRegion(x, z);
+  if (r < 0) return false;
+  cell.region = r;
+  SetCellX(regions[r], x);
+  SetCellZ(regions[r], z);
+  return true;
+}
+
+// Coefficients of the cell found last (rebuilt only when the cell changed) and the curve
+// parameters of (x, z) in it.
+void PreparePatch(i32 x, i32 z) {
+  const Region& g = regions[cell.region];
+  if (patch.region != cell.region || patch.ix != cell.ix || patch.iz != cell.iz) {
+    patch.region = cell.region;
+    patch.ix = cell.ix;
+    patch.iz = cell.iz;
+    patch.shiftX = g.sx - 16;
+    patch.shiftZ = g.sz - 16;
+    i32 control[4][4];
+    const size_t row = static_cast<size_t>(g.nx) + 3;
+    const i32* first = grids.data() + g.grid + row * cell.iz + cell.ix;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) control[i][j] = first[row * i + j];
+    }
+    i32 basisT[4][4];
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) basisT[i][j] = kBasis[j][i];
+    }
+    i32 product[4][4];
+    UtlFixedMatrixMul(product, kBasis, control);
+    UtlFixedMatrixMul(product, product, basisT);
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) patch.k[4 * i + j] = product[i][j];
+    }
+  }
+  patch.u = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(x) - cell.cx0,
+                                                      patch.shiftX)));
+  patch.v = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(z) - cell.cz0,
+                                                      patch.shiftZ)));
+  patch.onGround = true;
+}
+
+// x'(t) of the curve, 16.16, from the basis: -3 t^2 + 3 t + 0.5, never below 0.5.
+i32 CurveSlope(i32 t) {
+  const i64 a = kBasis[0][2] - kBasis[0][0] + 2 * kBasis[0][3];
+  const i64 b = kBasis[1][2] - kBasis[1][0] + 2 * kBasis[1][3];
+  const i64 c = kBasis[2][2] - kBasis[2][0] + 2 * kBasis[2][3];
+  const i64 inner = ((3 * a * t) >> 16) + 2 * b;
+  return static_cast<i32>(((inner * t) >> 16) + c);
+}
+
+// Derivative per unit of the parameter, to metres of height per metre of ground.
+i32 GradientFromParameter(i32 derivative, i32 shift, i32 t) {
+  const i64 perMetre = ShiftBy(derivative, shift);
+  const f64 quotient = static_cast<f64>(static_cast<i32>(perMetre)) /
+                       (static_cast<f64>(CurveSlope(t)) / 65536.0);
+  return static_cast<i32>(quotient);
+}
+
+void PatchSlope(i32* gx, i32* gz) {
+  if (!patch.onGround || patch.region == kNoPatchRegion) {
+    *gx = 0;
+    *gz = 0;
+    return;
+  }
+  *gx = GradientFromParameter(SysPatchSlopeU(patch.u, patch.v, patch.k), patch.shiftX, patch.u);
+  *gz = GradientFromParameter(SysPatchSlopeV(patch.u, patch.v, patch.k), patch.shiftZ, patch.v);
+}
+
+}  // namespace
+
+// ---- start-up ------------------------------------------------------------------------------
+
+void SplBuildCurveTable() {
+  // Bisection in single precision, 40 halvings from t = 0.5: the table must come out the same
+  // on every machine, since the heights of recorded flights depend on it.
+  for (int i = 0; i <= 64; ++i) {
+    const f32 target = static_cast<f32>(i) / 64.0f;
+    if (target <= 0.0f) {
+      curveTable[i] = 0;
+      continue;
+    }
+    if (target >= 1.0f) {
+      curveTable[i] = 65536;
+      continue;
+    }
+    f32 t = 0.5f;
+    f32 step = 0.25f;
+    for (int n = 0; n < 40; ++n) {
+      const f32 position = ((1.5f - t) * t + 0.5f) * t;
+      if (position >= target) {
+        t -= step;
+      } else {
+        t += step;
+      }
+      step *= 0.5f;
+    }
+    curveTable[i] = static_cast<Fixed>(65536.0f * t);
+  }
+  curveTableBuilt = true;
+}
+
+Fixed SplGetCurveTableEntry(int index) {
+  return index >= 0 && index <= 64 ? curveTable[index] : 0;
+}
+
+Fixed SplCurveLookup(Fixed fraction) {
+  if (fraction < 1) return 0;
+  if (fraction > 65535) return 65536;
+  const i32 k = fraction >> 10;
+  const i32 w = fraction & 1023;
+  return curveTable[k] + ((w * (curveTable[k + 1] - curveTable[k])) >> 10);
+}
+
+// ---- loading -------------------------------------------------------------------------------
+
+ErrorCode SplCheckLandscape(std::span<const u8> file) {
+  std::vector<Region> r;
+  std::vector<i32> g;
+  return DecodeLandscape(file, &r, &g) ? kErrNone : kErrIncompatibleFile;
+}
+
+u16 SplUseLandscape(std::span<const u8> file, const char* name) {
+  if (!curveTableBuilt) SplBuildCurveTable();
+  std::vector<Region> decodedRegions;
+  std::vector<i32> decodedGrids;
+  if (!DecodeLandscape(file, &decodedRegions, &decodedGrids)) {
+    ErrFatalError(kErrIncompatibleFile, name);
+    return 0;
+  }
+  regions = std::move(decodedRegions);
+  grids = std::move(decodedGrids);
+  ClearCaches();
+  return 1;
+}
+
+u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record) {
+  char folder[512];
+  if (hole == 0) {
+    std::snprintf(folder, sizeof folder, "%sGENERAL\\", GcfGetDataPath(0));
+  } else if (SetupIsCourseInstalled(CrsGetCurrentCourse())) {
+    std::snprintf(folder, sizeof folder, "%sGENERAL\\", GcfGetDataPath(2));
+  } else {
+    std::snprintf(folder, sizeof folder, "%scourse%02u\\GENERAL\\", GcfGetDataPath(7),
+                  static_cast<unsigned>(CrsGetCurrentCourse()));
+  }
+  static constexpr const char* kNames[5] = {"HOLE%02u.LND", "COLL%02u.LST", "BMAP%02u.LST",
+                                            "COLL%02u.HDN", "BMAP%02u.HDN"};
+  u16 result = 1;
+  std::array<MemHandle, 5> handles{};
+  std::array<u32, 5> sizes{};
+  char landscapeName[600] = {};
+  for (int i = 0; i < 5; ++i) {
+    char file[32];
+    std::snprintf(file, sizeof file, kNames[i], static_cast<unsigned>(hole));
+    char name[600];
+    std::snprintf(name, sizeof name, "%s%s", folder, file);
+    if (i == 0) std::snprintf(landscapeName, sizeof landscapeName, "%s", name);
+    // The collision lists are optional, and do not count in the result, until the collision
+    // loader takes them over.
+    const u16 loaded = FilLoadFile(name, &handles[i], i == 0 ? kFilFatal : 0);
+    if (i == 0) result = loaded;
+    sizes[i] = FilGetLastLoadSize();
+  }
+  // Placeholder: the collision loader takes the four lists (COLL .LST, BMAP .LST, COLL .HDN,
+  // BMAP .HDN); until it exists they are let go.
+  for (int i = 1; i < 5; ++i) MemFreeMemory(&handles[i]);
+
+  if (BorderLoadHoleData() != 1) ErrFatalMessage("No .nbr data to load! \n");
+  MemFreeMemory(&record->blocks[kCrsHoleBlockLandscape]);
+  record->blocks[kCrsHoleBlockLandscape] = handles[0];
+  if (handles[0] != 0) SplUseLandscapeBlock(handles[0], sizes[0], landscapeName);
+  return result;
+}
+
+u16 SplUseLandscapeBlock(MemHandle block, u32 size, const char* name) {
+  const u8* data = nullptr;
+  const ErrorCode error = MemGetPointerFromID(block, &data);
+  if (error != kErrNone) {
+    ErrFatalError(error);
+    return 0;
+  }
+  if (size > MemGetSizeofMemoryBlock(block)) size = MemGetSizeofMemoryBlock(block);
+  return SplUseLandscape(std::span<const u8>(data, size), name);
+}
+
+void SplFreeLandscape() {
+  regions.clear();
+  grids.clear();
+  ClearCaches();
+}
+
+u16 SplHasLandscape() { return regions.empty() ? 0 : 1; }
+
+// ---- height and slope ----------------------------------------------------------------------
+
+i32 SplGetGroundHeight(const WorldPos* point) {
+  if (!FindCell(point->x, point->z)) {
+    patch.onGround = false;
+    return kSplOffLandscapeHeight;
+  }
+  PreparePatch(point->x, point->z);
+  return SysPatchEvaluate(patch.u, patch.v, patch.k);
+}
+
+void SplGetGroundSlope(const WorldPos* point, i32* gx, i32* gz) {
+  if (!FindCellFresh(point->x, point->z)) {
+    patch.onGround = false;
+    *gx = 0;
+    *gz = 0;
+    return;
+  }
+  PreparePatch(point->x, point->z);
+  PatchSlope(gx, gz);
+}
+
+void SplGetPatchSlope(const WorldPos* /*point*/, i32* gx, i32* gz) { PatchSlope(gx, gz); }
+
+void SplScatterSlope(i16 surfaceType, i32* gx, i32* gz) {
+  if (slopeScatterEnabled == 0) return;
+  u32 mask = 0;
+  switch (surfaceType) {
+    case 1: mask = 511; break;
+    case 2: mask = 1022; break;  // not 1023: only odd offsets, as the game always had
+    case 3: case 4: case 7: mask = 8191; break;
+    case 5: case 8: case 9: case 10: case 12: mask = 2047; break;
+    case 6: case 11: mask = 4095; break;
+    default: break;
+  }
+  const u32 r1 = UtlRandom();
+  const u32 r2 = UtlRandom();
+  // Unsigned sums: a gradient at the i32 limit wraps instead of overflowing.
+  *gx = static_cast<i32>(static_cast<u32>(*gx) + (r1 & mask) - (mask >> 1));
+  *gz = static_cast<i32>(static_cast<u32>(*gz) + (r2 & mask) - (mask >> 1));
+}
+
+void SplSetSlopeScatterEnabled(u16 enabled) { slopeScatterEnabled = enabled; }
+u16 SplGetSlopeScatterEnabled() { return slopeScatterEnabled; }
+
+MemHandle SplGetBordersHandle() {
+  ErrFatalMessage("mhBorders requested but superceded by .nbr data");
+  return 0;
+}
