@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/pending.h"
 #include "display/egb.h"
+#include "display/jpeg.h"
 #include "sound/pending.h"
 
 namespace {
@@ -436,13 +437,6 @@ ErrorCode ScrLoadAnm(const char* name, MemHandle* pixels, AnmHeader* header) {
   *header = read;
   return kErrNone;
 }
-
-// Placeholder: the JPEG loader (JpgLoadPictureFile with JpgLoadPicture) replaces this refusal.
-namespace {
-ErrorCode JpgLoadPictureFile(const char* /*name*/, PictureRecord* /*record*/) {
-  return kErrJpegImage;
-}
-}  // namespace
 
 ErrorCode ScrLoadPicture(const char* name, PictureRecord* record) {
   record->format = PicSetFormatBytes(record->format, static_cast<u8>(ScrGetBytesPerPixel()));

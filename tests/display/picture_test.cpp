@@ -434,9 +434,9 @@ TEST_F(DispatchTest, ByExtension) {
   EXPECT_EQ(named.pixels, 0);
   EXPECT_EQ(named.mask, 0);
   GcfSetDataPath(3, "SWINGS\\");
-  // JPEG pictures are refused until their decoder is in.
+  // ".JPG" goes to the JPEG loader, which answers a missing file as the other readers do.
   PictureRecord photo;
-  EXPECT_EQ(ScrLoadPicture(Path("C.JPG").c_str(), &photo), kErrJpegImage);
+  EXPECT_EQ(ScrLoadPicture(Path("C.JPG").c_str(), &photo), kErrOpenFile);
 }
 
 TEST_F(DispatchTest, OtherExtensionsEndTheProgram) {
