@@ -1,10 +1,12 @@
 // Placeholders of the golf-play services; see pending.h for what a neutral answer means here.
 #include "play/pending.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/errors.h"
+#include "course/camera.h"
 #include "platform/system.h"
 #include "window/testscreen.h"
 #include "window/window.h"
@@ -14,6 +16,9 @@ namespace {
 // Right-handed until GOLF.CFG says otherwise.
 u8 g_defaultHandedness = 1;
 u16 g_planViewOpen = 0;
+// Placeholder: the stand-in current player (off: no player is current).
+bool g_placeholderPlayerOn = false;
+PlrPlaceholderPlayer g_placeholderPlayer;
 
 }  // namespace
 
@@ -64,25 +69,57 @@ i32* PlrGetBallPositionOrDefault(i32 out[3]) {
 }
 
 void PlrGetBallPosition(WorldPos* out) {
+  if (g_placeholderPlayerOn) {
+    *out = g_placeholderPlayer.ball;
+    return;
+  }
   ErrFatalMessage("Requesting info from invalid current player!");
   // Only reached while the machine is being taken down, when a fatal error returns: the caller
   // still reads *out, so give it the report's default rather than whatever was there.
   *out = WorldPos{kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate};
 }
 
-ErrorCode PlrSetBallPosition(const WorldPos* /*position*/) { return kErrNone; }
-
-ErrorCode PlrGetPhoto(u16* out) {
-  *out = 0;
+ErrorCode PlrSetBallPosition(const WorldPos* position) {
+  if (g_placeholderPlayerOn) g_placeholderPlayer.ball = *position;
   return kErrNone;
 }
 
-u16 PlrGetPhotoNumber() { return 0; }
-u16 PlrIsRightHanded() { return 1; }
+ErrorCode PlrGetPhoto(u16* out) {
+  *out = PlrGetPhotoNumber();
+  return kErrNone;
+}
+
+u16 PlrGetPhotoNumber() { return g_placeholderPlayerOn ? g_placeholderPlayer.photo : 0; }
+u16 PlrIsRightHanded() { return g_placeholderPlayerOn ? g_placeholderPlayer.rightHanded : 1; }
 i16 PlrGetAimAngleFromView(const WorldPos* /*position*/, i16 /*screenX*/) { return 0; }
 
-u16 PlrGetGolferScreenBox(i16* /*left*/, i16* /*right*/, i16* /*height*/, i32 /*depth*/) {
-  return kErrPositionNotInPhoto;
+// The players module's golfer box (see the header): real, not a placeholder.
+u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth) {
+  WorldPos ball;
+  PlrGetBallPosition(&ball);
+  CamScreenPoint at;
+  if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
+  // The depth scale is a u16 to the sprite scale: a nearer point than 0.0175 m would wrap, and
+  // counts as the nearest there is (far outside 200 anyway).
+  const i32 v = std::clamp<i32>(CamDepthScale(depth), 0, 65535);
+  const i32 s = CamSpriteScale(static_cast<u16>(v));
+  if (s < 10 || s > 200) return kErrPositionNotInPhoto;
+  const i32 back = s * 180 / 100;  // the back swing reaches behind him
+  const i32 front = s * 20 / 100;
+  if (PlrIsRightHanded() != 0) {
+    *left = static_cast<i16>(at.x - back);
+    *right = static_cast<i16>(at.x + front);
+  } else {
+    *left = static_cast<i16>(at.x - front);
+    *right = static_cast<i16>(at.x + back);
+  }
+  *height = static_cast<i16>(s);
+  return kErrNone;
+}
+
+void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player) {
+  g_placeholderPlayerOn = on != 0;
+  if (on != 0 && player != nullptr) g_placeholderPlayer = *player;
 }
 
 ErrorCode PlrStartHole(u8 /*hole*/) { return kErrNone; }

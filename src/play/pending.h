@@ -89,10 +89,27 @@ u16 PlrIsRightHanded();
 // Whole degrees -180..180 between the aim bearing through screen column `screenX` of camera
 // slot 0 and the bearing from that camera's eye to `position`.
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX);
-// The golfer's left and right screen x and height in pixels when standing at the photo
-// chooser's point, at camera depth `depth`; 0 when he can be drawn there. With no golfer
-// nothing can be drawn: the placeholder answers 55 and leaves the outputs alone.
+// The players module's own (built for real; it moves there with the player table): the
+// golfer standing at the current player's ball, seen through camera slot 0 at camera depth
+// `depth` (16.16, negative in front). His size is the sprite scale s of that depth
+// (CamSpriteScale of CamDepthScale), the per cent at which the swing frames are drawn; a frame
+// at 100 per cent stands 100 pixels tall, so *height = s. His swing reaches from the ball
+// s x 180 / 100 pixels behind him and s x 20 / 100 in front (right-handed: behind is to the
+// left). 55 when the ball does not project or s lies outside 10..200; the outputs are then
+// left alone.
 u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth);
+
+// Placeholder: a stand-in current player, until the player table exists. Off at start (no
+// player is current, and asking for the ball is fatal). Switched on, the ball, photo number
+// and handedness below answer PlrGetBallPosition, PlrSetBallPosition, PlrGetPhoto,
+// PlrGetPhotoNumber and PlrIsRightHanded, so that the photo choice can run for a position.
+struct PlrPlaceholderPlayer {
+  WorldPos ball;
+  u16 photo = 0;
+  u16 rightHanded = 1;
+};
+// on != 0 makes `player` (copied) the current player; 0 returns to no player.
+void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player);
 // Puts every player of the group on the tee of `hole`.
 ErrorCode PlrStartHole(u8 hole);
 // In a tournament, advances each simulated group by one hole.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "ballsprite.h"
+#include "cameras.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "fonts.h"
@@ -68,6 +70,10 @@ int main(int argc, char** argv) {
   if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's card, hole files and course texts, installed and on the disc.
   if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  // The photo database of each hole beside its hole file: the cameras of its photographs.
+  if (!MkWritePhotoDatabases(out, MkGetDemoCourse())) return 1;
+  // The ball sprite's images, data path 0.
+  if (!MkWriteBallSprite(out + "/DATA")) return 1;
   if (!MkWriteUiPictures(out)) {
     std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
     return 1;

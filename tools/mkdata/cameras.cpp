@@ -1,0 +1,451 @@
+#include "cameras.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kMetre = 0x10000;
+constexpr int kOriginX = kMkPhotoWidth / 2;
+constexpr int kOriginY = kMkPhotoHeight / 2;
+constexpr double kEyeHeight = 3.0;     // metres above the ground
+constexpr double kTeeEyeHeight = 4.0;
+constexpr double kReverseEyeHeight = 5.0;
+constexpr double kGrid = 4.0;          // spacing of the points to cover, metres
+
+// What the placement asks of a view, a little stricter than the game's choice (10 pixels,
+// 30..150, 4 m, 32 m, 50 degrees), so that the game's landscape, which follows the model's
+// ground to within centimetres, never tips a point out of its photograph.
+constexpr int kMargin = 16;
+constexpr int kMinScale = 30;
+constexpr int kMaxScale = 146;
+constexpr int32_t kMinDepth = -(9 * kMetre) / 2;
+constexpr double kWindowMetres = 30.0;
+constexpr double kMaxAimDegrees = 40.0;
+
+int32_t ToFixed(double metres) { return static_cast<int32_t>(std::lround(metres * 65536.0)); }
+
+// value x 16384 + 0.5 truncated toward zero, as the game stores a camera's sines.
+int16_t Round14(double value) {
+  return static_cast<int16_t>(std::clamp(std::trunc(value * 16384.0 + 0.5), -32768.0, 32767.0));
+}
+
+int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+void Rotate14(int16_t sin, int16_t cos, int32_t* p, int32_t* q) {
+  const int64_t p0 = *p;
+  const int64_t q0 = *q;
+  *p = Low32((p0 * cos - q0 * sin) >> 14);
+  *q = Low32((p0 * sin + q0 * cos) >> 14);
+}
+
+// The game's sprite scale of a camera depth: the per cent at which the golfer is drawn.
+int SpriteScale(int32_t depth) {
+  const int32_t v = std::clamp<int32_t>(depth == 0 ? 65535 : -75000000 / depth, 0, 65535);
+  const int16_t t = static_cast<int16_t>(static_cast<int32_t>(v * 0.7));
+  return static_cast<uint16_t>(static_cast<int32_t>(((t - 50) * 300 + (150 - t) * 140) / 200.0));
+}
+
+double Bearing(double fromX, double fromZ, double toX, double toZ) {
+  return std::atan2(toX - fromX, fromZ - toZ);
+}
+
+double AngleDifferenceDegrees(double a, double b) {
+  double d = (a - b) * 180.0 / kPi;
+  while (d > 180.0) d -= 360.0;
+  while (d < -180.0) d += 360.0;
+  return d;
+}
+
+// Whether the camera shows the point as the game's ordinary choice wants it, for a
+// right-handed golfer (his swing reaches to the left of the ball).
+bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin) {
+  if (std::abs(c.EyeX() - p.x) > kWindowMetres || std::abs(c.EyeZ() - p.z) > kWindowMetres) {
+    return false;
+  }
+  int64_t x = 0, y = 0;
+  int32_t depth = 0;
+  if (!MkCameraProject(c, p.x, p.y, p.z, &x, &y, &depth) || depth > kMinDepth) return false;
+  if (x <= kMargin || x >= kMkPhotoWidth - 1 - kMargin || y <= kMargin ||
+      y >= kMkPhotoHeight - 1 - kMargin) {
+    return false;
+  }
+  const int s = SpriteScale(depth);
+  if (s < kMinScale || s > kMaxScale) return false;
+  if (x - s * 180 / 100 <= 4 || x + s * 20 / 100 >= kMkPhotoWidth - 5) return false;
+  if (std::hypot(pin.x - p.x, pin.z - p.z) > 1.5) {
+    const double aim = Bearing(p.x, p.z, pin.x, pin.z);
+    const double view = Bearing(c.EyeX(), c.EyeZ(), p.x, p.z);
+    if (std::abs(AngleDifferenceDegrees(aim, view)) > kMaxAimDegrees) return false;
+  }
+  return true;
+}
+
+// The centre line as a curve of its length: the point and direction at a distance along it,
+// carried on straight before its start and past its end.
+struct Line {
+  std::vector<MkPoint> points;
+  std::vector<double> at;  // distance of each point from the start
+
+  explicit Line(const std::vector<MkPoint>& centre) : points(centre) {
+    double run = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (i > 0) run += std::hypot(points[i].x - points[i - 1].x, points[i].z - points[i - 1].z);
+      at.push_back(run);
+    }
+  }
+  double Length() const { return at.back(); }
+  void Sample(double s, MkPoint* point, MkPoint* direction) const {
+    size_t i = 1;
+    while (i + 1 < points.size() && at[i] < s) ++i;
+    const MkPoint& a = points[i - 1];
+    const MkPoint& b = points[i];
+    const double span = std::max(at[i] - at[i - 1], 1e-9);
+    const double t = (s - at[i - 1]) / span;
+    *point = {a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t};
+    *direction = {(b.x - a.x) / span, (b.z - a.z) / span};
+  }
+};
+
+MkCamera Looking(const MkHoleModel& hole, double ex, double ez, double height, double bearing,
+                 double distance) {
+  const double tx = ex + std::sin(bearing) * distance;
+  const double tz = ez - std::cos(bearing) * distance;
+  return MkMakeCamera(ex, hole.HeightAt(ex, ez) + height, ez, tx, hole.HeightAt(tx, tz), tz);
+}
+
+// Candidate ordinary cameras: along the centre line and beside it looking toward the pin or
+// down the line, and round the green looking at the pin.
+std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkViewPoint>& targets) {
+  std::vector<MkCamera> out;
+  const Line line(hole.centreLine);
+  const double turn = 12.0 * kPi / 180.0;
+  for (double s = -24.0; s <= line.Length(); s += 6.0) {
+    MkPoint c, d;
+    line.Sample(s, &c, &d);
+    for (const double side : {-14.0, -7.0, 0.0, 7.0, 14.0}) {
+      const double ex = c.x - d.z * side;
+      const double ez = c.z + d.x * side;
+      const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
+      const double pinDistance = std::hypot(hole.pin.x - ex, hole.pin.z - ez);
+      if (pinDistance < 6.0) continue;
+      MkPoint ahead, unused;
+      line.Sample(std::min(s + 50.0, line.Length()), &ahead, &unused);
+      const double down = Bearing(ex, ez, ahead.x, ahead.z);
+      for (const double base : {toPin, down}) {
+        for (const double offset : {0.0, -turn}) {
+          out.push_back(Looking(hole, ex, ez, kEyeHeight, base + offset,
+                                std::min(30.0, pinDistance)));
+        }
+      }
+    }
+  }
+  // Behind points of the hole as seen from the pin, where the line of play runs across the
+  // centre line (round the green and on wide bends).
+  for (size_t t = 0; t < targets.size(); t += 3) {
+    const MkViewPoint& p = targets[t];
+    const double pinDistance = std::hypot(hole.pin.x - p.x, hole.pin.z - p.z);
+    if (pinDistance < 3.0) continue;
+    const double ux = (p.x - hole.pin.x) / pinDistance;
+    const double uz = (p.z - hole.pin.z) / pinDistance;
+    for (const double back : {10.0, 18.0}) {
+      const double ex = p.x + ux * back;
+      const double ez = p.z + uz * back;
+      const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
+      for (const double offset : {0.0, -turn}) {
+        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset,
+                              std::min(30.0, pinDistance + back)));
+      }
+    }
+  }
+  for (const double radius : {8.0, 14.0, 20.0, 26.0}) {
+    for (int k = 0; k < 12; ++k) {
+      const double a = k * kPi / 6.0;
+      const double ex = hole.pin.x + std::sin(a) * radius;
+      const double ez = hole.pin.z - std::cos(a) * radius;
+      const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
+      for (const double offset : {0.0, -turn}) {
+        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset, radius));
+      }
+    }
+  }
+  return out;
+}
+
+// A camera behind each tee looking down the hole.
+std::vector<MkCamera> TeeCameras(const MkHoleModel& hole) {
+  std::vector<MkCamera> out;
+  const Line line(hole.centreLine);
+  for (int t = 0; t < 4; ++t) {
+    const MkPoint& tee = hole.tees[static_cast<size_t>(t)];
+    // The centre line point 60 m on from the line's point nearest the tee.
+    double nearest = 0, best = 1e18;
+    for (double s = 0; s <= line.Length(); s += 2.0) {
+      MkPoint c, d;
+      line.Sample(s, &c, &d);
+      const double gap = std::hypot(c.x - tee.x, c.z - tee.z);
+      if (gap < best) best = gap, nearest = s;
+    }
+    MkPoint ahead, d;
+    line.Sample(std::min(nearest + 60.0, line.Length()), &ahead, &d);
+    const double down = Bearing(tee.x, tee.z, ahead.x, ahead.z);
+    const double ex = tee.x - std::sin(down) * 10.0 - std::cos(down) * 2.0;
+    const double ez = tee.z + std::cos(down) * 10.0 - std::sin(down) * 2.0;
+    out.push_back(Looking(hole, ex, ez, kTeeEyeHeight, Bearing(ex, ez, ahead.x, ahead.z), 30.0));
+  }
+  return out;
+}
+
+// Reverse views: from behind the green and from the landing area, looking back to the tee.
+std::vector<MkCamera> ReverseCameras(const MkHoleModel& hole) {
+  const Line line(hole.centreLine);
+  MkPoint end, d;
+  line.Sample(line.Length(), &end, &d);
+  MkPoint middle, dm;
+  line.Sample(line.Length() * 0.55, &middle, &dm);
+  const MkPoint& tee = hole.tees[3];
+  std::vector<MkCamera> out;
+  const double bx = hole.pin.x + d.x * 25.0;
+  const double bz = hole.pin.z + d.z * 25.0;
+  out.push_back(Looking(hole, bx, bz, kReverseEyeHeight, Bearing(bx, bz, middle.x, middle.z), 40.0));
+  const double mx = middle.x - dm.z * 20.0;
+  const double mz = middle.z + dm.x * 20.0;
+  out.push_back(Looking(hole, mx, mz, kReverseEyeHeight, Bearing(mx, mz, tee.x, tee.z), 40.0));
+  return out;
+}
+
+uint16_t AimScreenX(const MkCamera& camera, const MkHoleModel& hole) {
+  int64_t x = 0, y = 0;
+  if (!MkCameraProject(camera, hole.pin.x, hole.HeightAt(hole.pin.x, hole.pin.z), hole.pin.z, &x,
+                       &y)) {
+    return kOriginX;
+  }
+  return x >= 0 && x < kMkPhotoWidth ? static_cast<uint16_t>(x) : static_cast<uint16_t>(kOriginX);
+}
+
+void Put16(std::vector<uint8_t>* out, size_t at, uint16_t v) {
+  (*out)[at] = static_cast<uint8_t>(v);
+  (*out)[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>* out, size_t at, int32_t v) {
+  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+}  // namespace
+
+MkCamera MkMakeCamera(double eyeX, double eyeY, double eyeZ, double targetX, double targetY,
+                      double targetZ, double fovDegrees) {
+  MkCamera c;
+  c.eyeX = ToFixed(eyeX);
+  c.eyeY = ToFixed(eyeY);
+  c.eyeZ = ToFixed(eyeZ);
+  // As CamSetFromEyeTarget: the angles from the raw 16.16 values.
+  const double dx = static_cast<double>(ToFixed(targetX)) - c.eyeX;
+  const double dy = static_cast<double>(ToFixed(targetY)) - c.eyeY;
+  const double dz = static_cast<double>(c.eyeZ) - ToFixed(targetZ);
+  const double yaw = std::atan2(dx, dz);
+  const double pitch = std::atan2(dy, std::sqrt(dx * dx + dz * dz));
+  c.yawSin = Round14(std::sin(yaw));
+  c.yawCos = Round14(std::cos(yaw));
+  c.pitchSin = Round14(std::sin(pitch));
+  c.pitchCos = Round14(std::cos(pitch));
+  const float fov = static_cast<float>(fovDegrees * kPi / 180.0);
+  const int32_t k = (kMkPhotoHeight - 1) * 33100;
+  c.scaleX = static_cast<int32_t>(std::trunc(k / std::tan(fov / 2.0) / 65536.0));
+  c.scaleY = c.scaleX;
+  return c;
+}
+
+MkCameraSpace MkWorldToCamera(const MkCamera& c, int32_t x, int32_t y, int32_t z) {
+  int32_t dx = Low32(static_cast<int64_t>(x) - c.eyeX);
+  int32_t dy = Low32(static_cast<int64_t>(y) - c.eyeY);
+  int32_t dz = Low32(static_cast<int64_t>(z) - c.eyeZ);
+  Rotate14(c.yawSin, c.yawCos, &dz, &dx);
+  Rotate14(c.pitchSin, c.pitchCos, &dz, &dy);
+  return {dx, dy, dz};
+}
+
+bool MkCameraProject(const MkCamera& c, double x, double y, double z, int64_t* screenX,
+                     int64_t* screenY, int32_t* depth) {
+  const MkCameraSpace p = MkWorldToCamera(c, ToFixed(x), ToFixed(y), ToFixed(z));
+  if (depth != nullptr) *depth = p.z;
+  if (p.z >= -kMetre) return false;
+  *screenX = kOriginX - static_cast<int64_t>(p.x) * c.scaleX / p.z;
+  *screenY = kOriginY + static_cast<int64_t>(p.y) * c.scaleY / p.z;
+  return true;
+}
+
+void MkCameraRay(const MkCamera& c, double px, double py, double direction[3]) {
+  // Camera space first (looking along -z), then the pitch and the yaw undone.
+  double x = (px - kOriginX) / c.scaleX;
+  double y = -(py - kOriginY) / c.scaleY;
+  double z = -1.0;
+  const double pn = std::hypot(c.pitchSin, c.pitchCos);
+  const double ps = c.pitchSin / pn, pc = c.pitchCos / pn;
+  const double z1 = z * pc + y * ps;
+  const double y1 = -z * ps + y * pc;
+  const double yn = std::hypot(c.yawSin, c.yawCos);
+  const double ys = c.yawSin / yn, yc = c.yawCos / yn;
+  const double z2 = z1 * yc + x * ys;
+  const double x2 = -z1 * ys + x * yc;
+  const double length = std::sqrt(x2 * x2 + y1 * y1 + z2 * z2);
+  direction[0] = x2 / length;
+  direction[1] = y1 / length;
+  direction[2] = z2 / length;
+}
+
+std::vector<MkViewPoint> MkCameraTargets(const MkHoleModel& hole) {
+  std::vector<MkViewPoint> out;
+  for (int t = 0; t < 4; ++t) {
+    const MkPoint& tee = hole.tees[static_cast<size_t>(t)];
+    out.push_back({tee.x, hole.HeightAt(tee.x, tee.z), tee.z});
+  }
+  // The line of play closely (every 2 m along each piece of the centre line), where most
+  // balls come to rest.
+  for (size_t i = 1; i < hole.centreLine.size(); ++i) {
+    const MkPoint& a = hole.centreLine[i - 1];
+    const MkPoint& b = hole.centreLine[i];
+    const double length = std::hypot(b.x - a.x, b.z - a.z);
+    for (double s = 0; s < length; s += 2.0) {
+      const double x = a.x + (b.x - a.x) * s / length;
+      const double z = a.z + (b.z - a.z) * s / length;
+      const uint16_t surface = hole.SurfaceAt(x, z);
+      if (surface == kMkSurfaceFairway || surface == kMkSurfaceGreen || surface == kMkSurfaceTee) {
+        out.push_back({x, hole.HeightAt(x, z), z});
+      }
+    }
+  }
+  const double x0 = std::floor(hole.extent.minX / kGrid) * kGrid;
+  const double z0 = std::floor(hole.extent.minZ / kGrid) * kGrid;
+  for (double x = x0; x <= hole.extent.maxX; x += kGrid) {
+    for (double z = z0; z <= hole.extent.maxZ; z += kGrid) {
+      const uint16_t surface = hole.SurfaceAt(x, z);
+      if (surface == kMkSurfaceFairway || surface == kMkSurfaceGreen || surface == kMkSurfaceTee) {
+        out.push_back({x, hole.HeightAt(x, z), z});
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
+  const std::vector<MkViewPoint> targets = MkCameraTargets(hole);
+  std::vector<MkCamera> candidates = TeeCameras(hole);
+  const size_t teeCameras = candidates.size();
+  const std::vector<MkCamera> more = Candidates(hole, targets);
+  candidates.insert(candidates.end(), more.begin(), more.end());
+
+  std::vector<std::vector<uint32_t>> shows(candidates.size());
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    for (size_t t = 0; t < targets.size(); ++t) {
+      if (Shows(candidates[c], targets[t], hole.pin)) shows[c].push_back(static_cast<uint32_t>(t));
+    }
+  }
+  // The tee cameras first, then greedily the candidate that shows most of what is not yet
+  // shown, until nothing more can be.
+  std::vector<bool> covered(targets.size(), false);
+  std::vector<MkCamera> chosen;
+  const auto take = [&](size_t c) {
+    chosen.push_back(candidates[c]);
+    for (const uint32_t t : shows[c]) covered[t] = true;
+  };
+  for (size_t c = 0; c < teeCameras; ++c) {
+    if (!shows[c].empty()) take(c);
+  }
+  for (;;) {
+    size_t bestCandidate = 0, bestGain = 0;
+    for (size_t c = teeCameras; c < candidates.size(); ++c) {
+      size_t gain = 0;
+      for (const uint32_t t : shows[c]) gain += covered[t] ? 0 : 1;
+      if (gain > bestGain) bestGain = gain, bestCandidate = c;
+    }
+    if (bestGain == 0) break;
+    take(bestCandidate);
+  }
+  if (const char* trace = std::getenv("MKDATA_CAMERA_TRACE"); trace != nullptr) {
+    size_t missed = 0;
+    for (const bool c : covered) missed += c ? 0 : 1;
+    std::fprintf(stderr, "hole %d: %zu cameras, %zu of %zu points not shown\n", hole.number,
+                 chosen.size(), missed, targets.size());
+    for (size_t t = 0; t < targets.size(); ++t) {
+      if (!covered[t]) {
+        std::fprintf(stderr, "  %.0f %.0f surface %04x pin %.1f\n", targets[t].x, targets[t].z,
+                     hole.SurfaceAt(targets[t].x, targets[t].z),
+                     std::hypot(targets[t].x - hole.pin.x, targets[t].z - hole.pin.z));
+      }
+    }
+  }
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [](const MkCamera& a, const MkCamera& b) { return a.eyeZ < b.eyeZ; });
+  int number = 1;
+  for (MkCamera& c : chosen) {
+    c.photoNumber = number++;
+    c.aimScreenX = AimScreenX(c, hole);
+  }
+  number = kMkFirstReversePhoto;
+  for (MkCamera c : ReverseCameras(hole)) {
+    c.photoNumber = number++;
+    c.reverse = true;
+    c.aimScreenX = AimScreenX(c, hole);
+    chosen.push_back(c);
+  }
+  return chosen;
+}
+
+std::vector<uint8_t> MkEncodePhotoDatabase(int hole, const std::vector<MkCamera>& cameras) {
+  std::vector<MkCamera> sorted = cameras;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const MkCamera& a, const MkCamera& b) { return a.eyeZ < b.eyeZ; });
+  std::vector<uint8_t> out(12 + 34 * sorted.size(), 0);
+  out[0] = 'T', out[1] = 'M', out[2] = 'P', out[3] = 'D';
+  Put16(&out, 4, 1);
+  Put16(&out, 6, static_cast<uint16_t>(sorted.size()));
+  Put16(&out, 8, static_cast<uint16_t>(hole));
+  size_t at = 12;
+  for (const MkCamera& c : sorted) {
+    Put16(&out, at, static_cast<uint16_t>(c.photoNumber));
+    Put16(&out, at + 2, c.secondValue);
+    Put16(&out, at + 4, c.aimScreenX);
+    Put32(&out, at + 6, c.eyeX);
+    Put32(&out, at + 10, c.eyeY);
+    Put32(&out, at + 14, c.eyeZ);
+    Put16(&out, at + 18, static_cast<uint16_t>(c.yawSin));
+    Put16(&out, at + 20, static_cast<uint16_t>(c.yawCos));
+    Put16(&out, at + 22, static_cast<uint16_t>(c.pitchSin));
+    Put16(&out, at + 24, static_cast<uint16_t>(c.pitchCos));
+    Put32(&out, at + 26, c.scaleX);
+    Put32(&out, at + 30, c.scaleY);
+    at += 34;
+  }
+  return out;
+}
+
+bool MkWritePhotoDatabases(const std::string& start, const MkCourseModel& course) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%02d", course.number);
+  const std::string folders[] = {start + "/course" + number + "/GENERAL",
+                                 start + "/cd/TEEMARK/course" + number + "/GENERAL"};
+  for (const MkHoleModel& hole : course.holes) {
+    const std::vector<uint8_t> bytes = MkEncodePhotoDatabase(hole.number, MkPlaceCameras(hole));
+    char name[16];
+    std::snprintf(name, sizeof name, "/HOLE%02d.DBF", hole.number);
+    for (const std::string& folder : folders) {
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      const std::string path = folder + name;
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out) {
+        std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
