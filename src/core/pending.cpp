@@ -84,7 +84,7 @@ u16 SplFindGroundAlongRay(i16, WorldPos*, i16*) { return 0; }
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}
 void FlgReloadPictures() {}
-void ColFreeHoleSolids() {}
+void ColFreeViewLists() {}
 
 void ScrPlotPixel(i16, i16, u8) {}
 ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }

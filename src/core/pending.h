@@ -16,6 +16,7 @@
 #include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
 #include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
 #include "display/screen.h"  // the screen layer, which the readers and windows reached through here
+#include "course/solids.h"  // ColFreeHoleSolids, which the hole loader reaches through here
 
 // Placeholder: set-up file and system options.
 u16 SetupReadIniFile();
@@ -66,7 +67,10 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
 u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
-void ColFreeHoleSolids();
+
+// Placeholder: the view solid lists of the current hole, freed with its solids (the view
+// list module replaces this; there are no lists to free until it exists).
+void ColFreeViewLists();
 
 // Placeholder: the screen's current pixel routine and the depth masks.
 void ScrPlotPixel(i16 x, i16 y, u8 colour);

@@ -325,7 +325,11 @@ void EnsureScriptLoaded() {
   if (gScript.loaded) return;
   gScript.loaded = true;
   const char* path = std::getenv("TEEMARK_INPUT");
-  if (path != nullptr && path[0] != '\0') LoadScriptFile(path);
+  if (path != nullptr && path[0] != '\0' && LoadScriptFile(path)) {
+    // The script's time starts when the game first looks at its input, not at the process's
+    // start: a start-up slowed by a busy machine must not eat into the script's first wait.
+    gScript.stepStart = ScriptNow();
+  }
 }
 
 // A device read has happened: a state change waiting on it has now been seen by the game.

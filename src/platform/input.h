@@ -15,7 +15,8 @@
 // mouse: its lines become the same SDL events, fed through the same path, one state change per
 // pump once the game has read the previous one. The script can also ask for a screenshot
 // (through the hook the display registers) and for the program's own quit (read by the window
-// system's input pass through ScriptWantsQuit).
+// system's input pass through ScriptWantsQuit). A script's waits count from the end of the
+// command before; the first from the first pump, when the game begins to look at its input.
 #pragma once
 
 #include <cstdint>

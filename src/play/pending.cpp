@@ -43,8 +43,6 @@ void GamEnterMainMenu() {
   }
 #endif
 }
-void BflInitClubTable() {}
-void WndSetActive(u16 /*on*/) {}
 void PlrSetDefaultLeftHanded(u8 flag) { g_defaultHandedness = flag; }
 u8 PlrGetDefaultLeftHanded() { return g_defaultHandedness; }
 
@@ -128,12 +126,6 @@ u8 PlrGetClub() { return 0; }
 u8 PlrGetSwingID() { return 0; }
 LieWord PlrGetLie() { return 0; }
 
-// Placeholder: the ball flight; no shot is in flight.
-void BflBounceOffObject(f64 /*velocity*/[3], f64 /*spin*/[3], u8 /*material*/) {}
-u16 BflAdvanceToTime(i32 /*elapsedTicks*/, WorldPos* /*ball*/, WorldPos* /*shadow*/) { return 0; }
-void BflIntersectGround(const WorldPos* /*start*/, WorldPos* out, const WorldPos* end) { *out = *end; }
-i32 BflGetShotStatistic(u16 /*index*/) { return 0; }
-i32 BflGetBallDepthSeed() { return 0; }
 
 // Placeholder: drawing the play screen; there is none.
 void GamRedrawScene() {}
@@ -150,10 +142,5 @@ u16 GamIsPlanViewOpen() { return g_planViewOpen; }
 void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
 u16 GamIsSavedShotPlayback() { return 0; }
 
-// Placeholder: course conditions; every match option 0, no wind.
+// Placeholder: course conditions.
 void GndLoadGroundEffects() {}
-u32 MatchGetOption(u16 /*option*/) { return 0; }
-i32 MatchGetExtOption(u16 /*option*/) { return 0; }
-u16 WndGetCloudScale() { return 0; }
-u16 WndGetFlagWave() { return 0; }
-f64 WndGetSpeedMph() { return 0.0; }

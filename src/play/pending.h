@@ -13,6 +13,9 @@
 #include <array>
 
 #include "core/types.h"
+#include "play/ballflight.h"      // the flight services callers reached through here
+#include "play/matchsettings.h"   // MatchGetOption and MatchGetExtOption
+#include "play/wind.h"            // WndSetActive, WndGetCloudScale, WndGetFlagWave, WndGetSpeedMph
 
 // The ball's marker record: ten words that the ball drawing fills (what it drew and where) and
 // that GamDrawMarkerPair reads back to undo the drawing after a frame has been presented.
@@ -35,10 +38,6 @@ ErrorCode GamInit();
 void GamShutdown();
 // Opens the first screen (the main menu, or the connection screen after a network launch).
 void GamEnterMainMenu();
-// Fills the ball-flight club table (19 records); called once at start-up.
-void BflInitClubTable();
-// Sets the wind-active word read by the gust generator.
-void WndSetActive(u16 on);
 // Default handedness byte for new players: 0 left-handed, 1 right-handed (from GOLF.CFG).
 void PlrSetDefaultLeftHanded(u8 flag);
 // The byte last stored by PlrSetDefaultLeftHanded (1 until then).
@@ -118,22 +117,6 @@ u8 PlrGetClub();        // club 0..18
 u8 PlrGetSwingID();     // swing number in the swing table
 LieWord PlrGetLie();    // the flag is hidden when the low byte is 1
 
-// ---- Ball flight ---------------------------------------------------------------------------------
-// Placeholder: no shot is ever in flight; positions and vectors are left as they are.
-
-// Runs the bounce off a solid for `material` (1 .. highest material of MATTER.TXT); velocity
-// and spin are in the contact frame (y along the surface normal) and change in place.
-void BflBounceOffObject(f64 velocity[3], f64 spin[3], u8 material);
-// Steps the flight to `elapsedTicks` since launch and fills the ball's position and its shadow
-// point; the result is kept as word 0 of the ball's marker record.
-u16 BflAdvanceToTime(i32 elapsedTicks, WorldPos* ball, WorldPos* shadow);
-// Where the segment start..end meets the landscape, into *out. The placeholder writes `end`.
-void BflIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end);
-// Index 0 and 1: two values of the last flight; 2: the last shot's heading as an Angle16.
-i32 BflGetShotStatistic(u16 index);
-// Low 16 bits: (-CamGetLastDepth()) % 8847, from which the ball sprite picks its image.
-i32 BflGetBallDepthSeed();
-
 // ---- Drawing the play screen ---------------------------------------------------------------------
 // Placeholder: there is no play screen yet, so there is nothing to draw or present.
 
@@ -160,17 +143,7 @@ void GamSetPlanViewOpen(u16 open);
 u16 GamIsSavedShotPlayback();
 
 // ---- Course conditions -----------------------------------------------------------------------------
-// Placeholder: the match options are all 0 and there is no wind.
+// Placeholder: the ground effects are not read yet.
 
 // Reads GROUNDFX.TXT of the course folder.
 void GndLoadGroundEffects();
-// Match option 0..23 (a u16 value).
-u32 MatchGetOption(u16 option);
-// Extended match option 24..33; option 24 non-zero is a tournament with simulated groups.
-i32 MatchGetExtOption(u16 option);
-// Cloud scale 0..256: match option 10 x 256 / 100 (100 while a lesson runs).
-u16 WndGetCloudScale();
-// The flag's side: 0 the cloth flies to the right of the pole.
-u16 WndGetFlagWave();
-// Wind speed in mph.
-f64 WndGetSpeedMph();

@@ -14,6 +14,7 @@
 #include "holemap.h"
 #include "langtext.h"
 #include "render.h"
+#include "solids.h"
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's card, hole files and course texts, installed and on the disc.
   if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  // The holes' collision solids, tree pictures and selection lists, from the same model.
+  if (!MkWriteSolidFiles(out, MkGetDemoCourse())) return 1;
   // The photo database of each hole beside its hole file: the cameras of its photographs.
   if (!MkWritePhotoDatabases(out, MkGetDemoCourse())) return 1;
   // The ball sprite's images, data path 0.

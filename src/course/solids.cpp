@@ -1,0 +1,642 @@
+#include "course/solids.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/pending.h"
+#include "course/course.h"
+#include "course/materials.h"
+
+namespace {
+
+// Placeholder: the photo database's current photo key (the photo number in the low half).
+// Until that module exists no photograph is current and photograph 0 is asked for.
+void PhoGetCurrentKey(u32* key) { *key = 0; }
+
+// The four files, in the order the landscape loader hands them over.
+enum : int { kCollList = 0, kBmapList = 1, kCollHidden = 2, kBmapHidden = 3, kFileCount = 4 };
+constexpr const char* kFileNames[kFileCount] = {"COLL%02u.LST", "BMAP%02u.LST", "COLL%02u.HDN",
+                                                 "BMAP%02u.HDN"};
+
+// Room for a data path and a file name: paths on Linux are longer than DOS ever allowed.
+constexpr size_t kPathSize = 1024;
+constexpr size_t kProblemSize = 512;
+
+struct Solids {
+  u16 loadedHole = kColNoHole;
+  std::array<MemHandle, kFileCount> files{};
+  u16 collCount = 0;
+  u16 bmapCount = 0;
+  // Loaded pictures: u16 first word, u16 MemHandle per entry (memory id 85).
+  MemHandle shapeList = 0;
+  u16 shapeCount = 0;
+};
+Solids g;
+
+// ---- little-endian fields ---------------------------------------------------------------------
+
+u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+u32 GetU32(const u8* p) {
+  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
+         (static_cast<u32>(p[3]) << 24);
+}
+i32 GetI32(const u8* p) { return static_cast<i32>(GetU32(p)); }
+f32 GetF32(const u8* p) { return std::bit_cast<f32>(GetU32(p)); }
+f64 GetF64(const u8* p) {
+  const u64 bits = static_cast<u64>(GetU32(p)) | (static_cast<u64>(GetU32(p + 4)) << 32);
+  return std::bit_cast<f64>(bits);
+}
+void PutU16(u8* p, u16 v) {
+  p[0] = static_cast<u8>(v);
+  p[1] = static_cast<u8>(v >> 8);
+}
+void PutU32(u8* p, u32 v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
+}
+WorldPos GetPosition(const u8* record) {
+  return {GetI32(record + kColAtPosition), GetI32(record + kColAtPosition + 4),
+          GetI32(record + kColAtPosition + 8)};
+}
+
+__attribute__((format(printf, 3, 4))) ErrorCode Refuse(char* problem, size_t size,
+                                                       const char* format, ...) {
+  if (problem != nullptr && size > 0) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(problem, size, format, args);
+    va_end(args);
+  }
+  return kErrIncompatibleFile;
+}
+
+void FileName(int which, u16 hole, char* buffer, size_t size) {
+  std::snprintf(buffer, size, kFileNames[which], static_cast<unsigned>(hole));
+}
+
+template <typename T>
+T* Lock(MemHandle handle) {
+  T* pointer = nullptr;
+  if (const ErrorCode error = MemGetPointerFromID(handle, &pointer); error != kErrNone) {
+    ErrFatalError(error);
+    return nullptr;
+  }
+  return pointer;
+}
+
+void MarkLocked(MemHandle handle, bool locked) {
+  if (handle == 0) return;
+  const ErrorCode error = locked ? MemLockMemoryBlock(handle) : MemUnLockMemoryBlock(handle);
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+// ---- checks of a mesh ------------------------------------------------------------------------
+
+struct MeshArrays {
+  u32 vertexStart = 0;
+  u32 vertexCount = 0;
+  u32 faceStart = 0;
+  u32 faceWords = 0;
+};
+
+ErrorCode CheckMesh(std::span<const u8> file, const MeshArrays& arrays, u32 index,
+                    const char* fileName, char* problem, size_t problemSize) {
+  const u8* record = file.data() + kColListHeaderSize + kColRecordSize * index;
+  const i32 reach = GetI32(record + kColAtMeshReach);
+  const i32 faces = GetI32(record + kColAtMeshFaces);
+  const i32 first = GetI32(record + kColAtMeshFirstFace);
+  if (reach < 0 || faces < 0 || first < 0) {
+    return Refuse(problem, problemSize,
+                  "%s: mesh solid %u has reach %d, %d faces from face word %d; none may be "
+                  "negative",
+                  fileName, index, reach, faces, first);
+  }
+  u64 word = static_cast<u64>(first);
+  for (i32 face = 0; face < faces; ++face) {
+    if (word >= arrays.faceWords) {
+      return Refuse(problem, problemSize,
+                    "%s: mesh solid %u runs past the %u face words (face %d of %d)", fileName,
+                    index, arrays.faceWords, face, faces);
+    }
+    const u32 corners = GetU32(file.data() + arrays.faceStart + 4 * word);
+    if (corners < 3 || corners > 5) {
+      return Refuse(problem, problemSize, "%s: mesh solid %u has a face of %u corners (3 to 5)",
+                    fileName, index, corners);
+    }
+    if (word + 1 + corners > arrays.faceWords) {
+      return Refuse(problem, problemSize,
+                    "%s: mesh solid %u runs past the %u face words (face %d of %d)", fileName,
+                    index, arrays.faceWords, face, faces);
+    }
+    for (u32 k = 0; k < corners; ++k) {
+      const u32 vertex = GetU32(file.data() + arrays.faceStart + 4 * (word + 1 + k));
+      if (vertex >= arrays.vertexCount) {
+        return Refuse(problem, problemSize, "%s: mesh solid %u names vertex %u of %u", fileName,
+                      index, vertex, arrays.vertexCount);
+      }
+    }
+    word += 1 + corners;
+  }
+  return kErrNone;
+}
+
+// ---- the loaded-picture list -----------------------------------------------------------------
+
+MemHandle ShapeAt(const u8* list, u16 entry) { return GetU16(list + 4 * entry + 2); }
+
+void FreeShapes() {
+  if (g.shapeList != 0) {
+    u8* list = Lock<u8>(g.shapeList);
+    if (list != nullptr) {
+      for (u16 i = 0; i < g.shapeCount; ++i) {
+        MemHandle shape = ShapeAt(list, i);
+        if (shape == 0) continue;
+        // Solids that share a picture share its entry's handle: free it once.
+        for (u16 j = static_cast<u16>(i + 1); j < g.shapeCount; ++j) {
+          if (ShapeAt(list, j) == shape) PutU16(list + 4 * j + 2, 0);
+        }
+        PutU16(list + 4 * i + 2, 0);
+        MemFreeMemory(&shape);
+      }
+    }
+    MemFreeMemory(&g.shapeList);
+  }
+  g.shapeCount = 0;
+}
+
+// Loads, checks and pads the picture of BMAP record `index`; 0 when a fatal error returned.
+MemHandle LoadShape(const char* folder, u16 word, u16 index) {
+  const u16 kind = ColSolidKind(word);
+  const char* prefix = ColGetBitmapName(kind);
+  if (prefix == nullptr || prefix[0] == '\0') {
+    ErrFatalMessage("BMAP%02u.LST: picture solid %u has kind %u, for which MATTER.TXT names no "
+                    "picture",
+                    static_cast<unsigned>(g.loadedHole), index, kind);
+    return 0;
+  }
+  char name[kPathSize];
+  std::snprintf(name, sizeof name, "%s%s%u.WTF", folder, prefix,
+                static_cast<unsigned>(ColSolidNumber(word)));
+  MemHandle shape = 0;
+  if (FilLoadFile(name, &shape, kFilFatal) != 1) return 0;
+  const u32 size = FilGetLastLoadSize();
+  {
+    const u8* bytes = Lock<const u8>(shape);
+    char problem[kProblemSize];
+    if (bytes == nullptr ||
+        ColCheckShapeFile(std::span<const u8>(bytes, size), name, problem, sizeof problem) != 0) {
+      MemFreeMemory(&shape);
+      if (bytes != nullptr) ErrFatalMessage("%s", problem);
+      return 0;
+    }
+  }
+  // Four zero bytes after the file, so that the picture reader's 32-bit reads near the end of
+  // the last column stay inside the block.
+  if (const ErrorCode error = MemReAllocateMemory(&shape, size + 4); error != kErrNone) {
+    MemFreeMemory(&shape);
+    ErrFatalError(error);
+    return 0;
+  }
+  u8* padded = Lock<u8>(shape);
+  if (padded == nullptr) return 0;
+  std::memset(padded + size, 0, 4);
+  return shape;
+}
+
+}  // namespace
+
+// ---- records -----------------------------------------------------------------------------------
+
+const u8* ColGetRecord(const u8* table, u16 index) {
+  return table + kColListHeaderSize + kColRecordSize * static_cast<u32>(index);
+}
+u8* ColGetRecord(u8* table, u16 index) {
+  return table + kColListHeaderSize + kColRecordSize * static_cast<u32>(index);
+}
+
+ColPrimitive ColReadPrimitive(const u8* record) {
+  ColPrimitive solid;
+  solid.word = GetU16(record + kColAtId);
+  for (int i = 0; i < 3; ++i) {
+    solid.scale[i] = GetI32(record + kColAtScale + 4 * i);
+    solid.rotation[i] = GetF32(record + kColAtRotation + 4 * i);
+  }
+  solid.material = record[kColAtMaterial];
+  solid.position = GetPosition(record);
+  return solid;
+}
+
+ColMesh ColReadMesh(const u8* record) {
+  ColMesh mesh;
+  mesh.word = GetU16(record + kColAtId);
+  mesh.reach = GetI32(record + kColAtMeshReach);
+  mesh.faceCount = GetI32(record + kColAtMeshFaces);
+  mesh.firstFaceWord = GetI32(record + kColAtMeshFirstFace);
+  mesh.material = record[kColAtMeshMaterial];
+  mesh.position = GetPosition(record);
+  return mesh;
+}
+
+ColPicture ColReadPicture(const u8* record) {
+  ColPicture picture;
+  picture.word = GetU16(record + kColAtId);
+  picture.shape = GetU16(record + kColAtShape);
+  picture.facing = GetU16(record + kColAtFacing);
+  picture.materialA = record[kColAtMaterialA];
+  picture.materialB = record[kColAtMaterialB];
+  picture.height = GetI32(record + kColAtHeight);
+  picture.halfWidth = GetI32(record + kColAtHalfWidth);
+  picture.heading = GetF32(record + kColAtHeading);
+  picture.position = GetPosition(record);
+  return picture;
+}
+
+void ColWritePosition(u8* record, const WorldPos& position) {
+  PutU32(record + kColAtPosition, static_cast<u32>(position.x));
+  PutU32(record + kColAtPosition + 4, static_cast<u32>(position.y));
+  PutU32(record + kColAtPosition + 8, static_cast<u32>(position.z));
+}
+
+void ColWriteHeading(u8* record, f32 heading) {
+  PutU32(record + kColAtHeading, std::bit_cast<u32>(heading));
+}
+
+// ---- checks ------------------------------------------------------------------------------------
+
+ErrorCode ColCheckSolidList(std::span<const u8> file, u16 collisionTable, const char* fileName,
+                            char* problem, size_t problemSize) {
+  const size_t size = file.size();
+  if (size < kColListHeaderSize) {
+    return Refuse(problem, problemSize, "%s is too short for its header (%zu bytes of %u)",
+                  fileName, size, kColListHeaderSize);
+  }
+  const u32 count = GetU32(file.data());
+  if (count > kColMaxRecords) {
+    return Refuse(problem, problemSize, "%s holds %u solids; a table holds at most %u", fileName,
+                  count, kColMaxRecords);
+  }
+  const u32 recordsEnd = kColListHeaderSize + kColRecordSize * count;
+  if (recordsEnd > size) {
+    return Refuse(problem, problemSize,
+                  "%s holds %u solids, which take %u bytes, but the file has %zu", fileName,
+                  count, recordsEnd, size);
+  }
+
+  if (collisionTable == 0) {
+    for (u32 i = 0; i < count; ++i) {
+      const ColPicture picture = ColReadPicture(file.data() + kColListHeaderSize + kColRecordSize * i);
+      const u16 kind = ColSolidKind(picture.word);
+      if (kind < kColFirstShapeKind) {
+        return Refuse(problem, problemSize,
+                      "%s: picture solid %u has kind %u, which has no picture (6 or above)",
+                      fileName, i, kind);
+      }
+      if (picture.height <= 0 || picture.halfWidth <= 0) {
+        return Refuse(problem, problemSize,
+                      "%s: picture solid %u has no size (height %d, half-width %d)", fileName, i,
+                      picture.height, picture.halfWidth);
+      }
+      if (!std::isfinite(picture.heading)) {
+        return Refuse(problem, problemSize, "%s: picture solid %u has a heading that is not a number",
+                      fileName, i);
+      }
+    }
+    return kErrNone;
+  }
+
+  // The view code moves record 0 onto the pin as a primitive: without it there is no pole.
+  if (count == 0) {
+    return Refuse(problem, problemSize, "%s holds no solids: record 0 must be the flag pole",
+                  fileName);
+  }
+  const u16 poleKind = ColSolidKind(GetU16(file.data() + kColListHeaderSize));
+  if (poleKind > kColKindPlate) {
+    return Refuse(problem, problemSize,
+                  "%s: record 0 must be the flag pole, a primitive solid, but its kind is %u",
+                  fileName, poleKind);
+  }
+
+  MeshArrays arrays;
+  bool meshes = false;
+  for (u32 i = 0; i < count && !meshes; ++i) {
+    meshes = ColSolidKind(GetU16(file.data() + kColListHeaderSize + kColRecordSize * i)) ==
+             kColKindMesh;
+  }
+  if (meshes) {
+    const u32 vertexAt = GetU32(file.data() + 4);
+    const u32 faceAt = GetU32(file.data() + 8);
+    if (vertexAt < recordsEnd || vertexAt > size || faceAt < recordsEnd || faceAt > size) {
+      return Refuse(problem, problemSize,
+                    "%s: the mesh arrays (at bytes %u and %u) lie outside bytes %u to %zu",
+                    fileName, vertexAt, faceAt, recordsEnd, size);
+    }
+    const u32 vertexEnd = faceAt > vertexAt ? faceAt : static_cast<u32>(size);
+    const u32 faceEnd = vertexAt > faceAt ? vertexAt : static_cast<u32>(size);
+    arrays = {vertexAt, (vertexEnd - vertexAt) / kColVertexSize, faceAt, (faceEnd - faceAt) / 4};
+    for (u32 v = 0; v < arrays.vertexCount; ++v) {
+      for (u32 k = 0; k < 3; ++k) {
+        if (!std::isfinite(GetF64(file.data() + vertexAt + kColVertexSize * v + 8 * k))) {
+          return Refuse(problem, problemSize, "%s: mesh vertex %u is not a number", fileName, v);
+        }
+      }
+    }
+  }
+
+  for (u32 i = 0; i < count; ++i) {
+    const u8* record = file.data() + kColListHeaderSize + kColRecordSize * i;
+    const u16 kind = ColSolidKind(GetU16(record));
+    if (kind == kColKindMesh) {
+      if (const ErrorCode error = CheckMesh(file, arrays, i, fileName, problem, problemSize)) {
+        return error;
+      }
+    } else if (kind <= kColKindPlate) {
+      const ColPrimitive solid = ColReadPrimitive(record);
+      for (int axis = 0; axis < 3; ++axis) {
+        // The ball-path test divides by every scale, a plate's depth included.
+        if (solid.scale[axis] == 0) {
+          return Refuse(problem, problemSize, "%s: solid %u has a scale of 0 along axis %d",
+                        fileName, i, axis);
+        }
+        if (!std::isfinite(solid.rotation[axis])) {
+          return Refuse(problem, problemSize, "%s: solid %u has a rotation that is not a number",
+                        fileName, i);
+        }
+      }
+    }
+  }
+  return kErrNone;
+}
+
+ErrorCode ColCheckSelectionList(std::span<const u8> file, u32 recordCount, const char* fileName,
+                                char* problem, size_t problemSize) {
+  bool inGroup = false;
+  u32 photo = 0;
+  for (size_t at = 0; at + 2 <= file.size(); at += 2) {
+    const u16 word = GetU16(file.data() + at);
+    if (word == 0xFFFF) return kErrNone;
+    if (word & 0x8000) {
+      const u32 next = word & 0x7FFFu;
+      // The search stops at the first group above the photograph: a group out of order would
+      // never be found.
+      if (inGroup && next <= photo) {
+        return Refuse(problem, problemSize,
+                      "%s: the group of photograph %u follows that of photograph %u (groups "
+                      "must rise)",
+                      fileName, next, photo);
+      }
+      photo = next;
+      inGroup = true;
+    } else if (!inGroup) {
+      return Refuse(problem, problemSize, "%s: solid index %u stands before any photograph's group",
+                    fileName, word);
+    } else if (word >= recordCount) {
+      return Refuse(problem, problemSize,
+                    "%s: the group of photograph %u names solid %u, but the table holds %u",
+                    fileName, photo, word, recordCount);
+    }
+  }
+  return Refuse(problem, problemSize, "%s has no end mark (the word 0xFFFF)", fileName);
+}
+
+ErrorCode ColCheckShapeFile(std::span<const u8> file, const char* fileName, char* problem,
+                            size_t problemSize) {
+  const size_t size = file.size();
+  if (size < 2 || GetU16(file.data()) != kColShapeMark) {
+    return Refuse(problem, problemSize, "Error in '%s' New game with old wtf. See Dorn", fileName);
+  }
+  if (size < 8) {
+    return Refuse(problem, problemSize, "Error in '%s': the picture is too short for its size",
+                  fileName);
+  }
+  const i32 width = static_cast<i16>(GetU16(file.data() + 4));
+  const i32 height = static_cast<i16>(GetU16(file.data() + 6));
+  if (width < 1 || height < 1) {
+    return Refuse(problem, problemSize, "Error in '%s': a picture of %d x %d pixels", fileName,
+                  width, height);
+  }
+  const u32 tableEnd = 8 + 4 * static_cast<u32>(width + 1);
+  if (tableEnd > size) {
+    return Refuse(problem, problemSize,
+                  "Error in '%s': the column table takes %u bytes, but the file has %zu", fileName,
+                  tableEnd, size);
+  }
+  u32 previous = tableEnd;
+  for (i32 column = 0; column <= width; ++column) {
+    const u32 entry = GetU32(file.data() + 8 + 4 * column);
+    const u32 offset = entry & 0x3FFFF;
+    const u32 leading = entry >> 18;
+    // Each column's data ends where the next one's begins, so the starts must rise.
+    if (offset < previous || offset > size) {
+      return Refuse(problem, problemSize,
+                    "Error in '%s': column %d starts at byte %u, outside bytes %u to %zu",
+                    fileName, column, offset, previous, size);
+    }
+    if (column < width && leading > static_cast<u32>(height)) {
+      return Refuse(problem, problemSize,
+                    "Error in '%s': column %d begins with %u empty pixels, but has %d", fileName,
+                    column, leading, height);
+    }
+    previous = offset;
+  }
+  return kErrNone;
+}
+
+// ---- the hole's solids -------------------------------------------------------------------------
+
+void ColBuildShapeFolder(char* buffer, size_t size) {
+  std::snprintf(buffer, size, "%scourse%02u\\hole%02u\\", GcfGetDataPath(7),
+                static_cast<unsigned>(CrsGetCurrentCourse()),
+                static_cast<unsigned>(CrsGetCurrentHole()));
+}
+
+void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHidden,
+                       MemHandle bmapHidden) {
+  std::array<MemHandle, kFileCount> incoming = {collList, bmapList, collHidden, bmapHidden};
+  char folder[kPathSize];
+  ColBuildShapeFolder(folder, sizeof folder);
+  const u16 hole = CrsGetCurrentHole();
+  if (hole == g.loadedHole) {
+    for (MemHandle& handle : incoming) MemFreeMemory(&handle);
+    return;
+  }
+
+  // Check all four files before the hole that is loaded now is let go.
+  std::array<std::span<const u8>, kFileCount> bytes;
+  for (int i = 0; i < kFileCount; ++i) {
+    char name[32];
+    FileName(i, hole, name, sizeof name);
+    if (incoming[i] == 0) {
+      ErrFatalMessage("%s was not loaded", name);
+      for (MemHandle& handle : incoming) MemFreeMemory(&handle);
+      return;
+    }
+    const u8* data = Lock<const u8>(incoming[i]);
+    if (data == nullptr) return;
+    bytes[i] = std::span<const u8>(data, MemGetSizeofMemoryBlock(incoming[i]));
+  }
+  char problem[kProblemSize];
+  char names[kFileCount][32];
+  for (int i = 0; i < kFileCount; ++i) FileName(i, hole, names[i], sizeof names[i]);
+  ErrorCode error = ColCheckSolidList(bytes[kCollList], 1, names[kCollList], problem, sizeof problem);
+  if (error == kErrNone) {
+    error = ColCheckSolidList(bytes[kBmapList], 0, names[kBmapList], problem, sizeof problem);
+  }
+  if (error == kErrNone) {
+    error = ColCheckSelectionList(bytes[kCollHidden], GetU32(bytes[kCollList].data()),
+                                  names[kCollHidden], problem, sizeof problem);
+  }
+  if (error == kErrNone) {
+    error = ColCheckSelectionList(bytes[kBmapHidden], GetU32(bytes[kBmapList].data()),
+                                  names[kBmapHidden], problem, sizeof problem);
+  }
+  if (error != kErrNone) {
+    for (MemHandle& handle : incoming) MemFreeMemory(&handle);
+    ErrFatalMessage("%s", problem);
+    return;
+  }
+
+  ColFreeHoleSolids();
+  g.files = incoming;
+  g.loadedHole = hole;
+  g.collCount = static_cast<u16>(GetU32(bytes[kCollList].data()));
+  g.bmapCount = static_cast<u16>(GetU32(bytes[kBmapList].data()));
+  u8* coll = const_cast<u8*>(bytes[kCollList].data());
+  u8* bmap = const_cast<u8*>(bytes[kBmapList].data());
+
+  // The selection bit and the picture handles are the game's own, stored as 0: whatever a
+  // file holds there means nothing (a mesh keeps its word 1, the low half of its reach).
+  for (u16 i = 0; i < g.collCount; ++i) {
+    u8* record = ColGetRecord(coll, i);
+    const u16 word = static_cast<u16>(GetU16(record) & ~kColSelectedBit);
+    PutU16(record, word);
+    if (ColSolidKind(word) >= kColFirstShapeKind) PutU16(record + kColAtShape, 0);
+  }
+  for (u16 i = 0; i < g.bmapCount; ++i) {
+    u8* record = ColGetRecord(bmap, i);
+    PutU16(record, static_cast<u16>(GetU16(record) & ~kColSelectedBit));
+    PutU16(record + kColAtShape, 0);
+  }
+
+  if (g.bmapCount > 0) {
+    if (const ErrorCode code = MemAllocateMemory(4u * g.bmapCount, &g.shapeList,
+                                                 static_cast<void**>(nullptr), MID_KLX1DATA, 0);
+        code != kErrNone) {
+      ErrFatalError(code);
+      return;
+    }
+  }
+  MarkLocked(g.shapeList, true);
+  MarkLocked(g.files[kCollList], true);
+  MarkLocked(g.files[kBmapList], true);
+
+  for (u16 i = 0; i < g.bmapCount; ++i) {
+    u8* record = ColGetRecord(bmap, i);
+    const u16 word = GetU16(record);
+    if (ColSolidKind(word) < kColFirstShapeKind || GetU16(record + kColAtShape) != 0) continue;
+    const MemHandle shape = LoadShape(folder, word, i);
+    if (shape == 0) break;  // only when a fatal error returned during shutdown
+    u8* list = Lock<u8>(g.shapeList);
+    if (list == nullptr) break;
+    PutU16(list + 4 * g.shapeCount, word);
+    PutU16(list + 4 * g.shapeCount + 2, shape);
+    ++g.shapeCount;
+    for (u16 j = i; j < g.bmapCount; ++j) {
+      u8* other = ColGetRecord(bmap, j);
+      if (GetU16(other) == word) PutU16(other + kColAtShape, shape);
+    }
+    for (u16 j = 0; j < g.collCount; ++j) {
+      u8* other = ColGetRecord(coll, j);
+      if (GetU16(other) == word) PutU16(other + kColAtShape, shape);
+    }
+  }
+  for (u16 i = 0; i < g.collCount; ++i) {
+    const u8* record = ColGetRecord(coll, i);
+    if (ColSolidKind(GetU16(record)) >= kColFirstShapeKind &&
+        GetU16(record + kColAtShape) == 0) {
+      ErrFatalMessage("Collision solids should not require a WTF!");
+      break;
+    }
+  }
+
+  MarkLocked(g.files[kBmapList], false);
+  MarkLocked(g.files[kCollList], false);
+  MarkLocked(g.shapeList, false);
+  if (g.shapeList != 0 && g.shapeCount == 0) {
+    MemFreeMemory(&g.shapeList);
+  } else if (g.shapeList != 0) {
+    if (const ErrorCode code = MemReAllocateMemory(&g.shapeList, 4u * g.shapeCount);
+        code != kErrNone) {
+      ErrFatalError(code);
+    }
+  }
+}
+
+void ColSelectSolidsForPhoto(u16 photo) {
+  if (g.loadedHole == kColNoHole) return;
+  struct Table {
+    int list;
+    int hidden;
+    u16 count;
+  };
+  const Table tables[2] = {{kCollList, kCollHidden, g.collCount},
+                           {kBmapList, kBmapHidden, g.bmapCount}};
+  for (const Table& table : tables) {
+    u8* records = Lock<u8>(g.files[table.list]);
+    const u8* words = Lock<const u8>(g.files[table.hidden]);
+    if (records == nullptr || words == nullptr) return;
+    const size_t wordCount = MemGetSizeofMemoryBlock(g.files[table.hidden]) / 2;
+    for (u16 i = 0; i < table.count; ++i) {
+      u8* record = ColGetRecord(records, i);
+      PutU16(record, static_cast<u16>(GetU16(record) & ~kColSelectedBit));
+    }
+    size_t at = 0;
+    bool found = false;
+    for (; at < wordCount; ++at) {
+      const u16 word = GetU16(words + 2 * at);
+      if (word == 0xFFFF) break;
+      if ((word & 0x8000) == 0) continue;
+      if ((word & 0x7FFF) == photo) {
+        found = true;
+        ++at;
+        break;
+      }
+      if ((word & 0x7FFF) > photo) break;
+    }
+    if (!found) continue;
+    for (; at < wordCount; ++at) {
+      const u16 index = GetU16(words + 2 * at);
+      if (index & 0x8000) break;  // the next group, or the end
+      if (index >= table.count) continue;  // refused at load; never trusted here either
+      u8* record = ColGetRecord(records, index);
+      PutU16(record, static_cast<u16>(GetU16(record) | kColSelectedBit));
+    }
+  }
+}
+
+void ColSelectPhotoSolids() {
+  u32 key = 0;
+  PhoGetCurrentKey(&key);
+  ColSelectSolidsForPhoto(static_cast<u16>(key & 0xFFFF));
+}
+
+void ColFreeHoleSolids() {
+  g.loadedHole = kColNoHole;
+  for (MemHandle& handle : g.files) MemFreeMemory(&handle);
+  g.collCount = 0;
+  g.bmapCount = 0;
+  FreeShapes();
+  ColFreeViewLists();
+}
+
+u16 ColGetLoadedHole() { return g.loadedHole; }
+MemHandle ColGetCollTable() { return g.files[kCollList]; }
+u16 ColGetCollCount() { return g.collCount; }
+MemHandle ColGetBmapTable() { return g.files[kBmapList]; }
+u16 ColGetBmapCount() { return g.bmapCount; }
+u16 ColGetLoadedShapeCount() { return g.shapeCount; }

@@ -1,0 +1,219 @@
+// The ball flight: the club table, the launch, and the flight, bounce and roll to rest.
+//
+// A shot starts with BflSetBallStart (where the ball lies) and BflLaunchBall (club, power,
+// swing path and face, aim bearing, hand), which turns a lofted face struck along a path into
+// the ball's velocity (m/s) and spin (rad/s) in world axes, in fixed point exactly as every
+// other machine computes it. BflStep then integrates the flight in steps of 0.025 s (at most
+// 1400) under gravity, drag, spin lift and the wind's gusts, against the landscape, the
+// collision solids and the cup, bounces and rolls the ball, stops it and decides its lie. Each
+// computed step leaves four i16 deltas (x, y, z, ground height, in 1/8192 m) in a fixed track
+// and at most one event (an impact sound, a splash, the cup) in a fixed event list, so the
+// display (BflAdvanceToTime, BflShowStep) can run behind the computation and the recorder
+// (flightrec.h) can store and replay the flight without simulating it.
+//
+// Axes and units: x and z across the ground, y up, positions 16.16 metres; a bearing b is the
+// direction (sin b, 0, -cos b); pi is 3.1415927. The ball is a point on the ground at rest (y
+// is the ground height); its radius (0.0213 m) only enters spin, friction and lift.
+//
+// The flight is module state: one flight at a time, on the main thread. Nothing is allocated
+// while it runs.
+#pragma once
+
+#include <array>
+
+#include "core/types.h"
+
+// ---- sizes ------------------------------------------------------------------------------------
+
+inline constexpr u16 kBflClubCount = 19;
+inline constexpr u16 kBflMaxSteps = 1400;
+// The step counter passes 1400 before the flight is stopped, so a track holds one entry more.
+inline constexpr u16 kBflTrackEntries = kBflMaxSteps + 1;
+inline constexpr u16 kBflMaxEvents = 99;
+// The event after the last holds the end marker (step 0xFFFF).
+inline constexpr u16 kBflEventSlots = kBflMaxEvents + 1;
+inline constexpr u16 kBflSurfaceCount = 23;
+
+// FlightPhase values and bits.
+enum : u16 {
+  kBflPhaseLaunched = 0,
+  kBflPhaseContact = 1,      // touches the ground in this step
+  kBflPhaseOverCup = 2,      // within the cup's radius; the cup routine moves it
+  kBflPhaseBounced = 4,
+  kBflPhaseSolid = 8,
+  kBflPhaseStopped = 16,
+  kBflPhaseWaterSolid = 48,  // stopped in water met as a solid
+  kBflPhaseLost = 64,        // left the landscape
+  kBflPhaseHoled = 128,
+  kBflPhaseSandLying = 0x110,
+  kBflPhasePlugged = 0x210,
+  kBflPhaseAtRest = 1024,
+};
+
+// Event codes of the event list (the sound effect played when the step is shown).
+enum : u8 {
+  kBflEventHardImpact = 9,
+  kBflEventMediumImpact = 10,
+  kBflEventSoftImpact = 11,
+  kBflEventCup = 27,
+  kBflEventSplashLarge = 33,
+  kBflEventSplashSmall = 34,
+  kBflEventNone = 255,
+};
+
+inline constexpr LieWord kBflLieInFlight = 0x8C00;
+inline constexpr u16 kBflLieClassHoled = 13;
+inline constexpr u16 kBflLieClassLost = 14;
+
+struct BflClub {
+  f64 headSpeed = 0;     // m/s for a full swing
+  f64 loft = 0;          // radians
+  f64 faceAxisTilt = 0;  // radians
+  f64 coefficient = 0;
+};
+
+struct BflTrackEntry {
+  i16 dx = 0, dy = 0, dz = 0, dGround = 0;  // 1/8192 m
+};
+
+struct BflEvent {
+  u16 step = 0xFFFF;
+  u8 code = kBflEventNone;
+  u8 strength = 0;  // 0..127
+};
+
+// The computed flight as the display and the recorder read it.
+struct BflFlightTrack {
+  u16 computedSteps = 0;
+  u16 eventCount = 0;
+  std::array<BflTrackEntry, kBflTrackEntries> steps{};
+  std::array<BflEvent, kBflEventSlots> events{};
+  i16 reaction = -1;           // the crowd reaction of the finished flight
+  LieWord endLie = 0;          // the resting lie
+  u16 endPhase = 0;            // the phase the flight ended with (16, 64, 128 ...)
+};
+
+// ---- the club table and the launch ----------------------------------------------------------
+
+// Fills the 19 clubs; called once at start-up.
+void BflInitClubTable();
+const BflClub& BflGetClub(u16 club);
+// (coefficient - SW's) / (driver's - SW's): 1 for the driver, 0 for the sand wedge.
+f64 BflClubCoefficientWeight(u16 club);
+// (loft - driver's) / (SW's - driver's): 0 for the driver, 1 for the sand wedge.
+f64 BflClubLoftWeight(u16 club);
+
+// Where the next flight starts (16.16 m); also the current position. The ground height under
+// it comes from the landscape.
+void BflSetBallStart(const WorldPos* start);
+// Launches from the start: club 0..18, power (1.0 a full swing), path and face in radians,
+// aim bearing in radians, rightHanded 0 mirrors the shot about the aim line.
+void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBearing,
+                   u16 rightHanded);
+// Velocity and spin in the club's frame from the face's bearing and elevation; resets the
+// flight's counters. Called by the launch.
+void BflSetLaunchVectors(f64 speed, f64 faceBearing, f64 faceElevation);
+// Turns the velocity in its vertical plane by `tilt` and scales the backspin.
+void BflAdjustLaunchVector(f64 backspinScale, f64 tilt);
+// Scales speed and spin, vectors and rates alike.
+void BflScaleLaunch(f64 k);
+// Starts a flight from the start with given vectors (m/s, rad/s), counters reset as by the
+// launch: for the shot simulation of tools and tests.
+void BflStartFlight(const f64 velocity[3], const f64 spin[3]);
+// Before a swing: the flight at rest and the pre-shot commentary facts of the current player;
+// then the ground tables (BflSetGroundTables).
+void BflPrepareShot(u16 aimScreenX);
+// The per-surface restitution, sliding and rolling friction (thousandths) from the course's
+// materials blended by match option 10, and the sand value.
+void BflSetGroundTables();
+f32 BflGetLaunchBearing();
+void BflGetVelocity(f64 out[3]);
+void BflGetSpin(f64 out[3]);
+f64 BflGetBallSpeed();
+f64 BflGetSpinRate();
+
+// ---- the flight -------------------------------------------------------------------------------
+
+// Computes flight steps: with a deadline (32-bit clock) until shortly before it, with 0 one
+// step. 1 when the flight is at rest or has just been finished.
+u16 BflStep(u32 deadline);
+// One integration of the simulated ball for the computer golfers' prediction, dt = 1/rate;
+// *lost 1 when the ball left the landscape. 1 when the ball has been slow for a simulated
+// second or is lost.
+u16 BflSimulateStep(f64 rate, u16* lost);
+void BflGetSimPosition(WorldPos* out);
+// The time-driven display: steps computed and shown up to `elapsedTicks` since the launch;
+// the shown ball and its shadow point. 1 while steps remain or the lie is in play.
+u16 BflAdvanceToTime(i32 elapsedTicks, WorldPos* ball, WorldPos* shadow);
+// Shows up to `count` computed steps; sounds and hot spots with `withEffects`. Returns the
+// number of steps shown.
+u16 BflShowStep(i16 count, WorldPos* position, WorldPos* display, u16 withEffects);
+u16 BflHasStepsToShow();
+u16 BflIsAtRest();
+void BflSetFlightAtRest();
+void BflSetFlightActive(u16 active);
+// Back to the start of the computed flight, for showing it again.
+void BflRewindFlight();
+// Rewinds and shows every computed step without effects.
+void BflShowSteps(u16 view);
+
+void BflGetBallPosition(WorldPos* out);
+void BflSetBallPosition(const WorldPos* position);
+LieWord BflGetLie();
+void BflSetLie(LieWord lie);
+u32 BflGetComputedTimeMs();
+u32 BflGetShownTimeMs();
+// 0 the shot's distance and 1 the carry (whole yards), 2 the shot's bearing (32768 to a half
+// turn), 3 the roll as a percentage of the shot, other the pin approach of the flight's end.
+i32 BflGetShotStatistic(u16 index);
+// The last shown position whose surface is playable (class below 12, or 13).
+void BflFindLastPlayablePoint(WorldPos* out);
+// The first and second landing positions.
+void BflGetRestPositions(WorldPos* first, WorldPos* second);
+// (-camera depth of the last projected point) % 8847, a cheap choice that follows the view.
+u16 BflDepthNoise();
+i32 BflGetBallDepthSeed();
+
+// The collision solids' bounce: velocity and spin in the contact frame (y along the solid's
+// normal), the material's constants, changed in place.
+void BflBounceOffObject(f64 velocity[3], f64 spin[3], u8 material);
+// Where the segment meets the landscape (by repeated interpolation).
+void BflIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end);
+// The same, also giving the fraction of the segment before the meeting point.
+f64 BflIntersectGroundFraction(const WorldPos* start, WorldPos* out, const WorldPos* end);
+
+// The crowd rating of a finished flight from the start distance, the distance left and the
+// shot's distance (yards).
+void BflRateShot(f32 startDistance, f32 remaining, f32 shotDistance);
+// The reaction value when system option 7 is on, else -1.
+i16 BflGetShotReaction();
+
+// ---- what the flight left (display, recorder, tools) -----------------------------------------
+
+u16 BflGetPhase();
+u16 BflGetEndPhase();
+u16 BflGetComputedSteps();
+u16 BflGetShownSteps();
+u16 BflGetFirstLandingStep();  // 0x7FFF before the first landing
+Fixed BflGetCarry();           // 16.16 m
+u16 BflGetRimMarker();
+const BflFlightTrack& BflGetTrack();
+// The last value the flight gave a commentary fact (0..63), or kBflNoFact.
+inline constexpr i32 kBflNoFact = -0x7FFFFFFF;
+i32 BflGetNotedFact(u16 fact);
+// Passes a fact to the commentary and notes it.
+void BflNoteFact(u16 fact, i32 value);
+void BflClearNotedFacts();
+
+// ---- for the recorder's replay ------------------------------------------------------------------
+
+// The track to fill from a recorded flight: the recorder writes steps, events, counts, the
+// reaction and the end values, then calls BflRewindFlight and the display functions.
+BflFlightTrack* BflGetTrackForReplay();
+void BflSetLaunchBearing(f32 bearing);
+void BflSetPhase(u16 phase);
+// The start of the flight (16.16 m) and the ground under it.
+void BflGetStart(WorldPos* out);
+Fixed BflGetStartGround();
+// The shown ground height (16.16 m), as the last shown step left it.
+Fixed BflGetShownGround();

@@ -1,0 +1,88 @@
+// The wind of a hole and its gusts.
+//
+// The wind blows from the hole's own direction with a mean speed and a gust range set by the
+// match sliders (options 8 and 9). It changes in discrete updates: one per 0.025 s step of a
+// ball flight, one per second of waiting between shots. Every 20 or so updates its direction
+// drifts by a random step that is turned back toward the hole's direction when it would stray
+// far from it, and its speed moves toward random goal speeds within the gust range.
+//
+// The randomness is the wind's own generator (seed x 1664525 + 1013904223), kept in the seven
+// words of the wind state, so a state saved with WndGetState and put back with WndSetState
+// replays the very same gusts: a shot can be played again, on this machine or another, under
+// the same wind.
+//
+// Units: speeds are 16.16 m/s (the sliders work in miles per hour), directions 32768 units to
+// a full turn, the vector (x, 0, z) in 16.16 m/s with bearing b meaning (sin b, 0, -cos b).
+#pragma once
+
+#include <array>
+
+#include "core/types.h"
+
+// The seven words of the wind state, in their stored order.
+struct WndState {
+  u32 seed = 0;
+  i32 goalSpeed = 0;     // 16.16 m/s
+  i32 speedStep = 0;     // 16.16 m/s, the step of the last update
+  i32 countdown = 0;     // updates until the next direction change
+  i32 direction = 0;     // 32768 to a turn
+  i32 currentSpeed = 0;  // 16.16 m/s
+  u32 clock = 0;         // low 32 bits of the program clock at the last advance
+};
+
+// The strength record the sliders set.
+struct WndStrength {
+  i32 directionStep = 2048;
+  i32 directionDelay = 20;
+  i32 speedStepDivisor = 5;
+  i32 sliderSpeed = 4 << 16;         // 16.16 miles per hour
+  i32 gustRange = (5 << 16) / 2;     // 16.16 miles per hour
+  i32 maximumSpeed = 0;              // 16.16 m/s
+  i32 minimumSpeed = 0;              // 16.16 m/s
+};
+
+// ---- a hole's wind -----------------------------------------------------------------------
+
+// Starts the wind of the current hole from a seed: the hole's direction (CrsGetHoleWind), the
+// strength from match options 8 and 9, the countdown, the clock.
+void WndInitForHole(u32 seed);
+// The same with a seed made from the local date and time.
+void WndStartHole();
+// Slider speed, gust range and the minimum and maximum speeds from match options 8 and 9;
+// goal and current speed start at the minimum.
+void WndSetStrengthFromOptions();
+// Option 8 (0..100) as a speed in 16.16 miles per hour: 30 at the top of the slider.
+i32 WndSliderToSpeed(u16 option8);
+
+// ---- the gusts ------------------------------------------------------------------------------
+
+// Advances the wind and writes its vector (x, 0, z in 16.16 m/s); returns the seed. Mode 1:
+// one update per whole second since the last advance (the clock restarts); mode 2: 40
+// updates; any other: one update (the flight's mode, once per step).
+u32 WndUpdateGusts(i32 wind[3], i16 mode);
+void WndSetSpeedAndDirection(i32 speed, i32 direction);
+// Speed in miles per hour: current speed x 2.236936292.
+f64 WndGetSpeedMph();
+// Direction relative to camera slot 0's view, 0..32768.
+i32 WndGetViewDirection(i32 direction);
+
+// ---- the state --------------------------------------------------------------------------------
+
+void WndGetState(WndState* out);
+void WndSetState(const WndState& state);
+const WndStrength& WndGetStrength();
+i32 WndGetHoleDirection();
+
+u16 WndIsActive();
+void WndSetActive(u16 on);
+u32 WndGetSeed();
+// A seed of 0 is ignored.
+void WndSetSeed(u32 seed);
+// The flag's side: always 0 (the cloth flies to the right of the pole).
+u16 WndGetFlagWave();
+// Match option 10 x 256 / 100, or 256 while a lesson runs.
+u16 WndGetCloudScale();
+
+// The two facts the last update gave the commentary: 3 the wind class (0..5), 4 the direction
+// from the view in degrees.
+i32 WndGetLastFact(u16 fact);

@@ -1,0 +1,206 @@
+// flightlab: launches one shot through the game's own ball flight and prints what it did.
+//
+//   flightlab [--club N] [--power X] [--path X] [--face X] [--left]
+//             [--wind-mph X] [--wind-dir DEG] [--gust PERCENT] [--seed N] [--ground 0|33|66|100]
+//             [--no-scatter] [--aim DEG]
+//             (--flat | --course 3 --hole H [--x X --z Z]) [--csv FILE]
+//
+// --flat: level ground at 0 m, fairway everywhere, no solids, the ball from the origin aimed
+// along -z (bearing 0). --course 3 --hole H: the demo course's hole, the ball from the back
+// tee (or from --x/--z, metres) aimed at the pin. The wind blows toward the bearing --wind-dir
+// (degrees; 0 is along -z, a tailwind for a shot at bearing 0). Output: one "name: value" line
+// each; --csv writes every computed step (time, position, ground height).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ai/borders.h"
+#include "course/landscape.h"
+#include "flightworld.h"
+#include "play/ballflight.h"
+#include "play/matchsettings.h"
+#include "play/wind.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+struct Options {
+  int club = 0;
+  double power = 1.0;
+  double path = 0.0;
+  double face = 0.0;
+  bool left = false;
+  double windMph = 0.0;
+  double windDir = 0.0;
+  int gust = 0;
+  unsigned seed = 1;
+  int ground = 66;
+  bool scatter = true;
+  bool flat = false;
+  int course = 0;
+  int hole = 0;
+  bool haveX = false, haveZ = false, haveAim = false;
+  double x = 0, z = 0, aim = 0;
+  std::string csv;
+};
+
+int Usage(const char* why) {
+  std::fprintf(stderr, "flightlab: %s\n", why);
+  std::fprintf(stderr,
+               "usage: flightlab [--club N] [--power X] [--path X] [--face X] [--left]\n"
+               "  [--wind-mph X] [--wind-dir DEG] [--gust PERCENT] [--seed N] [--ground 0|33|66|100]\n"
+               "  [--no-scatter] [--aim DEG] (--flat | --course 3 --hole H [--x X --z Z]) [--csv FILE]\n");
+  return 2;
+}
+
+bool Parse(int argc, char** argv, Options* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        *error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    const char* v = nullptr;
+    if (a == "--flat") o->flat = true;
+    else if (a == "--left") o->left = true;
+    else if (a == "--no-scatter") o->scatter = false;
+    else if (a == "--club") { if (!(v = value("--club"))) return false; o->club = std::atoi(v); }
+    else if (a == "--power") { if (!(v = value("--power"))) return false; o->power = std::atof(v); }
+    else if (a == "--path") { if (!(v = value("--path"))) return false; o->path = std::atof(v); }
+    else if (a == "--face") { if (!(v = value("--face"))) return false; o->face = std::atof(v); }
+    else if (a == "--wind-mph") { if (!(v = value("--wind-mph"))) return false; o->windMph = std::atof(v); }
+    else if (a == "--wind-dir") { if (!(v = value("--wind-dir"))) return false; o->windDir = std::atof(v); }
+    else if (a == "--gust") { if (!(v = value("--gust"))) return false; o->gust = std::atoi(v); }
+    else if (a == "--seed") { if (!(v = value("--seed"))) return false; o->seed = static_cast<unsigned>(std::strtoul(v, nullptr, 0)); }
+    else if (a == "--ground") { if (!(v = value("--ground"))) return false; o->ground = std::atoi(v); }
+    else if (a == "--course") { if (!(v = value("--course"))) return false; o->course = std::atoi(v); }
+    else if (a == "--hole") { if (!(v = value("--hole"))) return false; o->hole = std::atoi(v); }
+    else if (a == "--x") { if (!(v = value("--x"))) return false; o->x = std::atof(v); o->haveX = true; }
+    else if (a == "--z") { if (!(v = value("--z"))) return false; o->z = std::atof(v); o->haveZ = true; }
+    else if (a == "--aim") { if (!(v = value("--aim"))) return false; o->aim = std::atof(v); o->haveAim = true; }
+    else if (a == "--csv") { if (!(v = value("--csv"))) return false; o->csv = v; }
+    else {
+      *error = "unknown option " + a;
+      return false;
+    }
+  }
+  if (o->club < 0 || o->club > 18) return *error = "--club must be 0..18", false;
+  if (!(o->power > 0.0 && o->power <= 2.0)) return *error = "--power must be above 0 and at most 2", false;
+  if (o->flat == (o->course != 0)) return *error = "give either --flat or --course 3 --hole H", false;
+  if (!o->flat && (o->course != 3 || o->hole < 1 || o->hole > 18)) {
+    return *error = "only the demo course 3 exists, with holes 1..18", false;
+  }
+  if (o->haveX != o->haveZ) return *error = "--x and --z go together", false;
+  if (o->windMph < 0.0 || o->windMph > 30.0) return *error = "--wind-mph must be 0..30", false;
+  if (o->gust < 0 || o->gust > 100) return *error = "--gust must be 0..100", false;
+  if (o->ground != 0 && o->ground != 33 && o->ground != 66 && o->ground != 100) {
+    return *error = "--ground must be 0, 33, 66 or 100", false;
+  }
+  return true;
+}
+
+double Metres(Fixed v) { return v / 65536.0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!Parse(argc, argv, &o, &error)) return Usage(error.c_str());
+
+  FlwStart();
+  SplSetSlopeScatterEnabled(o.scatter ? 1 : 0);
+  MatchResetSettings();
+  MatchSetOption(10, static_cast<u16>(o.ground));
+  WorldPos start;
+  double aim = 0.0;
+  if (o.flat) {
+    FlwUseFlat();
+    start = FlwAt(o.haveX ? o.x : 0.0, o.haveZ ? o.z : 0.0);
+  } else {
+    const MkHoleModel& hole = FlwUseDemoHole(o.hole);
+    const MkPoint tee = hole.tees[3];
+    start = FlwAt(o.haveX ? o.x : tee.x, o.haveZ ? o.z : tee.z);
+    aim = std::atan2(hole.pin.x - Metres(start.x), -(hole.pin.z - Metres(start.z)));
+  }
+  if (o.haveAim) aim = o.aim * kPi / 180.0;
+
+  // The wind: option 8 is the slider (30 mph at 100), option 9 the gusts; the hole's direction.
+  CrsGetHoleRecord()->wind = static_cast<f32>(o.windDir * kPi / 180.0);
+  MatchSetOption(8, static_cast<u16>(std::lround(o.windMph * 100.0 / 30.0)));
+  MatchSetOption(9, static_cast<u16>(o.gust));
+  WndSetActive(o.windMph > 0.0 ? 1 : 0);
+  WndInitForHole(o.seed);
+
+  BflSetGroundTables();
+  BflSetBallStart(&start);
+  BflLaunchBall(static_cast<i16>(o.club), o.power, o.path, o.face, aim, o.left ? 0 : 1);
+  f64 v[3];
+  BflGetVelocity(v);
+  const double speed = BflGetBallSpeed();
+  const double launch = std::atan2(v[1], std::hypot(v[0], v[2])) * 180.0 / kPi;
+  const double spinRate = BflGetSpinRate();
+
+  int guard = 0;
+  while (BflStep(0) == 0 && ++guard < 5000) {
+  }
+
+  // Walk the computed track for the apex and the CSV.
+  const BflFlightTrack& track = BflGetTrack();
+  std::FILE* csv = nullptr;
+  if (!o.csv.empty()) {
+    csv = std::fopen(o.csv.c_str(), "w");
+    if (!csv) {
+      std::fprintf(stderr, "flightlab: cannot write %s\n", o.csv.c_str());
+      return 1;
+    }
+    std::fprintf(csv, "step,time_s,x_m,y_m,z_m,ground_m\n");
+  }
+  WorldPos p = start;
+  Fixed ground = SplGetGroundHeight(&start);
+  double apex = 0.0;
+  if (csv) std::fprintf(csv, "0,0.000,%.4f,%.4f,%.4f,%.4f\n", Metres(p.x), Metres(p.y), Metres(p.z), Metres(ground));
+  for (u16 i = 0; i < track.computedSteps; ++i) {
+    p.x += 8 * track.steps[i].dx;
+    p.y += 8 * track.steps[i].dy;
+    p.z += 8 * track.steps[i].dz;
+    ground += 8 * track.steps[i].dGround;
+    apex = std::max(apex, Metres(p.y - start.y));
+    if (csv) {
+      std::fprintf(csv, "%u,%.3f,%.4f,%.4f,%.4f,%.4f\n", i + 1, (i + 1) * 0.025, Metres(p.x),
+                   Metres(p.y), Metres(p.z), Metres(ground));
+    }
+  }
+  if (csv) std::fclose(csv);
+
+  WorldPos rest;
+  BflGetBallPosition(&rest);
+  const LieWord lie = BflGetLie();
+  const u16 landing = BflGetFirstLandingStep();
+  std::printf("club: %d\n", o.club);
+  std::printf("speed_mps: %.4f\n", speed);
+  std::printf("launch_deg: %.4f\n", launch);
+  std::printf("spin_rads: %.4f\n", spinRate);
+  std::printf("launch_bearing_deg: %.4f\n", BflGetLaunchBearing() * 180.0 / kPi);
+  std::printf("landing_step: %d\n", landing == 0x7FFF ? -1 : static_cast<int>(landing));
+  std::printf("carry_m: %.4f\n", Metres(BflGetCarry()));
+  std::printf("apex_m: %.4f\n", apex);
+  std::printf("steps: %u\n", track.computedSteps);
+  std::printf("events: %u\n", track.eventCount);
+  std::printf("rest_x: %.4f\n", Metres(rest.x));
+  std::printf("rest_y: %.4f\n", Metres(rest.y));
+  std::printf("rest_z: %.4f\n", Metres(rest.z));
+  std::printf("total_m: %.4f\n", std::hypot(Metres(rest.x - start.x), Metres(rest.z - start.z)));
+  std::printf("lie: 0x%04X\n", lie);
+  std::printf("lie_class: %u\n", (lie >> 8) & 0x7F);
+  std::printf("surface: %u\n", lie & 0xFF);
+  std::printf("phase: %u\n", BflGetEndPhase());
+  std::printf("wind_mph_end: %.2f\n", WndGetSpeedMph());
+  return 0;
+}
