@@ -13,6 +13,7 @@
 #include "fonts.h"
 #include "holemap.h"
 #include "langtext.h"
+#include "render.h"
 #include "solids.h"
 #include "startfolder.h"
 #include "terrainfiles.h"
@@ -80,5 +81,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
     return 1;
   }
+  // The cloud pictures the sky is painted with: data path 0.
+  if (!MkWriteCloudPictures(out + "/DATA")) {
+    std::fprintf(stderr, "mkdata: cannot write the cloud pictures in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The photographs of every hole with their sky masks and depth images, on the disc. Holes
+  // whose model and cameras are unchanged are not rendered again.
+  if (!MkRenderCourse(out)) return 1;
   return 0;
 }
