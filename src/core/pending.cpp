@@ -79,7 +79,6 @@ void SetupSetCourseInstalled(u32 course, u16 installed) {
 }
 const char* SetupGetTextLangExt() { return "ENG"; }
 i32 SetupGetCDROMPoll() { return 2; }
-u16 SplFindGroundAlongRay(i16, WorldPos*, i16*) { return 0; }
 
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}

@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/course.h"
+#include "course/solids.h"
 #include "core/utility.h"
 #include "coursemodel.h"
 #include "support/process.h"
@@ -365,6 +366,8 @@ TEST_F(Landscape, DemoHoleLoadsFromTheDataTree) {
   const std::string root = std::string(TEEMARK_DATA_DIR) + "/";
   GcfSetDataPath(0, (root + "DATA/").c_str());
   GcfSetDataPath(2, (root + "course03/").c_str());
+  // The hole's tree pictures, which its solids load, lie on the disc.
+  GcfSetDataPath(7, (root + "cd/TEEMARK/").c_str());
   SetupSetCourseInstalled(3, 1);
   CrsSetCurrentCourse(3);
   CrsSetCurrentHole(5);
@@ -385,6 +388,8 @@ TEST_F(Landscape, DemoHoleLoadsFromTheDataTree) {
   EXPECT_EQ(BorderHasNoData(), 1);
   MemFreeMemory(&record.blocks[kCrsHoleBlockLandscape]);
   BorderFreeHoleData();
+  ColFreeHoleSolids();
+  GcfSetDataPath(7, "");
   std::filesystem::current_path(previous);
 }
 
