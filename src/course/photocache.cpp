@@ -185,13 +185,21 @@ bool StartMember(const char* extension) {
   return true;
 }
 
-// One slice of the member; true when the whole member is in its block.
-bool ReadMember(u32 deadline) {
+enum class ReadState : u8 {
+  kComplete,  // the whole member is in its block
+  kMore,      // a slice was read, more remains
+  kWaiting,   // nothing could be read in the time left, or the load is over: end the step
+};
+
+// One slice of the member.
+ReadState ReadMember(u32 deadline) {
+  const u32 before = gLoader.cursor.bytesDone;
   if (PrefReadSlice(gLoader.file, &gLoader.cursor, deadline) != 0) {
     LoaderFails(kErrReadFileNamed, gLoader.dataFile);
-    return false;
+    return ReadState::kWaiting;
   }
-  return gLoader.cursor.bytesDone >= gLoader.cursor.length;
+  if (gLoader.cursor.bytesDone >= gLoader.cursor.length) return ReadState::kComplete;
+  return gLoader.cursor.bytesDone == before ? ReadState::kWaiting : ReadState::kMore;
 }
 
 u8 WantedBytesPerPixel() {
@@ -227,8 +235,8 @@ void LoaderStep(u32 deadline) {
         gLoader.stage = Stage::kPhotoRead;
         break;
       case Stage::kPhotoRead: {
-        if (!ReadMember(deadline)) {
-          if (gLoader.stage == Stage::kIdle) return;
+        if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
+          if (state == ReadState::kWaiting) return;
           break;
         }
         gLoader.record = {};
@@ -267,8 +275,8 @@ void LoaderStep(u32 deadline) {
         gLoader.stage = Stage::kSkyRead;
         break;
       case Stage::kSkyRead:
-        if (!ReadMember(deadline)) {
-          if (gLoader.stage == Stage::kIdle) return;
+        if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
+          if (state == ReadState::kWaiting) return;
           break;
         }
         gLoader.sky = gLoader.cursor.data;
@@ -301,8 +309,8 @@ void LoaderStep(u32 deadline) {
         gLoader.stage = Stage::kDepthRead;
         break;
       case Stage::kDepthRead: {
-        if (!ReadMember(deadline)) {
-          if (gLoader.stage == Stage::kIdle) return;
+        if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
+          if (state == ReadState::kWaiting) return;
           break;
         }
         CloseLoaderFile();
@@ -389,6 +397,12 @@ void WriteRequest(PhotoRequest* request, MemHandle picture) {
 // ---- the cache ------------------------------------------------------------------------------------
 
 void PhoInitCache() {
+  // Called again (data management starts the cache anew): what the slots hold is let go
+  // rather than lost.
+  if (gCacheReady) {
+    PhoFinishPendingLoad();
+    for (u16 i = 0; i < gSlotCount; ++i) PhoFreeCacheSlot(i);
+  }
   gSlotCount = MemGetMemoryClass() < 4 ? kPhoCacheSlotsSmall : kPhoCacheSlotsLarge;
   gSlots.fill(PhotoCacheSlot{});
   gCacheReady = true;
@@ -518,7 +532,9 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
     const PhotoKey plain = k & ~kPhoKeyViewFlag;
     const MemHandle plainPicture =
         (k & kPhoKeyViewFlag) != 0 ? PhoLookupCache(&plain, &plainSlot) : MemHandle{0};
-    slot = TakeSlotExcept(plainPicture != 0 ? plainSlot : -1);
+    // A slot left with the key's depth image alone (its picture dropped) is the one to refill.
+    const i32 stale = FindSlotIndex(k);
+    slot = stale >= 0 ? static_cast<u16>(stale) : TakeSlotExcept(plainPicture != 0 ? plainSlot : -1);
     PhoFreeCacheSlot(slot);
     PhotoCacheSlot& s = gSlots[slot];
     s.key = k;

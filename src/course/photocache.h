@@ -55,8 +55,8 @@ struct PhotoRequest {
 
 // ---- the cache -------------------------------------------------------------------------------
 
-// The slot count from the memory class (5, or 2 below class 4); empties every slot (without
-// freeing: at start nothing is held) and clears the current key.
+// The slot count from the memory class (5, or 2 below class 4); empties every slot (a cache
+// started before lets go of what it holds first). Loads start the cache when nobody has.
 void PhoInitCache();
 // Frees every slot, then the two photo-index blocks; a load under way is cancelled first.
 void PhoFreeCache();

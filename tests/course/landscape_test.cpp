@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/course.h"
+#include "course/materials.h"
 #include "course/solids.h"
 #include "core/utility.h"
 #include "coursemodel.h"
@@ -371,6 +372,8 @@ TEST_F(Landscape, DemoHoleLoadsFromTheDataTree) {
   SetupSetCourseInstalled(3, 1);
   CrsSetCurrentCourse(3);
   CrsSetCurrentHole(5);
+  // The solids' picture names come from the course's materials.
+  ColLoadMaterials();
   HoleRecord record;
   EXPECT_EQ(SplLoadHoleLandscape(5, &record), 1);
   EXPECT_NE(record.blocks[kCrsHoleBlockLandscape], 0);
