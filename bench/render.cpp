@@ -20,7 +20,7 @@ BENCHMARK(BM_RenderWholeCourse)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1)
 void BM_RenderOnePhoto(benchmark::State& state) {
   const MkHoleModel& hole = MkGetDemoCourse().holes[0];
   const auto scene = MkBuildHoleScene(hole, 2);
-  const auto cameras = MkDefaultCameras(hole);
+  const auto cameras = MkPlaceCameras(hole);
   for (auto _ : state) {
     MkPhoto photo = MkRenderPhoto(*scene, cameras[0], static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(photo.image.rgba.data());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "course/camera.h"
 #include "display/draw.h"
 #include "platform/system.h"
+#include "play/wind.h"
 #include "render.h"
 #include "skyfiles.h"
 #include "support/process.h"
@@ -188,11 +190,13 @@ TEST_F(SkyDrawTest, GradientIsPaintedIntoTheSkyPixelsOnly) {
   SkyPrepare(1, picture_, sky_);
   EXPECT_EQ(SkyGetRowCount(), 100u);
   EXPECT_EQ(SkyDrawStep(1, picture_, sky_, ~ProgramTicks{0} / 2), 0);
-  // Row 0 with Q = 100: g = 37.5, so both colours are red 18, green 37; the weather scale is 0,
-  // tint 102: blue = 18 + (13 x 102 >> 8) = 23.
+  // Row 0 with Q = 100: g = 37.5, so both colours are red 18, green 37; the blue follows the
+  // weather: tint = 0.6 x scale + 102.4 (102 at scale 0), blue = 18 + (13 x tint >> 8).
+  const int tint = static_cast<int>(0.6 * std::min<int>(WndGetCloudScale(), 256) + 102.4);
+  const int blue = 18 + ((13 * tint) >> 8);
   const u16 expected = ScrGetPixelFormat() == ScrPixelFormat::k555
-                           ? static_cast<u16>((18 << 10) | (18 << 5) | 23)
-                           : static_cast<u16>((18 << 11) | (37 << 5) | 23);
+                           ? static_cast<u16>((18 << 10) | (18 << 5) | blue)
+                           : static_cast<u16>((18 << 11) | (37 << 5) | blue);
   EXPECT_EQ(px[0], expected);
   EXPECT_EQ(px[319], expected);
   EXPECT_EQ(px[320], 0x1234);

@@ -56,7 +56,7 @@ class RenderTest : public ::testing::Test {
   static void SetUpTestSuite() {
     hole_ = &MkGetDemoCourse().holes[0];
     scene_ = MkBuildHoleScene(*hole_, 2);
-    cameras_ = MkDefaultCameras(*hole_);
+    cameras_ = MkPlaceCameras(*hole_);
   }
   void SetUp() override {
     os::MarkMainThread();
@@ -91,8 +91,23 @@ const MkHoleModel* RenderTest::hole_ = nullptr;
 std::shared_ptr<const MkHoleScene> RenderTest::scene_;
 std::vector<MkRenderCamera> RenderTest::cameras_;
 
+// The ordinary photograph taken nearest behind the back tee.
+const MkRenderCamera& TeeCamera(const std::vector<MkRenderCamera>& cameras, const MkHoleModel& hole) {
+  const MkRenderCamera* best = &cameras.front();
+  double bestDistance = 1e300;
+  for (const MkRenderCamera& c : cameras) {
+    if (c.reverse) continue;
+    const double d = std::hypot(c.EyeX() - hole.tees[3].x, c.EyeZ() - hole.tees[3].z);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = &c;
+    }
+  }
+  return *best;
+}
+
 TEST_F(RenderTest, TeePhotographOfHoleOneLooksLikeAGolfHole) {
-  const MkPhoto photo = MkRenderPhoto(*scene_, cameras_[0], 2);
+  const MkPhoto photo = MkRenderPhoto(*scene_, TeeCamera(cameras_, *hole_), 2);
   TempFolder folder;
   const char* wanted = std::getenv("TEEMARK_RENDER_SHOT");
   const std::string path = wanted ? wanted : folder.path() + "/hole01_tee.bmp";
@@ -143,18 +158,28 @@ TEST_F(RenderTest, ProjectionIsTheGamesProjection) {
 }
 
 TEST_F(RenderTest, DepthImageAgreesWithTheScene) {
-  int hiddenByTrees = 0, hiddenSeen = 0, agree = 0, total = 0;
-  for (size_t index : {size_t{0}, size_t{5}, cameras_.size() - 4}) {
-    const MkRenderCamera& camera = cameras_[index];
+  int hiddenByTrees = 0, hiddenSeen = 0, agree = 0, total = 0, pinChecks = 0;
+  for (size_t index : {size_t{0}, cameras_.size() / 3, cameras_.size() * 2 / 3}) {
+    const MkRenderCamera& camera = index == 0 ? TeeCamera(cameras_, *hole_) : cameras_[index];
     const MkPhoto photo = MkRenderPhoto(*scene_, camera, 2);
     LoadDepth(photo);
     const double eyeX = camera.eyeX / 65536.0, eyeY = camera.eyeY / 65536.0, eyeZ = camera.eyeZ / 65536.0;
-    // The pin, a little above the ground.
-    {
-      const double y = MkSceneGroundHeight(*scene_, hole_->pin.x, hole_->pin.z) + 0.1;
+    // The pin: its foot, the middle and the top of the flag. A point that the scene shows or
+    // hides by less than two pixels' height stands on the horizon itself, where a depth image
+    // of whole pixels cannot answer for it; every other one must agree.
+    for (double lift : {0.1, 1.2, 2.3}) {
+      const double ground = MkSceneGroundHeight(*scene_, hole_->pin.x, hole_->pin.z);
+      const double y = ground + lift;
+      const double margin = 2.0 * std::hypot(hole_->pin.x - eyeX, hole_->pin.z - eyeZ) / camera.scaleY;
+      const bool seen = MkSceneSeesPoint(*scene_, camera, hole_->pin.x, y, hole_->pin.z);
+      if (seen != MkSceneSeesPoint(*scene_, camera, hole_->pin.x, y + margin, hole_->pin.z) ||
+          seen != MkSceneSeesPoint(*scene_, camera, hole_->pin.x, y - margin, hole_->pin.z)) {
+        continue;
+      }
       const WorldPos pin = Fixed(hole_->pin.x, y, hole_->pin.z);
-      EXPECT_EQ(SplIsPointVisible(&pin, 0), MkSceneSeesPoint(*scene_, camera, hole_->pin.x, y, hole_->pin.z) ? 1 : 0)
-          << "photo " << camera.photoNumber;
+      EXPECT_EQ(SplIsPointVisible(&pin, 0), seen ? 1 : 0)
+          << "photo " << camera.photoNumber << ", " << lift << " m up the flag";
+      ++pinChecks;
     }
     // Behind each tree in view: the point beyond the crown's middle on the line from the eye.
     for (const MkObject& o : hole_->objects) {
@@ -191,6 +216,7 @@ TEST_F(RenderTest, DepthImageAgreesWithTheScene) {
       }
     }
   }
+  EXPECT_GE(pinChecks, 6);
   EXPECT_GT(hiddenByTrees, 3);
   EXPECT_GT(hiddenSeen, 20);
   EXPECT_GT(total, 500);

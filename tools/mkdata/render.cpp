@@ -14,7 +14,6 @@
 #define MK_HOT
 #endif
 
-#include <jpeglib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -28,9 +27,10 @@
 #include <thread>
 
 #include "containers.h"
+#include "jpegwrite.h"
 
 // Bump when the pictures change for the same model, so that every hole is rendered again.
-constexpr int kRenderVersion = 3;
+constexpr int kRenderVersion = 4;
 
 namespace {
 
@@ -153,18 +153,24 @@ struct Grid {
 
 // The light: a warm afternoon sun behind the player's right shoulder on most holes.
 const Vec kSun = Normalise({0.55, 0.62, 0.56});
-const Colour kSunColour{1.18, 1.02, 0.80};
-const Colour kAmbient{0.28, 0.32, 0.40};
+const Colour kSunColour{1.25, 1.07, 0.82};
+const Colour kAmbient{0.24, 0.28, 0.36};
 const Colour kHaze{0.80, 0.86, 0.92};
 
 Colour SkyColour(Vec dir) {
-  const double el = std::asin(std::clamp(dir.y, -1.0, 1.0));
-  const double t = std::pow(Clamp01(el / 0.9), 0.6);
+  // Elevation up to about 0.9 rad, eased: the horizon pale, the zenith deep.
+  const double el = std::clamp(dir.y, 0.0, 1.0) * (1.0 + 0.2 * dir.y * dir.y);
+  const double e = Clamp01(el / 0.78);
+  const double t = std::sqrt(e) * (1.2 - 0.2 * e);
   const Colour horizon{0.84, 0.89, 0.94};
   const Colour zenith{0.33, 0.53, 0.83};
-  Colour c = Mix(horizon, zenith, t);
-  const double sunGlow = std::pow(std::max(0.0, Dot(dir, kSun)), 24.0);
-  return c + Colour{0.25, 0.20, 0.12} * sunGlow;
+  Colour c = Mix(horizon, zenith, Clamp01(t));
+  double glow = std::max(0.0, Dot(dir, kSun));
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;  // ^8
+  glow = glow * glow * glow;  // ^24
+  return c + Colour{0.25, 0.20, 0.12} * glow;
 }
 
 enum Surface : uint8_t {
@@ -495,9 +501,6 @@ double MkSceneGroundHeight(const MkHoleScene& scene, double x, double z) {
 
 namespace {
 
-int16_t Quantise14(double v) {
-  return static_cast<int16_t>(std::clamp(std::trunc(v * 16384.0 + 0.5), -32768.0, 32767.0));
-}
 
 // The game's projection in doubles: the rotation built from the stored 2.14 sines and cosines
 // (yaw on the pair z, x; then pitch on the pair z, y) and its exact inverse for the rays.
@@ -548,28 +551,6 @@ struct View {
 
 }  // namespace
 
-MkRenderCamera MkMakeCamera(double eyeX, double eyeY, double eyeZ, double targetX,
-                            double targetY, double targetZ, double fovRadians) {
-  MkRenderCamera c;
-  c.eyeX = static_cast<int32_t>(std::lround(eyeX * 65536.0));
-  c.eyeY = static_cast<int32_t>(std::lround(eyeY * 65536.0));
-  c.eyeZ = static_cast<int32_t>(std::lround(eyeZ * 65536.0));
-  const double tx = std::lround(targetX * 65536.0), ty = std::lround(targetY * 65536.0),
-               tz = std::lround(targetZ * 65536.0);
-  const double dx = tx - c.eyeX, dy = ty - c.eyeY, dz = c.eyeZ - tz;
-  const double yaw = std::atan2(dx, dz);
-  const double pitch = std::atan2(dy, std::sqrt(dx * dx + dz * dz));
-  c.yawSin = Quantise14(std::sin(yaw));
-  c.yawCos = Quantise14(std::cos(yaw));
-  c.pitchSin = Quantise14(std::sin(pitch));
-  c.pitchCos = Quantise14(std::cos(pitch));
-  const int32_t k = 479 * 33100;
-  const int32_t scale = static_cast<int32_t>(std::trunc(k / std::tan(fovRadians / 2) / 65536.0));
-  c.scaleX = scale;
-  c.scaleY = scale;
-  return c;
-}
-
 std::array<uint8_t, 28> MkEncodeCameraRecord(const MkRenderCamera& c) {
   std::array<uint8_t, 28> out{};
   size_t at = 0;
@@ -619,12 +600,12 @@ MK_HOT bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double
     return true;
   }
   while (t < tEnd) {
-    const double step = std::max(0.15, t * 0.0025);
+    const double step = std::max(0.15, t * 0.003);
     t = std::min(t + step, tEnd);
     const double h = above(t);
     if (h < 0) {
       double lo = prevT, hi = t;
-      for (int i = 0; i < 9; ++i) {
+      for (int i = 0; i < 7; ++i) {
         const double mid = (lo + hi) / 2;
         if (above(mid) < 0) {
           hi = mid;
@@ -684,7 +665,7 @@ double HitTrunk(const Tree& t, Vec eye, Vec dir) {
 
 Colour Albedo(Surface kind, double along, double across, Vec p) {
   const double fine = Noise2(p.x * 1.7, p.z * 1.7, 3);
-  const double patch = Fbm2(p.x / 9.0, p.z / 9.0, 3, 11);
+  const double patch = Fbm2(p.x / 9.0, p.z / 9.0, 2, 11);
   switch (kind) {
     case kGreen: {
       const double stripe = (static_cast<int>(std::floor(along / 3.0)) & 1) ? 1.06 : 0.94;
@@ -694,18 +675,18 @@ Colour Albedo(Surface kind, double along, double across, Vec p) {
       return Colour{0.27, 0.50, 0.15} * (0.95 + 0.08 * fine);
     case kTee: {
       const double stripe = (static_cast<int>(std::floor(along / 2.0)) & 1) ? 1.05 : 0.95;
-      return Colour{0.30, 0.55, 0.17} * (stripe * (0.97 + 0.05 * fine));
+      return Colour{0.34, 0.58, 0.18} * (stripe * (0.97 + 0.05 * fine));
     }
     case kFairway: {
       // Mown stripes: mower passes 4 m wide along the line of play, and a fainter cross cut.
       const double lengthwise = (static_cast<int>(std::floor(across / 4.0)) & 1) ? 1.10 : 0.90;
       const double crosswise = (static_cast<int>(std::floor(along / 14.0)) & 1) ? 1.03 : 0.97;
-      return Colour{0.36, 0.57, 0.16} * (lengthwise * crosswise * (0.96 + 0.05 * fine + 0.04 * patch));
+      return Colour{0.40, 0.60, 0.17} * (lengthwise * crosswise * (0.96 + 0.05 * fine + 0.04 * patch));
     }
     case kLight:
       return Colour{0.25, 0.44, 0.13} * (0.88 + 0.14 * fine + 0.12 * patch);
     case kMedium:
-      return Colour{0.19, 0.34, 0.11} * (0.80 + 0.2 * fine + 0.22 * patch);
+      return Colour{0.16, 0.30, 0.10} * (0.80 + 0.2 * fine + 0.22 * patch);
     case kSand: {
       const double ripple = Noise2(p.x * 3.0, p.z * 3.0, 8);
       return Colour{0.86, 0.78, 0.58} * (0.94 + 0.08 * ripple);
@@ -716,7 +697,7 @@ Colour Albedo(Surface kind, double along, double across, Vec p) {
       return Colour{0.10, 0.20, 0.22};
     default: {
       // Heavy rough: long grass in tufts, browner in its dry patches.
-      const Colour lush{0.16, 0.29, 0.10}, dry{0.36, 0.35, 0.17};
+      const Colour lush{0.14, 0.26, 0.09}, dry{0.34, 0.33, 0.16};
       const double dryness = Smooth((patch - 0.55) / 0.25) * 0.6;
       return Mix(lush, dry, dryness) * (0.75 + 0.3 * fine + 0.15 * Noise2(p.x * 6, p.z * 6, 4));
     }
@@ -841,11 +822,20 @@ Colour ShadeTrunk(const Tree& tree, Vec eye, Vec dir, double t) {
   return Fog(bark * (kAmbient + kSunColour * (sun * 0.8)), t);
 }
 
-uint8_t ToByte(double v) {
-  // A gentle tone curve: a little contrast and warmth, then the display's gamma.
-  const double g = std::pow(Clamp01(v), 1.0 / 1.15);
-  return static_cast<uint8_t>(std::lround(std::clamp(g * 255.0, 0.0, 255.0)));
-}
+// A gentle tone curve (the display's gamma with a little contrast), through a table: three
+// powers a pixel would cost more than the rest of its shading.
+struct ToneTable {
+  std::array<uint8_t, 4097> value{};
+  ToneTable() {
+    for (size_t i = 0; i < value.size(); ++i) {
+      const double g = std::pow(static_cast<double>(i) / 4096.0, 1.0 / 1.15);
+      value[i] = static_cast<uint8_t>(std::lround(std::clamp(g * 255.0, 0.0, 255.0)));
+    }
+  }
+};
+const ToneTable kTone;
+
+uint8_t ToByte(double v) { return kTone.value[static_cast<size_t>(Clamp01(v) * 4096.0 + 0.5)]; }
 
 struct ScreenBox {
   int x0, x1, y0, y1;
@@ -891,12 +881,13 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
   const double sb = std::sin(bearing), cb = std::cos(bearing);
   const Vec eye = view.eye;
   std::vector<std::pair<double, double>> seen;  // (slant distance, elevation)
+  seen.reserve(1400);
   for (double r = 0.5; r < kFar;) {
     const double h = s.Top(eye.x + r * sb, eye.z - r * cb);
     if (h < -1e8) break;
     const double dy = h - eye.y;
     seen.emplace_back(std::sqrt(r * r + dy * dy), std::atan2(dy, r));
-    r += std::max(0.25, r * 0.003);
+    r += std::max(0.25, r * (r < 1200 ? 0.003 : 0.006));
   }
   for (const Tree& t : s.trees) {
     const double ox = t.x - eye.x, oz = t.z - eye.z;
@@ -1029,9 +1020,9 @@ MkPhoto MkRenderPhoto(const MkHoleScene& s, const MkRenderCamera& camera, int th
         const double start = std::min(reached / horiz, kFar);
         hitGround = MarchGround(s, eye, dir, start, std::min(best, kFar), &ground);
         if (hitGround) {
-          reached = std::max(reached, ground * horiz * 0.985);
+          reached = std::max(reached, ground * horiz * 0.995);
         } else if (hitTree) {
-          reached = std::max(reached, best * horiz * 0.985);
+          reached = std::max(reached, best * horiz * 0.995);
         } else {
           skyAbove = true;
         }
@@ -1070,128 +1061,19 @@ bool MkSceneSeesPoint(const MkHoleScene& s, const MkRenderCamera& camera, double
   return !MarchGround(s, view.eye, dir, 0.3, end, &hit);
 }
 
-// ---- cameras until the photo database places them -------------------------------------------
-
-namespace {
-
-struct Place {
-  MkPoint at;
-  MkPoint dir;
-};
-
-Place PointAlong(const std::vector<MkPoint>& line, double s) {
-  double walked = 0;
-  for (size_t i = 1; i < line.size(); ++i) {
-    const double dx = line[i].x - line[i - 1].x, dz = line[i].z - line[i - 1].z;
-    const double len = std::hypot(dx, dz);
-    if (len <= 0) continue;
-    if (walked + len >= s || i + 1 == line.size()) {
-      const double t = std::clamp((s - walked) / len, 0.0, 1.0);
-      return {{line[i - 1].x + dx * t, line[i - 1].z + dz * t}, {dx / len, dz / len}};
-    }
-    walked += len;
-  }
-  return {line.empty() ? MkPoint{} : line.front(), {0, -1}};
-}
-
-double ArcOf(const std::vector<MkPoint>& line, MkPoint p) {
-  double best = 1e300, bestArc = 0, walked = 0;
-  for (size_t i = 1; i < line.size(); ++i) {
-    const double dx = line[i].x - line[i - 1].x, dz = line[i].z - line[i - 1].z;
-    const double len2 = dx * dx + dz * dz;
-    const double t = len2 > 0 ? std::clamp(((p.x - line[i - 1].x) * dx + (p.z - line[i - 1].z) * dz) / len2, 0.0, 1.0) : 0;
-    const double d = std::hypot(line[i - 1].x + dx * t - p.x, line[i - 1].z + dz * t - p.z);
-    if (d < best) {
-      best = d;
-      bestArc = walked + t * std::sqrt(len2);
-    }
-    walked += std::sqrt(len2);
-  }
-  return bestArc;
-}
-
-double LineLength(const std::vector<MkPoint>& line) {
-  double len = 0;
-  for (size_t i = 1; i < line.size(); ++i) len += std::hypot(line[i].x - line[i - 1].x, line[i].z - line[i - 1].z);
-  return len;
-}
-
-}  // namespace
-
-std::vector<MkRenderCamera> MkDefaultCameras(const MkHoleModel& hole) {
-  std::vector<MkRenderCamera> cameras;
-  constexpr double kFov = 0.80;  // vertical, radians
-  auto add = [&](MkPoint eye, double lift, MkPoint target, double targetLift) {
-    MkRenderCamera c = MkMakeCamera(eye.x, hole.HeightAt(eye.x, eye.z) + lift, eye.z, target.x,
-                                    hole.HeightAt(target.x, target.z) + targetLift, target.z, kFov);
-    c.photoNumber = static_cast<uint16_t>(cameras.size() + 1);
-    cameras.push_back(c);
-  };
-  const auto& line = hole.centreLine;
-  const double length = LineLength(line);
-  // The tees, back tee first: from behind the tee, down the line of the drive.
-  for (int tee = 3; tee >= 0; --tee) {
-    const MkPoint at = hole.tees[static_cast<size_t>(tee)];
-    const double arc = ArcOf(line, at);
-    const Place p = PointAlong(line, arc);
-    const MkPoint eye{at.x - p.dir.x * 7.0, at.z - p.dir.z * 7.0};
-    const double reach = hole.par == 3 ? length - arc : std::min(235.0, (length - arc) * 0.8);
-    add(eye, 2.8, PointAlong(line, arc + reach).at, 0.0);
-  }
-  // Down the fairway towards the green.
-  int side = 1;
-  for (double s = 80.0; s < length - 45.0; s += 48.0, side = -side) {
-    const Place p = PointAlong(line, s);
-    const MkPoint eye{p.at.x - p.dir.x * 6.0 - p.dir.z * 4.0 * side, p.at.z - p.dir.z * 6.0 + p.dir.x * 4.0 * side};
-    add(eye, 1.8, hole.pin, 0.0);
-  }
-  // Round the green, looking at the pin.
-  const Place end = PointAlong(line, length);
-  for (double turn : {0.0, 0.9, -0.9, 1.9}) {
-    const double c = std::cos(turn), s = std::sin(turn);
-    const MkPoint back{-end.dir.x * c + end.dir.z * s, -end.dir.z * c - end.dir.x * s};
-    const MkPoint eye{hole.pin.x + back.x * 24.0, hole.pin.z + back.z * 24.0};
-    add(eye, 1.65, hole.pin, 0.0);
-  }
-  return cameras;
-}
-
 // ---- files ---------------------------------------------------------------------------------
 
 namespace {
 
-// Placeholder: the JPEG writer of the jpeg branch (jpegwrite.h, MkEncodeJpeg) replaces this
-// baseline encoder once it is merged.
 std::vector<uint8_t> EncodeJpeg(const MkImage& image, int quality) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(image.width);
-  info.image_height = static_cast<JDIMENSION>(image.height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
-  while (info.next_scanline < info.image_height) {
-    const uint8_t* src = image.At(0, static_cast<int>(info.next_scanline));
-    for (int x = 0; x < image.width; ++x) {
-      row[static_cast<size_t>(x) * 3] = src[x * 4];
-      row[static_cast<size_t>(x) * 3 + 1] = src[x * 4 + 1];
-      row[static_cast<size_t>(x) * 3 + 2] = src[x * 4 + 2];
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
+  std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
+  for (size_t i = 0, n = static_cast<size_t>(image.width) * image.height; i < n; ++i) {
+    rgb[i * 3] = image.rgba[i * 4];
+    rgb[i * 3 + 1] = image.rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = image.rgba[i * 4 + 2];
   }
-  jpeg_finish_compress(&info);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
+  std::vector<uint8_t> out;
+  if (!MkEncodeJpeg(rgb.data(), image.width, image.height, quality, &out)) out.clear();
   return out;
 }
 
@@ -1318,27 +1200,29 @@ bool RenderHole(const std::string& start, const MkHoleModel& hole, int courseNum
   const std::string index = dir + "/HOLE" + hh + ".IND";
   const std::string data = dir + "/HOLE" + hh + ".CMP";
   const std::string keyPath = dir + "/HOLE" + hh + ".KEY";
-  // Placeholder: the photo database's cameras (MkPlaceCameras of the photo database branch)
-  // replace these once merged.
-  const std::vector<MkRenderCamera> cameras = MkDefaultCameras(hole);
+  const std::vector<MkRenderCamera> cameras = MkPlaceCameras(hole);
   const std::string key = HoleKey(hole, cameras);
   if (write && Exists(index) && Exists(data) && ReadText(keyPath) == key) return true;
   *rendered = true;
   const auto scene = MkBuildHoleScene(hole, threads);
+  // Whole photographs to each thread: a hole has dozens, and coding them runs in parallel too.
+  std::vector<MkPhotoFiles> files(cameras.size());
+  ParallelFor(static_cast<int>(cameras.size()), threads, [&](int i) {
+    files[static_cast<size_t>(i)] = MkEncodePhoto(MkRenderPhoto(*scene, cameras[static_cast<size_t>(i)], 1));
+  });
   std::vector<MkCrushMember> members;
-  for (const MkRenderCamera& camera : cameras) {
-    const MkPhoto photo = MkRenderPhoto(*scene, camera, threads);
-    MkPhotoFiles files = MkEncodePhoto(photo);
-    if (files.depth.empty()) {
-      std::fprintf(stderr, "mkdata: the depth image of hole %d photo %u does not fit its format\n",
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    const MkRenderCamera& camera = cameras[i];
+    if (files[i].depth.empty() || files[i].jpeg.empty()) {
+      std::fprintf(stderr, "mkdata: the photograph of hole %d photo %d cannot be coded\n",
                    hole.number, camera.photoNumber);
       return false;
     }
     char base[16];
-    std::snprintf(base, sizeof base, "%s%04u", hh, camera.photoNumber);
-    members.push_back({std::string(base) + ".JPG", std::move(files.jpeg)});
-    members.push_back({std::string(base) + ".SKY", std::move(files.sky)});
-    members.push_back({std::string(base) + ".ZB", std::move(files.depth)});
+    std::snprintf(base, sizeof base, "%s%04d", hh, camera.photoNumber);
+    members.push_back({std::string(base) + ".JPG", std::move(files[i].jpeg)});
+    members.push_back({std::string(base) + ".SKY", std::move(files[i].sky)});
+    members.push_back({std::string(base) + ".ZB", std::move(files[i].depth)});
   }
   if (!write) return true;
   MkCrushFiles crush;

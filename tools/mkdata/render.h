@@ -25,22 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "cameras.h"
 #include "coursemodel.h"
 #include "pictures.h"
 #include "skyfiles.h"
 
-// A camera as one photo database record holds it.
-struct MkRenderCamera {
-  uint16_t photoNumber = 0;
-  int32_t eyeX = 0, eyeY = 0, eyeZ = 0;  // 16.16 metres
-  int16_t yawSin = 0, yawCos = 16384, pitchSin = 0, pitchCos = 16384;  // 2.14
-  int32_t scaleX = 0, scaleY = 0;
-};
+// A camera as the photo database record holds it (placed by MkPlaceCameras).
+using MkRenderCamera = MkCamera;
 
-// The camera at `eye` looking at `target` (metres) with the vertical field of view, quantised
-// as the game's eye-and-target set-up does for a 640 x 480 viewport (CamScale 33100).
-MkRenderCamera MkMakeCamera(double eyeX, double eyeY, double eyeZ, double targetX,
-                            double targetY, double targetZ, double fovRadians);
 // The 28-byte camera record (eye, yaw and pitch sines and cosines, scales), little-endian.
 std::array<uint8_t, 28> MkEncodeCameraRecord(const MkRenderCamera& camera);
 
@@ -66,10 +58,6 @@ bool MkSceneSeesPoint(const MkHoleScene& scene, const MkRenderCamera& camera, do
                       double y, double z);
 // The scene's ground height (metres), woodland canopy not included.
 double MkSceneGroundHeight(const MkHoleScene& scene, double x, double z);
-
-// Cameras of a hole until the photo database places them: the tee views, views down the
-// fairway and round the green.
-std::vector<MkRenderCamera> MkDefaultCameras(const MkHoleModel& hole);
 
 // The member files of one photograph: JPEG, .SKY and compressed .ZB.
 struct MkPhotoFiles {
