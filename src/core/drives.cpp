@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "core/pending.h"
+#include "core/setup.h"
 #include "platform/files.h"
 
 namespace {

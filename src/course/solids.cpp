@@ -178,8 +178,12 @@ MemHandle LoadShape(const char* folder, u16 word, u16 index) {
     return 0;
   }
   char name[kPathSize];
-  std::snprintf(name, sizeof name, "%s%s%u.WTF", folder, prefix,
-                static_cast<unsigned>(ColSolidNumber(word)));
+  const int length = std::snprintf(name, sizeof name, "%s%s%u.WTF", folder, prefix,
+                                   static_cast<unsigned>(ColSolidNumber(word)));
+  if (length < 0 || static_cast<size_t>(length) >= sizeof name) {
+    ErrFatalMessage("The picture path for solid %u is too long", index);
+    return 0;
+  }
   MemHandle shape = 0;
   if (FilLoadFile(name, &shape, kFilFatal) != 1) return 0;
   const u32 size = FilGetLastLoadSize();

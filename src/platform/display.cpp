@@ -262,6 +262,16 @@ bool Blt(Surface target, const Rect& targetRect, Surface source, const Rect& sou
   }
   uint16_t* to = Of(target).pixels.get() + targetRect.top * kScreenWidth + targetRect.left;
   const uint16_t* from = Of(source).pixels.get() + sourceRect.top * kScreenWidth + sourceRect.left;
+  if (target == Surface::kFront && target != source) {
+    // The cursor's save and restore copy the same pixels back on every input pass: only a real
+    // change may cost an upload and a present of the window.
+    bool same = true;
+    for (int row = 0; row < height && same; ++row) {
+      same = std::memcmp(to + row * kScreenWidth, from + row * kScreenWidth,
+                         width * sizeof(uint16_t)) == 0;
+    }
+    if (same) return true;
+  }
   if (width == kScreenWidth) {
     // Whole rows lie back to back: one copy.
     std::memmove(to, from, static_cast<size_t>(width) * height * sizeof(uint16_t));

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "course/camera.h"
 #include "platform/system.h"
+#include "window/fontscreen.h"
 #include "window/testscreen.h"
 #include "window/window.h"
 
@@ -33,13 +34,17 @@ ErrorCode GamInit() {
   return WinCreateRootWindow(4);
 }
 void GamShutdown() {}
-// Placeholder: no main menu exists yet. The test build opens the window system's test screen
-// when TEEMARK_TEST_SCREEN=windows asks for it.
+// Placeholder: no main menu exists yet. The test build opens a developer test screen when
+// TEEMARK_TEST_SCREEN asks for one: "windows" (the window system's) or "fonts" (the sixteen
+// fonts).
 void GamEnterMainMenu() {
 #ifdef TEEMARK_TEST_BUILD
   const char* screen = std::getenv("TEEMARK_TEST_SCREEN");
   if (screen != nullptr && std::strcmp(screen, "windows") == 0) {
     if (const ErrorCode error = WinOpenTestScreen(); error != kErrNone) ErrFatalError(error);
+  }
+  if (screen != nullptr && std::strcmp(screen, "fonts") == 0) {
+    if (const ErrorCode error = WinOpenFontScreen(); error != kErrNone) ErrFatalError(error);
   }
 #endif
 }

@@ -7,6 +7,7 @@
 
 #include "core/memory.h"
 #include "core/pending.h"
+#include "core/setup.h"
 #include "platform/files.h"
 #include "support/process.h"
 

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "core/setup.h"
 #include "platform/files.h"
 #include "support/process.h"
 

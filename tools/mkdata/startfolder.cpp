@@ -1,6 +1,8 @@
 #include "startfolder.h"
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 std::string MkDosPath(const std::string& linuxPath) {
   std::string dos = "C:";
@@ -23,11 +25,26 @@ const char* const kWarningLines[] = {
     "", "", "", "", "", "",
 };
 
+// The game reads teemark.ini lines of at most this many characters and refuses longer ones.
+constexpr size_t kIniLineMax = 254;
+
+// The first line longer than the game reads, or "".
+std::string FindOverlongLine(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.size() > kIniLineMax) return line;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 bool MkWriteStartFolder(const std::string& folder) {
-  const std::string start = MkDosPath(folder);
-  std::ofstream ini(folder + "/teemark.ini", std::ios::binary | std::ios::trunc);
+  std::string root = folder;
+  while (!root.empty() && root.back() == '/') root.pop_back();  // "C:\" + "\DATA" would double it
+  const std::string start = MkDosPath(root);
+  std::ostringstream ini;
   ini << "[Directories]\n"
       << "DefaultPath=" << start << "\\DATA\\\n"
       << "HardDriveDataPath=" << start << "\\DATA\\\n"
@@ -49,9 +66,19 @@ bool MkWriteStartFolder(const std::string& folder) {
       << "Processor=Pentium\nAvailMem=0\nCDROMSpeed=0\nCDROMPoll=2\nInstallSize=Large\n"
       << "\n[Installed]\n"
       << "Swings=M01,M02,F01\nCourses=03\nData=1\nLessons=1\nSound=2\n";
-  if (!ini) return false;
+  const std::string text = ini.str();
+  if (const std::string bad = FindOverlongLine(text); !bad.empty()) {
+    std::fprintf(stderr, "mkdata: the folder %s is too deep for teemark.ini, whose lines hold at "
+                 "most %zu characters: %s\n", folder.c_str(), kIniLineMax, bad.c_str());
+    return false;
+  }
+  std::ofstream file(folder + "/teemark.ini", std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) return false;
 
   std::ofstream warnings(folder + "/WARNINGS.TXT", std::ios::binary | std::ios::trunc);
   for (const char* line : kWarningLines) warnings << line << "\r\n";
+  warnings.close();
   return static_cast<bool>(warnings);
 }

@@ -7,6 +7,9 @@
 // "/work/data"); drive C: is the root of the start folder's file system.
 std::string MkDosPath(const std::string& linuxPath);
 
-// Writes teemark.ini (data paths into `folder`, the CD path on the virtual CD drive D:) and
-// WARNINGS.TXT into `folder`. False when a file cannot be written.
+// Writes teemark.ini (all six sections; data paths into `folder`, the CD path on the virtual
+// CD drive D:, the demo course 03 installed) and WARNINGS.TXT into `folder`. The data folders
+// themselves (DATA with the language texts, fonts and pictures) are the demo tree's. False when
+// a file cannot be written, or when `folder` is so deep that a path line would pass the 254
+// characters the game reads (said on stderr; nothing is written then).
 bool MkWriteStartFolder(const std::string& folder);

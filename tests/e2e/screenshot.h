@@ -1,0 +1,127 @@
+// What the whole-program display tests share: a start folder that reads the demo data, a
+// headless run of the real program under an input script, the BMP screenshots it writes, and
+// the game's own readers (fonts, palettes, pictures) in the test process to say what the
+// screenshots ought to hold.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "display/screen.h"
+#include "platform/system.h"
+#include "startfolder.h"
+#include "support/process.h"
+
+namespace shots {
+
+inline uint32_t U32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+struct Bgr {
+  int blue = 0;
+  int green = 0;
+  int red = 0;
+  bool operator==(const Bgr&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Bgr& p) {
+  return out << "(b " << p.blue << ", g " << p.green << ", r " << p.red << ")";
+}
+
+// A 640x480 24-bit screenshot as the display writes it (rows bottom first).
+class Screenshot {
+ public:
+  explicit Screenshot(std::string bytes) : bytes_(std::move(bytes)) {}
+  bool Valid() const {
+    return bytes_.size() == 54u + 640 * 480 * 3 && bytes_.compare(0, 2, "BM") == 0 &&
+           U32At(bytes_, 18) == 640 && U32At(bytes_, 22) == 480;
+  }
+  Bgr At(int x, int y) const {
+    const size_t at = U32At(bytes_, 10) + static_cast<size_t>(479 - y) * 640 * 3 + x * 3;
+    return {static_cast<uint8_t>(bytes_[at]), static_cast<uint8_t>(bytes_[at + 1]),
+            static_cast<uint8_t>(bytes_[at + 2])};
+  }
+
+ private:
+  std::string bytes_;
+};
+
+// A screen pixel as the screenshot shows it: each field widened to 8 bits with its top bits
+// repeated.
+inline int Widen(int field, int bits) {
+  const int wide = field << (8 - bits);
+  return wide | (wide >> bits);
+}
+inline Bgr FromScreenPixel(uint16_t pixel, bool fiveSixFive) {
+  if (fiveSixFive) {
+    return {Widen(pixel & 31, 5), Widen((pixel >> 5) & 63, 6), Widen(pixel >> 11, 5)};
+  }
+  return {Widen(pixel & 31, 5), Widen((pixel >> 5) & 31, 5), Widen((pixel >> 10) & 31, 5)};
+}
+// An 8-bit colour after the trip through a 16-bit surface.
+inline Bgr FromColour(int blue, int green, int red, bool fiveSixFive) {
+  return {Widen(blue >> 3, 5), fiveSixFive ? Widen(green >> 2, 6) : Widen(green >> 3, 5),
+          Widen(red >> 3, 5)};
+}
+
+// The real program in a start folder of its own whose DATA is the demo data's.
+struct GameRun {
+  testsupport::TempFolder start;
+  testsupport::TempFolder home;
+  int exitCode = -1;
+  std::string output;
+
+  GameRun() {
+    EXPECT_TRUE(MkWriteStartFolder(start.path()));
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA",
+                                              start / "DATA");
+  }
+
+  void Run(const std::string& script, std::map<std::string, std::string> env) {
+    testsupport::WriteFile(start / "input.txt", script);
+    env["TEEMARK_HOME"] = home.path();
+    env["TEEMARK_INPUT"] = start / "input.txt";
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    testsupport::Child game(TEEMARK_BINARY, {"-wireplay"}, start.path(), env);
+    ASSERT_TRUE(game.started());
+    exitCode = game.Wait(std::chrono::seconds(90));
+    output = game.Output();
+  }
+
+  Screenshot Shot(const std::string& name) const {
+    return Screenshot(testsupport::ReadFile(start / name));
+  }
+};
+
+inline std::string DemoData(const std::string& name) {
+  return std::string(TEEMARK_DATA_DIR) + "/DATA/" + name;
+}
+
+// The memory manager and the screen's mode words, for the game's readers in the test process.
+class ReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os::MarkMainThread();
+    if (!MemIsInitialised()) {
+      ASSERT_EQ(MemInit(0x880000, 17301504), 0);
+    }
+  }
+  void TearDown() override { ScrSetModeWordsForTests(2, 16, 4, 1); }
+  // The readers convert to what the screen uses: 2 bytes a pixel in 5-6-5 or 5-5-5.
+  static void UseFormat(bool fiveSixFive) {
+    ScrSetModeWordsForTests(2, fiveSixFive ? 16 : 15, 4, 1);
+  }
+};
+
+}  // namespace shots
