@@ -384,7 +384,7 @@ struct BadContainer {
   const char* name;
   int code;  // the exit code of the fatal error
   void (*damage)(Members* members);
-  bool halfDataFile;  // the data file is cut to half after the index is made
+  bool halfDataFile;  // the data file is cut short after the index is made
 };
 
 std::vector<uint8_t>* JpegOf(Members* members, int photo) {
@@ -394,9 +394,19 @@ std::vector<uint8_t>* JpegOf(Members* members, int photo) {
   return nullptr;
 }
 
+// The end of the JPEG segment with the marker (0xFF, marker), or the size when there is none.
+size_t SegmentEnd(const std::vector<uint8_t>& j, uint8_t marker) {
+  for (size_t i = 2; i + 3 < j.size(); ++i) {
+    if (j[i] == 0xFF && j[i + 1] == marker) return i + 2 + ((j[i + 2] << 8) | j[i + 3]);
+  }
+  return j.size();
+}
+
 const BadContainer kBadContainers[] = {
-    {"JPEG cut inside its headers", kErrJpegInit, [](Members* m) { JpegOf(m, 1)->resize(120); },
-     false},
+    {"JPEG cut before its frame header", kErrJpegImage,
+     [](Members* m) { JpegOf(m, 1)->resize(120); }, false},
+    {"JPEG cut after its frame header", kErrJpegInit,
+     [](Members* m) { JpegOf(m, 1)->resize(SegmentEnd(*JpegOf(m, 1), 0xC0)); }, false},
     {"JPEG cut inside its scan data", kErrJpegStrip,
      [](Members* m) { JpegOf(m, 1)->resize(JpegOf(m, 1)->size() / 2); }, false},
     {"JPEG of no picture at all", kErrJpegImage,
@@ -405,10 +415,17 @@ const BadContainer kBadContainers[] = {
        for (size_t i = 0; i < j->size(); ++i) (*j)[i] = static_cast<uint8_t>(i * 37 + 11);
      },
      false},
-    {"JPEG with garbled headers", kErrJpegInit,
+    {"JPEG with garbled headers", kErrJpegImage,
      [](Members* m) {
        std::vector<uint8_t>* j = JpegOf(m, 1);
        for (size_t i = 20; i < 400 && i < j->size(); ++i) (*j)[i] ^= 0x5A;
+     },
+     false},
+    {"JPEG with garbled Huffman tables", kErrJpegInit,
+     [](Members* m) {
+       std::vector<uint8_t>* j = JpegOf(m, 1);
+       const size_t end = SegmentEnd(*j, 0xC4);
+       for (size_t i = end - 20; i < end; ++i) (*j)[i] = 0xFF;
      },
      false},
     {"JPEG member empty", kErrJpegImage, [](Members* m) { JpegOf(m, 1)->clear(); }, false},
@@ -432,7 +449,7 @@ TEST_F(PhotoCacheTest, DamagedContainersEndTheLoadWithTheirError) {
     bad.damage(&members);
     MkCrushFiles files;
     ASSERT_TRUE(MkBuildCrushByName(members, &files));
-    if (bad.halfDataFile) files.data.resize(files.data.size() / 2);
+    if (bad.halfDataFile) files.data.resize(1000);
     ASSERT_TRUE(MkWriteCrushFiles(IndexPath(), DataPath(), files));
     EXPECT_FATAL(
         {
