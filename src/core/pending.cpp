@@ -17,7 +17,6 @@
 
 u16 ScreenGetCurrentID() { return 0; }
 
-u16 SplFindGroundAlongRay(i16, WorldPos*, i16*) { return 0; }
 
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}

@@ -24,9 +24,6 @@
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();
 
-// Placeholder: the landscape's ray walk (the landscape module replaces it). It finds no ground.
-u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
-
 // Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
 // the hole loader frees (their modules replace these; each does nothing).
 u16 DivLoadCourse();

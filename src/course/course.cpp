@@ -15,6 +15,8 @@
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/media.h"
+#include "course/photocache.h"
+#include "course/photodb.h"
 #include "net/pending.h"
 #include "play/pending.h"
 #include "screens/pending.h"
@@ -642,14 +644,26 @@ ErrorCode CrsLoadHole() {
   }
   ErrorCode code = CrsLoadHoleFile();
   if (code != 0) ErrFatalError(code);
-  // Placeholder: the photo database of the hole (and, below, the first photograph's request
-  // and key) are loaded here once the photo modules exist.
+  code = PhoLoadDatabase(gCurrentHole, &gHole.blocks[kCrsHoleBlockPhotoDatabase],
+                         &gHole.photoCount);
+  if (code != 0) ErrFatalError(code);
   if (MatchGetExtOption(24) != 0) PlrAdvanceSimulatedGroups();
   code = PlrStartHole(gCurrentHole);
   if (code != 0) ErrFatalError(code);
   u16 photo = 0;
   code = PlrGetPhoto(&photo);
   if (code != 0) ErrFatalError(code);
+  // Photograph 0 is no photograph: with nobody on the tee there is nothing to show yet.
+  if (photo != 0) {
+    PhotoRequest request;
+    code = PhoFillRequest(gCurrentHole, photo, &request);
+    if (code != 0) ErrFatalError(code);
+    PhoFinishPendingLoad();
+    PhotoKey key = PhoMakeKey(photo, gCurrentHole, gCourse.courseNumber);
+    PhoUpdateKeyFlag(&key);
+    code = PhoSetCurrentKey(key);
+    if (code != 0) ErrFatalError(code);
+  }
   gLoadedHole = gCurrentHole;
   return 0;
 }

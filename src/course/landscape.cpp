@@ -1,6 +1,8 @@
 #include "course/landscape.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,10 +11,14 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/maths.h"
+#include "core/mainroutine.h"
 #include "core/memory.h"
 #include "core/utility.h"
 #include "core/pending.h"  // the data path table and the set-up record
+#include "course/camera.h"
 #include "course/course.h"
+#include "course/solids.h"
+#include "sound/pending.h"
 
 namespace {
 
@@ -345,15 +351,13 @@ u16 SplLoadHoleLandscape(u8 hole, HoleRecord* record) {
     char name[600];
     std::snprintf(name, sizeof name, "%s%s", folder, file);
     if (i == 0) std::snprintf(landscapeName, sizeof landscapeName, "%s", name);
-    // The collision lists are optional, and do not count in the result, until the collision
-    // loader takes them over.
-    const u16 loaded = FilLoadFile(name, &handles[i], i == 0 ? kFilFatal : 0);
-    if (i == 0) result = loaded;
+    // Every one of the five is needed: a missing file ends the program in the file layer.
+    result = static_cast<u16>(result & FilLoadFile(name, &handles[i], kFilFatal));
     sizes[i] = FilGetLastLoadSize();
   }
-  // Placeholder: the collision loader takes the four lists (COLL .LST, BMAP .LST, COLL .HDN,
-  // BMAP .HDN); until it exists they are let go.
-  for (int i = 1; i < 5; ++i) MemFreeMemory(&handles[i]);
+  // The collision loader owns the four lists from here on (COLL .LST, BMAP .LST, COLL .HDN,
+  // BMAP .HDN, in that order).
+  ColLoadHoleSolids(handles[1], handles[2], handles[3], handles[4]);
 
   if (BorderLoadHoleData() != 1) ErrFatalMessage("No .nbr data to load! \n");
   MemFreeMemory(&record->blocks[kCrsHoleBlockLandscape]);
@@ -428,5 +432,136 @@ u16 SplGetSlopeScatterEnabled() { return slopeScatterEnabled; }
 
 MemHandle SplGetBordersHandle() {
   ErrFatalMessage("mhBorders requested but superceded by .nbr data");
+  return 0;
+}
+
+// ---- the ray walk -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr i16 kNoScreenRow = 480;
+
+// The segment from the eye to the far point, as a function of its parameter t (0 at the eye).
+struct Segment {
+  f64 x0 = 0, y0 = 0, z0 = 0;
+  f64 dx = 0, dy = 0, dz = 0;
+  WorldPos At(f64 t) const {
+    return {static_cast<i32>(x0 + dx * t), static_cast<i32>(y0 + dy * t),
+            static_cast<i32>(z0 + dz * t)};
+  }
+  f64 HeightAt(f64 t) const { return y0 + dy * t; }
+};
+
+// Narrows [lo, hi] to the parameters where origin + d t lies within [low, high]; false when
+// none does.
+bool ClipAxis(f64 origin, f64 d, f64 low, f64 high, f64* lo, f64* hi) {
+  if (d == 0) return origin >= low && origin <= high;
+  f64 a = (low - origin) / d;
+  f64 b = (high - origin) / d;
+  if (a > b) std::swap(a, b);
+  *lo = std::max(*lo, a);
+  *hi = std::min(*hi, b);
+  return *lo <= *hi;
+}
+
+// The parameter where the segment leaves, along one axis, the cell that lies beyond `at` in
+// its direction of travel; a value at or below `t` when it does not leave it ahead.
+f64 CellExit(const Region& g, i32 at, f64 origin, f64 d, bool alongX) {
+  const i32 first = alongX ? g.x0 : g.z0;
+  const i32 shift = alongX ? g.sx : g.sz;
+  const i32 cells = alongX ? g.nx : g.nz;
+  i64 index = (static_cast<i64>(at) - first) >> shift;
+  index = std::clamp<i64>(index, 0, cells - 1);
+  const i64 edge = first + ((index + (d > 0 ? 1 : 0)) << shift);
+  return (static_cast<f64>(edge) - origin) / d;
+}
+
+}  // namespace
+
+u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
+  if (screenRow != nullptr) *screenRow = kNoScreenRow;
+  if (slot < 0 || slot >= kCamSlotCount || regions.empty()) return 0;
+  const WorldPos eye = CamGetSlot(slot)->eye;
+  // An eye on no region, or under the ground, sees no ground along any ray.
+  if (FindRegion(eye.x, eye.z) < 0 || eye.y < SplGetGroundHeight(&eye)) return 0;
+
+  Segment ray;
+  ray.x0 = eye.x;
+  ray.y0 = eye.y;
+  ray.z0 = eye.z;
+  ray.dx = static_cast<f64>(farPoint->x) - eye.x;
+  ray.dy = static_cast<f64>(farPoint->y) - eye.y;
+  ray.dz = static_cast<f64>(farPoint->z) - eye.z;
+
+  // Region 0 bounds the walk.
+  const Region& outer = regions[0];
+  f64 t = 0;
+  f64 end = 1;
+  if (!ClipAxis(ray.x0, ray.dx, outer.x0, outer.x1, &t, &end) ||
+      !ClipAxis(ray.z0, ray.dz, outer.z0, outer.z1, &t, &end)) {
+    return 0;
+  }
+
+  // The smallest step that still moves: one 16.16 unit along the longer ground axis.
+  const f64 longest = std::max(std::fabs(ray.dx), std::fabs(ray.dz));
+  const f64 unitStep = longest > 0 ? 1.0 / longest : 1.0;
+
+  WorldPos a = ray.At(t);
+  f64 aboveA = ray.HeightAt(t) - SplGetGroundHeight(&a);
+  i32 row = kNoScreenRow;
+  if (screenRow == nullptr && aboveA < 0) {
+    // The walk starts on region 0's edge already under the ground there.
+    a.y = SplGetGroundHeight(&a);
+    *farPoint = a;
+    return 1;
+  }
+  while (t < end) {
+    // The cell beyond the current node in the direction of travel, from the region that
+    // holds the point one unit further on (regions later in the file lie on top).
+    const i32 aheadX = a.x + (ray.dx > 0 ? 1 : ray.dx < 0 ? -1 : 0);
+    const i32 aheadZ = a.z + (ray.dz > 0 ? 1 : ray.dz < 0 ? -1 : 0);
+    const i32 r = FindRegion(aheadX, aheadZ);
+    const Region& g = regions[r < 0 ? 0 : r];
+    f64 next = end;
+    if (ray.dx != 0) {
+      const f64 exit = CellExit(g, aheadX, ray.x0, ray.dx, true);
+      if (exit > t) next = std::min(next, exit);
+    }
+    if (ray.dz != 0) {
+      const f64 exit = CellExit(g, aheadZ, ray.z0, ray.dz, false);
+      if (exit > t) next = std::min(next, exit);
+    }
+    // Rounding can leave a node short of its edge: never stand still.
+    if (!(next > t)) next = std::min(end, t + unitStep);
+
+    WorldPos b = ray.At(next);
+    const i32 groundB = SplGetGroundHeight(&b);
+    const f64 aboveB = ray.HeightAt(next) - groundB;
+    if (IsSoundServiceThread() != 0) SndService();
+    if (screenRow != nullptr) {
+      // The whole segment is walked; the highest ground point on screen is kept.
+      WorldPos ground = b;
+      ground.y = groundB;
+      CamScreenPoint at;
+      if (CamProjectPoint(&ground, &at, slot) != -1 && at.y < row) row = at.y;
+    } else if (aboveB < 0) {
+      // The ray went under the ground between the two nodes: meet it where the straight
+      // line between the two heights above ground crosses zero.
+      const f64 f = aboveA / (aboveA - aboveB);
+      WorldPos hit;
+      hit.x = a.x + static_cast<i32>((static_cast<f64>(b.x) - a.x) * f);
+      hit.z = a.z + static_cast<i32>((static_cast<f64>(b.z) - a.z) * f);
+      hit.y = SplGetGroundHeight(&hit);
+      *farPoint = hit;
+      return 1;
+    }
+    a = b;
+    aboveA = aboveB;
+    t = next;
+  }
+  if (screenRow != nullptr) {
+    *screenRow = static_cast<i16>(row);
+    return row != kNoScreenRow ? 1 : 0;
+  }
   return 0;
 }

@@ -83,6 +83,18 @@ void SplScatterSlope(i16 surfaceType, i32* gx, i32* gz);
 void SplSetSlopeScatterEnabled(u16 enabled);
 u16 SplGetSlopeScatterEnabled();
 
+// ---- the ray walk ----------------------------------------------------------------------------
+
+// Walks the segment from the eye of camera slot `slot` to *farPoint over the landscape, node
+// by node at the cell edges it crosses (region 0 bounds the walk). Without `screenRow`: 1 with
+// *farPoint overwritten by the first point where the segment meets the ground (interpolated
+// between the two nodes around the crossing, y the ground height there), or 0 when it meets
+// none. With `screenRow`: the whole segment is walked and *screenRow receives the smallest
+// screen row (highest on screen) at which the ground along it projects in that camera (480
+// when none); 1 when that row is not 480. An eye on no region or under the ground finds
+// nothing.
+u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow);
+
 // The hole's old border block no longer exists: always fatal "mhBorders requested but
 // superceded by .nbr data" (0 is returned only while a shutdown is under way).
 MemHandle SplGetBordersHandle();

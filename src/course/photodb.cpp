@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/course.h"
+#include "course/photocache.h"
 #include "play/pending.h"
 #include "sound/pending.h"
 
@@ -518,8 +519,10 @@ u16 PhoGetCurrentPhotoField() {
 
 ErrorCode PhoSetCurrentKey(PhotoKey key) {
   gCurrentKey = key;
-  // Placeholder: the photo cache also notes the key once it exists.
-  return PhoSetCameraFromPhoto(PhoKeyPhoto(key));
+  const ErrorCode error = PhoSetCameraFromPhoto(PhoKeyPhoto(key));
+  // The current photograph's depth image is the one sprites are hidden by.
+  PhoUseDepthForKey(key, 0);
+  return error;
 }
 
 void PhoGetCurrentKey(PhotoKey* out) { *out = gCurrentKey; }
@@ -560,8 +563,7 @@ u16 PhoIsPositionInView(u32 /*unused*/, const WorldPos* position, i16 slot) {
 ErrorCode PhoSetSlotFromKey(const PhotoKey* key) {
   const CameraSlot camera = *PhoGetCameraPtr(PhoKeyPhoto(*key));
   CamSetSlot(&camera, 4);
-  // Placeholder: the photo cache registers the key in mode 4 once it exists.
-  return kErrNone;
+  return PhoUseDepthForKey(*key, 4);
 }
 
 // ---- the choice -------------------------------------------------------------------------------

@@ -13,12 +13,9 @@
 #include "core/pending.h"
 #include "course/course.h"
 #include "course/materials.h"
+#include "course/photodb.h"
 
 namespace {
-
-// Placeholder: the photo database's current photo key (the photo number in the low half).
-// Until that module exists no photograph is current and photograph 0 is asked for.
-void PhoGetCurrentKey(u32* key) { *key = 0; }
 
 // The four files, in the order the landscape loader hands them over.
 enum : int { kCollList = 0, kBmapList = 1, kCollHidden = 2, kBmapHidden = 3, kFileCount = 4 };
@@ -624,9 +621,9 @@ void ColSelectSolidsForPhoto(u16 photo) {
 }
 
 void ColSelectPhotoSolids() {
-  u32 key = 0;
+  PhotoKey key = 0;
   PhoGetCurrentKey(&key);
-  ColSelectSolidsForPhoto(static_cast<u16>(key & 0xFFFF));
+  ColSelectSolidsForPhoto(PhoKeyPhoto(key));
 }
 
 void ColFreeHoleSolids() {

@@ -15,6 +15,8 @@
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/course.h"
+#include "course/materials.h"
+#include "course/solids.h"
 #include "core/utility.h"
 #include "coursemodel.h"
 #include "support/process.h"
@@ -365,9 +367,13 @@ TEST_F(Landscape, DemoHoleLoadsFromTheDataTree) {
   const std::string root = std::string(TEEMARK_DATA_DIR) + "/";
   GcfSetDataPath(0, (root + "DATA/").c_str());
   GcfSetDataPath(2, (root + "course03/").c_str());
+  // The hole's tree pictures, which its solids load, lie on the disc.
+  GcfSetDataPath(7, (root + "cd/TEEMARK/").c_str());
   SetupSetCourseInstalled(3, 1);
   CrsSetCurrentCourse(3);
   CrsSetCurrentHole(5);
+  // The solids' picture names come from the course's materials.
+  ColLoadMaterials();
   HoleRecord record;
   EXPECT_EQ(SplLoadHoleLandscape(5, &record), 1);
   EXPECT_NE(record.blocks[kCrsHoleBlockLandscape], 0);
@@ -385,6 +391,8 @@ TEST_F(Landscape, DemoHoleLoadsFromTheDataTree) {
   EXPECT_EQ(BorderHasNoData(), 1);
   MemFreeMemory(&record.blocks[kCrsHoleBlockLandscape]);
   BorderFreeHoleData();
+  ColFreeHoleSolids();
+  GcfSetDataPath(7, "");
   std::filesystem::current_path(previous);
 }
 
