@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "course/depth.h"
 #include "course/materials.h"
 #include "core/utility.h"
 #include "course/camera.h"
@@ -672,6 +673,7 @@ void CrsFreeHole() {
   FreeHoleBlocks(gHole);
   BorderFreeHoleData();
   ColFreeHoleSolids();
+  SplFreeDepthSlots();
   VidFreeBuffers();
   gLoadedHole = 255;
 }

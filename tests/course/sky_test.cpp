@@ -185,6 +185,8 @@ TEST_F(SkyDrawTest, GradientIsPaintedIntoTheSkyPixelsOnly) {
     codes.push_back(0x80);
   }
   SetSky(SkyFile(99, codes));
+  // The clouds are scattered afresh each run: clear them so that only the gradient is painted.
+  SkySetClouds({});
   u16* px = Pixels();
   std::fill(px, px + 640 * 480, u16{0x1234});
   SkyPrepare(1, picture_, sky_);
