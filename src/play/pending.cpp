@@ -9,6 +9,7 @@
 #include "course/camera.h"
 #include "platform/system.h"
 #include "window/fontscreen.h"
+#include "window/photoscreen.h"
 #include "window/testscreen.h"
 #include "window/window.h"
 
@@ -45,6 +46,9 @@ void GamEnterMainMenu() {
   }
   if (screen != nullptr && std::strcmp(screen, "fonts") == 0) {
     if (const ErrorCode error = WinOpenFontScreen(); error != kErrNone) ErrFatalError(error);
+  }
+  if (screen != nullptr && std::strcmp(screen, "photo") == 0) {
+    if (const ErrorCode error = WinOpenPhotoScreen(); error != kErrNone) ErrFatalError(error);
   }
 #endif
 }

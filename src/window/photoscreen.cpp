@@ -1,0 +1,90 @@
+#ifdef TEEMARK_TEST_BUILD
+
+#include "window/photoscreen.h"
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "course/photocache.h"
+#include "course/photodb.h"
+#include "course/sky.h"
+#include "display/draw.h"
+#include "play/pending.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+
+namespace {
+
+constexpr u16 kPhotoScreenClass = 503;
+// The back tee: every demo hole has it, and its photograph is the first a player sees.
+constexpr u16 kBackTee = 0;
+
+u16 gPhoto = 0;
+PhotoKey gKey = 0;
+
+void PaintPhotoScreen() {
+  // The cache owns the block and may have moved it since the load: look it up at each paint.
+  u16 slot = 0;
+  const MemHandle picture = PhoLookupCache(&gKey, &slot);
+  const u16* pixels = nullptr;
+  if (picture == 0 || MemGetPointerFromID(picture, &pixels) != kErrNone || pixels == nullptr) {
+    ErrFatalMessage("The test photograph %u is no longer cached", gPhoto);
+  }
+  ScrBlitBitmap(pixels, 0, 0, kPhoPhotoWidth, kPhoPhotoHeight);
+}
+
+i16 PhotoScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmPaint) PaintPhotoScreen();
+  return WinDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void LoadTeePhotograph() {
+  // The main routine starts neither the cameras' viewports nor the clouds: no screen of the
+  // game shows a photograph yet.
+  CamInit();
+  SkyInit();
+  PhoInitCache();
+  CrsLoadCourseData(kPhotoScreenCourse);
+  CrsSetCurrentHole(kPhotoScreenHole);
+  // Nobody is on the tee yet, so the hole loads without a photograph.
+  if (const ErrorCode error = CrsLoadHole(); error != kErrNone) ErrFatalError(error);
+
+  // The photo choice measures the golfer at the ball: a stand-in player stands on the tee for
+  // the choice and the load, and steps off again so that nothing else sees a player.
+  PlrPlaceholderPlayer player;
+  CrsGetTeePos(&player.ball, kBackTee);
+  PlrSetPlaceholderPlayer(1, &player);
+  if (const ErrorCode error = PhoFindForPosition(&player.ball, &gPhoto, kPhoKindBall, 0);
+      error != kErrNone) {
+    ErrFatalMessage("No photograph shows the tee of hole %u", kPhotoScreenHole);
+  }
+  player.photo = gPhoto;
+  PlrSetPlaceholderPlayer(1, &player);
+  PhotoRequest request;
+  if (const ErrorCode error = CrsLoadPhotoByNumber(gPhoto, &request); error != kErrNone) {
+    ErrFatalError(error);
+  }
+  PhoFinishPendingLoad();
+  PlrSetPlaceholderPlayer(0, nullptr);
+  gKey = PhoMakeKey(gPhoto, kPhotoScreenHole, kPhotoScreenCourse);
+}
+
+}  // namespace
+
+ErrorCode WinOpenPhotoScreen() {
+  LoadTeePhotograph();
+  WinRegisterClass(kPhotoScreenClass, 0, &PhotoScreenProc);
+  WinHandle screen = 0;
+  if (const ErrorCode error = WinCreateWindow(&screen, kPhotoScreenId, kPhotoScreenClass,
+                                              kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 0);
+      error != kErrNone) {
+    return error;
+  }
+  WinRepaintWindow(screen);
+  return kErrNone;
+}
+
+u16 WinGetPhotoScreenPhoto() { return gPhoto; }
+
+#endif
