@@ -103,19 +103,6 @@ void SetUpSurfaceCosts() {
   for (f32& cost : surfaceCost) cost *= 0.6f;
 }
 
-bool ReadWholeFile(const char* name, std::vector<u8>* bytes) {
-  std::string path = name;
-  int handle = -1;
-  if (FilOpen(&handle, path.data(), kFilRead) != kErrNone) return false;
-  const i32 length = FilLength(handle);
-  bool ok = length >= 0;
-  if (ok) {
-    bytes->assign(static_cast<size_t>(length), 0);
-    ok = length == 0 || FilRead(handle, bytes->data(), static_cast<u32>(length)) == length;
-  }
-  FilClose(handle);
-  return ok;
-}
 
 bool InRange(i64 v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }
 
@@ -363,7 +350,7 @@ u16 BorderLoadFile(const char* name, u16 neutral) {
   SetUpSurfaceCosts();
   BorderFreeHoleData();
   std::vector<u8> file;
-  if (!ReadWholeFile(name, &file)) {
+  if (!FilReadWholeFile(name, &file)) {
     ErrFatalMessage("Error loading %s!", name);
     return 0;
   }

@@ -51,20 +51,6 @@ u32 ReadU32(const u8* p) {
 }
 i32 ReadI32(const u8* p) { return static_cast<i32>(ReadU32(p)); }
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const char* name, std::vector<u8>* bytes) {
-  std::string path = name;
-  int handle = -1;
-  if (FilOpen(&handle, path.data(), kFilRead) != kErrNone) return false;
-  const i32 length = FilLength(handle);
-  bool ok = length >= 0;
-  if (ok) {
-    bytes->assign(static_cast<size_t>(length), 0);
-    ok = length == 0 || FilRead(handle, bytes->data(), static_cast<u32>(length)) == length;
-  }
-  FilClose(handle);
-  return ok;
-}
 
 // The fatal path returns only inside a shutdown; the data then stays absent.
 void Corrupt(const char* name) { ErrFatalMessage("Error loading %s!", name); }
@@ -115,7 +101,7 @@ bool DecodeHazards(std::span<const u8> file, std::vector<Hazard>* outHazards,
 
 void LoadHazards(const char* name) {
   std::vector<u8> file;
-  if (!ReadWholeFile(name, &file)) return;
+  if (!FilReadWholeFile(name, &file)) return;
   if (!DecodeHazards(file, &hazards, &primitives)) return Corrupt(name);
   hazardsLoaded = true;
 }
@@ -123,7 +109,7 @@ void LoadHazards(const char* name) {
 void LoadMasks(const char* name) {
   std::vector<u8> file;
   maskCount = -1;
-  if (!ReadWholeFile(name, &file)) return;
+  if (!FilReadWholeFile(name, &file)) return;
   if (file.size() < 4) return Corrupt(name);
   const u32 n = ReadU32(file.data());
   if (n < 1 || n > kAIHitMaxObjects) {

@@ -268,14 +268,14 @@ void ErrFormatGuarded(char* out, int size, const char* format, std::string_view 
     const bool isString = conversion == 's' && !hasLength;
     const bool isInteger = (conversion == 'd' || conversion == 'i' || conversion == 'u') && !hasLength;
     if ((wanted == 's' && isString) || (wanted == 'd' && isInteger)) {
-      char spec[32];
-      const int specLength = static_cast<int>(q - p + 1);
-      if (specLength < static_cast<int>(sizeof(spec))) {
-        std::memcpy(spec, p, static_cast<size_t>(specLength));
-        spec[specLength] = '\0';
+      char conversionText[32];
+      const int conversionLength = static_cast<int>(q - p + 1);
+      if (conversionLength < static_cast<int>(sizeof(conversionText))) {
+        std::memcpy(conversionText, p, static_cast<size_t>(conversionLength));
+        conversionText[conversionLength] = '\0';
         char piece[kErrCrashTextSize];
-        const int n = wanted == 's' ? std::snprintf(piece, sizeof(piece), spec, va_arg(ap, const char*))
-                                    : std::snprintf(piece, sizeof(piece), spec, va_arg(ap, int));
+        const int n = wanted == 's' ? std::snprintf(piece, sizeof(piece), conversionText, va_arg(ap, const char*))
+                                    : std::snprintf(piece, sizeof(piece), conversionText, va_arg(ap, int));
         put(piece, n < static_cast<int>(sizeof(piece)) ? n : static_cast<int>(sizeof(piece)) - 1);
         ++nextAllowed;
         p = q + 1;

@@ -469,3 +469,17 @@ void FilReportOpenFiles() {
   std::printf(" and %u files still fopened.\n\n", static_cast<unsigned>(gOpenStreams));
   std::fflush(stdout);
 }
+
+bool FilReadWholeFile(const char* name, std::vector<u8>* bytes) {
+  std::string path = name;
+  int handle = -1;
+  if (FilOpen(&handle, path.data(), kFilRead) != kErrNone) return false;
+  const i32 length = FilLength(handle);
+  bool ok = length >= 0;
+  if (ok) {
+    bytes->assign(static_cast<size_t>(length), 0);
+    ok = length == 0 || FilRead(handle, bytes->data(), static_cast<u32>(length)) == length;
+  }
+  FilClose(handle);
+  return ok;
+}

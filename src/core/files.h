@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "core/types.h"
 #include "platform/files.h"
@@ -87,6 +88,9 @@ void FilCloseStream(FilStream* stream);
 // program with its name; no block is left allocated.
 u16 FilLoadFile(const char* name, MemHandle* handle, u16 reportFlags);
 u32 FilGetLastLoadSize();
+// The whole file into `bytes` (with the CD-ROM search of a read open); false when it cannot be
+// opened or read whole.
+bool FilReadWholeFile(const char* name, std::vector<u8>* bytes);
 // Closes `stream` when one is given; with kFilFatal ends the program: "ERROR: %s in file
 // \"%s\"" with the kind's name. Answers 0.
 u16 FilReportError(const char* name, FilStream* stream, FileErrorKind kind, u16 reportFlags);
