@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/course.h"
+#include "course/depthmask.h"
 #include "play/pending.h"
 #include "sound/pending.h"
 

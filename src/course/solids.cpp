@@ -14,6 +14,7 @@
 #include "course/course.h"
 #include "course/materials.h"
 #include "course/photodb.h"
+#include "course/viewsolids.h"
 
 namespace {
 
