@@ -94,6 +94,16 @@ ErrorCode EnsureBitmapInfo(WinHandle hwnd, MemHandle* block, BitmapInfo* info) {
   return kErrNone;
 }
 
+// The checks and the record before a picture is read into it.
+ErrorCode PrepareForPicture(WinHandle hwnd, const char* fileName, const char* tooLong,
+                            MemHandle* block, BitmapInfo* info) {
+  if (std::strlen(fileName) >= kNameLimit) {
+    ErrFatalMessage(tooLong, fileName);
+    return kErrFreeText;
+  }
+  return EnsureBitmapInfo(hwnd, block, info);
+}
+
 std::string PicturePath(u16 pathIndex, const char* name) {
   return std::string(GcfGetDataPath(static_cast<DataPathIndex>(pathIndex))) + name;
 }
@@ -243,13 +253,10 @@ u8 WinScreenFormatCode() {
 // ---- pictures --------------------------------------------------------------------------------------
 
 ErrorCode WinSetWindowBitmap(WinHandle hwnd, u16 pathIndex, const char* fileName, u16 masked) {
-  if (std::strlen(fileName) >= kNameLimit) {
-    ErrFatalMessage("Setting window bitmap with too long a filename %s", fileName);
-    return kErrFreeText;
-  }
   MemHandle block = 0;
   BitmapInfo info;
-  if (const ErrorCode error = EnsureBitmapInfo(hwnd, &block, &info); error != kErrNone) {
+  if (const ErrorCode error = PrepareForPicture(hwnd, fileName, "Setting window bitmap with too long a filename %s", &block, &info);
+      error != kErrNone) {
     return error;
   }
   const bool hadWeights = (info.format & kBmiFormatWeights) != 0;
@@ -303,13 +310,10 @@ ErrorCode WinSetWindowBitmap(WinHandle hwnd, u16 pathIndex, const char* fileName
 }
 
 ErrorCode WinSetWindowAnimBitmap(WinHandle hwnd, u16 pathIndex, const char* fileName, u16 masked) {
-  if (std::strlen(fileName) >= kNameLimit) {
-    ErrFatalMessage("Setting anim window bitmap with too long a filename %s", fileName);
-    return kErrFreeText;
-  }
   MemHandle block = 0;
   BitmapInfo info;
-  if (const ErrorCode error = EnsureBitmapInfo(hwnd, &block, &info); error != kErrNone) {
+  if (const ErrorCode error = PrepareForPicture(hwnd, fileName, "Setting anim window bitmap with too long a filename %s", &block, &info);
+      error != kErrNone) {
     return error;
   }
   const std::string path = PicturePath(pathIndex, fileName);
