@@ -10,6 +10,7 @@
 #include "core/pending.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
+#include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 
@@ -69,10 +70,9 @@ void NetRemoveWindowIdMapping(WinHandle hwnd) {
 WinHandle g_inputWindow = kWinRootHandle;
 WinHandle g_pointerWindow = kWinRootHandle;
 
-// Placeholder: the built-in class procedures (picture window, text label, buttons, labelled
-// controls, message-dialogue frame and the dialog gadgets) are written with the window looks;
-// until then their windows behave as plain containers.
-i16 BuiltInClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+// Placeholder: the dialog gadgets' class procedures (radio buttons, sliders, edit boxes, list
+// views) come with the gadgets; until then their windows behave as plain containers.
+i16 GadgetClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -100,7 +100,7 @@ void FreeLookRecord(MemHandle record) {
   if (owner == MID_BITMAP && size >= kBmiSize) {
     MemHandle pixels = ReadLeU16(data + kBmiPixels);
     MemHandle face = ReadLeU16(data + kBmiFace);
-    MemFreeMemory(&pixels);
+    if ((data[kBmiFormat] & kBmiFormatLentPixels) == 0) MemFreeMemory(&pixels);
     if ((data[kBmiFormat] & kBmiFormatMasked) != 0) {
       MemHandle mask = ReadLeU16(data + kBmiMask);
       MemFreeMemory(&mask);
@@ -323,8 +323,10 @@ void WinRegisterBuiltInClasses() {
       {22, 0}, {23, 4}, {24, 2}, {25, 4}, {28, 4}, {29, 2}, {30, 2},
   };
   for (const BuiltIn& entry : kBuiltIns) {
-    WinRegisterClass(entry.classId, entry.extraBytes,
-                     entry.classId == 1 ? &WinDefWindowProc : &BuiltInClassProc);
+    WindowProc proc = WinGetBuiltInClassProc(entry.classId);
+    if (entry.classId == 1) proc = &WinDefWindowProc;
+    if (proc == nullptr) proc = &GadgetClassProc;
+    WinRegisterClass(entry.classId, entry.extraBytes, proc);
   }
 }
 
@@ -729,6 +731,13 @@ void WinResetForTests() {
   g_classes.fill(ClassEntry{});
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
+}
+
+ErrorCode WinLoadTextForTests() {
+  FreeTextTable();
+  const ErrorCode error = GcfLoadDialogueText(&g_textBlock, &g_textIndex, &g_textLines);
+  if (error != kErrNone) return error;
+  return g_textLines == 0 ? kErrEmptyDialogueText : kErrNone;
 }
 
 void WinSetNetworkHooksForTests(const WinNetworkHooksForTests* hooks) { g_netHooks = hooks; }
