@@ -12,6 +12,8 @@
 #include "core/pending.h"
 #include "course/course.h"
 #include "course/depthmask.h"
+#include "course/landscape.h"
+#include "play/ballflight.h"
 #include "play/pending.h"
 #include "sound/pending.h"
 
