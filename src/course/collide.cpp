@@ -1,10 +1,10 @@
 #include "course/collide.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "course/landscape.h"
@@ -26,25 +26,6 @@ constexpr u16 kNotLanded = 0x7FFF;
 enum ContactClass : u16 { kNone = 0, kPrimitive = 1, kMesh = 2, kTree = 3, kPicture = 4 };
 
 u16 gLastClass = kNone;
-
-u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 GetU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-f64 GetF64(const u8* p) {
-  return std::bit_cast<f64>(static_cast<u64>(GetU32(p)) | (static_cast<u64>(GetU32(p + 4)) << 32));
-}
-
-template <typename T>
-T* Lock(MemHandle handle) {
-  T* pointer = nullptr;
-  if (const ErrorCode error = MemGetPointerFromID(handle, &pointer); error != kErrNone) {
-    ErrFatalError(error);
-    return nullptr;
-  }
-  return pointer;
-}
 
 bool Near(const WorldPos& a, const WorldPos& b, i64 reach) {
   return std::llabs(static_cast<i64>(a.x) - b.x) <= reach &&
@@ -210,11 +191,11 @@ void TestPictures(const WorldPos& start, const WorldPos& end, Contact* c) {
   const MemHandle table = ColGetBmapTable();
   const u16 count = ColGetBmapCount();
   if (table == 0 || count == 0) return;
-  const u8* records = Lock<const u8>(table);
+  const u8* records = ColLock<const u8>(table);
   if (records == nullptr) return;
   for (u16 i = 0; i < count; ++i) {
     const u8* record = ColGetRecord(records, i);
-    if (GetU16(record) & kColSelectedBit) continue;
+    if (ReadLeU16(record) & kColSelectedBit) continue;
     const ColPicture pic = ColReadPicture(record);
     if (!Near(end, pic.position, static_cast<i64>(std::max(pic.height, pic.halfWidth)) + kSearchMargin)) {
       continue;
@@ -234,7 +215,7 @@ void TestPictures(const WorldPos& start, const WorldPos& end, Contact* c) {
     if (!(distance < c->best)) continue;
 
     if (pic.shape == 0) continue;
-    const u8* shape = Lock<const u8>(pic.shape);
+    const u8* shape = ColLock<const u8>(pic.shape);
     if (shape == nullptr) continue;
     const u32 size = MemGetSizeofMemoryBlock(pic.shape);
     const ColPictureSize dim = ColGetPictureSize(shape, size);
@@ -313,7 +294,7 @@ void Vertex(const u8* table, u32 size, u32 vertexAt, u32 index, f64 out[3]) {
     out[0] = out[1] = out[2] = 0;
     return;
   }
-  for (int i = 0; i < 3; ++i) out[i] = GetF64(table + at + 8 * i);
+  for (int i = 0; i < 3; ++i) out[i] = ReadLeF64(table + at + 8 * i);
 }
 
 void Sub(const f64 a[3], const f64 b[3], f64 out[3]) {
@@ -329,8 +310,8 @@ void Cross(const f64 a[3], const f64 b[3], f64 out[3]) {
 void TestMesh(const u8* table, u32 size, const ColMesh& mesh, const WorldPos& start,
               const WorldPos& end, Contact* c) {
   if (!Near(end, mesh.position, static_cast<i64>(mesh.reach) + kSearchMargin)) return;
-  const u32 vertexAt = GetU32(table + 4);
-  const u32 faceAt = GetU32(table + 8);
+  const u32 vertexAt = ReadLeU32(table + 4);
+  const u32 faceAt = ReadLeU32(table + 8);
   f64 p[3], q[3];
   Relative(start, mesh.position, p);
   Relative(end, mesh.position, q);
@@ -339,12 +320,12 @@ void TestMesh(const u8* table, u32 size, const ColMesh& mesh, const WorldPos& st
   u64 word = static_cast<u64>(std::max(mesh.firstFaceWord, 0));
   for (i32 face = 0; face < mesh.faceCount; ++face) {
     if (faceAt + 4 * (word + 1) > size) return;
-    const u32 corners = GetU32(table + faceAt + 4 * word);
+    const u32 corners = ReadLeU32(table + faceAt + 4 * word);
     if (corners < 3 || corners > 5 || faceAt + 4 * (word + 1 + corners) > size) return;
     f64 m[5][3];
     for (u32 k = 0; k < 5; ++k) {
-      const u32 index = k < corners ? GetU32(table + faceAt + 4 * (word + 1 + k))
-                                    : GetU32(table + faceAt + 4 * (word + 1));
+      const u32 index = k < corners ? ReadLeU32(table + faceAt + 4 * (word + 1 + k))
+                                    : ReadLeU32(table + faceAt + 4 * (word + 1));
       Vertex(table, size, vertexAt, index, m[k]);
     }
     word += 1 + corners;
@@ -407,12 +388,12 @@ void TestShapes(const WorldPos& start, const WorldPos& end, Contact* c) {
   const MemHandle table = ColGetCollTable();
   const u16 count = ColGetCollCount();
   if (table == 0 || count == 0) return;
-  const u8* records = Lock<const u8>(table);
+  const u8* records = ColLock<const u8>(table);
   if (records == nullptr) return;
   const u32 size = MemGetSizeofMemoryBlock(table);
   for (u16 i = 0; i < count; ++i) {
     const u8* record = ColGetRecord(records, i);
-    const u16 word = GetU16(record);
+    const u16 word = ReadLeU16(record);
     if (word & kColSelectedBit) continue;
     const u16 kind = ColSolidKind(word);
     if (kind == kColKindMesh) {
@@ -554,7 +535,7 @@ u16 TestPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], bool 
 
 ColPictureSize ColGetPictureSize(const u8* picture, u32 size) {
   if (picture == nullptr || size < 8) return {};
-  return {static_cast<i16>(GetU16(picture + 4)), static_cast<i16>(GetU16(picture + 6))};
+  return {static_cast<i16>(ReadLeU16(picture + 4)), static_cast<i16>(ReadLeU16(picture + 6))};
 }
 
 void ColStartColumn(ColColumnReader* reader, const u8* picture, u32 size, i32 column) {
@@ -562,8 +543,8 @@ void ColStartColumn(ColColumnReader* reader, const u8* picture, u32 size, i32 co
   reader->data = picture;
   const u64 entryAt = 8 + 4 * static_cast<u64>(column);
   if (picture == nullptr || column < 0 || entryAt + 8 > size) return;  // an empty column
-  const u32 entry = GetU32(picture + entryAt);
-  const u32 next = GetU32(picture + entryAt + 4);
+  const u32 entry = ReadLeU32(picture + entryAt);
+  const u32 next = ReadLeU32(picture + entryAt + 4);
   const u32 from = entry & 0x3FFFF;
   const u32 to = next & 0x3FFFF;
   if (from > to || to > size) return;
@@ -686,14 +667,14 @@ u16 ColProbeWaterColumn(const WorldPos* point) {
   const MemHandle table = ColGetCollTable();
   const u16 count = ColGetCollCount();
   if (table == 0 || count == 0) return 0;
-  const u8* records = Lock<const u8>(table);
+  const u8* records = ColLock<const u8>(table);
   if (records == nullptr) return 0;
   const i64 ground = SplGetGroundHeight(point);
   i64 low = 10000000, high = -10000000;
   bool found = false;
   for (u16 i = 0; i < count; ++i) {
     const u8* record = ColGetRecord(records, i);
-    const u16 word = GetU16(record);
+    const u16 word = ReadLeU16(record);
     if (word & kColSelectedBit) continue;
     const u16 kind = ColSolidKind(word);
     i64 across = 0, up = 0;

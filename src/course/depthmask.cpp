@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
@@ -32,12 +33,8 @@ u32 gComputed = 0;
 std::vector<ColViewEntry> gWork;
 
 // The manager's blocks are 2-byte aligned: cells and column records are copied in and out.
-f64 Cell(const u8* cells, i32 i) {
-  f64 v;
-  std::memcpy(&v, cells + 8 * static_cast<size_t>(i), sizeof v);
-  return v;
-}
-void SetCell(u8* cells, i32 i, f64 v) { std::memcpy(cells + 8 * static_cast<size_t>(i), &v, sizeof v); }
+f64 Cell(const u8* cells, i32 i) { return ReadLeF64(cells + 8 * static_cast<size_t>(i)); }
+void SetCell(u8* cells, i32 i, f64 v) { WriteLeF64(cells + 8 * static_cast<size_t>(i), v); }
 ColMaskColumn ColumnAt(const u8* table, i32 i) {
   ColMaskColumn c;
   std::memcpy(&c, table + 8 * static_cast<size_t>(i), sizeof c);
@@ -45,16 +42,6 @@ ColMaskColumn ColumnAt(const u8* table, i32 i) {
 }
 void SetColumn(u8* table, i32 i, const ColMaskColumn& c) {
   std::memcpy(table + 8 * static_cast<size_t>(i), &c, sizeof c);
-}
-
-template <typename T>
-T* Lock(MemHandle handle) {
-  T* pointer = nullptr;
-  if (const ErrorCode error = MemGetPointerFromID(handle, &pointer); error != kErrNone) {
-    ErrFatalError(error);
-    return nullptr;
-  }
-  return pointer;
 }
 
 f32 RayBearing(i16 dx, i16 dy) {
@@ -143,7 +130,7 @@ void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld
   p.record = ColGetRecord(gBmap, static_cast<u16>(entry->index));
   p.solid = ColReadPicture(p.record);
   if (p.solid.shape == 0) return;
-  p.shape = Lock<const u8>(p.solid.shape);
+  p.shape = ColLock<const u8>(p.solid.shape);
   if (p.shape == nullptr) return;
   p.size = MemGetSizeofMemoryBlock(p.solid.shape);
   const ColPictureSize dim = ColGetPictureSize(p.shape, p.size);
@@ -220,21 +207,21 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   }
   // Mode 3 lets its buffer go, and so does a rectangle too big for the ring of mode 1 or 2.
   const bool freeAfter = own && mode >= 1 && mode <= 3;
-  u8* bytes = Lock<u8>(mask);
+  u8* bytes = ColLock<u8>(mask);
   if (bytes == nullptr) return 0;
   if (MemGetSizeofMemoryBlock(mask) < static_cast<u32>(w) * static_cast<u32>(h)) {
     ErrFatalMessage("ColBuildDepthMask: a mask of %u bytes for a %d x %d rectangle",
                     MemGetSizeofMemoryBlock(mask), w, h);
     return 0;
   }
-  u8* columns = Lock<u8>(buffer->columnTable);
-  u8* cells = Lock<u8>(buffer->cells);
+  u8* columns = ColLock<u8>(buffer->columnTable);
+  u8* cells = ColLock<u8>(buffer->cells);
   if (columns == nullptr || cells == nullptr) return 0;
   const MemHandle bmap = ColGetBmapTable();
-  gBmap = bmap != 0 ? Lock<const u8>(bmap) : nullptr;
+  gBmap = bmap != 0 ? ColLock<const u8>(bmap) : nullptr;
   i16 listCount = 0;
   const MemHandle listBlock = ColGetViewList(0, &listCount);  // slot 0's list serves every slot
-  const u8* list = listBlock != 0 && gBmap != nullptr ? Lock<const u8>(listBlock) : nullptr;
+  const u8* list = listBlock != 0 && gBmap != nullptr ? ColLock<const u8>(listBlock) : nullptr;
   if (list == nullptr) listCount = 0;
   gRows = buffer->rows;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/maths.h"
 #include "core/memory.h"
@@ -31,16 +32,6 @@ WorldPos gEye;
 std::vector<ColViewEntry> gBuilt;
 
 ViewList& ListOf(i16 slot) { return gLists[slot == 0 ? 0 : 1]; }
-
-template <typename T>
-T* Lock(MemHandle handle) {
-  T* pointer = nullptr;
-  if (const ErrorCode error = MemGetPointerFromID(handle, &pointer); error != kErrNone) {
-    ErrFatalError(error);
-    return nullptr;
-  }
-  return pointer;
-}
 
 void Fatal(ErrorCode code) {
   if (code != kErrNone) ErrFatalError(code);
@@ -73,14 +64,13 @@ f64 Relative(f64 bearing, f64 heading) {
 void PlacePole() {
   const MemHandle table = ColGetCollTable();
   if (table == 0 || ColGetCollCount() == 0) return;
-  u8* records = Lock<u8>(table);
+  u8* records = ColLock<u8>(table);
   if (records == nullptr) return;
   u8* pole = ColGetRecord(records, 0);
-  u16 word = static_cast<u16>(pole[0] | (pole[1] << 8));
+  u16 word = ReadLeU16(pole);
   word = FlgIsShown() ? static_cast<u16>(word & ~kColSelectedBit)
                       : static_cast<u16>(word | kColSelectedBit);
-  pole[0] = static_cast<u8>(word);
-  pole[1] = static_cast<u8>(word >> 8);
+  WriteLeU16(pole, word);
   const ColPrimitive solid = ColReadPrimitive(pole);
   WorldPos pin;
   CrsGetPinPos(&pin);
@@ -107,7 +97,7 @@ ErrorCode ColAllocMaskBuffer(i16 columns, i16 rows, ColMaskBuffer* buffer) {
   buffer->ringStart = 0;
   buffer->firstColumn = kColEmptyColumn;
   buffer->lastColumn = kColEmptyColumn;
-  u8* records = Lock<u8>(table);
+  u8* records = ColLock<u8>(table);
   if (records == nullptr) return kErrNone;
   const ColMaskColumn emptied;
   for (i16 i = 0; i < columns; ++i) std::memcpy(records + 8 * i, &emptied, sizeof emptied);
@@ -146,11 +136,11 @@ void ColBuildViewSolids(i16 slot) {
   const u16 records = table != 0 ? ColGetBmapCount() : 0;
   gBuilt.clear();
   if (records > 0) {
-    u8* bmap = Lock<u8>(table);
+    u8* bmap = ColLock<u8>(table);
     MemHoldMemoryMutex(1);
     for (u16 i = 0; i < records; ++i) {
       u8* record = ColGetRecord(bmap, i);
-      if ((record[0] | (record[1] << 8)) & kColSelectedBit) continue;
+      if (ReadLeU16(record) & kColSelectedBit) continue;
       const ColPicture pic = ColReadPicture(record);
       const i32 dx = static_cast<i32>(static_cast<i64>(pic.position.x) - gEye.x);
       const i32 dy = static_cast<i32>(static_cast<i64>(pic.position.y) - gEye.y);
@@ -252,7 +242,7 @@ ColViewEntry ColGetViewEntry(i16 slot, i16 index) {
   const ViewList& list = ListOf(slot);
   ColViewEntry entry;
   if (list.block == 0 || index < 0 || index >= list.count) return entry;
-  const u8* bytes = Lock<const u8>(list.block);
+  const u8* bytes = ColLock<const u8>(list.block);
   if (bytes != nullptr) std::memcpy(&entry, bytes + sizeof(ColViewEntry) * index, sizeof entry);
   return entry;
 }
