@@ -19,6 +19,7 @@
 #include "course/photocache.h"
 #include "course/photodb.h"
 #include "net/pending.h"
+#include "play/groundfx.h"
 #include "play/pending.h"
 #include "screens/pending.h"
 

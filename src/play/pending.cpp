@@ -150,6 +150,3 @@ void GamRedrawBallsAndPresent() {}
 u16 GamIsPlanViewOpen() { return g_planViewOpen; }
 void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
 u16 GamIsSavedShotPlayback() { return 0; }
-
-// Placeholder: course conditions.
-void GndLoadGroundEffects() {}

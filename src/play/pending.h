@@ -141,9 +141,3 @@ u16 GamIsPlanViewOpen();
 void GamSetPlanViewOpen(u16 open);
 // 1 while a saved shot is replayed.
 u16 GamIsSavedShotPlayback();
-
-// ---- Course conditions -----------------------------------------------------------------------------
-// Placeholder: the ground effects are not read yet.
-
-// Reads GROUNDFX.TXT of the course folder.
-void GndLoadGroundEffects();

@@ -11,6 +11,7 @@
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "fonts.h"
+#include "groundfx.h"
 #include "holemap.h"
 #include "langtext.h"
 #include "render.h"
@@ -55,6 +56,11 @@ int main(int argc, char** argv) {
   }
   if (!MkWriteStartFolder(out)) {
     std::fprintf(stderr, "mkdata: cannot write the start folder in %s\n", out.c_str());
+    return 1;
+  }
+  // The ground effects that courses without their own use, plain, in the program's folder.
+  if (!MkWriteGroundEffectsFile(out, false)) {
+    std::fprintf(stderr, "mkdata: cannot write %s/GROUNDFX.TXT\n", out.c_str());
     return 1;
   }
   // The language texts lie in the main data folder, data path 0.
