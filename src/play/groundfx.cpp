@@ -205,23 +205,10 @@ void GndLoadGroundEffects() {
 }
 
 void GndLoadGroundEffectsFile(const char* name) {
-  MemHandle block = 0;
-  if (FilLoadFile(name, &block, kFilFatal) == 0) return;
-  u32 length = FilGetLastLoadSize();
-  // A plain file has no cipher mark (28) and is read as it stands.
-  ErrorCode error = UtlDecipherFile(&block, &length);
-  if (error == kErrNotEnciphered) error = 0;
-  if (error == 0) error = MemLockMemoryBlock(block);
-  if (error != 0) {
-    MemFreeMemory(&block);
-    ErrFatalError(error);
-    return;
-  }
-  const char* text = nullptr;
-  MemGetPointerFromID(block, &text);
-  GndParseGroundEffects(std::string_view(text, std::min(length, MemGetSizeofMemoryBlock(block))));
-  MemUnLockMemoryBlock(block);
-  MemFreeMemory(&block);
+  // A plain file is read as it stands.
+  std::string text;
+  UtlLoadDecipheredText(name, false, &text);
+  GndParseGroundEffects(text);
 }
 
 void GndParseGroundEffects(std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include "ballsprite.h"
 #include "cameras.h"
+#include "clubdistances.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "fonts.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
   if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's card, hole files and course texts, installed and on the disc.
   if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  // Its club distance files, flown with the game's own ball flight.
+  if (!MkWriteClubDistanceFiles(out, MkGetDemoCourse())) return 1;
   // The holes' collision solids, tree pictures and selection lists, from the same model.
   if (!MkWriteSolidFiles(out, MkGetDemoCourse())) return 1;
   // The photo database of each hole beside its hole file: the cameras of its photographs.
