@@ -6,19 +6,25 @@
 #include <cstring>
 #include <string>
 
+#include "ai/borders.h"
 #include "anim/pending.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "core/setup.h"
 #include "course/depth.h"
+#include "course/landscape.h"
 #include "course/materials.h"
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/media.h"
 #include "course/photocache.h"
 #include "course/photodb.h"
+#include "course/solids.h"
 #include "net/pending.h"
+#include "play/matchsettings.h"
 #include "play/pending.h"
 #include "screens/pending.h"
 

@@ -10,11 +10,12 @@
 #include "ai/borders.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/maths.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/setup.h"
 #include "core/utility.h"
-#include "core/pending.h"  // the data path table and the set-up record
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/solids.h"

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/course.h"

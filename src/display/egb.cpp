@@ -5,8 +5,8 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/picture.h"
+#include "display/screen.h"
 
 namespace {
 

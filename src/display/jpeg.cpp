@@ -10,8 +10,9 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "core/options.h"
 #include "display/picture.h"
+#include "display/screen.h"
 
 namespace {
 

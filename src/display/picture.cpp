@@ -9,11 +9,12 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/egb.h"
 #include "display/jpeg.h"
+#include "display/screen.h"
 #include "sound/pending.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/picture.h"
+#include "display/screen.h"
 
 namespace {
 

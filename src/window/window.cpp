@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/pending.h"
 #include "net/pending.h"

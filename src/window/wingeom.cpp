@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/input.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "display/screen.h"
 #include "window/window.h"
 #include "window/winloop.h"
 

@@ -9,7 +9,7 @@
 #include "core/input.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "display/screen.h"
 #include "net/pending.h"
 #include "platform/display.h"
 #include "platform/input.h"

@@ -1,3 +1,5 @@
+#include "core/gamecfg.h"
+#include "core/setup.h"
 #include "course/landscape.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,6 @@
 #include "core/errors.h"
 #include "ai/borders.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "course/course.h"
 #include "course/materials.h"
 #include "course/solids.h"

@@ -1,3 +1,4 @@
+#include "core/gamecfg.h"
 #include "course/solids.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "course/course.h"
 #include "course/materials.h"
 #include "course/media.h"

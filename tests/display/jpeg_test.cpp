@@ -1,3 +1,5 @@
+#include "core/gamecfg.h"
+#include "core/options.h"
 #include "display/jpeg.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/picture.h"
 #include "jpegwrite.h"
 #include "pictures.h"
