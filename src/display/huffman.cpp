@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
@@ -32,18 +33,6 @@ std::vector<Code> keptCodes;
 
 void ServiceSound() {
   if (IsSoundServiceThread()) SndService();
-}
-
-u32 GetU32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
-
-void PutU32(u8* p, u32 value) {
-  p[0] = static_cast<u8>(value);
-  p[1] = static_cast<u8>(value >> 8);
-  p[2] = static_cast<u8>(value >> 16);
-  p[3] = static_cast<u8>(value >> 24);
 }
 
 // A zero-filled block of bytes; a refusal ends the program with the block's own text. Blocks
@@ -107,7 +96,7 @@ bool CountSymbols(std::span<const u8> source, const HufBlockInfo& info, u32* cou
     return true;
   }
   for (size_t i = 0; i + 1 < source.size(); i += 2) {
-    const u32 value = source[i] | source[i + 1] << 8;
+    const u32 value = ReadLeU16(&source[i]);
     if (value >= info.symbols) return false;
     ++counts[value];
   }
@@ -203,7 +192,7 @@ u32 WriteCodes(std::span<const u8> source, const HufBlockInfo& info, const Code*
   if (info.bits == 8) {
     for (u8 byte : source) put(codes[byte]);
   } else {
-    for (size_t i = 0; i + 1 < source.size(); i += 2) put(codes[source[i] | source[i + 1] << 8]);
+    for (size_t i = 0; i + 1 < source.size(); i += 2) put(codes[ReadLeU16(&source[i])]);
   }
   put(codes[info.symbols]);
   return static_cast<u32>((bit + 7) >> 3);
@@ -247,9 +236,9 @@ struct Coder {
   // The nodes in their stored form: 12 little-endian bytes each.
   void StoreNodes(u8* out) const {
     for (size_t i = 0; i < nodes.size(); ++i) {
-      PutU32(out + i * kHufNodeSize, nodes[i].count);
-      PutU32(out + 4 + i * kHufNodeSize, nodes[i].child[0]);
-      PutU32(out + 8 + i * kHufNodeSize, nodes[i].child[1]);
+      WriteLeU32(out + i * kHufNodeSize, nodes[i].count);
+      WriteLeU32(out + 4 + i * kHufNodeSize, nodes[i].child[0]);
+      WriteLeU32(out + 8 + i * kHufNodeSize, nodes[i].child[1]);
     }
   }
 };
@@ -274,16 +263,16 @@ std::span<const u8> SourceOf(MemHandle source, const HufBlockInfo& info) {
 void HufEncodeBlockInfo(const HufBlockInfo& info, u8* bytes) {
   bytes[0] = info.unused;
   bytes[1] = info.bits;
-  PutU32(bytes + 2, info.symbols);
-  PutU32(bytes + 6, info.length);
+  WriteLeU32(bytes + 2, info.symbols);
+  WriteLeU32(bytes + 6, info.length);
 }
 
 HufBlockInfo HufDecodeBlockInfo(const u8* bytes) {
   HufBlockInfo info;
   info.unused = bytes[0];
   info.bits = bytes[1];
-  info.symbols = GetU32(bytes + 2);
-  info.length = GetU32(bytes + 6);
+  info.symbols = ReadLeU32(bytes + 2);
+  info.length = ReadLeU32(bytes + 6);
   return info;
 }
 
@@ -296,22 +285,22 @@ ErrorCode HufReadTree(MemHandle tree, const HufBlockInfo& info) {
   const u32 size = HufStoredTreeSize(n);
   const std::span<const u8> stored = BlockBytes(tree, size);
   if (stored.size() < size) return kErrHuffNoNodeTable;
-  const u32 root = GetU32(stored.data());
+  const u32 root = ReadLeU32(stored.data());
   // Tree building makes every inner node from its two children, which were made before it; a
   // stored tree that keeps to that cannot loop or leave the node array.
   if (root <= n || root > 2 * n) return kErrHuffNoNodeTable;
   const u8* nodes = stored.data() + 4;
   for (u32 i = n + 1; i <= root; ++i) {
     for (u32 bit = 0; bit < 2; ++bit) {
-      if (GetU32(nodes + i * kHufNodeSize + 4 + 4 * bit) >= i) return kErrHuffNoNodeTable;
+      if (ReadLeU32(nodes + i * kHufNodeSize + 4 + 4 * bit) >= i) return kErrHuffNoNodeTable;
     }
   }
   u8* copy = Allocate(size - 4, &treeHandle, "Error allocating nodes array\n");
   std::copy(nodes, nodes + (size - 4), copy);
   treeChildren.assign(2 * (2 * n + 2), 0);
   for (u32 i = n + 1; i <= root; ++i) {
-    treeChildren[2 * i] = GetU32(nodes + i * kHufNodeSize + 4);
-    treeChildren[2 * i + 1] = GetU32(nodes + i * kHufNodeSize + 8);
+    treeChildren[2 * i] = ReadLeU32(nodes + i * kHufNodeSize + 4);
+    treeChildren[2 * i + 1] = ReadLeU32(nodes + i * kHufNodeSize + 8);
   }
   treeRoot = root;
   treeSymbols = n;
@@ -348,7 +337,7 @@ ErrorCode HufStoreTree(MemHandle source, MemHandle* out, HufBlockInfo* info) {
   const u32 n = info->symbols;
   const u32 size = HufStoredTreeSize(n);
   u8* stored = Allocate(size, out, "Error allocating compression block\n");
-  PutU32(stored, coder.root);
+  WriteLeU32(stored, coder.root);
   coder.StoreNodes(stored + 4);
   info->length = size;
   // The code table stays for HufEncodeWithTree.
@@ -366,7 +355,7 @@ ErrorCode HufEncodeWithTree(MemHandle source, MemHandle* out, HufBlockInfo* info
   // A value the tree was not built for has no code (length 0) and cannot be written.
   for (size_t i = 0; i < data.size(); i += info->bits / 8) {
     if (info->bits == 16 && i + 1 >= data.size()) break;
-    const u32 value = info->bits == 8 ? data[i] : (data[i] | data[i + 1] << 8);
+    const u32 value = info->bits == 8 ? data[i] : ReadLeU16(&data[i]);
     if (value >= codesSymbols || codes[value].length == 0) return kErrIncompatibleFile;
   }
   u8* coded = nullptr;
@@ -385,10 +374,8 @@ namespace {
 u32 WriteCountsHeader(const u32* counts, u32 symbols, u32 valueSize, u8* out) {
   u32 size = 0;
   auto put = [&](u32 value) {
-    if (out) {
-      out[size] = static_cast<u8>(value);
-      if (valueSize == 2) out[size + 1] = static_cast<u8>(value >> 8);
-    }
+    if (out && valueSize == 1) out[size] = static_cast<u8>(value);
+    if (out && valueSize == 2) WriteLeU16(out + size, static_cast<u16>(value));
     size += valueSize;
   };
   u32 first = 0;
@@ -421,7 +408,7 @@ bool ReadCountsHeader(std::span<const u8> data, u32 symbols, u32 valueSize, u32*
       ok = false;
       return 0;
     }
-    const u32 value = valueSize == 1 ? data[at] : (data[at] | data[at + 1] << 8);
+    const u32 value = valueSize == 1 ? data[at] : ReadLeU16(&data[at]);
     at += valueSize;
     return value;
   };
@@ -494,8 +481,7 @@ ErrorCode HufExpand(MemHandle source, MemHandle destination, const HufBlockInfo&
       if (info.bits == 8) {
         out[i] = static_cast<u8>(symbols[i]);
       } else {
-        out[2 * i] = static_cast<u8>(symbols[i]);
-        out[2 * i + 1] = static_cast<u8>(symbols[i] >> 8);
+        WriteLeU16(out + 2 * i, symbols[i]);
       }
     }
     if (written) *written = count * (info.bits / 8);

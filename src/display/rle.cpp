@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/mainroutine.h"
@@ -190,8 +191,8 @@ u16 RleEncodeLine(u8* destination, const u16* source, u16 count) {
         runCode(n, 2);
         for (u32 i = 0; i < n; ++i) {
           const u16 pixel = source[x + done + i];
-          *out++ = static_cast<u8>(pixel & 0xFF);
-          *out++ = static_cast<u8>(pixel >> 8);
+          WriteLeU16(out, pixel);
+          out += 2;
         }
       }
       done += n;
@@ -234,8 +235,7 @@ ErrorCode RleReadFileHeader(int file, u8* header) {
 }
 
 ErrorCode RleWriteFileHeader(int file, u8* header) {
-  header[2] = static_cast<u8>(kRleHeaderMark & 0xFF);
-  header[3] = static_cast<u8>(kRleHeaderMark >> 8);
+  WriteLeU16(header + 2, kRleHeaderMark);
   FilSeek(file, 0, 0);
   if (FilWrite(file, header, kRleHeaderSize) != static_cast<i32>(kRleHeaderSize)) {
     return kErrWriteFileNamed;
