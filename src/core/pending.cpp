@@ -9,7 +9,6 @@ void DivClear() {}
 void FlgReloadPictures() {}
 void ColFreeViewLists() {}
 
-void ScrPlotPixel(i16, i16, u8) {}
 ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }
 
 void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }

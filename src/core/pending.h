@@ -20,8 +20,8 @@ void FlgReloadPictures();
 // list module replaces this; there are no lists to free until it exists).
 void ColFreeViewLists();
 
-// Placeholder: the screen's current pixel routine and the depth masks.
-void ScrPlotPixel(i16 x, i16 y, u8 colour);
+// Placeholder: the depth masks (the depth-mask module replaces this; until then nothing is in
+// front of anything).
 ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
 
 // Placeholder: build report.
