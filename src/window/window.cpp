@@ -8,6 +8,7 @@
 #include "core/pending.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
+#include "window/gadget.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 
@@ -74,11 +75,10 @@ i16 BuiltInClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Placeholder: the standard button pictures (push, two-state and three-state sets) and the
-// dialog-gadget module come with the window looks and the gadgets; nothing is loaded yet.
+// Placeholder: the standard button pictures (push, two-state and three-state sets) come with
+// the window looks; nothing is loaded yet.
 ErrorCode LoadStandardButtonSets() { return kErrNone; }
-ErrorCode InitialiseDialogGadgets() { return kErrNone; }
-void FreeWindowSystemPictures() {}
+void FreeWindowSystemPictures() { GadShutdown(); }
 
 u16* WidMap() {
   u16* map = nullptr;
@@ -128,9 +128,8 @@ void FreeLookRecord(MemHandle record) {
       MemFreeMemory(&text);
     }
   }
-  // Placeholder: a gadget record (owner MID_SLIDERBAR) frees its own buffer first; the gadgets
-  // are not written yet, so their records are freed whole.
-  MemFreeMemory(&record);
+  // A gadget record frees its own buffer first.
+  GadFreeGadgetRecord(record);
 }
 
 void ClearTables() {
@@ -297,7 +296,7 @@ ErrorCode WinInitialise() {
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
   if (const ErrorCode error = LoadStandardButtonSets(); error != kErrNone) return error;
-  if (const ErrorCode error = InitialiseDialogGadgets(); error != kErrNone) return error;
+  if (const ErrorCode error = GadInitialise(); error != kErrNone) return error;
   return kErrNone;
 }
 
@@ -339,8 +338,9 @@ void WinRegisterBuiltInClasses() {
       {22, 0}, {23, 4}, {24, 2}, {25, 4}, {28, 4}, {29, 2}, {30, 2},
   };
   for (const BuiltIn& entry : kBuiltIns) {
-    WinRegisterClass(entry.classId, entry.extraBytes,
-                     entry.classId == 1 ? &WinDefWindowProc : &BuiltInClassProc);
+    WindowProc proc = GadGetClassProc(entry.classId);
+    if (entry.classId == 1) proc = &WinDefWindowProc;
+    WinRegisterClass(entry.classId, entry.extraBytes, proc != nullptr ? proc : &BuiltInClassProc);
   }
 }
 
