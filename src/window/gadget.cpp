@@ -46,7 +46,7 @@ struct RectData {
   u16 unused = 0;
   u16 flags = 0;
   u8 colour = 0;
-  i8 second = 0;
+  i16 second = 0;
 };
 
 // Records live in memory blocks whose data starts on an even address only: they are copied in
@@ -157,8 +157,7 @@ void PaintRect(WinHandle hwnd, u16 wParam, u32 lParam) {
     if ((rect.flags & kGadRectFilled) != 0) {
       GadFrameRect(static_cast<u8>(rect.second), x, y, w, h, 1);
     } else {
-      // The second value as an unsigned byte: 255 is a thick frame, not -1.
-      const i16 thickness = std::clamp<i16>(static_cast<u8>(rect.second), 1, 250);
+      const i16 thickness = std::clamp<i16>(rect.second, 1, 250);
       GadFrameRect(rect.colour, x, y, w, h, thickness);
     }
   }
@@ -371,7 +370,7 @@ i16 GadRectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   }
 }
 
-void GadSetRectInfo(WinHandle hwnd, u16 flags, u8 colour, i8 second) {
+void GadSetRectInfo(WinHandle hwnd, u16 flags, u8 colour, i16 second) {
   const MemHandle handle = RectRecord(hwnd);
   RectData rect = LoadRecord<RectData>(handle);
   rect.flags = flags;
@@ -391,17 +390,13 @@ u8 GadGetRectColour(WinHandle hwnd) { return LoadRecord<RectData>(RectRecord(hwn
 
 void GadFrameRect(u8 colour, i16 x, i16 y, i16 width, i16 height, i16 thickness) {
   const i32 side = static_cast<i32>(height) - 2 * static_cast<i32>(thickness);
-  // The fill routine draws nothing for an empty size; a negative one must not reach it either.
+  // A bar whose size comes out negative (a rectangle thinner than twice the thickness) is
+  // skipped rather than handed to the fill routine.
   const auto bar = [colour](i32 bx, i32 by, i32 bw, i32 bh) {
     if (bw <= 0 || bh <= 0) return;
     ScrFillRect(0, colour, static_cast<i16>(bx), static_cast<i16>(by), static_cast<i16>(bw),
                 static_cast<i16>(bh));
   };
-  if (side < 0) {
-    // Thinner than two bars: the top and bottom bars would cross; the whole area is frame.
-    bar(x, y, width, height);
-    return;
-  }
   bar(x, y, width, thickness);
   bar(x, y + thickness, thickness, side);
   bar(x + width - thickness, y + thickness, thickness, side);

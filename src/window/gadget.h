@@ -64,9 +64,10 @@ inline constexpr u16 kGadRectSurround = 20;
 inline constexpr u16 kGadRectPutAway = 32767;
 
 i16 GadRectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-// `second` is the frame's colour of a filled and framed rectangle, the thickness of one that is
-// framed only (clamped to 1..250), and the middle colour of a bevel.
-void GadSetRectInfo(WinHandle hwnd, u16 flags, u8 colour, i8 second);
+// `second` is the frame's colour of a filled and framed rectangle (its low byte), the thickness
+// of one that is framed only (clamped to 1..250), and the middle colour of a bevel. It is kept
+// in 16 bits so that every thickness up to the clamp can be asked for.
+void GadSetRectInfo(WinHandle hwnd, u16 flags, u8 colour, i16 second);
 void GadSetRectColour(WinHandle hwnd, u8 colour);
 u8 GadGetRectColour(WinHandle hwnd);
 // Four filled bars of the colour inside (x, y, width, height), `thickness` wide. A bar whose
