@@ -16,7 +16,8 @@
 #include "platform/system.h"
 #include "screens/pending.h"
 #include "sound/pending.h"
-#include "window/looks.h"
+#include "window/winclasses.h"
+#include "window/winlooks.h"
 #include "window/winloop.h"
 
 namespace {
@@ -197,36 +198,6 @@ void Repaint(const TeletypeChannel& c) {
   WinSendMessageToWindowID(c.windowId, kWmPaint, 0, 0);
 }
 
-struct Picture {
-  u8 format = 0;
-  u16 width = 0;
-  u16 height = 0;
-  MemHandle pixels = 0;
-};
-
-u16 ReadWord(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-
-// The picture of a window's look record (data word 0), read field by field.
-bool WindowPicture(WinHandle hwnd, Picture* picture) {
-  const MemHandle data = WinGetWindowDataHandle(hwnd);
-  if (data == 0 || MemGetSizeofMemoryBlock(data) < 2) return false;
-  const u8* words = nullptr;
-  MemGetPointerFromID(data, &words);
-  const MemHandle look = ReadWord(words);
-  u8 owner = 0;
-  if (look == 0 || MemGetMemoryID(look, &owner) != kErrNone || owner != MID_BITMAP ||
-      MemGetSizeofMemoryBlock(look) < kBmiSize) {
-    return false;
-  }
-  const u8* record = nullptr;
-  MemGetPointerFromID(look, &record);
-  picture->format = record[kBmiFormat];
-  picture->width = ReadWord(record + kBmiWidth);
-  picture->height = ReadWord(record + kBmiHeight);
-  picture->pixels = ReadWord(record + kBmiPixels);
-  return picture->pixels != 0;
-}
-
 bool SameName(const char* a, size_t length, const char* b) {
   if (std::strlen(b) != length) return false;
   for (size_t i = 0; i < length; ++i) {
@@ -244,9 +215,9 @@ void CopyBackground(WindowID source, u16 offsetX, u16 offsetY, WindowID target) 
   if (!WinWindowIDExists(source) || !WinWindowIDExists(target)) return;
   const WinHandle from = WinGetWinHandleFromWindowID(source);
   const WindowRecord& to = WinGetRecord(WinGetWinHandleFromWindowID(target));
-  Picture picture;
-  if (!WindowPicture(from, &picture)) return;
-  const u16 bytes = (picture.format & 7) == 7 ? 3 : ((picture.format & 7) >= 5 ? 2 : 1);
+  BitmapInfo picture;
+  if (WinGetWindowImage(from, &picture) != kErrNone || picture.pixels == 0) return;
+  const u16 bytes = WinFormatBytes(picture.format);
   if (bytes != ScrGetDrawBytesPerPixel()) return;
   if (offsetX >= picture.width || offsetY >= picture.height) return;
   const u32 need = static_cast<u32>(picture.width) * picture.height * bytes;

@@ -7,7 +7,8 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "window/gadget.h"
-#include "window/looks.h"
+#include "window/winclasses.h"
+#include "window/winlooks.h"
 #include "window/wingeom.h"
 
 namespace {

@@ -17,7 +17,8 @@
 #include "platform/system.h"
 #include "window/editbox.h"
 #include "window/listview.h"
-#include "window/looks.h"
+#include "window/winclasses.h"
+#include "window/winlooks.h"
 #include "window/slider.h"
 #include "window/wingeom.h"
 
@@ -130,7 +131,7 @@ void DrawStripFrame(const GadStrip& strip, u16 frame, i16 x, i16 y) {
 MemHandle RadioRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_RADIO_B); }
 
 void PaintRadio(WinHandle hwnd, u16 wParam) {
-  if (!WinIsWindowVisible(hwnd) || GadGetDataWord(hwnd, 0) == 0) return;
+  if (!WinIsWindowVisible(hwnd) || WinGetDataWord(hwnd, 0) == 0) return;
   const RadioData radio = LoadRecord<RadioData>(RadioRecord(hwnd));
   GadPreparePaint(wParam);
   const WindowRecord& window = WinGetRecord(hwnd);
@@ -144,7 +145,7 @@ void PaintRadio(WinHandle hwnd, u16 wParam) {
 MemHandle RectRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_RECT_INFO); }
 
 void PaintRect(WinHandle hwnd, u16 wParam, u32 lParam) {
-  if (!WinIsWindowVisible(hwnd) || GadGetDataWord(hwnd, 0) == 0) return;
+  if (!WinIsWindowVisible(hwnd) || WinGetDataWord(hwnd, 0) == 0) return;
   const RectData rect = LoadRecord<RectData>(RectRecord(hwnd));
   GadPreparePaint(wParam);
   const WindowRecord& window = WinGetRecord(hwnd);
@@ -442,33 +443,8 @@ void GadWaitForObject(os::Event* object) {
 
 // ---- for the gadget modules ------------------------------------------------------------------------
 
-MemHandle GadGetDataWord(WinHandle hwnd, u16 word) {
-  const WindowRecord& record = WinGetRecord(hwnd);
-  if (record.data == 0) return 0;
-  const u32 offset = 2u * word;
-  if (offset + 2 > WinGetClassExtraBytes(record.classId) ||
-      offset + 2 > MemGetSizeofMemoryBlock(record.data)) {
-    return 0;
-  }
-  const u8* data = nullptr;
-  MemGetPointerFromID(record.data, &data);
-  u16 value = 0;
-  std::memcpy(&value, data + offset, sizeof value);
-  return value;
-}
-
-void GadSetDataWord(WinHandle hwnd, u16 word, u16 value) {
-  const WindowRecord& record = WinGetRecord(hwnd);
-  if (record.data == 0) return;
-  const u32 offset = 2u * word;
-  if (offset + 2 > MemGetSizeofMemoryBlock(record.data)) return;
-  u8* data = nullptr;
-  MemGetPointerFromID(record.data, &data);
-  std::memcpy(data + offset, &value, sizeof value);
-}
-
 MemHandle GadGetCheckedRecord(WinHandle hwnd, u16 word, MemoryId owner) {
-  const MemHandle handle = GadGetDataWord(hwnd, word);
+  const MemHandle handle = WinGetDataWord(hwnd, word);
   u8 id = 0;
   if (handle == 0 || MemGetMemoryID(handle, &id) != kErrNone || id != owner) {
     ErrFatalError(kErrBadWindowHandle);
@@ -485,7 +461,7 @@ MemHandle GadAllocateRecord(WinHandle hwnd, u16 word, u32 size, MemoryId owner) 
     ErrFatalError(code);
     return 0;
   }
-  GadSetDataWord(hwnd, word, handle);
+  WinSetDataWord(hwnd, word, handle);
   return handle;
 }
 

@@ -92,9 +92,6 @@ MemHandle GadGetCheckedRecord(WinHandle hwnd, u16 word, MemoryId owner);
 // Allocates a zero-filled record of `size` bytes with the owner's id into data word `word`; a
 // failed allocation is fatal with the memory manager's code.
 MemHandle GadAllocateRecord(WinHandle hwnd, u16 word, u32 size, MemoryId owner);
-// Reads or writes data word `word` of the window (0 when the window has no such word).
-MemHandle GadGetDataWord(WinHandle hwnd, u16 word);
-void GadSetDataWord(WinHandle hwnd, u16 word, u16 value);
 // Clears the write-to-display switch unless wParam is 2: paint messages with wParam 2 are the
 // second pass of a window system that paints twice.
 void GadPreparePaint(u16 wParam);

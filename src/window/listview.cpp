@@ -7,7 +7,8 @@
 #include "core/memory.h"
 #include "display/font.h"
 #include "window/gadget.h"
-#include "window/looks.h"
+#include "window/winclasses.h"
+#include "window/winlooks.h"
 #include "window/slider.h"
 #include "window/winloop.h"
 #include "window/wingeom.h"
@@ -49,7 +50,7 @@ void StoreHeader(WinHandle list, const ListViewHeader& header) {
 // The row table, read whole: rows are few and every change rewrites it.
 std::vector<ListViewRow> LoadRows(WinHandle list) {
   const ListViewHeader header = LoadHeader(list);
-  const MemHandle table = GadGetDataWord(list, 1);
+  const MemHandle table = WinGetDataWord(list, 1);
   std::vector<ListViewRow> rows;
   if (table == 0) return rows;
   const u32 room = MemGetSizeofMemoryBlock(table) / kListViewRowSize;
@@ -64,7 +65,7 @@ std::vector<ListViewRow> LoadRows(WinHandle list) {
 // Writes the rows back into a table of exactly their room (at least one row) and the count
 // into the header; a failed allocation is fatal.
 void StoreRows(WinHandle list, const std::vector<ListViewRow>& rows, u32 roomRows) {
-  MemHandle table = GadGetDataWord(list, 1);
+  MemHandle table = WinGetDataWord(list, 1);
   const u32 size = kListViewRowSize * std::max<u32>(roomRows, 1);
   ErrorCode code = kErrNone;
   if (table == 0) {
@@ -76,7 +77,7 @@ void StoreRows(WinHandle list, const std::vector<ListViewRow>& rows, u32 roomRow
     ErrFatalError(code);
     return;
   }
-  GadSetDataWord(list, 1, table);
+  WinSetDataWord(list, 1, table);
   u8* data = nullptr;
   MemGetPointerFromID(table, &data);
   std::memset(data, 0, size);
@@ -89,7 +90,7 @@ void StoreRows(WinHandle list, const std::vector<ListViewRow>& rows, u32 roomRow
 }
 
 void StoreRow(WinHandle list, u16 index, const ListViewRow& row) {
-  const MemHandle table = GadGetDataWord(list, 1);
+  const MemHandle table = WinGetDataWord(list, 1);
   if (table == 0 || MemGetSizeofMemoryBlock(table) < (index + 1u) * kListViewRowSize) return;
   u8* data = nullptr;
   MemGetPointerFromID(table, &data);

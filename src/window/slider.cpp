@@ -15,7 +15,8 @@
 #include "display/screen.h"
 #include "net/pending.h"
 #include "window/gadget.h"
-#include "window/looks.h"
+#include "window/winclasses.h"
+#include "window/winlooks.h"
 #include "window/winloop.h"
 #include "window/wingeom.h"
 
@@ -160,7 +161,7 @@ void SendArrowState(WinHandle arrow, u16 state) {
 // ---- painting -------------------------------------------------------------------------------------
 
 void PaintArrow(WinHandle arrow, u16 wParam) {
-  if (!WinIsWindowVisible(arrow) || GadGetDataWord(arrow, 0) == 0) return;
+  if (!WinIsWindowVisible(arrow) || WinGetDataWord(arrow, 0) == 0) return;
   const ArrowData data = LoadArrow(arrow);
   const ArrowStrip& strip = StripOf(data.flags);
   if (strip.pixels == 0 || data.state >= strip.frames) return;
