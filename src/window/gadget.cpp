@@ -50,41 +50,6 @@ struct RectData {
   i16 second = 0;
 };
 
-// Records live in memory blocks whose data starts on an even address only: they are copied in
-// and out whole rather than read in place.
-template <typename Record>
-Record LoadRecord(MemHandle handle) {
-  Record record{};
-  const u8* data = nullptr;
-  MemGetPointerFromID(handle, &data);
-  if (data != nullptr && MemGetSizeofMemoryBlock(handle) >= sizeof record) {
-    std::memcpy(&record, data, sizeof record);
-  }
-  return record;
-}
-
-template <typename Record>
-void StoreRecord(MemHandle handle, const Record& record) {
-  u8* data = nullptr;
-  MemGetPointerFromID(handle, &data);
-  if (data != nullptr && MemGetSizeofMemoryBlock(handle) >= sizeof record) {
-    std::memcpy(data, &record, sizeof record);
-  }
-}
-
-// A start-up picture that cannot be read ends the program, naming the file: a missing file as
-// one that cannot be opened, a short or garbled one as an incompatible file, and a failure of
-// memory as an allocation for that file.
-void FailPicture(ErrorCode code, const std::string& path) {
-  if (code == kErrOpenFile) {
-    ErrFatalError(kErrOpenFileNamed, path.c_str());
-  } else if (code == kErrBadPicture) {
-    ErrFatalError(kErrIncompatibleFile, path.c_str());
-  } else {
-    ErrFatalError(kErrAllocNamed, path.c_str());
-  }
-}
-
 void LoadRadioPictures() {
   for (u16 i = 0; i < kGadRadioPictureCount; ++i) {
     char name[16];
@@ -94,7 +59,7 @@ void LoadRadioPictures() {
     AnmHeader header{};
     const ErrorCode code = ScrLoadAnm(path.c_str(), &strip.pixels, &header);
     if (code != kErrNone) {
-      FailPicture(code, path);
+      GadFailPicture(code, path.c_str());
       return;
     }
     strip.width = header.width;
@@ -102,7 +67,7 @@ void LoadRadioPictures() {
     strip.frames = header.frames;
     // Painting reads frame 1 (selected): a strip of fewer frames would be read past its end.
     if (strip.frames < 2) {
-      FailPicture(kErrBadPicture, path);
+      GadFailPicture(kErrBadPicture, path.c_str());
       return;
     }
   }
@@ -132,7 +97,7 @@ MemHandle RadioRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_
 
 void PaintRadio(WinHandle hwnd, u16 wParam) {
   if (!WinIsWindowVisible(hwnd) || WinGetDataWord(hwnd, 0) == 0) return;
-  const RadioData radio = LoadRecord<RadioData>(RadioRecord(hwnd));
+  const RadioData radio = GadLoadRecord<RadioData>(RadioRecord(hwnd));
   GadPreparePaint(wParam);
   const WindowRecord& window = WinGetRecord(hwnd);
   DrawStripFrame(g_radioPictures[(radio.style & 7) % kGadRadioPictureCount], radio.selected ? 1 : 0,
@@ -146,7 +111,7 @@ MemHandle RectRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_R
 
 void PaintRect(WinHandle hwnd, u16 wParam, u32 lParam) {
   if (!WinIsWindowVisible(hwnd) || WinGetDataWord(hwnd, 0) == 0) return;
-  const RectData rect = LoadRecord<RectData>(RectRecord(hwnd));
+  const RectData rect = GadLoadRecord<RectData>(RectRecord(hwnd));
   GadPreparePaint(wParam);
   const WindowRecord& window = WinGetRecord(hwnd);
   const i16 x = static_cast<i16>(window.x);
@@ -174,17 +139,9 @@ void PaintRect(WinHandle hwnd, u16 wParam, u32 lParam) {
     }
   }
   ScrClearWriteToDisplay(0);
-  u16 count = 0;
-  WinGetChildSlots(hwnd, &count);
-  for (u16 i = 0; i < count; ++i) {
-    u16 now = 0;
-    const u16* slots = WinGetChildSlots(hwnd, &now);
-    if (slots == nullptr || i >= now) break;
-    const WinHandle child = slots[i];
-    if (child != 0 && WinIsValidHandle(child) && WinIsWindowVisible(child)) {
-      WinSendMessage(child, kWmPaint, wParam, lParam);
-    }
-  }
+  GadForEachChild(hwnd, [wParam, lParam](WinHandle child) {
+    if (WinIsWindowVisible(child)) WinSendMessage(child, kWmPaint, wParam, lParam);
+  });
 }
 
 }  // namespace
@@ -268,9 +225,9 @@ i16 GadRadioButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case kWmCommand:
       if (wParam == kGadRadioSetState) {
         const MemHandle handle = RadioRecord(hwnd);
-        RadioData radio = LoadRecord<RadioData>(handle);
+        RadioData radio = GadLoadRecord<RadioData>(handle);
         radio.selected = lParam != 0 ? 1 : 0;
-        StoreRecord(handle, radio);
+        GadStoreRecord(handle, radio);
         return 0;
       }
       return WinDefWindowProc(hwnd, msg, wParam, lParam);
@@ -280,14 +237,14 @@ i16 GadRadioButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 }
 
 u16 GadGetRadioState(WinHandle hwnd) {
-  return LoadRecord<RadioData>(RadioRecord(hwnd)).selected;
+  return GadLoadRecord<RadioData>(RadioRecord(hwnd)).selected;
 }
 
 void GadSetRadioState(WinHandle hwnd, u16 style) {
   const MemHandle handle = RadioRecord(hwnd);
-  RadioData radio = LoadRecord<RadioData>(handle);
+  RadioData radio = GadLoadRecord<RadioData>(handle);
   radio.style = style;
-  StoreRecord(handle, radio);
+  GadStoreRecord(handle, radio);
   const GadStrip& strip = g_radioPictures[(style & 7) % kGadRadioPictureCount];
   WinSetWindowSize(hwnd, strip.width, strip.height);
 }
@@ -306,16 +263,9 @@ i16 GadRadioGroupProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case kWmCommand:
       if (wParam == kGadRadioSelect) {
         const WinHandle chosen = static_cast<WinHandle>(lParam & 0xFFFF);
-        u16 count = 0;
-        WinGetChildSlots(hwnd, &count);
-        for (u16 i = 0; i < count; ++i) {
-          u16 now = 0;
-          const u16* slots = WinGetChildSlots(hwnd, &now);
-          if (slots == nullptr || i >= now) break;
-          const WinHandle child = slots[i];
-          if (child == 0 || !WinIsValidHandle(child)) continue;
+        GadForEachChild(hwnd, [chosen](WinHandle child) {
           WinSendMessage(child, child == chosen ? kWmSelect : kWmDeselect, 0, 0);
-        }
+        });
         return 0;
       }
       return WinDefWindowProc(hwnd, msg, wParam, lParam);
@@ -373,21 +323,21 @@ i16 GadRectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 void GadSetRectInfo(WinHandle hwnd, u16 flags, u8 colour, i16 second) {
   const MemHandle handle = RectRecord(hwnd);
-  RectData rect = LoadRecord<RectData>(handle);
+  RectData rect = GadLoadRecord<RectData>(handle);
   rect.flags = flags;
   rect.colour = colour;
   rect.second = second;
-  StoreRecord(handle, rect);
+  GadStoreRecord(handle, rect);
 }
 
 void GadSetRectColour(WinHandle hwnd, u8 colour) {
   const MemHandle handle = RectRecord(hwnd);
-  RectData rect = LoadRecord<RectData>(handle);
+  RectData rect = GadLoadRecord<RectData>(handle);
   rect.colour = colour;
-  StoreRecord(handle, rect);
+  GadStoreRecord(handle, rect);
 }
 
-u8 GadGetRectColour(WinHandle hwnd) { return LoadRecord<RectData>(RectRecord(hwnd)).colour; }
+u8 GadGetRectColour(WinHandle hwnd) { return GadLoadRecord<RectData>(RectRecord(hwnd)).colour; }
 
 void GadFrameRect(u8 colour, i16 x, i16 y, i16 width, i16 height, i16 thickness) {
   const i32 side = static_cast<i32>(height) - 2 * static_cast<i32>(thickness);
@@ -470,3 +420,13 @@ void GadPreparePaint(u16 wParam) {
 }
 
 u16 GadGetBytesPerPixel() { return g_bytesPerPixel; }
+
+void GadFailPicture(ErrorCode code, const char* path) {
+  if (code == kErrOpenFile) {
+    ErrFatalError(kErrOpenFileNamed, path);
+  } else if (code == kErrBadPicture) {
+    ErrFatalError(kErrIncompatibleFile, path);
+  } else {
+    ErrFatalError(kErrAllocNamed, path);
+  }
+}

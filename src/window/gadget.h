@@ -15,6 +15,9 @@
 // or damaged picture ends the start-up with the reader's error and the file's name.
 #pragma once
 
+#include <cstring>
+
+#include "core/memory.h"
 #include "core/memoryids.h"
 #include "core/types.h"
 #include "window/window.h"
@@ -97,3 +100,43 @@ MemHandle GadAllocateRecord(WinHandle hwnd, u16 word, u32 size, MemoryId owner);
 void GadPreparePaint(u16 wParam);
 // The screen's bytes a pixel, as recorded at start-up.
 u16 GadGetBytesPerPixel();
+// Ends the start-up for a gadget picture the reader refused, naming the file: one that cannot
+// be opened (57), a short or garbled one (90), or one that does not fit in memory (58).
+void GadFailPicture(ErrorCode code, const char* path);
+// Calls visit(child) for every child in list order, reading the list afresh each time, since
+// a child's handling may change it.
+template <typename Visit>
+void GadForEachChild(WinHandle hwnd, Visit visit) {
+  u16 count = 0;
+  WinGetChildSlots(hwnd, &count);
+  for (u16 i = 0; i < count; ++i) {
+    u16 now = 0;
+    const u16* slots = WinGetChildSlots(hwnd, &now);
+    if (slots == nullptr || i >= now) break;
+    const WinHandle child = slots[i];
+    if (child != 0 && WinIsValidHandle(child)) visit(child);
+  }
+}
+
+// Gadget records live in memory blocks whose data starts on an even address only: they are
+// copied in and out whole rather than read in place. A block too small for the record reads as
+// a zeroed record and is not written.
+template <typename Record>
+Record GadLoadRecord(MemHandle handle) {
+  Record record{};
+  void* data = nullptr;
+  MemGetPointerFromID(handle, &data);
+  if (data != nullptr && MemGetSizeofMemoryBlock(handle) >= sizeof record) {
+    std::memcpy(&record, data, sizeof record);
+  }
+  return record;
+}
+
+template <typename Record>
+void GadStoreRecord(MemHandle handle, const Record& record) {
+  void* data = nullptr;
+  MemGetPointerFromID(handle, &data);
+  if (data != nullptr && MemGetSizeofMemoryBlock(handle) >= sizeof record) {
+    std::memcpy(data, &record, sizeof record);
+  }
+}

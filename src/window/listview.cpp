@@ -21,30 +21,10 @@ constexpr u16 kRowClass = 30;
 constexpr u16 kRowPitch = 20;
 constexpr u16 kTextIsId = 0x1000;
 
-template <typename Record>
-Record Load(MemHandle handle) {
-  Record record{};
-  const u8* data = nullptr;
-  MemGetPointerFromID(handle, &data);
-  if (data != nullptr && MemGetSizeofMemoryBlock(handle) >= sizeof record) {
-    std::memcpy(&record, data, sizeof record);
-  }
-  return record;
-}
-
-template <typename Record>
-void Store(MemHandle handle, const Record& record) {
-  u8* data = nullptr;
-  MemGetPointerFromID(handle, &data);
-  if (data != nullptr && MemGetSizeofMemoryBlock(handle) >= sizeof record) {
-    std::memcpy(data, &record, sizeof record);
-  }
-}
-
 MemHandle HeaderBlock(WinHandle list) { return GadGetCheckedRecord(list, 0, MID_LISTVIEW); }
-ListViewHeader LoadHeader(WinHandle list) { return Load<ListViewHeader>(HeaderBlock(list)); }
+ListViewHeader LoadHeader(WinHandle list) { return GadLoadRecord<ListViewHeader>(HeaderBlock(list)); }
 void StoreHeader(WinHandle list, const ListViewHeader& header) {
-  Store(HeaderBlock(list), header);
+  GadStoreRecord(HeaderBlock(list), header);
 }
 
 // The row table, read whole: rows are few and every change rewrites it.

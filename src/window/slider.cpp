@@ -77,31 +77,11 @@ struct DragState {
 };
 DragState g_drag;
 
-template <typename Record>
-Record Load(MemHandle handle) {
-  Record record{};
-  const u8* data = nullptr;
-  MemGetPointerFromID(handle, &data);
-  if (data != nullptr && MemGetSizeofMemoryBlock(handle) >= sizeof record) {
-    std::memcpy(&record, data, sizeof record);
-  }
-  return record;
-}
-
-template <typename Record>
-void Store(MemHandle handle, const Record& record) {
-  u8* data = nullptr;
-  MemGetPointerFromID(handle, &data);
-  if (data != nullptr && MemGetSizeofMemoryBlock(handle) >= sizeof record) {
-    std::memcpy(data, &record, sizeof record);
-  }
-}
-
 MemHandle SliderRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_SLIDERBAR); }
-SliderData LoadSlider(WinHandle hwnd) { return Load<SliderData>(SliderRecord(hwnd)); }
+SliderData LoadSlider(WinHandle hwnd) { return GadLoadRecord<SliderData>(SliderRecord(hwnd)); }
 
 MemHandle ArrowRecord(WinHandle arrow) { return GadGetCheckedRecord(arrow, 0, MID_SLDARROW); }
-ArrowData LoadArrow(WinHandle arrow) { return Load<ArrowData>(ArrowRecord(arrow)); }
+ArrowData LoadArrow(WinHandle arrow) { return GadLoadRecord<ArrowData>(ArrowRecord(arrow)); }
 
 u16 SetOf(u16 flags) { return (flags & kGadSliderSetMask) % kSets; }
 bool IsVertical(u16 flags) { return (flags & kGadSliderVertical) != 0; }
@@ -140,16 +120,6 @@ MemHandle AllocateValueTable(u16 count) {
     ErrFatalError(code);
   }
   return table;
-}
-
-void FailPicture(ErrorCode code, const std::string& path) {
-  if (code == kErrOpenFile) {
-    ErrFatalError(kErrOpenFileNamed, path.c_str());
-  } else if (code == kErrBadPicture) {
-    ErrFatalError(kErrIncompatibleFile, path.c_str());
-  } else {
-    ErrFatalError(kErrAllocNamed, path.c_str());
-  }
 }
 
 void Repaint(WinHandle hwnd) { WinRepaintWindow(hwnd); }
@@ -304,7 +274,7 @@ ErrorCode GadLoadSliderPictures() {
       AnmHeader header{};
       if (const ErrorCode code = ScrLoadAnm(path.c_str(), &strip.pixels, &header);
           code != kErrNone) {
-        FailPicture(code, path);
+        GadFailPicture(code, path.c_str());
         return code;
       }
       strip.width = header.width;
@@ -312,7 +282,7 @@ ErrorCode GadLoadSliderPictures() {
       strip.frames = header.frames;
       // Painting reads the frame of the arrow's state, up to 2 (pressed).
       if (strip.frames < 3) {
-        FailPicture(kErrBadPicture, path);
+        GadFailPicture(kErrBadPicture, path.c_str());
         return kErrBadPicture;
       }
     }
@@ -326,7 +296,7 @@ ErrorCode GadLoadSliderPictures() {
       const std::string path = folder + name;
       if (const ErrorCode code = ScrLoadPicture(path.c_str(), &record); code != kErrNone) {
         ScrFreePicture(&record);
-        FailPicture(code, path);
+        GadFailPicture(code, path.c_str());
         return code;
       }
       TrackPiece& piece = g_pieces[set][kind];
@@ -356,10 +326,10 @@ void GadFreeSliderPictures() {
 }
 
 void GadFreeSliderValueTable(MemHandle record) {
-  SliderData slider = Load<SliderData>(record);
+  SliderData slider = GadLoadRecord<SliderData>(record);
   if (slider.valueTable != 0) {
     MemFreeMemory(&slider.valueTable);
-    Store(record, slider);
+    GadStoreRecord(record, slider);
   }
 }
 
@@ -434,9 +404,9 @@ i16 GadSliderArrowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case kWmCommand:
       if (wParam == kGadArrowSetState) {
         const MemHandle handle = ArrowRecord(hwnd);
-        ArrowData data = Load<ArrowData>(handle);
+        ArrowData data = GadLoadRecord<ArrowData>(handle);
         data.state = (WinGetWindowStyle(hwnd) & kWsEnabled) != 0 ? static_cast<u16>(lParam) : 0;
-        Store(handle, data);
+        GadStoreRecord(handle, data);
         return 0;
       }
       return WinDefWindowProc(hwnd, msg, wParam, lParam);
@@ -491,7 +461,7 @@ i16 GadSliderThumbProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 i16 GadHandleListProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmCommand && wParam == kGadHandleListInsert) {
     const MemHandle record = SliderRecord(hwnd);
-    SliderData slider = Load<SliderData>(record);
+    SliderData slider = GadLoadRecord<SliderData>(record);
     const u16 handle = static_cast<u16>(lParam & 0xFFFF);
     const u16 index = std::min<u16>(static_cast<u16>(lParam >> 16), slider.stepCount);
     const u32 size = 4u * (slider.stepCount + 1u);
@@ -509,7 +479,7 @@ i16 GadHandleListProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     const u32 entry = handle | static_cast<u32>(index) << 16;
     std::memcpy(table + 4u * index, &entry, sizeof entry);
     ++slider.stepCount;
-    Store(record, slider);
+    GadStoreRecord(record, slider);
     return 0;
   }
   if (msg == kWmCommand && wParam == kGadHandleListQuery) return 0;
@@ -538,9 +508,9 @@ i16 GadHandleListProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 ErrorCode GadDefineSliderBar(WinHandle hwnd, u16 flags, u16 stepCount, u16 position) {
   const MemHandle record = SliderRecord(hwnd);
   {
-    SliderData slider = Load<SliderData>(record);
+    SliderData slider = GadLoadRecord<SliderData>(record);
     slider.flags = flags;
-    Store(record, slider);
+    GadStoreRecord(record, slider);
   }
   const WindowRecord window = WinGetRecord(hwnd);
   if (IsVertical(flags) && window.w > window.h) {
@@ -584,7 +554,7 @@ ErrorCode GadDefineSliderBar(WinHandle hwnd, u16 flags, u16 stepCount, u16 posit
     WinSetWindowBitmap(thumb, 0, name, 1);
   }
 
-  SliderData slider = Load<SliderData>(record);
+  SliderData slider = GadLoadRecord<SliderData>(record);
   slider.firstArrow = first;
   slider.secondArrow = second;
   slider.track = track;
@@ -594,7 +564,7 @@ ErrorCode GadDefineSliderBar(WinHandle hwnd, u16 flags, u16 stepCount, u16 posit
   slider.stepCount = stepCount;
   slider.position = position;
   if (stepCount > 0) slider.valueTable = AllocateValueTable(stepCount);
-  Store(record, slider);
+  GadStoreRecord(record, slider);
 
   WindowRecord& grown = WinGetRecord(hwnd);
   if (IsVertical(flags)) {
@@ -608,7 +578,7 @@ ErrorCode GadDefineSliderBar(WinHandle hwnd, u16 flags, u16 stepCount, u16 posit
 
 ErrorCode GadSetSliderSteps(WinHandle hwnd, u16 stepCount, u16 position) {
   const MemHandle record = SliderRecord(hwnd);
-  SliderData slider = Load<SliderData>(record);
+  SliderData slider = GadLoadRecord<SliderData>(record);
   if (slider.stepCount != 0) {
     MemFreeMemory(&slider.valueTable);
     if (position >= stepCount) position = static_cast<u16>(stepCount - 1);
@@ -617,7 +587,7 @@ ErrorCode GadSetSliderSteps(WinHandle hwnd, u16 stepCount, u16 position) {
   slider.stepCount = stepCount;
   slider.valueTable = 0;
   if (stepCount > 0) slider.valueTable = AllocateValueTable(stepCount);
-  Store(record, slider);
+  GadStoreRecord(record, slider);
   GadUpdateSliderThumb(hwnd);
   return kErrNone;
 }
@@ -647,7 +617,7 @@ u32 GadGetSliderValue(WinHandle hwnd) {
 
 void GadSetSliderValue(WinHandle hwnd, i32 value) {
   const MemHandle record = SliderRecord(hwnd);
-  SliderData slider = Load<SliderData>(record);
+  SliderData slider = GadLoadRecord<SliderData>(record);
   if (slider.stepCount != 0) {
     const u32* table = ValueTable(slider);
     if (table == nullptr) return;
@@ -666,14 +636,14 @@ void GadSetSliderValue(WinHandle hwnd, i32 value) {
     if (percentage > 100) percentage = 100;
     slider.position = static_cast<u16>(percentage * 65535 / 100);
   }
-  Store(record, slider);
+  GadStoreRecord(record, slider);
   GadUpdateSliderThumb(hwnd);
 }
 
 void GadSetSliderPercent(WinHandle hwnd, u32 percentage) {
   if (percentage > 100) percentage = 100;
   const MemHandle record = SliderRecord(hwnd);
-  SliderData slider = Load<SliderData>(record);
+  SliderData slider = GadLoadRecord<SliderData>(record);
   if (slider.stepCount != 0) {
     if (ValueTable(slider) == nullptr) return;
     const u32 index = slider.stepCount * percentage / 100;
@@ -681,17 +651,17 @@ void GadSetSliderPercent(WinHandle hwnd, u32 percentage) {
   } else {
     slider.position = static_cast<u16>(percentage * 65535 / 100);
   }
-  Store(record, slider);
+  GadStoreRecord(record, slider);
   GadUpdateSliderThumb(hwnd);
 }
 
 void GadSetSliderPosition(WinHandle hwnd, u16 index) {
   const MemHandle record = SliderRecord(hwnd);
-  SliderData slider = Load<SliderData>(record);
+  SliderData slider = GadLoadRecord<SliderData>(record);
   if (slider.stepCount == 0) return;
   if (ValueTable(slider) == nullptr) return;
   slider.position = std::min<u16>(index, static_cast<u16>(slider.stepCount - 1));
-  Store(record, slider);
+  GadStoreRecord(record, slider);
   GadUpdateSliderThumb(hwnd);
 }
 
@@ -709,13 +679,13 @@ void GadGetSliderLimits(WinHandle hwnd, u32* minimum, u32* maximum) {
 
 void GadSetSliderLimit(WinHandle hwnd, u32 value, u16 which) {
   const MemHandle record = SliderRecord(hwnd);
-  SliderData slider = Load<SliderData>(record);
+  SliderData slider = GadLoadRecord<SliderData>(record);
   if (slider.stepCount != 0) {
     ErrFatalError(kErrBadWindowHandle);
     return;
   }
   (which == 0 ? slider.minimum : slider.maximum) = value;
-  Store(record, slider);
+  GadStoreRecord(record, slider);
 }
 
 void GadUpdateSliderThumb(WinHandle hwnd) {
@@ -743,7 +713,7 @@ void GadUpdateSliderThumb(WinHandle hwnd) {
 
 u16 GadStepSlider(WinHandle hwnd, u16 code) {
   const MemHandle record = SliderRecord(hwnd);
-  SliderData slider = Load<SliderData>(record);
+  SliderData slider = GadLoadRecord<SliderData>(record);
   const bool page = code == kGadSliderPageDown || code == kGadSliderPageUp;
   const bool decrease = code == kGadSliderStepDown || code == kGadSliderPageDown;
   u32 step = 1;
@@ -779,7 +749,7 @@ u16 GadStepSlider(WinHandle hwnd, u16 code) {
   }
   if (next == position) return 0;
   slider.position = static_cast<u16>(next);
-  Store(record, slider);
+  GadStoreRecord(record, slider);
   return 1;
 }
 
@@ -804,9 +774,9 @@ u16 GadGetSliderSet(WinHandle hwnd) { return LoadSlider(hwnd).flags & kGadSlider
 
 void GadSetArrowFlags(WinHandle arrow, u16 flags) {
   const MemHandle handle = ArrowRecord(arrow);
-  ArrowData data = Load<ArrowData>(handle);
+  ArrowData data = GadLoadRecord<ArrowData>(handle);
   data.flags = flags;
-  Store(handle, data);
+  GadStoreRecord(handle, data);
   const ArrowStrip& strip = StripOf(flags);
   const WindowRecord slider = WinGetRecord(WinGetParent(arrow));
   WindowRecord& self = WinGetRecord(arrow);
