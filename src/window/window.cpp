@@ -153,6 +153,10 @@ i16 SendToChildren(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bo
     if (child == 0) continue;
     if (!WinIsValidHandle(child)) {
       if (stopAtInvalid) return kErrBadWindowHandle;
+      // A slot that still names a destroyed window is a broken tree: fatal, as a lookup of the
+      // handle would be. Only while shutting down does the fatal error return; the slot is
+      // then passed over.
+      WinFatalStaleChild(child);
       continue;
     }
     if (!accept(child)) continue;
@@ -307,7 +311,10 @@ ErrorCode WinCreateRootWindow(u16 maxChildren) {
 }
 
 void WinRegisterClass(u16 classId, u16 extraBytes, WindowProc proc) {
-  if (classId < 1 || classId > kWinClassCount) ErrFatalError(kErrTooFewClasses);
+  if (classId < 1 || classId > kWinClassCount) {
+    ErrFatalError(kErrTooFewClasses);
+    return;  // only while shutting down: there is no slot to write
+  }
   g_classes[classId - 1] = ClassEntry{classId, proc, extraBytes};
 }
 
@@ -391,6 +398,10 @@ WinHandle WinGetWinHandleFromWindowID(WindowID wid) {
   }
   ErrFatalMessage("WinGetWinHandleFromWindowID : ERROR. WID = %d", wid);
   return 0;
+}
+
+void WinFatalStaleChild(WinHandle child) {
+  ErrFatalMessage("GetIndexFromWinHandle Error: hWnd = %d", child);
 }
 
 u16 GetIndexFromWinHandle(WinHandle hwnd) {
