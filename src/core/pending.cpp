@@ -3,7 +3,6 @@
 
 u16 ScreenGetCurrentID() { return 0; }
 
-
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}
 void FlgReloadPictures() {}
@@ -12,7 +11,5 @@ u16 gFlagShown = 1;
 }  // namespace
 u16 FlgIsShown() { return gFlagShown; }
 void FlgPlaceholderSetShown(u16 shown) { gFlagShown = shown; }
-
-void ScrPlotPixel(i16, i16, u8) {}
 
 void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }

@@ -21,8 +21,5 @@ void FlgReloadPictures();
 u16 FlgIsShown();
 void FlgPlaceholderSetShown(u16 shown);
 
-// Placeholder: the screen's current pixel routine.
-void ScrPlotPixel(i16 x, i16 y, u8 colour);
-
 // Placeholder: build report.
 void SysWriteBuildReport(char* buffer);
