@@ -1,6 +1,7 @@
 // The ball against the solids and the depth masks, on the demo course's hole 4 (trees, bushes,
-// furniture). Targets: ColTestBallPath under 2 us a call; a driver flight with solids under
-// 1 ms; a 6 x 6 ring mask moved one column under 20 us; a 100 x 150 mask in mode 3 under 2 ms.
+// furniture). Targets: ColTestBallPath under 2 us a call; a 6 x 6 ring mask moved one column
+// under 20 us; a 100 x 150 mask in mode 3 under 2 ms. (A driver flight with the hole's solids,
+// under 1 ms, is bench_flight's BM_DriverFlightOnDemoHole.)
 // Each prints its time as a ratio of its target ("of_target", below 1 is within it); the ring
 // mask also prints its cost against working the same rectangle out cold.
 #include <benchmark/benchmark.h>
@@ -87,21 +88,6 @@ void BM_TestBallPath(benchmark::State& state) {
   state.counters["of_target"] = OfTarget(2e-6);
 }
 BENCHMARK(BM_TestBallPath);
-
-void BM_DriverFlightWithSolids(benchmark::State& state) {
-  const MkHoleModel& hole = World();
-  const WorldPos tee = FlwAt(hole.tees[3].x, hole.tees[3].z);
-  const f64 aim = std::atan2(hole.pin.x - tee.x / 65536.0, -(hole.pin.z - tee.z / 65536.0));
-  for (auto _ : state) {
-    BflSetBallStart(&tee);
-    BflLaunchBall(0, 1.0, 0.0, 0.0, aim, 1);
-    while (BflStep(0) == 0) {
-    }
-    benchmark::DoNotOptimize(BflGetComputedSteps());
-  }
-  state.counters["of_target"] = OfTarget(1e-3);
-}
-BENCHMARK(BM_DriverFlightWithSolids)->Unit(benchmark::kMicrosecond);
 
 // A camera 15 m from the tree at 1.6 m, looking at its trunk; the view list built.
 CamScreenPoint LookAtTree() {

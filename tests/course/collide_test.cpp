@@ -453,7 +453,9 @@ TEST(Geometry, PlaneCrossingsEnterFromOutside) {
                         Case{5.00004, 4.99998, 5, 0, 0.5}, Case{6, 5, 5, 0, 0}, Case{3, 2, 0, 0, 0}}) {
     f64 t = 0;
     EXPECT_EQ(ColPlaneCrossing(c.a, c.b, c.level, &t), c.result) << c.a << " " << c.b << " " << c.level;
-    if (c.result == 1 || c.t == 0.5) EXPECT_NEAR(t, c.t, 1e-12);
+    if (c.result == 1 || c.t == 0.5) {
+      EXPECT_NEAR(t, c.t, 1e-12);
+    }
   }
   f64 v[3] = {0.001, 0.002, 0};
   ColNormalize(v);
