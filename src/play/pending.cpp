@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "window/fontscreen.h"
 #include "window/photoscreen.h"
+#include "testscreens/soundscreen.h"
 #include "window/testscreen.h"
 #include "window/window.h"
 
@@ -49,6 +50,9 @@ void GamEnterMainMenu() {
   }
   if (screen != nullptr && std::strcmp(screen, "photo") == 0) {
     if (const ErrorCode error = WinOpenPhotoScreen(); error != kErrNone) ErrFatalError(error);
+  }
+  if (screen != nullptr && std::strcmp(screen, "sound") == 0) {
+    if (const ErrorCode error = WinOpenSoundScreen(); error != kErrNone) ErrFatalError(error);
   }
 #endif
 }
