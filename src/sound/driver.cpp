@@ -21,7 +21,10 @@ namespace {
 
 // ---- tables ----------------------------------------------------------------------------------
 
-std::array<u32, kSndCodecSteps * 256> g_codec{};
+// By step index and code byte: the index after the byte's two codes, and the deltas of the
+// first code (low half) and of both (high half), modulo 65536.
+std::array<u8, kSndCodecSteps * 256> g_byteIndex{};
+std::array<u32, kSndCodecSteps * 256> g_byteDeltas{};
 bool g_codecBuilt = false;
 std::array<i32, 129> g_volumeTable{};
 std::array<i32, 255> g_panTable{};  // index pan + 127
@@ -314,9 +317,11 @@ void CreateDefaultBuffers() {
 // ---- codec -----------------------------------------------------------------------------------
 
 void SndBuildCodecTable() {
+  // One code at a time first: the index after a nibble and the delta it adds.
+  std::array<u8, kSndCodecSteps * 16> nibbleIndex{};
+  std::array<i32, kSndCodecSteps * 16> nibbleDelta{};
   for (u32 index = 0; index < kSndCodecSteps; ++index) {
-    for (u32 byte = 0; byte < 256; ++byte) {
-      const u32 nibble = byte & 15;
+    for (u32 nibble = 0; nibble < 16; ++nibble) {
       u32 next = 0;
       i32 delta = 0;
       if (nibble != 8) {
@@ -325,7 +330,20 @@ void SndBuildCodecTable() {
         next = static_cast<u32>(std::clamp<i32>(static_cast<i32>(index) + kSndIndexAdjust[std::abs(code)], 0,
                                                 kSndCodecSteps - 1));
       }
-      g_codec[index * 256 + byte] = (next << 24) | (static_cast<u32>(delta) & 0xFFFF);
+      nibbleIndex[index * 16 + nibble] = static_cast<u8>(next);
+      nibbleDelta[index * 16 + nibble] = delta;
+    }
+  }
+  // Then a byte (two codes) at a time. Without clamping the step index never depends on the
+  // sample, so a byte's two deltas and its final index follow from the index alone.
+  for (u32 index = 0; index < kSndCodecSteps; ++index) {
+    for (u32 byte = 0; byte < 256; ++byte) {
+      const u32 low = byte & 15;
+      const u32 middle = nibbleIndex[index * 16 + low];
+      const i32 first = nibbleDelta[index * 16 + low];
+      const i32 both = first + nibbleDelta[middle * 16 + (byte >> 4)];
+      g_byteIndex[index * 256 + byte] = nibbleIndex[middle * 16 + (byte >> 4)];
+      g_byteDeltas[index * 256 + byte] = (static_cast<u32>(first) & 0xFFFF) | (static_cast<u32>(both) << 16);
     }
   }
   g_codecBuilt = true;
@@ -333,19 +351,20 @@ void SndBuildCodecTable() {
 
 u32 SndDecodeWords(const u8* code, u32 words, u32 state, i16* out) {
   if (!g_codecBuilt) SndBuildCodecTable();
-  const u32* table = g_codec.data();
+  // Only the step index is carried from byte to byte through a table; the samples are sums.
+  u32 index = std::min<u32>(state >> 24, kSndCodecSteps - 1);
+  u32 sample = state & 0xFFFF;
   const u32 bytes = words * 4;
   for (u32 i = 0; i < bytes; ++i) {
-    const u32 byte = code[i];
-    u32 entry = table[(state >> 24) * 256 + (byte & 15)];
-    state = (entry & 0xFF000000) | ((state + entry) & 0xFFFF);
-    out[0] = static_cast<i16>(static_cast<u16>(state));
-    entry = table[(state >> 24) * 256 + (byte >> 4)];
-    state = (entry & 0xFF000000) | ((state + entry) & 0xFFFF);
-    out[1] = static_cast<i16>(static_cast<u16>(state));
+    const u32 at = index * 256 + code[i];
+    const u32 deltas = g_byteDeltas[at];
+    index = g_byteIndex[at];
+    out[0] = static_cast<i16>(static_cast<u16>(sample + deltas));
+    sample += deltas >> 16;
+    out[1] = static_cast<i16>(static_cast<u16>(sample));
     out += 2;
   }
-  return state;
+  return (index << 24) | (sample & 0xFFFF);
 }
 
 // ---- level tables ----------------------------------------------------------------------------

@@ -44,8 +44,8 @@ inline constexpr u32 kSndDriverDirectSound = 11;
 extern const u16 kSndStepSizes[kSndCodecSteps];
 extern const i8 kSndIndexAdjust[8];
 
-// Builds the decoder's table (61 step indexes x 256 code bytes); the driver's start does it,
-// and the decoder builds it on first use.
+// Builds the decoder's tables (61 step indexes x 256 code bytes: a byte's two codes at once);
+// the driver's start does it, and the decoder builds them on first use.
 void SndBuildCodecTable();
 // The decoder state of a stored predictor.
 inline u32 SndCodecState(i16 sample, i16 stepIndex) {

@@ -200,6 +200,9 @@ void ApplyStreamVolume(u16 option, i32 scale) {
 // ---- start-up and shutdown ---------------------------------------------------------------------
 
 u16 SndInit(u32 rate) {
+  // A second start first takes the running system down: the loader's cache and the driver's
+  // buffers are about to be made anew, and nothing may point into the old ones.
+  if (g_soundUp) SndShutdown();
   SndLoaderStart();
   g_soundOff = 0;
   g_voiceCount = 1;

@@ -44,9 +44,10 @@ i16 SoundScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmPaint) PaintSoundScreen();
   if (msg == kPlayStepMessage && wParam < 3) {
     const SoundScreenStep& step = kSoundScreenSteps[wParam];
+    // Read before the play: the sound cannot start before this frame.
+    const unsigned long long frame = aud::RenderedFrames();
     const i32 started = SndPlayEffect(step.sampleId, step.pan, 127, kSndAny);
-    std::printf("SOUNDLOG %d %d %llu %d\n", step.sampleId, step.pan,
-                static_cast<unsigned long long>(aud::RenderedFrames()), started);
+    std::printf("SOUNDLOG %d %d %llu %d\n", step.sampleId, step.pan, frame, started);
     std::fflush(stdout);
     g_started[wParam] = started != 0;
     WinRepaintWindow(hwnd);

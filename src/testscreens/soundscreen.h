@@ -3,8 +3,9 @@
 // It stops the start-up music and then plays, at fixed times after it opens: effect 9 (a ground
 // impact) centred at 500 ms, effect 33 (a splash) full left at 1500 ms and the ambient loop
 // (sample 36: slots 36 and 37 one after the other) centred at 2500 ms, each at volume 127 with
-// no tag. Each play prints "SOUNDLOG <sample id> <pan> <frame>" to standard output, the frame
-// being the output frames mixed so far, so that a test can find each sound in the capture of
+// no tag. Each play prints "SOUNDLOG <sample id> <pan> <frame> <started>" to standard output,
+// the frame being the output frames mixed before the play (the sound starts at it or later),
+// so that a test can find each sound in the capture of
 // TEEMARK_AUDIO_CAPTURE; "SOUNDLOG available A option18 B" comes first. The screen lists the
 // three sounds and marks the ones started.
 #pragma once

@@ -88,6 +88,20 @@ std::pair<size_t, double> Align(const std::vector<int16_t>& signal, size_t from,
   return best;
 }
 
+// Where `reference` lies in `signal` after `from`, when the signal is silent from `from` until
+// the sound starts: the first loud frame there, matched with the reference's own first loud
+// sample (`gain` is the level the reference plays at), give the offset, refined by correlation.
+std::pair<size_t, double> AlignAfterSilence(const std::vector<int16_t>& signal, size_t from,
+                                            const std::vector<double>& reference, double gain, size_t length) {
+  constexpr double kLoud = 40;
+  size_t onset = from;
+  while (onset < signal.size() && std::abs(signal[onset]) < kLoud) ++onset;
+  size_t lead = 0;
+  while (lead < reference.size() && std::abs(reference[lead]) * gain < kLoud) ++lead;
+  const size_t centre = onset > lead ? onset - lead : 0;
+  return Align(signal, centre > 256 ? centre - 256 : 0, centre + 256, reference, length);
+}
+
 // The least-squares scale of `reference` in `signal` at `at`.
 double Scale(const std::vector<int16_t>& signal, size_t at, const std::vector<double>& reference, size_t length) {
   double sxy = 0, syy = 0;
@@ -114,13 +128,8 @@ TEST(SoundGame, TheCaptureHoldsTheStartupMusic) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(capture.valid) << run.output;
   const std::vector<double> music = DecodeStream(testsupport::ReadFile(std::string(TEEMARK_DATA_DIR) + "/SFX/4b.am4"));
-  size_t onset = 0;
-  while (onset < capture.left.size() && std::abs(capture.left[onset]) < 30) ++onset;
-  size_t reference = 0;
-  while (reference < music.size() && std::abs(music[reference]) * 0.6 < 30) ++reference;
-  ASSERT_LT(onset + 44100, capture.left.size()) << "no music in " << capture.left.size() << " frames";
-  const size_t from = onset > reference + 200 ? onset - reference - 200 : 0;
-  const auto [at, correlation] = Align(capture.left, from, onset - reference + 200, music, 44100);
+  const auto [at, correlation] = AlignAfterSilence(capture.left, 0, music, 0.6145, 44100);
+  ASSERT_LT(at + 44100, capture.left.size()) << "no music in " << capture.left.size() << " frames";
   EXPECT_GT(correlation, 0.9);
   // Options 13 and 16 at 100: level trunc(100 / 127 x 100) = 78, -423 hundredths of a decibel,
   // 10^(-423 / 2000) = 0.6145 of the samples.
@@ -180,15 +189,19 @@ TEST(SoundGame, TheSoundScreenPlaysEachSoundInItsWindow) {
     const std::vector<double> reference = Upsampled(e.slot);
     const size_t length = std::min<size_t>(reference.size(), 22050);
     const size_t frame = played[e.played].frame;
-    const auto [at, correlation] = Align(capture.left, frame, frame + 4096, reference, length);
+    const auto [at, correlation] = AlignAfterSilence(capture.left, frame, reference, e.left, length);
+    EXPECT_GE(at, frame) << "heard before it was played";
     EXPECT_GT(correlation, 0.95);
     EXPECT_NEAR(Scale(capture.left, at, reference, length), e.left, 0.02);
     EXPECT_NEAR(Scale(capture.right, at, reference, length), e.right, 0.02);
     if (e.slot == 36) {
       // The second half follows the first.
       const std::vector<double> second = Upsampled(37);
+      // The driver starts it at the first service after the first half ends.
       const size_t next = at + reference.size();
-      const auto [at37, c37] = Align(capture.left, next, next + 8192, second, 22050);
+      const auto [near, coarse] = Align(capture.left, next, next + 8192, second, 2205);
+      EXPECT_GT(coarse, 0.9);
+      const auto [at37, c37] = Align(capture.left, near, near, second, 22050);
       EXPECT_GT(c37, 0.95);
       EXPECT_NEAR(Scale(capture.left, at37, second, 22050), e.left, 0.02);
     }
