@@ -5,21 +5,7 @@
 // file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
-#include <array>
-
-#include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
-#include "core/files.h"
-#include "core/gamecfg.h"   // the data paths, which course and picture code reach through here
-#include "core/options.h"   // the system options, which display and course code reach through here
-#include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
-#include "core/setup.h"     // the set-up record, likewise
 #include "core/types.h"
-#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
-#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
-#include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
-#include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
-#include "display/screen.h"  // the screen layer, which the readers and windows reached through here
-#include "course/solids.h"  // ColFreeHoleSolids, which the hole loader reaches through here
 
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();
@@ -30,13 +16,10 @@ u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
 
-// Placeholder: the view solid lists of the current hole, freed with its solids (the view
-// list module replaces this; there are no lists to free until it exists).
-void ColFreeViewLists();
-
-// Placeholder: the screen's current pixel routine and the depth masks.
-void ScrPlotPixel(i16 x, i16 y, u8 colour);
-ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
+// Placeholder: whether the flag is shown (1 until the flag module exists, which decides it from
+// the lie and the view). The setter stands in for that decision in tests.
+u16 FlgIsShown();
+void FlgPlaceholderSetShown(u16 shown);
 
 // Placeholder: build report.
 void SysWriteBuildReport(char* buffer);

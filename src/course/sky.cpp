@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "core/options.h"
 #include "course/camera.h"
 #include "display/draw.h"
 #include "display/picture.h"
 #include "platform/system.h"
-#include "play/pending.h"
+#include "play/wind.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void GenerateClouds() {
   if (code != 0) ErrFatalError(code);
   gGeneratedCount = kMostClouds;
   // Seeded from the time of day: every round has its own sky.
-  os::Srand(static_cast<unsigned>(std::time(nullptr)));
+  os::Srand(static_cast<unsigned>(os::CalendarSeconds()));
   u8* records = Pointer(gCloudRecords);
   for (u32 i = 0; i < gGeneratedCount; ++i) {
     const i32 r = os::Rand() / 4;  // 0 .. 8191

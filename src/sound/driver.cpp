@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "platform/audio.h"
 #include "platform/system.h"
 #include "sound/manager.h"
@@ -72,8 +73,6 @@ constexpr std::array<BankFile, kSndBankFileCount> kBankFiles = {{
     {1, 5512, 1, "AMBIENTS.5C"},
 }};
 
-u32 Le32(const u8* p) { return u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24); }
-i16 Le16(const u8* p) { return static_cast<i16>(static_cast<u16>(p[0] | (p[1] << 8))); }
 
 // ---- channels --------------------------------------------------------------------------------
 
@@ -177,7 +176,7 @@ bool Fill(Channel& channel, u32 count) {
     channel.decoderState = SndDecodeWords(channel.source, n, channel.decoderState, out);
     channel.source += size_t{n} * 4;
   } else {
-    for (u32 i = 0; i < n; ++i) out[i] = Le16(channel.source + size_t{i} * 2);
+    for (u32 i = 0; i < n; ++i) out[i] = ReadLeI16(channel.source + size_t{i} * 2);
     channel.source += size_t{n} * 2;
   }
   if (channel.invert) {
@@ -465,7 +464,7 @@ bool SndDrvRegisterBank(u32 bankSlot, const u8* data, size_t size, u32 offset) {
   if (data == nullptr || offset > size || size - offset < 20) return false;
   const u8* bank = data + offset;
   const size_t bankSize = size - offset;
-  const u32 count = Le32(bank + 12);
+  const u32 count = ReadLeU32(bank + 12);
   if (count > (bankSize - 20) / 20) return false;
   // Check every record before any slot changes, so that a damaged bank leaves nothing behind.
   std::array<SndSampleSlot, kSndSampleSlotCount> slots = g_slots;
@@ -473,11 +472,11 @@ bool SndDrvRegisterBank(u32 bankSlot, const u8* data, size_t size, u32 offset) {
   for (u32 record = 0; record < count; ++record) {
     if (bankSize - at < 20) return false;
     const u8* header = bank + at;
-    const u32 slot = Le32(header);
-    const u32 length = Le32(header + 4);
-    const u32 rate = Le32(header + 8);
-    const u32 channels = Le32(header + 12);
-    const u32 compressed = Le32(header + 16);
+    const u32 slot = ReadLeU32(header);
+    const u32 length = ReadLeU32(header + 4);
+    const u32 rate = ReadLeU32(header + 8);
+    const u32 channels = ReadLeU32(header + 12);
+    const u32 compressed = ReadLeU32(header + 16);
     if (slot >= kSndPhraseFirstSlot || length > bankSize - at - 20) return false;
     const bool stereo = channels > 1;
     if (compressed != 0 && length < (stereo ? 12u : 8u)) return false;
@@ -489,11 +488,11 @@ bool SndDrvRegisterBank(u32 bankSlot, const u8* data, size_t size, u32 offset) {
     s.stereo = stereo ? 1 : 0;
     const u8* sample = header + 20;
     if (compressed != 0) {
-      s.sample0 = Le16(sample);
-      s.step0 = Le16(sample + 2);
+      s.sample0 = ReadLeI16(sample);
+      s.step0 = ReadLeI16(sample + 2);
       if (stereo) {
-        s.sample1 = Le16(sample + 4);
-        s.step1 = Le16(sample + 6);
+        s.sample1 = ReadLeI16(sample + 4);
+        s.step1 = ReadLeI16(sample + 6);
       }
       s.data = sample + (stereo ? 8 : 4);
       s.length = stereo ? (length - 8) / 8 : (2 * length - 8) / 8;
@@ -512,7 +511,7 @@ bool SndDrvRegisterBank(u32 bankSlot, const u8* data, size_t size, u32 offset) {
 
 u32 SndDrvRegisterPhrase(const SndSpeechPart* parts, const u8* bankStart) {
   u32 count = 0;
-  while (count < kSndPhraseMaxParts && parts[count].negativeBytes != 0) {
+  while (count < kSndPhraseMaxParts && parts[count].negativeBytes != 0 && parts[count].data != nullptr) {
     const SndSpeechPart& part = parts[count];
     SndSampleSlot& slot = g_slots[kSndPhraseFirstSlot + count];
     // The word is minus the length; take its magnitude, as either sign is written.
@@ -523,8 +522,8 @@ u32 SndDrvRegisterPhrase(const SndSpeechPart* parts, const u8* bankStart) {
     slot.data = data + 4;
     slot.offset = bankStart != nullptr ? static_cast<u32>(slot.data - bankStart) : 0;
     slot.length = bytes >= 8 ? static_cast<u32>((2 * bytes - 8) / 8) : 0;
-    slot.sample0 = bytes >= 4 ? Le16(data) : 0;
-    slot.step0 = bytes >= 4 ? static_cast<i16>(std::clamp<i16>(Le16(data + 2), 0, kSndCodecSteps - 1)) : 0;
+    slot.sample0 = bytes >= 4 ? ReadLeI16(data) : 0;
+    slot.step0 = bytes >= 4 ? static_cast<i16>(std::clamp<i16>(ReadLeI16(data + 2), 0, kSndCodecSteps - 1)) : 0;
     ++count;
   }
   g_phraseCount = count;

@@ -94,7 +94,8 @@ struct SndSampleSlot {
 };
 
 // One part of a speech phrase: its word is minus the part's length in bytes (the predictor
-// words and the code bytes); a phrase is a list of parts ended by a part whose word is 0.
+// words and the code bytes); a phrase is a list of parts ended by a part whose word is 0 (or
+// whose data is null).
 struct SndSpeechPart {
   i32 negativeBytes = 0;
   const void* data = nullptr;

@@ -278,7 +278,9 @@ i32 SndPlaySpeech(const SndSpeechPhrase* phrase, i32 tag) {
   if (!On(kOptSound) || !On(kOptCommentaryOn)) return 0;
   const float f = static_cast<float>(OptGetOption(kOptMaster)) / 127.0f;
   const i32 level = static_cast<i32>(std::trunc(static_cast<float>(OptGetOption(kOptCommentaryVolume)) * f));
-  if (phrase == nullptr || phrase[0].negativeBytes == 0) return -1;
+  if (phrase == nullptr || phrase[0].negativeBytes == 0 || phrase[0].data == nullptr) return -1;
+  // A silent system registers nothing: the voice rule would refuse the play anyway.
+  if (g_enabled == 0) return 0;
   const BankSlot& comments = g_banks[2];
   const u8* bankStart = comments.useCount > 0 && comments.entry != nullptr ? comments.entry->data : nullptr;
   if (SndDrvRegisterPhrase(phrase, bankStart) == 0) return -1;

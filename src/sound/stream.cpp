@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/options.h"
@@ -80,8 +81,6 @@ class Guard {
 
 bool On(u16 option) { return OptGetOption(option) != 0; }
 
-u32 Le32(const u8* p) { return u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24); }
-u32 Le16(const u8* p) { return u32{p[0]} | (u32{p[1]} << 8); }
 
 bool ChunkSizeFits(u32 size) {
   return size >= 8 && size % 4 == 0 && u64{size} * 4 - 16 <= kSndRingBytes;
@@ -111,11 +110,11 @@ bool OpenFile(const char* name, int* file, Header* header) {
     ErrFatalError(kErrAmbientFile);
     return false;
   }
-  header->magic = Le32(bytes);
-  header->count0 = Le16(bytes + 4);
-  header->count1 = Le16(bytes + 6);
-  header->size0 = Le32(bytes + 8);
-  header->size1 = Le32(bytes + 12);
+  header->magic = ReadLeU32(bytes);
+  header->count0 = ReadLeU16(bytes + 4);
+  header->count1 = ReadLeU16(bytes + 6);
+  header->size0 = ReadLeU32(bytes + 8);
+  header->size1 = ReadLeU32(bytes + 12);
   return true;
 }
 

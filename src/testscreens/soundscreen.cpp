@@ -1,5 +1,3 @@
-#ifdef TEEMARK_TEST_BUILD
-
 #include "testscreens/soundscreen.h"
 
 #include <cstdio>
@@ -76,5 +74,3 @@ ErrorCode WinOpenSoundScreen() {
   WinRepaintWindow(screen);
   return kErrNone;
 }
-
-#endif

@@ -10,8 +10,6 @@
 // three sounds and marks the ones started.
 #pragma once
 
-#ifdef TEEMARK_TEST_BUILD
-
 #include "core/types.h"
 
 inline constexpr WindowID kSoundScreenId = 9102;
@@ -30,5 +28,3 @@ inline constexpr SoundScreenStep kSoundScreenSteps[3] = {
 
 // Registers the screen's class and opens it under the root; 0 or the creation's error.
 ErrorCode WinOpenSoundScreen();
-
-#endif

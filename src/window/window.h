@@ -120,6 +120,9 @@ u16 GetIndexFromWinHandle(WinHandle hwnd);
 u16 GetWinIndexFromWindowID(WindowID wid);
 // 1 when the handle is in 1..750 and its slot holds a window.
 u16 WinIsValidHandle(WinHandle hwnd);
+// A child slot that names a window no longer there: the fatal error of a bad handle, naming it.
+// Returns only while the program is shutting down; the caller then passes the slot over.
+void WinFatalStaleChild(WinHandle child);
 
 WindowID WinGetWindowIDFromWinHandle(WinHandle hwnd);
 u16 WinGetWindowClass(WinHandle hwnd);
@@ -207,6 +210,8 @@ inline constexpr u32 kBmiFace = 49;       // MemHandle of the face copy
 inline constexpr u32 kBmiMask = 51;       // MemHandle of the weight mask with format bit 6
 inline constexpr u32 kBmiSize = 53;
 inline constexpr u8 kBmiFormatMasked = 0x40;
+// The pixel block is lent by another module (the photo cache's photograph): never freed here.
+inline constexpr u8 kBmiFormatLentPixels = 0x08;
 
 inline constexpr u32 kTxiFlags = 2;       // u16
 inline constexpr u32 kTxiText = 9;        // u16: a TextID with kTxiTextIsId, else a MemHandle
@@ -239,6 +244,8 @@ u16* WinGetChildSlots(WinHandle hwnd, u16* count);
 // Every table and flag of the window system as after WinInitialise, without the language text.
 // The memory manager must be running.
 void WinResetForTests();
+// Loads the language text as WinInitialise does (GOLFTXT from data path 0); its error.
+ErrorCode WinLoadTextForTests();
 
 // Stands in for the network layer's side of message sending; null gives the network layer's own.
 struct WinNetworkHooksForTests {
