@@ -51,17 +51,8 @@ struct BankSlot {
   u32 group = 0;
 };
 
-struct Voice {
-  u32 active = 0;
-  i32 sampleId = -1;
-  u32 priority = 0;
-  i32 pan = 0;
-  i32 volume = 0;
-  u32 pitched = 0;
-  u32 ratio = 0x10000;
-  i32 tag = kSndAny;
-  u32 loop = 0;
-};
+// The voice record is the one the tests see.
+using Voice = SndVoiceView;
 
 u32 g_soundOff = 1;
 u16 g_soundUp = 0;
@@ -384,20 +375,6 @@ void SndReleaseBankSlot(u32 bankSlot) {
   --bank.useCount;
 }
 
-SndVoiceView SndViewVoice(u32 v) {
-  SndVoiceView view;
-  if (v >= kSndVoiceMax) return view;
-  const Voice& voice = g_voices[v];
-  view.active = voice.active;
-  view.sampleId = voice.sampleId;
-  view.priority = voice.priority;
-  view.pan = voice.pan;
-  view.volume = voice.volume;
-  view.pitched = voice.pitched;
-  view.ratio = voice.ratio;
-  view.tag = voice.tag;
-  view.loop = voice.loop;
-  return view;
-}
+SndVoiceView SndViewVoice(u32 v) { return v < kSndVoiceMax ? g_voices[v] : SndVoiceView{}; }
 
 u32 SndGetLastVoice() { return g_lastVoice; }
