@@ -11,39 +11,12 @@
 #include "display/tga.h"
 #include "screenshot.h"
 #include "uiart.h"
+#include "winlog.h"
 
 namespace {
 
-// The test screens exist in the test build only.
-#ifdef TEEMARK_TEST_BUILD
-#define SKIP_UNLESS_TEST_BUILD()
-#else
-#define SKIP_UNLESS_TEST_BUILD() GTEST_SKIP() << "the test screens are in the test build only"
-#endif
-
-struct LogLine {
-  unsigned wid = 0;
-  unsigned msg = 0;
-  unsigned wParam = 0;
-  unsigned lParam = 0;
-};
-
-std::vector<LogLine> ParseLog(const std::string& output) {
-  std::vector<LogLine> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto at = line.find("WINLOG ");
-    if (at == std::string::npos) continue;
-    std::istringstream fields(line.substr(at + 7));
-    long ms = 0;
-    LogLine entry;
-    if (fields >> ms >> entry.wid >> entry.msg >> entry.wParam >> entry.lParam) {
-      lines.push_back(entry);
-    }
-  }
-  return lines;
-}
+using winlog::LogLine;
+using winlog::ParseLog;
 
 // The values logged after the slider handled each of its commands, in order: every command is
 // logged on arrival (lParam 0) and again once handled, with the slider's value.
