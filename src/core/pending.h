@@ -7,9 +7,6 @@
 
 #include "core/types.h"
 
-// Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
-u16 ScreenGetCurrentID();
-
 // Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
 // the hole loader frees (their modules replace these; each does nothing).
 u16 DivLoadCourse();
@@ -24,5 +21,6 @@ void ColFreeViewLists();
 void ScrPlotPixel(i16 x, i16 y, u8 colour);
 ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
 
-// Placeholder: build report.
-void SysWriteBuildReport(char* buffer);
+// Placeholder: the dialog gadgets' answer whether one of their edit fields is active (the
+// message dialogue then closes it first); there are no edit fields until the gadgets exist.
+u16 GadIsEditActive();

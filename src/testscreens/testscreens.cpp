@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "testscreens/fontscreen.h"
+#include "testscreens/looksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/windowscreen.h"
 
@@ -16,6 +17,7 @@ constexpr TestScreen kScreens[] = {
     {"windows", &WinOpenTestScreen},
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
+    {"looks", &WinOpenLooksScreen},
 };
 
 }  // namespace

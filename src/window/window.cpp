@@ -6,9 +6,12 @@
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
+#include "core/automsg.h"
 #include "core/pending.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
+#include "window/buttons.h"
+#include "window/dialogue.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -75,11 +78,19 @@ i16 GadgetClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Placeholder: the standard button pictures (push, two-state and three-state sets) and the
-// dialog-gadget module come with the window looks and the gadgets; nothing is loaded yet.
-ErrorCode LoadStandardButtonSets() { return kErrNone; }
+ErrorCode LoadStandardButtonSets() {
+  if (const ErrorCode error = WinLoadPushButtonPictures(); error != kErrNone) return error;
+  if (const ErrorCode error = WinLoadButtonPictureSets(); error != kErrNone) return error;
+  return WinLoadLabelledControlPictures();
+}
+
+// Placeholder: the dialog-gadget module is started with the gadgets; nothing to start yet.
 ErrorCode InitialiseDialogGadgets() { return kErrNone; }
-void FreeWindowSystemPictures() {}
+
+void FreeWindowSystemPictures() {
+  WinFreeButtonPictures();
+  WinDialogueShutdown();
+}
 
 u16* WidMap() {
   u16* map = nullptr;
@@ -582,6 +593,10 @@ void WinDestroyWindow(WinHandle* hwnd) {
 void WinFreeWindow(WinHandle hwnd) {
   WindowRecord& record = WinGetRecord(hwnd);
   if (g_inputWindow == hwnd) g_inputWindow = kWinRootHandle;
+  // A window may go inside its own message (a dialogue button ends its dialogue): nothing may
+  // reach its handle afterwards.
+  if (g_pointerWindow == hwnd) g_pointerWindow = kWinRootHandle;
+  WinLoopForgetWindow(hwnd);
   if (record.data != 0) {
     const u16 extra = WinGetClassExtraBytes(record.classId);
     const u32 size = MemGetSizeofMemoryBlock(record.data);
@@ -748,6 +763,8 @@ void WinResetForTests() {
   g_classes.fill(ClassEntry{});
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
+  WinForgetButtonPictures();
+  WinDialogueForget();
 }
 
 ErrorCode WinLoadTextForTests() {

@@ -65,14 +65,6 @@ void ChangeTextRecord(WinHandle hwnd, const char* message, Change change) {
   WinWriteTextInfo(block, info);
 }
 
-// A picture reader's failure names the file it could not read.
-ErrorCode FailPictureLoad(ErrorCode code, const std::string& path) {
-  if (code == kErrOpenFile) ErrFatalError(kErrOpenFileNamed, path.c_str());
-  if (code == kErrBadPicture) ErrFatalError(kErrReadFileNamed, path.c_str());
-  ErrFatalError(code);
-  return code;
-}
-
 // The window's BitmapInfo in word 0, allocated when the word holds none. Pixels that were lent
 // to the window are forgotten rather than reused by a reader.
 ErrorCode EnsureBitmapInfo(WinHandle hwnd, MemHandle* block, BitmapInfo* info) {
@@ -137,6 +129,13 @@ u8 UpperCase(u8 c) {
 }
 
 }  // namespace
+
+ErrorCode WinFailPictureLoad(ErrorCode code, const std::string& path) {
+  if (code == kErrOpenFile) ErrFatalError(kErrOpenFileNamed, path.c_str());
+  if (code == kErrBadPicture) ErrFatalError(kErrReadFileNamed, path.c_str());
+  ErrFatalError(code);
+  return code;
+}
 
 // ---- records and data words ------------------------------------------------------------------------
 
@@ -274,7 +273,7 @@ ErrorCode WinSetWindowBitmap(WinHandle hwnd, u16 pathIndex, const char* fileName
   const ErrorCode loaded = ScrLoadPicture(path.c_str(), &picture);
   if (loaded != kErrNone) {
     ScrFreePicture(&picture);
-    return FailPictureLoad(loaded, path);
+    return WinFailPictureLoad(loaded, path);
   }
   if (picture.extra == kPicExtraMask || picture.extra == kPicExtraKey) {
     const u32 size = MemGetSizeofMemoryBlock(picture.pixels);
@@ -324,7 +323,7 @@ ErrorCode WinSetWindowAnimBitmap(WinHandle hwnd, u16 pathIndex, const char* file
   const ErrorCode loaded = ScrLoadAnm(path.c_str(), &pixels, &header);
   if (loaded != kErrNone) {
     MemFreeMemory(&pixels);
-    return FailPictureLoad(loaded, path);
+    return WinFailPictureLoad(loaded, path);
   }
   WindowRecord& record = WinGetRecord(hwnd);
   if (record.w == 0 && record.h == 0) {
@@ -592,11 +591,12 @@ ErrorCode WinGetWindowTextSize(WinHandle hwnd, i16* width, i16* height) {
 void WinDrawWindowText(u16 slot, MemHandle textInfo) {
   TextInfo info;
   if (!WinReadTextInfo(textInfo, &info)) return;
-  WinDrawWindowTextColoured(slot, textInfo, info.colour1, info.colour2);
+  WinDrawWindowTextColoured(slot, textInfo, info.colour1, info.colour2, false);
 }
 
 // The text in the given colours; the buttons draw their highlighted state through it.
-void WinDrawWindowTextColoured(u16 slot, MemHandle textInfo, u8 colour1, u8 colour2) {
+void WinDrawWindowTextColoured(u16 slot, MemHandle textInfo, u8 colour1, u8 colour2,
+                                bool middle) {
   TextInfo info;
   if (!WinReadTextInfo(textInfo, &info)) return;
   const WindowRecord& record = WinGetRecord(static_cast<WinHandle>(slot + 1));
@@ -636,6 +636,12 @@ void WinDrawWindowTextColoured(u16 slot, MemHandle textInfo, u8 colour1, u8 colo
   } else if ((info.flags & kTxfTight) != 0) {
     tx = x + 6;
     ty = y + 1;
+  }
+  if (middle) {
+    if ((info.flags & kTxfCapitals) != 0) ScrSetUpperCase(1);
+    u16 tw = 0;
+    u16 th = 0;
+    if (ScrGetTextExtent(text, &tw, &th) == kErrNone) ty = y + (h - th) / 2;
   }
   ScrSetTextColour(colour1);
   ScrSetTextSecondColour(colour2);
