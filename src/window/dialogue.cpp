@@ -201,12 +201,21 @@ u16 WinWaitForDialogResult() {
   return g_result;
 }
 
-u16 WinMessageBox(const char* text) {
-  // At start-up no screen is current yet: the dialogue then stands over the root window.
+WinHandle WinGetCurrentScreenWindow() {
   const WindowID screenId = ScreenGetCurrentID();
-  const WinHandle screen = screenId != 0 && WinWindowIDExists(screenId)
-                               ? WinGetWinHandleFromWindowID(screenId)
-                               : kWinRootHandle;
+  return screenId != 0 && WinWindowIDExists(screenId) ? WinGetWinHandleFromWindowID(screenId)
+                                                      : kWinRootHandle;
+}
+
+u16 WinAskQuestion(u16 mode, const char* text) {
+  // Before the window system stands (early start-up) nobody can be asked: the second answer.
+  if (!WinIsValidHandle(kWinRootHandle)) return 2;
+  WinCreateMessageDialog(WinGetCurrentScreenWindow(), mode, text);
+  return WinWaitForDialogResult();
+}
+
+u16 WinMessageBox(const char* text) {
+  const WinHandle screen = WinGetCurrentScreenWindow();
   char copy[kTextLimit + 1];
   std::strncpy(copy, text, kTextLimit);
   copy[kTextLimit] = '\0';

@@ -43,6 +43,12 @@ u16 WinWaitForDialogResult();
 // A notice with an OK button over the current screen (the root window when there is none),
 // waited for; in automatic-message mode it closes itself with Esc after 1.5 s.
 u16 WinMessageBox(const char* text);
+// The current screen's window (ScreenGetCurrentID), or the root window when no screen is
+// current yet (at start-up), so that a question can always be asked.
+WinHandle WinGetCurrentScreenWindow();
+// A dialogue of the mode over the current screen, waited for: its answer (2 when there is no
+// window system yet to ask with).
+u16 WinAskQuestion(u16 mode, const char* text);
 // Opens the dialogue of the mode (1-8; see the module's source for the buttons) over the screen;
 // button classes 0 mean 23. While a dialogue is open it closes that one and shows nothing new.
 ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u16 firstClass = 0,
