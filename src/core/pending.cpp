@@ -4,9 +4,10 @@
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}
 void FlgReloadPictures() {}
-void ColFreeViewLists() {}
-
-void ScrPlotPixel(i16, i16, u8) {}
-ErrorCode ColBuildDepthMask(MemHandle, i16*, f64, u16, i32) { return 0; }
+namespace {
+u16 gFlagShown = 1;
+}  // namespace
+u16 FlgIsShown() { return gFlagShown; }
+void FlgPlaceholderSetShown(u16 shown) { gFlagShown = shown; }
 
 u16 GadIsEditActive() { return 0; }

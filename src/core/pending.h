@@ -13,13 +13,10 @@ u16 DivLoadCourse();
 void DivClear();
 void FlgReloadPictures();
 
-// Placeholder: the view solid lists of the current hole, freed with its solids (the view
-// list module replaces this; there are no lists to free until it exists).
-void ColFreeViewLists();
-
-// Placeholder: the screen's current pixel routine and the depth masks.
-void ScrPlotPixel(i16 x, i16 y, u8 colour);
-ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
+// Placeholder: whether the flag is shown (1 until the flag module exists, which decides it from
+// the lie and the view). The setter stands in for that decision in tests.
+u16 FlgIsShown();
+void FlgPlaceholderSetShown(u16 shown);
 
 // Placeholder: the dialog gadgets' answer whether one of their edit fields is active (the
 // message dialogue then closes it first); there are no edit fields until the gadgets exist.

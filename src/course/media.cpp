@@ -15,6 +15,7 @@
 #include "net/pending.h"
 #include "sound/pending.h"
 #include "window/dialogue.h"
+#include "window/window.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ void CrsSetCourseSource(u32 course) { gCourseSource = course; }
 void CrsFormatDiscMessage(char* out, size_t size) {
   const char* name = CrsGetCourseName(0);
   if (name == nullptr || name[0] == '\0') name = kDefaultCourseName;
-  std::snprintf(out, size, "%s\n  %s %s %1u", TextOf(kTxtInsertCourseDisc), name,
-                TextOf(kTxtDiscWord), static_cast<unsigned>(gNeededDisc));
+  std::snprintf(out, size, "%s\n  %s %s %1u", WinGetTextFromID(kTxtInsertCourseDisc), name,
+                WinGetTextFromID(kTxtDiscWord), static_cast<unsigned>(gNeededDisc));
 }
 
 u16 CrsShowDiscMessage(u16 boxStyle, WinHandle window, u16 buttons) {

@@ -7,16 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
+#include "core/gamecfg.h"
 #include "core/files.h"
 #include "core/memory.h"
 #include "display/draw.h"
 
 namespace {
-
-// Placeholder: the data path table's GcfGetDataPath(0) will give the main data folder; until it
-// is built, the folder DATA under the start folder (the current folder) stands in for it.
-const char* MainDataFolder() { return "DATA\\"; }
 
 constexpr std::array<const char*, kScrFontCount> kFontFiles = {
     "SMALLFNT.ADF", "ARIAL14.ADF",  "ARIAL16.ADF",  "ARIALITA.ADF", "LUCIDA14.ADF", "FUT_BCN.ADF",
@@ -156,12 +154,6 @@ u8 ToUpper(u8 c) {
 
 // ---- reading a font ------------------------------------------------------------------------
 
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-
 void FreeFontBlocks(Font* font) {
   MemFreeMemory(&font->bitmaps);
   MemFreeMemory(&font->glyphs);
@@ -172,8 +164,8 @@ void FreeFontBlocks(Font* font) {
 // that a short or garbled file is refused rather than read beyond.
 ErrorCode DecodeFont(const u8* file, u32 size, Font* font) {
   if (size < kHeaderSize) return kErrFontFile;
-  const u16 count = ReadU16(file + kCountOffset);
-  const u32 tableOffset = ReadU32(file + kTableOffsetOffset);
+  const u16 count = ReadLeU16(file + kCountOffset);
+  const u32 tableOffset = ReadLeU32(file + kTableOffsetOffset);
   if (count == 0 || tableOffset < kHeaderSize || tableOffset > size ||
       (size - tableOffset) / kGlyphEntrySize < count) {
     return kErrFontFile;
@@ -183,7 +175,7 @@ ErrorCode DecodeFont(const u8* file, u32 size, Font* font) {
   for (u16 i = 0; i < count; ++i) {
     const u8* entry = file + tableOffset + static_cast<u32>(i) * kGlyphEntrySize;
     Glyph& g = glyphs[i];
-    g.offset = ReadU32(entry);
+    g.offset = ReadLeU32(entry);
     g.before = entry[4];
     g.top = entry[5];
     g.width = entry[6];
@@ -425,7 +417,7 @@ const char* ScrGetFontFileName(u16 fontId) {
 
 ErrorCode ScrLoadFonts() {
   for (u16 id = 0; id < kScrFontCount; ++id) {
-    const std::string name = std::string(MainDataFolder()) + kFontFiles[id];
+    const std::string name = std::string(GcfGetDataPath(0)) + kFontFiles[id];
     if (const ErrorCode error = ScrLoadFont(id, name.c_str()); error != 0) return error;
   }
   ScrSetFont(0);

@@ -137,21 +137,13 @@ ErrorCode SetButtonText(WinHandle hwnd, u16 text, u16 flags, u16 classId) {
     info.flags = flags;
     info.font = ScrGetFont();
   }
-  if ((flags & kTxfTextId) != 0 && (info.flags & kTxfTextId) == 0) {
-    ErrFatalMessage("Text box should be ID based, not raw text");
-  }
-  if ((flags & kTxfTextId) == 0 && (info.flags & kTxfTextId) != 0) {
-    ErrFatalMessage("Text box should be raw text, not ID");
-  }
-  info.text = text;
-  WinWriteTextInfo(record, info);
-  const char* string = WinTextOfRecord(info);
-  if ((info.flags & kTxfCapitals) != 0) ScrSetUpperCase(1);
   u16 textW = 0;
   u16 textH = 0;
-  if (const ErrorCode error = ScrGetTextExtent(string, &textW, &textH); error != kErrNone) {
+  if (const ErrorCode error = WinStoreText(record, &info, text, flags, &textW, &textH);
+      error != kErrNone) {
     return error;
   }
+  const char* string = WinTextOfRecord(info);
   const ButtonForm form = FormOfClass(classId);
   const u16 index = WinGetButtonTypeIndex(hwnd, classId);
   const PictureRecord& picture = form.upPictures[index];

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
@@ -12,6 +13,7 @@
 #include "netscreens/pending.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
+#include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -72,24 +74,16 @@ void NetRemoveWindowIdMapping(WinHandle hwnd) {
 WinHandle g_inputWindow = kWinRootHandle;
 WinHandle g_pointerWindow = kWinRootHandle;
 
-// Placeholder: the dialog gadgets' class procedures (radio buttons, sliders, edit boxes, list
-// views) come with the gadgets; until then their windows behave as plain containers.
-i16 GadgetClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return WinDefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 ErrorCode LoadStandardButtonSets() {
   if (const ErrorCode error = WinLoadPushButtonPictures(); error != kErrNone) return error;
   if (const ErrorCode error = WinLoadButtonPictureSets(); error != kErrNone) return error;
   return WinLoadLabelledControlPictures();
 }
 
-// Placeholder: the dialog-gadget module is started with the gadgets; nothing to start yet.
-ErrorCode InitialiseDialogGadgets() { return kErrNone; }
-
 void FreeWindowSystemPictures() {
   WinFreeButtonPictures();
   WinDialogueShutdown();
+  GadShutdown();
 }
 
 u16* WidMap() {
@@ -97,24 +91,6 @@ u16* WidMap() {
   if (g_widMap == 0) ErrFatalMessage("The window id map is used before WinInitialise");
   MemGetPointerFromID(g_widMap, &map);
   return map;
-}
-
-u16 ReadU16(const u8* p) {
-  u16 value = 0;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-u32 ReadU32(const u8* p) {
-  u32 value = 0;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-u16 ReadLittle16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-u32 ReadLittle32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
 }
 
 // Frees one look record of a window's extra bytes by the kind its owner id names, then the
@@ -126,23 +102,22 @@ void FreeLookRecord(MemHandle record) {
   u8* data = nullptr;
   MemGetPointerFromID(record, &data);
   if (owner == MID_BITMAP && size >= kBmiSize) {
-    MemHandle pixels = ReadLittle16(data + kBmiPixels);
-    MemHandle face = ReadLittle16(data + kBmiFace);
+    MemHandle pixels = ReadLeU16(data + kBmiPixels);
+    MemHandle face = ReadLeU16(data + kBmiFace);
     if ((data[kBmiFormat] & kBmiFormatLentPixels) == 0) MemFreeMemory(&pixels);
     if ((data[kBmiFormat] & kBmiFormatMasked) != 0) {
-      MemHandle mask = ReadLittle16(data + kBmiMask);
+      MemHandle mask = ReadLeU16(data + kBmiMask);
       MemFreeMemory(&mask);
     }
     MemFreeMemory(&face);
   } else if (owner == MID_TEXTINFO && size >= kTxiSize) {
-    if ((ReadLittle16(data + kTxiFlags) & kTxiTextIsId) == 0) {
-      MemHandle text = ReadLittle16(data + kTxiText);
+    if ((ReadLeU16(data + kTxiFlags) & kTxiTextIsId) == 0) {
+      MemHandle text = ReadLeU16(data + kTxiText);
       MemFreeMemory(&text);
     }
   }
-  // Placeholder: a gadget record (owner MID_SLIDERBAR) frees its own buffer first; the gadgets
-  // are not written yet, so their records are freed whole.
-  MemFreeMemory(&record);
+  // A gadget record frees its own buffer first.
+  GadFreeGadgetRecord(record);
 }
 
 void ClearTables() {
@@ -181,6 +156,10 @@ i16 SendToChildren(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bo
     if (child == 0) continue;
     if (!WinIsValidHandle(child)) {
       if (stopAtInvalid) return kErrBadWindowHandle;
+      // A slot that still names a destroyed window is a broken tree: fatal, as a lookup of the
+      // handle would be. Only while shutting down does the fatal error return; the slot is
+      // then passed over.
+      WinFatalStaleChild(child);
       continue;
     }
     if (!accept(child)) continue;
@@ -269,8 +248,8 @@ void NetworkEvent(WinHandle hwnd, u16 code, u32 lParam) {
     case kNetEventSlotRemoved: {
       if (data != nullptr && size >= 10) {
         u16 position = 0;
-        if (NetSlotListRemove(1, ReadLittle32(data), ReadLittle32(data + 4),
-                              ReadLittle16(data + 8), &position) == 3 &&
+        if (NetSlotListRemove(1, ReadLeU32(data), ReadLeU32(data + 4),
+                              ReadLeU16(data + 8), &position) == 3 &&
             NETIsGameActive()) {
           ChtRefreshChatWindow();
         }
@@ -309,7 +288,7 @@ ErrorCode WinInitialise() {
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
   if (const ErrorCode error = LoadStandardButtonSets(); error != kErrNone) return error;
-  if (const ErrorCode error = InitialiseDialogGadgets(); error != kErrNone) return error;
+  if (const ErrorCode error = GadInitialise(); error != kErrNone) return error;
   return kErrNone;
 }
 
@@ -335,7 +314,10 @@ ErrorCode WinCreateRootWindow(u16 maxChildren) {
 }
 
 void WinRegisterClass(u16 classId, u16 extraBytes, WindowProc proc) {
-  if (classId < 1 || classId > kWinClassCount) ErrFatalError(kErrTooFewClasses);
+  if (classId < 1 || classId > kWinClassCount) {
+    ErrFatalError(kErrTooFewClasses);
+    return;  // only while shutting down: there is no slot to write
+  }
   g_classes[classId - 1] = ClassEntry{classId, proc, extraBytes};
 }
 
@@ -353,7 +335,7 @@ void WinRegisterBuiltInClasses() {
   for (const BuiltIn& entry : kBuiltIns) {
     WindowProc proc = WinGetBuiltInClassProc(entry.classId);
     if (entry.classId == 1) proc = &WinDefWindowProc;
-    if (proc == nullptr) proc = &GadgetClassProc;
+    if (proc == nullptr) proc = GadGetClassProc(entry.classId);
     WinRegisterClass(entry.classId, entry.extraBytes, proc);
   }
 }
@@ -377,7 +359,7 @@ const char* WinGetTextFromID(TextID id) {
   const char* text = nullptr;
   MemGetPointerFromID(g_textIndex, &index);
   MemGetPointerFromID(g_textBlock, &text);
-  const u32 offset = ReadU32(index + 4u * id);
+  const u32 offset = ReadLeU32(index + 4u * id);
   if (offset >= MemGetSizeofMemoryBlock(g_textBlock)) return "";
   return text + offset;
 }
@@ -418,6 +400,10 @@ WinHandle WinGetWinHandleFromWindowID(WindowID wid) {
   }
   ErrFatalMessage("WinGetWinHandleFromWindowID : ERROR. WID = %d", wid);
   return 0;
+}
+
+void WinFatalStaleChild(WinHandle child) {
+  ErrFatalMessage("GetIndexFromWinHandle Error: hWnd = %d", child);
 }
 
 u16 GetIndexFromWinHandle(WinHandle hwnd) {
@@ -603,7 +589,7 @@ void WinFreeWindow(WinHandle hwnd) {
     u8* data = nullptr;
     MemGetPointerFromID(record.data, &data);
     for (u16 offset = 0; offset + 2 <= extra && offset + 2u <= size; offset += 2) {
-      const MemHandle look = ReadU16(data + offset);
+      const MemHandle look = ReadLeU16(data + offset);
       if (look != 0) FreeLookRecord(look);
     }
     MemFreeMemory(&record.data);

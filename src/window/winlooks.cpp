@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr u32 kNameLimit = 32;      // names of this many characters or more are refused
 constexpr u32 kCapitalsLimit = 120; // capitals are drawn from a copy this size
-
-u16 Get16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-void Put16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
 
 u8* BlockData(MemHandle block) {
   u8* data = nullptr;
@@ -142,49 +137,49 @@ ErrorCode WinFailPictureLoad(ErrorCode code, const std::string& path) {
 bool WinReadBitmapInfo(MemHandle block, BitmapInfo* info) {
   if (block == 0 || MemGetSizeofMemoryBlock(block) < kBmiSize) return false;
   const u8* p = BlockData(block);
-  info->pathIndex = Get16(p + kBmiPathIndex);
+  info->pathIndex = ReadLeU16(p + kBmiPathIndex);
   std::memcpy(info->fileName.data(), p + kBmiFileName, info->fileName.size());
   info->fileName.back() = '\0';
   info->format = p[kBmiFormat];
-  info->width = Get16(p + kBmiWidth);
-  info->height = Get16(p + kBmiHeight);
-  info->pixels = Get16(p + kBmiPixels);
-  info->paintX = Get16(p + kBmiPaintX);
-  info->paintY = Get16(p + kBmiPaintY);
-  info->paintW = Get16(p + kBmiPaintW);
-  info->paintH = Get16(p + kBmiPaintH);
-  info->face = Get16(p + kBmiFace);
-  info->mask = Get16(p + kBmiMask);
+  info->width = ReadLeU16(p + kBmiWidth);
+  info->height = ReadLeU16(p + kBmiHeight);
+  info->pixels = ReadLeU16(p + kBmiPixels);
+  info->paintX = ReadLeU16(p + kBmiPaintX);
+  info->paintY = ReadLeU16(p + kBmiPaintY);
+  info->paintW = ReadLeU16(p + kBmiPaintW);
+  info->paintH = ReadLeU16(p + kBmiPaintH);
+  info->face = ReadLeU16(p + kBmiFace);
+  info->mask = ReadLeU16(p + kBmiMask);
   return true;
 }
 
 void WinWriteBitmapInfo(MemHandle block, const BitmapInfo& info) {
   if (block == 0 || MemGetSizeofMemoryBlock(block) < kBmiSize) return;
   u8* p = BlockData(block);
-  Put16(p + kBmiPathIndex, info.pathIndex);
+  WriteLeU16(p + kBmiPathIndex, info.pathIndex);
   std::memcpy(p + kBmiFileName, info.fileName.data(), info.fileName.size());
   p[kBmiFormat] = info.format;
-  Put16(p + kBmiWidth, info.width);
-  Put16(p + kBmiHeight, info.height);
-  Put16(p + kBmiPixels, info.pixels);
-  Put16(p + kBmiPaintX, info.paintX);
-  Put16(p + kBmiPaintY, info.paintY);
-  Put16(p + kBmiPaintW, info.paintW);
-  Put16(p + kBmiPaintH, info.paintH);
-  Put16(p + kBmiFace, info.face);
-  Put16(p + kBmiMask, info.mask);
+  WriteLeU16(p + kBmiWidth, info.width);
+  WriteLeU16(p + kBmiHeight, info.height);
+  WriteLeU16(p + kBmiPixels, info.pixels);
+  WriteLeU16(p + kBmiPaintX, info.paintX);
+  WriteLeU16(p + kBmiPaintY, info.paintY);
+  WriteLeU16(p + kBmiPaintW, info.paintW);
+  WriteLeU16(p + kBmiPaintH, info.paintH);
+  WriteLeU16(p + kBmiFace, info.face);
+  WriteLeU16(p + kBmiMask, info.mask);
 }
 
 bool WinReadTextInfo(MemHandle block, TextInfo* info) {
   if (block == 0 || MemGetSizeofMemoryBlock(block) < kTxiSize) return false;
   const u8* p = BlockData(block);
-  info->reserved = Get16(p);
-  info->flags = Get16(p + kTxiFlags);
+  info->reserved = ReadLeU16(p);
+  info->flags = ReadLeU16(p + kTxiFlags);
   info->colour1 = p[4];
   info->colour2 = p[5];
   info->colour3 = p[6];
-  info->font = Get16(p + 7);
-  info->text = Get16(p + kTxiText);
+  info->font = ReadLeU16(p + 7);
+  info->text = ReadLeU16(p + kTxiText);
   info->pressed = p[11];
   return true;
 }
@@ -192,13 +187,13 @@ bool WinReadTextInfo(MemHandle block, TextInfo* info) {
 void WinWriteTextInfo(MemHandle block, const TextInfo& info) {
   if (block == 0 || MemGetSizeofMemoryBlock(block) < kTxiSize) return;
   u8* p = BlockData(block);
-  Put16(p, info.reserved);
-  Put16(p + kTxiFlags, info.flags);
+  WriteLeU16(p, info.reserved);
+  WriteLeU16(p + kTxiFlags, info.flags);
   p[4] = info.colour1;
   p[5] = info.colour2;
   p[6] = info.colour3;
-  Put16(p + 7, info.font);
-  Put16(p + kTxiText, info.text);
+  WriteLeU16(p + 7, info.font);
+  WriteLeU16(p + kTxiText, info.text);
   p[11] = info.pressed;
 }
 
@@ -210,7 +205,7 @@ MemHandle WinGetDataWord(WinHandle hwnd, u16 index) {
       MemGetSizeofMemoryBlock(record.data) < offset + 2) {
     return 0;
   }
-  return Get16(BlockData(record.data) + offset);
+  return ReadLeU16(BlockData(record.data) + offset);
 }
 
 void WinSetDataWord(WinHandle hwnd, u16 index, MemHandle value) {
@@ -221,7 +216,7 @@ void WinSetDataWord(WinHandle hwnd, u16 index, MemHandle value) {
       MemGetSizeofMemoryBlock(record.data) < offset + 2) {
     return;
   }
-  Put16(BlockData(record.data) + offset, value);
+  WriteLeU16(BlockData(record.data) + offset, value);
 }
 
 MemHandle WinGetBitmapInfoHandle(WinHandle hwnd, u16 index) {
@@ -472,6 +467,20 @@ const char* WinTextOfRecord(const TextInfo& info) {
   return RawString(info.text);
 }
 
+ErrorCode WinStoreText(MemHandle block, TextInfo* info, u16 text, u16 flags, u16* width,
+                       u16* height) {
+  if ((flags & kTxfTextId) != 0 && (info->flags & kTxfTextId) == 0) {
+    ErrFatalMessage("Text box should be ID based, not raw text");
+  }
+  if ((flags & kTxfTextId) == 0 && (info->flags & kTxfTextId) != 0) {
+    ErrFatalMessage("Text box should be raw text, not ID");
+  }
+  info->text = text;
+  WinWriteTextInfo(block, *info);
+  if ((info->flags & kTxfCapitals) != 0) ScrSetUpperCase(1);
+  return ScrGetTextExtent(WinTextOfRecord(*info), width, height);
+}
+
 ErrorCode WinSetWindowText(WinHandle hwnd, u16 text, u16 flags) {
   MemHandle block = WinGetTextInfoHandle(hwnd, 0);
   TextInfo info;
@@ -493,19 +502,10 @@ ErrorCode WinSetWindowText(WinHandle hwnd, u16 text, u16 flags) {
       default: info.colour1 = 18, info.colour2 = 6, info.colour3 = 20; break;
     }
   }
-  if ((flags & kTxfTextId) != 0 && (info.flags & kTxfTextId) == 0) {
-    ErrFatalMessage("Text box should be ID based, not raw text");
-  }
-  if ((flags & kTxfTextId) == 0 && (info.flags & kTxfTextId) != 0) {
-    ErrFatalMessage("Text box should be raw text, not ID");
-  }
-  info.text = text;
-  WinWriteTextInfo(block, info);
-  const char* string = WinTextOfRecord(info);
-  if ((info.flags & kTxfCapitals) != 0) ScrSetUpperCase(1);
   u16 width = 0;
   u16 height = 0;
-  if (const ErrorCode error = ScrGetTextExtent(string, &width, &height); error != kErrNone) {
+  if (const ErrorCode error = WinStoreText(block, &info, text, flags, &width, &height);
+      error != kErrNone) {
     return error;
   }
   u32 marginW = 20;

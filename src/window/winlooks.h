@@ -118,6 +118,10 @@ ErrorCode WinGetWindowBitmapRect(WinHandle hwnd, i16 x, i16 y, i16 w, i16 h, voi
 // Sets a text id (flags with kTxfTextId) or a raw string's MID_WIN block; the window grows to
 // the text plus its margins, never shrinks. An existing record keeps its flags and colours.
 ErrorCode WinSetWindowText(WinHandle hwnd, u16 text, u16 flags);
+// For the text setters: checks that the text has the record's form (id or raw; the wrong one is
+// fatal), stores it and measures it in the current font (in capitals with flag 0x2000).
+ErrorCode WinStoreText(MemHandle block, TextInfo* info, u16 text, u16 flags, u16* width,
+                       u16* height);
 // Copies the string into a new block and sets it as a raw text.
 ErrorCode WinSetWindowString(WinHandle hwnd, const char* string, u16 flags);
 // The text of a labelled control's label (child 1); 56 with fewer than two children.

@@ -11,6 +11,7 @@
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "fonts.h"
+#include "gadgetart.h"
 #include "holemap.h"
 #include "langtext.h"
 #include "render.h"
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
   // The standard buttons and the labelled control's pictures, data path 0.
   if (!MkWriteButtonPictures(out + "/DATA")) {
     std::fprintf(stderr, "mkdata: cannot write the button pictures in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The dialog gadgets' radio and slider pictures: data path 0.
+  if (!MkWriteGadgetPictures(out + "/DATA")) {
+    std::fprintf(stderr, "mkdata: cannot write the gadget pictures in %s/DATA\n", out.c_str());
     return 1;
   }
   // The cloud pictures the sky is painted with: data path 0.
