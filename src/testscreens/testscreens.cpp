@@ -4,6 +4,7 @@
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/photoscreen.h"
+#include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr TestScreen kScreens[] = {
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
     {"looks", &WinOpenLooksScreen},
+    {"sound", &WinOpenSoundScreen},
 };
 
 }  // namespace
