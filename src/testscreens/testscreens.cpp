@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
+#include "testscreens/gadgetscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -19,6 +20,7 @@ constexpr TestScreen kScreens[] = {
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
     {"looks", &WinOpenLooksScreen},
+    {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
 };
 
