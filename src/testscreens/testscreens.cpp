@@ -4,6 +4,7 @@
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -22,6 +23,7 @@ constexpr TestScreen kScreens[] = {
     {"looks", &WinOpenLooksScreen},
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
+    {"masks", &WinOpenMasksScreen},
 };
 
 }  // namespace
