@@ -32,19 +32,8 @@ void AnimGetGolferPos(i16* x, u16* y) {
 
 u16 AnimGetAltViewMode() { return 0; }
 
-// Placeholder: the swing table; there is none.
-u16 AnimBuildValidSwings(MemHandle* list, u8 /*kind*/) {
-  *list = 0;
-  return 0;
-}
-
-void AnimGetSwingInfo(AnimSwingInfo* out, u8 /*swing*/) { out->fill(0); }
-
-void AnimBuildSwingFileName(std::span<char> out, u8 /*swing*/) {
-  if (!out.empty()) out[0] = '\0';
-}
-
-u16 AnimGetViewAngle(u16 /*cameraSlot*/) { return 0; }
+// Placeholder: the alternative views.
+u16 AnimAltViewAngle(u16 /*cameraSlot*/) { return 0; }
 
 // Placeholder: video and the fly-by.
 u16 EcbIsPlaying() { return 0; }

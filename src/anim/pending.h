@@ -9,15 +9,7 @@
 // away as anything can be, so he hides nothing), no valid swings, sizes and positions 0.
 #pragma once
 
-#include <array>
-#include <span>
-
 #include "core/types.h"
-
-// The first 10 bytes of a swing's entry in the swing table, as AnimBuildValidSwings lists them:
-// bytes 2-3 i16 heading (the swing path) in degrees, 4 i8 tilt across, 5 i8 tilt along,
-// 6 u8 stance half-width, 7 i8 stance offset, 8 u8 stance depth, 9 u8 swing number.
-using AnimSwingInfo = std::array<u8, 10>;
 
 // ---- Intro --------------------------------------------------------------------------------------
 // Placeholder: there is no intro to play.
@@ -50,24 +42,19 @@ void AnimGetGolferPos(i16* x, u16* y);
 u16 AnimGetAltViewMode();
 
 // ---- Swing table ----------------------------------------------------------------------------------
-// Placeholder: there is no swing table.
+// AnimBuildValidSwings and the rest of the swing table live in anim/swingtable.h.
 
-// Allocates count x 10 bytes into *list and lists the swings valid for `kind`; returns the
-// count. With no swing table: 0 and no block (*list = 0); a caller must not read an entry.
-u16 AnimBuildValidSwings(MemHandle* list, u8 kind);
-// Placeholder: while no swing table lists swings of kinds 0 (full swings) and 18, the
-// swing-space test takes these stance half-widths (16.16 m), which put the golfer's stance about
-// 1 m and 0.5 m from the ball.
+// Placeholder: while the swing-space test has no swing table to ask (none is loaded before a
+// player becomes current), it takes these stance half-widths (16.16 m) for kinds 0 (full
+// swings) and 18, which put the golfer's stance about 1 m and 0.5 m from the ball.
 inline constexpr Fixed kAnimStandInStance0 = 0x10000;
 inline constexpr Fixed kAnimStandInStance18 = 0x8000;
-// Copies the first 10 bytes of the swing's table entry. The placeholder gives zeros (a swing
-// path of 0) instead of the fatal error of a swing number beyond the table.
-void AnimGetSwingInfo(AnimSwingInfo* out, u8 swing);
-// The base name of a swing's animation files (the shadow file adds ".SHD"), zero-terminated
-// and cut to fit `out`. The placeholder writes the empty name.
-void AnimBuildSwingFileName(std::span<char> out, u8 swing);
+
+// ---- Alternative views ----------------------------------------------------------------------------
+// Placeholder: there are no alternative-view golfer stills yet.
+
 // The camera's bearing seen from the golfer in degrees, a multiple of 30 (0..330).
-u16 AnimGetViewAngle(u16 cameraSlot);
+u16 AnimAltViewAngle(u16 cameraSlot);
 
 // ---- Video and the course fly-by ---------------------------------------------------------------
 // Placeholder: no video is open and no fly-by plays.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "anim/pending.h"
+#include "anim/swingtable.h"
 #include "core/errors.h"
 #include "core/mainroutine.h"
 #include "core/maths.h"
@@ -477,11 +478,11 @@ void CamBearingAndElevation(f32* bearing, f32* elevation, const WorldPos* a, con
 
 // ---- golfer stance ----------------------------------------------------------------------------
 
-u8 CamChooseSwingForLie(const WorldPos* ball, u8 swingSet, i16 preferredHeading) {
+u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading) {
   const bool rightHanded = PlrIsRightHanded() != 0;
   const f64 f = CamSpriteScaleAt(ball) * 655.36;
   MemHandle list = 0;
-  const u16 count = AnimBuildValidSwings(&list, swingSet);
+  const u16 count = AnimBuildValidSwings(&list, club);
   if (count == 0 || list == 0) {
     MemFreeMemory(&list);
     return 0;

@@ -124,8 +124,9 @@ void CamBearingAndElevation(f32* bearing, f32* elevation, const WorldPos* a, con
 
 // ---- golfer stance --------------------------------------------------------------------------
 
-// The swing of the set whose stance best fits the ground round the ball (byte 9 of its entry).
-u8 CamChooseSwingForLie(const WorldPos* ball, u8 swingSet, i16 preferredHeading);
+// The swing valid for `club` (0-18) whose stance best fits the ground round the ball (byte 9
+// of its entry); 0 when the swing table lists none for the club.
+u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading);
 // The screen slope of the ground under a golfer frame (10-byte entry of the swing list).
 f64 CamPlaceAnimFrame(const WorldPos* golfer, i32* depth, const u8* entry, u16 flag);
 // Sets the GROUNDFX.TXT thresholds the stance fitting uses (defaults 72 and 65).

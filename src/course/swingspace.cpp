@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "anim/pending.h"
+#include "anim/swingtable.h"
 #include "core/bytes.h"
 #include "core/memory.h"
 #include "course/camera.h"

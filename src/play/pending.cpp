@@ -86,6 +86,9 @@ ErrorCode PlrGetPhoto(u16* out) {
 
 u16 PlrGetPhotoNumber() { return g_placeholderPlayerOn ? g_placeholderPlayer.photo : 0; }
 u16 PlrIsRightHanded() { return g_placeholderPlayerOn ? g_placeholderPlayer.rightHanded : 1; }
+u16 PlrGetDetail(u16 option, u16 /*source*/) {
+  return g_placeholderPlayerOn && option == 12 ? g_placeholderPlayer.shirtColour : 0;
+}
 void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player) {
   g_placeholderPlayerOn = on != 0;
   if (on != 0 && player != nullptr) g_placeholderPlayer = *player;

@@ -89,9 +89,14 @@ struct PlrPlaceholderPlayer {
   WorldPos ball;
   u16 photo = 0;
   u16 rightHanded = 1;
+  u8 shirtColour = 0;
 };
 // on != 0 makes `player` (copied) the current player; 0 returns to no player.
 void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player);
+// Placeholder: a player detail (option 12 the shirt colour, index into the shirt palette) of
+// the current player (source 0). The stand-in player answers its shirt colour for 12; every
+// other option, and every option without a stand-in, reads 0.
+u16 PlrGetDetail(u16 option, u16 source);
 // Puts every player of the group on the tee of `hole`.
 ErrorCode PlrStartHole(u8 hole);
 // In a tournament, advances each simulated group by one hole.

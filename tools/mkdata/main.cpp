@@ -13,6 +13,7 @@
 #include "coursemodel.h"
 #include "fonts.h"
 #include "gadgetart.h"
+#include "golfer.h"
 #include "groundfx.h"
 #include "holemap.h"
 #include "langtext.h"
@@ -43,16 +44,23 @@ bool MakeFolder(const std::string& path) {
 int main(int argc, char** argv) {
   std::string out;
   std::string maps;
+  std::string sheets;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
     if (std::strcmp(argv[i], "--maps") == 0 && i + 1 < argc) maps = argv[++i];
+    if (std::strcmp(argv[i], "--golfer-sheets") == 0 && i + 1 < argc) sheets = argv[++i];
   }
-  if (out.empty() && maps.empty()) {
-    std::fprintf(stderr, "usage: mkdata --out FOLDER [--maps FOLDER]\n");
+  if (out.empty() && maps.empty() && sheets.empty()) {
+    std::fprintf(stderr, "usage: mkdata --out FOLDER [--maps FOLDER] [--golfer-sheets FOLDER]\n");
     return 2;
   }
   // Top-down pictures of the demo course's holes, for people to look at.
   if (!maps.empty() && !MkWriteHoleMaps(maps, MkGetDemoCourse())) return 1;
+  // A contact sheet of every demo swing, to look at.
+  if (!sheets.empty() && !MkWriteGolferSheets(sheets)) {
+    std::fprintf(stderr, "mkdata: cannot write the golfer sheets in %s\n", sheets.c_str());
+    return 1;
+  }
   if (out.empty()) return 0;
   if (!MakeFolder(out) || !MakeFolder(out + "/DATA") || !MakeFolder(out + "/cd/TEEMARK")) {
     std::fprintf(stderr, "mkdata: cannot make the folder %s\n", out.c_str());
@@ -116,5 +124,10 @@ int main(int argc, char** argv) {
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
   // whose model and cameras are unchanged are not rendered again.
   if (!MkRenderCourse(out)) return 1;
+  // The golfers' swing sets under SWINGS\ and golfers.ini in the start folder.
+  if (!MkWriteGolfers(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the golfers in %s\n", out.c_str());
+    return 1;
+  }
   return 0;
 }
