@@ -40,8 +40,11 @@ TEST_F(PhotoScreen, TheTeePhotographShowsSkyAboveAndGrassBelow) {
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder,
                                               run.start / folder);
   }
+  // The clouds are seeded from the calendar: a fixed time gives the same sky on every run.
   run.Run("wait 1500\nshot photo.bmp\nquit\n",
-          {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"}});
+          {{"TEEMARK_TEST_SCREEN", "photo"},
+           {"TEEMARK_PIXEL_FORMAT", "565"},
+           {"TEEMARK_FIXED_TIME", "1000000000"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot shot = run.Shot("photo.bmp");
   ASSERT_TRUE(shot.Valid()) << run.output;
