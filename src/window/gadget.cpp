@@ -17,7 +17,6 @@
 #include "platform/system.h"
 #include "window/editbox.h"
 #include "window/listview.h"
-#include "window/winclasses.h"
 #include "window/winlooks.h"
 #include "window/slider.h"
 #include "window/wingeom.h"
@@ -95,13 +94,18 @@ void DrawStripFrame(const GadStrip& strip, u16 frame, i16 x, i16 y) {
 
 MemHandle RadioRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_RADIO_B); }
 
+// Style bits 0-2 pick one of the seven pictures; the eighth value has none and shows the first.
+const GadStrip& RadioPicture(u16 style) {
+  return g_radioPictures[(style & 7) % kGadRadioPictureCount];
+}
+
 void PaintRadio(WinHandle hwnd, u16 wParam) {
   if (!WinIsWindowVisible(hwnd) || WinGetDataWord(hwnd, 0) == 0) return;
   const RadioData radio = GadLoadRecord<RadioData>(RadioRecord(hwnd));
   GadPreparePaint(wParam);
   const WindowRecord& window = WinGetRecord(hwnd);
-  DrawStripFrame(g_radioPictures[(radio.style & 7) % kGadRadioPictureCount], radio.selected ? 1 : 0,
-                 static_cast<i16>(window.x), static_cast<i16>(window.y));
+  DrawStripFrame(RadioPicture(radio.style), radio.selected ? 1 : 0, static_cast<i16>(window.x),
+                 static_cast<i16>(window.y));
   ScrClearWriteToDisplay(0);
 }
 
@@ -245,7 +249,7 @@ void GadSetRadioState(WinHandle hwnd, u16 style) {
   RadioData radio = GadLoadRecord<RadioData>(handle);
   radio.style = style;
   GadStoreRecord(handle, radio);
-  const GadStrip& strip = g_radioPictures[(style & 7) % kGadRadioPictureCount];
+  const GadStrip& strip = RadioPicture(style);
   WinSetWindowSize(hwnd, strip.width, strip.height);
 }
 
@@ -359,26 +363,25 @@ void GadFrameRect(u8 colour, i16 x, i16 y, i16 width, i16 height, i16 thickness)
 ErrorCode GadLoadTextFile(WinHandle hwnd, u16 pathIndex, const char* name) {
   char path[1024];
   std::snprintf(path, sizeof path, "%s%s", GcfGetDataPath(pathIndex), name);
+  u32 size = 0;
+  if (FilGetFileSize(path, &size) != kErrNone) {
+    ErrFatalMessage("Problem with using %s\n", path);
+    return kErrFreeText;
+  }
   int handle = -1;
   if (const ErrorCode code = FilOpen(&handle, path, kFilRead); code != kErrNone) return code;
-  const i32 length = FilLength(handle);
-  if (length < 0) {
-    FilClose(handle);
-    ErrFatalMessage("Problem with using %s\n", path);
-    return kErrFreeText;
-  }
   MemHandle block = 0;
   char* text = nullptr;
-  if (MemAllocateMemory(static_cast<u32>(length) + 1, &block, &text, MID_WIN, 0) != kErrNone) {
+  if (MemAllocateMemory(size + 1, &block, &text, MID_WIN, 0) != kErrNone) {
     FilClose(handle);
     ErrFatalMessage("Problem with using %s\n", path);
     return kErrFreeText;
   }
-  const i32 read = length > 0 ? FilRead(handle, text, static_cast<u32>(length)) : 0;
+  const i32 read = size > 0 ? FilRead(handle, text, size) : 0;
   FilClose(handle);
-  // A short read leaves the rest zero: the text ends where the file's bytes did.
-  if (read > 0 && read < length) text[read] = '\0';
-  WinSetWindowString(hwnd, text, 0x800);
+  // The block is zero-filled: a short read ends the text where the file's bytes did.
+  if (read > 0 && static_cast<u32>(read) < size) text[read] = '\0';
+  WinSetWindowString(hwnd, text, kTxfTight);
   MemFreeMemory(&block);
   return kErrNone;
 }
@@ -391,7 +394,7 @@ void GadWaitForObject(os::Event* object) {
   }
 }
 
-// ---- for the gadget modules ------------------------------------------------------------------------
+// ---- for the gadget modules ---------------------------------------------------------------------
 
 MemHandle GadGetCheckedRecord(WinHandle hwnd, u16 word, MemoryId owner) {
   const MemHandle handle = WinGetDataWord(hwnd, word);
