@@ -18,9 +18,6 @@
 u16 ScreenGetCurrentID() { return 0; }
 
 
-u16 DivLoadCourse() { return 1; }
-void DivClear() {}
-void FlgReloadPictures() {}
 void ColFreeViewLists() {}
 
 void ScrPlotPixel(i16, i16, u8) {}

@@ -24,12 +24,6 @@
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();
 
-// Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
-// the hole loader frees (their modules replace these; each does nothing).
-u16 DivLoadCourse();
-void DivClear();
-void FlgReloadPictures();
-
 // Placeholder: the view solid lists of the current hole, freed with its solids (the view
 // list module replaces this; there are no lists to free until it exists).
 void ColFreeViewLists();

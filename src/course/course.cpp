@@ -12,6 +12,8 @@
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/depth.h"
+#include "course/divot.h"
+#include "course/flag.h"
 #include "course/materials.h"
 #include "core/utility.h"
 #include "course/camera.h"

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "course/camera.h"
+#include "course/flag.h"
 #include "platform/system.h"
 #include "window/fontscreen.h"
 #include "window/photoscreen.h"
@@ -28,13 +29,14 @@ PlrPlaceholderPlayer g_placeholderPlayer;
 void PlrClearAll(u16 /*mode*/) {}
 ErrorCode PlrResetAll() { return kErrNone; }
 // Placeholder: the game's start-up also registers the classes of every screen and loads the
-// saved-game folders, flag, ball sprite and sky; until the game flow exists it starts the
-// window system and its root window only.
+// saved-game folders, ball sprite and sky; until the game flow exists it starts the window
+// system, its root window and the flag only.
 ErrorCode GamInit() {
   if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
-  return WinCreateRootWindow(4);
+  if (const ErrorCode error = WinCreateRootWindow(4); error != kErrNone) return error;
+  return FlgInit();
 }
-void GamShutdown() {}
+void GamShutdown() { FlgExit(); }
 // Placeholder: no main menu exists yet. The test build opens a developer test screen when
 // TEEMARK_TEST_SCREEN asks for one: "windows" (the window system's) or "fonts" (the sixteen
 // fonts).

@@ -10,6 +10,7 @@
 #include "cameras.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
+#include "sceneart.h"
 #include "fonts.h"
 #include "holemap.h"
 #include "langtext.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the cloud pictures in %s/DATA\n", out.c_str());
     return 1;
   }
+  // The flag's pictures, the divot and hot-spot archive and the stand-in golfer's shadow.
+  if (!MkWriteSceneArt(out, 3)) return 1;
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
   // whose model and cameras are unchanged are not rendered again.
   if (!MkRenderCourse(out)) return 1;
