@@ -7,7 +7,6 @@
 
 #include "cameras.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/photodb.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/hitmasks.h"
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "course/course.h"
@@ -37,16 +38,6 @@ constexpr i32 kOneMetre = 65536;
 constexpr u32 kAreaKind = 1;
 
 enum : u16 { kStateLoaded = 0, kStateNoData = 1, kStateNeutral = 2 };
-
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-i32 ReadI32(const u8* p) { return static_cast<i32>(ReadU32(p)); }
-void WriteU32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
 
 struct StringRec {
   u32 first = 0, last = 0;
@@ -103,16 +94,15 @@ void SetUpSurfaceCosts() {
   for (f32& cost : surfaceCost) cost *= 0.6f;
 }
 
-
 bool InRange(i64 v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }
 
 // Decodes the whole file; false for anything that does not fit together.
 bool DecodeBorders(std::span<const u8> file, Borders* out) {
   if (file.size() < kHeaderSize || std::memcmp(file.data(), "NBRD", 4) != 0) return false;
   const u8* h = file.data();
-  const i64 v = ReadI32(h + 8), s = ReadI32(h + 12), c = ReadI32(h + 16);
-  const i64 e1 = ReadI32(h + 36), e2 = ReadI32(h + 40), e3 = ReadI32(h + 44);
-  const i64 d = ReadI32(h + 80);
+  const i64 v = ReadLeI32(h + 8), s = ReadLeI32(h + 12), c = ReadLeI32(h + 16);
+  const i64 e1 = ReadLeI32(h + 36), e2 = ReadLeI32(h + 40), e3 = ReadLeI32(h + 44);
+  const i64 d = ReadLeI32(h + 80);
   // Counts are signed in the file: a negative one must not slip under the size limits.
   if (v < 0 || s < 0 || c < 0 || d < 0 || e1 < 0 || e2 < 0 || e3 < 0) return false;
   if (s * kStringSize >= kMaxBlockBytes || v * kVertexSize >= kMaxBlockBytes ||
@@ -125,32 +115,32 @@ bool DecodeBorders(std::span<const u8> file, Borders* out) {
   if (total != static_cast<i64>(file.size())) return false;
 
   Borders b;
-  b.xMin = ReadI32(h + 20);
-  b.xMax = ReadI32(h + 24);
-  b.zMin = ReadI32(h + 28);
-  b.zMax = ReadI32(h + 32);
+  b.xMin = ReadLeI32(h + 20);
+  b.xMax = ReadLeI32(h + 24);
+  b.zMin = ReadLeI32(h + 28);
+  b.zMax = ReadLeI32(h + 32);
   if (b.xMin > b.xMax || b.zMin > b.zMax) return false;
   if (!InRange(b.xMin) || !InRange(b.xMax) || !InRange(b.zMin) || !InRange(b.zMax)) return false;
-  for (int i = 0; i < 8; ++i) b.greenWords[i] = ReadU32(h + 48 + 4 * i);
-  b.defaultCode = ReadU16(h + 84);
+  for (int i = 0; i < 8; ++i) b.greenWords[i] = ReadLeU32(h + 48 + 4 * i);
+  b.defaultCode = ReadLeU16(h + 84);
 
   const u8* at = h + kHeaderSize;
   b.strings.resize(s);
   for (auto& str : b.strings) {
-    const i32 first = ReadI32(at + 4), last = ReadI32(at + 8);
+    const i32 first = ReadLeI32(at + 4), last = ReadLeI32(at + 8);
     if (first < 0 || first > last || last >= v) return false;
     str.first = static_cast<u32>(first);
     str.last = static_cast<u32>(last);
-    str.kind = ReadU32(at + 12);
-    str.code = ReadU16(at + 48);
-    str.code2 = ReadU16(at + 50);
-    str.flag = ReadU16(at + 52);
+    str.kind = ReadLeU32(at + 12);
+    str.code = ReadLeU16(at + 48);
+    str.code2 = ReadLeU16(at + 50);
+    str.flag = ReadLeU16(at + 52);
     at += kStringSize;
   }
   b.vertices.resize(v);
   for (auto& vertex : b.vertices) {
-    vertex.x = ReadI32(at);
-    vertex.z = ReadI32(at + 4);
+    vertex.x = ReadLeI32(at);
+    vertex.z = ReadLeI32(at + 4);
     if (vertex.x < b.xMin || vertex.x > b.xMax || vertex.z < b.zMin || vertex.z > b.zMax) {
       return false;
     }
@@ -160,7 +150,7 @@ bool DecodeBorders(std::span<const u8> file, Borders* out) {
     const i64 n = list == &b.crossing ? c : d;
     list->resize(n);
     for (auto& index : *list) {
-      index = ReadU32(at);
+      index = ReadLeU32(at);
       if (index >= s) return false;
       at += 4;
     }
@@ -170,10 +160,10 @@ bool DecodeBorders(std::span<const u8> file, Borders* out) {
     if (e2 != 0 || e3 != 0) return false;
   } else {
     if (e1 < 3) return false;
-    b.bandHeight = ReadI32(at);
+    b.bandHeight = ReadLeI32(at);
     if (b.bandHeight <= 0) return false;
     b.bandStarts.resize(e1 - 1);
-    for (i64 i = 0; i < e1 - 1; ++i) b.bandStarts[i] = ReadU32(at + 4 + 4 * i);
+    for (i64 i = 0; i < e1 - 1; ++i) b.bandStarts[i] = ReadLeU32(at + 4 + 4 * i);
     if (b.bandStarts.front() != 0 || b.bandStarts.back() != e3) return false;
     for (size_t i = 1; i < b.bandStarts.size(); ++i) {
       if (b.bandStarts[i] < b.bandStarts[i - 1]) return false;
@@ -181,16 +171,16 @@ bool DecodeBorders(std::span<const u8> file, Borders* out) {
     at += e1 * 4;
     b.bandEntries.resize(e3);
     for (auto& entry : b.bandEntries) {
-      entry.string = ReadU32(at);
-      entry.firstEdge = ReadU32(at + 4);
-      entry.edgeCount = ReadU32(at + 8);
+      entry.string = ReadLeU32(at);
+      entry.firstEdge = ReadLeU32(at + 4);
+      entry.edgeCount = ReadLeU32(at + 8);
       if (entry.string >= s || (b.strings[entry.string].kind & kAreaKind) == 0) return false;
       if (static_cast<u64>(entry.firstEdge) + entry.edgeCount > static_cast<u64>(e2)) return false;
       at += kIndexEntrySize;
     }
     b.edges.resize(e2);
     for (auto& edge : b.edges) {
-      const u32 a = ReadU32(at), bb = ReadU32(at + 4);
+      const u32 a = ReadLeU32(at), bb = ReadLeU32(at + 4);
       if (a >= v || bb >= v) return false;
       edge.ax = b.vertices[a].x;
       edge.az = b.vertices[a].z;
@@ -556,8 +546,8 @@ void BorderRebuildGreenBorder() {
     // A vertex sharing either coordinate with the one before is dropped, as the green grid's
     // clipping has always expected.
     if (vertex.x == previousX || vertex.z == previousZ) return;
-    WriteU32(block + 32 + written * 8, static_cast<u32>(vertex.x));
-    WriteU32(block + 36 + written * 8, static_cast<u32>(vertex.z));
+    WriteLeU32(block + 32 + written * 8, static_cast<u32>(vertex.x));
+    WriteLeU32(block + 36 + written * 8, static_cast<u32>(vertex.z));
     previousX = vertex.x;
     previousZ = vertex.z;
     ++written;
@@ -576,7 +566,7 @@ void BorderRebuildGreenBorder() {
                          (data.greenWords[2] & 0xFFFF0000u) | written,
                          data.greenWords[3], data.greenWords[4], data.greenWords[5],
                          data.greenWords[6], 32};
-  for (int i = 0; i < 8; ++i) WriteU32(block + 4 * i, header[i]);
+  for (int i = 0; i < 8; ++i) WriteLeU32(block + 4 * i, header[i]);
   greenCount = static_cast<u16>(written);
 }
 

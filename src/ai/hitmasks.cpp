@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "course/course.h"
@@ -43,15 +44,6 @@ std::string hazardFileName;
 i32 maskCount = -1;
 std::array<Mask, kAIHitMaxObjects> masks{};
 
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-i16 ReadI16(const u8* p) { return static_cast<i16>(ReadU16(p)); }
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-i32 ReadI32(const u8* p) { return static_cast<i32>(ReadU32(p)); }
-
-
 // The fatal path returns only inside a shutdown; the data then stays absent.
 void Corrupt(const char* name) { ErrFatalMessage("Error loading %s!", name); }
 
@@ -63,8 +55,8 @@ bool ValidIndex(i16 index, u32 count) {
 bool DecodeHazards(std::span<const u8> file, std::vector<Hazard>* outHazards,
                    std::vector<Primitive>* outPrimitives) {
   if (file.size() < 4) return false;
-  const u32 h = ReadU16(file.data());
-  const u32 p = ReadU16(file.data() + 2);
+  const u32 h = ReadLeU16(file.data());
+  const u32 p = ReadLeU16(file.data() + 2);
   if (h > kAIHitMaxHazards || p > kAIHitMaxPrimitives) return false;
   if (file.size() != 4 + h * kHazardSize + p * kPrimitiveSize) return false;
 
@@ -72,18 +64,18 @@ bool DecodeHazards(std::span<const u8> file, std::vector<Hazard>* outHazards,
   std::vector<Primitive> newPrimitives(p);
   const u8* at = file.data() + 4;
   for (u32 i = 0; i < h; ++i, at += kHazardSize) {
-    newHazards[i].first = ReadI16(at + 1);
-    newHazards[i].code = ReadU16(at + 7);
+    newHazards[i].first = ReadLeI16(at + 1);
+    newHazards[i].code = ReadLeU16(at + 7);
     if (!ValidIndex(newHazards[i].first, p)) return false;
   }
   for (u32 i = 0; i < p; ++i, at += kPrimitiveSize) {
     Primitive& q = newPrimitives[i];
     q.kind = at[0];
-    q.x = ReadI32(at + 1);
-    q.height = ReadI32(at + 5);
-    q.z = ReadI32(at + 9);
-    q.radius = ReadI32(at + 13);
-    q.next = ReadI16(at + 17);
+    q.x = ReadLeI32(at + 1);
+    q.height = ReadLeI32(at + 5);
+    q.z = ReadLeI32(at + 9);
+    q.radius = ReadLeI32(at + 13);
+    q.next = ReadLeI16(at + 17);
     if (!ValidIndex(q.next, p)) return false;
   }
   // A chain longer than the primitives there are has a loop in it; the hazard test would
@@ -111,7 +103,7 @@ void LoadMasks(const char* name) {
   maskCount = -1;
   if (!FilReadWholeFile(name, &file)) return;
   if (file.size() < 4) return Corrupt(name);
-  const u32 n = ReadU32(file.data());
+  const u32 n = ReadLeU32(file.data());
   if (n < 1 || n > kAIHitMaxObjects) {
     ErrFatalMessage("Suspicious number of AI hit objects : %ld  \n", static_cast<long>(n));
     return;
@@ -119,7 +111,7 @@ void LoadMasks(const char* name) {
   if (file.size() != 4 + static_cast<size_t>(n) * kMaskEntrySize) return Corrupt(name);
   const u8* at = file.data() + 4;
   for (u32 i = 0; i < n; ++i, at += kMaskEntrySize) {
-    masks[i].id = ReadU16(at);
+    masks[i].id = ReadLeU16(at);
     for (u32 k = 0; k < 64; ++k) masks[i].bytes[k] = at[2 + k];
   }
   maskCount = static_cast<i32>(n);

@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "core/input.h"
 #include "core/mainroutine.h"
-#include "core/pending.h"
 #include "display/ddraw.h"
 #include "platform/display.h"
 #include "platform/system.h"

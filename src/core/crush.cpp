@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
@@ -19,12 +20,6 @@ constexpr u32 kEntryDigits = 260;
 constexpr u32 kEntryCount = 262;
 // A member number longer than this cannot be told apart from garbage in a u64.
 constexpr u32 kMaxNumberDigits = 18;
-
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -107,8 +102,8 @@ i64 IndexByType(std::string_view name, u16 typeCount, u16 numbering, const Table
     const u8* entry = tables.types + t * kCrushTypeEntrySize;
     if (!EqualNoCase(Field(entry + kEntryExtension, kEntryExtensionSize), extension)) continue;
     // Only the first type with the extension is looked at, as the index was written.
-    const u32 digits = static_cast<u32>(ReadU16(entry + kEntryDigits)) + 1;
-    const u64 count = ReadU32(entry + kEntryCount);
+    const u32 digits = static_cast<u32>(ReadLeU16(entry + kEntryDigits)) + 1;
+    const u64 count = ReadLeU32(entry + kEntryCount);
     u64 number = 0;
     u64 first = 0;
     if (!TailNumber(base, digits, &number)) return -1;
@@ -127,23 +122,23 @@ bool Locate(const char* memberName, const CrushHeader& header, MemHandle typeTab
             MemHandle offsetTable, u64* index, u32* start, u32* end) {
   if (memberName == nullptr) return false;
   Tables tables;
-  if (ReadU16(header.data()) != kCrushMagic || !GetTables(typeTable, offsetTable, &tables)) {
+  if (ReadLeU16(header.data()) != kCrushMagic || !GetTables(typeTable, offsetTable, &tables)) {
     return false;
   }
   const std::string name = UpperCopy(memberName);
-  const u32 memberCount = ReadU32(header.data() + 2);
-  const u16 layout = ReadU16(header.data() + 6);
+  const u32 memberCount = ReadLeU32(header.data() + 2);
+  const u16 layout = ReadLeU16(header.data() + 6);
   i64 found = -1;
   if (layout == kCrushLayoutByName) {
     found = IndexByName(name, memberCount, tables);
   } else if (layout == kCrushLayoutByType) {
-    found = IndexByType(name, ReadU16(header.data() + 8), ReadU16(header.data() + 10), tables);
+    found = IndexByType(name, ReadLeU16(header.data() + 8), ReadLeU16(header.data() + 10), tables);
   }
   if (found < 0) return false;
   const u64 i = static_cast<u64>(found);
   if (i >= memberCount || i >= tables.offsetEntries) return false;
-  const u32 from = i == 0 ? 0 : ReadU32(tables.offsets + (i - 1) * 4);
-  const u32 to = ReadU32(tables.offsets + i * 4);
+  const u32 from = i == 0 ? 0 : ReadLeU32(tables.offsets + (i - 1) * 4);
+  const u32 to = ReadLeU32(tables.offsets + i * 4);
   // Positions travel as i32; a table that runs backwards or past 2 GB is not a sound index.
   if (to < from || to > 0x7FFFFFFFu) return false;
   *index = i;
@@ -180,10 +175,10 @@ ErrorCode CrushOpenIndex(const char* indexFileName, CrushHeader* header, MemHand
     FilClose(file);
     return kErrDecrusher;
   }
-  const u32 memberCount = ReadU32(bytes.data() + 2);
-  const u16 layout = ReadU16(bytes.data() + 6);
-  const u16 typeCount = ReadU16(bytes.data() + 8);
-  if (ReadU16(bytes.data()) != kCrushMagic ||
+  const u32 memberCount = ReadLeU32(bytes.data() + 2);
+  const u16 layout = ReadLeU16(bytes.data() + 6);
+  const u16 typeCount = ReadLeU16(bytes.data() + 8);
+  if (ReadLeU16(bytes.data()) != kCrushMagic ||
       (layout != kCrushLayoutByName && layout != kCrushLayoutByType)) {
     FilClose(file);
     return kErrDecrusher;

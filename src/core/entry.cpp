@@ -5,13 +5,12 @@
 
 #include "core/crash.h"
 #include "core/errors.h"
-#include "core/pending.h"
 #include "display/screen.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system.h"
-#include "play/pending.h"
+#include "play/ballflight.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/errors.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "course/media.h"
 #include "sound/pending.h"
 
 struct FilStream {

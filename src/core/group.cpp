@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
@@ -12,11 +13,6 @@ namespace {
 // Placeholder: the data path table (GcfGetDataPath of the data paths module) will replace
 // this; until it exists every data folder is the current folder.
 const char* GcfGetDataPath(DataPathIndex) { return ""; }
-
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -35,7 +31,7 @@ bool ReadDirectory(MemHandle archive, Directory* directory) {
   const u32 size = MemGetSizeofMemoryBlock(archive);
   if (block == nullptr || size < kGrpDirectoryStart) return false;
   u8* bytes = static_cast<u8*>(block);
-  const u64 members = ReadU32(bytes + 8);
+  const u64 members = ReadLeU32(bytes + 8);
   if (kGrpDirectoryStart + (members + 1) * kGrpEntrySize > size) return false;
   directory->bytes = bytes;
   directory->size = size;
@@ -97,8 +93,8 @@ u8* GrpFindMember(MemHandle archive, const char* memberName, u32* size) {
       same = Upper(static_cast<char>(entry[c])) == wanted[c];
     }
     if (!same) continue;
-    const u32 start = ReadU32(entry + 12);
-    const u32 end = ReadU32(entry + kGrpEntrySize + 12);
+    const u32 start = ReadLeU32(entry + 12);
+    const u32 end = ReadLeU32(entry + kGrpEntrySize + 12);
     if (start > end || end > directory.size) return nullptr;
     if (size) *size = end - start;
     return directory.bytes + start;

@@ -1,5 +1,6 @@
 #include "core/options.h"
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/input.h"
@@ -86,45 +87,33 @@ void Clamp(OptionsRecord& record) {
   record.flags22To24 &= 0x07;
 }
 
-u16 Read16(const u8* bytes) { return static_cast<u16>(bytes[0] | (bytes[1] << 8)); }
-u32 Read32(const u8* bytes) {
-  return u32{bytes[0]} | (u32{bytes[1]} << 8) | (u32{bytes[2]} << 16) | (u32{bytes[3]} << 24);
-}
-void Write16(u8* bytes, u16 value) {
-  bytes[0] = static_cast<u8>(value);
-  bytes[1] = static_cast<u8>(value >> 8);
-}
-void Write32(u8* bytes, u32 value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<u8>(value >> (8 * i));
-}
-
 }  // namespace
 
 std::array<u8, kOptFileSize> OptEncodeRecord() {
   std::array<u8, kOptFileSize> bytes{};
   bytes[0] = 0;
   bytes[1] = 1;
-  Write16(&bytes[2], gOptions.option0);
+  WriteLeU16(&bytes[2], gOptions.option0);
   bytes[4] = gOptions.flags1To8;
   bytes[5] = gOptions.flags9To12And18To21;
   bytes[6] = gOptions.flags22To24 & 0x07;
   for (size_t i = 0; i < gOptions.volumes.size(); ++i) bytes[7 + i] = gOptions.volumes[i];
   bytes[12] = gOptions.option25;
-  Write16(&bytes[13], gOptions.option26);
-  Write32(&bytes[15], gOptions.nextPlayer);
+  WriteLeU16(&bytes[13], gOptions.option26);
+  WriteLeU32(&bytes[15], gOptions.nextPlayer);
   return bytes;
 }
 
 void OptDecodeRecord(const std::array<u8, kOptFileSize>& bytes) {
   OptionsRecord record;
-  record.option0 = Read16(&bytes[2]);
+  record.option0 = ReadLeU16(&bytes[2]);
   record.flags1To8 = bytes[4];
   record.flags9To12And18To21 = bytes[5];
   record.flags22To24 = bytes[6];
   for (size_t i = 0; i < record.volumes.size(); ++i) record.volumes[i] = bytes[7 + i];
   record.option25 = bytes[12];
-  record.option26 = Read16(&bytes[13]);
-  record.nextPlayer = Read32(&bytes[15]);
+  record.option26 = ReadLeU16(&bytes[13]);
+  record.nextPlayer = ReadLeU32(&bytes[15]);
   Clamp(record);
   gOptions = record;
 }

@@ -1,19 +1,5 @@
+// Placeholders of subsystems 1 to 3; see pending.h for what each one answers.
 #include "core/pending.h"
-
-#include <array>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <system_error>
-
-#include "core/entry.h"
-#include "core/errors.h"
-#include "core/memory.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/system.h"
 
 u16 ScreenGetCurrentID() { return 0; }
 

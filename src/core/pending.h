@@ -5,21 +5,7 @@
 // file. Nothing here pretends to do the work: a placeholder that must do nothing says so.
 #pragma once
 
-#include <array>
-
-#include "core/drives.h"  // DrvScanDrives, which the main routine reaches through here
-#include "core/files.h"
-#include "core/gamecfg.h"   // the data paths, which course and picture code reach through here
-#include "core/options.h"   // the system options, which display and course code reach through here
-#include "core/prefetch.h"  // PrefInit and PrefFree, which the main routine reaches through here
-#include "core/setup.h"     // the set-up record, likewise
 #include "core/types.h"
-#include "ai/borders.h"        // BorderFreeHoleData, which the hole loader calls
-#include "course/landscape.h"  // SplBuildCurveTable and the hole loader's landscape calls
-#include "course/course.h"  // CrsInit and CrsShutdown, which the main routine reaches through here
-#include "course/media.h"   // CrsMediaInit, CrsMediaExit and the file layer's CrsAskForCourseDisc
-#include "display/screen.h"  // the screen layer, which the readers and windows reached through here
-#include "course/solids.h"  // ColFreeHoleSolids, which the hole loader reaches through here
 
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();

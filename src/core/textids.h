@@ -12,476 +12,489 @@
 
 #include "core/types.h"
 
-inline constexpr TextID kTxtDlgYes = 0;  // message dialogue buttons: modes 1 and 2 left
-inline constexpr TextID kTxtDlgNo = 1;  // modes 1 and 2 right
-inline constexpr TextID kTxtDlgOk = 4;  // mode 3 and 6 left, mode 4 single; also the after-shot continue
-inline constexpr TextID kTxtDlgCancel = 5;  // mode 6 right, mode 8 single
-inline constexpr TextID kTxtDlgClose = 6;  // mode 3 right, mode 7 single
-inline constexpr TextID kTxtCreateCancel = 7;
-inline constexpr TextID kTxtOptionsButtonText = 12;
-inline constexpr TextID kTxtMenuSystemOptions = 16;
-inline constexpr TextID kTxtQuitRound = 17;
-inline constexpr TextID kTxtSaveShot = 18;
-inline constexpr TextID kTxtRetake = 19;
-inline constexpr TextID kTxtMulligan = 20;
-inline constexpr TextID kTxtPickUp = 22;
-inline constexpr TextID kTxtBackFromPlan = 23;
-inline constexpr TextID kTxtStoredPlayersHeading = 25;
-inline constexpr TextID kTxtGamePlayersHeading = 26;
-inline constexpr TextID kTxtNewButton = 27;
-inline constexpr TextID kTxtPlaysRightHanded = 28;
-inline constexpr TextID kTxtPlaysLeftHanded = 29;
-inline constexpr TextID kTxtSwingHeading = 30;
-inline constexpr TextID kTxtShowSwingTrace = 32;
-inline constexpr TextID kTxtLevelBeginner = 34;
-inline constexpr TextID kTxtLevelAmateur = 35;
-inline constexpr TextID kTxtLevelProfessional = 36;
-inline constexpr TextID kTxtGenderFemale = 37;
-inline constexpr TextID kTxtGenderMale = 38;
-inline constexpr TextID kTxtAccept = 39;
-inline constexpr TextID kTxtLoadTournament = 40;
-inline constexpr TextID kTxtShotInfoResult = 41;
-inline constexpr TextID kTxtTeeLabel = 51;
-inline constexpr TextID kTxtGameOptionsHeading = 62;
-inline constexpr TextID kTxtSysOptPlanView = 63;
-inline constexpr TextID kTxtSysOptSwingBar = 64;
-inline constexpr TextID kTxtSysOptPlayerPanel = 65;
-inline constexpr TextID kTxtSysOptClubPanel = 66;
-inline constexpr TextID kTxtSysOptWindPanel = 67;
-inline constexpr TextID kTxtSysOptShadows = 68;
-inline constexpr TextID kTxtSysOptSky = 69;
-inline constexpr TextID kTxtSysOptHolePreview = 70;
-inline constexpr TextID kTxtUnitsLabel = 71;
-inline constexpr TextID kTxtUnitsMetric = 72;
-inline constexpr TextID kTxtUnitsImperial = 73;
-inline constexpr TextID kTxtMouseHeading = 74;
-inline constexpr TextID kTxtMouseHandLabel = 75;
-inline constexpr TextID kTxtMouseLeftHanded = 76;
-inline constexpr TextID kTxtMouseRightHanded = 77;
-inline constexpr TextID kTxtCalibrateMouse = 78;
-inline constexpr TextID kTxtSoundTab = 79;
-inline constexpr TextID kTxtSoundColumnSound = 80;
-inline constexpr TextID kTxtSoundColumnOn = 81;
-inline constexpr TextID kTxtSoundColumnVolume = 82;
-inline constexpr TextID kTxtSoundColumnTest = 83;
-inline constexpr TextID kTxtSoundTest = 84;
-inline constexpr TextID kTxtSoundRowSound = 85;
-inline constexpr TextID kTxtSoundRowEffects = 86;
-inline constexpr TextID kTxtSoundRowAmbient = 87;
-inline constexpr TextID kTxtSoundRowMusic = 88;
-inline constexpr TextID kTxtSoundRowCommentary = 89;
-inline constexpr TextID kTxtCommentaryLevelLabel = 90;
-inline constexpr TextID kTxtCommentaryLevelLow = 91;
-inline constexpr TextID kTxtCommentaryLevelHigh = 92;
-inline constexpr TextID kTxtStreamRateLabel = 93;
-inline constexpr TextID kTxtStreamRateLow = 94;
-inline constexpr TextID kTxtStreamRateHigh = 95;
-inline constexpr TextID kTxtHolesAll18 = 96;
-inline constexpr TextID kTxtHolesFront9 = 97;
-inline constexpr TextID kTxtHolesBack9 = 98;
-inline constexpr TextID kTxtHolesChosen = 99;
-inline constexpr TextID kTxtFormatStrokePlay = 100;
-inline constexpr TextID kTxtFormatMatchPlay = 101;
-inline constexpr TextID kTxtFormatStableford = 102;
-inline constexpr TextID kTxtTournamentFormatLabel = 103;
-inline constexpr TextID kTxtTeeWomen = 104;
-inline constexpr TextID kTxtTeeMen = 105;
-inline constexpr TextID kTxtTeeMiddle = 106;
-inline constexpr TextID kTxtTeeChampionship = 107;
-inline constexpr TextID kTxtTeeSpecial = 108;
-inline constexpr TextID kTxtMulligansLabel = 110;
-inline constexpr TextID kTxtGimmesLabel = 112;
-inline constexpr TextID kTxtQuickStartLabel = 113;
-inline constexpr TextID kTxtMainQuickStart = 114;
-inline constexpr TextID kTxtMainPractice = 115;
-inline constexpr TextID kTxtPlayButton = 116;
-inline constexpr TextID kTxtMainNetwork = 117;
-inline constexpr TextID kTxtMainOptions = 118;
-inline constexpr TextID kTxtMainHallOfFame = 119;
-inline constexpr TextID kTxtMainLoad = 120;
-inline constexpr TextID kTxtWindSkillHeading = 125;
-inline constexpr TextID kTxtWindUnitMph = 126;
-inline constexpr TextID kTxtWindUnitKmh = 127;
-inline constexpr TextID kTxtWindLow = 128;
-inline constexpr TextID kTxtWindHigh = 129;
-inline constexpr TextID kTxtGustsLow = 130;
-inline constexpr TextID kTxtGustsHigh = 131;
-inline constexpr TextID kTxtComputerSkillLow = 132;
-inline constexpr TextID kTxtComputerSkillHigh = 133;
-inline constexpr TextID kTxtClubsHeading = 134;
-inline constexpr TextID kTxtClubChoiceNote = 135;
-inline constexpr TextID kTxtClubShort0 = 136;
-inline constexpr TextID kTxtClubShort1 = 137;
-inline constexpr TextID kTxtClubShort2 = 138;
-inline constexpr TextID kTxtClubShort3 = 139;
-inline constexpr TextID kTxtClubShort4 = 140;
-inline constexpr TextID kTxtClubShort5 = 141;
-inline constexpr TextID kTxtClubShort6 = 142;
-inline constexpr TextID kTxtClubShort7 = 143;
-inline constexpr TextID kTxtClubShort8 = 144;
-inline constexpr TextID kTxtClubShort9 = 145;
-inline constexpr TextID kTxtClubShort10 = 146;
-inline constexpr TextID kTxtClubShort11 = 147;
-inline constexpr TextID kTxtClubShort12 = 148;
-inline constexpr TextID kTxtClubShort13 = 149;
-inline constexpr TextID kTxtClubShort14 = 150;
-inline constexpr TextID kTxtClubShort15 = 151;
-inline constexpr TextID kTxtClubShort16 = 152;
-inline constexpr TextID kTxtClubShort17 = 153;
-inline constexpr TextID kTxtClubShort18 = 154;
-inline constexpr TextID kTxtPutterName = 155;
-inline constexpr TextID kTxtClubLimitWarning = 156;
-inline constexpr TextID kTxtHolesHeading = 157;
-inline constexpr TextID kTxtFormatHeading = 158;
-inline constexpr TextID kTxtEditButton = 159;
-inline constexpr TextID kTxtDeleteButton = 160;
-inline constexpr TextID kTxtDeletePlayerQuestion = 161;
-inline constexpr TextID kTxtCreateGame = 163;
-inline constexpr TextID kTxtPlayerSwitch166 = 166;
-inline constexpr TextID kTxtParLabel = 168;
-inline constexpr TextID kTxtStrokeLabel = 169;
-inline constexpr TextID kTxtShotLengthLabel = 170;
-inline constexpr TextID kTxtLevelPar = 171;
-inline constexpr TextID kTxtOptionsButtonMark = 172;
-inline constexpr TextID kTxtRowLabelScore = 176;
-inline constexpr TextID kTxtRowLabelNet = 177;
-inline constexpr TextID kTxtRowLabelPoints = 178;
-inline constexpr TextID kTxtStrokes = 180;
-inline constexpr TextID kTxtOneStroke = 181;
-inline constexpr TextID kTxtToPinLabel = 182;
-inline constexpr TextID kTxtPlayAgain = 183;
-inline constexpr TextID kTxtDropBall = 184;
-inline constexpr TextID kTxtLessonHeader = 185;
-inline constexpr TextID kTxtNext = 186;
-inline constexpr TextID kTxtBack = 187;
-inline constexpr TextID kTxtQuitGame = 188;
-inline constexpr TextID kTxtSwing = 189;
-inline constexpr TextID kTxtCourseSelectTitle = 190;
-inline constexpr TextID kTxtCourseRatingLabel = 192;
-inline constexpr TextID kTxtCourseLengthLabel = 193;
-inline constexpr TextID kTxtCourseListHeading = 194;
-inline constexpr TextID kTxtSavedRoundsHeading = 196;
-inline constexpr TextID kTxtMatchSetupTitle = 199;
-inline constexpr TextID kTxtHoleCountHeading = 201;
-inline constexpr TextID kTxtRandomOrder = 202;
-inline constexpr TextID kTxtRandomHoles = 203;
-inline constexpr TextID kTxtNoPlayersReady = 204;
-inline constexpr TextID kTxtStart = 205;
-inline constexpr TextID kTxtSave = 206;
-inline constexpr TextID kTxtHandicapStrokesLabel = 207;
-inline constexpr TextID kTxtTeesHeading = 208;
-inline constexpr TextID kTxtNameLabel = 210;
-inline constexpr TextID kTxtGenderLabel = 211;
-inline constexpr TextID kTxtPlaysLabel = 212;
-inline constexpr TextID kTxtGolferLabel = 213;
-inline constexpr TextID kTxtHandicapLabel = 215;
-inline constexpr TextID kTxtSkillLevelLabel = 216;
-inline constexpr TextID kTxtColourLabel = 217;
-inline constexpr TextID kTxtSwingPowerLabel = 218;
-inline constexpr TextID kTxtGameTab = 219;
-inline constexpr TextID kTxtMenuPlanView = 220;
-inline constexpr TextID kTxtMenuDistanceLabel = 241;
-inline constexpr TextID kTxtMenuPinPhotos = 248;
-inline constexpr TextID kTxtChipBarLabel = 250;
-inline constexpr TextID kTxtLessonLevel0 = 254;
-inline constexpr TextID kTxtLessonLevel1 = 255;
-inline constexpr TextID kTxtLessonLevel2 = 256;
-inline constexpr TextID kTxtLessonLevel3 = 257;
-inline constexpr TextID kTxtLessonLevel4 = 258;
-inline constexpr TextID kTxtLessonLevel5 = 259;
-inline constexpr TextID kTxtLessonLevel6 = 260;
-inline constexpr TextID kTxtLessonLevel7 = 261;
-inline constexpr TextID kTxtLessonLevel8 = 262;
-inline constexpr TextID kTxtLessonLevel9 = 263;
-inline constexpr TextID kTxtPracticeHeader = 264;
-inline constexpr TextID kTxtYards = 266;
-inline constexpr TextID kTxtBlankCaption = 267;  // a blank caption for the arrow and replay buttons, whose pictures say it all
-inline constexpr TextID kTxtIntroLesson = 268;
-inline constexpr TextID kTxtMenuPreview = 269;
-inline constexpr TextID kTxtLessonChoosePlayer = 270;
-inline constexpr TextID kTxtMatchResultWon = 273;
-inline constexpr TextID kTxtMatchResultHalved = 274;
-inline constexpr TextID kTxtMatchResultLost = 275;
-inline constexpr TextID kTxtMenuConcede = 276;
-inline constexpr TextID kTxtCalibrateTitle = 277;
-inline constexpr TextID kTxtCalibrateIntro1 = 278;
-inline constexpr TextID kTxtCalibrateIntro2 = 279;
-inline constexpr TextID kTxtCalibrateIntro3 = 280;
-inline constexpr TextID kTxtCalibrateStep1 = 281;
-inline constexpr TextID kTxtCalibrateStep2 = 282;
-inline constexpr TextID kTxtCalibrateStep3 = 283;
-inline constexpr TextID kTxtCalibrateStep4 = 284;
-inline constexpr TextID kTxtCalibrateRangeOk = 285;
-inline constexpr TextID kTxtCalibrateConfirm1 = 286;
-inline constexpr TextID kTxtCalibrateConfirm2 = 287;
-inline constexpr TextID kTxtCalibrateDone = 288;
-inline constexpr TextID kTxtPracticeLevel1 = 289;
-inline constexpr TextID kTxtPracticeLevel2 = 290;
-inline constexpr TextID kTxtPracticeLevel3 = 291;
-inline constexpr TextID kTxtTrialSwing = 292;
-inline constexpr TextID kTxtHallTextPage = 293;
-inline constexpr TextID kTxtHallShotsButton = 295;
-inline constexpr TextID kTxtHallTitle = 296;
-inline constexpr TextID kTxtPlayers = 297;
-inline constexpr TextID kTxtHallShotsPage = 298;
-inline constexpr TextID kTxtDirectPlayNote1 = 301;
-inline constexpr TextID kTxtDirectPlayNote3 = 303;
-inline constexpr TextID kTxtDirectPlayNote4 = 304;
-inline constexpr TextID kTxtSaveGamesTitle = 319;
-inline constexpr TextID kTxtSaveGamesSubtitle = 320;
-inline constexpr TextID kTxtStatRoundsPlayed = 323;
-inline constexpr TextID kTxtStatHolesPlayed = 324;
-inline constexpr TextID kTxtStatShotsPlayed = 325;
-inline constexpr TextID kTxtStatLongestDrive = 328;
-inline constexpr TextID kTxtStatLongestPutt = 329;
-inline constexpr TextID kTxtStatLongestShot = 330;
-inline constexpr TextID kTxtStatHolesInOne = 331;
-inline constexpr TextID kTxtStatEagles = 332;
-inline constexpr TextID kTxtStatBirdies = 333;
-inline constexpr TextID kTxtStatAverageScore = 334;
-inline constexpr TextID kTxtStatAveragePar3 = 335;
-inline constexpr TextID kTxtStatAveragePar4 = 336;
-inline constexpr TextID kTxtStatAveragePar5 = 337;
-inline constexpr TextID kTxtHoleLabel = 339;
-inline constexpr TextID kTxtDateLabel = 340;
-inline constexpr TextID kTxtClubLabel = 341;
-inline constexpr TextID kTxtLieLabel = 342;
-inline constexpr TextID kTxtWindLabel = 343;
-inline constexpr TextID kTxtShotDistanceLabel = 344;
-inline constexpr TextID kTxtStartDistanceLabel = 345;
-inline constexpr TextID kTxtEndDistanceLabel = 346;
-inline constexpr TextID kTxtCourseLabel = 347;
-inline constexpr TextID kTxtInsertCourseDisc = 348;  // "%s\n  %s %s %1u": this, the course's short name, kTxtDiscWord, the disc
-inline constexpr TextID kTxtDiscWord = 349;
-inline constexpr TextID kTxtQuitQuestion = 350;  // shown through "%s"; also heads the sound and commentary restart notes
-inline constexpr TextID kTxtConnectionTitle = 351;
-inline constexpr TextID kTxtConnectionSubtitle = 352;
-inline constexpr TextID kTxtNetworkSetup = 353;
-inline constexpr TextID kTxtConnect = 354;
-inline constexpr TextID kTxtDefaultLinkDescription = 356;
-inline constexpr TextID kTxtGameRoomMembers = 357;
-inline constexpr TextID kTxtUsersHeading = 359;
-inline constexpr TextID kTxtPlayerCountLabel = 360;
-inline constexpr TextID kTxtGameNameLabel = 361;
-inline constexpr TextID kTxtMenuChat = 362;
-inline constexpr TextID kTxtChooseLink = 363;
-inline constexpr TextID kTxtQuickStartResetQuestion = 382;
-inline constexpr TextID kTxtQuickStartResetIntro = 383;
-inline constexpr TextID kTxtSlopeLabel = 384;
-inline constexpr TextID kTxtPlayForHandicap = 385;
-inline constexpr TextID kTxtRecordRoundsSuffix = 386;
-inline constexpr TextID kTxtPlayerLabel = 387;
-inline constexpr TextID kTxtCourseNameLabel = 388;
-inline constexpr TextID kTxtHandicapIndexWord = 389;  // handicap panel: "%s %s %5.1f" of the name, this and the index
-inline constexpr TextID kTxtHandicapLevelWord = 390;
-inline constexpr TextID kTxtHandicapQuestion = 391;
-inline constexpr TextID kTxtReplayPlayerNote = 392;
-inline constexpr TextID kTxtInstall = 394;
-inline constexpr TextID kTxtRemove = 395;
-inline constexpr TextID kTxtHolesPlayedLabel = 396;
-inline constexpr TextID kTxtNextHoleLabel = 397;
-inline constexpr TextID kTxtGameFormatLabel = 398;
-inline constexpr TextID kTxtEmptySlot = 399;
-inline constexpr TextID kTxtYardsUnit = 400;  // the yards unit word of distances
-inline constexpr TextID kTxtRoundSaved = 401;
-inline constexpr TextID kTxtRemoveQuestion = 402;
-inline constexpr TextID kTxtInstallQuestion = 403;
-inline constexpr TextID kTxtSubjectLessons = 404;
-inline constexpr TextID kTxtSubjectSwingSet = 405;
-inline constexpr TextID kTxtSubjectCourse = 406;
-inline constexpr TextID kTxtNoDiscSpace = 407;
-inline constexpr TextID kTxtSoundRestartNote = 408;
-inline constexpr TextID kTxtCommentaryRestartNote = 409;
-inline constexpr TextID kTxtMatchStrokesReceive = 413;  // "%s\n     %d %s\n" of this, the strokes and kTxtOneStroke or kTxtStrokes
-inline constexpr TextID kTxtMatchStrokesGive = 414;
-inline constexpr TextID kTxtSaveRoundQuestion = 417;
-inline constexpr TextID kTxtWinsWord = 418;  // "%s %s" of a name and this
-inline constexpr TextID kTxtMatchHalved = 419;
-inline constexpr TextID kTxtMatchAllSquare = 420;
-inline constexpr TextID kTxtAndWord = 421;  // match result: "%s %s\n %u %s %u" of name, kTxtWinsWord, margin, this, holes left
-inline constexpr TextID kTxtBestRoundLabel = 423;
-inline constexpr TextID kTxtUpWord = 424;
-inline constexpr TextID kTxtHolesUp = 426;  // "%2d %s" of the holes and this
-inline constexpr TextID kTxtHolesDown = 427;
-inline constexpr TextID kTxtAllSquare = 428;
-inline constexpr TextID kTxtPlayOptionsTitle = 432;
-inline constexpr TextID kTxtPlayerCreateSubtitle = 433;
-inline constexpr TextID kTxtCourseSelectSubtitle = 434;
-inline constexpr TextID kTxtPlayerSelectSubtitle = 435;
-inline constexpr TextID kTxtPlayerSelectTitle = 436;
-inline constexpr TextID kTxtNewPlayerTitle = 437;
-inline constexpr TextID kTxtEditPlayerTitle = 438;
-inline constexpr TextID kTxtMatchSetupSubtitle = 439;
-inline constexpr TextID kTxtSystemOptionsSubtitle = 440;
-inline constexpr TextID kTxtPlayOptionsSubtitle = 441;
-inline constexpr TextID kTxtSystemOptionsTitle = 442;
-inline constexpr TextID kTxtHallStatsButton = 443;
-inline constexpr TextID kTxtHallCreditsButton = 444;
-inline constexpr TextID kTxtBestRound18 = 445;
-inline constexpr TextID kTxtBestRound9 = 446;
-inline constexpr TextID kTxtNewPlayerSubtitle = 447;
-inline constexpr TextID kTxtSavedShotWord = 448;
-inline constexpr TextID kTxtQuitRoundQuestion = 449;
-inline constexpr TextID kTxtNewHumanName = 450;  // "%s %-u" of this and the player file number
-inline constexpr TextID kTxtSysOptDivots = 452;
-inline constexpr TextID kTxtSysOptHotSpots = 453;
-inline constexpr TextID kTxtRoundsWord = 454;
-inline constexpr TextID kTxtLastRoundsLabel = 477;
-inline constexpr TextID kTxtSubjectGeneralData = 478;
-inline constexpr TextID kTxtNoLinkName = 479;
-inline constexpr TextID kTxtCreateGameTitle = 480;
-inline constexpr TextID kTxtNetOk = 481;
-inline constexpr TextID kTxtNetCancel = 482;
-inline constexpr TextID kTxtDefaultPort = 483;  // shown for the port when it is the standard 2914
-inline constexpr TextID kTxtConnecting = 484;
-inline constexpr TextID kTxtLobbyServerLinkName = 485;  // also the GOLFLNK.INI section of the lobby-server link
-inline constexpr TextID kTxtDefaultServerLabel = 486;
-inline constexpr TextID kTxtEntryNameHeading = 487;
-inline constexpr TextID kTxtEntryUserHeading = 488;
-inline constexpr TextID kTxtPasswordLabel = 489;
-inline constexpr TextID kTxtEditEntryTitle = 493;
-inline constexpr TextID kTxtNewEntryTitle = 494;
-inline constexpr TextID kTxtEntryFixed = 495;
-inline constexpr TextID kTxtDeleteEntryQuestion = 496;
-inline constexpr TextID kTxtDirectLinkName = 497;  // also the GOLFLNK.INI section of the direct link
-inline constexpr TextID kTxtEntryNameLabel = 498;
-inline constexpr TextID kTxtEntryHostLabel = 499;
-inline constexpr TextID kTxtEntryAddressLabel = 500;
-inline constexpr TextID kTxtEntryPortLabel = 503;
-inline constexpr TextID kTxtDirectPlayNameHeading = 508;
-inline constexpr TextID kTxtDirectPlayUserHeading = 509;
-inline constexpr TextID kTxtDefaultDirectPlayEntry = 511;
-inline constexpr TextID kTxtContactingServer = 516;
-inline constexpr TextID kTxtChatToLabel = 517;
-inline constexpr TextID kTxtChatChosenPlayers = 518;
-inline constexpr TextID kTxtChatEveryone = 519;
-inline constexpr TextID kTxtChatGameRoom = 520;
-inline constexpr TextID kTxtChatLobby = 521;
-inline constexpr TextID kTxtUnusedLinkName = 523;  // a third link name that stands in the driver's table and is never read
-inline constexpr TextID kTxtLobbiesHeading = 524;
-inline constexpr TextID kTxtNoLobbies = 525;
-inline constexpr TextID kTxtLobbyHeading = 526;
-inline constexpr TextID kTxtLobbyWaiting = 527;
-inline constexpr TextID kTxtGamesHeading = 528;
-inline constexpr TextID kTxtNoGames = 529;
-inline constexpr TextID kTxtRoomOptionInvite = 531;
-inline constexpr TextID kTxtRoomOptionRemove = 532;
-inline constexpr TextID kTxtRoomOptionChoose = 533;
-inline constexpr TextID kTxtUnknownName = 534;
-inline constexpr TextID kTxtConnectRefused = 535;
-inline constexpr TextID kTxtConnectFailed = 536;
-inline constexpr TextID kTxtConnectionLost = 537;
-inline constexpr TextID kTxtOnePlayerReady = 538;
-inline constexpr TextID kTxtNotAllReady = 539;
-inline constexpr TextID kTxtTooManyReady = 540;
-inline constexpr TextID kTxtJoiningGame = 541;
-inline constexpr TextID kTxtGameStarting = 542;
-inline constexpr TextID kTxtNoLinkQuestion = 543;
-inline constexpr TextID kTxtChoiceBroadcast = 544;
-inline constexpr TextID kTxtChoiceAddress = 545;
-inline constexpr TextID kTxtTcpLinkDescription = 546;
-inline constexpr TextID kTxtAnnounceOnWeb = 548;
-inline constexpr TextID kTxtLinkNotUsable = 550;
-inline constexpr TextID kTxtMemberNotConnected = 551;
-inline constexpr TextID kTxtHostLeaveQuestion = 552;
-inline constexpr TextID kTxtEntryNotEditable = 553;
-inline constexpr TextID kTxtLobbyTitle = 555;
-inline constexpr TextID kTxtLobbySubtitle = 556;
-inline constexpr TextID kTxtGameRoomTitle = 557;
-inline constexpr TextID kTxtGameRoomSubtitle = 558;
-inline constexpr TextID kTxtNetSetupTitle = 559;
-inline constexpr TextID kTxtNetSetupSubtitle = 560;
-inline constexpr TextID kTxtHostGame = 561;
-inline constexpr TextID kTxtJoinGame = 562;
-inline constexpr TextID kTxtNetworkNameLabel = 563;
-inline constexpr TextID kTxtChoiceLinkBook = 564;
-inline constexpr TextID kTxtConnectToHeading = 565;
-inline constexpr TextID kTxtNoDefaultEntry = 566;
-inline constexpr TextID kTxtWaitForPlayers = 567;  // shown through "%s"
-inline constexpr TextID kTxtWaitForHost = 568;
-inline constexpr TextID kTxtHostAddressLabel = 569;
-inline constexpr TextID kTxtLinkLabel = 570;
-inline constexpr TextID kTxtNetAddRefused = 571;
-inline constexpr TextID kTxtVersionWord = 572;
-inline constexpr TextID kTxtConnectDone = 573;
-inline constexpr TextID kTxtServerGone = 577;
-inline constexpr TextID kTxtRetryRead = 578;  // the file layer's read-retry question (mode 6; OK retries)
-inline constexpr TextID kTxtTeamSizeHeading = 579;
-inline constexpr TextID kTxtTeamSizeSingles = 585;
-inline constexpr TextID kTxtTournamentTitle = 595;
-inline constexpr TextID kTxtTournamentSubtitle = 596;
-inline constexpr TextID kTxtTournamentFieldLabel = 597;
-inline constexpr TextID kTxtTournamentRoundsLabel = 598;
-inline constexpr TextID kTxtTournamentKindLabel = 600;
-inline constexpr TextID kTxtTournamentLevelLabel = 601;
-inline constexpr TextID kTxtTournamentKindOpen = 603;
-inline constexpr TextID kTxtTournamentNote = 606;
-inline constexpr TextID kTxtComputerGolfersHeading = 607;
-inline constexpr TextID kTxtTournamentGroupLabel = 609;
-inline constexpr TextID kTxtFieldPlayersRow = 610;
-inline constexpr TextID kTxtLevelMixed = 611;
-inline constexpr TextID kTxtMainTournament = 612;
-inline constexpr TextID kTxtLoadGameNote = 613;
-inline constexpr TextID kTxtLoadTournamentNote = 614;
-inline constexpr TextID kTxtEditComputerTitle = 615;
-inline constexpr TextID kTxtEditComputerSubtitle = 616;
-inline constexpr TextID kTxtNewComputerTitle = 617;
-inline constexpr TextID kTxtNewComputerSubtitle = 618;
-inline constexpr TextID kTxtAttributesTitle = 619;
-inline constexpr TextID kTxtAttributes = 620;
-inline constexpr TextID kTxtNewComputerName = 621;  // "%s %-u" of this and the player file number
-inline constexpr TextID kTxtAttrRow4 = 622;
-inline constexpr TextID kTxtAttrRow5 = 626;
-inline constexpr TextID kTxtSwitchLoadMode = 632;
-inline constexpr TextID kTxtAttrRow0 = 633;
-inline constexpr TextID kTxtAttrRow1 = 634;
-inline constexpr TextID kTxtAttrRow2 = 635;
-inline constexpr TextID kTxtAttrRow3 = 636;
-inline constexpr TextID kTxtAttrRow6 = 637;
-inline constexpr TextID kTxtAttrRow0Low = 638;
-inline constexpr TextID kTxtAttrRow0High = 639;
-inline constexpr TextID kTxtAttrRow1Low = 640;
-inline constexpr TextID kTxtAttrRow1High = 641;
-inline constexpr TextID kTxtAttrRow2Low = 642;
-inline constexpr TextID kTxtAttrRow2High = 643;
-inline constexpr TextID kTxtAttrRow3Low = 644;
-inline constexpr TextID kTxtAttrRow3High = 645;
-inline constexpr TextID kTxtAttrRow4Low = 646;
-inline constexpr TextID kTxtAttrRow4High = 647;
-inline constexpr TextID kTxtAttrRow5Low = 648;
-inline constexpr TextID kTxtAttrRow5High = 649;
-inline constexpr TextID kTxtAttrRow6Low = 650;
-inline constexpr TextID kTxtAttrRow6High = 651;
-inline constexpr TextID kTxtComputerGolferHeading = 656;
-inline constexpr TextID kTxtSaveTournamentsTitle = 657;
-inline constexpr TextID kTxtSaveTournamentsSubtitle = 658;
-inline constexpr TextID kTxtScoreCardTitle = 659;
-inline constexpr TextID kTxtScoreCardRoundOver = 660;
-inline constexpr TextID kTxtScoreCardGroup = 661;
-inline constexpr TextID kTxtScoreCardTitle3 = 662;
-inline constexpr TextID kTxtScoreCardNextRound = 663;
-inline constexpr TextID kTxtScoreCardFinal = 664;
-inline constexpr TextID kTxtResetGolferQuestion = 665;
-inline constexpr TextID kTxtTournamentRoundStart = 666;  // the caller joins this, the round number and kTxtTournamentRoundStartTail
-inline constexpr TextID kTxtTournamentRoundStartTail = 667;
-inline constexpr TextID kTxtFirstHoleMessage = 668;
-inline constexpr TextID kTxtRoundOverMoreToCome = 673;
-inline constexpr TextID kTxtTournamentOver = 674;
-inline constexpr TextID kTxtAllLevel = 675;
-inline constexpr TextID kTxtAllLevelTournament = 676;
-inline constexpr TextID kTxtTournamentWinner = 677;  // printf format: %s = the winner's name
-inline constexpr TextID kTxtTournamentTie = 678;  // printf format: %d = the number of leaders
-inline constexpr TextID kTxtRoundWinnerYou = 679;  // printf format: %s = the winner's name
-inline constexpr TextID kTxtTournamentWinnerYou = 680;  // printf format: %s = the human winner's name
-inline constexpr TextID kTxtTournamentTieYou = 681;  // printf format: %s = the human leader's name
-inline constexpr TextID kTxtLeadersNamed = 682;  // cut at "%s, %s"; the tail's %s takes the last name
-inline constexpr TextID kTxtLeadersCounted = 683;  // cut at "%s, %s"; the tail's %d takes the number of other leaders
-inline constexpr TextID kTxtRoundsLabel = 684;
-inline constexpr TextID kTxtInstallCourseQuestion = 688;  // printf format: %s = the course's full name
-inline constexpr TextID kTxtInstallCourseFailed = 689;
-inline constexpr TextID kTxtCourseSpaceIntro = 690;  // the caller joins 690, the course's full name, 691 and 692
-inline constexpr TextID kTxtCourseSpaceMiddle = 691;
-inline constexpr TextID kTxtCourseSpaceAdvice = 692;
+// X(name, line): one entry per single line that the program names, in the order of the lines.
+#define TEEMARK_TEXT_IDS(X) \
+  X(kTxtDlgYes, 0) /* message dialogue buttons: modes 1 and 2 left */ \
+  X(kTxtDlgNo, 1) /* modes 1 and 2 right */ \
+  X(kTxtDlgOk, 4) /* mode 3 and 6 left, mode 4 single; also the after-shot continue */ \
+  X(kTxtDlgCancel, 5) /* mode 6 right, mode 8 single */ \
+  X(kTxtDlgClose, 6) /* mode 3 right, mode 7 single */ \
+  X(kTxtCreateCancel, 7) \
+  X(kTxtOptionsButtonText, 12) \
+  X(kTxtMenuSystemOptions, 16) \
+  X(kTxtQuitRound, 17) \
+  X(kTxtSaveShot, 18) \
+  X(kTxtRetake, 19) \
+  X(kTxtMulligan, 20) \
+  X(kTxtPickUp, 22) \
+  X(kTxtBackFromPlan, 23) \
+  X(kTxtStoredPlayersHeading, 25) \
+  X(kTxtGamePlayersHeading, 26) \
+  X(kTxtNewButton, 27) \
+  X(kTxtPlaysRightHanded, 28) \
+  X(kTxtPlaysLeftHanded, 29) \
+  X(kTxtSwingHeading, 30) \
+  X(kTxtShowSwingTrace, 32) \
+  X(kTxtLevelBeginner, 34) \
+  X(kTxtLevelAmateur, 35) \
+  X(kTxtLevelProfessional, 36) \
+  X(kTxtGenderFemale, 37) \
+  X(kTxtGenderMale, 38) \
+  X(kTxtAccept, 39) \
+  X(kTxtLoadTournament, 40) \
+  X(kTxtShotInfoResult, 41) \
+  X(kTxtTeeLabel, 51) \
+  X(kTxtGameOptionsHeading, 62) \
+  X(kTxtSysOptPlanView, 63) \
+  X(kTxtSysOptSwingBar, 64) \
+  X(kTxtSysOptPlayerPanel, 65) \
+  X(kTxtSysOptClubPanel, 66) \
+  X(kTxtSysOptWindPanel, 67) \
+  X(kTxtSysOptShadows, 68) \
+  X(kTxtSysOptSky, 69) \
+  X(kTxtSysOptHolePreview, 70) \
+  X(kTxtUnitsLabel, 71) \
+  X(kTxtUnitsMetric, 72) \
+  X(kTxtUnitsImperial, 73) \
+  X(kTxtMouseHeading, 74) \
+  X(kTxtMouseHandLabel, 75) \
+  X(kTxtMouseLeftHanded, 76) \
+  X(kTxtMouseRightHanded, 77) \
+  X(kTxtCalibrateMouse, 78) \
+  X(kTxtSoundTab, 79) \
+  X(kTxtSoundColumnSound, 80) \
+  X(kTxtSoundColumnOn, 81) \
+  X(kTxtSoundColumnVolume, 82) \
+  X(kTxtSoundColumnTest, 83) \
+  X(kTxtSoundTest, 84) \
+  X(kTxtSoundRowSound, 85) \
+  X(kTxtSoundRowEffects, 86) \
+  X(kTxtSoundRowAmbient, 87) \
+  X(kTxtSoundRowMusic, 88) \
+  X(kTxtSoundRowCommentary, 89) \
+  X(kTxtCommentaryLevelLabel, 90) \
+  X(kTxtCommentaryLevelLow, 91) \
+  X(kTxtCommentaryLevelHigh, 92) \
+  X(kTxtStreamRateLabel, 93) \
+  X(kTxtStreamRateLow, 94) \
+  X(kTxtStreamRateHigh, 95) \
+  X(kTxtHolesAll18, 96) \
+  X(kTxtHolesFront9, 97) \
+  X(kTxtHolesBack9, 98) \
+  X(kTxtHolesChosen, 99) \
+  X(kTxtFormatStrokePlay, 100) \
+  X(kTxtFormatMatchPlay, 101) \
+  X(kTxtFormatStableford, 102) \
+  X(kTxtTournamentFormatLabel, 103) \
+  X(kTxtTeeWomen, 104) \
+  X(kTxtTeeMen, 105) \
+  X(kTxtTeeMiddle, 106) \
+  X(kTxtTeeChampionship, 107) \
+  X(kTxtTeeSpecial, 108) \
+  X(kTxtMulligansLabel, 110) \
+  X(kTxtGimmesLabel, 112) \
+  X(kTxtQuickStartLabel, 113) \
+  X(kTxtMainQuickStart, 114) \
+  X(kTxtMainPractice, 115) \
+  X(kTxtPlayButton, 116) \
+  X(kTxtMainNetwork, 117) \
+  X(kTxtMainOptions, 118) \
+  X(kTxtMainHallOfFame, 119) \
+  X(kTxtMainLoad, 120) \
+  X(kTxtWindSkillHeading, 125) \
+  X(kTxtWindUnitMph, 126) \
+  X(kTxtWindUnitKmh, 127) \
+  X(kTxtWindLow, 128) \
+  X(kTxtWindHigh, 129) \
+  X(kTxtGustsLow, 130) \
+  X(kTxtGustsHigh, 131) \
+  X(kTxtComputerSkillLow, 132) \
+  X(kTxtComputerSkillHigh, 133) \
+  X(kTxtClubsHeading, 134) \
+  X(kTxtClubChoiceNote, 135) \
+  X(kTxtClubShort0, 136) \
+  X(kTxtClubShort1, 137) \
+  X(kTxtClubShort2, 138) \
+  X(kTxtClubShort3, 139) \
+  X(kTxtClubShort4, 140) \
+  X(kTxtClubShort5, 141) \
+  X(kTxtClubShort6, 142) \
+  X(kTxtClubShort7, 143) \
+  X(kTxtClubShort8, 144) \
+  X(kTxtClubShort9, 145) \
+  X(kTxtClubShort10, 146) \
+  X(kTxtClubShort11, 147) \
+  X(kTxtClubShort12, 148) \
+  X(kTxtClubShort13, 149) \
+  X(kTxtClubShort14, 150) \
+  X(kTxtClubShort15, 151) \
+  X(kTxtClubShort16, 152) \
+  X(kTxtClubShort17, 153) \
+  X(kTxtClubShort18, 154) \
+  X(kTxtPutterName, 155) \
+  X(kTxtClubLimitWarning, 156) \
+  X(kTxtHolesHeading, 157) \
+  X(kTxtFormatHeading, 158) \
+  X(kTxtEditButton, 159) \
+  X(kTxtDeleteButton, 160) \
+  X(kTxtDeletePlayerQuestion, 161) \
+  X(kTxtCreateGame, 163) \
+  X(kTxtPlayerSwitch166, 166) \
+  X(kTxtParLabel, 168) \
+  X(kTxtStrokeLabel, 169) \
+  X(kTxtShotLengthLabel, 170) \
+  X(kTxtLevelPar, 171) \
+  X(kTxtOptionsButtonMark, 172) \
+  X(kTxtRowLabelScore, 176) \
+  X(kTxtRowLabelNet, 177) \
+  X(kTxtRowLabelPoints, 178) \
+  X(kTxtStrokes, 180) \
+  X(kTxtOneStroke, 181) \
+  X(kTxtToPinLabel, 182) \
+  X(kTxtPlayAgain, 183) \
+  X(kTxtDropBall, 184) \
+  X(kTxtLessonHeader, 185) \
+  X(kTxtNext, 186) \
+  X(kTxtBack, 187) \
+  X(kTxtQuitGame, 188) \
+  X(kTxtSwing, 189) \
+  X(kTxtCourseSelectTitle, 190) \
+  X(kTxtCourseRatingLabel, 192) \
+  X(kTxtCourseLengthLabel, 193) \
+  X(kTxtCourseListHeading, 194) \
+  X(kTxtSavedRoundsHeading, 196) \
+  X(kTxtMatchSetupTitle, 199) \
+  X(kTxtHoleCountHeading, 201) \
+  X(kTxtRandomOrder, 202) \
+  X(kTxtRandomHoles, 203) \
+  X(kTxtNoPlayersReady, 204) \
+  X(kTxtStart, 205) \
+  X(kTxtSave, 206) \
+  X(kTxtHandicapStrokesLabel, 207) \
+  X(kTxtTeesHeading, 208) \
+  X(kTxtNameLabel, 210) \
+  X(kTxtGenderLabel, 211) \
+  X(kTxtPlaysLabel, 212) \
+  X(kTxtGolferLabel, 213) \
+  X(kTxtHandicapLabel, 215) \
+  X(kTxtSkillLevelLabel, 216) \
+  X(kTxtColourLabel, 217) \
+  X(kTxtSwingPowerLabel, 218) \
+  X(kTxtGameTab, 219) \
+  X(kTxtMenuPlanView, 220) \
+  X(kTxtMenuDistanceLabel, 241) \
+  X(kTxtMenuPinPhotos, 248) \
+  X(kTxtChipBarLabel, 250) \
+  X(kTxtLessonLevel0, 254) \
+  X(kTxtLessonLevel1, 255) \
+  X(kTxtLessonLevel2, 256) \
+  X(kTxtLessonLevel3, 257) \
+  X(kTxtLessonLevel4, 258) \
+  X(kTxtLessonLevel5, 259) \
+  X(kTxtLessonLevel6, 260) \
+  X(kTxtLessonLevel7, 261) \
+  X(kTxtLessonLevel8, 262) \
+  X(kTxtLessonLevel9, 263) \
+  X(kTxtPracticeHeader, 264) \
+  X(kTxtYards, 266) \
+  X(kTxtBlankCaption, 267) /* a blank caption for the arrow and replay buttons, whose pictures say it all */ \
+  X(kTxtIntroLesson, 268) \
+  X(kTxtMenuPreview, 269) \
+  X(kTxtLessonChoosePlayer, 270) \
+  X(kTxtMatchResultWon, 273) \
+  X(kTxtMatchResultHalved, 274) \
+  X(kTxtMatchResultLost, 275) \
+  X(kTxtMenuConcede, 276) \
+  X(kTxtCalibrateTitle, 277) \
+  X(kTxtCalibrateIntro1, 278) \
+  X(kTxtCalibrateIntro2, 279) \
+  X(kTxtCalibrateIntro3, 280) \
+  X(kTxtCalibrateStep1, 281) \
+  X(kTxtCalibrateStep2, 282) \
+  X(kTxtCalibrateStep3, 283) \
+  X(kTxtCalibrateStep4, 284) \
+  X(kTxtCalibrateRangeOk, 285) \
+  X(kTxtCalibrateConfirm1, 286) \
+  X(kTxtCalibrateConfirm2, 287) \
+  X(kTxtCalibrateDone, 288) \
+  X(kTxtPracticeLevel1, 289) \
+  X(kTxtPracticeLevel2, 290) \
+  X(kTxtPracticeLevel3, 291) \
+  X(kTxtTrialSwing, 292) \
+  X(kTxtHallTextPage, 293) \
+  X(kTxtHallShotsButton, 295) \
+  X(kTxtHallTitle, 296) \
+  X(kTxtPlayers, 297) \
+  X(kTxtHallShotsPage, 298) \
+  X(kTxtDirectPlayNote1, 301) \
+  X(kTxtDirectPlayNote3, 303) \
+  X(kTxtDirectPlayNote4, 304) \
+  X(kTxtSaveGamesTitle, 319) \
+  X(kTxtSaveGamesSubtitle, 320) \
+  X(kTxtStatRoundsPlayed, 323) \
+  X(kTxtStatHolesPlayed, 324) \
+  X(kTxtStatShotsPlayed, 325) \
+  X(kTxtStatLongestDrive, 328) \
+  X(kTxtStatLongestPutt, 329) \
+  X(kTxtStatLongestShot, 330) \
+  X(kTxtStatHolesInOne, 331) \
+  X(kTxtStatEagles, 332) \
+  X(kTxtStatBirdies, 333) \
+  X(kTxtStatAverageScore, 334) \
+  X(kTxtStatAveragePar3, 335) \
+  X(kTxtStatAveragePar4, 336) \
+  X(kTxtStatAveragePar5, 337) \
+  X(kTxtHoleLabel, 339) \
+  X(kTxtDateLabel, 340) \
+  X(kTxtClubLabel, 341) \
+  X(kTxtLieLabel, 342) \
+  X(kTxtWindLabel, 343) \
+  X(kTxtShotDistanceLabel, 344) \
+  X(kTxtStartDistanceLabel, 345) \
+  X(kTxtEndDistanceLabel, 346) \
+  X(kTxtCourseLabel, 347) \
+  X(kTxtInsertCourseDisc, 348) /* "%s\n  %s %s %1u": this, the course's short name, kTxtDiscWord, the disc */ \
+  X(kTxtDiscWord, 349) \
+  X(kTxtQuitQuestion, 350) /* shown through "%s"; also heads the sound and commentary restart notes */ \
+  X(kTxtConnectionTitle, 351) \
+  X(kTxtConnectionSubtitle, 352) \
+  X(kTxtNetworkSetup, 353) \
+  X(kTxtConnect, 354) \
+  X(kTxtDefaultLinkDescription, 356) \
+  X(kTxtGameRoomMembers, 357) \
+  X(kTxtUsersHeading, 359) \
+  X(kTxtPlayerCountLabel, 360) \
+  X(kTxtGameNameLabel, 361) \
+  X(kTxtMenuChat, 362) \
+  X(kTxtChooseLink, 363) \
+  X(kTxtQuickStartResetQuestion, 382) \
+  X(kTxtQuickStartResetIntro, 383) \
+  X(kTxtSlopeLabel, 384) \
+  X(kTxtPlayForHandicap, 385) \
+  X(kTxtRecordRoundsSuffix, 386) \
+  X(kTxtPlayerLabel, 387) \
+  X(kTxtCourseNameLabel, 388) \
+  X(kTxtHandicapIndexWord, 389) /* handicap panel: "%s %s %5.1f" of the name, this and the index */ \
+  X(kTxtHandicapLevelWord, 390) \
+  X(kTxtHandicapQuestion, 391) \
+  X(kTxtReplayPlayerNote, 392) \
+  X(kTxtInstall, 394) \
+  X(kTxtRemove, 395) \
+  X(kTxtHolesPlayedLabel, 396) \
+  X(kTxtNextHoleLabel, 397) \
+  X(kTxtGameFormatLabel, 398) \
+  X(kTxtEmptySlot, 399) \
+  X(kTxtYardsUnit, 400) /* the yards unit word of distances */ \
+  X(kTxtRoundSaved, 401) \
+  X(kTxtRemoveQuestion, 402) \
+  X(kTxtInstallQuestion, 403) \
+  X(kTxtSubjectLessons, 404) \
+  X(kTxtSubjectSwingSet, 405) \
+  X(kTxtSubjectCourse, 406) \
+  X(kTxtNoDiscSpace, 407) \
+  X(kTxtSoundRestartNote, 408) \
+  X(kTxtCommentaryRestartNote, 409) \
+  X(kTxtMatchStrokesReceive, 413) /* "%s\n     %d %s\n" of this, the strokes and kTxtOneStroke or kTxtStrokes */ \
+  X(kTxtMatchStrokesGive, 414) \
+  X(kTxtSaveRoundQuestion, 417) \
+  X(kTxtWinsWord, 418) /* "%s %s" of a name and this */ \
+  X(kTxtMatchHalved, 419) \
+  X(kTxtMatchAllSquare, 420) \
+  X(kTxtAndWord, 421) /* match result: "%s %s\n %u %s %u" of name, kTxtWinsWord, margin, this, holes left */ \
+  X(kTxtBestRoundLabel, 423) \
+  X(kTxtUpWord, 424) \
+  X(kTxtHolesUp, 426) /* "%2d %s" of the holes and this */ \
+  X(kTxtHolesDown, 427) \
+  X(kTxtAllSquare, 428) \
+  X(kTxtPlayOptionsTitle, 432) \
+  X(kTxtPlayerCreateSubtitle, 433) \
+  X(kTxtCourseSelectSubtitle, 434) \
+  X(kTxtPlayerSelectSubtitle, 435) \
+  X(kTxtPlayerSelectTitle, 436) \
+  X(kTxtNewPlayerTitle, 437) \
+  X(kTxtEditPlayerTitle, 438) \
+  X(kTxtMatchSetupSubtitle, 439) \
+  X(kTxtSystemOptionsSubtitle, 440) \
+  X(kTxtPlayOptionsSubtitle, 441) \
+  X(kTxtSystemOptionsTitle, 442) \
+  X(kTxtHallStatsButton, 443) \
+  X(kTxtHallCreditsButton, 444) \
+  X(kTxtBestRound18, 445) \
+  X(kTxtBestRound9, 446) \
+  X(kTxtNewPlayerSubtitle, 447) \
+  X(kTxtSavedShotWord, 448) \
+  X(kTxtQuitRoundQuestion, 449) \
+  X(kTxtNewHumanName, 450) /* "%s %-u" of this and the player file number */ \
+  X(kTxtSysOptDivots, 452) \
+  X(kTxtSysOptHotSpots, 453) \
+  X(kTxtRoundsWord, 454) \
+  X(kTxtLastRoundsLabel, 477) \
+  X(kTxtSubjectGeneralData, 478) \
+  X(kTxtNoLinkName, 479) \
+  X(kTxtCreateGameTitle, 480) \
+  X(kTxtNetOk, 481) \
+  X(kTxtNetCancel, 482) \
+  X(kTxtDefaultPort, 483) /* shown for the port when it is the standard 2914 */ \
+  X(kTxtConnecting, 484) \
+  X(kTxtLobbyServerLinkName, 485) /* also the GOLFLNK.INI section of the lobby-server link */ \
+  X(kTxtDefaultServerLabel, 486) \
+  X(kTxtEntryNameHeading, 487) \
+  X(kTxtEntryUserHeading, 488) \
+  X(kTxtPasswordLabel, 489) \
+  X(kTxtEditEntryTitle, 493) \
+  X(kTxtNewEntryTitle, 494) \
+  X(kTxtEntryFixed, 495) \
+  X(kTxtDeleteEntryQuestion, 496) \
+  X(kTxtDirectLinkName, 497) /* also the GOLFLNK.INI section of the direct link */ \
+  X(kTxtEntryNameLabel, 498) \
+  X(kTxtEntryHostLabel, 499) \
+  X(kTxtEntryAddressLabel, 500) \
+  X(kTxtEntryPortLabel, 503) \
+  X(kTxtDirectPlayNameHeading, 508) \
+  X(kTxtDirectPlayUserHeading, 509) \
+  X(kTxtDefaultDirectPlayEntry, 511) \
+  X(kTxtContactingServer, 516) \
+  X(kTxtChatToLabel, 517) \
+  X(kTxtChatChosenPlayers, 518) \
+  X(kTxtChatEveryone, 519) \
+  X(kTxtChatGameRoom, 520) \
+  X(kTxtChatLobby, 521) \
+  X(kTxtUnusedLinkName, 523) /* a third link name that stands in the driver's table and is never read */ \
+  X(kTxtLobbiesHeading, 524) \
+  X(kTxtNoLobbies, 525) \
+  X(kTxtLobbyHeading, 526) \
+  X(kTxtLobbyWaiting, 527) \
+  X(kTxtGamesHeading, 528) \
+  X(kTxtNoGames, 529) \
+  X(kTxtRoomOptionInvite, 531) \
+  X(kTxtRoomOptionRemove, 532) \
+  X(kTxtRoomOptionChoose, 533) \
+  X(kTxtUnknownName, 534) \
+  X(kTxtConnectRefused, 535) \
+  X(kTxtConnectFailed, 536) \
+  X(kTxtConnectionLost, 537) \
+  X(kTxtOnePlayerReady, 538) \
+  X(kTxtNotAllReady, 539) \
+  X(kTxtTooManyReady, 540) \
+  X(kTxtJoiningGame, 541) \
+  X(kTxtGameStarting, 542) \
+  X(kTxtNoLinkQuestion, 543) \
+  X(kTxtChoiceBroadcast, 544) \
+  X(kTxtChoiceAddress, 545) \
+  X(kTxtTcpLinkDescription, 546) \
+  X(kTxtAnnounceOnWeb, 548) \
+  X(kTxtLinkNotUsable, 550) \
+  X(kTxtMemberNotConnected, 551) \
+  X(kTxtHostLeaveQuestion, 552) \
+  X(kTxtEntryNotEditable, 553) \
+  X(kTxtLobbyTitle, 555) \
+  X(kTxtLobbySubtitle, 556) \
+  X(kTxtGameRoomTitle, 557) \
+  X(kTxtGameRoomSubtitle, 558) \
+  X(kTxtNetSetupTitle, 559) \
+  X(kTxtNetSetupSubtitle, 560) \
+  X(kTxtHostGame, 561) \
+  X(kTxtJoinGame, 562) \
+  X(kTxtNetworkNameLabel, 563) \
+  X(kTxtChoiceLinkBook, 564) \
+  X(kTxtConnectToHeading, 565) \
+  X(kTxtNoDefaultEntry, 566) \
+  X(kTxtWaitForPlayers, 567) /* shown through "%s" */ \
+  X(kTxtWaitForHost, 568) \
+  X(kTxtHostAddressLabel, 569) \
+  X(kTxtLinkLabel, 570) \
+  X(kTxtNetAddRefused, 571) \
+  X(kTxtVersionWord, 572) \
+  X(kTxtConnectDone, 573) \
+  X(kTxtServerGone, 577) \
+  X(kTxtRetryRead, 578) /* the file layer's read-retry question (mode 6; OK retries) */ \
+  X(kTxtTeamSizeHeading, 579) \
+  X(kTxtTeamSizeSingles, 585) \
+  X(kTxtTournamentTitle, 595) \
+  X(kTxtTournamentSubtitle, 596) \
+  X(kTxtTournamentFieldLabel, 597) \
+  X(kTxtTournamentRoundsLabel, 598) \
+  X(kTxtTournamentKindLabel, 600) \
+  X(kTxtTournamentLevelLabel, 601) \
+  X(kTxtTournamentKindOpen, 603) \
+  X(kTxtTournamentNote, 606) \
+  X(kTxtComputerGolfersHeading, 607) \
+  X(kTxtTournamentGroupLabel, 609) \
+  X(kTxtFieldPlayersRow, 610) \
+  X(kTxtLevelMixed, 611) \
+  X(kTxtMainTournament, 612) \
+  X(kTxtLoadGameNote, 613) \
+  X(kTxtLoadTournamentNote, 614) \
+  X(kTxtEditComputerTitle, 615) \
+  X(kTxtEditComputerSubtitle, 616) \
+  X(kTxtNewComputerTitle, 617) \
+  X(kTxtNewComputerSubtitle, 618) \
+  X(kTxtAttributesTitle, 619) \
+  X(kTxtAttributes, 620) \
+  X(kTxtNewComputerName, 621) /* "%s %-u" of this and the player file number */ \
+  X(kTxtAttrRow4, 622) \
+  X(kTxtAttrRow5, 626) \
+  X(kTxtSwitchLoadMode, 632) \
+  X(kTxtAttrRow0, 633) \
+  X(kTxtAttrRow1, 634) \
+  X(kTxtAttrRow2, 635) \
+  X(kTxtAttrRow3, 636) \
+  X(kTxtAttrRow6, 637) \
+  X(kTxtAttrRow0Low, 638) \
+  X(kTxtAttrRow0High, 639) \
+  X(kTxtAttrRow1Low, 640) \
+  X(kTxtAttrRow1High, 641) \
+  X(kTxtAttrRow2Low, 642) \
+  X(kTxtAttrRow2High, 643) \
+  X(kTxtAttrRow3Low, 644) \
+  X(kTxtAttrRow3High, 645) \
+  X(kTxtAttrRow4Low, 646) \
+  X(kTxtAttrRow4High, 647) \
+  X(kTxtAttrRow5Low, 648) \
+  X(kTxtAttrRow5High, 649) \
+  X(kTxtAttrRow6Low, 650) \
+  X(kTxtAttrRow6High, 651) \
+  X(kTxtComputerGolferHeading, 656) \
+  X(kTxtSaveTournamentsTitle, 657) \
+  X(kTxtSaveTournamentsSubtitle, 658) \
+  X(kTxtScoreCardTitle, 659) \
+  X(kTxtScoreCardRoundOver, 660) \
+  X(kTxtScoreCardGroup, 661) \
+  X(kTxtScoreCardTitle3, 662) \
+  X(kTxtScoreCardNextRound, 663) \
+  X(kTxtScoreCardFinal, 664) \
+  X(kTxtResetGolferQuestion, 665) \
+  X(kTxtTournamentRoundStart, 666) /* the caller joins this, the round number and kTxtTournamentRoundStartTail */ \
+  X(kTxtTournamentRoundStartTail, 667) \
+  X(kTxtFirstHoleMessage, 668) \
+  X(kTxtRoundOverMoreToCome, 673) \
+  X(kTxtTournamentOver, 674) \
+  X(kTxtAllLevel, 675) \
+  X(kTxtAllLevelTournament, 676) \
+  X(kTxtTournamentWinner, 677) /* printf format: %s = the winner's name */ \
+  X(kTxtTournamentTie, 678) /* printf format: %d = the number of leaders */ \
+  X(kTxtRoundWinnerYou, 679) /* printf format: %s = the winner's name */ \
+  X(kTxtTournamentWinnerYou, 680) /* printf format: %s = the human winner's name */ \
+  X(kTxtTournamentTieYou, 681) /* printf format: %s = the human leader's name */ \
+  X(kTxtLeadersNamed, 682) /* cut at "%s, %s"; the tail's %s takes the last name */ \
+  X(kTxtLeadersCounted, 683) /* cut at "%s, %s"; the tail's %d takes the number of other leaders */ \
+  X(kTxtRoundsLabel, 684) \
+  X(kTxtInstallCourseQuestion, 688) /* printf format: %s = the course's full name */ \
+  X(kTxtInstallCourseFailed, 689) \
+  X(kTxtCourseSpaceIntro, 690) /* the caller joins 690, the course's full name, 691 and 692 */ \
+  X(kTxtCourseSpaceMiddle, 691) \
+  X(kTxtCourseSpaceAdvice, 692)
+
+#define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
+TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
+#undef TEEMARK_TEXT_ID_CONSTANT
+
+// Every single line named above, in order (the runs below are not listed here).
+inline constexpr TextID kTxtNamedIds[] = {
+#define TEEMARK_TEXT_ID_ENTRY(name, line) name,
+    TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_ENTRY)
+#undef TEEMARK_TEXT_ID_ENTRY
+};
 
 // Runs of lines that callers index.
 inline constexpr TextID kTxtSkillLevelFirst = 34;  // + level or handicap kind 0 to 2

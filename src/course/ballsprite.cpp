@@ -8,7 +8,7 @@
 
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/pending.h"
+#include "core/gamecfg.h"
 #include "course/camera.h"
 #include "display/draw.h"
 

@@ -11,6 +11,8 @@
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/course.h"
+#include "course/landscape.h"
+#include "play/ballflight.h"
 #include "play/pending.h"
 #include "sound/pending.h"
 

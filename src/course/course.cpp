@@ -6,23 +6,31 @@
 #include <cstring>
 #include <string>
 
+#include "ai/borders.h"
 #include "anim/pending.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "core/setup.h"
 #include "course/depth.h"
 #include "course/divot.h"
 #include "course/flag.h"
+#include "course/landscape.h"
 #include "course/materials.h"
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/media.h"
 #include "course/photocache.h"
 #include "course/photodb.h"
+#include "course/solids.h"
 #include "net/pending.h"
+#include "play/matchsettings.h"
 #include "play/pending.h"
 #include "screens/pending.h"
+#include "window/window.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -41,9 +49,12 @@ u16 gRatingAdjust = 0;
 MemHandle gCourseList = 0;
 u16 gCourseCount = 0;
 
-// Placeholder: the window system's WinSetWindowString (text flags 0x800) replaces this; until
-// it exists a course description is loaded but shown nowhere.
-ErrorCode SetWindowText(WindowID, const char*, u16) { return 0; }
+// The description becomes the window's text; id 0 names no window (a caller that only wants the
+// text in its block).
+ErrorCode SetWindowText(WindowID window, const char* text, u16 flags) {
+  if (window == 0) return 0;
+  return WinSetWindowString(WinGetWinHandleFromWindowID(window), text, flags);
+}
 
 // ---- paths ----------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
@@ -63,27 +64,6 @@ i32 gSearchLast = -1;  // below first: all columns
 i32 gSearchDefaultRow = -1;  // -1: the viewport's bottom row
 bool gSearchSet = false;
 
-u16 Get16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 Get32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) |
-         (static_cast<u32>(p[2]) << 16) | (static_cast<u32>(p[3]) << 24);
-}
-f32 GetF32(const u8* p) {
-  const u32 bits = Get32(p);
-  f32 value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-void Put16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-void PutF32(u8* p, f32 value) {
-  u32 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(bits >> (8 * i));
-}
-
 MemHandle& SlotRef(DepthSlot slot) {
   switch (slot) {
     case 0: return gSlots[0];
@@ -112,7 +92,7 @@ struct Stream {
   }
   f32 Float() {
     if (at > bytes.size() || bytes.size() - at < 4) ErrFatalMessage("%s", kBufferTooSmall);
-    const f32 v = GetF32(bytes.data() + at);
+    const f32 v = ReadLeF32(bytes.data() + at);
     at += 4;
     return v;
   }
@@ -175,11 +155,11 @@ void DecodeColumn(Stream& in, WorkList& list, f32 w, bool coverBoth) {
 
 // Expands a compressed file into the block (whose size is the file's size field).
 void Expand(std::span<const u8> file, std::span<u8> image) {
-  const u32 magic = Get32(file.data());
+  const u32 magic = ReadLeU32(file.data());
   if (magic != kMagicOld && magic != kMagicCurrent) ErrFatalMessage("%s", kNoHeader);
   std::memcpy(image.data(), file.data() + kFileCamera, kImageTable);  // camera .. N
-  const f32 w = GetF32(file.data() + kFileColumnWidth);
-  const u32 n = Get16(file.data() + kFileColumnCount);
+  const f32 w = ReadLeF32(file.data() + kFileColumnWidth);
+  const u32 n = ReadLeU16(file.data() + kFileColumnCount);
   const size_t entriesAt = kImageTable + 2 * (static_cast<size_t>(n) + 1);
   Stream in{file, kFileColumns};
   gCarried = WorkList{};
@@ -188,7 +168,7 @@ void Expand(std::span<const u8> file, std::span<u8> image) {
     if (kImageTable + 2 * (static_cast<size_t>(k) + 1) > image.size() || total > 0xFFFF) {
       ErrFatalMessage("%s", kTooManyColumns);
     }
-    Put16(image.data() + kImageTable + 2 * k, static_cast<u16>(total));
+    WriteLeU16(image.data() + kImageTable + 2 * k, static_cast<u16>(total));
     const size_t start = in.at;
     gCopy = gCarried;
     DecodeColumn(in, gCopy, w, true);
@@ -196,26 +176,26 @@ void Expand(std::span<const u8> file, std::span<u8> image) {
     if (end > image.size()) ErrFatalMessage("%s", kBufferTooSmall);
     for (u32 i = 0; i < gCopy.count; ++i) {
       u8* out = image.data() + entriesAt + (static_cast<size_t>(total) + i) * kEntryBytes;
-      PutF32(out, gCopy.entries[i].d2);
-      PutF32(out + 4, gCopy.entries[i].e);
+      WriteLeF32(out, gCopy.entries[i].d2);
+      WriteLeF32(out + 4, gCopy.entries[i].e);
     }
     in.at = start;
     DecodeColumn(in, gCarried, w, magic == kMagicCurrent);
     total += gCopy.count;
   }
   if (entriesAt > image.size() || total > 0xFFFF) ErrFatalMessage("%s", kTooManyColumns);
-  Put16(image.data() + kImageTable + 2 * n, static_cast<u16>(total));
+  WriteLeU16(image.data() + kImageTable + 2 * n, static_cast<u16>(total));
 }
 
 // The length an expanded image claims, checked against the bytes there are: its table must
 // fit, rise column by column and end at the entry total.
 size_t CheckedImageLength(std::span<const u8> image) {
   if (image.size() < kImageTable + 2) ErrFatalMessage("%s", kNoHeader);
-  const size_t n = Get16(image.data() + kImageColumnCount);
+  const size_t n = ReadLeU16(image.data() + kImageColumnCount);
   if (kImageTable + 2 * (n + 1) > image.size()) ErrFatalMessage("%s", kTooManyColumns);
   u16 last = 0;
   for (size_t k = 0; k <= n; ++k) {
-    const u16 first = Get16(image.data() + kImageTable + 2 * k);
+    const u16 first = ReadLeU16(image.data() + kImageTable + 2 * k);
     if (first < last) ErrFatalMessage("%s", kTooManyColumns);
     last = first;
   }
@@ -232,9 +212,9 @@ struct Image {
   u16 n = 0;
   const u8* table = nullptr;
   const u8* entries = nullptr;
-  u16 First(u32 k) const { return Get16(table + 2 * k); }
+  u16 First(u32 k) const { return ReadLeU16(table + 2 * k); }
   Entry At(u32 index) const {
-    return {GetF32(entries + index * kEntryBytes), GetF32(entries + index * kEntryBytes + 4)};
+    return {ReadLeF32(entries + index * kEntryBytes), ReadLeF32(entries + index * kEntryBytes + 4)};
   }
 };
 
@@ -244,11 +224,11 @@ bool ReadImage(DepthSlot slot, Image* out) {
   const std::span<u8> bytes = BlockBytes(*handle);
   out->camera = CamDecodeSlot(std::span<const u8, kCameraSlotBytes>(bytes.data(), kCameraSlotBytes));
   const u8* v = bytes.data() + kImageViewport;
-  out->viewport = {static_cast<i16>(Get16(v)),     static_cast<i16>(Get16(v + 2)),
-                   static_cast<i16>(Get16(v + 4)), static_cast<i16>(Get16(v + 6)),
-                   static_cast<i16>(Get16(v + 8)), static_cast<i16>(Get16(v + 10))};
-  out->w = GetF32(bytes.data() + kImageColumnWidth);
-  out->n = Get16(bytes.data() + kImageColumnCount);
+  out->viewport = {static_cast<i16>(ReadLeU16(v)),     static_cast<i16>(ReadLeU16(v + 2)),
+                   static_cast<i16>(ReadLeU16(v + 4)), static_cast<i16>(ReadLeU16(v + 6)),
+                   static_cast<i16>(ReadLeU16(v + 8)), static_cast<i16>(ReadLeU16(v + 10))};
+  out->w = ReadLeF32(bytes.data() + kImageColumnWidth);
+  out->n = ReadLeU16(bytes.data() + kImageColumnCount);
   out->table = bytes.data() + kImageTable;
   out->entries = out->table + 2 * (static_cast<size_t>(out->n) + 1);
   return true;
@@ -299,14 +279,14 @@ MemHandle SplLoadDepthBuffer(MemHandle file, DepthSlot slot) {
   MemHandle& target = SlotRef(slot);
   MemFreeMemory(&target);
   const std::span<u8> bytes = BlockBytes(file);
-  const u32 first = bytes.size() >= 4 ? Get32(bytes.data()) : 0;
+  const u32 first = bytes.size() >= 4 ? ReadLeU32(bytes.data()) : 0;
   MemHandle image = 0;
   void* pointer = nullptr;
   if ((first & 0xFFFFFF00u) == kMagicFamily) {
     if (first != kMagicOld && first != kMagicCurrent) ErrFatalMessage("%s", kWrongVersion);
     if (bytes.size() < kFileColumns) ErrFatalMessage("%s", kNoHeader);
-    const u32 size = Get32(bytes.data() + 4);
-    const u32 n = Get16(bytes.data() + kFileColumnCount);
+    const u32 size = ReadLeU32(bytes.data() + 4);
+    const u32 n = ReadLeU16(bytes.data() + kFileColumnCount);
     if (size < kImageTable + 2 || size > kLargestImage) ErrFatalMessage("%s", kNoHeader);
     if (kImageTable + 2 * (n + 1) > size) ErrFatalMessage("%s", kTooManyColumns);
     const ErrorCode code = MemAllocateMemory(size, &image, &pointer, MID_ZB2, 0);

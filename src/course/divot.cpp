@@ -8,6 +8,7 @@
 
 #include "ai/borders.h"
 #include "anim/pending.h"
+#include "core/bytes.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/group.h"
@@ -68,8 +69,6 @@ u32 gDecodeSize = 0;
 u32 (*gClock)() = nullptr;
 
 u32 Now() { return gClock ? gClock() : SysGetTicks32(); }
-
-u16 Le16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
 
 void FreeSets() {
   for (auto& kind : gSets) {
@@ -143,12 +142,12 @@ bool FindHotSpotLine(const std::string& text, const std::string& name, HotSpotLi
 // One colour-mapped run-length TGA frame: its size and the run-length data after the map.
 bool ReadFrame(const u8* data, u32 size, i32* width, i32* height, const u8** body, u32* bodySize) {
   if (size < kTgaHeader + kPaletteBytes) return false;
-  if (data[0] != 0 || data[1] != 1 || data[2] != 9 || Le16(data + 3) != 0 || Le16(data + 5) != 256 ||
+  if (data[0] != 0 || data[1] != 1 || data[2] != 9 || ReadLeU16(data + 3) != 0 || ReadLeU16(data + 5) != 256 ||
       data[7] != 24 || data[16] != 8 || data[17] != 0) {
     return false;
   }
-  *width = Le16(data + 12);
-  *height = Le16(data + 14);
+  *width = ReadLeU16(data + 12);
+  *height = ReadLeU16(data + 14);
   if (*width == 0 || *height == 0) return false;
   *body = data + kTgaHeader + kPaletteBytes;
   *bodySize = size - kTgaHeader - kPaletteBytes;

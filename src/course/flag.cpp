@@ -22,10 +22,12 @@
 #include "display/screen.h"
 #include "net/pending.h"
 #include "play/pending.h"
+#include "play/wind.h"
 #include "sound/pending.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -478,8 +480,11 @@ i16 FlgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 u16 FlgGetPhotographRect(i16 x, i16 y, i16 w, i16 h, u16* out) {
   if (gPhotoSource != nullptr) return gPhotoSource(x, y, w, h, out);
-  (void)kPlayWindow;
-  return 0;
+  if (WinWindowIDExists(kPlayWindow) == 0) return 0;
+  const WinHandle play = WinGetWinHandleFromWindowID(kPlayWindow);
+  MemHandle picture = 0;
+  if (WinGetWindowImageHandle(play, &picture) != kErrNone || picture == 0) return 0;
+  return WinGetWindowBitmapRect(play, x, y, w, h, out) == kErrNone ? 1 : 0;
 }
 
 void FlgSetPhotographSourceForTests(FlgPhotoSource source) { gPhotoSource = source; }

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "ai/borders.h"
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/maths.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/setup.h"
 #include "core/utility.h"
-#include "core/pending.h"  // the data path table and the set-up record
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/solids.h"
@@ -29,14 +31,6 @@ constexpr u32 kRegionEntrySize = 38;
 // Cells narrower than one 16.16 unit or wider than 2^30 units (16384 m) are nonsense, and the
 // cell bounds must stay inside the i32 range.
 constexpr i16 kMaxShift = 30;
-
-i16 ReadI16(const u8* p) { return static_cast<i16>(p[0] | (p[1] << 8)); }
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-i32 ReadI32(const u8* p) { return static_cast<i32>(ReadU32(p)); }
 
 // One region as the queries use it; `grid` is the index of its first control height in the
 // module's copy of the grids.
@@ -53,7 +47,7 @@ struct Region {
 bool DecodeLandscape(std::span<const u8> file, std::vector<Region>* regions,
                      std::vector<i32>* grids) {
   if (file.size() < kHeaderSize) return false;
-  const u16 count = ReadU16(file.data() + 4);
+  const u16 count = ReadLeU16(file.data() + 4);
   if (count == 0) return false;
   const u64 tableEnd = kHeaderSize + static_cast<u64>(count) * kRegionEntrySize;
   if (tableEnd > file.size()) return false;
@@ -64,17 +58,17 @@ bool DecodeLandscape(std::span<const u8> file, std::vector<Region>* regions,
   for (u32 r = 0; r < count; ++r) {
     const u8* e = file.data() + kHeaderSize + r * kRegionEntrySize;
     Region g;
-    g.x0 = ReadI32(e + 0);
-    g.x1 = ReadI32(e + 4);
-    g.z0 = ReadI32(e + 8);
-    g.z1 = ReadI32(e + 12);
-    g.cellWidth = ReadI32(e + 16);
-    g.cellDepth = ReadI32(e + 20);
-    g.nx = ReadI16(e + 24);
-    g.nz = ReadI16(e + 26);
-    g.sx = ReadI16(e + 28);
-    g.sz = ReadI16(e + 30);
-    const u32 offset = ReadU32(e + 34);
+    g.x0 = ReadLeI32(e + 0);
+    g.x1 = ReadLeI32(e + 4);
+    g.z0 = ReadLeI32(e + 8);
+    g.z1 = ReadLeI32(e + 12);
+    g.cellWidth = ReadLeI32(e + 16);
+    g.cellDepth = ReadLeI32(e + 20);
+    g.nx = ReadLeI16(e + 24);
+    g.nz = ReadLeI16(e + 26);
+    g.sx = ReadLeI16(e + 28);
+    g.sz = ReadLeI16(e + 30);
+    const u32 offset = ReadLeU32(e + 34);
 
     if (g.nx < 1 || g.nz < 1) return false;
     if (g.sx < 0 || g.sx > kMaxShift || g.sz < 0 || g.sz > kMaxShift) return false;
@@ -93,7 +87,7 @@ bool DecodeLandscape(std::span<const u8> file, std::vector<Region>* regions,
 
     g.grid = heights.size();
     heights.reserve(heights.size() + values);
-    for (u64 k = 0; k < values; ++k) heights.push_back(ReadI32(file.data() + offset + k * 4));
+    for (u64 k = 0; k < values; ++k) heights.push_back(ReadLeI32(file.data() + offset + k * 4));
     decoded.push_back(g);
   }
   *regions = std::move(decoded);

@@ -5,8 +5,10 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/mainroutine.h"
 #include "core/pending.h"
+#include "core/setup.h"
 #include "core/textids.h"
 #include "core/utility.h"
 #include "course/course.h"

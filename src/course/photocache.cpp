@@ -21,6 +21,7 @@
 #include "play/pending.h"
 #include "sound/pending.h"
 #include "window/window.h"
+#include "window/winlooks.h"
 #include "window/winloop.h"
 
 namespace {
@@ -34,9 +35,6 @@ constexpr f64 kTicksPerMs = 1193.0465;
 constexpr f64 kStageMargin = 2.0 * kTicksPerMs;
 constexpr size_t kNameSize = 1024;
 
-// Placeholder: the window looks' WinSetWindowImageHandle replaces this; until they exist the
-// play window is not told its new picture.
-void WinSetWindowImageHandle(WinHandle, MemHandle) {}
 
 // ---- the cache ----------------------------------------------------------------------------------
 

@@ -9,12 +9,16 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "core/options.h"
 #include "course/course.h"
+#include "course/landscape.h"
 #include "course/photocache.h"
+#include "play/ballflight.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "sound/pending.h"
 
 #if __has_include("ai/borders.h")

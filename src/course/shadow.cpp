@@ -8,6 +8,7 @@
 #include <string>
 
 #include "anim/pending.h"
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/mainroutine.h"
@@ -59,8 +60,6 @@ PrefFileRead gRead;
 std::array<i16, 4> gBox{};  // x0, y0, x1, y1
 u16 gClassRegistered = 0;
 
-u16 Le16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-u32 Le32(const u8* p) { return static_cast<u32>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<u32>(p[3]) << 24; }
 
 template <typename T>
 T* Pointer(MemHandle handle) {
@@ -130,7 +129,7 @@ void AddEdge(u8* edges, const GridPoint& a, f64 ua, f64 va, const GridPoint& b, 
     const i32 row = y - top;
     if (row < 0 || row >= rows) continue;
     u8* line = edges + row * kEdgeRowBytes;
-    const u16 count = Le16(line);
+    const u16 count = ReadLeU16(line);
     if (count >= kEdgeEntries) continue;
     const f64 t = static_cast<f64>(y - p.y) / dy;
     const i16 ex = static_cast<i16>((x >> 16) - left);
@@ -154,12 +153,12 @@ void FillSpans(const u8* edges, u16* index, i32 w, i32 h) {
   for (i32 row = 0; row < h; ++row) {
     if ((row & 15) == 0) ServiceSound();
     const u8* line = edges + row * kEdgeRowBytes;
-    const u16 count = Le16(line);
+    const u16 count = ReadLeU16(line);
     if (count < 2) continue;
     std::array<Entry, kEdgeEntries> entries{};
     for (u16 i = 0; i < count; ++i) {
       const u8* e = line + 2 + i * 4;
-      entries[i] = {static_cast<i16>(Le16(e)), e[2], e[3]};
+      entries[i] = {static_cast<i16>(ReadLeU16(e)), e[2], e[3]};
     }
     std::sort(entries.begin(), entries.begin() + count, [](const Entry& a, const Entry& b) { return a.x < b.x; });
     for (u16 i = 0; i + 1 < count; ++i) {
@@ -189,15 +188,15 @@ ErrorCode ShdCheckFile(std::span<const u8> file, ShdHeader* header) {
   if (file.size() < kShdHeaderSize) return kErrIncompatibleFile;
   const u8* p = file.data();
   ShdHeader h;
-  h.mark = Le16(p + 4);
-  h.frameCount = Le16(p + 22);
-  h.footX = static_cast<i16>(Le16(p + 28));
-  h.footY = static_cast<i16>(Le16(p + 30));
-  h.tableOffset = Le32(p + 32);
-  h.direction = static_cast<i16>(Le16(p + 36));
-  h.widthPercent = static_cast<i16>(Le16(p + 38));
-  h.sizePercent = static_cast<i16>(Le16(p + 40));
-  h.dataSize = Le32(p + 42);
+  h.mark = ReadLeU16(p + 4);
+  h.frameCount = ReadLeU16(p + 22);
+  h.footX = static_cast<i16>(ReadLeU16(p + 28));
+  h.footY = static_cast<i16>(ReadLeU16(p + 30));
+  h.tableOffset = ReadLeU32(p + 32);
+  h.direction = static_cast<i16>(ReadLeU16(p + 36));
+  h.widthPercent = static_cast<i16>(ReadLeU16(p + 38));
+  h.sizePercent = static_cast<i16>(ReadLeU16(p + 40));
+  h.dataSize = ReadLeU32(p + 42);
   if (h.mark != kShdMark || h.frameCount == 0) return kErrIncompatibleFile;
   if (h.dataSize > file.size() - kShdHeaderSize) return kErrIncompatibleFile;
   const u64 end = kShdHeaderSize + static_cast<u64>(h.dataSize);
@@ -205,7 +204,7 @@ ErrorCode ShdCheckFile(std::span<const u8> file, ShdHeader* header) {
     return kErrIncompatibleFile;
   }
   for (u16 f = 0; f < h.frameCount; ++f) {
-    const u32 at = Le32(p + h.tableOffset + f * kShdFrameEntrySize);
+    const u32 at = ReadLeU32(p + h.tableOffset + f * kShdFrameEntrySize);
     if (at < kShdHeaderSize || at >= end) return kErrIncompatibleFile;
   }
   if (header) *header = h;
@@ -218,7 +217,7 @@ ErrorCode ShdDecodeFrame(std::span<const u8> file, u16 frame, std::span<u8, kShd
   frame = std::min<u16>(frame, h.frameCount - 1);
   const u8* p = file.data();
   const size_t end = kShdHeaderSize + h.dataSize;
-  size_t in = Le32(p + h.tableOffset + frame * kShdFrameEntrySize);
+  size_t in = ReadLeU32(p + h.tableOffset + frame * kShdFrameEntrySize);
   size_t done = 0;
   while (done < kShdFrameBytes && in < end) {
     const u8 c = p[in++];
@@ -387,8 +386,8 @@ void ShdLoadFileChecked(const char* name) {
   if (ok) {
     std::array<u8, kShdHeaderSize> header{};
     ok = FilRead(file, header.data(), kShdHeaderSize) == static_cast<i32>(kShdHeaderSize) &&
-         Le16(header.data() + 4) == kShdMark;
-    const u32 dataSize = ok ? Le32(header.data() + 42) : 0;
+         ReadLeU16(header.data() + 4) == kShdMark;
+    const u32 dataSize = ok ? ReadLeU32(header.data() + 42) : 0;
     u8* p = nullptr;
     ok = ok && dataSize < (64u << 20) &&
          MemAllocateMemory(kShdHeaderSize + dataSize, &block, &p, MID_MAT10, 0) == kErrNone;
@@ -560,11 +559,7 @@ u16 ShdBuildMap() {
   bottom = std::min(bottom, 480);
   i16 panel[4] = {0, 0, 0, 0};
   if (GscGetLowerPanelRect(panel) != 0) bottom = std::min(bottom, 368);
-  if (bottom - top > kShdMaxRows) {
-    const i32 cut = (bottom - top) - kShdMaxRows;
-    top += cut / 2;
-    bottom = top + kShdMaxRows;
-  }
+  ShdLimitBoxRows(&top, &bottom);
   if (left >= right || top >= bottom) {
     ShdDisable();
     return 0;
@@ -771,6 +766,12 @@ void ShdCombineMasks(u8* dest, const i16 destRect[4], const u8* src, const i16 s
       }
     }
   }
+}
+
+void ShdLimitBoxRows(i32* top, i32* bottom) {
+  if (*bottom - *top <= kShdMaxRows) return;
+  *top += (*bottom - *top - kShdMaxRows) / 2;
+  *bottom = *top + kShdMaxRows;
 }
 
 void ShdGetBox(i16 box[4]) { std::copy(gBox.begin(), gBox.end(), box); }

@@ -105,6 +105,8 @@ void ShdCombineMasks(u8* dest, const i16 destRect[4], const u8* src, const i16 s
 
 // ---- the parts, for tests and tools ---------------------------------------------------------------
 
+// A box taller than 270 rows keeps its middle 270.
+void ShdLimitBoxRows(i32* top, i32* bottom);
 // The projected grid's box after the last build (x0, y0, x1, y1 exclusive), the index map
 // (box width x height u16, kShdNoTexel for none) and the window's picture.
 void ShdGetBox(i16 box[4]);

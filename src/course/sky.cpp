@@ -5,18 +5,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "core/options.h"
 #include "course/camera.h"
+#include "course/photodb.h"
 #include "display/draw.h"
 #include "display/picture.h"
 #include "platform/system.h"
-#include "play/pending.h"
+#include "play/wind.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void GenerateClouds() {
   if (code != 0) ErrFatalError(code);
   gGeneratedCount = kMostClouds;
   // Seeded from the time of day: every round has its own sky.
-  os::Srand(static_cast<unsigned>(std::time(nullptr)));
+  os::Srand(static_cast<unsigned>(os::CalendarSeconds()));
   u8* records = Pointer(gCloudRecords);
   for (u32 i = 0; i < gGeneratedCount; ++i) {
     const i32 r = os::Rand() / 4;  // 0 .. 8191
@@ -90,10 +91,11 @@ void GenerateClouds() {
   }
 }
 
-// Placeholder: the photo database's record of the photograph (its camera and the elevation
-// reference from its pitch words). Until the photo database module gives it by number, the
-// camera of slot 0 stands for the photograph's camera.
-const CameraSlot* PhotoCamera(u16 /*photoNumber*/) { return CamGetSlot(0); }
+// The photograph's camera from its database record; a photograph drawn without its hole's
+// database (a tool's or a test's) takes the current camera of slot 0.
+const CameraSlot* PhotoCamera(u16 photoNumber) {
+  return PhoGetRecordCount() != 0 ? PhoGetCameraPtr(photoNumber) : CamGetSlot(0);
+}
 
 void ChooseVisibleClouds(u16 photoNumber) {
   const CameraSlot* camera = PhotoCamera(photoNumber);

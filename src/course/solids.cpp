@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/pending.h"
 #include "course/course.h"
@@ -39,27 +41,9 @@ Solids g;
 
 // ---- little-endian fields ---------------------------------------------------------------------
 
-u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 GetU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-i32 GetI32(const u8* p) { return static_cast<i32>(GetU32(p)); }
-f32 GetF32(const u8* p) { return std::bit_cast<f32>(GetU32(p)); }
-f64 GetF64(const u8* p) {
-  const u64 bits = static_cast<u64>(GetU32(p)) | (static_cast<u64>(GetU32(p + 4)) << 32);
-  return std::bit_cast<f64>(bits);
-}
-void PutU16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-void PutU32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
 WorldPos GetPosition(const u8* record) {
-  return {GetI32(record + kColAtPosition), GetI32(record + kColAtPosition + 4),
-          GetI32(record + kColAtPosition + 8)};
+  return {ReadLeI32(record + kColAtPosition), ReadLeI32(record + kColAtPosition + 4),
+          ReadLeI32(record + kColAtPosition + 8)};
 }
 
 __attribute__((format(printf, 3, 4))) ErrorCode Refuse(char* problem, size_t size,
@@ -105,9 +89,9 @@ struct MeshArrays {
 ErrorCode CheckMesh(std::span<const u8> file, const MeshArrays& arrays, u32 index,
                     const char* fileName, char* problem, size_t problemSize) {
   const u8* record = file.data() + kColListHeaderSize + kColRecordSize * index;
-  const i32 reach = GetI32(record + kColAtMeshReach);
-  const i32 faces = GetI32(record + kColAtMeshFaces);
-  const i32 first = GetI32(record + kColAtMeshFirstFace);
+  const i32 reach = ReadLeI32(record + kColAtMeshReach);
+  const i32 faces = ReadLeI32(record + kColAtMeshFaces);
+  const i32 first = ReadLeI32(record + kColAtMeshFirstFace);
   if (reach < 0 || faces < 0 || first < 0) {
     return Refuse(problem, problemSize,
                   "%s: mesh solid %u has reach %d, %d faces from face word %d; none may be "
@@ -121,7 +105,7 @@ ErrorCode CheckMesh(std::span<const u8> file, const MeshArrays& arrays, u32 inde
                     "%s: mesh solid %u runs past the %u face words (face %d of %d)", fileName,
                     index, arrays.faceWords, face, faces);
     }
-    const u32 corners = GetU32(file.data() + arrays.faceStart + 4 * word);
+    const u32 corners = ReadLeU32(file.data() + arrays.faceStart + 4 * word);
     if (corners < 3 || corners > 5) {
       return Refuse(problem, problemSize, "%s: mesh solid %u has a face of %u corners (3 to 5)",
                     fileName, index, corners);
@@ -132,7 +116,7 @@ ErrorCode CheckMesh(std::span<const u8> file, const MeshArrays& arrays, u32 inde
                     index, arrays.faceWords, face, faces);
     }
     for (u32 k = 0; k < corners; ++k) {
-      const u32 vertex = GetU32(file.data() + arrays.faceStart + 4 * (word + 1 + k));
+      const u32 vertex = ReadLeU32(file.data() + arrays.faceStart + 4 * (word + 1 + k));
       if (vertex >= arrays.vertexCount) {
         return Refuse(problem, problemSize, "%s: mesh solid %u names vertex %u of %u", fileName,
                       index, vertex, arrays.vertexCount);
@@ -145,7 +129,7 @@ ErrorCode CheckMesh(std::span<const u8> file, const MeshArrays& arrays, u32 inde
 
 // ---- the loaded-picture list -----------------------------------------------------------------
 
-MemHandle ShapeAt(const u8* list, u16 entry) { return GetU16(list + 4 * entry + 2); }
+MemHandle ShapeAt(const u8* list, u16 entry) { return ReadLeU16(list + 4 * entry + 2); }
 
 void FreeShapes() {
   if (g.shapeList != 0) {
@@ -156,9 +140,9 @@ void FreeShapes() {
         if (shape == 0) continue;
         // Solids that share a picture share its entry's handle: free it once.
         for (u16 j = static_cast<u16>(i + 1); j < g.shapeCount; ++j) {
-          if (ShapeAt(list, j) == shape) PutU16(list + 4 * j + 2, 0);
+          if (ShapeAt(list, j) == shape) WriteLeU16(list + 4 * j + 2, 0);
         }
-        PutU16(list + 4 * i + 2, 0);
+        WriteLeU16(list + 4 * i + 2, 0);
         MemFreeMemory(&shape);
       }
     }
@@ -223,10 +207,10 @@ u8* ColGetRecord(u8* table, u16 index) {
 
 ColPrimitive ColReadPrimitive(const u8* record) {
   ColPrimitive solid;
-  solid.word = GetU16(record + kColAtId);
+  solid.word = ReadLeU16(record + kColAtId);
   for (int i = 0; i < 3; ++i) {
-    solid.scale[i] = GetI32(record + kColAtScale + 4 * i);
-    solid.rotation[i] = GetF32(record + kColAtRotation + 4 * i);
+    solid.scale[i] = ReadLeI32(record + kColAtScale + 4 * i);
+    solid.rotation[i] = ReadLeF32(record + kColAtRotation + 4 * i);
   }
   solid.material = record[kColAtMaterial];
   solid.position = GetPosition(record);
@@ -235,10 +219,10 @@ ColPrimitive ColReadPrimitive(const u8* record) {
 
 ColMesh ColReadMesh(const u8* record) {
   ColMesh mesh;
-  mesh.word = GetU16(record + kColAtId);
-  mesh.reach = GetI32(record + kColAtMeshReach);
-  mesh.faceCount = GetI32(record + kColAtMeshFaces);
-  mesh.firstFaceWord = GetI32(record + kColAtMeshFirstFace);
+  mesh.word = ReadLeU16(record + kColAtId);
+  mesh.reach = ReadLeI32(record + kColAtMeshReach);
+  mesh.faceCount = ReadLeI32(record + kColAtMeshFaces);
+  mesh.firstFaceWord = ReadLeI32(record + kColAtMeshFirstFace);
   mesh.material = record[kColAtMeshMaterial];
   mesh.position = GetPosition(record);
   return mesh;
@@ -246,26 +230,26 @@ ColMesh ColReadMesh(const u8* record) {
 
 ColPicture ColReadPicture(const u8* record) {
   ColPicture picture;
-  picture.word = GetU16(record + kColAtId);
-  picture.shape = GetU16(record + kColAtShape);
-  picture.facing = GetU16(record + kColAtFacing);
+  picture.word = ReadLeU16(record + kColAtId);
+  picture.shape = ReadLeU16(record + kColAtShape);
+  picture.facing = ReadLeU16(record + kColAtFacing);
   picture.materialA = record[kColAtMaterialA];
   picture.materialB = record[kColAtMaterialB];
-  picture.height = GetI32(record + kColAtHeight);
-  picture.halfWidth = GetI32(record + kColAtHalfWidth);
-  picture.heading = GetF32(record + kColAtHeading);
+  picture.height = ReadLeI32(record + kColAtHeight);
+  picture.halfWidth = ReadLeI32(record + kColAtHalfWidth);
+  picture.heading = ReadLeF32(record + kColAtHeading);
   picture.position = GetPosition(record);
   return picture;
 }
 
 void ColWritePosition(u8* record, const WorldPos& position) {
-  PutU32(record + kColAtPosition, static_cast<u32>(position.x));
-  PutU32(record + kColAtPosition + 4, static_cast<u32>(position.y));
-  PutU32(record + kColAtPosition + 8, static_cast<u32>(position.z));
+  WriteLeU32(record + kColAtPosition, static_cast<u32>(position.x));
+  WriteLeU32(record + kColAtPosition + 4, static_cast<u32>(position.y));
+  WriteLeU32(record + kColAtPosition + 8, static_cast<u32>(position.z));
 }
 
 void ColWriteHeading(u8* record, f32 heading) {
-  PutU32(record + kColAtHeading, std::bit_cast<u32>(heading));
+  WriteLeU32(record + kColAtHeading, std::bit_cast<u32>(heading));
 }
 
 // ---- checks ------------------------------------------------------------------------------------
@@ -277,7 +261,7 @@ ErrorCode ColCheckSolidList(std::span<const u8> file, u16 collisionTable, const 
     return Refuse(problem, problemSize, "%s is too short for its header (%zu bytes of %u)",
                   fileName, size, kColListHeaderSize);
   }
-  const u32 count = GetU32(file.data());
+  const u32 count = ReadLeU32(file.data());
   if (count > kColMaxRecords) {
     return Refuse(problem, problemSize, "%s holds %u solids; a table holds at most %u", fileName,
                   count, kColMaxRecords);
@@ -316,7 +300,7 @@ ErrorCode ColCheckSolidList(std::span<const u8> file, u16 collisionTable, const 
     return Refuse(problem, problemSize, "%s holds no solids: record 0 must be the flag pole",
                   fileName);
   }
-  const u16 poleKind = ColSolidKind(GetU16(file.data() + kColListHeaderSize));
+  const u16 poleKind = ColSolidKind(ReadLeU16(file.data() + kColListHeaderSize));
   if (poleKind > kColKindPlate) {
     return Refuse(problem, problemSize,
                   "%s: record 0 must be the flag pole, a primitive solid, but its kind is %u",
@@ -326,12 +310,12 @@ ErrorCode ColCheckSolidList(std::span<const u8> file, u16 collisionTable, const 
   MeshArrays arrays;
   bool meshes = false;
   for (u32 i = 0; i < count && !meshes; ++i) {
-    meshes = ColSolidKind(GetU16(file.data() + kColListHeaderSize + kColRecordSize * i)) ==
+    meshes = ColSolidKind(ReadLeU16(file.data() + kColListHeaderSize + kColRecordSize * i)) ==
              kColKindMesh;
   }
   if (meshes) {
-    const u32 vertexAt = GetU32(file.data() + 4);
-    const u32 faceAt = GetU32(file.data() + 8);
+    const u32 vertexAt = ReadLeU32(file.data() + 4);
+    const u32 faceAt = ReadLeU32(file.data() + 8);
     if (vertexAt < recordsEnd || vertexAt > size || faceAt < recordsEnd || faceAt > size) {
       return Refuse(problem, problemSize,
                     "%s: the mesh arrays (at bytes %u and %u) lie outside bytes %u to %zu",
@@ -342,7 +326,7 @@ ErrorCode ColCheckSolidList(std::span<const u8> file, u16 collisionTable, const 
     arrays = {vertexAt, (vertexEnd - vertexAt) / kColVertexSize, faceAt, (faceEnd - faceAt) / 4};
     for (u32 v = 0; v < arrays.vertexCount; ++v) {
       for (u32 k = 0; k < 3; ++k) {
-        if (!std::isfinite(GetF64(file.data() + vertexAt + kColVertexSize * v + 8 * k))) {
+        if (!std::isfinite(ReadLeF64(file.data() + vertexAt + kColVertexSize * v + 8 * k))) {
           return Refuse(problem, problemSize, "%s: mesh vertex %u is not a number", fileName, v);
         }
       }
@@ -351,7 +335,7 @@ ErrorCode ColCheckSolidList(std::span<const u8> file, u16 collisionTable, const 
 
   for (u32 i = 0; i < count; ++i) {
     const u8* record = file.data() + kColListHeaderSize + kColRecordSize * i;
-    const u16 kind = ColSolidKind(GetU16(record));
+    const u16 kind = ColSolidKind(ReadLeU16(record));
     if (kind == kColKindMesh) {
       if (const ErrorCode error = CheckMesh(file, arrays, i, fileName, problem, problemSize)) {
         return error;
@@ -379,7 +363,7 @@ ErrorCode ColCheckSelectionList(std::span<const u8> file, u32 recordCount, const
   bool inGroup = false;
   u32 photo = 0;
   for (size_t at = 0; at + 2 <= file.size(); at += 2) {
-    const u16 word = GetU16(file.data() + at);
+    const u16 word = ReadLeU16(file.data() + at);
     if (word == 0xFFFF) return kErrNone;
     if (word & 0x8000) {
       const u32 next = word & 0x7FFFu;
@@ -408,15 +392,15 @@ ErrorCode ColCheckSelectionList(std::span<const u8> file, u32 recordCount, const
 ErrorCode ColCheckShapeFile(std::span<const u8> file, const char* fileName, char* problem,
                             size_t problemSize) {
   const size_t size = file.size();
-  if (size < 2 || GetU16(file.data()) != kColShapeMark) {
+  if (size < 2 || ReadLeU16(file.data()) != kColShapeMark) {
     return Refuse(problem, problemSize, "Error in '%s' New game with old wtf. See Dorn", fileName);
   }
   if (size < 8) {
     return Refuse(problem, problemSize, "Error in '%s': the picture is too short for its size",
                   fileName);
   }
-  const i32 width = static_cast<i16>(GetU16(file.data() + 4));
-  const i32 height = static_cast<i16>(GetU16(file.data() + 6));
+  const i32 width = static_cast<i16>(ReadLeU16(file.data() + 4));
+  const i32 height = static_cast<i16>(ReadLeU16(file.data() + 6));
   if (width < 1 || height < 1) {
     return Refuse(problem, problemSize, "Error in '%s': a picture of %d x %d pixels", fileName,
                   width, height);
@@ -429,7 +413,7 @@ ErrorCode ColCheckShapeFile(std::span<const u8> file, const char* fileName, char
   }
   u32 previous = tableEnd;
   for (i32 column = 0; column <= width; ++column) {
-    const u32 entry = GetU32(file.data() + 8 + 4 * column);
+    const u32 entry = ReadLeU32(file.data() + 8 + 4 * column);
     const u32 offset = entry & 0x3FFFF;
     const u32 leading = entry >> 18;
     // Each column's data ends where the next one's begins, so the starts must rise.
@@ -489,11 +473,11 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
     error = ColCheckSolidList(bytes[kBmapList], 0, names[kBmapList], problem, sizeof problem);
   }
   if (error == kErrNone) {
-    error = ColCheckSelectionList(bytes[kCollHidden], GetU32(bytes[kCollList].data()),
+    error = ColCheckSelectionList(bytes[kCollHidden], ReadLeU32(bytes[kCollList].data()),
                                   names[kCollHidden], problem, sizeof problem);
   }
   if (error == kErrNone) {
-    error = ColCheckSelectionList(bytes[kBmapHidden], GetU32(bytes[kBmapList].data()),
+    error = ColCheckSelectionList(bytes[kBmapHidden], ReadLeU32(bytes[kBmapList].data()),
                                   names[kBmapHidden], problem, sizeof problem);
   }
   if (error != kErrNone) {
@@ -505,8 +489,8 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
   ColFreeHoleSolids();
   g.files = incoming;
   g.loadedHole = hole;
-  g.collCount = static_cast<u16>(GetU32(bytes[kCollList].data()));
-  g.bmapCount = static_cast<u16>(GetU32(bytes[kBmapList].data()));
+  g.collCount = static_cast<u16>(ReadLeU32(bytes[kCollList].data()));
+  g.bmapCount = static_cast<u16>(ReadLeU32(bytes[kBmapList].data()));
   u8* coll = const_cast<u8*>(bytes[kCollList].data());
   u8* bmap = const_cast<u8*>(bytes[kBmapList].data());
 
@@ -514,14 +498,14 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
   // file holds there means nothing (a mesh keeps its word 1, the low half of its reach).
   for (u16 i = 0; i < g.collCount; ++i) {
     u8* record = ColGetRecord(coll, i);
-    const u16 word = static_cast<u16>(GetU16(record) & ~kColSelectedBit);
-    PutU16(record, word);
-    if (ColSolidKind(word) >= kColFirstShapeKind) PutU16(record + kColAtShape, 0);
+    const u16 word = static_cast<u16>(ReadLeU16(record) & ~kColSelectedBit);
+    WriteLeU16(record, word);
+    if (ColSolidKind(word) >= kColFirstShapeKind) WriteLeU16(record + kColAtShape, 0);
   }
   for (u16 i = 0; i < g.bmapCount; ++i) {
     u8* record = ColGetRecord(bmap, i);
-    PutU16(record, static_cast<u16>(GetU16(record) & ~kColSelectedBit));
-    PutU16(record + kColAtShape, 0);
+    WriteLeU16(record, static_cast<u16>(ReadLeU16(record) & ~kColSelectedBit));
+    WriteLeU16(record + kColAtShape, 0);
   }
 
   if (g.bmapCount > 0) {
@@ -538,28 +522,28 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
 
   for (u16 i = 0; i < g.bmapCount; ++i) {
     u8* record = ColGetRecord(bmap, i);
-    const u16 word = GetU16(record);
-    if (ColSolidKind(word) < kColFirstShapeKind || GetU16(record + kColAtShape) != 0) continue;
+    const u16 word = ReadLeU16(record);
+    if (ColSolidKind(word) < kColFirstShapeKind || ReadLeU16(record + kColAtShape) != 0) continue;
     const MemHandle shape = LoadShape(folder, word, i);
     if (shape == 0) break;  // only when a fatal error returned during shutdown
     u8* list = Lock<u8>(g.shapeList);
     if (list == nullptr) break;
-    PutU16(list + 4 * g.shapeCount, word);
-    PutU16(list + 4 * g.shapeCount + 2, shape);
+    WriteLeU16(list + 4 * g.shapeCount, word);
+    WriteLeU16(list + 4 * g.shapeCount + 2, shape);
     ++g.shapeCount;
     for (u16 j = i; j < g.bmapCount; ++j) {
       u8* other = ColGetRecord(bmap, j);
-      if (GetU16(other) == word) PutU16(other + kColAtShape, shape);
+      if (ReadLeU16(other) == word) WriteLeU16(other + kColAtShape, shape);
     }
     for (u16 j = 0; j < g.collCount; ++j) {
       u8* other = ColGetRecord(coll, j);
-      if (GetU16(other) == word) PutU16(other + kColAtShape, shape);
+      if (ReadLeU16(other) == word) WriteLeU16(other + kColAtShape, shape);
     }
   }
   for (u16 i = 0; i < g.collCount; ++i) {
     const u8* record = ColGetRecord(coll, i);
-    if (ColSolidKind(GetU16(record)) >= kColFirstShapeKind &&
-        GetU16(record + kColAtShape) == 0) {
+    if (ColSolidKind(ReadLeU16(record)) >= kColFirstShapeKind &&
+        ReadLeU16(record + kColAtShape) == 0) {
       ErrFatalMessage("Collision solids should not require a WTF!");
       break;
     }
@@ -594,12 +578,12 @@ void ColSelectSolidsForPhoto(u16 photo) {
     const size_t wordCount = MemGetSizeofMemoryBlock(g.files[table.hidden]) / 2;
     for (u16 i = 0; i < table.count; ++i) {
       u8* record = ColGetRecord(records, i);
-      PutU16(record, static_cast<u16>(GetU16(record) & ~kColSelectedBit));
+      WriteLeU16(record, static_cast<u16>(ReadLeU16(record) & ~kColSelectedBit));
     }
     size_t at = 0;
     bool found = false;
     for (; at < wordCount; ++at) {
-      const u16 word = GetU16(words + 2 * at);
+      const u16 word = ReadLeU16(words + 2 * at);
       if (word == 0xFFFF) break;
       if ((word & 0x8000) == 0) continue;
       if ((word & 0x7FFF) == photo) {
@@ -611,11 +595,11 @@ void ColSelectSolidsForPhoto(u16 photo) {
     }
     if (!found) continue;
     for (; at < wordCount; ++at) {
-      const u16 index = GetU16(words + 2 * at);
+      const u16 index = ReadLeU16(words + 2 * at);
       if (index & 0x8000) break;  // the next group, or the end
       if (index >= table.count) continue;  // refused at load; never trusted here either
       u8* record = ColGetRecord(records, index);
-      PutU16(record, static_cast<u16>(GetU16(record) | kColSelectedBit));
+      WriteLeU16(record, static_cast<u16>(ReadLeU16(record) | kColSelectedBit));
     }
   }
 }

@@ -3,22 +3,17 @@
 #include <cstring>
 #include <string>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/picture.h"
+#include "display/screen.h"
 
 namespace {
 
 constexpr u32 kFramePrefixSize = 4;
 constexpr u32 kPieceBytes = 10000;
 constexpr u32 kPiecePixels = 10000;
-
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
 
 std::string NameFor(const char* name, const PictureRecord& record) {
   if (name != nullptr) return name;
@@ -36,15 +31,15 @@ ErrorCode EgbLoadPicture(const char* name, MemHandle* pixels, u8* header) {
   if (error != kErrNone) return error;
   if (file.size < kEgbHeaderSize) return kErrBadPicture;
   const u8* head = file.data;
-  if ((ReadU16(head + 6) & kEgbFlagsAnimatedTransparent) != 0) {
+  if ((ReadLeU16(head + 6) & kEgbFlagsAnimatedTransparent) != 0) {
     ErrFatalMessage("Transparent animated EGB files aren't handled yet");
     return kErrBadPicture;
   }
   const u16 stored = head[3];
-  const u16 width = ReadU16(head + 8);
-  const u16 height = ReadU16(head + 10);
-  const u16 frames = ReadU16(head + 12);
-  const u64 gap = ReadU32(head + 16);
+  const u16 width = ReadLeU16(head + 8);
+  const u16 height = ReadLeU16(head + 10);
+  const u16 frames = ReadLeU16(head + 12);
+  const u64 gap = ReadLeU32(head + 16);
   const u64 framePixels = static_cast<u64>(width) * height;
   if ((stored != 2 && stored != 3) || (wanted != 2 && wanted != 3)) return kErrBadPicture;
   if (framePixels == 0 || frames == 0) return kErrBadPicture;
@@ -90,11 +85,11 @@ ErrorCode EgbLoadPictureRecord(const char* name, PictureRecord* record) {
   if (file.size < kEgbHeaderSize) return kErrBadPicture;
   const u8* head = file.data;
   const u16 stored = head[3];
-  const u16 flags = ReadU16(head + 6);
-  const u16 width = ReadU16(head + 8);
-  const u16 height = ReadU16(head + 10);
-  const u64 start = ReadU32(head + 16);
-  const u64 end = ReadU32(head + 20);
+  const u16 flags = ReadLeU16(head + 6);
+  const u16 width = ReadLeU16(head + 8);
+  const u16 height = ReadLeU16(head + 10);
+  const u64 start = ReadLeU32(head + 16);
+  const u64 end = ReadLeU32(head + 20);
   const u64 count = static_cast<u64>(width) * height;
   const bool hasMask = (flags & kEgbFlagMask) != 0;
   if ((stored < 2 || stored > 4) || (wanted != 2 && wanted != 3) || count == 0) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
@@ -156,12 +157,6 @@ u8 ToUpper(u8 c) {
 
 // ---- reading a font ------------------------------------------------------------------------
 
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-
 void FreeFontBlocks(Font* font) {
   MemFreeMemory(&font->bitmaps);
   MemFreeMemory(&font->glyphs);
@@ -172,8 +167,8 @@ void FreeFontBlocks(Font* font) {
 // that a short or garbled file is refused rather than read beyond.
 ErrorCode DecodeFont(const u8* file, u32 size, Font* font) {
   if (size < kHeaderSize) return kErrFontFile;
-  const u16 count = ReadU16(file + kCountOffset);
-  const u32 tableOffset = ReadU32(file + kTableOffsetOffset);
+  const u16 count = ReadLeU16(file + kCountOffset);
+  const u32 tableOffset = ReadLeU32(file + kTableOffsetOffset);
   if (count == 0 || tableOffset < kHeaderSize || tableOffset > size ||
       (size - tableOffset) / kGlyphEntrySize < count) {
     return kErrFontFile;
@@ -183,7 +178,7 @@ ErrorCode DecodeFont(const u8* file, u32 size, Font* font) {
   for (u16 i = 0; i < count; ++i) {
     const u8* entry = file + tableOffset + static_cast<u32>(i) * kGlyphEntrySize;
     Glyph& g = glyphs[i];
-    g.offset = ReadU32(entry);
+    g.offset = ReadLeU32(entry);
     g.before = entry[4];
     g.top = entry[5];
     g.width = entry[6];

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "core/options.h"
 #include "display/picture.h"
+#include "display/screen.h"
 
 namespace {
 
@@ -24,11 +26,6 @@ constexpr u32 kGifCode = jpg::FourCc('G', 'I', 'F', 'u');
 constexpr u32 kTiffCode = jpg::FourCc('T', 'I', 'F', 'u');
 constexpr u64 kNanosPerMs = 1000000;
 
-u16 Le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 Le32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
 u16 Be16(const u8* p) { return static_cast<u16>((p[0] << 8) | p[1]); }
 
 // ---- the picture query -------------------------------------------------------------------------
@@ -52,8 +49,8 @@ void ReadPicSegment(const u8* segment, u32 length, u8 orientationFlag, jpg::Para
   block->picKind = segment[6];
   block->picOrientation = static_cast<u8>(segment[9] ^ orientationFlag);
   if (segment[6] < 2 || length < 22) return;
-  block->header.coloursUsed = Le16(segment + 18);
-  block->header.coloursImportant = Le16(segment + 20);
+  block->header.coloursUsed = ReadLeU16(segment + 18);
+  block->header.coloursImportant = ReadLeU16(segment + 20);
   if ((block->queryWants & jpg::kWantPalette) == 0 || block->colourTable == nullptr) return;
   u32 count = block->header.coloursUsed;
   if (count > 256) count = 256;
@@ -130,26 +127,26 @@ WalkResult WalkMarkers(const QueryData& data, u32 start, bool takeSizes, u8 orie
 
 bool QueryBitmap(const QueryData& data, jpg::ParameterBlock* block, WalkResult* walk) {
   if (data.size < 26 || data.bytes[0] != 'B' || data.bytes[1] != 'M') return false;
-  if (Le32(data.bytes + 14) != kHeaderSize) return false;
+  if (ReadLeU32(data.bytes + 14) != kHeaderSize) return false;
   jpg::BitmapHeader& header = block->header;
   // Fields the data holds; a short file leaves the rest 0.
   u8 raw[kHeaderSize] = {};
   const u32 have = data.size - 14 < kHeaderSize ? data.size - 14 : kHeaderSize;
   std::memcpy(raw, data.bytes + 14, have);
-  header.width = static_cast<i32>(Le32(raw + 4));
-  header.height = static_cast<i32>(Le32(raw + 8));
-  header.planes = Le16(raw + 12);
-  header.bitCount = Le16(raw + 14);
-  header.compression = Le32(raw + 16);
-  header.imageSize = Le32(raw + 20);
-  header.xPelsPerMeter = static_cast<i32>(Le32(raw + 24));
-  header.yPelsPerMeter = static_cast<i32>(Le32(raw + 28));
-  header.coloursUsed = Le32(raw + 32);
-  header.coloursImportant = Le32(raw + 36);
+  header.width = static_cast<i32>(ReadLeU32(raw + 4));
+  header.height = static_cast<i32>(ReadLeU32(raw + 8));
+  header.planes = ReadLeU16(raw + 12);
+  header.bitCount = ReadLeU16(raw + 14);
+  header.compression = ReadLeU32(raw + 16);
+  header.imageSize = ReadLeU32(raw + 20);
+  header.xPelsPerMeter = static_cast<i32>(ReadLeU32(raw + 24));
+  header.yPelsPerMeter = static_cast<i32>(ReadLeU32(raw + 28));
+  header.coloursUsed = ReadLeU32(raw + 32);
+  header.coloursImportant = ReadLeU32(raw + 36);
   if (header.compression == kJpegCode || header.compression == kProgressiveCode) {
     header.compression =
         header.compression == kJpegCode ? kWrappedJpegCode : kWrappedProgressiveCode;
-    const u32 offset = Le32(data.bytes + 10);
+    const u32 offset = ReadLeU32(data.bytes + 10);
     if (offset < data.size) {
       *walk = WalkMarkers(data, offset, false, header.height < 0 ? 1 : 0, block);
     }
@@ -185,8 +182,8 @@ bool QueryTga(const QueryData& data, jpg::ParameterBlock* block) {
   const bool typeKnown =
       type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
   const bool depthKnown = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
-  const u16 width = Le16(h + 12);
-  const u16 height = Le16(h + 14);
+  const u16 width = ReadLeU16(h + 12);
+  const u16 height = ReadLeU16(h + 14);
   if (mapType > 1 || !typeKnown || !depthKnown || width == 0 || height == 0) return false;
   if ((type == 1 || type == 9) != (mapType == 1)) return false;
   jpg::BitmapHeader& header = block->header;
@@ -207,18 +204,18 @@ bool QueryPcx(const QueryData& data, jpg::ParameterBlock* block) {
   if (h[0] != 10 || h[2] != 1 || version > 5 || version == 1) return false;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return false;
   if (planes != 1 && planes != 3 && planes != 4) return false;
-  const u16 xmin = Le16(h + 4);
-  const u16 ymin = Le16(h + 6);
-  const u16 xmax = Le16(h + 8);
-  const u16 ymax = Le16(h + 10);
+  const u16 xmin = ReadLeU16(h + 4);
+  const u16 ymin = ReadLeU16(h + 6);
+  const u16 xmax = ReadLeU16(h + 8);
+  const u16 ymax = ReadLeU16(h + 10);
   if (xmax < xmin || ymax < ymin) return false;
   jpg::BitmapHeader& header = block->header;
   header.width = xmax - xmin + 1;
   header.height = -(ymax - ymin + 1);
   header.planes = 1;
   header.bitCount = static_cast<u16>(bits * planes);
-  header.xPelsPerMeter = Le16(h + 12);
-  header.yPelsPerMeter = Le16(h + 14);
+  header.xPelsPerMeter = ReadLeU16(h + 12);
+  header.yPelsPerMeter = ReadLeU16(h + 14);
   return true;
 }
 
@@ -227,8 +224,8 @@ bool QueryGif(const QueryData& data, jpg::ParameterBlock* block) {
   const u8* h = data.bytes;
   if (std::memcmp(h, "GIF8", 4) != 0 || (h[4] != '7' && h[4] != '9') || h[5] != 'a') return false;
   jpg::BitmapHeader& header = block->header;
-  header.width = Le16(h + 6);
-  header.height = -static_cast<i32>(Le16(h + 8));
+  header.width = ReadLeU16(h + 6);
+  header.height = -static_cast<i32>(ReadLeU16(h + 8));
   header.planes = 1;
   header.bitCount = 8;
   header.compression = kGifCode;
@@ -243,11 +240,11 @@ struct TiffReader {
   bool Has(u64 at, u64 count) const { return at <= data.size && count <= data.size - at; }
   u16 U16(u32 at) const {
     const u8* p = data.bytes + at;
-    return bigEndian ? Be16(p) : Le16(p);
+    return bigEndian ? Be16(p) : ReadLeU16(p);
   }
   u32 U32(u32 at) const {
     const u8* p = data.bytes + at;
-    return bigEndian ? (static_cast<u32>(Be16(p)) << 16) | Be16(p + 2) : Le32(p);
+    return bigEndian ? (static_cast<u32>(Be16(p)) << 16) | Be16(p + 2) : ReadLeU32(p);
   }
   // An entry's first value: a short or long stored in the entry, or the first at its offset.
   u32 Value(u32 entry) const {
@@ -743,7 +740,7 @@ void JpgApplyBrightnessInPlace(MemHandle pixels, u32 end, u32 start, u16 kind) {
     return;
   }
   for (u32 i = start; i + 1 < end; i += 2) {
-    const u16 pixel = Le16(data + i);
+    const u16 pixel = ReadLeU16(data + i);
     u8 bgr[3];
     ScrUnpackPixel(pixel, 16, bgr);
     const u16 packed = ScrPackPixel(table[bgr[0]], table[bgr[1]], table[bgr[2]], 16);

@@ -12,6 +12,8 @@
 #include "course/divot.h"
 #include "course/flag.h"
 #include "display/draw.h"
+#include "play/ballflight.h"
+#include "play/pending.h"
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/wingeom.h"

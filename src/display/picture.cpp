@@ -7,13 +7,15 @@
 #include <string>
 #include <utility>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/egb.h"
 #include "display/jpeg.h"
+#include "display/screen.h"
 #include "sound/pending.h"
 
 namespace {
@@ -27,18 +29,10 @@ constexpr u32 kDissolveBatch = 8000;
 constexpr u32 kDissolveBatchBytes = 10000;
 constexpr u32 kLevelBatch = 2000;
 
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-
 u16 KeyColour(u32 greenBits) { return greenBits == 15 ? 0x7C1F : 0xF81F; }
 
 // The 24-bit key: full red and blue, no green, with a little slack for lossy sources.
 bool IsKey24(const u8* bgr) { return bgr[2] >= 252 && bgr[1] < 4 && bgr[0] >= 252; }
-
-u16 Load16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-void Store16(u8* p, u16 value) {
-  p[0] = static_cast<u8>(value);
-  p[1] = static_cast<u8>(value >> 8);
-}
 
 void FailUnrecognisedDissolve() { ErrFatalMessage("Attempting to dissolve unrecognised data!"); }
 
@@ -49,12 +43,12 @@ void FillPcxHeader(const u8* bytes, PcxHeader* header) {
   header->version = bytes[1];
   header->encoding = bytes[2];
   header->bitsPerPixel = bytes[3];
-  header->xmin = ReadU16(bytes + 4);
-  header->ymin = ReadU16(bytes + 6);
-  header->xmax = ReadU16(bytes + 8);
-  header->ymax = ReadU16(bytes + 10);
-  header->horizontalResolution = ReadU16(bytes + 12);
-  header->verticalResolution = ReadU16(bytes + 14);
+  header->xmin = ReadLeU16(bytes + 4);
+  header->ymin = ReadLeU16(bytes + 6);
+  header->xmax = ReadLeU16(bytes + 8);
+  header->ymax = ReadLeU16(bytes + 10);
+  header->horizontalResolution = ReadLeU16(bytes + 12);
+  header->verticalResolution = ReadLeU16(bytes + 14);
 }
 
 // Rows of exactly `width` pixels: a byte above 192 is a run of (byte & 63) copies of the next
@@ -121,7 +115,7 @@ void ConvertAnm16To24(const u8* from, u8* to, u64 count, u32 greenBits) {
   for (u64 done = 0; done < count;) {
     ScrServiceSound();
     const u64 piece = count - done < kAnmBatch ? count - done : kAnmBatch;
-    for (u64 i = 0; i < piece; ++i) ScrUnpackPixel(Load16(from + (done + i) * 2), greenBits, to + (done + i) * 3);
+    for (u64 i = 0; i < piece; ++i) ScrUnpackPixel(ReadLeU16(from + (done + i) * 2), greenBits, to + (done + i) * 3);
     done += piece;
   }
 }
@@ -142,9 +136,9 @@ ErrorCode LoadEgbStrip(const char* name, MemHandle* pixels, AnmHeader* header) {
   egb[3] = screenBytes == 2 ? 2 : 3;
   const ErrorCode error = EgbLoadPicture(name, pixels, egb);
   if (error != kErrNone) return error;
-  header->width = ReadU16(egb + 8);
-  header->height = ReadU16(egb + 10);
-  header->frames = ReadU16(egb + 12);
+  header->width = ReadLeU16(egb + 8);
+  header->height = ReadLeU16(egb + 10);
+  header->frames = ReadLeU16(egb + 12);
   header->format = screenBytes == 2 ? 6 : 7;
   header->unused = 0;
   return kErrNone;
@@ -290,7 +284,7 @@ void ScrConvertPixels(const u8* source, u16 sourceBytes, u8* destination, u16 wa
     if (wantedBytes == 2) {
       std::memcpy(destination, source, static_cast<size_t>(count) * 2);
     } else {
-      for (u32 i = 0; i < count; ++i) ScrUnpackPixel(Load16(source + i * 2), greenBits, destination + i * 3);
+      for (u32 i = 0; i < count; ++i) ScrUnpackPixel(ReadLeU16(source + i * 2), greenBits, destination + i * 3);
     }
     return;
   }
@@ -301,7 +295,7 @@ void ScrConvertPixels(const u8* source, u16 sourceBytes, u8* destination, u16 wa
       destination[i * 3 + 1] = from[1];
       destination[i * 3 + 2] = from[2];
     } else {
-      Store16(destination + i * 2, ScrPackPixel(from[0], from[1], from[2], greenBits));
+      WriteLeU16(destination + i * 2, ScrPackPixel(from[0], from[1], from[2], greenBits));
     }
     if (mask != nullptr && sourceBytes == 4) mask[i] = from[3];
   }
@@ -359,8 +353,8 @@ ErrorCode ScrLoadP24(const char* name, MemHandle* pixels, PcxHeader* header) {
   ErrorCode error = ScrReadPictureFile(name, &file);
   if (error != kErrNone) return error;
   if (file.size < kP24HeaderSize) return kErrBadPicture;
-  const u16 width = ReadU16(file.data + 12);
-  const u16 height = ReadU16(file.data + 14);
+  const u16 width = ReadLeU16(file.data + 12);
+  const u16 height = ReadLeU16(file.data + 14);
   const u16 wanted = ScrGetBytesPerPixel();
   const u64 count = static_cast<u64>(width) * height;
   if (count == 0 || file.size - kP24HeaderSize < count * 3) return kErrBadPicture;
@@ -397,9 +391,9 @@ ErrorCode ScrLoadAnm(const char* name, MemHandle* pixels, AnmHeader* header) {
   if (error != kErrNone) return error;
   if (file.size < kAnmHeaderSize) return kErrBadPicture;
   AnmHeader read;
-  read.width = ReadU16(file.data);
-  read.height = ReadU16(file.data + 2);
-  read.frames = ReadU16(file.data + 4);
+  read.width = ReadLeU16(file.data);
+  read.height = ReadLeU16(file.data + 2);
+  read.frames = ReadLeU16(file.data + 4);
   read.format = file.data[6];
   read.unused = file.data[7];
   u16 storedBytes = 0;
@@ -515,7 +509,7 @@ ErrorCode ScrCompositeImages(PictureRecord* destination, const PictureRecord* so
     u8* to = out + (static_cast<u64>(row) * dw + left) * bytes;
     for (i32 column = left; column < right; ++column, from += bytes, to += bytes) {
       if (bytes == 2) {
-        if (Load16(from) != key) std::memcpy(to, from, 2);
+        if (ReadLeU16(from) != key) std::memcpy(to, from, 2);
       } else if (!IsKey24(from)) {
         std::memcpy(to, from, 3);
       }
@@ -547,16 +541,16 @@ ErrorCode ScrDissolveAlpha(void* destination, const void* sourceA, const void* s
       for (u32 i = 0; i < count; ++i) {
         if (i % kDissolveBatch == 0) ScrServiceSound();
         const u32 w = weights[i];
-        const u16 pa = Load16(a + i * 2);
+        const u16 pa = ReadLeU16(a + i * 2);
         u16 result;
         if (w == 0) {
           result = key;
         } else if (w == 255 || pa == key) {
           result = pa;
         } else {
-          result = Blend16(ExpandFull(pa, greenBits), ExpandFull(Load16(b + i * 2), greenBits), w, greenBits);
+          result = Blend16(ExpandFull(pa, greenBits), ExpandFull(ReadLeU16(b + i * 2), greenBits), w, greenBits);
         }
-        Store16(to + i * 2, result);
+        WriteLeU16(to + i * 2, result);
       }
       return kErrNone;
     case 6:
@@ -591,11 +585,11 @@ ErrorCode ScrDissolveAlphaDimmed(void* destination, const void* sourceA, const v
   const u8* b = static_cast<const u8*>(sourceB);
   const u32 greenBits = ScrGetGreenBits();
   const u16 key = KeyColour(greenBits);
-  const bool dim = BackgroundIsBright(Load16(b), greenBits);
+  const bool dim = BackgroundIsBright(ReadLeU16(b), greenBits);
   for (u32 i = 0; i < count; ++i) {
     if (i % kDissolveBatch == 0) ScrServiceSound();
     const u32 w = weights[i];
-    const u16 pa = Load16(a + i * 2);
+    const u16 pa = ReadLeU16(a + i * 2);
     u16 result;
     if (w == 0) {
       result = key;
@@ -607,10 +601,10 @@ ErrorCode ScrDissolveAlphaDimmed(void* destination, const void* sourceA, const v
                                     static_cast<u8>(ca.red), greenBits)
                      : pa;
       } else {
-        result = Blend16(ca, ExpandShift(Load16(b + i * 2), greenBits), w, greenBits);
+        result = Blend16(ca, ExpandShift(ReadLeU16(b + i * 2), greenBits), w, greenBits);
       }
     }
-    Store16(to + i * 2, result);
+    WriteLeU16(to + i * 2, result);
   }
   ScrServiceSound();
   return kErrNone;
@@ -634,14 +628,14 @@ ErrorCode ScrDissolveLevel(void* destination, const void* sourceA, const void* s
     case 4:
       for (u32 i = 0; i < count; ++i) {
         if (i % kLevelBatch == 0) ScrServiceSound();
-        const u16 pa = Load16(a + i * 2);
+        const u16 pa = ReadLeU16(a + i * 2);
         u16 result = pa;
         if (w == 0) {
           result = key;
         } else if (w < 255 && pa != key) {
-          result = Blend16(ExpandFull(pa, greenBits), ExpandFull(Load16(b + i * 2), greenBits), w, greenBits);
+          result = Blend16(ExpandFull(pa, greenBits), ExpandFull(ReadLeU16(b + i * 2), greenBits), w, greenBits);
         }
-        Store16(to + i * 2, result);
+        WriteLeU16(to + i * 2, result);
       }
       break;
     case 6:

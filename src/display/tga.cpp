@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/picture.h"
+#include "display/screen.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ constexpr u8 kTgaTopRowFirst = 0x20;
 constexpr u8 kTgaUncompressed = 2;
 constexpr u8 kTgaRunLength = 10;
 
-u16 ReadU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-
 // Where the pixels start: after the identification field and any colour map, which the files
 // the game writes never carry but other tools do.
 u64 PixelDataOffset(const u8* header) {
@@ -26,7 +25,7 @@ u64 PixelDataOffset(const u8* header) {
   const u8 mapType = header[1];
   u64 offset = kTgaHeaderSize + idLength;
   if (mapType != 0) {
-    const u16 mapLength = ReadU16(header + 5);
+    const u16 mapLength = ReadLeU16(header + 5);
     const u8 entryBits = header[7];
     offset += static_cast<u64>(mapLength) * ((entryBits + 7u) / 8u);
   }
@@ -150,8 +149,8 @@ ErrorCode TgaLoadPicture(const char* name, PictureRecord* record) {
     ErrFatalMessage("Unknown TGA image type: %s", path.c_str());
     return kErrBadPicture;  // only reached while the machine is already closing down
   }
-  const u16 width = ReadU16(header + 12);
-  const u16 height = ReadU16(header + 14);
+  const u16 width = ReadLeU16(header + 12);
+  const u16 height = ReadLeU16(header + 14);
   const u8 bits = header[16];
   const bool topRowFirst = (header[17] & kTgaTopRowFirst) != 0;
   if ((bits != 24 && bits != 32) || width == 0 || height == 0) return kErrBadPicture;

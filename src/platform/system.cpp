@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -172,6 +173,13 @@ void ProbePlatform(uint32_t* version, uint32_t* platform) {
   }
 }
 
+std::string TestScreenName() {
+#ifdef TEEMARK_TEST_BUILD
+  if (const char* name = std::getenv("TEEMARK_TEST_SCREEN"); name != nullptr) return name;
+#endif
+  return {};
+}
+
 uint64_t PhysicalMemory() {
   if (const char* mb = std::getenv("TEEMARK_MEMORY_MB"); mb && *mb) {
     return std::strtoull(mb, nullptr, 10) * 1024ull * 1024ull;
@@ -204,6 +212,47 @@ void Sleep(uint32_t milliseconds) {
 }
 
 void SetTestClock(const uint64_t* nanos) { g_testClock.store(nanos); }
+
+namespace {
+
+// TEEMARK_FIXED_TIME as seconds, when it is set to a whole number.
+bool FixedTime(int64_t* seconds) {
+  const char* fixed = std::getenv("TEEMARK_FIXED_TIME");
+  if (fixed == nullptr || *fixed == '\0') return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(fixed, &end, 10);
+  if (end == fixed || *end != '\0') return false;
+  *seconds = value;
+  return true;
+}
+
+}  // namespace
+
+int64_t CalendarSeconds() {
+  int64_t seconds = 0;
+  if (FixedTime(&seconds)) return seconds;
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
+CalendarTime GetCalendarTime() {
+  int64_t seconds = 0;
+  const bool fixed = FixedTime(&seconds);
+  if (!fixed) seconds = static_cast<int64_t>(std::time(nullptr));
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm broken{};
+  const std::tm* ok = fixed ? gmtime_r(&t, &broken) : localtime_r(&t, &broken);
+  CalendarTime out;
+  if (ok == nullptr) return out;
+  out.second = broken.tm_sec;
+  out.minute = broken.tm_min;
+  out.hour = broken.tm_hour;
+  out.day = broken.tm_mday;
+  out.month = broken.tm_mon + 1;
+  out.year = broken.tm_year + 1900;
+  out.weekday = broken.tm_wday;
+  out.yearDay = broken.tm_yday;
+  return out;
+}
 
 void Srand(unsigned seed) { g_randState = seed; }
 

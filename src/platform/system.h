@@ -46,6 +46,10 @@ void ProbePlatform(uint32_t* version, uint32_t* platform);
 // Physical memory in bytes (TEEMARK_MEMORY_MB overrides, for the memory-class tests).
 uint64_t PhysicalMemory();
 
+// The developer test screen to open instead of the main menu: TEEMARK_TEST_SCREEN in the test
+// build; always empty in other builds, so that a stray variable changes nothing there.
+std::string TestScreenName();
+
 // ---- time ---------------------------------------------------------------------------------
 
 // Milliseconds since an arbitrary origin, wrapping at 32 bits like GetTickCount and timeGetTime.
@@ -55,6 +59,22 @@ uint64_t HighResolutionNanos();
 // Wall-clock milliseconds since the program started: what the game's runtime calls clock().
 long ClockMs();
 void Sleep(uint32_t milliseconds);
+
+// The calendar: seconds since 1970 and their broken-down local time. TEEMARK_FIXED_TIME=SECONDS
+// fixes both (the broken-down time then in UTC, so that it is the same on every machine):
+// seeds taken from the time then repeat from run to run.
+int64_t CalendarSeconds();
+struct CalendarTime {
+  int second = 0;    // 0..60
+  int minute = 0;    // 0..59
+  int hour = 0;      // 0..23
+  int day = 1;       // day of the month, 1..31
+  int month = 1;     // 1..12
+  int year = 1970;
+  int weekday = 4;   // 0 Sunday .. 6 Saturday
+  int yearDay = 0;   // 0..365
+};
+CalendarTime GetCalendarTime();
 
 // Tests drive time by hand: while set, every clock above reads this many nanoseconds since
 // the origin instead of the real clock. Pass a null pointer to return to the real clock.

@@ -7,7 +7,7 @@
 #include "ai/borders.h"
 #include "core/clock.h"
 #include "core/maths.h"
-#include "core/pending.h"
+#include "core/options.h"
 #include "course/camera.h"
 #include "display/screen.h"
 #include "course/course.h"

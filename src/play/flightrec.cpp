@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/borders.h"
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "course/course.h"
@@ -42,8 +43,7 @@ i32 Adjustment(i32 code) {
 i32 NextIndex(i32 index, i32 code) { return std::clamp(index + Adjustment(code), 0, 61); }
 
 void PutU16(u8** cursor, u16 v) {
-  (*cursor)[0] = static_cast<u8>(v);
-  (*cursor)[1] = static_cast<u8>(v >> 8);
+  WriteLeU16(*cursor, v);
   *cursor += 2;
 }
 
@@ -64,7 +64,7 @@ i16 BflCodecStep(u16 index) { return index < kBflCodecSteps ? kSteps[index] : 0;
 u32 BflRecordSize(u32 steps, u32 events) { return ((steps + 1) / 2 + 2) * 3 + 4 * events + 8; }
 
 u16 BflReadU16(const u8** cursor) {
-  const u16 v = static_cast<u16>((*cursor)[0] | ((*cursor)[1] << 8));
+  const u16 v = ReadLeU16(*cursor);
   *cursor += 2;
   return v;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "course/course.h"
@@ -42,17 +43,6 @@ std::array<u16, kMatchHoleCount> savedHoles{};
 std::array<MatchSettingsRecord, 3> presets;
 u16 changedFlag = 0;
 bool started = false;
-
-void PutU16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-void PutU32(u8* p, u32 v) {
-  PutU16(p, static_cast<u16>(v));
-  PutU16(p + 2, static_cast<u16>(v >> 16));
-}
-u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 GetU32(const u8* p) { return GetU16(p) | (static_cast<u32>(GetU16(p + 2)) << 16); }
 
 u16 CountNonZero(const std::array<u16, kMatchHoleCount>& holes) {
   return static_cast<u16>(std::count_if(holes.begin(), holes.end(), [](u16 h) { return h != 0; }));
@@ -98,60 +88,60 @@ bool ReadExactly(int file, void* buffer, u32 length) {
 void MatchEncodeRecord(const MatchSettingsRecord& record, MatchRecordBytes* out) {
   out->fill(0);
   u8* p = out->data();
-  PutU16(p + 0, record.versionMajor);
-  PutU16(p + 2, record.versionMinor);
-  for (size_t i = 0; i < record.options.size(); ++i) PutU16(p + 4 + 2 * i, record.options[i]);
+  WriteLeU16(p + 0, record.versionMajor);
+  WriteLeU16(p + 2, record.versionMinor);
+  for (size_t i = 0; i < record.options.size(); ++i) WriteLeU16(p + 4 + 2 * i, record.options[i]);
   for (size_t i = 0; i < kMatchHoleCount; ++i) {
-    PutU16(p + 30 + 2 * i, record.roundHoles[i]);
-    PutU16(p + 66 + 2 * i, record.holesToPlay[i]);
+    WriteLeU16(p + 30 + 2 * i, record.roundHoles[i]);
+    WriteLeU16(p + 66 + 2 * i, record.holesToPlay[i]);
   }
   for (size_t i = 0; i < record.groupOptions.size(); ++i) {
-    PutU16(p + 102 + 2 * i, record.groupOptions[i]);
+    WriteLeU16(p + 102 + 2 * i, record.groupOptions[i]);
   }
   p[110] = record.rounds;
   p[111] = record.roundsLeft;
-  PutU16(p + 112, record.flags);
+  WriteLeU16(p + 112, record.flags);
 }
 
 void MatchDecodeRecord(std::span<const u8, kMatchRecordSize> bytes, MatchSettingsRecord* out) {
   const u8* p = bytes.data();
-  out->versionMajor = GetU16(p + 0);
-  out->versionMinor = GetU16(p + 2);
-  for (size_t i = 0; i < out->options.size(); ++i) out->options[i] = GetU16(p + 4 + 2 * i);
+  out->versionMajor = ReadLeU16(p + 0);
+  out->versionMinor = ReadLeU16(p + 2);
+  for (size_t i = 0; i < out->options.size(); ++i) out->options[i] = ReadLeU16(p + 4 + 2 * i);
   for (size_t i = 0; i < kMatchHoleCount; ++i) {
-    out->roundHoles[i] = GetU16(p + 30 + 2 * i);
-    out->holesToPlay[i] = GetU16(p + 66 + 2 * i);
+    out->roundHoles[i] = ReadLeU16(p + 30 + 2 * i);
+    out->holesToPlay[i] = ReadLeU16(p + 66 + 2 * i);
   }
   for (size_t i = 0; i < out->groupOptions.size(); ++i) {
-    out->groupOptions[i] = GetU16(p + 102 + 2 * i);
+    out->groupOptions[i] = ReadLeU16(p + 102 + 2 * i);
   }
   out->rounds = p[110];
   out->roundsLeft = p[111];
-  out->flags = GetU16(p + 112);
+  out->flags = ReadLeU16(p + 112);
 }
 
 void MatchEncodeTournamentBlock(const MatchTournamentBlock& block, MatchTournamentBytes* out) {
   out->fill(0);
   u8* p = out->data();
-  PutU32(p + 0, block.size);
-  PutU16(p + 4, block.version1);
-  PutU16(p + 6, block.version2);
-  for (size_t i = 0; i < block.options.size(); ++i) PutU16(p + 8 + 2 * i, block.options[i]);
-  PutU32(p + 18, block.option30);
-  PutU16(p + 22, block.option29);
-  PutU16(p + 24, block.flags);
+  WriteLeU32(p + 0, block.size);
+  WriteLeU16(p + 4, block.version1);
+  WriteLeU16(p + 6, block.version2);
+  for (size_t i = 0; i < block.options.size(); ++i) WriteLeU16(p + 8 + 2 * i, block.options[i]);
+  WriteLeU32(p + 18, block.option30);
+  WriteLeU16(p + 22, block.option29);
+  WriteLeU16(p + 24, block.flags);
 }
 
 void MatchDecodeTournamentBlock(std::span<const u8, kMatchTournamentBlockSize> bytes,
                                 MatchTournamentBlock* out) {
   const u8* p = bytes.data();
-  out->size = GetU32(p + 0);
-  out->version1 = GetU16(p + 4);
-  out->version2 = GetU16(p + 6);
-  for (size_t i = 0; i < out->options.size(); ++i) out->options[i] = GetU16(p + 8 + 2 * i);
-  out->option30 = GetU32(p + 18);
-  out->option29 = GetU16(p + 22);
-  out->flags = GetU16(p + 24);
+  out->size = ReadLeU32(p + 0);
+  out->version1 = ReadLeU16(p + 4);
+  out->version2 = ReadLeU16(p + 6);
+  for (size_t i = 0; i < out->options.size(); ++i) out->options[i] = ReadLeU16(p + 8 + 2 * i);
+  out->option30 = ReadLeU32(p + 18);
+  out->option29 = ReadLeU16(p + 22);
+  out->flags = ReadLeU16(p + 24);
 }
 
 // ---- start -----------------------------------------------------------------------------------
@@ -464,7 +454,7 @@ ErrorCode MatchReadTournamentBlock(int file) {
   tournament = MatchTournamentBlock{};
   MatchTournamentBytes bytes{};
   if (!ReadExactly(file, bytes.data(), 4)) return kErrIncompatibleFile;
-  const u32 size = GetU32(bytes.data());
+  const u32 size = ReadLeU32(bytes.data());
   // A size below 8 cannot hold the version words; a size above 64 belongs to a longer block
   // whose extra bytes are skipped, so that the record after it is read from its own offset.
   if (size < 8) return kErrIncompatibleFile;

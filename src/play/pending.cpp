@@ -6,13 +6,12 @@
 #include <cstring>
 
 #include "core/errors.h"
-#include "course/camera.h"
 #include "course/flag.h"
 #include "platform/system.h"
-#include "window/fontscreen.h"
-#include "window/photoscreen.h"
-#include "window/testscreen.h"
 #include "window/window.h"
+#ifdef TEEMARK_TEST_BUILD
+#include "testscreens/testscreens.h"
+#endif
 
 namespace {
 
@@ -37,21 +36,11 @@ ErrorCode GamInit() {
   return FlgInit();
 }
 void GamShutdown() { FlgExit(); }
-// Placeholder: no main menu exists yet. The test build opens a developer test screen when
-// TEEMARK_TEST_SCREEN asks for one: "windows" (the window system's) or "fonts" (the sixteen
-// fonts).
+// Placeholder: no main menu exists yet. The test build opens the developer test screen that
+// the platform names (TEEMARK_TEST_SCREEN) instead.
 void GamEnterMainMenu() {
 #ifdef TEEMARK_TEST_BUILD
-  const char* screen = std::getenv("TEEMARK_TEST_SCREEN");
-  if (screen != nullptr && std::strcmp(screen, "windows") == 0) {
-    if (const ErrorCode error = WinOpenTestScreen(); error != kErrNone) ErrFatalError(error);
-  }
-  if (screen != nullptr && std::strcmp(screen, "fonts") == 0) {
-    if (const ErrorCode error = WinOpenFontScreen(); error != kErrNone) ErrFatalError(error);
-  }
-  if (screen != nullptr && std::strcmp(screen, "photo") == 0) {
-    if (const ErrorCode error = WinOpenPhotoScreen(); error != kErrNone) ErrFatalError(error);
-  }
+  TstOpenTestScreen(os::TestScreenName());
 #endif
 }
 void PlrSetDefaultLeftHanded(u8 flag) { g_defaultHandedness = flag; }
@@ -100,32 +89,6 @@ ErrorCode PlrGetPhoto(u16* out) {
 
 u16 PlrGetPhotoNumber() { return g_placeholderPlayerOn ? g_placeholderPlayer.photo : 0; }
 u16 PlrIsRightHanded() { return g_placeholderPlayerOn ? g_placeholderPlayer.rightHanded : 1; }
-i16 PlrGetAimAngleFromView(const WorldPos* /*position*/, i16 /*screenX*/) { return 0; }
-
-// The players module's golfer box (see the header): real, not a placeholder.
-u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth) {
-  WorldPos ball;
-  PlrGetBallPosition(&ball);
-  CamScreenPoint at;
-  if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
-  // The depth scale is a u16 to the sprite scale: a nearer point than 0.0175 m would wrap, and
-  // counts as the nearest there is (far outside 200 anyway).
-  const i32 v = std::clamp<i32>(CamDepthScale(depth), 0, 65535);
-  const i32 s = CamSpriteScale(static_cast<u16>(v));
-  if (s < 10 || s > 200) return kErrPositionNotInPhoto;
-  const i32 back = s * 180 / 100;  // the back swing reaches behind him
-  const i32 front = s * 20 / 100;
-  if (PlrIsRightHanded() != 0) {
-    *left = static_cast<i16>(at.x - back);
-    *right = static_cast<i16>(at.x + front);
-  } else {
-    *left = static_cast<i16>(at.x - front);
-    *right = static_cast<i16>(at.x + back);
-  }
-  *height = static_cast<i16>(s);
-  return kErrNone;
-}
-
 void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player) {
   g_placeholderPlayerOn = on != 0;
   if (on != 0 && player != nullptr) g_placeholderPlayer = *player;

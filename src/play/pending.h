@@ -13,9 +13,6 @@
 #include <array>
 
 #include "core/types.h"
-#include "play/ballflight.h"      // the flight services callers reached through here
-#include "play/matchsettings.h"   // MatchGetOption and MatchGetExtOption
-#include "play/wind.h"            // WndSetActive, WndGetCloudScale, WndGetFlagWave, WndGetSpeedMph
 
 // The ball's marker record: ten words that the ball drawing fills (what it drew and where) and
 // that GamDrawMarkerPair reads back to undo the drawing after a frame has been presented.
@@ -85,18 +82,6 @@ ErrorCode PlrGetPhoto(u16* out);
 u16 PlrGetPhotoNumber();
 // 1 right-handed, 0 left-handed (the photo choice and stance fitting then mirror the golfer).
 u16 PlrIsRightHanded();
-// Whole degrees -180..180 between the aim bearing through screen column `screenX` of camera
-// slot 0 and the bearing from that camera's eye to `position`.
-i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX);
-// The players module's own (built for real; it moves there with the player table): the
-// golfer standing at the current player's ball, seen through camera slot 0 at camera depth
-// `depth` (16.16, negative in front). His size is the sprite scale s of that depth
-// (CamSpriteScale of CamDepthScale), the per cent at which the swing frames are drawn; a frame
-// at 100 per cent stands 100 pixels tall, so *height = s. His swing reaches from the ball
-// s x 180 / 100 pixels behind him and s x 20 / 100 in front (right-handed: behind is to the
-// left). 55 when the ball does not project or s lies outside 10..200; the outputs are then
-// left alone.
-u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth);
 
 // Placeholder: a stand-in current player, until the player table exists. Off at start (no
 // player is current, and asking for the ball is fatal). Switched on, the ball, photo number

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "ai/borders.h"
 #include "core/clock.h"
 #include "core/input.h"
 #include "course/camera.h"
 #include "course/course.h"
+#include "platform/system.h"
 #include "play/matchsettings.h"
 #include "screens/pending.h"
 #include "sound/pending.h"
@@ -82,16 +82,14 @@ void WndInitForHole(u32 seed) {
 }
 
 void WndStartHole() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (const std::tm* t = std::localtime(&now)) local = *t;
-  u32 seed = static_cast<u32>(local.tm_sec);
-  seed = seed * 32 + static_cast<u32>(local.tm_min);
-  seed = seed * 32 + static_cast<u32>(local.tm_hour);
-  seed = seed * 16 + static_cast<u32>(local.tm_mday);
-  seed = seed * 16 + static_cast<u32>(local.tm_mon + 1);
-  seed = seed * 8 + static_cast<u32>(local.tm_wday);
-  seed = seed * 256 + static_cast<u32>(local.tm_yday + 1);
+  const os::CalendarTime local = os::GetCalendarTime();
+  u32 seed = static_cast<u32>(local.second);
+  seed = seed * 32 + static_cast<u32>(local.minute);
+  seed = seed * 32 + static_cast<u32>(local.hour);
+  seed = seed * 16 + static_cast<u32>(local.day);
+  seed = seed * 16 + static_cast<u32>(local.month);
+  seed = seed * 8 + static_cast<u32>(local.weekday);
+  seed = seed * 256 + static_cast<u32>(local.yearDay + 1);
   WndInitForHole(seed);
 }
 

@@ -3,11 +3,14 @@
 #include <array>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/errors.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/pending.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
+#include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 
@@ -67,10 +70,9 @@ void NetRemoveWindowIdMapping(WinHandle hwnd) {
 WinHandle g_inputWindow = kWinRootHandle;
 WinHandle g_pointerWindow = kWinRootHandle;
 
-// Placeholder: the built-in class procedures (picture window, text label, buttons, labelled
-// controls, message-dialogue frame and the dialog gadgets) are written with the window looks;
-// until then their windows behave as plain containers.
-i16 BuiltInClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+// Placeholder: the dialog gadgets' class procedures (radio buttons, sliders, edit boxes, list
+// views) come with the gadgets; until then their windows behave as plain containers.
+i16 GadgetClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -87,24 +89,6 @@ u16* WidMap() {
   return map;
 }
 
-u16 ReadU16(const u8* p) {
-  u16 value = 0;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-u32 ReadU32(const u8* p) {
-  u32 value = 0;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-u16 ReadLittle16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-u32 ReadLittle32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
-
 // Frees one look record of a window's extra bytes by the kind its owner id names, then the
 // record itself. Handles inside a record shorter than its layout are not read.
 void FreeLookRecord(MemHandle record) {
@@ -114,17 +98,17 @@ void FreeLookRecord(MemHandle record) {
   u8* data = nullptr;
   MemGetPointerFromID(record, &data);
   if (owner == MID_BITMAP && size >= kBmiSize) {
-    MemHandle pixels = ReadLittle16(data + kBmiPixels);
-    MemHandle face = ReadLittle16(data + kBmiFace);
-    MemFreeMemory(&pixels);
+    MemHandle pixels = ReadLeU16(data + kBmiPixels);
+    MemHandle face = ReadLeU16(data + kBmiFace);
+    if ((data[kBmiFormat] & kBmiFormatLentPixels) == 0) MemFreeMemory(&pixels);
     if ((data[kBmiFormat] & kBmiFormatMasked) != 0) {
-      MemHandle mask = ReadLittle16(data + kBmiMask);
+      MemHandle mask = ReadLeU16(data + kBmiMask);
       MemFreeMemory(&mask);
     }
     MemFreeMemory(&face);
   } else if (owner == MID_TEXTINFO && size >= kTxiSize) {
-    if ((ReadLittle16(data + kTxiFlags) & kTxiTextIsId) == 0) {
-      MemHandle text = ReadLittle16(data + kTxiText);
+    if ((ReadLeU16(data + kTxiFlags) & kTxiTextIsId) == 0) {
+      MemHandle text = ReadLeU16(data + kTxiText);
       MemFreeMemory(&text);
     }
   }
@@ -257,8 +241,8 @@ void NetworkEvent(WinHandle hwnd, u16 code, u32 lParam) {
     case kNetEventSlotRemoved: {
       if (data != nullptr && size >= 10) {
         u16 position = 0;
-        if (NetSlotListRemove(1, ReadLittle32(data), ReadLittle32(data + 4),
-                              ReadLittle16(data + 8), &position) == 3 &&
+        if (NetSlotListRemove(1, ReadLeU32(data), ReadLeU32(data + 4),
+                              ReadLeU16(data + 8), &position) == 3 &&
             NETIsGameActive()) {
           ChtRefreshChatWindow();
         }
@@ -339,8 +323,10 @@ void WinRegisterBuiltInClasses() {
       {22, 0}, {23, 4}, {24, 2}, {25, 4}, {28, 4}, {29, 2}, {30, 2},
   };
   for (const BuiltIn& entry : kBuiltIns) {
-    WinRegisterClass(entry.classId, entry.extraBytes,
-                     entry.classId == 1 ? &WinDefWindowProc : &BuiltInClassProc);
+    WindowProc proc = WinGetBuiltInClassProc(entry.classId);
+    if (entry.classId == 1) proc = &WinDefWindowProc;
+    if (proc == nullptr) proc = &GadgetClassProc;
+    WinRegisterClass(entry.classId, entry.extraBytes, proc);
   }
 }
 
@@ -363,7 +349,7 @@ const char* WinGetTextFromID(TextID id) {
   const char* text = nullptr;
   MemGetPointerFromID(g_textIndex, &index);
   MemGetPointerFromID(g_textBlock, &text);
-  const u32 offset = ReadU32(index + 4u * id);
+  const u32 offset = ReadLeU32(index + 4u * id);
   if (offset >= MemGetSizeofMemoryBlock(g_textBlock)) return "";
   return text + offset;
 }
@@ -585,7 +571,7 @@ void WinFreeWindow(WinHandle hwnd) {
     u8* data = nullptr;
     MemGetPointerFromID(record.data, &data);
     for (u16 offset = 0; offset + 2 <= extra && offset + 2u <= size; offset += 2) {
-      const MemHandle look = ReadU16(data + offset);
+      const MemHandle look = ReadLeU16(data + offset);
       if (look != 0) FreeLookRecord(look);
     }
     MemFreeMemory(&record.data);
@@ -745,6 +731,13 @@ void WinResetForTests() {
   g_classes.fill(ClassEntry{});
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
+}
+
+ErrorCode WinLoadTextForTests() {
+  FreeTextTable();
+  const ErrorCode error = GcfLoadDialogueText(&g_textBlock, &g_textIndex, &g_textLines);
+  if (error != kErrNone) return error;
+  return g_textLines == 0 ? kErrEmptyDialogueText : kErrNone;
 }
 
 void WinSetNetworkHooksForTests(const WinNetworkHooksForTests* hooks) { g_netHooks = hooks; }

@@ -207,6 +207,8 @@ inline constexpr u32 kBmiFace = 49;       // MemHandle of the face copy
 inline constexpr u32 kBmiMask = 51;       // MemHandle of the weight mask with format bit 6
 inline constexpr u32 kBmiSize = 53;
 inline constexpr u8 kBmiFormatMasked = 0x40;
+// The pixel block is lent by another module (the photo cache's photograph): never freed here.
+inline constexpr u8 kBmiFormatLentPixels = 0x08;
 
 inline constexpr u32 kTxiFlags = 2;       // u16
 inline constexpr u32 kTxiText = 9;        // u16: a TextID with kTxiTextIsId, else a MemHandle
@@ -239,6 +241,8 @@ u16* WinGetChildSlots(WinHandle hwnd, u16* count);
 // Every table and flag of the window system as after WinInitialise, without the language text.
 // The memory manager must be running.
 void WinResetForTests();
+// Loads the language text as WinInitialise does (GOLFTXT from data path 0); its error.
+ErrorCode WinLoadTextForTests();
 
 // Stands in for the network layer's side of message sending; null gives the network layer's own.
 struct WinNetworkHooksForTests {

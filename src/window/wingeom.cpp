@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/input.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "display/screen.h"
 #include "window/window.h"
 #include "window/winloop.h"
 
@@ -25,12 +26,6 @@ constexpr u8 kFormatKeyed16a = 5;
 constexpr u8 kFormatKeyed16b = 6;
 constexpr u8 kFormatBgr24 = 7;
 
-u16 ReadU16(const u8* p) {
-  u16 v = 0;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 // The BitmapInfo block of a window, or 0.
 MemHandle BitmapInfoOf(WinHandle hwnd) {
   if (!WinIsValidHandle(hwnd)) return 0;
@@ -38,7 +33,7 @@ MemHandle BitmapInfoOf(WinHandle hwnd) {
   if (record.data == 0 || WinGetClassExtraBytes(record.classId) < 2) return 0;
   const u8* data = nullptr;
   MemGetPointerFromID(record.data, &data);
-  const MemHandle info = ReadU16(data);
+  const MemHandle info = ReadLeU16(data);
   if (info == 0) return 0;
   u8 owner = 0;
   MemGetMemoryID(info, &owner);
@@ -198,9 +193,9 @@ u16 WinIsPointOnBitmap(WinHandle hwnd, u32 point, const WinRect* rect) {
   const u8* bmi = nullptr;
   MemGetPointerFromID(info, &bmi);
   const u8 format = bmi[kBmiFormat] & 7;
-  const u32 width = ReadU16(bmi + kBmiWidth);
-  const u32 height = ReadU16(bmi + kBmiHeight);
-  const MemHandle pixels = ReadU16(bmi + kBmiPixels);
+  const u32 width = ReadLeU16(bmi + kBmiWidth);
+  const u32 height = ReadLeU16(bmi + kBmiHeight);
+  const MemHandle pixels = ReadLeU16(bmi + kBmiPixels);
   if (pixels == 0) return 0;
   const u32 px = (point & 0xFFFF) - static_cast<u32>(static_cast<i32>(rect->left));
   const u32 py = (point >> 16) - static_cast<u32>(static_cast<i32>(rect->top));
@@ -220,7 +215,7 @@ u16 WinIsPointOnBitmap(WinHandle hwnd, u32 point, const WinRect* rect) {
     case 1:
       return p[0] != 0 ? 1 : 0;
     case 2:
-      return ReadU16(p) != kKeyColour ? 1 : 0;
+      return ReadLeU16(p) != kKeyColour ? 1 : 0;
     default:
       // Stored blue, green, red; the key colour is full red and full blue with no green.
       return (p[2] >= 252 && p[1] < 4 && p[0] >= 252) ? 0 : 1;

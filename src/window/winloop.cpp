@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/input.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "display/screen.h"
 #include "net/pending.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -57,23 +58,6 @@ u16 g_quitFlag = 0;
 bool g_quitSent = false;
 u16 g_updatesHeld = 0;
 
-void Put16(u8* p, u16 v) { std::memcpy(p, &v, 2); }
-void Put32(u8* p, u32 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-  p[2] = static_cast<u8>(v >> 16);
-  p[3] = static_cast<u8>(v >> 24);
-}
-u16 Get16(const u8* p) {
-  u16 v = 0;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-u32 Get32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
-
 u8* NodeBytes(MemHandle node) {
   u8* bytes = nullptr;
   MemGetPointerFromID(node, &bytes);
@@ -83,27 +67,27 @@ u8* NodeBytes(MemHandle node) {
 DelayedNode ReadNode(MemHandle handle) {
   const u8* p = NodeBytes(handle);
   DelayedNode node;
-  node.due = static_cast<u64>(Get32(p + kNodeDueHigh)) << 32 | Get32(p + kNodeDueLow);
-  node.hwnd = Get16(p + kNodeHwnd);
-  node.msg = Get16(p + kNodeMsg);
-  node.wParam = Get16(p + kNodeWParam);
-  node.lParam = Get32(p + kNodeLParam);
-  node.next = Get16(p + kNodeNext);
+  node.due = static_cast<u64>(ReadLeU32(p + kNodeDueHigh)) << 32 | ReadLeU32(p + kNodeDueLow);
+  node.hwnd = ReadLeU16(p + kNodeHwnd);
+  node.msg = ReadLeU16(p + kNodeMsg);
+  node.wParam = ReadLeU16(p + kNodeWParam);
+  node.lParam = ReadLeU32(p + kNodeLParam);
+  node.next = ReadLeU16(p + kNodeNext);
   return node;
 }
 
 void WriteNode(MemHandle handle, const DelayedNode& node) {
   u8* p = NodeBytes(handle);
-  Put32(p + kNodeDueHigh, static_cast<u32>(node.due >> 32));
-  Put32(p + kNodeDueLow, static_cast<u32>(node.due));
-  Put16(p + kNodeHwnd, node.hwnd);
-  Put16(p + kNodeMsg, node.msg);
-  Put16(p + kNodeWParam, node.wParam);
-  Put32(p + kNodeLParam, node.lParam);
-  Put16(p + kNodeNext, node.next);
+  WriteLeU32(p + kNodeDueHigh, static_cast<u32>(node.due >> 32));
+  WriteLeU32(p + kNodeDueLow, static_cast<u32>(node.due));
+  WriteLeU16(p + kNodeHwnd, node.hwnd);
+  WriteLeU16(p + kNodeMsg, node.msg);
+  WriteLeU16(p + kNodeWParam, node.wParam);
+  WriteLeU32(p + kNodeLParam, node.lParam);
+  WriteLeU16(p + kNodeNext, node.next);
 }
 
-void SetNext(MemHandle handle, MemHandle next) { Put16(NodeBytes(handle) + kNodeNext, next); }
+void SetNext(MemHandle handle, MemHandle next) { WriteLeU16(NodeBytes(handle) + kNodeNext, next); }
 
 u64 Clock64() { return static_cast<u64>(g_clockHigh) << 32 | g_clockLow; }
 

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "coursemodel.h"
+#include "lebytes.h"
 #include "support/process.h"
 #include "terrainfiles.h"
 
@@ -319,9 +320,6 @@ TEST_F(Borders, QueriesWithoutDataAreFatal) {
 
 // ---- damaged files -------------------------------------------------------------------------
 
-void SetI32(std::vector<uint8_t>& b, size_t at, int64_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 i32 GetI32(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<i32>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<u32>(b[at + 3]) << 24));
 }
@@ -342,37 +340,37 @@ const BadBorder kBadBorders[] = {
     {"cut short", [](auto& b) { b.resize(b.size() - 3); }, "File is corrupted : %s!"},
     {"header only", [](auto& b) { b.resize(60); }, "File is corrupted : %s!"},
     {"wrong magic", [](auto& b) { b[0] = 'X'; }, "File is corrupted : %s!"},
-    {"negative vertex count", [](auto& b) { SetI32(b, 8, -12); }, "File is corrupted : %s!"},
-    {"negative string count", [](auto& b) { SetI32(b, 12, -1); }, "File is corrupted : %s!"},
-    {"negative distance count", [](auto& b) { SetI32(b, 80, -100000000); }, "File is corrupted : %s!"},
-    {"huge vertex count", [](auto& b) { SetI32(b, 8, 0x7FFFFFFF); }, "File is corrupted : %s!"},
-    {"strings over the limit", [](auto& b) { SetI32(b, 12, 1700); }, "File is corrupted : %s!"},
-    {"huge index", [](auto& b) { SetI32(b, 40, 0x10000000); }, "File is corrupted : %s!"},
-    {"last vertex past the table", [](auto& b) { SetI32(b, 88 + 8, 9999); }, "File is corrupted : %s!"},
-    {"first vertex after the last", [](auto& b) { SetI32(b, 88 + 4, 3); SetI32(b, 88 + 8, 1); }, "File is corrupted : %s!"},
-    {"negative first vertex", [](auto& b) { SetI32(b, 88 + 4, -1); }, "File is corrupted : %s!"},
-    {"vertex outside the extent", [](auto& b) { SetI32(b, VertexStart(), 0x7FFFFFF0); }, "File is corrupted : %s!"},
-    {"extent beyond 16 km", [](auto& b) { SetI32(b, 24, 0x7FFFFFFF); }, "File is corrupted : %s!"},
-    {"crossing list names no string", [](auto& b) { SetI32(b, ListStart(b), 5); }, "File is corrupted : %s!"},
-    {"distance list names no string", [](auto& b) { SetI32(b, ListStart(b) + 8, 77); }, "File is corrupted : %s!"},
-    {"band height zero", [](auto& b) { SetI32(b, IndexStart(b), 0); }, "File is corrupted : %s!"},
+    {"negative vertex count", [](auto& b) { MkPutU32(b, 8, -12); }, "File is corrupted : %s!"},
+    {"negative string count", [](auto& b) { MkPutU32(b, 12, -1); }, "File is corrupted : %s!"},
+    {"negative distance count", [](auto& b) { MkPutU32(b, 80, -100000000); }, "File is corrupted : %s!"},
+    {"huge vertex count", [](auto& b) { MkPutU32(b, 8, 0x7FFFFFFF); }, "File is corrupted : %s!"},
+    {"strings over the limit", [](auto& b) { MkPutU32(b, 12, 1700); }, "File is corrupted : %s!"},
+    {"huge index", [](auto& b) { MkPutU32(b, 40, 0x10000000); }, "File is corrupted : %s!"},
+    {"last vertex past the table", [](auto& b) { MkPutU32(b, 88 + 8, 9999); }, "File is corrupted : %s!"},
+    {"first vertex after the last", [](auto& b) { MkPutU32(b, 88 + 4, 3); MkPutU32(b, 88 + 8, 1); }, "File is corrupted : %s!"},
+    {"negative first vertex", [](auto& b) { MkPutU32(b, 88 + 4, -1); }, "File is corrupted : %s!"},
+    {"vertex outside the extent", [](auto& b) { MkPutU32(b, VertexStart(), 0x7FFFFFF0); }, "File is corrupted : %s!"},
+    {"extent beyond 16 km", [](auto& b) { MkPutU32(b, 24, 0x7FFFFFFF); }, "File is corrupted : %s!"},
+    {"crossing list names no string", [](auto& b) { MkPutU32(b, ListStart(b), 5); }, "File is corrupted : %s!"},
+    {"distance list names no string", [](auto& b) { MkPutU32(b, ListStart(b) + 8, 77); }, "File is corrupted : %s!"},
+    {"band height zero", [](auto& b) { MkPutU32(b, IndexStart(b), 0); }, "File is corrupted : %s!"},
     {"band entry past the edges", [](auto& b) {
        const size_t entries = IndexStart(b) + 4 * static_cast<size_t>(GetI32(b, 36));
-       SetI32(b, entries + 4, 0x7FFFFFFF);
+       MkPutU32(b, entries + 4, 0x7FFFFFFF);
      }, "File is corrupted : %s!"},
     {"band entry names a line", [](auto& b) {
        const size_t entries = IndexStart(b) + 4 * static_cast<size_t>(GetI32(b, 36));
-       SetI32(b, entries, 3);
+       MkPutU32(b, entries, 3);
      }, "File is corrupted : %s!"},
     {"edge vertex past the table", [](auto& b) {
        const size_t edges = IndexStart(b) + 4 * static_cast<size_t>(GetI32(b, 36)) + 12 * static_cast<size_t>(GetI32(b, 44));
-       SetI32(b, edges, 100000);
+       MkPutU32(b, edges, 100000);
      }, "File is corrupted : %s!"},
-    {"band starts going backwards", [](auto& b) { SetI32(b, IndexStart(b) + 8, 0x7FFFFFFF); }, "File is corrupted : %s!"},
+    {"band starts going backwards", [](auto& b) { MkPutU32(b, IndexStart(b) + 8, 0x7FFFFFFF); }, "File is corrupted : %s!"},
     {"green strings do not meet", [](auto& b) {
        // Move the first green line's ends away from the second line's.
-       SetI32(b, VertexStart() + 8 * 24, GetI32(b, VertexStart() + 8 * 24) + 65536);
-       SetI32(b, VertexStart() + 8 * 32, GetI32(b, VertexStart() + 8 * 32) + 65536);
+       MkPutU32(b, VertexStart() + 8 * 24, GetI32(b, VertexStart() + 8 * 24) + 65536);
+       MkPutU32(b, VertexStart() + 8 * 32, GetI32(b, VertexStart() + 8 * 32) + 65536);
      }, "First string mismatch in green border reconstruction"},
     {"garbled", [](auto& b) { for (size_t i = 8; i < b.size(); i += 5) b[i] ^= 0xA5; }, "File is corrupted : %s!"},
 };

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/memory.h"
-#include "core/pending.h"
 #include "core/setup.h"
 #include "platform/files.h"
 #include "support/process.h"

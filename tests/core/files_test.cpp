@@ -11,7 +11,6 @@
 #include "core/drives.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "core/setup.h"
 #include "platform/files.h"
 #include "support/process.h"

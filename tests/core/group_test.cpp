@@ -11,6 +11,7 @@
 #include "containers.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "lebytes.h"
 #include "platform/system.h"
 #include "support/process.h"
 
@@ -27,10 +28,6 @@ std::vector<uint8_t> Bytes(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed ^ (i * 5));
   return bytes;
-}
-
-void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 class GroupTest : public ::testing::Test {
@@ -145,12 +142,12 @@ TEST_F(GroupTest, LoadedArchiveGivesEveryMemberInPlace) {
 TEST_F(GroupTest, TheLastOfTwoEqualNamesWins) {
   // The writer refuses duplicates, so this archive is made by hand: two FLAG.TGA entries.
   std::vector<uint8_t> bytes(20 + 16 * 3 + 6, 0);
-  PutU32(bytes, 8, 2);
+  MkPutU32(bytes, 8, 2);
   for (int i = 0; i < 2; ++i) {
     std::memcpy(&bytes[20 + 16 * i], "FLAG    TGA", 11);
-    PutU32(bytes, 20 + 16 * i + 12, static_cast<uint32_t>(68 + 3 * i));
+    MkPutU32(bytes, 20 + 16 * i + 12, static_cast<uint32_t>(68 + 3 * i));
   }
-  PutU32(bytes, 20 + 16 * 2 + 12, 74);
+  MkPutU32(bytes, 20 + 16 * 2 + 12, 74);
   bytes[71] = 'N';
   u32 size = 0;
   const u8* member = GrpFindMember(Block(bytes), "flag.tga", &size);
@@ -164,7 +161,7 @@ TEST_F(GroupTest, DamagedArchivesGiveNoMember) {
   const size_t flagOffset = 20 + 16 * 2 + 12;
   auto with = [&](size_t at, uint32_t value) {
     std::vector<uint8_t> bytes = archive_;
-    PutU32(bytes, at, value);
+    MkPutU32(bytes, at, value);
     return bytes;
   };
   struct Case {

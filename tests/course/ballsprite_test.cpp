@@ -10,8 +10,8 @@
 
 #include "ballsprite.h"
 #include "core/errors.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "course/ballsprite.h"
 #include "course/camera.h"
 #include "display/draw.h"

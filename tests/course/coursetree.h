@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/gamecfg.h"
 #include "core/memory.h"
-#include "core/pending.h"
+#include "core/setup.h"
 #include "course/course.h"
 #include "course/media.h"
 #include "coursefiles.h"

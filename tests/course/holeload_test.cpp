@@ -10,9 +10,11 @@
 
 #include "ai/borders.h"
 #include "cameras.h"
+#include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "core/prefetch.h"
+#include "core/setup.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/depth.h"

@@ -1,3 +1,5 @@
+#include "core/gamecfg.h"
+#include "core/setup.h"
 #include "course/landscape.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +15,12 @@
 #include "core/errors.h"
 #include "ai/borders.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "course/course.h"
 #include "course/materials.h"
 #include "course/solids.h"
 #include "core/utility.h"
 #include "coursemodel.h"
+#include "lebytes.h"
 #include "support/process.h"
 #include "terrainfiles.h"
 
@@ -262,14 +264,6 @@ std::vector<uint8_t> GoodFile() {
   return MkEncodeLandscape(land);
 }
 
-void PutI16(std::vector<uint8_t>& b, size_t at, int v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void PutI32(std::vector<uint8_t>& b, size_t at, int64_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 struct BadFile {
   const char* what;
   std::function<void(std::vector<uint8_t>&)> damage;
@@ -281,17 +275,17 @@ const BadFile kBadFiles[] = {
     {"header only", [](auto& b) { b.resize(5); }},
     {"cut in the region table", [](auto& b) { b.resize(40); }},
     {"cut in the last grid", [](auto& b) { b.pop_back(); }},
-    {"no regions", [](auto& b) { PutI16(b, 4, 0); }},
-    {"more regions than the file holds", [](auto& b) { PutI16(b, 4, 60000); }},
-    {"negative cells along x", [](auto& b) { PutI16(b, 6 + 24, -4); }},
-    {"huge cells along z", [](auto& b) { PutI16(b, 6 + 26, 32767); }},
-    {"negative shift", [](auto& b) { PutI16(b, 6 + 28, -3); }},
-    {"shift past 30", [](auto& b) { PutI16(b, 6 + 30, 40); }},
-    {"cell width not the shift's", [](auto& b) { PutI32(b, 6 + 16, 123456); }},
-    {"bounds past the grid", [](auto& b) { PutI32(b, 6 + 4, 1 << 30); }},
-    {"bounds reversed", [](auto& b) { PutI32(b, 6 + 12, -(1 << 20)); }},
-    {"grid offset past the end", [](auto& b) { PutI32(b, 44 + 34, 0xFFFFFF00u); }},
-    {"grid offset inside the table", [](auto& b) { PutI32(b, 44 + 34, 8); }},
+    {"no regions", [](auto& b) { MkPutU16(b, 4, 0); }},
+    {"more regions than the file holds", [](auto& b) { MkPutU16(b, 4, 60000); }},
+    {"negative cells along x", [](auto& b) { MkPutU16(b, 6 + 24, -4); }},
+    {"huge cells along z", [](auto& b) { MkPutU16(b, 6 + 26, 32767); }},
+    {"negative shift", [](auto& b) { MkPutU16(b, 6 + 28, -3); }},
+    {"shift past 30", [](auto& b) { MkPutU16(b, 6 + 30, 40); }},
+    {"cell width not the shift's", [](auto& b) { MkPutU32(b, 6 + 16, 123456); }},
+    {"bounds past the grid", [](auto& b) { MkPutU32(b, 6 + 4, 1 << 30); }},
+    {"bounds reversed", [](auto& b) { MkPutU32(b, 6 + 12, -(1 << 20)); }},
+    {"grid offset past the end", [](auto& b) { MkPutU32(b, 44 + 34, 0xFFFFFF00u); }},
+    {"grid offset inside the table", [](auto& b) { MkPutU32(b, 44 + 34, 8); }},
     {"garbled", [](auto& b) { for (size_t i = 4; i < b.size(); i += 7) b[i] ^= 0x5A; }},
 };
 

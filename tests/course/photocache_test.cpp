@@ -13,6 +13,7 @@
 #include "containers.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/memory.h"
 #include "core/prefetch.h"
 #include "course/camera.h"

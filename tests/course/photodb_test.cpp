@@ -15,6 +15,7 @@
 #include "course/photodb.h"
 #include "coursetree.h"
 #include "play/pending.h"
+#include "play/player.h"
 
 #if __has_include("course/landscape.h") && __has_include("terrainfiles.h")
 #include "course/landscape.h"

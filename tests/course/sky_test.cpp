@@ -1,3 +1,4 @@
+#include "core/gamecfg.h"
 #include "course/sky.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "core/pending.h"
 #include "course/camera.h"
 #include "display/draw.h"
 #include "platform/system.h"

@@ -1,3 +1,5 @@
+#include "core/bytes.h"
+#include "core/gamecfg.h"
 #include "course/solids.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +16,11 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "course/course.h"
 #include "course/materials.h"
 #include "course/media.h"
 #include "coursemodel.h"
+#include "lebytes.h"
 #include "materials.h"
 #include "platform/files.h"
 #include "solids.h"
@@ -34,26 +36,13 @@ constexpr double kPi = 3.14159265358979323846;
 
 i32 Fix(double metres) { return static_cast<i32>(std::lround(metres * 65536.0)); }
 
-void Put32(Bytes& bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put16(Bytes& bytes, size_t at, uint16_t v) {
-  bytes[at] = static_cast<uint8_t>(v);
-  bytes[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 // ---- a .WTF reader written from the format's five steps, bounded by the block ----------------
 
 class ColumnReader {
  public:
   ColumnReader(const uint8_t* file, size_t size, int column) : file_(file), size_(size) {
-    const uint32_t entry = Get32(file + 8 + 4 * column);
-    const uint32_t next = Get32(file + 8 + 4 * (column + 1));
+    const uint32_t entry = ReadLeU32(file + 8 + 4 * column);
+    const uint32_t next = ReadLeU32(file + 8 + 4 * (column + 1));
     bit_ = static_cast<size_t>(entry & 0x3FFFF) * 8;
     end_ = static_cast<size_t>(next & 0x3FFFF) * 8;
     n_ = static_cast<int>(entry >> 18);
@@ -117,8 +106,8 @@ class ColumnReader {
 
 // The whole picture, row 0 at the top (as MkShapePicture holds it).
 std::vector<uint8_t> DecodeShape(const uint8_t* file, size_t size, int* width, int* height) {
-  *width = static_cast<int16_t>(Get16(file + 4));
-  *height = static_cast<int16_t>(Get16(file + 6));
+  *width = static_cast<int16_t>(ReadLeU16(file + 4));
+  *height = static_cast<int16_t>(ReadLeU16(file + 6));
   std::vector<uint8_t> pixels(static_cast<size_t>(*width) * static_cast<size_t>(*height));
   for (int c = 0; c < *width; ++c) {
     ColumnReader reader(file, size, c);
@@ -135,8 +124,8 @@ std::vector<uint8_t> DecodeShape(const uint8_t* file, size_t size, int* width, i
 // half-width w and height h metres: column w - trunc(x / W x w / 2 + trunc(w / 2)), row
 // trunc(h - 1 - h y / H), reached by skipping h - r - 1 pixels from the column's start.
 int BallPixel(const uint8_t* file, size_t size, double W, double H, double x, double y) {
-  const int w = static_cast<int16_t>(Get16(file + 4));
-  const int h = static_cast<int16_t>(Get16(file + 6));
+  const int w = static_cast<int16_t>(ReadLeU16(file + 4));
+  const int h = static_cast<int16_t>(ReadLeU16(file + 6));
   const int k = w - static_cast<int>(std::trunc(x / W * w / 2 + std::trunc(w / 2.0)));
   const int r = static_cast<int>(std::trunc(h - 1 - h * y / H));
   if (k < 0 || k >= w || r < 0 || r >= h) return -1;
@@ -472,7 +461,7 @@ TEST_F(DemoTree, EveryHoleLoadsAndMatchesTheModel) {
     for (u16 i = 0; i < ColGetCollCount(); ++i) {
       const MkCollSolid& m = model.coll[i];
       const u8* record = ColGetRecord(coll, i);
-      ASSERT_EQ(ColSolidKind(Get16(record)), m.kind);
+      ASSERT_EQ(ColSolidKind(ReadLeU16(record)), m.kind);
       const WorldPos at = m.kind == kMkSolidMesh ? ColReadMesh(record).position
                                                   : ColReadPrimitive(record).position;
       EXPECT_EQ(at.x, Fix(m.position[0]));
@@ -562,7 +551,7 @@ TEST_F(SolidsTest, ASharedPictureIsLoadedOnceAndFreedOnce) {
   ASSERT_EQ(ColGetLoadedShapeCount(), 3);
   const u8* bmap = Pointer<const u8>(ColGetBmapTable());
   const u8* coll = Pointer<const u8>(ColGetCollTable());
-  auto shapeOf = [](const u8* record) { return Get16(record + kColAtShape); };
+  auto shapeOf = [](const u8* record) { return ReadLeU16(record + kColAtShape); };
   EXPECT_EQ(shapeOf(ColGetRecord(bmap, 0)), shapeOf(ColGetRecord(bmap, 2)));
   EXPECT_EQ(shapeOf(ColGetRecord(bmap, 3)), shapeOf(ColGetRecord(bmap, 4)));
   EXPECT_EQ(shapeOf(ColGetRecord(coll, 4)), shapeOf(ColGetRecord(bmap, 1)));
@@ -618,15 +607,15 @@ TEST_F(SolidsTest, StoredSelectionBitsAndHandlesMeanNothing) {
   Bytes bmap = MkEncodePictureTable(s.pictures);
   Bytes coll = MkEncodeCollTable(s);
   // Garbage where the game keeps its own words: a selection bit and a "handle" of 1234.
-  Put16(bmap, kColListHeaderSize, static_cast<uint16_t>(Get16(&bmap[kColListHeaderSize]) | 0x8000));
-  Put16(bmap, kColListHeaderSize + 2, 1234);
-  Put16(coll, kColListHeaderSize + kColRecordSize, static_cast<uint16_t>(0x8000 | Get16(&coll[kColListHeaderSize + kColRecordSize])));
+  MkPutU16(bmap, kColListHeaderSize, static_cast<uint16_t>(ReadLeU16(&bmap[kColListHeaderSize]) | 0x8000));
+  MkPutU16(bmap, kColListHeaderSize + 2, 1234);
+  MkPutU16(coll, kColListHeaderSize + kColRecordSize, static_cast<uint16_t>(0x8000 | ReadLeU16(&coll[kColListHeaderSize + kColRecordSize])));
   Load(coll, bmap);
   const ColPicture p = ColReadPicture(Pointer<const u8>(ColGetBmapTable()) + kColListHeaderSize);
   EXPECT_EQ(p.word & kColSelectedBit, 0);
   EXPECT_NE(p.shape, 1234);
   EXPECT_EQ(ColGetLoadedShapeCount(), 2);
-  EXPECT_EQ(Get16(ColGetRecord(Pointer<const u8>(ColGetCollTable()), 1)) & kColSelectedBit, 0);
+  EXPECT_EQ(ReadLeU16(ColGetRecord(Pointer<const u8>(ColGetCollTable()), 1)) & kColSelectedBit, 0);
 }
 
 TEST_F(SolidsTest, APhotographSelectsTheSolidsItsGroupsName) {
@@ -641,7 +630,7 @@ TEST_F(SolidsTest, APhotographSelectsTheSolidsItsGroupsName) {
     std::vector<int> out;
     const u8* records = Pointer<const u8>(table);
     for (u16 i = 0; i < count; ++i) {
-      if (Get16(ColGetRecord(records, i)) & kColSelectedBit) out.push_back(i);
+      if (ReadLeU16(ColGetRecord(records, i)) & kColSelectedBit) out.push_back(i);
     }
     return out;
   };
@@ -706,7 +695,7 @@ TEST(SolidChecks, DamagedCollisionTablesAreRefused) {
   ASSERT_EQ(ColCheckSolidList(good, 1, "COLL05.LST", problem, sizeof problem), 0) << problem;
   const size_t records = kColListHeaderSize;
   const size_t mesh = records + 3 * kColRecordSize;
-  const size_t faces = Get32(&good[8]);
+  const size_t faces = ReadLeU32(&good[8]);
   auto with = [&good](auto change) {
     Bytes b = good;
     change(b);
@@ -714,24 +703,24 @@ TEST(SolidChecks, DamagedCollisionTablesAreRefused) {
   };
   const BadFile cases[] = {
       {"empty header", Bytes(good.begin(), good.begin() + 11), "too short for its header"},
-      {"count past the end", with([](Bytes& b) { Put32(b, 0, 40); }), "holds 40 solids, which take 1852 bytes"},
-      {"count too large", with([](Bytes& b) { Put32(b, 0, 0x80000000u); }), "at most 32767"},
+      {"count past the end", with([](Bytes& b) { MkPutU32(b, 0, 40); }), "holds 40 solids, which take 1852 bytes"},
+      {"count too large", with([](Bytes& b) { MkPutU32(b, 0, 0x80000000u); }), "at most 32767"},
       {"cut in a record", Bytes(good.begin(), good.begin() + 12 + 46 * 4 - 1), "take 196 bytes, but the file has 195"},
-      {"no flag pole", with([](Bytes& b) { Put32(b, 0, 0); }), "record 0 must be the flag pole"},
-      {"pole is a mesh", with([&](Bytes& b) { Put16(b, records, 5 << 10); }), "its kind is 5"},
-      {"pole is a picture", with([&](Bytes& b) { Put16(b, records, 6 << 10); }), "its kind is 6"},
-      {"vertex array beyond the file", with([](Bytes& b) { Put32(b, 4, 100000); }), "mesh arrays"},
-      {"face array inside the records", with([](Bytes& b) { Put32(b, 8, 20); }), "mesh arrays"},
-      {"negative face count", with([&](Bytes& b) { Put32(b, mesh + kColAtMeshFaces, 0xFFFFFFFFu); }), "none may be negative"},
-      {"faces past the words", with([&](Bytes& b) { Put32(b, mesh + kColAtMeshFaces, 3); }), "runs past the 9 face words"},
-      {"first face past the words", with([&](Bytes& b) { Put32(b, mesh + kColAtMeshFirstFace, 9); }), "runs past"},
-      {"a face of 6 corners", with([&](Bytes& b) { Put32(b, faces, 6); }), "a face of 6 corners"},
-      {"a face of 2 corners", with([&](Bytes& b) { Put32(b, faces, 2); }), "a face of 2 corners"},
-      {"a face of a huge count", with([&](Bytes& b) { Put32(b, faces + 16, 0x40000000u); }), "corners"},
-      {"vertex out of range", with([&](Bytes& b) { Put32(b, faces + 8, 4); }), "names vertex 4 of 4"},
-      {"vertex not a number", with([&](Bytes& b) { Put32(b, Get32(&b[4]) + 4, 0x7FF80000u); }), "not a number"},
-      {"zero scale", with([&](Bytes& b) { Put32(b, records + kColRecordSize + kColAtScale + 8, 0); }), "scale of 0 along axis 2"},
-      {"rotation not a number", with([&](Bytes& b) { Put32(b, records + kColAtRotation, 0x7FC00000u); }), "rotation that is not a number"},
+      {"no flag pole", with([](Bytes& b) { MkPutU32(b, 0, 0); }), "record 0 must be the flag pole"},
+      {"pole is a mesh", with([&](Bytes& b) { MkPutU16(b, records, 5 << 10); }), "its kind is 5"},
+      {"pole is a picture", with([&](Bytes& b) { MkPutU16(b, records, 6 << 10); }), "its kind is 6"},
+      {"vertex array beyond the file", with([](Bytes& b) { MkPutU32(b, 4, 100000); }), "mesh arrays"},
+      {"face array inside the records", with([](Bytes& b) { MkPutU32(b, 8, 20); }), "mesh arrays"},
+      {"negative face count", with([&](Bytes& b) { MkPutU32(b, mesh + kColAtMeshFaces, 0xFFFFFFFFu); }), "none may be negative"},
+      {"faces past the words", with([&](Bytes& b) { MkPutU32(b, mesh + kColAtMeshFaces, 3); }), "runs past the 9 face words"},
+      {"first face past the words", with([&](Bytes& b) { MkPutU32(b, mesh + kColAtMeshFirstFace, 9); }), "runs past"},
+      {"a face of 6 corners", with([&](Bytes& b) { MkPutU32(b, faces, 6); }), "a face of 6 corners"},
+      {"a face of 2 corners", with([&](Bytes& b) { MkPutU32(b, faces, 2); }), "a face of 2 corners"},
+      {"a face of a huge count", with([&](Bytes& b) { MkPutU32(b, faces + 16, 0x40000000u); }), "corners"},
+      {"vertex out of range", with([&](Bytes& b) { MkPutU32(b, faces + 8, 4); }), "names vertex 4 of 4"},
+      {"vertex not a number", with([&](Bytes& b) { MkPutU32(b, ReadLeU32(&b[4]) + 4, 0x7FF80000u); }), "not a number"},
+      {"zero scale", with([&](Bytes& b) { MkPutU32(b, records + kColRecordSize + kColAtScale + 8, 0); }), "scale of 0 along axis 2"},
+      {"rotation not a number", with([&](Bytes& b) { MkPutU32(b, records + kColAtRotation, 0x7FC00000u); }), "rotation that is not a number"},
   };
   for (const BadFile& bad : cases) {
     EXPECT_NE(Check(bad, 0).find(bad.message), std::string::npos)
@@ -754,11 +743,11 @@ TEST(SolidChecks, DamagedPictureTablesAreRefused) {
   };
   const BadFile cases[] = {
       {"short", Bytes(good.begin(), good.begin() + 4), "too short"},
-      {"count past the end", with([](Bytes& b) { Put32(b, 0, 3); }), "holds 3 solids"},
-      {"kind without a picture", with([&](Bytes& b) { Put16(b, second, 2 << 10); }), "picture solid 1 has kind 2"},
-      {"no height", with([&](Bytes& b) { Put32(b, second + kColAtHeight, 0); }), "has no size (height 0"},
-      {"negative width", with([&](Bytes& b) { Put32(b, second + kColAtHalfWidth, 0xFFFF0000u); }), "half-width -65536"},
-      {"heading not a number", with([&](Bytes& b) { Put32(b, second + kColAtHeading, 0xFF800000u); }), "heading that is not a number"},
+      {"count past the end", with([](Bytes& b) { MkPutU32(b, 0, 3); }), "holds 3 solids"},
+      {"kind without a picture", with([&](Bytes& b) { MkPutU16(b, second, 2 << 10); }), "picture solid 1 has kind 2"},
+      {"no height", with([&](Bytes& b) { MkPutU32(b, second + kColAtHeight, 0); }), "has no size (height 0"},
+      {"negative width", with([&](Bytes& b) { MkPutU32(b, second + kColAtHalfWidth, 0xFFFF0000u); }), "half-width -65536"},
+      {"heading not a number", with([&](Bytes& b) { MkPutU32(b, second + kColAtHeading, 0xFF800000u); }), "heading that is not a number"},
   };
   for (const BadFile& bad : cases) {
     EXPECT_NE(Check(bad, 1).find(bad.message), std::string::npos) << bad.what << ": " << Check(bad, 1);
@@ -798,17 +787,17 @@ TEST(SolidChecks, DamagedPicturesAreRefused) {
   };
   const BadFile cases[] = {
       {"empty", {}, "Error in 'tree1.WTF' New game with old wtf. See Dorn"},
-      {"wrong mark", with([](Bytes& b) { Put16(b, 0, 7856); }), "Error in 'tree1.WTF' New game with old wtf. See Dorn"},
+      {"wrong mark", with([](Bytes& b) { MkPutU16(b, 0, 7856); }), "Error in 'tree1.WTF' New game with old wtf. See Dorn"},
       {"no size", Bytes(good.begin(), good.begin() + 6), "too short"},
-      {"no width", with([](Bytes& b) { Put16(b, 4, 0); }), "a picture of 0 x 10"},
-      {"negative height", with([](Bytes& b) { Put16(b, 6, 0xFFFF); }), "a picture of 4 x -1"},
-      {"table past the end", with([](Bytes& b) { Put16(b, 4, 3000); }), "the column table takes 12012 bytes"},
+      {"no width", with([](Bytes& b) { MkPutU16(b, 4, 0); }), "a picture of 0 x 10"},
+      {"negative height", with([](Bytes& b) { MkPutU16(b, 6, 0xFFFF); }), "a picture of 4 x -1"},
+      {"table past the end", with([](Bytes& b) { MkPutU16(b, 4, 3000); }), "the column table takes 12012 bytes"},
       {"cut in the table", Bytes(good.begin(), good.begin() + 20), "the column table"},
-      {"column past the end", with([](Bytes& b) { Put32(b, 8 + 4 * 2, 0x3FFFF); }), "column 2 starts at byte 262143"},
-      {"column inside the table", with([](Bytes& b) { Put32(b, 8, 10); }), "column 0 starts at byte 10"},
-      {"columns falling", with([&](Bytes& b) { Put32(b, 8 + 4 * 3, Get32(&good[8 + 4 * 2]) - 1); }), "column 3 starts"},
-      {"end entry past the file", with([](Bytes& b) { Put32(b, 8 + 4 * 4, static_cast<uint32_t>(b.size() + 1)); }), "column 4 starts"},
-      {"too many empty pixels", with([](Bytes& b) { Put32(b, 8 + 4, Get32(&b[8 + 4]) | (11u << 18)); }), "begins with 11 empty pixels, but has 10"},
+      {"column past the end", with([](Bytes& b) { MkPutU32(b, 8 + 4 * 2, 0x3FFFF); }), "column 2 starts at byte 262143"},
+      {"column inside the table", with([](Bytes& b) { MkPutU32(b, 8, 10); }), "column 0 starts at byte 10"},
+      {"columns falling", with([&](Bytes& b) { MkPutU32(b, 8 + 4 * 3, ReadLeU32(&good[8 + 4 * 2]) - 1); }), "column 3 starts"},
+      {"end entry past the file", with([](Bytes& b) { MkPutU32(b, 8 + 4 * 4, static_cast<uint32_t>(b.size() + 1)); }), "column 4 starts"},
+      {"too many empty pixels", with([](Bytes& b) { MkPutU32(b, 8 + 4, ReadLeU32(&b[8 + 4]) | (11u << 18)); }), "begins with 11 empty pixels, but has 10"},
       {"data cut off", Bytes(good.begin(), good.end() - 1), "column 4 starts"},
   };
   for (const BadFile& bad : cases) {
@@ -892,7 +881,7 @@ TEST_F(SolidsTest, ALoaderRefusesBadPictures) {
   EXPECT_NE(CrashText().find("tree2.WTF"), std::string::npos) << CrashText();
 
   Bytes old = MkEncodeShape(FilledShape(kMkSolidTree, 2, 8, 16, 1));
-  Put16(old, 0, 1234);
+  MkPutU16(old, 0, 1234);
   WriteRaw("tree2.WTF", old);
   EXPECT_FATAL(Load(coll, bmap));
   EXPECT_NE(CrashText().find("tree2.WTF' New game with old wtf. See Dorn"), std::string::npos)

@@ -1,3 +1,5 @@
+#include "core/gamecfg.h"
+#include "core/options.h"
 #include "display/jpeg.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +12,9 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/picture.h"
 #include "jpegwrite.h"
+#include "lebytes.h"
 #include "pictures.h"
 #include "picturesupport.h"
 #include "platform/system.h"
@@ -56,28 +58,19 @@ std::vector<uint8_t> BlocksJpeg(int width = kWidth, int height = kHeight) {
   return jpeg;
 }
 
-void Put16(std::vector<uint8_t>* out, uint16_t value) {
-  out->push_back(static_cast<uint8_t>(value));
-  out->push_back(static_cast<uint8_t>(value >> 8));
-}
-void Put32(std::vector<uint8_t>* out, uint32_t value) {
-  Put16(out, static_cast<uint16_t>(value));
-  Put16(out, static_cast<uint16_t>(value >> 16));
-}
-
 // A Windows bitmap around JPEG data, compression "JPEG", rows bottom first (positive height).
 std::vector<uint8_t> WrappedJpeg(const std::vector<uint8_t>& jpeg, int32_t height) {
   std::vector<uint8_t> file = {'B', 'M'};
-  Put32(&file, static_cast<uint32_t>(54 + jpeg.size()));
-  Put32(&file, 0);
-  Put32(&file, 54);
-  Put32(&file, 40);
-  Put32(&file, kWidth);
-  Put32(&file, static_cast<uint32_t>(height));
-  Put16(&file, 1);
-  Put16(&file, 24);
-  Put32(&file, jpg::FourCc('J', 'P', 'E', 'G'));
-  for (int i = 0; i < 5; ++i) Put32(&file, 0);
+  MkAppendU32(file, static_cast<uint32_t>(54 + jpeg.size()));
+  MkAppendU32(file, 0);
+  MkAppendU32(file, 54);
+  MkAppendU32(file, 40);
+  MkAppendU32(file, kWidth);
+  MkAppendU32(file, static_cast<uint32_t>(height));
+  MkAppendU16(file, 1);
+  MkAppendU16(file, 24);
+  MkAppendU32(file, jpg::FourCc('J', 'P', 'E', 'G'));
+  for (int i = 0; i < 5; ++i) MkAppendU32(file, 0);
   file.insert(file.end(), jpeg.begin(), jpeg.end());
   return file;
 }
@@ -123,8 +116,8 @@ TEST_F(JpegQueryTest, RecognisesJpegAndOtherFormats) {
   std::vector<uint8_t> palette(768, 9);
   const std::vector<uint8_t> pcx = MkEncodePcx(6, 4, indices, palette);
   std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
-  Put16(&gif, 17);
-  Put16(&gif, 9);
+  MkAppendU16(gif, 17);
+  MkAppendU16(gif, 9);
   gif.insert(gif.end(), {0xF7, 0, 0});
   std::vector<uint8_t> progressive = BlocksJpeg();
   for (size_t i = 0; i + 1 < progressive.size(); ++i) {
@@ -175,7 +168,7 @@ std::vector<uint8_t> Tiff(bool bigEndian, uint16_t unit) {
       out.push_back(static_cast<uint8_t>(v >> 8));
       out.push_back(static_cast<uint8_t>(v));
     } else {
-      Put16(&out, v);
+      MkAppendU16(out, v);
     }
   };
   auto u32 = [&](uint32_t v) {
@@ -183,7 +176,7 @@ std::vector<uint8_t> Tiff(bool bigEndian, uint16_t unit) {
       u16(static_cast<uint16_t>(v >> 16));
       u16(static_cast<uint16_t>(v));
     } else {
-      Put32(&out, v);
+      MkAppendU32(out, v);
     }
   };
   out =

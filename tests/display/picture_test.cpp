@@ -1,3 +1,4 @@
+#include "core/gamecfg.h"
 #include "display/picture.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/egb.h"
 #include "pictures.h"
 #include "picturesupport.h"

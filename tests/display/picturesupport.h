@@ -12,7 +12,6 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "display/screen.h"
 #include "display/tga.h"
 #include "pictures.h"

@@ -11,7 +11,7 @@
 #include "display/font.h"
 #include "display/picture.h"
 #include "screenshot.h"
-#include "window/fontscreen.h"
+#include "testscreens/fontscreen.h"
 
 #ifdef TEEMARK_TEST_BUILD
 

@@ -17,7 +17,14 @@ namespace {
 using testsupport::Child;
 using testsupport::TempFolder;
 
-// The test screen's ids (src/window/testscreen.h) and the handles they get: the root is 1, then
+// The window system's test screen exists in the test build only.
+#ifdef TEEMARK_TEST_BUILD
+#define SKIP_UNLESS_TEST_BUILD()
+#else
+#define SKIP_UNLESS_TEST_BUILD() GTEST_SKIP() << "the test screens are in the test build only"
+#endif
+
+// The test screen's ids (src/testscreens/windowscreen.h) and the handles they get: the root is 1, then
 // the screen, pad A and pad B in creation order.
 constexpr unsigned kScreen = 9000;
 constexpr unsigned kPadA = 9001;
@@ -90,6 +97,7 @@ struct GameRun {
 };
 
 TEST(WindowSystem, ScriptedPointerButtonsKeysAndDelayedMessagesReachTheTestScreen) {
+  SKIP_UNLESS_TEST_BUILD();
   GameRun run;
   run.Run(
       "wait 1500\n"        // start-up (fonts, logo, cursors) is over, even on a busy machine
@@ -177,6 +185,7 @@ TEST(WindowSystem, ScriptedPointerButtonsKeysAndDelayedMessagesReachTheTestScree
 
 TEST(WindowSystem, AskedToEndTheProgramLeavesThroughTheQuitMessage) {
   // SIGTERM is asked for like the script's quit: message 18 to the root ends the loop, exit 0.
+  SKIP_UNLESS_TEST_BUILD();
   TempFolder start;
   TempFolder home;
   ASSERT_TRUE(MkWriteStartFolder(start.path()));

@@ -57,6 +57,17 @@ TEST_F(Wind, FirstGustOfASeedIsWorkedOut) {
   EXPECT_EQ(state.countdown, 19);
 }
 
+// The hole's seed packs the calendar: ((((((sec x 32 + min) x 32 + hour) x 16 + day) x 16 +
+// month) x 8 + weekday) x 256 + year day from 1, in 32 bits. 2000-02-29 13:14:15 UTC (a
+// Tuesday, day 60): 15, 494, 15821, 253165, 4050642, 32405138, then x 256 + 60 wraps to
+// 4000748092.
+TEST_F(Wind, TheHolesSeedComesFromThePlatformsCalendar) {
+  setenv("TEEMARK_FIXED_TIME", "951830055", 1);
+  WndStartHole();
+  EXPECT_EQ(WndGetSeed(), 4000748092u);
+  unsetenv("TEEMARK_FIXED_TIME");
+}
+
 TEST_F(Wind, ASeedGivesAFixedGustSequence) {
   MatchSetOption(8, 60);
   MatchSetOption(9, 80);

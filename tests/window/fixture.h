@@ -82,3 +82,16 @@ class WindowTest : public ::testing::Test {
 };
 
 }  // namespace wintest
+
+// The fatal path ends the process with code 91 and keeps its text in error.txt (the fixture's
+// folder); its output goes to a file of its own.
+#define EXPECT_FATAL_TEXT(statement, text)                                  \
+  do {                                                                      \
+    EXPECT_EXIT(                                                            \
+        {                                                                   \
+          std::freopen("out.txt", "w", stdout);                             \
+          statement;                                                        \
+        },                                                                  \
+        ::testing::ExitedWithCode(91), "");                                 \
+    EXPECT_EQ(testsupport::ReadFile("error.txt"), text);                    \
+  } while (0)

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lebytes.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -228,14 +230,6 @@ uint16_t AimScreenX(const MkCamera& camera, const MkHoleModel& hole) {
   return x >= 0 && x < kMkPhotoWidth ? static_cast<uint16_t>(x) : static_cast<uint16_t>(kOriginX);
 }
 
-void Put16(std::vector<uint8_t>* out, size_t at, uint16_t v) {
-  (*out)[at] = static_cast<uint8_t>(v);
-  (*out)[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>* out, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
-
 }  // namespace
 
 MkCamera MkMakeCamera(double eyeX, double eyeY, double eyeZ, double targetX, double targetY,
@@ -403,23 +397,23 @@ std::vector<uint8_t> MkEncodePhotoDatabase(int hole, const std::vector<MkCamera>
                    [](const MkCamera& a, const MkCamera& b) { return a.eyeZ < b.eyeZ; });
   std::vector<uint8_t> out(12 + 34 * sorted.size(), 0);
   out[0] = 'T', out[1] = 'M', out[2] = 'P', out[3] = 'D';
-  Put16(&out, 4, 1);
-  Put16(&out, 6, static_cast<uint16_t>(sorted.size()));
-  Put16(&out, 8, static_cast<uint16_t>(hole));
+  MkPutU16(out, 4, 1);
+  MkPutU16(out, 6, static_cast<uint16_t>(sorted.size()));
+  MkPutU16(out, 8, static_cast<uint16_t>(hole));
   size_t at = 12;
   for (const MkCamera& c : sorted) {
-    Put16(&out, at, static_cast<uint16_t>(c.photoNumber));
-    Put16(&out, at + 2, c.secondValue);
-    Put16(&out, at + 4, c.aimScreenX);
-    Put32(&out, at + 6, c.eyeX);
-    Put32(&out, at + 10, c.eyeY);
-    Put32(&out, at + 14, c.eyeZ);
-    Put16(&out, at + 18, static_cast<uint16_t>(c.yawSin));
-    Put16(&out, at + 20, static_cast<uint16_t>(c.yawCos));
-    Put16(&out, at + 22, static_cast<uint16_t>(c.pitchSin));
-    Put16(&out, at + 24, static_cast<uint16_t>(c.pitchCos));
-    Put32(&out, at + 26, c.scaleX);
-    Put32(&out, at + 30, c.scaleY);
+    MkPutU16(out, at, static_cast<uint16_t>(c.photoNumber));
+    MkPutU16(out, at + 2, c.secondValue);
+    MkPutU16(out, at + 4, c.aimScreenX);
+    MkPutU32(out, at + 6, c.eyeX);
+    MkPutU32(out, at + 10, c.eyeY);
+    MkPutU32(out, at + 14, c.eyeZ);
+    MkPutU16(out, at + 18, static_cast<uint16_t>(c.yawSin));
+    MkPutU16(out, at + 20, static_cast<uint16_t>(c.yawCos));
+    MkPutU16(out, at + 22, static_cast<uint16_t>(c.pitchSin));
+    MkPutU16(out, at + 24, static_cast<uint16_t>(c.pitchCos));
+    MkPutU32(out, at + 26, c.scaleX);
+    MkPutU32(out, at + 30, c.scaleY);
     at += 34;
   }
   return out;

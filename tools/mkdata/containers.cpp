@@ -5,20 +5,14 @@
 #include <fstream>
 #include <set>
 
+#include "lebytes.h"
+
 namespace {
 
 constexpr size_t kTypeEntrySize = 266;
 constexpr size_t kNameField = 255;
 constexpr size_t kExtensionField = 5;
 constexpr uint64_t kLargestPosition = 0x7FFFFFFF;
-
-void PutU16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
-  out[at] = static_cast<uint8_t>(value);
-  out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -32,11 +26,11 @@ std::string UpperCopy(const std::string& text) {
 std::vector<uint8_t> IndexHeader(uint32_t members, uint16_t layout, uint16_t types,
                                  uint16_t numbering, size_t entries) {
   std::vector<uint8_t> index(12 + kTypeEntrySize * entries + 4 * static_cast<size_t>(members));
-  PutU16(index, 0, 0x0100);
-  PutU32(index, 2, members);
-  PutU16(index, 6, layout);
-  PutU16(index, 8, types);
-  PutU16(index, 10, numbering);
+  MkPutU16(index, 0, 0x0100);
+  MkPutU32(index, 2, members);
+  MkPutU16(index, 6, layout);
+  MkPutU16(index, 8, types);
+  MkPutU16(index, 10, numbering);
   return index;
 }
 
@@ -47,8 +41,8 @@ bool PutEntry(std::vector<uint8_t>& index, size_t entry, const std::string& name
   std::copy(name.begin(), name.end(), index.begin() + static_cast<std::ptrdiff_t>(at));
   std::copy(extension.begin(), extension.end(),
             index.begin() + static_cast<std::ptrdiff_t>(at + kNameField));
-  PutU16(index, at + 260, digits);
-  PutU32(index, at + 262, count);
+  MkPutU16(index, at + 260, digits);
+  MkPutU32(index, at + 262, count);
   return true;
 }
 
@@ -92,7 +86,7 @@ bool MkBuildCrushByName(const std::vector<MkCrushMember>& members, MkCrushFiles*
     if (!PutEntry(files.index, i, name, extension, 0, 1)) return false;
     files.data.insert(files.data.end(), members[i].bytes.begin(), members[i].bytes.end());
     if (files.data.size() > kLargestPosition) return false;
-    PutU32(files.index, offsets + 4 * i, static_cast<uint32_t>(files.data.size()));
+    MkPutU32(files.index, offsets + 4 * i, static_cast<uint32_t>(files.data.size()));
   }
   *out = std::move(files);
   return true;
@@ -145,7 +139,7 @@ bool MkBuildCrushByType(const std::vector<MkCrushType>& types, uint16_t numberin
     const std::vector<uint8_t>& bytes = types[t].members[r];
     files.data.insert(files.data.end(), bytes.begin(), bytes.end());
     if (files.data.size() > kLargestPosition) return false;
-    PutU32(files.index, offsets + 4 * index, static_cast<uint32_t>(files.data.size()));
+    MkPutU32(files.index, offsets + 4 * index, static_cast<uint32_t>(files.data.size()));
   }
   *out = std::move(files);
   return true;
@@ -161,19 +155,19 @@ bool MkBuildGroupArchive(const std::vector<MkGroupMember>& members, std::vector<
   std::vector<uint8_t> archive(directoryEnd);
   const char mark[8] = {'T', 'M', 'G', 'R', 'P', 0, 0, 1};
   std::copy(std::begin(mark), std::end(mark), archive.begin());
-  PutU32(archive, 8, static_cast<uint32_t>(members.size()));
+  MkPutU32(archive, 8, static_cast<uint32_t>(members.size()));
   std::set<std::string> seen;
   for (size_t i = 0; i < members.size(); ++i) {
     const std::string name = GroupName(members[i].name);
     if (name.empty() || !seen.insert(name).second) return false;
     const size_t at = 20 + 16 * i;
     std::copy(name.begin(), name.end(), archive.begin() + static_cast<std::ptrdiff_t>(at));
-    PutU32(archive, at + 12, static_cast<uint32_t>(archive.size()));
+    MkPutU32(archive, at + 12, static_cast<uint32_t>(archive.size()));
     archive.insert(archive.end(), members[i].bytes.begin(), members[i].bytes.end());
     if (archive.size() > kLargestPosition) return false;
   }
-  PutU32(archive, 20 + 16 * members.size() + 12, static_cast<uint32_t>(archive.size()));
-  PutU32(archive, 12, static_cast<uint32_t>(archive.size()));
+  MkPutU32(archive, 20 + 16 * members.size() + 12, static_cast<uint32_t>(archive.size()));
+  MkPutU32(archive, 12, static_cast<uint32_t>(archive.size()));
   *out = std::move(archive);
   return true;
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "lebytes.h"
+
 namespace {
 
 constexpr const char* kFaceFolder = "/usr/share/fonts/truetype/dejavu/";
@@ -64,15 +66,6 @@ constexpr std::array<u32, 32> kCp1252High = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void PutU16(std::string* out, size_t at, u16 value) {
-  (*out)[at] = static_cast<char>(value & 0xFF);
-  (*out)[at + 1] = static_cast<char>(value >> 8);
-}
-
-void PutU32(std::string* out, size_t at, u32 value) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 // A glyph as FreeType gives it, before the rows are placed under the line's top.
 struct Rendered {
@@ -160,7 +153,7 @@ std::string MkEncodeAdf(const std::vector<MkAdfGlyph>& glyphs, u16 pixelSize, u1
   std::string table;
   for (const MkAdfGlyph& g : glyphs) {
     std::string entry(9, '\0');
-    PutU32(&entry, 0, static_cast<u32>(bitmaps.size()));
+    MkPutU32(entry, 0, static_cast<u32>(bitmaps.size()));
     entry[4] = static_cast<char>(g.before);
     entry[5] = static_cast<char>(g.top);
     entry[6] = static_cast<char>(g.width);
@@ -177,10 +170,10 @@ std::string MkEncodeAdf(const std::vector<MkAdfGlyph>& glyphs, u16 pixelSize, u1
   out[1] = 'D';
   out[2] = 'F';
   out[3] = 0x1A;
-  PutU16(&out, 4, pixelSize);
-  PutU16(&out, 6, static_cast<u16>(glyphs.size()));
-  PutU32(&out, 8, static_cast<u32>(14 + bitmaps.size()));
-  PutU16(&out, 12, lineHeight);
+  MkPutU16(out, 4, pixelSize);
+  MkPutU16(out, 6, static_cast<u16>(glyphs.size()));
+  MkPutU32(out, 8, static_cast<u32>(14 + bitmaps.size()));
+  MkPutU16(out, 12, lineHeight);
   return out + bitmaps + table;
 }
 

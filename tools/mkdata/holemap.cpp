@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lebytes.h"
+
 namespace {
 
 struct Rgb {
@@ -26,15 +28,6 @@ Rgb SurfaceColour(uint16_t surface) {
     case kMkSurfaceWater: return {50, 100, 190};
     default: return {255, 0, 255};
   }
-}
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
 }
 
 }  // namespace
@@ -95,20 +88,20 @@ std::vector<uint8_t> MkHoleMapBmp(const MkHoleModel& hole, double pixelsPerMetre
   out.reserve(54 + dataSize);
   out.push_back('B');
   out.push_back('M');
-  Put32(out, 54 + dataSize);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(width));
-  Put32(out, static_cast<uint32_t>(height));  // positive: rows stored bottom-up
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 0);
-  Put32(out, dataSize);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
+  MkAppendU32(out, 54 + dataSize);
+  MkAppendU32(out, 0);
+  MkAppendU32(out, 54);
+  MkAppendU32(out, 40);
+  MkAppendU32(out, static_cast<uint32_t>(width));
+  MkAppendU32(out, static_cast<uint32_t>(height));  // positive: rows stored bottom-up
+  MkAppendU16(out, 1);
+  MkAppendU16(out, 24);
+  MkAppendU32(out, 0);
+  MkAppendU32(out, dataSize);
+  MkAppendU32(out, 2835);
+  MkAppendU32(out, 2835);
+  MkAppendU32(out, 0);
+  MkAppendU32(out, 0);
   auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); };
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) {

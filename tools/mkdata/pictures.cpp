@@ -2,23 +2,15 @@
 
 #include <cstdio>
 
+#include "lebytes.h"
+
 namespace {
-
-void PutU16(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  out[at] = static_cast<uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  PutU16(out, at, value & 0xFFFF);
-  PutU16(out, at + 2, value >> 16);
-}
 
 std::vector<uint8_t> TgaHeader(int width, int height, int type, int bits, bool topRowFirst) {
   std::vector<uint8_t> header(18, 0);
   header[2] = static_cast<uint8_t>(type);
-  PutU16(header, 12, static_cast<uint32_t>(width));
-  PutU16(header, 14, static_cast<uint32_t>(height));
+  MkPutU16(header, 12, static_cast<uint32_t>(width));
+  MkPutU16(header, 14, static_cast<uint32_t>(height));
   header[16] = static_cast<uint8_t>(bits);
   header[17] = static_cast<uint8_t>((topRowFirst ? 0x20 : 0) | (bits == 32 ? 8 : 0));
   return header;
@@ -110,13 +102,13 @@ std::vector<uint8_t> MkEncodePcx(int width, int height, std::span<const uint8_t>
   out[1] = 5;   // version 3.0 with a 256-colour palette
   out[2] = 1;   // run-length coded
   out[3] = 8;   // bits a pixel in the one plane
-  PutU16(out, 8, static_cast<uint32_t>(width - 1));
-  PutU16(out, 10, static_cast<uint32_t>(height - 1));
-  PutU16(out, 12, 72);
-  PutU16(out, 14, 72);
+  MkPutU16(out, 8, static_cast<uint32_t>(width - 1));
+  MkPutU16(out, 10, static_cast<uint32_t>(height - 1));
+  MkPutU16(out, 12, 72);
+  MkPutU16(out, 14, 72);
   out[65] = 1;  // planes
-  PutU16(out, 66, static_cast<uint32_t>(lineBytes));
-  PutU16(out, 68, 1);  // colour palette
+  MkPutU16(out, 66, static_cast<uint32_t>(lineBytes));
+  MkPutU16(out, 68, 1);  // colour palette
   std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < lineBytes; ++x) {
@@ -141,11 +133,11 @@ std::vector<uint8_t> MkEncodeEgb(std::span<const MkImage> frames, const MkEgbOpt
   const MkImage& first = frames.front();
   std::vector<uint8_t> out(24 + options.gap, 0);
   out[3] = static_cast<uint8_t>(options.bytesPerPixel);
-  PutU16(out, 6, options.flags);
-  PutU16(out, 8, static_cast<uint32_t>(first.width));
-  PutU16(out, 10, static_cast<uint32_t>(first.height));
-  PutU16(out, 12, static_cast<uint32_t>(frames.size()));
-  PutU32(out, 16, options.gap);
+  MkPutU16(out, 6, options.flags);
+  MkPutU16(out, 8, static_cast<uint32_t>(first.width));
+  MkPutU16(out, 10, static_cast<uint32_t>(first.height));
+  MkPutU16(out, 12, static_cast<uint32_t>(frames.size()));
+  MkPutU32(out, 16, options.gap);
   for (const MkImage& frame : frames) {
     out.push_back(options.keyColour);
     out.push_back(0);
@@ -164,7 +156,7 @@ std::vector<uint8_t> MkEncodeEgb(std::span<const MkImage> frames, const MkEgbOpt
       }
     }
   }
-  PutU32(out, 20, static_cast<uint32_t>(out.size() - 24));
+  MkPutU32(out, 20, static_cast<uint32_t>(out.size() - 24));
   if (options.flags & 4) {
     for (int y = 0; y < first.height; ++y) {
       for (int x = 0; x < first.width; ++x) out.push_back(first.At(x, y)[3]);
@@ -176,9 +168,9 @@ std::vector<uint8_t> MkEncodeEgb(std::span<const MkImage> frames, const MkEgbOpt
 std::vector<uint8_t> MkEncodeAnm(std::span<const MkImage> frames, int format) {
   const MkImage& first = frames.front();
   std::vector<uint8_t> out(8, 0);
-  PutU16(out, 0, static_cast<uint32_t>(first.width));
-  PutU16(out, 2, static_cast<uint32_t>(first.height));
-  PutU16(out, 4, static_cast<uint32_t>(frames.size()));
+  MkPutU16(out, 0, static_cast<uint32_t>(first.width));
+  MkPutU16(out, 2, static_cast<uint32_t>(first.height));
+  MkPutU16(out, 4, static_cast<uint32_t>(frames.size()));
   out[6] = static_cast<uint8_t>(format);
   for (const MkImage& frame : frames) {
     for (int y = 0; y < frame.height; ++y) {

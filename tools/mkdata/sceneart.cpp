@@ -6,18 +6,11 @@
 #include <filesystem>
 
 #include "containers.h"
+#include "lebytes.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979;
-
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 // Run-length packets as both the shadow and the TGA frames take them: c < 128 copies the next
 // c + 1 bytes, c >= 128 repeats the next byte (c & 127) + 1 times.
@@ -196,22 +189,22 @@ std::vector<uint8_t> MkEncodeShadow(const MkShadow& shadow) {
   if (shadow.frames.empty() || shadow.frames.size() > 65535) return {};
   const size_t count = shadow.frames.size();
   std::vector<uint8_t> out(46 + count * 6, 0);
-  Put16(out, 4, 261);
-  Put16(out, 22, static_cast<uint16_t>(count));
-  Put16(out, 28, static_cast<uint16_t>(shadow.footX));
-  Put16(out, 30, static_cast<uint16_t>(shadow.footY));
-  Put32(out, 32, 46);
-  Put16(out, 36, static_cast<uint16_t>(shadow.direction));
-  Put16(out, 38, static_cast<uint16_t>(shadow.widthPercent));
-  Put16(out, 40, static_cast<uint16_t>(shadow.sizePercent));
+  MkPutU16(out, 4, 261);
+  MkPutU16(out, 22, static_cast<uint16_t>(count));
+  MkPutU16(out, 28, static_cast<uint16_t>(shadow.footX));
+  MkPutU16(out, 30, static_cast<uint16_t>(shadow.footY));
+  MkPutU32(out, 32, 46);
+  MkPutU16(out, 36, static_cast<uint16_t>(shadow.direction));
+  MkPutU16(out, 38, static_cast<uint16_t>(shadow.widthPercent));
+  MkPutU16(out, 40, static_cast<uint16_t>(shadow.sizePercent));
   for (size_t f = 0; f < count; ++f) {
     if (shadow.frames[f].size() != static_cast<size_t>(kMkShadowTexels)) return {};
     const size_t start = out.size();
     EncodeRuns(shadow.frames[f].data(), kMkShadowTexels, &out);
-    Put32(out, 46 + f * 6, static_cast<uint32_t>(start));
-    Put16(out, 46 + f * 6 + 4, static_cast<uint16_t>(std::min<size_t>(out.size() - start, 65535)));
+    MkPutU32(out, 46 + f * 6, static_cast<uint32_t>(start));
+    MkPutU16(out, 46 + f * 6 + 4, static_cast<uint16_t>(std::min<size_t>(out.size() - start, 65535)));
   }
-  Put32(out, 42, static_cast<uint32_t>(out.size() - 46));
+  MkPutU32(out, 42, static_cast<uint32_t>(out.size() - 46));
   return out;
 }
 
@@ -327,11 +320,11 @@ std::vector<uint8_t> MkEncodeMappedTga(int width, int height, const std::vector<
   std::vector<uint8_t> out(18, 0);
   out[1] = 1;   // colour map
   out[2] = 9;   // run-length colour-mapped
-  Put16(out, 3, 0);
-  Put16(out, 5, 256);
+  MkPutU16(out, 3, 0);
+  MkPutU16(out, 5, 256);
   out[7] = 24;
-  Put16(out, 12, static_cast<uint16_t>(width));
-  Put16(out, 14, static_cast<uint16_t>(height));
+  MkPutU16(out, 12, static_cast<uint16_t>(width));
+  MkPutU16(out, 14, static_cast<uint16_t>(height));
   out[16] = 8;
   out[17] = 0;  // bottom row first
   for (int i = 0; i < 256; ++i) {

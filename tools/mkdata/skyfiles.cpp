@@ -4,20 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+#include "lebytes.h"
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutFloat(std::vector<uint8_t>& out, float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  Put32(out, bits);
-}
+namespace {
 
 // A run of `n` pixels of one kind, in as few codes as the format allows.
 void PutRun(std::vector<uint8_t>& out, int n, bool sky) {
@@ -62,9 +51,9 @@ uint8_t FindDelta(MkDepthEntry from, MkDepthEntry to, float w) {
 
 void PutHeader(std::vector<uint8_t>& out, const MkDepthImage& image) {
   out.insert(out.end(), image.camera.begin(), image.camera.end());
-  for (int16_t v : image.viewport) Put16(out, static_cast<uint16_t>(v));
-  PutFloat(out, image.columnWidth);
-  Put16(out, static_cast<uint16_t>(image.columns.size()));
+  for (int16_t v : image.viewport) MkAppendU16(out, static_cast<uint16_t>(v));
+  MkAppendF32(out, image.columnWidth);
+  MkAppendU16(out, static_cast<uint16_t>(image.columns.size()));
 }
 
 bool Fits(const MkDepthImage& image, size_t* total) {
@@ -114,8 +103,8 @@ std::vector<uint8_t> MkEncodeDepthImage(const MkDepthImage& image, MkDepthImage*
   size_t total = 0;
   if (!Fits(image, &total)) return {};
   std::vector<uint8_t> out;
-  Put32(out, magic);
-  Put32(out, static_cast<uint32_t>(46 + 2 * (image.columns.size() + 1) + 8 * total));
+  MkAppendU32(out, magic);
+  MkAppendU32(out, static_cast<uint32_t>(46 + 2 * (image.columns.size() + 1) + 8 * total));
   PutHeader(out, image);
   if (decoded) {
     *decoded = image;
@@ -141,8 +130,8 @@ std::vector<uint8_t> MkEncodeDepthImage(const MkDepthImage& image, MkDepthImage*
           carried[i] = ApplyDelta(carried[i], tag, image.columnWidth);
         } else {
           out.push_back(0);
-          PutFloat(out, column[i].d2);
-          PutFloat(out, column[i].e);
+          MkAppendF32(out, column[i].d2);
+          MkAppendF32(out, column[i].e);
           carried[i] = column[i];
         }
       }
@@ -159,14 +148,14 @@ std::vector<uint8_t> MkEncodeDepthImageExpanded(const MkDepthImage& image) {
   PutHeader(out, image);
   uint16_t first = 0;
   for (const auto& column : image.columns) {
-    Put16(out, first);
+    MkAppendU16(out, first);
     first = static_cast<uint16_t>(first + column.size());
   }
-  Put16(out, first);
+  MkAppendU16(out, first);
   for (const auto& column : image.columns) {
     for (const MkDepthEntry& e : column) {
-      PutFloat(out, e.d2);
-      PutFloat(out, e.e);
+      MkAppendF32(out, e.d2);
+      MkAppendF32(out, e.e);
     }
   }
   return out;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lebytes.h"
 #include "materials.h"
 
 namespace {
@@ -19,24 +20,6 @@ constexpr double kShapePixelMetres = 0.1;
 
 // ---- little-endian bytes ----------------------------------------------------------------------
 
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutI32(std::vector<uint8_t>& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
-void PutF32(std::vector<uint8_t>& out, float v) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  PutU32(out, bits);
-}
-void PutF64(std::vector<uint8_t>& out, double v) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-}
 void PutZeros(std::vector<uint8_t>& out, size_t count) { out.insert(out.end(), count, 0); }
 void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
@@ -502,51 +485,51 @@ MkHoleSolids MkBuildHoleSolids(const MkHoleModel& hole) {
 
 std::vector<uint8_t> MkEncodeCollTable(const MkHoleSolids& solids) {
   std::vector<uint8_t> out;
-  PutU32(out, static_cast<uint32_t>(solids.coll.size()));
-  PutU32(out, 0);
-  PutU32(out, 0);
+  MkAppendU32(out, static_cast<uint32_t>(solids.coll.size()));
+  MkAppendU32(out, 0);
+  MkAppendU32(out, 0);
   for (const MkCollSolid& s : solids.coll) {
     const size_t start = out.size();
-    PutU16(out, IdWord(s.kind, s.number));
+    MkAppendU16(out, IdWord(s.kind, s.number));
     if (s.kind == kMkSolidMesh) {
-      PutI32(out, Fixed(s.reach));
-      PutI32(out, s.faceCount);
-      PutI32(out, s.firstFaceWord);
+      MkAppendI32(out, Fixed(s.reach));
+      MkAppendI32(out, s.faceCount);
+      MkAppendI32(out, s.firstFaceWord);
       out.push_back(s.material);
     } else {
-      PutU16(out, 0);  // the shape handle, filled at load time
-      PutU16(out, 0);
-      for (double scale : s.scale) PutI32(out, Fixed(scale));
-      for (double degrees : s.rotation) PutF32(out, static_cast<float>(degrees));
+      MkAppendU16(out, 0);  // the shape handle, filled at load time
+      MkAppendU16(out, 0);
+      for (double scale : s.scale) MkAppendI32(out, Fixed(scale));
+      for (double degrees : s.rotation) MkAppendF32(out, static_cast<float>(degrees));
       out.push_back(s.material);
     }
     PutZeros(out, start + 34 - out.size());
-    for (double metres : s.position) PutI32(out, Fixed(metres));
+    for (double metres : s.position) MkAppendI32(out, Fixed(metres));
   }
   SetU32(out, 4, static_cast<uint32_t>(out.size()));
   for (const auto& v : solids.vertices) {
-    for (double metres : v) PutF64(out, metres);
+    for (double metres : v) MkAppendF64(out, metres);
   }
   SetU32(out, 8, static_cast<uint32_t>(out.size()));
-  for (uint32_t word : solids.faceWords) PutU32(out, word);
+  for (uint32_t word : solids.faceWords) MkAppendU32(out, word);
   return out;
 }
 
 std::vector<uint8_t> MkEncodePictureTable(const std::vector<MkPictureSolid>& pictures) {
   std::vector<uint8_t> out;
-  PutU32(out, static_cast<uint32_t>(pictures.size()));
+  MkAppendU32(out, static_cast<uint32_t>(pictures.size()));
   PutZeros(out, 8);
   for (const MkPictureSolid& p : pictures) {
-    PutU16(out, IdWord(p.kind, p.number));
-    PutU16(out, 0);  // the picture's handle, filled at load time
-    PutU16(out, p.facesCamera);
+    MkAppendU16(out, IdWord(p.kind, p.number));
+    MkAppendU16(out, 0);  // the picture's handle, filled at load time
+    MkAppendU16(out, p.facesCamera);
     out.push_back(p.materialA);
     out.push_back(p.materialB);
-    PutI32(out, Fixed(p.height));
-    PutI32(out, Fixed(p.halfWidth));
-    PutF32(out, static_cast<float>(p.heading));
+    MkAppendI32(out, Fixed(p.height));
+    MkAppendI32(out, Fixed(p.halfWidth));
+    MkAppendF32(out, static_cast<float>(p.heading));
     PutZeros(out, 14);
-    for (double metres : p.position) PutI32(out, Fixed(metres));
+    for (double metres : p.position) MkAppendI32(out, Fixed(metres));
   }
   return out;
 }
@@ -554,19 +537,19 @@ std::vector<uint8_t> MkEncodePictureTable(const std::vector<MkPictureSolid>& pic
 std::vector<uint8_t> MkEncodeSelectionList(const std::vector<MkSelectionGroup>& groups) {
   std::vector<uint8_t> out;
   for (const MkSelectionGroup& group : groups) {
-    PutU16(out, static_cast<uint16_t>(0x8000 | (group.photo & 0x7FFF)));
-    for (uint16_t index : group.indices) PutU16(out, static_cast<uint16_t>(index & 0x7FFF));
+    MkAppendU16(out, static_cast<uint16_t>(0x8000 | (group.photo & 0x7FFF)));
+    for (uint16_t index : group.indices) MkAppendU16(out, static_cast<uint16_t>(index & 0x7FFF));
   }
-  PutU16(out, 0xFFFF);
+  MkAppendU16(out, 0xFFFF);
   return out;
 }
 
 std::vector<uint8_t> MkEncodeShape(const MkShapePicture& shape) {
   std::vector<uint8_t> out;
-  PutU16(out, 7855);
-  PutU16(out, 0);
-  PutU16(out, static_cast<uint16_t>(shape.width));
-  PutU16(out, static_cast<uint16_t>(shape.height));
+  MkAppendU16(out, 7855);
+  MkAppendU16(out, 0);
+  MkAppendU16(out, static_cast<uint16_t>(shape.width));
+  MkAppendU16(out, static_cast<uint16_t>(shape.height));
   const size_t table = out.size();
   PutZeros(out, 4 * (static_cast<size_t>(shape.width) + 1));
   BitWriter bits(&out);

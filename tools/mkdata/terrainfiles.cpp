@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 
+#include "lebytes.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -17,17 +19,6 @@ constexpr int kBaseShift = 17;
 constexpr int kDetailShift = 15;
 // Bands of the border index.
 constexpr double kBandHeight = 2.0;
-
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The cardinal basis of tension 0.25: weights of the four controls at parameter t.
 void BasisWeights(double t, double w[4]) {
@@ -221,26 +212,26 @@ MkLandscape MkBuildNeutralLandscape() {
 
 std::vector<uint8_t> MkEncodeLandscape(const MkLandscape& landscape) {
   std::vector<uint8_t> out;
-  PutU32(out, 0);
-  PutU16(out, static_cast<uint32_t>(landscape.regions.size()));
+  MkAppendU32(out, 0);
+  MkAppendU16(out, static_cast<uint32_t>(landscape.regions.size()));
   uint32_t offset = 6 + 38 * static_cast<uint32_t>(landscape.regions.size());
   for (const MkLandRegion& r : landscape.regions) {
-    PutU32(out, static_cast<uint32_t>(r.x0));
-    PutU32(out, static_cast<uint32_t>(r.x1));
-    PutU32(out, static_cast<uint32_t>(r.z0));
-    PutU32(out, static_cast<uint32_t>(r.z1));
-    PutU32(out, uint32_t{1} << r.sx);
-    PutU32(out, uint32_t{1} << r.sz);
-    PutU16(out, static_cast<uint16_t>(r.nx));
-    PutU16(out, static_cast<uint16_t>(r.nz));
-    PutU16(out, static_cast<uint16_t>(r.sx));
-    PutU16(out, static_cast<uint16_t>(r.sz));
-    PutU16(out, 0);
-    PutU32(out, offset);
+    MkAppendU32(out, static_cast<uint32_t>(r.x0));
+    MkAppendU32(out, static_cast<uint32_t>(r.x1));
+    MkAppendU32(out, static_cast<uint32_t>(r.z0));
+    MkAppendU32(out, static_cast<uint32_t>(r.z1));
+    MkAppendU32(out, uint32_t{1} << r.sx);
+    MkAppendU32(out, uint32_t{1} << r.sz);
+    MkAppendU16(out, static_cast<uint16_t>(r.nx));
+    MkAppendU16(out, static_cast<uint16_t>(r.nz));
+    MkAppendU16(out, static_cast<uint16_t>(r.sx));
+    MkAppendU16(out, static_cast<uint16_t>(r.sz));
+    MkAppendU16(out, 0);
+    MkAppendU32(out, offset);
     offset += 4 * static_cast<uint32_t>(r.heights.size());
   }
   for (const MkLandRegion& r : landscape.regions) {
-    for (int32_t h : r.heights) PutU32(out, static_cast<uint32_t>(h));
+    for (int32_t h : r.heights) MkAppendU32(out, static_cast<uint32_t>(h));
   }
   return out;
 }
@@ -354,29 +345,29 @@ std::vector<uint8_t> MkEncodeBorders(const MkBorderSet& set, double bandHeightMe
 
   std::vector<uint8_t> out;
   out.insert(out.end(), {'N', 'B', 'R', 'D'});
-  PutU32(out, 0);
-  PutU32(out, vertexCount);
-  PutU32(out, static_cast<uint32_t>(set.strings.size()));
-  PutU32(out, static_cast<uint32_t>(set.crossing.size()));
-  PutU32(out, static_cast<uint32_t>(set.xMin));
-  PutU32(out, static_cast<uint32_t>(set.xMax));
-  PutU32(out, static_cast<uint32_t>(set.zMin));
-  PutU32(out, static_cast<uint32_t>(set.zMax));
-  PutU32(out, static_cast<uint32_t>(words.size()));
-  PutU32(out, static_cast<uint32_t>(edges.size() / 3));
-  PutU32(out, static_cast<uint32_t>(entries.size() / 3));
-  for (int i = 0; i < 8; ++i) PutU32(out, i == 2 ? set.greenCapacity : 0);
-  PutU32(out, static_cast<uint32_t>(set.distance.size()));
-  PutU16(out, set.defaultCode);
-  PutU16(out, 0);
+  MkAppendU32(out, 0);
+  MkAppendU32(out, vertexCount);
+  MkAppendU32(out, static_cast<uint32_t>(set.strings.size()));
+  MkAppendU32(out, static_cast<uint32_t>(set.crossing.size()));
+  MkAppendU32(out, static_cast<uint32_t>(set.xMin));
+  MkAppendU32(out, static_cast<uint32_t>(set.xMax));
+  MkAppendU32(out, static_cast<uint32_t>(set.zMin));
+  MkAppendU32(out, static_cast<uint32_t>(set.zMax));
+  MkAppendU32(out, static_cast<uint32_t>(words.size()));
+  MkAppendU32(out, static_cast<uint32_t>(edges.size() / 3));
+  MkAppendU32(out, static_cast<uint32_t>(entries.size() / 3));
+  for (int i = 0; i < 8; ++i) MkAppendU32(out, i == 2 ? set.greenCapacity : 0);
+  MkAppendU32(out, static_cast<uint32_t>(set.distance.size()));
+  MkAppendU16(out, set.defaultCode);
+  MkAppendU16(out, 0);
 
   for (size_t si = 0; si < set.strings.size(); ++si) {
     const MkBorderString& s = set.strings[si];
     const size_t at = out.size();
     out.resize(at + 60, 0);
-    SetU32(out, at + 4, firstVertex[si]);
-    SetU32(out, at + 8, firstVertex[si] + static_cast<uint32_t>(s.xs.size()) - 1);
-    SetU32(out, at + 12, s.area ? 1 : 0);
+    MkPutU32(out, at + 4, firstVertex[si]);
+    MkPutU32(out, at + 8, firstVertex[si] + static_cast<uint32_t>(s.xs.size()) - 1);
+    MkPutU32(out, at + 12, s.area ? 1 : 0);
     out[at + 48] = static_cast<uint8_t>(s.code);
     out[at + 49] = static_cast<uint8_t>(s.code >> 8);
     out[at + 50] = static_cast<uint8_t>(s.code2);
@@ -386,15 +377,15 @@ std::vector<uint8_t> MkEncodeBorders(const MkBorderSet& set, double bandHeightMe
   }
   for (const MkBorderString& s : set.strings) {
     for (size_t i = 0; i < s.xs.size(); ++i) {
-      PutU32(out, static_cast<uint32_t>(s.xs[i]));
-      PutU32(out, static_cast<uint32_t>(s.zs[i]));
+      MkAppendU32(out, static_cast<uint32_t>(s.xs[i]));
+      MkAppendU32(out, static_cast<uint32_t>(s.zs[i]));
     }
   }
-  for (uint32_t v : set.crossing) PutU32(out, v);
-  for (uint32_t v : set.distance) PutU32(out, v);
-  for (uint32_t v : words) PutU32(out, v);
-  for (uint32_t v : entries) PutU32(out, v);
-  for (uint32_t v : edges) PutU32(out, v);
+  for (uint32_t v : set.crossing) MkAppendU32(out, v);
+  for (uint32_t v : set.distance) MkAppendU32(out, v);
+  for (uint32_t v : words) MkAppendU32(out, v);
+  for (uint32_t v : entries) MkAppendU32(out, v);
+  for (uint32_t v : edges) MkAppendU32(out, v);
   return out;
 }
 
@@ -441,14 +432,14 @@ std::vector<uint8_t> MkEncodeHazards(const std::vector<MkHazard>& hazards) {
   std::vector<uint8_t> out;
   uint32_t primitives = 0;
   for (const MkHazard& h : hazards) primitives += static_cast<uint32_t>(h.circles.size());
-  PutU16(out, static_cast<uint32_t>(hazards.size()));
-  PutU16(out, primitives);
+  MkAppendU16(out, static_cast<uint32_t>(hazards.size()));
+  MkAppendU16(out, primitives);
   uint32_t first = 0;
   for (const MkHazard& h : hazards) {
     out.push_back(0);
-    PutU16(out, h.circles.empty() ? 0xFFFEu : first);
-    PutU32(out, 0);
-    PutU16(out, h.code);
+    MkAppendU16(out, h.circles.empty() ? 0xFFFEu : first);
+    MkAppendU32(out, 0);
+    MkAppendU16(out, h.code);
     first += static_cast<uint32_t>(h.circles.size());
   }
   uint32_t index = 0;
@@ -456,12 +447,12 @@ std::vector<uint8_t> MkEncodeHazards(const std::vector<MkHazard>& hazards) {
     for (size_t i = 0; i < h.circles.size(); ++i, ++index) {
       const MkHazardCircle& c = h.circles[i];
       out.push_back(1);
-      PutU32(out, static_cast<uint32_t>(c.x));
-      PutU32(out, static_cast<uint32_t>(c.height));
-      PutU32(out, static_cast<uint32_t>(c.z));
-      PutU32(out, static_cast<uint32_t>(c.radius));
-      PutU16(out, i + 1 == h.circles.size() ? 0xFFFEu : index + 1);
-      PutU16(out, 0);
+      MkAppendU32(out, static_cast<uint32_t>(c.x));
+      MkAppendU32(out, static_cast<uint32_t>(c.height));
+      MkAppendU32(out, static_cast<uint32_t>(c.z));
+      MkAppendU32(out, static_cast<uint32_t>(c.radius));
+      MkAppendU16(out, i + 1 == h.circles.size() ? 0xFFFEu : index + 1);
+      MkAppendU16(out, 0);
     }
   }
   return out;
@@ -469,9 +460,9 @@ std::vector<uint8_t> MkEncodeHazards(const std::vector<MkHazard>& hazards) {
 
 std::vector<uint8_t> MkEncodeHitMasks(const std::vector<MkHitMask>& masks) {
   std::vector<uint8_t> out;
-  PutU32(out, static_cast<uint32_t>(masks.size()));
+  MkAppendU32(out, static_cast<uint32_t>(masks.size()));
   for (const MkHitMask& m : masks) {
-    PutU16(out, m.objectId);
+    MkAppendU16(out, m.objectId);
     out.insert(out.end(), m.bytes, m.bytes + 64);
   }
   return out;

@@ -1,4 +1,4 @@
-// A developer test screen of the sixteen bitmap fonts (test build only).
+// A developer test screen of the sixteen bitmap fonts.
 //
 // A full-screen window (id 9100) painted in palette colour 1 shows, top down, one line in each
 // font: line n is WinGetFontScreenLine(n) in font n, text colour 32 shading into colour 1, drawn
@@ -6,8 +6,6 @@
 // whole-program tests measure the same texts in the same fonts and look for their ink in a
 // screenshot, so the layout is declared here for both sides.
 #pragma once
-
-#ifdef TEEMARK_TEST_BUILD
 
 #include <string>
 
@@ -27,4 +25,3 @@ std::string WinGetFontScreenLine(u16 fontId);
 // Registers the screen's class and opens it under the root, painted; 0 or the creation's error.
 ErrorCode WinOpenFontScreen();
 
-#endif

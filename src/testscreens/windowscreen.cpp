@@ -1,6 +1,4 @@
-#ifdef TEEMARK_TEST_BUILD
-
-#include "window/testscreen.h"
+#include "testscreens/windowscreen.h"
 
 #include <cstdio>
 
@@ -61,4 +59,3 @@ ErrorCode WinOpenTestScreen() {
                          0);
 }
 
-#endif

@@ -1,4 +1,4 @@
-// A developer test screen for the whole-program tests of the window system (test build only).
+// A developer test screen for the whole-program tests of the window system.
 //
 // It opens a full-screen window (id 9000) with two pads side by side, A (id 9001, at 100,100,
 // 200x100) and B (id 9002, at 400,100, 200x100), and prints every message the three receive to
@@ -7,8 +7,6 @@
 // with a delay of 100 ms and then 1001 with 50 ms, and stay busy for 150 ms, so that both are due
 // at the next pass.
 #pragma once
-
-#ifdef TEEMARK_TEST_BUILD
 
 #include "core/types.h"
 
@@ -21,4 +19,3 @@ inline constexpr WindowMessage kTestEarlyMessage = 1001;  // posted second, 50 m
 // Registers the test classes and opens the screen under the root; 0 or the creation's error.
 ErrorCode WinOpenTestScreen();
 
-#endif

@@ -1,6 +1,4 @@
-#ifdef TEEMARK_TEST_BUILD
-
-#include "window/fontscreen.h"
+#include "testscreens/fontscreen.h"
 
 #include "core/errors.h"
 #include "display/draw.h"
@@ -50,4 +48,3 @@ ErrorCode WinOpenFontScreen() {
   return kErrNone;
 }
 
-#endif

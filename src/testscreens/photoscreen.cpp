@@ -1,6 +1,4 @@
-#ifdef TEEMARK_TEST_BUILD
-
-#include "window/photoscreen.h"
+#include "testscreens/photoscreen.h"
 
 #include "core/errors.h"
 #include "core/memory.h"
@@ -87,4 +85,3 @@ ErrorCode WinOpenPhotoScreen() {
 
 u16 WinGetPhotoScreenPhoto() { return gPhoto; }
 
-#endif

@@ -1,12 +1,10 @@
-// A developer test screen of one course photograph (test build only).
+// A developer test screen of one course photograph.
 //
 // Loads hole 1 of the demo course (course 3) as the game does, picks the photograph that best
 // shows the back tee, has the photo loader decode it and repaint its sky and clouds, and shows
 // it in a full-screen window (id 9101) with nothing drawn over it. The whole-program tests shot
 // it headless to see the photo chain end to end on the real screen.
 #pragma once
-
-#ifdef TEEMARK_TEST_BUILD
 
 #include "core/types.h"
 
@@ -22,4 +20,3 @@ ErrorCode WinOpenPhotoScreen();
 // The photograph the screen shows (0 before it is opened).
 u16 WinGetPhotoScreenPhoto();
 
-#endif

@@ -1,0 +1,30 @@
+#include "testscreens/testscreens.h"
+
+#include "core/errors.h"
+#include "testscreens/fontscreen.h"
+#include "testscreens/photoscreen.h"
+#include "testscreens/windowscreen.h"
+
+namespace {
+
+struct TestScreen {
+  std::string_view name;
+  ErrorCode (*open)();
+};
+
+constexpr TestScreen kScreens[] = {
+    {"windows", &WinOpenTestScreen},
+    {"fonts", &WinOpenFontScreen},
+    {"photo", &WinOpenPhotoScreen},
+};
+
+}  // namespace
+
+u16 TstOpenTestScreen(std::string_view name) {
+  for (const TestScreen& screen : kScreens) {
+    if (screen.name != name) continue;
+    if (const ErrorCode error = screen.open(); error != kErrNone) ErrFatalError(error);
+    return 1;
+  }
+  return 0;
+}
