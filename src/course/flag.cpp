@@ -111,15 +111,6 @@ ErrorCode LoadPictures() {
   return kErrNone;
 }
 
-template <typename T>
-T* Pointer(MemHandle handle) {
-  T* p = nullptr;
-  if (const ErrorCode error = MemGetPointerFromID(handle, &p); error != kErrNone || p == nullptr) {
-    ErrFatalError(error != kErrNone ? error : static_cast<ErrorCode>(kErrInvalidMemoryHandle));
-  }
-  return p;
-}
-
 void SendMove(WinHandle hwnd, i16 x, i16 y) {
   WinSendMessage(hwnd, kWmMove, 0, WinMakePoint(static_cast<u16>(x), static_cast<u16>(y)));
 }
@@ -136,7 +127,7 @@ void Composite() {
   buffer.height = static_cast<u16>(gAreaH);
   buffer.pixels = gComposite;
   buffer.format = static_cast<u8>(FormatFor(bpp) | (bpp == 3 ? kPicCodeThreeBytes : kPicCodeTwoBytes));
-  u8* pixels = Pointer<u8>(gComposite);
+  u8* pixels = MemPointer<u8>(gComposite);
   if (bpp == 2) {
     std::fill(reinterpret_cast<u16*>(pixels), reinterpret_cast<u16*>(pixels) + count, ScrGetKeyColour());
     FlgGetPhotographRect(gAreaX, gAreaY, gAreaW, gAreaH, reinterpret_cast<u16*>(pixels));
@@ -155,7 +146,7 @@ void Composite() {
   }
   if (gClothImage.pixels != 0) {
     const u32 rowPixels = gClothImage.width;
-    u8* cloth = Pointer<u8>(gClothImage.pixels);
+    u8* cloth = MemPointer<u8>(gClothImage.pixels);
     const auto mirror = [&] {
       for (u32 y = 0; y < gClothImage.height; ++y) {
         u8* row = cloth + y * rowPixels * bpp;
@@ -168,13 +159,13 @@ void Composite() {
     if (error != kErrNone) ErrFatalError(error);
   }
   if (gMode == 0 && gGolferMask != 0) {
-    std::memset(Pointer<u8>(gGolferMask), 0, count);
+    std::memset(MemPointer<u8>(gGolferMask), 0, count);
     AnimBlitGolferFrame(gGolferMask, gAreaX, gAreaY, gAreaW, gAreaH, 0);
   }
-  const u8* golfer = gGolferMask != 0 ? Pointer<u8>(gGolferMask) : nullptr;
-  const u8* depth = gDepthMask != 0 ? Pointer<u8>(gDepthMask) : nullptr;
+  const u8* golfer = gGolferMask != 0 ? MemPointer<u8>(gGolferMask) : nullptr;
+  const u8* depth = gDepthMask != 0 ? MemPointer<u8>(gDepthMask) : nullptr;
   const bool depthCut = gDisabled == 0;
-  pixels = Pointer<u8>(gComposite);
+  pixels = MemPointer<u8>(gComposite);
   const u16 key = ScrGetKeyColour();
   for (u32 i = 0; i < count; ++i) {
     const bool cut = (gMode == 0 && golfer != nullptr && golfer[i] != 0) || (depthCut && depth != nullptr && depth[i] == 0);
@@ -260,7 +251,7 @@ u16 FlgIsWindowVisible() {
 void FlgSetLastFrameTime(u32 ticks) { gLastFrameTime = ticks; }
 
 void FlgClearBuffer() {
-  if (gGolferMask != 0) std::memset(Pointer<u8>(gGolferMask), 0, MemGetSizeofMemoryBlock(gGolferMask));
+  if (gGolferMask != 0) std::memset(MemPointer<u8>(gGolferMask), 0, MemGetSizeofMemoryBlock(gGolferMask));
 }
 
 // ---- placement and drawing -----------------------------------------------------------------------
@@ -376,7 +367,7 @@ void FlgScaleFrame() {
   if (const ErrorCode error = MemAllocateMemory(frameBytes, &frame.pixels, &copy, MID_VBE, 0); error != kErrNone) {
     ErrFatalError(error);
   }
-  std::memcpy(copy, Pointer<u8>(gCloth.pixels) + offset, frameBytes);
+  std::memcpy(copy, MemPointer<u8>(gCloth.pixels) + offset, frameBytes);
   const ErrorCode error = ScrScaleImage(&frame, &gClothImage);
   MemFreeMemory(&frame.pixels);
   if (error != kErrNone) ErrFatalMessage("Problem scaling flag \n");
@@ -427,7 +418,7 @@ i16 FlgMaskSpriteBehindFlag(u8* mask, u16 distance, const i16 rect[4]) {
     const i32 x0 = std::max<i32>(cloth.left, rx), y0 = std::max<i32>(cloth.top, ry);
     const i32 x1 = std::min<i32>({cloth.right, rx + rw, cloth.left + gClothImage.width});
     const i32 y1 = std::min<i32>({cloth.bottom, ry + rh, cloth.top + gClothImage.height});
-    const u16* pixels = Pointer<u16>(gClothImage.pixels);
+    const u16* pixels = MemPointer<u16>(gClothImage.pixels);
     const u16 key = ScrGetKeyColour();
     for (i32 y = y0; y < y1; ++y) {
       for (i32 x = x0; x < x1; ++x) {

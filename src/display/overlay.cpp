@@ -62,15 +62,6 @@ void ClearMarkers() {
 i32 Width(const OverlayLayer& l) { return l.x1 - l.x0; }
 i32 Height(const OverlayLayer& l) { return l.y1 - l.y0; }
 
-template <typename T>
-T* Pointer(MemHandle handle) {
-  T* p = nullptr;
-  if (const ErrorCode error = MemGetPointerFromID(handle, &p); error != kErrNone || p == nullptr) {
-    ErrFatalError(error != kErrNone ? error : static_cast<ErrorCode>(kErrInvalidMemoryHandle));
-  }
-  return p;
-}
-
 u32 MaskBytes(const OvlMaskRect& m) {
   if (m.x1 <= m.x0 || m.y1 <= m.y0) return 0;
   const u32 bytes = static_cast<u32>(m.x1 - m.x0) * static_cast<u32>(m.y1 - m.y0);
@@ -136,12 +127,12 @@ void Composite() {
     if (layer->draw == nullptr || layer->pixels == 0) continue;
     const i16 w = static_cast<i16>(Width(*layer));
     const i16 h = static_cast<i16>(Height(*layer));
-    u16* pixels = Pointer<u16>(layer->pixels);
+    u16* pixels = MemPointer<u16>(layer->pixels);
     ScrSaveRect(pixels, layer->x0, layer->y0, w, h);
     if (layer->draw(layer) == 0) continue;
     OvlBuildLayerMask(layer, layer->depthKey);
-    const u8* mask = Pointer<u8>(layer->mask);
-    pixels = Pointer<u16>(layer->pixels);
+    const u8* mask = MemPointer<u8>(layer->mask);
+    pixels = MemPointer<u16>(layer->pixels);
     const u16 key = ScrGetKeyColour();
     const u32 count = static_cast<u32>(w) * static_cast<u32>(h);
     for (u32 p = 0; p < count; ++p) {
@@ -255,7 +246,7 @@ void OvlDrawFrame(u16 first, i32 elapsed) {
   for (u16 i = 0; i < gQueued; ++i) {
     OverlayLayer* layer = gQueue[i];
     if (layer->save == 0) continue;
-    ScrSaveRect(Pointer<u16>(layer->save), layer->x0, layer->y0, static_cast<i16>(Width(*layer)),
+    ScrSaveRect(MemPointer<u16>(layer->save), layer->x0, layer->y0, static_cast<i16>(Width(*layer)),
                 static_cast<i16>(Height(*layer)));
   }
 
@@ -270,7 +261,7 @@ void OvlDrawFrame(u16 first, i32 elapsed) {
   for (u16 i = 0; i < gQueued; ++i) {
     OverlayLayer* layer = gQueue[i];
     if (layer->save == 0) continue;
-    ScrBlitMasked(Pointer<u16>(layer->save), layer->x0, layer->y0,
+    ScrBlitMasked(MemPointer<u16>(layer->save), layer->x0, layer->y0,
                   static_cast<i16>(Width(*layer)), static_cast<i16>(Height(*layer)));
   }
   gPhase = kOvlPhaseRunning;
@@ -284,13 +275,13 @@ u16 OvlWasBallDrawn() { return gBallDrawn; }
 void OvlFillMask(const OvlMaskRect& mask, u8 value) {
   if (mask.handle == 0) return;
   const u32 n = MaskBytes(mask);
-  if (n != 0) std::memset(Pointer<u8>(mask.handle), value, n);
+  if (n != 0) std::memset(MemPointer<u8>(mask.handle), value, n);
 }
 
 void OvlInvertMask(const OvlMaskRect& mask) {
   if (mask.handle == 0) return;
   const u32 n = MaskBytes(mask);
-  u8* p = Pointer<u8>(mask.handle);
+  u8* p = MemPointer<u8>(mask.handle);
   u32 i = 0;
   for (; i + 4 <= n; i += 4) {
     u32 word;
@@ -310,7 +301,7 @@ void OvlClearMaskRect(const OvlMaskRect& mask, i16 x0, i16 y0, i16 x1, i16 y1) {
   if (left >= right || top >= bottom) return;
   const i32 w = mask.x1 - mask.x0;
   const u32 size = MemGetSizeofMemoryBlock(mask.handle);
-  u8* p = Pointer<u8>(mask.handle);
+  u8* p = MemPointer<u8>(mask.handle);
   for (i32 y = top; y < bottom; ++y) {
     const u32 start = static_cast<u32>((y - mask.y0) * w + (left - mask.x0));
     const u32 end = start + static_cast<u32>(right - left);
@@ -322,8 +313,8 @@ void OvlClearMaskRect(const OvlMaskRect& mask, i16 x0, i16 y0, i16 x1, i16 y1) {
 void OvlMergeMaskCache(const OvlMaskRect& mask, const OvlMaskRect& cache) {
   if (mask.handle == 0 || cache.handle == 0) return;
   const u32 n = std::min(MaskBytes(mask), MaskBytes(cache));
-  u8* m = Pointer<u8>(mask.handle);
-  const u8* c = Pointer<u8>(cache.handle);
+  u8* m = MemPointer<u8>(mask.handle);
+  const u8* c = MemPointer<u8>(cache.handle);
   for (u32 i = 0; i < n; ++i) {
     if (c[i] != 0) m[i] = 255;
   }
@@ -332,7 +323,7 @@ void OvlMergeMaskCache(const OvlMaskRect& mask, const OvlMaskRect& cache) {
 void OvlCopyMask(const OvlMaskRect& destination, const OvlMaskRect& source) {
   if (destination.handle == 0 || source.handle == 0) return;
   const u32 n = std::min(MaskBytes(destination), MaskBytes(source));
-  if (n != 0) std::memcpy(Pointer<u8>(destination.handle), Pointer<u8>(source.handle), n);
+  if (n != 0) std::memcpy(MemPointer<u8>(destination.handle), MemPointer<u8>(source.handle), n);
 }
 
 void OvlBuildLayerMask(OverlayLayer* layer, i32 k) {
