@@ -12,16 +12,13 @@
 #include "course/photodb.h"
 #include "play/pending.h"
 
-#if __has_include("course/landscape.h") && __has_include("terrainfiles.h")
 #include "course/landscape.h"
 #include "terrainfiles.h"
+
 void UseGround(const MkHoleModel& hole) {
   const std::vector<uint8_t> bytes = MkEncodeLandscape(MkBuildLandscape(hole));
   SplUseLandscape(bytes, "bench landscape");
 }
-#else
-void UseGround(const MkHoleModel&) {}
-#endif
 
 namespace {
 

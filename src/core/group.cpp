@@ -6,13 +6,10 @@
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/memory.h"
 
 namespace {
-
-// Placeholder: the data path table (GcfGetDataPath of the data paths module) will replace
-// this; until it exists every data folder is the current folder.
-const char* GcfGetDataPath(DataPathIndex) { return ""; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -146,7 +146,10 @@ void SysSinCos(f64* sinOut, f64* cosOut, f64 radians) {
 
 void SysProjectPoint(const WorldPos& point, SysScreenPoint* screen, i32 scaleX, i32 scaleY,
                      SysScreenPoint origin) {
-  if (point.z == 0) ErrFatalMessage("SysProjectPoint Error: depth 0");
+  if (point.z == 0) {
+    ErrFatalMessage("SysProjectPoint Error: depth 0");
+    return;  // only while shutting down; the screen point is left as it was
+  }
   // Two i32 factors fit an i64 product, and z != 0 cannot make the quotient overflow.
   const i64 qx = static_cast<i64>(point.x) * scaleX / point.z;
   const i64 qy = static_cast<i64>(point.y) * scaleY / point.z;
@@ -155,13 +158,19 @@ void SysProjectPoint(const WorldPos& point, SysScreenPoint* screen, i32 scaleX, 
 }
 
 i16 SysProjectY(const WorldPos& point, i32 scaleY, SysScreenPoint origin) {
-  if (point.z == 0) ErrFatalMessage("SysProjectY Error: depth 0");
+  if (point.z == 0) {
+    ErrFatalMessage("SysProjectY Error: depth 0");
+    return origin.y;  // only while shutting down
+  }
   return static_cast<i16>(origin.y + static_cast<i64>(point.y) * scaleY / point.z);
 }
 
 void SysUnprojectPoint(SysScreenPoint screen, WorldPos* point, i32 scaleX, i32 scaleY,
                        SysScreenPoint origin) {
-  if (scaleX == 0 || scaleY == 0) ErrFatalMessage("SysUnprojectPoint Error: scale 0");
+  if (scaleX == 0 || scaleY == 0) {
+    ErrFatalMessage("SysUnprojectPoint Error: scale 0");
+    return;  // only while shutting down; the point is left as it was
+  }
   const i16 dx = static_cast<i16>(origin.x - screen.x);
   const i16 dy = static_cast<i16>(screen.y - origin.y);
   point->x = Low32(static_cast<i64>(dx) * point->z / scaleX);

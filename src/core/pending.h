@@ -10,13 +10,5 @@
 // Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
 u16 ScreenGetCurrentID();
 
-// Placeholder: the view solid lists of the current hole, freed with its solids (the view
-// list module replaces this; there are no lists to free until it exists).
-void ColFreeViewLists();
-
-// Placeholder: the screen's current pixel routine and the depth masks.
-void ScrPlotPixel(i16 x, i16 y, u8 colour);
-ErrorCode ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode);
-
 // Placeholder: build report.
 void SysWriteBuildReport(char* buffer);

@@ -9,9 +9,10 @@
 #include "core/mainroutine.h"
 #include "core/maths.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "course/course.h"
+#include "course/depthmask.h"
 #include "course/landscape.h"
+#include "display/draw.h"
 #include "play/ballflight.h"
 #include "play/pending.h"
 #include "sound/pending.h"
@@ -623,11 +624,11 @@ void CamPlotWorldPoint(const WorldPos* world, u8 colour) {
   CamScreenPoint s;
   CamProjectPoint(world, &s, 0);
   if (s.x < 0 || s.x >= 640 || s.y < 0 || s.y >= 480) return;
-  ScrPlotPixel(s.x, static_cast<i16>(s.y - 1), colour);
-  ScrPlotPixel(static_cast<i16>(s.x - 1), s.y, colour);
-  ScrPlotPixel(s.x, s.y, colour);
-  ScrPlotPixel(static_cast<i16>(s.x + 1), s.y, colour);
-  ScrPlotPixel(s.x, static_cast<i16>(s.y + 1), colour);
+  ScrSetPixel(s.x, static_cast<i16>(s.y - 1), colour);
+  ScrSetPixel(static_cast<i16>(s.x - 1), s.y, colour);
+  ScrSetPixel(s.x, s.y, colour);
+  ScrSetPixel(static_cast<i16>(s.x + 1), s.y, colour);
+  ScrSetPixel(s.x, static_cast<i16>(s.y + 1), colour);
 }
 
 void CamPlotWorldLine(const WorldPos* a, const WorldPos* b) {

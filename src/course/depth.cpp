@@ -252,14 +252,12 @@ void ServiceSound() {
 // The screen row of a direction through the image's own camera, as CamProjectDirection does
 // for a slot: the point 5 m from the eye, rotated by the elevation and then the bearing.
 i32 ProjectDirectionRow(f64 yaw, f64 pitch, const Image& image) {
+  // The point's offset from the eye is all the projection needs: taken directly, a garbled
+  // eye near the ends of the i32 range cannot overflow on the way there and back.
   const f64 r = 5.0 * 65536.0;
-  WorldPos p;
-  p.x = image.camera.eye.x + static_cast<i32>(std::sin(yaw) * std::cos(pitch) * r);
-  p.y = image.camera.eye.y + static_cast<i32>(std::sin(pitch) * r);
-  p.z = image.camera.eye.z - static_cast<i32>(std::cos(yaw) * std::cos(pitch) * r);
-  i32 x = p.x - image.camera.eye.x;
-  i32 y = p.y - image.camera.eye.y;
-  i32 z = p.z - image.camera.eye.z;
+  i32 x = static_cast<i32>(std::sin(yaw) * std::cos(pitch) * r);
+  i32 y = static_cast<i32>(std::sin(pitch) * r);
+  i32 z = -static_cast<i32>(std::cos(yaw) * std::cos(pitch) * r);
   auto rotate = [](i16 s, i16 c, i32* a, i32* b) {
     const i64 na = (static_cast<i64>(c) * *a - static_cast<i64>(s) * *b) >> 14;
     const i64 nb = (static_cast<i64>(s) * *a + static_cast<i64>(c) * *b) >> 14;

@@ -16,6 +16,7 @@
 #include "core/memoryids.h"
 #include "core/options.h"
 #include "course/camera.h"
+#include "course/collide.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/shadow.h"
@@ -380,20 +381,16 @@ i16 DrawEffect(OverlayLayer* layer) {
   return 1;
 }
 
-// One landing of the clump: water splashes, a solid stops it, the ground bounces it.
-void LandClump(DivEffect* e, f64 v[3], const WorldPos& at, bool solid) {
+// One landing of the clump: water (the ground's, or a water solid's) splashes, the ground
+// bounces it.
+void LandClump(DivEffect* e, f64 v[3], const WorldPos& at, bool waterSolid) {
   e->position = at;
-  u16 code = BorderGetSurfaceCode(&at);
-  const u16 lieClass = code >> 8;
-  if (!solid && (lieClass == 18 || lieClass == 21)) {
+  const u16 lieClass = BorderGetSurfaceCode(&at) >> 8;
+  if (waterSolid || lieClass == 18 || lieClass == 21) {
     const i32 volume = std::clamp<i32>(static_cast<i32>(10.0 * std::fabs(v[1])), 20, 127);
     SndPlayEffect(kWaterSound, 0, volume, -2);
     EndEffect(e);
     DivTriggerHotSpot(kDivKindSplash, 100, &at);
-    return;
-  }
-  if (solid) {
-    e->moving = 0;
     return;
   }
   f64 k = 0.3;
@@ -417,6 +414,20 @@ void StepClump(DivEffect* e, f64 seconds) {
     WorldPos from = e->position;
     WorldPos to{from.x + static_cast<i32>(v[0] * kStep * kFixed), from.y + static_cast<i32>(v[1] * kStep * kFixed),
                 from.z + static_cast<i32>(v[2] * kStep * kFixed)};
+    f64 spin[3] = {0, 0, 0};
+    WorldPos a = from, b = to;
+    f64 bounced[3] = {v[0], v[1], v[2]};
+    const u16 hit = ColTestBallPath(&a, &b, spin, bounced);
+    if (hit == kColWater) {
+      LandClump(e, v, b, true);
+      break;
+    }
+    if (hit != 0 && hit != kColFoliage) {
+      // Off a tree or a post the clump goes on with the bounced velocity from the contact.
+      std::copy(bounced, bounced + 3, v);
+      e->position = b;
+      continue;
+    }
     const i32 ground = SplGetGroundHeight(&to);
     if (to.y <= ground && v[1] < 0) {
       WorldPos hit;

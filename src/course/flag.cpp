@@ -242,6 +242,7 @@ void FlgGetArea(i16 area[4]) {
 }
 i32 FlgGetDepth() { return gDepth; }
 u16 FlgIsShown() { return gShown; }
+void FlgSetShownForTests(u16 shown) { gShown = shown; }
 
 u16 FlgIsWindowVisible() {
   const WinHandle hwnd = WindowOf(kFlgAreaWindow);

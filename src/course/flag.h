@@ -49,6 +49,8 @@ MemHandle FlgGetDepthMaskHandle();
 void FlgGetArea(i16 area[4]);
 i32 FlgGetDepth();
 u16 FlgIsShown();
+// Test hook: the shown word without the play screen's windows.
+void FlgSetShownForTests(u16 shown);
 // 1 when window 340 exists and is not hidden.
 u16 FlgIsWindowVisible();
 void FlgSetLastFrameTime(u32 ticks);

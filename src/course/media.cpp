@@ -14,6 +14,7 @@
 #include "course/course.h"
 #include "net/pending.h"
 #include "sound/pending.h"
+#include "window/window.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ std::string gKeepAwakeName;
 u32 gKeepAwakeLast = 0;  // low word of the program clock at the last read
 i32 gKeepAwakeOffset = 0;
 u32 gSpinTime = 1000;    // milliseconds
-
-// Placeholder: the window system's WinGetTextFromID replaces this (the language file's lines
-// 348 and 349); until then the English lines stand in.
-const char* TextOf(TextID id) {
-  if (id == kTxtInsertCourseDisc) return "Please insert the disc for the course";
-  if (id == kTxtDiscWord) return "disc";
-  return "";
-}
 
 // Placeholder: the window system's message dialogue (WinCreateMessageDialog, and for the
 // waiting form WinWaitForDialogResult over ScreenGetCurrentID's window) replaces these. Until
@@ -96,8 +89,8 @@ void CrsSetCourseSource(u32 course) { gCourseSource = course; }
 void CrsFormatDiscMessage(char* out, size_t size) {
   const char* name = CrsGetCourseName(0);
   if (name == nullptr || name[0] == '\0') name = kDefaultCourseName;
-  std::snprintf(out, size, "%s\n  %s %s %1u", TextOf(kTxtInsertCourseDisc), name,
-                TextOf(kTxtDiscWord), static_cast<unsigned>(gNeededDisc));
+  std::snprintf(out, size, "%s\n  %s %s %1u", WinGetTextFromID(kTxtInsertCourseDisc), name,
+                WinGetTextFromID(kTxtDiscWord), static_cast<unsigned>(gNeededDisc));
 }
 
 u16 CrsShowDiscMessage(u16 boxStyle, WinHandle window, u16 buttons) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/borders.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
@@ -20,16 +21,6 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "sound/pending.h"
-
-#if __has_include("ai/borders.h")
-#include "ai/borders.h"
-#else
-namespace {
-// Placeholder: the surface under a point comes from the hole borders of the computer golfers'
-// module; until it exists no camera stands on the green (surface type 0).
-u16 BorderGetSurfaceType(const WorldPos* /*point*/, u16 /*fixedSurface*/ = 0) { return 0; }
-}  // namespace
-#endif
 
 namespace {
 

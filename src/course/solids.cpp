@@ -16,6 +16,7 @@
 #include "course/course.h"
 #include "course/materials.h"
 #include "course/photodb.h"
+#include "course/viewsolids.h"
 
 namespace {
 
@@ -59,16 +60,6 @@ __attribute__((format(printf, 3, 4))) ErrorCode Refuse(char* problem, size_t siz
 
 void FileName(int which, u16 hole, char* buffer, size_t size) {
   std::snprintf(buffer, size, kFileNames[which], static_cast<unsigned>(hole));
-}
-
-template <typename T>
-T* Lock(MemHandle handle) {
-  T* pointer = nullptr;
-  if (const ErrorCode error = MemGetPointerFromID(handle, &pointer); error != kErrNone) {
-    ErrFatalError(error);
-    return nullptr;
-  }
-  return pointer;
 }
 
 void MarkLocked(MemHandle handle, bool locked) {
@@ -133,7 +124,7 @@ MemHandle ShapeAt(const u8* list, u16 entry) { return ReadLeU16(list + 4 * entry
 
 void FreeShapes() {
   if (g.shapeList != 0) {
-    u8* list = Lock<u8>(g.shapeList);
+    u8* list = ColLock<u8>(g.shapeList);
     if (list != nullptr) {
       for (u16 i = 0; i < g.shapeCount; ++i) {
         MemHandle shape = ShapeAt(list, i);
@@ -172,7 +163,7 @@ MemHandle LoadShape(const char* folder, u16 word, u16 index) {
   if (FilLoadFile(name, &shape, kFilFatal) != 1) return 0;
   const u32 size = FilGetLastLoadSize();
   {
-    const u8* bytes = Lock<const u8>(shape);
+    const u8* bytes = ColLock<const u8>(shape);
     char problem[kProblemSize];
     if (bytes == nullptr ||
         ColCheckShapeFile(std::span<const u8>(bytes, size), name, problem, sizeof problem) != 0) {
@@ -188,7 +179,7 @@ MemHandle LoadShape(const char* folder, u16 word, u16 index) {
     ErrFatalError(error);
     return 0;
   }
-  u8* padded = Lock<u8>(shape);
+  u8* padded = ColLock<u8>(shape);
   if (padded == nullptr) return 0;
   std::memset(padded + size, 0, 4);
   return shape;
@@ -461,7 +452,7 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
       for (MemHandle& handle : incoming) MemFreeMemory(&handle);
       return;
     }
-    const u8* data = Lock<const u8>(incoming[i]);
+    const u8* data = ColLock<const u8>(incoming[i]);
     if (data == nullptr) return;
     bytes[i] = std::span<const u8>(data, MemGetSizeofMemoryBlock(incoming[i]));
   }
@@ -526,7 +517,7 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
     if (ColSolidKind(word) < kColFirstShapeKind || ReadLeU16(record + kColAtShape) != 0) continue;
     const MemHandle shape = LoadShape(folder, word, i);
     if (shape == 0) break;  // only when a fatal error returned during shutdown
-    u8* list = Lock<u8>(g.shapeList);
+    u8* list = ColLock<u8>(g.shapeList);
     if (list == nullptr) break;
     WriteLeU16(list + 4 * g.shapeCount, word);
     WriteLeU16(list + 4 * g.shapeCount + 2, shape);
@@ -572,8 +563,8 @@ void ColSelectSolidsForPhoto(u16 photo) {
   const Table tables[2] = {{kCollList, kCollHidden, g.collCount},
                            {kBmapList, kBmapHidden, g.bmapCount}};
   for (const Table& table : tables) {
-    u8* records = Lock<u8>(g.files[table.list]);
-    const u8* words = Lock<const u8>(g.files[table.hidden]);
+    u8* records = ColLock<u8>(g.files[table.list]);
+    const u8* words = ColLock<const u8>(g.files[table.hidden]);
     if (records == nullptr || words == nullptr) return;
     const size_t wordCount = MemGetSizeofMemoryBlock(g.files[table.hidden]) / 2;
     for (u16 i = 0; i < table.count; ++i) {

@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <span>
 
+#include "core/errors.h"
+#include "core/memory.h"
 #include "core/types.h"
 
 // ---- file layout --------------------------------------------------------------------------------
@@ -143,6 +145,18 @@ ErrorCode ColCheckSelectionList(std::span<const u8> file, u32 recordCount, const
 // See Dorn".
 ErrorCode ColCheckShapeFile(std::span<const u8> file, const char* fileName, char* problem,
                             size_t problemSize);
+
+// The address of a block of the solids family (tables, pictures, view lists, mask buffers); a
+// failure ends the program with the memory manager's code, as every lock of theirs does.
+template <typename T>
+T* ColLock(MemHandle handle) {
+  T* pointer = nullptr;
+  if (const ErrorCode error = MemGetPointerFromID(handle, &pointer); error != kErrNone) {
+    ErrFatalError(error);
+    return nullptr;
+  }
+  return pointer;
+}
 
 // ---- the hole's solids -------------------------------------------------------------------------
 

@@ -9,15 +9,12 @@
 
 #include "core/bytes.h"
 #include "core/errors.h"
+#include "core/gamecfg.h"
 #include "core/files.h"
 #include "core/memory.h"
 #include "display/draw.h"
 
 namespace {
-
-// Placeholder: the data path table's GcfGetDataPath(0) will give the main data folder; until it
-// is built, the folder DATA under the start folder (the current folder) stands in for it.
-const char* MainDataFolder() { return "DATA\\"; }
 
 constexpr std::array<const char*, kScrFontCount> kFontFiles = {
     "SMALLFNT.ADF", "ARIAL14.ADF",  "ARIAL16.ADF",  "ARIALITA.ADF", "LUCIDA14.ADF", "FUT_BCN.ADF",
@@ -420,7 +417,7 @@ const char* ScrGetFontFileName(u16 fontId) {
 
 ErrorCode ScrLoadFonts() {
   for (u16 id = 0; id < kScrFontCount; ++id) {
-    const std::string name = std::string(MainDataFolder()) + kFontFiles[id];
+    const std::string name = std::string(GcfGetDataPath(0)) + kFontFiles[id];
     if (const ErrorCode error = ScrLoadFont(id, name.c_str()); error != 0) return error;
   }
   ScrSetFont(0);

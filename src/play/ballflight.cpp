@@ -1211,21 +1211,23 @@ void BflStartFlight(const f64 velocity[3], const f64 spinIn[3]) {
 void BflAdjustLaunchVector(f64 backspinScale, f64 tilt) {
   const f64 h = std::atan2(vel[0], -vel[2]);
   const f64 ch = std::cos(h), sh = std::sin(h);
-  // Into the heading's frame: the flight along -z, x across it.
+  // Turns (x, z) by the angle whose cosine and sine are c and s. A heading h lies at
+  // (sin h, -cos h): turned by -h it points along -z, the heading's frame with x across the
+  // flight, and turned by +h it comes back.
   auto turn = [](f64 w[3], f64 c, f64 s) {
     const f64 x = w[0], z = w[2];
     w[0] = x * c - z * s;
     w[2] = x * s + z * c;
   };
-  turn(vel, ch, sh);
-  turn(spin, ch, sh);
+  turn(vel, ch, -sh);
+  turn(spin, ch, -sh);
   spin[0] *= backspinScale;
   const f64 ct = std::cos(tilt), st = std::sin(tilt);
   const f64 y = vel[1], z = vel[2];
   vel[1] = y * ct - z * st;
   vel[2] = y * st + z * ct;
-  turn(vel, ch, -sh);
-  turn(spin, ch, -sh);
+  turn(vel, ch, sh);
+  turn(spin, ch, sh);
   Recompute();
 }
 

@@ -318,13 +318,22 @@ void MatchUpgradeRecord(MatchSettingsRecord* record) {
     record->rounds = 1;
     record->roundsLeft = 0;
   }
-  // Marked as what it now is: written again and read back, it must not be upgraded a second
-  // time (which would throw away the rounds of a tournament set up since).
-  if (version < 0x20002) {
+}
+
+namespace {
+
+// The live record, once upgraded, is what this version writes: marked so, it is not upgraded a
+// second time when written and read back (which would throw away the rounds of a tournament
+// set up since). A record read from a file keeps its own version, so that validation still
+// sees what was stored.
+void MarkCurrent(MatchSettingsRecord* record) {
+  if (VersionOf(*record) < 0x20002) {
     record->versionMajor = kMatchVersionMajor;
     record->versionMinor = kMatchVersionMinor;
   }
 }
+
+}  // namespace
 
 u16 MatchLoadSettings(std::span<const u8, kMatchRecordSize> bytes) {
   EnsureStarted();
@@ -336,6 +345,7 @@ u16 MatchLoadSettings(std::span<const u8, kMatchRecordSize> bytes) {
     return 0;
   }
   MatchUpgradeRecord(&record);
+  MarkCurrent(&record);
   live = record;
   return 1;
 }
@@ -358,6 +368,7 @@ void MatchSetFromRecord(std::span<const u8, kMatchRecordSize> bytes) {
   EnsureStarted();
   MatchDecodeRecord(bytes, &live);
   MatchUpgradeRecord(&live);
+  MarkCurrent(&live);
   savedHoles = live.roundHoles;
 }
 

@@ -110,7 +110,8 @@ void MatchCopySettings(MatchRecordBytes* out);
 // 1 when the record's options are acceptable (then it replaces the live one, upgraded), 0 when
 // not (nothing changes).
 u16 MatchLoadSettings(std::span<const u8, kMatchRecordSize> record);
-// Brings a record of an older version up to 2.2 (and marks it 2.2).
+// Brings the fields of a record of an older version up to 2.2. Its version words stay as they
+// were: only the live record is marked 2.2, when it takes an upgraded record.
 void MatchUpgradeRecord(MatchSettingsRecord* record);
 // 0, or error 90 when a saved game's record cannot be played.
 ErrorCode MatchValidateRecord(std::span<const u8, kMatchRecordSize> record);
@@ -122,8 +123,8 @@ void MatchSetFromRecordKeepFormat(std::span<const u8, kMatchRecordSize> record);
 // Writes the live record to an open file (handle of the file layer), with the saved holes in
 // place of the round's holes when asked. 0, or kErrWriteFileNamed on a short write.
 ErrorCode MatchWriteSettings(int file, u16 withSavedHoles);
-// Reads 128 bytes into `out`, upgraded, the two score-card flags cleared. 0, or error 90 when
-// the file ends first.
+// Reads 128 bytes into `out`, upgraded but with the stored version kept (for validation), the
+// two score-card flags cleared. 0, or error 90 when the file ends first.
 ErrorCode MatchReadSettings(int file, MatchRecordBytes* out);
 
 // Options 1, 2, 3, 8, 9, 10, 11, 12 from the quick set-up level 0..2 (others take level 0).

@@ -75,7 +75,12 @@ void PaintVisibleChildren(WinHandle hwnd, u16 wParam, u32 lParam) {
     const u16* slots = WinGetChildSlots(hwnd, &now);
     if (slots == nullptr || i >= now) break;
     const WinHandle child = slots[i];
-    if (child == 0 || !WinIsValidHandle(child) || Hidden(WinGetRecord(child))) continue;
+    if (child == 0) continue;
+    if (!WinIsValidHandle(child)) {
+      WinFatalStaleChild(child);
+      continue;
+    }
+    if (Hidden(WinGetRecord(child))) continue;
     WinSendMessage(child, kWmPaint, wParam, lParam);
   }
 }

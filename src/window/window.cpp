@@ -10,6 +10,7 @@
 #include "core/pending.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
+#include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -70,17 +71,17 @@ void NetRemoveWindowIdMapping(WinHandle hwnd) {
 WinHandle g_inputWindow = kWinRootHandle;
 WinHandle g_pointerWindow = kWinRootHandle;
 
-// Placeholder: the dialog gadgets' class procedures (radio buttons, sliders, edit boxes, list
-// views) come with the gadgets; until then their windows behave as plain containers.
-i16 GadgetClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+// Placeholder: the button classes (push, navigation and three-state buttons, labelled controls
+// and the message dialogue's classes) come with the standard buttons; until then their windows
+// behave as plain containers.
+i16 ButtonClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Placeholder: the standard button pictures (push, two-state and three-state sets) and the
-// dialog-gadget module come with the window looks and the gadgets; nothing is loaded yet.
+// Placeholder: the standard button pictures (push, two-state and three-state sets) come with
+// the window looks; nothing is loaded yet.
 ErrorCode LoadStandardButtonSets() { return kErrNone; }
-ErrorCode InitialiseDialogGadgets() { return kErrNone; }
-void FreeWindowSystemPictures() {}
+void FreeWindowSystemPictures() { GadShutdown(); }
 
 u16* WidMap() {
   u16* map = nullptr;
@@ -112,9 +113,8 @@ void FreeLookRecord(MemHandle record) {
       MemFreeMemory(&text);
     }
   }
-  // Placeholder: a gadget record (owner MID_SLIDERBAR) frees its own buffer first; the gadgets
-  // are not written yet, so their records are freed whole.
-  MemFreeMemory(&record);
+  // A gadget record frees its own buffer first.
+  GadFreeGadgetRecord(record);
 }
 
 void ClearTables() {
@@ -153,6 +153,10 @@ i16 SendToChildren(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bo
     if (child == 0) continue;
     if (!WinIsValidHandle(child)) {
       if (stopAtInvalid) return kErrBadWindowHandle;
+      // A slot that still names a destroyed window is a broken tree: fatal, as a lookup of the
+      // handle would be. Only while shutting down does the fatal error return; the slot is
+      // then passed over.
+      WinFatalStaleChild(child);
       continue;
     }
     if (!accept(child)) continue;
@@ -281,7 +285,7 @@ ErrorCode WinInitialise() {
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
   if (const ErrorCode error = LoadStandardButtonSets(); error != kErrNone) return error;
-  if (const ErrorCode error = InitialiseDialogGadgets(); error != kErrNone) return error;
+  if (const ErrorCode error = GadInitialise(); error != kErrNone) return error;
   return kErrNone;
 }
 
@@ -307,7 +311,10 @@ ErrorCode WinCreateRootWindow(u16 maxChildren) {
 }
 
 void WinRegisterClass(u16 classId, u16 extraBytes, WindowProc proc) {
-  if (classId < 1 || classId > kWinClassCount) ErrFatalError(kErrTooFewClasses);
+  if (classId < 1 || classId > kWinClassCount) {
+    ErrFatalError(kErrTooFewClasses);
+    return;  // only while shutting down: there is no slot to write
+  }
   g_classes[classId - 1] = ClassEntry{classId, proc, extraBytes};
 }
 
@@ -325,7 +332,8 @@ void WinRegisterBuiltInClasses() {
   for (const BuiltIn& entry : kBuiltIns) {
     WindowProc proc = WinGetBuiltInClassProc(entry.classId);
     if (entry.classId == 1) proc = &WinDefWindowProc;
-    if (proc == nullptr) proc = &GadgetClassProc;
+    if (proc == nullptr) proc = GadGetClassProc(entry.classId);
+    if (proc == nullptr) proc = &ButtonClassProc;
     WinRegisterClass(entry.classId, entry.extraBytes, proc);
   }
 }
@@ -390,6 +398,10 @@ WinHandle WinGetWinHandleFromWindowID(WindowID wid) {
   }
   ErrFatalMessage("WinGetWinHandleFromWindowID : ERROR. WID = %d", wid);
   return 0;
+}
+
+void WinFatalStaleChild(WinHandle child) {
+  ErrFatalMessage("GetIndexFromWinHandle Error: hWnd = %d", child);
 }
 
 u16 GetIndexFromWinHandle(WinHandle hwnd) {

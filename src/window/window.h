@@ -120,6 +120,9 @@ u16 GetIndexFromWinHandle(WinHandle hwnd);
 u16 GetWinIndexFromWindowID(WindowID wid);
 // 1 when the handle is in 1..750 and its slot holds a window.
 u16 WinIsValidHandle(WinHandle hwnd);
+// A child slot that names a window no longer there: the fatal error of a bad handle, naming it.
+// Returns only while the program is shutting down; the caller then passes the slot over.
+void WinFatalStaleChild(WinHandle child);
 
 WindowID WinGetWindowIDFromWinHandle(WinHandle hwnd);
 u16 WinGetWindowClass(WinHandle hwnd);

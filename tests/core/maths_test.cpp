@@ -306,6 +306,22 @@ TEST_F(ProjectionDeathTest, ZeroDepthOrScaleIsFatal) {
   EXPECT_EQ(FirstLine(testsupport::ReadFile("out.txt")), "SysUnprojectPoint Error: scale 0");
 }
 
+TEST(ProjectionWhileShuttingDown, AReturningFatalErrorDividesByNothing) {
+  // During the shutdown the fatal error returns: the projections must not go on to divide by
+  // the zero (the undefined-behaviour sanitizer ends the test if they do).
+  ErrSetClosingDown();
+  SysScreenPoint screen{11, 22};
+  SysProjectPoint(WorldPos{1, 1, 0}, &screen, 400, 400, kCentre);
+  EXPECT_EQ(screen.x, 11);
+  EXPECT_EQ(screen.y, 22);
+  EXPECT_EQ(SysProjectY(WorldPos{1, 1, 0}, 400, kCentre), kCentre.y);
+  WorldPos point{5, 6, -65536};
+  SysUnprojectPoint(kCentre, &point, 0, 400, kCentre);
+  SysUnprojectPoint(kCentre, &point, 400, 0, kCentre);
+  EXPECT_EQ(point.x, 5);
+  EXPECT_EQ(point.y, 6);
+}
+
 // ---- lengths and small helpers ------------------------------------------------------------
 
 TEST(SmallHelpers, ApproxLength) {

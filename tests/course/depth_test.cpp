@@ -292,6 +292,27 @@ TEST_F(DepthTest, PointVisibility) {
   EXPECT_EQ(SplGetOccluderScreenRow(0.02f, 0.0f, 100.0f * 65536, 0), 300);
 }
 
+TEST_F(DepthTest, AnEyeAtTheEndsOfTheRangeGivesTheSameOccluderRow) {
+  // The occluder's row depends only on directions from the eye, never on where the eye is:
+  // a garbled header with an eye near +-2^31 gives the row of the level camera (ridge top
+  // 0.05 rad up: 240 - 500 tan 0.05 - 1), and nothing overflows on the way.
+  for (const Fixed eye : {Fixed{2 * 65536}, Fixed{2147483647}, Fixed{-2147483647 - 1}}) {
+    MkDepthImage image;
+    CameraSlot c;
+    c.eye = {eye, eye, eye};
+    c.scaleX = c.scaleY = 500;
+    CamEncodeSlot(c, image.camera);
+    image.viewport = {320, 240, 0, 639, 0, 479};
+    image.columnWidth = kW;
+    for (int k = 0; k < 40; ++k) image.columns.push_back({{Meters2(50), 0.05f}});
+    Load(MkEncodeDepthImage(image));
+    EXPECT_NEAR(SplGetOccluderScreenRow(0.02f, 0.0f, 100.0f * 65536, 0),
+                240 - 500 * std::tan(0.05) - 1, 1.5)
+        << eye;
+    SplFreeDepthSlots();
+  }
+}
+
 TEST_F(DepthTest, WrongStructureVersionIsRefused) {
   const std::vector<u8> file = Header(0xDEC0DE03u, 1, ExpandedSize(1, 0)).U8(2).b;
   EXPECT_NE(FatalReport(file).find(

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include "core/textids.h"
 #include "coursetree.h"
+#include "langtext.h"
+#include "window/window.h"
 
 namespace {
 
@@ -43,14 +46,48 @@ TEST_F(CourseTree, TheMediaSourceFindsTheCardOnTheDisc) {
   EXPECT_STREQ(CrsGetCourseName(0), "Demo Links");
 }
 
-TEST_F(CourseTree, DiscPromptNamesTheCourseAndTheDisc) {
+// The prompt's words come from the language file (lines 348 and 349), here a translated one.
+class DiscPrompt : public CourseTree {
+ protected:
+  void SetUp() override {
+    CourseTree::SetUp();
+    const std::string data = Path("DATA");
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(MkWriteLanguageFiles(data), 0);
+    // Line 348 and 349 of the English file reworded, every other line kept in its place.
+    std::ifstream in(data + "/GOLFTXT.ENG", std::ios::binary);
+    std::string line;
+    std::string text;
+    for (int n = 0; std::getline(in, line); ++n) {
+      if (n == kTxtInsertCourseDisc) line = "Bitte legen Sie die Platzdisk ein";
+      if (n == kTxtDiscWord) line = "Disk";
+      text += line + "\n";
+    }
+    in.close();
+    std::ofstream(data + "/GOLFTXT.ENG", std::ios::binary) << text;
+    wasInstalled_ = SetupIsDataInstalled();
+    SetupSetDataInstalled(1);
+    GcfSetDataPath(0, "C:\\DATA\\");
+    WinResetForTests();
+    ASSERT_EQ(WinLoadTextForTests(), 0);
+  }
+  void TearDown() override {
+    WinResetForTests();
+    GcfSetDataPath(0, "");
+    SetupSetDataInstalled(wasInstalled_);
+    CourseTree::TearDown();
+  }
+  u16 wasInstalled_ = 0;
+};
+
+TEST_F(DiscPrompt, DiscPromptNamesTheCourseAndTheDiscInTheLanguageOfTheText) {
   char text[256];
   CrsSetNeededDisc(2);
   CrsFormatDiscMessage(text, sizeof text);
-  EXPECT_STREQ(text, "Please insert the disc for the course\n  Demo Links disc 2");
+  EXPECT_STREQ(text, "Bitte legen Sie die Platzdisk ein\n  Demo Links Disk 2");
   ASSERT_EQ(CrsOpenCourse(3, 4), 1);
   CrsFormatDiscMessage(text, sizeof text);
-  EXPECT_STREQ(text, "Please insert the disc for the course\n  Demo Links disc 1");
+  EXPECT_STREQ(text, "Bitte legen Sie die Platzdisk ein\n  Demo Links Disk 1");
 
   static std::string asked;
   CrsSetDiscQuestion([](const char* question) -> u32 {

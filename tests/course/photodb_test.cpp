@@ -17,18 +17,14 @@
 #include "play/pending.h"
 #include "play/player.h"
 
-#if __has_include("course/landscape.h") && __has_include("terrainfiles.h")
 #include "course/landscape.h"
 #include "terrainfiles.h"
+
 // The game's ground: the landscape made from the model, as mkdata writes it.
 bool UseGround(const MkHoleModel& hole) {
   const std::vector<uint8_t> bytes = MkEncodeLandscape(MkBuildLandscape(hole));
   return SplUseLandscape(bytes, "test landscape") == 1;
 }
-#else
-// Without the landscape module the ground is flat at 0 everywhere.
-bool UseGround(const MkHoleModel&) { return false; }
-#endif
 
 namespace {
 
@@ -434,10 +430,23 @@ TEST_F(PhotoTree, EveryTeeAndFairwayPointGetsAGoodPhotographOnFlattenedHoles) {
   }
 }
 
+// Degrees between the line from the point to the pin and the view from the photograph's eye
+// to the point, worked here from the two bearings alone (atan2(dx, -dz) each).
+double DegreesAcrossTheLine(u16 photo, const WorldPos& p) {
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const CameraSlot* camera = PhoGetCameraPtr(photo);
+  const double aim = std::atan2(static_cast<double>(pin.x) - p.x, static_cast<double>(p.z) - pin.z);
+  const double view = std::atan2(static_cast<double>(p.x) - camera->eye.x,
+                                 static_cast<double>(camera->eye.z) - p.z);
+  double d = (aim - view) * 180 / 3.14159265358979;
+  while (d > 180) d -= 360;
+  while (d < -180) d += 360;
+  return std::abs(d);
+}
+
 TEST_F(PhotoTree, EveryTeeAndFairwayPointGetsAGoodPhotographOnTheDemoGround) {
-  if (!UseGround(MkGetDemoCourse().holes[0])) {
-    GTEST_SKIP() << "the ground heights come from the landscape module";
-  }
+  ASSERT_TRUE(UseGround(MkGetDemoCourse().holes[0]));
   SetPlayer();
   for (const MkHoleModel& hole : MkGetDemoCourse().holes) {
     const u8 number = static_cast<u8>(hole.number);
@@ -449,6 +458,9 @@ TEST_F(PhotoTree, EveryTeeAndFairwayPointGetsAGoodPhotographOnTheDemoGround) {
                                 std::to_string(point.x) + "," + std::to_string(point.z);
       u16 photo = 0;
       ASSERT_EQ(PhoFindForPosition(&p, &photo, kPhoKindOrdinary, 0), 0) << where;
+      // The choice skips a view more than 50 whole degrees across the line (the angle is
+      // truncated, so anything under 51 passes).
+      EXPECT_LT(DegreesAcrossTheLine(photo, p), 51.0) << where << ", photograph " << photo;
       ExpectShows(photo, p, where);
       EXPECT_TRUE(SomeViewLooksAlongTheLine(hole, cameras, point)) << where;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "course/camera.h"
 #include "support/process.h"
 
 namespace {
@@ -219,6 +220,28 @@ TEST_F(Drawing, CheckerFillInksEverySecondPixelOfTheClippedArea) {
   EXPECT_EQ(Back(639, 0), ink);
   EXPECT_EQ(Back(638, 1), ink);
   EXPECT_EQ(CountNot(kBackground), 3);
+}
+
+TEST_F(Drawing, APlottedWorldPointIsAPlusOfFivePixelsThroughThePixelRoutine) {
+  // Camera slot 0 at 2 m looking along -z; a point 20 m ahead and 1 m to the right lands on
+  // the screen: wherever it projects, the five pixels of the plus around it take the colour
+  // and nothing else changes.
+  CamInit();
+  const WorldPos eye{0, 2 * 65536, 0};
+  const WorldPos target{0, 2 * 65536, -100 * 65536};
+  CamSetFromEyeTarget(&eye, &target, 1.0f, 0);
+  const WorldPos point{65536, 2 * 65536, -20 * 65536};
+  CamScreenPoint at;
+  ASSERT_EQ(CamProjectPoint(&point, &at, 0), 0);
+  ASSERT_TRUE(at.x > 0 && at.x < 639 && at.y > 0 && at.y < 479) << at.x << ", " << at.y;
+  CamPlotWorldPoint(&point, 77);
+  const u16 ink = ScrPack565(77, 77, 77);
+  EXPECT_EQ(Back(at.x, at.y), ink);
+  EXPECT_EQ(Back(at.x - 1, at.y), ink);
+  EXPECT_EQ(Back(at.x + 1, at.y), ink);
+  EXPECT_EQ(Back(at.x, at.y - 1), ink);
+  EXPECT_EQ(Back(at.x, at.y + 1), ink);
+  EXPECT_EQ(CountNot(kBackground), 5);
 }
 
 TEST_F(Drawing, TheShirtPaletteColoursFillsAndPixelsButNotTheCheckerFill) {

@@ -157,7 +157,7 @@ TEST_P(ScreenShots, EndAndScriptShotsShowTheLogo) {
   ExpectScreenBmp(ReadFile(game.start / "during.bmp"));
 
   const std::string logoFile = std::string(TEEMARK_DATA_DIR) + "/DATA/VOSTRA.TGA";
-  if (!FileExists(logoFile)) GTEST_SKIP() << "the demo data has no logo yet";
+  ASSERT_TRUE(FileExists(logoFile)) << "the demo data has no logo";
   const auto logo = ReadTga(ReadFile(logoFile));
   ASSERT_TRUE(logo.has_value());
   ASSERT_EQ(logo->size(), 480u);

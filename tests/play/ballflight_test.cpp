@@ -117,6 +117,56 @@ TEST_F(Flight, SquareDriverHasPureBackspinAlongTheAim) {
   EXPECT_NEAR(std::fabs(s[0]), BflGetSpinRate(), 1e-3);
 }
 
+// Worked from geometry alone: a flight of 60 m/s climbing at 0.15 rad on bearing b has the
+// velocity (60 cos 0.15 sin b, 60 sin 0.15, -60 cos 0.15 cos b); the axis across it, about
+// which backspin turns, is (cos b, 0, sin b). With 300 rad/s of backspin and 40 of side spin
+// about the vertical, a tilt of 0.1 rad and half the backspin must leave the bearing at b, the
+// climb at 0.25 rad, the speed at 60 and the spin at (150 cos b, 40, 150 sin b).
+TEST_F(Flight, LaunchAdjustmentTiltsTheClimbAndScalesTheBackspinOnEveryBearing) {
+  FlwUseFlat();
+  BflSetGroundTables();
+  const WorldPos origin = FlwAt(0, 0);
+  BflSetBallStart(&origin);
+  for (const double b : {0.0, 0.5, 1.0, 2.0, -2.0}) {
+    SCOPED_TRACE(b);
+    const double e = 0.15;
+    const f64 v[3] = {60 * std::cos(e) * std::sin(b), 60 * std::sin(e),
+                      -60 * std::cos(e) * std::cos(b)};
+    const f64 s[3] = {300 * std::cos(b), 40, 300 * std::sin(b)};
+    BflStartFlight(v, s);
+    BflAdjustLaunchVector(0.5, 0.1);
+    f64 after[3], spinAfter[3];
+    BflGetVelocity(after);
+    BflGetSpin(spinAfter);
+    EXPECT_NEAR(std::atan2(after[0], -after[2]), b, 1e-12);
+    EXPECT_NEAR(std::atan2(after[1], std::hypot(after[0], after[2])), 0.25, 1e-12);
+    EXPECT_NEAR(BflGetBallSpeed(), 60.0, 1e-9);
+    EXPECT_NEAR(spinAfter[0], 150 * std::cos(b), 1e-9);
+    EXPECT_NEAR(spinAfter[1], 40.0, 1e-12);
+    EXPECT_NEAR(spinAfter[2], 150 * std::sin(b), 1e-9);
+    EXPECT_NEAR(BflGetSpinRate(), std::hypot(150.0, 40.0), 1e-9);
+  }
+}
+
+TEST_F(Flight, ScalingTheLaunchScalesSpeedSpinAndEveryComponent) {
+  FlwUseFlat();
+  BflSetGroundTables();
+  const WorldPos origin = FlwAt(0, 0);
+  BflSetBallStart(&origin);
+  const f64 v[3] = {3, 4, -12}, s[3] = {-6, 2, 3};  // |v| = 13, |s| = 7
+  BflStartFlight(v, s);
+  BflScaleLaunch(0.75);
+  f64 after[3], spinAfter[3];
+  BflGetVelocity(after);
+  BflGetSpin(spinAfter);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(after[i], 0.75 * v[i]);
+    EXPECT_DOUBLE_EQ(spinAfter[i], 0.75 * s[i]);
+  }
+  EXPECT_NEAR(BflGetBallSpeed(), 9.75, 1e-12);
+  EXPECT_NEAR(BflGetSpinRate(), 5.25, 1e-12);
+}
+
 TEST_F(Flight, LeftHandedShotIsTheMirrorImage) {
   const f64 path = 0.1, face = 0.1;
   LaunchFlat(3, 1.0, path, face, 1);

@@ -260,6 +260,64 @@ TEST_F(MatchFile, SettingsAndTournamentBlockRoundTrip) {
   EXPECT_EQ(MatchGetExtOption(33), 0);  // cleared on reading
 }
 
+// A saved game's stored record keeps its version through the reader, so that validation still
+// refuses 1.x and 2.0 (error 90) while 2.1 passes; its fields come up upgraded all the same.
+TEST_F(MatchFile, AStoredOlderRecordIsReadUpgradedButValidatedAsStored) {
+  struct Case {
+    u16 major, minor;
+    ErrorCode validation;
+  };
+  for (const Case c : {Case{1, 5, kErrIncompatibleFile}, Case{2, 0, kErrIncompatibleFile},
+                       Case{2, 1, kErrNone}}) {
+    SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
+    MatchResetSettings();
+    MatchSettingsRecord stored;
+    MatchDecodeRecord(Live(), &stored);
+    stored.versionMajor = c.major;
+    stored.versionMinor = c.minor;
+    stored.rounds = 4;
+    MatchRecordBytes bytes;
+    MatchEncodeRecord(stored, &bytes);
+    int f = Open("OLD.SAV", 0);
+    ASSERT_EQ(FilWrite(f, bytes.data(), kMatchRecordSize), static_cast<i32>(kMatchRecordSize));
+    FilClose(f);
+
+    f = Open("OLD.SAV", kFilRead);
+    MatchRecordBytes read;
+    EXPECT_EQ(MatchReadSettings(f, &read), kErrNone);
+    FilClose(f);
+    MatchSettingsRecord back;
+    MatchDecodeRecord(read, &back);
+    EXPECT_EQ(back.versionMajor, c.major);
+    EXPECT_EQ(back.versionMinor, c.minor);
+    EXPECT_EQ(back.rounds, 1);  // below 2.2: one round
+    EXPECT_EQ(MatchValidateRecord(read), c.validation);
+  }
+}
+
+TEST_F(MatchFile, ATournamentSavedAndReloadedKeepsItsRounds) {
+  // Taken from an upgraded 2.1 record, then set to four rounds: saved, read and taken again,
+  // the live record must not be upgraded a second time.
+  MatchSettingsRecord older;
+  MatchDecodeRecord(Live(), &older);
+  older.versionMinor = 1;
+  MatchRecordBytes olderBytes;
+  MatchEncodeRecord(older, &olderBytes);
+  MatchSetFromRecord(olderBytes);
+  MatchSetOption(19, 4);
+  int f = Open("TOUR.SAV", 0);
+  ASSERT_EQ(MatchWriteSettings(f, 0), kErrNone);
+  FilClose(f);
+  MatchResetSettings();
+  f = Open("TOUR.SAV", kFilRead);
+  MatchRecordBytes read;
+  ASSERT_EQ(MatchReadSettings(f, &read), kErrNone);
+  FilClose(f);
+  EXPECT_EQ(MatchValidateRecord(read), kErrNone);
+  MatchSetFromRecord(read);
+  EXPECT_EQ(MatchGetOption(19), 4u);
+}
+
 TEST_F(MatchFile, BadTournamentBlocksAreRefused) {
   struct Case {
     const char* what;

@@ -348,6 +348,51 @@ TEST_F(WindowTest, ChildrenMessagesVisitTheListAndReportBadHandles) {
   WinGetChildSlots(parent, &count)[0] = a;
 }
 
+TEST_F(WindowDeathTest, AChildSlotNamingAGoneWindowIsFatalForSendPaintAndDestroy) {
+  // Every path that walks a child list without stopping meets the stale slot through the fatal
+  // error of a bad handle, naming it; none passes it over in silence.
+  const auto stale = [](bool disable) {
+    const WinHandle parent = Create(810, kWinRootHandle, 0, 0, 10, 10, 2);
+    Create(811, parent);
+    if (disable) WinSendMessage(parent, kWmDisable, 0, 0);
+    u16 count = 0;
+    WinGetChildSlots(parent, &count)[0] = 700;  // nothing lives in slot 700
+    return parent;
+  };
+  EXPECT_FATAL_TEXT(WinSendMessageToChildren(stale(false), 900, 0, 0),
+                    "GetIndexFromWinHandle Error: hWnd = 700");
+  EXPECT_FATAL_TEXT(WinSendMessageToEnabledChildren(stale(false), 900, 0, 0),
+                    "GetIndexFromWinHandle Error: hWnd = 700");
+  EXPECT_FATAL_TEXT(WinSendMessage(stale(false), kWmPaint, 0, 0),
+                    "GetIndexFromWinHandle Error: hWnd = 700");
+  EXPECT_FATAL_TEXT(
+      {
+        WinHandle parent = stale(false);
+        WinDestroyWindow(&parent);
+      },
+      "GetIndexFromWinHandle Error: hWnd = 700");
+}
+
+TEST_F(WindowTest, WhileShuttingDownAReturningFatalErrorLeavesTheTablesAlone) {
+  ErrSetClosingDown();
+  // A class id outside the table: nothing is written (the sanitizer would see a write before
+  // the table), and a class within it is still what it was.
+  const WindowProc before = WinGetWindowProc(kWinRootHandle);
+  WinRegisterClass(0, 0, &SilentProc);
+  WinRegisterClass(513, 0, &SilentProc);
+  WinRegisterClass(65535, 0, &SilentProc);
+  EXPECT_EQ(WinGetWindowProc(kWinRootHandle), before);
+  // A stale child slot is passed over; the live child still gets the message.
+  const WinHandle parent = Create(820, kWinRootHandle, 0, 0, 10, 10, 2);
+  const WinHandle live = Create(821, parent);
+  u16 count = 0;
+  WinGetChildSlots(parent, &count)[0] = 700;
+  WinGetChildSlots(parent, &count)[1] = live;
+  g_received.clear();
+  EXPECT_EQ(WinSendMessageToChildren(parent, 900, 0, 0), 0);
+  EXPECT_EQ(g_received, (std::vector<Received>{{live, 900, 0, 0}}));
+}
+
 // ---- the default procedure -----------------------------------------------------------------------------
 
 TEST_F(WindowTest, StyleMessagesSetTheirBitsForTheSubtreeAndKeepTheLayer) {

@@ -12,6 +12,7 @@
 #include "coursemodel.h"
 #include "sceneart.h"
 #include "fonts.h"
+#include "gadgetart.h"
 #include "holemap.h"
 #include "langtext.h"
 #include "render.h"
@@ -80,6 +81,11 @@ int main(int argc, char** argv) {
   if (!MkWriteBallSprite(out + "/DATA")) return 1;
   if (!MkWriteUiPictures(out)) {
     std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The dialog gadgets' radio and slider pictures: data path 0.
+  if (!MkWriteGadgetPictures(out + "/DATA")) {
+    std::fprintf(stderr, "mkdata: cannot write the gadget pictures in %s/DATA\n", out.c_str());
     return 1;
   }
   // The cloud pictures the sky is painted with: data path 0.

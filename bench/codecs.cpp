@@ -1,0 +1,141 @@
+// The codecs of the golfer frames and the videos, against their speed targets:
+// - a 200x300 run-length sprite frame decodes in under 0.1 ms; "vs_memcpy" is its time over a
+//   plain memcpy of the frame's 120,000 bytes of pixels;
+// - a 320x240 block of 16-bit symbols decodes with its Huffman tree in under 3 ms;
+//   "vs_memcpy" is its time over a memcpy of the decoded 153,600 bytes;
+// - a 200x300 frame is sheared in place in under 0.2 ms; "vs_memcpy" as for the sprite.
+// Each also prints "vs_target", its time over the target: below 1 meets it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/memory.h"
+#include "display/draw.h"
+#include "display/huffman.h"
+#include "display/rle.h"
+#include "display/shear.h"
+#include "platform/system.h"
+
+namespace {
+
+double MemcpySeconds(size_t bytes) {
+  std::vector<unsigned char> from(bytes, 0x5A);
+  std::vector<unsigned char> to(bytes);
+  double best = 1e9;
+  for (int round = 0; round < 20; ++round) {
+    constexpr int kCopies = 50;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+      std::memcpy(to.data(), from.data(), bytes);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count() / kCopies);
+  }
+  return best;
+}
+
+void StartMemory() {
+  os::MarkMainThread();
+  if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+}
+
+// Times the loop body and reports it against a memcpy of `bytes` and against the target.
+template <typename Body>
+void Measure(benchmark::State& state, size_t bytes, double targetSeconds, Body body) {
+  const double memcpySeconds = MemcpySeconds(bytes);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double each = spent.count() / static_cast<double>(state.iterations());
+  state.counters["vs_memcpy"] = each / memcpySeconds;
+  state.counters["vs_target"] = each / targetSeconds;
+}
+
+// A golfer-like frame: a transparent surround and an opaque figure in the middle columns.
+std::vector<u16> Frame(int width, int height) {
+  std::mt19937 random(3);
+  std::vector<u16> pixels(width * height);
+  for (int y = 0; y < height; ++y) {
+    const int left = width / 4 + static_cast<int>(random() % 20);
+    const int right = 3 * width / 4 - static_cast<int>(random() % 20);
+    for (int x = 0; x < width; ++x) {
+      pixels[y * width + x] = (x < left || x > right) ? ScrGetKeyColour() : static_cast<u16>(random());
+    }
+  }
+  return pixels;
+}
+
+void BM_RleDecodeFrame(benchmark::State& state) {
+  constexpr int kW = 200, kH = 300;
+  ScrSelectDrawSet(ScrPixelFormat::k565);
+  const std::vector<u16> frame = Frame(kW, kH);
+  std::vector<u8> coded;
+  std::vector<u8> line(RleLineBound(kW));
+  for (int y = 0; y < kH; ++y) {
+    const u16 n = RleEncodeLine(line.data(), frame.data() + y * kW, kW);
+    coded.insert(coded.end(), line.begin(), line.begin() + n);
+  }
+  coded.push_back(kRleEndOfImage);
+  std::vector<u16> surface(kW * kH);
+  Measure(state, kW * kH * 2, 0.1e-3, [&] {
+    benchmark::DoNotOptimize(RleDecodeToSurface(surface.data(), coded.data(), kW));
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_RleDecodeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HuffmanDecode16BitBlock(benchmark::State& state) {
+  StartMemory();
+  constexpr u32 kSymbols = 320 * 240;
+  // Frame differences: mostly small values, as a video's are.
+  std::mt19937 random(11);
+  std::geometric_distribution<int> skew(0.02);
+  MemHandle source = 0;
+  u8* bytes = nullptr;
+  MemAllocateMemory(kSymbols * 2, &source, &bytes, MID_MMEM, 0);
+  for (u32 i = 0; i < kSymbols; ++i) {
+    const int v = std::min(skew(random), 1999);
+    bytes[2 * i] = static_cast<u8>(v);
+    bytes[2 * i + 1] = static_cast<u8>(v >> 8);
+  }
+  HufBlockInfo info;
+  info.bits = 16;
+  info.symbols = 2000;
+  info.length = kSymbols * 2;
+  HufBlockInfo treeInfo = info;
+  MemHandle tree = 0;
+  MemHandle coded = 0;
+  HufStoreTree(source, &tree, &treeInfo);
+  HufEncodeWithTree(source, &coded, &info);
+  HufReadTree(tree, HufBlockInfo{0, 16, 2000, 0});
+  MemHandle out = 0;
+  MemAllocateMemory(kSymbols * 2 + 2, &out, static_cast<void**>(nullptr), MID_MMEM, 0);
+  Measure(state, kSymbols * 2, 3e-3, [&] { benchmark::DoNotOptimize(HufDecodeBlock(coded, out, info)); });
+  HufFreeTree();
+  HufFreeCodes();
+  MemFreeMemory(&source);
+  MemFreeMemory(&tree);
+  MemFreeMemory(&coded);
+  MemFreeMemory(&out);
+}
+BENCHMARK(BM_HuffmanDecode16BitBlock)->Unit(benchmark::kMicrosecond);
+
+void BM_ShearFrame(benchmark::State& state) {
+  StartMemory();
+  constexpr int kW = 200, kH = 300, kExtra = 40;
+  ShearBuildTables(kW, kH, kExtra);
+  std::vector<u16> pixels = Frame(kW, kH + kExtra);
+  Measure(state, kW * kH * 2, 0.2e-3, [&] {
+    ShearApplyTables(pixels.data(), kW, kH, kExtra, 1);
+    benchmark::ClobberMemory();
+  });
+  ShearFreeTables();
+}
+BENCHMARK(BM_ShearFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
