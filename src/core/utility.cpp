@@ -1,10 +1,12 @@
 #include "core/utility.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/memory.h"
 
 namespace {
@@ -204,4 +206,33 @@ ErrorCode UtlDecipherFile(MemHandle* handle, u32* length) {
   *handle = replacement;
   *length = plainLength;
   return kErrNone;
+}
+
+void UtlLoadDecipheredText(const char* name, bool mustCipher, std::string* text) {
+  text->clear();
+  MemHandle handle = 0;
+  if (FilLoadFile(name, &handle, kFilFatal) == 0) return;
+  u32 length = FilGetLastLoadSize();
+  const ErrorCode code = UtlDecipherFile(&handle, &length);
+  if (code == kErrNotEnciphered && mustCipher) {
+    MemFreeMemory(&handle);
+    ErrFatalMessage("File (%s) isn't encrypted!\n", name);
+    return;
+  }
+  if (code != 0 && code != kErrNotEnciphered) {
+    MemFreeMemory(&handle);
+    ErrFatalError(code);
+    return;
+  }
+  void* data = nullptr;
+  const ErrorCode pointer = MemGetPointerFromID(handle, &data);
+  if (pointer != 0) {
+    MemFreeMemory(&handle);
+    ErrFatalError(pointer);
+    return;
+  }
+  // The whole text: the last byte is not given up for a terminator.
+  length = std::min(length, MemGetSizeofMemoryBlock(handle));
+  text->assign(static_cast<const char*>(data), length);
+  MemFreeMemory(&handle);
 }

@@ -17,6 +17,8 @@
 // covered by it.
 #pragma once
 
+#include <string>
+
 #include "core/types.h"
 
 inline constexpr u32 kUtlCipherMagic = 0x72436E45;  // "EnCr" read as a little-endian u32
@@ -69,3 +71,7 @@ void UtlEncipherFile(MemHandle* handle, u32* length);
 // the check word does not match. On failure the block stays as it was (the generator has
 // moved on all the same). Callers that accept plain files read 28 as "plain".
 ErrorCode UtlDecipherFile(MemHandle* handle, u32* length);
+// Loads a whole file (the CD-ROM search of the file layer included) and deciphers it into
+// `text`; a plain file is taken as it stands unless `mustCipher`, when it is fatal ("File (%s)
+// isn't encrypted!"). A file that cannot be loaded, and a cipher fault, are fatal.
+void UtlLoadDecipheredText(const char* name, bool mustCipher, std::string* text);

@@ -26,6 +26,7 @@
 #include "course/photodb.h"
 #include "course/solids.h"
 #include "net/pending.h"
+#include "play/groundfx.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "screens/pending.h"
@@ -211,28 +212,6 @@ bool ReadPosition(Scanner& s, WorldPos* out) {
   out->y = 0;
   out->z = UtlFloatToFixed(&fz);
   return s.ExpectLineEnd();
-}
-
-// Loads a file whole and deciphers it into `text`. A plain file is refused when `mustCipher`.
-void LoadEncipheredText(const char* name, bool mustCipher, std::string* text) {
-  MemHandle handle = 0;
-  FilLoadFile(name, &handle, kFilFatal);
-  u32 length = FilGetLastLoadSize();
-  const ErrorCode code = UtlDecipherFile(&handle, &length);
-  if (code == kErrNotEnciphered && mustCipher) {
-    MemFreeMemory(&handle);
-    ErrFatalMessage("File (%s) isn't encrypted!\n", name);
-  }
-  if (code != 0 && code != kErrNotEnciphered) {
-    MemFreeMemory(&handle);
-    ErrFatalError(code);
-  }
-  void* data = nullptr;
-  const ErrorCode pointer = MemGetPointerFromID(handle, &data);
-  if (pointer != 0) ErrFatalError(pointer);
-  length = std::min(length, MemGetSizeofMemoryBlock(handle));
-  text->assign(static_cast<const char*>(data), length);
-  MemFreeMemory(&handle);
 }
 
 void FreeHoleBlocks(HoleRecord& hole) {
@@ -596,7 +575,7 @@ ErrorCode CrsLoadCourseFile(u32 course) {
   std::snprintf(tail, sizeof tail, "COURSES\\COURSE%02lu.INF", static_cast<unsigned long>(course));
   const std::string name = folder + tail;
   std::string text;
-  LoadEncipheredText(name.c_str(), false, &text);
+  UtlLoadDecipheredText(name.c_str(), false, &text);
   CourseRecord parsed;
   char problem[512];
   if (CrsParseCourseText(text, name.c_str(), &parsed, problem, sizeof problem) != 0) {
@@ -630,7 +609,7 @@ ErrorCode CrsLoadHoleFile() {
   char name[600];
   std::snprintf(name, sizeof name, "%sHOLE%02u.INF", folder, static_cast<unsigned>(gCurrentHole));
   std::string text;
-  LoadEncipheredText(name, true, &text);
+  UtlLoadDecipheredText(name, true, &text);
   HoleRecord parsed;
   char problem[700];
   if (CrsParseHoleText(text, name, &parsed, problem, sizeof problem) != 0) {

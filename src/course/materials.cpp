@@ -244,25 +244,9 @@ void ColParseMaterials(std::string_view text) {
 }
 
 void ColLoadMaterialsFile(const char* fileName) {
-  MemHandle block = 0;
-  if (FilLoadFile(fileName, &block, kFilFatal) == 0) return;
-  u32 length = FilGetLastLoadSize();
-  // A plain file has no cipher mark (28) and is read as it is.
-  ErrorCode error = UtlDecipherFile(&block, &length);
-  if (error == kErrNotEnciphered) error = 0;
-  if (error == 0) error = MemLockMemoryBlock(block);
-  if (error != 0) {
-    MemFreeMemory(&block);
-    ErrFatalError(error);
-    return;
-  }
-  const char* text = nullptr;
-  MemGetPointerFromID(block, &text);
-  // The whole text is read: the last byte is not given up for a terminator, so a file that
-  // ends in "}" without a line break still closes its section.
-  ColParseMaterials(std::string_view(text, std::min(length, MemGetSizeofMemoryBlock(block))));
-  MemUnLockMemoryBlock(block);
-  MemFreeMemory(&block);
+  std::string text;
+  UtlLoadDecipheredText(fileName, false, &text);
+  ColParseMaterials(text);
 }
 
 void ColLoadMaterials() {

@@ -56,7 +56,6 @@ void GamBeep(u16 /*kind*/) {}
 u16 MouCalibrationNeeded() { return 0; }
 ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
 void MouWaitMilliseconds(u16 milliseconds) { os::Sleep(milliseconds); }
-i32 MouGetClubMaxDistance(u8 /*club*/) { return 0; }
 
 // Placeholder: the current player; none is ever current.
 i32* PlrGetBallPositionOrDefault(i32 out[3]) {
@@ -115,6 +114,3 @@ void GamRedrawBallsAndPresent() {}
 u16 GamIsPlanViewOpen() { return g_planViewOpen; }
 void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
 u16 GamIsSavedShotPlayback() { return 0; }
-
-// Placeholder: course conditions.
-void GndLoadGroundEffects() {}

@@ -62,8 +62,6 @@ ErrorCode MouCalibrate(u16 mode);
 // Waits `milliseconds` of real time. The real one keeps window messages, the network and the
 // sound streams going while it waits; this one only sleeps.
 void MouWaitMilliseconds(u16 milliseconds);
-// The club's maximum distance (16.16 metres) for club 0..18; 0 here.
-i32 MouGetClubMaxDistance(u8 club);
 
 // ---- The current player ------------------------------------------------------------------------
 // Placeholder: no player is ever current.
@@ -126,9 +124,3 @@ u16 GamIsPlanViewOpen();
 void GamSetPlanViewOpen(u16 open);
 // 1 while a saved shot is replayed.
 u16 GamIsSavedShotPlayback();
-
-// ---- Course conditions -----------------------------------------------------------------------------
-// Placeholder: the ground effects are not read yet.
-
-// Reads GROUNDFX.TXT of the course folder.
-void GndLoadGroundEffects();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cipher.h"
+#include "groundfx.h"
 #include "materials.h"
 
 namespace {
@@ -131,6 +132,8 @@ bool MkWriteCourseFiles(const std::string& start, const MkCourseModel& course) {
       return false;
     }
   }
-  // The course's materials stand beside its hole files.
-  return MkWriteMaterialsFile(installed + "/GENERAL") && MkWriteMaterialsFile(disc + "/GENERAL");
+  // The course's materials and ground effects stand beside its hole files.
+  return MkWriteMaterialsFile(installed + "/GENERAL") && MkWriteMaterialsFile(disc + "/GENERAL") &&
+         MkWriteGroundEffectsFile(installed + "/GENERAL", true) &&
+         MkWriteGroundEffectsFile(disc + "/GENERAL", true);
 }

@@ -8,11 +8,13 @@
 
 #include "ballsprite.h"
 #include "cameras.h"
+#include "clubdistances.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "sceneart.h"
 #include "fonts.h"
 #include "gadgetart.h"
+#include "groundfx.h"
 #include "holemap.h"
 #include "langtext.h"
 #include "render.h"
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the start folder in %s\n", out.c_str());
     return 1;
   }
+  // The ground effects that courses without their own use, plain, in the program's folder.
+  if (!MkWriteGroundEffectsFile(out, false)) {
+    std::fprintf(stderr, "mkdata: cannot write %s/GROUNDFX.TXT\n", out.c_str());
+    return 1;
+  }
   // The language texts lie in the main data folder, data path 0.
   if (MkWriteLanguageFiles(out + "/DATA") != 0) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
@@ -73,6 +80,8 @@ int main(int argc, char** argv) {
   if (!MkWriteFonts(out + "/DATA")) return 1;
   // The demo course's card, hole files and course texts, installed and on the disc.
   if (!MkWriteCourseFiles(out, MkGetDemoCourse())) return 1;
+  // Its club distance files, flown with the game's own ball flight.
+  if (!MkWriteClubDistanceFiles(out, MkGetDemoCourse())) return 1;
   // The holes' collision solids, tree pictures and selection lists, from the same model.
   if (!MkWriteSolidFiles(out, MkGetDemoCourse())) return 1;
   // The photo database of each hole beside its hole file: the cameras of its photographs.
