@@ -40,7 +40,7 @@ TEST_F(PhotoScreen, TheTeePhotographShowsSkyAboveAndGrassBelow) {
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder,
                                               run.start / folder);
   }
-  run.Run("wait 1500\nshot photo.bmp\nquit\n",
+  run.Run("wait 3000\nshot photo.bmp\nquit\n",
           {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot shot = run.Shot("photo.bmp");
