@@ -19,6 +19,7 @@
 #include "langtext.h"
 #include "render.h"
 #include "solids.h"
+#include "sounds.h"
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
@@ -104,6 +105,11 @@ int main(int argc, char** argv) {
   }
   // The flag's pictures, the divot and hot-spot archive and the stand-in golfer's shadow.
   if (!MkWriteSceneArt(out, 3)) return 1;
+  // The sample banks and streams under SFX, beside the start folder's teemark.ini.
+  if (!MkWriteSounds(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the sounds in %s/SFX\n", out.c_str());
+    return 1;
+  }
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
   // whose model and cameras are unchanged are not rendered again.
   if (!MkRenderCourse(out)) return 1;
