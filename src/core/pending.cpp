@@ -1,6 +1,4 @@
 // Placeholders of subsystems 1 to 3; see pending.h for what each one answers.
 #include "core/pending.h"
 
-u16 ScreenGetCurrentID() { return 0; }
-
-void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
+u16 GadIsEditActive() { return 0; }

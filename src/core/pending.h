@@ -7,8 +7,6 @@
 
 #include "core/types.h"
 
-// Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
-u16 ScreenGetCurrentID();
-
-// Placeholder: build report.
-void SysWriteBuildReport(char* buffer);
+// Placeholder: the dialog gadgets' answer whether one of their edit fields is active (the
+// message dialogue then closes it first); there are no edit fields until the gadgets exist.
+u16 GadIsEditActive();
