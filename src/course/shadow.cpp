@@ -8,6 +8,7 @@
 #include <string>
 
 #include "anim/pending.h"
+#include "core/automsg.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -347,7 +348,8 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 // ---- loading ---------------------------------------------------------------------------------------
 
 void ShdLoadForSwing() {
-  if (!OptionOn()) {
+  // From the main menu (screen 2) no golfer stands on the course to cast a shadow.
+  if (!OptionOn() || ScreenGetPreviousID() == 2) {
     ShdDisable();
     return;
   }
