@@ -1,6 +1,7 @@
 #include "testscreens/testscreens.h"
 
 #include "core/errors.h"
+#include "testscreens/chooserscreen.h"
 #include "testscreens/fontscreen.h"
 #include "testscreens/gadgetscreen.h"
 #include "testscreens/photoscreen.h"
@@ -20,6 +21,7 @@ constexpr TestScreen kScreens[] = {
     {"photo", &WinOpenPhotoScreen},
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
+    {"chooser", &WinOpenChooserScreen},
 };
 
 }  // namespace
