@@ -4,6 +4,7 @@
 #include "testscreens/chooserscreen.h"
 #include "testscreens/fontscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -21,6 +22,7 @@ constexpr TestScreen kScreens[] = {
     {"photo", &WinOpenPhotoScreen},
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
+    {"masks", &WinOpenMasksScreen},
     {"chooser", &WinOpenChooserScreen},
 };
 
