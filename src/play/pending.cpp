@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "course/chooser.h"
 #include "course/flag.h"
 #include "platform/system.h"
 #include "window/window.h"
@@ -32,6 +33,7 @@ ErrorCode PlrResetAll() { return kErrNone; }
 // system, its root window and the flag only.
 ErrorCode GamInit() {
   if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
+  CchRegisterClass();
   if (const ErrorCode error = WinCreateRootWindow(4); error != kErrNone) return error;
   return FlgInit();
 }
