@@ -23,3 +23,7 @@ i32 SndPlaySpeech(const SndSpeechPhrase* /*phrase*/, i32 /*flag*/) { return 0; }
 u16 CmntInit(u32 /*freeHeapBytes*/, const void* /*settings*/) { return 0; }
 void CmntShutdown() {}
 void CmntSetFact(u32 /*fact*/, i32 /*value*/) {}
+
+void CmntClearPlayerRecord(MemHandle /*record*/) {}
+void CmntStartPlayerTurn() {}
+void CmntAddPhraseAge(u16 /*steps*/) {}
