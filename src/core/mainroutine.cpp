@@ -111,13 +111,16 @@ u16 RunMainRoutine() {
   }
 
   // A machine short of memory runs silent unless the player asked for sound; a sound card that
-  // fails to start still counts as sound on, and the sound module's calls then do nothing.
+  // fails to start does not change that decision, and the sound module's calls then do nothing.
   const bool fullMemory = MemGetMemoryClass() == 4;
   if ((!fullMemory && OptGetOption(kOptSound) == 0) || GetNoSoundFlag()) g_noSound = 1;
   if (!g_noSound) {
     SysTraceCheckpoint("Before SndInit()");
     SndInit(kSoundRate);
     SysTraceCheckpoint("After SndInit()");
+    // A sound card that did not start leaves option 18 off, as the option setter stores it
+    // whenever sound is not available; the decision below stands.
+    if (!SndIsAvailable()) OptSetOption(kOptSound, 0);
   }
   if (g_noSound) {
     OptSetOption(kOptSound, 0);

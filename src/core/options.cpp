@@ -168,10 +168,10 @@ void OptSetOption(SystemOption option, u16 value) {
     gOptions.option0 = value;
   } else if (option >= kOptFirstVolume && option <= kOptLastVolume) {
     gOptions.volumes[option - kOptFirstVolume] = low;
-    SndApplyVolumes();
+    SndSetStreamVolumes();
   } else if (option == kOptCommentary) {
     gOptions.option25 = low;
-    SndApplyVolumes();
+    SndSetStreamVolumes();
   } else if (option == kOptStreamRate) {
     gOptions.option26 = low;
   } else {

@@ -426,14 +426,15 @@ i32 TtyStartSpeech(u32 sampleCount, MemHandle* samples) {
   const u32 now = Now();
   g_speechEnd = now;
   if (sampleCount == 0) return 0;
-  SndSpeechPhrase phrase;
-  phrase.negativeSampleCount = -static_cast<i32>(sampleCount);
+  // A phrase of one part, ended by a part whose word is 0.
+  SndSpeechPhrase phrase[2] = {};
+  phrase[0].negativeBytes = -static_cast<i32>(sampleCount);
   if (samples != nullptr && *samples != 0) {
     const void* data = nullptr;
     MemGetPointerFromID(*samples, &data);
-    phrase.samples = data;
+    phrase[0].data = data;
   }
-  SndPlaySpeech(&phrase, 0);
+  SndPlaySpeech(phrase, 0);
   // Two bytes a sample at 22050 a second, in milliseconds, then in ticks.
   const double milliseconds = static_cast<double>(sampleCount) * 2.0 / 22.05;
   const i32 duration = static_cast<i32>(milliseconds * 1193.0465);

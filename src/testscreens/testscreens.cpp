@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "testscreens/fontscreen.h"
 #include "testscreens/photoscreen.h"
+#include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr TestScreen kScreens[] = {
     {"windows", &WinOpenTestScreen},
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
+    {"sound", &WinOpenSoundScreen},
 };
 
 }  // namespace

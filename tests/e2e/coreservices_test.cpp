@@ -28,6 +28,7 @@ struct DemoStart {
   explicit DemoStart(bool withCd = true) {
     EXPECT_TRUE(MkWriteStartFolder(start.path()));
     stdfs::create_directory_symlink(kDemoData, start / "DATA");
+    stdfs::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
     if (withCd) {
       stdfs::create_directories(start / "cd/TEEMARK");
       stdfs::create_directory_symlink(kDemoData, start / "cd/TEEMARK/DATA");

@@ -115,6 +115,8 @@ struct Game {
     const std::string data = std::string(TEEMARK_DATA_DIR) + "/DATA";
     if (std::filesystem::exists(data))
       std::filesystem::create_directory_symlink(data, start / "DATA");
+    // The sound banks the sound start-up loads.
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   }
 
   int Run(const std::string& script, std::map<std::string, std::string> env) {

@@ -85,6 +85,8 @@ struct GameRun {
     EXPECT_TRUE(MkWriteStartFolder(start.path()));
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA",
                                               start / "DATA");
+    // The sound start-up loads its banks from SFX.
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   }
 
   void Run(const std::string& script, std::map<std::string, std::string> env) {
@@ -92,7 +94,7 @@ struct GameRun {
     env["TEEMARK_HOME"] = home.path();
     env["TEEMARK_INPUT"] = start / "input.txt";
     env["SDL_VIDEODRIVER"] = "offscreen";
-    env["SDL_AUDIODRIVER"] = "dummy";
+    env.try_emplace("SDL_AUDIODRIVER", "dummy");
     testsupport::Child game(TEEMARK_BINARY, {"-wireplay"}, start.path(), env);
     ASSERT_TRUE(game.started());
     exitCode = game.Wait(std::chrono::seconds(90));

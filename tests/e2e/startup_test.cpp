@@ -23,6 +23,8 @@ struct StartFolder {
     EXPECT_TRUE(MkWriteStartFolder(start.path()));
     // The screen start-up reads its fonts, palettes, logo and cursors from the data folder.
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", start / "DATA");
+    // The sound start-up loads its banks from SFX.
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   }
 
   std::map<std::string, std::string> Env(std::map<std::string, std::string> extra = {}) const {

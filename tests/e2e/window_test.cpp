@@ -70,6 +70,8 @@ void LinkDemoData(const TempFolder& start) {
     const std::string to = start / ("DATA/" + entry.path().filename().string());
     if (!std::filesystem::exists(to)) std::filesystem::create_symlink(entry.path(), to);
   }
+  // The sound start-up loads its banks from SFX.
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
 }
 
 struct GameRun {

@@ -18,6 +18,7 @@
 #include "langtext.h"
 #include "render.h"
 #include "solids.h"
+#include "sounds.h"
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
@@ -99,6 +100,11 @@ int main(int argc, char** argv) {
   // The cloud pictures the sky is painted with: data path 0.
   if (!MkWriteCloudPictures(out + "/DATA")) {
     std::fprintf(stderr, "mkdata: cannot write the cloud pictures in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The sample banks and streams under SFX, beside the start folder's teemark.ini.
+  if (!MkWriteSounds(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the sounds in %s/SFX\n", out.c_str());
     return 1;
   }
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes

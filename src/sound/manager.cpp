@@ -1,0 +1,380 @@
+#include "sound/manager.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "core/errors.h"
+#include "core/options.h"
+#include "sound/loader.h"
+#include "sound/stream.h"
+
+namespace {
+
+constexpr u16 kOptMaster = 13;
+constexpr u16 kOptEffects = 14;
+constexpr u16 kOptAmbient = 15;
+constexpr u16 kOptMusic = 16;
+constexpr u16 kOptCommentaryVolume = 17;
+constexpr u16 kOptSound = 18;
+constexpr u16 kOptEffectsOn = 19;
+constexpr u16 kOptCommentaryOn = 22;
+
+struct SampleInfo {
+  u32 priority;
+  u32 flags;
+  u32 group;
+};
+constexpr u32 kMayDouble = 0x01;    // may take another voice while it sounds on one
+constexpr u32 kMayRestart = 0x04;   // may restart on the voice that plays it
+constexpr u32 kMayTakeEqual = 0x08; // may take a voice of its own priority
+constexpr u32 kDisabled = 0x40;
+
+SampleInfo InfoOf(i32 id) {
+  if (id == 36) return {200, 0x12, 1};
+  if (id == 37) return {200, 0x01, 2};
+  return {100, 0x01, 0};
+}
+
+struct Group {
+  u32 volume = 127;
+  u32 rate = 0;
+  u32 coded = 1;
+};
+
+struct BankSlot {
+  u32 useCount = 0;
+  SndFileEntry* entry = nullptr;
+  u32 offset = 0;
+  u32 callerBuffer = 0;
+  u32 group = 0;
+};
+
+// The voice record is the one the tests see.
+using Voice = SndVoiceView;
+
+u32 g_soundOff = 1;
+u16 g_soundUp = 0;
+u32 g_driverType = 0;
+u32 g_enabled = 0;
+u32 g_effectsEnabled = 0;
+u32 g_voiceCount = 1;
+i32 g_masterLevel = 127;
+i32 g_musicLevel = 127;
+u32 g_speakerSwap = 0;
+u32 g_lastVoice = 0;
+std::array<Group, 3> g_groups{};
+std::array<BankSlot, kSndBankSlotCount> g_banks{};
+std::array<Voice, kSndVoiceMax> g_voices{};
+
+bool On(u16 option) { return OptGetOption(option) != 0; }
+
+i32 GroupLevel(i32 id, i32 level) {
+  const i32 groupVolume = static_cast<i32>(g_groups[InfoOf(id).group].volume);
+  const i32 scaled = level * groupVolume / 127;
+  return scaled * g_masterLevel / 127;
+}
+
+u32 RateRatio(i32 id, u32 ratio) {
+  const u32 output = SndDrvOutputRate();
+  if (output == 0) return ratio;
+  const u64 rate = g_groups[InfoOf(id).group].rate;
+  return static_cast<u32>(((rate * 256) / output) * ratio / 256);
+}
+
+void RefreshVoices() {
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    Voice& voice = g_voices[v];
+    if (g_driverType == kSndDriverDirectSound && SndDrvChannelBusy(v)) {
+      voice.active = 1;
+    } else {
+      voice.active = 0;
+      voice.priority = 0;
+      voice.sampleId = -1;
+    }
+  }
+}
+
+bool Matches(const Voice& voice, i32 id, i32 tag) {
+  return voice.active != 0 && (id == kSndAny || voice.sampleId == id) && (tag == kSndAny || voice.tag == tag);
+}
+
+// The voice rule: which voice, if any, the id may take, and the play.
+i32 PlayOnVoice(i32 id, i32 pan, i32 level, i32 tag, u32 pitched, u32 ratio, u32 loop) {
+  if (g_enabled == 0 || id < 0 || id >= static_cast<i32>(kSndSampleIdCount)) return 0;
+  const SampleInfo info = InfoOf(id);
+  if ((info.flags & kDisabled) || g_effectsEnabled == 0 || SndDrvBankCheck(id) == 0) return 0;
+  RefreshVoices();
+  i32 lowest = -1;
+  i32 sameId = -1;
+  i32 sameTag = -1;
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    const Voice& voice = g_voices[v];
+    if (lowest < 0 || voice.priority < g_voices[static_cast<u32>(lowest)].priority) lowest = static_cast<i32>(v);
+    if (voice.sampleId == id) sameId = static_cast<i32>(v);
+    if (voice.tag == tag) sameTag = static_cast<i32>(v);
+  }
+  i32 chosen = -1;
+  if (tag != kSndAny && sameTag >= 0) {
+    if (info.priority < g_voices[static_cast<u32>(sameTag)].priority) return 0;
+    chosen = sameTag;
+  } else if (sameId >= 0 && !(info.flags & kMayDouble)) {
+    if (!(info.flags & kMayRestart)) return 0;
+    chosen = sameId;
+  } else {
+    const u32 held = g_voices[static_cast<u32>(lowest)].priority;
+    if (info.priority > held || (info.priority == held && (info.flags & kMayTakeEqual))) {
+      chosen = lowest;
+    } else {
+      return 0;
+    }
+  }
+  Voice& voice = g_voices[static_cast<u32>(chosen)];
+  if (pan == -256) pan = 0;
+  voice.tag = tag;
+  voice.pan = pan;
+  voice.volume = level;
+  if (pitched == 0) {
+    voice.ratio = 0x10000;
+    voice.pitched = g_groups[info.group].rate != SndDrvOutputRate() ? 1 : 0;
+  } else {
+    voice.pitched = 1;
+    voice.ratio = ratio;
+  }
+  voice.loop = loop;
+  if (g_driverType == kSndDriverDirectSound) {
+    const u32 driverRatio = RateRatio(id, voice.ratio);
+    const u32 driverPitched = (driverRatio != 0x10000 || pitched != 0) ? 1 : 0;
+    const i32 driverLevel = std::abs(GroupLevel(id, level));
+    const i32 driverPan = g_speakerSwap ? -pan : pan;
+    SndDrvQueuePlay(static_cast<u32>(chosen), id, loop, driverPan, driverLevel, driverPitched, driverRatio, 0, 0);
+  }
+  voice.priority = info.priority;
+  voice.sampleId = id;
+  voice.active = 1;
+  g_lastVoice = static_cast<u32>(chosen);
+  return 1;
+}
+
+// Loads bank slot n from the bank file of its group at the group's rate (use-counted).
+u16 LoadBankSlot(u32 n) {
+  BankSlot& bank = g_banks[n];
+  if (bank.useCount == 0) {
+    const Group& group = g_groups[bank.group];
+    const u32 file = SndDrvBankLookup(bank.group, group.rate, group.coded);
+    SndFileEntry* entry = SndLoadFile(file);
+    if (entry == nullptr) return 0;
+    bank.entry = entry;
+    bank.offset = 0;
+    bank.callerBuffer = 0;
+    if (!SndDrvRegisterBank(n, entry->data, entry->size, 0)) {
+      const std::string name = std::string("SFX/") + SndDrvBankFileName(file);
+      ErrFatalMessage("Damaged sound bank %s", name.c_str());
+      return 0;
+    }
+  }
+  ++bank.useCount;
+  return 1;
+}
+
+void ApplyStreamVolume(u16 option, i32 scale) {
+  const float f = static_cast<float>(OptGetOption(kOptMaster)) / 127.0f;
+  float value = f * static_cast<float>(OptGetOption(option));
+  if (scale >= 0) value *= static_cast<float>(scale) / 127.0f;
+  const i32 level = static_cast<i32>(std::trunc(value));
+  SndSetStreamDriverVolume(SndVolumeEntry(level));
+}
+
+}  // namespace
+
+// ---- start-up and shutdown ---------------------------------------------------------------------
+
+u16 SndInit(u32 rate) {
+  // A second start first takes the running system down: the loader's cache and the driver's
+  // buffers are about to be made anew, and nothing may point into the old ones.
+  if (g_soundUp) SndShutdown();
+  SndLoaderStart();
+  g_soundOff = 0;
+  g_voiceCount = 1;
+  g_driverType = kSndDriverDirectSound;
+  g_voiceCount = std::clamp<u32>(16, 1, kSndVoiceMax);
+  const u32 result = SndDrvInit(kSndDriverDirectSound, kSndChannelCount, 0);
+  if (result != 1) {
+    g_soundOff = 1;
+    g_driverType = 0;
+    return 0;
+  }
+  g_enabled = 1;
+  g_effectsEnabled = 1;
+  g_speakerSwap = 0;
+  g_masterLevel = 127;
+  g_musicLevel = 127;
+  g_voices = {};
+  g_groups = {};
+  g_banks = {};
+  for (u32 n = 0; n < kSndBankSlotCount; ++n) g_banks[n].group = n;
+  g_lastVoice = 0;
+  SndBuildPanGains(0.5f, 0.0f);
+  SndSetStreamFormat(rate, 10);
+  SndSetStreamVolumes();
+  LoadBankSlot(0);
+  LoadBankSlot(2);
+  LoadBankSlot(1);
+  g_soundUp = 1;
+  return 1;
+}
+
+void SndShutdown() {
+  if (g_soundUp) {
+    SndStopStream();
+    SndStopMatching(kSndAny, kSndAny);
+    SndDrvShutdown();
+    for (u32 n = 0; n < kSndBankSlotCount; ++n) {
+      SndDrvUnregisterBank(n);
+      g_banks[n] = BankSlot{};
+      g_banks[n].group = n;
+    }
+    SndLoaderFreeAll();
+    g_enabled = 0;
+    g_soundOff = 1;
+    g_driverType = 0;
+  }
+  g_soundUp = 0;
+}
+
+u16 SndIsAvailable() { return g_soundOff == 0 ? 1 : 0; }
+u16 SndIsEnabled() { return g_enabled != 0 && g_soundOff == 0 ? 1 : 0; }
+
+void SndService() {
+  if (!g_soundUp) return;
+  if (SndGetStreamService()) SndFeedStream();
+  if (g_enabled && g_driverType == kSndDriverDirectSound) SndDrvService();
+}
+
+u16 SndStartupQuery() { return 0; }
+void SndShutdownHook() {}
+
+// ---- effects and phrases ----------------------------------------------------------------------
+
+i32 SndPlayEffect(i32 sampleId, i32 pan, i32 volume, i32 tag) {
+  if (!On(kOptSound) || !On(kOptEffectsOn)) return 0;
+  const float master = static_cast<float>(OptGetOption(kOptMaster));
+  const float effects = static_cast<float>(OptGetOption(kOptEffects));
+  const i32 level = static_cast<i32>(std::trunc(effects * (master * static_cast<float>(volume) / 127.0f) / 127.0f));
+  return PlayOnVoice(sampleId, pan, level, tag, 0, 0x10000, 0);
+}
+
+i32 SndPlaySpeech(const SndSpeechPhrase* phrase, i32 tag) {
+  if (!On(kOptSound) || !On(kOptCommentaryOn)) return 0;
+  const float f = static_cast<float>(OptGetOption(kOptMaster)) / 127.0f;
+  const i32 level = static_cast<i32>(std::trunc(static_cast<float>(OptGetOption(kOptCommentaryVolume)) * f));
+  if (phrase == nullptr || phrase[0].negativeBytes == 0 || phrase[0].data == nullptr) return -1;
+  // A silent system registers nothing: the voice rule would refuse the play anyway.
+  if (g_enabled == 0) return 0;
+  const BankSlot& comments = g_banks[2];
+  const u8* bankStart = comments.useCount > 0 && comments.entry != nullptr ? comments.entry->data : nullptr;
+  if (SndDrvRegisterPhrase(phrase, bankStart) == 0) return -1;
+  return PlayOnVoice(37, 0, level, tag, 0, 0x10000, 0);
+}
+
+void SndStopAllEffects() { SndStopMatching(kSndAny, 0); }
+
+void SndStopMatching(i32 sampleId, i32 tag) {
+  RefreshVoices();
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    if (Matches(g_voices[v], sampleId, tag) && g_driverType == kSndDriverDirectSound) SndDrvStopChannel(v);
+  }
+}
+
+u16 SndIsPlaying(i32 sampleId, i32 tag) {
+  RefreshVoices();
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    if (Matches(g_voices[v], sampleId, tag)) return 1;
+  }
+  return 0;
+}
+
+void SndSetVoiceVolume(i32 sampleId, i32 tag, i32 volume) {
+  RefreshVoices();
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    Voice& voice = g_voices[v];
+    if (!Matches(voice, sampleId, tag)) continue;
+    voice.volume = volume;
+    if (g_driverType == kSndDriverDirectSound) SndDrvSetWantedVolume(v, GroupLevel(voice.sampleId, volume));
+  }
+}
+
+u32 SndFreeVoiceCount() {
+  RefreshVoices();
+  u32 free = 0;
+  for (u32 v = 0; v < g_voiceCount; ++v) free += g_voices[v].active == 0 ? 1 : 0;
+  return free;
+}
+
+u32 SndBusyVoiceCount() { return g_voiceCount - SndFreeVoiceCount(); }
+
+// ---- levels and groups -------------------------------------------------------------------------
+
+void SndSetStreamVolumes() {
+  // Each stream takes its own option: music 16, ambience 15.
+  ApplyStreamVolume(SndStreamKind() == 1 ? kOptMusic : kOptAmbient, -1);
+}
+
+void SndSetStreamVolumeScaled(u16 option, i32 scale) { ApplyStreamVolume(option, scale); }
+
+void SndSetMasterLevel(i32 level) {
+  g_masterLevel = std::clamp(level, 0, 127);
+  g_musicLevel = g_musicLevel * g_masterLevel / 127;
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    const Voice& voice = g_voices[v];
+    if (voice.active && g_driverType == kSndDriverDirectSound) {
+      SndDrvSetWantedVolume(v, GroupLevel(voice.sampleId, voice.volume));
+    }
+  }
+}
+
+void SndSetGroupVolume(u32 group, i32 volume) {
+  if (group >= g_groups.size()) return;
+  g_groups[group].volume = static_cast<u32>(std::clamp(volume, 0, 127));
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    const Voice& voice = g_voices[v];
+    if (voice.active && g_driverType == kSndDriverDirectSound) {
+      SndDrvSetWantedVolume(v, GroupLevel(voice.sampleId, voice.volume));
+    }
+  }
+}
+
+void SndSetGroupRate(u32 group, u32 rate) {
+  if (group < g_groups.size()) g_groups[group].rate = rate;
+}
+
+void SndSetGroupCoded(u32 group, u32 coded) {
+  if (group < g_groups.size()) g_groups[group].coded = coded == 1 ? 1 : 0;
+}
+
+u32 SndGetGroupCoded(u32 group) { return group < g_groups.size() ? g_groups[group].coded : 1; }
+u32 SndGetGroupRate(u32 group) { return group < g_groups.size() ? g_groups[group].rate : 0; }
+u32 SndGetGroupVolume(u32 group) { return group < g_groups.size() ? g_groups[group].volume : 0; }
+
+u32 SndGetIdGroup(i32 sampleId) {
+  if (sampleId < 0 || sampleId >= static_cast<i32>(kSndSampleIdCount)) return 0;
+  return InfoOf(sampleId).group;
+}
+
+bool SndIsBankSlotLoaded(u32 bankSlot) { return bankSlot < g_banks.size() && g_banks[bankSlot].useCount >= 1; }
+
+void SndReleaseBankSlot(u32 bankSlot) {
+  if (bankSlot >= g_banks.size() || g_banks[bankSlot].useCount == 0) return;
+  BankSlot& bank = g_banks[bankSlot];
+  if (bank.useCount == 1) {
+    SndDrvUnregisterBank(bankSlot);
+    SndFreeFileEntry(bank.entry);
+    bank.entry = nullptr;
+  }
+  --bank.useCount;
+}
+
+SndVoiceView SndViewVoice(u32 v) { return v < kSndVoiceMax ? g_voices[v] : SndVoiceView{}; }
+
+u32 SndGetLastVoice() { return g_lastVoice; }
