@@ -462,7 +462,10 @@ void MarkGolferByte(PlayerRecord& r) {
   r.details.golfer = static_cast<u8>((r.details.golfer & 0x7F) | ((r.details.flags & 1) == 0 ? 0x80 : 0));
 }
 
+// A record copied in carries the handle of wherever it came from (another slot, another
+// machine): it is not this slot's, so a fresh record is allocated in its place.
 void AllocateCommentary(PlayerRecord& r) {
+  r.commentary = 0;
   void* block = nullptr;
   const ErrorCode error = MemAllocateMemory(kPlrCommentaryRecordSize, &r.commentary, &block, MID_CMNT_PP, 0);
   if (error != kErrNone) ErrFatalError(error);
@@ -611,6 +614,7 @@ ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot
 ErrorCode PlrSetPlayerRecord(u16 slot, const PlayerRecord* record) {
   if (slot >= kPlrSlotCount) return kErrTooManyPlayers;
   PlayerRecord& r = g_table[slot];
+  MemFreeMemory(&r.commentary);  // the slot's own record, if it held one
   r = *record;
   MarkGolferByte(r);
   if (r.state != 2) r.state = 1;
