@@ -15,6 +15,7 @@
 namespace {
 
 u16 g_planViewOpen = 0;
+i16 g_aimScreenX = 320;  // the screen's middle
 
 }  // namespace
 
@@ -48,7 +49,8 @@ void MouWaitMilliseconds(u16 milliseconds) { os::Sleep(milliseconds); }
 
 // Placeholder: the game flow round the players.
 void PlrAdvanceSimulatedGroups() {}
-i16 GamGetAimScreenX() { return 320; }
+i16 GamGetAimScreenX() { return g_aimScreenX; }
+void GamSetAimScreenX(i16 x) { g_aimScreenX = x; }
 u16 SavGetRecordedBackTee() { return 0; }
 
 // Placeholder: drawing the play screen; there is none.

@@ -60,6 +60,7 @@ void PlrAdvanceSimulatedGroups();
 // The screen column the player aims through; the screen's middle until the play screen keeps
 // one.
 i16 GamGetAimScreenX();
+void GamSetAimScreenX(i16 x);
 // With a recorded round in the game, whether it was played from the back tee (the saved
 // rounds keep it); 0 until saved rounds exist.
 u16 SavGetRecordedBackTee();

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "ai/borders.h"
 #include "ai/pending.h"
 #include "anim/pending.h"
 #include "core/bytes.h"
@@ -18,15 +19,15 @@
 #include "core/memoryids.h"
 #include "core/options.h"
 #include "core/textids.h"
-#include "screens/pending.h"
-#include "sound/pending.h"
-#include "window/window.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/photodb.h"
 #include "play/clubdist.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "screens/pending.h"
+#include "sound/pending.h"
+#include "window/window.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   const f64 aim = CamScreenXToBearing(position, screenX, 0);
@@ -43,26 +44,91 @@ i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   return static_cast<i16>(std::clamp(degrees, -180.0, 180.0));
 }
 
+namespace {
+
+// The golfer's screen size at camera depth `depth`: the sprite scale s (per cent), or 0 when
+// it lies outside 10..200 (he would not fit the photograph).
+i32 GolferScale(i32 depth) {
+  // The depth scale is a u16 to the sprite scale: a nearer point than 0.0175 m would wrap, and
+  // counts as the nearest there is (far outside 200 anyway).
+  const i32 v = std::clamp<i32>(CamDepthScale(depth), 0, 65535);
+  const i32 s = CamSpriteScale(static_cast<u16>(v));
+  return s < 10 || s > 200 ? 0 : s;
+}
+
+// The extent of a swing reaching `back` per cent of s behind the ball and `front` in front;
+// behind is to the left for a right-handed golfer.
+void Extent(i16 x, i32 s, i32 back, i32 front, i16* left, i16* right) {
+  const i32 b = s * back / 100;
+  const i32 f = s * front / 100;
+  if (PlrIsRightHanded() != 0) {
+    *left = static_cast<i16>(x - b);
+    *right = static_cast<i16>(x + f);
+  } else {
+    *left = static_cast<i16>(x - f);
+    *right = static_cast<i16>(x + b);
+  }
+}
+
+}  // namespace
+
 u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth) {
   WorldPos ball;
   PlrGetBallPosition(&ball);
   CamScreenPoint at;
   if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
-  // The depth scale is a u16 to the sprite scale: a nearer point than 0.0175 m would wrap, and
-  // counts as the nearest there is (far outside 200 anyway).
-  const i32 v = std::clamp<i32>(CamDepthScale(depth), 0, 65535);
-  const i32 s = CamSpriteScale(static_cast<u16>(v));
-  if (s < 10 || s > 200) return kErrPositionNotInPhoto;
-  const i32 back = s * 180 / 100;  // the back swing reaches behind him
-  const i32 front = s * 20 / 100;
-  if (PlrIsRightHanded() != 0) {
-    *left = static_cast<i16>(at.x - back);
-    *right = static_cast<i16>(at.x + front);
-  } else {
-    *left = static_cast<i16>(at.x - front);
-    *right = static_cast<i16>(at.x + back);
-  }
+  const i32 s = GolferScale(depth);
+  if (s == 0) return kErrPositionNotInPhoto;
+  Extent(at.x, s, 180, 20, left, right);
   *height = static_cast<i16>(s);
+  return kErrNone;
+}
+
+u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode) {
+  WorldPos ball;
+  PlrGetBallPosition(&ball);
+  CamScreenPoint at;
+  if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
+  const i32 depth = CamGetLastDepth();
+  const i32 s = GolferScale(depth);
+  if (s == 0) return kErrPositionNotInPhoto;
+  out->x = at.x;
+  out->y = at.y;
+  out->depth = depth;
+  out->scale = static_cast<i16>(s);
+  switch (mode) {
+    case 2: Extent(at.x, s, 180, 20, &out->left, &out->right); break;
+    case 4: Extent(at.x, s, 60, 8, &out->left, &out->right); break;
+    case 3: {
+      // The animation frame beside the ball: the golfer's offset in the frame, scaled.
+      u16 width = 0;
+      u16 height = 0;
+      AnimGetFrameSize(&width, &height);
+      i16 offsetX = 0;
+      u16 offsetY = 0;
+      AnimGetGolferPos(&offsetX, &offsetY);
+      const i32 w = width * s / 100;
+      const i32 o = offsetX * s / 100;
+      if (PlrIsRightHanded() != 0) {
+        out->right = static_cast<i16>(at.x + o);
+        out->left = static_cast<i16>(out->right - w);
+      } else {
+        out->left = static_cast<i16>(at.x - o);
+        out->right = static_cast<i16>(out->left + w);
+      }
+      break;
+    }
+    default: out->left = out->right = at.x; break;
+  }
+  return kErrNone;
+}
+
+u16 PlrGetGolferBoxes(PlrGolferBox* box2, PlrGolferBox* box4, i16* x, i32* depth) {
+  if (const u16 error = PlrGetGolferScreenBox(box2, 2); error != kErrNone) return error;
+  *box4 = *box2;
+  Extent(box2->x, box2->scale, 60, 8, &box4->left, &box4->right);
+  *x = box2->x;
+  *depth = box2->depth;
   return kErrNone;
 }
 
@@ -1069,4 +1135,54 @@ void PlrSetCurrentPlayerDetail(u16 option, u16 value) {
   PlayerRecord& r = Current();
   PlrSetDetail(&r, option, value);
   if (option == 11) MarkGolferByte(r);
+}
+
+void PlrSaveShotState() {
+  if (!Guard()) return;
+  PlayerRecord& r = Current();
+  r.ballBefore = r.ball;
+  r.settingBefore = g_shotSetting;
+  r.clubBefore = r.club;
+  r.lieBefore = r.lie;
+  r.photoBefore = r.photo;
+  r.aimXBefore = static_cast<u16>(GamGetAimScreenX());
+  r.shotStored = 1;
+}
+
+void PlrRestoreShotState() {
+  if (!Guard()) return;
+  PlayerRecord& r = Current();
+  r.ball = r.ballBefore;
+  g_shotSetting = r.settingBefore;
+  r.club = r.clubBefore;
+  r.lie = r.lieBefore;
+  r.photo = r.photoBefore;
+  GamSetAimScreenX(static_cast<i16>(r.aimXBefore));
+}
+
+void PlrSetLieFromBorder() {
+  PlayerRecord& r = Current();
+  PlrSetLie(BorderGetSurfaceCode(&r.ball));
+  PlrChooseClub();
+  GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));
+}
+
+MemHandle PlrGetCommentaryHandle() { return Current().commentary; }
+
+void PlrSetCommentaryHandle(u16 slot, MemHandle handle) {
+  if (slot < kPlrSlotCount) g_table[slot].commentary = handle;
+}
+
+void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type) {
+  PlayerDetails d;
+  if (PlrReadPlayerFile(fileNumber, type, &d) != kErrNone) {
+    out[0] = 0;
+    return;
+  }
+  std::memcpy(out, d.name.data(), kPlrNameSize);
+}
+
+i16 PlrReadSavedPlayerHandicap(u16 fileNumber, u8 type) {
+  PlayerDetails d;
+  return PlrReadPlayerFile(fileNumber, type, &d) == kErrNone ? d.handicap : 0;
 }

@@ -261,3 +261,33 @@ u16 PlrGetDetail(u16 option, u16 source);
 // On `record`, or on the details buffer when it is null.
 void PlrSetDetail(PlayerRecord* record, u16 option, u16 value);
 void PlrSetCurrentPlayerDetail(u16 option, u16 value);
+// Before a swing: position, shot-setting word, club, lie, photograph and aim column into the
+// "before" fields; PlrRestoreShotState puts them back (to play a shot again).
+void PlrSaveShotState();
+void PlrRestoreShotState();
+// Lie := the surface code under the ball, then the automatic club choice, then the aim column
+// := the photograph's stored view field.
+void PlrSetLieFromBorder();
+MemHandle PlrGetCommentaryHandle();
+void PlrSetCommentaryHandle(u16 slot, MemHandle handle);
+// The name (out, 32 bytes) and handicap of a saved player, without touching the buffer; an
+// empty name and 0 for a file that cannot be read as a player.
+void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type);
+i16 PlrReadSavedPlayerHandicap(u16 fileNumber, u8 type);
+
+// The golfer at the current player's ball, seen through camera slot 0: the ball's screen point,
+// its depth and the sprite scale s, and by mode the horizontal extent: 2 the swing (s x 180 /
+// 100 behind the ball, s x 20 / 100 in front), 4 the stance (60 and 8), 3 the animation frame
+// placed at its offset; any other mode the ball's column alone. 55 when the ball does not
+// project or s lies outside 10..200.
+struct PlrGolferBox {
+  i16 left = 0;
+  i16 right = 0;
+  i16 x = 0;
+  i16 y = 0;
+  i32 depth = 0;
+  i16 scale = 0;
+};
+u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode);
+// The mode-2 and mode-4 boxes from one projection, with the ball's column and depth.
+u16 PlrGetGolferBoxes(PlrGolferBox* box2, PlrGolferBox* box4, i16* x, i32* depth);

@@ -10,6 +10,7 @@
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "course/camera.h"
 #include "course/course.h"
 #include "groundfx.h"
 #include "platform/system.h"
@@ -349,3 +350,69 @@ TEST(PlayerTableGuard, GuardedAccessorsAreFatalWithoutACurrentPlayer) {
   }
   std::filesystem::current_path(previous);
 }
+
+namespace {
+
+TEST_F(PlayerTable, AShotStateIsSavedAndPutBack) {
+  const u16 s = Add("A");
+  Place(s, 100, 0x8104);
+  PlrSetClub(9);
+  PlrSaveShotState();
+  WorldPos before{};
+  EXPECT_EQ(PlrGetPreShotPosition(&before), 0);  // the ball has not moved yet
+  Place(s, 20, 0x8101);
+  PlrSetClub(18);
+  ASSERT_EQ(PlrGetPreShotPosition(&before), 1);
+  EXPECT_EQ(before.z, -100 * kMetre);
+  PlrRestoreShotState();
+  WorldPos now{};
+  PlrGetBallPosition(&now);
+  EXPECT_EQ(now.z, -100 * kMetre);
+  EXPECT_EQ(PlrGetClub(), 9);
+  EXPECT_EQ(PlrGetLie(), 0x8104);
+  PlrClearShotState();
+  Place(s, 20, 0x8101);
+  EXPECT_EQ(PlrGetPreShotPosition(nullptr), 0);
+}
+
+TEST_F(PlayerTable, TheGolferBoxesShareOneProjection) {
+  CamInit();
+  const WorldPos eye{0, 2 * kMetre, 12 * kMetre};
+  const WorldPos target{0, 0, 0};
+  CamSetFromEyeTarget(&eye, &target, 0.8f, 0);
+  const u16 s = Add("A");
+  ASSERT_EQ(PlrSelectPlayer(s), 0);
+  const WorldPos ball{0, 0, 0};
+  PlrSetBallPosition(&ball);
+  for (const u16 right : {1, 0}) {
+    PlrSetCurrentPlayerDetail(2, right);
+    PlrGolferBox box2;
+    PlrGolferBox box4;
+    i16 x = 0;
+    i32 depth = 0;
+    ASSERT_EQ(PlrGetGolferBoxes(&box2, &box4, &x, &depth), 0);
+    const i32 scale = box2.scale;
+    ASSERT_GE(scale, 10);
+    // Right-handed: the swing reaches s x 1.8 to the left and s x 0.2 to the right; the stance
+    // 0.6 and 0.08; left-handed the mirror image.
+    const i32 back2 = scale * 180 / 100, front2 = scale * 20 / 100;
+    const i32 back4 = scale * 60 / 100, front4 = scale * 8 / 100;
+    EXPECT_EQ(box2.left, x - (right ? back2 : front2));
+    EXPECT_EQ(box2.right, x + (right ? front2 : back2));
+    EXPECT_EQ(box4.left, x - (right ? back4 : front4));
+    EXPECT_EQ(box4.right, x + (right ? front4 : back4));
+    // The photo chooser's form at the same depth gives the same swing extent.
+    i16 left = 0, rightEdge = 0, height = 0;
+    ASSERT_EQ(PlrGetGolferScreenBox(&left, &rightEdge, &height, depth), 0);
+    EXPECT_EQ(left, box2.left);
+    EXPECT_EQ(rightEdge, box2.right);
+    EXPECT_EQ(height, scale);
+  }
+  // A ball behind the camera does not fit.
+  const WorldPos behind{0, 0, 40 * kMetre};
+  PlrSetBallPosition(&behind);
+  PlrGolferBox box;
+  EXPECT_EQ(PlrGetGolferScreenBox(&box, 2), kErrPositionNotInPhoto);
+}
+
+}  // namespace
