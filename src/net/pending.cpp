@@ -30,3 +30,4 @@ void NETRemoveWindowIdMapping(WinHandle /*hwnd*/) {}
 
 void NETGetOwnAddress(NetAddress* out) { out->fill(0); }
 void NETSetHost(const NetAddress& /*address*/) {}
+void NETPlayerSend(std::span<const u8, 444> /*record*/) {}

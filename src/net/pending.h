@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "core/types.h"
 
@@ -75,3 +76,6 @@ void NETGetOwnAddress(NetAddress* out);
 // Placeholder: makes the machine at `address` the one that swings and sends the shot; without
 // a network this machine always is.
 void NETSetHost(const NetAddress& address);
+// Placeholder: sends a player's 444-byte record to the game server; without a network nothing
+// is sent.
+void NETPlayerSend(std::span<const u8, 444> record);

@@ -1056,7 +1056,11 @@ void PlrGetNetAddress(NetAddress* out) { *out = Current().address; }
 u8 PlrGetPlayOption() { return Current().mulligans; }
 void PlrSetPlayOption(u8 mulligans) { Current().mulligans = mulligans; }
 void PlrSetGimmeDistance(u8 centimetres) { Current().gimme = centimetres; }
-u16 PlrIsRightHanded() { return (Current().details.flags >> 1) & 1; }
+// With no player in the current slot the golfer is a new player's: right-handed.
+u16 PlrIsRightHanded() {
+  const PlayerRecord& r = Current();
+  return r.state == 0 ? 1 : (r.details.flags >> 1) & 1;
+}
 u16 PlrIsDetail10Unset() { return Current().details.handicap < 1 ? 1 : 0; }
 u16 PlrIsReplayPlayer() { return Current().details.type == kPlrTypeReplay ? 1 : 0; }
 u16 PlrIsAI() { return Current().details.type == kPlrTypeComputer ? 1 : 0; }
@@ -1185,4 +1189,18 @@ void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type) {
 i16 PlrReadSavedPlayerHandicap(u16 fileNumber, u8 type) {
   PlayerDetails d;
   return PlrReadPlayerFile(fileNumber, type, &d) == kErrNone ? d.handicap : 0;
+}
+
+void PlrGetPhotoAndHole(u16 out[2]) {
+  const PlayerRecord& r = Current();
+  out[0] = r.photo;
+  out[1] = static_cast<u16>((r.holeWord & 0x1F) | (((r.holeWord >> 5) & 0xFF) << 5));
+}
+
+void PlrSendLocalPlayer() {
+  if (NETIsSessionActive() == 0 && NETIsGameActive() == 0) return;
+  MemFreeMemory(&g_table[0].commentary);
+  std::array<u8, kPlrRecordSize> bytes{};
+  PlrEncodeRecord(g_table[0], bytes);
+  NETPlayerSend(bytes);
 }

@@ -291,3 +291,8 @@ struct PlrGolferBox {
 u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode);
 // The mode-2 and mode-4 boxes from one projection, with the ball's column and depth.
 u16 PlrGetGolferBoxes(PlrGolferBox* box2, PlrGolferBox* box4, i16* x, i32* depth);
+// The photograph, then bits 0-4 the hole and bits 5-12 the low 8 bits of the course.
+void PlrGetPhotoAndHole(u16 out[2]);
+// In a network game, sends slot 0's whole record to the game server (its commentary record
+// freed first: the server gives it one of its own).
+void PlrSendLocalPlayer();

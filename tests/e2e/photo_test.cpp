@@ -41,7 +41,9 @@ TEST_F(PhotoScreen, TheTeePhotographShowsSkyAboveAndGrassBelow) {
                                               run.start / folder);
   }
   run.Run("wait 1500\nshot photo.bmp\nquit\n",
-          {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"}});
+          // The clouds are seeded from the calendar: a fixed time gives the same sky every run.
+          {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"},
+           {"TEEMARK_FIXED_TIME", "1700000000"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot shot = run.Shot("photo.bmp");
   ASSERT_TRUE(shot.Valid()) << run.output;

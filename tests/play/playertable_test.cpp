@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -413,6 +414,34 @@ TEST_F(PlayerTable, TheGolferBoxesShareOneProjection) {
   PlrSetBallPosition(&behind);
   PlrGolferBox box;
   EXPECT_EQ(PlrGetGolferScreenBox(&box, 2), kErrPositionNotInPhoto);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerTable, RecordsFromTheNetworkAreTakenSafelyWhateverTheirBytes) {
+  uint32_t random = 444;
+  for (int round = 0; round < 300; ++round) {
+    std::array<u8, kPlrRecordSize> bytes{};
+    for (u8& b : bytes) {
+      random = random * 1664525u + 1013904223u;
+      b = static_cast<u8>(random >> 24);
+    }
+    const PlayerRecord r = PlrDecodeRecord(bytes);
+    EXPECT_LT(std::strlen(r.details.name.data()), 32u);
+    const u16 slot = static_cast<u16>(round % 70);
+    const ErrorCode code = PlrSetPlayerRecord(slot, &r);
+    ASSERT_EQ(code, slot < 64 ? 0 : kErrTooManyPlayers) << round;
+    if (code == 0) {
+      // The slot has a commentary record of its own, whatever handle the bytes carried.
+      EXPECT_EQ(MemGetSizeofMemoryBlock(PlrGetPlayerRecord(slot).commentary), kPlrCommentaryRecordSize);
+    }
+  }
+  EXPECT_EQ(PlrGetNumPlayers(), 64);
+  u16 next = 0;
+  PlrChooseNextPlayer(&next);  // whatever the records say, an answer within the table
+  EXPECT_LE(next, kPlrNoSlot);
 }
 
 }  // namespace
