@@ -2,7 +2,9 @@
 
 #include "core/errors.h"
 #include "testscreens/fontscreen.h"
+#include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -18,8 +20,10 @@ constexpr TestScreen kScreens[] = {
     {"windows", &WinOpenTestScreen},
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
+    {"looks", &WinOpenLooksScreen},
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
+    {"masks", &WinOpenMasksScreen},
 };
 
 }  // namespace
