@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "anim/golfer.h"
 #include "core/errors.h"
 
 // Placeholder: the intro. Enabling it has nothing to enable yet.
@@ -18,7 +19,7 @@ ErrorCode AnimBlitGolferFrame(MemHandle /*dest*/, i16 /*x*/, i16 /*y*/, i16 /*wi
 }
 i32 AnimGetGolferDepth() { return std::numeric_limits<i32>::min(); }
 void AnimSetTargetImage(MemHandle /*image*/) {}
-u32 AnimGetLoadedSwing() { return 0; }
+u32 AnimGetLoadedSwing() { return kAnimNoSwing; }
 
 void AnimGetFrameSize(u16* width, u16* height) {
   *width = 0;

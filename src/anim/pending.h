@@ -32,7 +32,7 @@ ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 heigh
 i32 AnimGetGolferDepth();
 // The picture into which golfer frames are drawn.
 void AnimSetTargetImage(MemHandle image);
-// The number of the swing whose animation is loaded.
+// The number of the swing whose animation is loaded; 26 (kAnimNoSwing) when none is.
 u32 AnimGetLoadedSwing();
 // The golfer frames' size in pixels.
 void AnimGetFrameSize(u16* width, u16* height);

@@ -15,7 +15,7 @@
 #include "core/setup.h"
 #include "display/draw.h"
 #include "display/rle.h"
-#include "play/pending.h"
+#include "play/player.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "course/solids.h"
 #include "play/ballflight.h"
 #include "play/pending.h"
+#include "play/player.h"
 
 namespace {
 
