@@ -1,5 +1,9 @@
 // The golfer animation: the current player's swing as a .S16 file of run-length coded frames,
-// checked when read, and the choice of the frame that belongs to a time since the swing began.
+// checked when read, scaled to the golfer's size at the ball and sheared to the slope under his
+// feet once per position, then drawn frame by frame onto the back buffer behind whatever the
+// depth image puts in front of him, restoring from the clean photograph the pixels the last
+// frame covered and this one does not. It also hands out his coverage (the matte), so that the
+// ball and other sprites pass behind him.
 //
 // A .S16 file: a 48-byte header (u16 frame count at 12, width 14, height 16, hot spot x 18 and
 // y 20 (the frame pixel that stands on the golfer's foot point), a word at 22 for the
@@ -50,6 +54,42 @@ u16 AnimIndexStamp(std::span<const u8> index, u16 k);
 u16 AnimChooseFrame(std::span<const u8> index, u16 count, u32 time, u16* hint);
 // The time span: last stamp - first stamp + 1.
 u16 AnimSpanOfIndex(std::span<const u8> index, u16 count);
+
+// ---- loading, drawing and coverage -----------------------------------------------------------------
+
+// Loads, scales and places swing n of the current player (n at or above the swing count: the
+// loaded swing's special animation). The same swing at the same place, size, hand, hole and
+// set reads nothing. 0, 55 when the ball does not project or the golfer would be too small or
+// too large, or 53 when the file is damaged; the allocation and budget faults are fatal.
+ErrorCode AnimLoadSwingAnimation(u32 swing);
+// Picks the frame `time` (1/75 s) after the start and draws it; *frame (may be null) gets it.
+ErrorCode AnimShowFrameAtTime(u32 time, u16* frame);
+// Draws frame f; 53 when f is not below the frame count; 0 (nothing drawn) while resizing.
+ErrorCode AnimDrawFrame(u16 frame);
+// The time span of the animation: last stamp - first stamp + 1 (0 with nothing loaded).
+u16 AnimGetFrameCount();
+u16 AnimGetFrameTotal();
+// Copies the matte into the caller's 8-bit image of the rectangle (rows `width` apart) where
+// it overlaps the golfer area; flag bit 0 writes each covered byte inverted (the image is
+// cleared where he stands). 53 when no frame has been drawn.
+ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags);
+// Rebuilds the occlusion mask: 255, cleared where the scene stands nearer than the golfer.
+ErrorCode AnimBuildOcclusionMask(u16 dump);
+// The matte becomes frame 0's opaque pixels.
+ErrorCode AnimMatteFromFirstFrame();
+// The clean scene picture (640 x 480 pixels) from which uncovered pixels are restored.
+void AnimSetTargetImage(MemHandle image);
+void AnimGetFrameSize(u16* width, u16* height);
+void AnimGetHotSpot(u16* x, u16* y);
+void AnimGetGolferPos(i16* x, u16* y);
+// The golfer's camera depth at the last placement; with no golfer the farthest there is.
+i32 AnimGetGolferDepth();
+u32 AnimGetLoadedSwing();
+u16 AnimIsSpecialLoaded();
+// Frees every block; loaded swing 26, set 255, force-reload 1.
+void AnimFreeGolferAnims();
+// For the tests: how many times a swing file was read.
+u32 AnimGetFileReadsForTests();
 
 // Sets the flag that makes the next swing load read its file again.
 void AnimSetForceReload(u16 flag);

@@ -2,9 +2,6 @@
 // answer means here.
 #include "anim/pending.h"
 
-#include <limits>
-
-#include "anim/golfer.h"
 #include "core/errors.h"
 
 // Placeholder: the intro. Enabling it has nothing to enable yet.
@@ -12,25 +9,7 @@ void IntroEnable() {}
 void IntroPlay() {}
 void IntroMarkTime() {}
 
-// Placeholder: golfer frames; none is loaded.
-ErrorCode AnimBlitGolferFrame(MemHandle /*dest*/, i16 /*x*/, i16 /*y*/, i16 /*width*/,
-                              i16 /*height*/, u16 /*flags*/) {
-  return kErrBadSpriteFrame;
-}
-i32 AnimGetGolferDepth() { return std::numeric_limits<i32>::min(); }
-void AnimSetTargetImage(MemHandle /*image*/) {}
-u32 AnimGetLoadedSwing() { return kAnimNoSwing; }
-
-void AnimGetFrameSize(u16* width, u16* height) {
-  *width = 0;
-  *height = 0;
-}
-
-void AnimGetGolferPos(i16* x, u16* y) {
-  *x = 0;
-  *y = 0;
-}
-
+// Placeholder: the alternative-view sprites.
 u16 AnimGetAltViewMode() { return 0; }
 
 // Placeholder: the alternative views.

@@ -1,12 +1,11 @@
 // Golfer animation and video services that the core, the display and window system and the
-// course scene call: placeholders until the animation, swing-table, video and intro modules
-// are written.
+// course scene call: placeholders until the alternative views, video and intro modules are
+// written.
 //
 // Each of those modules, when it is written, takes its functions from here: it moves the
 // declaration into its own header, deletes the placeholder from this file, and callers change
 // only their #include. Until then every function gives the neutral answer of a program in
-// which no golfer is loaded and no intro or video plays: no frame to draw (the golfer is as far
-// away as anything can be, so he hides nothing), no valid swings, sizes and positions 0.
+// which no intro or video plays and no alternative view shows the golfer.
 #pragma once
 
 #include "core/types.h"
@@ -21,40 +20,20 @@ void IntroPlay();
 // Stores the program clock's present time as the start of the opening sequence's waits.
 void IntroMarkTime();
 
-// ---- Golfer frames ------------------------------------------------------------------------------
-// Placeholder: no golfer is loaded.
+// ---- Alternative views ----------------------------------------------------------------------------
+// The golfer animation lives in anim/golfer.h, the swing table in anim/swingtable.h.
+// Placeholder: there are no alternative-view golfer stills yet.
 
-// Marks (non-zero) every byte of the 8-bit mask block `dest` that the golfer's current frame
-// covers inside the rectangle; 0, or 53 when no frame is loaded (the mask is then untouched).
-ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags);
-// The golfer's camera depth (as CamGetLastDepth: larger is nearer). With no golfer: the
-// farthest depth there is, so that he is never in front of anything.
-i32 AnimGetGolferDepth();
-// The picture into which golfer frames are drawn.
-void AnimSetTargetImage(MemHandle image);
-// The number of the swing whose animation is loaded; 26 (kAnimNoSwing) when none is.
-u32 AnimGetLoadedSwing();
-// The golfer frames' size in pixels.
-void AnimGetFrameSize(u16* width, u16* height);
-// The golfer area's screen position.
-void AnimGetGolferPos(i16* x, u16* y);
 // The alternative-view sprite mode 0, 1 or 2.
 u16 AnimGetAltViewMode();
-
-// ---- Swing table ----------------------------------------------------------------------------------
-// AnimBuildValidSwings and the rest of the swing table live in anim/swingtable.h.
+// The camera's bearing seen from the golfer in degrees, a multiple of 30 (0..330).
+u16 AnimAltViewAngle(u16 cameraSlot);
 
 // Placeholder: while the swing-space test has no swing table to ask (none is loaded before a
 // player becomes current), it takes these stance half-widths (16.16 m) for kinds 0 (full
 // swings) and 18, which put the golfer's stance about 1 m and 0.5 m from the ball.
 inline constexpr Fixed kAnimStandInStance0 = 0x10000;
 inline constexpr Fixed kAnimStandInStance18 = 0x8000;
-
-// ---- Alternative views ----------------------------------------------------------------------------
-// Placeholder: there are no alternative-view golfer stills yet.
-
-// The camera's bearing seen from the golfer in degrees, a multiple of 30 (0..330).
-u16 AnimAltViewAngle(u16 cameraSlot);
 
 // ---- Video and the course fly-by ---------------------------------------------------------------
 // Placeholder: no video is open and no fly-by plays.

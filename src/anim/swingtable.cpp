@@ -101,7 +101,13 @@ ErrorCode AnimLoadSwingTable(u8 set) {
     AnimBuildSwingFolder(name, set);
     Append(name, "SWING.BIN");
     std::vector<u8> bytes;
-    if (!FilReadWholeFile(name, &bytes)) ErrFatalMessage("Failed to open %s (for read access)", name);
+    // A set that is not on the disc at all (a machine without the golfers, the module tests of
+    // other parts) loads no table: every list of valid swings is empty, so callers keep swing
+    // 0 and the animation load refuses. A table that is there but damaged is fatal.
+    if (!FilReadWholeFile(name, &bytes)) {
+      std::fprintf(stderr, "No swing table %s: no golfer is drawn\n", name);
+      return 0;
+    }
     if (const char* fault = AnimDecodeSwingTable(bytes, &g.table)) ErrFatalMessage("%s", fault);
     g.count = ReadLeU16(g.table.data() + 2);
     if (ReadLeU16(g.table.data()) == kSwingTableVersion) RleSetColourDivisor(ReadLeU16(g.table.data() + 4));

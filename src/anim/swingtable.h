@@ -34,7 +34,8 @@ using AnimSwingLinkage = std::array<u8, 72>;
 
 // Loads folder(set) + "SWING.BIN" when the set differs from the loaded one and rebuilds the
 // golfer colour table when the set or the player's shirt colour changed (then the next swing
-// load reads its animation again). Answers 0; every fault is fatal.
+// load reads its animation again). Answers 0; a damaged table is fatal. A set whose table
+// is missing loads nothing (no swings, loaded set 255) and says so on standard error.
 ErrorCode AnimLoadSwingTable(u8 set);
 // Forgets the table (loaded set 255).
 void AnimFreeSwingTable();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anim/golfer.h"
 #include "anim/pending.h"
 #include "core/errors.h"
 #include "core/files.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anim/golfer.h"
 #include "anim/pending.h"
 #include "core/clock.h"
 #include "core/crush.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "anim/golfer.h"
 #include "anim/pending.h"
 #include "anim/swingtable.h"
 #include "core/automsg.h"

@@ -231,6 +231,15 @@ struct Set {
 
 }  // namespace
 
+bool ScrLockDrawTarget(ScrSurface* surface) {
+  return gHaveTarget && gTarget.lockForDrawing != nullptr && gTarget.lockForDrawing(surface);
+}
+
+void ScrUnlockDrawTarget(const ScrSurface& surface, i16 x, i16 y, i16 width, i16 height) {
+  if (!surface.front && gTarget.addDirtyRect != nullptr) gTarget.addDirtyRect(x, y, width, height);
+  if (gTarget.unlock != nullptr) gTarget.unlock(surface);
+}
+
 // ---- the draw target and table -------------------------------------------------------------------
 
 void ScrSetDrawTarget(const ScrDrawTarget* target) {

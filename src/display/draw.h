@@ -53,6 +53,11 @@ struct ScrDrawTarget {
 
 // The target stays installed until replaced; null removes it. The record is copied.
 void ScrSetDrawTarget(const ScrDrawTarget* target);
+// For sprites that read and write the back buffer themselves (the golfer): locks the drawing
+// surface of the target; false (nothing to unlock) when there is no target or the lock fails.
+// The unlock adds the rectangle to the dirty list unless the surface was the front.
+bool ScrLockDrawTarget(ScrSurface* surface);
+void ScrUnlockDrawTarget(const ScrSurface& surface, i16 x, i16 y, i16 width, i16 height);
 
 // ---- the draw table --------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "anim/golfer.h"
 #include "anim/pending.h"
 #include "core/errors.h"
 #include "core/memory.h"

@@ -11,6 +11,7 @@
 
 #include "ai/borders.h"
 #include "ai/pending.h"
+#include "anim/golfer.h"
 #include "anim/pending.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"

@@ -1,0 +1,224 @@
+// The golfer drawn into a back buffer in memory: the demo set's driver swing placed on a ball
+// in front of a camera over flat ground, with a clean "photograph" of one colour to restore
+// from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "anim/golfer.h"
+#include "anim/swingtable.h"
+#include "core/errors.h"
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "core/setup.h"
+#include "course/camera.h"
+#include "display/draw.h"
+#include "play/player.h"
+#include "support/memoryscreen.h"
+
+namespace {
+
+inline WorldPos At(double x, double y, double z) {
+  return {static_cast<i32>(x * 65536), static_cast<i32>(y * 65536), static_cast<i32>(z * 65536)};
+}
+
+constexpr u16 kBackColour = 0x1234;
+constexpr u16 kCleanColour = 0x0841;
+
+class GolferDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+    testsupport::UseMemoryBackBuffer(&screen_);
+    std::fill(screen_.pixels.begin(), screen_.pixels.end(), kBackColour);
+    const std::string swings = std::string(TEEMARK_DATA_DIR) + "/SWINGS/";
+    GcfSetDataPath(3, swings.c_str());
+    SetupAddSwing(1);
+    CamInit();
+    const WorldPos eye = At(0, 1.6, 0), target = At(0, 0, -20);
+    CamSetFromEyeTarget(&eye, &target, 0.8f, 0);
+    PlrResetAll();
+    PlrAddPlayerFromDetails();
+    PlrSetCurrentPlayerDetail(11, 1);
+    ASSERT_EQ(AnimLoadSwingTable(1), 0);
+    ASSERT_EQ(AnimGetSwingCount(), 15);
+    u16* clean = nullptr;
+    ASSERT_EQ(MemAllocateMemory(640 * 480 * 2, &clean_, &clean, MID_SWING, 0), 0);
+    std::fill(clean, clean + 640 * 480, kCleanColour);
+    AnimSetTargetImage(clean_);
+  }
+  void TearDown() override {
+    AnimFreeGolferAnims();
+    AnimFreeSwingTable();
+    AnimSetTargetImage(0);
+    MemFreeMemory(&clean_);
+    PlrClearAll(1);
+    ScrSelectDrawSet(ScrPixelFormat::k565);
+    testsupport::UseMemoryBackBuffer(nullptr);
+  }
+  void Ball(const WorldPos& ball) {
+    WorldPos b = ball;
+    PlrSetBallPosition(&b);
+  }
+  // Pixels of the area that differ from the back colour.
+  int Changed(u16 colour) const {
+    i16 x;
+    u16 y, w, h;
+    AnimGetGolferPos(&x, &y);
+    AnimGetFrameSize(&w, &h);
+    int n = 0;
+    for (int r = std::max<int>(0, static_cast<i16>(y)); r < std::min<int>(480, static_cast<i16>(y) + h); ++r) {
+      for (int c = std::max<int>(0, x); c < std::min<int>(640, x + w); ++c) {
+        n += screen_.pixels[size_t(r) * 640 + c] == colour;
+      }
+    }
+    return n;
+  }
+
+  testsupport::MemoryBackBuffer screen_;
+  MemHandle clean_ = 0;
+};
+
+TEST_F(GolferDraw, FramesDrawAndTheLastFramesPixelsAreRestored) {
+  Ball(At(0, 0, -8));
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);  // DR000
+  EXPECT_EQ(AnimGetLoadedSwing(), 1u);
+  EXPECT_EQ(AnimGetFrameCount(), 48);  // stamps 0 .. 47
+  u16 w, h;
+  AnimGetFrameSize(&w, &h);
+  ASSERT_GT(w, 0);
+  // The first frame also cleans the whole area from the clean picture (the matte starts
+  // covering all of it): every pixel of the area is the golfer's or the clean colour.
+  ASSERT_EQ(AnimDrawFrame(0), 0);
+  std::vector<u16> address(screen_.pixels);
+  const int area = int(w) * h;
+  const int golfer = area - Changed(kCleanColour);
+  EXPECT_GT(golfer, 300);
+  EXPECT_EQ(Changed(kBackColour), 0);
+  // The finish covers other pixels: those the address covered alone come back from the clean
+  // picture, and nothing outside the area is touched.
+  u16 frame = 0;
+  ASSERT_EQ(AnimShowFrameAtTime(1000, &frame), 0);
+  EXPECT_EQ(frame, 47);
+  int restored = 0;
+  for (size_t i = 0; i < address.size(); ++i) {
+    restored += address[i] != kCleanColour && address[i] != kBackColour && screen_.pixels[i] == kCleanColour;
+  }
+  EXPECT_GT(restored, 50);
+  i16 x;
+  u16 y;
+  AnimGetGolferPos(&x, &y);
+  for (int r = 0; r < 480; ++r) {
+    for (int c = 0; c < 640; ++c) {
+      const bool inside = c >= x && c < x + w && r >= static_cast<i16>(y) && r < static_cast<i16>(y) + h;
+      if (!inside) {
+        ASSERT_EQ(screen_.pixels[size_t(r) * 640 + c], kBackColour) << c << "," << r;
+      }
+    }
+  }
+  EXPECT_EQ(AnimDrawFrame(48), kErrBadSpriteFrame);
+}
+
+TEST_F(GolferDraw, TheSameSwingAtTheSamePlaceReadsNoFile) {
+  Ball(At(0, 0, -8));
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  const u32 reads = AnimGetFileReadsForTests();
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  EXPECT_EQ(AnimGetFileReadsForTests(), reads);
+  Ball(At(0.5, 0, -8));  // another ball position reads again
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  EXPECT_EQ(AnimGetFileReadsForTests(), reads + 1);
+  ASSERT_EQ(AnimLoadSwingAnimation(2), 0);  // another swing too
+  EXPECT_EQ(AnimGetFileReadsForTests(), reads + 2);
+  AnimSetForceReload(1);
+  ASSERT_EQ(AnimLoadSwingAnimation(2), 0);
+  EXPECT_EQ(AnimGetFileReadsForTests(), reads + 3);
+}
+
+// A left-hander's frame is the right-hander's mirrored about the area.
+TEST_F(GolferDraw, ALeftHanderIsMirrored) {
+  Ball(At(0, 0, -8));
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  ASSERT_EQ(AnimDrawFrame(20), 0);
+  i16 x;
+  u16 y, w, h;
+  AnimGetGolferPos(&x, &y);
+  AnimGetFrameSize(&w, &h);
+  std::vector<u16> right(screen_.pixels);
+  std::fill(screen_.pixels.begin(), screen_.pixels.end(), kBackColour);
+  PlrSetCurrentPlayerDetail(2, 0);
+  ASSERT_EQ(PlrIsRightHanded(), 0);
+  AnimFreeGolferAnims();
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  ASSERT_EQ(AnimDrawFrame(20), 0);
+  i16 lx;
+  u16 ly, lw, lh;
+  AnimGetGolferPos(&lx, &ly);
+  AnimGetFrameSize(&lw, &lh);
+  ASSERT_EQ(lw, w);
+  int same = 0, opaque = 0;
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      const int sy = static_cast<i16>(y) + r;
+      const u16 a = right[size_t(sy) * 640 + x + c];
+      const u16 b = screen_.pixels[size_t(static_cast<i16>(ly) + r) * 640 + lx + (w - 1 - c)];
+      if (a != kBackColour && a != kCleanColour) {
+        ++opaque;
+        same += a == b;
+      }
+    }
+  }
+  EXPECT_GT(opaque, 200);
+  EXPECT_EQ(same, opaque);
+}
+
+// Balls at every edge of the view: the area runs off the screen and is clipped.
+TEST_F(GolferDraw, AreasOffEveryEdgeAreClipped) {
+  for (const WorldPos& ball : {At(-3.6, 0, -8), At(3.6, 0, -8), At(0, 0, -2.6), At(0, 0, -60)}) {
+    AnimFreeGolferAnims();
+    Ball(ball);
+    const ErrorCode e = AnimLoadSwingAnimation(1);
+    if (e != 0) continue;  // too near or too far to draw: nothing to clip
+    for (u16 f = 0; f < 48; f += 7) ASSERT_EQ(AnimDrawFrame(f), 0);
+  }
+}
+
+TEST_F(GolferDraw, FifteenBitScreensGetConvertedColours) {
+  ScrSelectDrawSet(ScrPixelFormat::k555);
+  Ball(At(0, 0, -8));
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  ASSERT_EQ(AnimDrawFrame(0), 0);
+  // No pixel keeps a 5-6-5 value with the top bit set (5-5-5 leaves bit 15 clear).
+  for (u16 p : screen_.pixels) {
+    if (p != kBackColour && p != kCleanColour) {
+      ASSERT_EQ(p & 0x8000, 0);
+    }
+  }
+}
+
+TEST_F(GolferDraw, CoverageIsCopiedOrClearedInTheCallersImage) {
+  Ball(At(0, 0, -8));
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  MemHandle image = 0;
+  u8* bytes = nullptr;
+  ASSERT_EQ(MemAllocateMemory(640 * 480, &image, &bytes, MID_SWING, 0), 0);
+  EXPECT_EQ(AnimBlitGolferFrame(image, 0, 0, 640, 480, 0), kErrBadSpriteFrame);  // nothing drawn
+  ASSERT_EQ(AnimDrawFrame(0), 0);
+  ASSERT_EQ(MemGetPointerFromID(image, &bytes), 0);
+  std::fill(bytes, bytes + 640 * 480, 7);
+  ASSERT_EQ(AnimBlitGolferFrame(image, 0, 0, 640, 480, 1), 0);
+  int cleared = 0;
+  for (int i = 0; i < 640 * 480; ++i) {
+    const bool drawn = screen_.pixels[size_t(i)] != kBackColour && screen_.pixels[size_t(i)] != kCleanColour;
+    EXPECT_EQ(bytes[i], drawn ? 0 : 7) << i;
+    cleared += drawn;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(cleared, 300);
+  MemFreeMemory(&image);
+}
+
+}  // namespace
