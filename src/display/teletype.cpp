@@ -14,6 +14,7 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "platform/system.h"
+#include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "sound/pending.h"
 #include "window/winclasses.h"

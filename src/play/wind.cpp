@@ -11,6 +11,7 @@
 #include "course/course.h"
 #include "platform/system.h"
 #include "play/matchsettings.h"
+#include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "sound/pending.h"
 

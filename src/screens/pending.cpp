@@ -5,8 +5,6 @@
 u16 LesLessonFileExists() { return 0; }
 u16 LesStartLessonMode() { return 0; }
 void LesEnableLessonText() {}  // no lesson text to allow yet
-u16 LesIsLessonActive() { return 0; }
-u16 LesIsCourseLesson() { return 0; }
 u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
 u16 LesStepLessonText() { return 3; }
 

@@ -21,10 +21,7 @@ u16 LesLessonFileExists();
 u16 LesStartLessonMode();
 // Allows the lessons module to load the lesson text files.
 void LesEnableLessonText();
-// 1 while a lesson or practice session runs.
-u16 LesIsLessonActive();
-// 1 while a lesson is played on a course hole.
-u16 LesIsCourseLesson();
+// LesIsLessonActive and LesIsCourseLesson live in screens/lessonstate.h.
 // While a lesson or course lesson runs: the panel rectangle (0, 368, 640, 480) as x0, y0, x1,
 // y1 and 1; else 0 with the rectangle untouched.
 u16 LesGetPanelRect(u16 rect[4]);
