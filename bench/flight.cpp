@@ -49,6 +49,9 @@ void BM_DriverFlightOnDemoHole(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(BflGetComputedSteps());
   }
+  // With the hole's solids (trees, furniture, water) in every step: its time over the 1 ms target.
+  state.counters["of_target"] = benchmark::Counter(
+      1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DriverFlightOnDemoHole)->Unit(benchmark::kMicrosecond);
 

@@ -368,8 +368,9 @@ void TestMesh(const u8* table, u32 size, const ColMesh& mesh, const WorldPos& st
     }
     if (!inside) continue;
     if (mesh.faceCount == 1) {
-      // A lone face is two-sided: it faces whoever comes, and the ball stops short of it.
-      if (ColDotProduct(normal, d) < 0) {
+      // A lone face is two-sided: it is turned to face the ball (its normal against the
+      // segment), and the ball stops a tenth of its step short of it.
+      if (ColDotProduct(normal, d) > 0) {
         for (f64& v : normal) v = -v;
       }
       for (int i = 0; i < 3; ++i) h[i] -= 0.1 * d[i];

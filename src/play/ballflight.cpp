@@ -9,6 +9,7 @@
 #include "core/maths.h"
 #include "core/options.h"
 #include "course/camera.h"
+#include "course/collide.h"
 #include "display/screen.h"
 #include "course/course.h"
 #include "course/landscape.h"
@@ -23,11 +24,6 @@ namespace {
 
 // ---- placeholders of neighbouring services ---------------------------------------------------
 
-// Placeholder: the collision solids' path test (course solids module) will bounce the ball
-// off trees, posts and walls; until it is built no step meets a solid.
-u16 ColTestBallPath(WorldPos* /*start*/, WorldPos* /*end*/, f64 /*spin*/[3], f64 /*velocity*/[3]) {
-  return 0;
-}
 // Placeholder: the commentary engine notes the surface under the ball (phase 0 at the launch
 // clears its contact flags, phase 2 at each touch-down); nothing listens yet.
 void CmntNoteBallSurface(LieWord* /*lie*/, u16 /*phase*/) {}
@@ -120,6 +116,8 @@ u16 contactFlags = 0;
 LieWord lie = 0;
 u16 firstContactStep = kNoStep;
 u16 firstLandingStep = kNoStep;
+u16 firstSolidMaterial = 0;     // the first solid the flight met (0 none) and its step
+u16 firstSolidStep = kNoStep;
 u16 shownSteps = 0;
 u16 eventCursor = 0;
 WorldPos shownPos;
@@ -783,6 +781,10 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
     f64 vBefore[3] = {vel[0], vel[1], vel[2]};
     const u16 hit = ColTestBallPath(&from, &to, spin, vel);
     if (hit != 0) {
+      if (firstSolidMaterial == 0) {
+        firstSolidMaterial = hit;
+        firstSolidStep = track.computedSteps;
+      }
       UpdateNearest(to);
       phase |= contactFlags;
       trial.x = to.x;
@@ -882,6 +884,8 @@ void ResetFlight() {
   eventCursor = 0;
   firstContactStep = kNoStep;
   firstLandingStep = kNoStep;
+  firstSolidMaterial = 0;
+  firstSolidStep = kNoStep;
   landingCount = 0;
   landingSurface = 0;
   carry = 0;
@@ -1551,6 +1555,8 @@ u16 BflGetEndPhase() { return track.endPhase; }
 u16 BflGetComputedSteps() { return track.computedSteps; }
 u16 BflGetShownSteps() { return shownSteps; }
 u16 BflGetFirstLandingStep() { return firstLandingStep; }
+u16 BflGetFirstSolidMaterial() { return firstSolidMaterial; }
+u16 BflGetFirstSolidStep() { return firstSolidStep; }
 Fixed BflGetCarry() { return carry; }
 u16 BflGetRimMarker() { return rimMarker; }
 const BflFlightTrack& BflGetTrack() { return track; }

@@ -195,6 +195,10 @@ u16 BflGetEndPhase();
 u16 BflGetComputedSteps();
 u16 BflGetShownSteps();
 u16 BflGetFirstLandingStep();  // 0x7FFF before the first landing
+// The material of the first collision solid the flight met (0 none; 13 foliage) and the step
+// it was met in (0x7FFF none).
+u16 BflGetFirstSolidMaterial();
+u16 BflGetFirstSolidStep();
 Fixed BflGetCarry();           // 16.16 m
 u16 BflGetRimMarker();
 const BflFlightTrack& BflGetTrack();

@@ -245,7 +245,18 @@ TEST_F(Flight, DriveOnTheDemoCourseRestsOnTheSurfaceUnderIt) {
     EXPECT_GT(BflGetTrack().eventCount, 0);
     WorldPos rest;
     BflGetBallPosition(&rest);
-    EXPECT_GT(std::hypot(rest.x - tee.x, rest.z - tee.z) / 65536.0, BflGetCarry() / 65536.0);
+    if (BflGetFirstSolidMaterial() == 0) {
+      EXPECT_GT(std::hypot(rest.x - tee.x, rest.z - tee.z) / 65536.0, BflGetCarry() / 65536.0);
+    } else {
+      // Hole 7's drive comes down on the pin and rings off the (metal) flag pole, back toward the
+      // tee: it rests short of its carry.
+      EXPECT_EQ(holeNumber, 7);
+      EXPECT_EQ(BflGetFirstSolidMaterial(), kMkMaterialMetal);
+      EXPECT_EQ(BflGetFirstSolidStep(), BflGetFirstLandingStep());
+      const double toPin = std::hypot(hole.pin.x - tee.x / 65536.0, hole.pin.z - tee.z / 65536.0);
+      EXPECT_NEAR(BflGetCarry() / 65536.0, toPin, 3.0);
+      EXPECT_LT(std::hypot(rest.x - tee.x, rest.z - tee.z) / 65536.0, BflGetCarry() / 65536.0);
+    }
     // The lie is the border's surface there, the same one the course model drew.
     EXPECT_EQ(BflGetLie(), BorderGetSurfaceCode(&rest));
     EXPECT_EQ(BflGetLie(), hole.SurfaceAt(rest.x / 65536.0, rest.z / 65536.0));

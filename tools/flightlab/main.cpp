@@ -6,10 +6,12 @@
 //             (--flat | --course 3 --hole H [--x X --z Z]) [--csv FILE]
 //
 // --flat: level ground at 0 m, fairway everywhere, no solids, the ball from the origin aimed
-// along -z (bearing 0). --course 3 --hole H: the demo course's hole, the ball from the back
-// tee (or from --x/--z, metres) aimed at the pin. The wind blows toward the bearing --wind-dir
-// (degrees; 0 is along -z, a tailwind for a shot at bearing 0). Output: one "name: value" line
-// each; --csv writes every computed step (time, position, ground height).
+// along -z (bearing 0). --course 3 --hole H: the demo course's hole with its solids, the ball
+// from the back tee (or from --x/--z, metres) aimed at the pin. The wind blows toward the
+// bearing --wind-dir (degrees; 0 is along -z, a tailwind for a shot at bearing 0). Output: one
+// "name: value" line each (solid_material: the material of the first solid met, 13 foliage, 0
+// none; solid_step: its step, -1 none); --csv writes every computed step (time, position,
+// ground height).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +191,9 @@ int main(int argc, char** argv) {
   std::printf("spin_rads: %.4f\n", spinRate);
   std::printf("launch_bearing_deg: %.4f\n", BflGetLaunchBearing() * 180.0 / kPi);
   std::printf("landing_step: %d\n", landing == 0x7FFF ? -1 : static_cast<int>(landing));
+  const u16 solidStep = BflGetFirstSolidStep();
+  std::printf("solid_material: %u\n", BflGetFirstSolidMaterial());
+  std::printf("solid_step: %d\n", solidStep == 0x7FFF ? -1 : static_cast<int>(solidStep));
   std::printf("carry_m: %.4f\n", Metres(BflGetCarry()));
   std::printf("apex_m: %.4f\n", apex);
   std::printf("steps: %u\n", track.computedSteps);
