@@ -23,6 +23,7 @@
 #include "course/photodb.h"
 #include "course/sky.h"
 #include "course/solids.h"
+#include "support/process.h"
 #include "coursemodel.h"
 #include "play/pending.h"
 #include "platform/files.h"
@@ -52,10 +53,11 @@ class DemoHoleLoad : public ::testing::Test {
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
     previous_ = std::filesystem::current_path();
     // The borders are read from aidata\ of the start folder.
-    std::filesystem::current_path(TEEMARK_DATA_DIR);
+    testsupport::LinkTree(TEEMARK_DATA_DIR, tree_);
+    std::filesystem::current_path(tree_.path());
     fs::ClearDrives();
-    fs::SetDriveRoot('C', TEEMARK_DATA_DIR, fs::DriveClass::Fixed);
-    fs::SetDriveRoot('D', std::string(TEEMARK_DATA_DIR) + "/cd", fs::DriveClass::CdRom);
+    fs::SetDriveRoot('C', tree_.path(), fs::DriveClass::Fixed);
+    fs::SetDriveRoot('D', tree_ / "cd", fs::DriveClass::CdRom);
     GcfSetDataPath(0, "C:\\DATA\\");
     GcfSetDataPath(2, "C:\\coursexx\\");
     GcfSetDataPath(7, "D:\\TEEMARK\\");
@@ -87,6 +89,7 @@ class DemoHoleLoad : public ::testing::Test {
     PlrSetPlaceholderPlayer(1, &player);
   }
 
+  testsupport::TempFolder tree_;
   std::filesystem::path previous_;
 };
 

@@ -357,8 +357,10 @@ namespace {
 // installed course folder, the borders from aidata\ of the start folder.
 TEST_F(Landscape, DemoHoleLoadsFromTheDataTree) {
   const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(TEEMARK_DATA_DIR);
-  const std::string root = std::string(TEEMARK_DATA_DIR) + "/";
+  testsupport::TempFolder tree;
+  testsupport::LinkTree(TEEMARK_DATA_DIR, tree);
+  std::filesystem::current_path(tree.path());
+  const std::string root = tree.path() + "/";
   GcfSetDataPath(0, (root + "DATA/").c_str());
   GcfSetDataPath(2, (root + "course03/").c_str());
   // The hole's tree pictures, which its solids load, lie on the disc.

@@ -3,6 +3,7 @@
 // expected screens are built from the demo data with the game's own picture readers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,25 @@ TEST_P(StartScreen, LogoFillsTheScreenAndTheArrowFollowsThePointer) {
     SCOPED_TRACE(file);
     ExpectScreen(run.Shot(file), Expected(pointer));
   }
+}
+
+TEST_P(StartScreen, AStartFolderWhoseIniNamesADataTreeElsewhereShowsTheLogo) {
+  // The data tree lies in a folder of its own; the start folder holds only teemark.ini (whose
+  // data paths name that tree) and WARNINGS.TXT. Fonts, palettes, the logo and the cursors
+  // must all come from where the ini says, not from a DATA beside the program.
+  testsupport::TempFolder elsewhere;
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA",
+                                            elsewhere / "DATA");
+  ASSERT_TRUE(MkWriteStartFolder(elsewhere.path()));
+  shots::GameRun run;
+  std::filesystem::remove(run.start / "DATA");
+  std::filesystem::copy_file(elsewhere / "teemark.ini", run.start / "teemark.ini",
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_FALSE(std::filesystem::exists(run.start / "DATA"));
+  run.Run("moveto 330 250\nmoveto 320 240\nwait 200\nshot start.bmp\nquit\n",
+          {{"TEEMARK_PIXEL_FORMAT", GetParam()}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ExpectScreen(run.Shot("start.bmp"), Expected({320, 240}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StartScreen, ::testing::Values("565", "555"),

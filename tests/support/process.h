@@ -57,6 +57,15 @@ inline void WriteFile(const std::string& path, const std::string& content) {
 
 inline bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+// Fills `into` with links to every top-level entry of `tree` (the shared demo data): a test
+// that must run inside the tree works there instead, so that whatever the game writes into
+// its current folder (error.txt, DEFRAG.ERR, TRACE_DB) stays out of the tree other tests read.
+inline void LinkTree(const std::string& tree, const TempFolder& into) {
+  for (const auto& entry : std::filesystem::directory_iterator(tree)) {
+    std::filesystem::create_symlink(entry.path(), into / entry.path().filename().string());
+  }
+}
+
 // A program running in `folder` with the test's environment plus `env`; its standard output and
 // error go to files in `folder` (and so do those of any program it starts).
 class Child {
