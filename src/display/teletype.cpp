@@ -354,6 +354,9 @@ i16 TtyUpdateChannel(u8 channel, MemHandle* speech) {
   bool shown = false;
   bool ended = false;
   u32 guard = 0;
+  // Words are measured in the channel's font.
+  const u16 previousFont = ScrGetFont();
+  ScrSetFont(kTtyFont);
   while (elapsed > c->nextTime && c->lineWidth <= c->width && guard++ < 4 * kTtyTextSize) {
     if (!ShowNextItem(*c)) {
       ended = true;
@@ -361,6 +364,7 @@ i16 TtyUpdateChannel(u8 channel, MemHandle* speech) {
     }
     shown = true;
   }
+  ScrSetFont(previousFont);
   if (!ended && c->text[c->read] == '\0') ended = true;
   c->waiting = 1;
   if (ended) {

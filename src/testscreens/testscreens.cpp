@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "testscreens/fontscreen.h"
+#include "testscreens/gadgetscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -17,6 +18,7 @@ constexpr TestScreen kScreens[] = {
     {"windows", &WinOpenTestScreen},
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
+    {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
 };
 

@@ -359,26 +359,25 @@ void GadFrameRect(u8 colour, i16 x, i16 y, i16 width, i16 height, i16 thickness)
 ErrorCode GadLoadTextFile(WinHandle hwnd, u16 pathIndex, const char* name) {
   char path[1024];
   std::snprintf(path, sizeof path, "%s%s", GcfGetDataPath(pathIndex), name);
+  u32 size = 0;
+  if (FilGetFileSize(path, &size) != kErrNone) {
+    ErrFatalMessage("Problem with using %s\n", path);
+    return kErrFreeText;
+  }
   int handle = -1;
   if (const ErrorCode code = FilOpen(&handle, path, kFilRead); code != kErrNone) return code;
-  const i32 length = FilLength(handle);
-  if (length < 0) {
-    FilClose(handle);
-    ErrFatalMessage("Problem with using %s\n", path);
-    return kErrFreeText;
-  }
   MemHandle block = 0;
   char* text = nullptr;
-  if (MemAllocateMemory(static_cast<u32>(length) + 1, &block, &text, MID_WIN, 0) != kErrNone) {
+  if (MemAllocateMemory(size + 1, &block, &text, MID_WIN, 0) != kErrNone) {
     FilClose(handle);
     ErrFatalMessage("Problem with using %s\n", path);
     return kErrFreeText;
   }
-  const i32 read = length > 0 ? FilRead(handle, text, static_cast<u32>(length)) : 0;
+  const i32 read = size > 0 ? FilRead(handle, text, size) : 0;
   FilClose(handle);
-  // A short read leaves the rest zero: the text ends where the file's bytes did.
-  if (read > 0 && read < length) text[read] = '\0';
-  WinSetWindowString(hwnd, text, 0x800);
+  // The block is zero-filled: a short read ends the text where the file's bytes did.
+  if (read > 0 && static_cast<u32>(read) < size) text[read] = '\0';
+  WinSetWindowString(hwnd, text, kTxfTight);
   MemFreeMemory(&block);
   return kErrNone;
 }

@@ -418,6 +418,8 @@ void GadListViewAddItem(WindowID listId, MemHandle item, u16 mode) {
       StoreRows(list, rows, room);
       StoreRow(list, 0, row);
     } else {
+      // The row written over is the list's: its raw text goes with it.
+      if ((rows[0].textFlags & kTextIsId) == 0 && rows[0].text != 0) MemFreeMemory(&rows[0].text);
       rows[0] = row;
       StoreRows(list, rows, room);
     }

@@ -11,18 +11,12 @@
 #include "langtext.h"
 #include "startfolder.h"
 #include "support/process.h"
+#include "winlog.h"
 
 namespace {
 
 using testsupport::Child;
 using testsupport::TempFolder;
-
-// The window system's test screen exists in the test build only.
-#ifdef TEEMARK_TEST_BUILD
-#define SKIP_UNLESS_TEST_BUILD()
-#else
-#define SKIP_UNLESS_TEST_BUILD() GTEST_SKIP() << "the test screens are in the test build only"
-#endif
 
 // The test screen's ids (src/testscreens/windowscreen.h) and the handles they get: the root is 1, then
 // the screen, pad A and pad B in creation order.
@@ -31,29 +25,8 @@ constexpr unsigned kPadA = 9001;
 constexpr unsigned kPadB = 9002;
 constexpr unsigned kPadAHandle = 3;
 
-struct LogLine {
-  long ms = 0;
-  unsigned wid = 0;
-  unsigned msg = 0;
-  unsigned wParam = 0;
-  unsigned lParam = 0;
-};
-
-std::vector<LogLine> ParseLog(const std::string& output) {
-  std::vector<LogLine> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto at = line.find("WINLOG ");
-    if (at == std::string::npos) continue;
-    std::istringstream fields(line.substr(at + 7));
-    LogLine entry;
-    if (fields >> entry.ms >> entry.wid >> entry.msg >> entry.wParam >> entry.lParam) {
-      lines.push_back(entry);
-    }
-  }
-  return lines;
-}
+using winlog::LogLine;
+using winlog::ParseLog;
 
 // The index of the first line at or after `from` that matches, or -1.
 int Find(const std::vector<LogLine>& log, size_t from, unsigned wid, unsigned msg) {
