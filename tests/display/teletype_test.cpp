@@ -193,6 +193,22 @@ TEST_F(Teletype, OverlongTextsAndWordsAreCut) {
   EXPECT_EQ(Line(3, 3), std::string(51, 'c'));
 }
 
+TEST_F(Teletype, LoadTextFileReadsTheWholeFileIntoALockedBlock) {
+  MemHandle block = 0;
+  ASSERT_EQ(MemAllocateMemory(10, &block, static_cast<void**>(nullptr), MID_GAME, 0), 0);
+  testsupport::WriteFile("SPEECH.RAW", std::string(300, 'x'));
+  EXPECT_EQ(TtyLoadTextFile("SPEECH.RAW", &block), 300u);
+  EXPECT_NE(block, 0);
+  EXPECT_EQ(MemIsMemoryLocked(block), 1);
+  EXPECT_EQ(MemGetSizeofMemoryBlock(block), 300u);
+  u8 owner = 0;
+  MemGetMemoryID(block, &owner);
+  EXPECT_EQ(owner, MID_GAME);
+  // A missing file gives 0, and the block that was held is gone.
+  EXPECT_EQ(TtyLoadTextFile("NONE.RAW", &block), 0u);
+  EXPECT_EQ(block, 0);
+}
+
 TEST_F(Teletype, AnUnclosedTimingEndsTheText) {
   Load("one #200 two");
   EXPECT_EQ(RunToEnd(), kTtyAllDone);

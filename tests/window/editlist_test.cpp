@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "platform/system.h"
 #include "window/editbox.h"
 #include "window/gadgetfixture.h"
 #include "window/listview.h"
@@ -382,6 +383,22 @@ TEST_F(GadgetTest, AMissingOrDamagedGadgetPictureEndsTheStartUpNamingIt) {
   testsupport::WriteFile((data_ / "SLBARRW2.TGA").string(), "garbage");
   EXPECT_EXIT(GadInitialise(), ::testing::ExitedWithCode(kErrIncompatibleFile), "");
   EXPECT_NE(testsupport::ReadFile("error.txt").find("SLBARRW2.TGA"), std::string::npos);
+}
+
+TEST_F(GadgetTest, WaitForObjectReturnsOnceTheObjectIsSignalled) {
+  GadWaitForObject(nullptr);  // at once
+  os::Event* event = os::OpenEvent("gadget wait test", true);
+  os::ResetEvent(event);
+  const long start = os::ClockMs();
+  ASSERT_TRUE(os::StartThread(
+      [](void* arg) {
+        os::Sleep(80);
+        os::SetEvent(static_cast<os::Event*>(arg));
+      },
+      event));
+  GadWaitForObject(event);
+  EXPECT_GE(os::ClockMs() - start, 70);
+  EXPECT_TRUE(os::WaitEvent(event, 0));
 }
 
 }  // namespace
