@@ -55,6 +55,11 @@ u16 AnimGetAltViewMode();
 // Allocates count x 10 bytes into *list and lists the swings valid for `kind`; returns the
 // count. With no swing table: 0 and no block (*list = 0); a caller must not read an entry.
 u16 AnimBuildValidSwings(MemHandle* list, u8 kind);
+// Placeholder: while no swing table lists swings of kinds 0 (full swings) and 18, the
+// swing-space test takes these stance half-widths (16.16 m), which put the golfer's stance about
+// 1 m and 0.5 m from the ball.
+inline constexpr Fixed kAnimStandInStance0 = 0x10000;
+inline constexpr Fixed kAnimStandInStance18 = 0x8000;
 // Copies the first 10 bytes of the swing's table entry. The placeholder gives zeros (a swing
 // path of 0) instead of the fatal error of a swing number beyond the table.
 void AnimGetSwingInfo(AnimSwingInfo* out, u8 swing);
