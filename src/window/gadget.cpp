@@ -17,7 +17,6 @@
 #include "platform/system.h"
 #include "window/editbox.h"
 #include "window/listview.h"
-#include "window/winclasses.h"
 #include "window/winlooks.h"
 #include "window/slider.h"
 #include "window/wingeom.h"
@@ -95,13 +94,18 @@ void DrawStripFrame(const GadStrip& strip, u16 frame, i16 x, i16 y) {
 
 MemHandle RadioRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_RADIO_B); }
 
+// Style bits 0-2 pick one of the seven pictures; the eighth value has none and shows the first.
+const GadStrip& RadioPicture(u16 style) {
+  return g_radioPictures[(style & 7) % kGadRadioPictureCount];
+}
+
 void PaintRadio(WinHandle hwnd, u16 wParam) {
   if (!WinIsWindowVisible(hwnd) || WinGetDataWord(hwnd, 0) == 0) return;
   const RadioData radio = GadLoadRecord<RadioData>(RadioRecord(hwnd));
   GadPreparePaint(wParam);
   const WindowRecord& window = WinGetRecord(hwnd);
-  DrawStripFrame(g_radioPictures[(radio.style & 7) % kGadRadioPictureCount], radio.selected ? 1 : 0,
-                 static_cast<i16>(window.x), static_cast<i16>(window.y));
+  DrawStripFrame(RadioPicture(radio.style), radio.selected ? 1 : 0, static_cast<i16>(window.x),
+                 static_cast<i16>(window.y));
   ScrClearWriteToDisplay(0);
 }
 
@@ -245,7 +249,7 @@ void GadSetRadioState(WinHandle hwnd, u16 style) {
   RadioData radio = GadLoadRecord<RadioData>(handle);
   radio.style = style;
   GadStoreRecord(handle, radio);
-  const GadStrip& strip = g_radioPictures[(style & 7) % kGadRadioPictureCount];
+  const GadStrip& strip = RadioPicture(style);
   WinSetWindowSize(hwnd, strip.width, strip.height);
 }
 
@@ -390,7 +394,7 @@ void GadWaitForObject(os::Event* object) {
   }
 }
 
-// ---- for the gadget modules ------------------------------------------------------------------------
+// ---- for the gadget modules ---------------------------------------------------------------------
 
 MemHandle GadGetCheckedRecord(WinHandle hwnd, u16 word, MemoryId owner) {
   const MemHandle handle = WinGetDataWord(hwnd, word);

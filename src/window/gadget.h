@@ -87,7 +87,7 @@ ErrorCode GadLoadTextFile(WinHandle hwnd, u16 pathIndex, const char* name);
 // so that the window system stays alive. A null event returns at once.
 void GadWaitForObject(os::Event* object);
 
-// ---- for the gadget modules ------------------------------------------------------------------------
+// ---- for the gadget modules ---------------------------------------------------------------------
 
 // The handle in data word `word` of the window, after checking that its block has the memory
 // id `owner`; any other id (or no block) is fatal error 56.

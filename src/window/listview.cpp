@@ -22,7 +22,9 @@ constexpr u16 kRowPitch = 20;
 constexpr u16 kTextIsId = 0x1000;
 
 MemHandle HeaderBlock(WinHandle list) { return GadGetCheckedRecord(list, 0, MID_LISTVIEW); }
-ListViewHeader LoadHeader(WinHandle list) { return GadLoadRecord<ListViewHeader>(HeaderBlock(list)); }
+ListViewHeader LoadHeader(WinHandle list) {
+  return GadLoadRecord<ListViewHeader>(HeaderBlock(list));
+}
 void StoreHeader(WinHandle list, const ListViewHeader& header) {
   GadStoreRecord(HeaderBlock(list), header);
 }
@@ -253,9 +255,10 @@ ErrorCode GadCreateListView(WindowID wid, WinHandle* hwnd, WinHandle parent, u16
   ScrSetFont(6);
   for (u16 i = 0; i < rowWindows; ++i) {
     WinHandle row = 0;
-    if (const ErrorCode code = WinCreateWindow(
-            &row, WinGetUniqueWindowID(), kRowClass, kWsHidden, left,
-            static_cast<u16>(top + i * kRowPitch), static_cast<u16>(right - left - 20), 19, list, 0);
+    const u16 y = static_cast<u16>(top + i * kRowPitch);
+    if (const ErrorCode code = WinCreateWindow(&row, WinGetUniqueWindowID(), kRowClass, kWsHidden,
+                                               left, y, static_cast<u16>(right - left - 20), 19,
+                                               list, 0);
         code != kErrNone) {
       return code;
     }

@@ -128,7 +128,7 @@ void SendArrowState(WinHandle arrow, u16 state) {
   WinSendMessage(arrow, kWmCommand, kGadArrowSetState, state);
 }
 
-// ---- painting -------------------------------------------------------------------------------------
+// ---- painting -----------------------------------------------------------------------------------
 
 void PaintArrow(WinHandle arrow, u16 wParam) {
   if (!WinIsWindowVisible(arrow) || WinGetDataWord(arrow, 0) == 0) return;
@@ -173,7 +173,7 @@ void PaintTrack(WinHandle track, u16 wParam) {
   ScrClearWriteToDisplay(0);
 }
 
-// ---- the drag -------------------------------------------------------------------------------------
+// ---- the drag -----------------------------------------------------------------------------------
 
 void BeginDrag(WinHandle thumb, u32 point) {
   const WinHandle slider = WinGetParent(thumb);
@@ -333,7 +333,7 @@ void GadFreeSliderValueTable(MemHandle record) {
   }
 }
 
-// ---- class procedures ------------------------------------------------------------------------------
+// ---- class procedures ---------------------------------------------------------------------------
 
 i16 GadSliderBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
@@ -503,7 +503,7 @@ i16 GadHandleListProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   return GadSliderBarProc(hwnd, msg, wParam, lParam);
 }
 
-// ---- building and stepping -----------------------------------------------------------------------
+// ---- building and stepping ----------------------------------------------------------------------
 
 ErrorCode GadDefineSliderBar(WinHandle hwnd, u16 flags, u16 stepCount, u16 position) {
   const MemHandle record = SliderRecord(hwnd);
@@ -753,7 +753,7 @@ u16 GadStepSlider(WinHandle hwnd, u16 code) {
   return 1;
 }
 
-// ---- parts ---------------------------------------------------------------------------------------
+// ---- parts --------------------------------------------------------------------------------------
 
 WinHandle GadGetSliderChild(WinHandle hwnd, u16 which) {
   const SliderData slider = LoadSlider(hwnd);

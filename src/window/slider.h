@@ -51,7 +51,7 @@ void GadFreeSliderPictures();
 // Frees the value table of a slider record (the window system frees the record itself).
 void GadFreeSliderValueTable(MemHandle record);
 
-// ---- class procedures ------------------------------------------------------------------------------
+// ---- class procedures ---------------------------------------------------------------------------
 
 i16 GadSliderBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GadSliderArrowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
@@ -59,7 +59,7 @@ i16 GadSliderTrackProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 i16 GadSliderThumbProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GadHandleListProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
-// ---- building and stepping -----------------------------------------------------------------------
+// ---- building and stepping ----------------------------------------------------------------------
 
 // Builds the arrows, track and thumb inside an already created slider window. A vertical slider
 // on a window wider than high is fatal (91). A stepped slider gets a zeroed value table for the
@@ -85,7 +85,7 @@ void GadUpdateSliderThumb(WinHandle hwnd);
 // Codes 15 and 17 decrease, 16 and 18 increase. 1 when the position changed.
 u16 GadStepSlider(WinHandle hwnd, u16 code);
 
-// ---- parts ---------------------------------------------------------------------------------------
+// ---- parts --------------------------------------------------------------------------------------
 
 // 0 first arrow, 1 second arrow, 2 track, 3 thumb.
 WinHandle GadGetSliderChild(WinHandle hwnd, u16 which);

@@ -209,6 +209,30 @@ TEST_F(Teletype, LoadTextFileReadsTheWholeFileIntoALockedBlock) {
   EXPECT_EQ(block, 0);
 }
 
+TEST_F(Teletype, TheTwoLessonChannelsPaintTogether) {
+  // Channels 1 and 2 share a panel: painting either window draws both texts, channel 1 in
+  // colour 20 and channel 2 in colour 33. Each text sits on the window's last line (3 x 13 down).
+  WinHandle one = 0, two = 0;
+  ASSERT_EQ(WinCreateWindow(&one, 1225, kChannelClass, kWsEnabled, 100, 100, 143, 52,
+                            kWinRootHandle, 0), 0);
+  ASSERT_EQ(WinCreateWindow(&two, 1226, kChannelClass, kWsEnabled, 100, 200, 143, 52,
+                            kWinRootHandle, 0), 0);
+  Load("aa", 1);
+  Load("bb", 2);
+  At(1);
+  TtyUpdateChannel(1, nullptr);
+  TtyUpdateChannel(2, nullptr);
+  screen_.back.assign(640 * 480, gadgettest::kBackground);
+  WinSendMessage(one, kWmPaint, 0, 0);
+  EXPECT_EQ(Pixel(105, 100 + 39 + 5), Colour(20));
+  EXPECT_EQ(Pixel(105, 200 + 39 + 5), Colour(33));
+  // A hidden window is left alone.
+  WinSendMessage(two, kWmHide, 0, 0);
+  screen_.back.assign(640 * 480, gadgettest::kBackground);
+  WinSendMessage(one, kWmPaint, 0, 0);
+  EXPECT_EQ(Pixel(105, 200 + 39 + 5), gadgettest::kBackground);
+}
+
 TEST_F(Teletype, AnUnclosedTimingEndsTheText) {
   Load("one #200 two");
   EXPECT_EQ(RunToEnd(), kTtyAllDone);

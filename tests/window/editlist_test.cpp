@@ -26,7 +26,7 @@ std::string TextOf(WinHandle hwnd) {
   return text.c_str();
 }
 
-// ---- edit boxes -----------------------------------------------------------------------------------
+// ---- edit boxes ---------------------------------------------------------------------------------
 
 class EditBoxTest : public GadgetTest {
  protected:
@@ -145,7 +145,7 @@ TEST_F(EditBoxTest, TheCaretIsALineInTheThirdColourAfterTheTextBeforeIt) {
   EXPECT_NE(Pixel(95, 75), Colour(99));
 }
 
-// ---- list views ------------------------------------------------------------------------------------
+// ---- list views ---------------------------------------------------------------------------------
 
 struct RowCall {
   u32 key;
@@ -353,7 +353,7 @@ TEST_F(ListViewTest, GroupsOfRowsAreSpacedApart) {
   EXPECT_EQ(ys, (std::vector<u16>{100, 120, 144, 164, 188}));
 }
 
-// ---- text files and pictures ---------------------------------------------------------------------------
+// ---- text files and pictures --------------------------------------------------------------------
 
 TEST_F(GadgetTest, LoadTextFileSetsTheWholeFileAsTheText) {
   testsupport::WriteFile((data_ / "NOTE.TXT").string(), "Two\nlines");

@@ -16,7 +16,7 @@ namespace {
 
 using gadgettest::GadgetTest;
 
-// ---- radio buttons and groups ----------------------------------------------------------------------
+// ---- radio buttons and groups -------------------------------------------------------------------
 
 TEST_F(GadgetTest, RadioClicksToggleAndTheGroupSelectsOneOnCommand21) {
   const WinHandle group = Make(22, 10, 10, 200, 100, kWinRootHandle, 3);
@@ -76,7 +76,7 @@ TEST_F(GadgetTest, SelectedRadioPaintsItsSecondFrame) {
   EXPECT_EQ(Pixel(100, 100), gadgettest::kBackground);
 }
 
-// ---- filled rectangles ----------------------------------------------------------------------------
+// ---- filled rectangles --------------------------------------------------------------------------
 
 TEST_F(GadgetTest, Code20PlacesTheRectangleAroundAWindow) {
   const WinHandle target = Make(1, 5, 5, 10, 10);
@@ -148,7 +148,7 @@ TEST_F(GadgetTest, FrameBarsOfNegativeSizeDrawNothing) {
   }
 }
 
-// ---- sliders --------------------------------------------------------------------------------------
+// ---- sliders ------------------------------------------------------------------------------------
 
 // A screen's slider class: records the commands the slider gets, then the slider's own handling.
 std::vector<u16> g_commands;
@@ -439,7 +439,7 @@ TEST_F(SliderTest, HandleListInsertsEntriesAndFreesTheirHandlesWithIt) {
   EXPECT_EQ(MemGetUsage(nullptr), before);
 }
 
-// ---- fatal checks -------------------------------------------------------------------------------------
+// ---- fatal checks -------------------------------------------------------------------------------
 
 TEST_F(SliderTest, AVerticalDefinitionOnAWideWindowIsFatal) {
   const WinHandle slider = Make(14, 10, 10, 100, 17);
