@@ -9,7 +9,7 @@
 #include "core/files.h"
 #include "core/mainroutine.h"
 #include "display/draw.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

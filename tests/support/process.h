@@ -117,6 +117,7 @@ class Child {
       if (r == pid_) {
         exited_ = true;
         code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         break;
       }
       if (std::chrono::steady_clock::now() > end) return -1;
@@ -132,6 +133,7 @@ class Child {
     if (r == pid_) {
       exited_ = true;
       code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       return false;
     }
     return true;
@@ -142,12 +144,15 @@ class Child {
   }
 
   std::string Output() const { return ReadFile(outputPath_); }
+  // The signal that ended the program (after Wait), or 0 when it exited.
+  int TermSignal() const { return signal_; }
 
  private:
   std::string outputPath_;
   pid_t pid_ = -1;
   bool exited_ = false;
   int code_ = -1;
+  int signal_ = 0;
 };
 
 // Waits until `done` answers true or the time runs out.
