@@ -21,7 +21,9 @@ constexpr u16 kBackTee = 0;
 u16 gPhoto = 0;
 PhotoKey gKey = 0;
 
-void PaintPhotoScreen() {
+}  // namespace
+
+void WinPaintTeePhotograph() {
   // The cache owns the block and may have moved it since the load: look it up at each paint.
   u16 slot = 0;
   const MemHandle picture = PhoLookupCache(&gKey, &slot);
@@ -32,12 +34,16 @@ void PaintPhotoScreen() {
   ScrBlitBitmap(pixels, 0, 0, kPhoPhotoWidth, kPhoPhotoHeight);
 }
 
+namespace {
+
 i16 PhotoScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPaint) PaintPhotoScreen();
+  if (msg == kWmPaint) WinPaintTeePhotograph();
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void LoadTeePhotograph() {
+}  // namespace
+
+void WinLoadTeePhotograph() {
   // The main routine starts neither the cameras' viewports nor the clouds: no screen of the
   // game shows a photograph yet.
   CamInit();
@@ -68,10 +74,8 @@ void LoadTeePhotograph() {
   gKey = PhoMakeKey(gPhoto, kPhotoScreenHole, kPhotoScreenCourse);
 }
 
-}  // namespace
-
 ErrorCode WinOpenPhotoScreen() {
-  LoadTeePhotograph();
+  WinLoadTeePhotograph();
   WinRegisterClass(kPhotoScreenClass, 0, &PhotoScreenProc);
   WinHandle screen = 0;
   if (const ErrorCode error = WinCreateWindow(&screen, kPhotoScreenId, kPhotoScreenClass,

@@ -20,3 +20,9 @@ ErrorCode WinOpenPhotoScreen();
 // The photograph the screen shows (0 before it is opened).
 u16 WinGetPhotoScreenPhoto();
 
+// The two halves of the screen, for other test screens over the same photograph: the load of
+// the course, the hole and the tee photograph (camera slot 0 and depth slot 0 become the
+// photograph's), and the photograph blitted to the whole screen.
+void WinLoadTeePhotograph();
+void WinPaintTeePhotograph();
+

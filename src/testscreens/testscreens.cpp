@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "testscreens/fontscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -20,6 +21,7 @@ constexpr TestScreen kScreens[] = {
     {"photo", &WinOpenPhotoScreen},
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
+    {"masks", &WinOpenMasksScreen},
 };
 
 }  // namespace
