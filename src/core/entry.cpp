@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "display/screen.h"
 #include "platform/display.h"
+#include "core/automsg.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -15,7 +16,6 @@
 namespace {
 
 u16 g_noIntro = 0;
-u16 g_autoMsg = 0;
 u16 g_noSound = 0;
 
 // The window is always full-screen in this program; the style word is kept for the record.
@@ -49,7 +49,7 @@ void ParseCommandLine() {
       if (!SameWordIgnoringCase(line, rest, kOptions[option])) continue;
       switch (option) {
         case 0: g_noIntro = 1; break;
-        case 1: g_autoMsg = 1; break;
+        case 1: AutoMsgSetEnabled(1); break;
         case 2: SetNoSoundFlag(0, 1); break;
         default: break;  // "log" is accepted and does nothing
       }
@@ -61,7 +61,6 @@ void ParseCommandLine() {
 
 u16 GetWireplayFlag() { return g_noIntro; }
 void SetWireplayFlag(u16 value) { g_noIntro = value; }
-u16 AutoMsgIsEnabled() { return g_autoMsg; }
 u16 GetNoSoundFlag() { return g_noSound; }
 void SetNoSoundFlag(u32 condition, u16 value) {
   if (condition == 0) g_noSound = value;
@@ -69,7 +68,7 @@ void SetNoSoundFlag(u32 condition, u16 value) {
 
 void ClearCommandLineFlags() {
   g_noIntro = 0;
-  g_autoMsg = 0;
+  AutoMsgSetEnabled(0);
   g_noSound = 0;
 }
 

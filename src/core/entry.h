@@ -24,7 +24,6 @@ int WinMain();
 void ParseCommandLine();
 u16 GetWireplayFlag();
 void SetWireplayFlag(u16 value);
-u16 AutoMsgIsEnabled();
 u16 GetNoSoundFlag();
 // Stores the value only when the condition is 0.
 void SetNoSoundFlag(u32 condition, u16 value);

@@ -11,8 +11,11 @@
 #include "core/errors.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/textids.h"
 #include "course/media.h"
 #include "sound/pending.h"
+#include "window/dialogue.h"
+#include "window/window.h"
 
 struct FilStream {
   fs::Stream* stream = nullptr;
@@ -452,10 +455,7 @@ void FilFindClose(FilFindHandle find) { fs::FindClose(find); }
 
 u16 FilAskRetry() {
   if (gRetryQuestion != nullptr) return gRetryQuestion();
-  // Placeholder: the window system's message dialogue replaces this answer (text 578 in a
-  // dialogue of mode 6 over the current screen, WinWaitForDialogResult; 1 means retry). Until
-  // it exists the player never retries.
-  return 0;
+  return WinAskQuestion(6, WinGetTextFromID(kTxtRetryRead)) == 1 ? 1 : 0;
 }
 
 void FilSetRetryQuestion(FilRetryQuestion question) { gRetryQuestion = question; }

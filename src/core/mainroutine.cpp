@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "core/automsg.h"
 #include "core/pending.h"
 #include "core/prefetch.h"
 #include "core/setup.h"
@@ -153,7 +154,7 @@ u16 RunMainRoutine() {
   PrefInit();
   ServiceSoundBetweenSteps();
   char buildReport[512];
-  SysWriteBuildReport(buildReport);
+  SysWriteBuildReport(buildReport, sizeof buildReport);
   CrsInit();
   WndSetActive(1);
   ServiceSoundBetweenSteps();

@@ -1,8 +1,6 @@
 // Placeholders of subsystems 1 to 3; see pending.h for what each one answers.
 #include "core/pending.h"
 
-u16 ScreenGetCurrentID() { return 0; }
-
 u16 DivLoadCourse() { return 1; }
 void DivClear() {}
 void FlgReloadPictures() {}
@@ -12,4 +10,4 @@ u16 gFlagShown = 1;
 u16 FlgIsShown() { return gFlagShown; }
 void FlgPlaceholderSetShown(u16 shown) { gFlagShown = shown; }
 
-void SysWriteBuildReport(char* buffer) { buffer[0] = '\0'; }
+u16 GadIsEditActive() { return 0; }

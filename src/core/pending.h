@@ -7,9 +7,6 @@
 
 #include "core/types.h"
 
-// Placeholder: the screen ids of the scripted clicking module; no screen is current (0).
-u16 ScreenGetCurrentID();
-
 // Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
 // the hole loader frees (their modules replace these; each does nothing).
 u16 DivLoadCourse();
@@ -21,5 +18,6 @@ void FlgReloadPictures();
 u16 FlgIsShown();
 void FlgPlaceholderSetShown(u16 shown);
 
-// Placeholder: build report.
-void SysWriteBuildReport(char* buffer);
+// Placeholder: the dialog gadgets' answer whether one of their edit fields is active (the
+// message dialogue then closes it first); there are no edit fields until the gadgets exist.
+u16 GadIsEditActive();

@@ -14,6 +14,7 @@
 #include "course/course.h"
 #include "net/pending.h"
 #include "sound/pending.h"
+#include "window/dialogue.h"
 #include "window/window.h"
 
 namespace {
@@ -33,11 +34,21 @@ u32 gKeepAwakeLast = 0;  // low word of the program clock at the last read
 i32 gKeepAwakeOffset = 0;
 u32 gSpinTime = 1000;    // milliseconds
 
-// Placeholder: the window system's message dialogue (WinCreateMessageDialog, and for the
-// waiting form WinWaitForDialogResult over ScreenGetCurrentID's window) replaces these. Until
-// it exists the dialogue is not shown and the answer is "cancel".
-u16 ShowDialog(WinHandle, u16, const char*, u16) { return 0; }
-u32 WaitForAnswer(const char*) { return 0; }
+// Placeholder: the window system's WinGetTextFromID replaces this (the language file's lines
+// 348 and 349); until then the English lines stand in.
+const char* TextOf(TextID id) {
+  if (id == kTxtInsertCourseDisc) return "Please insert the disc for the course";
+  if (id == kTxtDiscWord) return "disc";
+  return "";
+}
+
+// The prompt over the caller's window, its buttons of the given class (0: the dialogue's own).
+u16 ShowDialog(WinHandle window, u16 mode, const char* text, u16 buttons) {
+  return WinCreateMessageDialog(window, mode, text, buttons, buttons);
+}
+
+// Mode 6 (OK to look again, Cancel) over the current screen, waited for.
+u32 WaitForAnswer(const char* text) { return WinAskQuestion(6, text); }
 
 void ReadAt(i32 offset) {
   static char scratch[kKeepAwakeReadSize];

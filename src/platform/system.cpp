@@ -56,11 +56,8 @@ void MakeFolders(const std::string& path) {
 }
 
 std::string ExecutableFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (n <= 0) return ".";
-  buffer[n] = '\0';
-  std::string path(buffer);
+  const std::string path = ExecutablePath();
+  if (path.empty()) return ".";
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
@@ -204,6 +201,25 @@ uint64_t HighResolutionNanos() {
 }
 
 uint32_t GetTickCount() { return static_cast<uint32_t>(HighResolutionNanos() / 1000000u); }
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n <= 0) return std::string();
+  buffer[n] = '\0';
+  return buffer;
+}
+
+bool FileTimeText(const char* path, std::string* text) {
+  struct stat status {};
+  if (stat(path, &status) != 0) return false;
+  char buffer[64];
+  const time_t when = status.st_mtime;
+  struct tm local {};
+  if (localtime_r(&when, &local) == nullptr || asctime_r(&local, buffer) == nullptr) return false;
+  *text = buffer;
+  return true;
+}
 
 long ClockMs() { return static_cast<long>(HighResolutionNanos() / 1000000u); }
 

@@ -43,6 +43,12 @@ void MessageBox(const char* text, const char* caption);
 // = nt, nodx or dx3 answers as such a machine would, so that the start-up warnings can be tried.
 void ProbePlatform(uint32_t* version, uint32_t* platform);
 
+// The running executable's full path (from /proc/self/exe); empty when it cannot be read.
+std::string ExecutablePath();
+// The file's modification time in the C runtime's ctime form ("Sat Dec 12 14:02:03 2026\n",
+// newline included). False when the file has no status.
+bool FileTimeText(const char* path, std::string* text);
+
 // Physical memory in bytes (TEEMARK_MEMORY_MB overrides, for the memory-class tests).
 uint64_t PhysicalMemory();
 

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "testscreens/fontscreen.h"
+#include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
@@ -19,6 +20,7 @@ constexpr TestScreen kScreens[] = {
     {"windows", &WinOpenTestScreen},
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
+    {"looks", &WinOpenLooksScreen},
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
     {"masks", &WinOpenMasksScreen},

@@ -10,7 +10,7 @@
 
 #include "core/types.h"
 
-// Opens the test screen called `name` ("windows", "fonts", "photo", "sound", "gadgets" or
-// "masks") under the root window. 1 when one was opened, 0 for an empty or unknown name (the
-// caller goes on as usual). A screen that cannot be created is fatal.
+// Opens the test screen called `name` (the names are those of the table in testscreens.cpp)
+// under the root window. 1 when one was opened, 0 for an empty or unknown name (the caller goes
+// on as usual). A screen that cannot be created is fatal.
 u16 TstOpenTestScreen(std::string_view name);

@@ -7,9 +7,12 @@
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
+#include "core/automsg.h"
 #include "core/pending.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
+#include "window/buttons.h"
+#include "window/dialogue.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
@@ -71,17 +74,17 @@ void NetRemoveWindowIdMapping(WinHandle hwnd) {
 WinHandle g_inputWindow = kWinRootHandle;
 WinHandle g_pointerWindow = kWinRootHandle;
 
-// Placeholder: the button classes (push, navigation and three-state buttons, labelled controls
-// and the message dialogue's classes) come with the standard buttons; until then their windows
-// behave as plain containers.
-i16 ButtonClassProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return WinDefWindowProc(hwnd, msg, wParam, lParam);
+ErrorCode LoadStandardButtonSets() {
+  if (const ErrorCode error = WinLoadPushButtonPictures(); error != kErrNone) return error;
+  if (const ErrorCode error = WinLoadButtonPictureSets(); error != kErrNone) return error;
+  return WinLoadLabelledControlPictures();
 }
 
-// Placeholder: the standard button pictures (push, two-state and three-state sets) come with
-// the window looks; nothing is loaded yet.
-ErrorCode LoadStandardButtonSets() { return kErrNone; }
-void FreeWindowSystemPictures() { GadShutdown(); }
+void FreeWindowSystemPictures() {
+  WinFreeButtonPictures();
+  WinDialogueShutdown();
+  GadShutdown();
+}
 
 u16* WidMap() {
   u16* map = nullptr;
@@ -333,7 +336,6 @@ void WinRegisterBuiltInClasses() {
     WindowProc proc = WinGetBuiltInClassProc(entry.classId);
     if (entry.classId == 1) proc = &WinDefWindowProc;
     if (proc == nullptr) proc = GadGetClassProc(entry.classId);
-    if (proc == nullptr) proc = &ButtonClassProc;
     WinRegisterClass(entry.classId, entry.extraBytes, proc);
   }
 }
@@ -577,6 +579,10 @@ void WinDestroyWindow(WinHandle* hwnd) {
 void WinFreeWindow(WinHandle hwnd) {
   WindowRecord& record = WinGetRecord(hwnd);
   if (g_inputWindow == hwnd) g_inputWindow = kWinRootHandle;
+  // A window may go inside its own message (a dialogue button ends its dialogue): nothing may
+  // reach its handle afterwards.
+  if (g_pointerWindow == hwnd) g_pointerWindow = kWinRootHandle;
+  WinLoopForgetWindow(hwnd);
   if (record.data != 0) {
     const u16 extra = WinGetClassExtraBytes(record.classId);
     const u32 size = MemGetSizeofMemoryBlock(record.data);
@@ -743,6 +749,8 @@ void WinResetForTests() {
   g_classes.fill(ClassEntry{});
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
+  WinForgetButtonPictures();
+  WinDialogueForget();
 }
 
 ErrorCode WinLoadTextForTests() {

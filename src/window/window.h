@@ -59,6 +59,7 @@ enum : WindowMessage {
   kWmLeftHeld = 48,       // wParam the capture window
   kWmLeftUp = 52,         // wParam the capture window
   kWmPointerLeave = 56,
+  kWmRightDown = 68,      // a labelled control's label hands it to its box
   kWmRightUp = 76,
   kWmSelect = 80,
   kWmDeselect = 92,

@@ -8,11 +8,15 @@
 #include "core/memory.h"
 #include "display/screen.h"
 #include "window/window.h"
+#include "window/winlooks.h"
 #include "window/winloop.h"
 
 namespace {
 
 u16 g_repaintLock = 0;
+
+constexpr u8 kNoteColour = 32;
+constexpr u8 kNoteBackColour = 1;
 
 // The pointer note: the text window shown inside another, 0 when none is shown.
 WinHandle g_noteWindow = 0;
@@ -271,15 +275,15 @@ ErrorCode WinShowPointerNote(WinHandle hwnd, TextID text) {
   const u16 y = r.y;
   const u16 w = r.w;
   const u16 h = r.h;
-  // Placeholder: the text-window builder of the window looks sets the note's text, font and
-  // size; until it exists the note is a text-label window in place, without its text.
-  (void)text;
+  // The note is a text label with a solid background, as big as its text.
   WinHandle note = 0;
-  const ErrorCode error =
-      WinCreateWindow(&note, WinGetUniqueWindowID(), 4, kWsEnabled, static_cast<u16>(x + 10),
-                      static_cast<u16>(y + 10), w > 20 ? static_cast<u16>(w - 20) : 0,
-                      h > 20 ? static_cast<u16>(h - 20) : 0, hwnd, 0);
+  ErrorCode error = WinCreateWindow(&note, WinGetUniqueWindowID(), 4, kWsEnabled,
+                                    static_cast<u16>(x + 10), static_cast<u16>(y + 10), 0, 0,
+                                    hwnd, 0);
   if (error != kErrNone) return error;
+  error = WinSetWindowText(note, text, kTxfTextId | kTxfTight | 1);
+  if (error != kErrNone) return error;
+  WinSetTextColours(note, kNoteColour, kNoteBackColour);
   g_noteWindow = note;
   ScrHideCursor();
   PtrSetClipRect(static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(x + w - 1),

@@ -60,14 +60,6 @@ void ChangeTextRecord(WinHandle hwnd, const char* message, Change change) {
   WinWriteTextInfo(block, info);
 }
 
-// A picture reader's failure names the file it could not read.
-ErrorCode FailPictureLoad(ErrorCode code, const std::string& path) {
-  if (code == kErrOpenFile) ErrFatalError(kErrOpenFileNamed, path.c_str());
-  if (code == kErrBadPicture) ErrFatalError(kErrReadFileNamed, path.c_str());
-  ErrFatalError(code);
-  return code;
-}
-
 // The window's BitmapInfo in word 0, allocated when the word holds none. Pixels that were lent
 // to the window are forgotten rather than reused by a reader.
 ErrorCode EnsureBitmapInfo(WinHandle hwnd, MemHandle* block, BitmapInfo* info) {
@@ -132,6 +124,13 @@ u8 UpperCase(u8 c) {
 }
 
 }  // namespace
+
+ErrorCode WinFailPictureLoad(ErrorCode code, const std::string& path) {
+  if (code == kErrOpenFile) ErrFatalError(kErrOpenFileNamed, path.c_str());
+  if (code == kErrBadPicture) ErrFatalError(kErrReadFileNamed, path.c_str());
+  ErrFatalError(code);
+  return code;
+}
 
 // ---- records and data words ------------------------------------------------------------------------
 
@@ -269,7 +268,7 @@ ErrorCode WinSetWindowBitmap(WinHandle hwnd, u16 pathIndex, const char* fileName
   const ErrorCode loaded = ScrLoadPicture(path.c_str(), &picture);
   if (loaded != kErrNone) {
     ScrFreePicture(&picture);
-    return FailPictureLoad(loaded, path);
+    return WinFailPictureLoad(loaded, path);
   }
   if (picture.extra == kPicExtraMask || picture.extra == kPicExtraKey) {
     const u32 size = MemGetSizeofMemoryBlock(picture.pixels);
@@ -319,7 +318,7 @@ ErrorCode WinSetWindowAnimBitmap(WinHandle hwnd, u16 pathIndex, const char* file
   const ErrorCode loaded = ScrLoadAnm(path.c_str(), &pixels, &header);
   if (loaded != kErrNone) {
     MemFreeMemory(&pixels);
-    return FailPictureLoad(loaded, path);
+    return WinFailPictureLoad(loaded, path);
   }
   WindowRecord& record = WinGetRecord(hwnd);
   if (record.w == 0 && record.h == 0) {
@@ -468,6 +467,20 @@ const char* WinTextOfRecord(const TextInfo& info) {
   return RawString(info.text);
 }
 
+ErrorCode WinStoreText(MemHandle block, TextInfo* info, u16 text, u16 flags, u16* width,
+                       u16* height) {
+  if ((flags & kTxfTextId) != 0 && (info->flags & kTxfTextId) == 0) {
+    ErrFatalMessage("Text box should be ID based, not raw text");
+  }
+  if ((flags & kTxfTextId) == 0 && (info->flags & kTxfTextId) != 0) {
+    ErrFatalMessage("Text box should be raw text, not ID");
+  }
+  info->text = text;
+  WinWriteTextInfo(block, *info);
+  if ((info->flags & kTxfCapitals) != 0) ScrSetUpperCase(1);
+  return ScrGetTextExtent(WinTextOfRecord(*info), width, height);
+}
+
 ErrorCode WinSetWindowText(WinHandle hwnd, u16 text, u16 flags) {
   MemHandle block = WinGetTextInfoHandle(hwnd, 0);
   TextInfo info;
@@ -489,19 +502,10 @@ ErrorCode WinSetWindowText(WinHandle hwnd, u16 text, u16 flags) {
       default: info.colour1 = 18, info.colour2 = 6, info.colour3 = 20; break;
     }
   }
-  if ((flags & kTxfTextId) != 0 && (info.flags & kTxfTextId) == 0) {
-    ErrFatalMessage("Text box should be ID based, not raw text");
-  }
-  if ((flags & kTxfTextId) == 0 && (info.flags & kTxfTextId) != 0) {
-    ErrFatalMessage("Text box should be raw text, not ID");
-  }
-  info.text = text;
-  WinWriteTextInfo(block, info);
-  const char* string = WinTextOfRecord(info);
-  if ((info.flags & kTxfCapitals) != 0) ScrSetUpperCase(1);
   u16 width = 0;
   u16 height = 0;
-  if (const ErrorCode error = ScrGetTextExtent(string, &width, &height); error != kErrNone) {
+  if (const ErrorCode error = WinStoreText(block, &info, text, flags, &width, &height);
+      error != kErrNone) {
     return error;
   }
   u32 marginW = 20;
@@ -587,11 +591,12 @@ ErrorCode WinGetWindowTextSize(WinHandle hwnd, i16* width, i16* height) {
 void WinDrawWindowText(u16 slot, MemHandle textInfo) {
   TextInfo info;
   if (!WinReadTextInfo(textInfo, &info)) return;
-  WinDrawWindowTextColoured(slot, textInfo, info.colour1, info.colour2);
+  WinDrawWindowTextColoured(slot, textInfo, info.colour1, info.colour2, false);
 }
 
 // The text in the given colours; the buttons draw their highlighted state through it.
-void WinDrawWindowTextColoured(u16 slot, MemHandle textInfo, u8 colour1, u8 colour2) {
+void WinDrawWindowTextColoured(u16 slot, MemHandle textInfo, u8 colour1, u8 colour2,
+                                bool middle) {
   TextInfo info;
   if (!WinReadTextInfo(textInfo, &info)) return;
   const WindowRecord& record = WinGetRecord(static_cast<WinHandle>(slot + 1));
@@ -631,6 +636,12 @@ void WinDrawWindowTextColoured(u16 slot, MemHandle textInfo, u8 colour1, u8 colo
   } else if ((info.flags & kTxfTight) != 0) {
     tx = x + 6;
     ty = y + 1;
+  }
+  if (middle) {
+    if ((info.flags & kTxfCapitals) != 0) ScrSetUpperCase(1);
+    u16 tw = 0;
+    u16 th = 0;
+    if (ScrGetTextExtent(text, &tw, &th) == kErrNone) ty = y + (h - th) / 2;
   }
   ScrSetTextColour(colour1);
   ScrSetTextSecondColour(colour2);

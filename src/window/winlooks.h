@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "core/types.h"
 
@@ -83,6 +84,10 @@ u16 WinFormatBytes(u8 format);
 // The format code of the screen's pixel size: 1, 6 or 7.
 u8 WinScreenFormatCode();
 
+// A picture reader's failure: a file that cannot be opened or read ends the program naming it
+// ("Unable to open file (%s)", "Error reading file (%s)"); other codes are fatal as they are.
+ErrorCode WinFailPictureLoad(ErrorCode code, const std::string& path);
+
 // ---- pictures --------------------------------------------------------------------------------------
 
 ErrorCode WinSetWindowBitmap(WinHandle hwnd, u16 pathIndex, const char* fileName, u16 masked);
@@ -113,6 +118,10 @@ ErrorCode WinGetWindowBitmapRect(WinHandle hwnd, i16 x, i16 y, i16 w, i16 h, voi
 // Sets a text id (flags with kTxfTextId) or a raw string's MID_WIN block; the window grows to
 // the text plus its margins, never shrinks. An existing record keeps its flags and colours.
 ErrorCode WinSetWindowText(WinHandle hwnd, u16 text, u16 flags);
+// For the text setters: checks that the text has the record's form (id or raw; the wrong one is
+// fatal), stores it and measures it in the current font (in capitals with flag 0x2000).
+ErrorCode WinStoreText(MemHandle block, TextInfo* info, u16 text, u16 flags, u16* width,
+                       u16* height);
 // Copies the string into a new block and sets it as a raw text.
 ErrorCode WinSetWindowString(WinHandle hwnd, const char* string, u16 flags);
 // The text of a labelled control's label (child 1); 56 with fewer than two children.
@@ -123,8 +132,10 @@ ErrorCode WinGetWindowTextLength(WinHandle hwnd, u32* length);
 ErrorCode WinGetWindowTextSize(WinHandle hwnd, i16* width, i16* height);
 // Draws the window (table slot `slot`)'s text and background to the current drawing target.
 void WinDrawWindowText(u16 slot, MemHandle textInfo);
-// The same in the given text and second colours (a button's highlighted state).
-void WinDrawWindowTextColoured(u16 slot, MemHandle textInfo, u8 colour1, u8 colour2);
+// The same in the given text and second colours (a button's highlighted state); with `middle`
+// the text stands in the middle of the window's height (buttons and labelled controls, whose
+// pictures frame their text) instead of its fixed row.
+void WinDrawWindowTextColoured(u16 slot, MemHandle textInfo, u8 colour1, u8 colour2, bool middle);
 // The raw string or language line of a record ("" without text).
 const char* WinTextOfRecord(const TextInfo& info);
 

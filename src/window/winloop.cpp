@@ -286,6 +286,10 @@ u16 WinScreenUpdatesHeld() { return g_updatesHeld; }
 u16 WinGetButtonState() { return g_buttonState; }
 WinHandle WinGetCaptureWindow() { return g_captureWindow; }
 
+void WinLoopForgetWindow(WinHandle hwnd) {
+  if (g_captureWindow == hwnd) g_captureWindow = 0;
+}
+
 // ---- delayed messages -------------------------------------------------------------------------------
 
 u16 WinPostDelayedMessage(u32 delayMs, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

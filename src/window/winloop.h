@@ -94,5 +94,7 @@ void WinGetClock(u32* high, u32* low);
 
 // Clock to 0, "TELock" opened, the pass's state as at program start.
 void WinLoopInitialise();
+// A window that is freed stops being the capture window.
+void WinLoopForgetWindow(WinHandle hwnd);
 // Forgets "TELock": waits for it return at once from now on.
 void WinLoopShutdown();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/automsg.h"
 #include "core/entry.h"
 #include "platform/system.h"
 

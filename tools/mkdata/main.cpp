@@ -22,6 +22,7 @@
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
+#include "buttonart.h"
 
 namespace {
 
@@ -90,6 +91,11 @@ int main(int argc, char** argv) {
   if (!MkWriteBallSprite(out + "/DATA")) return 1;
   if (!MkWriteUiPictures(out)) {
     std::fprintf(stderr, "mkdata: cannot write the palettes, logo and cursors in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The standard buttons and the labelled control's pictures, data path 0.
+  if (!MkWriteButtonPictures(out + "/DATA")) {
+    std::fprintf(stderr, "mkdata: cannot write the button pictures in %s/DATA\n", out.c_str());
     return 1;
   }
   // The dialog gadgets' radio and slider pictures: data path 0.

@@ -1,5 +1,7 @@
 #include "startfolder.h"
 
+#include "buttonart.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -80,5 +82,7 @@ bool MkWriteStartFolder(const std::string& folder) {
   std::ofstream warnings(folder + "/WARNINGS.TXT", std::ios::binary | std::ios::trunc);
   for (const char* line : kWarningLines) warnings << line << "\r\n";
   warnings.close();
-  return static_cast<bool>(warnings);
+  if (!warnings) return false;
+  // The message dialogue's frames are read from the start folder itself.
+  return MkWriteDialogueFrames(folder);
 }
