@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "course/chooser.h"
 #include "platform/system.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
@@ -31,6 +32,7 @@ ErrorCode PlrResetAll() { return kErrNone; }
 // window system and its root window only.
 ErrorCode GamInit() {
   if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
+  CchRegisterClass();
   return WinCreateRootWindow(4);
 }
 void GamShutdown() {}

@@ -41,7 +41,10 @@ TEST_F(PhotoScreen, TheTeePhotographShowsSkyAboveAndGrassBelow) {
                                               run.start / folder);
   }
   run.Run("wait 1500\nshot photo.bmp\nquit\n",
-          {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"}});
+          {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"},
+           // The clouds are seeded from the time of day: a fixed time gives the same sky on
+           // every run, so that a cloudy draw cannot cover the rows measured below.
+           {"TEEMARK_FIXED_TIME", "1000000"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot shot = run.Shot("photo.bmp");
   ASSERT_TRUE(shot.Valid()) << run.output;
