@@ -15,6 +15,8 @@
 #include "core/pending.h"
 #include "core/setup.h"
 #include "course/depth.h"
+#include "course/divot.h"
+#include "course/flag.h"
 #include "course/landscape.h"
 #include "course/materials.h"
 #include "core/utility.h"

@@ -19,6 +19,7 @@
 #include "play/wind.h"
 #include "platform/system.h"
 #include "sound/pending.h"
+#include "course/divot.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ u32 CmntSayPending(u32 /*limitMs*/) { return 2000; }
 void CmntShotFinished() {}
 // Placeholder: the commentary's own rating of a launch, used when the flight's rating is off.
 i32 CmntRateLaunch(f32 /*a*/, f32 /*b*/, f32 /*c*/) { return 0; }
-// Placeholder: the course scene's splash hot spot at a water impact.
-void DivTriggerHotSpot(u16 /*kind*/, u16 /*strength*/, const WorldPos* /*position*/) {}
 // Placeholder: the game flow keeps the screen frame at which the shot started.
 void GamSetShotStartFrame(u32 /*frame*/) {}
 // Placeholder: the frame-pacing flag of the play of a hole (the computation then stops 4.0 ms

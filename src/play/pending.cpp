@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "course/chooser.h"
+#include "course/flag.h"
 #include "platform/system.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
@@ -28,14 +29,15 @@ PlrPlaceholderPlayer g_placeholderPlayer;
 void PlrClearAll(u16 /*mode*/) {}
 ErrorCode PlrResetAll() { return kErrNone; }
 // Placeholder: the game's start-up also registers the classes of every screen and loads the
-// saved-game folders, flag, ball sprite and sky; until the game flow exists it starts the
-// window system and its root window only.
+// saved-game folders, ball sprite and sky; until the game flow exists it starts the window
+// system, its root window and the flag only.
 ErrorCode GamInit() {
   if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
   CchRegisterClass();
-  return WinCreateRootWindow(4);
+  if (const ErrorCode error = WinCreateRootWindow(4); error != kErrNone) return error;
+  return FlgInit();
 }
-void GamShutdown() {}
+void GamShutdown() { FlgExit(); }
 // Placeholder: no main menu exists yet. The test build opens the developer test screen that
 // the platform names (TEEMARK_TEST_SCREEN) instead.
 void GamEnterMainMenu() {
