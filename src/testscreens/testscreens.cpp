@@ -1,6 +1,7 @@
 #include "testscreens/testscreens.h"
 
 #include "core/errors.h"
+#include "testscreens/chooserscreen.h"
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
@@ -24,6 +25,7 @@ constexpr TestScreen kScreens[] = {
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
     {"masks", &WinOpenMasksScreen},
+    {"chooser", &WinOpenChooserScreen},
 };
 
 }  // namespace

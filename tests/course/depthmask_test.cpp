@@ -243,3 +243,23 @@ TEST_F(DepthMask, TheSceneHidesTheRowsBelowANearerOccluder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DepthMask, ARingWhoseBookkeepingIsWrongIsFatal) {
+  // A ring that claims columns to the left of the rectangle while holding too few to its right:
+  // the rectangle's slot would lie past the ring's end.
+  const CamScreenPoint c = Screen(1, 3, -20);
+  Build(c.x, c.y, static_cast<i16>(c.x + 5), static_cast<i16>(c.y + 5), -30, 1);
+  ColMaskBuffer* ring = ColGetMaskBuffer(1);
+  ring->firstColumn = static_cast<i16>(ring->firstColumn - 3);
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        Build(c.x, c.y, static_cast<i16>(c.x + 5), static_cast<i16>(c.y + 5), -30, 1);
+      },
+      ::testing::ExitedWithCode(91), "");
+  EXPECT_NE(testsupport::ReadFile(root_ / "run/error.txt").find("caught in the act!"), std::string::npos);
+}
+
+}  // namespace
