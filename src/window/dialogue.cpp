@@ -5,7 +5,6 @@
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "core/textids.h"
 #include "display/font.h"
 #include "display/screen.h"
@@ -14,6 +13,7 @@
 #include "platform/system.h"
 #include "play/pending.h"
 #include "window/buttons.h"
+#include "window/editbox.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -193,6 +193,11 @@ u16 WinWaitForDialogResult() {
     // because another was open), or the program is ending: nobody will answer now.
     if (g_result == 0 && (!WinWindowIDExists(kWinDialogueId) || WinGetQuitFlag() != 0)) {
       g_result = 2;
+      // A frame destroyed behind the dialogue's back leaves its screen disabled: restore it.
+      if (!WinWindowIDExists(kWinDialogueId) && g_styleTable != 0 &&
+          WinIsValidHandle(g_savedScreen)) {
+        WinRestoreChildWindows(g_savedScreen);
+      }
     }
   }
   if (dialogue != 0) WinRemoveDelayedMessagesParam(dialogue, kWmCommand, kCmdCloseDialog);
@@ -220,7 +225,7 @@ u16 WinMessageBox(const char* text) {
   std::strncpy(copy, text, kTextLimit);
   copy[kTextLimit] = '\0';
   ScrWrapText(copy, std::strlen(copy) > kLongText ? 64 : 40);
-  if (GadIsEditActive()) WinSendMessage(WinGetInputWindow(), kWmLeftUp, 0, 0);
+  if (GadGetEditState(nullptr)) WinSendMessage(WinGetInputWindow(), kWmLeftUp, 0, 0);
   WinCreateMessageDialog(screen, 4, copy);
   if (AutoMsgIsEnabled()) {
     MouWaitMilliseconds(kAutoCloseMs);
