@@ -29,6 +29,7 @@
 #include "play/groundfx.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/winlooks.h"
@@ -641,7 +642,7 @@ ErrorCode CrsLoadHole() {
                          &gHole.photoCount);
   if (code != 0) ErrFatalError(code);
   if (MatchGetExtOption(24) != 0) PlrAdvanceSimulatedGroups();
-  code = PlrStartHole(gCurrentHole);
+  code = PlrStartHole();
   if (code != 0) ErrFatalError(code);
   u16 photo = 0;
   code = PlrGetPhoto(&photo);
