@@ -26,19 +26,17 @@ bool gStandIn = false;
 // cannot be drawn (no ball in view, or a golfer box the view refuses).
 bool StandInFrame(i16* x, i16* y, i16* w, i16* h, i32* depth) {
   if (!gStandIn) return false;
-  WorldPos ball;
-  PlrGetBallPosition(&ball);
-  CamScreenPoint at;
-  if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return false;
-  *depth = CamGetLastDepth();
-  i16 left = 0, right = 0, height = 0;
-  if (PlrGetGolferScreenBox(&left, &right, &height, *depth) != kErrNone || height <= 0) return false;
-  *h = height;
+  PlrGolferBox box;
+  if (PlrGetGolferScreenBox(&box, 2) != kErrNone || box.scale <= 0) return false;
+  *depth = box.depth;
+  // A frame at 100 per cent stands 100 pixels tall.
+  const i32 height = box.scale;
+  *h = static_cast<i16>(height);
   *w = static_cast<i16>(std::max(3, height * 3 / 10));
   // He stands beside the ball, facing it, on the side his back swing goes.
-  const i32 feet = PlrIsRightHanded() != 0 ? at.x - height * 35 / 100 : at.x + height * 35 / 100;
+  const i32 feet = PlrIsRightHanded() != 0 ? box.x - height * 35 / 100 : box.x + height * 35 / 100;
   *x = static_cast<i16>(feet - *w / 2);
-  *y = static_cast<i16>(at.y - height);
+  *y = static_cast<i16>(box.y - height);
   return true;
 }
 

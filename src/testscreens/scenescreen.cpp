@@ -28,6 +28,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"
 #include "window/winclasses.h"
@@ -44,7 +45,6 @@ constexpr u16 kTickCommand = 77;
 constexpr u32 kTickMs = 25;
 constexpr u32 kShadowFrameMs = 100;
 constexpr u32 kEffectTicks = 3 * 1193046;  // the effects run 3 s
-constexpr u8 kBackTee = 0;
 constexpr i32 kMetre = 65536;
 
 u32 gStart = 0;
@@ -177,13 +177,8 @@ ErrorCode TstOpenSceneScreen() {
   OptSetOption(8, 1);
   OptSetOption(23, 1);
   OptSetOption(24, 1);
+  // A new player stands on the back tee with the photograph chosen for him.
   WinLoadTeePhotograph();
-  WorldPos ball;
-  CrsGetTeePos(&ball, kBackTee);
-  PlrPlaceholderPlayer player;
-  player.ball = ball;
-  player.photo = WinGetPhotoScreenPhoto();
-  PlrSetPlaceholderPlayer(1, &player);
   // The photograph's camera: the flag is placed through slot 1, twice the size.
   CamSetSlot(CamGetSlot(0), 1);
   AnimSetPlaceholderGolfer(1);
