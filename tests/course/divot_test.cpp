@@ -86,7 +86,7 @@ class DivotTree : public CourseTree {
   }
   void TearDown() override {
     DivClear();
-    PlrResetAll();
+    PlrClearAll(1);
     testsupport::UseMemoryBackBuffer(nullptr);
     CourseTree::TearDown();
   }

@@ -143,14 +143,15 @@ class ShadowDrape : public ::testing::Test {
   void TearDown() override {
     ShdFreeShadows();
     FlgSetPhotographSourceForTests(nullptr);
-    PlrResetAll();
+    PlrClearAll(1);
     testsupport::UseMemoryBackBuffer(nullptr);
   }
   void Look(WorldPos eye, WorldPos target) { CamSetFromEyeTarget(&eye, &target, 0.8f, 0); }
-  // A new player, current, with his ball at the point.
   void Stand(WorldPos ball) {
-    PlrResetAll();
-    PlrAddPlayerFromDetails();
+    if (PlrGetNumPlayers() == 0) {
+      PlrResetAll();
+      PlrAddPlayerFromDetails();
+    }
     PlrSetBallPosition(&ball);
     ball_ = ball;
   }
