@@ -14,6 +14,7 @@
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "platform/system.h"
+#include "window/winclasses.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "testscreens/testscreens.h"
@@ -76,8 +77,10 @@ void GamPaceFrame(u16 /*first*/) {
   SysPumpMessages();
 }
 void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
-i16 GamPanelWindowProc(WinHandle /*hwnd*/, WindowMessage /*msg*/, u16 /*wParam*/, u32 /*lParam*/) {
-  return 0;
+// Until the play screen's panels handle their own messages, a class-32 window is a picture
+// window: it paints its picture (the play window's photograph) and its children.
+i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
 void GamResetPlayButtons() {}
 void GamRedrawBallsAndPresent() {}
