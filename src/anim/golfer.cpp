@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "anim/pending.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"
 #include "core/errors.h"
@@ -433,6 +434,7 @@ ErrorCode AnimMatteFromFirstFrame() {
 }
 
 ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags) {
+  if (a.index.empty()) return AnimStandInBlit(dest, x, y, width, height, flags);
   if (a.drawn >= a.header.frameCount || a.matte.empty()) return kErrBadSpriteFrame;
   u8* image = nullptr;
   if (const ErrorCode e = MemGetPointerFromID(dest, &image)) return e;
@@ -456,6 +458,7 @@ ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 heigh
 
 void AnimSetTargetImage(MemHandle image) { a.target = image; }
 void AnimGetFrameSize(u16* width, u16* height) {
+  if (a.index.empty()) return AnimStandInSize(width, height);
   *width = a.index.empty() ? 0 : a.header.width;
   *height = a.index.empty() ? 0 : a.header.height;
 }
@@ -464,10 +467,11 @@ void AnimGetHotSpot(u16* x, u16* y) {
   *y = a.header.hotY;
 }
 void AnimGetGolferPos(i16* x, u16* y) {
+  if (a.index.empty()) return AnimStandInPos(x, y);
   *x = a.x;
   *y = static_cast<u16>(a.y);
 }
-i32 AnimGetGolferDepth() { return a.index.empty() ? std::numeric_limits<i32>::min() : a.depth; }
+i32 AnimGetGolferDepth() { return a.index.empty() ? AnimStandInDepth() : a.depth; }
 u32 AnimGetLoadedSwing() { return a.swing; }
 u16 AnimIsSpecialLoaded() { return a.swing != kAnimNoSwing && a.swing >= AnimGetSwingCount() ? 1 : 0; }
 u32 AnimGetFileReadsForTests() { return a.reads; }

@@ -20,6 +20,20 @@ void IntroPlay();
 // Stores the program clock's present time as the start of the opening sequence's waits.
 void IntroMarkTime();
 
+// ---- The stand-in golfer ----------------------------------------------------------------------------
+// Placeholder: the scene test screen still shows a stand-in golfer (off at start): a flat
+// upright figure beside the current player's ball, as tall as the player's golfer box says at
+// the ball's depth in camera slot 0. While it is on and no swing animation is loaded, the
+// golfer animation's coverage, depth, size and position (anim/golfer.h) answer for it, so that
+// the flag, the shadows and the overlay layers cut it out.
+void AnimSetPlaceholderGolfer(u16 on);
+// Its coverage as AnimBlitGolferFrame gives the golfer's (53 when it is off or out of view),
+// its depth (the farthest there is when off), frame size and top-left (0 when off).
+ErrorCode AnimStandInBlit(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags);
+i32 AnimStandInDepth();
+void AnimStandInSize(u16* width, u16* height);
+void AnimStandInPos(i16* x, u16* y);
+
 // ---- Alternative views ----------------------------------------------------------------------------
 // The golfer animation lives in anim/golfer.h, the swing table in anim/swingtable.h.
 // Placeholder: there are no alternative-view golfer stills yet.
