@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "anim/golfer.h"
 #include "anim/pending.h"
 #include "core/bytes.h"
 #include "core/memoryids.h"
