@@ -14,32 +14,6 @@
 #include "testscreens/testscreens.h"
 #endif
 
-namespace {
-
-u16 g_planViewOpen = 0;
-i16 g_aimScreenX = 320;  // the screen's middle
-
-}  // namespace
-
-// Placeholder: start-up and shutdown of the game flow.
-// Placeholder: the game's start-up also registers the classes of every screen and loads the
-// saved-game folders, ball sprite and sky; until the game flow exists it starts the window
-// system, its root window and the flag only.
-ErrorCode GamInit() {
-  if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
-  CchRegisterClass();
-  if (const ErrorCode error = WinCreateRootWindow(4); error != kErrNone) return error;
-  return FlgInit();
-}
-void GamShutdown() { FlgExit(); }
-// Placeholder: no main menu exists yet. The test build opens the developer test screen that
-// the platform names (TEEMARK_TEST_SCREEN) instead.
-void GamEnterMainMenu() {
-#ifdef TEEMARK_TEST_BUILD
-  TstOpenTestScreen(os::TestScreenName());
-#endif
-}
-
 // Placeholder: music and the speaker.
 void GamStartMusic(u32 /*leaderboard*/) {}
 void GamRunMusicFade(u16 /*speed*/) {}
@@ -53,8 +27,6 @@ void MouWaitMilliseconds(u16 milliseconds) { os::Sleep(milliseconds); }
 
 // Placeholder: the game flow round the players.
 void PlrAdvanceSimulatedGroups() {}
-i16 GamGetAimScreenX() { return g_aimScreenX; }
-void GamSetAimScreenX(i16 x) { g_aimScreenX = x; }
 u16 SavGetRecordedBackTee() { return 0; }
 
 // Placeholder: drawing the play screen; there is none.
@@ -63,11 +35,33 @@ void GamDrawPlayerBall(const WorldPos* /*ball*/, const WorldPos* /*shadow*/, u16
                        BallMarkerRecord* /*marker*/, u16 /*target*/) {}
 void GamPaceFrame(u16 /*first*/) {}
 void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
-i16 GamPanelWindowProc(WinHandle /*hwnd*/, WindowMessage /*msg*/, u16 /*wParam*/, u32 /*lParam*/) {
-  return 0;
-}
 void GamResetPlayButtons() {}
 void GamRedrawBallsAndPresent() {}
-u16 GamIsPlanViewOpen() { return g_planViewOpen; }
-void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
 u16 GamIsSavedShotPlayback() { return 0; }
+
+// Placeholder: procedures of screens and controls not built yet.
+#define TEEMARK_PENDING_PROC(name)                                       \
+  i16 name(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {  \
+    return WinDefWindowProc(hwnd, msg, wParam, lParam);                  \
+  }
+TEEMARK_PENDING_PROC(GamSwingButtonProc)
+TEEMARK_PENDING_PROC(GamBallWindowProc)
+TEEMARK_PENDING_PROC(GamVideoWindowProc)
+TEEMARK_PENDING_PROC(GamMulliganButtonProc)
+TEEMARK_PENDING_PROC(GamPickUpButtonProc)
+TEEMARK_PENDING_PROC(GamReplayButtonProc)
+TEEMARK_PENDING_PROC(GamDropButtonProc)
+TEEMARK_PENDING_PROC(GamSaveShotButtonProc)
+TEEMARK_PENDING_PROC(GamEndHoleButtonProc)
+TEEMARK_PENDING_PROC(GamRetakeButtonProc)
+TEEMARK_PENDING_PROC(GamContinueButtonProc)
+TEEMARK_PENDING_PROC(GamPlayOptionSliderProc)
+TEEMARK_PENDING_PROC(GamCourseListLineProc)
+TEEMARK_PENDING_PROC(GamCourseSelectButtonProc)
+TEEMARK_PENDING_PROC(GamPlayerSelectButtonProc)
+TEEMARK_PENDING_PROC(GamPendingControlProc)
+#undef TEEMARK_PENDING_PROC
+void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
+void PlanRegisterClass() {}
+void GamStopGameSounds() {}
+void SavFreeRoundLists() {}

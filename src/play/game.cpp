@@ -1,0 +1,109 @@
+#include "play/game.h"
+
+#include "display/screen.h"
+#include "core/automsg.h"
+#include "core/errors.h"
+#include "platform/system.h"
+#include "play/pending.h"
+#include "screens/pending.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
+#include "window/window.h"
+#ifdef TEEMARK_TEST_BUILD
+#include "testscreens/testscreens.h"
+#endif
+
+namespace {
+
+u16 g_gameMenuOpen = 0;
+u16 g_planViewOpen = 0;
+u16 g_planViewToggle = 0;
+u16 g_aimDrag = 0;
+i16 g_aimScreenX = 320;  // the screen's middle
+u16 g_courseCheck = 0;
+u16 g_traceDisplay = 0;
+std::array<GamPlayerSlot, kGamPlayerSlotCount> g_slots{};
+
+constexpr u16 kBusyCursor = 8;
+
+void Fatal(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+void CentrePointerOn(WindowID wid) {
+  if (WinWindowIDExists(wid)) WinCentrePointerOnWindow(wid);
+}
+
+}  // namespace
+
+u16 GamIsGameMenuOpen() { return g_gameMenuOpen; }
+void GamSetGameMenuOpen(u16 open) { g_gameMenuOpen = open; }
+u16 GamIsPlanViewOpen() { return g_planViewOpen; }
+void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
+u16 GamGetPlanViewToggle() { return g_planViewToggle; }
+void GamSetPlanViewToggle(u16 toggle) { g_planViewToggle = toggle; }
+u16 GamIsAimDragActive() { return g_aimDrag; }
+void GamSetAimDragActive(u16 active) { g_aimDrag = active; }
+void GamCancelAimDrag() { g_aimDrag = 0; }
+i16 GamGetAimScreenX() { return g_aimScreenX; }
+void GamSetAimScreenX(i16 x) { g_aimScreenX = x; }
+void GamRequestCourseCheck() { g_courseCheck = 1; }
+u16 GamIsCourseCheckRequested() { return g_courseCheck; }
+u16 GamGetTraceDisplay() { return g_traceDisplay; }
+void GamSetTraceDisplay(u16 on) { g_traceDisplay = on; }
+
+void GamClearPlayerSlotTable() { g_slots.fill(GamPlayerSlot{}); }
+std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return g_slots; }
+
+void GamEnterMainMenu() {
+#ifdef TEEMARK_TEST_BUILD
+  if (TstOpenTestScreen(os::TestScreenName()) != 0) return;
+#endif
+  ScrSetCursor(kBusyCursor);
+  ScrShowCursor();
+  GamStopGameSounds();
+  Fatal(GscCreateMainMenu());
+  WinRemoveDelayedMessages(kWinAny, kWinAny);
+  const WindowID current = ScreenGetCurrentID();
+  if (current != 0 && current != kScrMainMenu && WinWindowIDExists(current)) {
+    SendTo(current, kWmDisable);
+    SendTo(current, kWmHide);
+  }
+  SendTo(kScrMainMenu, kWmEnable);
+  SendTo(kScrMainMenu, kWmShow);
+  CentrePointerOn(5);
+  GamStartMusic(0);
+  ScrSetCursor(0);
+  WinRepaintAll();
+  ScreenSetCurrentID(kScrMainMenu);
+}
+
+// Placeholder: the procedures below are those of the game windows; until the screen flow is
+// written each hands every message to the window system's default.
+#define TEEMARK_GAME_PROC(name)                                          \
+  i16 name(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {  \
+    return WinDefWindowProc(hwnd, msg, wParam, lParam);                  \
+  }
+TEEMARK_GAME_PROC(GamGolferWindowProc)
+TEEMARK_GAME_PROC(GamPanelWindowProc)
+TEEMARK_GAME_PROC(GamTitleTextProc)
+TEEMARK_GAME_PROC(GamQuickStartButtonProc)
+TEEMARK_GAME_PROC(GamPracticeButtonProc)
+TEEMARK_GAME_PROC(GamPlayButtonProc)
+TEEMARK_GAME_PROC(GamNetworkButtonProc)
+TEEMARK_GAME_PROC(GamOptionsButtonProc)
+TEEMARK_GAME_PROC(GamHallOfFameButtonProc)
+TEEMARK_GAME_PROC(GamLoadButtonProc)
+TEEMARK_GAME_PROC(GamExitButtonProc)
+TEEMARK_GAME_PROC(GamQuitConfirmProc)
+TEEMARK_GAME_PROC(GamTournamentButtonProc)
+TEEMARK_GAME_PROC(GamFlagTimerWindowProc)
+TEEMARK_GAME_PROC(GamReturnToViewButtonProc)
+TEEMARK_GAME_PROC(GamGameMenuButtonProc)
+TEEMARK_GAME_PROC(GamOptionsBoxProc)
+TEEMARK_GAME_PROC(GamShotSettingButtonProc)
+#undef TEEMARK_GAME_PROC
