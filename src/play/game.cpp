@@ -24,20 +24,6 @@ u16 g_courseCheck = 0;
 u16 g_traceDisplay = 0;
 std::array<GamPlayerSlot, kGamPlayerSlotCount> g_slots{};
 
-constexpr u16 kBusyCursor = 8;
-
-void Fatal(ErrorCode error) {
-  if (error != kErrNone) ErrFatalError(error);
-}
-
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
-
-void CentrePointerOn(WindowID wid) {
-  if (WinWindowIDExists(wid)) WinCentrePointerOnWindow(wid);
-}
-
 }  // namespace
 
 u16 GamIsGameMenuOpen() { return g_gameMenuOpen; }
@@ -59,27 +45,13 @@ void GamSetTraceDisplay(u16 on) { g_traceDisplay = on; }
 void GamClearPlayerSlotTable() { g_slots.fill(GamPlayerSlot{}); }
 std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return g_slots; }
 
+// Placeholder: the main menu's screen is not built yet, and entering an empty one would paint
+// over the start logo; until the front end builds it, the first screen is the test build's
+// developer screen (TEEMARK_TEST_SCREEN) or the logo left in place.
 void GamEnterMainMenu() {
 #ifdef TEEMARK_TEST_BUILD
-  if (TstOpenTestScreen(os::TestScreenName()) != 0) return;
+  TstOpenTestScreen(os::TestScreenName());
 #endif
-  ScrSetCursor(kBusyCursor);
-  ScrShowCursor();
-  GamStopGameSounds();
-  Fatal(GscCreateMainMenu());
-  WinRemoveDelayedMessages(kWinAny, kWinAny);
-  const WindowID current = ScreenGetCurrentID();
-  if (current != 0 && current != kScrMainMenu && WinWindowIDExists(current)) {
-    SendTo(current, kWmDisable);
-    SendTo(current, kWmHide);
-  }
-  SendTo(kScrMainMenu, kWmEnable);
-  SendTo(kScrMainMenu, kWmShow);
-  CentrePointerOn(5);
-  GamStartMusic(0);
-  ScrSetCursor(0);
-  WinRepaintAll();
-  ScreenSetCurrentID(kScrMainMenu);
 }
 
 // Placeholder: the procedures below are those of the game windows; until the screen flow is
