@@ -56,26 +56,21 @@ void GamEnterMainMenu() {
 
 // Placeholder: the procedures below are those of the game windows; until the screen flow is
 // written each hands every message to the window system's default.
-#define TEEMARK_GAME_PROC(name)                                          \
-  i16 name(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {  \
-    return WinDefWindowProc(hwnd, msg, wParam, lParam);                  \
-  }
-TEEMARK_GAME_PROC(GamGolferWindowProc)
-TEEMARK_GAME_PROC(GamPanelWindowProc)
-TEEMARK_GAME_PROC(GamTitleTextProc)
-TEEMARK_GAME_PROC(GamQuickStartButtonProc)
-TEEMARK_GAME_PROC(GamPracticeButtonProc)
-TEEMARK_GAME_PROC(GamPlayButtonProc)
-TEEMARK_GAME_PROC(GamNetworkButtonProc)
-TEEMARK_GAME_PROC(GamOptionsButtonProc)
-TEEMARK_GAME_PROC(GamHallOfFameButtonProc)
-TEEMARK_GAME_PROC(GamLoadButtonProc)
-TEEMARK_GAME_PROC(GamExitButtonProc)
-TEEMARK_GAME_PROC(GamQuitConfirmProc)
-TEEMARK_GAME_PROC(GamTournamentButtonProc)
-TEEMARK_GAME_PROC(GamFlagTimerWindowProc)
-TEEMARK_GAME_PROC(GamReturnToViewButtonProc)
-TEEMARK_GAME_PROC(GamGameMenuButtonProc)
-TEEMARK_GAME_PROC(GamOptionsBoxProc)
-TEEMARK_GAME_PROC(GamShotSettingButtonProc)
-#undef TEEMARK_GAME_PROC
+TEEMARK_DEFAULT_WINDOW_PROC(GamGolferWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPanelWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamTitleTextProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamQuickStartButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPracticeButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPlayButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamNetworkButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamOptionsButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamHallOfFameButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamLoadButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamExitButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamQuitConfirmProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamTournamentButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamFlagTimerWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamReturnToViewButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamGameMenuButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamOptionsBoxProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamShotSettingButtonProc)

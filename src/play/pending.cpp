@@ -40,27 +40,22 @@ void GamRedrawBallsAndPresent() {}
 u16 GamIsSavedShotPlayback() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
-#define TEEMARK_PENDING_PROC(name)                                       \
-  i16 name(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {  \
-    return WinDefWindowProc(hwnd, msg, wParam, lParam);                  \
-  }
-TEEMARK_PENDING_PROC(GamSwingButtonProc)
-TEEMARK_PENDING_PROC(GamBallWindowProc)
-TEEMARK_PENDING_PROC(GamVideoWindowProc)
-TEEMARK_PENDING_PROC(GamMulliganButtonProc)
-TEEMARK_PENDING_PROC(GamPickUpButtonProc)
-TEEMARK_PENDING_PROC(GamReplayButtonProc)
-TEEMARK_PENDING_PROC(GamDropButtonProc)
-TEEMARK_PENDING_PROC(GamSaveShotButtonProc)
-TEEMARK_PENDING_PROC(GamEndHoleButtonProc)
-TEEMARK_PENDING_PROC(GamRetakeButtonProc)
-TEEMARK_PENDING_PROC(GamContinueButtonProc)
-TEEMARK_PENDING_PROC(GamPlayOptionSliderProc)
-TEEMARK_PENDING_PROC(GamCourseListLineProc)
-TEEMARK_PENDING_PROC(GamCourseSelectButtonProc)
-TEEMARK_PENDING_PROC(GamPlayerSelectButtonProc)
-TEEMARK_PENDING_PROC(GamPendingControlProc)
-#undef TEEMARK_PENDING_PROC
+TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamReplayButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamRetakeButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamContinueButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamCourseListLineProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
 void PlanRegisterClass() {}
 void GamStopGameSounds() {}

@@ -31,30 +31,25 @@ u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
 void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
 
 // Placeholder: the screens of the game.
-#define TEEMARK_PENDING_PROC(name)                                       \
-  i16 name(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {  \
-    return WinDefWindowProc(hwnd, msg, wParam, lParam);                  \
-  }
-TEEMARK_PENDING_PROC(GwpMainMenuProc)
-TEEMARK_PENDING_PROC(GwpPlayScreenProc)
-TEEMARK_PENDING_PROC(GwpCourseSelectProc)
-TEEMARK_PENDING_PROC(GwpPlayerSelectProc)
-TEEMARK_PENDING_PROC(GwpPlayerCreateProc)
-TEEMARK_PENDING_PROC(GwpMatchProc)
-TEEMARK_PENDING_PROC(GwpPlayOptionsProc)
-TEEMARK_PENDING_PROC(GwpScoreCardProc)
-TEEMARK_PENDING_PROC(GwpScoreCardPageProc)
-TEEMARK_PENDING_PROC(GwpSystemOptionsProc)
-TEEMARK_PENDING_PROC(GwpHallOfFameProc)
-TEEMARK_PENDING_PROC(GwpPracticeProc)
-TEEMARK_PENDING_PROC(GwpSaveScreenProc)
-TEEMARK_PENDING_PROC(GwpPlayViewProc)
-TEEMARK_PENDING_PROC(GwpTournamentProc)
-TEEMARK_PENDING_PROC(GwpAIStatsProc)
-TEEMARK_PENDING_PROC(FbbBarProc)
-TEEMARK_PENDING_PROC(EcbWindowProc)
-TEEMARK_PENDING_PROC(EcbStartWindowProc)
-#undef TEEMARK_PENDING_PROC
+TEEMARK_DEFAULT_WINDOW_PROC(GwpMainMenuProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayScreenProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpCourseSelectProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayerSelectProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayerCreateProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpMatchProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayOptionsProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpSystemOptionsProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpSaveScreenProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayViewProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpTournamentProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpAIStatsProc)
+TEEMARK_DEFAULT_WINDOW_PROC(FbbBarProc)
+TEEMARK_DEFAULT_WINDOW_PROC(EcbWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(EcbStartWindowProc)
 
 namespace {
 

@@ -13,6 +13,21 @@
 namespace {
 
 using testsupport::Child;
+using Env = std::map<std::string, std::string>;
+
+// A start folder with the demo data and sound banks, and the environment of a headless run
+// whose input script waits a moment and quits.
+Env PrepareStart(const std::filesystem::path& start, const std::string& home) {
+  EXPECT_TRUE(MkWriteStartFolder(start));
+  const std::string data = std::string(TEEMARK_DATA_DIR) + "/DATA";
+  if (std::filesystem::exists(data)) std::filesystem::create_directory_symlink(data, start / "DATA");
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
+  testsupport::WriteFile(start / "script.txt", "wait 200\nquit\n");
+  return {{"TEEMARK_HOME", home},
+          {"SDL_VIDEODRIVER", "offscreen"},
+          {"SDL_AUDIODRIVER", "dummy"},
+          {"TEEMARK_INPUT", (start / "script.txt").string()}};
+}
 using testsupport::TempFolder;
 using testsupport::WriteFile;
 
@@ -20,18 +35,10 @@ TEST(GameShell, StartsThroughTheGameLayerAndQuitsWithZero) {
   TempFolder startFolder;
   TempFolder home;
   const std::filesystem::path start = startFolder.path();
-  ASSERT_TRUE(MkWriteStartFolder(start));
-  const std::string data = std::string(TEEMARK_DATA_DIR) + "/DATA";
-  if (std::filesystem::exists(data)) std::filesystem::create_directory_symlink(data, start / "DATA");
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
+  const Env env = PrepareStart(start, home.path());
   // A round broken off last time left a player's shot file behind; a save folder is there already.
   std::filesystem::create_directories(start / "SAVED" / "TEMP");
   WriteFile(start / "SAVED" / "TEMP" / "PLR00005.TMP", "old shots");
-  WriteFile(start / "script.txt", "wait 200\nquit\n");
-  std::map<std::string, std::string> env{{"TEEMARK_HOME", home.path()},
-                                         {"SDL_VIDEODRIVER", "offscreen"},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"TEEMARK_INPUT", (start / "script.txt").string()}};
   // With and without the intro windows.
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-wireplay"},
                                                std::vector<std::string>{}}) {
@@ -50,17 +57,9 @@ TEST(GameShell, AMissingChatPanelPictureEndsTheStart) {
   TempFolder startFolder;
   TempFolder home;
   const std::filesystem::path start = startFolder.path();
-  ASSERT_TRUE(MkWriteStartFolder(start));
-  const std::string data = std::string(TEEMARK_DATA_DIR) + "/DATA";
-  if (std::filesystem::exists(data)) std::filesystem::create_directory_symlink(data, start / "DATA");
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
+  const Env env = PrepareStart(start, home.path());
   std::filesystem::remove(start / "CHAT.TGA");
-  WriteFile(start / "script.txt", "wait 200\nquit\n");
-  Child game(TEEMARK_BINARY, {"-wireplay"}, start.string(),
-             {{"TEEMARK_HOME", home.path()},
-              {"SDL_VIDEODRIVER", "offscreen"},
-              {"SDL_AUDIODRIVER", "dummy"},
-              {"TEEMARK_INPUT", (start / "script.txt").string()}});
+  Child game(TEEMARK_BINARY, {"-wireplay"}, start.string(), env);
   ASSERT_TRUE(game.started());
   EXPECT_NE(game.Wait(), 0) << game.Output();
 }
