@@ -8,6 +8,7 @@
 #include "screens/pending.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winclasses.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "testscreens/testscreens.h"
@@ -57,7 +58,11 @@ void GamEnterMainMenu() {
 // Placeholder: the procedures below are those of the game windows; until the screen flow is
 // written each hands every message to the window system's default.
 TEEMARK_DEFAULT_WINDOW_PROC(GamGolferWindowProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamPanelWindowProc)
+// Until the play window's own messages are handled here, a class-32 window is a picture window:
+// it paints its picture (the play window's photograph) and its children.
+i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}
 TEEMARK_DEFAULT_WINDOW_PROC(GamTitleTextProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamQuickStartButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPracticeButtonProc)
