@@ -26,6 +26,7 @@
 #include "course/photodb.h"
 #include "play/clubdist.h"
 #include "play/matchsettings.h"
+#include "play/game.h"
 #include "play/pending.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
