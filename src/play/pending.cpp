@@ -71,3 +71,8 @@ void GamRedrawBallsAndPresent() {}
 u16 GamIsPlanViewOpen() { return g_planViewOpen; }
 void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
 u16 GamIsSavedShotPlayback() { return 0; }
+
+// Placeholder: the shot in the game flow.
+void GamSetShotStartFrame(u32 /*frame*/) {}
+u16 GamIsFramePacing() { return 0; }
+void PlrStartTournamentRound() {}

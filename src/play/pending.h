@@ -89,3 +89,14 @@ u16 GamIsPlanViewOpen();
 void GamSetPlanViewOpen(u16 open);
 // 1 while a saved shot is replayed.
 u16 GamIsSavedShotPlayback();
+
+// ---- The shot in the game flow ----------------------------------------------------------------
+// Placeholder: the game flow of a hole and the tournament standings are not written yet.
+
+// Keeps the screen frame at which the shot started.
+void GamSetShotStartFrame(u32 frame);
+// The frame-pacing flag of the play of a hole (the flight's computation then stops 4.0 ms
+// before a frame's deadline instead of 3.2 ms); 0 here.
+u16 GamIsFramePacing();
+// Starts the next round of the tournament's groups; there is nothing to start yet.
+void PlrStartTournamentRound();
