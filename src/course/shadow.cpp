@@ -28,7 +28,7 @@
 #include "play/game.h"
 #include "play/player.h"
 #include "screens/pending.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 

@@ -16,7 +16,7 @@
 #include "platform/system.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 #include "window/winclasses.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
