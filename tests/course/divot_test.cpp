@@ -237,7 +237,6 @@ TEST_F(DivotTree, StrengthNineMakesNoEffectAndTenTheSmallest) {
 TEST_F(DivotTree, ThePutterNeverMakesADivotAndAnIronMakesBoth) {
   ASSERT_EQ(DivLoadCourse(), 1);
   BflInitClubTable();
-  // A new player in the table, current, his ball 15 m along.
   PlrResetAll();
   PlrAddPlayerFromDetails();
   const WorldPos ball{0, 0, -15 * kMetre};

@@ -148,9 +148,10 @@ class ShadowDrape : public ::testing::Test {
   }
   void Look(WorldPos eye, WorldPos target) { CamSetFromEyeTarget(&eye, &target, 0.8f, 0); }
   void Stand(WorldPos ball) {
-    // A new player in the table, current, his ball here.
-    PlrResetAll();
-    PlrAddPlayerFromDetails();
+    if (PlrGetNumPlayers() == 0) {
+      PlrResetAll();
+      PlrAddPlayerFromDetails();
+    }
     PlrSetBallPosition(&ball);
     ball_ = ball;
   }
