@@ -396,6 +396,16 @@ ErrorCode ReadPlayerBytes(u16 fileNumber, u8 type, PlayerDetails* out,
   return kErrNone;
 }
 
+// The same for the loaders, to which a file that cannot be opened is fatal.
+ErrorCode LoadPlayerBytes(u16 fileNumber, u8 type, PlayerDetails* out,
+                          std::array<u8, kPlrAiBlockSize>* ai) {
+  const ErrorCode error = ReadPlayerBytes(fileNumber, type, out, ai);
+  if (error == kErrOpenFile) {
+    ErrFatalMessage("Failed to open %s\n", PlrGetPlayerFileName(fileNumber, type).c_str());
+  }
+  return error;
+}
+
 }  // namespace
 
 ErrorCode PlrReadPlayerFile(u16 fileNumber, u8 type, PlayerDetails* out) {
@@ -405,12 +415,9 @@ ErrorCode PlrReadPlayerFile(u16 fileNumber, u8 type, PlayerDetails* out) {
 ErrorCode PlrLoadPlayerDetails(u16 fileNumber, u8 type) {
   PlayerDetails d;
   std::array<u8, kPlrAiBlockSize> ai{};
-  const ErrorCode error = ReadPlayerBytes(fileNumber, type, &d, &ai);
-  if (error == kErrOpenFile) {
-    ErrFatalMessage("Failed to open %s\n", PlrGetPlayerFileName(fileNumber, type).c_str());
+  if (const ErrorCode error = LoadPlayerBytes(fileNumber, type, &d, &ai); error != kErrNone) {
     return error;
   }
-  if (error != kErrNone) return error;
   if (type == kPlrTypeComputer) AIPlrReadCurrentAttributes(ai);
   g_details = d;
   return kErrNone;
@@ -723,12 +730,9 @@ void PlrGetPlayerFromNewPlayer(PlayerRecord* out, PlrAiRecord* aiData) {
 ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* aiData, u16 fileNumber, u8 type) {
   PlayerDetails d;
   std::array<u8, kPlrAiBlockSize> ai{};
-  const ErrorCode error = ReadPlayerBytes(fileNumber, type, &d, &ai);
-  if (error == kErrOpenFile) {
-    ErrFatalMessage("Failed to open %s\n", PlrGetPlayerFileName(fileNumber, type).c_str());
+  if (const ErrorCode error = LoadPlayerBytes(fileNumber, type, &d, &ai); error != kErrNone) {
     return error;
   }
-  if (error != kErrNone) return error;
   if (type == kPlrTypeComputer) {
     if (aiData == nullptr) return kErrReadFileNamed;
     // The attributes are the first 14 words of the computer golfer's record.
