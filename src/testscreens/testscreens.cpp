@@ -7,6 +7,7 @@
 #include "testscreens/gadgetscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
+#include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
 
@@ -21,6 +22,7 @@ constexpr TestScreen kScreens[] = {
     {"windows", &WinOpenTestScreen},
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
+    {"scene", &TstOpenSceneScreen},
     {"looks", &WinOpenLooksScreen},
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},
