@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "course/chooser.h"
+#include "course/planview.h"
 #include "platform/system.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
@@ -33,6 +34,7 @@ ErrorCode PlrResetAll() { return kErrNone; }
 ErrorCode GamInit() {
   if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
   CchRegisterClass();
+  PlanRegisterClass();
   return WinCreateRootWindow(4);
 }
 void GamShutdown() {}
@@ -59,6 +61,12 @@ void MouWaitMilliseconds(u16 milliseconds) { os::Sleep(milliseconds); }
 
 // Placeholder: the current player; none is ever current.
 i32* PlrGetBallPositionOrDefault(i32 out[3]) {
+  if (g_placeholderPlayerOn) {
+    out[0] = g_placeholderPlayer.ball.x;
+    out[1] = g_placeholderPlayer.ball.y;
+    out[2] = g_placeholderPlayer.ball.z;
+    return out;
+  }
   out[0] = kPlrDefaultBallCoordinate;
   out[1] = kPlrDefaultBallCoordinate;
   out[2] = kPlrDefaultBallCoordinate;

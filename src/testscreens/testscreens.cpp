@@ -7,6 +7,7 @@
 #include "testscreens/gadgetscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
+#include "testscreens/planscreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
 
@@ -26,6 +27,7 @@ constexpr TestScreen kScreens[] = {
     {"sound", &WinOpenSoundScreen},
     {"masks", &WinOpenMasksScreen},
     {"chooser", &WinOpenChooserScreen},
+    {"plan", &WinOpenPlanScreen},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "groundfx.h"
 #include "holemap.h"
 #include "langtext.h"
+#include "planview.h"
 #include "render.h"
 #include "solids.h"
 #include "sounds.h"
@@ -116,5 +117,7 @@ int main(int argc, char** argv) {
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
   // whose model and cameras are unchanged are not rendered again.
   if (!MkRenderCourse(out)) return 1;
+  // The plan camera and plan picture of every hole.
+  if (!MkWritePlanViews(out, MkGetDemoCourse())) return 1;
   return 0;
 }
