@@ -11,6 +11,7 @@
 #include "course/course.h"
 #include "course/photodb.h"
 #include "play/pending.h"
+#include "play/player.h"
 
 #include "course/landscape.h"
 #include "terrainfiles.h"
@@ -42,8 +43,8 @@ std::vector<WorldPos> LoadDemoHole(int number) {
                     &record->blocks[kCrsHoleBlockPhotoDatabase], &block, MID_PHOTO, 0);
   std::copy(file.begin() + kPhoHeaderBytes, file.end(), block);
   record->photoCount = count;
-  PlrPlaceholderPlayer player;
-  PlrSetPlaceholderPlayer(1, &player);
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
 
   std::vector<WorldPos> positions;
   for (const MkViewPoint& p : MkCameraTargets(hole)) {

@@ -49,3 +49,5 @@ u16 AnimGetViewAngle(u16 /*cameraSlot*/) { return 0; }
 // Placeholder: video and the fly-by.
 u16 EcbIsPlaying() { return 0; }
 void VidFreeBuffers() {}
+
+ErrorCode AnimLoadSwingTable(u8 /*golfer*/) { return 0; }

@@ -76,3 +76,7 @@ u16 AnimGetViewAngle(u16 cameraSlot);
 u16 EcbIsPlaying();
 // Frees the video blocks and clears the open flag.
 void VidFreeBuffers();
+
+// Placeholder: loads the swing table of golfer figure `golfer` (bits 0-6; bit 7 the mirrored
+// figure); there are no swing files yet, so nothing is loaded and the answer is 0.
+ErrorCode AnimLoadSwingTable(u8 golfer);

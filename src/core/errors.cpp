@@ -9,6 +9,7 @@
 #include "core/mainroutine.h"
 #include "platform/system.h"
 #include "play/pending.h"
+#include "play/player.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/setup.h"
 #include "play/pending.h"
+#include "play/player.h"
 
 namespace {
 

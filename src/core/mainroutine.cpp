@@ -23,6 +23,7 @@
 #include "platform/display.h"
 #include "platform/system.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "play/wind.h"
 #include "screens/pending.h"
 #include "sound/pending.h"
@@ -149,7 +150,7 @@ u16 RunMainRoutine() {
   ServiceSoundBetweenSteps();
   Check(GamInit());
   ServiceSoundBetweenSteps();
-  Check(PlrResetAll());
+  PlrResetAll();
   ServiceSoundBetweenSteps();
   PrefInit();
   ServiceSoundBetweenSteps();

@@ -111,6 +111,15 @@ ErrorCode MemGetPointerFromID(MemHandle handle, T** pointer) {
   return error;
 }
 
+// The block's data address for code that holds a handle it knows to be good: a bad handle ends
+// the program inside MemGetPointerFromID.
+template <typename T>
+T* MemPointer(MemHandle handle) {
+  T* pointer = nullptr;
+  MemGetPointerFromID(handle, &pointer);
+  return pointer;
+}
+
 template <typename T>
 ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, T** pointer, MemoryId owner, u8 flags) {
   void* address = nullptr;

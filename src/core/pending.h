@@ -7,17 +7,6 @@
 
 #include "core/types.h"
 
-// Placeholder: per-course loads of materials, divots and flag pictures, and the per-hole data
-// the hole loader frees (their modules replace these; each does nothing).
-u16 DivLoadCourse();
-void DivClear();
-void FlgReloadPictures();
-
-// Placeholder: whether the flag is shown (1 until the flag module exists, which decides it from
-// the lie and the view). The setter stands in for that decision in tests.
-u16 FlgIsShown();
-void FlgPlaceholderSetShown(u16 shown);
-
 // Placeholder: the dialog gadgets' answer whether one of their edit fields is active (the
 // message dialogue then closes it first); there are no edit fields until the gadgets exist.
 u16 GadIsEditActive();

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "platform/files.h"
 #include "play/pending.h"
+#include "play/player.h"
 
 namespace {
 

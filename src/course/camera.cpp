@@ -15,6 +15,7 @@
 #include "display/draw.h"
 #include "play/ballflight.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "sound/pending.h"
 
 namespace {

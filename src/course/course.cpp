@@ -15,6 +15,8 @@
 #include "core/pending.h"
 #include "core/setup.h"
 #include "course/depth.h"
+#include "course/divot.h"
+#include "course/flag.h"
 #include "course/landscape.h"
 #include "course/materials.h"
 #include "core/utility.h"
@@ -27,6 +29,7 @@
 #include "play/groundfx.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/winlooks.h"
@@ -639,7 +642,7 @@ ErrorCode CrsLoadHole() {
                          &gHole.photoCount);
   if (code != 0) ErrFatalError(code);
   if (MatchGetExtOption(24) != 0) PlrAdvanceSimulatedGroups();
-  code = PlrStartHole(gCurrentHole);
+  code = PlrStartHole();
   if (code != 0) ErrFatalError(code);
   u16 photo = 0;
   code = PlrGetPhoto(&photo);

@@ -19,6 +19,7 @@
 #include "display/screen.h"
 #include "display/tga.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "sound/pending.h"
 #include "window/window.h"
 #include "window/winlooks.h"

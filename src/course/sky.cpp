@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "course/camera.h"
+#include "course/photodb.h"
 #include "display/draw.h"
 #include "display/picture.h"
 #include "platform/system.h"
@@ -90,10 +91,11 @@ void GenerateClouds() {
   }
 }
 
-// Placeholder: the photo database's record of the photograph (its camera and the elevation
-// reference from its pitch words). Until the photo database module gives it by number, the
-// camera of slot 0 stands for the photograph's camera.
-const CameraSlot* PhotoCamera(u16 /*photoNumber*/) { return CamGetSlot(0); }
+// The photograph's camera from its database record; a photograph drawn without its hole's
+// database (a tool's or a test's) takes the current camera of slot 0.
+const CameraSlot* PhotoCamera(u16 photoNumber) {
+  return PhoGetRecordCount() != 0 ? PhoGetCameraPtr(photoNumber) : CamGetSlot(0);
+}
 
 void ChooseVisibleClouds(u16 photoNumber) {
   const CameraSlot* camera = PhotoCamera(photoNumber);

@@ -14,6 +14,7 @@
 #include "course/solids.h"
 #include "play/ballflight.h"
 #include "play/pending.h"
+#include "play/player.h"
 
 namespace {
 

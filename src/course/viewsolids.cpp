@@ -11,6 +11,7 @@
 #include "core/maths.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "course/flag.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/solids.h"

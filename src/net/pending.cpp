@@ -27,3 +27,7 @@ i16 NETSendWinSendMsg(WinHandle /*hwnd*/, WindowMessage /*msg*/, u16 /*wParam*/,
 void NETAddWindowIdMapping(u16 /*key*/, WinHandle /*hwnd*/) {}
 u16 NETMapWindowId(WindowID /*wid*/) { return 0; }
 void NETRemoveWindowIdMapping(WinHandle /*hwnd*/) {}
+
+void NETGetOwnAddress(NetAddress* out) { out->fill(0); }
+void NETSetHost(const NetAddress& /*address*/) {}
+void NETPlayerSend(std::span<const u8, 444> /*record*/) {}

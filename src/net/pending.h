@@ -9,6 +9,9 @@
 // to a server returns at once.
 #pragma once
 
+#include <array>
+#include <span>
+
 #include "core/types.h"
 
 // ---- Start-up and shutdown -----------------------------------------------------------------------
@@ -64,3 +67,15 @@ void NETAddWindowIdMapping(u16 key, WinHandle hwnd);
 u16 NETMapWindowId(WindowID wid);
 // Clears the indirection entries of a window.
 void NETRemoveWindowIdMapping(WinHandle hwnd);
+
+// The 10-byte network address of a machine in a session.
+using NetAddress = std::array<u8, 10>;
+// Placeholder: this machine's own address in the session; without a network the address of a
+// machine on its own (all zero).
+void NETGetOwnAddress(NetAddress* out);
+// Placeholder: makes the machine at `address` the one that swings and sends the shot; without
+// a network this machine always is.
+void NETSetHost(const NetAddress& address);
+// Placeholder: sends a player's 444-byte record to the game server; without a network nothing
+// is sent.
+void NETPlayerSend(std::span<const u8, 444> record);

@@ -16,9 +16,11 @@
 #include "course/materials.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "play/wind.h"
 #include "platform/system.h"
 #include "sound/pending.h"
+#include "course/divot.h"
 
 namespace {
 
@@ -37,8 +39,6 @@ u32 CmntSayPending(u32 /*limitMs*/) { return 2000; }
 void CmntShotFinished() {}
 // Placeholder: the commentary's own rating of a launch, used when the flight's rating is off.
 i32 CmntRateLaunch(f32 /*a*/, f32 /*b*/, f32 /*c*/) { return 0; }
-// Placeholder: the course scene's splash hot spot at a water impact.
-void DivTriggerHotSpot(u16 /*kind*/, u16 /*strength*/, const WorldPos* /*position*/) {}
 // Placeholder: the game flow keeps the screen frame at which the shot started.
 void GamSetShotStartFrame(u32 /*frame*/) {}
 // Placeholder: the frame-pacing flag of the play of a hole (the computation then stops 4.0 ms
@@ -47,8 +47,6 @@ u16 GamIsFramePacing() { return 0; }
 // Placeholder: the course flag under which the commentary measures how a short ball lies
 // against the green's edge (fact 50); off until the course scene names it.
 u16 CrsGetEdgeFactFlag() { return 0; }
-// Placeholder: the current player's details (players module); detail 7 mirrors the side slope.
-u16 PlrGetDetail(u16 /*detail*/) { return 0; }
 
 // ---- constants ----------------------------------------------------------------------------
 
@@ -1284,7 +1282,7 @@ void BflPrepareShot(u16 aimScreenX) {
   SysRotateDoubles(std::sin(beta), std::cos(beta), &zPart, &xPart);
   SetFactInternal(18, static_cast<i32>(std::clamp(8.2 * std::atan(zPart), -3.0, 3.0)));
   f64 across = std::clamp(8.2 * std::atan(xPart), -3.0, 3.0);
-  if (PlrGetDetail(7)) across = -across;
+  if (PlrGetDetail(7, 0)) across = -across;
   SetFactInternal(19, static_cast<i32>(across));
 
   if (!putting) {

@@ -8,12 +8,10 @@
 #include "core/files.h"
 #include "course/course.h"
 #include "net/pending.h"
+#include "play/player.h"
 
 namespace {
 
-// Placeholder: the player table (players module) will answer how many players are in the game;
-// until it exists there are none.
-u32 PlayerCount() { return 0; }
 // Placeholder: the tournament standings module starts the next round of its groups; until it
 // exists there is nothing to start.
 void PlrStartTournamentRound() {}
@@ -176,7 +174,7 @@ u32 MatchGetOption(u16 option) {
     case 20: return live.groupOptions[1] == 2 ? live.groupOptions[0] : 1u;
     case 21:
       // A record from a file may hold 0 players per group: no groups then, not a division by 0.
-      return live.groupOptions[0] == 0 ? 0u : PlayerCount() / live.groupOptions[0];
+      return live.groupOptions[0] == 0 ? 0u : PlrGetNumPlayers() / live.groupOptions[0];
     case 22: return tournament.options[0] == 0 ? 0u : live.roundsLeft;
     case 23: return CountNonZero(live.roundHoles);
     default: return 0;
@@ -491,7 +489,7 @@ ErrorCode MatchReadTournamentBlock(int file) {
 
 u16 MatchIsFormatAllowed(u16 format, u16 playersPerSide) {
   if (format == 1) {
-    if (PlayerCount() > 2u * playersPerSide) return 0;
+    if (PlrGetNumPlayers() > 2u * playersPerSide) return 0;
     if (NETIsGameActive() && NetMatchPlayQuery() != 2) return 0;
   }
   if (format == 7 && playersPerSide != 1) return 0;

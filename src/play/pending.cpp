@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "course/chooser.h"
+#include "course/flag.h"
 #include "course/planview.h"
 #include "platform/system.h"
 #include "window/window.h"
@@ -16,28 +17,23 @@
 
 namespace {
 
-// Right-handed until GOLF.CFG says otherwise.
-u8 g_defaultHandedness = 1;
 u16 g_planViewOpen = 0;
-// Placeholder: the stand-in current player (off: no player is current).
-bool g_placeholderPlayerOn = false;
-PlrPlaceholderPlayer g_placeholderPlayer;
+i16 g_aimScreenX = 320;  // the screen's middle
 
 }  // namespace
 
-// Placeholder: start-up and shutdown of the game flow and the player table.
-void PlrClearAll(u16 /*mode*/) {}
-ErrorCode PlrResetAll() { return kErrNone; }
+// Placeholder: start-up and shutdown of the game flow.
 // Placeholder: the game's start-up also registers the classes of every screen and loads the
-// saved-game folders, flag, ball sprite and sky; until the game flow exists it starts the
-// window system and its root window only.
+// saved-game folders, ball sprite and sky; until the game flow exists it starts the window
+// system, its root window and the flag only.
 ErrorCode GamInit() {
   if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
   CchRegisterClass();
   PlanRegisterClass();
-  return WinCreateRootWindow(4);
+  if (const ErrorCode error = WinCreateRootWindow(4); error != kErrNone) return error;
+  return FlgInit();
 }
-void GamShutdown() {}
+void GamShutdown() { FlgExit(); }
 // Placeholder: no main menu exists yet. The test build opens the developer test screen that
 // the platform names (TEEMARK_TEST_SCREEN) instead.
 void GamEnterMainMenu() {
@@ -45,8 +41,6 @@ void GamEnterMainMenu() {
   TstOpenTestScreen(os::TestScreenName());
 #endif
 }
-void PlrSetDefaultLeftHanded(u8 flag) { g_defaultHandedness = flag; }
-u8 PlrGetDefaultLeftHanded() { return g_defaultHandedness; }
 
 // Placeholder: music and the speaker.
 void GamStartMusic(u32 /*leaderboard*/) {}
@@ -59,54 +53,11 @@ u16 MouCalibrationNeeded() { return 0; }
 ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
 void MouWaitMilliseconds(u16 milliseconds) { os::Sleep(milliseconds); }
 
-// Placeholder: the current player; none is ever current.
-i32* PlrGetBallPositionOrDefault(i32 out[3]) {
-  if (g_placeholderPlayerOn) {
-    out[0] = g_placeholderPlayer.ball.x;
-    out[1] = g_placeholderPlayer.ball.y;
-    out[2] = g_placeholderPlayer.ball.z;
-    return out;
-  }
-  out[0] = kPlrDefaultBallCoordinate;
-  out[1] = kPlrDefaultBallCoordinate;
-  out[2] = kPlrDefaultBallCoordinate;
-  return out;
-}
-
-void PlrGetBallPosition(WorldPos* out) {
-  if (g_placeholderPlayerOn) {
-    *out = g_placeholderPlayer.ball;
-    return;
-  }
-  ErrFatalMessage("Requesting info from invalid current player!");
-  // Only reached while the machine is being taken down, when a fatal error returns: the caller
-  // still reads *out, so give it the report's default rather than whatever was there.
-  *out = WorldPos{kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate};
-}
-
-ErrorCode PlrSetBallPosition(const WorldPos* position) {
-  if (g_placeholderPlayerOn) g_placeholderPlayer.ball = *position;
-  return kErrNone;
-}
-
-ErrorCode PlrGetPhoto(u16* out) {
-  *out = PlrGetPhotoNumber();
-  return kErrNone;
-}
-
-u16 PlrGetPhotoNumber() { return g_placeholderPlayerOn ? g_placeholderPlayer.photo : 0; }
-u16 PlrIsRightHanded() { return g_placeholderPlayerOn ? g_placeholderPlayer.rightHanded : 1; }
-void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player) {
-  g_placeholderPlayerOn = on != 0;
-  if (on != 0 && player != nullptr) g_placeholderPlayer = *player;
-}
-
-ErrorCode PlrStartHole(u8 /*hole*/) { return kErrNone; }
+// Placeholder: the game flow round the players.
 void PlrAdvanceSimulatedGroups() {}
-u8 PlrGetClub() { return 0; }
-u8 PlrGetSwingID() { return 0; }
-LieWord PlrGetLie() { return 0; }
-
+i16 GamGetAimScreenX() { return g_aimScreenX; }
+void GamSetAimScreenX(i16 x) { g_aimScreenX = x; }
+u16 SavGetRecordedBackTee() { return 0; }
 
 // Placeholder: drawing the play screen; there is none.
 void GamRedrawScene() {}

@@ -18,27 +18,16 @@
 // that GamDrawMarkerPair reads back to undo the drawing after a frame has been presented.
 using BallMarkerRecord = std::array<u16, 10>;
 
-// A position in 16.16 metres that the fatal-error report prints when no player is current.
-inline constexpr Fixed kPlrDefaultBallCoordinate = 0xF0000;  // 15.0 m
-
 // ---- Start-up and shutdown ---------------------------------------------------------------------
-// Placeholder: the game flow and the player table. They answer as a start-up that succeeded and
+// Placeholder: the game flow. It answers as a start-up that succeeded and
 // opened nothing.
 
-// Clears the 64 player slots; mode 0 also resets the saved-player lists.
-void PlrClearAll(u16 mode);
-// Resets the player table; a nonzero code is fatal for the caller.
-ErrorCode PlrResetAll();
 // Game start-up (window classes of all screens, saved-game folders, flag, ball sprite, sky ...).
 ErrorCode GamInit();
 // Frees the game's blocks, players, saved rounds and flag; the current screen becomes 0.
 void GamShutdown();
 // Opens the first screen (the main menu, or the connection screen after a network launch).
 void GamEnterMainMenu();
-// Default handedness byte for new players: 0 left-handed, 1 right-handed (from GOLF.CFG).
-void PlrSetDefaultLeftHanded(u8 flag);
-// The byte last stored by PlrSetDefaultLeftHanded (1 until then).
-u8 PlrGetDefaultLeftHanded();
 
 // ---- Music and the speaker -----------------------------------------------------------------------
 // Placeholder: no music plays, so none starts or fades.
@@ -63,42 +52,18 @@ ErrorCode MouCalibrate(u16 mode);
 // sound streams going while it waits; this one only sleeps.
 void MouWaitMilliseconds(u16 milliseconds);
 
-// ---- The current player ------------------------------------------------------------------------
-// Placeholder: no player is ever current.
+// ---- The game flow round the players ----------------------------------------------------------
+// Placeholder: there is no game flow yet.
 
-// Copies the current player's ball position into out[0..2] (16.16 metres), or 15.0 m in each
-// coordinate when no player is current; returns out. The fatal-error report calls it, so it
-// must work at any moment, before and after the player table exists.
-i32* PlrGetBallPositionOrDefault(i32 out[3]);
-// Copies the current player's ball position. With no current player it is fatal
-// ("Requesting info from invalid current player!").
-void PlrGetBallPosition(WorldPos* out);
-// Sets the current player's ball position and distance to the pin; returns 0.
-ErrorCode PlrSetBallPosition(const WorldPos* position);
-// The current player's photo number into *out; returns 0.
-ErrorCode PlrGetPhoto(u16* out);
-u16 PlrGetPhotoNumber();
-// 1 right-handed, 0 left-handed (the photo choice and stance fitting then mirror the golfer).
-u16 PlrIsRightHanded();
-
-// Placeholder: a stand-in current player, until the player table exists. Off at start (no
-// player is current, and asking for the ball is fatal). Switched on, the ball, photo number
-// and handedness below answer PlrGetBallPosition, PlrSetBallPosition, PlrGetPhoto,
-// PlrGetPhotoNumber and PlrIsRightHanded, so that the photo choice can run for a position.
-struct PlrPlaceholderPlayer {
-  WorldPos ball;
-  u16 photo = 0;
-  u16 rightHanded = 1;
-};
-// on != 0 makes `player` (copied) the current player; 0 returns to no player.
-void PlrSetPlaceholderPlayer(u16 on, const PlrPlaceholderPlayer* player);
-// Puts every player of the group on the tee of `hole`.
-ErrorCode PlrStartHole(u8 hole);
 // In a tournament, advances each simulated group by one hole.
 void PlrAdvanceSimulatedGroups();
-u8 PlrGetClub();        // club 0..18
-u8 PlrGetSwingID();     // swing number in the swing table
-LieWord PlrGetLie();    // the flag is hidden when the low byte is 1
+// The screen column the player aims through; the screen's middle until the play screen keeps
+// one.
+i16 GamGetAimScreenX();
+void GamSetAimScreenX(i16 x);
+// With a recorded round in the game, whether it was played from the back tee (the saved
+// rounds keep it); 0 until saved rounds exist.
+u16 SavGetRecordedBackTee();
 
 // ---- Drawing the play screen ---------------------------------------------------------------------
 // Placeholder: there is no play screen yet, so there is nothing to draw or present.

@@ -1,12 +1,33 @@
 #include "play/player.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
+#include "ai/borders.h"
+#include "ai/pending.h"
+#include "anim/pending.h"
+#include "core/bytes.h"
 #include "core/errors.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "core/options.h"
+#include "core/textids.h"
 #include "course/camera.h"
+#include "course/course.h"
+#include "course/photodb.h"
+#include "play/clubdist.h"
+#include "play/matchsettings.h"
 #include "play/pending.h"
+#include "screens/pending.h"
+#include "sound/pending.h"
+#include "window/window.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   const f64 aim = CamScreenXToBearing(position, screenX, 0);
@@ -23,25 +44,1163 @@ i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   return static_cast<i16>(std::clamp(degrees, -180.0, 180.0));
 }
 
+namespace {
+
+// The golfer's screen size at camera depth `depth`: the sprite scale s (per cent), or 0 when
+// it lies outside 10..200 (he would not fit the photograph).
+i32 GolferScale(i32 depth) {
+  // The depth scale is a u16 to the sprite scale: a nearer point than 0.0175 m would wrap, and
+  // counts as the nearest there is (far outside 200 anyway).
+  const i32 v = std::clamp<i32>(CamDepthScale(depth), 0, 65535);
+  const i32 s = CamSpriteScale(static_cast<u16>(v));
+  return s < 10 || s > 200 ? 0 : s;
+}
+
+// The extent of a swing reaching `back` per cent of s behind the ball and `front` in front;
+// behind is to the left for a right-handed golfer.
+void Extent(i16 x, i32 s, i32 back, i32 front, i16* left, i16* right) {
+  const i32 b = s * back / 100;
+  const i32 f = s * front / 100;
+  if (PlrIsRightHanded() != 0) {
+    *left = static_cast<i16>(x - b);
+    *right = static_cast<i16>(x + f);
+  } else {
+    *left = static_cast<i16>(x - f);
+    *right = static_cast<i16>(x + b);
+  }
+}
+
+}  // namespace
+
 u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth) {
   WorldPos ball;
   PlrGetBallPosition(&ball);
   CamScreenPoint at;
   if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
-  // The depth scale is a u16 to the sprite scale: a nearer point than 0.0175 m would wrap, and
-  // counts as the nearest there is (far outside 200 anyway).
-  const i32 v = std::clamp<i32>(CamDepthScale(depth), 0, 65535);
-  const i32 s = CamSpriteScale(static_cast<u16>(v));
-  if (s < 10 || s > 200) return kErrPositionNotInPhoto;
-  const i32 back = s * 180 / 100;  // the back swing reaches behind him
-  const i32 front = s * 20 / 100;
-  if (PlrIsRightHanded() != 0) {
-    *left = static_cast<i16>(at.x - back);
-    *right = static_cast<i16>(at.x + front);
-  } else {
-    *left = static_cast<i16>(at.x - front);
-    *right = static_cast<i16>(at.x + back);
-  }
+  const i32 s = GolferScale(depth);
+  if (s == 0) return kErrPositionNotInPhoto;
+  Extent(at.x, s, 180, 20, left, right);
   *height = static_cast<i16>(s);
   return kErrNone;
+}
+
+u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode) {
+  WorldPos ball;
+  PlrGetBallPosition(&ball);
+  CamScreenPoint at;
+  if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
+  const i32 depth = CamGetLastDepth();
+  const i32 s = GolferScale(depth);
+  if (s == 0) return kErrPositionNotInPhoto;
+  out->x = at.x;
+  out->y = at.y;
+  out->depth = depth;
+  out->scale = static_cast<i16>(s);
+  switch (mode) {
+    case 2: Extent(at.x, s, 180, 20, &out->left, &out->right); break;
+    case 4: Extent(at.x, s, 60, 8, &out->left, &out->right); break;
+    case 3: {
+      // The animation frame beside the ball: the golfer's offset in the frame, scaled.
+      u16 width = 0;
+      u16 height = 0;
+      AnimGetFrameSize(&width, &height);
+      i16 offsetX = 0;
+      u16 offsetY = 0;
+      AnimGetGolferPos(&offsetX, &offsetY);
+      const i32 w = width * s / 100;
+      const i32 o = offsetX * s / 100;
+      if (PlrIsRightHanded() != 0) {
+        out->right = static_cast<i16>(at.x + o);
+        out->left = static_cast<i16>(out->right - w);
+      } else {
+        out->left = static_cast<i16>(at.x - o);
+        out->right = static_cast<i16>(out->left + w);
+      }
+      break;
+    }
+    default: out->left = out->right = at.x; break;
+  }
+  return kErrNone;
+}
+
+u16 PlrGetGolferBoxes(PlrGolferBox* box2, PlrGolferBox* box4, i16* x, i32* depth) {
+  if (const u16 error = PlrGetGolferScreenBox(box2, 2); error != kErrNone) return error;
+  *box4 = *box2;
+  Extent(box2->x, box2->scale, 60, 8, &box4->left, &box4->right);
+  *x = box2->x;
+  *depth = box2->depth;
+  return kErrNone;
+}
+
+// ---- player details and player files ------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kPlayersFolder = "SAVED\\PLAYERS\\";
+
+PlayerDetails g_details;
+u16 g_newPlayerCounter = 1;
+// As the set-up file reader hands it over (1 until it does).
+u8 g_defaultLeftHanded = 1;
+// Per type 0..3: the saved players' file numbers and whether the list must be rebuilt.
+std::array<std::vector<u16>, 4> g_lists;
+std::array<bool, 4> g_listStale = {true, true, true, true};
+u16 g_deleteNumber = 0;
+u8 g_deleteType = kPlrTypeHuman;
+// Detail option 12 of a record given the default profile; nothing sets it yet.
+u8 g_defaultOption12 = 0;
+
+const char* Extension(u8 type) {
+  if (type == kPlrTypeHuman) return ".PLR";
+  if (type == kPlrTypeComputer) return ".AIP";
+  return "";
+}
+
+u32 FileSize(u8 type) { return kPlrDetailsSize + (type == kPlrTypeComputer ? kPlrAiBlockSize : 0); }
+
+void FixType(PlayerDetails* d) {
+  if (d->type == kPlrTypeOld) d->type = (d->flags & 0x40) != 0 ? kPlrTypeHuman : kPlrTypeReplay;
+}
+
+// What every fresh profile starts with: right-handed with the other options 1, 3 and 7 on,
+// the middle of the mouse range (125 x 16^(12/18) = 793), a bag of 14 clubs (driver, 3- and
+// 5-wood, 2-iron to 9-iron, both wedges, putter), handicap 28.0, short game 45.80 m.
+void SetProfileDefaults(PlayerDetails* d, u8 type, u8 golfer, u8 option12) {
+  d->flags = 0x01 | 0x02 | 0x04 | 0x40 | 0x80;
+  d->type = type;
+  d->option8 = 1;
+  d->option9 = static_cast<u16>(std::exp(std::log(125.0) + std::log(16.0) * 12 / 18));
+  d->golfer = golfer;
+  d->option12 = option12;
+  d->bag = 0x7FF15;
+  d->handicap = 280;
+  d->shortGame = 4580;
+  d->history.fill(0);
+}
+
+void SetBit(u8* byte, u8 bit, u16 on) { *byte = static_cast<u8>(on != 0 ? (*byte | bit) : (*byte & ~bit)); }
+
+}  // namespace
+
+void PlrEncodeDetails(const PlayerDetails& d, std::span<u8, kPlrDetailsSize> out) {
+  std::fill(out.begin(), out.end(), u8{0});
+  u8* p = out.data();
+  WriteLeU16(p + 0, d.version);
+  WriteLeU16(p + 2, d.fileNumber);
+  WriteLeU32(p + 4, d.uniqueId);
+  std::copy(d.name.begin(), d.name.end(), reinterpret_cast<char*>(p + 8));
+  p[8 + kPlrNameSize - 1] = 0;
+  p[40] = d.flags;
+  p[41] = d.option8;
+  WriteLeU16(p + 42, d.option9);
+  p[44] = d.golfer;
+  p[45] = d.option12;
+  WriteLeU32(p + 46, d.bag);
+  WriteLeU16(p + 50, static_cast<u16>(d.handicap));
+  WriteLeU16(p + 52, d.shortGame);
+  for (size_t i = 0; i < d.history.size(); ++i) WriteLeU16(p + 54 + 2 * i, static_cast<u16>(d.history[i]));
+  WriteLeU16(p + 100, d.roundsCounted);
+  p[102] = d.type;
+  std::copy(d.statistics.begin(), d.statistics.end(), p + 126);
+}
+
+PlayerDetails PlrDecodeDetails(std::span<const u8, kPlrDetailsSize> bytes) {
+  const u8* p = bytes.data();
+  PlayerDetails d;
+  d.version = ReadLeU16(p + 0);
+  d.fileNumber = ReadLeU16(p + 2);
+  d.uniqueId = ReadLeU32(p + 4);
+  std::copy(p + 8, p + 8 + kPlrNameSize, reinterpret_cast<u8*>(d.name.data()));
+  d.name[kPlrNameSize - 1] = 0;  // a name from a file ends inside its field
+  d.flags = p[40];
+  d.option8 = p[41];
+  d.option9 = ReadLeU16(p + 42);
+  d.golfer = p[44];
+  d.option12 = p[45];
+  d.bag = ReadLeU32(p + 46);
+  d.handicap = ReadLeI16(p + 50);
+  d.shortGame = ReadLeU16(p + 52);
+  for (size_t i = 0; i < d.history.size(); ++i) d.history[i] = ReadLeI16(p + 54 + 2 * i);
+  d.roundsCounted = ReadLeU16(p + 100);
+  d.type = p[102];
+  std::copy(p + 126, p + kPlrDetailsSize, d.statistics.begin());
+  return d;
+}
+
+u16 PlrGetStatisticWord(const PlayerDetails& d, u32 offset) {
+  if (offset < 126 || offset + 2 > kPlrDetailsSize) return 0;
+  return ReadLeU16(d.statistics.data() + (offset - 126));
+}
+
+void PlrSetStatisticWord(PlayerDetails* d, u32 offset, u16 value) {
+  if (offset < 126 || offset + 2 > kPlrDetailsSize) return;
+  WriteLeU16(d->statistics.data() + (offset - 126), value);
+}
+
+void PlrSetDefaultLeftHanded(u8 flag) { g_defaultLeftHanded = flag; }
+u8 PlrGetDefaultLeftHanded() { return g_defaultLeftHanded; }
+
+PlayerDetails& PlrGetDetailsBuffer() { return g_details; }
+
+std::string PlrGetPlayerFileName(u16 fileNumber, u8 type) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%08u%s", kPlayersFolder, static_cast<unsigned>(fileNumber),
+                Extension(type));
+  return name;
+}
+
+u16 PlrGetNewFileNumber(u8 type) {
+  for (u32 n = 1; n < kPlrNoFileNumber; ++n) {
+    if (FilAccess(PlrGetPlayerFileName(static_cast<u16>(n), type).c_str(), 0) != 0) {
+      return static_cast<u16>(n);
+    }
+  }
+  return kPlrNoFileNumber;
+}
+
+void PlrNewPlayerDetails(u8 type) {
+  PlayerDetails d;
+  d.fileNumber = PlrGetNewFileNumber(type);
+  const TextID text = type == kPlrTypeHuman ? kTxtNewHumanName : kTxtNewComputerName;
+  std::snprintf(d.name.data(), d.name.size(), "%s %-u", WinGetTextFromID(text),
+                static_cast<unsigned>(d.fileNumber));
+  d.version = kPlrDetailsVersion;
+  SetProfileDefaults(&d, type, 2, 2);
+  if (type == kPlrTypeComputer) AIPlrSetDefaultNewPlr(0);
+  for (const u32 offset : {138u, 140u, 142u, 178u}) PlrSetStatisticWord(&d, offset, kPlrNoStatistic);
+  for (u32 i = 0; i < 6; ++i) PlrSetStatisticWord(&d, 270 + 2 * i, kPlrNoStatistic);
+  for (u32 h = 1; h <= 17; ++h) {
+    PlrSetStatisticWord(&d, 142 + 2 * h, 0xFFFF);
+    PlrSetStatisticWord(&d, 178 + 2 * h, 0xFFFF);
+  }
+  PlrSetStatisticWord(&d, 282, 0xFFFF);
+  PlrSetStatisticWord(&d, 284, 0xFFFF);
+  g_details = d;
+}
+
+ErrorCode PlrCreateNewPlayer(u8 type) {
+  PlrNewPlayerDetails(type);
+  ++g_newPlayerCounter;
+  return kErrNone;
+}
+
+ErrorCode PlrCancelNewPlayer() {
+  --g_newPlayerCounter;
+  return kErrNone;
+}
+
+u16 PlrGetNewPlayerCounter() { return g_newPlayerCounter; }
+
+void PlrSetPlayerName(const char* text) {
+  if (std::strlen(text) >= kPlrNameSize) {
+    ErrFatalMessage("Setting a player name too long");
+    return;
+  }
+  g_details.name.fill(0);
+  std::memcpy(g_details.name.data(), text, std::strlen(text));
+}
+
+ErrorCode PlrGetPlayerName(char out[kPlrNameSize]) {
+  std::memcpy(out, g_details.name.data(), kPlrNameSize);
+  out[kPlrNameSize - 1] = 0;
+  return kErrNone;
+}
+
+u16 PlrGetBufferDetail(u16 option) {
+  const PlayerDetails& d = g_details;
+  switch (option) {
+    case 1: case 2: case 3: case 4: return (d.flags >> (option - 1)) & 1;
+    case 5: return (d.flags >> 4) & 3;
+    case 6: return d.type;
+    case 7: return (d.flags >> 7) & 1;
+    case 8: return d.option8;
+    case 9: return d.option9;
+    case 10: return static_cast<u16>(d.handicap);
+    case 11: return d.golfer;
+    case 12: return d.option12;
+    case 13: return d.shortGame;
+    case 14: return d.fileNumber;
+    default: return 0;
+  }
+}
+
+void PlrSetBufferDetail(u16 option, u16 value) {
+  PlayerDetails& d = g_details;
+  switch (option) {
+    case 1: case 2: case 3: case 4: SetBit(&d.flags, static_cast<u8>(1 << (option - 1)), value); break;
+    case 5: d.flags = static_cast<u8>((d.flags & ~0x30) | ((value & 3) << 4)); break;
+    case 6: d.type = static_cast<u8>(value); d.flags |= 0x40; break;
+    case 7: SetBit(&d.flags, 0x80, value); break;
+    case 9: d.option9 = value; break;
+    case 10: d.handicap = static_cast<i16>(value); break;
+    case 11: d.golfer = static_cast<u8>((d.golfer & 0x80) | (value & 0x7F)); break;
+    case 12: d.option12 = static_cast<u8>(value); break;
+    case 13: d.shortGame = value; break;
+    default: break;  // 8 and the rest are read only
+  }
+}
+
+u16 PlrToggleDetail(u16 option) {
+  switch (option) {
+    case 1: case 2: case 3: case 4: case 7:
+      PlrSetBufferDetail(option, PlrGetBufferDetail(option) ^ 1);
+      return PlrGetBufferDetail(option);
+    case 5:
+      PlrSetBufferDetail(5, static_cast<u16>((PlrGetBufferDetail(5) + 1) % 3));
+      return PlrGetBufferDetail(5);
+    case 12: return g_details.option12;
+    default: return 0;
+  }
+}
+
+ErrorCode PlrSavePlayerDetails(u16 fileNumber, u8 type) {
+  if (type != g_details.type) {
+    ErrFatalMessage("Doh! Player type mismatch in PlrSavePlayerDetails");
+    return kErrNone;
+  }
+  g_details.fileNumber = fileNumber;
+  if (g_details.uniqueId == 0) {
+    // 0 means "not yet given": a counter that stands at 0 moves on first, or the id would be
+    // given again at the next save.
+    if (OptGetNextPlayerNumber() == 0) OptAdvancePlayerNumber();
+    g_details.uniqueId = OptGetNextPlayerNumber();
+    OptAdvancePlayerNumber();
+  }
+  std::vector<u8> bytes(FileSize(type));
+  PlrEncodeDetails(g_details, std::span<u8, kPlrDetailsSize>(bytes.data(), kPlrDetailsSize));
+  if (type == kPlrTypeComputer) {
+    AIPlrWriteCurrentAttributes(std::span<u8, kPlrAiBlockSize>(bytes.data() + kPlrDetailsSize, kPlrAiBlockSize));
+  }
+  FilSaveFile(bytes.data(), static_cast<u32>(bytes.size()), PlrGetPlayerFileName(fileNumber, type).c_str());
+  if (type < g_listStale.size()) g_listStale[type] = true;
+  return kErrNone;
+}
+
+ErrorCode PlrReadPlayerFile(u16 fileNumber, u8 type, PlayerDetails* out) {
+  std::vector<u8> bytes;
+  if (!FilReadWholeFile(PlrGetPlayerFileName(fileNumber, type).c_str(), &bytes)) return kErrOpenFile;
+  if (bytes.size() < FileSize(type)) return kErrIncompatibleFile;
+  PlayerDetails d = PlrDecodeDetails(std::span<const u8, kPlrDetailsSize>(bytes.data(), kPlrDetailsSize));
+  FixType(&d);
+  if (d.version < kPlrDetailsVersion) PlrConvertDetails(&d);
+  *out = d;
+  return kErrNone;
+}
+
+ErrorCode PlrLoadPlayerDetails(u16 fileNumber, u8 type) {
+  const std::string name = PlrGetPlayerFileName(fileNumber, type);
+  std::vector<u8> bytes;
+  if (!FilReadWholeFile(name.c_str(), &bytes)) {
+    ErrFatalMessage("Failed to open %s\n", name.c_str());
+    return kErrOpenFile;
+  }
+  if (bytes.size() < FileSize(type)) return kErrIncompatibleFile;
+  PlayerDetails d = PlrDecodeDetails(std::span<const u8, kPlrDetailsSize>(bytes.data(), kPlrDetailsSize));
+  FixType(&d);
+  if (d.version < kPlrDetailsVersion) PlrConvertDetails(&d);
+  if (type == kPlrTypeComputer) {
+    AIPlrReadCurrentAttributes(
+        std::span<const u8, kPlrAiBlockSize>(bytes.data() + kPlrDetailsSize, kPlrAiBlockSize));
+  }
+  g_details = d;
+  return kErrNone;
+}
+
+u16 PlrSavedPlayerExists(u16 fileNumber, u8 type) {
+  return FilAccess(PlrGetPlayerFileName(fileNumber, type).c_str(), 0) == 0 ? 1 : 0;
+}
+
+void PlrConvertDetails(PlayerDetails* d) {
+  // The old profile kept 18 words a course for two courses, score in bits 0-3; every old word
+  // is read before any is written.
+  std::array<u16, 19> course1{};
+  std::array<u16, 19> course2{};
+  for (u32 h = 1; h <= 18; ++h) {
+    course1[h] = PlrGetStatisticWord(*d, 142 + 2 * (h - 1)) & 0xF;
+    course2[h] = PlrGetStatisticWord(*d, 178 + 2 * (h - 1)) & 0xF;
+  }
+  d->version = kPlrDetailsVersion;
+  for (u32 h = 1; h <= 17; ++h) {
+    PlrSetStatisticWord(d, 142 + 2 * h, static_cast<u16>(course1[h] | (course2[h] << 4) | 0xFF00));
+    PlrSetStatisticWord(d, 178 + 2 * h, 0xFFFF);
+  }
+  PlrSetStatisticWord(d, 282, static_cast<u16>(course1[18] | (course2[18] << 4) | 0xFF00));
+  PlrSetStatisticWord(d, 284, 0xFFFF);
+  PlrSetStatisticWord(d, 142, kPlrNoStatistic);
+  PlrSetStatisticWord(d, 178, kPlrNoStatistic);
+  for (u32 i = 0; i < 6; ++i) PlrSetStatisticWord(d, 270 + 2 * i, kPlrNoStatistic);
+}
+
+void PlrBuildSavedPlayerList(u8 type) {
+  if (type >= g_lists.size()) return;
+  std::vector<u16>& list = g_lists[type];
+  list.clear();
+  const std::string pattern = std::string(kPlayersFolder) + "*" + Extension(type);
+  FilFindRecord record;
+  FilFindHandle find = nullptr;
+  // The search gives the names in order, so the list is the same on every machine.
+  for (u16 more = FilFindFirst(pattern.c_str(), kFilFindFiles, &record, &find); more != 0;
+       more = FilFindNext(find, &record)) {
+    const char* name = record.name;
+    u32 n = 0;
+    bool digits = false;
+    for (; *name >= '0' && *name <= '9' && n < 100000; ++name) {
+      n = n * 10 + static_cast<u32>(*name - '0');
+      digits = true;
+    }
+    if (!digits || *name != '.' || n == 0 || n >= kPlrNoFileNumber) continue;
+    // A file too short for its record is no player.
+    if (record.data.size < FileSize(type)) continue;
+    list.push_back(static_cast<u16>(n));
+  }
+  g_listStale[type] = false;
+}
+
+u16 PlrGetNumSavedPlayers(u8 type) {
+  if (type >= g_lists.size()) return 0;
+  if (g_listStale[type]) PlrBuildSavedPlayerList(type);
+  return static_cast<u16>(g_lists[type].size());
+}
+
+u16 PlrGetSavedPlayerNumber(u16 index, u8 type) {
+  if (type >= g_lists.size() || index >= PlrGetNumSavedPlayers(type)) return 0;
+  return g_lists[type][index];
+}
+
+void PlrSetPlayerToDelete(u16 fileNumber, u8 type) {
+  g_deleteNumber = fileNumber;
+  g_deleteType = type;
+}
+
+u8 PlrCommitPlayerDelete(u16 confirm) {
+  const u8 type = g_deleteType;
+  if (confirm == 1 && g_deleteNumber != 0) {
+    FilRemove(PlrGetPlayerFileName(g_deleteNumber, type).c_str());
+    LesForgetGuestPlayer(g_deleteNumber);
+    if (type < g_listStale.size()) {
+      g_listStale[type] = true;
+      PlrBuildSavedPlayerList(type);
+    }
+  }
+  g_deleteNumber = 0;
+  g_deleteType = kPlrTypeHuman;
+  return type;
+}
+
+void PlrFreeSavedPlayerLists() {
+  for (size_t t = 0; t < g_lists.size(); ++t) {
+    g_lists[t].clear();
+    g_listStale[t] = true;
+  }
+}
+
+// ---- the player table ----------------------------------------------------------------------------
+
+namespace {
+
+std::array<PlayerRecord, kPlrSlotCount> g_table{};
+u16 g_count = 0;
+u16 g_currentIndex = kPlrNoCurrent;
+u16 g_shotSetting = kPlrShotSettingAtStart;
+// What an accessor without a guard reads and writes while no slot is current: a free record,
+// cleared before each use, so that nothing outside the table is touched.
+PlayerRecord g_noRecord;
+
+constexpr u16 kLieClassHoled = 13;
+
+PlayerRecord& Current() {
+  if (g_currentIndex < kPlrSlotCount) return g_table[g_currentIndex];
+  g_noRecord = PlayerRecord{};
+  return g_noRecord;
+}
+
+// The guarded accessors: fatal without a current player.
+bool Guard() {
+  if (g_currentIndex != kPlrNoCurrent) return true;
+  ErrFatalMessage("Requesting info from invalid current player!");
+  return false;
+}
+
+u16 LieClass(LieWord lie) { return (lie >> 8) & 0x7F; }
+
+// Record byte 46: bit 7 the inverse of flag bit 0, bits 0-6 the figure.
+void MarkGolferByte(PlayerRecord& r) {
+  r.details.golfer = static_cast<u8>((r.details.golfer & 0x7F) | ((r.details.flags & 1) == 0 ? 0x80 : 0));
+}
+
+// A record copied in carries the handle of wherever it came from (another slot, another
+// machine): it is not this slot's, so a fresh record is allocated in its place.
+void AllocateCommentary(PlayerRecord& r) {
+  r.commentary = 0;
+  void* block = nullptr;
+  const ErrorCode error = MemAllocateMemory(kPlrCommentaryRecordSize, &r.commentary, &block, MID_CMNT_PP, 0);
+  if (error != kErrNone) ErrFatalError(error);
+  CmntClearPlayerRecord(r.commentary);
+}
+
+u8 ToClub(u16 n) { return static_cast<u8>(std::min<u16>(n, 18)); }
+
+}  // namespace
+
+void PlrEncodeRecord(const PlayerRecord& r, std::span<u8, kPlrRecordSize> out) {
+  std::fill(out.begin(), out.end(), u8{0});
+  u8* p = out.data();
+  WriteLeU16(p + 0, r.state);
+  PlrEncodeDetails(r.details, std::span<u8, kPlrDetailsSize>(p + 2, kPlrDetailsSize));
+  std::copy(r.address.begin(), r.address.end(), p + 288);
+  p[298] = r.group;
+  p[299] = r.swingId;
+  p[300] = r.mulligans;
+  p[301] = r.gimme;
+  p[302] = r.club;
+  WriteLeU16(p + 304, r.lie);
+  WriteLeU16(p + 306, r.swingPhoto);
+  WriteLeU16(p + 308, r.photo);
+  WriteLeU16(p + 310, r.holeWord);
+  WriteLeU16(p + 312, r.strokes);
+  const i32 ball[] = {r.ball.x, r.ball.y, r.ball.z, r.ballBefore.x, r.ballBefore.y, r.ballBefore.z};
+  for (int i = 0; i < 6; ++i) WriteLeU32(p + 314 + 4 * i, static_cast<u32>(ball[i]));
+  WriteLeU16(p + 338, r.settingBefore);
+  WriteLeU16(p + 340, r.lieBefore);
+  WriteLeU16(p + 342, r.aimXBefore);
+  p[344] = r.clubBefore;
+  WriteLeU16(p + 345, r.photoBefore);
+  p[347] = r.shotStored;
+  p[348] = static_cast<u8>(r.tee);
+  WriteLeU32(p + 349, static_cast<u32>(r.distanceToPin));
+  WriteLeU16(p + 353, r.commentary);
+  for (int h = 0; h < 18; ++h) {
+    p[355 + h] = static_cast<u8>(r.holeStrokes[h]);
+    p[373 + h] = static_cast<u8>(r.holeStatus[h]);
+  }
+  WriteLeU16(p + 391, static_cast<u16>(r.score));
+  WriteLeU16(p + 393, static_cast<u16>(r.aimBearing));
+  WriteLeU16(p + 395, r.teeOrder);
+  WriteLeU16(p + 397, r.savedMarker);
+  p[399] = r.statisticsOff;
+  WriteLeU16(p + 400, r.mulligansTaken);
+  WriteLeU16(p + 402, r.spare);
+}
+
+PlayerRecord PlrDecodeRecord(std::span<const u8, kPlrRecordSize> bytes) {
+  const u8* p = bytes.data();
+  PlayerRecord r;
+  r.state = ReadLeU16(p + 0);
+  r.details = PlrDecodeDetails(std::span<const u8, kPlrDetailsSize>(p + 2, kPlrDetailsSize));
+  std::copy(p + 288, p + 298, r.address.begin());
+  r.group = p[298];
+  r.swingId = p[299];
+  r.mulligans = p[300];
+  r.gimme = p[301];
+  r.club = p[302];
+  r.lie = ReadLeU16(p + 304);
+  r.swingPhoto = ReadLeU16(p + 306);
+  r.photo = ReadLeU16(p + 308);
+  r.holeWord = ReadLeU16(p + 310);
+  r.strokes = ReadLeU16(p + 312);
+  r.ball = {ReadLeI32(p + 314), ReadLeI32(p + 318), ReadLeI32(p + 322)};
+  r.ballBefore = {ReadLeI32(p + 326), ReadLeI32(p + 330), ReadLeI32(p + 334)};
+  r.settingBefore = ReadLeU16(p + 338);
+  r.lieBefore = ReadLeU16(p + 340);
+  r.aimXBefore = ReadLeU16(p + 342);
+  r.clubBefore = p[344];
+  r.photoBefore = ReadLeU16(p + 345);
+  r.shotStored = p[347];
+  r.tee = static_cast<i8>(p[348]);
+  r.distanceToPin = ReadLeI32(p + 349);
+  r.commentary = ReadLeU16(p + 353);
+  for (int h = 0; h < 18; ++h) {
+    r.holeStrokes[h] = static_cast<i8>(p[355 + h]);
+    r.holeStatus[h] = static_cast<i8>(p[373 + h]);
+  }
+  r.score = ReadLeI16(p + 391);
+  r.aimBearing = ReadLeI16(p + 393);
+  r.teeOrder = ReadLeU16(p + 395);
+  r.savedMarker = ReadLeU16(p + 397);
+  r.statisticsOff = p[399];
+  r.mulligansTaken = ReadLeU16(p + 400);
+  r.spare = ReadLeU16(p + 402);
+  return r;
+}
+
+// ---- table and selection ------------------------------------------------------------------------
+
+void PlrResetAll() {
+  AIPlrNormaliseScoreTables();
+  PlrClearAll(1);
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  g_currentIndex = 0;
+  g_count = 0;
+}
+
+void PlrClearAll(u16 mode) {
+  for (PlayerRecord& r : g_table) {
+    if (mode == 1) MemFreeMemory(&r.commentary);
+    r = PlayerRecord{};
+  }
+  if (mode == 0) {
+    for (u8 t = 0; t < g_listStale.size(); ++t) {
+      g_lists[t].clear();
+      g_listStale[t] = true;
+    }
+  }
+  g_currentIndex = 0;
+  g_count = 0;
+}
+
+ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot) {
+  u16 at = *slot;
+  if (at == kPlrFirstFreeSlot) {
+    at = kPlrNoSlot;
+    for (u16 s = 0; s < kPlrSlotCount; ++s) {
+      if (g_table[s].state == 0) {
+        at = s;
+        break;
+      }
+    }
+  }
+  if (at >= kPlrSlotCount) {
+    *slot = 0;
+    return kErrTooManyPlayers;
+  }
+  PlayerRecord& r = g_table[at];
+  r = *record;
+  if (r.details.type == kPlrTypeComputer) AIPlrSetPlayer(aiData, at);
+  MarkGolferByte(r);
+  r.statisticsOff = 0;
+  if (r.state != 2) r.state = 1;
+  AllocateCommentary(r);
+  // In the hole until PlrStartHole puts him on the tee, so that he is not chosen before.
+  r.lie = static_cast<LieWord>((r.lie & 0x8000) | (kLieClassHoled << 8) | (r.lie & 0xFF));
+  ++g_count;
+  *slot = at;
+  return kErrNone;
+}
+
+ErrorCode PlrSetPlayerRecord(u16 slot, const PlayerRecord* record) {
+  if (slot >= kPlrSlotCount) return kErrTooManyPlayers;
+  PlayerRecord& r = g_table[slot];
+  MemFreeMemory(&r.commentary);  // the slot's own record, if it held one
+  r = *record;
+  MarkGolferByte(r);
+  if (r.state != 2) r.state = 1;
+  AllocateCommentary(r);
+  g_count = std::max<u16>(g_count, static_cast<u16>(slot + 1));
+  return kErrNone;
+}
+
+void PlrSetDefaultDetails(PlayerRecord* record) {
+  SetProfileDefaults(&record->details, kPlrTypeHuman, 1, g_defaultOption12);
+  record->mulligans = 0;
+  record->gimme = 0;
+  record->club = 0;
+  record->commentary = static_cast<MemHandle>(record->commentary & 0xFF00);
+}
+
+void PlrGetPlayerFromNewPlayer(PlayerRecord* out) {
+  *out = PlayerRecord{};
+  out->details = g_details;
+}
+
+ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, u16 fileNumber, u8 type) {
+  PlayerDetails d;
+  const ErrorCode error = PlrReadPlayerFile(fileNumber, type, &d);
+  if (error != kErrNone) return kErrIncompatibleFile;
+  *out = PlayerRecord{};
+  out->details = d;
+  return kErrNone;
+}
+
+void PlrAddPlayerFromDetails() {
+  PlayerRecord r;
+  PlrSetDefaultDetails(&r);
+  r.details = g_details;
+  r.group = 0;
+  NETGetOwnAddress(&r.address);
+  u16 slot = kPlrFirstFreeSlot;
+  if (PlrAddPlayer(&r, nullptr, &slot) != kErrNone) return;
+  if (const ErrorCode error = PlrSetCurrentPlayer(slot, 1); error != kErrNone) ErrFatalError(error);
+}
+
+void PlrRemoveCurrentPlayer() {
+  if (g_currentIndex >= kPlrSlotCount || g_table[g_currentIndex].state == 0) return;
+  PlayerRecord& r = g_table[g_currentIndex];
+  MemFreeMemory(&r.commentary);
+  r = PlayerRecord{};
+  --g_count;
+}
+
+void PlrCompactTable() {
+  u16 free = 0;
+  for (u16 s = 0; s < kPlrSlotCount; ++s) {
+    if (g_table[s].state == 0) continue;
+    if (s != free) {
+      g_table[free] = g_table[s];
+      if (g_table[free].details.type == kPlrTypeComputer) AIPlrCopyRecord(s, free);
+      g_table[s] = PlayerRecord{};
+    }
+    ++free;
+  }
+}
+
+u16 PlrGetNumPlayers() { return g_count; }
+
+u16 PlrGetNumActivePlayers() {
+  return static_cast<u16>(std::count_if(g_table.begin(), g_table.end(), [](const PlayerRecord& r) {
+    return r.state != 0 && r.group == 0;
+  }));
+}
+
+u16 PlrGetIndexFromNumber(u16 n) {
+  u16 seen = 0;
+  for (u16 s = 0; s < kPlrSlotCount; ++s) {
+    if (g_table[s].state != 0 && ++seen == n) return s;
+  }
+  return kPlrNoSlot;
+}
+
+ErrorCode PlrSelectPlayer(u16 index) {
+  if (index >= kPlrSlotCount || g_table[index].state == 0) return kErrBadPlayerIndex;
+  g_currentIndex = index;
+  return kErrNone;
+}
+
+ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing) {
+  if (const ErrorCode error = PlrSelectPlayer(index); error != kErrNone) return error;
+  PlayerRecord& r = g_table[index];
+  if (loadSwing != 0) {
+    if (const ErrorCode error = AnimLoadSwingTable(r.details.golfer); error != kErrNone) ErrFatalError(error);
+  }
+  if (NETIsSessionActive() != 0 || NETIsGameActive() != 0) NETSetHost(r.address);
+  return kErrNone;
+}
+
+u16 PlrGetCurrentPlayer() { return g_currentIndex; }
+
+PlayerRecord PlrGetPlayerRecord(u16 slot) { return slot < kPlrSlotCount ? g_table[slot] : PlayerRecord{}; }
+
+void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part) {
+  const bool used = g_currentIndex < kPlrSlotCount && g_table[g_currentIndex].state != 0;
+  const std::string name = used ? std::string(g_table[g_currentIndex].details.name.data()) : "No Player";
+  const size_t blank = name.find(' ');
+  std::string answer = name;
+  if (part == 1) answer = blank == std::string::npos ? "" : name.substr(0, blank + (used ? 0 : 1));
+  if (part == 2) answer = blank == std::string::npos ? name : name.substr(blank + 1);
+  std::snprintf(out, kPlrNameSize, "%s", answer.c_str());
+}
+
+// ---- turn order -----------------------------------------------------------------------------------
+
+void PlrChooseNextPlayer(u16* out) {
+  u16 best = kPlrNoSlot;
+  for (u16 s = 0; s < kPlrSlotCount; ++s) {
+    const PlayerRecord& r = g_table[s];
+    if (r.state == 0 || r.group != 0 || LieClass(r.lie) == kLieClassHoled) continue;
+    if (best == kPlrNoSlot) {
+      best = s;
+      continue;
+    }
+    const PlayerRecord& b = g_table[best];
+    // Farthest first; at the same distance the lower tee order, then the lower slot.
+    if (r.distanceToPin > b.distanceToPin || (r.distanceToPin == b.distanceToPin && r.teeOrder < b.teeOrder)) {
+      best = s;
+    }
+  }
+  *out = best;
+}
+
+u16 PlrAllHoledOut() {
+  u16 next = 0;
+  PlrChooseNextPlayer(&next);
+  return next == kPlrNoSlot ? 1 : 0;
+}
+
+ErrorCode PlrStartHole() {
+  u16 tee = static_cast<u16>(MatchGetOption(1));
+  CmntAddPhraseAge(5);
+  if (PlrUseBackTee() == 1) tee = 4;
+  const bool lesson = LesIsLessonActive() != 0 || LesIsCourseLesson() != 0 || GamIsSavedShotPlayback() != 0;
+  for (u16 s = 0; s < kPlrSlotCount; ++s) {
+    PlayerRecord& r = g_table[s];
+    if (r.state == 0 || r.group != 0) continue;
+    PlrSelectPlayer(s);
+    r.tee = static_cast<i8>(tee);
+    CrsGetTeePos(&r.ball, tee);
+    r.distanceToPin = std::max(0, CrsDistanceToPin(&r.ball));
+    r.strokes = 1;
+    if (!lesson) {
+      r.lie = 0x8003;  // the tee: class 0, surface type 3, in play
+      CmntSetFact(10, 3);
+      CmntSetFact(11, 0);
+    }
+    r.holeWord = static_cast<u16>((r.holeWord & ~0x1F) | (CrsGetCurrentHole() & 0x1F));
+    r.shotStored = 0;
+    u16 photo = 0;
+    if (const ErrorCode error = PhoFindForPosition(&r.ball, &photo, kPhoKindOrdinary, 3); error != kErrNone) {
+      return error;
+    }
+    r.photo = photo;
+    CmntStartPlayerTurn();
+  }
+  u16 next = kPlrNoSlot;
+  PlrChooseNextPlayer(&next);
+  if (next != kPlrNoSlot) PlrSetCurrentPlayer(next, 1);
+  return kErrNone;
+}
+
+void PlrNumberTeeOrder() {
+  u16 order = 1;
+  for (PlayerRecord& r : g_table) {
+    if (r.state != 0 && r.group == 0) r.teeOrder = order++;
+  }
+}
+
+void PlrSetHonourOrder() {
+  std::array<bool, kPlrSlotCount> numbered{};
+  std::array<u16, kPlrSlotCount> order{};
+  auto strokes = [](const PlayerRecord& r) -> i32 {
+    const u16 hole = r.holeWord & 0x1F;
+    return hole >= 1 && hole <= 18 ? r.holeStrokes[hole - 1] : 0;
+  };
+  u16 next = 1;
+  for (;;) {
+    // The lowest score among those not yet numbered; its players in their old tee order.
+    i32 lowest = INT32_MAX;
+    for (u16 s = 0; s < kPlrSlotCount; ++s) {
+      const PlayerRecord& r = g_table[s];
+      if (r.state != 0 && r.group == 0 && !numbered[s]) lowest = std::min(lowest, strokes(r));
+    }
+    if (lowest == INT32_MAX) break;
+    for (;;) {
+      u16 pick = kPlrNoSlot;
+      for (u16 s = 0; s < kPlrSlotCount; ++s) {
+        const PlayerRecord& r = g_table[s];
+        if (r.state == 0 || r.group != 0 || numbered[s] || strokes(r) != lowest) continue;
+        if (pick == kPlrNoSlot || r.teeOrder < g_table[pick].teeOrder) pick = s;
+      }
+      if (pick == kPlrNoSlot) break;
+      numbered[pick] = true;
+      order[pick] = next++;
+    }
+  }
+  for (u16 s = 0; s < kPlrSlotCount; ++s) {
+    if (numbered[s]) g_table[s].teeOrder = order[s];
+  }
+}
+
+u16 PlrGetTeeOrder() { return Current().teeOrder; }
+
+u16 PlrGetNextBallInPlay(WorldPos* out, u16 from) {
+  for (u16 s = from; s < kPlrSlotCount; ++s) {
+    const PlayerRecord& r = g_table[s];
+    if (r.state == 0 || r.group != 0 || s == g_currentIndex) continue;
+    const u16 c = LieClass(r.lie);
+    if (c == 0 || c == kLieClassHoled || (r.lie & 0xFF) == 1) continue;
+    *out = r.ball;
+    return s;
+  }
+  return kPlrNoSlot;
+}
+
+u16 PlrUseBackTee() {
+  if (PlrAnyReplayPlayers() != 0) return SavGetRecordedBackTee();
+  bool human = false;
+  for (const PlayerRecord& r : g_table) {
+    if (r.state == 0 || r.details.type != kPlrTypeHuman) continue;
+    human = true;
+    if (r.details.handicap > 80) return 0;
+  }
+  if (!human) return 0;
+  return MatchGetOption(1) == 3 && MatchGetOption(12) != 1 ? 1 : 0;
+}
+
+// ---- the current player's state ---------------------------------------------------------------------
+
+void PlrGetBallPosition(WorldPos* out) {
+  if (!Guard()) {
+    // Only while the machine is being taken down does the fatal error return; the caller
+    // still reads *out.
+    *out = WorldPos{kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate};
+    return;
+  }
+  *out = Current().ball;
+}
+
+i32* PlrGetBallPositionOrDefault(i32 out[3]) {
+  if (g_currentIndex == kPlrNoCurrent) {
+    out[0] = out[1] = out[2] = kPlrDefaultBallCoordinate;
+  } else {
+    const WorldPos& b = Current().ball;
+    out[0] = b.x;
+    out[1] = b.y;
+    out[2] = b.z;
+  }
+  return out;
+}
+
+ErrorCode PlrSetBallPosition(const WorldPos* position) {
+  if (!Guard()) return kErrNone;
+  PlayerRecord& r = Current();
+  r.ball = *position;
+  r.distanceToPin = std::max(0, CrsDistanceToPin(position));
+  return kErrNone;
+}
+
+void PlrClearShotState() {
+  if (Guard()) Current().shotStored = 0;
+}
+
+u16 PlrGetPreShotPosition(WorldPos* out) {
+  if (!Guard()) return 0;
+  const PlayerRecord& r = Current();
+  const bool moved = r.ball.x != r.ballBefore.x || r.ball.y != r.ballBefore.y || r.ball.z != r.ballBefore.z;
+  if (r.shotStored == 0 || !moved) return 0;
+  if (out != nullptr) *out = r.ballBefore;
+  return 1;
+}
+
+ErrorCode PlrGetPhoto(u16* out) {
+  *out = Current().photo;
+  return kErrNone;
+}
+u16 PlrGetPhotoNumber() { return Current().photo; }
+void PlrSetPhoto(u16 photo) { Current().photo = photo; }
+u8 PlrGetHole() { return static_cast<u8>(Current().holeWord & 0x1F); }
+void PlrSetHole(u8 hole) {
+  PlayerRecord& r = Current();
+  r.holeWord = static_cast<u16>((r.holeWord & ~0x1F) | (hole & 0x1F));
+}
+void PlrSetHoleWordHigh(u16 course) {
+  PlayerRecord& r = Current();
+  r.holeWord = static_cast<u16>((r.holeWord & 0x1F) | (course << 5));
+}
+u8 PlrGetClub() { return Current().club; }
+
+void PlrSetClub(u8 club) {
+  PlayerRecord& r = Current();
+  r.club = ToClub(club);
+  // The shot flag stays only with the irons and wedges off the path.
+  if (!(r.club >= 10 && r.club <= 17 && LieClass(r.lie) != 8)) g_shotSetting &= 0x7FFF;
+  MouDefaultShotSetting(&g_shotSetting, r.club, static_cast<u8>(LieClass(r.lie)));
+  CmntSetFact(8, r.club);
+}
+
+LieWord PlrGetLie() { return Current().lie; }
+
+void PlrSetLie(LieWord lie) {
+  Current().lie = lie;
+  CmntSetFact(10, lie & 0xFF);
+  CmntSetFact(11, LieClass(lie));
+}
+
+void PlrGetShotSetting(u16* out) { *out = g_shotSetting; }
+void PlrSetShotSetting(const u16* in) { g_shotSetting = *in; }
+void PlrToggleShotSettingFlag() {
+  if (!Guard()) return;
+  g_shotSetting ^= 0x8000;
+  PlrSetClub(Current().club);
+}
+i32 PlrGetDistanceToPin() { return Current().distanceToPin; }
+i8 PlrGetTee() { return Current().tee; }
+u8 PlrGetSwingID() { return Current().swingId; }
+
+u8 PlrChooseSwing(u8 club) {
+  PlayerRecord& r = Current();
+  const i16 x = GamGetAimScreenX();
+  const i16 angle = PlrGetAimAngleFromView(&r.ball, x);
+  // The club is the situation kind the swing table lists swings for.
+  r.swingId = CamChooseSwingForLie(&r.ball, club, angle);
+  r.aimBearing = static_cast<i16>(CamScreenXToBearing(&r.ball, x, 0) * 180 / 3.1415927);
+  return r.swingId;
+}
+
+void PlrChooseClub() {
+  PlayerRecord& r = Current();
+  const u16 surface = r.lie & 0xFF;
+  if (surface == 1) {
+    PlrSetClub(18);
+    return;
+  }
+  if ((r.details.flags & 0x08) != 0) return;  // the player keeps his club choice
+  i64 d = r.distanceToPin;
+  g_shotSetting &= 0x7FFF;
+  std::array<i32, kMouClubCount> full{};
+  MouGetClubDistancesForLie(full, LieClass(r.lie));
+  d = static_cast<i64>(static_cast<f64>(d) * 1.05);
+  auto limit = [&](u16 club) { d = std::clamp<i64>(d, 0, full[club]); };
+  switch (surface) {
+    case 2: PlrSetClub(18); return;
+    case 3: break;
+    case 5: case 8: limit(4); break;
+    case 6: limit(11); break;
+    case 7: case 11: limit(13); break;
+    default: limit(2); break;
+  }
+  if (surface == 8 && d < 50 * 65536) {
+    g_shotSetting |= 0x8000;
+    if (PlrHasClub(17) != 0) {
+      PlrSetClub(17);
+      return;
+    }
+  }
+  u8 chosen = 0;
+  for (u8 club = 1; club <= 16; ++club) {
+    if (PlrHasClub(club) != 0 && std::llabs(full[club] - d) < std::llabs(full[chosen] - d)) chosen = club;
+  }
+  const i64 centimetres = (d >> 16) * 100;
+  if (centimetres < 6412 && centimetres < r.details.shortGame) g_shotSetting |= 0x8000;
+  PlrSetClub(chosen);
+}
+
+void PlrGetNetAddress(NetAddress* out) { *out = Current().address; }
+u8 PlrGetPlayOption() { return Current().mulligans; }
+void PlrSetPlayOption(u8 mulligans) { Current().mulligans = mulligans; }
+void PlrSetGimmeDistance(u8 centimetres) { Current().gimme = centimetres; }
+// With no player in the current slot the golfer is a new player's: right-handed.
+u16 PlrIsRightHanded() {
+  const PlayerRecord& r = Current();
+  return r.state == 0 ? 1 : (r.details.flags >> 1) & 1;
+}
+u16 PlrIsDetail10Unset() { return Current().details.handicap < 1 ? 1 : 0; }
+u16 PlrIsReplayPlayer() { return Current().details.type == kPlrTypeReplay ? 1 : 0; }
+u16 PlrIsAI() { return Current().details.type == kPlrTypeComputer ? 1 : 0; }
+u16 PlrIsComputerDriven() { return PlrIsReplayPlayer() | PlrIsAI(); }
+u16 PlrAnyReplayPlayers() {
+  return std::any_of(g_table.begin(), g_table.end(),
+                     [](const PlayerRecord& r) { return r.state != 0 && r.details.type == kPlrTypeReplay; })
+             ? 1
+             : 0;
+}
+u16 PlrHasClub(u8 club) { return club < 19 && ((Current().details.bag >> club) & 1) != 0 ? 1 : 0; }
+u16 PlrDetailsHasClub(u8 club) { return club < 19 && ((g_details.bag >> club) & 1) != 0 ? 1 : 0; }
+u16 PlrCountClubs(u16 source) {
+  const u32 bag = (source == 0 ? Current().details.bag : g_details.bag) & 0x7FFFF;
+  return static_cast<u16>(std::popcount(bag));
+}
+u8 PlrGetNthBagClub(u16 n) {
+  u16 seen = 0;
+  for (u8 club = 0; club < 19; ++club) {
+    if (PlrHasClub(club) != 0 && ++seen == n) return club;
+  }
+  return 0;
+}
+u16 PlrGetCurrentClubBagIndex() {
+  const u8 club = Current().club;
+  if (PlrHasClub(club) == 0) return 0;
+  u16 before = 0;
+  for (u8 c = 0; c < club; ++c) before += PlrHasClub(c);
+  return before;
+}
+void PlrSetBagClub(u8 club, u16 on) {
+  if (club >= 19) return;
+  if (on == 1) {
+    g_details.bag |= 1u << club;
+  } else {
+    g_details.bag &= ~(1u << club);
+  }
+}
+u16 PlrGetClubClass(u8 club) {
+  if (club <= 6) return 0;
+  if (club <= 16) return 1;
+  return club == 17 ? 2 : 3;
+}
+
+u16 PlrGetDetail(u16 option, u16 source) {
+  if (source != 0) return PlrGetBufferDetail(option);
+  const PlayerRecord& r = Current();
+  switch (option) {
+    case 15: return (g_shotSetting >> 15) & 1;
+    case 32: return r.group;
+    case 33: return static_cast<u16>(r.aimBearing);
+    default: {
+      const PlayerDetails kept = g_details;
+      g_details = r.details;
+      const u16 value = PlrGetBufferDetail(option);
+      g_details = kept;
+      return option <= 14 ? value : 0;
+    }
+  }
+}
+
+void PlrSetDetail(PlayerRecord* record, u16 option, u16 value) {
+  if (record == nullptr) {
+    PlrSetBufferDetail(option, value);
+    return;
+  }
+  const PlayerDetails kept = g_details;
+  g_details = record->details;
+  PlrSetBufferDetail(option, value);
+  record->details = g_details;
+  g_details = kept;
+}
+
+void PlrSetCurrentPlayerDetail(u16 option, u16 value) {
+  if (option == 6 || option == 8) return;
+  PlayerRecord& r = Current();
+  PlrSetDetail(&r, option, value);
+  if (option == 11) MarkGolferByte(r);
+}
+
+void PlrSaveShotState() {
+  if (!Guard()) return;
+  PlayerRecord& r = Current();
+  r.ballBefore = r.ball;
+  r.settingBefore = g_shotSetting;
+  r.clubBefore = r.club;
+  r.lieBefore = r.lie;
+  r.photoBefore = r.photo;
+  r.aimXBefore = static_cast<u16>(GamGetAimScreenX());
+  r.shotStored = 1;
+}
+
+void PlrRestoreShotState() {
+  if (!Guard()) return;
+  PlayerRecord& r = Current();
+  r.ball = r.ballBefore;
+  g_shotSetting = r.settingBefore;
+  r.club = r.clubBefore;
+  r.lie = r.lieBefore;
+  r.photo = r.photoBefore;
+  GamSetAimScreenX(static_cast<i16>(r.aimXBefore));
+}
+
+void PlrSetLieFromBorder() {
+  PlayerRecord& r = Current();
+  PlrSetLie(BorderGetSurfaceCode(&r.ball));
+  PlrChooseClub();
+  GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));
+}
+
+MemHandle PlrGetCommentaryHandle() { return Current().commentary; }
+
+void PlrSetCommentaryHandle(u16 slot, MemHandle handle) {
+  if (slot < kPlrSlotCount) g_table[slot].commentary = handle;
+}
+
+void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type) {
+  PlayerDetails d;
+  if (PlrReadPlayerFile(fileNumber, type, &d) != kErrNone) {
+    out[0] = 0;
+    return;
+  }
+  std::memcpy(out, d.name.data(), kPlrNameSize);
+}
+
+i16 PlrReadSavedPlayerHandicap(u16 fileNumber, u8 type) {
+  PlayerDetails d;
+  return PlrReadPlayerFile(fileNumber, type, &d) == kErrNone ? d.handicap : 0;
+}
+
+void PlrGetPhotoAndHole(u16 out[2]) {
+  const PlayerRecord& r = Current();
+  out[0] = r.photo;
+  out[1] = static_cast<u16>((r.holeWord & 0x1F) | (((r.holeWord >> 5) & 0xFF) << 5));
+}
+
+void PlrSendLocalPlayer() {
+  if (NETIsSessionActive() == 0 && NETIsGameActive() == 0) return;
+  MemFreeMemory(&g_table[0].commentary);
+  std::array<u8, kPlrRecordSize> bytes{};
+  PlrEncodeRecord(g_table[0], bytes);
+  NETPlayerSend(bytes);
 }

@@ -6,7 +6,12 @@
 // handedness still come from the stand-in of play/pending.h until that table exists.
 #pragma once
 
+#include <array>
+#include <span>
+#include <string>
+
 #include "core/types.h"
+#include "net/pending.h"  // NetAddress
 
 // Whole degrees -180..180 (truncated towards 0) from the bearing of camera slot 0's eye to
 // `position` round to the aim bearing through screen column `screenX` (CamScreenXToBearing
@@ -21,3 +26,273 @@ i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX);
 // left). 55 when the ball does not project or s lies outside 10..200; the outputs are then
 // left alone.
 u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth);
+
+// ---- player details and player files ------------------------------------------------------------
+// Every player has a saved profile, PlayerDetails (286 bytes on disk, little-endian, version
+// 514): name, handedness and other choices, golfer figure, bag, handicap, type and a block of
+// lifetime statistics. Profiles live one a file in SAVED\PLAYERS\, named by an eight-digit file
+// number and the type's extension (".PLR" humans, ".AIP" computer golfers, which append the
+// 56-byte AI attribute block). The module keeps one details buffer (the profile being created,
+// edited or read) and converts profiles of older versions on every read. A file shorter than its
+// record is refused (error 90) and never listed; a name read from a file ends inside its field.
+
+inline constexpr u32 kPlrDetailsSize = 286;
+inline constexpr u32 kPlrAiBlockSize = 56;
+inline constexpr u16 kPlrDetailsVersion = 514;
+inline constexpr u16 kPlrNoFileNumber = 65534;
+inline constexpr u16 kPlrNoStatistic = 30583;  // a best round or the unused first hole word
+inline constexpr u16 kPlrNameSize = 32;
+
+// PlayerType.
+enum : u8 { kPlrTypeOld = 0, kPlrTypeReplay = 1, kPlrTypeHuman = 2, kPlrTypeComputer = 3 };
+
+struct PlayerDetails {
+  u16 version = 0;
+  u16 fileNumber = 0;
+  u32 uniqueId = 0;                      // given on the first save, then kept
+  std::array<char, kPlrNameSize> name{};  // zero-terminated
+  u8 flags = 0;        // bits 0-3 options 1-4 (bit 1 right-handed), 4-5 option 5, 6 type set, 7 option 7
+  u8 option8 = 0;
+  u16 option9 = 0;     // mouse range
+  u8 golfer = 0;       // bits 0-6 the figure
+  u8 option12 = 0;
+  u32 bag = 0;         // bit n: club n
+  i16 handicap = 0;    // tenths
+  u16 shortGame = 0;   // centimetres
+  std::array<i16, 20> history{};
+  u16 roundsCounted = 0;
+  u8 type = 0;
+  // Bytes 126..285: the statistics block, kept as stored (PlrGetStatisticWord reads it).
+  std::array<u8, kPlrDetailsSize - 126> statistics{};
+};
+
+// The 286 bytes of a profile, and back (the name ends inside its 32 bytes).
+void PlrEncodeDetails(const PlayerDetails& details, std::span<u8, kPlrDetailsSize> out);
+PlayerDetails PlrDecodeDetails(std::span<const u8, kPlrDetailsSize> bytes);
+// The u16 at `offset` (126..284) of the profile's statistics block.
+u16 PlrGetStatisticWord(const PlayerDetails& details, u32 offset);
+void PlrSetStatisticWord(PlayerDetails* details, u32 offset, u16 value);
+
+// Stores the default-handedness byte (1 left-handed, 0 right-handed) from the set-up file.
+void PlrSetDefaultLeftHanded(u8 flag);
+u8 PlrGetDefaultLeftHanded();
+
+// The details buffer.
+PlayerDetails& PlrGetDetailsBuffer();
+// Fills the buffer with a new player of type `type`: the first free file number, named from
+// text 450 (human) or 621 and that number, right-handed, mouse range 793, golfer 2, bag
+// 0x7FF15, handicap 28.0, short game 45.80 m, no statistics.
+void PlrNewPlayerDetails(u8 type);
+ErrorCode PlrCreateNewPlayer(u8 type);  // and the new-player counter + 1
+ErrorCode PlrCancelNewPlayer();         // counter - 1
+u16 PlrGetNewPlayerCounter();
+// The smallest n from 1 whose file of this type does not exist.
+u16 PlrGetNewFileNumber(u8 type);
+// SAVED\PLAYERS\ + "%08u" + the type's extension.
+std::string PlrGetPlayerFileName(u16 fileNumber, u8 type);
+// Fatal "Setting a player name too long" from 32 characters.
+void PlrSetPlayerName(const char* text);
+ErrorCode PlrGetPlayerName(char out[kPlrNameSize]);
+// Options 1-13 of the details buffer (see PlayerDetailOption); others read 0.
+u16 PlrGetBufferDetail(u16 option);
+void PlrSetBufferDetail(u16 option, u16 value);
+// Options 1-4 and 7 flip, 5 steps 0, 1, 2, 0; 12 answers its byte; others 0.
+u16 PlrToggleDetail(u16 option);
+
+// Writes the buffer as file n of type t (the buffer's own type, else fatal); the first save
+// gives the profile the next unique id of the system options. 0.
+ErrorCode PlrSavePlayerDetails(u16 fileNumber, u8 type);
+// Reads file n of type t into the buffer: 0; 90 for a file shorter than its record (the
+// buffer unchanged); a file that cannot be opened is fatal ("Failed to open %s\n").
+ErrorCode PlrLoadPlayerDetails(u16 fileNumber, u8 type);
+// Reads a file without touching the buffer: 0 and the profile (type fixed, version
+// converted), 90 when it is shorter than its record, 60 when it cannot be opened.
+ErrorCode PlrReadPlayerFile(u16 fileNumber, u8 type, PlayerDetails* out);
+u16 PlrSavedPlayerExists(u16 fileNumber, u8 type);
+// Converts a profile of a version below 514 (best holes of two courses into the four-course
+// words).
+void PlrConvertDetails(PlayerDetails* details);
+
+// The saved players of a type, in file-name order; rebuilt after each save or delete.
+u16 PlrGetNumSavedPlayers(u8 type);
+void PlrBuildSavedPlayerList(u8 type);
+u16 PlrGetSavedPlayerNumber(u16 index, u8 type);  // 0 past the end
+void PlrSetPlayerToDelete(u16 fileNumber, u8 type);
+// confirm 1 removes the pending file; either way the request is cleared. The pending type.
+u8 PlrCommitPlayerDelete(u16 confirm);
+void PlrFreeSavedPlayerLists();
+
+// ---- the player table ----------------------------------------------------------------------------
+// Everyone taking part in the current game: 64 slots of PlayerRecord (444 bytes on disk and on
+// the network: the profile, then the state of the player's round). One slot is the current
+// player; nearly every operation of the game flow reads or writes his record through the
+// accessors below. The module also decides who plays next (farthest from the pin, then the tee
+// order), puts the group on the tee at the start of a hole, keeps the honour, and chooses a
+// club and a swing for the player about to play. Slot 64 means no player; 0xEEEE asks
+// PlrAddPlayer for the first free slot. Accessors that need a current player stop the program
+// with "Requesting info from invalid current player!" when none has been selected.
+
+inline constexpr u16 kPlrSlotCount = 64;
+inline constexpr u16 kPlrNoSlot = 64;
+inline constexpr u16 kPlrFirstFreeSlot = 0xEEEE;
+inline constexpr u16 kPlrNoCurrent = 0xFFFF;
+inline constexpr u32 kPlrRecordSize = 444;
+inline constexpr u32 kPlrCommentaryRecordSize = 1092;
+inline constexpr u16 kPlrShotSettingAtStart = 0x3000;
+// A position in 16.16 metres that the fatal-error report prints when no player is current.
+inline constexpr Fixed kPlrDefaultBallCoordinate = 0xF0000;  // 15.0 m
+
+struct PlayerRecord {
+  u16 state = 0;             // 0 free; 1 used (a record added with 2 keeps 2)
+  PlayerDetails details;     // at offset 2; its golfer byte is record byte 46
+  NetAddress address{};      // the machine that plays him
+  u8 group = 0;              // 0 the group on the course
+  u8 swingId = 0;
+  u8 mulligans = 0;          // left; 127 unlimited
+  u8 gimme = 0;              // centimetres
+  u8 club = 0;
+  LieWord lie = 0;
+  u16 swingPhoto = 0;        // photograph at the start of the swing
+  u16 photo = 0;
+  u16 holeWord = 0;          // bits 0-4 hole, 5-15 course
+  u16 strokes = 0;
+  WorldPos ball;
+  WorldPos ballBefore;
+  u16 settingBefore = 0;
+  LieWord lieBefore = 0;
+  u16 aimXBefore = 0;
+  u8 clubBefore = 0;
+  u16 photoBefore = 0;
+  u8 shotStored = 0;
+  i8 tee = 0;
+  i32 distanceToPin = 0;
+  MemHandle commentary = 0;
+  std::array<i8, 18> holeStrokes{};
+  std::array<i8, 18> holeStatus{};
+  i16 score = 0;
+  i16 aimBearing = 0;        // whole degrees
+  u16 teeOrder = 0;
+  u16 savedMarker = 0;
+  u8 statisticsOff = 0;
+  u16 mulligansTaken = 0;
+  u16 spare = 0;
+};
+
+void PlrEncodeRecord(const PlayerRecord& record, std::span<u8, kPlrRecordSize> out);
+PlayerRecord PlrDecodeRecord(std::span<const u8, kPlrRecordSize> bytes);
+
+// Table and selection.
+void PlrResetAll();
+void PlrClearAll(u16 mode);
+ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot);
+ErrorCode PlrSetPlayerRecord(u16 slot, const PlayerRecord* record);
+void PlrAddPlayerFromDetails();
+void PlrRemoveCurrentPlayer();
+void PlrCompactTable();
+u16 PlrGetNumPlayers();
+u16 PlrGetNumActivePlayers();
+u16 PlrGetIndexFromNumber(u16 n);
+ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing);
+ErrorCode PlrSelectPlayer(u16 index);
+u16 PlrGetCurrentPlayer();
+// A copy of a slot's record (a free record for a slot past the table).
+PlayerRecord PlrGetPlayerRecord(u16 slot);
+void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part);
+// A record from the details buffer (record zeroed, profile copied).
+void PlrGetPlayerFromNewPlayer(PlayerRecord* out);
+// A record from player file n of type t: 0, or 90 for a file shorter than its record.
+ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, u16 fileNumber, u8 type);
+// Profile defaults on a record, and its game allowances zeroed.
+void PlrSetDefaultDetails(PlayerRecord* record);
+
+// Turn order.
+void PlrChooseNextPlayer(u16* out);
+u16 PlrAllHoledOut();
+ErrorCode PlrStartHole();
+void PlrNumberTeeOrder();
+void PlrSetHonourOrder();
+u16 PlrGetTeeOrder();
+u16 PlrGetNextBallInPlay(WorldPos* out, u16 from);
+u16 PlrUseBackTee();
+
+// The current player's state.
+void PlrGetBallPosition(WorldPos* out);
+i32* PlrGetBallPositionOrDefault(i32 out[3]);
+ErrorCode PlrSetBallPosition(const WorldPos* position);
+void PlrClearShotState();
+u16 PlrGetPreShotPosition(WorldPos* out);
+ErrorCode PlrGetPhoto(u16* out);
+u16 PlrGetPhotoNumber();
+void PlrSetPhoto(u16 photo);
+u8 PlrGetHole();
+void PlrSetHole(u8 hole);
+void PlrSetHoleWordHigh(u16 course);
+u8 PlrGetClub();
+void PlrSetClub(u8 club);
+LieWord PlrGetLie();
+void PlrSetLie(LieWord lie);
+void PlrGetShotSetting(u16* out);
+void PlrSetShotSetting(const u16* in);
+void PlrToggleShotSettingFlag();
+i32 PlrGetDistanceToPin();
+i8 PlrGetTee();
+u8 PlrGetSwingID();
+u8 PlrChooseSwing(u8 club);
+void PlrChooseClub();
+void PlrGetNetAddress(NetAddress* out);
+u8 PlrGetPlayOption();
+void PlrSetPlayOption(u8 mulligans);
+void PlrSetGimmeDistance(u8 centimetres);
+u16 PlrIsRightHanded();
+u16 PlrIsDetail10Unset();
+u16 PlrIsReplayPlayer();
+u16 PlrIsAI();
+u16 PlrIsComputerDriven();
+u16 PlrAnyReplayPlayers();
+u16 PlrHasClub(u8 club);
+u16 PlrDetailsHasClub(u8 club);
+u16 PlrCountClubs(u16 source);
+u8 PlrGetNthBagClub(u16 n);
+u16 PlrGetCurrentClubBagIndex();
+void PlrSetBagClub(u8 club, u16 on);
+u16 PlrGetClubClass(u8 club);
+// Player detail options: source 0 the current player's record, any other the details buffer.
+u16 PlrGetDetail(u16 option, u16 source);
+// On `record`, or on the details buffer when it is null.
+void PlrSetDetail(PlayerRecord* record, u16 option, u16 value);
+void PlrSetCurrentPlayerDetail(u16 option, u16 value);
+// Before a swing: position, shot-setting word, club, lie, photograph and aim column into the
+// "before" fields; PlrRestoreShotState puts them back (to play a shot again).
+void PlrSaveShotState();
+void PlrRestoreShotState();
+// Lie := the surface code under the ball, then the automatic club choice, then the aim column
+// := the photograph's stored view field.
+void PlrSetLieFromBorder();
+MemHandle PlrGetCommentaryHandle();
+void PlrSetCommentaryHandle(u16 slot, MemHandle handle);
+// The name (out, 32 bytes) and handicap of a saved player, without touching the buffer; an
+// empty name and 0 for a file that cannot be read as a player.
+void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type);
+i16 PlrReadSavedPlayerHandicap(u16 fileNumber, u8 type);
+
+// The golfer at the current player's ball, seen through camera slot 0: the ball's screen point,
+// its depth and the sprite scale s, and by mode the horizontal extent: 2 the swing (s x 180 /
+// 100 behind the ball, s x 20 / 100 in front), 4 the stance (60 and 8), 3 the animation frame
+// placed at its offset; any other mode the ball's column alone. 55 when the ball does not
+// project or s lies outside 10..200.
+struct PlrGolferBox {
+  i16 left = 0;
+  i16 right = 0;
+  i16 x = 0;
+  i16 y = 0;
+  i32 depth = 0;
+  i16 scale = 0;
+};
+u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode);
+// The mode-2 and mode-4 boxes from one projection, with the ball's column and depth.
+u16 PlrGetGolferBoxes(PlrGolferBox* box2, PlrGolferBox* box4, i16* x, i32* depth);
+// The photograph, then bits 0-4 the hole and bits 5-12 the low 8 bits of the course.
+void PlrGetPhotoAndHole(u16 out[2]);
+// In a network game, sends slot 0's whole record to the game server (its commentary record
+// freed first: the server gives it one of its own).
+void PlrSendLocalPlayer();

@@ -26,3 +26,4 @@ WorldPos* GamGetSavedShotTee(WorldPos* out) {
 }
 
 u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
+void LesForgetGuestPlayer(u16 /*fileNumber*/) {}

@@ -51,3 +51,7 @@ WorldPos* GamGetSavedShotTee(WorldPos* out);
 // When either lower panel of the play screen is shown: 1 and the rectangle 0, 0, 640, 368;
 // else 0 with the rectangle untouched.
 u16 GscGetLowerPanelRect(i16 rect[4]);
+
+// Placeholder: the lessons forget a deleted saved player that was their chosen guest; there are
+// no lessons yet, so there is nothing to forget.
+void LesForgetGuestPlayer(u16 fileNumber);

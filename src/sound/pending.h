@@ -20,3 +20,12 @@ u16 CmntInit(u32 freeHeapBytes, const void* settings);
 void CmntShutdown();
 // Stores `value` as shot fact `fact` in the current player's commentary record.
 void CmntSetFact(u32 fact, i32 value);
+
+// Placeholder: the per-player commentary record (1092 bytes, its memory block kept by the
+// player table). Filled with the unset marker when a player enters the table; there is no
+// commentary yet, so the block stays as allocated.
+void CmntClearPlayerRecord(MemHandle record);
+// Placeholder: the commentary starts the current player's turn on the tee.
+void CmntStartPlayerTurn();
+// Placeholder: ages the commentary's recently used phrases by `steps`.
+void CmntAddPhraseAge(u16 steps);

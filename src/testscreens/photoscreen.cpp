@@ -8,7 +8,9 @@
 #include "course/photodb.h"
 #include "course/sky.h"
 #include "display/draw.h"
+#include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 
@@ -49,28 +51,21 @@ void WinLoadTeePhotograph() {
   CamInit();
   SkyInit();
   PhoInitCache();
+  // A new player stands on the back tee: the table takes him in as the game does, and the
+  // hole loader puts him on the tee (PlrStartHole), which chooses his photograph.
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  MatchSetOption(1, kBackTee);
   CrsLoadCourseData(kPhotoScreenCourse);
   CrsSetCurrentHole(kPhotoScreenHole);
-  // Nobody is on the tee yet, so the hole loads without a photograph.
   if (const ErrorCode error = CrsLoadHole(); error != kErrNone) ErrFatalError(error);
-
-  // The photo choice measures the golfer at the ball: a stand-in player stands on the tee for
-  // the choice and the load, and steps off again so that nothing else sees a player.
-  PlrPlaceholderPlayer player;
-  CrsGetTeePos(&player.ball, kBackTee);
-  PlrSetPlaceholderPlayer(1, &player);
-  if (const ErrorCode error = PhoFindForPosition(&player.ball, &gPhoto, kPhoKindBall, 0);
-      error != kErrNone) {
-    ErrFatalMessage("No photograph shows the tee of hole %u", kPhotoScreenHole);
-  }
-  player.photo = gPhoto;
-  PlrSetPlaceholderPlayer(1, &player);
+  gPhoto = PlrGetPhotoNumber();
+  if (gPhoto == 0) ErrFatalMessage("No photograph shows the tee of hole %u", kPhotoScreenHole);
   PhotoRequest request;
   if (const ErrorCode error = CrsLoadPhotoByNumber(gPhoto, &request); error != kErrNone) {
     ErrFatalError(error);
   }
   PhoFinishPendingLoad();
-  PlrSetPlaceholderPlayer(0, nullptr);
   gKey = PhoMakeKey(gPhoto, kPhotoScreenHole, kPhotoScreenCourse);
 }
 

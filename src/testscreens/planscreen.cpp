@@ -9,7 +9,7 @@
 #include "course/course.h"
 #include "course/planview.h"
 #include "play/clubdist.h"
-#include "play/pending.h"
+#include "play/player.h"
 #include "platform/system.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"
@@ -59,11 +59,7 @@ WinHandle Create(WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 
 ErrorCode WinOpenPlanScreen() {
   WinLoadTeePhotograph();
   if (BorderLoadHoleData() == 0) ErrFatalMessage("The borders of hole %u did not load", kPhotoScreenHole);
-  // The stand-in player stays on the back tee: the plan view shows its ball.
-  PlrPlaceholderPlayer player;
-  CrsGetTeePos(&player.ball, 0);
-  player.photo = WinGetPhotoScreenPhoto();
-  PlrSetPlaceholderPlayer(1, &player);
+  // The player the hole loader put on the back tee stays there: the plan view shows his ball.
   // The aim line's length is the club's longest carry, from the course's distances file.
   MouLoadClubDistances();
 
@@ -90,7 +86,7 @@ ErrorCode WinOpenPlanScreen() {
   PlanSetAimMode(1);
   WorldPos pin, ball;
   CrsGetPinPos(&pin);
-  CrsGetTeePos(&ball, 0);
+  PlrGetBallPosition(&ball);
   Log(kPlanWindowId, 1, Packed(pin), Packed(ball));
   WinSendMessage(plan, kWmShow, 0, 0);
   WinRepaintAll();

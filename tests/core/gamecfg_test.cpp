@@ -16,6 +16,7 @@
 #include "langtext.h"
 #include "platform/files.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "startfolder.h"
 #include "support/process.h"
 

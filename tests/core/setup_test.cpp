@@ -13,6 +13,7 @@
 #include "core/gamecfg.h"
 #include "platform/files.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "startfolder.h"
 #include "support/process.h"
 

@@ -26,6 +26,7 @@
 #include "support/process.h"
 #include "coursemodel.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "platform/files.h"
 #include "terrainfiles.h"
 
@@ -69,7 +70,7 @@ class DemoHoleLoad : public ::testing::Test {
     PhoInitCache();
   }
   void TearDown() override {
-    PlrSetPlaceholderPlayer(0, nullptr);
+    PlrClearAll(1);
     PhoFreeCache();
     SplFreeDepthSlots();
     SkyFree();
@@ -83,10 +84,10 @@ class DemoHoleLoad : public ::testing::Test {
     std::filesystem::current_path(previous_);
   }
 
-  void PutPlayerOnPhoto(u16 photo) {
-    PlrPlaceholderPlayer player;
-    player.photo = photo;
-    PlrSetPlaceholderPlayer(1, &player);
+  // A new player in the table: the hole loader puts him on the tee and chooses his photograph.
+  void AddNewPlayer() {
+    PlrResetAll();
+    PlrAddPlayerFromDetails();
   }
 
   testsupport::TempFolder tree_;
@@ -98,7 +99,7 @@ TEST_F(DemoHoleLoad, TheFirstHoleLoadsWithLandscapeDatabaseSolidsAndPhotograph) 
   ASSERT_EQ(CrsGetCurrentCourse(), 3u);
   const MkHoleModel& model = MkGetDemoCourse().holes[0];
   const std::vector<MkCamera> cameras = MkPlaceCameras(model);
-  PutPlayerOnPhoto(1);
+  AddNewPlayer();
   CrsSetCurrentHole(1);
   ASSERT_EQ(CrsLoadHole(), 0);
 
@@ -123,7 +124,10 @@ TEST_F(DemoHoleLoad, TheFirstHoleLoadsWithLandscapeDatabaseSolidsAndPhotograph) 
   // The first photograph: decoded, with its depth image, current, its camera in slot 0.
   PhotoKey key = 0;
   PhoGetCurrentKey(&key);
-  EXPECT_EQ(key & ~kPhoKeyViewFlag, PhoMakeKey(1, 1, 3));
+  const u16 first = PlrGetPhotoNumber();
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(PlrGetLie(), 0x8003);  // on the tee, in play
+  EXPECT_EQ(key & ~kPhoKeyViewFlag, PhoMakeKey(first, 1, 3));
   const PhotoCacheSlot* slot = PhoFindCacheSlot(key);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(MemGetSizeofMemoryBlock(slot->picture), 640u * 480u * 2u);
@@ -131,19 +135,20 @@ TEST_F(DemoHoleLoad, TheFirstHoleLoadsWithLandscapeDatabaseSolidsAndPhotograph) 
   EXPECT_NE(*SplGetDepthSlotHandle(0), 0);
   EXPECT_EQ(PrefGetCount(), 0);
   EXPECT_EQ(FilGetOpenHandleCount(), 0);
-  EXPECT_EQ(CamGetSlot(0)->eye.z, PhoGetCameraPtr(1)->eye.z);
+  EXPECT_EQ(CamGetSlot(0)->eye.z, PhoGetCameraPtr(first)->eye.z);
 
   // The next hole replaces landscape, database and solids; the cached photograph of the first
   // stays, named by its hole.
-  PutPlayerOnPhoto(2);
   CrsSetCurrentHole(2);
   ASSERT_EQ(CrsLoadHole(), 0);
   EXPECT_EQ(ColGetLoadedHole(), 2);
   EXPECT_EQ(ColGetBmapCount(), MkGetDemoCourse().holes[1].objects.size());
   EXPECT_EQ(CrsGetHoleRecord()->photoCount, MkPlaceCameras(MkGetDemoCourse().holes[1]).size());
   PhoGetCurrentKey(&key);
-  EXPECT_EQ(key & ~kPhoKeyViewFlag, PhoMakeKey(2, 2, 3));
-  EXPECT_NE(PhoFindCacheSlot(PhoMakeKey(1, 1, 3)), nullptr);
+  ASSERT_NE(PlrGetPhotoNumber(), 0);
+  EXPECT_EQ(PlrGetHole(), 2);
+  EXPECT_EQ(key & ~kPhoKeyViewFlag, PhoMakeKey(PlrGetPhotoNumber(), 2, 3));
+  EXPECT_NE(PhoFindCacheSlot(PhoMakeKey(first, 1, 3)), nullptr);
   CrsFreeHole();
   EXPECT_EQ(ColGetLoadedHole(), kColNoHole);
 }

@@ -46,12 +46,15 @@ PhotoDbRecord FromMk(const MkCamera& c) {
   return r;
 }
 
-// A stand-in current player: his photograph and handedness (the fixtures let him go).
+// A new player in the table, current, with his photograph and handedness (the fixtures clear
+// the table).
 void SetPlayer(u16 photo = 0, u16 rightHanded = 1) {
-  PlrPlaceholderPlayer p;
-  p.photo = photo;
-  p.rightHanded = rightHanded;
-  PlrSetPlaceholderPlayer(1, &p);
+  if (PlrGetNumPlayers() == 0) {
+    PlrResetAll();
+    PlrAddPlayerFromDetails();
+  }
+  PlrSetPhoto(photo);
+  PlrSetCurrentPlayerDetail(2, rightHanded);
 }
 
 // The ground under a point as the game sees it.
@@ -79,7 +82,7 @@ class PhotoTree : public CourseTree {
     ASSERT_EQ(CrsOpenCourse(3, 0), 1);
   }
   void TearDown() override {
-    PlrSetPlaceholderPlayer(0, nullptr);
+    PlrClearAll(1);
     PhoFreeIndex();
     CourseTree::TearDown();
   }
@@ -531,7 +534,7 @@ class ChoiceRules : public ::testing::Test {
     hole->photoParams = {999, 0};
   }
   void TearDown() override {
-    PlrSetPlaceholderPlayer(0, nullptr);
+    PlrClearAll(1);
     CrsShutdown();
   }
 

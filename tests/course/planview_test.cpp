@@ -11,7 +11,7 @@
 #include "core/memory.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "play/pending.h"
+#include "play/player.h"
 #include "platform/system.h"
 
 namespace {
@@ -91,9 +91,10 @@ TEST(PlanScale, BallAndPinInOneColumnGiveThePlainDifference) {
   CamSetFromEyeTarget(&eye, &target, 1.0f, kPlanSlot);
   HoleRecord* hole = CrsGetHoleRecord();
   hole->pin = WorldPos{655, 0, -(80 << 16)};  // 0.01 m to the side: the ball's column
-  PlrPlaceholderPlayer player;
-  player.ball = WorldPos{0, 0, -(20 << 16)};
-  PlrSetPlaceholderPlayer(1, &player);
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  WorldPos ballPos{0, 0, -(20 << 16)};
+  PlrSetBallPosition(&ballPos);
   PlanComputeScale();
   i32 x = 0, z = 0;
   PlanGetScale(&x, &z);
@@ -101,17 +102,17 @@ TEST(PlanScale, BallAndPinInOneColumnGiveThePlainDifference) {
   // The rows differ: 60 m over the rows between them (negative: the pin is further up).
   CamScreenPoint pin, ball;
   ASSERT_EQ(CamProjectPoint(&hole->pin, &pin, kPlanSlot), 0);
-  ASSERT_EQ(CamProjectPoint(&player.ball, &ball, kPlanSlot), 0);
+  ASSERT_EQ(CamProjectPoint(&ballPos, &ball, kPlanSlot), 0);
   ASSERT_NE(pin.y, ball.y);
   EXPECT_EQ(z, (-(80 << 16) + (20 << 16)) / (pin.y - ball.y));
   // A ball off the view gives no scale.
-  player.ball = WorldPos{0, 0, 50 << 16};  // behind the camera
-  PlrSetPlaceholderPlayer(1, &player);
+  ballPos = WorldPos{0, 0, 50 << 16};  // behind the camera
+  PlrSetBallPosition(&ballPos);
   PlanComputeScale();
   PlanGetScale(&x, &z);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(z, 0);
-  PlrSetPlaceholderPlayer(0, nullptr);
+  PlrResetAll();
 }
 
 struct Box {

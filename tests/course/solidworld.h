@@ -16,6 +16,7 @@
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/pending.h"
+#include "course/flag.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/landscape.h"
@@ -105,12 +106,12 @@ class SolidWorld : public ::testing::Test {
     SplUseLandscape(land, "FLAT.LND");
     CrsGetHoleRecord()->pin = At(0, 0, -900);
     CamInit();
-    FlgPlaceholderSetShown(1);
+    FlgSetShownForTests(1);
   }
   void TearDown() override {
     ColFreeHoleSolids();
     SplFreeLandscape();
-    FlgPlaceholderSetShown(1);
+    FlgSetShownForTests(1);
     GcfSetDataPath(7, "");
     fs::ClearDrives();
     fs::SetDriveRoot('C', "/", fs::DriveClass::Fixed);

@@ -7,6 +7,7 @@
 
 #include "play/ballflight.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "solidworld.h"
 
 namespace {
@@ -25,7 +26,7 @@ class SwingSpace : public SolidWorld {
     camera_ = Camera();
   }
   void TearDown() override {
-    PlrSetPlaceholderPlayer(0, nullptr);
+    PlrClearAll(1);
     SolidWorld::TearDown();
   }
   static CameraSlot Camera() {
@@ -47,10 +48,11 @@ class SwingSpace : public SolidWorld {
     const WorldPos ball = At(0, 0, -20);
     return ColCheckSwingSpaceFrom(&ball, &camera_, verdict);
   }
+  // A new player in the table, current, playing left-handed.
   static void LeftHanded() {
-    PlrPlaceholderPlayer player;
-    player.rightHanded = 0;
-    PlrSetPlaceholderPlayer(1, &player);
+    PlrResetAll();
+    PlrAddPlayerFromDetails();
+    PlrSetCurrentPlayerDetail(2, 0);
   }
 
   CameraSlot camera_;

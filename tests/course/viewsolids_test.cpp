@@ -150,13 +150,13 @@ TEST_F(ViewSolids, ThePoleStandsOnThePinAndGoesWithTheFlag) {
   EXPECT_EQ(placed.position.y, static_cast<i32>(std::trunc(2.5 * pole.scale[1])));
   EXPECT_EQ(through(), kMkMaterialMetal);
 
-  FlgPlaceholderSetShown(0);
+  FlgSetShownForTests(0);
   ColBuildViewSolids(0);
   placed = ColReadPrimitive(ColGetRecord(coll, 0));
   EXPECT_EQ(placed.word & kColSelectedBit, kColSelectedBit);
   EXPECT_EQ(through(), 0) << "a hidden flag's pole is not hit";
 
-  FlgPlaceholderSetShown(1);
+  FlgSetShownForTests(1);
   ColBuildViewSolids(0);
   EXPECT_EQ(ColReadPrimitive(ColGetRecord(coll, 0)).word & kColSelectedBit, 0);
 }

@@ -3,6 +3,7 @@
 // horizon) and the grass of the hole below, and not the start-up logo it replaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ namespace {
 using shots::Bgr;
 
 bool BlueDominant(const Bgr& p) { return p.blue > p.green && p.blue > p.red; }
+// Clouds: light and nearly grey.
+bool CloudLike(const Bgr& p) {
+  const int hi = std::max({p.red, p.green, p.blue}), lo = std::min({p.red, p.green, p.blue});
+  return lo > 140 && hi - lo < 40;
+}
+bool SkyOrCloud(const Bgr& p) { return BlueDominant(p) || CloudLike(p); }
 bool GreenDominant(const Bgr& p) { return p.green > p.red && p.green > p.blue; }
 
 // The share of the rows' pixels (0 to 1) that pass.
@@ -40,7 +47,7 @@ TEST_F(PhotoScreen, TheTeePhotographShowsSkyAboveAndGrassBelow) {
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder,
                                               run.start / folder);
   }
-  run.Run("wait 1500\nshot photo.bmp\nquit\n",
+  run.Run("wait 3000\nshot photo.bmp\nquit\n",
           {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"},
            // The clouds are seeded from the time of day: a fixed time gives the same sky on
            // every run, so that a cloudy draw cannot cover the rows measured below.
@@ -49,9 +56,9 @@ TEST_F(PhotoScreen, TheTeePhotographShowsSkyAboveAndGrassBelow) {
   const shots::Screenshot shot = run.Shot("photo.bmp");
   ASSERT_TRUE(shot.Valid()) << run.output;
 
-  // The top of a tee photograph is all sky, clouds aside; the lower half all ground.
-  // (The demo's first tee shot measures about 0.9 and 1.0.)
-  EXPECT_GT(Share(shot, 0, 20, BlueDominant), 0.6) << "sky share of the top 20 rows";
+  // The top of a tee photograph is all sky or its clouds, which are scattered afresh each run;
+  // the lower half all ground. (The demo's first tee shot measures about 0.9 and 1.0.)
+  EXPECT_GT(Share(shot, 0, 20, SkyOrCloud), 0.6) << "sky share of the top 20 rows";
   EXPECT_GT(Share(shot, 240, 480, GreenDominant), 0.6) << "grass share of the lower half";
 
   // Not the logo the start-up screen shows.

@@ -14,6 +14,7 @@
 #include "cipher.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "course/course.h"
 #include "groundfx.h"
 #include "platform/system.h"
 #include "support/process.h"
@@ -358,6 +359,28 @@ TEST_F(GroundFx, TheDemoFileLoadsEncipheredWithNeutralTeeAndCostlyRough) {
   ASSERT_TRUE(MkWriteGroundEffectsFile(folder_.path(), false));
   GndLoadGroundEffectsFile(path.c_str());
   EXPECT_EQ(Power(kGndHeavyRough, 11, 0), 80);
+}
+
+TEST_F(GroundFx, CoursesWithoutTheirOwnFileUseTheProgramsOneOrEndTheGame) {
+  std::vector<Section> s = Sections();
+  s[1].power["All"] = {"77"};
+  WriteFile(folder_ / "GROUNDFX.TXT", Text(s));
+  for (const u32 course : {0u, 1u, 2u}) {
+    GndParseGroundEffects(Text(Sections()));
+    CrsSetCurrentCourse(course);
+    GndLoadGroundEffects();
+    EXPECT_EQ(Power(kGndFairway, 3, 0), 77) << course;
+  }
+  CrsSetCurrentCourse(5);
+  std::filesystem::remove("error.txt");
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        GndLoadGroundEffects();
+      },
+      ::testing::ExitedWithCode(57), "");
+  EXPECT_NE(ReadFile("error.txt").find("course05\\GENERAL\\GROUNDFX.TXT"), std::string::npos)
+      << ReadFile("error.txt");
 }
 
 TEST_F(GroundFx, BracedListsReadTheirValuesAndRefuseFaults) {

@@ -1,5 +1,5 @@
-// The golf-play placeholders that the fatal-error report and the photo choice meet before any
-// player exists.
+// What the players module answers before any player has been selected: the fatal-error report
+// gets its default ball, and the guarded ball is fatal.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,17 +11,18 @@
 
 #include "core/errors.h"
 #include "play/pending.h"
+#include "play/player.h"
 
 namespace {
 
-TEST(PlaceholderPlayer, BallPositionDefaultsToFifteenMetresEachWay) {
+TEST(NoCurrentPlayer, BallPositionDefaultsToFifteenMetresEachWay) {
   i32 out[3] = {-1, 0x7FFFFFFF, 12345};
   const i32* answer = PlrGetBallPositionOrDefault(out);
   EXPECT_EQ(answer, out);
   for (const i32 coordinate : out) EXPECT_EQ(coordinate, 15 * kFixedOne);
 }
 
-TEST(PlaceholderPlayer, AskingForTheBallWithNoCurrentPlayerIsFatal) {
+TEST(NoCurrentPlayer, AskingForTheBallWithNoCurrentPlayerIsFatal) {
   const std::filesystem::path previous = std::filesystem::current_path();
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
@@ -45,7 +46,7 @@ TEST(PlaceholderPlayer, AskingForTheBallWithNoCurrentPlayerIsFatal) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(PlaceholderPlayer, DuringShutdownTheFatalReturnsAndTheCallerGetsTheDefault) {
+TEST(NoCurrentPlayer, DuringShutdownTheFatalReturnsAndTheCallerGetsTheDefault) {
   // A stage of the staged shutdown may still ask for the ball; the fatal error then returns,
   // and the caller must not read whatever its buffer held before.
   ErrSetClosingDown();

@@ -11,6 +11,7 @@
 #include "clubdistances.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
+#include "sceneart.h"
 #include "fonts.h"
 #include "gadgetart.h"
 #include "groundfx.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the cloud pictures in %s/DATA\n", out.c_str());
     return 1;
   }
+  // The flag's pictures, the divot and hot-spot archive and the stand-in golfer's shadow.
+  if (!MkWriteSceneArt(out, 3)) return 1;
   // The sample banks and streams under SFX, beside the start folder's teemark.ini.
   if (!MkWriteSounds(out)) {
     std::fprintf(stderr, "mkdata: cannot write the sounds in %s/SFX\n", out.c_str());

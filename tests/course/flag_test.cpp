@@ -1,0 +1,229 @@
+// The flag: wave pace by the wind, sizes at any distance, the off-screen indicators, the ball's
+// mask behind a nearer flag, the look-ups of missing windows, and damaged cloth pictures.
+#include "course/flag.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "pictures.h"
+#include "play/wind.h"
+#include "sceneart.h"
+#include "support/memoryscreen.h"
+#include "support/process.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+
+namespace {
+
+constexpr i32 kMetre = 65536;
+constexpr f64 kTicksPerMs = 1193.0465;
+
+void SetWindMph(f64 mph) { WndSetSpeedAndDirection(static_cast<i32>(mph / 2.236936292 * 65536.0), 0); }
+
+TEST(FlagWave, TheDelayFollowsTheWind) {
+  // ((24 - s) >> 3) + 2 with s the whole miles per hour, at most 24.
+  struct Case {
+    f64 mph;
+    u16 delay;
+  };
+  for (const Case c : {Case{0, 5}, Case{7.9, 4}, Case{9.5, 3}, Case{16.2, 3}, Case{17.2, 2}, Case{24, 2}, Case{30, 2}}) {
+    SetWindMph(c.mph);
+    EXPECT_EQ(FlgGetWaveDelay(), c.delay) << c.mph;
+  }
+  SetWindMph(0);
+}
+
+WorldPos At(f64 x, f64 y, f64 z) {
+  return {static_cast<i32>(x * kMetre), static_cast<i32>(y * kMetre), static_cast<i32>(z * kMetre)};
+}
+
+class Flag : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    WinResetForTests();
+    ASSERT_EQ(WinCreateRootWindow(8), kErrNone);
+    WinRegisterClass(503, 0, &Plain);
+    testsupport::UseMemoryBackBuffer(&screen_);
+    ASSERT_TRUE(MkWriteSceneArt(folder_.path(), 3));
+    data_ = folder_.path() + "/DATA/";
+    GcfSetDataPath(0, data_.c_str());
+    CrsInit();
+    CamInit();
+    const WorldPos eye = At(0, 1.6, 0);
+    const WorldPos target = At(0, 0, -100);
+    CamSetFromEyeTarget(&eye, &target, 0.8f, 0);
+    CamSetSlot(CamGetSlot(0), 1);
+    SetWindMph(0);
+    ASSERT_EQ(FlgInit(), kErrNone);
+    FlgSetMode(0);
+    FlgSetDisabled(0);
+    WinHandle h = 0;
+    ASSERT_EQ(WinCreateWindow(&h, 200, 503, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 8), kErrNone);
+    play_ = h;
+    ASSERT_EQ(WinCreateWindow(&h, kFlgAreaWindow, kFlgWindowClass, kWsEnabled, 320, 108, 0, 0, play_, 2), kErrNone);
+    area_ = h;
+    ASSERT_EQ(WinCreateWindow(&h, kFlgPoleWindow, 503, kWsEnabled, 0, 0, 0, 0, area_, 0), kErrNone);
+    ASSERT_EQ(WinCreateWindow(&h, kFlgClothWindow, 503, kWsEnabled, 0, 0, 0, 0, area_, 0), kErrNone);
+    ASSERT_EQ(WinCreateWindow(&h, kFlgLeftIndicator, 503, kWsEnabled | kWsHidden, 20, 160, 20, 40, play_, 0), kErrNone);
+    ASSERT_EQ(WinCreateWindow(&h, kFlgRightIndicator, 503, kWsEnabled | kWsHidden, 590, 160, 20, 40, play_, 0), kErrNone);
+  }
+  void TearDown() override {
+    FlgExit();
+    CrsShutdown();
+    GcfSetDataPath(0, "");
+    testsupport::UseMemoryBackBuffer(nullptr);
+    std::filesystem::current_path(previous_);
+  }
+  void PinAt(WorldPos pin) { CrsGetHoleRecord()->pin = pin; }
+  static i16 Plain(WinHandle hwnd, WindowMessage msg, u16 w, u32 l) { return WinDefWindowProc(hwnd, msg, w, l); }
+  void Place(WorldPos pin) {
+    PinAt(pin);
+    FlgScaleToView();
+    FlgShowWindow();
+  }
+  static bool Hidden(WindowID wid) { return WinTestWindowStyleFromWindowID(wid, kWsHidden) != 0; }
+
+  testsupport::TempFolder folder_;
+  std::filesystem::path previous_;
+  std::string data_;
+  testsupport::MemoryBackBuffer screen_;
+  WinHandle play_ = 0;
+  WinHandle area_ = 0;
+};
+
+TEST_F(Flag, PoleAndClothKeepTheirLeastSizesAtAnyDistance) {
+  for (const f64 metres : {6.0, 20.0, 150.0, 900.0}) {
+    Place(At(0, 0, -metres));
+    ASSERT_EQ(FlgIsInView(), 1) << metres;
+    u16 w = 0, h = 0;
+    WinGetWindowSize(WinGetWinHandleFromWindowID(kFlgPoleWindow), &w, &h);
+    EXPECT_GE(w, 1) << metres;
+    EXPECT_GE(h, 16) << metres;
+    WinGetWindowSize(WinGetWinHandleFromWindowID(kFlgClothWindow), &w, &h);
+    EXPECT_GE(w, 6) << metres;
+    EXPECT_GE(h, 6) << metres;
+    // The area covers the pole and the cloth, whichever is larger.
+    u16 aw = 0, ah = 0, pw = 0, ph = 0;
+    WinGetWindowSize(area_, &aw, &ah);
+    WinGetWindowSize(WinGetWinHandleFromWindowID(kFlgPoleWindow), &pw, &ph);
+    EXPECT_GE(aw, std::max(w, pw));
+    EXPECT_GE(ah, std::max(h, ph));
+  }
+}
+
+TEST_F(Flag, OffScreenIndicators) {
+  // Behind the camera: hidden, no indicator.
+  Place(At(0, 0, 30));
+  EXPECT_EQ(FlgIsInView(), 0);
+  EXPECT_TRUE(Hidden(kFlgAreaWindow));
+  EXPECT_TRUE(Hidden(kFlgLeftIndicator));
+  EXPECT_TRUE(Hidden(kFlgRightIndicator));
+  // Far to the left and above: only the left indicator.
+  Place(At(-200, 80, -30));
+  EXPECT_FALSE(Hidden(kFlgLeftIndicator));
+  EXPECT_TRUE(Hidden(kFlgRightIndicator));
+  WinSendMessageToWindowID(kFlgLeftIndicator, kWmHide, 0, 0);
+  // In mode 1 (a swing) none.
+  FlgSetMode(1);
+  Place(At(200, 0, -30));
+  EXPECT_TRUE(Hidden(kFlgLeftIndicator));
+  EXPECT_TRUE(Hidden(kFlgRightIndicator));
+  FlgSetMode(0);
+  Place(At(200, 0, -30));
+  EXPECT_FALSE(Hidden(kFlgRightIndicator));
+}
+
+TEST_F(Flag, CalmAirWavesEvery125MillisecondsAndAStrongWindEvery50) {
+  struct Case {
+    f64 mph;
+    f64 ms;
+  };
+  for (const Case c : {Case{0, 125}, Case{24, 50}, Case{30, 50}}) {
+    SetWindMph(c.mph);
+    Place(At(0, 0, -30));
+    ASSERT_EQ(FlgShouldAnimate(), 1);
+    FlgSetLastFrameTime(1000);
+    const u16 frame = FlgGetFrameIndex();
+    FlgAnimate(1000 + static_cast<u32>(c.ms * kTicksPerMs));
+    EXPECT_EQ(FlgGetFrameIndex(), frame) << c.mph;
+    FlgAnimate(1000 + static_cast<u32>((c.ms + 1) * kTicksPerMs));
+    EXPECT_EQ(FlgGetFrameIndex(), (frame + 1) % FlgGetFrameCount()) << c.mph;
+  }
+  SetWindMph(0);
+}
+
+TEST_F(Flag, AFlagFartherThanTheBallLeavesItsMaskAlone) {
+  Place(At(0, 0, -30));
+  WinRect pole;
+  ASSERT_EQ(WinGetWindowBoundsFromWindowID(kFlgPoleWindow, &pole), kErrNone);
+  const i16 rect[4] = {static_cast<i16>(pole.left - 2), static_cast<i16>(pole.top), 8, 8};
+  std::vector<u8> mask(64, 255);
+  FlgMaskSpriteBehindFlag(mask.data(), 29, rect);
+  EXPECT_EQ(mask, std::vector<u8>(64, 255));
+  // A ball farther away than the flag is hidden where the pole stands.
+  FlgMaskSpriteBehindFlag(mask.data(), 31, rect);
+  EXPECT_EQ(mask[2], 0);
+  EXPECT_EQ(mask[0], 255);
+}
+
+TEST_F(Flag, AHiddenButEnabledFlagIsNotVisible) {
+  Place(At(0, 0, -30));
+  EXPECT_EQ(FlgIsWindowVisible(), 1);
+  WinSetWindowStyle(area_, kWsEnabled | kWsHidden);
+  EXPECT_EQ(FlgIsWindowVisible(), 0);
+}
+
+TEST_F(Flag, MissingPlayScreenWindowsNeitherOverlapNorShow) {
+  // Only the flag's own windows exist: the panels looked up are missing, which is no fault.
+  Place(At(0, 0, -30));
+  EXPECT_EQ(FlgOverlapsPanel(), 0);
+  WinHandle h = 0;
+  ASSERT_EQ(WinCreateWindow(&h, 201, 503, kWsEnabled, 0, 0, 640, 480, play_, 0), kErrNone);
+  EXPECT_EQ(FlgOverlapsPanel(), 1);
+}
+
+TEST_F(Flag, TheGreenHidesTheFlag) {
+  Place(At(0, 0, -30));
+  EXPECT_EQ(FlgIsShown(), 1);
+  EXPECT_FALSE(Hidden(kFlgAreaWindow));
+}
+
+TEST_F(Flag, DamagedClothPicturesAreRefusedAtLoad) {
+  FlgExit();
+  const std::string cloth = data_ + "FLAGTOP.EGB";
+  const std::vector<MkImage> frames = MkDrawFlagCloth();
+  MkEgbOptions options;
+  std::vector<u8> good = MkEncodeEgb(frames, options);
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+  };
+  std::vector<u8> noFrames = good;
+  noFrames[12] = 0;
+  noFrames[13] = 0;
+  std::vector<u8> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  std::vector<u8> header(good.begin(), good.begin() + 10);
+  for (const Case& c : {Case{"no frames", noFrames}, Case{"cut in half", cut}, Case{"only a header", header}}) {
+    ASSERT_TRUE(MkWriteBytes(cloth, c.bytes));
+    EXPECT_NE(FlgInit(), kErrNone) << c.what;
+    EXPECT_EQ(FlgGetFrameCount(), 0) << c.what;
+    FlgExit();
+  }
+  std::filesystem::remove(cloth);
+  EXPECT_NE(FlgInit(), kErrNone);
+  ASSERT_TRUE(MkWriteBytes(cloth, good));
+  EXPECT_EQ(FlgInit(), kErrNone);
+  EXPECT_EQ(FlgGetFrameCount(), kMkFlagFrames);
+}
+
+}  // namespace

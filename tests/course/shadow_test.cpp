@@ -1,0 +1,256 @@
+// Golfer shadows: the .SHD reader against mkdata's writer and damaged copies, and the drape of
+// the stand-in shadow over flat ground seen from a camera.
+#include "course/shadow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "course/camera.h"
+#include "course/flag.h"
+#include "play/pending.h"
+#include "sceneart.h"
+#include "support/memoryscreen.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr i32 kMetre = 65536;
+constexpr f64 kGround = 50.0;  // the height the landscape answers where there is none
+
+std::vector<u8> StandIn() { return MkEncodeShadow(MkStandInShadow()); }
+
+TEST(ShadowFile, TheWriterRoundTripsThroughTheReader) {
+  const MkShadow shadow = MkStandInShadow();
+  const std::vector<u8> file = MkEncodeShadow(shadow);
+  ShdHeader h;
+  ASSERT_EQ(ShdCheckFile(file, &h), kErrNone);
+  EXPECT_EQ(h.frameCount, 12);
+  EXPECT_EQ(h.footX, 64);
+  EXPECT_EQ(h.footY, 64);
+  EXPECT_EQ(h.tableOffset, 46u);
+  EXPECT_EQ(h.dataSize, file.size() - 46);
+  std::array<u8, kShdFrameBytes> out{};
+  for (u16 f = 0; f < 12; ++f) {
+    ASSERT_EQ(ShdDecodeFrame(file, f, out), kErrNone);
+    for (u32 i = 0; i < kShdFrameBytes; ++i) ASSERT_EQ(out[i], shadow.frames[f][i] >> 2) << f << " " << i;
+  }
+  // A frame past the last is the last.
+  std::array<u8, kShdFrameBytes> last{};
+  ASSERT_EQ(ShdDecodeFrame(file, 11, last), kErrNone);
+  ASSERT_EQ(ShdDecodeFrame(file, 400, out), kErrNone);
+  EXPECT_EQ(out, last);
+}
+
+TEST(ShadowFile, EveryCutIsRefused) {
+  const std::vector<u8> file = StandIn();
+  std::array<u8, kShdFrameBytes> out{};
+  for (size_t n = 0; n < file.size(); n += (n < 200 ? 1 : 97)) {
+    const std::vector<u8> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_NE(ShdCheckFile(cut, nullptr), kErrNone) << n;
+    EXPECT_NE(ShdDecodeFrame(cut, 0, out), kErrNone) << n;
+  }
+}
+
+TEST(ShadowFile, DamagedHeadersAndTablesAreRefused) {
+  struct Case {
+    const char* what;
+    size_t at;
+    u32 value;
+    bool word;  // 32 bits, else 16
+  };
+  const std::vector<u8> good = StandIn();
+  const u32 size = static_cast<u32>(good.size());
+  const Case cases[] = {
+      {"mark 262", 4, 262, false},
+      {"no frames", 22, 0, false},
+      {"more frames than the table holds", 22, 5000, false},
+      {"the table inside the header", 32, 20, true},
+      {"the table past the end", 32, size, true},
+      {"a frame inside the header", 46 + 6 * 3, 10, true},
+      {"a frame past the end", 46 + 6 * 5, size + 100, true},
+      {"more data than the file", 42, size, true},
+      {"a huge data size", 42, 0xFFFFFFF0u, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> bad = good;
+    if (c.word) WriteLeU32(bad.data() + c.at, c.value);
+    else WriteLeU16(bad.data() + c.at, static_cast<u16>(c.value));
+    EXPECT_NE(ShdCheckFile(bad, nullptr), kErrNone) << c.what;
+  }
+}
+
+TEST(ShadowFile, ADecoderStopsAtTheFramesEnd) {
+  // One frame whose data is a single copy packet claiming 128 bytes of which 3 are there.
+  std::vector<u8> file(46 + 6, 0);
+  WriteLeU16(file.data() + 4, kShdMark);
+  WriteLeU16(file.data() + 22, 1);
+  WriteLeU32(file.data() + 32, 46);
+  WriteLeU32(file.data() + 46, 52);
+  for (u8 b : {u8{0x7F}, u8{8}, u8{16}, u8{24}}) file.push_back(b);
+  WriteLeU32(file.data() + 42, static_cast<u32>(file.size() - 46));
+  std::array<u8, kShdFrameBytes> out{};
+  ASSERT_EQ(ShdDecodeFrame(file, 0, out), kErrNone);
+  EXPECT_EQ(out[0], 2);
+  EXPECT_EQ(out[2], 6);
+  EXPECT_EQ(out[3], 63);  // the rest casts no shadow
+  EXPECT_EQ(out[kShdFrameBytes - 1], 63);
+}
+
+TEST(ShadowBox, ABoxOverTwoHundredSeventyRowsKeepsTheMiddle) {
+  struct Case {
+    i32 top, bottom, wantTop, wantBottom;
+  };
+  for (const Case c : {Case{0, 480, 105, 375}, Case{10, 300, 20, 290}, Case{0, 270, 0, 270}, Case{5, 100, 5, 100}}) {
+    i32 top = c.top, bottom = c.bottom;
+    ShdLimitBoxRows(&top, &bottom);
+    EXPECT_EQ(top, c.wantTop);
+    EXPECT_EQ(bottom, c.wantBottom);
+  }
+}
+
+WorldPos At(f64 x, f64 y, f64 z) {
+  return {static_cast<i32>(x * kMetre), static_cast<i32>(y * kMetre), static_cast<i32>(z * kMetre)};
+}
+
+u16 gGrey = 0;
+u16 GreyPhotograph(i16, i16, i16 w, i16 h, u16* out) {
+  std::fill(out, out + w * h, gGrey);
+  return 1;
+}
+
+class ShadowDrape : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+    WinResetForTests();
+    ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
+    testsupport::UseMemoryBackBuffer(&screen_);
+    OptSetOption(8, 1);
+    CamInit();
+    Look(At(0, kGround + 1.6, 0), At(0, kGround, -20));
+    Stand(At(0.4, kGround, -8));
+    gGrey = static_cast<u16>((16 << 11) | (32 << 5) | 16);
+    FlgSetPhotographSourceForTests(&GreyPhotograph);
+    ASSERT_EQ(ShdUseFileForTests(StandIn()), 1);
+  }
+  void TearDown() override {
+    ShdFreeShadows();
+    FlgSetPhotographSourceForTests(nullptr);
+    PlrSetPlaceholderPlayer(0, nullptr);
+    testsupport::UseMemoryBackBuffer(nullptr);
+  }
+  void Look(WorldPos eye, WorldPos target) { CamSetFromEyeTarget(&eye, &target, 0.8f, 0); }
+  void Stand(WorldPos ball) {
+    PlrPlaceholderPlayer p;
+    p.ball = ball;
+    PlrSetPlaceholderPlayer(1, &p);
+    ball_ = ball;
+  }
+  // The texel the index map gives at a screen point (kShdNoTexel outside the box).
+  u16 TexelAt(i16 x, i16 y) const {
+    i16 box[4];
+    ShdGetBox(box);
+    if (x < box[0] || y < box[1] || x >= box[2] || y >= box[3]) return kShdNoTexel;
+    return ShdGetIndexMap()[(y - box[1]) * (box[2] - box[0]) + (x - box[0])];
+  }
+
+  testsupport::MemoryBackBuffer screen_;
+  WorldPos ball_;
+};
+
+TEST_F(ShadowDrape, TheFootTexelLiesUnderTheBall) {
+  ASSERT_EQ(ShdBuildMap(), 1);
+  CamScreenPoint at;
+  ASSERT_EQ(CamProjectPoint(&ball_, &at, 0), 0);
+  const u16 t = TexelAt(at.x, at.y);
+  ASSERT_NE(t, kShdNoTexel);
+  // Texel (u, v) = index % 128, index / 128; the stand-in's feet stand at (64, 64).
+  EXPECT_NEAR(t % 128, 64, 4);
+  EXPECT_NEAR(t / 128, 64, 4);
+}
+
+TEST_F(ShadowDrape, GroundBesideTheBallIsDarkerAndTheRestStaysClear) {
+  ASSERT_EQ(ShdBuildMap(), 1);
+  ASSERT_EQ(ShdDraw(0), 1);
+  i16 box[4];
+  ShdGetBox(box);
+  const i32 w = box[2] - box[0], h = box[3] - box[1];
+  const u16* picture = ShdGetPicture();
+  i32 darker = 0, brighter = 0, key = 0;
+  for (i32 i = 0; i < w * h; ++i) {
+    const u16 p = picture[i];
+    if (p == ScrGetKeyColour()) {
+      ++key;
+      continue;
+    }
+    if ((p >> 11) < 16 && ((p >> 5) & 63) < 32) ++darker;
+    if ((p >> 11) > 16 || ((p >> 5) & 63) > 32) ++brighter;
+  }
+  EXPECT_GT(darker, 20);
+  EXPECT_EQ(brighter, 0);
+  // The shading table darkens by (l + 48) / 63: the darkest level 0 takes 16 to 12.
+  EXPECT_GT(key + darker, 0);
+}
+
+TEST_F(ShadowDrape, AGridPointBehindTheCameraEndsItsEdges) {
+  // The ball 1.3 m ahead: the grid's rows toward the camera (v near 127) lie behind it.
+  Stand(At(0, kGround, -1.3));
+  ASSERT_EQ(ShdBuildMap(), 1);
+  i16 box[4];
+  ShdGetBox(box);
+  const i32 n = (box[2] - box[0]) * (box[3] - box[1]);
+  const u16* index = ShdGetIndexMap();
+  i32 mapped = 0;
+  for (i32 i = 0; i < n; ++i) {
+    if (index[i] == kShdNoTexel) continue;
+    ++mapped;
+    // Rows 0 to 2 (+4 to +2 steps of 0.45 m toward the camera, v 127 to 95) stand behind it
+    // or less than 1 m in front: no texel of theirs is reached.
+    EXPECT_LT(index[i] / 128, 96) << i;
+  }
+  EXPECT_GT(mapped, 0);
+}
+
+TEST_F(ShadowDrape, AMarkOtherThan261DrawsNothing) {
+  std::vector<u8> bad = StandIn();
+  WriteLeU16(bad.data() + 4, 260);
+  ShdFreeShadows();
+  EXPECT_EQ(ShdUseFileForTests(bad), 0);
+  EXPECT_EQ(ShdIsReady(), 0);
+  EXPECT_EQ(ShdBuildMap(), 0);
+  EXPECT_EQ(ShdDraw(0), 0);
+}
+
+TEST_F(ShadowDrape, OptionEightOffBuildsNothing) {
+  OptSetOption(8, 0);
+  EXPECT_EQ(ShdBuildMap(), 0);
+  OptSetOption(8, 1);
+}
+
+TEST_F(ShadowDrape, TheWindowShowsTheShadowOverThePhotograph) {
+  ASSERT_EQ(ShdCreateWindow(kWinRootHandle), kErrNone);
+  const WinHandle hwnd = WinGetWinHandleFromWindowID(kShdWindowId);
+  EXPECT_NE(WinGetWindowStyle(hwnd) & kWsHidden, 0u);
+  std::fill(screen_.pixels.begin(), screen_.pixels.end(), gGrey);
+  WinSendMessage(hwnd, kWmPaint, 0, 3);
+  EXPECT_EQ(WinGetWindowStyle(hwnd) & kWsHidden, 0u);
+  i16 box[4];
+  ShdGetBox(box);
+  u16 x = 0, y = 0;
+  WinGetWindowPos(hwnd, &x, &y);
+  EXPECT_EQ(x, box[0]);
+  EXPECT_EQ(y, box[1]);
+  i32 darker = 0;
+  for (u16 p : screen_.pixels) darker += p != gGrey;
+  EXPECT_GT(darker, 20);
+  WinHandle gone = hwnd;
+  WinDestroyWindow(&gone);
+}
+
+}  // namespace
