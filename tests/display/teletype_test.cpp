@@ -48,7 +48,8 @@ class Teletype : public gadgettest::GadgetTest {
   // Updates every 100 ms until the channel reports the end (at most a minute).
   i16 RunToEnd(u8 channel = 0) {
     i16 result = kTtyRunning;
-    for (u64 ms = nanos_ / 1000000 + 100; ms < 60000 && result != kTtyAllDone; ms += 100) {
+    const u64 from = nanos_ / 1000000;
+    for (u64 ms = from + 100; ms < from + 60000 && result != kTtyAllDone; ms += 100) {
       result = UpdateAt(ms, channel);
     }
     return result;
@@ -78,6 +79,19 @@ TEST_F(Teletype, APauseHoldsTheSecondWordFor500Ms) {
   EXPECT_EQ(UpdateAt(610), kTtyAllDone);
   EXPECT_EQ(Line(3), "word word");
   EXPECT_EQ(TtyGetChannelForTests(0).idle, 1);
+}
+
+TEST_F(Teletype, TimesSurviveTheHourlyWrapOfTheLow32Bits) {
+  // 2^32 ticks are 3599996.1 ms: loaded 16 ms before the wrap, the words keep coming after it.
+  At(3599980);
+  Load("one two three");
+  UpdateAt(3599981);
+  EXPECT_EQ(Line(3), "one");
+  UpdateAt(3600040);
+  UpdateAt(3600100);
+  EXPECT_EQ(Line(3), "one two");
+  EXPECT_EQ(RunToEnd(), kTtyAllDone);
+  EXPECT_EQ(Line(3), "one two three");
 }
 
 TEST_F(Teletype, AnAbsoluteTimingCountsFromTheLoad) {
