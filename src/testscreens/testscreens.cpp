@@ -5,6 +5,7 @@
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/greenscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/planscreen.h"
@@ -28,6 +29,7 @@ constexpr TestScreen kScreens[] = {
     {"masks", &WinOpenMasksScreen},
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
+    {"green", &WinOpenGreenScreen},
 };
 
 }  // namespace
