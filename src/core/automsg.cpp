@@ -95,7 +95,7 @@ void SysPrintBuildInfo(const char* name) {
   std::printf("\nMake definitions for %s\n", name);
   std::string when;
   if (os::FileTimeText(name, &when)) std::printf("compiled on %s\n", when.c_str());
-  std::printf("Version %u.%-02u\n\n", 2u, 1u);
+  std::printf("Version %u.%-2u\n\n", 2u, 1u);  // the written "%-02u": the 0 does nothing beside -
   std::printf("NETWORK ");
   std::printf("WIN ");
   std::printf("\n");

@@ -34,14 +34,6 @@ u32 gKeepAwakeLast = 0;  // low word of the program clock at the last read
 i32 gKeepAwakeOffset = 0;
 u32 gSpinTime = 1000;    // milliseconds
 
-// Placeholder: the window system's WinGetTextFromID replaces this (the language file's lines
-// 348 and 349); until then the English lines stand in.
-const char* TextOf(TextID id) {
-  if (id == kTxtInsertCourseDisc) return "Please insert the disc for the course";
-  if (id == kTxtDiscWord) return "disc";
-  return "";
-}
-
 // The prompt over the caller's window, its buttons of the given class (0: the dialogue's own).
 u16 ShowDialog(WinHandle window, u16 mode, const char* text, u16 buttons) {
   return WinCreateMessageDialog(window, mode, text, buttons, buttons);

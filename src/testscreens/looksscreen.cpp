@@ -138,8 +138,8 @@ ErrorCode WinOpenLooksScreen() {
       {kLooksThreeOff, kThreeClass, 150, 190, 2, -1, "Options", false},
   };
   for (const Button& b : buttons) {
-    if (const ErrorCode e = Create(&h, b.wid, b.classId, b.enabled ? kWsEnabled : 0, b.x, b.y, screen);
-        e != kErrNone) {
+    const u32 style = b.enabled ? static_cast<u32>(kWsEnabled) : 0u;
+    if (const ErrorCode e = Create(&h, b.wid, b.classId, style, b.x, b.y, screen); e != kErrNone) {
       return e;
     }
     const u16 flags = static_cast<u16>(0x200 | 0x800 | (b.type << 3) | (b.textId >= 0 ? 0x1000 : 0));

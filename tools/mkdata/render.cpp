@@ -28,6 +28,7 @@
 
 #include "containers.h"
 #include "jpegwrite.h"
+#include "mkdata_sources.h"
 
 // Bump when the pictures change for the same model, so that every hole is rendered again.
 constexpr int kRenderVersion = 4;
@@ -1093,6 +1094,7 @@ struct KeyHash {
 std::string HoleKey(const MkHoleModel& hole, const std::vector<MkRenderCamera>& cameras) {
   KeyHash k;
   k.Int(kRenderVersion);
+  k.Bytes(MKDATA_SOURCE_HASH, sizeof MKDATA_SOURCE_HASH);
   k.Int(hole.number);
   k.Num(hole.baseHeight);
   k.Num(hole.slopeX);

@@ -1,0 +1,20 @@
+# Writes OUTPUT, a header defining MKDATA_SOURCE_HASH: one SHA-256 over the files listed in
+# SOURCES (separated by '|'), in their order, names and contents alike. The header is only
+# rewritten when the hash changes, so that what includes it is rebuilt only then.
+string(REPLACE "|" ";" files "${SOURCES}")
+list(SORT files)
+set(all "")
+foreach(file IN LISTS files)
+  file(SHA256 "${file}" one)
+  get_filename_component(name "${file}" NAME)
+  string(APPEND all "${name}:${one}\n")
+endforeach()
+string(SHA256 hash "${all}")
+set(text "// Made by the build from mkdata's own sources: a change to any of them renders again.\n#pragma once\n#define MKDATA_SOURCE_HASH \"${hash}\"\n")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${text}")
