@@ -1,6 +1,8 @@
 // One 640 x 480 photograph decoded by the JPEG front end (query, library, brightness table and
 // packing to 5-6-5), and the same bytes through plain libjpeg-turbo to BGR rows. The counter
-// vs_libjpeg is the front end's time over libjpeg's: what the front end adds on top.
+// vs_libjpeg is the front end's time over libjpeg's: what the front end adds on top. The front
+// end's picture is checked against libjpeg's rows, so that a decode that went wrong (or did
+// nothing) cannot pass for a fast one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,7 +17,9 @@
 // clang-format on
 
 #include "core/memory.h"
+#include "core/options.h"
 #include "display/jpeg.h"
+#include "display/screen.h"
 #include "jpegwrite.h"
 
 namespace {
@@ -64,8 +68,30 @@ double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// The front end's 5-6-5 picture against libjpeg's BGR rows of the same bytes: the size, and
+// every pixel within one step of each field (the brightness table is off). Null when right.
+const char* CheckAgainstPlain(const PictureRecord& record, const std::vector<uint8_t>& rows) {
+  if (record.width != kWidth || record.height != kHeight) return "the decoded size is wrong";
+  const u16* pixels = nullptr;
+  if (record.pixels == 0 || MemGetPointerFromID(record.pixels, &pixels) != 0 || !pixels) {
+    return "the decode gave no pixels";
+  }
+  auto near = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+  for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i) {
+    const uint8_t* bgr = rows.data() + i * 3;
+    const u16 p = pixels[i];
+    if (!near(p & 31, bgr[0] >> 3) || !near((p >> 5) & 63, bgr[1] >> 2) ||
+        !near(p >> 11, bgr[2] >> 3)) {
+      return "the decoded pixels differ from libjpeg's";
+    }
+  }
+  return nullptr;
+}
+
 void FrontEndPhotograph(benchmark::State& state) {
   if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+  ScrSetModeWordsForTests(2, 16, 4, 1);  // 2 bytes a pixel, 5-6-5
+  OptSetOption(0, 0);                     // brightness table off: colours as decoded
   const std::vector<uint8_t>& jpeg = Photograph();
   MemHandle source = 0;
   uint8_t* data = nullptr;
@@ -79,14 +105,18 @@ void FrontEndPhotograph(benchmark::State& state) {
   const double plain = Seconds(std::chrono::steady_clock::now() - plainStart) / kPlainRuns;
 
   PictureRecord record;
-  record.format = PicSetFormatBytes(0, 2);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    // A read leaves the file's own pixel size (3 bytes) in the record: ask for 2 every time.
+    record.format = PicSetFormatBytes(0, 2);
     benchmark::DoNotOptimize(JpgLoadFromMemory(source, &record));
   }
   const double ours =
       Seconds(std::chrono::steady_clock::now() - start) / static_cast<double>(state.iterations());
   state.counters["vs_libjpeg"] = ours / plain;
+  if (const char* wrong = CheckAgainstPlain(record, rows); wrong != nullptr) {
+    state.SkipWithError(wrong);
+  }
   MemFreeMemory(&record.pixels);
   MemFreeMemory(&source);
 }

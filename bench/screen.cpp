@@ -1,6 +1,9 @@
 // The screen update: a whole 640x480 screen copied from the back to the front surface with the
-// mouse cursor drawn over it and taken away again. It must cost under 1 ms on one core; the
-// "vs_memcpy" counter is its time over that of a plain memcpy of the same 614,400 bytes.
+// mouse cursor drawn over it and taken away again, then presented in the window as the player
+// sees it (the texture upload, the scaling to the window and the present of a real renderer,
+// SDL's offscreen one when headless; ScrUpdateScreen presents at its end). Together they must
+// cost under 1 ms on one core. Two ratios are printed: "vs_memcpy", the whole update over a
+// plain memcpy of the same 614,400 bytes, and "vs_1ms", the whole update over the 1 ms budget.
 #include "display/screen.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 
 #include "core/memory.h"
 #include "display/ddraw.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -36,9 +40,14 @@ double MemcpySeconds() {
   return best;
 }
 
+intptr_t IgnoreEvents(unsigned, uintptr_t, intptr_t) { return 0; }
+
 struct Screen {
   Screen() {
     setenv("TEEMARK_MEMORY_MB", "64", 1);
+    // Headless unless a display is asked for: SDL's offscreen driver still renders for real.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    windowed = disp::CreateMainWindow("The Teemark bench", &IgnoreEvents);
     MemInit(0x880000, 17301504);
     SysInitDirectDraw(1, 0);
     const unsigned char record[10] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0};
@@ -55,12 +64,18 @@ struct Screen {
   ~Screen() {
     ScrResetForTests();
     SysReleaseDirectDraw();
+    if (windowed) disp::DestroyMainWindow();
     MemRestoreMemory();
   }
+  bool windowed = false;
 };
 
 void BM_FullScreenUpdateWithCursor(benchmark::State& state) {
   Screen screen;
+  if (!screen.windowed) {
+    state.SkipWithError("no window could be opened to present in");
+    return;
+  }
   const double memcpySeconds = MemcpySeconds();
   i16 x = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -73,6 +88,7 @@ void BM_FullScreenUpdateWithCursor(benchmark::State& state) {
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   const double perUpdate = spent.count() / static_cast<double>(state.iterations());
   state.counters["vs_memcpy"] = perUpdate / memcpySeconds;
+  state.counters["vs_1ms"] = perUpdate / 1e-3;
   state.counters["memcpy_us"] = memcpySeconds * 1e6;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }

@@ -7,6 +7,3 @@
 
 #include "core/types.h"
 
-// Placeholder: the dialog gadgets' answer whether one of their edit fields is active (the
-// message dialogue then closes it first); there are no edit fields until the gadgets exist.
-u16 GadIsEditActive();

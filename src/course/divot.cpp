@@ -25,6 +25,7 @@
 #include "display/screen.h"
 #include "play/ballflight.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "sound/pending.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "display/screen.h"
 #include "net/pending.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "play/wind.h"
 #include "sound/pending.h"
 #include "window/window.h"

@@ -5,7 +5,6 @@
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "core/pending.h"
 #include "core/textids.h"
 #include "display/font.h"
 #include "display/screen.h"
@@ -14,6 +13,7 @@
 #include "platform/system.h"
 #include "play/pending.h"
 #include "window/buttons.h"
+#include "window/editbox.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -220,7 +220,7 @@ u16 WinMessageBox(const char* text) {
   std::strncpy(copy, text, kTextLimit);
   copy[kTextLimit] = '\0';
   ScrWrapText(copy, std::strlen(copy) > kLongText ? 64 : 40);
-  if (GadIsEditActive()) WinSendMessage(WinGetInputWindow(), kWmLeftUp, 0, 0);
+  if (GadGetEditState(nullptr)) WinSendMessage(WinGetInputWindow(), kWmLeftUp, 0, 0);
   WinCreateMessageDialog(screen, 4, copy);
   if (AutoMsgIsEnabled()) {
     MouWaitMilliseconds(kAutoCloseMs);

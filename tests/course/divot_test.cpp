@@ -16,6 +16,7 @@
 #include "coursetree.h"
 #include "play/ballflight.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "sceneart.h"
 #include "support/memoryscreen.h"
 #include "window/window.h"
@@ -85,7 +86,7 @@ class DivotTree : public CourseTree {
   }
   void TearDown() override {
     DivClear();
-    PlrSetPlaceholderPlayer(0, nullptr);
+    PlrClearAll(1);
     testsupport::UseMemoryBackBuffer(nullptr);
     CourseTree::TearDown();
   }
@@ -236,9 +237,10 @@ TEST_F(DivotTree, StrengthNineMakesNoEffectAndTenTheSmallest) {
 TEST_F(DivotTree, ThePutterNeverMakesADivotAndAnIronMakesBoth) {
   ASSERT_EQ(DivLoadCourse(), 1);
   BflInitClubTable();
-  PlrPlaceholderPlayer player;
-  player.ball = WorldPos{0, 0, -15 * kMetre};
-  PlrSetPlaceholderPlayer(1, &player);
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  const WorldPos ball{0, 0, -15 * kMetre};
+  PlrSetBallPosition(&ball);
   DivMakeDivot(-1.0f, 1, 18, 0.0f);
   EXPECT_EQ(DivGetEffect(0)->active, 0);
   EXPECT_EQ(DivGetEffect(1)->active, 0);

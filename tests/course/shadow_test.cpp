@@ -14,6 +14,7 @@
 #include "course/camera.h"
 #include "course/flag.h"
 #include "play/pending.h"
+#include "play/player.h"
 #include "sceneart.h"
 #include "support/memoryscreen.h"
 #include "window/window.h"
@@ -142,14 +143,16 @@ class ShadowDrape : public ::testing::Test {
   void TearDown() override {
     ShdFreeShadows();
     FlgSetPhotographSourceForTests(nullptr);
-    PlrSetPlaceholderPlayer(0, nullptr);
+    PlrClearAll(1);
     testsupport::UseMemoryBackBuffer(nullptr);
   }
   void Look(WorldPos eye, WorldPos target) { CamSetFromEyeTarget(&eye, &target, 0.8f, 0); }
   void Stand(WorldPos ball) {
-    PlrPlaceholderPlayer p;
-    p.ball = ball;
-    PlrSetPlaceholderPlayer(1, &p);
+    if (PlrGetNumPlayers() == 0) {
+      PlrResetAll();
+      PlrAddPlayerFromDetails();
+    }
+    PlrSetBallPosition(&ball);
     ball_ = ball;
   }
   // The texel the index map gives at a screen point (kShdNoTexel outside the box).
