@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/borders.h"
 #include "anim/pending.h"
 #include "core/clock.h"
 #include "core/crush.h"
@@ -11,13 +12,12 @@
 #include "core/files.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/options.h"
 #include "core/prefetch.h"
 #include "course/course.h"
 #include "course/camera.h"
 #include "course/depth.h"
 #include "course/greengrid.h"
-#include "ai/borders.h"
-#include "core/options.h"
 #include "course/sky.h"
 #include "display/jpeg.h"
 #include "display/screen.h"
