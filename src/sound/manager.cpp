@@ -67,6 +67,8 @@ u32 g_lastVoice = 0;
 std::array<Group, 3> g_groups{};
 std::array<BankSlot, kSndBankSlotCount> g_banks{};
 std::array<Voice, kSndVoiceMax> g_voices{};
+std::array<Voice, kSndVoiceMax> g_savedVoices{};
+std::array<i32, 3> g_driverLevels = {-1, -1, -1};
 
 bool On(u16 option) { return OptGetOption(option) != 0; }
 
@@ -211,6 +213,8 @@ u16 SndInit(u32 rate) {
   g_masterLevel = 127;
   g_musicLevel = 127;
   g_voices = {};
+  g_savedVoices = {};
+  g_driverLevels = {-1, -1, -1};
   g_groups = {};
   g_banks = {};
   for (u32 n = 0; n < kSndBankSlotCount; ++n) g_banks[n].group = n;
@@ -229,6 +233,8 @@ void SndShutdown() {
   if (g_soundUp) {
     SndStopStream();
     SndStopMatching(kSndAny, kSndAny);
+    // The output volume goes to 0 before the driver stops.
+    SndSetDriverLevel(1, 0);
     SndDrvShutdown();
     for (u32 n = 0; n < kSndBankSlotCount; ++n) {
       SndDrvUnregisterBank(n);
@@ -313,6 +319,89 @@ u32 SndFreeVoiceCount() {
 }
 
 u32 SndBusyVoiceCount() { return g_voiceCount - SndFreeVoiceCount(); }
+
+void SndSetVoicePan(i32 sampleId, i32 tag, i32 pan) {
+  RefreshVoices();
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    Voice& voice = g_voices[v];
+    if (!Matches(voice, sampleId, tag)) continue;
+    voice.pan = pan;
+    if (g_driverType == kSndDriverDirectSound) SndDrvSetWantedPan(v, g_speakerSwap ? -pan : pan);
+  }
+}
+
+i32 SndGetVoicePan(i32 sampleId, i32 tag) {
+  RefreshVoices();
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    if (Matches(g_voices[v], sampleId, tag)) return g_voices[v].pan;
+  }
+  return 0;
+}
+
+i32 SndGetVoiceVolume(i32 sampleId, i32 tag) {
+  RefreshVoices();
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    if (Matches(g_voices[v], sampleId, tag)) return g_voices[v].volume;
+  }
+  return 0;
+}
+
+void SndSetVoiceRate(i32 sampleId, i32 tag, u32 ratio) {
+  RefreshVoices();
+  for (u32 v = 0; v < g_voiceCount; ++v) {
+    Voice& voice = g_voices[v];
+    if (!Matches(voice, sampleId, tag)) continue;
+    voice.ratio = ratio;
+    if (g_driverType == kSndDriverDirectSound) SndDrvSetWantedRatio(v, RateRatio(voice.sampleId, ratio));
+  }
+}
+
+void SndSaveLoopingVoices() {
+  RefreshVoices();
+  for (u32 v = 0; v < kSndVoiceMax; ++v) {
+    const Voice& voice = g_voices[v];
+    g_savedVoices[v] = (v < g_voiceCount && voice.active && voice.loop) ? voice : Voice{};
+  }
+}
+
+void SndRestoreLoopingVoices() {
+  for (const Voice& voice : g_savedVoices) {
+    if (voice.active == 0 || voice.sampleId < 0) continue;
+    PlayOnVoice(voice.sampleId, voice.pan, voice.volume, voice.tag, voice.pitched, voice.ratio, voice.loop);
+  }
+}
+
+void SndSetVoiceCount(u32 count) {
+  count = std::clamp<u32>(count, 1, kSndVoiceMax);
+  SndStopMatching(kSndAny, kSndAny);
+  g_voiceCount = count;
+}
+
+u32 SndGetVoiceCount() { return g_voiceCount; }
+
+void SndEnable() { g_enabled = g_soundOff == 0 ? 1 : 0; }
+void SndDisable() {
+  SndStopMatching(kSndAny, kSndAny);
+  g_enabled = 0;
+}
+void SndToggleEnabled() { g_enabled != 0 ? SndDisable() : SndEnable(); }
+void SndMute() {
+  SndStopMatching(kSndAny, kSndAny);
+  g_effectsEnabled = 0;
+}
+void SndUnmute() { g_effectsEnabled = 1; }
+void SndToggleMute() { g_effectsEnabled != 0 ? SndMute() : SndUnmute(); }
+u16 SndIsEffectsOn() { return g_effectsEnabled != 0 ? 1 : 0; }
+void SndSetSpeakerSwap(u32 on) { g_speakerSwap = on != 0 ? 1 : 0; }
+
+void SndSetDriverLevel(u32 which, i32 level) {
+  if (which < g_driverLevels.size()) g_driverLevels[which] = std::clamp(level, 0, 127);
+}
+
+i32 SndGetDriverLevel(u32 which) {
+  if (which >= g_driverLevels.size() || g_driverLevels[which] < 0) return 127;
+  return g_driverLevels[which];
+}
 
 // ---- levels and groups -------------------------------------------------------------------------
 

@@ -53,6 +53,34 @@ void SndSetVoiceVolume(i32 sampleId, i32 tag, i32 volume);
 u32 SndFreeVoiceCount();
 u32 SndBusyVoiceCount();
 
+// The rest of the library's voice operations; the program itself does not call them.
+// Pan (negated when the speakers are swapped), volume and rate ratio (16.16) of every matching
+// voice, and the first match's pan and volume (0 when none).
+void SndSetVoicePan(i32 sampleId, i32 tag, i32 pan);
+i32 SndGetVoicePan(i32 sampleId, i32 tag);
+i32 SndGetVoiceVolume(i32 sampleId, i32 tag);
+void SndSetVoiceRate(i32 sampleId, i32 tag, u32 ratio);
+// Keeps every active looping voice aside / plays each kept one again through the voice rule.
+void SndSaveLoopingVoices();
+void SndRestoreLoopingVoices();
+// Clamps n to 1..8, stops all voices and keeps n.
+void SndSetVoiceCount(u32 count);
+u32 SndGetVoiceCount();
+// Enabled: plays happen at all (disabling stops every voice first). Effects on: muting stops
+// every active voice's sample.
+void SndEnable();
+void SndDisable();
+void SndToggleEnabled();
+void SndMute();
+void SndUnmute();
+void SndToggleMute();
+u16 SndIsEffectsOn();
+// Swapped speakers negate every pan on its way to the driver.
+void SndSetSpeakerSwap(u32 on);
+// Three levels kept for the driver (0..127); one not yet set reads as the driver's 127.
+void SndSetDriverLevel(u32 which, i32 level);
+i32 SndGetDriverLevel(u32 which);
+
 // ---- levels and groups -------------------------------------------------------------------------
 
 // Applies options 13 and the playing stream's own option (16 music, 15 ambience) to the stream.

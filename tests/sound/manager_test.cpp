@@ -261,6 +261,61 @@ TEST_F(SoundManager, SamplesPlayAtTheirRecordedRateAfterAFormatChange) {
   EXPECT_EQ(SndIsPlaying(5, kSndAny), 0);
 }
 
+// A second format call with the same pair only resets the group rates: the voices play on.
+TEST_F(SoundManager, TheSameFormatAgainOnlySetsTheGroupRates) {
+  ASSERT_EQ(SndPlayEffect(36, 0, 127, kSndAny), 1);
+  SndSetGroupRate(1, 11025);
+  SndSetStreamFormat(22050, 10);
+  EXPECT_EQ(SndGetGroupRate(1), 22050u);
+  EXPECT_EQ(SndIsPlaying(36, kSndAny), 1);
+  SndSetStreamFormat(22050, 6);  // another pair: the channels are made anew, cutting the voice
+  EXPECT_EQ(SndIsPlaying(36, kSndAny), 0);
+}
+
+// The library's other voice operations: matching by id and tag, the swap of speakers, the
+// enable and mute switches, the voice count, and the looping voices kept aside and replayed.
+TEST_F(SoundManager, TheLibrarysOtherVoiceOperations) {
+  ASSERT_EQ(SndPlayEffect(5, 10, 100, 3), 1);
+  ASSERT_EQ(SndPlayEffect(6, -20, 90, 4), 1);
+  EXPECT_EQ(SndGetVoicePan(kSndAny, 4), -20);
+  EXPECT_EQ(SndGetVoicePan(7, kSndAny), 0);
+  EXPECT_EQ(SndGetVoiceVolume(5, kSndAny), 100);  // options 13 and 14 at 127 keep 100
+  SndSetSpeakerSwap(1);
+  SndSetVoicePan(5, kSndAny, 50);
+  SndDrvService();
+  EXPECT_EQ(SndGetVoicePan(5, kSndAny), 50);
+  EXPECT_EQ(SndDrvViewChannel(0).appliedPan, -50);
+  SndSetSpeakerSwap(0);
+  SndSetVoiceRate(5, 3, 0x18000);
+  SndDrvService();
+  EXPECT_EQ(SndDrvViewChannel(0).frequency, 33075u);  // 22050 x 1.5
+
+  SndMute();
+  EXPECT_EQ(SndIsEffectsOn(), 0);
+  SndDrvService();
+  EXPECT_EQ(SndBusyVoiceCount(), 0u);
+  EXPECT_EQ(SndPlayEffect(5, 0, 100, kSndAny), 0);
+  SndUnmute();
+  SndDisable();
+  EXPECT_EQ(SndPlayEffect(5, 0, 100, kSndAny), 0);
+  SndToggleEnabled();
+  EXPECT_EQ(SndPlayEffect(5, 0, 100, kSndAny), 1);
+
+  SndSetVoiceCount(20);
+  EXPECT_EQ(SndGetVoiceCount(), 8u);
+  SndSetVoiceCount(2);
+  EXPECT_EQ(SndPlayEffect(1, 0, 100, kSndAny), 1);
+  EXPECT_EQ(SndPlayEffect(2, 0, 100, kSndAny), 1);
+  EXPECT_EQ(SndPlayEffect(3, 0, 100, kSndAny), 0);  // two voices only
+  SndSetVoiceCount(8);
+
+  EXPECT_EQ(SndGetDriverLevel(0), 127);
+  SndSetDriverLevel(0, 300);
+  EXPECT_EQ(SndGetDriverLevel(0), 127);
+  SndSetDriverLevel(0, 40);
+  EXPECT_EQ(SndGetDriverLevel(0), 40);
+}
+
 TEST_F(SoundManager, ShutdownSilencesEveryEntryPoint) {
   SndShutdown();
   EXPECT_EQ(SndIsAvailable(), 0);
