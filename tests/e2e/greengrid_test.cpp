@@ -64,11 +64,11 @@ TEST_F(GreenGrid, GridLinesLieOnTheGreenAndFadeWithDistance) {
                                               run.start / folder);
   }
   run.Run(
-      "wait 1500\n"
+      "wait 3000\n"
       "moveto 630 5\n"
       "shot grid.bmp\n"
       "click 630 5\n"  // the plain variant
-      "wait 300\n"
+      "wait 1000\n"
       "shot plain.bmp\n"
       "quit\n",
       {{"TEEMARK_TEST_SCREEN", "green"}, {"TEEMARK_FIXED_TIME", "1000000"}});
