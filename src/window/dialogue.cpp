@@ -193,6 +193,11 @@ u16 WinWaitForDialogResult() {
     // because another was open), or the program is ending: nobody will answer now.
     if (g_result == 0 && (!WinWindowIDExists(kWinDialogueId) || WinGetQuitFlag() != 0)) {
       g_result = 2;
+      // A frame destroyed behind the dialogue's back leaves its screen disabled: restore it.
+      if (!WinWindowIDExists(kWinDialogueId) && g_styleTable != 0 &&
+          WinIsValidHandle(g_savedScreen)) {
+        WinRestoreChildWindows(g_savedScreen);
+      }
     }
   }
   if (dialogue != 0) WinRemoveDelayedMessagesParam(dialogue, kWmCommand, kCmdCloseDialog);
