@@ -94,7 +94,6 @@ struct Channel {
   u32 invert = 0;
   i32 syncLink = 0;
   u32 hardPan = 0;
-  u32 endTime = 0;
   u32 loop = 0;
   u32 ratio = 0x10000;
   u32 wantedRatio = 0x10000;
@@ -118,6 +117,8 @@ std::array<Channel, kSndCommandRing> g_commands{};
 u32 g_writeIndex = 0;
 u32 g_readIndex = 0;
 u32 g_pendingSync = 0;
+// The service rate and what it would size: kept as the format call sets them, though samples are
+// written whole when they start, so no service tops anything up by them.
 u32 g_serviceRate = 0;
 u32 g_topUpSize = 50;
 u32 g_periodMs = 20;
