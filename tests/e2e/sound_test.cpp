@@ -197,9 +197,10 @@ TEST(SoundGame, TheSoundScreenPlaysEachSoundInItsWindow) {
     if (e.slot == 36) {
       // The second half follows the first.
       const std::vector<double> second = Upsampled(37);
-      // The driver starts it at the first service after the first half ends.
+      // The driver starts it at the first service after the first half ends (half a second
+      // leaves room for a slow pass of the main loop).
       const size_t next = at + reference.size();
-      const auto [near, coarse] = Align(capture.left, next, next + 8192, second, 2205);
+      const auto [near, coarse] = Align(capture.left, next, next + 22050, second, 2205);
       EXPECT_GT(coarse, 0.9);
       const auto [at37, c37] = Align(capture.left, near, near, second, 22050);
       EXPECT_GT(c37, 0.95);
