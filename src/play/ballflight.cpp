@@ -636,10 +636,10 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         // A ball that rolls into water slips in with a small splash; one that arrives hard
         // enough to bounce lands in it (the impact below), with a splash by its speed.
         if (IsWater(contactLie) && !(a / kGravity / n.y > 10.0)) {
+          // It stops where the step began: the step into the water is not taken.
           event.strength = ClampStrength(speed * 10.0, 20, 127);
           event.code = kBflEventSplashSmall;
           phase = kBflPhaseStopped;
-          *state = trial;
           return event;
         }
         // A trial point exactly on the ground has no depth: a still ball stops, a moving one
@@ -660,7 +660,7 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
             trial.z = state->z + static_cast<Fixed>((trial.z - state->z) * q);
             trial.ground = Ground(ToPos(trial));
             trial.y = trial.ground;
-            depth = 0;
+            // The depth of the full step stays: it lifts the ball onto the surface below.
             a = 0;
           }
         }
@@ -712,9 +712,9 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         contactLie = FindLie(at);
         haveLie = true;
         RecordLanding(at, contactLie, false);
-        if (landingCount == 1) {
-          lie = SurfaceType(contactLie) == 1 ? contactLie : kBflLieInFlight;
-        }
+        // The first landing puts the flight's lie back to "in flight", except on the green,
+        // where the lie word stays as it was.
+        if (landingCount == 1 && SurfaceType(contactLie) != 1) lie = kBflLieInFlight;
         CmntNoteBallSurface(&contactLie, 2);
         if (IsWater(contactLie)) {
           event.strength = ClampStrength(speed * 10.0, 20, 127);
@@ -743,8 +743,8 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
     }
   }
 
-  if (!cupTook) {
-    // 9. the air: spin decay, drag, lift, gravity
+  {
+    // 9. the air: spin decay, drag, lift, gravity; always, over the cup too
     const f64 decay = std::exp(-0.06 * dt);
     for (f64& s : spin) s *= decay;
     const f64 u[3] = {vel[0] - wind[0], vel[1], vel[2] - wind[2]};
@@ -974,8 +974,10 @@ void FinishFlight() {
   const WorldPos& S = startPos;
   const WorldPos& L = firstLandingStep != kNoStep ? firstLanding : rest;
   const WorldPos& R = rest;
-  const f64 d = std::max(0.0, ToYards(Distance(S, pin) - 0.03));
-  const f64 r = holed ? 0.0 : std::max(0.0, ToYards(Distance(R, pin) - 0.03));
+  // Both less the cup's 3 cm: a ball resting (or starting) nearer the pin than that gives a
+  // small negative distance, passed on as it is.
+  const f64 d = ToYards(Distance(S, pin) - 0.03);
+  const f64 r = holed ? 0.0 : ToYards(Distance(R, pin) - 0.03);
   const f64 s = ToYards(Distance(R, S));
   const f64 shotBearing = Bearing(S, R);
   statBearing = static_cast<i32>(shotBearing * 32768.0 / kPi);
@@ -1000,7 +1002,7 @@ void FinishFlight() {
     while (side < -0.5) side += 8.0;
     SetFactInternal(47, static_cast<i32>(side + 0.5));
   }
-  SetFactInternal(46, d > 0 ? static_cast<i32>(s * 100.0 / d) : -1000);
+  SetFactInternal(46, d != 0 ? static_cast<i32>(s * 100.0 / d) : -1000);
   SetFactInternal(27, static_cast<i32>(s * 3.0));
   SetFactInternal(26, static_cast<i32>(s));
   SetFactInternal(30, std::clamp(static_cast<i32>(r * 36.0), 1, 120));
@@ -1526,7 +1528,9 @@ void BflRateShot(f32 a, f32 b, f32 c) {
   i16 reaction = preShotReaction;
   if (!holed) {
     const f64 threshold = rimMarker ? 0.2222222222222222 : 0.3888888888888889;
-    if (b < threshold && MatchGetOption(7) / 6 + 3 < static_cast<u32>(std::max(cls, 0))) reaction = 0;
+    // The flight's end value is read as the class the flight ends with (after the holed
+    // adjustment below, where there is one): the comparisons then choose the best shots.
+    if (b < threshold && static_cast<i32>(MatchGetOption(7) / 6 + 3) < cls) reaction = 0;
   } else {
     cls = std::max(cls + 1, 2);
     if (!(4 - rimMarker > cls)) {

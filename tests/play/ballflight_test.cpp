@@ -309,8 +309,10 @@ TEST_F(Putt, SlowEnoughOverTheCupDrops) {
 }
 
 TEST_F(Putt, TooFastRunsOverTheCup) {
-  Roll(5.0);
-  EXPECT_GT(speedAtCup_, 3.0);
+  // Over the cup the air step still pulls the ball down, so a ball reaching the cup at 4 m/s
+  // still catches the far wall and drops; at over 5 m/s it flies the cup.
+  Roll(6.0);
+  EXPECT_GT(speedAtCup_, 5.0);
   EXPECT_EQ(BflGetEndPhase(), kBflPhaseStopped);
   EXPECT_NE((BflGetLie() >> 8) & 0x7F, kBflLieClassHoled);
   WorldPos rest;
@@ -352,6 +354,78 @@ TEST_F(Flight, BallArrivingHardInWaterSplashesBigAndStops) {
   EXPECT_NEAR(rest.z / 65536.0, -0.075, 0.001);
 }
 
+// A ball 1 mm above a flat green, moving 0.15 m/s along -z and 0.24 m/s down: the step's trial
+// point lies 328 units (0.005 m) under the ground, the ball rolls (speed 0.283 m/s), and
+// q = 0.283^2 / (2 g 0.005) = 0.82 pulls the step back to where its speed runs out. The
+// depth of the full step still lifts it: vy = -0.24 + 0.005 / 0.025 - 9.80665 x 0.025, and the
+// air step takes gravity once more, -0.530 m/s in all (drag is under 1e-4 here); without the
+// depth it would be -0.730.
+TEST_F(Flight, AShortRollPulledBackKeepsTheDepthThatLiftsIt) {
+  FlwUseFlat(kMkSurfaceGreen);
+  FlwSetPin(0, -30);
+  BflSetGroundTables();
+  WorldPos start = FlwAt(0, 0);
+  start.y += 65;  // 0.001 m
+  BflSetBallStart(&start);
+  const f64 v[3] = {0, -0.24, -0.15}, s[3] = {0, 0, 0};
+  BflStartFlight(v, s);
+  ASSERT_EQ(BflStep(0), 0);
+  f64 after[3];
+  BflGetVelocity(after);
+  // The trial point: 65 - trunc(0.24 x 0.025 x 65536) = 65 - 393 = -328 units, the depth.
+  EXPECT_NEAR(after[1], -0.24 + 328 / 65536.0 / 0.025 - 2 * 9.80665 * 0.025, 0.002);
+  // Pulled back along the step: it moved less than the full 0.15 x 0.025 m.
+  WorldPos p;
+  BflGetSimPosition(&p);
+  EXPECT_LT(-p.z, static_cast<Fixed>(0.15 * 0.025 * 65536));
+  EXPECT_GT(-p.z, 0);
+}
+
+// The first landing puts the flight's lie back to "in flight" (0x8C00), except on the green,
+// where it is left as it was: a ball bouncing on the green still shows the flight's lie until
+// it rests.
+TEST_F(Flight, AFirstLandingOnTheGreenLeavesTheFlightsLieWord) {
+  for (const u16 surface : {kMkSurfaceGreen, kMkSurfaceFairway}) {
+    SCOPED_TRACE(surface);
+    FlwUseFlat(surface);
+    FlwSetPin(0, -60);
+    BflSetGroundTables();
+    WorldPos start = FlwAt(0, 0);
+    start.y += ToFixedMetres(2.0);
+    BflSetBallStart(&start);
+    const f64 v[3] = {0, -3, -6}, s[3] = {0, 0, 0};
+    BflStartFlight(v, s);
+    for (int i = 0; i < 200 && BflGetFirstLandingStep() == 0x7FFF; ++i) BflStep(0);
+    ASSERT_NE(BflGetFirstLandingStep(), 0x7FFF);
+    EXPECT_EQ(BflGetLie(), kBflLieInFlight);
+    FlyToRest();
+    EXPECT_EQ(BflGetLie(), surface);
+  }
+}
+
+// The start distance is taken less the cup's 0.03 m and not floored at 0: a ball played from
+// the pin itself has d = -0.03 / 0.9144 yards, and fact 46 (s x 100 / d) is negative rather
+// than the -1000 of d = 0.
+TEST_F(Flight, AShotFromThePinGivesANegativeStartDistance) {
+  FlwUseFlat(kMkSurfaceGreen);
+  FlwSetPin(0, 0);
+  BflSetGroundTables();
+  const WorldPos start = FlwAt(0, 0);
+  BflSetBallStart(&start);
+  const f64 v[3] = {0, 4, -4}, s[3] = {0, 0, 0};
+  BflStartFlight(v, s);
+  FlyToRest();
+  WorldPos rest;
+  BflGetSimPosition(&rest);
+  const double dx = (rest.x - start.x) / 65536.0, dy = (rest.y - start.y) / 65536.0,
+               dz = (rest.z - start.z) / 65536.0;
+  const double shot = std::sqrt(dx * dx + dy * dy + dz * dz) / 0.9144;
+  const double d = -0.03 / 0.9144;
+  ASSERT_GT(shot, 1.0);
+  EXPECT_EQ(BflGetNotedFact(46), static_cast<i32>(shot * 100.0 / d));
+  EXPECT_LT(BflGetNotedFact(46), -1000);
+}
+
 TEST_F(Flight, BallRollingIntoWaterSlipsInQuietly) {
   FlwUseFlat(kMkSurfaceWater);
   BflSetGroundTables();
@@ -368,6 +442,11 @@ TEST_F(Flight, BallRollingIntoWaterSlipsInQuietly) {
   EXPECT_EQ(t.events[0].strength, 22);  // trunc(10 x 2.236)
   EXPECT_EQ((BflGetLie() >> 8) & 0x7F, 18);
   EXPECT_FALSE(BflGetLie() & 0x8000);
+  // The step into the water is not taken: it stops where that step began, the start.
+  WorldPos rest;
+  BflGetSimPosition(&rest);
+  EXPECT_EQ(rest.x, start.x);
+  EXPECT_EQ(rest.z, start.z);
 }
 
 TEST_F(Flight, BallOffTheLandscapeIsLost) {
