@@ -18,11 +18,14 @@
 #include "testscreens/photoscreen.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "window/winloop.h"
 
 namespace {
 
 constexpr u16 kGreenScreenClass = 512;
 constexpr WindowID kGreenScreenId = 9104;
+constexpr WindowMessage kShowPlain = 1100;
+constexpr u32 kShowPlainMs = 3000;
 
 PhotoKey gKeys[2] = {0, 0};  // the variant with the grid, then the plain one
 u16 gShown = 0;
@@ -39,8 +42,8 @@ void PaintShown() {
 
 i16 GreenScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmPaint) PaintShown();
-  if (msg == kWmLeftUp) {
-    gShown ^= 1;
+  if (msg == kShowPlain) {
+    gShown = 1;
     WinRepaintAll();
     return 0;
   }
@@ -95,6 +98,8 @@ ErrorCode WinOpenGreenScreen() {
       error != kErrNone) {
     return error;
   }
+  gShown = 0;
+  WinPostDelayedMessage(kShowPlainMs, screen, kShowPlain, 0, 0);
   WinRepaintAll();
   return kErrNone;
 }

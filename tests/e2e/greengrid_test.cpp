@@ -64,11 +64,10 @@ TEST_F(GreenGrid, GridLinesLieOnTheGreenAndFadeWithDistance) {
                                               run.start / folder);
   }
   run.Run(
-      "wait 3000\n"
+      "wait 1000\n"
       "moveto 630 5\n"
       "shot grid.bmp\n"
-      "click 630 5\n"  // the plain variant
-      "wait 1000\n"
+      "wait 4000\n"  // the screen shows the plain variant from 3 s on
       "shot plain.bmp\n"
       "quit\n",
       {{"TEEMARK_TEST_SCREEN", "green"}, {"TEEMARK_FIXED_TIME", "1000000"}});
