@@ -10,6 +10,7 @@
 #include "course/flag.h"
 #include "course/planview.h"
 #include "platform/system.h"
+#include "window/winclasses.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "testscreens/testscreens.h"
@@ -65,8 +66,10 @@ void GamDrawPlayerBall(const WorldPos* /*ball*/, const WorldPos* /*shadow*/, u16
                        BallMarkerRecord* /*marker*/, u16 /*target*/) {}
 void GamPaceFrame(u16 /*first*/) {}
 void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
-i16 GamPanelWindowProc(WinHandle /*hwnd*/, WindowMessage /*msg*/, u16 /*wParam*/, u32 /*lParam*/) {
-  return 0;
+// Until the play screen's panels handle their own messages, a class-32 window is a picture
+// window: it paints its picture (the play window's photograph) and its children.
+i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
 void GamResetPlayButtons() {}
 void GamRedrawBallsAndPresent() {}

@@ -14,6 +14,7 @@
 #include "play/pending.h"
 #include "window/buttons.h"
 #include "window/editbox.h"
+#include "window/editbox.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/wingeom.h"

@@ -9,6 +9,7 @@
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/textids.h"
+#include "play/pending.h"
 #include "window/looksfixture.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
@@ -390,6 +391,15 @@ TEST_F(Looks, APictureWindowPaintsItsPictureMaskedOrNotThenItsVisibleChildren) {
   WinSendMessage(opaque, kWmHide, 0, 0);
   EXPECT_EQ(WinSendMessage(opaque, kWmPaint, 0, 0), 0);
   EXPECT_EQ(Back(10, 10), wintest::kScreenFill);
+}
+
+TEST_F(Looks, APlayPanelPaintsItsPictureLikeAPictureWindow) {
+  WinRegisterClass(32, 4, &GamPanelWindowProc);
+  WriteTga("PANEL.TGA", Plain(8, 8, 0, 255, 0));
+  const WinHandle panel = CreateOf(32, 500, 300, 200);
+  ASSERT_EQ(WinSetWindowBitmap(panel, kHerePath, "PANEL.TGA", 0), 0);
+  WinSendMessage(panel, kWmPaint, 0, 0);
+  EXPECT_EQ(Back(307, 207), ScrPack565(0, 255, 0));
 }
 
 TEST_F(Looks, PaintingAPartDrawsOnlyThatPartAndLeavesThePaintRectangle) {
