@@ -30,7 +30,11 @@ void IntroPlay();
 void IntroMarkTime();
 
 // ---- Golfer frames ------------------------------------------------------------------------------
-// Placeholder: no golfer is loaded.
+// Placeholder: no golfer is loaded. A stand-in golfer can be switched on (off at start, like the
+// stand-in player): a flat upright figure beside the current player's ball, as tall as the
+// player's golfer box says at the ball's depth in camera slot 0, which the functions below then
+// answer for, so that the flag, the shadows and the overlay layers cut it out.
+void AnimSetPlaceholderGolfer(u16 on);
 
 // Marks (non-zero) every byte of the 8-bit mask block `dest` that the golfer's current frame
 // covers inside the rectangle; 0, or 53 when no frame is loaded (the mask is then untouched).

@@ -5,10 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/clock.h"
+#include "core/entry.h"
 #include "core/errors.h"
 #include "course/chooser.h"
+#include "course/divot.h"
 #include "course/flag.h"
 #include "course/planview.h"
+#include "display/overlay.h"
+#include "display/screen.h"
 #include "platform/system.h"
 #include "window/winclasses.h"
 #include "window/window.h"
@@ -60,11 +65,19 @@ i16 GamGetAimScreenX() { return g_aimScreenX; }
 void GamSetAimScreenX(i16 x) { g_aimScreenX = x; }
 u16 SavGetRecordedBackTee() { return 0; }
 
-// Placeholder: drawing the play screen; there is none.
-void GamRedrawScene() {}
+// Placeholder: drawing the play screen; there is none, so no ball is drawn. The scene is
+// redrawn as far as it exists: the divot and hot-spot effects are brought up to now and drawn
+// in an overlay frame, which is presented at once, without the game's frame pacing.
+void GamRedrawScene() {
+  DivUpdateEffects(SysGetTicks32());
+  OvlDrawFrame(0, 0);
+}
 void GamDrawPlayerBall(const WorldPos* /*ball*/, const WorldPos* /*shadow*/, u16 /*pass*/,
                        BallMarkerRecord* /*marker*/, u16 /*target*/) {}
-void GamPaceFrame(u16 /*first*/) {}
+void GamPaceFrame(u16 /*first*/) {
+  ScrUpdateScreen();
+  SysPumpMessages();
+}
 void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
 // Until the play screen's panels handle their own messages, a class-32 window is a picture
 // window: it paints its picture (the play window's photograph) and its children.

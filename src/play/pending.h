@@ -66,7 +66,7 @@ void GamSetAimScreenX(i16 x);
 u16 SavGetRecordedBackTee();
 
 // ---- Drawing the play screen ---------------------------------------------------------------------
-// Placeholder: there is no play screen yet, so there is nothing to draw or present.
+// Placeholder: there is no play screen yet: no ball is drawn, and the scene is the effects'.
 
 // Redraws the course scene once (divots, all balls), then draws the overlay frame.
 void GamRedrawScene();
@@ -74,7 +74,8 @@ void GamRedrawScene();
 // `target` 32767 stands for all players (the back buffer).
 void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass,
                        BallMarkerRecord* marker, u16 target);
-// Presents the back buffer at a steady frame rate; `first` 1 restarts the timing.
+// Presents the back buffer at a steady frame rate; `first` 1 restarts the timing. The
+// placeholder presents at once and lets the window's messages in, without pacing.
 void GamPaceFrame(u16 first);
 // Undoes what the ball drawing recorded in `marker`.
 void GamDrawMarkerPair(BallMarkerRecord* marker);

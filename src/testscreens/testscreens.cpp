@@ -9,6 +9,7 @@
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/planscreen.h"
+#include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
 
@@ -23,6 +24,7 @@ constexpr TestScreen kScreens[] = {
     {"windows", &WinOpenTestScreen},
     {"fonts", &WinOpenFontScreen},
     {"photo", &WinOpenPhotoScreen},
+    {"scene", &TstOpenSceneScreen},
     {"looks", &WinOpenLooksScreen},
     {"gadgets", &WinOpenGadgetScreen},
     {"sound", &WinOpenSoundScreen},

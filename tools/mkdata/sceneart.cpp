@@ -215,8 +215,8 @@ MkShadow MkStandInShadow() {
   s.direction = 0;
   s.widthPercent = 100;
   s.sizePercent = 100;
-  // The texture spans 3.6 m: a texel is 2.8 cm. The body's shadow runs from the feet along +v
-  // (away from the camera in the grid's frame) for 1.8 m, 64 texels.
+  // The texture spans 3.6 m: a texel is 2.8 cm. The body's shadow runs from the feet toward
+  // smaller v (away from a camera behind the golfer) for 1.8 m, 64 texels.
   for (int f = 0; f < 12; ++f) {
     std::vector<uint8_t> t(kMkShadowTexels, 255);
     const auto dark = [&](double x, double y, uint8_t value) {
@@ -228,21 +228,21 @@ MkShadow MkStandInShadow() {
     for (int y = 0; y < kMkShadowSide; ++y) {
       for (int x = 0; x < kMkShadowSide; ++x) {
         // Feet and legs, body, head.
-        const double dx = x + 0.5 - 64, dy = y + 0.5 - 64;
+        const double dx = x + 0.5 - 64, dy = 64 - (y + 0.5);
         const bool legs = dy >= -2 && dy < 26 && std::fabs(dx) < 5 - dy * 0.05;
         const bool body = dy >= 26 && dy < 50 && std::fabs(dx) < 7;
         const double hx = dx / 5.0, hy = (dy - 56) / 6.0;
         const bool head = hx * hx + hy * hy <= 1.0;
-        if (legs || body || head) dark(x, y, 120);
+        if (legs || body || head) dark(x, y, 8);
       }
     }
     // The arms and club swing round the shoulders.
     const double a = -kPi / 2 + f * (2 * kPi / 12);
     for (int r = 0; r < 40; ++r) {
       const double x = 64 + std::cos(a) * r;
-      const double y = 46 - std::sin(a) * r * 0.6;
-      dark(x, y, r < 22 ? 130 : 150);
-      dark(x + 1, y, r < 22 ? 130 : 150);
+      const double y = 82 + std::sin(a) * r * 0.6;
+      dark(x, y, r < 22 ? 16 : 40);
+      dark(x + 1, y, r < 22 ? 16 : 40);
     }
     s.frames.push_back(std::move(t));
   }

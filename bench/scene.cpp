@@ -1,0 +1,201 @@
+// What is drawn into the photograph each frame: an overlay frame of three 120 x 120 layers (save,
+// copy, mask, put and restore; budget 2 ms), the shadow's drape over the ground (ShdBuildMap,
+// 3 ms), the shadow's darkening of the photograph (ShdDraw, 1 ms) and a paint of the flag
+// (0.5 ms). Each prints "vs_copy", its time over a plain copy of the same pixels, and
+// "vs_budget", its time over its budget.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "course/flag.h"
+#include "course/shadow.h"
+#include "display/draw.h"
+#include "display/overlay.h"
+#include "display/screen.h"
+#include "play/player.h"
+#include "play/wind.h"
+#include "sceneart.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr i32 kMetre = 65536;
+
+std::vector<u16> gBack(640 * 480, 0x4208);
+bool Lock(ScrSurface* s) {
+  s->front = false;
+  s->pixels = reinterpret_cast<u8*>(gBack.data());
+  s->pitch = 1280;
+  return true;
+}
+void Unlock(const ScrSurface&) {}
+
+// Seconds a plain copy of `pixels` 16-bit pixels takes, the best of a few rounds.
+double CopySeconds(size_t pixels) {
+  std::vector<u16> from(pixels, 0x1234), to(pixels);
+  double best = 1e9;
+  for (int round = 0; round < 20; ++round) {
+    constexpr int kCopies = 50;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+      std::memcpy(to.data(), from.data(), pixels * 2);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count() / kCopies);
+  }
+  return best;
+}
+
+WorldPos At(f64 x, f64 y, f64 z) {
+  return {static_cast<i32>(x * kMetre), static_cast<i32>(y * kMetre), static_cast<i32>(z * kMetre)};
+}
+
+// The memory manager, a memory back buffer, the window system, a camera over the flat ground the
+// landscape answers where there is none (50 m), and a player on it.
+struct Scene {
+  Scene() {
+    MemInit(0x880000, 17301504);
+    static const ScrDrawTarget target{Lock, Lock, Unlock, nullptr};
+    ScrSetDrawTarget(&target);
+    ScrSelectDrawSet(ScrPixelFormat::k565);
+    ScrSetModeWordsForTests(2, 16, 4, 1);
+    WinResetForTests();
+    WinCreateRootWindow(8);
+    CamInit();
+    const WorldPos eye = At(0, 51.6, 0), look = At(0, 50, -20);
+    CamSetFromEyeTarget(&eye, &look, 0.8f, 0);
+    CamSetSlot(CamGetSlot(0), 1);
+    OptSetOption(8, 1);
+    CrsInit();
+    PlrResetAll();
+    PlrAddPlayerFromDetails();
+    const WorldPos ball = At(0.4, 50, -8);
+    PlrSetBallPosition(&ball);
+    ShdUseFileForTests(MkEncodeShadow(MkStandInShadow()));
+  }
+};
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+// Times the loop's body and prints its ratios to the plain copy and to the budget.
+template <typename Body>
+void Measure(benchmark::State& state, Body body, double copySeconds, double budgetSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
+  state.counters["vs_copy"] = each / copySeconds;
+  state.counters["vs_budget"] = each / budgetSeconds;
+}
+
+// ---- overlay frame ----------------------------------------------------------------------------
+
+OverlayLayer gLayers[3];
+i16 PaintLayer(OverlayLayer* layer) {
+  u16* p = nullptr;
+  MemGetPointerFromID(layer->pixels, &p);
+  const int n = (layer->x1 - layer->x0) * (layer->y1 - layer->y0);
+  for (int i = 0; i < n; i += 3) p[i] = 0x07E0;
+  return 1;
+}
+void QueueThree() {
+  for (OverlayLayer& l : gLayers) OvlQueueLayer(&l);
+}
+u16 NoFlight(i32, WorldPos* ball, WorldPos* second) {
+  *ball = At(0, 50, 5);  // behind the camera: drawn after the layers
+  *second = *ball;
+  return 0;
+}
+void NoBall(const WorldPos*, const WorldPos*, u16, BallMarkerRecord*, u16) {}
+void NoPace(u16) {}
+void NoMarkers(BallMarkerRecord*) {}
+
+void BM_OverlayFrameOfThreeLayers(benchmark::State& state) {
+  TheScene();
+  OvlResetForTests();
+  for (int i = 0; i < 3; ++i) {
+    OverlayLayer& l = gLayers[i];
+    l.draw = &PaintLayer;
+    l.depthKey = -(10 + i) * kMetre;
+    l.x0 = static_cast<i16>(50 + i * 170);
+    l.y0 = 200;
+    l.x1 = static_cast<i16>(l.x0 + 120);
+    l.y1 = 320;
+    OvlInitLayer(&l, 120 * 120, 0);
+  }
+  const OvlFrameHooks hooks{QueueThree, NoFlight, NoBall, NoPace, NoMarkers};
+  OvlSetFrameHooksForTests(&hooks);
+  Measure(state, [] { OvlDrawFrame(0, 0); }, CopySeconds(3 * 120 * 120), 0.002);
+  OvlSetFrameHooksForTests(nullptr);
+  for (OverlayLayer& l : gLayers) OvlFreeLayer(&l);
+}
+BENCHMARK(BM_OverlayFrameOfThreeLayers)->Unit(benchmark::kMicrosecond);
+
+// ---- shadows ------------------------------------------------------------------------------------
+
+void BM_ShadowBuildMap(benchmark::State& state) {
+  TheScene();
+  ShdBuildMap();
+  i16 box[4];
+  ShdGetBox(box);
+  Measure(state, [] { benchmark::DoNotOptimize(ShdBuildMap()); },
+          CopySeconds(static_cast<size_t>((box[2] - box[0]) * (box[3] - box[1]))), 0.003);
+}
+BENCHMARK(BM_ShadowBuildMap)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowDraw(benchmark::State& state) {
+  TheScene();
+  ShdBuildMap();
+  i32 frame = 0;
+  i16 box[4];
+  ShdGetBox(box);
+  Measure(state, [&frame] { benchmark::DoNotOptimize(ShdDraw(frame++ % 12)); },
+          CopySeconds(static_cast<size_t>((box[2] - box[0]) * (box[3] - box[1]))), 0.001);
+}
+BENCHMARK(BM_ShadowDraw)->Unit(benchmark::kMicrosecond);
+
+// ---- the flag -----------------------------------------------------------------------------------
+
+i16 Plain(WinHandle hwnd, WindowMessage msg, u16 w, u32 l) { return WinDefWindowProc(hwnd, msg, w, l); }
+
+void BM_FlagPaint(benchmark::State& state) {
+  TheScene();
+  static const std::string data = std::string(TEEMARK_DATA_DIR) + "/DATA/";
+  GcfSetDataPath(0, data.c_str());
+  WndSetSpeedAndDirection(0, 0);
+  if (FlgInit() != kErrNone) {
+    state.SkipWithError("the demo data's flag pictures cannot be read");
+    return;
+  }
+  WinRegisterClass(503, 0, &Plain);
+  WinHandle play = 0, area = 0, h = 0;
+  WinCreateWindow(&play, 200, 503, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 4);
+  WinCreateWindow(&area, kFlgAreaWindow, kFlgWindowClass, kWsEnabled, 320, 108, 0, 0, play, 2);
+  WinCreateWindow(&h, kFlgPoleWindow, 503, kWsEnabled, 0, 0, 0, 0, area, 0);
+  WinCreateWindow(&h, kFlgClothWindow, 503, kWsEnabled, 0, 0, 0, 0, area, 0);
+  CrsGetHoleRecord()->pin = At(1, 50, -15);
+  FlgScaleToView();
+  FlgShowWindow();
+  i16 a[4];
+  FlgGetArea(a);
+  Measure(state, [area] { WinSendMessage(area, kWmPaint, 0, 0); }, CopySeconds(static_cast<size_t>(a[2] * a[3])),
+          0.0005);
+  FlgExit();
+  WinDestroyWindow(&play);
+}
+BENCHMARK(BM_FlagPaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

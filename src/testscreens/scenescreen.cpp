@@ -1,0 +1,243 @@
+#include "testscreens/scenescreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "ai/borders.h"
+#include "anim/pending.h"
+#include "core/clock.h"
+#include "core/entry.h"
+#include "core/errors.h"
+#include "core/gamecfg.h"
+#include "core/input.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "core/options.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "course/divot.h"
+#include "course/flag.h"
+#include "course/landscape.h"
+#include "course/photocache.h"
+#include "course/photodb.h"
+#include "course/shadow.h"
+#include "display/draw.h"
+#include "display/overlay.h"
+#include "display/picture.h"
+#include "display/screen.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "testscreens/photoscreen.h"
+#include "window/window.h"
+#include "window/winclasses.h"
+#include "window/winloop.h"
+#include "window/winlooks.h"
+#include "window/wingeom.h"
+
+namespace {
+
+constexpr u16 kFigureClass = 504;
+constexpr u16 kPictureClass = 2;
+constexpr WindowID kPlayWindow = 200;
+constexpr u16 kTickCommand = 77;
+constexpr u32 kTickMs = 25;
+constexpr u32 kShadowFrameMs = 100;
+constexpr u32 kEffectTicks = 3 * 1193046;  // the effects run 3 s
+constexpr i32 kMetre = 65536;
+
+u32 gStart = 0;
+i32 gShadowFrame = 0;
+u32 gLastShadowFrame = 0;
+
+WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
+
+// The stand-in golfer painted flat, in a dark shirt colour, through his own outline.
+void PaintFigure() {
+  i16 x = 0;
+  u16 y = 0, w = 0, h = 0;
+  AnimGetGolferPos(&x, &y);
+  AnimGetFrameSize(&w, &h);
+  if (w == 0 || h == 0) return;
+  MemHandle mask = 0;
+  u8* m = nullptr;
+  if (MemAllocateMemory(static_cast<u32>(w) * h, &mask, &m, MID_VBE, 0) != kErrNone) return;
+  std::vector<u16> pixels(static_cast<size_t>(w) * h, ScrGetKeyColour());
+  if (AnimBlitGolferFrame(mask, x, static_cast<i16>(y), static_cast<i16>(w), static_cast<i16>(h), 0) == kErrNone) {
+    MemGetPointerFromID(mask, &m);
+    const u16 shirt = ScrPackPixel(40, 40, 170, ScrGetGreenBits());
+    const u16 trousers = ScrPackPixel(60, 50, 40, ScrGetGreenBits());
+    for (u32 i = 0; i < static_cast<u32>(w) * h; ++i) {
+      if (m[i] != 0) pixels[i] = i / w < h * 58u / 100 ? shirt : trousers;
+    }
+    ScrBlitMasked(pixels.data(), x, static_cast<i16>(y), static_cast<i16>(w), static_cast<i16>(h));
+  }
+  MemFreeMemory(&mask);
+}
+
+void PlaceFlag() {
+  FlgScaleToView();
+  FlgShowWindow();
+  FlgSetLastFrameTime(SysGetTicks32());
+}
+
+void RepaintAll() {
+  ShdMarkRebuild();
+  DivPlaceEffects();
+  WinRepaintWindow(Handle(kPlayWindow));
+}
+
+// Runs the effects' frames for 3 s (the flag waving on), presenting each, the way the flight's
+// loop would; then the effects end and the screen is repainted clean.
+void RunEffects() {
+  const u32 start = SysGetTicks32();
+  while (SysGetTicks32() - start < kEffectTicks && WinGetQuitFlag() == 0) {
+    FlgAnimate(SysGetTicks32());
+    GamRedrawScene();
+    // The keyboard is read as the flight's loop reads it, for Esc.
+    KeyIsKeyReady();
+  }
+  DivEndEffects();
+  RepaintAll();
+}
+
+// A water point in the view ahead of the ball, or 25 m ahead when there is none.
+WorldPos WaterPoint(const WorldPos& ball) {
+  const f64 yaw = CamGetYaw(0) * 3.14159265358979 / 32768.0;
+  WorldPos fallback = ball;
+  for (i32 metres = 10; metres <= 250; metres += 2) {
+    WorldPos p{ball.x + static_cast<i32>(std::sin(yaw) * metres * kMetre), 0,
+               ball.z - static_cast<i32>(std::cos(yaw) * metres * kMetre)};
+    p.y = SplGetGroundHeight(&p);
+    if (metres == 26) fallback = p;
+    const u16 lieClass = BorderGetSurfaceCode(&p) >> 8;
+    if ((lieClass == 18 || lieClass == 21) && CamIsPointOnScreen(&p, 0) != 0) return p;
+  }
+  return fallback;
+}
+
+void Tick(WinHandle hwnd) {
+  const u32 now = SysGetTicks32();
+  FlgAnimate(now);
+  if (now - gLastShadowFrame >= kShadowFrameMs * 1193) {
+    gLastShadowFrame = now;
+    gShadowFrame = (gShadowFrame + 1) % 12;
+    WinSendMessageToWindowID(kShdWindowId, kWmPaint, 0, static_cast<u32>(gShadowFrame));
+    PaintFigure();
+    if (FlgIsWindowVisible() != 0) WinSendMessageToWindowID(kFlgAreaWindow, kWmPaint, 0, 0);
+  }
+  WinPostDelayedMessage(kTickMs, hwnd, kWmCommand, kTickCommand, 0);
+}
+
+i16 FigureProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmPaint:
+      PaintFigure();
+      return 0;
+    case kWmCommand:
+      if (wParam == kTickCommand) Tick(hwnd);
+      return 0;
+    case kWmChar: {
+      WorldPos ball;
+      PlrGetBallPosition(&ball);
+      if (wParam == 'd') {
+        DivMakeDivot(-1.0f, 1, 16, static_cast<f32>(CamGetYaw(0) * 3.14159265358979 / 32768.0));
+        RunEffects();
+      } else if (wParam == 'w') {
+        const WorldPos water = WaterPoint(ball);
+        DivTriggerHotSpot(kDivKindWater, 100, &water);
+        RunEffects();
+      } else if (wParam == 'l') {
+        // The photograph stays; the view's cameras turn, so that the pin falls off to the left.
+        CameraSlot camera = *CamGetSlot(0);
+        const f64 yaw = std::atan2(camera.yawSin, camera.yawCos) + 0.785398;
+        camera.yawSin = static_cast<i16>(std::lround(std::sin(yaw) * 16384));
+        camera.yawCos = static_cast<i16>(std::lround(std::cos(yaw) * 16384));
+        CamSetSlot(&camera, 0);
+        CamSetSlot(&camera, 1);
+        PlaceFlag();
+        RepaintAll();
+      }
+      return 0;
+    }
+    default:
+      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+ErrorCode Create(WinHandle* out, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 h, WinHandle parent,
+                 u16 children) {
+  return WinCreateWindow(out, wid, classId, style, x, y, w, h, parent, children);
+}
+
+}  // namespace
+
+ErrorCode TstOpenSceneScreen() {
+  OptSetOption(8, 1);
+  OptSetOption(23, 1);
+  OptSetOption(24, 1);
+  // A new player stands on the back tee with the photograph chosen for him.
+  WinLoadTeePhotograph();
+  // The photograph's camera: the flag is placed through slot 1, twice the size.
+  CamSetSlot(CamGetSlot(0), 1);
+  AnimSetPlaceholderGolfer(1);
+  DivApplyOptions();
+  if (DivAreDivotsOn() == 0) DivLoadCourse();
+
+  u16 slot = 0;
+  const PhotoKey key = PhoMakeKey(WinGetPhotoScreenPhoto(), kPhotoScreenHole, kPhotoScreenCourse);
+  const MemHandle picture = PhoLookupCache(&key, &slot);
+  if (picture == 0) ErrFatalMessage("The scene's photograph is not cached");
+
+  WinHandle play = 0;
+  if (const ErrorCode e = Create(&play, kPlayWindow, kPictureClass, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 8);
+      e != kErrNone) {
+    return e;
+  }
+  BitmapInfo look;
+  look.format = WinScreenFormatCode();
+  look.width = 640;
+  look.height = 480;
+  WinSetWindowImage(play, &look);
+  WinSetWindowImageHandle(play, picture);
+
+  if (const ErrorCode e = ShdCreateWindow(play); e != kErrNone) return e;
+  WinRegisterClass(kFigureClass, 0, &FigureProc);
+  WinHandle figure = 0;
+  if (const ErrorCode e = Create(&figure, kSceneFigureId, kFigureClass, kWsEnabled, 0, 0, 640, 480, play, 0); e != kErrNone) {
+    return e;
+  }
+  WinHandle h = 0;
+  if (const ErrorCode e = Create(&h, kFlgAreaWindow, kFlgWindowClass, kWsEnabled, 320, 108, 0, 0, play, 2); e != kErrNone) {
+    return e;
+  }
+  const WinHandle area = h;
+  for (const WindowID wid : {kFlgPoleWindow, kFlgClothWindow}) {
+    if (const ErrorCode e = Create(&h, wid, kPictureClass, kWsEnabled, 0, 0, 0, 0, area, 0); e != kErrNone) return e;
+  }
+  struct Indicator {
+    WindowID wid;
+    u16 x;
+    const char* picture;
+  };
+  for (const Indicator& i : {Indicator{kFlgLeftIndicator, 20, "FLAGLEFT.P24"}, Indicator{kFlgRightIndicator, 590, "FLAGRGHT.P24"}}) {
+    if (const ErrorCode e = Create(&h, i.wid, kPictureClass, kWsEnabled | kWsHidden, i.x, 160, 20, 40, play, 0);
+        e != kErrNone) {
+      return e;
+    }
+    if (const ErrorCode e = WinSetWindowBitmap(h, 0, i.picture, 1); e != kErrNone) return e;
+    WinSetWindowPos(h, i.x, 160);
+  }
+  char shadow[600];
+  std::snprintf(shadow, sizeof shadow, "%sSTANDIN", GcfGetDataPath(3));
+  ShdLoadFile(shadow);
+  PlaceFlag();
+  OvlStartLayers();
+  WinSetInputWindow(figure);
+  gStart = SysGetTicks32();
+  gLastShadowFrame = gStart;
+  WinRepaintWindow(play);
+  WinPostDelayedMessage(kTickMs, figure, kWmCommand, kTickCommand, 0);
+  return kErrNone;
+}

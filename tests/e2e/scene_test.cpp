@@ -1,0 +1,157 @@
+// What is drawn into the photograph, on the real screen: the test build's scene screen shows
+// the demo course's first tee photograph with the flag, the stand-in golfer and his shadow;
+// keys take a divot, splash water and turn the view. Each shot is compared with the bare
+// photograph of the photo screen (the same photograph under the same fixed-time clouds).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "screenshot.h"
+
+#ifdef TEEMARK_TEST_BUILD
+
+namespace {
+
+using shots::Bgr;
+
+struct Box {
+  int x0 = 640, y0 = 480, x1 = -1, y1 = -1;
+  int count = 0;
+  bool Empty() const { return count == 0; }
+};
+
+Box Find(const shots::Screenshot& shot, int x0, int y0, int x1, int y1, const std::function<bool(const Bgr&)>& test) {
+  Box b;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (!test(shot.At(x, y))) continue;
+      b.x0 = std::min(b.x0, x);
+      b.y0 = std::min(b.y0, y);
+      b.x1 = std::max(b.x1, x);
+      b.y1 = std::max(b.y1, y);
+      ++b.count;
+    }
+  }
+  return b;
+}
+
+int Sum(const Bgr& p) { return p.red + p.green + p.blue; }
+
+// The cloth: strong red (the figure's shirt is a darker red and stands lower).
+bool Cloth(const Bgr& p) { return p.red > 180 && p.green < 70 && p.blue < 70; }
+// The figure's trousers, painted flat: red 40, green 50, blue 60 through 5-6-5.
+bool Trousers(const Bgr& p) { return std::abs(p.red - 41) < 6 && std::abs(p.green - 48) < 6 && std::abs(p.blue - 57) < 6; }
+// Turf thrown up: brown, red above green above blue.
+bool Turf(const Bgr& p) { return p.red > p.green + 10 && p.green > p.blue && p.red < 200; }
+// The arrow of an indicator: yellow.
+bool Yellow(const Bgr& p) { return p.red > 200 && p.green > 180 && p.blue < 90; }
+
+class SceneScreen : public shots::ReaderTest {
+ protected:
+  static void Link(shots::GameRun& run) {
+    for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {
+      std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
+    }
+  }
+  static std::map<std::string, std::string> Env(const char* screen) {
+    return {{"TEEMARK_TEST_SCREEN", screen}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+  }
+};
+
+TEST_F(SceneScreen, FlagShadowDivotSplashAndIndicator) {
+  shots::GameRun bare;
+  Link(bare);
+  bare.Run("wait 3000\nshot photo.bmp\nquit\n", Env("photo"));
+  ASSERT_EQ(bare.exitCode, 0) << bare.output;
+  const shots::Screenshot photo = bare.Shot("photo.bmp");
+  ASSERT_TRUE(photo.Valid());
+
+  shots::GameRun run;
+  Link(run);
+  run.Run(
+      "wait 3000\n"
+      "shot a.bmp\n"
+      "wait 150\n"
+      "shot b.bmp\n"
+      "key d\n"           // a full pitching wedge's divot: the effects run 3 s
+      "wait 250\n"
+      "shot d1.bmp\n"
+      "wait 1500\n"
+      "shot d2.bmp\n"
+      "wait 2000\n"
+      "key w\n"           // a splash ahead: it plays and ends within the 3 s
+      "wait 300\n"
+      "shot w1.bmp\n"
+      "wait 3500\n"
+      "shot w2.bmp\n"
+      "key l\n"           // the view turns right: the pin lies off to the left
+      "wait 600\n"
+      "shot l.bmp\n"
+      "quit\n",
+      Env("scene"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot a = run.Shot("a.bmp");
+  ASSERT_TRUE(a.Valid()) << run.output;
+
+  // The flag stands on the pin in the upper half, and the bare photograph has no such red.
+  const Box flag = Find(a, 0, 0, 640, 260, Cloth);
+  ASSERT_FALSE(flag.Empty());
+  EXPECT_LT(flag.x1 - flag.x0, 60);
+  EXPECT_TRUE(Find(photo, 0, 0, 640, 260, Cloth).Empty());
+  // 150 ms later in calm air the cloth has moved on a frame.
+  const shots::Screenshot b = run.Shot("b.bmp");
+  int changed = 0;
+  for (int y = flag.y0 - 2; y <= flag.y1 + 2; ++y) {
+    for (int x = flag.x0 - 4; x <= flag.x1 + 4; ++x) changed += a.At(x, y) == b.At(x, y) ? 0 : 1;
+  }
+  EXPECT_GT(changed, 0);
+
+  // The figure stands on the tee; the ground beside his feet is darker than in the photograph,
+  // his own pixels keep their flat colours.
+  const Box legs = Find(a, 0, 240, 640, 480, Trousers);
+  ASSERT_GT(legs.count, 20);
+  int darker = 0, lighter = 0;
+  for (int y = legs.y1 - 25; y <= legs.y1 + 5; ++y) {
+    for (int x = legs.x1 + 2; x < std::min(639, legs.x1 + 50); ++x) {
+      const int before = Sum(photo.At(x, y)), after = Sum(a.At(x, y));
+      darker += after + 6 < before ? 1 : 0;
+      lighter += after > before + 6 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(darker, 30);
+  EXPECT_EQ(lighter, 0);
+
+  // The divot: turf beside the ball while the clump flies and after it has landed.
+  const Box around{legs.x0 - 40, legs.y0, legs.x1 + 80, std::min(479, legs.y1 + 30)};
+  EXPECT_TRUE(Find(a, around.x0, around.y0, around.x1, around.y1, Turf).Empty());
+  EXPECT_GT(Find(run.Shot("d1.bmp"), around.x0, around.y0, around.x1, around.y1, Turf).count, 5);
+  EXPECT_GT(Find(run.Shot("d2.bmp"), around.x0, around.y0, around.x1, around.y1, Turf).count, 5);
+
+  // The splash brightens the ground ahead while it plays, and is gone once it has ended (the
+  // waving flag left aside).
+  const auto brighter = [&a, &flag](const shots::Screenshot& shot) {
+    int n = 0;
+    for (int y = 150; y < 300; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (x >= flag.x0 - 8 && x <= flag.x1 + 8 && y >= flag.y0 - 8 && y <= flag.y1 + 30) continue;
+        n += Sum(shot.At(x, y)) > Sum(a.At(x, y)) + 60 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  EXPECT_GT(brighter(run.Shot("w1.bmp")), 10);
+  EXPECT_EQ(brighter(run.Shot("w2.bmp")), 0);
+
+  // Turned away: only the left indicator shows.
+  const shots::Screenshot l = run.Shot("l.bmp");
+  EXPECT_GT(Find(l, 10, 150, 50, 210, Yellow).count, 20);
+  EXPECT_TRUE(Find(l, 580, 150, 620, 210, Yellow).Empty());
+  EXPECT_TRUE(Find(a, 10, 150, 50, 210, Yellow).Empty());
+}
+
+}  // namespace
+
+#endif
