@@ -386,7 +386,8 @@ i16 DrawEffect(OverlayLayer* layer) {
 // bounces it.
 void LandClump(DivEffect* e, f64 v[3], const WorldPos& at, bool waterSolid) {
   e->position = at;
-  const u16 lieClass = BorderGetSurfaceCode(&at) >> 8;
+  // Without a hole's borders (a tool's course, a test's ground) there is no water to find.
+  const u16 lieClass = BorderHasNoData() != 0 ? 0 : BorderGetSurfaceCode(&at) >> 8;
   if (waterSolid || lieClass == 18 || lieClass == 21) {
     const i32 volume = std::clamp<i32>(static_cast<i32>(10.0 * std::fabs(v[1])), 20, 127);
     SndPlayEffect(kWaterSound, 0, volume, -2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,49 @@ TEST_F(DivotTree, ThePutterNeverMakesADivotAndAnIronMakesBoth) {
   // It flies along the launch bearing 0, which looks along -z, and upward.
   EXPECT_LT(DivGetEffect(0)->velocity[2], 0);
   EXPECT_GT(DivGetEffect(0)->velocity[1], 0);
+}
+
+u32 gFakeNow = 0;
+u32 FakeClock() { return gFakeNow += 1193046; }  // a second passes at every look
+
+TEST_F(DivotTree, AFullIronsClumpFliesOneToThreeMetresAndRests) {
+  ASSERT_EQ(DivLoadCourse(), 1);
+  BflInitClubTable();
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  // Where there is no landscape the ground stands at 50 m.
+  const WorldPos ball{0, 50 * kMetre, -15 * kMetre};
+  PlrSetBallPosition(&ball);
+  for (const u16 club : {u16{9}, u16{12}, u16{16}}) {
+    DivMakeDivot(-1.0f, 1, club, 0.0f);
+    DivEffect* clump = DivGetEffect(0);
+    ASSERT_EQ(clump->moving, 1) << club;
+    u32 now = 1000;
+    for (int step = 0; step < 200 && clump->moving != 0; ++step, now += 29826) DivUpdateEffects(now);
+    EXPECT_EQ(clump->moving, 0) << club;
+    const f64 dx = (clump->position.x - ball.x) / 65536.0, dz = (clump->position.z - ball.z) / 65536.0;
+    const f64 flown = std::sqrt(dx * dx + dz * dz);
+    EXPECT_GE(flown, 1.0) << club;
+    EXPECT_LE(flown, 3.0) << club;
+    EXPECT_NEAR(clump->position.y / 65536.0, 50.0, 0.05) << club;
+  }
+}
+
+TEST_F(DivotTree, WaitingForTheEffectsEndsThemWithinFourSeconds) {
+  ASSERT_EQ(DivLoadCourse(), 1);
+  BflInitClubTable();
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  const WorldPos ball{0, 50 * kMetre, -15 * kMetre};
+  PlrSetBallPosition(&ball);
+  DivMakeDivot(-1.0f, 1, 16, 0.0f);
+  ASSERT_EQ(DivGetEffect(0)->moving, 1);
+  gFakeNow = 0;
+  DivSetClockForTests(&FakeClock);
+  DivWaitForLoads();
+  DivSetClockForTests(nullptr);
+  EXPECT_LE(gFakeNow, 6u * 1193046);
+  for (u16 i = 0; i < kDivEffects; ++i) EXPECT_EQ(DivGetEffect(i)->active, 0) << i;
 }
 
 TEST_F(DivotTree, AnEffectIsDrawnBetweenFourAndOneHundredFiftyPixelsHigh) {
