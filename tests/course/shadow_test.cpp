@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
+#include "anim/pending.h"
 #include "core/bytes.h"
+#include "core/memoryids.h"
 #include "core/memory.h"
 #include "core/options.h"
 #include "course/camera.h"
@@ -176,6 +179,53 @@ TEST_F(ShadowDrape, TheFootTexelLiesUnderTheBall) {
   // Texel (u, v) = index % 128, index / 128; the stand-in's feet stand at (64, 64).
   EXPECT_NEAR(t % 128, 64, 4);
   EXPECT_NEAR(t / 128, 64, 4);
+}
+
+TEST_F(ShadowDrape, TheStandInGolferIsCutOutOfHisShadow) {
+  // Off, there is no golfer: no frame, the farthest depth.
+  EXPECT_EQ(AnimGetGolferDepth(), std::numeric_limits<i32>::min());
+  MemHandle probe = 0;
+  ASSERT_EQ(MemAllocateMemory(16, &probe, static_cast<void**>(nullptr), MID_MAT7, 0), kErrNone);
+  EXPECT_EQ(AnimBlitGolferFrame(probe, 0, 0, 4, 4, 0), kErrBadSpriteFrame);
+  MemFreeMemory(&probe);
+  AnimSetPlaceholderGolfer(1);
+  i16 gx = 0;
+  u16 gy = 0, gw = 0, gh = 0;
+  AnimGetGolferPos(&gx, &gy);
+  AnimGetFrameSize(&gw, &gh);
+  ASSERT_GT(gh, 10);
+  // He is as tall as the sprite scale at the ball's depth, and stands at its depth.
+  CamScreenPoint at;
+  ASSERT_EQ(CamProjectPoint(&ball_, &at, 0), 0);
+  const i32 depth = CamGetLastDepth();
+  EXPECT_EQ(AnimGetGolferDepth(), depth);
+  EXPECT_EQ(gh, CamSpriteScale(static_cast<u16>(CamDepthScale(depth))));
+  EXPECT_EQ(static_cast<i32>(gy) + gh, at.y);  // his feet on the ball's row
+  ASSERT_EQ(ShdBuildMap(), 1);
+  ASSERT_EQ(ShdDraw(0), 1);
+  i16 box[4];
+  ShdGetBox(box);
+  const i32 w = box[2] - box[0];
+  const u16* picture = ShdGetPicture();
+  // The middle of his body, where the shadow would fall on the ground behind him, is left to him.
+  MemHandle mask = 0;
+  u8* m = nullptr;
+  ASSERT_EQ(MemAllocateMemory(static_cast<u32>(gw) * gh, &mask, &m, MID_MAT7, 0), kErrNone);
+  ASSERT_EQ(AnimBlitGolferFrame(mask, gx, static_cast<i16>(gy), static_cast<i16>(gw), static_cast<i16>(gh), 0), kErrNone);
+  MemGetPointerFromID(mask, &m);
+  i32 covered = 0, keyed = 0;
+  for (i32 y = 0; y < gh; ++y) {
+    for (i32 x = 0; x < gw; ++x) {
+      const i32 sx = gx + x, sy = gy + y;
+      if (m[y * gw + x] == 0 || sx < box[0] || sx >= box[2] || sy < box[1] || sy >= box[3]) continue;
+      ++covered;
+      keyed += picture[(sy - box[1]) * w + (sx - box[0])] == ScrGetKeyColour() ? 1 : 0;
+    }
+  }
+  MemFreeMemory(&mask);
+  AnimSetPlaceholderGolfer(0);
+  EXPECT_GT(covered, 0);
+  EXPECT_EQ(keyed, covered);
 }
 
 TEST_F(ShadowDrape, GroundBesideTheBallIsDarkerAndTheRestStaysClear) {
