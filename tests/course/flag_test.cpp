@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,6 +175,45 @@ TEST_F(Flag, AFlagFartherThanTheBallLeavesItsMaskAlone) {
   FlgMaskSpriteBehindFlag(mask.data(), 31, rect);
   EXPECT_EQ(mask[2], 0);
   EXPECT_EQ(mask[0], 255);
+}
+
+u16 gPhotoGrey = 0;
+u16 GreyPhotograph(i16, i16, i16 w, i16 h, u16* out) {
+  std::fill(out, out + w * h, gPhotoGrey);
+  return 1;
+}
+
+TEST_F(Flag, ThePaintCutsTheFlagWhereTheSceneStandsInFront) {
+  gPhotoGrey = static_cast<u16>((12 << 11) | (24 << 5) | 12);
+  FlgSetPhotographSourceForTests(&GreyPhotograph);
+  Place(At(0, 0, -20));
+  i16 area[4];
+  FlgGetArea(area);
+  ASSERT_GT(area[2] * area[3], 0);
+  // The scene stands in front of the lower half of the area (the depth mask's 0).
+  u8* depth = nullptr;
+  ASSERT_EQ(MemGetPointerFromID(FlgGetDepthMaskHandle(), &depth), kErrNone);
+  const i32 half = area[3] / 2;
+  std::fill(depth + half * area[2], depth + area[2] * area[3], u8{0});
+  const u16 untouched = 0x0841;
+  std::fill(screen_.pixels.begin(), screen_.pixels.end(), untouched);
+  WinSendMessage(area_, kWmPaint, 0, 0);
+  const auto countOther = [&](i32 top, i32 bottom) {
+    i32 n = 0;
+    for (i32 y = top; y < bottom; ++y) {
+      for (i32 x = 0; x < area[2]; ++x) n += screen_.At(area[0] + x, area[1] + y) != untouched ? 1 : 0;
+    }
+    return n;
+  };
+  // Above: the photograph and the flag; below: nothing drawn over the screen.
+  EXPECT_EQ(countOther(0, half), half * area[2]);
+  EXPECT_EQ(countOther(half, area[3]), 0);
+  // With the flag disabled the depth cut is off.
+  FlgSetDisabled(1);
+  WinSendMessage(area_, kWmPaint, 0, 0);
+  EXPECT_EQ(countOther(half, area[3]), (area[3] - half) * area[2]);
+  FlgSetDisabled(0);
+  FlgSetPhotographSourceForTests(nullptr);
 }
 
 TEST_F(Flag, AHiddenButEnabledFlagIsNotVisible) {
