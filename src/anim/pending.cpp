@@ -118,3 +118,4 @@ u16 EcbIsPlaying() { return 0; }
 void VidFreeBuffers() {}
 
 ErrorCode AnimLoadSwingTable(u8 /*golfer*/) { return 0; }
+void IntroCreateWindows() {}

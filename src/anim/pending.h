@@ -24,6 +24,8 @@ using AnimSwingInfo = std::array<u8, 10>;
 
 // Sets the intro's enable flag.
 void IntroEnable();
+// Placeholder: sets up the intro's windows at start; there is no intro, so none is made.
+void IntroCreateWindows();
 // Plays the intro and title sequence when enabled.
 void IntroPlay();
 // Stores the program clock's present time as the start of the opening sequence's waits.

@@ -23,6 +23,8 @@
 #include "platform/display.h"
 #include "platform/system.h"
 #include "play/pending.h"
+#include "play/game.h"
+#include "play/gameinit.h"
 #include "play/player.h"
 #include "play/wind.h"
 #include "screens/pending.h"

@@ -14,6 +14,7 @@
 #include "course/course.h"
 #include "display/draw.h"
 #include "play/clubdist.h"
+#include "play/game.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "window/winclasses.h"

@@ -23,6 +23,7 @@
 #include "display/draw.h"
 #include "display/screen.h"
 #include "play/pending.h"
+#include "play/game.h"
 #include "play/player.h"
 #include "screens/pending.h"
 #include "sound/pending.h"

@@ -2,6 +2,9 @@
 // here.
 #include "netscreens/pending.h"
 
+#include "window/winclasses.h"
+#include "window/window.h"
+
 // Placeholder: chat; no network game.
 i32 ChtToggleChat(WinHandle /*currentScreen*/) { return 0; }
 i16 ChtRefreshChatWindow() { return 0; }
@@ -16,3 +19,8 @@ u32 NetSlotListRemove(u16 /*list*/, u32 /*key0*/, u32 /*key1*/, u16 /*key2*/, u1
 i32 NmwReturnToLobby(u16 /*code*/, WinHandle /*hwnd*/) { return 0; }
 void NmwShowConnectionResult(u32 /*kind*/, u32 /*code*/) {}
 i32 NscGetControlState() { return 3; }
+
+// Placeholder: registrars of the network screens.
+void CnxRegisterClasses() {}
+void NscRegisterLobbyClasses() {}
+void ChtRegisterClasses() { WinRegisterClass(95, 4, WinBitmapWindowProc); }

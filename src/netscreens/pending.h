@@ -44,3 +44,11 @@ i32 NmwReturnToLobby(u16 code, WinHandle hwnd);
 void NmwShowConnectionResult(u32 kind, u32 code);
 // Screen-control state: 3 at start; screens disable their controls while it is below 2.
 i32 NscGetControlState();
+
+// ---- Registrars --------------------------------------------------------------------------------
+// Placeholder: the connection screen's and the lobby's classes are registered by nothing yet; the
+// chat registrar registers only the chat panel's class 95 (a picture window for now), since the
+// game creates the panel 4000 at every start.
+void CnxRegisterClasses();
+void NscRegisterLobbyClasses();
+void ChtRegisterClasses();

@@ -8,10 +8,8 @@
 #include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
-#include "course/chooser.h"
 #include "course/divot.h"
 #include "course/flag.h"
-#include "course/planview.h"
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "platform/system.h"
@@ -20,33 +18,6 @@
 #ifdef TEEMARK_TEST_BUILD
 #include "testscreens/testscreens.h"
 #endif
-
-namespace {
-
-u16 g_planViewOpen = 0;
-i16 g_aimScreenX = 320;  // the screen's middle
-
-}  // namespace
-
-// Placeholder: start-up and shutdown of the game flow.
-// Placeholder: the game's start-up also registers the classes of every screen and loads the
-// saved-game folders, ball sprite and sky; until the game flow exists it starts the window
-// system, its root window and the flag only.
-ErrorCode GamInit() {
-  if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
-  CchRegisterClass();
-  PlanRegisterClass();
-  if (const ErrorCode error = WinCreateRootWindow(4); error != kErrNone) return error;
-  return FlgInit();
-}
-void GamShutdown() { FlgExit(); }
-// Placeholder: no main menu exists yet. The test build opens the developer test screen that
-// the platform names (TEEMARK_TEST_SCREEN) instead.
-void GamEnterMainMenu() {
-#ifdef TEEMARK_TEST_BUILD
-  TstOpenTestScreen(os::TestScreenName());
-#endif
-}
 
 // Placeholder: music and the speaker.
 void GamStartMusic(u32 /*leaderboard*/) {}
@@ -61,8 +32,6 @@ void MouWaitMilliseconds(u16 milliseconds) { os::Sleep(milliseconds); }
 
 // Placeholder: the game flow round the players.
 void PlrAdvanceSimulatedGroups() {}
-i16 GamGetAimScreenX() { return g_aimScreenX; }
-void GamSetAimScreenX(i16 x) { g_aimScreenX = x; }
 u16 SavGetRecordedBackTee() { return 0; }
 
 // Placeholder: drawing the play screen; there is none, so no ball is drawn. The scene is
@@ -79,13 +48,27 @@ void GamPaceFrame(u16 /*first*/) {
   SysPumpMessages();
 }
 void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
-// Until the play screen's panels handle their own messages, a class-32 window is a picture
-// window: it paints its picture (the play window's photograph) and its children.
-i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
-}
 void GamResetPlayButtons() {}
 void GamRedrawBallsAndPresent() {}
-u16 GamIsPlanViewOpen() { return g_planViewOpen; }
-void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
 u16 GamIsSavedShotPlayback() { return 0; }
+
+// Placeholder: procedures of screens and controls not built yet.
+TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamReplayButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamRetakeButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamContinueButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamCourseListLineProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
+void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
+void GamStopGameSounds() {}
+void SavFreeRoundLists() {}

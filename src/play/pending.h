@@ -18,17 +18,6 @@
 // that GamDrawMarkerPair reads back to undo the drawing after a frame has been presented.
 using BallMarkerRecord = std::array<u16, 10>;
 
-// ---- Start-up and shutdown ---------------------------------------------------------------------
-// Placeholder: the game flow. It answers as a start-up that succeeded and
-// opened nothing.
-
-// Game start-up (window classes of all screens, saved-game folders, flag, ball sprite, sky ...).
-ErrorCode GamInit();
-// Frees the game's blocks, players, saved rounds and flag; the current screen becomes 0.
-void GamShutdown();
-// Opens the first screen (the main menu, or the connection screen after a network launch).
-void GamEnterMainMenu();
-
 // ---- Music and the speaker -----------------------------------------------------------------------
 // Placeholder: no music plays, so none starts or fades.
 
@@ -57,10 +46,6 @@ void MouWaitMilliseconds(u16 milliseconds);
 
 // In a tournament, advances each simulated group by one hole.
 void PlrAdvanceSimulatedGroups();
-// The screen column the player aims through; the screen's middle until the play screen keeps
-// one.
-i16 GamGetAimScreenX();
-void GamSetAimScreenX(i16 x);
 // With a recorded round in the game, whether it was played from the back tee (the saved
 // rounds keep it); 0 until saved rounds exist.
 u16 SavGetRecordedBackTee();
@@ -79,14 +64,38 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass,
 void GamPaceFrame(u16 first);
 // Undoes what the ball drawing recorded in `marker`.
 void GamDrawMarkerPair(BallMarkerRecord* marker);
-// Window procedure of class 32 (the play window 200 and its panels).
-i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 // Refreshes the club and stance windows and the in-game panel after the green grid toggles.
 void GamResetPlayButtons();
 // Draws all balls and presents the frame.
 void GamRedrawBallsAndPresent();
-// The plan-view-open flag: set by a click in the plan view; the aim line stops blinking.
-u16 GamIsPlanViewOpen();
-void GamSetPlanViewOpen(u16 open);
 // 1 while a saved shot is replayed.
 u16 GamIsSavedShotPlayback();
+
+// ---- Window procedures of the play and set-up screens -----------------------------------------------
+// Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
+// set-up screens' own controls are not built yet; each hands every message to the window
+// system's default. GamPendingControlProc stands for every class whose procedure belongs to a
+// screen not built yet.
+i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamRetakeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamPlayOptionSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamCourseListLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamCourseSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// Placeholder: the golfer window's paint (the swing frames at a time) is not built; nothing is
+// drawn.
+void GamPaintGolferWindow(WinHandle hwnd);
+// Placeholder: the ambient sound of the course is not built; nothing plays, so nothing stops.
+void GamStopGameSounds();
+// Placeholder: the saved-round lists are not built; there is nothing to free.
+void SavFreeRoundLists();

@@ -25,6 +25,7 @@
 #include "play/clubdist.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/game.h"
 #include "screens/pending.h"
 #include "sound/pending.h"
 #include "window/window.h"

@@ -1,6 +1,8 @@
 // Placeholders of the game-screen services; see pending.h for what a neutral answer means here.
 #include "screens/pending.h"
 
+#include "window/window.h"
+
 // Placeholder: lessons; none runs.
 u16 LesLessonFileExists() { return 0; }
 u16 LesStartLessonMode() { return 0; }
@@ -27,3 +29,58 @@ WorldPos* GamGetSavedShotTee(WorldPos* out) {
 
 u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
 void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
+
+// Placeholder: the screens of the game.
+TEEMARK_DEFAULT_WINDOW_PROC(GwpMainMenuProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayScreenProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpCourseSelectProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayerSelectProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayerCreateProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpMatchProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayOptionsProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpSystemOptionsProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpSaveScreenProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayViewProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpTournamentProc)
+TEEMARK_DEFAULT_WINDOW_PROC(GwpAIStatsProc)
+TEEMARK_DEFAULT_WINDOW_PROC(FbbBarProc)
+TEEMARK_DEFAULT_WINDOW_PROC(EcbWindowProc)
+TEEMARK_DEFAULT_WINDOW_PROC(EcbStartWindowProc)
+
+namespace {
+
+// The screen's top window alone: the whole screen, hidden, under the root; a screen built
+// before is taken down first, as the real creators do.
+ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
+  WinHandle hwnd = 0;
+  if (WinWindowIDExists(wid)) {
+    hwnd = WinGetWinHandleFromWindowID(wid);
+    WinDestroyWindow(&hwnd);
+  }
+  return WinCreateWindow(&hwnd, wid, classId, kWsHidden, 0, 0, 640, 480, kWinRootHandle, 4);
+}
+
+}  // namespace
+
+ErrorCode GscCreateMainMenu() { return CreateEmptyScreen(2, 207); }
+ErrorCode GscCreateCourseSelectScreen() { return CreateEmptyScreen(1000, 206); }
+ErrorCode GscCreateMatchScreen() { return CreateEmptyScreen(800, 210); }
+ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
+ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
+ErrorCode GscCreateSystemOptionsScreen() { return CreateEmptyScreen(730, 215); }
+ErrorCode GscCreateTournamentScreen() { return CreateEmptyScreen(6030, 170); }
+ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
+ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
+ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
+ErrorCode GscCreatePlayScreen() { return CreateEmptyScreen(200, 214); }
+ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
+
+// Placeholder: registrars of screens not built yet.
+void GscRegisterScoreCardClasses() {}
+void LesRegisterClasses() {}
+void HofRegisterClasses() {}
+void DmRegisterClasses() {}

@@ -55,3 +55,49 @@ u16 GscGetLowerPanelRect(i16 rect[4]);
 // Placeholder: the lessons forget a deleted saved player that was their chosen guest; there are
 // no lessons yet, so there is nothing to forget.
 void LesForgetGuestPlayer(u16 fileNumber);
+
+// ---- Screens of the game --------------------------------------------------------------------------
+// Placeholder: the screens are not built yet. Each screen procedure hands every message to the
+// window system's default; each creator makes only the screen's top window (its id and class,
+// the whole screen, hidden and empty) under the root, so that the game layer's hand-overs run.
+
+i16 GwpMainMenuProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpCourseSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpPlayerSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpPlayerCreateProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpMatchProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpPlayOptionsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpSystemOptionsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpSaveScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpTournamentProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpAIStatsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 FbbBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+
+// Screen creators: 0, or the window system's error.
+ErrorCode GscCreateMainMenu();                  // screen 2, class 207
+ErrorCode GscCreateCourseSelectScreen();        // screen 1000, class 206
+ErrorCode GscCreateMatchScreen();               // screen 800, class 210
+ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
+ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
+ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
+ErrorCode GscCreateTournamentScreen();          // screen 6030, class 170
+ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
+ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
+ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
+ErrorCode GscCreatePlayScreen();                // screen 200, class 214
+ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
+
+// Placeholder: the registrars of the score card's, the lessons', the hall of fame's and the
+// data management's classes register nothing until those screens exist.
+void GscRegisterScoreCardClasses();
+void LesRegisterClasses();
+void HofRegisterClasses();
+void DmRegisterClasses();

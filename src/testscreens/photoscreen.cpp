@@ -46,11 +46,9 @@ i16 PhotoScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 }  // namespace
 
 void WinLoadTeePhotograph() {
-  // The main routine starts neither the cameras' viewports nor the clouds: no screen of the
-  // game shows a photograph yet.
+  // The game's start sets up the clouds and the photograph cache, but not the cameras'
+  // viewports: no screen of the game shows a photograph yet.
   CamInit();
-  SkyInit();
-  PhoInitCache();
   // A new player stands on the back tee: the table takes him in as the game does, and the
   // hole loader puts him on the tee (PlrStartHole), which chooses his photograph.
   PlrResetAll();

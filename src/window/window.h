@@ -175,6 +175,12 @@ i16 WinSendMessageToEnabledChildren(WinHandle hwnd, WindowMessage msg, u16 wPara
 
 // The procedure every class procedure ends in.
 i16 WinDefWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// Defines a class procedure that hands every message to the default: what a window class has
+// while the screen it belongs to is still to be written.
+#define TEEMARK_DEFAULT_WINDOW_PROC(name)                               \
+  i16 name(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) { \
+    return WinDefWindowProc(hwnd, msg, wParam, lParam);                 \
+  }
 // Characters that reach the root: "C" and "c" toggle the chat in a network game. 1 when used.
 i16 WinRootKeyHandler(u16 character);
 

@@ -18,12 +18,12 @@ namespace {
 using testsupport::Child;
 using testsupport::TempFolder;
 
-// The test screen's ids (src/testscreens/windowscreen.h) and the handles they get: the root is 1, then
-// the screen, pad A and pad B in creation order.
+// The test screen's ids (src/testscreens/windowscreen.h) and the handles they get: the root is 1,
+// the chat panel that the game makes at start 2, then the screen, pad A and pad B in creation order.
 constexpr unsigned kScreen = 9000;
 constexpr unsigned kPadA = 9001;
 constexpr unsigned kPadB = 9002;
-constexpr unsigned kPadAHandle = 3;
+constexpr unsigned kPadAHandle = 4;
 
 using winlog::LogLine;
 using winlog::ParseLog;

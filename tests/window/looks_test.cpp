@@ -9,6 +9,7 @@
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/textids.h"
+#include "play/game.h"
 #include "play/pending.h"
 #include "window/looksfixture.h"
 #include "window/winclasses.h"

@@ -217,7 +217,9 @@ std::vector<MkImage> MkDrawBoxStrip(int type) {
 std::vector<MkButtonPicture> MkDrawDialogueFrames() {
   return {{"BIGDIALG.TGA", DrawFrame(400, 150, false), 24},
           {"DIALGW.TGA", DrawFrame(280, 110, false), 24},
-          {"DIALOGUE.TGA", DrawFrame(280, 110, true), 24}};
+          {"DIALOGUE.TGA", DrawFrame(280, 110, true), 24},
+          // The network game's chat panel: four member lines, four text rows and an entry.
+          {"CHAT.TGA", DrawFrame(248, 122, false), 24}};
 }
 
 bool MkWriteButtonPictures(const std::string& dataFolder) {

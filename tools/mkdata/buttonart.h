@@ -5,7 +5,8 @@
 // buttons (NAV, NEXT, BACK, SCROL) are 32-bit TGA pictures whose alpha becomes the weight mask
 // they are blended with. The labelled control has a label bar (STRKBAR1/2.TGA) and a box strip
 // of three frames, disabled, normal and pressed (STRK0011/0021.EGB). The message dialogue's
-// frames BIGDIALG, DIALGW and DIALOGUE (.TGA) lie in the start folder. The push button of type
+// frames BIGDIALG, DIALGW and DIALOGUE (.TGA) and the chat panel's CHAT.TGA lie in the start
+// folder. The push button of type
 // 3 (BUTTUPN) carries the dialogue's captions: it is 68 x 24, which the dialogue's button
 // places centre on its frames.
 #pragma once

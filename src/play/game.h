@@ -1,0 +1,91 @@
+// The game layer: which top-level screen is current and the hand-overs between screens, the
+// main menu's buttons, the back action, the game-layer flags, the game's player slot table and
+// the procedures of a few game windows (the play window, titled texts, the golfer window, the
+// in-game menu button).
+//
+// Screens are built by their creators (screens/); this module only hides, shows and destroys
+// them, moves the pointer and keeps the current screen id.
+#pragma once
+
+#include <array>
+
+#include "core/types.h"
+
+// Screen ids (the top windows' ids).
+enum : WindowID {
+  kScrMainMenu = 2,
+  kScrPlay = 200,
+  kScrScoreCard = 400,
+  kScrPlayerSelect = 500,
+  kScrPlayerCreate = 600,
+  kScrSystemOptions = 730,
+  kScrMatch = 800,
+  kScrPlayOptions = 900,
+  kScrCourseSelect = 1000,
+  kScrConnection = 1100,
+  kScrPractice = 1200,
+  kScrHallOfFame = 1910,
+  kScrSaveLoad = 2000,
+  kScrTournament = 6030,
+  kScrAIStats = 6300,
+};
+
+// ---- the first screen ------------------------------------------------------------------------------
+
+// Leaves the game for the main menu (in a network game for the connection screen). The test
+// build opens the developer screen named by TEEMARK_TEST_SCREEN instead, when one is named.
+void GamEnterMainMenu();
+
+// ---- flags -----------------------------------------------------------------------------------------
+
+u16 GamIsGameMenuOpen();
+void GamSetGameMenuOpen(u16 open);
+// The plan-view-open flag: set by a click in the plan view; the aim line stops blinking.
+u16 GamIsPlanViewOpen();
+void GamSetPlanViewOpen(u16 open);
+u16 GamGetPlanViewToggle();
+void GamSetPlanViewToggle(u16 toggle);
+u16 GamIsAimDragActive();
+void GamSetAimDragActive(u16 active);
+void GamCancelAimDrag();
+// The screen column the player aims through; the screen's middle at start.
+i16 GamGetAimScreenX();
+void GamSetAimScreenX(i16 x);
+// Asks the course select to check the chosen course's space when it is entered next.
+void GamRequestCourseCheck();
+u16 GamIsCourseCheckRequested();
+// 0 in normal use; set, the play screen shows the developer windows 203, 205 and 229.
+u16 GamGetTraceDisplay();
+void GamSetTraceDisplay(u16 on);
+
+// ---- the game's player slot table -------------------------------------------------------------------
+
+struct GamPlayerSlot {
+  u16 kind = 0;  // 0 free, 1 recorded round, 2 human player, 3 computer golfer
+  i16 id = 0;
+};
+inline constexpr u16 kGamPlayerSlotCount = 64;
+// All 64 entries := 0.
+void GamClearPlayerSlotTable();
+std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable();
+
+// ---- window procedures --------------------------------------------------------------------------------
+
+i16 GamGolferWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamTitleTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamQuickStartButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamPracticeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamPlayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamNetworkButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamOptionsButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamHallOfFameButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamLoadButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamExitButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamQuitConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamTournamentButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamFlagTimerWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamReturnToViewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamOptionsBoxProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamShotSettingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

@@ -1,0 +1,339 @@
+#include "play/gameinit.h"
+
+#include <cstdio>
+
+#include "anim/pending.h"
+#include "core/automsg.h"
+#include "core/entry.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "course/ballsprite.h"
+#include "course/chooser.h"
+#include "course/flag.h"
+#include "course/photocache.h"
+#include "course/planview.h"
+#include "course/sky.h"
+#include "display/screen.h"
+#include "netscreens/pending.h"
+#include "platform/system.h"
+#include "play/game.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "play/savefolders.h"
+#include "screens/pending.h"
+#include "sound/stream.h"
+#include "window/winclasses.h"
+#include "window/window.h"
+#include "window/winlooks.h"
+
+namespace {
+
+struct ClassEntry {
+  u16 classId;
+  u16 extraBytes;
+  WindowProc proc;
+  void (*registrar)();  // set instead of a class: another module's registrations run here
+  const char* registrarName;
+};
+
+constexpr ClassEntry Cls(u16 classId, u16 extra, WindowProc proc) {
+  return {classId, extra, proc, nullptr, nullptr};
+}
+constexpr ClassEntry Registrar(void (*registrar)(), const char* name) {
+  return {0, 0, nullptr, registrar, name};
+}
+
+// The table's order matters: a later registration of the same class id replaces the earlier one.
+const ClassEntry kClassTable[] = {
+    Cls(31, 0, GamGolferWindowProc),
+    Cls(32, 4, GamPanelWindowProc),
+    Cls(34, 2, GamTitleTextProc),
+    Cls(37, 4, GamQuickStartButtonProc),
+    Cls(38, 4, GamPracticeButtonProc),
+    Cls(39, 4, GamPlayButtonProc),
+    Cls(40, 4, GamNetworkButtonProc),
+    Cls(41, 4, GamOptionsButtonProc),
+    Cls(42, 4, GamHallOfFameButtonProc),
+    Cls(43, 4, GamLoadButtonProc),
+    Cls(219, 4, GamPendingControlProc),
+    Cls(221, 4, GamPendingControlProc),
+    Registrar(CnxRegisterClasses, "connection"),
+    Registrar(NscRegisterLobbyClasses, "lobby"),
+    Registrar(ChtRegisterClasses, "chat"),
+    Cls(44, 4, GamExitButtonProc),
+    Cls(45, 4, GamQuitConfirmProc),
+    Cls(207, 4, GwpMainMenuProc),
+    Cls(214, 4, GwpPlayScreenProc),
+    Cls(206, 4, GwpCourseSelectProc),
+    Cls(208, 4, GwpPlayerSelectProc),
+    Cls(209, 4, GwpPlayerCreateProc),
+    Cls(210, 4, GwpMatchProc),
+    Cls(211, 4, GwpPlayOptionsProc),
+    Cls(212, 4, GwpScoreCardProc),
+    Cls(328, 0, GwpScoreCardPageProc),
+    Cls(215, 4, GwpSystemOptionsProc),
+    Cls(216, 4, GwpHallOfFameProc),
+    Cls(217, 4, GwpPracticeProc),
+    Cls(218, 4, GwpSaveScreenProc),
+    Cls(250, 4, GwpPlayViewProc),
+    Cls(88, 4, GamPendingControlProc),
+    Cls(86, 4, GamFlagTimerWindowProc),
+    Cls(87, 4, GamBallWindowProc),
+    Cls(48, 4, GamSwingButtonProc),
+    Cls(55, 4, GamReturnToViewButtonProc),
+    Cls(49, 4, GamGameMenuButtonProc),
+    Cls(50, 2, GamPendingControlProc),
+    Cls(89, 4, GamPendingControlProc),
+    Cls(92, 4, GamPendingControlProc),
+    Cls(251, 4, GamPendingControlProc),
+    Cls(90, 0, GamPendingControlProc),
+    Cls(51, 4, GamMulliganButtonProc),
+    Cls(52, 4, GamPickUpButtonProc),
+    Cls(60, 4, GamReplayButtonProc),
+    Cls(61, 4, GamDropButtonProc),
+    Cls(54, 4, GamSaveShotButtonProc),
+    Cls(94, 4, GamEndHoleButtonProc),
+    Cls(144, 2, GamOptionsBoxProc),
+    Cls(145, 4, GamPendingControlProc),
+    Cls(244, 2, GamPendingControlProc),
+    Cls(245, 2, GamPendingControlProc),
+    Cls(53, 4, GamRetakeButtonProc),
+    Cls(56, 4, GamContinueButtonProc),
+    Cls(93, 4, FbbBarProc),
+    Cls(248, 4, GamPendingControlProc),
+    Cls(224, 4, GamPendingControlProc),
+    Cls(33, 4, EcbWindowProc),
+    Cls(220, 4, EcbStartWindowProc),
+    Cls(67, 2, GamPlayOptionSliderProc),
+    Cls(68, 2, GamCourseListLineProc),
+    Cls(69, 4, GamCourseSelectButtonProc),
+    Cls(154, 4, GamPlayerSelectButtonProc),
+    Cls(155, 4, GamPendingControlProc),
+    Cls(156, 2, GamPendingControlProc),
+    Cls(157, 2, GamPendingControlProc),
+    Cls(158, 4, GamPendingControlProc),
+    Cls(159, 4, GamPendingControlProc),
+    Cls(160, 0, GamPendingControlProc),
+    Cls(181, 2, GamPendingControlProc),
+    Cls(199, 2, GamPendingControlProc),
+    Cls(243, 4, GamPendingControlProc),
+    Cls(182, 4, GamPendingControlProc),
+    Cls(183, 4, GamPendingControlProc),
+    Cls(193, 4, GamPendingControlProc),
+    Cls(189, 2, GamPendingControlProc),
+    Cls(188, 4, GamPendingControlProc),
+    Cls(194, 4, GamPendingControlProc),
+    Cls(195, 4, GamPendingControlProc),
+    Cls(196, 4, GamPendingControlProc),
+    Cls(161, 4, GamPendingControlProc),
+    Cls(162, 2, GamPendingControlProc),
+    Cls(171, 4, GamTournamentButtonProc),
+    Cls(170, 4, GwpTournamentProc),
+    Cls(167, 2, GamPendingControlProc),
+    Cls(168, 2, GamPendingControlProc),
+    Cls(169, 2, GamPendingControlProc),
+    Cls(172, 4, GamPendingControlProc),
+    Registrar(GscRegisterScoreCardClasses, "score card"),
+    Cls(164, 4, GamPendingControlProc),
+    Cls(165, 2, GamPendingControlProc),
+    Cls(166, 2, GamPendingControlProc),
+    Cls(246, 2, GamPendingControlProc),
+    Cls(178, 4, GamPendingControlProc),
+    Cls(179, 4, GamPendingControlProc),
+    Cls(180, 4, GamPendingControlProc),
+    Cls(173, 4, GamPendingControlProc),
+    Cls(174, 2, GamPendingControlProc),
+    Cls(175, 4, GamPendingControlProc),
+    Cls(176, 2, GamPendingControlProc),
+    Cls(177, 2, GamPendingControlProc),
+    Cls(241, 2, GamPendingControlProc),
+    Cls(242, 2, GamPendingControlProc),
+    Cls(70, 2, GamPendingControlProc),
+    Cls(71, 0, GamPendingControlProc),
+    Cls(72, 2, GamPendingControlProc),
+    Cls(73, 2, CchBoxProc),
+    Cls(240, 2, GamPendingControlProc),
+    Cls(74, 2, GamPendingControlProc),
+    Cls(75, 2, GamPendingControlProc),
+    Cls(76, 2, GamPendingControlProc),
+    Cls(78, 2, GamPendingControlProc),
+    Cls(77, 2, GamPendingControlProc),
+    Cls(150, 4, GamPendingControlProc),
+    Cls(151, 2, GamPendingControlProc),
+    Cls(152, 2, GamPendingControlProc),
+    Cls(153, 4, GamPendingControlProc),
+    Cls(191, 4, GamPendingControlProc),
+    Cls(222, 4, GamPendingControlProc),
+    Cls(200, 4, GamPendingControlProc),
+    Cls(223, 4, GamPendingControlProc),
+    Cls(228, 2, GamPendingControlProc),
+    Cls(225, 4, GamPendingControlProc),
+    Cls(204, 2, GamPendingControlProc),
+    Cls(205, 2, GamPendingControlProc),
+    Cls(201, 2, GamPendingControlProc),
+    Cls(202, 2, GamPendingControlProc),
+    Cls(239, 4, GamPendingControlProc),
+    Cls(63, 4, GamPendingControlProc),
+    Registrar(LesRegisterClasses, "lessons"),
+    Registrar(HofRegisterClasses, "hall of fame"),
+    Registrar(DmRegisterClasses, "data management"),
+    Registrar(PlanRegisterClass, "plan view"),
+    Cls(91, 2, GamShotSettingButtonProc),
+    Cls(233, 4, GamPendingControlProc),
+    Cls(234, 2, GamPendingControlProc),
+    Cls(235, 4, GamPendingControlProc),
+    Cls(236, 4, GamPendingControlProc),
+    Cls(237, 4, GamPendingControlProc),
+    Cls(238, 2, GamPendingControlProc),
+    Cls(190, 4, GamPendingControlProc),
+    Cls(35, 4, GamVideoWindowProc),
+    Cls(58, 4, GamPendingControlProc),
+    Cls(64, 4, GamPendingControlProc),
+    Cls(65, 4, GamPendingControlProc),
+    Cls(329, 4, GamPendingControlProc),
+    Cls(330, 4, GwpAIStatsProc),
+    Cls(331, 4, GamPendingControlProc),
+    Cls(332, 4, GamPendingControlProc),
+    Cls(333, 2, GamPendingControlProc),
+    Cls(334, 4, GamPendingControlProc),
+};
+
+std::vector<std::string>* g_trace = nullptr;
+
+u16 g_initialised = 0;
+u16 g_started = 0;  // GamInit began: what it took may need giving back even when it failed
+u16 g_shutDown = 0;
+u16 g_repaintAgain = 0;
+u16 g_bytesPerPixel = 0;
+MemHandle g_workBlocks[kGamWorkBlockCount] = {};
+
+void Trace(const char* line) {
+  if (g_trace != nullptr) g_trace->emplace_back(line);
+}
+
+// The game's start-up sound keeps playing while the slower steps run.
+void FeedStream() { SndFeedStream(); }
+
+void AllocateWorkBlock(u16 index, u32 size) {
+  void* pointer = nullptr;
+  const ErrorCode error =
+      MemAllocateMemory(size, &g_workBlocks[index], &pointer, MID_GAME, 0);
+  if (error != kErrNone) ErrFatalError(error);
+  char line[32];
+  std::snprintf(line, sizeof line, "block %u", static_cast<unsigned>(size));
+  Trace(line);
+}
+
+// The chat panel is made once, hidden; a network game shows and moves it.
+ErrorCode CreateChatPanel() {
+  WinHandle panel = 0;
+  if (const ErrorCode error =
+          WinCreateWindow(&panel, 4000, 95, kWsHidden, 160, 120, 0, 0, kWinRootHandle, 20);
+      error != kErrNone) {
+    return error;
+  }
+  // Data folder 11 is the start folder, where the dialogue frames lie too.
+  return WinSetWindowBitmap(panel, 11, "CHAT.TGA", 0);
+}
+
+}  // namespace
+
+void GamRegisterClasses() {
+  for (const ClassEntry& entry : kClassTable) {
+    char line[48];
+    if (entry.registrar != nullptr) {
+      std::snprintf(line, sizeof line, "registrar %s", entry.registrarName);
+      Trace(line);
+      entry.registrar();
+      continue;
+    }
+    std::snprintf(line, sizeof line, "register %u %u", static_cast<unsigned>(entry.classId),
+                  static_cast<unsigned>(entry.extraBytes));
+    Trace(line);
+    WinRegisterClass(entry.classId, entry.extraBytes, entry.proc);
+  }
+}
+
+ErrorCode GamInit() {
+  g_started = 1;
+  Trace("window system");
+  if (const ErrorCode error = WinInitialise(); error != kErrNone) return error;
+  if (const ErrorCode error = WinCreateRootWindow(4); error != kErrNone) return error;
+  GamRegisterClasses();
+  Trace("chat panel");
+  if (const ErrorCode error = CreateChatPanel(); error != kErrNone) return error;
+  g_repaintAgain = ScrGetRepaintAgain();
+  if (g_bytesPerPixel == 0) g_bytesPerPixel = ScrGetBytesPerPixel();
+  Trace("saved folders");
+  if (const ErrorCode error = SavCreateFolders(); error != kErrNone) return error;
+  Trace("flag");
+  if (const ErrorCode error = FlgInit(); error != kErrNone) return error;
+  FeedStream();
+  if (!GetWireplayFlag()) {
+    Trace("intro");
+    IntroCreateWindows();
+  }
+  FeedStream();
+  Trace("photo cache");
+  PhoInitCache();
+  FeedStream();
+  os::Srand(static_cast<unsigned>(os::GetTickCount()));
+  FeedStream();
+  Trace("ball sprite");
+  if (const ErrorCode error = BallLoadSprite(); error != kErrNone) return error;
+  // Work areas of the ball drawing: the coverage mask, the packed mask and the spare background
+  // pair; a screen that is painted twice keeps a second background pair.
+  AllocateWorkBlock(0, 36);
+  AllocateWorkBlock(1, 36);
+  AllocateWorkBlock(2, 72);
+  AllocateWorkBlock(3, 2);
+  if (g_repaintAgain != 0) {
+    AllocateWorkBlock(4, 72);
+    AllocateWorkBlock(5, 2);
+  }
+  Trace("sky");
+  SkyInit();
+  Trace("temporary shot files");
+  SavDeleteTempShotFiles();
+  FeedStream();
+  g_initialised = 1;
+  return kErrNone;
+}
+
+void GamShutdown() {
+  ScreenSetCurrentID(0);
+  // After a failed start what was taken is given back too (each part frees only what it holds).
+  if ((g_initialised == 0 && g_started == 0) || g_shutDown != 0) return;
+  for (MemHandle& block : g_workBlocks) {
+    if (block != 0) MemFreeMemory(&block);
+  }
+  PlrResetAll();
+  SavFreeRoundLists();
+  FlgExit();
+  SkyFree();
+  if (WinWindowIDExists(200)) {
+    WinHandle play = WinGetWinHandleFromWindowID(200);
+    MemHandle picture = 0;
+    WinGetWindowImageHandle(play, &picture);
+    WinDestroyWindow(&play);
+    if (picture != 0) PhoDropCacheEntry(picture);
+    PhoFreeCache();
+  }
+  g_shutDown = 1;
+  g_initialised = 0;
+  g_started = 0;
+}
+
+void GamSetInitTraceForTests(std::vector<std::string>* trace) { g_trace = trace; }
+MemHandle GamGetWorkBlockForTests(u16 index) {
+  return index < kGamWorkBlockCount ? g_workBlocks[index] : 0;
+}
+void GamResetInitForTests() {
+  g_initialised = 0;
+  g_started = 0;
+  g_shutDown = 0;
+  g_bytesPerPixel = 0;
+  for (MemHandle& block : g_workBlocks) block = 0;
+}
+u16 GamIsInitialised() { return g_initialised; }
