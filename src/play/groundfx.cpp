@@ -541,3 +541,88 @@ u16 GndReadBracedValues(GndCursor* cursor, i32* out, u32 size) {
   }
   return GndExpectCloseBrace(cursor);
 }
+
+// ---- the swing's tuning parameters ------------------------------------------------------------
+
+namespace {
+
+struct Param {
+  const char* name;
+  i32 builtIn;
+  i32 value;
+};
+
+// Chosen so that the shot flag changes a shot's shape and not its length, slopes follow the
+// rules of thumb (an upslope adds its whole angle, a side slope curves the ball toward its low
+// side for either hand) and a multiplying factor is neutral at 100.
+Param g_params[] = {
+    {"AnimSpeed", -1, -1},
+    {"FasterBackswings", -1, -1},
+    {"FollowThruLength", 100, 100},
+    {"OverswingSensitivity", 200, 200},
+    {"EarliestTiming", 120, 120},
+    {"FadeFactor", 50, 50},
+    {"SliceFactor", 80, 80},
+    {"DirectionFactor", 100, 100},
+    {"SpeedFactor", 71, 71},
+    {"Putt_FadeFactor", 100, 100},
+    {"Putt_SliceFactor", 30, 30},
+    {"Putt_DirectionFactor", 30, 30},
+    {"Putt_SpeedFactor", 100, 100},
+    {"Chip_FadeFactor", 50, 50},
+    {"Chip_SliceFactor", 90, 90},
+    {"Chip_DirectionFactor", 100, 100},
+    {"Chip_SpeedFactor", 71, 71},
+    {"Pich_FadeFactor", 50, 50},
+    {"Pich_SliceFactor", 90, 90},
+    {"Pich_DirectionFactor", 100, 100},
+    {"Pich_SpeedFactor", 71, 71},
+    {"ChipFudge", -6, -6},
+    {"PitchFudge", 4, 4},
+    {"PitchBackspin", 50, 50},
+    {"tl_minus_te", 10, 10},
+    {"geFactor", 100, 100},
+    {"UpSlope_Angle", 400, 400},
+    {"ProportionalPuttPower", 1, 1},
+    {"LRSlope_Slice", -100, -100},
+    {"LRSlope_Power1W", 70, 70},
+    {"LRSlope_PowerSW", 80, 80},
+    {"STA_Open_AAtk", 5, 5},
+    {"STA_Open_Powr", 4, 4},
+    {"STA_Open_Slice_1W", 3, 3},
+    {"STA_Open_Slice_SW", 8, 8},
+    {"STA_Ball_AAtk_1W", 10, 10},
+    {"STA_Ball_AAtk_SW", 5, 5},
+    {"STA_Ball_Dirn_1W", -2, -2},
+    {"STA_Ball_Dirn_SW", -3, -3},
+    {"STA_Ball_Powr", 2, 2},
+    {"STA_T_Offset_1W", 2, 2},
+    {"STA_T_Offset_PW", 4, 4},
+    {"glFactor", 100, 100},
+    {"DrivingRange", 0, 0},
+};
+
+Param* FindParam(std::string_view name) {
+  for (Param& p : g_params) {
+    if (name == p.name) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+i32 GndGetParam(std::string_view name) {
+  const Param* p = FindParam(name);
+  return p != nullptr ? p->value : 0;
+}
+
+bool GndSetParam(std::string_view name, i32 value) {
+  Param* p = FindParam(name);
+  if (p == nullptr) return false;
+  p->value = value;
+  return true;
+}
+
+void GndResetParams() {
+  for (Param& p : g_params) p.value = p.builtIn;
+}

@@ -130,6 +130,17 @@ const GndGeneral& GndGetGeneral();
 // The surface's section name ("TEE" ...); "" outside 0..11.
 const char* GndGetSurfaceName(u16 surface);
 
+// ---- the swing's tuning parameters ---------------------------------------------------------------
+// Named integers the swing reads (speed and curve factors, stance and slope weights, timing
+// window). Only the built-in values exist: there is no file of them; tools and tests may set
+// one. A name not in the table reads 0 and cannot be set.
+
+i32 GndGetParam(std::string_view name);
+// False when the name is not a parameter.
+bool GndSetParam(std::string_view name, i32 value);
+// Every parameter back to its built-in value.
+void GndResetParams();
+
 // ---- braced lists -------------------------------------------------------------------------------
 // Characters other than "0123456789+-/{}" are skipped, and "//" comments up to their line end;
 // then "{" (or "}") must stand there and is stepped over. 0, or 80 when another character (or
