@@ -19,37 +19,21 @@
 
 namespace {
 
-using wintest::LooksTest;
 using wintest::Plain;
 using wintest::WriteTga;
 
 const std::string kDemoData = std::string(TEEMARK_DATA_DIR) + "/DATA/";
 
-class Buttons : public LooksTest {
+class Buttons : public wintest::DemoLooksTest {
  protected:
   void SetUp() override {
-    LooksTest::SetUp();
-    GcfSetDataPath(0, kDemoData.c_str());
-    ASSERT_EQ(WinLoadTextForTests(), 0);
+    DemoLooksTest::SetUp();
     ASSERT_EQ(WinLoadPushButtonPictures(), 0);
     ASSERT_EQ(WinLoadButtonPictureSets(), 0);
     ASSERT_EQ(WinLoadLabelledControlPictures(), 0);
   }
-  void TearDown() override {
-    LooksTest::TearDown();
-    GcfSetDataPath(0, "");
-  }
 
-  static TextInfo Text(WinHandle hwnd) {
-    TextInfo info;
-    EXPECT_TRUE(WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info));
-    return info;
-  }
-  static BitmapInfo Face(WinHandle hwnd) {
-    BitmapInfo info;
-    EXPECT_TRUE(WinReadBitmapInfo(WinGetBitmapInfoHandle(hwnd, 1), &info));
-    return info;
-  }
+  static BitmapInfo Face(WinHandle hwnd) { return Picture(hwnd, 1); }
   static u16 Pixel(MemHandle block, u32 index) {
     const u16* p = nullptr;
     MemGetPointerFromID(block, &p);

@@ -20,16 +20,10 @@
 
 namespace {
 
-using wintest::LooksTest;
-
-const std::string kDemoData = std::string(TEEMARK_DATA_DIR) + "/DATA/";
-
-class Dialogue : public LooksTest {
+class Dialogue : public wintest::DemoLooksTest {
  protected:
   void SetUp() override {
-    LooksTest::SetUp();
-    GcfSetDataPath(0, kDemoData.c_str());
-    ASSERT_EQ(WinLoadTextForTests(), 0);
+    DemoLooksTest::SetUp();
     ASSERT_EQ(WinLoadPushButtonPictures(), 0);
     ASSERT_TRUE(MkWriteDialogueFrames("."));
     screen_ = CreateOf(1, 900, 0, 0, 640, 480, kWinRootHandle, 3);
@@ -42,8 +36,7 @@ class Dialogue : public LooksTest {
     WinSetDialogWaitHookForTests(nullptr);
     AutoMsgSetEnabled(0);
     ScreenSetCurrentID(0);
-    LooksTest::TearDown();
-    GcfSetDataPath(0, "");
+    DemoLooksTest::TearDown();
   }
 
   static WinHandle Frame() { return WinGetWinHandleFromWindowID(kWinDialogueId); }

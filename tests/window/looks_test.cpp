@@ -18,33 +18,10 @@
 namespace {
 
 using wintest::kHerePath;
-using wintest::LooksTest;
 using wintest::Plain;
 using wintest::WriteTga;
 
-class Looks : public LooksTest {
- protected:
-  void SetUp() override {
-    LooksTest::SetUp();
-    GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
-    ASSERT_EQ(WinLoadTextForTests(), 0);
-  }
-  void TearDown() override {
-    LooksTest::TearDown();
-    GcfSetDataPath(0, "");
-  }
-
-  static TextInfo Text(WinHandle hwnd) {
-    TextInfo info;
-    EXPECT_TRUE(WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info));
-    return info;
-  }
-  static BitmapInfo Picture(WinHandle hwnd) {
-    BitmapInfo info;
-    EXPECT_TRUE(WinReadBitmapInfo(WinGetBitmapInfoHandle(hwnd, 0), &info));
-    return info;
-  }
-};
+using Looks = wintest::DemoLooksTest;
 using LooksDeathTest = Looks;
 
 // ---- texts -----------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "display/draw.h"
 #include "display/font.h"
+#include "core/gamecfg.h"
 #include "display/screen.h"
 #include "pictures.h"
 #include "window/fixture.h"
@@ -96,6 +97,33 @@ class LooksTest : public WindowTest {
   }
 
   MemorySurfaces surfaces_;
+};
+
+// The same with the demo data as data path 0 and its language text loaded; the look records of
+// a window, decoded.
+class DemoLooksTest : public LooksTest {
+ protected:
+  void SetUp() override {
+    LooksTest::SetUp();
+    GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
+    ASSERT_EQ(WinLoadTextForTests(), 0);
+  }
+  void TearDown() override {
+    LooksTest::TearDown();
+    GcfSetDataPath(0, "");
+  }
+
+  static TextInfo Text(WinHandle hwnd) {
+    TextInfo info;
+    EXPECT_TRUE(WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info));
+    return info;
+  }
+  // The picture record of data word 0, or of word 1 (a button's face).
+  static BitmapInfo Picture(WinHandle hwnd, u16 word = 0) {
+    BitmapInfo info;
+    EXPECT_TRUE(WinReadBitmapInfo(WinGetBitmapInfoHandle(hwnd, word), &info));
+    return info;
+  }
 };
 
 }  // namespace wintest
