@@ -1,0 +1,38 @@
+// Texts the game layer writes into the play screen: distances in the player's units, the lie
+// indicator's glyph and frame, and the path of the hole's plan picture.
+//
+// Every text is written into a caller's buffer and cut to its size.
+#pragma once
+
+#include <cstddef>
+
+#include "core/types.h"
+
+// Distance kinds (low four bits); kGamDistanceNoUnit drops the unit word.
+inline constexpr u16 kGamDistanceNoUnit = 16;
+
+// Writes `distance` (16.16 metres; its absolute value is shown) in imperial units when system
+// option 11 is 1, metric otherwise.
+void GamFormatDistance(char* text, std::size_t size, i32 distance, u16 kind);
+// The same with the unit system and the imperial unit word given.
+void GamFormatDistanceIn(char* text, std::size_t size, i32 distance, u16 kind, bool imperial,
+                         const char* yardWord);
+
+// The lie indicator's one-character glyph and picture frame for a lie word.
+struct GamLieGlyph {
+  char glyph;
+  u16 frame;
+};
+GamLieGlyph GamGetLieGlyph(LieWord lie);
+// Sets the frame of the lie indicator 277 and the glyph text of `wid` (277, 278 or 294).
+void GamShowLieIndicator(WindowID wid, LieWord lie);
+
+// Where the plan picture of `hole` lies: the data folder and the name within it. A course not
+// installed on the hard disc is read from the disc's "courseNN\" folder.
+struct GamPlanPicturePath {
+  u16 dataFolder;
+  char name[64];
+};
+GamPlanPicturePath GamGetPlanPicturePath(bool installed, u32 course, u16 hole);
+// Gives the plan panel 218 the current hole's plan picture; its error.
+ErrorCode GamLoadPlanPicture();
