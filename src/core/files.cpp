@@ -13,7 +13,7 @@
 #include "core/memory.h"
 #include "core/textids.h"
 #include "course/media.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 #include "window/dialogue.h"
 #include "window/window.h"
 

@@ -28,7 +28,9 @@
 #include "play/player.h"
 #include "play/wind.h"
 #include "screens/pending.h"
+#include "sound/manager.h"
 #include "sound/pending.h"
+#include "sound/stream.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 

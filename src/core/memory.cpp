@@ -14,7 +14,7 @@
 #include "core/mainroutine.h"
 #include "net/pending.h"
 #include "platform/system.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

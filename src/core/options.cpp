@@ -6,7 +6,7 @@
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/setup.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

@@ -7,3 +7,7 @@
 
 #include "core/types.h"
 
+
+// Placeholder: the course flag under which the commentary measures how a short ball lies
+// against the green's edge (fact 50); off (0) until the course scene names it.
+u16 CrsGetEdgeFactFlag();

@@ -16,6 +16,7 @@
 #include "play/ballflight.h"
 #include "play/pending.h"
 #include "play/player.h"
+#include "sound/manager.h"
 #include "sound/pending.h"
 
 namespace {

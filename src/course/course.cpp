@@ -438,8 +438,11 @@ void CrsGetTeePos(WorldPos* out, u16 tee) {
     LesGetLessonTee(out);
     return;
   }
-  // Placeholder: during saved-shot playback the saved shot's own tee replaces this one; the
-  // saved-shot module does not exist yet, so the hole's tee serves.
+  // During saved-shot playback the saved shot's own tee replaces the hole's.
+  if (GamIsSavedShotPlayback()) {
+    GamGetSavedShotTee(out);
+    return;
+  }
   *out = gHole.tees[std::min<size_t>(tee, kCrsTeeCount - 1)];
 }
 

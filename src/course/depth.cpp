@@ -11,7 +11,7 @@
 #include "core/mainroutine.h"
 #include "core/memory.h"
 #include "course/camera.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "course/collide.h"
 #include "course/depth.h"
 #include "course/solids.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

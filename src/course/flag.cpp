@@ -24,6 +24,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/wind.h"
+#include "sound/manager.h"
 #include "sound/pending.h"
 #include "window/window.h"
 #include "window/wingeom.h"

@@ -20,7 +20,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/solids.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

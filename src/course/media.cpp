@@ -13,7 +13,7 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "net/pending.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 #include "window/dialogue.h"
 #include "window/window.h"
 

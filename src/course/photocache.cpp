@@ -24,7 +24,7 @@
 #include "display/tga.h"
 #include "play/pending.h"
 #include "play/player.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"

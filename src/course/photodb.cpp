@@ -20,7 +20,7 @@
 #include "play/ballflight.h"
 #include "play/pending.h"
 #include "play/player.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

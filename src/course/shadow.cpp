@@ -26,7 +26,7 @@
 #include "play/game.h"
 #include "play/player.h"
 #include "screens/pending.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 

@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "display/egb.h"
 #include "display/jpeg.h"
 #include "display/screen.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 
 namespace {
 

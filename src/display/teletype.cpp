@@ -15,7 +15,7 @@
 #include "display/font.h"
 #include "platform/system.h"
 #include "screens/pending.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 #include "window/winclasses.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"

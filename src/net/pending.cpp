@@ -31,3 +31,4 @@ void NETRemoveWindowIdMapping(WinHandle /*hwnd*/) {}
 void NETGetOwnAddress(NetAddress* out) { out->fill(0); }
 void NETSetHost(const NetAddress& /*address*/) {}
 void NETPlayerSend(std::span<const u8, 444> /*record*/) {}
+u16 NetMatchPlayQuery() { return 0; }

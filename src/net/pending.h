@@ -79,3 +79,6 @@ void NETSetHost(const NetAddress& address);
 // Placeholder: sends a player's 444-byte record to the game server; without a network nothing
 // is sent.
 void NETPlayerSend(std::span<const u8, 444> record);
+// Placeholder: whether match play is open to everyone in a network game (2); without a network
+// game it never is (0).
+u16 NetMatchPlayQuery();

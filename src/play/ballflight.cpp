@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/borders.h"
+#include "core/pending.h"
 #include "core/clock.h"
 #include "core/maths.h"
 #include "core/options.h"
@@ -19,34 +20,11 @@
 #include "play/player.h"
 #include "play/wind.h"
 #include "platform/system.h"
+#include "sound/manager.h"
 #include "sound/pending.h"
 #include "course/divot.h"
 
 namespace {
-
-// ---- placeholders of neighbouring services ---------------------------------------------------
-
-// Placeholder: the commentary engine notes the surface under the ball (phase 0 at the launch
-// clears its contact flags, phase 2 at each touch-down); nothing listens yet.
-void CmntNoteBallSurface(LieWord* /*lie*/, u16 /*phase*/) {}
-// Placeholder: the commentary's class of a surface record; 0 until the commentary exists.
-i32 CmntGetSurfaceClass(const LieWord* /*lie*/) { return 0; }
-// Placeholder: a pending commentary event 1..5; nothing is said yet.
-void CmntQueueEvent(u16 /*event*/) {}
-// Placeholder: says a pending event; without commentary it answers as commentary off (2000).
-u32 CmntSayPending(u32 /*limitMs*/) { return 2000; }
-// Placeholder: closes the shot in the commentary record.
-void CmntShotFinished() {}
-// Placeholder: the commentary's own rating of a launch, used when the flight's rating is off.
-i32 CmntRateLaunch(f32 /*a*/, f32 /*b*/, f32 /*c*/) { return 0; }
-// Placeholder: the game flow keeps the screen frame at which the shot started.
-void GamSetShotStartFrame(u32 /*frame*/) {}
-// Placeholder: the frame-pacing flag of the play of a hole (the computation then stops 4.0 ms
-// before a frame's deadline instead of 3.2 ms).
-u16 GamIsFramePacing() { return 0; }
-// Placeholder: the course flag under which the commentary measures how a short ball lies
-// against the green's edge (fact 50); off until the course scene names it.
-u16 CrsGetEdgeFactFlag() { return 0; }
 
 // ---- constants ----------------------------------------------------------------------------
 

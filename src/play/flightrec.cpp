@@ -17,9 +17,6 @@
 
 namespace {
 
-// Placeholder: closes the shot in the commentary record (commentary module).
-void CmntShotFinished() {}
-
 constexpr std::array<i16, kBflCodecSteps> kSteps = {
     1,    1,    1,    1,    2,     2,     3,     3,     4,     5,     6,     7,    8,
     10,   12,   14,   16,   20,    24,    28,    32,    40,    48,    56,    64,    80,

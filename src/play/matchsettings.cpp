@@ -8,16 +8,10 @@
 #include "core/files.h"
 #include "course/course.h"
 #include "net/pending.h"
+#include "play/pending.h"
 #include "play/player.h"
 
 namespace {
-
-// Placeholder: the tournament standings module starts the next round of its groups; until it
-// exists there is nothing to start.
-void PlrStartTournamentRound() {}
-// Placeholder: the network game's answer whether match play is open to everyone (2) comes from
-// the network module; until it exists a network game never allows it.
-u16 NetMatchPlayQuery() { return 0; }
 
 constexpr std::array<u16, 7> kChoicesOption2 = {0, 1, 3, 5, 9, 18, 127};
 constexpr std::array<u16, 5> kChoicesOption3 = {0, 16, 31, 46, 61};

@@ -52,6 +52,11 @@ void GamResetPlayButtons() {}
 void GamRedrawBallsAndPresent() {}
 u16 GamIsSavedShotPlayback() { return 0; }
 
+// Placeholder: the shot in the game flow.
+void GamSetShotStartFrame(u32 /*frame*/) {}
+u16 GamIsFramePacing() { return 0; }
+void PlrStartTournamentRound() {}
+
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)

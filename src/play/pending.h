@@ -71,6 +71,17 @@ void GamRedrawBallsAndPresent();
 // 1 while a saved shot is replayed.
 u16 GamIsSavedShotPlayback();
 
+// ---- The shot in the game flow ----------------------------------------------------------------
+// Placeholder: the game flow of a hole and the tournament standings are not written yet.
+
+// Keeps the screen frame at which the shot started.
+void GamSetShotStartFrame(u32 frame);
+// The frame-pacing flag of the play of a hole (the flight's computation then stops 4.0 ms
+// before a frame's deadline instead of 3.2 ms); 0 here.
+u16 GamIsFramePacing();
+// Starts the next round of the tournament's groups; there is nothing to start yet.
+void PlrStartTournamentRound();
+
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
 // set-up screens' own controls are not built yet; each hands every message to the window

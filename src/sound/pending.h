@@ -1,14 +1,12 @@
 // Commentary services that the core calls: placeholders until the commentary is written.
 //
-// The sound manager and the streams are real (sound/manager.h, sound/stream.h); this header
-// still brings them in for the callers that include it, so that only the commentary is left
-// here. When the commentary is written it moves these declarations into its own header, deletes
-// the placeholders and callers change only their #include. Until then commentary cannot load.
+// The sound manager and the streams are real (sound/manager.h, sound/stream.h); only the
+// commentary is left here. When it is written it moves these declarations into its own header,
+// deletes the placeholders and callers change only their #include. Until then commentary
+// cannot load.
 #pragma once
 
 #include "core/types.h"
-#include "sound/manager.h"
-#include "sound/stream.h"
 
 // ---- Commentary ------------------------------------------------------------------------------------
 // Placeholder: the commentary cannot load, so the caller switches it off.
@@ -29,3 +27,15 @@ void CmntClearPlayerRecord(MemHandle record);
 void CmntStartPlayerTurn();
 // Placeholder: ages the commentary's recently used phrases by `steps`.
 void CmntAddPhraseAge(u16 steps);
+
+// Placeholder: the commentary's part in a shot. It notes the surface under the ball (phase 0 at
+// the launch clears its contact flags, phase 2 at each touch-down), names the class of a
+// surface record (0 here), queues events 1..5 and says the pending one (the answer of
+// commentary off, 2000), closes the shot, and rates a launch when the flight's own rating is
+// off (0 here). Nothing listens yet.
+void CmntNoteBallSurface(LieWord* lie, u16 phase);
+i32 CmntGetSurfaceClass(const LieWord* lie);
+void CmntQueueEvent(u16 event);
+u32 CmntSayPending(u32 limitMs);
+void CmntShotFinished();
+i32 CmntRateLaunch(f32 a, f32 b, f32 c);

@@ -14,7 +14,7 @@
 #include "display/font.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 

@@ -15,7 +15,8 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "sound/pending.h"
+#include "sound/manager.h"
+#include "sound/stream.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 
