@@ -377,7 +377,13 @@ ErrorCode PlrSavePlayerDetails(u16 fileNumber, u8 type) {
   return kErrNone;
 }
 
-ErrorCode PlrReadPlayerFile(u16 fileNumber, u8 type, PlayerDetails* out) {
+namespace {
+
+// Reads player file n of type t: the profile (type fixed, version converted) and, for a
+// computer golfer, the AI attribute block. 60 when it cannot be opened, 90 when it is shorter
+// than its record.
+ErrorCode ReadPlayerBytes(u16 fileNumber, u8 type, PlayerDetails* out,
+                          std::array<u8, kPlrAiBlockSize>* ai) {
   std::vector<u8> bytes;
   if (!FilReadWholeFile(PlrGetPlayerFileName(fileNumber, type).c_str(), &bytes)) return kErrOpenFile;
   if (bytes.size() < FileSize(type)) return kErrIncompatibleFile;
@@ -385,24 +391,35 @@ ErrorCode PlrReadPlayerFile(u16 fileNumber, u8 type, PlayerDetails* out) {
   FixType(&d);
   if (d.version < kPlrDetailsVersion) PlrConvertDetails(&d);
   *out = d;
+  if (ai != nullptr && type == kPlrTypeComputer) {
+    std::copy(bytes.begin() + kPlrDetailsSize, bytes.begin() + kPlrDetailsSize + kPlrAiBlockSize, ai->begin());
+  }
   return kErrNone;
 }
 
+// The same for the loaders, to which a file that cannot be opened is fatal.
+ErrorCode LoadPlayerBytes(u16 fileNumber, u8 type, PlayerDetails* out,
+                          std::array<u8, kPlrAiBlockSize>* ai) {
+  const ErrorCode error = ReadPlayerBytes(fileNumber, type, out, ai);
+  if (error == kErrOpenFile) {
+    ErrFatalMessage("Failed to open %s\n", PlrGetPlayerFileName(fileNumber, type).c_str());
+  }
+  return error;
+}
+
+}  // namespace
+
+ErrorCode PlrReadPlayerFile(u16 fileNumber, u8 type, PlayerDetails* out) {
+  return ReadPlayerBytes(fileNumber, type, out, nullptr);
+}
+
 ErrorCode PlrLoadPlayerDetails(u16 fileNumber, u8 type) {
-  const std::string name = PlrGetPlayerFileName(fileNumber, type);
-  std::vector<u8> bytes;
-  if (!FilReadWholeFile(name.c_str(), &bytes)) {
-    ErrFatalMessage("Failed to open %s\n", name.c_str());
-    return kErrOpenFile;
+  PlayerDetails d;
+  std::array<u8, kPlrAiBlockSize> ai{};
+  if (const ErrorCode error = LoadPlayerBytes(fileNumber, type, &d, &ai); error != kErrNone) {
+    return error;
   }
-  if (bytes.size() < FileSize(type)) return kErrIncompatibleFile;
-  PlayerDetails d = PlrDecodeDetails(std::span<const u8, kPlrDetailsSize>(bytes.data(), kPlrDetailsSize));
-  FixType(&d);
-  if (d.version < kPlrDetailsVersion) PlrConvertDetails(&d);
-  if (type == kPlrTypeComputer) {
-    AIPlrReadCurrentAttributes(
-        std::span<const u8, kPlrAiBlockSize>(bytes.data() + kPlrDetailsSize, kPlrAiBlockSize));
-  }
+  if (type == kPlrTypeComputer) AIPlrReadCurrentAttributes(ai);
   g_details = d;
   return kErrNone;
 }
@@ -698,15 +715,31 @@ void PlrSetDefaultDetails(PlayerRecord* record) {
   record->commentary = static_cast<MemHandle>(record->commentary & 0xFF00);
 }
 
-void PlrGetPlayerFromNewPlayer(PlayerRecord* out) {
+void PlrGetPlayerFromNewPlayer(PlayerRecord* out, PlrAiRecord* aiData) {
+  if (g_details.type == kPlrTypeComputer) {
+    if (aiData == nullptr) {
+      ErrFatalMessage("NULL pointer passed to PlrGetPlayerFromNewPlayer");
+      return;
+    }
+    aiData->fill(0);
+    AIPlrWriteCurrentAttributes(std::span<u8, kPlrAiBlockSize>(aiData->data(), kPlrAiBlockSize));
+  }
   *out = PlayerRecord{};
   out->details = g_details;
 }
 
-ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, u16 fileNumber, u8 type) {
+ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* aiData, u16 fileNumber, u8 type) {
   PlayerDetails d;
-  const ErrorCode error = PlrReadPlayerFile(fileNumber, type, &d);
-  if (error != kErrNone) return kErrIncompatibleFile;
+  std::array<u8, kPlrAiBlockSize> ai{};
+  if (const ErrorCode error = LoadPlayerBytes(fileNumber, type, &d, &ai); error != kErrNone) {
+    return error;
+  }
+  if (type == kPlrTypeComputer) {
+    if (aiData == nullptr) return kErrReadFileNamed;
+    // The attributes are the first 14 words of the computer golfer's record.
+    aiData->fill(0);
+    std::copy(ai.begin(), ai.end(), aiData->begin());
+  }
   *out = PlayerRecord{};
   out->details = d;
   return kErrNone;

@@ -198,10 +198,17 @@ u16 PlrGetCurrentPlayer();
 // A copy of a slot's record (a free record for a slot past the table).
 PlayerRecord PlrGetPlayerRecord(u16 slot);
 void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part);
-// A record from the details buffer (record zeroed, profile copied).
-void PlrGetPlayerFromNewPlayer(PlayerRecord* out);
-// A record from player file n of type t: 0, or 90 for a file shorter than its record.
-ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, u16 fileNumber, u8 type);
+// A computer golfer's record of the AI module (its first 56 bytes the attribute block).
+inline constexpr u32 kPlrAiRecordSize = 225;
+using PlrAiRecord = std::array<u8, kPlrAiRecordSize>;
+// A record from the details buffer (record zeroed, profile copied); for a computer golfer the
+// AI record is zeroed and takes the current attributes (fatal "NULL pointer passed to
+// PlrGetPlayerFromNewPlayer" without one).
+void PlrGetPlayerFromNewPlayer(PlayerRecord* out, PlrAiRecord* aiData);
+// A record from player file n of type t (the AI attributes into the AI record for type 3): 0;
+// 90 for a file shorter than its record, 59 for a computer golfer without an AI record; a file
+// that cannot be opened is fatal ("Failed to open %s\n"). The record is left alone on error.
+ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* aiData, u16 fileNumber, u8 type);
 // Profile defaults on a record, and its game allowances zeroed.
 void PlrSetDefaultDetails(PlayerRecord* record);
 

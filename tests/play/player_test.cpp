@@ -238,6 +238,40 @@ TEST_F(PlayerFiles, ShortLongNamedAndGarbledFilesAreRefusedOrReadSafely) {
   }
 }
 
+TEST_F(PlayerFiles, ARecordFromAFileCarriesTheProfileAndTheComputerGolfersAttributes) {
+  PlrNewPlayerDetails(kPlrTypeComputer);
+  PlrSetPlayerName("Robo");
+  std::vector<u8> aip = Bytes(PlrGetDetailsBuffer());
+  for (u8 i = 0; i < 56; ++i) aip.push_back(static_cast<u8>(i + 1));
+  WriteBytes(Path(6, ".AIP"), aip);
+  PlayerRecord r;
+  r.group = 9;
+  EXPECT_EQ(PlrLoadPlayerRecord(&r, nullptr, 6, kPlrTypeComputer), kErrReadFileNamed);
+  EXPECT_EQ(r.group, 9);  // left alone
+  PlrAiRecord ai;
+  ai.fill(0xEE);
+  ASSERT_EQ(PlrLoadPlayerRecord(&r, &ai, 6, kPlrTypeComputer), 0);
+  EXPECT_STREQ(r.details.name.data(), "Robo");
+  EXPECT_EQ(r.group, 0);  // the record zeroed
+  for (u32 i = 0; i < 56; ++i) EXPECT_EQ(ai[i], i + 1) << i;
+  for (u32 i = 56; i < kPlrAiRecordSize; ++i) EXPECT_EQ(ai[i], 0) << i;
+  // Too short for the attributes: refused, the record as it was.
+  aip.pop_back();
+  WriteBytes(Path(6, ".AIP"), aip);
+  r.group = 4;
+  EXPECT_EQ(PlrLoadPlayerRecord(&r, &ai, 6, kPlrTypeComputer), kErrIncompatibleFile);
+  EXPECT_EQ(r.group, 4);
+  // From the buffer: the attributes last read go into the AI record.
+  aip.push_back(56);
+  WriteBytes(Path(6, ".AIP"), aip);
+  ASSERT_EQ(PlrLoadPlayerDetails(6, kPlrTypeComputer), 0);
+  ai.fill(0xEE);
+  PlrGetPlayerFromNewPlayer(&r, &ai);
+  EXPECT_STREQ(r.details.name.data(), "Robo");
+  for (u32 i = 0; i < 56; ++i) EXPECT_EQ(ai[i], i + 1) << i;
+  EXPECT_EQ(ai[56], 0);
+}
+
 TEST_F(PlayerFiles, DetailOptionsReadSetAndToggleTheirBits) {
   PlrNewPlayerDetails(kPlrTypeHuman);
   EXPECT_EQ(PlrGetBufferDetail(2), 1);  // right-handed
@@ -276,6 +310,19 @@ TEST_F(PlayerFiles, MisuseIsFatalWithItsMessage) {
        "Doh! Player type mismatch in PlrSavePlayerDetails"},
       {"a file that is not there", [] { PlrLoadPlayerDetails(9, kPlrTypeHuman); },
        "Failed to open SAVED\\PLAYERS\\00000009.PLR\n"},
+      {"a record from a file that is not there",
+       [] {
+         PlayerRecord r;
+         PlrLoadPlayerRecord(&r, nullptr, 9, kPlrTypeHuman);
+       },
+       "Failed to open SAVED\\PLAYERS\\00000009.PLR\n"},
+      {"a new computer golfer without his AI record",
+       [] {
+         PlrNewPlayerDetails(kPlrTypeComputer);
+         PlayerRecord r;
+         PlrGetPlayerFromNewPlayer(&r, nullptr);
+       },
+       "NULL pointer passed to PlrGetPlayerFromNewPlayer"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("error.txt");

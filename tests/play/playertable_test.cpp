@@ -47,7 +47,7 @@ class PlayerTable : public ::testing::Test {
   // Adds a new human named `name`; his slot.
   static u16 Add(const char* name, u8 group = 0) {
     PlayerRecord r;
-    PlrGetPlayerFromNewPlayer(&r);
+    PlrGetPlayerFromNewPlayer(&r, nullptr);
     std::snprintf(r.details.name.data(), r.details.name.size(), "%s", name);
     r.group = group;
     u16 slot = kPlrFirstFreeSlot;
@@ -114,7 +114,7 @@ TEST_F(PlayerTable, ARecordIsFourHundredAndFortyFourBytesLaidOutByField) {
 
 TEST_F(PlayerTable, AddingMarksTheGolferByteAndPutsThePlayerInTheHole) {
   PlayerRecord r;
-  PlrGetPlayerFromNewPlayer(&r);
+  PlrGetPlayerFromNewPlayer(&r, nullptr);
   r.details.flags = 0x06;  // bit 0 clear
   r.details.golfer = 5;
   r.lie = 0x8104;
@@ -146,7 +146,7 @@ TEST_F(PlayerTable, TheSixtyFifthPlayerIsRefusedAndCompactionKeepsTheOrder) {
   for (int i = 0; i < 64; ++i) Add(("P" + std::to_string(i)).c_str());
   EXPECT_EQ(PlrGetNumPlayers(), 64);
   PlayerRecord r;
-  PlrGetPlayerFromNewPlayer(&r);
+  PlrGetPlayerFromNewPlayer(&r, nullptr);
   u16 slot = kPlrFirstFreeSlot;
   EXPECT_EQ(PlrAddPlayer(&r, nullptr, &slot), kErrTooManyPlayers);
   EXPECT_EQ(slot, 0);
