@@ -1,6 +1,9 @@
 #include "play/game.h"
 
 #include "display/screen.h"
+#include "netscreens/pending.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "platform/system.h"
@@ -25,7 +28,42 @@ u16 g_courseCheck = 0;
 u16 g_traceDisplay = 0;
 std::array<GamPlayerSlot, kGamPlayerSlotCount> g_slots{};
 
+constexpr u16 kBusyCursor = 8;
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+// The common hand-over: the current screen goes, `to` comes with the pointer on `pointerOn`.
+// `obeysNetwork`: the screen stays disabled, with the cursor hidden, while the network's
+// screen-control state is below 2 (another machine is choosing).
+void HandOver(WindowID to, WindowID pointerOn, bool obeysNetwork) {
+  ScrSetCursor(kBusyCursor);
+  ScrUpdateScreen();
+  const WindowID current = ScreenGetCurrentID();
+  if (current != 0 && current != to) {
+    SendTo(current, kWmDisable);
+    SendTo(current, kWmHide);
+  }
+  if (obeysNetwork && NscGetControlState() < 2) {
+    SendTo(to, kWmDisable);
+    ScrHideCursor();
+  } else {
+    SendTo(to, kWmEnable);
+  }
+  SendTo(to, kWmShow);
+  if (WinWindowIDExists(pointerOn)) WinCentrePointerOnWindow(pointerOn);
+  ScreenSetCurrentID(to);
+  ScrSetCursor(0);
+  WinRepaintAll();
+}
+
 }  // namespace
+
+void GamEnterCourseSelect() { HandOver(kScrCourseSelect, 1012, true); }
+void GamEnterTournamentScreen() { HandOver(kScrTournament, 6050, false); }
+void GamEnterMatchScreen() { HandOver(kScrMatch, 898, true); }
+void GamEnterPlayOptions() { HandOver(kScrPlayOptions, 998, true); }
 
 u16 GamIsGameMenuOpen() { return g_gameMenuOpen; }
 void GamSetGameMenuOpen(u16 open) { g_gameMenuOpen = open; }

@@ -36,6 +36,17 @@ enum : WindowID {
 // build opens the developer screen named by TEEMARK_TEST_SCREEN instead, when one is named.
 void GamEnterMainMenu();
 
+// ---- hand-overs between the set-up screens ------------------------------------------------------------
+// Each hides and disables the current screen, enables and shows the new one (disabled, with the
+// cursor hidden, while the network's screen-control state is below 2 where the screen says so),
+// puts the pointer on its default control, makes it current and repaints. The screen must have
+// been built.
+
+void GamEnterCourseSelect();     // 1000, pointer on the next button 1012
+void GamEnterTournamentScreen(); // 6030, pointer on 6050
+void GamEnterMatchScreen();      // 800, pointer on 898
+void GamEnterPlayOptions();      // 900, pointer on 998
+
 // ---- flags -----------------------------------------------------------------------------------------
 
 u16 GamIsGameMenuOpen();
