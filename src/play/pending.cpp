@@ -28,7 +28,6 @@ void GamBeep(u16 /*kind*/) {}
 // Placeholder: the mouse swing.
 u16 MouCalibrationNeeded() { return 0; }
 ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
-void MouWaitMilliseconds(u16 milliseconds) { os::Sleep(milliseconds); }
 
 // Placeholder: the game flow round the players.
 void PlrAdvanceSimulatedGroups() {}

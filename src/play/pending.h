@@ -37,9 +37,6 @@ void GamBeep(u16 kind);
 u16 MouCalibrationNeeded();
 // Runs the mouse calibration screen and stores the result.
 ErrorCode MouCalibrate(u16 mode);
-// Waits `milliseconds` of real time. The real one keeps window messages, the network and the
-// sound streams going while it waits; this one only sleeps.
-void MouWaitMilliseconds(u16 milliseconds);
 
 // ---- The game flow round the players ----------------------------------------------------------
 // Placeholder: there is no game flow yet.

@@ -7,17 +7,23 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/clock.h"
+#include "core/entry.h"
+#include "core/mainroutine.h"
 #include "core/errors.h"
 #include "core/maths.h"
 #include "core/memory.h"
 #include "core/utility.h"
 #include "course/landscape.h"
+#include "net/pending.h"
+#include "platform/system.h"
 #include "play/ballflight.h"
 #include "play/clubdist.h"
 #include "play/flightrec.h"
 #include "play/groundfx.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
+#include "sound/manager.h"
 #include "sound/pending.h"
 
 namespace {
@@ -66,6 +72,16 @@ MouPathBlock& MouGetPathBlock() { return g_path; }
 std::span<i16, kMouMaxSamples> MouGetSamples() { return g_samples; }
 u16 MouGetSampleIndex() { return g_sampleIndex; }
 void MouSetSampleIndex(u16 index) { g_sampleIndex = std::min<u16>(index, kMouMaxSamples); }
+
+void MouWaitMilliseconds(u16 milliseconds) {
+  const ProgramTicks end = SysGetTicks() + static_cast<ProgramTicks>(milliseconds) * 1193;
+  while (SysGetTicks() < end) {
+    SysPumpMessages();
+    if (NETIsStarted()) NETPoll();
+    if (IsSoundServiceThread()) SndService();
+    os::Sleep(1);
+  }
+}
 
 // ---- curves and tables -------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/pending.h"
+#include "play/swing.h"
 #include "window/buttons.h"
 #include "window/editbox.h"
 #include "window/editbox.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "platform/system.h"
@@ -236,6 +237,18 @@ TEST_F(Swing, AFloorOfAHundredLeavesTheSpeedAndTheFloorLiftsItOtherwise) {
 TEST_F(Swing, SpeedNeverFallsBelowAFiftieth) {
   NeutralSetup(11);
   EXPECT_NEAR(Adjust(0.0, 0).x, 0.05, 1e-12);
+}
+
+TEST_F(Swing, WaitRunsForItsTicksOfTheProgramClock) {
+  // 40 ms is 40 x 1193 ticks at least; the wait returns soon after (generous for a busy CI).
+  const ProgramTicks start = SysGetTicks();
+  MouWaitMilliseconds(40);
+  const ProgramTicks waited = SysGetTicks() - start;
+  EXPECT_GE(waited, 40u * 1193u);
+  EXPECT_LT(waited, 2000u * 1193u);
+  const ProgramTicks zero = SysGetTicks();
+  MouWaitMilliseconds(0);
+  EXPECT_LT(SysGetTicks() - zero, 200u * 1193u);
 }
 
 // ---- the recorded shot ----
