@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/borders.h"
 #include "anim/golfer.h"
 #include "anim/pending.h"
 #include "core/clock.h"
@@ -12,9 +13,12 @@
 #include "core/files.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/options.h"
 #include "core/prefetch.h"
 #include "course/course.h"
+#include "course/camera.h"
 #include "course/depth.h"
+#include "course/greengrid.h"
 #include "course/sky.h"
 #include "display/jpeg.h"
 #include "display/screen.h"
@@ -30,6 +34,7 @@ namespace {
 
 // The play window whose image is the current photograph.
 constexpr WindowID kPlayPictureWindow = 200;
+constexpr SystemOption kOptGreenGridOption = 2;
 // The key's bits that name one photograph: number, hole, course and the view flag.
 constexpr u32 kKeyIdentity = 0xFFFFu | (0x1Fu << 16) | (0xFFu << 21) | kPhoKeyViewFlag;
 constexpr f64 kTicksPerMs = 1193.0465;
@@ -212,6 +217,24 @@ bool PictureFits(const PictureRecord& record) {
   return record.width == kPhoPhotoWidth && record.height == kPhoPhotoHeight;
 }
 
+// The view variant (bit 13) of a photograph carries the green grid when option 2 asks for it:
+// drawn once, when the variant is made, never again on a cache hit (it would blend twice).
+// The grid is drawn through the photograph's own camera and depth image; the current ones are
+// put back afterwards. A hole without a green border (none loaded) gets no grid.
+void DrawGreenGridIfWanted(PhotoKey key, MemHandle picture) {
+  if ((key & kPhoKeyViewFlag) == 0 || OptGetOption(kOptGreenGridOption) == 0) return;
+  if (BorderGetGreenBorderHandle() == 0 || BorderGetGreenBorderCount() < 3) return;
+  const CameraSlot saved = *CamGetSlot(0);
+  PhoSetCameraFromPhoto(PhoKeyPhoto(key));
+  PhoUseDepthForKey(key, 0);
+  GgrDrawGrid(picture, 0);
+  CamSetSlot(&saved, 0);
+  CamSetSlot(&saved, 1);
+  PhotoKey current = 0;
+  PhoGetCurrentKey(&current);
+  if (current != 0) PhoUseDepthForKey(current, 0);
+}
+
 // Runs stages until the load is done or the deadline is near; every call makes progress.
 void LoaderStep(u32 deadline) {
   bool first = true;
@@ -321,6 +344,7 @@ void LoaderStep(u32 deadline) {
         PhotoKey current = 0;
         PhoGetCurrentKey(&current);
         if (SameKey(current, gLoader.key)) PhoUseDepthForKey(current, 0);
+        DrawGreenGridIfWanted(gLoader.key, gLoader.picture);
         gLoader.stage = Stage::kDone;
         gLoader.busy = 0;
         PrefSetState(gLoader.request, kPrefStateEnded);
@@ -549,6 +573,7 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
         error = MemDuplicateMemory(gSlots[plainSlot].depth, &s.depth);
       }
       if (error != kErrNone) ErrFatalError(error);
+      DrawGreenGridIfWanted(k, s.picture);
     } else {
       const u32 size = static_cast<u32>(kPhoPhotoWidth) * kPhoPhotoHeight * WantedBytesPerPixel();
       const ErrorCode error = MemAllocateMemory(size, &s.picture, static_cast<void**>(nullptr),

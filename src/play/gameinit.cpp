@@ -12,6 +12,7 @@
 #include "course/chooser.h"
 #include "course/flag.h"
 #include "course/photocache.h"
+#include "course/planview.h"
 #include "course/sky.h"
 #include "display/screen.h"
 #include "netscreens/pending.h"

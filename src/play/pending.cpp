@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/errors.h"
-#include "course/chooser.h"
-#include "course/divot.h"
-#include "course/flag.h"
 #include "core/clock.h"
 #include "core/entry.h"
+#include "core/errors.h"
+#include "course/divot.h"
+#include "course/flag.h"
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "platform/system.h"
@@ -75,6 +74,5 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
-void PlanRegisterClass() {}
 void GamStopGameSounds() {}
 void SavFreeRoundLists() {}

@@ -103,8 +103,6 @@ i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
 // Placeholder: the golfer window's paint (the swing frames at a time) is not built; nothing is
 // drawn.
 void GamPaintGolferWindow(WinHandle hwnd);
-// Placeholder: the plan view's class 46 is registered by nothing yet.
-void PlanRegisterClass();
 // Placeholder: the ambient sound of the course is not built; nothing plays, so nothing stops.
 void GamStopGameSounds();
 // Placeholder: the saved-round lists are not built; there is nothing to free.

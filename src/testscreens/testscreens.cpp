@@ -5,8 +5,10 @@
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/greenscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
+#include "testscreens/planscreen.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -28,6 +30,8 @@ constexpr TestScreen kScreens[] = {
     {"sound", &WinOpenSoundScreen},
     {"masks", &WinOpenMasksScreen},
     {"chooser", &WinOpenChooserScreen},
+    {"plan", &WinOpenPlanScreen},
+    {"green", &WinOpenGreenScreen},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "groundfx.h"
 #include "holemap.h"
 #include "langtext.h"
+#include "planview.h"
 #include "render.h"
 #include "solids.h"
 #include "sounds.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
   // whose model and cameras are unchanged are not rendered again.
   if (!MkRenderCourse(out)) return 1;
+  // The plan camera and plan picture of every hole.
+  if (!MkWritePlanViews(out, MkGetDemoCourse())) return 1;
   // The golfers' swing sets under SWINGS\ and golfers.ini in the start folder.
   if (!MkWriteGolfers(out)) {
     std::fprintf(stderr, "mkdata: cannot write the golfers in %s\n", out.c_str());

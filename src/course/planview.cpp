@@ -1,0 +1,391 @@
+#include "course/planview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ai/borders.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/utility.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "display/draw.h"
+#include "play/clubdist.h"
+#include "play/game.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "window/winclasses.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr WindowID kPlayWindow = 200;
+constexpr WindowID kShotPanel = 214;
+constexpr WindowID kTargetWindow = 266;
+constexpr WindowID kTargetMessage = 279;
+constexpr u8 kPinColour = 7;
+constexpr u8 kAimColour = 18;
+constexpr u8 kBallColour = 32;
+constexpr u8 kBallEdge = 1;
+
+i32 gScaleX = 0;
+i32 gScaleZ = 0;
+u16 gAimMode = 0;
+u16 gAimValue = 0;
+u16 gFlag = 0;
+u16 gTargetSet = 0;
+WorldPos gTarget;
+i16 gAimEnd[2] = {0, 0};
+u8 gBlink = 0;
+u16 gPlacedX = 0xFFFF;
+
+// The value of the last whole occurrence of `tag` (`count` floats), or null.
+const u8* FindTag(std::span<const u8> file, u16 tag, size_t count) {
+  const u8* found = nullptr;
+  const size_t need = 4 + 4 * count;
+  for (size_t i = 0; i + need <= file.size(); ++i) {
+    const u16 number = static_cast<u16>(file[i] | file[i + 1] << 8);
+    const u16 mark = static_cast<u16>(file[i + 2] | file[i + 3] << 8);
+    if (number == tag && mark == kPlanTagMark) found = file.data() + i + 4;
+  }
+  return found;
+}
+
+WorldPos ReadPoint(const u8* value) {
+  return WorldPos{UtlSwappedFloatToFixed(value), UtlSwappedFloatToFixed(value + 4),
+                  UtlSwappedFloatToFixed(value + 8)};
+}
+
+// A play-screen window that does not exist counts as hidden.
+bool WindowShown(WindowID wid) { return WinIsWindowIDVisible(wid) != 0; }
+
+void BallPosition(WorldPos* out) {
+  i32 ball[3];
+  PlrGetBallPositionOrDefault(ball);
+  *out = WorldPos{ball[0], ball[1], ball[2]};
+}
+
+bool Project(const WorldPos& world, CamScreenPoint* screen) {
+  return CamProjectPoint(&world, screen, kPlanSlot) == 0;
+}
+
+bool OnPlanPicture(i16 x, i16 y, void* /*context*/) {
+  return PlanIsWindowVisible(kPlanWindowId, static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16) != 0;
+}
+
+// Clips the segment to the screen (Liang-Barsky); false when nothing of it is on the screen.
+bool ClipToScreen(f64* x0, f64* y0, f64* x1, f64* y1) {
+  f64 t0 = 0, t1 = 1;
+  const f64 dx = *x1 - *x0, dy = *y1 - *y0;
+  const f64 p[4] = {-dx, dx, -dy, dy};
+  const f64 q[4] = {*x0 - 0, 639 - *x0, *y0 - 0, 479 - *y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const f64 r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  if (t0 > t1) return false;
+  const f64 ax = *x0 + t0 * dx, ay = *y0 + t0 * dy;
+  *x1 = *x0 + t1 * dx;
+  *y1 = *y0 + t1 * dy;
+  *x0 = ax;
+  *y0 = ay;
+  return true;
+}
+
+void DrawBallMarker(i16 x, i16 y) {
+  if (gBlink) {
+    // Size 20: a bright square with a dark edge.
+    ScrFillRect(0, kBallEdge, static_cast<i16>(x - 3), static_cast<i16>(y - 3), 7, 7);
+    ScrFillRect(0, kBallColour, static_cast<i16>(x - 2), static_cast<i16>(y - 2), 5, 5);
+  } else {
+    ScrFillRect(0, kBallColour, x, y, 1, 1);
+  }
+}
+
+void DrawPinMarker(i16 x, i16 y) {
+  ScrDrawLine(x, y, x, static_cast<i16>(y - 8), kBallEdge);
+  for (i16 i = 0; i < 4; ++i) {
+    ScrDrawLine(static_cast<i16>(x + 1), static_cast<i16>(y - 8 + i), static_cast<i16>(x + 4 - i),
+                static_cast<i16>(y - 8 + i), kPinColour);
+  }
+}
+
+// The arrow from the ball to the aim end, its head two strokes an eighth of its length turned
+// 33.75 degrees to either side, each clipped to the plan window.
+void DrawAimArrow(i16 bx, i16 by) {
+  const i16 ex = gAimEnd[0], ey = gAimEnd[1];
+  if (ex == bx && ey == by) return;
+  ScrDrawLine(bx, by, ex, ey, kAimColour);
+  const f64 angle = std::atan2(static_cast<f64>(by - ey), static_cast<f64>(bx - ex));
+  const f64 length = std::hypot(ex - bx, ey - by) / 8.0;
+  constexpr f64 kTurn = 0x1800 * 3.14159265358979 / 32768.0;
+  for (const f64 side : {-kTurn, kTurn}) {
+    i16 end[2];
+    PlanClipLine(ex, ey, static_cast<i16>(std::lround(ex + length * std::cos(angle + side))),
+                 static_cast<i16>(std::lround(ey + length * std::sin(angle + side))), end);
+    ScrDrawLine(ex, ey, end[0], end[1], kAimColour);
+  }
+}
+
+void PaintOverlay() {
+  CamScreenPoint pin, ball;
+  WorldPos pinPos, ballPos;
+  CrsGetPinPos(&pinPos);
+  BallPosition(&ballPos);
+  if (Project(pinPos, &pin)) DrawPinMarker(pin.x, pin.y);
+  const bool ballSeen = Project(ballPos, &ball);
+  if (gAimMode == 1 && ballSeen) DrawAimArrow(ball.x, ball.y);
+  if (ballSeen) DrawBallMarker(ball.x, ball.y);
+}
+
+}  // namespace
+
+// ---- the camera ----------------------------------------------------------------------------------
+
+ErrorCode PlanParseCamera(std::span<const u8> file, PlanCamera* out) {
+  const u8* eye = FindTag(file, kPlanTagEye, 3);
+  const u8* target = FindTag(file, kPlanTagTarget, 3);
+  const u8* fov = FindTag(file, kPlanTagFov, 1);
+  if (!eye || !target || !fov) return kErrReadFileNamed;
+  out->eye = ReadPoint(eye);
+  out->target = ReadPoint(target);
+  out->fov = UtlReadSwappedFloat(fov);
+  if (out->fov == -1.0f) return kErrReadFileNamed;
+  return kErrNone;
+}
+
+void PlanGetCameraFileName(char* out, size_t size) {
+  char folder[512];
+  CrsBuildDataPath(-1, folder, sizeof folder);
+  std::snprintf(out, size, "%sGPLAN%02u.CAM", folder, static_cast<unsigned>(CrsGetCurrentHole()));
+}
+
+ErrorCode PlanLoadCamera() {
+  char name[600];
+  PlanGetCameraFileName(name, sizeof name);
+  if (FilAccess(name, 4) != 0) return kErrOpenFileNamed;
+  MemHandle block = 0;
+  if (FilLoadFile(name, &block, 0) == 0) return kErrReadFileNamed;
+  const u8* bytes = nullptr;
+  MemGetPointerFromID(block, &bytes);
+  PlanCamera camera;
+  const ErrorCode error = PlanParseCamera({bytes, FilGetLastLoadSize()}, &camera);
+  MemFreeMemory(&block);
+  if (error != kErrNone) return error;
+  u16 x = 0, y = 0, w = 0, h = 0;
+  if (WinGetWindowRectFromWindowID(kPlanWindowId, &x, &y, &w, &h) == kErrNone) {
+    CamSetViewport(static_cast<i16>(w - 2), static_cast<i16>(h - 2), static_cast<i16>(x + 1),
+                   static_cast<i16>(y + 1), kPlanSlot);
+  }
+  CamSetFromEyeTarget(&camera.eye, &camera.target, camera.fov, kPlanSlot);
+  PlanComputeScale();
+  return kErrNone;
+}
+
+void PlanComputeScale() {
+  WorldPos pinPos, ballPos;
+  CrsGetPinPos(&pinPos);
+  BallPosition(&ballPos);
+  CamScreenPoint pin, ball;
+  if (!Project(pinPos, &pin) || !Project(ballPos, &ball)) {
+    gScaleX = gScaleZ = 0;
+    return;
+  }
+  const i32 dx = pinPos.x - ballPos.x;
+  const i32 dz = pinPos.z - ballPos.z;
+  gScaleX = pin.x == ball.x ? dx : dx / (pin.x - ball.x);
+  gScaleZ = pin.y == ball.y ? dz : dz / (pin.y - ball.y);
+}
+
+void PlanGetScale(i32* x, i32* z) {
+  *x = gScaleX;
+  *z = gScaleZ;
+}
+
+// ---- the window ------------------------------------------------------------------------------------
+
+void PlanRegisterClass() { WinRegisterClass(kPlanClass, 4, &PlanWindowProc); }
+
+u16 PlanIsWindowVisible(WindowID wid, u32 point) {
+  if (!WindowShown(wid)) return 0;
+  u16 x = 0, y = 0, w = 0, h = 0;
+  if (WinGetWindowRectFromWindowID(wid, &x, &y, &w, &h) != kErrNone || w == 0 || h == 0) return 0;
+  const WinRect rect{static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(x + w - 1),
+                     static_cast<i16>(y + h - 1)};
+  return WinIsPointOnBitmap(WinGetWinHandleFromWindowID(wid), point, &rect);
+}
+
+void PlanSetAimMode(u16 value) {
+  gAimMode = 1;
+  gAimValue = value;
+}
+void PlanClearAimMode() { gAimMode = 0; }
+u16 PlanGetAimMode() { return gAimMode; }
+void PlanSetFlag() { gFlag = 1; }
+void PlanClearFlag() { gFlag = 0; }
+u16 PlanGetFlag() { return gFlag; }
+u8 PlanGetBlinkState() { return gBlink; }
+
+void PlanClickTarget(u32 point) {
+  GamSetPlanViewOpen(1);
+  const CamScreenPoint screen{static_cast<i16>(point & 0xFFFF), static_cast<i16>(point >> 16)};
+  WorldPos ground;
+  CamScreenToGround(screen, &ground, kPlanSlot);
+  if (BorderGetSurfaceType(&ground) != 0) {
+    gTargetSet = 1;
+    gTarget = ground;
+  }
+  PlanShowTarget();
+}
+
+u16 PlanGetTarget(WorldPos* out) {
+  if (gTargetSet) *out = gTarget;
+  return gTargetSet;
+}
+
+void PlanShowTarget() {
+  // Placeholder: the play screen (windows 200, 246, 266, 279) and the photograph of the target
+  // point are the game layer's; until they exist only the target is kept and the view repainted.
+  if (WinWindowIDExists(kPlayWindow)) WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kPlayWindow), 520);
+  if (WinWindowIDExists(kTargetMessage)) WinSendMessageToWindowID(kTargetMessage, kWmDestroy, 0, 0);
+  if (!gTargetSet && WinWindowIDExists(kTargetWindow)) WinSendMessageToWindowID(kTargetWindow, kWmLeftUp, 0, 0);
+  WinRepaintAll();
+}
+
+void PlanPlaceWindow() {
+  if (!WinWindowIDExists(kPlanWindowId)) return;
+  i16 left = 0, right = 0, height = 0;
+  PlrGetGolferScreenBox(&left, &right, &height, 0);
+  const u16 x = (right <= 520 && WindowShown(kShotPanel)) ? 520 : 10;
+  const WinHandle plan = WinGetWinHandleFromWindowID(kPlanWindowId);
+  u16 oldX = 0, oldY = 0;
+  WinGetWindowPos(plan, &oldX, &oldY);
+  if (x == oldX && oldY == 100 && gPlacedX == x) return;
+  WinSetWindowPos(plan, x, 100);
+  gPlacedX = x;
+  if (const ErrorCode error = PlanLoadCamera(); error != kErrNone) ErrFatalError(error);
+  PlanComputeAim();
+}
+
+void PlanComputeAim() {
+  WorldPos ballPos, pinPos;
+  BallPosition(&ballPos);
+  CrsGetPinPos(&pinPos);
+  CamScreenPoint ball;
+  const bool ballSeen = Project(ballPos, &ball);
+  gAimEnd[0] = ball.x;
+  gAimEnd[1] = ball.y;
+  const f64 dx = (static_cast<f64>(pinPos.x) - ballPos.x) / 65536.0;
+  const f64 dz = (static_cast<f64>(pinPos.z) - ballPos.z) / 65536.0;
+  const f64 toPin = std::hypot(dx, dz);
+  // A ball at the pin has no line of aim (and would divide by zero).
+  if (!ballSeen || toPin < 1e-6) return;
+  const f64 reach = MouGetClubMaxDistance(PlrGetClub()) / 65536.0;  // 16.16 metres
+  WorldPos end = ballPos;
+  end.x = static_cast<i32>(ballPos.x + dx / toPin * reach * 65536.0);
+  end.z = static_cast<i32>(ballPos.z + dz / toPin * reach * 65536.0);
+  CamScreenPoint endScreen;
+  if (CamProjectPoint(&end, &endScreen, kPlanSlot) < 0) return;
+  PlanClipLine(ball.x, ball.y, endScreen.x, endScreen.y, gAimEnd);
+}
+
+void PlanGetAimEnd(i16* x, i16* y) {
+  *x = gAimEnd[0];
+  *y = gAimEnd[1];
+}
+
+void PlanClipLineWith(i16 x0, i16 y0, i16 x1, i16 y1, i16 out[2], PlanInsideTest inside,
+                      void* context) {
+  out[0] = x0;
+  out[1] = y0;
+  f64 ax = x0, ay = y0, bx = x1, by = y1;
+  if (!ClipToScreen(&ax, &ay, &bx, &by)) return;
+  i32 x = static_cast<i32>(std::lround(ax)), y = static_cast<i32>(std::lround(ay));
+  const i32 ex = static_cast<i32>(std::lround(bx)), ey = static_cast<i32>(std::lround(by));
+  const i32 dx = std::abs(ex - x), dy = std::abs(ey - y);
+  const i32 sx = ex >= x ? 1 : -1, sy = ey >= y ? 1 : -1;
+  const bool xDrives = dx >= dy;
+  const i32 steps = xDrives ? dx : dy;
+  i32 error = steps / 2;
+  bool seenInside = false;
+  for (i32 i = 0; i <= steps; ++i) {
+    if (inside(static_cast<i16>(x), static_cast<i16>(y), context)) {
+      out[0] = static_cast<i16>(x);
+      out[1] = static_cast<i16>(y);
+      seenInside = true;
+    } else if (seenInside) {
+      return;
+    }
+    if (xDrives) {
+      x += sx;
+      error -= dy;
+      if (error < 0) {
+        y += sy;
+        error += dx;
+      }
+    } else {
+      y += sy;
+      error -= dx;
+      if (error < 0) {
+        x += sx;
+        error += dy;
+      }
+    }
+  }
+}
+
+void PlanClipLine(i16 x0, i16 y0, i16 x1, i16 y1, i16 out[2]) {
+  PlanClipLineWith(x0, y0, x1, y1, out, &OnPlanPicture, nullptr);
+}
+
+i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmPaint:
+      PlanPlaceWindow();
+      if (WinWindowIDExists(kPlayWindow) && WinIsWindowVisible(hwnd)) {
+        WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+        PaintOverlay();
+      }
+      return 0;
+    case kWmShow:
+      PlanComputeAim();
+      WinPostDelayedMessage(kPlanBlinkMs, hwnd, kWmCommand, kPlanBlinkCode, 0);
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+    case kWmCommand:
+      if (wParam == kPlanBlinkCode) {
+        gBlink ^= 1;
+        if (WinIsWindowVisible(hwnd)) {
+          WinRepaintWindow(hwnd);
+          WinRemoveDelayedMessages(hwnd, kWmCommand);
+          if (!GamIsPlanViewOpen()) {
+            WinPostDelayedMessage(kPlanBlinkMs, hwnd, kWmCommand, kPlanBlinkCode, 0);
+          }
+        }
+        return 0;
+      }
+      return GamPanelWindowProc(hwnd, msg, wParam, lParam);
+    case kWmHide:
+      WinRemoveDelayedMessages(hwnd, kWmCommand);
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+    case kWmLeftUp:
+      PlanClickTarget(lParam);
+      return 0;
+    case kWmPointerLeave:
+    case kWmRightUp:
+    case kWmChar:
+      return 0;
+    default:
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
