@@ -219,7 +219,8 @@ void Resize(const std::vector<u8>& file, const AnimS16Header& h, u32 swing, u16 
   const u32 w = h.width, hh = h.height;
   const u32 raw = h.indexOffset - kAnimS16HeaderBytes;
   const u32 k = static_cast<u32>((std::max<u16>(60, std::min<u16>(percent, 150)) - 51) / 10);
-  const u16 t = (swing < 15 ? kBudgetLow : kBudgetHigh)[std::min<u32>(k, 9)];
+  const u16* budgets = swing < 15 ? kBudgetLow : kBudgetHigh;
+  const u16 t = budgets[std::min<u32>(k, 9)];
   u64 budget = static_cast<u64>(raw) * t / (a.single ? 80 : 100);
   budget = budget * 150 / 100;
   i32 d = 0, d0 = 0, correction = 0;

@@ -106,7 +106,7 @@ void DrawGridLine(u16* pixels, const Frame& frame, bool alongA, i32 fixed, i32 f
 void DrawLines(u16* pixels, const Frame& frame, const GgrCrossings& lines, bool alongA,
                i32 lower, u16 slot) {
   for (int k = 1; k < kGgrLines; ++k) {
-    const int n = lines.count[static_cast<size_t>(k)];
+    const int n = std::min<int>(lines.count[static_cast<size_t>(k)], kGgrMaxCrossings);
     if (n < 2) continue;
     std::array<i32, kGgrMaxCrossings> at = lines.at[static_cast<size_t>(k)];
     std::sort(at.begin(), at.begin() + n);
