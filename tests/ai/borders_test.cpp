@@ -15,9 +15,12 @@
 #include "coursemodel.h"
 #include "lebytes.h"
 #include "support/process.h"
+#include "support/fatal.h"
 #include "terrainfiles.h"
 
 namespace {
+
+using testsupport::ExpectFatal;
 
 using testsupport::ReadFile;
 using testsupport::TempFolder;
@@ -102,17 +105,6 @@ class Borders : public ::testing::Test {
     Write("TEST.BR2", MkEncodeBorders(set, band));
     ASSERT_EQ(BorderLoadFile("TEST.BR2", neutral), 1);
   }
-  // Runs `action` in a child and checks that it ends with the free-text message.
-  void ExpectFatal(const std::function<void()>& action, const std::string& message) {
-    EXPECT_EXIT(
-        {
-          std::freopen("out.txt", "w", stdout);
-          action();
-        },
-        ::testing::ExitedWithCode(91), "");
-    EXPECT_EQ(ReadFile("error.txt"), message);
-  }
-
   TempFolder folder_;
   std::filesystem::path previous_;
 };

@@ -13,9 +13,12 @@
 #include "core/memory.h"
 #include "coursemodel.h"
 #include "support/process.h"
+#include "support/fatal.h"
 #include "terrainfiles.h"
 
 namespace {
+
+using testsupport::ExpectFatal;
 
 using testsupport::ReadFile;
 using testsupport::TempFolder;
@@ -56,16 +59,6 @@ class HitMasks : public ::testing::Test {
     AIHitFreeHoleData();
     std::filesystem::current_path(previous_);
   }
-  void ExpectFatal(const std::function<void()>& action, const std::string& message) {
-    EXPECT_EXIT(
-        {
-          std::freopen("out.txt", "w", stdout);
-          action();
-        },
-        ::testing::ExitedWithCode(91), "");
-    EXPECT_EQ(ReadFile("error.txt"), message);
-  }
-
   TempFolder folder_;
   std::filesystem::path previous_;
 };

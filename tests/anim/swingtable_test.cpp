@@ -15,8 +15,11 @@
 #include "golfer.h"
 #include "lebytes.h"
 #include "support/process.h"
+#include "support/fatal.h"
 
 namespace {
+
+using testsupport::ExpectFatal;
 
 using testsupport::TempFolder;
 
@@ -71,16 +74,6 @@ class SwingTable : public ::testing::Test {
   void TearDown() override {
     AnimFreeSwingTable();
     std::filesystem::current_path(previous_);
-  }
-  // Runs `action` in a child and checks that it ends with the free-text message.
-  void ExpectFatal(const std::function<void()>& action, const std::string& message) {
-    EXPECT_EXIT(
-        {
-          std::freopen("out.txt", "w", stdout);
-          action();
-        },
-        ::testing::ExitedWithCode(91), "");
-    EXPECT_EQ(testsupport::ReadFile("error.txt"), message);
   }
   static std::string Folder(uint8_t set) {
     char path[128];

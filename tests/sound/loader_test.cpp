@@ -8,8 +8,11 @@
 #include "platform/files.h"
 #include "sounds.h"
 #include "soundfixture.h"
+#include "support/fatal.h"
 
 namespace {
+
+using testsupport::ExpectFatal;
 
 using testsupport::ReadFile;
 using testsupport::TempFolder;
@@ -28,17 +31,6 @@ class SoundLoader : public ::testing::Test {
     SndLoaderFreeAll();
     std::filesystem::current_path(previous_);
   }
-  // Runs `action` in a child and checks that it ends with the free-text message.
-  void ExpectFatal(const std::function<void()>& action, const std::string& message) {
-    EXPECT_EXIT(
-        {
-          std::freopen("out.txt", "w", stdout);
-          action();
-        },
-        ::testing::ExitedWithCode(91), "");
-    EXPECT_EQ(ReadFile("error.txt"), message);
-  }
-
   TempFolder folder_;
   std::filesystem::path previous_;
 };
