@@ -34,6 +34,7 @@ class AIShot : public ::testing::Test {
   }
   void TearDown() override {
     PlrClearAll(1);
+    PlrResetAll();
     std::filesystem::current_path(previous_);
   }
 
