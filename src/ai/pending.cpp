@@ -52,3 +52,5 @@ u32 g_decisionClears = 0;
 void AIMainPlayerDecision() {}
 void AIClearDecisionFlags() { ++g_decisionClears; }
 u32 AIGetDecisionFlagClearsForTests() { return g_decisionClears; }
+
+void AIPlayCalculatedShot() {}

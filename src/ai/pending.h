@@ -53,3 +53,7 @@ void AIMainPlayerDecision();
 // that the next one decides afresh; the counter lets the tests see it.
 void AIClearDecisionFlags();
 u32 AIGetDecisionFlagClearsForTests();
+
+// Placeholder: the computer golfers' planned shot is not built; a replayed computer golfer's
+// swing launches nothing at impact (no plan was made to launch).
+void AIPlayCalculatedShot();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <cstdlib>
 #include <limits>
 
@@ -85,6 +86,12 @@ struct MouseSamples {
   u16 buttons = 0;
   // Kept in 64 bits: a 32-bit count of ticks wraps after an hour.
   ProgramTicks sampleClock = 0;
+  // Set by InpStartSwingSampling: the sample clock starts at the first report that comes.
+  bool clockUnset = false;
+  // Between InpStartSwingSampling and InpEndSwingSampling: the swing is the reader.
+  bool swingSampling = false;
+  // While a script drives the mouse: the records taken from the device but not yet sampled.
+  std::deque<in::MouseRecord> scripted;
   std::array<i16, 4> range = {-256, 256, -256, 256};
 };
 
@@ -319,8 +326,85 @@ void InpGetMouseButtons(u16* buttons) {
   if ((state.buttons[1] & 0x80) != 0) *buttons |= 2;
 }
 
+namespace {
+
+ProgramTicks ScriptTicks(i64 ms) { return static_cast<ProgramTicks>(ms) * 1193046 / 1000; }
+
+// The scripted mouse: every time is the script's, never the wall clock's. A moment is sampled
+// only once the script's clock has passed it (nothing more can arrive for it), and the
+// zero-motion samples that keep time fill the gaps between the records' times, so one script
+// gives one list of samples however the program was paced while it ran.
+u16 ReadScriptedSample(i16 sample[3]) {
+  std::array<in::MouseRecord, kMouseBufferRecords> batch{};
+  for (;;) {
+    u32 count = 0;
+    if (!in::Succeeded(in::GetMouseData(batch, &count))) {
+      ReacquireMouse();
+      break;
+    }
+    if (count == 0) break;
+    gMouse.scripted.insert(gMouse.scripted.end(), batch.begin(), batch.begin() + count);
+  }
+  const bool finished = in::ScriptFinished();
+  const i64 horizon = in::ScriptClockMs();
+  const ProgramTicks period = kInpSamplePeriod;
+  if (!gMouse.scripted.empty()) {
+    const u32 stamp = gMouse.scripted.front().timeStamp;
+    if (!finished && static_cast<i64>(stamp) >= horizon) return 0;
+    const ProgramTicks at = ScriptTicks(stamp);
+    if (gMouse.clockUnset) {
+      gMouse.clockUnset = false;
+      gMouse.sampleClock = at;
+    } else if (at > gMouse.sampleClock && 2 * (at - gMouse.sampleClock) > 3 * period) {
+      gMouse.sampleClock += period;
+      return 1;
+    }
+    i32 dx = 0;
+    i32 dy = 0;
+    u16 buttons = gMouse.buttons;
+    while (!gMouse.scripted.empty() && gMouse.scripted.front().timeStamp == stamp) {
+      const in::MouseRecord record = gMouse.scripted.front();
+      gMouse.scripted.pop_front();
+      const bool down = (record.data & 0x80) != 0;
+      switch (record.offset) {
+        case in::kMouseOffsetX: dx += static_cast<i32>(record.data); break;
+        case in::kMouseOffsetY: dy += static_cast<i32>(record.data); break;
+        case in::kMouseOffsetButton0: buttons = down ? (buttons | 1) : (buttons & ~1u); break;
+        case in::kMouseOffsetButton1: buttons = down ? (buttons | 2) : (buttons & ~2u); break;
+        default: break;
+      }
+    }
+    gMouse.buttons = buttons;
+    sample[0] = ClampI16(dx);
+    sample[1] = ClampI16(dy);
+    sample[2] = static_cast<i16>(buttons);
+    gMouse.sampleClock = std::max(gMouse.sampleClock, at);
+    InpMeasureMouseRate(stamp);
+    return 1;
+  }
+  if (gMouse.clockUnset || horizon < 0) return 0;
+  const ProgramTicks now = ScriptTicks(horizon);
+  if (now > gMouse.sampleClock && 2 * (now - gMouse.sampleClock) > 3 * period) {
+    gMouse.sampleClock += period;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 u16 InpReadMouseBuffer(i16 sample[3]) {
+  if (gMouse.swingSampling && in::ScriptActive()) {
+    sample[0] = 0;
+    sample[1] = 0;
+    sample[2] = static_cast<i16>(gMouse.buttons);
+    return ReadScriptedSample(sample);
+  }
   const ProgramTicks now = SysGetTicks();
+  if (gMouse.clockUnset) {
+    gMouse.clockUnset = false;
+    gMouse.sampleClock = now;
+  }
   sample[0] = 0;
   sample[1] = 0;
   sample[2] = static_cast<i16>(gMouse.buttons);
@@ -412,12 +496,27 @@ i16 InpScaleAxis(i32 value, i32 numerator, i32 denominator, i32 offset) {
 u16 InpFlushMouseBuffer() {
   gMouse.eventsLeft = 0;
   gMouse.nextEvent = 0;
+  gMouse.scripted.clear();
   SysPumpMessages();
   u32 count = 0;
   std::array<in::MouseRecord, kMouseBufferRecords> discard{};
   if (!in::Succeeded(in::GetMouseData(discard, &count))) ReacquireMouse();
   return 0;
 }
+
+void InpStartSwingSampling() {
+  InpFlushMouseBuffer();
+  gMouse.scripted.clear();
+  gMouse.clockUnset = true;
+  gMouse.swingSampling = true;
+}
+
+void InpEndSwingSampling() {
+  gMouse.swingSampling = false;
+  gMouse.scripted.clear();
+}
+
+ProgramTicks InpGetSampleTime() { return gMouse.sampleClock; }
 
 void InpClearMouseDeltas() {
   gMouse.eventsLeft = 0;

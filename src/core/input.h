@@ -77,6 +77,17 @@ void InpNormaliseSwingDelta(i16* dx, i16* dy);
 i16 InpScaleAxis(i32 value, i32 numerator, i32 denominator, i32 offset);
 // Discards the buffered mouse records; always 0 (no key is pending here).
 u16 InpFlushMouseBuffer();
+// Before a swing reads: discards the buffered records, and the sample clock starts at the next
+// report (no time-keeping samples are owed for the time before it). Until InpEndSwingSampling,
+// while an input script drives the mouse, samples run on the script's clock alone
+// (platform/input.h ScriptClockMs): a moment is sampled once the script has passed it, so the
+// same script gives the same samples however fast the program runs. (The pointer reads the
+// script's records as they come.)
+void InpStartSwingSampling();
+void InpEndSwingSampling();
+// The time of the last sample (program ticks; the script's time while a script drives the
+// mouse): the swing's timers run on it, so a scripted swing reads no wall clock.
+ProgramTicks InpGetSampleTime();
 // Forgets the samples read but not yet taken, and the buttons.
 void InpClearMouseDeltas();
 // Records the time of a mouse report (GetTickCount ms) in the interval statistics.

@@ -176,6 +176,8 @@ bool IsHeadless() {
   return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+uint32_t ScriptStamp();
+
 void ClearMouseBuffer() {
   gDev.ringHead = 0;
   gDev.ringCount = 0;
@@ -192,7 +194,9 @@ void PushMouseRecord(uint32_t offset, uint32_t data) {
   MouseRecord& record = gDev.ring[(gDev.ringHead + gDev.ringCount) % kMouseBufferCapacity];
   record.offset = offset;
   record.data = data;
-  record.timeStamp = os::GetTickCount();
+  // While a script drives the mouse its records carry the script's own time (its waits summed),
+  // so that the same script gives the same samples however fast the machine feeds it.
+  record.timeStamp = ScriptStamp();
   record.sequence = ++gDev.sequence;
   ++gDev.ringCount;
 }
@@ -292,6 +296,7 @@ struct Script {
   int phase = 0;
   int64_t stepStart = 0;  // ms since the program's start when the last command ended
   int64_t waitUntil = 0;
+  int64_t scriptMs = 0;   // the script's time: the waits begun so far, summed
 
   // The state change being held until the game has read it.
   Device awaiting = Device::kNone;
@@ -312,6 +317,10 @@ struct Script {
   bool warnedNoShot = false;
 };
 Script gScript;
+
+uint32_t ScriptStamp() {
+  return gScript.active ? static_cast<uint32_t>(gScript.scriptMs) : os::GetTickCount();
+}
 
 uint64_t gKeyboardReads = 0;
 uint64_t gMouseReads = 0;
@@ -500,6 +509,7 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
     case ScriptOp::kWait:
       if (phase++ == 0) {
         gScript.waitUntil = gScript.stepStart + cmd.a;
+        gScript.scriptMs += cmd.a;
         return false;
       }
       return true;
@@ -829,6 +839,18 @@ void HandleEvent(const SDL_Event& event) {
   }
 }
 
+int64_t ScriptClockMs() {
+  if (!gScript.active) return -1;
+  const int64_t now = ScriptNow();
+  if (gScript.pc >= gScript.commands.size()) return gScript.scriptMs + std::max<int64_t>(0, now - gScript.stepStart);
+  const ScriptCommand& cmd = gScript.commands[gScript.pc];
+  if (cmd.op == ScriptOp::kWait && gScript.phase > 0) {
+    const int64_t elapsed = std::clamp<int64_t>(now - gScript.stepStart, 0, cmd.a);
+    return gScript.scriptMs - cmd.a + elapsed;
+  }
+  return gScript.scriptMs;
+}
+
 void PumpScript() {
   ++gPumps;
   AdvanceScript();
@@ -964,6 +986,7 @@ bool LoadScript(std::string_view text, std::string_view name) {
   gScript.phase = 0;
   gScript.stepStart = 0;
   gScript.waitUntil = 0;
+  gScript.scriptMs = 0;
   gScript.awaiting = Device::kNone;
   gScript.estimateX = 320;
   gScript.estimateY = 240;

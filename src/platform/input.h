@@ -187,6 +187,12 @@ bool ScriptWantsQuit();
 bool ScriptActive();
 // True once every line of the script has been carried out.
 bool ScriptFinished();
+// The script's clock in milliseconds (-1 without a script): its waits summed, running on with
+// real time only through a wait under way (never past its end) and after the last line. No
+// record fed later carries an older time stamp, so a reader may take every moment before it as
+// complete. Mouse records fed by a script are stamped with the script's time, not the moment
+// they are fed.
+int64_t ScriptClockMs();
 
 enum class ScriptOp : uint8_t {
   kNone,  // a blank or comment line

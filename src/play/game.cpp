@@ -1,5 +1,7 @@
 #include "play/game.h"
 
+#include "play/golferwin.h"
+
 #include "display/screen.h"
 #include "netscreens/pending.h"
 #include "window/wingeom.h"
@@ -95,7 +97,15 @@ void GamEnterMainMenu() {
 
 // Placeholder: the procedures below are those of the game windows; until the screen flow is
 // written each hands every message to the window system's default.
-TEEMARK_DEFAULT_WINDOW_PROC(GamGolferWindowProc)
+// The golfer window paints the swing's frame (wParam); the rest of its messages are the
+// default's until the game layer takes them.
+i16 GamGolferWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmPaint) {
+    GamPaintGolferWindow(hwnd, wParam);
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, wParam, lParam);
+}
 // Until the play window's own messages are handled here, a class-32 window is a picture window:
 // it paints its picture (the play window's photograph) and its children.
 i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

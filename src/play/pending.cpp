@@ -71,6 +71,5 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamCourseListLineProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
-void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
 void GamStopGameSounds() {}
 void SavFreeRoundLists() {}

@@ -96,9 +96,6 @@ i16 GamCourseListLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
 i16 GamCourseSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-// Placeholder: the golfer window's paint (the swing frames at a time) is not built; nothing is
-// drawn.
-void GamPaintGolferWindow(WinHandle hwnd);
 // Placeholder: the ambient sound of the course is not built; nothing plays, so nothing stops.
 void GamStopGameSounds();
 // Placeholder: the saved-round lists are not built; there is nothing to free.

@@ -43,6 +43,7 @@ f64 g_twoBack = 0;
 i16 g_appliedSteps = 0;
 MouLaunchValues g_lastLaunch;
 WorldPos g_heldBall;
+bool g_recordedRest = false;
 bool g_ballHeld = false;
 
 // The computer golfers set up hundreds of shots a decision: each name is looked up once and
@@ -263,7 +264,9 @@ void MouSetupShotFrom(const MouShotInputs& in, f64 bearing) {
 
 void MouSetupShot(f64 bearing) {
   MouShotInputs in;
-  in.leftHanded = PlrGetDetail(7, 0) != 0 ? 1 : 0;
+  // The hand the golfer plays with (detail 7 is the mouse's direction, read by the swing's
+  // sampling).
+  in.leftHanded = PlrIsRightHanded() == 0 ? 1 : 0;
   in.skillLevel = std::min<u16>(PlrGetDetail(5, 0), 2);
   in.club = PlrGetClub();
   in.lieClass = static_cast<u8>((PlrGetLie() >> 8) & 127);
@@ -288,6 +291,7 @@ void MouHoldBallPosition(const WorldPos* position) {
 f64 MouGetSwingMeasure(u16 index) { return g_measures[index < 4 ? index : 3]; }
 void MouSetPositionTwoBack(f64 position) { g_twoBack = position; }
 i16 MouGetAppliedRoughSteps() { return g_appliedSteps; }
+void MouSetAppliedRoughSteps(i16 steps) { g_appliedSteps = steps; }
 
 void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timing, f64* bearing,
                     f64* outScale, f64* outAngle) {
@@ -601,6 +605,7 @@ ErrorCode MouReplaySwing(MemHandle handle, const WorldPos* ballStart) {
   MemUnLockMemoryBlock(handle);
   if (error != kErrNone) return error;
   g_header = record.header;
+  g_recordedRest = record.hasFinal;
   if (record.hasPath) {
     const WorldPos keep = g_path.finalPosition;
     g_path = record.path;
@@ -609,4 +614,10 @@ ErrorCode MouReplaySwing(MemHandle handle, const WorldPos* ballStart) {
     std::copy(samples.begin(), samples.begin() + record.sampleCount, g_samples.begin());
   }
   return kErrNone;
+}
+
+u16 MouGetRecordedRest(WorldPos* out) {
+  if (!g_recordedRest) return 0;
+  *out = g_path.finalPosition;
+  return 1;
 }

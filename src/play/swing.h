@@ -157,6 +157,7 @@ f64 MouGetSwingMeasure(u16 index);
 // The position two samples back of the live swing, for the slow-rough rule's applied steps.
 void MouSetPositionTwoBack(f64 position);
 i16 MouGetAppliedRoughSteps();
+void MouSetAppliedRoughSteps(i16 steps);
 
 // ---- a computer golfer's planned shot -----------------------------------------------------------
 
@@ -213,3 +214,7 @@ MemHandle MouBuildShotRecord();
 // Loads a block so that the swing and its flight can be shown again. 0, or 90 with nothing
 // changed when the block does not hold a recorded shot.
 ErrorCode MouReplaySwing(MemHandle handle, const WorldPos* ballStart);
+// Where the replayed shot came to rest, exactly (the flight record's steps are rounded to
+// 1/8192 m): 1 with *out set when the last block loaded held a final position (version 514),
+// else 0. Whoever shows a replayed flight to its end puts the ball there.
+u16 MouGetRecordedRest(WorldPos* out);

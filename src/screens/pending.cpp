@@ -17,6 +17,8 @@ WorldPos* LesGetLessonTee(WorldPos* out) {
 
 // Placeholder: the FB bar; never shown, so it masks nothing.
 u16 FbbIsBarVisible() { return 0; }
+void FbbSetSwingMarks(u16 /*row*/, u16 /*downSwing*/, f32 /*length*/, f32 /*release*/) {}
+void LesSwingProblem(u16 /*code*/) {}
 void FbbMaskBarArea(MemHandle /*mask*/, const i16 /*rect*/[4]) {}
 
 // Placeholder: the play screen.

@@ -31,11 +31,18 @@ u16 LesStepLessonText();
 // The position where the lesson's ball starts, into *out; returns out.
 WorldPos* LesGetLessonTee(WorldPos* out);
 
+// Placeholder: the lessons' swing feedback is not built; a swing problem (tip code 1..20) found
+// while a lesson runs is not shown.
+void LesSwingProblem(u16 code);
+
 // ---- FB bar -----------------------------------------------------------------------------------------
 // Placeholder: the FB bar (window 359) is never shown.
 
 // 1 when the FB bar window exists and is shown.
 u16 FbbIsBarVisible();
+// Placeholder: the bar's swing marks (row, down swing, the back-swing length and the release,
+// both as fractions of 1.25) are not shown while the bar does not exist.
+void FbbSetSwingMarks(u16 row, u16 downSwing, f32 length, f32 release);
 // Clears the bytes of the 8-bit mask block where the bar's picture is opaque inside the
 // rectangle x0, y0, x1, y1 that the block covers.
 void FbbMaskBarArea(MemHandle mask, const i16 rect[4]);

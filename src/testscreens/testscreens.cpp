@@ -11,6 +11,7 @@
 #include "testscreens/planscreen.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
+#include "testscreens/swingscreen.h"
 #include "testscreens/windowscreen.h"
 
 namespace {
@@ -32,6 +33,8 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"swing", &TstOpenSwingScreen},
+    {"swingreplay", &TstOpenSwingReplayScreen},
 };
 
 }  // namespace

@@ -557,3 +557,53 @@ TEST_F(Input, AScriptReachesAPositionWithASlowPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The samples a scripted swing gives when the program clock advances by the given steps (ms),
+// pumping the script and reading every due sample after each step.
+std::vector<std::array<i16, 3>> ScriptedSamples(const std::vector<int>& steps) {
+  in::ResetForTests();
+  InpResetForTests();
+  g_nanos = kStartMs * kMs;
+  PtrResetMotion();
+  PtrResetStatus();
+  EXPECT_EQ(InpInitDirectInput(), 1u);
+  InpStartSwingSampling();
+  in::LoadScript(
+      "wait 100\nmove 5 0\nwait 25\nmove 6 1\nmove 1 0\nwait 100\ndown left\nwait 25\nmove -3 0\n",
+      "swing");
+  std::vector<std::array<i16, 3>> samples;
+  uint64_t now = 0;
+  for (const int step : steps) {
+    now += static_cast<uint64_t>(step);
+    g_nanos = (kStartMs + now) * kMs;
+    in::PumpScript();
+    i16 s[3] = {};
+    while (InpReadMouseBuffer(s) != 0) samples.push_back({s[0], s[1], s[2]});
+  }
+  return samples;
+}
+
+}  // namespace
+
+TEST_F(Input, AScriptedMouseGivesTheSameSamplesHoweverTheClockRuns) {
+  // Worked from the script's times: (5, 0) at 100 ms; the two moves of 125 ms as one sample
+  // (7, 1); the gap to 225 ms owes zero samples at 150, 175 and 200 (each more than one and a
+  // half periods before 225); the button alone at 225; (-3, 0) with the button at 250.
+  const std::vector<std::array<i16, 3>> expected = {
+      {5, 0, 0}, {7, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {-3, 0, 1}};
+  std::vector<int> even(400, 3);
+  std::vector<int> irregular;
+  for (int i = 0; i < 300; ++i) irregular.push_back(1 + (i * 37) % 61);  // 1 to 61 ms, unsteady
+  std::vector<int> slow(60, 45);
+  for (const auto* steps : {&even, &irregular, &slow}) {
+    std::vector<std::array<i16, 3>> got = ScriptedSamples(*steps);
+    ASSERT_GE(got.size(), expected.size());
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
+  }
+  // The script's clock is what the samples carry: the last at 250 ms.
+  EXPECT_GE(InpGetSampleTime(), static_cast<ProgramTicks>(250) * 1193046 / 1000);
+  InpEndSwingSampling();
+}

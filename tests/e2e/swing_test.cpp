@@ -1,0 +1,128 @@
+// The live swing in the whole program, driven by the input script alone: the swing screen plays
+// a scripted swing of a new player from hole 1's tee and prints what it launched and where the
+// ball came to rest; the same script under the same fixed time prints the same lines, and the
+// replay of the recorded shot gives the same launch and rest. The golfer is seen at the top of
+// the back swing and at the finish.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "screenshot.h"
+#include "support/swingscript.h"
+
+#ifdef TEEMARK_TEST_BUILD
+
+namespace {
+
+using testsupport::MakeSwingScript;
+using testsupport::SwingScriptSpec;
+
+class SwingScreen : public shots::ReaderTest {
+ protected:
+  static void Link(shots::GameRun& run) {
+    for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {
+      std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
+    }
+  }
+  static std::map<std::string, std::string> Env(const char* screen) {
+    return {{"TEEMARK_TEST_SCREEN", screen}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+  }
+  // The "name: value" lines of the output, from "result:" on.
+  static std::map<std::string, std::string> Lines(const std::string& output) {
+    std::map<std::string, std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t colon = line.find(": ");
+      if (colon == std::string::npos) continue;
+      lines[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return lines;
+  }
+  // The swing after the screen has set up, a picture at the top (in the pause there) and one
+  // at the finish.
+  static std::string Script(const SwingScriptSpec& spec) {
+    std::string swing = MakeSwingScript(spec);
+    const size_t pause = swing.find("wait 50\n");
+    swing.insert(pause + 8, "shot top.bmp\n");
+    return "wait 2500\n" + swing + "wait 4000\nshot finish.bmp\nquit\n";
+  }
+};
+
+TEST_F(SwingScreen, AScriptedSwingRepeatsExactlyAndItsReplayLandsTheSame) {
+  const std::string script = Script(SwingScriptSpec{});
+  shots::GameRun first;
+  Link(first);
+  first.Run(script, Env("swing"));
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  const auto a = Lines(first.output);
+  ASSERT_EQ(a.count("result"), 1u) << first.output;
+  EXPECT_EQ(a.at("result"), "0") << first.output;
+
+  shots::GameRun second;
+  Link(second);
+  second.Run(script, Env("swing"));
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  const auto b = Lines(second.output);
+  for (const char* name : {"samples", "top_index", "follow_start_index", "follow_end_index", "top_amplitude",
+                           "follow_amplitude", "seed", "V", "slice", "fade", "direction", "timing", "rest_x",
+                           "rest_y", "rest_z", "lie"}) {
+    ASSERT_EQ(a.count(name), 1u) << name << "\n" << first.output;
+    EXPECT_EQ(a.at(name), b.at(name)) << name;
+  }
+  // A full square swing of a new player: V within a hundredth of 1, the top at 2000, no
+  // overswing, and the driver's ball far down the first hole.
+  EXPECT_NEAR(std::stod(a.at("V")), 1.0, 0.01);
+  EXPECT_EQ(a.at("top_amplitude"), "2000");
+  EXPECT_EQ(a.at("overswing_index"), "0");
+  EXPECT_LT(std::stod(a.at("rest_z")), -150.0);
+
+  // The golfer stands at his ball in both pictures, in his blue shirt, and the top of the back
+  // swing is another picture than the finish.
+  const shots::Screenshot top = first.Shot("top.bmp"), finish = first.Shot("finish.bmp");
+  ASSERT_TRUE(top.Valid());
+  ASSERT_TRUE(finish.Valid());
+  auto shirt = [](const shots::Screenshot& shot) {
+    int count = 0;
+    for (int y = 170; y < 340; ++y) {
+      for (int x = 280; x < 440; ++x) {
+        const shots::Bgr p = shot.At(x, y);
+        if (p.blue > p.red + 40 && p.blue > p.green + 40) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(shirt(top), 25);
+  EXPECT_GT(shirt(finish), 25);
+  int changed = 0;
+  for (int y = 150; y < 340; ++y) {
+    for (int x = 280; x < 440; ++x) {
+      const shots::Bgr p = top.At(x, y), q = finish.At(x, y);
+      if (std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue) > 60) ++changed;
+    }
+  }
+  EXPECT_GT(changed, 300);
+
+  // The recorded shot replayed (swing mode 0): the same launch, path and rest.
+  shots::GameRun replay;
+  Link(replay);
+  std::filesystem::copy_file(first.start / "SWING.REC", replay.start / "SWING.REC");
+  replay.Run("wait 9000\nquit\n", Env("swingreplay"));
+  ASSERT_EQ(replay.exitCode, 0) << replay.output;
+  const auto r = Lines(replay.output);
+  ASSERT_EQ(r.count("result"), 1u) << replay.output;
+  EXPECT_EQ(r.at("result"), "0");
+  for (const char* name : {"samples", "top_index", "follow_start_index", "follow_end_index", "top_amplitude",
+                           "follow_amplitude", "seed", "V", "slice", "fade", "direction", "timing", "rest_x",
+                           "rest_y", "rest_z", "lie"}) {
+    EXPECT_EQ(a.at(name), r.at(name)) << name;
+  }
+}
+
+}  // namespace
+
+#endif
