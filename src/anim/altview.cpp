@@ -29,6 +29,9 @@ u16 AnimAltViewAngleFrom(i32 aimDegrees, f64 eyeBearingDegrees, bool rightHanded
 }
 
 u16 AnimAltViewAngle(u16 cameraSlot) {
+  // Before any player has been chosen (the start, tools) no golfer stands anywhere: face him
+  // straight at the camera rather than stop the program.
+  if (PlrGetCurrentPlayer() == 0xFFFF) return 0;
   WorldPos ball;
   WorldPos eye;
   PlrGetBallPosition(&ball);

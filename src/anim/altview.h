@@ -15,7 +15,7 @@ inline constexpr u16 kAnimAltViewClass = 248;
 u16 AnimGetAltViewMode();
 // The camera's bearing seen from the golfer in degrees, rounded to a multiple of 30 (0..330):
 // the player's aim bearing less the bearing from slot `cameraSlot`'s eye to the ball, mirrored
-// for a left-hander, with the corrections of sets 2 and 129.
+// for a left-hander, with the corrections of sets 2 and 129. 0 while no player is current.
 u16 AnimAltViewAngle(u16 cameraSlot);
 // The arithmetic of the facing angle from the aim bearing and the eye's bearing (degrees).
 u16 AnimAltViewAngleFrom(i32 aimDegrees, f64 eyeBearingDegrees, bool rightHanded, u8 set);
