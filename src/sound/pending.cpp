@@ -9,3 +9,4 @@ void CmntSetFact(u32 /*fact*/, i32 /*value*/) {}
 void CmntClearPlayerRecord(MemHandle /*record*/) {}
 void CmntStartPlayerTurn() {}
 void CmntAddPhraseAge(u16 /*steps*/) {}
+void CmntWaitForSpeech() {}

@@ -29,3 +29,6 @@ void CmntClearPlayerRecord(MemHandle record);
 void CmntStartPlayerTurn();
 // Placeholder: ages the commentary's recently used phrases by `steps`.
 void CmntAddPhraseAge(u16 steps);
+// Placeholder: waits until the commentator has finished speaking; there is no commentary, so
+// nothing is ever spoken.
+void CmntWaitForSpeech();
