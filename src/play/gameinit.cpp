@@ -18,6 +18,7 @@
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/game.h"
+#include "play/gamesound.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"

@@ -39,3 +39,7 @@ void CmntQueueEvent(u16 event);
 u32 CmntSayPending(u32 limitMs);
 void CmntShotFinished();
 i32 CmntRateLaunch(f32 a, f32 b, f32 c);
+
+// Placeholder: waits until the commentator has finished speaking; there is no commentary, so
+// nothing is ever spoken.
+void CmntWaitForSpeech();
