@@ -4,8 +4,13 @@
 
 #include <string>
 
+#include <SDL.h>
+
+#include "core/input.h"
 #include "course/course.h"
+#include "platform/input.h"
 #include "play/gamesound.h"
+#include "screens/lessonstate.h"
 #include "sound/driver.h"
 #include "sound/soundfixture.h"
 
@@ -34,6 +39,25 @@ TEST_F(GameSound, TheFadeEndsBelowFiveAfterTheStepsOfItsSpeed) {
   GamResetSoundForTests();
   GamStartMusic(0);
   EXPECT_EQ(GamRunMusicFade(0), 10);
+}
+
+// A key ready at the first step ends the fade there, and the stream stops.
+TEST_F(GameSound, AKeyEndsTheFadeAtOnceAndStopsTheStream) {
+  in::ResetForTests();
+  InpResetForTests();
+  ASSERT_EQ(InpInitDirectInput(), 1u);
+  KeySetAcquired();
+  GamStartMusic(0);
+  ASSERT_TRUE(SndViewStream().open);
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  in::HandleEvent(event);
+  EXPECT_EQ(GamRunMusicFade(4), 1);
+  EXPECT_FALSE(SndViewStream().open);
+  InpReleaseDirectInput();
+  in::ResetForTests();
+  InpResetForTests();
 }
 
 TEST_F(GameSound, TheMenuMusicLoopsAt44100AndFadingRestoresTheOutputRate) {
@@ -79,6 +103,19 @@ TEST_F(GameSound, TheCourseAmbienceFollowsTheOutputRate) {
     EXPECT_EQ(GamIsAmbientPlaying(), 0);
     EXPECT_FALSE(SndViewStream().open);
   }
+}
+
+// Lessons and course lessons have their own ambience, whatever the course.
+TEST_F(GameSound, LessonsPlayAmb02) {
+  CrsSetCurrentCourse(3);
+  for (const auto& [lesson, courseLesson] : {std::pair{1, 0}, std::pair{0, 1}}) {
+    GamResetSoundForTests();
+    LesSetLessonFlags(static_cast<u16>(lesson), 0, static_cast<u16>(courseLesson));
+    GamStartAmbientSound();
+    EXPECT_EQ(Last(), "sfx\\amb02.am2");
+    GamStopGameSounds();
+  }
+  LesClearLessonState();
 }
 
 TEST_F(GameSound, StartingTheAmbienceFadesTheMusicFirst) {
