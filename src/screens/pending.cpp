@@ -82,3 +82,5 @@ void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
 void HofRegisterClasses() {}
 void DmRegisterClasses() {}
+void GscShowHandicapPanel(const char* /*text*/) {}
+void GscOpenRoundResultScreen() {}
