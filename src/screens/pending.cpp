@@ -71,3 +71,5 @@ void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
 void HofRegisterClasses() {}
 void DmRegisterClasses() {}
+void GscShowHandicapPanel(const char* /*text*/) {}
+void GscOpenRoundResultScreen() {}
