@@ -5,6 +5,7 @@
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/golferscreen.h"
 #include "testscreens/greenscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
@@ -35,6 +36,7 @@ constexpr TestScreen kScreens[] = {
     {"green", &WinOpenGreenScreen},
     {"swing", &TstOpenSwingScreen},
     {"swingreplay", &TstOpenSwingReplayScreen},
+    {"golfer", &TstOpenGolferScreen},
 };
 
 }  // namespace
