@@ -19,6 +19,7 @@
 #include "net/pending.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "play/balldraw.h"
 #include "play/ballflight.h"
 #include "play/game.h"
 #include "play/groundfx.h"
@@ -461,7 +462,7 @@ void MouResetSwing() {
   SndStopAllEffects();
   if (shownFrame != 0) {
     PaintGolfer(0);
-    GamRedrawScene();
+    GamRedrawScene(0);
   }
   FbbSetSwingMarks(0, 0, 0, 0);
 }
@@ -975,7 +976,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   g.lastService = 0;
   g.servicedSet = false;
   g.secondsPerSample = g.period / kClockRate;
-  GamRedrawScene();
+  GamRedrawScene(1);
 
   for (;;) {
     WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);
@@ -987,7 +988,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     }
     if (changed != 0) {
       PaintGolfer(g.frame);
-      GamRedrawScene();
+      GamRedrawScene(0);
     } else {
       os::Sleep(1);
     }

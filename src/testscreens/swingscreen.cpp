@@ -13,6 +13,7 @@
 #include "course/photocache.h"
 #include "course/photodb.h"
 #include "display/overlay.h"
+#include "play/balldraw.h"
 #include "play/ballflight.h"
 #include "play/game.h"
 #include "play/groundfx.h"
@@ -50,7 +51,7 @@ void FinishShot(i16 result) {
       WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);
       if (MouSwingInputLoop() != 0) {
         WinSendMessageToWindowID(kMouGolferWindow, kWmPaint, MouGetSwingFrame(), 0);
-        GamRedrawScene();
+        GamRedrawScene(0);
       }
     }
     MouSetSwingFlag(0);
@@ -64,7 +65,7 @@ void FinishShot(i16 result) {
     }
   }
   WinSendMessageToWindowID(kMouGolferWindow, kWmPaint, MouGetSwingFrame(), 0);
-  GamRedrawScene();
+  GamRedrawScene(0);
 }
 
 void PrintShot(i16 result) {
@@ -192,7 +193,7 @@ ErrorCode Open(bool replay) {
   OvlStartLayers();
   WinRepaintWindow(play);
   WinSendMessageToWindowID(kMouGolferWindow, kWmPaint, 0, 0);
-  GamRedrawScene();
+  GamRedrawScene(0);
   WinPostDelayedMessage(kStartDelayMs, screen, kWmCommand, kStartCommand, 0);
   return kErrNone;
 }
