@@ -328,6 +328,18 @@ void InpGetMouseButtons(u16* buttons) {
 
 namespace {
 
+// One buffered record into a sample: motion summed, a button's change applied.
+void AddRecord(const in::MouseRecord& record, i32* dx, i32* dy, u16* buttons) {
+  const bool down = (record.data & 0x80) != 0;
+  switch (record.offset) {
+    case in::kMouseOffsetX: *dx += static_cast<i32>(record.data); break;
+    case in::kMouseOffsetY: *dy += static_cast<i32>(record.data); break;
+    case in::kMouseOffsetButton0: *buttons = down ? (*buttons | 1) : (*buttons & ~1u); break;
+    case in::kMouseOffsetButton1: *buttons = down ? (*buttons | 2) : (*buttons & ~2u); break;
+    default: break;
+  }
+}
+
 ProgramTicks ScriptTicks(i64 ms) { return static_cast<ProgramTicks>(ms) * 1193046 / 1000; }
 
 // The scripted mouse: every time is the script's, never the wall clock's. A moment is sampled
@@ -365,14 +377,7 @@ u16 ReadScriptedSample(i16 sample[3]) {
     while (!gMouse.scripted.empty() && gMouse.scripted.front().timeStamp == stamp) {
       const in::MouseRecord record = gMouse.scripted.front();
       gMouse.scripted.pop_front();
-      const bool down = (record.data & 0x80) != 0;
-      switch (record.offset) {
-        case in::kMouseOffsetX: dx += static_cast<i32>(record.data); break;
-        case in::kMouseOffsetY: dy += static_cast<i32>(record.data); break;
-        case in::kMouseOffsetButton0: buttons = down ? (buttons | 1) : (buttons & ~1u); break;
-        case in::kMouseOffsetButton1: buttons = down ? (buttons | 2) : (buttons & ~2u); break;
-        default: break;
-      }
+      AddRecord(record, &dx, &dy, &buttons);
     }
     gMouse.buttons = buttons;
     sample[0] = ClampI16(dx);
@@ -436,14 +441,7 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
   u16 buttons = gMouse.buttons;
   while (gMouse.eventsLeft > 0 && gMouse.events[gMouse.nextEvent].timeStamp == stamp) {
     const in::MouseRecord& record = gMouse.events[gMouse.nextEvent];
-    const bool down = (record.data & 0x80) != 0;
-    switch (record.offset) {
-      case in::kMouseOffsetX: dx += static_cast<i32>(record.data); break;
-      case in::kMouseOffsetY: dy += static_cast<i32>(record.data); break;
-      case in::kMouseOffsetButton0: buttons = down ? (buttons | 1) : (buttons & ~1u); break;
-      case in::kMouseOffsetButton1: buttons = down ? (buttons | 2) : (buttons & ~2u); break;
-      default: break;
-    }
+    AddRecord(record, &dx, &dy, &buttons);
     ++gMouse.nextEvent;
     --gMouse.eventsLeft;
   }

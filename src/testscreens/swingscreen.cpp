@@ -32,9 +32,7 @@
 namespace {
 
 constexpr u16 kScreenClass = 505;
-constexpr u16 kPictureClass = 2;
 constexpr u16 kGolferClass = 31;
-constexpr WindowID kPlayWindow = 200;
 constexpr u16 kStartCommand = 78;
 constexpr u32 kStartDelayMs = 200;
 constexpr const char* kRecordFile = "SWING.REC";
@@ -155,11 +153,6 @@ ErrorCode Open(bool replay) {
   PlrSetClub(0);
   BflSetGroundTables();
 
-  u16 slot = 0;
-  const PhotoKey key = PhoMakeKey(WinGetPhotoScreenPhoto(), kPhotoScreenHole, kPhotoScreenCourse);
-  const MemHandle picture = PhoLookupCache(&key, &slot);
-  if (picture == 0) ErrFatalMessage("The swing screen's photograph is not cached");
-
   WinRegisterClass(kScreenClass, 0, &ScreenProc);
   WinHandle screen = 0;
   if (const ErrorCode e = WinCreateWindow(&screen, kSwingScreenId, kScreenClass, kWsEnabled, 0, 0, 0, 0, kWinRootHandle, 0);
@@ -167,16 +160,8 @@ ErrorCode Open(bool replay) {
     return e;
   }
   WinHandle play = 0;
-  if (const ErrorCode e = WinCreateWindow(&play, kPlayWindow, kPictureClass, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 4);
-      e != kErrNone) {
-    return e;
-  }
-  BitmapInfo look;
-  look.format = WinScreenFormatCode();
-  look.width = 640;
-  look.height = 480;
-  WinSetWindowImage(play, &look);
-  WinSetWindowImageHandle(play, picture);
+  MemHandle picture = 0;
+  if (const ErrorCode e = WinCreatePhotoPlayWindow(&play, 4, &picture); e != kErrNone) return e;
   WinHandle golfer = 0;
   if (const ErrorCode e = WinCreateWindow(&golfer, kMouGolferWindow, kGolferClass, kWsEnabled, 0, 0, 0, 0, play, 1);
       e != kErrNone) {
