@@ -56,6 +56,12 @@ void GamSetShotStartFrame(u32 /*frame*/) {}
 u16 GamIsFramePacing() { return 0; }
 void PlrStartTournamentRound() {}
 
+// Placeholder: the play of a hole, the live swing and the handicaps.
+u16 GamIsShotRetaken() { return 0; }
+i16 MouGetSwingFlag() { return 0; }
+i16 HcpStrokesOnHole(u16 /*index*/, u8 /*hole*/) { return 0; }
+i16 PlrGetMatchStrokes(u16 /*hole*/) { return 0; }
+
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)

@@ -79,6 +79,19 @@ u16 GamIsFramePacing();
 // Starts the next round of the tournament's groups; there is nothing to start yet.
 void PlrStartTournamentRound();
 
+// ---- What the commentary asks of the game flow, the swing and the scoring ---------------------
+// Placeholder: the play of a hole, the live swing and the handicaps are not written yet: no
+// shot is ever retaken, no mouse swing runs and nobody receives strokes.
+
+// 1 while the shot is being retaken (the commentary stays silent).
+u16 GamIsShotRetaken();
+// The mouse-swing flag word; positive while a mouse swing runs.
+i16 MouGetSwingFlag();
+// Strokes received on `hole` for a handicap index in tenths; 0 here.
+i16 HcpStrokesOnHole(u16 index, u8 hole);
+// Strokes the current player receives from his match opponent on `hole`; 0 here.
+i16 PlrGetMatchStrokes(u16 hole);
+
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
 // set-up screens' own controls are not built yet; each hands every message to the window
