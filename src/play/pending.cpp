@@ -19,10 +19,7 @@
 #include "testscreens/testscreens.h"
 #endif
 
-// Placeholder: music and the speaker.
-void GamStartMusic(u32 /*leaderboard*/) {}
-void GamRunMusicFade(u16 /*speed*/) {}
-void GamFadeOutMusic(u16 /*steps*/) {}
+// Placeholder: the speaker.
 void GamBeep(u16 /*kind*/) {}
 
 // Placeholder: the mouse swing.
@@ -30,41 +27,18 @@ u16 MouCalibrationNeeded() { return 0; }
 ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
 
 // Placeholder: the game flow round the players.
-void PlrAdvanceSimulatedGroups() {}
 u16 SavGetRecordedBackTee() { return 0; }
 
-// Placeholder: drawing the play screen; there is none, so no ball is drawn. The scene is
-// redrawn as far as it exists: the divot and hot-spot effects are brought up to now and drawn
-// in an overlay frame, which is presented at once, without the game's frame pacing.
-void GamRedrawScene() {
-  DivUpdateEffects(SysGetTicks32());
-  OvlDrawFrame(0, 0);
-}
-void GamDrawPlayerBall(const WorldPos* /*ball*/, const WorldPos* /*shadow*/, u16 /*pass*/,
-                       BallMarkerRecord* /*marker*/, u16 /*target*/) {}
-void GamPaceFrame(u16 /*first*/) {
-  ScrUpdateScreen();
-  SysPumpMessages();
-}
-void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
+// Placeholder: drawing the play screen.
 void GamResetPlayButtons() {}
-void GamRedrawBallsAndPresent() {}
 u16 GamIsSavedShotPlayback() { return 0; }
 
-// Placeholder: the shot in the game flow.
-void GamSetShotStartFrame(u32 /*frame*/) {}
-u16 GamIsFramePacing() { return 0; }
-void PlrStartTournamentRound() {}
-
-// Placeholder: the play of a hole, the live swing and the handicaps.
+// Placeholder: the play of a hole and the live swing.
 u16 GamIsShotRetaken() { return 0; }
 i16 MouGetSwingFlag() { return 0; }
-i16 HcpStrokesOnHole(u16 /*index*/, u8 /*hole*/) { return 0; }
-i16 PlrGetMatchStrokes(u16 /*hole*/) { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
@@ -80,5 +54,4 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
-void GamStopGameSounds() {}
 void SavFreeRoundLists() {}
