@@ -44,13 +44,11 @@ void GamResetPlayButtons();
 u16 GamIsSavedShotPlayback();
 
 // ---- What the commentary asks of the game flow and the swing ------------------------------------
-// Placeholder: the play of a hole and the live swing are not written yet: no shot is ever
-// retaken and no mouse swing runs.
+// Placeholder: the play of a hole is not written yet: no shot is ever retaken. (The swing flag
+// is play/swingctl.h's MouGetSwingFlag.)
 
 // 1 while the shot is being retaken (the commentary stays silent).
 u16 GamIsShotRetaken();
-// The mouse-swing flag word; positive while a mouse swing runs.
-i16 MouGetSwingFlag();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the ball and video windows, the after-shot buttons and the

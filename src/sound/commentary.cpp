@@ -24,6 +24,7 @@
 #include "play/player.h"
 #include "play/scoring.h"
 #include "play/swing.h"
+#include "play/swingctl.h"
 #include "sound/commentaryrules.h"
 #include "sound/commentarysamples.h"
 #include "sound/driver.h"
