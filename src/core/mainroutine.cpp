@@ -23,6 +23,7 @@
 #include "net/pending.h"
 #include "platform/display.h"
 #include "platform/system.h"
+#include "play/calib.h"
 #include "play/pending.h"
 #include "play/game.h"
 #include "play/gameinit.h"
@@ -174,7 +175,8 @@ u16 RunMainRoutine() {
   GamStartMusic(0);
 
   if (MouCalibrationNeeded()) {
-    Check(MouCalibrate(1));
+    // Esc leaves the calibration for later: the game goes on uncalibrated.
+    if (const ErrorCode error = MouCalibrate(1); error != kMouCalibrationEscaped) Check(error);
     WinRepaintAll();
   }
 

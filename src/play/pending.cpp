@@ -22,10 +22,6 @@
 // Placeholder: the speaker.
 void GamBeep(u16 /*kind*/) {}
 
-// Placeholder: the mouse swing.
-u16 MouCalibrationNeeded() { return 0; }
-ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
-
 // Placeholder: the game flow round the players.
 u16 SavGetRecordedBackTee() { return 0; }
 

@@ -20,14 +20,6 @@
 // Kind 3 sounds the PC speaker at 1046 Hz for 200 ms; every other kind does nothing.
 void GamBeep(u16 kind);
 
-// ---- Mouse swing -----------------------------------------------------------------------------------
-// Placeholder: no calibration screen exists yet, so none is asked for.
-
-// 1 when the stored mouse calibration is implausible or belongs to another pointer device.
-u16 MouCalibrationNeeded();
-// Runs the mouse calibration screen and stores the result.
-ErrorCode MouCalibrate(u16 mode);
-
 // ---- The game flow round the players ----------------------------------------------------------
 // Placeholder: there is no game flow yet.
 

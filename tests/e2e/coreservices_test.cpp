@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/teststart.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -26,7 +27,7 @@ struct DemoStart {
   TempFolder start;
   TempFolder home;
   explicit DemoStart(bool withCd = true) {
-    EXPECT_TRUE(MkWriteStartFolder(start.path()));
+    EXPECT_TRUE(testsupport::WriteTestStartFolder(start.path()));
     stdfs::create_directory_symlink(kDemoData, start / "DATA");
     stdfs::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
     if (withCd) {

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "support/teststart.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -25,7 +26,7 @@ struct CrashRun {
   std::string output;
 
   explicit CrashRun(const char* kind) {
-    EXPECT_TRUE(MkWriteStartFolder(start.path()));
+    EXPECT_TRUE(testsupport::WriteTestStartFolder(start.path()));
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", start / "DATA");
     std::map<std::string, std::string> env = {
         {"TEEMARK_HOME", home.path()},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/teststart.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -18,7 +19,7 @@ using Env = std::map<std::string, std::string>;
 // A start folder with the demo data and sound banks, and the environment of a headless run
 // whose input script waits a moment and quits.
 Env PrepareStart(const std::filesystem::path& start, const std::string& home) {
-  EXPECT_TRUE(MkWriteStartFolder(start));
+  EXPECT_TRUE(testsupport::WriteTestStartFolder(start));
   const std::string data = std::string(TEEMARK_DATA_DIR) + "/DATA";
   if (std::filesystem::exists(data)) std::filesystem::create_directory_symlink(data, start / "DATA");
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/teststart.h"
 #include "display/picture.h"
 #include "display/tga.h"
 #include "screenshot.h"
@@ -134,7 +135,7 @@ TEST_P(StartScreen, AStartFolderWhoseIniNamesADataTreeElsewhereShowsTheLogo) {
   testsupport::TempFolder elsewhere;
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA",
                                             elsewhere / "DATA");
-  ASSERT_TRUE(MkWriteStartFolder(elsewhere.path()));
+  ASSERT_TRUE(testsupport::WriteTestStartFolder(elsewhere.path()));
   shots::GameRun run;
   std::filesystem::remove(run.start / "DATA");
   std::filesystem::copy_file(elsewhere / "teemark.ini", run.start / "teemark.ini",

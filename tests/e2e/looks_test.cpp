@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/teststart.h"
 #include "display/picture.h"
 #include "display/tga.h"
 #include "screenshot.h"
@@ -178,7 +179,7 @@ TEST(LooksAutomatic, WithAutomsgANoticeClosesItselfAfterOneAndAHalfSeconds) {
   SKIP_UNLESS_TEST_BUILD();
   testsupport::TempFolder start;
   testsupport::TempFolder home;
-  ASSERT_TRUE(MkWriteStartFolder(start.path()));
+  ASSERT_TRUE(testsupport::WriteTestStartFolder(start.path()));
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", start / "DATA");
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   testsupport::WriteFile(start / "input.txt", "ready\nwait 200\nkey m\nwait 2500\nquit\n");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/teststart.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -110,7 +111,7 @@ struct Game {
   TempFolder home;
 
   Game() {
-    EXPECT_TRUE(MkWriteStartFolder(start.path()));
+    EXPECT_TRUE(testsupport::WriteTestStartFolder(start.path()));
     // The demo data's pictures, where the start folder's teemark.ini looks for them.
     const std::string data = std::string(TEEMARK_DATA_DIR) + "/DATA";
     if (std::filesystem::exists(data))

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/teststart.h"
 #include "core/memory.h"
 #include "display/screen.h"
 #include "platform/system.h"
@@ -82,7 +83,7 @@ struct GameRun {
   std::string output;
 
   GameRun() {
-    EXPECT_TRUE(MkWriteStartFolder(start.path()));
+    EXPECT_TRUE(testsupport::WriteTestStartFolder(start.path()));
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA",
                                               start / "DATA");
     // The sound start-up loads its banks from SFX.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/teststart.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -20,7 +21,7 @@ struct StartFolder {
   TempFolder start;
   TempFolder home;
   StartFolder() {
-    EXPECT_TRUE(MkWriteStartFolder(start.path()));
+    EXPECT_TRUE(testsupport::WriteTestStartFolder(start.path()));
     // The screen start-up reads its fonts, palettes, logo and cursors from the data folder.
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", start / "DATA");
     // The sound start-up loads its banks from SFX.
@@ -112,7 +113,7 @@ TEST(Startup, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
   ASSERT_TRUE(first.Running()) << first.Output();
 
   TempFolder secondStart;
-  ASSERT_TRUE(MkWriteStartFolder(secondStart.path()));
+  ASSERT_TRUE(testsupport::WriteTestStartFolder(secondStart.path()));
   Child second(TEEMARK_BINARY, {"-wireplay"}, secondStart.path(), folder.Env());
   EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 0);
   EXPECT_FALSE(FileExists(secondStart / "error.txt"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/teststart.h"
 #include "langtext.h"
 #include "startfolder.h"
 #include "support/process.h"
@@ -54,7 +55,7 @@ struct GameRun {
   std::string output;
 
   void Run(const std::string& script) {
-    ASSERT_TRUE(MkWriteStartFolder(start.path()));
+    ASSERT_TRUE(testsupport::WriteTestStartFolder(start.path()));
     std::filesystem::create_directories(start / "DATA");
     ASSERT_EQ(MkWriteLanguageFiles(start / "DATA"), 0);
     LinkDemoData(start);
@@ -164,7 +165,7 @@ TEST(WindowSystem, AskedToEndTheProgramLeavesThroughTheQuitMessage) {
   SKIP_UNLESS_TEST_BUILD();
   TempFolder start;
   TempFolder home;
-  ASSERT_TRUE(MkWriteStartFolder(start.path()));
+  ASSERT_TRUE(testsupport::WriteTestStartFolder(start.path()));
   std::filesystem::create_directories(start / "DATA");
   ASSERT_EQ(MkWriteLanguageFiles(start / "DATA"), 0);
   LinkDemoData(start);

@@ -28,6 +28,7 @@
 #include "terrainfiles.h"
 #include "uiart.h"
 #include "buttonart.h"
+#include "calibart.h"
 
 namespace {
 
@@ -129,6 +130,11 @@ int main(int argc, char** argv) {
   }
   // The flag's pictures and the divot and hot-spot archive.
   if (!MkWriteSceneArt(out, 3)) return 1;
+  // The mouse calibration screen's backdrop and mice.
+  if (!MkWriteCalibrationArt(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the calibration pictures in %s/DATA\n", out.c_str());
+    return 1;
+  }
   // The sample banks and streams under SFX, beside the start folder's teemark.ini.
   if (!MkWriteSounds(out)) {
     std::fprintf(stderr, "mkdata: cannot write the sounds in %s/SFX\n", out.c_str());

@@ -1,0 +1,286 @@
+// Mouse calibration.
+#include "play/calib.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "core/automsg.h"
+#include "core/entry.h"
+#include "core/errors.h"
+#include "core/gamecfg.h"
+#include "core/input.h"
+#include "core/memory.h"
+#include "core/setup.h"
+#include "core/textids.h"
+#include "display/draw.h"
+#include "display/font.h"
+#include "display/picture.h"
+#include "display/screen.h"
+#include "net/pending.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr i16 kStartExtreme = 25;
+constexpr u8 kFrameColour = 12;
+constexpr u8 kFrameReachedColour = 20;
+constexpr u8 kTextColour = 20;
+constexpr u8 kTextShade = 45;
+constexpr u8 kTitleColour = 32;
+constexpr u8 kTitleShade = 35;
+constexpr u16 kTitleFont = 10;
+constexpr u16 kTextFont = 6;
+constexpr i16 kCentreX = 157;
+constexpr i16 kCentreY = 198;
+
+struct Picture {
+  MemHandle pixels = 0;
+  u16 width = 0;
+  u16 height = 0;
+};
+
+struct Screen {
+  Picture backdrop;
+  std::array<Picture, 4> mice;  // pushed left, right, forward, back
+  std::array<i16, 4> extremes{};  // min x, max x, min y, max y
+  std::array<bool, 4> reached{};
+  bool allReached = false;
+  bool confirming = false;
+  bool done = false;
+};
+
+void Load(const char* name, Picture* picture) {
+  PcxHeader header;
+  const std::string path = std::string(GcfGetDataPath(0)) + name;
+  if (const ErrorCode error = ScrLoadP24(path.c_str(), &picture->pixels, &header); error != kErrNone) {
+    ErrFatalMessage("Cannot load %s (%d)", name, static_cast<int>(error));
+  }
+  picture->width = header.xmax;
+  picture->height = header.ymax;
+}
+
+void Free(Screen* s) {
+  MemFreeMemory(&s->backdrop.pixels);
+  for (Picture& p : s->mice) MemFreeMemory(&p.pixels);
+}
+
+void Text(TextID id, i16 x, i16 y, u16 font, u8 colour, u8 shade) {
+  ScrSetFont(font);
+  ScrSetTextColour(colour);
+  ScrSetTextSecondColour(shade);
+  u16 height = 0;
+  ScrDrawTextLine(WinGetTextFromID(id), x, y, &height);
+}
+
+// A marker on the pad: three quarters of a pixel a count, kept on the pad.
+i16 Marker(i16 centre, i16 extreme) {
+  return static_cast<i16>(centre + std::clamp(extreme * 3 / 4, -96, 96));
+}
+i16 MarkerX(i16 extreme) { return Marker(kCentreX, extreme); }
+i16 MarkerY(i16 extreme) { return Marker(kCentreY, extreme); }
+
+// The frame through the four extremes, one pixel wide.
+void MouDrawCalibrationFrame(const Screen& s, u8 colour) {
+  const i16 left = MarkerX(s.extremes[0]), right = MarkerX(s.extremes[1]);
+  const i16 top = MarkerY(s.extremes[2]), bottom = MarkerY(s.extremes[3]);
+  const i16 w = static_cast<i16>(right - left + 1), h = static_cast<i16>(bottom - top + 1);
+  ScrFillRect(0, colour, left, top, w, 1);
+  ScrFillRect(0, colour, left, bottom, w, 1);
+  ScrFillRect(0, colour, left, top, 1, h);
+  ScrFillRect(0, colour, right, top, 1, h);
+}
+
+// The whole screen as it stands: backdrop, texts, the frame and a mouse at each extreme.
+void Draw(const Screen& s) {
+  ScrDrawBitmap(s.backdrop.pixels, 0, 0, static_cast<i16>(s.backdrop.width), static_cast<i16>(s.backdrop.height));
+  Text(kTxtCalibrateTitle, 39, 23, kTitleFont, kTitleColour, kTitleShade);
+  if (!s.confirming) {
+    Text(kTxtCalibrateStep1, 302, 94, kTextFont, kTextColour, kTextShade);
+    Text(kTxtCalibrateStep2, 302, 106, kTextFont, kTextColour, kTextShade);
+    Text(kTxtCalibrateStep3, 302, 118, kTextFont, kTextColour, kTextShade);
+    Text(kTxtCalibrateStep4, 302, 130, kTextFont, kTextColour, kTextShade);
+  }
+  if (s.allReached) Text(kTxtCalibrateRangeOk, 302, 164, kTextFont, kTextColour, kTextShade);
+  if (s.confirming) {
+    Text(kTxtCalibrateConfirm1, 302, 188, kTextFont, kTextColour, kTextShade);
+    Text(kTxtCalibrateConfirm2, 302, 200, kTextFont, kTextColour, kTextShade);
+  }
+  if (s.done) Text(kTxtCalibrateDone, 302, 164, kTextFont, kTextColour, kTextShade);
+  MouDrawCalibrationFrame(s, s.allReached || s.confirming ? kFrameReachedColour : kFrameColour);
+  const std::array<std::array<i16, 2>, 4> at = {{{MarkerX(s.extremes[0]), kCentreY},
+                                                 {MarkerX(s.extremes[1]), kCentreY},
+                                                 {kCentreX, MarkerY(s.extremes[2])},
+                                                 {kCentreX, MarkerY(s.extremes[3])}}};
+  for (size_t k = 0; k < 4; ++k) {
+    const Picture& m = s.mice[k];
+    ScrDrawMaskedBitmap(m.pixels, static_cast<i16>(at[k][0] - m.width / 2), static_cast<i16>(at[k][1] - m.height / 2),
+                        static_cast<i16>(m.width), static_cast<i16>(m.height));
+  }
+  ScrUpdateScreen();
+}
+
+void Pump() {
+  SysPumpMessages();
+  if (NETIsStarted()) NETPoll();
+  os::Sleep(1);
+}
+
+bool EscapePressed() { return KeyIsKeyReady() != 0 && KeyWaitForKey() == in::kDikEscape; }
+
+// Waits until no button is held; false on Esc.
+bool WaitForRelease(u16 buttons) {
+  i16 sample[3];
+  while (buttons != 0) {
+    Pump();
+    if (EscapePressed()) return false;
+    while (InpReadMouseBuffer(sample) != 0) buttons = static_cast<u16>(sample[2]) & 3;
+  }
+  return true;
+}
+
+// Waits for a button to go down; its buttons (bit 0 left), or 0 on Esc.
+u16 WaitForPress() {
+  i16 sample[3];
+  for (;;) {
+    Pump();
+    if (EscapePressed()) return 0;
+    while (InpReadMouseBuffer(sample) != 0) {
+      if ((sample[2] & 3) != 0) return static_cast<u16>(sample[2]) & 3;
+    }
+  }
+}
+
+i16 Median(const std::array<i16, 3>& v) {
+  return std::max(std::min(v[0], v[1]), std::min(std::max(v[0], v[1]), v[2]));
+}
+
+}  // namespace
+
+u16 MouCalibrationNeeded() {
+  const SetupMouseRange* range = SetupGetMouseRange();
+  const i16 limits[4] = {static_cast<i16>(range->minX), static_cast<i16>(range->maxX),
+                         static_cast<i16>(range->minY), static_cast<i16>(range->maxY)};
+  u32 status = 0;
+  PtrGetMouseStatus(&status);
+  const bool plausible = limits[0] < -19 && limits[1] >= 20 && limits[2] < -19 && limits[3] >= 20;
+  if (!plausible || range->mouseType != status) return 1;
+  InpSetMouseRange(limits);
+  return 0;
+}
+
+u16 MouWaitForStill(i16 sample[3]) {
+  for (;;) {
+    Pump();
+    if (EscapePressed()) {
+      // The developer trace is standard output.
+      std::printf("ESCAPE KEY PRESSED !!\n");
+      return 0;
+    }
+    while (InpReadMouseBuffer(sample) != 0) {
+      if (sample[0] != 0 || sample[1] != 0) return 1;
+    }
+  }
+}
+
+ErrorCode MouCalibrate(u16 showIntro) {
+  SetupMouseRange* range = SetupGetMouseRange();
+  Screen s;
+  Load("CALIB_BD.P24", &s.backdrop);
+  static constexpr const char* kMice[4] = {"CAL_MSE1.P24", "CAL_MSE2.P24", "CAL_MSE3.P24", "CAL_MSE4.P24"};
+  for (size_t k = 0; k < 4; ++k) Load(kMice[k], &s.mice[k]);
+  auto escaped = [&]() {
+    Free(&s);
+    return kMouCalibrationEscaped;
+  };
+
+  InpEndSwingSampling();
+  if (showIntro == 1) {
+    // The introduction stands in the instruction panel, under the title.
+    ScrDrawBitmap(s.backdrop.pixels, 0, 0, 640, 480);
+    Text(kTxtCalibrateTitle, 39, 23, kTitleFont, kTitleColour, kTitleShade);
+    Text(kTxtCalibrateIntro1, 302, 94, kTextFont, kTextColour, kTextShade);
+    Text(kTxtCalibrateIntro2, 302, 118, kTextFont, kTextColour, kTextShade);
+    Text(kTxtCalibrateIntro3, 302, 130, kTextFont, kTextColour, kTextShade);
+    ScrUpdateScreen();
+    InpFlushMouseBuffer();
+    const u16 pressed = WaitForPress();
+    if (pressed == 0 || !WaitForRelease(pressed)) return escaped();
+  }
+
+  for (;;) {
+    // A round: fresh extremes and the first movement.
+    s.extremes = {-kStartExtreme, kStartExtreme, -kStartExtreme, kStartExtreme};
+    s.reached = {};
+    s.allReached = false;
+    s.confirming = false;
+    Draw(s);
+    if (const u16 code = InpFlushMouseBuffer(); code != 0) {
+      Free(&s);
+      return code;
+    }
+    i16 sample[3];
+    if (MouWaitForStill(sample) == 0) return escaped();
+
+    std::array<i16, 3> lastX{}, lastY{};
+    bool pressed = false;
+    u16 buttons = 0;
+    bool first = true;
+    while (!(s.allReached && pressed)) {
+      if (!first) {
+        Pump();
+        if (EscapePressed()) return escaped();
+      }
+      bool changed = false;
+      while (first || InpReadMouseBuffer(sample) != 0) {
+        first = false;
+        lastX = {lastX[1], lastX[2], sample[0]};
+        lastY = {lastY[1], lastY[2], sample[1]};
+        const i16 mx = Median(lastX), my = Median(lastY);
+        // The median of the last three of the axis: one wild report sets nothing.
+        if (sample[0] < 0 && mx < s.extremes[0]) s.extremes[0] = mx, s.reached[0] = true, changed = true;
+        if (sample[0] > 0 && mx > s.extremes[1]) s.extremes[1] = mx, s.reached[1] = true, changed = true;
+        if (sample[1] < 0 && my < s.extremes[2]) s.extremes[2] = my, s.reached[2] = true, changed = true;
+        if (sample[1] > 0 && my > s.extremes[3]) s.extremes[3] = my, s.reached[3] = true, changed = true;
+        buttons = static_cast<u16>(sample[2]) & 3;
+        if (buttons != 0 && s.allReached) pressed = true;
+        if (!s.allReached && s.reached[0] && s.reached[1] && s.reached[2] && s.reached[3]) {
+          s.allReached = true;
+          changed = true;
+        }
+        if (s.allReached && pressed) break;
+      }
+      if (changed) Draw(s);
+    }
+    if (!WaitForRelease(buttons)) return escaped();
+
+    s.confirming = true;
+    Draw(s);
+    const u16 answer = WaitForPress();
+    if (answer == 0) return escaped();
+    if (answer == 1) {
+      range->minX = static_cast<u16>(s.extremes[0]);
+      range->maxX = static_cast<u16>(s.extremes[1]);
+      range->minY = static_cast<u16>(s.extremes[2]);
+      range->maxY = static_cast<u16>(s.extremes[3]);
+      s.confirming = false;
+      s.done = true;
+      Draw(s);
+      Free(&s);
+      u32 status = 0;
+      PtrGetMouseStatus(&status);
+      range->mouseType = status;
+      const i16 limits[4] = {s.extremes[0], s.extremes[1], s.extremes[2], s.extremes[3]};
+      InpSetMouseRange(limits);
+      SetupStoreMouseRange(range);
+      SetupWriteIniFile();
+      WaitForRelease(answer);
+      return kErrNone;
+    }
+    // Any other button measures again.
+    if (!WaitForRelease(answer)) return escaped();
+  }
+}

@@ -1,0 +1,119 @@
+// The mouse calibration in the whole program, from a set-up file that has none: the screen
+// shows its backdrop, the script moves the mouse four ways and clicks, and the left button at the
+// confirmation stores the medians and the status word in teemark.ini; the next start goes
+// straight on. The right button measures again from +-25; a single wild report sets no extreme;
+// three directions never end the measuring; Esc leaves it with nothing stored.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "screenshot.h"
+#include "support/teststart.h"
+
+#ifdef TEEMARK_TEST_BUILD
+
+namespace {
+
+constexpr const char* kUncalibrated = "Dirn=RIGHTHANDED\nMinX=0\nMaxX=0\nMinY=0\nMaxY=0\nMouseType=0\n";
+
+std::string Moves(int dx, int dy, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += "move " + std::to_string(dx) + " " + std::to_string(dy) + "\nwait 15\n";
+  return s;
+}
+std::string Click(const char* button) {
+  return std::string("down ") + button + "\nwait 60\nup " + button + "\nwait 400\n";
+}
+
+// The [Mouse] values of the start folder's teemark.ini, as signed numbers.
+std::map<std::string, long long> MouseSection(const std::filesystem::path& start) {
+  std::istringstream in(testsupport::ReadFile(start / "teemark.ini"));
+  std::map<std::string, long long> values;
+  std::string line;
+  bool inMouse = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') inMouse = line == "[Mouse]";
+    const size_t eq = line.find('=');
+    if (!inMouse || eq == std::string::npos || line.substr(0, eq) == "Dirn") continue;
+    values[line.substr(0, eq)] = std::strtoll(line.c_str() + eq + 1, nullptr, 10);
+  }
+  return values;
+}
+
+long long AsI16(long long v) { return static_cast<short>(static_cast<unsigned short>(v)); }
+
+class Calibration : public shots::ReaderTest {
+ protected:
+  static std::map<std::string, std::string> Env() {
+    return {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+  }
+  static void Link(shots::GameRun& run) {
+    for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {
+      std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
+    }
+    ASSERT_TRUE(testsupport::SetMouseSection(run.start.path(), kUncalibrated));
+  }
+  // The backdrop's title band (dark green, 20 60 30) runs across the top of the screen.
+  static bool ShowsBackdrop(const shots::Screenshot& shot) {
+    for (int x = 30; x < 610; x += 50) {
+      const shots::Bgr p = shot.At(x, 16);
+      if (std::abs(p.red - 20) > 8 || std::abs(p.green - 60) > 8 || std::abs(p.blue - 30) > 8) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartGoesOn) {
+  shots::GameRun run;
+  Link(run);
+  const std::string round1 = Moves(-60, 0, 4) + Moves(60, 0, 4) + Moves(0, -60, 4) + Moves(0, 60, 4);
+  // The second round: fresh extremes, and one wild report among the left moves.
+  const std::string round2 = Moves(-45, 0, 3) + Moves(-200, 0, 1) + Moves(45, 0, 4) + Moves(0, -45, 4) + Moves(0, 45, 4);
+  run.Run("wait 3000\nshot intro.bmp\n" + Click("left") + "shot round.bmp\n" + round1 + "shot reached.bmp\n" +
+              Click("left") + "shot confirm.bmp\n" + Click("right") + "shot again.bmp\n" + round2 + Click("left") +
+              Click("left") + "wait 1500\nshot after.bmp\nquit\n",
+          Env());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const char* name : {"intro.bmp", "round.bmp", "reached.bmp", "confirm.bmp", "again.bmp"}) {
+    const shots::Screenshot shot = run.Shot(name);
+    ASSERT_TRUE(shot.Valid()) << name;
+    EXPECT_TRUE(ShowsBackdrop(shot)) << name;
+  }
+  EXPECT_FALSE(ShowsBackdrop(run.Shot("after.bmp")));
+  const auto mouse = MouseSection(run.start.path());
+  EXPECT_EQ(AsI16(mouse.at("MinX")), -45);
+  EXPECT_EQ(AsI16(mouse.at("MaxX")), 45);
+  EXPECT_EQ(AsI16(mouse.at("MinY")), -45);
+  EXPECT_EQ(AsI16(mouse.at("MaxY")), 45);
+  EXPECT_EQ(mouse.at("MouseType"), 4294967295LL);
+  std::filesystem::copy_file(run.start / "round.bmp", "/tmp/sw21/round.bmp", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(run.start / "confirm.bmp", "/tmp/sw21/confirm.bmp", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(run.start / "intro.bmp", "/tmp/sw21/intro.bmp", std::filesystem::copy_options::overwrite_existing);
+
+  // The next start finds the values plausible and goes straight to its screen.
+  run.Run("wait 3000\nshot second.bmp\nquit\n", Env());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(ShowsBackdrop(run.Shot("second.bmp")));
+}
+
+TEST_F(Calibration, ThreeDirectionsNeverEndItAndEscStoresNothing) {
+  shots::GameRun run;
+  Link(run);
+  run.Run("wait 3000\n" + Click("left") + Moves(-60, 0, 4) + Moves(60, 0, 4) + Moves(0, -60, 4) + Click("left") +
+              "wait 500\nshot three.bmp\nkey Escape\nwait 1500\nshot after.bmp\nquit\n",
+          Env());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(ShowsBackdrop(run.Shot("three.bmp")));
+  EXPECT_FALSE(ShowsBackdrop(run.Shot("after.bmp")));
+  const auto mouse = MouseSection(run.start.path());
+  for (const char* key : {"MinX", "MaxX", "MinY", "MaxY", "MouseType"}) EXPECT_EQ(mouse.at(key), 0) << key;
+}
+
+}  // namespace
+
+#endif
