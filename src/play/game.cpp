@@ -17,6 +17,7 @@
 #include "play/savefolders.h"
 #include "play/standings.h"
 #include "screens/lessonstate.h"
+#include "screens/mainmenu.h"
 #include "screens/pending.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"

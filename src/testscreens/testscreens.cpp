@@ -15,6 +15,10 @@
 
 namespace {
 
+// The title card as start-up leaves it: no screen is opened over it (the display tests look at
+// the logo and the pointer on it).
+ErrorCode KeepTitleCard() { return kErrNone; }
+
 struct TestScreen {
   std::string_view name;
   ErrorCode (*open)();
@@ -32,6 +36,7 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"title", &KeepTitleCard},
 };
 
 }  // namespace
