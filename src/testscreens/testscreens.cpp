@@ -6,6 +6,7 @@
 #include "testscreens/frontendscreens.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/golferscreen.h"
 #include "testscreens/greenscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
@@ -37,6 +38,7 @@ constexpr TestScreen kScreens[] = {
     {"courseselect", &TstOpenCourseSelectScreen},
     {"match", &TstOpenMatchScreen},
     {"tournament", &TstOpenTournamentScreen},
+    {"golfer", &TstOpenGolferScreen},
 };
 
 }  // namespace
