@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "testscreens/chooserscreen.h"
 #include "testscreens/fontscreen.h"
+#include "testscreens/frontendscreens.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
 #include "testscreens/golferscreen.h"
@@ -16,6 +17,10 @@
 #include "testscreens/windowscreen.h"
 
 namespace {
+
+// The title card as start-up leaves it: no screen is opened over it (the display tests look at
+// the logo and the pointer on it).
+ErrorCode KeepTitleCard() { return kErrNone; }
 
 struct TestScreen {
   std::string_view name;
@@ -36,7 +41,12 @@ constexpr TestScreen kScreens[] = {
     {"green", &WinOpenGreenScreen},
     {"swing", &TstOpenSwingScreen},
     {"swingreplay", &TstOpenSwingReplayScreen},
+    {"mainmenu", &TstOpenMainMenuScreen},
+    {"courseselect", &TstOpenCourseSelectScreen},
+    {"match", &TstOpenMatchScreen},
+    {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
+    {"title", &KeepTitleCard},
 };
 
 }  // namespace
