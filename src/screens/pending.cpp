@@ -73,3 +73,8 @@ void HofRegisterClasses() {}
 void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
+
+// Placeholder: the quick start's list of players is empty.
+u16 QckGetNumPlayers() { return 0; }
+u16 QckGetPlayerFileNumber(u16 /*index*/) { return 0; }
+u8 QckGetPlayerType(u16 /*index*/) { return 0; }
