@@ -79,6 +79,16 @@ void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
 
+// Placeholder: the roads of screens not built yet.
+u16 QckLoadQuickstartData() { return 0; }
+u16 QckConfirmReset() { return 0; }
+u16 LesPracticeBack() { return 0; }
+u16 GscHandicapPanelBack() { return 0; }
+void LesEndLesson() {}
+void LesRestoreSystemOptions() {}
+void PlsSetEditFlag(u16 /*editing*/) {}
+void GscRefillPlayerLists() {}
+
 // Placeholder: the quick start's list of players is empty.
 u16 QckGetNumPlayers() { return 0; }
 u16 QckGetPlayerFileNumber(u16 /*index*/) { return 0; }
