@@ -17,3 +17,4 @@ void AIPlrReadCurrentAttributes(std::span<const u8, 56> in) { std::copy(in.begin
 void AIPlrNormaliseScoreTables() {}
 void AIPlrSetPlayer(const void* /*record*/, u16 /*slot*/) {}
 void AIPlrCopyRecord(u16 /*from*/, u16 /*to*/) {}
+u16 AIIsDecisionRunning() { return 0; }

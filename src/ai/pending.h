@@ -24,3 +24,5 @@ void AIPlrNormaliseScoreTables();
 void AIPlrSetPlayer(const void* record, u16 slot);
 // Placeholder: moves a computer golfer's record from one slot to another.
 void AIPlrCopyRecord(u16 from, u16 to);
+// Placeholder: 1 while a computer golfer decides its shot; no computer golfer decides yet.
+u16 AIIsDecisionRunning();

@@ -15,6 +15,7 @@
 #include "display/draw.h"
 #include "play/ballflight.h"
 #include "play/pending.h"
+#include "screens/fbbar.h"
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/wingeom.h"

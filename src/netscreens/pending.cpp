@@ -2,6 +2,8 @@
 // here.
 #include "netscreens/pending.h"
 
+#include "core/errors.h"
+
 #include "window/winclasses.h"
 #include "window/window.h"
 
@@ -24,3 +26,11 @@ i32 NscGetControlState() { return 3; }
 void CnxRegisterClasses() {}
 void NscRegisterLobbyClasses() {}
 void ChtRegisterClasses() { WinRegisterClass(95, 4, WinBitmapWindowProc); }
+
+// Placeholder: the play screen's network orders.
+void ChtCloseChatPanel() {}
+ErrorCode NscCreateLobbyScreen() { return kErrNone; }
+void NscShowLobbyScreen() {}
+ErrorCode CnxCreateConnectionScreen() { return kErrNone; }
+void CnxShowConnectionScreen() {}
+void CnxCloseNetworkSession() {}

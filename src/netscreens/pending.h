@@ -52,3 +52,13 @@ i32 NscGetControlState();
 void CnxRegisterClasses();
 void NscRegisterLobbyClasses();
 void ChtRegisterClasses();
+
+// ---- The play screen's network orders ------------------------------------------------------------
+// Placeholder: there is never a network game, so these orders never come; the lobby and
+// connection screens are not built.
+void ChtCloseChatPanel();
+ErrorCode NscCreateLobbyScreen();
+void NscShowLobbyScreen();
+ErrorCode CnxCreateConnectionScreen();
+void CnxShowConnectionScreen();
+void CnxCloseNetworkSession();

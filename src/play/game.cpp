@@ -11,6 +11,7 @@
 #include "screens/pending.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
@@ -116,4 +117,8 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamFlagTimerWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamReturnToViewButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamGameMenuButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamOptionsBoxProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamShotSettingButtonProc)
+// Placeholder: the shot-setting button is the radio button it is made as; a click does not yet
+// change the player's shot flag.
+i16 GamShotSettingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return GadRadioButtonProc(hwnd, msg, wParam, lParam);
+}

@@ -2,6 +2,7 @@
 #include "play/pending.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,9 @@
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "platform/system.h"
+#include "play/player.h"
+#include "screens/playscreen.h"
+#include "window/winlooks.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
@@ -57,7 +61,6 @@ u16 GamIsFramePacing() { return 0; }
 void PlrStartTournamentRound() {}
 
 // Placeholder: procedures of screens and controls not built yet.
-TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
@@ -76,3 +79,98 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
 void GamStopGameSounds() {}
 void SavFreeRoundLists() {}
+
+// Placeholder: the swing button paints as the two-state button it is; a click does nothing yet.
+i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return WinNavButtonProc(hwnd, msg, wParam, lParam);
+}
+
+// Placeholder: the game layer's club and stance hand-overs, as its screen flow does them.
+namespace {
+
+constexpr u8 kPutter = 18;
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+}  // namespace
+
+i16 GamShowStancePanel() {
+  GwpUpdateStancePanel();
+  SendTo(kPsStancePanel, kWmDisable, 1);
+  SendTo(kPsStancePanel, kWmEnable);
+  SendTo(kPsStancePanel, kWmShow, 1);
+  for (const WindowID wid : {kPsStanceSlider, kPsStanceOpen, kPsStanceClosed}) SendTo(wid, kWmEnable);
+  if (((PlrGetLie() >> 8) & 0x7F) == 0) {
+    SendTo(kPsTeeSlider, kWmEnable);
+  } else {
+    SendTo(kPsTeeSlider, kWmDisable);
+    SendTo(kPsTeeSlider, kWmHide);
+    SendTo(kPsTeePicture, kWmHide);
+  }
+  return 0;
+}
+
+i16 GamSelectClubFromButton(u16 reload, WindowID button) {
+  const u8 club = PlrGetNthBagClub(static_cast<u16>(button - 4310));
+  if (club == PlrGetClub() || (PlrGetLie() & 0xFF) == 1) return 0;
+  PlrSetClub(club);
+  GamUpdateClubText();
+  if (reload != 0) {
+    PlrChooseSwing(club);
+    GamLoadGolferAnimation();
+  }
+  return 0;
+}
+
+ErrorCode GamUpdateClubText() {
+  const u8 club = PlrGetClub();
+  char text[64];
+  if (club != kPutter) {
+    std::snprintf(text, sizeof text, " %s ", WinGetTextFromID(static_cast<TextID>(136 + club)));
+  } else {
+    std::snprintf(text, sizeof text, "%s", WinGetTextFromID(155));
+  }
+  if (WinWindowIDExists(kPsClubName)) {
+    if (const ErrorCode error = WinSetWindowString(WinGetWinHandleFromWindowID(kPsClubName), text, 0x800);
+        error != kErrNone) {
+      return error;
+    }
+  }
+  if (WinWindowIDExists(kPsClubButton)) {
+    WinSetWindowAnimFrameFromWindowID(kPsClubButton, PlrGetClubClass(club));
+  }
+  return kErrNone;
+}
+
+void GamUpdateClubTextColour() {
+  const bool flag = PlrGetDetail(15, 0) == 1;
+  SendTo(kPsShotSettingButton, kWmCommand, 3, flag ? 1 : 0);
+  if (WinWindowIDExists(kPsClubName)) {
+    WinSetTextColour(WinGetWinHandleFromWindowID(kPsClubName), flag ? 14 : 20);
+  }
+}
+
+// Placeholder: the round's end, the back action and the reveal of the play view.
+void GamQuitRound() {}
+i16 GamEscapeScreen() { return 0; }
+void GamRevealPlayView() {}
+
+// Placeholder: ball drawing, golfer animation and photograph reloads.
+void GamDrawAllBalls() {}
+void GamLoadGolferAnimation() {}
+void GamClearPhotoDrawn() {}
+void GamReloadCurrentPhotograph() {}
+void GamOpenPlanView() {}
+
+// Placeholder: holes never end and nothing is conceded.
+void GamEndHole(u16 /*mode*/) {}
+void PlrConcedeHole() {}
+
+// Placeholder: no dropback, no temporary shot files.
+ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }
+void DrpSetDropKind(u16 /*kind*/) {}
+u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
+void DrpPlayFromPreviousSpot() {}
+ErrorCode SavWriteShot(u16 /*player*/, u16 /*hole*/, u16 /*kind*/) { return kErrNone; }

@@ -107,3 +107,47 @@ void GamPaintGolferWindow(WinHandle hwnd);
 void GamStopGameSounds();
 // Placeholder: the saved-round lists are not built; there is nothing to free.
 void SavFreeRoundLists();
+
+// ---- The game flow behind the play screen's controls ------------------------------------------
+// Placeholder: the game layer's club and stance hand-overs are built by the game layer shell;
+// until it lands these do what its screen flow does, so that the play screen's controls work.
+
+// Sets the stance panel from the shot-setting word and opens it; the tee-height slider only on
+// the tee. 0.
+i16 GamShowStancePanel();
+// Chooses the club of club button `button` (4311 + n: the n-th club of the bag) unless it is the
+// present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
+i16 GamSelectClubFromButton(u16 reload, WindowID button);
+// The club's name into window 213 and its class into the frame of the club picture 212.
+ErrorCode GamUpdateClubText();
+// The club name's colour and the shot-setting button 325 by the player's shot-flag detail.
+void GamUpdateClubTextColour();
+
+// Placeholder: the end of a round, the back action and the opening of the play view belong to
+// the game layer shell; until it lands the round does not end, Esc does nothing here and the
+// view is not revealed.
+void GamQuitRound();
+i16 GamEscapeScreen();
+void GamRevealPlayView();
+
+// Placeholder: the drawing of the balls, the golfer's animation load and the photograph reload
+// belong to the ball drawing and the play of a hole; until then nothing is drawn or loaded.
+void GamDrawAllBalls();
+void GamLoadGolferAnimation();
+void GamClearPhotoDrawn();
+void GamReloadCurrentPhotograph();
+// Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
+void GamOpenPlanView();
+
+// Placeholder: the end of a hole and the scoring of a conceded hole belong to the play of a hole
+// and the round's scoring; until then a hole never ends.
+void GamEndHole(u16 mode);
+void PlrConcedeHole();
+
+// Placeholder: the dropback and the temporary shot files belong to "Saved data ..."; until then
+// there are no dropback controls, no drop is possible and no shot is written.
+ErrorCode DrpCreateDropBackWindows(WinHandle screen);
+void DrpSetDropKind(u16 kind);
+u16 DrpStartDropBack(u16 show, u16 query);
+void DrpPlayFromPreviousSpot();
+ErrorCode SavWriteShot(u16 player, u16 hole, u16 kind);

@@ -15,10 +15,6 @@ WorldPos* LesGetLessonTee(WorldPos* out) {
   return out;
 }
 
-// Placeholder: the FB bar; never shown, so it masks nothing.
-u16 FbbIsBarVisible() { return 0; }
-void FbbMaskBarArea(MemHandle /*mask*/, const i16 /*rect*/[4]) {}
-
 // Placeholder: the play screen.
 WorldPos* GamGetSavedShotTee(WorldPos* out) {
   *out = WorldPos{};
@@ -30,7 +26,6 @@ void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
 
 // Placeholder: the screens of the game.
 TEEMARK_DEFAULT_WINDOW_PROC(GwpMainMenuProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayScreenProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpCourseSelectProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayerSelectProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayerCreateProc)
@@ -42,10 +37,8 @@ TEEMARK_DEFAULT_WINDOW_PROC(GwpSystemOptionsProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpSaveScreenProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayViewProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpTournamentProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpAIStatsProc)
-TEEMARK_DEFAULT_WINDOW_PROC(FbbBarProc)
 TEEMARK_DEFAULT_WINDOW_PROC(EcbWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(EcbStartWindowProc)
 
@@ -74,7 +67,6 @@ ErrorCode GscCreateTournamentScreen() { return CreateEmptyScreen(6030, 170); }
 ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
-ErrorCode GscCreatePlayScreen() { return CreateEmptyScreen(200, 214); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 
 // Placeholder: registrars of screens not built yet.

@@ -16,3 +16,4 @@ void CmntQueueEvent(u16 /*event*/) {}
 u32 CmntSayPending(u32 /*limitMs*/) { return 2000; }
 void CmntShotFinished() {}
 i32 CmntRateLaunch(f32 /*a*/, f32 /*b*/, f32 /*c*/) { return 0; }
+void CmntSayIfQuiet(i16 /*event*/) {}

@@ -39,3 +39,6 @@ void CmntQueueEvent(u16 event);
 u32 CmntSayPending(u32 limitMs);
 void CmntShotFinished();
 i32 CmntRateLaunch(f32 a, f32 b, f32 c);
+// Placeholder: says a commentary event when the commentator has been quiet long enough; there
+// is no commentary yet.
+void CmntSayIfQuiet(i16 event);
