@@ -34,34 +34,14 @@ u16 MouCalibrationNeeded() { return 0; }
 ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
 
 // Placeholder: the game flow round the players.
-void PlrAdvanceSimulatedGroups() {}
 u16 SavGetRecordedBackTee() { return 0; }
 
-// Placeholder: drawing the play screen; there is none, so no ball is drawn. The scene is
-// redrawn as far as it exists: the divot and hot-spot effects are brought up to now and drawn
-// in an overlay frame, which is presented at once, without the game's frame pacing.
-void GamRedrawScene() {
-  DivUpdateEffects(SysGetTicks32());
-  OvlDrawFrame(0, 0);
-}
-void GamDrawPlayerBall(const WorldPos* /*ball*/, const WorldPos* /*shadow*/, u16 /*pass*/,
-                       BallMarkerRecord* /*marker*/, u16 /*target*/) {}
-void GamPaceFrame(u16 /*first*/) {
-  ScrUpdateScreen();
-  SysPumpMessages();
-}
-void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
+// Placeholder: drawing the play screen.
 void GamResetPlayButtons() {}
-void GamRedrawBallsAndPresent() {}
 u16 GamIsSavedShotPlayback() { return 0; }
 
-// Placeholder: the shot in the game flow.
-void GamSetShotStartFrame(u32 /*frame*/) {}
-u16 GamIsFramePacing() { return 0; }
-void PlrStartTournamentRound() {}
 
 // Placeholder: procedures of screens and controls not built yet.
-TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
@@ -157,16 +137,14 @@ void GamQuitRound() {}
 i16 GamEscapeScreen() { return 0; }
 void GamRevealPlayView() {}
 
-// Placeholder: ball drawing, golfer animation and photograph reloads.
-void GamDrawAllBalls() {}
+// Placeholder: golfer animation and photograph reloads.
 void GamLoadGolferAnimation() {}
 void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
 
-// Placeholder: holes never end and nothing is conceded.
+// Placeholder: holes never end.
 void GamEndHole(u16 /*mode*/) {}
-void PlrConcedeHole() {}
 
 // Placeholder: no dropback, no temporary shot files.
 ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }

@@ -14,10 +14,6 @@
 
 #include "core/types.h"
 
-// The ball's marker record: ten words that the ball drawing fills (what it drew and where) and
-// that GamDrawMarkerPair reads back to undo the drawing after a frame has been presented.
-using BallMarkerRecord = std::array<u16, 10>;
-
 // ---- Music and the speaker -----------------------------------------------------------------------
 // Placeholder: no music plays, so none starts or fades.
 
@@ -41,43 +37,17 @@ ErrorCode MouCalibrate(u16 mode);
 // ---- The game flow round the players ----------------------------------------------------------
 // Placeholder: there is no game flow yet.
 
-// In a tournament, advances each simulated group by one hole.
-void PlrAdvanceSimulatedGroups();
 // With a recorded round in the game, whether it was played from the back tee (the saved
 // rounds keep it); 0 until saved rounds exist.
 u16 SavGetRecordedBackTee();
 
 // ---- Drawing the play screen ---------------------------------------------------------------------
-// Placeholder: there is no play screen yet: no ball is drawn, and the scene is the effects'.
+// Placeholder: the play screen's buttons and the saved shots are not built yet.
 
-// Redraws the course scene once (divots, all balls), then draws the overlay frame.
-void GamRedrawScene();
-// Draws the ball and its shadow into the back buffer at its depth; `pass` 1 starts a sequence;
-// `target` 32767 stands for all players (the back buffer).
-void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass,
-                       BallMarkerRecord* marker, u16 target);
-// Presents the back buffer at a steady frame rate; `first` 1 restarts the timing. The
-// placeholder presents at once and lets the window's messages in, without pacing.
-void GamPaceFrame(u16 first);
-// Undoes what the ball drawing recorded in `marker`.
-void GamDrawMarkerPair(BallMarkerRecord* marker);
 // Refreshes the club and stance windows and the in-game panel after the green grid toggles.
 void GamResetPlayButtons();
-// Draws all balls and presents the frame.
-void GamRedrawBallsAndPresent();
 // 1 while a saved shot is replayed.
 u16 GamIsSavedShotPlayback();
-
-// ---- The shot in the game flow ----------------------------------------------------------------
-// Placeholder: the game flow of a hole and the tournament standings are not written yet.
-
-// Keeps the screen frame at which the shot started.
-void GamSetShotStartFrame(u32 frame);
-// The frame-pacing flag of the play of a hole (the flight's computation then stops 4.0 ms
-// before a frame's deadline instead of 3.2 ms); 0 here.
-u16 GamIsFramePacing();
-// Starts the next round of the tournament's groups; there is nothing to start yet.
-void PlrStartTournamentRound();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
@@ -85,7 +55,6 @@ void PlrStartTournamentRound();
 // system's default. GamPendingControlProc stands for every class whose procedure belongs to a
 // screen not built yet.
 i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
@@ -130,19 +99,16 @@ void GamQuitRound();
 i16 GamEscapeScreen();
 void GamRevealPlayView();
 
-// Placeholder: the drawing of the balls, the golfer's animation load and the photograph reload
-// belong to the ball drawing and the play of a hole; until then nothing is drawn or loaded.
-void GamDrawAllBalls();
+// Placeholder: the golfer's animation load and the photograph reload belong to the play of a
+// hole; until then nothing is loaded.
 void GamLoadGolferAnimation();
 void GamClearPhotoDrawn();
 void GamReloadCurrentPhotograph();
 // Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
 void GamOpenPlanView();
 
-// Placeholder: the end of a hole and the scoring of a conceded hole belong to the play of a hole
-// and the round's scoring; until then a hole never ends.
+// Placeholder: the end of a hole belongs to the play of a hole; until then a hole never ends.
 void GamEndHole(u16 mode);
-void PlrConcedeHole();
 
 // Placeholder: the dropback and the temporary shot files belong to "Saved data ..."; until then
 // there are no dropback controls, no drop is possible and no shot is written.

@@ -74,3 +74,5 @@ void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
 void HofRegisterClasses() {}
 void DmRegisterClasses() {}
+void GscShowHandicapPanel(const char* /*text*/) {}
+void GscOpenRoundResultScreen() {}
