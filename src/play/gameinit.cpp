@@ -28,6 +28,7 @@
 #include "play/wind.h"
 #include "screens/clubpanel.h"
 #include "screens/fbbar.h"
+#include "screens/frontend.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "sound/stream.h"

@@ -45,7 +45,6 @@ constexpr u16 kBusyCursor = 8;
 constexpr WindowID kFlagCloth = 342;
 constexpr WindowID kBallWindow = 246;
 constexpr WindowID kChatPanel = 4000;
-constexpr WindowID kChatWindow = 4001;
 constexpr WindowID kNetMessageWindow = 3992;
 constexpr u16 kAimMarkerSize = 12;  // the marker's hot spot: 12 pixels from its corner
 constexpr i16 kAimMarkerTop = 48;
@@ -297,7 +296,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           GamEscapeScreen();
           return 0;
         }
-        if (WinIsWindowIDVisible(kChatWindow) != 0) {
+        if (ChtIsChatVisible() != 0) {
           ChtCloseChatPanel();
         } else if (NscGetControlState() < 2) {
         } else if (EcbIsPlaying() != 0) {

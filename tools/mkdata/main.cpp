@@ -21,6 +21,7 @@
 #include "planview.h"
 #include "playart.h"
 #include "render.h"
+#include "screenart.h"
 #include "solids.h"
 #include "sounds.h"
 #include "startfolder.h"
@@ -78,6 +79,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write %s/GROUNDFX.TXT\n", out.c_str());
     return 1;
   }
+  // A button text wider or taller than its standard picture is fatal at run time: such texts
+  // are refused here, before any language file is written.
+  if (const auto misfits = MkCheckButtonFit(MkButtonFitRows(), MkGetLanguageLines("ENG"));
+      !misfits.empty()) {
+    for (const std::string& misfit : misfits) std::fprintf(stderr, "mkdata: button text too big: %s\n", misfit.c_str());
+    return 1;
+  }
   // The language texts lie in the main data folder, data path 0.
   if (MkWriteLanguageFiles(out + "/DATA") != 0) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
@@ -133,6 +141,11 @@ int main(int argc, char** argv) {
   if (!MkRenderCourse(out)) return 1;
   // The plan camera and plan picture of every hole.
   if (!MkWritePlanViews(out, MkGetDemoCourse())) return 1;
+  // The front-end screens' backgrounds, course pictures and list descriptions.
+  if (!MkWriteScreenArt(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the screen pictures in %s\n", out.c_str());
+    return 1;
+  }
   // The golfers' swing sets under SWINGS\ and golfers.ini in the start folder.
   if (!MkWriteGolfers(out)) {
     std::fprintf(stderr, "mkdata: cannot write the golfers in %s\n", out.c_str());
