@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the cloud pictures in %s/DATA\n", out.c_str());
     return 1;
   }
-  // The flag's pictures, the divot and hot-spot archive and the stand-in golfer's shadow.
+  // The flag's pictures and the divot and hot-spot archive.
   if (!MkWriteSceneArt(out, 3)) return 1;
   // The sample banks and streams under SFX, beside the start folder's teemark.ini.
   if (!MkWriteSounds(out)) {
@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the screen pictures in %s\n", out.c_str());
     return 1;
   }
-  // The golfers' swing sets under SWINGS\ and golfers.ini in the start folder.
+  // The golfers' swing sets (animations and their shadows) under SWINGS\ and golfers.ini in the
+  // start folder.
   if (!MkWriteGolfers(out)) {
     std::fprintf(stderr, "mkdata: cannot write the golfers in %s\n", out.c_str());
     return 1;
