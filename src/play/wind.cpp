@@ -15,7 +15,7 @@
 #include "play/matchsettings.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/wingeom.h"

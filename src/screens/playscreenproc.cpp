@@ -26,7 +26,7 @@
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
 #include "window/gadget.h"
