@@ -61,9 +61,15 @@ void CnxRegisterClasses();
 void NscRegisterLobbyClasses();
 void ChtRegisterClasses();
 
-// ---- The play screen's network orders ------------------------------------------------------------
-// Placeholder: there is never a network game, so these orders never come; the connection
-// screen is not built.
+// ---- The connection screen, the live icon and the chat windows on a new screen ------------------
+// Placeholder: the connection screen is not built yet: its creator makes only its top window 1100
+// (class 1, the whole screen, hidden and empty) and showing it hands over to it like any
+// screen. The live icon and the chat windows exist only in a network game, which never starts,
+// so moving them does nothing.
 ErrorCode CnxCreateConnectionScreen();
-void CnxShowConnectionScreen();
+ErrorCode CnxShowConnectionScreen();
+void NscMoveLiveIcon(WindowID screen);
+void ChtCreateChatWindows(WindowID screen);
+void ChtPlaceChatPanel(WindowID screen, u16 mode);
+// Placeholder: closes the network session after the connection broke; there is none.
 void CnxCloseNetworkSession();

@@ -151,9 +151,7 @@ void GamUpdateClubTextColour() {
   }
 }
 
-// Placeholder: the round's end, the back action and the reveal of the play view.
-void GamQuitRound() {}
-i16 GamEscapeScreen() { return 0; }
+// Placeholder: the reveal of the play view.
 void GamRevealPlayView() {}
 
 // Placeholder: golfer animation and photograph reloads.

@@ -100,11 +100,8 @@ ErrorCode GamUpdateClubText();
 // The club name's colour and the shot-setting button 325 by the player's shot-flag detail.
 void GamUpdateClubTextColour();
 
-// Placeholder: the end of a round, the back action and the opening of the play view belong to
-// the game layer shell; until it lands the round does not end, Esc does nothing here and the
+// Placeholder: the opening of the play view belongs to the game layer shell; until it lands the
 // view is not revealed.
-void GamQuitRound();
-i16 GamEscapeScreen();
 void GamRevealPlayView();
 
 // Placeholder: the golfer's animation load and the photograph reload belong to the play of a

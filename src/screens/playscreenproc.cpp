@@ -354,7 +354,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
             NETSuspendPolling(0);
           }
           if (CnxCreateConnectionScreen() == kErrNone) {
-            CnxShowConnectionScreen();
+            if (const ErrorCode error = CnxShowConnectionScreen(); error != kErrNone) ErrFatalError(error);
             WinHandle screen = hwnd;
             WinDestroyWindow(&screen);
           }
