@@ -1,4 +1,5 @@
 // Placeholders of the golf-play services; see pending.h for what a neutral answer means here.
+#include "play/gametexts.h"
 #include "play/pending.h"
 
 #include <algorithm>
@@ -73,8 +74,6 @@ i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 // Placeholder: the game layer's club and stance hand-overs, as its screen flow does them.
 namespace {
 
-constexpr u8 kPutter = 18;
-
 void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
   if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
 }
@@ -107,34 +106,6 @@ i16 GamSelectClubFromButton(u16 reload, WindowID button) {
     GamLoadGolferAnimation();
   }
   return 0;
-}
-
-ErrorCode GamUpdateClubText() {
-  const u8 club = PlrGetClub();
-  char text[64];
-  if (club != kPutter) {
-    std::snprintf(text, sizeof text, " %s ", WinGetTextFromID(static_cast<TextID>(136 + club)));
-  } else {
-    std::snprintf(text, sizeof text, "%s", WinGetTextFromID(155));
-  }
-  if (WinWindowIDExists(kPsClubName)) {
-    if (const ErrorCode error = WinSetWindowString(WinGetWinHandleFromWindowID(kPsClubName), text, 0x800);
-        error != kErrNone) {
-      return error;
-    }
-  }
-  if (WinWindowIDExists(kPsClubButton)) {
-    WinSetWindowAnimFrameFromWindowID(kPsClubButton, PlrGetClubClass(club));
-  }
-  return kErrNone;
-}
-
-void GamUpdateClubTextColour() {
-  const bool flag = PlrGetDetail(15, 0) == 1;
-  SendTo(kPsShotSettingButton, kWmCommand, 3, flag ? 1 : 0);
-  if (WinWindowIDExists(kPsClubName)) {
-    WinSetTextColour(WinGetWinHandleFromWindowID(kPsClubName), flag ? 14 : 20);
-  }
 }
 
 // Placeholder: the reveal of the play view.

@@ -84,8 +84,9 @@ void SavSetRoundFilterValue(u16 value);
 
 
 // ---- The game flow behind the play screen's controls ------------------------------------------
-// Placeholder: the game layer's club and stance hand-overs are built by the game layer shell;
-// until it lands these do what its screen flow does, so that the play screen's controls work.
+// Placeholder: the game layer's stance and club-choice hand-overs are built by the game layer
+// shell; until it lands these do what its screen flow does, so that the play screen's controls
+// work.
 
 // Sets the stance panel from the shot-setting word and opens it; the tee-height slider only on
 // the tee. 0.
@@ -93,10 +94,6 @@ i16 GamShowStancePanel();
 // Chooses the club of club button `button` (4311 + n: the n-th club of the bag) unless it is the
 // present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
 i16 GamSelectClubFromButton(u16 reload, WindowID button);
-// The club's name into window 213 and its class into the frame of the club picture 212.
-ErrorCode GamUpdateClubText();
-// The club name's colour and the shot-setting button 325 by the player's shot-flag detail.
-void GamUpdateClubTextColour();
 
 // Placeholder: the opening of the play view belongs to the game layer shell; until it lands the
 // view is not revealed.

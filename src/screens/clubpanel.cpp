@@ -8,6 +8,7 @@
 #include "display/font.h"
 #include "play/clubdist.h"
 #include "play/balldraw.h"
+#include "play/gametexts.h"
 #include "play/pending.h"
 #include "play/scoring.h"
 #include "play/player.h"
