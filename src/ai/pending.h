@@ -57,6 +57,9 @@ void AIMainPlayerDecision();
 void AIClearDecisionFlags();
 u32 AIGetDecisionFlagClearsForTests();
 
+// Placeholder: 1 while a computer golfer decides its shot; no computer golfer decides yet.
+u16 AIIsDecisionRunning();
+
 // Placeholder: the computer golfers' planned shot is not built; a replayed computer golfer's
 // swing launches nothing at impact (no plan was made to launch).
 void AIPlayCalculatedShot();

@@ -27,6 +27,7 @@
 #include "play/player.h"
 #include "play/swing.h"
 #include "play/wind.h"
+#include "screens/fbbar.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "sound/manager.h"
@@ -357,8 +358,10 @@ i16 MouAdvanceClubPath(i16 speed, u16 down) {
     g.top = static_cast<i16>(g.p);
     g.lengthClamp = std::min(g.length, 1.0);
   }
-  // The FB bar and the lesson recorder would be told c / 125 here.
-  FbbSetSwingMarks(0, down, static_cast<f32>(c / 125), static_cast<f32>(MouOverswingCurve(-2 * g.release, 1) / 125));
+  // The FB bar follows the club (the lessons' recorder would take c / 125 instead).
+  if (LesIsLessonActive() == 0 && (FbbGetBarMode() & 4) != 0) {
+    MouUpdateFbBar(0, down, c / 125, MouOverswingCurve(-2 * g.release, 1) / 125);
+  }
 
   if (down == 0) {
     g.p = std::min(g.p, 0.0);
@@ -465,7 +468,7 @@ void MouResetSwing() {
     PaintGolfer(0);
     GamRedrawScene(0);
   }
-  FbbSetSwingMarks(0, 0, 0, 0);
+  if ((FbbGetBarMode() & 4) != 0) MouResetFbBarMarks();
 }
 
 i16 MouReadSwingSample(i16 out[3]) {

@@ -11,6 +11,7 @@
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/planscreen.h"
+#include "testscreens/playdemo.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/swingscreen.h"
@@ -41,6 +42,7 @@ constexpr TestScreen kScreens[] = {
     {"green", &WinOpenGreenScreen},
     {"swing", &TstOpenSwingScreen},
     {"swingreplay", &TstOpenSwingReplayScreen},
+    {"play", &TstOpenPlayScreen},
     {"mainmenu", &TstOpenMainMenuScreen},
     {"courseselect", &TstOpenCourseSelectScreen},
     {"match", &TstOpenMatchScreen},
