@@ -355,4 +355,3 @@ i16 GamGolferWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
-TEEMARK_DEFAULT_WINDOW_PROC(GamGameMenuButtonProc)
