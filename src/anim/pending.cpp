@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "anim/golfer.h"
 #include "course/camera.h"
 #include "play/player.h"
 
@@ -102,3 +103,7 @@ u16 AnimAltViewAngle(u16 /*cameraSlot*/) { return 0; }
 u16 EcbIsPlaying() { return 0; }
 void VidFreeBuffers() {}
 void IntroCreateWindows() {}
+
+ErrorCode AnimLoadSingleAnimation(MemHandle /*picture*/, u32 animation) { return AnimLoadSwingAnimation(animation); }
+ErrorCode VidPrepareHoleVideo() { return kErrNone; }
+u16 VidIsOpen() { return 0; }

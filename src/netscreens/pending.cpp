@@ -24,3 +24,5 @@ i32 NscGetControlState() { return 3; }
 void CnxRegisterClasses() {}
 void NscRegisterLobbyClasses() {}
 void ChtRegisterClasses() { WinRegisterClass(95, 4, WinBitmapWindowProc); }
+void NscMoveLiveIcon(WinHandle /*screen*/) {}
+void ChtCreateChatWindows(WinHandle /*screen*/) {}

@@ -52,3 +52,7 @@ i32 NscGetControlState();
 void CnxRegisterClasses();
 void NscRegisterLobbyClasses();
 void ChtRegisterClasses();
+// Placeholder: the live icon and the chat windows on the play screen of a network game; there is
+// no network game yet.
+void NscMoveLiveIcon(WinHandle screen);
+void ChtCreateChatWindows(WinHandle screen);

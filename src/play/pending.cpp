@@ -34,7 +34,6 @@ u16 SavGetRecordedBackTee() { return 0; }
 
 // Placeholder: drawing the play screen.
 void GamResetPlayButtons() {}
-u16 GamIsSavedShotPlayback() { return 0; }
 
 
 // Placeholder: procedures of screens and controls not built yet.
@@ -56,3 +55,14 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
 void GamStopGameSounds() {}
 void SavFreeRoundLists() {}
+
+// Placeholder: the play screen round the address.
+void GamEnterPlayScreen() {}
+ErrorCode GamRefreshShotWindows() { return kErrNone; }
+i16 GamSelectClubFromButton(u16 /*reload*/, WindowID /*button*/) { return 0; }
+ErrorCode GamUpdateClubText() { return kErrNone; }
+void GamUpdateClubTextColour() {}
+void GwpUpdateStancePanel() {}
+void GamShowNewPhotoButton() {}
+void GamRefreshPlayerPanel() {}
+void GamShowTournamentRoundMessage() {}

@@ -46,8 +46,6 @@ u16 SavGetRecordedBackTee();
 
 // Refreshes the club and stance windows and the in-game panel after the green grid toggles.
 void GamResetPlayButtons();
-// 1 while a saved shot is replayed.
-u16 GamIsSavedShotPlayback();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
@@ -76,3 +74,18 @@ void GamPaintGolferWindow(WinHandle hwnd);
 void GamStopGameSounds();
 // Placeholder: the saved-round lists are not built; there is nothing to free.
 void SavFreeRoundLists();
+
+// ---- The play screen round the address ------------------------------------------------------------
+// Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by
+// the play screen and the game layer shell; until they land the address only does what it can
+// without them: no hand-over to the play screen, no shot windows, no club button, no new-photo
+// button, no player panel, no tournament round message.
+void GamEnterPlayScreen();
+ErrorCode GamRefreshShotWindows();
+i16 GamSelectClubFromButton(u16 reload, WindowID button);
+ErrorCode GamUpdateClubText();
+void GamUpdateClubTextColour();
+void GwpUpdateStancePanel();
+void GamShowNewPhotoButton();
+void GamRefreshPlayerPanel();
+void GamShowTournamentRoundMessage();

@@ -27,6 +27,7 @@
 #include "play/clubdist.h"
 #include "play/matchsettings.h"
 #include "play/game.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"

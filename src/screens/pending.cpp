@@ -84,3 +84,4 @@ void HofRegisterClasses() {}
 void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
+void LesReturnToPlayScreen() {}

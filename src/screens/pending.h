@@ -103,3 +103,5 @@ void DmRegisterClasses();
 // card's screens, not built yet: the panel's text is not shown and no result screen opens.
 void GscShowHandicapPanel(const char* text);
 void GscOpenRoundResultScreen();
+// Placeholder: the lessons' return to the play screen after an address; there are no lessons.
+void LesReturnToPlayScreen();

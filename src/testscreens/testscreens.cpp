@@ -11,6 +11,7 @@
 #include "testscreens/planscreen.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
+#include "testscreens/teescreen.h"
 #include "testscreens/windowscreen.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"tee", &TstOpenTeeScreen},
 };
 
 }  // namespace
