@@ -21,6 +21,7 @@
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"
+#include "play/gamesound.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"

@@ -19,10 +19,7 @@
 #include "testscreens/testscreens.h"
 #endif
 
-// Placeholder: music and the speaker.
-void GamStartMusic(u32 /*leaderboard*/) {}
-void GamRunMusicFade(u16 /*speed*/) {}
-void GamFadeOutMusic(u16 /*steps*/) {}
+// Placeholder: the speaker.
 void GamBeep(u16 /*kind*/) {}
 
 // Placeholder: the mouse swing.
@@ -53,7 +50,6 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
-void GamStopGameSounds() {}
 void SavFreeRoundLists() {}
 
 // Placeholder: the play screen round the address.

@@ -14,15 +14,9 @@
 
 #include "core/types.h"
 
-// ---- Music and the speaker -----------------------------------------------------------------------
-// Placeholder: no music plays, so none starts or fades.
+// ---- The speaker -----------------------------------------------------------------------------------
+// Placeholder: the speaker service is not reached yet.
 
-// Starts the looping music stream unless music already plays (needs system option 21).
-void GamStartMusic(u32 leaderboard);
-// Fades the playing music out at speed 0..4, pumping messages, and stops the stream.
-void GamRunMusicFade(u16 speed);
-// When music plays, fades it out in `steps` and restores the output rate.
-void GamFadeOutMusic(u16 steps);
 // Kind 3 sounds the PC speaker at 1046 Hz for 200 ms; every other kind does nothing.
 void GamBeep(u16 kind);
 
@@ -70,8 +64,6 @@ i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
 // Placeholder: the golfer window's paint (the swing frames at a time) is not built; nothing is
 // drawn.
 void GamPaintGolferWindow(WinHandle hwnd);
-// Placeholder: the ambient sound of the course is not built; nothing plays, so nothing stops.
-void GamStopGameSounds();
 // Placeholder: the saved-round lists are not built; there is nothing to free.
 void SavFreeRoundLists();
 

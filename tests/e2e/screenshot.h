@@ -89,8 +89,10 @@ struct GameRun {
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   }
 
+  // Every script starts with "ready": its first step waits until the game reads the pointer,
+  // that is until start-up (whose music fade pumps messages for a second or more) is over.
   void Run(const std::string& script, std::map<std::string, std::string> env) {
-    testsupport::WriteFile(start / "input.txt", script);
+    testsupport::WriteFile(start / "input.txt", "ready\n" + script);
     env["TEEMARK_HOME"] = home.path();
     env["TEEMARK_INPUT"] = start / "input.txt";
     env["SDL_VIDEODRIVER"] = "offscreen";
