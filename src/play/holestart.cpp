@@ -29,6 +29,7 @@
 #include "play/balldraw.h"
 #include "play/clubdist.h"
 #include "play/game.h"
+#include "play/gamesound.h"
 #include "play/gametexts.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
