@@ -49,25 +49,12 @@ bool Turf(const Bgr& p) { return p.red > p.green + 10 && p.green > p.blue && p.r
 // The arrow of an indicator: yellow.
 bool Yellow(const Bgr& p) { return p.red > 200 && p.green > 180 && p.blue < 90; }
 
-class SceneScreen : public shots::ReaderTest {
- protected:
-  static void Link(shots::GameRun& run) {
-    for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {
-      std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
-    }
-  }
-  static std::map<std::string, std::string> Env(const char* screen) {
-    return {{"TEEMARK_TEST_SCREEN", screen}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
-  }
-};
+using SceneScreen = shots::CourseScreenTest;
 
 TEST_F(SceneScreen, FlagShadowDivotSplashAndIndicator) {
   shots::GameRun bare;
-  Link(bare);
-  bare.Run("wait 3000\nshot photo.bmp\nquit\n", Env("photo"));
-  ASSERT_EQ(bare.exitCode, 0) << bare.output;
+  ShootBarePhoto(&bare);
   const shots::Screenshot photo = bare.Shot("photo.bmp");
-  ASSERT_TRUE(photo.Valid());
 
   shots::GameRun run;
   Link(run);

@@ -128,4 +128,25 @@ class ReaderTest : public ::testing::Test {
   }
 };
 
+// Test screens of the demo course: the course data linked into the start folder, a 5-6-5 screen
+// and the fixed-time clouds; the bare tee photograph of the photo screen to compare with.
+class CourseScreenTest : public ReaderTest {
+ protected:
+  static void Link(GameRun& run) {
+    for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {
+      std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
+    }
+  }
+  static std::map<std::string, std::string> Env(const char* screen) {
+    return {{"TEEMARK_TEST_SCREEN", screen}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+  }
+  // The photo screen's shot of the bare photograph, in the run's start folder.
+  static void ShootBarePhoto(GameRun* bare) {
+    Link(*bare);
+    bare->Run("wait 3000\nshot photo.bmp\nquit\n", Env("photo"));
+    ASSERT_EQ(bare->exitCode, 0) << bare->output;
+    ASSERT_TRUE(bare->Shot("photo.bmp").Valid());
+  }
+};
+
 }  // namespace shots

@@ -41,25 +41,12 @@ int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y
 
 bool Whitish(const shots::Bgr& p) { return p.red > 150 && p.green > 150 && p.blue > 150; }
 
-class TeeScreen : public shots::ReaderTest {
- protected:
-  static void Link(shots::GameRun& run) {
-    for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {
-      std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
-    }
-  }
-  static std::map<std::string, std::string> Env(const char* screen) {
-    return {{"TEEMARK_TEST_SCREEN", screen}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
-  }
-};
+using TeeScreen = shots::CourseScreenTest;
 
 TEST_F(TeeScreen, TheRoundStartsAtTheFirstTeeWithTheGolferAtAddress) {
   shots::GameRun bare;
-  Link(bare);
-  bare.Run("wait 3000\nshot photo.bmp\nquit\n", Env("photo"));
-  ASSERT_EQ(bare.exitCode, 0) << bare.output;
+  ShootBarePhoto(&bare);
   const shots::Screenshot photo = bare.Shot("photo.bmp");
-  ASSERT_TRUE(photo.Valid());
 
   shots::GameRun run;
   Link(run);
