@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "anim/golfer.h"
-#include "anim/pending.h"
+#include "anim/altview.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"

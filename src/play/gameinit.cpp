@@ -25,6 +25,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"
+#include "screens/frontend.h"
 #include "screens/pending.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"

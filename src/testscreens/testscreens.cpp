@@ -5,6 +5,7 @@
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/golferscreen.h"
 #include "testscreens/greenscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
@@ -33,6 +34,7 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"golfer", &TstOpenGolferScreen},
     {"tee", &TstOpenTeeScreen},
 };
 

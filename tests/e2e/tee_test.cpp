@@ -41,16 +41,15 @@ int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y
 
 bool Whitish(const shots::Bgr& p) { return p.red > 150 && p.green > 150 && p.blue > 150; }
 
-using TeeScreen = shots::CourseScreenTest;
+class TeeScreen : public shots::ReaderTest {};
 
 TEST_F(TeeScreen, TheRoundStartsAtTheFirstTeeWithTheGolferAtAddress) {
-  shots::GameRun bare;
-  ShootBarePhoto(&bare);
-  const shots::Screenshot photo = bare.Shot("photo.bmp");
+  const shots::Screenshot photo = shots::BareTeePhotograph();
+  ASSERT_TRUE(photo.Valid());
 
   shots::GameRun run;
-  Link(run);
-  run.Run("wait 3000\nshot a.bmp\nkey f\nwait 500\nshot b.bmp\nquit\n", Env("tee"));
+  shots::LinkCourseData(run);
+  run.Run("moveto 630 5\nwait 3000\nshot a.bmp\nkey f\nwait 500\nshot b.bmp\nquit\n", shots::TestScreenEnv("tee"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot a = run.Shot("a.bmp");
   const shots::Screenshot b = run.Shot("b.bmp");
@@ -61,8 +60,9 @@ TEST_F(TeeScreen, TheRoundStartsAtTheFirstTeeWithTheGolferAtAddress) {
   ASSERT_GE(first.x, 0) << run.output;
   ASSERT_GE(second.x, 0) << run.output;
 
-  // The tee photograph: the sky and the far side of the view are the photo screen's.
-  EXPECT_EQ(Differ(a, photo, 0, 0, 640, 100), 0);
+  // The tee photograph: the sky (left of the pointer's corner) and the near left of the view
+  // are the photo screen's.
+  EXPECT_EQ(Differ(a, photo, 0, 0, 600, 100), 0);
   EXPECT_EQ(Differ(a, photo, 0, 250, 200, 480), 0);
   // The ball at its projected pixel: a white ball within a pixel or two of it.
   int white = 0;

@@ -39,6 +39,11 @@ inline constexpr std::array<MkCursorArt, 6> kMkCursors = {{
 // The cursor picture, transparent pixels with alpha 0.
 MkImage MkDrawCursor(const MkCursorArt& cursor);
 
+// Draws `text` centred on `centreX` with its baseline at `baseline` in DejaVu Serif Bold: a soft
+// shadow, then the letters shaded from `top` to `bottom` (red, green, blue).
+void MkDrawTitleText(MkImage& image, const char* text, int pixelSize, int centreX, int baseline,
+                     const std::array<uint8_t, 3>& top, const std::array<uint8_t, 3>& bottom);
+
 // Writes TEEMARK.PCX, SHIRT.PCX, VOSTRA.TGA and the cursors (.P24 and .PCX) into
 // <startFolder>/DATA/, the main data folder. False when a file cannot be written.
 bool MkWriteUiPictures(const std::string& startFolder);
