@@ -18,7 +18,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "sound/manager.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "play/pending.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "window/window.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {

@@ -9,6 +9,7 @@
 #include "ballsprite.h"
 #include "cameras.h"
 #include "clubdistances.h"
+#include "commentary.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "sceneart.h"
@@ -131,6 +132,12 @@ int main(int argc, char** argv) {
   // The sample banks and streams under SFX, beside the start folder's teemark.ini.
   if (!MkWriteSounds(out)) {
     std::fprintf(stderr, "mkdata: cannot write the sounds in %s/SFX\n", out.c_str());
+    return 1;
+  }
+  // The English commentator: rule files in DATA, its samples under SFX, and the per-hole
+  // commentary facts beside the hole files.
+  if (!MkWriteCommentary(out) || !MkWriteHoleFactFiles(out, MkGetDemoCourse())) {
+    std::fprintf(stderr, "mkdata: cannot write the commentary in %s\n", out.c_str());
     return 1;
   }
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
