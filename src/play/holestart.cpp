@@ -38,6 +38,7 @@
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "sound/manager.h"
+#include "sound/commentary.h"
 #include "sound/pending.h"
 #include "window/winloop.h"
 #include "window/window.h"

@@ -32,8 +32,7 @@ u16 SavGetRecordedBackTee() { return 0; }
 // Placeholder: drawing the play screen.
 void GamResetPlayButtons() {}
 
-// Placeholder: the play of a hole and the live swing.
-u16 GamIsShotRetaken() { return 0; }
+// Placeholder: the live swing.
 i16 MouGetSwingFlag() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.

@@ -41,12 +41,9 @@ u16 SavGetRecordedBackTee();
 // Refreshes the club and stance windows and the in-game panel after the green grid toggles.
 void GamResetPlayButtons();
 
-// ---- What the commentary asks of the game flow and the swing ------------------------------------
-// Placeholder: the play of a hole and the live swing are not written yet: no shot is ever
-// retaken and no mouse swing runs.
+// ---- What the commentary asks of the swing ------------------------------------------------------
+// Placeholder: the live swing is not written yet: no mouse swing runs.
 
-// 1 while the shot is being retaken (the commentary stays silent).
-u16 GamIsShotRetaken();
 // The mouse-swing flag word; positive while a mouse swing runs.
 i16 MouGetSwingFlag();
 
