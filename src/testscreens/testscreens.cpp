@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "testscreens/chooserscreen.h"
 #include "testscreens/fontscreen.h"
+#include "testscreens/frontendscreens.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
 #include "testscreens/golferscreen.h"
@@ -34,6 +35,10 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"mainmenu", &TstOpenMainMenuScreen},
+    {"courseselect", &TstOpenCourseSelectScreen},
+    {"match", &TstOpenMatchScreen},
+    {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
     {"tee", &TstOpenTeeScreen},
 };
