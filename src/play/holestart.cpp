@@ -341,8 +341,7 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
   AnimBuildOcclusionMask(0);
   GamUpdateClubText();
 
-  const i16 pinY = CamGetPinScreenY(0);
-  const i16 y = std::clamp<i16>(static_cast<i16>(pinY - 12), kAimTop, kAimBottom);
+  const i16 y = GamAimMarkerY(CamGetPinScreenY(0));
   const i16 x = static_cast<i16>(GamGetAimScreenX() - 12);
   SendTo(kAimMarker, kMsgMove, 0, static_cast<u32>(static_cast<u16>(x)) | (static_cast<u32>(static_cast<u16>(y)) << 16));
 
@@ -406,6 +405,10 @@ void GamLoadPlayerGolferAnimation(WinHandle window) {
   WinGetWindowImageHandle(window, &picture);
   AnimSetTargetImage(picture);
   FatalIf(AnimLoadSwingAnimation(PlrChooseSwing(PlrGetClub())));
+}
+
+i16 GamAimMarkerY(i16 pinScreenY) {
+  return std::clamp<i16>(static_cast<i16>(pinScreenY - 12), kAimTop, kAimBottom);
 }
 
 u16 GamIsSavedShotPlayback() { return gSavedShotPlayback; }

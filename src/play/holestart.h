@@ -68,6 +68,8 @@ u16 GamIsShotRetaken();
 u16 GamAddressBall(u16 next);
 // Prepares the view and the golfer for the address of the current player.
 ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record);
+// The aim marker's top: 12 pixels above the pin's screen row, kept within 48..430.
+i16 GamAimMarkerY(i16 pinScreenY);
 // Re-addresses the current player (the in-game menu, the course lessons).
 u16 GamAddressNextPlayer();
 // Rebuilds the view after the current player's ball moved (kind 46); 0.
