@@ -248,9 +248,9 @@ ErrorCode GamStartHole() {
   SetUpScene();
   WndStartHole();
   if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) return error;
-  if (NETIsStarted() != 0 && Exists(kPlayWindow)) {
-    NscMoveLiveIcon(Handle(kPlayWindow));
-    ChtCreateChatWindows(Handle(kPlayWindow));
+  if (NETIsStarted() != 0) {
+    NscMoveLiveIcon(kPlayWindow);
+    ChtCreateChatWindows(kPlayWindow);
   }
   gHolePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
   gMatchPanel = MatchGetOption(0) == 1 ? 1 : 0;
