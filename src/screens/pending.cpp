@@ -10,6 +10,7 @@ u16 LesStartLessonMode() { return 0; }
 void LesEnableLessonText() {}  // no lesson text to allow yet
 u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
 u16 LesStepLessonText() { return 3; }
+void LesReturnToPlayScreen() {}
 
 WorldPos* LesGetLessonTee(WorldPos* out) {
   *out = WorldPos{};
@@ -88,4 +89,8 @@ void LesEndLesson() {}
 void LesRestoreSystemOptions() {}
 void PlsSetEditFlag(u16 /*editing*/) {}
 void GscRefillPlayerLists() {}
-void LesReturnToPlayScreen() {}
+
+// Placeholder: the quick start's list of players is empty.
+u16 QckGetNumPlayers() { return 0; }
+u16 QckGetPlayerFileNumber(u16 /*index*/) { return 0; }
+u8 QckGetPlayerType(u16 /*index*/) { return 0; }

@@ -28,6 +28,8 @@ u16 LesGetPanelRect(u16 rect[4]);
 // Advances the lesson's teletype channel; 3 when text and speech have finished (the answer of
 // the placeholder: there is no lesson text).
 u16 LesStepLessonText();
+// Placeholder: the lessons' return to the play screen after an address; there are no lessons.
+void LesReturnToPlayScreen();
 // The position where the lesson's ball starts, into *out; returns out.
 WorldPos* LesGetLessonTee(WorldPos* out);
 
@@ -116,5 +118,12 @@ void LesEndLesson();
 void LesRestoreSystemOptions();
 void PlsSetEditFlag(u16 editing);
 void GscRefillPlayerLists();
-// Placeholder: the lessons' return to the play screen after an address; there are no lessons.
-void LesReturnToPlayScreen();
+
+// ---- Quick start -----------------------------------------------------------------------------
+// Placeholder: there is no quick-start record yet, so its list of players is empty.
+
+// The number of players of the quick-start record (0 to 4), and by index the file number and
+// type of each.
+u16 QckGetNumPlayers();
+u16 QckGetPlayerFileNumber(u16 index);
+u8 QckGetPlayerType(u16 index);
