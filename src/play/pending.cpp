@@ -63,8 +63,6 @@ void SavSetRoundFilterValue(u16 /*value*/) {}
 void GamEnterPlayScreen() {}
 ErrorCode GamRefreshShotWindows() { return kErrNone; }
 i16 GamSelectClubFromButton(u16 /*reload*/, WindowID /*button*/) { return 0; }
-ErrorCode GamUpdateClubText() { return kErrNone; }
-void GamUpdateClubTextColour() {}
 void GwpUpdateStancePanel() {}
 void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}

@@ -80,13 +80,11 @@ void SavSetRoundFilterValue(u16 value);
 // ---- The play screen round the address ------------------------------------------------------------
 // Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by
 // the play screen and the game layer shell; until they land the address only does what it can
-// without them: no hand-over to the play screen, no shot windows, no club button, no new-photo
-// button, no player panel, no tournament round message.
+// without them: no hand-over to the play screen, no shot windows, no club button, no stance
+// panel, no new-photo button, no player panel, no tournament round message.
 void GamEnterPlayScreen();
 ErrorCode GamRefreshShotWindows();
 i16 GamSelectClubFromButton(u16 reload, WindowID button);
-ErrorCode GamUpdateClubText();
-void GamUpdateClubTextColour();
 void GwpUpdateStancePanel();
 void GamShowNewPhotoButton();
 void GamRefreshPlayerPanel();
