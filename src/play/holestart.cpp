@@ -37,6 +37,7 @@
 #include "play/wind.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
+#include "screens/playscreen.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "sound/pending.h"

@@ -19,6 +19,7 @@
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "screens/pending.h"
+#include "screens/playscreen.h"
 #include "testscreens/photoscreen.h"
 #include "window/winloop.h"
 #include "window/window.h"
@@ -38,6 +39,8 @@ constexpr u16 kPanelClass = 32;
 constexpr u16 kGolferClass = 31;
 constexpr u16 kBallClass = 87;
 constexpr u16 kTee = 0;  // the tee the photo screen shows
+constexpr u16 kSecondBallCommand = 77;
+constexpr u32 kSecondBallMs = 4000;
 
 bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
@@ -85,6 +88,9 @@ i16 TeeInputProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return 0;
     case kWmChar:
       if (wParam == 'f') SecondBallOnTheFairway();
+      return 0;
+    case kWmCommand:
+      if (wParam == kSecondBallCommand) SecondBallOnTheFairway();
       return 0;
     default:
       return WinDefWindowProc(hwnd, msg, wParam, lParam);
@@ -135,7 +141,6 @@ ErrorCode BuildPlayScreen() {
   if (const ErrorCode e = Create(kTeeInputWindow, kTeeInputClass, kWsEnabled, 0, 0, 640, 480, play, 0); e != kErrNone) {
     return e;
   }
-  WinSetInputWindow(Handle(kTeeInputWindow));
   return kErrNone;
 }
 
@@ -163,5 +168,8 @@ ErrorCode TstOpenTeeScreen() {
   WinSendMessage(Handle(kBallWindow), 96, 0, 0);
   WinRepaintAll();
   ReportBall("1", ball);
+  // Four seconds on, the second player's ball goes onto the fairway (or at once with key f when
+  // the pointer stands on no control).
+  WinPostDelayedMessage(kSecondBallMs, Handle(kTeeInputWindow), kWmCommand, kSecondBallCommand, 0);
   return kErrNone;
 }

@@ -1,7 +1,7 @@
 // The first tee, on the real screen: the test build's tee screen starts a round of two new
 // players on hole 1 of the demo course through the game's start of a round and hole; the first
-// player addresses his ball on the tee. Key f puts the second player's ball on the fairway and
-// re-addresses the first: both balls show. Each shot is compared with the bare photograph of
+// player addresses his ball on the tee. Then the second player's ball goes onto the fairway and
+// the first is re-addressed: both balls show. Each shot is compared with the bare photograph of
 // the photo screen (the same photograph under the same fixed-time clouds); the screen prints
 // where each ball projects.
 #include <gtest/gtest.h>
@@ -49,7 +49,8 @@ TEST_F(TeeScreen, TheRoundStartsAtTheFirstTeeWithTheGolferAtAddress) {
 
   shots::GameRun run;
   shots::LinkCourseData(run);
-  run.Run("moveto 630 5\nwait 3000\nshot a.bmp\nkey f\nwait 500\nshot b.bmp\nquit\n", shots::TestScreenEnv("tee"));
+  // Four seconds in, the screen puts the second ball on the fairway and re-addresses.
+  run.Run("moveto 630 5\nwait 3000\nshot a.bmp\nwait 2500\nshot b.bmp\nquit\n", shots::TestScreenEnv("tee"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot a = run.Shot("a.bmp");
   const shots::Screenshot b = run.Shot("b.bmp");
@@ -60,10 +61,10 @@ TEST_F(TeeScreen, TheRoundStartsAtTheFirstTeeWithTheGolferAtAddress) {
   ASSERT_GE(first.x, 0) << run.output;
   ASSERT_GE(second.x, 0) << run.output;
 
-  // The tee photograph: the sky (left of the pointer's corner) and the near left of the view
-  // are the photo screen's.
-  EXPECT_EQ(Differ(a, photo, 0, 0, 600, 100), 0);
-  EXPECT_EQ(Differ(a, photo, 0, 250, 200, 480), 0);
+  // The tee photograph: the sky and the hills below the top panels and the near left of the
+  // view above the bottom ones are the photo screen's.
+  EXPECT_EQ(Differ(a, photo, 0, 60, 600, 140), 0);
+  EXPECT_EQ(Differ(a, photo, 0, 250, 200, 435), 0);
   // The ball at its projected pixel: a white ball within a pixel or two of it.
   int white = 0;
   for (int y = first.y - 4; y <= first.y + 2; ++y) {
