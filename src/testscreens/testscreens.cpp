@@ -15,6 +15,7 @@
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/swingscreen.h"
+#include "testscreens/teescreen.h"
 #include "testscreens/windowscreen.h"
 
 namespace {
@@ -49,6 +50,7 @@ constexpr TestScreen kScreens[] = {
     {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
     {"title", &KeepTitleCard},
+    {"tee", &TstOpenTeeScreen},
 };
 
 }  // namespace
