@@ -25,6 +25,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"
+#include "screens/courseselect.h"
 #include "screens/frontend.h"
 #include "screens/matchsetup.h"
 #include "screens/pending.h"
