@@ -134,7 +134,7 @@ void GamEnterPlayerSelect() {
     PointerTo(508);
   } else {
     PointerTo(PlrGetNumSavedPlayers(kHumanPlayerType) != 0 ? 521 : 506);
-    if (MatchGetOption(kMatchTournament) == 0) SendTo(508, kWmDisable);
+    if (MatchGetExtOption(kMatchTournament) == 0) SendTo(508, kWmDisable);
   }
   WinRepaintAll();
 }
@@ -195,7 +195,7 @@ i16 GamNetStartCourseSelect() {
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   CrsAgreeCourseList();
-  MatchSetOption(kMatchTournament, 0);
+  MatchSetExtOption(kMatchTournament, 0);
   Check(GscCreateCourseSelectScreen());
   GamEnterCourseSelect();
   NscMoveLiveIcon(kScrCourseSelect);
