@@ -11,6 +11,7 @@
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/planscreen.h"
+#include "testscreens/playdemo.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -38,6 +39,7 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"play", &TstOpenPlayScreen},
     {"mainmenu", &TstOpenMainMenuScreen},
     {"courseselect", &TstOpenCourseSelectScreen},
     {"match", &TstOpenMatchScreen},
