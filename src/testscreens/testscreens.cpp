@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "testscreens/chooserscreen.h"
+#include "testscreens/commentaryscreen.h"
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
@@ -34,6 +35,7 @@ constexpr TestScreen kScreens[] = {
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
     {"golfer", &TstOpenGolferScreen},
+    {"commentary", &TstOpenCommentaryScreen},
 };
 
 }  // namespace
