@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/automsg.h"
 #include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
@@ -55,3 +56,7 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
 void SavFreeRoundLists() {}
+
+// Placeholder: no recorded-round lists exist, so there is nothing to filter.
+void SavSetRoundFilterKey(u32 /*course*/) {}
+void SavSetRoundFilterValue(u16 /*value*/) {}

@@ -70,17 +70,25 @@ i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscCreateCourseSelectScreen();        // screen 1000, class 206
-ErrorCode GscCreateMatchScreen();               // screen 800, class 210
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
 ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
 ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
-ErrorCode GscCreateTournamentScreen();          // screen 6030, class 170
 ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscCreatePlayScreen();                // screen 200, class 214
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
+
+// Placeholder: the tournament's save and load screen is not built; like the other screen
+// creators it makes only the screen's top window (2000, class 218).
+ErrorCode GscOpenTournamentSaveScreen(u16 saving);
+
+// ---- Data management ------------------------------------------------------------------------------
+// Placeholder: the data-management screens are not built. Copying a course from the disc is not
+// possible yet, so it fails (the caller tells the player the course could not be copied); the
+// course's data-management button on the course select screen is not made.
+ErrorCode DmCopyCourseFiles(u32 course);
+ErrorCode DmCreateCourseButton(WinHandle screen, u32 course);
 
 // Placeholder: the registrars of the score card's, the lessons', the hall of fame's and the
 // data management's classes register nothing until those screens exist.
@@ -93,3 +101,27 @@ void DmRegisterClasses();
 // card's screens, not built yet: the panel's text is not shown and no result screen opens.
 void GscShowHandicapPanel(const char* text);
 void GscOpenRoundResultScreen();
+
+// ---- What the game layer's roads ask of screens not built yet -------------------------------------
+// Placeholder: the quick-start settings, the lessons and the player select are not built yet.
+// No quick-start settings are ever found, so the quick start asks its confirmation box, which
+// does not exist yet and opens nothing (0). The practice screen and the handicap panel never
+// take the back action (0). No lesson runs, so none ends and no system options are put back.
+// The player select keeps no editing flag and has no lists to refill.
+u16 QckLoadQuickstartData();
+u16 QckConfirmReset();
+u16 LesPracticeBack();
+u16 GscHandicapPanelBack();
+void LesEndLesson();
+void LesRestoreSystemOptions();
+void PlsSetEditFlag(u16 editing);
+void GscRefillPlayerLists();
+
+// ---- Quick start -----------------------------------------------------------------------------
+// Placeholder: there is no quick-start record yet, so its list of players is empty.
+
+// The number of players of the quick-start record (0 to 4), and by index the file number and
+// type of each.
+u16 QckGetNumPlayers();
+u16 QckGetPlayerFileNumber(u16 index);
+u8 QckGetPlayerType(u16 index);

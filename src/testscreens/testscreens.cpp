@@ -4,6 +4,7 @@
 #include "testscreens/chooserscreen.h"
 #include "testscreens/commentaryscreen.h"
 #include "testscreens/fontscreen.h"
+#include "testscreens/frontendscreens.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
 #include "testscreens/golferscreen.h"
@@ -16,6 +17,10 @@
 #include "testscreens/windowscreen.h"
 
 namespace {
+
+// The title card as start-up leaves it: no screen is opened over it (the display tests look at
+// the logo and the pointer on it).
+ErrorCode KeepTitleCard() { return kErrNone; }
 
 struct TestScreen {
   std::string_view name;
@@ -34,8 +39,13 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"mainmenu", &TstOpenMainMenuScreen},
+    {"courseselect", &TstOpenCourseSelectScreen},
+    {"match", &TstOpenMatchScreen},
+    {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
     {"commentary", &TstOpenCommentaryScreen},
+    {"title", &KeepTitleCard},
 };
 
 }  // namespace
