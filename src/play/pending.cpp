@@ -108,8 +108,8 @@ i16 GamSelectClubFromButton(u16 reload, WindowID button) {
   return 0;
 }
 
-// Placeholder: the reveal of the play view.
-void GamRevealPlayView() {}
+// Placeholder: the address of the ball; every view is revealed as after a fresh address.
+u16 GamGetShotAddressMode() { return 0; }
 
 // Placeholder: golfer animation and photograph reloads.
 void GamLoadGolferAnimation() {}

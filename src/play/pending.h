@@ -95,9 +95,9 @@ i16 GamShowStancePanel();
 // present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
 i16 GamSelectClubFromButton(u16 reload, WindowID button);
 
-// Placeholder: the opening of the play view belongs to the game layer shell; until it lands the
-// view is not revealed.
-void GamRevealPlayView();
+// Placeholder: the address of the ball belongs to the play of a hole; until it lands every view
+// is revealed as after a fresh address (mode 0: the aim marker is told to start).
+u16 GamGetShotAddressMode();
 
 // Placeholder: the golfer's animation load and the photograph reload belong to the play of a
 // hole; until then nothing is loaded.
