@@ -12,6 +12,7 @@
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
+#include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "play/player.h"

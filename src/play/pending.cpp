@@ -106,8 +106,6 @@ i16 GamSelectClubFromButton(u16 reload, WindowID button) {
   return 0;
 }
 
-// Placeholder: the address of the ball; every view is revealed as after a fresh address.
-u16 GamGetShotAddressMode() { return 0; }
 
 // Placeholder: photograph reloads.
 void GamClearPhotoDrawn() {}

@@ -90,9 +90,6 @@ i16 GamShowStancePanel();
 // present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
 i16 GamSelectClubFromButton(u16 reload, WindowID button);
 
-// Placeholder: the address of the ball belongs to the play of a hole; until it lands every view
-// is revealed as after a fresh address (mode 0: the aim marker is told to start).
-u16 GamGetShotAddressMode();
 
 // Placeholder: the photograph reload belongs to the play of a hole; until then nothing is
 // reloaded.
