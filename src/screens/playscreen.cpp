@@ -331,6 +331,9 @@ ErrorCode GscCreatePlayScreen() {
   PS_TRY(ChipBar(screen));
   PS_TRY(GscCreateStancePanel(screen));
   PS_TRY(Create(&hwnd, kPsView, 250, kHidden | kEnabled, 0, 60, 640, 360, screen, 0));
+  // The view lies under every panel over it, also those built later (the after-shot panel, the
+  // in-game menu): it takes the pointer only where none of them does.
+  WinSetWindowLayer(hwnd, 1);
   PS_TRY(VideoFrame(screen));
   ScrSetFont(0);
   return kErrNone;
