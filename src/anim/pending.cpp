@@ -2,6 +2,8 @@
 // answer means here.
 #include "anim/pending.h"
 
+#include "anim/golfer.h"
+#include "core/errors.h"
 
 // Placeholder: the intro. Enabling it has nothing to enable yet.
 void IntroEnable() {}
@@ -12,3 +14,7 @@ void IntroMarkTime() {}
 u16 EcbIsPlaying() { return 0; }
 void VidFreeBuffers() {}
 void IntroCreateWindows() {}
+
+ErrorCode AnimLoadSingleAnimation(MemHandle /*picture*/, u32 animation) { return AnimLoadSwingAnimation(animation); }
+ErrorCode VidPrepareHoleVideo() { return kErrNone; }
+u16 VidIsOpen() { return 0; }

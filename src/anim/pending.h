@@ -28,3 +28,11 @@ void IntroMarkTime();
 u16 EcbIsPlaying();
 // Frees the video blocks and clears the open flag.
 void VidFreeBuffers();
+
+// Placeholder: a single golfer animation (the putt follow's reaction, the swing after a drop)
+// is loaded as the current player's swing animation n, into the golfer's own picture; the
+// picture handle is not used until the special animations load on their own.
+ErrorCode AnimLoadSingleAnimation(MemHandle picture, u32 animation);
+// Placeholder: the hole's fly-over video is never prepared, so none is open.
+ErrorCode VidPrepareHoleVideo();
+u16 VidIsOpen();

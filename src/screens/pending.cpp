@@ -10,6 +10,7 @@ u16 LesStartLessonMode() { return 0; }
 void LesEnableLessonText() {}  // no lesson text to allow yet
 u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
 u16 LesStepLessonText() { return 3; }
+void LesReturnToPlayScreen() {}
 
 WorldPos* LesGetLessonTee(WorldPos* out) {
   *out = WorldPos{};

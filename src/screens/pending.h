@@ -28,6 +28,8 @@ u16 LesGetPanelRect(u16 rect[4]);
 // Advances the lesson's teletype channel; 3 when text and speech have finished (the answer of
 // the placeholder: there is no lesson text).
 u16 LesStepLessonText();
+// Placeholder: the lessons' return to the play screen after an address; there are no lessons.
+void LesReturnToPlayScreen();
 // The position where the lesson's ball starts, into *out; returns out.
 WorldPos* LesGetLessonTee(WorldPos* out);
 

@@ -14,6 +14,7 @@
 #include "testscreens/playdemo.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
+#include "testscreens/teescreen.h"
 #include "testscreens/windowscreen.h"
 
 namespace {
@@ -46,6 +47,7 @@ constexpr TestScreen kScreens[] = {
     {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
     {"title", &KeepTitleCard},
+    {"tee", &TstOpenTeeScreen},
 };
 
 }  // namespace
