@@ -100,5 +100,4 @@ u16 AnimAltViewAngle(u16 /*cameraSlot*/) { return 0; }
 
 // Placeholder: video and the fly-by.
 u16 EcbIsPlaying() { return 0; }
-void VidFreeBuffers() {}
 void IntroCreateWindows() {}

@@ -56,5 +56,4 @@ inline constexpr Fixed kAnimStandInStance18 = 0x8000;
 
 // 1 while the course fly-by plays.
 u16 EcbIsPlaying();
-// Frees the video blocks and clears the open flag.
-void VidFreeBuffers();
+// VidFreeBuffers lives in anim/video.h.

@@ -8,6 +8,7 @@
 
 #include "ai/borders.h"
 #include "anim/pending.h"
+#include "anim/video.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"

@@ -9,6 +9,7 @@ u16 LesStartLessonMode() { return 0; }
 void LesEnableLessonText() {}  // no lesson text to allow yet
 u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
 u16 LesStepLessonText() { return 3; }
+WinHandle LesGetIntroScreenHandle() { return 0; }
 
 WorldPos* LesGetLessonTee(WorldPos* out) {
   *out = WorldPos{};

@@ -30,6 +30,9 @@ u16 LesGetPanelRect(u16 rect[4]);
 u16 LesStepLessonText();
 // The position where the lesson's ball starts, into *out; returns out.
 WorldPos* LesGetLessonTee(WorldPos* out);
+// Placeholder: the lesson intro screen (window 1221), whose picture the video player draws
+// behind a keyed lesson video; 0, since no lesson screen is built yet.
+WinHandle LesGetIntroScreenHandle();
 
 // ---- FB bar -----------------------------------------------------------------------------------------
 // Placeholder: the FB bar (window 359) is never shown.
