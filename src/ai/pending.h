@@ -11,6 +11,8 @@
 
 #include "core/types.h"
 
+struct PlayerRecord;
+
 // Placeholder: fills the current block with a skill level's defaults (0, 1, 2); the block
 // stays zero here.
 void AIPlrSetDefaultNewPlr(u16 skill);
@@ -24,3 +26,30 @@ void AIPlrNormaliseScoreTables();
 void AIPlrSetPlayer(const void* record, u16 slot);
 // Placeholder: moves a computer golfer's record from one slot to another.
 void AIPlrCopyRecord(u16 from, u16 to);
+
+// ---- What the scoring, the standings and the play of a hole ask of the computer golfers ----------
+// Placeholder: the computer golfers' records, names and decisions are not written yet. A
+// profile save keeps the attributes it has; the attributes 7 and 8 (the lowest and highest
+// differential) are not kept.
+void AIPlrLoadCurrentAttributes(u16 slot);
+void AIPlrSetPlayerAttribute(u16 slot, u16 attribute, i32 value);
+// Placeholder: a simulated golfer's round is not worked out, and his score on a hole is the
+// par of his tee: every simulated golfer plays level par until the computer golfers exist.
+void AIPlrCalcRoundScores(u16 slot);
+i8 AIPlrGetHoleScore(u16 slot, u16 hole);
+// Placeholder: there is no name file of computer golfers, and no records to back up.
+void AIPlrLoadNameFile();
+void AIPlrFreeNameFile();
+void AIPlrBackupRecords();
+void AIPlrFreeBackup();
+// Placeholder: a new golfer for the tournament field is a default new computer golfer (the
+// details buffer of PlrNewPlayerDetails(3), named by text 621), with file number 65534 (not
+// saved). The record goes to *out.
+void AIPlrCreatePlrToFill(u16 kind, PlayerRecord* out);
+// Placeholder: the computer golfer's choice of club, aim and power for his next shot; it makes
+// none, so a computer golfer's swing never starts by itself.
+void AIMainPlayerDecision();
+// Placeholder: clears the decision-made and hole-data-loaded flags of the computer golfers, so
+// that the next one decides afresh; the counter lets the tests see it.
+void AIClearDecisionFlags();
+u32 AIGetDecisionFlagClearsForTests();

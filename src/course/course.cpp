@@ -31,6 +31,7 @@
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "play/player.h"
+#include "play/standings.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "window/window.h"

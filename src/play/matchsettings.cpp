@@ -10,6 +10,7 @@
 #include "net/pending.h"
 #include "play/pending.h"
 #include "play/player.h"
+#include "play/standings.h"
 
 namespace {
 

@@ -30,7 +30,6 @@ u16 MouCalibrationNeeded() { return 0; }
 ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
 
 // Placeholder: the game flow round the players.
-void PlrAdvanceSimulatedGroups() {}
 u16 SavGetRecordedBackTee() { return 0; }
 
 // Placeholder: drawing the play screen; there is none, so no ball is drawn. The scene is
@@ -54,7 +53,6 @@ u16 GamIsSavedShotPlayback() { return 0; }
 // Placeholder: the shot in the game flow.
 void GamSetShotStartFrame(u32 /*frame*/) {}
 u16 GamIsFramePacing() { return 0; }
-void PlrStartTournamentRound() {}
 
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)

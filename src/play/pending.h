@@ -41,8 +41,6 @@ ErrorCode MouCalibrate(u16 mode);
 // ---- The game flow round the players ----------------------------------------------------------
 // Placeholder: there is no game flow yet.
 
-// In a tournament, advances each simulated group by one hole.
-void PlrAdvanceSimulatedGroups();
 // With a recorded round in the game, whether it was played from the back tee (the saved
 // rounds keep it); 0 until saved rounds exist.
 u16 SavGetRecordedBackTee();
@@ -76,8 +74,6 @@ void GamSetShotStartFrame(u32 frame);
 // The frame-pacing flag of the play of a hole (the flight's computation then stops 4.0 ms
 // before a frame's deadline instead of 3.2 ms); 0 here.
 u16 GamIsFramePacing();
-// Starts the next round of the tournament's groups; there is nothing to start yet.
-void PlrStartTournamentRound();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the ball and video windows, the after-shot buttons and the

@@ -815,6 +815,7 @@ ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing) {
 u16 PlrGetCurrentPlayer() { return g_currentIndex; }
 
 PlayerRecord PlrGetPlayerRecord(u16 slot) { return slot < kPlrSlotCount ? g_table[slot] : PlayerRecord{}; }
+PlayerRecord* PlrGetSlotRecord(u16 slot) { return slot < kPlrSlotCount ? &g_table[slot] : nullptr; }
 
 void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part) {
   const bool used = g_currentIndex < kPlrSlotCount && g_table[g_currentIndex].state != 0;

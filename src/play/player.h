@@ -197,6 +197,9 @@ ErrorCode PlrSelectPlayer(u16 index);
 u16 PlrGetCurrentPlayer();
 // A copy of a slot's record (a free record for a slot past the table).
 PlayerRecord PlrGetPlayerRecord(u16 slot);
+// The slot's record itself, for the modules that keep the round's state in it (scoring,
+// standings); null for a slot past the table.
+PlayerRecord* PlrGetSlotRecord(u16 slot);
 void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part);
 // A computer golfer's record of the AI module (its first 56 bytes the attribute block).
 inline constexpr u32 kPlrAiRecordSize = 225;

@@ -83,3 +83,5 @@ void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
 void HofRegisterClasses() {}
 void DmRegisterClasses() {}
+void GscShowHandicapPanel(const char* /*text*/) {}
+void GscOpenRoundResultScreen() {}

@@ -101,3 +101,8 @@ void GscRegisterScoreCardClasses();
 void LesRegisterClasses();
 void HofRegisterClasses();
 void DmRegisterClasses();
+
+// Placeholder: the handicap panel (class 221) and the round's result screen belong to the score
+// card's screens, not built yet: the panel's text is not shown and no result screen opens.
+void GscShowHandicapPanel(const char* text);
+void GscOpenRoundResultScreen();

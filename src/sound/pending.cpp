@@ -16,3 +16,10 @@ void CmntQueueEvent(u16 /*event*/) {}
 u32 CmntSayPending(u32 /*limitMs*/) { return 2000; }
 void CmntShotFinished() {}
 i32 CmntRateLaunch(f32 /*a*/, f32 /*b*/, f32 /*c*/) { return 0; }
+void CmntCountStroke() {}
+void CmntCountMulligan() {}
+void CmntPlayerPickedUp() {}
+void CmntNoteHoleScore(u16 /*slot*/, u16 /*hole*/, i16 /*score*/) {}
+void CmntStartRound() {}
+void CmntStartHole() {}
+void CmntSayPreShot(u32 /*limit*/) {}

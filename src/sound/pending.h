@@ -39,3 +39,15 @@ void CmntQueueEvent(u16 event);
 u32 CmntSayPending(u32 limitMs);
 void CmntShotFinished();
 i32 CmntRateLaunch(f32 a, f32 b, f32 c);
+
+// Placeholder: the commentary's part in the score and the flow of a round. It counts strokes
+// and Mulligans, hears that a player picked up, that a simulated golfer scored a hole, and the
+// start of a round and of a hole, and says its pre-shot phrase within a limit; nothing listens
+// yet.
+void CmntCountStroke();
+void CmntCountMulligan();
+void CmntPlayerPickedUp();
+void CmntNoteHoleScore(u16 slot, u16 hole, i16 score);
+void CmntStartRound();
+void CmntStartHole();
+void CmntSayPreShot(u32 limit);
