@@ -22,6 +22,8 @@ inline constexpr WindowID kIntroVideoWindow = 1905;
 inline constexpr i16 kIntroVideoX = 205;
 
 void IntroEnable();
+// Creates the three windows, hidden, when the opening is enabled (at game initialisation).
+void IntroCreateWindows();
 void IntroDisable();
 u16 IntroIsEnabled();
 // Creates the windows and plays the opening when enabled; a skip is no error. Any other

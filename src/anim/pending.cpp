@@ -11,10 +11,6 @@
 #include "course/camera.h"
 #include "play/player.h"
 
-// Placeholder: the intro. Enabling it has nothing to enable yet.
-void IntroEnable() {}
-void IntroPlay() {}
-void IntroMarkTime() {}
 
 // Placeholder: the stand-in golfer, answering for the golfer animation while none is loaded.
 namespace {
@@ -100,4 +96,3 @@ u16 AnimAltViewAngle(u16 /*cameraSlot*/) { return 0; }
 
 // Placeholder: video and the fly-by.
 u16 EcbIsPlaying() { return 0; }
-void IntroCreateWindows() {}

@@ -11,16 +11,7 @@
 #include "core/types.h"
 
 // ---- Intro --------------------------------------------------------------------------------------
-// Placeholder: there is no intro to play.
-
-// Sets the intro's enable flag.
-void IntroEnable();
-// Placeholder: sets up the intro's windows at start; there is no intro, so none is made.
-void IntroCreateWindows();
-// Plays the intro and title sequence when enabled.
-void IntroPlay();
-// Stores the program clock's present time as the start of the opening sequence's waits.
-void IntroMarkTime();
+// IntroEnable, IntroRun, IntroMarkTime and IntroCreateWindows live in anim/intro.h.
 
 // ---- The stand-in golfer ----------------------------------------------------------------------------
 // Placeholder: the scene test screen still shows a stand-in golfer (off at start): a flat

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "anim/intro.h"
 #include "anim/pending.h"
 #include "core/drives.h"
 #include "core/entry.h"
@@ -179,7 +180,10 @@ u16 RunMainRoutine() {
   }
   if (!lessonStarted) GamEnterMainMenu();
 
-  if (!GetWireplayFlag()) IntroPlay();
+  if (!GetWireplayFlag()) {
+    IntroRun();
+    IntroDestroy();
+  }
 
   WinMainLoop();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "anim/intro.h"
 #include "anim/pending.h"
 #include "core/clock.h"
 #include "core/errors.h"

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "anim/intro.h"
 #include "anim/pending.h"
+#include "anim/videowin.h"
 #include "core/automsg.h"
 #include "core/entry.h"
 #include "core/errors.h"
@@ -174,7 +176,7 @@ const ClassEntry kClassTable[] = {
     Cls(201, 2, GamPendingControlProc),
     Cls(202, 2, GamPendingControlProc),
     Cls(239, 4, GamPendingControlProc),
-    Cls(63, 4, GamPendingControlProc),
+    Cls(63, 4, IntroWindowProc),
     Registrar(LesRegisterClasses, "lessons"),
     Registrar(HofRegisterClasses, "hall of fame"),
     Registrar(DmRegisterClasses, "data management"),

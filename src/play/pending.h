@@ -35,6 +35,10 @@ void GamBeep(u16 kind);
 
 // 1 when the stored mouse calibration is implausible or belongs to another pointer device.
 u16 MouCalibrationNeeded();
+// Placeholder: the ball's dot in the hole's fly-over (window 244), drawn through camera slot 2
+// behind what stands nearer; `first` 1 for the start frame. Draws nothing until the ball
+// drawing is built.
+void GamDrawVideoBallDot(u16 first);
 // Runs the mouse calibration screen and stores the result.
 ErrorCode MouCalibrate(u16 mode);
 
@@ -82,7 +86,6 @@ u16 GamIsFramePacing();
 // screen not built yet.
 i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

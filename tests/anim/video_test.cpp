@@ -3,6 +3,7 @@
 // running index, keyed drawing and enlarging as the player's rules say; damaged files refused;
 // the fly-over's track arithmetic, its choice of variant and its start frame worked by hand.
 #include "anim/video.h"
+#include "anim/videowin.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,15 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/clock.h"
 #include "core/memory.h"
 #include "course/camera.h"
 #include "display/huffman.h"
 #include "evf.h"
 #include "screens/lessonstate.h"
 #include "window/fixture.h"
+#include "platform/system.h"
+#include "window/winclasses.h"
 #include "window/winlooks.h"
 
 namespace {
@@ -525,3 +529,104 @@ TEST_F(Video, FlybyStartBothBranchesAndNoFrame) {
 }
 
 }  // namespace
+
+// ---- the video window --------------------------------------------------------------------
+
+class VideoWindow : public Video {
+ protected:
+  void SetUp() override {
+    Video::SetUp();
+    os::SetTestClock(&nanos_);
+    SysResetClock();
+    WinRegisterClass(35, 4, &GamVideoWindowProc);
+  }
+  void TearDown() override {
+    os::SetTestClock(nullptr);
+    Video::TearDown();
+  }
+  WinHandle Window(WindowID wid, u16 w, u16 h) {
+    WinHandle hwnd = 0;
+    EXPECT_EQ(WinCreateWindow(&hwnd, wid, 35, kWsEnabled, 20, 10, w, h, kWinRootHandle, 0), 0);
+    BitmapInfo info{};
+    info.format = WinScreenFormatCode();
+    info.width = w;
+    info.height = h;
+    info.pixels = Picture(static_cast<u32>(w) * h, 0x5555);
+    EXPECT_EQ(WinSetWindowImage(hwnd, &info), 0);
+    return hwnd;
+  }
+  static u16 PixelOf(WinHandle hwnd, u32 index) {
+    MemHandle pixels = 0;
+    WinGetWindowImageHandle(hwnd, &pixels);
+    return MemPointer<u16>(pixels)[index];
+  }
+  u64 nanos_ = 0;
+};
+
+TEST_F(VideoWindow, CommandsPlayAVideoAtItsFramePeriodAndStopAfterTheLast) {
+  // Five 2 x 1 frames whose first pixel is palette entry k: 10, 11, ...
+  std::vector<std::vector<u16>> frames;
+  for (u16 k = 0; k < 5; ++k) frames.push_back({k, 0});
+  Write("P.EVF", HandMadeEvf(0, 2, 1, {10, 11, 12, 13, 14}, 1, frames));
+  ASSERT_EQ(VidLoad("P.EVF"), 0);
+  VidSetKeyedDraw(0);
+  VidSetFrameRate(20.0f);  // 59652 ticks, 50.0 ms a frame
+  const WinHandle video = Window(1905, 2, 1);
+  WinSendMessage(video, 273, 39, 5u << 16);
+  EXPECT_EQ(PixelOf(video, 0), 10);
+  EXPECT_EQ(VidIsNotStopped(), 1);
+  // 125 ms: frame 2 is due (frames 1 and 2 drawn in turn).
+  nanos_ = 125'000'000;
+  WinSendMessage(video, 273, 40, 5u << 16);
+  EXPECT_EQ(PixelOf(video, 0), 12);
+  EXPECT_EQ(VidWindowLastFrameForTests(), 2);
+  // 41 restarts the clock: at 150 ms nothing new is due.
+  WinSendMessage(video, 273, 41, 0);
+  nanos_ = 150'000'000;
+  WinSendMessage(video, 273, 40, 5u << 16);
+  EXPECT_EQ(PixelOf(video, 0), 12);
+  // 225 ms after the restart (350 ms): 4 frames on, the last (4) shows and still plays.
+  nanos_ = 350'000'000;
+  WinSendMessage(video, 273, 40, 5u << 16);
+  EXPECT_EQ(PixelOf(video, 0), 14);
+  EXPECT_EQ(VidIsNotStopped(), 1);
+  // Once the last frame has had its 50 ms the video counts as ended.
+  nanos_ = 380'000'000;
+  WinSendMessage(video, 273, 40, 5u << 16);
+  EXPECT_EQ(VidIsNotStopped(), 0);
+  WinSendMessage(video, 273, 39, 5u << 16);
+  EXPECT_EQ(VidIsNotStopped(), 1);
+  WinSendMessage(video, 273, 31, 0);
+  EXPECT_EQ(VidIsNotStopped(), 0);
+}
+
+TEST_F(VideoWindow, FlybyCommandsClearSeekAndFollowAtTwelveFramesASecond) {
+  // A 2 x 2 fly-over in a 12 x 10 window: the inside (4, 4) to (7, 5) shows the frame doubled.
+  std::vector<std::vector<u16>> frames;
+  for (u16 k = 0; k < 8; ++k) frames.push_back({k, k, k, k});
+  Write("Y.EVF", HandMadeEvf(0, 2, 2, {20, 21, 22, 23, 24, 25, 26, 27}, 1, frames));
+  ASSERT_EQ(VidLoad("Y.EVF"), 0);
+  std::vector<WorldPos> targets(8, WorldPos{0, 0, -(50 << 16)});
+  VidSetTrackForTests({0, 10 << 16, 0}, targets.data(), 8);
+  const WinHandle flyby = Window(kVidFlybyWindow, 12, 10);
+  WinSendMessage(flyby, 273, 29, 0);
+  EXPECT_EQ(PixelOf(flyby, 4 * 12 + 4), 0);  // cleared inside
+  EXPECT_EQ(PixelOf(flyby, 0), 0x5555);      // the frame left alone
+  // Viewport 2 is the inside on the screen: 4 x 2 at (24, 14).
+  EXPECT_EQ(CamGetViewport(2)->clipLeft, 24);
+  EXPECT_EQ(CamGetViewport(2)->clipBottom, 15);
+  WinSendMessage(flyby, 273, 30, 2u | (5u << 16));
+  EXPECT_EQ(PixelOf(flyby, 4 * 12 + 4), 22);
+  EXPECT_EQ(PixelOf(flyby, 5 * 12 + 7), 22);
+  EXPECT_NE(CamGetSlot(2)->scaleX, 0);  // the frame's camera
+  // 260 ms later: 3 frames at 12 a second (3.12), frame 5.
+  nanos_ = 260'000'000;
+  WinSendMessage(flyby, 273, 28, 0);
+  EXPECT_EQ(PixelOf(flyby, 4 * 12 + 4), 25);
+  // Long after: the last frame, never beyond.
+  nanos_ = 5'000'000'000;
+  WinSendMessage(flyby, 273, 28, 0);
+  EXPECT_EQ(PixelOf(flyby, 4 * 12 + 4), 27);
+  // Anything else goes to the picture window procedure.
+  EXPECT_EQ(WinSendMessage(flyby, 273, 45, 0), WinBitmapWindowProc(flyby, 273, 45, 0));
+}

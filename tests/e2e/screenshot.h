@@ -89,13 +89,15 @@ struct GameRun {
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   }
 
-  void Run(const std::string& script, std::map<std::string, std::string> env) {
+  // The game starts without its opening ("-wireplay") unless other arguments are given.
+  void Run(const std::string& script, std::map<std::string, std::string> env,
+           const std::vector<std::string>& args = {"-wireplay"}) {
     testsupport::WriteFile(start / "input.txt", script);
     env["TEEMARK_HOME"] = home.path();
     env["TEEMARK_INPUT"] = start / "input.txt";
     env["SDL_VIDEODRIVER"] = "offscreen";
     env.try_emplace("SDL_AUDIODRIVER", "dummy");
-    testsupport::Child game(TEEMARK_BINARY, {"-wireplay"}, start.path(), env);
+    testsupport::Child game(TEEMARK_BINARY, args, start.path(), env);
     ASSERT_TRUE(game.started());
     exitCode = game.Wait(std::chrono::seconds(90));
     output = game.Output();

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pictures.h"
+
 struct MkVideo {
   int width = 0;
   int height = 0;
@@ -37,7 +39,3 @@ bool MkEncodeEvf(const MkVideo& video, uint16_t coding, uint16_t keyInterval, st
 bool MkEncodeEvfWithPalette(const MkVideo& video, const std::vector<uint16_t>& palette, uint16_t coding,
                             uint16_t keyInterval, std::vector<uint8_t>* out, MkVideo* shown = nullptr);
 
-// A 5-6-5 colour from 8-bit red, green and blue.
-inline uint16_t MkPack565(int r, int g, int b) {
-  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}

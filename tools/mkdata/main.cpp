@@ -25,6 +25,7 @@
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
+#include "videos.h"
 #include "buttonart.h"
 
 namespace {
@@ -128,6 +129,12 @@ int main(int argc, char** argv) {
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
   // whose model and cameras are unchanged are not rendered again.
   if (!MkRenderCourse(out)) return 1;
+  // The holes' fly-overs beside their photographs' cameras, and the opening's pictures and sting.
+  if (!MkWriteFlybys(out, MkGetDemoCourse())) return 1;
+  if (!MkWriteIntro(out + "/DATA", MkGetDemoCourse())) {
+    std::fprintf(stderr, "mkdata: cannot write the opening's pictures in %s/DATA\n", out.c_str());
+    return 1;
+  }
   // The plan camera and plan picture of every hole.
   if (!MkWritePlanViews(out, MkGetDemoCourse())) return 1;
   // The golfers' swing sets under SWINGS\ and golfers.ini in the start folder.

@@ -18,8 +18,13 @@
 std::array<uint8_t, 768> MkUiPalette();
 std::array<uint8_t, 768> MkShirtPalette();
 
-// The title card: sky, hills, a fairway and green with the flag, and the game's name.
-MkImage MkDrawTitleCard();
+// The title card: sky, hills, a fairway and green with the flag, and (unless `withName` is
+// false) the game's name.
+MkImage MkDrawTitleCard(bool withName = true);
+// A line of large serif text centred on centreX, its colour running from `top` to `bottom`
+// (red, green, blue), with a soft shadow.
+void MkDrawTitleText(MkImage& image, const char* text, int pixelSize, int centreX, int baseline,
+                     const uint8_t top[3], const uint8_t bottom[3]);
 
 struct MkCursorArt {
   const char* baseName;  // without the extension
