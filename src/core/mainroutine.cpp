@@ -26,6 +26,7 @@
 #include "play/pending.h"
 #include "play/game.h"
 #include "play/gameinit.h"
+#include "play/gamesound.h"
 #include "play/player.h"
 #include "play/wind.h"
 #include "screens/pending.h"

@@ -25,6 +25,8 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "play/ballflight.h"
+#include "play/balldraw.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "sound/manager.h"
@@ -513,7 +515,7 @@ void DivWaitForLoads() {
     return std::any_of(gEffects.begin(), gEffects.end(),
                        [](const DivEffect& e) { return e.active != 0 && e.visible != 0 && e.moving != 0; });
   };
-  while (busy() && Now() - start < kDivWaitTicks) GamRedrawScene();
+  while (busy() && Now() - start < kDivWaitTicks) GamRedrawScene(0);
   DivEndEffects();
 }
 

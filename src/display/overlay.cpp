@@ -14,6 +14,8 @@
 #include "course/flag.h"
 #include "display/draw.h"
 #include "play/ballflight.h"
+#include "play/balldraw.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "screens/pending.h"
 #include "window/window.h"

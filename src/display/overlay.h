@@ -15,7 +15,7 @@
 #pragma once
 
 #include "core/types.h"
-#include "play/pending.h"  // BallMarkerRecord
+#include "play/balldraw.h"  // BallMarkerRecord
 
 struct OverlayLayer;
 // Draws the layer into its pixel buffer; non-zero when it drew something this frame.

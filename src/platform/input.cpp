@@ -297,8 +297,10 @@ struct Script {
   Device awaiting = Device::kNone;
   uint64_t readsAtFeed = 0;
   int64_t fedAt = 0;
+  int64_t timeout = 0;
   bool readSeen = false;
   uint64_t pumpsAtRead = 0;
+  int64_t readAt = 0;
 
   // moveto and click.
   int estimateX = 320;
@@ -339,22 +341,26 @@ void NoteRead(Device device) {
   if (gScript.awaiting == device && !gScript.readSeen) {
     gScript.readSeen = true;
     gScript.pumpsAtRead = gPumps;
+    gScript.readAt = ScriptNow();
   }
 }
 
-void Await(Device device, int64_t now) {
+void Await(Device device, int64_t now, int64_t timeout = kScriptReadTimeoutMs) {
   gScript.awaiting = device;
   gScript.readsAtFeed = device == Device::kKeyboard ? gKeyboardReads : gMouseReads;
   gScript.fedAt = now;
+  gScript.timeout = timeout;
   gScript.readSeen = false;
 }
 
+// The hold counts from the read, not from the feed: a change fed long before the game first
+// reads (during start-up) must still give the game a pass to act on it before the next step
+// looks at the pointer.
 bool AwaitOver(int64_t now) {
   if (gScript.awaiting == Device::kNone) return true;
-  const int64_t held = now - gScript.fedAt;
-  if (held >= kScriptReadTimeoutMs) return true;
+  if (now - gScript.fedAt >= gScript.timeout) return true;
   if (!gScript.readSeen) return false;
-  return gPumps > gScript.pumpsAtRead || held >= kScriptHoldMs;
+  return gPumps > gScript.pumpsAtRead || now - gScript.readAt >= kScriptHoldMs;
 }
 
 void FeedKey(int scancode, bool down) {
@@ -500,6 +506,14 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
     case ScriptOp::kWait:
       if (phase++ == 0) {
         gScript.waitUntil = gScript.stepStart + cmd.a;
+        return false;
+      }
+      return true;
+    case ScriptOp::kReady:
+      // Nothing is fed: the step ends once the game reads the pointer, which its main loop
+      // does and its start-up does not.
+      if (phase++ == 0) {
+        Await(Device::kMouse, now, kScriptReadyTimeoutMs);
         return false;
       }
       return true;
@@ -903,6 +917,11 @@ bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string*
       return fail("wait takes one time in milliseconds (0 to 86400000)");
     }
     command->op = ScriptOp::kWait;
+    return true;
+  }
+  if (EqualsNoCase(verb, "ready")) {
+    if (args != 0) return fail("ready takes nothing");
+    command->op = ScriptOp::kReady;
     return true;
   }
   if (EqualsNoCase(verb, "moveto")) return point(ScriptOp::kMoveTo);

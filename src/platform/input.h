@@ -191,6 +191,7 @@ bool ScriptFinished();
 enum class ScriptOp : uint8_t {
   kNone,  // a blank or comment line
   kWait,
+  kReady,
   kMoveTo,
   kMove,
   kDown,
@@ -226,9 +227,13 @@ bool LoadScriptFile(const char* path);
 const std::vector<ScriptCommand>& ScriptCommands();
 
 // The script's pacing: a state change is held until the game has read its device and a pump
-// (or this long) has passed since, and at most kScriptReadTimeoutMs when nothing reads.
+// (or this long) has passed since that read, and at most kScriptReadTimeoutMs when nothing
+// reads. "ready" waits for the game's first read of the pointer for at most
+// kScriptReadyTimeoutMs: start-up (the music's fade pumps messages and watches the keyboard
+// for a second or more) may take that long on a loaded machine.
 inline constexpr int64_t kScriptHoldMs = 20;
 inline constexpr int64_t kScriptReadTimeoutMs = 5000;
+inline constexpr int64_t kScriptReadyTimeoutMs = 60000;
 
 // ---- tests --------------------------------------------------------------------------------
 

@@ -16,6 +16,8 @@
 #include "course/landscape.h"
 #include "course/materials.h"
 #include "play/matchsettings.h"
+#include "play/balldraw.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/wind.h"

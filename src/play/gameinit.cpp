@@ -1,5 +1,7 @@
 #include "play/gameinit.h"
 
+#include "play/balldraw.h"
+
 #include <cstdio>
 
 #include "anim/intro.h"
@@ -19,7 +21,9 @@
 #include "display/screen.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
+#include "play/balldraw.h"
 #include "play/game.h"
+#include "play/gamesound.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"
@@ -294,6 +298,9 @@ ErrorCode GamInit() {
     AllocateWorkBlock(4, 72);
     AllocateWorkBlock(5, 2);
   }
+  GamSetBallDrawBlocks({g_workBlocks[0], g_workBlocks[1], g_workBlocks[2], g_workBlocks[3], g_workBlocks[4],
+                        g_workBlocks[5]},
+                       g_repaintAgain);
   Trace("sky");
   SkyInit();
   Trace("temporary shot files");

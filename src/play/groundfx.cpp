@@ -554,7 +554,8 @@ struct Param {
 
 // Chosen so that the shot flag changes a shot's shape and not its length, slopes follow the
 // rules of thumb (an upslope adds its whole angle, a side slope curves the ball toward its low
-// side for either hand) and a multiplying factor is neutral at 100.
+// side for either hand: 5 degrees move a full 5-iron about 3 m downhill) and a multiplying
+// factor is neutral at 100.
 Param g_params[] = {
     {"AnimSpeed", -1, -1},
     {"FasterBackswings", -1, -1},
@@ -584,7 +585,7 @@ Param g_params[] = {
     {"geFactor", 100, 100},
     {"UpSlope_Angle", 400, 400},
     {"ProportionalPuttPower", 1, 1},
-    {"LRSlope_Slice", -100, -100},
+    {"LRSlope_Slice", -180, -180},
     {"LRSlope_Power1W", 70, 70},
     {"LRSlope_PowerSW", 80, 80},
     {"STA_Open_AAtk", 5, 5},
@@ -614,6 +615,11 @@ Param* FindParam(std::string_view name) {
 i32 GndGetParam(std::string_view name) {
   const Param* p = FindParam(name);
   return p != nullptr ? p->value : 0;
+}
+
+const i32* GndFindParam(std::string_view name) {
+  const Param* p = FindParam(name);
+  return p != nullptr ? &p->value : nullptr;
 }
 
 bool GndSetParam(std::string_view name, i32 value) {

@@ -138,6 +138,9 @@ const char* GndGetSurfaceName(u16 surface);
 i32 GndGetParam(std::string_view name);
 // False when the name is not a parameter.
 bool GndSetParam(std::string_view name, i32 value);
+// Where a parameter's value lives (it stays there for the program's life), for readers that
+// look it up once; null for an unknown name.
+const i32* GndFindParam(std::string_view name);
 // Every parameter back to its built-in value.
 void GndResetParams();
 

@@ -19,10 +19,7 @@
 #include "testscreens/testscreens.h"
 #endif
 
-// Placeholder: music and the speaker.
-void GamStartMusic(u32 /*leaderboard*/) {}
-void GamRunMusicFade(u16 /*speed*/) {}
-void GamFadeOutMusic(u16 /*steps*/) {}
+// Placeholder: the speaker.
 void GamBeep(u16 /*kind*/) {}
 
 // Placeholder: the mouse swing.
@@ -33,31 +30,18 @@ void GamDrawVideoBallDot(u16 /*first*/) {}
 // Placeholder: the game flow round the players.
 u16 SavGetRecordedBackTee() { return 0; }
 
-// Placeholder: drawing the play screen; there is none, so no ball is drawn. The scene is
-// redrawn as far as it exists: the divot and hot-spot effects are brought up to now and drawn
-// in an overlay frame, which is presented at once, without the game's frame pacing.
-void GamRedrawScene() {
-  DivUpdateEffects(SysGetTicks32());
-  OvlDrawFrame(0, 0);
-}
-void GamDrawPlayerBall(const WorldPos* /*ball*/, const WorldPos* /*shadow*/, u16 /*pass*/,
-                       BallMarkerRecord* /*marker*/, u16 /*target*/) {}
-void GamPaceFrame(u16 /*first*/) {
-  ScrUpdateScreen();
-  SysPumpMessages();
-}
-void GamDrawMarkerPair(BallMarkerRecord* /*marker*/) {}
+// Placeholder: drawing the play screen.
 void GamResetPlayButtons() {}
-void GamRedrawBallsAndPresent() {}
 u16 GamIsSavedShotPlayback() { return 0; }
 
-// Placeholder: the shot in the game flow.
-void GamSetShotStartFrame(u32 /*frame*/) {}
-u16 GamIsFramePacing() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
+<<<<<<< HEAD
 TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)
+=======
+TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
+>>>>>>> main
 TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamReplayButtonProc)
@@ -72,5 +56,4 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
-void GamStopGameSounds() {}
 void SavFreeRoundLists() {}

@@ -14,19 +14,9 @@
 
 #include "core/types.h"
 
-// The ball's marker record: ten words that the ball drawing fills (what it drew and where) and
-// that GamDrawMarkerPair reads back to undo the drawing after a frame has been presented.
-using BallMarkerRecord = std::array<u16, 10>;
+// ---- The speaker -----------------------------------------------------------------------------------
+// Placeholder: the speaker service is not reached yet.
 
-// ---- Music and the speaker -----------------------------------------------------------------------
-// Placeholder: no music plays, so none starts or fades.
-
-// Starts the looping music stream unless music already plays (needs system option 21).
-void GamStartMusic(u32 leaderboard);
-// Fades the playing music out at speed 0..4, pumping messages, and stops the stream.
-void GamRunMusicFade(u16 speed);
-// When music plays, fades it out in `steps` and restores the output rate.
-void GamFadeOutMusic(u16 steps);
 // Kind 3 sounds the PC speaker at 1046 Hz for 200 ms; every other kind does nothing.
 void GamBeep(u16 kind);
 
@@ -50,34 +40,12 @@ ErrorCode MouCalibrate(u16 mode);
 u16 SavGetRecordedBackTee();
 
 // ---- Drawing the play screen ---------------------------------------------------------------------
-// Placeholder: there is no play screen yet: no ball is drawn, and the scene is the effects'.
+// Placeholder: the play screen's buttons and the saved shots are not built yet.
 
-// Redraws the course scene once (divots, all balls), then draws the overlay frame.
-void GamRedrawScene();
-// Draws the ball and its shadow into the back buffer at its depth; `pass` 1 starts a sequence;
-// `target` 32767 stands for all players (the back buffer).
-void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass,
-                       BallMarkerRecord* marker, u16 target);
-// Presents the back buffer at a steady frame rate; `first` 1 restarts the timing. The
-// placeholder presents at once and lets the window's messages in, without pacing.
-void GamPaceFrame(u16 first);
-// Undoes what the ball drawing recorded in `marker`.
-void GamDrawMarkerPair(BallMarkerRecord* marker);
 // Refreshes the club and stance windows and the in-game panel after the green grid toggles.
 void GamResetPlayButtons();
-// Draws all balls and presents the frame.
-void GamRedrawBallsAndPresent();
 // 1 while a saved shot is replayed.
 u16 GamIsSavedShotPlayback();
-
-// ---- The shot in the game flow ----------------------------------------------------------------
-// Placeholder: the game flow of a hole and the tournament standings are not written yet.
-
-// Keeps the screen frame at which the shot started.
-void GamSetShotStartFrame(u32 frame);
-// The frame-pacing flag of the play of a hole (the flight's computation then stops 4.0 ms
-// before a frame's deadline instead of 3.2 ms); 0 here.
-u16 GamIsFramePacing();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
@@ -85,7 +53,11 @@ u16 GamIsFramePacing();
 // system's default. GamPendingControlProc stands for every class whose procedure belongs to a
 // screen not built yet.
 i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+<<<<<<< HEAD
 i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+=======
+i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+>>>>>>> main
 i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
@@ -102,7 +74,5 @@ i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
 // Placeholder: the golfer window's paint (the swing frames at a time) is not built; nothing is
 // drawn.
 void GamPaintGolferWindow(WinHandle hwnd);
-// Placeholder: the ambient sound of the course is not built; nothing plays, so nothing stops.
-void GamStopGameSounds();
 // Placeholder: the saved-round lists are not built; there is nothing to free.
 void SavFreeRoundLists();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/bytes.h"
@@ -40,8 +41,18 @@ f64 g_curveRatio = 0;  // the warp of the last back-swing curve evaluation
 std::array<f64, 4> g_measures{};
 f64 g_twoBack = 0;
 i16 g_appliedSteps = 0;
+MouLaunchValues g_lastLaunch;
+WorldPos g_heldBall;
+bool g_ballHeld = false;
 
-i32 Param(const char* name) { return GndGetParam(name); }
+// The computer golfers set up hundreds of shots a decision: each name is looked up once and
+// its value read where it lives.
+i32 Param(const char* name) {
+  static std::unordered_map<const char*, const i32*> slots;
+  auto it = slots.find(name);
+  if (it == slots.end()) it = slots.emplace(name, GndFindParam(name)).first;
+  return it->second != nullptr ? *it->second : 0;
+}
 
 // The long-club and short-club length curves.
 f64 DriverCurve(f64 x) { return x <= 0 ? 200 * x : (1 - std::exp(x * std::log(0.2))) * 125; }
@@ -257,8 +268,8 @@ void MouSetupShot(f64 bearing) {
   in.club = PlrGetClub();
   in.lieClass = static_cast<u8>((PlrGetLie() >> 8) & 127);
   PlrGetShotSetting(&in.shotSetting);
-  WorldPos ball;
-  BflGetBallPosition(&ball);
+  WorldPos ball = g_heldBall;
+  if (!g_ballHeld) BflGetBallPosition(&ball);
   i32 gx = 0, gz = 0;
   SplGetGroundSlope(&ball, &gx, &gz);
   // The downhill gradient turned into the aim frame, as the pre-shot facts take it.
@@ -267,6 +278,11 @@ void MouSetupShot(f64 bearing) {
   in.upSlope = std::atan(along);
   in.sideSlope = std::atan(across);
   MouSetupShotFrom(in, bearing);
+}
+
+void MouHoldBallPosition(const WorldPos* position) {
+  g_heldBall = *position;
+  g_ballHeld = true;
 }
 
 f64 MouGetSwingMeasure(u16 index) { return g_measures[index < 4 ? index : 3]; }
@@ -410,11 +426,51 @@ void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
   f64 bearing = g_setup.bearing;
   f64 spin = 100, angle = 0;
   MouAdjustSwing(&speed, &slice, &fade, &direction, &timing, &bearing, &spin, &angle);
+  g_lastLaunch = {speed, slice, fade, direction, bearing + direction, spin, angle};
   BflLaunchBall(g_setup.in.club, speed, slice, fade, bearing + direction,
                 g_setup.in.leftHanded ? 0 : 1);
   BflAdjustLaunchVector(spin / 100, angle);
   g_appliedSteps = static_cast<i16>(20 * g_twoBack / 4000);
 }
+
+// ---- a computer golfer's planned shot -----------------------------------------------------------
+
+void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
+  if (PlrIsAI() == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
+  MouShotPlan plan = in;
+  const u8* p = plan.data();
+  const u8 club = p[kMouPlanClub];
+  const WorldPos ball{ReadLeI32(p + kMouPlanBall), ReadLeI32(p + kMouPlanBall + 4),
+                      ReadLeI32(p + kMouPlanBall + 8)};
+  PlrSetClub(club);
+  PlrSetBallPosition(&ball);
+  MouHoldBallPosition(&ball);
+  // A computer golfer stands as the club and lie ask; only the shot flag is his choice.
+  u16 setting = (ReadLeU16(p + kMouPlanShotFlag) != 0) ? 0x8000 : 0;
+  MouDefaultShotSetting(&setting, club, static_cast<u8>((PlrGetLie() >> 8) & 127));
+  PlrSetShotSetting(&setting);
+
+  f64 speed = std::min(ReadLeF64(p + kMouPlanSpeed), 1.25);
+  f64 slice = ReadLeF64(p + kMouPlanSlice);
+  f64 fade = ReadLeF64(p + kMouPlanFade);
+  f64 direction = 0;
+  f64 timing = ReadLeF64(p + kMouPlanTiming);
+  f64 bearing = ReadLeF64(p + kMouPlanBearing);
+  MouSetupShot(bearing);
+  g_setup.launchScale = 1.0;
+  f64 spin = 100, angle = 0;
+  MouAdjustSwing(&speed, &slice, &fade, &direction, &timing, &bearing, &spin, &angle);
+  u8* w = plan.data();
+  WriteLeF64(w + kMouPlanAdjustedSpeed, speed);
+  WriteLeF64(w + kMouPlanAdjustedSlice, slice);
+  WriteLeF64(w + kMouPlanAdjustedFade, fade);
+  WriteLeF64(w + kMouPlanBearingCopy, bearing + direction);
+  WriteLeF64(w + kMouPlanSpin, spin);
+  WriteLeF64(w + kMouPlanAngle, angle);
+  *out = plan;
+}
+
+const MouLaunchValues& MouGetLastLaunch() { return g_lastLaunch; }
 
 // ---- the recorded shot -------------------------------------------------------------------------
 

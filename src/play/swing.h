@@ -134,8 +134,12 @@ struct MouShotSetup {
 MouShotSetup& MouGetShotSetup();
 // The set-up from explicit inputs (ground-effect tables as loaded).
 void MouSetupShotFrom(const MouShotInputs& in, f64 bearing);
-// The set-up for the current player at the flight's ball position.
+// The set-up for the current player at the held ball position (the flight's ball when none
+// was held).
 void MouSetupShot(f64 bearing);
+// The ball the next set-up measures the ground slope at (the swing and a computer golfer's
+// plan hold it).
+void MouHoldBallPosition(const WorldPos* position);
 
 // Corrects the launch values in place; outScale the spin value (percent), outAngle the launch
 // tilt (radians).
@@ -143,10 +147,48 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
                     f64* outScale, f64* outAngle);
 // Adjusts and launches the ball from the flight's start.
 void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing);
+// What the last MouLaunchSwing launched: the values as adjusted, the launch bearing (the
+// set-up's bearing plus the direction), the spin value (percent) and the launch tilt.
+struct MouLaunchValues {
+  f64 speed = 0, slice = 0, fade = 0, direction = 0, bearing = 0, spin = 100, angle = 0;
+};
+const MouLaunchValues& MouGetLastLaunch();
 f64 MouGetSwingMeasure(u16 index);
 // The position two samples back of the live swing, for the slow-rough rule's applied steps.
 void MouSetPositionTwoBack(f64 position);
 i16 MouGetAppliedRoughSteps();
+
+// ---- a computer golfer's planned shot -----------------------------------------------------------
+
+// The shot plan the computer golfers hand to the swing: 156 bytes, little-endian, at these
+// offsets (the doubles are f64; the bytes between 90 and 130 belong to the planner and pass
+// through unchanged).
+inline constexpr u32 kMouPlanSize = 156;
+enum : u32 {
+  kMouPlanClub = 0,            // u8
+  kMouPlanSpeed = 2,
+  kMouPlanAdjustedSpeed = 10,
+  kMouPlanSlice = 18,
+  kMouPlanAdjustedSlice = 26,
+  kMouPlanFade = 34,
+  kMouPlanAdjustedFade = 42,
+  kMouPlanBearing = 50,
+  kMouPlanBearingCopy = 58,
+  kMouPlanTiming = 66,
+  kMouPlanSpin = 74,
+  kMouPlanAngle = 82,
+  kMouPlanBall = 130,          // three i32, 16.16 metres
+  kMouPlanShotFlag = 154,      // u16
+};
+using MouShotPlan = std::array<u8, kMouPlanSize>;
+
+// Turns a plan's search values into launch values under the same corrections as a human
+// swing: the current player's club, ball and stance are set from the plan (the stance is the
+// default one for the club and lie, with the plan's shot flag), then the set-up and the
+// adjustment run; `out` receives the plan with the adjusted speed, slice, fade, the launch
+// bearing (bearing plus direction), the spin value and the launch angle. `in` and `out` may be
+// the same plan. Fatal for a player who is not a computer golfer.
+void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out);
 
 // ---- the recorded shot -------------------------------------------------------------------------
 

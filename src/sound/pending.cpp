@@ -16,6 +16,7 @@ void CmntQueueEvent(u16 /*event*/) {}
 u32 CmntSayPending(u32 /*limitMs*/) { return 2000; }
 void CmntShotFinished() {}
 i32 CmntRateLaunch(f32 /*a*/, f32 /*b*/, f32 /*c*/) { return 0; }
+void CmntWaitForSpeech() {}
 void CmntCountStroke() {}
 void CmntCountMulligan() {}
 void CmntPlayerPickedUp() {}

@@ -40,6 +40,10 @@ u32 CmntSayPending(u32 limitMs);
 void CmntShotFinished();
 i32 CmntRateLaunch(f32 a, f32 b, f32 c);
 
+// Placeholder: waits until the commentator has finished speaking; there is no commentary, so
+// nothing is ever spoken.
+void CmntWaitForSpeech();
+
 // Placeholder: the commentary's part in the score and the flow of a round. It counts strokes
 // and Mulligans, hears that a player picked up, that a simulated golfer scored a hole, and the
 // start of a round and of a hole, and says its pre-shot phrase within a limit; nothing listens

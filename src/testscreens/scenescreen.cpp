@@ -28,6 +28,8 @@
 #include "display/overlay.h"
 #include "display/picture.h"
 #include "display/screen.h"
+#include "play/balldraw.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "testscreens/photoscreen.h"
@@ -93,9 +95,14 @@ void RepaintAll() {
 // loop would; then the effects end and the screen is repainted clean.
 void RunEffects() {
   const u32 start = SysGetTicks32();
+  // The effects run on the program clock here: the shot "started" at tick 0.
+  GamPaceFrame(1);
+  GamSetShotStartFrame(0);
+  u16 first = 1;
   while (SysGetTicks32() - start < kEffectTicks && WinGetQuitFlag() == 0) {
     FlgAnimate(SysGetTicks32());
-    GamRedrawScene();
+    GamRedrawScene(first);
+    first = 0;
     // The keyboard is read as the flight's loop reads it, for Esc.
     KeyIsKeyReady();
   }

@@ -181,7 +181,7 @@ TEST(LooksAutomatic, WithAutomsgANoticeClosesItselfAfterOneAndAHalfSeconds) {
   ASSERT_TRUE(MkWriteStartFolder(start.path()));
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", start / "DATA");
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
-  testsupport::WriteFile(start / "input.txt", "wait 1000\nkey m\nwait 2500\nquit\n");
+  testsupport::WriteFile(start / "input.txt", "ready\nwait 200\nkey m\nwait 2500\nquit\n");
   testsupport::Child game(TEEMARK_BINARY, {"-automsg"}, start.path(),
                           {{"TEEMARK_HOME", home.path()},
                            {"TEEMARK_INPUT", start / "input.txt"},

@@ -149,7 +149,7 @@ class ScreenShots : public ::testing::TestWithParam<const char*> {};
 TEST_P(ScreenShots, EndAndScriptShotsShowTheLogo) {
   Game game;
   const bool fiveSixFive = std::string(GetParam()) == "565";
-  ASSERT_EQ(game.Run("wait 200\nshot during.bmp\nquit\n", {{"TEEMARK_PIXEL_FORMAT", GetParam()}}),
+  ASSERT_EQ(game.Run("ready\nwait 200\nshot during.bmp\nquit\n", {{"TEEMARK_PIXEL_FORMAT", GetParam()}}),
             0)
       << game.output;
   ASSERT_TRUE(FileExists(game.start / "end.bmp")) << game.output;

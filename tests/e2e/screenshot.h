@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -89,10 +90,14 @@ struct GameRun {
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   }
 
-  // The game starts without its opening ("-wireplay") unless other arguments are given.
+  // Every script starts with "ready": its first step waits until the game reads the pointer,
+  // that is until start-up (whose music fade pumps messages for a second or more) is over.
+  // The game starts without its opening ("-wireplay") unless other arguments are given; a run
+  // with the opening watches the opening itself, so its script starts with the first pump.
   void Run(const std::string& script, std::map<std::string, std::string> env,
            const std::vector<std::string>& args = {"-wireplay"}) {
-    testsupport::WriteFile(start / "input.txt", script);
+    const bool opening = std::find(args.begin(), args.end(), "-wireplay") == args.end();
+    testsupport::WriteFile(start / "input.txt", (opening ? "" : "ready\n") + script);
     env["TEEMARK_HOME"] = home.path();
     env["TEEMARK_INPUT"] = start / "input.txt";
     env["SDL_VIDEODRIVER"] = "offscreen";

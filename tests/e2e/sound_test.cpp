@@ -1,5 +1,5 @@
-// Sound through the whole program, headless: the start-up music in the capture of
-// TEEMARK_AUDIO_CAPTURE, the sound test screen's three sounds each in its window, side and
+// Sound through the whole program, headless: the start-up music and the menu music in the
+// capture of TEEMARK_AUDIO_CAPTURE, the sound test screen's three sounds each in its window, side and
 // loudness, and a silent start when there is no sound driver.
 #include <gtest/gtest.h>
 
@@ -37,21 +37,57 @@ struct SoundRun : shots::GameRun {
   }
 };
 
-// The start-up music: the first frames the capture holds that are not silent are the decoded
-// 4b.am4, which plays at the music volume.
-TEST(SoundGame, TheCaptureHoldsTheStartupMusic) {
+// Root mean square of `length` frames from `from`.
+double Rms(const std::vector<int16_t>& signal, size_t from, size_t length) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = from; i < from + length && i < signal.size(); ++i, ++n) sum += static_cast<double>(signal[i]) * signal[i];
+  return n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+}
+
+// The start-up music, then the menu music: the first frames the capture holds that are not
+// silent are the decoded 4b.am4, which fades out while the game finishes starting; then the
+// main menu starts sfx\glfmusic.am4 at the full music volume.
+TEST(SoundGame, TheCaptureHoldsTheStartupMusicThenTheMenuMusic) {
   SoundRun run;
-  const Capture capture = run.Hear("wait 3000\nquit\n", {});
+  // The script starts once the main loop runs; the menu music then plays 2.5 s before the quit
+  // (whose fade comes after).
+  const Capture capture = run.Hear("wait 2500\nquit\n", {});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(capture.valid) << run.output;
-  const std::vector<double> music = DecodeStream(testsupport::ReadFile(std::string(TEEMARK_DATA_DIR) + "/SFX/4b.am4"));
-  const auto [at, correlation] = AlignAfterSilence(capture.left, 0, music, 0.6145, 44100);
-  ASSERT_LT(at + 44100, capture.left.size()) << "no music in " << capture.left.size() << " frames";
-  EXPECT_GT(correlation, 0.9);
+  const std::vector<double> startup = DecodeStream(testsupport::ReadFile(std::string(TEEMARK_DATA_DIR) + "/SFX/4b.am4"));
+  const std::vector<double> menu = DecodeStream(testsupport::ReadFile(std::string(TEEMARK_DATA_DIR) + "/SFX/glfmusic.am4"));
   // Options 13 and 16 at 100: level trunc(100 / 127 x 100) = 78, -423 hundredths of a decibel,
   // 10^(-423 / 2000) = 0.6145 of the samples.
-  EXPECT_NEAR(Scale(capture.left, at, music, 44100), 0.6145, 0.01);
-  EXPECT_NEAR(Scale(capture.right, at, music, 44100), 0.6145, 0.01);
+  constexpr double kMusicGain = 0.6145;
+  // The fade lowers the start-up music from the start, so only its shape is compared (over
+  // 50 ms, in which the fade takes off at most a few per cent).
+  const auto [at, correlation] = AlignAfterSilence(capture.left, 0, startup, kMusicGain, 2205);
+  ASSERT_LT(at + 44100, capture.left.size()) << "no music in " << capture.left.size() << " frames";
+  EXPECT_GT(correlation, 0.9);
+
+  // The menu music starts at full volume just after the fade has brought the start-up music
+  // below 5 / 127: the first 10 ms window, 0.2 s on, at least half as loud as the menu music's
+  // first and four times louder than the window 30 ms before it.
+  constexpr size_t kWindow = 441;
+  std::vector<int16_t> menuStart;
+  for (size_t i = 0; i < kWindow; ++i) menuStart.push_back(static_cast<int16_t>(menu[i] * kMusicGain));
+  const double full = Rms(menuStart, 0, kWindow);
+  ASSERT_GT(full, 100.0);
+  size_t onset = 0;
+  for (size_t w = at + 8820; w + kWindow < capture.left.size(); w += kWindow) {
+    const double now = Rms(capture.left, w, kWindow);
+    if (now > full / 2 && now > 4 * Rms(capture.left, w - 3 * kWindow, kWindow)) {
+      onset = w;
+      break;
+    }
+  }
+  ASSERT_GT(onset, 0u) << "the menu music never starts";
+  const auto [menuAt, menuCorrelation] = Align(capture.left, onset - 2 * kWindow, onset + kWindow, menu, 44100);
+  ASSERT_LT(menuAt + 44100, capture.left.size());
+  EXPECT_GT(menuCorrelation, 0.9);
+  EXPECT_NEAR(Scale(capture.left, menuAt, menu, 44100), kMusicGain, 0.01);
+  EXPECT_NEAR(Scale(capture.right, menuAt, menu, 44100), kMusicGain, 0.01);
 }
 
 #ifdef TEEMARK_TEST_BUILD

@@ -75,7 +75,8 @@ TEST(WindowSystem, ScriptedPointerButtonsKeysAndDelayedMessagesReachTheTestScree
   SKIP_UNLESS_TEST_BUILD();
   GameRun run;
   run.Run(
-      "wait 1500\n"        // start-up (fonts, logo, cursors) is over, even on a busy machine
+      "ready\n"            // start-up is over: the game reads the pointer
+      "wait 200\n"
       "moveto 200 150\n"   // into pad A
       "wait 900\n"         // hover falls due at A
       "down left\n"

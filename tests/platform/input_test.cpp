@@ -315,6 +315,7 @@ TEST(InputScriptParser, ReadsEveryCommand) {
     const char* text;
   } cases[] = {
       {"wait 1500            # let 1.5 s pass", in::ScriptOp::kWait, 1500, 0, 0, ""},
+      {"ready", in::ScriptOp::kReady, 0, 0, 0, ""},
       {"moveto 320 240", in::ScriptOp::kMoveTo, 320, 240, 0, ""},
       {"  move 5 -3", in::ScriptOp::kMove, 5, -3, 0, ""},
       {"down left", in::ScriptOp::kDown, 0, 0, 0, ""},
@@ -356,6 +357,7 @@ TEST(InputScriptParser, RefusesBadLinesWithAReason) {
       "move 40000 0",    "down middle",    "up",              "key",
       "key NoSuchKey",   "keydown",        "key VolumeUp",   "text",
       "text caf\xC3\xA9", "text \xFF\xFE",  "shot",            "quit now",
+      "ready now",
   };
   for (const char* line : bad) {
     in::ScriptCommand command;
@@ -555,6 +557,78 @@ TEST_F(InputDevices, AStateChangeNobodyReadsIsLetGoAfterTheTimeout) {
   g_nanos += 2 * 1000000u;
   in::PumpScript();
   EXPECT_TRUE(in::ScriptWantsQuit());
+}
+
+// Start-up that pumps and watches only the keyboard (as the music's fade does): "ready" holds
+// the script through it, and the wait after it counts from the first frame that reads the
+// pointer.
+TEST_F(InputDevices, ReadyHoldsTheScriptUntilTheGameReadsThePointer) {
+  in::LoadScript("ready\nwait 50\nkey a\n", "ready");
+  InitAndAcquire();
+  std::array<uint8_t, 256> keys{};
+  for (int step = 0; step < 300; ++step) {  // three seconds of 10 ms start-up steps
+    g_nanos += 10 * 1000000u;
+    in::PumpScript();
+    ASSERT_TRUE(in::Succeeded(in::GetKeyboardState(keys)));
+    ASSERT_EQ(keys[0x1E], 0) << "step " << step;
+  }
+  // The main loop: the key comes 50 ms after the first frame that read the pointer, that is on
+  // the frame 50 ms (five frames) after the one following that read.
+  int firstDown = -1;
+  for (int frame = 1; frame <= 20 && firstDown < 0; ++frame) {
+    if (RunFrame().keys[0x1E] != 0) firstDown = frame;
+  }
+  EXPECT_EQ(firstDown, 7);
+}
+
+TEST_F(InputDevices, ReadyGivesUpAfterItsOwnLongerTimeout) {
+  in::LoadScript("ready\nquit\n", "ready");
+  ASSERT_TRUE(in::Init());  // the mouse is never acquired, so never read
+  in::PumpScript();
+  g_nanos += in::kScriptReadTimeoutMs * 1000000u;
+  in::PumpScript();
+  EXPECT_FALSE(in::ScriptWantsQuit()) << "the ordinary timeout must not end the wait";
+  g_nanos += (in::kScriptReadyTimeoutMs - in::kScriptReadTimeoutMs) * 1000000u;
+  in::PumpScript();
+  EXPECT_TRUE(in::ScriptWantsQuit());
+}
+
+// A motion fed long before the game first reads it (fed at the first pump, read a second
+// later): the next step must not look at the pointer in the same breath as that read, or it
+// finds the pointer not yet moved and takes it for clipped.
+TEST_F(InputDevices, TheHoldAfterALateReadCountsFromTheRead) {
+  g_px = 320;
+  g_py = 240;
+  in::SetPointerQuery(&SlowPointer);
+  in::LoadScript("moveto 330 250\nmoveto 320 240\nkey a\n", "late");
+  InitAndAcquire();
+  in::PumpScript();  // the motion to 330, 250 is fed and waits for a read
+  g_nanos += 1000 * 1000000u;
+  std::vector<std::pair<int, int>> moves;
+  for (int i = 0; i < 10; ++i) {
+    std::array<in::MouseRecord, 64> out{};
+    uint32_t count = 0;
+    ASSERT_TRUE(in::Succeeded(in::GetMouseData(out, &count)));
+    int dx = 0, dy = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+      if (out[r].offset == in::kMouseOffsetX) dx += static_cast<int32_t>(out[r].data);
+      if (out[r].offset == in::kMouseOffsetY) dy += static_cast<int32_t>(out[r].data);
+    }
+    if (dx != 0 || dy != 0) moves.emplace_back(dx, dy);
+    // The same pass reads the buttons too, before it has moved its pointer.
+    in::MouseState state;
+    ASSERT_TRUE(in::Succeeded(in::GetMouseState(&state)));
+    // The game moves its pointer after the reads, before its next pump.
+    g_px += dx / 2;
+    g_py += dy / 2;
+    g_nanos += 10 * 1000000u;
+    in::PumpScript();
+  }
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(moves[0], std::make_pair(20, 20));
+  EXPECT_EQ(moves[1], std::make_pair(-20, -20));
+  EXPECT_EQ(g_px, 320);
+  EXPECT_EQ(g_py, 240);
 }
 
 std::vector<std::string> g_shots;

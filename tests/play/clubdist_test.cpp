@@ -218,14 +218,14 @@ TEST_F(ClubDistances, FromALieTheMaximumIsScaledByTheLiesPower) {
   std::array<i32, kMouClubCount> d{};
   MouGetClubDistancesForLie(d, kGndFairway);
   for (u8 c = 0; c < 19; ++c) EXPECT_EQ(d[c], MouGetClubMaxDistance(c)) << int(c);
-  // Heavy rough (class 4): 5-iron at 120 m, power 80 (the demo file's 70..85 by coefficient):
-  // 120 x 1.12 x 0.80 = 107.52 m.
+  // Heavy rough (class 4): 5-iron at 120 m, power 68 (the demo file's 53..74 by coefficient:
+  // 53 + 0.15 x 21 / 0.21 = 68): 120 x 1.12 x 0.68 = 91.39 m.
   MouGetClubDistancesForLie(d, kGndHeavyRough);
-  EXPECT_EQ(GndGetPowerRow(kGndHeavyRough, 11)[0], 80);
-  EXPECT_EQ(d[11], std::lround(120.0 * kMetre * 1.12 * 0.80));
-  // Sand is not a rough: no 1.12. Good sand's 5-iron: 60 + 0.15 x 30 / 0.21 = 81.4 -> 81.
+  EXPECT_EQ(GndGetPowerRow(kGndHeavyRough, 11)[0], 68);
+  EXPECT_EQ(d[11], std::lround(120.0 * kMetre * 1.12 * 0.68));
+  // Sand is not a rough: no 1.12. Good sand's 5-iron: 47 + 0.15 x 38 / 0.21 = 74.1 -> 74.
   MouGetClubDistancesForLie(d, kGndGoodSand);
-  EXPECT_EQ(d[11], std::lround(120.0 * kMetre * 0.81));
+  EXPECT_EQ(d[11], std::lround(120.0 * kMetre * 0.74));
 }
 
 TEST_F(ClubDistances, DefaultShotSettingTable) {

@@ -351,14 +351,14 @@ TEST_F(GroundFx, TheDemoFileLoadsEncipheredWithNeutralTeeAndCostlyRough) {
       }
     }
   }
-  // Heavy rough computes its clubs from 1W 70 and SW 85: 5I 70 + 0.15 x 15 / 0.21 = 80.7.
-  EXPECT_EQ(Power(kGndHeavyRough, 11, 0), 80);
+  // Heavy rough computes its clubs from 1W 53 and SW 74: 5I 53 + 0.15 x 21 / 0.21 = 68.
+  EXPECT_EQ(Power(kGndHeavyRough, 11, 0), 68);
   EXPECT_EQ(GndGetGeneral().camScale, 33100u);
   EXPECT_EQ(GndGetGeneral().spinTime, 1000u);
   // The plain copy reads the same.
   ASSERT_TRUE(MkWriteGroundEffectsFile(folder_.path(), false));
   GndLoadGroundEffectsFile(path.c_str());
-  EXPECT_EQ(Power(kGndHeavyRough, 11, 0), 80);
+  EXPECT_EQ(Power(kGndHeavyRough, 11, 0), 68);
 }
 
 TEST_F(GroundFx, CoursesWithoutTheirOwnFileUseTheProgramsOneOrEndTheGame) {

@@ -141,7 +141,7 @@ TEST_F(Swing, TuningTableHoldsTheChosenValues) {
   EXPECT_EQ(GndGetParam("ChipFudge"), -6);
   EXPECT_EQ(GndGetParam("PitchFudge"), 4);
   EXPECT_EQ(GndGetParam("UpSlope_Angle"), 400);
-  EXPECT_EQ(GndGetParam("LRSlope_Slice"), -100);
+  EXPECT_EQ(GndGetParam("LRSlope_Slice"), -180);
   EXPECT_EQ(GndGetParam("NoSuchThing"), 0);
   EXPECT_FALSE(GndSetParam("NoSuchThing", 3));
   EXPECT_TRUE(GndSetParam("glFactor", 50));
@@ -213,14 +213,14 @@ TEST_F(Swing, UpslopeAddsItsWholeAngleAndSideSlopeCurvesDownhillForEitherHand) {
   const f64 five = 5 * kPi / 180;
   s.upSlope = five;
   EXPECT_NEAR(Adjust(1.0, 0).angle, five, 1e-9);
-  // LRSlope_Slice -100: the right-handed slice gains 100 x (a / 8) / 100, the left-handed loses
+  // LRSlope_Slice -180: the right-handed slice gains 180 x (a / 8) / 100, the left-handed loses
   // it (the launch mirrors a left-handed shot, so both curve the same way on the ground).
   NeutralSetup(13).sideSlope = five;
-  EXPECT_NEAR(Adjust(1.0, 0).s, five / 8, 1e-9);
+  EXPECT_NEAR(Adjust(1.0, 0).s, 1.8 * five / 8, 1e-9);
   MouShotSetup& left = NeutralSetup(13);
   left.sideSlope = five;
   left.in.leftHanded = 1;
-  EXPECT_NEAR(Adjust(1.0, 0).s, -five / 8, 1e-9);
+  EXPECT_NEAR(Adjust(1.0, 0).s, -1.8 * five / 8, 1e-9);
 }
 
 TEST_F(Swing, AFloorOfAHundredLeavesTheSpeedAndTheFloorLiftsItOtherwise) {

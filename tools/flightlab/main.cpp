@@ -12,6 +12,18 @@
 // "name: value" line each (solid_material: the material of the first solid met, 13 foliage, 0
 // none; solid_step: its step, -1 none); --csv writes every computed step (time, position,
 // ground height).
+//
+//   flightlab --swing V --timing P [--slice S --fade F] --lie CLASS [--shot-flag] [--skill L]
+//             [--club N] [--left] [--up-slope DEG] [--side-slope DEG] [--ground G]
+//             [--open O --ball B]
+//             [--param NAME=VALUE ...]
+//
+// Swing mode plays the shot as a swing does, on level ground with the demo ground effects: the
+// set-up for the club, the lie class (0 tee, 1 fairway, 2-4 the roughs, 5-7 sand ...), the
+// shot flag, skill level, hand and the slope under the ball (the stance is the default one for
+// the club, lie and flag unless --open and --ball give it), then the swing's launch with its
+// corrections. It prints the adjusted launch values (adj_...) before the flight's lines;
+// side_m is the rest point's distance right of the aim line.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +36,7 @@
 #include "play/ballflight.h"
 #include "play/matchsettings.h"
 #include "play/wind.h"
+#include "swinglab.h"
 
 namespace {
 
@@ -47,6 +60,10 @@ struct Options {
   bool haveX = false, haveZ = false, haveAim = false;
   double x = 0, z = 0, aim = 0;
   std::string csv;
+  bool swing = false;
+  bool haveTiming = false;
+  bool haveLie = false;
+  FlwSwing shot;
 };
 
 int Usage(const char* why) {
@@ -87,12 +104,50 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
     else if (a == "--z") { if (!(v = value("--z"))) return false; o->z = std::atof(v); o->haveZ = true; }
     else if (a == "--aim") { if (!(v = value("--aim"))) return false; o->aim = std::atof(v); o->haveAim = true; }
     else if (a == "--csv") { if (!(v = value("--csv"))) return false; o->csv = v; }
+    else if (a == "--swing") { if (!(v = value("--swing"))) return false; o->swing = true; o->shot.v = std::atof(v); }
+    else if (a == "--timing") { if (!(v = value("--timing"))) return false; o->haveTiming = true; o->shot.timing = std::atof(v); }
+    else if (a == "--slice") { if (!(v = value("--slice"))) return false; o->shot.slice = std::atof(v); }
+    else if (a == "--fade") { if (!(v = value("--fade"))) return false; o->shot.fade = std::atof(v); }
+    else if (a == "--lie") { if (!(v = value("--lie"))) return false; o->haveLie = true; o->shot.lieClass = std::atoi(v); }
+    else if (a == "--shot-flag") o->shot.shotFlag = true;
+    else if (a == "--open") { if (!(v = value("--open"))) return false; o->shot.stanceGiven = true; o->shot.open = std::atoi(v); }
+    else if (a == "--ball") { if (!(v = value("--ball"))) return false; o->shot.stanceGiven = true; o->shot.ball = std::atoi(v); }
+    else if (a == "--skill") { if (!(v = value("--skill"))) return false; o->shot.skill = std::atoi(v); }
+    else if (a == "--up-slope") { if (!(v = value("--up-slope"))) return false; o->shot.upSlopeDeg = std::atof(v); }
+    else if (a == "--side-slope") { if (!(v = value("--side-slope"))) return false; o->shot.sideSlopeDeg = std::atof(v); }
+    else if (a == "--param") {
+      if (!(v = value("--param"))) return false;
+      const std::string pv = v;
+      const size_t eq = pv.find('=');
+      if (eq == std::string::npos || eq == 0) return *error = "--param needs NAME=VALUE", false;
+      o->shot.params.emplace_back(pv.substr(0, eq), std::atoi(pv.c_str() + eq + 1));
+    }
     else {
       *error = "unknown option " + a;
       return false;
     }
   }
   if (o->club < 0 || o->club > 18) return *error = "--club must be 0..18", false;
+  if (o->swing) {
+    if (!o->haveTiming || !o->haveLie) return *error = "--swing needs --timing and --lie", false;
+    if (!(o->shot.v > 0.0 && o->shot.v <= 2.0)) return *error = "--swing must be above 0 and at most 2", false;
+    if (o->shot.lieClass < 0 || o->shot.lieClass > 11) return *error = "--lie must be 0..11", false;
+    if (o->shot.skill < 0 || o->shot.skill > 2) return *error = "--skill must be 0..2", false;
+    if (o->shot.open < -16 || o->shot.open > 16 || o->shot.ball < -16 || o->shot.ball > 16) {
+      return *error = "--open and --ball must be -16..16", false;
+    }
+    if (o->ground != 0 && o->ground != 33 && o->ground != 66 && o->ground != 100) {
+      return *error = "--ground must be 0, 33, 66 or 100", false;
+    }
+    for (const auto& [name, value] : o->shot.params) {
+      if (!GndSetParam(name, value)) return *error = "no tuning parameter " + name, false;
+    }
+    GndResetParams();
+    o->shot.club = o->club;
+    o->shot.left = o->left;
+    o->shot.ground = o->ground;
+    return true;
+  }
   if (!(o->power > 0.0 && o->power <= 2.0)) return *error = "--power must be above 0 and at most 2", false;
   if (o->flat == (o->course != 0)) return *error = "give either --flat or --course 3 --hole H", false;
   if (!o->flat && (o->course != 3 || o->hole < 1 || o->hole > 18)) {
@@ -109,12 +164,34 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
 
 double Metres(Fixed v) { return v / 65536.0; }
 
+int SwingMode(const FlwSwing& shot) {
+  const FlwSwingResult r = FlwPlaySwing(shot);
+  std::printf("club: %d\n", shot.club);
+  std::printf("adj_speed: %.4f\n", r.launch.speed);
+  std::printf("adj_slice: %.4f\n", r.launch.slice);
+  std::printf("adj_fade: %.4f\n", r.launch.fade);
+  std::printf("adj_direction: %.4f\n", r.launch.direction);
+  std::printf("adj_bearing_deg: %.4f\n", r.launch.bearing * 180.0 / kPi);
+  std::printf("adj_spin: %.4f\n", r.launch.spin);
+  std::printf("adj_angle_deg: %.4f\n", r.launch.angle * 180.0 / kPi);
+  std::printf("speed_mps: %.4f\n", r.speedMps);
+  std::printf("launch_deg: %.4f\n", r.launchDeg);
+  std::printf("spin_rads: %.4f\n", r.spinRads);
+  std::printf("carry_m: %.4f\n", r.carry);
+  std::printf("total_m: %.4f\n", r.total);
+  std::printf("side_m: %.4f\n", r.side);
+  std::printf("lie_class: %u\n", (r.lie >> 8) & 0x7F);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   std::string error;
   if (!Parse(argc, argv, &o, &error)) return Usage(error.c_str());
+
+  if (o.swing) return SwingMode(o.shot);
 
   FlwStart();
   SplSetSlopeScatterEnabled(o.scatter ? 1 : 0);

@@ -23,19 +23,23 @@ struct Surface {
   int tilt;                    // launch tilt, degrees
 };
 
+// Tuned with flightlab's swing mode against the rules of thumb a golfer knows: a 5-iron keeps
+// about 90 % of its fairway length from light rough, two thirds from heavy rough, three
+// quarters from good sand and under half when plugged; only heavy rough grabs a late release
+// (its rates are negative: a late swing loses length there and nowhere else).
 constexpr std::array<Surface, 12> kSurfaces = {{
     {"TEE", 5, {0, 0, 0}, 100, 100, {0, 0, 0}, {100, 100, 100}, 100, 100, 100, 100, 0},
     {"FAIRWAY", 5, {0, 0, 0}, 100, 100, {0, 0, 0}, {100, 100, 100}, 100, 100, 100, 100, 0},
-    {"LIGHT_ROUGH", 5, {10, 8, 5}, 92, 96, {3, 2, 0}, {110, 105, 100}, 110, 105, 80, 85, 1},
-    {"MEDIUM_ROUGH", 5, {20, 15, 10}, 84, 92, {6, 4, 2}, {120, 110, 105}, 120, 110, 65, 75, 2},
-    {"HEAVY_ROUGH", 5, {30, 25, 20}, 70, 85, {10, 6, 3}, {130, 120, 110}, 130, 115, 45, 60, 3},
-    {"GOOD_SAND", 5, {20, 15, 10}, 60, 90, {12, 8, 4}, {140, 120, 110}, 120, 110, 40, 70, 4},
-    {"MEDIUM_SAND", 5, {30, 22, 15}, 45, 75, {16, 11, 6}, {150, 130, 115}, 125, 112, 30, 55, 5},
-    {"PLUGGED_SAND", 5, {40, 30, 20}, 30, 60, {20, 14, 8}, {160, 140, 120}, 130, 115, 20, 40, 6},
+    {"LIGHT_ROUGH", 5, {0, 0, 0}, 74, 84, {3, 2, 0}, {110, 105, 100}, 110, 105, 80, 85, 1},
+    {"MEDIUM_ROUGH", 5, {0, 0, 0}, 63, 79, {6, 4, 2}, {120, 110, 105}, 120, 110, 65, 75, 2},
+    {"HEAVY_ROUGH", 5, {-60, -50, -40}, 53, 74, {10, 6, 3}, {130, 120, 110}, 130, 115, 45, 60, 3},
+    {"GOOD_SAND", 5, {0, 0, 0}, 47, 85, {12, 8, 4}, {140, 120, 110}, 120, 110, 40, 70, 4},
+    {"MEDIUM_SAND", 5, {0, 0, 0}, 42, 75, {16, 11, 6}, {150, 130, 115}, 125, 112, 30, 55, 5},
+    {"PLUGGED_SAND", 5, {0, 0, 0}, 28, 58, {20, 14, 8}, {160, 140, 120}, 130, 115, 20, 40, 6},
     {"PATH", 5, {0, 0, 0}, 95, 98, {2, 1, 0}, {105, 100, 100}, 100, 100, 70, 80, 0},
-    {"WASTE", 5, {15, 10, 5}, 85, 92, {6, 4, 2}, {120, 110, 105}, 115, 108, 60, 70, 2},
-    {"EXTRA1", 5, {35, 28, 22}, 65, 80, {12, 8, 4}, {135, 125, 115}, 135, 120, 40, 55, 3},
-    {"SEMIROUGH", 5, {5, 4, 2}, 96, 98, {1, 1, 0}, {105, 102, 100}, 105, 102, 90, 92, 0},
+    {"WASTE", 5, {0, 0, 0}, 85, 92, {6, 4, 2}, {120, 110, 105}, 115, 108, 60, 70, 2},
+    {"EXTRA1", 5, {0, 0, 0}, 65, 80, {12, 8, 4}, {135, 125, 115}, 135, 120, 40, 55, 3},
+    {"SEMIROUGH", 5, {0, 0, 0}, 96, 98, {1, 1, 0}, {105, 102, 100}, 105, 102, 90, 92, 0},
 }};
 
 // The rows a table holds, in file order.
@@ -119,7 +123,9 @@ std::string SpinTable(const Surface& s) {
       if (row == "SW") cells[0] = Num(s.spinSW);
       if (row == "Putt") cells[0] = "100";
     }
-    if (all) cells[1] = "100";
+    // The wedges bite: their backspin grows with an early release (and a pitch adds to it).
+    if (row == "1W" || row == "9I" || row == "Putt") cells[1] = "100";
+    if (row == "PW" || row == "SW") cells[1] = "130";
     if (all) cells[2] = Num(s.tilt);
     if (all) cells[3] = "0";
     text += Row(row.c_str(), cells);

@@ -1,0 +1,274 @@
+// Ball drawing into the scene on a back buffer in plain memory: sizes by distance, the scene
+// hiding the ball, the screen edges, the shadow, the video window, undoing a drawing bit for
+// bit, the repaint-again rotation, and the frame timing of the scene's redraw and pacing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "course/ballsprite.h"
+#include "course/camera.h"
+#include "course/solidworld.h"
+#include "course/viewsolids.h"
+#include "display/draw.h"
+#include "display/overlay.h"
+#include "display/screen.h"
+#include "platform/system.h"
+#include "play/balldraw.h"
+#include "play/holestart.h"
+#include "support/memoryscreen.h"
+#include "window/window.h"
+
+namespace {
+
+using solidworld::At;
+
+// Every ball image an opaque white disc filling its square.
+std::vector<u8> WhiteBall() {
+  std::vector<u8> bytes(kBallFileBytes, 255);
+  return bytes;
+}
+
+class BallDraw : public solidworld::SolidWorld {
+ protected:
+  void SetUp() override {
+    SolidWorld::SetUp();
+    WinResetForTests();
+    MkHoleSolids s;
+    MkShapePicture shape = solidworld::Filled(kMkSolidTree, 1, 8, 16, 0);
+    for (int row = 0; row < 16; ++row) {
+      for (int column = 0; column < 4; ++column) shape.pixels[static_cast<size_t>(row * 8 + column)] = 1;
+    }
+    s.shapes.push_back(shape);
+    s.pictures = {solidworld::Picture(1, 0, 0, -20, 8, 2)};
+    Load(s);
+    Look(At(0, 1.5, 0), At(0, 1.5, -100));
+    CamSetSlot(CamGetSlot(0), 1);
+    ColBuildViewSolids(0);
+    ASSERT_EQ(BallUseImages(WhiteBall()), 0);
+    for (MemHandle* h : {&blocks_.coverage, &blocks_.packed}) MemAllocateMemory(36, h, static_cast<void**>(nullptr), MID_GAME, 0);
+    for (MemHandle* h : {&blocks_.background, &blocks_.secondBackground}) MemAllocateMemory(72, h, static_cast<void**>(nullptr), MID_GAME, 0);
+    for (MemHandle* h : {&blocks_.shadow, &blocks_.secondShadow}) MemAllocateMemory(2, h, static_cast<void**>(nullptr), MID_GAME, 0);
+    GamResetBallDrawForTests();
+    GamSetBallDrawBlocks(blocks_, 0);
+    UseFormat(ScrPixelFormat::k565);
+  }
+  void TearDown() override {
+    testsupport::UseMemoryBackBuffer(nullptr);
+    GamResetBallDrawForTests();
+    for (MemHandle* h : {&blocks_.coverage, &blocks_.packed, &blocks_.background, &blocks_.secondBackground,
+                         &blocks_.shadow, &blocks_.secondShadow}) {
+      MemFreeMemory(h);
+    }
+    SolidWorld::TearDown();
+  }
+  void UseFormat(ScrPixelFormat format) {
+    testsupport::UseMemoryBackBuffer(&screen_);
+    ScrSelectDrawSet(format);
+    ScrSetModeWordsForTests(2, format == ScrPixelFormat::k565 ? 16 : 15, 4, 1);
+    // A photograph: every pixel different, so that a restored one is known.
+    for (size_t i = 0; i < screen_.pixels.size(); ++i) screen_.pixels[i] = static_cast<u16>(i * 2654435761u >> 17) & 0x7BEF;
+    photo_ = screen_.pixels;
+  }
+  // Draws a ball (and its shadow at `shadowY` when asked); the record.
+  BallMarkerRecord Draw(WorldPos ball, bool shadow = false, f64 shadowY = 0) {
+    BallMarkerRecord rec{};
+    rec[kBallWanted] = 1;
+    rec[kShadowWanted] = shadow ? 1 : 0;
+    WorldPos ground = ball;
+    ground.y = static_cast<i32>(shadowY * 65536.0);
+    GamDrawPlayerBall(&ball, &ground, 1, &rec, kBallToBackBuffer);
+    return rec;
+  }
+  // Pixels that differ from the photograph, and whether all lie in the rectangle.
+  int Changed(i32 x0 = 0, i32 y0 = 0, i32 w = 640, i32 h = 480, bool* inside = nullptr) {
+    int n = 0;
+    bool all = true;
+    for (i32 y = 0; y < 480; ++y) {
+      for (i32 x = 0; x < 640; ++x) {
+        if (screen_.At(x, y) == photo_[static_cast<size_t>(y) * 640 + x]) continue;
+        ++n;
+        all = all && x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+      }
+    }
+    if (inside != nullptr) *inside = all;
+    return n;
+  }
+
+  testsupport::MemoryBackBuffer screen_;
+  std::vector<u16> photo_;
+  BallDrawBlocks blocks_;
+};
+
+TEST(BallSize, TheSizeTableByDistance) {
+  // 60, 30, 15, 7, 0: n = 2 + the index of the first entry not above the distance.
+  const std::pair<u16, u16> cases[] = {{100, 2}, {60, 2}, {59, 3}, {30, 3}, {29, 4}, {15, 4},
+                                       {14, 5},  {7, 5},  {6, 6},  {5, 6},  {0, 6}};
+  for (const auto& [metres, n] : cases) EXPECT_EQ(GamBallSizeForDistance(metres), n) << metres;
+}
+
+TEST_F(BallDraw, SizesByDistanceInBothFormatsAndUndoingRestoresTheBuffer) {
+  for (const ScrPixelFormat format : {ScrPixelFormat::k565, ScrPixelFormat::k555}) {
+    UseFormat(format);
+    // 5 m off (left of the tree): 6 pixels; 100 m: 2 pixels.
+    const std::pair<WorldPos, u16> cases[] = {{At(-1, 1.5, -5), 6}, {At(-20, 1.5, -100), 2}};
+    for (const auto& [ball, n] : cases) {
+      BallMarkerRecord rec = Draw(ball);
+      ASSERT_EQ(rec[kBallWanted], 1);
+      EXPECT_EQ(rec[kBallWidth], 6);
+      EXPECT_EQ(rec[kBallHeight], n);
+      bool inside = false;
+      const int changed = Changed(static_cast<i16>(rec[kBallX]), static_cast<i16>(rec[kBallY]), n, n, &inside);
+      EXPECT_GT(changed, 0);
+      EXPECT_LE(changed, n * n);
+      EXPECT_TRUE(inside) << "only the sprite's own pixels change";
+      GamDrawMarkerPair(&rec);
+      EXPECT_EQ(screen_.pixels, photo_) << "undone bit for bit";
+    }
+  }
+}
+
+TEST_F(BallDraw, TheSceneHidesABallBehindItButNotOneInFront) {
+  // Straight at the tree's opaque half: at 30 m behind the tree (20 m), at 10 m in front.
+  Draw(At(1, 1.5, -30));
+  EXPECT_EQ(Changed(), 0);
+  Draw(At(1, 1.5, -10));
+  EXPECT_GT(Changed(), 0);
+}
+
+TEST_F(BallDraw, ARectangleAtOrPastTheScreenEdgesIsNotDrawn) {
+  // The ball swept across the right and the bottom edge: drawn only while its rectangle lies
+  // inside (x + n < 640, y + n < 480); nothing outside the screen is ever touched (the buffer is
+  // exactly the screen).
+  int drawn = 0;
+  int refused = 0;
+  for (int step = 0; step < 400; ++step) {
+    const f64 x = -0.2 + step * 0.01;
+    for (const WorldPos ball : {At(x * 4.6, 1.5, -5), At(-1, 1.5 - x * 3.45, -5)}) {
+      screen_.pixels = photo_;
+      const BallMarkerRecord rec = Draw(ball);
+      const i32 bx = static_cast<i16>(rec[kBallX]);
+      const i32 by = static_cast<i16>(rec[kBallY]);
+      const i32 n = rec[kBallHeight];
+      const bool fits = bx >= 0 && by >= 0 && bx + n < 640 && by + n < 480;
+      if (rec[kBallWanted] != 0) {
+        EXPECT_TRUE(fits) << bx << "," << by;
+        ++drawn;
+      } else {
+        if (!fits) ++refused;
+        EXPECT_EQ(Changed(), 0);
+      }
+    }
+  }
+  EXPECT_GT(drawn, 10);
+  EXPECT_GT(refused, 10);
+}
+
+TEST_F(BallDraw, AShadowOnlyTwoCentimetresBelowTheBall) {
+  // 1.5 m above the ground: the shadow pixel is drawn darker; 1 cm above: none.
+  BallMarkerRecord rec = Draw(At(-1, 1.5, -5), true, 0.0);
+  ASSERT_EQ(rec[kShadowWanted], 1);
+  const i32 sx = rec[kShadowX], sy = rec[kShadowY];
+  EXPECT_NE(screen_.At(sx, sy), photo_[static_cast<size_t>(sy) * 640 + sx]);
+  GamDrawMarkerPair(&rec);
+  EXPECT_EQ(screen_.pixels, photo_);
+  rec = Draw(At(-1, 1.5, -5), true, 1.49);
+  EXPECT_EQ(rec[kShadowWanted], 0);
+}
+
+TEST_F(BallDraw, NothingInsideTheVideoWindowWhileItFollows) {
+  const i16 rect[4] = {0, 0, 640, 480};
+  GamSetVideoRect(rect);
+  GamSetVideoFollow(1);
+  BallMarkerRecord rec = Draw(At(-1, 1.5, -5), true, 0.0);
+  EXPECT_EQ(rec[kBallWanted], 0);
+  EXPECT_EQ(rec[kShadowWanted], 0);
+  EXPECT_EQ(Changed(), 0);
+  GamSetVideoFollow(0);
+  rec = Draw(At(-1, 1.5, -5));
+  EXPECT_EQ(rec[kBallWanted], 1);
+}
+
+TEST_F(BallDraw, WithRepaintAgainTheRecordsRotateAndThePairsAlternate) {
+  GamSetBallDrawBlocks(blocks_, 1);
+  BallMarkerRecord first{};
+  first[kBallWanted] = 1;
+  const WorldPos ball = At(-1, 1.5, -5);
+  GamDrawPlayerBall(&ball, &ball, 1, &first, kBallToBackBuffer);
+  // The caller gets the module's earlier record (nothing drawn, the second pair); the module
+  // keeps this drawing with the first pair.
+  EXPECT_EQ(first[kBallWanted], 0);
+  EXPECT_EQ(first[kBallBackground], blocks_.secondBackground);
+  EXPECT_EQ(GamGetBallModuleRecordForTests()[kBallBackground], blocks_.background);
+  EXPECT_EQ(GamGetBallModuleRecordForTests()[kBallWanted], 1);
+  BallMarkerRecord second{};
+  second[kBallWanted] = 1;
+  const WorldPos moved = At(-1.1, 1.5, -5);
+  GamDrawPlayerBall(&moved, &moved, 0, &second, kBallToBackBuffer);
+  EXPECT_EQ(second[kBallWanted], 1);
+  EXPECT_EQ(second[kBallBackground], blocks_.background) << "the previous drawing, with its own pair";
+  EXPECT_EQ(GamGetBallModuleRecordForTests()[kBallBackground], blocks_.secondBackground);
+}
+
+// Frame timing: the scene's redraw against the pacing's deadline.
+class SceneTiming : public ::testing::Test {
+ protected:
+  static void NoPace(u16) {}
+  static void NoLoads() {}
+  static u16 NoFlight(i32, WorldPos*, WorldPos*) { return 0; }
+  void SetUp() override {
+    hooks_.paceFrame = NoPace;
+    hooks_.startLoads = NoLoads;
+    hooks_.advanceFlight = NoFlight;
+    OvlSetFrameHooksForTests(&hooks_);
+  }
+  void TearDown() override {
+    OvlSetFrameHooksForTests(nullptr);
+    GamSetFrameDeadlineForTests(0);
+    os::SetTestClock(nullptr);
+    GamSetPaceWaitForTests(nullptr);
+  }
+  OvlFrameHooks hooks_;
+};
+
+TEST_F(SceneTiming, AStallOfTenPeriodsMovesTheShotStartByTwo) {
+  const u32 period = GamGetFramePeriod();
+  GamSetFrameDeadlineForTests(500000);
+  GamSetShotStartFrame(100000);
+  GamRedrawScene(1);
+  EXPECT_EQ(GamGetShotStartFrame(), 100000u);
+  // One period later: no stall.
+  GamSetFrameDeadlineForTests(500000 + period);
+  GamRedrawScene(0);
+  EXPECT_EQ(GamGetShotStartFrame(), 100000u);
+  // Ten periods between two redraws: only eight count.
+  GamSetFrameDeadlineForTests(500000 + 11 * period);
+  GamRedrawScene(0);
+  EXPECT_EQ(GamGetShotStartFrame(), 100000u + 2 * period);
+}
+
+uint64_t gNanos = 0;
+void AdvanceOneMillisecond() {
+  gNanos += 1000000;
+  os::SetTestClock(&gNanos);
+}
+
+TEST_F(SceneTiming, PacingNeverAdvancesMoreThanTenPeriods) {
+  const u32 period = GamGetFramePeriod();
+  gNanos = 1000000000;
+  os::SetTestClock(&gNanos);
+  GamSetPaceWaitForTests(AdvanceOneMillisecond);
+  GamPaceFrame(1);
+  // Frames that take longer and longer: the deadline moves on by at most ten periods a frame.
+  for (int frame = 1; frame < 12; ++frame) {
+    const u32 before = GamGetFrameDeadline();
+    gNanos += static_cast<uint64_t>(frame) * 50 * 1000000;  // frame x 50 ms of work
+    os::SetTestClock(&gNanos);
+    const u32 deadline = GamPaceFrame(0);
+    const u32 now = static_cast<u32>(gNanos / 1000000 * 1193.046);
+    EXPECT_LE(static_cast<i32>(deadline - now), static_cast<i32>(10 * period + period)) << frame;
+    EXPECT_GT(static_cast<i32>(deadline - before), 0) << frame;
+  }
+}
+
+}  // namespace
