@@ -37,11 +37,6 @@ u16 GamIsSavedShotPlayback() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
-<<<<<<< HEAD
-TEEMARK_DEFAULT_WINDOW_PROC(GamBallWindowProc)
-=======
-TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
->>>>>>> main
 TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamReplayButtonProc)

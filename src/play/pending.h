@@ -48,16 +48,11 @@ void GamResetPlayButtons();
 u16 GamIsSavedShotPlayback();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
-// Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
+// Placeholder: the swing button, the after-shot buttons and the
 // set-up screens' own controls are not built yet; each hands every message to the window
 // system's default. GamPendingControlProc stands for every class whose procedure belongs to a
 // screen not built yet.
 i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-<<<<<<< HEAD
-i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-=======
-i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
->>>>>>> main
 i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
