@@ -95,4 +95,3 @@ u16 AnimGetAltViewMode() { return 0; }
 u16 AnimAltViewAngle(u16 /*cameraSlot*/) { return 0; }
 
 // Placeholder: video and the fly-by.
-u16 EcbIsPlaying() { return 0; }

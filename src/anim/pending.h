@@ -42,9 +42,5 @@ u16 AnimAltViewAngle(u16 cameraSlot);
 inline constexpr Fixed kAnimStandInStance0 = 0x10000;
 inline constexpr Fixed kAnimStandInStance18 = 0x8000;
 
-// ---- Video and the course fly-by ---------------------------------------------------------------
-// Placeholder: no video is open and no fly-by plays.
-
-// 1 while the course fly-by plays.
-u16 EcbIsPlaying();
-// VidFreeBuffers lives in anim/video.h.
+// ---- Video and the hole previews ------------------------------------------------------------------
+// VidFreeBuffers lives in anim/video.h, EcbIsPlaying in anim/preview.h.

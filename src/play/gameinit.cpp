@@ -6,6 +6,7 @@
 
 #include "anim/intro.h"
 #include "anim/pending.h"
+#include "anim/preview.h"
 #include "anim/videowin.h"
 #include "core/automsg.h"
 #include "core/entry.h"

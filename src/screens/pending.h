@@ -78,8 +78,6 @@ i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpTournamentProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpAIStatsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 FbbBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreateMainMenu();                  // screen 2, class 207

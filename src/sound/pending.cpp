@@ -24,3 +24,6 @@ void CmntNoteHoleScore(u16 /*slot*/, u16 /*hole*/, i16 /*score*/) {}
 void CmntStartRound() {}
 void CmntStartHole() {}
 void CmntSayPreShot(u32 /*limit*/) {}
+u16 CmntIsEnabled() { return 0; }
+u16 CmntGetSpeechSwitch() { return 0; }
+void CmntSetSpeechSwitch(u16 /*on*/) {}

@@ -55,3 +55,8 @@ void CmntNoteHoleScore(u16 slot, u16 hole, i16 score);
 void CmntStartRound();
 void CmntStartHole();
 void CmntSayPreShot(u32 limit);
+// Placeholder: whether the commentary runs (0: there is no commentator yet) and its speech
+// switch, which the hole previews save, clear and restore.
+u16 CmntIsEnabled();
+u16 CmntGetSpeechSwitch();
+void CmntSetSpeechSwitch(u16 on);

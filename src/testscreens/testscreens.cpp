@@ -9,6 +9,7 @@
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/planscreen.h"
+#include "testscreens/previewscreen.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -32,6 +33,7 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"preview", &TstOpenPreviewScreen},
 };
 
 }  // namespace

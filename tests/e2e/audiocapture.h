@@ -99,4 +99,26 @@ inline double Scale(const std::vector<int16_t>& signal, size_t at, const std::ve
   return syy > 0 ? sxy / syy : 0.0;
 }
 
+// 22050 Hz samples as the 44100 Hz mix plays them: each sample, then the mean of it and the next.
+inline std::vector<double> Upsample(const std::vector<i16>& samples) {
+  std::vector<double> out;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    out.push_back(samples[i]);
+    out.push_back(i + 1 < samples.size() ? (samples[i] + samples[i + 1]) / 2.0 : samples[i] / 2.0);
+  }
+  return out;
+}
+
+// The best match of `reference` in `signal` from `from` on: a coarse search every 32 frames
+// with a short window, then a fine one round the best with the full length.
+inline std::pair<size_t, double> Find(const std::vector<int16_t>& signal, size_t from, size_t to,
+                                      const std::vector<double>& reference, size_t length) {
+  std::pair<size_t, double> coarse{from, -2};
+  for (size_t at = from; at + 8192 < signal.size() && at < to; at += 32) {
+    const double c = Correlation(signal, at, reference, 4096);
+    if (c > coarse.second) coarse = {at, c};
+  }
+  return Align(signal, coarse.first > 64 ? coarse.first - 64 : 0, coarse.first + 64, reference, length);
+}
+
 }  // namespace audiotest

@@ -110,13 +110,7 @@ TEST_F(IntroGame, PresentsTitleStingAndTheFinalDissolveAreShownAndTheStingIsHear
   const audiotest::Capture capture = audiotest::ReadCapture(run.start / "mix.wav");
   ASSERT_TRUE(capture.valid);
   const std::vector<double> sound = audiotest::DecodeStream(testsupport::ReadFile(std::string(TEEMARK_DATA_DIR) + "/SFX/sting.am4"));
-  // A coarse search every 32 frames over the first 12 s, then a fine one round the best.
-  std::pair<size_t, double> coarse{0, -2};
-  for (size_t at = 0; at + 8192 < capture.left.size() && at < 12 * 44100; at += 32) {
-    const double c = audiotest::Correlation(capture.left, at, sound, 4096);
-    if (c > coarse.second) coarse = {at, c};
-  }
-  const auto fine = audiotest::Align(capture.left, coarse.first > 64 ? coarse.first - 64 : 0, coarse.first + 64, sound, 44100);
+  const auto fine = audiotest::Find(capture.left, 0, 12 * 44100, sound, 44100);
   EXPECT_GT(fine.second, 0.9) << "at frame " << fine.first;
 }
 

@@ -21,12 +21,7 @@ std::vector<double> Upsampled(u32 slot) {
   const SndSampleSlot& s = SndDrvGetSlot(slot);
   std::vector<i16> samples(size_t{s.length} * 8);
   SndDecodeWords(s.data, s.length, SndCodecState(s.sample0, s.step0), samples.data());
-  std::vector<double> out;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    out.push_back(samples[i]);
-    out.push_back(i + 1 < samples.size() ? (samples[i] + samples[i + 1]) / 2.0 : samples[i] / 2.0);
-  }
-  return out;
+  return Upsample(samples);
 }
 
 struct SoundRun : shots::GameRun {

@@ -25,6 +25,7 @@
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
+#include "previews.h"
 #include "videos.h"
 #include "buttonart.h"
 
@@ -133,6 +134,11 @@ int main(int argc, char** argv) {
   if (!MkWriteFlybys(out, MkGetDemoCourse())) return 1;
   if (!MkWriteIntro(out + "/DATA", MkGetDemoCourse())) {
     std::fprintf(stderr, "mkdata: cannot write the opening's pictures in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The holes' previews: scripts, chalk, the caddie's notes and their speech.
+  if (!MkWritePreviews(out, MkGetDemoCourse())) {
+    std::fprintf(stderr, "mkdata: cannot write the hole previews in %s\n", out.c_str());
     return 1;
   }
   // The plan camera and plan picture of every hole.
