@@ -23,6 +23,7 @@
 #include "display/screen.h"
 #include "play/player.h"
 #include "play/wind.h"
+#include "golfer.h"
 #include "sceneart.h"
 #include "window/window.h"
 
@@ -82,7 +83,10 @@ struct Scene {
     PlrAddPlayerFromDetails();
     const WorldPos ball = At(0.4, 50, -8);
     PlrSetBallPosition(&ball);
-    ShdUseFileForTests(MkEncodeShadow(MkStandInShadow()));
+    // Twelve frames of a demo iron swing's shadow.
+    std::vector<MkGolferPose> poses;
+    for (int f = 0; f < 12; ++f) poses.push_back(MkSwingPose(MkClubKind::kIron, f * 4));
+    ShdUseFileForTests(MkEncodeShadow(MkRenderGolferShadow(MkDemoGolferLooks()[0], MkClubKind::kIron, poses, 0)));
   }
 };
 Scene& TheScene() {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "anim/pending.h"
 #include "anim/swingtable.h"
+#include "core/automsg.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -23,6 +23,7 @@
 #include "display/shear.h"
 #include "play/player.h"
 #include "window/winloop.h"
+#include "window/window.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ constexpr u16 kBudgetHigh[10] = {44, 57, 71, 87, 105, 120, 137, 154, 172, 191};
 
 struct Animation {
   u32 swing = kAnimNoSwing;
+  u32 baseSwing = kAnimNoSwing;  // the swing whose special animations are named after it
   u8 set = kSwingSetNone;
   u16 percent = 0;
   f64 shear = 0;
@@ -304,7 +306,26 @@ void Resize(const std::vector<u8>& file, const AnimS16Header& h, u32 swing, u16 
   a.resizing = false;
 }
 
+// The golfer's shadow from the loaded animation's file name (not from the main menu, where no
+// golfer stands on the course).
+void MakeShadow() {
+  if (OptGetOption(static_cast<SystemOption>(8)) == 0 || ScreenGetPreviousID() == 2) return;
+  char name[260] = "";
+  if (AnimBuildAnimationName(name, a.swing)) ShdLoadFile(name);
+}
+
 }  // namespace
+
+bool AnimBuildAnimationName(std::span<char> path, u32 number) {
+  const u16 count = AnimGetSwingCount();
+  const u32 base = number < count ? number : a.baseSwing;
+  if (path.empty() || base >= count) return false;
+  path[0] = '\0';
+  AnimBuildCurrentSwingFolder(path);
+  AnimAppendSwingFileName(path, static_cast<u8>(base));
+  if (number >= count) AnimAppendSpecialSuffix(path, number);
+  return true;
+}
 
 ErrorCode AnimLoadSwingAnimation(u32 swing) {
   const u16 count = AnimGetSwingCount();
@@ -323,12 +344,8 @@ ErrorCode AnimLoadSwingAnimation(u32 swing) {
   a.ball = ball;
   a.placed = true;
   if (!same) {
-    const u8 base = static_cast<u8>(swing < count ? swing : a.swing);
-    if (base >= count) return kErrBadSpriteFrame;
     char name[260] = "";
-    AnimBuildCurrentSwingFolder(name);
-    AnimAppendSwingFileName(name, base);
-    if (swing >= count) AnimAppendSpecialSuffix(name, swing);
+    if (!AnimBuildAnimationName(name, swing)) return kErrBadSpriteFrame;
     std::strncat(name, ".S16", sizeof name - std::strlen(name) - 1);
     ScrSetCursor(kBusyCursor);
     std::vector<u8> file;
@@ -340,7 +357,7 @@ ErrorCode AnimLoadSwingAnimation(u32 swing) {
     }
     a.single = false;
     AnimSwingIdent ident{};
-    AnimGetSwingIdent(&ident, base);
+    AnimGetSwingIdent(&ident, static_cast<u8>(swing < count ? swing : a.baseSwing));
     i32 depth = 0;
     const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), right);
     a.depth = depth;
@@ -348,8 +365,11 @@ ErrorCode AnimLoadSwingAnimation(u32 swing) {
     ScrSetCursor(kNormalCursor);
   }
   a.swing = swing;
+  if (swing < count) a.baseSwing = swing;
   g.forceReload = 0;
   a.set = AnimGetLoadedSwingSet();
+  if (same && ShdIsReady() != 0) return 0;
+  MakeShadow();
   return 0;
 }
 
@@ -435,8 +455,7 @@ ErrorCode AnimMatteFromFirstFrame() {
 }
 
 ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags) {
-  if (a.index.empty()) return AnimStandInBlit(dest, x, y, width, height, flags);
-  if (a.drawn >= a.header.frameCount || a.matte.empty()) return kErrBadSpriteFrame;
+  if (a.index.empty() || a.drawn >= a.header.frameCount || a.matte.empty()) return kErrBadSpriteFrame;
   u8* image = nullptr;
   if (const ErrorCode e = MemGetPointerFromID(dest, &image)) return e;
   if (width <= 0 || height <= 0 || MemGetSizeofMemoryBlock(dest) < static_cast<u32>(width) * height) return 0;
@@ -459,7 +478,6 @@ ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 heigh
 
 void AnimSetTargetImage(MemHandle image) { a.target = image; }
 void AnimGetFrameSize(u16* width, u16* height) {
-  if (a.index.empty()) return AnimStandInSize(width, height);
   *width = a.index.empty() ? 0 : a.header.width;
   *height = a.index.empty() ? 0 : a.header.height;
 }
@@ -468,11 +486,10 @@ void AnimGetHotSpot(u16* x, u16* y) {
   *y = a.header.hotY;
 }
 void AnimGetGolferPos(i16* x, u16* y) {
-  if (a.index.empty()) return AnimStandInPos(x, y);
-  *x = a.x;
-  *y = static_cast<u16>(a.y);
+  *x = a.index.empty() ? 0 : a.x;
+  *y = a.index.empty() ? 0 : static_cast<u16>(a.y);
 }
-i32 AnimGetGolferDepth() { return a.index.empty() ? AnimStandInDepth() : a.depth; }
+i32 AnimGetGolferDepth() { return a.index.empty() ? std::numeric_limits<i32>::min() : a.depth; }
 u32 AnimGetLoadedSwing() { return a.swing; }
 u16 AnimIsSpecialLoaded() { return a.swing != kAnimNoSwing && a.swing >= AnimGetSwingCount() ? 1 : 0; }
 u32 AnimGetFileReadsForTests() { return a.reads; }

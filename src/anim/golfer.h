@@ -62,6 +62,10 @@ u16 AnimSpanOfIndex(std::span<const u8> index, u16 count);
 // set reads nothing. 0, 55 when the ball does not project or the golfer would be too small or
 // too large, or 53 when the file is damaged; the allocation and budget faults are fatal.
 ErrorCode AnimLoadSwingAnimation(u32 swing);
+// The folder and file name (no extension) of animation `number` of the current player's set: a
+// swing, or at and above the swing count a special animation of the loaded swing. False when
+// there is no such swing.
+bool AnimBuildAnimationName(std::span<char> path, u32 number);
 // Picks the frame `time` (1/75 s) after the start and draws it; *frame (may be null) gets it.
 ErrorCode AnimShowFrameAtTime(u32 time, u16* frame);
 // Draws frame f; 53 when f is not below the frame count; 0 (nothing drawn) while resizing.

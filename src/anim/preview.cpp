@@ -26,7 +26,7 @@
 #include "play/gamesound.h"
 #include "play/pending.h"
 #include "sound/manager.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"

@@ -25,8 +25,10 @@ inline constexpr u8 kSwingSetNone = 255;
 inline constexpr u8 kSwingSetFemale = 0x80;
 
 // The first 10 bytes of a swing's record: 0-1 the code, 2-3 i16 heading (the swing path) in
-// degrees, 4 i8 tilt across, 5 i8 tilt along, 6 u8 stance half-width, 7 i8 stance offset,
-// 8 u8 stance depth (stance values in pixels of the 100 % frame), 9 u8 the swing number.
+// degrees, 4 i8 tilt across, 5 i8 tilt along, 6 u8 stance half-width (how far across the line
+// the feet stand from the ball), 7 i8 stance offset and 8 u8 stance depth (along the line; the
+// two points where the scene feels the ground under the feet), 9 u8 the swing number. Stance
+// values are hundredths of a metre at the golfer's own size, as the scene reads them.
 using AnimSwingIdent = std::array<u8, 10>;
 // Bytes 10-81 of the record: i8 follow-through and back-swing speed factors (per cent), i16 top,
 // impact and end frame positions (frame x 32), eight rows of four i16 (the frame table).

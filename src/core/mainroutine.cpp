@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "anim/intro.h"
-#include "anim/pending.h"
 #include "core/drives.h"
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/gamecfg.h"
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/options.h"
@@ -31,7 +31,7 @@
 #include "play/wind.h"
 #include "screens/pending.h"
 #include "sound/manager.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "sound/stream.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -138,7 +138,11 @@ u16 RunMainRoutine() {
   }
 
   if (!fullMemory && OptGetOption(kOptCommentary) == 0) g_commentary = 0;
-  if (g_commentary && CmntInit(MemGetAvailableMemory(), nullptr) == 0) g_commentary = 0;
+  if (g_commentary) {
+    char language[4];
+    SetupGetSpeechLanguage(language);
+    if (CmntInit(GcfGetDataPath(0), language) == 0) g_commentary = 0;
+  }
   if (!g_commentary) OptSetOption(kOptCommentary, 0);
 
   if (g_lessonText) LesEnableLessonText();

@@ -96,7 +96,7 @@
   X(kTxtQuickStartLabel, 113) \
   X(kTxtMainQuickStart, 114) \
   X(kTxtMainPractice, 115) \
-  X(kTxtPlayButton, 116) \
+  X(kTxtMainSingleRound, 116) \
   X(kTxtMainNetwork, 117) \
   X(kTxtMainOptions, 118) \
   X(kTxtMainHallOfFame, 119) \
@@ -483,7 +483,8 @@
   X(kTxtInstallCourseFailed, 689) \
   X(kTxtCourseSpaceIntro, 690) /* the caller joins 690, the course's full name, 691 and 692 */ \
   X(kTxtCourseSpaceMiddle, 691) \
-  X(kTxtCourseSpaceAdvice, 692)
+  X(kTxtCourseSpaceAdvice, 692) \
+  X(kTxtCourseDescriptionWaiting, 700) /* set as raw text into the course select's description box */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -507,5 +508,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 692;
+inline constexpr TextID kTxtHighestNamed = 700;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "anim/pending.h"
 #include "anim/swingtable.h"
 #include "core/errors.h"
 #include "core/mainroutine.h"
@@ -18,7 +17,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "sound/manager.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "ai/borders.h"
-#include "anim/pending.h"
 #include "anim/video.h"
 #include "core/errors.h"
 #include "core/files.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ai/borders.h"
-#include "anim/pending.h"
+#include "anim/altview.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"
 #include "core/clock.h"

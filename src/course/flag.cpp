@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "anim/golfer.h"
-#include "anim/pending.h"
+#include "anim/altview.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
@@ -26,7 +26,7 @@
 #include "play/player.h"
 #include "play/wind.h"
 #include "sound/manager.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"

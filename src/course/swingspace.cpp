@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "anim/pending.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"
 #include "core/memory.h"
@@ -40,7 +39,8 @@ Fixed StanceWidth(u8 kind, f64 scale) {
   const u16 count = AnimBuildValidSwings(&list, kind);
   if (count == 0 || list == 0) {
     MemFreeMemory(&list);
-    return kind == 0 ? kAnimStandInStance0 : kAnimStandInStance18;
+    // No swing table (no player yet): no golfer stands there, so no stance is tried out.
+    return 0;
   }
   const u8* entry = ColLock<const u8>(list);
   const Fixed width = entry != nullptr ? static_cast<Fixed>(std::trunc(entry[6] * 655.36 * scale)) : 0;

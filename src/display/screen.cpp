@@ -6,7 +6,6 @@
 #include <string>
 
 #include "anim/intro.h"
-#include "anim/pending.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"

@@ -3,6 +3,7 @@
 
 // Placeholder: start-up and shutdown; the network is never started.
 u16 NETIsStarted() { return 0; }
+u16 NETIsHost() { return 1; }
 void NETCloseSession() {}
 void NETShutdown() {}
 void NETReleaseEventHandle() {}

@@ -19,6 +19,8 @@
 
 // 1 when the network layer has been started (own address and link drivers set up).
 u16 NETIsStarted();
+// 1 on the machine that runs the game (the host); a machine on its own is its own host.
+u16 NETIsHost();
 // Closes the network session (logon data, lobby server, open roles).
 void NETCloseSession();
 // Shuts the link drivers down when the network was started and clears the started flag.

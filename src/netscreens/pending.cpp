@@ -8,6 +8,8 @@
 // Placeholder: chat; no network game.
 i32 ChtToggleChat(WinHandle /*currentScreen*/) { return 0; }
 i16 ChtRefreshChatWindow() { return 0; }
+u16 ChtIsChatVisible() { return 0; }
+void ChtCloseChatPanel() {}
 
 // Placeholder: slot lists; nothing is stored, so nothing can be found.
 u32 NetSlotListAdd(u16 /*list*/, const NetSlotEntry* /*entry*/, u16* /*position*/) { return 2; }
@@ -19,6 +21,8 @@ u32 NetSlotListRemove(u16 /*list*/, u32 /*key0*/, u32 /*key1*/, u16 /*key2*/, u1
 i32 NmwReturnToLobby(u16 /*code*/, WinHandle /*hwnd*/) { return 0; }
 void NmwShowConnectionResult(u32 /*kind*/, u32 /*code*/) {}
 i32 NscGetControlState() { return 3; }
+ErrorCode NscCreateLobbyScreen() { return 0; }
+void NscShowLobbyScreen() {}
 
 // Placeholder: registrars of the network screens.
 void CnxRegisterClasses() {}

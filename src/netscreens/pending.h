@@ -24,6 +24,10 @@ using NetSlotEntry = std::array<u8, 60>;
 i32 ChtToggleChat(WinHandle currentScreen);
 // Refreshes the chat state and repaints the chat window when it is shown.
 i16 ChtRefreshChatWindow();
+// 1 while the chat window is shown over a screen; never outside network games.
+u16 ChtIsChatVisible();
+// Closes the chat panel of the current screen.
+void ChtCloseChatPanel();
 
 // ---- Slot lists -----------------------------------------------------------------------------------
 // Placeholder: the five lists do not exist yet and store nothing.
@@ -44,6 +48,10 @@ i32 NmwReturnToLobby(u16 code, WinHandle hwnd);
 void NmwShowConnectionResult(u32 kind, u32 code);
 // Screen-control state: 3 at start; screens disable their controls while it is below 2.
 i32 NscGetControlState();
+// Placeholder: the lobby screen is not built; creating it makes nothing (0) and showing it shows
+// nothing. Only a network game's order to go back to the lobby asks for it.
+ErrorCode NscCreateLobbyScreen();
+void NscShowLobbyScreen();
 
 // ---- Registrars --------------------------------------------------------------------------------
 // Placeholder: the connection screen's and the lobby's classes are registered by nothing yet; the

@@ -23,7 +23,7 @@
 #include "play/wind.h"
 #include "platform/system.h"
 #include "sound/manager.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "course/divot.h"
 
 namespace {
@@ -1494,14 +1494,18 @@ void BflIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* en
   BflIntersectGroundFraction(start, out, end);
 }
 
+i32 BflRatingClass(f64 a, f64 b, LieWord restingLie) {
+  const f64 value = std::log((a + 1.0 / 12.0) * kRatingDistanceWeight / (b + 1.0 / 12.0)) - 0.7;
+  i32 cls = static_cast<i32>(value);
+  if (SurfaceType(restingLie) != 1) cls -= 2;
+  return std::clamp(cls, -3, 4);
+}
+
 void BflRateShot(f32 a, f32 b, f32 c) {
   i32 cls = 0;
   const bool holed = LieClass(lie) == kBflLieClassHoled;
   if (ratingSwitch) {
-    const f64 value = std::log((a + 1.0 / 12.0) * kRatingDistanceWeight / (b + 1.0 / 12.0)) - 0.7;
-    cls = static_cast<i32>(value);
-    if (SurfaceType(lie) != 1) cls -= 2;
-    cls = std::clamp(cls, -3, 4);
+    cls = BflRatingClass(a, b, lie);
   } else {
     cls = CmntRateLaunch(a, b, c);
   }

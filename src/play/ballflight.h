@@ -185,6 +185,9 @@ f64 BflIntersectGroundFraction(const WorldPos* start, WorldPos* out, const World
 // The crowd rating of a finished flight from the start distance, the distance left and the
 // shot's distance (yards).
 void BflRateShot(f32 startDistance, f32 remaining, f32 shotDistance);
+// The rating class of a shot from its start distance and what remains: trunc(ln((a + 1/12) /
+// (b + 1/12)) - 0.7), 2 less off the green, within -3..4.
+i32 BflRatingClass(f64 a, f64 b, LieWord restingLie);
 // The reaction value when system option 7 is on, else -1.
 i16 BflGetShotReaction();
 

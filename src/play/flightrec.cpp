@@ -13,7 +13,7 @@
 #include "course/course.h"
 #include "course/landscape.h"
 #include "play/ballflight.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 
 namespace {
 

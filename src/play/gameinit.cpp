@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "anim/intro.h"
-#include "anim/pending.h"
 #include "anim/preview.h"
 #include "anim/videowin.h"
 #include "core/automsg.h"
@@ -28,6 +27,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"
+#include "screens/frontend.h"
 #include "screens/pending.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"

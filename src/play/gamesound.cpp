@@ -11,7 +11,7 @@
 #include "play/swing.h"
 #include "screens/lessonstate.h"
 #include "sound/manager.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "sound/stream.h"
 
 namespace {

@@ -34,6 +34,9 @@ u16 SavGetRecordedBackTee() { return 0; }
 void GamResetPlayButtons() {}
 u16 GamIsSavedShotPlayback() { return 0; }
 
+// Placeholder: the play of a hole and the live swing.
+u16 GamIsShotRetaken() { return 0; }
+i16 MouGetSwingFlag() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)

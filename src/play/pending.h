@@ -47,6 +47,15 @@ void GamResetPlayButtons();
 // 1 while a saved shot is replayed.
 u16 GamIsSavedShotPlayback();
 
+// ---- What the commentary asks of the game flow and the swing ------------------------------------
+// Placeholder: the play of a hole and the live swing are not written yet: no shot is ever
+// retaken and no mouse swing runs.
+
+// 1 while the shot is being retaken (the commentary stays silent).
+u16 GamIsShotRetaken();
+// The mouse-swing flag word; positive while a mouse swing runs.
+i16 MouGetSwingFlag();
+
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the after-shot buttons and the
 // set-up screens' own controls are not built yet; each hands every message to the window

@@ -12,7 +12,6 @@
 #include "ai/borders.h"
 #include "ai/pending.h"
 #include "anim/golfer.h"
-#include "anim/pending.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"
 #include "core/errors.h"
@@ -30,7 +29,7 @@
 #include "play/pending.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 #include "window/window.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {

@@ -13,7 +13,7 @@
 #include "play/handicaps.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 
 namespace {
 
@@ -151,14 +151,14 @@ void PlrCountStroke() {
   PlayerRecord& r = Cur();
   if (r.strokes >= kPlrStrokeLimit) return;
   ++r.strokes;
-  CmntCountStroke();
+  CmntCountStroke(r.commentary);
   if (PlrKeepsStatistics(PlrGetCurrentPlayer()) != 0) AddLong(&r.details, kStatStrokesPlayed, 1);
 }
 
 u8 PlrTakeMulligan() {
   PlayerRecord& r = Cur();
   if (r.mulligans == 0) return 0;
-  CmntCountMulligan();
+  CmntCountMulligan(r.commentary);
   if (r.mulligans != kPlrUnlimitedMulligans) --r.mulligans;
   if (r.mulligansTaken != 0xFFFF) ++r.mulligansTaken;
   return r.mulligans;

@@ -16,7 +16,7 @@
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/scoring.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 
 namespace {
 
@@ -357,7 +357,7 @@ u16 PlrAdvanceSimulatedGroups() {
         PlrSelectPlayer(s);
         const i32 net = score - HcpStrokesOnHole(static_cast<u16>(r.details.handicap), static_cast<u8>(next));
         r.score = static_cast<i16>(r.score + net - CrsGetCourseInfo(5, next, tee));
-        CmntNoteHoleScore(s, next, score);
+        CmntNoteHoleScore(s, score - CrsGetCourseInfo(5, next, tee));
       }
       if ((r.holeWord & 0x1F) == last) done = true;
     }

@@ -25,7 +25,7 @@
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "sound/manager.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 
 namespace {
 

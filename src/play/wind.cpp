@@ -13,7 +13,7 @@
 #include "play/matchsettings.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
-#include "sound/pending.h"
+#include "sound/commentary.h"
 
 namespace {
 

@@ -30,22 +30,12 @@ u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
 void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
 
 // Placeholder: the screens of the game.
-TEEMARK_DEFAULT_WINDOW_PROC(GwpMainMenuProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayScreenProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpCourseSelectProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayerSelectProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayerCreateProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpMatchProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayOptionsProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpSystemOptionsProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpSaveScreenProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayViewProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpTournamentProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpAIStatsProc)
 TEEMARK_DEFAULT_WINDOW_PROC(FbbBarProc)
 
 namespace {
@@ -63,7 +53,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 }  // namespace
 
-ErrorCode GscCreateMainMenu() { return CreateEmptyScreen(2, 207); }
 ErrorCode GscCreateCourseSelectScreen() { return CreateEmptyScreen(1000, 206); }
 ErrorCode GscCreateMatchScreen() { return CreateEmptyScreen(800, 210); }
 ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }

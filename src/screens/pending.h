@@ -57,30 +57,20 @@ u16 GscGetLowerPanelRect(i16 rect[4]);
 void LesForgetGuestPlayer(u16 fileNumber);
 
 // ---- Screens of the game --------------------------------------------------------------------------
-// Placeholder: the screens are not built yet. Each screen procedure hands every message to the
+// Placeholder: these screens are not built yet. Each screen procedure hands every message to the
 // window system's default; each creator makes only the screen's top window (its id and class,
 // the whole screen, hidden and empty) under the root, so that the game layer's hand-overs run.
+// The front end's screen procedures are screens/frontend.h's.
 
-i16 GwpMainMenuProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpCourseSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpPlayerSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpPlayerCreateProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpMatchProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpPlayOptionsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpSystemOptionsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpSaveScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpTournamentProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpAIStatsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 FbbBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscCreateMainMenu();                  // screen 2, class 207
 ErrorCode GscCreateCourseSelectScreen();        // screen 1000, class 206
 ErrorCode GscCreateMatchScreen();               // screen 800, class 210
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211

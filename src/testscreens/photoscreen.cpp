@@ -12,6 +12,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "window/window.h"
+#include "window/winlooks.h"
 #include "window/wingeom.h"
 
 namespace {
@@ -81,4 +82,24 @@ ErrorCode WinOpenPhotoScreen() {
 }
 
 u16 WinGetPhotoScreenPhoto() { return gPhoto; }
+
+ErrorCode WinCreatePhotoPlayWindow(WinHandle* out, u16 children, MemHandle* picture) {
+  u16 slot = 0;
+  *picture = PhoLookupCache(&gKey, &slot);
+  if (*picture == 0) ErrFatalMessage("The test photograph %u is not cached", gPhoto);
+  constexpr WindowID kPlayWindow = 200;
+  constexpr u16 kPictureClass = 2;
+  if (const ErrorCode e = WinCreateWindow(out, kPlayWindow, kPictureClass, kWsEnabled, 0, 0, 640, 480, kWinRootHandle,
+                                          children);
+      e != kErrNone) {
+    return e;
+  }
+  BitmapInfo look;
+  look.format = WinScreenFormatCode();
+  look.width = 640;
+  look.height = 480;
+  WinSetWindowImage(*out, &look);
+  WinSetWindowImageHandle(*out, *picture);
+  return kErrNone;
+}
 

@@ -25,4 +25,8 @@ u16 WinGetPhotoScreenPhoto();
 // photograph's), and the photograph blitted to the whole screen.
 void WinLoadTeePhotograph();
 void WinPaintTeePhotograph();
+// A stand-in play window 200 (a 640 x 480 picture window under the root with `children` child
+// slots) lent the cached tee photograph, whose handle goes to *picture; 0 or the creation's
+// error. The photograph must be cached (WinLoadTeePhotograph), else the program stops.
+ErrorCode WinCreatePhotoPlayWindow(WinHandle* out, u16 children, MemHandle* picture);
 

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <vector>
 
 #include "ai/borders.h"
 #include "anim/golfer.h"
-#include "anim/pending.h"
 #include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
-#include "core/gamecfg.h"
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
@@ -46,37 +42,22 @@ constexpr u16 kPictureClass = 2;
 constexpr WindowID kPlayWindow = 200;
 constexpr u16 kTickCommand = 77;
 constexpr u32 kTickMs = 25;
-constexpr u32 kShadowFrameMs = 100;
 constexpr u32 kEffectTicks = 3 * 1193046;  // the effects run 3 s
 constexpr i32 kMetre = 65536;
 
 u32 gStart = 0;
-i32 gShadowFrame = 0;
-u32 gLastShadowFrame = 0;
+u16 gFrame = 0;           // the golfer's frame on the screen
+bool gSwinging = false;   // the swing plays from gStart
+constexpr u32 kTicksPerSecond = 1193046;
 
 WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
 
-// The stand-in golfer painted flat, in a dark shirt colour, through his own outline.
-void PaintFigure() {
-  i16 x = 0;
-  u16 y = 0, w = 0, h = 0;
-  AnimGetGolferPos(&x, &y);
-  AnimGetFrameSize(&w, &h);
-  if (w == 0 || h == 0) return;
-  MemHandle mask = 0;
-  u8* m = nullptr;
-  if (MemAllocateMemory(static_cast<u32>(w) * h, &mask, &m, MID_VBE, 0) != kErrNone) return;
-  std::vector<u16> pixels(static_cast<size_t>(w) * h, ScrGetKeyColour());
-  if (AnimBlitGolferFrame(mask, x, static_cast<i16>(y), static_cast<i16>(w), static_cast<i16>(h), 0) == kErrNone) {
-    MemGetPointerFromID(mask, &m);
-    const u16 shirt = ScrPackPixel(40, 40, 170, ScrGetGreenBits());
-    const u16 trousers = ScrPackPixel(60, 50, 40, ScrGetGreenBits());
-    for (u32 i = 0; i < static_cast<u32>(w) * h; ++i) {
-      if (m[i] != 0) pixels[i] = i / w < h * 58u / 100 ? shirt : trousers;
-    }
-    ScrBlitMasked(pixels.data(), x, static_cast<i16>(y), static_cast<i16>(w), static_cast<i16>(h));
-  }
-  MemFreeMemory(&mask);
+// The golfer's frame drawn into the photograph, then his shadow for the same frame.
+void ShowGolfer(u16 frame) {
+  if (AnimGetFrameTotal() == 0) return;
+  AnimDrawFrame(frame);
+  gFrame = frame;
+  WinSendMessageToWindowID(kShdWindowId, kWmPaint, 0, frame);
 }
 
 void PlaceFlag() {
@@ -128,11 +109,14 @@ WorldPos WaterPoint(const WorldPos& ball) {
 void Tick(WinHandle hwnd) {
   const u32 now = SysGetTicks32();
   FlgAnimate(now);
-  if (now - gLastShadowFrame >= kShadowFrameMs * 1193) {
-    gLastShadowFrame = now;
-    gShadowFrame = (gShadowFrame + 1) % 12;
-    WinSendMessageToWindowID(kShdWindowId, kWmPaint, 0, static_cast<u32>(gShadowFrame));
-    PaintFigure();
+  if (gSwinging) {
+    // The swing's clock runs in 1/75 s from the key press; the last frame holds at the end.
+    const u32 time = static_cast<u32>(static_cast<u64>(now - gStart) * 75 / kTicksPerSecond);
+    u16 frame = 0;
+    AnimShowFrameAtTime(time, &frame);
+    WinSendMessageToWindowID(kShdWindowId, kWmPaint, 0, frame);
+    gFrame = frame;
+    if (time >= AnimGetFrameCount()) gSwinging = false;
     if (FlgIsWindowVisible() != 0) WinSendMessageToWindowID(kFlgAreaWindow, kWmPaint, 0, 0);
   }
   WinPostDelayedMessage(kTickMs, hwnd, kWmCommand, kTickCommand, 0);
@@ -141,7 +125,7 @@ void Tick(WinHandle hwnd) {
 i16 FigureProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmPaint:
-      PaintFigure();
+      ShowGolfer(gFrame);
       return 0;
     case kWmCommand:
       if (wParam == kTickCommand) Tick(hwnd);
@@ -149,7 +133,11 @@ i16 FigureProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmChar: {
       WorldPos ball;
       PlrGetBallPosition(&ball);
-      if (wParam == 'd') {
+      if (wParam == 's') {
+        // The swing plays through once and holds its finish.
+        gStart = SysGetTicks32();
+        gSwinging = true;
+      } else if (wParam == 'd') {
         DivMakeDivot(-1.0f, 1, 16, static_cast<f32>(CamGetYaw(0) * 3.14159265358979 / 32768.0));
         RunEffects();
       } else if (wParam == 'w') {
@@ -189,27 +177,12 @@ ErrorCode TstOpenSceneScreen() {
   WinLoadTeePhotograph();
   // The photograph's camera: the flag is placed through slot 1, twice the size.
   CamSetSlot(CamGetSlot(0), 1);
-  AnimSetPlaceholderGolfer(1);
   DivApplyOptions();
   if (DivAreDivotsOn() == 0) DivLoadCourse();
 
-  u16 slot = 0;
-  const PhotoKey key = PhoMakeKey(WinGetPhotoScreenPhoto(), kPhotoScreenHole, kPhotoScreenCourse);
-  const MemHandle picture = PhoLookupCache(&key, &slot);
-  if (picture == 0) ErrFatalMessage("The scene's photograph is not cached");
-
   WinHandle play = 0;
-  if (const ErrorCode e = Create(&play, kPlayWindow, kPictureClass, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 8);
-      e != kErrNone) {
-    return e;
-  }
-  BitmapInfo look;
-  look.format = WinScreenFormatCode();
-  look.width = 640;
-  look.height = 480;
-  WinSetWindowImage(play, &look);
-  WinSetWindowImageHandle(play, picture);
-
+  MemHandle picture = 0;
+  if (const ErrorCode e = WinCreatePhotoPlayWindow(&play, 8, &picture); e != kErrNone) return e;
   if (const ErrorCode e = ShdCreateWindow(play); e != kErrNone) return e;
   WinRegisterClass(kFigureClass, 0, &FigureProc);
   WinHandle figure = 0;
@@ -237,14 +210,16 @@ ErrorCode TstOpenSceneScreen() {
     if (const ErrorCode e = WinSetWindowBitmap(h, 0, i.picture, 1); e != kErrNone) return e;
     WinSetWindowPos(h, i.x, 160);
   }
-  char shadow[600];
-  std::snprintf(shadow, sizeof shadow, "%sSTANDIN", GcfGetDataPath(3));
-  ShdLoadFile(shadow);
+  // The player's golfer at the ball with the swing chosen for his club, drawn into the
+  // photograph (and restored from it), and his swing's own shadow.
+  AnimSetTargetImage(picture);
+  if (const ErrorCode e = AnimLoadSwingAnimation(PlrChooseSwing(PlrGetClub())); e != kErrNone) return e;
+  gFrame = 0;
+  gSwinging = false;
   PlaceFlag();
   OvlStartLayers();
   WinSetInputWindow(figure);
   gStart = SysGetTicks32();
-  gLastShadowFrame = gStart;
   WinRepaintWindow(play);
   WinPostDelayedMessage(kTickMs, figure, kWmCommand, kTickCommand, 0);
   return kErrNone;

@@ -5,6 +5,7 @@
 #include "testscreens/fontscreen.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
+#include "testscreens/golferscreen.h"
 #include "testscreens/greenscreen.h"
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
@@ -34,6 +35,7 @@ constexpr TestScreen kScreens[] = {
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
     {"preview", &TstOpenPreviewScreen},
+    {"golfer", &TstOpenGolferScreen},
 };
 
 }  // namespace

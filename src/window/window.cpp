@@ -277,6 +277,8 @@ void NetworkEvent(WinHandle hwnd, u16 code, u32 lParam) {
 
 // ---- start-up and classes ------------------------------------------------------------------------
 
+u16 WinIsInitialised() { return g_widMap != 0 ? 1 : 0; }
+
 ErrorCode WinInitialise() {
   ClearTables();
   AllocateWidMap();

@@ -91,6 +91,8 @@ constexpr u32 WinMakePoint(u16 x, u16 y) { return static_cast<u32>(x) | static_c
 // returned; a text without lines gives 4), registers the built-in classes, zeroes the delayed
 // messages' clock and creates "TELock". Start-up runs it once, then WinCreateRootWindow(4).
 ErrorCode WinInitialise();
+// 1 once WinInitialise has made the window table (services that post to windows ask first).
+u16 WinIsInitialised();
 // Slot 0 becomes the root window: handle 1, id 1, class 1, style enabled, the whole screen,
 // with room for `maxChildren` children (its list grows beyond that when needed).
 ErrorCode WinCreateRootWindow(u16 maxChildren);

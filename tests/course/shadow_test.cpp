@@ -1,5 +1,5 @@
 // Golfer shadows: the .SHD reader against mkdata's writer and damaged copies, and the drape of
-// the stand-in shadow over flat ground seen from a camera.
+// a demo golfer's shadow over flat ground seen from a camera.
 #include "course/shadow.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "anim/golfer.h"
-#include "anim/pending.h"
+#include "anim/swingtable.h"
 #include "core/bytes.h"
+#include "core/gamecfg.h"
+#include "core/setup.h"
 #include "core/memoryids.h"
 #include "core/memory.h"
 #include "core/options.h"
@@ -19,6 +22,7 @@
 #include "course/flag.h"
 #include "play/pending.h"
 #include "play/player.h"
+#include "golfer.h"
 #include "sceneart.h"
 #include "support/memoryscreen.h"
 #include "window/window.h"
@@ -28,16 +32,25 @@ namespace {
 constexpr i32 kMetre = 65536;
 constexpr f64 kGround = 50.0;  // the height the landscape answers where there is none
 
-std::vector<u8> StandIn() { return MkEncodeShadow(MkStandInShadow()); }
+// Twelve frames of the first demo golfer's iron swing, cast by mkdata's golfer module.
+const MkShadow& Golfer() {
+  static const MkShadow shadow = [] {
+    std::vector<MkGolferPose> poses;
+    for (int f = 0; f < 12; ++f) poses.push_back(MkSwingPose(MkClubKind::kIron, f * 4));
+    return MkRenderGolferShadow(MkDemoGolferLooks()[0], MkClubKind::kIron, poses, 0);
+  }();
+  return shadow;
+}
+std::vector<u8> GolferFile() { return MkEncodeShadow(Golfer()); }
 
 TEST(ShadowFile, TheWriterRoundTripsThroughTheReader) {
-  const MkShadow shadow = MkStandInShadow();
+  const MkShadow& shadow = Golfer();
   const std::vector<u8> file = MkEncodeShadow(shadow);
   ShdHeader h;
   ASSERT_EQ(ShdCheckFile(file, &h), kErrNone);
   EXPECT_EQ(h.frameCount, 12);
-  EXPECT_EQ(h.footX, 64);
-  EXPECT_EQ(h.footY, 64);
+  EXPECT_EQ(h.footX, shadow.footX);
+  EXPECT_EQ(h.footY, shadow.footY);
   EXPECT_EQ(h.tableOffset, 46u);
   EXPECT_EQ(h.dataSize, file.size() - 46);
   std::array<u8, kShdFrameBytes> out{};
@@ -53,7 +66,7 @@ TEST(ShadowFile, TheWriterRoundTripsThroughTheReader) {
 }
 
 TEST(ShadowFile, EveryCutIsRefused) {
-  const std::vector<u8> file = StandIn();
+  const std::vector<u8> file = GolferFile();
   std::array<u8, kShdFrameBytes> out{};
   for (size_t n = 0; n < file.size(); n += (n < 200 ? 1 : 97)) {
     const std::vector<u8> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
@@ -69,7 +82,7 @@ TEST(ShadowFile, DamagedHeadersAndTablesAreRefused) {
     u32 value;
     bool word;  // 32 bits, else 16
   };
-  const std::vector<u8> good = StandIn();
+  const std::vector<u8> good = GolferFile();
   const u32 size = static_cast<u32>(good.size());
   const Case cases[] = {
       {"mark 262", 4, 262, false},
@@ -142,7 +155,7 @@ class ShadowDrape : public ::testing::Test {
     Stand(At(0.4, kGround, -8));
     gGrey = static_cast<u16>((16 << 11) | (32 << 5) | 16);
     FlgSetPhotographSourceForTests(&GreyPhotograph);
-    ASSERT_EQ(ShdUseFileForTests(StandIn()), 1);
+    ASSERT_EQ(ShdUseFileForTests(GolferFile()), 1);
   }
   void TearDown() override {
     ShdFreeShadows();
@@ -177,31 +190,39 @@ TEST_F(ShadowDrape, TheFootTexelLiesUnderTheBall) {
   ASSERT_EQ(CamProjectPoint(&ball_, &at, 0), 0);
   const u16 t = TexelAt(at.x, at.y);
   ASSERT_NE(t, kShdNoTexel);
-  // Texel (u, v) = index % 128, index / 128; the stand-in's feet stand at (64, 64).
-  EXPECT_NEAR(t % 128, 64, 4);
-  EXPECT_NEAR(t / 128, 64, 4);
+  // Texel (u, v) = index % 128, index / 128; the golfer's feet stand at the file's foot texel.
+  EXPECT_NEAR(t % 128, Golfer().footX, 4);
+  EXPECT_NEAR(t / 128, Golfer().footY, 4);
 }
 
-TEST_F(ShadowDrape, TheStandInGolferIsCutOutOfHisShadow) {
-  // Off, there is no golfer: no frame, the farthest depth.
+TEST_F(ShadowDrape, TheGolferIsCutOutOfHisShadow) {
+  // With no golfer drawn there is no frame and the farthest depth.
   EXPECT_EQ(AnimGetGolferDepth(), std::numeric_limits<i32>::min());
   MemHandle probe = 0;
   ASSERT_EQ(MemAllocateMemory(16, &probe, static_cast<void**>(nullptr), MID_MAT7, 0), kErrNone);
   EXPECT_EQ(AnimBlitGolferFrame(probe, 0, 0, 4, 4, 0), kErrBadSpriteFrame);
   MemFreeMemory(&probe);
-  AnimSetPlaceholderGolfer(1);
+  // The demo set's driver swing at the ball, at address; loading it takes its own shadow.
+  const std::string swings = std::string(TEEMARK_DATA_DIR) + "/SWINGS/";
+  GcfSetDataPath(3, swings.c_str());
+  SetupAddSwing(1);
+  ASSERT_EQ(AnimLoadSwingTable(1), 0);
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  ASSERT_EQ(ShdIsReady(), 1);
+  ASSERT_EQ(AnimDrawFrame(0), 0);
   i16 gx = 0;
-  u16 gy = 0, gw = 0, gh = 0;
+  u16 gy = 0, gw = 0, gh = 0, hotX = 0, hotY = 0;
   AnimGetGolferPos(&gx, &gy);
   AnimGetFrameSize(&gw, &gh);
+  AnimGetHotSpot(&hotX, &hotY);
   ASSERT_GT(gh, 10);
-  // He is as tall as the sprite scale at the ball's depth, and stands at its depth.
+  // He stands at the ball's depth, his hot spot (the ball under the club) on the ball's pixel.
   CamScreenPoint at;
   ASSERT_EQ(CamProjectPoint(&ball_, &at, 0), 0);
-  const i32 depth = CamGetLastDepth();
-  EXPECT_EQ(AnimGetGolferDepth(), depth);
-  EXPECT_EQ(gh, CamSpriteScale(static_cast<u16>(CamDepthScale(depth))));
-  EXPECT_EQ(static_cast<i32>(gy) + gh, at.y);  // his feet on the ball's row
+  // (His depth is that of the stance point the scene felt, a hair beside the ball.)
+  EXPECT_NEAR(AnimGetGolferDepth(), CamGetLastDepth(), -CamGetLastDepth() / 100);
+  EXPECT_NEAR(gx + hotX, at.x, 1);
+  EXPECT_NEAR(static_cast<i16>(gy) + hotY, at.y, 1);
   ASSERT_EQ(ShdBuildMap(), 1);
   ASSERT_EQ(ShdDraw(0), 1);
   i16 box[4];
@@ -224,8 +245,9 @@ TEST_F(ShadowDrape, TheStandInGolferIsCutOutOfHisShadow) {
     }
   }
   MemFreeMemory(&mask);
-  AnimSetPlaceholderGolfer(0);
-  EXPECT_GT(covered, 0);
+  AnimFreeGolferAnims();
+  AnimFreeSwingTable();
+  EXPECT_GT(covered, 100);
   EXPECT_EQ(keyed, covered);
 }
 
@@ -272,7 +294,7 @@ TEST_F(ShadowDrape, AGridPointBehindTheCameraEndsItsEdges) {
 }
 
 TEST_F(ShadowDrape, AMarkOtherThan261DrawsNothing) {
-  std::vector<u8> bad = StandIn();
+  std::vector<u8> bad = GolferFile();
   WriteLeU16(bad.data() + 4, 260);
   ShdFreeShadows();
   EXPECT_EQ(ShdUseFileForTests(bad), 0);

@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "anim/swingtable.h"
+#include "core/setup.h"
+#include "lebytes.h"
 #include "play/ballflight.h"
 #include "play/pending.h"
 #include "play/player.h"
@@ -14,19 +20,52 @@ namespace {
 
 using namespace solidworld;
 
-// The ball 20 m in front of a camera at 1.5 m looking along -z. Without a swing table the stance
-// half-widths are the stand-ins, 1 m and 0.5 m; a right-handed golfer stands 0.75 m to the -x
-// side of the ball (the camera's left), and the slope is tried 0.5, 0.75 and 1 m out that way at
-// -30, 0 and +30 degrees.
+// The ball 20 m in front of a camera at 1.5 m looking along -z. A swing table of two swings
+// gives stance half-widths of 1 m (full swings) and 0.5 m (putts) at the ball's scale; a
+// right-handed golfer stands 0.75 x 1 m to the -x side of the ball (the camera's left), and the
+// slope is tried 0.5, 0.75 and 1 m out that way at -30, 0 and +30 degrees.
 class SwingSpace : public SolidWorld {
  protected:
   void SetUp() override {
     SolidWorld::SetUp();
     BflInitClubTable();
     camera_ = Camera();
+    // Stance bytes are hundredths of a metre at the golfer's size, scaled by the sprite scale
+    // over the depth scale at the ball: bytes 100 / k and 50 / k give 1 m and 0.5 m there.
+    const WorldPos ball = At(0, 0, -20);
+    CamScreenPoint at;
+    ASSERT_EQ(CamProjectPoint(&ball, &at, 0), 0);
+    const i32 q = CamDepthScale(CamGetLastDepth());
+    const double k = CamSpriteScale(static_cast<u16>(q)) / static_cast<double>(q);
+    std::vector<uint8_t> table;
+    MkAppendU16(table, 514);
+    MkAppendU16(table, 2);
+    MkAppendU16(table, 200);
+    for (const auto& [width, mask] : {std::pair{100.0, 0x7FFFFu ^ (1u << 18)}, std::pair{50.0, 1u << 18}}) {
+      std::vector<uint8_t> record(86, 0);
+      record[0] = 'S';
+      record[1] = 'W';
+      record[6] = static_cast<uint8_t>(std::lround(width / k));
+      record[9] = static_cast<uint8_t>(table.size() / 86);
+      MkPutU32(record, 82, mask);
+      table.insert(table.end(), record.begin(), record.end());
+    }
+    // Whatever golfer a new player is given, his set reads this table.
+    for (const char* set : {"MPLR0001", "MPLR0002", "FPLR0001"}) {
+      std::filesystem::create_directories(swings_.path() + "/" + set);
+      testsupport::WriteFile(swings_.path() + "/" + set + "/SWING.BIN", std::string(table.begin(), table.end()));
+    }
+    GcfSetDataPath(3, (swings_.path() + "/").c_str());
+    SetupAddSwing(1);
+    SetupAddSwing(2);
+    SetupAddSwing(0x81);
+    AnimFreeSwingTable();
+    ASSERT_EQ(AnimLoadSwingTable(1), 0);
+    ASSERT_EQ(AnimGetSwingCount(), 2);
   }
   void TearDown() override {
     PlrClearAll(1);
+    AnimFreeSwingTable();
     SolidWorld::TearDown();
   }
   static CameraSlot Camera() {
@@ -56,6 +95,7 @@ class SwingSpace : public SolidWorld {
   }
 
   CameraSlot camera_;
+  testsupport::TempFolder swings_;
 };
 
 TEST_F(SwingSpace, OpenLevelGroundHasRoom) {

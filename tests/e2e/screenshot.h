@@ -113,6 +113,28 @@ struct GameRun {
   }
 };
 
+// Links the demo course's folders (and the golfers') into a run's start folder, for the test
+// screens that show the course.
+inline void LinkCourseData(GameRun& run) {
+  for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
+  }
+}
+
+// A test screen's environment: 5-6-5 pixels and the fixed calendar of the clouds.
+inline std::map<std::string, std::string> TestScreenEnv(const char* screen) {
+  return {{"TEEMARK_TEST_SCREEN", screen}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+}
+
+// The photo screen's bare tee photograph, the pointer waiting in the sky's top right corner.
+inline Screenshot BareTeePhotograph() {
+  GameRun bare;
+  LinkCourseData(bare);
+  bare.Run("moveto 630 5\nwait 2500\nshot photo.bmp\nquit\n", TestScreenEnv("photo"));
+  EXPECT_EQ(bare.exitCode, 0) << bare.output;
+  return bare.Shot("photo.bmp");
+}
+
 inline std::string DemoData(const std::string& name) {
   return std::string(TEEMARK_DATA_DIR) + "/DATA/" + name;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -519,6 +520,113 @@ MkGolferFrame RenderFrame(const MkGolferLook& look, const Figure& fig, uint16_t 
   return frame;
 }
 
+// ---- shadows ------------------------------------------------------------------------------------
+// The figure's shadow on flat ground, cast by a sun behind the camera and to the left (so it
+// falls away and to the right of the golfer, where the camera sees it beside him). Ground points
+// are turned into a light space whose rays run along +z, where the same ray casting as the
+// frames answers whether anything stands between the point and the sun.
+
+// Towards the sun, in view space (camera looking along +z, x to the right, y up).
+const V3 kShadowSun = Unit(V3{-0.50, 0.80, -0.45});
+// The texture spans 3.6 m each way; its foot texel lies under the ball, and the figure and its
+// shadow lie left of and beyond the ball.
+constexpr double kShadowSpan = 3.5999756;
+constexpr int kShadowFootX = 64, kShadowFootY = 84;
+constexpr int kShadowSub = 2;  // samples a texel each way
+constexpr uint8_t kShadowDarkest = 8;
+
+struct LightFrame {
+  V3 x, y, z;  // z: from the sun towards the ground
+  V3 To(V3 p) const { return {Dot(p, x), Dot(p, y), Dot(p, z)}; }
+};
+
+LightFrame MakeLightFrame() {
+  LightFrame f;
+  f.z = kShadowSun * -1.0;
+  f.x = Unit(Cross(V3{0, 1, 0}, f.z));
+  f.y = Cross(f.z, f.x);
+  return f;
+}
+
+std::vector<uint8_t> ShadowTexels(Figure fig) {
+  const LightFrame light = MakeLightFrame();
+  // Each primitive into light space, with the ground texels its shadow can reach.
+  struct Caster {
+    Prim prim;
+    int u0, u1, v0, v1;
+  };
+  const double texel = kShadowSpan / kMkShadowSide;
+  const double reach = 1.0 / kShadowSun.y;  // ground offset per metre of height, as a length
+  std::vector<Caster> casters;
+  for (const Prim& p : fig.prims) {
+    std::vector<V3> points;
+    double r = p.r;
+    if (p.kind == Prim::kBox) {
+      for (int i = 0; i < 8; ++i) {
+        points.push_back(p.a + p.axis[0] * ((i & 1) ? p.half.x : -p.half.x) +
+                         p.axis[1] * ((i & 2) ? p.half.y : -p.half.y) + p.axis[2] * ((i & 4) ? p.half.z : -p.half.z));
+      }
+      r = 0;
+    } else {
+      points.push_back(p.a);
+      if (p.kind == Prim::kCapsule) points.push_back(p.b);
+    }
+    double x0 = 1e9, x1 = -1e9, z0 = 1e9, z1 = -1e9;
+    for (const V3& q : points) {
+      const V3 g = q - kShadowSun * (q.y / kShadowSun.y);
+      x0 = std::min(x0, g.x), x1 = std::max(x1, g.x), z0 = std::min(z0, g.z), z1 = std::max(z1, g.z);
+    }
+    const double margin = r * reach + texel;
+    Caster c;
+    c.u0 = std::max(0, static_cast<int>(std::floor((x0 - margin) / texel + kShadowFootX)));
+    c.u1 = std::min(kMkShadowSide - 1, static_cast<int>(std::ceil((x1 + margin) / texel + kShadowFootX)));
+    c.v0 = std::max(0, static_cast<int>(std::floor(kShadowFootY - (z1 + margin) / texel)));
+    c.v1 = std::min(kMkShadowSide - 1, static_cast<int>(std::ceil(kShadowFootY - (z0 - margin) / texel)));
+    if (c.u0 > c.u1 || c.v0 > c.v1) continue;
+    c.prim = p;
+    c.prim.a = light.To(p.a);
+    c.prim.b = light.To(p.b);
+    for (V3& a : c.prim.axis) a = light.To(a);
+    c.prim.cutNormal = light.To(p.cutNormal);
+    casters.push_back(c);
+  }
+  // Samples in shadow per texel.
+  std::vector<uint8_t> hits(kMkShadowTexels, 0);
+  for (const Caster& c : casters) {
+    for (int v = c.v0; v <= c.v1; ++v) {
+      for (int u = c.u0; u <= c.u1; ++u) {
+        uint8_t& h = hits[static_cast<size_t>(v) * kMkShadowSide + u];
+        uint8_t mask = 0;
+        for (int j = 0; j < kShadowSub; ++j) {
+          for (int i = 0; i < kShadowSub; ++i) {
+            if ((h >> (j * kShadowSub + i)) & 1) continue;
+            const V3 ground{(u + (i + 0.5) / kShadowSub - kShadowFootX) * texel, 0,
+                            (kShadowFootY - (v + (j + 0.5) / kShadowSub)) * texel};
+            const V3 at = light.To(ground);
+            double t;
+            V3 n;
+            bool hit = false;
+            switch (c.prim.kind) {
+              case Prim::kSphere: hit = HitSphere(c.prim, at.x, at.y, &t, &n); break;
+              case Prim::kCapsule: hit = HitCapsule(c.prim, at.x, at.y, &t, &n); break;
+              case Prim::kBox: hit = HitBox(c.prim, at.x, at.y, &t, &n); break;
+            }
+            if (hit && t < at.z - 0.005) mask = static_cast<uint8_t>(mask | 1u << (j * kShadowSub + i));
+          }
+        }
+        h = static_cast<uint8_t>(h | mask);
+      }
+    }
+  }
+  std::vector<uint8_t> out(kMkShadowTexels, 255);
+  constexpr int kSamples = kShadowSub * kShadowSub;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int n = std::popcount(static_cast<unsigned>(hits[i]));
+    out[i] = static_cast<uint8_t>(255 - (255 - kShadowDarkest) * n / kSamples);
+  }
+  return out;
+}
+
 // ---- poses --------------------------------------------------------------------------------------
 
 struct Key {
@@ -774,6 +882,19 @@ MkGolferAnim MkRenderGolfer(const MkGolferLook& look, MkClubKind kind,
   return anim;
 }
 
+MkShadow MkRenderGolferShadow(const MkGolferLook& look, MkClubKind kind, const std::vector<MkGolferPose>& poses,
+                              int heading) {
+  MkShadow shadow;
+  shadow.footX = kShadowFootX;
+  shadow.footY = kShadowFootY;
+  for (const MkGolferPose& pose : poses) {
+    Figure f = Build(look, kind, pose);
+    Transform(&f, heading, 0);
+    shadow.frames.push_back(ShadowTexels(f));
+  }
+  return shadow;
+}
+
 MkGolferAnim MkRenderSwing(const MkGolferLook& look, const MkSwingSpec& spec) {
   std::vector<MkGolferPose> poses;
   const MkSwingKeys k = MkSwingKeyFrames(spec.kind);
@@ -833,34 +954,37 @@ std::vector<uint8_t> MkEncodeS16(const MkGolferAnim& anim) {
 
 std::vector<uint8_t> MkEncodeSwingTable(const MkGolferLook& look) {
   const auto& swings = MkDemoSwings();
-  const double ppm = PixelsPerMetre(look);
   std::vector<uint8_t> out;
   MkAppendU16(out, 514);
   MkAppendU16(out, static_cast<uint32_t>(swings.size()));
   MkAppendU16(out, kShirtDivisor);
   for (size_t i = 0; i < swings.size(); ++i) {
     const MkSwingSpec& s = swings[i];
-    const ClubShape shape = ShapeOf(s.kind);
-    // The stance, from the figure's feet at address: half the distance between them, how far
-    // their middle lies along the line from the ball, and how far out from the ball they are.
+    // The stance, from the figure's feet at address, in hundredths of a metre at the golfer's
+    // own size (the scene turns them into metres at the ball's scale): how far across the line
+    // the feet stand from the ball, how far along the line their middle lies from it (level with
+    // the ball), and the depth between the two stance points the scene tries, 0: the ground is
+    // felt across the line, so level ground gives no shear however the camera looks down on it.
     Figure f = Build(look, s.kind, MkSwingPose(s.kind, 0));
-    double feetX = 0;
+    double feetX = 0, feetZ = 0;
     int shoes = 0;
     for (const Prim& p : f.prims) {
       if (p.material == kShoes) {
         feetX += p.a.x;
+        feetZ += p.a.z;
         ++shoes;
       }
     }
     feetX /= std::max(1, shoes);
+    feetZ /= std::max(1, shoes);
     out.push_back(static_cast<uint8_t>(s.code[0]));
     out.push_back(static_cast<uint8_t>(s.code[1]));
     MkAppendU16(out, static_cast<uint16_t>(static_cast<int16_t>(s.heading)));
     out.push_back(0);  // flat ground: the shear does slopes
     out.push_back(0);
-    out.push_back(static_cast<uint8_t>(std::lround(shape.stance * look.height / 1.80 * ppm)));
+    out.push_back(static_cast<uint8_t>(std::lround(-feetX * 100)));
+    out.push_back(static_cast<uint8_t>(static_cast<int8_t>(std::lround(feetZ * 100))));
     out.push_back(0);
-    out.push_back(static_cast<uint8_t>(std::lround(-feetX * ppm)));
     out.push_back(static_cast<uint8_t>(i));
     out.push_back(100);  // follow-through and back-swing speed factors, per cent
     out.push_back(100);
@@ -901,7 +1025,7 @@ bool MkWriteGolfers(const std::string& root) {
     const std::vector<Job> jobs = Jobs(look);
     // The inputs: the renderer's version, the look, and every pose of every animation.
     uint64_t hash = 1469598103934665603ull;
-    const char version[] = "teemark golfers 1";
+    const char version[] = "teemark golfers 2 (with shadows)";
     hash = Fnv(hash, version, sizeof version);
     hash = Fnv(hash, look.folder, std::strlen(look.folder));
     hash = Fnv(hash, &look.height, sizeof look.height);
@@ -923,14 +1047,21 @@ bool MkWriteGolfers(const std::string& root) {
       bool upToDate = std::getline(old, line) && line == key;
       for (const Job& j : jobs) {
         struct stat info;
-        upToDate = upToDate && stat((folder + "/" + j.name + ".S16").c_str(), &info) == 0;
+        upToDate = upToDate && stat((folder + "/" + j.name + ".S16").c_str(), &info) == 0 &&
+                   (j.still || stat((folder + "/" + j.name + ".SHD").c_str(), &info) == 0);
       }
       if (upToDate) continue;
     }
     if (!WriteBytes(folder + "/SWING.BIN", table)) return false;
     std::atomic<bool> ok{true};
     Parallel(jobs.size(), [&](size_t i) {
-      if (!WriteBytes(folder + "/" + jobs[i].name + ".S16", MkEncodeS16(RenderJob(jobs[i])))) ok = false;
+      const Job& j = jobs[i];
+      if (!WriteBytes(folder + "/" + j.name + ".S16", MkEncodeS16(RenderJob(j)))) ok = false;
+      // Every animation the golfer plays at the ball casts its own shadow; the stills do not.
+      if (!j.still && !WriteBytes(folder + "/" + j.name + ".SHD",
+                                  MkEncodeShadow(MkRenderGolferShadow(*j.look, j.kind, j.poses, j.heading)))) {
+        ok = false;
+      }
     });
     if (!ok) return false;
     std::ofstream keyFile(folder + "/golfer.key", std::ios::trunc);

@@ -8,7 +8,8 @@
 //
 // Each set folder (SWINGS\MPLR0001, MPLR0002, FPLR0001) gets SWING.BIN (version 514, 15
 // swings: DR for clubs 0-6, IR 7-15, WG 16, SD 17, PT 18, each at headings -15, 0 and 15
-// degrees on flat ground), one .S16 a swing, the putter swings' specials B1 (watching), G1
+// degrees on flat ground), one .S16 a swing with its shadow (.SHD of the same name, cast on
+// flat ground, one shadow frame an animation frame), the putter swings' specials B1 (watching), G1
 // (fist raised) and G2 (head down), and the stills MIS000-330 and PTS000-330. golfers.ini goes
 // into the start folder. Everything is remade only when the hash of the inputs changes.
 //
@@ -19,6 +20,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "sceneart.h"
 
 // Frames per second of the time stamps, and the scale: the upright figure stands 100 pixels
 // tall at 100 %.
@@ -94,6 +97,10 @@ MkGolferAnim MkRenderGolfer(const MkGolferLook& look, MkClubKind kind,
                             bool still);
 // The swing of a spec, all frames from address to the end of the follow-through.
 MkGolferAnim MkRenderSwing(const MkGolferLook& look, const MkSwingSpec& spec);
+
+// The shadow of the poses on flat ground, one frame a pose, the foot texel under the ball.
+MkShadow MkRenderGolferShadow(const MkGolferLook& look, MkClubKind kind, const std::vector<MkGolferPose>& poses,
+                              int heading);
 
 // The .S16 bytes of an animation (shirt pixels as 8-bit shade runs).
 std::vector<uint8_t> MkEncodeS16(const MkGolferAnim& anim);

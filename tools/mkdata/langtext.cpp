@@ -101,7 +101,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtQuickStartLabel, "Quick start settings"},
     {kTxtMainQuickStart, "Quick start"},
     {kTxtMainPractice, "Practice"},
-    {kTxtPlayButton, "Play"},
+    {kTxtMainSingleRound, "Single round"},
     {kTxtMainNetwork, "Network"},
     {kTxtMainOptions, "Options"},
     {kTxtMainHallOfFame, "Hall of fame"},
@@ -422,7 +422,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtTournamentKindLabel, "Tournament type"},
     {kTxtTournamentLevelLabel, "Field level"},
     {kTxtTournamentKindOpen, "Open"},
-    {kTxtTournamentNote, "Choose the field and press Next."},
+    {kTxtTournamentNote, "Or carry on with a saved tournament:"},
     {kTxtComputerGolfersHeading, "Computer golfers"},
     {kTxtTournamentGroupLabel, "Group size"},
     {kTxtFieldPlayersRow, "Tournament field"},
@@ -489,6 +489,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtCourseSpaceIntro, "There is not enough disc space to copy the course"},
     {kTxtCourseSpaceMiddle, "to the hard disc."},
     {kTxtCourseSpaceAdvice, "Free some space, or play it from the CD."},
+    {kTxtCourseDescriptionWaiting, "Choose a course from the list on the left to see its card, its rating and a few words about its holes."},
 };
 
 constexpr std::array<std::string_view, 5> kExtensions = {"ENG", "GER", "FRE", "SPA", "ITA"};

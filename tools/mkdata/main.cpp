@@ -9,6 +9,7 @@
 #include "ballsprite.h"
 #include "cameras.h"
 #include "clubdistances.h"
+#include "commentary.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "sceneart.h"
@@ -20,6 +21,7 @@
 #include "langtext.h"
 #include "planview.h"
 #include "render.h"
+#include "screenart.h"
 #include "solids.h"
 #include "sounds.h"
 #include "startfolder.h"
@@ -79,6 +81,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write %s/GROUNDFX.TXT\n", out.c_str());
     return 1;
   }
+  // A button text wider or taller than its standard picture is fatal at run time: such texts
+  // are refused here, before any language file is written.
+  if (const auto misfits = MkCheckButtonFit(MkButtonFitRows(), MkGetLanguageLines("ENG"));
+      !misfits.empty()) {
+    for (const std::string& misfit : misfits) std::fprintf(stderr, "mkdata: button text too big: %s\n", misfit.c_str());
+    return 1;
+  }
   // The language texts lie in the main data folder, data path 0.
   if (MkWriteLanguageFiles(out + "/DATA") != 0) {
     std::fprintf(stderr, "mkdata: cannot write the language files in %s/DATA\n", out.c_str());
@@ -120,11 +129,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the cloud pictures in %s/DATA\n", out.c_str());
     return 1;
   }
-  // The flag's pictures, the divot and hot-spot archive and the stand-in golfer's shadow.
+  // The flag's pictures and the divot and hot-spot archive.
   if (!MkWriteSceneArt(out, 3)) return 1;
   // The sample banks and streams under SFX, beside the start folder's teemark.ini.
   if (!MkWriteSounds(out)) {
     std::fprintf(stderr, "mkdata: cannot write the sounds in %s/SFX\n", out.c_str());
+    return 1;
+  }
+  // The English commentator: rule files in DATA, its samples under SFX, and the per-hole
+  // commentary facts beside the hole files.
+  if (!MkWriteCommentary(out) || !MkWriteHoleFactFiles(out, MkGetDemoCourse())) {
+    std::fprintf(stderr, "mkdata: cannot write the commentary in %s\n", out.c_str());
     return 1;
   }
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
@@ -143,7 +158,13 @@ int main(int argc, char** argv) {
   }
   // The plan camera and plan picture of every hole.
   if (!MkWritePlanViews(out, MkGetDemoCourse())) return 1;
-  // The golfers' swing sets under SWINGS\ and golfers.ini in the start folder.
+  // The front-end screens' backgrounds, course pictures and list descriptions.
+  if (!MkWriteScreenArt(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the screen pictures in %s\n", out.c_str());
+    return 1;
+  }
+  // The golfers' swing sets (animations and their shadows) under SWINGS\ and golfers.ini in the
+  // start folder.
   if (!MkWriteGolfers(out)) {
     std::fprintf(stderr, "mkdata: cannot write the golfers in %s\n", out.c_str());
     return 1;

@@ -208,47 +208,6 @@ std::vector<uint8_t> MkEncodeShadow(const MkShadow& shadow) {
   return out;
 }
 
-MkShadow MkStandInShadow() {
-  MkShadow s;
-  s.footX = 64;
-  s.footY = 64;
-  s.direction = 0;
-  s.widthPercent = 100;
-  s.sizePercent = 100;
-  // The texture spans 3.6 m: a texel is 2.8 cm. The body's shadow runs from the feet toward
-  // smaller v (away from a camera behind the golfer) for 1.8 m, 64 texels.
-  for (int f = 0; f < 12; ++f) {
-    std::vector<uint8_t> t(kMkShadowTexels, 255);
-    const auto dark = [&](double x, double y, uint8_t value) {
-      const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-      if (ix < 0 || iy < 0 || ix >= kMkShadowSide || iy >= kMkShadowSide) return;
-      uint8_t& p = t[static_cast<size_t>(iy) * kMkShadowSide + ix];
-      p = std::min(p, value);
-    };
-    for (int y = 0; y < kMkShadowSide; ++y) {
-      for (int x = 0; x < kMkShadowSide; ++x) {
-        // Feet and legs, body, head.
-        const double dx = x + 0.5 - 64, dy = 64 - (y + 0.5);
-        const bool legs = dy >= -2 && dy < 26 && std::fabs(dx) < 5 - dy * 0.05;
-        const bool body = dy >= 26 && dy < 50 && std::fabs(dx) < 7;
-        const double hx = dx / 5.0, hy = (dy - 56) / 6.0;
-        const bool head = hx * hx + hy * hy <= 1.0;
-        if (legs || body || head) dark(x, y, 8);
-      }
-    }
-    // The arms and club swing round the shoulders.
-    const double a = -kPi / 2 + f * (2 * kPi / 12);
-    for (int r = 0; r < 40; ++r) {
-      const double x = 64 + std::cos(a) * r;
-      const double y = 82 + std::sin(a) * r * 0.6;
-      dark(x, y, r < 22 ? 16 : 40);
-      dark(x + 1, y, r < 22 ? 16 : 40);
-    }
-    s.frames.push_back(std::move(t));
-  }
-  return s;
-}
-
 // ---- the flag ------------------------------------------------------------------------------------
 
 std::vector<MkImage> MkDrawFlagCloth() {
@@ -396,11 +355,10 @@ bool MkWriteSceneArt(const std::string& start, int course) {
   bool ok = WriteFile(start + "/DATA/FLAGTOP.EGB", top) &&
             WriteFile(start + "/DATA/FLAGPOLE.TGA", MkEncodeTga(MkDrawFlagPole(), tga)) &&
             WriteFile(start + "/DATA/FLAGLEFT.P24", MkEncodeP24(MkDrawFlagIndicator(true))) &&
-            WriteFile(start + "/DATA/FLAGRGHT.P24", MkEncodeP24(MkDrawFlagIndicator(false))) &&
-            WriteFile(start + "/SWINGS/STANDIN.SHD", MkEncodeShadow(MkStandInShadow()));
+            WriteFile(start + "/DATA/FLAGRGHT.P24", MkEncodeP24(MkDrawFlagIndicator(false)));
   for (const std::string& general : generals) {
     ok = ok && WriteFile(general + "/FLAGTOP.EGB", top) && MkWriteGroupArchive(general + "/" + archive, members);
   }
-  if (!ok) std::fprintf(stderr, "mkdata: cannot write the flag, divot or shadow files under %s\n", start.c_str());
+  if (!ok) std::fprintf(stderr, "mkdata: cannot write the flag or divot files under %s\n", start.c_str());
   return ok;
 }

@@ -11,7 +11,7 @@
 //                  8-bit run-length colour-mapped TGAs (type 9, 256 x 24-bit map, bottom row
 //                  first) of the clumps NNd??, marks NNg??, sprays NNs?? (sizes s, m, l by
 //                  directions n, c, p), rough NNr_? and the splash NNw__
-//   .SHD           golfer shadows (MkEncodeShadow); the stand-in golfer's SWINGS\STANDIN.SHD
+//   .SHD           golfer shadows (MkEncodeShadow; the golfers' module casts them)
 #pragma once
 
 #include <cstdint>
@@ -41,9 +41,6 @@ struct MkShadow {
 // of its data up to 65535), then each frame run-length coded (c < 128: c + 1 bytes follow; else
 // the next byte (c & 127) + 1 times). Empty when a frame is not 16384 bytes or there is none.
 std::vector<uint8_t> MkEncodeShadow(const MkShadow& shadow);
-// The stand-in golfer's shadow: a flat upright figure 1.8 m tall beside the ball, cast away
-// from the camera, its arms and club round the swing over 12 frames.
-MkShadow MkStandInShadow();
 
 // ---- the flag ------------------------------------------------------------------------------------
 
@@ -66,6 +63,6 @@ struct MkGroupMember;
 // The members of the course's divot archive.
 std::vector<MkGroupMember> MkDivotArchiveMembers(int course);
 
-// Writes the flag pictures, the divot archive of the demo course and STANDIN.SHD under the start
-// folder. False when a file cannot be written.
+// Writes the flag pictures and the divot archive of the demo course under the start folder.
+// False when a file cannot be written.
 bool MkWriteSceneArt(const std::string& start, int course);

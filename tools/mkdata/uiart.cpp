@@ -1,5 +1,7 @@
 #include "uiart.h"
 
+#include "screenart.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -314,6 +316,10 @@ std::array<uint8_t, 768> MkUiPalette() {
       {196, {96, 104, 124}},  {252, {160, 160, 164}}, {255, {255, 255, 255}},
   };
   for (const auto& [index, colour] : named) SetEntry(palette, index, colour);
+  // The front-end screens' role colours have the last word.
+  for (const MkRoleColour& role : MkInterfaceRoleColours()) {
+    SetEntry(palette, role.index, {role.rgb[0], role.rgb[1], role.rgb[2]});
+  }
   return palette;
 }
 
@@ -391,8 +397,9 @@ MkImage MkDrawTitleCard(bool withName) {
 }
 
 void MkDrawTitleText(MkImage& image, const char* text, int pixelSize, int centreX, int baseline,
-                     const uint8_t top[3], const uint8_t bottom[3]) {
-  DrawTitle(image, text, pixelSize, centreX, baseline, {top[0], top[1], top[2]}, {bottom[0], bottom[1], bottom[2]});
+                     const std::array<uint8_t, 3>& top, const std::array<uint8_t, 3>& bottom) {
+  DrawTitle(image, text, pixelSize, centreX, baseline, {top[0], top[1], top[2]},
+            {bottom[0], bottom[1], bottom[2]});
 }
 
 MkImage MkDrawCursor(const MkCursorArt& cursor) {

@@ -21,10 +21,6 @@ std::array<uint8_t, 768> MkShirtPalette();
 // The title card: sky, hills, a fairway and green with the flag, and (unless `withName` is
 // false) the game's name.
 MkImage MkDrawTitleCard(bool withName = true);
-// A line of large serif text centred on centreX, its colour running from `top` to `bottom`
-// (red, green, blue), with a soft shadow.
-void MkDrawTitleText(MkImage& image, const char* text, int pixelSize, int centreX, int baseline,
-                     const uint8_t top[3], const uint8_t bottom[3]);
 
 struct MkCursorArt {
   const char* baseName;  // without the extension
@@ -43,6 +39,11 @@ inline constexpr std::array<MkCursorArt, 6> kMkCursors = {{
 }};
 // The cursor picture, transparent pixels with alpha 0.
 MkImage MkDrawCursor(const MkCursorArt& cursor);
+
+// Draws `text` centred on `centreX` with its baseline at `baseline` in DejaVu Serif Bold: a soft
+// shadow, then the letters shaded from `top` to `bottom` (red, green, blue).
+void MkDrawTitleText(MkImage& image, const char* text, int pixelSize, int centreX, int baseline,
+                     const std::array<uint8_t, 3>& top, const std::array<uint8_t, 3>& bottom);
 
 // Writes TEEMARK.PCX, SHIRT.PCX, VOSTRA.TGA and the cursors (.P24 and .PCX) into
 // <startFolder>/DATA/, the main data folder. False when a file cannot be written.

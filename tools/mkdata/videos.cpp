@@ -342,7 +342,7 @@ std::vector<std::pair<std::string, MkImage>> MkDrawIntroPictures() {
     for (int x = 0; x < 640; ++x) blank.Set(x, y, 0, 0, 0);
   }
   pictures.emplace_back("BLANK.TGA", blank);
-  const uint8_t white[3] = {250, 250, 246}, gold[3] = {232, 196, 110};
+  const std::array<uint8_t, 3> white = {250, 250, 246}, gold = {232, 196, 110};
   MkImage presents = blank;
   MkDrawTitleText(presents, "Teemark Studios", 40, 320, 236, white, gold);
   MkDrawTitleText(presents, "presents", 26, 320, 282, white, white);

@@ -1,0 +1,273 @@
+#include "screens/frontend.h"
+
+#include "core/errors.h"
+#include "core/textids.h"
+#include "display/font.h"
+#include "net/pending.h"
+#include "netscreens/pending.h"
+#include "play/player.h"
+#include "sound/stream.h"
+#include "window/buttons.h"
+#include "window/dialogue.h"
+#include "window/gadget.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr u16 kKeyEscape = 27;
+constexpr u16 kFontTitle = 11;     // FUTXB14I
+constexpr u16 kFontSubtitle = 9;   // FUTBCN14
+constexpr u16 kTitleTextClass = 34;
+constexpr u16 kRectClass = 20;
+
+const GscNetHooksForTests* g_hooks = nullptr;
+
+u16 ChatVisible() {
+  return g_hooks != nullptr && g_hooks->isChatVisible != nullptr ? g_hooks->isChatVisible()
+                                                                 : ChtIsChatVisible();
+}
+void CloseChat() {
+  if (g_hooks != nullptr && g_hooks->closeChat != nullptr) {
+    g_hooks->closeChat();
+  } else {
+    ChtCloseChatPanel();
+  }
+}
+i32 ControlState() {
+  return g_hooks != nullptr && g_hooks->controlState != nullptr ? g_hooks->controlState()
+                                                                : NscGetControlState();
+}
+u16 NetStarted() {
+  return g_hooks != nullptr && g_hooks->isNetStarted != nullptr ? g_hooks->isNetStarted()
+                                                                : NETIsStarted();
+}
+u16 NetGameActive() {
+  return g_hooks != nullptr && g_hooks->isNetGameActive != nullptr ? g_hooks->isNetGameActive()
+                                                                   : NETIsGameActive();
+}
+i32 ToggleChat(WinHandle screen) {
+  return g_hooks != nullptr && g_hooks->toggleChat != nullptr ? g_hooks->toggleChat(screen)
+                                                              : ChtToggleChat(screen);
+}
+
+// When Esc may click the back button of a screen.
+enum class EscGuard : u8 {
+  kAlways,
+  kControlAbove1,   // this machine drives the shared screens
+  kNetNotStarted,
+};
+
+struct ScreenKeys {
+  WindowID back;
+  bool chatTest;   // Esc closes a shown chat first
+  bool chatKey;    // C and c toggle the chat in a network game
+  EscGuard guard;
+};
+
+// Esc, C and c on a front-end screen; 1 when the key was used here.
+bool HandleScreenKey(WinHandle hwnd, u16 key, const ScreenKeys& keys) {
+  if (key == kKeyEscape) {
+    if (keys.chatTest && ChatVisible() != 0) {
+      CloseChat();
+      return true;
+    }
+    if (WinIsMessageDialogOpen() != 0) {
+      WinCloseMessageDialog();
+      return true;
+    }
+    bool allowed = true;
+    if (keys.guard == EscGuard::kControlAbove1) allowed = ControlState() > 1;
+    if (keys.guard == EscGuard::kNetNotStarted) allowed = NetStarted() == 0;
+    if (allowed && WinWindowIDExists(keys.back) != 0) {
+      WinSendMessageToWindowID(keys.back, kWmLeftUp, 0, 0);
+    }
+    return true;
+  }
+  if (keys.chatKey && (key == 'C' || key == 'c')) {
+    if (NetGameActive() != 0) ToggleChat(hwnd);
+    return true;
+  }
+  return false;
+}
+
+i16 ScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam,
+               const ScreenKeys& keys) {
+  if (msg == kWmChar && HandleScreenKey(hwnd, wParam, keys)) return 0;
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A click on the screen itself (no enabled control under the pointer) while a recorded round
+// takes part explains why the settings cannot be changed.
+void ExplainReplayLock(WinHandle hwnd) {
+  if (PlrAnyReplayPlayers() == 0 || WinIsMessageDialogOpen() != 0) return;
+  WinCreateMessageDialog(hwnd, 4, WinGetTextFromID(kTxtReplayPlayerNote));
+}
+
+}  // namespace
+
+// ---- building ------------------------------------------------------------------------------------
+
+ErrorCode GscCreateScreenWindow(WindowID wid, u16 classId, u32 style, u16 childSlots,
+                                const char* picture, WinHandle* screen) {
+  if (WinWindowIDExists(wid) != 0) {
+    WinHandle old = WinGetWinHandleFromWindowID(wid);
+    WinDestroyWindow(&old);
+  }
+  *screen = 0;
+  if (const ErrorCode error =
+          WinCreateWindow(screen, wid, classId, style, 0, 0, 640, 480, kWinRootHandle, childSlots);
+      error != kErrNone) {
+    return error;
+  }
+  return WinSetWindowBitmap(*screen, 0, picture, 0);
+}
+
+ErrorCode GscCreateTextControl(WinHandle parent, const GscControl& c, WinHandle* made) {
+  WinHandle hwnd = 0;
+  const WindowID wid = c.wid != 0 ? c.wid : WinGetUniqueWindowID();
+  if (const ErrorCode error =
+          WinCreateWindow(&hwnd, wid, c.classId, c.style, c.x, c.y, c.w, c.h, parent, c.childSlots);
+      error != kErrNone) {
+    return error;
+  }
+  if (c.text != kGscNoText) {
+    if (const ErrorCode error = WinSetWindowText(hwnd, c.text, c.textFlags); error != kErrNone) {
+      return error;
+    }
+    WinSetTextColours(hwnd, c.colour1, c.colour2);
+  }
+  if (made != nullptr) *made = hwnd;
+  return kErrNone;
+}
+
+ErrorCode GscCreateButton(WinHandle parent, const GscControl& c, GscButtonKind kind,
+                          WinHandle* made) {
+  WinHandle hwnd = 0;
+  const WindowID wid = c.wid != 0 ? c.wid : WinGetUniqueWindowID();
+  if (const ErrorCode error =
+          WinCreateWindow(&hwnd, wid, c.classId, c.style, c.x, c.y, c.w, c.h, parent, c.childSlots);
+      error != kErrNone) {
+    return error;
+  }
+  ErrorCode error = kErrNone;
+  switch (kind) {
+    case GscButtonKind::kPush: error = WinSetPushButtonText(hwnd, c.text, c.textFlags); break;
+    case GscButtonKind::kNav: error = WinSetNavButtonText(hwnd, c.text, c.textFlags); break;
+    case GscButtonKind::kThreeState:
+      error = WinSetThreeStateButtonText(hwnd, c.text, c.textFlags);
+      break;
+  }
+  if (error != kErrNone) return error;
+  WinSetTextColours(hwnd, c.colour1, c.colour2);
+  WinSendMessage(hwnd, kWmCommand, kCmdComposeFace, 1);
+  if (made != nullptr) *made = hwnd;
+  return kErrNone;
+}
+
+void GscFeedSound() { SndFeedStream(); }
+
+ErrorCode GscCreateScreenTitle(WinHandle parent, u16 /*unused*/, WindowID titleWid,
+                               WindowID subtitleWid, TextID title, TextID subtitle, u16 x, u16 y) {
+  ScrSetFont(kFontTitle);
+  WinHandle titleWindow = 0;
+  ErrorCode error = GscCreateTextControl(
+      parent, {titleWid, kTitleTextClass, x, y, 0, 0, kWsEnabled, 0, title, kGscHeadingFlags, 20, 89},
+      &titleWindow);
+  if (error == kErrNone) {
+    u16 tx = 0, ty = 0, tw = 0, th = 0;
+    WinGetWindowRect(titleWindow, &tx, &ty, &tw, &th);
+    ScrSetFont(kFontSubtitle);
+    error = GscCreateTextControl(parent, {subtitleWid, kTitleTextClass,
+                                          static_cast<u16>(tx + tw + 8), ty, 0, 0, kWsEnabled, 0,
+                                          subtitle, kGscHeadingFlags, 20, 89});
+  }
+  ScrSetFont(0);
+  return error;
+}
+
+ErrorCode GscCreateLabelledToggle(WinHandle parent, u16 buttonClass, WindowID labelWid,
+                                  WindowID frameWid, WindowID buttonWid, u16 x, u16 y, u16 w,
+                                  u16 h) {
+  WinHandle label = 0;
+  if (const ErrorCode error = WinCreateWindow(&label, labelWid != 0 ? labelWid : WinGetUniqueWindowID(),
+                                              kTitleTextClass, kWsEnabled, x, y, w, h, parent, 0);
+      error != kErrNone) {
+    return error;
+  }
+  WinHandle frame = 0;
+  if (const ErrorCode error =
+          WinCreateWindow(&frame, frameWid != 0 ? frameWid : WinGetUniqueWindowID(), kRectClass,
+                          kWsEnabled, static_cast<u16>(x + w), y, 22, h, parent, 0);
+      error != kErrNone) {
+    return error;
+  }
+  GadSetRectInfo(frame, kGadRectFilled, 12, 0);
+  WinHandle button = 0;
+  if (const ErrorCode error =
+          WinCreateWindow(&button, buttonWid != 0 ? buttonWid : WinGetUniqueWindowID(), buttonClass,
+                          kWsEnabled, static_cast<u16>(x + w + 5), static_cast<u16>(y + 3), 0, 0,
+                          parent, 0);
+      error != kErrNone) {
+    return error;
+  }
+  GadSetRadioState(button, 0);
+  return kErrNone;
+}
+
+// ---- screen procedures ----------------------------------------------------------------------------
+
+i16 GwpMainMenuProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return ScreenProc(hwnd, msg, wParam, lParam, {10, false, false, EscGuard::kAlways});
+}
+
+i16 GwpCourseSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmNetEvent && wParam == kNetEventReturnToLobby) {
+    // The network layer's order to go back to the lobby.
+    WinSendMessageToWindowID(4000, kWmCommand, kCmdBroadcast, 16);
+    if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
+    NscShowLobbyScreen();
+    WinHandle screen = hwnd;
+    WinDestroyWindow(&screen);
+    return 0;
+  }
+  return ScreenProc(hwnd, msg, wParam, lParam, {1010, true, true, EscGuard::kControlAbove1});
+}
+
+i16 GwpPlayerSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return ScreenProc(hwnd, msg, wParam, lParam, {510, true, true, EscGuard::kNetNotStarted});
+}
+
+i16 GwpPlayerCreateProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return ScreenProc(hwnd, msg, wParam, lParam, {698, true, true, EscGuard::kAlways});
+}
+
+i16 GwpTournamentProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return ScreenProc(hwnd, msg, wParam, lParam, {6051, true, true, EscGuard::kAlways});
+}
+
+i16 GwpMatchProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmLeftUp) ExplainReplayLock(hwnd);
+  return ScreenProc(hwnd, msg, wParam, lParam, {899, true, true, EscGuard::kControlAbove1});
+}
+
+i16 GwpPlayOptionsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmLeftUp) ExplainReplayLock(hwnd);
+  return ScreenProc(hwnd, msg, wParam, lParam, {999, true, true, EscGuard::kNetNotStarted});
+}
+
+i16 GwpSystemOptionsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return ScreenProc(hwnd, msg, wParam, lParam, {738, false, false, EscGuard::kAlways});
+}
+
+i16 GwpSaveScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return ScreenProc(hwnd, msg, wParam, lParam, {2009, false, false, EscGuard::kAlways});
+}
+
+i16 GwpAIStatsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return ScreenProc(hwnd, msg, wParam, lParam, {6304, false, false, EscGuard::kAlways});
+}
+
+void GscSetNetHooksForTests(const GscNetHooksForTests* hooks) { g_hooks = hooks; }

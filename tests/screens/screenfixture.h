@@ -1,0 +1,60 @@
+// The front-end screen tests' fixture: a running window system drawing into memory with the demo
+// data's fonts, language text, button and gadget pictures and screen backgrounds, the game's
+// window classes registered, and the dialogue frames in the test's folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "buttonart.h"
+#include "core/automsg.h"
+#include "display/font.h"
+#include "play/gameinit.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
+#include "window/looksfixture.h"
+#include "window/wingeom.h"
+
+namespace screentest {
+
+class ScreenTest : public wintest::DemoLooksTest {
+ protected:
+  void SetUp() override {
+    DemoLooksTest::SetUp();
+    ASSERT_EQ(WinLoadPushButtonPictures(), 0);
+    ASSERT_EQ(WinLoadButtonPictureSets(), 0);
+    ASSERT_EQ(WinLoadLabelledControlPictures(), 0);
+    ASSERT_EQ(GadInitialise(), 0);
+    ASSERT_TRUE(MkWriteDialogueFrames("."));
+    GamRegisterClasses();
+    ScrSetFont(0);
+  }
+  void TearDown() override {
+    ScreenSetCurrentID(0);
+    GadShutdown();
+    WinFreeButtonPictures();
+    DemoLooksTest::TearDown();
+  }
+
+  static WinHandle Handle(WindowID wid) {
+    EXPECT_TRUE(WinWindowIDExists(wid)) << wid;
+    return WinWindowIDExists(wid) ? WinGetWinHandleFromWindowID(wid) : 0;
+  }
+  static std::string TextOfWindow(WindowID wid) {
+    const WinHandle hwnd = Handle(wid);
+    u32 length = 0;
+    if (hwnd == 0 || WinGetWindowTextLength(hwnd, &length) != 0 || length == 0) return "";
+    std::string text(length, '\0');
+    WinGetWindowText(hwnd, text.data());
+    text.pop_back();
+    return text;
+  }
+  static std::string PictureOf(WindowID wid) {
+    BitmapInfo info;
+    if (WinGetWindowImage(Handle(wid), &info) != 0) return "";
+    return info.fileName.data();
+  }
+};
+
+}  // namespace screentest

@@ -1,0 +1,559 @@
+// The front-end screens' look: backgrounds, course pictures, description files, role colours
+// and the button-fit check.
+#include "screenart.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "buttonart.h"
+#include "cameras.h"
+#include "core/textids.h"
+#include "coursemodel.h"
+#include "fonts.h"
+#include "render.h"
+#include "uiart.h"
+
+namespace {
+
+using Rgb3 = std::array<uint8_t, 3>;
+
+// ---- palette roles ----------------------------------------------------------------------------
+
+constexpr MkRoleColour kRoles[] = {
+    {6, {30, 40, 50}},      // list rows and description boxes: the panel's own colour
+    {12, {160, 164, 170}},  // frames; lines not chosen
+    {20, {255, 204, 48}},   // highlight: the pointer is over it
+    {22, {150, 226, 130}},  // the chosen line when the pointer leaves it
+    {31, {24, 34, 42}},     // the main menu's panel under its entries
+    {32, {246, 242, 230}},  // normal text
+    {33, {150, 200, 255}},  // a push button's lit text
+    {35, {255, 224, 140}},  // chosen rows and shown values
+    {46, {224, 230, 234}},  // list rows
+    {47, {22, 42, 32}},     // second panel colour: quieter entries, button faces
+    {48, {232, 236, 222}},  // course list lines
+    {52, {92, 104, 120}},   // label tabs and frames; disabled rows' text
+    {53, {250, 250, 246}},  // list headings
+    {54, {20, 24, 30}},     // disabled rows
+    {56, {150, 160, 176}},  // light frames
+    {58, {255, 255, 255}},  // frame highlights
+    {60, {70, 80, 96}},     // frames not chosen
+    {61, {44, 58, 72}},     // label tabs of the tournament set-up
+    {62, {16, 24, 32}},     // value boxes
+    {89, kMkBandColour},    // under headings: the title band
+    {91, {236, 214, 140}},  // gold headings
+    {92, {18, 26, 22}},     // under gold headings
+    {93, {214, 226, 240}},  // stored players' lines
+    {95, {200, 232, 200}},  // recorded rounds' lines
+};
+
+// Text colours and what lies under them on the screens these pictures serve. Disabled rows
+// (52 on 54) are left out: a control that cannot be used is meant to recede.
+constexpr MkContrastPair kPairs[] = {
+    {32, 31, "main menu entries"},
+    {20, 31, "main menu entry under the pointer"},
+    {32, 47, "options and hall of fame entries"},
+    {20, 47, "options entry under the pointer"},
+    {32, kMkOnPanel, "labels and values on a panel"},
+    {20, kMkOnBand, "screen titles and subtitles"},
+    {20, 89, "titles over their own background"},
+    {53, kMkOnPanel, "list headings"},
+    {53, 89, "headings over their own background"},
+    {91, 92, "gold headings"},
+    {32, 52, "label tabs"},
+    {32, 61, "tournament labels"},
+    {35, 62, "value boxes"},
+    {35, 6, "chosen rows"},
+    {20, 6, "rows and description under the pointer"},
+    {46, 6, "list rows"},
+    {48, 6, "course lines"},
+    {22, 6, "the chosen line"},
+    {20, kMkOnPanel, "description boxes (drawn unfilled; 52 only shades the letters' edges)"},
+    {93, kMkOnPanel, "stored players"},
+    {95, kMkOnPanel, "recorded rounds"},
+    {12, kMkOnPanel, "lines not chosen"},
+    {32, 47, "button captions"},
+};
+
+double Channel(uint8_t v) {
+  const double c = v / 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double Luminance(const Rgb3& c) {
+  return 0.2126 * Channel(c[0]) + 0.7152 * Channel(c[1]) + 0.0722 * Channel(c[2]);
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+struct Colour {
+  double r, g, b;
+};
+
+Colour Get(const MkImage& image, int x, int y) {
+  const uint8_t* p = image.At(x, y);
+  return {double(p[0]), double(p[1]), double(p[2])};
+}
+void Put(MkImage& image, int x, int y, Colour c) {
+  auto clamp = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+  image.Set(x, y, clamp(c.r), clamp(c.g), clamp(c.b));
+}
+void Over(MkImage& image, int x, int y, Colour c, double alpha) {
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0) return;
+  const Colour under = Get(image, x, y);
+  alpha = std::min(alpha, 1.0);
+  Put(image, x, y,
+      {under.r + (c.r - under.r) * alpha, under.g + (c.g - under.g) * alpha,
+       under.b + (c.b - under.b) * alpha});
+}
+Colour Of(const Rgb3& c) { return {double(c[0]), double(c[1]), double(c[2])}; }
+
+// A separable box blur, run three times (close to a Gaussian).
+void Soften(MkImage& image, int radius) {
+  const int w = image.width, h = image.height;
+  std::vector<double> line;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int horizontal = 0; horizontal < 2; ++horizontal) {
+      const int lines = horizontal ? h : w;
+      const int length = horizontal ? w : h;
+      line.assign(static_cast<size_t>(length) * 3, 0);
+      for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < length; ++i) {
+          const uint8_t* p = horizontal ? image.At(i, l) : image.At(l, i);
+          for (int k = 0; k < 3; ++k) line[i * 3 + k] = p[k];
+        }
+        for (int i = 0; i < length; ++i) {
+          double sum[3] = {0, 0, 0};
+          int count = 0;
+          for (int d = -radius; d <= radius; ++d) {
+            const int j = std::clamp(i + d, 0, length - 1);
+            for (int k = 0; k < 3; ++k) sum[k] += line[j * 3 + k];
+            ++count;
+          }
+          uint8_t* p = horizontal ? image.At(i, l) : image.At(l, i);
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround(sum[k] / count));
+        }
+      }
+    }
+  }
+}
+
+// Coverage (0..1) of a rounded rectangle at the pixel centre, with a one-pixel soft edge.
+double RoundedCoverage(const MkPanelRect& r, double radius, int x, int y) {
+  const double px = x + 0.5, py = y + 0.5;
+  const double cx = std::clamp(px, r.x + radius, r.x + r.w - radius);
+  const double cy = std::clamp(py, r.y + radius, r.y + r.h - radius);
+  const double d = std::hypot(px - cx, py - cy) - radius;
+  // Inside the straight edges.
+  if (px < r.x || py < r.y || px > r.x + r.w || py > r.y + r.h) return 0;
+  return std::clamp(0.5 - d, 0.0, 1.0);
+}
+
+void DrawPanel(MkImage& image, const MkPanelRect& r) {
+  constexpr double kRadius = 7;
+  // The soft drop shadow, below and to the right.
+  const MkPanelRect shadow{r.x + 4, r.y + 5, r.w, r.h};
+  for (int y = shadow.y - 8; y < shadow.y + shadow.h + 8; ++y) {
+    for (int x = shadow.x - 8; x < shadow.x + shadow.w + 8; ++x) {
+      const double dx = std::max({shadow.x - (x + 0.5), 0.0, (x + 0.5) - (shadow.x + shadow.w)});
+      const double dy = std::max({shadow.y - (y + 0.5), 0.0, (y + 0.5) - (shadow.y + shadow.h)});
+      const double d = std::hypot(dx, dy);
+      Over(image, x, y, {0, 0, 0}, 0.5 * std::exp(-d * d / 18.0) * (d < 8 ? 1 : 0));
+    }
+  }
+  // The translucent slate fill, then the bevel.
+  const Colour fill = Of(kMkPanelColour);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const double cover = RoundedCoverage(r, kRadius, x, y);
+      if (cover <= 0) continue;
+      Over(image, x, y, fill, 0.86 * cover);
+      const MkPanelRect inner1{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+      const MkPanelRect inner2{r.x + 2, r.y + 2, r.w - 4, r.h - 4};
+      const double ring = cover - RoundedCoverage(inner2, kRadius - 2, x, y);
+      if (ring <= 0) continue;
+      // Light on the top and left, dark on the bottom and right: the diagonal decides.
+      const double t = ((x - r.x) / double(r.w) + (y - r.y) / double(r.h)) / 2;
+      const bool outer = RoundedCoverage(inner1, kRadius - 1, x, y) < 0.5;
+      const Colour light = outer ? Colour{150, 168, 180} : Colour{96, 112, 124};
+      const Colour dark = outer ? Colour{6, 10, 14} : Colour{14, 20, 26};
+      const Colour edge = t < 0.5 ? light : dark;
+      Over(image, x, y, edge, ring * 0.9);
+    }
+  }
+}
+
+// ---- layouts -----------------------------------------------------------------------------------
+
+const std::vector<MkScreenLayout> kLayouts = {
+    // Main menu: the six roads in one panel, options and hall of fame in a second, the quit
+    // button on its own plate at the bottom right.
+    {"MENUBACK.TGA", 0, 0, 0,
+     {{78, 146, 164, 132}, {78, 316, 164, 50}, {522, 446, 108, 32}}},
+    // Course select: list, picture with logo and ratings, description, the two buttons.
+    {"CRSSEL.TGA", 1, 46, 92,
+     {{62, 96, 178, 206}, {256, 98, 346, 160}, {260, 260, 306, 98}, {372, 382, 250, 42}}},
+    // Match set-up: the two lists, the description box, the buttons.
+    {"MATCH2.TGA", 1, 16, 62,
+     {{64, 66, 228, 156}, {388, 66, 226, 156}, {64, 238, 356, 96}, {372, 341, 250, 42}}},
+    // Tournament set-up: field and rounds, the two lists, the load line, the buttons.
+    {"TOURNEY1.TGA", 0, 46, 92,
+     {{70, 98, 244, 100}, {322, 98, 292, 208}, {230, 302, 384, 34}, {372, 341, 250, 42}}},
+};
+
+constexpr MkDescriptionFile kDescriptions[] = {
+    {"MCHDSC01",
+     "Stroke play\nEvery stroke counts. The player with the fewest\nstrokes over the round wins. "
+     "Handicaps are\ntaken off at the end when they apply."},
+    {"MCHDSC02",
+     "Match play\nEach hole is a contest of its own: the lower\nscore wins the hole. The side "
+     "with more holes\nwon wins the match."},
+    {"MCHDSC03",
+     "Stableford\nPoints for each hole against its par: one for\na bogey, two for par, three for "
+     "a birdie.\nA bad hole costs no more than no points."},
+    {"TM_DSC01",
+     "Singles\nEvery golfer plays his own ball and keeps his\nown score from the first tee to "
+     "the last green."},
+};
+
+// ---- button fit --------------------------------------------------------------------------------
+
+constexpr int kFontNav = 6;  // FUTBCN10: the screens' font when they make their buttons
+
+constexpr MkButtonFitRow kFitRows[] = {
+    {kTxtQuitGame, MkButtonSet::kNav, 3, kFontNav, false, "main menu quit 10"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "course select back 1010"},
+    {kTxtNext, MkButtonSet::kThreeState, 2, kFontNav, false, "course select next 1012"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "match back 899, tournament 6051"},
+    {kTxtNext, MkButtonSet::kThreeState, 2, kFontNav, false, "match next 898, tournament 6050"},
+    {kTxtLoadTournament, MkButtonSet::kPush, 2, kFontNav, false, "tournament load 6046"},
+    {kTxtDlgYes, MkButtonSet::kPush, 3, 0, false, "message dialogue yes (quit question)"},
+    {kTxtDlgNo, MkButtonSet::kPush, 3, 0, false, "message dialogue no"},
+    {kTxtDlgOk, MkButtonSet::kPush, 3, 0, false, "message dialogue OK (recorded-round note)"},
+};
+
+std::string ButtonPictureName(MkButtonSet set, int type) {
+  static const char* const kThree[] = {"NAV1A", "NAV2A", "NAV3A", "NEXT1B",
+                                       "BACK2B", "BACK1B", "SCROL1A", "SCROL2A"};
+  switch (set) {
+    case MkButtonSet::kPush:
+      if (type < 1 || type > 3) return "";
+      return std::string("BUTTUP") + static_cast<char>('L' + type - 1) + ".TGA";
+    case MkButtonSet::kNav:
+      if (type < 1 || type > 7) return "";
+      return std::string("XBUTTUP") + static_cast<char>('L' + type - 1) + ".TGA";
+    case MkButtonSet::kThreeState:
+      if (type < 1 || type > 8) return "";
+      return std::string(kThree[type - 1]) + ".TGA";
+  }
+  return "";
+}
+
+uint8_t UpperCase(uint8_t c) {
+  // The game's capitals: a-z and the accented letters of the code page's upper half.
+  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<uint8_t>(c - 32);
+  return c;
+}
+
+bool MakeFolder(const std::string& path) {
+  mkdir(path.c_str(), 0755);
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The two views the backgrounds are made from, both from high behind a tee down the hole: 0 the
+// first hole with water, 1 the first short hole (the course's signature hole).
+MkImage RenderView(const MkCourseModel& course, int view) {
+  size_t chosen = 0;
+  for (size_t h = 0; h < course.holes.size(); ++h) {
+    const bool fits = view == 0 ? !course.holes[h].water.empty() : course.holes[h].par == 3;
+    if (fits) {
+      chosen = h;
+      break;
+    }
+  }
+  const MkHoleModel& hole = course.holes[chosen];
+  const MkPoint tee = hole.tees[0];
+  const MkPoint pin = hole.pin;
+  const double dx = pin.x - tee.x, dz = pin.z - tee.z;
+  const double length = std::max(1.0, std::hypot(dx, dz));
+  const double back = view == 0 ? 40 : 18, rise = view == 0 ? 26 : 12;
+  const double ex = tee.x - dx / length * back, ez = tee.z - dz / length * back;
+  const double ey = std::max(hole.HeightAt(ex, ez), hole.HeightAt(tee.x, tee.z)) + rise;
+  const double reach = view == 0 ? 0.55 : 0.8;
+  const double tx = tee.x + dx * reach, tz = tee.z + dz * reach;
+  const MkCamera camera = MkMakeCamera(ex, ey, ez, tx, hole.HeightAt(tx, tz), tz, 56);
+  const auto scene = MkBuildHoleScene(hole, 4);
+  return MkRenderPhoto(*scene, camera, 4).image;
+}
+
+}  // namespace
+
+std::span<const MkRoleColour> MkInterfaceRoleColours() { return kRoles; }
+std::span<const MkContrastPair> MkTextContrastPairs() { return kPairs; }
+
+double MkContrastRatio(const Rgb3& a, const Rgb3& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+const std::vector<MkScreenLayout>& MkScreenLayouts() { return kLayouts; }
+
+MkImage MkDrawScreenBackground(const MkImage& photo, const MkScreenLayout& layout) {
+  MkImage image = photo;
+  Soften(image, 2);
+  // Darkened, under a gradient from deep green at the top to slate at the bottom.
+  const Colour top{10, 40, 26}, bottom{26, 34, 46};
+  for (int y = 0; y < image.height; ++y) {
+    const double t = y / double(image.height - 1);
+    const Colour tint{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                      top.b + (bottom.b - top.b) * t};
+    for (int x = 0; x < image.width; ++x) {
+      Colour c = Get(image, x, y);
+      c = {c.r * 0.62, c.g * 0.62, c.b * 0.62};
+      Put(image, x, y, c);
+      Over(image, x, y, tint, 0.48);
+    }
+  }
+  // A vignette keeps the eye in the middle.
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const double nx = (x - 320) / 320.0, ny = (y - 240) / 240.0;
+      Over(image, x, y, {0, 0, 0}, std::clamp((nx * nx + ny * ny - 0.55) * 0.35, 0.0, 0.4));
+    }
+  }
+  if (layout.bandBottom > layout.bandTop) {
+    // The title band fades in from its ends, with a thin gold rule and its shadow under it.
+    const Colour band = Of(kMkBandColour);
+    for (int y = layout.bandTop; y < layout.bandBottom; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const double fade = std::clamp(std::min(x, image.width - 1 - x) / 90.0, 0.0, 1.0);
+        Over(image, x, y, band, 0.9 * (0.35 + 0.65 * fade));
+      }
+    }
+    for (int x = 40; x < image.width - 40; ++x) {
+      const double fade = std::clamp(std::min(x - 40, image.width - 41 - x) / 60.0, 0.0, 1.0);
+      Over(image, x, layout.bandBottom, {214, 176, 84}, fade);
+      Over(image, x, layout.bandBottom + 1, {120, 92, 34}, fade * 0.8);
+      Over(image, x, layout.bandBottom + 2, {0, 0, 0}, fade * 0.35);
+    }
+  } else {
+    // The main menu carries the game's name instead of a heading.
+    MkDrawTitleText(image, "The Teemark", 54, 320, 84, {255, 250, 236}, {232, 196, 110});
+    for (int x = 180; x < 460; ++x) {
+      const double fade = std::clamp(std::min(x - 180, 459 - x) / 50.0, 0.0, 1.0);
+      Over(image, x, 100, {214, 176, 84}, fade);
+      Over(image, x, 101, {0, 0, 0}, fade * 0.35);
+    }
+  }
+  for (const MkPanelRect& panel : layout.panels) DrawPanel(image, panel);
+  return image;
+}
+
+MkImage MkDrawCoursePicture(const MkImage& photo) {
+  // An area average down to the picture's size, then a thin light frame.
+  MkImage out(kMkCoursePictureWidth, kMkCoursePictureHeight);
+  const double sx = photo.width / double(out.width), sy = photo.height / double(out.height);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      double sum[3] = {0, 0, 0};
+      int count = 0;
+      for (int v = int(y * sy); v < int((y + 1) * sy); ++v) {
+        for (int u = int(x * sx); u < int((x + 1) * sx); ++u) {
+          const uint8_t* p = photo.At(u, v);
+          for (int k = 0; k < 3; ++k) sum[k] += p[k];
+          ++count;
+        }
+      }
+      Put(out, x, y, {sum[0] / count, sum[1] / count, sum[2] / count});
+    }
+  }
+  for (int x = 0; x < out.width; ++x) {
+    Put(out, x, 0, {200, 208, 214});
+    Put(out, x, out.height - 1, {20, 26, 32});
+  }
+  for (int y = 0; y < out.height; ++y) {
+    Put(out, 0, y, {200, 208, 214});
+    Put(out, out.width - 1, y, {20, 26, 32});
+  }
+  return out;
+}
+
+MkImage MkDrawCourseLogo(const std::string& courseName) {
+  // A dark green roundel with a flag on its pin, and the course's name on a ribbon under it.
+  MkImage logo(124, 72);
+  for (int y = 0; y < logo.height; ++y) {
+    for (int x = 0; x < logo.width; ++x) logo.Set(x, y, 30, 40, 50);
+  }
+  const double cx = 62, cy = 26, radius = 22;
+  for (int y = 0; y < logo.height; ++y) {
+    for (int x = 0; x < logo.width; ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      Over(logo, x, y, {214, 176, 84}, std::clamp(radius + 0.5 - d, 0.0, 1.0));
+      Over(logo, x, y, {18, 70, 40}, std::clamp(radius - 1.5 - d, 0.0, 1.0));
+    }
+  }
+  // The green's hill, the pin and a waving flag.
+  for (int y = 30; y < 48; ++y) {
+    for (int x = 40; x < 85; ++x) {
+      const double d = std::hypot((x + 0.5 - cx) / 19.0, (y + 0.5 - 40) / 8.0);
+      const double inside = std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius - 2 ? 1.0 : 0.0;
+      Over(logo, x, y, {96, 176, 80}, std::clamp((1 - d) * 8, 0.0, 1.0) * inside);
+    }
+  }
+  for (int y = 12; y < 40; ++y) {
+    Over(logo, 62, y, {246, 246, 240}, 1);
+    Over(logo, 63, y, {170, 170, 170}, 0.7);
+  }
+  for (int y = 12; y < 22; ++y) {
+    for (int x = 64; x < 78; ++x) {
+      const double wave = 1.5 * std::sin((x - 64) / 3.0);
+      const double top = 12 + wave + (x - 64) * 0.15, bottom = 21 + wave - (x - 64) * 0.15;
+      if (y + 0.5 > top && y + 0.5 < bottom) Over(logo, x, y, {214, 40, 44}, 1);
+    }
+  }
+  // The ribbon and the name.
+  for (int y = 50; y < 68; ++y) {
+    for (int x = 4; x < 120; ++x) Over(logo, x, y, {214, 176, 84}, y == 50 || y == 67 ? 1.0 : 0.0);
+  }
+  MkDrawTitleText(logo, courseName.c_str(), 14, 62, 64, {255, 248, 230}, {236, 210, 150});
+  return logo;
+}
+
+std::span<const MkDescriptionFile> MkDescriptionFiles() { return kDescriptions; }
+
+std::span<const MkButtonFitRow> MkButtonFitRows() { return kFitRows; }
+
+bool MkButtonPictureSize(MkButtonSet set, int type, int* width, int* height) {
+  const std::string name = ButtonPictureName(set, type);
+  if (name.empty()) return false;
+  static const std::vector<MkButtonPicture> pictures = MkDrawButtonPictures();
+  for (const MkButtonPicture& p : pictures) {
+    if (p.name == name) {
+      *width = p.image.width;
+      *height = p.image.height;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool MkMeasureAdfText(const std::string& adf, const std::string& text, bool capitals, int* width,
+                      int* height) {
+  // The font's table: 9-byte entries (offset, before, top, width, height, code) at the offset
+  // the header gives; the game's measure: advance = before + width, height = top + height, a
+  // blank without a glyph 8 x 8, 2 pixels between lines.
+  if (adf.size() < 14) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(adf.data());
+  const uint32_t count = bytes[6] | bytes[7] << 8;
+  const uint32_t table = bytes[8] | bytes[9] << 8 | bytes[10] << 16 | uint32_t{bytes[11]} << 24;
+  if (table > adf.size() || (adf.size() - table) / 9 < count) return false;
+  std::map<uint8_t, std::pair<int, int>> glyphs;  // code -> advance, bottom
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = bytes + table + i * 9;
+    glyphs[e[8]] = {e[4] + e[6], e[5] + e[7]};
+  }
+  int widest = 0, total = 0, pen = 0, lineHeight = 0, lineWidth = 0;
+  if (text.empty()) {
+    *width = 0;
+    *height = 8;
+    return true;
+  }
+  for (const char ch : text) {
+    uint8_t c = static_cast<uint8_t>(ch);
+    if (c == '\n') {
+      total += lineHeight + 2;
+      widest = std::max(widest, lineWidth);
+      pen = lineWidth = lineHeight = 0;
+      continue;
+    }
+    if (c < 32) continue;
+    if (capitals) c = UpperCase(c);
+    if (const auto it = glyphs.find(c); it != glyphs.end()) {
+      pen += it->second.first;
+      lineHeight = std::max(lineHeight, it->second.second);
+    } else if (c == ' ') {
+      pen += 8;
+      lineHeight = std::max(lineHeight, 8);
+    }
+    lineWidth = std::max(lineWidth, pen);
+  }
+  *width = std::max(widest, lineWidth);
+  *height = total + lineHeight;
+  return true;
+}
+
+std::vector<std::string> MkCheckButtonFit(std::span<const MkButtonFitRow> rows,
+                                          const std::vector<std::string>& lines) {
+  std::vector<std::string> problems;
+  std::map<int, std::string> fonts;
+  for (const MkButtonFitRow& row : rows) {
+    char line[256];
+    const std::string text = row.text < lines.size() ? lines[row.text] : std::string();
+    if (row.capitals && text.size() >= 120) {
+      std::snprintf(line, sizeof line, "id %u (%s): %zu characters in capitals, 119 at most",
+                    static_cast<unsigned>(row.text), row.where, text.size());
+      problems.emplace_back(line);
+      continue;
+    }
+    int pw = 0, ph = 0;
+    if (!MkButtonPictureSize(row.set, row.type, &pw, &ph)) {
+      std::snprintf(line, sizeof line, "id %u (%s): no button picture of type %d",
+                    static_cast<unsigned>(row.text), row.where, row.type);
+      problems.emplace_back(line);
+      continue;
+    }
+    auto font = fonts.find(row.font);
+    if (font == fonts.end()) {
+      std::string adf;
+      if (!MkRenderFont(static_cast<u16>(row.font), &adf)) adf.clear();
+      font = fonts.emplace(row.font, adf).first;
+    }
+    int tw = 0, th = 0;
+    if (!MkMeasureAdfText(font->second, text, row.capitals, &tw, &th)) {
+      std::snprintf(line, sizeof line, "id %u (%s): font %d cannot be read",
+                    static_cast<unsigned>(row.text), row.where, row.font);
+      problems.emplace_back(line);
+      continue;
+    }
+    if (tw > pw || th > ph) {
+      std::snprintf(line, sizeof line, "id %u (%s): \"%s\" is %dx%d, over the picture's %dx%d",
+                    static_cast<unsigned>(row.text), row.where, text.c_str(), tw, th, pw, ph);
+      problems.emplace_back(line);
+    }
+  }
+  return problems;
+}
+
+bool MkWriteScreenArt(const std::string& startFolder) {
+  const MkCourseModel& course = MkGetDemoCourse();
+  const MkImage views[2] = {RenderView(course, 0), RenderView(course, 1)};
+  const std::string data = startFolder + "/DATA/";
+  MkTgaOptions options;
+  options.bits = 24;
+  for (const MkScreenLayout& layout : kLayouts) {
+    const MkImage background = MkDrawScreenBackground(views[layout.view], layout);
+    if (!MkWriteBytes(data + layout.file, MkEncodeTga(background, options))) return false;
+  }
+  for (const char* extension : {"ENG", "GER", "FRE", "SPA", "ITA"}) {
+    for (const MkDescriptionFile& file : kDescriptions) {
+      const std::string text = file.text;
+      const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                           text.size());
+      if (!MkWriteBytes(data + file.name + "." + extension, bytes)) return false;
+    }
+  }
+  const std::string courses = startFolder + "/COURSES";
+  if (!MakeFolder(courses)) return false;
+  char name[32];
+  std::snprintf(name, sizeof name, "/COURSE%02d.TGA", course.number);
+  if (!MkWriteBytes(courses + name, MkEncodeTga(MkDrawCoursePicture(views[1]), options))) {
+    return false;
+  }
+  std::snprintf(name, sizeof name, "/CSLOGO%02d.TGA", course.number);
+  return MkWriteBytes(courses + name, MkEncodeTga(MkDrawCourseLogo(course.shortName), options));
+}
