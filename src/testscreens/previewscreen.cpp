@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "display/teletype.h"
+#include "sound/stream.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -67,6 +68,8 @@ ErrorCode TstOpenPreviewScreen() {
       e != kErrNone) {
     return e;
   }
+  // The preview's own sounds are heard alone.
+  SndStopStream();
   WinRepaintWindow(screen);
   WinPostDelayedMessage(500, preview, 273, 43, 0);
   return kErrNone;

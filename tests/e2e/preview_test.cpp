@@ -1,7 +1,7 @@
 // The hole preview through the whole program, on the preview test screen: command 43 to
 // window 290 runs hole 1's preview; its frames change with their wipes, chalk appears in
-// palette colour 20, the notes are typed in window 297; Esc stops it and the play view
-// returns.
+// palette colour 20, the notes are typed in window 297 while their speech is in the audio
+// capture; Esc stops it and the play view returns.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "audiocapture.h"
 #include "screenshot.h"
+#include "sound/driver.h"
 #include "uiart.h"
 
 namespace {
@@ -39,6 +41,16 @@ int Differing(const Screenshot& a, const Screenshot& b, int x0, int y0, int w, i
   return n;
 }
 
+// A speech file: i16 first sample, i16 step index, then 4-bit codes, 8 samples a word.
+std::vector<i16> DecodeSpeech(const std::string& file) {
+  if (file.size() < 8) return {};
+  const auto at = [&](size_t o) { return static_cast<i16>(static_cast<uint8_t>(file[o]) | static_cast<uint8_t>(file[o + 1]) << 8); };
+  const u32 words = static_cast<u32>((file.size() - 4) / 4);
+  std::vector<i16> samples(size_t{words} * 8);
+  SndDecodeWords(reinterpret_cast<const u8*>(file.data()) + 4, words, SndCodecState(at(0), at(2)), samples.data());
+  return samples;
+}
+
 TEST(PreviewGame, Hole1sPreviewWipesChalksTypesSpeaksAndStopsOnEsc) {
 #ifndef TEEMARK_TEST_BUILD
   GTEST_SKIP() << "the preview test screen is in the test build only";
@@ -53,7 +65,7 @@ TEST(PreviewGame, Hole1sPreviewWipesChalksTypesSpeaksAndStopsOnEsc) {
       "wait 3300\nshot chalked.bmp\n"
       "wait 4500\nshot second.bmp\n"
       "moveto 380 150\nkey Escape\nwait 800\nshot stopped.bmp\nquit\n",
-      {{"TEEMARK_TEST_SCREEN", "preview"}, {"TEEMARK_PIXEL_FORMAT", "565"}});
+      {{"TEEMARK_TEST_SCREEN", "preview"}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_AUDIO_CAPTURE", run.start / "mix.wav"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const Screenshot first = run.Shot("first.bmp"), chalked = run.Shot("chalked.bmp"), second = run.Shot("second.bmp"),
                    stopped = run.Shot("stopped.bmp");
@@ -77,9 +89,15 @@ TEST(PreviewGame, Hole1sPreviewWipesChalksTypesSpeaksAndStopsOnEsc) {
   // Esc: the preview is gone and the photograph under it is back.
   EXPECT_FALSE(Near(stopped.At(252, 150), frame));
   EXPECT_GT(Differing(stopped, second, 254, 54, 256, 192), 256 * 192 / 4);
-  // The speech of the notes goes through the speech voice, which the sound module opens only
-  // while the commentary runs (option 22); until the commentator exists it stays silent, so
-  // the capture is not looked at here.
+  // The first frame's notes are heard: their speech file, as the 44100 Hz mix plays its
+  // 22050 Hz samples, is in the capture.
+  const audiotest::Capture capture = audiotest::ReadCapture(run.start / "mix.wav");
+  ASSERT_TRUE(capture.valid);
+  const std::vector<i16> speech =
+      DecodeSpeech(testsupport::ReadFile(std::string(TEEMARK_DATA_DIR) + "/course03/GENERAL/English/H01F0.SPK"));
+  ASSERT_GT(speech.size(), 22050u);
+  const auto found = audiotest::Find(capture.left, 0, capture.left.size(), audiotest::Upsample(speech), 44100);
+  EXPECT_GT(found.second, 0.9) << "at frame " << found.first;
 }
 
 }  // namespace
