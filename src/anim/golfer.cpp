@@ -2,18 +2,22 @@
 #include "anim/golfer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "anim/swingtable.h"
 #include "core/automsg.h"
 #include "core/bytes.h"
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "core/options.h"
+#include "core/prefetch.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/shadow.h"
@@ -205,105 +209,180 @@ ErrorCode Placement(WorldPos* ball, i16* fx, i16* fy, u16* percent) {
   return 0;
 }
 
-void BuildMatte() { a.matte = a.occlusion; }
-
-// The frames of `file` (checked) scaled by P per cent and sheared by slope s into a.frames.
-void Resize(const std::vector<u8>& file, const AnimS16Header& h, u32 swing, u16 percent, f64 s,
-            i16 fx, i16 fy) {
-  a.drawn = 0xFFFF;
-  const bool right = PlrIsRightHanded() != 0;
-  const bool scaling = percent != 100 || FifteenBit();
-  const bool shearing = s != 0 && OptGetOption(static_cast<SystemOption>(1)) != 0;
-  if (!right) s = -s;
-  // No one stands on ground steeper than 45 degrees across the view; a steeper answer comes
-  // from a stance point the camera sees edge on, and would shear the frame past any budget.
-  s = std::clamp(s, -1.0, 1.0);
-  const u32 w = h.width, hh = h.height;
-  const u32 raw = h.indexOffset - kAnimS16HeaderBytes;
-  const u32 k = static_cast<u32>((std::max<u16>(60, std::min<u16>(percent, 150)) - 51) / 10);
-  const u16* budgets = swing < 15 ? kBudgetLow : kBudgetHigh;
-  const u16 t = budgets[std::min<u32>(k, 9)];
-  u64 budget = static_cast<u64>(raw) * t / (a.single ? 80 : 100);
-  budget = budget * 150 / 100;
-  i32 d = 0, d0 = 0, correction = 0;
-  i16 direction = 0;
-  if (shearing) {
-    const u32 w0 = scaling ? w * percent / 100 : w;
-    d = static_cast<i32>(s * w0);
-    d0 = static_cast<i32>(s * w);
-    if (d0 >= 0) {
-      direction = -1;
-      correction = static_cast<i32>((static_cast<i64>(w - h.hotX) * (static_cast<i64>(h.hotY) * d / static_cast<i32>(hh)) * 256) / w);
-    } else {
-      d = -d;
-      d0 = -d0;
-      direction = 1;
-      correction = static_cast<i32>((static_cast<i64>(h.hotX) * (static_cast<i64>(h.hotY) * d / static_cast<i32>(hh)) * 256) / w);
-    }
-    budget = budget * (hh + d0) / hh;
+void BuildOcclusion(Animation& t) {
+  const u32 W = t.header.width, H = t.header.height;
+  t.occlusion.assign(static_cast<size_t>(W) * H, 255);
+  MemHandle mask = 0;
+  u8* p = nullptr;
+  if (MemAllocateMemory(W * H, &mask, &p, MID_SWING, 0) != 0 || p == nullptr) {
+    ErrFatalMessage("Unable to allocate animation mask memory\n");
   }
-  const u32 W = scaling ? w * percent / 100 : w;
-  const u32 H = scaling ? hh * percent / 100 : hh;
-  const i32 scaledHotX = static_cast<i32>(h.hotX) * percent / 100;
-  const i32 scaledHotY = static_cast<i32>(h.hotY) * percent / 100;
-  a.x = static_cast<i16>(right ? fx - scaledHotX : fx + scaledHotX - static_cast<i32>(W));
-  a.y = static_cast<i16>(fy - (scaledHotY + (correction + 128) / 256));
-  a.resizing = true;
-  a.decode.assign(static_cast<size_t>(std::max<u32>(W, 1)) * (H + d), kAnimKeyColour);
-  a.header = h;
-  a.header.width = static_cast<u16>(std::max<u32>(W, 1));
-  a.header.height = static_cast<u16>(std::max<u32>(H + d, 1));
-  a.header.hotX = static_cast<u16>(scaledHotX);
-  a.header.hotY = static_cast<u16>(scaledHotY);
-  AnimBuildOcclusionMask(0);
+  std::fill(p, p + W * H, 255);
+  i16 rect[4] = {t.x, t.y, static_cast<i16>(t.x + W - 1), static_cast<i16>(t.y + H - 1)};
+  CamGetDepthMask(mask, rect, t.depth, 0, 3);
+  if (MemGetPointerFromID(mask, &p) == 0) std::copy(p, p + W * H, t.occlusion.begin());
+  MemFreeMemory(&mask);
+}
 
-  a.index.assign(file.begin() + h.indexOffset, file.begin() + h.indexOffset + h.frameCount * 6u);
-  a.frames.clear();
-  if (!scaling && !shearing) {
-    a.frames.assign(file.begin() + kAnimS16HeaderBytes, file.begin() + h.indexOffset);
-  } else {
+// Scales and shears the frames of a checked file into an animation record, one frame a step,
+// so that the background loader can spread the work over many calls; the plain load runs all
+// steps at once.
+struct Resizer {
+  Animation* t = nullptr;
+  const std::vector<u8>* file = nullptr;
+  AnimS16Header h;
+  u32 swing = 0;
+  u16 percent = 100;
+  f64 s = 0;
+  bool scaling = false, shearing = false;
+  i32 d = 0, d0 = 0;
+  i16 direction = 0;
+  u32 W = 0, H = 0;
+  u64 budget = 0;
+  std::vector<u32> cols, rows;
+  std::vector<u16> source, line;
+  std::vector<u8> coded;
+  u32 start = kAnimS16HeaderBytes;
+  u16 next = 0;  // the next frame to resize
+  bool done = false;
+
+  // Placement, budget, work buffers, occlusion mask and step tables.
+  void Begin(Animation& target, const std::vector<u8>& bytes, const AnimS16Header& header, u32 number, u16 p, f64 slope,
+             i16 fx, i16 fy) {
+    t = &target;
+    file = &bytes;
+    h = header;
+    swing = number;
+    percent = p;
+    s = slope;
+    next = 0;
+    done = false;
+    start = kAnimS16HeaderBytes;
+    t->drawn = 0xFFFF;
+    const bool right = PlrIsRightHanded() != 0;
+    scaling = percent != 100 || FifteenBit();
+    shearing = s != 0 && OptGetOption(static_cast<SystemOption>(1)) != 0;
+    if (!right) s = -s;
+    // No one stands on ground steeper than 45 degrees across the view; a steeper answer comes
+    // from a stance point the camera sees edge on, and would shear the frame past any budget.
+    s = std::clamp(s, -1.0, 1.0);
+    const u32 w = h.width, hh = h.height;
+    const u32 raw = h.indexOffset - kAnimS16HeaderBytes;
+    const u32 k = static_cast<u32>((std::max<u16>(60, std::min<u16>(percent, 150)) - 51) / 10);
+    const u16* budgets = swing < 15 ? kBudgetLow : kBudgetHigh;
+    const u16 tv = budgets[std::min<u32>(k, 9)];
+    budget = static_cast<u64>(raw) * tv / (t->single ? 80 : 100);
+    budget = budget * 150 / 100;
+    d = d0 = 0;
+    i32 correction = 0;
+    direction = 0;
+    if (shearing) {
+      const u32 w0 = scaling ? w * percent / 100 : w;
+      d = static_cast<i32>(s * w0);
+      d0 = static_cast<i32>(s * w);
+      if (d0 >= 0) {
+        direction = -1;
+        correction = static_cast<i32>((static_cast<i64>(w - h.hotX) * (static_cast<i64>(h.hotY) * d / static_cast<i32>(hh)) * 256) / w);
+      } else {
+        d = -d;
+        d0 = -d0;
+        direction = 1;
+        correction = static_cast<i32>((static_cast<i64>(h.hotX) * (static_cast<i64>(h.hotY) * d / static_cast<i32>(hh)) * 256) / w);
+      }
+      budget = budget * (hh + d0) / hh;
+    }
+    W = scaling ? w * percent / 100 : w;
+    H = scaling ? hh * percent / 100 : hh;
+    const i32 scaledHotX = static_cast<i32>(h.hotX) * percent / 100;
+    const i32 scaledHotY = static_cast<i32>(h.hotY) * percent / 100;
+    t->x = static_cast<i16>(right ? fx - scaledHotX : fx + scaledHotX - static_cast<i32>(W));
+    t->y = static_cast<i16>(fy - (scaledHotY + (correction + 128) / 256));
+    t->resizing = true;
+    t->decode.assign(static_cast<size_t>(std::max<u32>(W, 1)) * (H + d), kAnimKeyColour);
+    t->header = h;
+    t->header.width = static_cast<u16>(std::max<u32>(W, 1));
+    t->header.height = static_cast<u16>(std::max<u32>(H + d, 1));
+    t->header.hotX = static_cast<u16>(scaledHotX);
+    t->header.hotY = static_cast<u16>(scaledHotY);
+    BuildOcclusion(*t);
+    t->index.assign(bytes.begin() + h.indexOffset, bytes.begin() + h.indexOffset + h.frameCount * 6u);
+    t->frames.clear();
+    if (!scaling && !shearing) {
+      t->frames.assign(bytes.begin() + kAnimS16HeaderBytes, bytes.begin() + h.indexOffset);
+      next = h.frameCount;
+      return;
+    }
     const u32 rowsOut = H + d, rowsIn = hh + d0;
-    std::vector<u32> cols(W), rows(rowsOut);
+    cols.resize(W);
+    rows.resize(rowsOut);
     for (u32 i = 0; i < W; ++i) cols[i] = i * w / W;
     for (u32 i = 0; i < rowsOut; ++i) rows[i] = i * rowsIn / rowsOut;
-    if (shearing && ShearBuildTables(static_cast<i16>(w), static_cast<i16>(hh), static_cast<i16>(d0)) != 0) {
-      ErrFatalMessage("Unable to allocate animation shear memory\n");
-    }
-    std::vector<u16> source(static_cast<size_t>(w) * (rowsIn + 1));
-    std::vector<u16> line(W);
-    std::vector<u8> coded(RleLineBound(W));
-    u32 start = kAnimS16HeaderBytes;
-    for (u16 f = 0; f < h.frameCount; ++f) {
-      const u32 end = AnimIndexEnd(std::span<const u8>(a.index), f);
-      std::fill(source.begin(), source.end(), kAnimKeyColour);
-      RleDecodeToSurface(source.data(), file.data() + start, static_cast<i16>(w));
-      if (shearing) ShearApplyTables(source.data(), static_cast<i16>(w), static_cast<i16>(hh), d0, direction > 0 ? 1 : 0);
-      for (u32 r = 0; r < rowsOut; ++r) {
-        const u16* from = source.data() + static_cast<size_t>(rows[r]) * w;
-        for (u32 i = 0; i < W; ++i) line[i] = from[cols[i]];
-        if (FifteenBit()) {
-          for (u16& p : line) p = p == kAnimKeyColour ? ScrGetKeyColour() : To555(p);
-        }
-        const u16 n = RleEncodeLine(coded.data(), line.data(), static_cast<u16>(W));
-        a.frames.insert(a.frames.end(), coded.begin(), coded.begin() + n);
-      }
-      a.frames.push_back(kRleEndOfImage);
-      if (a.frames.size() > budget) {
-        ErrFatalMessage("Insuff. mem for resizing anim %u %lu %lu %u %lu\n", swing,
-                        static_cast<unsigned long>(a.frames.size()), static_cast<unsigned long>(budget),
-                        percent, static_cast<unsigned long>(MemGetAvailableMemory()));
-      }
-      WriteLeU32(a.index.data() + f * 6u, static_cast<u32>(a.frames.size() + kAnimS16HeaderBytes));
-      start = end;
-      WinProcessInput(0xFFFF);
-    }
-    if (shearing) ShearFreeTables();
+    source.assign(static_cast<size_t>(w) * (rowsIn + 1), kAnimKeyColour);
+    line.assign(W, kAnimKeyColour);
+    coded.assign(RleLineBound(W), 0);
   }
-  a.frames.shrink_to_fit();
-  BuildMatte();
-  a.percent = percent;
-  a.shear = s;
-  a.resizing = false;
+
+  bool FramesLeft() const { return next < h.frameCount; }
+
+  // Resizes the next frame.
+  void Frame() {
+    const u32 w = h.width, hh = h.height;
+    const u32 rowsOut = H + d;
+    const u16 f = next++;
+    const u32 end = AnimIndexEnd(std::span<const u8>(t->index), f);
+    std::fill(source.begin(), source.end(), kAnimKeyColour);
+    RleDecodeToSurface(source.data(), file->data() + start, static_cast<i16>(w));
+    if (shearing) {
+      // The tables are built for one frame size at a time, and the background loader may
+      // interleave with a plain load: build them for each frame.
+      if (ShearBuildTables(static_cast<i16>(w), static_cast<i16>(hh), static_cast<i16>(d0)) != 0) {
+        ErrFatalMessage("Unable to allocate animation shear memory\n");
+      }
+      ShearApplyTables(source.data(), static_cast<i16>(w), static_cast<i16>(hh), d0, direction > 0 ? 1 : 0);
+      ShearFreeTables();
+    }
+    for (u32 r = 0; r < rowsOut; ++r) {
+      const u16* from = source.data() + static_cast<size_t>(rows[r]) * w;
+      for (u32 i = 0; i < W; ++i) line[i] = from[cols[i]];
+      if (FifteenBit()) {
+        for (u16& p : line) p = p == kAnimKeyColour ? ScrGetKeyColour() : To555(p);
+      }
+      const u16 n = RleEncodeLine(coded.data(), line.data(), static_cast<u16>(W));
+      t->frames.insert(t->frames.end(), coded.begin(), coded.begin() + n);
+    }
+    t->frames.push_back(kRleEndOfImage);
+    if (t->frames.size() > budget) {
+      ErrFatalMessage("Insuff. mem for resizing anim %u %lu %lu %u %lu\n", swing,
+                      static_cast<unsigned long>(t->frames.size()), static_cast<unsigned long>(budget), percent,
+                      static_cast<unsigned long>(MemGetAvailableMemory()));
+    }
+    WriteLeU32(t->index.data() + f * 6u, static_cast<u32>(t->frames.size() + kAnimS16HeaderBytes));
+    start = end;
+  }
+
+  // Shrinks the frame data, builds the matte and records the size and shear.
+  void End() {
+    t->frames.shrink_to_fit();
+    t->matte = t->occlusion;
+    t->percent = percent;
+    t->shear = s;
+    t->resizing = false;
+    done = true;
+    source = {};
+    line = {};
+  }
+};
+
+// The whole resize at once, with the window pump between frames.
+void Resize(Animation& t, const std::vector<u8>& file, const AnimS16Header& h, u32 swing, u16 percent, f64 s, i16 fx,
+            i16 fy) {
+  Resizer r;
+  r.Begin(t, file, h, swing, percent, s, fx, fy);
+  while (r.FramesLeft()) {
+    r.Frame();
+    WinProcessInput(0xFFFF);
+  }
+  r.End();
 }
 
 // The golfer's shadow from the loaded animation's file name (not from the main menu, where no
@@ -361,7 +440,7 @@ ErrorCode AnimLoadSwingAnimation(u32 swing) {
     i32 depth = 0;
     const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), right);
     a.depth = depth;
-    Resize(file, h, swing, percent, s, fx, fy);
+    Resize(a, file, h, swing, percent, s, fx, fy);
     ScrSetCursor(kNormalCursor);
   }
   a.swing = swing;
@@ -429,18 +508,7 @@ u16 AnimGetFrameCount() { return a.index.empty() ? 0 : AnimSpanOfIndex(a.index, 
 u16 AnimGetFrameTotal() { return a.header.frameCount; }
 
 ErrorCode AnimBuildOcclusionMask(u16 /*dump*/) {
-  const u32 W = a.header.width, H = a.header.height;
-  a.occlusion.assign(static_cast<size_t>(W) * H, 255);
-  MemHandle mask = 0;
-  u8* p = nullptr;
-  if (MemAllocateMemory(W * H, &mask, &p, MID_SWING, 0) != 0 || p == nullptr) {
-    ErrFatalMessage("Unable to allocate animation mask memory\n");
-  }
-  std::fill(p, p + W * H, 255);
-  i16 rect[4] = {a.x, a.y, static_cast<i16>(a.x + W - 1), static_cast<i16>(a.y + H - 1)};
-  CamGetDepthMask(mask, rect, a.depth, 0, 3);
-  if (MemGetPointerFromID(mask, &p) == 0) std::copy(p, p + W * H, a.occlusion.begin());
-  MemFreeMemory(&mask);
+  BuildOcclusion(a);
   return 0;
 }
 
@@ -495,6 +563,7 @@ u16 AnimIsSpecialLoaded() { return a.swing != kAnimNoSwing && a.swing >= AnimGet
 u32 AnimGetFileReadsForTests() { return a.reads; }
 
 void AnimFreeGolferAnims() {
+  if (AnimGetSpecialRequest() != 0) AnimCancelSpecialLoad(AnimGetSpecialRequest());
   const MemHandle target = a.target;
   const u32 reads = a.reads;
   a = Animation{};
@@ -504,4 +573,294 @@ void AnimFreeGolferAnims() {
   gTo555.shrink_to_fit();
   g.forceReload = 1;
   ShdFreeShadows();
+}
+
+// ---- background loading of special animations -----------------------------------------------
+
+namespace {
+
+enum class Step : u16 {
+  kOpen,        // open, read the header, allocate the buffer
+  kFrames,      // read the frame data in slices
+  kRead,        // the frame data is read: the file waits at the index
+  kIndex,       // read the index in slices, then close and check the whole file
+  kFreeFrames,  // (the animation on show keeps its frames until the special replaces it)
+  kPlace,       // placement, shear, size; the resizer's buffers, mask and tables
+  kResize,      // one frame a step
+  kFinish,      // shrink, matte, install
+  kDone,
+};
+
+struct SpecialLoader {
+  u16 request = 0;          // the queued request (0 none)
+  u16 ended = 0;            // a request that ended, its slot still to be freed
+  u32 number = kAnimNoSwing;
+  std::string name;
+  int file = kPrefNoFile;
+  bool readDone = false;    // the frame data of `name` is in the buffer and the file is open
+  Step step = Step::kOpen;
+  AnimS16Header header;
+  MemHandle block = 0;      // the file image: header, frame data, index
+  PrefReadCursor cursor;
+  std::vector<u8> bytes;    // the checked file handed to the resizer
+  Animation staged;
+  Resizer resizer;
+  u32 deadline = 0;
+};
+SpecialLoader gSpecial;
+
+// A special animation that cannot be read or is damaged: installed data, so the end.
+void Damaged(int where) {
+  ErrFatalMessage("Unable to read the animation %s (%d)\n", gSpecial.name.c_str(), where);
+}
+
+void CloseSpecialFile() {
+  if (gSpecial.file != kPrefNoFile) FilClose(gSpecial.file);
+  gSpecial.file = kPrefNoFile;
+}
+
+void FreeSpecialBuffer() {
+  CloseSpecialFile();
+  MemFreeMemory(&gSpecial.block);
+  gSpecial.bytes = {};
+  gSpecial.readDone = false;
+}
+
+// Frees the slot of a request that ended: its routine is done with it.
+void FreeEndedSlot() {
+  if (gSpecial.ended != 0 && PrefGetState(gSpecial.ended) == kPrefStateEnded) PrefCancelRequest(gSpecial.ended);
+  gSpecial.ended = 0;
+}
+
+void EndRequest(u16 request) {
+  PrefSetState(request, kPrefStateEnded);
+  gSpecial.ended = request;
+  if (gSpecial.request == request) gSpecial.request = 0;
+}
+
+// One step of reading the frame data; true once it is all in the buffer.
+bool ReadStep() {
+  switch (gSpecial.step) {
+    case Step::kOpen: {
+      FreeSpecialBuffer();
+      ++a.reads;
+      std::vector<char> name(gSpecial.name.begin(), gSpecial.name.end());
+      name.push_back('\0');
+      std::array<u8, kAnimS16HeaderBytes> head{};
+      if (FilOpen(&gSpecial.file, name.data(), kFilRead) != kErrNone) {
+        gSpecial.file = kPrefNoFile;
+        Damaged(1);
+      }
+      const i32 length = FilLength(gSpecial.file);
+      const bool whole = FilRead(gSpecial.file, head.data(), kAnimS16HeaderBytes) == static_cast<i32>(kAnimS16HeaderBytes);
+      AnimDecodeS16Header(head.data(), &gSpecial.header);
+      const AnimS16Header& h = gSpecial.header;
+      const u64 size = static_cast<u64>(h.indexOffset) + static_cast<u64>(h.frameCount) * kAnimIndexEntryBytes;
+      // The header is trusted no further than the file reaches.
+      if (!whole || h.frameCount == 0 || h.indexOffset < kAnimS16HeaderBytes || length < 0 ||
+          size > static_cast<u64>(length)) {
+        CloseSpecialFile();
+        Damaged(2);
+      }
+      u8* p = nullptr;
+      if (MemAllocateMemory(static_cast<u32>(size), &gSpecial.block, &p, MID_SWING, 0) != kErrNone) {
+        ErrFatalMessage("Unable to allocate animation read buffer memory\n");
+      }
+      std::copy(head.begin(), head.end(), p);
+      gSpecial.cursor = {gSpecial.block, kAnimS16HeaderBytes, h.indexOffset};
+      gSpecial.step = Step::kFrames;
+      return false;
+    }
+    case Step::kFrames:
+      if (PrefReadSlice(gSpecial.file, &gSpecial.cursor, gSpecial.deadline) != 0) {
+        Damaged(3);
+      }
+      if (gSpecial.cursor.bytesDone < gSpecial.cursor.length) return false;
+      gSpecial.readDone = true;
+      gSpecial.step = Step::kRead;
+      return true;
+    default:
+      return true;
+  }
+}
+
+// One step of loading: reading (again, unless the read finished for this animation), the
+// index, the check, then the resize a frame at a time; true when the special is installed.
+bool LoadStep(u16 request) {
+  switch (gSpecial.step) {
+    case Step::kOpen:
+    case Step::kFrames:
+      ReadStep();
+      return false;
+    case Step::kRead: {
+      g.forceReload = 1;
+      gSpecial.cursor.length = gSpecial.header.indexOffset + gSpecial.header.frameCount * kAnimIndexEntryBytes;
+      gSpecial.step = Step::kIndex;
+      return false;
+    }
+    case Step::kIndex: {
+      if (PrefReadSlice(gSpecial.file, &gSpecial.cursor, gSpecial.deadline) != 0) {
+        Damaged(4);
+      }
+      if (gSpecial.cursor.bytesDone < gSpecial.cursor.length) return false;
+      CloseSpecialFile();
+      const u8* p = nullptr;
+      MemGetPointerFromID(gSpecial.block, &p);
+      gSpecial.bytes.assign(p, p + gSpecial.cursor.length);
+      AnimS16Header h;
+      if (AnimCheckS16File(gSpecial.bytes, &h) != 0) Damaged(5);
+      gSpecial.step = Step::kFreeFrames;
+      return false;
+    }
+    case Step::kFreeFrames:
+      MemFreeMemory(&gSpecial.block);
+      gSpecial.step = Step::kPlace;
+      return false;
+    case Step::kPlace: {
+      WorldPos ball;
+      i16 fx = 0, fy = 0;
+      u16 percent = 0;
+      if (Placement(&ball, &fx, &fy, &percent) != 0) {
+        // The ball left the view: nothing is installed, and the next load reads again.
+        FreeSpecialBuffer();
+        g.forceReload = 1;
+        gSpecial.step = Step::kDone;
+        EndRequest(request);
+        return true;
+      }
+      AnimSwingIdent ident{};
+      AnimGetSwingIdent(&ident, static_cast<u8>(a.baseSwing));
+      i32 depth = 0;
+      const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), PlrIsRightHanded());
+      gSpecial.staged = Animation{};
+      gSpecial.staged.depth = depth;
+      gSpecial.resizer.Begin(gSpecial.staged, gSpecial.bytes, gSpecial.header, gSpecial.number, percent, s, fx, fy);
+      gSpecial.staged.ball = ball;
+      gSpecial.staged.rightHanded = PlrIsRightHanded();
+      gSpecial.staged.hole = CrsGetCurrentHole();
+      gSpecial.staged.placed = true;
+      gSpecial.step = Step::kResize;
+      return false;
+    }
+    case Step::kResize:
+      if (gSpecial.resizer.FramesLeft()) {
+        gSpecial.resizer.Frame();
+      } else {
+        gSpecial.step = Step::kFinish;
+      }
+      return false;
+    case Step::kFinish: {
+      gSpecial.resizer.End();
+      gSpecial.bytes = {};
+      Animation& t = gSpecial.staged;
+      t.swing = gSpecial.number;
+      t.baseSwing = a.baseSwing;
+      t.set = AnimGetLoadedSwingSet();
+      t.target = a.target;
+      t.reads = a.reads;
+      a = std::move(t);
+      gSpecial.staged = Animation{};
+      g.forceReload = 0;
+      gSpecial.step = Step::kDone;
+      EndRequest(request);
+      MakeShadow();
+      return true;
+    }
+    case Step::kDone:
+      return true;
+  }
+  return true;
+}
+
+void Started(u16 request) {
+  gSpecial.name = PrefGetFileName(request);
+  gSpecial.deadline = SysGetTicks32() + 1193;  // one millisecond for the first step
+}
+
+void Cancelled() {
+  FreeSpecialBuffer();
+  gSpecial.request = 0;
+  gSpecial.step = Step::kOpen;
+  gSpecial.staged = Animation{};
+  g.forceReload = 1;
+}
+
+void SpecialReadCallback(u16 reason, u32 argument, u16 request) {
+  if (reason == kPrefReasonCancel) return Cancelled();
+  if (reason == kPrefReasonStart) {
+    Started(request);
+    gSpecial.step = Step::kOpen;
+    gSpecial.readDone = false;
+  } else {
+    gSpecial.deadline = argument;
+  }
+  if (ReadStep()) EndRequest(request);
+}
+
+void SpecialLoadCallback(u16 reason, u32 argument, u16 request) {
+  if (reason == kPrefReasonCancel) return Cancelled();
+  if (reason == kPrefReasonStart) {
+    const std::string name = PrefGetFileName(request);
+    // The read that came before is used only when it finished for this same animation and its
+    // file is still open; anything else is read again.
+    const bool fromRead = gSpecial.readDone && gSpecial.file != kPrefNoFile && gSpecial.name == name &&
+                          gSpecial.step == Step::kRead;
+    Started(request);
+    if (!fromRead) gSpecial.step = Step::kOpen;
+  } else {
+    gSpecial.deadline = argument;
+  }
+  LoadStep(request);
+}
+
+u16 Queue(u32 number, PrefCallback callback) {
+  FreeEndedSlot();
+  char name[260] = "";
+  if (!AnimBuildAnimationName(name, number)) return kErrBadSpriteFrame;
+  std::strncat(name, ".S16", sizeof name - std::strlen(name) - 1);
+  gSpecial.number = number;
+  u16 request = 0;
+  const ErrorCode e = PrefAddRequest(name, kPrefKindFile, kPrefPriorityHighest, callback, &request);
+  if (e == kErrNone) gSpecial.request = request;
+  return e;
+}
+
+}  // namespace
+
+u16 AnimQueueSpecialRead(u32 number) { return Queue(number, &SpecialReadCallback); }
+u16 AnimQueueSpecialLoad(u32 number) { return Queue(number, &SpecialLoadCallback); }
+
+void AnimCancelSpecialLoad(u16 request) {
+  if (request == 0) return;
+  if (PrefGetState(request) == kPrefStateEnded) {
+    PrefCancelRequest(request);
+    if (gSpecial.ended == request) gSpecial.ended = 0;
+    FreeSpecialBuffer();
+    gSpecial.step = Step::kOpen;
+    g.forceReload = 1;
+    return;
+  }
+  PrefCancelRequest(request);
+}
+
+u16 AnimGetSpecialRequest() { return gSpecial.request; }
+u16 AnimIsSpecialReadDone() { return gSpecial.readDone ? 1 : 0; }
+
+u16 AnimReadSpecialHeader(u32 number) {
+  char name[260] = "";
+  if (!AnimBuildAnimationName(name, number)) return 0;
+  std::strncat(name, ".S16", sizeof name - std::strlen(name) - 1);
+  int file = kPrefNoFile;
+  if (FilOpen(&file, name, kFilRead) != kErrNone) return 0;
+  std::array<u8, kAnimS16HeaderBytes> head{};
+  const bool whole = FilRead(file, head.data(), kAnimS16HeaderBytes) == static_cast<i32>(kAnimS16HeaderBytes);
+  FilClose(file);
+  return whole ? ReadLeU16(head.data() + 22) : 0;
+}
+
+ErrorCode AnimRestorePlacement() {
+  if (a.index.empty()) return kErrBadSpriteFrame;
+  BuildOcclusion(a);
+  a.matte = a.occlusion;
+  return 0;
 }

@@ -98,3 +98,27 @@ u32 AnimGetFileReadsForTests();
 // Sets the flag that makes the next swing load read its file again.
 void AnimSetForceReload(u16 flag);
 u16 AnimGetForceReload();
+
+// ---- background loading of special animations -----------------------------------------------
+// The special animations (numbers at and above the swing count: the poses after the shot) are
+// needed while the ball flies, when the program must stay responsive: they are read and resized
+// in small steps through the prefetch list, one step each time it calls back, and installed in
+// place of the loaded animation when complete. The animation on show stays drawable until then.
+
+// Queues a request that only reads the special's frame data (the file stays open at its index).
+// The prefetch list's answer (0, or 61 when it is full); 53 when the loaded set has no swing.
+u16 AnimQueueSpecialRead(u32 number);
+// Queues a request that reads (again, unless a read of the same animation finished and is still
+// open), checks, resizes and installs the special. Damaged files are fatal, as for any load.
+u16 AnimQueueSpecialLoad(u32 number);
+// Cancels a request: a finished one also frees its buffer; either way the next swing load
+// reads its file again.
+void AnimCancelSpecialLoad(u16 request);
+// The request under way (0 none); 1 while a finished read waits for its load.
+u16 AnimGetSpecialRequest();
+u16 AnimIsSpecialReadDone();
+// The header word at offset 22 of an animation's file (a swing below the swing count, else a
+// special of the loaded swing); 0 when it cannot be read.
+u16 AnimReadSpecialHeader(u32 number);
+// Rebuilds the occlusion mask and the matte for the installed animation's place.
+ErrorCode AnimRestorePlacement();

@@ -28,6 +28,7 @@
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "screens/frontend.h"
+#include "screens/matchsetup.h"
 #include "screens/pending.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"
@@ -133,14 +134,14 @@ const ClassEntry kClassTable[] = {
     Cls(194, 4, GamPendingControlProc),
     Cls(195, 4, GamPendingControlProc),
     Cls(196, 4, GamPendingControlProc),
-    Cls(161, 4, GamPendingControlProc),
+    Cls(161, 4, GwpMatchNavButtonProc),
     Cls(162, 2, GamPendingControlProc),
     Cls(171, 4, GamTournamentButtonProc),
     Cls(170, 4, GwpTournamentProc),
-    Cls(167, 2, GamPendingControlProc),
-    Cls(168, 2, GamPendingControlProc),
+    Cls(167, 2, GwpTeamModeRadioProc),
+    Cls(168, 2, GwpPlayerCountSliderProc),
     Cls(169, 2, GamPendingControlProc),
-    Cls(172, 4, GamPendingControlProc),
+    Cls(172, 4, GwpLoadButtonProc),
     Registrar(GscRegisterScoreCardClasses, "score card"),
     Cls(164, 4, GamPendingControlProc),
     Cls(165, 2, GamPendingControlProc),

@@ -80,3 +80,9 @@ i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
 void GamPaintGolferWindow(WinHandle hwnd);
 // Placeholder: the saved-round lists are not built; there is nothing to free.
 void SavFreeRoundLists();
+// Placeholder: the recorded-round filter of player select (the course its rounds must be of,
+// and the filter's value); there are no recorded-round lists to filter yet.
+void SavSetRoundFilterKey(u32 course);
+void SavSetRoundFilterValue(u16 value);
+// Placeholder: the hand-over to player select (screen 500) belongs to the game layer's flow.
+void GamEnterPlayerSelect();

@@ -1,6 +1,11 @@
 #include "screens/frontend.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/textids.h"
 #include "display/font.h"
 #include "net/pending.h"
@@ -168,6 +173,58 @@ ErrorCode GscCreateButton(WinHandle parent, const GscControl& c, GscButtonKind k
 }
 
 void GscFeedSound() { SndFeedStream(); }
+
+std::string GscFitTextToBox(std::string text, u16 width, u16 maxLines, u16 columns) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  for (char& c : text) {
+    if (static_cast<u8>(c) < 32 && c != '\n') c = ' ';
+  }
+  std::string wrapped;
+  size_t start = 0;
+  u16 lines = 0;
+  while (start <= text.size() && lines < maxLines) {
+    const size_t end = text.find('\n', start);
+    std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos
+                                                                        : end - start);
+    std::vector<char> buffer(paragraph.begin(), paragraph.end());
+    buffer.push_back('\0');
+    ScrWrapText(buffer.data(), columns);
+    std::string piece(buffer.data());
+    size_t from = 0;
+    while (lines < maxLines) {
+      const size_t stop = piece.find('\n', from);
+      std::string line = piece.substr(from, stop == std::string::npos ? std::string::npos
+                                                                       : stop - from);
+      for (;;) {
+        u16 w = 0, h = 0;
+        if (ScrGetTextExtent(line.c_str(), &w, &h) == kErrNone && w <= width) break;
+        line.pop_back();
+      }
+      if (lines > 0) wrapped += '\n';
+      wrapped += line;
+      ++lines;
+      if (stop == std::string::npos) break;
+      from = stop + 1;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return wrapped;
+}
+
+std::string GscReadTextFile(const std::string& path, u32 maxBytes) {
+  u32 size = 0;
+  if (FilGetFileSize(path.c_str(), &size) != 0) return "";
+  int handle = -1;
+  std::string name = path;
+  if (FilOpen(&handle, name.data(), kFilRead) != 0) return "";
+  std::string text(std::min(size, maxBytes), '\0');
+  const i32 got = text.empty() ? 0 : FilRead(handle, text.data(), static_cast<u32>(text.size()));
+  FilClose(handle);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
 
 ErrorCode GscCreateScreenTitle(WinHandle parent, u16 /*unused*/, WindowID titleWid,
                                WindowID subtitleWid, TextID title, TextID subtitle, u16 x, u16 y) {

@@ -9,6 +9,8 @@
 // from one screen to the next. Every creator leaves font 0 current.
 #pragma once
 
+#include <string>
+
 #include "core/types.h"
 
 // ---- building ------------------------------------------------------------------------------------
@@ -45,6 +47,12 @@ ErrorCode GscCreateTextControl(WinHandle parent, const GscControl& control,
 enum class GscButtonKind : u8 { kPush, kNav, kThreeState };
 ErrorCode GscCreateButton(WinHandle parent, const GscControl& control, GscButtonKind kind,
                           WinHandle* made = nullptr);
+// Up to `maxBytes` of a text file ("" when it cannot be read).
+std::string GscReadTextFile(const std::string& path, u32 maxBytes);
+// What a text box of `width` pixels and `maxLines` lines shows of a text in the current font:
+// paragraphs wrapped at `columns`, lines beyond the count dropped, each line shortened until it
+// fits the width. Carriage returns go; tabs and NULs become blanks.
+std::string GscFitTextToBox(std::string text, u16 width, u16 maxLines, u16 columns);
 // Lets the streamed sound go on between groups of windows of a long build.
 void GscFeedSound();
 

@@ -1,6 +1,7 @@
 // Placeholders of the game-screen services; see pending.h for what a neutral answer means here.
 #include "screens/pending.h"
 
+#include "core/errors.h"
 #include "window/window.h"
 
 // Placeholder: lessons; none runs.
@@ -53,17 +54,21 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 }  // namespace
 
-ErrorCode GscCreateCourseSelectScreen() { return CreateEmptyScreen(1000, 206); }
-ErrorCode GscCreateMatchScreen() { return CreateEmptyScreen(800, 210); }
 ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
 ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
 ErrorCode GscCreateSystemOptionsScreen() { return CreateEmptyScreen(730, 215); }
-ErrorCode GscCreateTournamentScreen() { return CreateEmptyScreen(6030, 170); }
 ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscCreatePlayScreen() { return CreateEmptyScreen(200, 214); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
+
+ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
+
+// Placeholder: data management; the copy is not built, so it reports the file layer's failure to
+// open, and no course button is made.
+ErrorCode DmCopyCourseFiles(u32 /*course*/) { return kErrOpenFileNamed; }
+ErrorCode DmCreateCourseButton(WinHandle /*screen*/, u32 /*course*/) { return 0; }
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}

@@ -71,17 +71,25 @@ i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 FbbBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscCreateCourseSelectScreen();        // screen 1000, class 206
-ErrorCode GscCreateMatchScreen();               // screen 800, class 210
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
 ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
 ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
-ErrorCode GscCreateTournamentScreen();          // screen 6030, class 170
 ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscCreatePlayScreen();                // screen 200, class 214
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
+
+// Placeholder: the tournament's save and load screen is not built; like the other screen
+// creators it makes only the screen's top window (2000, class 218).
+ErrorCode GscOpenTournamentSaveScreen(u16 saving);
+
+// ---- Data management ------------------------------------------------------------------------------
+// Placeholder: the data-management screens are not built. Copying a course from the disc is not
+// possible yet, so it fails (the caller tells the player the course could not be copied); the
+// course's data-management button on the course select screen is not made.
+ErrorCode DmCopyCourseFiles(u32 course);
+ErrorCode DmCreateCourseButton(WinHandle screen, u32 course);
 
 // Placeholder: the registrars of the score card's, the lessons', the hall of fame's and the
 // data management's classes register nothing until those screens exist.

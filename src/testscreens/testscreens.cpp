@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "testscreens/chooserscreen.h"
 #include "testscreens/fontscreen.h"
+#include "testscreens/frontendscreens.h"
 #include "testscreens/looksscreen.h"
 #include "testscreens/gadgetscreen.h"
 #include "testscreens/golferscreen.h"
@@ -35,6 +36,10 @@ constexpr TestScreen kScreens[] = {
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
     {"preview", &TstOpenPreviewScreen},
+    {"mainmenu", &TstOpenMainMenuScreen},
+    {"courseselect", &TstOpenCourseSelectScreen},
+    {"match", &TstOpenMatchScreen},
+    {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
 };
 

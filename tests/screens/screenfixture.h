@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "buttonart.h"
 #include "core/automsg.h"
+#include "core/gamecfg.h"
+#include "course/course.h"
 #include "display/font.h"
 #include "play/gameinit.h"
 #include "window/buttons.h"
@@ -29,9 +32,20 @@ class ScreenTest : public wintest::DemoLooksTest {
     ASSERT_TRUE(MkWriteDialogueFrames("."));
     GamRegisterClasses();
     ScrSetFont(0);
+    // The demo course: its cards where the course list looks, its pictures in the start
+    // folder (the test's own folder).
+    UseCourseFolder(std::string(TEEMARK_DATA_DIR) + "/coursexx/");
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES",
+                                              "COURSES");
+  }
+  static void UseCourseFolder(const std::string& folder) {
+    GcfSetDataPath(2, folder.c_str());
+    ASSERT_EQ(CrsBuildCourseList(), 0);
   }
   void TearDown() override {
     ScreenSetCurrentID(0);
+    CrsShutdown();
+    GcfSetDataPath(2, "");
     GadShutdown();
     WinFreeButtonPictures();
     DemoLooksTest::TearDown();
