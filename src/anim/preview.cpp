@@ -142,28 +142,17 @@ void EcbDrawChalkLine(u16* picture, i16 ax, i16 ay, i16 bx, i16 by, u16 colour) 
   i32 x = ax, y = ay;
   const i32 dx = std::abs(bx - ax), dy = std::abs(by - ay);
   const i32 sx = bx >= ax ? 1 : -1, sy = by >= ay ? 1 : -1;
-  if (dx >= dy) {
-    i32 d = 2 * dy - dx;
-    for (i32 i = 0; i <= dx; ++i) {
-      Pen(picture, x, y, colour);
-      if (d > 0) {
-        y += sy;
-        d -= 2 * dx;
-      }
-      d += 2 * dy;
-      x += sx;
+  const bool steep = dy > dx;
+  const i32 major = steep ? dy : dx, minor = steep ? dx : dy;
+  i32 d = 2 * minor - major;
+  for (i32 i = 0; i <= major; ++i) {
+    Pen(picture, x, y, colour);
+    if (d > 0) {
+      (steep ? x : y) += steep ? sx : sy;
+      d -= 2 * major;
     }
-  } else {
-    i32 d = 2 * dx - dy;
-    for (i32 i = 0; i <= dy; ++i) {
-      Pen(picture, x, y, colour);
-      if (d > 0) {
-        x += sx;
-        d -= 2 * dy;
-      }
-      d += 2 * dx;
-      y += sy;
-    }
+    d += 2 * minor;
+    (steep ? y : x) += steep ? sy : sx;
   }
 }
 

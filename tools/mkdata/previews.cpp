@@ -15,27 +15,11 @@
 #include "lebytes.h"
 #include "pictures.h"
 #include "sounds.h"
+#include "videos.h"
 
 namespace {
 
 constexpr int kRate = 22050;
-
-MkPoint AlongLine(const MkHoleModel& hole, double fraction) {
-  const auto& line = hole.centreLine;
-  if (line.size() < 2) return hole.pin;
-  double total = 0;
-  for (size_t i = 1; i < line.size(); ++i) total += std::hypot(line[i].x - line[i - 1].x, line[i].z - line[i - 1].z);
-  double want = total * fraction;
-  for (size_t i = 1; i < line.size(); ++i) {
-    const double d = std::hypot(line[i].x - line[i - 1].x, line[i].z - line[i - 1].z);
-    if (want <= d && d > 0) {
-      const double t = want / d;
-      return {line[i - 1].x + (line[i].x - line[i - 1].x) * t, line[i - 1].z + (line[i].z - line[i - 1].z) * t};
-    }
-    want -= d;
-  }
-  return line.back();
-}
 
 // The ordinary camera whose eye stands nearest the point.
 const MkCamera* Nearest(const std::vector<MkCamera>& cameras, MkPoint p) {
@@ -100,7 +84,7 @@ std::string HazardText(const MkHoleModel& hole) {
 }
 
 std::string AimText(const MkHoleModel& hole) {
-  const MkPoint a = AlongLine(hole, 0.2), b = AlongLine(hole, 0.5), c = AlongLine(hole, 0.8);
+  const MkPoint a = MkAlongCentreLine(hole, 0.2), b = MkAlongCentreLine(hole, 0.5), c = MkAlongCentreLine(hole, 0.8);
   const double turn = (b.x - a.x) * (c.z - b.z) - (b.z - a.z) * (c.x - b.x);
   const double size = std::hypot(b.x - a.x, b.z - a.z) * std::hypot(c.x - b.x, c.z - b.z);
   const double sine = size > 0 ? turn / size : 0;
@@ -116,20 +100,6 @@ std::string GreenText(const MkHoleModel& hole) {
   text += uphill ? "runs away from you" : downhill ? "slopes toward you" : "is nearly flat";
   text += hole.green.radiusZ > hole.green.radiusX ? ", long and narrow." : ", wide and shallow.";
   return text + " Take care with the pace.";
-}
-
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool WriteText(const std::string& path, const std::string& text) {
-  return MkWriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<int16_t> ReadWav16(const std::vector<uint8_t>& wav) {
@@ -156,8 +126,8 @@ std::vector<int16_t> ReadWav16(const std::vector<uint8_t>& wav) {
 }  // namespace
 
 std::vector<MkPreviewFrame> MkPlanPreview(const MkHoleModel& hole, const std::vector<MkCamera>& cameras) {
-  const MkPoint places[4] = {hole.tees[3], AlongLine(hole, hole.par == 3 ? 0.3 : 0.55),
-                             AlongLine(hole, hole.par == 3 ? 0.7 : 0.8), hole.pin};
+  const MkPoint places[4] = {hole.tees[3], MkAlongCentreLine(hole, hole.par == 3 ? 0.3 : 0.55),
+                             MkAlongCentreLine(hole, hole.par == 3 ? 0.7 : 0.8), hole.pin};
   const int wipes[4] = {0, 3, 6, 1};
   char yards[96];
   std::snprintf(yards, sizeof yards, "Hole %d, a par %d of %d yards from the back tee.", hole.number, hole.par,
@@ -204,7 +174,7 @@ std::vector<uint8_t> MkPreviewChalk(const MkHoleModel& hole, const MkCamera& cam
   bool joined = false;
   int points = 0;
   for (double f = 0; f <= 1.0001 && points < 999; f += 0.01) {
-    const MkPoint p = AlongLine(hole, std::min(f, 1.0));
+    const MkPoint p = MkAlongCentreLine(hole, std::min(f, 1.0));
     int64_t sx = 0, sy = 0;
     if (!MkCameraProject(camera, p.x, hole.HeightAt(p.x, p.z) + 0.2, p.z, &sx, &sy) || sx < -640 || sx > 1280 ||
         sy < -480 || sy > 960) {
@@ -278,8 +248,8 @@ bool MkWritePreviews(const std::string& start, const MkCourseModel& course) {
       const std::string speechName = f.section + ".SPK";
       const std::string keyPath = folders[0] + "/English/" + f.section + ".KEY";
       std::vector<uint8_t> speech;
-      if (ReadText(keyPath) == f.text && Exists(folders[0] + "/English/" + speechName)) {
-        const std::string old = ReadText(folders[0] + "/English/" + speechName);
+      if (MkReadTextFile(keyPath) == f.text && MkFileExists(folders[0] + "/English/" + speechName)) {
+        const std::string old = MkReadTextFile(folders[0] + "/English/" + speechName);
         speech.assign(old.begin(), old.end());
       } else {
         speech = MkCodePreviewSpeech(MkPreviewSpeech(f.text));
@@ -297,16 +267,16 @@ bool MkWritePreviews(const std::string& start, const MkCourseModel& course) {
         if (!MkWriteBytes(folder + "/English/" + speechName, speech)) return false;
         if (camera != nullptr && !MkWriteBytes(folder + "/" + f.chalk, MkPreviewChalk(hole, *camera))) return false;
       }
-      if (!WriteText(keyPath, f.text)) return false;
+      if (!MkWriteTextFile(keyPath, f.text)) return false;
     }
     char script[32];
     std::snprintf(script, sizeof script, "/English/HOLE%02d.ENG", hole.number);
     for (const std::string& folder : folders) {
-      if (!WriteText(folder + script, MkPreviewScript(frames))) return false;
+      if (!MkWriteTextFile(folder + script, MkPreviewScript(frames))) return false;
     }
   }
   for (const std::string& folder : folders) {
-    if (!WriteText(folder + "/English/ECBTXT.ENG", notes)) return false;
+    if (!MkWriteTextFile(folder + "/English/ECBTXT.ENG", notes)) return false;
   }
   return true;
 }

@@ -38,24 +38,6 @@ float TrackAngle(const float v[3], int middle, int frames, int u) {
   return v[i] + (static_cast<float>(u + 1 - k[i]) * (v[i + 1] - v[i])) / static_cast<float>(k[i + 1] - k[i]);
 }
 
-// A point `fraction` of the way along the centre line from the tee.
-MkPoint AlongCentreLine(const MkHoleModel& hole, double fraction) {
-  const auto& line = hole.centreLine;
-  if (line.size() < 2) return hole.pin;
-  double total = 0;
-  for (size_t i = 1; i < line.size(); ++i) total += std::hypot(line[i].x - line[i - 1].x, line[i].z - line[i - 1].z);
-  double want = total * fraction;
-  for (size_t i = 1; i < line.size(); ++i) {
-    const double d = std::hypot(line[i].x - line[i - 1].x, line[i].z - line[i - 1].z);
-    if (want <= d && d > 0) {
-      const double t = want / d;
-      return {line[i - 1].x + (line[i].x - line[i - 1].x) * t, line[i - 1].z + (line[i].z - line[i - 1].z) * t};
-    }
-    want -= d;
-  }
-  return line.back();
-}
-
 uint16_t Pack(uint8_t r, uint8_t g, uint8_t b) { return MkPack565(r, g, b); }
 
 // Two neighbouring pixels of a row become one: the frames are shown doubled across.
@@ -91,29 +73,47 @@ uint64_t Fnv(uint64_t h, const void* data, size_t n) {
   return h;
 }
 
-bool Exists(const std::string& path) {
+}  // namespace
+
+// ---- fly-overs -----------------------------------------------------------------------------
+
+MkPoint MkAlongCentreLine(const MkHoleModel& hole, double fraction) {
+  const auto& line = hole.centreLine;
+  if (line.size() < 2) return hole.pin;
+  double total = 0;
+  for (size_t i = 1; i < line.size(); ++i) total += std::hypot(line[i].x - line[i - 1].x, line[i].z - line[i - 1].z);
+  double want = total * fraction;
+  for (size_t i = 1; i < line.size(); ++i) {
+    const double d = std::hypot(line[i].x - line[i - 1].x, line[i].z - line[i - 1].z);
+    if (want <= d && d > 0) {
+      const double t = want / d;
+      return {line[i - 1].x + (line[i].x - line[i - 1].x) * t, line[i - 1].z + (line[i].z - line[i - 1].z) * t};
+    }
+    want -= d;
+  }
+  return line.back();
+}
+
+bool MkFileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
 
-std::string ReadText(const std::string& path) {
+std::string MkReadTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool WriteText(const std::string& path, const std::string& text) {
+bool MkWriteTextFile(const std::string& path, const std::string& text) {
   return MkWriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-}  // namespace
-
-// ---- fly-overs -----------------------------------------------------------------------------
 
 MkFlyby MkPlanFlyby(const MkHoleModel& hole) {
   MkFlyby f;
   const MkPoint pin = hole.pin;
   // The landing area: well down the fairway (on a short hole, short of the green).
-  const MkPoint landing = AlongCentreLine(hole, hole.LengthMetres(3) > 300 ? 0.55 : 0.35);
+  const MkPoint landing = MkAlongCentreLine(hole, hole.LengthMetres(3) > 300 ? 0.55 : 0.35);
   double dx = pin.x - landing.x, dz = pin.z - landing.z;
   const double length = std::max(1.0, std::hypot(dx, dz));
   dx /= length;
@@ -213,9 +213,9 @@ bool MkWriteFlybys(const std::string& start, const MkCourseModel& course) {
     char keyText[32];
     std::snprintf(keyText, sizeof keyText, "%016llx\n", static_cast<unsigned long long>(key));
     const std::string keyPath = folders[0] + "/" + base + "AB.KEY";
-    bool fresh = ReadText(keyPath) == keyText;
+    bool fresh = MkReadTextFile(keyPath) == keyText;
     for (const std::string& folder : folders) {
-      for (const char* ext : {"AB.EVF", "AB.VZB", "AB.VID", ".LST"}) fresh = fresh && Exists(folder + "/" + base + ext);
+      for (const char* ext : {"AB.EVF", "AB.VZB", "AB.VID", ".LST"}) fresh = fresh && MkFileExists(folder + "/" + base + ext);
     }
     if (fresh) continue;
     const MkVideo video = MkRenderFlybyFrames(hole, f, 4);
@@ -245,7 +245,7 @@ bool MkWriteFlybys(const std::string& start, const MkCourseModel& course) {
         return false;
       }
     }
-    if (!WriteText(keyPath, keyText)) return false;
+    if (!MkWriteTextFile(keyPath, keyText)) return false;
   }
   return true;
 }
@@ -382,11 +382,6 @@ bool MkWriteIntro(const std::string& dataFolder, const MkCourseModel& course) {
   const auto pictures = MkDrawIntroPictures();
   for (const auto& [name, image] : pictures) {
     if (!MkWriteBytes(data + name, MkEncodeTga(image, tga))) return false;
-  }
-  // The opening ends on the main menu's background; until the front end draws its own, the
-  // title's background stands in for it.
-  if (!Exists(data + "MENUBACK.TGA") && !MkWriteBytes(data + "MENUBACK.TGA", MkEncodeTga(pictures[2].second, tga))) {
-    return false;
   }
   std::vector<uint8_t> sting;
   if (!MkEncodeEvf(MkRenderSting(course, 4), kMkEvfRunningIndex, 1, &sting)) return false;

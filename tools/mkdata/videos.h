@@ -26,6 +26,14 @@
 #include "evf.h"
 #include "pictures.h"
 
+// The point `fraction` of the way along the hole's centre line from the tee (the pin for a
+// hole without one).
+MkPoint MkAlongCentreLine(const MkHoleModel& hole, double fraction);
+// Small file helpers of the generators that keep a key beside what they made.
+bool MkFileExists(const std::string& path);
+std::string MkReadTextFile(const std::string& path);
+bool MkWriteTextFile(const std::string& path, const std::string& text);
+
 inline constexpr int kMkFlybyFrames = 60;
 inline constexpr int kMkFlybyMiddleKey = 30;
 inline constexpr int kMkFlybyWidth = 112;
