@@ -35,6 +35,7 @@ i8 AIPlrGetHoleScore(u16 slot, u16 hole) {
 void AIPlrLoadNameFile() {}
 void AIPlrFreeNameFile() {}
 void AIPlrBackupRecords() {}
+void AIPlrBackupCurrentAttributes() {}
 void AIPlrFreeBackup() {}
 void AIPlrCreatePlrToFill(u16 /*kind*/, PlayerRecord* out) {
   PlrNewPlayerDetails(kPlrTypeComputer);

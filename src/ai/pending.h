@@ -41,6 +41,9 @@ i8 AIPlrGetHoleScore(u16 slot, u16 hole);
 void AIPlrLoadNameFile();
 void AIPlrFreeNameFile();
 void AIPlrBackupRecords();
+// Placeholder: the current computer golfer's attributes are kept before the statistics screen
+// edits them; there are none to keep yet.
+void AIPlrBackupCurrentAttributes();
 void AIPlrFreeBackup();
 // Placeholder: a new golfer for the tournament field is a default new computer golfer (the
 // details buffer of PlrNewPlayerDetails(3), named by text 621), with file number 65534 (not

@@ -33,3 +33,5 @@ void NETGetOwnAddress(NetAddress* out) { out->fill(0); }
 void NETSetHost(const NetAddress& /*address*/) {}
 void NETPlayerSend(std::span<const u8, 444> /*record*/) {}
 u16 NetMatchPlayQuery() { return 0; }
+
+void NETSendEndGame() {}

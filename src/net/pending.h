@@ -84,3 +84,7 @@ void NETPlayerSend(std::span<const u8, 444> record);
 // Placeholder: whether match play is open to everyone in a network game (2); without a network
 // game it never is (0).
 u16 NetMatchPlayQuery();
+
+// Placeholder: there is never a network game to end, so the end of one is sent to nobody. Only
+// called in a started network game.
+void NETSendEndGame();

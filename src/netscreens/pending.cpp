@@ -2,6 +2,8 @@
 // here.
 #include "netscreens/pending.h"
 
+#include "core/automsg.h"
+#include "core/errors.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 
@@ -28,3 +30,27 @@ void NscShowLobbyScreen() {}
 void CnxRegisterClasses() {}
 void NscRegisterLobbyClasses() {}
 void ChtRegisterClasses() { WinRegisterClass(95, 4, WinBitmapWindowProc); }
+
+// Placeholder: the connection screen's top window only; the live icon and chat windows.
+ErrorCode CnxCreateConnectionScreen() {
+  WinHandle hwnd = 0;
+  if (WinWindowIDExists(1100)) {
+    hwnd = WinGetWinHandleFromWindowID(1100);
+    WinDestroyWindow(&hwnd);
+  }
+  return WinCreateWindow(&hwnd, 1100, 1, kWsHidden, 0, 0, 640, 480, kWinRootHandle, 4);
+}
+ErrorCode CnxShowConnectionScreen() {
+  const WindowID current = ScreenGetCurrentID();
+  if (current != 0 && current != 1100 && WinWindowIDExists(current)) {
+    WinSendMessageToWindowID(current, kWmDisable, 0, 0);
+    WinSendMessageToWindowID(current, kWmHide, 0, 0);
+  }
+  WinSendMessageToWindowID(1100, kWmEnable, 1, 0);
+  WinSendMessageToWindowID(1100, kWmShow, 1, 0);
+  ScreenSetCurrentID(1100);
+  return kErrNone;
+}
+void NscMoveLiveIcon(WindowID /*screen*/) {}
+void ChtCreateChatWindows(WindowID /*screen*/) {}
+void ChtPlaceChatPanel(WindowID /*screen*/, u16 /*mode*/) {}

@@ -60,3 +60,14 @@ void NscShowLobbyScreen();
 void CnxRegisterClasses();
 void NscRegisterLobbyClasses();
 void ChtRegisterClasses();
+
+// ---- The connection screen, the live icon and the chat windows on a new screen ------------------
+// Placeholder: the connection screen is not built yet: its creator makes only its top window 1100
+// (class 1, the whole screen, hidden and empty) and showing it hands over to it like any
+// screen. The live icon and the chat windows exist only in a network game, which never starts,
+// so moving them does nothing.
+ErrorCode CnxCreateConnectionScreen();
+ErrorCode CnxShowConnectionScreen();
+void NscMoveLiveIcon(WindowID screen);
+void ChtCreateChatWindows(WindowID screen);
+void ChtPlaceChatPanel(WindowID screen, u16 mode);

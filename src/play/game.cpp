@@ -1,17 +1,28 @@
 #include "play/game.h"
 
-#include "display/screen.h"
-#include "netscreens/pending.h"
-#include "window/wingeom.h"
-#include "window/winloop.h"
+#include "ai/pending.h"
+#include "anim/pending.h"
 #include "core/automsg.h"
 #include "core/errors.h"
+#include "core/options.h"
+#include "course/course.h"
+#include "display/screen.h"
+#include "net/pending.h"
+#include "netscreens/pending.h"
 #include "platform/system.h"
+#include "play/gamesound.h"
+#include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/player.h"
+#include "play/savefolders.h"
+#include "play/standings.h"
+#include "screens/lessonstate.h"
+#include "screens/mainmenu.h"
 #include "screens/pending.h"
+#include "window/dialogue.h"
+#include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
-#include "window/winclasses.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "testscreens/testscreens.h"
@@ -29,9 +40,39 @@ u16 g_traceDisplay = 0;
 std::array<GamPlayerSlot, kGamPlayerSlotCount> g_slots{};
 
 constexpr u16 kBusyCursor = 8;
+constexpr u16 kOptFlyoverVideo = 6;
+constexpr u16 kMatchTournament = 24;
+constexpr u8 kHumanPlayerType = 2;
 
 void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
   if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+void Destroy(WindowID wid) { SendTo(wid, kWmDestroy); }
+
+void PointerTo(WindowID wid) {
+  if (WinWindowIDExists(wid)) WinCentrePointerOnWindow(wid);
+}
+
+void Check(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+// In a network game the live icon and the chat windows follow every screen change.
+void FollowNetwork(WindowID to) {
+  if (NETIsStarted() == 0) return;
+  NscMoveLiveIcon(to);
+  ChtCreateChatWindows(to);
+  ChtPlaceChatPanel(to, 0);
+}
+
+// The screen being left: disabled and hidden (it is not destroyed, a road may come back to it).
+void LeaveCurrent(WindowID to) {
+  const WindowID current = ScreenGetCurrentID();
+  if (current != 0 && current != to) {
+    SendTo(current, kWmDisable);
+    SendTo(current, kWmHide);
+  }
 }
 
 // The common hand-over: the current screen goes, `to` comes with the pointer on `pointerOn`.
@@ -40,11 +81,8 @@ void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
 void HandOver(WindowID to, WindowID pointerOn, bool obeysNetwork) {
   ScrSetCursor(kBusyCursor);
   ScrUpdateScreen();
-  const WindowID current = ScreenGetCurrentID();
-  if (current != 0 && current != to) {
-    SendTo(current, kWmDisable);
-    SendTo(current, kWmHide);
-  }
+  LeaveCurrent(to);
+  FollowNetwork(to);
   if (obeysNetwork && NscGetControlState() < 2) {
     SendTo(to, kWmDisable);
     ScrHideCursor();
@@ -52,9 +90,29 @@ void HandOver(WindowID to, WindowID pointerOn, bool obeysNetwork) {
     SendTo(to, kWmEnable);
   }
   SendTo(to, kWmShow);
-  if (WinWindowIDExists(pointerOn)) WinCentrePointerOnWindow(pointerOn);
+  PointerTo(pointerOn);
   ScreenSetCurrentID(to);
   ScrSetCursor(0);
+  WinRepaintAll();
+}
+
+// Leaves the current screen for `to`, remembering it as the previous screen.
+void HandOverRemembering(WindowID to) {
+  const WindowID current = ScreenGetCurrentID();
+  LeaveCurrent(to);
+  if (current != to) ScreenSetPreviousID(current);
+  SendTo(to, kWmEnable, 1);
+  SendTo(to, kWmShow, 1);
+  ScreenSetCurrentID(to);
+}
+
+// Back from a screen to the one it was entered from, which is shown again as it was left.
+void ReturnTo(WindowID to, WindowID from) {
+  SendTo(to, kWmEnable, 1);
+  SendTo(to, kWmShow, 1);
+  ScreenSetCurrentID(to);
+  Destroy(from);
+  WinResetPointerWindow();
   WinRepaintAll();
 }
 
@@ -64,6 +122,191 @@ void GamEnterCourseSelect() { HandOver(kScrCourseSelect, 1012, true); }
 void GamEnterTournamentScreen() { HandOver(kScrTournament, 6050, false); }
 void GamEnterMatchScreen() { HandOver(kScrMatch, 898, true); }
 void GamEnterPlayOptions() { HandOver(kScrPlayOptions, 998, true); }
+
+void GamEnterPlayerSelect() {
+  HandOverRemembering(kScrPlayerSelect);
+  FollowNetwork(kScrPlayerSelect);
+  ScrShowCursor();
+  if (PlrGetNumPlayers() != 0) {
+    SendTo(508, kWmEnable);
+    PointerTo(508);
+  } else {
+    PointerTo(PlrGetNumSavedPlayers(kHumanPlayerType) != 0 ? 521 : 506);
+    if (MatchGetOption(kMatchTournament) == 0) SendTo(508, kWmDisable);
+  }
+  WinRepaintAll();
+}
+
+void GamEnterSystemOptions() {
+  if (NETIsSessionActive() != 0) NETSuspendPolling(1);
+  WinRemoveDelayedMessages(kWinAny, kWinAny);
+  Check(GscCreateSystemOptionsScreen());
+  HandOverRemembering(kScrSystemOptions);
+  PointerTo(738);
+  GamStopGameSounds();
+  WinRepaintAll();
+}
+
+void GamEnterAIStatsScreen() {
+  AIPlrBackupCurrentAttributes();
+  Check(GscCreateAIStatsScreen());
+  HandOverRemembering(kScrAIStats);
+  WinRepaintAll();
+}
+
+i16 GamCourseSelectToMatch() {
+  Check(GscCreateMatchScreen());
+  GamEnterMatchScreen();
+  return 0;
+}
+
+i16 GamLeavePlayerSelect(u16 forward) {
+  if (forward == 0) {
+    Check(GscCreateMatchScreen());
+    GamEnterMatchScreen();
+    PlsSetEditFlag(0);
+    Destroy(kScrPlayerSelect);
+    Destroy(kScrPlayerCreate);
+    PlrClearAll(1);
+    return 0;
+  }
+  if (PlrGetNumPlayers() == 0) {
+    GamBeep(3);
+    return 0;
+  }
+  if (MatchGetChangedFlag() != 0 && PlrAnyReplayPlayers() == 0) {
+    MatchApplyPreset(PlrGetLowestHandicapKind());
+  }
+  // Placeholder: with a recorded round in the game its temporary shot file is rebuilt here, once
+  // the saved rounds exist (PlrAnyReplayPlayers answers 0 until then).
+  Check(GscCreatePlayOptionsScreen());
+  GamEnterPlayOptions();
+  PlsSetEditFlag(0);
+  Destroy(kScrPlayerSelect);
+  Destroy(kScrPlayerCreate);
+  return 0;
+}
+
+i16 GamNetStartCourseSelect() {
+  NETWaitSemaphore(1, 3600);
+  MatchSetChangedFlag(1);
+  WinResetPointerWindow();
+  WinSetFocusWindow(0);
+  CrsAgreeCourseList();
+  MatchSetOption(kMatchTournament, 0);
+  Check(GscCreateCourseSelectScreen());
+  GamEnterCourseSelect();
+  NscMoveLiveIcon(kScrCourseSelect);
+  Destroy(3600);
+  ChtCreateChatWindows(kScrCourseSelect);
+  ChtPlaceChatPanel(kScrCourseSelect, 0);
+  return 1;
+}
+
+void GamEnterMainMenu() {
+#ifdef TEEMARK_TEST_BUILD
+  if (TstOpenTestScreen(os::TestScreenName()) != 0) return;
+#endif
+  ScrSetCursor(kBusyCursor);
+  ScrShowCursor();
+  if (NETIsStarted() != 0) {
+    NETSendEndGame();
+    NETCloseSession();
+    Check(CnxCreateConnectionScreen());
+    CnxShowConnectionScreen();
+    return;
+  }
+  GamStopGameSounds();
+  Check(GscCreateMainMenu());
+  WinRemoveDelayedMessages(kWinAny, kWinAny);
+  LeaveCurrent(kScrMainMenu);
+  SendTo(kScrMainMenu, kWmEnable, 1);
+  SendTo(kScrMainMenu, kWmShow, 1);
+  if (OptGetOption(kOptFlyoverVideo) == 1) VidFreeBuffers();
+  PointerTo(5);
+  GamStartMusic(0);
+  ScrSetCursor(0);
+  WinRepaintAll();
+  ScreenSetCurrentID(kScrMainMenu);
+}
+
+i16 GamEscapeScreen() {
+  if (LesIsLessonActive() != 0) {
+    SendTo(1283, kWmLeftUp);
+    ScrShowCursor();
+    return 1;
+  }
+  if (LesIsCourseLesson() != 0) {
+    LesEndLesson();
+    GamStopGameSounds();
+    return 1;
+  }
+  if (LesPracticeBack() != 0 || GscHandicapPanelBack() != 0) return 1;
+  switch (ScreenGetCurrentID()) {
+    case kScrMainMenu:
+      SendTo(10, kWmLeftUp);
+      return 0;
+    case kScrPlayerCreate:
+      SendTo(kScrPlayerCreate, kWmDisable);
+      SendTo(kScrPlayerCreate, kWmHide);
+      SendTo(kScrPlayerSelect, kWmEnable, 1);
+      SendTo(kScrPlayerSelect, kWmShow, 1);
+      ScreenSetCurrentID(kScrPlayerSelect);
+      GscRefillPlayerLists();
+      WinRepaintAll();
+      return 1;
+    case kScrMatch:
+      GamEnterPlayerSelect();
+      return 1;
+    case kScrPlayerSelect:
+      Destroy(kScrPlayerSelect);
+      Destroy(kScrPlayerCreate);
+      ScreenSetCurrentID(0);
+      GamEnterMainMenu();
+      return 1;
+    case kScrPlay: {
+      if (WinWindowIDExists(kScrPlay)) {
+        const WinHandle play = WinGetWinHandleFromWindowID(kScrPlay);
+        WinRemoveDelayedMessages(play, 512);
+        WinRemoveDelayedMessages(play, 528);
+      }
+      Destroy(251);
+      SendTo(204, kWmHide);
+      SendTo(206, kWmHide);
+      PlrResetAll();
+      GamEnterMainMenu();
+      return 1;
+    }
+    case kScrSystemOptions:
+      if (ScreenGetPreviousID() != kScrMainMenu && ScreenGetPreviousID() != 0) {
+        ReturnTo(ScreenGetPreviousID(), kScrSystemOptions);
+      } else {
+        // The main menu is built afresh: the road to the options destroyed it.
+        Destroy(kScrSystemOptions);
+        ScreenSetCurrentID(0);
+        GamEnterMainMenu();
+      }
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+void GamQuitRound() {
+  MatchRestoreHolesInPlay();
+  // After a lesson the system options the lesson changed are put back.
+  LesRestoreSystemOptions();
+  CrsUnloadCourse();
+  SavDeleteTempShotFiles();
+  GamStopGameSounds();
+  WinResetPointerWindow();
+  WinSetFocusWindow(0);
+  if (NETIsStarted() == 0) GamEnterMainMenu();
+  GamStartMusic(0);
+  WinSetDialogueFrameStyle(1);
+  Destroy(kScrPlay);
+  PlrResetAll();
+}
 
 u16 GamIsGameMenuOpen() { return g_gameMenuOpen; }
 void GamSetGameMenuOpen(u16 open) { g_gameMenuOpen = open; }
@@ -84,15 +327,6 @@ void GamSetTraceDisplay(u16 on) { g_traceDisplay = on; }
 void GamClearPlayerSlotTable() { g_slots.fill(GamPlayerSlot{}); }
 std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return g_slots; }
 
-// Placeholder: the main menu's screen is not built yet, and entering an empty one would paint
-// over the start logo; until the front end builds it, the first screen is the test build's
-// developer screen (TEEMARK_TEST_SCREEN) or the logo left in place.
-void GamEnterMainMenu() {
-#ifdef TEEMARK_TEST_BUILD
-  TstOpenTestScreen(os::TestScreenName());
-#endif
-}
-
 // Placeholder: the procedures below are those of the game windows; until the screen flow is
 // written each hands every message to the window system's default.
 TEEMARK_DEFAULT_WINDOW_PROC(GamGolferWindowProc)
@@ -101,19 +335,4 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamGolferWindowProc)
 i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
-TEEMARK_DEFAULT_WINDOW_PROC(GamTitleTextProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamQuickStartButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamPracticeButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamPlayButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamNetworkButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamOptionsButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamHallOfFameButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamLoadButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamExitButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamQuitConfirmProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamTournamentButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamFlagTimerWindowProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamReturnToViewButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamGameMenuButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamOptionsBoxProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamShotSettingButtonProc)

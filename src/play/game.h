@@ -32,8 +32,10 @@ enum : WindowID {
 
 // ---- the first screen ------------------------------------------------------------------------------
 
-// Leaves the game for the main menu (in a network game for the connection screen). The test
-// build opens the developer screen named by TEEMARK_TEST_SCREEN instead, when one is named.
+// Leaves the game for the main menu (in a network game for the connection screen): game sounds
+// stop, the menu is built (fatal on error) and entered with the pointer on the single-round
+// entry, and the menu music starts. The test build opens the developer screen named by
+// TEEMARK_TEST_SCREEN instead, when one is named.
 void GamEnterMainMenu();
 
 // ---- hand-overs between the set-up screens ------------------------------------------------------------
@@ -46,6 +48,31 @@ void GamEnterCourseSelect();     // 1000, pointer on the next button 1012
 void GamEnterTournamentScreen(); // 6030, pointer on 6050
 void GamEnterMatchScreen();      // 800, pointer on 898
 void GamEnterPlayOptions();      // 900, pointer on 998
+// 500, remembered the screen it came from as the previous one; the pointer on the next button
+// 508 when the game has players, else on the player list 521 (stored people exist) or the new
+// player button 506; outside a tournament 508 is disabled while nobody plays.
+void GamEnterPlayerSelect();
+// 730, built here; network polling is suspended in a session, delayed messages are dropped and
+// game sounds stop. The screen it came from is remembered as the previous one.
+void GamEnterSystemOptions();
+// 6300, built here after the current computer golfer's attributes are backed up.
+void GamEnterAIStatsScreen();
+// From the course select to the match screen (built here); 0.
+i16 GamCourseSelectToMatch();
+// Leaves the player select outside a tournament: back (0) to the match screen, or on (1) to
+// the play options; on with nobody in the game only beeps. 0.
+i16 GamLeavePlayerSelect(u16 forward);
+// The start of a network game on every machine: from the game room to the course select. 1.
+i16 GamNetStartCourseSelect();
+
+// ---- back and end ---------------------------------------------------------------------------------------
+
+// The back action (Esc, the back commands) by the current screen; 1 when handled, 0 after it
+// clicked the main menu's exit button (the exit question is then open).
+i16 GamEscapeScreen();
+// Ends the round: holes restored, course unloaded, temporary shot files deleted, sounds
+// stopped, back to the main menu with its music, the play window destroyed, all players gone.
+void GamQuitRound();
 
 // ---- flags -----------------------------------------------------------------------------------------
 

@@ -77,3 +77,13 @@ void HofRegisterClasses() {}
 void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
+
+// Placeholder: the roads of screens not built yet.
+u16 QckLoadQuickstartData() { return 0; }
+u16 QckConfirmReset() { return 0; }
+u16 LesPracticeBack() { return 0; }
+u16 GscHandicapPanelBack() { return 0; }
+void LesEndLesson() {}
+void LesRestoreSystemOptions() {}
+void PlsSetEditFlag(u16 /*editing*/) {}
+void GscRefillPlayerLists() {}

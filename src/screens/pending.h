@@ -102,3 +102,18 @@ void DmRegisterClasses();
 // card's screens, not built yet: the panel's text is not shown and no result screen opens.
 void GscShowHandicapPanel(const char* text);
 void GscOpenRoundResultScreen();
+
+// ---- What the game layer's roads ask of screens not built yet -------------------------------------
+// Placeholder: the quick-start settings, the lessons and the player select are not built yet.
+// No quick-start settings are ever found, so the quick start asks its confirmation box, which
+// does not exist yet and opens nothing (0). The practice screen and the handicap panel never
+// take the back action (0). No lesson runs, so none ends and no system options are put back.
+// The player select keeps no editing flag and has no lists to refill.
+u16 QckLoadQuickstartData();
+u16 QckConfirmReset();
+u16 LesPracticeBack();
+u16 GscHandicapPanelBack();
+void LesEndLesson();
+void LesRestoreSystemOptions();
+void PlsSetEditFlag(u16 editing);
+void GscRefillPlayerLists();

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The title card as start-up leaves it: no screen is opened over it (the display tests look at
+// the logo and the pointer on it).
+ErrorCode KeepTitleCard() { return kErrNone; }
+
 struct TestScreen {
   std::string_view name;
   ErrorCode (*open)();
@@ -41,6 +45,7 @@ constexpr TestScreen kScreens[] = {
     {"match", &TstOpenMatchScreen},
     {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
+    {"title", &KeepTitleCard},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The real program through the game layer's start and end: it makes the saved-data folders,
-// throws away the temporary shot files, reaches the first screen and quits with 0.
+// throws away the temporary shot files, reaches the main menu, asks before it quits on Esc and
+// quits with 0 on "yes".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "display/picture.h"
+#include "display/tga.h"
+#include "screenshot.h"
 #include "startfolder.h"
 #include "support/process.h"
 
@@ -62,6 +66,48 @@ TEST(GameShell, AMissingChatPanelPictureEndsTheStart) {
   Child game(TEEMARK_BINARY, {"-wireplay"}, start.string(), env);
   ASSERT_TRUE(game.started());
   EXPECT_NE(game.Wait(), 0) << game.Output();
+}
+
+// The main menu over its background, the exit question over the menu, and the end.
+class GameShellMenu : public shots::ReaderTest {};
+
+TEST_F(GameShellMenu, StartsToTheMainMenuWhereEscAsksToQuitAndYesQuitsWithZero) {
+  UseFormat(true);
+  PictureRecord back{};
+  back.format = PicSetFormatBytes(0, 2);
+  ASSERT_EQ(TgaLoadPicture(shots::DemoData("MENUBACK.TGA").c_str(), &back), 0);
+  ASSERT_EQ(back.width, 640);
+  const u16* pixels = nullptr;
+  ASSERT_EQ(MemGetPointerFromID(back.pixels, &pixels), 0);
+  const std::vector<u16> background(pixels, pixels + 640 * 480);
+  MemFreeMemory(&back.pixels);
+  if (back.extra == kPicExtraMask) MemFreeMemory(&back.mask);
+
+  shots::GameRun run;
+  // No "quit": only the exit question's "yes" (the dialogue's left button) ends the program; a
+  // program that did not end would be stopped after the helper's wait and fail.
+  run.Run("wait 300\nshot menu.bmp\nkey Escape\nwait 300\nshot question.bmp\nclick 266 237\n", {});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+
+  // The menu: its background wherever no entry, frame or the quit button lies (the right half
+  // above the quit button), not the title card.
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  ASSERT_TRUE(menu.Valid());
+  for (const auto& [x, y] : {std::pair{300, 130}, std::pair{420, 200}, std::pair{600, 300},
+                            std::pair{350, 420}, std::pair{500, 380}}) {
+    EXPECT_EQ(menu.At(x, y), shots::FromScreenPixel(background[y * 640 + x], true)) << x << "," << y;
+  }
+  // The exit question: the dialogue covers the middle of the menu; the corners stay.
+  const shots::Screenshot question = run.Shot("question.bmp");
+  ASSERT_TRUE(question.Valid());
+  int changed = 0;
+  for (int y = 160; y < 250; y += 5) {
+    for (int x = 200; x < 440; x += 5) changed += !(question.At(x, y) == menu.At(x, y));
+  }
+  EXPECT_GT(changed, 200) << "no dialogue over the menu";
+  for (const auto& [x, y] : {std::pair{5, 5}, std::pair{630, 10}, std::pair{600, 300}}) {
+    EXPECT_EQ(question.At(x, y), menu.At(x, y)) << x << "," << y;
+  }
 }
 
 }  // namespace

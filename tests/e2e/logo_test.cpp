@@ -10,6 +10,7 @@
 #include "display/picture.h"
 #include "display/tga.h"
 #include "screenshot.h"
+#include "winlog.h"
 
 namespace {
 
@@ -96,7 +97,9 @@ class StartScreen : public shots::ReaderTest, public ::testing::WithParamInterfa
   int arrowHeight_ = 0;
 };
 
+// The title card stays when no screen opens over it: the test screen "title".
 TEST_P(StartScreen, LogoFillsTheScreenAndTheArrowFollowsThePointer) {
+  SKIP_UNLESS_TEST_BUILD();
   // The arrow must show on the logo at all, or the comparison proves nothing of it.
   const Point middle{320, 240};
   int arrowShows = 0;
@@ -115,7 +118,7 @@ TEST_P(StartScreen, LogoFillsTheScreenAndTheArrowFollowsThePointer) {
       "moveto 639 479\nwait 200\nshot corner.bmp\n"
       "moveto 2 0\nwait 200\nshot topleft.bmp\n"
       "quit\n",
-      {{"TEEMARK_PIXEL_FORMAT", GetParam()}});
+      {{"TEEMARK_PIXEL_FORMAT", GetParam()}, {"TEEMARK_TEST_SCREEN", "title"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
   const std::pair<const char*, Point> shotsTaken[] = {
@@ -128,6 +131,7 @@ TEST_P(StartScreen, LogoFillsTheScreenAndTheArrowFollowsThePointer) {
 }
 
 TEST_P(StartScreen, AStartFolderWhoseIniNamesADataTreeElsewhereShowsTheLogo) {
+  SKIP_UNLESS_TEST_BUILD();
   // The data tree lies in a folder of its own; the start folder holds only teemark.ini (whose
   // data paths name that tree) and WARNINGS.TXT. Fonts, palettes, the logo and the cursors
   // must all come from where the ini says, not from a DATA beside the program.
@@ -141,7 +145,7 @@ TEST_P(StartScreen, AStartFolderWhoseIniNamesADataTreeElsewhereShowsTheLogo) {
                              std::filesystem::copy_options::overwrite_existing);
   ASSERT_FALSE(std::filesystem::exists(run.start / "DATA"));
   run.Run("moveto 330 250\nmoveto 320 240\nwait 200\nshot start.bmp\nquit\n",
-          {{"TEEMARK_PIXEL_FORMAT", GetParam()}});
+          {{"TEEMARK_PIXEL_FORMAT", GetParam()}, {"TEEMARK_TEST_SCREEN", "title"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ExpectScreen(run.Shot("start.bmp"), Expected({320, 240}));
 }

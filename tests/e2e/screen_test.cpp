@@ -10,6 +10,7 @@
 
 #include "startfolder.h"
 #include "support/process.h"
+#include "winlog.h"
 
 namespace {
 
@@ -146,10 +147,13 @@ void ExpectScreenBmp(const std::string& bmp) {
 
 class ScreenShots : public ::testing::TestWithParam<const char*> {};
 
+// On the title card, which the test screen "title" leaves in place of the main menu.
 TEST_P(ScreenShots, EndAndScriptShotsShowTheLogo) {
+  SKIP_UNLESS_TEST_BUILD();
   Game game;
   const bool fiveSixFive = std::string(GetParam()) == "565";
-  ASSERT_EQ(game.Run("ready\nwait 200\nshot during.bmp\nquit\n", {{"TEEMARK_PIXEL_FORMAT", GetParam()}}),
+  ASSERT_EQ(game.Run("ready\nwait 200\nshot during.bmp\nquit\n",
+                     {{"TEEMARK_PIXEL_FORMAT", GetParam()}, {"TEEMARK_TEST_SCREEN", "title"}}),
             0)
       << game.output;
   ASSERT_TRUE(FileExists(game.start / "end.bmp")) << game.output;

@@ -1,0 +1,244 @@
+// The game layer's window procedures: the main menu's entries and its exit question, the titled
+// text windows, the plan view's return button, the flag's timer, the shot-setting button and
+// the in-game options box.
+//
+// A main-menu entry is a text window that lights up under the pointer and starts its road on a
+// click; the road builds the next screen through its creator (an error is fatal), hands over to
+// it and destroys the menu, which is built afresh whenever a road comes back to it.
+#include "play/game.h"
+
+#include "core/automsg.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/textids.h"
+#include "course/course.h"
+#include "course/flag.h"
+#include "display/screen.h"
+#include "netscreens/pending.h"
+#include "platform/system.h"
+#include "play/gamesound.h"
+#include "play/matchsettings.h"
+#include "play/player.h"
+#include "play/savefolders.h"
+#include "screens/pending.h"
+#include "window/dialogue.h"
+#include "window/gadget.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
+#include "window/winlooks.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr u16 kBusyCursor = 8;
+constexpr u16 kMatchTournament = 24;
+constexpr u8 kEntryLit = 20;    // text colour under the pointer
+constexpr u8 kEntryPlain = 32;  // text colour otherwise
+constexpr WindowID kExitButton = 10;
+constexpr u16 kQuitConfirmClass = 45;
+constexpr WindowID kFlagArea = 340;
+constexpr u16 kFlagTick = 1;             // the timer's command
+constexpr u32 kFlagDelayUnitMs = 25;     // the wave delay counts in these
+constexpr u16 kShotSettingDetail = 15;
+constexpr WindowID kOptionsBoxYesClass = 145;
+
+void Check(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+void DestroyMainMenu() {
+  if (!WinWindowIDExists(kScrMainMenu)) return;
+  WinSendMessageToWindowID(kScrMainMenu, kWmDestroy, 0, 0);
+}
+
+// The entries share the look: the text lights up under the pointer and a click runs the road.
+i16 MenuEntry(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*road)()) {
+  switch (msg) {
+    case kWmPointerEnter:
+    case kWmPointerLeave:
+      WinSetTextColour(hwnd, msg == kWmPointerEnter ? kEntryLit : kEntryPlain);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmLeftUp:
+      road();
+      return 1;
+    default:
+      return WinTextWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+void QuickStartRoad() {
+  MatchSetOption(kMatchTournament, 0);
+  if (QckLoadQuickstartData() == 0) {
+    QckConfirmReset();
+    return;
+  }
+  // Placeholder: with quick-start settings the course would be opened at its first hole, the
+  // players added and the round started on the play screen; the settings are never found until
+  // the quick start and the start of a round exist, so that road is not built yet.
+}
+
+void PracticeRoad() {
+  Check(CrsBuildCourseList());
+  Check(GscCreatePracticeScreen());
+  DestroyMainMenu();
+}
+
+void SingleRoundRoad() {
+  Check(CrsBuildCourseList());
+  MatchSetOption(kMatchTournament, 0);
+  Check(GscCreateCourseSelectScreen());
+  GamEnterCourseSelect();
+  DestroyMainMenu();
+}
+
+void TournamentRoad() {
+  Check(CrsBuildCourseList());
+  PlrResetAll();
+  GamClearPlayerSlotTable();
+  SavDeleteTempShotFiles();
+  MatchSetOption(kMatchTournament, 1);
+  Check(GscCreateCourseSelectScreen());
+  GamEnterCourseSelect();
+  DestroyMainMenu();
+}
+
+void NetworkRoad() {
+  Check(CnxCreateConnectionScreen());
+  CnxShowConnectionScreen();
+  DestroyMainMenu();
+}
+
+void OptionsRoad() {
+  GamFadeOutMusic(1);
+  GamEnterSystemOptions();
+  DestroyMainMenu();
+}
+
+void HallOfFameRoad() {
+  Check(GscCreateHallOfFameScreen());
+  DestroyMainMenu();
+}
+
+void LoadRoad() {
+  MatchSetOption(kMatchTournament, 0);
+  Check(GscOpenSaveScreen(0));
+  const WindowID current = ScreenGetCurrentID();
+  if (current != 0 && WinWindowIDExists(current)) {
+    WinSendMessageToWindowID(current, kWmDisable, 0, 0);
+    WinSendMessageToWindowID(current, kWmHide, 0, 0);
+  }
+  ScreenSetCurrentID(kScrSaveLoad);
+  DestroyMainMenu();
+}
+
+}  // namespace
+
+i16 GamQuickStartButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return MenuEntry(hwnd, msg, wParam, lParam, QuickStartRoad);
+}
+i16 GamPracticeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return MenuEntry(hwnd, msg, wParam, lParam, PracticeRoad);
+}
+i16 GamPlayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return MenuEntry(hwnd, msg, wParam, lParam, SingleRoundRoad);
+}
+i16 GamTournamentButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return MenuEntry(hwnd, msg, wParam, lParam, TournamentRoad);
+}
+i16 GamNetworkButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return MenuEntry(hwnd, msg, wParam, lParam, NetworkRoad);
+}
+i16 GamOptionsButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return MenuEntry(hwnd, msg, wParam, lParam, OptionsRoad);
+}
+i16 GamHallOfFameButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return MenuEntry(hwnd, msg, wParam, lParam, HallOfFameRoad);
+}
+i16 GamLoadButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return MenuEntry(hwnd, msg, wParam, lParam, LoadRoad);
+}
+
+// The exit button is a navigation button; its click asks whether to quit.
+i16 GamExitButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinNavButtonProc(hwnd, msg, wParam, lParam);
+  WinNavButtonProc(hwnd, msg, wParam, lParam);
+  WinHandle menu = WinGetParent(hwnd);
+  if (menu == 0) menu = WinGetCurrentScreenWindow();
+  WinCreateMessageDialog(menu, 1, WinGetTextFromID(kTxtQuitQuestion), kQuitConfirmClass, 0);
+  return 1;
+}
+
+// "Yes" to the exit question: the menu gets its controls back and the program quits.
+i16 GamQuitConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinDialogButtonProc(hwnd, msg, wParam, lParam);
+  WinDialogButtonProc(hwnd, msg, wParam, lParam);
+  const WinHandle screen = WinGetSavedScreen();
+  if (screen != 0) WinRestoreChildWindows(screen);
+  ScrSetCursor(kBusyCursor);
+  WinSendMessage(kWinRootHandle, kWmQuit, 0, 0);
+  return 1;
+}
+
+// Titled texts are text windows: their text in their font and colours, nothing more.
+i16 GamTitleTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return WinTextWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The button under the plan view: back to the ball's photograph.
+i16 GamReturnToViewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  WinPushButtonProc(hwnd, msg, wParam, lParam);
+  WinSendMessage(hwnd, kWmDisable, 0, 0);
+  WinSendMessage(hwnd, kWmHide, 0, 0);
+  GamSetPlanViewOpen(0);
+  GamSetPlanViewToggle(0);
+  WinRepaintAll();
+  return 1;
+}
+
+// The flag's timer is the cloth window 342 itself: each tick shows the cloth's next frame in the
+// flag area and asks for the next tick after the wind's wave delay. The cloth is drawn by the
+// flag area (cut by the scene in front), never by its own paint.
+i16 GamFlagTimerWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmPaint:
+      return 0;
+    case kWmCommand:
+      if (wParam != kFlagTick) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+      WinRemoveDelayedMessages(hwnd, kWmCommand);
+      if (FlgShouldAnimate() != 0 && FlgIsWindowVisible() != 0) {
+        FlgScaleFrame();
+        if (WinWindowIDExists(kFlagArea)) WinRepaintWindow(WinGetWinHandleFromWindowID(kFlagArea));
+        FlgSetLastFrameTime(static_cast<u32>(SysGetTicks()));
+      }
+      WinPostDelayedMessage(FlgGetWaveDelay() * kFlagDelayUnitMs, hwnd, kWmCommand, kFlagTick, 0);
+      return 1;
+    case kWmDestroy:
+      WinRemoveDelayedMessages(hwnd, kWmCommand);
+      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+// The shot-setting radio button 325: a click turns the current player's shot-setting flag
+// over; the button shows it.
+i16 GamShotSettingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return GadRadioButtonProc(hwnd, msg, wParam, lParam);
+  if (PlrGetNumPlayers() == 0) return GadRadioButtonProc(hwnd, msg, wParam, lParam);
+  PlrToggleShotSettingFlag();
+  WinSendMessage(hwnd, kWmCommand, kGadRadioSetState, PlrGetDetail(kShotSettingDetail, 0));
+  WinRepaintWindow(hwnd);
+  return 1;
+}
+
+// The in-game options box's own entry: asks first, and its "yes" (class 145) acts.
+i16 GamOptionsBoxProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinTextWindowProc(hwnd, msg, wParam, lParam);
+  if (WinWindowIDExists(206)) WinSendMessageToWindowID(206, kWmLeftUp, 0, 0);
+  WinCreateMessageDialog(WinGetCurrentScreenWindow(), 1, WinGetTextFromID(kTxtQuitRoundQuestion),
+                         kOptionsBoxYesClass, 0);
+  return 1;
+}
