@@ -461,6 +461,30 @@ VidFlybyVariant VidDecodeVariant(const u8* r) {
   return v;
 }
 
+std::vector<VidFlybyVariant> VidDecodeVariantList(std::span<const u8> bytes) {
+  std::vector<VidFlybyVariant> variants;
+  for (size_t at = 0; at + kVidListRecordSize <= bytes.size(); at += kVidListRecordSize) {
+    variants.push_back(VidDecodeVariant(bytes.data() + at));
+  }
+  return variants;
+}
+
+ErrorCode VidDecodeTrack(std::span<const u8> bytes, WorldPos* eye, std::vector<WorldPos>* targets) {
+  targets->clear();
+  if (bytes.size() < kVidTrackHeaderSize) return kErrIncompatibleFile;
+  const u16 count = ReadLeU16(bytes.data() + 2);
+  if (count == 0 || kVidTrackHeaderSize + static_cast<size_t>(count) * kVidTrackRecordSize > bytes.size()) {
+    return kErrIncompatibleFile;
+  }
+  *eye = {ReadLeI32(bytes.data() + 4), ReadLeI32(bytes.data() + 8), ReadLeI32(bytes.data() + 12)};
+  targets->resize(count);
+  for (u16 k = 0; k < count; ++k) {
+    const u8* r = bytes.data() + kVidTrackHeaderSize + static_cast<size_t>(k) * kVidTrackRecordSize;
+    (*targets)[k] = {ReadLeI32(r), ReadLeI32(r + 4), ReadLeI32(r + 8)};
+  }
+  return kErrNone;
+}
+
 bool VidIsVariantUsable(const VidFlybyVariant& v) {
   if (v.frames < 3) return false;
   for (const u16 m : {v.xMiddle, v.yMiddle, v.zMiddle, v.angleMiddle}) {
@@ -552,9 +576,7 @@ ErrorCode VidLoadHoleList() {
     g.depthLoaded = 0;
     return kErrNone;
   }
-  for (size_t at = 0; at + kVidListRecordSize <= bytes.size(); at += kVidListRecordSize) {
-    g.variants.push_back(VidDecodeVariant(bytes.data() + at));
-  }
+  g.variants = VidDecodeVariantList(bytes);
   return kErrNone;
 }
 
@@ -598,17 +620,11 @@ ErrorCode VidLoadHoleFlyby() {
     VidFreeBuffers();
     return kErrNone;
   }
-  const u16 count = ReadLeU16(track.data() + 2);
-  if (count == 0 || kVidTrackHeaderSize + static_cast<size_t>(count) * kVidTrackRecordSize > track.size()) {
+  if (VidDecodeTrack(track, &g.eye, &g.track) != kErrNone) {
     VidFreeBuffers();
     return kErrNone;
   }
-  g.eye = {ReadLeI32(track.data() + 4), ReadLeI32(track.data() + 8), ReadLeI32(track.data() + 12)};
-  g.track.resize(count);
-  for (u16 k = 0; k < count; ++k) {
-    const u8* r = track.data() + kVidTrackHeaderSize + k * kVidTrackRecordSize;
-    g.track[k] = {ReadLeI32(r), ReadLeI32(r + 4), ReadLeI32(r + 8)};
-  }
+  const u16 count = static_cast<u16>(g.track.size());
   HoleFileName(name, sizeof name, "HOLE%02u%cB.EVF");
   const ErrorCode error = VidLoad(name);
   if (error != kErrNone || g.frames > count) {

@@ -22,6 +22,9 @@
 // Times are ticks of the program clock (1193046 a second); main thread only.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "core/types.h"
 #include "course/camera.h"
 #include "window/window.h"
@@ -100,6 +103,11 @@ struct VidFlybyVariant {
 };
 // Decodes one 72-byte record.
 VidFlybyVariant VidDecodeVariant(const u8* record);
+// The whole 72-byte records of a .LST file (a cut last record is left out).
+std::vector<VidFlybyVariant> VidDecodeVariantList(std::span<const u8> bytes);
+// A .VID file: its eye and one target a frame. 90 for a file shorter than its header, a count
+// of 0 or records past its end.
+ErrorCode VidDecodeTrack(std::span<const u8> bytes, WorldPos* eye, std::vector<WorldPos>* targets);
 // A record the arithmetic can use: n at least 3, every middle key strictly between 1 and n,
 // every angle above 0 and finite.
 bool VidIsVariantUsable(const VidFlybyVariant& variant);

@@ -1,7 +1,7 @@
 #include "play/game.h"
 
 #include "ai/pending.h"
-#include "anim/pending.h"
+#include "anim/video.h"
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/options.h"
@@ -17,7 +17,9 @@
 #include "play/savefolders.h"
 #include "play/standings.h"
 #include "screens/lessonstate.h"
+#include "screens/courseselect.h"
 #include "screens/mainmenu.h"
+#include "screens/matchsetup.h"
 #include "screens/pending.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"

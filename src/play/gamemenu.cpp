@@ -20,6 +20,7 @@
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/savefolders.h"
+#include "screens/courseselect.h"
 #include "screens/pending.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"

@@ -60,18 +60,3 @@ void SavFreeRoundLists() {}
 // Placeholder: no recorded-round lists exist, so there is nothing to filter.
 void SavSetRoundFilterKey(u32 /*course*/) {}
 void SavSetRoundFilterValue(u16 /*value*/) {}
-
-// Placeholder: player select is entered plainly (the current screen out, screen 500 in and
-// current) until the game layer's own step, with its pointer and network rules, replaces this.
-void GamEnterPlayerSelect() {
-  const WindowID current = ScreenGetCurrentID();
-  if (current != 0 && current != 500 && WinWindowIDExists(current) != 0) {
-    WinSendMessageToWindowID(current, kWmDisable, 1, 0);
-    WinSendMessageToWindowID(current, kWmHide, 1, 0);
-  }
-  if (WinWindowIDExists(500) != 0) {
-    WinSendMessageToWindowID(500, kWmEnable, 1, 0);
-    WinSendMessageToWindowID(500, kWmShow, 1, 0);
-  }
-  ScreenSetCurrentID(500);
-}

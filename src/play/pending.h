@@ -84,5 +84,3 @@ void SavFreeRoundLists();
 // and the filter's value); there are no recorded-round lists to filter yet.
 void SavSetRoundFilterKey(u32 course);
 void SavSetRoundFilterValue(u16 value);
-// Placeholder: the hand-over to player select (screen 500) belongs to the game layer's flow.
-void GamEnterPlayerSelect();

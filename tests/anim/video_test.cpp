@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -629,4 +630,61 @@ TEST_F(VideoWindow, FlybyCommandsClearSeekAndFollowAtTwelveFramesASecond) {
   EXPECT_EQ(PixelOf(flyby, 4 * 12 + 4), 27);
   // Anything else goes to the picture window procedure.
   EXPECT_EQ(WinSendMessage(flyby, 273, 45, 0), WinBitmapWindowProc(flyby, 273, 45, 0));
+}
+
+// ---- the fly-over's files ----------------------------------------------------------------------
+
+TEST_F(Video, DamagedTrackAndVariantFilesAreRefusedOrCut) {
+  // A track of three targets: 48-byte header (count at 2, eye at 4), then 12 bytes a target.
+  std::vector<u8> track(2, 0);
+  Append16(track, 3);
+  for (u32 v : {100u, 200u, 300u}) Append32(track, v);
+  track.resize(48, 0);
+  for (u32 k = 0; k < 9; ++k) Append32(track, k);
+  WorldPos eye;
+  std::vector<WorldPos> targets;
+  ASSERT_EQ(VidDecodeTrack(track, &eye, &targets), 0);
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_EQ(eye.y, 200);
+  EXPECT_EQ(targets[2].z, 8);
+  for (size_t n = 0; n < track.size(); ++n) {
+    EXPECT_EQ(VidDecodeTrack(std::span<const u8>(track.data(), n), &eye, &targets), 90) << n;
+  }
+  std::vector<u8> none = track;
+  none[2] = 0;
+  EXPECT_EQ(VidDecodeTrack(none, &eye, &targets), 90);
+  // A list of whole 72-byte records; a cut record is left out, garbled ones are refused by
+  // the choice (never divided by).
+  std::vector<u8> list(72 * 2 + 40, 0);
+  list[0] = 'A';
+  list[72] = 'B';
+  EXPECT_EQ(VidDecodeVariantList(list).size(), 2u);
+  EXPECT_EQ(VidDecodeVariantList(std::span<const u8>(list.data(), 71)).size(), 0u);
+  std::mt19937 random(2727);
+  const WorldPos ball{0, 0, 0}, pin{0, 0, -(50 << 16)};
+  for (int i = 0; i < 300; ++i) {
+    std::vector<u8> garbled(72 * 3);
+    for (u8& b : garbled) b = static_cast<u8>(random());
+    if (i % 2 == 0) {
+      // Mostly sane records with a few bytes changed.
+      for (int r = 0; r < 3; ++r) {
+        VidFlybyVariant v = Variant(static_cast<char>('A' + r), 10.0f);
+        std::vector<u8> record(72, 0);
+        record[0] = static_cast<u8>(v.letter);
+        record[2] = 20;
+        for (int k = 0; k < 3; ++k) {
+          const u32 z = static_cast<u32>(v.z[k]);
+          std::memcpy(&record[44 + 4 * k], &z, 4);
+          std::memcpy(&record[58 + 4 * k], &v.angle[k], 4);
+        }
+        record[28] = record[42] = record[56] = record[70] = 10;
+        std::copy(record.begin(), record.end(), garbled.begin() + 72 * r);
+      }
+      for (int k = 0; k < 4; ++k) garbled[random() % garbled.size()] = static_cast<u8>(random());
+    }
+    const auto variants = VidDecodeVariantList(garbled);
+    ASSERT_EQ(variants.size(), 3u);
+    VidSetFlybyForTests(variants.data(), 3);
+    VidChooseFlyby(&ball, &pin);
+  }
 }
