@@ -16,6 +16,7 @@
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "play/standings.h"
+#include "screens/courseselect.h"
 #include "screens/lessonstate.h"
 #include "screens/courseselect.h"
 #include "screens/mainmenu.h"
@@ -134,7 +135,7 @@ void GamEnterPlayerSelect() {
     PointerTo(508);
   } else {
     PointerTo(PlrGetNumSavedPlayers(kHumanPlayerType) != 0 ? 521 : 506);
-    if (MatchGetOption(kMatchTournament) == 0) SendTo(508, kWmDisable);
+    if (MatchGetExtOption(kMatchTournament) == 0) SendTo(508, kWmDisable);
   }
   WinRepaintAll();
 }
@@ -195,7 +196,7 @@ i16 GamNetStartCourseSelect() {
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   CrsAgreeCourseList();
-  MatchSetOption(kMatchTournament, 0);
+  MatchSetExtOption(kMatchTournament, 0);
   Check(GscCreateCourseSelectScreen());
   GamEnterCourseSelect();
   NscMoveLiveIcon(kScrCourseSelect);

@@ -70,7 +70,7 @@ i16 MenuEntry(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*
 }
 
 void QuickStartRoad() {
-  MatchSetOption(kMatchTournament, 0);
+  MatchSetExtOption(kMatchTournament, 0);
   if (QckLoadQuickstartData() == 0) {
     QckConfirmReset();
     return;
@@ -88,7 +88,7 @@ void PracticeRoad() {
 
 void SingleRoundRoad() {
   Check(CrsBuildCourseList());
-  MatchSetOption(kMatchTournament, 0);
+  MatchSetExtOption(kMatchTournament, 0);
   Check(GscCreateCourseSelectScreen());
   GamEnterCourseSelect();
   DestroyMainMenu();
@@ -99,7 +99,7 @@ void TournamentRoad() {
   PlrResetAll();
   GamClearPlayerSlotTable();
   SavDeleteTempShotFiles();
-  MatchSetOption(kMatchTournament, 1);
+  MatchSetExtOption(kMatchTournament, 1);
   Check(GscCreateCourseSelectScreen());
   GamEnterCourseSelect();
   DestroyMainMenu();
@@ -123,7 +123,7 @@ void HallOfFameRoad() {
 }
 
 void LoadRoad() {
-  MatchSetOption(kMatchTournament, 0);
+  MatchSetExtOption(kMatchTournament, 0);
   Check(GscOpenSaveScreen(0));
   const WindowID current = ScreenGetCurrentID();
   if (current != 0 && WinWindowIDExists(current)) {

@@ -1,0 +1,256 @@
+// The game layer's roads on the real front-end screens: entering the main menu, its entries
+// and exit question, the back action by the current screen, the hand-over to player select and
+// leaving it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/automsg.h"
+#include "core/input.h"
+#include "core/textids.h"
+#include "display/screen.h"
+#include "play/game.h"
+#include "play/matchsettings.h"
+#include "play/player.h"
+#include "screens/screenfixture.h"
+#include "window/dialogue.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
+
+namespace {
+
+using wintest::g_received;
+
+class GameFlow : public screentest::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    PlrResetAll();
+    MatchSetExtOption(24, 0);
+  }
+  void TearDown() override {
+    PlrResetAll();
+    ScreenTest::TearDown();
+  }
+  // A stand-in screen that records what it receives, made current.
+  WinHandle RecordingScreen(WindowID wid) {
+    const WinHandle hwnd = Create(wid, kWinRootHandle, 0, 0, 640, 480, 8);
+    ScreenSetCurrentID(wid);
+    return hwnd;
+  }
+  std::vector<WindowMessage> MessagesOf(WinHandle hwnd) const {
+    std::vector<WindowMessage> out;
+    for (const auto& r : g_received) {
+      if (r.hwnd == hwnd && (r.msg == 6 || r.msg == 16 || r.msg == 24 || r.msg == 40 || r.msg == 96)) {
+        out.push_back(r.msg);
+      }
+    }
+    return out;
+  }
+  static std::pair<u16, u16> Pointer() {
+    u16 buttons = 0, x = 0, y = 0;
+    PtrReadPointer(&buttons, &x, &y);
+    return {x, y};
+  }
+  static std::pair<u16, u16> CentreOf(WindowID wid) {
+    u16 x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(WinGetWindowRectFromWindowID(wid, &x, &y, &w, &h), 0) << wid;
+    return {static_cast<u16>(x + w / 2), static_cast<u16>(y + h / 2)};
+  }
+  static void Click(WindowID wid) { WinSendMessageToWindowID(wid, kWmLeftUp, 0, 0); }
+  // The dialogue's button of class `classId`, 0 when there is none.
+  static WinHandle DialogueButton(u16 classId) {
+    for (u16 slot = 1; slot <= kWinTableSize; ++slot) {
+      const WinHandle hwnd = slot;
+      if (WinIsValidHandle(hwnd) && WinGetWindowClass(hwnd) == classId) return hwnd;
+    }
+    return 0;
+  }
+};
+
+// The main menu comes in over the screen being left (disabled and hidden, not destroyed),
+// with the pointer on the single-round entry, and becomes current.
+TEST_F(GameFlow, EnteringTheMainMenuHidesTheOldScreenAndPointsAtSingleRound) {
+  const WinHandle from = RecordingScreen(kScrCourseSelect);
+  g_received.clear();
+  GamEnterMainMenu();
+  EXPECT_EQ(MessagesOf(from), (std::vector<WindowMessage>{24, 40}));
+  EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
+  EXPECT_TRUE(WinIsWindowIDVisible(kScrMainMenu));
+  EXPECT_TRUE(WinIsWindowIDVisible(5));
+  EXPECT_EQ(Pointer(), CentreOf(5));
+  EXPECT_EQ(ScrGetCursor(), 0);
+  // Entered again (a road came back): built afresh, still one menu.
+  GamEnterMainMenu();
+  EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
+}
+
+// An entry lights up under the pointer (colour 20) and goes back to 32 when it leaves.
+TEST_F(GameFlow, AMenuEntryLightsUpUnderThePointer) {
+  GamEnterMainMenu();
+  for (const WindowID entry : {3, 4, 5, 6, 7, 8, 9, 6000}) {
+    SCOPED_TRACE(entry);
+    const WinHandle hwnd = Handle(entry);
+    WinSendMessage(hwnd, kWmPointerEnter, 0, 0);
+    EXPECT_EQ(WinGetTextColour(hwnd), 20);
+    WinSendMessage(hwnd, kWmPointerLeave, 0, 0);
+    EXPECT_EQ(WinGetTextColour(hwnd), 32);
+  }
+}
+
+// The exit button asks with text 350; "yes" (class 45) gives the menu its controls back and
+// quits; the back action on the main menu is that click and answers 0.
+TEST_F(GameFlow, TheExitQuestionAndItsYes) {
+  GamEnterMainMenu();
+  EXPECT_EQ(GamEscapeScreen(), 0);
+  ASSERT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_EQ(WinGetSavedScreen(), Handle(kScrMainMenu));
+  EXPECT_EQ(WinGetWindowStyle(Handle(5)) & kWsEnabled, 0u) << "the menu waits under the question";
+  const WinHandle yes = DialogueButton(45);
+  ASSERT_NE(yes, 0);
+  EXPECT_EQ(WinGetQuitFlag(), 0);
+  WinSendMessage(yes, kWmLeftUp, 0, 0);
+  EXPECT_EQ(WinGetQuitFlag(), 1);
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+  EXPECT_NE(WinGetWindowStyle(Handle(5)) & kWsEnabled, 0u);
+}
+
+// The tournament road starts afresh: nobody in the game, the slot table and the temporary shot
+// files gone, match option 24 on; the course select is current and the menu destroyed.
+TEST_F(GameFlow, TheTournamentEntryClearsTheGameAndSetsTheTournamentOn) {
+  GamEnterMainMenu();
+  PlrAddPlayerFromDetails();
+  ASSERT_EQ(PlrGetNumPlayers(), 1);
+  GamGetPlayerSlotTable()[7] = {2, 5};
+  std::filesystem::create_directories("SAVED/TEMP");
+  std::ofstream("SAVED/TEMP/PLR00003.TMP") << "shots";
+  Click(6000);
+  EXPECT_EQ(PlrGetNumPlayers(), 0);
+  EXPECT_EQ(GamGetPlayerSlotTable()[7].kind, 0);
+  EXPECT_FALSE(std::filesystem::exists("SAVED/TEMP/PLR00003.TMP"));
+  EXPECT_EQ(MatchGetExtOption(24), 1);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrCourseSelect);
+  EXPECT_TRUE(WinIsWindowIDVisible(kScrCourseSelect));
+  EXPECT_FALSE(WinWindowIDExists(kScrMainMenu));
+}
+
+TEST_F(GameFlow, TheSingleRoundAndLoadEntriesTurnTheTournamentOff) {
+  GamEnterMainMenu();
+  MatchSetExtOption(24, 1);
+  Click(5);
+  EXPECT_EQ(MatchGetExtOption(24), 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrCourseSelect);
+  EXPECT_FALSE(WinWindowIDExists(kScrMainMenu));
+
+  GamEnterMainMenu();
+  MatchSetExtOption(24, 1);
+  Click(9);
+  EXPECT_EQ(MatchGetExtOption(24), 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrSaveLoad);
+  EXPECT_TRUE(WinWindowIDExists(kScrSaveLoad));
+  EXPECT_FALSE(WinWindowIDExists(kScrMainMenu));
+}
+
+// The back action by current screen (worked from the road each screen came by).
+TEST_F(GameFlow, TheBackActionByCurrentScreen) {
+  // Player creation: back to player select, which shows again.
+  Create(kScrPlayerSelect, kWinRootHandle, 0, 0, 640, 480, 4);
+  WinSendMessageToWindowID(kScrPlayerSelect, kWmHide, 0, 0);
+  RecordingScreen(kScrPlayerCreate);
+  EXPECT_EQ(GamEscapeScreen(), 1);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrPlayerSelect);
+  EXPECT_TRUE(WinIsWindowIDVisible(kScrPlayerSelect));
+  EXPECT_FALSE(WinIsWindowIDVisible(kScrPlayerCreate));
+
+  // Player select: both player screens go, the main menu comes.
+  EXPECT_EQ(GamEscapeScreen(), 1);
+  EXPECT_FALSE(WinWindowIDExists(kScrPlayerSelect));
+  EXPECT_FALSE(WinWindowIDExists(kScrPlayerCreate));
+  EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
+
+  // The match screen: on to player select, which remembers where it came from.
+  Create(kScrPlayerSelect, kWinRootHandle, 0, 0, 640, 480, 4);
+  WinSendMessageToWindowID(kScrPlayerSelect, kWmHide, 0, 0);
+  RecordingScreen(kScrMatch);
+  EXPECT_EQ(GamEscapeScreen(), 1);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrPlayerSelect);
+  EXPECT_EQ(ScreenGetPreviousID(), kScrMatch);
+  EXPECT_FALSE(WinIsWindowIDVisible(kScrMatch));
+}
+
+TEST_F(GameFlow, TheSystemOptionsGoBackWhereTheyWereEnteredFrom) {
+  // From the play screen: back to it, the options destroyed.
+  RecordingScreen(kScrPlay);
+  GamEnterSystemOptions();
+  EXPECT_EQ(ScreenGetCurrentID(), kScrSystemOptions);
+  EXPECT_EQ(ScreenGetPreviousID(), kScrPlay);
+  EXPECT_FALSE(WinIsWindowIDVisible(kScrPlay));
+  EXPECT_EQ(GamEscapeScreen(), 1);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrPlay);
+  EXPECT_TRUE(WinIsWindowIDVisible(kScrPlay));
+  EXPECT_FALSE(WinWindowIDExists(kScrSystemOptions));
+
+  // From the main menu (its options entry destroys the menu): back to a new main menu.
+  GamEnterMainMenu();
+  Click(7);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrSystemOptions);
+  EXPECT_FALSE(WinWindowIDExists(kScrMainMenu));
+  EXPECT_EQ(GamEscapeScreen(), 1);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
+  EXPECT_TRUE(WinIsWindowIDVisible(kScrMainMenu));
+  EXPECT_FALSE(WinWindowIDExists(kScrSystemOptions));
+}
+
+// Esc on the play screen abandons the round: the after-shot panel goes, the swing and menu
+// buttons hide, nobody is left in the game and the main menu comes.
+TEST_F(GameFlow, TheBackActionOnThePlayScreenAbandonsTheRound) {
+  const WinHandle play = RecordingScreen(kScrPlay);
+  Create(204, play, 10, 10, 20, 20);
+  Create(206, play, 40, 10, 20, 20);
+  Create(251, play, 80, 10, 20, 20);
+  PlrAddPlayerFromDetails();
+  EXPECT_EQ(GamEscapeScreen(), 1);
+  EXPECT_FALSE(WinWindowIDExists(251));
+  EXPECT_FALSE(WinIsWindowIDVisible(204));
+  EXPECT_FALSE(WinIsWindowIDVisible(206));
+  EXPECT_EQ(PlrGetNumPlayers(), 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
+}
+
+// Player select without anybody in the game: the pointer goes to the new-player button and the
+// next button is disabled outside a tournament; with a player, the next button is the target.
+TEST_F(GameFlow, PlayerSelectPointsWhereTheGameStands) {
+  RecordingScreen(kScrMatch);
+  const WinHandle select = Create(kScrPlayerSelect, kWinRootHandle, 0, 0, 640, 480, 4);
+  WinSendMessage(select, kWmHide, 0, 0);
+  Create(506, select, 100, 100, 40, 20);
+  Create(508, select, 300, 400, 40, 20);
+  Create(521, select, 200, 100, 40, 20);
+  GamEnterPlayerSelect();
+  EXPECT_EQ(Pointer(), CentreOf(506));
+  EXPECT_EQ(WinGetWindowStyle(Handle(508)) & kWsEnabled, 0u);
+  EXPECT_EQ(ScreenGetPreviousID(), kScrMatch);
+
+  PlrAddPlayerFromDetails();
+  GamEnterPlayerSelect();
+  EXPECT_EQ(Pointer(), CentreOf(508));
+  EXPECT_NE(WinGetWindowStyle(Handle(508)) & kWsEnabled, 0u);
+}
+
+// Leaving player select forward with nobody in the game only beeps: nothing is built, nothing
+// goes; back, the match screen comes and the player screens go.
+TEST_F(GameFlow, LeavingPlayerSelectForwardWithNobodyStays) {
+  RecordingScreen(kScrPlayerSelect);
+  EXPECT_EQ(GamLeavePlayerSelect(1), 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrPlayerSelect);
+  EXPECT_TRUE(WinWindowIDExists(kScrPlayerSelect));
+  EXPECT_FALSE(WinWindowIDExists(kScrPlayOptions));
+
+  EXPECT_EQ(GamLeavePlayerSelect(0), 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrMatch);
+  EXPECT_FALSE(WinWindowIDExists(kScrPlayerSelect));
+}
+
+}  // namespace
