@@ -18,7 +18,6 @@
 #include "play/standings.h"
 #include "screens/courseselect.h"
 #include "screens/lessonstate.h"
-#include "screens/courseselect.h"
 #include "screens/mainmenu.h"
 #include "screens/matchsetup.h"
 #include "screens/pending.h"

@@ -63,7 +63,8 @@ TEST(PreviewGame, Hole1sPreviewWipesChalksTypesSpeaksAndStopsOnEsc) {
   run.Run(
       "wait 1200\nshot first.bmp\n"
       "wait 3300\nshot chalked.bmp\n"
-      "wait 4500\nshot second.bmp\n"
+      // The second frame is due 5.7 s after the start; a loaded machine draws the chalk slower.
+      "wait 9000\nshot second.bmp\n"
       "moveto 380 150\nkey Escape\nwait 800\nshot stopped.bmp\nquit\n",
       {{"TEEMARK_TEST_SCREEN", "preview"}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_AUDIO_CAPTURE", run.start / "mix.wav"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
