@@ -27,6 +27,7 @@
 #include "play/matchsettings.h"
 #include "play/game.h"
 #include "play/pending.h"
+#include "play/scoring.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "sound/commentary.h"
@@ -758,6 +759,37 @@ void PlrAddPlayerFromDetails() {
   if (const ErrorCode error = PlrSetCurrentPlayer(slot, 1); error != kErrNone) ErrFatalError(error);
 }
 
+ErrorCode PlrAddListedPlayers(std::span<const PlrListedPlayer> players) {
+  // The old table goes whole, commentary records too.
+  PlrClearAll(1);
+  u16 first = kPlrSlotCount;
+  for (const PlrListedPlayer& listed : players) {
+    PlayerRecord r;
+    PlrAiRecord ai{};
+    if (const ErrorCode error = PlrLoadPlayerRecord(&r, &ai, listed.fileNumber, listed.type); error != kErrNone) {
+      return error;
+    }
+    NETGetOwnAddress(&r.address);
+    r.group = 0;
+    r.holeWord = static_cast<u16>((r.holeWord & 0x1F) | (CrsGetCurrentCourse() << 5));
+    r.mulligans = static_cast<u8>(MatchGetOption(2));
+    r.gimme = static_cast<u8>(MatchGetOption(3));
+    u16 slot = kPlrFirstFreeSlot;
+    if (const ErrorCode error = PlrAddPlayer(&r, &ai, &slot); error != kErrNone) return error;
+    if (first == kPlrSlotCount) first = slot;
+  }
+  if (first != kPlrSlotCount) {
+    if (const ErrorCode error = PlrSetCurrentPlayer(first, 1); error != kErrNone) ErrFatalError(error);
+  }
+  return kErrNone;
+}
+
+ErrorCode PlrAddQuickstartPlayers() {
+  std::vector<PlrListedPlayer> players;
+  for (u16 i = 0; i < QckGetNumPlayers(); ++i) players.push_back({QckGetPlayerFileNumber(i), QckGetPlayerType(i)});
+  return PlrAddListedPlayers(players);
+}
+
 void PlrRemoveCurrentPlayer() {
   if (g_currentIndex >= kPlrSlotCount || g_table[g_currentIndex].state == 0) return;
   PlayerRecord& r = g_table[g_currentIndex];
@@ -1200,6 +1232,35 @@ void PlrRestoreShotState() {
   r.photo = r.photoBefore;
   GamSetAimScreenX(static_cast<i16>(r.aimXBefore));
 }
+
+void PlrStoreBallState(PlrBallState* out) {
+  const PlayerRecord& r = Current();
+  out->ball = r.ball;
+  out->lie = r.lie;
+  out->club = r.club;
+  out->shotSetting = g_shotSetting;
+  out->aimScreenX = GamGetAimScreenX();
+  out->photo = r.photo;
+}
+
+void PlrRestoreBallState(const PlrBallState* in) {
+  PlrSetBallPosition(&in->ball);
+  PlayerRecord& r = Current();
+  r.lie = in->lie;
+  r.club = in->club;
+  g_shotSetting = in->shotSetting;
+  GamSetAimScreenX(in->aimScreenX);
+  r.photo = in->photo;
+}
+
+void PlrSaveSwingPhoto(u16 photo) { Current().swingPhoto = photo; }
+
+void PlrRestoreSwingPhoto() {
+  Current().photo = Current().swingPhoto;
+  PlrCountStroke();
+}
+
+u16 PlrGetSwingPhoto() { return Current().swingPhoto; }
 
 void PlrSetLieFromBorder() {
   PlayerRecord& r = Current();

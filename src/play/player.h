@@ -187,6 +187,19 @@ void PlrClearAll(u16 mode);
 ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot);
 ErrorCode PlrSetPlayerRecord(u16 slot, const PlayerRecord* record);
 void PlrAddPlayerFromDetails();
+// One player of a game's list: the file number and type of his player file.
+struct PlrListedPlayer {
+  u16 fileNumber = 0;
+  u8 type = 0;
+};
+// Sets up the game's players from a list: the table and the count are zeroed; each listed
+// player's record is loaded from his player file and added in the first free slot with this
+// machine's address, group 0, the current course in the hole word, Mulligans and gimme from
+// match options 2 and 3. The first error stops the list and is returned (the players added so
+// far stay). When all are added the first becomes current with his swing table.
+ErrorCode PlrAddListedPlayers(std::span<const PlrListedPlayer> players);
+// The same from the quick-start record's list.
+ErrorCode PlrAddQuickstartPlayers();
 void PlrRemoveCurrentPlayer();
 void PlrCompactTable();
 u16 PlrGetNumPlayers();
@@ -275,6 +288,24 @@ void PlrSetCurrentPlayerDetail(u16 option, u16 value);
 // "before" fields; PlrRestoreShotState puts them back (to play a shot again).
 void PlrSaveShotState();
 void PlrRestoreShotState();
+// The ball's state the dropback keeps while it tries other places: held as fields (its
+// parts come to 21 bytes, which a 20-byte block could not hold).
+struct PlrBallState {
+  WorldPos ball{};
+  LieWord lie = 0;
+  u8 club = 0;
+  u16 shotSetting = 0;
+  i16 aimScreenX = 0;
+  u16 photo = 0;
+};
+void PlrStoreBallState(PlrBallState* out);
+// Puts the state back: ball (and distance to the pin), lie, club, shot-setting word, aim screen x
+// and photograph.
+void PlrRestoreBallState(const PlrBallState* in);
+// The photograph at the start of the swing; restoring it also counts a stroke.
+void PlrSaveSwingPhoto(u16 photo);
+void PlrRestoreSwingPhoto();
+u16 PlrGetSwingPhoto();
 // Lie := the surface code under the ball, then the automatic club choice, then the aim column
 // := the photograph's stored view field.
 void PlrSetLieFromBorder();

@@ -87,3 +87,8 @@ void LesEndLesson() {}
 void LesRestoreSystemOptions() {}
 void PlsSetEditFlag(u16 /*editing*/) {}
 void GscRefillPlayerLists() {}
+
+// Placeholder: the quick start's list of players is empty.
+u16 QckGetNumPlayers() { return 0; }
+u16 QckGetPlayerFileNumber(u16 /*index*/) { return 0; }
+u8 QckGetPlayerType(u16 /*index*/) { return 0; }

@@ -117,3 +117,12 @@ void LesEndLesson();
 void LesRestoreSystemOptions();
 void PlsSetEditFlag(u16 editing);
 void GscRefillPlayerLists();
+
+// ---- Quick start -----------------------------------------------------------------------------
+// Placeholder: there is no quick-start record yet, so its list of players is empty.
+
+// The number of players of the quick-start record (0 to 4), and by index the file number and
+// type of each.
+u16 QckGetNumPlayers();
+u16 QckGetPlayerFileNumber(u16 index);
+u8 QckGetPlayerType(u16 index);

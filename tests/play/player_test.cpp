@@ -16,6 +16,8 @@
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "course/course.h"
+#include "play/matchsettings.h"
 #include "platform/system.h"
 #include "support/process.h"
 #include "window/window.h"
@@ -338,6 +340,52 @@ TEST_F(PlayerFiles, MisuseIsFatalWithItsMessage) {
   // 31 characters are fine.
   PlrSetPlayerName("0123456789012345678901234567890");
   EXPECT_EQ(std::strlen(PlrGetDetailsBuffer().name.data()), 31u);
+}
+
+}  // namespace
+
+namespace {
+
+// The players of a game's list (as the quick start keeps it) come from their files, in list
+// order, with this game's course, Mulligans and gimme.
+TEST_F(PlayerFiles, ListedPlayersAreLoadedInOrderWithTheGamesSettings) {
+  for (const char* name : {"Ann Able", "Bob Baker", "Cy Cole"}) {
+    ASSERT_EQ(PlrCreateNewPlayer(kPlrTypeHuman), 0);
+    PlrSetPlayerName(name);
+    ASSERT_EQ(PlrSavePlayerDetails(PlrGetDetailsBuffer().fileNumber, kPlrTypeHuman), 0);
+  }
+  MatchSetOption(2, 3);   // three Mulligans
+  MatchSetOption(3, 50);  // gimmes inside 50 cm
+  // An old table is replaced whole.
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  PlrAddPlayerFromDetails();
+  const PlrListedPlayer list[] = {{3, kPlrTypeHuman}, {1, kPlrTypeHuman}};
+  ASSERT_EQ(PlrAddListedPlayers(list), kErrNone);
+  EXPECT_EQ(PlrGetNumPlayers(), 2);
+  EXPECT_EQ(PlrGetCurrentPlayer(), 0);
+  const char* names[] = {"Cy Cole", "Ann Able"};
+  for (u16 slot = 0; slot < 2; ++slot) {
+    const PlayerRecord r = PlrGetPlayerRecord(slot);
+    EXPECT_STREQ(r.details.name.data(), names[slot]);
+    EXPECT_EQ(r.group, 0);
+    EXPECT_EQ(r.mulligans, 3);
+    EXPECT_EQ(r.gimme, 50);
+    EXPECT_EQ(r.holeWord >> 5, CrsGetCurrentCourse());
+    EXPECT_EQ(r.lie >> 8 & 0x7F, 13);  // in the hole until a hole starts
+  }
+  EXPECT_EQ(PlrGetPlayerRecord(2).state, 0);
+  // A damaged file (shorter than a profile) stops the list there: the players before it stay,
+  // its error comes back.
+  WriteFile(Path(9, ".PLR"), std::string(100, 'x'));
+  const PlrListedPlayer broken[] = {{2, kPlrTypeHuman}, {9, kPlrTypeHuman}, {1, kPlrTypeHuman}};
+  EXPECT_EQ(PlrAddListedPlayers(broken), 90);
+  EXPECT_EQ(PlrGetNumPlayers(), 1);
+  EXPECT_STREQ(PlrGetPlayerRecord(0).details.name.data(), "Bob Baker");
+  // The quick start's list is empty until the quick-start settings exist: an empty table.
+  EXPECT_EQ(PlrAddQuickstartPlayers(), kErrNone);
+  EXPECT_EQ(PlrGetNumPlayers(), 0);
+  PlrClearAll(1);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "play/clubdist.h"
 #include "play/groundfx.h"
 #include "play/matchsettings.h"
+#include "play/game.h"
 #include "play/player.h"
+#include "play/scoring.h"
 #include "support/process.h"
 
 namespace {
@@ -374,6 +376,50 @@ TEST_F(PlayerTable, AShotStateIsSavedAndPutBack) {
   PlrClearShotState();
   Place(s, 20, 0x8101);
   EXPECT_EQ(PlrGetPreShotPosition(nullptr), 0);
+}
+
+TEST_F(PlayerTable, TheBallStateComesBackWholeForTheDropback) {
+  const u16 s = Add("A");
+  Place(s, 100, 0x8104);
+  PlrSetClub(9);
+  const u16 setting = 0x3123;
+  PlrSetShotSetting(&setting);
+  GamSetAimScreenX(311);
+  PlrSetPhoto(17);
+  PlrBallState kept;
+  PlrStoreBallState(&kept);
+  // Every field counts: 12 bytes of ball, lie, club, setting, aim and photograph.
+  Place(s, 20, 0x8101);
+  PlrSetClub(18);
+  const u16 other = 0x0001;
+  PlrSetShotSetting(&other);
+  GamSetAimScreenX(12);
+  PlrSetPhoto(3);
+  PlrRestoreBallState(&kept);
+  WorldPos now{};
+  PlrGetBallPosition(&now);
+  EXPECT_EQ(now.z, -100 * kMetre);
+  EXPECT_EQ(PlrGetDistanceToPin(), 100 * kMetre);
+  EXPECT_EQ(PlrGetLie(), 0x8104);
+  EXPECT_EQ(PlrGetClub(), 9);
+  u16 back = 0;
+  PlrGetShotSetting(&back);
+  EXPECT_EQ(back, setting);
+  EXPECT_EQ(GamGetAimScreenX(), 311);
+  EXPECT_EQ(PlrGetPhotoNumber(), 17);
+}
+
+TEST_F(PlayerTable, RestoringTheSwingPhotographCountsAStroke) {
+  const u16 s = Add("A");
+  ASSERT_EQ(PlrSelectPlayer(s), 0);
+  PlrSetStrokes(2);
+  PlrSetPhoto(5);
+  PlrSaveSwingPhoto(5);
+  PlrSetPhoto(9);  // the flight's view
+  PlrRestoreSwingPhoto();
+  EXPECT_EQ(PlrGetPhotoNumber(), 5);
+  EXPECT_EQ(PlrGetSwingPhoto(), 5);
+  EXPECT_EQ(PlrGetStrokes(), 3);
 }
 
 TEST_F(PlayerTable, TheGolferBoxesShareOneProjection) {
