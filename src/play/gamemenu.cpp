@@ -17,6 +17,7 @@
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
+#include "play/gametexts.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/savefolders.h"
@@ -41,7 +42,7 @@ constexpr u16 kQuitConfirmClass = 45;
 constexpr WindowID kFlagArea = 340;
 constexpr u16 kFlagTick = 1;             // the timer's command
 constexpr u32 kFlagDelayUnitMs = 25;     // the wave delay counts in these
-constexpr u16 kShotSettingDetail = 15;
+constexpr WindowID kClubText = 213;
 constexpr WindowID kOptionsBoxYesClass = 145;
 
 void Check(ErrorCode error) {
@@ -225,13 +226,14 @@ i16 GamFlagTimerWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
 }
 
 // The shot-setting radio button 325: a click turns the current player's shot-setting flag
-// over; the button shows it.
+// over; the button and the club name's colour show it.
 i16 GamShotSettingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return GadRadioButtonProc(hwnd, msg, wParam, lParam);
   if (PlrGetNumPlayers() == 0) return GadRadioButtonProc(hwnd, msg, wParam, lParam);
   PlrToggleShotSettingFlag();
-  WinSendMessage(hwnd, kWmCommand, kGadRadioSetState, PlrGetDetail(kShotSettingDetail, 0));
+  GamUpdateClubTextColour();
   WinRepaintWindow(hwnd);
+  if (WinWindowIDExists(kClubText)) WinRepaintWindow(WinGetWinHandleFromWindowID(kClubText));
   return 1;
 }
 

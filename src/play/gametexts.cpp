@@ -8,6 +8,8 @@
 #include "core/options.h"
 #include "core/setup.h"
 #include "course/course.h"
+#include "play/player.h"
+#include "window/gadget.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 
@@ -17,6 +19,20 @@ constexpr f64 kYardsPerMetre = 1.0936133;
 constexpr u16 kYardTextId = 400;
 constexpr WindowID kLieIndicator = 277;
 constexpr WindowID kPlanPanel = 218;
+constexpr WindowID kClubText = 213;
+constexpr WindowID kClubPicture = 212;
+constexpr WindowID kShotSettingButton = 325;
+constexpr u8 kPutter = 18;
+constexpr TextID kFirstClubName = 136;
+constexpr TextID kPutterName = 155;
+constexpr WindowID kDistancePanel = 284;
+constexpr WindowID kHeightPicture = 285;
+constexpr WindowID kHeightText = 287;
+constexpr WindowID kPinDistanceText = 265;
+
+WinHandle Window(WindowID wid) { return WinWindowIDExists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
+
+bool OnTheGreen() { return (PlrGetLie() & 0xFF) == 1; }
 
 }  // namespace
 
@@ -122,6 +138,48 @@ void GamShowLieIndicator(WindowID wid, LieWord lie) {
   if (!WinWindowIDExists(wid)) return;
   const char text[2] = {shown.glyph, '\0'};
   WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0);
+}
+
+ErrorCode GamUpdateClubText() {
+  const u8 club = PlrGetClub();
+  char text[64];
+  if (club == kPutter) {
+    std::snprintf(text, sizeof text, "%s", WinGetTextFromID(kPutterName));
+  } else {
+    std::snprintf(text, sizeof text, " %s ", WinGetTextFromID(static_cast<TextID>(kFirstClubName + club)));
+  }
+  const WinHandle window = Window(kClubText);
+  if (window == 0) return kErrBadWindowHandle;
+  if (const ErrorCode error = WinSetWindowString(window, text, 0); error != kErrNone) return error;
+  if (WinWindowIDExists(kClubPicture)) WinSetWindowAnimFrameFromWindowID(kClubPicture, PlrGetClubClass(club));
+  return kErrNone;
+}
+
+void GamUpdateClubTextColour() {
+  const u16 on = PlrGetDetail(15, 0) == 1 ? 1 : 0;
+  if (WinWindowIDExists(kShotSettingButton)) {
+    WinSendMessageToWindowID(kShotSettingButton, kWmCommand, kGadRadioSetState, on);
+  }
+  if (const WinHandle text = Window(kClubText); text != 0) WinSetTextColour(text, on != 0 ? 14 : 20);
+}
+
+void GamShowDistanceToHole() {
+  if (WinWindowIDExists(kDistancePanel)) WinSendMessageToWindowID(kDistancePanel, kWmShow, 0, 0);
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  const i32 height = CrsHeightAbovePin(&ball);
+  if (WinWindowIDExists(kHeightPicture)) {
+    WinSetWindowAnimFrameFromWindowID(kHeightPicture, height >= 1 ? 2 : height == 0 ? 1 : 0);
+  }
+  char text[32];
+  if (const WinHandle window = Window(kHeightText); window != 0) {
+    GamFormatDistance(text, sizeof text, height, kGamDistanceNoUnit | 4);
+    WinSetWindowString(window, text, 0);
+  }
+  if (const WinHandle window = Window(kPinDistanceText); window != 0) {
+    GamFormatDistance(text, sizeof text, PlrGetDistanceToPin(), OnTheGreen() ? 4 : 1);
+    WinSetWindowString(window, text, 0);
+  }
 }
 
 GamPlanPicturePath GamGetPlanPicturePath(bool installed, u32 course, u16 hole) {

@@ -1,5 +1,6 @@
 // Texts the game layer writes into the play screen: distances in the player's units, the lie
-// indicator's glyph and frame, and the path of the hole's plan picture.
+// indicator's glyph and frame, the club's name and picture, the distance and height to the
+// hole, and the path of the hole's plan picture.
 //
 // Every text is written into a caller's buffer and cut to its size.
 #pragma once
@@ -26,6 +27,18 @@ struct GamLieGlyph {
 GamLieGlyph GamGetLieGlyph(LieWord lie);
 // Sets the frame of the lie indicator 277 and the glyph text of `wid` (277, 278 or 294).
 void GamShowLieIndicator(WindowID wid, LieWord lie);
+
+// The current club's name into window 213 (" name " with text 136 + club; the putter's text
+// 155 without the blanks) and its class (0 woods, 1 irons, 2 sand wedge, 3 putter) as the
+// frame of the club picture 212. 0, or the error of setting the text (56 without window 213).
+ErrorCode GamUpdateClubText();
+// The club name's colour and the shot-setting button 325 follow the current player's
+// shot-setting flag (detail 15): on, colour 14; off, colour 20.
+void GamUpdateClubTextColour();
+// Shows the distance panel 284: the frame of 285 by the ball's height above the pin (2 above, 1
+// level, 0 below), that height in 287, and the distance to the pin in 265 (yards or metres;
+// feet and inches on the green).
+void GamShowDistanceToHole();
 
 // Where the plan picture of `hole` lies: the data folder and the name within it. A course not
 // installed on the hard disc is read from the disc's "courseNN\" folder.

@@ -12,6 +12,7 @@
 #include "core/textids.h"
 #include "display/screen.h"
 #include "play/game.h"
+#include "play/gametexts.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "screens/screenfixture.h"
@@ -251,6 +252,57 @@ TEST_F(GameFlow, LeavingPlayerSelectForwardWithNobodyStays) {
   EXPECT_EQ(GamLeavePlayerSelect(0), 0);
   EXPECT_EQ(ScreenGetCurrentID(), kScrMatch);
   EXPECT_FALSE(WinWindowIDExists(kScrPlayerSelect));
+}
+
+// The club text: " name " for every club but the putter, whose text 155 stands without the
+// blanks; the club picture shows the club's class (woods 0-6: 0, irons and wedge 7-16: 1, sand
+// wedge 17: 2, putter 18: 3).
+TEST_F(GameFlow, TheClubTextAndPicture) {
+  const WinHandle panel = Create(212, kWinRootHandle, 0, 0, 100, 40, 2, 2);
+  // Any strip of four frames or more stands for the club picture.
+  ASSERT_EQ(WinSetWindowAnimBitmap(panel, 0, "FLAGTOP.EGB", 0), 0);
+  u16 frames = 0;
+  ASSERT_EQ(WinGetWindowAnimFrame(panel, &frames, 1), 0);
+  ASSERT_GE(frames, 4);
+  ScrSetFont(6);
+  WinHandle text = 0;
+  ASSERT_EQ(WinCreateWindow(&text, 213, 34, kWsEnabled, 0, 50, 100, 16, kWinRootHandle, 0), 0);
+  ScrSetFont(0);
+  PlrAddPlayerFromDetails();
+  struct Case {
+    u8 club;
+    u16 frame;
+  };
+  for (const Case c : {Case{0, 0}, Case{6, 0}, Case{7, 1}, Case{16, 1}, Case{17, 2}, Case{18, 3}}) {
+    SCOPED_TRACE(c.club);
+    PlrSetClub(c.club);
+    ASSERT_EQ(GamUpdateClubText(), 0);
+    const std::string name = WinGetTextFromID(static_cast<TextID>(c.club == 18 ? 155 : 136 + c.club));
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(TextOfWindow(213), c.club == 18 ? name : " " + name + " ");
+    u16 frame = 99;
+    ASSERT_EQ(WinGetWindowAnimFrame(panel, &frame, 0), 0);
+    EXPECT_EQ(frame, c.frame);
+  }
+}
+
+// The shot-setting button turns the player's flag over; the button and the club text's colour
+// (14 on, 20 off) follow it.
+TEST_F(GameFlow, TheShotSettingButtonTurnsTheFlagAndTheClubTextColour) {
+  WinHandle text = 0;
+  ASSERT_EQ(WinCreateWindow(&text, 213, 34, kWsEnabled, 0, 50, 100, 16, kWinRootHandle, 0), 0);
+  ASSERT_EQ(WinSetWindowString(text, " 9 ", 0), 0);
+  WinHandle button = 0;
+  ASSERT_EQ(WinCreateWindow(&button, 325, 91, kWsEnabled, 200, 50, 0, 0, kWinRootHandle, 0), 0);
+  PlrAddPlayerFromDetails();
+  PlrSetClub(12);  // the flag holds only for the clubs 10 to 17
+  const u16 before = PlrGetDetail(15, 0);
+  for (const u16 expected : {static_cast<u16>(before ^ 1), before}) {
+    WinSendMessage(button, kWmLeftUp, 0, 0);
+    EXPECT_EQ(PlrGetDetail(15, 0), expected);
+    EXPECT_EQ(GadGetRadioState(button), expected);
+    EXPECT_EQ(WinGetTextColour(text), expected != 0 ? 14 : 20);
+  }
 }
 
 }  // namespace
