@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "course/camera.h"
 #include "course/course.h"
+#include "course/depthmask.h"
 #include "course/landscape.h"
 #include "course/photocache.h"
 #include "course/shadow.h"
@@ -60,6 +61,8 @@ void BlendLine(u16* pixels, i16 x0, i16 y0, i16 x1, i16 y1, u16 colour) {
   }
 }
 
+MemHandle gPointMask = 0;  // the per-point test's one-byte mask
+
 // A point of the camera-aligned frame (a across, b along; 16.16) back in the world.
 struct Frame {
   i32 originX, originZ;
@@ -95,7 +98,14 @@ void DrawGridLine(u16* pixels, const Frame& frame, bool alongA, i32 fixed, i32 f
       havePrevious = false;
       continue;
     }
-    const u16 colour = GgrColourAtDepth(CamGetLastDepth());
+    const i32 depth = CamGetLastDepth();
+    // A point behind a solid of the view (or other scenery nearer than it) breaks the line.
+    if (GgrIsPointHidden(screen.x, screen.y, depth, slot)) {
+      havePrevious = false;
+      if (u >= to) break;
+      continue;
+    }
+    const u16 colour = GgrColourAtDepth(depth);
     if (havePrevious) BlendLine(pixels, previous.x, previous.y, screen.x, screen.y, colour);
     previous = screen;
     havePrevious = true;
@@ -136,6 +146,21 @@ u16 GgrColourAtDepth(i32 depth) {
     return static_cast<u16>(red << 10 | channel(gNear.green, gFar.green, 0.125) << 5 | blue);
   }
   return static_cast<u16>(red << 11 | channel(gNear.green, gFar.green, 0.25) << 5 | blue);
+}
+
+bool GgrIsPointHidden(i16 x, i16 y, i32 depth, u16 slot) {
+  if (x < 0 || y < 0 || x > 639 || y > 479) return false;
+  // The point lies on the ground: the photograph's own ground at it is no nearer than this.
+  const f64 tested = std::min<f64>(-kMetre / 4.0, static_cast<f64>(depth) + kGgrPointClearance);
+  // One byte, kept while a grid is drawn (the walk tests thousands of points).
+  u8* byte = nullptr;
+  if (gPointMask == 0 && MemAllocateMemory(1, &gPointMask, &byte, MID_MMEM, 0) != kErrNone) return false;
+  if (MemGetPointerFromID(gPointMask, &byte) != kErrNone || byte == nullptr) return false;
+  *byte = 255;
+  i16 rectangle[4] = {x, y, x, y};
+  ColBuildDepthMask(gPointMask, rectangle, tested, slot, 2);
+  MemGetPointerFromID(gPointMask, &byte);
+  return *byte == 0;
 }
 
 bool GgrIsVisible(i16 x, i16 y) {
@@ -250,6 +275,8 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   GgrScanPolygon(across.data(), count, lowerB, &constantB);
 
   gHasMask = false;
+  // The view's solids, for the box's mask and the test of each grid point.
+  ColBuildViewSolids(static_cast<i16>(slot));
   if (box.left <= box.right && box.top <= box.bottom) {
     box.left = std::max<i16>(box.left, 0);
     box.top = std::max<i16>(box.top, 0);
@@ -264,7 +291,6 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
         MemAllocateMemory(width * height, &mask, &bytes, MID_MMEM, 0) == kErrNone) {
       std::fill(bytes, bytes + width * height, u8{1});
       if (maskDepth < 0) {
-        ColBuildViewSolids(static_cast<i16>(slot));
         i16 rectangle[4] = {box.left, box.top, box.right, box.bottom};
         CamGetDepthMask(mask, rectangle, static_cast<i32>(maskDepth), slot, 3);
       }
@@ -281,5 +307,6 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   DrawLines(pixels, frame, constantB, true, lowerB, slot);
   gHasMask = false;
   gMask.clear();
+  MemFreeMemory(&gPointMask);
   return kErrNone;
 }

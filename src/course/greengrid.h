@@ -25,6 +25,11 @@ void GgrSetFadeRange(i32 start, i32 end);
 u16 GgrColourAtDepth(i32 depth);
 // True with no mask, outside the box, or where the mask byte is non-zero.
 bool GgrIsVisible(i16 x, i16 y);
+// Whether a grid point at screen (x, y) and camera depth `depth` (16.16, negative in front) is
+// hidden from camera slot `slot` by a solid of the view or other scenery nearer than it; the
+// test is made kGgrPointClearance nearer, so the ground the point lies on never hides it.
+inline constexpr i32 kGgrPointClearance = 32768;  // 0.5 m
+bool GgrIsPointHidden(i16 x, i16 y, i32 depth, u16 slot);
 // The play screen's command: toggles option 2, saves the options and reloads the photograph.
 void GgrToggle();
 // Draws the grid of the current hole's green into the 640 x 480 picture through camera slot

@@ -8,6 +8,7 @@
 #include "ai/borders.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/input.h"
 #include "core/memory.h"
 #include "core/utility.h"
 #include "course/camera.h"
@@ -29,6 +30,8 @@ constexpr WindowID kPlayWindow = 200;
 constexpr WindowID kShotPanel = 214;
 constexpr WindowID kTargetWindow = 266;
 constexpr WindowID kTargetMessage = 279;
+constexpr WindowID kAimWindow = 230;
+constexpr WindowID kAimMarkerWindow = 250;
 constexpr u8 kPinColour = 7;
 constexpr u8 kAimColour = 18;
 constexpr u8 kBallColour = 32;
@@ -145,7 +148,18 @@ void PaintOverlay() {
   BallPosition(&ballPos);
   if (Project(pinPos, &pin)) DrawPinMarker(pin.x, pin.y);
   const bool ballSeen = Project(ballPos, &ball);
-  if (gAimMode == 1 && ballSeen) DrawAimArrow(ball.x, ball.y);
+  if (gAimMode == 1 && ballSeen) {
+    if (gAimValue == kPlanWindowId) {
+      // The aim end follows the pointer, with a cross where it ends.
+      PlanDragAim();
+      DrawAimArrow(ball.x, ball.y);
+      const i16 ex = gAimEnd[0], ey = gAimEnd[1];
+      ScrDrawLine(static_cast<i16>(ex - 2), static_cast<i16>(ey - 2), static_cast<i16>(ex + 2), static_cast<i16>(ey + 2), kPinColour);
+      ScrDrawLine(static_cast<i16>(ex - 2), static_cast<i16>(ey + 2), static_cast<i16>(ex + 2), static_cast<i16>(ey - 2), kPinColour);
+    } else {
+      DrawAimArrow(ball.x, ball.y);
+    }
+  }
   if (ballSeen) DrawBallMarker(ball.x, ball.y);
 }
 
@@ -298,6 +312,64 @@ void PlanComputeAim() {
   CamScreenPoint endScreen;
   if (CamProjectPoint(&end, &endScreen, kPlanSlot) < 0) return;
   PlanClipLine(ball.x, ball.y, endScreen.x, endScreen.y, gAimEnd);
+}
+
+PlanDrag PlanDragAimWith(i16 bx, i16 by, i16 px, i16 py, f64 reach, PlanInsideTest inside, void* context) {
+  PlanDrag drag;
+  drag.end[0] = bx;
+  drag.end[1] = by;
+  if (!inside(px, py, context)) {
+    drag.offWindow = true;
+    return drag;
+  }
+  const f64 dx = px - bx, dy = py - by;
+  const f64 distance = std::hypot(dx, dy);
+  i16 target[2] = {px, py};
+  if (distance > reach && distance > 0) {
+    // Beyond the club's reach the end stops on the line through the pointer, and the pointer
+    // is held there with it.
+    target[0] = static_cast<i16>(std::lround(bx + dx * reach / distance));
+    target[1] = static_cast<i16>(std::lround(by + dy * reach / distance));
+    drag.movePointer = true;
+  }
+  PlanClipLineWith(bx, by, target[0], target[1], drag.end, inside, context);
+  drag.pointer[0] = drag.end[0];
+  drag.pointer[1] = drag.end[1];
+  return drag;
+}
+
+void PlanDragAim() {
+  WorldPos ballPos, pinPos;
+  BallPosition(&ballPos);
+  CrsGetPinPos(&pinPos);
+  CamScreenPoint ball, pin;
+  if (!Project(ballPos, &ball) || !Project(pinPos, &pin)) return;
+  const f64 toPin = std::hypot((static_cast<f64>(pinPos.x) - ballPos.x) / 65536.0,
+                               (static_cast<f64>(pinPos.z) - ballPos.z) / 65536.0);
+  gAimEnd[0] = ball.x;
+  gAimEnd[1] = ball.y;
+  // A ball at the pin has no line of aim (and would divide by zero).
+  if (toPin < 1e-6) return;
+  const f64 onScreen = std::hypot(static_cast<f64>(pin.x) - ball.x, static_cast<f64>(pin.y) - ball.y);
+  const f64 reach = MouGetClubMaxDistance(PlrGetClub()) / 65536.0 / toPin * onScreen;
+  u16 buttons = 0, x = 0, y = 0;
+  PtrReadPointer(&buttons, &x, &y);
+  const PlanDrag drag = PlanDragAimWith(ball.x, ball.y, static_cast<i16>(x), static_cast<i16>(y), reach,
+                                        &OnPlanPicture, nullptr);
+  if (drag.offWindow) {
+    // The pointer left the plan: it goes back to the aim marker, and the plan lets go.
+    if (WinWindowIDExists(kAimMarkerWindow)) {
+      u16 wx = 0, wy = 0;
+      WinGetWindowPos(WinGetWinHandleFromWindowID(kAimMarkerWindow), &wx, &wy);
+      PtrSetPosition(static_cast<i16>(wx), static_cast<i16>(wy));
+    }
+    if (WinWindowIDExists(kPlanWindowId)) WinSendMessageToWindowID(kPlanWindowId, kWmLeftUp, 0, 0);
+    if (WinWindowIDExists(kAimWindow)) WinSendMessageToWindowID(kAimWindow, kWmLeftDown, 0, 0);
+    return;
+  }
+  if (drag.movePointer) PtrSetPosition(drag.pointer[0], drag.pointer[1]);
+  gAimEnd[0] = drag.end[0];
+  gAimEnd[1] = drag.end[1];
 }
 
 void PlanGetAimEnd(i16* x, i16* y) {

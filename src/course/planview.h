@@ -86,6 +86,22 @@ void PlanClipLineWith(i16 x0, i16 y0, i16 x1, i16 y1, i16 out[2], PlanInsideTest
                       void* context);
 // The same against window 218's picture.
 void PlanClipLine(i16 x0, i16 y0, i16 x1, i16 y1, i16 out[2]);
+// Dragging the aim end with the pointer (the aim mode's value 218): the end lies on the line
+// from the ball through the pointer, at the pointer while it is within the current club's
+// reach on the plan (its longest carry over the ball-to-pin distance, times that distance on
+// screen), else at the reach with the pointer held there; clipped to the plan window. A pointer
+// off the plan window goes back to window 250's place, and the plan window gets message 52 and
+// window 230 message 44.
+void PlanDragAim();
+struct PlanDrag {
+  i16 end[2] = {0, 0};
+  bool movePointer = false;  // the pointer goes to `pointer`
+  i16 pointer[2] = {0, 0};
+  bool offWindow = false;    // the pointer is not over the plan
+};
+// The arithmetic of the drag for a ball and pointer on the screen and a reach in pixels, with
+// `inside` telling the plan window's pixels.
+PlanDrag PlanDragAimWith(i16 bx, i16 by, i16 px, i16 py, f64 reach, PlanInsideTest inside, void* context);
 
 // The blink state: 0 or 1 (the ball marker's size 1 or 20).
 u8 PlanGetBlinkState();

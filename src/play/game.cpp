@@ -156,6 +156,15 @@ void GamEnterAIStatsScreen() {
   WinRepaintAll();
 }
 
+void GamEnterShotViewer() {
+  Check(GscCreateMtvlScreen());
+  GamFadeOutMusic(3);
+  HandOverRemembering(kScrPlay);
+  PointerTo(1935);
+  GamStartAmbientSound();
+  WinRepaintAll();
+}
+
 i16 GamCourseSelectToMatch() {
   Check(GscCreateMatchScreen());
   GamEnterMatchScreen();

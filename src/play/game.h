@@ -57,6 +57,9 @@ void GamEnterPlayerSelect();
 void GamEnterSystemOptions();
 // 6300, built here after the current computer golfer's attributes are backed up.
 void GamEnterAIStatsScreen();
+// The swing trial on screen 200 (built here): the music fades, the pointer goes to 1935 and the
+// ambient sound starts. The screen it came from is remembered as the previous one.
+void GamEnterShotViewer();
 // From the course select to the match screen (built here); 0.
 i16 GamCourseSelectToMatch();
 // Leaves the player select outside a tournament: back (0) to the match screen, or on (1) to

@@ -150,7 +150,7 @@ ErrorCode GamUpdateClubText() {
   }
   const WinHandle window = Window(kClubText);
   if (window == 0) return kErrBadWindowHandle;
-  if (const ErrorCode error = WinSetWindowString(window, text, 0); error != kErrNone) return error;
+  if (const ErrorCode error = WinSetWindowString(window, text, kTxfTight); error != kErrNone) return error;
   if (WinWindowIDExists(kClubPicture)) WinSetWindowAnimFrameFromWindowID(kClubPicture, PlrGetClubClass(club));
   return kErrNone;
 }

@@ -62,6 +62,7 @@ ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscCreatePlayScreen() { return CreateEmptyScreen(200, 214); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
+ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
 ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 

@@ -79,6 +79,7 @@ ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscCreatePlayScreen();                // screen 200, class 214
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
+ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
 // Placeholder: the tournament's save and load screen is not built; like the other screen
 // creators it makes only the screen's top window (2000, class 218).

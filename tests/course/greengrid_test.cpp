@@ -1,12 +1,15 @@
 // The green grid's pieces: the colour fade worked from its formula, the box widened toward the
-// screen's edges, and the crossing tables of the green's border.
+// screen's edges, the crossing tables of the green's border, and the grid points that solids
+// of the view hide.
 #include "course/greengrid.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "course/viewsolids.h"
 #include "display/draw.h"
+#include "solidworld.h"
 
 namespace {
 
@@ -79,6 +82,55 @@ TEST(GreenGridCrossings, LinesOutside1To199AreDropped) {
   GgrScanPolygon(triangle.data(), 3, 0, &lines);
   EXPECT_EQ(lines.count[2], 2);
   EXPECT_EQ(lines.count[3], 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace solidworld;
+
+// A tree 20 m ahead of a camera at 1.5 m, 8 m high and 2 m half-wide, opaque in its right half
+// (seen from the camera): grid points on the ground behind its opaque half are hidden, those
+// behind its air or in front of it are not, and the ground a point lies on never hides it.
+class GreenGridPoints : public SolidWorld {
+ protected:
+  void SetUp() override {
+    SolidWorld::SetUp();
+    MkHoleSolids s;
+    MkShapePicture shape = Filled(kMkSolidTree, 1, 8, 16, 0);
+    for (int row = 0; row < 16; ++row) {
+      for (int column = 0; column < 4; ++column) shape.pixels[static_cast<size_t>(row * 8 + column)] = 1;
+    }
+    s.shapes.push_back(shape);
+    s.pictures = {Picture(1, 0, 0, -20, 8, 2)};
+    Load(s);
+    Look(At(0, 1.5, 0), At(0, 1.5, -100));
+    ColBuildViewSolids(0);
+  }
+  static bool Hidden(double x, double z) {
+    WorldPos p = At(x, 0, z);
+    CamScreenPoint s;
+    EXPECT_EQ(CamProjectPoint(&p, &s, 0), 0);
+    return GgrIsPointHidden(s.x, s.y, CamGetLastDepth(), 0);
+  }
+};
+
+TEST_F(GreenGridPoints, APointBehindASolidIsHiddenAndTheRestIsNot) {
+  struct Case {
+    double x, z;
+    bool hidden;
+  };
+  for (const Case& c : {Case{1, -30, true},     // behind the opaque half
+                        Case{1.5, -40, true},
+                        Case{-1, -30, false},   // behind the air half
+                        Case{1, -15, false},    // in front of the tree
+                        Case{6, -30, false},    // beside it
+                        Case{1, -20.3, false}}) {  // at its foot: within the clearance
+    EXPECT_EQ(Hidden(c.x, c.z), c.hidden) << c.x << ", " << c.z;
+  }
+  // Off the screen nothing is tested.
+  EXPECT_FALSE(GgrIsPointHidden(-5, 100, -30 * kMetre, 0));
 }
 
 }  // namespace

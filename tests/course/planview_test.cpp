@@ -1,5 +1,6 @@
 // The plan view: camera files read by their tags (fixtures written here), the metres-per-pixel
-// scale worked from a camera looking along -z, and the aim line's clip against a window.
+// scale worked from a camera looking along -z, the aim line's clip against a window, and the
+// aim end dragged with the pointer.
 #include "course/planview.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,41 @@ TEST(PlanClip, AnAimLineLeavingTheWindowEndsOnItsLastPixel) {
   PlanClipLineWith(600, 20, 700, 20, out, &InBox, &screen);
   EXPECT_EQ(out[0], 639);
   EXPECT_EQ(out[1], 20);
+}
+
+TEST(PlanDrag, TheAimEndFollowsThePointerWithinTheClubsReach) {
+  // The plan window is the box (10, 10)-(110, 110); the ball at (60, 100); the club reaches
+  // 50 pixels on the plan.
+  Box box{10, 10, 110, 110};
+  struct Case {
+    const char* what;
+    i16 px, py;
+    i16 endX, endY;
+    bool moved, off;
+  };
+  const Case cases[] = {
+      {"within reach: the end is the pointer", 60, 70, 60, 70, false, false},
+      {"at the reach exactly", 60, 50, 60, 50, false, false},
+      {"beyond: held at 50 pixels on the line", 60, 20, 60, 50, true, false},
+      {"beyond on a slant: 3-4-5", 90, 60, 90, 60, false, false},  // 50 pixels exactly
+      {"beyond on a slant, farther", 105, 40, 90, 60, true, false},  // (45, -60) scaled by 50/75
+      {"off the plan: nothing drawn", 200, 100, 60, 100, false, true},
+  };
+  for (const Case& c : cases) {
+    const PlanDrag drag = PlanDragAimWith(60, 100, c.px, c.py, 50.0, &InBox, &box);
+    EXPECT_EQ(drag.end[0], c.endX) << c.what;
+    EXPECT_EQ(drag.end[1], c.endY) << c.what;
+    EXPECT_EQ(drag.movePointer, c.moved) << c.what;
+    EXPECT_EQ(drag.offWindow, c.off) << c.what;
+    if (c.moved) {
+      EXPECT_EQ(drag.pointer[0], c.endX) << c.what;
+      EXPECT_EQ(drag.pointer[1], c.endY) << c.what;
+    }
+  }
+  // A reach past the window's edge ends on the window's last pixel.
+  const PlanDrag edge = PlanDragAimWith(60, 100, 60, 11, 500.0, &InBox, &box);
+  EXPECT_EQ(edge.end[1], 11);
+  EXPECT_FALSE(edge.movePointer);
 }
 
 }  // namespace

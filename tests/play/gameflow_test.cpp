@@ -220,6 +220,19 @@ TEST_F(GameFlow, TheBackActionOnThePlayScreenAbandonsTheRound) {
   EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
 }
 
+// The swing trial comes on screen 200 and remembers where it came from.
+TEST_F(GameFlow, TheShotViewerRemembersTheScreenItCameFrom) {
+  const WinHandle from = RecordingScreen(kScrPlayerCreate);
+  Create(1935, kWinRootHandle, 500, 440, 60, 20);
+  g_received.clear();
+  GamEnterShotViewer();
+  EXPECT_EQ(MessagesOf(from), (std::vector<WindowMessage>{24, 40}));
+  EXPECT_EQ(ScreenGetCurrentID(), kScrPlay);
+  EXPECT_EQ(ScreenGetPreviousID(), kScrPlayerCreate);
+  EXPECT_TRUE(WinIsWindowIDVisible(kScrPlay));
+  EXPECT_EQ(Pointer(), CentreOf(1935));
+}
+
 // Player select without anybody in the game: the pointer goes to the new-player button and the
 // next button is disabled outside a tournament; with a player, the next button is the target.
 TEST_F(GameFlow, PlayerSelectPointsWhereTheGameStands) {
