@@ -53,3 +53,4 @@ u32 g_decisionClears = 0;
 void AIMainPlayerDecision() {}
 void AIClearDecisionFlags() { ++g_decisionClears; }
 u32 AIGetDecisionFlagClearsForTests() { return g_decisionClears; }
+u16 AIIsDecisionRunning() { return 0; }

@@ -56,3 +56,6 @@ void AIMainPlayerDecision();
 // that the next one decides afresh; the counter lets the tests see it.
 void AIClearDecisionFlags();
 u32 AIGetDecisionFlagClearsForTests();
+
+// Placeholder: 1 while a computer golfer decides its shot; no computer golfer decides yet.
+u16 AIIsDecisionRunning();

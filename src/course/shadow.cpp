@@ -26,6 +26,7 @@
 #include "play/pending.h"
 #include "play/game.h"
 #include "play/player.h"
+#include "screens/fbbar.h"
 #include "screens/pending.h"
 #include "sound/manager.h"
 #include "window/window.h"

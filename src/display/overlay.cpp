@@ -16,6 +16,7 @@
 #include "play/balldraw.h"
 #include "play/holestart.h"
 #include "play/pending.h"
+#include "screens/fbbar.h"
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/wingeom.h"

@@ -54,3 +54,4 @@ ErrorCode CnxShowConnectionScreen() {
 void NscMoveLiveIcon(WindowID /*screen*/) {}
 void ChtCreateChatWindows(WindowID /*screen*/) {}
 void ChtPlaceChatPanel(WindowID /*screen*/, u16 /*mode*/) {}
+void CnxCloseNetworkSession() {}

@@ -71,3 +71,5 @@ ErrorCode CnxShowConnectionScreen();
 void NscMoveLiveIcon(WindowID screen);
 void ChtCreateChatWindows(WindowID screen);
 void ChtPlaceChatPanel(WindowID screen, u16 mode);
+// Placeholder: closes the network session after the connection broke; there is none.
+void CnxCloseNetworkSession();

@@ -27,9 +27,13 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"
+#include "play/wind.h"
+#include "screens/clubpanel.h"
+#include "screens/fbbar.h"
 #include "screens/frontend.h"
 #include "screens/matchsetup.h"
 #include "screens/pending.h"
+#include "screens/playscreen.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"
 #include "window/window.h"
@@ -85,17 +89,17 @@ const ClassEntry kClassTable[] = {
     Cls(217, 4, GwpPracticeProc),
     Cls(218, 4, GwpSaveScreenProc),
     Cls(250, 4, GwpPlayViewProc),
-    Cls(88, 4, GamPendingControlProc),
+    Cls(88, 4, GwpAimMarkerProc),
     Cls(86, 4, GamFlagTimerWindowProc),
     Cls(87, 4, GamBallWindowProc),
     Cls(48, 4, GamSwingButtonProc),
     Cls(55, 4, GamReturnToViewButtonProc),
     Cls(49, 4, GamGameMenuButtonProc),
-    Cls(50, 2, GamPendingControlProc),
-    Cls(89, 4, GamPendingControlProc),
-    Cls(92, 4, GamPendingControlProc),
-    Cls(251, 4, GamPendingControlProc),
-    Cls(90, 0, GamPendingControlProc),
+    Cls(50, 2, GwpMenuQuitItemProc),
+    Cls(89, 4, GwpClubBagButtonProc),
+    Cls(92, 4, GwpDialogueCloseButtonProc),
+    Cls(251, 4, GwpRecordSymbolProc),
+    Cls(90, 0, GwpClubDistanceLineProc),
     Cls(51, 4, GamMulliganButtonProc),
     Cls(52, 4, GamPickUpButtonProc),
     Cls(60, 4, GamReplayButtonProc),
@@ -103,14 +107,14 @@ const ClassEntry kClassTable[] = {
     Cls(54, 4, GamSaveShotButtonProc),
     Cls(94, 4, GamEndHoleButtonProc),
     Cls(144, 2, GamOptionsBoxProc),
-    Cls(145, 4, GamPendingControlProc),
-    Cls(244, 2, GamPendingControlProc),
-    Cls(245, 2, GamPendingControlProc),
+    Cls(145, 4, GwpConcedeYesButtonProc),
+    Cls(244, 2, GwpMenuPlanViewItemProc),
+    Cls(245, 2, GwpMenuPhotoItemProc),
     Cls(53, 4, GamRetakeButtonProc),
     Cls(56, 4, GamContinueButtonProc),
     Cls(93, 4, FbbBarProc),
     Cls(248, 4, GamPendingControlProc),
-    Cls(224, 4, GamPendingControlProc),
+    Cls(224, 4, GwpQuitYesButtonProc),
     Cls(33, 4, EcbWindowProc),
     Cls(220, 4, EcbStartWindowProc),
     Cls(67, 2, GamPlayOptionSliderProc),
@@ -167,10 +171,10 @@ const ClassEntry kClassTable[] = {
     Cls(76, 2, GamPendingControlProc),
     Cls(78, 2, GamPendingControlProc),
     Cls(77, 2, GamPendingControlProc),
-    Cls(150, 4, GamPendingControlProc),
-    Cls(151, 2, GamPendingControlProc),
-    Cls(152, 2, GamPendingControlProc),
-    Cls(153, 4, GamPendingControlProc),
+    Cls(150, 4, GwpStanceToggleProc),
+    Cls(151, 2, GwpStanceSliderProc),
+    Cls(152, 2, GwpTeeHeightSliderProc),
+    Cls(153, 4, GwpStanceFootButtonProc),
     Cls(191, 4, GamPendingControlProc),
     Cls(222, 4, GamPendingControlProc),
     Cls(200, 4, GamPendingControlProc),
@@ -196,7 +200,7 @@ const ClassEntry kClassTable[] = {
     Cls(238, 2, GamPendingControlProc),
     Cls(190, 4, GamPendingControlProc),
     Cls(35, 4, GamVideoWindowProc),
-    Cls(58, 4, GamPendingControlProc),
+    Cls(58, 4, WndWindowProc),
     Cls(64, 4, GamPendingControlProc),
     Cls(65, 4, GamPendingControlProc),
     Cls(329, 4, GamPendingControlProc),

@@ -1,7 +1,9 @@
 // Placeholders of the golf-play services; see pending.h for what a neutral answer means here.
+#include "play/gametexts.h"
 #include "play/pending.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +16,9 @@
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "platform/system.h"
+#include "play/player.h"
+#include "screens/playscreen.h"
+#include "window/winlooks.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
@@ -40,7 +45,6 @@ u16 GamIsShotRetaken() { return 0; }
 i16 MouGetSwingFlag() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
-TEEMARK_DEFAULT_WINDOW_PROC(GamSwingButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamReplayButtonProc)
@@ -60,3 +64,65 @@ void SavFreeRoundLists() {}
 // Placeholder: no recorded-round lists exist, so there is nothing to filter.
 void SavSetRoundFilterKey(u32 /*course*/) {}
 void SavSetRoundFilterValue(u16 /*value*/) {}
+
+
+// Placeholder: the swing button paints as the two-state button it is; a click does nothing yet.
+i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return WinNavButtonProc(hwnd, msg, wParam, lParam);
+}
+
+// Placeholder: the game layer's club and stance hand-overs, as its screen flow does them.
+namespace {
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+}  // namespace
+
+i16 GamShowStancePanel() {
+  GwpUpdateStancePanel();
+  SendTo(kPsStancePanel, kWmDisable, 1);
+  SendTo(kPsStancePanel, kWmEnable);
+  SendTo(kPsStancePanel, kWmShow, 1);
+  for (const WindowID wid : {kPsStanceSlider, kPsStanceOpen, kPsStanceClosed}) SendTo(wid, kWmEnable);
+  if (((PlrGetLie() >> 8) & 0x7F) == 0) {
+    SendTo(kPsTeeSlider, kWmEnable);
+  } else {
+    SendTo(kPsTeeSlider, kWmDisable);
+    SendTo(kPsTeeSlider, kWmHide);
+    SendTo(kPsTeePicture, kWmHide);
+  }
+  return 0;
+}
+
+i16 GamSelectClubFromButton(u16 reload, WindowID button) {
+  const u8 club = PlrGetNthBagClub(static_cast<u16>(button - 4310));
+  if (club == PlrGetClub() || (PlrGetLie() & 0xFF) == 1) return 0;
+  PlrSetClub(club);
+  GamUpdateClubText();
+  if (reload != 0) {
+    PlrChooseSwing(club);
+    GamLoadGolferAnimation();
+  }
+  return 0;
+}
+
+// Placeholder: the reveal of the play view.
+void GamRevealPlayView() {}
+
+// Placeholder: golfer animation and photograph reloads.
+void GamLoadGolferAnimation() {}
+void GamClearPhotoDrawn() {}
+void GamReloadCurrentPhotograph() {}
+void GamOpenPlanView() {}
+
+// Placeholder: holes never end.
+void GamEndHole(u16 /*mode*/) {}
+
+// Placeholder: no dropback, no temporary shot files.
+ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }
+void DrpSetDropKind(u16 /*kind*/) {}
+u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
+void DrpPlayFromPreviousSpot() {}
+ErrorCode SavWriteShot(u16 /*player*/, u16 /*hole*/, u16 /*kind*/) { return kErrNone; }

@@ -84,3 +84,39 @@ void SavFreeRoundLists();
 // and the filter's value); there are no recorded-round lists to filter yet.
 void SavSetRoundFilterKey(u32 course);
 void SavSetRoundFilterValue(u16 value);
+
+
+// ---- The game flow behind the play screen's controls ------------------------------------------
+// Placeholder: the game layer's stance and club-choice hand-overs are built by the game layer
+// shell; until it lands these do what its screen flow does, so that the play screen's controls
+// work.
+
+// Sets the stance panel from the shot-setting word and opens it; the tee-height slider only on
+// the tee. 0.
+i16 GamShowStancePanel();
+// Chooses the club of club button `button` (4311 + n: the n-th club of the bag) unless it is the
+// present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
+i16 GamSelectClubFromButton(u16 reload, WindowID button);
+
+// Placeholder: the opening of the play view belongs to the game layer shell; until it lands the
+// view is not revealed.
+void GamRevealPlayView();
+
+// Placeholder: the golfer's animation load and the photograph reload belong to the play of a
+// hole; until then nothing is loaded.
+void GamLoadGolferAnimation();
+void GamClearPhotoDrawn();
+void GamReloadCurrentPhotograph();
+// Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
+void GamOpenPlanView();
+
+// Placeholder: the end of a hole belongs to the play of a hole; until then a hole never ends.
+void GamEndHole(u16 mode);
+
+// Placeholder: the dropback and the temporary shot files belong to "Saved data ..."; until then
+// there are no dropback controls, no drop is possible and no shot is written.
+ErrorCode DrpCreateDropBackWindows(WinHandle screen);
+void DrpSetDropKind(u16 kind);
+u16 DrpStartDropBack(u16 show, u16 query);
+void DrpPlayFromPreviousSpot();
+ErrorCode SavWriteShot(u16 player, u16 hole, u16 kind);

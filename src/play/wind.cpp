@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ai/borders.h"
 #include "core/clock.h"
 #include "core/input.h"
+#include "core/options.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "platform/system.h"
@@ -14,6 +16,11 @@
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "sound/commentary.h"
+#include "window/winclasses.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -184,4 +191,54 @@ i32 WndGetLastFact(u16 fact) {
   if (fact == 3) return lastFacts[0];
   if (fact == 4) return lastFacts[1];
   return 0;
+}
+
+// ---- the wind window -----------------------------------------------------------------------
+
+namespace {
+
+constexpr WindowID kWindSpeedText = 211;
+constexpr WindowID kWindUnitText = 210;
+constexpr WindowID kWindArrow = 209;
+constexpr u16 kWindStepCommand = 3;
+constexpr u32 kWindStepMs = 1000;
+
+void SetWindowString(WindowID wid, const char* text) {
+  if (!WinWindowIDExists(wid)) return;
+  WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0x800);
+}
+
+}  // namespace
+
+u16 WndGetArrowFrame(i32 viewDirection) {
+  const i32 turn = ((viewDirection % 32768) + 32768) % 32768;
+  return static_cast<u16>(((turn + 1024) / 2048) % 16);
+}
+
+void WndShowWindText() {
+  WndState state;
+  WndGetState(&state);
+  const bool imperial = OptGetOption(11) == 1;
+  const f64 speed = imperial ? WndGetSpeedMph() : WndGetSpeedMph() * 1.6;
+  char text[32];
+  std::snprintf(text, sizeof text, "%4.0f", speed);
+  SetWindowString(kWindSpeedText, text);
+  SetWindowString(kWindUnitText, WinGetTextFromID(imperial ? 126 : 127));
+  if (WinWindowIDExists(kWindArrow)) {
+    WinSetWindowAnimFrameFromWindowID(kWindArrow, WndGetArrowFrame(WndGetViewDirection(state.direction)));
+  }
+}
+
+i16 WndWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmCommand && wParam == kWindStepCommand) {
+    i32 wind[3] = {0, 0, 0};
+    WndUpdateGusts(wind, 2);
+    WndShowWindText();
+    WinRemoveDelayedMessagesParam(hwnd, kWmCommand, kWindStepCommand);
+    WinPostDelayedMessage(kWindStepMs, hwnd, kWmCommand, kWindStepCommand, 0);
+    WinRepaintWindow(hwnd);
+    return 0;
+  }
+  if (msg == kWmHide || msg == kWmDestroy) WinRemoveDelayedMessages(hwnd, kWmCommand);
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -17,10 +17,6 @@ WorldPos* LesGetLessonTee(WorldPos* out) {
   return out;
 }
 
-// Placeholder: the FB bar; never shown, so it masks nothing.
-u16 FbbIsBarVisible() { return 0; }
-void FbbMaskBarArea(MemHandle /*mask*/, const i16 /*rect*/[4]) {}
-
 // Placeholder: the play screen.
 WorldPos* GamGetSavedShotTee(WorldPos* out) {
   *out = WorldPos{};
@@ -31,13 +27,10 @@ u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
 void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
 
 // Placeholder: the screens of the game.
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayScreenProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPlayViewProc)
-TEEMARK_DEFAULT_WINDOW_PROC(FbbBarProc)
 
 namespace {
 
@@ -60,7 +53,6 @@ ErrorCode GscCreateSystemOptionsScreen() { return CreateEmptyScreen(730, 215); }
 ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
-ErrorCode GscCreatePlayScreen() { return CreateEmptyScreen(200, 214); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 

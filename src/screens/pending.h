@@ -1,6 +1,6 @@
 // Game-screen services that the core, the display and window system and the course scene call:
-// placeholders until the lessons, the FB bar, the saved-shot replay and the play screen's
-// panels are written.
+// placeholders until the lessons, the saved-shot replay and the play screen's lower panels
+// are written.
 //
 // Each of those modules, when it is written, takes its functions from here: it moves the
 // declaration into its own header, deletes the placeholder from this file, and callers change
@@ -34,15 +34,6 @@ WorldPos* LesGetLessonTee(WorldPos* out);
 // behind a keyed lesson video; 0, since no lesson screen is built yet.
 WinHandle LesGetIntroScreenHandle();
 
-// ---- FB bar -----------------------------------------------------------------------------------------
-// Placeholder: the FB bar (window 359) is never shown.
-
-// 1 when the FB bar window exists and is shown.
-u16 FbbIsBarVisible();
-// Clears the bytes of the 8-bit mask block where the bar's picture is opaque inside the
-// rectangle x0, y0, x1, y1 that the block covers.
-void FbbMaskBarArea(MemHandle mask, const i16 rect[4]);
-
 // ---- Play screen --------------------------------------------------------------------------------
 // Placeholder: no saved shot is replayed and the lower panels are not shown.
 
@@ -62,13 +53,10 @@ void LesForgetGuestPlayer(u16 fileNumber);
 // the whole screen, hidden and empty) under the root, so that the game layer's hand-overs run.
 // The front end's screen procedures are screens/frontend.h's.
 
-i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 FbbBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
@@ -77,7 +65,6 @@ ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
 ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
-ErrorCode GscCreatePlayScreen();                // screen 200, class 214
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 

@@ -12,6 +12,7 @@
 #include "testscreens/photoscreen.h"
 #include "testscreens/planscreen.h"
 #include "testscreens/previewscreen.h"
+#include "testscreens/playdemo.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/windowscreen.h"
@@ -40,6 +41,7 @@ constexpr TestScreen kScreens[] = {
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
     {"preview", &TstOpenPreviewScreen},
+    {"play", &TstOpenPlayScreen},
     {"mainmenu", &TstOpenMainMenuScreen},
     {"courseselect", &TstOpenCourseSelectScreen},
     {"match", &TstOpenMatchScreen},

@@ -20,6 +20,7 @@
 #include "holemap.h"
 #include "langtext.h"
 #include "planview.h"
+#include "playart.h"
 #include "render.h"
 #include "screenart.h"
 #include "solids.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the gadget pictures in %s/DATA\n", out.c_str());
     return 1;
   }
+  // The play screen's panels, controls, markers and FB bar: data path 0.
+  if (!MkWritePlayPictures(out + "/DATA")) return 1;
   // The cloud pictures the sky is painted with: data path 0.
   if (!MkWriteCloudPictures(out + "/DATA")) {
     std::fprintf(stderr, "mkdata: cannot write the cloud pictures in %s/DATA\n", out.c_str());

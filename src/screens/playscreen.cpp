@@ -1,0 +1,335 @@
+// The play screen's creators: the screen, its panels, the after-shot and shot-info panels and the
+// in-game menu. The procedures of the screen's controls are in playscreenproc.cpp.
+#include "screens/playscreen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "course/camera.h"
+#include "course/shadow.h"
+#include "display/font.h"
+#include "display/teletype.h"
+#include "netscreens/pending.h"
+#include "play/game.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "screens/clubpanel.h"
+#include "screens/fbbar.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
+#include "window/slider.h"
+#include "window/winclasses.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+
+namespace {
+
+#define PS_TRY(expr)                                            \
+  do {                                                          \
+    if (const ErrorCode psError = (expr); psError != kErrNone) { \
+      return psError;                                           \
+    }                                                           \
+  } while (0)
+
+constexpr u16 kDataFolder = 0;
+// The preview's text area is a teletype channel window; the class table leaves its class out.
+constexpr u16 kPreviewTextClass = 143;
+
+// Styles as the screens pass them.
+constexpr u32 kDisabled = 0;
+constexpr u32 kHidden = kWsHidden;
+constexpr u32 kEnabled = kWsEnabled;
+
+ErrorCode Create(WinHandle* out, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 h,
+                 WinHandle parent, u16 slots) {
+  *out = 0;
+  return WinCreateWindow(out, wid, classId, style, x, y, w, h, parent, slots);
+}
+
+// Pictures are drawn keyed: their corners and cut-outs show the photograph behind them.
+ErrorCode Picture(WinHandle hwnd, const char* name) {
+  return WinSetWindowBitmap(hwnd, kDataFolder, name, 1);
+}
+ErrorCode Strip(WinHandle hwnd, const char* name) {
+  return WinSetWindowAnimBitmap(hwnd, kDataFolder, name, 1);
+}
+
+// A text window takes the font that is current when its text is first set.
+ErrorCode IdText(WinHandle hwnd, TextID text, u16 flags, u16 font, u8 colour1, u8 colour2) {
+  ScrSetFont(font);
+  PS_TRY(WinSetWindowText(hwnd, text, static_cast<u16>(flags | kTxfTextId)));
+  WinSetTextColours(hwnd, colour1, colour2);
+  return kErrNone;
+}
+ErrorCode RawText(WinHandle hwnd, const char* text, u16 flags, u16 font, u8 colour1, u8 colour2) {
+  ScrSetFont(font);
+  PS_TRY(WinSetWindowString(hwnd, text, flags));
+  WinSetTextColours(hwnd, colour1, colour2);
+  return kErrNone;
+}
+
+ErrorCode PictureWindow(WinHandle* out, WindowID wid, u16 classId, u32 style, u16 x, u16 y,
+                        WinHandle parent, u16 slots, const char* picture, bool strip) {
+  PS_TRY(Create(out, wid, classId, style, x, y, 0, 0, parent, slots));
+  return strip ? Strip(*out, picture) : Picture(*out, picture);
+}
+
+ErrorCode TextWindow(WinHandle* out, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w,
+                     u16 h, WinHandle parent, const char* text, u16 flags, u16 font, u8 colour1,
+                     u8 colour2) {
+  PS_TRY(Create(out, wid, classId, style, x, y, w, h, parent, 0));
+  return RawText(*out, text, flags, font, colour1, colour2);
+}
+
+ErrorCode IdTextWindow(WinHandle* out, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w,
+                       u16 h, WinHandle parent, TextID text, u16 flags, u16 font, u8 colour1,
+                       u8 colour2) {
+  PS_TRY(Create(out, wid, classId, style, x, y, w, h, parent, 0));
+  return IdText(*out, text, flags, font, colour1, colour2);
+}
+
+// A button's text sizes the button to its standard picture. The play screen's buttons are
+// two-state buttons: their pictures are blended over the photograph behind them.
+ErrorCode ButtonText(WinHandle hwnd, TextID text, u16 flags, u16 font, u8 colour1, u8 colour2) {
+  ScrSetFont(font);
+  PS_TRY(WinSetNavButtonText(hwnd, text, static_cast<u16>(flags | kTxfTextId)));
+  WinSetTextColours(hwnd, colour1, colour2);
+  return kErrNone;
+}
+
+ErrorCode FlagWindows(WinHandle screen) {
+  WinHandle area = 0;
+  WinHandle hwnd = 0;
+  PS_TRY(Create(&area, 340, 36, kHidden, 320, 108, 0, 0, screen, 0));
+  PS_TRY(PictureWindow(&hwnd, 341, 32, kHidden, 320, 108, area, 0, "FLAGPOLE.TGA", false));
+  PS_TRY(PictureWindow(&hwnd, 342, 86, kHidden, 320, 80, area, 0, "FLAGTOP.P24", false));
+  PS_TRY(PictureWindow(&hwnd, 343, 32, kHidden, 20, 160, screen, 0, "FLAGLEFT.P24", false));
+  return PictureWindow(&hwnd, 345, 32, kHidden, 590, 160, screen, 0, "FLAGRGHT.P24", false);
+}
+
+ErrorCode LieWindows(WinHandle screen) {
+  WinHandle picture = 0;
+  WinHandle name = 0;
+  PS_TRY(PictureWindow(&picture, kPsLiePicture, 2, kDisabled, 83, 452, screen, 1, "LIES0001.EGB",
+                       true));
+  // The lie indicator writes the lie's name as raw text; the tee's name stands until then.
+  return TextWindow(&name, kPsLieName, 34, kDisabled, 86, 455, 0, 0, picture,
+                    WinGetTextFromID(51), 0x900, 7, 20, 6);
+}
+
+ErrorCode OptionsButton(WinHandle screen) {
+  WinHandle button = 0;
+  WinHandle first = 0;
+  WinHandle second = 0;
+  PS_TRY(Create(&button, kPsOptionsButton, 49, kEnabled, 14, 452, 0, 0, screen, 2));
+  PS_TRY(IdTextWindow(&first, 248, 34, kDisabled, 14, 452, 0, 0, button, 172, 0x1901, 10, 31, 34));
+  u16 fx = 0, fy = 0, fw = 0, fh = 0;
+  WinGetWindowRect(first, &fx, &fy, &fw, &fh);
+  PS_TRY(IdTextWindow(&second, 249, 34, kDisabled, static_cast<u16>(14 + fw), 452, 0, fh, button, 12,
+                      0x1901, 7, 32, 35));
+  u16 sx = 0, sy = 0, sw = 0, sh = 0;
+  WinGetWindowRect(second, &sx, &sy, &sw, &sh);
+  WinSetWindowSize(button, static_cast<u16>(fw + sw), static_cast<u16>(fh > sh ? fh : sh));
+  return kErrNone;
+}
+
+ErrorCode WindPanel(WinHandle screen) {
+  WinHandle panel = 0;
+  WinHandle hwnd = 0;
+  PS_TRY(PictureWindow(&panel, kPsWindPanel, 58, kDisabled, 524, 7, screen, 3, "WINDPAN.TGA", false));
+  PS_TRY(TextWindow(&hwnd, 210, 34, kDisabled, 547, 11, 0, 0, panel, " ", 0x800, 8, 29, 28));
+  PS_TRY(TextWindow(&hwnd, 211, 34, kDisabled, 519, 11, 0, 0, panel, " ", 0x800, 8, 29, 28));
+  return PictureWindow(&hwnd, 209, 2, kDisabled, 585, 11, panel, 0, "WIND0001.EGB", true);
+}
+
+ErrorCode ViewToggle(WinHandle screen) {
+  WinHandle toggle = 0;
+  WinHandle number = 0;
+  PS_TRY(PictureWindow(&toggle, kPsViewToggle, 32, kEnabled, 439, 451, screen, 1, "TOGLVIEW.TGA",
+                       false));
+  WinSendMessage(toggle, kWmCommand, kCmdComposeFace, 1);
+  return TextWindow(&number, 339, 34, kDisabled, 475, 453, 0, 0, toggle, "1", 0x800, 6, 32, 33);
+}
+
+ErrorCode ClubButton(WinHandle screen) {
+  WinHandle hwnd = 0;
+  WinHandle button = 0;
+  PS_TRY(PictureWindow(&hwnd, kPsClubShadow, 2, kDisabled, 603, 471, screen, 0, "CBGPSHAD.TGA", false));
+  PS_TRY(PictureWindow(&button, kPsClubButton, 89, kEnabled, 594, 441, screen, 2, "CBGP0001.EGB", true));
+  return TextWindow(&hwnd, kPsClubName, 4, kDisabled, 596, 448, 0, 0, button, " 1W ", 0x800, 7, 20, 6);
+}
+
+ErrorCode ChipBar(WinHandle screen) {
+  WinHandle bar = 0;
+  WinHandle hwnd = 0;
+  PS_TRY(PictureWindow(&bar, kPsChipBar, 32, kHidden, 460, 302, screen, 5, "CHIPBAR.EGB", false));
+  PS_TRY(IdTextWindow(&hwnd, WinGetUniqueWindowID(), 4, kDisabled, 483, 307, 0, 0, bar, 250, 0x1800,
+                      6, 32, 18));
+  PS_TRY(Create(&hwnd, kPsShotSettingButton, 91, kEnabled, 580, 308, 0, 0, bar, 0));
+  GadSetRadioState(hwnd, 0);
+  PS_TRY(PictureWindow(&hwnd, kPsShowStance, 150, kDisabled, 618, 306, bar, 0, "SHOWSTNC.EGB", false));
+  PS_TRY(PictureWindow(&hwnd, kPsHideStance, 150, kHidden, 618, 306, bar, 0, "HIDESTNC.EGB", false));
+  return PictureWindow(&hwnd, kPsClubBag, 2, kHidden, 460, 325, screen, 17, "CLBBAG.TGA", false);
+}
+
+// A slider's value table: 32-bit values, byte by byte (the block need not be aligned).
+template <typename Value>
+ErrorCode FillSteps(MemHandle table, u16 steps, Value value) {
+  u8* bytes = nullptr;
+  PS_TRY(MemGetPointerFromID(table, &bytes));
+  for (u16 i = 0; i < steps; ++i) {
+    const i32 v = value(i);
+    std::memcpy(bytes + 4u * i, &v, sizeof v);
+  }
+  return kErrNone;
+}
+
+ErrorCode VideoFrame(WinHandle screen) {
+  WinHandle frame = 0;
+  PS_TRY(PictureWindow(&frame, kPsVideoFrame, 35, kHidden, 360, 24, screen, 0, "VIDEDGE.P24", false));
+  // The inset video shows through camera viewport 2, inside the frame's 4-pixel edge.
+  u16 x = 0, y = 0, w = 0, h = 0;
+  WinGetWindowRect(frame, &x, &y, &w, &h);
+  CamSetViewport(static_cast<i16>(w - 8), static_cast<i16>(h - 8), static_cast<i16>(x + 4),
+                 static_cast<i16>(y + 4), 2);
+  return kErrNone;
+}
+
+}  // namespace
+
+// ---- the shot-setting word ------------------------------------------------------------------------
+
+i16 PsGetStanceField(u16 word, u16 shift) {
+  const u16 raw = static_cast<u16>((word >> shift) & 0x3F);
+  return static_cast<i16>(raw >= 32 ? raw - 64 : raw);
+}
+
+u16 PsSetStanceField(u16 word, u16 shift, i16 value) {
+  const u16 field = static_cast<u16>(static_cast<u16>(value) & 0x3F);
+  return static_cast<u16>((word & ~(0x3F << shift)) | (field << shift));
+}
+
+u16 PsGetTeeStep(u16 word) { return static_cast<u16>((word >> 12) & 7); }
+
+u16 PsSetTeeStep(u16 word, u16 step) {
+  return static_cast<u16>((word & ~0x7000) | ((step & 7) << 12));
+}
+
+// ---- the panels ---------------------------------------------------------------------------------------
+
+ErrorCode GscCreateTracePanel(WinHandle parent) {
+  WinHandle hwnd = 0;
+  PS_TRY(TextWindow(&hwnd, 203, 34, kDisabled, 605, 0, 0, 0, parent, "000", 0x801, 0, 32, 1));
+  PS_TRY(TextWindow(&hwnd, 229, 34, kDisabled, 470, 37, 0, 0, parent, "000.0 000.0 000.0", 0x801, 0,
+                    32, 1));
+  return TextWindow(&hwnd, 205, 34, kDisabled, 590, 48, 0, 0, parent, "00000", 0x801, 0, 32, 1);
+}
+
+// The plate's names are two fixed stand-ins: the game writes the player's name over them before
+// the screen is shown.
+ErrorCode GscCreateHoleInfoPanel(WinHandle parent) {
+  WinHandle number = 0;
+  WinHandle plate = 0;
+  WinHandle blue = 0;
+  WinHandle hwnd = 0;
+  PS_TRY(PictureWindow(&number, 224, 2, kDisabled, 11, 8, parent, 1, "HOLENR.TGA", false));
+  PS_TRY(TextWindow(&hwnd, 225, 34, kDisabled, 19, 20, 20, 18, number, "18", 0xC00, 10, 32, 35));
+  PS_TRY(PictureWindow(&plate, 201, 2, kDisabled, 40, 7, parent, 4, "NAME_SM.TGA", false));
+  // The score against par is rewritten as raw text by the game (level, "+3", "-2").
+  PS_TRY(TextWindow(&hwnd, 227, 34, kDisabled, 279, 9, 0, 0, plate, WinGetTextFromID(171), 0x800, 8,
+                    20, 35));
+  PS_TRY(TextWindow(&hwnd, 228, 34, kDisabled, 83, 8, 0, 0, plate, "Player", 0x800, 9, 32, 35));
+  PS_TRY(TextWindow(&hwnd, 202, 34, kDisabled, 121, 8, 0, 0, plate, "One", 0x800, 9, 32, 35));
+  PS_TRY(TextWindow(&hwnd, 226, 34, kDisabled, 43, 22, 0, 0, plate, "PAR 6", 0x800, 6, 33, 35));
+  PS_TRY(PictureWindow(&blue, 269, 2, kDisabled, 213, 27, parent, 4, "BLUEPAN.TGA", false));
+  WinHandle label = 0;
+  PS_TRY(IdTextWindow(&label, 270, 34, kDisabled, 222, 28, 0, 0, blue, 169, 0x1800, 6, 33, 35));
+  u16 lx = 0, ly = 0, lw = 0, lh = 0;
+  WinGetWindowRect(label, &lx, &ly, &lw, &lh);
+  PS_TRY(TextWindow(&hwnd, 271, 34, kDisabled, static_cast<u16>(lx + lw), 28, 0, 0, blue, " 1", 0x800,
+                    6, 32, 35));
+  return TextWindow(&hwnd, 265, 34, kDisabled, 320, 28, 0, 0, blue, "500 Yds", 0x800, 6, 32, 35);
+}
+
+ErrorCode GscCreateHeightPanel(WinHandle parent) {
+  WinHandle panel = 0;
+  WinHandle hwnd = 0;
+  PS_TRY(PictureWindow(&panel, 284, 2, kDisabled, 510, 451, parent, 3, "HGT_PAN.TGA", false));
+  PS_TRY(PictureWindow(&hwnd, 285, 2, kDisabled, 517, 453, panel, 0, "HGHT0001.EGB", true));
+  return TextWindow(&hwnd, 287, 4, kDisabled, 548, 455, 36, 18, panel, "0.00", 0xC00, 6, 32, 35);
+}
+
+ErrorCode GscCreateStancePanel(WinHandle parent) {
+  WinHandle box = 0;
+  WinHandle hwnd = 0;
+  PS_TRY(PictureWindow(&box, kPsStancePanel, 32, kHidden, 460, 238, parent, 6, "STNCBOX.TGA", false));
+  PS_TRY(PictureWindow(&hwnd, 328, 32, kDisabled, 470, 246, box, 0, "STANCE.TGA", false));
+  PS_TRY(PictureWindow(&hwnd, 333, 32, kDisabled, 565, 244, box, 0, "STNCSMBK.TGA", false));
+  // Ball position: nine steps of 4 from -16 to 16, starting one step right of the middle.
+  WinHandle slider = 0;
+  PS_TRY(Create(&slider, kPsStanceSlider, 151, kEnabled, 567, 246, 0, 55, box, 4));
+  PS_TRY(GadDefineSliderBar(slider, kGadSliderVertical | 1, 9, 5));
+  MemHandle table = 0;
+  u16 steps = 0;
+  PS_TRY(GadGetSliderSteps(slider, &steps, &table));
+  PS_TRY(FillSteps(table, steps, [](u16 i) { return 4 * static_cast<i32>(i) - 16; }));
+  GadUpdateSliderThumb(slider);
+  PS_TRY(PictureWindow(&hwnd, 335, 32, kDisabled, 589, 244, box, 0, "STNCSMBK.TGA", false));
+  // Tee height: six steps 0 to 5, no marks, starting at step 3.
+  WinHandle tee = 0;
+  PS_TRY(Create(&tee, kPsTeeSlider, 152, kEnabled, 591, 246, 0, 55, box, 4));
+  PS_TRY(GadDefineSliderBar(tee, kGadSliderVertical | kGadSliderNoThumb | 1, 6, 3));
+  PS_TRY(GadGetSliderSteps(tee, &steps, &table));
+  PS_TRY(FillSteps(table, steps, [](u16 i) { return static_cast<i32>(i); }));
+  GadUpdateSliderThumb(tee);
+  PS_TRY(PictureWindow(&hwnd, kPsTeePicture, 2, kDisabled, 590, 267, box, 0, "TEES.EGB", true));
+  WinSendMessage(hwnd, kWmCommand, kCmdSelectFrame, 3);
+  PS_TRY(PictureWindow(&hwnd, kPsStanceOpen, 153, kHidden, 480, 263, box, 0, "STNCOPEN.EGB", true));
+  PS_TRY(PictureWindow(&hwnd, kPsStanceClosed, 153, kHidden, 529, 256, box, 0, "STNCCLOS.EGB", true));
+  PS_TRY(PictureWindow(&hwnd, kPsLeftFoot, 2, kDisabled, 492, 256, box, 0, "FOOTLEFT.EGB", true));
+  return PictureWindow(&hwnd, kPsRightFoot, 2, kDisabled, 494, 281, box, 0, "FOOTRGHT.TGA", false);
+}
+
+// ---- the screen ---------------------------------------------------------------------------------------
+
+ErrorCode GscCreatePlayScreen() {
+  WinRegisterClass(kPreviewTextClass, 2, &TtyWindowProc);
+  WinHandle screen = 0;
+  PS_TRY(Create(&screen, kPsScreen, 214, kHidden, 0, 0, 640, 480, kWinRootHandle, 32));
+  if (GamGetTraceDisplay() != 0) PS_TRY(GscCreateTracePanel(screen));
+  PS_TRY(FlagWindows(screen));
+  WinHandle hwnd = 0;
+  PS_TRY(Create(&hwnd, 242, 31, kDisabled, 0, 0, 0, 0, screen, 1));
+  PS_TRY(PictureWindow(&hwnd, 246, 87, kHidden, 0, 0, screen, 0, "GOLFBALL.TGA", false));
+  PS_TRY(Create(&hwnd, kPsPlanView, 46, kHidden, 520, 100, 0, 0, screen, 0));
+  WinHandle preview = 0;
+  PS_TRY(PictureWindow(&preview, kPsPreview, 33, kHidden, 250, 50, screen, 0, "ECBEDGE.TGA", false));
+  PS_TRY(Create(&hwnd, 297, kPreviewTextClass, kHidden, 262, 264, 236, 56, preview, 0));
+  PS_TRY(PictureWindow(&hwnd, kPsAimMarker, 88, kHidden, 0, 0, screen, 0, "AIM.ANM", true));
+  PS_TRY(GscCreateHoleInfoPanel(screen));
+  if (PlrAnyReplayPlayers() != 0) {
+    PS_TRY(PictureWindow(&hwnd, kPsReplaySymbol, 251, kHidden, 2, 2, screen, 0, "RECSYMB.EGB", true));
+  }
+  PS_TRY(GscCreateHeightPanel(screen));
+  PS_TRY(LieWindows(screen));
+  PS_TRY(Create(&hwnd, kPsBackFromPlan, 55, kHidden, 248, 440, 0, 0, screen, 0));
+  PS_TRY(ButtonText(hwnd, 23, 0x1208, 8, 32, 33));
+  PS_TRY(Create(&hwnd, kPsSwingButton, 48, kEnabled, 248, 440, 0, 0, screen, 0));
+  PS_TRY(ButtonText(hwnd, 189, 0x1238, 8, 32, 33));
+  PS_TRY(FbbCreateBar(kPsScreen));
+  PS_TRY(OptionsButton(screen));
+  PS_TRY(ShdCreateWindow(screen));
+  PS_TRY(WindPanel(screen));
+  PS_TRY(ViewToggle(screen));
+  PS_TRY(DrpCreateDropBackWindows(screen));
+  PS_TRY(ClubButton(screen));
+  PS_TRY(ChipBar(screen));
+  PS_TRY(GscCreateStancePanel(screen));
+  PS_TRY(Create(&hwnd, kPsView, 250, kHidden | kEnabled, 0, 60, 640, 360, screen, 0));
+  PS_TRY(VideoFrame(screen));
+  ScrSetFont(0);
+  return kErrNone;
+}

@@ -1,0 +1,676 @@
+// The play screen's procedures: the screen's keys and in-game actions, the aim drag in the 3-D
+// view, the aim marker, the club bag, the stance panel, the replay symbol, the dialogue buttons
+// and the in-game menu's items.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ai/pending.h"
+#include "core/input.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "core/errors.h"
+#include "course/course.h"
+#include "course/flag.h"
+#include "course/photocache.h"
+#include "display/screen.h"
+#include "anim/pending.h"
+#include "net/pending.h"
+#include "netscreens/pending.h"
+#include "play/game.h"
+#include "play/balldraw.h"
+#include "play/pending.h"
+#include "play/scoring.h"
+#include "play/player.h"
+#include "screens/clubpanel.h"
+#include "screens/lessonstate.h"
+#include "screens/pending.h"
+#include "screens/playscreen.h"
+#include "sound/commentary.h"
+#include "window/dialogue.h"
+#include "window/editbox.h"
+#include "window/gadget.h"
+#include "window/slider.h"
+#include "window/winclasses.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr u16 kEsc = 27;
+constexpr u16 kCrossHairCursor = 4;
+constexpr u16 kBusyCursor = 8;
+constexpr WindowID kFlagCloth = 342;
+constexpr WindowID kBallWindow = 246;
+constexpr WindowID kChatPanel = 4000;
+constexpr WindowID kNetMessageWindow = 3992;
+constexpr u16 kAimMarkerSize = 12;  // the marker's hot spot: 12 pixels from its corner
+constexpr i16 kAimMarkerTop = 48;
+constexpr i16 kAimMarkerBottom = 430;
+constexpr u16 kPlanViewOption = 3;
+constexpr u16 kPhotoOption = 2;
+constexpr u8 kMenuItemPressed = 44;
+constexpr u8 kMenuItemText = 32;
+
+WinHandle WindowOf(WindowID wid) {
+  return WinWindowIDExists(wid) ? WinGetWinHandleFromWindowID(wid) : 0;
+}
+
+void Send(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (const WinHandle hwnd = WindowOf(wid); hwnd != 0) WinSendMessage(hwnd, msg, wParam, lParam);
+}
+
+bool Shown(WindowID wid) {
+  const WinHandle hwnd = WindowOf(wid);
+  return hwnd != 0 && WinTestWindowStyle(hwnd, kWsHidden) == 0;
+}
+
+void DropFlagCommands() {
+  if (const WinHandle cloth = WindowOf(kFlagCloth); cloth != 0) {
+    WinRemoveDelayedMessages(cloth, kWmCommand);
+  }
+}
+
+i16 PointX(u32 point) { return static_cast<i16>(point & 0xFFFF); }
+
+// ---- the aim drag -------------------------------------------------------------------------------
+
+struct AimDrag {
+  i16 pressX = 0;     // the pointer's x at the press
+  i16 markerX = -1;   // the marker's last corner, -1 when forgotten
+  i16 markerY = -1;
+  bool fresh = false;
+};
+AimDrag g_drag;
+
+i16 MarkerY() {
+  i16 x = 0, y = 0;
+  CrsGetPinScreenPos(&x, &y);
+  const i32 top = y - kAimMarkerSize;
+  return static_cast<i16>(top < kAimMarkerTop ? kAimMarkerTop : top > kAimMarkerBottom ? kAimMarkerBottom : top);
+}
+
+i16 DraggedX(WinHandle view, u32 point) {
+  WinRect r;
+  WinGetWindowBounds(view, &r);
+  const i32 x = GamGetAimScreenX() + (PointX(point) - g_drag.pressX);
+  const i32 low = r.left + kAimMarkerSize;
+  const i32 high = r.right - kAimMarkerSize;
+  return static_cast<i16>(x < low ? low : x > high ? high : x);
+}
+
+void MoveMarker(i16 x, i16 y) {
+  Send(kPsAimMarker, kWmMove, 0, WinMakePoint(static_cast<u16>(x), static_cast<u16>(y)));
+  g_drag.markerX = x;
+  g_drag.markerY = y;
+}
+
+// Every end of the drag gives the pointer back its whole screen and its full speed.
+void ReleasePointer() {
+  PtrSetClipRect(0, 0, 640, 480);
+  PtrSetDivisors(1, 1);
+  ScrSetCursor(0);
+  ScrShowCursor();
+}
+
+void StartDrag(WinHandle view, u32 point) {
+  g_drag.pressX = PointX(point);
+  GamSetAimDragActive(1);
+  Send(kFlgAreaWindow, kWmShow);
+  const i16 y = MarkerY();
+  PtrSetPosition(GamGetAimScreenX(), static_cast<i16>(y + kAimMarkerSize));
+  if (const WinHandle marker = WindowOf(kPsAimMarker); marker != 0) {
+    WinRemoveDelayedMessages(marker, 524);
+    WinSendMessage(marker, kWmShow, 0, 0);
+  }
+  MoveMarker(static_cast<i16>(GamGetAimScreenX() - kAimMarkerSize), y);
+  ScrHideCursor();
+  PlrChooseSwing(PlrGetClub());
+  WinRect r;
+  WinGetWindowBounds(view, &r);
+  PtrSetClipRect(r.left, r.top, static_cast<i16>(r.right - 1), static_cast<i16>(r.bottom - 1));
+  PtrSetDivisors(3, 3);
+  GamDrawAllBalls();
+  if (const WinHandle plan = WindowOf(kPsPlanView); plan != 0) WinRepaintWindow(plan);
+  g_drag.fresh = true;
+}
+
+void ContinueDrag(WinHandle view, u32 point) {
+  const i16 x = DraggedX(view, point);
+  const i16 y = MarkerY();
+  if (x - kAimMarkerSize == g_drag.markerX && y == g_drag.markerY && !g_drag.fresh) {
+    GamDrawAllBalls();
+    return;
+  }
+  MoveMarker(static_cast<i16>(x - kAimMarkerSize), y);
+  g_drag.fresh = false;
+  WinPaintWindowNow(view);
+  GamDrawAllBalls();
+}
+
+void EndDrag(WinHandle view, u32 point) {
+  FlgShowWindow();
+  const i16 x = DraggedX(view, point);
+  const i16 y = MarkerY();
+  GamSetAimScreenX(x);
+  const u8 before = PlrGetSwingID();
+  PlrChooseSwing(PlrGetClub());
+  Send(kPsAimMarker, kWmHide);
+  if (PlrGetSwingID() != before) GamLoadGolferAnimation();
+  PtrSetPosition(x, static_cast<i16>(y + kAimMarkerSize));
+  ReleasePointer();
+  GamSetAimDragActive(0);
+  WinRepaintAll();
+}
+
+void LeaveDrag() {
+  Send(kPsAimMarker, kWmHide);
+  if (const WinHandle plan = WindowOf(kPsPlanView); plan != 0) WinRepaintWindow(plan);
+  WinRepaintAll();
+  ReleasePointer();
+  GamRedrawBallsAndPresent();
+  GamSetAimDragActive(0);
+  g_drag.markerX = g_drag.markerY = -1;
+}
+
+// ---- stance -------------------------------------------------------------------------------------
+
+u16 ShotSetting() {
+  u16 word = kPsShotSettingAtStart;
+  PlrGetShotSetting(&word);
+  return word;
+}
+
+void SetShotSetting(u16 word) { PlrSetShotSetting(&word); }
+
+// The slider shows `value` (a value that is no step becomes its nearest step) and gives back
+// what it holds.
+i32 ShowOnSlider(WindowID wid, i32 value) {
+  const WinHandle slider = WindowOf(wid);
+  if (slider == 0) return value;
+  u16 steps = 0;
+  MemHandle table = 0;
+  GadGetSliderSteps(slider, &steps, &table);
+  const u8* bytes = MemPointer<const u8>(table);
+  const auto at = [bytes](u16 i) {
+    i32 v = 0;
+    std::memcpy(&v, bytes + 4u * i, sizeof v);
+    return v;
+  };
+  // The nearest step; of two equally near, the lower.
+  u16 best = 0;
+  for (u16 i = 1; i < steps; ++i) {
+    if (std::abs(at(i) - value) < std::abs(at(best) - value)) best = i;
+  }
+  GadSetSliderPosition(slider, best);
+  GadUpdateSliderThumb(slider);
+  return static_cast<i32>(GadGetSliderValue(slider));
+}
+
+void PlaceFeet(i16 stance) {
+  if (const WinHandle left = WindowOf(kPsLeftFoot); left != 0) {
+    WinSetWindowAnimFrame(left, stance >= 1 ? 1 : 0);
+    u16 x = 0, y = 0;
+    WinGetWindowPos(left, &x, &y);
+    WinSendMessage(left, kWmMove, 0, WinMakePoint(static_cast<u16>(492 - stance / 4), y));
+  }
+  if (const WinHandle right = WindowOf(kPsRightFoot); right != 0) {
+    u16 x = 0, y = 0;
+    WinGetWindowPos(right, &x, &y);
+    WinSendMessage(right, kWmMove, 0, WinMakePoint(static_cast<u16>(492 + stance / 4), y));
+  }
+}
+
+// A menu item that presses while held and acts on release.
+i16 PressableItem(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*act)()) {
+  switch (msg) {
+    case kWmLeftDown:
+      WinSetTextColour(hwnd, kMenuItemPressed);
+      WinDefWindowProc(hwnd, kWmSelect, 0, 0);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmPointerLeave:
+      if (WinTestWindowStyle(hwnd, kWsSelected) != 0) {
+        WinSetTextColour(hwnd, kMenuItemText);
+        WinDefWindowProc(hwnd, kWmDeselect, 0, 0);
+        WinRepaintWindow(hwnd);
+      }
+      return 0;
+    case kWmLeftUp:
+      WinTextWindowProc(hwnd, msg, wParam, lParam);
+      WinDefWindowProc(hwnd, kWmDeselect, 0, 0);
+      act();
+      return 0;
+    default:
+      return WinTextWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+void CloseMenu() { Send(kPsOptionsButton, kWmLeftUp); }
+
+void TogglePlanView() {
+  OptToggleOption(kPlanViewOption);
+  CloseMenu();
+}
+
+void TogglePhotos() {
+  ScrSetCursor(kBusyCursor);
+  CloseMenu();
+  const u16 polling = NETIsStarted() != 0;
+  if (polling) NETSuspendPolling(1);
+  GamClearPhotoDrawn();
+  OptToggleOption(kPhotoOption);
+  OptSaveOptions();
+  GamReloadCurrentPhotograph();
+  GamResetPlayButtons();
+  WinRepaintAll();
+  if (polling) NETSuspendPolling(0);
+  ScrSetCursor(0);
+}
+
+// The dialogue is over: the screen's children come back and the pointer starts afresh.
+void CloseDialogue() {
+  WinRestoreChildWindows(WindowOf(kPsScreen));
+  WinResetPointerWindow();
+}
+
+}  // namespace
+
+// ---- the screen ---------------------------------------------------------------------------------
+
+void GwpAskQuitRound(WinHandle hwnd, u16 yesClass) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s", WinGetTextFromID(350));
+  WinCreateMessageDialog(hwnd, 1, text, yesClass, 0);
+}
+
+i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmChar:
+      if (wParam == kEsc) {
+        if (AIIsDecisionRunning() != 0) return 0;
+        DropFlagCommands();
+        if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {
+          GamEscapeScreen();
+          return 0;
+        }
+        if (ChtIsChatVisible() != 0) {
+          ChtCloseChatPanel();
+        } else if (NscGetControlState() < 2) {
+        } else if (EcbIsPlaying() != 0) {
+          Send(kPsPreview, kWmCommand, 3, 0);
+        } else if (GamIsSavedShotPlayback() != 0 || PlrIsReplayPlayer() != 0) {
+        } else if (Shown(kPsDropBackPanel)) {
+          Send(kPsDropBackPanel, kWmChar, kEsc, lParam);
+        } else if (WinIsMessageDialogOpen() == 0) {
+          GwpAskQuitRound(hwnd, 224);
+        } else {
+          WinCloseMessageDialog();
+        }
+        return 0;
+      }
+      if (wParam == 200 || wParam == 203 || wParam == 205 || wParam == 208) {
+        if (Shown(kPsDropBackPanel)) Send(kPsDropBackPanel, kWmChar, wParam, lParam);
+        return 0;
+      }
+      if (wParam == 'C' || wParam == 'c') {
+        if (NETIsGameActive() != 0) ChtToggleChat(hwnd);
+        return 0;
+      }
+      if (wParam == 190) return 0;
+      return GamPanelWindowProc(hwnd, msg, wParam, lParam);
+    case kPsInGameAction:
+      switch (wParam) {
+        case 0:
+          DrpSetDropKind(1);
+          DrpStartDropBack(1, 0);
+          break;
+        case 1:
+          if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), PlrGetHole(), 3);
+          DrpPlayFromPreviousSpot();
+          break;
+        case 2:
+          Send(kPsSwingButton, kWmLeftUp);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    case kWmNetEvent:
+      switch (wParam) {
+        case 6:
+          Send(kChatPanel, kWmCommand, 1, 16);
+          if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
+          NscShowLobbyScreen();
+          GamQuitRound();
+          return 0;
+        case 29: {
+          u16 edited = kWinAny;
+          if (GadGetEditState(&edited) != 0 && edited != kWinAny && WinIsValidHandle(edited)) {
+            NETSuspendPolling(1);
+            WinSendMessage(edited, kWmChar, kEsc, 0);
+            NETSuspendPolling(0);
+          }
+          if (CnxCreateConnectionScreen() == kErrNone) {
+            if (const ErrorCode error = CnxShowConnectionScreen(); error != kErrNone) ErrFatalError(error);
+            WinHandle screen = hwnd;
+            WinDestroyWindow(&screen);
+          }
+          CnxCloseNetworkSession();
+          return 0;
+        }
+        case 31: {
+          const u16 started = NETIsStarted();
+          if (started != 0) NETSuspendPolling(1);
+          if (GamIsGameMenuOpen() != 0) Send(kPsOptionsButton, kWmLeftUp);
+          PlrConcedeHole();
+          GamEndHole(1);
+          ScrSetCursor(0);
+          if (started != 0) NETSuspendPolling(0);
+          return 0;
+        }
+        default:
+          return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+      }
+    case kWmDestroy: {
+      // The photograph is the cache's: the window forgets it, then the cache lets it go.
+      MemHandle picture = 0;
+      WinGetWindowImageHandle(hwnd, &picture);
+      const i16 result = GamPanelWindowProc(hwnd, msg, wParam, lParam);
+      if (picture != 0) PhoDropCacheEntry(picture);
+      PhoFreeCache();
+      return result;
+    }
+    default:
+      return GamPanelWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmPointerEnter:
+      if (ScrGetCursor() != kCrossHairCursor) {
+        ScrSetCursor(0);
+        ScrUpdateScreen();
+      }
+      return 0;
+    case kWmLeftDown:
+      if (GamIsPlanViewOpen() != 0 || GamIsGameMenuOpen() != 0) return 0;
+      StartDrag(hwnd, lParam);
+      return 0;
+    case kWmLeftHeld:
+      if (GamIsAimDragActive() != 0) ContinueDrag(hwnd, lParam);
+      return 0;
+    case kWmLeftUp:
+      if (GamIsPlanViewOpen() != 0) {
+        GamSetPlanViewToggle(GamGetPlanViewToggle() != 0 ? 0 : 1);
+      } else if (GamIsAimDragActive() != 0) {
+        EndDrag(hwnd, lParam);
+      }
+      GamDrawAllBalls();
+      g_drag.markerX = g_drag.markerY = -1;
+      return 0;
+    case kWmPointerLeave:
+      LeaveDrag();
+      return 0;
+    case kWmRightUp: {
+      if (const WinHandle screen = WindowOf(kPsScreen); screen != 0) WinRemoveDelayedMessages(screen, 512);
+      WinHandle plan = WindowOf(kPsPlanView);
+      WinRect r;
+      if (plan != 0 && WinTestWindowStyle(plan, kWsHidden) == 0) {
+        WinGetWindowBounds(plan, &r);
+        if (WinPointInRect(lParam, &r) != 0) return WinSendMessage(plan, msg, wParam, lParam);
+      }
+      if (GamIsPlanViewOpen() == 0) GamOpenPlanView();
+      return 0;
+    }
+    default:
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+i16 GwpAimMarkerProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case 3:
+    case 6:
+    case kWmDestroy:
+    case kWmDisable:
+    case kWmHide:
+    case kWmShow:
+    case kWmChar:
+      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+    case kWmPaint:
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+    case kWmCommand:
+      if (wParam == 3) return 0;
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+    case 516:
+      ScrSetCursor(wParam);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case 520:
+      WinRepaintWindow(hwnd);
+      GamDrawAllBalls();
+      return 0;
+    case 524:
+      return WinSendMessage(hwnd, wParam, 0, 0);
+    case 528:
+      CmntSayIfQuiet(static_cast<i16>(wParam));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+i16 GwpClubBagButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  if (!Shown(kPsClubBag)) {
+    for (const WindowID wid : {WindowID{kPsClubBag}, WindowID{kPsChipBar}, WindowID{kCdpPanel}}) {
+      Send(wid, kWmShow, 1, 0);
+      if (NscGetControlState() > 1) Send(wid, kWmEnable, 1, 0);
+    }
+    Send(kPsHideStance, kWmDisable);
+    Send(kPsHideStance, kWmHide);
+    if (Shown(kPsPlanView)) {
+      Send(kPsPlanView, kWmDisable);
+      Send(kPsPlanView, kWmHide);
+    }
+  } else {
+    for (const WindowID wid : {WindowID{kPsClubBag}, WindowID{kPsChipBar}, WindowID{kPsStancePanel}}) {
+      Send(wid, kWmHide, 1, 0);
+      Send(wid, kWmDisable, 1, 0);
+    }
+    if (OptGetOption(kPlanViewOption) == 1) {
+      Send(kPsPlanView, kWmShow);
+      if (NscGetControlState() > 1) Send(kPsPlanView, kWmEnable);
+    }
+  }
+  WinRepaintAll();
+  return 0;
+}
+
+// ---- the stance panel -----------------------------------------------------------------------------
+
+void GwpUpdateStancePanel() {
+  u16 word = ShotSetting();
+  const i16 stance = PsGetStanceField(word, 0);
+  PlaceFeet(stance);
+  word = PsSetStanceField(word, 6,
+                          static_cast<i16>(ShowOnSlider(kPsStanceSlider, PsGetStanceField(word, 6))));
+  word = PsSetTeeStep(word, static_cast<u16>(ShowOnSlider(kPsTeeSlider, PsGetTeeStep(word))));
+  Send(kPsTeePicture, kWmCommand, kCmdSelectFrame, PsGetTeeStep(word));
+  SetShotSetting(word);
+}
+
+i16 GwpStanceToggleProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
+  if (wid == kPsShowStance) {
+    GamShowStancePanel();
+  } else {
+    Send(kPsStancePanel, kWmDisable);
+    Send(kPsStancePanel, kWmHide);
+  }
+  const WindowID other = wid == kPsShowStance ? kPsHideStance : kPsShowStance;
+  WinSendMessage(hwnd, kWmDisable, 0, 0);
+  WinSendMessage(hwnd, kWmHide, 0, 0);
+  Send(other, kWmEnable);
+  Send(other, kWmShow);
+  if (const WinHandle next = WindowOf(other); next != 0) WinSetFocusWindow(next);
+  WinRepaintAll();
+  return 0;
+}
+
+i16 GwpStanceSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmCommand) return GadSliderBarProc(hwnd, msg, wParam, lParam);
+  if (wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return 0;
+  GadSliderBarProc(hwnd, msg, wParam, lParam);
+  SetShotSetting(PsSetStanceField(ShotSetting(), 6, static_cast<i16>(GadGetSliderValue(hwnd))));
+  WinRepaintAll();
+  return 0;
+}
+
+i16 GwpTeeHeightSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmCommand) return GadSliderBarProc(hwnd, msg, wParam, lParam);
+  if (wParam != kGadSliderStepDown && wParam != kGadSliderStepUp) return 0;
+  GadSliderBarProc(hwnd, msg, wParam, lParam);
+  const u16 step = static_cast<u16>(GadGetSliderValue(hwnd));
+  SetShotSetting(PsSetTeeStep(ShotSetting(), step));
+  Send(kPsTeePicture, kWmCommand, kCmdSelectFrame, step);
+  WinRepaintAll();
+  return 0;
+}
+
+i16 GwpStanceFootButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmLeftDown:
+      WinSendMessage(hwnd, kWmCommand, kCmdSelectFrame, 1);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmPointerLeave:
+      WinSendMessage(hwnd, kWmCommand, kCmdSelectFrame, 0);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmLeftUp: {
+      WinSendMessage(hwnd, kWmCommand, kCmdSelectFrame, 0);
+      const u16 word = ShotSetting();
+      const i16 stance = PsGetStanceField(word, 0);
+      const bool open = WinGetWindowIDFromWinHandle(hwnd) == kPsStanceOpen;
+      const i16 next = static_cast<i16>(open ? stance + kPsStanceStep : stance - kPsStanceStep);
+      if (next >= -kPsStanceLimit && next <= kPsStanceLimit) {
+        SetShotSetting(PsSetStanceField(word, 0, next));
+      }
+      PlaceFeet(PsGetStanceField(ShotSetting(), 0));
+      if (const WinHandle panel = WindowOf(kPsStancePanel); panel != 0) WinRepaintWindow(panel);
+      return 0;
+    }
+    default:
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+// ---- the replay symbol ------------------------------------------------------------------------------
+
+namespace {
+u32 g_symbolTicks = 0;
+}
+
+i16 GwpRecordSymbolProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const auto step = [hwnd]() {
+    u16 frames = 1, frame = 0;
+    WinGetWindowAnimFrame(hwnd, &frames, 1);
+    WinGetWindowAnimFrame(hwnd, &frame, 0);
+    WinSetWindowAnimFrame(hwnd, static_cast<u16>((frame + 1) % (frames == 0 ? 1 : frames)));
+  };
+  if (msg == kWmHide) {
+    WinRemoveDelayedMessages(hwnd, kWmCommand);
+    return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  }
+  if (msg != kWmCommand) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  if (wParam == kCmdSelectFrame) {
+    WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+    WinRemoveDelayedMessages(hwnd, kWmCommand);
+    step();
+    WinPostDelayedMessage(200, hwnd, kWmCommand, kCmdSelectFrame, 0);
+    return 0;
+  }
+  if (wParam == 42) {
+    // A clock that ran backwards starts the animation over.
+    if (lParam < g_symbolTicks) {
+      WinSetWindowAnimFrame(hwnd, 0);
+      g_symbolTicks = lParam;
+    } else if (lParam - g_symbolTicks >= 238600) {
+      step();
+      g_symbolTicks = lParam;
+    }
+    return 0;
+  }
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- dialogue buttons -------------------------------------------------------------------------------
+
+i16 GwpQuitYesButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const bool click = msg == kWmLeftUp || (msg == kWmChar && wParam == 13);
+  if (msg == kWmChar && wParam == kEsc) {
+    CloseDialogue();
+    WinRepaintAll();
+    return 0;
+  }
+  if (!click) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  CloseDialogue();
+  WinSetFocusWindow(0);
+  if (NETIsStarted() != 0) {
+    if (const WinHandle net = WindowOf(kNetMessageWindow); net != 0) {
+      WinPostDelayedMessage(0, net, kWmNetEvent, 26, 0);
+    }
+  } else {
+    GamQuitRound();
+  }
+  return 0;
+}
+
+i16 GwpConcedeYesButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  ScrSetCursor(kBusyCursor);
+  ScrUpdateScreen();
+  WinLockRepaint();
+  CloseDialogue();
+  WinUnlockRepaint();
+  if (NETIsStarted() == 0) {
+    PlrConcedeHole();
+    GamEndHole(1);
+    ScrSetCursor(0);
+  } else if (const WinHandle net = WindowOf(kNetMessageWindow); net != 0) {
+    WinPostDelayedMessage(0, net, kWmNetEvent, 31, 0);
+  }
+  return 0;
+}
+
+i16 GwpDialogueCloseButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  CloseDialogue();
+  GamRevealPlayView();
+  return 0;
+}
+
+// ---- the in-game menu's items -------------------------------------------------------------------------
+
+i16 GwpMenuQuitItemProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinTextWindowProc(hwnd, msg, wParam, lParam);
+  DropFlagCommands();
+  CloseMenu();
+  if (const WinHandle screen = WindowOf(kPsScreen); screen != 0) GwpAskQuitRound(screen, 224);
+  return 0;
+}
+
+i16 GwpMenuPlanViewItemProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return PressableItem(hwnd, msg, wParam, lParam, &TogglePlanView);
+}
+
+i16 GwpMenuPhotoItemProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return PressableItem(hwnd, msg, wParam, lParam, &TogglePhotos);
+}
