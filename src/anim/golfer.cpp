@@ -609,10 +609,9 @@ struct SpecialLoader {
 };
 SpecialLoader gSpecial;
 
-// A special animation that cannot be read or is damaged: installed data, so the end.
-void Damaged(int where) {
-  ErrFatalMessage("Unable to read the animation %s (%d)\n", gSpecial.name.c_str(), where);
-}
+// A special animation that cannot be opened or is damaged: installed data, so the end.
+void CannotOpen() { ErrFatalMessage("Unable to open animation file %s\n", gSpecial.name.c_str()); }
+void Damaged() { ErrFatalMessage("Damaged animation file %s\n", gSpecial.name.c_str()); }
 
 void CloseSpecialFile() {
   if (gSpecial.file != kPrefNoFile) FilClose(gSpecial.file);
@@ -649,7 +648,7 @@ bool ReadStep() {
       std::array<u8, kAnimS16HeaderBytes> head{};
       if (FilOpen(&gSpecial.file, name.data(), kFilRead) != kErrNone) {
         gSpecial.file = kPrefNoFile;
-        Damaged(1);
+        CannotOpen();
       }
       const i32 length = FilLength(gSpecial.file);
       const bool whole = FilRead(gSpecial.file, head.data(), kAnimS16HeaderBytes) == static_cast<i32>(kAnimS16HeaderBytes);
@@ -660,7 +659,7 @@ bool ReadStep() {
       if (!whole || h.frameCount == 0 || h.indexOffset < kAnimS16HeaderBytes || length < 0 ||
           size > static_cast<u64>(length)) {
         CloseSpecialFile();
-        Damaged(2);
+        Damaged();
       }
       u8* p = nullptr;
       if (MemAllocateMemory(static_cast<u32>(size), &gSpecial.block, &p, MID_SWING, 0) != kErrNone) {
@@ -673,7 +672,7 @@ bool ReadStep() {
     }
     case Step::kFrames:
       if (PrefReadSlice(gSpecial.file, &gSpecial.cursor, gSpecial.deadline) != 0) {
-        Damaged(3);
+        Damaged();
       }
       if (gSpecial.cursor.bytesDone < gSpecial.cursor.length) return false;
       gSpecial.readDone = true;
@@ -700,7 +699,7 @@ bool LoadStep(u16 request) {
     }
     case Step::kIndex: {
       if (PrefReadSlice(gSpecial.file, &gSpecial.cursor, gSpecial.deadline) != 0) {
-        Damaged(4);
+        Damaged();
       }
       if (gSpecial.cursor.bytesDone < gSpecial.cursor.length) return false;
       CloseSpecialFile();
@@ -708,7 +707,7 @@ bool LoadStep(u16 request) {
       MemGetPointerFromID(gSpecial.block, &p);
       gSpecial.bytes.assign(p, p + gSpecial.cursor.length);
       AnimS16Header h;
-      if (AnimCheckS16File(gSpecial.bytes, &h) != 0) Damaged(5);
+      if (AnimCheckS16File(gSpecial.bytes, &h) != 0) Damaged();
       gSpecial.step = Step::kFreeFrames;
       return false;
     }

@@ -580,6 +580,17 @@ ErrorCode VidLoadHoleList() {
   return kErrNone;
 }
 
+ErrorCode VidPrepareHoleVideo() {
+  VidFreeBuffers();
+  if (const ErrorCode error = VidLoadHoleList(); error != kErrNone) return error;
+  for (const VidFlybyVariant& v : g.variants) {
+    if (!VidIsVariantUsable(v)) continue;
+    g.letter = v.letter;
+    return VidLoadHoleFlyby();
+  }
+  return kErrNone;
+}
+
 u16 VidChooseFlyby(const WorldPos* ball, const WorldPos* pin) {
   if (g.variants.empty()) return 0;
   i32 best = 0;

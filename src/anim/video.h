@@ -117,6 +117,10 @@ f32 VidTrackAngle(const VidFlybyVariant& variant, u16 u);
 
 // Reads the current hole's HOLEnn.LST (when it exists).
 ErrorCode VidLoadHoleList();
+// At the start of a hole: reads its list and opens the first usable variant's fly-over, so that
+// the video window can be made ready before a shot chooses (and, for another variant, loads)
+// its own. 0 also when the hole has no fly-over (no video is then open).
+ErrorCode VidPrepareHoleVideo();
 // Chooses the variant for a shot from ball b toward pin p; 1 when one was chosen.
 u16 VidChooseFlyby(const WorldPos* ball, const WorldPos* pin);
 char VidGetVariantLetter();

@@ -28,6 +28,7 @@
 #include "net/pending.h"
 #include "play/groundfx.h"
 #include "play/matchsettings.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/standings.h"

@@ -102,6 +102,9 @@ void BallIntoWindow(WinHandle target, const u16* pixels, i16 x, i16 y, u16 n) {
   if (info.pixels == 0 || MemGetSizeofMemoryBlock(info.pixels) < size) return;
   info.width = kBallRectWidth;
   info.height = n;
+  // Where the scene, the golfer or the flag hide the ball the dissolve left the key colour: the
+  // window paints the ball's own pixels only.
+  info.format = static_cast<u8>(info.format | kBmiFormatKeyed);
   std::memcpy(MemPointer<u8>(info.pixels), pixels, size);
   const MemHandle block = WinGetBitmapInfoHandle(target, 0);
   if (block != 0) WinWriteBitmapInfo(block, info);

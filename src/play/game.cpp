@@ -346,4 +346,3 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamGolferWindowProc)
 i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
-TEEMARK_DEFAULT_WINDOW_PROC(GamGameMenuButtonProc)

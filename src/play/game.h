@@ -77,6 +77,13 @@ i16 GamEscapeScreen();
 // stopped, back to the main menu with its music, the play window destroyed, all players gone.
 void GamQuitRound();
 
+// ---- the in-game menu ------------------------------------------------------------------------------------
+
+// An entry of the in-game menu was chosen (its window): the menu closes, then 238 system options,
+// 241 quit the round, 346 drop on the line from the hole, 347 play again from the previous spot,
+// 348 chat on or off (network games), 406 the score card at the current hole.
+void GamGameMenuCommand(WinHandle entry);
+
 // ---- flags -----------------------------------------------------------------------------------------
 
 u16 GamIsGameMenuOpen();

@@ -1,11 +1,13 @@
 // The game layer's window procedures: the main menu's entries and its exit question, the titled
-// text windows, the plan view's return button, the flag's timer, the shot-setting button and
-// the in-game options box.
+// text windows, the in-game menu's button and commands, the plan view's return button, the
+// flag's timer, the shot-setting button and the in-game options box.
 //
 // A main-menu entry is a text window that lights up under the pointer and starts its road on a
 // click; the road builds the next screen through its creator (an error is fatal), hands over to
 // it and destroys the menu, which is built afresh whenever a road comes back to it.
 #include "play/game.h"
+
+#include <bit>
 
 #include "core/automsg.h"
 #include "core/clock.h"
@@ -14,6 +16,7 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "display/screen.h"
+#include "net/pending.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
@@ -44,6 +47,33 @@ constexpr u16 kFlagTick = 1;             // the timer's command
 constexpr u32 kFlagDelayUnitMs = 25;     // the wave delay counts in these
 constexpr WindowID kClubText = 213;
 constexpr WindowID kOptionsBoxYesClass = 145;
+
+constexpr WindowID kMenuButton = 206;
+constexpr WindowID kMenu = 239;
+constexpr WindowID kFlagCloth = 342;
+constexpr WindowID kEntrySystemOptions = 238;
+constexpr WindowID kEntryQuit = 241;
+constexpr WindowID kEntryDrop = 346;
+constexpr WindowID kEntryPlayAgain = 347;
+constexpr WindowID kEntryChat = 348;
+constexpr WindowID kEntryScoreCard = 406;
+constexpr WindowMessage kMsgDropback = 536;
+// The menu's rows by bit: 2 quit (with its question), 8 system options, 16 plan view, 32 the
+// photograph's look, 256 the hole preview; 1024 the chat in a network game. The dropback rows
+// (64, 128) and the concession (512) come with the dropback and match play.
+constexpr u32 kMenuRows = 2 | 8 | 16 | 32 | 256;
+constexpr u32 kMenuChatRow = 1024;
+
+bool IsMenuEntry(WindowID wid) {
+  return wid == kEntrySystemOptions || wid == kEntryQuit || wid == kEntryDrop || wid == kEntryPlayAgain ||
+         wid == kEntryChat || wid == kEntryScoreCard;
+}
+
+u32 MenuMask() { return kMenuRows | (NETIsStarted() != 0 ? kMenuChatRow : 0); }
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
 
 void Check(ErrorCode error) {
   if (error != kErrNone) ErrFatalError(error);
@@ -183,9 +213,65 @@ i16 GamQuitConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
   return 1;
 }
 
-// Titled texts are text windows: their text in their font and colours, nothing more.
+// Titled texts are text windows: their text in their font and colours. The in-game menu's
+// plain entries are titled texts too, and a click on one is a menu command.
 i16 GamTitleTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmLeftUp && IsMenuEntry(WinGetWindowIDFromWinHandle(hwnd))) {
+    GamGameMenuCommand(hwnd);
+    return 1;
+  }
   return WinTextWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void GamGameMenuCommand(WinHandle entry) {
+  const WindowID wid = WinGetWindowIDFromWinHandle(entry);
+  LesButtonCommand(wid);
+  if (GamIsGameMenuOpen() != 0) SendTo(kMenuButton, kWmLeftUp);
+  switch (wid) {
+    case kEntrySystemOptions:
+      GamEnterSystemOptions();
+      break;
+    case kEntryQuit:
+      ScrSetCursor(kBusyCursor);
+      ScrUpdateScreen();
+      if (WinWindowIDExists(kFlagCloth)) {
+        WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kFlagCloth), kWmCommand);
+      }
+      GamEscapeScreen();
+      GamStopGameSounds();
+      GamStartMusic(0);
+      break;
+    case kEntryDrop:
+    case kEntryPlayAgain:
+      SendTo(kScrPlay, kMsgDropback, wid == kEntryDrop ? 0 : 1);
+      break;
+    case kEntryChat:
+      if (NETIsStarted() != 0) ChtToggleChat(WinGetCurrentScreenWindow());
+      break;
+    case kEntryScoreCard:
+      // Placeholder: the score card is not built yet, so it has no page to scroll to the hole.
+      WinRepaintAll();
+      break;
+    default:
+      break;
+  }
+}
+
+// The options button 206 opens the in-game menu 239 over the play screen, and closes it.
+i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  if (GamIsGameMenuOpen() != 0) {
+    if (WinWindowIDExists(kMenu)) WinSendMessageToWindowID(kMenu, kWmDestroy, 0, 0);
+    GamSetGameMenuOpen(0);
+  } else {
+    const WinHandle screen = WinWindowIDExists(kScrPlay) ? WinGetWinHandleFromWindowID(kScrPlay)
+                                                         : WinGetParent(hwnd);
+    const u32 mask = MenuMask();
+    Check(GscCreateOptionsScreen(screen, static_cast<u16>(std::popcount(mask)), mask));
+    GamSetGameMenuOpen(1);
+  }
+  WinRepaintAll();
+  return 1;
 }
 
 // The button under the plan view: back to the ball's photograph.
@@ -240,7 +326,7 @@ i16 GamShotSettingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 
 // The in-game options box's own entry: asks first, and its "yes" (class 145) acts.
 i16 GamOptionsBoxProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return WinTextWindowProc(hwnd, msg, wParam, lParam);
-  if (WinWindowIDExists(206)) WinSendMessageToWindowID(206, kWmLeftUp, 0, 0);
+  if (GamIsGameMenuOpen() != 0) SendTo(kMenuButton, kWmLeftUp);
   WinCreateMessageDialog(WinGetCurrentScreenWindow(), 1, WinGetTextFromID(kTxtQuitRoundQuestion),
                          kOptionsBoxYesClass, 0);
   return 1;

@@ -2,15 +2,50 @@
 
 #include <algorithm>
 
+#include <cstdio>
+
+#include "ai/pending.h"
+#include "anim/golfer.h"
+#include "anim/pending.h"
+#include "anim/video.h"
 #include "core/clock.h"
 #include "core/entry.h"
+#include "core/errors.h"
 #include "core/mainroutine.h"
+#include "core/options.h"
 #include "core/prefetch.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "course/flag.h"
+#include "course/photocache.h"
+#include "course/photodb.h"
+#include "course/solids.h"
+#include "course/viewsolids.h"
 #include "display/screen.h"
 #include "display/timing.h"
+#include "net/pending.h"
+#include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/ballflight.h"
+#include "play/balldraw.h"
+#include "play/clubdist.h"
+#include "play/game.h"
+#include "play/gamesound.h"
+#include "play/gametexts.h"
+#include "play/matchsettings.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "play/wind.h"
+#include "screens/lessonstate.h"
+#include "screens/pending.h"
+#include "screens/playscreen.h"
 #include "sound/manager.h"
+#include "sound/commentary.h"
+#include "sound/pending.h"
+#include "window/winloop.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -96,3 +131,290 @@ u16 GamIsFramePacing() { return gSwingInProgress; }
 void GamSetPuttFollow(i16 value) { gPuttFollow = value; }
 void GamSetPaceWaitForTests(GamWaitHook hook) { gWaitHook = hook; }
 void GamSetFrameDeadlineForTests(u32 deadline) { gDeadline = deadline; }
+
+// ---- the round, the hole and the address ---------------------------------------------------------
+
+namespace {
+
+constexpr WindowID kPlayWindow = 200;
+constexpr WindowID kSwingButton = 204;
+constexpr WindowID kPlanPanel = 218;
+constexpr WindowID kHoleNumberWindow = 225;
+constexpr WindowID kVideoWindow = 244;
+constexpr WindowID kBallWindow = 246;
+constexpr WindowID kAimMarker = 250;
+constexpr WindowID kChatPanel = 4000;
+constexpr WindowID kFirstClubButton = 4311;
+constexpr WindowMessage kMsgMove = 3;
+constexpr WindowMessage kMsgDisable = 24;
+constexpr WindowMessage kMsgHide = 40;
+constexpr WindowMessage kMsgClick = 52;
+constexpr WindowMessage kMsgShow = 96;
+constexpr WindowMessage kMsgCommand = 273;
+constexpr WindowMessage kMsgGolferAgain = 512;
+constexpr WindowMessage kMsgAfterShot = 528;
+constexpr u32 kGolferAgainMs = 6000;
+constexpr u32 kPreShotLimit = 93216495;
+constexpr i16 kAimTop = 48;
+constexpr i16 kAimBottom = 430;
+
+u16 gAddressMode = kAddressFresh;
+u16 gFreshAddress = 1;
+u16 gSavedShotPlayback = 0;
+u16 gRandomStart = 0;
+u16 gHolePreview = 0;
+u16 gMatchPanel = 0;
+
+bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
+WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (Exists(wid)) WinSendMessage(Handle(wid), msg, wParam, lParam);
+}
+
+// The photograph of a request into the play window: its picture block is the photo cache's,
+// lent to the window.
+ErrorCode SetPlayPicture(const PhotoRequest& record) {
+  if (!Exists(kPlayWindow)) return kErrNone;
+  const WinHandle play = Handle(kPlayWindow);
+  BitmapInfo look;
+  look.format = record.pixelFormat;
+  look.width = record.width;
+  look.height = record.height;
+  if (const ErrorCode error = WinSetWindowImage(play, &look); error != kErrNone) return error;
+  return WinSetWindowImageHandle(play, record.picture);
+}
+
+void FatalIf(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+// A computer golfer makes up his mind and addresses the ball again for the shot he chose.
+void ComputerDecides(PhotoRequest* record) {
+  if (PlrIsAI() == 0) return;
+  AIMainPlayerDecision();
+  if (GamSetUpAddress(0, record) != kErrNone) ErrFatalMessage("AI error readressing ball! \n");
+}
+
+// A computer-driven player presses the swing button himself.
+void PressSwingButtonForComputer() {
+  if (PlrIsComputerDriven() == 0 || !Exists(kSwingButton)) return;
+  const WinHandle button = Handle(kSwingButton);
+  WinSendMessage(button, kMsgDisable, 0, 0);
+  WinPostDelayedMessage(0, button, kMsgClick, 0, 0);
+}
+
+// The view's camera at twice the screen's resolution (the ball and the flag are placed through
+// it) follows the photograph's, and the flag is placed in the view, so that the address knows
+// whether it is in sight.
+void SetUpScene() {
+  CamSetSlot(CamGetSlot(0), 1);
+  FlgScaleToView();
+}
+
+}  // namespace
+
+ErrorCode GamStartRound() {
+  CmntStartRound();
+  PlrNumberTeeOrder();
+  GamFadeOutMusic(3);
+  WndSetActive(0);
+  MouLoadClubDistances();
+  WndSetActive(1);
+  MatchStartRoundHoles(1);
+  if (MatchGetExtOption(24) == 0) {
+    GamSetHole(CrsGetCurrentHole());
+    return GamStartHole();
+  }
+  GamShowTournamentRoundMessage();
+  return kErrNone;
+}
+
+ErrorCode GamStartHole() {
+  gRandomStart = 1;
+  gAddressMode = kAddressFresh;
+  gFreshAddress = 1;
+  PhotoRequest record{};
+  if (const ErrorCode error = CrsLoadHole(); error != kErrNone) return error;
+  if (const ErrorCode error = CrsLoadBallPhoto(&record); error != kErrNone) return error;
+  WinRect video{};
+  if (WinGetWindowBoundsFromWindowID(kVideoWindow, &video) == kErrNone) {
+    const i16 rect[4] = {video.left, video.top, static_cast<i16>(video.right - video.left),
+                         static_cast<i16>(video.bottom - video.top)};
+    GamSetVideoRect(rect);
+  }
+  if (OptGetOption(6) == 1) {
+    if (const ErrorCode error = VidPrepareHoleVideo(); error != kErrNone) return error;
+    if (VidIsOpen() != 0) SendTo(kVideoWindow, kMsgCommand, 29);
+  }
+  if (Exists(kPlanPanel)) FatalIf(GamLoadPlanPicture());
+  SetUpScene();
+  WndStartHole();
+  if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) return error;
+  if (NETIsStarted() != 0) {
+    NscMoveLiveIcon(kPlayWindow);
+    ChtCreateChatWindows(kPlayWindow);
+  }
+  gHolePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
+  gMatchPanel = MatchGetOption(0) == 1 ? 1 : 0;
+  FatalIf(GamSetUpAddress(gSavedShotPlayback != 0 ? 0 : 1, &record));
+  ComputerDecides(&record);
+  PressSwingButtonForComputer();
+  return kErrNone;
+}
+
+u16 GamSetHole(u8 hole) {
+  CrsSetCurrentHole(hole);
+  if (Exists(kHoleNumberWindow)) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(hole));
+    FatalIf(WinSetWindowString(Handle(kHoleNumberWindow), text, 0));
+  }
+  AIClearDecisionFlags();
+  return 0;
+}
+
+void GamEnterCurrentHole() {
+  PlrNumberTeeOrder();
+  GamFadeOutMusic(3);
+  GamSetHole(CrsGetCurrentHole());
+  CmntStartRound();
+  FatalIf(GamStartHole());
+}
+
+void GamSetShotAddressMode(u16 mode) {
+  gAddressMode = mode;
+  gFreshAddress = 1;
+}
+u16 GamGetShotAddressMode() { return gAddressMode; }
+u16 GamGetFreshAddress() { return gFreshAddress; }
+void GamSetFreshAddress(u16 fresh) { gFreshAddress = fresh; }
+u16 GamIsShotRetaken() { return gAddressMode == kAddressRetake ? 1 : 0; }
+
+u16 GamAddressBall(u16 next) {
+  if (NETIsStarted() != 0) ScrShowCursor();
+  if (next == 1) {
+    u16 index = kPlrNoSlot;
+    PlrChooseNextPlayer(&index);
+    if (index == kPlrNoSlot) return 0;
+    FatalIf(PlrSetCurrentPlayer(index, 1));
+  }
+  PhotoRequest record{};
+  FatalIf(CrsLoadBallPhoto(&record));
+  FatalIf(GamSetUpAddress(next, &record));
+  ComputerDecides(&record);
+  if (next == 1) PressSwingButtonForComputer();
+  return 1;
+}
+
+ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
+  SendTo(kChatPanel, 100);
+  FlgSetMode(0);
+  if (newPlayer != 0) {
+    GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));
+    PlrClearShotState();
+    if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) return error;
+    const WindowID button = static_cast<WindowID>(kFirstClubButton + PlrGetCurrentClubBagIndex());
+    if (Exists(button)) {
+      const WinHandle hwnd = Handle(button);
+      WinSendMessage(WinGetParent(hwnd), kMsgCommand, 21, hwnd);
+    }
+    GamSelectClubFromButton(0, button);
+  } else {
+    GamUpdateClubTextColour();
+    GwpUpdateStancePanel();
+  }
+  gFramePeriod = TimGetFramePeriod();
+  if (const ErrorCode error = SetPlayPicture(*record); error != kErrNone) return error;
+
+  ColSelectPhotoSolids();
+  ColBuildViewSolids(0);
+  FlgShowWindow();
+  const u8 swing = PlrChooseSwing(PlrGetClub());
+  if (Exists(kPlayWindow)) {
+    MemHandle picture = 0;
+    WinGetWindowImageHandle(Handle(kPlayWindow), &picture);
+    AnimSetTargetImage(picture);
+  }
+  if (newPlayer != 0) {
+    FatalIf(AnimLoadSwingAnimation(swing));
+  } else if (AnimGetForceReload() != 0) {
+    GamLoadGolferAnimation(swing);
+  }
+  AnimBuildOcclusionMask(0);
+  GamUpdateClubText();
+
+  const i16 y = GamAimMarkerY(CamGetPinScreenY(0));
+  const i16 x = static_cast<i16>(GamGetAimScreenX() - 12);
+  SendTo(kAimMarker, kMsgMove, 0, static_cast<u32>(static_cast<u16>(x)) | (static_cast<u32>(static_cast<u16>(y)) << 16));
+
+  FlgScaleToView();
+  if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {
+    LesReturnToPlayScreen();
+    WinRepaintAll();
+  } else {
+    GamEnterPlayScreen();
+  }
+  BflPrepareShot(static_cast<u16>(GamGetAimScreenX()));
+  CmntSayPreShot(kPreShotLimit);
+  GamRedrawBallsAndPresent();
+  return kErrNone;
+}
+
+u16 GamAddressNextPlayer() {
+  PlrClearShotState();
+  if (Exists(kPlayWindow)) WinRemoveDelayedMessages(Handle(kPlayWindow), kMsgAfterShot);
+  WinResetPointerWindow();
+  gAddressMode = kAddressAgain;
+  return GamAddressBall(0);
+}
+
+i16 GamReplaceBallView(WorldPos* position, u16 /*kind*/, u16 dropping) {
+  const LieWord lie = PlrGetLie();
+  PhotoRequest record{};
+  FatalIf(CrsLoadBallPhoto(&record));
+  ColSelectPhotoSolids();
+  FlgShowWindow();
+  ColBuildViewSolids(0);
+  SetPlayPicture(record);
+  GamLoadGolferAnimation(PlrChooseSwing(PlrGetClub()));
+  FlgScaleToView();
+  if (dropping != 0) {
+    if (Exists(kPlayWindow)) WinRemoveDelayedMessages(Handle(kPlayWindow), kMsgGolferAgain);
+  } else {
+    GamShowNewPhotoButton();
+  }
+  if (Exists(278)) GamShowLieIndicator(278, lie);
+  GamRefreshPlayerPanel();
+  GamResetPlayButtons();
+  SendTo(kBallWindow, (lie & 0x8000) != 0 ? kMsgShow : kMsgHide);
+  (void)position;  // the ball has not moved here: the caller's position stands
+  return 0;
+}
+
+i16 GamLoadGolferAnimation(u32 animation) {
+  FlgClearBuffer();
+  MemHandle picture = 0;
+  if (Exists(kPlayWindow)) picture = WinGetDataWord(Handle(kPlayWindow), 0);
+  FatalIf(AnimLoadSingleAnimation(picture, animation));
+  if (!Exists(kPlayWindow)) return 0;
+  const WinHandle play = Handle(kPlayWindow);
+  WinRemoveDelayedMessages(play, kMsgGolferAgain);
+  return static_cast<i16>(WinPostDelayedMessage(kGolferAgainMs, play, kMsgGolferAgain, static_cast<u16>(animation), 0));
+}
+
+void GamLoadPlayerGolferAnimation(WinHandle window) {
+  MemHandle picture = 0;
+  WinGetWindowImageHandle(window, &picture);
+  AnimSetTargetImage(picture);
+  FatalIf(AnimLoadSwingAnimation(PlrChooseSwing(PlrGetClub())));
+}
+
+i16 GamAimMarkerY(i16 pinScreenY) {
+  return std::clamp<i16>(static_cast<i16>(pinScreenY - 12), kAimTop, kAimBottom);
+}
+
+u16 GamIsSavedShotPlayback() { return gSavedShotPlayback; }
+void GamSetSavedShotPlayback(u16 on) { gSavedShotPlayback = on; }
+u16 GamGetHolePreviewFlag() { return gHolePreview; }
+u16 GamGetMatchPanelFlag() { return gMatchPanel; }
+u16 GamGetRandomStartFlag() { return gRandomStart; }

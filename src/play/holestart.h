@@ -37,3 +37,51 @@ void GamSetPuttFollow(i16 value);
 using GamWaitHook = void (*)();
 void GamSetPaceWaitForTests(GamWaitHook hook);
 void GamSetFrameDeadlineForTests(u32 deadline);
+
+// ---- the round, the hole and the address ---------------------------------------------------------
+
+struct PhotoRequest;
+
+// ShotAddressMode: 0 at the start of a hole, after continue and a confirmed drop; 1 after a
+// retake (the commentary stays silent); 2 after a mulligan, a replay under penalty, a drop, a
+// re-address of the same player; 3 after a pick up.
+enum : u16 { kAddressFresh = 0, kAddressRetake = 1, kAddressAgain = 2, kAddressPickedUp = 3 };
+
+// The start of a round: commentary, tee order, music, the course's club distances, the round's
+// holes; outside a tournament the current hole is set again and started.
+ErrorCode GamStartRound();
+// The start of the current hole: the hole, the view, the wind and the shot windows are loaded
+// and the first player addresses the ball. A computer-driven player's swing starts by itself.
+ErrorCode GamStartHole();
+// Sets the current hole, shows its number in window 225 and makes the computer golfers decide
+// afresh. 0.
+u16 GamSetHole(u8 hole);
+// Re-enters the current hole (the lessons).
+void GamEnterCurrentHole();
+void GamSetShotAddressMode(u16 mode);
+u16 GamGetShotAddressMode();
+// Passed to the swing as its second argument: 1 for a fresh address.
+u16 GamGetFreshAddress();
+void GamSetFreshAddress(u16 fresh);
+u16 GamIsShotRetaken();
+// next 1 chooses the next player first; 0 when nobody is left on the hole, else 1.
+u16 GamAddressBall(u16 next);
+// Prepares the view and the golfer for the address of the current player.
+ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record);
+// The aim marker's top: 12 pixels above the pin's screen row, kept within 48..430.
+i16 GamAimMarkerY(i16 pinScreenY);
+// Re-addresses the current player (the in-game menu, the course lessons).
+u16 GamAddressNextPlayer();
+// Rebuilds the view after the current player's ball moved (kind 46); 0.
+i16 GamReplaceBallView(WorldPos* position, u16 kind, u16 dropping);
+// Loads a golfer animation into the play window's picture and asks for it again in 6 s.
+i16 GamLoadGolferAnimation(u32 animation);
+// The golfer's frames go into the window's picture; the current club's swing is loaded.
+void GamLoadPlayerGolferAnimation(WinHandle window);
+u16 GamIsSavedShotPlayback();
+void GamSetSavedShotPlayback(u16 on);
+// The opening of the play screen: a hole preview (no network, system option 10) and the match
+// panel (match play).
+u16 GamGetHolePreviewFlag();
+u16 GamGetMatchPanelFlag();
+u16 GamGetRandomStartFlag();

@@ -16,6 +16,7 @@
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "platform/system.h"
+#include "play/holestart.h"
 #include "play/player.h"
 #include "screens/playscreen.h"
 #include "window/winlooks.h"
@@ -38,10 +39,8 @@ u16 SavGetRecordedBackTee() { return 0; }
 
 // Placeholder: drawing the play screen.
 void GamResetPlayButtons() {}
-u16 GamIsSavedShotPlayback() { return 0; }
 
-// Placeholder: the play of a hole and the live swing.
-u16 GamIsShotRetaken() { return 0; }
+// Placeholder: the live swing.
 i16 MouGetSwingFlag() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
@@ -102,8 +101,7 @@ i16 GamSelectClubFromButton(u16 reload, WindowID button) {
   PlrSetClub(club);
   GamUpdateClubText();
   if (reload != 0) {
-    PlrChooseSwing(club);
-    GamLoadGolferAnimation();
+    GamLoadGolferAnimation(PlrChooseSwing(club));
   }
   return 0;
 }
@@ -111,8 +109,7 @@ i16 GamSelectClubFromButton(u16 reload, WindowID button) {
 // Placeholder: the reveal of the play view.
 void GamRevealPlayView() {}
 
-// Placeholder: golfer animation and photograph reloads.
-void GamLoadGolferAnimation() {}
+// Placeholder: photograph reloads.
 void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
@@ -126,3 +123,10 @@ void DrpSetDropKind(u16 /*kind*/) {}
 u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
 void DrpPlayFromPreviousSpot() {}
 ErrorCode SavWriteShot(u16 /*player*/, u16 /*hole*/, u16 /*kind*/) { return kErrNone; }
+
+// Placeholder: the play screen round the address.
+void GamEnterPlayScreen() {}
+ErrorCode GamRefreshShotWindows() { return kErrNone; }
+void GamShowNewPhotoButton() {}
+void GamRefreshPlayerPanel() {}
+void GamShowTournamentRoundMessage() {}

@@ -44,15 +44,10 @@ u16 SavGetRecordedBackTee();
 
 // Refreshes the club and stance windows and the in-game panel after the green grid toggles.
 void GamResetPlayButtons();
-// 1 while a saved shot is replayed.
-u16 GamIsSavedShotPlayback();
 
-// ---- What the commentary asks of the game flow and the swing ------------------------------------
-// Placeholder: the play of a hole and the live swing are not written yet: no shot is ever
-// retaken and no mouse swing runs.
+// ---- What the commentary asks of the swing ------------------------------------------------------
+// Placeholder: the live swing is not written yet: no mouse swing runs.
 
-// 1 while the shot is being retaken (the commentary stays silent).
-u16 GamIsShotRetaken();
 // The mouse-swing flag word; positive while a mouse swing runs.
 i16 MouGetSwingFlag();
 
@@ -102,9 +97,8 @@ i16 GamSelectClubFromButton(u16 reload, WindowID button);
 // view is not revealed.
 void GamRevealPlayView();
 
-// Placeholder: the golfer's animation load and the photograph reload belong to the play of a
-// hole; until then nothing is loaded.
-void GamLoadGolferAnimation();
+// Placeholder: the photograph reload belongs to the play of a hole; until then nothing is
+// reloaded.
 void GamClearPhotoDrawn();
 void GamReloadCurrentPhotograph();
 // Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
@@ -120,3 +114,14 @@ void DrpSetDropKind(u16 kind);
 u16 DrpStartDropBack(u16 show, u16 query);
 void DrpPlayFromPreviousSpot();
 ErrorCode SavWriteShot(u16 player, u16 hole, u16 kind);
+
+// ---- The play screen round the address ------------------------------------------------------------
+// Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by
+// the play screen and the game layer shell; until they land the address only does what it can
+// without them: no hand-over to the play screen, no shot windows, no new-photo button, no
+// player panel, no tournament round message.
+void GamEnterPlayScreen();
+ErrorCode GamRefreshShotWindows();
+void GamShowNewPhotoButton();
+void GamRefreshPlayerPanel();
+void GamShowTournamentRoundMessage();

@@ -26,6 +26,7 @@
 #include "play/clubdist.h"
 #include "play/matchsettings.h"
 #include "play/game.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "play/scoring.h"
 #include "screens/lessonstate.h"

@@ -11,6 +11,7 @@ void LesEnableLessonText() {}  // no lesson text to allow yet
 u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
 u16 LesStepLessonText() { return 3; }
 WinHandle LesGetIntroScreenHandle() { return 0; }
+void LesReturnToPlayScreen() {}
 
 WorldPos* LesGetLessonTee(WorldPos* out) {
   *out = WorldPos{};
@@ -55,6 +56,10 @@ ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
+ErrorCode GscCreateOptionsScreen(WinHandle parent, u16 expected, u32 /*mask*/) {
+  WinHandle menu = 0;
+  return WinCreateWindow(&menu, 239, 1, kWsEnabled, 0, 0, 0, 0, parent, expected);
+}
 
 ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 
@@ -80,6 +85,7 @@ void LesEndLesson() {}
 void LesRestoreSystemOptions() {}
 void PlsSetEditFlag(u16 /*editing*/) {}
 void GscRefillPlayerLists() {}
+void LesButtonCommand(WindowID /*entry*/) {}
 
 // Placeholder: the quick start's list of players is empty.
 u16 QckGetNumPlayers() { return 0; }

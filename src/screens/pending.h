@@ -28,6 +28,8 @@ u16 LesGetPanelRect(u16 rect[4]);
 // Advances the lesson's teletype channel; 3 when text and speech have finished (the answer of
 // the placeholder: there is no lesson text).
 u16 LesStepLessonText();
+// Placeholder: the lessons' return to the play screen after an address; there are no lessons.
+void LesReturnToPlayScreen();
 // The position where the lesson's ball starts, into *out; returns out.
 WorldPos* LesGetLessonTee(WorldPos* out);
 // Placeholder: the lesson intro screen (window 1221), whose picture the video player draws
@@ -67,6 +69,9 @@ ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
+// Placeholder: the in-game menu's rows are built by the play screen; until it lands the menu is
+// its window 239 alone (class 1, `expected` child slots) over `parent`.
+ErrorCode GscCreateOptionsScreen(WinHandle parent, u16 expected, u32 mask);
 
 // Placeholder: the tournament's save and load screen is not built; like the other screen
 // creators it makes only the screen's top window (2000, class 218).
@@ -105,6 +110,8 @@ void LesEndLesson();
 void LesRestoreSystemOptions();
 void PlsSetEditFlag(u16 editing);
 void GscRefillPlayerLists();
+// Placeholder: the lessons see every in-game menu command first; no lesson runs yet.
+void LesButtonCommand(WindowID entry);
 
 // ---- Quick start -----------------------------------------------------------------------------
 // Placeholder: there is no quick-start record yet, so its list of players is empty.

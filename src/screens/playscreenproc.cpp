@@ -19,6 +19,7 @@
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/balldraw.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "play/scoring.h"
 #include "play/player.h"
@@ -158,7 +159,7 @@ void EndDrag(WinHandle view, u32 point) {
   const u8 before = PlrGetSwingID();
   PlrChooseSwing(PlrGetClub());
   Send(kPsAimMarker, kWmHide);
-  if (PlrGetSwingID() != before) GamLoadGolferAnimation();
+  if (PlrGetSwingID() != before) GamLoadGolferAnimation(PlrGetSwingID());
   PtrSetPosition(x, static_cast<i16>(y + kAimMarkerSize));
   ReleasePointer();
   GamSetAimDragActive(0);

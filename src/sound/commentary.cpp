@@ -19,6 +19,7 @@
 #include "course/course.h"
 #include "play/ballflight.h"
 #include "play/handicaps.h"
+#include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "play/player.h"

@@ -15,6 +15,7 @@
 #include "testscreens/playdemo.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
+#include "testscreens/teescreen.h"
 #include "testscreens/windowscreen.h"
 
 namespace {
@@ -48,6 +49,7 @@ constexpr TestScreen kScreens[] = {
     {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
     {"title", &KeepTitleCard},
+    {"tee", &TstOpenTeeScreen},
 };
 
 }  // namespace

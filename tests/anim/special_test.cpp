@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "anim/golfer.h"
@@ -17,7 +19,9 @@
 #include "course/camera.h"
 #include "platform/system.h"
 #include "play/player.h"
+#include "support/fatal.h"
 #include "support/memoryscreen.h"
+#include "support/process.h"
 
 namespace {
 
@@ -32,6 +36,7 @@ uint64_t gNanos = 5'000'000'000;
 class SpecialLoad : public ::testing::Test {
  protected:
   void SetUp() override {
+    ::testing::FLAGS_gtest_death_test_style = "fast";
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
     os::SetTestClock(&gNanos);
     PrefInit();
@@ -131,6 +136,53 @@ TEST_F(SpecialLoad, ALoadUsesAFinishedReadOfTheSameAnimationOnly) {
   EXPECT_EQ(AnimGetFileReadsForTests(), before + 1);
   EXPECT_EQ(AnimGetLoadedSwing(), kB1 + 1);
   EXPECT_EQ(AnimReadSpecialHeader(kB1 + 1), 0);  // the demo files leave the word at 22 clear
+}
+
+// A damaged special ends the program with a message naming the file, never a read outside the
+// file: its header cut short, an index past the end, frames that run past their ends, or no
+// file at all.
+TEST_F(SpecialLoad, ADamagedSpecialIsAClearFatalError) {
+  testsupport::TempFolder folder;
+  const std::string set = folder.path() + "/MPLR0001/";
+  std::filesystem::create_directories(set);
+  const std::string data = std::string(TEEMARK_DATA_DIR) + "/SWINGS/MPLR0001/";
+  for (const char* name : {"SWING.BIN", "PT000.S16"}) std::filesystem::copy_file(data + name, set + name);
+  const std::string good = testsupport::ReadFile(data + "PT000B1.S16");
+  std::string garbled = good;
+  for (size_t at = 48; at < garbled.size() - 200; at += 7) garbled[at] = static_cast<char>(0xFF);
+  std::string pastEnd = good;
+  pastEnd[26] = static_cast<char>(0xFF);  // the index offset beyond the file
+  pastEnd[27] = static_cast<char>(0xFF);
+  pastEnd[28] = static_cast<char>(0x7F);
+  struct Case {
+    const char* what;
+    std::string bytes;  // "" no file
+    const char* message;
+  };
+  const Case cases[] = {
+      {"header cut short", good.substr(0, 30), "Damaged animation file "},
+      {"index past the end", pastEnd, "Damaged animation file "},
+      {"cut in its frames", good.substr(0, good.size() / 2), "Damaged animation file "},
+      {"frames garbled", garbled, "Damaged animation file "},
+      {"no file", "", "Unable to open animation file "},
+  };
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(set + "PT000B1.S16");
+    if (!c.bytes.empty()) testsupport::WriteFile(set + "PT000B1.S16", c.bytes);
+    testsupport::ExpectFatal(
+        [&] {
+          GcfSetDataPath(3, (folder.path() + "/").c_str());
+          AnimQueueSpecialLoad(kB1);
+          for (int i = 0; i < 200 && AnimGetSpecialRequest() != 0; ++i) Step();
+          std::exit(0);  // loaded: the test fails on the exit code
+        },
+        // The game names it as its folders build it, with the DOS separator.
+        std::string(c.message) + folder.path() + "/MPLR0001\\PT000B1.S16\n");
+  }
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "play/balldraw.h"
 #include "play/holestart.h"
 #include "support/memoryscreen.h"
+#include "core/memoryids.h"
 #include "window/window.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -208,6 +211,64 @@ TEST_F(BallDraw, WithRepaintAgainTheRecordsRotateAndThePairsAlternate) {
   EXPECT_EQ(second[kBallWanted], 1);
   EXPECT_EQ(second[kBallBackground], blocks_.background) << "the previous drawing, with its own pair";
   EXPECT_EQ(GamGetBallModuleRecordForTests()[kBallBackground], blocks_.secondBackground);
+}
+
+TEST_F(BallDraw, AWindowTargetGetsTheBallAsItsPicture) {
+  WinHandle window = 0;
+  ASSERT_EQ(WinCreateWindow(&window, 246, 2, kWsEnabled, 0, 0, 6, 6, kWinRootHandle, 0), 0);
+  BitmapInfo look;
+  look.format = WinScreenFormatCode();
+  look.width = 6;
+  look.height = 6;
+  void* pixels = nullptr;
+  ASSERT_EQ(MemAllocateMemory(72, &look.pixels, &pixels, MID_WIN, 0), 0);
+  ASSERT_EQ(WinSetWindowImage(window, &look), 0);
+  BallMarkerRecord rec{};
+  rec[kBallWanted] = 1;
+  const WorldPos ball = At(-20, 1.5, -100);  // 2 pixels
+  GamDrawPlayerBall(&ball, &ball, 1, &rec, window);
+  ASSERT_EQ(rec[kBallWanted], 1);
+  EXPECT_EQ(Changed(), 0) << "nothing goes to the back buffer";
+  u16 x = 0, y = 0, w = 0, h = 0;
+  WinGetWindowPos(window, &x, &y);
+  WinGetWindowSize(window, &w, &h);
+  EXPECT_EQ(x, rec[kBallX]);
+  EXPECT_EQ(y, rec[kBallY]);
+  EXPECT_EQ(w, 6);
+  EXPECT_EQ(h, 2);
+  BitmapInfo info;
+  ASSERT_EQ(WinGetWindowImage(window, &info), 0);
+  EXPECT_EQ(info.width, 6);
+  EXPECT_EQ(info.height, 2);
+  EXPECT_NE(info.format & kBmiFormatKeyed, 0) << "the ball's uncovered pixels are left out";
+  const u16* p = MemPointer<u16>(info.pixels);
+  int white = 0;
+  for (int i = 0; i < 12; ++i) white += p[i] != ScrGetKeyColour() ? 1 : 0;
+  EXPECT_GT(white, 0);
+}
+
+TEST_F(BallDraw, TheVideoWindowMovesToTheHalfAwayFromTheGolfer) {
+  // No golfer is loaded: his area's top-left is (0, 0), the left half. A video window on the left
+  // moves to x 360; one already on the right stays.
+  const i16 rect[4] = {100, 50, 200, 150};
+  GamSetVideoRect(rect);
+  WinHandle video = 0;
+  ASSERT_EQ(WinCreateWindow(&video, 244, 2, kWsEnabled, 100, 50, 200, 150, kWinRootHandle, 0), 0);
+  for (const auto& c : {std::pair<u16, u16>{100, 360}, std::pair<u16, u16>{400, 400}}) {
+    WinSetWindowPos(video, c.first, 50);
+    EXPECT_EQ(GamPlaceVideoWindow(), 1);
+    u16 x = 0, y = 0;
+    WinGetWindowPos(video, &x, &y);
+    EXPECT_EQ(x, c.second);
+    EXPECT_EQ(y, 50);
+    if (c.second == 360) {
+      // Camera viewport 2 is the video's inside: 4 pixels in, 8 narrower and lower.
+      EXPECT_EQ(CamGetViewport(2)->clipLeft, 364);
+      EXPECT_EQ(CamGetViewport(2)->clipTop, 54);
+      EXPECT_EQ(CamGetViewport(2)->clipRight, 364 + 192 - 1);
+      EXPECT_EQ(CamGetViewport(2)->clipBottom, 54 + 142 - 1);
+    }
+  }
 }
 
 // Frame timing: the scene's redraw against the pacing's deadline.

@@ -3,6 +3,7 @@
 // leaving it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -231,6 +232,42 @@ TEST_F(GameFlow, TheShotViewerRemembersTheScreenItCameFrom) {
   EXPECT_EQ(ScreenGetPreviousID(), kScrPlayerCreate);
   EXPECT_TRUE(WinIsWindowIDVisible(kScrPlay));
   EXPECT_EQ(Pointer(), CentreOf(1935));
+}
+
+// The options button opens the in-game menu 239 over the play screen and closes it again; a
+// menu entry closes the menu before it acts.
+TEST_F(GameFlow, TheInGameMenuOpensClosesAndItsEntriesAct) {
+  const WinHandle play = RecordingScreen(kScrPlay);
+  WinHandle button = 0;
+  ASSERT_EQ(WinCreateWindow(&button, 206, 49, kWsEnabled, 14, 452, 40, 20, play, 2), 0);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GamIsGameMenuOpen(), 1);
+  ASSERT_TRUE(WinWindowIDExists(239));
+  EXPECT_EQ(WinGetParent(Handle(239)), play);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GamIsGameMenuOpen(), 0);
+  EXPECT_FALSE(WinWindowIDExists(239));
+
+  // Play again from the previous spot: the menu closes, the play window hears 536 with 1.
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  WinHandle again = 0;
+  ASSERT_EQ(WinCreateWindow(&again, 347, 34, kWsEnabled, 30, 400, 90, 18, Handle(239), 0), 0);
+  g_received.clear();
+  WinSendMessage(again, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GamIsGameMenuOpen(), 0);
+  EXPECT_FALSE(WinWindowIDExists(239));
+  EXPECT_NE(std::find(g_received.begin(), g_received.end(), wintest::Received{play, 536, 1, 0}),
+            g_received.end());
+
+  // Quit: back to the main menu with nobody left in the game.
+  PlrAddPlayerFromDetails();
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  WinHandle quit = 0;
+  ASSERT_EQ(WinCreateWindow(&quit, 241, 34, kWsEnabled, 30, 380, 90, 18, Handle(239), 0), 0);
+  WinSendMessage(quit, kWmLeftUp, 0, 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
+  EXPECT_EQ(PlrGetNumPlayers(), 0);
+  EXPECT_EQ(GamIsGameMenuOpen(), 0);
 }
 
 // Player select without anybody in the game: the pointer goes to the new-player button and the

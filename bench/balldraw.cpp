@@ -1,0 +1,105 @@
+// Drawing one ball with its shadow into the photograph and undoing it, as every frame of a flight
+// does (budget 20 µs). It prints "vs_copy", its time over copying the same 6 x 6 rectangle out of
+// the back buffer and back, and "vs_budget", its time over the budget.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "course/ballsprite.h"
+#include "course/camera.h"
+#include "display/draw.h"
+#include "display/screen.h"
+#include "play/balldraw.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr i32 kMetre = 65536;
+constexpr double kBudgetSeconds = 20e-6;
+
+std::vector<u16> gBack(640 * 480, 0x4208);
+bool Lock(ScrSurface* s) {
+  s->front = false;
+  s->pixels = reinterpret_cast<u8*>(gBack.data());
+  s->pitch = 1280;
+  return true;
+}
+void Unlock(const ScrSurface&) {}
+
+WorldPos At(f64 x, f64 y, f64 z) {
+  return {static_cast<i32>(x * kMetre), static_cast<i32>(y * kMetre), static_cast<i32>(z * kMetre)};
+}
+
+// A memory back buffer, the window system, a camera looking down the line, an opaque ball
+// sprite and the drawing's work blocks.
+struct Scene {
+  Scene() {
+    MemInit(0x880000, 17301504);
+    static const ScrDrawTarget target{Lock, Lock, Unlock, nullptr};
+    ScrSetDrawTarget(&target);
+    ScrSelectDrawSet(ScrPixelFormat::k565);
+    ScrSetModeWordsForTests(2, 16, 4, 1);
+    WinResetForTests();
+    WinCreateRootWindow(8);
+    CamInit();
+    const WorldPos eye = At(0, 1.6, 0), look = At(0, 0, -30);
+    CamSetFromEyeTarget(&eye, &look, 0.8f, 0);
+    CamSetSlot(CamGetSlot(0), 1);
+    BallUseImages(std::vector<u8>(kBallFileBytes, 255));
+    BallDrawBlocks blocks;
+    for (MemHandle* h : {&blocks.coverage, &blocks.packed}) MemAllocateMemory(36, h, static_cast<void**>(nullptr), MID_GAME, 0);
+    MemAllocateMemory(72, &blocks.background, static_cast<void**>(nullptr), MID_GAME, 0);
+    MemAllocateMemory(2, &blocks.shadow, static_cast<void**>(nullptr), MID_GAME, 0);
+    GamSetBallDrawBlocks(blocks, 0);
+  }
+};
+
+// Seconds to copy a 6 x 6 rectangle of the back buffer out and back, the best of a few rounds.
+double CopySeconds() {
+  std::vector<u16> saved(36);
+  double best = 1e9;
+  for (int round = 0; round < 20; ++round) {
+    constexpr int kCopies = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+      for (int r = 0; r < 6; ++r) std::copy_n(gBack.data() + (300 + r) * 640 + 320, 6, saved.data() + r * 6);
+      benchmark::DoNotOptimize(saved.data());
+      for (int r = 0; r < 6; ++r) std::copy_n(saved.data() + r * 6, 6, gBack.data() + (300 + r) * 640 + 320);
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count() / kCopies);
+  }
+  return best;
+}
+
+void BM_DrawAndUndoABallWithItsShadow(benchmark::State& state) {
+  static Scene scene;
+  const double copy = CopySeconds();
+  // A ball 5 m off in the air, its shadow on the ground under it: 6 pixels, both drawn.
+  const WorldPos ball = At(0.3, 1.0, -5), shadow = At(0.3, 0, -5);
+  BallMarkerRecord probe{};
+  probe[kBallWanted] = probe[kShadowWanted] = 1;
+  GamDrawPlayerBall(&ball, &shadow, 1, &probe, kBallToBackBuffer);
+  if (probe[kBallWanted] == 0 || probe[kShadowWanted] == 0) state.SkipWithError("the ball or its shadow is not drawn");
+  GamDrawMarkerPair(&probe);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    BallMarkerRecord rec{};
+    rec[kBallWanted] = rec[kShadowWanted] = 1;
+    GamDrawPlayerBall(&ball, &shadow, 0, &rec, kBallToBackBuffer);
+    GamDrawMarkerPair(&rec);
+    benchmark::ClobberMemory();
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
+  state.counters["vs_copy"] = each / copy;
+  state.counters["vs_budget"] = each / kBudgetSeconds;
+}
+BENCHMARK(BM_DrawAndUndoABallWithItsShadow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
