@@ -24,6 +24,7 @@
 #include "display/teletype.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
+#include "play/holestart.h"
 #include "play/pending.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
