@@ -53,8 +53,6 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamRetakeButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamContinueButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamCourseListLineProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}
