@@ -29,6 +29,9 @@
 // Placeholder: the speaker.
 void GamBeep(u16 /*kind*/) {}
 
+// Placeholder: the ball drawing's dot in the fly-over.
+void GamDrawVideoBallDot(u16 /*first*/) {}
+
 // Placeholder: the game flow round the players.
 u16 SavGetRecordedBackTee() { return 0; }
 
@@ -37,7 +40,6 @@ void GamResetPlayButtons() {}
 
 
 // Placeholder: procedures of screens and controls not built yet.
-TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamReplayButtonProc)

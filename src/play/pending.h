@@ -20,6 +20,11 @@
 // Kind 3 sounds the PC speaker at 1046 Hz for 200 ms; every other kind does nothing.
 void GamBeep(u16 kind);
 
+// ---- The ball in the fly-over ------------------------------------------------------------------
+// Placeholder: the ball's dot in the hole's fly-over (window 244), drawn through camera slot 2
+// behind what stands nearer; `first` 1 for the start frame. Draws nothing until it is built.
+void GamDrawVideoBallDot(u16 first);
+
 // ---- The game flow round the players ----------------------------------------------------------
 // Placeholder: there is no game flow yet.
 
@@ -34,12 +39,11 @@ u16 SavGetRecordedBackTee();
 void GamResetPlayButtons();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
-// Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
+// Placeholder: the swing button, the after-shot buttons and the
 // set-up screens' own controls are not built yet; each hands every message to the window
 // system's default. GamPendingControlProc stands for every class whose procedure belongs to a
 // screen not built yet.
 i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

@@ -32,6 +32,9 @@ u16 LesStepLessonText();
 void LesReturnToPlayScreen();
 // The position where the lesson's ball starts, into *out; returns out.
 WorldPos* LesGetLessonTee(WorldPos* out);
+// Placeholder: the lesson intro screen (window 1221), whose picture the video player draws
+// behind a keyed lesson video; 0, since no lesson screen is built yet.
+WinHandle LesGetIntroScreenHandle();
 
 // Placeholder: the lessons' swing feedback is not built; a swing problem (tip code 1..20) found
 // while a lesson runs is not shown.
@@ -60,8 +63,6 @@ i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211

@@ -12,6 +12,7 @@
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/planscreen.h"
+#include "testscreens/previewscreen.h"
 #include "testscreens/playdemo.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
@@ -44,6 +45,7 @@ constexpr TestScreen kScreens[] = {
     {"green", &WinOpenGreenScreen},
     {"swing", &TstOpenSwingScreen},
     {"swingreplay", &TstOpenSwingReplayScreen},
+    {"preview", &TstOpenPreviewScreen},
     {"play", &TstOpenPlayScreen},
     {"mainmenu", &TstOpenMainMenuScreen},
     {"courseselect", &TstOpenCourseSelectScreen},
