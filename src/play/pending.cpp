@@ -44,14 +44,9 @@ i16 MouGetSwingFlag() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamReplayButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamRetakeButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamContinueButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamCourseListLineProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
