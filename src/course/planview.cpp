@@ -13,8 +13,11 @@
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/course.h"
+#include "course/photocache.h"
+#include "course/photodb.h"
 #include "display/draw.h"
 #include "play/clubdist.h"
+#include "play/balldraw.h"
 #include "play/game.h"
 #include "play/pending.h"
 #include "play/player.h"
@@ -30,6 +33,7 @@ constexpr WindowID kPlayWindow = 200;
 constexpr WindowID kShotPanel = 214;
 constexpr WindowID kTargetWindow = 266;
 constexpr WindowID kTargetMessage = 279;
+constexpr WindowID kBallWindow = 246;
 constexpr WindowID kAimWindow = 230;
 constexpr WindowID kAimMarkerWindow = 250;
 constexpr u8 kPinColour = 7;
@@ -269,12 +273,43 @@ u16 PlanGetTarget(WorldPos* out) {
 }
 
 void PlanShowTarget() {
-  // Placeholder: the play screen (windows 200, 246, 266, 279) and the photograph of the target
-  // point are the game layer's; until they exist only the target is kept and the view repainted.
   if (WinWindowIDExists(kPlayWindow)) WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kPlayWindow), 520);
   if (WinWindowIDExists(kTargetMessage)) WinSendMessageToWindowID(kTargetMessage, kWmDestroy, 0, 0);
-  if (!gTargetSet && WinWindowIDExists(kTargetWindow)) WinSendMessageToWindowID(kTargetWindow, kWmLeftUp, 0, 0);
+  if (gTargetSet == 0) {
+    if (WinWindowIDExists(kTargetWindow)) WinSendMessageToWindowID(kTargetWindow, kWmLeftUp, 0, 0);
+    return;
+  }
+  // The play screen steps aside for the view of the target: its controls go, the way back
+  // (window 266) comes, and window 200 shows the photograph the database chooses for the point.
+  if (WinWindowIDExists(kPlayWindow)) {
+    for (const WindowMessage m : {kWmHide, kWmShow, kWmDisable, kWmEnable}) {
+      WinSendMessageToWindowID(kPlayWindow, m, 0, 0);
+    }
+  }
+  if (WinWindowIDExists(kTargetWindow)) {
+    if (PlrGetNumPlayers() > 1) WinEnableWindow(kTargetWindow);
+    WinSendMessageToWindowID(kTargetWindow, kWmShow, 0, 0);
+  }
+  u16 photo = 0;
+  PhotoRequest request;
+  if (PhoFindForPosition(&gTarget, &photo, 2, 3) == kErrNone && photo != 0 &&
+      CrsLoadPhotoByNumber(photo, &request) == kErrNone && WinWindowIDExists(kPlayWindow)) {
+    const WinHandle play = WinGetWinHandleFromWindowID(kPlayWindow);
+    BitmapInfo look;
+    look.format = WinScreenFormatCode();
+    look.width = request.width;
+    look.height = request.height;
+    WinSetWindowImage(play, &look);
+    WinSetWindowImageHandle(play, request.picture);
+  }
+  if (WinWindowIDExists(kTargetWindow)) WinSendMessageToWindowID(kTargetWindow, kWmCommand, 6, 1);
+  WorldPos ball;
+  BallPosition(&ball);
+  if (WinWindowIDExists(kBallWindow) && CamIsPointOnScreen(&ball, 0) != 0) {
+    WinSendMessageToWindowID(kBallWindow, kWmShow, 0, 0);
+  }
   WinRepaintAll();
+  GamRedrawBallsAndPresent();
 }
 
 void PlanPlaceWindow() {

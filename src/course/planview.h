@@ -68,6 +68,11 @@ u16 PlanGetFlag();
 void PlanClickTarget(u32 point);
 // 1 with the target when one is set.
 u16 PlanGetTarget(WorldPos* out);
+// The view of the target: with a target set the play screen's controls step aside (messages
+// 40, 96, 24, 6 to window 200), the way back (266) is shown (enabled with more than one
+// player) and told (command 6, 1), window 200 shows the photograph chosen for the target point,
+// the ball window 246 is shown when the ball is in view, and all is repainted with the balls.
+// Without one window 266 gets message 52. Pending messages 520 of window 200 and window 279 go.
 void PlanShowTarget();
 // x 520 when the golfer stands left of it and window 214 is shown, else 10; y 100. A move
 // reloads the camera (a failure is fatal) and recomputes the aim.

@@ -28,6 +28,7 @@
 #include "play/savefolders.h"
 #include "play/wind.h"
 #include "screens/clubpanel.h"
+#include "screens/courseselect.h"
 #include "screens/fbbar.h"
 #include "screens/frontend.h"
 #include "screens/matchsetup.h"

@@ -48,8 +48,6 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamCourseListLineProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamCourseSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void GamPaintGolferWindow(WinHandle /*hwnd*/) {}

@@ -16,10 +16,16 @@
 #include "display/screen.h"
 #include "net/pending.h"
 #include "play/game.h"
+#include "play/matchsettings.h"
+#include "play/player.h"
 #include "play/gametexts.h"
 #include "screens/frontend.h"
+#include "screens/matchsetup.h"
 #include "screens/pending.h"
 #include "window/dialogue.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 
@@ -43,6 +49,12 @@ constexpr WindowID kValueRating = 1039;
 constexpr WindowID kValueSecond = 1040;
 constexpr WindowID kValueLength = 1041;
 constexpr WindowID kDescription = 1034;
+constexpr WindowID kBackButton = 1010;
+constexpr WindowID kNextButton = 1012;
+// The course lines' text colours: normal, under the pointer, chosen.
+constexpr u8 kLineNormal = 48;
+constexpr u8 kLineLit = 20;
+constexpr u8 kLineChosen = 22;
 
 // The value windows are drawn without the solid fill their flags once asked for: under text 32
 // a fill of colour 53 (the headings' colour) could not be read.
@@ -291,4 +303,88 @@ ErrorCode GscLoadCoursePictures(u32 course) {
   const ErrorCode error = SetRaw(kDescription, description.c_str(), 0x800);
   ScrSetFont(kFontScreen);
   return error;
+}
+
+// ---- the list lines and the two buttons ------------------------------------------------------------
+
+i16 GamCourseListLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const auto chosen = [hwnd] { return (WinGetWindowStyle(hwnd) & kWsSelected) != 0; };
+  switch (msg) {
+    case kWmPointerEnter:
+      WinSetTextColour(hwnd, kLineLit);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmPointerLeave:
+      WinSetTextColour(hwnd, chosen() ? kLineChosen : kLineNormal);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmLeftUp: {
+      if (chosen()) return 0;
+      // One line is chosen at a time.
+      const WinHandle list = WinGetParent(hwnd);
+      u16 count = 0;
+      const u16* slots = WinGetChildSlots(list, &count);
+      for (u16 i = 0; slots != nullptr && i < count; ++i) {
+        if (slots[i] != 0 && slots[i] != hwnd && (WinGetWindowStyle(slots[i]) & kWsSelected) != 0) {
+          WinSendMessage(slots[i], kWmDeselect, 0, 0);
+        }
+      }
+      WinSendMessage(hwnd, kWmSelect, 0, 0);
+      WinRepaintAll();
+      return 0;
+    }
+    case kWmSelect: {
+      WinDefWindowProc(hwnd, msg, wParam, lParam);
+      WinSetTextColour(hwnd, kLineChosen);
+      const u32 course = CrsGetListedCourse(
+          static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kGscFirstCourseLine));
+      if (course == 0 || WinWindowIDExists(kPicture) == 0) return 0;
+      CrsSetCurrentCourse(course);
+      CrsLoadCourseFile(course);
+      if (const ErrorCode error = GscLoadCoursePictures(course); error != kErrNone) {
+        ErrFatalError(error);
+      }
+      return 0;
+    }
+    case kWmDeselect:
+      WinDefWindowProc(hwnd, msg, wParam, lParam);
+      WinSetTextColour(hwnd, kLineNormal);
+      return 0;
+    default:
+      return WinTextWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+i16 GamCourseSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
+  if (wid != kBackButton && wid != kNextButton) return result;
+  WinSendMessage(hwnd, kWmDisable, 0, 0);
+  ScrSetCursor(kBusyCursor);
+  if (wid == kBackButton) {
+    // Home: the players chosen so far go.
+    PlrResetAll();
+    GamClearPlayerSlotTable();
+    GamEnterMainMenu();
+  } else {
+    const u32 course = CrsGetCurrentCourse() != 0 ? CrsGetCurrentCourse() : 3;
+    CrsLoadCourseData(course);
+    if (MatchGetExtOption(24) != 0) {
+      if (const ErrorCode error = GscCreateTournamentScreen(); error != kErrNone) {
+        ErrFatalError(error);
+      }
+      GamEnterTournamentScreen();
+    } else {
+      GamCourseSelectToMatch();
+    }
+  }
+  WinHandle screen = WinWindowIDExists(kGscCourseSelect) != 0
+                         ? WinGetWinHandleFromWindowID(kGscCourseSelect)
+                         : 0;
+  if (screen != 0) WinDestroyWindow(&screen);
+  WinSetFocusWindow(0);
+  WinResetPointerWindow();
+  ScrSetCursor(0);
+  return 0;
 }

@@ -27,6 +27,7 @@ constexpr u16 kFontTitle = 11;     // FUTXB14I
 constexpr u16 kFontSubtitle = 9;   // FUTBCN14
 constexpr u16 kTitleTextClass = 34;
 constexpr u16 kRectClass = 20;
+constexpr WindowID kChatPanel = 4000;
 
 const GscNetHooksForTests* g_hooks = nullptr;
 
@@ -283,7 +284,9 @@ i16 GwpMainMenuProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 GwpCourseSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmNetEvent && wParam == kNetEventReturnToLobby) {
     // The network layer's order to go back to the lobby.
-    WinSendMessageToWindowID(4000, kWmCommand, kCmdBroadcast, 16);
+    if (WinWindowIDExists(kChatPanel) != 0) {
+      WinSendMessageToWindowID(kChatPanel, kWmCommand, kCmdBroadcast, 16);
+    }
     if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
     NscShowLobbyScreen();
     WinHandle screen = hwnd;

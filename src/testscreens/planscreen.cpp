@@ -20,6 +20,7 @@ namespace {
 
 constexpr u16 kPlayClass = 511;
 constexpr WindowID kPlayWindow = 200;
+constexpr WindowID kBackFromTarget = 266;
 
 void Log(WindowID wid, WindowMessage msg, u32 wParam, u32 lParam) {
   std::printf("WINLOG %ld %u %u %u %u\n", os::ClockMs(), static_cast<unsigned>(wid),
@@ -35,7 +36,11 @@ u32 Packed(const WorldPos& world) {
 }
 
 i16 PlayProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPaint) {
+  // What the view of a target asks of the play screen and its way back.
+  if (msg == kWmHide || msg == kWmShow || msg == kWmDisable || msg == kWmEnable || msg == kWmCommand) {
+    Log(WinGetWindowIDFromWinHandle(hwnd), msg, wParam, lParam);
+  }
+  if (msg == kWmPaint && WinGetWindowIDFromWinHandle(hwnd) == kPlayWindow) {
     WinPaintTeePhotograph();
     WorldPos target;
     const u16 set = PlanGetTarget(&target);
@@ -66,6 +71,8 @@ ErrorCode WinOpenPlanScreen() {
   WinRegisterClass(kPlayClass, 0, &PlayProc);
   const WinHandle play = Create(kPlayWindow, kPlayClass, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 4);
   const WinHandle plan = Create(kPlanWindowId, kPlanClass, kWsEnabled | kWsHidden, 10, 100, 0, 0, play, 0);
+  // A stand-in for the play screen's way back from the target view (window 266).
+  Create(kBackFromTarget, kPlayClass, kWsHidden, 600, 440, 30, 30, play, 0);
   // As the game loads the plan picture: the installed course under data folder 2, else the
   // disc's course folder under data folder 7.
   char name[64];

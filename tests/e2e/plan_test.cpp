@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screenshot.h"
@@ -74,6 +75,22 @@ TEST_F(PlanView, ThePlanWindowShowsTheHoleWithItsMarkersAndTakesATarget) {
   EXPECT_EQ(log.back().wid, 200u);
   EXPECT_EQ(log.back().wParam, 1u);
   EXPECT_NE(log.back().lParam, 0u);
+  // For the target's view the play screen's controls stepped aside (hide, show, disable,
+  // enable to window 200, in that order), and the way back (266) was shown and told (command 6
+  // with 1); with one player it stays disabled.
+  std::vector<std::pair<unsigned, unsigned>> sent;
+  for (const LogLine& line : log) {
+    if (line.msg != 15 && line.wid != 218) sent.push_back({line.wid, line.msg});
+  }
+  const std::vector<std::pair<unsigned, unsigned>> expected = {
+      {200, 40}, {200, 96}, {200, 24}, {200, 6}, {266, 96}, {266, 273}};
+  EXPECT_EQ(sent, expected);
+  for (const LogLine& line : log) {
+    if (line.wid == 266 && line.msg == 273) {
+      EXPECT_EQ(line.wParam, 6u);
+      EXPECT_EQ(line.lParam, 1u);
+    }
+  }
 }
 
 }  // namespace

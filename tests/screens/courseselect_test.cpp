@@ -111,7 +111,9 @@ TEST_F(CourseSelect, StandsAsItsTableSaysWithTheDemoCourseChosen) {
   EXPECT_EQ(line.y, 126);
   EXPECT_EQ(line.style & kWsSelected, kWsSelected);
   EXPECT_EQ(TextOfWindow(1060), "Demo Links");
-  EXPECT_EQ(Text(Handle(1060)).colour1, 48);
+  // The chosen line is written in 22 on the row colour 6 (48 when not chosen).
+  EXPECT_EQ(Text(Handle(1060)).colour1, 22);
+  EXPECT_EQ(Text(Handle(1060)).colour2, 6);
   EXPECT_FALSE(WinWindowIDExists(1061));
 
   // The buttons: three-state types 1 and 2 (NAV1A 96 x 26, NAV2A 120 x 28).

@@ -293,6 +293,17 @@ TEST_F(ScreenKeys, ChatKeyActsOnlyInANetworkGameOnChatScreens) {
   }
 }
 
+TEST_F(ScreenKeys, CourseSelectGoesBackToTheLobbyOnTheNetworksOrder) {
+  WinHandle screen = 0;
+  ASSERT_EQ(WinCreateWindow(&screen, 1000, 206, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 4), 0);
+  const WinHandle chat = CreateOf(kBackClass, 4000, 160, 120, 10, 10);
+  WinSendMessage(screen, kWmNetEvent, 5, 0);  // another event: nothing
+  EXPECT_TRUE(WinWindowIDExists(1000));
+  WinSendMessage(screen, kWmNetEvent, kNetEventReturnToLobby, 0);
+  EXPECT_FALSE(WinWindowIDExists(1000));
+  EXPECT_TRUE(WinIsValidHandle(chat));
+}
+
 TEST_F(ScreenKeys, EscOnTheMainMenuWithoutItsQuitButtonDoesNothing) {
   WinHandle screen = 0;
   ASSERT_EQ(WinCreateWindow(&screen, 2, 207, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 4), 0);

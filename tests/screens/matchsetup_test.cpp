@@ -165,6 +165,33 @@ TEST_F(MatchSetup, ARecordedRoundLocksTheListsAndAClickExplainsWhy) {
   WinCloseMessageDialog();
 }
 
+TEST_F(MatchSetup, FormatsThatCannotBePlayedAreMarkedAndTheSideSizeFollows) {
+  // Match play is open to at most twice the side size in players: three players need sides of
+  // two, five cannot play it at all with sides of two.
+  auto addPlayers = [](int count) {
+    for (int i = 0; i < count; ++i) {
+      PlayerRecord record{};
+      record.details.type = kPlrTypeHuman;
+      u16 slot = 0;
+      ASSERT_EQ(PlrAddPlayer(&record, nullptr, &slot), 0);
+    }
+  };
+  addPlayers(3);
+  ASSERT_EQ(GscCreateMatchScreen(), 0);
+  EXPECT_EQ(MatchGetOption(13), 1u);
+  EXPECT_EQ(GadListViewGetRow(Handle(884), 1).state & kGadRowEnabled, 0);  // 3 > 2 x 1
+  EXPECT_NE(GadListViewGetRow(Handle(884), 0).state & kGadRowEnabled, 0);
+  EXPECT_NE(GadListViewGetRow(Handle(884), 2).state & kGadRowEnabled, 0);
+  // Match play chosen anyway (as a saved setting may hold it): the side size goes to two.
+  MatchSetOption(0, 1);
+  MatchRefreshFormatLists(0);
+  EXPECT_EQ(MatchGetOption(13), 2u);
+  EXPECT_NE(GadListViewGetRow(Handle(884), 1).state & kGadRowEnabled, 0);  // 3 <= 2 x 2
+  addPlayers(2);
+  MatchRefreshFormatLists(0);
+  EXPECT_EQ(GadListViewGetRow(Handle(884), 1).state & kGadRowEnabled, 0);  // 5 > 2 x 2
+}
+
 TEST_F(MatchSetup, TournamentScreenStandsWithItsSpinnersAndLists) {
   MatchSetExtOption(24, 1);  // a tournament: field option 2, four rounds
   ASSERT_EQ(GscCreateTournamentScreen(), 0);

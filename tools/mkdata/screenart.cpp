@@ -189,10 +189,11 @@ void DrawPanel(MkImage& image, const MkPanelRect& r) {
 // ---- layouts -----------------------------------------------------------------------------------
 
 const std::vector<MkScreenLayout> kLayouts = {
-    // Main menu: the six roads in one panel, options and hall of fame in a second, the quit
+    // Main menu: the six roads (down to the tournament at y 289) in one panel, options and hall
+    // of fame in a second, the quit
     // button on its own plate at the bottom right.
     {"MENUBACK.TGA", 0, 0, 0,
-     {{78, 146, 164, 132}, {78, 316, 164, 50}, {522, 446, 108, 32}}},
+     {{78, 146, 164, 164}, {78, 316, 164, 50}, {522, 446, 108, 32}}},
     // Course select: list, picture with logo and ratings, description, the two buttons.
     {"CRSSEL.TGA", 1, 46, 92,
      {{62, 96, 178, 206}, {256, 98, 346, 160}, {260, 260, 306, 98}, {372, 382, 250, 42}}},

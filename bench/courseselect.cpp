@@ -1,0 +1,109 @@
+// Building and entering the course select screen with its pictures (budget 20 ms), against
+// reading the same picture files (its background, the course picture and the logo) with the
+// picture reader alone. Prints "vs_reading", the build's time over the reading, and
+// "vs_budget", its time over 20 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/automsg.h"
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "course/course.h"
+#include "display/draw.h"
+#include "display/font.h"
+#include "display/picture.h"
+#include "display/screen.h"
+#include "play/game.h"
+#include "play/gameinit.h"
+#include "screens/courseselect.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
+#include "window/window.h"
+
+namespace {
+
+std::vector<u16> gBack(640 * 480, 0);
+bool Lock(ScrSurface* s) {
+  s->front = false;
+  s->pixels = reinterpret_cast<u8*>(gBack.data());
+  s->pitch = 1280;
+  return true;
+}
+void Unlock(const ScrSurface&) {}
+void NoDirty(i16, i16, i16, i16) {}
+
+const std::string kData = std::string(TEEMARK_DATA_DIR);
+
+// The window system drawing into memory with the demo data's fonts, texts, buttons and gadgets,
+// the game's classes, and the demo course listed. The start folder is the demo data's.
+struct Front {
+  Front() {
+    MemInit(0x880000, 17301504);
+    static const ScrDrawTarget target{Lock, Lock, Unlock, NoDirty};
+    ScrSetDrawTarget(&target);
+    ScrSelectDrawSet(ScrPixelFormat::k565);
+    WinResetForTests();
+    WinCreateRootWindow(8);
+    for (u16 id = 0; id < kScrFontCount; ++id) {
+      ScrLoadFont(id, (kData + "/DATA/" + ScrGetFontFileName(id)).c_str());
+    }
+    GcfSetDataPath(0, (kData + "/DATA/").c_str());
+    GcfSetDataPath(2, (kData + "/coursexx/").c_str());
+    WinLoadTextForTests();
+    WinLoadPushButtonPictures();
+    WinLoadButtonPictureSets();
+    WinLoadLabelledControlPictures();
+    GadInitialise();
+    GamRegisterClasses();
+    CrsBuildCourseList();
+    std::filesystem::current_path(kData);
+  }
+};
+Front& TheFront() {
+  static Front front;
+  return front;
+}
+
+void BuildAndEnter() {
+  ScreenSetCurrentID(0);
+  if (GscCreateCourseSelectScreen() != 0) std::abort();
+  GamEnterCourseSelect();
+}
+
+double ReadingSeconds() {
+  const std::string names[] = {kData + "/DATA/CRSSEL.TGA", kData + "/COURSES/COURSE03.TGA",
+                               kData + "/COURSES/CSLOGO03.TGA"};
+  double best = 1e9;
+  for (int round = 0; round < 10; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& name : names) {
+      PictureRecord picture;
+      if (ScrLoadPicture(name.c_str(), &picture) != 0) std::abort();
+      benchmark::DoNotOptimize(picture.pixels);
+      ScrFreePicture(&picture);
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count());
+  }
+  return best;
+}
+
+void BM_BuildAndEnterCourseSelect(benchmark::State& state) {
+  TheFront();
+  const double reading = ReadingSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) BuildAndEnter();
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
+  state.counters["vs_reading"] = each / reading;
+  state.counters["vs_budget"] = each / 0.020;
+}
+BENCHMARK(BM_BuildAndEnterCourseSelect)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The front end through the real program: from the main menu a single round reaches course
+// select (the demo course's picture and logo in place, its description shown), next the match
+// set-up (pointing at a format shows its description, leaving hides it), and Esc walks back to
+// the main menu, where Esc and yes quit with 0. The tournament road goes through its own set-up
+// screen, whose field-size arrows change the field shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "screenshot.h"
+#include "winlog.h"
+
+namespace {
+
+using shots::Bgr;
+using shots::Screenshot;
+
+// A pixel of a 24-bit TGA that mkdata wrote (top row first), as a 5-6-5 screen shows it.
+class Tga {
+ public:
+  explicit Tga(const std::string& path) : bytes_(testsupport::ReadFile(path)) {}
+  int Width() const { return Byte(12) | Byte(13) << 8; }
+  Bgr At(int x, int y) const {
+    const int height = Byte(14) | Byte(15) << 8;
+    const int row = (Byte(17) & 0x20) != 0 ? y : height - 1 - y;
+    const size_t at = 18 + Byte(0) + (static_cast<size_t>(row) * Width() + x) * 3;
+    return shots::FromColour(Byte(at), Byte(at + 1), Byte(at + 2), true);
+  }
+
+ private:
+  int Byte(size_t at) const { return static_cast<uint8_t>(bytes_.at(at)); }
+  std::string bytes_;
+};
+
+// Points of the screen no control of these screens covers (corners and edges).
+constexpr int kSamples[][2] = {{4, 470}, {636, 8}, {320, 3}, {3, 240}, {636, 300}, {200, 470}};
+
+// Whether the shot shows the background (at least five of the six sample points agree: the
+// pointer may stand over one).
+bool ShowsBackground(const Screenshot& shot, const std::string& name) {
+  const Tga background(shots::DemoData(name));
+  int same = 0;
+  for (const auto& p : kSamples) same += shot.At(p[0], p[1]) == background.At(p[0], p[1]) ? 1 : 0;
+  return same >= 5;
+}
+
+// Pixels of the highlight colour (20, amber) in a rectangle: text written in it.
+int AmberPixels(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Bgr p = shot.At(x, y);
+      count += p.red > 180 && p.green > 130 && p.blue < 110 ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+bool SameArea(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (!(a.At(x, y) == b.At(x, y))) return false;
+    }
+  }
+  return true;
+}
+
+class FrontEndRun : public ::testing::Test {
+ protected:
+  void Start(const std::string& script) {
+    shots::LinkCourseData(run_);
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES",
+                                              run_.start / "COURSES");
+    run_.Run(script, {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  }
+  shots::GameRun run_;
+};
+
+TEST_F(FrontEndRun, SingleRoundToMatchSetUpAndBackWithEsc) {
+  Start(
+      "wait 300\nshot menu.bmp\n"
+      "click 130 184\nwait 700\nmoveto 630 470\nwait 200\nshot course.bmp\n"  // single round
+      "click 552 403\nwait 700\n"                                              // next
+      "moveto 110 126\nwait 900\nshot described.bmp\n"   // format row 1 (match play)
+      "moveto 630 470\nwait 300\nshot hidden.bmp\n"
+      "key Escape\nwait 700\nshot back.bmp\n"            // back to course select
+      "key Escape\nwait 700\nshot home.bmp\n"            // back to the main menu
+      "key Escape\nwait 300\nclick 266 237\n");          // quit: yes
+  ASSERT_EQ(run_.exitCode, 0) << run_.output;
+
+  const Screenshot menu = run_.Shot("menu.bmp");
+  ASSERT_TRUE(menu.Valid());
+  EXPECT_TRUE(ShowsBackground(menu, "MENUBACK.TGA"));
+  // The entries are written over their panel: light text at the single-round entry.
+  int light = 0;
+  for (int x = 112; x < 200; ++x) {
+    for (int y = 176; y < 192; ++y) light += menu.At(x, y).green > 150 ? 1 : 0;
+  }
+  EXPECT_GT(light, 40);
+
+  const Screenshot course = run_.Shot("course.bmp");
+  ASSERT_TRUE(course.Valid());
+  EXPECT_TRUE(ShowsBackground(course, "CRSSEL.TGA"));
+  const Tga picture(std::string(TEEMARK_DATA_DIR) + "/COURSES/COURSE03.TGA");
+  const Tga logo(std::string(TEEMARK_DATA_DIR) + "/COURSES/CSLOGO03.TGA");
+  for (const auto& p : {std::pair{40, 30}, std::pair{100, 90}, std::pair{170, 120}}) {
+    EXPECT_EQ(course.At(265 + p.first, 106 + p.second), picture.At(p.first, p.second));
+  }
+  EXPECT_EQ(course.At(460 + 62, 105 + 26), logo.At(62, 26));  // the roundel's middle
+  EXPECT_GT(AmberPixels(course, 270, 264, 558, 354), 60);      // the description
+
+  const Screenshot described = run_.Shot("described.bmp");
+  const Screenshot hidden = run_.Shot("hidden.bmp");
+  ASSERT_TRUE(described.Valid());
+  EXPECT_TRUE(ShowsBackground(described, "MATCH2.TGA"));
+  EXPECT_GT(AmberPixels(described, 74, 245, 408, 327), 60);
+  EXPECT_LT(AmberPixels(hidden, 74, 245, 408, 327), 5);
+
+  EXPECT_TRUE(ShowsBackground(run_.Shot("back.bmp"), "CRSSEL.TGA"));
+  EXPECT_TRUE(ShowsBackground(run_.Shot("home.bmp"), "MENUBACK.TGA"));
+}
+
+TEST_F(FrontEndRun, TournamentRoadThroughItsSetUp) {
+  Start(
+      "wait 300\n"
+      "click 110 297\nwait 700\n"                        // tournament
+      "click 552 403\nwait 700\nmoveto 630 470\nwait 200\nshot tourney.bmp\n"  // next
+      "click 289 132\nwait 300\nmoveto 630 470\nwait 200\nshot smaller.bmp\n"  // field size down
+      "click 552 362\nwait 700\nmoveto 630 470\nwait 200\nshot match.bmp\n"    // next
+      "click 430 361\nwait 700\nmoveto 630 470\nwait 200\nshot again.bmp\n"    // back
+      "click 430 361\nwait 700\nmoveto 630 470\nwait 200\nshot course.bmp\n"   // back
+      "quit\n");
+  ASSERT_EQ(run_.exitCode, 0) << run_.output;
+  const Screenshot tourney = run_.Shot("tourney.bmp");
+  ASSERT_TRUE(tourney.Valid());
+  EXPECT_TRUE(ShowsBackground(tourney, "TOURNEY1.TGA"));
+  const Screenshot smaller = run_.Shot("smaller.bmp");
+  // The field size's "%2u" changed: the value box differs, the label beside it does not.
+  EXPECT_FALSE(SameArea(tourney, smaller, 258, 109, 280, 126));
+  EXPECT_TRUE(SameArea(tourney, smaller, 82, 109, 250, 126));
+  EXPECT_TRUE(ShowsBackground(run_.Shot("match.bmp"), "MATCH2.TGA"));
+  EXPECT_TRUE(ShowsBackground(run_.Shot("again.bmp"), "TOURNEY1.TGA"));
+  EXPECT_TRUE(ShowsBackground(run_.Shot("course.bmp"), "CRSSEL.TGA"));
+}
+
+}  // namespace
