@@ -6,16 +6,19 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "course/course.h"
+#include "course/flag.h"
 #include "display/screen.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
+#include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "play/standings.h"
+#include "play/swing.h"
 #include "screens/courseselect.h"
 #include "screens/lessonstate.h"
 #include "screens/mainmenu.h"
@@ -45,6 +48,11 @@ constexpr u16 kBusyCursor = 8;
 constexpr u16 kOptFlyoverVideo = 6;
 constexpr u16 kMatchTournament = 24;
 constexpr u8 kHumanPlayerType = 2;
+constexpr WindowID kAimMarker = 250;
+constexpr WindowID kBallWindow = 246;
+constexpr WindowID kSwingButton = 204;
+constexpr WindowID kFlagCloth = 342;
+constexpr WindowID kWindIndicator = 207;
 
 void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
   if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
@@ -163,6 +171,28 @@ void GamEnterShotViewer() {
   PointerTo(1935);
   GamStartAmbientSound();
   WinRepaintAll();
+}
+
+void GamRevealPlayView() {
+  SendTo(kAimMarker, kWmShow);
+  FlgScaleToView();
+  FlgShowWindow();
+  SendTo(kBallWindow, kWmShow);
+  PointerTo(kSwingButton);
+  // The flag is not drawn while the ambient stream starts (the fade of the music pumps messages).
+  FlgSetDisabled(1);
+  GamStartAmbientSound();
+  FlgSetDisabled(0);
+  WinRepaintAll();
+  if (GamGetShotAddressMode() != 1 && WinWindowIDExists(kAimMarker)) {
+    WinPostDelayedMessage(600, WinGetWinHandleFromWindowID(kAimMarker), kWmCommand, 40, 0);
+  }
+  MouWaitMilliseconds(NETIsStarted() != 0 ? 100 : 400);
+  SendTo(kScrPlay, 520);
+  if (WinWindowIDExists(kFlagCloth)) {
+    WinPostDelayedMessage(800, WinGetWinHandleFromWindowID(kFlagCloth), kWmCommand, 1, 0);
+  }
+  SendTo(kWindIndicator, kWmCommand, 3);
 }
 
 i16 GamCourseSelectToMatch() {

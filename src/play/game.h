@@ -77,6 +77,13 @@ i16 GamEscapeScreen();
 // stopped, back to the main menu with its music, the play window destroyed, all players gone.
 void GamQuitRound();
 
+// ---- the play view -------------------------------------------------------------------------------------
+
+// The opening of the play view after the play screen was entered: aim marker, flag (when in view)
+// and ball shown, the pointer on the swing button, the ambient sound started, then after a short
+// pause the play window hears 520, the flag's timer starts and the wind indicator shows.
+void GamRevealPlayView();
+
 // ---- the in-game menu ------------------------------------------------------------------------------------
 
 // An entry of the in-game menu was chosen (its window): the menu closes, then 238 system options,

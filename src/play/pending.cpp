@@ -99,8 +99,6 @@ i16 GamSelectClubFromButton(u16 reload, WindowID button) {
   return 0;
 }
 
-// Placeholder: the reveal of the play view.
-void GamRevealPlayView() {}
 
 // Placeholder: photograph reloads.
 void GamClearPhotoDrawn() {}

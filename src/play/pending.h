@@ -83,9 +83,6 @@ i16 GamShowStancePanel();
 // present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
 i16 GamSelectClubFromButton(u16 reload, WindowID button);
 
-// Placeholder: the opening of the play view belongs to the game layer shell; until it lands the
-// view is not revealed.
-void GamRevealPlayView();
 
 // Placeholder: the photograph reload belongs to the play of a hole; until then nothing is
 // reloaded.

@@ -722,7 +722,7 @@ u32 CmntSay(i16 event, u32 maxMs) {
     if (CmntReadSamples(&list, entries) == 1) {
       CmntCommitPhrase(record, category, 1);
       if (entries > 0) {
-        SndSetStreamFormat(SndDrvIsUp() ? SndDrvOutputRate() : 22050, MouGetSwingFlag() > 0 ? 60 : 6);
+        SndSetStreamFormat(CmntSampleRate(), MouGetSwingFlag() > 0 ? 60 : 6);
         SndPlaySpeech(list.parts.data(), 0);
         const f64 ms = static_cast<f64>(CmntListBytes(list)) * 2.0 / 22.05;
         const u32 ticks = static_cast<u32>(std::trunc(ms * kTicksPerMs));
@@ -802,7 +802,7 @@ void CmntPlayTestPhrase() {
   list.count = 1;
   const u32 entries = CmntMeasureSamples(&list);
   if (entries == 0 || CmntReadSamples(&list, entries) == 0) return;
-  SndSetStreamFormat(SndDrvIsUp() ? SndDrvOutputRate() : 22050, 6);
+  SndSetStreamFormat(CmntSampleRate(), 6);
   SndPlaySpeech(list.parts.data(), 0);
 }
 

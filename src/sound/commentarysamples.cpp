@@ -28,6 +28,7 @@ std::string g_sfxName;
 std::vector<u32> g_offsets;    // kCmntSampleCount + 1 offsets
 std::vector<u8> g_goodSample;  // 1 for a sample whose bytes lie in the sample file
 bool g_loaded = false;
+u32 g_rate = 22050;  // the rate the loaded sample set was recorded at
 MemHandle g_firstBlock = 0;
 MemHandle g_overflowBlock = 0;
 u32 g_overflowBytes = 0;
@@ -201,6 +202,7 @@ u16 CmntLoadSampleIndex(const char* /*dataPath*/, const char* languageCode) {
   CmntFreeSamples();
   const u32 rate = SndDrvIsUp() ? SndDrvOutputRate() : 22050;
   const char* suffix = CmntRateSuffix(rate);
+  g_rate = rate == 22050 || rate == 44100 ? rate : 11025;
   char name[64];
   std::snprintf(name, sizeof name, "%s%s%s%s", "sfx\\", "D2IDX", languageCode, suffix);
   char sfx[64];
@@ -398,3 +400,4 @@ u32 CmntListBytes(const CmntSampleList& list) {
 }
 
 u32 CmntOverflowBytes() { return g_overflowBytes; }
+u32 CmntSampleRate() { return g_rate; }

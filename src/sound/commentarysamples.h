@@ -46,6 +46,9 @@ u16 CmntLoadSampleIndex(const char* dataPath, const char* languageCode);
 // Frees the index and both sample blocks.
 void CmntFreeSamples();
 u16 CmntSamplesLoaded();
+// The rate the loaded samples are recorded at (22050 for ".22A"): the speech stream is set to it
+// before a phrase plays, whatever rate the music left the output at.
+u32 CmntSampleRate();
 
 // The byte length of sample s, or -1 when s is outside 1..1345, empty or bad.
 i32 CmntSampleLength(i32 sample);

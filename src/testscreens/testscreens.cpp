@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "testscreens/chooserscreen.h"
+#include "testscreens/commentaryscreen.h"
 #include "testscreens/fontscreen.h"
 #include "testscreens/frontendscreens.h"
 #include "testscreens/looksscreen.h"
@@ -46,6 +47,7 @@ constexpr TestScreen kScreens[] = {
     {"match", &TstOpenMatchScreen},
     {"tournament", &TstOpenTournamentScreen},
     {"golfer", &TstOpenGolferScreen},
+    {"commentary", &TstOpenCommentaryScreen},
     {"title", &KeepTitleCard},
     {"tee", &TstOpenTeeScreen},
 };

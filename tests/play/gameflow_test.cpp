@@ -270,6 +270,32 @@ TEST_F(GameFlow, TheInGameMenuOpensClosesAndItsEntriesAct) {
   EXPECT_EQ(GamIsGameMenuOpen(), 0);
 }
 
+// The play view opens: aim marker and ball shown, the pointer on the swing button; the play
+// window hears 520, the wind indicator command 3, and the aim marker and the flag's timer are
+// told later (two delayed messages).
+TEST_F(GameFlow, RevealingThePlayViewShowsItsWindowsAndStartsItsTimers) {
+  const WinHandle play = RecordingScreen(kScrPlay);
+  WinHandle marker = Create(250, play, 300, 200, 20, 20);
+  WinHandle ball = Create(246, play, 310, 300, 8, 8);
+  WinSendMessage(marker, kWmHide, 0, 0);
+  WinSendMessage(ball, kWmHide, 0, 0);
+  Create(204, play, 560, 440, 60, 30);
+  const WinHandle wind = Create(207, play, 10, 10, 40, 40);
+  Create(342, play, 320, 80, 20, 10);
+  PlrAddPlayerFromDetails();
+  const u16 delayedBefore = WinCountDelayedMessages();
+  g_received.clear();
+  GamRevealPlayView();
+  EXPECT_TRUE(WinIsWindowIDVisible(250));
+  EXPECT_TRUE(WinIsWindowIDVisible(246));
+  EXPECT_EQ(Pointer(), CentreOf(204));
+  EXPECT_NE(std::find(g_received.begin(), g_received.end(), wintest::Received{play, 520, 0, 0}),
+            g_received.end());
+  EXPECT_NE(std::find(g_received.begin(), g_received.end(), wintest::Received{wind, kWmCommand, 3, 0}),
+            g_received.end());
+  EXPECT_EQ(WinCountDelayedMessages(), delayedBefore + 2);
+}
+
 // Player select without anybody in the game: the pointer goes to the new-player button and the
 // next button is disabled outside a tournament; with a player, the next button is the target.
 TEST_F(GameFlow, PlayerSelectPointsWhereTheGameStands) {
