@@ -484,7 +484,27 @@
   X(kTxtCourseSpaceIntro, 690) /* the caller joins 690, the course's full name, 691 and 692 */ \
   X(kTxtCourseSpaceMiddle, 691) \
   X(kTxtCourseSpaceAdvice, 692) \
-  X(kTxtCourseDescriptionWaiting, 700) /* set as raw text into the course select's description box */
+  X(kTxtCourseDescriptionWaiting, 700) /* set as raw text into the course select's description box */ \
+  X(kTxtLieInHole, 710) /* the lie indicator's names, one per entry of its glyph table */ \
+  X(kTxtLieOffCourse, 711) \
+  X(kTxtLieUnplayable, 712) \
+  X(kTxtLieLostBall, 713) \
+  X(kTxtLieHazard, 714) \
+  X(kTxtLieWater, 715) \
+  X(kTxtLieNotInPlay, 716) \
+  X(kTxtLieGreen, 717) \
+  X(kTxtLieFringe, 718) \
+  X(kTxtLieTee, 719) \
+  X(kTxtLieFairway, 720) \
+  X(kTxtLieLightRough, 721) \
+  X(kTxtLieRough, 722) \
+  X(kTxtLieDeepRough, 723) \
+  X(kTxtLieBunker, 724) \
+  X(kTxtLiePath, 725) \
+  X(kTxtLieBareGround, 726) \
+  X(kTxtLieTrees, 727) \
+  X(kTxtLieWoods, 728) \
+  X(kTxtLieUnknown, 729)
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -508,5 +528,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 700;
+inline constexpr TextID kTxtHighestNamed = 729;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -26,6 +26,7 @@
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
 #include "screens/pending.h"
+#include "screens/playscreen.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"

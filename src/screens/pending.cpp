@@ -57,10 +57,6 @@ ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
-ErrorCode GscCreateOptionsScreen(WinHandle parent, u16 expected, u32 /*mask*/) {
-  WinHandle menu = 0;
-  return WinCreateWindow(&menu, 239, 1, kWsEnabled, 0, 0, 0, 0, parent, expected);
-}
 
 ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 

@@ -68,9 +68,6 @@ ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
-// Placeholder: the in-game menu's rows are built by the play screen; until it lands the menu is
-// its window 239 alone (class 1, `expected` child slots) over `parent`.
-ErrorCode GscCreateOptionsScreen(WinHandle parent, u16 expected, u32 mask);
 
 // Placeholder: the tournament's save and load screen is not built; like the other screen
 // creators it makes only the screen's top window (2000, class 218).

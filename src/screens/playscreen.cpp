@@ -15,6 +15,7 @@
 #include "play/game.h"
 #include "play/pending.h"
 #include "play/player.h"
+#include "play/scoring.h"
 #include "screens/clubpanel.h"
 #include "screens/fbbar.h"
 #include "window/buttons.h"
@@ -319,6 +320,7 @@ ErrorCode GscCreatePlayScreen() {
   PS_TRY(ButtonText(hwnd, 23, 0x1208, 8, 32, 33));
   PS_TRY(Create(&hwnd, kPsSwingButton, 48, kEnabled, 248, 440, 0, 0, screen, 0));
   PS_TRY(ButtonText(hwnd, 189, 0x1238, 8, 32, 33));
+  WinSendMessage(hwnd, kWmCommand, kCmdComposeFace, 1);
   PS_TRY(FbbCreateBar(kPsScreen));
   PS_TRY(OptionsButton(screen));
   PS_TRY(ShdCreateWindow(screen));
@@ -329,7 +331,167 @@ ErrorCode GscCreatePlayScreen() {
   PS_TRY(ChipBar(screen));
   PS_TRY(GscCreateStancePanel(screen));
   PS_TRY(Create(&hwnd, kPsView, 250, kHidden | kEnabled, 0, 60, 640, 360, screen, 0));
+  // The view lies under every panel over it, also those built later (the after-shot panel, the
+  // in-game menu): it takes the pointer only where none of them does.
+  WinSetWindowLayer(hwnd, 1);
   PS_TRY(VideoFrame(screen));
   ScrSetFont(0);
+  return kErrNone;
+}
+// ---- the after-shot panel --------------------------------------------------------------------------
+
+namespace {
+
+constexpr u32 kMatchResultBits = 0x7E0;
+constexpr u32 kHoleWon = 32;
+constexpr u32 kHoleHalved = 64;
+constexpr u32 kHoleLost = 128;
+
+// A button of the after-shot panel: its class, style and place, a text and its flags.
+ErrorCode PanelButton(WinHandle panel, WindowID wid, u16 classId, u32 style, u16 x, u16 y,
+                      TextID text, u16 flags, u8 colour1, u8 colour2) {
+  WinHandle hwnd = 0;
+  PS_TRY(Create(&hwnd, wid, classId, style, x, y, 0, 0, panel, 0));
+  return ButtonText(hwnd, text, flags, 8, colour1, colour2);
+}
+
+}  // namespace
+
+PsAfterShotLayout PsGetAfterShotLayout(u32 flags, i32 controlState, u8 playOption) {
+  PsAfterShotLayout layout{};
+  const u32 kind = flags & ~kMatchResultBits & 0x1F;
+  const u32 result = flags & kMatchResultBits;
+  const u32 active = controlState >= 2 ? u32{kWsEnabled} : u32{0};
+  layout.background = kind == 0 ? "AFTERBK.EGB" : kind == 1 ? "AFTERBKN.EGB" : "AFTERBKU.EGB";
+  u16 n = 0;
+  layout.buttons[n++] = {256, 53, active, 248, 221, 19, 0x3808, 32, 33};
+  layout.buttons[n++] = {258, 51, playOption != 0 ? active : 0, 248, 201, 20, 0x3808, 32, 33};
+  if (kind == 2) {
+    layout.buttons[n++] = {295, 60, active, 248, 241, 183, 0x3808, 32, 33};
+    layout.buttons[n++] = {296, 61, active, 248, 181, 184, 0x3808, 32, 33};
+  } else {
+    layout.buttons[n++] = {254, 54, active, 248, 264, 18, 0x3810, 32, 47};
+    layout.buttons[n++] = {260, 52, 0, 248, 181, 22, 0x3808, 32, 33};
+    const bool match = result != 0;
+    const TextID text = result & kHoleWon ? 273 : result & kHoleHalved ? 274 : result & kHoleLost ? 275 : 4;
+    layout.buttons[n++] = {262, static_cast<u16>(match ? 94 : 56),
+                           controlState >= 2 ? u32{kWsEnabled} : u32{kWsHidden},
+                           static_cast<u16>(match ? 262 : 272),
+                           static_cast<u16>(match ? 332 : kind == 3 ? 257 : 332), text,
+                           static_cast<u16>(match ? 0x1238 : 0x1210), 32, 33};
+  }
+  layout.count = n;
+  return layout;
+}
+
+ErrorCode GscCreateShotInfoPanel(WinHandle panel) {
+  WinHandle hwnd = 0;
+  PS_TRY(PictureWindow(&hwnd, 272, 2, kDisabled, 276, 115, panel, 0, "INFOPAN2.TGA", false));
+  PS_TRY(IdTextWindow(&hwnd, 289, 34, kDisabled, 344, 115, 0, 0, panel, 180, 0x1900, 6, 32, 35));
+  char strokes[16];
+  std::snprintf(strokes, sizeof strokes, "%2u", static_cast<unsigned>(PlrGetStrokes()));
+  PS_TRY(TextWindow(&hwnd, 273, 34, kDisabled, 406, 115, 0, 0, panel, strokes, 0x900, 8, 20, 35));
+  PS_TRY(PictureWindow(&hwnd, 292, 2, kDisabled, 276, 145, panel, 0, "INFOPAN2.TGA", false));
+  PS_TRY(IdTextWindow(&hwnd, 274, 34, kDisabled, 221, 108, 47, 18, panel, 170, 0x1801, 6, 32, 35));
+  PS_TRY(TextWindow(&hwnd, 275, 34, kDisabled, 268, 108, 66, 18, panel, " 333 yds", 0xC01, 8, 32, 35));
+  PS_TRY(IdTextWindow(&hwnd, 291, 34, kDisabled, 221, 138, 47, 18, panel, 182, 0x1801, 6, 32, 35));
+  PS_TRY(TextWindow(&hwnd, 268, 34, kDisabled, 268, 138, 66, 18, panel, " 333 yds", 0xC01, 8, 45, 46));
+  // The lie indicator writes the lie's name into 294 as raw text, as into 278.
+  PS_TRY(TextWindow(&hwnd, 294, 34, kDisabled, 344, 145, 0, 0, panel, WinGetTextFromID(51), 0x900, 7,
+                    20, 45));
+  return IdTextWindow(&hwnd, 276, 34, kDisabled, 301, 178, 0, 0, panel, 41, 0x1900, 8, 18, 35);
+}
+
+ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags) {
+  const PsAfterShotLayout layout = PsGetAfterShotLayout(
+      flags, NscGetControlState(), PlrGetCurrentPlayer() < 64 ? PlrGetPlayOption() : 0);
+  WinHandle panel = 0;
+  PS_TRY(PictureWindow(&panel, kPsAfterShotPanel, 2, kHidden, 205, 96,
+                       WinGetWinHandleFromWindowID(screen), 11, layout.background, false));
+  WinHandle hwnd = 0;
+  PS_TRY(PictureWindow(&hwnd, 252, 2, kDisabled, 205, 84, panel, 0, "TOPSTRP.TGA", false));
+  PS_TRY(GscCreateShotInfoPanel(panel));
+  for (u16 i = 0; i < layout.count; ++i) {
+    const PsPanelButton& b = layout.buttons[i];
+    PS_TRY(PanelButton(panel, b.wid, b.classId, b.style, b.x, b.y, b.text, b.flags, b.colour1, b.colour2));
+  }
+  ScrSetFont(0);
+  return kErrNone;
+}
+
+// ---- the in-game menu ----------------------------------------------------------------------------
+
+namespace {
+
+struct MenuItem {
+  WindowID wid;   // 0: a unique id
+  u16 classId;
+  const char* picture;
+  TextID text;
+  u16 font;
+  u8 colour1;
+  u8 colour2;
+};
+// Bits 1 (the distance row, built apart), 2 to 1024.
+constexpr MenuItem kMenuItems[11] = {
+    {0, 0, nullptr, 241, 6, 35, 34},
+    {240, 50, "OPT_BUTT.TGA", 17, 6, 32, 35},
+    {241, 34, "OPT_BUTT.TGA", 187, 6, 32, 35},
+    {238, 34, "OPT_BUTT.TGA", 16, 6, 32, 35},
+    {795, 244, "OPT_BUTO.TGA", 220, 8, 32, 53},
+    {151, 245, "OPT_BUTO.TGA", 248, 8, 32, 53},
+    {347, 34, "OPT_BUTT.TGA", 183, 6, 32, 35},
+    {346, 34, "OPT_BUTT.TGA", 184, 6, 32, 35},
+    {219, 220, "OPT_BUTO.TGA", 269, 8, 32, 53},
+    {0, 144, "OPT_BUTT.TGA", 276, 6, 32, 35},
+    {348, 34, "OPT_BUTT.TGA", 362, 6, 32, 35},
+};
+
+ErrorCode DistanceRow(WinHandle strip, u16 x, u16 y) {
+  WinHandle hwnd = 0;
+  PS_TRY(IdTextWindow(&hwnd, WinGetUniqueWindowID(), 4, kDisabled, static_cast<u16>(x + 23),
+                      static_cast<u16>(y + 3), 104, 18, strip, 241, 0x1801, 6, 35, 34));
+  PS_TRY(Create(&hwnd, WinGetUniqueWindowID(), 20, kDisabled, static_cast<u16>(x + 19),
+                static_cast<u16>(y + 3), 4, 18, strip, 0));
+  GadSetRectInfo(hwnd, kGadRectFilled, 34, 0);
+  // A unique id: 238 is the options item's (bit 8), and both may be asked for together.
+  return TextWindow(&hwnd, WinGetUniqueWindowID(), 4, kDisabled, static_cast<u16>(x + 55),
+                    static_cast<u16>(y + 3), 0, 0, strip, " 100 Yds", 0x800, 6, 31, 34);
+}
+
+ErrorCode ItemRow(WinHandle strip, const MenuItem& item, u16 x, u16 y) {
+  WinHandle hwnd = 0;
+  PS_TRY(PictureWindow(&hwnd, WinGetUniqueWindowID(), 2, kDisabled, static_cast<u16>(x + 18),
+                       static_cast<u16>(y + 3), strip, 0, item.picture, false));
+  const WindowID wid = item.wid != 0 ? item.wid : WinGetUniqueWindowID();
+  return IdTextWindow(&hwnd, wid, item.classId, kEnabled, static_cast<u16>(x + 18),
+                      static_cast<u16>(y + 3), 94, 19, strip, item.text, 0x1A00, item.font,
+                      item.colour1, item.colour2);
+}
+
+}  // namespace
+
+ErrorCode GscCreateOptionsScreen(WinHandle parent, u16 expected, u32 mask) {
+  u16 px = 0, py = 0, pw = 0, ph = 0;
+  WinGetWindowRect(parent, &px, &py, &pw, &ph);
+  WinHandle menu = 0;
+  PS_TRY(Create(&menu, kPsMenu, 1, kEnabled, px, py, pw, ph, parent, expected));
+  constexpr u16 kX = 14;
+  i32 y = 420;
+  u16 rows = 0;
+  for (u16 bit = 0; bit < 11; ++bit) {
+    if ((mask & (1u << bit)) == 0) continue;
+    WinHandle strip = 0;
+    PS_TRY(PictureWindow(&strip, WinGetUniqueWindowID(), 2, kEnabled, kX, static_cast<u16>(y), menu, 3,
+                         "OPTBOX.EGB", false));
+    PS_TRY(bit == 0 ? DistanceRow(strip, kX, static_cast<u16>(y))
+                    : ItemRow(strip, kMenuItems[bit], kX, static_cast<u16>(y)));
+    u16 sw = 0, sh = 0;
+    WinGetWindowSize(strip, &sw, &sh);
+    y -= sh - 2;
+    ++rows;
+  }
+  ScrSetFont(0);
+  if (rows != expected) ErrFatalMessage("Option count and required option list mismatch!");
   return kErrNone;
 }

@@ -12,6 +12,8 @@
 // from data folder 0. Main thread only.
 #pragma once
 
+#include <array>
+
 #include "core/types.h"
 
 // ---- window ids --------------------------------------------------------------------------------
@@ -78,6 +80,25 @@ ErrorCode GscCreateTracePanel(WinHandle parent);
 ErrorCode GscCreateStancePanel(WinHandle parent);
 // flags: the low bits (without 0x7E0) the kind 0-3, bits 32/64/128 the match result.
 ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags);
+// The after-shot panel's background and buttons for its flags, the network's screen-control
+// state (the buttons are active from 2 up) and the player's play option (the mulligans).
+struct PsPanelButton {
+  WindowID wid;
+  u16 classId;
+  u32 style;
+  u16 x;
+  u16 y;
+  TextID text;
+  u16 flags;
+  u8 colour1;
+  u8 colour2;
+};
+struct PsAfterShotLayout {
+  const char* background;
+  std::array<PsPanelButton, 5> buttons;
+  u16 count;
+};
+PsAfterShotLayout PsGetAfterShotLayout(u32 flags, i32 controlState, u8 playOption);
 ErrorCode GscCreateShotInfoPanel(WinHandle panel);
 // The in-game menu 239 over `parent`: one row per bit of `mask` from bit 0 up. A row count
 // other than `expected` is fatal ("Option count and required option list mismatch!").

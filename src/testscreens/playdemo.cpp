@@ -21,6 +21,7 @@
 #include "screens/fbbar.h"
 #include "screens/playscreen.h"
 #include "testscreens/photoscreen.h"
+#include "window/winclasses.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -87,6 +88,8 @@ ErrorCode TstOpenPlayScreen() {
   photo.pixels = picture;
   photo.format = static_cast<u8>(WinScreenFormatCode() | kBmiFormatLent);
   if (const ErrorCode error = WinSetWindowImage(screen, &photo); error != kErrNone) return error;
+  // The buttons blend their faces over the photograph now under them, as at every address.
+  WinSendMessageToWindowID(kPsSwingButton, kWmCommand, kCmdComposeFace, 1);
   if (const ErrorCode error = GscCreateClubDistancePanel(WinGetWinHandleFromWindowID(kPsClubBag));
       error != kErrNone) {
     return error;

@@ -223,6 +223,7 @@ constexpr MkDescriptionFile kDescriptions[] = {
 // ---- button fit --------------------------------------------------------------------------------
 
 constexpr int kFontNav = 6;  // FUTBCN10: the screens' font when they make their buttons
+constexpr int kFontPlay = 8;  // FUTBCN12: the play screen's buttons
 
 constexpr MkButtonFitRow kFitRows[] = {
     {kTxtQuitGame, MkButtonSet::kNav, 3, kFontNav, false, "main menu quit 10"},
@@ -234,6 +235,19 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtDlgYes, MkButtonSet::kPush, 3, 0, false, "message dialogue yes (quit question)"},
     {kTxtDlgNo, MkButtonSet::kPush, 3, 0, false, "message dialogue no"},
     {kTxtDlgOk, MkButtonSet::kPush, 3, 0, false, "message dialogue OK (recorded-round note)"},
+    // The play screen (font 8, FUTBCN12) and its after-shot panel (capitals).
+    {kTxtSwing, MkButtonSet::kNav, 7, kFontPlay, false, "play screen swing 204"},
+    {kTxtBackFromPlan, MkButtonSet::kNav, 1, kFontPlay, false, "play screen back from the plan 266"},
+    {kTxtRetake, MkButtonSet::kNav, 1, kFontPlay, true, "after-shot retake 256"},
+    {kTxtMulligan, MkButtonSet::kNav, 1, kFontPlay, true, "after-shot mulligan 258"},
+    {kTxtPlayAgain, MkButtonSet::kNav, 1, kFontPlay, true, "after-shot replay 295"},
+    {kTxtDropBall, MkButtonSet::kNav, 1, kFontPlay, true, "after-shot drop 296"},
+    {kTxtSaveShot, MkButtonSet::kNav, 2, kFontPlay, true, "after-shot save shot 254"},
+    {kTxtPickUp, MkButtonSet::kNav, 1, kFontPlay, true, "after-shot pick up 260"},
+    {kTxtDlgOk, MkButtonSet::kNav, 2, kFontPlay, false, "after-shot continue 262"},
+    {kTxtMatchResultWon, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole won 262"},
+    {kTxtMatchResultHalved, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole halved 262"},
+    {kTxtMatchResultLost, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole lost 262"},
 };
 
 std::string ButtonPictureName(MkButtonSet set, int type) {

@@ -1,0 +1,157 @@
+// Building the play screen with its pictures (budget 30 ms), against reading the same picture
+// files with the picture readers alone; and one sample of the FB bar's swing meter (budget
+// 20 us), against filling the same three rows of the back buffer with a plain loop. Prints
+// "vs_reading" / "vs_fill", the time over the reference, and "vs_budget", the time over the
+// budget.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "course/flag.h"
+#include "display/draw.h"
+#include "display/font.h"
+#include "display/picture.h"
+#include "display/screen.h"
+#include "play/gameinit.h"
+#include "screens/fbbar.h"
+#include "screens/playscreen.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
+#include "window/window.h"
+
+namespace {
+
+std::vector<u16> gBack(640 * 480, 0);
+bool Lock(ScrSurface* s) {
+  s->front = false;
+  s->pixels = reinterpret_cast<u8*>(gBack.data());
+  s->pitch = 1280;
+  return true;
+}
+void Unlock(const ScrSurface&) {}
+void NoDirty(i16, i16, i16, i16) {}
+
+const std::string kData = std::string(TEEMARK_DATA_DIR);
+
+// The window system drawing into memory with the demo data's fonts, texts, buttons, gadgets and
+// flag, and the game's classes.
+struct Play {
+  Play() {
+    MemInit(0x880000, 17301504);
+    static const ScrDrawTarget target{Lock, Lock, Unlock, NoDirty};
+    ScrSetDrawTarget(&target);
+    ScrSelectDrawSet(ScrPixelFormat::k565);
+    WinResetForTests();
+    WinCreateRootWindow(8);
+    for (u16 id = 0; id < kScrFontCount; ++id) {
+      ScrLoadFont(id, (kData + "/DATA/" + ScrGetFontFileName(id)).c_str());
+    }
+    GcfSetDataPath(0, (kData + "/DATA/").c_str());
+    WinLoadTextForTests();
+    WinLoadPushButtonPictures();
+    WinLoadButtonPictureSets();
+    WinLoadLabelledControlPictures();
+    GadInitialise();
+    GamRegisterClasses();
+    FlgInit();
+    std::filesystem::current_path(kData);
+  }
+};
+Play& ThePlay() {
+  static Play play;
+  return play;
+}
+
+void Build() {
+  if (WinWindowIDExists(kPsScreen)) {
+    WinHandle screen = WinGetWinHandleFromWindowID(kPsScreen);
+    WinDestroyWindow(&screen);
+  }
+  if (GscCreatePlayScreen() != 0) std::abort();
+}
+
+// Every picture file the screen reads, read by the readers alone.
+double ReadingSeconds() {
+  static const char* const kNames[] = {
+      "FLAGPOLE.TGA", "FLAGTOP.P24",  "FLAGLEFT.P24", "FLAGRGHT.P24", "GOLFBALL.TGA",
+      "ECBEDGE.TGA",  "AIM.ANM",      "HOLENR.TGA",   "NAME_SM.TGA",  "BLUEPAN.TGA",
+      "HGT_PAN.TGA",  "HGHT0001.EGB", "LIES0001.EGB", "FBBAR.P24",    "NOTCH.TGA",
+      "WINDPAN.TGA",  "WIND0001.EGB", "TOGLVIEW.TGA", "CBGPSHAD.TGA", "CBGP0001.EGB",
+      "CHIPBAR.EGB",  "SHOWSTNC.EGB", "HIDESTNC.EGB", "CLBBAG.TGA",   "STNCBOX.TGA",
+      "STANCE.TGA",   "STNCSMBK.TGA", "TEES.EGB",     "STNCOPEN.EGB", "STNCCLOS.EGB",
+      "FOOTLEFT.EGB", "FOOTRGHT.TGA", "VIDEDGE.P24"};
+  double best = 1e9;
+  for (int round = 0; round < 10; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* name : kNames) {
+      const std::string path = kData + "/DATA/" + name;
+      const std::string ext = path.substr(path.size() - 3);
+      MemHandle pixels = 0;
+      if (ext == "EGB" || ext == "ANM") {
+        AnmHeader header;
+        if (ScrLoadAnm(path.c_str(), &pixels, &header) != 0) std::abort();
+      } else {
+        PcxHeader header;
+        if (ScrLoadP24(path.c_str(), &pixels, &header) != 0) std::abort();
+      }
+      benchmark::DoNotOptimize(pixels);
+      MemFreeMemory(&pixels);
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count());
+  }
+  return best;
+}
+
+void BM_BuildPlayScreen(benchmark::State& state) {
+  ThePlay();
+  const double reading = ReadingSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) Build();
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
+  state.counters["vs_reading"] = each / reading;
+  state.counters["vs_budget"] = each / 0.030;
+}
+BENCHMARK(BM_BuildPlayScreen)->Unit(benchmark::kMillisecond);
+
+// A back swing growing to full and a down swing back below zero, one sample a step.
+void BM_FbBarSample(benchmark::State& state) {
+  ThePlay();
+  constexpr int kSamples = 64;
+  // The reference: the same rows filled by a plain loop, 3 x 200 pixels a sample.
+  const auto plainStart = std::chrono::steady_clock::now();
+  for (int round = 0; round < 1000; ++round) {
+    for (int row = 0; row < 3; ++row) {
+      u16* p = gBack.data() + (460 + row) * 640 + 239;
+      std::fill(p, p + 200, static_cast<u16>(round + row));
+    }
+    benchmark::ClobberMemory();
+  }
+  const std::chrono::duration<double> plain = std::chrono::steady_clock::now() - plainStart;
+  const double plainEach = plain.count() / 1000;
+  i64 samples = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    MouResetFbBarMarks();
+    for (int i = 0; i < kSamples; ++i) {
+      const double v = i < kSamples / 2 ? 0.9 * i / (kSamples / 2) : 0.9 - 1.4 * (i - kSamples / 2) / (kSamples / 2);
+      MouUpdateFbBarForClub(0, i < kSamples / 2 ? 0 : 1, v, v / 2, 1);
+    }
+    samples += kSamples;
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(samples));
+  state.counters["vs_fill"] = each / plainEach;
+  state.counters["vs_budget"] = each / 20e-6;
+}
+BENCHMARK(BM_FbBarSample)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Building the play screen from the demo data: the windows stand at the table's places under
+// their ids and classes, in order; the after-shot panel's buttons and styles follow its kind,
+// the match result and the screen-control state; the in-game menu builds the rows its mask asks
+// for and stops the program on a count that does not match; a missing or damaged picture ends
+// the build with the reader's error naming the file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "core/errors.h"
+#include "course/camera.h"
+#include "course/flag.h"
+#include "core/gamecfg.h"
+#include "play/gameinit.h"
+#include "screens/playscreen.h"
+#include "support/process.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
+#include "window/looksfixture.h"
+#include "window/wingeom.h"
+
+namespace {
+
+const std::string kDemoData = std::string(TEEMARK_DATA_DIR) + "/DATA/";
+
+// A death test's end other than a clean exit with 0.
+bool Failed(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
+
+class PlayBuild : public wintest::DemoLooksTest {
+ protected:
+  void SetUp() override {
+    DemoLooksTest::SetUp();
+    ASSERT_EQ(WinLoadPushButtonPictures(), 0);
+    ASSERT_EQ(WinLoadButtonPictureSets(), 0);
+    ASSERT_EQ(WinLoadLabelledControlPictures(), 0);
+    ASSERT_EQ(GadInitialise(), 0);
+    GamRegisterClasses();
+    ASSERT_EQ(FlgInit(), 0);
+  }
+  void TearDown() override {
+    FlgExit();
+    GadShutdown();
+    WinFreeButtonPictures();
+    DemoLooksTest::TearDown();
+  }
+  static WindowRecord At(WindowID wid) { return WinGetRecord(WinGetWinHandleFromWindowID(wid)); }
+};
+using PlayBuildDeathTest = PlayBuild;
+
+TEST_F(PlayBuild, WindowsStandAtTheirPlacesUnderTheirIdsAndClasses) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  struct Expected {
+    WindowID wid;
+    u16 classId;
+    u16 x, y;
+    WindowID parent;
+  };
+  // From the screen's table (x, y as created; pictures size the windows).
+  const Expected table[] = {
+      {200, 214, 0, 0, 1},     {340, 36, 320, 108, 200}, {341, 32, 320, 108, 340},
+      {342, 86, 320, 80, 340}, {343, 32, 20, 160, 200},  {345, 32, 590, 160, 200},
+      {242, 31, 0, 0, 200},    {246, 87, 0, 0, 200},     {218, 46, 520, 100, 200},
+      {290, 33, 250, 50, 200}, {297, 143, 262, 264, 290}, {250, 88, 0, 0, 200},
+      {224, 2, 11, 8, 200},    {225, 34, 19, 20, 224},   {201, 2, 40, 7, 200},
+      {269, 2, 213, 27, 200},  {284, 2, 510, 451, 200},  {285, 2, 517, 453, 284},
+      {287, 4, 548, 455, 284}, {277, 2, 83, 452, 200},   {278, 34, 86, 455, 277},
+      {266, 55, 248, 440, 200}, {204, 48, 248, 440, 200}, {359, 93, 138, 460, 200},
+      {206, 49, 14, 452, 200}, {248, 34, 14, 452, 206},  {207, 58, 524, 7, 200},
+      {210, 34, 547, 11, 207}, {211, 34, 519, 11, 207},  {209, 2, 585, 11, 207},
+      {338, 32, 439, 451, 200}, {339, 34, 475, 453, 338}, {215, 2, 603, 471, 200},
+      {212, 89, 594, 441, 200}, {213, 4, 596, 448, 212}, {350, 32, 460, 302, 200},
+      {325, 91, 580, 308, 350}, {326, 150, 618, 306, 350}, {327, 150, 618, 306, 350},
+      {214, 2, 460, 325, 200}, {216, 32, 460, 238, 200}, {352, 151, 567, 246, 216},
+      {336, 152, 591, 246, 216}, {337, 2, 590, 267, 216}, {329, 153, 480, 263, 216},
+      {330, 153, 529, 256, 216}, {331, 2, 492, 256, 216}, {332, 2, 494, 281, 216},
+      {230, 250, 0, 60, 200},  {244, 35, 360, 24, 200},
+  };
+  WinHandle previous = 0;
+  for (const Expected& e : table) {
+    ASSERT_TRUE(WinWindowIDExists(e.wid)) << e.wid;
+    const WindowRecord r = At(e.wid);
+    EXPECT_EQ(r.classId, e.classId) << e.wid;
+    EXPECT_EQ(r.x, e.x) << e.wid;
+    EXPECT_EQ(r.y, e.y) << e.wid;
+    EXPECT_EQ(WinGetWindowIDFromWinHandle(r.parent), e.parent) << e.wid;
+    // Built in the table's order: each later window takes a later slot of the empty table.
+    if (e.parent == 200) {
+      if (previous != 0) {
+        EXPECT_GT(r.hwnd, previous) << e.wid;
+      }
+      previous = r.hwnd;
+    }
+  }
+  // 249 stands right of 248, and 206 covers both texts.
+  EXPECT_EQ(At(249).x, At(248).x + At(248).w);
+  EXPECT_EQ(At(206).w, At(248).w + At(249).w);
+  // The screen and the 3-D view are hidden; the view is enabled; the replay symbol is not built
+  // without a saved-round player; the trace windows only with the trace display.
+  EXPECT_NE(At(200).style & kWsHidden, 0u);
+  EXPECT_EQ(At(230).style & (kWsHidden | kWsEnabled), u32{kWsHidden | kWsEnabled});
+  EXPECT_FALSE(WinWindowIDExists(321));
+  EXPECT_FALSE(WinWindowIDExists(203));
+  // Camera viewport 2 is the video frame's inside.
+  const WindowRecord frame = At(244);
+  const ViewportSlot* viewport = CamGetViewport(2);
+  ASSERT_NE(viewport, nullptr);
+  EXPECT_EQ(frame.w, 232);
+  EXPECT_EQ(frame.h, 176);
+  // Inside the 4-pixel edge: 364..587 by 28..195.
+  EXPECT_EQ(viewport->clipLeft, 364);
+  EXPECT_EQ(viewport->clipRight, 364 + 224 - 1);
+  EXPECT_EQ(viewport->clipTop, 28);
+  EXPECT_EQ(viewport->clipBottom, 28 + 168 - 1);
+}
+
+TEST_F(PlayBuild, AfterShotButtonsByKindMatchResultAndControlState) {
+  struct Case {
+    u32 flags;
+    i32 control;
+    u8 option;
+    const char* background;
+    std::vector<std::pair<WindowID, u32>> styles;  // wid, style
+    WindowID continueClass;
+    u16 continueX, continueY;
+    TextID continueText;
+  };
+  const Case cases[] = {
+      // Normal kind, this machine drives: retake, mulligan (with mulligans), save, pick up off,
+      // continue at 272, 332 with OK.
+      {0, 3, 1, "AFTERBK.EGB", {{256, 2}, {258, 2}, {254, 2}, {260, 0}, {262, 2}}, 56, 272, 332, 4},
+      // No mulligans: 258 disabled; another machine drives: everything inactive, continue hidden.
+      {1, 1, 0, "AFTERBKN.EGB", {{256, 0}, {258, 0}, {254, 0}, {260, 0}, {262, 1}}, 56, 272, 332, 4},
+      // Kind 3: the continue button higher up.
+      {3, 2, 0, "AFTERBKU.EGB", {{256, 2}, {258, 0}, {254, 2}, {260, 0}, {262, 2}}, 56, 272, 257, 4},
+      // Match results: class 94 at 262, 332 with texts 273, 274, 275.
+      {32, 2, 0, "AFTERBK.EGB", {{262, 2}}, 94, 262, 332, 273},
+      {64, 2, 0, "AFTERBK.EGB", {{262, 2}}, 94, 262, 332, 274},
+      {1 | 128, 2, 0, "AFTERBKN.EGB", {{262, 2}}, 94, 262, 332, 275},
+  };
+  for (const Case& c : cases) {
+    const PsAfterShotLayout layout = PsGetAfterShotLayout(c.flags, c.control, c.option);
+    EXPECT_STREQ(layout.background, c.background) << c.flags;
+    for (const auto& [wid, style] : c.styles) {
+      bool found = false;
+      for (u16 i = 0; i < layout.count; ++i) {
+        if (layout.buttons[i].wid != wid) continue;
+        found = true;
+        EXPECT_EQ(layout.buttons[i].style, style) << c.flags << " " << wid;
+        if (wid == 262) {
+          EXPECT_EQ(layout.buttons[i].classId, c.continueClass) << c.flags;
+          EXPECT_EQ(layout.buttons[i].x, c.continueX) << c.flags;
+          EXPECT_EQ(layout.buttons[i].y, c.continueY) << c.flags;
+          EXPECT_EQ(layout.buttons[i].text, c.continueText) << c.flags;
+        }
+      }
+      EXPECT_TRUE(found) << c.flags << " " << wid;
+    }
+  }
+  // The lost ball (kind 2): retake, mulligan, replay 295 and drop 296; no save, pick-up or
+  // continue.
+  const PsAfterShotLayout lost = PsGetAfterShotLayout(2, 2, 1);
+  ASSERT_EQ(lost.count, 4);
+  EXPECT_EQ(lost.buttons[2].wid, 295);
+  EXPECT_EQ(lost.buttons[2].y, 241);
+  EXPECT_EQ(lost.buttons[3].wid, 296);
+  EXPECT_EQ(lost.buttons[3].y, 181);
+  EXPECT_STREQ(lost.background, "AFTERBKU.EGB");
+}
+
+TEST_F(PlayBuild, AMenuOfMaskZeroBuildsOnlyItsWindow) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  const WinHandle screen = WinGetWinHandleFromWindowID(200);
+  ASSERT_EQ(GscCreateOptionsScreen(screen, 0, 0), 0);
+  ASSERT_TRUE(WinWindowIDExists(kPsMenu));
+  u16 count = 0;
+  const u16* slots = WinGetChildSlots(WinGetWinHandleFromWindowID(kPsMenu), &count);
+  for (u16 i = 0; i < count; ++i) EXPECT_EQ(slots[i], 0) << i;
+}
+
+TEST_F(PlayBuild, MenuRowsStackUpwardsAndTheDistanceRowTakesItsOwnId) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  const WinHandle screen = WinGetWinHandleFromWindowID(200);
+  // Bits 1 (distance), 2 (quit) and 8 (options: window 238) together.
+  ASSERT_EQ(GscCreateOptionsScreen(screen, 3, 1 | 2 | 8), 0);
+  EXPECT_EQ(At(240).classId, 50);
+  EXPECT_EQ(At(238).classId, 34);
+  // The rows from y 420 up by the strip's height less 2; the items 18, 3 inside their strip.
+  const WindowRecord quit = At(240);
+  const WindowRecord options = At(238);
+  EXPECT_EQ(quit.x, 14 + 18);
+  EXPECT_LT(options.y, quit.y);
+  EXPECT_EQ(quit.y - options.y, 25 - 2);
+}
+
+TEST_F(PlayBuildDeathTest, AMenuCountThatDoesNotMatchItsMaskIsFatal) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  const WinHandle screen = WinGetWinHandleFromWindowID(200);
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        GscCreateOptionsScreen(screen, 2, 2);
+        std::exit(0);
+      },
+      Failed, "");
+  EXPECT_NE(testsupport::ReadFile("error.txt").find("Option count and required option list mismatch!"),
+            std::string::npos);
+}
+
+// Each of the screen's own pictures, missing or cut short, ends the build naming the file.
+class MissingPlayPicture : public PlayBuild, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MissingPlayPicture, EndsTheBuildNamingIt) {
+  const std::string folder = std::filesystem::current_path().string() + "/DATA/";
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(kDemoData)) {
+    std::filesystem::create_symlink(entry.path(), folder + entry.path().filename().string());
+  }
+  const std::string name = GetParam();
+  const bool damaged = name.front() == '!';
+  const std::string file = damaged ? name.substr(1) : name;
+  std::filesystem::remove(folder + file);
+  if (damaged) {
+    const std::string bytes = testsupport::ReadFile(kDemoData + file);
+    testsupport::WriteFile(folder + file, bytes.substr(0, 30));
+  }
+  GcfSetDataPath(0, folder.c_str());
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        GscCreatePlayScreen();
+        std::exit(0);
+      },
+      Failed, "");
+  EXPECT_NE(testsupport::ReadFile("error.txt").find(folder + file), std::string::npos)
+      << testsupport::ReadFile("error.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MissingPlayPicture,
+                         ::testing::Values("HOLENR.TGA", "!NAME_SM.TGA", "LIES0001.EGB",
+                                           "!WIND0001.EGB", "FBBAR.P24", "!NOTCH.TGA",
+                                           "CLBBAG.TGA", "!STNCBOX.TGA", "TEES.EGB", "AIM.ANM",
+                                           "!VIDEDGE.P24", "FLAGTOP.P24", "!CBGP0001.EGB",
+                                           "ECBEDGE.TGA", "!FOOTLEFT.EGB"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::string out = name.front() == '!' ? "damaged_" : "missing_";
+                           for (char c : name) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+                           }
+                           return out;
+                         });
+
+}  // namespace
