@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "anim/pending.h"
+#include "anim/intro.h"
 #include "core/drives.h"
 #include "core/entry.h"
 #include "core/errors.h"
@@ -185,7 +185,10 @@ u16 RunMainRoutine() {
   }
   if (!lessonStarted) GamEnterMainMenu();
 
-  if (!GetWireplayFlag()) IntroPlay();
+  if (!GetWireplayFlag()) {
+    IntroRun();
+    IntroDestroy();
+  }
 
   WinMainLoop();
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "anim/pending.h"
 #include "anim/swingtable.h"
 #include "core/errors.h"
 #include "core/mainroutine.h"

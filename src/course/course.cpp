@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ai/borders.h"
-#include "anim/pending.h"
+#include "anim/video.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"

@@ -6,7 +6,6 @@
 
 #include "ai/borders.h"
 #include "anim/golfer.h"
-#include "anim/pending.h"
 #include "core/clock.h"
 #include "core/crush.h"
 #include "core/errors.h"

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "anim/golfer.h"
-#include "anim/pending.h"
 #include "anim/swingtable.h"
 #include "core/automsg.h"
 #include "core/bytes.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "anim/golfer.h"
-#include "anim/pending.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/memoryids.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "anim/pending.h"
+#include "anim/intro.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"

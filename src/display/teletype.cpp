@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "anim/pending.h"
+#include "anim/preview.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/files.h"

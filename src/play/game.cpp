@@ -1,7 +1,7 @@
 #include "play/game.h"
 
 #include "ai/pending.h"
-#include "anim/pending.h"
+#include "anim/video.h"
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/options.h"

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
-#include "anim/pending.h"
+#include "anim/intro.h"
+#include "anim/preview.h"
+#include "anim/videowin.h"
 #include "core/automsg.h"
 #include "core/entry.h"
 #include "core/errors.h"
@@ -186,7 +188,7 @@ const ClassEntry kClassTable[] = {
     Cls(201, 2, GamPendingControlProc),
     Cls(202, 2, GamPendingControlProc),
     Cls(239, 4, GamPendingControlProc),
-    Cls(63, 4, GamPendingControlProc),
+    Cls(63, 4, IntroWindowProc),
     Registrar(LesRegisterClasses, "lessons"),
     Registrar(HofRegisterClasses, "hall of fame"),
     Registrar(DmRegisterClasses, "data management"),

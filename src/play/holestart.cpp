@@ -7,6 +7,7 @@
 #include "ai/pending.h"
 #include "anim/golfer.h"
 #include "anim/pending.h"
+#include "anim/video.h"
 #include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"

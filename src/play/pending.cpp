@@ -32,6 +32,7 @@ void GamBeep(u16 /*kind*/) {}
 // Placeholder: the mouse swing.
 u16 MouCalibrationNeeded() { return 0; }
 ErrorCode MouCalibrate(u16 /*mode*/) { return kErrNone; }
+void GamDrawVideoBallDot(u16 /*first*/) {}
 
 // Placeholder: the game flow round the players.
 u16 SavGetRecordedBackTee() { return 0; }
@@ -43,7 +44,6 @@ void GamResetPlayButtons() {}
 i16 MouGetSwingFlag() { return 0; }
 
 // Placeholder: procedures of screens and controls not built yet.
-TEEMARK_DEFAULT_WINDOW_PROC(GamVideoWindowProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)

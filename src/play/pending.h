@@ -25,6 +25,10 @@ void GamBeep(u16 kind);
 
 // 1 when the stored mouse calibration is implausible or belongs to another pointer device.
 u16 MouCalibrationNeeded();
+// Placeholder: the ball's dot in the hole's fly-over (window 244), drawn through camera slot 2
+// behind what stands nearer; `first` 1 for the start frame. Draws nothing until the ball
+// drawing is built.
+void GamDrawVideoBallDot(u16 first);
 // Runs the mouse calibration screen and stores the result.
 ErrorCode MouCalibrate(u16 mode);
 
@@ -48,12 +52,11 @@ void GamResetPlayButtons();
 i16 MouGetSwingFlag();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
-// Placeholder: the swing button, the ball and video windows, the after-shot buttons and the
+// Placeholder: the swing button, the after-shot buttons and the
 // set-up screens' own controls are not built yet; each hands every message to the window
 // system's default. GamPendingControlProc stands for every class whose procedure belongs to a
 // screen not built yet.
 i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

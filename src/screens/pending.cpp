@@ -10,6 +10,7 @@ u16 LesStartLessonMode() { return 0; }
 void LesEnableLessonText() {}  // no lesson text to allow yet
 u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
 u16 LesStepLessonText() { return 3; }
+WinHandle LesGetIntroScreenHandle() { return 0; }
 void LesReturnToPlayScreen() {}
 
 WorldPos* LesGetLessonTee(WorldPos* out) {
@@ -31,8 +32,6 @@ TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
-TEEMARK_DEFAULT_WINDOW_PROC(EcbWindowProc)
-TEEMARK_DEFAULT_WINDOW_PROC(EcbStartWindowProc)
 
 namespace {
 

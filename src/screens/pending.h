@@ -32,6 +32,9 @@ u16 LesStepLessonText();
 void LesReturnToPlayScreen();
 // The position where the lesson's ball starts, into *out; returns out.
 WorldPos* LesGetLessonTee(WorldPos* out);
+// Placeholder: the lesson intro screen (window 1221), whose picture the video player draws
+// behind a keyed lesson video; 0, since no lesson screen is built yet.
+WinHandle LesGetIntroScreenHandle();
 
 // ---- Play screen --------------------------------------------------------------------------------
 // Placeholder: no saved shot is replayed and the lower panels are not shown.
@@ -56,8 +59,6 @@ i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211

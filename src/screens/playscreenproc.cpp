@@ -14,7 +14,7 @@
 #include "course/flag.h"
 #include "course/photocache.h"
 #include "display/screen.h"
-#include "anim/pending.h"
+#include "anim/preview.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
 #include "play/game.h"

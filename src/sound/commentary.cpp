@@ -226,6 +226,8 @@ u16 CmntInit(const char* dataPath, const char* extension) {
 }
 
 void CmntShutdown() {
+  // A phrase still being said reads the samples: it is silenced before they are freed.
+  SndStopAllEffects();
   CmntFreeAll();
   g_active = false;
   g_speech = 0;

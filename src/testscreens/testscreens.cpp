@@ -12,6 +12,7 @@
 #include "testscreens/masksscreen.h"
 #include "testscreens/photoscreen.h"
 #include "testscreens/planscreen.h"
+#include "testscreens/previewscreen.h"
 #include "testscreens/playdemo.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/soundscreen.h"
@@ -41,6 +42,7 @@ constexpr TestScreen kScreens[] = {
     {"chooser", &WinOpenChooserScreen},
     {"plan", &WinOpenPlanScreen},
     {"green", &WinOpenGreenScreen},
+    {"preview", &TstOpenPreviewScreen},
     {"play", &TstOpenPlayScreen},
     {"mainmenu", &TstOpenMainMenuScreen},
     {"courseselect", &TstOpenCourseSelectScreen},

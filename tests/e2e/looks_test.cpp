@@ -182,7 +182,7 @@ TEST(LooksAutomatic, WithAutomsgANoticeClosesItselfAfterOneAndAHalfSeconds) {
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", start / "DATA");
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   testsupport::WriteFile(start / "input.txt", "ready\nwait 200\nkey m\nwait 2500\nquit\n");
-  testsupport::Child game(TEEMARK_BINARY, {"-automsg"}, start.path(),
+  testsupport::Child game(TEEMARK_BINARY, {"-automsg", "-wireplay"}, start.path(),
                           {{"TEEMARK_HOME", home.path()},
                            {"TEEMARK_INPUT", start / "input.txt"},
                            {"TEEMARK_TEST_SCREEN", "looks"},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -91,13 +92,17 @@ struct GameRun {
 
   // Every script starts with "ready": its first step waits until the game reads the pointer,
   // that is until start-up (whose music fade pumps messages for a second or more) is over.
-  void Run(const std::string& script, std::map<std::string, std::string> env) {
-    testsupport::WriteFile(start / "input.txt", "ready\n" + script);
+  // The game starts without its opening ("-wireplay") unless other arguments are given; a run
+  // with the opening watches the opening itself, so its script starts with the first pump.
+  void Run(const std::string& script, std::map<std::string, std::string> env,
+           const std::vector<std::string>& args = {"-wireplay"}) {
+    const bool opening = std::find(args.begin(), args.end(), "-wireplay") == args.end();
+    testsupport::WriteFile(start / "input.txt", (opening ? "" : "ready\n") + script);
     env["TEEMARK_HOME"] = home.path();
     env["TEEMARK_INPUT"] = start / "input.txt";
     env["SDL_VIDEODRIVER"] = "offscreen";
     env.try_emplace("SDL_AUDIODRIVER", "dummy");
-    testsupport::Child game(TEEMARK_BINARY, {"-wireplay"}, start.path(), env);
+    testsupport::Child game(TEEMARK_BINARY, args, start.path(), env);
     ASSERT_TRUE(game.started());
     exitCode = game.Wait(std::chrono::seconds(90));
     output = game.Output();

@@ -255,6 +255,27 @@ MkCamera MkMakeCamera(double eyeX, double eyeY, double eyeZ, double targetX, dou
   return c;
 }
 
+MkCamera MkMakeCameraFixed(int32_t eyeX, int32_t eyeY, int32_t eyeZ, int32_t targetX, int32_t targetY,
+                           int32_t targetZ, float fovRadians, int viewportHeight) {
+  MkCamera c;
+  c.eyeX = eyeX;
+  c.eyeY = eyeY;
+  c.eyeZ = eyeZ;
+  const double dx = static_cast<double>(targetX) - eyeX;
+  const double dy = static_cast<double>(targetY) - eyeY;
+  const double dz = static_cast<double>(eyeZ) - targetZ;
+  const double yaw = std::atan2(dx, dz);
+  const double pitch = std::atan2(dy, std::sqrt(dx * dx + dz * dz));
+  c.yawSin = Round14(std::sin(yaw));
+  c.yawCos = Round14(std::cos(yaw));
+  c.pitchSin = Round14(std::sin(pitch));
+  c.pitchCos = Round14(std::cos(pitch));
+  const int32_t k = (viewportHeight - 1) * 33100;
+  c.scaleX = static_cast<int32_t>(std::trunc(k / std::tan(fovRadians / 2.0) / 65536.0));
+  c.scaleY = c.scaleX;
+  return c;
+}
+
 MkCameraSpace MkWorldToCamera(const MkCamera& c, int32_t x, int32_t y, int32_t z) {
   int32_t dx = Low32(static_cast<int64_t>(x) - c.eyeX);
   int32_t dy = Low32(static_cast<int64_t>(y) - c.eyeY);

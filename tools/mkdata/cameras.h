@@ -52,6 +52,11 @@ struct MkCamera {
 // does for a 640 x 480 viewport and CamScale 33100.
 MkCamera MkMakeCamera(double eyeX, double eyeY, double eyeZ, double targetX, double targetY,
                       double targetZ, double fovDegrees = kMkCameraFovDegrees);
+// The same for a viewport `viewportHeight` pixels high (the game's scale grows with it), from
+// 16.16 eye and target and a field of view in radians as an f32, exactly as the game's
+// CamSetFromEyeTarget takes them.
+MkCamera MkMakeCameraFixed(int32_t eyeX, int32_t eyeY, int32_t eyeZ, int32_t targetX, int32_t targetY,
+                           int32_t targetZ, float fovRadians, int viewportHeight);
 
 // The game's projection, bit for bit: a world point (16.16) to camera space (16.16, looking
 // along -z), then to the screen. False (screen untouched) when the point is less than 1.0 m in

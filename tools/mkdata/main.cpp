@@ -28,6 +28,8 @@
 #include "startfolder.h"
 #include "terrainfiles.h"
 #include "uiart.h"
+#include "previews.h"
+#include "videos.h"
 #include "buttonart.h"
 
 namespace {
@@ -146,6 +148,17 @@ int main(int argc, char** argv) {
   // The photographs of every hole with their sky masks and depth images, on the disc. Holes
   // whose model and cameras are unchanged are not rendered again.
   if (!MkRenderCourse(out)) return 1;
+  // The holes' fly-overs beside their photographs' cameras, and the opening's pictures and sting.
+  if (!MkWriteFlybys(out, MkGetDemoCourse())) return 1;
+  if (!MkWriteIntro(out + "/DATA", MkGetDemoCourse())) {
+    std::fprintf(stderr, "mkdata: cannot write the opening's pictures in %s/DATA\n", out.c_str());
+    return 1;
+  }
+  // The holes' previews: scripts, chalk, the caddie's notes and their speech.
+  if (!MkWritePreviews(out, MkGetDemoCourse())) {
+    std::fprintf(stderr, "mkdata: cannot write the hole previews in %s\n", out.c_str());
+    return 1;
+  }
   // The plan camera and plan picture of every hole.
   if (!MkWritePlanViews(out, MkGetDemoCourse())) return 1;
   // The front-end screens' backgrounds, course pictures and list descriptions.

@@ -511,10 +511,12 @@ struct View {
   double inv[3][3];  // camera space to world offset
   double scaleX = 1, scaleY = 1;
   double originX = 320, originY = 240;
+  int width = 640, height = 480;  // the frame, its optical centre in the middle
   double yaw = 0;    // radians, as the game reads it back from the record
   double pitch = 0;
 
-  explicit View(const MkRenderCamera& c) {
+  explicit View(const MkRenderCamera& c, int frameWidth = 640, int frameHeight = 480)
+      : originX(frameWidth / 2), originY(frameHeight / 2), width(frameWidth), height(frameHeight) {
     eye = {c.eyeX / 65536.0, c.eyeY / 65536.0, c.eyeZ / 65536.0};
     const double s = c.yawSin / 16384.0, co = c.yawCos / 16384.0;
     const double sp = c.pitchSin / 16384.0, cp = c.pitchCos / 16384.0;
@@ -853,7 +855,7 @@ ScreenBox TreeBox(const Tree& t, const View& view) {
     if (view.ToCamera(corner).z > -0.3) ++behind;
   }
   if (behind == 8) return {1, 0, 1, 0};  // wholly behind the camera: nowhere on the screen
-  if (behind > 0) return {0, kWidth - 1, 0, kHeight - 1};
+  if (behind > 0) return {0, view.width - 1, 0, view.height - 1};
   for (int k = 0; k < 8; ++k) {
     const Vec corner{t.centre.x + ((k & 1) ? t.rx : -t.rx), (k & 2) ? top : low - 0.5,
                      t.centre.z + ((k & 4) ? t.rx : -t.rx)};
@@ -930,11 +932,15 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
   return out;
 }
 
+// `extraReach` (radians) widens the columns beyond the screen on both sides, for a view that
+// turns (a fly-over pans across its one depth image).
 MkDepthImage BuildDepth(const MkHoleScene& s, const View& view, const MkRenderCamera& camera,
-                        int threads) {
+                        int threads, double extraReach = 0) {
   MkDepthImage image;
   image.camera = MkEncodeCameraRecord(camera);
-  image.viewport = {320, 240, 0, kWidth - 1, 0, kHeight - 1};
+  const int kWidth = view.width, kHeight = view.height;
+  image.viewport = {static_cast<int16_t>(kWidth / 2), static_cast<int16_t>(kHeight / 2), 0,
+                    static_cast<int16_t>(kWidth - 1), 0, static_cast<int16_t>(kHeight - 1)};
   const double w = 3.0 / view.scaleX;
   image.columnWidth = static_cast<float>(w);
   // The bearings the screen spans, from rays round its border.
@@ -946,8 +952,9 @@ MkDepthImage BuildDepth(const MkHoleScene& s, const View& view, const MkRenderCa
       reach = std::max(reach, std::fabs(rel));
     }
   }
+  reach += extraReach;
   const int n = 2 * static_cast<int>(std::ceil(reach / w)) + 2;
-  const double lowest = view.pitch - std::atan(kHeight / 2.0 / view.scaleY) * 1.3 - 0.03;
+  const double lowest = view.pitch - std::atan(kHeight / 2.0 / view.scaleY) * 1.3 - 0.03 - extraReach * 0.3;
   const float wf = image.columnWidth;
   image.columns.resize(static_cast<size_t>(n));
   for (double step = 1.2 / view.scaleX;; step *= 1.5) {
@@ -972,8 +979,11 @@ MkDepthImage BuildDepth(const MkHoleScene& s, const View& view, const MkRenderCa
 
 }  // namespace
 
-MkPhoto MkRenderPhoto(const MkHoleScene& s, const MkRenderCamera& camera, int threads) {
-  const View view(camera);
+namespace {
+
+// The picture of a view and, when `sky` is not null, which of its pixels are sky.
+MkImage RenderImage(const MkHoleScene& s, const View& view, int threads, std::vector<uint8_t>* skyMask) {
+  const int kWidth = view.width, kHeight = view.height;
   MkPhoto photo;
   photo.image = MkImage(kWidth, kHeight);
   photo.sky.assign(static_cast<size_t>(kWidth) * kHeight, 0);
@@ -1040,8 +1050,28 @@ MkPhoto MkRenderPhoto(const MkHoleScene& s, const MkRenderCamera& camera, int th
       photo.image.Set(px, py, ToByte(c.r), ToByte(c.g), ToByte(c.b));
     }
   });
+  if (skyMask != nullptr) *skyMask = std::move(photo.sky);
+  return std::move(photo.image);
+}
+
+}  // namespace
+
+MkPhoto MkRenderPhoto(const MkHoleScene& s, const MkRenderCamera& camera, int threads) {
+  const View view(camera);
+  MkPhoto photo;
+  photo.image = RenderImage(s, view, threads, &photo.sky);
   photo.depth = BuildDepth(s, view, camera, threads);
   return photo;
+}
+
+MkImage MkRenderView(const MkHoleScene& s, const MkRenderCamera& camera, int width, int height,
+                     int threads) {
+  return RenderImage(s, View(camera, width, height), threads, nullptr);
+}
+
+MkDepthImage MkRenderPanDepth(const MkHoleScene& s, const MkRenderCamera& camera, int width, int height,
+                              double extraReach, int threads) {
+  return BuildDepth(s, View(camera, width, height), camera, threads, extraReach);
 }
 
 bool MkSceneSeesPoint(const MkHoleScene& s, const MkRenderCamera& camera, double x, double y,

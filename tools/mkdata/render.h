@@ -51,6 +51,13 @@ struct MkPhoto {
   MkDepthImage depth;         // columns of the depth image, before coding
 };
 MkPhoto MkRenderPhoto(const MkHoleScene& scene, const MkRenderCamera& camera, int threads);
+// The picture alone of a frame of any size, its optical centre in the middle (the videos).
+MkImage MkRenderView(const MkHoleScene& scene, const MkRenderCamera& camera, int width, int height,
+                     int threads);
+// The depth image of such a frame, its columns reaching `extraReach` radians further on each
+// side (a fly-over's one depth image covers its whole pan).
+MkDepthImage MkRenderPanDepth(const MkHoleScene& scene, const MkRenderCamera& camera, int width,
+                              int height, double extraReach, int threads);
 
 // The scene's own answer: true when the straight line from the camera's eye to the point
 // (metres) meets neither ground nor tree before it.

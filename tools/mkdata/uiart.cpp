@@ -335,7 +335,7 @@ std::array<uint8_t, 768> MkShirtPalette() {
   return palette;
 }
 
-MkImage MkDrawTitleCard() {
+MkImage MkDrawTitleCard(bool withName) {
   MkImage image(640, 480);
   const int horizon = 292;
   // Sky: deep blue overhead to a warm haze at the horizon, and a low sun.
@@ -392,7 +392,7 @@ MkImage MkDrawTitleCard() {
   // A ball near the front edge of the green.
   FillEllipse(image, 382, 430, 5, 5, {250, 250, 250});
   // The name, large, over the sky.
-  DrawTitle(image, "The Teemark", 70, 320, 140, {255, 255, 250}, {250, 214, 120});
+  if (withName) DrawTitle(image, "The Teemark", 70, 320, 140, {255, 255, 250}, {250, 214, 120});
   return image;
 }
 

@@ -18,8 +18,9 @@
 std::array<uint8_t, 768> MkUiPalette();
 std::array<uint8_t, 768> MkShirtPalette();
 
-// The title card: sky, hills, a fairway and green with the flag, and the game's name.
-MkImage MkDrawTitleCard();
+// The title card: sky, hills, a fairway and green with the flag, and (unless `withName` is
+// false) the game's name.
+MkImage MkDrawTitleCard(bool withName = true);
 
 struct MkCursorArt {
   const char* baseName;  // without the extension

@@ -1,0 +1,641 @@
+// The hole previews; see preview.h.
+#include "anim/preview.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/bytes.h"
+#include "core/clock.h"
+#include "core/entry.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "core/setup.h"
+#include "course/course.h"
+#include "course/photocache.h"
+#include "course/photodb.h"
+#include "display/draw.h"
+#include "display/screen.h"
+#include "display/teletype.h"
+#include "platform/system.h"
+#include "play/gamesound.h"
+#include "play/holestart.h"
+#include "play/pending.h"
+#include "sound/manager.h"
+#include "sound/commentary.h"
+#include "sound/stream.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
+
+// ---- the script ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kLineLength = 120;
+constexpr size_t kKeyLength = 39;
+
+bool Matches(std::string_view key, const char* keyword) {
+  const size_t n = std::strlen(keyword);
+  if (key.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(key[i])) != std::tolower(static_cast<unsigned char>(keyword[i]))) return false;
+  }
+  return true;
+}
+
+// The number from the value's first character that can start one.
+long Number(std::string_view value) {
+  const size_t at = value.find_first_of("-0123456789");
+  if (at == std::string_view::npos) return 0;
+  const std::string digits(value.substr(at, 12));
+  return std::strtol(digits.c_str(), nullptr, 10);
+}
+
+// The value without its line ends and surrounding blanks, cut to the field.
+template <size_t N>
+void Store(std::string_view value, std::array<char, N>* field) {
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+  field->fill('\0');
+  const size_t n = std::min(value.size(), N - 1);
+  std::memcpy(field->data(), value.data(), n);
+}
+
+}  // namespace
+
+bool EcbParseScriptText(std::string_view text, EcbScript* out, const std::function<u32()>& random) {
+  *out = EcbScript{};
+  i32 frame = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.size() > kLineLength) line = line.substr(0, kLineLength);
+    if (line.size() < 4) continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
+    if (key.size() > kKeyLength) return false;
+    EcbFrame& f = out->frames[static_cast<size_t>(frame)];
+    if (Matches(key, "Frame")) {
+      const long n = Number(value);
+      if (n < 0 || n >= kEcbFrames) return false;
+      frame = static_cast<i32>(n);
+      out->lastFrame = static_cast<i16>(std::max<i32>(out->lastFrame, frame));
+    } else if (Matches(key, "PhotoNo")) {
+      f.photo = static_cast<u16>(Number(value));
+    } else if (Matches(key, "Time")) {
+      f.timeMs = static_cast<u32>(std::max<long>(Number(value), 0));
+    } else if (Matches(key, "Wipe")) {
+      const long n = Number(value);
+      f.wipe = static_cast<u8>(n < 0 || n > 6 ? random() % 7 : static_cast<u32>(n));
+    } else if (Matches(key, "ChalkFile")) {
+      Store(value, &f.chalk);
+    } else if (Matches(key, "SoundFile")) {
+      Store(value, &f.sound);
+    } else if (Matches(key, "Commentary")) {
+      Store(value, &out->commentary);
+    }
+  }
+  return true;
+}
+
+// ---- chalk -----------------------------------------------------------------------------------
+
+std::vector<EcbChalkPoint> EcbReadChalk(std::span<const u8> bytes) {
+  std::vector<EcbChalkPoint> points;
+  const size_t usable = std::min<size_t>(bytes.size(), kEcbChalkBytes);
+  for (size_t at = 0; at + 8 <= usable; at += 8) {
+    EcbChalkPoint p{ReadLeI16(&bytes[at]), ReadLeI16(&bytes[at + 2]), ReadLeU32(&bytes[at + 4])};
+    if (p.x == -1) break;
+    points.push_back(p);
+  }
+  return points;
+}
+
+namespace {
+
+// The pen reaches one pixel round its point: points are kept that far inside the photograph.
+bool InsidePen(i32 x, i32 y) { return x >= 1 && y >= 1 && x <= kEcbPhotoWidth - 2 && y <= kEcbPhotoHeight - 2; }
+
+void Pen(u16* picture, i32 x, i32 y, u16 colour) {
+  if (!InsidePen(x, y)) return;
+  const i32 px = x + 4, py = y + 4;
+  picture[py * kEcbPictureWidth + px] = colour;
+  picture[py * kEcbPictureWidth + px - 1] = colour;
+  picture[py * kEcbPictureWidth + px + 1] = colour;
+  picture[(py - 1) * kEcbPictureWidth + px] = colour;
+  picture[(py + 1) * kEcbPictureWidth + px] = colour;
+}
+
+}  // namespace
+
+void EcbDrawChalkLine(u16* picture, i16 ax, i16 ay, i16 bx, i16 by, u16 colour) {
+  // The integer midpoint method along the longer axis; points off the photograph are skipped,
+  // so a line wholly outside draws nothing.
+  i32 x = ax, y = ay;
+  const i32 dx = std::abs(bx - ax), dy = std::abs(by - ay);
+  const i32 sx = bx >= ax ? 1 : -1, sy = by >= ay ? 1 : -1;
+  const bool steep = dy > dx;
+  const i32 major = steep ? dy : dx, minor = steep ? dx : dy;
+  i32 d = 2 * minor - major;
+  for (i32 i = 0; i <= major; ++i) {
+    Pen(picture, x, y, colour);
+    if (d > 0) {
+      (steep ? x : y) += steep ? sx : sy;
+      d -= 2 * major;
+    }
+    d += 2 * minor;
+    (steep ? y : x) += steep ? sy : sx;
+  }
+}
+
+// ---- wipes -----------------------------------------------------------------------------------
+
+void EcbWipePattern(u8 wipe, u32 seed, const EcbCopy& move, const std::function<void()>& repaint) {
+  const auto copy = [&](i16 x, i16 y) { move(x, y, x, y); };
+  const auto row = [&](i32 r, i32 from, i32 to) {
+    for (i32 c = from; c <= to; ++c) copy(static_cast<i16>(c), static_cast<i16>(r));
+  };
+  const auto column = [&](i32 c, i32 from, i32 to) {
+    for (i32 r = from; r <= to; ++r) copy(static_cast<i16>(c), static_cast<i16>(r));
+  };
+  const auto ring = [&](i32 i) {
+    row(i, i, 255 - i);
+    row(191 - i, i, 255 - i);
+    column(i, i, 190 - i);
+    column(255 - i, i, 191 - i);
+  };
+  switch (wipe > 6 ? 0 : wipe) {
+    case 0: {  // dissolve
+      const u32 start = (seed | 1) & 0xFFFF;
+      u32 s = start;
+      u32 count = 0;
+      do {
+        const i32 x = s & 255;
+        i32 y = (s >> 9) & 255;
+        if (y >= 192) y -= 192;
+        copy(static_cast<i16>(x), static_cast<i16>(y));
+        s = (s >> 1) ^ ((s & 1) != 0 ? 0x20400u : 0u);
+        if (++count % 8192 == 0) repaint();
+      } while (s != start);
+      break;
+    }
+    case 1:  // box closing
+      for (i32 i = 0; i <= 96; ++i) {
+        ring(i);
+        if (i % 4 == 0) repaint();
+      }
+      break;
+    case 2:  // box opening
+      for (i32 i = 96; i >= 0; --i) {
+        ring(i);
+        if (i % 4 == 0) repaint();
+      }
+      break;
+    case 3:  // column combs
+      for (i32 c = 0; c < 256; ++c) {
+        for (i32 r = 0; r < 192; r += 2) copy(static_cast<i16>(c), static_cast<i16>(r));
+        for (i32 r = 1; r < 192; r += 2) copy(static_cast<i16>(255 - c), static_cast<i16>(r));
+        if (c % 8 == 0) repaint();
+      }
+      break;
+    case 4:  // row combs
+      for (i32 r = 0; r < 192; ++r) {
+        for (i32 c = 0; c < 256; c += 2) copy(static_cast<i16>(c), static_cast<i16>(r));
+        for (i32 c = 1; c < 256; c += 2) copy(static_cast<i16>(c), static_cast<i16>(191 - r));
+        if (r % 6 == 0) repaint();
+      }
+      break;
+    case 5:  // sliding rows: even rows come in from the left, odd rows from the right
+      for (i32 s = 0; s <= 248; s += 8) {
+        for (i32 r = 0; r < 192; ++r) {
+          for (i32 k = 0; k <= s; ++k) {
+            if (r % 2 == 0) {
+              move(static_cast<i16>(255 - s + k), static_cast<i16>(r), static_cast<i16>(k), static_cast<i16>(r));
+            } else {
+              move(static_cast<i16>(k), static_cast<i16>(r), static_cast<i16>(255 - s + k), static_cast<i16>(r));
+            }
+          }
+        }
+        repaint();
+      }
+      break;
+    default:  // 6, blinds
+      for (i32 s = 0; s <= 7; ++s) {
+        for (i32 r = s; r < 192; r += 16) row(r, 0, 255);
+        repaint();
+        for (i32 c = 15 - s; c < 256; c += 16) column(c, 0, 191);
+        repaint();
+        for (i32 r = 16 - s; r < 192; r += 16) row(r, 0, 255);
+        repaint();
+        for (i32 c = s; c < 256; c += 16) column(c, 0, 191);
+        repaint();
+      }
+      break;
+  }
+}
+
+// ---- the show ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr WindowMessage kCommand = 273;
+constexpr u32 kTicksPerMs = 1193;
+constexpr u16 kOptionSound = 18;  // system option: sound on
+constexpr u16 kPlayWindow = 200;
+
+struct Show {
+  EcbScript script;
+  u16 playing = 0;
+  i16 current = -1;   // the frame being shown
+  i16 shown = -1;
+  i16 previous = -1;
+  i16 nextToLoad = 0;
+  u16 chalkIndex = 0;
+  EcbChalkPoint last;
+  std::vector<EcbChalkPoint> chalk;
+  u32 start = 0;
+  u16 savedSwitch = 0;
+  u16 sounds = 0;
+  std::array<MemHandle, kEcbFrames> photos{};
+  MemHandle chalkBlock = 0;
+  MemHandle speech = 0;
+  u16 framesShown = 0;
+  u16 speeches = 0;
+};
+
+Show g;
+
+WinHandle Window(WindowID wid) { return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0; }
+
+std::string GeneralFolder() {
+  char folder[600];
+  CrsBuildDataPath(-1, folder, sizeof folder);
+  return folder;
+}
+
+std::string ScriptName() {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s\\%s%02u.%s", SetupGetCourseLangName(), "HOLE",
+                static_cast<unsigned>(CrsGetCurrentHole()), SetupGetTextLangExt());
+  return GeneralFolder() + name;
+}
+
+std::string NotesName() {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s\\%s.%s", SetupGetCourseLangName(), "ECBTXT", SetupGetTextLangExt());
+  return GeneralFolder() + name;
+}
+
+u16* PictureOf290() {
+  const WinHandle hwnd = Window(kEcbWindow);
+  MemHandle pixels = 0;
+  BitmapInfo info{};
+  if (hwnd == 0 || WinGetWindowImage(hwnd, &info) != 0 || info.pixels == 0) return nullptr;
+  pixels = info.pixels;
+  // The photograph and the chalk are drawn in rows of the picture's own width.
+  if (info.width != kEcbPictureWidth || info.height < kEcbPictureHeight ||
+      MemGetSizeofMemoryBlock(pixels) < static_cast<u32>(kEcbPictureWidth) * kEcbPictureHeight * 2) {
+    return nullptr;
+  }
+  return MemPointer<u16>(pixels);
+}
+
+void Repaint290() {
+  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinRepaintWindow(hwnd);
+}
+
+void StepText() { TtyUpdateChannel(3, &g.speech); }
+
+bool HasPhoto(i32 frame) { return frame <= g.script.lastFrame && g.script.frames[static_cast<size_t>(frame)].photo != 0xFFFF; }
+
+// The next frame's photograph, reduced to 256 x 192; frames without one are passed over.
+void LoadPhoto() {
+  while (g.nextToLoad <= g.script.lastFrame && !HasPhoto(g.nextToLoad)) ++g.nextToLoad;
+  if (g.nextToLoad > g.script.lastFrame) return;
+  const EcbFrame& f = g.script.frames[static_cast<size_t>(g.nextToLoad)];
+  PhotoKey key = PhoMakeKey(f.photo, CrsGetCurrentHole(), CrsGetCurrentCourse());
+  PhoUpdateKeyFlag(&key);
+  MemHandle picture = 0;
+  if (const ErrorCode e = PhoLoadPhoto(&key, &picture, 1); e != kErrNone) ErrFatalError(e);
+  MemHandle& reduced = g.photos[static_cast<size_t>(g.nextToLoad)];
+  u16* out = nullptr;
+  if (const ErrorCode e = MemAllocateMemory(static_cast<u32>(kEcbPhotoWidth) * kEcbPhotoHeight * 2, &reduced, &out, MID_ECB, 0);
+      e != kErrNone) {
+    ErrFatalError(e);
+  }
+  const u16* in = picture != 0 ? MemPointer<u16>(picture) : nullptr;
+  if (in != nullptr && MemGetSizeofMemoryBlock(picture) >= 640u * 480 * 2) {
+    for (i32 r = 0; r < kEcbPhotoHeight; ++r) {
+      for (i32 c = 0; c < kEcbPhotoWidth; ++c) out[r * kEcbPhotoWidth + c] = in[(r * 480 / 192) * 640 + c * 640 / 256];
+    }
+  }
+  PhoReloadCurrent();
+  StepText();
+  ++g.nextToLoad;
+}
+
+const u16* PhotoOf(i16 frame) {
+  const MemHandle h = g.photos[static_cast<size_t>(frame)];
+  return h != 0 ? MemPointer<u16>(h) : nullptr;
+}
+
+void CopyWhole(u16* picture, const u16* photo) {
+  for (i32 r = 0; r < kEcbPhotoHeight; ++r) {
+    std::memcpy(picture + (r + 4) * kEcbPictureWidth + 4, photo + r * kEcbPhotoWidth, kEcbPhotoWidth * 2);
+  }
+}
+
+void Wipe(u16* picture, const u16* photo, u8 wipe) {
+  EcbWipePattern(
+      wipe, static_cast<u32>(os::Rand()),
+      [&](i16 fx, i16 fy, i16 tx, i16 ty) {
+        picture[(ty + 4) * kEcbPictureWidth + tx + 4] = photo[fy * kEcbPhotoWidth + fx];
+      },
+      [&] {
+        Repaint290();
+        StepText();
+      });
+  CopyWhole(picture, photo);
+  Repaint290();
+}
+
+void StartSpeech(const char* section) {
+  if (g.sounds == 0 || section[0] == '\0') return;
+  TtyClearChannel(3);
+  TtyLoadChannelText(3, NotesName().c_str(), section);
+  const char* word = TtyGetTextBuffer();
+  if (word == nullptr || word[0] == '\0') return;
+  const std::string path = GeneralFolder() + SetupGetCourseLangName() + "\\" + word;
+  const u32 length = TtyLoadTextFile(path.c_str(), &g.speech);
+  if (length > 0) {
+    TtyStartSpeech(length, &g.speech);
+    ++g.speeches;
+  }
+}
+
+void ShowFrame(bool plain) {
+  g.previous = g.shown;
+  g.shown = g.current;
+  ++g.framesShown;
+  const EcbFrame& f = g.script.frames[static_cast<size_t>(g.current)];
+  u16* picture = PictureOf290();
+  const u16* photo = PhotoOf(g.current);
+  if (picture != nullptr && photo != nullptr) {
+    if (plain) {
+      CopyWhole(picture, photo);
+      Repaint290();
+    } else {
+      Wipe(picture, photo, f.wipe);
+    }
+  }
+  StartSpeech(f.sound.data());
+  g.chalk.clear();
+  if (f.chalk[0] != '\0') {
+    std::vector<u8> bytes;
+    if (FilReadWholeFile((GeneralFolder() + f.chalk.data()).c_str(), &bytes)) g.chalk = EcbReadChalk(bytes);
+  }
+  g.last = g.chalk.empty() ? EcbChalkPoint{} : g.chalk.front();
+  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinSendMessage(hwnd, kCommand, 1004, 0);
+}
+
+void Post(u32 delayMs, u16 command) {
+  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinPostDelayedMessage(delayMs, hwnd, kCommand, command, 0);
+}
+
+void Finish() {
+  // The notes are typed out (and their speech heard) before the show ends.
+  const u32 started = SysGetTicks32();
+  while (TtyUpdateChannel(3, &g.speech) != kTtyAllDone && SysGetTicks32() - started < 60000u * kTicksPerMs) {
+    SysPumpMessages();
+    os::Sleep(5);
+  }
+  EcbStop();
+}
+
+void ChalkStep() {
+  if (g.chalkIndex >= g.chalk.size()) {
+    // The drawing is done: the next frame comes at its time, counted from the show's start.
+    const EcbFrame& f = g.script.frames[static_cast<size_t>(g.current)];
+    const u32 elapsed = (SysGetTicks32() - g.start) / kTicksPerMs;
+    Post(f.timeMs > elapsed ? f.timeMs - elapsed : 0, 1002);
+    LoadPhoto();
+    Post(0, 1006);
+    return;
+  }
+  const EcbChalkPoint p = g.chalk[g.chalkIndex];
+  if ((p.word & 1) != 0) {
+    if (u16* picture = PictureOf290(); picture != nullptr) {
+      EcbDrawChalkLine(picture, g.last.x, g.last.y, p.x, p.y, ScrColourToPixel(kEcbChalkColour));
+      Repaint290();
+    }
+  }
+  Post(p.word >> 1, 1004);
+  StepText();
+  g.last = p;
+  ++g.chalkIndex;
+}
+
+// The next frame after the current one that has a photograph, or -1.
+i16 NextFrame(i32 from) {
+  for (i32 k = from; k <= g.script.lastFrame; ++k) {
+    if (HasPhoto(k)) return static_cast<i16>(k);
+  }
+  return -1;
+}
+
+void Command(WinHandle hwnd, u16 command) {
+  if (command != 1004 && command != 1006) WinRemoveDelayedMessages(hwnd, kCommand);
+  switch (command) {
+    case 1000: {
+      StartSpeech(g.script.commentary.data());
+      g.start = SysGetTicks32();
+      g.chalkIndex = 0;
+      g.current = NextFrame(0);
+      if (g.current < 0) {
+        Finish();
+      } else {
+        ShowFrame(true);
+      }
+      break;
+    }
+    case 1002:
+      g.chalkIndex = 0;
+      g.current = NextFrame(g.current + 1);
+      if (g.current < 0) {
+        Finish();
+      } else {
+        ShowFrame(false);
+      }
+      break;
+    case 1004:
+      ChalkStep();
+      break;
+    case 1006:
+      if (TtyUpdateChannel(3, &g.speech) != kTtyAllDone) Post(0, 1006);
+      break;
+    case 43:
+      if (WinWindowIDExists(206) != 0) WinSendMessageToWindowID(206, 52, 0, 0);
+      GamStopGameSounds();
+      EcbStart();
+      WinRepaintAll();
+      break;
+    case 3:
+      EcbStop();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void EcbStart() {
+  if (GamIsSavedShotPlayback() != 0) return;
+  ScrUpdateScreen();
+  TtyInitPreviewChannel();
+  TtyClearChannel(3);
+  std::vector<u8> bytes;
+  if (!FilReadWholeFile(ScriptName().c_str(), &bytes)) return;
+  EcbScript script;
+  if (!EcbParseScriptText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &script,
+                          [] { return static_cast<u32>(os::Rand()); })) {
+    return;
+  }
+  if (g.playing != 0) EcbStop();
+  g = Show{};
+  g.script = script;
+  // The show's own voice replaces the commentator's while it runs.
+  g.savedSwitch = CmntGetSpeechSwitch();
+  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(0);
+  g.sounds = OptGetOption(kOptionSound) != 0 && (CmntIsEnabled() == 0 || g.savedSwitch != 0) ? 1 : 0;
+  SndSetStreamFormat(22050, 60);
+  g.playing = 1;
+  if (const WinHandle play = Window(kPlayWindow); play != 0) {
+    WinSendMessage(play, 24, 1, 0);
+    WinSendMessage(play, 6, 0, 0);
+    WinSendMessage(play, 40, 1, 0);
+    WinSendMessage(play, 96, 0, 0);
+    WinRemoveDelayedMessages(play, 520);
+  }
+  for (const WindowID wid : {kEcbWindow, kEcbTextWindow}) {
+    if (const WinHandle hwnd = Window(wid); hwnd != 0) {
+      WinSendMessage(hwnd, 6, 0, 0);
+      WinSendMessage(hwnd, 96, 0, 0);
+    }
+  }
+  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) {
+    WinSendMessage(hwnd, kCommand, 6, 1);
+    // The show takes the keyboard, so that Esc reaches it.
+    WinSetWindowStyle(hwnd, WinGetWindowStyle(hwnd) | kWsSelected);
+    WinSetFocusWindow(hwnd);
+  }
+  for (int i = 0; i < 3; ++i) LoadPhoto();
+  const i16 first = NextFrame(0);
+  if (u16* picture = PictureOf290(); picture != nullptr && first >= 0 && PhotoOf(first) != nullptr) {
+    CopyWhole(picture, PhotoOf(first));
+  }
+  WinRepaintAll();
+  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinSendMessage(hwnd, kCommand, 1000, 0);
+}
+
+u16 EcbIsPlaying() { return g.playing; }
+
+void EcbStop() {
+  for (MemHandle& h : g.photos) MemFreeMemory(&h);
+  MemFreeMemory(&g.chalkBlock);
+  g.chalk.clear();
+  SndStopStream();
+  SndStopAllEffects();
+  if (g.speech != 0) {
+    MemUnLockMemoryBlock(g.speech);
+    MemFreeMemory(&g.speech);
+  }
+  if (g.playing == 0) return;
+  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(g.savedSwitch);
+  g.playing = 0;
+  WinResetPointerWindow();
+  WinSetFocusWindow(0);
+  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) {
+    WinRemoveDelayedMessages(hwnd, kCommand);
+    WinSendMessage(hwnd, 24, 0, 0);
+    WinSendMessage(hwnd, 40, 0, 0);
+  }
+  if (WinWindowIDExists(266) != 0) WinSendMessageToWindowID(266, 52, 0, 0);
+  CmntSayPreShot(93216495);
+  WinRepaintAll();
+}
+
+i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kCommand:
+      if (wParam == 6) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+      Command(hwnd, wParam);
+      return 0;
+    case 15:
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+    case 40:
+    case 16:
+      WinRemoveDelayedMessages(hwnd, kCommand);
+      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+    case 52:
+      EcbStop();
+      return 0;
+    case 258:
+      if ((WinGetWindowStyle(hwnd) & 4) != 0) {
+        if (wParam == 27) {
+          WinRemoveDelayedMessages(hwnd, kCommand);
+          EcbStop();
+        } else if (wParam == 'D') {
+          MemDumpDefragInfo(1);
+        }
+      }
+      return 0;
+    case 3:
+    case 6:
+    case 24:
+    case 96:
+      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+      return 0;
+  }
+}
+
+i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case 44:
+      WinSetTextColour(hwnd, 44);
+      WinTextWindowProc(hwnd, 80, wParam, lParam);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case 52:
+      WinTextWindowProc(hwnd, 92, wParam, lParam);
+      if (WinWindowIDExists(206) != 0) WinSendMessageToWindowID(206, 52, 0, 0);
+      GamStopGameSounds();
+      EcbStart();
+      WinRepaintAll();
+      return 0;
+    case 56:
+      if ((WinGetWindowStyle(hwnd) & 4) != 0) {
+        WinSetTextColour(hwnd, 32);
+        WinTextWindowProc(hwnd, 92, wParam, lParam);
+        WinRepaintWindow(hwnd);
+        return 0;
+      }
+      return WinTextWindowProc(hwnd, msg, wParam, lParam);
+    default:
+      return WinTextWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+EcbView EcbGetViewForTests() {
+  return {g.playing, g.shown, g.previous, g.chalkIndex, g.framesShown, g.speeches};
+}
