@@ -169,6 +169,8 @@ i32 FilTell(int handle) { return static_cast<i32>(fs::Seek(handle, 0, SEEK_CUR))
 
 i32 FilLength(int handle) { return static_cast<i32>(fs::Length(handle)); }
 
+ErrorCode FilTruncate(int handle, i32 length) { return fs::Truncate(handle, length) ? 0 : 89; }
+
 void FilClose(int handle) {
   ServiceSound();
   const int result = fs::Close(handle);

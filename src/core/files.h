@@ -61,6 +61,8 @@ i32 FilWrite(int handle, const void* buffer, u32 length);
 i32 FilSeek(int handle, i32 offset, int origin);
 i32 FilTell(int handle);
 i32 FilLength(int handle);
+// Shortens (or lengthens with zeros) the file to `length` bytes; 0, or 89 on failure.
+ErrorCode FilTruncate(int handle, i32 length);
 void FilClose(int handle);
 
 // ---- streams ------------------------------------------------------------------------------

@@ -467,6 +467,10 @@ long Length(int handle) {
   return static_cast<long>(info.st_size);
 }
 
+bool Truncate(int handle, long length) {
+  return length >= 0 && ftruncate(handle, static_cast<off_t>(length)) == 0;
+}
+
 int Close(int handle) { return close(handle) == 0 ? 0 : -1; }
 
 // ---- streams ------------------------------------------------------------------------------

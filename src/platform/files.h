@@ -102,6 +102,8 @@ long Write(int handle, const void* buffer, size_t length);
 // The new position, or -1. `origin` is SEEK_SET, SEEK_CUR or SEEK_END.
 long Seek(int handle, long offset, int origin);
 long Length(int handle);
+// Cuts the file to `length` bytes (ftruncate); false on failure.
+bool Truncate(int handle, long length);
 int Close(int handle);
 
 // ---- streams ------------------------------------------------------------------------------
