@@ -36,6 +36,7 @@
 #include "screens/matchsetup.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
+#include "screens/quickstart.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"
 #include "window/window.h"
@@ -70,7 +71,7 @@ const ClassEntry kClassTable[] = {
     Cls(41, 4, GamOptionsButtonProc),
     Cls(42, 4, GamHallOfFameButtonProc),
     Cls(43, 4, GamLoadButtonProc),
-    Cls(219, 4, GamPendingControlProc),
+    Cls(219, 4, QckConfirmButtonProc),
     Cls(221, 4, GamPendingControlProc),
     Registrar(CnxRegisterClasses, "connection"),
     Registrar(NscRegisterLobbyClasses, "lobby"),

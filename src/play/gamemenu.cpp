@@ -27,6 +27,10 @@
 #include "screens/courseselect.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
+#include "screens/quickstart.h"
+#include "course/media.h"
+#include "play/holestart.h"
+#include "play/pending.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
@@ -107,9 +111,23 @@ void QuickStartRoad() {
     QckConfirmReset();
     return;
   }
-  // Placeholder: with quick-start settings the course would be opened at its first hole, the
-  // players added and the round started on the play screen; the settings are never found until
-  // the quick start and the start of a round exist, so that road is not built yet.
+  ScrSetCursor(kBusyCursor);
+  if (CrsGetCurrentHole() == 0) CrsSetCurrentHole(GamPickNextHole(0));
+  const u32 course = CrsGetCurrentCourse();
+  if (CrsOpenCourse(course, CrsGetCurrentHole()) == 0) {
+    CrsShowDiscMessage(4, WinGetCurrentScreenWindow(), 0);
+    return;
+  }
+  CrsLoadCourseData(course);
+  MatchSaveHoles();
+  Check(PlrAddQuickstartPlayers());
+  Check(GscCreatePlayScreen());
+  // The play screen is made hidden; it is the screen from the first tee on.
+  WinSendMessageToWindowID(kPsScreen, kWmShow, 0, 0);
+  ScreenSetCurrentID(kPsScreen);
+  Check(GamStartRound());
+  DestroyMainMenu();
+  WinRepaintAll();
 }
 
 void PracticeRoad() {

@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
+#include "play/matchsettings.h"
 #include "course/divot.h"
 #include "course/flag.h"
 #include "display/overlay.h"
@@ -121,3 +122,10 @@ ErrorCode GamRefreshShotWindows() { return kErrNone; }
 void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}
 void GamShowTournamentRoundMessage() {}
+
+u8 GamPickNextHole(u8 hole) {
+  for (u16 index = hole; index < kMatchHoleCount; ++index) {
+    if (MatchGetHoleInPlay(index) != 0) return static_cast<u8>(index + 1);
+  }
+  return 0;
+}

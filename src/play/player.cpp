@@ -31,6 +31,7 @@
 #include "play/scoring.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
+#include "screens/quickstart.h"
 #include "sound/commentary.h"
 #include "window/window.h"
 

@@ -73,8 +73,6 @@ void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
 
 // Placeholder: the roads of screens not built yet.
-u16 QckLoadQuickstartData() { return 0; }
-u16 QckConfirmReset() { return 0; }
 u16 LesPracticeBack() { return 0; }
 u16 GscHandicapPanelBack() { return 0; }
 void LesEndLesson() {}
@@ -83,7 +81,3 @@ void PlsSetEditFlag(u16 /*editing*/) {}
 void GscRefillPlayerLists() {}
 void LesButtonCommand(WindowID /*entry*/) {}
 
-// Placeholder: the quick start's list of players is empty.
-u16 QckGetNumPlayers() { return 0; }
-u16 QckGetPlayerFileNumber(u16 /*index*/) { return 0; }
-u8 QckGetPlayerType(u16 /*index*/) { return 0; }

@@ -94,13 +94,9 @@ void GscShowHandicapPanel(const char* text);
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the quick-start settings, the lessons and the player select are not built yet.
-// No quick-start settings are ever found, so the quick start asks its confirmation box, which
-// does not exist yet and opens nothing (0). The practice screen and the handicap panel never
+// Placeholder: the lessons and the player select are not built yet. The practice screen and the handicap panel never
 // take the back action (0). No lesson runs, so none ends and no system options are put back.
 // The player select keeps no editing flag and has no lists to refill.
-u16 QckLoadQuickstartData();
-u16 QckConfirmReset();
 u16 LesPracticeBack();
 u16 GscHandicapPanelBack();
 void LesEndLesson();
@@ -110,11 +106,3 @@ void GscRefillPlayerLists();
 // Placeholder: the lessons see every in-game menu command first; no lesson runs yet.
 void LesButtonCommand(WindowID entry);
 
-// ---- Quick start -----------------------------------------------------------------------------
-// Placeholder: there is no quick-start record yet, so its list of players is empty.
-
-// The number of players of the quick-start record (0 to 4), and by index the file number and
-// type of each.
-u16 QckGetNumPlayers();
-u16 QckGetPlayerFileNumber(u16 index);
-u8 QckGetPlayerType(u16 index);
