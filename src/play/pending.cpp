@@ -123,9 +123,3 @@ void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}
 void GamShowTournamentRoundMessage() {}
 
-u8 GamPickNextHole(u8 hole) {
-  for (u16 index = hole; index < kMatchHoleCount; ++index) {
-    if (MatchGetHoleInPlay(index) != 0) return static_cast<u8>(index + 1);
-  }
-  return 0;
-}

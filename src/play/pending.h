@@ -117,7 +117,3 @@ void GamRefreshPlayerPanel();
 void GamShowTournamentRoundMessage();
 
 // ---- Play of a hole --------------------------------------------------------------------------------
-// Placeholder: the choice of the next hole belongs to the play of a hole, not built yet. Until it
-// is, the next hole is the first hole still to play after `hole` (0: from the first), in order,
-// without the random start; 0 when none is left.
-u8 GamPickNextHole(u8 hole);
