@@ -24,6 +24,7 @@
 #include "play/balldraw.h"
 #include "play/game.h"
 #include "play/gamesound.h"
+#include "play/holeplay.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/savefolders.h"

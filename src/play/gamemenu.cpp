@@ -30,6 +30,7 @@
 #include "screens/quickstart.h"
 #include "course/media.h"
 #include "play/holestart.h"
+#include "play/holeplay.h"
 #include "play/pending.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"

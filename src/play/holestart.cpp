@@ -418,3 +418,4 @@ void GamSetSavedShotPlayback(u16 on) { gSavedShotPlayback = on; }
 u16 GamGetHolePreviewFlag() { return gHolePreview; }
 u16 GamGetMatchPanelFlag() { return gMatchPanel; }
 u16 GamGetRandomStartFlag() { return gRandomStart; }
+void GamSetRandomStartFlag(u16 flag) { gRandomStart = flag; }

@@ -85,3 +85,4 @@ void GamSetSavedShotPlayback(u16 on);
 u16 GamGetHolePreviewFlag();
 u16 GamGetMatchPanelFlag();
 u16 GamGetRandomStartFlag();
+void GamSetRandomStartFlag(u16 flag);

@@ -41,14 +41,9 @@ void GamResetPlayButtons() {}
 
 
 // Placeholder: procedures of screens and controls not built yet.
-TEEMARK_DEFAULT_WINDOW_PROC(GamMulliganButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamPickUpButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamReplayButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamRetakeButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamContinueButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
@@ -123,9 +118,3 @@ void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}
 void GamShowTournamentRoundMessage() {}
 
-u8 GamPickNextHole(u8 hole) {
-  for (u16 index = hole; index < kMatchHoleCount; ++index) {
-    if (MatchGetHoleInPlay(index) != 0) return static_cast<u8>(index + 1);
-  }
-  return 0;
-}

@@ -44,14 +44,9 @@ void GamResetPlayButtons();
 // system's default. GamPendingControlProc stands for every class whose procedure belongs to a
 // screen not built yet.
 i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamRetakeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPlayOptionSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
@@ -106,7 +101,3 @@ void GamRefreshPlayerPanel();
 void GamShowTournamentRoundMessage();
 
 // ---- Play of a hole --------------------------------------------------------------------------------
-// Placeholder: the choice of the next hole belongs to the play of a hole, not built yet. Until it
-// is, the next hole is the first hole still to play after `hole` (0: from the first), in order,
-// without the random start; 0 when none is left.
-u8 GamPickNextHole(u8 hole);

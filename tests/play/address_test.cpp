@@ -2,9 +2,11 @@
 // fixture window tree of the play screen (200 and the children the address writes to): the
 // photograph goes into the play window, the hole number into 225, the aim marker stays in its
 // band, a computer golfer decides afresh on a new hole, and the ball window follows the rest bit
-// when the view is rebuilt.
+// when the view is rebuilt. Then the play of the hole: a shot from the tee is shown to rest and
+// the next player addressed; the next hole among those still in play.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -32,12 +34,16 @@
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"
+#include "play/holeplay.h"
 #include "play/holestart.h"
+#include "play/ballflight.h"
+#include "play/scoring.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "support/memoryscreen.h"
 #include "support/process.h"
 #include "window/window.h"
+#include "window/winloop.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 
@@ -263,3 +269,189 @@ TEST(AimMarker, ItsTopStaysBetween48And430) {
 }
 
 }  // namespace
+
+// A shot played from the first tee: the flight is shown over the photograph until every
+// computed step is on screen, the ball rests on the hole with a photograph for it, the panel's
+// hand-over is posted, and the next to play is the other player, whose ball is still on the tee
+// (the farther ball plays first).
+// Player 1 on the first tee plays a shot at `power` of a full swing toward the pin; the flight
+// is shown to rest. Gives the tee and the resting place.
+// The flight is shown on the test clock, which moves 40 ms while a frame waits: about one frame
+// in three is drawn and no real time is waited.
+uint64_t gShotNanos = 0;
+void AdvanceShotClock() {
+  gShotNanos += 40000000;
+  os::SetTestClock(&gShotNanos);
+}
+struct ShotClock {
+  ShotClock() {
+    gShotNanos = 1000000000;
+    os::SetTestClock(&gShotNanos);
+    GamSetPaceWaitForTests(AdvanceShotClock);
+  }
+  ~ShotClock() {
+    GamSetPaceWaitForTests(nullptr);
+    os::SetTestClock(nullptr);
+  }
+};
+
+// The players are unsaved new players, so they keep no statistics (those have their own tests).
+void PlayTeeShot(f64 power, WorldPos* tee, WorldPos* rest) {
+  ASSERT_EQ(GamStartRound(), 0);
+  for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+  ASSERT_EQ(PlrGetCurrentPlayer(), 0);
+  PlrGetBallPosition(tee);
+  BflSetGroundTables();
+  BflSetBallStart(tee);
+  WorldPos pin{};
+  CrsGetPinPos(&pin);
+  const f64 aim = std::atan2((pin.x - tee->x) / 65536.0, -((pin.z - tee->z) / 65536.0));
+  BflLaunchBall(PlrGetClub(), power, 0, 0, aim, 1);
+  *rest = *tee;
+  ShotClock clock;
+  EXPECT_EQ(GamPlayLaunchedShot(rest), kShotShown);
+}
+
+bool Same(const WorldPos& a, const WorldPos& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+TEST_F(Address, AShotFromTheTeeRestsAndTheOtherPlayerIsAddressedNext) {
+  WorldPos tee{}, rest{};
+  PlayTeeShot(0.6, &tee, &rest);
+  // The hand-over to the after-shot panel waits 1800 ms.
+  EXPECT_GE(WinCountDelayedMessages(), 1);
+  EXPECT_EQ(BflIsAtRest(), 1);
+  EXPECT_EQ(BflHasStepsToShow(), 0);
+  // It went somewhere toward the pin and stopped on the ground with the rest bit set.
+  const f64 dx = (rest.x - tee.x) / 65536.0, dz = (rest.z - tee.z) / 65536.0;
+  EXPECT_GT(std::sqrt(dx * dx + dz * dz), 20.0);
+  EXPECT_NE(BflGetLie() & 0x8000, 0);
+  // Continue: the stroke counts and the ball is where it rests; then the player on the tee.
+  const u16 strokes = PlrGetStrokes();
+  GamContinueShot();
+  EXPECT_EQ(PlrGetCurrentPlayer(), 1);
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  EXPECT_EQ(PlrGetStrokes(), strokes + 1);
+  WorldPos now{};
+  PlrGetBallPosition(&now);
+  EXPECT_TRUE(Same(now, rest));
+}
+
+// The choices on the after-shot panel, one shot each (worked from the rules' table): strokes
+// added, whether the ball is played from the tee again, who plays next and the address mode.
+TEST_F(Address, EachChoiceAfterAShotAppliesItsRule) {
+  enum Choice { kContinue, kMulligan, kRetake, kReplay, kLostContinue, kPickUp };
+  const struct {
+    Choice choice;
+    u16 addedStrokes;
+    bool fromTee;
+    u16 nextPlayer;
+  } cases[] = {
+      {kContinue, 1, false, 1},    {kMulligan, 0, true, 0}, {kRetake, 0, true, 0},
+      {kReplay, 2, true, 0},       {kPickUp, 1, false, 1},
+      // Stroke and distance: both balls are on the tee again, and the tee order decides.
+      {kLostContinue, 2, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.choice));
+    WorldPos tee{}, rest{};
+    PlayTeeShot(0.6, &tee, &rest);
+    const u16 strokes = PlrGetStrokes();
+    WinHandle play = H(200);
+    WinPostDelayedMessage(1800, play, 528, 4, 0);  // a stale hand-over must go with the choice
+    PlrSetPlayOption(127);
+    switch (c.choice) {
+      case kContinue: GamContinueShot(); break;
+      case kMulligan: GamTakeMulligan(); break;
+      case kRetake: GamRetakeShot(); break;
+      case kReplay: GamReplayUnderPenalty(); break;
+      case kLostContinue:
+        BflSetLie(static_cast<LieWord>(BflGetLie() & 0x7FFF));
+        GamContinueShot();
+        break;
+      case kPickUp: GamPickUpBall(); break;
+    }
+    EXPECT_EQ(PlrGetCurrentPlayer(), c.nextPlayer);
+    ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+    EXPECT_EQ(PlrGetStrokes(), strokes + c.addedStrokes);
+    WorldPos now{};
+    PlrGetBallPosition(&now);
+    EXPECT_EQ(Same(now, tee), c.fromTee);
+    if (c.choice == kMulligan) {
+      EXPECT_EQ(PlrGetPlayOption(), 127);
+    }
+    if (c.choice == kRetake) {
+      EXPECT_EQ(GamIsShotRetaken(), 1);
+    }
+    if (c.choice == kPickUp) {
+      EXPECT_EQ(PlrGetHoleScore(1), strokes + 1);
+      EXPECT_EQ(GamGetPickedUp(), 0);
+    }
+    // No after-shot hand-over is left pending: once the address's own timed messages are
+    // taken away, nothing remains.
+    for (const WindowMessage other : {512, 516, 520, 524}) WinRemoveDelayedMessages(32767, other);
+    EXPECT_EQ(WinCountDelayedMessages(), 0);
+    WinRemoveDelayedMessages(32767, 32767);
+  }
+}
+
+// A mulligan with none left changes nothing.
+TEST_F(Address, AMulliganWithNoneLeftCountsNothing) {
+  WorldPos tee{}, rest{};
+  PlayTeeShot(0.6, &tee, &rest);
+  PlrSetPlayOption(0);
+  const u16 taken = PlrGetMulligansTaken();
+  GamTakeMulligan();
+  EXPECT_EQ(PlrGetPlayOption(), 0);
+  EXPECT_EQ(PlrGetMulligansTaken(), taken);
+}
+
+// The resting checks: a place no photograph shows gives class 22 and keeps the rest bit.
+TEST_F(Address, ARestWithoutAPhotographIsClass22) {
+  ASSERT_EQ(GamStartRound(), 0);
+  WorldPos far{};
+  far.x = 5000 << 16;
+  far.z = 5000 << 16;
+  BflSetLie(0x8101);
+  GamCheckRestingPlace(&far, kShotNone);
+  EXPECT_EQ(BflGetLie() & 0x8000, 0x8000);
+  EXPECT_EQ((BflGetLie() >> 8) & 0x7F, 22);
+  // A lost ball (rest bit clear) is left as it is.
+  BflSetLie(0x0E01);
+  GamCheckRestingPlace(&far, kShotNone);
+  EXPECT_EQ(BflGetLie(), 0x0E01);
+}
+
+// With nobody left on hole 1 play moves to the next hole in play: its tee, the first player.
+TEST_F(Address, WhenNobodyIsLeftThePlayMovesToTheNextHole) {
+  ASSERT_EQ(GamStartRound(), 0);
+  MatchSetOption(5, 0);
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, h != 0);
+  EXPECT_EQ(GamMoveToNextHole(), 1);
+  EXPECT_EQ(CrsGetCurrentHole(), 2);
+  EXPECT_EQ(Text(225), "2");
+  EXPECT_EQ(PlrGetLie(), 0x8003);  // on the tee
+  // No hole left: the round cannot go on.
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 0);
+  EXPECT_EQ(GamMoveToNextHole(), 0);
+}
+
+// The next hole among those still in play, in course order; none left gives 0.
+TEST_F(Address, TheNextHoleIsTheNextStillInPlay) {
+  MatchSetOption(5, 0);
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  EXPECT_EQ(GamPickNextHole(0), 1);
+  EXPECT_EQ(GamPickNextHole(1), 2);
+  EXPECT_EQ(GamPickNextHole(18), 1);
+  MatchSetHoleInPlay(1, 0);  // hole 2 is done
+  EXPECT_EQ(GamPickNextHole(1), 3);
+  // Random order: every pick is a hole in play, and none is left at the end.
+  MatchSetOption(5, 1);
+  GamSetRandomStartFlag(1);
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, h == 4 || h == 11);
+  for (int i = 0; i < 5; ++i) {
+    const u8 next = GamPickNextHole(static_cast<u8>(1 + i));
+    EXPECT_TRUE(next == 5 || next == 12) << int(next);
+  }
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 0);
+  EXPECT_EQ(GamPickNextHole(3), 0);
+}

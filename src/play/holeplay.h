@@ -1,0 +1,65 @@
+// The play of a hole after the address: the flight display of a launched shot, the checks made
+// where the ball comes to rest, the hand-over to the after-shot panel, and the move to the next
+// player or the next hole.
+//
+// A shot is launched by the swing; from then on GamPlayLaunchedShot shows the flight frame by
+// frame over the photograph until every computed step has been shown, finishes it and decides
+// the resting lie (no photograph for the place: 22; no room to swing: 17, or 19 for a tree in
+// the golfer's body box; the rest bit is kept). Message 528 to the play window, 1800 ms later,
+// opens the after-shot panel; every choice, address and end of hole drops it.
+#pragma once
+
+#include "core/types.h"
+#include "window/window.h"
+
+// Results of a shot: 1 the swing asks to leave, 3 no shot (cancelled), 4 the flight was shown.
+inline constexpr u16 kShotLeave = 1;
+inline constexpr u16 kShotNone = 3;
+inline constexpr u16 kShotShown = 4;
+
+// Shows the flight launched from `position` until it rests, then finishes it: `position`
+// receives the resting place. The result is kShotShown.
+u16 GamPlayLaunchedShot(WorldPos* position);
+// The resting checks alone, for the flight's present end: photograph, swing space, commentary
+// fact 33, the player's photograph for the next swing; then the after-shot hand-over (528 after
+// 1800 ms) unless the result is 1 or 3.
+void GamCheckRestingPlace(WorldPos* position, u16 result);
+
+// The next player of the hole is addressed; when nobody is left the next hole is started. 1
+// when play goes on, 0 when there is no next hole or a match-play match is decided.
+u16 GamNextPlayerOrHole();
+u16 GamAdvancePlay();
+// Ends the players' hole and starts the next one picked; as GamNextPlayerOrHole's second half.
+u16 GamMoveToNextHole();
+// The hole (1..18) after `hole` among the holes still in play, in course order or, with random
+// order (match option 5), from a random start; 0 when none is left.
+u8 GamPickNextHole(u8 hole);
+// 1 when the round is over for the group on the course.
+u16 GamIsRoundOver();
+
+// The rules of a shot's result, as the after-shot panel's choices carry them out. Each first
+// drops the pending after-shot hand-over and closes the panel 251.
+// Continue: a lost ball (rest bit clear) costs two strokes from where it was played; a holed
+// ball scores the hole at the stroke counter; any other counts one stroke and the ball is
+// played from where it rests. Then the next player or hole.
+void GamContinueShot();
+// Mulligan: strokes and ball stay, one mulligan is used; the same player addresses again.
+void GamTakeMulligan();
+// Retake: nothing counts; the same player addresses again and the swing button is clicked.
+void GamRetakeShot();
+// Replay under penalty: two strokes, from the same spot.
+void GamReplayUnderPenalty();
+// Pick up: the ball is given as holed with one stroke; the continue that follows scores it.
+void GamPickUpBall();
+// Two strokes, then the next player or hole.
+void GamPenaltyAndAdvance();
+// 1 between a pick up and the continue that follows it.
+u16 GamGetPickedUp();
+
+// The after-shot panel's buttons: a click (52) or the labelled button's command (273, 9) makes
+// the choice; every other message goes to the window system's default. 0.
+i16 GamContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamRetakeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
