@@ -504,7 +504,16 @@
   X(kTxtLieBareGround, 726) \
   X(kTxtLieTrees, 727) \
   X(kTxtLieWoods, 728) \
-  X(kTxtLieUnknown, 729)
+  X(kTxtLieUnknown, 729) \
+  X(kTxtSaveGame, 730) /* score card save button 407 */ \
+  X(kTxtSaveRoundButton, 731) /* score card save-round button 408 */ \
+  X(kTxtPageToStandings, 732) /* page button 6400 on the group page */ \
+  X(kTxtPageToGroups, 733) /* page button 6400 on the standings page */ \
+  X(kTxtHeadingPlayer, 734) /* score card column heading 5002 */ \
+  X(kTxtHeadingHandicap, 735) /* column heading 5003 */ \
+  X(kTxtHeadingTotal, 736) /* column heading 5013 */ \
+  X(kTxtScoreCardStatus, 737) /* format: "%d" the hole just played, "%d" the holes of the round */ \
+  X(kTxtStrokeIndexLabel, 738) /* the stroke-index row under the par row */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -528,5 +537,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 729;
+inline constexpr TextID kTxtHighestNamed = 738;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -37,6 +37,7 @@
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"
+#include "screens/scorecard.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"
 #include "window/window.h"
@@ -137,8 +138,8 @@ const ClassEntry kClassTable[] = {
     Cls(183, 4, GamPendingControlProc),
     Cls(193, 4, GamPendingControlProc),
     Cls(189, 2, GamPendingControlProc),
-    Cls(188, 4, GamPendingControlProc),
-    Cls(194, 4, GamPendingControlProc),
+    Cls(188, 4, ScdSaveButtonProc),
+    Cls(194, 4, ScdSaveRoundButtonProc),
     Cls(195, 4, GamPendingControlProc),
     Cls(196, 4, GamPendingControlProc),
     Cls(161, 4, GwpMatchNavButtonProc),
@@ -178,12 +179,12 @@ const ClassEntry kClassTable[] = {
     Cls(151, 2, GwpStanceSliderProc),
     Cls(152, 2, GwpTeeHeightSliderProc),
     Cls(153, 4, GwpStanceFootButtonProc),
-    Cls(191, 4, GamPendingControlProc),
-    Cls(222, 4, GamPendingControlProc),
-    Cls(200, 4, GamPendingControlProc),
-    Cls(223, 4, GamPendingControlProc),
-    Cls(228, 2, GamPendingControlProc),
-    Cls(225, 4, GamPendingControlProc),
+    Cls(191, 4, ScdContinueButtonProc),
+    Cls(222, 4, ScdQuitButtonProc),
+    Cls(200, 4, ScdDiscAnsweredProc),
+    Cls(223, 4, ScdQuitConfirmProc),
+    Cls(228, 2, ScdPanelRadioProc),
+    Cls(225, 4, ScdSaveRoundYesProc),
     Cls(204, 2, GamPendingControlProc),
     Cls(205, 2, GamPendingControlProc),
     Cls(201, 2, GamPendingControlProc),

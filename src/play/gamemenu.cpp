@@ -28,6 +28,7 @@
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"
+#include "screens/scorecard.h"
 #include "course/media.h"
 #include "play/holestart.h"
 #include "play/holeplay.h"
@@ -269,7 +270,7 @@ void GamGameMenuCommand(WinHandle entry) {
       if (NETIsStarted() != 0) ChtToggleChat(WinGetCurrentScreenWindow());
       break;
     case kEntryScoreCard:
-      // Placeholder: the score card is not built yet, so it has no page to scroll to the hole.
+      ScdScrollToCurrentHole();
       WinRepaintAll();
       break;
     default:

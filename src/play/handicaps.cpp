@@ -13,6 +13,7 @@
 #include "play/player.h"
 #include "play/scoring.h"
 #include "screens/pending.h"
+#include "screens/scorecard.h"
 #include "window/window.h"
 
 namespace {
@@ -218,7 +219,7 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
   if (previous < kPlrSlotCount) PlrSelectPlayer(previous);
   if (gShowingFrom != kPlrNoSlot) return 0;
   if (PlrGetNumPlayers() < 2 || MatchGetExtOption(24) != 0 || MatchGetOption(0) == kFormatMatch) return 0;
-  GscOpenRoundResultScreen();
+  ScdShowMatchResult();
   return 1;
 }
 

@@ -110,6 +110,7 @@ void DrpSetDropKind(u16 /*kind*/) {}
 u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
 void DrpPlayFromPreviousSpot() {}
 ErrorCode SavWriteShot(u16 /*player*/, u16 /*hole*/, u16 /*kind*/) { return kErrNone; }
+ErrorCode SavSaveRound() { return kErrWriteFileNamed; }
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}

@@ -88,6 +88,10 @@ void DrpSetDropKind(u16 kind);
 u16 DrpStartDropBack(u16 show, u16 query);
 void DrpPlayFromPreviousSpot();
 ErrorCode SavWriteShot(u16 player, u16 hole, u16 kind);
+// Placeholder: recorded rounds belong to "Saved data ..."; until then saving the current
+// player's round fails (kErrWriteFileNamed) and nothing is written, so the score card never
+// reports a round as saved.
+ErrorCode SavSaveRound();
 
 // ---- The play screen round the address ------------------------------------------------------------
 // Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by

@@ -30,8 +30,6 @@ u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
 void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
 
 // Placeholder: the screens of the game.
-TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
 
@@ -67,12 +65,10 @@ ErrorCode DmCopyCourseFiles(u32 /*course*/) { return kErrOpenFileNamed; }
 ErrorCode DmCreateCourseButton(WinHandle /*screen*/, u32 /*course*/) { return 0; }
 
 // Placeholder: registrars of screens not built yet.
-void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
 void HofRegisterClasses() {}
 void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
-void GscOpenRoundResultScreen() {}
 
 // Placeholder: the roads of screens not built yet.
 u16 LesPracticeBack() { return 0; }

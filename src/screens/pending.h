@@ -59,8 +59,6 @@ void LesForgetGuestPlayer(u16 fileNumber);
 // the whole screen, hidden and empty) under the root, so that the game layer's hand-overs run.
 // The front end's screen procedures are screens/frontend.h's.
 
-i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
@@ -85,17 +83,14 @@ ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 ErrorCode DmCopyCourseFiles(u32 course);
 ErrorCode DmCreateCourseButton(WinHandle screen, u32 course);
 
-// Placeholder: the registrars of the score card's, the lessons', the hall of fame's and the
-// data management's classes register nothing until those screens exist.
-void GscRegisterScoreCardClasses();
+// Placeholder: the registrars of the lessons', the hall of fame's and the data management's
+// classes register nothing until those screens exist.
 void LesRegisterClasses();
 void HofRegisterClasses();
 void DmRegisterClasses();
 
-// Placeholder: the handicap panel (class 221) and the round's result screen belong to the score
-// card's screens, not built yet: the panel's text is not shown and no result screen opens.
+// Placeholder: the handicap panel (class 221) is not built yet: the panel's text is not shown.
 void GscShowHandicapPanel(const char* text);
-void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
 // Placeholder: the lessons and the player select are not built yet. The practice screen and the handicap panel never

@@ -15,6 +15,7 @@
 #include "testscreens/previewscreen.h"
 #include "testscreens/playdemo.h"
 #include "testscreens/scenescreen.h"
+#include "testscreens/scorecardscreen.h"
 #include "testscreens/soundscreen.h"
 #include "testscreens/swingscreen.h"
 #include "testscreens/teescreen.h"
@@ -55,6 +56,7 @@ constexpr TestScreen kScreens[] = {
     {"commentary", &TstOpenCommentaryScreen},
     {"title", &KeepTitleCard},
     {"tee", &TstOpenTeeScreen},
+    {"scorecard", &TstOpenScoreCardScreen},
 };
 
 }  // namespace

@@ -32,6 +32,7 @@ constexpr FormatLine kFormatLines[] = {
     {kTxtLeadersNamed, "sss"},
     {kTxtLeadersCounted, "ssd"},
     {kTxtInstallCourseQuestion, "s"},
+    {kTxtScoreCardStatus, "dd"},
 };
 
 constexpr const char* kExtensions[] = {"ENG", "GER", "FRE", "SPA", "ITA"};

@@ -510,6 +510,15 @@ constexpr TextLine kEnglish[] = {
     {kTxtLieTrees, "Trees"},
     {kTxtLieWoods, "Woods"},
     {kTxtLieUnknown, "Lie"},
+    {kTxtSaveGame, "Save"},
+    {kTxtSaveRoundButton, "Save round"},
+    {kTxtPageToStandings, "Standings"},
+    {kTxtPageToGroups, "Groups"},
+    {kTxtHeadingPlayer, "Player"},
+    {kTxtHeadingHandicap, "Hcp"},
+    {kTxtHeadingTotal, "Total"},
+    {kTxtScoreCardStatus, "Hole %d of %d"},
+    {kTxtStrokeIndexLabel, "Stroke index"},
 };
 
 constexpr std::array<std::string_view, 5> kExtensions = {"ENG", "GER", "FRE", "SPA", "ITA"};

@@ -16,6 +16,7 @@
 #include "coursemodel.h"
 #include "fonts.h"
 #include "render.h"
+#include "scoreart.h"
 #include "uiart.h"
 
 namespace {
@@ -43,8 +44,19 @@ constexpr MkRoleColour kRoles[] = {
     {58, {255, 255, 255}},  // frame highlights
     {60, {70, 80, 96}},     // frames not chosen
     {61, {44, 58, 72}},     // label tabs of the tournament set-up
-    {62, {16, 24, 32}},     // value boxes
+    {62, {16, 24, 32}},     // value boxes; the score card's grid cells
+    {68, {40, 70, 60}},     // the par row's second colour
+    // The score card's scores against par, from 3 or more under ("G") to 3 or more over
+    // ("M"): warm and bright under par, white at par, cooling to blue and violet over it.
+    {71, {255, 128, 255}},
+    {72, {255, 120, 110}},
+    {73, {255, 190, 90}},
+    {74, {240, 240, 232}},
+    {75, {150, 205, 255}},
+    {76, {120, 160, 255}},
+    {77, {190, 150, 240}},
     {89, kMkBandColour},    // under headings: the title band
+    {90, {200, 236, 200}},  // the par row's figures
     {91, {236, 214, 140}},  // gold headings
     {92, {18, 26, 22}},     // under gold headings
     {93, {214, 226, 240}},  // stored players' lines
@@ -77,6 +89,20 @@ constexpr MkContrastPair kPairs[] = {
     {95, kMkOnPanel, "recorded rounds"},
     {12, kMkOnPanel, "lines not chosen"},
     {32, 47, "button captions"},
+    {71, 62, "score card: 3 or more under par"},
+    {72, 62, "score card: eagle"},
+    {73, 62, "score card: birdie"},
+    {74, 62, "score card: par"},
+    {75, 62, "score card: bogey"},
+    {76, 62, "score card: double bogey"},
+    {77, 62, "score card: 3 or more over par"},
+    {20, 62, "score card: other cells"},
+    {90, 62, "score card: par and stroke index"},
+    {32, 62, "score card: names and labels"},
+    {93, 62, "score card: computer golfers' names"},
+    {95, 62, "score card: recorded rounds' names"},
+    {53, 89, "score card: column headings on the top bar"},
+    {18, 62, "score card: status line"},
 };
 
 double Channel(uint8_t v) {
@@ -200,6 +226,8 @@ const std::vector<MkScreenLayout> kLayouts = {
     // Match set-up: the two lists, the description box, the buttons.
     {"MATCH2.TGA", 1, 16, 62,
      {{64, 66, 228, 156}, {388, 66, 226, 156}, {64, 238, 356, 96}, {372, 341, 250, 42}}},
+    // Score card: the grid (and the row slider at its right), the button row.
+    {"NEWSCORE.TGA", 0, 2, 30, {{6, 58, 630, 380}, {30, 448, 606, 32}}},
     // Tournament set-up: field and rounds, the two lists, the load line, the buttons.
     {"TOURNEY1.TGA", 0, 46, 92,
      {{70, 98, 244, 100}, {322, 98, 292, 208}, {230, 302, 384, 34}, {372, 341, 250, 42}}},
@@ -248,6 +276,13 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtMatchResultWon, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole won 262"},
     {kTxtMatchResultHalved, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole halved 262"},
     {kTxtMatchResultLost, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole lost 262"},
+    // The score card (font 6, FUTBCN10).
+    {kTxtQuitRound, MkButtonSet::kPush, 2, kFontNav, false, "score card quit"},
+    {kTxtNext, MkButtonSet::kThreeState, 2, kFontNav, false, "score card continue 404"},
+    {kTxtSaveGame, MkButtonSet::kPush, 2, kFontNav, false, "score card save 407"},
+    {kTxtSaveRoundButton, MkButtonSet::kPush, 2, kFontNav, false, "score card save round 408"},
+    {kTxtPageToStandings, MkButtonSet::kPush, 2, kFontNav, false, "score card page 6400"},
+    {kTxtPageToGroups, MkButtonSet::kPush, 2, kFontNav, false, "score card page 6400"},
 };
 
 std::string ButtonPictureName(MkButtonSet set, int type) {
@@ -570,5 +605,7 @@ bool MkWriteScreenArt(const std::string& startFolder) {
     return false;
   }
   std::snprintf(name, sizeof name, "/CSLOGO%02d.TGA", course.number);
-  return MkWriteBytes(courses + name, MkEncodeTga(MkDrawCourseLogo(course.shortName), options));
+  const MkImage logo = MkDrawCourseLogo(course.shortName);
+  if (!MkWriteBytes(courses + name, MkEncodeTga(logo, options))) return false;
+  return MkWriteScoreCardArt(startFolder, logo, course.number);
 }

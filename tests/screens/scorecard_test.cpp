@@ -1,0 +1,664 @@
+// The score card: the grid a fixture round fills (rows, texts, colours, par rows, totals), the
+// sliders and the page button, the standings of a big field, the rule continue decides by, the
+// cell texts of the formats, the tournament and round messages with their bounds, the timer,
+// and the match-strokes note.
+#include "screens/scorecard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/textids.h"
+#include "course/course.h"
+#include "play/matchsettings.h"
+#include "play/player.h"
+#include "play/scoring.h"
+#include "platform/system.h"
+#include "screenfixture.h"
+#include "window/dialogue.h"
+#include "window/slider.h"
+#include "window/winloop.h"
+
+namespace {
+
+// Hole h of par kPars[h - 1] and stroke index h on every tee; every tee of par 72, rating 72.0
+// and slope 113, so that a course handicap equals the handicap index.
+constexpr int kPars[18] = {4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4};
+
+void SetCourse() {
+  auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
+  for (int t = 0; t < kCrsTeeCount; ++t) {
+    course->teeValue1[t] = 72;
+    course->teeRating[t] = 72.0f;
+    course->teeValue2[t] = 113;
+    for (int h = 0; h < 18; ++h) {
+      course->holes[h].parAndIndex[t] = static_cast<u8>(((kPars[h] - 3) << 5) | (h + 1));
+    }
+  }
+  std::snprintf(course->shortName, sizeof course->shortName, "Demo Links");
+}
+
+class ScoreCard : public screentest::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    os::SetTestClock(&clock_);
+    ScdResetForTests();
+    PlrResetAll();
+    MatchResetSettings();
+    MatchSetOption(1, 1);
+    CrsSetCurrentCourse(3);
+    SetCourse();
+    for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, 1);
+    MatchSaveHoles();
+  }
+  void TearDown() override {
+    WinSetDialogWaitHookForTests(nullptr);
+    PlrClearAll(1);
+    ScreenTest::TearDown();
+  }
+
+  static u16 Add(const char* name, i16 index, u8 type = kPlrTypeHuman, u8 group = 0) {
+    PlrNewPlayerDetails(type);
+    PlayerRecord r;
+    PlrAiRecord ai{};
+    PlrGetPlayerFromNewPlayer(&r, &ai);
+    std::snprintf(r.details.name.data(), r.details.name.size(), "%s", name);
+    r.details.handicap = index;
+    r.details.fileNumber = kPlrNoFileNumber;
+    r.group = group;
+    u16 slot = kPlrFirstFreeSlot;
+    EXPECT_EQ(PlrAddPlayer(&r, nullptr, &slot), 0);
+    return slot;
+  }
+  // Scores a hole through the scoring module, as the end of a hole does.
+  static void Score(u16 slot, u16 hole, u16 strokes) {
+    ASSERT_EQ(PlrSelectPlayer(slot), 0);
+    PlrSetHole(static_cast<u8>(hole));
+    PlrSetStrokes(strokes);
+    PlrSetHoleStatus(1);
+    PlrRecordHoleScore();
+  }
+  static std::string Cell(u16 key, u16 column) {
+    return TextOfWindow(static_cast<WindowID>(kScdCellIdBase + key + column));
+  }
+  static u8 CellColour(u16 key, u16 column) {
+    return WinGetTextColour(Handle(static_cast<WindowID>(kScdCellIdBase + key + column)));
+  }
+  static void Command(WindowID wid, u16 code) { WinSendMessageToWindowID(wid, kWmCommand, code, 0); }
+  void Advance(u64 ms) { clock_ += ms * 1'000'000ull; }
+  // Delivers every delayed message due by now.
+  static void Deliver() {
+    for (int i = 0; i < 8 && WinCountDelayedMessages() > 0; ++i) WinDeliverDelayedMessages(0);
+  }
+
+  u64 clock_ = 1'000'000'000ull;
+};
+
+// ---- the group page of a fixture round ---------------------------------------------------------
+
+TEST_F(ScoreCard, GroupPageOfAStrokePlayRoundWithHandicaps) {
+  MatchSetOption(0, kFormatStroke);
+  MatchSetOption(11, 1);
+  // Ann plays off 1.0 (one stroke, on the hole of stroke index 1), Bob off 0.0.
+  const u16 ann = Add("Ann Able", 10);
+  const u16 bob = Add("Bob", 0);
+  // Pars 4 3 5 4 4 3 4: Ann 2 (eagle), 2 (birdie), 5 (par), 7 (triple), 6 (double), 4 (bogey),
+  // 1 (3 under); Bob 4 on hole 1 only.
+  const u16 ann7[] = {2, 2, 5, 7, 6, 4, 1};
+  for (u16 h = 1; h <= 7; ++h) Score(ann, h, ann7[h - 1]);
+  Score(bob, 1, 4);
+  PlrSelectPlayer(bob);
+  CrsSetCurrentHole(7);
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  EXPECT_EQ(ScdGetPageFlag(), 1);
+  EXPECT_TRUE(WinWindowIDExists(kScdGroupPage));
+  EXPECT_FALSE(WinWindowIDExists(kScdRowSlider));
+  // Two players of one per group: G 2, S 1, R 1, N 2 (stroke play with handicaps), B 2; G x B
+  // = 4 is below 13, so the grid's top is 124 - 3 x 5 = 109 and the rows start at 129; the
+  // block is 2 x 19 + 2 + 5 = 45 high.
+  const ScdLayout layout = ScdComputeLayout(1);
+  EXPECT_EQ(layout.groups, 2);
+  EXPECT_EQ(layout.rowKinds, 2);
+  EXPECT_EQ(layout.blockRows, 2);
+  EXPECT_EQ(layout.gridTop, 109);
+  EXPECT_EQ(ScdBlockTop(layout, 0), 129);
+  EXPECT_EQ(ScdBlockTop(layout, 1), 174);
+  u16 x = 0, y = 0;
+  WinGetWindowPos(Handle(kScdTopBar), &x, &y);
+  EXPECT_EQ(y, 108);
+  // Keys (((g x S + s) x R + r) x N + k) x 12: Ann's net row (kind 0) 0, her gross row 12;
+  // Bob's 24 and 36. The gross row (kind 1) stands above the net row.
+  WinGetWindowPos(Handle(kScdCellIdBase + 12), &x, &y);
+  EXPECT_EQ(y, 129);
+  WinGetWindowPos(Handle(kScdCellIdBase + 0), &x, &y);
+  EXPECT_EQ(y, 148);
+  EXPECT_EQ(Cell(12, 11), "Score");
+  EXPECT_EQ(Cell(0, 11), "Net");
+  // Gross, coloured by the score against par: G (71) 3 or more under ... M (77) 3 or more over.
+  const char* gross[] = {" 2", " 2", " 5", " 7", " 6", " 4", " 1", "", ""};
+  const u8 colours[] = {'H', 'I', 'J', 'M', 'L', 'K', 'G', 20, 20};
+  for (u16 c = 0; c < 9; ++c) {
+    EXPECT_EQ(Cell(12, c), gross[c]) << c;
+    EXPECT_EQ(CellColour(12, c), colours[c]) << c;
+  }
+  // Net: one stroke off hole 1 only; net cells keep colour 20.
+  EXPECT_EQ(Cell(0, 0), " 1");
+  EXPECT_EQ(Cell(0, 1), " 2");
+  EXPECT_EQ(CellColour(0, 0), 20);
+  // Totals: gross 27, net 26; running score (net against par: 26 - 27) on the net row only.
+  EXPECT_EQ(Cell(12, 9), "27");
+  EXPECT_EQ(Cell(0, 9), "26");
+  EXPECT_EQ(Cell(0, 10), "-1");
+  EXPECT_EQ(Cell(12, 10), "");
+  // Bob: par on hole 1, running "+0".
+  EXPECT_EQ(Cell(36, 0), " 4");
+  EXPECT_EQ(CellColour(36, 0), 'J');
+  EXPECT_EQ(Cell(24, 10), "+0");
+  // Names and handicaps; the player line of a one-word name is the name alone.
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase), "Able, Ann");
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase + 1), "  1.0");
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase + 2), "Bob");
+  // Par and stroke-index rows under the blocks: pars of holes 1-9 and their sum 36.
+  EXPECT_EQ(TextOfWindow(kScdParFirst), " 4");
+  EXPECT_EQ(TextOfWindow(kScdParFirst + 2), " 5");
+  EXPECT_EQ(TextOfWindow(kScdParTotal), "36");
+  EXPECT_EQ(TextOfWindow(kScdStrokeIndexFirst + 8), " 9");
+  // The card only read the players: Bob is still current.
+  EXPECT_EQ(PlrGetCurrentPlayer(), bob);
+}
+
+TEST_F(ScoreCard, HoleSliderArrowsStopAtTheFirstAndLastColumn) {
+  Add("Ann", 0);
+  Score(0, 10, 4);
+  CrsSetCurrentHole(1);
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  ASSERT_EQ(ScdGetFirstColumn(), 0);
+  EXPECT_EQ(TextOfWindow(kScdCellIdBase - 9), "1");
+  Command(kScdHoleSlider, kGadSliderStepDown);
+  EXPECT_EQ(ScdGetFirstColumn(), 0);
+  for (int i = 0; i < 12; ++i) Command(kScdHoleSlider, kGadSliderStepUp);
+  EXPECT_EQ(ScdGetFirstColumn(), 9);
+  EXPECT_EQ(GadGetSliderPosition(Handle(kScdHoleSlider)), 9);
+  // Holes 10 to 18 now: hole 10's score stands in the first column, the par row follows.
+  EXPECT_EQ(TextOfWindow(kScdCellIdBase - 9), "10");
+  EXPECT_EQ(TextOfWindow(kScdCellIdBase - 1), "18");
+  EXPECT_EQ(Cell(0, 0), " 4");
+  EXPECT_EQ(TextOfWindow(kScdParFirst + 1), " 3");  // hole 11
+  Command(kScdHoleSlider, kGadSliderStepDown);
+  EXPECT_EQ(ScdGetFirstColumn(), 8);
+  // The thumb dragged to the left end: the value there is 9, the first column 9 - 9 = 0.
+  GadSetSliderPosition(Handle(kScdHoleSlider), 0);
+  Command(kScdHoleSlider, kGadSliderDragEnd);
+  EXPECT_EQ(ScdGetFirstColumn(), 0);
+}
+
+TEST_F(ScoreCard, ScrollingToTheCurrentHoleKeepsItInViewFromTheRoundsFirstHole) {
+  Add("Ann", 0);
+  struct Case {
+    u8 hole;
+    u16 firstHoleOfRound;
+    u16 column;
+  } cases[] = {{1, 1, 0}, {7, 1, 0}, {9, 1, 0}, {12, 1, 3}, {18, 1, 9}, {12, 10, 9}, {14, 5, 5}};
+  for (const Case& c : cases) {
+    for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, h + 1 >= c.firstHoleOfRound ? 1 : 0);
+    MatchSaveHoles();
+    CrsSetCurrentHole(c.hole);
+    ASSERT_EQ(ScdCreateScoreCard(0), 0);
+    ScdScrollToCurrentHole();
+    EXPECT_EQ(ScdGetFirstColumn(), c.column) << int(c.hole) << " " << c.firstHoleOfRound;
+    EXPECT_EQ(GadGetSliderPosition(Handle(kScdHoleSlider)), c.column);
+  }
+}
+
+// ---- the standings page --------------------------------------------------------------------------
+
+TEST_F(ScoreCard, TwentyPlayerStandingsScrollWithTheRowSliderAndThePageButtonSwitches) {
+  // Twenty players, player n with n + 1 strokes on hole 1 (par 4): the standings run from
+  // "P00" (3 under) down to "P19" (16 over).
+  for (int n = 0; n < 20; ++n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "P%02d", n);
+    const u16 slot = Add(name, 0);
+    Score(slot, 1, static_cast<u16>(n + 1));
+  }
+  CrsSetCurrentHole(1);
+  ASSERT_EQ(ScdCreateScoreCard(1), 0);
+  EXPECT_EQ(ScdGetPageFlag(), 0);
+  EXPECT_TRUE(WinWindowIDExists(kScdStandingsPage));
+  EXPECT_FALSE(WinWindowIDExists(kScdGroupPage));
+  // 16 rows of one player each; the full layout starts at 69 and has no par rows.
+  const ScdLayout layout = ScdComputeLayout(0);
+  EXPECT_EQ(layout.groups, 16);
+  EXPECT_EQ(layout.gridTop, 69);
+  EXPECT_FALSE(WinWindowIDExists(kScdParTotal));
+  EXPECT_EQ(ScdGetRowCount(), 20);
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase), "P00");
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase + 2 * 15), "P15");
+  // 20 - 16 = 4 rows to scroll: the down arrow (15) moves on a row at a time and stops at 4.
+  for (int i = 0; i < 6; ++i) Command(kScdRowSlider, kGadSliderStepDown);
+  EXPECT_EQ(ScdGetFirstRow(), 4);
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase), "P04");
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase + 2 * 15), "P19");
+  EXPECT_EQ(Cell(15 * 12, 9), "20");  // P19's one hole of 20 strokes
+  Command(kScdRowSlider, kGadSliderStepUp);
+  EXPECT_EQ(ScdGetFirstRow(), 3);
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase), "P03");
+  // The page button: to the group page and back; the choice is remembered for mode 2.
+  WinSendMessageToWindowID(kScdPageButton, kWmLeftUp, 0, 0);
+  EXPECT_EQ(ScdGetPageFlag(), 1);
+  EXPECT_TRUE(WinWindowIDExists(kScdGroupPage));
+  EXPECT_FALSE(WinWindowIDExists(kScdStandingsPage));
+  ASSERT_EQ(ScdCreateScoreCard(2), 0);
+  EXPECT_EQ(ScdGetPageFlag(), 1);
+  // A select (80) only flips the page.
+  WinSendMessageToWindowID(kScdPageButton, kWmSelect, 0, 0);
+  EXPECT_EQ(ScdGetPageFlag(), 0);
+  ASSERT_EQ(ScdCreateScoreCard(2), 0);
+  EXPECT_EQ(ScdGetPageFlag(), 1);
+}
+
+TEST_F(ScoreCard, SixteenPlayersLeaveTheRowSliderNothingToScroll) {
+  for (int n = 0; n < 16; ++n) Add("P", 0);
+  ASSERT_EQ(ScdCreateScoreCard(1), 0);
+  u16 steps = 0;
+  MemHandle table = 0;
+  ASSERT_EQ(GadGetSliderSteps(Handle(kScdRowSlider), &steps, &table), 0);
+  EXPECT_EQ(steps, 1);
+  Command(kScdRowSlider, kGadSliderStepDown);
+  EXPECT_EQ(ScdGetFirstRow(), 0);
+}
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+TEST_F(ScoreCard, CellTextsOfTheTypesInEachFormat) {
+  // Ann (index 1.0: a stroke on hole 1) against Bob (0.0) on hole 1: Ann 5, Bob 4. Worked from
+  // the rules: stroke play net 4; match play Ann's net 4 halves Bob's 4 (0 points), her
+  // running score 0; points par 4 - net 4 + 2 = 2.
+  MatchSetOption(11, 1);
+  const u16 ann = Add("Ann", 10);
+  const u16 bob = Add("Bob", 0);
+  struct Case {
+    u16 format;
+    u16 rowKind;
+    u16 type;
+    const char* hole1;
+    const char* total;
+    const char* label;
+  } cases[] = {
+      {kFormatStroke, 1, 2, " 5", " 5", "Score"},
+      {kFormatStroke, 0, 3, " 4", " 4", "Net"},
+      {kFormatMatch, 1, 3, " 4", "", "Net"},
+      {kFormatMatch, 0, 4, " 0", " 0", "Points"},
+      {kFormatPoints, 1, 3, " 4", " 4", "Net"},
+      {kFormatPoints, 0, 4, " 2", " 2", "Points"},
+  };
+  for (const Case& c : cases) {
+    PlrResetAll();
+    Add("Ann", 10);
+    Add("Bob", 0);
+    MatchSetOption(0, c.format);
+    Score(bob, 1, 4);
+    Score(ann, 1, 5);
+    EXPECT_EQ(ScdCellType(c.format, c.rowKind), c.type);
+    char text[32];
+    ScdFormatScoreCell(text, sizeof text, ann, c.rowKind, 0);
+    EXPECT_STREQ(text, c.hole1) << c.format << "/" << c.rowKind;
+    ScdFormatScoreCell(text, sizeof text, ann, c.rowKind, 9);
+    EXPECT_STREQ(text, c.total) << c.format << "/" << c.rowKind;
+    PlrSelectPlayer(ann);
+    ScdFormatRowLabel(text, sizeof text, c.rowKind);
+    EXPECT_STREQ(text, c.label) << c.format << "/" << c.rowKind;
+    // A hole not played is empty in every type.
+    ScdFormatScoreCell(text, sizeof text, ann, c.rowKind, 1);
+    EXPECT_STREQ(text, "");
+  }
+  // Without handicaps a net cell (type 3) shows the gross score and its label is "Score".
+  MatchSetOption(11, 0);
+  MatchSetOption(0, kFormatStroke);
+  char text[32];
+  ScdFormatScoreCell(text, sizeof text, ann, 0, 0);
+  EXPECT_STREQ(text, " 5");
+  ScdFormatRowLabel(text, sizeof text, 0);
+  EXPECT_STREQ(text, "Score");
+  // Match play: a hole put in the hole for him (status 0) shows " -".
+  MatchSetOption(0, kFormatMatch);
+  PlrGetSlotRecord(ann)->holeStatus[0] = 0;
+  ScdFormatScoreCell(text, sizeof text, ann, 1, 0);
+  EXPECT_STREQ(text, " -");
+}
+
+TEST_F(ScoreCard, FormatsOutsideTheTablesReadAsStrokePlay) {
+  // The lessons set format 830: the tables must not be read past their end.
+  for (u16 format : {u16{8}, u16{830}, u16{0xFFFF}}) {
+    EXPECT_EQ(ScdCellType(format, 0), 3);
+    EXPECT_EQ(ScdCellType(format, 1), 2);
+  }
+  EXPECT_EQ(ScdCellType(6, 0), 2);
+  EXPECT_EQ(ScdCellType(5, 0), 4);
+  const u16 ann = Add("Ann", 0);
+  Score(ann, 1, 6);
+  MatchSetOption(0, 830);
+  char text[32];
+  EXPECT_EQ(ScdFormatScoreCell(text, sizeof text, ann, 1, 0), 'L');  // 6 on a par 4
+  EXPECT_STREQ(text, " 6");
+  CrsSetCurrentHole(1);
+  EXPECT_EQ(ScdCreateScoreCard(0), 0);
+}
+
+TEST_F(ScoreCard, ScoreColoursAndHandicapTexts) {
+  struct Colour {
+    i16 score, par;
+    u8 colour;
+  } colours[] = {{1, 5, 'G'}, {2, 5, 'G'}, {3, 5, 'H'}, {4, 5, 'I'}, {5, 5, 'J'},
+                 {6, 5, 'K'}, {7, 5, 'L'}, {8, 5, 'M'}, {12, 4, 'M'}};
+  for (const Colour& c : colours) EXPECT_EQ(ScdScoreColourIndex(c.score, c.par), c.colour) << c.score;
+  struct Handicap {
+    i32 tenths;
+    const char* text;
+  } handicaps[] = {{-25, " +2.5"}, {0, "  0.0"}, {54, "  5.4"}, {280, " 28.0"}, {-1, " +0.1"}};
+  char text[16];
+  for (const Handicap& h : handicaps) {
+    ScdFormatHandicap(text, sizeof text, h.tenths);
+    EXPECT_STREQ(text, h.text) << h.tenths;
+  }
+}
+
+// ---- continue ------------------------------------------------------------------------------------
+
+TEST(ScoreCardContinue, DecisionOverItsFiveFacts) {
+  // H all holed out, L last hole, Q offline, U a person plays, C this machine drives the
+  // screens. Worked from the rule: 0 when H, not L and Q; else 2 when not L and not U; else 2
+  // when not C; else 1 (2 in a tournament).
+  struct Row {
+    bool h, l, q, u, c;
+    u16 action;
+  } rows[] = {
+      {0, 0, 0, 0, 0, 2}, {0, 0, 0, 0, 1, 2}, {0, 0, 0, 1, 0, 2}, {0, 0, 0, 1, 1, 1},
+      {0, 0, 1, 0, 0, 2}, {0, 0, 1, 0, 1, 2}, {0, 0, 1, 1, 0, 2}, {0, 0, 1, 1, 1, 1},
+      {0, 1, 0, 0, 0, 2}, {0, 1, 0, 0, 1, 1}, {0, 1, 0, 1, 0, 2}, {0, 1, 0, 1, 1, 1},
+      {0, 1, 1, 0, 0, 2}, {0, 1, 1, 0, 1, 1}, {0, 1, 1, 1, 0, 2}, {0, 1, 1, 1, 1, 1},
+      {1, 0, 0, 0, 0, 2}, {1, 0, 0, 0, 1, 2}, {1, 0, 0, 1, 0, 2}, {1, 0, 0, 1, 1, 1},
+      {1, 0, 1, 0, 0, 0}, {1, 0, 1, 0, 1, 0}, {1, 0, 1, 1, 0, 0}, {1, 0, 1, 1, 1, 0},
+      {1, 1, 0, 0, 0, 2}, {1, 1, 0, 0, 1, 1}, {1, 1, 0, 1, 0, 2}, {1, 1, 0, 1, 1, 1},
+      {1, 1, 1, 0, 0, 2}, {1, 1, 1, 0, 1, 1}, {1, 1, 1, 1, 0, 2}, {1, 1, 1, 1, 1, 1},
+  };
+  for (const Row& r : rows) {
+    ScdContinueFacts f;
+    f.allHoledOut = r.h;
+    f.lastHole = r.l;
+    f.offline = r.q;
+    f.humanPlays = r.u;
+    f.drivesScreens = r.c;
+    const std::string which = std::to_string(r.h) + std::to_string(r.l) + std::to_string(r.q) +
+                              std::to_string(r.u) + std::to_string(r.c);
+    EXPECT_EQ(ScdDecideContinueAction(f), r.action) << which;
+    // A tournament waits (2) where a single game waits for the player (1).
+    f.tournament = true;
+    EXPECT_EQ(ScdDecideContinueAction(f), r.action == 1 ? 2 : r.action) << which;
+    // Match play: 2 wherever the hole is not the last and play does not simply go on.
+    f.tournament = false;
+    f.matchPlay = true;
+    const u16 match = (r.h && !r.l && r.q) ? 0 : !r.l ? 2 : r.action;
+    EXPECT_EQ(ScdDecideContinueAction(f), match) << which;
+    // A decided match with everybody holed out always waits.
+    f.matchDecided = true;
+    EXPECT_EQ(ScdDecideContinueAction(f), r.h ? 2 : match) << which;
+  }
+}
+
+// ---- messages ------------------------------------------------------------------------------------
+
+class ScoreCardMessages : public ScoreCard {
+ protected:
+  static std::vector<ScdLeader> L(std::initializer_list<std::pair<const char*, bool>> list) {
+    std::vector<ScdLeader> out;
+    for (const auto& [name, human] : list) out.push_back({name, human});
+    return out;
+  }
+  static std::string T(TextID id) { return WinGetTextFromID(id); }
+};
+
+TEST_F(ScoreCardMessages, TournamentEndOfRoundMessages) {
+  // The texts are the demo language file's; each expectation spells the rule out with them.
+  const std::string over = T(kTxtTournamentOver) + "\n";
+  char buffer[256];
+  struct Case {
+    const char* what;
+    u16 roundsLeft;
+    u16 field;
+    std::vector<ScdLeader> leaders;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"rounds left: 673 alone, whoever leads", 1, 32, L({{"Ann", true}}), T(kTxtRoundOverMoreToCome)});
+  cases.push_back({"the whole field level: 676", 0, 3, L({{"A", true}, {"B", false}, {"C", false}}),
+                   over + T(kTxtAllLevelTournament)});
+  std::snprintf(buffer, sizeof buffer, T(kTxtTournamentWinner).c_str(), "Vic");
+  cases.push_back({"one computer golfer leads: 677", 0, 32, L({{"Vic", false}}), over + buffer});
+  std::snprintf(buffer, sizeof buffer, T(kTxtTournamentTie).c_str(), 3);
+  cases.push_back({"three others tie: 678", 0, 32, L({{"V", false}, {"W", false}, {"X", false}}), over + buffer});
+  std::snprintf(buffer, sizeof buffer, T(kTxtTournamentWinnerYou).c_str(), "Ann");
+  cases.push_back({"the one human wins: 680", 0, 32, L({{"Ann", true}}), over + buffer});
+  std::snprintf(buffer, sizeof buffer, T(kTxtTournamentTieYou).c_str(), "Ann");
+  cases.push_back({"one human among leaders: 681", 0, 32, L({{"Vic", false}, {"Ann", true}}), over + buffer});
+  // Two humans and one computer golfer level: the part of 682 before "%s, %s", the humans joined
+  // by ", ", then the rest of 682 with the golfer's name.
+  const std::string named = T(kTxtLeadersNamed);
+  const std::string before = named.substr(0, named.find("%s, %s"));
+  std::snprintf(buffer, sizeof buffer, named.substr(named.find("%s, %s") + 6).c_str(), "Vic");
+  cases.push_back({"two humans and a golfer: 682", 0, 32, L({{"Ann", true}, {"Vic", false}, {"Bob", true}}),
+                   over + before + "Ann, Bob" + buffer});
+  // Three humans level alone: the last human is held apart.
+  std::snprintf(buffer, sizeof buffer, named.substr(named.find("%s, %s") + 6).c_str(), "Cy");
+  cases.push_back({"three humans: 682, the last kept", 0, 32, L({{"Ann", true}, {"Bob", true}, {"Cy", true}}),
+                   over + before + "Ann, Bob" + buffer});
+  // Two humans and three others: 683, each human followed by ", ", the rest with 3.
+  const std::string counted = T(kTxtLeadersCounted);
+  std::snprintf(buffer, sizeof buffer, counted.substr(counted.find("%s, %s") + 6).c_str(), 3);
+  cases.push_back({"two humans and three others: 683", 0, 32,
+                   L({{"Ann", true}, {"V", false}, {"W", false}, {"Bob", true}, {"X", false}}),
+                   over + counted.substr(0, counted.find("%s, %s")) + "Ann, Bob, " + buffer});
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScdComposeTournamentMessage(c.roundsLeft, c.field, c.leaders), c.expected) << c.what;
+  }
+}
+
+TEST_F(ScoreCardMessages, LongListsOfLeadersStayInsideTheirBuffers) {
+  // Twelve humans of 31 characters level with a golfer: the names do not fit 200 bytes; the
+  // list ends with ", ..." and the golfer's part still closes the message.
+  std::vector<ScdLeader> many;
+  for (int i = 0; i < 12; ++i) many.push_back({std::string(30, static_cast<char>('a' + i)) + "z", true});
+  many.push_back({"Vic", false});
+  const std::string message = ScdComposeTournamentMessage(0, 60, many);
+  EXPECT_LE(message.size(), 199u);
+  EXPECT_NE(message.find(", ..."), std::string::npos);
+  const std::string named = T(kTxtLeadersNamed);
+  char tail[128];
+  std::snprintf(tail, sizeof tail, named.substr(named.find("%s, %s") + 6).c_str(), "Vic");
+  EXPECT_EQ(message.substr(message.size() - std::strlen(tail)), tail);
+  EXPECT_EQ(message.find(std::string(30, 'l')), std::string::npos);
+  // 683's list and the 100-byte leaders line alike.
+  many.push_back({"Wes", false});
+  many.push_back({"Xan", false});
+  EXPECT_LE(ScdComposeTournamentMessage(0, 60, many).size(), 199u);
+  const std::string leaders = ScdComposeLeaders(60, many);
+  EXPECT_LE(leaders.size(), 99u);
+  EXPECT_NE(leaders.find(", ..."), std::string::npos);
+  // Names of the longest kind that still fit are all there.
+  const std::string two = ScdComposeLeaders(60, L({{"Ann", false}, {"Bob", false}}));
+  EXPECT_EQ(two.find("..."), std::string::npos);
+}
+
+TEST_F(ScoreCardMessages, LeadersOfAGameThatIsNotATournament) {
+  char buffer[128];
+  EXPECT_EQ(ScdComposeLeaders(2, L({{"Ann", true}, {"Bob", true}})), T(kTxtAllLevel));
+  std::snprintf(buffer, sizeof buffer, T(kTxtRoundWinnerYou).c_str(), "Ann");
+  EXPECT_EQ(ScdComposeLeaders(3, L({{"Ann", true}})), buffer);
+  EXPECT_EQ(ScdComposeLeaders(3, L({{"Vic", false}})), "Vic " + T(kTxtWinsWord));
+  const std::string named = T(kTxtLeadersNamed);
+  std::snprintf(buffer, sizeof buffer, named.substr(named.find("%s, %s") + 6).c_str(), "Cy");
+  EXPECT_EQ(ScdComposeLeaders(4, L({{"Ann", true}, {"Bob", false}, {"Cy", true}})),
+            named.substr(0, named.find("%s, %s")) + "Ann, Bob" + buffer);
+}
+
+TEST_F(ScoreCardMessages, TheLeadersLineReadsThePlayerTableSorted) {
+  // Stroke play: Bob 3 on hole 1 (par 4), Ann 5: Bob leads alone and is no person of the
+  // group... he is: the round's winner line (679) names him.
+  const u16 ann = Add("Ann Able", 0);
+  const u16 bob = Add("Bob Baker", 0);
+  Score(ann, 1, 5);
+  Score(bob, 1, 3);
+  char text[128];
+  ScdFormatLeaders(text, sizeof text);
+  char expected[128];
+  std::snprintf(expected, sizeof expected, T(kTxtRoundWinnerYou).c_str(), "Bob Baker");
+  EXPECT_STREQ(text, expected);
+  // Match play: Ann 2 up with 3 holes left: "Ann Able wins\n... 2 and 3".
+  MatchSetOption(0, kFormatMatch);
+  PlrGetSlotRecord(ann)->score = 2;
+  PlrGetSlotRecord(bob)->score = -2;
+  MatchSetOption(7, 3);
+  ScdFormatLeaderLine(text, sizeof text);
+  std::snprintf(expected, sizeof expected, "Ann Able %s\n              2 %s 3", T(kTxtWinsWord).c_str(),
+                T(kTxtAndWord).c_str());
+  EXPECT_STREQ(text, expected);
+}
+
+TEST_F(ScoreCardMessages, MatchStrokesNote) {
+  // Handicaps 12.0 against 5.0 on a course of slope 113: d = 7, one stroke on stroke index 1
+  // to 7. Ann (12.0) receives one on hole 2 and Bob gives one there; hole 9 none.
+  MatchSetOption(0, kFormatMatch);
+  MatchSetOption(11, 1);
+  const u16 ann = Add("Ann", 120);
+  const u16 bob = Add("Bob", 50);
+  const WinHandle play = [] {
+    WinHandle h = 0;
+    EXPECT_EQ(WinCreateWindow(&h, 200, 2, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 8), 0);
+    return h;
+  }();
+  (void)play;
+  struct Case {
+    u16 slot;
+    u8 hole;
+    u16 shown;
+    TextID text;
+    const char* count;
+  } cases[] = {{ann, 9, 0, 0, ""}, {ann, 2, 1, kTxtMatchStrokesReceive, "1"},
+               {bob, 2, 1, kTxtMatchStrokesGive, "1"}};
+  for (const Case& c : cases) {
+    PlrSelectPlayer(c.slot);
+    CrsSetCurrentHole(c.hole);
+    EXPECT_EQ(GwpShowMatchStrokes(), c.shown);
+    EXPECT_EQ(WinIsMessageDialogOpen(), c.shown);
+    if (c.shown == 0) continue;
+    // The dialogue's text label: "%s\n     %d %s\n" of the line, the count and "Stroke".
+    const std::string expected = T(c.text) + "\n     " + c.count + " " + T(kTxtOneStroke) + "\n";
+    bool found = false;
+    const WinHandle frame = Handle(kWinDialogueId);
+    for (u16 j = 0; j < 8 && frame != 0; ++j) {
+      const WinHandle h = WinGetChildWindow(frame, j);
+      u32 length = 0;
+      if (h == 0 || WinGetWindowClass(h) != 4 || WinGetWindowTextLength(h, &length) != 0 || length < 2) continue;
+      std::string text(length, '\0');
+      WinGetWindowText(h, text.data());
+      text.pop_back();
+      // The label wraps its text; its words are the note's.
+      std::string words = text, wanted = expected;
+      for (std::string* w : {&words, &wanted}) {
+        std::string squeezed;
+        for (char ch : *w) {
+          if (ch == '\n' || ch == ' ') {
+            if (!squeezed.empty() && squeezed.back() != ' ') squeezed += ' ';
+          } else {
+            squeezed += ch;
+          }
+        }
+        *w = squeezed;
+      }
+      if (words == wanted) found = true;
+    }
+    EXPECT_TRUE(found) << expected;
+    WinCloseMessageDialog();
+  }
+  // Two strokes: "Strokes".
+  PlrGetSlotRecord(ann)->details.handicap = 250;  // d = 20: 1 each, 2 on stroke index 1 and 2
+  PlrSelectPlayer(ann);
+  EXPECT_EQ(PlrGetMatchStrokes(1), 2);
+  CrsSetCurrentHole(1);
+  EXPECT_EQ(GwpShowMatchStrokes(), 1);
+  WinCloseMessageDialog();
+  // Stroke play never shows it.
+  MatchSetOption(0, kFormatStroke);
+  EXPECT_EQ(GwpShowMatchStrokes(), 0);
+}
+
+// ---- the tournament timer ------------------------------------------------------------------------
+
+TEST_F(ScoreCard, TournamentTimerStepsByFieldSizeAndStopsWhenDone) {
+  Add("Ann", 0);
+  CrsSetCurrentHole(1);
+  MatchSetExtOption(33, 1);  // the first-hole message was shown
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  const WinHandle screen = Handle(kScdScreen);
+  // Field size 1 restarts the countdown at 3: a step every 3 x 500 ms = 1.5 s. The countdown
+  // holds 1 at start, so the first tick steps at once.
+  struct Field {
+    u32 option25;
+    i32 restart;
+  } fields[] = {{0, 6}, {1, 3}, {2, 2}};
+  for (const Field& f : fields) {
+    MatchSetExtOption(25, f.option25);
+    ScdSetTournamentCountdown(1);
+    ScdStartTournamentTimer();
+    std::vector<i32> seen;
+    for (int tick = 0; tick < 2 * f.restart + 1; ++tick) {
+      Advance(kScdTimerMs);
+      Deliver();
+      seen.push_back(ScdGetTournamentCountdown());
+      EXPECT_EQ(WinCountDelayedMessages(), 1u);
+    }
+    // After the first tick the countdown stands at the restart, then counts down to 1 and
+    // restarts again: the steps fall every restart ticks.
+    EXPECT_EQ(seen.front(), f.restart);
+    EXPECT_EQ(seen[static_cast<size_t>(f.restart)], f.restart);
+    EXPECT_EQ(seen[static_cast<size_t>(f.restart) - 1], 1);
+    ScdStopTournamentTimer();
+    EXPECT_EQ(WinCountDelayedMessages(), 0u);
+  }
+  // While a dialogue is open the timer only re-posts itself.
+  ScdSetTournamentCountdown(4);
+  ScdStartTournamentTimer();
+  ASSERT_EQ(WinCreateMessageDialog(screen, 4, "wait"), 0);
+  Advance(kScdTimerMs);
+  Deliver();
+  EXPECT_EQ(ScdGetTournamentCountdown(), 4);
+  EXPECT_EQ(WinCountDelayedMessages(), 1u);
+  WinCloseMessageDialog();
+  // Once no group can advance and the end-of-round message was shown (option 17), it stops.
+  MatchSetOption(17, 1);
+  Advance(kScdTimerMs);
+  Deliver();
+  EXPECT_EQ(WinCountDelayedMessages(), 0u);
+}
+
+TEST_F(ScoreCard, NoTimerOutlivesTheCardOrTheSaveScreen) {
+  Add("Ann", 0);
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  ScdStartTournamentTimer();
+  ASSERT_EQ(WinCountDelayedMessages(), 1u);
+  WinSendMessageToWindowID(kScdSaveButton, kWmLeftUp, 0, 0);
+  EXPECT_EQ(WinCountDelayedMessages(), 0u);
+  EXPECT_TRUE(WinWindowIDExists(2000));
+  // Taken down with a tick pending: the tick goes with it.
+  ScdStartTournamentTimer();
+  ASSERT_EQ(WinCountDelayedMessages(), 1u);
+  WinHandle screen = Handle(kScdScreen);
+  WinDestroyWindow(&screen);
+  EXPECT_EQ(WinCountDelayedMessages(), 0u);
+}
+
+}  // namespace
