@@ -21,6 +21,7 @@
 #include "play/game.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/savedrounds.h"
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
