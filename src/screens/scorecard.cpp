@@ -27,6 +27,7 @@
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "play/player.h"
+#include "play/savedrounds.h"
 #include "play/savefolders.h"
 #include "play/scoring.h"
 #include "play/standings.h"
