@@ -28,6 +28,7 @@
 #include "play/game.h"
 #include "play/holestart.h"
 #include "play/pending.h"
+#include "play/savedrounds.h"
 #include "play/scoring.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
