@@ -513,7 +513,9 @@
   X(kTxtHeadingHandicap, 735) /* column heading 5003 */ \
   X(kTxtHeadingTotal, 736) /* column heading 5013 */ \
   X(kTxtScoreCardStatus, 737) /* format: "%d" the hole just played, "%d" the holes of the round */ \
-  X(kTxtStrokeIndexLabel, 738) /* the stroke-index row under the par row */
+  X(kTxtStrokeIndexLabel, 738) /* the stroke-index row under the par row */ \
+  X(kTxtCopyFailed, 750) \
+  X(kTxtLessonCourseName, 751)
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -537,5 +539,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 738;
+inline constexpr TextID kTxtHighestNamed = 751;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;
