@@ -504,7 +504,9 @@
   X(kTxtLieBareGround, 726) \
   X(kTxtLieTrees, 727) \
   X(kTxtLieWoods, 728) \
-  X(kTxtLieUnknown, 729)
+  X(kTxtLieUnknown, 729) \
+  X(kTxtCopyFailed, 750) \
+  X(kTxtLessonCourseName, 751)
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
