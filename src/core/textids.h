@@ -530,5 +530,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 729;
+inline constexpr TextID kTxtHighestNamed = 751;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;
