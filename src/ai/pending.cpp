@@ -23,6 +23,7 @@ void AIPlrReadCurrentAttributes(std::span<const u8, 56> in) { std::copy(in.begin
 void AIPlrNormaliseScoreTables() {}
 void AIPlrSetPlayer(const void* /*record*/, u16 /*slot*/) {}
 void AIPlrCopyRecord(u16 /*from*/, u16 /*to*/) {}
+void AIPlrGetRecord(u16 /*slot*/, std::array<u8, 225>* out) { out->fill(0); }
 
 void AIPlrLoadCurrentAttributes(u16 /*slot*/) {}
 void AIPlrSetPlayerAttribute(u16 /*slot*/, u16 /*attribute*/, i32 /*value*/) {}

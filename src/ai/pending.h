@@ -7,6 +7,7 @@
 // and written again keeps them.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "core/types.h"
@@ -24,6 +25,9 @@ void AIPlrReadCurrentAttributes(std::span<const u8, 56> in);
 void AIPlrNormaliseScoreTables();
 // Placeholder: installs a computer golfer's 225-byte record for slot `slot` (null: none).
 void AIPlrSetPlayer(const void* record, u16 slot);
+// Placeholder: a computer golfer's 225-byte record of slot `slot`, as a saved game keeps it;
+// all zeros until the records exist.
+void AIPlrGetRecord(u16 slot, std::array<u8, 225>* out);
 // Placeholder: moves a computer golfer's record from one slot to another.
 void AIPlrCopyRecord(u16 from, u16 to);
 
