@@ -348,6 +348,8 @@ void GamQuitRound() {
   GamStartMusic(0);
   WinSetDialogueFrameStyle(1);
   Destroy(kScrPlay);
+  // A round quit from its score card takes the card (and its tournament timer) with it.
+  Destroy(kScrScoreCard);
   PlrResetAll();
 }
 
