@@ -1,6 +1,7 @@
 #include "testscreens/testscreens.h"
 
 #include "core/errors.h"
+#include "testscreens/aiscreen.h"
 #include "testscreens/chooserscreen.h"
 #include "testscreens/commentaryscreen.h"
 #include "testscreens/fontscreen.h"
@@ -57,6 +58,7 @@ constexpr TestScreen kScreens[] = {
     {"title", &KeepTitleCard},
     {"tee", &TstOpenTeeScreen},
     {"scorecard", &TstOpenScoreCardScreen},
+    {"ai", &TstOpenAIScreen},
 };
 
 }  // namespace
