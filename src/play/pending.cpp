@@ -95,11 +95,6 @@ void GamOpenPlanView() {}
 // Placeholder: holes never end.
 void GamEndHole(u16 /*mode*/) {}
 
-// Placeholder: no dropback.
-ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }
-void DrpSetDropKind(u16 /*kind*/) {}
-u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
-void DrpPlayFromPreviousSpot() {}
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}

@@ -68,12 +68,6 @@ void GamOpenPlanView();
 // Placeholder: the end of a hole belongs to the play of a hole; until then a hole never ends.
 void GamEndHole(u16 mode);
 
-// Placeholder: the dropback belongs to "Saved data ..."; until then there are no dropback
-// controls and no drop is possible.
-ErrorCode DrpCreateDropBackWindows(WinHandle screen);
-void DrpSetDropKind(u16 kind);
-u16 DrpStartDropBack(u16 show, u16 query);
-void DrpPlayFromPreviousSpot();
 
 // ---- The play screen round the address ------------------------------------------------------------
 // Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by
