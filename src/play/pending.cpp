@@ -41,9 +41,6 @@ void GamResetPlayButtons() {}
 
 
 // Placeholder: procedures of screens and controls not built yet.
-TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
@@ -53,11 +50,6 @@ void SavFreeRoundLists() {}
 void SavSetRoundFilterKey(u32 /*course*/) {}
 void SavSetRoundFilterValue(u16 /*value*/) {}
 
-
-// Placeholder: the swing button paints as the two-state button it is; a click does nothing yet.
-i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return WinNavButtonProc(hwnd, msg, wParam, lParam);
-}
 
 // Placeholder: the game layer's club and stance hand-overs, as its screen flow does them.
 namespace {
@@ -101,15 +93,19 @@ void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
 
-// Placeholder: holes never end.
-void GamEndHole(u16 /*mode*/) {}
-
 // Placeholder: no dropback, no temporary shot files.
 ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }
 void DrpSetDropKind(u16 /*kind*/) {}
 u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
 void DrpPlayFromPreviousSpot() {}
 ErrorCode SavWriteShot(u16 /*player*/, u16 /*hole*/, u16 /*kind*/) { return kErrNone; }
+// Placeholder: no recorded rounds or saved shots.
+ErrorCode SavReadShot(u16 /*player*/, u16 /*hole*/, u16 /*strokes*/, u16* kind) {
+  if (kind != nullptr) *kind = 0;
+  return kErrNone;
+}
+ErrorCode GamRecordedShotResult(const WorldPos* /*start*/, LieWord /*lie*/, u16 /*kind*/) { return kErrNone; }
+void GamWriteSavedShot() {}
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}

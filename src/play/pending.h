@@ -39,14 +39,9 @@ u16 SavGetRecordedBackTee();
 void GamResetPlayButtons();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
-// Placeholder: the swing button, the after-shot buttons and the
-// set-up screens' own controls are not built yet; each hands every message to the window
-// system's default. GamPendingControlProc stands for every class whose procedure belongs to a
-// screen not built yet.
-i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// Placeholder: the set-up screens' own controls are not built yet; each hands every message to
+// the window system's default. GamPendingControlProc stands for every class whose procedure
+// belongs to a screen not built yet.
 i16 GamPlayOptionSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
@@ -78,9 +73,6 @@ void GamReloadCurrentPhotograph();
 // Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
 void GamOpenPlanView();
 
-// Placeholder: the end of a hole belongs to the play of a hole; until then a hole never ends.
-void GamEndHole(u16 mode);
-
 // Placeholder: the dropback and the temporary shot files belong to "Saved data ..."; until then
 // there are no dropback controls, no drop is possible and no shot is written.
 ErrorCode DrpCreateDropBackWindows(WinHandle screen);
@@ -88,6 +80,12 @@ void DrpSetDropKind(u16 kind);
 u16 DrpStartDropBack(u16 show, u16 query);
 void DrpPlayFromPreviousSpot();
 ErrorCode SavWriteShot(u16 player, u16 hole, u16 kind);
+// Placeholder: the recorded rounds and saved shots belong to "Saved data ..."; until then a
+// recorded round's next shot reads as a plain shot (kind 0), its result step does nothing and
+// no saved shot is written.
+ErrorCode SavReadShot(u16 player, u16 hole, u16 strokes, u16* kind);
+ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind);
+void GamWriteSavedShot();
 
 // ---- The play screen round the address ------------------------------------------------------------
 // Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by
