@@ -17,6 +17,7 @@
 #include "play/pending.h"
 #include "play/perform.h"
 #include "play/player.h"
+#include "play/savedshots.h"
 #include "play/scoring.h"
 #include "play/swing.h"
 #include "play/swingctl.h"
@@ -150,7 +151,6 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
 i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (!IsChoice(msg, wParam)) return WinPushButtonProc(hwnd, msg, wParam, lParam);
   BeginChoice(hwnd);
-  // Placeholder: the temporary shot file records nothing until saved data lands.
   if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), 4);
   GamSetShotAddressMode(kAddressAgain);
   GamSetFreshAddress(PlrIsComputerDriven() != 0 ? 0 : 1);
@@ -166,7 +166,6 @@ i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   ScrSetCursor(kBusyCursor);
   ScrUpdateScreen();
   MouWaitMilliseconds(500);
-  // Placeholder: no saved shot is written until saved data lands.
   GamWriteSavedShot();
   ScrSetCursor(0);
   return 0;

@@ -24,6 +24,7 @@
 #include "play/player.h"
 #include "play/pending.h"
 #include "play/perform.h"
+#include "play/savedshots.h"
 #include "play/scoring.h"
 #include "sound/commentary.h"
 #include "window/window.h"
@@ -283,7 +284,6 @@ void GamPenaltyAndAdvance() {
 
 void GamContinueShot() {
   BeginChoice();
-  // Placeholder: the temporary shot file records nothing until saved data lands (SavWriteShot).
   if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), gPickedUp);
   gPickedUp = 0;
   GamSetShotAddressMode(kAddressFresh);

@@ -33,9 +33,6 @@ void GamBeep(u16 /*kind*/) {}
 // Placeholder: the ball drawing's dot in the fly-over.
 void GamDrawVideoBallDot(u16 /*first*/) {}
 
-// Placeholder: the game flow round the players.
-u16 SavGetRecordedBackTee() { return 0; }
-
 // Placeholder: drawing the play screen.
 void GamResetPlayButtons() {}
 
@@ -44,12 +41,6 @@ void GamResetPlayButtons() {}
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
-void SavFreeRoundLists() {}
-
-// Placeholder: no recorded-round lists exist, so there is nothing to filter.
-void SavSetRoundFilterKey(u32 /*course*/) {}
-void SavSetRoundFilterValue(u16 /*value*/) {}
-
 
 // Placeholder: the game layer's club and stance hand-overs, as its screen flow does them.
 namespace {
@@ -93,19 +84,13 @@ void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
 
-// Placeholder: no dropback, no temporary shot files.
+// Placeholder: no dropback.
 ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }
 void DrpSetDropKind(u16 /*kind*/) {}
 u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
 void DrpPlayFromPreviousSpot() {}
-ErrorCode SavWriteShot(u16 /*player*/, u16 /*hole*/, u16 /*kind*/) { return kErrNone; }
-// Placeholder: no recorded rounds or saved shots.
-ErrorCode SavReadShot(u16 /*player*/, u16 /*hole*/, u16 /*strokes*/, u16* kind) {
-  if (kind != nullptr) *kind = 0;
-  return kErrNone;
-}
+// Placeholder: no recorded round's result step.
 ErrorCode GamRecordedShotResult(const WorldPos* /*start*/, LieWord /*lie*/, u16 /*kind*/) { return kErrNone; }
-void GamWriteSavedShot() {}
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}

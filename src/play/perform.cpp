@@ -24,6 +24,7 @@
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "play/player.h"
+#include "play/savedshots.h"
 #include "play/scoring.h"
 #include "core/clock.h"
 #include "play/swing.h"
@@ -159,13 +160,13 @@ void RunSwingButton(WinHandle button) {
     }
   }
   if (PlrIsReplayPlayer() != 0) {
-    // Placeholder: the recorded round's shots come from its temporary shot file.
-    u16 kind = 0;
+    // The recorded round's shots come from its temporary shot file.
+    u32 kind = 0;
     FatalIf(SavReadShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), PlrGetStrokes(), &kind));
     if (kind == 3 || kind == 5 || kind == 6) {
       WorldPos start{};
       PlrGetBallPosition(&start);
-      FatalIf(GamRecordedShotResult(&start, PlrGetLie(), kind));
+      FatalIf(GamRecordedShotResult(&start, PlrGetLie(), static_cast<u16>(kind)));
       return;
     }
     GamSetFreshAddress(0);

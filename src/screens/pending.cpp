@@ -9,7 +9,6 @@ u16 LesLessonFileExists() { return 0; }
 u16 LesStartLessonMode() { return 0; }
 void LesEnableLessonText() {}  // no lesson text to allow yet
 u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
-u16 LesStepLessonText() { return 3; }
 WinHandle LesGetIntroScreenHandle() { return 0; }
 void LesReturnToPlayScreen() {}
 
@@ -17,8 +16,6 @@ WorldPos* LesGetLessonTee(WorldPos* out) {
   *out = WorldPos{};
   return out;
 }
-
-void LesSwingProblem(u16 /*code*/) {}
 
 // Placeholder: the play screen.
 WorldPos* GamGetSavedShotTee(WorldPos* out) {
@@ -52,7 +49,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
 ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
-ErrorCode GscCreateSystemOptionsScreen() { return CreateEmptyScreen(730, 215); }
 ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
@@ -71,16 +67,11 @@ void ScdScrollToCurrentHole() {}
 void ScdShowRoundResult() {}
 u16 ScdOfferSaveRound() { return 0; }
 
-// Placeholder: data management; the copy is not built, so it reports the file layer's failure to
-// open, and no course button is made.
-ErrorCode DmCopyCourseFiles(u32 /*course*/) { return kErrOpenFileNamed; }
-ErrorCode DmCreateCourseButton(WinHandle /*screen*/, u32 /*course*/) { return 0; }
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
 void HofRegisterClasses() {}
-void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
 
