@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/aiplayers.h"
 #include "ai/pending.h"
 #include "core/bytes.h"
 #include "core/errors.h"
@@ -249,7 +250,7 @@ ErrorCode SavSaveGame(u16 slot, GameRecord* record) {
     ok = Write(handle, entry.data(), static_cast<u32>(entry.size()));
     if (ok && p->details.type == kPlrTypeComputer) {
       PlrAiRecord ai{};
-      AIPlrGetRecord(s, &ai);
+      AIPlrGetRecordBytes(s, ai);
       ok = Write(handle, ai.data(), kPlrAiRecordSize);
     }
   }
