@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/aiplayers.h"
 #include "ai/pending.h"
 #include "core/bytes.h"
 #include "core/errors.h"
