@@ -22,6 +22,7 @@
 #include "play/holestart.h"
 #include "play/dropback.h"
 #include "play/pending.h"
+#include "play/perform.h"
 #include "play/savedshots.h"
 #include "play/scoring.h"
 #include "play/player.h"
