@@ -32,6 +32,7 @@
 #include "screens/fbbar.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
+#include "screens/scorecard.h"
 #include "anim/golfer.h"
 #include "sound/commentary.h"
 #include "window/dialogue.h"
