@@ -48,6 +48,9 @@
 #include "play/player.h"
 #include "support/memoryscreen.h"
 #include "support/process.h"
+#include "display/font.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
 #include "window/window.h"
 #include "window/winloop.h"
 #include "window/wingeom.h"
@@ -484,6 +487,14 @@ TEST(AfterShotFlags, RestBitAndMatchResult) {
 // hole leaves the holes in play when nobody is left, and the card becomes the current screen.
 TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
   GamRegisterClasses();
+  // The score card is built of buttons, sliders and texts: their pictures and fonts.
+  for (u16 id = 0; id < kScrFontCount; ++id) {
+    ASSERT_EQ(ScrLoadFont(id, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(id)).c_str()), 0);
+  }
+  ASSERT_EQ(WinLoadPushButtonPictures(), 0);
+  ASSERT_EQ(WinLoadButtonPictureSets(), 0);
+  ASSERT_EQ(WinLoadLabelledControlPictures(), 0);
+  ASSERT_EQ(GadInitialise(), 0);
   ASSERT_EQ(GamStartRound(), 0);
   for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
   ScreenSetCurrentID(200);
@@ -518,4 +529,7 @@ TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
   MatchSetExtOption(24, 0);
   WinHandle card = H(400);
   WinDestroyWindow(&card);
+  GadShutdown();
+  WinFreeButtonPictures();
+  ScrFreeFonts();
 }
