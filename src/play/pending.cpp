@@ -108,3 +108,5 @@ void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}
 void GamShowTournamentRoundMessage() {}
 
+// Placeholder: no replay of a saved shot yet.
+void GamPlaySavedShot(u16 /*number*/, const ShotHeader& /*header*/) {}
