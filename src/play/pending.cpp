@@ -91,6 +91,3 @@ ErrorCode GamRefreshShotWindows() { return kErrNone; }
 void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}
 void GamShowTournamentRoundMessage() {}
-
-// Placeholder: no replay of a saved shot yet.
-void GamPlaySavedShot(u16 /*number*/, const ShotHeader& /*header*/) {}

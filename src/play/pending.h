@@ -73,9 +73,3 @@ void GamRefreshPlayerPanel();
 void GamShowTournamentRoundMessage();
 
 // ---- Play of a hole --------------------------------------------------------------------------------
-
-// ---- The replay of a saved shot --------------------------------------------------------------------
-// Placeholder: the game layer's replay of a saved shot on the play screen (shot number from 0
-// and its header) is not built; the hall of fame's replay button calls it and nothing happens.
-struct ShotHeader;
-void GamPlaySavedShot(u16 number, const ShotHeader& header);

@@ -22,6 +22,7 @@
 #include "play/savedshots.h"
 #include "play/shotfiles.h"
 #include "screens/frontend.h"
+#include "screens/playscreen.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
@@ -774,9 +775,17 @@ i16 HofButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kShotsButton: HofShowPage(2); break;
     case kReplay:
       if (g.shotFilled) {
-        // Placeholder: the replay of a saved shot on the play screen belongs to the game
-        // layer, which does not offer it yet; the button does nothing meanwhile.
-        GamPlaySavedShot(static_cast<u16>(g.shots[g.selectedShot] - 1), g.header);
+        // The shot is played again on the play screen, as a round of one shot.
+        if (const ErrorCode error = GscCreatePlayScreen(); error != kErrNone) ErrFatalError(error);
+        Send(kScrPlay, kWmShow);
+        ScreenSetCurrentID(kScrPlay);
+        const ShotHeader header = g.header;
+        const u16 number = static_cast<u16>(g.shots[g.selectedShot] - 1);
+        WinHandle screen = H(kScreen);
+        if (screen != 0) WinDestroyWindow(&screen);
+        GamPlaySavedShot(number, header);
+        WinRepaintAll();
+        return 0;
       }
       break;
     case kPageUp:
