@@ -18,16 +18,11 @@ WorldPos* LesGetLessonTee(WorldPos* out) {
 }
 
 // Placeholder: the play screen.
-WorldPos* GamGetSavedShotTee(WorldPos* out) {
-  *out = WorldPos{};
-  return out;
-}
 
 u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
 void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
 
 // Placeholder: the screens of the game.
-TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
 
 namespace {
@@ -47,7 +42,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
 ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
-ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
@@ -58,7 +52,6 @@ ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen
 
 // Placeholder: registrars of screens not built yet.
 void LesRegisterClasses() {}
-void HofRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 
 // Placeholder: the roads of screens not built yet.
