@@ -12,6 +12,7 @@ i32 ZampMemoryUsage() { return 0; }
 // Placeholder: session and polling; no session, nothing to poll.
 u16 NETIsSessionActive() { return 0; }
 u16 NETIsGameActive() { return 0; }
+u16 NETIsApplyingRemoteShot() { return 0; }
 u16 NETPoll() { return 1; }
 u16 NETSuspendPolling(u16 /*flag*/) { return 1; }
 void NETWaitSemaphore(u16 /*semaphore*/, WindowID /*wid*/) {}

@@ -37,6 +37,8 @@ i32 ZampMemoryUsage();
 u16 NETIsSessionActive();
 // 1 while a network game runs.
 u16 NETIsGameActive();
+// 1 while this machine applies a shot played on another machine.
+u16 NETIsApplyingRemoteShot();
 // One pass of the network; 1 when nothing was handled (the input pass reads 1 as idle).
 u16 NETPoll();
 // Non-zero pushes the session-active and resume-pending flags and stops polling; zero pops them

@@ -64,6 +64,8 @@ bool InsideVideo(i32 x, i32 y, i32 w, i32 h) {
 // The golfer's coverage applied to the n x n sprite in the 6-wide coverage mask, through the
 // packed mask; an error is fatal.
 void ApplyGolfer(u8* coverage, i16 x, i16 y, u16 n) {
+  // A golfer window with no golfer loaded yet covers nothing.
+  if (AnimGetFrameTotal() == 0) return;
   u8* packed = MemPointer<u8>(gBlocks.packed);
   for (u16 r = 0; r < n; ++r) std::memcpy(packed + r * n, coverage + r * kBallRectWidth, n);
   if (const ErrorCode error = AnimBlitGolferFrame(gBlocks.packed, x, y, static_cast<i16>(n), static_cast<i16>(n), 1);
@@ -196,7 +198,7 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
                   !(static_cast<f64>(ball->y) < static_cast<f64>(shadow->y) + kTwoCentimetres);
     if (shadowDrawn) {
       coverage[0] = 255;
-      if (GolferShown()) {
+      if (GolferShown() && AnimGetFrameTotal() != 0) {
         if (const ErrorCode error = AnimBlitGolferFrame(gBlocks.coverage, sx, sy, 1, 1, 1); error != kErrNone) {
           ErrFatalError(error);
           return;
@@ -342,7 +344,10 @@ i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case 15: {
       if (GamOverlapsPlayPanels(hwnd) != 0) return 0;
       if (gBallWindowPaint != 0) {
-        if (const ErrorCode error = AnimMatteFromFirstFrame(); error != kErrNone) ErrFatalError(error);
+        // Before his first frame is drawn the golfer's coverage is that of his first frame.
+        if (AnimGetFrameTotal() != 0) {
+          if (const ErrorCode error = AnimMatteFromFirstFrame(); error != kErrNone) ErrFatalError(error);
+        }
         WorldPos ball;
         PlrGetBallPosition(&ball);
         BallMarkerRecord rec{};

@@ -32,12 +32,6 @@ void GamDrawVideoBallDot(u16 first);
 // rounds keep it); 0 until saved rounds exist.
 u16 SavGetRecordedBackTee();
 
-// ---- Drawing the play screen ---------------------------------------------------------------------
-// Placeholder: the play screen's buttons and the saved shots are not built yet.
-
-// Refreshes the club and stance windows and the in-game panel after the green grid toggles.
-void GamResetPlayButtons();
-
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the after-shot buttons and the
 // set-up screens' own controls are not built yet; each hands every message to the window
@@ -58,19 +52,6 @@ void SavSetRoundFilterKey(u32 course);
 void SavSetRoundFilterValue(u16 value);
 
 
-// ---- The game flow behind the play screen's controls ------------------------------------------
-// Placeholder: the game layer's stance and club-choice hand-overs are built by the game layer
-// shell; until it lands these do what its screen flow does, so that the play screen's controls
-// work.
-
-// Sets the stance panel from the shot-setting word and opens it; the tee-height slider only on
-// the tee. 0.
-i16 GamShowStancePanel();
-// Chooses the club of club button `button` (4311 + n: the n-th club of the bag) unless it is the
-// present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
-i16 GamSelectClubFromButton(u16 reload, WindowID button);
-
-
 // Placeholder: the photograph reload belongs to the play of a hole; until then nothing is
 // reloaded.
 void GamClearPhotoDrawn();
@@ -89,15 +70,9 @@ u16 DrpStartDropBack(u16 show, u16 query);
 void DrpPlayFromPreviousSpot();
 ErrorCode SavWriteShot(u16 player, u16 hole, u16 kind);
 
-// ---- The play screen round the address ------------------------------------------------------------
-// Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by
-// the play screen and the game layer shell; until they land the address only does what it can
-// without them: no hand-over to the play screen, no shot windows, no new-photo button, no
-// player panel, no tournament round message.
-void GamEnterPlayScreen();
-ErrorCode GamRefreshShotWindows();
-void GamShowNewPhotoButton();
-void GamRefreshPlayerPanel();
-void GamShowTournamentRoundMessage();
+// ---- The after-shot hand-over ----------------------------------------------------------------------
+// Placeholder: the after-shot panel belongs to the play of a hole; the play window hands it
+// message 528 (wParam the event) here, and until it lands nothing opens.
+void GamHandOverAfterShot(u16 event);
 
 // ---- Play of a hole --------------------------------------------------------------------------------

@@ -72,6 +72,7 @@ void LesRegisterClasses() {}
 void HofRegisterClasses() {}
 void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
+u16 GwpShowMatchStrokes() { return 0; }
 void GscOpenRoundResultScreen() {}
 
 // Placeholder: the roads of screens not built yet.

@@ -95,6 +95,9 @@ void DmRegisterClasses();
 // Placeholder: the handicap panel (class 221) and the round's result screen belong to the score
 // card's screens, not built yet: the panel's text is not shown and no result screen opens.
 void GscShowHandicapPanel(const char* text);
+// Placeholder: the match-strokes message belongs to the score card's issue; until it lands no
+// message is shown (0) and the play view opens at once.
+u16 GwpShowMatchStrokes();
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------

@@ -455,8 +455,15 @@ i16 GwpAimMarkerProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       WinRepaintWindow(hwnd);
       GamDrawAllBalls();
       return 0;
-    case 524:
-      return WinSendMessage(hwnd, wParam, 0, 0);
+    case 524: {
+      const i16 result = WinSendMessage(hwnd, wParam, 0, 0);
+      // A marker that hid itself leaves the photograph to show again where it stood.
+      if (wParam == kWmHide) {
+        WinRepaintAll();
+        GamDrawAllBalls();
+      }
+      return result;
+    }
     case 528:
       CmntSayIfQuiet(static_cast<i16>(wParam));
       return 0;

@@ -70,6 +70,7 @@ class Address : public ::testing::Test {
     GcfSetDataPath(7, "D:\\TEEMARK\\");
     SetupSetCourseInstalled(3, 1);
     WinResetForTests();
+    ASSERT_EQ(WinCreateRootWindow(8), 0);
     ASSERT_EQ(WinLoadTextForTests(), 0);
     CamInit();
     PrefInit();
