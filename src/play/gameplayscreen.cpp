@@ -184,15 +184,22 @@ ErrorCode GamRefreshShotWindows() {
 
 void GamShowNewPhotoButton() {
   if (!Exists(kPsViewToggle)) return;
-  // The rank of the player's photograph among those that show his ball: 0 when only one does.
-  const u8 rank = PhoGetViewRank();
-  const bool offered = rank != 0 && PlrIsComputerDriven() == 0 && (NETIsStarted() == 0 || NETIsHost() != 0);
+  // Offered when the next photograph that shows the ball is another one; its number is the
+  // rank of the player's own among them.
+  bool offered = PlrIsComputerDriven() == 0 && (NETIsStarted() == 0 || NETIsHost() != 0);
+  if (offered) {
+    WorldPos ball{};
+    PlrGetBallPosition(&ball);
+    u16 next = 0;
+    offered = PhoFindForPosition(&ball, &next, kPhoKindNext, 0) == kErrNone && next != PlrGetPhotoNumber();
+  }
+  const u8 rank = offered ? PhoGetViewRank() : 0;
   if (!offered) {
     HideAndDisable(kPsViewToggle);
     return;
   }
   char text[8];
-  std::snprintf(text, sizeof text, "%d", static_cast<int>(rank));
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(rank == 0 ? 1 : rank));
   SetText(kViewNumber, text);
   ShowAndEnable(kPsViewToggle);
 }

@@ -40,6 +40,7 @@
 
 namespace {
 
+constexpr u16 kLinesAtMost = 19;  // one line per club the bag can hold
 constexpr u16 kEsc = 27;
 constexpr u16 kCrossHairCursor = 4;
 constexpr u16 kBusyCursor = 8;
@@ -147,7 +148,13 @@ void ContinueDrag(WinHandle view, u32 point) {
   }
   MoveMarker(static_cast<i16>(x - kAimMarkerSize), y);
   g_drag.fresh = false;
-  WinPaintWindowNow(view);
+  // The view draws nothing of its own: the photograph and what stands in it (flag, golfer,
+  // marker) are the play window's, painted at once so that the marker follows the pointer.
+  if (const WinHandle screen = WindowOf(kPsScreen); screen != 0) {
+    WinPaintWindowNow(screen);
+  } else {
+    WinPaintWindowNow(view);
+  }
   GamDrawAllBalls();
 }
 
@@ -477,7 +484,14 @@ i16 GwpClubBagButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   if (!Shown(kPsClubBag)) {
     for (const WindowID wid : {WindowID{kPsClubBag}, WindowID{kPsChipBar}, WindowID{kCdpPanel}}) {
       Send(wid, kWmShow, 1, 0);
-      if (NscGetControlState() > 1) Send(wid, kWmEnable, 1, 0);
+    }
+    if (NscGetControlState() > 1) {
+      Send(kPsClubBag, kWmEnable);
+      Send(kPsChipBar, kWmEnable, 1, 0);
+      // The panel and its lines take the pointer; the lines' texts and marks stay disabled so
+      // that a click anywhere on a line reaches the line.
+      Send(kCdpPanel, kWmEnable);
+      for (u16 i = 0; i < kLinesAtMost; ++i) Send(static_cast<WindowID>(kCdpFirstLine + i), kWmEnable);
     }
     Send(kPsHideStance, kWmDisable);
     Send(kPsHideStance, kWmHide);

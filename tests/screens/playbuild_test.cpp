@@ -11,12 +11,17 @@
 
 #include <sys/wait.h>
 
+#include "anim/golfer.h"
+#include "anim/swingtable.h"
 #include "core/errors.h"
+#include "core/setup.h"
 #include "course/camera.h"
 #include "course/flag.h"
 #include "core/gamecfg.h"
 #include "play/gameinit.h"
+#include "screens/clubpanel.h"
 #include "screens/playscreen.h"
+#include "play/player.h"
 #include "support/process.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
@@ -115,6 +120,49 @@ TEST_F(PlayBuild, WindowsStandAtTheirPlacesUnderTheirIdsAndClasses) {
   EXPECT_EQ(viewport->clipRight, 364 + 224 - 1);
   EXPECT_EQ(viewport->clipTop, 28);
   EXPECT_EQ(viewport->clipBottom, 28 + 168 - 1);
+}
+
+// The club bag opened by the club button holds the club distance panel; the pointer over a line
+// finds that line (not the view under the bag), and its click chooses the line's club, whose
+// name the club button then shows.
+TEST_F(PlayBuild, ALineOfTheOpenBagChoosesItsClub) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  PlrResetAll();
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrAddPlayerFromDetails();
+  PlrSetLie(0x8003);
+  // A camera for the swing chosen with the club.
+  CamInit();
+  const WorldPos eye{0, 65536 * 51 + 39322, 0}, target{0, 65536 * 50, -65536 * 20};
+  CamSetFromEyeTarget(&eye, &target, 0.8f, 0);
+  const WorldPos ball{0, 65536 * 50, -65536 * 4};
+  PlrSetBallPosition(&ball);
+  // The demo golfer, reloaded for the club chosen.
+  GcfSetDataPath(3, (std::string(TEEMARK_DATA_DIR) + "/SWINGS/").c_str());
+  SetupAddSwing(1);
+  PlrSetCurrentPlayerDetail(11, 1);
+  ASSERT_EQ(AnimLoadSwingTable(1), 0);
+  ASSERT_EQ(GscCreateClubDistancePanel(WinGetWinHandleFromWindowID(kPsClubBag)), 0);
+  const WinHandle screen = WinGetWinHandleFromWindowID(kPsScreen);
+  WinSendMessage(screen, kWmShow, 0, 0);
+  WinSendMessage(screen, kWmEnable, 0, 0);
+  WinSendMessageToWindowID(kPsView, kWmEnable, 0, 0);
+  WinSendMessageToWindowID(kPsClubButton, kWmLeftUp, 0, 0);
+  ASSERT_EQ(WinIsWindowIDVisible(kPsClubBag), 1);
+  // The twelfth line (index 11): column 1, row 5 -> 551, 403.
+  const CdpLinePlace place = CdpGetLinePlace(11);
+  WinHandle found = 0;
+  WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(static_cast<u16>(place.x + 40), static_cast<u16>(place.y + 6)));
+  EXPECT_EQ(WinGetWindowIDFromWinHandle(found), kCdpFirstLine + 11);
+  const u8 club = PlrGetNthBagClub(12);
+  ASSERT_NE(club, PlrGetClub());
+  WinSendMessageToWindowID(static_cast<WindowID>(kCdpFirstLine + 11), kWmLeftUp, 0, 0);
+  EXPECT_EQ(PlrGetClub(), club);
+  EXPECT_EQ(AnimGetFrameTotal(), 1) << "the golfer at address for the new club";
+  AnimFreeGolferAnims();
+  AnimFreeSwingTable();
+  GcfSetDataPath(3, "");
+  PlrResetAll();
 }
 
 TEST_F(PlayBuild, AfterShotButtonsByKindMatchResultAndControlState) {
