@@ -26,6 +26,7 @@
 #include "play/gamesound.h"
 #include "play/holeplay.h"
 #include "play/pending.h"
+#include "play/savedrounds.h"
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "play/wind.h"
