@@ -4,6 +4,7 @@
 #include "anim/video.h"
 #include "core/automsg.h"
 #include "core/errors.h"
+#include "core/maths.h"
 #include "core/options.h"
 #include "course/course.h"
 #include "course/flag.h"
@@ -14,6 +15,7 @@
 #include "play/gamesound.h"
 #include "play/balldraw.h"
 #include "play/golferwin.h"
+#include "play/handicaps.h"
 #include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
@@ -65,6 +67,8 @@ constexpr WindowMessage kMsgRepaintBalls = 520;
 constexpr WindowMessage kMsgSendSelf = 524;
 constexpr WindowMessage kMsgAfterShot = 528;
 u16 g_revealPending = 0;
+constexpr u32 kBeepHz = 1046;
+constexpr u32 kBeepMs = 200;
 
 void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
   if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
@@ -381,6 +385,13 @@ void GamRequestCourseCheck() { g_courseCheck = 1; }
 u16 GamIsCourseCheckRequested() { return g_courseCheck; }
 u16 GamGetTraceDisplay() { return g_traceDisplay; }
 void GamSetTraceDisplay(u16 on) { g_traceDisplay = on; }
+
+void GamBeep(u16 kind) {
+  if (kind != 3) return;
+  SysSpeakerOn(kBeepHz);
+  os::Sleep(kBeepMs);
+  SysSpeakerOff();
+}
 
 void GamClearPlayerSlotTable() { g_slots.fill(GamPlayerSlot{}); }
 std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return g_slots; }

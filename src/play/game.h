@@ -160,6 +160,12 @@ u16 GamIsCourseCheckRequested();
 u16 GamGetTraceDisplay();
 void GamSetTraceDisplay(u16 on);
 
+// ---- the speaker -----------------------------------------------------------------------------------
+
+// Kind 3, the error and saved-shot beep: the speaker at 1046 Hz for 200 ms; every other kind
+// makes no sound.
+void GamBeep(u16 kind);
+
 // ---- the game's player slot table -------------------------------------------------------------------
 
 struct GamPlayerSlot {

@@ -27,11 +27,7 @@
 #include "testscreens/testscreens.h"
 #endif
 
-// Placeholder: the speaker.
-void GamBeep(u16 /*kind*/) {}
 
-// Placeholder: the ball drawing's dot in the fly-over.
-void GamDrawVideoBallDot(u16 /*first*/) {}
 
 
 

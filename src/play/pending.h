@@ -14,18 +14,6 @@
 
 #include "core/types.h"
 
-// ---- The speaker -----------------------------------------------------------------------------------
-// Placeholder: the speaker service is not reached yet.
-
-// Kind 3 sounds the PC speaker at 1046 Hz for 200 ms; every other kind does nothing.
-void GamBeep(u16 kind);
-
-// ---- The ball in the fly-over ------------------------------------------------------------------
-// Placeholder: the ball's dot in the hole's fly-over (window 244), drawn through camera slot 2
-// behind what stands nearer; `first` 1 for the start frame. Draws nothing until it is built.
-void GamDrawVideoBallDot(u16 first);
-
-
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the swing button, the after-shot buttons and the
 // set-up screens' own controls are not built yet; each hands every message to the window

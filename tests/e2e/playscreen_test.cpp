@@ -92,11 +92,9 @@ std::pair<int, int> MarkerColumns(const shots::Screenshot& shot, const shots::Sc
   return {first, last};
 }
 
+// The course and the golfers (a club chosen or an aim changed loads him).
 shots::GameRun& PlayRun(shots::GameRun& run) {
-  for (const char* folder : {"cd", "coursexx", "course03", "aidata"}) {
-    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder,
-                                              run.start / folder);
-  }
+  shots::LinkCourseData(run);
   return run;
 }
 

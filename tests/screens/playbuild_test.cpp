@@ -5,6 +5,7 @@
 // the build with the reader's error naming the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,11 @@
 #include "core/gamecfg.h"
 #include "play/gameinit.h"
 #include "screens/clubpanel.h"
+#include "screens/fbbar.h"
+#include "play/clubdist.h"
+#include "core/options.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
 #include "screens/playscreen.h"
 #include "play/player.h"
 #include "support/process.h"
@@ -163,6 +169,97 @@ TEST_F(PlayBuild, ALineOfTheOpenBagChoosesItsClub) {
   AnimFreeSwingTable();
   GcfSetDataPath(3, "");
   PlrResetAll();
+}
+
+// With the putter, a labelling player (level below 2, system option 4 on) and metric units,
+// a putter that reaches 30.48 m or more puts 2.5 m between notches: the odd notches 1, 3, ..
+// 17 carry the labels 5, 10, .. 45 ("%2u" of (i + 1) x 2.5); the even ones none, and past
+// notch 5 only the odd notches show. Another club hides them all.
+TEST_F(PlayBuild, ThePuttersLabelsCountInTwoAndAHalfMetres) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  PlrResetAll();
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrAddPlayerFromDetails();
+  PlrSetCurrentPlayerDetail(5, 0);
+  OptSetOption(4, 1);
+  OptSetOption(11, 0);
+  // Club n at (n + 1) x 10 m, the putter reaching 50 m in 25 even steps.
+  std::string text = "ClubMaxDistances\r\n";
+  for (int n = 0; n < 18; ++n) text += std::to_string((n + 1) * 10 * 65536) + " ";
+  text += std::to_string(50 * 65536) + "\r\nDistances\r\n";
+  for (int k = 0; k <= 25; ++k) text += std::to_string(50 * 65536 * k / 25) + "\r\n";
+  ASSERT_TRUE(MouParseClubDistances(text + "End\r\n"));
+  PlrSetClub(18);
+  WinSendMessageToWindowID(kFbbBarWindow, kWmCommand, 42, 0);
+  for (u16 i = 0; i < kFbbNotchCount; ++i) {
+    SCOPED_TRACE(i);
+    const WindowID label = static_cast<WindowID>(kFbbFirstLabel + i);
+    const bool odd = (i & 1) != 0;
+    EXPECT_EQ(WinIsWindowIDVisible(label) != 0, odd);
+    EXPECT_EQ(WinIsWindowIDVisible(static_cast<WindowID>(kFbbFirstNotch + i)) != 0, odd || i <= 5);
+    if (!odd) continue;
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%2u", static_cast<unsigned>((i + 1) * 5 / 2));
+    const WinHandle hwnd = WinGetWinHandleFromWindowID(label);
+    u32 length = 0;
+    ASSERT_EQ(WinGetWindowTextLength(hwnd, &length), 0);
+    std::string shown(length, '\0');
+    WinGetWindowText(hwnd, shown.data());
+    EXPECT_EQ(std::string(shown.c_str()), expected);
+  }
+  PlrSetClub(0);
+  WinSendMessageToWindowID(kFbbBarWindow, kWmCommand, 42, 0);
+  for (u16 i = 0; i < kFbbNotchCount; ++i) {
+    EXPECT_FALSE(WinIsWindowIDVisible(static_cast<WindowID>(kFbbFirstLabel + i))) << i;
+    EXPECT_FALSE(WinIsWindowIDVisible(static_cast<WindowID>(kFbbFirstNotch + i))) << i;
+  }
+  PlrResetAll();
+}
+
+// The bar (138, 460, 480 x 20) clears the mask where its picture is drawn: a rectangle beside
+// it leaves the mask as it was, and so does one over its left end, where the picture is clear
+// up to the scale; one across the scale loses the bytes over the bar, and only those.
+TEST_F(PlayBuild, TheBarMasksOnlyWhereItStands) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  struct Case {
+    i16 rect[4];
+    bool touches;
+  };
+  const Case cases[] = {
+      {{20, 400, 120, 440}, false},   // above and left of it
+      {{100, 450, 200, 470}, false},  // over its clear left end
+      {{300, 450, 400, 470}, true},   // across the scale, over its top half
+      {{618, 460, 640, 480}, false},  // right of its last column
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rect[0]);
+    const i32 w = c.rect[2] - c.rect[0], h = c.rect[3] - c.rect[1];
+    MemHandle mask = 0;
+    u8* bytes = nullptr;
+    ASSERT_EQ(MemAllocateMemory(static_cast<u32>(w * h), &mask, &bytes, MID_WIN, 0), 0);
+    std::fill(bytes, bytes + w * h, 0xFF);
+    FbbMaskBarArea(mask, c.rect);
+    ASSERT_EQ(MemGetPointerFromID(mask, &bytes), 0);
+    int cleared = 0, outside = 0, over = 0;
+    for (i32 y = 0; y < h; ++y) {
+      for (i32 x = 0; x < w; ++x) {
+        const i32 sx = c.rect[0] + x, sy = c.rect[1] + y;
+        const bool onBar = sx >= 138 && sx < 618 && sy >= 460 && sy < 480;
+        over += onBar ? 1 : 0;
+        if (bytes[y * w + x] != 0xFF) {
+          ++cleared;
+          outside += onBar ? 0 : 1;
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    if (c.touches) {
+      EXPECT_GT(cleared, over * 8 / 10) << "the bar is opaque but for its rim";
+    } else {
+      EXPECT_EQ(cleared, 0);
+    }
+    MemFreeMemory(&mask);
+  }
 }
 
 TEST_F(PlayBuild, AfterShotButtonsByKindMatchResultAndControlState) {
