@@ -28,6 +28,7 @@
 #include "screens/mainmenu.h"
 #include "screens/matchsetup.h"
 #include "screens/pending.h"
+#include "screens/sysoptions.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"

@@ -49,7 +49,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
 ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
-ErrorCode GscCreateSystemOptionsScreen() { return CreateEmptyScreen(730, 215); }
 ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }

@@ -62,7 +62,6 @@ i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
 ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
-ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
 ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
