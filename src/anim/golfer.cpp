@@ -501,6 +501,25 @@ bool ReadFirstFrame(char* name, std::vector<u8>* out) {
   return true;
 }
 
+// Reads animation `number` whole (or its first frame only, `single`), checks it and places it
+// at the stance, under the busy cursor; false when it cannot be read or is damaged.
+bool LoadFile(u32 number, const Stance& stance, bool single) {
+  char name[260];
+  if (!FileName(name, number)) return false;
+  ScrSetCursor(kBusyCursor);
+  std::vector<u8> file;
+  ++a.reads;
+  AnimS16Header h;
+  const bool read = single ? ReadFirstFrame(name, &file) : FilReadWholeFile(name, &file);
+  const bool ok = read && AnimCheckS16File(file, &h) == 0;
+  if (ok) {
+    a.single = single;
+    PlaceAndResize(file, h, number, stance);
+  }
+  ScrSetCursor(kNormalCursor);
+  return ok;
+}
+
 }  // namespace
 
 ErrorCode AnimLoadSwingAnimation(u32 swing) {
@@ -512,21 +531,7 @@ ErrorCode AnimLoadSwingAnimation(u32 swing) {
                     stance.hole == a.hole && AnimGetLoadedSwingSet() == a.set && stance.ball.x == a.ball.x &&
                     stance.ball.y == a.ball.y && stance.ball.z == a.ball.z;
   RecordStance(stance);
-  if (!same) {
-    char name[260];
-    if (!FileName(name, swing)) return kErrBadSpriteFrame;
-    ScrSetCursor(kBusyCursor);
-    std::vector<u8> file;
-    ++a.reads;
-    AnimS16Header h;
-    if (!FilReadWholeFile(name, &file) || AnimCheckS16File(file, &h) != 0) {
-      ScrSetCursor(kNormalCursor);
-      return kErrBadSpriteFrame;
-    }
-    a.single = false;
-    PlaceAndResize(file, h, swing, stance);
-    ScrSetCursor(kNormalCursor);
-  }
+  if (!same && !LoadFile(swing, stance, false)) return kErrBadSpriteFrame;
   g.forceReload = 0;
   Installed(swing, same);
   return 0;
@@ -537,19 +542,7 @@ ErrorCode AnimLoadSingleAnimation(MemHandle picture, u32 animation) {
   Stance stance;
   if (const ErrorCode e = TakeStance(&stance)) return e;
   RecordStance(stance);
-  char name[260];
-  if (!FileName(name, animation)) return kErrBadSpriteFrame;
-  ScrSetCursor(kBusyCursor);
-  std::vector<u8> file;
-  ++a.reads;
-  AnimS16Header h;
-  if (!ReadFirstFrame(name, &file) || AnimCheckS16File(file, &h) != 0) {
-    ScrSetCursor(kNormalCursor);
-    return kErrBadSpriteFrame;
-  }
-  a.single = true;
-  PlaceAndResize(file, h, animation, stance);
-  ScrSetCursor(kNormalCursor);
+  if (!LoadFile(animation, stance, true)) return kErrBadSpriteFrame;
   // The whole animation is read again by the next swing load, whatever stands unchanged.
   g.forceReload = 1;
   Installed(animation, false);
