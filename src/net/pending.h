@@ -37,8 +37,6 @@ i32 ZampMemoryUsage();
 u16 NETIsSessionActive();
 // 1 while a network game runs.
 u16 NETIsGameActive();
-// 1 while this machine applies a shot played on another machine.
-u16 NETIsApplyingRemoteShot();
 // One pass of the network; 1 when nothing was handled (the input pass reads 1 as idle).
 u16 NETPoll();
 // Non-zero pushes the session-active and resume-pending flags and stops polling; zero pops them
@@ -71,6 +69,26 @@ void NETAddWindowIdMapping(u16 key, WinHandle hwnd);
 u16 NETMapWindowId(WindowID wid);
 // Clears the indirection entries of a window.
 void NETRemoveWindowIdMapping(WinHandle hwnd);
+
+// Placeholder: the requested forwarding state (applied by NETApplySendWinMsgs) and its setter;
+// forwarding is never requested without a network.
+u16 NETGetSendWinMsgs();
+void NETSetSendWinMsgs(u16 on);
+
+// ---- The shot between machines --------------------------------------------------------------------
+// Placeholder: without a game client no shot arrives from another machine and none is sent.
+
+// 1 while this machine applies a shot that another machine played.
+u16 NETIsApplyingRemoteShot();
+// Sends the played shot's result, resting place and lie to the other machines.
+void NETSendSwing(u16 result, const WorldPos* position, LieWord lie);
+// Tells the other machines that no shot follows (the swing was cancelled).
+void NETSendSwingAbort(u16 result);
+// Waits for the shot of the player whose machine swings; its result, and its resting place in
+// *position. Only reached in a network session; without one, 3 (no shot).
+i16 GclWaitForRemoteSwing(WorldPos* position);
+// Calls of the four shot placeholders above that send, wait or switch forwarding.
+u32 NETGetShotCallsForTests();
 
 // The 10-byte network address of a machine in a session.
 using NetAddress = std::array<u8, 10>;

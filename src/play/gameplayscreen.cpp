@@ -26,6 +26,7 @@
 #include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/perform.h"
 #include "play/player.h"
 #include "play/scoring.h"
 #include "screens/lessonstate.h"
