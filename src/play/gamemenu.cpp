@@ -26,6 +26,7 @@
 #include "play/scoring.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
+#include "screens/halloffame.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"

@@ -41,8 +41,6 @@ void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
 
-// Placeholder: no recorded round's result step.
-ErrorCode GamRecordedShotResult(const WorldPos* /*start*/, LieWord /*lie*/, u16 /*kind*/) { return kErrNone; }
 
 // Placeholder: nothing opens after a shot until the after-shot panel lands.
 void GamHandOverAfterShot(u16 /*event*/) {}

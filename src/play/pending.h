@@ -30,9 +30,6 @@ void GamReloadCurrentPhotograph();
 // Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
 void GamOpenPlanView();
 
-// Placeholder: the recorded rounds' result step belongs to "Saved data ..."; until then a
-// recorded round's result is not pressed on the panel.
-ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind);
 
 // ---- The after-shot hand-over ----------------------------------------------------------------------
 // Placeholder: the after-shot panel belongs to the play of a hole; the play window hands it
