@@ -49,14 +49,11 @@ ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
 ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 
-
 // Placeholder: registrars of screens not built yet.
 void LesRegisterClasses() {}
-void GscShowHandicapPanel(const char* /*text*/) {}
 
 // Placeholder: the roads of screens not built yet.
 u16 LesPracticeBack() { return 0; }
-u16 GscHandicapPanelBack() { return 0; }
 void LesEndLesson() {}
 void LesRestoreSystemOptions() {}
 void PlsSetEditFlag(u16 /*editing*/) {}

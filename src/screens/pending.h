@@ -70,15 +70,11 @@ ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 // exist.
 void LesRegisterClasses();
 
-// Placeholder: the handicap panel (class 221) is not built yet: the panel's text is not shown.
-void GscShowHandicapPanel(const char* text);
-
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the lessons and the player select are not built yet. The practice screen and the handicap panel never
-// take the back action (0). No lesson runs, so none ends and no system options are put back.
+// Placeholder: the lessons and the player select are not built yet. The practice screen never
+// takes the back action (0). No lesson runs, so none ends and no system options are put back.
 // The player select keeps no editing flag and has no lists to refill.
 u16 LesPracticeBack();
-u16 GscHandicapPanelBack();
 void LesEndLesson();
 void LesRestoreSystemOptions();
 void PlsSetEditFlag(u16 editing);
