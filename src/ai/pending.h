@@ -13,9 +13,23 @@
 
 struct PlayerRecord;
 
-// Placeholder: fills the current block with a skill level's defaults (0, 1, 2); the block
-// stays zero here.
+// Placeholder: fills the current block with a skill level's defaults (0, 1, 2): attributes 1-6
+// at 0.5, 9 at 1.0, the ability drawn for the level (0: r x 0.45, 1: 0.25 + r x 0.4, 2: 0.6 +
+// r x 0.25, r = rand() / 32768), 7 and 8 "not set" (10000, -10000); the level becomes the
+// details buffer's detail 5. Any other level is fatal.
 void AIPlrSetDefaultNewPlr(u16 skill);
+// Placeholder: attribute n (0..13) of the current block; 0 for another n (out untouched), else
+// 1. Setting attribute 0 (the ability) also gives the details buffer its handicap, 28 - 32 x
+// ability strokes, in tenths.
+u16 AIPlrGetNewAttribute(u16 n, float* out);
+u16 AIPlrSetNewAttribute(u16 n, float value);
+// Placeholder: the order in which the set-up screens show attributes 0..6: 0, 5, 2, 6, 1, 3, 4.
+i32 AIPlrGetAttributeOrder(u16 i);
+// Placeholder: the current block back from the spare copy AIPlrBackupCurrentAttributes kept.
+void AIPlrRestoreCurrentAttributes();
+// Placeholder: the attribute screen's statistics table (seven values, the sliders as built).
+i32 AIPlrGetStatValue(u16 n);
+void AIPlrSetStatValue(u16 n, i32 value);
 // Placeholder: the current block into a player file's 56 bytes, and back.
 void AIPlrWriteCurrentAttributes(std::span<u8, 56> out);
 void AIPlrReadCurrentAttributes(std::span<const u8, 56> in);
@@ -41,8 +55,8 @@ i8 AIPlrGetHoleScore(u16 slot, u16 hole);
 void AIPlrLoadNameFile();
 void AIPlrFreeNameFile();
 void AIPlrBackupRecords();
-// Placeholder: the current computer golfer's attributes are kept before the statistics screen
-// edits them; there are none to keep yet.
+// Placeholder: the current computer golfer's attributes are kept in a spare copy before the
+// statistics screen edits them.
 void AIPlrBackupCurrentAttributes();
 void AIPlrFreeBackup();
 // Placeholder: a new golfer for the tournament field is a default new computer golfer (the

@@ -44,8 +44,6 @@ void GamResetPlayButtons() {}
 TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
 void SavFreeRoundLists() {}
 

@@ -47,8 +47,6 @@ i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamPlayOptionSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 // Placeholder: the saved-round lists are not built; there is nothing to free.
 void SavFreeRoundLists();
@@ -56,6 +54,40 @@ void SavFreeRoundLists();
 // and the filter's value); there are no recorded-round lists to filter yet.
 void SavSetRoundFilterKey(u32 course);
 void SavSetRoundFilterValue(u16 value);
+
+// ---- The players of a game: the slot table and the set-up lists ------------------------------------
+// Placeholder: these are the saved data's ("Saved data ... and the game's players"); until they
+// land they work for stored people (kind 2) and computer golfers (kind 3) as the set-up lists
+// describe, and a recorded round (kind 1) is never added, since its files are not read yet.
+// The player select's windows they fill are screens/playerselect.h's.
+
+// 1 when an entry of the slot table holds exactly (kind, id).
+u16 GamIsPlayerInGame(i16 id, u16 kind);
+// The first free entry, 64 when none is.
+u16 GamFindFreePlayerSlot();
+// Adds the stored player to the game and its list (6078, or in a tournament a computer golfer
+// beyond the group 6080); 0 when refused (a full game sounds the speaker), else 1.
+u32 GamAddPlayerToGame(i16 id, u16 kind);
+// Takes the player out of the game and its list; 0, or 1 when he is not in the table.
+i16 GamRemovePlayerFromGame(i16 id, u16 kind);
+// 1 recorded rounds (540), 2 stored people (521..528 over slider 530), 3 computer golfers
+// (6076); a player already in the game is shown disabled.
+ErrorCode GamFillPlayerList(u16 list);
+// The game's lists from the player table, with the free places of a tournament or match.
+ErrorCode GamFillGamePlayerLists();
+// Opens player creation for a stored player (his details loaded, the titles of editing).
+i16 GamEditPlayer(i16 id, u16 kind);
+// Shows player creation (600) for the details buffer's player of `kind`; another type in the
+// buffer is fatal ("Player type mismatch in GamActivatePlrCreateWindow").
+void GamActivatePlrCreateWindow(u16 kind);
+
+// Placeholder: the recorded rounds of this course are not read yet: none match, none can be
+// opened (error 60), marked or deleted.
+u16 SavCountMatchingRounds();
+u16 SavGetMatchingRound(u16 index);
+ErrorCode SavOpenRound(u16 round);
+void SavSetRoundToDelete(u16 round);
+void SavCommitRoundDelete(u16 confirm);
 
 
 // ---- The game flow behind the play screen's controls ------------------------------------------

@@ -26,6 +26,7 @@
 #include "screens/courseselect.h"
 #include "screens/frontend.h"
 #include "screens/pending.h"
+#include "screens/playerselect.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/listview.h"
@@ -534,6 +535,8 @@ i16 GwpPlayerCountSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 
     } else if (wid == kGscRoundsSlider) {
       MatchSetOption(19, static_cast<u16>(value));
       SetValueText(kGscRoundsValue, value);
+    } else if (wid == kSelGroupSlider) {
+      GwpGroupSizeStep(hwnd, wParam, before);
     }
   }
   return result;

@@ -65,12 +65,9 @@ i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
-ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
 ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
 ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
-ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
@@ -98,15 +95,19 @@ void GscShowHandicapPanel(const char* text);
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the lessons and the player select are not built yet. The practice screen and the handicap panel never
+// Placeholder: the lessons are not built yet. The practice screen and the handicap panel never
 // take the back action (0). No lesson runs, so none ends and no system options are put back.
-// The player select keeps no editing flag and has no lists to refill.
 u16 LesPracticeBack();
 u16 GscHandicapPanelBack();
 void LesEndLesson();
 void LesRestoreSystemOptions();
-void PlsSetEditFlag(u16 editing);
-void GscRefillPlayerLists();
 // Placeholder: the lessons see every in-game menu command first; no lesson runs yet.
 void LesButtonCommand(WindowID entry);
 
+
+// Placeholder: the swing trial (the shot viewer on screen 200) is built with the options
+// screens; until then player creation makes its trial button disabled (0 here).
+u16 GscIsSwingTrialBuilt();
+// Placeholder: data management's swing-set button (709) follows the golfer chosen on player
+// creation; it is not built yet, so there is nothing to refresh.
+void DmCreateSwingButton();
