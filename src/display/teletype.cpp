@@ -14,6 +14,7 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "platform/system.h"
+#include "screens/lessonfiles.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "sound/manager.h"

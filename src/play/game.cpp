@@ -29,6 +29,7 @@
 #include "screens/playerselect.h"
 #include "screens/playoptions.h"
 #include "screens/plsetup.h"
+#include "screens/sysoptions.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"

@@ -28,6 +28,8 @@
 #include "play/swing.h"
 #include "play/wind.h"
 #include "screens/fbbar.h"
+#include "screens/lessonfeedback.h"
+#include "screens/lessonfiles.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "sound/manager.h"
@@ -579,6 +581,8 @@ u16 MouTipAge(u64 history) {
 
 }  // namespace
 
+u16 MouGetLastSwingFault() { return MouGetSwingFault(g.faultA, g.faultB); }
+
 u16 MouGiveSwingTip(u16 force) {
   if (!g.recording || !g.analysed) return 0;
   if (g.pendingTip != 0 && force == 0) return 0;
@@ -782,12 +786,44 @@ void OneSample(i16 v, i16 dy, u16 button) {
 
   // The swing button.
   if (g.done && g.button == 0 && Param("DrivingRange") == 0) button = 0;
-  if (button != 0 && g.button == 0 && g.mode != 0 && LesIsLessonActive() == 0) MouResetSwing();
+  if (button != 0 && g.button == 0 && g.mode != 0) {
+    if (LesIsLessonActive() == 0) {
+      MouResetSwing();
+    } else {
+      // In a lesson the click belongs to the lesson: a captured movement is commented on, a
+      // demonstration ignores it, the player's own swing starts again.
+      const u8 kind = LesGetLessonKind();
+      if (kind == 2) {
+        LesAfterSwingFeedback();
+        LesResetSwingCapture();
+        button = 0;
+      } else if (kind == 0 || kind == 1) {
+        LesResetSwingCapture();
+        button = 0;
+      } else if (kind == 3) {
+        LesResetSwingCapture();
+        MouResetSwing();
+      }
+    }
+  }
   if (button == 0 && g.button != 0) {
     g.released = true;
     if (g.mode == 1) MouGetSwingHeader().releaseCount = MouGetSampleIndex();
   }
   g.button = button;
+
+  if (LesIsLessonActive() != 0) {
+    // The lesson panel's markers follow the swing; the player's own movements are recorded.
+    const u8 kind = LesGetLessonKind();
+    if (kind == 2 || kind == 3) LesCaptureSample(v);
+    const f32 speed = static_cast<f32>(v) / 256.0f;
+    if ((g.phase & 1) == 0 && kind != 2) {
+      LesTrackBackSwing(0, speed);
+    } else {
+      LesTrackDownSwing(0, speed);
+      LesSetSwingSide(1, v, dy);
+    }
+  }
 
   if (std::abs(v) > 30) {
     g.slopeSum += static_cast<f32>(g.lastSlope);
@@ -894,7 +930,11 @@ u16 MouSwingInputLoop() {
   if (g.pendingTip != 0) {
     LesSwingProblem(g.pendingTip);
     g.pendingTip = 0;
-    if (LesIsLessonActive() == 0) MouResetSwing();
+    if (LesIsLessonActive() == 0) {
+      MouResetSwing();
+    } else if (LesGetLessonKind() == 3) {
+      LesResetSwingCapture();
+    }
   }
   const i16 shown = static_cast<i16>(std::max<i16>(g.frame, 0) >> 5);
   const u16 changed = shown != g.lastReported ? 1 : 0;
@@ -989,6 +1029,8 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
       const u8 kind = LesGetLessonKind();
       if (kind == 0 && g.followComplete) return kMouSwingOver;
       if (kind == 0 || kind == 1) LesStepLessonText();
+      if (kind == 2 && LesFinishPendingText() != 0) return kMouSwingOver;
+      if (kind == 3) LesStepLessonText();
     }
     if (changed != 0) {
       PaintGolfer(g.frame);

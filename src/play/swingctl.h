@@ -89,6 +89,8 @@ struct MouImpactValues {
   f64 meanSlope = 0, halfSlope = 0;
 };
 const MouImpactValues& MouGetImpactValues();
+// The fault code of the last analysed swing (MouGetSwingFault of its two deviations).
+u16 MouGetLastSwingFault();
 
 // The impact sound (by club, lie, adjusted speed x and release p) and the ground's answer at the
 // ball: a divot, a spray of grass or sand.

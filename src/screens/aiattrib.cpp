@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "core/errors.h"
 #include "core/textids.h"
 #include "display/font.h"
@@ -49,7 +49,7 @@ void SetSlidersFromBlock() {
     float attribute = 0;
     AIPlrGetNewAttribute(AttributeOfRow(i), &attribute);
     GadSetSliderPercent(slider, static_cast<u32>(AIStatFromAttribute(attribute)));
-    AIPlrSetStatValue(i, SliderStat(slider));
+    AIPlrSetStatValue(i, static_cast<u32>(SliderStat(slider)));
   }
 }
 
@@ -146,7 +146,7 @@ i16 GwpAIStatsOkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     // A slider left where it started keeps its attribute exactly (the slider only has whole
     // hundredths).
     const i32 stat = SliderStat(slider);
-    if (stat != AIPlrGetStatValue(i)) AIPlrSetNewAttribute(AttributeOfRow(i), AIAttributeFromStat(stat));
+    if (static_cast<u32>(stat) != AIPlrGetStatValue(i)) AIPlrSetNewAttribute(AttributeOfRow(i), AIAttributeFromStat(stat));
   }
   BackToCreation();
   return 0;

@@ -8,6 +8,8 @@ struct LessonState {
   u16 practice = 0;
   u16 courseLesson = 0;
   const u8* step = nullptr;
+  u8 level = 0;
+  u16 nextAllowed = 0;
 };
 LessonState g;
 
@@ -25,3 +27,8 @@ void LesSetLessonFlags(u16 lesson, u16 practice, u16 courseLesson) {
 
 void LesSetCurrentStep(const u8* record) { g.step = record; }
 void LesClearLessonState() { g = LessonState{}; }
+
+u8 LesGetLevel() { return g.level; }
+void LesSetLevel(u8 level) { g.level = level; }
+u16 LesIsNextAllowed() { return g.nextAllowed; }
+void LesSetNextAllowed(u16 allowed) { g.nextAllowed = allowed != 0 ? 1 : 0; }

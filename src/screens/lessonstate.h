@@ -17,5 +17,14 @@ u8 LesGetLessonKind();
 // record must stay while it is current).
 void LesSetLessonFlags(u16 lesson, u16 practice, u16 courseLesson);
 void LesSetCurrentStep(const u8* record);
-// Clears the flags and the step.
+// Clears the flags, the step, the level and the next-allowed flag.
 void LesClearLessonState();
+
+// The current lesson level (0 to 20): it chooses the analysis of a swing and the column of the
+// feedback table. Set by each chapter start.
+u8 LesGetLevel();
+void LesSetLevel(u8 level);
+// When set, showing the step buttons enables the next-step button: set by stepping on and by a
+// swing that succeeded; nothing clears it but the start of a lesson.
+u16 LesIsNextAllowed();
+void LesSetNextAllowed(u16 allowed);

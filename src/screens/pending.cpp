@@ -9,7 +9,6 @@ u16 LesLessonFileExists() { return 0; }
 u16 LesStartLessonMode() { return 0; }
 void LesEnableLessonText() {}  // no lesson text to allow yet
 u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
-u16 LesStepLessonText() { return 3; }
 WinHandle LesGetIntroScreenHandle() { return 0; }
 void LesReturnToPlayScreen() {}
 
@@ -17,8 +16,6 @@ WorldPos* LesGetLessonTee(WorldPos* out) {
   *out = WorldPos{};
   return out;
 }
-
-void LesSwingProblem(u16 /*code*/) {}
 
 // Placeholder: the play screen.
 WorldPos* GamGetSavedShotTee(WorldPos* out) {
@@ -50,7 +47,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 }  // namespace
 
-ErrorCode GscCreateSystemOptionsScreen() { return CreateEmptyScreen(730, 215); }
 ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }

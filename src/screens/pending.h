@@ -25,9 +25,6 @@ void LesEnableLessonText();
 // While a lesson or course lesson runs: the panel rectangle (0, 368, 640, 480) as x0, y0, x1,
 // y1 and 1; else 0 with the rectangle untouched.
 u16 LesGetPanelRect(u16 rect[4]);
-// Advances the lesson's teletype channel; 3 when text and speech have finished (the answer of
-// the placeholder: there is no lesson text).
-u16 LesStepLessonText();
 // Placeholder: the lessons' return to the play screen after an address; there are no lessons.
 void LesReturnToPlayScreen();
 // The position where the lesson's ball starts, into *out; returns out.
@@ -36,9 +33,7 @@ WorldPos* LesGetLessonTee(WorldPos* out);
 // behind a keyed lesson video; 0, since no lesson screen is built yet.
 WinHandle LesGetIntroScreenHandle();
 
-// Placeholder: the lessons' swing feedback is not built; a swing problem (tip code 1..20) found
-// while a lesson runs is not shown.
-void LesSwingProblem(u16 code);
+// LesStepLessonText lives in screens/lessonfiles.h, LesSwingProblem in screens/lessonfeedback.h.
 
 // ---- Play screen --------------------------------------------------------------------------------
 // Placeholder: no saved shot is replayed and the lower panels are not shown.
@@ -65,7 +60,6 @@ i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
 ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218

@@ -1,11 +1,13 @@
 #include "screens/playerselect.h"
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -17,6 +19,8 @@
 #include "play/game.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/savedrounds.h"
+#include "play/slots.h"
 #include "play/player.h"
 #include "screens/frontend.h"
 #include "screens/matchsetup.h"
@@ -115,35 +119,6 @@ ErrorCode MakeSteppedSlider(WinHandle parent, WindowID wid, u16 classId, u16 x, 
   return kErrNone;
 }
 
-// A list slider of `steps` steps carrying steps - 1 down to 0 (the top shows the first line).
-ErrorCode SetListSliderSteps(WinHandle slider, u16 steps) {
-  const u32 value = GadGetSliderValue(slider);
-  if (const ErrorCode error = GadSetSliderSteps(slider, steps, 0); error != kErrNone) return error;
-  const u16 count = steps;
-  for (u16 i = 0; i < count; ++i) PlsSetSliderStepValue(slider, i, static_cast<u32>(count - 1 - i));
-  // The value v stands at position count - 1 - v (the table runs downward).
-  GadSetSliderPosition(slider, static_cast<u16>(count - 1u - std::min<u32>(value, count - 1u)));
-  GadUpdateSliderThumb(slider);
-  return kErrNone;
-}
-
-ErrorCode MakeListLines(WinHandle panel, WindowID first, u16 classId, u8 colour) {
-  for (u16 i = 0; i < kSelLinesShown; ++i) {
-    WinHandle line = 0;
-    if (const ErrorCode error =
-            Make(panel, static_cast<WindowID>(first + i), classId, kWsHidden, 126,
-                 static_cast<u16>(83 + 20 * i), 174, 19, 0, &line);
-        error != kErrNone) {
-      return error;
-    }
-    if (const ErrorCode error = WinSetWindowString(line, "", kLineFlags); error != kErrNone) {
-      return error;
-    }
-    WinSetTextColours(line, colour, 6);
-  }
-  return kErrNone;
-}
-
 ErrorCode MakeListView(WinHandle parent, WindowID wid, u16 left, u16 top, u16 right, u16 rows,
                        ListRowProc proc) {
   ListViewHeader header;
@@ -199,13 +174,8 @@ ErrorCode BuildPanels(WinHandle screen) {
       error != kErrNone) {
     return error;
   }
-  if (const ErrorCode error = MakeListLines(panel, kSelFirstHumanLine, 201, kHumanColour);
-      error != kErrNone) {
-    return error;
-  }
-  const u32 zero = 0;
-  if (const ErrorCode error = MakeSteppedSlider(panel, kSelHumanSlider, 204, 303, 83, 17, 159,
-                                                kGadSliderVertical, &zero, 1, 0);
+  if (const ErrorCode error =
+          MakeListView(panel, kSelHumanList, 126, 83, 318, kSelLinesShown, &GwpSavedPlayerRowProc);
       error != kErrNone) {
     return error;
   }
@@ -226,12 +196,8 @@ ErrorCode BuildPanels(WinHandle screen) {
         error != kErrNone) {
       return error;
     }
-    if (const ErrorCode error = MakeListLines(panel, kSelFirstRoundLine, 202, kRoundColour);
-        error != kErrNone) {
-      return error;
-    }
-    if (const ErrorCode error = MakeSteppedSlider(panel, kSelRoundSlider, 205, 303, 83, 17, 159,
-                                                  kGadSliderVertical, &zero, 1, 0);
+    if (const ErrorCode error = MakeListView(panel, kSelRoundList, 126, 83, 318, kSelLinesShown,
+                                             &GwpSavedRoundRowProc);
         error != kErrNone) {
       return error;
     }
@@ -351,8 +317,6 @@ ErrorCode BuildPlayerSelect() {
     return error;
   }
   SendTo(kSelSelector, kWmCommand, kGadSliderStepDown, 0);
-  if (error = GwpResetListSliders(2); error != kErrNone) return error;
-  if (error = GwpResetListSliders(1); error != kErrNone) return error;
   Fatal(GamFillPlayerList(2));
   Fatal(GamFillPlayerList(3));
   if (!InTournament()) Fatal(GamFillPlayerList(1));
@@ -373,62 +337,39 @@ void StartArrow(WindowID wid) {
   SendTo(wid, kWmCommand, kCmdAnimate, 0);
 }
 
-u16 SliderValue(WindowID wid) {
-  const WinHandle slider = Handle(wid);
-  return slider != 0 ? static_cast<u16>(GadGetSliderValue(slider)) : 0;
-}
-
-// The stored human player a line of 521.. stands for (0: none).
-u16 HumanOfLine(WinHandle line) {
-  const u16 index =
-      static_cast<u16>(SliderValue(kSelHumanSlider) + WinGetWindowIDFromWinHandle(line) -
-                       kSelFirstHumanLine);
-  return index < PlrGetNumSavedPlayers(kPlrTypeHuman)
-             ? PlrGetSavedPlayerNumber(index, kPlrTypeHuman)
-             : 0;
-}
-
 void ShowDeleteQuestion(u16 yesClass) {
   WinCreateMessageDialog(Handle(kSelScreen), 1, WinGetTextFromID(kTxtDeletePlayerQuestion),
                          yesClass, yesClass);
 }
 
-i16 StoredLine(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, u8 colour,
-               bool rounds) {
+// The pointer over a stored row: highlighted, and the add arrow runs while a click would add.
+i16 StoredRow(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bool rounds) {
   switch (msg) {
-    case kWmPointerEnter:
-      WinSetTextColour(hwnd, kPointerColour);
+    case kWmPointerEnter: {
+      const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
       if (PlsGetEditFlag() == 0) {
         SendTo(kSelRemoveArrow, kWmHide);
         if (PlrGetNumPlayers() < kMaxInTable) StartArrow(kSelAddArrow);
       }
       WinRepaintAll();
-      return 0;
-    case kWmPointerLeave:
-      WinSetTextColour(hwnd, colour);
-      StopArrow(kSelAddArrow);
-      if (rounds) SendTo(kSelDetailsPanel, kWmHide);
-      WinRepaintAll();
-      return 0;
-    case kWmDisable: {
-      const i16 result = WinTextWindowProc(hwnd, msg, wParam, lParam);
-      WinSetTextColours(hwnd, 52, 54);
-      WinResetPointerWindow();
       return result;
     }
-    case kWmEnable: {
-      const i16 result = WinTextWindowProc(hwnd, msg, wParam, lParam);
-      WinSetTextColours(hwnd, colour, 6);
+    case kWmPointerLeave: {
+      const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
+      StopArrow(kSelAddArrow);
+      if (rounds) SendTo(kSelDetailsPanel, kWmHide, 1);
+      WinRepaintAll();
       return result;
     }
     default:
-      return WinTextWindowProc(hwnd, msg, wParam, lParam);
+      return GadListViewRowProc(hwnd, msg, wParam, lParam);
   }
 }
 
-void Added(WinHandle line) {
-  WinSendMessage(line, kWmDeselect, 0, 0);
-  WinSendMessage(line, kWmDisable, 0, 0);
+// The row of a player just added: not chosen, and disabled while he plays.
+void Added(WindowID list, u32 key) {
+  GadListViewUpdateItem(list, key, kWmDeselect, 0, 0);
+  GadListViewUpdateItem(list, key, kWmDisable, 0, 0);
   WinSetFocusWindow(0);
 }
 
@@ -490,15 +431,6 @@ i16 GameRow(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     default:
       return GadListViewRowProc(hwnd, msg, wParam, lParam);
   }
-}
-
-i16 ListSlider(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, u16 list) {
-  const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
-  if (msg == kWmCommand && wParam >= kGadSliderStepDown && wParam <= kGadSliderDragEnd) {
-    Fatal(GamFillPlayerList(list));
-    WinRepaintAll();
-  }
-  return result;
 }
 
 i16 DeleteAnswer(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bool rounds) {
@@ -624,6 +556,42 @@ void GscShowAIPlayerDetails(u16 fileNumber) {
   WinRepaintAll();
 }
 
+void GscShowRoundDetails(u16 round) {
+  SendTo(kSelComputerDetails, kWmHide, 1);
+  SendTo(kSelDetailsPanel, kWmHide, 1);
+  if (WinWindowIDExists(kSelDetailsPanel) == 0) return;
+  RoundSummary summary;
+  std::array<u8, 128> settings{};
+  PlayerRecord record;
+  if (SavReadRoundFile(round, &summary, &settings, &record) != kErrNone) {
+    WinRepaintAll();
+    return;
+  }
+  const u16 font = ScrGetFont();
+  ScrSetFont(kFontDetails);
+  char handicap[16];
+  GwpFormatHandicap(handicap, sizeof handicap, summary.handicap);
+  char text[96];
+  std::snprintf(text, sizeof text, "%s  (%s)", summary.playerName.data(), handicap);
+  Fatal(WinSetWindowString(Handle(548), text, 0x800));
+  Fatal(WinSetWindowString(Handle(549), summary.courseName.data(), 0x800));
+  Fatal(WinSetWindowString(Handle(552), WinGetTextFromID(static_cast<TextID>(kTxtTeeWomen + std::min<u16>(summary.tee, 4))), 0x800));
+  const std::time_t when = static_cast<std::time_t>(summary.savedAt);
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char date[32];
+  std::strftime(date, sizeof date, "%b %d, %y", &parts);
+  Fatal(WinSetWindowString(Handle(550), date, 0x800));
+  std::snprintf(text, sizeof text, "%u %s  %+d", static_cast<unsigned>(summary.holes),
+                WinGetTextFromID(kTxtHolesHeading), static_cast<int>(summary.score));
+  Fatal(WinSetWindowString(Handle(553), text, 0x800));
+  ScrSetFont(font);
+  SendTo(kSelDetailsPanel, kWmShow, 1);
+  SendTo(555, kWmHide);
+  SendTo(556, kWmHide);
+  WinRepaintAll();
+}
+
 void GscRefillPlayerLists() {
   if (WinWindowIDExists(kSelScreen) == 0) return;
   Fatal(GamFillPlayerList(2));
@@ -655,44 +623,6 @@ void GwpEnterPlayerSelectAgain(u16 mode) {
   GamEnterPlayerSelect();
 }
 
-void GwpGroupSizeStep(WinHandle slider, u16 code, u32 before) {
-  const u32 value = GadGetSliderValue(slider);
-  if (value == before) return;
-  const bool on = code == kGadSliderStepUp;
-  if (InTournament()) {
-    const bool fieldFull = GadListViewHasItem(kSelFieldList, kSelPlaceholderKey) == 0;
-    if ((on && fieldFull) || (!on && PlrGetNumActivePlayers() > value)) {
-      GadStepSlider(slider, on ? kGadSliderStepDown : kGadSliderStepUp);
-      return;
-    }
-    // One free place changes list: taken from the end of one, put at the end of the other.
-    const WindowID from = on ? kSelFieldList : kSelGameList;
-    const WindowID to = on ? kSelGameList : kSelFieldList;
-    ListViewRow row;
-    if (GadListViewRemoveItem(from, &row, kSelPlaceholderKey) == kErrNone) {
-      MemHandle item = 0;
-      u8* data = nullptr;
-      Fatal(MemAllocateMemory(kListViewRowSize, &item, &data, MID_LISTVIEW, 0));
-      GadEncodeListRow(row, data);
-      GadListViewAddItem(to, item, 2);
-    }
-    SendTo(kSelFieldList, kWmCommand, kGadListGroupSize, value);
-    const u16 top = static_cast<u16>(85 + 20 * value);
-    SendTo(kSelFieldFrame, kWmMove, 1, WinMakePoint(358, top));
-    SendTo(kSelFieldList, kWmMove, 1, WinMakePoint(361, static_cast<u16>(top + 20)));
-    SendTo(kSelFieldList, kWmCommand, kGadListRefresh, 0);
-  }
-  MatchSetExtOption(29, value);
-  SendTo(kSelGameList, kWmCommand, kGadListGroupSize, value);
-  SendTo(kSelGameList, kWmCommand, kGadListRefresh, 0);
-  if (const WinHandle shown = Handle(kSelGroupValue); shown != 0) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%2u", static_cast<unsigned>(value));
-    Fatal(WinSetWindowString(shown, text, kValueFlags));
-  }
-  WinRepaintAll();
-}
-
 u16 GwpFitNameToBox(const char* name) {
   const std::string text = name != nullptr ? name : "";
   const size_t blank = text.find(' ');
@@ -717,11 +647,19 @@ u16 GwpListSliderSteps(u16 items) { return items > kSelLinesShown ? static_cast<
 
 ErrorCode GwpResetListSliders(u16 kind) {
   if (kind == 3) return kErrNone;
-  const WindowID wid = kind == 2 ? kSelHumanSlider : kSelRoundSlider;
-  const WinHandle slider = Handle(wid);
-  if (slider == 0) return kErrNone;
-  const u16 items = kind == 2 ? PlrGetNumSavedPlayers(kPlrTypeHuman) : SavCountMatchingRounds();
-  return SetListSliderSteps(slider, GwpListSliderSteps(items));
+  // The scroll bar follows the rows (GwpListSliderSteps); the list starts at its first row,
+  // the bar's top step.
+  const WinHandle list = Handle(kind == 2 ? kSelHumanList : kSelRoundList);
+  if (list == 0) return kErrNone;
+  const WinHandle bar = GadListViewGetScrollBar(list);
+  u16 steps = 0;
+  MemHandle table = 0;
+  if (bar != 0 && GadGetSliderSteps(bar, &steps, &table) == kErrNone && steps != 0) {
+    GadSetSliderPosition(bar, static_cast<u16>(steps - 1));
+    GadUpdateSliderThumb(bar);
+  }
+  WinSendMessage(list, kWmCommand, kGadListRefresh, 0);
+  return kErrNone;
 }
 
 u16 GwpCorrectSelectorValue(u16 value, bool stepOn, bool noRounds) {
@@ -752,7 +690,7 @@ i16 GwpGameListRowProc2(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, 
 // A row of the computer golfers' list: pointing shows the golfer's details, choosing adds him,
 // or in the edit and delete modes opens or marks him.
 i16 GwpPlayerListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  const u16 number = static_cast<u16>(key);
+  const u16 number = static_cast<u16>(key >> 16);
   switch (msg) {
     case kWmPointerEnter: {
       const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
@@ -780,7 +718,9 @@ i16 GwpPlayerListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam,
           break;
         default:
           StopArrow(kSelAddArrow);
-          GamAddPlayerToGame(static_cast<i16>(number), kPlrTypeComputer);
+          if (GamAddPlayerToGame(static_cast<i16>(number), kPlrTypeComputer) != 0) {
+            Added(kSelComputerList, key);
+          }
           break;
       }
       WinRepaintAll();
@@ -793,53 +733,56 @@ i16 GwpPlayerListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam,
 
 // ---- window procedures --------------------------------------------------------------------------------
 
-i16 GwpSavedPlayerLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg != kWmLeftUp) return StoredLine(hwnd, msg, wParam, lParam, kHumanColour, false);
-  const u16 number = HumanOfLine(hwnd);
-  if (number == 0) return 0;
+i16 GwpSavedPlayerRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmSelect) return StoredRow(hwnd, msg, wParam, lParam, false);
+  const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
+  const u16 number = static_cast<u16>(key >> 16);
   switch (PlsGetEditFlag()) {
     case 2:
+      GadListViewUpdateItem(kSelHumanList, key, kWmDeselect, 0, 0);
       PlrSetPlayerToDelete(number, kPlrTypeHuman);
       ShowDeleteQuestion(182);
       break;
     case 1:
-      WinSetTextColour(hwnd, kHumanColour);
+      GadListViewUpdateItem(kSelHumanList, key, kWmDeselect, 0, 0);
       GamEditPlayer(static_cast<i16>(number), kPlrTypeHuman);
       break;
     default:
       StopArrow(kSelAddArrow);
-      if (GamAddPlayerToGame(static_cast<i16>(number), kPlrTypeHuman) != 0) Added(hwnd);
+      if (GamAddPlayerToGame(static_cast<i16>(number), kPlrTypeHuman) != 0) {
+        Added(kSelHumanList, key);
+      } else {
+        GadListViewUpdateItem(kSelHumanList, key, kWmDeselect, 0, 0);
+      }
       break;
   }
   WinRepaintAll();
-  return 0;
+  return result;
 }
 
-i16 GwpSavedRoundLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  const u16 index = static_cast<u16>(SliderValue(kSelRoundSlider) + WinGetWindowIDFromWinHandle(hwnd) -
-                                     kSelFirstRoundLine);
+i16 GwpSavedRoundRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const u16 round = static_cast<u16>(key >> 16);
   if (msg == kWmHover) {
-    if (index < SavCountMatchingRounds() && SavOpenRound(SavGetMatchingRound(index)) == kErrNone) {
-      SendTo(kSelDetailsPanel, kWmShow, 1);
-      WinRepaintAll();
-    }
+    GscShowRoundDetails(round);
     return 0;
   }
-  if (msg != kWmLeftUp) return StoredLine(hwnd, msg, wParam, lParam, kRoundColour, true);
-  if (index >= SavCountMatchingRounds()) return 0;
-  const u16 round = SavGetMatchingRound(index);
+  if (msg != kWmSelect) return StoredRow(hwnd, msg, wParam, lParam, true);
+  const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
   if (PlsGetEditFlag() == 2) {
+    GadListViewUpdateItem(kSelRoundList, key, kWmDeselect, 0, 0);
     SavSetRoundToDelete(round);
     ShowDeleteQuestion(183);
   } else {
     StopArrow(kSelAddArrow);
     if (GamAddPlayerToGame(static_cast<i16>(round), kPlrTypeReplay) != 0) {
-      Added(hwnd);
+      Added(kSelRoundList, key);
       SendTo(kSelSelector, kWmCommand, kGadSliderStepUp, 0);
+    } else {
+      GadListViewUpdateItem(kSelRoundList, key, kWmDeselect, 0, 0);
     }
   }
   WinRepaintAll();
-  return 0;
+  return result;
 }
 
 i16 GwpPlayerDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
@@ -848,14 +791,6 @@ i16 GwpPlayerDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
 
 i16 GwpRoundDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return DeleteAnswer(hwnd, msg, wParam, lParam, true);
-}
-
-i16 GwpPlayerListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return ListSlider(hwnd, msg, wParam, lParam, 2);
-}
-
-i16 GwpRoundListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return ListSlider(hwnd, msg, wParam, lParam, 1);
 }
 
 i16 GwpPlayerSelectSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

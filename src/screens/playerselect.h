@@ -5,9 +5,8 @@
 // way a click moves a player. Next goes on to the play options, back to the match set-up.
 //
 // The screen is built together with the player creation screen (600, plrcreate.h), hidden, so
-// that the game flow only fills and shows it. The stored-player lines are eight windows over a
-// scroll slider whose value is the first player shown; the computer golfers and the game's
-// players are list views. Which player stands in which place of the game is the game layer's
+// that the game flow only fills and shows it. Every list is a list view of eight rows with its
+// own scroll bar; the game's players (play/slots.h) fill them. Which player stands in which place of the game is the game layer's
 // (GamAddPlayerToGame and its kin); this module only shows it and passes the clicks on.
 #pragma once
 
@@ -27,10 +26,8 @@ inline constexpr WindowID kSelNewComputer = 6090;
 inline constexpr WindowID kSelEditComputer = 6092;
 inline constexpr WindowID kSelHumanPanel = 519;
 inline constexpr WindowID kSelRoundPanel = 520;
-inline constexpr WindowID kSelFirstHumanLine = 521;
-inline constexpr WindowID kSelHumanSlider = 530;
-inline constexpr WindowID kSelFirstRoundLine = 531;
-inline constexpr WindowID kSelRoundSlider = 540;
+inline constexpr WindowID kSelHumanList = 530;
+inline constexpr WindowID kSelRoundList = 540;
 inline constexpr WindowID kSelNewHuman = 506;
 inline constexpr WindowID kSelEditHuman = 512;
 inline constexpr WindowID kSelDeleteMode = 514;
@@ -66,8 +63,9 @@ void GwpEnterPlayerSelectAgain(u16 mode);
 // 1 when the name does not fit the player panel's 150 pixels: its first word in FUTBCN14, the
 // rest in capitals in FUTXB14I, and 4 pixels; or when a measurement fails. Font 0 afterwards.
 u16 GwpFitNameToBox(const char* name);
-// The steps of a list slider for the number of items: n - 7 above 8 items, else 1; kind 2 the
-// stored people (530), 3 nothing, others the recorded rounds (540). 0 or the gadget's error.
+// The steps of a list's scroll bar for the number of items: n - 7 above 8 items, else 1. The
+// lists' scroll bars follow their rows; the reset shows the list from its first row again:
+// kind 2 the stored people (530), 3 nothing, others the recorded rounds (540). 0.
 ErrorCode GwpResetListSliders(u16 kind);
 u16 GwpListSliderSteps(u16 items);
 // The list selector's value after a step: 1 recorded rounds, 2 people, 3 computer golfers; the
@@ -77,25 +75,20 @@ u16 GwpCorrectSelectorValue(u16 value, bool stepOn, bool noRounds);
 // magnitude (a plus handicap).
 void GwpFormatHandicap(char* out, u32 size, i16 tenths);
 
-// A step (15 back, 16 on) of the tournament's group-size slider 6061, after the gadget moved
-// from `before`: refused (the slider put back) when the field has no free place left to give
-// to the group, or when the group would hold fewer places than its players; otherwise a free
-// place moves between the field and the group, ext. option 29 takes the size and 6060 shows it.
-// Outside a tournament only the option and the value follow.
-void GwpGroupSizeStep(WinHandle slider, u16 code, u32 before);
-
-// The row procedures of the game lists (6078, 6080) and of the computer golfers' list.
+// The row procedures of the lists: the game's (6078, 6080), the stored people's (530), the
+// recorded rounds' (540) and the computer golfers' (6076). A stored row's key is the game row's
+// key it would get: (id << 16) | kind.
 i16 GwpGameListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpGameListRowProc2(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpSavedPlayerRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpSavedRoundRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPlayerListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// A recorded round's summary in the details panel 547, shown; nothing when it cannot be read.
+void GscShowRoundDetails(u16 round);
 
 // Window procedures (PlsRegisterPlayerScreenClasses binds them).
-i16 GwpSavedPlayerLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);     // 201
-i16 GwpSavedRoundLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);      // 202
 i16 GwpPlayerDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);     // 182
 i16 GwpRoundDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);      // 183
-i16 GwpPlayerListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);    // 204
-i16 GwpRoundListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);     // 205
 i16 GwpPlayerSelectSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 169
 i16 GwpAnimatedIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);        // 239
 i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 154

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "anim/golferlist.h"
 #include "core/errors.h"
 #include "core/memory.h"

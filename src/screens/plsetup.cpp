@@ -9,6 +9,7 @@
 #include "display/screen.h"
 #include "play/game.h"
 #include "play/pending.h"
+#include "play/slots.h"
 #include "play/player.h"
 #include "screens/aiattrib.h"
 #include "screens/frontend.h"
@@ -331,10 +332,6 @@ void PlsRegisterPlayerScreenClasses() {
       {169, 2, GwpPlayerSelectSliderProc},
       {182, 4, GwpPlayerDeleteYesProc},
       {183, 4, GwpRoundDeleteYesProc},
-      {201, 2, GwpSavedPlayerLineProc},
-      {202, 2, GwpSavedRoundLineProc},
-      {204, 2, GwpPlayerListSliderProc},
-      {205, 2, GwpRoundListSliderProc},
       {239, 4, GwpAnimatedIconProc},
       // Player creation.
       {71, 0, GwpPlrDetail7ButtonProc},

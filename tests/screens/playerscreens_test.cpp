@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "core/textids.h"
 #include "display/font.h"
 #include "platform/system.h"
 #include "play/game.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/slots.h"
 #include "play/player.h"
 #include "screens/aiattrib.h"
 #include "screens/playerselect.h"
@@ -165,6 +166,14 @@ class PlayerScreens : public ScreenTest {
   static void WriteRaw(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
+  // The raw text of a list's row.
+  static std::string RowText(WinHandle list, u16 index) {
+    const ListViewRow row = GadListViewGetRow(list, index);
+    const char* text = nullptr;
+    MemGetPointerFromID(row.text, &text);
+    return text != nullptr ? text : "";
+  }
+  static u32 Key(u16 id, u16 kind) { return static_cast<u32>(id) << 16 | kind; }
   static bool Shown(WindowID wid) { return (WinGetRecord(Handle(wid)).style & kWsHidden) == 0; }
   static bool Enabled(WindowID wid) { return (WinGetRecord(Handle(wid)).style & kWsEnabled) != 0; }
   static bool Selected(WindowID wid) { return (WinGetRecord(Handle(wid)).style & kWsSelected) != 0; }
@@ -193,10 +202,8 @@ TEST_F(PlayerScreens, DamagedPlayerFilesAreLeftOutAsTheirReaderSaysAndTheRestAre
   PlrFreeSavedPlayerLists();
   ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
   std::vector<std::string> lines;
-  for (u16 i = 0; i < kSelLinesShown; ++i) {
-    const WindowID line = static_cast<WindowID>(kSelFirstHumanLine + i);
-    if (Shown(line)) lines.push_back(TextOfWindow(line));
-  }
+  const WinHandle people = Handle(kSelHumanList);
+  for (u16 i = 0; i < GadListViewGetRowCount(people); ++i) lines.push_back(RowText(people, i));
   // The reader keeps only files as long as their record; the garbled one is readable, its name
   // stopped inside its field (31 characters).
   ASSERT_EQ(lines.size(), PlrGetNumSavedPlayers(kPlrTypeHuman));
@@ -221,33 +228,47 @@ TEST_F(PlayerScreens, TwelveStoredPeopleGiveTheirSliderFiveStepsAndItScrollsTheL
   }
   PlrFreeSavedPlayerLists();
   ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
-  EXPECT_EQ(Steps(kSelHumanSlider), 5);
-  EXPECT_EQ(TextOfWindow(kSelFirstHumanLine), "Golfer 01");
-  // One step down the list (the slider counts upward: its top is the first line).
-  Step(kSelHumanSlider, kGadSliderStepDown);
-  EXPECT_EQ(TextOfWindow(kSelFirstHumanLine), "Golfer 02");
-  EXPECT_EQ(TextOfWindow(kSelFirstHumanLine + 7), "Golfer 09");
+  // Eight rows show: the scroll bar has a step for each first row 0 to 4.
+  const WinHandle people = Handle(kSelHumanList);
+  ASSERT_EQ(GadListViewGetRowCount(people), 12);
+  const WinHandle bar = GadListViewGetScrollBar(people);
+  u16 steps = 0;
+  MemHandle table = 0;
+  ASSERT_EQ(GadGetSliderSteps(bar, &steps, &table), 0);
+  EXPECT_EQ(steps, GwpListSliderSteps(12));
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(RowText(people, 0), "Golfer 01");
+  EXPECT_EQ(RowText(people, 11), "Golfer 12");
+  EXPECT_EQ(GadListViewGetFirstShown(people), 0);
+  // One step down the list (the bar counts upward: its top is the first row).
+  WinSendMessage(bar, kWmCommand, kGadSliderStepDown, 0);
+  EXPECT_EQ(GadListViewGetFirstShown(people), 1);
+  // After a delete the list starts again from its first row.
+  EXPECT_EQ(GwpResetListSliders(2), 0);
+  EXPECT_EQ(GadListViewGetFirstShown(people), 0);
 }
 
 TEST_F(PlayerScreens, ClickingALineAddsThePlayerAndItsRowTakesHimOutAgain) {
   SavePlayer(1, kPlrTypeHuman, "Ann Able");
   PlrFreeSavedPlayerLists();
   ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
-  Click(kSelFirstHumanLine);
+  const WinHandle people = Handle(kSelHumanList);
+  // A click on her row chooses it (the list's command 21 with the key).
+  WinSendMessage(people, kWmCommand, kGadListSelectKey, Key(1, kPlrTypeHuman));
   EXPECT_EQ(PlrGetNumPlayers(), 1);
   EXPECT_EQ(GamIsPlayerInGame(1, kPlrTypeHuman), 1);
-  EXPECT_FALSE(Enabled(kSelFirstHumanLine));
+  EXPECT_EQ(GadListViewGetRow(people, 0).state & kGadRowEnabled, 0);
   EXPECT_TRUE(Enabled(kSelNext));
   const WinHandle game = Handle(kSelGameList);
   ASSERT_EQ(GadListViewGetRowCount(game), 1);
-  const u32 key = 1u << 16 | kPlrTypeHuman;
+  const u32 key = Key(1, kPlrTypeHuman);
   EXPECT_EQ(GadListViewGetRow(game, 0).key, key);
   // Choosing the row removes him: the line comes back and next is disabled again.
   GadListViewUpdateItem(kSelGameList, key, kWmSelect, 0, 0);
   EXPECT_EQ(PlrGetNumPlayers(), 0);
   EXPECT_EQ(GamIsPlayerInGame(1, kPlrTypeHuman), 0);
   EXPECT_EQ(GadListViewGetRowCount(game), 0);
-  EXPECT_TRUE(Enabled(kSelFirstHumanLine));
+  EXPECT_NE(GadListViewGetRow(people, 0).state & kGadRowEnabled, 0);
   EXPECT_FALSE(Enabled(kSelNext));
 }
 

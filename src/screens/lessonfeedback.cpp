@@ -1,0 +1,846 @@
+#include "screens/lessonfeedback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/clock.h"
+#include "core/memory.h"
+#include "core/utility.h"
+#include "course/course.h"
+#include "display/teletype.h"
+#include "play/ballflight.h"
+#include "play/player.h"
+#include "play/swing.h"
+#include "play/swingctl.h"
+#include "screens/lessonfiles.h"
+#include "screens/lessonstate.h"
+#include "sound/manager.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+
+namespace {
+
+// ---- the table -----------------------------------------------------------------------------------
+
+// A run of levels lo..hi at one priority.
+struct Span {
+  u8 priority, lo, hi;
+};
+struct RowSpec {
+  const char* key;
+  u32 holdOff;
+  std::initializer_list<Span> spans;
+};
+
+// Levels 21 to 29 are 0 in every row.
+const RowSpec kRows[kLesFeedbackRowCount] = {
+    {"BETTER", 3, {{10, 0, 1}, {10, 3, 16}, {10, 20, 20}}},
+    {"GREAT", 3, {{10, 0, 1}, {10, 3, 16}, {10, 20, 20}}},
+    {"NICE", 3, {{10, 0, 1}, {10, 3, 16}, {10, 20, 20}}},
+    {"GOOD", 3, {{10, 0, 1}, {10, 3, 16}, {10, 20, 20}}},
+    {"WELLDONE", 3, {{10, 0, 1}, {10, 3, 16}, {10, 20, 20}}},
+    {"EXCELLENT", 3, {{10, 3, 3}, {10, 5, 7}}},
+    {"NOTHING", 3, {{50, 0, 16}, {50, 20, 20}}},
+    {"NOBUTTON1", 3, {{10, 1, 16}, {10, 20, 20}}},
+    {"NORHYTHM", 3, {{10, 0, 16}, {10, 20, 20}}},
+    {"BUTTONS1", 3, {{50, 0, 16}, {50, 20, 20}}},
+    {"MOUSEUPDOWN", 3, {{50, 0, 16}, {50, 20, 20}}},
+    {"MOUSEDIR", 3, {{50, 0, 16}, {50, 20, 20}}},
+    {"SLOWERSWING", 3, {{10, 5, 7}}},
+    {"MOREBACKSWING", 3, {{60, 0, 16}, {60, 20, 20}}},
+    {"NOBUTTON2", 3, {{10, 1, 16}, {10, 20, 20}}},
+    {"CLUBOPEN", 10, {{20, 3, 5}, {20, 7, 10}, {20, 14, 15}, {20, 20, 20}, {9, 6, 6}}},
+    {"CLUBCLOSED", 10, {{20, 3, 5}, {20, 7, 10}, {20, 14, 15}, {20, 20, 20}, {9, 6, 6}}},
+    {"DIRCHANGE", 3, {}},
+    {"FIRE1", 3, {}},
+    {"SWINGRUSHED", 3, {}},
+    {"BUTTONLETGO1", 3, {{10, 1, 16}, {10, 20, 20}}},
+    {"FEEBLE", 3, {{50, 0, 16}, {50, 20, 20}}},
+    {"SLOW", 3, {{50, 0, 16}, {50, 20, 20}}},
+    {"SWINGTHRU", 3, {{50, 0, 10}, {50, 14, 16}, {50, 20, 20}}},
+    {"FOLLOWTHRU1", 3, {{50, 0, 10}, {50, 14, 16}, {50, 20, 20}}},
+    {"FOLLOWTHRU2", 3, {{50, 0, 10}, {50, 14, 16}, {50, 20, 20}}},
+    {"RECAL1", 3, {}},
+    {"RECAL2", 3, {}},
+    {"MOUSECLICK", 3, {{50, 0, 16}, {50, 20, 20}}},
+    {"BUTTONLETGO2", 3, {{10, 1, 16}, {10, 20, 20}}},
+    {"EXPLAINMOVE", 7, {}},
+    {"FIRE2", 3, {}},
+    {"NORHYTHM2", 3, {{10, 1, 16}, {10, 20, 20}}},
+    {"POWERGREAT", 3, {{10, 1, 1}, {10, 3, 16}, {10, 20, 20}, {20, 2, 2}}},
+    {"POWERLONG", 3, {{10, 1, 1}, {10, 3, 16}, {10, 20, 20}, {20, 2, 2}}},
+    {"POWERBACKSWING", 3, {{50, 1, 16}, {50, 20, 20}}},
+    {"POWERFAST1", 3, {{50, 1, 16}, {50, 20, 20}}},
+    {"POWERFAST2", 3, {{50, 1, 16}, {50, 20, 20}}},
+    {"CURVEFADE", 1000, {{100, 3, 3}, {50, 5, 5}, {50, 20, 20}}},
+    {"CURVEDRAW", 1000, {{100, 3, 3}, {50, 5, 5}, {50, 20, 20}}},
+    {"LOFTEARLY", 3, {{60, 4, 4}, {50, 5, 10}, {50, 13, 16}, {50, 20, 20}}},
+    {"LOFTLATE", 3, {{60, 4, 4}, {50, 5, 10}, {50, 13, 16}, {50, 20, 20}}},
+    {"TOHITBALL", 3, {{20, 1, 16}, {20, 20, 20}}},
+    {"NICE1", 3, {{10, 1, 3}, {10, 5, 7}}},
+    {"LIKESWING", 3, {{10, 0, 3}, {10, 5, 7}}},
+    {"STRIKEWELL", 3, {{10, 1, 3}, {10, 5, 7}}},
+    {"SLOWERSWING1", 3, {}},
+    {"SLOWERSWING2", 3, {}},
+    {"HANDSFAST", 3, {}},
+    {"MOUSECLICK1", 3, {{50, 5, 7}}},
+    {"MOUSEDIR1", 3, {{50, 5, 7}}},
+    {"CLUBOPEN1", 3, {}},
+    {"CLUBCLOSED1", 3, {{20, 16, 16}}},
+    {"WIDEOPEN", 3, {{20, 3, 3}, {20, 5, 5}, {20, 7, 7}, {9, 6, 6}}},
+    {"VERYCLOSED", 3, {{20, 3, 3}, {20, 5, 5}, {20, 7, 7}, {20, 16, 16}, {9, 6, 6}}},
+    {"EXPLAINMOVE1", 3, {{20, 3, 3}, {20, 5, 5}, {20, 7, 7}, {9, 6, 6}}},
+    {"CHANGEANGLE", 3, {}},
+    {"WRISTSLOCKED", 3, {{20, 3, 3}, {20, 5, 5}, {20, 7, 7}}},
+    {"JERKY1", 3, {{10, 0, 0}}},
+    {"JERKY2", 3, {{10, 0, 0}}},
+    {"JERKY3", 3, {{10, 0, 0}}},
+    {"BUTTONLETGO3", 3, {}},
+    {"TIMID", 3, {{10, 0, 0}}},
+    {"HITTHRU", 3, {{10, 0, 0}, {50, 1, 10}, {50, 14, 16}, {50, 20, 20}}},
+    {"TEE2A", 3, {{60, 4, 4}, {50, 6, 6}}},
+    {"TEE2B", 3, {{10, 4, 4}, {10, 6, 6}}},
+    {"TEE2C", 3, {{10, 4, 4}, {10, 6, 6}}},
+    {"TEE2D", 3, {{60, 4, 4}, {50, 6, 6}, {50, 14, 14}, {50, 17, 19}}},
+    {"TEE3A", 3, {{50, 7, 7}}},
+    {"TEE3B", 2, {{50, 7, 7}}},
+    {"TEE3C", 3, {{20, 7, 7}}},
+    {"ROUGH2A", 3, {{20, 9, 9}}},
+    {"ROUGH2B", 3, {{50, 9, 9}}},
+    {"ROUGH2C", 3, {{50, 9, 9}}},
+    {"ROUGH3A", 3, {{20, 10, 10}}},
+    {"PUTTING1A", 3, {{10, 11, 11}}},
+    {"PUTTING1B", 3, {{50, 11, 11}}},
+    {"PUTTING1C", 3, {{50, 11, 11}}},
+    {"PUTTING1D", 3, {{50, 11, 11}}},
+    {"PUTTING1E", 3, {{50, 11, 11}}},
+    {"PUTTING2A", 3, {{20, 12, 12}, {20, 16, 16}}},
+    {"PUTTING2B", 3, {{50, 12, 12}, {20, 16, 16}}},
+    {"APPROACH1A", 3, {{50, 14, 14}, {20, 16, 16}}},
+    {"APPROACH1B", 3, {{20, 14, 14}, {20, 16, 16}}},
+    {"APPROACH1C", 3, {{50, 14, 14}, {20, 16, 16}}},
+    {"APPROACH1D", 3, {{20, 8, 8}, {20, 11, 16}, {10, 17, 19}}},
+    {"APPROACH1E", 3, {{20, 8, 8}, {20, 11, 16}, {10, 17, 19}}},
+    {"APPROACH1F", 3, {{20, 8, 8}, {20, 11, 16}, {10, 17, 19}}},
+    {"APPROACH2A", 3, {{30, 15, 15}}},
+    {"APPROACH2B", 3, {{50, 15, 15}}},
+    {"BUNKER1A", 3, {{20, 17, 18}}},
+    {"BUNKER1B", 3, {{20, 17, 18}}},
+    {"BUNKERSHORT", 3, {{50, 17, 18}}},
+    {"BUNKERFAR", 3, {{50, 17, 18}}},
+    {"BUNKER3A", 3, {{20, 19, 19}}},
+    {"BUNKER3B", 3, {{20, 19, 19}}},
+    {"BUNKER3C", 3, {{50, 19, 19}}},
+    {"BUNKER3D", 3, {{50, 14, 14}, {50, 17, 19}}},
+};
+
+std::array<FeedbackRow, kLesFeedbackRowCount> BuildRows() {
+  std::array<FeedbackRow, kLesFeedbackRowCount> rows{};
+  for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
+    FeedbackRow& r = rows[i];
+    std::strncpy(r.key.data(), kRows[i].key, kLesKeySize - 1);
+    r.holdOff = kRows[i].holdOff;
+    for (const Span& s : kRows[i].spans) {
+      for (u8 level = s.lo; level <= s.hi; ++level) r.priority[level] = s.priority;
+    }
+  }
+  return rows;
+}
+
+// Row indices the analyses name.
+enum Row : u16 {
+  BETTER = 0, GREAT, NICE, GOOD, WELLDONE, EXCELLENT, NOTHING, NOBUTTON1, NORHYTHM, BUTTONS1,
+  MOUSEUPDOWN, MOUSEDIR, SLOWERSWING, MOREBACKSWING, NOBUTTON2, CLUBOPEN, CLUBCLOSED, DIRCHANGE,
+  FIRE1, SWINGRUSHED, BUTTONLETGO1, FEEBLE, SLOW, SWINGTHRU, FOLLOWTHRU1, FOLLOWTHRU2, RECAL1,
+  RECAL2, MOUSECLICK, BUTTONLETGO2, EXPLAINMOVE, FIRE2, NORHYTHM2, POWERGREAT, POWERLONG,
+  POWERBACKSWING, POWERFAST1, POWERFAST2, CURVEFADE, CURVEDRAW, LOFTEARLY, LOFTLATE, TOHITBALL,
+  NICE1, LIKESWING, STRIKEWELL, SLOWERSWING1, SLOWERSWING2, HANDSFAST, MOUSECLICK1, MOUSEDIR1,
+  CLUBOPEN1, CLUBCLOSED1, WIDEOPEN, VERYCLOSED, EXPLAINMOVE1, CHANGEANGLE, WRISTSLOCKED, JERKY1,
+  JERKY2, JERKY3, BUTTONLETGO3, TIMID, HITTHRU, TEE2A, TEE2B, TEE2C, TEE2D, TEE3A, TEE3B, TEE3C,
+  ROUGH2A, ROUGH2B, ROUGH2C, ROUGH3A, PUTTING1A, PUTTING1B, PUTTING1C, PUTTING1D, PUTTING1E,
+  PUTTING2A, PUTTING2B, APPROACH1A, APPROACH1B, APPROACH1C, APPROACH1D, APPROACH1E, APPROACH1F,
+  APPROACH2A, APPROACH2B, BUNKER1A, BUNKER1B, BUNKERSHORT, BUNKERFAR, BUNKER3A, BUNKER3B,
+  BUNKER3C, BUNKER3D,
+};
+
+constexpr Fixed kMetre = 65536;
+constexpr u32 kSecond = 1193046;
+constexpr u32 kCommentGap = 1789570;     // 1.5 s after a comment's speech
+constexpr u32 kCancelPause = 35791395;   // 30 s without comments after a cancel
+// A text that should end by itself but has not after this long is given up.
+constexpr u32 kTextLimit = 20 * kSecond;
+
+constexpr WindowID kFeedbackTextWindow = 1226;
+constexpr WindowID kBackMarker = 1233;
+constexpr WindowID kDownMarker = 1234;
+constexpr WindowID kBackBall = 1231;
+constexpr WindowID kDownBall = 1232;
+constexpr WindowID kBackPictures = 1240;
+constexpr WindowID kDownPictures = 1250;
+
+struct State {
+  std::array<FeedbackRow, kLesFeedbackRowCount> rows = BuildRows();
+  std::array<i16, kLesCaptureSize> samples{};
+  u16 count = 0;
+  u16 overflow = 0;
+  u16 origin = 392;
+  i16 backPosition = 240;
+  i16 downPosition = 240;
+  i16 backMarkerX = 392;
+  i16 downMarkerX = 392;
+  i16 backExtreme = 240;
+  i16 downExtreme = 240;
+  i16 furthestDown = 0;
+  i16 lastDown = 240;
+  i16 largestMovement = 0;
+  f32 largestSpeed = 0;
+  u8 rhythm[2] = {0, 0};
+  u16 goodSwings = 0;
+  std::array<i16, 10> given = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  i16 current = -1;
+  u16 due = 1;
+  u32 nextTime = 0;
+  WorldPos start{};
+  WorldPos rest{};
+  u16 problem = 0;
+  u8 side = 0;
+  u16 sideFlag = 0;
+  u16 pictureFlag = 0;
+  u16 gauges = 0;
+  u16 mousePictures = 0;
+  u16 pictureIndex = 0;
+  i16 handForTests = -1;
+};
+State g;
+
+i16 Hand() {
+  if (g.handForTests >= 0) return g.handForTests;
+  return PlrGetCurrentPlayer() < 64 ? static_cast<i16>(PlrGetDetail(7, 0)) : 0;
+}
+
+// A marker position as its window's x.
+i16 MarkerX(i32 position) { return static_cast<i16>(Hand() != 1 ? 632 - position : position); }
+
+i32 HorizontalDistance(const WorldPos& a, const WorldPos& b) {
+  const f64 dx = (static_cast<f64>(a.x) - b.x) / kMetre;
+  const f64 dz = (static_cast<f64>(a.z) - b.z) / kMetre;
+  return static_cast<i32>(std::sqrt(dx * dx + dz * dz) * kMetre);
+}
+
+// The window of an id, 0 when there is none (the panels exist only during lessons).
+WinHandle Window(WindowID wid) {
+  if (WinIsInitialised() == 0 || WinWindowIDExists(wid) == 0) return 0;
+  return WinGetWinHandleFromWindowID(wid);
+}
+
+void PlaceWindow(WindowID wid, i16 x, i16 y, bool shown) {
+  const WinHandle hwnd = Window(wid);
+  if (hwnd == 0) return;
+  WinSetWindowPos(hwnd, static_cast<u16>(std::clamp<i16>(x, 0, 639)), static_cast<u16>(y));
+  WinSendMessage(hwnd, shown ? kWmShow : kWmHide, 0, 0);
+}
+
+u16 YOf(WindowID wid) {
+  u16 x = 0, y = 0, w = 0, h = 0;
+  if (WinGetWindowRectFromWindowID(wid, &x, &y, &w, &h) != 0) return 0;
+  return y;
+}
+
+// The mouse pictures follow the markers; only while the panels exist.
+void RedrawBackPictures() {
+  if (g.mousePictures == 0 || Window(kBackMarker) == 0) return;
+  const i16 x = g.backMarkerX;
+  const WindowID shown = static_cast<WindowID>((g.pictureFlag != 0 ? 1245 : kBackPictures) + g.pictureIndex);
+  for (WindowID wid : {1240, 1241, 1242, 1245, 1246, 1247}) {
+    if (Window(wid) == 0) continue;
+    PlaceWindow(wid, static_cast<i16>(x - 16), static_cast<i16>(YOf(wid)), wid == shown);
+  }
+  PlaceWindow(kBackBall, static_cast<i16>(g.origin - 4), static_cast<i16>(YOf(kBackBall)), true);
+  PlaceWindow(kBackMarker, static_cast<i16>(x - 6), static_cast<i16>(YOf(kBackMarker)),
+              LesGetLevel() >= 4 && LesGetLessonKind() != 0);
+}
+
+void RedrawDownPictures() {
+  if (g.gauges == 0 || Window(kDownMarker) == 0) return;
+  const i16 x = g.downMarkerX;
+  const WindowID shown = static_cast<WindowID>((g.sideFlag != 0 ? 1255 : kDownPictures) + g.side);
+  for (WindowID wid : {1250, 1251, 1252, 1255, 1256, 1257}) {
+    if (Window(wid) == 0) continue;
+    PlaceWindow(wid, static_cast<i16>(x - 16), static_cast<i16>(YOf(wid)), wid == shown);
+  }
+  PlaceWindow(kDownBall, static_cast<i16>(g.origin - 4), static_cast<i16>(YOf(kDownBall)), true);
+  PlaceWindow(kDownMarker, static_cast<i16>(x - 6), static_cast<i16>(YOf(kDownMarker)), LesGetLevel() >= 4);
+  if (const WinHandle h = Window(1230); h != 0) WinRepaintWindow(h);
+}
+
+i32 MarkerPosition(f32 speed) {
+  return speed > 0 ? 240 + static_cast<i32>(204 * speed) : 240 + static_cast<i32>(52 * speed);
+}
+
+void Mark(u16 row) { g.rows[row].wanted = 1; }
+void Mark(std::initializer_list<u16> rows) {
+  for (u16 r : rows) Mark(r);
+}
+void MarkPraise() { Mark({GREAT, NICE, GOOD, EXCELLENT, NICE1, LIKESWING, STRIKEWELL}); }
+
+// Level 0: the rhythm of the captured samples.
+void MarkRhythm() {
+  const u8 rhythm = LesRhythmClass();
+  const u8 previous = g.rhythm[0];
+  if (rhythm == 1) {
+    // Two clean rhythms in a row earn praise; the first after a poor one is an improvement.
+    if (previous == 1) {
+      MarkPraise();
+      ++g.goodSwings;
+      LesSetNextAllowed(1);
+    } else {
+      Mark({BETTER, WELLDONE});
+    }
+  } else if (rhythm == 3 && g.largestMovement != 0) {
+    Mark(NORHYTHM);
+  }
+  g.rhythm[1] = g.rhythm[0];
+  g.rhythm[0] = rhythm;
+  if (g.largestMovement >= 1 && g.largestMovement <= 4) Mark({FEEBLE, SLOW});
+  if (g.largestSpeed > 0.05f && g.largestSpeed < 0.5f) {
+    Mark(MOREBACKSWING);
+  } else if (g.largestSpeed > 0.5f && g.downPosition >= 221 && g.downPosition <= 239) {
+    Mark({SWINGTHRU, HITTHRU, FOLLOWTHRU1, FOLLOWTHRU2});
+  }
+}
+
+// Gives a row: its text into channel 2, its speech, and the pause before the next comment.
+void GiveRow(u16 row) {
+  FeedbackRow& r = g.rows[row];
+  LesLoadText(kLesFeedbackChannel, r.key.data());
+  const u32 duration = LesStartSpeech(r.speechLength, &r.speech);
+  g.nextTime = SysGetTicks32() + duration + kCommentGap;
+  g.due = 0;
+}
+
+i16 StepFeedbackUntilDone() {
+  return LesRunTextUntil(&LesStepFeedbackText, 1u << kTtyAllDone, 0, kTextLimit);
+}
+
+}  // namespace
+
+// ---- the table ---------------------------------------------------------------------------------------
+
+const FeedbackRow& LesGetFeedbackRow(u16 row) { return g.rows[std::min<u16>(row, kLesFeedbackRowCount - 1)]; }
+
+i16 LesFindFeedbackRow(const char* key) {
+  for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
+    if (std::strncmp(g.rows[i].key.data(), key, kLesKeySize) == 0) return static_cast<i16>(i);
+  }
+  return -1;
+}
+
+// ---- capture -------------------------------------------------------------------------------------------
+
+void LesResetSwingCapture() {
+  g.downPosition = 240;
+  g.downMarkerX = static_cast<i16>(g.origin);
+  g.largestMovement = 0;
+  g.count = 0;
+}
+
+i16 LesCaptureSample(i16 sample) {
+  if (g.count >= kLesCaptureSize) {
+    g.overflow = 1;
+  } else {
+    g.samples[g.count++] = sample;
+  }
+  constexpr u16 kEighth = kLesCaptureSize / 8;  // 374
+  if (g.count <= kEighth) {
+    // A swing that starts by pushing forward is no swing to comment on.
+    if (g.downPosition < 240 && sample < 1) g.overflow = 1;
+  } else if (g.largestMovement == 0) {
+    Mark(NOTHING);
+    LesChooseFeedback(LesGetLevel());
+    g.count = 0;
+    g.overflow = 1;
+  }
+  return LesStepFeedbackText();
+}
+
+void LesTrackBackSwing(u16 hand, f32 speed) {
+  const i32 position = MarkerPosition(speed);
+  if (hand != 0) g.backExtreme = static_cast<i16>(g.backExtreme - 3);
+  g.backPosition = static_cast<i16>(position);
+  g.backExtreme = static_cast<i16>(std::min<i32>(g.backExtreme, position));
+  g.backMarkerX = MarkerX(std::clamp<i32>(position, 188, 444));
+  RedrawBackPictures();
+}
+
+void LesTrackDownSwing(u16 hand, f32 speed) {
+  const i32 position = MarkerPosition(speed);
+  if (hand != 0) {
+    g.downExtreme = static_cast<i16>(g.downExtreme - 3);
+    g.lastDown = static_cast<i16>(position);
+  }
+  const i32 movement = std::abs(position - g.lastDown);
+  g.largestMovement = static_cast<i16>(std::max<i32>(g.largestMovement, movement));
+  g.lastDown = static_cast<i16>(position);
+  g.largestSpeed = std::max(g.largestSpeed, speed);
+  g.furthestDown = static_cast<i16>(std::max<i32>(g.furthestDown, position));
+  g.downExtreme = static_cast<i16>(std::max<i32>(g.downExtreme, position));
+  g.downPosition = static_cast<i16>(position);
+  g.downMarkerX = MarkerX(position);
+  RedrawDownPictures();
+}
+
+void LesSetSwingSide(u16 flag, i16 dx, i16 dy) {
+  g.sideFlag = flag;
+  if (LesGetLevel() < 3) {
+    g.side = 0;
+    return;
+  }
+  const i32 sideways = dx >= 0 ? -dy : dy;
+  const bool swap = Hand() == 1;
+  if (sideways >= -5 && sideways <= 5) {
+    g.side = 0;
+  } else if (sideways < -12) {
+    g.side = swap ? 2 : 1;
+  } else if (sideways > 12) {
+    g.side = swap ? 1 : 2;
+  }
+  RedrawDownPictures();
+}
+
+void LesSetPictureFlag(u16 flag) {
+  g.pictureFlag = flag;
+  RedrawBackPictures();
+}
+
+u16 LesIsEarlyLevel() { return LesGetLevel() < 3 ? 1 : 0; }
+
+void LesAfterSwingFeedback() {
+  g.downMarkerX = static_cast<i16>(g.origin);
+  g.backMarkerX = static_cast<i16>(g.origin);
+  LesAnalyseSwing(0);
+  g.count = 0;
+  g.overflow = 0;
+  LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, kSecond, kTextLimit);
+}
+
+u16 LesFinishPendingText() {
+  if (!SysTicksReached32(SysGetTicks32(), g.nextTime) || g.overflow == 0) return 0;
+  LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, kTextLimit);
+  return 1;
+}
+
+void LesShotResult(const WorldPos* rest) {
+  const u8 kind = LesGetLessonKind();
+  WorldPos start{};
+  if (PlrGetCurrentPlayer() < 64) PlrGetBallPosition(&start);
+  if (LesIsLessonActive() != 0 && kind == 3) {
+    StepFeedbackUntilDone();
+    LesRecordShotPoints(&start, rest);
+    LesAnalyseSwing(LesGetLevel());
+    StepFeedbackUntilDone();
+  } else if (LesIsLessonActive() != 0 && kind == 0) {
+    LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, kTextLimit);
+  } else if (LesIsCourseLesson() != 0) {
+    LesRecordShotPoints(&start, rest);
+  }
+}
+
+void LesSwingProblem(u16 code) {
+  const u8 kind = LesGetLessonKind();
+  if (LesIsLessonActive() == 0 || (kind != 2 && kind != 3)) {
+    g.problem = 0;
+    return;
+  }
+  if (code == 16 || code > 20) {
+    g.problem = 0;
+    return;
+  }
+  g.problem = code;
+  if (code != 0 && LesStepFeedbackText() == kTtyAllDone) {
+    switch (code) {
+      case 1: Mark({MOUSECLICK, BUTTONS1}); break;
+      case 2: Mark(MOUSEDIR); break;
+      case 3: Mark(MOUSEUPDOWN); break;
+      case 4: case 5: Mark({RECAL1, RECAL2}); break;
+      case 6: Mark(MOREBACKSWING); break;
+      case 7: Mark(TOHITBALL); break;
+      case 8: Mark({TOHITBALL, BUTTONLETGO1}); break;
+      case 9: case 19: Mark({TOHITBALL, BUTTONLETGO2}); break;
+      case 10: Mark(CURVEFADE); break;
+      case 11: Mark(CURVEDRAW); break;
+      case 12: Mark({WIDEOPEN, CLUBOPEN1, CLUBOPEN}); break;
+      case 13: Mark({VERYCLOSED, CLUBCLOSED1, CLUBCLOSED}); break;
+      case 14: case 15: Mark({WRISTSLOCKED, EXPLAINMOVE1, TEE3A}); break;
+      case 17: case 18: Mark({JERKY1, JERKY2, JERKY3, NORHYTHM}); break;
+      default: break;
+    }
+    if (code <= 9 || code == 17 || code == 18) LesChooseFeedback(LesGetLevel());
+  }
+  LesChooseFeedback(LesGetLevel());
+  LesRunTextUntil(&LesStepFeedbackText, (1u << kTtyTextDoneSpeaking) | (1u << kTtyAllDone), 0, kTextLimit);
+}
+
+// ---- analysis -------------------------------------------------------------------------------------------
+
+LesShotFacts LesGatherShotFacts() {
+  LesShotFacts f;
+  WorldPos pin{};
+  CrsGetPinPos(&pin);
+  f.distance = HorizontalDistance(g.start, g.rest);
+  f.startToPin = HorizontalDistance(g.start, pin);
+  f.restToPin = HorizontalDistance(g.rest, pin);
+  f.fault = MouGetLastSwingFault();
+  const LieWord lie = BflGetLie();
+  f.holed = ((lie >> 8) & 0x7F) == kBflLieClassHoled ? 1 : 0;
+  f.restSurface = static_cast<u8>(lie & 0xFF);
+  f.rollShare = BflGetShotStatistic(3);
+  for (u16 i = 0; i < 3; ++i) f.measure[i] = MouGetSwingMeasure(i);
+  return f;
+}
+
+u8 LesRhythmClass() {
+  if (g.count <= 2) return 0;
+  u16 i = 0;
+  while (i < g.count && g.samples[i] >= 0) ++i;
+  u16 changes = 0;
+  for (u16 k = static_cast<u16>(i + 1); k < g.count; ++k) {
+    if ((g.samples[k] < 0) != (g.samples[k - 1] < 0)) ++changes;
+  }
+  if (changes >= 5) return 3;
+  if (changes >= 2) return 2;
+  return g.downPosition < 200 ? 1 : 0;
+}
+
+u16 LesMarkRowsForShot(u8 level, const LesShotFacts& f) {
+  const bool clean = f.fault < 10 || f.fault >= 16;
+  const i32 d = f.distance;
+  const i32 percent = f.startToPin == 0
+                          ? 100
+                          : static_cast<i32>(100 * static_cast<i64>(f.restToPin) / f.startToPin);
+  const bool onGreen = f.restSurface == 1;
+  const bool shortOfPin = f.startToPin > d + kMetre;
+  const bool longOfPin = f.startToPin + kMetre < d;
+  // Levels 4, 6 and 20 read the loft marker by the swing's own direction; 14 to 19 read the
+  // window's x as it stands.
+  const i32 loft = g.downPosition;
+  const i32 x = g.downMarkerX;
+  u16 success = 0;
+  switch (level) {
+    case 0:
+      MarkRhythm();
+      break;
+    case 1:
+      if (d > 200 * kMetre && clean) {
+        MarkPraise();
+        Mark(POWERLONG);
+        success = 1;
+      }
+      break;
+    case 2:
+    case 7:
+      if (g.furthestDown >= 421 && d > 200 * kMetre && clean) {
+        Mark({POWERLONG, POWERGREAT, TEE3C});
+        MarkPraise();
+        success = 1;
+      } else if (g.furthestDown > 400) {
+        Mark(TEE3B);
+      } else if (g.furthestDown < 400) {
+        Mark(POWERBACKSWING);
+      }
+      break;
+    case 3:
+    case 5:
+      if (clean && d > 100 * kMetre) {
+        MarkPraise();
+        success = 1;
+      }
+      break;
+    case 4:
+    case 6:
+    case 20:
+      if (loft >= 401) {
+        Mark({TEE2A, LOFTEARLY});
+      } else if (loft >= 215) {
+        if (d > 200 * kMetre) Mark(TEE2B);
+        if (loft > 300) Mark(TEE2C);
+        success = 1;
+      } else {
+        Mark({TEE2D, LOFTLATE});
+      }
+      break;
+    case 8:
+      if (f.holed != 0) {
+        Mark(APPROACH1F);
+      } else if (percent < 8) {
+        Mark({APPROACH1D, APPROACH1E});
+      }
+      break;
+    case 9:
+      if (f.measure[0] > 0.065) {
+        Mark(ROUGH2C);
+      } else if (f.measure[0] > 0.0) {
+        Mark(ROUGH2A);
+      } else {
+        Mark(ROUGH2B);
+      }
+      break;
+    case 10:
+      if (f.rollShare >= 24 && d > 140 * kMetre) Mark(ROUGH3A);
+      break;
+    case 11:
+    case 12:
+    case 13:
+      if (f.startToPin == f.restToPin) break;
+      if (f.holed == 0 && !clean) {
+        Mark(PUTTING1A);
+      } else if (f.holed != 0) {
+        Mark({APPROACH1D, APPROACH1E, APPROACH1F});
+      } else if (f.startToPin <= d + kMetre) {
+        if (longOfPin) Mark(PUTTING1B);
+      } else {
+        const f64 ratio = f.measure[1] == 0 ? 1.0 : f.measure[2] / f.measure[1];
+        if (ratio > 1.5) {
+          Mark({PUTTING1D, PUTTING1E});
+        } else {
+          Mark(PUTTING1C);
+        }
+      }
+      break;
+    case 14:
+      if (f.holed != 0) {
+        Mark(APPROACH1F);
+      } else if (percent < 8 && onGreen) {
+        Mark({APPROACH1D, APPROACH1E});
+      } else if (shortOfPin && x > 270) {
+        Mark(APPROACH1A);
+      } else if (x < 230) {
+        Mark({APPROACH1C, TEE2D, LOFTLATE});
+      }
+      break;
+    case 15:
+      if (f.holed != 0) {
+        Mark(APPROACH1F);
+      } else if (x < 240 && onGreen) {
+        if (percent < 3) Mark(APPROACH2A);
+        if (percent < 8) Mark({APPROACH1D, APPROACH1E});
+      } else if (x > 240) {
+        Mark(APPROACH2B);
+      }
+      break;
+    case 16:
+      if (f.holed != 0) {
+        Mark(APPROACH1F);
+      } else if (x > 270 && onGreen && (f.fault == 10 || f.fault == 14)) {
+        g.problem = f.fault;
+        if (percent < 3) {
+          Mark({APPROACH1D, APPROACH1E});
+        } else if (percent < 8) {
+          Mark({PUTTING2A, APPROACH1B});
+        }
+      } else if (shortOfPin && x > 270) {
+        Mark({PUTTING2B, APPROACH1A});
+      } else if (x < 230) {
+        Mark(APPROACH1C);
+      }
+      break;
+    case 17:
+    case 18:
+    case 19:
+      if (f.holed != 0) {
+        Mark(APPROACH1F);
+      } else if (f.restToPin < kMetre) {
+        Mark({APPROACH1D, APPROACH1E});
+      } else if (f.restToPin < 3 * kMetre && x > 270) {
+        Mark({BUNKER1A, BUNKER3A});
+      } else if (f.restToPin < 3 * kMetre) {
+        Mark({BUNKER1B, BUNKER3B});
+      } else if (shortOfPin && x > 270) {
+        Mark(BUNKERSHORT);
+      } else if (longOfPin && x > 270) {
+        Mark(BUNKERFAR);
+      } else if (x < 230) {
+        Mark({TEE2D, BUNKER3D});
+      }
+      break;
+    default:
+      break;
+  }
+  if (success != 0) LesSetNextAllowed(1);
+  return success;
+}
+
+void LesAnalyseSwingWith(u8 level, const LesShotFacts& facts) {
+  if (g.current != -1) {
+    g.current = -1;
+    return;
+  }
+  if (LesStepFeedbackText() != kTtyAllDone) return;
+  LesMarkRowsForShot(level, facts);
+  LesChooseFeedback(level);
+  g.problem = 0;
+  g.furthestDown = 0;
+  g.largestMovement = 0;
+  g.largestSpeed = 0;
+}
+
+void LesAnalyseSwing(u8 level) {
+  // The rhythm needs no shot; only the other levels look at the ground and the pin.
+  LesAnalyseSwingWith(level, level == 0 ? LesShotFacts{} : LesGatherShotFacts());
+}
+
+void LesMarkFeedback(const char* key) {
+  const i16 row = LesFindFeedbackRow(key);
+  if (row >= 0) Mark(static_cast<u16>(row));
+}
+
+i16 LesChooseFeedback(u8 level) {
+  const u8 column = std::min<u8>(level, kLesLevelColumns - 1);
+  if (g.due == 0 && !SysTicksReached32(SysGetTicks32(), g.nextTime)) {
+    g.current = -1;
+    for (FeedbackRow& r : g.rows) r.wanted = 0;
+    return -1;
+  }
+  g.due = 1;
+  std::array<u16, kLesFeedbackRowCount> tied{};
+  u16 tiedCount = 0;
+  u8 best = 0;
+  for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
+    FeedbackRow& r = g.rows[i];
+    if (r.holdOffLeft == 0 && r.wanted != 0) {
+      const u8 p = r.priority[column];
+      if (p > best) {
+        best = p;
+        tiedCount = 0;
+      }
+      if (p == best && p > 0) tied[tiedCount++] = i;
+    }
+    r.wanted = 0;
+  }
+  i16 picked = -1;
+  if (best > 0 && tiedCount > 0) {
+    picked = static_cast<i16>(tied[(UtlRandom() >> 16) % tiedCount]);
+    std::copy_backward(g.given.begin(), g.given.end() - 1, g.given.end());
+    g.given[0] = picked;
+    GiveRow(static_cast<u16>(picked));
+    g.rows[static_cast<u16>(picked)].holdOffLeft = g.rows[static_cast<u16>(picked)].holdOff;
+  }
+  for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
+    if (static_cast<i16>(i) == g.given[0]) continue;
+    if (g.rows[i].holdOffLeft > 0) --g.rows[i].holdOffLeft;
+  }
+  g.current = picked;
+  return picked;
+}
+
+void LesResetFeedback() {
+  g.problem = 0;
+  for (FeedbackRow& r : g.rows) r.holdOffLeft = 0;
+  g.given.fill(-1);
+}
+
+void LesCancelFeedback() {
+  g.nextTime = SysGetTicks32() + kCancelPause;
+  g.due = 0;
+  g.rhythm[0] = g.rhythm[1] = 0;
+  g.goodSwings = 0;
+  TtyClearChannel(kLesFeedbackChannel);
+}
+
+i16 LesStepFeedbackText() {
+  const i16 result = TtyUpdateChannel(kLesFeedbackChannel, nullptr);
+  if (result == kTtyTextDoneSpeaking || result == kTtyAllDone) {
+    if (const WinHandle h = Window(kFeedbackTextWindow); h != 0) WinRepaintWindow(h);
+  }
+  return result;
+}
+
+void LesPrepareFeedbackSpeech() {
+  const u8 column = std::min<u8>(LesGetLevel(), kLesLevelColumns - 1);
+  for (FeedbackRow& r : g.rows) {
+    if (r.priority[column] != 0 && r.speech == 0) {
+      LesLoadText(kLesFeedbackChannel, r.key.data());
+      r.speechLength = LesLoadSpeech(TtyGetTextBuffer(), &r.speech);
+    } else if (r.priority[column] == 0 && r.speech != 0) {
+      MemUnLockMemoryBlock(r.speech);
+      MemFreeMemory(&r.speech);
+      r.speech = 0;
+      r.speechLength = 0;
+    }
+  }
+  TtyClearChannel(kLesFeedbackChannel);
+}
+
+void LesFreeFeedbackSpeech() {
+  SndStopAllEffects();
+  for (FeedbackRow& r : g.rows) {
+    if (r.speech != 0) {
+      MemUnLockMemoryBlock(r.speech);
+      MemFreeMemory(&r.speech);
+    }
+    r.speech = 0;
+    r.speechLength = 0;
+  }
+}
+
+void LesClearFeedbackSpeechHandles() {
+  for (FeedbackRow& r : g.rows) {
+    r.speech = 0;
+    r.speechLength = 0;
+  }
+}
+
+// ---- state ---------------------------------------------------------------------------------------------
+
+void LesSetCaptureOrigin(u16 x) { g.origin = x; }
+u16 LesGetCaptureOrigin() { return g.origin; }
+
+void LesSetPictureState(u16 gauges, u16 mousePictures, u16 pictureIndex) {
+  g.gauges = gauges;
+  g.mousePictures = mousePictures;
+  g.pictureIndex = std::min<u16>(pictureIndex, 2);
+  g.downMarkerX = static_cast<i16>(g.origin);
+  g.backMarkerX = static_cast<i16>(g.origin);
+  RedrawBackPictures();
+  RedrawDownPictures();
+}
+
+i16 LesGetCurrentFeedbackRow() { return g.current; }
+void LesClearCurrentFeedbackRow() { g.current = -1; }
+u16 LesGetProblemCode() { return g.problem; }
+u8 LesGetSwingSide() { return g.side; }
+
+void LesRecordShotPoints(const WorldPos* start, const WorldPos* rest) {
+  if (start != nullptr) g.start = *start;
+  if (rest != nullptr) g.rest = *rest;
+}
+
+LesCaptureView LesGetCaptureView() {
+  LesCaptureView v;
+  v.count = g.count;
+  v.overflow = g.overflow;
+  v.backPosition = g.backPosition;
+  v.downPosition = g.downPosition;
+  v.backMarkerX = g.backMarkerX;
+  v.downMarkerX = g.downMarkerX;
+  v.furthestDown = g.furthestDown;
+  v.largestMovement = g.largestMovement;
+  v.largestSpeed = g.largestSpeed;
+  v.rhythm[0] = g.rhythm[0];
+  v.rhythm[1] = g.rhythm[1];
+  v.goodSwings = g.goodSwings;
+  v.given = g.given;
+  v.due = g.due;
+  v.nextTime = g.nextTime;
+  return v;
+}
+
+void LesSetHandForTests(i16 detail7) { g.handForTests = detail7; }
+
+void LesSetSamplesForTests(const i16* samples, u16 count) {
+  g.count = std::min<u16>(count, kLesCaptureSize);
+  std::copy(samples, samples + g.count, g.samples.begin());
+}
+
+void LesResetFeedbackForTests() { g = State{}; }

@@ -1,0 +1,68 @@
+#include "screens/lessonfiles.h"
+
+#include "core/clock.h"
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "core/setup.h"
+#include "display/teletype.h"
+#include "platform/system.h"
+
+namespace {
+
+u16 g_speechEnabled = 0;
+MemHandle g_lessonSpeech = 0;
+
+}  // namespace
+
+std::string LesLessonFolder() {
+  if (SetupAreLessonsInstalled() != 0) return GcfGetDataPath(5);
+  return std::string(GcfGetDataPath(7)) + "LESSONS\\";
+}
+
+std::string LesLanguageFolder() { return LesLessonFolder() + SetupGetLessonLangName() + "\\"; }
+
+std::string LesTextFilePath(u8 channel) {
+  return LesLanguageFolder() + (channel == kLesFeedbackChannel ? "feedback." : "Player.") + SetupGetTextLangExt();
+}
+
+void LesEnableSpeech() { g_speechEnabled = 1; }
+u16 LesIsSpeechEnabled() { return g_speechEnabled; }
+
+void LesLoadText(u8 channel, const char* name) {
+  TtyLoadChannelText(channel, LesTextFilePath(channel).c_str(), name);
+}
+
+u32 LesLoadSpeech(const char* fileName, MemHandle* block) {
+  if (g_speechEnabled == 0 || fileName == nullptr || fileName[0] == '\0') return 0;
+  return TtyLoadTextFile((LesLanguageFolder() + fileName).c_str(), block);
+}
+
+u32 LesStartSpeech(u32 length, MemHandle* block) {
+  if (g_speechEnabled == 0) return 0;
+  return static_cast<u32>(TtyStartSpeech(length, block));
+}
+
+MemHandle* LesGetLessonSpeech() { return &g_lessonSpeech; }
+
+u32 LesLoadStepText(u8 channel, const char* name) {
+  LesLoadText(channel, name);
+  return LesLoadSpeech(TtyGetTextBuffer(), &g_lessonSpeech);
+}
+
+i16 LesStepLessonText() {
+  const i16 step = TtyUpdateChannel(kLesStepChannel, &g_lessonSpeech);
+  if (step != kTtyAllDone) return step;
+  return TtyUpdateChannel(kLesVideoChannel, &g_lessonSpeech);
+}
+
+i16 LesRunTextUntil(i16 (*step)(), u16 wantedMask, u32 minimumTicks, u32 limitTicks) {
+  const u32 start = SysGetTicks32();
+  for (;;) {
+    const i16 result = step();
+    const u32 spent = SysTicksSince32(SysGetTicks32(), start);
+    if ((wantedMask & (1u << result)) != 0 && spent >= minimumTicks) return result;
+    // A text that never reports the end (a speech the mixer never finishes) gives up here.
+    if (spent >= limitTicks) return result;
+    os::Sleep(1);
+  }
+}
