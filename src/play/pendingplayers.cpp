@@ -24,16 +24,8 @@
 #include "window/winlooks.h"
 #include "window/window.h"
 
-namespace {
-
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0) {
-  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, 0);
-}
-
-}  // namespace
-
 i16 GamEditPlayer(i16 id, u16 kind) {
-  SendTo(kind == kPlrTypeComputer ? kSelEditComputer : kSelEditHuman, kWmLeftUp);
+  PlsSendTo(kind == kPlrTypeComputer ? kSelEditComputer : kSelEditHuman, kWmLeftUp);
   if (kind == kPlrTypeComputer) {
     PlsSetTitles(kTxtEditComputerTitle, kTxtEditComputerSubtitle);
   } else {
@@ -48,10 +40,10 @@ i16 GamEditPlayer(i16 id, u16 kind) {
 
 void GamActivatePlrCreateWindow(u16 kind) {
   if (PlrGetBufferDetail(6) != kind) ErrFatalMessage("Player type mismatch in GamActivatePlrCreateWindow");
-  SendTo(kSelScreen, kWmDisable, 1);
-  SendTo(kSelScreen, kWmHide, 1);
-  SendTo(kPcScreen, kWmEnable, 1);
-  SendTo(kPcScreen, kWmShow, 1);
+  PlsSendTo(kSelScreen, kWmDisable, 1);
+  PlsSendTo(kSelScreen, kWmHide, 1);
+  PlsSendTo(kPcScreen, kWmEnable, 1);
+  PlsSendTo(kPcScreen, kWmShow, 1);
   GscFillPlayerCreateScreen(kind);
   if (WinWindowIDExists(kPcAccept) != 0) WinCentrePointerOnWindow(kPcAccept);
   ScreenSetCurrentID(kPcScreen);

@@ -11,6 +11,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "screens/frontend.h"
+#include "screens/plsetup.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/slider.h"
@@ -30,10 +31,6 @@ constexpr u16 kDefaultsMark = 9;
 u16 g_keptLevel = 0;
 u16 g_keptHandicap = 0;
 
-WinHandle Handle(WindowID wid) {
-  return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0;
-}
-
 // A continuous slider's 0..100, rounded (its own value truncates).
 i32 SliderStat(WinHandle slider) {
   return static_cast<i32>((static_cast<u32>(GadGetSliderPosition(slider)) * 100 + 32767) / 65535);
@@ -44,7 +41,7 @@ u16 AttributeOfRow(u16 row) { return static_cast<u16>(AIPlrGetAttributeOrder(row
 // Every slider from the block, their values kept as the statistics they started from.
 void SetSlidersFromBlock() {
   for (u16 i = 0; i < kAiRows; ++i) {
-    const WinHandle slider = Handle(static_cast<WindowID>(kAiFirstSlider + i));
+    const WinHandle slider = PlsHandle(static_cast<WindowID>(kAiFirstSlider + i));
     if (slider == 0) continue;
     float attribute = 0;
     AIPlrGetNewAttribute(AttributeOfRow(i), &attribute);
@@ -55,7 +52,7 @@ void SetSlidersFromBlock() {
 
 void BackToCreation() {
   GamActivatePlrCreateWindow(kPlrTypeComputer);
-  WinHandle screen = Handle(kAiScreen);
+  WinHandle screen = PlsHandle(kAiScreen);
   if (screen != 0) WinDestroyWindow(&screen);
   WinRepaintAll();
 }
@@ -141,7 +138,7 @@ i16 GwpAIStatsOkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
   const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   for (u16 i = 0; i < kAiRows; ++i) {
-    const WinHandle slider = Handle(static_cast<WindowID>(kAiFirstSlider + i));
+    const WinHandle slider = PlsHandle(static_cast<WindowID>(kAiFirstSlider + i));
     if (slider == 0) continue;
     // A slider left where it started keeps its attribute exactly (the slider only has whole
     // hundredths).

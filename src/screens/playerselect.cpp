@@ -64,59 +64,10 @@ constexpr u8 kPointerColour = 20;
 
 bool InTournament() { return MatchGetExtOption(24) != 0; }
 
-void Fatal(ErrorCode error) {
-  if (error != kErrNone) ErrFatalError(error);
-}
-
-WinHandle Handle(WindowID wid) {
-  return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0;
-}
-
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
-
-ErrorCode Make(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 h,
-               u16 slots, WinHandle* out) {
-  *out = 0;
-  return WinCreateWindow(out, wid != 0 ? wid : WinGetUniqueWindowID(), classId, style, x, y, w, h,
-                         parent, slots);
-}
-
 ErrorCode Label(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text,
                 u16 flags, u8 c1, u8 c2, u32 style = kWsEnabled, WinHandle* made = nullptr) {
   return GscCreateTextControl(parent, {wid, kTextClass, x, y, w, h, style, 0, text, flags, c1, c2},
                               made);
-}
-
-ErrorCode StringWindow(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, const char* text,
-                       u16 flags, u8 c1, u8 c2, u32 style = kWsEnabled) {
-  WinHandle hwnd = 0;
-  if (const ErrorCode error = Make(parent, wid, kTextClass, style, x, y, w, h, 0, &hwnd);
-      error != kErrNone) {
-    return error;
-  }
-  if (const ErrorCode error = WinSetWindowString(hwnd, text, flags); error != kErrNone) return error;
-  WinSetTextColours(hwnd, c1, c2);
-  return kErrNone;
-}
-
-// A slider whose steps carry `values` (count of them), at `position`.
-ErrorCode MakeSteppedSlider(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, u16 w,
-                            u16 h, u16 flags, const u32* values, u16 count, u16 position,
-                            WinHandle* out = nullptr) {
-  WinHandle slider = 0;
-  if (const ErrorCode error = Make(parent, wid, classId, kWsEnabled, x, y, w, h, 4, &slider);
-      error != kErrNone) {
-    return error;
-  }
-  if (const ErrorCode error = GadDefineSliderBar(slider, flags, count, position); error != kErrNone) {
-    return error;
-  }
-  for (u16 i = 0; i < count; ++i) PlsSetSliderStepValue(slider, i, values[i]);
-  GadUpdateSliderThumb(slider);
-  if (out != nullptr) *out = slider;
-  return kErrNone;
 }
 
 ErrorCode MakeListView(WinHandle parent, WindowID wid, u16 left, u16 top, u16 right, u16 rows,
@@ -134,7 +85,7 @@ ErrorCode MakeListView(WinHandle parent, WindowID wid, u16 left, u16 top, u16 ri
 // The mode buttons (edit 512 and 6092, delete 514): a bevelled rectangle with its label.
 ErrorCode MakeModeButton(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, TextID text) {
   WinHandle button = 0;
-  if (const ErrorCode error = Make(parent, wid, classId, kWsEnabled, x, y, 72, 21, 1, &button);
+  if (const ErrorCode error = PlsMake(parent, wid, classId, kWsEnabled, x, y, 72, 21, 1, &button);
       error != kErrNone) {
     return error;
   }
@@ -147,7 +98,7 @@ ErrorCode BuildPanels(WinHandle screen) {
   WinHandle panel = 0;
   // Computer golfers.
   if (const ErrorCode error =
-          Make(screen, kSelComputerPanel, kPanelClass, kWsHidden | kWsEnabled, 126, 83, 210, 260, 8,
+          PlsMake(screen, kSelComputerPanel, kPanelClass, kWsHidden | kWsEnabled, 126, 83, 210, 260, 8,
                &panel);
       error != kErrNone) {
     return error;
@@ -170,7 +121,7 @@ ErrorCode BuildPanels(WinHandle screen) {
   }
   // Stored people.
   if (const ErrorCode error =
-          Make(screen, kSelHumanPanel, kPanelClass, kWsEnabled, 126, 83, 210, 260, 8, &panel);
+          PlsMake(screen, kSelHumanPanel, kPanelClass, kWsEnabled, 126, 83, 210, 260, 8, &panel);
       error != kErrNone) {
     return error;
   }
@@ -191,7 +142,7 @@ ErrorCode BuildPanels(WinHandle screen) {
   }
   // Recorded rounds, outside tournaments.
   if (!InTournament()) {
-    if (const ErrorCode error = Make(screen, kSelRoundPanel, kPanelClass, kWsHidden | kWsEnabled,
+    if (const ErrorCode error = PlsMake(screen, kSelRoundPanel, kPanelClass, kWsHidden | kWsEnabled,
                                      126, 83, 210, 160, 8, &panel);
         error != kErrNone) {
       return error;
@@ -223,7 +174,7 @@ ErrorCode BuildGameLists(WinHandle screen) {
   const u32 group = static_cast<u32>(MatchGetExtOption(29));
   WinHandle frame = 0;
   const u16 frameY = static_cast<u16>(85 + 20 * group);
-  if (error = Make(screen, kSelFieldFrame, kRectClass, kWsEnabled, 358, frameY, 170, 95, 1, &frame);
+  if (error = PlsMake(screen, kSelFieldFrame, kRectClass, kWsEnabled, 358, frameY, 170, 95, 1, &frame);
       error != kErrNone) {
     return error;
   }
@@ -247,7 +198,7 @@ ErrorCode BuildGameLists(WinHandle screen) {
   u32 values[64];
   const u16 count = static_cast<u16>(std::min<u32>(maxPlayers, 64));
   for (u16 i = 0; i < count; ++i) values[i] = i + 1u;
-  if (error = MakeSteppedSlider(screen, kSelGroupSlider, 168, 522, 352, 0, kSpinnerHeight,
+  if (error = PlsSteppedSlider(screen, kSelGroupSlider, 168, 522, 352, 0, kSpinnerHeight,
                                 kSpinnerFlags, values, count,
                                 static_cast<u16>(std::clamp<u32>(group, 1, count) - 1));
       error != kErrNone) {
@@ -255,7 +206,7 @@ ErrorCode BuildGameLists(WinHandle screen) {
   }
   char text[16];
   std::snprintf(text, sizeof text, "%2u", static_cast<unsigned>(group));
-  return StringWindow(screen, kSelGroupValue, 496, 360, 26, 19, text, kValueFlags, 35, 62);
+  return PlsString(screen, kSelGroupValue, 496, 360, 26, 19, text, kValueFlags, 35, 62);
 }
 
 ErrorCode BuildPlayerSelect() {
@@ -278,7 +229,7 @@ ErrorCode BuildPlayerSelect() {
   if (error != kErrNone) return error;
   const u32 steps[] = {0, 1, 2, 3, 4};
   // Placed on the people's panel; the first step back (below) shows that panel.
-  if (error = MakeSteppedSlider(screen, kSelSelector, 169, 303, 50, 0, kSpinnerHeight, kSpinnerFlags,
+  if (error = PlsSteppedSlider(screen, kSelSelector, 169, 303, 50, 0, kSpinnerHeight, kSpinnerFlags,
                                 steps, 5, 3);
       error != kErrNone) {
     return error;
@@ -292,12 +243,12 @@ ErrorCode BuildPlayerSelect() {
   if (error = GscCreatePlayerDetailsPanel(screen); error != kErrNone) return error;
   if (error = GscCreateAIPlayerDetailsPanel(screen); error != kErrNone) return error;
   WinHandle arrow = 0;
-  if (error = Make(screen, kSelAddArrow, 239, kWsEnabled, 324, 110, 0, 0, 0, &arrow);
+  if (error = PlsMake(screen, kSelAddArrow, 239, kWsEnabled, 324, 110, 0, 0, 0, &arrow);
       error != kErrNone) {
     return error;
   }
   if (error = WinSetWindowAnimBitmap(arrow, 0, "ADPR0001.EGB", 1); error != kErrNone) return error;
-  if (error = Make(screen, kSelRemoveArrow, 239, kWsHidden | kWsEnabled, 324, 110, 0, 0, 0, &arrow);
+  if (error = PlsMake(screen, kSelRemoveArrow, 239, kWsHidden | kWsEnabled, 324, 110, 0, 0, 0, &arrow);
       error != kErrNone) {
     return error;
   }
@@ -316,29 +267,29 @@ ErrorCode BuildPlayerSelect() {
       error != kErrNone) {
     return error;
   }
-  SendTo(kSelSelector, kWmCommand, kGadSliderStepDown, 0);
-  Fatal(GamFillPlayerList(2));
-  Fatal(GamFillPlayerList(3));
-  if (!InTournament()) Fatal(GamFillPlayerList(1));
+  PlsSendTo(kSelSelector, kWmCommand, kGadSliderStepDown, 0);
+  PlsFatal(GamFillPlayerList(2));
+  PlsFatal(GamFillPlayerList(3));
+  if (!InTournament()) PlsFatal(GamFillPlayerList(1));
   return GamFillGamePlayerLists();
 }
 
 // ---- shared steps of the procedures -------------------------------------------------------------
 
 void StopArrow(WindowID wid) {
-  const WinHandle arrow = Handle(wid);
+  const WinHandle arrow = PlsHandle(wid);
   if (arrow == 0) return;
   WinRemoveDelayedMessages(arrow, kWmCommand);
   WinSetWindowAnimFrame(arrow, 0);
 }
 
 void StartArrow(WindowID wid) {
-  SendTo(wid, kWmShow);
-  SendTo(wid, kWmCommand, kCmdAnimate, 0);
+  PlsSendTo(wid, kWmShow);
+  PlsSendTo(wid, kWmCommand, kCmdAnimate, 0);
 }
 
 void ShowDeleteQuestion(u16 yesClass) {
-  WinCreateMessageDialog(Handle(kSelScreen), 1, WinGetTextFromID(kTxtDeletePlayerQuestion),
+  WinCreateMessageDialog(PlsHandle(kSelScreen), 1, WinGetTextFromID(kTxtDeletePlayerQuestion),
                          yesClass, yesClass);
 }
 
@@ -348,7 +299,7 @@ i16 StoredRow(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bool ro
     case kWmPointerEnter: {
       const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
       if (PlsGetEditFlag() == 0) {
-        SendTo(kSelRemoveArrow, kWmHide);
+        PlsSendTo(kSelRemoveArrow, kWmHide);
         if (PlrGetNumPlayers() < kMaxInTable) StartArrow(kSelAddArrow);
       }
       WinRepaintAll();
@@ -357,7 +308,7 @@ i16 StoredRow(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bool ro
     case kWmPointerLeave: {
       const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
       StopArrow(kSelAddArrow);
-      if (rounds) SendTo(kSelDetailsPanel, kWmHide, 1);
+      if (rounds) PlsSendTo(kSelDetailsPanel, kWmHide, 1);
       WinRepaintAll();
       return result;
     }
@@ -376,8 +327,8 @@ void Added(WindowID list, u32 key) {
 // The three panels and their headings, by the selector's value.
 void ShowSelectorPanel(u16 value) {
   for (const WindowID panel : {kSelComputerPanel, kSelRoundPanel, kSelHumanPanel}) {
-    SendTo(panel, kWmDisable, 1);
-    SendTo(panel, kWmHide, 1);
+    PlsSendTo(panel, kWmDisable, 1);
+    PlsSendTo(panel, kWmHide, 1);
   }
   WindowID shown = kSelHumanPanel;
   TextID heading = kTxtStoredPlayersHeading;
@@ -389,11 +340,11 @@ void ShowSelectorPanel(u16 value) {
     shown = kSelComputerPanel;
     heading = kTxtComputerGolfersHeading;
   }
-  SendTo(shown, kWmShow, 1);
-  SendTo(shown, kWmEnable, 1);
-  if (const WinHandle title = Handle(kSelSelectorHeading); title != 0) {
+  PlsSendTo(shown, kWmShow, 1);
+  PlsSendTo(shown, kWmEnable, 1);
+  if (const WinHandle title = PlsHandle(kSelSelectorHeading); title != 0) {
     ScrSetFont(kFontHeading);
-    Fatal(WinSetWindowText(title, heading, 0x1800));
+    PlsFatal(WinSetWindowText(title, heading, 0x1800));
     ScrSetFont(0);
   }
   WinRepaintAll();
@@ -404,7 +355,7 @@ i16 GameRow(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
   switch (msg) {
     case kWmPointerEnter: {
       const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
-      SendTo(kSelAddArrow, kWmHide);
+      PlsSendTo(kSelAddArrow, kWmHide);
       StartArrow(kSelRemoveArrow);
       WinRepaintAll();
       return result;
@@ -412,16 +363,16 @@ i16 GameRow(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     case kWmPointerLeave: {
       const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
       StopArrow(kSelRemoveArrow);
-      SendTo(kSelRemoveArrow, kWmHide);
-      SendTo(kSelAddArrow, kWmShow);
+      PlsSendTo(kSelRemoveArrow, kWmHide);
+      PlsSendTo(kSelAddArrow, kWmShow);
       WinRepaintAll();
       return result;
     }
     case kWmSelect:
       if (key == kSelPlaceholderKey) return 0;
       StopArrow(kSelRemoveArrow);
-      SendTo(kSelRemoveArrow, kWmHide);
-      SendTo(kSelAddArrow, kWmShow);
+      PlsSendTo(kSelRemoveArrow, kWmHide);
+      PlsSendTo(kSelAddArrow, kWmShow);
       if (GamRemovePlayerFromGame(static_cast<i16>(key >> 16), static_cast<u16>(key & 0xFFFF)) != 0) {
         ErrFatalMessage("Trying to access a player which doesn't exist");
       }
@@ -442,18 +393,18 @@ i16 DeleteAnswer(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bool
   if (rounds) {
     SavCommitRoundDelete(yes ? 1 : 0);
     if (yes) {
-      Fatal(GwpResetListSliders(1));
-      Fatal(GamFillPlayerList(1));
+      PlsFatal(GwpResetListSliders(1));
+      PlsFatal(GamFillPlayerList(1));
     }
-    SendTo(kSelDeleteMode, kWmLeftUp);
+    PlsSendTo(kSelDeleteMode, kWmLeftUp);
   } else {
     PlrCommitPlayerDelete(yes ? 1 : 0);
     if (yes) {
-      Fatal(GwpResetListSliders(2));
-      Fatal(GamFillPlayerList(2));
+      PlsFatal(GwpResetListSliders(2));
+      PlsFatal(GamFillPlayerList(2));
     }
     WinLockRepaint();
-    SendTo(kSelDeleteMode, kWmLeftUp);
+    PlsSendTo(kSelDeleteMode, kWmLeftUp);
     WinUnlockRepaint();
   }
   WinResetPointerWindow();
@@ -480,7 +431,7 @@ ErrorCode GscCreatePlayerDetailsPanel(WinHandle screen) {
   ScrSetFont(kFontDetails);
   WinHandle panel = 0;
   ErrorCode error =
-      Make(screen, kSelDetailsPanel, kPanelClass, kWsHidden, 121, 300, 180, 69, 10, &panel);
+      PlsMake(screen, kSelDetailsPanel, kPanelClass, kWsHidden, 121, 300, 180, 69, 10, &panel);
   const struct {
     TextID label;
     WindowID value;
@@ -488,15 +439,15 @@ ErrorCode GscCreatePlayerDetailsPanel(WinHandle screen) {
   } kRows[] = {{kTxtPlayerLabel, 548, 302}, {kTxtCourseNameLabel, 549, 315}, {kTxtTeeLabel, 552, 328}};
   for (const auto& row : kRows) {
     if (error == kErrNone) error = Label(panel, 0, 123, row.y, 56, 12, row.label, 0x1800, 28, 54);
-    if (error == kErrNone) error = StringWindow(panel, row.value, 181, row.y, 116, 12, "", 0x800, 18, 54);
+    if (error == kErrNone) error = PlsString(panel, row.value, 181, row.y, 116, 12, "", 0x800, 18, 54);
   }
-  if (error == kErrNone) error = StringWindow(panel, 550, 123, 341, 170, 12, "", 0x800, 12, 54);
-  if (error == kErrNone) error = StringWindow(panel, 553, 123, 354, 170, 12, "", 0x800, 12, 54);
+  if (error == kErrNone) error = PlsString(panel, 550, 123, 341, 170, 12, "", 0x800, 12, 54);
+  if (error == kErrNone) error = PlsString(panel, 553, 123, 354, 170, 12, "", 0x800, 12, 54);
   if (error == kErrNone) {
-    error = StringWindow(panel, 555, 123, 341, 80, 12, "", 0x800, 25, 54, kWsHidden);
+    error = PlsString(panel, 555, 123, 341, 80, 12, "", 0x800, 25, 54, kWsHidden);
   }
   if (error == kErrNone) {
-    error = StringWindow(panel, 556, 210, 341, 80, 12, "", 0x800, 25, 54, kWsHidden);
+    error = PlsString(panel, 556, 210, 341, 80, 12, "", 0x800, 25, 54, kWsHidden);
   }
   ScrSetFont(font);
   return error;
@@ -507,7 +458,7 @@ ErrorCode GscCreateAIPlayerDetailsPanel(WinHandle screen) {
   ScrSetFont(kFontDetails);
   WinHandle panel = 0;
   ErrorCode error =
-      Make(screen, kSelComputerDetails, kPanelClass, kWsHidden, 121, 300, 180, 69, 6, &panel);
+      PlsMake(screen, kSelComputerDetails, kPanelClass, kWsHidden, 121, 300, 180, 69, 6, &panel);
   const struct {
     TextID label;
     WindowID value;
@@ -517,9 +468,9 @@ ErrorCode GscCreateAIPlayerDetailsPanel(WinHandle screen) {
   for (const auto& row : kRows) {
     char text[64];
     std::snprintf(text, sizeof text, "%s", WinGetTextFromID(row.label));
-    if (error == kErrNone) error = StringWindow(panel, 0, 125, row.y, 60, 14, text, 0x800, 28, 54);
+    if (error == kErrNone) error = PlsString(panel, 0, 125, row.y, 60, 14, text, 0x800, 28, 54);
     if (error == kErrNone) {
-      error = StringWindow(panel, row.value, 187, row.y, 112, 14, "", 0x800, 18, 54);
+      error = PlsString(panel, row.value, 187, row.y, 112, 14, "", 0x800, 18, 54);
     }
   }
   ScrSetFont(font);
@@ -527,8 +478,8 @@ ErrorCode GscCreateAIPlayerDetailsPanel(WinHandle screen) {
 }
 
 void GscShowAIPlayerDetails(u16 fileNumber) {
-  SendTo(kSelComputerDetails, kWmHide, 1);
-  SendTo(kSelDetailsPanel, kWmHide, 1);
+  PlsSendTo(kSelComputerDetails, kWmHide, 1);
+  PlsSendTo(kSelDetailsPanel, kWmHide, 1);
   WinRepaintAll();
   if (WinWindowIDExists(kSelComputerDetails) == 0) return;
   if (PlrSavedPlayerExists(fileNumber, kPlrTypeComputer) == 0) return;
@@ -537,7 +488,7 @@ void GscShowAIPlayerDetails(u16 fileNumber) {
   if (PlrReadPlayerFile(fileNumber, kPlrTypeComputer, &details) != kErrNone) return;
   const u16 font = ScrGetFont();
   ScrSetFont(kFontDetails);
-  Fatal(WinSetWindowString(Handle(6101), details.name.data(), 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(6101), details.name.data(), 0x800));
   const u16 level = (details.flags >> 4) & 3;
   char text[64];
   float mark = 0;
@@ -548,17 +499,17 @@ void GscShowAIPlayerDetails(u16 fileNumber) {
   } else {
     std::snprintf(text, sizeof text, "BAD SKILL LEVEL! %.1f", static_cast<double>(mark));
   }
-  Fatal(WinSetWindowString(Handle(6102), text, 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(6102), text, 0x800));
   GwpFormatHandicap(text, sizeof text, details.handicap);
-  Fatal(WinSetWindowString(Handle(6103), text, 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(6103), text, 0x800));
   ScrSetFont(font);
-  SendTo(kSelComputerDetails, kWmShow, 1);
+  PlsSendTo(kSelComputerDetails, kWmShow, 1);
   WinRepaintAll();
 }
 
 void GscShowRoundDetails(u16 round) {
-  SendTo(kSelComputerDetails, kWmHide, 1);
-  SendTo(kSelDetailsPanel, kWmHide, 1);
+  PlsSendTo(kSelComputerDetails, kWmHide, 1);
+  PlsSendTo(kSelDetailsPanel, kWmHide, 1);
   if (WinWindowIDExists(kSelDetailsPanel) == 0) return;
   RoundSummary summary;
   std::array<u8, 128> settings{};
@@ -573,43 +524,43 @@ void GscShowRoundDetails(u16 round) {
   GwpFormatHandicap(handicap, sizeof handicap, summary.handicap);
   char text[96];
   std::snprintf(text, sizeof text, "%s  (%s)", summary.playerName.data(), handicap);
-  Fatal(WinSetWindowString(Handle(548), text, 0x800));
-  Fatal(WinSetWindowString(Handle(549), summary.courseName.data(), 0x800));
-  Fatal(WinSetWindowString(Handle(552), WinGetTextFromID(static_cast<TextID>(kTxtTeeWomen + std::min<u16>(summary.tee, 4))), 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(548), text, 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(549), summary.courseName.data(), 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(552), WinGetTextFromID(static_cast<TextID>(kTxtTeeWomen + std::min<u16>(summary.tee, 4))), 0x800));
   const std::time_t when = static_cast<std::time_t>(summary.savedAt);
   std::tm parts{};
   gmtime_r(&when, &parts);
   char date[32];
   std::strftime(date, sizeof date, "%b %d, %y", &parts);
-  Fatal(WinSetWindowString(Handle(550), date, 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(550), date, 0x800));
   std::snprintf(text, sizeof text, "%u %s  %+d", static_cast<unsigned>(summary.holes),
                 WinGetTextFromID(kTxtHolesHeading), static_cast<int>(summary.score));
-  Fatal(WinSetWindowString(Handle(553), text, 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(553), text, 0x800));
   ScrSetFont(font);
-  SendTo(kSelDetailsPanel, kWmShow, 1);
-  SendTo(555, kWmHide);
-  SendTo(556, kWmHide);
+  PlsSendTo(kSelDetailsPanel, kWmShow, 1);
+  PlsSendTo(555, kWmHide);
+  PlsSendTo(556, kWmHide);
   WinRepaintAll();
 }
 
 void GscRefillPlayerLists() {
   if (WinWindowIDExists(kSelScreen) == 0) return;
-  Fatal(GamFillPlayerList(2));
-  Fatal(GamFillPlayerList(3));
-  Fatal(GamFillGamePlayerLists());
+  PlsFatal(GamFillPlayerList(2));
+  PlsFatal(GamFillPlayerList(3));
+  PlsFatal(GamFillGamePlayerLists());
 }
 
 void GscRestorePlayerSelectLook() {
   if (WinWindowIDExists(kSelScreen) == 0) return;
   for (const WindowID wid : {kSelDetailsPanel, kSelComputerDetails, kSelRemoveArrow}) {
-    SendTo(wid, kWmHide, 1);
+    PlsSendTo(wid, kWmHide, 1);
   }
-  const WinHandle selector = Handle(kSelSelector);
+  const WinHandle selector = PlsHandle(kSelSelector);
   ShowSelectorPanel(selector != 0 ? static_cast<u16>(GadGetSliderValue(selector)) : 2);
-  Fatal(GamFillPlayerList(2));
-  if (!InTournament()) Fatal(GamFillPlayerList(1));
+  PlsFatal(GamFillPlayerList(2));
+  if (!InTournament()) PlsFatal(GamFillPlayerList(1));
   for (const WindowID list : {kSelComputerList, kSelGameList, kSelFieldList}) {
-    SendTo(list, kWmCommand, kGadListRefresh, 0);
+    PlsSendTo(list, kWmCommand, kGadListRefresh, 0);
   }
 }
 
@@ -617,9 +568,9 @@ void GscRestorePlayerSelectLook() {
 
 void GwpEnterPlayerSelectAgain(u16 mode) {
   if (mode != 0) return;
-  Fatal(GscCreatePlayerSelectScreen());
-  Fatal(GamFillPlayerList(2));
-  Fatal(GamFillGamePlayerLists());
+  PlsFatal(GscCreatePlayerSelectScreen());
+  PlsFatal(GamFillPlayerList(2));
+  PlsFatal(GamFillGamePlayerLists());
   GamEnterPlayerSelect();
 }
 
@@ -649,7 +600,7 @@ ErrorCode GwpResetListSliders(u16 kind) {
   if (kind == 3) return kErrNone;
   // The scroll bar follows the rows (GwpListSliderSteps); the list starts at its first row,
   // the bar's top step.
-  const WinHandle list = Handle(kind == 2 ? kSelHumanList : kSelRoundList);
+  const WinHandle list = PlsHandle(kind == 2 ? kSelHumanList : kSelRoundList);
   if (list == 0) return kErrNone;
   const WinHandle bar = GadListViewGetScrollBar(list);
   u16 steps = 0;
@@ -701,7 +652,7 @@ i16 GwpPlayerListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam,
     case kWmPointerLeave: {
       const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
       StopArrow(kSelAddArrow);
-      SendTo(kSelComputerDetails, kWmHide, 1);
+      PlsSendTo(kSelComputerDetails, kWmHide, 1);
       WinRepaintAll();
       return result;
     }
@@ -776,7 +727,7 @@ i16 GwpSavedRoundRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam,
     StopArrow(kSelAddArrow);
     if (GamAddPlayerToGame(static_cast<i16>(round), kPlrTypeReplay) != 0) {
       Added(kSelRoundList, key);
-      SendTo(kSelSelector, kWmCommand, kGadSliderStepUp, 0);
+      PlsSendTo(kSelSelector, kWmCommand, kGadSliderStepUp, 0);
     } else {
       GadListViewUpdateItem(kSelRoundList, key, kWmDeselect, 0, 0);
     }
@@ -798,8 +749,8 @@ i16 GwpPlayerSelectSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
   if (!step) return GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (NETIsSessionActive() != 0) {
     for (const WindowID panel : {kSelComputerPanel, kSelRoundPanel}) {
-      SendTo(panel, kWmDisable, 1);
-      SendTo(panel, kWmHide, 1);
+      PlsSendTo(panel, kWmDisable, 1);
+      PlsSendTo(panel, kWmHide, 1);
     }
   }
   // The gadget stops at its ends; the screen's selector goes round, so it moves itself.
@@ -845,12 +796,12 @@ i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
       WinSendMessage(hwnd, kWmEnable, 0, 0);
     }
   } else if (next) {
-    Fatal(GscCreatePlayOptionsScreen());
+    PlsFatal(GscCreatePlayOptionsScreen());
     GamEnterPlayOptions();
     PlsSetEditFlag(0);
     GscDestroyPlayerScreens();
   } else {
-    Fatal(GscCreateMatchScreen());
+    PlsFatal(GscCreateMatchScreen());
     GamEnterMatchScreen();
     PlsSetEditFlag(0);
     GscDestroyPlayerScreens();

@@ -66,65 +66,18 @@ constexpr std::array<u16, 18> kAllHoles = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
 
 bool InTournament() { return MatchGetExtOption(24) != 0; }
 
-void Fatal(ErrorCode error) {
-  if (error != kErrNone) ErrFatalError(error);
-}
-
-WinHandle Handle(WindowID wid) {
-  return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0;
-}
-
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
-
-ErrorCode Make(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 h,
-               u16 slots, WinHandle* out) {
-  *out = 0;
-  return WinCreateWindow(out, wid != 0 ? wid : WinGetUniqueWindowID(), classId, style, x, y, w, h,
-                         parent, slots);
-}
-
 ErrorCode Text(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text, u16 flags,
                u8 c1, u8 c2, u32 style = kWsEnabled, u16 classId = kTextClass) {
   return GscCreateTextControl(parent, {wid, classId, x, y, w, h, style, 0, text, flags, c1, c2});
 }
 
-ErrorCode StringText(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, const char* text,
-                     u16 flags, u8 c1, u8 c2, u32 style = kWsEnabled) {
-  WinHandle hwnd = 0;
-  if (const ErrorCode error = Make(parent, wid, kTextClass, style, x, y, w, h, 0, &hwnd);
-      error != kErrNone) {
-    return error;
-  }
-  if (const ErrorCode error = WinSetWindowString(hwnd, text, flags); error != kErrNone) return error;
-  WinSetTextColours(hwnd, c1, c2);
-  return kErrNone;
-}
-
-ErrorCode Frame(WinHandle parent, u16 x, u16 y, u16 w, u16 h, u16 flags, u8 colour, i16 second) {
-  WinHandle frame = 0;
-  if (const ErrorCode error = Make(parent, 0, kRectClass, 0, x, y, w, h, 0, &frame);
-      error != kErrNone) {
-    return error;
-  }
-  GadSetRectInfo(frame, flags, colour, second);
-  return kErrNone;
-}
-
+// A stepped slider over option choices (the match settings give them as 16-bit words).
 ErrorCode Stepped(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, u16 w, u16 h, u16 flags,
                   const u16* values, u16 count, u16 position) {
-  WinHandle slider = 0;
-  if (const ErrorCode error = Make(parent, wid, classId, kWsEnabled, x, y, w, h, 4, &slider);
-      error != kErrNone) {
-    return error;
-  }
-  if (const ErrorCode error = GadDefineSliderBar(slider, flags, count, position); error != kErrNone) {
-    return error;
-  }
-  for (u16 i = 0; i < count; ++i) PlsSetSliderStepValue(slider, i, values[i]);
-  GadUpdateSliderThumb(slider);
-  return kErrNone;
+  std::array<u32, kHoleCount> wide{};
+  count = std::min<u16>(count, kHoleCount);
+  for (u16 i = 0; i < count; ++i) wide[i] = values[i];
+  return PlsSteppedSlider(parent, wid, classId, x, y, w, h, flags, wide.data(), count, position);
 }
 
 // The step of the first choice at or above the value (the last one when none is).
@@ -136,8 +89,8 @@ u16 StepOf(const u16* choices, u16 count, u32 value) {
 }
 
 void SetText(WindowID wid, const char* text) {
-  if (const WinHandle hwnd = Handle(wid); hwnd != 0) {
-    Fatal(WinSetWindowString(hwnd, text, kValueFlags));
+  if (const WinHandle hwnd = PlsHandle(wid); hwnd != 0) {
+    PlsFatal(WinSetWindowString(hwnd, text, kValueFlags));
     WinRepaintWindow(hwnd);
   }
 }
@@ -156,7 +109,7 @@ void ShowGimme(u16 centimetres) {
 
 // A slider set to the step whose value is `value`.
 void PlaceSlider(WindowID wid, u32 value) {
-  const WinHandle slider = Handle(wid);
+  const WinHandle slider = PlsHandle(wid);
   if (slider == 0) return;
   u16 steps = 0;
   MemHandle table = 0;
@@ -171,7 +124,7 @@ void PlaceSlider(WindowID wid, u32 value) {
 }
 
 void SelectCell(u16 hole, bool inPlay) {
-  SendTo(static_cast<WindowID>(kPoFirstCell + hole), inPlay ? kWmSelect : kWmDeselect);
+  PlsSendTo(static_cast<WindowID>(kPoFirstCell + hole), inPlay ? kWmSelect : kWmDeselect);
 }
 
 void RefreshCells() {
@@ -243,12 +196,12 @@ i16 ListLine(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bool* ch
 
 ErrorCode BuildWindPanel(WinHandle screen) {
   WinHandle picture = 0;
-  ErrorCode error = Make(screen, 0, kPictureClass, kWsEnabled, 294, 68, 0, 0, 1, &picture);
+  ErrorCode error = PlsMake(screen, 0, kPictureClass, kWsEnabled, 294, 68, 0, 0, 1, &picture);
   if (error == kErrNone) error = WinSetWindowBitmap(picture, 0, "UNDTTL1.TGA", 0);
   ScrSetFont(kFontHeading);
   if (error == kErrNone) error = Text(picture, 0, 300, 70, 0, 0, kTxtWindSkillHeading, 0x1800, 91, 92);
   ScrSetFont(kFontScreen);
-  if (error == kErrNone) error = Frame(screen, 294, 88, 315, 69, kGadRectFramed, 52, 1);
+  if (error == kErrNone) error = PlsFrame(screen, 294, 88, 315, 69, kGadRectFramed, 52, 1);
   const struct {
     WindowID low, high, slider;
     TextID lowText;
@@ -268,7 +221,7 @@ ErrorCode BuildWindPanel(WinHandle screen) {
     if (error != kErrNone) return error;
     if (row.option != 10) {
       WinHandle slider = 0;
-      if (error = Make(screen, row.slider, 67, kWsEnabled, 381, static_cast<u16>(row.y + 1), 141,
+      if (error = PlsMake(screen, row.slider, 67, kWsEnabled, 381, static_cast<u16>(row.y + 1), 141,
                        kSliderHeight, 4, &slider);
           error != kErrNone) {
         return error;
@@ -297,18 +250,18 @@ ErrorCode BuildTees(WinHandle screen) {
   ErrorCode error = Text(screen, 930, 45, 69, 141, 20, kTxtTeesHeading, 0x1800, 91, 92);
   ScrSetFont(kFontScreen);
   WinHandle list = 0;
-  if (error == kErrNone) error = Make(screen, 0, kRadioGroupClass, kWsEnabled, 186, 69, 101, 105, 5, &list);
+  if (error == kErrNone) error = PlsMake(screen, 0, kRadioGroupClass, kWsEnabled, 186, 69, 101, 105, 5, &list);
   for (u16 i = 0; i < 5 && error == kErrNone; ++i) {
     WinHandle line = 0;
-    error = Make(list, static_cast<WindowID>(kPoFirstTee + i), 174, kWsEnabled, 186,
+    error = PlsMake(list, static_cast<WindowID>(kPoFirstTee + i), 174, kWsEnabled, 186,
                  static_cast<u16>(69 + 21 * i), 101, 20, 0, &line);
     if (error == kErrNone) error = WinSetWindowText(line, static_cast<TextID>(kTxtTeeWomen + i), kLabelFlags);
     if (error == kErrNone) WinSetTextColours(line, kLineColour, 62);
   }
   if (error != kErrNone) return error;
   // Four tees are offered.
-  SendTo(kPoFirstTee + 4, kWmHide);
-  SendTo(kPoFirstTee + 4, kWmDisable);
+  PlsSendTo(kPoFirstTee + 4, kWmHide);
+  PlsSendTo(kPoFirstTee + 4, kWmDisable);
   const struct {
     TextID label;
     WindowID value;
@@ -319,10 +272,10 @@ ErrorCode BuildTees(WinHandle screen) {
                   {kTxtSlopeLabel, 972, 135, "113"}};
   for (const auto& r : kRatings) {
     if (error == kErrNone) error = Text(screen, 0, 45, r.y, 86, 17, r.label, kLabelFlags, 32, 52);
-    if (error == kErrNone) error = StringText(screen, r.value, 131, r.y, 44, 17, r.first, kValueFlags, 35, 62);
+    if (error == kErrNone) error = PlsString(screen, r.value, 131, r.y, 44, 17, r.first, kValueFlags, 35, 62);
   }
   if (error != kErrNone) return error;
-  SendTo(static_cast<WindowID>(kPoFirstTee + std::min<u32>(MatchGetOption(1), 3)), kWmSelect);
+  PlsSendTo(static_cast<WindowID>(kPoFirstTee + std::min<u32>(MatchGetOption(1), 3)), kWmSelect);
   return GscShowCourseRatings(static_cast<u16>(MatchGetOption(1)));
 }
 
@@ -331,10 +284,10 @@ ErrorCode BuildHoles(WinHandle screen) {
   ErrorCode error = Text(screen, 803, 45, 191, 141, 19, kTxtHolesHeading, 0x1800, 91, 92);
   ScrSetFont(kFontScreen);
   WinHandle list = 0;
-  if (error == kErrNone) error = Make(screen, 0, kRadioGroupClass, kWsEnabled, 186, 191, 101, 80, 4, &list);
+  if (error == kErrNone) error = PlsMake(screen, 0, kRadioGroupClass, kWsEnabled, 186, 191, 101, 80, 4, &list);
   for (u16 i = 0; i < 4 && error == kErrNone; ++i) {
     WinHandle line = 0;
-    error = Make(list, static_cast<WindowID>(kPoFirstHoles + i), 162, kWsEnabled, 186,
+    error = PlsMake(list, static_cast<WindowID>(kPoFirstHoles + i), 162, kWsEnabled, 186,
                  static_cast<u16>(191 + 20 * i), 101, 19, 0, &line);
     if (error == kErrNone) error = WinSetWindowText(line, static_cast<TextID>(kTxtHolesAll18 + i), kLabelFlags);
     if (error == kErrNone) WinSetTextColours(line, kLineColour, 62);
@@ -351,7 +304,7 @@ ErrorCode BuildHandicapBlock(WinHandle screen) {
     error = Stepped(screen, kPoMulliganSlider, 176, 592, 302, 0, kSpinnerHeight, kSpinnerFlags,
                     mulligans, mulliganCount, StepOf(mulligans, mulliganCount, MatchGetOption(2)));
   }
-  if (error == kErrNone) error = StringText(screen, kPoMulliganValue, 547, 310, 45, 19, "", kValueFlags, 35, 62);
+  if (error == kErrNone) error = PlsString(screen, kPoMulliganValue, 547, 310, 45, 19, "", kValueFlags, 35, 62);
   if (error == kErrNone) error = Text(screen, 0, 402, 337, 145, 19, kTxtGimmesLabel, kLabelFlags, 32, 61);
   u16 gimmes[5] = {0, 16, 31, 46, 61};
   const u16 gimmeCount = std::max<u16>(1, std::min<u16>(5, MatchGetOptionChoices(gimmes, 0, 3)));
@@ -359,18 +312,18 @@ ErrorCode BuildHandicapBlock(WinHandle screen) {
     error = Stepped(screen, kPoGimmeSlider, 177, 592, 338, 0, kSpinnerHeight, kSpinnerFlags, gimmes,
                     gimmeCount, StepOf(gimmes, gimmeCount, MatchGetOption(3)));
   }
-  if (error == kErrNone) error = StringText(screen, kPoGimmeValue, 547, 337, 45, 19, "", kValueFlags, 35, 62);
+  if (error == kErrNone) error = PlsString(screen, kPoGimmeValue, 547, 337, 45, 19, "", kValueFlags, 35, 62);
   if (error == kErrNone) error = Text(screen, 960, 186, 310, 145, 19, kTxtPlayForHandicap, kLabelFlags, 32, 61);
-  if (error == kErrNone) error = Frame(screen, 331, 310, 22, 19, kGadRectFilled, 12, 0);
+  if (error == kErrNone) error = PlsFrame(screen, 331, 310, 22, 19, kGadRectFilled, 12, 0);
   WinHandle box = 0;
-  if (error == kErrNone) error = Make(screen, kPoPlayForHandicap, 241, kWsEnabled, 336, 313, 0, 0, 0, &box);
+  if (error == kErrNone) error = PlsMake(screen, kPoPlayForHandicap, 241, kWsEnabled, 336, 313, 0, 0, 0, &box);
   if (error == kErrNone) {
     GadSetRadioState(box, 0);
     WinSendMessage(box, kWmCommand, kGadRadioSetState, MatchGetOption(12) == 1 ? 1 : 0);
     error = Text(screen, 0, 186, 335, 145, 19, kTxtHandicapStrokesLabel, kLabelFlags, 32, 61);
   }
-  if (error == kErrNone) error = Frame(screen, 331, 335, 22, 19, kGadRectFilled, 12, 0);
-  if (error == kErrNone) error = Make(screen, kPoHandicapStrokes, 242, kWsEnabled, 336, 338, 0, 0, 0, &box);
+  if (error == kErrNone) error = PlsFrame(screen, 331, 335, 22, 19, kGadRectFilled, 12, 0);
+  if (error == kErrNone) error = PlsMake(screen, kPoHandicapStrokes, 242, kWsEnabled, 336, 338, 0, 0, 0, &box);
   if (error == kErrNone) {
     GadSetRadioState(box, 0);
     WinSendMessage(box, kWmCommand, kGadRadioSetState, MatchGetOption(11) != 0 ? 1 : 0);
@@ -380,8 +333,8 @@ ErrorCode BuildHandicapBlock(WinHandle screen) {
   ShowMulligans(static_cast<u16>(MatchGetOption(2)));
   ShowGimme(static_cast<u16>(MatchGetOption(3)));
   if (MatchGetOption(12) == 1 || PlrAnyReplayPlayers() != 0) {
-    SendTo(kPoMulliganSlider, kWmDisable, 1);
-    SendTo(kPoGimmeSlider, kWmDisable, 1);
+    PlsSendTo(kPoMulliganSlider, kWmDisable, 1);
+    PlsSendTo(kPoGimmeSlider, kWmDisable, 1);
   }
   return kErrNone;
 }
@@ -426,7 +379,7 @@ ErrorCode BuildPlayOptions() {
   if (error == kErrNone) error = GscCreateHoleCountPanel(screen);
   if (error != kErrNone) return error;
   const u32 row = NETIsStarted() != 0 ? 0 : std::min<u32>(MatchGetOption(4), 3);
-  SendTo(static_cast<WindowID>(kPoFirstHoles + row), kWmSelect);
+  PlsSendTo(static_cast<WindowID>(kPoFirstHoles + row), kWmSelect);
   GscFeedSound();
   if (error = BuildHandicapBlock(screen); error != kErrNone) return error;
   return BuildButtons(screen);
@@ -447,18 +400,18 @@ ErrorCode GscCreatePlayOptionsScreen() {
 ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
   const u32 active = PlrAnyReplayPlayers() != 0 ? 0u : u32{kWsEnabled};
   WinHandle panel = 0;
-  ErrorCode error = Make(parent, kPoHolePanel, 246, kWsEnabled, kX0, kY0, 228, 127, 22, &panel);
+  ErrorCode error = PlsMake(parent, kPoHolePanel, 246, kWsEnabled, kX0, kY0, 228, 127, 22, &panel);
   if (error != kErrNone) return error;
   // A plate of its own: the panel shows only while holes are chosen one by one.
   GadSetRectInfo(panel, kGadRectFilled | kGadRectFramed, 6, 52);
   // The two pieces that join the panel to the holes list's last line.
-  if (error = Frame(panel, 185, 250, 110, 21, kGadRectFramed, 52, 1); error != kErrNone) return error;
-  if (error = Frame(panel, 287, 251, 7, 19, kGadRectFilled, 62, 0); error != kErrNone) return error;
+  if (error = PlsFrame(panel, 185, 250, 110, 21, kGadRectFramed, 52, 1); error != kErrNone) return error;
+  if (error = PlsFrame(panel, 287, 251, 7, 19, kGadRectFilled, 62, 0); error != kErrNone) return error;
   for (u16 h = 0; h < kHoleCount; ++h) {
     WinHandle cell = 0;
     const u16 x = static_cast<u16>(kX0 + 8 + 24 * (h % 9));
     const u16 y = static_cast<u16>(kY0 + 8 + 20 * (h / 9));
-    if (error = Make(panel, static_cast<WindowID>(kPoFirstCell + h), 165, active, x, y, 22, 16, 0, &cell);
+    if (error = PlsMake(panel, static_cast<WindowID>(kPoFirstCell + h), 165, active, x, y, 22, 16, 0, &cell);
         error != kErrNone) {
       return error;
     }
@@ -469,7 +422,7 @@ ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
   }
   RefreshCells();
   WinHandle picture = 0;
-  if (error = Make(panel, 0, kPictureClass, kWsEnabled, kX0 + 8, kY0 + 54, 0, 0, 2, &picture);
+  if (error = PlsMake(panel, 0, kPictureClass, kWsEnabled, kX0 + 8, kY0 + 54, 0, 0, 2, &picture);
       error != kErrNone) {
     return error;
   }
@@ -480,11 +433,11 @@ ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
   }
   char count[8];
   std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(MatchGetOption(6)));
-  if (error = StringText(picture, kPoCountText, kX0 + 94, kY0 + 54, 22, 14, count, kValueFlags, 32, 35);
+  if (error = PlsString(picture, kPoCountText, kX0 + 94, kY0 + 54, 22, 14, count, kValueFlags, 32, 35);
       error != kErrNone) {
     return error;
   }
-  if (error = Frame(panel, kX0 + 8, kY0 + 69, 191, 25, kGadRectFramed, 52, 1); error != kErrNone) {
+  if (error = PlsFrame(panel, kX0 + 8, kY0 + 69, 191, 25, kGadRectFramed, 52, 1); error != kErrNone) {
     return error;
   }
   u16 holes[kHoleCount];
@@ -500,12 +453,12 @@ ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
         error != kErrNone) {
       return error;
     }
-    Fatal(WinSetWindowText(Handle(860), kTxtRandomOrder, kLabelFlags));
-    WinSetTextColours(Handle(860), 32, 61);
-    SendTo(862, kWmCommand, kGadRadioSetState, MatchGetOption(5) != 0 ? 1 : 0);
+    PlsFatal(WinSetWindowText(PlsHandle(860), kTxtRandomOrder, kLabelFlags));
+    WinSetTextColours(PlsHandle(860), 32, 61);
+    PlsSendTo(862, kWmCommand, kGadRadioSetState, MatchGetOption(5) != 0 ? 1 : 0);
   }
   WinHandle button = 0;
-  if (error = Make(panel, kPoRandomButton, 164, active, kX0 + 140, kY0 + 101, 70, 20, 1, &button);
+  if (error = PlsMake(panel, kPoRandomButton, 164, active, kX0 + 140, kY0 + 101, 70, 20, 1, &button);
       error != kErrNone) {
     return error;
   }
@@ -518,23 +471,23 @@ ErrorCode GscShowCourseRatings(u16 tee) {
   if (WinWindowIDExists(970) == 0) return kErrNone;
   char text[24];
   std::snprintf(text, sizeof text, "%02u", static_cast<unsigned>(CrsGetCourseInfo(1, 0, tee)));
-  if (const ErrorCode error = WinSetWindowString(Handle(970), text, kValueFlags); error != kErrNone) {
+  if (const ErrorCode error = WinSetWindowString(PlsHandle(970), text, kValueFlags); error != kErrNone) {
     return error;
   }
   const u32 rating = static_cast<u32>(std::max<i32>(0, CrsGetCourseInfo(2, 0, tee)));
   std::snprintf(text, sizeof text, "%-u.%02u", static_cast<unsigned>(rating / 100),
                 static_cast<unsigned>(rating % 100));
-  if (const ErrorCode error = WinSetWindowString(Handle(971), text, kValueFlags); error != kErrNone) {
+  if (const ErrorCode error = WinSetWindowString(PlsHandle(971), text, kValueFlags); error != kErrNone) {
     return error;
   }
   std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(CrsGetCourseInfo(3, 0, tee)));
-  return WinSetWindowString(Handle(972), text, kValueFlags);
+  return WinSetWindowString(PlsHandle(972), text, kValueFlags);
 }
 
 bool GscPlayForHandicapAllowed(u32 holes, u32 format) { return holes == 18 && format != 1; }
 
 void GscUpdatePlayForHandicapBox() {
-  const WinHandle box = Handle(kPoPlayForHandicap);
+  const WinHandle box = PlsHandle(kPoPlayForHandicap);
   if (box == 0) return;
   if (GscPlayForHandicapAllowed(MatchGetOption(6), MatchGetOption(0))) {
     WinSendMessage(box, kWmEnable, 0, 0);
@@ -549,12 +502,12 @@ void GwpApplyPlayOptions() {
   const u16 count = PlrGetNumPlayers();
   // Player numbers count from 1.
   for (u16 n = 1; n <= count; ++n) {
-    Fatal(PlrSetCurrentPlayer(PlrGetIndexFromNumber(n), 0));
+    PlsFatal(PlrSetCurrentPlayer(PlrGetIndexFromNumber(n), 0));
     PlrSetPlayOption(static_cast<u8>(MatchGetOption(2)));
     PlrSetGimmeDistance(static_cast<u8>(MatchGetOption(3)));
     PlrSetHoleWordHigh(static_cast<u16>(CrsGetCurrentCourse()));
   }
-  if (current != kPlrNoCurrent && current < kPlrSlotCount) Fatal(PlrSetCurrentPlayer(current, 0));
+  if (current != kPlrNoCurrent && current < kPlrSlotCount) PlsFatal(PlrSetCurrentPlayer(current, 0));
 }
 
 void GwpPickRandomHoles(std::array<u8, 18>* flags, u32 count) {
@@ -622,8 +575,8 @@ i16 GwpRatingLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   if (!chosen) return result;
   const u16 value = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kPoFirstHoles);
   MatchSetOption(4, value);
-  SendTo(kPoHolePanel, kWmHide, 1);
-  SendTo(kPoHolePanel, kWmDisable, 1);
+  PlsSendTo(kPoHolePanel, kWmHide, 1);
+  PlsSendTo(kPoHolePanel, kWmDisable, 1);
   switch (value) {
     case 0: SetHoles(0, 17); break;
     case 1: SetHoles(0, 8); break;
@@ -633,8 +586,8 @@ i16 GwpRatingLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
       if (MatchGetOption(6) == 0 || std::none_of(kAllHoles.begin(), kAllHoles.end(), MatchGetHoleInPlay)) {
         SetHoles(0, 17);
       }
-      SendTo(kPoHolePanel, kWmShow, 1);
-      if (PlrAnyReplayPlayers() == 0) SendTo(kPoHolePanel, kWmEnable, 1);
+      PlsSendTo(kPoHolePanel, kWmShow, 1);
+      if (PlrAnyReplayPlayers() == 0) PlsSendTo(kPoHolePanel, kWmEnable, 1);
       RefreshCells();
       break;
   }
@@ -736,12 +689,12 @@ i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   WinResetPointerWindow();
   if (WinGetWindowIDFromWinHandle(hwnd) == kPoBack) {
     if (InTournament()) {
-      Fatal(GscCreatePlayerSelectScreen());
+      PlsFatal(GscCreatePlayerSelectScreen());
       GamEnterPlayerSelect();
     } else {
       GwpEnterPlayerSelectAgain(0);
     }
-    WinHandle screen = Handle(kPoScreen);
+    WinHandle screen = PlsHandle(kPoScreen);
     if (screen != 0) WinDestroyWindow(&screen);
     ScrSetCursor(0);
     return 0;
@@ -749,19 +702,19 @@ i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   WndSetStrengthFromOptions();
   if (InTournament() || MatchGetOption(0) == 1) PlrBuildTournamentField();
   PlrCompactTable();
-  Fatal(PlrSetCurrentPlayer(0, 1));
+  PlsFatal(PlrSetCurrentPlayer(0, 1));
   GwpApplyPlayOptions();
   CrsSetCurrentHole(GamPickNextHole(0));
   const u32 course = CrsGetCurrentCourse();
   if (CrsOpenCourse(course, CrsGetCurrentHole()) == 0) {
     if (NscGetControlState() <= 1) {
-      SendTo(kPoScreen, kWmDisable, 1);
-      SendTo(kPoScreen, kWmEnable);
+      PlsSendTo(kPoScreen, kWmDisable, 1);
+      PlsSendTo(kPoScreen, kWmEnable);
       ScrShowCursor();
     }
     WinSendMessage(hwnd, kWmPointerLeave, 0, 0);
     WinSendMessage(hwnd, kWmEnable, 0, 0);
-    CrsShowDiscMessage(4, Handle(kPoScreen), 0);
+    CrsShowDiscMessage(4, PlsHandle(kPoScreen), 0);
     ScrSetCursor(0);
     return 0;
   }
@@ -769,17 +722,17 @@ i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   GclSetMsgFilterMode(2);
   CrsLoadCourseData(course);
   MatchSaveHoles();
-  Fatal(GscCreatePlayScreen());
+  PlsFatal(GscCreatePlayScreen());
   // The play screen is the screen from the first tee on; the options screen goes.
-  SendTo(kPsScreen, kWmShow);
+  PlsSendTo(kPsScreen, kWmShow);
   ScreenSetCurrentID(kPsScreen);
-  Fatal(GamStartRound());
+  PlsFatal(GamStartRound());
   if (NETIsSessionActive() != 0) {
     ChtCreateChatWindows(kPsScreen);
     ChtPlaceChatPanel(kPsScreen, 0);
   }
   CmntEndOfHole(998);
-  WinHandle screen = Handle(kPoScreen);
+  WinHandle screen = PlsHandle(kPoScreen);
   if (screen != 0) WinDestroyWindow(&screen);
   ScrSetCursor(0);
   WinRepaintAll();
@@ -792,7 +745,7 @@ i16 GwpTeeLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (!chosen) return result;
   const u16 tee = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kPoFirstTee);
   MatchSetOption(1, tee);
-  Fatal(GscShowCourseRatings(tee));
+  PlsFatal(GscShowCourseRatings(tee));
   // The cells of holes out of play show each hole's par for this tee.
   for (u16 h = 0; h < kHoleCount; ++h) {
     if (MatchGetHoleInPlay(h) == 0) SelectCell(h, false);
@@ -839,15 +792,15 @@ i16 GwpMulliganRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
     MatchSetOption(3, 0);
     PlaceSlider(kPoMulliganSlider, 0);
     PlaceSlider(kPoGimmeSlider, 0);
-    SendTo(kPoMulliganSlider, kWmDisable, 1);
-    SendTo(kPoGimmeSlider, kWmDisable, 1);
+    PlsSendTo(kPoMulliganSlider, kWmDisable, 1);
+    PlsSendTo(kPoGimmeSlider, kWmDisable, 1);
     ShowMulligans(0);
     ShowGimme(0);
   } else {
     MatchSetOption(12, 0);
     if (PlrAnyReplayPlayers() == 0) {
-      SendTo(kPoMulliganSlider, kWmEnable, 1);
-      SendTo(kPoGimmeSlider, kWmEnable, 1);
+      PlsSendTo(kPoMulliganSlider, kWmEnable, 1);
+      PlsSendTo(kPoGimmeSlider, kWmEnable, 1);
     }
   }
   WinRepaintAll();

@@ -64,62 +64,17 @@ constexpr WindowID kComputerOnly[] = {kPcComputerHeading, kPcAttributesLink};
 i16 g_pendingKind = -1;
 u8 g_trialHole = 0;
 
-void Fatal(ErrorCode error) {
-  if (error != kErrNone) ErrFatalError(error);
-}
-
-WinHandle Handle(WindowID wid) {
-  return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0;
-}
-
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
-
-ErrorCode Make(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 h,
-               u16 slots, WinHandle* out) {
-  *out = 0;
-  return WinCreateWindow(out, wid != 0 ? wid : WinGetUniqueWindowID(), classId, style, x, y, w, h,
-                         parent, slots);
-}
-
 ErrorCode Label(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text,
                 u8 c1 = 32, u8 c2 = 61, u16 classId = kTitleClass, u16 flags = kLabelFlags,
                 u32 style = kWsEnabled) {
   return GscCreateTextControl(parent, {wid, classId, x, y, w, h, style, 0, text, flags, c1, c2});
 }
 
-// A text window whose text is the program's own string (never a TextID: a window keeps the
-// kind of text it was made with).
-ErrorCode RawLabel(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, const char* text,
-                   u16 flags, u8 c1, u8 c2) {
-  WinHandle hwnd = 0;
-  if (const ErrorCode error = Make(parent, wid, kTextClass, kWsEnabled, x, y, w, h, 0, &hwnd);
-      error != kErrNone) {
-    return error;
-  }
-  if (const ErrorCode error = WinSetWindowString(hwnd, text, flags); error != kErrNone) return error;
-  WinSetTextColours(hwnd, c1, c2);
-  return kErrNone;
-}
-
-ErrorCode Frame(WinHandle parent, u16 x, u16 y, u16 w, u16 h, u16 flags, u8 colour, i16 second,
-                WindowID wid = 0) {
-  WinHandle frame = 0;
-  // Frames only draw: disabled, the pointer passes through them to what lies over them.
-  if (const ErrorCode error = Make(parent, wid, kRectClass, 0, x, y, w, h, 0, &frame);
-      error != kErrNone) {
-    return error;
-  }
-  GadSetRectInfo(frame, flags, colour, second);
-  return kErrNone;
-}
-
 void SetString(WindowID wid, const char* text, u16 flags) {
-  if (const WinHandle hwnd = Handle(wid); hwnd != 0) Fatal(WinSetWindowString(hwnd, text, flags));
+  if (const WinHandle hwnd = PlsHandle(wid); hwnd != 0) PlsFatal(WinSetWindowString(hwnd, text, flags));
 }
 
-void SetRadio(WindowID wid, bool on) { SendTo(wid, kWmCommand, kGadRadioSetState, on ? 1 : 0); }
+void SetRadio(WindowID wid, bool on) { PlsSendTo(wid, kWmCommand, kGadRadioSetState, on ? 1 : 0); }
 
 // Label `first`, its frame and its button: first + 1 and first + 2 unless given.
 ErrorCode Toggle(WinHandle parent, u16 buttonClass, WindowID first, u16 x, u16 y, u16 w, u16 h,
@@ -130,12 +85,12 @@ ErrorCode Toggle(WinHandle parent, u16 buttonClass, WindowID first, u16 x, u16 y
       error != kErrNone) {
     return error;
   }
-  const WinHandle label = Handle(first);
+  const WinHandle label = PlsHandle(first);
   if (const ErrorCode error = WinSetWindowText(label, text, kLabelFlags); error != kErrNone) {
     return error;
   }
   // The frame only draws: disabled, it lets the pointer through to the button over it.
-  const WinHandle box = Handle(frame != 0 ? frame : static_cast<WindowID>(first + 1));
+  const WinHandle box = PlsHandle(frame != 0 ? frame : static_cast<WindowID>(first + 1));
   if (box != 0) WinSetWindowStyle(box, WinGetWindowStyle(box) & ~u32{kWsEnabled});
   WinSetTextColours(label, 32, 61);
   return kErrNone;
@@ -145,7 +100,7 @@ ErrorCode Toggle(WinHandle parent, u16 buttonClass, WindowID first, u16 x, u16 y
 ErrorCode Underlined(WinHandle parent, WindowID wid, u16 x, u16 y, TextID heading,
                      u32 style = kWsEnabled) {
   WinHandle picture = 0;
-  if (const ErrorCode error = Make(parent, wid, kPictureClass, style, x, y, 0, 0, 1, &picture);
+  if (const ErrorCode error = PlsMake(parent, wid, kPictureClass, style, x, y, 0, 0, 1, &picture);
       error != kErrNone) {
     return error;
   }
@@ -158,9 +113,9 @@ ErrorCode Underlined(WinHandle parent, WindowID wid, u16 x, u16 y, TextID headin
 
 ErrorCode BuildLeftColumn(WinHandle screen) {
   ErrorCode error = Label(screen, 660, 34, 61, 115, 18, kTxtNameLabel);
-  if (error == kErrNone) error = Frame(screen, 149, 59, 145, 22, kGadRectBevelled, 44, 60);
+  if (error == kErrNone) error = PlsFrame(screen, 149, 59, 145, 22, kGadRectBevelled, 44, 60);
   WinHandle name = 0;
-  if (error == kErrNone) error = Make(screen, kPcName, 240, kWsEnabled, 153, 62, 138, 16, 0, &name);
+  if (error == kErrNone) error = PlsMake(screen, kPcName, 240, kWsEnabled, 153, 62, 138, 16, 0, &name);
   if (error == kErrNone) error = WinSetWindowString(name, "Player 1 ", 0x800);
   if (error != kErrNone) return error;
   WinSetTextColours(name, 6, 44);
@@ -178,12 +133,12 @@ ErrorCode BuildLeftColumn(WinHandle screen) {
     return error;
   }
   if (error = Label(screen, 0, 34, 158, 126, 19, kTxtGolferLabel); error != kErrNone) return error;
-  if (error = RawLabel(screen, kPcGolferName, 164, 158, 113, 19, "", 0x800, 53, 32);
+  if (error = PlsString(screen, kPcGolferName, 164, 158, 113, 19, "", 0x800, 53, 32);
       error != kErrNone) {
     return error;
   }
   WinHandle slider = 0;
-  if (error = Make(screen, kPcGolferSlider, 181, kWsEnabled, 277, 151, 0, kSpinnerHeight, 4, &slider);
+  if (error = PlsMake(screen, kPcGolferSlider, 181, kWsEnabled, 277, 151, 0, kSpinnerHeight, 4, &slider);
       error != kErrNone) {
     return error;
   }
@@ -193,9 +148,9 @@ ErrorCode BuildLeftColumn(WinHandle screen) {
   }
   SetRadio(kPcSaveSwitch, true);
   if (error = Label(screen, 690, 34, 204, 126, 19, kTxtHandicapLabel); error != kErrNone) return error;
-  if (error = Frame(screen, 160, 203, 43, 21, kGadRectBevelled, 18, 6); error != kErrNone) return error;
+  if (error = PlsFrame(screen, 160, 203, 43, 21, kGadRectBevelled, 18, 6); error != kErrNone) return error;
   WinHandle handicap = 0;
-  if (error = Make(screen, kPcHandicap, kTextClass, kWsEnabled, 164, 206, 42, 18, 0, &handicap);
+  if (error = PlsMake(screen, kPcHandicap, kTextClass, kWsEnabled, 164, 206, 42, 18, 0, &handicap);
       error != kErrNone) {
     return error;
   }
@@ -208,7 +163,7 @@ ErrorCode BuildLeftColumn(WinHandle screen) {
     char text[48];
     std::snprintf(text, sizeof text, "%s", WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + i)));
     WinHandle line = 0;
-    if (error = Make(screen, static_cast<WindowID>(kPcFirstSkill + i), 77, kWsEnabled, 160,
+    if (error = PlsMake(screen, static_cast<WindowID>(kPcFirstSkill + i), 77, kWsEnabled, 160,
                      static_cast<u16>(250 + 20 * i), 134, 19, 0, &line);
         error != kErrNone) {
       return error;
@@ -217,10 +172,10 @@ ErrorCode BuildLeftColumn(WinHandle screen) {
     WinSetTextColours(line, 53, 32);
   }
   if (error = Label(screen, 694, 34, 316, 125, 18, kTxtColourLabel); error != kErrNone) return error;
-  if (error = Frame(screen, 160, 316, 134, 18, 5, 62, 255); error != kErrNone) return error;
+  if (error = PlsFrame(screen, 160, 316, 134, 18, 5, 62, 255); error != kErrNone) return error;
   for (u16 i = 0; i < kPcShirtCount; ++i) {
     WinHandle box = 0;
-    if (error = Make(screen, i == 0 ? kPcColour : 0, 72, kWsEnabled,
+    if (error = PlsMake(screen, i == 0 ? kPcColour : 0, 72, kWsEnabled,
                      static_cast<u16>(162 + 16 * i), 318, 14, 14, 0, &box);
         error != kErrNone) {
       return error;
@@ -233,27 +188,27 @@ ErrorCode BuildLeftColumn(WinHandle screen) {
 ErrorCode BuildRightColumn(WinHandle screen) {
   ErrorCode error = Underlined(screen, 605, 444, 59, kTxtSwingHeading);
   WinHandle mouse = 0;
-  if (error == kErrNone) error = Make(screen, 606, kPictureClass, kWsEnabled, 444, 81, 0, 0, 3, &mouse);
+  if (error == kErrNone) error = PlsMake(screen, 606, kPictureClass, kWsEnabled, 444, 81, 0, 0, 3, &mouse);
   if (error == kErrNone) error = WinSetWindowBitmap(mouse, 0, "MSEDIRN.TGA", 0);
   WinHandle half = 0;
-  if (error == kErrNone) error = Make(mouse, kPcPushedAway, 71, kWsEnabled, 444, 80, 81, 33, 0, &half);
-  if (error == kErrNone) error = Make(mouse, kPcPulledBack, 71, kWsEnabled, 525, 80, 81, 33, 0, &half);
+  if (error == kErrNone) error = PlsMake(mouse, kPcPushedAway, 71, kWsEnabled, 444, 80, 81, 33, 0, &half);
+  if (error == kErrNone) error = PlsMake(mouse, kPcPulledBack, 71, kWsEnabled, 525, 80, 81, 33, 0, &half);
   WinHandle marker = 0;
   if (error == kErrNone) {
-    error = Make(mouse, kPcMouseMarker, kRectClass, 0, 443, 79, 83, 35, 0, &marker);
+    error = PlsMake(mouse, kPcMouseMarker, kRectClass, 0, 443, 79, 83, 35, 0, &marker);
   }
   if (error != kErrNone) return error;
   GadSetRectInfo(marker, kGadRectFramed, 20, 2);
   if (error = Toggle(screen, 78, 608, 444, 120, 140, 18, kTxtShowSwingTrace, 707, kPcTraceSwitch); error != kErrNone) {
     return error;
   }
-  if (error = Frame(screen, 444, 144, 140, 20, kGadRectBevelled, 52, 58); error != kErrNone) {
+  if (error = PlsFrame(screen, 444, 144, 140, 20, kGadRectBevelled, 52, 58); error != kErrNone) {
     return error;
   }
   // Placeholder: the swing trial is built with the options screens; until then its button is
   // made disabled (GscIsSwingTrialBuilt).
   WinHandle trial = 0;
-  if (error = Make(screen, kPcTrialButton, 159, GscIsSwingTrialBuilt() != 0 ? kWsEnabled : 0u, 444,
+  if (error = PlsMake(screen, kPcTrialButton, 159, GscIsSwingTrialBuilt() != 0 ? kWsEnabled : 0u, 444,
                    144, 140, 20, 0, &trial);
       error != kErrNone) {
     return error;
@@ -261,7 +216,7 @@ ErrorCode BuildRightColumn(WinHandle screen) {
   if (error = WinSetWindowText(trial, kTxtTrialSwing, 0x1A00); error != kErrNone) return error;
   WinSetTextColours(trial, 58, 52);
   if (error = Underlined(screen, 615, 444, 191, kTxtClubsHeading); error != kErrNone) return error;
-  if (error = Frame(screen, 444, 298, 162, 20, kGadRectBevelled, 52, 60); error != kErrNone) {
+  if (error = PlsFrame(screen, 444, 298, 162, 20, kGadRectBevelled, 52, 60); error != kErrNone) {
     return error;
   }
   if (error = Label(screen, kPcClubNote, 449, 300, 0, 0, kTxtClubChoiceNote, 18, 54, kTitleClass,
@@ -278,13 +233,13 @@ ErrorCode BuildRightColumn(WinHandle screen) {
     const u16 x = static_cast<u16>(444 + 41 * (c % 4));
     const u16 y = static_cast<u16>(212 + 17 * (c / 4));
     WinHandle cell = 0;
-    if (error = Make(screen, static_cast<WindowID>(kPcFirstClub + c), 160, kWsEnabled, x, y, 39, 16,
+    if (error = PlsMake(screen, static_cast<WindowID>(kPcFirstClub + c), 160, kWsEnabled, x, y, 39, 16,
                      2, &cell);
         error != kErrNone) {
       return error;
     }
     WinHandle mark = 0;
-    if (error = Make(cell, 0, kRadioClass, 0, x, y, 0, 0, 0, &mark); error != kErrNone) return error;
+    if (error = PlsMake(cell, 0, kRadioClass, 0, x, y, 0, 0, 0, &mark); error != kErrNone) return error;
     GadSetRadioState(mark, 2);
     // The mark only shows the cell's state: the cell takes the clicks.
     WinSetWindowStyle(mark, WinGetWindowStyle(mark) & ~u32{kWsEnabled});
@@ -298,12 +253,12 @@ ErrorCode BuildRightColumn(WinHandle screen) {
       error != kErrNone) {
     return error;
   }
-  if (error = RawLabel(screen, kPcShortGameValue, 540, 338, 50, 18, "", 0xA01, 35, 62);
+  if (error = PlsString(screen, kPcShortGameValue, 540, 338, 50, 18, "", 0xA01, 35, 62);
       error != kErrNone) {
     return error;
   }
   WinHandle slider = 0;
-  if (error = Make(screen, kPcShortGameSlider, 199, kWsEnabled, 590, 330, 0, kSpinnerHeight, 4,
+  if (error = PlsMake(screen, kPcShortGameSlider, 199, kWsEnabled, 590, 330, 0, kSpinnerHeight, 4,
                    &slider);
       error != kErrNone) {
     return error;
@@ -320,7 +275,7 @@ ErrorCode BuildRightColumn(WinHandle screen) {
     return error;
   }
   WinHandle link = 0;
-  if (error = Make(screen, kPcAttributesLink, 329, kWsHidden | kWsEnabled, 444, 130, 140, 20, 1,
+  if (error = PlsMake(screen, kPcAttributesLink, 329, kWsHidden | kWsEnabled, 444, 130, 140, 20, 1,
                    &link);
       error != kErrNone) {
     return error;
@@ -369,7 +324,7 @@ void ShowHandicap(i16 tenths) {
 void RewriteSkillLines() {
   const u16 chosen = PlrGetBufferDetail(5);
   for (u16 i = 0; i < 3; ++i) {
-    const WinHandle line = Handle(static_cast<WindowID>(kPcFirstSkill + i));
+    const WinHandle line = PlsHandle(static_cast<WindowID>(kPcFirstSkill + i));
     if (line == 0) continue;
     WinSetTextColour(line, i == chosen ? kChosenColour : kOtherColour);
     if (i == chosen) {
@@ -383,14 +338,14 @@ void RewriteSkillLines() {
 // The golfer slider offers the golfers of the chosen sex; it keeps the buffer's golfer when he is
 // one of them, else the first.
 void FillGolferSlider() {
-  const WinHandle slider = Handle(kPcGolferSlider);
+  const WinHandle slider = PlsHandle(kPcGolferSlider);
   if (slider == 0) return;
   const u16 sex = PlrGetBufferDetail(1);
   const u16 count = std::max<u16>(AnimGetGolferCount(sex), 1);
   u16 golfer = PlrGetBufferDetail(11);
   if (golfer < 1 || golfer > count) golfer = 1;
   PlrSetBufferDetail(11, golfer);
-  Fatal(GadSetSliderSteps(slider, count, static_cast<u16>(golfer - 1)));
+  PlsFatal(GadSetSliderSteps(slider, count, static_cast<u16>(golfer - 1)));
   for (u16 i = 0; i < count; ++i) PlsSetSliderStepValue(slider, i, i + 1u);
   GadUpdateSliderThumb(slider);
   std::array<char, 64> name{};
@@ -399,8 +354,8 @@ void FillGolferSlider() {
 }
 
 void PlaceMouseMarker() {
-  const WinHandle marker = Handle(kPcMouseMarker);
-  const WinHandle half = Handle(PlrGetBufferDetail(7) != 0 ? kPcPulledBack : kPcPushedAway);
+  const WinHandle marker = PlsHandle(kPcMouseMarker);
+  const WinHandle half = PlsHandle(PlrGetBufferDetail(7) != 0 ? kPcPulledBack : kPcPushedAway);
   if (marker == 0 || half == 0) return;
   WinSendMessage(marker, kWmCommand, kGadRectSurround, half);
   WinSendMessage(marker, kWmShow, 0, 0);
@@ -408,7 +363,7 @@ void PlaceMouseMarker() {
 
 void MarkShirt() {
   const u16 chosen = PlrGetBufferDetail(12);
-  const WinHandle first = Handle(kPcColour);
+  const WinHandle first = PlsHandle(kPcColour);
   if (first == 0) return;
   const WinHandle screen = WinGetParent(first);
   GadForEachChild(screen, [chosen](WinHandle child) {
@@ -420,20 +375,20 @@ void MarkShirt() {
 
 void ShowKindWindows(bool computer) {
   for (const WindowID wid : kHumanOnly) {
-    SendTo(wid, computer ? kWmHide : kWmShow, 1);
-    SendTo(wid, computer ? kWmDisable : kWmEnable, 1);
+    PlsSendTo(wid, computer ? kWmHide : kWmShow, 1);
+    PlsSendTo(wid, computer ? kWmDisable : kWmEnable, 1);
   }
   for (u16 c = 0; c < kPcClubCount; ++c) {
-    SendTo(static_cast<WindowID>(kPcFirstClub + c), computer ? kWmHide : kWmShow, 1);
+    PlsSendTo(static_cast<WindowID>(kPcFirstClub + c), computer ? kWmHide : kWmShow, 1);
   }
   for (const WindowID wid : kComputerOnly) {
-    SendTo(wid, computer ? kWmShow : kWmHide, 1);
-    SendTo(wid, computer ? kWmEnable : kWmDisable, 1);
+    PlsSendTo(wid, computer ? kWmShow : kWmHide, 1);
+    PlsSendTo(wid, computer ? kWmEnable : kWmDisable, 1);
   }
   // The bag's warning only shows while a fifteenth club is refused.
-  SendTo(kPcClubWarning, kWmHide);
+  PlsSendTo(kPcClubWarning, kWmHide);
   // A computer golfer's trial button never shows; a person's only once the trial is built.
-  if (!computer && GscIsSwingTrialBuilt() == 0) SendTo(kPcTrialButton, kWmDisable);
+  if (!computer && GscIsSwingTrialBuilt() == 0) PlsSendTo(kPcTrialButton, kWmDisable);
 }
 
 }  // namespace
@@ -464,11 +419,11 @@ void GscFillPlayerCreateScreen(u16 kind) {
   MarkShirt();
   PlaceMouseMarker();
   for (u16 c = 0; c < kPcClubCount; ++c) {
-    SendTo(static_cast<WindowID>(kPcFirstClub + c),
+    PlsSendTo(static_cast<WindowID>(kPcFirstClub + c),
            PlrDetailsHasClub(static_cast<u8>(c)) != 0 ? kWmSelect : kWmDeselect);
   }
   const u16 shortGame = PlrGetBufferDetail(13);
-  if (const WinHandle slider = Handle(kPcShortGameSlider); slider != 0) {
+  if (const WinHandle slider = PlsHandle(kPcShortGameSlider); slider != 0) {
     GadSetSliderValue(slider, shortGame);
     GadUpdateSliderThumb(slider);
   }
@@ -485,11 +440,11 @@ void GscDestroyPlayerScreens() {
 }
 
 void GscDisablePlayerTypeButtons(u16 type) {
-  for (u16 i = 0; i < 3; ++i) SendTo(static_cast<WindowID>(kPcFirstSkill + i), kWmEnable);
-  if (type == 0 || type == 1) SendTo(static_cast<WindowID>(kPcFirstSkill + 2), kWmDisable);
+  for (u16 i = 0; i < 3; ++i) PlsSendTo(static_cast<WindowID>(kPcFirstSkill + i), kWmEnable);
+  if (type == 0 || type == 1) PlsSendTo(static_cast<WindowID>(kPcFirstSkill + 2), kWmDisable);
   if (type == 2) {
-    SendTo(kPcFirstSkill, kWmDisable);
-    SendTo(static_cast<WindowID>(kPcFirstSkill + 1), kWmDisable);
+    PlsSendTo(kPcFirstSkill, kWmDisable);
+    PlsSendTo(static_cast<WindowID>(kPcFirstSkill + 1), kWmDisable);
   }
 }
 
@@ -505,7 +460,7 @@ void PlsShowShortGameDistance(u16 centimetres) {
   char text[32];
   GamFormatDistance(text, sizeof text, static_cast<i32>(centimetres * 65536LL / 100), 1);
   SetString(kPcShortGameValue, text, 0xA01);
-  if (const WinHandle value = Handle(kPcShortGameValue); value != 0) WinRepaintWindow(value);
+  if (const WinHandle value = PlsHandle(kPcShortGameValue); value != 0) WinRepaintWindow(value);
 }
 
 // ---- procedures ---------------------------------------------------------------------------------------
@@ -513,8 +468,8 @@ void PlsShowShortGameDistance(u16 centimetres) {
 i16 GwpPlrDetail7ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return WinDefWindowProc(hwnd, msg, wParam, lParam);
   const bool pulled = WinGetWindowIDFromWinHandle(hwnd) == kPcPulledBack;
-  SendTo(pulled ? kPcPulledBack : kPcPushedAway, kWmSelect);
-  SendTo(pulled ? kPcPushedAway : kPcPulledBack, kWmDeselect);
+  PlsSendTo(pulled ? kPcPulledBack : kPcPushedAway, kWmSelect);
+  PlsSendTo(pulled ? kPcPushedAway : kPcPulledBack, kWmDeselect);
   PlrSetBufferDetail(7, pulled ? 1 : 0);
   PlaceMouseMarker();
   WinRepaintAll();
@@ -625,7 +580,7 @@ i16 GwpPlrDetailTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
       // The handicap does not fit the kind: the kind changes only when the player agrees to
       // the handicap being brought into its range.
       g_pendingKind = static_cast<i16>(kind);
-      WinCreateMessageDialog(Handle(kPcScreen), 3, WinGetTextFromID(kTxtHandicapQuestion), 243);
+      WinCreateMessageDialog(PlsHandle(kPcScreen), 3, WinGetTextFromID(kTxtHandicapQuestion), 243);
       return 0;
     }
     PlrSetBufferDetail(5, kind);
@@ -691,7 +646,7 @@ i16 GwpPlayerNameEditProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   } else {
     char stored[kPlrNameSize];
     PlrGetPlayerName(stored);
-    Fatal(WinSetWindowString(hwnd, stored, 0x800));
+    PlsFatal(WinSetWindowString(hwnd, stored, 0x800));
     if (const WinHandle parent = WinGetParent(hwnd); parent != 0) WinRepaintWindow(parent);
   }
   return 0;

@@ -36,14 +36,6 @@ constexpr u16 kFontSubtitle = 9;  // FUTBCN14
 
 u16 g_editFlag = 0;
 
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
-
-WinHandle Handle(WindowID wid) {
-  return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0;
-}
-
 // The mode button's partner and the flag its selection stands for.
 WindowID PartnerOf(WindowID wid) {
   if (wid == kSelDeleteMode) {
@@ -62,8 +54,8 @@ void PlsSetEditFlag(u16 flag) { g_editFlag = flag; }
 u16 PlsGetEditFlag() { return g_editFlag; }
 
 void PlsSetTitles(TextID title, TextID subtitle) {
-  const WinHandle first = Handle(kPcTitle);
-  const WinHandle second = Handle(kPcSubtitle);
+  const WinHandle first = PlsHandle(kPcTitle);
+  const WinHandle second = PlsHandle(kPcSubtitle);
   if (first == 0 || second == 0) return;
   const u16 font = ScrGetFont();
   ScrSetFont(kFontTitle);
@@ -92,6 +84,62 @@ u16 PlsCountBagLines() {
     }
   }
   return count;
+}
+
+WinHandle PlsHandle(WindowID wid) {
+  return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0;
+}
+
+void PlsSendTo(WindowID wid, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+void PlsFatal(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+ErrorCode PlsMake(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w,
+                  u16 h, u16 slots, WinHandle* out) {
+  *out = 0;
+  return WinCreateWindow(out, wid != 0 ? wid : WinGetUniqueWindowID(), classId, style, x, y, w, h,
+                         parent, slots);
+}
+
+ErrorCode PlsString(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, const char* text,
+                    u16 flags, u8 c1, u8 c2, u32 style) {
+  WinHandle hwnd = 0;
+  if (const ErrorCode error = PlsMake(parent, wid, 4, style, x, y, w, h, 0, &hwnd);
+      error != kErrNone) {
+    return error;
+  }
+  if (const ErrorCode error = WinSetWindowString(hwnd, text, flags); error != kErrNone) return error;
+  WinSetTextColours(hwnd, c1, c2);
+  return kErrNone;
+}
+
+ErrorCode PlsFrame(WinHandle parent, u16 x, u16 y, u16 w, u16 h, u16 flags, u8 colour, i16 second,
+                   WindowID wid) {
+  WinHandle frame = 0;
+  if (const ErrorCode error = PlsMake(parent, wid, 20, 0, x, y, w, h, 0, &frame); error != kErrNone) {
+    return error;
+  }
+  GadSetRectInfo(frame, flags, colour, second);
+  return kErrNone;
+}
+
+ErrorCode PlsSteppedSlider(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, u16 w, u16 h,
+                           u16 flags, const u32* values, u16 count, u16 position) {
+  WinHandle slider = 0;
+  if (const ErrorCode error = PlsMake(parent, wid, classId, kWsEnabled, x, y, w, h, 4, &slider);
+      error != kErrNone) {
+    return error;
+  }
+  if (const ErrorCode error = GadDefineSliderBar(slider, flags, count, position); error != kErrNone) {
+    return error;
+  }
+  for (u16 i = 0; i < count; ++i) PlsSetSliderStepValue(slider, i, values[i]);
+  GadUpdateSliderThumb(slider);
+  return kErrNone;
 }
 
 void PlsSetSliderStepValue(WinHandle slider, u16 step, u32 value) {
@@ -135,7 +183,7 @@ void PlsCloseSwingTrial() {
     WinHandle trial = WinGetWinHandleFromWindowID(704);
     WinDestroyWindow(&trial);
   }
-  SendTo(kPcColour, kWmDeselect);
+  PlsSendTo(kPcColour, kWmDeselect);
 }
 
 i16 PlsNewPlayerButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
@@ -195,15 +243,15 @@ i16 PlsModeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
   if ((WinGetWindowStyle(hwnd) & kWsSelected) == 0) {
     WinSendMessage(hwnd, kWmSelect, 0, 0);
-    SendTo(PartnerOf(wid), kWmDeselect);
+    PlsSendTo(PartnerOf(wid), kWmDeselect);
     PlsSetEditFlag(wid == kSelDeleteMode ? 2 : 1);
-    SendTo(kSelAddArrow, kWmHide);
+    PlsSendTo(kSelAddArrow, kWmHide);
   } else {
     WinSendMessage(hwnd, kWmDeselect, 0, 0);
     PlsSetEditFlag(0);
-    SendTo(kSelAddArrow, kWmShow);
+    PlsSendTo(kSelAddArrow, kWmShow);
   }
-  if (const WinHandle arrow = Handle(kSelAddArrow); arrow != 0) WinRepaintWindow(arrow);
+  if (const WinHandle arrow = PlsHandle(kSelAddArrow); arrow != 0) WinRepaintWindow(arrow);
   WinRepaintAll();
   return 0;
 }
@@ -228,7 +276,7 @@ i16 PlsDoneButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     if (const ErrorCode error = GamFillPlayerList(type); error != kErrNone) ErrFatalError(error);
   }
   PlsSetEditFlag(0);
-  for (const WindowID mode : {kSelEditHuman, kSelEditComputer, kSelDeleteMode}) SendTo(mode, kWmDeselect);
+  for (const WindowID mode : {kSelEditHuman, kSelEditComputer, kSelDeleteMode}) PlsSendTo(mode, kWmDeselect);
   GamEnterPlayerSelect();
   GscRefillPlayerLists();
   WinRepaintAll();
@@ -278,8 +326,8 @@ i16 PlsBagClubProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return 0;
     case kWmCommand:
       if (wParam == kCmdWarningOver) {
-        SendTo(kPcClubWarning, kWmHide);
-        SendTo(kPcClubNote, kWmShow);
+        PlsSendTo(kPcClubWarning, kWmHide);
+        PlsSendTo(kPcClubNote, kWmShow);
         WinRepaintAll();
         return 0;
       }
@@ -293,8 +341,8 @@ i16 PlsBagClubProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     WinSendMessage(hwnd, kWmDeselect, 0, 0);
     PlrSetBagClub(club, 0);
   } else if (PlsCountBagLines() >= kBagLimit) {
-    SendTo(kPcClubWarning, kWmShow);
-    SendTo(kPcClubNote, kWmHide);
+    PlsSendTo(kPcClubWarning, kWmShow);
+    PlsSendTo(kPcClubNote, kWmHide);
     // The warning goes after a second (a later refusal starts the second again).
     WinRemoveDelayedMessages(hwnd, kWmCommand);
     WinPostDelayedMessage(kWarningMs, hwnd, kWmCommand, kCmdWarningOver, 0);

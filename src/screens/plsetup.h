@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/window.h"
 
 void PlsSetEditFlag(u16 flag);
 u16 PlsGetEditFlag();
@@ -19,6 +20,28 @@ void PlsSetTitles(TextID title, TextID subtitle);
 u16 PlsCountBagLines();
 // Closes the swing trial's window 704 when it exists and deselects window 695.
 void PlsCloseSwingTrial();
+
+// ---- building the player screens and the play options -----------------------------------------
+// The windows these screens make: a wid of 0 takes a unique id.
+
+// The window of an id, 0 when there is none.
+WinHandle PlsHandle(WindowID wid);
+// The message to the window of an id, when it exists.
+void PlsSendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0);
+// A window-system failure while a control works is fatal.
+void PlsFatal(ErrorCode error);
+ErrorCode PlsMake(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w,
+                  u16 h, u16 slots, WinHandle* out);
+// A text window (class 4) with the program's own string: never a TextID, since a window keeps
+// the kind of text it was made with.
+ErrorCode PlsString(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, const char* text,
+                    u16 flags, u8 c1, u8 c2, u32 style = kWsEnabled);
+// A rectangle that only draws: disabled, the pointer passes through it to what lies over it.
+ErrorCode PlsFrame(WinHandle parent, u16 x, u16 y, u16 w, u16 h, u16 flags, u8 colour, i16 second,
+                   WindowID wid = 0);
+// A slider of `count` steps carrying `values`, at step `position`.
+ErrorCode PlsSteppedSlider(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, u16 w, u16 h,
+                           u16 flags, const u32* values, u16 count, u16 position);
 
 // A stepped slider's value table, written and read entry by entry (the table is a memory block
 // whose data need not be aligned for 32-bit words).
