@@ -91,17 +91,18 @@ ErrorCode BuildScreen() {
     if (error != kErrNone) break;
     GadSetSliderLimit(slider, 0, 0);
     GadSetSliderLimit(slider, 100, 1);
-    error = GscCreateTextControl(screen, {0, 4, 110, y, 148, 19, kWsEnabled, 0, kNames[i], 0x1801,
+    // The names in gold, the end words light, straight on the panel.
+    error = GscCreateTextControl(screen, {0, 4, 110, y, 148, 19, kWsEnabled, 0, kNames[i], 0x1800,
                                           91, 92});
     if (error == kErrNone) {
-      error = GscCreateTextControl(screen, {0, 4, 261, y, 90, 19, kWsEnabled, 0,
-                                            static_cast<TextID>(kTxtAttrRow0Low + 2 * i), 0x1C01,
-                                            92, 91});
+      error = GscCreateTextControl(screen, {0, 4, 257, y, 90, 19, kWsEnabled, 0,
+                                            static_cast<TextID>(kTxtAttrRow0Low + 2 * i), 0x1C00,
+                                            32, 91});
     }
     if (error == kErrNone) {
-      error = GscCreateTextControl(screen, {0, 4, 492, y, 90, 19, kWsEnabled, 0,
-                                            static_cast<TextID>(kTxtAttrRow0High + 2 * i), 0x1801,
-                                            92, 91});
+      error = GscCreateTextControl(screen, {0, 4, 496, y, 90, 19, kWsEnabled, 0,
+                                            static_cast<TextID>(kTxtAttrRow0High + 2 * i), 0x1800,
+                                            32, 91});
     }
   }
   for (u16 k = 0; k < 3 && error == kErrNone; ++k) {

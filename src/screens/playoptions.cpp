@@ -433,7 +433,7 @@ ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
   }
   char count[8];
   std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(MatchGetOption(6)));
-  if (error = PlsString(picture, kPoCountText, kX0 + 94, kY0 + 54, 22, 14, count, kValueFlags, 32, 35);
+  if (error = PlsString(picture, kPoCountText, kX0 + 94, kY0 + 54, 22, 14, count, kValueFlags, 35, 62);
       error != kErrNone) {
     return error;
   }

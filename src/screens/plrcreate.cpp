@@ -57,7 +57,7 @@ constexpr std::array<u8, kPcShirtCount> kShirts = {0, 2, 3, 5, 7, 9, 12, 15};
 constexpr std::array<u16, kPcShortGameSteps> kShortGame = {3000, 3500, 4000, 4580, 5000, 5500, 6000};
 // The windows only a person has, and those only a computer golfer has.
 constexpr WindowID kHumanOnly[] = {686, 687, 688, 605, 606, 608, 707, 708, 610, 615,
-                                   616, 716, 717, 718};
+                                   616, 716, 717, 718, kPcTrialFrame, kPcClubNoteFrame};
 constexpr WindowID kComputerOnly[] = {kPcComputerHeading, kPcAttributesLink};
 
 // The skill kind the handicap question is about, while it is open.
@@ -202,7 +202,8 @@ ErrorCode BuildRightColumn(WinHandle screen) {
   if (error = Toggle(screen, 78, 608, 444, 120, 140, 18, kTxtShowSwingTrace, 707, kPcTraceSwitch); error != kErrNone) {
     return error;
   }
-  if (error = PlsFrame(screen, 444, 144, 140, 20, kGadRectBevelled, 52, 58); error != kErrNone) {
+  if (error = PlsFrame(screen, 444, 144, 140, 20, kGadRectBevelled, 52, 58, kPcTrialFrame);
+      error != kErrNone) {
     return error;
   }
   // Placeholder: the swing trial is built with the options screens; until then its button is
@@ -216,7 +217,8 @@ ErrorCode BuildRightColumn(WinHandle screen) {
   if (error = WinSetWindowText(trial, kTxtTrialSwing, 0x1A00); error != kErrNone) return error;
   WinSetTextColours(trial, 58, 52);
   if (error = Underlined(screen, 615, 444, 191, kTxtClubsHeading); error != kErrNone) return error;
-  if (error = PlsFrame(screen, 444, 298, 162, 20, kGadRectBevelled, 52, 60); error != kErrNone) {
+  if (error = PlsFrame(screen, 444, 298, 162, 20, kGadRectBevelled, 52, 60, kPcClubNoteFrame);
+      error != kErrNone) {
     return error;
   }
   if (error = Label(screen, kPcClubNote, 449, 300, 0, 0, kTxtClubChoiceNote, 18, 54, kTitleClass,

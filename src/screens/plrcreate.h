@@ -43,6 +43,9 @@ inline constexpr WindowID kPcBack = 698;
 inline constexpr WindowID kPcComputerHeading = 6202;
 inline constexpr WindowID kPcAttributesLink = 6204;
 inline constexpr WindowID kPcAttributesLabel = 6205;
+// The frames under the trial button and the bag's note (a person's only).
+inline constexpr WindowID kPcTrialFrame = 6206;
+inline constexpr WindowID kPcClubNoteFrame = 6207;
 inline constexpr u16 kPcClubCount = 19;
 inline constexpr u16 kPcShirtCount = 8;
 

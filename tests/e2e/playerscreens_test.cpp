@@ -2,7 +2,7 @@
 // round to player select (next disabled while nobody plays), a new player made on player
 // creation (name, sex, golfer, handicap kind, shirt, bag with the fourteen-club limit and its
 // one-second warning) and saved, put into the game, then the play options (choose holes, the
-// front nine, unlimited Mulligans) and start to the first tee.
+// front nine, unlimited Mulligans), the quick-start settings stored, and start to the first tee.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,6 +71,7 @@ constexpr const char* kRoad =
     "moveto 630 470\nwait 200\nshot nine.bmp\n"
     "click 600 312\nwait 200\nclick 600 312\nwait 200\nclick 600 312\nwait 200\n"  // Mulligans up
     "moveto 630 470\nwait 200\nshot unlimited.bmp\n"
+    "click 409 371\nwait 900\n"                       // store the quick-start settings
     "click 563 418\nwait 4000\nmoveto 630 5\nwait 300\nshot tee.bmp\n"  // start
     "quit\n";
 
@@ -125,6 +126,9 @@ TEST_F(PlayerScreensRun, ANewPlayerIsMadeChosenAndTakenToTheFirstTee) {
   const Screenshot nine = run.Shot("nine.bmp");
   EXPECT_GT(Differ(options, nine, 300, 172, 520, 290), 5000);
   EXPECT_GT(Differ(nine, run.Shot("unlimited.bmp"), 548, 311, 591, 328), 10);
+
+  // The quick-start button stored the set-up.
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(run.start.path()) / "QCKSTART.SET"));
 
   // The first tee: blue sky where the options screen was dark.
   const Screenshot tee = run.Shot("tee.bmp");
