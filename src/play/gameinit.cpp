@@ -32,6 +32,7 @@
 #include "play/wind.h"
 #include "screens/clubpanel.h"
 #include "screens/courseselect.h"
+#include "screens/datamgmt.h"
 #include "screens/fbbar.h"
 #include "screens/frontend.h"
 #include "screens/matchsetup.h"

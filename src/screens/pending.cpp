@@ -54,16 +54,11 @@ ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
 ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 
-// Placeholder: data management; the copy is not built, so it reports the file layer's failure to
-// open, and no course button is made.
-ErrorCode DmCopyCourseFiles(u32 /*course*/) { return kErrOpenFileNamed; }
-ErrorCode DmCreateCourseButton(WinHandle /*screen*/, u32 /*course*/) { return 0; }
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
 void HofRegisterClasses() {}
-void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
 
