@@ -249,7 +249,7 @@ ErrorCode SavSaveGame(u16 slot, GameRecord* record) {
     ok = Write(handle, entry.data(), static_cast<u32>(entry.size()));
     if (ok && p->details.type == kPlrTypeComputer) {
       PlrAiRecord ai{};
-      AIPlrGetRecord(s, &ai);
+      AIPlrGetRecordBytes(s, ai);
       ok = Write(handle, ai.data(), kPlrAiRecordSize);
     }
   }
