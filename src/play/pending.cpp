@@ -82,8 +82,6 @@ void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
 
-// Placeholder: no recorded round's result step.
-ErrorCode GamRecordedShotResult(const WorldPos* /*start*/, LieWord /*lie*/, u16 /*kind*/) { return kErrNone; }
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}
@@ -91,4 +89,3 @@ ErrorCode GamRefreshShotWindows() { return kErrNone; }
 void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}
 void GamShowTournamentRoundMessage() {}
-
