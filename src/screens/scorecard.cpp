@@ -731,7 +731,8 @@ u8 ScdFormatScoreCell(char* out, std::size_t size, u16 slot, u16 rowKind, u16 co
     if (score != 0) {
       const bool dash = match && PlrGetHoleStatus(hole) == 0;
       if (type == 4) {
-        if (format == 1 || format == 2) std::snprintf(out, size, "%2d", PlrGetHolePoints(hole));
+        // The hole's value; format 3 shows none (its row has no label either).
+        if (format != 3) std::snprintf(out, size, "%2d", PlrGetHolePoints(hole));
       } else if (type == 3 && !dash && Handicaps()) {
         std::snprintf(out, size, "%2d", PlrGetNetHoleScore(hole));
       } else if (dash) {

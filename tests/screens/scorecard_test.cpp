@@ -17,6 +17,7 @@
 #include "play/player.h"
 #include "play/scoring.h"
 #include "platform/system.h"
+#include "play/ballflight.h"
 #include "screenfixture.h"
 #include "window/dialogue.h"
 #include "window/slider.h"
@@ -594,6 +595,43 @@ TEST_F(ScoreCardMessages, MatchStrokesNote) {
   // Stroke play never shows it.
   MatchSetOption(0, kFormatStroke);
   EXPECT_EQ(GwpShowMatchStrokes(), 0);
+}
+
+// ---- the end of a round ----------------------------------------------------------------------------
+
+class ScoreCardRoundOver : public ScoreCard {
+ protected:
+  void SetUp() override {
+    ScoreCard::SetUp();
+    // Two players of a one-hole round, both holed out on hole 18, nothing left to play.
+    ann_ = Add("Ann Able", 0);
+    bob_ = Add("Bob Baker", 0);
+    Score(ann_, 18, 3);
+    Score(bob_, 18, 5);
+    for (const u16 s : {ann_, bob_}) PlrGetSlotRecord(s)->lie = static_cast<LieWord>(kBflLieClassHoled << 8);
+    for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, 0);
+    CrsSetCurrentHole(18);
+    PlrSelectPlayer(bob_);
+  }
+  u16 ann_ = 0, bob_ = 0;
+};
+
+TEST_F(ScoreCardRoundOver, SavingTheRoundIsOfferedOnlyWithNineHolesToPlay) {
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  // Nothing to play: no offer.
+  EXPECT_EQ(ScdOfferSaveRound(), 0);
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+  // Nine holes still to play and Bob still on the hole: continue waits for the player (1).
+  for (u16 h = 0; h < 9; ++h) MatchSetHoleInPlay(h, 1);
+  PlrGetSlotRecord(bob_)->lie = 0;
+  CrsSetCurrentHole(18);
+  ASSERT_EQ(ScdGetContinueAction(), 1);
+  EXPECT_EQ(ScdOfferSaveRound(), 1);
+  EXPECT_EQ(WinIsMessageDialogOpen(), 1);
+  WinCloseMessageDialog();
+  // Eight holes: no offer.
+  MatchSetHoleInPlay(0, 0);
+  EXPECT_EQ(ScdOfferSaveRound(), 0);
 }
 
 // ---- the tournament timer ------------------------------------------------------------------------
