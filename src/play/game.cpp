@@ -24,6 +24,7 @@
 #include "screens/lessonstate.h"
 #include "screens/mainmenu.h"
 #include "screens/matchsetup.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"

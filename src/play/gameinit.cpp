@@ -34,6 +34,7 @@
 #include "screens/fbbar.h"
 #include "screens/frontend.h"
 #include "screens/matchsetup.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"

@@ -25,6 +25,7 @@
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"
@@ -133,7 +134,7 @@ void QuickStartRoad() {
 
 void PracticeRoad() {
   Check(CrsBuildCourseList());
-  Check(GscCreatePracticeScreen());
+  Check(LesCreatePracticeScreen());
   DestroyMainMenu();
 }
 

@@ -30,6 +30,7 @@
 #include "play/pending.h"
 #include "play/scoring.h"
 #include "screens/lessonstate.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/quickstart.h"
 #include "sound/commentary.h"

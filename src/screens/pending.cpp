@@ -4,33 +4,16 @@
 #include "core/errors.h"
 #include "window/window.h"
 
-// Placeholder: lessons; none runs.
-u16 LesLessonFileExists() { return 0; }
-u16 LesStartLessonMode() { return 0; }
-void LesEnableLessonText() {}  // no lesson text to allow yet
-u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
-WinHandle LesGetIntroScreenHandle() { return 0; }
-void LesReturnToPlayScreen() {}
-
-WorldPos* LesGetLessonTee(WorldPos* out) {
-  *out = WorldPos{};
-  return out;
-}
-
 // Placeholder: the play screen.
 WorldPos* GamGetSavedShotTee(WorldPos* out) {
   *out = WorldPos{};
   return out;
 }
 
-u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
-void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
-
 // Placeholder: the screens of the game.
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
 
 namespace {
 
@@ -51,7 +34,6 @@ ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
 ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
 ErrorCode GscCreateSystemOptionsScreen() { return CreateEmptyScreen(730, 215); }
 ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
-ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
@@ -65,18 +47,13 @@ ErrorCode DmCreateCourseButton(WinHandle /*screen*/, u32 /*course*/) { return 0;
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
-void LesRegisterClasses() {}
 void HofRegisterClasses() {}
 void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
 
 // Placeholder: the roads of screens not built yet.
-u16 LesPracticeBack() { return 0; }
 u16 GscHandicapPanelBack() { return 0; }
-void LesEndLesson() {}
-void LesRestoreSystemOptions() {}
 void PlsSetEditFlag(u16 /*editing*/) {}
 void GscRefillPlayerLists() {}
-void LesButtonCommand(WindowID /*entry*/) {}
 

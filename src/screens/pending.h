@@ -12,41 +12,17 @@
 #include "core/types.h"
 
 // ---- Lessons --------------------------------------------------------------------------------------
-// Placeholder: no lesson file is ever found, so no lesson runs.
-
-// 1 when "lesson.txt" exists in the current folder or on a CD-ROM drive.
-u16 LesLessonFileExists();
-// Starts the lesson mode for the waiting lesson file; 0 when it cannot start (the file is then
-// deleted and the caller opens the main menu).
-u16 LesStartLessonMode();
-// Allows the lessons module to load the lesson text files.
-void LesEnableLessonText();
-// LesIsLessonActive and LesIsCourseLesson live in screens/lessonstate.h.
-// While a lesson or course lesson runs: the panel rectangle (0, 368, 640, 480) as x0, y0, x1,
-// y1 and 1; else 0 with the rectangle untouched.
-u16 LesGetPanelRect(u16 rect[4]);
-// Placeholder: the lessons' return to the play screen after an address; there are no lessons.
-void LesReturnToPlayScreen();
-// The position where the lesson's ball starts, into *out; returns out.
-WorldPos* LesGetLessonTee(WorldPos* out);
-// Placeholder: the lesson intro screen (window 1221), whose picture the video player draws
-// behind a keyed lesson video; 0, since no lesson screen is built yet.
-WinHandle LesGetIntroScreenHandle();
-
-// LesStepLessonText lives in screens/lessonfiles.h, LesSwingProblem in screens/lessonfeedback.h.
+// The lessons live in screens/lesson.h (modes, screens, the lesson tee and the panel rectangles),
+// screens/lessonfiles.h (LesEnableSpeech, LesStepLessonText) and screens/lessonfeedback.h (the
+// swing hooks).
 
 // ---- Play screen --------------------------------------------------------------------------------
-// Placeholder: no saved shot is replayed and the lower panels are not shown.
+// Placeholder: no saved shot is replayed (the lessons' lower panels answer GscGetLowerPanelRect,
+// screens/lesson.h).
 
 // The tee position of the saved shot being replayed, into *out; returns out.
 WorldPos* GamGetSavedShotTee(WorldPos* out);
-// When either lower panel of the play screen is shown: 1 and the rectangle 0, 0, 640, 368;
-// else 0 with the rectangle untouched.
-u16 GscGetLowerPanelRect(i16 rect[4]);
 
-// Placeholder: the lessons forget a deleted saved player that was their chosen guest; there are
-// no lessons yet, so there is nothing to forget.
-void LesForgetGuestPlayer(u16 fileNumber);
 
 // ---- Screens of the game --------------------------------------------------------------------------
 // Placeholder: these screens are not built yet. Each screen procedure hands every message to the
@@ -57,14 +33,12 @@ void LesForgetGuestPlayer(u16 fileNumber);
 i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
 ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
 ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
 ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
-ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
@@ -80,10 +54,9 @@ ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 ErrorCode DmCopyCourseFiles(u32 course);
 ErrorCode DmCreateCourseButton(WinHandle screen, u32 course);
 
-// Placeholder: the registrars of the score card's, the lessons', the hall of fame's and the
+// Placeholder: the registrars of the score card's, the hall of fame's and the
 // data management's classes register nothing until those screens exist.
 void GscRegisterScoreCardClasses();
-void LesRegisterClasses();
 void HofRegisterClasses();
 void DmRegisterClasses();
 
@@ -93,15 +66,10 @@ void GscShowHandicapPanel(const char* text);
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the lessons and the player select are not built yet. The practice screen and the handicap panel never
-// take the back action (0). No lesson runs, so none ends and no system options are put back.
-// The player select keeps no editing flag and has no lists to refill.
-u16 LesPracticeBack();
+// Placeholder: the player select and the handicap panel are not built yet. The handicap panel
+// never takes the back action (0). The player select keeps no editing flag and has no lists to
+// refill.
 u16 GscHandicapPanelBack();
-void LesEndLesson();
-void LesRestoreSystemOptions();
 void PlsSetEditFlag(u16 editing);
 void GscRefillPlayerLists();
-// Placeholder: the lessons see every in-game menu command first; no lesson runs yet.
-void LesButtonCommand(WindowID entry);
 
