@@ -1,54 +1,12 @@
-// Computer-golfer services that the players module calls: placeholders until the computer
-// golfers' records and attributes are written.
-//
-// The current attribute block is the 56-byte block (14 floats) of the computer golfer being
-// created, edited or read; player files of computer golfers carry it after the profile. Until
-// the attributes exist the placeholder only keeps the bytes it is given, so that a file read
-// and written again keeps them.
+// Computer-golfer services that the play of a hole calls: placeholders until the shot decision
+// is written. The records, attributes, simulated scores and generated golfers are real
+// (ai/aiplayers.h).
 #pragma once
-
-#include <span>
 
 #include "core/types.h"
 
-struct PlayerRecord;
+#include "ai/aiplayers.h"
 
-// Placeholder: fills the current block with a skill level's defaults (0, 1, 2); the block
-// stays zero here.
-void AIPlrSetDefaultNewPlr(u16 skill);
-// Placeholder: the current block into a player file's 56 bytes, and back.
-void AIPlrWriteCurrentAttributes(std::span<u8, 56> out);
-void AIPlrReadCurrentAttributes(std::span<const u8, 56> in);
-
-// Placeholder: normalises the computer golfers' score tables before a new game.
-void AIPlrNormaliseScoreTables();
-// Placeholder: installs a computer golfer's 225-byte record for slot `slot` (null: none).
-void AIPlrSetPlayer(const void* record, u16 slot);
-// Placeholder: moves a computer golfer's record from one slot to another.
-void AIPlrCopyRecord(u16 from, u16 to);
-
-// ---- What the scoring, the standings and the play of a hole ask of the computer golfers ----------
-// Placeholder: the computer golfers' records, names and decisions are not written yet. A
-// profile save keeps the attributes it has; the attributes 7 and 8 (the lowest and highest
-// differential) are not kept.
-void AIPlrLoadCurrentAttributes(u16 slot);
-void AIPlrSetPlayerAttribute(u16 slot, u16 attribute, i32 value);
-// Placeholder: a simulated golfer's round is not worked out, and his score on a hole is the
-// par of his tee: every simulated golfer plays level par until the computer golfers exist.
-void AIPlrCalcRoundScores(u16 slot);
-i8 AIPlrGetHoleScore(u16 slot, u16 hole);
-// Placeholder: there is no name file of computer golfers, and no records to back up.
-void AIPlrLoadNameFile();
-void AIPlrFreeNameFile();
-void AIPlrBackupRecords();
-// Placeholder: the current computer golfer's attributes are kept before the statistics screen
-// edits them; there are none to keep yet.
-void AIPlrBackupCurrentAttributes();
-void AIPlrFreeBackup();
-// Placeholder: a new golfer for the tournament field is a default new computer golfer (the
-// details buffer of PlrNewPlayerDetails(3), named by text 621), with file number 65534 (not
-// saved). The record goes to *out.
-void AIPlrCreatePlrToFill(u16 kind, PlayerRecord* out);
 // Placeholder: the computer golfer's choice of club, aim and power for his next shot; it makes
 // none, so a computer golfer's swing never starts by itself.
 void AIMainPlayerDecision();

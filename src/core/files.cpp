@@ -405,6 +405,54 @@ void FilRemove(const char* name) {
   ServiceSound();
 }
 
+ErrorCode FilMakePath(const char* path) {
+  if (path == nullptr || *path == '\0') return kErrSaveDirectories;
+  const std::string full = path;
+  // Each prefix that ends before a separator is a folder on the way; the drive ("C:") and the
+  // root are not made.
+  for (size_t at = 0; at <= full.size(); ++at) {
+    if (at < full.size() && full[at] != '\\' && full[at] != '/') continue;
+    const std::string folder = full.substr(0, at);
+    if (folder.empty() || (folder.size() == 2 && folder[1] == ':')) continue;
+    if (fs::IsFolder(folder.c_str())) continue;
+    ServiceSound();
+    if (!fs::MakeDirectory(folder.c_str()) && !fs::IsFolder(folder.c_str())) {
+      return kErrSaveDirectories;
+    }
+  }
+  return kErrNone;
+}
+
+ErrorCode FilCopyFile(const char* from, const char* to) {
+  if (from == nullptr || to == nullptr) return kErrReadFileNamed;
+  const int source = fs::Open(from, fs::OpenMode::Read);
+  if (source < 0) return kErrReadFileNamed;
+  const int destination = fs::Open(to, fs::OpenMode::Create);
+  if (destination < 0) {
+    fs::Close(source);
+    return kErrWriteFileNamed;
+  }
+  std::vector<u8> chunk(kFilCopyChunk);
+  ErrorCode result = kErrNone;
+  for (;;) {
+    ServiceSound();
+    const long got = fs::Read(source, chunk.data(), chunk.size());
+    if (got < 0) {
+      result = kErrReadFileNamed;
+      break;
+    }
+    if (got == 0) break;
+    if (fs::Write(destination, chunk.data(), static_cast<size_t>(got)) != got) {
+      result = kErrWriteFileNamed;
+      break;
+    }
+  }
+  fs::Close(source);
+  if (fs::Close(destination) != 0 && result == kErrNone) result = kErrWriteFileNamed;
+  if (result != kErrNone) fs::Remove(to);
+  return result;
+}
+
 // ---- directory search ---------------------------------------------------------------------
 
 u16 FilFindFirst(const char* pattern, u16 attribute, FilFindRecord* record, FilFindHandle* find) {

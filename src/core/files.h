@@ -120,6 +120,15 @@ void FilSetExtension(char* destination, const char* source, const char* extensio
 // ignored). 0, or 84 when it cannot be created (also when it exists).
 ErrorCode FilMakeDirectory(const char* path);
 void FilRemove(const char* name);
+// Creates every folder along the path that is missing (a trailing "\" is ignored); the
+// current drive and folder stay as they are. 0, or 84 when a folder cannot be made or a file
+// stands where a folder should.
+ErrorCode FilMakePath(const char* path);
+// Copies a file in pieces of kFilCopyChunk bytes, so that no file needs a block of its own
+// size. 0; 59 when the source cannot be opened or read, 89 when the destination cannot be
+// created or written. A copy that fails leaves no destination behind.
+inline constexpr u32 kFilCopyChunk = 65536;
+ErrorCode FilCopyFile(const char* from, const char* to);
 
 // ---- directory search ---------------------------------------------------------------------
 

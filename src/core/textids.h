@@ -511,7 +511,9 @@
   X(kTxtLessonPreviousChapter, 743) \
   X(kTxtLessonEnd, 744) \
   X(kTxtLessonSkip, 745) \
-  X(kTxtLessonPlayerName, 746)
+  X(kTxtLessonPlayerName, 746) \
+  X(kTxtCopyFailed, 750) \
+  X(kTxtLessonCourseName, 751)
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -535,5 +537,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 746;
+inline constexpr TextID kTxtHighestNamed = 751;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -387,6 +387,22 @@ bool MakeDirectory(const char* name) {
   return mkdir(path->c_str(), 0755) == 0;
 }
 
+bool IsFolder(const char* name) {
+  if (name == nullptr) return false;
+  const auto path = MapPath(name);
+  struct stat info;
+  return path && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool SameEntry(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return false;
+  const auto first = MapPath(a);
+  const auto second = MapPath(b);
+  struct stat one, two;
+  return first && second && stat(first->c_str(), &one) == 0 && stat(second->c_str(), &two) == 0 &&
+         one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
 bool Remove(const char* name) {
   if (name == nullptr) return false;
   const auto path = MapPath(name);

@@ -82,6 +82,11 @@ bool Exists(const char* name);
 int Access(const char* name, int mode);
 // False when the folder cannot be made (also when it exists already).
 bool MakeDirectory(const char* name);
+// True when the name is a folder (through links).
+bool IsFolder(const char* name);
+// True when both names reach one and the same existing folder or file (through links and
+// different spellings).
+bool SameEntry(const char* a, const char* b);
 bool Remove(const char* name);
 bool Rename(const char* from, const char* to);
 

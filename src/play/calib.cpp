@@ -19,6 +19,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "window/window.h"
@@ -129,7 +130,12 @@ void Pump() {
   os::Sleep(1);
 }
 
-bool EscapePressed() { return KeyIsKeyReady() != 0 && KeyWaitForKey() == in::kDikEscape; }
+// A closed window or a script's quit leaves the calibration as Esc does, so that the window
+// loop behind it can end the program.
+bool EscapePressed() {
+  if (disp::QuitRequested() || in::ScriptWantsQuit()) return true;
+  return KeyIsKeyReady() != 0 && KeyWaitForKey() == in::kDikEscape;
+}
 
 // Waits until no button is held; false on Esc.
 bool WaitForRelease(u16 buttons) {

@@ -26,6 +26,7 @@
 #include "screens/matchsetup.h"
 #include "screens/lesson.h"
 #include "screens/pending.h"
+#include "screens/sysoptions.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"

@@ -26,11 +26,13 @@
 #include "play/gamesound.h"
 #include "play/holeplay.h"
 #include "play/pending.h"
+#include "play/savedrounds.h"
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "play/wind.h"
 #include "screens/clubpanel.h"
 #include "screens/courseselect.h"
+#include "screens/datamgmt.h"
 #include "screens/fbbar.h"
 #include "screens/frontend.h"
 #include "screens/matchsetup.h"
@@ -38,6 +40,7 @@
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"
+#include "screens/sysoptions.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"
 #include "window/window.h"
@@ -196,12 +199,12 @@ const ClassEntry kClassTable[] = {
     Registrar(DmRegisterClasses, "data management"),
     Registrar(PlanRegisterClass, "plan view"),
     Cls(91, 2, GamShotSettingButtonProc),
-    Cls(233, 4, GamPendingControlProc),
-    Cls(234, 2, GamPendingControlProc),
-    Cls(235, 4, GamPendingControlProc),
-    Cls(236, 4, GamPendingControlProc),
-    Cls(237, 4, GamPendingControlProc),
-    Cls(238, 2, GamPendingControlProc),
+    Cls(233, 4, GwpSysOptLineProc),
+    Cls(234, 2, GwpSysOptSwitchProc),
+    Cls(235, 4, GwpSysOptBackProc),
+    Cls(236, 4, GwpCalibrateLinkProc),
+    Cls(237, 4, GwpSoundTestButtonProc),
+    Cls(238, 2, GwpVolumeSliderProc),
     Cls(190, 4, GamPendingControlProc),
     Cls(35, 4, GamVideoWindowProc),
     Cls(58, 4, WndWindowProc),

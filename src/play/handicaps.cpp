@@ -146,8 +146,8 @@ u32 HcpComputeNewIndex(i16 adjustedGross) {
     highest = std::max(highest, d.history[i]);
   }
   if (computer) {
-    AIPlrSetPlayerAttribute(PlrGetCurrentPlayer(), 7, lowest);
-    AIPlrSetPlayerAttribute(PlrGetCurrentPlayer(), 8, highest);
+    AIPlrSetPlayerAttribute(7, lowest);
+    AIPlrSetPlayerAttribute(8, highest);
   }
   // Fewer than five rounds: the missing ones count as a default round, the computer golfer's
   // at this round's differential, a person's at his present index.

@@ -18,6 +18,7 @@
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/pending.h"
+#include "play/savedshots.h"
 #include "play/scoring.h"
 #include "sound/commentary.h"
 #include "window/window.h"
@@ -203,7 +204,6 @@ void GamPenaltyAndAdvance() {
 
 void GamContinueShot() {
   BeginChoice();
-  // Placeholder: the temporary shot file records nothing until saved data lands (SavWriteShot).
   if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), gPickedUp);
   gPickedUp = 0;
   GamSetShotAddressMode(kAddressFresh);

@@ -33,9 +33,6 @@ void GamBeep(u16 /*kind*/) {}
 // Placeholder: the ball drawing's dot in the fly-over.
 void GamDrawVideoBallDot(u16 /*first*/) {}
 
-// Placeholder: the game flow round the players.
-u16 SavGetRecordedBackTee() { return 0; }
-
 // Placeholder: drawing the play screen.
 void GamResetPlayButtons() {}
 
@@ -47,12 +44,6 @@ TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
-void SavFreeRoundLists() {}
-
-// Placeholder: no recorded-round lists exist, so there is nothing to filter.
-void SavSetRoundFilterKey(u32 /*course*/) {}
-void SavSetRoundFilterValue(u16 /*value*/) {}
-
 
 // Placeholder: the swing button paints as the two-state button it is; a click does nothing yet.
 i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
@@ -104,12 +95,11 @@ void GamOpenPlanView() {}
 // Placeholder: holes never end.
 void GamEndHole(u16 /*mode*/) {}
 
-// Placeholder: no dropback, no temporary shot files.
+// Placeholder: no dropback.
 ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }
 void DrpSetDropKind(u16 /*kind*/) {}
 u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
 void DrpPlayFromPreviousSpot() {}
-ErrorCode SavWriteShot(u16 /*player*/, u16 /*hole*/, u16 /*kind*/) { return kErrNone; }
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}

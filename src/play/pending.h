@@ -25,13 +25,6 @@ void GamBeep(u16 kind);
 // behind what stands nearer; `first` 1 for the start frame. Draws nothing until it is built.
 void GamDrawVideoBallDot(u16 first);
 
-// ---- The game flow round the players ----------------------------------------------------------
-// Placeholder: there is no game flow yet.
-
-// With a recorded round in the game, whether it was played from the back tee (the saved
-// rounds keep it); 0 until saved rounds exist.
-u16 SavGetRecordedBackTee();
-
 // ---- Drawing the play screen ---------------------------------------------------------------------
 // Placeholder: the play screen's buttons and the saved shots are not built yet.
 
@@ -50,12 +43,6 @@ i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 i16 GamPlayOptionSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-// Placeholder: the saved-round lists are not built; there is nothing to free.
-void SavFreeRoundLists();
-// Placeholder: the recorded-round filter of player select (the course its rounds must be of,
-// and the filter's value); there are no recorded-round lists to filter yet.
-void SavSetRoundFilterKey(u32 course);
-void SavSetRoundFilterValue(u16 value);
 
 
 // ---- The game flow behind the play screen's controls ------------------------------------------
@@ -81,13 +68,12 @@ void GamOpenPlanView();
 // Placeholder: the end of a hole belongs to the play of a hole; until then a hole never ends.
 void GamEndHole(u16 mode);
 
-// Placeholder: the dropback and the temporary shot files belong to "Saved data ..."; until then
-// there are no dropback controls, no drop is possible and no shot is written.
+// Placeholder: the dropback belongs to "Saved data ..."; until then there are no dropback
+// controls and no drop is possible.
 ErrorCode DrpCreateDropBackWindows(WinHandle screen);
 void DrpSetDropKind(u16 kind);
 u16 DrpStartDropBack(u16 show, u16 query);
 void DrpPlayFromPreviousSpot();
-ErrorCode SavWriteShot(u16 player, u16 hole, u16 kind);
 
 // ---- The play screen round the address ------------------------------------------------------------
 // Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by

@@ -28,6 +28,7 @@
 #include "play/game.h"
 #include "play/holestart.h"
 #include "play/pending.h"
+#include "play/savedrounds.h"
 #include "play/scoring.h"
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
@@ -689,7 +690,16 @@ ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot
   }
   PlayerRecord& r = g_table[at];
   r = *record;
-  if (r.details.type == kPlrTypeComputer) AIPlrSetPlayer(aiData, at);
+  if (r.details.type == kPlrTypeComputer) {
+    // A computer golfer added without its record (from the details buffer) takes the current
+    // attribute block, as a new golfer does.
+    PlrAiRecord fromCurrent{};
+    if (aiData == nullptr) {
+      AIPlrWriteCurrentAttributes(std::span<u8, kPlrAiBlockSize>(fromCurrent.data(), kPlrAiBlockSize));
+      aiData = fromCurrent.data();
+    }
+    AIPlrSetPlayer(aiData, at);
+  }
   MarkGolferByte(r);
   r.statisticsOff = 0;
   if (r.state != 2) r.state = 1;

@@ -245,7 +245,9 @@ ErrorCode SavAppendShotEntry(u16 player, u16 hole, u32 kind, std::span<const u8>
   SavTempShotFileName(name, sizeof name, player);
   int handle = -1;
   if (FilAccess(name, 0) != 0) {
-    // A fresh file: the header alone, with the magic and every hole empty.
+    // A fresh file: the header alone, with the magic and every hole empty. The folders are
+    // made at start; one removed since is made again rather than end the round.
+    SavCreateFolders();
     FilOpen(&handle, name, kFilFatal);
     const bool written = WriteHeader(handle, ShotTempHeader{});
     FilClose(handle);

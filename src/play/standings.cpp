@@ -91,12 +91,17 @@ void AddFieldPlayer(u16 kind, u16* listPosition) {
     record = candidate;
     found = true;
   }
-  if (!found) AIPlrCreatePlrToFill(wanted, &record);
+  if (!found) {
+    // A generated golfer is never saved: it keeps no file number.
+    AIPlrCreatePlrToFill();
+    PlrGetPlayerFromNewPlayer(&record, &ai);
+    record.details.fileNumber = kPlrNoFileNumber;
+  }
   const u16 index = PlrGetNumPlayers();
   record.group = static_cast<u8>(index / GroupSize());
   NETGetOwnAddress(&record.address);
   u16 slot = kPlrFirstFreeSlot;
-  if (const ErrorCode error = PlrAddPlayer(&record, found ? &ai : nullptr, &slot); error != kErrNone) {
+  if (const ErrorCode error = PlrAddPlayer(&record, &ai, &slot); error != kErrNone) {
     ErrFatalError(error);
   }
 }
@@ -202,34 +207,41 @@ u16 PlrGetLowestHandicapKind() {
 void PlrBuildTournamentField() {
   const bool tournament = InTournament();
   const u16 kind = tournament ? static_cast<u16>(MatchGetExtOption(28)) : PlrGetLowestHandicapKind();
-  AIPlrLoadNameFile();
+  AIPlrLoadNameFile(static_cast<i32>(kind));
   AIPlrBackupRecords();
   PlrBuildSavedPlayerList(kPlrTypeComputer);
-  std::vector<PlayerRecord> course;
-  std::vector<PlayerRecord> simulated;
+  // Each player keeps his computer-golfer record as he moves to his new slot.
+  struct Kept {
+    PlayerRecord record;
+    PlrAiRecord ai{};
+  };
+  std::vector<Kept> course;
+  std::vector<Kept> simulated;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
     const PlayerRecord& r = Slot(s);
     if (r.state == 0) continue;
-    (r.group == 0 ? course : simulated).push_back(r);
+    Kept kept{r, {}};
+    AIPlrGetRecordBytes(s, kept.ai);
+    (r.group == 0 ? course : simulated).push_back(kept);
   }
   PlrClearAll(1);
   const u16 groupSize = GroupSize();
-  for (PlayerRecord& r : course) {
+  for (Kept& k : course) {
     u16 slot = kPlrFirstFreeSlot;
-    if (const ErrorCode error = PlrAddPlayer(&r, nullptr, &slot); error != kErrNone) ErrFatalError(error);
+    if (const ErrorCode error = PlrAddPlayer(&k.record, k.ai.data(), &slot); error != kErrNone) ErrFatalError(error);
   }
   u16 listPosition = 0;
   while (PlrGetNumPlayers() < groupSize) AddFieldPlayer(kind, &listPosition);
   if (tournament) {
-    for (PlayerRecord& r : simulated) {
+    for (Kept& k : simulated) {
       if (PlrGetNumPlayers() >= kPlrSlotCount) break;
-      r.group = static_cast<u8>(PlrGetNumPlayers() / groupSize);
+      k.record.group = static_cast<u8>(PlrGetNumPlayers() / groupSize);
       u16 slot = kPlrFirstFreeSlot;
-      if (const ErrorCode error = PlrAddPlayer(&r, nullptr, &slot); error != kErrNone) ErrFatalError(error);
+      if (const ErrorCode error = PlrAddPlayer(&k.record, k.ai.data(), &slot); error != kErrNone) ErrFatalError(error);
     }
     while (PlrGetNumPlayers() < FieldSize()) AddFieldPlayer(kind, &listPosition);
   }
-  AIPlrFreeBackup();
+  AIPlrFreeRecordBackup();
   AIPlrFreeNameFile();
   PlrSelectPlayer(0);
 }
@@ -243,8 +255,8 @@ void PlrStartTournamentRound() {
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
     PlayerRecord& r = Slot(s);
     if (r.state == 0 || r.group == 0) continue;
-    AIPlrCalcRoundScores(s);
     r.tee = static_cast<i8>(tee);
+    if (r.details.type == kPlrTypeComputer) AIPlrCalcRoundScores(s);
   }
 }
 

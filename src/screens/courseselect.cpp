@@ -20,6 +20,7 @@
 #include "play/player.h"
 #include "play/gametexts.h"
 #include "screens/frontend.h"
+#include "screens/datamgmt.h"
 #include "screens/matchsetup.h"
 #include "screens/pending.h"
 #include "window/dialogue.h"

@@ -11,6 +11,7 @@
 #include "net/pending.h"
 #include "netscreens/pending.h"
 #include "play/player.h"
+#include "screens/sysoptions.h"
 #include "sound/stream.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
@@ -255,10 +256,11 @@ ErrorCode GscCreateLabelledToggle(WinHandle parent, u16 buttonClass, WindowID la
       error != kErrNone) {
     return error;
   }
+  // The frame only draws: left not enabled, it lets the pointer find the button over it.
   WinHandle frame = 0;
   if (const ErrorCode error =
           WinCreateWindow(&frame, frameWid != 0 ? frameWid : WinGetUniqueWindowID(), kRectClass,
-                          kWsEnabled, static_cast<u16>(x + w), y, 22, h, parent, 0);
+                          0, static_cast<u16>(x + w), y, 22, h, parent, 0);
       error != kErrNone) {
     return error;
   }
@@ -319,7 +321,10 @@ i16 GwpPlayOptionsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 }
 
 i16 GwpSystemOptionsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return ScreenProc(hwnd, msg, wParam, lParam, {738, false, false, EscGuard::kAlways});
+  const i16 result = ScreenProc(hwnd, msg, wParam, lParam, {738, false, false, EscGuard::kAlways});
+  // Shown with all its children, the screen keeps only the chosen page up.
+  if (msg == kWmShow) SysOptShowChosenPage();
+  return result;
 }
 
 i16 GwpSaveScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

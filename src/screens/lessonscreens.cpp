@@ -21,6 +21,7 @@
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "play/player.h"
+#include "screens/datamgmt.h"
 #include "screens/fbbar.h"
 #include "screens/lesson.h"
 #include "screens/lessonfeedback.h"
@@ -214,6 +215,7 @@ ErrorCode LesCreatePracticeScreen() {
     WinSetTextColours(hwnd, kEntryPlain, kEntryPlain);
   }
   LES_TRY(PushButton(1211, 142, kWsEnabled, 502, 436, screen, kTxtBack, 3));
+  LES_TRY(DmCreateLessonsButton(screen));
   static constexpr u16 kSpots[8][2] = {{162, 333}, {393, 144}, {528, 269}, {464, 277},
                                        {532, 299}, {410, 317}, {447, 128}, {475, 82}};
   for (u16 i = 0; i < 8; ++i) {

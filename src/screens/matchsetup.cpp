@@ -21,6 +21,8 @@
 #include "play/game.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
+#include "play/savedrounds.h"
+#include "play/slots.h"
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
@@ -534,6 +536,10 @@ i16 GwpPlayerCountSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 
     } else if (wid == kGscRoundsSlider) {
       MatchSetOption(19, static_cast<u16>(value));
       SetValueText(kGscRoundsValue, value);
+    } else if (wid == kPlsGroupSlider) {
+      if (GamGroupSliderStepped(hwnd, wParam, value) != 0 && WinWindowIDExists(kPlsGroupValue)) {
+        SetValueText(kPlsGroupValue, value);
+      }
     }
   }
   return result;

@@ -32,7 +32,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
 ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
-ErrorCode GscCreateSystemOptionsScreen() { return CreateEmptyScreen(730, 215); }
 ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
@@ -40,15 +39,10 @@ ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
 ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 
-// Placeholder: data management; the copy is not built, so it reports the file layer's failure to
-// open, and no course button is made.
-ErrorCode DmCopyCourseFiles(u32 /*course*/) { return kErrOpenFileNamed; }
-ErrorCode DmCreateCourseButton(WinHandle /*screen*/, u32 /*course*/) { return 0; }
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
 void HofRegisterClasses() {}
-void DmRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
 

@@ -37,7 +37,6 @@ i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
 ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
-ErrorCode GscCreateSystemOptionsScreen();       // screen 730, class 215
 ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
@@ -47,18 +46,10 @@ ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200
 // creators it makes only the screen's top window (2000, class 218).
 ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 
-// ---- Data management ------------------------------------------------------------------------------
-// Placeholder: the data-management screens are not built. Copying a course from the disc is not
-// possible yet, so it fails (the caller tells the player the course could not be copied); the
-// course's data-management button on the course select screen is not made.
-ErrorCode DmCopyCourseFiles(u32 course);
-ErrorCode DmCreateCourseButton(WinHandle screen, u32 course);
-
-// Placeholder: the registrars of the score card's, the hall of fame's and the
-// data management's classes register nothing until those screens exist.
+// Placeholder: the registrars of the score card's and the hall of fame's classes register
+// nothing until those screens exist.
 void GscRegisterScoreCardClasses();
 void HofRegisterClasses();
-void DmRegisterClasses();
 
 // Placeholder: the handicap panel (class 221) and the round's result screen belong to the score
 // card's screens, not built yet: the panel's text is not shown and no result screen opens.

@@ -378,6 +378,53 @@ TEST_F(FileLayer, MakeDirectoryCreatesOnceAndTakesTheDrive) {
   EXPECT_TRUE(stdfs::is_directory(other / "saved2"));
 }
 
+TEST_F(FileLayer, MakePathCreatesEveryMissingFolderAndKeepsTheCurrentOne) {
+  const stdfs::path before = stdfs::current_path();
+  const char current = fs::GetCurrentDrive();
+  stdfs::create_directories(root_ / "c/keep");
+  EXPECT_EQ(FilMakePath("C:\\KEEP\\Course03\\GENERAL\\English\\"), 0);
+  EXPECT_TRUE(stdfs::is_directory(root_ / "c/keep/Course03/GENERAL/English"));
+  // Again, and through another spelling of the existing folders: nothing to make, no failure.
+  EXPECT_EQ(FilMakePath("C:\\keep\\COURSE03\\general"), 0);
+  EXPECT_EQ(stdfs::current_path(), before);
+  EXPECT_EQ(fs::GetCurrentDrive(), current);
+  // A file where a folder should be, and an unknown drive, fail.
+  WriteFile(root_ / "c/keep/plain", "x");
+  EXPECT_EQ(FilMakePath("C:\\KEEP\\PLAIN\\INSIDE"), kErrSaveDirectories);
+  EXPECT_EQ(FilMakePath("Q:\\NOWHERE"), kErrSaveDirectories);
+  EXPECT_EQ(FilMakePath(""), kErrSaveDirectories);
+}
+
+TEST_F(FileLayer, CopyGoesInChunksAndKeepsEveryByte) {
+  // Sizes about the chunk: empty, one byte, a chunk less one, one chunk, two and a bit.
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{kFilCopyChunk - 1}, size_t{kFilCopyChunk},
+                            size_t{2 * kFilCopyChunk + 17}}) {
+    SCOPED_TRACE(size);
+    WriteFile(root_ / "c/game/from.bin", Pattern(size));
+    pieces_.clear();
+    CountReads();
+    EXPECT_EQ(FilCopyFile("C:\\GAME\\FROM.BIN", "C:\\GAME\\TO.BIN"), 0);
+    fs::SetReadHook({});
+    EXPECT_EQ(ReadFile(root_ / "c/game/TO.BIN"), Pattern(size));
+    for (const size_t piece : pieces_) EXPECT_LE(piece, kFilCopyChunk);
+    EXPECT_EQ(FilGetOpenHandleCount(), 0);
+  }
+}
+
+TEST_F(FileLayer, AFailedCopyLeavesNoDestination) {
+  WriteFile(root_ / "c/game/from.bin", Pattern(3 * kFilCopyChunk));
+  // The second chunk cannot be read.
+  int reads = 0;
+  fs::SetReadHook([&reads](size_t) { return ++reads < 2; });
+  EXPECT_EQ(FilCopyFile("C:\\GAME\\FROM.BIN", "C:\\GAME\\TO.BIN"), kErrReadFileNamed);
+  fs::SetReadHook({});
+  EXPECT_FALSE(stdfs::exists(root_ / "c/game/TO.BIN"));
+  // No source; a destination in a folder that does not exist.
+  EXPECT_EQ(FilCopyFile("C:\\GAME\\MISSING.BIN", "C:\\GAME\\TO.BIN"), kErrReadFileNamed);
+  EXPECT_EQ(FilCopyFile("C:\\GAME\\FROM.BIN", "C:\\GAME\\NO\\TO.BIN"), kErrWriteFileNamed);
+  EXPECT_FALSE(stdfs::exists(root_ / "c/game/TO.BIN"));
+}
+
 // ---- the CD-ROM search --------------------------------------------------------------------
 
 TEST_F(FileLayer, AFileOnTheSecondCdRomIsFoundThereAndItBecomesTheDataDrive) {

@@ -91,9 +91,6 @@ TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartG
   EXPECT_EQ(AsI16(mouse.at("MinY")), -45);
   EXPECT_EQ(AsI16(mouse.at("MaxY")), 45);
   EXPECT_EQ(mouse.at("MouseType"), 4294967295LL);
-  std::filesystem::copy_file(run.start / "round.bmp", "/tmp/sw21/round.bmp", std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(run.start / "confirm.bmp", "/tmp/sw21/confirm.bmp", std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(run.start / "intro.bmp", "/tmp/sw21/intro.bmp", std::filesystem::copy_options::overwrite_existing);
 
   // The next start finds the values plausible and goes straight to its screen.
   run.Run("wait 3000\nshot second.bmp\nquit\n", Env());
@@ -110,6 +107,18 @@ TEST_F(Calibration, ThreeDirectionsNeverEndItAndEscStoresNothing) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(ShowsBackdrop(run.Shot("three.bmp")));
   EXPECT_FALSE(ShowsBackdrop(run.Shot("after.bmp")));
+  const auto mouse = MouseSection(run.start.path());
+  for (const char* key : {"MinX", "MaxX", "MinY", "MaxY", "MouseType"}) EXPECT_EQ(mouse.at(key), 0) << key;
+}
+
+// A player who closes the window (or a script's quit) during the first-start calibration ends
+// the program as anywhere else, with nothing stored; it used to leave the program running.
+TEST_F(Calibration, AQuitDuringItEndsTheProgramAndStoresNothing) {
+  shots::GameRun run;
+  Link(run);
+  run.Run("wait 3000\nshot during.bmp\nquit\n", Env());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(ShowsBackdrop(run.Shot("during.bmp")));
   const auto mouse = MouseSection(run.start.path());
   for (const char* key : {"MinX", "MaxX", "MinY", "MaxY", "MouseType"}) EXPECT_EQ(mouse.at(key), 0) << key;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/aiplayers.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -556,6 +557,12 @@ class Tournament : public Scoring {
     MatchSetExtOption(24, 1);  // four rounds, a field of 64
     MatchSetExtOption(29, size);
     MatchSetExtOption(28, 2);
+    // The generated golfers take their names from the demo name file.
+    std::filesystem::create_directories("aidata");
+    std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/aidata/plrtxt.nam", "aidata/plrtxt.nam",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", "golfers.ini",
+                               std::filesystem::copy_options::overwrite_existing);
     Add("Me", 50);
     Add("You", 60);
     PlrBuildTournamentField();
@@ -613,9 +620,15 @@ TEST_F(Tournament, GroupsOfFourMakeSixteenAndNeverMoreThanNineteenPlay) {
     EXPECT_LE(most, kStdMaxInProgress);
     EXPECT_EQ(most, std::min<u16>(groups, 17));
     EXPECT_EQ(PlrGetGroupCounters().finished, groups);
-    // Every simulated player has played 18 holes at level par (the stand-in scores).
+    // Every simulated player has played 18 holes; his score is his simulated strokes against
+    // par, hole by hole (no handicap strokes in this format).
     EXPECT_EQ(Rec(63).holeWord & 0x1F, 18);
-    EXPECT_EQ(Rec(63).score, 0);
+    int overPar = 0;
+    for (u16 h = 1; h <= 18; ++h) {
+      EXPECT_EQ(Rec(63).holeStrokes[h - 1], AIPlrGetHoleScore(63, h)) << h;
+      overPar += AIPlrGetHoleScore(63, h) - CrsGetCourseInfo(5, h, 1);
+    }
+    EXPECT_EQ(Rec(63).score, overPar);
   }
 }
 

@@ -304,6 +304,8 @@ constexpr TextLine kEnglish[] = {
     {kTxtSubjectSwingSet, "swing set"},
     {kTxtSubjectCourse, "the course"},
     {kTxtNoDiscSpace, "There is not enough free space on the hard disc."},
+    {kTxtCopyFailed, "The copy could not be completed."},
+    {kTxtLessonCourseName, "Practice Ground"},
     {kTxtSoundRestartNote, "The game will close to switch sound on. Start it again afterwards."},
     {kTxtCommentaryRestartNote, "The game will close to switch commentary on. Start it again afterwards."},
     {kTxtMatchStrokesReceive, "On this hole you receive"},

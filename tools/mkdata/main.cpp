@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ainames.h"
 #include "ballsprite.h"
 #include "cameras.h"
 #include "clubdistances.h"
@@ -99,6 +100,11 @@ int main(int argc, char** argv) {
   // Landscapes, hole borders and the computer golfers' hazards, from the demo course model.
   if (!MkWriteTerrainFiles(out, MkGetDemoCourse())) {
     std::fprintf(stderr, "mkdata: cannot write the terrain files in %s\n", out.c_str());
+    return 1;
+  }
+  // The names of the computer golfers that fill a tournament field.
+  if (!MkWriteNameFile(out)) {
+    std::fprintf(stderr, "mkdata: cannot write aidata/plrtxt.nam in %s\n", out.c_str());
     return 1;
   }
   // The sixteen bitmap fonts, where the screen start-up loads them: data path 0.

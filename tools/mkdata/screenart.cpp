@@ -203,6 +203,8 @@ const std::vector<MkScreenLayout> kLayouts = {
     // Tournament set-up: field and rounds, the two lists, the load line, the buttons.
     {"TOURNEY1.TGA", 0, 46, 92,
      {{70, 98, 244, 100}, {322, 98, 292, 208}, {230, 302, 384, 34}, {372, 341, 250, 42}}},
+    // System options: the two page tabs, the page area, the back button's plate.
+    {"SYSBACK.TGA", 0, 46, 92, {{62, 98, 176, 62}, {222, 90, 379, 274}, {410, 374, 206, 40}}},
 };
 
 constexpr MkDescriptionFile kDescriptions[] = {
@@ -235,6 +237,8 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtDlgYes, MkButtonSet::kPush, 3, 0, false, "message dialogue yes (quit question)"},
     {kTxtDlgNo, MkButtonSet::kPush, 3, 0, false, "message dialogue no"},
     {kTxtDlgOk, MkButtonSet::kPush, 3, 0, false, "message dialogue OK (recorded-round note)"},
+    {kTxtAccept, MkButtonSet::kThreeState, 2, kFontNav, false, "system options back 738"},
+    {kTxtSoundTest, MkButtonSet::kPush, 1, kFontNav, false, "system options sound tests 772-784"},
     // The play screen (font 8, FUTBCN12) and its after-shot panel (capitals).
     {kTxtSwing, MkButtonSet::kNav, 7, kFontPlay, false, "play screen swing 204"},
     {kTxtBackFromPlan, MkButtonSet::kNav, 1, kFontPlay, false, "play screen back from the plan 266"},
@@ -558,6 +562,25 @@ std::vector<std::string> MkCheckButtonFit(std::span<const MkButtonFitRow> rows,
   return problems;
 }
 
+MkImage MkDrawSectionHeading(int width, int height) {
+  MkImage image(width, height);
+  // An opaque dark green strip, lighter at its top, its ends sinking into the panel's slate,
+  // with a gold rule at the foot that fades out towards the ends.
+  const Colour panel = Of(kMkPanelColour);
+  for (int y = 0; y < height; ++y) {
+    const double t = y / double(std::max(1, height - 1));
+    for (int x = 0; x < width; ++x) {
+      const double fade = std::clamp(std::min(x, width - 1 - x) / 40.0, 0.0, 1.0);
+      Colour c{30 - 12 * t, 62 - 34 * t, 44 - 20 * t};
+      if (y >= height - 2) c = y == height - 1 ? Colour{120, 92, 34} : Colour{214, 176, 84};
+      c = {panel.r + (c.r - panel.r) * fade, panel.g + (c.g - panel.g) * fade,
+           panel.b + (c.b - panel.b) * fade};
+      image.Set(x, y, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b));
+    }
+  }
+  return image;
+}
+
 bool MkWriteScreenArt(const std::string& startFolder) {
   const MkCourseModel& course = MkGetDemoCourse();
   const MkImage views[2] = {RenderView(course, 0), RenderView(course, 1)};
@@ -567,6 +590,9 @@ bool MkWriteScreenArt(const std::string& startFolder) {
   for (const MkScreenLayout& layout : kLayouts) {
     const MkImage background = MkDrawScreenBackground(views[layout.view], layout);
     if (!MkWriteBytes(data + layout.file, MkEncodeTga(background, options))) return false;
+  }
+  if (!MkWriteBytes(data + "SYSHEAD.TGA", MkEncodeTga(MkDrawSectionHeading(278, 16), options))) {
+    return false;
   }
   for (const char* extension : {"ENG", "GER", "FRE", "SPA", "ITA"}) {
     for (const MkDescriptionFile& file : kDescriptions) {

@@ -69,6 +69,8 @@ inline constexpr int kMkCoursePictureWidth = 184;
 inline constexpr int kMkCoursePictureHeight = 138;
 MkImage MkDrawCoursePicture(const MkImage& photo);
 MkImage MkDrawCourseLogo(const std::string& courseName);
+// A section heading's strip (SYSHEAD.TGA): dark green, softened ends, a gold rule at its foot.
+MkImage MkDrawSectionHeading(int width, int height);
 
 // The description files of the set-up lists: name (without the extension) and text.
 struct MkDescriptionFile {

@@ -1,0 +1,231 @@
+#include "play/savedshots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "core/utility.h"
+#include "course/course.h"
+#include "platform/system.h"
+#include "play/ballflight.h"
+#include "play/game.h"
+#include "play/matchsettings.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "play/savefolders.h"
+#include "play/scoring.h"
+#include "play/swing.h"
+
+namespace {
+
+ShotHeader g_lastHeader;
+u16 g_dropbackValue = 0;
+WorldPos g_readPosition;
+ErrorCode g_lastSavedShotResult = kErrNone;
+
+constexpr u32 kMinStoredShot = kShotHeaderSize + 1;
+
+}  // namespace
+
+ShotHeader GamMakeShotHeader() {
+  ShotHeader h;
+  char name[kPlrNameSize] = {};
+  PlrGetCurrentPlayerName(name, 0);
+  std::memcpy(h.playerName.data(), name, kPlrNameSize);
+  h.playerName[kPlrNameSize] = '\0';
+  if (const char* course = CrsGetCourseName(0); course != nullptr) {
+    std::strncpy(h.courseName.data(), course, 20);
+  }
+  h.courseName[20] = '\0';
+  h.courseNumber = static_cast<u16>(CrsGetCurrentCourse());
+  h.handicapKind = static_cast<u8>(PlrGetDetail(5, 0));
+  h.windSlider = static_cast<u16>(MatchGetOption(8));
+  h.gustSlider = static_cast<u16>(MatchGetOption(9));
+  h.swingSlider = static_cast<u16>(MatchGetOption(10));
+  WorldPos start{}, rest{};
+  PlrGetBallPosition(&start);
+  BflGetBallPosition(&rest);
+  h.startToPin = CrsDistanceToPin(&start);
+  h.restToPin = CrsDistanceToPin(&rest);
+  const i32 a[3] = {start.x, start.y, start.z};
+  const i32 b[3] = {rest.x, rest.y, rest.z};
+  const f64 length = UtlDistance3D(a, b);
+  h.shotLength = static_cast<i32>(std::min<f64>(length, 0x7FFFFFFF));
+  h.hole = PlrGetHole();
+  h.club = PlrGetClub();
+  h.start = {start.x, start.y, start.z};
+  h.aimScreenX = static_cast<u16>(GamGetAimScreenX());
+  h.lie = PlrGetLie();
+  PlrGetShotSetting(&h.shotSetting);
+  h.savedAt = static_cast<u32>(os::CalendarSeconds());
+  h.handFlags = static_cast<u8>((PlrGetDetail(1, 0) & 1) | ((PlrGetDetail(2, 0) & 1) << 1));
+  h.golfer = static_cast<u8>(PlrGetDetail(11, 0));
+  h.detail12 = static_cast<u8>(PlrGetDetail(12, 0));
+  h.strokesBefore = static_cast<u8>(PlrGetStrokes());
+  return h;
+}
+
+ErrorCode GamBuildShotData(std::vector<u8>* out) {
+  MemHandle block = MouBuildShotRecord();
+  void* data = nullptr;
+  if (ErrorCode e = MemGetPointerFromID(block, &data); e != kErrNone) {
+    MemFreeMemory(&block);
+    return e;
+  }
+  const u32 size = MemGetSizeofMemoryBlock(block);
+  const ShotHeader header = GamMakeShotHeader();
+  const std::size_t at = out->size();
+  out->resize(at + kShotHeaderSize + size);
+  EncodeShotHeader(header, std::span<u8, kShotHeaderSize>(out->data() + at, kShotHeaderSize));
+  std::memcpy(out->data() + at + kShotHeaderSize, data, size);
+  MemFreeMemory(&block);
+  return kErrNone;
+}
+
+ErrorCode GamWriteShotData(int handle, u32* written) {
+  *written = 0;
+  std::vector<u8> bytes;
+  if (ErrorCode e = GamBuildShotData(&bytes); e != kErrNone) return e;
+  if (FilWrite(handle, bytes.data(), static_cast<u32>(bytes.size())) != static_cast<i32>(bytes.size())) {
+    return kErrWriteFileNamed;
+  }
+  *written = static_cast<u32>(bytes.size());
+  return kErrNone;
+}
+
+ErrorCode SavWriteShot(u16 player, u16 hole, u16 kind) {
+  std::vector<u8> data;
+  if (ShotKindFixedSize(kind) < 0) {
+    if (ErrorCode e = GamBuildShotData(&data); e != kErrNone) return e;
+  } else if (ShotKindFixedSize(kind) != 0) {
+    // A dropback value comes with its own writer (SavWriteDropbackValue).
+    return kErrIncompatibleFile;
+  }
+  return SavAppendShotEntry(player, hole, kind, data);
+}
+
+ErrorCode GamApplyStoredShot(std::span<const u8> bytes) {
+  ShotHeader header;
+  std::span<const u8> block;
+  if (bytes.size() < kMinStoredShot) return kErrIncompatibleFile;
+  if (ErrorCode e = SplitStoredShot(bytes, &header, &block); e != kErrNone) {
+    return kErrSavedShotReload;  // not a stored shot at all: the same refusal as a wrong hole
+  }
+  g_lastHeader = header;
+  if (header.hole != PlrGetHole() || header.courseNumber != static_cast<u16>(CrsGetCurrentCourse())) {
+    return kErrSavedShotReload;
+  }
+  MemHandle handle = 0;
+  void* data = nullptr;
+  if (ErrorCode e = MemAllocateMemory(static_cast<u32>(block.size()), &handle, &data, MID_GAME, 0);
+      e != kErrNone) {
+    return e;
+  }
+  std::memcpy(data, block.data(), block.size());
+  const WorldPos start{header.start[0], header.start[1], header.start[2]};
+  // The recorded swing and flight are loaded first: the loader checks the whole block before it
+  // changes anything, so a damaged shot leaves the player as he was.
+  const ErrorCode replayed = MouReplaySwing(handle, &start);
+  MemFreeMemory(&handle);
+  if (replayed != kErrNone) return replayed;
+  if (ErrorCode e = PlrSetBallPosition(&start); e != kErrNone) ErrFatalError(e);
+  PlrSetLie(header.lie);
+  PlrSetClub(header.club);
+  PlrSetShotSetting(&header.shotSetting);
+  MatchSetOption(10, header.swingSlider);
+  MatchSetOption(8, header.windSlider);
+  MatchSetOption(9, header.gustSlider);
+  GamSetAimScreenX(static_cast<i16>(header.aimScreenX));
+  return kErrNone;
+}
+
+ErrorCode GamReadShotFile(int handle, u32 length) {
+  const i32 fileLength = FilLength(handle);
+  const i32 at = FilTell(handle);
+  if (length < kMinStoredShot || fileLength < 0 || at < 0 ||
+      static_cast<u64>(at) + length > static_cast<u64>(fileLength)) {
+    return kErrIncompatibleFile;
+  }
+  std::vector<u8> bytes(length);
+  if (FilRead(handle, bytes.data(), length) != static_cast<i32>(length)) return kErrIncompatibleFile;
+  return GamApplyStoredShot(bytes);
+}
+
+const ShotHeader& GamGetLastShotHeader() { return g_lastHeader; }
+
+ErrorCode SavReadShot(u16 player, u16 hole, u16 shot, u32* kind, u16 mode) {
+  std::vector<u8> data;
+  u32 k = 0;
+  if (ErrorCode e = SavReadShotEntry(player, hole, shot, &k, &data); e != kErrNone) return e;
+  *kind = k;
+  if (k == kShotKindDropback) {
+    g_dropbackValue = static_cast<u16>(data[0] | (data[1] << 8));
+    return kErrNone;
+  }
+  if (ShotKindFixedSize(k) == 0) return kErrNone;
+  if (mode == kSavReadPosition) {
+    ShotHeader header;
+    if (DecodeShotHeader(data, &header) != kErrNone) return kErrIncompatibleFile;
+    g_readPosition = WorldPos{header.start[0], header.start[1], header.start[2]};
+    return kErrNone;
+  }
+  return GamApplyStoredShot(data);
+}
+
+u16 SavGetDropbackValue() { return g_dropbackValue; }
+WorldPos SavGetReadPosition() { return g_readPosition; }
+
+void GamSavedShotFileName(char* name, std::size_t size, u16 fileNumber) {
+  std::snprintf(name, size, "SAVED\\SHOTS\\SHOT%04u.REC", static_cast<unsigned>(fileNumber));
+}
+
+i16 GamWriteSavedShot() {
+  char name[64];
+  // The numbers go upwards without bound; after 65535 files the name would repeat, so the
+  // search stops there and writes nothing rather than overwrite a shot.
+  for (u32 n = 1; n <= 0xFFFF; ++n) {
+    GamSavedShotFileName(name, sizeof name, static_cast<u16>(n));
+    if (FilAccess(name, 0) == 0) continue;
+    int handle = -1;
+    if (FilOpen(&handle, name, 0) != kErrNone) return 0;
+    u32 written = 0;
+    const ErrorCode e = GamWriteShotData(handle, &written);
+    FilClose(handle);
+    if (e != kErrNone) {
+      FilRemove(name);  // a half-written shot would only be refused later
+      return 0;
+    }
+    GamBeep(3);
+    return 0;
+  }
+  return 0;
+}
+
+i16 GamLoadSavedShot(u16 play, u16 number) {
+  char name[64];
+  GamSavedShotFileName(name, sizeof name, static_cast<u16>(number + 1));
+  int handle = -1;
+  if (FilAccess(name, 0) != 0 || FilOpen(&handle, name, kFilRead) != kErrNone) {
+    g_lastSavedShotResult = kErrOpenFile;
+    GamBeep(1);
+    return 0;
+  }
+  const i32 length = FilLength(handle);
+  g_lastSavedShotResult = length < 0 ? ErrorCode{kErrIncompatibleFile} : GamReadShotFile(handle, static_cast<u32>(length));
+  FilClose(handle);
+  if (g_lastSavedShotResult != kErrNone) {
+    GamBeep(1);
+  } else if (play != 0) {
+    GamBeep(3);
+    os::Sleep(100);
+    GamBeep(3);
+  }
+  return 0;
+}
+
+ErrorCode GamGetLastSavedShotResult() { return g_lastSavedShotResult; }

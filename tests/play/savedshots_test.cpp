@@ -1,0 +1,361 @@
+// A shot played on the demo course's first hole, kept on disk: the entry the temporary shot file
+// gets after each choice on the after-shot panel, the saved shot files SHOTnnnn.REC (numbering,
+// gaps, the hole and course they belong to) and the replay of a stored shot, and stored shots
+// cut at every length or garbled, which must give a clear error and never a crash.
+//
+// Expected bytes are worked from the layouts by hand: the shot header has the magic 769 at 0,
+// the hole at 75, the start position at 77, the player's stroke count at 105; the recorded
+// block after it carries its version 514 at its offset 80.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "anim/golfer.h"
+#include "anim/swingtable.h"
+#include "core/bytes.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "core/prefetch.h"
+#include "core/setup.h"
+#include "course/ballsprite.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "course/depth.h"
+#include "course/landscape.h"
+#include "course/photocache.h"
+#include "course/sky.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "play/balldraw.h"
+#include "play/ballflight.h"
+#include "play/game.h"
+#include "play/holeplay.h"
+#include "play/holestart.h"
+#include "play/matchsettings.h"
+#include "play/player.h"
+#include "play/savedshots.h"
+#include "play/savefolders.h"
+#include "play/scoring.h"
+#include "play/shotfiles.h"
+#include "play/swing.h"
+#include "support/memoryscreen.h"
+#include "support/process.h"
+#include "window/window.h"
+#include "window/winloop.h"
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+constexpr u16 kPicture = 2;
+constexpr u16 kText = 4;
+
+uint64_t gNanos = 0;
+void AdvanceClock() {
+  gNanos += 40000000;
+  os::SetTestClock(&gNanos);
+}
+
+std::vector<u8> ReadAll(const fsys::path& path) {
+  const std::string s = testsupport::ReadFile(path.string());
+  return {s.begin(), s.end()};
+}
+void WriteAll(const fsys::path& path, const std::vector<u8>& bytes) {
+  testsupport::WriteFile(path.string(), std::string(bytes.begin(), bytes.end()));
+}
+bool Same(const WorldPos& a, const WorldPos& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+WorldPos PosAt(const std::vector<u8>& bytes, std::size_t at) {
+  return {ReadLeI32(bytes.data() + at), ReadLeI32(bytes.data() + at + 4), ReadLeI32(bytes.data() + at + 8)};
+}
+
+class StoredShots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os::MarkMainThread();
+    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+    previous_ = fsys::current_path();
+    // The demo data, without any saved data a run of the program may have left beside it.
+    for (const auto& entry : fsys::directory_iterator(TEEMARK_DATA_DIR)) {
+      if (entry.path().filename() == "SAVED") continue;
+      fsys::create_symlink(entry.path(), tree_ / entry.path().filename().string());
+    }
+    fsys::current_path(tree_.path());
+    ASSERT_EQ(SavCreateFolders(), kErrNone);
+    fs::ClearDrives();
+    fs::SetDriveRoot('C', tree_.path(), fs::DriveClass::Fixed);
+    fs::SetDriveRoot('D', tree_ / "cd", fs::DriveClass::CdRom);
+    GcfSetDataPath(0, "C:\\DATA\\");
+    GcfSetDataPath(2, "C:\\coursexx\\");
+    GcfSetDataPath(3, (std::string(TEEMARK_DATA_DIR) + "/SWINGS/").c_str());
+    for (const u16 set : {1, 2}) SetupAddSwing(set);
+    GcfSetDataPath(7, "D:\\TEEMARK\\");
+    SetupSetCourseInstalled(3, 1);
+    WinResetForTests();
+    ASSERT_EQ(WinLoadTextForTests(), 0);
+    CamInit();
+    PrefInit();
+    SplBuildCurveTable();
+    CrsInit();
+    PhoInitCache();
+    testsupport::UseMemoryBackBuffer(&screen_);
+    for (MemHandle* h : {&blocks_.coverage, &blocks_.packed}) {
+      MemAllocateMemory(36, h, static_cast<void**>(nullptr), MID_GAME, 0);
+    }
+    MemAllocateMemory(72, &blocks_.background, static_cast<void**>(nullptr), MID_GAME, 0);
+    MemAllocateMemory(2, &blocks_.shadow, static_cast<void**>(nullptr), MID_GAME, 0);
+    GamSetBallDrawBlocks(blocks_, 0);
+    ASSERT_EQ(BallLoadSprite(), 0);
+    WinHandle play = 0;
+    ASSERT_EQ(WinCreateWindow(&play, 200, kPicture, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 8), 0);
+    const struct {
+      WindowID wid;
+      u16 classId;
+      u32 style;
+      u16 x, y, w, h;
+    } children[] = {{225, kText, kWsEnabled, 19, 20, 20, 18},   {244, kPicture, kWsHidden, 40, 60, 200, 150},
+                    {246, kPicture, kWsHidden, 0, 0, 6, 6},      {250, kPicture, kWsEnabled, 0, 0, 24, 24},
+                    {204, kPicture, kWsEnabled, 248, 440, 40, 30}};
+    for (const auto& c : children) {
+      WinHandle h = 0;
+      ASSERT_EQ(WinCreateWindow(&h, c.wid, c.classId, c.style, c.x, c.y, c.w, c.h, play, 0), 0) << c.wid;
+    }
+    MatchResetSettings();
+    MatchSetOption(1, 0);
+    CrsLoadCourseData(3);
+    PlrResetAll();
+    for (int i = 0; i < 2; ++i) {
+      PlrNewPlayerDetails(kPlrTypeHuman);
+      PlrAddPlayerFromDetails();
+    }
+    CrsSetCurrentHole(1);
+  }
+  void TearDown() override {
+    WinRemoveDelayedMessages(32767, 32767);
+    testsupport::UseMemoryBackBuffer(nullptr);
+    GamResetBallDrawForTests();
+    for (MemHandle* h : {&blocks_.coverage, &blocks_.packed, &blocks_.background, &blocks_.shadow}) {
+      MemFreeMemory(h);
+    }
+    AnimFreeGolferAnims();
+    AnimFreeSwingTable();
+    AnimSetTargetImage(0);
+    PlrClearAll(1);
+    PhoFreeCache();
+    SplFreeDepthSlots();
+    SkyFree();
+    CrsShutdown();
+    PrefFree();
+    for (const u16 path : {0, 2, 3, 7}) GcfSetDataPath(path, "");
+    fs::ClearDrives();
+    fs::SetDriveRoot('C', "/", fs::DriveClass::Fixed);
+    fsys::current_path(previous_);
+  }
+
+  // Player 1 on the first tee plays toward the pin at `power` of a full swing; the flight is
+  // shown to rest on the test clock.
+  void PlayTeeShot(f64 power) {
+    ASSERT_EQ(GamStartRound(), 0);
+    for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+    PlrGetBallPosition(&tee_);
+    BflSetGroundTables();
+    BflSetBallStart(&tee_);
+    WorldPos pin{};
+    CrsGetPinPos(&pin);
+    const f64 aim = std::atan2((pin.x - tee_.x) / 65536.0, -((pin.z - tee_.z) / 65536.0));
+    BflLaunchBall(PlrGetClub(), power, 0, 0, aim, 1);
+    rest_ = tee_;
+    gNanos = 1000000000;
+    os::SetTestClock(&gNanos);
+    GamSetPaceWaitForTests(AdvanceClock);
+    EXPECT_EQ(GamPlayLaunchedShot(&rest_), kShotShown);
+    GamSetPaceWaitForTests(nullptr);
+    os::SetTestClock(nullptr);
+    restLie_ = BflGetLie();
+  }
+
+  testsupport::TempFolder tree_;
+  fsys::path previous_;
+  testsupport::MemoryBackBuffer screen_;
+  BallDrawBlocks blocks_;
+  WorldPos tee_{}, rest_{};
+  LieWord restLie_ = 0;
+};
+
+// After "continue" the player's temporary file holds the shot as hole 1's only entry: the
+// header at 0, its data at 224 and the index entry after it (size, 0, kind 0).
+TEST_F(StoredShots, ContinuingWritesTheShotIntoThePlayersTemporaryFile) {
+  PlayTeeShot(0.6);
+  const u8 club = PlrGetClub();
+  GamContinueShot();
+  const std::vector<u8> file = ReadAll("SAVED/TEMP/PLR00000.TMP");
+  ASSERT_GE(file.size(), 224u + 133u + 120u + 12u);
+  const u32 blockSize = ReadLeU32(file.data() + 2);  // hole 1's size at 2, offset at 6
+  EXPECT_EQ(ReadLeU32(file.data() + 6), 224u);
+  EXPECT_EQ(ReadLeU16(file.data() + 146), 1);  // hole 1's count
+  EXPECT_EQ(224u + blockSize, file.size());
+  const u32 dataSize = blockSize - 12;
+  EXPECT_EQ(ReadLeU32(file.data() + 224 + dataSize), dataSize);
+  EXPECT_EQ(ReadLeU32(file.data() + 224 + dataSize + 4), 0u);
+  EXPECT_EQ(ReadLeU32(file.data() + 224 + dataSize + 8), 0u);
+  // The stored shot: header then the recorded block.
+  const std::vector<u8> shot(file.begin() + 224, file.begin() + 224 + dataSize);
+  EXPECT_EQ(ReadLeU16(shot.data()), 769);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(shot.data() + 34)).substr(0, 20),
+            std::string(CrsGetCourseName(0)).substr(0, 20));
+  EXPECT_EQ(ReadLeU16(shot.data() + 54), CrsGetCurrentCourse());
+  EXPECT_EQ(shot[75], 1);
+  EXPECT_EQ(shot[76], club);
+  EXPECT_TRUE(Same(PosAt(shot, 77), tee_));
+  EXPECT_EQ(ReadLeU16(shot.data() + 91), 0x8003);  // on the tee
+  EXPECT_EQ(shot[105], 1);  // the stroke count a hole starts with: the stroke being played
+  EXPECT_EQ(ReadLeU16(shot.data() + 133 + 80), 514);
+  // The distances: start and rest to the pin, and the shot's length in three dimensions.
+  WorldPos pin{};
+  CrsGetPinPos(&pin);
+  auto metres = [](i32 a, i32 b) { return (a - b) / 65536.0; };
+  const f64 length = std::sqrt(std::pow(metres(rest_.x, tee_.x), 2) + std::pow(metres(rest_.y, tee_.y), 2) +
+                               std::pow(metres(rest_.z, tee_.z), 2));
+  EXPECT_NEAR(ReadLeI32(shot.data() + 71) / 65536.0, length, 0.01);
+  EXPECT_EQ(ReadLeI32(shot.data() + 63), CrsDistanceToPin(&tee_));
+  EXPECT_EQ(ReadLeI32(shot.data() + 67), CrsDistanceToPin(&rest_));
+  // Read back: the same kind, and in position mode the start.
+  u32 kind = 99;
+  ASSERT_EQ(SavReadShot(0, 1, 1, &kind, kSavReadPosition), kErrNone);
+  EXPECT_EQ(kind, 0u);
+  const WorldPos start = SavGetReadPosition();
+  EXPECT_TRUE(Same(start, tee_));
+}
+
+// A replay under penalty leaves the shot as kind 2 and a data-less kind-10 entry after it.
+TEST_F(StoredShots, AReplayUnderPenaltyLeavesKinds2And10) {
+  PlayTeeShot(0.6);
+  GamReplayUnderPenalty();
+  const std::vector<u8> file = ReadAll("SAVED/TEMP/PLR00000.TMP");
+  ASSERT_EQ(ReadLeU16(file.data() + 146), 2);
+  const u32 end = static_cast<u32>(file.size());
+  EXPECT_EQ(ReadLeU32(file.data() + end - 24 + 8), 2u);
+  EXPECT_EQ(ReadLeU32(file.data() + end - 12), 0u);  // size 0
+  EXPECT_EQ(ReadLeU32(file.data() + end - 12 + 8), 10u);
+  u32 kind = 0;
+  EXPECT_EQ(SavReadShot(0, 1, 2, &kind), kErrNone);
+  EXPECT_EQ(kind, 10u);
+  EXPECT_EQ(SavReadShot(0, 1, 3, &kind), kErrIncompatibleFile);  // beyond the count
+  EXPECT_EQ(SavReadShot(0, 2, 1, &kind), kErrSavedShotReload);   // no shot in hole 2
+}
+
+// Saved shots take the first free number, four digits wide; a gap is filled first. Loading
+// number 0 reads SHOT0001.REC and puts the player's ball, lie and club back where the shot
+// started, with the swing and flight loaded to show the same rest.
+TEST_F(StoredShots, SavedShotsAreNumberedFromOneAndReplayFromTheirStart) {
+  PlayTeeShot(0.6);
+  const u8 club = PlrGetClub();
+  EXPECT_EQ(GamWriteSavedShot(), 0);
+  EXPECT_EQ(GamWriteSavedShot(), 0);
+  EXPECT_TRUE(fsys::exists("SAVED/SHOTS/SHOT0001.REC"));
+  EXPECT_TRUE(fsys::exists("SAVED/SHOTS/SHOT0002.REC"));
+  const std::vector<u8> first = ReadAll("SAVED/SHOTS/SHOT0001.REC");
+  fsys::remove("SAVED/SHOTS/SHOT0001.REC");
+  EXPECT_EQ(GamWriteSavedShot(), 0);
+  EXPECT_TRUE(fsys::exists("SAVED/SHOTS/SHOT0001.REC"));
+  EXPECT_FALSE(fsys::exists("SAVED/SHOTS/SHOT0003.REC"));
+  EXPECT_EQ(ReadLeU16(first.data()), 769);
+
+  // Move the ball away and change the club, then load the shot.
+  GamContinueShot();
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  PlrSetClub(static_cast<u8>(club == 1 ? 2 : 1));
+  EXPECT_EQ(GamLoadSavedShot(0, 0), 0);
+  EXPECT_EQ(GamGetLastSavedShotResult(), kErrNone);
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  EXPECT_TRUE(Same(ball, tee_));
+  EXPECT_EQ(PlrGetLie(), 0x8003);
+  EXPECT_EQ(PlrGetClub(), club);
+  WorldPos recorded{};
+  ASSERT_EQ(MouGetRecordedRest(&recorded), 1);
+  EXPECT_TRUE(Same(recorded, rest_));
+  EXPECT_EQ(GamGetLastShotHeader().hole, 1);
+  // A missing number: nothing read.
+  EXPECT_EQ(GamLoadSavedShot(0, 40), 0);
+  EXPECT_EQ(GamGetLastSavedShotResult(), kErrOpenFile);
+}
+
+// A saved shot of another hole or course is refused with 83 and changes nothing.
+TEST_F(StoredShots, AShotOfAnotherHoleOrCourseIsRefused) {
+  PlayTeeShot(0.6);
+  GamWriteSavedShot();
+  const std::vector<u8> good = ReadAll("SAVED/SHOTS/SHOT0001.REC");
+  const struct {
+    std::size_t at;
+    u8 value;
+  } cases[] = {{75, 2}, {54, static_cast<u8>(good[54] + 1)}, {0, 0}};  // hole, course, magic
+  GamContinueShot();
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  WorldPos before{};
+  PlrGetBallPosition(&before);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    std::vector<u8> bad = good;
+    bad[c.at] = c.value;
+    WriteAll("SAVED/SHOTS/SHOT0001.REC", bad);
+    GamLoadSavedShot(1, 0);
+    EXPECT_EQ(GamGetLastSavedShotResult(), kErrSavedShotReload);
+    WorldPos now{};
+    PlrGetBallPosition(&now);
+    EXPECT_TRUE(Same(now, before));
+  }
+}
+
+// Stored shots cut at every length and garbled: the saved-shot reader and the temporary file's
+// reader give 83 or 90 (or 0 when the garbling left a readable shot), never a crash, and a
+// refused shot leaves the ball where it was.
+TEST_F(StoredShots, CutAndGarbledShotsGiveAClearError) {
+  PlayTeeShot(0.6);
+  GamWriteSavedShot();
+  const std::vector<u8> good = ReadAll("SAVED/SHOTS/SHOT0001.REC");
+  WorldPos before{};
+  PlrGetBallPosition(&before);
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    WriteAll("SAVED/SHOTS/SHOT0001.REC", std::vector<u8>(good.begin(), good.begin() + cut));
+    GamLoadSavedShot(0, 0);
+    const ErrorCode e = GamGetLastSavedShotResult();
+    EXPECT_TRUE(e == kErrSavedShotReload || e == kErrIncompatibleFile) << cut << " gave " << e;
+    WorldPos now{};
+    PlrGetBallPosition(&now);
+    ASSERT_TRUE(Same(now, before)) << cut;
+  }
+  std::mt19937 random(29);
+  for (int copy = 0; copy < 300; ++copy) {
+    std::vector<u8> bad = good;
+    for (int n = 0; n < 6; ++n) bad[random() % bad.size()] = static_cast<u8>(random());
+    WriteAll("SAVED/SHOTS/SHOT0001.REC", bad);
+    GamLoadSavedShot(0, 0);
+    const ErrorCode e = GamGetLastSavedShotResult();
+    EXPECT_TRUE(e == kErrNone || e == kErrSavedShotReload || e == kErrIncompatibleFile) << copy;
+    PlrSetBallPosition(&before);
+  }
+}
+
+// The other entries: a data-less kind 3 and a dropback value of kind 5 read back as written.
+TEST_F(StoredShots, EntriesWithoutAShotReadBackTheirKindAndValue) {
+  ASSERT_EQ(GamStartRound(), 0);
+  ASSERT_EQ(SavWriteShot(0, 4, 3), kErrNone);
+  ASSERT_EQ(SavWriteDropbackValue(0, 4, 0x0203), kErrNone);
+  u32 kind = 0;
+  ASSERT_EQ(SavReadShot(0, 4, 1, &kind), kErrNone);
+  EXPECT_EQ(kind, 3u);
+  ASSERT_EQ(SavReadShot(0, 4, 2, &kind), kErrNone);
+  EXPECT_EQ(kind, 5u);
+  EXPECT_EQ(SavGetDropbackValue(), 0x0203);
+  EXPECT_EQ(SavWriteShot(0, 4, 5), kErrIncompatibleFile);  // a value goes through its own writer
+}
+
+}  // namespace
