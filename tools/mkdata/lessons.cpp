@@ -255,7 +255,27 @@ MkImage DrawMouse(int motion, int tilt, bool pressed) {
 
 constexpr int kVideoW = 160, kVideoH = 120;
 
-uint16_t Pack(Rgb c) { return MkPack565(c[0], c[1], c[2]); }
+// A video frame's 5-6-5 pixels.
+std::vector<uint16_t> Frame565(const MkImage& im) {
+  std::vector<uint16_t> px(static_cast<size_t>(im.width) * im.height);
+  for (int y = 0; y < im.height; ++y) {
+    for (int x = 0; x < im.width; ++x) {
+      const uint8_t* p = im.At(x, y);
+      px[static_cast<size_t>(y) * im.width + x] = MkPack565(p[0], p[1], p[2]);
+    }
+  }
+  return px;
+}
+
+// Draws a picture with alpha over another at x, y.
+void Stamp(MkImage& im, const MkImage& sprite, int x0, int y0) {
+  for (int y = 0; y < sprite.height; ++y) {
+    for (int x = 0; x < sprite.width; ++x) {
+      const uint8_t* p = sprite.At(x, y);
+      if (p[3] > 0) Blend(im, x0 + x, y0 + y, {p[0], p[1], p[2]}, p[3] / 255.0);
+    }
+  }
+}
 
 // The backdrop of the lesson videos.
 MkImage DrawVideoBack() {
@@ -289,12 +309,7 @@ MkImage DrawSwingFrame(double angle, double mouse, bool putting, const MkImage& 
   // The mouse beside him, moving back (down the picture) and forward.
   const MkImage mouseIm = DrawMouse(0, 0, false);
   const int mx = 112, my = 48 + static_cast<int>(mouse);
-  for (int y = 0; y < mouseIm.height; ++y) {
-    for (int x = 0; x < mouseIm.width; ++x) {
-      const uint8_t* p = mouseIm.At(x, y);
-      if (p[3] > 0) Blend(im, mx + x, my + y, {p[0], p[1], p[2]}, p[3] / 255.0);
-    }
-  }
+  Stamp(im, mouseIm, mx, my);
   Line(im, 128, 28, 128, 40, 1, {214, 176, 84});
   return im;
 }
@@ -311,14 +326,7 @@ MkVideo SwingVideo(bool putting, int frames) {
     const double angle = t < 0.5 ? reach * std::sin(t * kPi) : -reach * 0.9 * std::sin((t - 0.5) * kPi);
     const double mouse = t < 0.5 ? 20 * std::sin(t * kPi) : -22 * std::sin((t - 0.5) * kPi);
     const MkImage im = DrawSwingFrame(angle, mouse, putting, back);
-    std::vector<uint16_t> px(kVideoW * kVideoH);
-    for (int y = 0; y < kVideoH; ++y) {
-      for (int x = 0; x < kVideoW; ++x) {
-        const uint8_t* p = im.At(x, y);
-        px[y * kVideoW + x] = Pack({p[0], p[1], p[2]});
-      }
-    }
-    v.frames.push_back(std::move(px));
+    v.frames.push_back(Frame565(im));
   }
   return v;
 }
@@ -336,14 +344,8 @@ MkVideo IntroVideo(bool hands) {
     if (hands) {
       const bool right = (f / 5) % 2 == 0;
       const MkImage a = DrawMouse(1, 0, right), b = DrawMouse(1, 0, !right);
-      for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-          const uint8_t* p = a.At(x, y);
-          if (p[3] > 0) Blend(im, 96 + x, 40 + y, {p[0], p[1], p[2]}, p[3] / 255.0);
-          const uint8_t* q = b.At(x, y);
-          if (q[3] > 0) Blend(im, 32 + x, 40 + y, {q[0], q[1], q[2]}, q[3] / 255.0);
-        }
-      }
+      Stamp(im, a, 96, 40);
+      Stamp(im, b, 32, 40);
     } else {
       const double t = f / double(frames - 1);
       Ellipse(im, 110, 100, 30, 8, 0, {96, 176, 80});
@@ -351,14 +353,7 @@ MkVideo IntroVideo(bool hands) {
       for (int k = 0; k < 10; ++k) Line(im, 111, 60 + k, 128, 65 + k / 2.0, 1, {214, 40, 44});
       Disc(im, 10 + 96 * t, 100, 3, {255, 255, 255});
     }
-    std::vector<uint16_t> px(kVideoW * kVideoH);
-    for (int y = 0; y < kVideoH; ++y) {
-      for (int x = 0; x < kVideoW; ++x) {
-        const uint8_t* p = im.At(x, y);
-        px[y * kVideoW + x] = Pack({p[0], p[1], p[2]});
-      }
-    }
-    v.frames.push_back(std::move(px));
+    v.frames.push_back(Frame565(im));
   }
   return v;
 }
