@@ -176,6 +176,13 @@ u16 AIHitPointInHazard(const WorldPos* point, u16* code) {
   return 0;
 }
 
+u16 AIHitHasMask(u16 objectId) {
+  for (i32 i = 0; i < maskCount; ++i) {
+    if (masks[i].id == objectId) return 1;
+  }
+  return 0;
+}
+
 u16 AIHitGetMask(u16 objectId, i32 index, u8* low, u8* high) {
   if (maskCount <= 0 || index < 0 || index > 63) return 0;
   for (i32 i = 0; i < maskCount; ++i) {

@@ -41,6 +41,9 @@ u16 AIHitPointInHazard(const WorldPos* point, u16* code);
 // there are no masks, the index is outside 0..63 or no object has the id.
 u16 AIHitGetMask(u16 objectId, i32 index, u8* low, u8* high);
 
+// 1 when the mask file holds a mask for the object (whatever its bytes).
+u16 AIHitHasMask(u16 objectId);
+
 // For tests and reports: the counts loaded (-1 masks when the mask file was missing).
 u16 AIHitHazardsLoaded();
 i32 AIHitGetHazardCount();

@@ -1541,6 +1541,7 @@ u16 BflGetEndPhase() { return track.endPhase; }
 u16 BflGetComputedSteps() { return track.computedSteps; }
 u16 BflGetShownSteps() { return shownSteps; }
 u16 BflGetFirstLandingStep() { return firstLandingStep; }
+u16 BflGetBounceCount() { return landingCount; }
 u16 BflGetFirstSolidMaterial() { return firstSolidMaterial; }
 u16 BflGetFirstSolidStep() { return firstSolidStep; }
 Fixed BflGetCarry() { return carry; }

@@ -198,6 +198,9 @@ u16 BflGetEndPhase();
 u16 BflGetComputedSteps();
 u16 BflGetShownSteps();
 u16 BflGetFirstLandingStep();  // 0x7FFF before the first landing
+// How often the ball has come down on the ground since the launch (the computer golfers' bounce
+// count); the first two landing points are BflGetRestPositions'.
+u16 BflGetBounceCount();
 // The material of the first collision solid the flight met (0 none; 13 foliage) and the step
 // it was met in (0x7FFF none).
 u16 BflGetFirstSolidMaterial();

@@ -435,6 +435,8 @@ u16 PlrSavedPlayerExists(u16 fileNumber, u8 type) {
   return FilAccess(PlrGetPlayerFileName(fileNumber, type).c_str(), 0) == 0 ? 1 : 0;
 }
 
+void PlrFixDetailsType(PlayerDetails* d) { FixType(d); }
+
 void PlrConvertDetails(PlayerDetails* d) {
   // The old profile kept 18 words a course for two courses, score in bits 0-3; every old word
   // is read before any is written.

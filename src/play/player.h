@@ -112,6 +112,9 @@ u16 PlrSavedPlayerExists(u16 fileNumber, u8 type);
 // Converts a profile of a version below 514 (best holes of two courses into the four-course
 // words).
 void PlrConvertDetails(PlayerDetails* details);
+// A profile of type 0 (written before the type was kept) becomes a human player when its
+// type-set flag (bit 6) is on, else a recorded-round player.
+void PlrFixDetailsType(PlayerDetails* details);
 
 // The saved players of a type, in file-name order; rebuilt after each save or delete.
 u16 PlrGetNumSavedPlayers(u8 type);

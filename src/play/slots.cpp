@@ -214,7 +214,8 @@ i16 GamRemovePlayerFromGame(i16 id, u16 kind) {
   // The slot table closes up with the player table (the freed entry is skipped).
   for (u16 i = index; i + 1 < kGamPlayerSlotCount; ++i) slots[i] = slots[i + 1];
   slots[kGamPlayerSlotCount - 1] = GamPlayerSlot{};
-  if (kind == kGamSlotRecordedRound) Fatal(SavRefreshRoundFilter());
+  // The game's players changed: the round filter follows them (and may take a round out).
+  Fatal(SavRefreshRoundFilter());
   GamFillPlayerList(kind);
   if (kind != kGamSlotComputer) GamFillPlayerList(kGamSlotComputer);
   if (RemoveRow(list, GamPlayerRowKey(id, kind)) && ShowsPlaceholders()) AddPlaceholder(list);

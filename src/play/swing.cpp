@@ -37,6 +37,7 @@ MouPathBlock g_path;
 std::array<i16, kMouMaxSamples> g_samples{};
 u16 g_sampleIndex = 0;
 MouShotSetup g_setup;
+u16 g_puttFlag = 0;  // see MouSetPuttFlag
 f64 g_curveRatio = 0;  // the warp of the last back-swing curve evaluation
 std::array<f64, 4> g_measures{};
 f64 g_twoBack = 0;
@@ -439,6 +440,9 @@ void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
 
 // ---- a computer golfer's planned shot -----------------------------------------------------------
 
+void MouSetPuttFlag(u16 on) { g_puttFlag = on != 0 ? 1 : 0; }
+u16 MouGetPuttFlag() { return g_puttFlag; }
+
 void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
   if (PlrIsAI() == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
   MouShotPlan plan = in;
@@ -455,6 +459,7 @@ void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
   PlrSetShotSetting(&setting);
 
   f64 speed = std::min(ReadLeF64(p + kMouPlanSpeed), 1.25);
+  if (g_puttFlag != 0 && club == kMouPutter) speed = std::max(speed, 0.05);
   f64 slice = ReadLeF64(p + kMouPlanSlice);
   f64 fade = ReadLeF64(p + kMouPlanFade);
   f64 direction = 0;

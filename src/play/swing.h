@@ -190,6 +190,12 @@ using MouShotPlan = std::array<u8, kMouPlanSize>;
 // bearing (bearing plus direction), the spin value and the launch angle. `in` and `out` may be
 // the same plan. Fatal for a player who is not a computer golfer.
 void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out);
+// The putt flag: set while a computer golfer's planned putt waits to be played, clear while
+// its candidates are flown. With it set the plan conversion holds a putt's power within the
+// 0.05 .. 1.25 that the golfer's putt simulations flew it at, so the putt played is the putt
+// planned.
+void MouSetPuttFlag(u16 on);
+u16 MouGetPuttFlag();
 
 // ---- the recorded shot -------------------------------------------------------------------------
 

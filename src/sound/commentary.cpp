@@ -873,6 +873,8 @@ std::string CmntEncodeState() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+u32 CmntStateSize(u16 players) { return kHeaderBytes + u32{players} * kCmntRecordBytes + kTailBytes; }
+
 bool CmntDecodeState(std::span<const u8> bytes, std::string* error) {
   ByteReader r(bytes);
   std::array<u8, 4> magic{};

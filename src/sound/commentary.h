@@ -94,6 +94,8 @@ ErrorCode CmntLoadState(int file);
 // end (tests and tools).
 std::string CmntEncodeState();
 bool CmntDecodeState(std::span<const u8> bytes, std::string* error);
+// The length of a CMTS block of `players` players.
+u32 CmntStateSize(u16 players);
 // Loads HOLEhh.CIF of the course into the hole-fact area; a missing or malformed file is fatal.
 void CmntLoadHoleFacts(u32 course, u32 hole);
 // Parses CIF text (already deciphered): 12 hole facts then 4 x 7 tee facts, -100 read as -1000.

@@ -103,9 +103,11 @@ ErrorCode Create(WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 
   return WinCreateWindow(&hwnd, wid, classId, style, x, y, w, h, parent, children);
 }
 
+}  // namespace
+
 // The play screen: the game's own when it is built; the windows the address needs are made here
 // when it lacks them (the photograph's window, the flag, the golfer, the ball and the aim marker).
-ErrorCode BuildPlayScreen() {
+ErrorCode TstBuildTeePlayScreen() {
   if (const ErrorCode e = GscCreatePlayScreen(); e != kErrNone) return e;
   if (!Exists(kGolferWindow)) {
     WinHandle old = Handle(kPlayWindow);
@@ -144,8 +146,6 @@ ErrorCode BuildPlayScreen() {
   return kErrNone;
 }
 
-}  // namespace
-
 ErrorCode TstOpenTeeScreen() {
   // Two new players on the photo screen's tee of hole 1 of the demo course.
   CamInit();
@@ -157,7 +157,7 @@ ErrorCode TstOpenTeeScreen() {
   MatchSetOption(1, kTee);
   CrsLoadCourseData(kPhotoScreenCourse);
   CrsSetCurrentHole(kPhotoScreenHole);
-  if (const ErrorCode e = BuildPlayScreen(); e != kErrNone) return e;
+  if (const ErrorCode e = TstBuildTeePlayScreen(); e != kErrNone) return e;
   WinSendMessage(Handle(kPlayWindow), 96, 0, 0);
   ScreenSetCurrentID(kPlayWindow);
   if (const ErrorCode e = GamStartRound(); e != kErrNone) return e;

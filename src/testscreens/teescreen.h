@@ -7,3 +7,5 @@
 #include "core/types.h"
 
 ErrorCode TstOpenTeeScreen();
+// The play screen with the windows the address needs (the game's own screen, completed).
+ErrorCode TstBuildTeePlayScreen();

@@ -1,6 +1,7 @@
 #include "testscreens/testscreens.h"
 
 #include "core/errors.h"
+#include "testscreens/aiscreen.h"
 #include "testscreens/chooserscreen.h"
 #include "testscreens/commentaryscreen.h"
 #include "testscreens/fontscreen.h"
@@ -55,6 +56,7 @@ constexpr TestScreen kScreens[] = {
     {"commentary", &TstOpenCommentaryScreen},
     {"title", &KeepTitleCard},
     {"tee", &TstOpenTeeScreen},
+    {"ai", &TstOpenAIScreen},
 };
 
 }  // namespace

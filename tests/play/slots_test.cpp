@@ -17,6 +17,8 @@
 #include "play/game.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
+#include "play/savedrounds.h"
+#include "course/course.h"
 #include "play/savefolders.h"
 #include "play/slots.h"
 #include "screens/screenfixture.h"
@@ -277,6 +279,32 @@ TEST_F(GamePlayers, MatchPlayShowsItsFreePlaces) {
   GamAddPlayerToGame(1, kGamSlotHuman);
   EXPECT_EQ(Count(kPlsGameList, true), 1);
   EXPECT_EQ(Rows(kPlsGameList)[0].key, GamPlayerRowKey(1, kGamSlotHuman));
+}
+
+// A saved round joins as a recorded-round player (its row in the round colour) while it matches
+// the filter: the course, and a handicap above the lowest of the game's humans (at most 12.0).
+// When the last human leaves the filter rises to 120 and the round of handicap 110 leaves too.
+TEST_F(GamePlayers, ARecordedRoundLeavesWhenItNoLongerMatches) {
+  ASSERT_EQ(GamAddPlayerToGame(3, kGamSlotHuman), 1u);  // handicap 11.0
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 0), 0);
+  ASSERT_EQ(SavSaveRound(), 0);
+  GamRemovePlayerFromGame(3, kGamSlotHuman);
+  SavSetRoundFilterKey(CrsGetCurrentCourse());
+  SavMarkRoundList();
+  ASSERT_EQ(GamAddPlayerToGame(1, kGamSlotHuman), 1u);  // handicap 10.0
+  EXPECT_EQ(SavGetRoundFilterValue(), 100);
+  GamFillPlayerList(kGamSlotRecordedRound);
+  ASSERT_EQ(Rows(kPlsRoundList).size(), 1u);
+  EXPECT_EQ(Rows(kPlsRoundList)[0].key, GamPlayerRowKey(1, kGamSlotRecordedRound));
+  ASSERT_EQ(GamAddPlayerToGame(1, kGamSlotRecordedRound), 1u);
+  EXPECT_EQ(PlrGetPlayerRecord(1).details.type, kPlrTypeReplay);
+  EXPECT_EQ(Rows(kPlsGameList)[1].colours[kGadRowColourNormal], 95);
+  GamRemovePlayerFromGame(1, kGamSlotHuman);
+  EXPECT_EQ(SavGetRoundFilterValue(), 120);
+  EXPECT_EQ(GamIsPlayerInGame(1, kGamSlotRecordedRound), 0);
+  EXPECT_EQ(PlrGetNumPlayers(), 0);
+  EXPECT_EQ(Rows(kPlsRoundList).size(), 0u);
+  EXPECT_EQ(Rows(kPlsGameList).size(), 0u);
 }
 
 }  // namespace

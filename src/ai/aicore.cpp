@@ -1,0 +1,1484 @@
+#include "ai/aicore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ai/aiplayers.h"
+#include "ai/borders.h"
+#include "ai/hitmasks.h"
+#include "core/bytes.h"
+#include "core/errors.h"
+#include "core/mainroutine.h"
+#include "core/memory.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "course/solids.h"
+#include "display/screen.h"
+#include "platform/system.h"
+#include "play/ballflight.h"
+#include "play/clubdist.h"
+#include "play/holestart.h"
+#include "play/player.h"
+#include "sound/commentary.h"
+#include "sound/manager.h"
+#include "sound/stream.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr f64 kPi = 3.14159265358979323846;
+constexpr f64 kTwoPi = 6.2831854;
+constexpr f64 kMetre = 65536.0;
+constexpr f64 kFanRate = 5.0;
+constexpr f64 kNoHeight = -100.0;
+constexpr u16 kViewWindow = 230;
+constexpr u16 kMsgAimStart = 44;
+constexpr u16 kMsgAimStep = 48;
+constexpr u16 kMsgAimEnd = 52;
+
+f64 Draw() { return os::Rand() / 32768.0; }
+u16 LieClass(u16 code) { return static_cast<u16>((code >> 8) & 0x7F); }
+u16 SurfaceByte(u16 code) { return static_cast<u16>(code & 0xFF); }
+
+f64 GroundDistance(const WorldPos& a, const WorldPos& b) {
+  const f64 dx = static_cast<f64>(b.x) - a.x;
+  const f64 dz = static_cast<f64>(b.z) - a.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+// The point `distance` (16.16) from `from` along an absolute bearing.
+WorldPos Along(const WorldPos& from, f64 bearing, f64 distance) {
+  return WorldPos{static_cast<Fixed>(from.x + distance * std::sin(bearing)), from.y,
+                  static_cast<Fixed>(from.z - distance * std::cos(bearing))};
+}
+
+WorldPos Lerp(const WorldPos& a, const WorldPos& b, f64 t) {
+  return WorldPos{static_cast<Fixed>(a.x + (static_cast<f64>(b.x) - a.x) * t),
+                  static_cast<Fixed>(a.y + (static_cast<f64>(b.y) - a.y) * t),
+                  static_cast<Fixed>(a.z + (static_cast<f64>(b.z) - a.z) * t)};
+}
+
+bool gReentryProbe = false;
+
+void ServiceSound() {
+  if (IsSoundServiceThread() != 0) SndService();
+  SndFeedStream();
+  if (gReentryProbe) {
+    gReentryProbe = false;
+    AIMainPlayerDecision();
+  }
+}
+
+// ---- state ---------------------------------------------------------------------------------
+
+// The current fan: its centre, the left and right relative to it, width and step.
+struct Fan {
+  f64 centre = 0;
+  f64 left = -0.5;
+  f64 right = 0.5;
+  f64 width = 1.0;
+  f64 step = 0;
+  i32 count = 0;
+  AIFanRecord record;
+  // Statistics over the settled candidates.
+  f64 minLanding = -1, maxLanding = -1, meanLanding = -1, meanRest = -1;
+  f64 maxLandingAny = 0;
+  i32 longestSteps = 0;
+  f64 minBearing = 0, maxBearing = 0;
+};
+
+struct Object {
+  i32 height = 0;
+  i32 halfWidth = 0;
+  u16 id = 0;
+  WorldPos position;
+};
+
+struct Columns {
+  std::array<f32, kAIColumns> reach{};
+  std::array<f32, kAIColumns> nearest{};
+  std::array<f32, kAIColumns> farthest{};
+  std::array<u16, kAIColumns> blocked{};
+  std::array<i32, kAIColumns> landingClass{};
+  std::array<i32, kAIColumns> restClass{};
+  std::array<f64, kAIColumns> landingDistance{};
+  std::array<f64, kAIColumns> landingBearing{};
+  std::array<f64, kAIColumns> restBearing{};
+  std::array<f64, kAIColumns> stretched{};
+  std::array<f64, kAIColumns> pinDistance{};
+  std::array<WorldPos, kAIColumns> restPoint{};
+  std::array<bool, kAIColumns> bracketed{};
+  std::array<f32, kAIColumns> nearEdge{};
+  std::array<f32, kAIColumns> farEdge{};
+  std::array<f32, kAIColumns> nearCost{};
+  std::array<f32, kAIColumns> farCost{};
+  std::array<u8, kAIColumns> mark{};
+};
+
+struct State {
+  AIShotPlan ready;
+  AIFanRecord working;
+  u16 running = 0, searching = 0, shotReady = 0, restart = 0, erratic = 0;
+  f64 erraticFactor = 1.0, powerFactor = 1.0, aimError = 0, pullBack = 0, stageFactor = 1.0;
+  u16 savedSetting = 0;
+  LieWord savedLie = 0;
+  WorldPos ball;
+  u16 fewClubs = 0;
+  f64 referenceDistance = 0;
+  i32 chosenCandidate = -1;
+  f64 lastRate = kFanRate;
+  u16 slot = 0;
+  std::array<u8, kAICandidateSlots> refineCase{};
+  std::array<f64, kAICandidateSlots> refineTarget{};
+};
+
+std::array<AICandidate, kAICandidateSlots> gCandidates;
+Fan gFan;
+Columns gCols;
+State gS;
+AIStats gStats;
+std::vector<AIAimMessage> gAimMessages;
+u32 gDecisionClears = 0;
+
+constexpr f64 kPowerSpread[19] = {0.9, 0.9, 0.9, 1.0, 1.0, 1.0, 1.1, 1.2, 1.2, 1.3,
+                                  1.4, 1.4, 1.45, 1.45, 1.5, 1.5, 1.6, 1.6, 1.0};
+constexpr f64 kDirectionSpread[19] = {0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3,
+                                      0.3, 0.3, 0.3, 0.4, 0.4, 0.4, 0.4, 0.4, 0.8};
+
+f32 Attribute(u16 n) {
+  f32 value = 0;
+  AIPlrGetPlayerAttribute(n, &value);
+  return value;
+}
+
+// The absolute bearing of a fan column.
+f64 ColumnRelative(i32 c) { return gFan.left + (c - 5) * gFan.width / 512.0; }
+
+i32 ClampColumn(i32 c) { return std::clamp(c, 0, static_cast<i32>(kAIColumns) - 1); }
+
+// The hole's BMAP solids, the obstacles the golfer aims round.
+std::vector<Object> SceneryObjects() {
+  std::vector<Object> out;
+  const MemHandle table = ColGetBmapTable();
+  if (table == 0) return out;
+  const u8* block = ColLock<const u8>(table);
+  if (block == nullptr) return out;
+  const u32 count = ReadLeU32(block);
+  for (u32 i = 0; i < count && i < kColMaxRecords; ++i) {
+    const ColPicture p = ColReadPicture(ColGetRecord(block, static_cast<u16>(i)));
+    if (p.height <= 0) continue;
+    out.push_back(Object{p.height, p.halfWidth, static_cast<u16>(i + 1), p.position});
+  }
+  return out;
+}
+
+// The two side points of an object: its position moved by its half-width across the line
+// from the ball.
+void SidePoints(const Object& o, WorldPos* left, WorldPos* right) {
+  const f64 b = AIGroundBearing(static_cast<f64>(o.position.x) - gS.ball.x, static_cast<f64>(o.position.z) - gS.ball.z);
+  const f64 w = o.halfWidth;
+  // Across the line of sight: the bearing turned a quarter turn (right is b + pi/2).
+  *left = WorldPos{static_cast<Fixed>(o.position.x - w * std::cos(b)), o.position.y,
+                   static_cast<Fixed>(o.position.z - w * std::sin(b))};
+  *right = WorldPos{static_cast<Fixed>(o.position.x + w * std::cos(b)), o.position.y,
+                    static_cast<Fixed>(o.position.z + w * std::sin(b))};
+}
+
+// The fan's trial plan with the stage's choices.
+AIShotPlan BasePlan(u16 club, f64 power) {
+  AIShotPlan p;
+  p.club = club;
+  p.power = power;
+  p.aimError = gS.aimError;
+  p.searchValue3 = 0;
+  p.pullBack = 0;
+  p.launchScale = 1.0;
+  p.launchTurn = 0;
+  p.ballStart = gS.ball;
+  return p;
+}
+
+f64 ScreenCentreBearing() { return AIWrapAngle(CamScreenXToBearing(&gS.ball, 320, 0)); }
+
+}  // namespace
+
+// ---- the plan ------------------------------------------------------------------------------
+
+void AIEncodePlan(const AIShotPlan& plan, MouShotPlan* out) {
+  u8* p = out->data();
+  std::memset(p, 0, kMouPlanSize);
+  WriteLeU16(p + 0, plan.club);
+  const f64 doubles[12] = {plan.power,        plan.launchValue1,  plan.aimError,    plan.launchValue2,
+                           plan.searchValue3, plan.launchValue3,  plan.bearing,     plan.launchBearing,
+                           plan.pullBack,     plan.launchScale,   plan.launchTurn,  plan.restBearing};
+  for (int i = 0; i < 12; ++i) WriteLeF64(p + 2 + 8 * i, doubles[i]);
+  const f32 floats[8] = {plan.headerPower, plan.headerLaunch1, plan.headerAimError, plan.headerValue3,
+                         plan.headerPullBack, plan.errorDraw1, plan.errorDraw2, plan.errorDraw3};
+  for (int i = 0; i < 8; ++i) WriteLeF32(p + 98 + 4 * i, floats[i]);
+  const WorldPos* points[2] = {&plan.ballStart, &plan.restPoint};
+  for (int k = 0; k < 2; ++k) {
+    WriteLeI32(p + 130 + 12 * k, points[k]->x);
+    WriteLeI32(p + 134 + 12 * k, points[k]->y);
+    WriteLeI32(p + 138 + 12 * k, points[k]->z);
+  }
+  WriteLeU16(p + 154, plan.spare);
+}
+
+AIShotPlan AIDecodePlan(const MouShotPlan& bytes) {
+  const u8* p = bytes.data();
+  AIShotPlan plan;
+  plan.club = ReadLeU16(p);
+  f64* doubles[12] = {&plan.power,        &plan.launchValue1, &plan.aimError,   &plan.launchValue2,
+                      &plan.searchValue3, &plan.launchValue3, &plan.bearing,    &plan.launchBearing,
+                      &plan.pullBack,     &plan.launchScale,  &plan.launchTurn, &plan.restBearing};
+  for (int i = 0; i < 12; ++i) *doubles[i] = ReadLeF64(p + 2 + 8 * i);
+  f32* floats[8] = {&plan.headerPower, &plan.headerLaunch1, &plan.headerAimError, &plan.headerValue3,
+                    &plan.headerPullBack, &plan.errorDraw1, &plan.errorDraw2, &plan.errorDraw3};
+  for (int i = 0; i < 8; ++i) *floats[i] = ReadLeF32(p + 98 + 4 * i);
+  WorldPos* points[2] = {&plan.ballStart, &plan.restPoint};
+  for (int k = 0; k < 2; ++k) {
+    *points[k] = WorldPos{ReadLeI32(p + 130 + 12 * k), ReadLeI32(p + 134 + 12 * k), ReadLeI32(p + 138 + 12 * k)};
+  }
+  plan.spare = ReadLeU16(p + 154);
+  return plan;
+}
+
+void AIConvertPlan(AIShotPlan* plan) {
+  MouShotPlan bytes{};
+  AIEncodePlan(*plan, &bytes);
+  MouSetupAIShot(bytes, &bytes);
+  *plan = AIDecodePlan(bytes);
+}
+
+// ---- angles --------------------------------------------------------------------------------
+
+f64 AIWrapAngle(f64 a) {
+  if (!std::isfinite(a)) return 0.0;
+  a = std::fmod(a, 2 * kPi);
+  if (a < 0) a += 2 * kPi;
+  if (a >= 2 * kPi) a = 0;
+  return a;
+}
+
+f64 AISignedAngle(f64 a) {
+  a = AIWrapAngle(a);
+  if (a > kPi) a -= 2 * kPi;
+  return a;
+}
+
+f64 AIGroundBearing(f64 dx, f64 dz) {
+  f64 b = std::atan2(dx, -dz);
+  if (b < 0) b += kTwoPi;
+  return b;
+}
+
+// ---- simulation ----------------------------------------------------------------------------
+
+void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
+  ServiceSound();
+  gS.lastRate = rate;
+  AICandidate& c = gCandidates[gS.slot];
+  BflPrepareShot(320);
+  MouSetPuttFlag(0);
+  AIShotPlan plan = planIn;
+  plan.ballStart = gS.ball;
+  AIConvertPlan(&plan);
+  BflSetBallStart(&plan.ballStart);
+  c.planBearing = static_cast<f32>(AISignedAngle(plan.bearing - gFan.centre));
+  BflLaunchBall(static_cast<i16>(plan.club), plan.launchValue1, plan.launchValue2, plan.launchValue3,
+                plan.launchBearing, 1);
+  BflAdjustLaunchVector(plan.launchScale * 0.01, plan.launchTurn);
+  BflSetFlightActive(1);
+  BorderSetSimulationOverride(1);
+  ++gStats.simulatedFlights;
+
+  const WorldPos start = plan.ballStart;
+  auto toPoint = [&](const WorldPos& p) {
+    AITrajPoint t;
+    t.distance = static_cast<f32>(GroundDistance(start, p));
+    t.bearing = static_cast<f32>(AISignedAngle(
+        AIGroundBearing(static_cast<f64>(p.x) - start.x, static_cast<f64>(p.z) - start.z) - gFan.centre));
+    t.height = static_cast<f32>(static_cast<f64>(p.y) - start.y);
+    t.point = p;
+    return t;
+  };
+  c.steps = 0;
+  u16 lost = 0;
+  bool bounced = false;
+  bool offTarget = false;
+  f64 h0 = 0;
+  i32 sinceBounce = 0;
+  while (BflSimulateStep(rate, &lost) == 0 && c.steps < kAIMaxRecordedSteps) {
+    WorldPos p;
+    BflGetSimPosition(&p);
+    ++gStats.simulatedSteps;
+    if (BflGetBounceCount() > 0) {
+      if (!bounced) {
+        bounced = true;
+        h0 = p.y;
+      }
+      if (sinceBounce % 2 == 0) {
+        BorderSetSimulationOverride(0);
+        if (LieClass(BorderGetSurfaceCode(&p)) != 1) offTarget = true;
+        BorderSetSimulationOverride(1);
+      }
+      ++sinceBounce;
+      if (offTarget && p.y < h0 - kMetre) break;
+    }
+    c.points[c.steps] = toPoint(p);
+    gFan.minBearing = std::min<f64>(gFan.minBearing, c.points[c.steps].bearing);
+    gFan.maxBearing = std::max<f64>(gFan.maxBearing, c.points[c.steps].bearing);
+    ++c.steps;
+  }
+  gFan.longestSteps = std::max(gFan.longestSteps, c.steps);
+  c.settled = lost == 0 ? 1 : 0;
+  WorldPos rest;
+  BflGetSimPosition(&rest);
+  WorldPos landing, second;
+  BflGetRestPositions(&landing, &second);
+  if (lost != 0 || BflGetBounceCount() == 0) landing = rest;
+  BorderSetSimulationOverride(0);
+  c.rest = toPoint(rest);
+  c.landing = toPoint(landing);
+  if (c.steps > 0) {
+    c.rest.height = c.points[c.steps - 1].height;
+    c.landing.height = c.points[c.steps - 1].height;
+  }
+  for (u16 i = 0; i < 10; ++i) c.points[std::min<i32>(c.steps + i, kAITrajPoints - 1)] = c.rest;
+  c.landingCode = BorderGetSurfaceCode(&landing);
+  // A ball that left the landscape rests nowhere: lie class 14.
+  c.restCode = lost != 0 ? static_cast<u16>(14 << 8) : BorderGetSurfaceCode(&rest);
+  gFan.maxLandingAny = std::max<f64>(gFan.maxLandingAny, c.landing.distance);
+  plan.restPoint = rest;
+  plan.restBearing = AIWrapAngle(AIGroundBearing(static_cast<f64>(rest.x) - start.x, static_cast<f64>(rest.z) - start.z));
+  c.plan = plan;
+}
+
+void AISimulatePlan(const AIShotPlan& plan, f64 rate) {
+  gS.slot = kAIWorkSlot;
+  AISimulateCandidate(plan, rate);
+}
+
+void AIResimulateCandidate(u16 n) {
+  if (n >= kAICandidateSlots) return;
+  gS.slot = n;
+  const AIShotPlan plan = gCandidates[n].plan;
+  AISimulateCandidate(plan, gS.lastRate);
+}
+
+const AICandidate& AIGetCandidate(u16 n) { return gCandidates[std::min<u16>(n, kAICandidateSlots - 1)]; }
+u16 AIGetCandidateCount() { return static_cast<u16>(std::max(gFan.count, 0)); }
+
+void AIBuildFan(AIFanRecord* fan) {
+  gFan.centre = fan->centre;
+  f64 left = AISignedAngle(fan->left - fan->centre);
+  f64 right = AISignedAngle(fan->right - fan->centre);
+  f64 step = AISignedAngle(fan->right - fan->left) / 200.0;
+  const i32 n = std::clamp(fan->count, 1, 24);
+  gFan.minBearing = 256.0;
+  gFan.maxBearing = -256.0;
+
+  // The trial shot down the centre tells how far the fan flies and how it drifts.
+  AIShotPlan trial = fan->plan;
+  trial.bearing = fan->centre;
+  AISimulatePlan(trial, kFanRate);
+  const AICandidate& t = gCandidates[kAIWorkSlot];
+  const f64 L = t.landing.distance;
+  const f64 o = AISignedAngle(t.landing.bearing);
+
+  f64 smallest = 256.0, largest = -256.0;
+  for (int i = 0; i < 200; ++i) {
+    const f64 rel = left + i * step;
+    const f64 b = fan->centre + rel;
+    const f64 distances[3] = {L, 0.8 * L, 1.2 * L};
+    for (int k = 0; k < 3; ++k) {
+      const WorldPos p = Along(gS.ball, b, distances[k]);
+      const u16 code = BorderGetSurfaceCode(&p);
+      if (LieClass(code) != 1) continue;
+      if (k != 1 && (code & 0x8000) == 0) continue;
+      smallest = std::min(smallest, rel);
+      largest = std::max(largest, rel);
+    }
+  }
+  if (smallest < 255.0) left = AISignedAngle(smallest - o);
+  if (largest > -255.0) right = AISignedAngle(largest - o);
+
+  // Centred on the target's window, widened by a fifth each way.
+  const f64 mid = AIWrapAngle(fan->centre + (left + right) / 2);
+  const f64 half = AISignedAngle(right - left) / 2;
+  left = -half * 1.2;
+  right = half * 1.2;
+  gFan.centre = mid;
+  fan->centre = mid;
+  fan->left = AIWrapAngle(mid + left + o);
+  fan->right = AIWrapAngle(mid + right + o);
+  gFan.left = left;
+  gFan.right = right;
+  gFan.width = right - left;
+  if (gFan.width <= 0) gFan.width = 1e-6;
+  gFan.step = n > 1 ? AISignedAngle(right - left) / (n - 1) : 0.0;
+  gFan.count = n;
+  gFan.record = *fan;
+  gFan.maxLandingAny = 0;
+  gFan.longestSteps = 0;
+  gFan.minBearing = 256.0;
+  gFan.maxBearing = -256.0;
+  for (i32 i = 0; i < n; ++i) {
+    AIShotPlan p = fan->plan;
+    p.bearing = AIWrapAngle(mid + left + i * gFan.step);
+    gS.slot = static_cast<u16>(i);
+    AISimulateCandidate(p, kFanRate);
+  }
+  // Statistics over the settled candidates.
+  f64 sumL = 0, sumR = 0;
+  i32 settled = 0;
+  gFan.minLanding = -1;
+  gFan.maxLanding = -1;
+  for (i32 i = 0; i < n; ++i) {
+    const AICandidate& c = gCandidates[i];
+    if (c.settled == 0) continue;
+    if (settled == 0 || c.landing.distance < gFan.minLanding) gFan.minLanding = c.landing.distance;
+    gFan.maxLanding = std::max<f64>(gFan.maxLanding, c.landing.distance);
+    sumL += c.landing.distance;
+    sumR += c.rest.distance;
+    ++settled;
+  }
+  gFan.meanLanding = settled > 0 ? sumL / settled : -1.0;
+  gFan.meanRest = settled > 0 ? sumR / settled : -1.0;
+}
+
+void AICandidateHeightAt(f64 d, u16 n, f64* height, f64* bearing) {
+  const AICandidate& c = gCandidates[std::min<u16>(n, kAICandidateSlots - 1)];
+  if (d >= c.rest.distance || c.steps < 2) {
+    *height = c.rest.height;
+    *bearing = c.rest.bearing;
+    return;
+  }
+  // The recorded distances grow along the flight (a ball rolling back is cut off).
+  i32 lo = 0, hi = c.steps - 1;
+  if (d <= c.points[0].distance) {
+    *height = c.points[0].height;
+    *bearing = c.points[0].bearing;
+    return;
+  }
+  if (d >= c.points[hi].distance) {
+    *height = c.points[hi].height;
+    *bearing = c.points[hi].bearing;
+    return;
+  }
+  while (hi - lo > 1) {
+    const i32 mid = (lo + hi) / 2;
+    if (c.points[mid].distance <= d) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  const AITrajPoint& a = c.points[lo];
+  const AITrajPoint& b = c.points[hi];
+  const f64 span = static_cast<f64>(b.distance) - a.distance;
+  const f64 f = span > 0 ? (d - a.distance) / span : 0.0;
+  *height = a.height + (static_cast<f64>(b.height) - a.height) * f;
+  *bearing = a.bearing + (static_cast<f64>(b.bearing) - a.bearing) * f;
+}
+
+f64 AIFanHeightAt(f64 d, f64 b, f64* bearing) {
+  if (gFan.count <= 0) {
+    ErrFatalMessage("MaxTrajSections range error in AICore!");
+    return kNoHeight;
+  }
+  if (gFan.count == 1) return kNoHeight;
+  for (i32 n = 0; n + 1 < gFan.count; ++n) {
+    f64 h1, b1, h2, b2;
+    AICandidateHeightAt(d, static_cast<u16>(n), &h1, &b1);
+    AICandidateHeightAt(d, static_cast<u16>(n + 1), &h2, &b2);
+    const f64 lo = std::min(b1, b2), hi = std::max(b1, b2);
+    if (b < lo || b > hi) continue;
+    const f64 f = hi > lo ? (b - b1) / (b2 - b1) : 0.0;
+    const AICandidate& c1 = gCandidates[n];
+    const AICandidate& c2 = gCandidates[n + 1];
+    if (bearing != nullptr) *bearing = c1.planBearing + (static_cast<f64>(c2.planBearing) - c1.planBearing) * f;
+    const f64 landingHere = c1.landing.distance + (static_cast<f64>(c2.landing.distance) - c1.landing.distance) * f;
+    if (d > landingHere || d > c1.landing.distance || d > c2.landing.distance) return kNoHeight;
+    if (h1 == kNoHeight || h2 == kNoHeight) return kNoHeight;
+    return h1 + (h2 - h1) * f;
+  }
+  return kNoHeight;
+}
+
+void AIPointToFan(const WorldPos* point, f64* distance, f64* bearing, f64* height) {
+  const f64 dx = static_cast<f64>(point->x) - gS.ball.x;
+  const f64 dz = static_cast<f64>(point->z) - gS.ball.z;
+  if (distance != nullptr) *distance = std::sqrt(dx * dx + dz * dz);
+  if (bearing != nullptr) *bearing = AISignedAngle(AIGroundBearing(dx, dz) - gFan.centre);
+  if (height != nullptr) *height = static_cast<f64>(point->y) - gS.ball.y;
+}
+
+i32 AIBearingToColumn(f64 relativeBearing) {
+  return static_cast<i32>(std::trunc((relativeBearing - gFan.left) * 512.0 / gFan.width)) + 5;
+}
+
+u16 AIIsColumnBlocked(u16 column) { return column < kAIColumns ? gCols.blocked[column] : 0; }
+
+WorldPos AIFindTargetPoint(f64 reach) {
+  gCols.reach.fill(static_cast<f32>(reach));
+  gCols.nearest.fill(-1.0f);
+  gCols.farthest.fill(-1.0f);
+  for (const Object& o : SceneryObjects()) {
+    f64 d = 0;
+    AIPointToFan(&o.position, &d, nullptr, nullptr);
+    if (d >= reach) continue;
+    WorldPos l, r;
+    SidePoints(o, &l, &r);
+    f64 bl = 0, br = 0;
+    AIPointToFan(&l, nullptr, &bl, nullptr);
+    AIPointToFan(&r, nullptr, &br, nullptr);
+    i32 c0 = std::clamp(AIBearingToColumn(bl), 2, 510);
+    i32 c1 = std::clamp(AIBearingToColumn(br), 2, 510);
+    if (c0 > c1) std::swap(c0, c1);
+    for (i32 c = c0; c <= c1; ++c) gCols.reach[c] = std::min(gCols.reach[c], static_cast<f32>(d));
+  }
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  WorldPos best = pin;
+  f64 bestDistance = 4294967296000000.0;
+  for (i32 c = 3; c <= 508; c += 12) {
+    const f64 b = gFan.centre + ColumnRelative(c);
+    for (f64 r = gCols.reach[c]; r > 10 * kMetre; r -= 6 * kMetre) {
+      const WorldPos p = Along(gS.ball, b, r);
+      if (LieClass(BorderGetSurfaceCode(&p)) != 1) continue;
+      gCols.farthest[c] = gCols.nearest[c] = static_cast<f32>(r);
+      const f64 dx = static_cast<f64>(p.x) - pin.x, dz = static_cast<f64>(p.z) - pin.z;
+      if (dx * dx + dz * dz < bestDistance) {
+        bestDistance = dx * dx + dz * dz;
+        best = p;
+      }
+      break;
+    }
+  }
+  return best;
+}
+
+void AIMarkBlockedColumns() {
+  gCols.blocked.fill(0);
+  if (gFan.count <= 0) return;
+  for (const Object& o : SceneryObjects()) {
+    ServiceSound();
+    f64 d = 0, ob = 0, oh = 0;
+    AIPointToFan(&o.position, &d, &ob, &oh);
+    if (d >= gFan.maxLandingAny || o.height <= 0) continue;
+    const f64 h = o.height;
+    const f64 t = (d * 0.05 + 19660.8) * 0.6;
+    WorldPos lp, rp;
+    SidePoints(o, &lp, &rp);
+    f64 dl = 0, bl = 0, dr = 0, br = 0;
+    AIPointToFan(&lp, &dl, &bl, nullptr);
+    AIPointToFan(&rp, &dr, &br, nullptr);
+    auto normalised = [&](f64 dist, f64 bearing) {
+      const f64 fh = AIFanHeightAt(dist, bearing, nullptr);
+      return fh == kNoHeight ? -128.0 : (fh - oh) / h;
+    };
+    const f64 nc = normalised(d, ob);
+    const f64 nl = normalised(dl, bl);
+    const f64 nr = normalised(dr, br);
+    if (!(br < gFan.maxBearing && bl > gFan.minBearing)) continue;
+    f64 sum = 0;
+    i32 count = 0;
+    for (const f64 v : {nc, nl, nr}) {
+      if (v == -128.0) continue;
+      sum += v;
+      ++count;
+    }
+    if (count == 0) continue;
+    const f64 m = sum / count;
+    if (!(-t < m && m < t + 1)) continue;
+    const bool sidesMissing = nl == -128.0 && nr == -128.0;
+    for (i32 k = 0; k < 64; ++k) {
+      const WorldPos a = Lerp(lp, rp, k / 64.0);
+      const WorldPos b = Lerp(lp, rp, (k + 1) / 64.0);
+      const WorldPos mid = Lerp(lp, rp, (k + 0.5) / 64.0);
+      f64 sd = 0, sb = 0;
+      AIPointToFan(&mid, &sd, &sb, nullptr);
+      const f64 c = sidesMissing ? m : normalised(sd, sb);
+      u8 lo = 0, hi = 15;  // an object without a mask blocks as a full band
+      if (AIHitHasMask(o.id) != 0) {
+        lo = 15;
+        hi = 0;
+        AIHitGetMask(o.id, k, &lo, &hi);
+      }
+      lo = std::min<u8>(lo, 15);
+      hi = std::min<u8>(hi, 15);
+      const f64 bottom = 1.0 - (hi + 1) / 16.0 - t / h;
+      const f64 top = t / h + 1.0 - lo / 16.0;
+      if (!(bottom <= c && c <= top)) continue;
+      f64 ba = 0, bb = 0;
+      AIPointToFan(&a, nullptr, &ba, nullptr);
+      AIPointToFan(&b, nullptr, &bb, nullptr);
+      i32 c0 = ClampColumn(AIBearingToColumn(ba));
+      i32 c1 = ClampColumn(AIBearingToColumn(bb));
+      if (c0 > c1) std::swap(c0, c1);
+      for (i32 col = c0; col <= c1; ++col) gCols.blocked[col] = 1;
+    }
+  }
+}
+
+void AIBuildColumnTargets() {
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const i32 n = gFan.count;
+  for (i32 c = 0; c < kAIColumns; ++c) {
+    const f64 rel = ColumnRelative(c);
+    i32 i = 0;
+    while (i < n && gCandidates[i].planBearing < rel) ++i;
+    gCols.bracketed[c] = i > 0 && i < n;
+    if (!gCols.bracketed[c]) {
+      gCols.landingClass[c] = gCols.restClass[c] = 14;
+      gCols.pinDistance[c] = 65536000.0;
+      gCols.landingDistance[c] = 0;
+      gCols.stretched[c] = 0;
+      gCols.restBearing[c] = -1.0;
+      gCols.restPoint[c] = pin;
+      continue;
+    }
+    const AICandidate& a = gCandidates[i - 1];
+    const AICandidate& b = gCandidates[i];
+    const f64 span = static_cast<f64>(b.planBearing) - a.planBearing;
+    const f64 f = span > 0 ? (rel - a.planBearing) / span : 0.0;
+    const WorldPos landing = Lerp(a.landing.point, b.landing.point, f);
+    const WorldPos rest = Lerp(a.rest.point, b.rest.point, f);
+    gCols.landingClass[c] = LieClass(BorderGetSurfaceCode(&landing));
+    gCols.restClass[c] = LieClass(BorderGetSurfaceCode(&rest));
+    const f64 D = GroundDistance(gS.ball, landing);
+    const f64 R = GroundDistance(gS.ball, rest);
+    gCols.landingDistance[c] = D;
+    gCols.landingBearing[c] = AIGroundBearing(static_cast<f64>(landing.x) - gS.ball.x, static_cast<f64>(landing.z) - gS.ball.z);
+    gCols.restBearing[c] = AIGroundBearing(static_cast<f64>(rest.x) - gS.ball.x, static_cast<f64>(rest.z) - gS.ball.z);
+    gCols.pinDistance[c] = GroundDistance(rest, pin);
+    gCols.stretched[c] = D + (R - D) * 1.2;
+    gCols.restPoint[c] = rest;
+  }
+}
+
+f64 AIGetMeanLanding() { return gFan.meanLanding; }
+
+// ---- the search stage ----------------------------------------------------------------------
+
+u16 AISearchStage(u16 mode) {
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const i32 n = gFan.count;
+  f64 nearestAll = 65536000.0, nearest = 65536000.0;
+  i32 best = -1;
+  std::array<bool, kAICandidateSlots> qualifies{};
+  for (i32 i = 0; i < n; ++i) {
+    const AICandidate& c = gCandidates[i];
+    const f64 d = GroundDistance(c.landing.point, pin);
+    nearestAll = std::min(nearestAll, d);
+    const u16 code = BorderGetSurfaceCode(&c.landing.point);
+    qualifies[i] = mode == 1 ? (code & 0x8000) != 0 : (LieClass(code) == 1 && SurfaceByte(code) != 3);
+    if (qualifies[i] && d < nearest) {
+      nearest = d;
+      best = i;
+    }
+  }
+  if (best < 0) return 0;
+  auto free = [&](i32 i) {
+    const i32 col = AIBearingToColumn(gCandidates[i].planBearing);
+    return col < 0 || col >= kAIColumns || gCols.blocked[col] == 0;
+  };
+  i32 chosen = best;
+  if (!free(best)) {
+    i32 forward = best + 1;
+    while (forward < n && !(qualifies[forward] && free(forward))) ++forward;
+    i32 backward = best - 1;
+    while (backward >= 0 && !(qualifies[backward] && free(backward))) --backward;
+    const bool noBack = backward < 0;
+    const bool noForward = forward >= n;
+    if (noBack && noForward) {
+      gS.shotReady = 0;
+      return 0;
+    }
+    if (noBack) {
+      chosen = forward;
+    } else if (noForward) {
+      chosen = backward;
+    } else {
+      chosen = (forward - best) < (best - backward) ? forward : backward;
+    }
+  }
+  gS.ready = gCandidates[chosen].plan;
+  gS.shotReady = 1;
+  gS.chosenCandidate = chosen;
+  gS.referenceDistance = gCandidates[chosen].landing.distance;
+  return 1;
+}
+
+// ---- the stages ----------------------------------------------------------------------------
+
+u16 AIClubAllowed(u16 club) {
+  if (gS.fewClubs != 0 || club > 18) return 1;
+  const u16 cls = LieClass(gS.savedLie);
+  if (club == 0) return cls == 0 ? 1 : 0;
+  if (club <= 4) return (cls >= 2 && cls <= 4) ? 0 : 1;
+  if (club == 17) return SurfaceByte(gS.savedLie) == 8 ? 1 : 0;
+  if (club == 18) return 0;
+  return 1;
+}
+
+u16 AIAimAtPoint(const WorldPos* target, AIShotPlan* plan) {
+  const f64 bt = AIGroundBearing(static_cast<f64>(target->x) - gS.ball.x, static_cast<f64>(target->z) - gS.ball.z);
+  const f64 dt = GroundDistance(gS.ball, *target);
+  gFan.centre = bt;
+  plan->bearing = bt;
+  AISimulatePlan(*plan, kFanRate);
+  if (dt > gCandidates[kAIWorkSlot].rest.distance) return 0;
+  f64 lo = 0, hi = plan->power;
+  plan->power = hi / 2;
+  AISimulatePlan(*plan, kFanRate);
+  for (int pass = 0; pass < 8; ++pass) {
+    const AICandidate& c = gCandidates[kAIWorkSlot];
+    const bool long_ = dt < c.rest.distance || c.settled == 0 || LieClass(c.restCode) == 14;
+    if (long_) {
+      hi = plan->power;
+    } else {
+      lo = plan->power;
+    }
+    plan->power = (lo + hi) / 2;
+    plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(c.plan.restBearing - bt) / 2);
+    AISimulatePlan(*plan, kFanRate);
+  }
+  plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(gCandidates[kAIWorkSlot].plan.restBearing - bt));
+  return 1;
+}
+
+namespace {
+
+// A fan of 21 round the plan's bearing, its blocked columns, and the search.
+u16 FanAndSearch(const AIShotPlan& plan, f64 halfWidth, bool bothModes) {
+  AIFanRecord fan;
+  fan.plan = plan;
+  fan.centre = plan.bearing;
+  fan.left = AIWrapAngle(plan.bearing - halfWidth);
+  fan.right = AIWrapAngle(plan.bearing + halfWidth);
+  fan.count = 21;
+  gS.working = fan;
+  gS.stageFactor = 1.0;
+  AIBuildFan(&fan);
+  AIMarkBlockedColumns();
+  if (AISearchStage(0) != 0) return 1;
+  return bothModes ? AISearchStage(1) : 0;
+}
+
+u16 Guess(f64 p, bool pin) {
+  WorldPos target;
+  const f64 centre = ScreenCentreBearing();
+  gFan.centre = centre;
+  gFan.left = -1.2566371;
+  gFan.right = 1.2566371;
+  gFan.width = gFan.right - gFan.left;
+  gFan.count = std::max(gFan.count, 0);
+  if (pin) {
+    CrsGetPinPos(&target);
+  } else {
+    target = AIFindTargetPoint(250.0 * kMetre);
+  }
+  const f64 bt = AIGroundBearing(static_cast<f64>(target.x) - gS.ball.x, static_cast<f64>(target.z) - gS.ball.z);
+  const f64 half = pin ? 0.20943952 : 0.4712389;
+  i32 lastAllowed = -1;
+  for (i32 club = 18; club >= 0; --club) {
+    if (PlrHasClub(static_cast<u8>(club)) == 0 || AIClubAllowed(static_cast<u16>(club)) == 0) continue;
+    lastAllowed = club;
+    AIShotPlan plan = BasePlan(static_cast<u16>(club), p);
+    plan.bearing = bt;
+    if (pin) plan.pullBack = gS.pullBack;
+    if (AIAimAtPoint(&target, &plan) == 0) continue;
+    if (pin) {
+      const f64 found = plan.power;
+      AISimulatePlan(plan, kFanRate);
+      if (SurfaceByte(gCandidates[kAIWorkSlot].landingCode) != 1) {
+        while (SurfaceByte(gCandidates[kAIWorkSlot].landingCode) != 1 && plan.power < 1.25 * found) {
+          plan.power *= 1.01;
+          AISimulatePlan(plan, kFanRate);
+        }
+        plan.power *= 1.03;
+      }
+    }
+    if (FanAndSearch(plan, half, !pin) != 0) return 1;
+  }
+  if (pin || lastAllowed < 0) return 0;
+  AIShotPlan plan = BasePlan(static_cast<u16>(lastAllowed), 1.25);
+  plan.bearing = bt;
+  return FanAndSearch(plan, half, true);
+}
+
+}  // namespace
+
+u16 AIFirstGuess(f64 powerFactor) { return Guess(powerFactor, false); }
+u16 AISecondGuess(f64 powerFactor) { return Guess(powerFactor, true); }
+
+void AISimulatePutt(AIShotPlan* plan, AIPuttResult* result) {
+  ServiceSound();
+  BflSetBallStart(&gS.ball);
+  BflPrepareShot(320);
+  MouSetPuttFlag(0);
+  plan->club = 18;
+  plan->power = std::clamp(plan->power, 0.05, 1.25);
+  plan->ballStart = gS.ball;
+  AIConvertPlan(plan);
+  BflSetBallStart(&gS.ball);
+  BflLaunchBall(18, plan->launchValue1, plan->launchValue2, plan->launchValue3, plan->launchBearing, 1);
+  BflAdjustLaunchVector(plan->launchScale * 0.01, plan->launchTurn);
+  BflSetFlightActive(1);
+  ++gStats.simulatedFlights;
+  ++gStats.putts;
+  for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) ++gStats.simulatedSteps;
+  WorldPos rest;
+  BflGetBallPosition(&rest);
+  BflShowSteps(0);
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const f64 toPin = GroundDistance(gS.ball, pin);
+  result->distance = GroundDistance(gS.ball, rest);
+  result->bearing = AIGroundBearing(static_cast<f64>(rest.x) - gS.ball.x, static_cast<f64>(rest.z) - gS.ball.z);
+  result->miss = GroundDistance(rest, pin) / kMetre;
+  result->lengthError = toPin > 0 ? result->distance / toPin - 1.0 : 0.0;
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gS.ball.x, static_cast<f64>(pin.z) - gS.ball.z);
+  result->angleError = result->distance > 0 ? AISignedAngle(result->bearing - bp) : 0.0;
+  plan->restPoint = rest;
+  plan->restBearing = result->bearing;
+}
+
+void AIPuttingStage() {
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const f64 d = GroundDistance(gS.ball, pin);
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gS.ball.x, static_cast<f64>(pin.z) - gS.ball.z);
+  AIShotPlan plan = BasePlan(18, MouGetPowerForDistance(static_cast<i32>(d)));
+  plan.bearing = bp;
+  AIPuttResult r;
+  AISimulatePutt(&plan, &r);
+  AIShotPlan best = plan;
+  f64 bestMiss = r.miss;
+  for (int pass = 0; pass < 10 && bestMiss > 0.05; ++pass) {
+    plan.bearing = AIWrapAngle(plan.bearing - r.angleError);
+    plan.power = plan.power - plan.power * r.lengthError * 0.5;
+    AISimulatePutt(&plan, &r);
+    if (r.miss < bestMiss) {
+      bestMiss = r.miss;
+      best = plan;
+    }
+  }
+  plan = best;
+  if (bestMiss > 0.05) {
+    // Firm enough to hold a breaking line: a little extra, more the more it is aimed off.
+    plan.power *= 1.05;
+    const f64 a = std::min(std::fabs(AISignedAngle(plan.bearing - bp)), 0.7853982);
+    plan.power = std::max(plan.power + a * 1.2732395 * 0.05, 0.1);
+    AISimulatePutt(&plan, &r);
+    best = plan;
+    bestMiss = r.miss;
+    for (int pass = 0; pass < 5 && bestMiss > 0.05; ++pass) {
+      plan.bearing = AIWrapAngle(plan.bearing - r.angleError);
+      AISimulatePutt(&plan, &r);
+      if (r.miss < bestMiss) {
+        bestMiss = r.miss;
+        best = plan;
+      }
+    }
+  }
+  AIShotPlan final = best;
+  final.aimError = 0;
+  final.searchValue3 = 0;
+  final.pullBack = 0;
+  final.launchScale = 1.0;
+  final.launchTurn = 0;
+  final.restBearing = bp;
+  final.restPoint = pin;
+  final.spare = 0;
+  MouSetPuttFlag(1);
+  BflSetBallStart(&gS.ball);
+  PlrSetBallPosition(&gS.ball);
+  gS.ready = final;
+  gS.shotReady = 1;
+  CmntSaveShotContext();
+}
+
+void AIBorderQuery(f64 scale) {
+  gCols.nearEdge.fill(-1.0f);
+  gCols.farEdge.fill(-1.0f);
+  gCols.nearCost.fill(0.0f);
+  gCols.farCost.fill(0.0f);
+  const f64 mean = AIGetMeanLanding();
+  if (mean <= 0) return;
+  const i32 steps = static_cast<i32>(std::floor(mean / kMetre));  // 0.5 to 1.5 x mean in 1 m steps
+  if (steps <= 0) return;
+  std::vector<u16> codes(static_cast<size_t>(steps) + 1);
+  const i32 first = std::max(0, AIBearingToColumn(gCandidates[0].planBearing) - 1);
+  const i32 last = std::min<i32>(kAIColumns - 1, AIBearingToColumn(gCandidates[std::max(gFan.count - 1, 0)].planBearing) + 1);
+  for (i32 c = first; c <= last; ++c) {
+    const f64 b = gFan.centre + ColumnRelative(c);
+    const f64 from = 0.5 * mean;
+    for (i32 k = 0; k <= steps; ++k) {
+      const WorldPos p = Along(gS.ball, b, from + k * kMetre);
+      codes[k] = BorderGetSurfaceCode(&p);
+    }
+    auto target = [&](i32 k) { return LieClass(codes[k]) == 1 && SurfaceByte(codes[k]) != 3; };
+    // The class-1 stretch nearest the mean (k = steps / 2).
+    const i32 middle = steps / 2;
+    i32 bestStart = -1, bestEnd = -1;
+    i32 bestGap = 1 << 30;
+    for (i32 k = 0; k <= steps;) {
+      if (!target(k)) {
+        ++k;
+        continue;
+      }
+      i32 e = k;
+      while (e + 1 <= steps && target(e + 1)) ++e;
+      const i32 gap = middle < k ? k - middle : (middle > e ? middle - e : 0);
+      if (gap < bestGap) {
+        bestGap = gap;
+        bestStart = k;
+        bestEnd = e;
+      }
+      k = e + 1;
+    }
+    if (bestStart < 0) continue;
+    if (bestStart > 0) {
+      gCols.nearEdge[c] = static_cast<f32>(from + bestStart * kMetre);
+      gCols.nearCost[c] = BorderGetSurfaceCost(LieClass(codes[bestStart - 1]));
+    }
+    if (bestEnd < steps) {
+      gCols.farEdge[c] = static_cast<f32>(from + bestEnd * kMetre);
+      gCols.farCost[c] = BorderGetSurfaceCost(LieClass(codes[bestEnd + 1]));
+    }
+  }
+  // Smoothing: each pass takes the tightest edges of a column and its neighbours.
+  const i32 passes = static_cast<i32>(std::trunc(8.0 * scale));
+  for (i32 pass = 0; pass < passes; ++pass) {
+    auto nearEdge = gCols.nearEdge;
+    auto farEdge = gCols.farEdge;
+    for (i32 c = 0; c < kAIColumns; ++c) {
+      f32 n = -1.0f, f = -1.0f;
+      for (i32 k = std::max(0, c - 1); k <= std::min<i32>(kAIColumns - 1, c + 1); ++k) {
+        n = std::max(n, gCols.nearEdge[k]);
+        if (gCols.farEdge[k] >= 0 && (f < 0 || gCols.farEdge[k] < f)) f = gCols.farEdge[k];
+      }
+      nearEdge[c] = n;
+      farEdge[c] = f;
+    }
+    gCols.nearEdge = nearEdge;
+    gCols.farEdge = farEdge;
+  }
+}
+
+void AIRefineCandidates() {
+  AIBuildColumnTargets();
+  const i32 n = gFan.count;
+  for (i32 i = 0; i < n; ++i) {
+    gS.refineCase[i] = 0;
+    const i32 c = ClampColumn(AIBearingToColumn(gCandidates[i].planBearing));
+    const f64 N = gCols.nearEdge[c], F = gCols.farEdge[c];
+    const bool hasN = N >= 0, hasF = F >= 0;
+    if (!hasN && !hasF) continue;
+    f64 lo = gCandidates[i].landing.distance;
+    f64 hi = lo + (static_cast<f64>(gCandidates[i].rest.distance) - lo) * 1.2;
+    if (lo > hi) std::swap(lo, hi);
+    if (hasN && hasF && hi - lo > F - N) {
+      gS.refineTarget[i] = (N + F) / 2;
+      gS.refineCase[i] = 1;
+    } else if (hasN && hasF) {
+      if (lo > N && hi < F) continue;
+      if (hi <= F) {
+        gS.refineTarget[i] = N;
+        gS.refineCase[i] = 2;
+      } else {
+        gS.refineTarget[i] = F;
+        gS.refineCase[i] = 3;
+      }
+    } else if (hasN) {
+      if (lo < N) {
+        gS.refineTarget[i] = N;
+        gS.refineCase[i] = 2;
+      }
+    } else if (F < hi) {
+      gS.refineTarget[i] = F;
+      gS.refineCase[i] = 3;
+    }
+  }
+  for (int pass = 0; pass < 3; ++pass) {
+    for (i32 i = 0; i < n; ++i) {
+      if (gS.refineCase[i] == 0) continue;
+      f64 lo = gCandidates[i].landing.distance;
+      f64 hi = lo + (static_cast<f64>(gCandidates[i].rest.distance) - lo) * 1.2;
+      if (lo > hi) std::swap(lo, hi);
+      f64 reference = 0;
+      switch (gS.refineCase[i]) {
+        case 1: reference = (lo + hi) / 2; break;
+        case 2: reference = lo; break;
+        case 3: reference = hi; break;
+        default: ErrFatalMessage("Unhandled case in AICORE !"); return;
+      }
+      if (reference <= 0) continue;  // nothing to scale from
+      AIShotPlan& plan = gCandidates[i].plan;
+      plan.power = std::clamp(plan.power * gS.refineTarget[i] / reference, 0.5, 1.25);
+      AIResimulateCandidate(static_cast<u16>(i));
+      gCandidates[i].refinementMark = 0;
+    }
+  }
+  AIBorderQuery(0.8 * AIGetErrorScale());
+  AIBuildColumnTargets();
+  const f64 ref = gS.referenceDistance;
+  for (i32 c = 0; c < kAIColumns; ++c) {
+    gCols.mark[c] = 0;
+    if (ref <= 0) continue;
+    const f64 D = gCols.landingDistance[c];
+    const f64 ratio = D / ref;
+    if (ratio < 0.5 || ratio > 1.5) continue;
+    const bool both = gCols.landingClass[c] == 1 && gCols.restClass[c] == 1;
+    if (both) gCols.mark[c] = 1;
+    const f64 N = gCols.nearEdge[c], F = gCols.farEdge[c];
+    if (both && ((N >= 0 && D > N) || (F >= 0 && gCols.stretched[c] < F))) gCols.mark[c] = 2;
+  }
+}
+
+u16 AIDecisionStage() {
+  const i32 n = gFan.count;
+  if (n <= 0) return 2;
+  const i32 firstCol = AIBearingToColumn(gCandidates[0].planBearing);
+  const i32 lastCol = AIBearingToColumn(gCandidates[n - 1].planBearing);
+  for (i32 c = 0; c < kAIColumns; ++c) {
+    if (gCols.blocked[c] != 0 || c < firstCol || c > lastCol) gCols.mark[c] = 0;
+  }
+  // The longest run of good columns.
+  i32 runLength = 0, runStart = -1;
+  for (i32 c = 0; c < kAIColumns;) {
+    if (gCols.mark[c] != 2) {
+      ++c;
+      continue;
+    }
+    i32 e = c;
+    while (e + 1 < kAIColumns && gCols.mark[e + 1] == 2) ++e;
+    if (e - c + 1 > runLength) {
+      runLength = e - c + 1;
+      runStart = c;
+    }
+    c = e + 1;
+  }
+  if (runLength == 0) return 2;  // nothing good to aim at: no plan
+
+  f64 slope = 0, intercept = 0;
+  if (runLength >= 11) {
+    f64 sx = 0, sy = 0, sxx = 0, sxy = 0;
+    i32 count = 0;
+    for (i32 c = 0; c < kAIColumns; ++c) {
+      if (gCols.mark[c] != 2) continue;
+      const f64 x = ColumnRelative(c), y = gCols.landingDistance[c];
+      sx += x;
+      sy += y;
+      sxx += x * x;
+      sxy += x * y;
+      ++count;
+    }
+    const f64 den = count * sxx - sx * sx;
+    if (count >= 2 && den != 0) {
+      slope = (count * sxy - sx * sy) / den;
+      intercept = (sy - slope * sx) / count;
+    }
+  }
+  const i32 middle = ClampColumn(static_cast<i32>(runStart + runLength * 0.5));
+  const f64 dMiddle = gCols.landingDistance[middle];
+  if (gS.searching != 0 && slope != 0 && dMiddle != 0) {
+    const f64 s = slope / dMiddle;
+    const f64 a = std::atan(s) * 57.29577866666166;
+    const f64 g = a >= 0 ? 1.0 : -1.0;
+    const f64 abs = std::fabs(a);
+    f64 k = 0;
+    if (abs > 30 && abs < 85) k = abs < 60 ? 0.08 * (abs - 30) / 30 : 0.08 * (abs - 85) / -25;
+    k *= g;
+    f64 squares = 0;
+    for (i32 c = runStart; c < runStart + runLength; ++c) {
+      const f64 r = gCols.landingDistance[c] - (intercept + slope * ColumnRelative(c));
+      squares += r * r;
+    }
+    const f64 scatter = std::sqrt(squares / (runLength * 0.6)) / kMetre;
+    if (scatter > 80) {
+      k = 0;
+    } else if (scatter > 30) {
+      k = k * (80 - scatter) / 50;
+    }
+    const f64 q = Attribute(0);
+    if (q < 0.4) {
+      k = 0;
+    } else if (q <= 0.75) {
+      k = k * (q - 0.4) / 0.35;
+    }
+    if (k < 0) k /= 2;
+    if (std::fabs(k) > 0.005) {
+      gS.aimError = std::clamp(gS.aimError + k, -0.2, 0.2);
+      return 1;
+    }
+  }
+
+  f64 smallestPin = 1e300, largestD = -1;
+  for (i32 c = 0; c < kAIColumns; ++c) {
+    if (gCols.mark[c] != 2) continue;
+    smallestPin = std::min(smallestPin, gCols.pinDistance[c]);
+    largestD = std::max(largestD, gCols.landingDistance[c]);
+  }
+  std::vector<i32> byPin, byLength;
+  for (i32 c = 0; c < kAIColumns; ++c) {
+    if (gCols.mark[c] != 2) continue;
+    if (gCols.pinDistance[c] < 1.15 * smallestPin) byPin.push_back(c);
+    if (gCols.landingDistance[c] > 0.9 * largestD) byLength.push_back(c);
+  }
+  gCols.mark.fill(0);
+  const std::vector<i32>& pick = byPin.size() < byLength.size() ? byPin : byLength;
+  i32 chosen = -1;
+  if (!pick.empty()) {
+    for (const i32 c : pick) gCols.mark[c] = 2;
+    const i32 count = static_cast<i32>(pick.size());
+    i32 index = -1;
+    do {
+      index = static_cast<i32>(std::trunc((count + 2) * Draw() - 1));
+    } while (index < 0 || index >= count);
+    chosen = pick[index];
+  } else {
+    chosen = runStart + runLength / 4 + static_cast<i32>(os::Rand() * (runLength / 2) / 32767);
+  }
+  chosen = ClampColumn(chosen);
+  const f64 b = ColumnRelative(chosen);
+  for (i32 i = 1; i < n; ++i) {
+    const AICandidate& lo = gCandidates[i - 1];
+    const AICandidate& hi = gCandidates[i];
+    if (b < lo.planBearing || b > hi.planBearing) continue;
+    const f64 span = static_cast<f64>(hi.planBearing) - lo.planBearing;
+    const f64 f = span > 0 ? (b - lo.planBearing) / span : 0.0;
+    gS.ready.power = lo.plan.power + (hi.plan.power - lo.plan.power) * f;
+    gS.ready.bearing = AIWrapAngle(b + gFan.centre);
+    gS.ready.restBearing = gCols.restBearing[chosen];
+    gS.ready.restPoint = gCols.restPoint[chosen];
+    break;
+  }
+  return 0;
+}
+
+f64 AIGetErrorScale() {
+  if (gS.searching != 0) return 0.0;
+  if (gS.erratic != 0) return Draw();
+  return 1.0 - 0.85 * Attribute(2);
+}
+
+// ---- the decision --------------------------------------------------------------------------
+
+void AIFinishPlan() {
+  AIShotPlan& plan = gS.ready;
+  u32 n = 0, v2 = 0, v3 = 0, v4 = 0;
+  WorldPos a, b;
+  AIPlrGetShotMemory(&n, &v2, &v3, &v4, &a, &b);
+  f64 e1 = (Draw() - 0.5) * 2, e2 = (Draw() - 0.5) * 2, e3 = (Draw() - 0.5) * 2;
+  if (n > 1) {
+    e1 = (1.0 - v2 + e1) * 0.5;
+    e2 = (1.0 - v3 + e2) * 0.5;
+    e3 = (1.0 - v3 + e3) * 0.5;
+  } else if (n == 1) {
+    e1 = 1.0 - v2;
+    e2 = e3 = 1.0 - v3;
+  }
+  plan.errorDraw1 = static_cast<f32>(e1);
+  plan.errorDraw2 = static_cast<f32>(e2);
+  plan.errorDraw3 = static_cast<f32>(e3);
+  f64 ability = Attribute(0);
+  if (n > 1) {
+    ability -= 0.2 * (n - 1.0);
+    if (ability <= 0) ability = 0;
+  }
+  f64 s = 0.21 - 0.16 * ability;
+  if (plan.club == 18) s /= 1 + (Attribute(3) - 0.5) * 0.3;
+  if (LieClass(gS.savedLie) != 1) s /= 0.5 + 0.5 * Attribute(4);
+  const u16 club = std::min<u16>(plan.club, 18);
+  const f64 k = kPowerSpread[club];
+  const f64 q = kDirectionSpread[club];
+  plan.headerPower = static_cast<f32>(plan.power);
+  plan.headerLaunch1 = static_cast<f32>(plan.launchValue1);
+  plan.headerAimError = static_cast<f32>(plan.aimError);
+  plan.headerValue3 = static_cast<f32>(plan.searchValue3);
+  plan.headerPullBack = static_cast<f32>(plan.pullBack);
+  plan.power = (e1 * s * k + 1) * plan.power;
+  if (n != 0) {
+    const f64 d1 = GroundDistance(gS.ball, a);
+    const f64 d2 = GroundDistance(gS.ball, b);
+    f64 t = d1 <= d2 ? -0.04 : 0.04;
+    if (plan.power > 1.2) t = -0.04;
+    const f64 m = n > 5 ? static_cast<f64>(n) : 5.0;
+    plan.power += m * t;
+  }
+  plan.aimError += e2 * s * 0.12;
+  plan.ballStart = gS.ball;
+  AIConvertPlan(&plan);
+  const f64 dev = std::fabs(AISignedAngle(plan.launchBearing - plan.restBearing));
+  if (plan.club != 18 && e3 > 0) e3 /= 2;
+  const f64 g = e3 * dev * s * 4.0;
+  plan.launchBearing += g;
+  plan.bearing += g;
+  plan.launchBearing += (Draw() - 0.5) * s * q * 0.8;
+  plan.launchBearing = AIWrapAngle(plan.launchBearing);
+  plan.bearing = AIWrapAngle(plan.bearing);
+}
+
+namespace {
+
+void Fallback() {
+  AIShotPlan p = BasePlan(16, 0.5);
+  p.bearing = p.restBearing = ScreenCentreBearing();
+  p.spare = 0;
+  gS.ready = p;
+  gS.shotReady = 1;
+  ++gStats.fallbacks;
+}
+
+u16 SearchBoth() { return AISearchStage(0) != 0 ? 1 : AISearchStage(1); }
+
+// The border check: edges, refinement and the decision stage. 1 when the decision stage moved
+// the aim error, 2 when it found nothing to aim at.
+u16 BorderCheck() {
+  AIBorderQuery(AIGetErrorScale());
+  AIRefineCandidates();
+  return AIDecisionStage();
+}
+
+u16 PlanByClubs() {
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gS.ball.x, static_cast<f64>(pin.z) - gS.ball.z);
+  for (u16 club = 0; club <= 17; ++club) {
+    if (PlrHasClub(static_cast<u8>(club)) == 0 || AIClubAllowed(club) == 0) continue;
+    AIShotPlan p = BasePlan(club, gS.powerFactor);
+    const u16 surface = SurfaceByte(gS.savedLie);
+    if (surface >= 5 && surface <= 7) p.power *= 1.25;
+    p.bearing = bp;
+    if (FanAndSearch(p, 0.4712389, false) != 0) {
+      AISearchStage(0);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void SendAim(u16 message, i16 marker, i16 pinY) {
+  const u32 lParam = static_cast<u16>(marker) | (static_cast<u32>(static_cast<u16>(pinY)) << 16);
+  gAimMessages.push_back({message, lParam});
+  if (WinIsInitialised() != 0 && WinWindowIDExists(kViewWindow) != 0) WinSendMessageToWindowID(kViewWindow, message, 0, lParam);
+}
+
+void RestoreBall() {
+  BflSetBallStart(&gS.ball);
+  PlrSetBallPosition(&gS.ball);
+  PlrSetLie(gS.savedLie);
+  PlrSetClub(static_cast<u8>(gS.ready.club));
+}
+
+}  // namespace
+
+void AIMainPlayerDecision() {
+  gS.restart = 0;
+  if (PlrIsAI() == 0) {
+    ErrFatalMessage("Player type mismatch during AI player decision!");
+    return;
+  }
+  if (gS.running != 0) {
+    ErrFatalMessage("Attempted to re-enter AIMainPlayerDecision");
+    return;
+  }
+  gS.running = 1;
+  gS.searching = 1;
+  ++gStats.decisions;
+  ScrSetCursor(8);
+  ScrUpdateScreen();
+
+  gS.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
+  u32 v1 = 0;
+  AIPlrGetShotMemory(&v1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  gS.erraticFactor = 1.0;
+  f64 p = Attribute(5);
+  if (v1 > 0) {
+    gS.erratic = 1;
+    p = Draw();
+    gS.erraticFactor = 0.8;
+  } else {
+    gS.erratic = 0;
+  }
+  gS.powerFactor = 1.05 + 0.2 * p + 0.2 * (Draw() - 0.5);
+  PlrGetShotSetting(&gS.savedSetting);
+  gS.aimError = (Attribute(1) - 0.5) * 0.04;
+  PlrGetBallPosition(&gS.ball);
+  gS.savedLie = PlrGetLie();
+  {
+    WorldPos pin;
+    CrsGetPinPos(&pin);
+    gS.pullBack = AIPullBackFactor(Attribute(0), gS.savedLie, GroundDistance(gS.ball, pin));
+  }
+
+  u16 attempts = 0;
+  for (;;) {
+    if (++attempts >= 5) {
+      ErrFatalMessage("Multiple restart error in AICore");
+      return;
+    }
+    const u16 surface = SurfaceByte(gS.savedLie);
+    if (surface == 1 || surface == 2 ||
+        (LieClass(gS.savedLie) == 1 && BorderGetDistanceToEdge(&gS.ball) < 3.0)) {
+      AIPuttingStage();
+      gS.stageFactor = 1.0;
+      gS.searching = 0;
+      break;
+    }
+    gS.shotReady = 0;
+    if (AIFirstGuess(gS.powerFactor) == 0 || gS.shotReady == 0) PlanByClubs();
+    bool fallback = false;
+    auto secondGuess = [&]() {
+      gS.aimError = 0;
+      if (AISecondGuess(gS.powerFactor) == 0 && gS.shotReady == 0) SearchBoth();
+      if (gS.shotReady == 0) SearchBoth();
+      if (gS.shotReady != 0) return true;
+      if (gS.restart == 0) {
+        gS.restart = 1;
+        ++gStats.restarts;
+        return false;
+      }
+      fallback = true;
+      return false;
+    };
+    if (gS.shotReady == 0 && !secondGuess()) {
+      if (fallback) {
+        Fallback();
+        break;
+      }
+      continue;
+    }
+    gS.searching = 1;
+    u16 check = BorderCheck();
+    if (check == 1) {
+      gS.shotReady = 0;
+      gS.searching = 0;
+      gS.working.plan.aimError = gS.aimError;
+      AIFanRecord fan = gS.working;
+      fan.centre = fan.plan.bearing;
+      AIBuildFan(&fan);
+      AIMarkBlockedColumns();
+      if (SearchBoth() != 0) check = BorderCheck();
+    }
+    if (check == 2) gS.shotReady = 0;
+    if (gS.shotReady == 0 && !secondGuess()) {
+      if (fallback) {
+        Fallback();
+        break;
+      }
+      continue;
+    }
+    if (gS.shotReady != 0) break;
+  }
+  gS.searching = 0;
+
+  AIFinishPlan();
+
+  // The marker walks from the centre in 6-column steps until the camera's bearing crosses the
+  // plan's.
+  RestoreBall();
+  gAimMessages.clear();
+  i16 x = 320;
+  const i16 pinY = CamGetPinScreenY(0);
+  i16 marker = static_cast<i16>((x - 320) / 2 + 320);
+  SendAim(kMsgAimStart, marker, pinY);
+  i16 previous = 0;
+  u16 count = 0;
+  for (;;) {
+    if (++count > 800) {
+      ErrFatalMessage("Too many aiming steps in AICore");
+      return;
+    }
+    SendAim(kMsgAimStep, marker, pinY);
+    const f64 d = AISignedAngle(CamScreenXToBearing(&gS.ball, x, 0) - gS.ready.bearing);
+    const i16 step = d >= 0 ? -6 : 6;
+    if (previous != 0 && (step > 0) != (previous > 0)) break;
+    previous = step;
+    x = static_cast<i16>(x + step);
+    marker = static_cast<i16>((x - 320) / 2 + 320);
+    if (marker > 635 || marker < 5) break;
+  }
+  SendAim(kMsgAimEnd, marker, pinY);
+  gStats.markerX = static_cast<u16>(marker);
+  gStats.aimSteps = count;
+
+  RestoreBall();
+  MouSetAISwingHeader(gS.ready.headerPower, gS.ready.headerLaunch1, gS.ready.headerPullBack, v1 > 9 ? 1 : 0);
+  ScrSetCursor(0);
+  ScrUpdateScreen();
+  gS.running = 0;
+}
+
+void AIPlayCalculatedShot() {
+  if (gS.shotReady == 0) {
+    ErrFatalMessage("AI shot attempted but has not been calculated! \n");
+    return;
+  }
+  const AIShotPlan plan = gS.ready;
+  gS.shotReady = 0;
+  BflSetBallStart(&plan.ballStart);
+  PlrSetBallPosition(&plan.ballStart);
+  BflPrepareShot(320);
+  BflLaunchBall(static_cast<i16>(plan.club), plan.launchValue1, plan.launchValue2, plan.launchValue3,
+                plan.launchBearing, 1);
+  BflAdjustLaunchVector(plan.launchScale * 0.01, plan.launchTurn);
+  BflSetFlightActive(1);
+  GamSetShotStartFrame(ScrGetLastUpdateTime());
+}
+
+u16 AIIsDecisionRunning() { return gS.running; }
+void AIGetSavedShotSetting(u16* out) { *out = gS.savedSetting; }
+void AIClearDecisionFlags() {
+  gS.shotReady = 0;
+  ++gDecisionClears;
+}
+u16 AIIsShotReady() { return gS.shotReady; }
+
+void AIRecordShotResult(u16 restBit, const WorldPos* rest) {
+  u32 count = 0, v2 = 0, v3 = 0, v4 = 0;
+  AIPlrGetShotMemory(&count, &v2, &v3, &v4, nullptr, nullptr);
+  if (restBit != 0) {
+    AIPlrSetShotMemory(0, v2, v3, v4, &gS.ball, &gS.ball);
+    return;
+  }
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  AIPlrSetShotMemory(count + 1, v2, v3, v4, &pin, rest);
+}
+u32 AIGetDecisionFlagClearsForTests() { return gDecisionClears; }
+
+const AIShotPlan& AIGetReadyPlan() { return gS.ready; }
+void AISetReadyPlan(const AIShotPlan& plan) {
+  gS.ready = plan;
+  gS.shotReady = 1;
+}
+void AISetDecisionContext(const WorldPos* ball, LieWord lie, u16 fewClubs) {
+  gS.ball = *ball;
+  gS.savedLie = lie;
+  gS.fewClubs = fewClubs;
+}
+void AISetFan(f64 centre, f64 left, f64 right, i32 count) {
+  gFan.centre = centre;
+  gFan.left = left;
+  gFan.right = right;
+  gFan.width = right - left;
+  gFan.count = count;
+}
+f64 AIPullBackFactor(f64 ability, LieWord lie, f64 distanceToPin) {
+  f64 pullBack = -0.2 - 0.3 * ability;
+  if (LieClass(lie) != 1) pullBack /= 2;
+  if (distanceToPin > 9175040.0) pullBack /= 2;
+  return pullBack;
+}
+const AIStats& AIGetStats() { return gStats; }
+void AISetReentryProbeForTests(bool on) { gReentryProbe = on; }
+void AIResetStats() { gStats = AIStats{}; }
+const std::vector<AIAimMessage>& AIGetAimMessages() { return gAimMessages; }

@@ -1,0 +1,82 @@
+#include "testscreens/aiscreen.h"
+
+#include <cstdio>
+
+#include "ai/aicore.h"
+#include "anim/golfer.h"
+#include "core/automsg.h"
+#include "core/errors.h"
+#include "core/utility.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "display/screen.h"
+#include "platform/system.h"
+#include "play/ballflight.h"
+#include "play/balldraw.h"
+#include "play/game.h"
+#include "play/holestart.h"
+#include "play/matchsettings.h"
+#include "play/player.h"
+#include "screens/playscreen.h"
+#include "testscreens/photoscreen.h"
+#include "testscreens/teescreen.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr WindowID kPlayWindow = 200;
+constexpr WindowID kSwingButton = 204;
+constexpr u16 kTee = 0;
+
+}  // namespace
+
+ErrorCode TstOpenAIScreen() {
+  CamInit();
+  PlrResetAll();
+  // One seed for the golfer's ability, his errors and the ground's scatter: the same run twice.
+  os::Srand(31);
+  UtlSeedRandom(31);
+  PlrNewPlayerDetails(kPlrTypeComputer);
+  PlrAddPlayerFromDetails();
+  MatchSetOption(1, kTee);
+  CrsLoadCourseData(kPhotoScreenCourse);
+  CrsSetCurrentHole(kPhotoScreenHole);
+  if (const ErrorCode e = TstBuildTeePlayScreen(); e != kErrNone) return e;
+  WinSendMessage(WinGetWinHandleFromWindowID(kPlayWindow), 96, 0, 0);
+  ScreenSetCurrentID(kPlayWindow);
+  if (const ErrorCode e = GamStartRound(); e != kErrNone) return e;
+  // The screen plays the shot itself: the swing button's own press is taken back.
+  if (WinWindowIDExists(kSwingButton) != 0) {
+    WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kSwingButton), 52);
+  }
+  const AIShotPlan plan = AIGetReadyPlan();
+  const i16 aim = GamGetAimScreenX();
+  if (AIIsShotReady() == 0) {
+    std::printf("ai: no plan\n");
+    std::fflush(stdout);
+    return kErrNone;
+  }
+  WorldPos start;
+  PlrGetBallPosition(&start);
+  AIPlayCalculatedShot();
+  for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) {
+  }
+  WorldPos rest;
+  BflGetBallPosition(&rest);
+  // The ball is put where it came to rest, in play, and drawn there.
+  PlrSetBallPosition(&rest);
+  PlrSetLie(BflGetLie());
+  std::printf("ai: club %u power %.3f bearing %.4f marker %u aim %d rest %.1f %.1f lie %04x\n", plan.club,
+              plan.power, plan.bearing, AIGetStats().markerX, aim, rest.x / 65536.0, rest.z / 65536.0,
+              BflGetLie());
+  CamScreenPoint at;
+  CamProjectPoint(&rest, &at, 0);
+  std::printf("ball rest %d,%d\n", at.x, at.y);
+  std::fflush(stdout);
+  if (AnimGetFrameTotal() != 0) AnimDrawFrame(0);
+  WinRepaintAll();
+  GamRedrawBallsAndPresent();
+  return kErrNone;
+}

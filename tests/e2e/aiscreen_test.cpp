@@ -1,0 +1,69 @@
+// A computer golfer on the real screen: the test build's ai screen starts a round of one new
+// default computer golfer on hole 1 of the demo course; at his address he decides, his aim walk
+// moves the play view's aim marker, and the planned shot flies to rest. Two runs from the same
+// seed decide and land alike.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "screenshot.h"
+
+#ifdef TEEMARK_TEST_BUILD
+
+namespace {
+
+struct AILine {
+  unsigned club = 99;
+  double power = 0, bearing = 0, restX = 0, restZ = 0;
+  int marker = -1, aim = -1;
+  unsigned lie = 0;
+  bool found = false;
+};
+
+AILine Parse(const std::string& output) {
+  AILine a;
+  const size_t at = output.find("ai: club ");
+  if (at == std::string::npos) return a;
+  a.found = std::sscanf(output.c_str() + at, "ai: club %u power %lf bearing %lf marker %d aim %d rest %lf %lf lie %x",
+                        &a.club, &a.power, &a.bearing, &a.marker, &a.aim, &a.restX, &a.restZ, &a.lie) == 8;
+  return a;
+}
+
+class AIScreen : public shots::ReaderTest {};
+
+TEST_F(AIScreen, AComputerGolferDecidesAimsAndPlaysFromTheFirstTee) {
+  AILine lines[2];
+  for (AILine& line : lines) {
+    shots::GameRun run;
+    shots::LinkCourseData(run);
+    run.Run("moveto 630 5\nwait 2000\nshot a.bmp\nquit\n", shots::TestScreenEnv("ai"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    line = Parse(run.output);
+    ASSERT_TRUE(line.found) << run.output;
+    const shots::Screenshot a = run.Shot("a.bmp");
+    ASSERT_TRUE(a.Valid());
+    if (const char* keep = std::getenv("TEEMARK_KEEP_SHOTS")) {
+      std::filesystem::copy_file(run.start / "a.bmp", std::string(keep) + "/ai.bmp",
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  const AILine& a = lines[0];
+  // A tee shot with a wood or long iron (the bag of a new golfer), inside the screen's margins.
+  EXPECT_LE(a.club, 6u);
+  EXPECT_GE(a.marker, 5);
+  EXPECT_LE(a.marker, 635);
+  // The rest bit: the ball lies in play.
+  EXPECT_NE(a.lie & 0x8000, 0u);
+  // The same seed, the same decision, the same resting place.
+  EXPECT_EQ(lines[1].club, a.club);
+  EXPECT_EQ(lines[1].marker, a.marker);
+  EXPECT_EQ(lines[1].aim, a.aim);
+  EXPECT_DOUBLE_EQ(lines[1].restX, a.restX);
+  EXPECT_DOUBLE_EQ(lines[1].restZ, a.restZ);
+}
+
+}  // namespace
+
+#endif  // TEEMARK_TEST_BUILD

@@ -1,0 +1,194 @@
+// A world for the computer golfers outside the game screens: the demo course's holes (or level
+// ground) from flightworld.h, the demo club distances, and computer golfers in the game's own
+// player table with their records, standing at a ball seen by camera slot 0 from behind,
+// looking at the pin. ailab and the computer-golfer tests share it.
+//
+//   AiwStart(dataDir)         the flight world, the demo ground effects and club distances
+//   AiwAddGolfer(attributes)  a computer golfer in the player table (current), his record
+//   AiwPlaceBall(pos)         the current golfer's ball, lie and camera
+//
+// Header only, as flightworld.h.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ai/aicore.h"
+#include "ai/aiplayers.h"
+#include "course/camera.h"
+#include "core/utility.h"
+#include "course/course.h"
+#include "platform/system.h"
+#include "play/wind.h"
+#include "play/clubdist.h"
+#include "play/player.h"
+#include "../flightlab/swinglab.h"
+
+inline void AiwStart(const std::string& dataDir) {
+  FlwStart();
+  FlwLoadDemoGroundEffects();
+  GndResetParams();
+  MatchResetSettings();
+  MatchSetOption(8, 0);
+  MatchSetOption(9, 0);
+  MatchSetOption(10, 66);
+  WndSetActive(0);
+  const std::string name = dataDir + "/course03/GENERAL/03_066.CFG";
+  MouLoadClubDistancesFile(name.c_str());
+  CamInit();
+  for (i16 slot = 0; slot < 3; ++slot) CamSetViewport(640, 480, 0, 0, slot);
+  PlrResetAll();
+}
+
+// Both generators a shot draws from: the runtime's (the golfer's errors) and the program's (the
+// ground's slope scatter under a rolling ball).
+inline void AiwSeed(u32 seed) {
+  os::Srand(seed);
+  UtlSeedRandom(seed);
+}
+
+// A computer golfer with these attributes, added to the table and made current: his slot.
+inline u16 AiwAddGolfer(const AIAttributes& attributes, const char* name = "Robot") {
+  PlayerRecord r;
+  PlrSetDefaultDetails(&r);
+  r.details.type = kPlrTypeComputer;
+  r.details.version = kPlrDetailsVersion;
+  std::snprintf(r.details.name.data(), r.details.name.size(), "%s", name);
+  r.details.handicap = static_cast<i16>(std::trunc(10.0 * (28.0 - 32.0 * attributes[0])));
+  AIPlrRecord record;
+  record.attributes = attributes;
+  PlrAiRecord bytes{};
+  AIPlrEncodeRecord(record, bytes);
+  u16 slot = kPlrFirstFreeSlot;
+  if (PlrAddPlayer(&r, bytes.data(), &slot) != 0) return kPlrNoSlot;
+  PlrSelectPlayer(slot);
+  return slot;
+}
+
+// The attributes of a new computer golfer of an ability: the skill defaults' 0.5s.
+inline AIAttributes AiwAttributes(f32 ability) {
+  AIAttributes a{};
+  for (int n = 1; n <= 6; ++n) a[static_cast<size_t>(n)] = 0.5f;
+  a[0] = ability;
+  a[7] = kAIPlrLowNotSet;
+  a[8] = kAIPlrHighNotSet;
+  a[9] = 1.0f;
+  return a;
+}
+
+// The current golfer's ball at `ball` (on the ground), his lie from the borders, and camera
+// slot 0 six metres behind it and 1.8 m up, looking at the pin (or along `bearing` when the
+// pin is within 1 m).
+inline void AiwPlaceBall(WorldPos ball) {
+  ball.y = SplGetGroundHeight(&ball);
+  PlrSetBallPosition(&ball);
+  PlrSetLie(BorderGetSurfaceCode(&ball));
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  f64 dx = static_cast<f64>(pin.x) - ball.x, dz = static_cast<f64>(pin.z) - ball.z;
+  const f64 d = std::hypot(dx, dz);
+  if (d < 65536.0) {
+    dx = 0;
+    dz = -65536.0;
+  }
+  const f64 ux = dx / std::hypot(dx, dz), uz = dz / std::hypot(dx, dz);
+  const WorldPos eye{static_cast<Fixed>(ball.x - 6 * 65536.0 * ux), ball.y + static_cast<Fixed>(1.8 * 65536.0),
+                     static_cast<Fixed>(ball.z - 6 * 65536.0 * uz)};
+  WorldPos target{static_cast<Fixed>(ball.x + 100 * 65536.0 * ux), ball.y,
+                  static_cast<Fixed>(ball.z + 100 * 65536.0 * uz)};
+  CamSetFromEyeTarget(&eye, &target, 0.9f, 0);
+  BflSetBallStart(&ball);
+}
+
+// ---- holes and rounds --------------------------------------------------------------------------
+
+// The course card of the demo course: pars and stroke indices of every tee, each tee's par and a
+// rating equal to it, slope 113 (so a course handicap is the index).
+inline void AiwUseDemoCard() {
+  auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
+  int par = 0;
+  for (const MkHoleModel& h : MkGetDemoCourse().holes) par += h.par;
+  for (int t = 0; t < kCrsTeeCount; ++t) {
+    course->teeValue1[static_cast<size_t>(t)] = static_cast<u16>(par);
+    course->teeRating[static_cast<size_t>(t)] = static_cast<f32>(par);
+    course->teeValue2[static_cast<size_t>(t)] = 113;
+    for (size_t h = 0; h < 18; ++h) {
+      const MkHoleModel& m = MkGetDemoCourse().holes[h];
+      course->holes[h].parAndIndex[static_cast<size_t>(t)] = static_cast<u8>(((m.par - 3) << 5) | m.strokeIndex);
+    }
+  }
+}
+
+struct AiwHoleResult {
+  int strokes = 0;
+  int putts = 0;
+  int penalties = 0;
+  bool capped = false;
+  u32 fallbacks = 0;
+  u32 restarts = 0;
+  double slowestMs = 0;
+  WorldPos teeRest;       // where the tee shot came to rest
+  LieWord teeLie = 0;
+};
+
+inline constexpr int kAiwStrokeCap = 15;
+
+// The computer golfer in the current slot plays hole `number` of the demo course from tee
+// `tee` until he holes out or reaches the cap: each shot is decided, played from the plan and
+// flown to rest. A ball whose lie has the rest bit clear costs a penalty stroke and is played
+// again from the same place; the shot memory keeps the failed shots from one place.
+inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
+  const MkHoleModel& hole = FlwUseDemoHole(number);
+  CrsSetCurrentHole(static_cast<u8>(number));
+  if (wind) {
+    MatchSetOption(8, 33);
+    MatchSetOption(9, 30);
+    WndSetActive(1);
+    WndInitForHole(seed);
+  } else {
+    WndSetActive(0);
+  }
+  BflSetGroundTables();
+  AiwHoleResult result;
+  WorldPos ball = FlwAt(hole.tees[static_cast<size_t>(tee)].x, hole.tees[static_cast<size_t>(tee)].z);
+  const WorldPos none{};
+  AIPlrSetShotMemory(0, 0, 0, 0, &none, &none);
+  const AIStats before = AIGetStats();
+  while (result.strokes < kAiwStrokeCap) {
+    AiwPlaceBall(ball);
+    PlrGetBallPosition(&ball);
+    const auto start = std::chrono::steady_clock::now();
+    AIMainPlayerDecision();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    result.slowestMs = std::max(result.slowestMs, ms);
+    const u16 club = AIGetReadyPlan().club;
+    AIPlayCalculatedShot();
+    for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) {
+    }
+    ++result.strokes;
+    if (club == 18) ++result.putts;
+    WorldPos rest;
+    BflGetBallPosition(&rest);
+    const LieWord lie = BflGetLie();
+    if (result.strokes == 1) {
+      result.teeRest = rest;
+      result.teeLie = lie;
+    }
+    if (((lie >> 8) & 0x7F) == kBflLieClassHoled) break;
+    AIRecordShotResult((lie & 0x8000) != 0 ? 1 : 0, &rest);
+    if ((lie & 0x8000) == 0) {
+      ++result.penalties;
+      ++result.strokes;
+      continue;
+    }
+    ball = rest;
+  }
+  result.capped = result.strokes >= kAiwStrokeCap;
+  result.strokes = std::min(result.strokes, kAiwStrokeCap);
+  result.fallbacks = AIGetStats().fallbacks - before.fallbacks;
+  result.restarts = AIGetStats().restarts - before.restarts;
+  return result;
+}

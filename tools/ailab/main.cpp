@@ -1,0 +1,160 @@
+// ailab: computer golfers play seeded rounds of the demo course through the game's own player
+// table, plan conversion and ball flight, and the lab prints how they score.
+//
+//   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
+//
+// Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
+// golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
+// level plays. Each round is a new golfer seeded from S and the round's number; he plays the 18
+// holes from tee T (0..4, 3 the back tee) with the after-shot rules as a computer golfer meets
+// them: a ball whose rest bit is clear costs a penalty stroke and is played again from the same
+// place, a hole stops at 15 strokes. Per level: the scores' mean, standard deviation, best and
+// worst, putts, penalties, fallback plans, restarts, capped holes, the slowest decision and the
+// same golfers' simulated mean (the off-screen round scores). --csv writes one line a hole.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "aiworld.h"
+#include "core/gamecfg.h"
+#include "platform/system.h"
+#include "window/window.h"
+
+#ifndef TEEMARK_DATA_DIR
+#define TEEMARK_DATA_DIR "data"
+#endif
+
+namespace {
+
+struct Options {
+  int level = -1;
+  int rounds = 10;
+  unsigned seed = 1;
+  int tee = 3;
+  bool wind = false;
+  std::string csv;
+  std::string data = TEEMARK_DATA_DIR;
+};
+
+int Usage(const char* why) {
+  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]\n", why);
+  return 2;
+}
+
+// The golfer of a round at a level, current in the table with his record.
+void MakeGolfer(int level, unsigned seed) {
+  PlrClearAll(1);
+  PlrResetAll();
+  if (level < 3) {
+    PlrNewPlayerDetails(kPlrTypeComputer);
+    os::Srand(seed);
+    AIPlrSetDefaultNewPlr(static_cast<u16>(level));
+  } else {
+    if (AIPlrGetNameCount() == 0 || seed % 60 == 0) {
+      const uint64_t nanos = 1000000000ull;
+      os::SetTestClock(&nanos);
+      AIPlrLoadNameFile(3);
+      os::SetTestClock(nullptr);
+    }
+    AIPlrCreatePlrToFill();
+  }
+  AIAttributes a{};
+  AIPlrGetCurrentAttributes(a.data());
+  AiwAddGolfer(a, PlrGetDetailsBuffer().name.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--wind") {
+      o.wind = true;
+    } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data") &&
+               (v = next()) != nullptr) {
+      if (a == "--level") o.level = std::atoi(v);
+      if (a == "--rounds") o.rounds = std::atoi(v);
+      if (a == "--seed") o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+      if (a == "--tee") o.tee = std::atoi(v);
+      if (a == "--csv") o.csv = v;
+      if (a == "--data") o.data = v;
+    } else {
+      return Usage(("unknown or incomplete option " + a).c_str());
+    }
+  }
+  if (o.level < -1 || o.level > 3 || o.rounds < 1 || o.tee < 0 || o.tee > 4) return Usage("option out of range");
+
+  // The data folder is the working folder: the name file, the golfer list and the texts.
+  std::filesystem::current_path(o.data);
+  os::MarkMainThread();
+  AiwStart(".");
+  WinResetForTests();
+  GcfSetDataPath(0, "DATA/");
+  WinLoadTextForTests();
+  AiwUseDemoCard();
+  MatchSetOption(1, static_cast<u16>(o.tee));
+  std::FILE* csv = o.csv.empty() ? nullptr : std::fopen(o.csv.c_str(), "w");
+  if (csv != nullptr) std::fprintf(csv, "level,round,hole,strokes,putts,penalties,fallbacks,restarts,capped\n");
+
+  int par = 0;
+  for (const MkHoleModel& h : MkGetDemoCourse().holes) par += h.par;
+  std::printf("ailab: par %d, tee %d, %s, %d rounds a level, seed %u\n", par, o.tee, o.wind ? "wind" : "no wind",
+              o.rounds, o.seed);
+  for (int level = 0; level <= 3; ++level) {
+    if (o.level >= 0 && level != o.level) continue;
+    std::vector<int> scores;
+    int putts = 0, penalties = 0, capped = 0, shots = 0;
+    u32 fallbacks = 0, restarts = 0;
+    double slowest = 0, simulated = 0;
+    for (int round = 0; round < o.rounds; ++round) {
+      const unsigned seed = o.seed * 1000u + static_cast<unsigned>(round);
+      MakeGolfer(level, seed);
+      const u16 slot = PlrGetCurrentPlayer();
+      PlrGetSlotRecord(slot)->tee = static_cast<i8>(o.tee);
+      os::Srand(seed);
+      AIPlrCalcRoundScores(slot);
+      for (u16 h = 1; h <= 18; ++h) simulated += AIPlrGetHoleScore(slot, h);
+      int total = 0;
+      for (int hole = 1; hole <= 18; ++hole) {
+        AiwSeed(seed * 31u + static_cast<unsigned>(hole));
+        const AiwHoleResult r = AiwPlayHole(hole, o.tee, o.wind, seed + static_cast<unsigned>(hole));
+        total += r.strokes;
+        putts += r.putts;
+        penalties += r.penalties;
+        capped += r.capped ? 1 : 0;
+        shots += r.strokes - r.penalties;
+        fallbacks += r.fallbacks;
+        restarts += r.restarts;
+        slowest = std::max(slowest, r.slowestMs);
+        if (csv != nullptr) {
+          std::fprintf(csv, "%d,%d,%d,%d,%d,%d,%u,%u,%d\n", level, round, hole, r.strokes, r.putts, r.penalties,
+                       r.fallbacks, r.restarts, r.capped ? 1 : 0);
+        }
+      }
+      scores.push_back(total);
+    }
+    double mean = 0, sd = 0;
+    for (const int s : scores) mean += s;
+    mean /= static_cast<double>(scores.size());
+    for (const int s : scores) sd += (s - mean) * (s - mean);
+    sd = std::sqrt(sd / static_cast<double>(scores.size()));
+    const int best = *std::min_element(scores.begin(), scores.end());
+    const int worst = *std::max_element(scores.begin(), scores.end());
+    std::printf(
+        "level %d: mean %.2f sd %.2f best %d worst %d putts/round %.2f penalties %d fallbacks %u (%.2f%% of %d shots) "
+        "restarts %u capped %d slowest %.0f ms simulated mean %.2f\n",
+        level, mean, sd, best, worst, static_cast<double>(putts) / o.rounds, penalties, fallbacks,
+        shots > 0 ? 100.0 * fallbacks / shots : 0.0, shots, restarts, capped, slowest, simulated / o.rounds);
+    std::fflush(stdout);
+  }
+  if (csv != nullptr) std::fclose(csv);
+  return 0;
+}
