@@ -29,6 +29,22 @@ void NETAddWindowIdMapping(u16 /*key*/, WinHandle /*hwnd*/) {}
 u16 NETMapWindowId(WindowID /*wid*/) { return 0; }
 void NETRemoveWindowIdMapping(WinHandle /*hwnd*/) {}
 
+// Placeholder: the shot between machines; the counter lets the tests see that an offline shot
+// calls none of these.
+namespace {
+u32 gShotCalls = 0;
+}  // namespace
+u16 NETGetSendWinMsgs() { return 0; }
+void NETSetSendWinMsgs(u16 /*on*/) { ++gShotCalls; }
+u16 NETIsApplyingRemoteShot() { return 0; }
+void NETSendSwing(u16 /*result*/, const WorldPos* /*position*/, LieWord /*lie*/) { ++gShotCalls; }
+void NETSendSwingAbort(u16 /*result*/) { ++gShotCalls; }
+i16 GclWaitForRemoteSwing(WorldPos* /*position*/) {
+  ++gShotCalls;
+  return 3;
+}
+u32 NETGetShotCallsForTests() { return gShotCalls; }
+
 void NETGetOwnAddress(NetAddress* out) { out->fill(0); }
 void NETSetHost(const NetAddress& /*address*/) {}
 void NETPlayerSend(std::span<const u8, 444> /*record*/) {}

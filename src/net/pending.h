@@ -70,6 +70,26 @@ u16 NETMapWindowId(WindowID wid);
 // Clears the indirection entries of a window.
 void NETRemoveWindowIdMapping(WinHandle hwnd);
 
+// Placeholder: the requested forwarding state (applied by NETApplySendWinMsgs) and its setter;
+// forwarding is never requested without a network.
+u16 NETGetSendWinMsgs();
+void NETSetSendWinMsgs(u16 on);
+
+// ---- The shot between machines --------------------------------------------------------------------
+// Placeholder: without a game client no shot arrives from another machine and none is sent.
+
+// 1 while this machine applies a shot that another machine played.
+u16 NETIsApplyingRemoteShot();
+// Sends the played shot's result, resting place and lie to the other machines.
+void NETSendSwing(u16 result, const WorldPos* position, LieWord lie);
+// Tells the other machines that no shot follows (the swing was cancelled).
+void NETSendSwingAbort(u16 result);
+// Waits for the shot of the player whose machine swings; its result, and its resting place in
+// *position. Only reached in a network session; without one, 3 (no shot).
+i16 GclWaitForRemoteSwing(WorldPos* position);
+// Calls of the four shot placeholders above that send, wait or switch forwarding.
+u32 NETGetShotCallsForTests();
+
 // The 10-byte network address of a machine in a session.
 using NetAddress = std::array<u8, 10>;
 // Placeholder: this machine's own address in the session; without a network the address of a

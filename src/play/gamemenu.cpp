@@ -126,6 +126,8 @@ void QuickStartRoad() {
   Check(GscCreatePlayScreen());
   // The play screen is made hidden; it is the screen from the first tee on.
   WinSendMessageToWindowID(kPsScreen, kWmShow, 0, 0);
+  // Enabled too, so that its controls (the swing button first) take the pointer.
+  WinSendMessageToWindowID(kPsScreen, kWmEnable, 0, 0);
   ScreenSetCurrentID(kPsScreen);
   Check(GamStartRound());
   DestroyMainMenu();

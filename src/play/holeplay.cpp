@@ -6,22 +6,30 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/input.h"
 #include "course/course.h"
 #include "course/divot.h"
 #include "course/flag.h"
 #include "course/photodb.h"
 #include "course/shadow.h"
 #include "course/swingspace.h"
+#include "anim/video.h"
+#include "core/options.h"
+#include "play/game.h"
+#include "play/swingctl.h"
 #include "play/ballflight.h"
 #include "play/balldraw.h"
 #include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/pending.h"
+#include "play/perform.h"
 #include "play/savedshots.h"
 #include "play/scoring.h"
 #include "sound/commentary.h"
 #include "window/window.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
 #include "window/winloop.h"
 
 namespace {
@@ -52,6 +60,12 @@ constexpr WindowMessage kMsgCommand = 273;
 constexpr u8 kLieClassHoled = 13;
 
 u16 gPickedUp = 0;
+// The flight views chosen for the shot in flight, and its putt-follow value (-1 none).
+u16 gFlightViews = 0;
+i16 gPuttFollow = -1;
+constexpr u32 kCutMinFlightMs = 2000;
+constexpr u32 kFollowMinFlightMs = 5001;
+constexpr u8 kPutter = 18;
 
 void FatalIf(ErrorCode error) {
   if (error != kErrNone) ErrFatalError(error);
@@ -69,23 +83,81 @@ LieWord WithClass(LieWord lie, u8 lieClass) {
   return static_cast<LieWord>((lie & 0x80FF) | (static_cast<u16>(lieClass) << 8));
 }
 
-// One frame per pass until every computed step has been shown. The landing cut, the fly-over
-// follow and the putt follow are chosen only when their system options are on; none of them is
-// shown here yet, so the flight always plays over the photograph the shot was played from.
+u16 GamShowFlightViews();
+
+// The golfer's follow-through goes on while the flight is shown: the samples still due move the
+// club, and each new frame is painted into the golfer window.
+void StepSwingStage() {
+  if (MouGetSwingFlag() == 0 || MouIsFollowThroughOver() != 0) {
+    // The buttons are watched while the flight is shown, as the swing no longer reads them.
+    u16 buttons = 0;
+    InpGetMouseButtons(&buttons);
+    return;
+  }
+  WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);
+  if (MouSwingInputLoop() != 0 && WinWindowIDExists(kMouGolferWindow)) {
+    WinSendMessageToWindowID(kMouGolferWindow, kWmPaint, MouGetSwingFrame(), 0);
+  }
+}
+
+// One frame per pass until every computed step has been shown (the flight views of the shot
+// are chosen once it has come to rest: see GamShowFlightViews).
 u16 ShowFlight() {
   BflSetFlightActive(1);
   GamRedrawScene(1);
   u16 result = 0;
+  bool viewsChosen = false;
   for (u32 frame = 0; result == 0; ++frame) {
-    if (BflIsAtRest() != 0 && BflHasStepsToShow() == 0) {
-      result = kShotShown;
-      break;
+    StepSwingStage();
+    if (BflIsAtRest() != 0) {
+      if (!viewsChosen) {
+        viewsChosen = true;
+        result = GamShowFlightViews();
+        if (result != 0) break;
+      }
+      if (BflHasStepsToShow() == 0) {
+        result = kShotShown;
+        break;
+      }
+    } else {
+      FlgAnimate(static_cast<u32>(SysGetTicks()));
     }
-    if (BflIsAtRest() == 0) FlgAnimate(static_cast<u32>(SysGetTicks()));
     GamRedrawScene(0);
-    if (frame >= kMaxDisplayFrames) result = kShotShown;
+    if (frame >= kMaxDisplayFrames || WinGetQuitFlag() != 0) result = kShotShown;
   }
   return result;
+}
+
+}  // namespace
+
+u16 GamChooseFlightViews(const WorldPos* landing, LieWord startLie) {
+  u16 views = 0;
+  const u32 flightMs = BflGetComputedTimeMs();
+  if (OptGetOption(5) == 1 && flightMs > kCutMinFlightMs) views |= kViewLandingCut;
+  const u8 startDetail = static_cast<u8>(startLie & 0xFF);
+  if (OptGetOption(6) == 1 && VidIsOpen() != 0 && startDetail != 1 && startDetail != 2 &&
+      flightMs >= kFollowMinFlightMs) {
+    WorldPos pin{};
+    CrsGetPinPos(&pin);
+    if (VidChooseFlyby(landing, &pin) != 0 && GamPlaceVideoWindow() != 0) views |= kViewFlyoverFollow;
+  }
+  gPuttFollow = BflGetShotReaction();
+  if (OptGetOption(7) == 1 && PlrGetClub() == kPutter && gPuttFollow != -1) views |= kViewPuttFollow;
+  return views;
+}
+
+u16 GamGetFlightViews() { return gFlightViews; }
+
+namespace {
+
+// Display stage 0, once the flight is at rest: the views of the flight are chosen for the
+// landing place. The landing cut, the fly-over follow and the putt follow are not shown yet:
+// the flight plays over the photograph it was struck from. 0 while the flight goes on.
+u16 GamShowFlightViews() {
+  WorldPos landing{};
+  BflGetBallPosition(&landing);
+  gFlightViews = GamChooseFlightViews(&landing, PlrGetLie());
+  return 0;
 }
 
 // What every choice does first: no stale panel may open after it, and the panel goes.
@@ -111,7 +183,9 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
   LieWord lie = BflGetLie();
   if ((lie & kLieRestBit) != 0) {
     u16 photo = 0;
+    bool found = true;
     if (PhoFindForPosition(position, &photo, kPhoKindOrdinary, LieClass(lie)) != kErrNone) {
+      found = false;
       lie = WithClass(lie, kLieNoPhotograph);
       BflSetLie(lie);
       CmntSetFact(kFactRestingLie, kLieNoPhotograph);
@@ -124,7 +198,9 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
         CmntSetFact(kFactRestingLie, verdict);
       }
     }
-    if ((lie & kLieRestBit) != 0) PlrSaveSwingPhoto(photo);
+    // Without a photograph for the place the player keeps the one he has: a number that names
+    // no photograph would stop the next address.
+    if ((lie & kLieRestBit) != 0) PlrSaveSwingPhoto(found ? photo : PlrGetPhotoNumber());
   }
   if (result == kShotLeave || result == kShotNone) return;
   if (GamGetShotAddressMode() != 1) CmntSay(kEventShotOver, kSayLimit);
@@ -134,15 +210,19 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
   }
 }
 
-u16 GamPlayLaunchedShot(WorldPos* position) {
+u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
   GamSetSwingInProgress(1);
   FlgSetMode(0);
-  const u16 result = ShowFlight();
-  // The rest of the flight, computed and shown at once, gives the resting place.
-  WorldPos ball{}, shadow{};
-  BflAdvanceToTime(0, &ball, &shadow);
-  DivWaitForLoads();
-  for (u32 i = 0; i < kMaxDisplayFrames && BflStep(0) == 0; ++i) {
+  gFlightViews = 0;
+  if (result == 0) result = ShowFlight();
+  if (result != kShotLeave) {
+    // The rest of the flight, computed and shown at once, gives the resting place.
+    WorldPos ball{}, shadow{};
+    BflAdvanceToTime(0, &ball, &shadow);
+    DivWaitForLoads();
+    MouSetSwingFlag(0);
+    for (u32 i = 0; i < kMaxDisplayFrames && BflStep(0) == 0; ++i) {
+    }
   }
   BflGetBallPosition(position);
   FlgSetLastFrameTime(static_cast<u32>(SysGetTicks()));
@@ -300,9 +380,11 @@ i16 ChoiceButton(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void
   if (msg == kMsgClick || (msg == kMsgCommand && wParam == kCmdLabelledPress)) {
     WinSendMessage(hwnd, kMsgDisable, 0, 0);
     choice();
+    // The panel is gone and the view may show a new photograph.
+    WinRepaintAll();
     return 0;
   }
-  WinDefWindowProc(hwnd, msg, wParam, lParam);
+  WinPushButtonProc(hwnd, msg, wParam, lParam);
   return 0;
 }
 

@@ -12,14 +12,26 @@
 #include "core/types.h"
 #include "window/window.h"
 
-// Results of a shot: 1 the swing asks to leave, 3 no shot (cancelled), 4 the flight was shown.
+// Results of a shot: 1 holed without a flight, 3 no shot (cancelled), 4 the flight was shown.
 inline constexpr u16 kShotLeave = 1;
 inline constexpr u16 kShotNone = 3;
 inline constexpr u16 kShotShown = 4;
 
-// Shows the flight launched from `position` until it rests, then finishes it: `position`
-// receives the resting place. The result is kShotShown.
-u16 GamPlayLaunchedShot(WorldPos* position);
+// Shows the flight launched from `position` until it rests (with the golfer's follow-through
+// while a swing runs), then finishes it: `position` receives the resting place. `result` is
+// the swing's: 0 shows the flight and gives kShotShown; 4 and 5 finish the flight without
+// showing it; 1 (holed at address) leaves the ball where the swing put it.
+u16 GamPlayLaunchedShot(WorldPos* position, u16 result = 0);
+
+// The views of a flight, chosen once it has come to rest: bit 0 cut to the landing photograph
+// (system option 5, a flight of more than 2 s), bit 1 the fly-over video follows the flight
+// (option 6, a video open, a lie of detail neither 1 (the green) nor 2 where it was played
+// from, 5001 ms or more, a fly-over for the landing place), bit 2 the putt follow (option 7, the putter, a crowd
+// reaction). `startLie` is the lie the shot was played from.
+enum : u16 { kViewLandingCut = 1, kViewFlyoverFollow = 2, kViewPuttFollow = 4 };
+u16 GamChooseFlightViews(const WorldPos* landing, LieWord startLie);
+// The views chosen for the last shot shown.
+u16 GamGetFlightViews();
 // The resting checks alone, for the flight's present end: photograph, swing space, commentary
 // fact 33, the player's photograph for the next swing; then the after-shot hand-over (528 after
 // 1800 ms) unless the result is 1 or 3.
@@ -57,7 +69,7 @@ void GamPenaltyAndAdvance();
 u16 GamGetPickedUp();
 
 // The after-shot panel's buttons: a click (52) or the labelled button's command (273, 9) makes
-// the choice; every other message goes to the window system's default. 0.
+// the choice; every other message goes to the window system's push button. 0.
 i16 GamContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamMulliganButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPickUpButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

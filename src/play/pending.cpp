@@ -38,17 +38,9 @@ void GamResetPlayButtons() {}
 
 
 // Placeholder: procedures of screens and controls not built yet.
-TEEMARK_DEFAULT_WINDOW_PROC(GamDropButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamSaveShotButtonProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GamEndHoleButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayOptionSliderProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPlayerSelectButtonProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
-
-// Placeholder: the swing button paints as the two-state button it is; a click does nothing yet.
-i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return WinNavButtonProc(hwnd, msg, wParam, lParam);
-}
 
 // Placeholder: the game layer's club and stance hand-overs, as its screen flow does them.
 namespace {
@@ -92,14 +84,13 @@ void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
 
-// Placeholder: holes never end.
-void GamEndHole(u16 /*mode*/) {}
-
 // Placeholder: no dropback.
 ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }
 void DrpSetDropKind(u16 /*kind*/) {}
 u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
 void DrpPlayFromPreviousSpot() {}
+// Placeholder: no recorded round's result step.
+ErrorCode GamRecordedShotResult(const WorldPos* /*start*/, LieWord /*lie*/, u16 /*kind*/) { return kErrNone; }
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}

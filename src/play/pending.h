@@ -32,14 +32,9 @@ void GamDrawVideoBallDot(u16 first);
 void GamResetPlayButtons();
 
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
-// Placeholder: the swing button, the after-shot buttons and the
-// set-up screens' own controls are not built yet; each hands every message to the window
-// system's default. GamPendingControlProc stands for every class whose procedure belongs to a
-// screen not built yet.
-i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// Placeholder: the set-up screens' own controls are not built yet; each hands every message to
+// the window system's default. GamPendingControlProc stands for every class whose procedure
+// belongs to a screen not built yet.
 i16 GamPlayOptionSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
@@ -65,15 +60,15 @@ void GamReloadCurrentPhotograph();
 // Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
 void GamOpenPlanView();
 
-// Placeholder: the end of a hole belongs to the play of a hole; until then a hole never ends.
-void GamEndHole(u16 mode);
-
 // Placeholder: the dropback belongs to "Saved data ..."; until then there are no dropback
 // controls and no drop is possible.
 ErrorCode DrpCreateDropBackWindows(WinHandle screen);
 void DrpSetDropKind(u16 kind);
 u16 DrpStartDropBack(u16 show, u16 query);
 void DrpPlayFromPreviousSpot();
+// Placeholder: the recorded rounds' result step belongs to "Saved data ..."; until then a
+// recorded round's result is not pressed on the panel.
+ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind);
 
 // ---- The play screen round the address ------------------------------------------------------------
 // Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by

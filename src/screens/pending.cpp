@@ -39,6 +39,16 @@ ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
 ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 
+// Placeholder: the score card's screen alone, built once and kept; no page, no grid, nothing
+// to scroll, no result shown, no save offered.
+ErrorCode ScdCreateScoreCard(u32 /*mode*/) {
+  if (WinWindowIDExists(400)) return kErrNone;
+  return CreateEmptyScreen(400, 212);
+}
+void ScdScrollToCurrentHole() {}
+void ScdShowRoundResult() {}
+u16 ScdOfferSaveRound() { return 0; }
+
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}

@@ -42,6 +42,15 @@ ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
+// Placeholder: the score card (screen 400) is not built; the end of a hole makes its top window
+// (class 212, hidden, built once and kept) and hands over to it. Nothing else is shown: no
+// page for `mode` (0 group page, 1 standings, 2 the remembered page), no scrolling to the hole,
+// no round result, no offer to save the round (0).
+ErrorCode ScdCreateScoreCard(u32 mode);
+void ScdScrollToCurrentHole();
+void ScdShowRoundResult();
+u16 ScdOfferSaveRound();
+
 // Placeholder: the tournament's save and load screen is not built; like the other screen
 // creators it makes only the screen's top window (2000, class 218).
 ErrorCode GscOpenTournamentSaveScreen(u16 saving);

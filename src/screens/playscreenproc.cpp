@@ -21,6 +21,7 @@
 #include "play/balldraw.h"
 #include "play/holestart.h"
 #include "play/pending.h"
+#include "play/perform.h"
 #include "play/savedshots.h"
 #include "play/scoring.h"
 #include "play/player.h"

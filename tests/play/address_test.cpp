@@ -34,7 +34,13 @@
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"
+#include "play/gameinit.h"
+#include "play/afterpanel.h"
 #include "play/holeplay.h"
+#include "play/perform.h"
+#include "core/automsg.h"
+#include "net/pending.h"
+#include "screens/playscreen.h"
 #include "play/holestart.h"
 #include "play/ballflight.h"
 #include "play/scoring.h"
@@ -415,6 +421,8 @@ TEST_F(Address, ARestWithoutAPhotographIsClass22) {
   GamCheckRestingPlace(&far, kShotNone);
   EXPECT_EQ(BflGetLie() & 0x8000, 0x8000);
   EXPECT_EQ((BflGetLie() >> 8) & 0x7F, 22);
+  // The player keeps the photograph he has: a number that names none would stop the address.
+  EXPECT_EQ(PlrGetSwingPhoto(), PlrGetPhotoNumber());
   // A lost ball (rest bit clear) is left as it is.
   BflSetLie(0x0E01);
   GamCheckRestingPlace(&far, kShotNone);
@@ -454,4 +462,60 @@ TEST_F(Address, TheNextHoleIsTheNextStillInPlay) {
   }
   for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 0);
   EXPECT_EQ(GamPickNextHole(3), 0);
+}
+
+// ---- the after-shot panel and the end of a hole ------------------------------------------------
+
+// The panel's flags, worked from the rules: 2 only when the rest bit is clear; the match
+// result adds 32, 64 or 128 whatever the ball did.
+TEST(AfterShotFlags, RestBitAndMatchResult) {
+  const struct {
+    LieWord lie;
+    u16 match;
+    u32 flags;
+  } cases[] = {
+      {0x8306, kMatchHoleNone, 0},   {0x0306, kMatchHoleNone, 2},   {0x8D01, kMatchHoleWon, 32},
+      {0x8D01, kMatchHoleHalved, 64}, {0x0E01, kMatchHoleLost, 130}, {0x9601, kMatchHoleNone, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GamAfterShotFlags(c.lie, c.match), c.flags) << std::hex << c.lie;
+}
+
+// The end of a hole hands over to the score card: a pending hand-over to the panel goes, the
+// hole leaves the holes in play when nobody is left, and the card becomes the current screen.
+TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
+  GamRegisterClasses();
+  ASSERT_EQ(GamStartRound(), 0);
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  ScreenSetCurrentID(200);
+  // Both players hole out: nobody is left.
+  for (u16 slot = 0; slot < 2; ++slot) {
+    ASSERT_EQ(PlrSetCurrentPlayer(slot, 1), 0);
+    PlrGetSlotRecord(slot)->statisticsOff = 1;
+    PlrSetHoleStatus(1);
+    PlrSetLie(0x8D01);  // in the hole
+  }
+  WinPostDelayedMessage(1800, H(200), 528, 4, 0);
+  const u32 shotCalls = NETGetShotCallsForTests();
+  EXPECT_EQ(GamEndHole(1), 0);
+  EXPECT_EQ(ScreenGetCurrentID(), 400);
+  EXPECT_EQ(ScreenGetPreviousID(), 200);
+  EXPECT_EQ(WinIsWindowIDVisible(400), 1);
+  EXPECT_EQ(WinIsWindowIDVisible(200), 0);
+  EXPECT_EQ(MatchGetHoleInPlay(0), 0);  // hole 1 is over
+  EXPECT_EQ(MatchGetHoleInPlay(1), 1);
+  EXPECT_EQ(GamGetLastCardMode(), 0);   // outside a tournament the group page
+  for (const WindowMessage other : {512, 516, 520, 524}) WinRemoveDelayedMessages(32767, other);
+  EXPECT_EQ(WinCountDelayedMessages(), 0);
+  // Offline no network step was taken.
+  EXPECT_EQ(NETGetShotCallsForTests(), shotCalls);
+  // In a tournament the card shows the finished hole and its timer starts.
+  ScreenSetCurrentID(200);
+  MatchSetExtOption(24, 1);
+  EXPECT_EQ(GamEndHole(1), 0);
+  EXPECT_EQ(GamGetLastCardMode(), 2);
+  EXPECT_EQ(WinCountDelayedMessages(), 1);
+  WinRemoveDelayedMessages(32767, 32767);
+  MatchSetExtOption(24, 0);
+  WinHandle card = H(400);
+  WinDestroyWindow(&card);
 }

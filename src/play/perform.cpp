@@ -1,0 +1,353 @@
+// One shot from the swing button to the ball at rest, and the end of a hole.
+#include "play/perform.h"
+
+#include <cstdio>
+
+#include "core/automsg.h"
+#include "core/errors.h"
+#include "core/gamecfg.h"
+#include "core/input.h"
+#include "course/course.h"
+#include "course/flag.h"
+#include "course/media.h"
+#include "display/overlay.h"
+#include "display/screen.h"
+#include "net/pending.h"
+#include "netscreens/pending.h"
+#include "play/afterpanel.h"
+#include "play/ballflight.h"
+#include "play/game.h"
+#include "play/gamesound.h"
+#include "play/handicaps.h"
+#include "play/holeplay.h"
+#include "play/holestart.h"
+#include "play/matchsettings.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "play/savedshots.h"
+#include "play/scoring.h"
+#include "core/clock.h"
+#include "play/swing.h"
+#include "play/swingctl.h"
+#include "screens/fbbar.h"
+#include "screens/lessonstate.h"
+#include "screens/pending.h"
+#include "anim/golfer.h"
+#include "sound/commentary.h"
+#include "window/dialogue.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr WindowID kPlayWindow = 200;
+constexpr WindowID kGameMenuButton = 206;
+constexpr WindowID kWindIndicator = 207;
+constexpr WindowID kBallWindow = 246;
+constexpr WindowID kPreviewPanel = 290;
+constexpr WindowID kReplayPanel = 321;
+constexpr WindowID kFlagCloth = 342;
+constexpr WindowID kFbBar = 359;
+constexpr WindowID kChatPanel = 4000;
+constexpr WindowID kAfterShotPanel = 251;
+constexpr WindowID kCardContinue = 404;
+
+constexpr WindowMessage kMsgGolferLoad = 512;
+constexpr WindowMessage kMsgSetCursor = 516;
+constexpr WindowMessage kMsgRedrawBalls = 520;
+constexpr WindowMessage kMsgAfterShot = 528;
+constexpr WindowMessage kMsgInGameAction = 536;
+constexpr WindowMessage kMsgChatPlace = 100;
+constexpr WindowMessage kMsgChatBack = 104;
+constexpr WindowMessage kMsgTournamentTimer = 532;
+constexpr u16 kCmdFbBarSwing = 42;
+constexpr LieWord kRestBit = 0x8000;
+constexpr u16 kEndOfHoleEvent = 2900;
+constexpr u32 kTournamentTimerMs = 500;
+constexpr u16 kSemaphoreSwing = 7;
+constexpr u16 kSemaphoreEndHole = 18;
+constexpr u16 kNobodyLeft = kPlrNoSlot;
+
+u16 gLastCardMode = 0;
+
+bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
+WinHandle Handle(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (Exists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+void DropDelayed(WindowID wid, WindowMessage msg) {
+  if (const WinHandle h = Handle(wid); h != 0) WinRemoveDelayedMessages(h, msg);
+}
+void FatalIf(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+// In a network session this machine plays the shot only when the current player is its own;
+// the others wait for it (unless they are applying a shot that arrived).
+bool InSession() { return NETIsSessionActive() != 0; }
+bool WaitsForRemoteShot() { return InSession() && NETIsHost() == 0 && NETIsApplyingRemoteShot() == 0; }
+
+// The hole's file is read now and then during the swing so that the disc keeps spinning: data
+// folder 7, the course's folder, the hole's container.
+void OpenKeepAwakeFile() {
+  char name[512];
+  const unsigned hole = CrsGetCurrentHole();
+  std::snprintf(name, sizeof name, "%scourse%02u\\HOLE%02u\\HOLE%02u.CMP", GcfGetDataPath(7),
+                static_cast<unsigned>(CrsGetCurrentCourse()), hole, hole);
+  CrsOpenKeepAwakeFile(name);
+}
+
+// Waits until every mouse button is up, so that the release of the swing does not click what
+// opens next.
+void WaitForButtonsUp() {
+  for (;;) {
+    u16 buttons = 0;
+    InpGetMouseButtons(&buttons);
+    if (buttons == 0 || WinGetQuitFlag() != 0) break;
+    MouWaitMilliseconds(10);
+  }
+  PtrFlushMouse();
+}
+
+// The play window and the golfer are made ready for the swing: the golfer, the wind, the FB bar
+// and the flag are shown over a freshly painted view.
+void PrepareViewForSwing() {
+  if (const WinHandle play = Handle(kPlayWindow); play != 0) {
+    for (const WindowMessage msg : {kWmDisable, kWmEnable, kWmHide, kWmShow}) WinSendMessage(play, msg, 0, 0);
+  }
+  SendTo(kMouGolferWindow, kWmShow, 1);
+  if (LesIsCourseLesson() == 0) SendTo(kWindIndicator, kWmShow, 1);
+  if ((FbbGetBarMode() & 2) != 0) SendTo(kFbBar, kWmShow, 1);
+  if (PlrIsReplayPlayer() != 0) SendTo(kReplayPanel, kWmShow, 1);
+  FlgShowWindow();
+  ScrHideCursor();
+  AnimBuildOcclusionMask(0);
+  WinRepaintAll();
+  if (ScrGetRepaintAgain() != 0) WinRepaintAll();
+}
+
+// The player's result after the shot: a human's opens the after-shot panel, a computer-driven
+// player's goes to the recorded-round step with the choice it makes.
+void HandOverResult(const WorldPos* start, LieWord lie) {
+  if (LesIsLessonActive() != 0) {
+    GamAddressBall(0);
+    return;
+  }
+  if (LesIsCourseLesson() != 0) {
+    GamAddressBall(0);
+    GamAddressNextPlayer();
+    return;
+  }
+  if (PlrIsComputerDriven() != 0) {
+    // A computer golfer continues from a playable rest, replays a lost ball under penalty and
+    // picks up within the gimme distance.
+    u16 kind = (lie & kRestBit) != 0 ? 0 : 2;
+    if (PlrIsGimme() != 0) kind = 1;
+    FatalIf(GamRecordedShotResult(start, lie, kind));
+    return;
+  }
+  FatalIf(GamShowShotResult(start, lie));
+}
+
+// The swing button's click, from its first step on.
+void RunSwingButton(WinHandle button) {
+  if (GamIsGameMenuOpen() != 0) {
+    SendTo(kGameMenuButton, kWmLeftUp);
+    if (NETIsGameActive() != 0 && NETIsHost() != 0) {
+      SendTo(kPlayWindow, kMsgInGameAction, 2);
+      return;
+    }
+  }
+  if (PlrIsReplayPlayer() != 0) {
+    // The recorded round's shots come from its temporary shot file.
+    u32 kind = 0;
+    FatalIf(SavReadShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), PlrGetStrokes(), &kind));
+    if (kind == 3 || kind == 5 || kind == 6) {
+      WorldPos start{};
+      PlrGetBallPosition(&start);
+      FatalIf(GamRecordedShotResult(&start, PlrGetLie(), static_cast<u16>(kind)));
+      return;
+    }
+    GamSetFreshAddress(0);
+    WinSendMessage(button, kWmDisable, 0, 0);
+    SendTo(kBallWindow, kWmHide);
+    DropDelayed(kPreviewPanel, kWmCommand);
+    DropDelayed(kPlayWindow, kMsgAfterShot);
+    GamAddressBall(0);
+  } else if (PlrIsAI() != 0) {
+    GamSetFreshAddress(0);
+  } else {
+    SendTo(kBallWindow, kWmHide);
+    DropDelayed(kPreviewPanel, kWmCommand);
+  }
+
+  WorldPos position{};
+  if (!WaitsForRemoteShot()) {
+    PlrGetBallPosition(&position);
+    for (const WindowMessage msg : {kMsgGolferLoad, kMsgSetCursor, kMsgRedrawBalls, kMsgAfterShot}) {
+      DropDelayed(kPlayWindow, msg);
+    }
+    GamLoadPlayerGolferAnimation(Handle(kPlayWindow));
+    SendTo(kFbBar, kWmCommand, kCmdFbBarSwing);
+  }
+  const WorldPos start = position;
+
+  PrepareViewForSwing();
+  if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {
+    const u8 kind = LesGetLessonKind();
+    GamSetShotAddressMode(kAddressAgain);
+    GamSetFreshAddress(kind != 0 && kind != 1 ? 1 : 0);
+  }
+  if (NETIsGameActive() != 0) OvlStartLayers();
+  const i16 result = PerformSwing(&position, GamGetFreshAddress());
+  if (NETIsGameActive() != 0) OvlStopLayers();
+  MouSetSwingFlag(0);
+
+  if (LesIsLessonActive() == 0) DropDelayed(kFlagCloth, kWmCommand);
+  if (result == kPerformNoShot && GamIsSavedShotPlayback() == 0) {
+    SendTo(kFbBar, kWmHide);
+    GamAddressBall(0);
+    ScrShowCursor();
+    return;
+  }
+  HandOverResult(&start, BflGetLie());
+  ScrShowCursor();
+}
+
+}  // namespace
+
+i16 PerformSwing(WorldPos* position, u16 fresh) {
+  const bool session = InSession();
+  const bool applying = session && NETIsApplyingRemoteShot() != 0;
+  i16 result = kPerformFlying;
+  if (session && !applying) {
+    SendTo(kChatPanel, kMsgChatPlace);
+    NETWaitSemaphore(kSemaphoreSwing, kPlayWindow);
+  }
+  if (WaitsForRemoteShot()) {
+    result = GclWaitForRemoteSwing(position);
+  } else {
+    // Window messages stay on this machine while it swings.
+    u16 requested = 0, current = 0;
+    if (session) {
+      requested = NETGetSendWinMsgs();
+      current = NETIsForwardingWinMsgs();
+      NETSetSendWinMsgs(0);
+      NETApplySendWinMsgs();
+    }
+    const bool networkGame = NETIsGameActive() != 0;
+    if (!networkGame) OvlStartLayers();
+    OpenKeepAwakeFile();
+    FlgSetMode(0);
+    result = MouControlSwing(position, fresh);
+    CrsCloseKeepAwakeFile();
+    FlgSetLastFrameTime(static_cast<u32>(SysGetTicks()));
+    if (result == kPerformNoShot) {
+      if (session && NETIsHost() != 0) NETSendSwingAbort(kPerformNoShot);
+      if (session) {
+        NETSetSendWinMsgs(requested);
+        NETApplySendWinMsgs();
+        NETSetSendWinMsgs(current);
+        NETApplySendWinMsgs();
+      }
+      if (!networkGame) OvlStopLayers();
+      return kPerformNoShot;
+    }
+    result = static_cast<i16>(GamPlayLaunchedShot(position, static_cast<u16>(result)));
+    if (session && NETIsHost() != 0) NETSendSwing(kPerformShown, position, BflGetLie());
+    if (session) {
+      NETSetSendWinMsgs(requested);
+      NETApplySendWinMsgs();
+      NETSetSendWinMsgs(current);
+      NETApplySendWinMsgs();
+    }
+    MouGiveSwingTip(1);
+    if (result != kPerformHoled && NETIsStarted() == 0) MouWaitMilliseconds(1000);
+  }
+  if (session && !applying) {
+    ChtPlaceChatPanel(kPlayWindow, 2);
+    SendTo(kChatPanel, kMsgChatBack);
+  }
+  if (result != kPerformNoShot) WaitForButtonsUp();
+  if (NETIsGameActive() == 0) OvlStopLayers();
+  return result;
+}
+
+i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinNavButtonProc(hwnd, msg, wParam, lParam);
+  // A click while the after-shot panel is open would swing over an unanswered result.
+  if (Exists(kAfterShotPanel) || MouGetSwingFlag() != 0) return 0;
+  WinNavButtonProc(hwnd, msg, wParam, lParam);
+  RunSwingButton(hwnd);
+  return 0;
+}
+
+void GamPlayNetworkSwing() {
+  WinResetPointerWindow();
+  GamSetFreshAddress(0);
+  GamRunNetworkSwing();
+}
+
+void GamRunNetworkSwing() {
+  if (const WinHandle button = Handle(204); button != 0) RunSwingButton(button);
+}
+
+i32 GamEndHole(u16 showCard) {
+  u16 next = kNobodyLeft;
+  PlrChooseNextPlayer(&next);
+  u16 mode = 1;
+  if (showCard != 0 && next == kNobodyLeft) {
+    CmntEndOfHole(kEndOfHoleEvent);
+    MatchSetHoleInPlay(static_cast<u16>(CrsGetCurrentHole() - 1), 0);
+    MatchCountDownHolesLeft();
+    mode = 2;
+  } else if (showCard != 0) {
+    mode = 0;
+  }
+  const bool tournament = MatchGetExtOption(24) != 0;
+  if (!tournament) mode = 0;
+  gLastCardMode = mode;
+
+  DropDelayed(kPlayWindow, kMsgAfterShot);
+  if (InSession() && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kSemaphoreEndHole, kPlayWindow);
+
+  FatalIf(ScdCreateScoreCard(mode));
+  ScdScrollToCurrentHole();
+  if (ScreenGetCurrentID() != kScrScoreCard) {
+    const WindowID current = ScreenGetCurrentID();
+    SendTo(current, kWmDisable);
+    SendTo(current, kWmHide);
+    ScreenSetPreviousID(current);
+    SendTo(kScrScoreCard, kWmEnable, 1);
+    SendTo(kScrScoreCard, kWmShow, 1);
+    ScreenSetCurrentID(kScrScoreCard);
+    WinSetDialogueFrameStyle(1);
+  }
+  if (NETIsGameActive() != 0) {
+    NscMoveLiveIcon(kScrScoreCard);
+    ChtCreateChatWindows(kScrScoreCard);
+    ChtPlaceChatPanel(kScrScoreCard, 2);
+  }
+  ScrSetCursor(0);
+  GamStopGameSounds();
+
+  if (PlrGetNumPlayers() > 1) {
+    const bool decided = MatchGetOption(0) == 1 && PlrIsMatchDecided() != 0;
+    if (decided || (!tournament && GamIsRoundOver() != 0)) ScdShowRoundResult();
+  }
+  ScdOfferSaveRound();
+  if (tournament && GamIsRoundOver() != 0) HcpUpdateAfterRound(MatchGetOption(22) < 1 ? 0 : 1);
+
+  if (tournament) {
+    if (const WinHandle card = Handle(kScrScoreCard); card != 0) {
+      WinPostDelayedMessage(kTournamentTimerMs, card, kMsgTournamentTimer, 0, 0);
+    }
+    return 0;
+  }
+  if (Exists(kCardContinue)) WinCentrePointerOnWindow(kCardContinue);
+  WinRepaintAll();
+  return 0;
+}
+
+u16 GamGetLastCardMode() { return gLastCardMode; }
