@@ -84,8 +84,6 @@ void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
 
-// Placeholder: no recorded round's result step.
-ErrorCode GamRecordedShotResult(const WorldPos* /*start*/, LieWord /*lie*/, u16 /*kind*/) { return kErrNone; }
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}

@@ -44,6 +44,7 @@
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/savedshots.h"
+#include "play/savedrounds.h"
 #include "play/savefolders.h"
 #include "play/scoring.h"
 #include "play/shotfiles.h"
@@ -542,6 +543,54 @@ TEST_F(Dropback, CancelPutsTheBallBack) {
   EXPECT_TRUE(Same(ball, tee_));
   EXPECT_EQ(PlrGetStrokes(), 2);
   EXPECT_EQ(PlrGetLie(), 0x8003);
+}
+
+// ---- replays ------------------------------------------------------------------------------------
+
+// A saved shot replayed as a one-player round: the header's player alone in the table, the
+// saved-shot format 830, the ball where the shot started with the strokes it had, and the
+// swing button's click waiting 100 ms.
+TEST_F(StoredShots, ASavedShotReplaysAsAOnePlayerRound) {
+  PlayTeeShot(0.6);
+  MatchSetOption(8, 14);
+  ASSERT_EQ(GamWriteSavedShot(), 0);
+  ShotHeader header;
+  ASSERT_EQ(DecodeShotHeader(ReadAll("SAVED/SHOTS/SHOT0001.REC"), &header), kErrNone);
+  EXPECT_EQ(header.windSlider, 14);
+  PlrClearAll(1);
+  MatchSetOption(8, 2);
+  WinRemoveDelayedMessages(32767, 32767);
+  EXPECT_EQ(GamPlaySavedShot(0, header), 0);
+  EXPECT_EQ(GamGetLastSavedShotResult(), kErrNone);
+  EXPECT_EQ(PlrGetNumPlayers(), 1);
+  EXPECT_EQ(GamIsSavedShotPlayback(), 1);
+  EXPECT_EQ(MatchGetOption(0), 830u);
+  EXPECT_EQ(MatchGetOption(8), 14u);
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  EXPECT_TRUE(Same(ball, tee_));
+  EXPECT_EQ(PlrGetStrokes(), header.strokesBefore);
+  char name[kPlrNameSize];
+  PlrGetCurrentPlayerName(name, 0);
+  EXPECT_STREQ(name, header.playerName.data());
+  EXPECT_EQ(WinCountDelayedMessages(), 1);
+  GamSetSavedShotPlayback(0);
+  MatchSetOption(0, 0);
+}
+
+// A recorded-round player's temporary file is made again from its round file.
+TEST_F(StoredShots, TheRecordedRoundsShotFileIsMadeAgain) {
+  PlayTeeShot(0.6);
+  GamContinueShot();
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  ASSERT_EQ(SavSaveRound(), kErrNone);
+  const std::vector<u8> temp = ReadAll("SAVED/TEMP/PLR00000.TMP");
+  fsys::remove("SAVED/TEMP/PLR00000.TMP");
+  GamClearPlayerSlotTable();
+  GamGetPlayerSlotTable()[0] = {1, static_cast<i16>(SavGetLastSavedRound())};
+  EXPECT_EQ(GamRecreateRecordedRound(), 0);
+  EXPECT_EQ(ReadAll("SAVED/TEMP/PLR00000.TMP"), temp);
+  GamClearPlayerSlotTable();
 }
 
 }  // namespace
