@@ -38,6 +38,7 @@
 #include "screens/datamgmt.h"
 #include "screens/fbbar.h"
 #include "screens/frontend.h"
+#include "screens/halloffame.h"
 #include "screens/matchsetup.h"
 #include "screens/lesson.h"
 #include "screens/pending.h"

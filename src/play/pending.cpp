@@ -91,4 +91,3 @@ ErrorCode GamRefreshShotWindows() { return kErrNone; }
 void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}
 void GamShowTournamentRoundMessage() {}
-

@@ -5,15 +5,10 @@
 #include "window/window.h"
 
 // Placeholder: the play screen.
-WorldPos* GamGetSavedShotTee(WorldPos* out) {
-  *out = WorldPos{};
-  return out;
-}
 
 // Placeholder: the screens of the game.
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
 
 namespace {
 
@@ -32,7 +27,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
 ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
-ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
@@ -52,7 +46,6 @@ u16 ScdOfferSaveRound() { return 0; }
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
-void HofRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
 

@@ -17,11 +17,8 @@
 // swing hooks).
 
 // ---- Play screen --------------------------------------------------------------------------------
-// Placeholder: no saved shot is replayed (the lessons' lower panels answer GscGetLowerPanelRect,
-// screens/lesson.h).
-
-// The tee position of the saved shot being replayed, into *out; returns out.
-WorldPos* GamGetSavedShotTee(WorldPos* out);
+// The lessons answer GscGetLowerPanelRect (screens/lesson.h); the saved-shot replay is the hall
+// of fame's (screens/halloffame.h).
 
 
 // ---- Screens of the game --------------------------------------------------------------------------
@@ -32,12 +29,10 @@ WorldPos* GamGetSavedShotTee(WorldPos* out);
 
 i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
 ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
-ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
@@ -55,10 +50,9 @@ u16 ScdOfferSaveRound();
 // creators it makes only the screen's top window (2000, class 218).
 ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 
-// Placeholder: the registrars of the score card's and the hall of fame's classes register
-// nothing until those screens exist.
+// Placeholder: the registrar of the score card's classes registers nothing until that screen
+// exists.
 void GscRegisterScoreCardClasses();
-void HofRegisterClasses();
 
 // Placeholder: the handicap panel (class 221) and the round's result screen belong to the score
 // card's screens, not built yet: the panel's text is not shown and no result screen opens.
