@@ -46,11 +46,10 @@ u16 ScdOfferSaveRound() { return 0; }
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
-void GscShowHandicapPanel(const char* /*text*/) {}
+u16 GwpShowMatchStrokes() { return 0; }
 void GscOpenRoundResultScreen() {}
 
 // Placeholder: the roads of screens not built yet.
-u16 GscHandicapPanelBack() { return 0; }
 void PlsSetEditFlag(u16 /*editing*/) {}
 void GscRefillPlayerLists() {}
 

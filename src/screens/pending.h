@@ -54,16 +54,16 @@ ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 // exists.
 void GscRegisterScoreCardClasses();
 
-// Placeholder: the handicap panel (class 221) and the round's result screen belong to the score
-// card's screens, not built yet: the panel's text is not shown and no result screen opens.
-void GscShowHandicapPanel(const char* text);
+// Placeholder: the round's result screen belongs to the score card's screens, not built yet:
+// no result screen opens.
+// Placeholder: the match-strokes message belongs to the score card's issue; until it lands no
+// message is shown (0) and the play view opens at once.
+u16 GwpShowMatchStrokes();
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the player select and the handicap panel are not built yet. The handicap panel
-// never takes the back action (0). The player select keeps no editing flag and has no lists to
+// Placeholder: the player select is not built yet. It keeps no editing flag and has no lists to
 // refill.
-u16 GscHandicapPanelBack();
 void PlsSetEditFlag(u16 editing);
 void GscRefillPlayerLists();
 
