@@ -25,9 +25,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 }  // namespace
 
-ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
-ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
-ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
@@ -50,6 +47,7 @@ u16 GwpShowMatchStrokes() { return 0; }
 void GscOpenRoundResultScreen() {}
 
 // Placeholder: the roads of screens not built yet.
-void PlsSetEditFlag(u16 /*editing*/) {}
-void GscRefillPlayerLists() {}
 
+
+u16 GscIsSwingTrialBuilt() { return 0; }
+void DmCreateSwingButton() {}

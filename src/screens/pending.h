@@ -31,9 +31,6 @@ i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
-ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
-ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
@@ -62,8 +59,11 @@ u16 GwpShowMatchStrokes();
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the player select is not built yet. It keeps no editing flag and has no lists to
-// refill.
-void PlsSetEditFlag(u16 editing);
-void GscRefillPlayerLists();
 
+
+// Placeholder: the swing trial (the shot viewer on screen 200) is built with the options
+// screens; until then player creation makes its trial button disabled (0 here).
+u16 GscIsSwingTrialBuilt();
+// Placeholder: data management's swing-set button (709) follows the golfer chosen on player
+// creation; it is not built yet, so there is nothing to refresh.
+void DmCreateSwingButton();

@@ -24,6 +24,7 @@
 #include "planview.h"
 #include "playart.h"
 #include "render.h"
+#include "playerart.h"
 #include "screenart.h"
 #include "solids.h"
 #include "sounds.h"
@@ -183,6 +184,10 @@ int main(int argc, char** argv) {
   // videos) and the lesson tee's photograph.
   if (!MkWriteLessonPictures(out + "/DATA") || !MkWriteLessons(out)) {
     std::fprintf(stderr, "mkdata: cannot write the lessons in %s\n", out.c_str());
+    return 1;
+  }
+  if (!MkWritePlayerScreenArt(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the player screens' pictures in %s\n", out.c_str());
     return 1;
   }
   // The golfers' swing sets (animations and their shadows) under SWINGS\ and golfers.ini in the
