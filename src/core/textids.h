@@ -514,6 +514,13 @@
   X(kTxtHeadingTotal, 736) /* column heading 5013 */ \
   X(kTxtScoreCardStatus, 737) /* format: "%d" the hole just played, "%d" the holes of the round */ \
   X(kTxtStrokeIndexLabel, 738) /* the stroke-index row under the par row */ \
+  X(kTxtLessonLeaveIntro, 740) \
+  X(kTxtLessonIntroTitle, 741) \
+  X(kTxtLessonRepeatChapter, 742) \
+  X(kTxtLessonPreviousChapter, 743) \
+  X(kTxtLessonEnd, 744) \
+  X(kTxtLessonSkip, 745) \
+  X(kTxtLessonPlayerName, 746) \
   X(kTxtCopyFailed, 750) \
   X(kTxtLessonCourseName, 751) \
   X(kTxtCreditsFirst, 752) /* the credits roll: lines 752 to 768, in order */ \
