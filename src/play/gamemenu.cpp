@@ -27,6 +27,7 @@
 #include "screens/courseselect.h"
 #include "screens/halloffame.h"
 #include "screens/pending.h"
+#include "screens/savescreen.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"
 #include "course/media.h"

@@ -61,7 +61,6 @@ ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
 ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
-ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
 // Placeholder: the score card (screen 400) is not built; the end of a hole makes its top window
@@ -72,10 +71,6 @@ ErrorCode ScdCreateScoreCard(u32 mode);
 void ScdScrollToCurrentHole();
 void ScdShowRoundResult();
 u16 ScdOfferSaveRound();
-
-// Placeholder: the tournament's save and load screen is not built; like the other screen
-// creators it makes only the screen's top window (2000, class 218).
-ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 
 // Placeholder: the registrars of the score card's and the lessons' classes register nothing
 // until those screens exist.
