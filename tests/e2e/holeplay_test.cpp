@@ -56,10 +56,11 @@ class HolePlayRun : public shots::ReaderTest {};
 TEST_F(HolePlayRun, TheSwingButtonPlaysAShotToThePanelAndContinueGoesOn) {
   testsupport::SwingScriptSpec spec;
   spec.length = 0.95;
-  // Quick start; at address a click on the swing button, then the swing; a second after the
-  // swing the ball is in the air; a few seconds later the panel is open; continue (the panel's
-  // OK) takes it away.
-  const std::string script = "wait 300\nclick 176 164\nwait 3000\nmoveto 630 5\nwait 500\nshot tee.bmp\n"
+  // Quick start; the hole's preview opens the hole and Esc ends it; at address a click on the
+  // swing button, then the swing; a second after the swing the ball is in the air; a few
+  // seconds later the panel is open; continue (the panel's OK) takes it away.
+  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n"
+                             "moveto 630 5\nwait 500\nshot tee.bmp\n"
                              "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
                              "wait 1000\nshot flight.bmp\nwait 6000\nshot panel.bmp\n"
                              "click 306 344\nwait 3000\nshot next.bmp\nquit\n";
