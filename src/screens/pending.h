@@ -27,12 +27,8 @@
 // The front end's screen procedures are screens/frontend.h's.
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
-// Placeholder: the tournament's save and load screen is not built; like the other screen
-// creators it makes only the screen's top window (2000, class 218).
-ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
 

@@ -34,6 +34,7 @@
 #include "screens/frontend.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
+#include "screens/savescreen.h"
 #include "window/dialogue.h"
 #include "window/slider.h"
 #include "window/winclasses.h"
