@@ -222,7 +222,7 @@
   X(kTxtPracticeLevel3, 291) \
   X(kTxtTrialSwing, 292) \
   X(kTxtHallTextPage, 293) \
-  X(kTxtHallShotsButton, 295) \
+  X(kTxtHallStatsButton, 295) \
   X(kTxtHallTitle, 296) \
   X(kTxtPlayers, 297) \
   X(kTxtHallShotsPage, 298) \
@@ -317,8 +317,8 @@
   X(kTxtSystemOptionsSubtitle, 440) \
   X(kTxtPlayOptionsSubtitle, 441) \
   X(kTxtSystemOptionsTitle, 442) \
-  X(kTxtHallStatsButton, 443) \
-  X(kTxtHallCreditsButton, 444) \
+  X(kTxtHallCreditsButton, 443) \
+  X(kTxtHallShotsButton, 444) \
   X(kTxtBestRound18, 445) \
   X(kTxtBestRound9, 446) \
   X(kTxtNewPlayerSubtitle, 447) \
@@ -506,7 +506,25 @@
   X(kTxtLieWoods, 728) \
   X(kTxtLieUnknown, 729) \
   X(kTxtCopyFailed, 750) \
-  X(kTxtLessonCourseName, 751)
+  X(kTxtLessonCourseName, 751) \
+  X(kTxtCreditsFirst, 752) /* the credits roll: lines 752 to 768, in order */ \
+  X(kTxtCredits1, 753) \
+  X(kTxtCredits2, 754) \
+  X(kTxtCredits3, 755) \
+  X(kTxtCredits4, 756) \
+  X(kTxtCredits5, 757) \
+  X(kTxtCredits6, 758) \
+  X(kTxtCredits7, 759) \
+  X(kTxtCredits8, 760) \
+  X(kTxtCredits9, 761) \
+  X(kTxtCredits10, 762) \
+  X(kTxtCredits11, 763) \
+  X(kTxtCredits12, 764) \
+  X(kTxtCredits13, 765) \
+  X(kTxtCredits14, 766) \
+  X(kTxtCredits15, 767) \
+  X(kTxtCreditsLast, 768) \
+  X(kTxtNoneWord, 769) /* a statistic that has no value yet */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -530,5 +548,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 751;
+inline constexpr TextID kTxtHighestNamed = 769;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -33,6 +33,7 @@
 #include "play/player.h"
 #include "play/standings.h"
 #include "screens/lessonstate.h"
+#include "screens/halloffame.h"
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/winlooks.h"

@@ -14,6 +14,7 @@
 #include "play/gametexts.h"
 #include "play/holestart.h"
 #include "play/matchsettings.h"
+#include "play/dropback.h"
 #include "play/pending.h"
 #include "play/perform.h"
 #include "play/player.h"
@@ -127,7 +128,6 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
   if (!lost && allowed) SendTo(kSaveShot, kWmEnable);
   if (OptGetOption(6) == 1) SendTo(kVideoWindow, kWmHide);
   if (lost) {
-    // Placeholder: no drop is possible until the dropback lands (DrpStartDropBack answers 0).
     if (allowed && LieClass(lie) != kClassNoDrop && DrpStartDropBack(0, 1) != 0) {
       SendTo(kDrop, kWmEnable);
     } else {

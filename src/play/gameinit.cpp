@@ -28,6 +28,7 @@
 #include "play/holeplay.h"
 #include "play/perform.h"
 #include "play/pending.h"
+#include "play/dropback.h"
 #include "play/savedrounds.h"
 #include "play/player.h"
 #include "play/savefolders.h"
@@ -37,6 +38,7 @@
 #include "screens/datamgmt.h"
 #include "screens/fbbar.h"
 #include "screens/frontend.h"
+#include "screens/halloffame.h"
 #include "screens/matchsetup.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
@@ -209,8 +211,8 @@ const ClassEntry kClassTable[] = {
     Cls(190, 4, GamPendingControlProc),
     Cls(35, 4, GamVideoWindowProc),
     Cls(58, 4, WndWindowProc),
-    Cls(64, 4, GamPendingControlProc),
-    Cls(65, 4, GamPendingControlProc),
+    Cls(64, 4, DrpDropButtonProc),
+    Cls(65, 4, DrpDropPanelProc),
     Cls(329, 4, GamPendingControlProc),
     Cls(330, 4, GwpAIStatsProc),
     Cls(331, 4, GamPendingControlProc),

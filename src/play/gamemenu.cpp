@@ -25,6 +25,7 @@
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
+#include "screens/halloffame.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"

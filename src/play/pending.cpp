@@ -84,13 +84,6 @@ void GamClearPhotoDrawn() {}
 void GamReloadCurrentPhotograph() {}
 void GamOpenPlanView() {}
 
-// Placeholder: no dropback.
-ErrorCode DrpCreateDropBackWindows(WinHandle /*screen*/) { return kErrNone; }
-void DrpSetDropKind(u16 /*kind*/) {}
-u16 DrpStartDropBack(u16 /*show*/, u16 /*query*/) { return 0; }
-void DrpPlayFromPreviousSpot() {}
-// Placeholder: no recorded round's result step.
-ErrorCode GamRecordedShotResult(const WorldPos* /*start*/, LieWord /*lie*/, u16 /*kind*/) { return kErrNone; }
 
 // Placeholder: the play screen round the address.
 void GamEnterPlayScreen() {}
@@ -98,4 +91,3 @@ ErrorCode GamRefreshShotWindows() { return kErrNone; }
 void GamShowNewPhotoButton() {}
 void GamRefreshPlayerPanel() {}
 void GamShowTournamentRoundMessage() {}
-

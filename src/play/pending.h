@@ -60,15 +60,6 @@ void GamReloadCurrentPhotograph();
 // Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
 void GamOpenPlanView();
 
-// Placeholder: the dropback belongs to "Saved data ..."; until then there are no dropback
-// controls and no drop is possible.
-ErrorCode DrpCreateDropBackWindows(WinHandle screen);
-void DrpSetDropKind(u16 kind);
-u16 DrpStartDropBack(u16 show, u16 query);
-void DrpPlayFromPreviousSpot();
-// Placeholder: the recorded rounds' result step belongs to "Saved data ..."; until then a
-// recorded round's result is not pressed on the panel.
-ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind);
 
 // ---- The play screen round the address ------------------------------------------------------------
 // Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by

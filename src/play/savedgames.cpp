@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"

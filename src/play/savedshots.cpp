@@ -13,7 +13,14 @@
 #include "course/course.h"
 #include "platform/system.h"
 #include "play/ballflight.h"
+#include "play/afterpanel.h"
 #include "play/game.h"
+#include "play/holestart.h"
+#include "play/savedrounds.h"
+#include "play/wind.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
+#include "window/window.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "play/player.h"
@@ -229,3 +236,146 @@ i16 GamLoadSavedShot(u16 play, u16 number) {
 }
 
 ErrorCode GamGetLastSavedShotResult() { return g_lastSavedShotResult; }
+
+// ---- replays -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr WindowID kSwingButton = 204;
+constexpr WindowID kGameMenuButton = 206;
+constexpr WindowID kMenuDrop = 346;
+constexpr WindowID kMenuPlayAgain = 347;
+constexpr WindowID kPickUpButton = 260;
+constexpr WindowID kContinueButton = 262;
+constexpr WindowID kReplayButton = 295;
+constexpr WindowID kDropButton = 296;
+constexpr WindowID kDropBackward = 1291;
+constexpr WindowID kDropConfirm = 1292;
+constexpr u16 kSavedShotFormat = 830;
+
+void Fatal(ErrorCode e) {
+  if (e != kErrNone) ErrFatalError(e);
+}
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+// A labelled button pressed as the player would: its command, the press, the release command.
+void PressLabelled(WindowID wid) {
+  SendTo(wid, kWmCommand, 13, 0);
+  SendTo(wid, kWmLeftDown);
+  WinRepaintAll();
+  SendTo(wid, kWmCommand, 9, 0);
+}
+
+// The dropback moved back by the recorded yards and confirmed.
+void PressDropback(u16 yards) {
+  for (u16 n = 0; n < yards; ++n) SendTo(kDropBackward, kWmLeftUp);
+  SendTo(kDropConfirm, kWmPointerEnter);
+  SendTo(kDropConfirm, kWmLeftDown);
+  WinRepaintAll();
+  SendTo(kDropConfirm, kWmLeftUp);
+}
+
+}  // namespace
+
+ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind) {
+  switch (kind) {
+    case 0:
+      Fatal(GamShowShotResult(start, lie));
+      SendTo(kContinueButton, kWmLeftDown);
+      WinRepaintAll();
+      SendTo(kContinueButton, kWmLeftUp);
+      return kErrNone;
+    case 1:
+    case 2:
+      Fatal(GamShowShotResult(start, lie));
+      PressLabelled(kind == 1 ? kPickUpButton : kReplayButton);
+      return kErrNone;
+    case 4: {
+      Fatal(GamShowShotResult(start, lie));
+      PressLabelled(kDropButton);
+      u32 next = 0;
+      if (SavReadShot(PlrGetCurrentPlayer(), PlrGetHole(), static_cast<u16>(PlrGetStrokes() + 1), &next) !=
+              kErrNone ||
+          next != kShotKindDropback) {
+        ErrFatalMessage("Invalid saved shot: Should be SHT_DROPBACK");
+        return kErrNone;
+      }
+      PressDropback(SavGetDropbackValue());
+      return kErrNone;
+    }
+    case 3:
+      SendTo(kGameMenuButton, kWmLeftUp);
+      SendTo(kMenuPlayAgain, kWmLeftUp);
+      if (WinWindowIDExists(kSwingButton)) {
+        WinPostDelayedMessage(100, WinGetWinHandleFromWindowID(kSwingButton), kWmLeftUp, 0, 0);
+      }
+      return kErrNone;
+    case 5:
+    case 6:
+      SendTo(kGameMenuButton, kWmLeftUp);
+      SendTo(kMenuDrop, kWmLeftUp);
+      PressDropback(SavGetDropbackValue());
+      return kErrNone;
+    default:
+      ErrFatalMessage("Unknown shot type in recorded round : %u.", static_cast<unsigned>(kind));
+      return kErrNone;
+  }
+}
+
+i16 GamRecreateRecordedRound() {
+  const auto& slots = GamGetPlayerSlotTable();
+  for (u16 i = 0; i < 4; ++i) {
+    if (slots[i].kind != 1) continue;
+    // The slot's entry stands with the player table's record of the same index.
+    const PlayerRecord* member = PlrGetSlotRecord(i);
+    if (member == nullptr || member->state == 0) {
+      ErrFatalMessage("Recreating a non-existent recorded round game member\n");
+      return 0;
+    }
+    Fatal(SavLoadRoundForReplay(static_cast<u16>(slots[i].id), i));
+    return 0;
+  }
+  ErrFatalMessage("Recreating a non-existent recorded round\n");
+  return 0;
+}
+
+i16 GamPlaySavedShot(u16 number, const ShotHeader& header) {
+  PlayerRecord record;
+  PlrSetDefaultDetails(&record);
+  record.state = 1;
+  std::memcpy(record.details.name.data(), header.playerName.data(), kPlrNameSize);
+  record.details.name[kPlrNameSize - 1] = 0;
+  u16 slot = kPlrFirstFreeSlot;
+  Fatal(PlrAddPlayer(&record, nullptr, &slot));
+  Fatal(PlrSetCurrentPlayer(slot, 0));
+  GamSetSavedShotPlayback(1);
+  PlrSetCurrentPlayerDetail(1, header.handFlags & 1);
+  PlrSetCurrentPlayerDetail(2, (header.handFlags >> 1) & 1);
+  PlrSetCurrentPlayerDetail(12, header.detail12);
+  PlrSetCurrentPlayerDetail(11, header.golfer);
+  PlrSetCurrentPlayerDetail(5, header.handicapKind);
+  PlrSetClub(header.club);
+  PlrSetLie(header.lie);
+  GamSetAimScreenX(static_cast<i16>(header.aimScreenX));
+  PlrSetHoleWordHigh(header.courseNumber);
+  PlrSetHole(header.hole);
+  MatchSetOption(0, kSavedShotFormat);
+  MatchSetOption(8, header.windSlider);
+  MatchSetOption(9, header.gustSlider);
+  MatchSetOption(10, header.swingSlider);
+  WndSetStrengthFromOptions();
+  CrsLoadCourseData(header.courseNumber);
+  CrsSetCurrentHole(header.hole);
+  Fatal(GamStartRound());
+  GamLoadSavedShot(0, number);
+  GamSetFreshAddress(0);
+  WinRemoveDelayedMessages(32767, 32767);
+  PlrSetStrokes(header.strokesBefore);
+  if (WinWindowIDExists(kSwingButton)) {
+    WinPostDelayedMessage(100, WinGetWinHandleFromWindowID(kSwingButton), kWmLeftUp, 0, 0);
+  }
+  return 0;
+}

@@ -67,3 +67,17 @@ void GamSavedShotFileName(char* name, std::size_t size, u16 fileNumber);
 i16 GamLoadSavedShot(u16 play, u16 number);
 // The result of the last GamLoadSavedShot (0, 83, 90, or 60 for a missing file).
 ErrorCode GamGetLastSavedShotResult();
+
+// ---- replays -----------------------------------------------------------------------------------
+
+// Replays saved shot `number` (0-based) as a one-player round on its course and hole: a player
+// with the header's name and details, the saved-shot format (option 0 := 830) and sliders, the
+// ball where the shot started, and the swing button clicked 100 ms later. 0.
+i16 GamPlaySavedShot(u16 number, const ShotHeader& header);
+// A recorded round's choice after (kinds 0, 1, 2, 4) or before (3, 5, 6) a shot is pressed on
+// the panel, as the player pressed it: continue, pick up, replay under penalty, drop with its
+// yards; the in-game play-again and drop. An unknown kind is fatal. 0.
+ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind);
+// Rebuilds the temporary shot file of the game's recorded-round player from its round file
+// (fatal when the game has none). 0.
+i16 GamRecreateRecordedRound();

@@ -18,10 +18,6 @@ WorldPos* LesGetLessonTee(WorldPos* out) {
 }
 
 // Placeholder: the play screen.
-WorldPos* GamGetSavedShotTee(WorldPos* out) {
-  *out = WorldPos{};
-  return out;
-}
 
 u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
 void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
@@ -29,7 +25,6 @@ void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
 // Placeholder: the screens of the game.
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpHallOfFameProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
 
 namespace {
@@ -49,7 +44,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
 ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
-ErrorCode GscCreateHallOfFameScreen() { return CreateEmptyScreen(1910, 216); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
@@ -71,7 +65,6 @@ u16 ScdOfferSaveRound() { return 0; }
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
-void HofRegisterClasses() {}
 void GscShowHandicapPanel(const char* /*text*/) {}
 void GscOpenRoundResultScreen() {}
 

@@ -36,10 +36,8 @@ WinHandle LesGetIntroScreenHandle();
 // LesStepLessonText lives in screens/lessonfiles.h, LesSwingProblem in screens/lessonfeedback.h.
 
 // ---- Play screen --------------------------------------------------------------------------------
-// Placeholder: no saved shot is replayed and the lower panels are not shown.
+// Placeholder: the lower panels are not shown.
 
-// The tee position of the saved shot being replayed, into *out; returns out.
-WorldPos* GamGetSavedShotTee(WorldPos* out);
 // When either lower panel of the play screen is shown: 1 and the rectangle 0, 0, 640, 368;
 // else 0 with the rectangle untouched.
 u16 GscGetLowerPanelRect(i16 rect[4]);
@@ -56,13 +54,11 @@ void LesForgetGuestPlayer(u16 fileNumber);
 
 i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
 ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
 ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
-ErrorCode GscCreateHallOfFameScreen();          // screen 1910, class 216
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
@@ -81,11 +77,10 @@ u16 ScdOfferSaveRound();
 // creators it makes only the screen's top window (2000, class 218).
 ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 
-// Placeholder: the registrars of the score card's, the lessons' and the hall of fame's classes
-// register nothing until those screens exist.
+// Placeholder: the registrars of the score card's and the lessons' classes register nothing
+// until those screens exist.
 void GscRegisterScoreCardClasses();
 void LesRegisterClasses();
-void HofRegisterClasses();
 
 // Placeholder: the handicap panel (class 221) and the round's result screen belong to the score
 // card's screens, not built yet: the panel's text is not shown and no result screen opens.

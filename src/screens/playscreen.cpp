@@ -13,6 +13,7 @@
 #include "display/teletype.h"
 #include "netscreens/pending.h"
 #include "play/game.h"
+#include "play/dropback.h"
 #include "play/pending.h"
 #include "play/player.h"
 #include "play/scoring.h"

@@ -20,6 +20,7 @@
 #include "play/game.h"
 #include "play/balldraw.h"
 #include "play/holestart.h"
+#include "play/dropback.h"
 #include "play/pending.h"
 #include "play/perform.h"
 #include "play/savedshots.h"

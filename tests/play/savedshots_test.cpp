@@ -8,6 +8,7 @@
 // block after it carries its version 514 at its offset 80.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
+#include "play/dropback.h"
 #include "play/ballflight.h"
 #include "play/game.h"
 #include "play/holeplay.h"
@@ -42,6 +44,7 @@
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/savedshots.h"
+#include "play/savedrounds.h"
 #include "play/savefolders.h"
 #include "play/scoring.h"
 #include "play/shotfiles.h"
@@ -356,6 +359,238 @@ TEST_F(StoredShots, EntriesWithoutAShotReadBackTheirKindAndValue) {
   EXPECT_EQ(kind, 5u);
   EXPECT_EQ(SavGetDropbackValue(), 0x0203);
   EXPECT_EQ(SavWriteShot(0, 4, 5), kErrIncompatibleFile);  // a value goes through its own writer
+}
+
+// ---- the dropback ----------------------------------------------------------------------------------
+
+// The line of the drop, worked by hand: one yard is 0.9144 m = 59926 in 16.16; a pin 30 m
+// across and 40 m along (50 m away) gives (0.6, 0.8) of a yard; a point's step is its distance
+// in yards rounded to the nearest.
+TEST(DropLine, StepsAreYardsTowardThePinRounded) {
+  const WorldPos base{0, 0, 0};
+  const struct {
+    WorldPos pin;
+    DrpStep step;
+  } lines[] = {{{0, 0, 100 << 16}, {0, 59926}},
+               {{30 << 16, 0, 40 << 16}, {35955, 47940}},
+               {{-(20 << 16), 0, 0}, {-59926, 0}},
+               {{32768, 0, 32768}, {0, 59926}}};  // 0.71 m from the pin: along +z
+  for (const auto& l : lines) {
+    const DrpStep d = DrpStepToward(base, l.pin);
+    EXPECT_EQ(d.x, l.step.x) << l.pin.x;
+    EXPECT_EQ(d.z, l.step.z) << l.pin.x;
+  }
+  const std::pair<i32, u32> distances[] = {{0, 0},          {29962, 0},          {29963, 1},
+                                           {59926, 1},      {2 * 59926 + 29962, 2}, {2 * 59926 + 29963, 3},
+                                           {1000 * 59926, 1000}};
+  for (const auto& [d, step] : distances) {
+    EXPECT_EQ(DrpStepOf(base, WorldPos{0, 0, d}), step) << d;
+    EXPECT_EQ(DrpStepOf(base, WorldPos{d, 0, 0}), step) << d;
+  }
+}
+
+// Legality by step from the base, for the searches: the steps in g_legalSteps are legal.
+std::vector<u32> g_legalSteps;
+u32 g_highestAsked = 0;
+u16 LegalBySteps(const WorldPos* point, u16* photo) {
+  const u32 step = DrpStepOf(DrpGetBase(), *point);
+  g_highestAsked = std::max(g_highestAsked, step);
+  *photo = 1;
+  return std::find(g_legalSteps.begin(), g_legalSteps.end(), step) != g_legalSteps.end() ? 1 : 0;
+}
+u32 g_repaints = 0;
+void CountRepaint() { ++g_repaints; }
+u16 AllLegal(const WorldPos* /*point*/, u16* photo) {
+  *photo = 1;
+  return 1;
+}
+
+class Dropback : public StoredShots {
+ protected:
+  void SetUp() override {
+    StoredShots::SetUp();
+    DrpSetRepaintForTests(CountRepaint);
+  }
+  void TearDown() override {
+    DrpSetLegalityForTests(nullptr);
+    DrpSetRepaintForTests(nullptr);
+    StoredShots::TearDown();
+  }
+  // The first player addresses on the tee with `strokes` on the hole.
+  void OnTheTee(u16 strokes) {
+    ASSERT_EQ(GamStartRound(), 0);
+    for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+    PlrSetStrokes(strokes);
+    PlrGetBallPosition(&tee_);
+  }
+};
+
+// With one stroke and the check no drop is offered; with two a drop is, from the ball, along
+// the line away from the pin.
+TEST_F(Dropback, TheCheckWantsAStrokePlayedAndTheLineRunsFromThePin) {
+  DrpSetLegalityForTests(AllLegal);
+  OnTheTee(1);
+  EXPECT_EQ(DrpStartDropBack(1, 1), 0u);
+  PlrSetStrokes(2);
+  EXPECT_EQ(DrpStartDropBack(1, 1), 1u);
+  EXPECT_TRUE(Same(DrpGetBase(), tee_));
+  WorldPos pin{};
+  CrsGetPinPos(&pin);
+  const DrpStep d = DrpStepToward(tee_, pin);
+  EXPECT_EQ(DrpGetStep().x, d.x);
+  EXPECT_EQ(DrpGetStep().z, d.z);
+  // Only testing: the ball stays.
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  EXPECT_TRUE(Same(ball, tee_));
+}
+
+// The searches: backward the nearest legal step behind, forward the nearest toward the hole
+// (never step 0); a search that finds nothing stops at step 1000, and while its flag stays set
+// no search goes past the step it began from.
+TEST_F(Dropback, SearchesStopAtAThousandAndThenAtTheirLimit) {
+  DrpSetLegalityForTests(LegalBySteps);
+  OnTheTee(2);
+  g_legalSteps = {3, 7};
+  ASSERT_EQ(DrpStartDropBack(1, 1), 1u);
+  WorldPos found{};
+  u16 photo = 0;
+  const WorldPos at5 = DrpPointOfStep(5);
+  ASSERT_EQ(DrpFindBackward(&at5, &found, &photo), 1);
+  EXPECT_EQ(DrpStepOf(DrpGetBase(), found), 7u);
+  ASSERT_EQ(DrpFindForward(&at5, &found, &photo), 1);
+  EXPECT_EQ(DrpStepOf(DrpGetBase(), found), 3u);
+  const WorldPos at3 = DrpPointOfStep(3);
+  EXPECT_EQ(DrpFindForward(&at3, &found, &photo), 0);
+  // Nothing behind step 7: the search runs to 1000 and remembers where it began.
+  const WorldPos at7 = DrpPointOfStep(7);
+  g_highestAsked = 0;
+  EXPECT_EQ(DrpFindBackward(&at7, &found, &photo), 0);
+  EXPECT_EQ(g_highestAsked, 1000u);
+  EXPECT_EQ(DrpIsLimitSet(), 1);
+  // A legal point appears at 900: not looked for past step 7 any more.
+  g_legalSteps = {3, 7, 900};
+  g_highestAsked = 0;
+  EXPECT_EQ(DrpFindBackward(&at5, &found, &photo), 1);
+  EXPECT_EQ(DrpStepOf(DrpGetBase(), found), 7u);
+  EXPECT_EQ(DrpFindBackward(&at7, &found, &photo), 0);
+  EXPECT_LE(g_highestAsked, 7u);
+  // A new drop clears the limit.
+  g_legalSteps = {900};
+  EXPECT_EQ(DrpStartDropBack(1, 1), 1u);
+  EXPECT_EQ(DrpIsLimitSet(), 0);
+}
+
+// Confirming counts one stroke for the in-game drop and two for the after-shot drop, and
+// records the yards moved past the first point (step - 1) as a kind-5 entry; the ball rests on
+// the line that many yards behind its spot. Left and right keys do nothing; up and down move.
+TEST_F(Dropback, ConfirmCountsByKindAndRecordsTheYardsMoved) {
+  DrpSetLegalityForTests(AllLegal);
+  const struct {
+    u32 kind;
+    u16 backs;
+    u16 strokes;
+  } cases[] = {{1, 2, 1}, {2, 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    OnTheTee(2);
+    DrpSetDropKind(c.kind);
+    const u32 repaints = g_repaints;
+    ASSERT_EQ(DrpStartDropBack(1, 0), 1u);
+    EXPECT_EQ(g_repaints, repaints + 1);
+    WorldPos ball{};
+    PlrGetBallPosition(&ball);
+    EXPECT_EQ(DrpStepOf(tee_, ball), 1u);
+    for (const u16 key : {203, 205}) {
+      EXPECT_EQ(DrpPanelKey(key), 1);
+      WorldPos now{};
+      PlrGetBallPosition(&now);
+      EXPECT_TRUE(Same(now, ball));
+    }
+    DrpPanelKey(208);
+    DrpPanelKey(200);  // one back and one forward again
+    for (u16 n = 0; n < c.backs; ++n) EXPECT_EQ(DrpMoveBall(1), 1);
+    PlrGetBallPosition(&ball);
+    const u32 yards = 1u + c.backs;
+    EXPECT_EQ(DrpStepOf(tee_, ball), yards);
+    // On the line from the pin through the spot: the point of that step.
+    const WorldPos expected = DrpPointOfStep(yards);
+    EXPECT_EQ(ball.x, expected.x);
+    EXPECT_EQ(ball.z, expected.z);
+    const u16 player = PlrGetCurrentPlayer();
+    DrpConfirm();
+    ASSERT_EQ(PlrSetCurrentPlayer(player, 1), 0);
+    EXPECT_EQ(PlrGetStrokes(), 2 + c.strokes);
+    u32 kind = 0;
+    ASSERT_EQ(SavReadShot(player, 1, 1, &kind), kErrNone);
+    EXPECT_EQ(kind, 5u);
+    EXPECT_EQ(SavGetDropbackValue(), yards - 1);
+    fsys::remove("SAVED/TEMP/PLR00000.TMP");
+    fsys::remove("SAVED/TEMP/PLR00001.TMP");
+  }
+}
+
+// Cancelling the in-game drop puts the ball back where it was, without a stroke.
+TEST_F(Dropback, CancelPutsTheBallBack) {
+  DrpSetLegalityForTests(AllLegal);
+  OnTheTee(2);
+  DrpSetDropKind(1);
+  ASSERT_EQ(DrpStartDropBack(1, 0), 1u);
+  DrpMoveBall(1);
+  DrpPanelKey(27);
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  EXPECT_TRUE(Same(ball, tee_));
+  EXPECT_EQ(PlrGetStrokes(), 2);
+  EXPECT_EQ(PlrGetLie(), 0x8003);
+}
+
+// ---- replays ------------------------------------------------------------------------------------
+
+// A saved shot replayed as a one-player round: the header's player alone in the table, the
+// saved-shot format 830, the ball where the shot started with the strokes it had, and the
+// swing button's click waiting 100 ms.
+TEST_F(StoredShots, ASavedShotReplaysAsAOnePlayerRound) {
+  PlayTeeShot(0.6);
+  MatchSetOption(8, 14);
+  ASSERT_EQ(GamWriteSavedShot(), 0);
+  ShotHeader header;
+  ASSERT_EQ(DecodeShotHeader(ReadAll("SAVED/SHOTS/SHOT0001.REC"), &header), kErrNone);
+  EXPECT_EQ(header.windSlider, 14);
+  PlrClearAll(1);
+  MatchSetOption(8, 2);
+  WinRemoveDelayedMessages(32767, 32767);
+  EXPECT_EQ(GamPlaySavedShot(0, header), 0);
+  EXPECT_EQ(GamGetLastSavedShotResult(), kErrNone);
+  EXPECT_EQ(PlrGetNumPlayers(), 1);
+  EXPECT_EQ(GamIsSavedShotPlayback(), 1);
+  EXPECT_EQ(MatchGetOption(0), 830u);
+  EXPECT_EQ(MatchGetOption(8), 14u);
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  EXPECT_TRUE(Same(ball, tee_));
+  EXPECT_EQ(PlrGetStrokes(), header.strokesBefore);
+  char name[kPlrNameSize];
+  PlrGetCurrentPlayerName(name, 0);
+  EXPECT_STREQ(name, header.playerName.data());
+  EXPECT_EQ(WinCountDelayedMessages(), 1);
+  GamSetSavedShotPlayback(0);
+  MatchSetOption(0, 0);
+}
+
+// A recorded-round player's temporary file is made again from its round file.
+TEST_F(StoredShots, TheRecordedRoundsShotFileIsMadeAgain) {
+  PlayTeeShot(0.6);
+  GamContinueShot();
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  ASSERT_EQ(SavSaveRound(), kErrNone);
+  const std::vector<u8> temp = ReadAll("SAVED/TEMP/PLR00000.TMP");
+  fsys::remove("SAVED/TEMP/PLR00000.TMP");
+  GamClearPlayerSlotTable();
+  GamGetPlayerSlotTable()[0] = {1, static_cast<i16>(SavGetLastSavedRound())};
+  EXPECT_EQ(GamRecreateRecordedRound(), 0);
+  EXPECT_EQ(ReadAll("SAVED/TEMP/PLR00000.TMP"), temp);
+  GamClearPlayerSlotTable();
 }
 
 }  // namespace

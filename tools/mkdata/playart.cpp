@@ -463,6 +463,25 @@ MkImage OptionButton(bool toggle) {
   return image;
 }
 
+// The drop panel: the two arrows on the left, the confirm and cancel texts on dark fields.
+MkImage DropPanel() {
+  MkImage image = PanelPicture(170, 58);
+  TextField(image, 60, 6, 104, 20, {14, 18, 24});
+  TextField(image, 60, 32, 104, 20, {14, 18, 24});
+  return image;
+}
+
+// An arrow of the drop panel: toward the hole points up, away from it down.
+MkImage DropArrow(bool forward) {
+  MkImage image = PanelPicture(22, 22, {{80, 90, 112}, {30, 36, 48}, kRim, 5});
+  if (forward) {
+    Triangle(image, 5, 15, 17, 15, 11, 6, kWhite);
+  } else {
+    Triangle(image, 5, 7, 17, 7, 11, 16, kWhite);
+  }
+  return image;
+}
+
 MkImage PreviewEdge() { return Frame(264, 200, 4); }
 MkImage VideoEdge() { return Frame(232, 176, 4); }
 
@@ -491,6 +510,8 @@ std::vector<MkPlayPicture> MkDrawPlayPictures() {
   one("STNCSMBK.TGA", SliderBack());
   one("FOOTRGHT.TGA", Foot(false, false));
   one("ECBEDGE.TGA", PreviewEdge());
+  one("FORWARD.TGA", DropArrow(true));
+  one("BACKWARD.TGA", DropArrow(false));
   one("TOPSTRP.TGA", TopStrip());
   one("INFOPAN2.TGA", InfoPanel());
   one("OPT_BUTT.TGA", OptionButton(false));
@@ -513,6 +534,7 @@ std::vector<MkPlayPicture> MkDrawPlayPictures() {
   strip("STNCCLOS.EGB", 2, [](int k) { return StanceButton(false, k == 1); });
   strip("FOOTLEFT.EGB", 2, [](int k) { return Foot(k == 1, true); });
   strip("OPTBOX.EGB", 1, [](int) { return OptionBox(); });
+  strip("DROPBACK.EGB", 1, [](int) { return DropPanel(); });
   strip("AFTERBK.EGB", 1, [](int) { return AfterShotPanel(0); });
   strip("AFTERBKN.EGB", 1, [](int) { return AfterShotPanel(1); });
   strip("AFTERBKU.EGB", 1, [](int) { return AfterShotPanel(2); });

@@ -203,6 +203,10 @@ const std::vector<MkScreenLayout> kLayouts = {
     // Tournament set-up: field and rounds, the two lists, the load line, the buttons.
     {"TOURNEY1.TGA", 0, 46, 92,
      {{70, 98, 244, 100}, {322, 98, 292, 208}, {230, 302, 384, 34}, {372, 341, 250, 42}}},
+    // Hall of fame: the list at the left, the page at the right, the page buttons under the
+    // list, the replay and delete plate and the back button's plate.
+    {"HALLFAME.TGA", 1, 16, 86,
+     {{60, 92, 240, 280}, {336, 56, 282, 352}, {146, 370, 148, 66}, {500, 446, 130, 34}}},
     // System options: the two page tabs, the page area, the back button's plate.
     {"SYSBACK.TGA", 0, 46, 92, {{62, 98, 176, 62}, {222, 90, 379, 274}, {410, 374, 206, 40}}},
 };
@@ -239,6 +243,12 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtDlgOk, MkButtonSet::kPush, 3, 0, false, "message dialogue OK (recorded-round note)"},
     {kTxtAccept, MkButtonSet::kThreeState, 2, kFontNav, false, "system options back 738"},
     {kTxtSoundTest, MkButtonSet::kPush, 1, kFontNav, false, "system options sound tests 772-784"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "hall of fame back 1916"},
+    {kTxtHallCreditsButton, MkButtonSet::kNav, 1, kFontNav, false, "hall of fame credits 1917"},
+    {kTxtHallShotsButton, MkButtonSet::kNav, 1, kFontNav, false, "hall of fame shots 1919"},
+    {kTxtHallStatsButton, MkButtonSet::kNav, 1, kFontNav, false, "hall of fame statistics 1918"},
+    {kTxtDeleteButton, MkButtonSet::kNav, 1, kFontNav, false, "hall of fame delete 1913"},
+    {kTxtPlayAgain, MkButtonSet::kThreeState, 2, kFontNav, false, "hall of fame replay 1920"},
     // The play screen (font 8, FUTBCN12) and its after-shot panel (capitals).
     {kTxtSwing, MkButtonSet::kNav, 7, kFontPlay, false, "play screen swing 204"},
     {kTxtBackFromPlan, MkButtonSet::kNav, 1, kFontPlay, false, "play screen back from the plan 266"},

@@ -1,0 +1,371 @@
+#include "play/dropback.h"
+
+#include <cmath>
+
+#include "ai/borders.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "course/course.h"
+#include "course/landscape.h"
+#include "course/photodb.h"
+#include "course/swingspace.h"
+#include "display/font.h"
+#include "netscreens/pending.h"
+#include "play/ballflight.h"
+#include "play/holestart.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "play/savedshots.h"
+#include "play/scoring.h"
+#include "play/shotfiles.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
+#include "window/winlooks.h"
+
+namespace {
+
+constexpr WindowID kPlayWindow = 200;
+constexpr WindowID kGolferWindow = 242;
+constexpr WindowID kBallWindow = 246;
+constexpr WindowID kShotWindows = 214;
+constexpr WindowID kShotWindowsClose = 212;
+constexpr WindowID kShotWindowsMore = 350;
+constexpr WindowID kStrip277 = 277;
+constexpr WindowID kStrip218 = 218;
+constexpr u16 kKeyUp = 200;
+constexpr u16 kKeyDown = 208;
+constexpr u16 kKeyEsc = 27;
+constexpr WindowMessage kMsgAfterShot = 528;
+constexpr u16 kBallViewDrop = 46;
+
+WorldPos g_base;
+DrpStep g_step{0, kDrpYard};
+u32 g_kind = 1;
+u32 g_limit = 0;
+bool g_limitSet = false;
+PlrBallState g_saved;
+LieWord g_savedLie = 0;
+bool g_shotWindowsShown = false;
+DrpLegality g_legality = nullptr;
+DrpRepaint g_repaint = nullptr;
+
+void RepaintAll() {
+  if (g_repaint != nullptr) {
+    g_repaint();
+  } else {
+    RepaintAll();
+  }
+}
+
+void Send(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+WindowMessage EnableMessage() { return NscGetControlState() < 2 ? kWmDisable : kWmEnable; }
+
+// An arrow shows while a legal point lies its way.
+void UpdateArrows(const WorldPos& at) {
+  WorldPos out{};
+  u16 photo = 0;
+  const bool forward = DrpFindForward(&at, &out, &photo) != 0;
+  const bool backward = DrpFindBackward(&at, &out, &photo) != 0;
+  const WindowMessage enable = EnableMessage();
+  Send(kDrpForward, forward ? kWmShow : kWmHide);
+  Send(kDrpForward, forward ? enable : WindowMessage{kWmDisable});
+  Send(kDrpBackward, backward ? kWmShow : kWmHide);
+  Send(kDrpBackward, backward ? enable : WindowMessage{kWmDisable});
+}
+
+void ShowPanel(const WorldPos& at) {
+  const WindowMessage enable = EnableMessage();
+  for (const WindowID wid : {kDrpPanel, kDrpCancel, kDrpConfirm}) {
+    Send(wid, kWmShow);
+    Send(wid, enable);
+  }
+  Send(kDrpPanel, kWmCommand, 6, 1);
+  UpdateArrows(at);
+  Send(kStrip277, kWmShow);
+  Send(kStrip218, kWmShow);
+  Send(kStrip218, enable);
+}
+
+void HidePanel() {
+  for (const WindowID wid : {kDrpPanel, kDrpForward, kDrpBackward, kDrpConfirm, kDrpCancel}) {
+    Send(wid, kWmHide);
+    Send(wid, kWmDisable);
+  }
+  Send(kStrip277, kWmHide);
+  Send(kStrip218, kWmHide);
+  Send(kStrip218, kWmDisable);
+  if (g_shotWindowsShown) {
+    const WindowMessage enable = EnableMessage();
+    for (const WindowID wid : {kShotWindows, kShotWindowsMore}) {
+      Send(wid, kWmShow);
+      Send(wid, enable);
+    }
+  }
+}
+
+// The ball at a drop point: its lie from the border there, its photograph, placed in the view.
+void PutBall(WorldPos at, u16 photo) {
+  if (ErrorCode e = PlrSetBallPosition(&at); e != kErrNone) ErrFatalError(e);
+  PlrSetLieFromBorder();
+  PlrSetPhoto(photo);
+  GamReplaceBallView(&at, kBallViewDrop, 1);
+}
+
+bool Legal(const WorldPos& point, u16* photo) { return DrpIsLegalDropPoint(&point, photo) != 0; }
+
+}  // namespace
+
+DrpStep DrpStepToward(const WorldPos& base, const WorldPos& pin) {
+  const f64 dx = static_cast<f64>(pin.x) - base.x;
+  const f64 dz = static_cast<f64>(pin.z) - base.z;
+  const f64 length = std::sqrt(dx * dx + dz * dz);
+  if (length < 65536.0) return {0, kDrpYard};
+  return {static_cast<i32>(dx * kDrpYard / length), static_cast<i32>(dz * kDrpYard / length)};
+}
+
+u32 DrpStepOf(const WorldPos& base, const WorldPos& point) {
+  const f64 dx = static_cast<f64>(point.x) - base.x;
+  const f64 dz = static_cast<f64>(point.z) - base.z;
+  const u64 distance = static_cast<u64>(std::sqrt(dx * dx + dz * dz));
+  return static_cast<u32>((distance + kDrpYard / 2) / kDrpYard);
+}
+
+WorldPos DrpPointOfStep(u32 n) {
+  WorldPos p;
+  p.x = static_cast<Fixed>(g_base.x - static_cast<i64>(n) * g_step.x);
+  p.z = static_cast<Fixed>(g_base.z - static_cast<i64>(n) * g_step.z);
+  p.y = SplGetGroundHeight(&p);
+  return p;
+}
+
+void DrpSetLegalityForTests(DrpLegality legality) { g_legality = legality; }
+void DrpSetRepaintForTests(DrpRepaint repaint) { g_repaint = repaint; }
+WorldPos DrpGetBase() { return g_base; }
+DrpStep DrpGetStep() { return g_step; }
+u16 DrpIsLimitSet() { return g_limitSet ? 1 : 0; }
+
+u16 DrpIsLegalDropPoint(const WorldPos* point, u16* photo) {
+  if (g_legality != nullptr) return g_legality(point, photo);
+  const u16 code = BorderGetSurfaceCode(point);
+  if ((code & 0x8000) == 0) return 0;
+  u16 found = 0;
+  if (PhoFindForPosition(point, &found, kPhoKindOrdinary, static_cast<u8>(code & 0xFF)) != kErrNone) return 0;
+  u8 verdict = 0;
+  if (ColCheckSwingSpace(point, found, &verdict) == 0) return 0;
+  *photo = found;
+  return 1;
+}
+
+u16 DrpFindForward(const WorldPos* point, WorldPos* out, u16* photo) {
+  const u32 s = DrpStepOf(g_base, *point);
+  for (u32 t = s; t-- > 1;) {
+    const WorldPos p = DrpPointOfStep(t);
+    if (Legal(p, photo)) {
+      *out = p;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+u16 DrpFindBackward(const WorldPos* point, WorldPos* out, u16* photo) {
+  const u32 s = DrpStepOf(g_base, *point);
+  for (u32 t = s + 1;; ++t) {
+    if (g_limitSet && t > g_limit) return 0;
+    if (t > kDrpSearchLimit) {
+      // Nothing within reach: later searches stop where this one began.
+      g_limit = s;
+      g_limitSet = true;
+      return 0;
+    }
+    const WorldPos p = DrpPointOfStep(t);
+    if (Legal(p, photo)) {
+      *out = p;
+      return 1;
+    }
+  }
+}
+
+void DrpSetDropKind(u32 kind) { g_kind = kind; }
+u32 DrpGetDropKind() { return g_kind; }
+
+u32 DrpStartDropBack(u32 check, u16 testOnly) {
+  WorldPos start{};
+  PlrGetBallPosition(&start);
+  if (testOnly == 0) {
+    PlrStoreBallState(&g_saved);
+    g_savedLie = BflGetLie();
+  }
+  g_limitSet = false;
+  if (check != 0) {
+    if (PlrGetStrokes() < 2) return 0;
+  } else {
+    BflFindLastPlayablePoint(&start);
+  }
+  WorldPos pin{};
+  CrsGetPinPos(&pin);
+  g_base = start;
+  g_step = DrpStepToward(start, pin);
+  WorldPos drop{};
+  u16 photo = 0;
+  if (DrpFindBackward(&g_base, &drop, &photo) == 0) return 0;
+  if (testOnly != 0) return 1;
+  g_shotWindowsShown = WinWindowIDExists(kShotWindows) && WinIsWindowIDVisible(kShotWindows) != 0;
+  WinHoldScreenUpdates();
+  if (g_shotWindowsShown) Send(kShotWindowsClose, kWmLeftUp);
+  PutBall(drop, photo);
+  GamRefreshShotWindows();
+  ShowPanel(drop);
+  WinReleaseScreenUpdates();
+  RepaintAll();
+  return 1;
+}
+
+u16 DrpMoveBall(u16 backward) {
+  WorldPos at{};
+  PlrGetBallPosition(&at);
+  WorldPos next{};
+  u16 photo = 0;
+  const u16 found = backward != 0 ? DrpFindBackward(&at, &next, &photo) : DrpFindForward(&at, &next, &photo);
+  if (found == 0) return 0;
+  UpdateArrows(next);
+  PutBall(next, photo);
+  RepaintAll();
+  return 1;
+}
+
+void DrpConfirm() {
+  WorldPos at{};
+  PlrGetBallPosition(&at);
+  if (PlrIsReplayPlayer() == 0) {
+    const u32 step = DrpStepOf(g_base, at);
+    SavWriteDropbackValue(PlrGetCurrentPlayer(), PlrGetHole(), static_cast<u16>(step > 0 ? step - 1 : 0));
+  }
+  PlrCountStroke();
+  if (g_kind == 2) PlrCountStroke();
+  PlrClearShotState();
+  PlrSetLieFromBorder();
+  HidePanel();
+  GamRefreshShotWindows();
+  GamAddressBall(1);
+}
+
+void DrpCancel() {
+  PlrRestoreBallState(&g_saved);
+  BflSetLie(g_savedLie);  // the flight's lie, for the shot's result shown again
+  WorldPos at{};
+  PlrGetBallPosition(&at);
+  if (g_kind != 2) {
+    HidePanel();
+    GamReplaceBallView(&at, kBallViewDrop, 0);
+    GamAddressBall(0);
+    return;
+  }
+  if (PlrIsReplayPlayer() == 0) {
+    // The shot that was lost is loaded again, so that its result can be shown once more.
+    const u16 hole = PlrGetHole();
+    for (u16 n = PlrGetStrokes(); n > 0; --n) {
+      u32 kind = 0;
+      if (SavReadShot(PlrGetCurrentPlayer(), hole, n, &kind, kSavReadPosition) != kErrNone) continue;
+      if (ShotKindFixedSize(kind) < 0) {
+        SavReadShot(PlrGetCurrentPlayer(), hole, n, &kind);
+        break;
+      }
+    }
+  }
+  Send(kGolferWindow, kWmHide);
+  HidePanel();
+  GamReplaceBallView(&at, kBallViewDrop, 1);
+  Send(kBallWindow, kWmHide);
+  // The shot's result comes back: the after-shot hand-over at once.
+  Send(kPlayWindow, kMsgAfterShot, 4, 0);
+}
+
+u16 DrpPanelKey(u16 key) {
+  switch (key) {
+    case kKeyUp: DrpMoveBall(0); return 1;
+    case kKeyDown: DrpMoveBall(1); return 1;
+    case kKeyEsc: DrpCancel(); return 1;
+    case 203:
+    case 205: return 1;  // left and right have no meaning on the line
+    default: return 0;
+  }
+}
+
+void DrpPlayFromPreviousSpot() {
+  WorldPos before{};
+  MemHoldMemoryMutex(1);
+  const u16 has = PlrGetPreShotPosition(&before);
+  MemHoldMemoryMutex(0);
+  if (has == 0) return;
+  PlrRestoreShotState();
+  PlrGetBallPosition(&before);
+  GamReplaceBallView(&before, kBallViewDrop, 0);
+  PlrCountStroke();
+  GamAddressBall(0);
+}
+
+ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
+  WinHandle panel = 0;
+  if (ErrorCode e = WinCreateWindow(&panel, kDrpPanel, 32, kWsHidden, 235, 372, 0, 0, screen, 5); e != kErrNone) {
+    return e;
+  }
+  if (ErrorCode e = WinSetWindowAnimBitmap(panel, 0, "DROPBACK.EGB", 1); e != kErrNone) return e;
+  const struct {
+    WindowID wid;
+    u16 x, y;
+    const char* picture;
+  } arrows[] = {{kDrpForward, 243, 378, "FORWARD.TGA"}, {kDrpBackward, 243, 404, "BACKWARD.TGA"}};
+  for (const auto& a : arrows) {
+    WinHandle hwnd = 0;
+    if (ErrorCode e = WinCreateWindow(&hwnd, a.wid, 64, kWsHidden, a.x, a.y, 0, 0, panel, 0); e != kErrNone) return e;
+    if (ErrorCode e = WinSetWindowBitmap(hwnd, 0, a.picture, 1); e != kErrNone) return e;
+  }
+  const struct {
+    WindowID wid;
+    u16 y;
+    TextID text;
+  } texts[] = {{kDrpConfirm, 380, 4}, {kDrpCancel, 406, 5}};
+  for (const auto& t : texts) {
+    WinHandle hwnd = 0;
+    if (ErrorCode e = WinCreateWindow(&hwnd, t.wid, 65, kWsHidden, 300, t.y, 90, 18, panel, 0); e != kErrNone) {
+      return e;
+    }
+    ScrSetFont(8);
+    if (ErrorCode e = WinSetWindowText(hwnd, t.text, 0x1801); e != kErrNone) return e;
+    WinSetTextColours(hwnd, 32, 35);
+    WinSendMessage(hwnd, kWmCommand, 6, 1);
+  }
+  return kErrNone;
+}
+
+i16 DrpDropPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmPointerEnter: WinSetTextColours(hwnd, 47, 35); break;
+    case kWmPointerLeave: WinSetTextColours(hwnd, 32, 35); break;
+    case kWmLeftUp:
+      if (WinGetWindowIDFromWinHandle(hwnd) == kDrpConfirm) {
+        DrpConfirm();
+      } else {
+        DrpCancel();
+      }
+      return 0;
+    case kWmChar:
+      if (DrpPanelKey(wParam) != 0) return 0;
+      break;
+    default: break;
+  }
+  return WinTextWindowProc(hwnd, msg, wParam, lParam);
+}
+
+i16 DrpDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmLeftUp) {
+    DrpMoveBall(WinGetWindowIDFromWinHandle(hwnd) == kDrpBackward ? 1 : 0);
+    return 0;
+  }
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}

@@ -1,0 +1,208 @@
+// The hall of fame: the statistics of a fixture profile worked from its statistics block, best
+// rounds and best-holes totals with "none", the saved-shot folder scan with odd and overlong
+// names, a damaged shot file, the shot details, delete, and the pages' buttons.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/automsg.h"
+#include "core/textids.h"
+#include "play/player.h"
+#include "play/savedshots.h"
+#include "play/shotfiles.h"
+#include "screens/halloffame.h"
+#include "screens/screenfixture.h"
+#include "support/process.h"
+#include "window/dialogue.h"
+
+namespace {
+
+using screentest::ScreenTest;
+namespace stdfs = std::filesystem;
+
+PlayerDetails NoStatistics() {
+  PlayerDetails d{};
+  d.version = kPlrDetailsVersion;
+  // As a new profile has them: no best rounds, every best hole 15 (none).
+  PlrSetStatisticWord(&d, 138, kPlrNoStatistic);
+  PlrSetStatisticWord(&d, 140, kPlrNoStatistic);
+  for (u32 c = 0; c < 6; ++c) PlrSetStatisticWord(&d, 270 + 2 * c, kPlrNoStatistic);
+  for (u32 h = 1; h <= 17; ++h) {
+    PlrSetStatisticWord(&d, 142 + 2 * h, 0xFFFF);
+    PlrSetStatisticWord(&d, 178 + 2 * h, 0xFFFF);
+  }
+  PlrSetStatisticWord(&d, 282, 0xFFFF);
+  PlrSetStatisticWord(&d, 284, 0xFFFF);
+  return d;
+}
+
+TEST(HallOfFameValues, HandicapsAndAveragesAsTheyAreWritten) {
+  // "%5.1f" of tenths / 10; a plus handicap (negative tenths) "%+5.1f" of tenths / -10.
+  EXPECT_EQ(HofFormatHandicap(280), " 28.0");
+  EXPECT_EQ(HofFormatHandicap(0), "  0.0");
+  EXPECT_EQ(HofFormatHandicap(-23), " +2.3");
+  EXPECT_EQ(HofFormatAverage(0, 0), "0.00");
+  EXPECT_EQ(HofFormatAverage(85, 18), "4.72");  // 4.7222...
+  EXPECT_EQ(HofFormatAverage(7, 2), "3.50");
+}
+
+TEST(HallOfFameValues, BestRoundsAndBestHolesFromTheBlock) {
+  PlayerDetails d = NoStatistics();
+  for (u16 course = 1; course <= 8; ++course) {
+    EXPECT_EQ(HofBestRound(d, course), kPlrNoStatistic) << course;
+    EXPECT_EQ(HofBestHolesTotal(d, course), kPlrNoStatistic) << course;
+  }
+  PlrSetStatisticWord(&d, 140, 77);               // course 2
+  PlrSetStatisticWord(&d, 270 + 2 * (7 - 3), 69);  // course 7
+  EXPECT_EQ(HofBestRound(d, 2), 77);
+  EXPECT_EQ(HofBestRound(d, 7), 69);
+  // Course 3 (bits 8-11 of the first table) scores 4 on every hole but hole 18, which scores 3:
+  // 17 x 4 + 3 = 71. Course 6 (bits 4-7 of the second table): 3 on holes 1-17, hole 18 still 15.
+  for (u32 h = 1; h <= 17; ++h) {
+    PlrSetStatisticWord(&d, 142 + 2 * h, 0xF4FF);
+    PlrSetStatisticWord(&d, 178 + 2 * h, 0xFF3F);
+  }
+  PlrSetStatisticWord(&d, 282, 0xF3FF);
+  EXPECT_EQ(HofBestHolesTotal(d, 3), 71);
+  EXPECT_EQ(HofBestHolesTotal(d, 6), kPlrNoStatistic);
+  EXPECT_EQ(HofBestHolesTotal(d, 1), kPlrNoStatistic);
+  EXPECT_EQ(HofBestHolesTotal(d, 9), kPlrNoStatistic);
+}
+
+TEST(HallOfFameValues, OnlyShotNamesAreListed) {
+  testsupport::TempFolder folder;
+  const std::vector<std::string> names = {
+      "SHOT0003.REC", "shot0001.rec", "SHOT0012.REC",  // listed: 1, 3, 12
+      "SHOT12.REC",   "SHOTABCD.REC", "XHOT0002.REC",  // too short, not digits, wrong letters
+      "SHOT00055.REC", "SHOT0004.REC.REC",
+      "SHOT0007" + std::string(200, 'X') + ".REC",  // overlong
+  };
+  for (const std::string& name : names) testsupport::WriteFile(folder / name, "x");
+  stdfs::create_directory(folder / "SHOT0009.REC");  // a folder, not a shot
+  std::string dos = "C:" + folder.path() + "/";
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  EXPECT_EQ(HofScanShotFolder(dos), (std::vector<u16>{1, 3, 12}));
+  EXPECT_TRUE(HofScanShotFolder(dos + "EMPTY\\").empty());
+  u16 number = 0;
+  EXPECT_TRUE(HofParseShotName("Shot9999.Rec", &number));
+  EXPECT_EQ(number, 9999);
+  EXPECT_FALSE(HofParseShotName(nullptr, &number));
+}
+
+class HallOfFame : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    stdfs::create_directories("SAVED/SHOTS");
+    stdfs::create_directories("SAVED/PLAYERS");
+  }
+  void TearDown() override {
+    PlrFreeSavedPlayerLists();
+    ScreenTest::TearDown();
+  }
+  static bool Shown(WindowID wid) {
+    return WinWindowIDExists(wid) && (WinGetRecord(Handle(wid)).style & kWsHidden) == 0;
+  }
+  static void Click(WindowID wid) { WinSendMessage(Handle(wid), kWmLeftUp, 0, 0); }
+  // A saved shot file with a header of the given player and hole and a short block after it.
+  static void WriteShot(u16 number, const char* player, u8 hole) {
+    ShotHeader header;
+    std::snprintf(header.playerName.data(), header.playerName.size(), "%s", player);
+    std::snprintf(header.courseName.data(), header.courseName.size(), "Demo Links");
+    header.courseNumber = 3;
+    header.hole = hole;
+    header.club = 0;
+    header.savedAt = 0;
+    std::vector<u8> bytes(kShotHeaderSize + 64, 0);
+    EncodeShotHeader(header, std::span<u8, kShotHeaderSize>(bytes.data(), kShotHeaderSize));
+    char name[64];
+    GamSavedShotFileName(name, sizeof name, number);
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    testsupport::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+  }
+};
+
+TEST_F(HallOfFame, OpensOnTheStatisticsPageWithThePlayersListed) {
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrSetPlayerName("Ann Example");
+  ASSERT_EQ(PlrSavePlayerDetails(PlrGetDetailsBuffer().fileNumber, kPlrTypeHuman), 0);
+  ScreenSetCurrentID(0);
+  ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+  EXPECT_EQ(ScreenGetCurrentID(), 1910);
+  EXPECT_EQ(PictureOf(1910), "HALLFAME.TGA");
+  EXPECT_EQ(HofGetPageForTests(), 1);
+  EXPECT_TRUE(Shown(2400));
+  EXPECT_EQ(TextOfWindow(2400), "Ann Example");
+  EXPECT_FALSE(Shown(2401));
+  EXPECT_FALSE(Shown(1924));  // one player: no slider
+  // Clicking the player fills the statistics: a new player's handicap 28.0 and "none" for the
+  // demo course's best round.
+  Click(2400);
+  EXPECT_EQ(TextOfWindow(2200), WinGetTextFromID(kTxtHandicapLabel));
+  EXPECT_EQ(TextOfWindow(2250), " 28.0");
+  EXPECT_TRUE(Shown(2250));
+  bool none = false;
+  for (WindowID wid = 2264; wid < 2290 && WinWindowIDExists(wid); ++wid) {
+    none = none || TextOfWindow(wid) == "none";
+  }
+  EXPECT_TRUE(none);
+  // Every line fits one page (14 figures, two headings and the demo course twice = 18 > 16).
+  EXPECT_TRUE(Shown(1922));
+}
+
+TEST_F(HallOfFame, SavedShotsAreListedDetailedAndDeleted) {
+  WriteShot(1, "Ann Example", 7);
+  WriteShot(2, "Bob Example", 12);
+  testsupport::WriteFile("SAVED/SHOTS/SHOT0005.REC", "damaged");
+  testsupport::WriteFile("SAVED/SHOTS/NOTES.REC", "not a shot");
+  ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+  EXPECT_EQ(HofGetShotListForTests(), (std::vector<u16>{1, 2, 5}));
+  Click(1919);
+  EXPECT_EQ(HofGetPageForTests(), 2);
+  EXPECT_EQ(TextOfWindow(2450), "Shot 1");
+  EXPECT_EQ(TextOfWindow(2452), "Shot 5");
+  EXPECT_FALSE(Shown(1913));  // nothing chosen yet: no delete
+  Click(2452);                // the damaged file: its reader refuses, no details
+  EXPECT_FALSE(Shown(1913));
+  EXPECT_FALSE(Shown(2350));
+  Click(2451);
+  EXPECT_TRUE(Shown(1913));
+  EXPECT_EQ(TextOfWindow(2350), "Bob Example");
+  EXPECT_EQ(TextOfWindow(2351), "Demo Links");
+  EXPECT_EQ(TextOfWindow(2352), "12");
+  EXPECT_EQ(TextOfWindow(2353), "01 Jan '70 00:00");
+  // Delete asks; yes removes the file and the list loses the line.
+  Click(1913);
+  ASSERT_TRUE(WinIsMessageDialogOpen());
+  WinHandle yes = 0;
+  for (WinHandle child : Children(Handle(kWinDialogueId))) {
+    if (WinGetWindowClass(child) == 249 && yes == 0) yes = child;
+  }
+  ASSERT_NE(yes, 0);
+  WinSendMessage(yes, kWmLeftUp, 0, 0);
+  EXPECT_FALSE(stdfs::exists("SAVED/SHOTS/SHOT0002.REC"));
+  EXPECT_TRUE(stdfs::exists("SAVED/SHOTS/SHOT0001.REC"));
+  EXPECT_EQ(HofGetShotListForTests(), (std::vector<u16>{1, 5}));
+  EXPECT_FALSE(Shown(1913));
+}
+
+TEST_F(HallOfFame, TheCreditsFitOnePageAndBackReturnsToTheMenu) {
+  ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+  Click(1917);
+  EXPECT_EQ(HofGetPageForTests(), 0);
+  EXPECT_TRUE(Shown(2101));
+  EXPECT_EQ(TextOfWindow(2101), WinGetTextFromID(kTxtCreditsFirst));
+  EXPECT_FALSE(Shown(2400));
+  // 17 lines fit the text page: the page buttons are hidden.
+  EXPECT_FALSE(Shown(1921));
+  EXPECT_FALSE(Shown(1922));
+  // Escape clicks back: the main menu is current and the hall is gone.
+  WinSendMessage(Handle(1910), kWmChar, 27, 0);
+  EXPECT_EQ(ScreenGetCurrentID(), 2);
+  EXPECT_FALSE(WinWindowIDExists(1910));
+}
+
+}  // namespace
