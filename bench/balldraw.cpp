@@ -15,20 +15,13 @@
 #include "display/screen.h"
 #include "play/balldraw.h"
 #include "window/window.h"
+#include "support/memscreen.h"
 
 namespace {
 
 constexpr i32 kMetre = 65536;
 constexpr double kBudgetSeconds = 20e-6;
 
-std::vector<u16> gBack(640 * 480, 0x4208);
-bool Lock(ScrSurface* s) {
-  s->front = false;
-  s->pixels = reinterpret_cast<u8*>(gBack.data());
-  s->pitch = 1280;
-  return true;
-}
-void Unlock(const ScrSurface&) {}
 
 WorldPos At(f64 x, f64 y, f64 z) {
   return {static_cast<i32>(x * kMetre), static_cast<i32>(y * kMetre), static_cast<i32>(z * kMetre)};
@@ -38,13 +31,7 @@ WorldPos At(f64 x, f64 y, f64 z) {
 // sprite and the drawing's work blocks.
 struct Scene {
   Scene() {
-    MemInit(0x880000, 17301504);
-    static const ScrDrawTarget target{Lock, Lock, Unlock, nullptr};
-    ScrSetDrawTarget(&target);
-    ScrSelectDrawSet(ScrPixelFormat::k565);
-    ScrSetModeWordsForTests(2, 16, 4, 1);
-    WinResetForTests();
-    WinCreateRootWindow(8);
+    benchsupport::StartMemoryWindows(0x4208);
     CamInit();
     const WorldPos eye = At(0, 1.6, 0), look = At(0, 0, -30);
     CamSetFromEyeTarget(&eye, &look, 0.8f, 0);
@@ -66,9 +53,9 @@ double CopySeconds() {
     constexpr int kCopies = 2000;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kCopies; ++i) {
-      for (int r = 0; r < 6; ++r) std::copy_n(gBack.data() + (300 + r) * 640 + 320, 6, saved.data() + r * 6);
+      for (int r = 0; r < 6; ++r) std::copy_n(benchsupport::BackBuffer().data() + (300 + r) * 640 + 320, 6, saved.data() + r * 6);
       benchmark::DoNotOptimize(saved.data());
-      for (int r = 0; r < 6; ++r) std::copy_n(saved.data() + r * 6, 6, gBack.data() + (300 + r) * 640 + 320);
+      for (int r = 0; r < 6; ++r) std::copy_n(saved.data() + r * 6, 6, benchsupport::BackBuffer().data() + (300 + r) * 640 + 320);
       benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;

@@ -25,18 +25,10 @@
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/window.h"
+#include "support/memscreen.h"
 
 namespace {
 
-std::vector<u16> gBack(640 * 480, 0);
-bool Lock(ScrSurface* s) {
-  s->front = false;
-  s->pixels = reinterpret_cast<u8*>(gBack.data());
-  s->pitch = 1280;
-  return true;
-}
-void Unlock(const ScrSurface&) {}
-void NoDirty(i16, i16, i16, i16) {}
 
 const std::string kData = std::string(TEEMARK_DATA_DIR);
 
@@ -44,23 +36,9 @@ const std::string kData = std::string(TEEMARK_DATA_DIR);
 // the game's classes, and the demo course listed. The start folder is the demo data's.
 struct Front {
   Front() {
-    MemInit(0x880000, 17301504);
-    static const ScrDrawTarget target{Lock, Lock, Unlock, NoDirty};
-    ScrSetDrawTarget(&target);
-    ScrSelectDrawSet(ScrPixelFormat::k565);
-    WinResetForTests();
-    WinCreateRootWindow(8);
-    for (u16 id = 0; id < kScrFontCount; ++id) {
-      ScrLoadFont(id, (kData + "/DATA/" + ScrGetFontFileName(id)).c_str());
-    }
-    GcfSetDataPath(0, (kData + "/DATA/").c_str());
+    benchsupport::StartMemoryWindows(0);
+    benchsupport::LoadScreenLooks(kData);
     GcfSetDataPath(2, (kData + "/coursexx/").c_str());
-    WinLoadTextForTests();
-    WinLoadPushButtonPictures();
-    WinLoadButtonPictureSets();
-    WinLoadLabelledControlPictures();
-    GadInitialise();
-    GamRegisterClasses();
     CrsBuildCourseList();
     std::filesystem::current_path(kData);
   }

@@ -28,19 +28,12 @@
 #include "display/screen.h"
 #include "platform/system.h"
 #include "play/player.h"
+#include "support/memscreen.h"
 
 namespace {
 
 constexpr u32 kDriver = 1;  // DR000
 
-std::vector<u16> gBack(640 * 480, 0x4208);
-bool Lock(ScrSurface* s) {
-  s->front = false;
-  s->pixels = reinterpret_cast<u8*>(gBack.data());
-  s->pitch = 1280;
-  return true;
-}
-void Unlock(const ScrSurface&) {}
 
 WorldPos At(f64 x, f64 y, f64 z) {
   return {static_cast<i32>(x * 65536), static_cast<i32>(y * 65536), static_cast<i32>(z * 65536)};
@@ -53,11 +46,7 @@ void Place(f64 below) {
   static bool started = false;
   if (!started) {
     os::MarkMainThread();
-    MemInit(0x880000, 17301504);
-    static const ScrDrawTarget target{Lock, Lock, Unlock, nullptr};
-    ScrSetDrawTarget(&target);
-    ScrSelectDrawSet(ScrPixelFormat::k565);
-    ScrSetModeWordsForTests(2, 16, 4, 1);
+    benchsupport::StartMemoryScreen(0x4208);
     static const std::string swings = std::string(TEEMARK_DATA_DIR) + "/SWINGS/";
     GcfSetDataPath(3, swings.c_str());
     SetupAddSwing(1);
@@ -135,7 +124,7 @@ void BM_DrawFrameAt150(benchmark::State& state) {
   Measure(state, DecodeSeconds(SwingFile(), 30), 0.2e-3, [&] {
     AnimDrawFrame(f);
     f = static_cast<u16>((f + 1) % total);
-    benchmark::DoNotOptimize(gBack.data());
+    benchmark::DoNotOptimize(benchsupport::BackBuffer().data());
   });
 }
 BENCHMARK(BM_DrawFrameAt150)->Unit(benchmark::kMicrosecond);

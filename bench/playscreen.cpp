@@ -25,18 +25,10 @@
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/window.h"
+#include "support/memscreen.h"
 
 namespace {
 
-std::vector<u16> gBack(640 * 480, 0);
-bool Lock(ScrSurface* s) {
-  s->front = false;
-  s->pixels = reinterpret_cast<u8*>(gBack.data());
-  s->pitch = 1280;
-  return true;
-}
-void Unlock(const ScrSurface&) {}
-void NoDirty(i16, i16, i16, i16) {}
 
 const std::string kData = std::string(TEEMARK_DATA_DIR);
 
@@ -44,22 +36,8 @@ const std::string kData = std::string(TEEMARK_DATA_DIR);
 // flag, and the game's classes.
 struct Play {
   Play() {
-    MemInit(0x880000, 17301504);
-    static const ScrDrawTarget target{Lock, Lock, Unlock, NoDirty};
-    ScrSetDrawTarget(&target);
-    ScrSelectDrawSet(ScrPixelFormat::k565);
-    WinResetForTests();
-    WinCreateRootWindow(8);
-    for (u16 id = 0; id < kScrFontCount; ++id) {
-      ScrLoadFont(id, (kData + "/DATA/" + ScrGetFontFileName(id)).c_str());
-    }
-    GcfSetDataPath(0, (kData + "/DATA/").c_str());
-    WinLoadTextForTests();
-    WinLoadPushButtonPictures();
-    WinLoadButtonPictureSets();
-    WinLoadLabelledControlPictures();
-    GadInitialise();
-    GamRegisterClasses();
+    benchsupport::StartMemoryWindows(0);
+    benchsupport::LoadScreenLooks(kData);
     FlgInit();
     std::filesystem::current_path(kData);
   }
@@ -130,7 +108,7 @@ void BM_FbBarSample(benchmark::State& state) {
   const auto plainStart = std::chrono::steady_clock::now();
   for (int round = 0; round < 1000; ++round) {
     for (int row = 0; row < 3; ++row) {
-      u16* p = gBack.data() + (460 + row) * 640 + 239;
+      u16* p = benchsupport::BackBuffer().data() + (460 + row) * 640 + 239;
       std::fill(p, p + 200, static_cast<u16>(round + row));
     }
     benchmark::ClobberMemory();

@@ -26,19 +26,12 @@
 #include "golfer.h"
 #include "sceneart.h"
 #include "window/window.h"
+#include "support/memscreen.h"
 
 namespace {
 
 constexpr i32 kMetre = 65536;
 
-std::vector<u16> gBack(640 * 480, 0x4208);
-bool Lock(ScrSurface* s) {
-  s->front = false;
-  s->pixels = reinterpret_cast<u8*>(gBack.data());
-  s->pitch = 1280;
-  return true;
-}
-void Unlock(const ScrSurface&) {}
 
 // Seconds a plain copy of `pixels` 16-bit pixels takes, the best of a few rounds.
 double CopySeconds(size_t pixels) {
@@ -66,13 +59,7 @@ WorldPos At(f64 x, f64 y, f64 z) {
 // landscape answers where there is none (50 m), and a player on it.
 struct Scene {
   Scene() {
-    MemInit(0x880000, 17301504);
-    static const ScrDrawTarget target{Lock, Lock, Unlock, nullptr};
-    ScrSetDrawTarget(&target);
-    ScrSelectDrawSet(ScrPixelFormat::k565);
-    ScrSetModeWordsForTests(2, 16, 4, 1);
-    WinResetForTests();
-    WinCreateRootWindow(8);
+    benchsupport::StartMemoryWindows(0x4208);
     CamInit();
     const WorldPos eye = At(0, 51.6, 0), look = At(0, 50, -20);
     CamSetFromEyeTarget(&eye, &look, 0.8f, 0);

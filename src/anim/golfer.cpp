@@ -176,6 +176,7 @@ struct Animation {
   u16 drawn = 0xFFFF;
   bool single = false;
   bool resizing = false;
+  bool matteFromFirst = false;  // the matte was made from frame 0 before any frame was drawn
   MemHandle target = 0;
   u32 reads = 0;
 };
@@ -259,6 +260,7 @@ struct Resizer {
     done = false;
     start = kAnimS16HeaderBytes;
     t->drawn = 0xFFFF;
+    t->matteFromFirst = false;
     const bool right = PlrIsRightHanded() != 0;
     scaling = percent != 100 || FifteenBit();
     shearing = s != 0 && OptGetOption(static_cast<SystemOption>(1)) != 0;
@@ -406,51 +408,148 @@ bool AnimBuildAnimationName(std::span<char> path, u32 number) {
   return true;
 }
 
-ErrorCode AnimLoadSwingAnimation(u32 swing) {
-  const u16 count = AnimGetSwingCount();
+namespace {
+
+// Where the golfer stands for the current player's ball, recorded with his hand and hole.
+struct Stance {
   WorldPos ball;
   i16 fx = 0, fy = 0;
   u16 percent = 0;
-  if (const ErrorCode e = Placement(&ball, &fx, &fy, &percent)) return e;
-  const u16 right = PlrIsRightHanded();
-  const u8 hole = CrsGetCurrentHole();
-  const bool same = !a.single && swing < count && g.forceReload == 0 && swing == a.swing &&
-                    percent == a.percent && a.placed && right == a.rightHanded && hole == a.hole &&
-                    AnimGetLoadedSwingSet() == a.set && ball.x == a.ball.x && ball.y == a.ball.y &&
-                    ball.z == a.ball.z;
-  a.rightHanded = right;
-  a.hole = hole;
-  a.ball = ball;
-  a.placed = true;
-  if (!same) {
-    char name[260] = "";
-    if (!AnimBuildAnimationName(name, swing)) return kErrBadSpriteFrame;
-    std::strncat(name, ".S16", sizeof name - std::strlen(name) - 1);
-    ScrSetCursor(kBusyCursor);
-    std::vector<u8> file;
-    ++a.reads;
-    AnimS16Header h;
-    if (!FilReadWholeFile(name, &file) || AnimCheckS16File(file, &h) != 0) {
-      ScrSetCursor(kNormalCursor);
-      return kErrBadSpriteFrame;
-    }
-    a.single = false;
-    AnimSwingIdent ident{};
-    AnimGetSwingIdent(&ident, static_cast<u8>(swing < count ? swing : a.baseSwing));
-    i32 depth = 0;
-    const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), right);
-    a.depth = depth;
-    Resize(a, file, h, swing, percent, s, fx, fy);
-    ScrSetCursor(kNormalCursor);
-  }
-  a.swing = swing;
-  if (swing < count) a.baseSwing = swing;
-  g.forceReload = 0;
-  a.set = AnimGetLoadedSwingSet();
-  if (same && ShdIsReady() != 0) return 0;
-  MakeShadow();
+  u16 right = 1;
+  u8 hole = 0;
+};
+
+ErrorCode TakeStance(Stance* stance) {
+  if (const ErrorCode e = Placement(&stance->ball, &stance->fx, &stance->fy, &stance->percent)) return e;
+  stance->right = PlrIsRightHanded();
+  stance->hole = CrsGetCurrentHole();
   return 0;
 }
+
+void RecordStance(const Stance& stance) {
+  a.rightHanded = stance.right;
+  a.hole = stance.hole;
+  a.ball = stance.ball;
+  a.placed = true;
+}
+
+// Places the checked file's frames at the stance and resizes them.
+void PlaceAndResize(const std::vector<u8>& file, const AnimS16Header& h, u32 number, const Stance& stance) {
+  const u16 count = AnimGetSwingCount();
+  AnimSwingIdent ident{};
+  AnimGetSwingIdent(&ident, static_cast<u8>(number < count ? number : a.baseSwing));
+  i32 depth = 0;
+  WorldPos ball = stance.ball;
+  const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), stance.right);
+  a.depth = depth;
+  Resize(a, file, h, number, stance.percent, s, stance.fx, stance.fy);
+}
+
+// The loaded animation becomes `number`; the shadow follows it unless it is the one already made.
+void Installed(u32 number, bool sameAsBefore) {
+  a.swing = number;
+  if (number < AnimGetSwingCount()) a.baseSwing = number;
+  a.set = AnimGetLoadedSwingSet();
+  if (sameAsBefore && ShdIsReady() != 0) return;
+  MakeShadow();
+}
+
+// The file of animation `number` with ".S16", or false when the set has no such animation.
+bool FileName(char (&name)[260], u32 number) {
+  name[0] = '\0';
+  if (!AnimBuildAnimationName(name, number)) return false;
+  std::strncat(name, ".S16", sizeof name - std::strlen(name) - 1);
+  return true;
+}
+
+// Frame 0 of a .S16 file as a file of its own: the header with a frame count of 1, frame 0's
+// data and index entry 0 (moved to follow the data). Only those parts are read. False when the
+// file cannot be read or its header or first index entry do not fit it.
+bool ReadFirstFrame(char* name, std::vector<u8>* out) {
+  int handle = -1;
+  if (FilOpen(&handle, name, kFilRead) != 0 || handle < 0) return false;
+  const i32 length = FilLength(handle);
+  std::array<u8, kAnimS16HeaderBytes> header{};
+  std::array<u8, kAnimIndexEntryBytes> entry{};
+  bool ok = length >= static_cast<i32>(kAnimS16HeaderBytes) &&
+            FilRead(handle, header.data(), kAnimS16HeaderBytes) == static_cast<i32>(kAnimS16HeaderBytes);
+  AnimS16Header h;
+  if (ok) {
+    AnimDecodeS16Header(header.data(), &h);
+    ok = h.frameCount >= 1 && h.indexOffset >= kAnimS16HeaderBytes &&
+         static_cast<u64>(h.indexOffset) + kAnimIndexEntryBytes <= static_cast<u64>(length) &&
+         FilSeek(handle, static_cast<i32>(h.indexOffset), 0) >= 0 &&
+         FilRead(handle, entry.data(), kAnimIndexEntryBytes) == static_cast<i32>(kAnimIndexEntryBytes);
+  }
+  u32 end = 0;
+  if (ok) {
+    end = ReadLeU32(entry.data());
+    ok = end > kAnimS16HeaderBytes && end <= h.indexOffset;
+  }
+  if (ok) {
+    out->assign(end + kAnimIndexEntryBytes, 0);
+    std::copy(header.begin(), header.end(), out->begin());
+    ok = FilSeek(handle, static_cast<i32>(kAnimS16HeaderBytes), 0) >= 0 &&
+         FilRead(handle, out->data() + kAnimS16HeaderBytes, end - kAnimS16HeaderBytes) ==
+             static_cast<i32>(end - kAnimS16HeaderBytes);
+  }
+  FilClose(handle);
+  if (!ok) return false;
+  WriteLeU16(out->data() + 12, 1);
+  WriteLeU32(out->data() + 26, end);
+  std::copy(entry.begin(), entry.end(), out->begin() + end);
+  return true;
+}
+
+// Reads animation `number` whole (or its first frame only, `single`), checks it and places it
+// at the stance, under the busy cursor; false when it cannot be read or is damaged.
+bool LoadFile(u32 number, const Stance& stance, bool single) {
+  char name[260];
+  if (!FileName(name, number)) return false;
+  ScrSetCursor(kBusyCursor);
+  std::vector<u8> file;
+  ++a.reads;
+  AnimS16Header h;
+  const bool read = single ? ReadFirstFrame(name, &file) : FilReadWholeFile(name, &file);
+  const bool ok = read && AnimCheckS16File(file, &h) == 0;
+  if (ok) {
+    a.single = single;
+    PlaceAndResize(file, h, number, stance);
+  }
+  ScrSetCursor(kNormalCursor);
+  return ok;
+}
+
+}  // namespace
+
+ErrorCode AnimLoadSwingAnimation(u32 swing) {
+  const u16 count = AnimGetSwingCount();
+  Stance stance;
+  if (const ErrorCode e = TakeStance(&stance)) return e;
+  const bool same = !a.single && swing < count && g.forceReload == 0 && swing == a.swing &&
+                    stance.percent == a.percent && a.placed && stance.right == a.rightHanded &&
+                    stance.hole == a.hole && AnimGetLoadedSwingSet() == a.set && stance.ball.x == a.ball.x &&
+                    stance.ball.y == a.ball.y && stance.ball.z == a.ball.z;
+  RecordStance(stance);
+  if (!same && !LoadFile(swing, stance, false)) return kErrBadSpriteFrame;
+  g.forceReload = 0;
+  Installed(swing, same);
+  return 0;
+}
+
+ErrorCode AnimLoadSingleAnimation(MemHandle picture, u32 animation) {
+  if (picture != 0) a.target = picture;
+  Stance stance;
+  if (const ErrorCode e = TakeStance(&stance)) return e;
+  RecordStance(stance);
+  if (!LoadFile(animation, stance, true)) return kErrBadSpriteFrame;
+  // The whole animation is read again by the next swing load, whatever stands unchanged.
+  g.forceReload = 1;
+  Installed(animation, false);
+  return 0;
+}
+
+u16 AnimIsSingleFrame() { return a.single && !a.index.empty() ? 1 : 0; }
 
 ErrorCode AnimDrawFrame(u16 frame) {
   if (a.resizing) return 0;
@@ -519,11 +618,14 @@ ErrorCode AnimMatteFromFirstFrame() {
   RleDecodeToSurface(pixels.data(), a.frames.data(), static_cast<i16>(W));
   a.matte.assign(pixels.size(), 0);
   for (size_t i = 0; i < pixels.size(); ++i) a.matte[i] = pixels[i] != kAnimKeyColour ? 255 : 0;
+  a.matteFromFirst = true;
   return 0;
 }
 
 ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags) {
-  if (a.index.empty() || a.drawn >= a.header.frameCount || a.matte.empty()) return kErrBadSpriteFrame;
+  // The matte holds his coverage once a frame was drawn, or once it was made from frame 0.
+  const bool covered = a.drawn < a.header.frameCount || a.matteFromFirst;
+  if (a.index.empty() || !covered || a.matte.empty()) return kErrBadSpriteFrame;
   u8* image = nullptr;
   if (const ErrorCode e = MemGetPointerFromID(dest, &image)) return e;
   if (width <= 0 || height <= 0 || MemGetSizeofMemoryBlock(dest) < static_cast<u32>(width) * height) return 0;

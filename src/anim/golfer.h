@@ -62,6 +62,13 @@ u16 AnimSpanOfIndex(std::span<const u8> index, u16 count);
 // set reads nothing. 0, 55 when the ball does not project or the golfer would be too small or
 // too large, or 53 when the file is damaged; the allocation and budget faults are fatal.
 ErrorCode AnimLoadSwingAnimation(u32 swing);
+// Loads only frame 0 of animation `number` (the golfer at address, quickly): placed and resized
+// as a swing load does, the clean scene picture := `picture` (kept when 0). The next swing load
+// reads its whole file. 0, 55 when the ball does not project, or 53 when the file is missing
+// or its header, first index entry or first frame is damaged.
+ErrorCode AnimLoadSingleAnimation(MemHandle picture, u32 number);
+// 1 while the loaded animation is such a single frame.
+u16 AnimIsSingleFrame();
 // The folder and file name (no extension) of animation `number` of the current player's set: a
 // swing, or at and above the swing count a special animation of the loaded swing. False when
 // there is no such swing.
@@ -75,11 +82,12 @@ u16 AnimGetFrameCount();
 u16 AnimGetFrameTotal();
 // Copies the matte into the caller's 8-bit image of the rectangle (rows `width` apart) where
 // it overlaps the golfer area; flag bit 0 writes each covered byte inverted (the image is
-// cleared where he stands). 53 when no frame has been drawn.
+// cleared where he stands). 53 when no frame has been drawn and the matte was not made from
+// frame 0 since the load.
 ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags);
 // Rebuilds the occlusion mask: 255, cleared where the scene stands nearer than the golfer.
 ErrorCode AnimBuildOcclusionMask(u16 dump);
-// The matte becomes frame 0's opaque pixels.
+// The matte becomes frame 0's opaque pixels (the coverage is then good for the blit).
 ErrorCode AnimMatteFromFirstFrame();
 // The clean scene picture (640 x 480 pixels) from which uncovered pixels are restored.
 void AnimSetTargetImage(MemHandle image);

@@ -23,6 +23,7 @@
 #include "display/screen.h"
 #include "display/teletype.h"
 #include "platform/system.h"
+#include "play/game.h"
 #include "play/gamesound.h"
 #include "play/holestart.h"
 #include "play/pending.h"
@@ -483,7 +484,8 @@ void Command(WinHandle hwnd, u16 command) {
       if (TtyUpdateChannel(3, &g.speech) != kTtyAllDone) Post(0, 1006);
       break;
     case 43:
-      if (WinWindowIDExists(206) != 0) WinSendMessageToWindowID(206, 52, 0, 0);
+      // The click on the options button closes the in-game menu; with the menu shut it would open it.
+      if (WinWindowIDExists(206) != 0 && GamIsGameMenuOpen() != 0) WinSendMessageToWindowID(206, 52, 0, 0);
       GamStopGameSounds();
       EcbStart();
       WinRepaintAll();
@@ -618,7 +620,8 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       return 0;
     case 52:
       WinTextWindowProc(hwnd, 92, wParam, lParam);
-      if (WinWindowIDExists(206) != 0) WinSendMessageToWindowID(206, 52, 0, 0);
+      // The click on the options button closes the in-game menu; with the menu shut it would open it.
+      if (WinWindowIDExists(206) != 0 && GamIsGameMenuOpen() != 0) WinSendMessageToWindowID(206, 52, 0, 0);
       GamStopGameSounds();
       EcbStart();
       WinRepaintAll();

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/memory.h"
 #include "course/camera.h"
+#include "play/balldraw.h"
 #include "play/pending.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"

@@ -17,6 +17,7 @@
 #include "course/shadow.h"
 #include "course/viewsolids.h"
 #include "display/draw.h"
+#include "play/game.h"
 #include "play/pending.h"
 #include "window/wingeom.h"
 

@@ -17,6 +17,9 @@
 #include "display/overlay.h"
 #include "display/picture.h"
 #include "display/screen.h"
+#include "anim/video.h"
+#include "course/depth.h"
+#include "play/ballflight.h"
 #include "play/holestart.h"
 #include "play/player.h"
 #include "sound/manager.h"
@@ -64,6 +67,8 @@ bool InsideVideo(i32 x, i32 y, i32 w, i32 h) {
 // The golfer's coverage applied to the n x n sprite in the 6-wide coverage mask, through the
 // packed mask; an error is fatal.
 void ApplyGolfer(u8* coverage, i16 x, i16 y, u16 n) {
+  // A golfer window with no golfer loaded yet covers nothing.
+  if (AnimGetFrameTotal() == 0) return;
   u8* packed = MemPointer<u8>(gBlocks.packed);
   for (u16 r = 0; r < n; ++r) std::memcpy(packed + r * n, coverage + r * kBallRectWidth, n);
   if (const ErrorCode error = AnimBlitGolferFrame(gBlocks.packed, x, y, static_cast<i16>(n), static_cast<i16>(n), 1);
@@ -196,7 +201,7 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
                   !(static_cast<f64>(ball->y) < static_cast<f64>(shadow->y) + kTwoCentimetres);
     if (shadowDrawn) {
       coverage[0] = 255;
-      if (GolferShown()) {
+      if (GolferShown() && AnimGetFrameTotal() != 0) {
         if (const ErrorCode error = AnimBlitGolferFrame(gBlocks.coverage, sx, sy, 1, 1, 1); error != kErrNone) {
           ErrFatalError(error);
           return;
@@ -301,6 +306,59 @@ void GamGetVideoRect(i16 rect[4]) { std::copy_n(gVideoRect.begin(), 4, rect); }
 void GamSetVideoFollow(u16 follow) { gVideoFollow = follow; }
 u16 GamGetVideoFollow() { return gVideoFollow; }
 
+namespace {
+
+constexpr u8 kVideoDotColour = 83;
+
+// The ball's dot in the fly-over: where it was drawn last, and the video's pixel it covered.
+struct VideoDot {
+  i16 x = -1000;
+  i16 y = -1000;
+  u16 saved = 0;
+  u16 valid = 0;
+};
+VideoDot gVideoDot;
+
+// The video's inside, the dot's room: vx + 4 .. vx + vw - 8 across and vy + 4 .. vy + vh - 8
+// down, both ends in.
+bool InVideoInside(i32 x, i32 y) {
+  const i32 vx = gVideoRect[0], vy = gVideoRect[1], vw = gVideoRect[2], vh = gVideoRect[3];
+  return x >= vx + 4 && x <= vx + vw - 8 && y >= vy + 4 && y <= vy + vh - 8;
+}
+
+}  // namespace
+
+void GamDrawVideoBallDotAt(const WorldPos* ball, u16 first) {
+  // The last dot goes first: the video's own pixel comes back under it.
+  if (first == 0 && gVideoDot.valid != 0 && InVideoInside(gVideoDot.x, gVideoDot.y)) {
+    ScrBlitBitmap(&gVideoDot.saved, gVideoDot.x, gVideoDot.y, 1, 1);
+    gVideoDot.valid = 0;
+  }
+  CamScreenPoint at;
+  const ClipCode clip = CamProjectPoint(ball, &at, kVideoSlot);
+  if (clip == 0) {
+    // The dot stands a pixel up and left of the ball's point.
+    at.x = static_cast<i16>(at.x - 1);
+    at.y = static_cast<i16>(at.y - 1);
+    const bool hidden = VidIsDepthLoaded() != 0 && SplIsPointVisible(ball, kVideoSlot) == 0;
+    if (InVideoInside(at.x, at.y) && !hidden && WinWindowIDExists(kVideoWindow) != 0) {
+      gVideoDot.saved = 0;
+      WinGetWindowBitmapRect(WinGetWinHandleFromWindowID(kVideoWindow), at.x, at.y, 1, 1, &gVideoDot.saved);
+      ScrSetPixel(at.x, at.y, kVideoDotColour);
+      gVideoDot.valid = 1;
+    }
+  }
+  gVideoDot.x = at.x;
+  gVideoDot.y = at.y;
+}
+
+void GamDrawVideoBallDot(u16 first) {
+  WorldPos ball{};
+  WorldPos shadow{};
+  BflAdvanceToTime(static_cast<i32>(GamGetFrameDeadline() - GamGetShotStartFrame()), &ball, &shadow);
+  GamDrawVideoBallDotAt(&ball, first);
+}
+
 u16 GamPlaceVideoWindow() {
   if (WinWindowIDExists(kVideoWindow) == 0) return 1;
   const WinHandle video = WinGetWinHandleFromWindowID(kVideoWindow);
@@ -342,7 +400,10 @@ i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case 15: {
       if (GamOverlapsPlayPanels(hwnd) != 0) return 0;
       if (gBallWindowPaint != 0) {
-        if (const ErrorCode error = AnimMatteFromFirstFrame(); error != kErrNone) ErrFatalError(error);
+        // Before his first frame is drawn the golfer's coverage is that of his first frame.
+        if (AnimGetFrameTotal() != 0) {
+          if (const ErrorCode error = AnimMatteFromFirstFrame(); error != kErrNone) ErrFatalError(error);
+        }
         WorldPos ball;
         PlrGetBallPosition(&ball);
         BallMarkerRecord rec{};
@@ -366,4 +427,5 @@ void GamResetBallDrawForTests() {
   gVideoFollow = 0;
   gRedrawDeadline = 0;
   gBallWindowPaint = 0;
+  gVideoDot = {};
 }

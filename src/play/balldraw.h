@@ -75,6 +75,14 @@ void GamSetVideoFollow(u16 follow);
 u16 GamGetVideoFollow();
 // Puts window 244 on the half of the screen away from the golfer; always 1.
 u16 GamPlaceVideoWindow();
+// The ball's dot in the fly-over (video window 244), for the flight at the frame deadline:
+// `first` 1 on the fly-over's first frame. The last dot is first put back from the video's
+// pixel it covered; the ball, seen through camera slot 2 and not hidden by the fly-over's
+// depth, becomes a dot of colour 83 one pixel up and left of its point, inside the video's
+// inner rectangle only.
+void GamDrawVideoBallDot(u16 first);
+// The same for a ball at `ball`.
+void GamDrawVideoBallDotAt(const WorldPos* ball, u16 first);
 // 1 when the window overlaps one of the play panels 218, 212, 350, 214, 277, 204, 206 (hidden
 // windows never overlap).
 u16 GamOverlapsPlayPanels(WinHandle hwnd);

@@ -12,6 +12,7 @@
 #include "display/font.h"
 #include "netscreens/pending.h"
 #include "play/ballflight.h"
+#include "play/game.h"
 #include "play/holestart.h"
 #include "play/pending.h"
 #include "play/player.h"

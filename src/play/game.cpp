@@ -4,6 +4,7 @@
 #include "anim/video.h"
 #include "core/automsg.h"
 #include "core/errors.h"
+#include "core/maths.h"
 #include "core/options.h"
 #include "course/course.h"
 #include "course/flag.h"
@@ -12,7 +13,9 @@
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
+#include "play/balldraw.h"
 #include "play/golferwin.h"
+#include "play/handicaps.h"
 #include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
@@ -55,6 +58,18 @@ constexpr WindowID kBallWindow = 246;
 constexpr WindowID kSwingButton = 204;
 constexpr WindowID kFlagCloth = 342;
 constexpr WindowID kWindIndicator = 207;
+constexpr WindowID kPlayView = 230;
+constexpr WindowID kNewPhotoButton = 338;
+constexpr u16 kCrossHairCursor = 4;
+// The play window's delayed messages.
+constexpr WindowMessage kMsgGolferWhole = 512;
+constexpr WindowMessage kMsgSetCursor = 516;
+constexpr WindowMessage kMsgRepaintBalls = 520;
+constexpr WindowMessage kMsgSendSelf = 524;
+constexpr WindowMessage kMsgAfterShot = 528;
+u16 g_revealPending = 0;
+constexpr u32 kBeepHz = 1046;
+constexpr u32 kBeepMs = 200;
 
 void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
   if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
@@ -175,7 +190,11 @@ void GamEnterShotViewer() {
   WinRepaintAll();
 }
 
+void GamSetRevealPending(u16 pending) { g_revealPending = pending; }
+u16 GamIsRevealPending() { return g_revealPending; }
+
 void GamRevealPlayView() {
+  g_revealPending = 0;
   SendTo(kAimMarker, kWmShow);
   FlgScaleToView();
   FlgShowWindow();
@@ -187,7 +206,8 @@ void GamRevealPlayView() {
   FlgSetDisabled(0);
   WinRepaintAll();
   if (GamGetShotAddressMode() != 1 && WinWindowIDExists(kAimMarker)) {
-    WinPostDelayedMessage(600, WinGetWinHandleFromWindowID(kAimMarker), kWmCommand, 40, 0);
+    // The marker hides itself when it hears its delayed 524 with the hide message.
+    WinPostDelayedMessage(600, WinGetWinHandleFromWindowID(kAimMarker), kMsgSendSelf, kWmHide, 0);
   }
   MouWaitMilliseconds(NETIsStarted() != 0 ? 100 : 400);
   SendTo(kScrPlay, 520);
@@ -367,13 +387,18 @@ u16 GamIsCourseCheckRequested() { return g_courseCheck; }
 u16 GamGetTraceDisplay() { return g_traceDisplay; }
 void GamSetTraceDisplay(u16 on) { g_traceDisplay = on; }
 
+void GamBeep(u16 kind) {
+  if (kind != 3) return;
+  SysSpeakerOn(kBeepHz);
+  os::Sleep(kBeepMs);
+  SysSpeakerOff();
+}
+
 void GamClearPlayerSlotTable() { g_slots.fill(GamPlayerSlot{}); }
 std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return g_slots; }
 
-// Placeholder: the procedures below are those of the game windows; until the screen flow is
-// written each hands every message to the window system's default.
 // The golfer window paints the swing's frame (wParam); the rest of its messages are the
-// default's until the game layer takes them.
+// default's.
 i16 GamGolferWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmPaint) {
     GamPaintGolferWindow(hwnd, wParam);
@@ -381,8 +406,38 @@ i16 GamGolferWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   }
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
-// Until the play window's own messages are handled here, a class-32 window is a picture window:
-// it paints its picture (the play window's photograph) and its children.
+
+// The play window and the plain panels: a picture window that also shows the arrow over the
+// play window and its view, takes the click on the new-photograph button, and carries out the
+// game's delayed messages to the play window.
 i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
+  switch (msg) {
+    case kWmPointerEnter:
+      if ((wid == kScrPlay || wid == kPlayView) && ScrGetCursor() != kCrossHairCursor) ScrSetCursor(0);
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+    case kWmLeftUp:
+      if (wid != kNewPhotoButton) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+      WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+      GamGameMenuCommand(hwnd);
+      return 1;
+    case kMsgGolferWhole:
+      if (wid == kScrPlay) GamLoadWholeGolferAnimation(wParam);
+      return 0;
+    case kMsgSetCursor:
+      ScrSetCursor(wParam);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kMsgRepaintBalls:
+      WinRepaintWindow(hwnd);
+      GamDrawAllBalls();
+      return 0;
+    case kMsgSendSelf:
+      return WinSendMessage(hwnd, wParam, 0, 0);
+    case kMsgAfterShot:
+      if (wid == kScrPlay) GamHandOverAfterShot(wParam);
+      return 0;
+    default:
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  }
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "core/types.h"
 
@@ -77,12 +78,55 @@ i16 GamEscapeScreen();
 // stopped, back to the main menu with its music, the play window destroyed, all players gone.
 void GamQuitRound();
 
-// ---- the play view -------------------------------------------------------------------------------------
+// ---- the play screen -------------------------------------------------------------------------------------
 
+// Enters the play screen for the current player at his address: the last address's buttons go,
+// the screen it came from is hidden (not in a lesson), the plate, wind, lie, club and distance
+// panels, the golfer and his ball are shown, the swing and menu buttons offered as the player
+// and the network allow, and the view is opened: at once, or after the hole preview (the view
+// opens when the preview ends, or at once when there is none to play) or the match-strokes
+// message.
+void GamEnterPlayScreen();
 // The opening of the play view after the play screen was entered: aim marker, flag (when in view)
 // and ball shown, the pointer on the swing button, the ambient sound started, then after a short
 // pause the play window hears 520, the flag's timer starts and the wind indicator shows.
 void GamRevealPlayView();
+// Set while the view waits for the hole preview to end (the preview's end reveals it).
+void GamSetRevealPending(u16 pending);
+u16 GamIsRevealPending();
+
+// The player plate: name (the surname placed right after the first name), distance to the pin,
+// stroke number, par and the score (against par, or holes up in match play). The first error of
+// a text.
+ErrorCode GamRefreshPlayerPanel();
+// The plate, the lie name and the distance and height panel; the first error of a text.
+ErrorCode GamRefreshShotWindows();
+// The score as the plate shows it: level (text 171), "+%-3d" over par, "%-3d" under; in match
+// play "%2d %s" with holes up (426) or down (427), all square (428). Cut to `size`.
+void GamFormatScoreText(char* text, std::size_t size, u16 format, i16 score);
+// The new-photograph button 338: offered (with the photograph's rank among those that show the
+// ball) only when another photograph shows it, to a player the computer does not drive and, in
+// a network game, on his own machine.
+void GamShowNewPhotoButton();
+// The next photograph that shows the ball becomes the player's, with its own aim, and the view
+// is rebuilt round it.
+void GamChooseNewPhotograph();
+// After the photograph changed: the club text and colour, the stance panel, the club button,
+// and the buttons that blend their faces over the photograph.
+void GamResetPlayButtons();
+// Opens the stance panel 216 from the shot-setting word; the tee-height slider only on the tee. 0.
+i16 GamShowStancePanel();
+// Chooses the club of club button `button` (4311 + n: the n-th club of the bag) unless it is the
+// present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
+i16 GamSelectClubFromButton(u16 reload, WindowID button);
+
+// ---- tournaments ----------------------------------------------------------------------------------------
+
+// At the start of a tournament round: the round's message once (text 666, the round number,
+// text 667), then the score card, on which the groups start.
+void GamShowTournamentRoundMessage();
+// The message for `round`, cut to `size`.
+void GamFormatRoundMessage(char* text, std::size_t size, u16 round);
 
 // ---- the in-game menu ------------------------------------------------------------------------------------
 
@@ -90,6 +134,9 @@ void GamRevealPlayView();
 // 241 quit the round, 346 drop on the line from the hole, 347 play again from the previous spot,
 // 348 chat on or off (network games), 406 the score card at the current hole.
 void GamGameMenuCommand(WinHandle entry);
+// The rows the options button asks of the in-game menu for the current player (bits of the
+// menu's item mask).
+u32 GamGetGameMenuMask();
 
 // ---- flags -----------------------------------------------------------------------------------------
 
@@ -112,6 +159,12 @@ u16 GamIsCourseCheckRequested();
 // 0 in normal use; set, the play screen shows the developer windows 203, 205 and 229.
 u16 GamGetTraceDisplay();
 void GamSetTraceDisplay(u16 on);
+
+// ---- the speaker -----------------------------------------------------------------------------------
+
+// Kind 3, the error and saved-shot beep: the speaker at 1046 Hz for 200 ms; every other kind
+// makes no sound.
+void GamBeep(u16 kind);
 
 // ---- the game's player slot table -------------------------------------------------------------------
 

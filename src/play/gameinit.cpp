@@ -23,6 +23,7 @@
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"
+#include "play/handicaps.h"
 #include "play/gamesound.h"
 #include "play/afterpanel.h"
 #include "play/holeplay.h"
@@ -79,7 +80,7 @@ const ClassEntry kClassTable[] = {
     Cls(42, 4, GamHallOfFameButtonProc),
     Cls(43, 4, GamLoadButtonProc),
     Cls(219, 4, QckConfirmButtonProc),
-    Cls(221, 4, GamPendingControlProc),
+    Cls(221, 4, HcpPanelProc),
     Registrar(CnxRegisterClasses, "connection"),
     Registrar(NscRegisterLobbyClasses, "lobby"),
     Registrar(ChtRegisterClasses, "chat"),

@@ -23,6 +23,7 @@
 #include "play/gametexts.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
+#include "play/scoring.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
 #include "screens/halloffame.h"
@@ -64,11 +65,15 @@ constexpr WindowID kEntryDrop = 346;
 constexpr WindowID kEntryPlayAgain = 347;
 constexpr WindowID kEntryChat = 348;
 constexpr WindowID kEntryScoreCard = 406;
+constexpr WindowID kEntryNewPhoto = 338;
 constexpr WindowMessage kMsgDropback = 536;
 // The menu's rows by bit: 2 quit (with its question), 8 system options, 16 plan view, 32 the
-// photograph's look, 256 the hole preview; 1024 the chat in a network game. The dropback rows
-// (64, 128) and the concession (512) come with the dropback and match play.
+// photograph's look, 256 the hole preview; 64 play again from the previous spot and 128 drop
+// on the line from the hole, once the player has played from somewhere on the hole; 512
+// concede the hole in match play; 1024 the chat in a network game.
 constexpr u32 kMenuRows = 2 | 8 | 16 | 32 | 256;
+constexpr u32 kMenuDropRows = 64 | 128;
+constexpr u32 kMenuConcedeRow = 512;
 constexpr u32 kMenuChatRow = 1024;
 
 bool IsMenuEntry(WindowID wid) {
@@ -76,7 +81,19 @@ bool IsMenuEntry(WindowID wid) {
          wid == kEntryChat || wid == kEntryScoreCard;
 }
 
-u32 MenuMask() { return kMenuRows | (NETIsStarted() != 0 ? kMenuChatRow : 0); }
+}  // namespace
+
+u32 GamGetGameMenuMask() {
+  u32 mask = kMenuRows;
+  // A player the computer drives chooses nothing here; the others may drop or play again
+  // once they have a previous spot on the hole.
+  if (PlrGetNumPlayers() != 0 && PlrIsComputerDriven() == 0 && PlrGetStrokes() > 1) mask |= kMenuDropRows;
+  if (PlrGetNumPlayers() != 0 && MatchGetOption(0) == kFormatMatch) mask |= kMenuConcedeRow;
+  if (NETIsStarted() != 0) mask |= kMenuChatRow;
+  return mask;
+}
+
+namespace {
 
 void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
   if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
@@ -264,6 +281,9 @@ void GamGameMenuCommand(WinHandle entry) {
       GamStopGameSounds();
       GamStartMusic(0);
       break;
+    case kEntryNewPhoto:
+      GamChooseNewPhotograph();
+      break;
     case kEntryDrop:
     case kEntryPlayAgain:
       SendTo(kScrPlay, kMsgDropback, wid == kEntryDrop ? 0 : 1);
@@ -289,7 +309,7 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   } else {
     const WinHandle screen = WinWindowIDExists(kScrPlay) ? WinGetWinHandleFromWindowID(kScrPlay)
                                                          : WinGetParent(hwnd);
-    const u32 mask = MenuMask();
+    const u32 mask = GamGetGameMenuMask();
     Check(GscCreateOptionsScreen(screen, static_cast<u16>(std::popcount(mask)), mask));
     GamSetGameMenuOpen(1);
   }
@@ -305,6 +325,12 @@ i16 GamReturnToViewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
   WinSendMessage(hwnd, kWmHide, 0, 0);
   GamSetPlanViewOpen(0);
   GamSetPlanViewToggle(0);
+  // The hole preview ends with this click. It hid the play screen's panels: the screen is
+  // entered again, and the play view it held back opens.
+  if (GamIsRevealPending() != 0) {
+    GamSetRevealPending(0);
+    GamEnterPlayScreen();
+  }
   WinRepaintAll();
   return 1;
 }

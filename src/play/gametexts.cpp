@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/setup.h"
+#include "core/textids.h"
 #include "course/course.h"
 #include "play/player.h"
 #include "window/gadget.h"
@@ -132,11 +133,22 @@ GamLieGlyph GamGetLieGlyph(LieWord lie) {
   }
 }
 
+TextID GamGetLieNameId(char glyph) {
+  // The names follow the glyph table: the classes from the hole on, then the surfaces.
+  static constexpr char kGlyphs[] = "0*+,-/.123456789:;<)";
+  for (u16 i = 0; kGlyphs[i] != '\0'; ++i) {
+    if (kGlyphs[i] == glyph) return static_cast<TextID>(kTxtLieInHole + i);
+  }
+  return kTxtLieUnknown;
+}
+
 void GamShowLieIndicator(WindowID wid, LieWord lie) {
   const GamLieGlyph shown = GamGetLieGlyph(lie);
   if (WinWindowIDExists(kLieIndicator)) WinSetWindowAnimFrameFromWindowID(kLieIndicator, shown.frame);
   if (!WinWindowIDExists(wid)) return;
-  const char text[2] = {shown.glyph, '\0'};
+  // Our fonts hold letters, not lie pictures: the window shows the lie's name.
+  char text[48];
+  std::snprintf(text, sizeof text, "%s", WinGetTextFromID(GamGetLieNameId(shown.glyph)));
   WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0);
 }
 
@@ -164,7 +176,8 @@ void GamUpdateClubTextColour() {
 }
 
 void GamShowDistanceToHole() {
-  if (WinWindowIDExists(kDistancePanel)) WinSendMessageToWindowID(kDistancePanel, kWmShow, 0, 0);
+  // With its picture and text: they may have been hidden with the play window.
+  if (WinWindowIDExists(kDistancePanel)) WinSendMessageToWindowID(kDistancePanel, kWmShow, 1, 0);
   WorldPos ball{};
   PlrGetBallPosition(&ball);
   const i32 height = CrsHeightAbovePin(&ball);

@@ -25,7 +25,9 @@ struct GamLieGlyph {
   u16 frame;
 };
 GamLieGlyph GamGetLieGlyph(LieWord lie);
-// Sets the frame of the lie indicator 277 and the glyph text of `wid` (277, 278 or 294).
+// The name of a lie (ids 710-729), one per glyph of the table above; 729 for no glyph of it.
+TextID GamGetLieNameId(char glyph);
+// Sets the frame of the lie indicator 277 and writes the lie's name into `wid` (277, 278 or 294).
 void GamShowLieIndicator(WindowID wid, LieWord lie);
 
 // The current club's name into window 213 (" name " with text 136 + club; the putter's text

@@ -13,6 +13,11 @@
 #include "play/player.h"
 #include "play/scoring.h"
 #include "screens/pending.h"
+#include "display/font.h"
+#include "window/dialogue.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
 #include "window/window.h"
 
 namespace {
@@ -208,7 +213,9 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
     if (HcpUpdatePlayer(0) == 0 || shown) continue;
     const i16 index = r->details.handicap;
     const u16 changed = static_cast<u16>(HcpUpdateCurrentKind(index));
-    GscShowHandicapPanel(HcpFormatPanelText(r->details.name.data(), index, changed, PlrGetDetail(5, 0)).c_str());
+    const ErrorCode error =
+        GscShowHandicapPanel(HcpFormatPanelText(r->details.name.data(), index, changed, PlrGetDetail(5, 0)).c_str());
+    if (error != kErrNone) ErrFatalError(error);
     shown = true;
     if (stopAtFirst != 0) {
       gShowingFrom = static_cast<u16>(s + 1);
@@ -223,10 +230,69 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
 }
 
 i16 HcpPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == 52) {
-    WinSendMessage(hwnd, 40, 0, 0);
+  if (msg == kWmLeftUp) {
+    WinSendMessage(hwnd, kWmHide, 1, 0);
+    WinRepaintAll();
     if (gShowingFrom != kPlrNoSlot) HcpShowUpdates(1);
     return 0;
   }
-  return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- the panel --------------------------------------------------------------------------------------
+
+namespace {
+
+// The panel stands where the short message dialogue does, in its frame, over the screen of the
+// moment; one text of at most two lines, centred.
+constexpr u16 kPanelX = 180;
+constexpr u16 kPanelY = 150;
+constexpr u16 kTextWidth = 280;
+constexpr u16 kTextHeight = 40;
+constexpr u16 kTextFont = 6;
+constexpr u8 kTextColour = 58;
+constexpr u8 kTextBackColour = 67;
+constexpr const char* kPanelPicture = "DIALGW.TGA";
+constexpr u16 kStartFolderPath = 11;  // the data path of the start folder, where the frames lie
+
+}  // namespace
+
+ErrorCode GscShowHandicapPanel(const char* text) {
+  WinHandle panel = 0;
+  if (WinWindowIDExists(kHcpPanelId)) {
+    // The next player's news takes the place of the last.
+    WinHandle old = WinGetWinHandleFromWindowID(kHcpPanelId);
+    WinDestroyWindow(&old);
+  }
+  if (const ErrorCode error = WinCreateWindow(&panel, kHcpPanelId, kHcpPanelClass, kWsEnabled, kPanelX, kPanelY,
+                                              0, 0, WinGetCurrentScreenWindow(), 1);
+      error != kErrNone) {
+    return error;
+  }
+  if (const ErrorCode error = WinSetWindowBitmap(panel, kStartFolderPath, kPanelPicture, 0); error != kErrNone) {
+    return error;
+  }
+  const WindowRecord& record = WinGetRecord(panel);
+  const u16 x = static_cast<u16>(record.w > kTextWidth ? kPanelX + (record.w - kTextWidth) / 2 : kPanelX);
+  WinHandle label = 0;
+  // The text is disabled: a click anywhere on the panel reaches the panel.
+  if (const ErrorCode error = WinCreateWindow(&label, WinGetUniqueWindowID(), 4, 0, x, kPanelY + 20, kTextWidth,
+                                              kTextHeight, panel, 0);
+      error != kErrNone) {
+    return error;
+  }
+  const u16 font = ScrGetFont();
+  ScrSetFont(kTextFont);
+  const ErrorCode error = WinSetWindowString(label, text, kTxfCentre | kTxfTight);
+  ScrSetFont(font);
+  if (error != kErrNone) return error;
+  WinSetTextColours(label, kTextColour, kTextBackColour);
+  WinRepaintAll();
+  return kErrNone;
+}
+
+u16 GscHandicapPanelBack() {
+  if (WinWindowIDExists(kHcpPanelId) == 0 || WinIsWindowIDVisible(kHcpPanelId) == 0) return 0;
+  WinSendMessageToWindowID(kHcpPanelId, kWmLeftUp, 0, 0);
+  return 1;
 }

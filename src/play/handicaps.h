@@ -15,6 +15,8 @@
 
 inline constexpr i32 kHcpStandardSlope = 113;
 inline constexpr i32 kHcpCourseHandicapCap = 364;
+inline constexpr WindowID kHcpPanelId = 2210;
+inline constexpr u16 kHcpPanelClass = 221;
 
 // The slope of the tee of match option 1, 113 when the course gives 0.
 i32 HcpGetSlope();
@@ -55,4 +57,10 @@ i16 HcpShowUpdates(u32 stopAtFirst);
 // text 389.
 std::string HcpFormatPanelText(const char* name, i16 index, u16 kindChanged, u16 newKind);
 // The panel's procedure (class 221): a click moves on to the next player.
+// The handicap panel (class 221, window 2210) over the current screen, in the message
+// dialogue's frame, with `text` centred; a panel already up gives way to it. Its click (52)
+// hides it and shows the next player's change. The error of a window, picture or text.
+ErrorCode GscShowHandicapPanel(const char* text);
+// The back action while the panel is up: its click, 1; 0 without a panel up.
+u16 GscHandicapPanelBack();
 i16 HcpPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

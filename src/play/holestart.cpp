@@ -6,7 +6,6 @@
 
 #include "ai/pending.h"
 #include "anim/golfer.h"
-#include "anim/pending.h"
 #include "anim/video.h"
 #include "core/clock.h"
 #include "core/entry.h"
@@ -142,6 +141,7 @@ constexpr WindowID kPlanPanel = 218;
 constexpr WindowID kHoleNumberWindow = 225;
 constexpr WindowID kVideoWindow = 244;
 constexpr WindowID kBallWindow = 246;
+constexpr WindowID kGolferWindow = 242;
 constexpr WindowID kAimMarker = 250;
 constexpr WindowID kChatPanel = 4000;
 constexpr WindowID kFirstClubButton = 4311;
@@ -267,7 +267,8 @@ u16 GamSetHole(u8 hole) {
   if (Exists(kHoleNumberWindow)) {
     char text[8];
     std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(hole));
-    FatalIf(WinSetWindowString(Handle(kHoleNumberWindow), text, 0));
+    // Centred in the plate's square, where one digit and two both sit.
+    FatalIf(WinSetWindowString(Handle(kHoleNumberWindow), text, kTxfCentre | kTxfTight));
   }
   AIClearDecisionFlags();
   return 0;
@@ -393,13 +394,23 @@ i16 GamReplaceBallView(WorldPos* position, u16 /*kind*/, u16 dropping) {
 
 i16 GamLoadGolferAnimation(u32 animation) {
   FlgClearBuffer();
+  // The play window's picture is the photograph the golfer is drawn into.
   MemHandle picture = 0;
-  if (Exists(kPlayWindow)) picture = WinGetDataWord(Handle(kPlayWindow), 0);
+  if (Exists(kPlayWindow)) WinGetWindowImageHandle(Handle(kPlayWindow), &picture);
   FatalIf(AnimLoadSingleAnimation(picture, animation));
   if (!Exists(kPlayWindow)) return 0;
   const WinHandle play = Handle(kPlayWindow);
   WinRemoveDelayedMessages(play, kMsgGolferAgain);
   return static_cast<i16>(WinPostDelayedMessage(kGolferAgainMs, play, kMsgGolferAgain, static_cast<u16>(animation), 0));
+}
+
+void GamLoadWholeGolferAnimation(u32 animation) {
+  if (AnimIsSingleFrame() == 0 || GamIsFramePacing() != 0) return;
+  // A golfer who cannot be loaded whole stays at address; the swing loads him again.
+  if (AnimLoadSwingAnimation(animation) != kErrNone) return;
+  if (!Exists(kGolferWindow) || WinIsWindowIDVisible(kGolferWindow) == 0) return;
+  AnimDrawFrame(0);
+  GamRedrawBallsAndPresent();
 }
 
 void GamLoadPlayerGolferAnimation(WinHandle window) {
@@ -417,5 +428,7 @@ u16 GamIsSavedShotPlayback() { return gSavedShotPlayback; }
 void GamSetSavedShotPlayback(u16 on) { gSavedShotPlayback = on; }
 u16 GamGetHolePreviewFlag() { return gHolePreview; }
 u16 GamGetMatchPanelFlag() { return gMatchPanel; }
+void GamClearHolePreviewFlag() { gHolePreview = 0; }
+void GamClearMatchPanelFlag() { gMatchPanel = 0; }
 u16 GamGetRandomStartFlag() { return gRandomStart; }
 void GamSetRandomStartFlag(u16 flag) { gRandomStart = flag; }

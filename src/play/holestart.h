@@ -76,6 +76,10 @@ u16 GamAddressNextPlayer();
 i16 GamReplaceBallView(WorldPos* position, u16 kind, u16 dropping);
 // Loads a golfer animation into the play window's picture and asks for it again in 6 s.
 i16 GamLoadGolferAnimation(u32 animation);
+// The play window's delayed 512: the golfer loaded as his first frame only (at address) is
+// loaded whole, and drawn again at address; nothing while a swing is under way or when he is
+// whole already.
+void GamLoadWholeGolferAnimation(u32 animation);
 // The golfer's frames go into the window's picture; the current club's swing is loaded.
 void GamLoadPlayerGolferAnimation(WinHandle window);
 u16 GamIsSavedShotPlayback();
@@ -84,5 +88,7 @@ void GamSetSavedShotPlayback(u16 on);
 // panel (match play).
 u16 GamGetHolePreviewFlag();
 u16 GamGetMatchPanelFlag();
+void GamClearHolePreviewFlag();
+void GamClearMatchPanelFlag();
 u16 GamGetRandomStartFlag();
 void GamSetRandomStartFlag(u16 flag);

@@ -14,23 +14,6 @@
 
 #include "core/types.h"
 
-// ---- The speaker -----------------------------------------------------------------------------------
-// Placeholder: the speaker service is not reached yet.
-
-// Kind 3 sounds the PC speaker at 1046 Hz for 200 ms; every other kind does nothing.
-void GamBeep(u16 kind);
-
-// ---- The ball in the fly-over ------------------------------------------------------------------
-// Placeholder: the ball's dot in the hole's fly-over (window 244), drawn through camera slot 2
-// behind what stands nearer; `first` 1 for the start frame. Draws nothing until it is built.
-void GamDrawVideoBallDot(u16 first);
-
-// ---- Drawing the play screen ---------------------------------------------------------------------
-// Placeholder: the play screen's buttons and the saved shots are not built yet.
-
-// Refreshes the club and stance windows and the in-game panel after the green grid toggles.
-void GamResetPlayButtons();
-
 // ---- Window procedures of the play and set-up screens -----------------------------------------------
 // Placeholder: the set-up screens' own controls are not built yet; each hands every message to
 // the window system's default. GamPendingControlProc stands for every class whose procedure
@@ -38,19 +21,6 @@ void GamResetPlayButtons();
 i16 GamPlayOptionSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-
-
-// ---- The game flow behind the play screen's controls ------------------------------------------
-// Placeholder: the game layer's stance and club-choice hand-overs are built by the game layer
-// shell; until it lands these do what its screen flow does, so that the play screen's controls
-// work.
-
-// Sets the stance panel from the shot-setting word and opens it; the tee-height slider only on
-// the tee. 0.
-i16 GamShowStancePanel();
-// Chooses the club of club button `button` (4311 + n: the n-th club of the bag) unless it is the
-// present club or the ball lies on the green; with `reload` the swing is chosen again. 0.
-i16 GamSelectClubFromButton(u16 reload, WindowID button);
 
 
 // Placeholder: the photograph reload belongs to the play of a hole; until then nothing is
@@ -61,15 +31,9 @@ void GamReloadCurrentPhotograph();
 void GamOpenPlanView();
 
 
-// ---- The play screen round the address ------------------------------------------------------------
-// Placeholder: the play screen's entry and panels and the game layer's hand-overs are built by
-// the play screen and the game layer shell; until they land the address only does what it can
-// without them: no hand-over to the play screen, no shot windows, no new-photo button, no
-// player panel, no tournament round message.
-void GamEnterPlayScreen();
-ErrorCode GamRefreshShotWindows();
-void GamShowNewPhotoButton();
-void GamRefreshPlayerPanel();
-void GamShowTournamentRoundMessage();
+// ---- The after-shot hand-over ----------------------------------------------------------------------
+// Placeholder: the after-shot panel belongs to the play of a hole; the play window hands it
+// message 528 (wParam the event) here, and until it lands nothing opens.
+void GamHandOverAfterShot(u16 event);
 
 // ---- Play of a hole --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "play/clubdist.h"
 #include "play/balldraw.h"
 #include "play/gametexts.h"
+#include "play/game.h"
 #include "play/pending.h"
 #include "play/scoring.h"
 #include "play/player.h"

@@ -65,12 +65,11 @@ u16 ScdOfferSaveRound() { return 0; }
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
 void LesRegisterClasses() {}
-void GscShowHandicapPanel(const char* /*text*/) {}
+u16 GwpShowMatchStrokes() { return 0; }
 void GscOpenRoundResultScreen() {}
 
 // Placeholder: the roads of screens not built yet.
 u16 LesPracticeBack() { return 0; }
-u16 GscHandicapPanelBack() { return 0; }
 void LesEndLesson() {}
 void LesRestoreSystemOptions() {}
 void PlsSetEditFlag(u16 /*editing*/) {}

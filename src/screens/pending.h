@@ -82,17 +82,18 @@ ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 void GscRegisterScoreCardClasses();
 void LesRegisterClasses();
 
-// Placeholder: the handicap panel (class 221) and the round's result screen belong to the score
-// card's screens, not built yet: the panel's text is not shown and no result screen opens.
-void GscShowHandicapPanel(const char* text);
+// Placeholder: the round's result screen belongs to the score card's screens, not built yet:
+// no result screen opens.
+// Placeholder: the match-strokes message belongs to the score card's issue; until it lands no
+// message is shown (0) and the play view opens at once.
+u16 GwpShowMatchStrokes();
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the lessons and the player select are not built yet. The practice screen and the handicap panel never
-// take the back action (0). No lesson runs, so none ends and no system options are put back.
+// Placeholder: the lessons and the player select are not built yet. The practice screen never
+// takes the back action (0). No lesson runs, so none ends and no system options are put back.
 // The player select keeps no editing flag and has no lists to refill.
 u16 LesPracticeBack();
-u16 GscHandicapPanelBack();
 void LesEndLesson();
 void LesRestoreSystemOptions();
 void PlsSetEditFlag(u16 editing);

@@ -43,6 +43,7 @@
 
 namespace {
 
+constexpr u16 kLinesAtMost = 19;  // one line per club the bag can hold
 constexpr u16 kEsc = 27;
 constexpr u16 kCrossHairCursor = 4;
 constexpr u16 kBusyCursor = 8;
@@ -150,7 +151,13 @@ void ContinueDrag(WinHandle view, u32 point) {
   }
   MoveMarker(static_cast<i16>(x - kAimMarkerSize), y);
   g_drag.fresh = false;
-  WinPaintWindowNow(view);
+  // The view draws nothing of its own: the photograph and what stands in it (flag, golfer,
+  // marker) are the play window's, painted at once so that the marker follows the pointer.
+  if (const WinHandle screen = WindowOf(kPsScreen); screen != 0) {
+    WinPaintWindowNow(screen);
+  } else {
+    WinPaintWindowNow(view);
+  }
   GamDrawAllBalls();
 }
 
@@ -458,8 +465,15 @@ i16 GwpAimMarkerProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       WinRepaintWindow(hwnd);
       GamDrawAllBalls();
       return 0;
-    case 524:
-      return WinSendMessage(hwnd, wParam, 0, 0);
+    case 524: {
+      const i16 result = WinSendMessage(hwnd, wParam, 0, 0);
+      // A marker that hid itself leaves the photograph to show again where it stood.
+      if (wParam == kWmHide) {
+        WinRepaintAll();
+        GamDrawAllBalls();
+      }
+      return result;
+    }
     case 528:
       CmntSayIfQuiet(static_cast<i16>(wParam));
       return 0;
@@ -473,7 +487,14 @@ i16 GwpClubBagButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   if (!Shown(kPsClubBag)) {
     for (const WindowID wid : {WindowID{kPsClubBag}, WindowID{kPsChipBar}, WindowID{kCdpPanel}}) {
       Send(wid, kWmShow, 1, 0);
-      if (NscGetControlState() > 1) Send(wid, kWmEnable, 1, 0);
+    }
+    if (NscGetControlState() > 1) {
+      Send(kPsClubBag, kWmEnable);
+      Send(kPsChipBar, kWmEnable, 1, 0);
+      // The panel and its lines take the pointer; the lines' texts and marks stay disabled so
+      // that a click anywhere on a line reaches the line.
+      Send(kCdpPanel, kWmEnable);
+      for (u16 i = 0; i < kLinesAtMost; ++i) Send(static_cast<WindowID>(kCdpFirstLine + i), kWmEnable);
     }
     Send(kPsHideStance, kWmDisable);
     Send(kPsHideStance, kWmHide);

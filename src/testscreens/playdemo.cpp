@@ -29,12 +29,6 @@
 
 namespace {
 
-void SetText(WindowID wid, const char* text) {
-  if (!WinWindowIDExists(wid)) return;
-  const ErrorCode error = WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0x800);
-  if (error != kErrNone) ErrFatalError(error);
-}
-
 void Show(WindowID wid) {
   if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, kWmShow, 0, 0);
 }
@@ -43,28 +37,13 @@ void Enable(WindowID wid) {
   if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, kWmEnable, 0, 0);
 }
 
-// What the address of the ball writes into the plate and panels.
+// What the address of the ball writes into the plate and panels: the game's own writers.
 void FillPanels() {
   const u8 hole = CrsGetCurrentHole();
-  char text[64];
+  char text[8];
   std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(hole));
-  SetText(225, text);
-  char first[kPlrNameSize] = {};
-  char rest[kPlrNameSize] = {};
-  PlrGetCurrentPlayerName(first, 1);
-  PlrGetCurrentPlayerName(rest, 2);
-  SetText(228, first);
-  SetText(202, rest);
-  std::snprintf(text, sizeof text, "%s %1u", "PAR",
-                static_cast<unsigned>(CrsGetCourseInfo(5, hole, static_cast<u16>(PlrGetTee()))));
-  SetText(226, text);
-  SetText(271, " 1");
-  WorldPos ball;
-  PlrGetBallPosition(&ball);
-  GamFormatDistance(text, sizeof text, CrsDistanceToPin(&ball), 1);
-  SetText(265, text);
-  GamFormatDistance(text, sizeof text, CrsHeightAbovePin(&ball), 20);
-  SetText(287, text);
+  if (WinWindowIDExists(225)) WinSetWindowString(WinGetWinHandleFromWindowID(225), text, kTxfCentre | kTxfTight);
+  if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) ErrFatalError(error);
   GamUpdateClubText();
   GamUpdateClubTextColour();
   WndShowWindText();

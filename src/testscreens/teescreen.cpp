@@ -41,6 +41,8 @@ constexpr u16 kBallClass = 87;
 constexpr u16 kTee = 0;  // the tee the photo screen shows
 constexpr u16 kSecondBallCommand = 77;
 constexpr u32 kSecondBallMs = 4000;
+constexpr SystemOption kOptPlanView = 3;
+constexpr SystemOption kOptHolePreview = 10;
 
 bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
@@ -155,6 +157,9 @@ ErrorCode TstOpenTeeScreen() {
     PlrAddPlayerFromDetails();
   }
   MatchSetOption(1, kTee);
+  // The tee itself at once: no hole preview before it and no plan view over it.
+  OptSetOption(kOptHolePreview, 0);
+  OptSetOption(kOptPlanView, 0);
   CrsLoadCourseData(kPhotoScreenCourse);
   CrsSetCurrentHole(kPhotoScreenHole);
   if (const ErrorCode e = TstBuildTeePlayScreen(); e != kErrNone) return e;

@@ -517,7 +517,9 @@ ErrorCode WinCreateWindow(WinHandle* hwnd, WindowID wid, u16 classId, u32 style,
     }
     g_windows[index].data = data;
   }
-  if (parent != 0) WinAddChild(parent, handle);
+  // A window made before the root takes the root's handle: it is not its own child (painting
+  // it would never end).
+  if (parent != 0 && parent != handle) WinAddChild(parent, handle);
   WinSendMessage(handle, kWmCreate, 0, 0);
   *hwnd = handle;
   return kErrNone;

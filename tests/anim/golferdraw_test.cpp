@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "display/draw.h"
 #include "play/player.h"
 #include "support/memoryscreen.h"
+#include "support/process.h"
 
 namespace {
 
@@ -219,6 +221,109 @@ TEST_F(GolferDraw, CoverageIsCopiedOrClearedInTheCallersImage) {
   }
   EXPECT_GT(cleared, 300);
   MemFreeMemory(&image);
+}
+
+// The golfer at address alone: only frame 0 of the swing is read and placed where the whole
+// swing would stand, drawn as the whole swing's frame 0 is; the next swing load reads the file
+// again and brings every frame. Before any frame is drawn, the matte made from frame 0 is good
+// for the coverage copy.
+TEST_F(GolferDraw, ASingleFrameStandsWhereTheSwingStartsAndTheSwingLoadsWhole) {
+  Ball(At(0, 0, -8));
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  ASSERT_EQ(AnimDrawFrame(0), 0);
+  const std::vector<u16> whole(screen_.pixels);
+  i16 wholeX;
+  u16 wholeY, wholeW, wholeH;
+  AnimGetGolferPos(&wholeX, &wholeY);
+  AnimGetFrameSize(&wholeW, &wholeH);
+  AnimFreeGolferAnims();
+  std::fill(screen_.pixels.begin(), screen_.pixels.end(), kBackColour);
+
+  const u32 reads = AnimGetFileReadsForTests();
+  ASSERT_EQ(AnimLoadSingleAnimation(clean_, 1), 0);
+  EXPECT_EQ(AnimGetFileReadsForTests(), reads + 1);
+  EXPECT_EQ(AnimIsSingleFrame(), 1);
+  EXPECT_EQ(AnimGetFrameTotal(), 1);
+  EXPECT_EQ(AnimGetLoadedSwing(), 1u);
+  i16 x;
+  u16 y, w, h;
+  AnimGetGolferPos(&x, &y);
+  AnimGetFrameSize(&w, &h);
+  EXPECT_EQ(x, wholeX);
+  EXPECT_EQ(y, wholeY);
+  EXPECT_EQ(w, wholeW);
+  EXPECT_EQ(h, wholeH);
+
+  ASSERT_EQ(AnimDrawFrame(0), 0);
+  EXPECT_TRUE(screen_.pixels == whole) << "frame 0 alone draws as the whole swing's frame 0";
+  EXPECT_EQ(AnimDrawFrame(1), kErrBadSpriteFrame);
+
+  // Loaded again (every single load reads), no frame drawn: the coverage copy waits for the
+  // matte of frame 0.
+  ASSERT_EQ(AnimLoadSingleAnimation(clean_, 1), 0);
+  EXPECT_EQ(AnimGetFileReadsForTests(), reads + 2);
+  MemHandle image = 0;
+  u8* bytes = nullptr;
+  ASSERT_EQ(MemAllocateMemory(640 * 480, &image, &bytes, MID_SWING, 0), 0);
+  EXPECT_EQ(AnimBlitGolferFrame(image, 0, 0, 640, 480, 0), kErrBadSpriteFrame);
+  ASSERT_EQ(AnimMatteFromFirstFrame(), 0);
+  EXPECT_EQ(AnimBlitGolferFrame(image, 0, 0, 640, 480, 0), 0);
+  MemFreeMemory(&image);
+
+  // Nothing about the place changed, yet the swing is read whole.
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  EXPECT_EQ(AnimGetFileReadsForTests(), reads + 3);
+  EXPECT_EQ(AnimIsSingleFrame(), 0);
+  EXPECT_EQ(AnimGetFrameCount(), 48);
+}
+
+// A swing file cut or garbled where the single frame reads it (header, first index entry,
+// first frame) gives 53 and loads nothing; a missing one too. Nothing is read outside the file
+// (the sanitizers watch).
+TEST_F(GolferDraw, ADamagedFileGivesNoSingleFrame) {
+  const std::string data = std::string(TEEMARK_DATA_DIR) + "/SWINGS/MPLR0001/";
+  const std::string good = testsupport::ReadFile(data + "DR000.S16");
+  ASSERT_GT(good.size(), 200u);
+  const u32 indexOffset = static_cast<u8>(good[26]) | static_cast<u8>(good[27]) << 8 |
+                          static_cast<u8>(good[28]) << 16 | static_cast<u32>(static_cast<u8>(good[29])) << 24;
+  ASSERT_LT(indexOffset, good.size());
+  std::string frameEndPastIndex = good;  // frame 0 said to end beyond the index
+  frameEndPastIndex[indexOffset + 2] = static_cast<char>(0x7F);
+  std::string frameEndInHeader = good;  // frame 0 said to end inside the header
+  for (int i = 0; i < 4; ++i) frameEndInHeader[indexOffset + i] = i == 0 ? 20 : 0;
+  std::string garbled = good;  // the first frame's codes run wild
+  for (size_t at = 48; at < 48 + 400 && at < indexOffset; ++at) garbled[at] = static_cast<char>(0xFF);
+  std::string noFrames = good;
+  noFrames[12] = noFrames[13] = 0;
+  struct Case {
+    const char* what;
+    std::string bytes;  // "" no file
+  };
+  const Case cases[] = {
+      {"header cut short", good.substr(0, 30)},
+      {"cut before the index", good.substr(0, indexOffset + 3)},
+      {"first frame ends past the index", frameEndPastIndex},
+      {"first frame ends in the header", frameEndInHeader},
+      {"first frame garbled", garbled},
+      {"no frames", noFrames},
+      {"no file", ""},
+  };
+  testsupport::TempFolder folder;
+  const std::string set = folder.path() + "/MPLR0001/";
+  std::filesystem::create_directories(set);
+  std::filesystem::copy_file(data + "SWING.BIN", set + "SWING.BIN");
+  GcfSetDataPath(3, (folder.path() + "/").c_str());
+  Ball(At(0, 0, -8));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(set + "DR000.S16");
+    if (!c.bytes.empty()) testsupport::WriteFile(set + "DR000.S16", c.bytes);
+    AnimFreeGolferAnims();
+    EXPECT_EQ(AnimLoadSingleAnimation(clean_, 1), kErrBadSpriteFrame);
+    EXPECT_EQ(AnimGetFrameTotal(), 0);
+    EXPECT_EQ(AnimIsSingleFrame(), 0);
+  }
+  GcfSetDataPath(3, (std::string(TEEMARK_DATA_DIR) + "/SWINGS/").c_str());
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ constexpr double kSwings[] = {0.7, 0.7, 0.9, 0.35};
 constexpr int kShots = 4;
 
 std::string HoleScript() {
-  std::string script = "wait 300\nclick 176 164\nwait 3000\nmoveto 630 5\nwait 500\nshot tee.bmp\n";
+  // Quick start; the hole's preview opens the hole and Esc ends it.
+  std::string script =
+      "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\nshot tee.bmp\n";
   for (int i = 0; i < kShots; ++i) {
     testsupport::SwingScriptSpec spec;
     spec.length = kSwings[i];

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "screenshot.h"
 
@@ -51,6 +53,107 @@ TEST_F(PlayScreen, PanelsStandRoundThePhotographAndTheClubButtonOpensTheBag) {
   // lines (two columns of seven) stand on the bag's dark field.
   EXPECT_LT(CountSlate(before, 470, 340, 630, 430), 160 * 90 / 10);
   EXPECT_GT(CountSlate(bag, 470, 340, 630, 430), 160 * 90 / 2);
+}
+
+bool Whitish(const Bgr& p) { return p.red > 200 && p.green > 200 && p.blue > 200; }
+bool Yellow(const Bgr& p) { return p.red > 200 && p.green > 170 && p.blue < 100; }
+
+// The leftmost whitish column in the rectangle, -1 when there is none.
+int LeftmostWhite(const shots::Screenshot& shot, int x0, int y0, int x1, int y1) {
+  for (int x = x0; x < x1; ++x) {
+    for (int y = y0; y < y1; ++y) {
+      if (Whitish(shot.At(x, y))) return x;
+    }
+  }
+  return -1;
+}
+
+int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+  }
+  return n;
+}
+
+// The yellow marker's columns that the photograph does not have, as (first, last); (-1, -1)
+// without any.
+std::pair<int, int> MarkerColumns(const shots::Screenshot& shot, const shots::Screenshot& bare) {
+  int first = -1, last = -1;
+  for (int x = 0; x < 640; ++x) {
+    for (int y = 60; y < 420; ++y) {
+      if (Yellow(shot.At(x, y)) && !Yellow(bare.At(x, y))) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+// The course and the golfers (a club chosen or an aim changed loads him).
+shots::GameRun& PlayRun(shots::GameRun& run) {
+  shots::LinkCourseData(run);
+  return run;
+}
+
+const std::map<std::string, std::string> kPlayEnv = {
+    {"TEEMARK_TEST_SCREEN", "play"}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+
+// The stance panel from the chip bar: each click on the open-stance button moves the feet 4
+// stance steps apart (the right foot one pixel to the right per step of 4), until the stance
+// stands at 16, where a fifth click changes nothing. A line of the club distance panel chosen
+// changes the club's name on the club button.
+TEST_F(PlayScreen, TheStanceButtonsMoveTheFeetAndALineChoosesTheClub) {
+  UseFormat(true);
+  shots::GameRun run;
+  PlayRun(run).Run(
+      "wait 3000\nclick 615 455\nwait 600\n"  // the bag
+      "click 622 310\nwait 600\nmoveto 300 200\nwait 200\nshot s0.bmp\n"  // the stance panel
+      "click 484 267\nwait 300\nclick 484 267\nwait 300\nclick 484 267\nwait 300\nclick 484 267\nwait 400\n"
+      "moveto 300 200\nwait 200\nshot s4.bmp\n"
+      "click 484 267\nwait 400\nmoveto 300 200\nwait 200\nshot s5.bmp\n"
+      "click 622 310\nwait 400\n"  // the stance panel closes again
+      "click 590 410\nwait 800\nmoveto 300 200\nwait 200\nshot line.bmp\nquit\n",
+      kPlayEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot s0 = run.Shot("s0.bmp"), s4 = run.Shot("s4.bmp"), s5 = run.Shot("s5.bmp");
+  const shots::Screenshot line = run.Shot("line.bmp");
+  ASSERT_TRUE(s0.Valid() && s4.Valid() && s5.Valid() && line.Valid()) << run.output;
+  // The right foot (white on the panel's green, at x 492 + stance / 4).
+  const int right0 = LeftmostWhite(s0, 480, 280, 520, 300);
+  ASSERT_GE(right0, 490);
+  EXPECT_LE(right0, 494);
+  EXPECT_EQ(LeftmostWhite(s4, 480, 280, 520, 300), right0 + 4);
+  EXPECT_GT(Differ(s0, s4, 470, 250, 520, 276), 20) << "the left foot turns and moves too";
+  EXPECT_EQ(Differ(s4, s5, 460, 238, 640, 302), 0) << "16 is the widest stance";
+  // The club button's name: 1W before, another club after the line's click.
+  EXPECT_GT(Differ(s5, line, 596, 448, 634, 464), 10);
+}
+
+// Dragging on the view moves the aim marker with the pointer (12 pixels left of it), kept 12
+// pixels inside the view; after the release the marker goes and the pointer stands free at the
+// new aim.
+TEST_F(PlayScreen, DraggingOnTheViewMovesTheAimMarker) {
+  UseFormat(true);
+  shots::GameRun run;
+  PlayRun(run).Run(
+      "wait 3000\nshot before.bmp\nmoveto 320 250\ndown left\nwait 300\n"
+      "moveto 380 250\nwait 400\nshot held.bmp\n"
+      "moveto 639 250\nwait 400\nshot edge.bmp\n"
+      "up left\nwait 500\nshot after.bmp\nquit\n",
+      kPlayEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot before = run.Shot("before.bmp"), held = run.Shot("held.bmp");
+  const shots::Screenshot edge = run.Shot("edge.bmp"), after = run.Shot("after.bmp");
+  ASSERT_TRUE(before.Valid() && held.Valid() && edge.Valid() && after.Valid()) << run.output;
+  EXPECT_EQ(MarkerColumns(before, before).first, -1) << "no marker before the drag";
+  // The marker is 24 pixels wide, its left edge 12 left of the aim.
+  EXPECT_EQ(MarkerColumns(held, before), std::make_pair(368, 391));
+  // Dragged past the view's right edge, the aim stops 12 inside it (x 628).
+  EXPECT_EQ(MarkerColumns(edge, before), std::make_pair(616, 639));
+  EXPECT_EQ(MarkerColumns(after, before).first, -1) << "the marker goes at the release";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/memoryids.h"
 #include "core/prefetch.h"
 #include "core/setup.h"
+#include "core/textids.h"
 #include "course/ballsprite.h"
 #include "course/camera.h"
 #include "course/course.h"
@@ -34,6 +35,7 @@
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"
+#include "play/gametexts.h"
 #include "play/gameinit.h"
 #include "play/afterpanel.h"
 #include "play/holeplay.h"
@@ -76,6 +78,7 @@ class Address : public ::testing::Test {
     GcfSetDataPath(7, "D:\\TEEMARK\\");
     SetupSetCourseInstalled(3, 1);
     WinResetForTests();
+    ASSERT_EQ(WinCreateRootWindow(8), 0);
     ASSERT_EQ(WinLoadTextForTests(), 0);
     CamInit();
     PrefInit();
@@ -91,7 +94,7 @@ class Address : public ::testing::Test {
 
     // The play screen's windows that the address writes to.
     WinHandle play = 0;
-    ASSERT_EQ(WinCreateWindow(&play, 200, kPicture, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 8), 0);
+    ASSERT_EQ(WinCreateWindow(&play, 200, kPicture, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 20), 0);
     const struct {
       WindowID wid;
       u16 classId;
@@ -272,6 +275,80 @@ TEST(AimMarker, ItsTopStaysBetween48And430) {
   const std::pair<i16, i16> cases[] = {{-300, 48}, {0, 48}, {60, 48}, {61, 49}, {200, 188},
                                        {442, 430}, {443, 430}, {1000, 430}};
   for (const auto& [pin, top] : cases) EXPECT_EQ(GamAimMarkerY(pin), top) << pin;
+}
+
+// The address fills the player plate: the name's two parts, the distance to the pin, the
+// stroke, the par of hole 1 (4 in the demo course's card) and the score (level par: text
+// 171); the lie window names the tee.
+TEST_F(Address, TheAddressWritesThePlayersPlate) {
+  for (const WindowID wid : {228, 202, 226, 227, 271, 265, 278}) {
+    WinHandle h = 0;
+    ASSERT_EQ(WinCreateWindow(&h, wid, kText, kWsEnabled, 40, 8, 0, 0, H(200), 0), 0) << wid;
+    ASSERT_EQ(WinSetWindowString(h, "-", 0), 0);
+  }
+  ASSERT_EQ(GamStartRound(), 0);
+  char first[kPlrNameSize], rest[kPlrNameSize], name[kPlrNameSize];
+  PlrGetCurrentPlayerName(first, 1);
+  PlrGetCurrentPlayerName(rest, 2);
+  PlrGetCurrentPlayerName(name, 0);
+  EXPECT_EQ(Text(228) + " " + Text(202), std::string(name));
+  EXPECT_EQ(Text(228), std::string(first));
+  EXPECT_EQ(Text(271), " 1");
+  EXPECT_EQ(Text(226), std::string(WinGetTextFromID(kTxtParLabel)) + " 4");
+  EXPECT_EQ(Text(227), std::string(WinGetTextFromID(kTxtLevelPar)));
+  EXPECT_EQ(Text(278), std::string(WinGetTextFromID(kTxtLieTee)));
+  char distance[32];
+  GamFormatDistance(distance, sizeof distance, PlrGetDistanceToPin(), 8);
+  EXPECT_EQ(Text(265), std::string(distance));
+  EXPECT_GT(PlrGetDistanceToPin(), 300 * 65536) << "the back tee of a par 4";
+
+  // Two over par after a hole shows "+2".
+  PlrAddToPar(2);
+  ASSERT_EQ(GamRefreshPlayerPanel(), 0);
+  EXPECT_EQ(Text(227), "+2  ");
+}
+
+// The new-photograph button is offered only when another photograph shows the ball: not on
+// the demo tee, where one alone does, but for a ball a fifth of the way down the hole still
+// seen in the tee's photograph. Its click makes the next photograph the player's (with its own
+// aim column) and rebuilds the view. Its number is the photograph's rank among those that
+// show the ball.
+TEST_F(Address, TheNewPhotographButtonGoesRoundThePhotographsOfTheBall) {
+  WinRegisterClass(32, 4, &GamPanelWindowProc);  // the button is a plain panel of the game
+  WinHandle button = 0;
+  ASSERT_EQ(WinCreateWindow(&button, 338, 32, kWsEnabled | kWsHidden, 439, 451, 30, 20, H(200), 1), 0);
+  WinHandle number = 0;
+  ASSERT_EQ(WinCreateWindow(&number, 339, kText, kWsEnabled, 475, 453, 0, 0, button, 0), 0);
+  ASSERT_EQ(GamStartRound(), 0);
+  EXPECT_FALSE(WinIsWindowIDVisible(338));
+  WorldPos tee;
+  PlrGetBallPosition(&tee);
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  WorldPos ball{tee.x + static_cast<i32>((static_cast<i64>(pin.x) - tee.x) / 5), 0,
+                tee.z + static_cast<i32>((static_cast<i64>(pin.z) - tee.z) / 5)};
+  ball.y = SplGetGroundHeight(&ball);
+  PlrSetBallPosition(&ball);
+  PlrSetLie(0x8004);
+  GamAddressNextPlayer();
+  const u16 first = PlrGetPhotoNumber();
+  ASSERT_TRUE(WinIsWindowIDVisible(338));
+  EXPECT_EQ(Text(339), "1");
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_NE(PlrGetPhotoNumber(), first);
+  EXPECT_EQ(GamGetAimScreenX(), static_cast<i16>(PhoGetCurrentPhotoField()));
+  // That is the ball's best photograph; no other shows it well enough, and the button goes.
+  u16 best = 0;
+  ASSERT_EQ(PhoFindForPosition(&ball, &best, kPhoKindOrdinary, 0), 0);
+  EXPECT_EQ(PlrGetPhotoNumber(), best);
+  EXPECT_FALSE(WinIsWindowIDVisible(338));
+  // The view was rebuilt round the photograph: it is the play window's picture.
+  PhotoKey key = 0;
+  PhoGetCurrentKey(&key);
+  u16 slot = 0;
+  MemHandle picture = 0;
+  WinGetWindowImageHandle(H(200), &picture);
+  EXPECT_EQ(picture, PhoLookupCache(&key, &slot));
 }
 
 }  // namespace

@@ -247,6 +247,86 @@ TEST_F(BallDraw, AWindowTargetGetsTheBallAsItsPicture) {
   EXPECT_GT(white, 0);
 }
 
+// The ball's dot in the fly-over: a pixel of colour 83 one up and left of where the ball
+// projects through camera slot 2, inside the video's inner rectangle (vx + 4 .. vx + vw - 8
+// and vy + 4 .. vy + vh - 8, both ends in); the next frame first puts the video's own pixel
+// back under the last dot. A ball off the camera draws nothing; the first frame of the
+// fly-over puts nothing back.
+TEST_F(BallDraw, TheVideoDotStandsInsideTheVideoAndGivesItsPixelBack) {
+  constexpr i16 kVx = 200, kVy = 150, kVw = 240, kVh = 180;
+  // Camera slot 2 sees the scene inside the video's frame, as the fly-over places it.
+  CamSetSlot(CamGetSlot(0), 2);
+  CamSetViewport(kVw - 8, kVh - 8, kVx + 4, kVy + 4, 2);
+  WinHandle video = 0;
+  ASSERT_EQ(WinCreateWindow(&video, 244, 2, kWsEnabled, kVx, kVy, kVw, kVh, kWinRootHandle, 0), 0);
+  BitmapInfo look;
+  look.format = WinScreenFormatCode();
+  look.width = kVw;
+  look.height = kVh;
+  u16* pixels = nullptr;
+  ASSERT_EQ(MemAllocateMemory(kVw * kVh * 2, &look.pixels, &pixels, MID_WIN, 0), 0);
+  // The video's picture: every pixel its own value, none like the photograph's.
+  const auto videoPixel = [](i32 x, i32 y) { return static_cast<u16>(0x8000 | ((x - kVx) * 131 + (y - kVy))); };
+  for (i32 y = 0; y < kVh; ++y) {
+    for (i32 x = 0; x < kVw; ++x) pixels[y * kVw + x] = videoPixel(kVx + x, kVy + y);
+  }
+  ASSERT_EQ(WinSetWindowImage(video, &look), 0);
+  const i16 rect[4] = {kVx, kVy, kVw, kVh};
+  GamSetVideoRect(rect);
+  // Colour 83 as the screen's point routine writes it.
+  const u16 keep = screen_.At(0, 0);
+  ScrSetPixel(0, 0, 83);
+  const u16 dot = screen_.At(0, 0);
+  screen_.At(0, 0) = keep;
+
+  const auto dotOf = [](const WorldPos& ball) {
+    CamScreenPoint at;
+    EXPECT_EQ(CamProjectPoint(&ball, &at, 2), 0);
+    return std::pair<i32, i32>{at.x - 1, at.y - 1};
+  };
+  const WorldPos near = At(0.5, 1.2, -60), other = At(-1.5, 1.3, -60);
+  const auto [x1, y1] = dotOf(near);
+  const auto [x2, y2] = dotOf(other);
+  ASSERT_TRUE(x1 > kVx + 4 && x1 < kVx + kVw - 8 && y1 > kVy + 4 && y1 < kVy + kVh - 8) << x1 << "," << y1;
+  ASSERT_TRUE(x2 != x1 || y2 != y1);
+
+  GamDrawVideoBallDotAt(&near, 1);
+  EXPECT_EQ(screen_.At(x1, y1), dot);
+  EXPECT_EQ(Changed(), 1);
+  GamDrawVideoBallDotAt(&other, 0);
+  EXPECT_EQ(screen_.At(x1, y1), videoPixel(x1, y1)) << "the video's pixel, not the photograph's";
+  EXPECT_EQ(screen_.At(x2, y2), dot);
+  // Behind the camera: nothing drawn, the last dot put back.
+  const WorldPos behind = At(0, 1.5, 10);
+  GamDrawVideoBallDotAt(&behind, 0);
+  EXPECT_EQ(screen_.At(x2, y2), videoPixel(x2, y2));
+  // The first frame puts nothing back.
+  GamDrawVideoBallDotAt(&near, 0);
+  GamDrawVideoBallDotAt(&other, 1);
+  EXPECT_EQ(screen_.At(x1, y1), dot);
+  EXPECT_EQ(screen_.At(x2, y2), dot);
+
+  // The inner rectangle's edges: the dot on vx + 4 is drawn, on vx + 3 not; on vx + vw - 8
+  // drawn, one further not; the same down the video.
+  struct Edge {
+    i16 vx, vy;
+    bool drawn;
+  };
+  const Edge edges[] = {
+      {static_cast<i16>(x1 - 4), kVy, true},           {static_cast<i16>(x1 - 3), kVy, false},
+      {static_cast<i16>(x1 + 8 - kVw), kVy, true},     {static_cast<i16>(x1 + 7 - kVw), kVy, false},
+      {kVx, static_cast<i16>(y1 - 4), true},           {kVx, static_cast<i16>(y1 - 3), false},
+      {kVx, static_cast<i16>(y1 + 8 - kVh), true},     {kVx, static_cast<i16>(y1 + 7 - kVh), false},
+  };
+  for (const Edge& e : edges) {
+    screen_.At(x1, y1) = photo_[static_cast<size_t>(y1) * 640 + x1];
+    const i16 moved[4] = {e.vx, e.vy, kVw, kVh};
+    GamSetVideoRect(moved);
+    GamDrawVideoBallDotAt(&near, 1);
+    EXPECT_EQ(screen_.At(x1, y1) == dot, e.drawn) << e.vx << "," << e.vy;
+  }
+}
+
 TEST_F(BallDraw, TheVideoWindowMovesToTheHalfAwayFromTheGolfer) {
   // No golfer is loaded: his area's top-left is (0, 0), the left half. A video window on the left
   // moves to x 360; one already on the right stays.

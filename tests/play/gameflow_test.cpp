@@ -10,12 +10,14 @@
 
 #include "core/automsg.h"
 #include "core/input.h"
+#include "core/options.h"
 #include "core/textids.h"
 #include "display/screen.h"
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
+#include "play/scoring.h"
 #include "screens/screenfixture.h"
 #include "window/dialogue.h"
 #include "window/winlooks.h"
@@ -379,6 +381,160 @@ TEST_F(GameFlow, TheShotSettingButtonTurnsTheFlagAndTheClubTextColour) {
     EXPECT_EQ(GadGetRadioState(button), expected);
     EXPECT_EQ(WinGetTextColour(text), expected != 0 ? 14 : 20);
   }
+}
+
+// Entering the play screen from the main menu: the menu goes with its children (24 and 40
+// with 1); the play window, the plate, wind, lie, club and distance panels, the golfer and his
+// ball show; the swing and options buttons show enabled; the bag, chip bar and stance panel
+// are hidden and disabled, the button back from the plan view too; a menu left open goes; the
+// plan view shows only with system option 3; the view opens at once (no preview, no match).
+TEST_F(GameFlow, EnteringThePlayScreenShowsTheAddressWindows) {
+  const WinHandle menu = RecordingScreen(kScrMainMenu);
+  const WinHandle play = Create(kScrPlay, kWinRootHandle, 0, 0, 640, 480, 40);
+  WinSendMessage(play, kWmHide, 0, 0);
+  WinSendMessage(play, kWmDisable, 0, 0);
+  const WindowID shown[] = {204, 206, 207, 212, 215, 284, 201, 224, 269, 277, 242, 246, 250, 4300};
+  const WindowID hidden[] = {214, 350, 216, 266};
+  for (const WindowID wid : shown) {
+    Create(wid, play, 10, 10, 20, 20);
+    WinSendMessageToWindowID(wid, kWmHide, 0, 0);
+    WinSendMessageToWindowID(wid, kWmDisable, 0, 0);
+  }
+  for (const WindowID wid : hidden) Create(wid, play, 100, 100, 20, 20);
+  Create(218, play, 520, 100, 100, 200);
+  Create(230, play, 0, 60, 640, 360);
+  WinHandle menuRow = Create(239, play, 14, 300, 100, 100);
+  (void)menuRow;
+  GamSetGameMenuOpen(1);
+  PlrAddPlayerFromDetails();
+  PlrSetLie(0x8004);  // fairway
+  OptSetOption(3, 0);
+  g_received.clear();
+  GamEnterPlayScreen();
+  EXPECT_NE(std::find(g_received.begin(), g_received.end(), wintest::Received{menu, 24, 1, 0}), g_received.end());
+  EXPECT_NE(std::find(g_received.begin(), g_received.end(), wintest::Received{menu, 40, 1, 0}), g_received.end());
+  EXPECT_FALSE(WinIsWindowIDVisible(kScrMainMenu));
+  EXPECT_EQ(ScreenGetCurrentID(), kScrPlay);
+  EXPECT_TRUE(WinIsWindowIDVisible(kScrPlay));
+  for (const WindowID wid : shown) EXPECT_TRUE(WinIsWindowIDVisible(wid)) << wid;
+  for (const WindowID wid : {204, 206, 212, 230}) {
+    EXPECT_NE(WinGetWindowStyle(Handle(wid)) & kWsEnabled, 0u) << wid;
+  }
+  for (const WindowID wid : hidden) {
+    EXPECT_FALSE(WinIsWindowIDVisible(wid)) << wid;
+    EXPECT_EQ(WinGetWindowStyle(Handle(wid)) & kWsEnabled, 0u) << wid;
+  }
+  EXPECT_FALSE(WinIsWindowIDVisible(218));
+  EXPECT_FALSE(WinWindowIDExists(239));
+  EXPECT_EQ(GamIsGameMenuOpen(), 0);
+  EXPECT_EQ(GamIsRevealPending(), 0);
+  EXPECT_EQ(Pointer(), CentreOf(204)) << "the view opened: the pointer on the swing button";
+
+  // On the green the club button is shown but takes no click; with option 3 the plan view shows.
+  PlrSetLie(0x8001);
+  OptSetOption(3, 1);
+  GamEnterPlayScreen();
+  EXPECT_TRUE(WinIsWindowIDVisible(212));
+  EXPECT_EQ(WinGetWindowStyle(Handle(212)) & kWsEnabled, 0u);
+  EXPECT_TRUE(WinIsWindowIDVisible(218));
+  OptSetOption(3, 0);
+}
+
+// The hole preview ends with a click on the button back from the plan view: while the view
+// waits for it, that click enters the play screen again and opens the view.
+TEST_F(GameFlow, ThePreviewsEndOpensTheViewItHeldBack) {
+  const WinHandle play = RecordingScreen(kScrPlay);
+  Create(204, play, 560, 440, 60, 30);
+  Create(250, play, 300, 200, 20, 20);
+  WinSendMessageToWindowID(204, kWmHide, 0, 0);
+  WinHandle back = 0;
+  ASSERT_EQ(WinCreateWindow(&back, 266, 55, kWsEnabled, 248, 440, 60, 20, play, 0), 0);
+  ASSERT_EQ(WinSetWindowText(back, 23, 0x1208), 0);
+  PlrAddPlayerFromDetails();
+  GamSetRevealPending(1);
+  WinSendMessage(back, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GamIsRevealPending(), 0);
+  EXPECT_TRUE(WinIsWindowIDVisible(204));
+  EXPECT_TRUE(WinIsWindowIDVisible(250));
+  EXPECT_FALSE(WinIsWindowIDVisible(266));
+  EXPECT_EQ(Pointer(), CentreOf(204));
+}
+
+// The play window's own messages: 516 sets the cursor, 524 sends itself the message in wParam,
+// 520 repaints; its pointer shows the arrow over the play window.
+TEST_F(GameFlow, ThePlayWindowCarriesOutItsDelayedMessages) {
+  WinHandle play = 0;
+  ASSERT_EQ(WinCreateWindow(&play, kScrPlay, 32, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 4), 0);
+  ScrSetCursor(8);
+  WinSendMessage(play, 516, 2, 0);
+  EXPECT_EQ(ScrGetCursor(), 2);
+  WinSendMessage(play, kWmPointerEnter, 0, 0);
+  EXPECT_EQ(ScrGetCursor(), 0);
+  WinSendMessage(play, 524, kWmHide, 0);
+  EXPECT_FALSE(WinIsWindowIDVisible(kScrPlay));
+  WinSendMessage(play, 524, kWmShow, 0);
+  EXPECT_TRUE(WinIsWindowIDVisible(kScrPlay));
+  EXPECT_EQ(WinSendMessage(play, 520, 0, 0), 0);
+}
+
+// The plate's score: level par is text 171, over par "+%-3d", under "%-3d"; in match play the
+// holes up (426) or down (427) after "%2d", all square 428. A short buffer cuts the text.
+TEST_F(GameFlow, TheScoreTextByFormat) {
+  struct Case {
+    u16 format;
+    i16 score;
+    std::string text;
+  };
+  const std::string up = WinGetTextFromID(kTxtHolesUp), down = WinGetTextFromID(kTxtHolesDown);
+  const Case cases[] = {
+      {kFormatStroke, 0, WinGetTextFromID(kTxtLevelPar)},
+      {kFormatStroke, 2, "+2  "},
+      {kFormatStroke, -1, "-1 "},  // "%-3d": three characters with the sign
+      {kFormatStroke, 12, "+12 "},
+      {kFormatPoints, -3, "-3 "},
+      {kFormatMatch, 2, " 2 " + up},
+      {kFormatMatch, -3, " 3 " + down},
+      {kFormatMatch, 0, WinGetTextFromID(kTxtAllSquare)},
+  };
+  for (const Case& c : cases) {
+    char text[64];
+    GamFormatScoreText(text, sizeof text, c.format, c.score);
+    EXPECT_EQ(std::string(text), c.text) << c.format << " " << c.score;
+  }
+  char narrow[4] = {'x', 'x', 'x', 'x'};
+  GamFormatScoreText(narrow, 3, kFormatMatch, 5);
+  EXPECT_EQ(std::string(narrow), " 5");
+  EXPECT_EQ(narrow[3], 'x');
+}
+
+// The round message joins text 666, the round and text 667, and is cut to its buffer.
+TEST_F(GameFlow, TheTournamentRoundMessage) {
+  char text[128];
+  GamFormatRoundMessage(text, sizeof text, 2);
+  EXPECT_EQ(std::string(text), std::string(WinGetTextFromID(kTxtTournamentRoundStart)) + " 2 " +
+                                   WinGetTextFromID(kTxtTournamentRoundStartTail));
+  char narrow[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+  GamFormatRoundMessage(narrow, 6, 3);
+  EXPECT_EQ(std::string(narrow), std::string(WinGetTextFromID(kTxtTournamentRoundStart)).substr(0, 5));
+  EXPECT_EQ(narrow[6], 'x');
+}
+
+// The in-game menu's rows: quit, options, plan view, photograph look and preview always (2, 8,
+// 16, 32, 256 = 314); play again and drop (64, 128) once the player has played a stroke on
+// the hole; concede (512) in match play.
+TEST_F(GameFlow, TheInGameMenuRowsFollowThePlayersState) {
+  EXPECT_EQ(GamGetGameMenuMask(), 314u);
+  PlrAddPlayerFromDetails();
+  PlrAddPlayerFromDetails();
+  PlrSetStrokes(1);
+  EXPECT_EQ(GamGetGameMenuMask(), 314u);
+  PlrSetStrokes(2);
+  EXPECT_EQ(GamGetGameMenuMask(), 314u | 64u | 128u);
+  MatchSetOption(0, kFormatMatch);
+  EXPECT_EQ(GamGetGameMenuMask(), 314u | 64u | 128u | 512u);
+  PlrSetStrokes(1);
+  EXPECT_EQ(GamGetGameMenuMask(), 314u | 512u);
+  MatchSetOption(0, kFormatStroke);
 }
 
 }  // namespace

@@ -102,4 +102,24 @@ TEST(PlanPicture, InstalledFromTheCourseFolderElseFromTheDisc) {
   EXPECT_EQ(std::string(disc.name), "course03\\GENERAL\\PLAN18.P24");
 }
 
+// The lie window shows a name, one per glyph of the table, in the order of the ids from 710:
+// the classes 13 to 18 and the other high classes, then the surfaces 1 to 12, then the rest.
+TEST(LieIndicator, EachGlyphHasItsName) {
+  struct Case {
+    char glyph;
+    TextID id;
+  };
+  const Case cases[] = {
+      {'0', 710}, {'*', 711}, {'+', 712}, {',', 713}, {'-', 714}, {'/', 715}, {'.', 716},
+      {'1', 717}, {'2', 718}, {'3', 719}, {'4', 720}, {'5', 721}, {'6', 722}, {'7', 723},
+      {'8', 724}, {'9', 725}, {':', 726}, {';', 727}, {'<', 728}, {')', 729},
+      // A glyph outside the table is an unknown lie.
+      {'x', 729}, {'\0', 729},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GamGetLieNameId(c.glyph), c.id) << c.glyph;
+  // The tee (surface 3) and the hole (class 13) through the glyphs of their lie words.
+  EXPECT_EQ(GamGetLieNameId(GamGetLieGlyph(0x8003).glyph), 719);
+  EXPECT_EQ(GamGetLieNameId(GamGetLieGlyph(0x8D01).glyph), 710);
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "support/fatal.h"
 #include "support/process.h"
 #include "window/window.h"
+#include "buttonart.h"
 
 namespace {
 
@@ -60,8 +61,12 @@ class Scoring : public ::testing::Test {
     std::filesystem::create_directories("SAVED/PLAYERS");
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
     WinResetForTests();
+    ASSERT_EQ(WinCreateRootWindow(4), 0);
     GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
     ASSERT_EQ(WinLoadTextForTests(), 0);
+    // The handicap panel, which a changed index brings up, in the dialogue's frame.
+    WinRegisterClass(kHcpPanelClass, 4, &HcpPanelProc);
+    ASSERT_TRUE(MkWriteDialogueFrames("."));
     PlrFreeSavedPlayerLists();
     MatchResetSettings();
     MatchSetOption(1, 1);

@@ -5,18 +5,29 @@
 // the build with the reader's error naming the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <sys/wait.h>
 
+#include "anim/golfer.h"
+#include "anim/swingtable.h"
 #include "core/errors.h"
+#include "core/setup.h"
 #include "course/camera.h"
 #include "course/flag.h"
 #include "core/gamecfg.h"
 #include "play/gameinit.h"
+#include "screens/clubpanel.h"
+#include "screens/fbbar.h"
+#include "play/clubdist.h"
+#include "core/options.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
 #include "screens/playscreen.h"
+#include "play/player.h"
 #include "support/process.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
@@ -115,6 +126,140 @@ TEST_F(PlayBuild, WindowsStandAtTheirPlacesUnderTheirIdsAndClasses) {
   EXPECT_EQ(viewport->clipRight, 364 + 224 - 1);
   EXPECT_EQ(viewport->clipTop, 28);
   EXPECT_EQ(viewport->clipBottom, 28 + 168 - 1);
+}
+
+// The club bag opened by the club button holds the club distance panel; the pointer over a line
+// finds that line (not the view under the bag), and its click chooses the line's club, whose
+// name the club button then shows.
+TEST_F(PlayBuild, ALineOfTheOpenBagChoosesItsClub) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  PlrResetAll();
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrAddPlayerFromDetails();
+  PlrSetLie(0x8003);
+  // A camera for the swing chosen with the club.
+  CamInit();
+  const WorldPos eye{0, 65536 * 51 + 39322, 0}, target{0, 65536 * 50, -65536 * 20};
+  CamSetFromEyeTarget(&eye, &target, 0.8f, 0);
+  const WorldPos ball{0, 65536 * 50, -65536 * 4};
+  PlrSetBallPosition(&ball);
+  // The demo golfer, reloaded for the club chosen.
+  GcfSetDataPath(3, (std::string(TEEMARK_DATA_DIR) + "/SWINGS/").c_str());
+  SetupAddSwing(1);
+  PlrSetCurrentPlayerDetail(11, 1);
+  ASSERT_EQ(AnimLoadSwingTable(1), 0);
+  ASSERT_EQ(GscCreateClubDistancePanel(WinGetWinHandleFromWindowID(kPsClubBag)), 0);
+  const WinHandle screen = WinGetWinHandleFromWindowID(kPsScreen);
+  WinSendMessage(screen, kWmShow, 0, 0);
+  WinSendMessage(screen, kWmEnable, 0, 0);
+  WinSendMessageToWindowID(kPsView, kWmEnable, 0, 0);
+  WinSendMessageToWindowID(kPsClubButton, kWmLeftUp, 0, 0);
+  ASSERT_EQ(WinIsWindowIDVisible(kPsClubBag), 1);
+  // The twelfth line (index 11): column 1, row 5 -> 551, 403.
+  const CdpLinePlace place = CdpGetLinePlace(11);
+  WinHandle found = 0;
+  WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(static_cast<u16>(place.x + 40), static_cast<u16>(place.y + 6)));
+  EXPECT_EQ(WinGetWindowIDFromWinHandle(found), kCdpFirstLine + 11);
+  const u8 club = PlrGetNthBagClub(12);
+  ASSERT_NE(club, PlrGetClub());
+  WinSendMessageToWindowID(static_cast<WindowID>(kCdpFirstLine + 11), kWmLeftUp, 0, 0);
+  EXPECT_EQ(PlrGetClub(), club);
+  EXPECT_EQ(AnimGetFrameTotal(), 1) << "the golfer at address for the new club";
+  AnimFreeGolferAnims();
+  AnimFreeSwingTable();
+  GcfSetDataPath(3, "");
+  PlrResetAll();
+}
+
+// With the putter, a labelling player (level below 2, system option 4 on) and metric units,
+// a putter that reaches 30.48 m or more puts 2.5 m between notches: the odd notches 1, 3, ..
+// 17 carry the labels 5, 10, .. 45 ("%2u" of (i + 1) x 2.5); the even ones none, and past
+// notch 5 only the odd notches show. Another club hides them all.
+TEST_F(PlayBuild, ThePuttersLabelsCountInTwoAndAHalfMetres) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  PlrResetAll();
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrAddPlayerFromDetails();
+  PlrSetCurrentPlayerDetail(5, 0);
+  OptSetOption(4, 1);
+  OptSetOption(11, 0);
+  // Club n at (n + 1) x 10 m, the putter reaching 50 m in 25 even steps.
+  std::string text = "ClubMaxDistances\r\n";
+  for (int n = 0; n < 18; ++n) text += std::to_string((n + 1) * 10 * 65536) + " ";
+  text += std::to_string(50 * 65536) + "\r\nDistances\r\n";
+  for (int k = 0; k <= 25; ++k) text += std::to_string(50 * 65536 * k / 25) + "\r\n";
+  ASSERT_TRUE(MouParseClubDistances(text + "End\r\n"));
+  PlrSetClub(18);
+  WinSendMessageToWindowID(kFbbBarWindow, kWmCommand, 42, 0);
+  for (u16 i = 0; i < kFbbNotchCount; ++i) {
+    SCOPED_TRACE(i);
+    const WindowID label = static_cast<WindowID>(kFbbFirstLabel + i);
+    const bool odd = (i & 1) != 0;
+    EXPECT_EQ(WinIsWindowIDVisible(label) != 0, odd);
+    EXPECT_EQ(WinIsWindowIDVisible(static_cast<WindowID>(kFbbFirstNotch + i)) != 0, odd || i <= 5);
+    if (!odd) continue;
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%2u", static_cast<unsigned>((i + 1) * 5 / 2));
+    const WinHandle hwnd = WinGetWinHandleFromWindowID(label);
+    u32 length = 0;
+    ASSERT_EQ(WinGetWindowTextLength(hwnd, &length), 0);
+    std::string shown(length, '\0');
+    WinGetWindowText(hwnd, shown.data());
+    EXPECT_EQ(std::string(shown.c_str()), expected);
+  }
+  PlrSetClub(0);
+  WinSendMessageToWindowID(kFbbBarWindow, kWmCommand, 42, 0);
+  for (u16 i = 0; i < kFbbNotchCount; ++i) {
+    EXPECT_FALSE(WinIsWindowIDVisible(static_cast<WindowID>(kFbbFirstLabel + i))) << i;
+    EXPECT_FALSE(WinIsWindowIDVisible(static_cast<WindowID>(kFbbFirstNotch + i))) << i;
+  }
+  PlrResetAll();
+}
+
+// The bar (138, 460, 480 x 20) clears the mask where its picture is drawn: a rectangle beside
+// it leaves the mask as it was, and so does one over its left end, where the picture is clear
+// up to the scale; one across the scale loses the bytes over the bar, and only those.
+TEST_F(PlayBuild, TheBarMasksOnlyWhereItStands) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  struct Case {
+    i16 rect[4];
+    bool touches;
+  };
+  const Case cases[] = {
+      {{20, 400, 120, 440}, false},   // above and left of it
+      {{100, 450, 200, 470}, false},  // over its clear left end
+      {{300, 450, 400, 470}, true},   // across the scale, over its top half
+      {{618, 460, 640, 480}, false},  // right of its last column
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rect[0]);
+    const i32 w = c.rect[2] - c.rect[0], h = c.rect[3] - c.rect[1];
+    MemHandle mask = 0;
+    u8* bytes = nullptr;
+    ASSERT_EQ(MemAllocateMemory(static_cast<u32>(w * h), &mask, &bytes, MID_WIN, 0), 0);
+    std::fill(bytes, bytes + w * h, 0xFF);
+    FbbMaskBarArea(mask, c.rect);
+    ASSERT_EQ(MemGetPointerFromID(mask, &bytes), 0);
+    int cleared = 0, outside = 0, over = 0;
+    for (i32 y = 0; y < h; ++y) {
+      for (i32 x = 0; x < w; ++x) {
+        const i32 sx = c.rect[0] + x, sy = c.rect[1] + y;
+        const bool onBar = sx >= 138 && sx < 618 && sy >= 460 && sy < 480;
+        over += onBar ? 1 : 0;
+        if (bytes[y * w + x] != 0xFF) {
+          ++cleared;
+          outside += onBar ? 0 : 1;
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    if (c.touches) {
+      EXPECT_GT(cleared, over * 8 / 10) << "the bar is opaque but for its rim";
+    } else {
+      EXPECT_EQ(cleared, 0);
+    }
+    MemFreeMemory(&mask);
+  }
 }
 
 TEST_F(PlayBuild, AfterShotButtonsByKindMatchResultAndControlState) {
