@@ -40,7 +40,8 @@ TEST_F(TempShotsRun, AShotPlayedAndContinuedIsInThePlayersTemporaryFile) {
   testsupport::WriteFile(run.start / "QCKSTART.SET", QuickStartFile());
   testsupport::SwingScriptSpec spec;
   spec.length = 0.95;
-  const std::string script = "wait 300\nclick 176 164\nwait 3000\nmoveto 630 5\nwait 500\n"
+  // The hole's preview opens the hole; Esc ends it before the swing.
+  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"
                              "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
                              "wait 7000\nclick 306 344\nwait 3000\nquit\n";
   run.Run(script, kEnv);
