@@ -143,6 +143,8 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
   if (allowed && PlrIsGimme() != 0 && LieClass(lie) != kClassHoled) SendTo(kPickUp, kWmEnable);
   SendTo(kPsAfterShotPanel, kWmCommand, kCmdDefault, 1);
   if (!lost) SendTo(kContinue, kWmCommand, kCmdDefault, 1);
+  // The panel's own buttons take their faces from the panel's picture under them.
+  for (const WindowID wid : {kRetake, kMulligan, kReplay, kDrop, kPickUp}) SendTo(wid, kWmCommand, kCmdDefault, 1);
   WinCentrePointerOnWindow(lost ? kRetake : kContinue);
   WinRepaintAll();
   return kErrNone;

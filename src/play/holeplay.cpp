@@ -301,6 +301,8 @@ void GamContinueShot() {
     FatalIf(PlrSetBallPosition(&rest));
     PlrRestoreSwingPhoto();
     PlrSetLie(lie);
+    // A new lie: the club is chosen for it (unless the player keeps his choice).
+    PlrChooseClub();
     GamNextPlayerOrHole();
     return;
   }

@@ -1,10 +1,12 @@
 // The play of a hole through the whole program: the main menu's quick start on a set-up of one
-// human player on one short hole of the demo course without wind, a click on the swing button
-// and a scripted swing. The shot flies (the golfer in his follow-through, the ball's trace over
-// the photograph), comes to rest and opens the after-shot panel; continue takes it away. The
-// same script gives the same shot and the same panel on every run.
+// human player on one short hole of the demo course without wind; each shot a click on the
+// swing button and a scripted swing. The shot flies (the golfer in his follow-through, the
+// ball's trace over the photograph), comes to rest and opens the after-shot panel; continue
+// goes on from where the ball lies, until the ball is in the hole and the hole ends on the
+// score card. The same script gives the same strokes and resting places on every run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -53,18 +55,28 @@ constexpr int kPanelX0 = 205, kPanelY0 = 84, kPanelX1 = 435, kPanelY1 = 365;
 
 class HolePlayRun : public shots::ReaderTest {};
 
-TEST_F(HolePlayRun, TheSwingButtonPlaysAShotToThePanelAndContinueGoesOn) {
-  testsupport::SwingScriptSpec spec;
-  spec.length = 0.95;
-  // Quick start; the hole's preview opens the hole and Esc ends it; at address a click on the
-  // swing button, then the swing; a second after the swing the ball is in the air; a few
-  // seconds later the panel is open; continue (the panel's OK) takes it away.
-  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n"
-                             "moveto 630 5\nwait 500\nshot tee.bmp\n"
-                             "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
-                             "wait 1000\nshot flight.bmp\nwait 6000\nshot panel.bmp\n"
-                             "click 306 344\nwait 3000\nshot next.bmp\nquit\n";
-  std::vector<shots::Screenshot> panels;
+// The swings of the hole, found by playing it: a three-quarter drive to 18 m short of the
+// pin, a wedge onto the green, a long putt to a metre and the short one in.
+constexpr double kSwings[] = {0.7, 0.7, 0.9, 0.35};
+constexpr int kShots = 4;
+
+std::string HoleScript() {
+  // Quick start; the hole's preview opens the hole and Esc ends it.
+  std::string script =
+      "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\nshot tee.bmp\n";
+  for (int i = 0; i < kShots; ++i) {
+    testsupport::SwingScriptSpec spec;
+    spec.length = kSwings[i];
+    const std::string n = std::to_string(i);
+    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "wait 1000\nshot flight" + n +
+              ".bmp\nwait 8000\nshot panel" + n + ".bmp\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";
+  }
+  return script + "wait 1000\nshot card.bmp\nquit\n";
+}
+
+TEST_F(HolePlayRun, AHolePlaysFromTheFirstTeeShotByShotToTheScoreCardAndRepeats) {
+  const std::string script = HoleScript();
+  std::vector<std::vector<shots::Screenshot>> panels(2);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     shots::GameRun run;
@@ -72,23 +84,29 @@ TEST_F(HolePlayRun, TheSwingButtonPlaysAShotToThePanelAndContinueGoesOn) {
     run.Run(script, kEnv);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const shots::Screenshot tee = run.Shot("tee.bmp");
-    const shots::Screenshot flight = run.Shot("flight.bmp");
-    const shots::Screenshot panel = run.Shot("panel.bmp");
-    const shots::Screenshot next = run.Shot("next.bmp");
-    ASSERT_TRUE(tee.Valid() && flight.Valid() && panel.Valid() && next.Valid());
-    // In flight: the golfer has swung through and the ball's trace crosses the sky, but the
-    // panel is not open yet.
+    const shots::Screenshot flight = run.Shot("flight0.bmp");
+    ASSERT_TRUE(tee.Valid() && flight.Valid());
+    // The tee shot in flight: the golfer has swung through and the ball's trace crosses the
+    // sky; the panel is not open yet.
     EXPECT_GT(Differ(tee, flight, 0, 60, 640, 420), 500);
     EXPECT_LT(Differ(tee, flight, kPanelX0 + 20, kPanelY0 + 20, kPanelX1 - 20, kPanelY0 + 60), 400);
-    // At rest the panel stands over the view.
-    EXPECT_GT(Differ(tee, panel, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 30000);
-    // Continue takes it away: the view shows again where it stood.
-    EXPECT_GT(Differ(panel, next, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 30000);
-    panels.push_back(panel);
+    for (int i = 0; i < kShots; ++i) {
+      SCOPED_TRACE(i);
+      const shots::Screenshot panel = run.Shot("panel" + std::to_string(i) + ".bmp");
+      ASSERT_TRUE(panel.Valid());
+      // At rest the panel stands over the view.
+      EXPECT_GT(Differ(tee, panel, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 30000);
+      panels[round].push_back(panel);
+    }
+    // The next shots start from where the ball lay: their flights begin in other views.
+    const shots::Screenshot second = run.Shot("flight1.bmp");
+    ASSERT_TRUE(second.Valid());
+    EXPECT_GT(Differ(tee, second, 0, 60, 640, 420), 50000);
   }
-  // The same strokes and the same resting place: the panel's lengths and lie read alike.
-  ASSERT_EQ(panels.size(), 2u);
-  EXPECT_EQ(Differ(panels[0], panels[1], kPanelX0, kPanelY0, kPanelX1, kPanelY1), 0);
+  // The same strokes and resting places: every panel's lengths, strokes and lie read alike.
+  for (int i = 0; i < kShots; ++i) {
+    EXPECT_EQ(Differ(panels[0][i], panels[1][i], kPanelX0, kPanelY0, kPanelX1, kPanelY1), 0) << i;
+  }
 }
 
 }  // namespace
