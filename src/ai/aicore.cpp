@@ -60,6 +60,7 @@ WorldPos Lerp(const WorldPos& a, const WorldPos& b, f64 t) {
 }
 
 bool gReentryProbe = false;
+bool gGolferErrors = true;
 
 void ServiceSound() {
   if (IsSoundServiceThread() != 0) SndService();
@@ -1173,6 +1174,16 @@ f64 AIGetErrorScale() {
 
 void AIFinishPlan() {
   AIShotPlan& plan = gS.ready;
+  if (!gGolferErrors) {
+    plan.headerPower = static_cast<f32>(plan.power);
+    plan.headerLaunch1 = static_cast<f32>(plan.launchValue1);
+    plan.headerAimError = static_cast<f32>(plan.aimError);
+    plan.headerValue3 = static_cast<f32>(plan.searchValue3);
+    plan.headerPullBack = static_cast<f32>(plan.pullBack);
+    plan.ballStart = gS.ball;
+    AIConvertPlan(&plan);
+    return;
+  }
   u32 n = 0, v2 = 0, v3 = 0, v4 = 0;
   WorldPos a, b;
   AIPlrGetShotMemory(&n, &v2, &v3, &v4, &a, &b);
@@ -1480,5 +1491,6 @@ f64 AIPullBackFactor(f64 ability, LieWord lie, f64 distanceToPin) {
 }
 const AIStats& AIGetStats() { return gStats; }
 void AISetReentryProbeForTests(bool on) { gReentryProbe = on; }
+void AISetGolferErrorsForTools(bool on) { gGolferErrors = on; }
 void AIResetStats() { gStats = AIStats{}; }
 const std::vector<AIAimMessage>& AIGetAimMessages() { return gAimMessages; }

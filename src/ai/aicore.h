@@ -177,6 +177,9 @@ struct AIAimMessage {
 };
 const std::vector<AIAimMessage>& AIGetAimMessages();
 u32 AIGetDecisionFlagClearsForTests();
+// The lab's diagnosis: with errors off the finishing step leaves the planned shot as planned
+// (no draws, no memory correction), to tell the planner's misses from the golfer's.
+void AISetGolferErrorsForTools(bool on);
 // While set, the next sound service inside a simulation starts a decision of its own (the
 // re-entry the decision must refuse).
 void AISetReentryProbeForTests(bool on);

@@ -12,6 +12,7 @@
 
 #include "../../tools/ailab/aiworld.h"
 #include "ai/hitmasks.h"
+#include "core/memory.h"
 #include "core/bytes.h"
 #include "course/camera.h"
 #include "terrainfiles.h"
@@ -400,6 +401,39 @@ TEST_F(AICore, OneSeededRoundUnderTheCapTwice) {
     }
   }
   EXPECT_EQ(rounds[0], rounds[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DemoHitMasks, MasksReadBackAsTheSilhouettes) {
+  // Hole 1's mask file from the demo data, through the game's reader: one mask per tree and
+  // bush. A column through the middle of a tree holds its crown's top (the first sixteenth)
+  // down to its foot (the last); the outermost column of a crown stands clear of the trunk, so
+  // its band ends above the foot.
+  if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+  const std::string file = std::string(TEEMARK_DATA_DIR) + "/aidata/c03h01.chd";
+  AIHitLoadFiles("NONE.HMF", file.c_str());
+  const MkHoleModel& hole = MkGetDemoCourse().holes[0];
+  ASSERT_EQ(AIHitGetMaskCount(), static_cast<i32>(std::min<size_t>(hole.objects.size(), 100)));
+  for (size_t i = 0; i < hole.objects.size() && i < 100; ++i) {
+    const MkObject& o = hole.objects[i];
+    const u16 id = static_cast<u16>(i + 1);
+    ASSERT_EQ(AIHitHasMask(id), 1) << i;
+    u8 lo = 99, hi = 99;
+    ASSERT_EQ(AIHitGetMask(id, 32, &lo, &hi), 1) << i;
+    EXPECT_EQ(lo, 0) << i;
+    EXPECT_EQ(hi, 15) << i;
+    if (o.kind == MkObjectKind::kTree && o.trunkRadius < o.crownRadius / 4) {
+      lo = hi = 99;
+      if (AIHitGetMask(id, 1, &lo, &hi) == 1) {
+        EXPECT_LT(hi, 15) << "tree " << i;
+        EXPECT_GT(lo, 0) << "tree " << i;
+      }
+    }
+  }
+  AIHitFreeHoleData();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // table, plan conversion and ball flight, and the lab prints how they score.
 //
 //   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
+//         [--no-errors]
 //
 // Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
@@ -11,6 +12,8 @@
 // place, a hole stops at 15 strokes. Per level: the scores' mean, standard deviation, best and
 // worst, putts, penalties, fallback plans, restarts, capped holes, the slowest decision and the
 // same golfers' simulated mean (the off-screen round scores). --csv writes one line a hole.
+// --no-errors plays every shot as planned (the golfers' errors left out), to tell the planner's
+// misses from the golfers'.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +40,7 @@ struct Options {
   unsigned seed = 1;
   int tee = 3;
   bool wind = false;
+  bool errors = true;
   std::string csv;
   std::string data = TEEMARK_DATA_DIR;
 };
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (a == "--wind") {
       o.wind = true;
+    } else if (a == "--no-errors") {
+      o.errors = false;
     } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data") &&
                (v = next()) != nullptr) {
       if (a == "--level") o.level = std::atoi(v);
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
   GcfSetDataPath(0, "DATA/");
   WinLoadTextForTests();
   AiwUseDemoCard();
+  AISetGolferErrorsForTools(o.errors);
   MatchSetOption(1, static_cast<u16>(o.tee));
   std::FILE* csv = o.csv.empty() ? nullptr : std::fopen(o.csv.c_str(), "w");
   if (csv != nullptr) std::fprintf(csv, "level,round,hole,strokes,putts,penalties,fallbacks,restarts,capped\n");

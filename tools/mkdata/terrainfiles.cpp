@@ -1,5 +1,7 @@
 #include "terrainfiles.h"
 
+#include "solids.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -468,6 +470,38 @@ std::vector<uint8_t> MkEncodeHitMasks(const std::vector<MkHitMask>& masks) {
   return out;
 }
 
+std::vector<MkHitMask> MkBuildHitMasks(const MkHoleSolids& solids) {
+  std::vector<MkHitMask> masks;
+  for (size_t i = 0; i < solids.pictures.size() && masks.size() < 100; ++i) {
+    const MkPictureSolid& picture = solids.pictures[i];
+    const MkShapePicture* shape = nullptr;
+    for (const MkShapePicture& s : solids.shapes) {
+      if (s.kind == picture.kind && s.number == picture.number) shape = &s;
+    }
+    if (shape == nullptr || shape->width <= 0 || shape->height <= 0) continue;
+    MkHitMask mask;
+    mask.objectId = static_cast<uint16_t>(i + 1);
+    for (int b = 0; b < 64; ++b) {
+      const int column = b * shape->width / 64;
+      int first = -1, last = -1;
+      for (int row = 0; row < shape->height; ++row) {
+        if (shape->At(column, row) == 0) continue;
+        if (first < 0) first = row;
+        last = row;
+      }
+      if (first < 0) {
+        mask.bytes[b] = 0x0F;
+        continue;
+      }
+      const int top = first * 16 / shape->height;
+      const int bottom = last * 16 / shape->height;
+      mask.bytes[b] = static_cast<uint8_t>((top & 15) | ((bottom & 15) << 4));
+    }
+    masks.push_back(mask);
+  }
+  return masks;
+}
+
 // ---- the files -----------------------------------------------------------------------------
 
 bool MkWriteTerrainFiles(const std::string& out, const MkCourseModel& course) {
@@ -491,16 +525,7 @@ bool MkWriteTerrainFiles(const std::string& out, const MkCourseModel& course) {
     const std::string stem = aidata + name;
     ok = ok && WriteBytes(stem + "br2", MkEncodeBorders(MkBuildBorders(hole), kBandHeight));
     ok = ok && WriteBytes(stem + "hmf", MkEncodeHazards(MkBuildHazards(hole)));
-    // One mask per tree, "no hit" in every section until the scenery list gives the objects
-    // their ids and the trajectory walk its sections.
-    std::vector<MkHitMask> masks;
-    for (size_t i = 0; i < hole.objects.size() && masks.size() < 100; ++i) {
-      if (hole.objects[i].kind != MkObjectKind::kTree) continue;
-      MkHitMask mask;
-      mask.objectId = static_cast<uint16_t>(i + 1);
-      std::fill(std::begin(mask.bytes), std::end(mask.bytes), uint8_t{0x0F});
-      masks.push_back(mask);
-    }
+    const std::vector<MkHitMask> masks = MkBuildHitMasks(MkBuildHoleSolids(hole));
     if (!masks.empty()) ok = ok && WriteBytes(stem + "chd", MkEncodeHitMasks(masks));
   }
   return ok;

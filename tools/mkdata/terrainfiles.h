@@ -95,6 +95,12 @@ struct MkHitMask {
   uint8_t bytes[64] = {};
 };
 
+struct MkHoleSolids;
+// One mask per BMAP picture of the hole (trees and bushes; id = record index + 1): byte i
+// describes column i x w / 64 of its picture, the low nibble the first and the high nibble the
+// last sixteenth from the top that holds foliage or wood, 0x0F when the column is empty.
+std::vector<MkHitMask> MkBuildHitMasks(const MkHoleSolids& solids);
+
 // Water bodies and bunkers of the hole as chains of circles.
 std::vector<MkHazard> MkBuildHazards(const MkHoleModel& hole);
 std::vector<uint8_t> MkEncodeHazards(const std::vector<MkHazard>& hazards);
