@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ai/aiplayers.h"
@@ -1422,6 +1423,12 @@ void AIMainPlayerDecision() {
   gStats.aimSteps = count;
 
   RestoreBall();
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests follow the computer golfers' decisions in the output.
+  std::printf("ai: club %u power %.3f bearing %.4f marker %u\n", gS.ready.club, gS.ready.power, gS.ready.bearing,
+              gStats.markerX);
+  std::fflush(stdout);
+#endif
   MouSetAISwingHeader(gS.ready.headerPower, gS.ready.headerLaunch1, gS.ready.headerPullBack, v1 > 9 ? 1 : 0);
   ScrSetCursor(0);
   ScrUpdateScreen();
@@ -1456,6 +1463,10 @@ u16 AIIsShotReady() { return gS.shotReady; }
 void AIRecordShotResult(u16 restBit, const WorldPos* rest) {
   u32 count = 0, v2 = 0, v3 = 0, v4 = 0;
   AIPlrGetShotMemory(&count, &v2, &v3, &v4, nullptr, nullptr);
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("ai: rest %.1f %.1f lie %s\n", rest->x / kMetre, rest->z / kMetre, restBit != 0 ? "in play" : "lost");
+  std::fflush(stdout);
+#endif
   if (restBit != 0) {
     AIPlrSetShotMemory(0, v2, v3, v4, &gS.ball, &gS.ball);
     return;

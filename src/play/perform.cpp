@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "ai/aicore.h"
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"
@@ -144,6 +145,12 @@ void HandOverResult(const WorldPos* start, LieWord lie) {
     // picks up within the gimme distance.
     u16 kind = (lie & kRestBit) != 0 ? 0 : 2;
     if (PlrIsGimme() != 0) kind = 1;
+    if (PlrIsAI() != 0) {
+      // The golfer remembers failed shots from one place; a playable or given ball clears it.
+      WorldPos rest;
+      BflGetBallPosition(&rest);
+      AIRecordShotResult(kind != 2 ? 1 : 0, &rest);
+    }
     FatalIf(GamRecordedShotResult(start, lie, kind));
     return;
   }
@@ -177,6 +184,7 @@ void RunSwingButton(WinHandle button) {
     GamAddressBall(0);
   } else if (PlrIsAI() != 0) {
     GamSetFreshAddress(0);
+    if (AIIsShotReady() == 0) ErrFatalMessage("AI decision not made!");
   } else {
     SendTo(kBallWindow, kWmHide);
     DropDelayed(kPreviewPanel, kWmCommand);

@@ -54,7 +54,7 @@ ErrorCode TstOpenAIScreen() {
   const AIShotPlan plan = AIGetReadyPlan();
   const i16 aim = GamGetAimScreenX();
   if (AIIsShotReady() == 0) {
-    std::printf("ai: no plan\n");
+    std::printf("ai screen: no plan\n");
     std::fflush(stdout);
     return kErrNone;
   }
@@ -68,7 +68,7 @@ ErrorCode TstOpenAIScreen() {
   // The ball is put where it came to rest, in play, and drawn there.
   PlrSetBallPosition(&rest);
   PlrSetLie(BflGetLie());
-  std::printf("ai: club %u power %.3f bearing %.4f marker %u aim %d rest %.1f %.1f lie %04x\n", plan.club,
+  std::printf("ai screen: club %u power %.3f bearing %.4f marker %u aim %d rest %.1f %.1f lie %04x\n", plan.club,
               plan.power, plan.bearing, AIGetStats().markerX, aim, rest.x / 65536.0, rest.z / 65536.0,
               BflGetLie());
   CamScreenPoint at;

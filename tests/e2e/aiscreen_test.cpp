@@ -24,9 +24,9 @@ struct AILine {
 
 AILine Parse(const std::string& output) {
   AILine a;
-  const size_t at = output.find("ai: club ");
+  const size_t at = output.find("ai screen: club ");
   if (at == std::string::npos) return a;
-  a.found = std::sscanf(output.c_str() + at, "ai: club %u power %lf bearing %lf marker %d aim %d rest %lf %lf lie %x",
+  a.found = std::sscanf(output.c_str() + at, "ai screen: club %u power %lf bearing %lf marker %d aim %d rest %lf %lf lie %x",
                         &a.club, &a.power, &a.bearing, &a.marker, &a.aim, &a.restX, &a.restZ, &a.lie) == 8;
   return a;
 }
@@ -41,6 +41,8 @@ TEST_F(AIScreen, AComputerGolferDecidesAimsAndPlaysFromTheFirstTee) {
     run.Run("moveto 630 5\nwait 2000\nshot a.bmp\nquit\n", shots::TestScreenEnv("ai"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     line = Parse(run.output);
+    // The decision's own line comes first, with the same club and marker.
+    EXPECT_NE(run.output.find("ai: club " + std::to_string(line.club) + " "), std::string::npos) << run.output;
     ASSERT_TRUE(line.found) << run.output;
     const shots::Screenshot a = run.Shot("a.bmp");
     ASSERT_TRUE(a.Valid());
