@@ -51,3 +51,7 @@ void NETPlayerSend(std::span<const u8, 444> /*record*/) {}
 u16 NetMatchPlayQuery() { return 0; }
 
 void NETSendEndGame() {}
+
+void NETSendShuffle(const u8* /*holes18*/) {}
+void GclWaitForShuffle(u8* /*holes18*/) {}
+void GclSetMsgFilterMode(u16 /*mode*/) {}

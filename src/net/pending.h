@@ -108,3 +108,11 @@ u16 NetMatchPlayQuery();
 // Placeholder: there is never a network game to end, so the end of one is sent to nobody. Only
 // called in a started network game.
 void NETSendEndGame();
+
+// Placeholder: the host's random pick of holes on the play options' hole-count panel goes to the
+// other machines, which wait for it and take it instead of their own; there are no other
+// machines, so nothing is sent and the own pick is kept. The message filter of the game client
+// (mode 2 from the first tee on) has nothing to filter.
+void NETSendShuffle(const u8* holes18);
+void GclWaitForShuffle(u8* holes18);
+void GclSetMsgFilterMode(u16 mode);

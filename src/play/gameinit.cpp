@@ -42,7 +42,10 @@
 #include "screens/halloffame.h"
 #include "screens/matchsetup.h"
 #include "screens/pending.h"
+#include "screens/playerselect.h"
+#include "screens/playoptions.h"
 #include "screens/playscreen.h"
+#include "screens/plsetup.h"
 #include "screens/quickstart.h"
 #include "screens/sysoptions.h"
 #include "sound/stream.h"
@@ -128,7 +131,7 @@ const ClassEntry kClassTable[] = {
     Cls(224, 4, GwpQuitYesButtonProc),
     Cls(33, 4, EcbWindowProc),
     Cls(220, 4, EcbStartWindowProc),
-    Cls(67, 2, GamPlayOptionSliderProc),
+    Cls(67, 2, GwpPlayOptionsSliderProc),
     Cls(68, 2, GamCourseListLineProc),
     Cls(69, 4, GamCourseSelectButtonProc),
     Cls(154, 4, GamPlayerSelectButtonProc),
@@ -220,6 +223,8 @@ const ClassEntry kClassTable[] = {
     Cls(332, 4, GamPendingControlProc),
     Cls(333, 2, GamPendingControlProc),
     Cls(334, 4, GamPendingControlProc),
+    // The player screens' and play options' controls replace the stand-ins above.
+    Registrar(PlsRegisterPlayerScreenClasses, "player screens"),
 };
 
 std::vector<std::string>* g_trace = nullptr;

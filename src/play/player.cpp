@@ -273,7 +273,6 @@ void PlrNewPlayerDetails(u8 type) {
                 static_cast<unsigned>(d.fileNumber));
   d.version = kPlrDetailsVersion;
   SetProfileDefaults(&d, type, 2, 2);
-  if (type == kPlrTypeComputer) AIPlrSetDefaultNewPlr(0);
   for (const u32 offset : {138u, 140u, 142u, 178u}) PlrSetStatisticWord(&d, offset, kPlrNoStatistic);
   for (u32 i = 0; i < 6; ++i) PlrSetStatisticWord(&d, 270 + 2 * i, kPlrNoStatistic);
   for (u32 h = 1; h <= 17; ++h) {
@@ -283,6 +282,9 @@ void PlrNewPlayerDetails(u8 type) {
   PlrSetStatisticWord(&d, 282, 0xFFFF);
   PlrSetStatisticWord(&d, 284, 0xFFFF);
   g_details = d;
+  // The defaults give the new golfer his level and the handicap of his ability: the buffer must
+  // hold him first.
+  if (type == kPlrTypeComputer) AIPlrSetDefaultNewPlr(0);
 }
 
 ErrorCode PlrCreateNewPlayer(u8 type) {

@@ -11,6 +11,7 @@
 #include "net/pending.h"
 #include "netscreens/pending.h"
 #include "play/player.h"
+#include "screens/playerselect.h"
 #include "screens/sysoptions.h"
 #include "sound/stream.h"
 #include "window/buttons.h"
@@ -299,7 +300,10 @@ i16 GwpCourseSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 }
 
 i16 GwpPlayerSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return ScreenProc(hwnd, msg, wParam, lParam, {510, true, true, EscGuard::kNetNotStarted});
+  const i16 result = ScreenProc(hwnd, msg, wParam, lParam, {510, true, true, EscGuard::kNetNotStarted});
+  // Shown with all its children, the screen hides again what it keeps hidden.
+  if (msg == kWmShow) GscRestorePlayerSelectLook();
+  return result;
 }
 
 i16 GwpPlayerCreateProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

@@ -28,6 +28,7 @@
 #include "screens/courseselect.h"
 #include "screens/frontend.h"
 #include "screens/pending.h"
+#include "screens/playerselect.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/listview.h"

@@ -42,10 +42,7 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 }  // namespace
 
-ErrorCode GscCreatePlayOptionsScreen() { return CreateEmptyScreen(900, 211); }
-ErrorCode GscCreatePlayerSelectScreen() { return CreateEmptyScreen(500, 208); }
 ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
-ErrorCode GscCreateAIStatsScreen() { return CreateEmptyScreen(6300, 330); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
@@ -72,7 +69,8 @@ void GscOpenRoundResultScreen() {}
 u16 LesPracticeBack() { return 0; }
 void LesEndLesson() {}
 void LesRestoreSystemOptions() {}
-void PlsSetEditFlag(u16 /*editing*/) {}
-void GscRefillPlayerLists() {}
 void LesButtonCommand(WindowID /*entry*/) {}
 
+
+u16 GscIsSwingTrialBuilt() { return 0; }
+void DmCreateSwingButton() {}

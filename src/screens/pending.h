@@ -57,10 +57,7 @@ i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscCreatePlayOptionsScreen();         // screen 900, class 211
-ErrorCode GscCreatePlayerSelectScreen();        // screen 500, class 208
 ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
-ErrorCode GscCreateAIStatsScreen();             // screen 6300, class 330
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
@@ -90,14 +87,18 @@ u16 GwpShowMatchStrokes();
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the lessons and the player select are not built yet. The practice screen never
-// takes the back action (0). No lesson runs, so none ends and no system options are put back.
-// The player select keeps no editing flag and has no lists to refill.
+// Placeholder: the lessons are not built yet. The practice screen never takes the back action
+// (0). No lesson runs, so none ends and no system options are put back.
 u16 LesPracticeBack();
 void LesEndLesson();
 void LesRestoreSystemOptions();
-void PlsSetEditFlag(u16 editing);
-void GscRefillPlayerLists();
 // Placeholder: the lessons see every in-game menu command first; no lesson runs yet.
 void LesButtonCommand(WindowID entry);
 
+
+// Placeholder: the swing trial (the shot viewer on screen 200) is built with the options
+// screens; until then player creation makes its trial button disabled (0 here).
+u16 GscIsSwingTrialBuilt();
+// Placeholder: data management's swing-set button (709) follows the golfer chosen on player
+// creation; it is not built yet, so there is nothing to refresh.
+void DmCreateSwingButton();

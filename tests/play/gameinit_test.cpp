@@ -68,11 +68,12 @@ TEST_F(GameInit, TheClassTableRegistersItsRowsInOrderWithTheRegistrarsBetween) {
   EXPECT_EQ(classes.size(), 143u);
   EXPECT_EQ(joined, kExpectedTable);
   // Three network registrars after the handicap panel (row 12), the score card's after class
-  // 172 (row 85), the last four after the intro window 63 (row 125).
+  // 172 (row 85), four after the intro window 63 (row 125), and the player screens' last, so
+  // that their procedures replace the stand-ins of the rows.
   EXPECT_EQ(registrars, (std::vector<std::string>{"connection", "lobby", "chat", "score card",
                                                   "lessons", "hall of fame", "data management",
-                                                  "plan view"}));
-  EXPECT_EQ(registrarAfter, (std::vector<size_t>{12, 12, 12, 85, 125, 125, 125, 125}));
+                                                  "plan view", "player screens"}));
+  EXPECT_EQ(registrarAfter, (std::vector<size_t>{12, 12, 12, 85, 125, 125, 125, 125, 143}));
   // The window system now knows them: extra bytes as the table gives, and the chat panel's class.
   EXPECT_EQ(WinGetClassExtraBytes(328), 0);
   EXPECT_EQ(WinGetClassExtraBytes(34), 2);

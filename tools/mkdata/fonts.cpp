@@ -145,6 +145,7 @@ u8 Byte(int value) { return static_cast<u8>(std::clamp(value, 0, 255)); }
 u32 MkCp1252ToUnicode(u8 code) {
   if (code < 32 || code == 127) return 0;
   if (code >= 0x80 && code < 0xA0) return kCp1252High[code - 0x80];
+  if (code == kMkInfinityCode) return 0x221E;
   return code;
 }
 

@@ -33,7 +33,9 @@ struct MkAdfGlyph {
 std::string MkEncodeAdf(const std::vector<MkAdfGlyph>& glyphs, u16 pixelSize, u16 lineHeight);
 
 // The Unicode character of a Windows-1252 byte; 0 for the control codes and the five bytes the
-// code page leaves undefined.
+// code page leaves undefined. Byte 236 is the game's infinity sign (U+221E), which the play
+// options show for unlimited Mulligans; no text of the game uses the code page's letter there.
+inline constexpr u8 kMkInfinityCode = 236;
 u32 MkCp1252ToUnicode(u8 code);
 
 // Renders font 0 to 15 (the game's font ids) into ADF bytes; false when the DejaVu face cannot

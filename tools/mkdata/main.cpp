@@ -23,6 +23,7 @@
 #include "planview.h"
 #include "playart.h"
 #include "render.h"
+#include "playerart.h"
 #include "screenart.h"
 #include "solids.h"
 #include "sounds.h"
@@ -176,6 +177,10 @@ int main(int argc, char** argv) {
   // The front-end screens' backgrounds, course pictures and list descriptions.
   if (!MkWriteScreenArt(out)) {
     std::fprintf(stderr, "mkdata: cannot write the screen pictures in %s\n", out.c_str());
+    return 1;
+  }
+  if (!MkWritePlayerScreenArt(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the player screens' pictures in %s\n", out.c_str());
     return 1;
   }
   // The golfers' swing sets (animations and their shadows) under SWINGS\ and golfers.ini in the

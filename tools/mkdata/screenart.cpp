@@ -49,6 +49,13 @@ constexpr MkRoleColour kRoles[] = {
     {92, {18, 26, 22}},     // under gold headings
     {93, {214, 226, 240}},  // stored players' lines
     {95, {200, 232, 200}},  // recorded rounds' lines
+    {18, {226, 230, 236}},  // details values
+    {25, {236, 214, 140}},  // best scores in the details
+    {28, {150, 164, 178}},  // details labels
+    {85, {150, 196, 236}},  // holes out of play: par 3
+    {86, {196, 204, 214}},  // par 4
+    {87, {170, 222, 160}},  // par 5
+    {97, {240, 210, 170}},  // computer golfers' lines
 };
 
 // Text colours and what lies under them on the screens these pictures serve. Disabled rows
@@ -77,6 +84,12 @@ constexpr MkContrastPair kPairs[] = {
     {95, kMkOnPanel, "recorded rounds"},
     {12, kMkOnPanel, "lines not chosen"},
     {32, 47, "button captions"},
+    {18, kMkOnPanel, "player details values"},
+    {28, kMkOnPanel, "player details labels"},
+    {85, kMkOnPanel, "par 3 holes out of play"},
+    {86, kMkOnPanel, "par 4 holes out of play"},
+    {87, kMkOnPanel, "par 5 holes out of play"},
+    {97, 6, "computer golfers' lines"},
 };
 
 double Channel(uint8_t v) {
@@ -203,6 +216,22 @@ const std::vector<MkScreenLayout> kLayouts = {
     // Tournament set-up: field and rounds, the two lists, the load line, the buttons.
     {"TOURNEY1.TGA", 0, 46, 92,
      {{70, 98, 244, 100}, {322, 98, 292, 208}, {230, 302, 384, 34}, {372, 341, 250, 42}}},
+    // Player select: the stored lists with their buttons and details, the game's players, the
+    // buttons; the arrows stand in the gap between the two panels.
+    {"PLRSEL1.TGA", 1, 12, 46,
+     {{112, 52, 210, 322}, {352, 52, 256, 198}, {352, 400, 256, 42}}},
+    // Player creation: the left column (name to shirt), the right (swing, bag, short game), the
+    // buttons.
+    {"PLRCRT.TGA", 0, 6, 40,
+     {{26, 52, 278, 290}, {436, 52, 180, 312}, {410, 382, 228, 46}}},
+    // Computer golfer attributes: the seven rows, the presets, the buttons.
+    {"AISTATS.TGA", 1, 46, 92,
+     {{100, 116, 506, 192}, {258, 332, 302, 42}, {372, 376, 250, 42}}},
+    // Play options: tees and ratings, holes, wind and skill, the handicap and quick-start
+    // block, the buttons (the hole-count panel is a plate of its own, shown when needed).
+    {"PLAYOPT1.TGA", 0, 12, 50,
+     {{36, 60, 258, 122}, {36, 184, 258, 100}, {286, 58, 330, 104}, {178, 302, 440, 88},
+      {392, 396, 226, 44}}},
     // Hall of fame: the list at the left, the page at the right, the page buttons under the
     // list, the replay and delete plate and the back button's plate.
     {"HALLFAME.TGA", 1, 16, 86,
@@ -241,6 +270,18 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtDlgYes, MkButtonSet::kPush, 3, 0, false, "message dialogue yes (quit question)"},
     {kTxtDlgNo, MkButtonSet::kPush, 3, 0, false, "message dialogue no"},
     {kTxtDlgOk, MkButtonSet::kPush, 3, 0, false, "message dialogue OK (recorded-round note)"},
+    // Player select, player creation, the attributes and the play options (FUTBCN10).
+    {kTxtNext, MkButtonSet::kThreeState, 2, kFontNav, false, "player select next 508"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "player select back 510"},
+    {kTxtNewButton, MkButtonSet::kPush, 2, kFontNav, false, "player select new 506, 6090"},
+    {kTxtAccept, MkButtonSet::kThreeState, 2, kFontNav, false, "player creation accept 699, 6302"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "player creation back 698, 6304"},
+    {kTxtLevelBeginner, MkButtonSet::kPush, 2, kFontNav, false, "attributes preset 6330"},
+    {kTxtLevelAmateur, MkButtonSet::kPush, 2, kFontNav, false, "attributes preset 6331"},
+    {kTxtLevelProfessional, MkButtonSet::kPush, 2, kFontNav, false, "attributes preset 6332"},
+    {kTxtSave, MkButtonSet::kPush, 2, kFontNav, false, "play options quick-start save 992"},
+    {kTxtStart, MkButtonSet::kThreeState, 2, kFontNav, false, "play options start 998"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "play options back 999"},
     {kTxtAccept, MkButtonSet::kThreeState, 2, kFontNav, false, "system options back 738"},
     {kTxtSoundTest, MkButtonSet::kPush, 1, kFontNav, false, "system options sound tests 772-784"},
     {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "hall of fame back 1916"},

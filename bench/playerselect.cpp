@@ -1,0 +1,140 @@
+// Building player select (with player creation, as the game does) over 64 stored players and 64
+// recorded rounds of the course (budget 30 ms), against reading the two screens' backgrounds
+// with the picture reader alone. Prints "vs_reading", the build's time over the reading, and
+// "vs_budget", its time over 30 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/automsg.h"
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "course/course.h"
+#include "display/draw.h"
+#include "display/font.h"
+#include "display/picture.h"
+#include "display/screen.h"
+#include "play/game.h"
+#include "play/gameinit.h"
+#include "play/matchsettings.h"
+#include "play/player.h"
+#include "play/savedrounds.h"
+#include "screens/playerselect.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
+#include "window/window.h"
+
+namespace {
+
+std::vector<u16> gBack(640 * 480, 0);
+bool Lock(ScrSurface* s) {
+  s->front = false;
+  s->pixels = reinterpret_cast<u8*>(gBack.data());
+  s->pitch = 1280;
+  return true;
+}
+void Unlock(const ScrSurface&) {}
+void NoDirty(i16, i16, i16, i16) {}
+
+const std::string kData = std::string(TEEMARK_DATA_DIR);
+constexpr u16 kStored = 64;
+
+// The window system drawing into memory with the demo data's looks, in a start folder of its own
+// holding 64 player files and 64 rounds of the demo course.
+struct Front {
+  Front() {
+    MemInit(0x880000, 17301504);
+    static const ScrDrawTarget target{Lock, Lock, Unlock, NoDirty};
+    ScrSetDrawTarget(&target);
+    ScrSelectDrawSet(ScrPixelFormat::k565);
+    WinResetForTests();
+    WinCreateRootWindow(8);
+    for (u16 id = 0; id < kScrFontCount; ++id) {
+      ScrLoadFont(id, (kData + "/DATA/" + ScrGetFontFileName(id)).c_str());
+    }
+    GcfSetDataPath(0, (kData + "/DATA/").c_str());
+    GcfSetDataPath(2, (kData + "/coursexx/").c_str());
+    WinLoadTextForTests();
+    WinLoadPushButtonPictures();
+    WinLoadButtonPictureSets();
+    WinLoadLabelledControlPictures();
+    GadInitialise();
+    GamRegisterClasses();
+    CrsBuildCourseList();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("teemark-bench-players-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    for (const char* sub : {"SAVED/PLAYERS", "SAVED/ROUNDS", "SAVED/TEMP"}) {
+      std::filesystem::create_directories(folder / sub);
+    }
+    std::filesystem::copy_file(kData + "/golfers.ini", folder / "golfers.ini");
+    std::filesystem::current_path(folder);
+    MatchResetSettings();
+    for (u16 n = 1; n <= kStored; ++n) {
+      PlrNewPlayerDetails(kPlrTypeHuman);
+      char name[32];
+      std::snprintf(name, sizeof name, "Golfer %02u", static_cast<unsigned>(n));
+      PlrSetPlayerName(name);
+      if (PlrSavePlayerDetails(n, kPlrTypeHuman) != 0) std::abort();
+    }
+    // The rounds: player 1 on the demo course, saved 64 times.
+    CrsSetCurrentCourse(3);
+    PlayerRecord record;
+    PlrAiRecord ai{};
+    if (PlrLoadPlayerRecord(&record, &ai, 1, kPlrTypeHuman) != 0) std::abort();
+    u16 slot = kPlrFirstFreeSlot;
+    if (PlrAddPlayer(&record, nullptr, &slot) != 0) std::abort();
+    if (PlrSetCurrentPlayer(slot, 0) != 0) std::abort();
+    for (u16 n = 0; n < kStored; ++n) {
+      if (SavSaveRound() != 0) std::abort();
+    }
+    PlrResetAll();
+    SavBuildRoundList();
+    SavSetRoundFilterKey(3);
+    SavSetRoundFilterValue(0);
+    if (SavCountMatchingRounds() != kStored || PlrGetNumSavedPlayers(kPlrTypeHuman) != kStored) std::abort();
+  }
+};
+Front& TheFront() {
+  static Front front;
+  return front;
+}
+
+double ReadingSeconds() {
+  const std::string names[] = {kData + "/DATA/PLRSEL1.TGA", kData + "/DATA/PLRCRT.TGA"};
+  double best = 1e9;
+  for (int round = 0; round < 10; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& name : names) {
+      PictureRecord picture;
+      if (ScrLoadPicture(name.c_str(), &picture) != 0) std::abort();
+      benchmark::DoNotOptimize(picture.pixels);
+      ScrFreePicture(&picture);
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count());
+  }
+  return best;
+}
+
+void BM_BuildPlayerSelect(benchmark::State& state) {
+  TheFront();
+  const double reading = ReadingSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (GscCreatePlayerSelectScreen() != 0) std::abort();
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
+  state.counters["vs_reading"] = each / reading;
+  state.counters["vs_budget"] = each / 0.030;
+}
+BENCHMARK(BM_BuildPlayerSelect)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The player select screen (500): who plays the game. Stored people, computer golfers and,
+// outside tournaments, recorded rounds of this course are listed on the left, one panel at a
+// time chosen by the list selector; a click on a line puts that player into the game's list on
+// the right, a click on a game row takes him out again. The add and remove arrows show which
+// way a click moves a player. Next goes on to the play options, back to the match set-up.
+//
+// The screen is built together with the player creation screen (600, plrcreate.h), hidden, so
+// that the game flow only fills and shows it. Every list is a list view of eight rows with its
+// own scroll bar; the game's players (play/slots.h) fill them. Which player stands in which place of the game is the game layer's
+// (GamAddPlayerToGame and its kin); this module only shows it and passes the clicks on.
+#pragma once
+
+#include <span>
+
+#include "core/types.h"
+
+inline constexpr WindowID kSelScreen = 500;
+inline constexpr WindowID kSelSelectorHeading = 6070;
+inline constexpr WindowID kSelSelector = 6072;
+inline constexpr WindowID kSelComputerPanel = 6074;
+inline constexpr WindowID kSelComputerList = 6076;
+inline constexpr WindowID kSelGameList = 6078;
+inline constexpr WindowID kSelFieldList = 6080;
+inline constexpr WindowID kSelFieldFrame = 6082;
+inline constexpr WindowID kSelNewComputer = 6090;
+inline constexpr WindowID kSelEditComputer = 6092;
+inline constexpr WindowID kSelHumanPanel = 519;
+inline constexpr WindowID kSelRoundPanel = 520;
+inline constexpr WindowID kSelHumanList = 530;
+inline constexpr WindowID kSelRoundList = 540;
+inline constexpr WindowID kSelNewHuman = 506;
+inline constexpr WindowID kSelEditHuman = 512;
+inline constexpr WindowID kSelDeleteMode = 514;
+inline constexpr WindowID kSelDetailsPanel = 547;
+inline constexpr WindowID kSelComputerDetails = 6100;
+inline constexpr WindowID kSelAddArrow = 570;
+inline constexpr WindowID kSelRemoveArrow = 572;
+inline constexpr WindowID kSelGroupSlider = 6061;
+inline constexpr WindowID kSelGroupValue = 6060;
+inline constexpr WindowID kSelGameHeading = 504;
+inline constexpr WindowID kSelNext = 508;
+inline constexpr WindowID kSelBack = 510;
+inline constexpr u16 kSelLinesShown = 8;
+// The key of a placeholder row: a free place of a tournament group or field, or of a match.
+inline constexpr u32 kSelPlaceholderKey = 0x7FFF7FFC;
+
+// Builds player select and, hidden, player creation; 0 or the first failing code.
+ErrorCode GscCreatePlayerSelectScreen();
+// The two details panels of the screen (hidden).
+ErrorCode GscCreatePlayerDetailsPanel(WinHandle screen);
+ErrorCode GscCreateAIPlayerDetailsPanel(WinHandle screen);
+// A computer golfer's name, skill word with attribute 9, and handicap in panel 6100, shown.
+void GscShowAIPlayerDetails(u16 fileNumber);
+// Refills the stored lists (humans, computer golfers) and the game's lists.
+void GscRefillPlayerLists();
+// The screen is shown with all its children: what it keeps hidden (the details panels, the
+// remove arrow, the panels the selector does not show, empty lines, scroll bars of lists that
+// fit) is hidden again.
+void GscRestorePlayerSelectLook();
+
+// Mode 0: player select built again, its lists filled, and entered; other modes do nothing.
+void GwpEnterPlayerSelectAgain(u16 mode);
+// 1 when the name does not fit the player panel's 150 pixels: its first word in FUTBCN14, the
+// rest in capitals in FUTXB14I, and 4 pixels; or when a measurement fails. Font 0 afterwards.
+u16 GwpFitNameToBox(const char* name);
+// The steps of a list's scroll bar for the number of items: n - 7 above 8 items, else 1. The
+// lists' scroll bars follow their rows; the reset shows the list from its first row again:
+// kind 2 the stored people (530), 3 nothing, others the recorded rounds (540). 0.
+ErrorCode GwpResetListSliders(u16 kind);
+u16 GwpListSliderSteps(u16 items);
+// The list selector's value after a step: 1 recorded rounds, 2 people, 3 computer golfers; the
+// recorded rounds are skipped (`noRounds`) in a tournament or with a recorded round in the game.
+u16 GwpCorrectSelectorValue(u16 value, bool stepOn, bool noRounds);
+// The handicap as the screens write it: "%5.1f" of tenths, a negative value as "%+5.1f" of its
+// magnitude (a plus handicap).
+void GwpFormatHandicap(char* out, u32 size, i16 tenths);
+
+// The row procedures of the lists: the game's (6078, 6080), the stored people's (530), the
+// recorded rounds' (540) and the computer golfers' (6076). A stored row's key is the game row's
+// key it would get: (id << 16) | kind.
+i16 GwpGameListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpGameListRowProc2(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpSavedPlayerRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpSavedRoundRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 GwpPlayerListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// A recorded round's summary in the details panel 547, shown; nothing when it cannot be read.
+void GscShowRoundDetails(u16 round);
+
+// Window procedures (PlsRegisterPlayerScreenClasses binds them).
+i16 GwpPlayerDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);     // 182
+i16 GwpRoundDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);      // 183
+i16 GwpPlayerSelectSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 169
+i16 GwpAnimatedIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);        // 239
+i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 154

@@ -1,0 +1,422 @@
+#include "screens/plsetup.h"
+
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/textids.h"
+#include "display/font.h"
+#include "display/screen.h"
+#include "play/game.h"
+#include "play/pending.h"
+#include "play/slots.h"
+#include "play/player.h"
+#include "screens/aiattrib.h"
+#include "screens/frontend.h"
+#include "screens/matchsetup.h"
+#include "screens/playerselect.h"
+#include "screens/playoptions.h"
+#include "screens/plrcreate.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
+#include "window/slider.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
+#include "window/winlooks.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr u16 kBagLimit = 14;
+constexpr u32 kWarningMs = 1000;
+constexpr u16 kCmdWarningOver = 33;
+constexpr u16 kFontTitle = 11;    // FUTXB14I
+constexpr u16 kFontSubtitle = 9;  // FUTBCN14
+
+u16 g_editFlag = 0;
+
+// The mode button's partner and the flag its selection stands for.
+WindowID PartnerOf(WindowID wid) {
+  if (wid == kSelDeleteMode) {
+    return WinIsWindowIDVisible(kSelComputerPanel) != 0 ? kSelEditComputer : kSelEditHuman;
+  }
+  return kSelDeleteMode;
+}
+
+void ShowModeLook(WinHandle hwnd, bool selected) {
+  GadSetRectInfo(hwnd, kGadRectBevelled, 52, selected ? 58 : 33);
+}
+
+}  // namespace
+
+void PlsSetEditFlag(u16 flag) { g_editFlag = flag; }
+u16 PlsGetEditFlag() { return g_editFlag; }
+
+void PlsSetTitles(TextID title, TextID subtitle) {
+  const WinHandle first = PlsHandle(kPcTitle);
+  const WinHandle second = PlsHandle(kPcSubtitle);
+  if (first == 0 || second == 0) return;
+  const u16 font = ScrGetFont();
+  ScrSetFont(kFontTitle);
+  if (const ErrorCode error = WinSetWindowText(first, title, kGscHeadingFlags); error != kErrNone) {
+    ErrFatalError(error);
+  }
+  ScrSetFont(kFontSubtitle);
+  if (const ErrorCode error = WinSetWindowText(second, subtitle, kGscHeadingFlags); error != kErrNone) {
+    ErrFatalError(error);
+  }
+  ScrSetFont(font);
+  u16 x = 0, y = 0, w = 0, h = 0;
+  WinGetWindowRect(first, &x, &y, &w, &h);
+  u16 sx = 0, sy = 0;
+  WinGetWindowPos(second, &sx, &sy);
+  WinSetWindowPos(second, static_cast<u16>(x + w + 20), sy);
+}
+
+u16 PlsCountBagLines() {
+  u16 count = 0;
+  for (u16 c = 0; c < kPcClubCount; ++c) {
+    const WindowID wid = static_cast<WindowID>(kPcFirstClub + c);
+    if (WinWindowIDExists(wid) != 0 &&
+        (WinGetWindowStyle(WinGetWinHandleFromWindowID(wid)) & kWsSelected) != 0) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+WinHandle PlsHandle(WindowID wid) {
+  return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0;
+}
+
+void PlsSendTo(WindowID wid, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+void PlsFatal(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+ErrorCode PlsMake(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w,
+                  u16 h, u16 slots, WinHandle* out) {
+  *out = 0;
+  return WinCreateWindow(out, wid != 0 ? wid : WinGetUniqueWindowID(), classId, style, x, y, w, h,
+                         parent, slots);
+}
+
+ErrorCode PlsString(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, const char* text,
+                    u16 flags, u8 c1, u8 c2, u32 style) {
+  WinHandle hwnd = 0;
+  if (const ErrorCode error = PlsMake(parent, wid, 4, style, x, y, w, h, 0, &hwnd);
+      error != kErrNone) {
+    return error;
+  }
+  if (const ErrorCode error = WinSetWindowString(hwnd, text, flags); error != kErrNone) return error;
+  WinSetTextColours(hwnd, c1, c2);
+  return kErrNone;
+}
+
+ErrorCode PlsFrame(WinHandle parent, u16 x, u16 y, u16 w, u16 h, u16 flags, u8 colour, i16 second,
+                   WindowID wid) {
+  WinHandle frame = 0;
+  if (const ErrorCode error = PlsMake(parent, wid, 20, 0, x, y, w, h, 0, &frame); error != kErrNone) {
+    return error;
+  }
+  GadSetRectInfo(frame, flags, colour, second);
+  return kErrNone;
+}
+
+ErrorCode PlsSteppedSlider(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, u16 w, u16 h,
+                           u16 flags, const u32* values, u16 count, u16 position) {
+  WinHandle slider = 0;
+  if (const ErrorCode error = PlsMake(parent, wid, classId, kWsEnabled, x, y, w, h, 4, &slider);
+      error != kErrNone) {
+    return error;
+  }
+  if (const ErrorCode error = GadDefineSliderBar(slider, flags, count, position); error != kErrNone) {
+    return error;
+  }
+  for (u16 i = 0; i < count; ++i) PlsSetSliderStepValue(slider, i, values[i]);
+  GadUpdateSliderThumb(slider);
+  return kErrNone;
+}
+
+void PlsSetSliderStepValue(WinHandle slider, u16 step, u32 value) {
+  u16 steps = 0;
+  MemHandle table = 0;
+  if (GadGetSliderSteps(slider, &steps, &table) != kErrNone || step >= steps) return;
+  u8* data = nullptr;
+  MemGetPointerFromID(table, &data);
+  if (data != nullptr) std::memcpy(data + 4u * step, &value, sizeof value);
+}
+
+u32 PlsGetSliderStepValue(WinHandle slider, u16 step) {
+  u16 steps = 0;
+  MemHandle table = 0;
+  if (GadGetSliderSteps(slider, &steps, &table) != kErrNone || step >= steps) return 0;
+  const u8* data = nullptr;
+  MemGetPointerFromID(table, &data);
+  u32 value = 0;
+  if (data != nullptr) std::memcpy(&value, data + 4u * step, sizeof value);
+  return value;
+}
+
+i16 PlsDecoratedControl(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam,
+                        i16 (*look)(WinHandle, WindowMessage, u16, u32)) {
+  switch (msg) {
+    case kWmEnable:
+    case kWmDisable:
+      return WinDefWindowProc(hwnd, msg, 0, lParam);
+    case kWmPaint: {
+      const i16 result = look(hwnd, msg, wParam, lParam);
+      if (look != &WinDefWindowProc) WinDefWindowProc(hwnd, msg, wParam, lParam);
+      return result;
+    }
+    default:
+      return look(hwnd, msg, wParam, lParam);
+  }
+}
+
+void PlsCloseSwingTrial() {
+  if (WinWindowIDExists(704) != 0) {
+    WinHandle trial = WinGetWinHandleFromWindowID(704);
+    WinDestroyWindow(&trial);
+  }
+  PlsSendTo(kPcColour, kWmDeselect);
+}
+
+i16 PlsNewPlayerButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmPointerEnter:
+      WinSetTextColour(hwnd, 47);
+      break;
+    case kWmPointerLeave:
+      WinSetTextColour(hwnd, 32);
+      break;
+    default:
+      break;
+  }
+  const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  PlsSetEditFlag(0);
+  const bool computer = WinGetWindowIDFromWinHandle(hwnd) == kSelNewComputer;
+  const u8 type = computer ? kPlrTypeComputer : kPlrTypeHuman;
+  if (computer) {
+    PlsSetTitles(kTxtNewComputerTitle, kTxtNewComputerSubtitle);
+  } else {
+    PlsSetTitles(kTxtNewPlayerTitle, kTxtNewPlayerSubtitle);
+  }
+  if (PlrCreateNewPlayer(type) == kErrNone) GamActivatePlrCreateWindow(type);
+  WinRepaintAll();
+  return 0;
+}
+
+i16 PlsModeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmCreate: {
+      const i16 result = GadRectProc(hwnd, msg, wParam, lParam);
+      ShowModeLook(hwnd, false);
+      return result;
+    }
+    case kWmPointerEnter:
+      GadSetRectInfo(hwnd, kGadRectBevelled, 52, 20);
+      WinRepaintAll();
+      return 0;
+    case kWmPointerLeave:
+      ShowModeLook(hwnd, (WinGetWindowStyle(hwnd) & kWsSelected) != 0);
+      WinRepaintAll();
+      return 0;
+    case kWmSelect:
+      WinDefWindowProc(hwnd, msg, wParam, lParam);
+      ShowModeLook(hwnd, true);
+      return 0;
+    case kWmDeselect:
+      WinDefWindowProc(hwnd, msg, wParam, lParam);
+      ShowModeLook(hwnd, false);
+      return 0;
+    case kWmLeftUp:
+      break;
+    default:
+      return PlsDecoratedControl(hwnd, msg, wParam, lParam, &GadRectProc);
+  }
+  const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
+  if ((WinGetWindowStyle(hwnd) & kWsSelected) == 0) {
+    WinSendMessage(hwnd, kWmSelect, 0, 0);
+    PlsSendTo(PartnerOf(wid), kWmDeselect);
+    PlsSetEditFlag(wid == kSelDeleteMode ? 2 : 1);
+    PlsSendTo(kSelAddArrow, kWmHide);
+  } else {
+    WinSendMessage(hwnd, kWmDeselect, 0, 0);
+    PlsSetEditFlag(0);
+    PlsSendTo(kSelAddArrow, kWmShow);
+  }
+  if (const WinHandle arrow = PlsHandle(kSelAddArrow); arrow != 0) WinRepaintWindow(arrow);
+  WinRepaintAll();
+  return 0;
+}
+
+i16 PlsDoneButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  PlsCloseSwingTrial();
+  WinRemoveDelayedMessages(kWinAny, kWmCommand);
+  const u8 type = static_cast<u8>(PlrGetBufferDetail(6));
+  if (WinGetWindowIDFromWinHandle(hwnd) == kPcBack) {
+    // Editing an existing player took no new number: only a new one gives it back.
+    if (PlsGetEditFlag() != 1) PlrCancelNewPlayer();
+    WinSendMessage(hwnd, kWmPointerLeave, 0, 0);
+  } else {
+    const u16 number = PlrGetBufferDetail(14);
+    if (const ErrorCode error = PlrSavePlayerDetails(number, type); error != kErrNone) {
+      ErrFatalError(error);
+    }
+    PlrBuildSavedPlayerList(type);
+    if (const ErrorCode error = GwpResetListSliders(type); error != kErrNone) ErrFatalError(error);
+    if (const ErrorCode error = GamFillPlayerList(type); error != kErrNone) ErrFatalError(error);
+  }
+  PlsSetEditFlag(0);
+  for (const WindowID mode : {kSelEditHuman, kSelEditComputer, kSelDeleteMode}) PlsSendTo(mode, kWmDeselect);
+  GamEnterPlayerSelect();
+  GscRefillPlayerLists();
+  WinRepaintAll();
+  return 0;
+}
+
+i16 PlsShotViewerButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmPointerEnter:
+      WinSetTextColour(hwnd, 20);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmPointerLeave:
+      WinSetTextColour(hwnd, 58);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmLeftUp:
+      GamEnterShotViewer();
+      return 0;
+    default:
+      return WinTextWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+i16 PlsBagClubProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const u8 club = static_cast<u8>(WinGetWindowIDFromWinHandle(hwnd) - kPcFirstClub);
+  const WinHandle mark = WinGetChildWindow(hwnd, 0);
+  const WinHandle name = WinGetChildWindow(hwnd, 1);
+  switch (msg) {
+    case kWmSelect:
+      WinDefWindowProc(hwnd, msg, wParam, lParam);
+      if (mark != 0) WinSendMessage(mark, kWmCommand, kGadRadioSetState, 1);
+      if (name != 0) WinSetTextColour(name, 32);
+      return 0;
+    case kWmDeselect:
+      WinDefWindowProc(hwnd, msg, wParam, lParam);
+      if (mark != 0) WinSendMessage(mark, kWmCommand, kGadRadioSetState, 0);
+      if (name != 0) WinSetTextColour(name, 52);
+      return 0;
+    case kWmPointerEnter:
+      if (name != 0) WinSetTextColour(name, 20);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmPointerLeave:
+      if (name != 0) WinSetTextColour(name, (WinGetWindowStyle(hwnd) & kWsSelected) != 0 ? 32 : 52);
+      WinRepaintWindow(hwnd);
+      return 0;
+    case kWmCommand:
+      if (wParam == kCmdWarningOver) {
+        PlsSendTo(kPcClubWarning, kWmHide);
+        PlsSendTo(kPcClubNote, kWmShow);
+        WinRepaintAll();
+        return 0;
+      }
+      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+    case kWmLeftUp:
+      break;
+    default:
+      return PlsDecoratedControl(hwnd, msg, wParam, lParam, &WinDefWindowProc);
+  }
+  if ((WinGetWindowStyle(hwnd) & kWsSelected) != 0) {
+    WinSendMessage(hwnd, kWmDeselect, 0, 0);
+    PlrSetBagClub(club, 0);
+  } else if (PlsCountBagLines() >= kBagLimit) {
+    PlsSendTo(kPcClubWarning, kWmShow);
+    PlsSendTo(kPcClubNote, kWmHide);
+    // The warning goes after a second (a later refusal starts the second again).
+    WinRemoveDelayedMessages(hwnd, kWmCommand);
+    WinPostDelayedMessage(kWarningMs, hwnd, kWmCommand, kCmdWarningOver, 0);
+  } else {
+    WinSendMessage(hwnd, kWmSelect, 0, 0);
+    PlrSetBagClub(club, 1);
+  }
+  WinRepaintAll();
+  return 0;
+}
+
+i16 PlsShortGameSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
+  if (msg == kWmCommand && (wParam == kGadSliderStepDown || wParam == kGadSliderStepUp)) {
+    const u16 value = static_cast<u16>(GadGetSliderValue(hwnd));
+    PlrSetBufferDetail(13, value);
+    PlsShowShortGameDistance(value);
+    WinRepaintAll();
+  }
+  return result;
+}
+
+void PlsRegisterPlayerScreenClasses() {
+  struct Entry {
+    u16 classId;
+    u16 extraBytes;
+    WindowProc proc;
+  };
+  static constexpr Entry kClasses[] = {
+      // Player select.
+      {154, 4, GamPlayerSelectButtonProc},
+      {155, 4, PlsNewPlayerButtonProc},
+      {156, 2, PlsModeButtonProc},
+      {157, 2, PlsModeButtonProc},
+      {169, 2, GwpPlayerSelectSliderProc},
+      {182, 4, GwpPlayerDeleteYesProc},
+      {183, 4, GwpRoundDeleteYesProc},
+      {239, 4, GwpAnimatedIconProc},
+      // Player creation.
+      {71, 0, GwpPlrDetail7ButtonProc},
+      {72, 2, GwpPlrColourBoxProc},
+      {74, 2, GwpPlrDetail1RadioProc},
+      {75, 2, GwpPlrDetail2RadioProc},
+      {76, 2, GwpPlrDetail4RadioProc},
+      {77, 2, GwpPlrDetailTextProc},
+      {78, 2, GwpPlrDetail3RadioProc},
+      {158, 4, PlsDoneButtonProc},
+      {159, 4, PlsShotViewerButtonProc},
+      {160, 0, PlsBagClubProc},
+      {181, 2, GwpGolferSliderProc},
+      {199, 2, PlsShortGameSliderProc},
+      {240, 2, GwpPlayerNameEditProc},
+      {243, 4, GwpHandicapOkButtonProc},
+      {329, 4, GwpAIStatsLinkProc},
+      // Computer golfer attributes.
+      {331, 4, GwpAIStatsOkProc},
+      {332, 4, GwpAIStatsCancelProc},
+      {333, 2, GwpAIStatsSliderProc},
+      {334, 4, GwpAIStatsDefaultProc},
+      // Play options and the hole-count panel.
+      {67, 2, GwpPlayOptionsSliderProc},
+      {70, 2, GwpHoleCountSliderProc},
+      {162, 2, GwpRatingLineProc},
+      {164, 4, GwpHoleButtonProc},
+      {165, 2, GwpHoleCountTextProc},
+      {166, 2, GwpRandomHolesRadioProc},
+      {173, 4, GwpPlayOptionsStartProc},
+      {174, 2, GwpTeeLineProc},
+      {175, 4, GwpQuickSaveButtonProc},
+      {176, 2, GwpMulliganSliderProc},
+      {177, 2, GwpGimmeSliderProc},
+      {241, 2, GwpMulliganRadioProc},
+      {242, 2, GwpHandicapRadioProc},
+      {246, 2, GwpHoleCountBoxProc},
+  };
+  for (const Entry& entry : kClasses) WinRegisterClass(entry.classId, entry.extraBytes, entry.proc);
+}

@@ -1,0 +1,465 @@
+// Player select, player creation, the computer golfer attributes and the play options: the rules
+// of their controls as tables (the list selector's correction, the list sliders' steps, the name
+// box's rule, the random holes, the handicap and Mulligan texts, the play-for-handicap box), and
+// the screens built over real player files, damaged ones among them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ai/aiplayers.h"
+#include "core/textids.h"
+#include "display/font.h"
+#include "platform/system.h"
+#include "play/game.h"
+#include "play/matchsettings.h"
+#include "play/pending.h"
+#include "play/slots.h"
+#include "play/player.h"
+#include "screens/aiattrib.h"
+#include "screens/playerselect.h"
+#include "screens/playoptions.h"
+#include "screens/plrcreate.h"
+#include "screens/plsetup.h"
+#include "screens/screenfixture.h"
+#include "core/automsg.h"
+#include "window/editbox.h"
+#include "window/gadget.h"
+#include "window/listview.h"
+#include "window/slider.h"
+
+namespace {
+
+using screentest::ScreenTest;
+
+// ---- rules as tables -------------------------------------------------------------------------------
+
+TEST(PlayerSelectRules, TheListSelectorSkipsTheRecordedRoundsWhereTheyCannotBeChosenAndGoesRound) {
+  // From the rule: below 1 becomes 3; above 3 becomes 2 when the recorded rounds are out (a
+  // tournament, or a recorded round already in the game), else 1; 1 with the rounds out becomes
+  // 2 after a step on and 3 after a step back; 2 and 3 stand.
+  struct Case {
+    u16 value;
+    bool stepOn;
+    bool noRounds;
+    u16 expected;
+  };
+  const Case cases[] = {
+      {0, false, false, 3}, {0, false, true, 3}, {4, true, false, 1}, {4, true, true, 2},
+      {1, true, false, 1},  {1, false, false, 1}, {1, true, true, 2},  {1, false, true, 3},
+      {2, true, false, 2},  {2, false, true, 2}, {3, true, true, 3},   {3, false, false, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GwpCorrectSelectorValue(c.value, c.stepOn, c.noRounds), c.expected)
+        << c.value << (c.stepOn ? " on" : " back") << (c.noRounds ? " without rounds" : "");
+  }
+}
+
+TEST(PlayerSelectRules, AListSliderHasOneStepPerLineBeyondTheEightShown) {
+  // Eight lines show: n - 7 steps above 8 items (the first line can be 0 to n - 8), else 1.
+  const std::pair<u16, u16> cases[] = {{0, 1}, {1, 1}, {8, 1}, {9, 2}, {12, 5}, {64, 57}};
+  for (const auto& [items, steps] : cases) EXPECT_EQ(GwpListSliderSteps(items), steps) << items;
+}
+
+TEST(PlayerSelectRules, HandicapsAreWrittenInStrokesAPlusHandicapWithItsSign) {
+  // Tenths of a stroke; a negative stored value is a plus handicap of its magnitude.
+  const std::pair<i16, const char*> cases[] = {
+      {-20, " +2.0"}, {125, " 12.5"}, {0, "  0.0"}, {280, " 28.0"}, {-5, " +0.5"}, {-200, "+20.0"}};
+  for (const auto& [tenths, text] : cases) {
+    char out[16];
+    GwpFormatHandicap(out, sizeof out, tenths);
+    EXPECT_STREQ(out, text) << tenths;
+  }
+}
+
+TEST(PlayOptionsRules, MulligansShowTheirCountAndUnlimitedAsTheInfinitySign) {
+  const std::pair<u16, std::string> cases[] = {{0, " 0"}, {9, " 9"}, {18, "18"}, {127, "\xEC"}};
+  for (const auto& [value, text] : cases) {
+    char out[8];
+    GwpFormatMulligans(out, sizeof out, value);
+    EXPECT_EQ(std::string(out), text) << value;
+  }
+}
+
+TEST(PlayOptionsRules, PlayForHandicapOnlyOnEighteenHolesOfStrokePlay) {
+  struct Case {
+    u32 holes, format;
+    bool allowed;
+  };
+  // Format 1 is match play; 0 stroke play and 2 Stableford count as stroke play here.
+  const Case cases[] = {{18, 0, true}, {18, 2, true}, {18, 1, false}, {9, 0, false},
+                        {9, 1, false}, {1, 0, false}, {17, 2, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GscPlayForHandicapAllowed(c.holes, c.format), c.allowed) << c.holes << "/" << c.format;
+  }
+}
+
+// The generator of the platform (the decision's rand()): state x 214013 + 2531011, result bits
+// 16-30. Written out here so that the expected picks do not come from the code under test.
+class Lcg {
+ public:
+  explicit Lcg(u32 seed) : state_(seed) {}
+  u32 Next() {
+    state_ = state_ * 214013u + 2531011u;
+    return (state_ >> 16) & 0x7FFF;
+  }
+
+ private:
+  u32 state_;
+};
+
+TEST(PlayOptionsRules, RandomHolesFollowTheWalkAndNeverAskForMoreThanEighteen) {
+  for (const u32 count : {1u, 9u, 12u, 18u, 40u}) {
+    os::Srand(4711);
+    std::array<u8, 18> flags{};
+    GwpPickRandomHoles(&flags, count);
+    // The walk: p := (p + r) mod 18, then on to the next free hole; at most 18 holes.
+    Lcg lcg(4711);
+    std::array<u8, 18> expected{};
+    u32 p = 0;
+    for (u32 i = 0; i < std::min(count, 18u); ++i) {
+      p = (p + lcg.Next()) % 18;
+      while (expected[p] != 0) p = (p + 1) % 18;
+      expected[p] = 1;
+    }
+    EXPECT_EQ(flags, expected) << count;
+    u32 set = 0;
+    for (const u8 f : flags) set += f;
+    EXPECT_EQ(set, std::min(count, 18u)) << count;
+  }
+}
+
+// ---- the screens ----------------------------------------------------------------------------------
+
+class PlayerScreens : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    std::filesystem::create_directories("SAVED/PLAYERS");
+    // The golfer slider reads golfers.ini from the current folder.
+    std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", "golfers.ini",
+                               std::filesystem::copy_options::overwrite_existing);
+    MatchResetSettings();
+    PlrResetAll();
+    GamClearPlayerSlotTable();
+    PlrFreeSavedPlayerLists();
+    PlsSetEditFlag(0);
+  }
+  void TearDown() override {
+    PlrResetAll();
+    GamClearPlayerSlotTable();
+    PlrFreeSavedPlayerLists();
+    ScreenTest::TearDown();
+  }
+  // A saved person or computer golfer of that name as file n.
+  static void SavePlayer(u16 n, u8 type, const char* name) {
+    PlrNewPlayerDetails(type);
+    PlrSetPlayerName(name);
+    ASSERT_EQ(PlrSavePlayerDetails(n, type), 0);
+  }
+  static void WriteRaw(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // The raw text of a list's row.
+  static std::string RowText(WinHandle list, u16 index) {
+    const ListViewRow row = GadListViewGetRow(list, index);
+    const char* text = nullptr;
+    MemGetPointerFromID(row.text, &text);
+    return text != nullptr ? text : "";
+  }
+  static u32 Key(u16 id, u16 kind) { return static_cast<u32>(id) << 16 | kind; }
+  static bool Shown(WindowID wid) { return (WinGetRecord(Handle(wid)).style & kWsHidden) == 0; }
+  static bool Enabled(WindowID wid) { return (WinGetRecord(Handle(wid)).style & kWsEnabled) != 0; }
+  static bool Selected(WindowID wid) { return (WinGetRecord(Handle(wid)).style & kWsSelected) != 0; }
+  static void Click(WindowID wid) { WinSendMessage(Handle(wid), kWmLeftUp, 0, 0); }
+  static void Step(WindowID wid, u16 code) { WinSendMessage(Handle(wid), kWmCommand, code, 0); }
+  static u16 Steps(WindowID wid) {
+    u16 steps = 0;
+    MemHandle table = 0;
+    GadGetSliderSteps(Handle(wid), &steps, &table);
+    return steps;
+  }
+};
+
+TEST_F(PlayerScreens, DamagedPlayerFilesAreLeftOutAsTheirReaderSaysAndTheRestAreListed) {
+  SavePlayer(1, kPlrTypeHuman, "Ann Able");
+  SavePlayer(2, kPlrTypeHuman, "Bob Baker");
+  SavePlayer(1, kPlrTypeComputer, "Cyd Robot");
+  // A truncated profile, an empty one, a file whose name is not a number and a garbled record
+  // whose name runs to the end of its field.
+  WriteRaw("SAVED/PLAYERS/00000003.PLR", std::string(100, 'x'));
+  WriteRaw("SAVED/PLAYERS/00000004.PLR", "");
+  WriteRaw("SAVED/PLAYERS/NOTES.PLR", std::string(286, '\0'));
+  std::string garbled(286, '\xFF');
+  WriteRaw("SAVED/PLAYERS/00000005.PLR", garbled);
+  WriteRaw("SAVED/PLAYERS/00000002.AIP", std::string(200, 'y'));
+  PlrFreeSavedPlayerLists();
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  std::vector<std::string> lines;
+  const WinHandle people = Handle(kSelHumanList);
+  for (u16 i = 0; i < GadListViewGetRowCount(people); ++i) lines.push_back(RowText(people, i));
+  // The reader keeps only files as long as their record; the garbled one is readable, its name
+  // stopped inside its field (31 characters).
+  ASSERT_EQ(lines.size(), PlrGetNumSavedPlayers(kPlrTypeHuman));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Ann Able");
+  EXPECT_EQ(lines[1], "Bob Baker");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 31u);
+  const WinHandle computers = Handle(kSelComputerList);
+  ASSERT_EQ(GadListViewGetRowCount(computers), PlrGetNumSavedPlayers(kPlrTypeComputer));
+  EXPECT_EQ(GadListViewGetRowCount(computers), 1);
+  // Nobody plays yet: next is disabled, and the people's panel is the one shown.
+  EXPECT_FALSE(Enabled(kSelNext));
+  EXPECT_TRUE(Shown(kSelHumanPanel));
+  EXPECT_FALSE(Shown(kSelComputerPanel));
+}
+
+TEST_F(PlayerScreens, TwelveStoredPeopleGiveTheirSliderFiveStepsAndItScrollsTheLines) {
+  for (u16 n = 1; n <= 12; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Golfer %02u", n);
+    SavePlayer(n, kPlrTypeHuman, name);
+  }
+  PlrFreeSavedPlayerLists();
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  // Eight rows show: the scroll bar has a step for each first row 0 to 4.
+  const WinHandle people = Handle(kSelHumanList);
+  ASSERT_EQ(GadListViewGetRowCount(people), 12);
+  const WinHandle bar = GadListViewGetScrollBar(people);
+  u16 steps = 0;
+  MemHandle table = 0;
+  ASSERT_EQ(GadGetSliderSteps(bar, &steps, &table), 0);
+  EXPECT_EQ(steps, GwpListSliderSteps(12));
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(RowText(people, 0), "Golfer 01");
+  EXPECT_EQ(RowText(people, 11), "Golfer 12");
+  EXPECT_EQ(GadListViewGetFirstShown(people), 0);
+  // One step down the list (the bar counts upward: its top is the first row).
+  WinSendMessage(bar, kWmCommand, kGadSliderStepDown, 0);
+  EXPECT_EQ(GadListViewGetFirstShown(people), 1);
+  // After a delete the list starts again from its first row.
+  EXPECT_EQ(GwpResetListSliders(2), 0);
+  EXPECT_EQ(GadListViewGetFirstShown(people), 0);
+}
+
+TEST_F(PlayerScreens, ClickingALineAddsThePlayerAndItsRowTakesHimOutAgain) {
+  SavePlayer(1, kPlrTypeHuman, "Ann Able");
+  PlrFreeSavedPlayerLists();
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  const WinHandle people = Handle(kSelHumanList);
+  // A click on her row chooses it (the list's command 21 with the key).
+  WinSendMessage(people, kWmCommand, kGadListSelectKey, Key(1, kPlrTypeHuman));
+  EXPECT_EQ(PlrGetNumPlayers(), 1);
+  EXPECT_EQ(GamIsPlayerInGame(1, kPlrTypeHuman), 1);
+  EXPECT_EQ(GadListViewGetRow(people, 0).state & kGadRowEnabled, 0);
+  EXPECT_TRUE(Enabled(kSelNext));
+  const WinHandle game = Handle(kSelGameList);
+  ASSERT_EQ(GadListViewGetRowCount(game), 1);
+  const u32 key = Key(1, kPlrTypeHuman);
+  EXPECT_EQ(GadListViewGetRow(game, 0).key, key);
+  // Choosing the row removes him: the line comes back and next is disabled again.
+  GadListViewUpdateItem(kSelGameList, key, kWmSelect, 0, 0);
+  EXPECT_EQ(PlrGetNumPlayers(), 0);
+  EXPECT_EQ(GamIsPlayerInGame(1, kPlrTypeHuman), 0);
+  EXPECT_EQ(GadListViewGetRowCount(game), 0);
+  EXPECT_NE(GadListViewGetRow(people, 0).state & kGadRowEnabled, 0);
+  EXPECT_FALSE(Enabled(kSelNext));
+}
+
+TEST_F(PlayerScreens, TheSelectorShowsOnePanelAndSkipsTheRoundsInATournament) {
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  // Back from the people (2): the recorded rounds (1), then round to the computer golfers (3).
+  Step(kSelSelector, kGadSliderStepDown);
+  EXPECT_TRUE(Shown(kSelRoundPanel));
+  EXPECT_FALSE(Shown(kSelHumanPanel));
+  Step(kSelSelector, kGadSliderStepDown);
+  EXPECT_TRUE(Shown(kSelComputerPanel));
+  EXPECT_FALSE(Shown(kSelRoundPanel));
+  Step(kSelSelector, kGadSliderStepUp);
+  EXPECT_TRUE(Shown(kSelRoundPanel));
+
+  MatchSetExtOption(24, 1);
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  EXPECT_FALSE(WinWindowIDExists(kSelRoundPanel));
+  Step(kSelSelector, kGadSliderStepDown);  // people -> (rounds skipped) -> computer golfers
+  EXPECT_TRUE(Shown(kSelComputerPanel));
+  Step(kSelSelector, kGadSliderStepUp);    // computer golfers -> round to the people
+  EXPECT_TRUE(Shown(kSelHumanPanel));
+  MatchSetExtOption(24, 0);
+}
+
+TEST_F(PlayerScreens, ABagOfFourteenRefusesAFifteenthClubAndShowsTheWarning) {
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  const u16 counter = PlrGetNewPlayerCounter();
+  ASSERT_EQ(PlrCreateNewPlayer(kPlrTypeHuman), 0);
+  GamActivatePlrCreateWindow(kPlrTypeHuman);
+  // The new player's bag: 14 clubs (0x7FF15), the 2-wood (club 1) not among them.
+  EXPECT_EQ(PlsCountBagLines(), 14);
+  EXPECT_FALSE(Selected(kPcFirstClub + 1));
+  Click(kPcFirstClub + 1);
+  EXPECT_FALSE(Selected(kPcFirstClub + 1));
+  EXPECT_EQ(PlrDetailsHasClub(1), 0);
+  EXPECT_TRUE(Shown(kPcClubWarning));
+  EXPECT_FALSE(Shown(kPcClubNote));
+  // The warning goes by a message to the clicked line one second on.
+  WinSendMessage(Handle(kPcFirstClub + 1), kWmCommand, 33, 0);
+  EXPECT_FALSE(Shown(kPcClubWarning));
+  EXPECT_TRUE(Shown(kPcClubNote));
+  // A club out first makes room for another.
+  Click(kPcFirstClub + 0);
+  Click(kPcFirstClub + 1);
+  EXPECT_EQ(PlrDetailsHasClub(0), 0);
+  EXPECT_EQ(PlrDetailsHasClub(1), 1);
+  EXPECT_EQ(PlsCountBagLines(), 14);
+  // Back drops the new player: no file, the counter given back.
+  Click(kPcBack);
+  EXPECT_EQ(PlrGetNewPlayerCounter(), counter);
+  EXPECT_FALSE(std::filesystem::exists("SAVED/PLAYERS/00000001.PLR"));
+}
+
+TEST_F(PlayerScreens, ANameTypedPastTheBoxStopsAtItsRule) {
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  ASSERT_EQ(PlrCreateNewPlayer(kPlrTypeHuman), 0);
+  GamActivatePlrCreateWindow(kPlrTypeHuman);
+  const WinHandle box = Handle(kPcName);
+  WinSendMessage(box, kWmLeftUp, 0, 0);  // editing begins
+  for (int i = 0; i < 12; ++i) WinSendMessage(box, kWmChar, 8, 0);
+  const std::string typed = "Maximilian Worthington Bartholomew";
+  for (const char c : typed) WinSendMessage(box, kWmChar, static_cast<u8>(c), 0);
+  char name[kPlrNameSize];
+  PlrGetPlayerName(name);
+  const std::string kept = name;
+  // The longest start of what was typed that still fits: one character more would not.
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(typed.compare(0, kept.size(), kept), 0);
+  EXPECT_LT(kept.size(), typed.size());
+  EXPECT_EQ(GwpFitNameToBox(kept.c_str()), 0);
+  EXPECT_EQ(GwpFitNameToBox(typed.substr(0, kept.size() + 1).c_str()), 1);
+  u16 edited = 0;
+  EXPECT_EQ(GadGetEditState(&edited), 0);  // the editing ended at the rule
+}
+
+TEST_F(PlayerScreens, TheNameRuleMeasuresTheFirstWordAndTheCapitalisedRest) {
+  // Measured here as the rule says: the first word in FUTBCN14 (9), the rest in capitals in
+  // FUTXB14I (11), 4 pixels more, against 150.
+  const auto fits = [](const std::string& name) {
+    const size_t blank = name.find(' ');
+    std::string first = name.substr(0, blank);
+    std::string rest = blank == std::string::npos ? "" : name.substr(blank);
+    for (char& c : rest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    u16 w1 = 0, w2 = 0, h = 0;
+    ScrSetFont(9);
+    ScrGetTextExtent(first.c_str(), &w1, &h);
+    ScrSetFont(11);
+    if (!rest.empty()) ScrGetTextExtent(rest.c_str(), &w2, &h);
+    ScrSetFont(0);
+    return w1 + w2 + 4 <= 150;
+  };
+  for (const char* name : {"Jo", "Jane Birdie", "Ann Marie Smith", "Bartholomew Worthington",
+                           "WWWWWWWWWWWWWWWW", "Al Bo Cy Di Ed Fu Gi"}) {
+    EXPECT_EQ(GwpFitNameToBox(name), fits(name) ? 0 : 1) << name;
+    EXPECT_EQ(ScrGetFont(), 0);
+  }
+  EXPECT_EQ(GwpFitNameToBox("Jo"), 0);
+  EXPECT_EQ(GwpFitNameToBox("Bartholomew Maximilian Worthington"), 1);
+}
+
+TEST_F(PlayerScreens, AComputerGolfersPresetSetsTheSlidersBackRestoresAndAcceptKeeps) {
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  ASSERT_EQ(PlrCreateNewPlayer(kPlrTypeComputer), 0);
+  GamActivatePlrCreateWindow(kPlrTypeComputer);
+  EXPECT_TRUE(Shown(kPcAttributesLink));
+  EXPECT_FALSE(Shown(kPcShortGameSlider));
+  AIPlrSetNewAttribute(5, 0.5F);
+  std::array<u8, 56> before{};
+  AIPlrWriteCurrentAttributes(before);
+  Click(kPcAttributesLink);
+  ASSERT_TRUE(WinWindowIDExists(kAiScreen));
+  EXPECT_EQ(ScreenGetCurrentID(), kAiScreen);
+  // Row 1 shows attribute 5 (the order 0, 5, 2, 6, 1, 3, 4): 0.5 stands in the middle.
+  EXPECT_EQ(GadGetSliderPosition(Handle(kAiFirstSlider + 1)), 32767);
+  // The professional preset: every slider shows its attribute of the new block.
+  Click(kAiFirstPreset + 2);
+  constexpr u16 kOrder[7] = {0, 5, 2, 6, 1, 3, 4};
+  for (u16 i = 0; i < 7; ++i) {
+    float attribute = 0;
+    AIPlrGetNewAttribute(kOrder[i], &attribute);
+    const u32 expected = static_cast<u32>(std::lround(attribute * 100.0F)) * 65535 / 100;
+    EXPECT_EQ(GadGetSliderPosition(Handle(kAiFirstSlider + i)), expected) << i;
+  }
+  float ability = 0;
+  AIPlrGetNewAttribute(0, &ability);
+  EXPECT_GE(ability, 0.6F);  // a professional's ability
+  Click(kAiBack);
+  std::array<u8, 56> after{};
+  AIPlrWriteCurrentAttributes(after);
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(WinWindowIDExists(kAiScreen));
+  EXPECT_EQ(ScreenGetCurrentID(), kPcScreen);
+
+  // Accept keeps a moved slider (row 1, attribute 5, to the top: 1.0).
+  Click(kPcAttributesLink);
+  GadSetSliderPercent(Handle(kAiFirstSlider + 1), 100);
+  Step(kAiFirstSlider + 1, kGadSliderDragEnd);
+  Click(kAiAccept);
+  float power = 0;
+  AIPlrGetNewAttribute(5, &power);
+  EXPECT_FLOAT_EQ(power, 1.0F);
+  float mark = 1;
+  AIPlrGetNewAttribute(9, &mark);
+  EXPECT_FLOAT_EQ(mark, 0.0F);  // no longer a level's defaults
+}
+
+TEST_F(PlayerScreens, NineHolesClearAndDisableThePlayForHandicapBoxEighteenEnableIt) {
+  MatchSetOption(4, 0);
+  MatchSetOption(12, 1);
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  MatchSetOption(6, 0);
+  ASSERT_EQ(GscCreatePlayOptionsScreen(), 0);
+  GscUpdatePlayForHandicapBox();
+  EXPECT_TRUE(Enabled(kPoPlayForHandicap));
+  WinSendMessage(Handle(kPoFirstHoles + 1), kWmSelect, 0, 0);  // the front nine
+  EXPECT_EQ(MatchGetOption(6), 9u);
+  for (u16 h = 0; h < 18; ++h) EXPECT_EQ(MatchGetHoleInPlay(h), h < 9 ? 1 : 0) << h;
+  EXPECT_EQ(MatchGetOption(12), 0u);
+  EXPECT_FALSE(Enabled(kPoPlayForHandicap));
+  EXPECT_EQ(GadGetSliderValue(Handle(kPoCountSlider)), 9u);
+  WinSendMessage(Handle(kPoFirstHoles), kWmSelect, 0, 0);  // back to 18
+  EXPECT_TRUE(Enabled(kPoPlayForHandicap));
+  EXPECT_EQ(MatchGetOption(12), 0u);
+  // "Choose holes" shows the panel with the holes in play selected.
+  WinSendMessage(Handle(kPoFirstHoles + 3), kWmSelect, 0, 0);
+  EXPECT_TRUE(Shown(kPoHolePanel));
+  for (u16 h = 0; h < 18; ++h) EXPECT_TRUE(Selected(kPoFirstCell + h)) << h;
+  // The skill slider: four positions for 0, 33, 66 and 100.
+  EXPECT_EQ(Steps(kPoSkillSlider), 4);
+  for (const u16 value : {0, 33, 66, 100}) {
+    MatchSetOption(10, value);
+    ASSERT_EQ(GscCreatePlayOptionsScreen(), 0);
+    EXPECT_EQ(GadGetSliderValue(Handle(kPoSkillSlider)), value);
+  }
+}
+
+TEST_F(PlayerScreens, TheMulliganSliderReachesUnlimitedAndTickingPlayForHandicapZeroesIt) {
+  MatchSetOption(2, 18);
+  ASSERT_EQ(GscCreatePlayOptionsScreen(), 0);
+  Step(kPoMulliganSlider, kGadSliderStepUp);
+  EXPECT_EQ(MatchGetOption(2), 127u);
+  EXPECT_EQ(TextOfWindow(kPoMulliganValue), "\xEC");
+  // Ticking play for handicap sets both allowances to 0 and disables their sliders.
+  Click(kPoPlayForHandicap);
+  EXPECT_EQ(MatchGetOption(12), 1u);
+  EXPECT_EQ(MatchGetOption(2), 0u);
+  EXPECT_EQ(MatchGetOption(3), 0u);
+  EXPECT_FALSE(Enabled(kPoMulliganSlider));
+  EXPECT_FALSE(Enabled(kPoGimmeSlider));
+  EXPECT_EQ(TextOfWindow(kPoMulliganValue), " 0");
+}
+
+}  // namespace
