@@ -450,6 +450,8 @@ void GscDisablePlayerTypeButtons(u16 type) {
   }
 }
 
+// Placeholder: the swing trial is not built yet; its data block and the hole it started from
+// are its own (the hole kept here stays 0 until the trial records it).
 void GscEndSwingTrial() {
   PlrRemoveCurrentPlayer();
   CrsFreeHole();
