@@ -19,6 +19,7 @@
 #include "platform/system.h"
 #include "play/calib.h"
 #include "play/pending.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "sound/manager.h"
 #include "sound/stream.h"

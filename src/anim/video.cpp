@@ -20,6 +20,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "screens/lessonstate.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"

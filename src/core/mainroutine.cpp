@@ -30,6 +30,8 @@
 #include "play/gamesound.h"
 #include "play/player.h"
 #include "play/wind.h"
+#include "screens/lesson.h"
+#include "screens/lessonfiles.h"
 #include "screens/pending.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
@@ -146,7 +148,7 @@ u16 RunMainRoutine() {
   }
   if (!g_commentary) OptSetOption(kOptCommentary, 0);
 
-  if (g_lessonText) LesEnableLessonText();
+  if (g_lessonText) LesEnableSpeech();
 
   SplBuildCurveTable();
   KeySetAcquired();

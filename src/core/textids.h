@@ -505,6 +505,13 @@
   X(kTxtLieTrees, 727) \
   X(kTxtLieWoods, 728) \
   X(kTxtLieUnknown, 729) \
+  X(kTxtLessonLeaveIntro, 740) \
+  X(kTxtLessonIntroTitle, 741) \
+  X(kTxtLessonRepeatChapter, 742) \
+  X(kTxtLessonPreviousChapter, 743) \
+  X(kTxtLessonEnd, 744) \
+  X(kTxtLessonSkip, 745) \
+  X(kTxtLessonPlayerName, 746) \
   X(kTxtCopyFailed, 750) \
   X(kTxtLessonCourseName, 751) \
   X(kTxtCreditsFirst, 752) /* the credits roll: lines 752 to 768, in order */ \

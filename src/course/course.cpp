@@ -34,6 +34,7 @@
 #include "play/standings.h"
 #include "screens/lessonstate.h"
 #include "screens/halloffame.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/winlooks.h"

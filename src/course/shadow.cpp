@@ -27,6 +27,7 @@
 #include "play/game.h"
 #include "play/player.h"
 #include "screens/fbbar.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "sound/manager.h"
 #include "window/window.h"

@@ -17,6 +17,7 @@
 #include "play/holestart.h"
 #include "play/pending.h"
 #include "screens/fbbar.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/wingeom.h"

@@ -345,6 +345,11 @@ void TtyLoadChannelText(u8 channel, const char* fileName, const char* sectionNam
   c->nextTime = 0;
 }
 
+u16 TtyIsChannelIdle(u8 channel) {
+  const TeletypeChannel* c = Channel(channel);
+  return c == nullptr || c->idle ? 1 : 0;
+}
+
 i16 TtyUpdateChannel(u8 channel, MemHandle* speech) {
   if (IsSoundServiceThread()) SndService();
   TeletypeChannel* c = Channel(channel);

@@ -47,6 +47,8 @@ i16 TtyUpdateChannel(u8 channel, MemHandle* speech);
 // Empties the lines, makes the channel idle, forgets the speech and stops the effect voices.
 void TtyClearChannel(u8 channel);
 const char* TtyGetTextBuffer();
+// 1 while the channel has no text running (nothing loaded, or its text has ended).
+u16 TtyIsChannelIdle(u8 channel);
 // Waits for the previous speech to end, frees *block, then reads the whole file into a new
 // locked block (MID_GAME). The file's length, or 0 when it cannot be read.
 u32 TtyLoadTextFile(const char* fileName, MemHandle* block);

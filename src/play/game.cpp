@@ -28,6 +28,7 @@
 #include "screens/mainmenu.h"
 #include "screens/matchsetup.h"
 #include "screens/aiattrib.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/playerselect.h"
 #include "screens/playoptions.h"

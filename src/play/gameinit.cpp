@@ -41,6 +41,7 @@
 #include "screens/frontend.h"
 #include "screens/halloffame.h"
 #include "screens/matchsetup.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/playerselect.h"
 #include "screens/playoptions.h"

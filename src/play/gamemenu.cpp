@@ -28,6 +28,7 @@
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
 #include "screens/halloffame.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"
@@ -157,7 +158,7 @@ void QuickStartRoad() {
 
 void PracticeRoad() {
   Check(CrsBuildCourseList());
-  Check(GscCreatePracticeScreen());
+  Check(LesCreatePracticeScreen());
   DestroyMainMenu();
 }
 

@@ -36,6 +36,7 @@
 #include "play/player.h"
 #include "play/wind.h"
 #include "screens/lessonstate.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "sound/manager.h"

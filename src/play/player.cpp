@@ -31,6 +31,7 @@
 #include "play/savedrounds.h"
 #include "play/scoring.h"
 #include "screens/lessonstate.h"
+#include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/quickstart.h"
 #include "sound/commentary.h"

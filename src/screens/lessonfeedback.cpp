@@ -761,7 +761,7 @@ void LesPrepareFeedbackSpeech() {
   for (FeedbackRow& r : g.rows) {
     if (r.priority[column] != 0 && r.speech == 0) {
       LesLoadText(kLesFeedbackChannel, r.key.data());
-      r.speechLength = LesLoadSpeech(TtyGetTextBuffer(), &r.speech);
+      if (TtyIsChannelIdle(kLesFeedbackChannel) == 0) r.speechLength = LesLoadSpeech(TtyGetTextBuffer(), &r.speech);
     } else if (r.priority[column] == 0 && r.speech != 0) {
       MemUnLockMemoryBlock(r.speech);
       MemFreeMemory(&r.speech);

@@ -38,7 +38,8 @@ u32 LesLoadSpeech(const char* fileName, MemHandle* block) {
 }
 
 u32 LesStartSpeech(u32 length, MemHandle* block) {
-  if (g_speechEnabled == 0) return 0;
+  // Nothing to say: no speech to wait for either.
+  if (g_speechEnabled == 0 || length == 0) return 0;
   return static_cast<u32>(TtyStartSpeech(length, block));
 }
 
@@ -46,6 +47,8 @@ MemHandle* LesGetLessonSpeech() { return &g_lessonSpeech; }
 
 u32 LesLoadStepText(u8 channel, const char* name) {
   LesLoadText(channel, name);
+  // A section that is not there names no speech (the word buffer still holds the last one's).
+  if (TtyIsChannelIdle(channel) != 0) return 0;
   return LesLoadSpeech(TtyGetTextBuffer(), &g_lessonSpeech);
 }
 

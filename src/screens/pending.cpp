@@ -4,28 +4,11 @@
 #include "core/errors.h"
 #include "window/window.h"
 
-// Placeholder: lessons; none runs.
-u16 LesLessonFileExists() { return 0; }
-u16 LesStartLessonMode() { return 0; }
-void LesEnableLessonText() {}  // no lesson text to allow yet
-u16 LesGetPanelRect(u16 /*rect*/[4]) { return 0; }
-WinHandle LesGetIntroScreenHandle() { return 0; }
-void LesReturnToPlayScreen() {}
-
-WorldPos* LesGetLessonTee(WorldPos* out) {
-  *out = WorldPos{};
-  return out;
-}
-
 // Placeholder: the play screen.
-
-u16 GscGetLowerPanelRect(i16 /*rect*/[4]) { return 0; }
-void LesForgetGuestPlayer(u16 /*fileNumber*/) {}
 
 // Placeholder: the screens of the game.
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardProc)
 TEEMARK_DEFAULT_WINDOW_PROC(GwpScoreCardPageProc)
-TEEMARK_DEFAULT_WINDOW_PROC(GwpPracticeProc)
 
 namespace {
 
@@ -42,7 +25,6 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 }  // namespace
 
-ErrorCode GscCreatePracticeScreen() { return CreateEmptyScreen(1200, 217); }
 ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
@@ -61,15 +43,10 @@ u16 ScdOfferSaveRound() { return 0; }
 
 // Placeholder: registrars of screens not built yet.
 void GscRegisterScoreCardClasses() {}
-void LesRegisterClasses() {}
 u16 GwpShowMatchStrokes() { return 0; }
 void GscOpenRoundResultScreen() {}
 
 // Placeholder: the roads of screens not built yet.
-u16 LesPracticeBack() { return 0; }
-void LesEndLesson() {}
-void LesRestoreSystemOptions() {}
-void LesButtonCommand(WindowID /*entry*/) {}
 
 
 u16 GscIsSwingTrialBuilt() { return 0; }

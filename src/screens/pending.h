@@ -12,39 +12,14 @@
 #include "core/types.h"
 
 // ---- Lessons --------------------------------------------------------------------------------------
-// Placeholder: no lesson file is ever found, so no lesson runs.
-
-// 1 when "lesson.txt" exists in the current folder or on a CD-ROM drive.
-u16 LesLessonFileExists();
-// Starts the lesson mode for the waiting lesson file; 0 when it cannot start (the file is then
-// deleted and the caller opens the main menu).
-u16 LesStartLessonMode();
-// Allows the lessons module to load the lesson text files.
-void LesEnableLessonText();
-// LesIsLessonActive and LesIsCourseLesson live in screens/lessonstate.h.
-// While a lesson or course lesson runs: the panel rectangle (0, 368, 640, 480) as x0, y0, x1,
-// y1 and 1; else 0 with the rectangle untouched.
-u16 LesGetPanelRect(u16 rect[4]);
-// Placeholder: the lessons' return to the play screen after an address; there are no lessons.
-void LesReturnToPlayScreen();
-// The position where the lesson's ball starts, into *out; returns out.
-WorldPos* LesGetLessonTee(WorldPos* out);
-// Placeholder: the lesson intro screen (window 1221), whose picture the video player draws
-// behind a keyed lesson video; 0, since no lesson screen is built yet.
-WinHandle LesGetIntroScreenHandle();
-
-// LesStepLessonText lives in screens/lessonfiles.h, LesSwingProblem in screens/lessonfeedback.h.
+// The lessons live in screens/lesson.h (modes, screens, the lesson tee and the panel rectangles),
+// screens/lessonfiles.h (LesEnableSpeech, LesStepLessonText) and screens/lessonfeedback.h (the
+// swing hooks).
 
 // ---- Play screen --------------------------------------------------------------------------------
-// Placeholder: the lower panels are not shown.
+// The lessons answer GscGetLowerPanelRect (screens/lesson.h); the saved-shot replay is the hall
+// of fame's (screens/halloffame.h).
 
-// When either lower panel of the play screen is shown: 1 and the rectangle 0, 0, 640, 368;
-// else 0 with the rectangle untouched.
-u16 GscGetLowerPanelRect(i16 rect[4]);
-
-// Placeholder: the lessons forget a deleted saved player that was their chosen guest; there are
-// no lessons yet, so there is nothing to forget.
-void LesForgetGuestPlayer(u16 fileNumber);
 
 // ---- Screens of the game --------------------------------------------------------------------------
 // Placeholder: these screens are not built yet. Each screen procedure hands every message to the
@@ -54,10 +29,8 @@ void LesForgetGuestPlayer(u16 fileNumber);
 
 i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscCreatePracticeScreen();            // screen 1200, class 217
 ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
@@ -74,10 +47,9 @@ u16 ScdOfferSaveRound();
 // creators it makes only the screen's top window (2000, class 218).
 ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 
-// Placeholder: the registrars of the score card's and the lessons' classes register nothing
-// until those screens exist.
+// Placeholder: the registrar of the score card's classes registers nothing until that screen
+// exists.
 void GscRegisterScoreCardClasses();
-void LesRegisterClasses();
 
 // Placeholder: the round's result screen belongs to the score card's screens, not built yet:
 // no result screen opens.
@@ -87,13 +59,6 @@ u16 GwpShowMatchStrokes();
 void GscOpenRoundResultScreen();
 
 // ---- What the game layer's roads ask of screens not built yet -------------------------------------
-// Placeholder: the lessons are not built yet. The practice screen never takes the back action
-// (0). No lesson runs, so none ends and no system options are put back.
-u16 LesPracticeBack();
-void LesEndLesson();
-void LesRestoreSystemOptions();
-// Placeholder: the lessons see every in-game menu command first; no lesson runs yet.
-void LesButtonCommand(WindowID entry);
 
 
 // Placeholder: the swing trial (the shot viewer on screen 200) is built with the options

@@ -19,6 +19,13 @@ struct TextLine {
 // Buttons sit on small standard pictures, so their captions stay short; lines that are printf
 // formats carry exactly the conversions their callers pass (see core/textids.h).
 constexpr TextLine kEnglish[] = {
+    {kTxtLessonLeaveIntro, "Leave"},
+    {kTxtLessonIntroTitle, "Welcome to your first golf lesson"},
+    {kTxtLessonRepeatChapter, "Again"},
+    {kTxtLessonPreviousChapter, "Back"},
+    {kTxtLessonEnd, "End"},
+    {kTxtLessonSkip, "Skip"},
+    {kTxtLessonPlayerName, "Pupil"},
     {kTxtDlgYes, "Yes"},
     {kTxtDlgNo, "No"},
     {kTxtDlgOk, "OK"},

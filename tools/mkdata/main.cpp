@@ -20,6 +20,7 @@
 #include "groundfx.h"
 #include "holemap.h"
 #include "langtext.h"
+#include "lessons.h"
 #include "planview.h"
 #include "playart.h"
 #include "render.h"
@@ -177,6 +178,12 @@ int main(int argc, char** argv) {
   // The front-end screens' backgrounds, course pictures and list descriptions.
   if (!MkWriteScreenArt(out)) {
     std::fprintf(stderr, "mkdata: cannot write the screen pictures in %s\n", out.c_str());
+    return 1;
+  }
+  // The lessons: the practice screen and panel pictures, the lesson folders (texts, speech,
+  // videos) and the lesson tee's photograph.
+  if (!MkWriteLessonPictures(out + "/DATA") || !MkWriteLessons(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the lessons in %s\n", out.c_str());
     return 1;
   }
   if (!MkWritePlayerScreenArt(out)) {

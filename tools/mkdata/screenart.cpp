@@ -303,6 +303,20 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtMatchResultWon, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole won 262"},
     {kTxtMatchResultHalved, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole halved 262"},
     {kTxtMatchResultLost, MkButtonSet::kNav, 7, kFontPlay, false, "after-shot hole lost 262"},
+    // The lessons (font 6).
+    {kTxtBack, MkButtonSet::kPush, 3, kFontNav, false, "practice back 1211"},
+    {kTxtLessonLeaveIntro, MkButtonSet::kPush, 1, kFontNav, false, "lesson intro leave 1239"},
+    {kTxtPlaysRightHanded, MkButtonSet::kPush, 1, kFontNav, false, "lesson hand 1222"},
+    {kTxtPlaysLeftHanded, MkButtonSet::kPush, 1, kFontNav, false, "lesson hand 1223"},
+    {kTxtLessonPreviousChapter, MkButtonSet::kPush, 1, kFontNav, false, "lesson two chapters back 1282, 1286"},
+    {kTxtLessonRepeatChapter, MkButtonSet::kPush, 1, kFontNav, false, "lesson chapter again 1281"},
+    {kTxtSwing, MkButtonSet::kPush, 2, kFontNav, false, "lesson swing now 1284"},
+    {kTxtLessonSkip, MkButtonSet::kPush, 1, kFontNav, false, "lesson skip 1285"},
+    {kTxtNext, MkButtonSet::kPush, 1, kFontNav, false, "lesson next step 1280"},
+    {kTxtLessonEnd, MkButtonSet::kPush, 1, kFontNav, false, "lesson end 1283"},
+    {kTxtPracticeLevel1, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1287"},
+    {kTxtPracticeLevel2, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1288"},
+    {kTxtPracticeLevel3, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1289"},
 };
 
 std::string ButtonPictureName(MkButtonSet set, int type) {

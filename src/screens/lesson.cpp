@@ -1,0 +1,836 @@
+#include "screens/lesson.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "anim/golfer.h"
+#include "anim/swingtable.h"
+#include "anim/video.h"
+#include "core/automsg.h"
+#include "core/errors.h"
+#include "core/input.h"
+#include "core/setup.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "core/textids.h"
+#include "ai/borders.h"
+#include "course/course.h"
+#include "course/landscape.h"
+#include "course/media.h"
+#include "course/photodb.h"
+#include "display/font.h"
+#include "display/screen.h"
+#include "display/teletype.h"
+#include "play/ballflight.h"
+#include "play/clubdist.h"
+#include "play/game.h"
+#include "play/gamesound.h"
+#include "play/holestart.h"
+#include "play/matchsettings.h"
+#include "play/player.h"
+#include "play/shotfiles.h"
+#include "play/swing.h"
+#include "play/wind.h"
+#include "screens/lessonfeedback.h"
+#include "screens/lessonfiles.h"
+#include "screens/lessonstate.h"
+#include "screens/playscreen.h"
+#include "sound/commentary.h"
+#include "sound/manager.h"
+#include "sound/stream.h"
+#include "window/window.h"
+#include "window/winloop.h"
+#include "window/wingeom.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "core/clock.h"
+#include <cmath>
+
+namespace {
+
+constexpr Fixed kM = 65536;
+constexpr u16 kBusyCursor = 8;
+
+// The lessons in groups of three that share a tee and the script panel's place.
+struct TeeRow {
+  f64 x, z;
+  u16 panelX, panelY;
+};
+constexpr TeeRow kTees[8] = {
+    {-5.0, 8.5, 253, 170},    {-14.0, -256.0, 273, 178}, {7.0, -414.0, 253, 170},
+    {4.5, -406.0, 253, 120},  {10.0, -412.0, 253, 170},  {7.0, -406.0, 253, 140},
+    {-4.0, -351.0, 253, 170}, {-9.75, -403.0, 253, 170},
+};
+
+constexpr u8 kLevelTable[30] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 11,
+                                12, 13, 11, 12, 13, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr TextID kLevelTitles[21] = {254, 255, 256, 257, 258, 259, 259, 259, 260, 260, 260,
+                                     261, 261, 261, 262, 262, 262, 263, 263, 263, 267};
+
+constexpr u16 kOptionA = 6;
+constexpr u16 kOptionB = 9;
+constexpr u16 kMatchLessonOption = 10;
+constexpr u16 kLessonFormat = 830;
+
+struct State {
+  const LessonRecord* first = nullptr;
+  const LessonRecord* current = nullptr;
+  i16 count = 0;
+  u16 number = 0;
+  u8 returnScreen = 0;
+  u16 savedCommentary = 0;
+  u16 savedOptions[3] = {0, 0, 0};
+  u16 optionsSaved = 0;
+  u16 savedWind = 0;
+  u8 panelState = 0;
+  u16 guestNumber = 0;
+  u16 guestPosition = 0;
+  u16 guestLoaded = 0;
+  u16 introSeen = 0;
+  char videoName[kLesNameSize + 1] = {};
+  MemHandle replay = 0;
+};
+State g;
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinIsInitialised() != 0 && WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+void Check(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+u16 Detail7() { return PlrGetCurrentPlayer() < 64 ? PlrGetDetail(7, 0) : 0; }
+
+std::span<const LessonRecord> CurrentScript() { return LesFindScriptOf(g.current); }
+
+u16 IndexOf(std::span<const LessonRecord> script, const LessonRecord* step) {
+  return static_cast<u16>(step - script.data());
+}
+
+// A swing step's state: panel 1, the capture cleared, the markers home and the step's flags.
+void BeginSwingStep() {
+  g.panelState = 1;
+  LesResetSwingCapture();
+  if (g.current != nullptr) {
+    LesSetPictureState(LesRecordGauges(g.current), LesRecordMousePictures(g.current), 0);
+  }
+}
+
+void EndScript() {
+  SendTo(1283, kWmHide);
+  GamEscapeScreen();
+}
+
+void SetCurrent(const LessonRecord* step) {
+  g.current = step;
+  LesSetCurrentStep(step != nullptr ? step->bytes.data() : nullptr);
+}
+
+u16 g_mousePictureIndex = 0;
+
+}  // namespace
+
+// ---- tables ---------------------------------------------------------------------------------------------
+
+u8 LesLevelOfLesson(u16 number) { return number < 30 ? kLevelTable[number] : 0; }
+TextID LesLevelTitle(u8 level) { return kLevelTitles[std::min<u8>(level, 20)]; }
+
+bool LesGetLessonTable(u16 number, WorldPos* tee, u16* panelX, u16* panelY) {
+  if (number < 5 || number > 28) return false;
+  const TeeRow& row = kTees[(number - 5) / 3];
+  if (tee != nullptr) *tee = WorldPos{static_cast<Fixed>(row.x * kM), 0, static_cast<Fixed>(row.z * kM)};
+  if (panelX != nullptr) *panelX = row.panelX;
+  if (panelY != nullptr) *panelY = row.panelY;
+  return true;
+}
+
+WorldPos LesIntroTee() { return WorldPos{static_cast<Fixed>(-5.0 * kM), 0, static_cast<Fixed>(8.5 * kM)}; }
+
+// ---- small answers -------------------------------------------------------------------------------------
+
+u16 LesLessonFileExists() { return FilStatAnyCDROM("lesson.txt") == 0 ? 1 : 0; }
+
+u16 LesGetViewRect(u16 rect[4]) {
+  if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) return 0;
+  rect[0] = 0;
+  rect[1] = 0;
+  rect[2] = 640;
+  rect[3] = 368;
+  return 1;
+}
+
+u16 LesGetPanelRect(u16 rect[4]) {
+  if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) return 0;
+  rect[0] = 0;
+  rect[1] = 368;
+  rect[2] = 640;
+  rect[3] = 480;
+  return 1;
+}
+
+WorldPos* LesGetLessonTee(WorldPos* out) {
+  WorldPos tee = LesIntroTee();
+  if (LesIsCourseLesson() != 0 || g.number >= 5) LesGetLessonTable(g.number, &tee, nullptr, nullptr);
+  if (LesIsLessonActive() != 0 && g.number < 5) tee = LesIntroTee();
+  tee.y = SplGetGroundHeight(&tee);
+  *out = tee;
+  return out;
+}
+
+void LesPlaceBallAtLessonTee(WorldPos* out) {
+  WorldPos tee;
+  LesGetLessonTee(&tee);
+  const WorldPos intro = LesIntroTee();
+  LieWord lie = static_cast<LieWord>(0x8000 | (3 << 8) | 3);
+  if (tee.x != intro.x || tee.z != intro.z) {
+    const u16 code = BorderGetSurfaceCode(&tee);
+    lie = static_cast<LieWord>(0x8000 | code);
+  }
+  if (out != nullptr) *out = tee;
+  if (PlrGetCurrentPlayer() >= 64) return;
+  PlrSetBallPosition(&tee);
+  PlrSetLie(lie);
+  if (WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
+  LesRecordShotPoints(&tee, &tee);
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const f64 dx = (static_cast<f64>(pin.x) - tee.x) / kM, dz = (static_cast<f64>(pin.z) - tee.z) / kM;
+  LesShowDistance(static_cast<i32>(std::sqrt(dx * dx + dz * dz) * kM));
+}
+
+WinHandle LesGetIntroScreenHandle() {
+  if (WinIsInitialised() == 0 || WinWindowIDExists(kLesIntroScreen) == 0) return 0;
+  return WinGetWinHandleFromWindowID(kLesIntroScreen);
+}
+
+u16 LesPracticeBack() {
+  if (ScreenGetCurrentID() != kLesPracticeScreen) return 0;
+  SendTo(1211, kWmLeftUp);
+  return 1;
+}
+
+void LesReleaseReplay() {
+  if (g.replay != 0) MemFreeMemory(&g.replay);
+  g.replay = 0;
+}
+
+void LesForgetGuestPlayer(u16 fileNumber) {
+  if (g.guestLoaded != 0 && g.guestNumber == fileNumber) {
+    g.guestLoaded = 0;
+    g.guestNumber = 0;
+    g.guestPosition = 0;
+  }
+}
+
+const LessonRecord* LesGetCurrentStep() { return g.current; }
+const LessonRecord* LesGetFirstStep() { return g.first; }
+u16 LesGetLessonNumber() { return g.number; }
+u8 LesGetPanelState() { return g.panelState; }
+u16 LesIsIntroSeen() { return g.introSeen; }
+void LesSetIntroSeen(u16 seen) { g.introSeen = seen; }
+void LesSetPanelState(u8 state) { g.panelState = state; }
+void LesSetCurrentStepRecord(const LessonRecord* step) { SetCurrent(step); }
+u16 LesIsIntroScript() {
+  const auto script = CurrentScript();
+  return !script.empty() && (script.data() == LesGetIntroScript(0).data() || script.data() == LesGetIntroScript(1).data())
+             ? 1
+             : 0;
+}
+
+// ---- stepping -----------------------------------------------------------------------------------------
+
+u16 LesStepBackIndex(std::span<const LessonRecord> script, u16 index, u16 chapters) {
+  if (script.empty()) return 0;
+  index = std::min<u16>(index, static_cast<u16>(script.size() - 1));
+  for (u16 n = 0; n < chapters; ++n) {
+    do {
+      // Never before the first step: there the script starts again.
+      if (index == 0) return 0;
+      --index;
+    } while (LesRecordKind(&script[index]) != kLesKindChapter);
+  }
+  return index;
+}
+
+u16 LesSkipIndex(std::span<const LessonRecord> script, u16 index) {
+  if (script.empty()) return 0;
+  while (index + 1u < script.size()) {
+    const u8 kind = LesRecordKind(&script[index]);
+    if (kind == kLesKindChapter || kind == kLesKindEnd) break;
+    ++index;
+  }
+  return index;
+}
+
+void LesNextStep() {
+  const auto script = CurrentScript();
+  if (script.empty() || g.current == nullptr) return;
+  ++g.count;
+  const u16 index = IndexOf(script, g.current);
+  if (index + 1u >= script.size()) return;
+  SetCurrent(&script[index + 1]);
+  if (LesRecordKind(g.current) == kLesKindEnd) {
+    EndScript();
+    return;
+  }
+  LesSetNextAllowed(1);
+  LesRunStep();
+}
+
+void LesStepBack(u16 chapters) {
+  TtyClearChannel(kLesStepChannel);
+  const auto script = CurrentScript();
+  if (script.empty() || g.current == nullptr) return;
+  const u16 index = LesStepBackIndex(script, IndexOf(script, g.current), chapters);
+  g.count = static_cast<i16>(index - IndexOf(script, g.first));
+  if (g.count < 0) {
+    g.count = 0;
+    SetCurrent(g.first);
+  } else {
+    SetCurrent(&script[index]);
+  }
+  LesRunStep();
+}
+
+void LesSkipChapter() {
+  SndStopAllEffects();
+  const auto script = CurrentScript();
+  if (script.empty() || g.current == nullptr) return;
+  const u16 from = IndexOf(script, g.current);
+  const u16 index = LesSkipIndex(script, from);
+  g.count = static_cast<i16>(g.count + (index - from));
+  SetCurrent(&script[index]);
+  if (LesRecordKind(g.current) == kLesKindEnd) {
+    EndScript();
+    return;
+  }
+  LesRunStep();
+}
+
+// The follow-up of a step: what runs once the step's text and action are under way.
+void LesRunStep() {
+  if (g.current == nullptr) return;
+  const u8 kind = LesRecordKind(g.current);
+  const std::string name = LesRecordName(g.current);
+  LesResetFeedback();
+  switch (kind) {
+    case kLesKindDemo:
+    case kLesKindDemoFlight:
+      ScrHideCursor();
+      BeginSwingStep();
+      if (LesPlayRecordedSwing(name.c_str()) != kErrNone) return;  // the step does nothing further
+      LesLoadStepText(kLesStepChannel, name.c_str());
+      LesStartSpeech(0, LesGetLessonSpeech());
+      SendTo(kPsSwingButton, kWmLeftUp);
+      return;
+    case kLesKindCapture:
+    case kLesKindSwing:
+      ScrHideCursor();
+      BeginSwingStep();
+      LesResetSwingCapture();
+      LesReturnToPlayScreen();
+      return;
+    case kLesKindTalk: {
+      BeginSwingStep();
+      TtyClearChannel(kLesFeedbackChannel);
+      LesShowPlayScreen();
+      const u32 length = LesLoadStepText(kLesStepChannel, name.c_str());
+      LesStartSpeech(length, LesGetLessonSpeech());
+      ScrShowCursor();
+      if (WinWindowIDExists(kPsScreen) != 0) GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));
+      if (LesRecordArgument(g.current) != 0) {
+        if (WinWindowIDExists(1225) != 0) {
+          WinPostDelayedMessage(10, WinGetWinHandleFromWindowID(1225), kWmCommand, 3, 0);
+        }
+        LesNextStep();
+      } else {
+        SendTo(1225, kWmCommand, 3);
+      }
+      return;
+    }
+    case kLesKindVideo:
+      if (LesPlayVideoStep(g.videoName, 1) == 86) {
+        GamEscapeScreen();
+        return;
+      }
+      LesShowPlayScreen();
+      LesNextStep();
+      return;
+    case kLesKindVideoName:
+      std::snprintf(g.videoName, sizeof g.videoName, "%s", name.c_str());
+      g.panelState = 0;
+      LesNextStep();
+      return;
+    case kLesKindChapter:
+      LesSetLevel(LesLevelOfLesson(static_cast<u16>(LesRecordArgument(g.current))));
+      LesPrepareFeedbackSpeech();
+      LesArrangeLessonPanels();
+      TtyClearChannel(kLesStepChannel);
+      LesNextStep();
+      return;
+    case kLesKindMousePicture: {
+      g_mousePictureIndex = static_cast<u16>(std::min<u32>(LesRecordArgument(g.current), 2));
+      LesSetPictureState(LesRecordGauges(g.current), LesRecordMousePictures(g.current), g_mousePictureIndex);
+      const u32 length = LesLoadStepText(kLesStepChannel, name.c_str());
+      LesStartSpeech(length, LesGetLessonSpeech());
+      LesNextStep();
+      return;
+    }
+    case kLesKindTopic:
+      LesSetTopicPicture(LesRecordArgument(g.current));
+      LesNextStep();
+      return;
+    case kLesKindEnd:
+      EndScript();
+      return;
+    default:
+      GamAddressNextPlayer();
+      return;
+  }
+}
+
+void LesAfterShot(u16 result) {
+  LesArrangeLessonPanels();
+  LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, 20 * 1193046u);
+  const u8 kind = g.current != nullptr ? LesRecordKind(g.current) : static_cast<u8>(kLesKindIdle);
+  if (result == 1) {
+    GamEscapeScreen();
+    return;
+  }
+  if (kind == kLesKindDemo || kind == kLesKindDemoFlight) {
+    LesNextStep();
+  } else if (kind == kLesKindCapture || kind == kLesKindSwing) {
+    LesShowPlayScreen();
+    WinRepaintAll();
+    BeginSwingStep();
+    LesResetSwingCapture();
+  } else if (kind >= kLesKindTalk && kind <= kLesKindTopic) {
+    LesRunStep();
+  } else {
+    GamAddressNextPlayer();
+  }
+}
+
+void LesShowTurnPanels() {
+  if (LesIsCourseLesson() == 0) {
+    for (WindowID wid : {1284, 1280, 1281, 1282, 1283}) SendTo(wid, kWmHide);
+    LesArrangeLessonPanels();
+  }
+  SendTo(207, kWmHide);
+  if (WinIsInitialised() != 0) WinRepaintAll();
+}
+
+void LesReturnToPlayScreen() {
+  if (LesIsCourseLesson() != 0) {
+    LesShowCourseLessonScreen();
+  } else {
+    LesShowPlayScreen();
+  }
+}
+
+void LesChooseLessonClub() {
+  if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) return;
+  if (g.number == 23) {
+    PlrSetClub(15);
+  } else if (g.number >= 8 && g.number <= 10) {
+    PlrSetClub(4);
+  }
+  if (WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
+}
+
+// ---- recorded swings ---------------------------------------------------------------------------------
+
+ErrorCode LesCheckRecordedHeader(std::span<const u8> header) {
+  if (header.size() < kShotHeaderSize) return 83;
+  const u16 magic = static_cast<u16>(header[0] | header[1] << 8);
+  const u16 course = static_cast<u16>(header[54] | header[55] << 8);
+  if (magic != 0x301 || header[75] != 1 || course != 0) return 83;
+  return kErrNone;
+}
+
+ErrorCode LesPlayRecordedSwing(const char* name) {
+  const std::string path = LesLessonFolder() + name + ".rec";
+  if (FilStatAnyCDROM(path.c_str()) != 0) return 57;
+  std::vector<u8> bytes;
+  if (!FilReadWholeFile(path.c_str(), &bytes)) return 57;
+  if (const ErrorCode error = LesCheckRecordedHeader(bytes); error != kErrNone) return error;
+  LesReleaseReplay();
+  const u32 rest = static_cast<u32>(bytes.size() - kShotHeaderSize);
+  u8* block = nullptr;
+  if (rest == 0 || MemAllocateMemory(rest, &g.replay, &block, MID_GAME, 0) != kErrNone) {
+    g.replay = 0;
+    return rest == 0 ? 90 : 6;
+  }
+  std::memcpy(block, bytes.data() + kShotHeaderSize, rest);
+  const u8* h = bytes.data();
+  WorldPos ball{static_cast<Fixed>(h[77] | h[78] << 8 | h[79] << 16 | static_cast<u32>(h[80]) << 24),
+                static_cast<Fixed>(h[81] | h[82] << 8 | h[83] << 16 | static_cast<u32>(h[84]) << 24),
+                static_cast<Fixed>(h[85] | h[86] << 8 | h[87] << 16 | static_cast<u32>(h[88]) << 24)};
+  LesPlaceBallAtLessonTee(nullptr);
+  if (PlrGetCurrentPlayer() < 64) {
+    PlrSetBallPosition(&ball);
+    PlrSetLie(static_cast<LieWord>(h[91] | h[92] << 8));
+    PlrSetClub(h[76]);
+    const u16 setting = static_cast<u16>(h[95] | h[96] << 8);
+    PlrSetShotSetting(&setting);
+    GamSetAimScreenX(static_cast<i16>(h[89] | h[90] << 8));
+  }
+  const ErrorCode error = MouReplaySwing(g.replay, &ball);
+  LesReleaseReplay();
+  return error;
+}
+
+// ---- videos -----------------------------------------------------------------------------------------
+
+u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
+  AnimFreeGolferAnims();
+  for (u8 c = 0; c <= 4; ++c) TtyClearChannel(c);
+  VidSetFrameRate(12.5f);
+  VidSetStopFlag(0);
+  const bool loaded = VidLoad((LesLessonFolder() + name).c_str()) == kErrNone;
+  const u16 frames = loaded ? VidGetFrameCount() : 0;
+  // A video that does not load counts as stopped, so the step does not wait for ever.
+  if (!loaded) VidSetStopFlag(1);
+  if (WinWindowIDExists(1224) != 0) LesArrangeLessonPanels();
+  const std::string text = g.current != nullptr ? LesRecordName(g.current) : "";
+  const u32 length = LesLoadStepText(kLesVideoChannel, text.c_str());
+  if (loaded) VidLockBuffer();
+  u16 result = 0;
+  if (loaded && WinWindowIDExists(1235) != 0) {
+    SendTo(1235, kWmCommand, 39, static_cast<u32>(frames) << 16);
+    SendTo(242, kWmHide);
+    SendTo(1235, kWmShow);
+    WinRepaintAll();
+  }
+  LesStartSpeech(length, LesGetLessonSpeech());
+  if (loaded) SendTo(1235, kWmCommand, 41);
+  const u32 start = SysGetTicks32();
+  for (;;) {
+    const i16 step = TtyUpdateChannel(kLesVideoChannel, LesGetLessonSpeech());
+    if (step == kTtyAllDone && (!loaded || VidIsNotStopped() == 0)) break;
+    WinProcessInput(kWinSkipPointer);
+    if (loaded) SendTo(1235, kWmCommand, 40, frames);
+    if (KeyIsKeyReady() != 0 && KeyWaitForKey() == in::kDikEscape) {
+      SndStopAllEffects();
+      for (u8 c = 0; c <= 4; ++c) TtyClearChannel(c);
+      result = 86;
+      break;
+    }
+    if (WinGetQuitFlag() != 0) break;
+    // A video and text that never end are given up after a minute.
+    if (SysTicksSince32(SysGetTicks32(), start) > 60u * 1193046u) break;
+    os::Sleep(5);
+  }
+  ScrShowCursor();
+  if (loaded) VidClose();
+  if (WinWindowIDExists(1224) != 0) {
+    SendTo(1237, kWmHide);
+    SendTo(1227, kWmHide);
+  }
+  if (reloadSwingTable != 0 && PlrGetCurrentPlayer() < 64) Check(AnimLoadSwingTable(PlrGetDetail(11, 0) & 0x7F));
+  if (LesIsLessonActive() != 0) GamEnterCurrentHole();
+  return result;
+}
+
+// ---- modes ------------------------------------------------------------------------------------------
+
+namespace {
+
+void SaveCommentary() {
+  g.savedCommentary = CmntGetSpeechSwitch();
+  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(0);
+}
+
+void SetUpLessonPlayer(u16 row) {
+  (void)row;
+  g.savedOptions[0] = OptGetOption(kOptionA);
+  g.savedOptions[1] = OptGetOption(kOptionB);
+  OptSetOption(kOptionA, 0);
+  OptSetOption(kOptionB, 0);
+  g.savedOptions[2] = static_cast<u16>(MatchGetOption(kMatchLessonOption));
+  MatchSetOption(kMatchLessonOption, 66);
+  MatchSetOption(0, kLessonFormat);
+  g.savedWind = WndIsActive();
+  WndSetActive(0);
+  g.optionsSaved = 1;
+  PlrResetAll();
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlayerRecord record;
+  record.details = PlrGetDetailsBuffer();
+  std::snprintf(record.details.name.data(), record.details.name.size(), "%s", WinGetTextFromID(kTxtLessonPlayerName));
+  record.details.type = kPlrTypeHuman;
+  u16 slot = 0xEEEE;
+  Check(PlrAddPlayer(&record, nullptr, &slot));
+  Check(PlrSetCurrentPlayer(slot, 1));
+  CrsSetCurrentHole(kLesHole);
+  if (CrsOpenCourse(kLesCourse, kLesHole) == 0) ErrFatalError(kErrBadCourseFile);
+  CrsLoadCourseData(kLesCourse);
+  MouLoadClubDistances();
+}
+
+// The practice start: the idle step current, the panels built and the hole entered.
+void StartPracticeRun() {
+  SetCurrent(LesGetNamedStep("intro1"));
+  g.first = g.current;
+  LesSetPictureState(0, 0, 0);
+  g.panelState = 2;
+  for (u8 c = 0; c <= 4; ++c) TtyClearChannel(c);
+  if (LesCreateLessonPanels() == kErrNone) GamEnterCurrentHole();
+}
+
+void StartScript(std::span<const LessonRecord> script) {
+  if (script.empty()) return;
+  g.first = script.data();
+  SetCurrent(g.first);
+  g.count = 0;
+  LesFinishPendingText();
+  LesRunStep();
+}
+
+}  // namespace
+
+// The lesson data must be readable: installed, or the lesson course found (on a disc asked for
+// when it is not in a drive).
+bool EnsureLessonData(WindowID button) {
+  if (SetupAreLessonsInstalled() != 0) return true;
+  for (;;) {
+    ScrSetCursor(kBusyCursor);
+    const u16 found = CrsOpenCourse(kLesCourse, kLesHole);
+    CrsUnloadCourse();
+    if (found != 0) return true;
+    CrsSetNeededDisc(1);
+    CrsSetCourseSource(kLesCourse);
+    SendTo(button, kWmPointerLeave);
+    if (CrsAskForCourseDisc() == 0) {
+      ScrSetCursor(0);
+      return false;
+    }
+  }
+}
+
+u16 LesStartLessonMode() {
+  g.introSeen = 0;
+  g.returnScreen = ScreenGetCurrentID() == kLesPracticeScreen ? 2 : 0;
+  if (!EnsureLessonData(1209)) return 0;
+  GamFadeOutMusic(3);
+  ScrSetCursor(kBusyCursor);
+  ScrUpdateScreen();
+  FilRemove("lesson.txt");
+  SaveCommentary();
+  SndSetStreamFormat(22050, 60);
+  const bool made = GscCreatePlayScreen() == kErrNone;
+  LesClearFeedbackSpeechHandles();
+  TtyInitChannels();
+  if (made) {
+    Check(LesCreateIntroScreen());
+    LesShowIntroScreen();
+  }
+  ScrSetCursor(0);
+  return made ? 1 : 0;
+}
+
+void LesChooseHand(u16 choice) {
+  LesSetLessonFlags(1, 0, 0);
+  LesSetNextAllowed(0);
+  SetUpLessonPlayer(0);
+  g.number = 0;
+  PlrSetCurrentPlayerDetail(2, choice);
+  LesSetCaptureOrigin(choice == 0 ? 392 : 240);
+  PlrSetCurrentPlayerDetail(7, choice == 0 ? 0 : 1);
+  for (WindowID wid : {1237, 1227, 1235}) {
+    if (WinWindowIDExists(wid) != 0) {
+      WinHandle h = WinGetWinHandleFromWindowID(wid);
+      WinDestroyWindow(&h);
+    }
+  }
+  StartPracticeRun();
+  if (WinWindowIDExists(kLesIntroScreen) != 0) {
+    WinHandle h = WinGetWinHandleFromWindowID(kLesIntroScreen);
+    WinDestroyWindow(&h);
+  }
+  StartScript(LesGetIntroScript(choice == 1 ? 1 : 0));
+}
+
+void LesEnterCourseLesson(u16 number) {
+  LesCloseChooser();
+  SaveCommentary();
+  GamFadeOutMusic(3);
+  g.number = number;
+  LesSetLevel(LesLevelOfLesson(number));
+  LesSetLessonFlags(0, 0, 1);
+  SetUpLessonPlayer(static_cast<u16>(number - 5));
+  Check(LesCreateLessonHeader());
+  Check(LesCreateLevelButtons());
+  SetCurrent(LesGetNamedStep("intro1"));
+  g.first = g.current;
+  GamEnterCurrentHole();
+  LesPlaceBallAtLessonTee(nullptr);
+  SndSetStreamFormat(22050, 60);
+  LesShowCourseLessonScreen();
+}
+
+void LesStartPractice(u16 number) {
+  if (number < 5 || number > 28) return;
+  LesSetCaptureOrigin(Detail7() != 1 ? 392 : 240);
+  LesDestroyLessonHeader();
+  LesSetLessonFlags(0, 1, 0);
+  LesSetNextAllowed(0);
+  g.number = number;
+  TtyInitChannels();
+  StartPracticeRun();
+  u16 variant = 0;
+  if (PlrGetCurrentPlayer() < 64) {
+    if (PlrIsRightHanded() == 0) variant |= 2;
+    if (Detail7() != 1) variant |= 1;
+  }
+  u16 x = 253, y = 170;
+  LesGetLessonTable(number, nullptr, &x, &y);
+  LesPlaceScriptPanel(x, y);
+  StartScript(LesGetPracticeScript(number, variant));
+}
+
+void LesRestoreSystemOptions() {
+  if (WinIsInitialised() != 0) {
+    for (WindowMessage m : {static_cast<WindowMessage>(kWmCommand), static_cast<WindowMessage>(512), static_cast<WindowMessage>(528)}) {
+      WinRemoveDelayedMessages(kWinAny, m);
+    }
+    WinResetPointerWindow();
+    WinSetFocusWindow(0);
+  }
+  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(g.savedCommentary);
+  if (LesIsCourseLesson() != 0) LesDestroyLessonHeader();
+  if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) {
+    g.optionsSaved = 0;
+    LesFreeFeedbackSpeech();
+    return;
+  }
+  LesSetLessonFlags(0, 0, 0);
+  SetCurrent(LesGetNamedStep("intro1"));
+  CrsSetCurrentHole(kLesHole);
+  if (g.optionsSaved == 0) {
+    ErrFatalMessage("Resetting the system options before they've been set!!");
+    return;
+  }
+  OptSetOption(kOptionA, g.savedOptions[0]);
+  OptSetOption(kOptionB, g.savedOptions[1]);
+  MatchSetOption(kMatchLessonOption, g.savedOptions[2]);
+  MatchSetOption(0, 0);
+  WndSetActive(g.savedWind);
+  if (PlrGetCurrentPlayer() < 64) PlrRemoveCurrentPlayer();
+  PlrResetAll();
+  g.optionsSaved = 0;
+  LesFreeFeedbackSpeech();
+}
+
+void LesEndLesson() {
+  ScrSetCursor(kBusyCursor);
+  const bool practice = LesIsLessonActive() != 0 && LesIsCourseLesson() == 0 && g.number >= 5;
+  const bool courseLesson = LesIsCourseLesson() != 0;
+  const bool any = LesIsLessonActive() != 0 || courseLesson;
+  LesRestoreSystemOptions();
+  if (any) {
+    LesDestroyLessonPanels();
+    if (practice) {
+      CrsUnloadCourse();
+      LesEnterCourseLesson(g.number - (g.number - 5) % 3);
+    } else if (courseLesson) {
+      GamStopGameSounds();
+      Check(LesCreatePracticeScreen());
+      GamStartMusic(0);
+      SendTo(kPsScreen, kWmDestroy);
+      g.number = 0;
+    } else {
+      GamStopGameSounds();
+      if (g.returnScreen == 2) {
+        GamStartMusic(0);
+        Check(LesCreatePracticeScreen());
+      } else {
+        GamEnterMainMenu();
+      }
+      SendTo(kPsScreen, kWmDestroy);
+    }
+  }
+  ScrSetCursor(0);
+  if (WinIsInitialised() != 0) WinRepaintAll();
+}
+
+void LesButtonCommand(WindowID wid) {
+  if (wid >= 1201 && wid <= 1208) {
+    static constexpr u16 kNumbers[8] = {5, 8, 11, 14, 17, 20, 23, 26};
+    if (!EnsureLessonData(wid)) return;
+    LesCloseChooser();
+    Check(GscCreatePlayScreen());
+    LesEnterCourseLesson(kNumbers[wid - 1201]);
+    SendTo(kLesPracticeScreen, kWmDestroy);
+    WinRepaintAll();
+    return;
+  }
+  switch (wid) {
+    case 1209:
+      LesCloseChooser();
+      if (LesStartLessonMode() != 0) SendTo(kLesPracticeScreen, kWmDestroy);
+      return;
+    case 1210:
+      LesToggleChooser();
+      return;
+    case 1211:
+      LesCloseChooser();
+      GamEnterMainMenu();
+      SendTo(kLesPracticeScreen, kWmDestroy);
+      return;
+    case 1222:
+    case 1223:
+      LesChooseHand(wid == 1222 ? 0 : 1);
+      return;
+    case 1239:
+      SndStopAllEffects();
+      SendTo(1278, kWmCommand, 44);
+      LesEndLesson();
+      SendTo(kLesIntroScreen, kWmDestroy);
+      if (ScreenGetCurrentID() == kLesIntroScreen || ScreenGetCurrentID() == 0) GamEnterMainMenu();
+      return;
+    case 1280:
+      LesNextStep();
+      return;
+    case 1281:
+      LesStepBack(1);
+      return;
+    case 1282:
+    case 1286:
+      LesStepBack(2);
+      return;
+    case 1283:
+      WinResetPointerWindow();
+      WinSetFocusWindow(0);
+      LesDestroyLessonPanels();
+      LesEndLesson();
+      return;
+    case 1284:
+      ScrHideCursor();
+      LesClearCurrentFeedbackRow();
+      LesCancelFeedback();
+      SendTo(kPsSwingButton, kWmLeftUp);
+      return;
+    case 1285:
+      LesSkipChapter();
+      return;
+    case 1287:
+    case 1288:
+    case 1289:
+      LesStartPractice(static_cast<u16>(g.number + (wid - 1287)));
+      return;
+    default:
+      return;
+  }
+}
+
+void LesResetForTests() {
+  LesReleaseReplay();
+  g = State{};
+  g_mousePictureIndex = 0;
+  LesClearLessonState();
+}

@@ -1,0 +1,690 @@
+// The lessons' windows: the practice screen, the intro screen with its script panel, the lesson
+// panels and header over the play screen, and the rules that show them for each step.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "anim/golfer.h"
+#include "anim/video.h"
+#include "core/automsg.h"
+#include "core/errors.h"
+#include "core/clock.h"
+#include "core/gamecfg.h"
+#include "core/files.h"
+#include "core/options.h"
+#include "core/setup.h"
+#include "core/textids.h"
+#include "course/flag.h"
+#include "display/font.h"
+#include "display/screen.h"
+#include "display/teletype.h"
+#include "play/game.h"
+#include "play/gametexts.h"
+#include "play/player.h"
+#include "screens/datamgmt.h"
+#include "screens/fbbar.h"
+#include "screens/lesson.h"
+#include "screens/lessonfeedback.h"
+#include "screens/lessonfiles.h"
+#include "screens/lessonstate.h"
+#include "screens/playscreen.h"
+#include "sound/manager.h"
+#include "window/buttons.h"
+#include "window/dialogue.h"
+#include "window/winclasses.h"
+#include "window/window.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
+#include "window/wingeom.h"
+
+namespace {
+
+constexpr u16 kMainData = 0;
+
+// The video backdrop from the lesson folder, as a data path index and a name within it.
+void BackdropPath(u16* index, std::string* name) {
+  if (SetupAreLessonsInstalled() != 0) {
+    *index = 5;
+    *name = "VIDBACK.P24";
+  } else {
+    *index = 7;
+    *name = "LESSONS\\VIDBACK.P24";
+  }
+}
+
+// A picture that may be missing: a missing picture is fatal to the window system.
+ErrorCode OptionalPicture(WinHandle hwnd, u16 index, const std::string& name, u16 masked) {
+  const std::string path = std::string(GcfGetDataPath(static_cast<DataPathIndex>(index))) + name;
+  if (FilStatAnyCDROM(path.c_str()) != 0) return kErrNone;
+  return WinSetWindowBitmap(hwnd, index, name.c_str(), masked);
+}
+constexpr u16 kButtonFont = 6;
+constexpr u8 kButtonColour1 = 32;
+constexpr u8 kButtonColour2 = 33;
+
+bool Exists(WindowID wid) { return WinIsInitialised() != 0 && WinWindowIDExists(wid) != 0; }
+WinHandle Handle(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
+
+void Send(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (const WinHandle h = Handle(wid); h != 0) WinSendMessage(h, msg, wParam, lParam);
+}
+void Show(WindowID wid) { Send(wid, kWmShow, 1); }
+void Hide(WindowID wid) { Send(wid, kWmHide, 1); }
+void Enable(WindowID wid) { Send(wid, kWmEnable, 1); }
+void Disable(WindowID wid) { Send(wid, kWmDisable, 1); }
+void Compose(WindowID wid) { Send(wid, kWmCommand, kCmdComposeFace, 1); }
+void Destroy(WindowID wid) {
+  if (WinHandle h = Handle(wid); h != 0) WinDestroyWindow(&h);
+}
+void MoveTo(WindowID wid, u16 x, u16 y) {
+  if (const WinHandle h = Handle(wid); h != 0) WinSetWindowPos(h, x, y);
+}
+
+#define LES_TRY(expr)                                  \
+  do {                                                 \
+    if (const ErrorCode e_ = (expr); e_ != kErrNone) { \
+      return e_;                                       \
+    }                                                  \
+  } while (0)
+
+ErrorCode Make(WinHandle* out, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 h,
+               WinHandle parent, u16 slots) {
+  *out = 0;
+  return WinCreateWindow(out, wid, classId, style, x, y, w, h, parent, slots);
+}
+
+ErrorCode PictureWindow(WindowID wid, u16 classId, u32 style, u16 x, u16 y, WinHandle parent,
+                        const char* picture, u16 slots = 0) {
+  WinHandle hwnd = 0;
+  LES_TRY(Make(&hwnd, wid, classId, style, x, y, 0, 0, parent, slots));
+  return WinSetWindowBitmap(hwnd, kMainData, picture, 1);
+}
+
+ErrorCode BackdropWindow(WindowID wid, u16 classId, u32 style, u16 x, u16 y, WinHandle parent) {
+  WinHandle hwnd = 0;
+  LES_TRY(Make(&hwnd, wid, classId, style, x, y, 0, 0, parent, 0));
+  u16 index = 0;
+  std::string name;
+  BackdropPath(&index, &name);
+  return OptionalPicture(hwnd, index, name, 0);
+}
+
+// A push button of the lessons: font 6, the given picture type, colours 32 and 33.
+ErrorCode PushButton(WindowID wid, u16 classId, u32 style, u16 x, u16 y, WinHandle parent, TextID text,
+                     u16 type) {
+  WinHandle hwnd = 0;
+  LES_TRY(Make(&hwnd, wid, classId, style, x, y, 0, 0, parent, 0));
+  ScrSetFont(kButtonFont);
+  const ErrorCode error =
+      WinSetPushButtonText(hwnd, text, static_cast<u16>(kTxfTextId | kTxfCentre | (type << kTxfTypeShift)));
+  ScrSetFont(0);
+  LES_TRY(error);
+  WinSetTextColours(hwnd, kButtonColour1, kButtonColour2);
+  WinSendMessage(hwnd, kWmCommand, kCmdComposeFace, 1);
+  return kErrNone;
+}
+
+ErrorCode TitleText(WindowID wid, u16 x, u16 y, u16 w, WinHandle parent, TextID text, u16 font, u8 c1, u8 c2) {
+  WinHandle hwnd = 0;
+  LES_TRY(Make(&hwnd, wid, 34, kWsEnabled, x, y, w, 0, parent, 0));
+  ScrSetFont(font);
+  const ErrorCode error = WinSetWindowText(hwnd, text, kTxfTextId);
+  ScrSetFont(0);
+  LES_TRY(error);
+  WinSetTextColours(hwnd, c1, c2);
+  return kErrNone;
+}
+
+ErrorCode StringText(WindowID wid, u16 x, u16 y, u16 w, WinHandle parent, const char* text, u16 font, u8 c1,
+                     u8 c2) {
+  WinHandle hwnd = 0;
+  LES_TRY(Make(&hwnd, wid, 34, kWsEnabled, x, y, w, 0, parent, 0));
+  ScrSetFont(font);
+  const ErrorCode error = WinSetWindowString(hwnd, text, 0);
+  ScrSetFont(0);
+  LES_TRY(error);
+  WinSetTextColours(hwnd, c1, c2);
+  return kErrNone;
+}
+
+// ---- button classes -----------------------------------------------------------------------------------
+
+// A lesson button draws itself pressed, then its click goes to the lesson module.
+i16 LessonPushProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  WinPushButtonProc(hwnd, msg, wParam, lParam);
+  LesButtonCommand(WinGetWindowIDFromWinHandle(hwnd));
+  return 0;
+}
+
+// The hot spots of the lesson plan and the text entries light up under the pointer.
+constexpr u8 kEntryPlain = 32;
+constexpr u8 kEntryLit = 20;
+constexpr u8 kEntryGrey = 52;
+i16 LessonEntryProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmPointerEnter:
+    case kWmPointerLeave:
+      if (WinGetTextInfoHandle(hwnd, 0) != 0) {
+        WinSetTextColour(hwnd, msg == kWmPointerEnter ? kEntryLit : kEntryPlain);
+        WinRepaintWindow(hwnd);
+      }
+      return 0;
+    case kWmLeftUp:
+      LesButtonCommand(WinGetWindowIDFromWinHandle(hwnd));
+      return 0;
+    default:
+      return WinTextWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+u16 g_chooserOpen = 0;
+
+}  // namespace
+
+// ---- classes ------------------------------------------------------------------------------------------
+
+void LesRegisterClasses() {
+  for (u16 cls : {141, 140, 142, 137}) WinRegisterClass(cls, 4, &LessonPushProc);
+  WinRegisterClass(136, 4, &LessonEntryProc);
+  WinRegisterClass(138, 2, &LessonEntryProc);
+  WinRegisterClass(139, 2, &LessonEntryProc);
+  WinRegisterClass(59, 2, &WinBitmapWindowProc);
+  WinRegisterClass(122, 4, &LesHistogramProc);
+  WinRegisterClass(57, 4, &LesLessonPanelProc);
+  WinRegisterClass(62, 4, &LesIntroScreenProc);
+  WinRegisterClass(143, 2, &TtyWindowProc);
+}
+
+// ---- the practice screen -----------------------------------------------------------------------------
+
+ErrorCode LesCreatePracticeScreen() {
+  WinHandle screen = 0;
+  Destroy(kLesPracticeScreen);
+  LES_TRY(Make(&screen, kLesPracticeScreen, 217, kWsHidden, 0, 0, 640, 480, kWinRootHandle, 24));
+  LES_TRY(WinSetWindowBitmap(screen, kMainData, "PRACBACK.TGA", 0));
+  LES_TRY(TitleText(1277, 67, 10, 0, screen, kTxtMainPractice, 11, 20, 89));
+  WinHandle hwnd = 0;
+  for (const auto& [wid, y, text] : {std::tuple<WindowID, u16, TextID>{1209, 63, kTxtIntroLesson},
+                                     std::tuple<WindowID, u16, TextID>{1210, 83, kTxtLessonChoosePlayer}}) {
+    LES_TRY(Make(&hwnd, wid, 136, kWsEnabled, 95, y, 120, 17, screen, 0));
+    ScrSetFont(9);
+    const ErrorCode error = WinSetWindowText(hwnd, text, kTxfTextId | kTxfLeft);
+    ScrSetFont(0);
+    LES_TRY(error);
+    WinSetTextColours(hwnd, kEntryPlain, kEntryPlain);
+  }
+  LES_TRY(PushButton(1211, 142, kWsEnabled, 502, 436, screen, kTxtBack, 3));
+  LES_TRY(DmCreateLessonsButton(screen));
+  static constexpr u16 kSpots[8][2] = {{162, 333}, {393, 144}, {528, 269}, {464, 277},
+                                       {532, 299}, {410, 317}, {447, 128}, {475, 82}};
+  for (u16 i = 0; i < 8; ++i) {
+    LES_TRY(Make(&hwnd, static_cast<WindowID>(1201 + i), 138, kWsEnabled, kSpots[i][0], kSpots[i][1], 41, 21,
+                 screen, 0));
+  }
+  LesShowPracticeScreen();
+  return kErrNone;
+}
+
+void LesShowPracticeScreen() {
+  const WindowID current = ScreenGetCurrentID();
+  if (current != 0 && current != kLesPracticeScreen) {
+    Disable(current);
+    Hide(current);
+  }
+  Enable(kLesPracticeScreen);
+  Show(kLesPracticeScreen);
+  Compose(1211);
+  if (PlrGetNumSavedPlayers(kPlrTypeHuman) == 0) {
+    Disable(1210);
+    if (const WinHandle h = Handle(1210); h != 0) WinSetTextColours(h, kEntryGrey, kEntryGrey);
+  }
+  WinSetFocusWindow(Handle(kLesPracticeScreen));
+  ScreenSetCurrentID(kLesPracticeScreen);
+  WinRepaintAll();
+}
+
+i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmChar && wParam == 27) {
+    if (WinIsMessageDialogOpen() != 0) {
+      WinCloseMessageDialog();
+    } else {
+      Send(1211, kWmLeftUp);
+    }
+    return 1;
+  }
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void LesToggleChooser() {
+  // Saved players cannot be taken into a lesson yet: the chooser only opens and closes.
+  g_chooserOpen = g_chooserOpen != 0 ? 0 : 1;
+}
+void LesCloseChooser() { g_chooserOpen = 0; }
+u16 LesIsChooserOpen() { return g_chooserOpen; }
+
+// ---- the intro screen ------------------------------------------------------------------------------------
+
+ErrorCode LesCreateIntroScreen() {
+  WinHandle screen = 0;
+  Destroy(kLesIntroScreen);
+  LES_TRY(Make(&screen, kLesIntroScreen, 62, kWsHidden, 0, 0, 640, 480, kWinRootHandle, 16));
+  LES_TRY(WinSetWindowBitmap(screen, kMainData, "INTROBG.TGA", 0));
+  WinHandle hwnd = 0;
+  LES_TRY(Make(&hwnd, 1279, 143, kWsEnabled, 221, 414, 196, 56, screen, 0));
+  LES_TRY(TitleText(1236, 50, 111, 540, screen, kTxtLessonIntroTitle, 11, 61, 57));
+  LES_TRY(PushButton(1239, 140, kWsEnabled, 285, 360, screen, kTxtLessonLeaveIntro, 1));
+  LES_TRY(PictureWindow(1237, 32, kWsHidden, 212, 368, screen, "SMALLPAN.TGA"));
+  LES_TRY(PushButton(1222, 140, kWsHidden, 230, 454, screen, kTxtPlaysRightHanded, 1));
+  LES_TRY(PushButton(1223, 140, kWsHidden, 341, 454, screen, kTxtPlaysLeftHanded, 1));
+  LES_TRY(Make(&hwnd, 1227, 143, kWsHidden, 221, 384, 196, 56, screen, 0));
+  LES_TRY(BackdropWindow(1235, 35, kWsHidden, 253, 170, screen));
+  LES_TRY(BackdropWindow(1278, 57, kWsEnabled, 253, 170, screen));
+  return kErrNone;
+}
+
+void LesShowIntroScreen() {
+  const WindowID current = ScreenGetCurrentID();
+  if (current != 0 && current != kLesIntroScreen) {
+    Disable(current);
+    Hide(current);
+  }
+  Enable(kLesIntroScreen);
+  Show(kLesIntroScreen);
+  WinSetFocusWindow(Handle(kLesIntroScreen));
+  ScreenSetCurrentID(kLesIntroScreen);
+  Show(1279);
+  for (WindowID wid : {1235, 1222, 1223}) {
+    Hide(wid);
+    Disable(wid);
+  }
+  Hide(1237);
+  Hide(1227);
+  Compose(1239);
+  LesSetPanelState(0);
+  ScrShowCursor();
+  LesSetCurrentStepRecord(LesGetNamedStep("NEWINTRO"));
+  Send(1278, kWmCommand, 39);
+}
+
+void LesShowHandChoice() {
+  if (const WinHandle screen = Handle(kLesIntroScreen); screen != 0) {
+    // Without the tee's photograph the intro's own picture stays.
+    char name[40];
+    std::snprintf(name, sizeof name, "course%02u\\HOLE%02u\\TEEPOS.JPG", 0u, 1u);
+    OptionalPicture(screen, 7, name, 0);
+  }
+  for (WindowID wid : {1222, 1223, 1237}) {
+    Show(wid);
+    Enable(wid);
+  }
+  Show(1227);
+  for (WindowID wid : {1236, 1239, 1278, 1279}) Hide(wid);
+  for (WindowID wid : {1237, 1222, 1223}) Compose(wid);
+  if (const WinHandle screen = Handle(kLesIntroScreen); screen != 0) WinRemoveDelayedMessages(screen, kWmCommand);
+}
+
+namespace {
+
+u32 g_introStart = 0;
+u16 g_introFrame = 0;
+MemHandle g_introSpeech = 0;
+
+// The intro is over: the hand choice, with the video that explains it.
+void ShowHandChoiceStep() {
+  LesSetIntroSeen(1);
+  LesShowHandChoice();
+  LesSetCurrentStepRecord(LesGetNamedStep("NEWHANDED"));
+  ScrHideCursor();
+  LesPlayVideoStep("handed.evf", 0);
+  LesSetPanelState(1);
+  if (Exists(1237)) WinCentrePointerOnWindow(1237);
+  ScrShowCursor();
+  WinRepaintAll();
+}
+
+void SkipIntro(WinHandle panel) {
+  SndStopAllEffects();
+  if (panel != 0) WinRemoveDelayedMessages(panel, kWmCommand);
+  if (LesIsIntroSeen() == 0) {
+    Send(1278, kWmCommand, 44);
+    Send(1278, kWmCommand, 45);
+  }
+}
+
+}  // namespace
+
+i16 LesLessonPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmChar) {
+    SkipIntro(hwnd);
+    return 1;
+  }
+  if (msg != kWmCommand) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  switch (wParam) {
+    case 39: {
+      AnimFreeGolferAnims();
+      for (u8 c = 0; c <= 4; ++c) TtyClearChannel(c);
+      VidSetFrameRate(12.5f);
+      VidSetStopFlag(0);
+      const bool loaded = VidLoad((LesLessonFolder() + "intro.evf").c_str()) == kErrNone;
+      LesLoadText(kLesIntroChannel, "NEWINTRO");
+      const u32 length = LesLoadSpeech(TtyGetTextBuffer(), &g_introSpeech);
+      g_introFrame = 0;
+      if (loaded) {
+        VidLockBuffer();
+        MemHandle picture = 0;
+        if (WinGetWindowImageHandle(hwnd, &picture) != kErrNone || picture == 0) {
+          ErrFatalError(87);
+          return 0;
+        }
+        VidSeekFrame(picture, 0, WinGetWindowIDFromWinHandle(hwnd));
+      } else {
+        // A missing intro video counts as played to its end.
+        VidSetStopFlag(1);
+      }
+      WinSendMessage(hwnd, kWmShow, 1, 0);
+      WinRepaintAll();
+      WinPostDelayedMessage(0, hwnd, kWmCommand, 40, 0);
+      LesStartSpeech(length, &g_introSpeech);
+      g_introStart = SysGetTicks32();
+      return 0;
+    }
+    case 40: {
+      WinPostDelayedMessage(0, hwnd, kWmCommand, 40, 0);
+      const i16 text = TtyUpdateChannel(kLesIntroChannel, &g_introSpeech);
+      if (VidIsOpen() != 0) {
+        const u32 period = std::max<u32>(VidGetFramePeriod(), 1);
+        const u32 due = SysTicksSince32(SysGetTicks32(), g_introStart) / period;
+        if (due > g_introFrame) {
+          const u16 count = VidGetFrameCount();
+          g_introFrame = static_cast<u16>(std::min<u32>(due, count > 0 ? count - 1u : 0));
+          MemHandle picture = 0;
+          if (WinGetWindowImageHandle(hwnd, &picture) == kErrNone && picture != 0) {
+            VidDrawFrame(picture, g_introFrame, WinGetWindowIDFromWinHandle(hwnd));
+          }
+          if (count == 0 || due >= count) VidSetStopFlag(1);
+          WinRepaintWindow(hwnd);
+        }
+      }
+      if (VidIsNotStopped() == 0 && text == kTtyAllDone) {
+        WinRemoveDelayedMessages(hwnd, kWmCommand);
+        WinSendMessage(hwnd, kWmCommand, 44, 0);
+        WinSendMessage(hwnd, kWmCommand, 45, 0);
+      }
+      return 0;
+    }
+    case 44:
+      if (VidIsOpen() != 0) VidClose();
+      return 0;
+    case 45:
+      ShowHandChoiceStep();
+      return 0;
+    default:
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+i16 LesIntroScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmChar) {
+    SkipIntro(Handle(1278));
+    return 1;
+  }
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- lesson panels -----------------------------------------------------------------------------------
+
+ErrorCode LesCreateLessonPanels() {
+  const WinHandle play = Handle(kPsScreen);
+  if (play == 0) return kErrNone;
+  LesDestroyLessonPanels();
+  WinHandle panel = 0;
+  LES_TRY(Make(&panel, 1224, 32, kWsHidden, 10, 368, 0, 0, play, 48));
+  LES_TRY(WinSetWindowBitmap(panel, kMainData, "PANEL.TGA", 1));
+  LES_TRY(PictureWindow(1237, 32, kWsHidden, 212, 368, play, "SMALLPAN.TGA"));
+  WinHandle hwnd = 0;
+  LES_TRY(Make(&hwnd, 1227, 143, kWsHidden, 221, 384, 196, 56, play, 0));
+  LES_TRY(Make(&hwnd, 1225, 143, kWsHidden, 24, 374, 143, 56, panel, 0));
+  LES_TRY(Make(&hwnd, 1226, 143, kWsHidden, 24, 418, 143, 56, panel, 0));
+  LES_TRY(PictureWindow(1238, 32, kWsHidden, 468, 376, panel, "TKM_LOGO.TGA"));
+  LES_TRY(PictureWindow(1229, 32, kWsHidden, 176, 387, panel, "PLAYPAN.TGA"));
+  const u16 x = LesGetCaptureOrigin();
+  LES_TRY(PictureWindow(1231, 32, kWsHidden, x, 389, panel, "BALL1.TGA"));
+  static constexpr const char* kBack[6] = {"MOUSE1.TGA", "MOUSE1B.TGA", "MOUSE1D.TGA",
+                                           "MOUSE2.TGA", "MOUSE3B.TGA", "MOUSE3D.TGA"};
+  static constexpr WindowID kBackIds[6] = {1240, 1241, 1242, 1245, 1246, 1247};
+  for (u16 i = 0; i < 6; ++i) LES_TRY(PictureWindow(kBackIds[i], 32, kWsHidden, x, 387, panel, kBack[i]));
+  LES_TRY(PictureWindow(1233, 32, kWsHidden, x, 372, panel, "ARROW.TGA"));
+  LES_TRY(PictureWindow(1228, 32, kWsHidden, 178, 422, panel, "FEEDPAN.TGA"));
+  LES_TRY(PictureWindow(1230, 122, kWsHidden, 188, 430, panel, "HISTOGRM.TGA"));
+  LES_TRY(PictureWindow(1232, 32, kWsHidden, x, 424, panel, "BALL2.TGA"));
+  static constexpr const char* kDown[6] = {"MOUSE1.TGA", "MOUSE2B.TGA", "MOUSE2D.TGA",
+                                           "MOUSE2.TGA", "MOUSE4B.TGA", "MOUSE4D.TGA"};
+  static constexpr WindowID kDownIds[6] = {1250, 1251, 1252, 1255, 1256, 1257};
+  for (u16 i = 0; i < 6; ++i) LES_TRY(PictureWindow(kDownIds[i], 32, kWsHidden, x, 422, panel, kDown[i]));
+  LES_TRY(PictureWindow(1234, 32, kWsHidden, x, 407, panel, "ARROW.TGA"));
+  // The step buttons keep the order of the lesson's controls along the panel's foot, spaced so
+  // that their pictures do not cover one another.
+  LES_TRY(PushButton(1282, 142, kWsHidden, 170, 459, panel, kTxtLessonPreviousChapter, 1));
+  LES_TRY(PushButton(1286, 142, kWsHidden, 170, 459, panel, kTxtLessonPreviousChapter, 1));
+  LES_TRY(PushButton(1281, 142, kWsHidden, 230, 459, panel, kTxtLessonRepeatChapter, 1));
+  LES_TRY(PushButton(1284, 141, kWsHidden, 290, 456, panel, kTxtSwing, 2));
+  LES_TRY(PushButton(1285, 142, kWsHidden, 374, 459, panel, kTxtLessonSkip, 1));
+  LES_TRY(PushButton(1280, 142, kWsHidden, 434, 459, panel, kTxtNext, 1));
+  LES_TRY(PushButton(1283, 137, kWsHidden, 521, 458, panel, kTxtLessonEnd, 1));
+  u16 px = 253, py = 170;
+  LesGetLessonTable(LesGetLessonNumber(), nullptr, &px, &py);
+  return BackdropWindow(1235, 35, kWsHidden, px, py, play);
+}
+
+void LesDestroyLessonPanels() {
+  for (WindowID wid : {1224, 1237, 1227, 1235}) Destroy(wid);
+}
+
+void LesPlaceScriptPanel(u16 x, u16 y) { MoveTo(1235, x, y); }
+
+void LesSetTopicPicture(u32 index) {
+  static constexpr const char* kTopics[4] = {"TKM_LOGO.TGA", "POWER.TGA", "CURVE.TGA", "LOFT.TGA"};
+  if (const WinHandle h = Handle(1238); h != 0) {
+    WinSetWindowBitmap(h, kMainData, kTopics[std::min<u32>(index, 3)], 1);
+    WinRepaintWindow(h);
+  }
+}
+
+ErrorCode LesCreateLessonHeader() {
+  const WinHandle play = Handle(kPsScreen);
+  if (play == 0) return kErrNone;
+  LesDestroyLessonHeader();
+  LES_TRY(PictureWindow(1263, 2, kWsEnabled, 11, 8, play, "HOLENR.TGA"));
+  LES_TRY(PictureWindow(1264, 2, kWsEnabled, 40, 7, play, "NAME_SM.TGA"));
+  const TextID kind = LesIsCourseLesson() != 0 ? kTxtMainPractice
+                      : LesIsLessonActive() != 0 && LesGetLessonNumber() >= 5 ? kTxtPracticeHeader
+                                                                              : kTxtLessonHeader;
+  LES_TRY(TitleText(1265, 42, 7, 0, play, kind, 8, 20, 89));
+  LES_TRY(TitleText(1266, 201, 7, 0, play, LesLevelTitle(LesGetLevel()), 8, 20, 89));
+  LES_TRY(PictureWindow(1260, 2, kWsEnabled, 213, 27, play, "BLUEPAN.TGA"));
+  LES_TRY(StringText(1261, 222, 28, 0, play, " ", 8, 20, 89));
+  char distance[32];
+  if (OptGetOption(11) == 1) {
+    std::snprintf(distance, sizeof distance, "0 %s", WinGetTextFromID(kTxtYards));
+  } else {
+    std::snprintf(distance, sizeof distance, "0 m");
+  }
+  LES_TRY(StringText(1262, 290, 28, 80, play, distance, 8, 20, 89));
+  const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(5, 0), 2) : 0;
+  LES_TRY(TitleText(1267, 151, 25, 0, play, static_cast<TextID>(kTxtSkillLevelFirst + level), 8, 20, 89));
+  return kErrNone;
+}
+
+void LesDestroyLessonHeader() {
+  for (WindowID wid : {1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289}) Destroy(wid);
+}
+
+ErrorCode LesCreateLevelButtons() {
+  const WinHandle play = Handle(kPsScreen);
+  if (play == 0) return kErrNone;
+  static constexpr TextID kTexts[3] = {kTxtPracticeLevel1, kTxtPracticeLevel2, kTxtPracticeLevel3};
+  for (u16 i = 0; i < 3; ++i) {
+    LES_TRY(PushButton(static_cast<WindowID>(1287 + i), 140, kWsEnabled, 160, static_cast<u16>(417 + 19 * i), play,
+                       kTexts[i], 1));
+  }
+  return kErrNone;
+}
+
+void LesShowDistance(i32 distance) {
+  const WinHandle h = Handle(1262);
+  if (h == 0) return;
+  char text[48];
+  const u16 kind = PlrGetCurrentPlayer() < 64 && (PlrGetLie() & 0xFF) == 1 ? 4 : 8;
+  GamFormatDistance(text, sizeof text, distance, kind);
+  ScrSetFont(8);
+  WinSetWindowString(h, text, 0);
+  ScrSetFont(0);
+  WinRepaintWindow(h);
+}
+
+void LesArrangeLessonPanels() {
+  if (!Exists(kPsScreen)) return;
+  // The play screen alone, not its children: each keeps the visibility its road gave it.
+  Send(kPsScreen, kWmDisable, 0);
+  Send(kPsScreen, kWmHide, 0);
+  Send(kPsScreen, kWmEnable, 0);
+  Send(kPsScreen, kWmShow, 0);
+  const u8 state = LesGetPanelState();
+  const LessonRecord* step = LesGetCurrentStep();
+  const u8 kind = step != nullptr ? LesRecordKind(step) : static_cast<u8>(kLesKindIdle);
+  if (state == 0) {
+    Show(1237);
+    Enable(1237);
+    Compose(1237);
+    Show(1227);
+    for (WindowID wid : {1263, 1264, 1260}) Hide(wid);
+  } else if (state == 1) {
+    for (WindowID wid : {1263, 1264, 1260}) Show(wid);
+    Hide(1237);
+    Enable(1224);
+    Show(1224);
+    Show(1238);
+    if (LesIsIntroScript() != 0 && kind != kLesKindCapture && kind != kLesKindSwing) {
+      for (WindowID wid : {1285, 1286, 1283}) {
+        Show(wid);
+        Enable(wid);
+        Compose(wid);
+      }
+    }
+    const u16 gauges = step != nullptr ? LesRecordGauges(step) : 0;
+    const u16 mouse = step != nullptr ? LesRecordMousePictures(step) : 0;
+    if (gauges != 0) {
+      Show(1228);
+      Show(1230);
+    }
+    if (mouse != 0) Show(1229);
+    LesSetPictureState(gauges, mouse, 0);
+    Show(242);
+    Show(1225);
+    Show(1226);
+    Compose(1224);
+  }
+}
+
+void LesShowStepButtons() {
+  if (LesIsIntroScript() != 0) {
+    Hide(1285);
+    Disable(1285);
+    Hide(1286);
+    Disable(1286);
+  }
+  Show(1284);
+  Enable(1284);
+  if (LesIsNextAllowed() != 0) {
+    Show(1280);
+    Enable(1280);
+  } else {
+    Hide(1280);
+  }
+  for (WindowID wid : {1281, 1282, 1283}) {
+    Show(wid);
+    Enable(wid);
+  }
+  for (WindowID wid : {1280, 1281, 1282, 1283}) Compose(wid);
+  ScrShowCursor();
+}
+
+void LesShowPlayScreen() {
+  if (ScreenGetCurrentID() == kLesPracticeScreen) {
+    Disable(kLesPracticeScreen);
+    Hide(kLesPracticeScreen);
+  }
+  LesArrangeLessonPanels();
+  const LessonRecord* step = LesGetCurrentStep();
+  if (step != nullptr && LesRecordPanelButtons(step) != 0) {
+    LesShowStepButtons();
+    Enable(kPsView);
+  } else {
+    Disable(kPsView);
+  }
+  Show(340);
+  for (WindowID wid : {1284, 1263, 1264, 1260}) Compose(wid);
+  if (LesIsIntroScript() == 0 && Exists(1284) && WinIsWindowIDVisible(1284) != 0) WinCentrePointerOnWindow(1284);
+  if (Exists(340)) {
+    FlgSetDisabled(0);
+    FlgShowWindow();
+  }
+  WinSetFocusWindow(Handle(kPsScreen));
+  ScreenSetCurrentID(kPsScreen);
+  WinRepaintAll();
+}
+
+void LesShowCourseLessonScreen() {
+  if (ScreenGetCurrentID() == kLesPracticeScreen) {
+    Disable(kLesPracticeScreen);
+    Hide(kLesPracticeScreen);
+  }
+  Send(kPsScreen, kWmEnable, 0);
+  Send(kPsScreen, kWmShow, 0);
+  for (WindowID wid : {1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289}) Show(wid);
+  for (WindowID wid : {1287, 1288, 1289}) {
+    Enable(wid);
+    Compose(wid);
+  }
+  Show(kPsSwingButton);
+  Enable(kPsSwingButton);
+  Show(242);
+  if (Exists(359)) {
+    if ((FbbGetBarMode() & 2) != 0) {
+      Show(359);
+    } else {
+      Hide(359);
+    }
+  }
+  WinSetFocusWindow(Handle(kPsScreen));
+  ScreenSetCurrentID(kPsScreen);
+  WinRepaintAll();
+}
+
+u16 GscGetLowerPanelRect(i16 rect[4]) {
+  if (!((Exists(1224) && WinIsWindowIDVisible(1224) != 0) || (Exists(1237) && WinIsWindowIDVisible(1237) != 0))) {
+    return 0;
+  }
+  rect[0] = 0;
+  rect[1] = 0;
+  rect[2] = 640;
+  rect[3] = 368;
+  return 1;
+}
+
+i16 LesHistogramProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmPaint && LesGetLessonKind() == kLesKindSwing) {
+    // The span from the picture's left edge (panel x 188) to the down swing's reach, as high as
+    // the down-swing mouse picture: the window is cut to it before the picture is drawn.
+    BitmapInfo info;
+    if (WinGetWindowImage(hwnd, &info) == kErrNone) {
+      const i16 reach = std::max<i16>(240, LesGetCaptureView().downPosition);
+      u16 mw = 0, mh = info.height;
+      if (const WinHandle mouse = Handle(1250); mouse != 0) WinGetWindowSize(mouse, &mw, &mh);
+      const u16 width = static_cast<u16>(std::clamp<i32>(reach - 188, 0, info.width));
+      WinSetWindowSize(hwnd, width, std::min<u16>(mh, info.height));
+    }
+  }
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}

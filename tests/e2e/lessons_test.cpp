@@ -1,0 +1,95 @@
+// The practice road through the real program: main menu, Practice, the practice screen's plan
+// of the lesson hole; a lesson spot opens its lesson hole with the lesson header; a level button
+// starts a practice part with the lesson panel along the foot of the screen; Esc goes back to the
+// lesson hole, and Esc again to the practice screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "screenshot.h"
+
+namespace {
+
+int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+  }
+  return n;
+}
+
+// Pixels that are the lesson spots' gold ring (drawn 214, 176, 84), allowing for 5-6-5.
+int GoldRing(const shots::Screenshot& s, int cx, int cy) {
+  int n = 0;
+  for (int y = cy - 10; y <= cy + 10; ++y) {
+    for (int x = cx - 10; x <= cx + 10; ++x) {
+      const shots::Bgr p = s.At(x, y);
+      n += std::abs(p.red - 214) < 20 && std::abs(p.green - 176) < 20 && std::abs(p.blue - 84) < 24 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// Sky: blue above the other two.
+int Sky(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const shots::Bgr p = s.At(x, y);
+      n += p.blue > 150 && p.blue > p.red + 20 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+class LessonRun : public shots::ReaderTest {};
+
+TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
+  run.Run(
+      "wait 300\n"
+      "click 150 224\nwait 800\nmoveto 330 470\nwait 300\nshot practice.bmp\n"  // Practice
+      "click 182 343\nwait 12000\nmoveto 630 5\nwait 300\nshot hole.bmp\n"      // lesson 5
+      "click 195 427\nwait 3000\nshot part.bmp\n"                               // Easy: part 5
+      "key Escape\nwait 12000\nmoveto 630 5\nwait 300\nshot back.bmp\n"          // back to the hole
+      "key Escape\nwait 3000\nmoveto 330 470\nwait 300\nshot again.bmp\nquit\n",  // the practice screen
+      {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot practice = run.Shot("practice.bmp");
+  const shots::Screenshot hole = run.Shot("hole.bmp");
+  const shots::Screenshot part = run.Shot("part.bmp");
+  const shots::Screenshot back = run.Shot("back.bmp");
+  const shots::Screenshot again = run.Shot("again.bmp");
+  for (const shots::Screenshot* s : {&practice, &hole, &part, &back, &again}) ASSERT_TRUE(s->Valid());
+
+  // The plan: a gold ring under each of the eight lesson spots (hot spot + 20, + 10).
+  const int spots[8][2] = {{182, 343}, {413, 154}, {548, 279}, {484, 287}, {552, 309}, {430, 327}, {467, 138}, {495, 92}};
+  for (const auto& s : spots) EXPECT_GT(GoldRing(practice, s[0], s[1]), 40) << s[0] << "," << s[1];
+  EXPECT_LT(Sky(practice, 0, 50, 640, 130), 500);
+
+  // The lesson hole: the tee's photograph with its sky, and the header's panel at the top left.
+  EXPECT_GT(Sky(hole, 0, 60, 640, 130), 20000);
+  EXPECT_GT(Differ(hole, practice, 10, 5, 400, 48), 5000);
+
+  // The practice part: the lesson panel covers the foot of the screen (dark, not grass).
+  int panel = 0;
+  for (int y = 372; y < 452; ++y) {
+    for (int x = 20; x < 620; ++x) {
+      const shots::Bgr p = part.At(x, y);
+      panel += p.green < 90 && p.red < 90 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(panel, 20000);
+  EXPECT_GT(Differ(part, hole, 20, 372, 620, 452), 20000);
+
+  // Esc: the lesson hole again, without the panel; Esc again: the practice screen.
+  EXPECT_LT(Differ(back, hole, 0, 60, 640, 360), 2000);
+  EXPECT_GT(Differ(back, part, 20, 372, 620, 452), 20000);
+  EXPECT_LT(Differ(again, practice, 0, 0, 640, 430), 3000);
+}
+
+}  // namespace

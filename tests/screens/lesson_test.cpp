@@ -1,0 +1,330 @@
+// The lesson module's tables, its scripts and the stepping through them, and the reader of the
+// recorded demonstration swings. Expected values are the lesson tables as written out by hand
+// (level table, tees, titles) and the stepping rules worked on the scripts' own kinds.
+#include "screens/lesson.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/errors.h"
+#include "core/gamecfg.h"
+#include "core/memory.h"
+#include "play/ballflight.h"
+#include "play/shotfiles.h"
+#include "play/swing.h"
+#include "screens/lessonscripts.h"
+#include "display/teletype.h"
+#include "screens/lessonfeedback.h"
+#include "screens/lessonfiles.h"
+
+namespace {
+
+constexpr i32 kM = 65536;
+
+TEST(LessonTables, LevelOfEveryLessonNumber) {
+  // 0-13 as they are, 11, 12, 13 repeated for 14-22, then 14-20 for 23-29.
+  const u8 expected[30] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 11,
+                           12, 13, 11, 12, 13, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  for (u16 n = 0; n < 30; ++n) EXPECT_EQ(LesLevelOfLesson(n), expected[n]) << n;
+  EXPECT_EQ(LesLevelOfLesson(30), 0);
+  EXPECT_EQ(LesLevelOfLesson(900), 0);
+}
+
+TEST(LessonTables, LevelTitlesAndTees) {
+  struct Title {
+    u8 level;
+    TextID text;
+  } titles[] = {{0, 254}, {4, 258}, {5, 259}, {7, 259}, {8, 260}, {11, 261}, {16, 262}, {19, 263}, {20, 267}};
+  for (const Title& t : titles) EXPECT_EQ(LesLevelTitle(t.level), t.text) << int(t.level);
+
+  struct Tee {
+    u16 lesson;
+    f64 x, z;
+    u16 px, py;
+  } tees[] = {{5, -5.0, 8.5, 253, 170},    {7, -5.0, 8.5, 253, 170},     {8, -14.0, -256.0, 273, 178},
+              {13, 7.0, -414.0, 253, 170}, {14, 4.5, -406.0, 253, 120},  {19, 10.0, -412.0, 253, 170},
+              {20, 7.0, -406.0, 253, 140}, {25, -4.0, -351.0, 253, 170}, {28, -9.75, -403.0, 253, 170}};
+  for (const Tee& t : tees) {
+    WorldPos tee;
+    u16 px = 0, py = 0;
+    ASSERT_TRUE(LesGetLessonTable(t.lesson, &tee, &px, &py)) << t.lesson;
+    EXPECT_EQ(tee.x, static_cast<i32>(t.x * kM)) << t.lesson;
+    EXPECT_EQ(tee.z, static_cast<i32>(t.z * kM)) << t.lesson;
+    EXPECT_EQ(tee.y, 0);
+    EXPECT_EQ(px, t.px);
+    EXPECT_EQ(py, t.py);
+  }
+  for (u16 bad : {0, 4, 29, 100}) EXPECT_FALSE(LesGetLessonTable(bad, nullptr, nullptr, nullptr)) << bad;
+  const WorldPos intro = LesIntroTee();
+  EXPECT_EQ(intro.x, -5 * kM);
+  EXPECT_EQ(intro.z, 8 * kM + kM / 2);
+}
+
+// ---- scripts ------------------------------------------------------------------------------------
+
+std::vector<std::span<const LessonRecord>> AllScripts() {
+  std::vector<std::span<const LessonRecord>> out = {LesGetIntroScript(0), LesGetIntroScript(1)};
+  for (u16 n = 5; n <= 28; ++n) {
+    for (u16 v = 0; v < 4; ++v) out.push_back(LesGetPracticeScript(n, v));
+  }
+  return out;
+}
+
+// Every script ends with its one end step; every practice part opens a chapter at its own level
+// and has a talk, a demonstration, a player's swing; names fit their 15 bytes with a NUL.
+TEST(LessonScripts, EveryScriptIsComplete) {
+  for (const auto& script : AllScripts()) {
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(LesRecordKind(&script.back()), kLesKindEnd);
+    EXPECT_EQ(LesRecordKind(&script.front()), kLesKindChapter);
+    std::set<u8> kinds;
+    for (size_t i = 0; i < script.size(); ++i) {
+      const LessonRecord* r = &script[i];
+      kinds.insert(LesRecordKind(r));
+      if (i + 1 < script.size()) {
+        EXPECT_NE(LesRecordKind(r), kLesKindEnd);
+      }
+      EXPECT_EQ(r->bytes[kLesRecordSize - 1], 0);
+      EXPECT_FALSE(LesRecordName(r).empty());
+      EXPECT_LT(LesRecordName(r).size(), kLesNameSize);
+      EXPECT_EQ(LesFindScriptOf(r).data(), script.data());
+    }
+    EXPECT_TRUE(kinds.count(kLesKindTalk));
+    EXPECT_TRUE(kinds.count(kLesKindDemo) || kinds.count(kLesKindDemoFlight));
+    EXPECT_TRUE(kinds.count(kLesKindSwing) || kinds.count(kLesKindCapture));
+  }
+  for (u16 n = 5; n <= 28; ++n) {
+    const auto script = LesGetPracticeScript(n, 0);
+    EXPECT_EQ(LesRecordArgument(&script.front()), n);
+    EXPECT_EQ(LesLevelOfLesson(static_cast<u16>(LesRecordArgument(&script.front()))), LesLevelOfLesson(n));
+  }
+  EXPECT_TRUE(LesGetPracticeScript(4, 0).empty());
+  EXPECT_TRUE(LesGetPracticeScript(29, 0).empty());
+  EXPECT_NE(LesGetIntroScript(0).data(), LesGetIntroScript(1).data());
+  for (const char* name : {"NEWINTRO", "NEWHANDED", "intro1"}) {
+    const LessonRecord* r = LesGetNamedStep(name);
+    ASSERT_NE(r, nullptr) << name;
+    EXPECT_EQ(LesRecordKind(r), kLesKindIdle);
+  }
+  EXPECT_EQ(LesGetNamedStep("nothing"), nullptr);
+}
+
+// The packed record: argument, kind, three flags and the name at their offsets.
+TEST(LessonScripts, RecordFieldsAtTheirOffsets) {
+  const auto script = LesGetPracticeScript(8, 0);
+  for (const LessonRecord& r : script) {
+    EXPECT_EQ(LesRecordArgument(&r), ReadLeU32(r.bytes.data()));
+    EXPECT_EQ(LesRecordKind(&r), r.bytes[4]);
+    EXPECT_EQ(LesRecordPanelButtons(&r), ReadLeU16(r.bytes.data() + 5));
+    EXPECT_EQ(LesRecordGauges(&r), ReadLeU16(r.bytes.data() + 7));
+    EXPECT_EQ(LesRecordMousePictures(&r), ReadLeU16(r.bytes.data() + 9));
+    EXPECT_EQ(LesRecordName(&r), std::string(reinterpret_cast<const char*>(r.bytes.data() + 11)));
+  }
+}
+
+// ---- stepping ----------------------------------------------------------------------------------------
+
+// Positions of the chapter starts and the end, worked from the kinds.
+struct Marks {
+  std::vector<u16> chapters;
+  u16 end = 0;
+};
+Marks MarksOf(std::span<const LessonRecord> script) {
+  Marks m;
+  for (u16 i = 0; i < script.size(); ++i) {
+    if (LesRecordKind(&script[i]) == kLesKindChapter) m.chapters.push_back(i);
+    if (LesRecordKind(&script[i]) == kLesKindEnd) m.end = i;
+  }
+  return m;
+}
+
+// Back one chapter from inside a chapter is its start; from a chapter start it is the one
+// before; never before the first step. Skip goes to the next chapter start, and at the last
+// chapter to the end.
+TEST(LessonStepping, BackAndSkipStopAtChapters) {
+  for (const auto& script : {LesGetIntroScript(0), LesGetPracticeScript(5, 0), LesGetPracticeScript(26, 3)}) {
+    const Marks m = MarksOf(script);
+    ASSERT_GE(m.chapters.size(), 2u);
+    const u16 second = m.chapters[1];
+    EXPECT_EQ(LesStepBackIndex(script, static_cast<u16>(second + 1), 1), second);
+    EXPECT_EQ(LesStepBackIndex(script, second, 1), m.chapters[0]);
+    EXPECT_EQ(LesStepBackIndex(script, static_cast<u16>(second + 1), 2), m.chapters[0]);
+    // From the first chapter, back by one or two: the first step, never before it.
+    for (u16 i = 0; i < second; ++i) {
+      EXPECT_EQ(LesStepBackIndex(script, i, 1), 0) << i;
+      EXPECT_EQ(LesStepBackIndex(script, i, 2), 0) << i;
+    }
+    EXPECT_EQ(LesStepBackIndex(script, 0, 5), 0);
+    // Skip from inside the first chapter lands on the second chapter's start.
+    EXPECT_EQ(LesSkipIndex(script, 1), second);
+    // A chapter start is itself where skip stops.
+    EXPECT_EQ(LesSkipIndex(script, second), second);
+    // From inside the last chapter, skip reaches the end.
+    EXPECT_EQ(LesSkipIndex(script, static_cast<u16>(m.chapters.back() + 1)), m.end);
+    EXPECT_EQ(LesSkipIndex(script, m.end), m.end);
+  }
+  EXPECT_EQ(LesStepBackIndex({}, 3, 1), 0);
+  EXPECT_EQ(LesSkipIndex({}, 3), 0);
+}
+
+// ---- recorded swings ---------------------------------------------------------------------------------
+
+std::vector<u8> AcceptedHeader() {
+  std::vector<u8> h(kShotHeaderSize, 0);
+  WriteLeU16(h.data(), 0x301);
+  h[75] = 1;
+  return h;
+}
+
+TEST(LessonRecordedSwings, HeaderCheck) {
+  EXPECT_EQ(LesCheckRecordedHeader(AcceptedHeader()), kErrNone);
+  struct Case {
+    const char* what;
+    u32 offset;
+    u8 value;
+  } cases[] = {{"another version word", 0, 0x02}, {"version high byte", 1, 0x02}, {"hole byte not 1", 75, 2},
+               {"hole byte 0", 75, 0}, {"word at 54", 54, 1}, {"word at 54, high byte", 55, 1}};
+  for (const Case& c : cases) {
+    std::vector<u8> h = AcceptedHeader();
+    h[c.offset] = c.value;
+    EXPECT_EQ(LesCheckRecordedHeader(h), 83) << c.what;
+  }
+  const std::vector<u8> h = AcceptedHeader();
+  for (u32 n = 0; n < kShotHeaderSize; ++n) EXPECT_EQ(LesCheckRecordedHeader(std::span(h.data(), n)), 83) << n;
+}
+
+}  // namespace
+
+class LessonRecFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+    folder_ = std::filesystem::temp_directory_path() / ("lessonrec-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_ / "CD" / "LESSONS");
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    // Installed or not, the lesson folder is CD\LESSONS\.
+    GcfSetDataPath(7, "CD\\");
+    GcfSetDataPath(5, "CD\\LESSONS\\");
+    LesResetForTests();
+  }
+  void TearDown() override {
+    GcfSetDataPath(7, "");
+    GcfSetDataPath(5, "");
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+    LesResetForTests();
+  }
+  void Write(const std::vector<u8>& bytes) {
+    FILE* f = std::fopen((folder_ / "CD" / "LESSONS" / "TESTREC.rec").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  // A header the lessons accept and a recorded shot block the game made.
+  std::vector<u8> ValidFile() {
+    WorldPos start{65536 * 10, 0, 65536 * 20};
+    BflSetBallStart(&start);
+    BflSetFlightAtRest();
+    MouSetAISwingHeader(1.0f, 0.95f, 0.1f, 0);
+    MemHandle block = MouBuildShotRecord();
+    EXPECT_NE(block, 0);
+    u8* data = nullptr;
+    MemGetPointerFromID(block, &data);
+    std::vector<u8> bytes = AcceptedHeader();
+    bytes.insert(bytes.end(), data, data + MemGetSizeofMemoryBlock(block));
+    MemFreeMemory(&block);
+    return bytes;
+  }
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+};
+
+// A missing file gives 57; a refused header 83 (and the file is closed: it can be removed and
+// written again at once); the whole file replays; every cut and 300 garbled copies are refused or
+// replayed, never a crash.
+TEST_F(LessonRecFiles, DamagedFilesAreRefused) {
+  EXPECT_EQ(LesPlayRecordedSwing("TESTREC"), 57);
+  const std::vector<u8> good = ValidFile();
+  std::vector<u8> other = good;
+  WriteLeU16(other.data(), 0x300);
+  Write(other);
+  EXPECT_EQ(LesPlayRecordedSwing("TESTREC"), 83);
+  other = good;
+  WriteLeU16(other.data() + 54, 3);
+  Write(other);
+  EXPECT_EQ(LesPlayRecordedSwing("TESTREC"), 83);
+  Write(good);
+  EXPECT_EQ(LesPlayRecordedSwing("TESTREC"), kErrNone);
+  for (u32 n = 0; n < good.size(); ++n) {
+    Write(std::vector<u8>(good.begin(), good.begin() + n));
+    const ErrorCode e = LesPlayRecordedSwing("TESTREC");
+    EXPECT_NE(e, kErrNone) << n;
+  }
+  u32 seed = 11;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<u8> garbled = good;
+    for (int k = 0; k < 4; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      garbled[(seed >> 8) % garbled.size()] = static_cast<u8>(seed >> 24);
+    }
+    Write(garbled);
+    const ErrorCode e = LesPlayRecordedSwing("TESTREC");
+    EXPECT_TRUE(e == kErrNone || e == 83 || e == kErrIncompatibleFile) << round << " " << e;
+  }
+}
+
+
+
+// The lesson texts with bad input: a missing section leaves the channel idle and no speech; a
+// 3000-byte section is cut to what a channel holds; a section naming a missing speech file gives
+// no speech; a missing file, an empty one and a garbled one are read without a crash.
+class LessonTextFiles : public LessonRecFiles {
+ protected:
+  void WriteText(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(folder_ / "CD" / "LESSONS" / "English");
+    FILE* f = std::fopen((folder_ / "CD" / "LESSONS" / "English" / name).string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+};
+
+TEST_F(LessonTextFiles, MissingAndOversizedSectionsAndSpeech) {
+  TtyResetForTests();
+  LesEnableSpeech();
+  const std::string big(3000, 'w');
+  WriteText("Player.ENG", "[TALK] TALK.SPK\nHello there.\n[BIG] BIG.SPK\n" + big + "\n[NOSPEECH] GONE.SPK\nWords.\n[END]\n");
+  std::vector<u8> speech(400, 0);
+  WriteText("TALK.SPK", std::string(speech.begin(), speech.end()));
+  // A present section and speech: the text runs and the speech's length is the file's.
+  EXPECT_EQ(LesLoadStepText(kLesStepChannel, "TALK"), 400u);
+  EXPECT_EQ(TtyGetChannelForTests(kLesStepChannel).idle, 0);
+  // Missing section: idle, no speech.
+  TtyClearChannel(kLesStepChannel);
+  EXPECT_EQ(LesLoadStepText(kLesStepChannel, "NOSUCH"), 0u);
+  EXPECT_EQ(TtyGetChannelForTests(kLesStepChannel).idle, 1);
+  // A section longer than a channel holds is cut to it.
+  LesLoadText(kLesStepChannel, "BIG");
+  EXPECT_LT(TtyGetChannelForTests(kLesStepChannel).textLength, kTtyTextSize);
+  // A speech file that is not there: no speech, the text still runs.
+  EXPECT_EQ(LesLoadStepText(kLesStepChannel, "NOSPEECH"), 0u);
+  EXPECT_EQ(TtyGetChannelForTests(kLesStepChannel).idle, 0);
+  TtyClearChannel(kLesStepChannel);
+  // The feedback file missing, empty, then garbled: the choice still goes on.
+  for (const std::string& text : {std::string(), std::string("[GOOD"), std::string("\xFF\x00[[]]\n[", 8)}) {
+    if (!text.empty()) WriteText("feedback.ENG", text);
+    LesResetFeedbackForTests();
+    LesMarkFeedback("NOTHING");
+    EXPECT_EQ(LesChooseFeedback(0), LesFindFeedbackRow("NOTHING"));
+    LesPrepareFeedbackSpeech();
+    LesFreeFeedbackSpeech();
+  }
+  TtyResetForTests();
+  LesResetFeedbackForTests();
+}
+
