@@ -92,4 +92,32 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
   EXPECT_LT(Differ(again, practice, 0, 0, 640, 430), 3000);
 }
 
+// With "lesson.txt" in the start folder the lesson intro opens in place of the main menu: the intro
+// video plays in its frame with the welcome typing below it; a key skips to the hand choice over
+// the lesson tee's photograph; the file is gone afterwards.
+TEST_F(LessonRun, LessonFileOpensTheIntroAndAKeySkipsToTheHandChoice) {
+  shots::GameRun menuRun;
+  menuRun.Run("wait 1500\nshot menu.bmp\nquit\n", {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  ASSERT_EQ(menuRun.exitCode, 0) << menuRun.output;
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  run.Run("wait 1500\nshot intro.bmp\nkey space\nwait 3000\nshot hand.bmp\nquit\n",
+          {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot menu = menuRun.Shot("menu.bmp");
+  const shots::Screenshot intro = run.Shot("intro.bmp");
+  const shots::Screenshot hand = run.Shot("hand.bmp");
+  ASSERT_TRUE(menu.Valid());
+  ASSERT_TRUE(intro.Valid());
+  ASSERT_TRUE(hand.Valid());
+  EXPECT_FALSE(std::filesystem::exists(run.start / "lesson.txt"));
+  // Not the main menu: its entries' panel is not there.
+  EXPECT_GT(Differ(intro, menu, 80, 150, 240, 360), 10000);
+  // The hand choice: the tee's photograph (sky) behind it, and another video in the frame.
+  EXPECT_GT(Sky(hand, 0, 0, 640, 100), 30000);
+  EXPECT_GT(Differ(hand, intro, 253, 170, 413, 290), 800);
+}
+
 }  // namespace
