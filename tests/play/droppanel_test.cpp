@@ -1,0 +1,75 @@
+// The drop panel on a screen of the demo data's looks: its four controls are made hidden with
+// their pictures and texts, and shown and enabled it stands as one box under the play window with the two
+// arrows on its left and the two texts on its right.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "play/dropback.h"
+#include "screens/screenfixture.h"
+#include "window/wingeom.h"
+
+namespace {
+
+class DropPanel : public screentest::ScreenTest {};
+
+TEST_F(DropPanel, ItIsMadeHiddenAndShowsAsOneBox) {
+  const WinHandle screen = Create(200, kWinRootHandle, 0, 0, 640, 480, 16);
+  ASSERT_EQ(DrpCreateDropBackWindows(screen), 0);
+  for (const WindowID wid : {kDrpPanel, kDrpForward, kDrpBackward, kDrpConfirm, kDrpCancel}) {
+    ASSERT_TRUE(WinWindowIDExists(wid)) << wid;
+    EXPECT_EQ(WinIsWindowIDVisible(wid), 0) << wid;
+  }
+  EXPECT_EQ(PictureOf(kDrpForward), "FORWARD.TGA");
+  EXPECT_EQ(PictureOf(kDrpBackward), "BACKWARD.TGA");
+  EXPECT_EQ(TextOfWindow(kDrpConfirm), WinGetTextFromID(4));
+  EXPECT_EQ(TextOfWindow(kDrpCancel), WinGetTextFromID(5));
+  WinRepaintAll();
+  const std::vector<u16> before = surfaces_.back;
+  for (const WindowID wid : {kDrpPanel, kDrpForward, kDrpBackward, kDrpConfirm, kDrpCancel}) {
+    WinSendMessageToWindowID(wid, kWmShow, 0, 0);
+    WinSendMessageToWindowID(wid, kWmEnable, 0, 0);
+  }
+  WinRepaintAll();
+  // Every control lies inside the panel's box, and the box is painted.
+  u16 px = 0, py = 0, pw = 0, ph = 0;
+  ASSERT_EQ(WinGetWindowRectFromWindowID(kDrpPanel, &px, &py, &pw, &ph), 0);
+  EXPECT_GT(pw, 100);
+  EXPECT_GT(ph, 40);
+  for (const WindowID wid : {kDrpForward, kDrpBackward, kDrpConfirm, kDrpCancel}) {
+    u16 x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(WinGetWindowRectFromWindowID(wid, &x, &y, &w, &h), 0);
+    EXPECT_GE(x, px) << wid;
+    EXPECT_GE(y, py) << wid;
+    EXPECT_LE(x + w, px + pw) << wid;
+    EXPECT_LE(y + h, py + ph) << wid;
+  }
+  int changed = 0;
+  for (int y = py; y < py + ph; ++y) {
+    for (int x = px; x < px + pw; ++x) changed += surfaces_.back[y * 640 + x] != before[y * 640 + x] ? 1 : 0;
+  }
+  EXPECT_GT(changed, pw * ph / 2);
+  // A look at it for the developer: TEEMARK_DROP_PANEL_BMP names a file for the screen.
+  if (const char* out = std::getenv("TEEMARK_DROP_PANEL_BMP")) {
+    std::FILE* f = std::fopen(out, "wb");
+    const u32 size = 54 + 640 * 480 * 3;
+    u8 head[54] = {'B', 'M'};
+    auto put = [&](int at, u32 v) { for (int i = 0; i < 4; ++i) head[at + i] = static_cast<u8>(v >> (8 * i)); };
+    put(2, size); put(10, 54); put(14, 40); put(18, 640); put(22, 480);
+    head[26] = 1; head[28] = 24;
+    std::fwrite(head, 1, 54, f);
+    for (int y = 479; y >= 0; --y) {
+      for (int x = 0; x < 640; ++x) {
+        const u16 v = surfaces_.back[y * 640 + x];
+        const u8 bgr[3] = {static_cast<u8>((v & 31) * 255 / 31), static_cast<u8>(((v >> 5) & 63) * 255 / 63),
+                           static_cast<u8>((v >> 11) * 255 / 31)};
+        std::fwrite(bgr, 1, 3, f);
+      }
+    }
+    std::fclose(f);
+  }
+}
+
+}  // namespace
