@@ -48,6 +48,7 @@
 #include "screens/playscreen.h"
 #include "screens/plsetup.h"
 #include "screens/quickstart.h"
+#include "screens/savescreen.h"
 #include "screens/sysoptions.h"
 #include "sound/stream.h"
 #include "window/winclasses.h"
@@ -147,12 +148,12 @@ const ClassEntry kClassTable[] = {
     Cls(243, 4, GamPendingControlProc),
     Cls(182, 4, GamPendingControlProc),
     Cls(183, 4, GamPendingControlProc),
-    Cls(193, 4, GamPendingControlProc),
-    Cls(189, 2, GamPendingControlProc),
+    Cls(193, 4, GwpSaveScreenBackProc),
+    Cls(189, 2, GwpSaveSlotFrameProc),
     Cls(188, 4, GamPendingControlProc),
     Cls(194, 4, GamPendingControlProc),
-    Cls(195, 4, GamPendingControlProc),
-    Cls(196, 4, GamPendingControlProc),
+    Cls(195, 4, GwpSaveGameButtonProc),
+    Cls(196, 4, GwpSaveScreenCancelProc),
     Cls(161, 4, GwpMatchNavButtonProc),
     Cls(162, 2, GamPendingControlProc),
     Cls(171, 4, GamTournamentButtonProc),

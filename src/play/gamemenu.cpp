@@ -30,6 +30,7 @@
 #include "screens/halloffame.h"
 #include "screens/lesson.h"
 #include "screens/pending.h"
+#include "screens/savescreen.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"
 #include "course/media.h"

@@ -29,6 +29,7 @@
 #include "screens/frontend.h"
 #include "screens/pending.h"
 #include "screens/playerselect.h"
+#include "screens/savescreen.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/listview.h"

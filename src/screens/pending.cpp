@@ -25,10 +25,8 @@ ErrorCode CreateEmptyScreen(WindowID wid, u16 classId) {
 
 }  // namespace
 
-ErrorCode GscOpenSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 ErrorCode GscCreateMtvlScreen() { return CreateEmptyScreen(200, 214); }
 
-ErrorCode GscOpenTournamentSaveScreen(u16 /*saving*/) { return CreateEmptyScreen(2000, 218); }
 
 // Placeholder: the score card's screen alone, built once and kept; no page, no grid, nothing
 // to scroll, no result shown, no save offered.

@@ -31,7 +31,6 @@ i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GwpScoreCardPageProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // Screen creators: 0, or the window system's error.
-ErrorCode GscOpenSaveScreen(u16 saving);        // screen 2000, class 218
 ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
 
 // Placeholder: the score card (screen 400) is not built; the end of a hole makes its top window
@@ -42,10 +41,6 @@ ErrorCode ScdCreateScoreCard(u32 mode);
 void ScdScrollToCurrentHole();
 void ScdShowRoundResult();
 u16 ScdOfferSaveRound();
-
-// Placeholder: the tournament's save and load screen is not built; like the other screen
-// creators it makes only the screen's top window (2000, class 218).
-ErrorCode GscOpenTournamentSaveScreen(u16 saving);
 
 // Placeholder: the registrar of the score card's classes registers nothing until that screen
 // exists.

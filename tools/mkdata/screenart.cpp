@@ -236,6 +236,8 @@ const std::vector<MkScreenLayout> kLayouts = {
     // list, the replay and delete plate and the back button's plate.
     {"HALLFAME.TGA", 1, 16, 86,
      {{60, 92, 240, 280}, {336, 56, 282, 352}, {146, 370, 148, 66}, {500, 446, 130, 34}}},
+    // Save and load: the four slots, the note and the buttons under them.
+    {"SAVESCRN.TGA", 0, 4, 42, {{62, 54, 532, 330}, {64, 372, 440, 30}, {480, 370, 148, 82}}},
     // System options: the two page tabs, the page area, the back button's plate.
     {"SYSBACK.TGA", 0, 46, 92, {{62, 98, 176, 62}, {222, 90, 379, 274}, {410, 374, 206, 40}}},
 };
@@ -285,6 +287,9 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtAccept, MkButtonSet::kThreeState, 2, kFontNav, false, "system options back 738"},
     {kTxtSoundTest, MkButtonSet::kPush, 1, kFontNav, false, "system options sound tests 772-784"},
     {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "hall of fame back 1916"},
+    {kTxtStart, MkButtonSet::kThreeState, 2, kFontNav, false, "save screen load"},
+    {kTxtSwitchLoadMode, MkButtonSet::kPush, 2, kFontNav, false, "save screen games/tournaments 6010"},
+    {kTxtSave, MkButtonSet::kPush, 2, kFontNav, false, "save screen save"},
     {kTxtHallCreditsButton, MkButtonSet::kNav, 1, kFontNav, false, "hall of fame credits 1917"},
     {kTxtHallShotsButton, MkButtonSet::kNav, 1, kFontNav, false, "hall of fame shots 1919"},
     {kTxtHallStatsButton, MkButtonSet::kNav, 1, kFontNav, false, "hall of fame statistics 1918"},

@@ -1,0 +1,418 @@
+#include "screens/savescreen.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/automsg.h"
+#include "core/errors.h"
+#include "core/textids.h"
+#include "course/course.h"
+#include "display/font.h"
+#include "display/screen.h"
+#include "play/game.h"
+#include "play/matchsettings.h"
+#include "play/pending.h"
+#include "play/player.h"
+#include "play/savedgames.h"
+#include "screens/frontend.h"
+#include "screens/matchsetup.h"
+#include "screens/playscreen.h"
+#include "window/buttons.h"
+#include "window/dialogue.h"
+#include "window/gadget.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winloop.h"
+#include "window/winlooks.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr u16 kScreenClass = 218;
+constexpr u16 kPanelClass = 1;
+constexpr u16 kListClass = 22;
+constexpr u16 kSlotClass = 189;
+constexpr u16 kBackLoadClass = 193;
+constexpr u16 kSaveClass = 195;
+constexpr u16 kBackSaveClass = 196;
+constexpr u16 kSwitchClass = 172;
+constexpr u16 kTextClass = 4;
+constexpr u16 kFontTitle = 11;     // FUTXB14I
+constexpr u16 kFontSubtitle = 9;   // FUTBCN14
+constexpr u16 kFontList = 8;       // FUTBCN12
+constexpr u16 kFontDetails = 6;    // FUTBCN10
+constexpr u16 kBusyCursor = 8;
+constexpr u16 kNone = 0xFFFF;
+constexpr u16 kSlotCount = 4;
+constexpr u16 kNameWidth = 470;    // from x 86 to the box's right edge less its frame
+
+u16 g_loadSlot = kNone;
+u16 g_saveSlot = kNone;
+u16 g_mode = 0;
+
+bool Tournament() { return MatchGetExtOption(24) != 0; }
+
+u16 TextWidth(const std::string& text) {
+  u16 w = 0, h = 0;
+  return ScrGetTextExtent(text.c_str(), &w, &h) == kErrNone ? w : 0xFFFF;
+}
+
+ErrorCode Label(WinHandle parent, u16 x, u16 y, const std::string& text, u8 ink, u8 paper,
+                u16 flags = 0xA00) {
+  WinHandle hwnd = 0;
+  if (const ErrorCode error =
+          WinCreateWindow(&hwnd, WinGetUniqueWindowID(), kTextClass, kWsEnabled, x, y, 0, 0, parent, 0);
+      error != kErrNone) {
+    return error;
+  }
+  const ErrorCode error = WinSetWindowString(hwnd, text.c_str(), flags);
+  WinSetTextColours(hwnd, ink, paper);
+  return error;
+}
+
+std::string LabelText(TextID id, bool trailingBlank = false) {
+  return std::string(WinGetTextFromID(id)) + (trailingBlank ? " : " : " :");
+}
+
+// The slot that a click or the remembered choice names, from the selected frame.
+u16 SelectedSlot() {
+  for (u16 k = 0; k < kSlotCount; ++k) {
+    const WindowID wid = static_cast<WindowID>(kSaveFirstSlot + k);
+    if (WinWindowIDExists(wid) != 0 &&
+        (WinGetWindowStyle(WinGetWinHandleFromWindowID(wid)) & kWsSelected) != 0) {
+      return k;
+    }
+  }
+  return 0;
+}
+
+void DestroyScreen() {
+  if (WinWindowIDExists(kSaveScreen) == 0) return;
+  WinHandle screen = WinGetWinHandleFromWindowID(kSaveScreen);
+  WinDestroyWindow(&screen);
+}
+
+ErrorCode CreateButtons(WinHandle panel, u16 mode) {
+  ScrSetFont(kFontDetails);
+  ErrorCode error = kErrNone;
+  if (mode == 0) {
+    error = GscCreateButton(panel, {0, kBackLoadClass, 490, 378, 0, 0, kWsEnabled, 0, kTxtStart,
+                                    0x1210, 32, 47},
+                            GscButtonKind::kThreeState);
+    if (error == kErrNone) {
+      error = GscCreateTextControl(panel, {0, kTextClass, 71, 378, 199, 18, kWsEnabled, 0,
+                                           Tournament() ? kTxtLoadTournamentNote : kTxtLoadGameNote,
+                                           0x1800, 32, 61});
+    }
+    if (error == kErrNone) {
+      error = GscCreateButton(panel, {kSaveKindSwitch, kSwitchClass, 270, 377, 0, 0, kWsEnabled, 0,
+                                      kTxtSwitchLoadMode, 0x1210, 32, 33},
+                              GscButtonKind::kPush);
+    }
+  } else {
+    error = GscCreateButton(panel, {0, kSaveClass, 499, 378, 0, 0, kWsEnabled, 0, kTxtSave, 0x1210,
+                                    32, 33},
+                            GscButtonKind::kPush);
+  }
+  if (error == kErrNone) {
+    error = GscCreateButton(panel, {kSaveBack, mode == 0 ? kBackLoadClass : kBackSaveClass, 510, 421,
+                                    0, 0, kWsEnabled, 0, kTxtBack, 0x1208, 32, 47},
+                            GscButtonKind::kThreeState);
+  }
+  return error;
+}
+
+}  // namespace
+
+std::string GscJoinSlotNames(const std::vector<std::string>& names, u16 width) {
+  // The longest run of names that still fits with the closing ", ...".
+  std::string shown;
+  for (const std::string& name : names) {
+    const std::string next = shown.empty() ? name : shown + ", " + name;
+    if (TextWidth(next + ", ...") > width) break;
+    shown = next;
+  }
+  return shown.empty() ? "..." : shown + ", ...";
+}
+
+u16 GscGetRememberedLoadSlot() { return g_loadSlot; }
+u16 GscGetRememberedSaveSlot() { return g_saveSlot; }
+
+ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
+  const u16 y0 = static_cast<u16>(61 + 79 * slot);
+  WinHandle box = 0;
+  if (const ErrorCode error = WinCreateWindow(&box, static_cast<WindowID>(kSaveFirstSlot + slot),
+                                              kSlotClass, kWsEnabled, 71, y0, 514, 75, list, 24);
+      error != kErrNone) {
+    return error;
+  }
+  GadSetRectInfo(box, kGadRectBevelled, 52, 60);
+  GameRecord record;
+  const bool read = SavReadSavedGame(slot, &record, 0) == kErrNone && record.playerCount != 0;
+  if (!read) {
+    if (g_saveSlot == kNone) g_saveSlot = slot;
+    ScrSetFont(kFontList);
+    char text[128];
+    std::snprintf(text, sizeof text, "%s", WinGetTextFromID(kTxtEmptySlot));
+    const ErrorCode error = Label(box, 430, static_cast<u16>(y0 + 49), text, 32, 52, 0x2A00);
+    return error;
+  }
+  if (g_loadSlot == kNone) g_loadSlot = slot;
+  ScrSetFont(kFontDetails);
+  const bool tournament = Tournament();
+  // First line: what is played, then the players' names.
+  std::string lead;
+  if (tournament) {
+    const i32 level = MatchGetExtOption(28);
+    char text[128];
+    std::snprintf(text, sizeof text, "%s %s : %d %s",
+                  WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + (level >= 0 && level <= 2 ? level : 0))),
+                  WinGetTextFromID(kTxtPlayers), static_cast<int>(MatchGetExtOption(31)),
+                  WinGetTextFromID(kTxtPlayers));
+    lead = text;
+  } else {
+    lead = LabelText(kTxtPlayers, true);
+  }
+  ErrorCode error = Label(box, 86, static_cast<u16>(y0 + 9), lead, 45, 52);
+  std::vector<std::string> names;
+  const u16 count = tournament ? static_cast<u16>(std::min<i32>(record.playerCount, MatchGetExtOption(29)))
+                               : record.playerCount;
+  for (u16 i = 0; i < count && i < kGameNameCount; ++i) names.emplace_back(record.names[i].data());
+  const u16 leadWidth = TextWidth(lead);
+  if (error == kErrNone) {
+    error = Label(box, static_cast<u16>(86 + leadWidth), static_cast<u16>(y0 + 9),
+                  GscJoinSlotNames(names, static_cast<u16>(kNameWidth - leadWidth)), 31, 52);
+  }
+  // The rule under it.
+  WinHandle rule = 0;
+  if (error == kErrNone) {
+    error = WinCreateWindow(&rule, WinGetUniqueWindowID(), 20, 0, 85, static_cast<u16>(y0 + 26), 487, 1, box, 0);
+    if (error == kErrNone) GadSetRectInfo(rule, kGadRectFilled, 32, 0);
+  }
+  char value[64];
+  const u16 y1 = static_cast<u16>(y0 + 34), y2 = static_cast<u16>(y0 + 49);
+  if (error == kErrNone) error = Label(box, 85, y1, LabelText(kTxtCourseNameLabel), 45, 52);
+  if (error == kErrNone) error = Label(box, 140, y1, record.courseName.data(), 27, 52);
+  if (tournament) {
+    std::snprintf(value, sizeof value, "%u / %u",
+                  static_cast<unsigned>(MatchGetOption(19) - MatchGetOption(22)),
+                  static_cast<unsigned>(MatchGetOption(19)));
+    if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtRoundsLabel), 45, 52);
+  } else {
+    std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(18 - record.holesLeft));
+    if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtHolesPlayedLabel), 45, 52);
+  }
+  if (error == kErrNone) error = Label(box, 328, y1, value, 27, 52);
+  if (error == kErrNone) {
+    error = Label(box, 409, y1, LabelText(tournament ? kTxtTournamentFormatLabel : kTxtGameFormatLabel), 45, 52);
+  }
+  if (error == kErrNone) {
+    error = Label(box, 500, y1, WinGetTextFromID(static_cast<TextID>(kTxtFormatStrokePlay + (record.format % 3))), 27, 52);
+  }
+  if (error == kErrNone) error = Label(box, 85, y2, LabelText(kTxtTeeLabel), 45, 52);
+  if (error == kErrNone) {
+    error = Label(box, 140, y2, WinGetTextFromID(static_cast<TextID>(kTxtTeeWomen + (record.tee % 5))), 27, 52);
+  }
+  std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(tournament ? 18 - record.holesLeft : record.currentHole));
+  if (error == kErrNone) {
+    error = Label(box, 240, y2, LabelText(tournament ? kTxtHolesPlayedLabel : kTxtNextHoleLabel), 45, 52);
+  }
+  if (error == kErrNone) error = Label(box, 328, y2, value, 27, 52);
+  if (error == kErrNone) error = Label(box, 409, y2, LabelText(kTxtDateLabel), 45, 52);
+  const std::time_t when = static_cast<std::time_t>(record.savedAt);
+  const std::tm* date = std::gmtime(&when);
+  if (date == nullptr || std::strftime(value, sizeof value, "%b %d, %y", date) == 0) value[0] = 0;
+  if (error == kErrNone) error = Label(box, 500, y2, value, 27, 52);
+  return error;
+}
+
+ErrorCode GscBuildSaveScreen(u16 mode) {
+  const bool tournament = Tournament();
+  g_mode = mode;
+  g_loadSlot = kNone;
+  g_saveSlot = kNone;
+  MatchSaveSettings();
+  WinHandle screen = 0;
+  if (WinWindowIDExists(kSaveScreen) != 0) {
+    screen = WinGetWinHandleFromWindowID(kSaveScreen);
+    const WindowID old = WinWindowIDExists(kSaveGamesPanel) != 0 ? kSaveGamesPanel : kSaveTourneyPanel;
+    if (WinWindowIDExists(old) != 0) {
+      WinHandle panel = WinGetWinHandleFromWindowID(old);
+      WinDestroyWindow(&panel);
+    }
+  } else {
+    ScreenSetPreviousID(ScreenGetCurrentID());
+    if (const ErrorCode error = GscCreateScreenWindow(kSaveScreen, kScreenClass, kWsEnabled, 2,
+                                                      "SAVESCRN.TGA", &screen);
+        error != kErrNone) {
+      MatchRestoreSettings();
+      return error;
+    }
+  }
+  WinHandle panel = 0;
+  ErrorCode error = WinCreateWindow(&panel, tournament ? kSaveTourneyPanel : kSaveGamesPanel,
+                                    kPanelClass, kWsEnabled, 0, 0, 640, 480, screen, 13);
+  if (error == kErrNone) {
+    ScrSetFont(kFontTitle);
+    WinHandle title = 0;
+    error = GscCreateTextControl(panel, {0, kTextClass, 64, 12, 0, 0, kWsEnabled, 0,
+                                         tournament ? kTxtSaveTournamentsTitle : kTxtSaveGamesTitle,
+                                         0x1800, 20, 89},
+                                 &title);
+    if (error == kErrNone) {
+      u16 x = 0, y = 0, w = 0, h = 0;
+      WinGetWindowRect(title, &x, &y, &w, &h);
+      ScrSetFont(kFontSubtitle);
+      error = GscCreateTextControl(panel, {0, kTextClass, static_cast<u16>(x + w + 8), 12, 0, 0,
+                                           kWsEnabled, 0,
+                                           tournament ? kTxtSaveTournamentsSubtitle : kTxtSaveGamesSubtitle,
+                                           0x1800, 20, 89});
+    }
+  }
+  WinHandle list = 0;
+  ScrSetFont(kFontList);
+  if (error == kErrNone) {
+    error = WinCreateWindow(&list, kSaveSlotList, kListClass, kWsEnabled, 71, 61, 514, 316, panel, 4);
+  }
+  for (u16 k = 0; k < kSlotCount && error == kErrNone; ++k) {
+    GscFeedSound();
+    error = GscShowSavedGameDetails(list, k);
+  }
+  // The summaries loaded their games' settings: the game's own come back before the buttons.
+  MatchRestoreSettings();
+  if (error == kErrNone) error = CreateButtons(panel, mode);
+  if (error == kErrNone) {
+    const u16 remembered = mode == 0 ? g_loadSlot : g_saveSlot;
+    const WindowID chosen = static_cast<WindowID>(kSaveFirstSlot + (remembered == kNone ? 0 : remembered));
+    WinSendMessageToWindowID(chosen, kWmSelect, 0, 0);
+  }
+  ScrSetFont(0);
+  return error;
+}
+
+ErrorCode GscOpenSaveScreen(u16 mode) { return GscBuildSaveScreen(mode); }
+ErrorCode GscOpenTournamentSaveScreen(u16 mode) { return GscBuildSaveScreen(mode); }
+
+// ---- controls --------------------------------------------------------------------------------------
+
+i16 GwpSaveSlotFrameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  switch (msg) {
+    case kWmLeftUp:
+      if ((WinGetWindowStyle(hwnd) & kWsSelected) == 0) {
+        WinSendMessage(WinGetParent(hwnd), kWmCommand, kGadRadioSelect, hwnd);
+        WinRepaintAll();
+      }
+      return 0;
+    case kWmSelect:
+      WinDefWindowProc(hwnd, msg, wParam, lParam);
+      GadSetRectInfo(hwnd, kGadRectBevelled, 52, 31);
+      return 0;
+    case kWmDeselect:
+      WinDefWindowProc(hwnd, msg, wParam, lParam);
+      GadSetRectInfo(hwnd, kGadRectBevelled, 52, 60);
+      return 0;
+    case kWmEnable:
+      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+      return GadRectProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+i16 GwpSaveScreenBackProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  if (WinGetButtonType(hwnd) == 16) {
+    // Load: the chosen game goes on from its next hole.
+    ScrSetCursor(kBusyCursor);
+    const u16 slot = SelectedSlot();
+    GameRecord record;
+    bool loaded = SavReadSavedGame(slot, &record, 1) == kErrNone && record.playerCount != 0;
+    if (loaded) {
+      if (const ErrorCode error = GscCreatePlayScreen(); error != kErrNone) ErrFatalError(error);
+      WinSendMessageToWindowID(kScrPlay, kWmShow, 0, 0);
+      ScreenSetCurrentID(kScrPlay);
+      loaded = SavApplyLoadedGame(record) != 0;
+      if (loaded) {
+        DestroyScreen();
+      } else {
+        WinHandle play = WinGetWinHandleFromWindowID(kScrPlay);
+        WinDestroyWindow(&play);
+        ScreenSetCurrentID(kSaveScreen);
+      }
+    }
+    if (!loaded) {
+      PlrClearAll(1);
+      GamBeep(3);
+    }
+    ScrSetCursor(0);
+    WinResetPointerWindow();
+    WinRepaintAll();
+    return 0;
+  }
+  // Back.
+  if (ScreenGetPreviousID() == kScrMainMenu) {
+    GamEnterMainMenu();
+  } else {
+    MatchSetExtOption(24, 1);
+    MatchRestoreSettings();
+    WinSendMessage(hwnd, kWmDisable, 0, 0);
+    ScrSetCursor(kBusyCursor);
+    CrsLoadCourseData(CrsGetCurrentCourse() != 0 ? CrsGetCurrentCourse() : 3);
+    if (const ErrorCode error = GscCreateTournamentScreen(); error != kErrNone) ErrFatalError(error);
+    GamEnterTournamentScreen();
+  }
+  DestroyScreen();
+  ScrSetCursor(0);
+  WinResetPointerWindow();
+  return 0;
+}
+
+i16 GwpSaveScreenCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  WinSetFocusWindow(0);
+  MatchRestoreSettings();
+  const WindowID back = ScreenGetPreviousID();
+  if (back != 0 && WinWindowIDExists(back) != 0) {
+    WinSendMessageToWindowID(back, kWmEnable, 0, 0);
+    WinSendMessageToWindowID(back, kWmShow, 0, 0);
+    ScreenSetCurrentID(back);
+  }
+  DestroyScreen();
+  if (Tournament() && back != 0 && WinWindowIDExists(back) != 0) {
+    WinPostDelayedMessage(500, WinGetWinHandleFromWindowID(back), 532, 0, 0);
+  }
+  WinResetPointerWindow();
+  WinRepaintAll();
+  return 0;
+}
+
+i16 GwpSaveGameButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  const u16 slot = SelectedSlot();
+  GameRecord record;
+  SavFillGameRecord(&record);
+  if (SavSaveGame(slot, &record) != kErrNone) {
+    WinMessageBox("Unable to save partially completed round!");
+    return 0;
+  }
+  // The slot's summary shows the game just saved (its box is made again; the settings that
+  // reading it loads are the game's own).
+  const WindowID box = static_cast<WindowID>(kSaveFirstSlot + slot);
+  if (WinWindowIDExists(box) != 0 && WinWindowIDExists(kSaveSlotList) != 0) {
+    WinHandle old = WinGetWinHandleFromWindowID(box);
+    WinDestroyWindow(&old);
+    MatchSaveSettings();
+    const ErrorCode error =
+        GscShowSavedGameDetails(WinGetWinHandleFromWindowID(kSaveSlotList), slot);
+    MatchRestoreSettings();
+    ScrSetFont(0);
+    if (error != kErrNone) ErrFatalError(error);
+    WinSendMessageToWindowID(box, kWmSelect, 0, 0);
+  }
+  WinRepaintAll();
+  return 0;
+}
