@@ -12,6 +12,7 @@
 #include "core/automsg.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/options.h"
 #include "core/textids.h"
 #include "course/course.h"
 #include "course/flag.h"
@@ -60,6 +61,9 @@ constexpr WindowID kClubText = 213;
 constexpr WindowID kOptionsBoxYesClass = 145;
 
 constexpr WindowID kMenuButton = 206;
+constexpr WindowID kPlanView = 218;
+constexpr u16 kPlanViewOption = 3;
+bool gPlanViewUnderMenu = false;
 constexpr WindowID kMenu = 239;
 constexpr WindowID kFlagCloth = 342;
 constexpr WindowID kEntrySystemOptions = 238;
@@ -309,7 +313,13 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   if (GamIsGameMenuOpen() != 0) {
     if (WinWindowIDExists(kMenu)) WinSendMessageToWindowID(kMenu, kWmDestroy, 0, 0);
     GamSetGameMenuOpen(0);
+    // The plan view comes back where the menu stood over it.
+    if (gPlanViewUnderMenu && OptGetOption(kPlanViewOption) == 1) SendTo(kPlanView, kWmShow);
+    gPlanViewUnderMenu = false;
   } else {
+    // The menu's upper rows reach into the plan view, which would draw over them.
+    gPlanViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;
+    if (gPlanViewUnderMenu) SendTo(kPlanView, kWmHide);
     const WinHandle screen = WinWindowIDExists(kScrPlay) ? WinGetWinHandleFromWindowID(kScrPlay)
                                                          : WinGetParent(hwnd);
     const u32 mask = GamGetGameMenuMask();

@@ -537,4 +537,24 @@ TEST_F(GameFlow, TheInGameMenuRowsFollowThePlayersState) {
   MatchSetOption(0, kFormatStroke);
 }
 
+// The in-game menu's upper rows reach into the plan view: the view steps aside while the menu
+// is open and comes back when it closes (system option 3 on).
+TEST_F(GameFlow, ThePlanViewStepsAsideForTheInGameMenu) {
+  const WinHandle play = RecordingScreen(kScrPlay);
+  Create(218, play, 10, 100, 112, 200);
+  WinHandle button = 0;
+  ASSERT_EQ(WinCreateWindow(&button, 206, 49, kWsEnabled, 14, 452, 40, 20, play, 2), 0);
+  OptSetOption(3, 1);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  ASSERT_EQ(GamIsGameMenuOpen(), 1);
+  EXPECT_FALSE(WinIsWindowIDVisible(218));
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_TRUE(WinIsWindowIDVisible(218));
+  // Not shown before, it stays away.
+  WinSendMessageToWindowID(218, kWmHide, 0, 0);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_FALSE(WinIsWindowIDVisible(218));
+}
+
 }  // namespace
