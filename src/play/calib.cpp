@@ -19,10 +19,10 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "net/pending.h"
-#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "window/window.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void Pump() {
 // A closed window or a script's quit leaves the calibration as Esc does, so that the window
 // loop behind it can end the program.
 bool EscapePressed() {
-  if (disp::QuitRequested() || in::ScriptWantsQuit()) return true;
+  if (WinQuitAsked() != 0) return true;
   return KeyIsKeyReady() != 0 && KeyWaitForKey() == in::kDikEscape;
 }
 

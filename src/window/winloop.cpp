@@ -117,11 +117,17 @@ void RemoveMatching(Match match) {
   WinUnlockTimerTable();
 }
 
+}  // namespace
+
+u16 WinQuitAsked() { return in::ScriptWantsQuit() || disp::QuitRequested() ? 1 : 0; }
+
+namespace {
+
 // The input script's "quit", a closed window or SIGTERM: the program ends the way a screen would
 // end it, by message 18 to the root, whose default procedure sets the quit flag.
 void SendQuitWhenAsked() {
   if (g_quitSent) return;
-  if (!in::ScriptWantsQuit() && !disp::QuitRequested()) return;
+  if (WinQuitAsked() == 0) return;
   g_quitSent = true;
   if (WinIsValidHandle(kWinRootHandle)) {
     WinSendMessage(kWinRootHandle, kWmQuit, 0, 0);

@@ -53,6 +53,9 @@ i16 WinMainLoop();
 u16 WinProcessInput(u16 skip);
 // The default procedure sets it on message 18.
 void WinSetQuitFlag();
+// 1 once the player closed the window (or SIGTERM came) or the input script said quit; loops
+// that wait outside the main loop leave as on Esc so that the main loop can end the program.
+u16 WinQuitAsked();
 u16 WinGetQuitFlag();
 
 // The next pointer motion sends enter (7) to whatever window is under the pointer.
