@@ -29,7 +29,6 @@
 
 namespace {
 
-
 const std::string kData = std::string(TEEMARK_DATA_DIR);
 
 // The window system drawing into memory with the demo data's fonts, texts, buttons and gadgets,
@@ -55,21 +54,8 @@ void BuildAndEnter() {
 }
 
 double ReadingSeconds() {
-  const std::string names[] = {kData + "/DATA/CRSSEL.TGA", kData + "/COURSES/COURSE03.TGA",
-                               kData + "/COURSES/CSLOGO03.TGA"};
-  double best = 1e9;
-  for (int round = 0; round < 10; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& name : names) {
-      PictureRecord picture;
-      if (ScrLoadPicture(name.c_str(), &picture) != 0) std::abort();
-      benchmark::DoNotOptimize(picture.pixels);
-      ScrFreePicture(&picture);
-    }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    best = std::min(best, spent.count());
-  }
-  return best;
+  return benchsupport::BestReadingSeconds({kData + "/DATA/CRSSEL.TGA", kData + "/COURSES/COURSE03.TGA",
+                                           kData + "/COURSES/CSLOGO03.TGA"});
 }
 
 void BM_BuildAndEnterCourseSelect(benchmark::State& state) {

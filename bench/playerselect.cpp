@@ -29,18 +29,9 @@
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/window.h"
+#include "support/memscreen.h"
 
 namespace {
-
-std::vector<u16> gBack(640 * 480, 0);
-bool Lock(ScrSurface* s) {
-  s->front = false;
-  s->pixels = reinterpret_cast<u8*>(gBack.data());
-  s->pitch = 1280;
-  return true;
-}
-void Unlock(const ScrSurface&) {}
-void NoDirty(i16, i16, i16, i16) {}
 
 const std::string kData = std::string(TEEMARK_DATA_DIR);
 constexpr u16 kStored = 64;
@@ -49,23 +40,9 @@ constexpr u16 kStored = 64;
 // holding 64 player files and 64 rounds of the demo course.
 struct Front {
   Front() {
-    MemInit(0x880000, 17301504);
-    static const ScrDrawTarget target{Lock, Lock, Unlock, NoDirty};
-    ScrSetDrawTarget(&target);
-    ScrSelectDrawSet(ScrPixelFormat::k565);
-    WinResetForTests();
-    WinCreateRootWindow(8);
-    for (u16 id = 0; id < kScrFontCount; ++id) {
-      ScrLoadFont(id, (kData + "/DATA/" + ScrGetFontFileName(id)).c_str());
-    }
-    GcfSetDataPath(0, (kData + "/DATA/").c_str());
+    benchsupport::StartMemoryWindows(0);
+    benchsupport::LoadScreenLooks(kData);
     GcfSetDataPath(2, (kData + "/coursexx/").c_str());
-    WinLoadTextForTests();
-    WinLoadPushButtonPictures();
-    WinLoadButtonPictureSets();
-    WinLoadLabelledControlPictures();
-    GadInitialise();
-    GamRegisterClasses();
     CrsBuildCourseList();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("teemark-bench-players-" + std::to_string(getpid()));
@@ -107,20 +84,7 @@ Front& TheFront() {
 }
 
 double ReadingSeconds() {
-  const std::string names[] = {kData + "/DATA/PLRSEL1.TGA", kData + "/DATA/PLRCRT.TGA"};
-  double best = 1e9;
-  for (int round = 0; round < 10; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& name : names) {
-      PictureRecord picture;
-      if (ScrLoadPicture(name.c_str(), &picture) != 0) std::abort();
-      benchmark::DoNotOptimize(picture.pixels);
-      ScrFreePicture(&picture);
-    }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    best = std::min(best, spent.count());
-  }
-  return best;
+  return benchsupport::BestReadingSeconds({kData + "/DATA/PLRSEL1.TGA", kData + "/DATA/PLRCRT.TGA"});
 }
 
 void BM_BuildPlayerSelect(benchmark::State& state) {

@@ -3,6 +3,11 @@
 // system with the demo data's fonts, texts, buttons, gadgets and the game's classes.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +15,7 @@
 #include "core/memory.h"
 #include "display/draw.h"
 #include "display/font.h"
+#include "display/picture.h"
 #include "display/screen.h"
 #include "play/gameinit.h"
 #include "window/buttons.h"
@@ -65,6 +71,24 @@ inline void LoadScreenLooks(const std::string& data) {
   WinLoadLabelledControlPictures();
   GadInitialise();
   GamRegisterClasses();
+}
+
+// The best of ten times of reading the pictures with the picture reader alone: the reference a
+// screen's build is measured against.
+inline double BestReadingSeconds(const std::vector<std::string>& names) {
+  double best = 1e9;
+  for (int round = 0; round < 10; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& name : names) {
+      PictureRecord picture;
+      if (ScrLoadPicture(name.c_str(), &picture) != 0) std::abort();
+      benchmark::DoNotOptimize(picture.pixels);
+      ScrFreePicture(&picture);
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count());
+  }
+  return best;
 }
 
 }  // namespace benchsupport

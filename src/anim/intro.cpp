@@ -27,6 +27,7 @@
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -373,6 +374,8 @@ ErrorCode IntroWaitUntil(u32 ms) {
 }
 
 ErrorCode IntroSkipRequested() {
+  // A quit asked from outside (a closed window, SIGTERM, the script) ends the opening as Esc does.
+  if (WinQuitAsked() != 0) return kErrEscapePressed;
   u16 buttons = 0;
   InpGetMouseButtons(&buttons);
   if (buttons != 0) return kErrEscapePressed;

@@ -1,6 +1,7 @@
 #include "core/entry.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "core/crash.h"
@@ -28,17 +29,20 @@ u32 g_screenDepth = 0;
 u32 g_active = 1;
 u32 g_restorePending = 0;
 
-bool SameWordIgnoringCase(const std::string& line, size_t from, const char* word) {
+// The word stands at `from` and ends there: at the end of the line or at a blank.
+bool WordAtIgnoringCase(const std::string& line, size_t from, const char* word) {
   size_t i = from;
   for (const char* w = word; *w; ++w, ++i) {
     if (i >= line.size()) return false;
     if (std::tolower(static_cast<unsigned char>(line[i])) != *w) return false;
   }
-  return i == line.size();
+  return i == line.size() || line[i] == ' ';
 }
 
 }  // namespace
 
+// Every option on the line counts, wherever it stands: a dash after a blank, then the word
+// up to the next blank or the end of the line, in any mix of capitals.
 void ParseCommandLine() {
   const std::string& line = os::GetCommandLine();
   static constexpr const char* kOptions[] = {"wireplay", "automsg", "nosound", "log"};
@@ -46,14 +50,14 @@ void ParseCommandLine() {
     if (line[pos] != ' ' || line[pos + 1] != '-') continue;
     const size_t rest = pos + 2;
     for (int option = 0; option < 4; ++option) {
-      if (!SameWordIgnoringCase(line, rest, kOptions[option])) continue;
+      if (!WordAtIgnoringCase(line, rest, kOptions[option])) continue;
       switch (option) {
         case 0: g_noIntro = 1; break;
         case 1: AutoMsgSetEnabled(1); break;
         case 2: SetNoSoundFlag(0, 1); break;
         default: break;  // "log" is accepted and does nothing
       }
-      pos = line.size();
+      pos = rest + std::strlen(kOptions[option]) - 1;
       break;
     }
   }

@@ -19,8 +19,8 @@ inline constexpr const char* kProductTitle = "The Teemark";
 int WinMain();
 
 // Sets the no-intro, scripted-clicking and no-sound flags from the command line. An option is a
-// blank, a dash and a word that ends the line: the rest of the line after the dash must equal
-// the word, whatever its case.
+// blank, a dash and a word ending at a blank or at the end of the line, whatever its case; every
+// option on the line counts.
 void ParseCommandLine();
 u16 GetWireplayFlag();
 void SetWireplayFlag(u16 value);

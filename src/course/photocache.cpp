@@ -114,6 +114,9 @@ struct Loader {
   MemHandle sky = 0;
 };
 Loader gLoader;
+// Set while a step of the load runs: a fatal error inside it reaches the shutdown's wait from
+// within the step.
+bool gInStep = false;
 
 void CloseLoaderFile() {
   if (gLoader.file >= 0) FilClose(gLoader.file);
@@ -139,9 +142,12 @@ void ResetLoader() {
   gLoader.record = {};
 }
 
-// Every failure of a load ends the program with its code; the loader lets go first.
+// Every failure of a load ends the program with its code; the loader lets go first, and its
+// request ends too: the shutdown that follows waits for pending loads, and this one would
+// never end.
 void LoaderFails(ErrorCode code, const char* name) {
   ResetLoader();
+  if (gLoader.request != 0) PrefSetState(gLoader.request, kPrefStateEnded);
   if (name != nullptr) {
     ErrFatalError(code, name);
   } else {
@@ -369,7 +375,9 @@ void PhotoLoaderCallback(u16 reason, u32 argument, u16 request) {
     }
     case kPrefReasonStep:
       if (IsSoundServiceThread() != 0) SndService();
+      gInStep = true;
       LoaderStep(argument);
+      gInStep = false;
       break;
     case kPrefReasonCancel: {
       // Cancelled before it ended: the slot's picture is incomplete and must not be shown.
@@ -529,6 +537,12 @@ const PhotoCacheSlot* PhoGetCacheSlot(u16 slot) {
 void PhoFinishPendingLoad() {
   if (gLoader.request == 0) return;
   const u16 request = gLoader.request;
+  if (gInStep) {
+    // A fatal error inside a step of this load shuts the program down from within that step:
+    // the load can neither go on nor be waited for, so it is given up where it stands.
+    CloseLoaderFile();
+    PrefSetState(request, kPrefStateEnded);
+  }
   PrefWaitRequest(request);
   PrefCancelRequest(request);
   gLoader.request = 0;

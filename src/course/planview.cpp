@@ -72,6 +72,10 @@ WorldPos ReadPoint(const u8* value) {
 // A play-screen window that does not exist counts as hidden.
 bool WindowShown(WindowID wid) { return WinIsWindowIDVisible(wid) != 0; }
 
+// The plan draws itself straight to the screen, so it must not while its play screen is hidden
+// behind another (the score card).
+bool OnShownPlayScreen(WinHandle hwnd) { return WinIsWindowVisible(hwnd) != 0 && WindowShown(kPlayWindow); }
+
 void BallPosition(WorldPos* out) {
   i32 ball[3];
   PlrGetBallPositionOrDefault(ball);
@@ -460,7 +464,7 @@ i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmPaint:
       PlanPlaceWindow();
-      if (WinWindowIDExists(kPlayWindow) && WinIsWindowVisible(hwnd)) {
+      if (OnShownPlayScreen(hwnd)) {
         WinBitmapWindowProc(hwnd, msg, wParam, lParam);
         PaintOverlay();
       }
@@ -473,7 +477,9 @@ i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       if (wParam == kPlanBlinkCode) {
         gBlink ^= 1;
         if (WinIsWindowVisible(hwnd)) {
-          WinRepaintWindow(hwnd);
+          // The play screen hides under the score card without hiding its children: the
+          // blink waits there, unpainted, for the next hole.
+          if (OnShownPlayScreen(hwnd)) WinRepaintWindow(hwnd);
           WinRemoveDelayedMessages(hwnd, kWmCommand);
           if (!GamIsPlanViewOpen()) {
             WinPostDelayedMessage(kPlanBlinkMs, hwnd, kWmCommand, kPlanBlinkCode, 0);

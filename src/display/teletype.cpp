@@ -60,6 +60,7 @@ constexpr WindowID kWidPanel = 1237;
 constexpr WindowID kWidPanel4 = 1221;
 constexpr WindowID kWidLessonPanel = 1224;
 constexpr WindowID kWidLessonNext = 1280;
+constexpr u8 kLessonKindTalk = 4;
 
 void Configure(u8 channel, u16 width, WindowID wid, u32 wordDelay, u32 pause) {
   TeletypeChannel& c = g_channels[channel];
@@ -497,11 +498,17 @@ i16 TtyWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         if (WinIsWindowVisible(hwnd) && LesIsLessonActive()) {
           const u16 step = LesStepLessonText();
           WinRemoveDelayedMessages(hwnd, kWmCommand);
+          if (step == kTtyAllDone) {
+            // The talk is over: a talk step still current goes on to the next step. A step
+            // that followed at once (a talk that does not wait) has its own end, and the swing
+            // of a demonstration must not be stepped past from here.
+            if (LesGetLessonKind() == kLessonKindTalk && WinWindowIDExists(kWidLessonNext)) {
+              WinSendMessageToWindowID(kWidLessonNext, kWmLeftUp, 0, 0);
+            }
+            return 0;
+          }
           // Once a pass of the main loop: the text advances as the loop runs.
           WinPostDelayedMessage(0, hwnd, kWmCommand, 3, 0);
-          if (step == kTtyAllDone && WinWindowIDExists(kWidLessonNext)) {
-            WinSendMessageToWindowID(kWidLessonNext, kWmLeftUp, 0, 0);
-          }
         }
         return 0;
       }

@@ -2,6 +2,8 @@
 #include "play/afterpanel.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/errors.h"
 #include "core/options.h"
@@ -24,6 +26,8 @@
 #include "play/swingctl.h"
 #include "screens/playscreen.h"
 #include "sound/commentary.h"
+#include "display/draw.h"
+#include "window/buttons.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -42,6 +46,7 @@ constexpr WindowID kPickUp = 260;
 constexpr WindowID kContinue = 262;
 constexpr WindowID kReplay = 295;
 constexpr WindowID kDrop = 296;
+constexpr WindowID kStrokes = 273;
 constexpr WindowID kShotLength = 275;
 constexpr WindowID kToPin = 268;
 constexpr WindowID kLieText = 294;
@@ -64,8 +69,14 @@ void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
 }
 u8 LieClass(LieWord lie) { return static_cast<u8>((lie >> 8) & 0x7F); }
 
+// The window keeps its own flags: passing them again keeps its margins (flags without "tight"
+// would grow the value boxes by 20 pixels each way).
 void SetText(WindowID wid, const char* text) {
-  if (Exists(wid)) WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0);
+  if (!Exists(wid)) return;
+  const WinHandle hwnd = WinGetWinHandleFromWindowID(wid);
+  TextInfo info;
+  const u16 flags = WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info) ? info.flags : 0;
+  WinSetWindowString(hwnd, text, static_cast<u16>(flags & ~kTxfTextId));
 }
 
 // The three-dimensional distance between two places, 16.16 metres.
@@ -87,7 +98,41 @@ bool IsChoice(WindowMessage msg, u16 wParam) {
   return msg == kWmLeftUp || (msg == kWmCommand && wParam == kCmdLabelledPress);
 }
 
+// A choice that cannot be taken recedes, as a disabled labelled control's label greys: its face
+// is stippled with the panel's dark and its text drawn grey.
+constexpr u8 kDisabledText = 12;
+constexpr u8 kStipple = 1;
+
+void PaintDisabledButton(WinHandle hwnd, u16 wParam) {
+  const WindowRecord& record = WinGetRecord(hwnd);
+  const MemHandle text = WinGetTextInfoHandle(hwnd, 0);
+  TextInfo info;
+  if ((record.style & kWsHidden) != 0 || record.data == 0 || !WinReadTextInfo(text, &info)) return;
+  if (wParam != 2) ScrClearWriteToDisplay(0);
+  const PictureRecord* up = WinGetButtonPicture(WinButtonSet::kNavUp, WinGetButtonTypeIndex(hwnd, 6));
+  BitmapInfo face;
+  if (up != nullptr && WinReadBitmapInfo(WinGetBitmapInfoHandle(hwnd, 1), &face) && face.pixels != 0) {
+    const i16 x = static_cast<i16>(record.x), y = static_cast<i16>(record.y);
+    const i16 w = static_cast<i16>(up->width), h = static_cast<i16>(up->height);
+    ScrDrawMaskedBitmap(face.pixels, x, y, w, h);
+    // Inside the rounded rim only, so that the corners keep the panel behind them.
+    if (w > 6 && h > 6) ScrFillRectChecker(0, kStipple, static_cast<i16>(x + 3), static_cast<i16>(y + 3),
+                                           static_cast<i16>(w - 6), static_cast<i16>(h - 6));
+  }
+  WinDrawWindowTextColoured(GetIndexFromWinHandle(hwnd), text, kDisabledText, kStipple, true);
+  ScrClearWriteToDisplay(0);
+}
+
 }  // namespace
+
+i16 GamAfterShotButtonDefault(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmPaint && (WinGetWindowStyle(hwnd) & kWsEnabled) == 0) {
+    PaintDisabledButton(hwnd, wParam);
+    return 0;
+  }
+  // The panel's buttons are two-state buttons: their faces were made from those pictures.
+  return WinNavButtonProc(hwnd, msg, wParam, lParam);
+}
 
 u32 GamAfterShotFlags(LieWord lie, u16 matchResult) {
   u32 flags = (lie & kRestBit) == 0 ? kLostBall : 0;
@@ -100,27 +145,34 @@ u32 GamAfterShotFlags(LieWord lie, u16 matchResult) {
   return flags;
 }
 
+void GamFillShotLines(const WorldPos* start, LieWord lie) {
+  WorldPos rest{};
+  BflGetBallPosition(&rest);
+  const u16 kind = (lie & 0xFF) == kDetailGreen ? kDistanceOnGreen : kDistanceOffGreen;
+  char text[64];
+  std::snprintf(text, sizeof text, "%2u", static_cast<unsigned>(PlrGetStrokes()));
+  SetText(kStrokes, text);
+  GamFormatDistance(text, sizeof text, Distance(*start, rest), kind);
+  SetText(kShotLength, text);
+  GamFormatDistance(text, sizeof text, CrsDistanceToPin(&rest), kind);
+  SetText(kToPin, text);
+  GamShowLieIndicator(kLieText, lie);
+}
+
 ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
   const u16 matchResult = MatchGetOption(0) == 1 ? PlrGetMatchHoleResult(CrsGetCurrentHole(), 0) : 0;
   const u32 flags = GamAfterShotFlags(lie, matchResult);
   // The buttons act only on the machine that drives the shared screens.
   const bool allowed = NscGetControlState() > 1;
   if (const ErrorCode error = GscCreateAfterShotPanel(kPlayWindow, flags); error != kErrNone) ErrFatalError(error);
-
-  WorldPos rest{};
-  BflGetBallPosition(&rest);
-  const u16 kind = (lie & 0xFF) == kDetailGreen ? kDistanceOnGreen : kDistanceOffGreen;
-  char text[64];
-  GamFormatDistance(text, sizeof text, Distance(*start, rest), kind);
-  SetText(kShotLength, text);
-  GamFormatDistance(text, sizeof text, CrsDistanceToPin(&rest), kind);
-  SetText(kToPin, text);
-  GamShowLieIndicator(kLieText, lie);
+  GamFillShotLines(start, lie);
 
   FlgSetMode(0);
   SendTo(kPsAfterShotPanel, kWmShow, 1);
   if (allowed) {
-    SendTo(kPsAfterShotPanel, kWmEnable, 1);
+    // The panel alone: its buttons are enabled one by one below. Enabling the children too
+    // would offer a pick-up outside the gimme distance and a mulligan the player has not got.
+    SendTo(kPsAfterShotPanel, kWmEnable, 0);
     SendTo(kRetake, kWmEnable);
   }
   // The rest bit decides, also when a match result is carried in the higher bits.
@@ -144,14 +196,32 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
   SendTo(kPsAfterShotPanel, kWmCommand, kCmdDefault, 1);
   if (!lost) SendTo(kContinue, kWmCommand, kCmdDefault, 1);
   // The panel's own buttons take their faces from the panel's picture under them.
-  for (const WindowID wid : {kRetake, kMulligan, kReplay, kDrop, kPickUp}) SendTo(wid, kWmCommand, kCmdDefault, 1);
+  for (const WindowID wid : {kRetake, kMulligan, kReplay, kDrop, kPickUp, kSaveShot}) {
+    SendTo(wid, kWmCommand, kCmdDefault, 1);
+  }
   WinCentrePointerOnWindow(lost ? kRetake : kContinue);
   WinRepaintAll();
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests follow the results and the choices offered in the output.
+  std::string offered;
+  WorldPos rest{};
+  BflGetBallPosition(&rest);
+  for (const WindowID wid : {kRetake, kMulligan, kReplay, kDrop, kSaveShot, kPickUp, kContinue}) {
+    if (Exists(wid) && (WinGetWindowStyle(WinGetWinHandleFromWindowID(wid)) & kWsEnabled) != 0) {
+      offered += " " + std::to_string(wid);
+    }
+  }
+  std::printf("play: result hole %u player %u strokes %u lie %04x flags %u topin %.2f offered%s\n",
+              static_cast<unsigned>(CrsGetCurrentHole()), static_cast<unsigned>(PlrGetCurrentPlayer()),
+              static_cast<unsigned>(PlrGetStrokes()), static_cast<unsigned>(lie), static_cast<unsigned>(flags),
+              CrsDistanceToPin(&rest) / 65536.0, offered.c_str());
+  std::fflush(stdout);
+#endif
   return kErrNone;
 }
 
 i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (!IsChoice(msg, wParam)) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  if (!IsChoice(msg, wParam)) return GamAfterShotButtonDefault(hwnd, msg, wParam, lParam);
   BeginChoice(hwnd);
   if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), 4);
   GamSetShotAddressMode(kAddressAgain);
@@ -163,7 +233,7 @@ i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 }
 
 i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (!IsChoice(msg, wParam)) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  if (!IsChoice(msg, wParam)) return GamAfterShotButtonDefault(hwnd, msg, wParam, lParam);
   WinSendMessage(hwnd, kWmDisable, 0, 0);
   ScrSetCursor(kBusyCursor);
   ScrUpdateScreen();
@@ -174,7 +244,7 @@ i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
 }
 
 i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (!IsChoice(msg, wParam)) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  if (!IsChoice(msg, wParam)) return GamAfterShotButtonDefault(hwnd, msg, wParam, lParam);
   WinSendMessage(hwnd, kWmDisable, 0, 0);
   ScrSetCursor(kBusyCursor);
   if (PlrIsAI() != 0) MouWaitMilliseconds(500);

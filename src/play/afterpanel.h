@@ -15,9 +15,18 @@
 // The panel's flags for a result: 2 for a lost ball; in match play 32 won, 64 halved, 128 lost.
 u32 GamAfterShotFlags(LieWord lie, u16 matchResult);
 
+// The panel's result lines for the shot played from `start` that ended with `lie`: the strokes,
+// the shot's length, the distance left to the pin and the lie. The one filler of those lines:
+// the replay of a saved shot fills them through it too.
+void GamFillShotLines(const WorldPos* start, LieWord lie);
+
 // Fills and opens the panel for the shot played from `start` that ended with `lie` (the ball's
 // resting place is the flight's). A panel that cannot be built is fatal; 0.
 ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie);
+
+// What the panel's buttons do with the messages that are not their choice: the two-state button's
+// handling, and a disabled button painted receded (stippled face, grey text).
+i16 GamAfterShotButtonDefault(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 i16 GamDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

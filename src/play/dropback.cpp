@@ -1,6 +1,7 @@
 #include "play/dropback.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "ai/borders.h"
 #include "core/errors.h"
@@ -39,6 +40,10 @@ constexpr u16 kKeyDown = 208;
 constexpr u16 kKeyEsc = 27;
 constexpr WindowMessage kMsgAfterShot = 528;
 constexpr u16 kBallViewDrop = 46;
+// The confirm and cancel texts: plain, under the pointer (the house's highlight), the shading.
+constexpr u8 kDrpTextPlain = 32;
+constexpr u8 kDrpTextLit = 20;
+constexpr u8 kDrpTextSecond = 35;
 
 WorldPos g_base;
 DrpStep g_step{0, kDrpYard};
@@ -55,7 +60,7 @@ void RepaintAll() {
   if (g_repaint != nullptr) {
     g_repaint();
   } else {
-    RepaintAll();
+    WinRepaintAll();
   }
 }
 
@@ -246,8 +251,22 @@ void DrpConfirm() {
     const u32 step = DrpStepOf(g_base, at);
     SavWriteDropbackValue(PlrGetCurrentPlayer(), PlrGetHole(), static_cast<u16>(step > 0 ? step - 1 : 0));
   }
+  const u16 before = PlrGetStrokes();
   PlrCountStroke();
   if (g_kind == 2) PlrCountStroke();
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests follow the drop in the output: where it started, where the ball
+  // went, the pin, and the strokes before and after (metres).
+  WorldPos pin{};
+  CrsGetPinPos(&pin);
+  const auto m = [](Fixed v) { return v / 65536.0; };
+  std::printf("drop: confirmed kind %u from %.4f %.4f to %.4f %.4f pin %.4f %.4f strokes %u %u\n",
+              static_cast<unsigned>(g_kind), m(g_base.x), m(g_base.z), m(at.x), m(at.z), m(pin.x), m(pin.z),
+              static_cast<unsigned>(before), static_cast<unsigned>(PlrGetStrokes()));
+  std::fflush(stdout);
+#else
+  static_cast<void>(before);
+#endif
   PlrClearShotState();
   PlrSetLieFromBorder();
   HidePanel();
@@ -337,8 +356,11 @@ ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
       return e;
     }
     ScrSetFont(8);
-    if (ErrorCode e = WinSetWindowText(hwnd, t.text, 0x1801); e != kErrNone) return e;
-    WinSetTextColours(hwnd, 32, 35);
+    // Centred on the panel's dark field, which shows through: no box of its own.
+    if (ErrorCode e = WinSetWindowText(hwnd, t.text, kTxfTextId | kTxfTight | kTxfCentre); e != kErrNone) {
+      return e;
+    }
+    WinSetTextColours(hwnd, kDrpTextPlain, kDrpTextSecond);
     WinSendMessage(hwnd, kWmCommand, 6, 1);
   }
   return kErrNone;
@@ -346,8 +368,11 @@ ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
 
 i16 DrpDropPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
-    case kWmPointerEnter: WinSetTextColours(hwnd, 47, 35); break;
-    case kWmPointerLeave: WinSetTextColours(hwnd, 32, 35); break;
+    case kWmPointerEnter:
+    case kWmPointerLeave:
+      WinSetTextColours(hwnd, msg == kWmPointerEnter ? kDrpTextLit : kDrpTextPlain, kDrpTextSecond);
+      WinRepaintWindow(hwnd);
+      return 0;
     case kWmLeftUp:
       if (WinGetWindowIDFromWinHandle(hwnd) == kDrpConfirm) {
         DrpConfirm();

@@ -16,10 +16,12 @@
 #include "play/balldraw.h"
 #include "play/golferwin.h"
 #include "play/handicaps.h"
+#include "play/holeplay.h"
 #include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"
 #include "play/player.h"
+#include "play/savedshots.h"
 #include "play/savefolders.h"
 #include "play/standings.h"
 #include "play/swing.h"
@@ -28,7 +30,9 @@
 #include "screens/mainmenu.h"
 #include "screens/matchsetup.h"
 #include "screens/aiattrib.h"
+#include "screens/fbbar.h"
 #include "screens/lesson.h"
+#include "screens/mtvl.h"
 #include "screens/pending.h"
 #include "screens/playerselect.h"
 #include "screens/playoptions.h"
@@ -190,6 +194,8 @@ void GamEnterShotViewer() {
   Check(GscCreateMtvlScreen());
   GamFadeOutMusic(3);
   HandOverRemembering(kScrPlay);
+  // The hand-over shows every window of the screen; the FB bar waits for the trial's swing.
+  SendTo(kFbbBarWindow, kWmHide, 1);
   PointerTo(1935);
   GamStartAmbientSound();
   WinRepaintAll();
@@ -242,11 +248,12 @@ i16 GamLeavePlayerSelect(u16 forward) {
     GamBeep(3);
     return 0;
   }
-  if (MatchGetChangedFlag() != 0 && PlrAnyReplayPlayers() == 0) {
-    MatchApplyPreset(PlrGetLowestHandicapKind());
+  if (PlrAnyReplayPlayers() == 0) {
+    if (MatchGetChangedFlag() != 0) MatchApplyPreset(PlrGetLowestHandicapKind());
+  } else {
+    // A recorded round plays its shots from its temporary file: made afresh from the round file.
+    GamRecreateRecordedRound();
   }
-  // Placeholder: with a recorded round in the game its temporary shot file is rebuilt here, once
-  // the saved rounds exist (PlrAnyReplayPlayers answers 0 until then).
   Check(GscCreatePlayOptionsScreen());
   GamEnterPlayOptions();
   PlsSetEditFlag(0);

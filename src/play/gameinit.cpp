@@ -37,6 +37,7 @@
 #include "screens/clubpanel.h"
 #include "screens/courseselect.h"
 #include "screens/datamgmt.h"
+#include "screens/mtvl.h"
 #include "screens/fbbar.h"
 #include "screens/frontend.h"
 #include "screens/halloffame.h"
@@ -130,7 +131,7 @@ const ClassEntry kClassTable[] = {
     Cls(53, 4, GamRetakeButtonProc),
     Cls(56, 4, GamContinueButtonProc),
     Cls(93, 4, FbbBarProc),
-    Cls(248, 4, GamPendingControlProc),
+    Cls(248, 4, GwpGolferViewProc),
     Cls(224, 4, GwpQuitYesButtonProc),
     Cls(33, 4, EcbWindowProc),
     Cls(220, 4, EcbStartWindowProc),
@@ -168,9 +169,9 @@ const ClassEntry kClassTable[] = {
     Cls(165, 2, GamPendingControlProc),
     Cls(166, 2, GamPendingControlProc),
     Cls(246, 2, GamPendingControlProc),
-    Cls(178, 4, GamPendingControlProc),
-    Cls(179, 4, GamPendingControlProc),
-    Cls(180, 4, GamPendingControlProc),
+    Cls(178, 4, GwpMtvlExitButtonProc),
+    Cls(179, 4, GwpMtvlSwingButtonProc),
+    Cls(180, 4, GwpMtvlSliderProc),
     Cls(173, 4, GamPendingControlProc),
     Cls(174, 2, GamPendingControlProc),
     Cls(175, 4, GamPendingControlProc),

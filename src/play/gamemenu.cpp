@@ -27,6 +27,7 @@
 #include "play/scoring.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
+#include "screens/frontend.h"
 #include "screens/halloffame.h"
 #include "screens/lesson.h"
 #include "screens/pending.h"
@@ -117,12 +118,8 @@ void DestroyMainMenu() {
 
 // The entries share the look: the text lights up under the pointer and a click runs the road.
 i16 MenuEntry(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*road)()) {
+  if (GscLightTextLine(hwnd, msg, kEntryLit, kEntryPlain)) return 0;
   switch (msg) {
-    case kWmPointerEnter:
-    case kWmPointerLeave:
-      WinSetTextColour(hwnd, msg == kWmPointerEnter ? kEntryLit : kEntryPlain);
-      WinRepaintWindow(hwnd);
-      return 0;
     case kWmLeftUp:
       road();
       return 1;
@@ -210,6 +207,9 @@ void LoadRoad() {
   }
   ScreenSetCurrentID(kScrSaveLoad);
   DestroyMainMenu();
+  // The save screen is built over the menu: without this it stands unseen until something
+  // else paints.
+  WinRepaintAll();
 }
 
 }  // namespace

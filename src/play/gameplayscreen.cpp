@@ -170,7 +170,7 @@ ErrorCode GamRefreshPlayerPanel() {
   const i32 par = CrsGetCourseInfo(5, hole, static_cast<u16>(PlrGetTee()));
   std::snprintf(text, sizeof text, "%s %1u", WinGetTextFromID(kTxtParLabel), static_cast<unsigned>(par < 0 ? 0 : par));
   if (const ErrorCode error = SetText(kParText, text); error != kErrNone) return error;
-  const u16 format = static_cast<u16>(MatchGetOption(0));
+  const u16 format = MatchGetFormat();
   GamFormatScoreText(text, sizeof text, format, format == kFormatMatch ? MatchHolesUp() : PlrGetTotalToPar());
   return SetText(kScoreText, text);
 }

@@ -13,6 +13,7 @@
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "sound/stream.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ u16 GamRunMusicFade(u16 speed) {
     SysPumpMessages();
     volume *= factor;
     ++steps;
-    if (KeyIsKeyReady() != 0 || volume < kFadeEnd) break;
+    if (KeyIsKeyReady() != 0 || volume < kFadeEnd || WinQuitAsked() != 0) break;
     SndFeedStream();
     MouWaitMilliseconds(1);
     SndSetStreamVolumeScaled(16, static_cast<i32>(std::lround(volume)));

@@ -5,9 +5,22 @@
 #include <cstdlib>
 
 #include "core/clock.h"
+#include "screens/fbbar.h"
+#include "course/solids.h"
+#include "course/viewsolids.h"
+#include "display/screen.h"
+#include "play/swing.h"
+#include "window/winlooks.h"
+#include "course/photocache.h"
+#include "course/camera.h"
+#include "core/prefetch.h"
+#include "anim/swingtable.h"
+#include "anim/golfer.h"
+#include "anim/altview.h"
 #include "core/errors.h"
 #include "core/input.h"
 #include "course/course.h"
+#include "course/planview.h"
 #include "course/divot.h"
 #include "course/flag.h"
 #include "course/photodb.h"
@@ -15,6 +28,7 @@
 #include "course/swingspace.h"
 #include "anim/video.h"
 #include "core/options.h"
+#include "play/afterpanel.h"
 #include "play/game.h"
 #include "play/swingctl.h"
 #include "play/ballflight.h"
@@ -26,6 +40,7 @@
 #include "play/perform.h"
 #include "play/savedshots.h"
 #include "play/scoring.h"
+#include "screens/halloffame.h"
 #include "sound/commentary.h"
 #include "window/window.h"
 #include "window/winclasses.h"
@@ -60,6 +75,9 @@ constexpr WindowMessage kMsgCommand = 273;
 constexpr u8 kLieClassHoled = 13;
 
 u16 gPickedUp = 0;
+// The event the commentator was last asked for by a notice 528 since the last rest (-1 none).
+i32 gAskedEvent = -1;
+constexpr i32 kQuietMs = 2000;
 // The flight views chosen for the shot in flight, and its putt-follow value (-1 none).
 u16 gFlightViews = 0;
 i16 gPuttFollow = -1;
@@ -83,7 +101,269 @@ LieWord WithClass(LieWord lie, u8 lieClass) {
   return static_cast<LieWord>((lie & 0x80FF) | (static_cast<u16>(lieClass) << 8));
 }
 
-u16 GamShowFlightViews();
+// The display stages of a flight, run once every step has been computed (the flight is at
+// rest): 0 the views are chosen, 1 they are armed, 2 the landing photograph is awaited, 3 the
+// flight is shown, with the cut to the landing photograph once the ball enters its view, the
+// fly-over following the ball and the golfer's reaction to a putt.
+struct FlightDisplay {
+  u16 stage = 0;
+  WorldPos landing;
+  bool cutArmed = false;
+  bool cutDone = false;
+  u16 landingPhoto = 0;
+  PhotoKey landingKey = 0;
+  u16 request = 0;
+  bool flyoverShown = false;
+  u16 flyoverStart = 0;
+  u16 flyoverVisible = 0;
+  i32 flyoverPlayMs = 0;
+  // The putt follow: 0 off, 1 reading the reaction, 2 loading it, 3 playing it, 4 over.
+  u16 putt = 0;
+  u32 puttNumber = 0;
+  ProgramTicks puttClock = 0;
+};
+FlightDisplay gDisplay;
+constexpr u32 kCutEarliestMs = 1001;
+constexpr u32 kCutLeadFrames = 6;
+constexpr WindowID kTraceWindow = 203;
+constexpr WindowID kFbBarWindow = 359;
+constexpr WindowID kVideoWindow = 244;
+constexpr u16 kAltViewLanding = 1;
+constexpr u16 kAltViewFlyover = 2;
+constexpr u16 kVideoShowFrames = 30;
+constexpr u16 kVideoNextFrame = 28;
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (WinWindowIDExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+// The time the flight has been on screen, in ms, as the scene is drawn for it.
+u32 ShownMs() {
+  const u32 ticks = GamGetFrameDeadline() - GamGetShotStartFrame();
+  return static_cast<u32>(static_cast<f64>(ticks) * 1000.0 / 1193046.0);
+}
+
+WinHandle PlayWindowHandle() {
+  return WinWindowIDExists(kPlayWindow) ? WinGetWinHandleFromWindowID(kPlayWindow) : 0;
+}
+
+// The landing photograph is read in the background while the flight goes on; reading it makes
+// its camera current, but the flight is still drawn through the view it was struck from.
+void LoadLandingPhotoInBackground() {
+  const CameraSlot view = *CamGetSlot(0);
+  const CameraSlot twice = *CamGetSlot(1);
+  gDisplay.landingKey = PhoMakeKey(gDisplay.landingPhoto, CrsGetCurrentHole(), CrsGetCurrentCourse());
+  MemHandle picture = 0;
+  if (const ErrorCode error = PhoLoadPhoto(&gDisplay.landingKey, &picture, 0); error != kErrNone) {
+    ErrFatalError(error);
+  }
+  // A photograph already in the cache needs no waiting for.
+  gDisplay.request = ScnGetLoadingPicture() == picture && picture != 0 ? ScnGetLoaderRequest() : 0;
+  CamSetSlot(&view, 0);
+  CamSetSlot(&twice, 1);
+}
+
+// Stage 1: each chosen view is made ready.
+void ArmFlightViews() {
+  u16& views = gFlightViews;
+  if ((views & kViewFlyoverFollow) != 0) {
+    if (VidFindFlybyStart(&gDisplay.landing, static_cast<i32>(BflGetComputedTimeMs()), &gDisplay.flyoverStart,
+                          &gDisplay.flyoverVisible, &gDisplay.flyoverPlayMs) != 0 &&
+        VidSetFrameCameraSlot(gDisplay.flyoverVisible) == kErrNone) {
+      // The fly-over shows the landing itself: no cut is needed.
+      if (CamIsPointOnScreen(&gDisplay.landing, 2) != 0 || GamGetPlanViewToggle() != 0) views &= ~kViewLandingCut;
+    } else {
+      views &= ~kViewFlyoverFollow;
+    }
+  }
+  gDisplay.stage = 3;
+  if ((views & kViewLandingCut) != 0) {
+    u16 photo = 0;
+    // A landing seen best from the photograph on show needs no cut.
+    if (PhoFindForPosition(&gDisplay.landing, &photo, kPhoKindOther, LieClass(BflGetLie())) == kErrNone && photo != 0 &&
+        photo != PlrGetPhotoNumber()) {
+      gDisplay.cutArmed = true;
+      gDisplay.landingPhoto = photo;
+      LoadLandingPhotoInBackground();
+      gDisplay.stage = 2;
+    }
+  }
+  if ((views & kViewPuttFollow) != 0) gDisplay.putt = 1;
+}
+
+// Stage 2: the landing photograph arrives; the cut stays armed when its view holds the landing
+// place, and the golfer is seen there as a still.
+void AwaitLandingPhoto() {
+  const u16 request = gDisplay.request;
+  if (request != 0 && ScnGetLoaderRequest() == request && PrefGetState(request) != kPrefStateEnded) {
+    if (BflHasStepsToShow() != 0) {
+      // Every step is computed: the frame's spare time goes to the photograph.
+      PrefRunStep(GamGetFrameDeadline());
+      return;
+    }
+    PhoFinishPendingLoad();
+  }
+  if (ScnGetLoaderRequest() == request) PhoFinishPendingLoad();
+  u16 slot = 0;
+  const bool cached = PhoLookupCache(&gDisplay.landingKey, &slot) != 0;
+  gDisplay.cutArmed = cached && PhoSetSlotFromKey(&gDisplay.landingKey) == kErrNone &&
+                      CamIsPointOnScreen(&gDisplay.landing, 4) != 0;
+  if (gDisplay.cutArmed) {
+    WorldPos golfer{};
+    PlrGetBallPosition(&golfer);
+    AnimOpenAltViewSprite(&golfer, kAltViewLanding, PlayWindowHandle());
+  }
+  gDisplay.request = 0;
+  gDisplay.stage = 3;
+}
+
+// The cut: the landing photograph becomes the view, the golfer (now a still in it) leaves the
+// golfer window, and the rest of the flight is shown there.
+void CutToLandingPhoto() {
+  PhotoRequest record{};
+  FatalIf(CrsLoadPhotoByNumber(gDisplay.landingPhoto, &record));
+  FlgSetMode(1);
+  if (const WinHandle play = PlayWindowHandle(); play != 0) {
+    BitmapInfo look;
+    look.format = record.pixelFormat;
+    look.width = record.width;
+    look.height = record.height;
+    FatalIf(WinSetWindowImage(play, &look));
+    FatalIf(WinSetWindowImageHandle(play, record.picture));
+  }
+  AnimSetTargetImage(record.picture);
+  SendTo(kMouGolferWindow, kWmHide);
+  SendTo(kFbBarWindow, kWmHide);
+  if (GamGetTraceDisplay() != 0) SendTo(kTraceWindow, kWmShow, 1);
+  FlgShowWindow();
+  ColSelectPhotoSolids();
+  ColBuildViewSolids(0);
+  FlgScaleToView();
+  if (AnimGetAltViewMode() == kAltViewLanding) AnimMaskAltViewSprite(kAltViewLanding);
+  GamSetShotStartFrame(GamGetShotStartFrame() - kCutLeadFrames * GamGetFramePeriod());
+  DivResetEffects();
+  WinRepaintAll();
+  GamRedrawScene(1);
+  if (ScrGetRepaintAgain() != 0) {
+    WinRepaintAll();
+    GamRedrawScene(0);
+  }
+  gDisplay.cutArmed = false;
+  gDisplay.cutDone = true;
+}
+
+// The fly-over follows the ball: its first pass shows the video window at the start frame,
+// later passes the frame due; the golfer stands in it as a still.
+void FollowInFlyover() {
+  if (static_cast<i32>(ShownMs()) >= gDisplay.flyoverPlayMs) return;
+  GamSetVideoFollow(1);
+  WorldPos golfer{};
+  PlrGetBallPosition(&golfer);
+  if (!gDisplay.flyoverShown) {
+    gDisplay.flyoverShown = true;
+    SendTo(kVideoWindow, kWmShow, 1);
+    SendTo(kVideoWindow, kWmCommand, kVideoShowFrames,
+           static_cast<u32>(gDisplay.flyoverStart) | static_cast<u32>(gDisplay.flyoverVisible) << 16);
+    if (AnimOpenAltViewSprite(&golfer, kAltViewFlyover, PlayWindowHandle()) == kErrNone) {
+      AnimMaskAltViewSprite(kAltViewFlyover);
+    }
+    return;
+  }
+  SendTo(kVideoWindow, kWmCommand, kVideoNextFrame);
+  if (AnimGetAltViewMode() == kAltViewFlyover) {
+    if (AnimScaleAltViewSprite(&golfer, kAltViewFlyover) == kErrNone) {
+      AnimMaskAltViewSprite(kAltViewFlyover);
+    } else {
+      SendTo(kAnimAltViewWindow, kWmHide);
+    }
+  }
+}
+
+// The golfer's reaction to his putt: the special animation of the reaction (after the swings:
+// B1 watching, G1 pleased, G2 disappointed) is read and loaded in the background while the ball
+// rolls, then played by its own clock in the golfer window. 1 while it has frames to show.
+u16 StepPuttFollow() {
+  switch (gDisplay.putt) {
+    case 1:
+      // The follow-through ends first.
+      if (MouGetSwingFlag() != 0 && MouIsFollowThroughOver() == 0) return 1;
+      gDisplay.puttNumber = AnimGetSwingCount() + static_cast<u32>(gPuttFollow);
+      if (const u16 error = AnimQueueSpecialRead(gDisplay.puttNumber); error != 0) ErrFatalError(error);
+      gDisplay.putt = 2;
+      return 1;
+    case 2:
+      if (AnimGetSpecialRequest() != 0 && AnimIsSpecialReadDone() == 0) return 1;
+      if (const u16 error = AnimQueueSpecialLoad(gDisplay.puttNumber); error != 0) ErrFatalError(error);
+      gDisplay.putt = 3;
+      return 1;
+    case 3:
+      if (AnimGetSpecialRequest() != 0) return 1;
+      FatalIf(AnimRestorePlacement());
+      gDisplay.puttClock = SysGetTicks();
+      gDisplay.putt = 4;
+      [[fallthrough]];
+    case 4: {
+      const u32 time = static_cast<u32>(static_cast<f64>(SysGetTicks() - gDisplay.puttClock) * 75.0 / 1193046.0);
+      const u16 span = AnimGetFrameCount();
+      SendTo(kMouGolferWindow, kWmPaint, static_cast<u16>(std::min<u32>(time, span)));
+      if (time < span) return 1;
+      gDisplay.putt = 5;
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// After the flight the reaction is seen to its end: its loads are waited for and its last
+// frames played.
+void FinishPuttFollow() {
+  for (u32 pass = 0; gDisplay.putt >= 1 && gDisplay.putt <= 4 && pass < kMaxDisplayFrames; ++pass) {
+    if (const u16 request = AnimGetSpecialRequest(); request != 0) PrefWaitRequest(request);
+    if (StepPuttFollow() == 0) break;
+    if (gDisplay.putt == 4) MouWaitMilliseconds(13);
+  }
+  gDisplay.putt = 0;
+}
+
+// Display stage 0, once the flight is at rest: the views of the flight are chosen for the
+// landing place. 0 while the flight goes on.
+u16 GamShowFlightViews() {
+  BflGetBallPosition(&gDisplay.landing);
+  gFlightViews = GamChooseFlightViews(&gDisplay.landing, PlrGetLie());
+  gDisplay.stage = 1;
+  return 0;
+}
+
+// One pass of the display stages; the result 4 once every step has been shown.
+u16 StepFlightDisplay() {
+  switch (gDisplay.stage) {
+    case 0:
+      return GamShowFlightViews();
+    case 1:
+      ArmFlightViews();
+      return 0;
+    case 2:
+      AwaitLandingPhoto();
+      return 0;
+    default:
+      break;
+  }
+  if (BflHasStepsToShow() == 0) return kShotShown;
+  const u32 shown = ShownMs();
+  const u32 computed = BflGetComputedTimeMs();
+  // The flight's own count of what is still to show (BflGetShownTimeMs): the cut comes while
+  // the ball still has the first half of that ahead of it.
+  const u32 cutTime = computed - BflGetShownTimeMs() / 2;
+  if (gDisplay.cutArmed && shown >= kCutEarliestMs && shown < cutTime) {
+    WorldPos ball{}, shadow{};
+    BflAdvanceToTime(static_cast<i32>(GamGetFrameDeadline() - GamGetShotStartFrame()), &ball, &shadow);
+    if (CamIsPointOnScreen(&ball, 4) != 0) CutToLandingPhoto();
+  }
+  if ((gFlightViews & kViewFlyoverFollow) != 0) FollowInFlyover();
+  if (gDisplay.putt >= 1 && gDisplay.putt <= 4) StepPuttFollow();
+  return 0;
+}
 
 // The golfer's follow-through goes on while the flight is shown: the samples still due move the
 // club, and each new frame is painted into the golfer window.
@@ -94,31 +374,25 @@ void StepSwingStage() {
     InpGetMouseButtons(&buttons);
     return;
   }
+  // The putt follow has the golfer window once the reaction plays.
+  if (gDisplay.putt >= 4) return;
   WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);
-  if (MouSwingInputLoop() != 0 && WinWindowIDExists(kMouGolferWindow)) {
+  if (MouSwingInputLoop() != 0 && WinWindowIDExists(kMouGolferWindow) && !gDisplay.cutDone) {
     WinSendMessageToWindowID(kMouGolferWindow, kWmPaint, MouGetSwingFrame(), 0);
   }
 }
 
-// One frame per pass until every computed step has been shown (the flight views of the shot
-// are chosen once it has come to rest: see GamShowFlightViews).
+// One frame per pass until every computed step has been shown; the display stages run once
+// the flight has come to rest.
 u16 ShowFlight() {
   BflSetFlightActive(1);
   GamRedrawScene(1);
   u16 result = 0;
-  bool viewsChosen = false;
   for (u32 frame = 0; result == 0; ++frame) {
     StepSwingStage();
     if (BflIsAtRest() != 0) {
-      if (!viewsChosen) {
-        viewsChosen = true;
-        result = GamShowFlightViews();
-        if (result != 0) break;
-      }
-      if (BflHasStepsToShow() == 0) {
-        result = kShotShown;
-        break;
-      }
+      result = StepFlightDisplay();
+      if (result != 0) break;
     } else {
       FlgAnimate(static_cast<u32>(SysGetTicks()));
     }
@@ -149,16 +423,6 @@ u16 GamChooseFlightViews(const WorldPos* landing, LieWord startLie) {
 u16 GamGetFlightViews() { return gFlightViews; }
 
 namespace {
-
-// Display stage 0, once the flight is at rest: the views of the flight are chosen for the
-// landing place. The landing cut, the fly-over follow and the putt follow are not shown yet:
-// the flight plays over the photograph it was struck from. 0 while the flight goes on.
-u16 GamShowFlightViews() {
-  WorldPos landing{};
-  BflGetBallPosition(&landing);
-  gFlightViews = GamChooseFlightViews(&landing, PlrGetLie());
-  return 0;
-}
 
 // What every choice does first: no stale panel may open after it, and the panel goes.
 void BeginChoice() {
@@ -203,6 +467,7 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
     if ((lie & kLieRestBit) != 0) PlrSaveSwingPhoto(found ? photo : PlrGetPhotoNumber());
   }
   if (result == kShotLeave || result == kShotNone) return;
+  gAskedEvent = -1;
   if (GamGetShotAddressMode() != 1) CmntSay(kEventShotOver, kSayLimit);
   if (const WinHandle play = PlayWindow(); play != 0) {
     WinRemoveDelayedMessages(play, kMsgAfterShot);
@@ -214,7 +479,12 @@ u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
   GamSetSwingInProgress(1);
   FlgSetMode(0);
   gFlightViews = 0;
+  gDisplay = FlightDisplay{};
   if (result == 0) result = ShowFlight();
+  // The views of the flight close: the golfer's still goes, the reaction is seen to its end.
+  if (WinWindowIDExists(kAnimAltViewWindow)) AnimCloseAltView();
+  if (gDisplay.request != 0 && ScnGetLoaderRequest() == gDisplay.request) PhoFinishPendingLoad();
+  FinishPuttFollow();
   if (result != kShotLeave) {
     // The rest of the flight, computed and shown at once, gives the resting place.
     WorldPos ball{}, shadow{};
@@ -229,6 +499,20 @@ u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
   GamCheckRestingPlace(position, result);
   GamSetSwingInProgress(0);
   return result;
+}
+
+void GamHandOverAfterShot(u16 event) {
+  if (CmntGetSpeechTimeLeft() + kQuietMs > 0) return;
+  if (gAskedEvent == static_cast<i32>(event)) return;
+  gAskedEvent = event;
+  CmntSayIfQuiet(static_cast<i16>(event));
+}
+
+void GamOpenPlanView() {
+  WorldPos target{};
+  if (PlanGetTarget(&target) == 0) return;
+  GamSetPlanViewOpen(1);
+  PlanShowTarget();
 }
 
 u8 GamPickNextHole(u8 hole) {
@@ -249,6 +533,9 @@ u8 GamPickNextHole(u8 hole) {
 }
 
 u16 GamMoveToNextHole() {
+  // The honour: the next tee's order by the scores of the hole just played (the players' hole
+  // words still name it).
+  PlrSetHonourOrder();
   if (WinWindowIDExists(kClubDistancePanel)) WinSendMessageToWindowID(kClubDistancePanel, kMsgClose, 0, 0);
   CrsFreeHole();
   ShdFreeShadows();
@@ -284,6 +571,10 @@ void GamPenaltyAndAdvance() {
 
 void GamContinueShot() {
   BeginChoice();
+  if (GamIsSavedShotPlayback() != 0) {
+    HofLeaveToScreen();
+    return;
+  }
   if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), gPickedUp);
   gPickedUp = 0;
   GamSetShotAddressMode(kAddressFresh);
@@ -291,7 +582,7 @@ void GamContinueShot() {
   WorldPos rest{};
   BflGetBallPosition(&rest);
   const LieWord lie = BflGetLie();
-  if ((lie & kLieRestBit) == 0) {
+  if (PlrJudgeShotResult(lie) == PlrShotOutcome::kReplayUnderPenalty) {
     // Stroke and distance: the ball is played again from where it was struck.
     GamPenaltyAndAdvance();
     return;
@@ -356,6 +647,9 @@ void GamReplayUnderPenalty() {
   PlrCountStroke();
   PlrCountStroke();
   AddressAgain(kAddressAgain);
+  // Nobody else would press it for a computer golfer or a recorded round, whose lost ball is
+  // replayed this way.
+  GamPressSwingButtonForComputer();
 }
 
 void GamPickUpBall() {
@@ -386,7 +680,7 @@ i16 ChoiceButton(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void
     WinRepaintAll();
     return 0;
   }
-  WinPushButtonProc(hwnd, msg, wParam, lParam);
+  GamAfterShotButtonDefault(hwnd, msg, wParam, lParam);
   return 0;
 }
 

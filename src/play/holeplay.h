@@ -37,6 +37,19 @@ u16 GamGetFlightViews();
 // 1800 ms) unless the result is 1 or 3.
 void GamCheckRestingPlace(WorldPos* position, u16 result);
 
+// Window 200's message 528: a phrase of the commentary has ended (wParam its event; the play
+// of a hole posts the first one for event 4 1800 ms after the ball came to rest, and each
+// say-if-quiet posts the next). The after-shot panel opens from the swing itself; the notice
+// only gives the commentator his say: one who has spoken within the last 2 s has had it, and
+// the notice ends there; one quiet for longer is asked once for the event (CmntSayIfQuiet),
+// and the notice that follows ends the chain. So the commentator never repeats himself while
+// the panel waits for the player. Each new resting place starts afresh.
+void GamHandOverAfterShot(u16 event);
+
+// The right button over the 3-D view opens the plan view: the view of the target last set on
+// the plan comes back (with the way back, window 266); without a target nothing changes.
+void GamOpenPlanView();
+
 // The next player of the hole is addressed; when nobody is left the next hole is started. 1
 // when play goes on, 0 when there is no next hole or a match-play match is decided.
 u16 GamNextPlayerOrHole();

@@ -196,13 +196,6 @@ void ComputerDecides(PhotoRequest* record) {
   if (GamSetUpAddress(0, record) != kErrNone) ErrFatalMessage("AI error readressing ball! \n");
 }
 
-// A computer-driven player presses the swing button himself.
-void PressSwingButtonForComputer() {
-  if (PlrIsComputerDriven() == 0 || !Exists(kSwingButton)) return;
-  const WinHandle button = Handle(kSwingButton);
-  WinSendMessage(button, kMsgDisable, 0, 0);
-  WinPostDelayedMessage(0, button, kMsgClick, 0, 0);
-}
 
 // The view's camera at twice the screen's resolution (the ball and the flag are placed through
 // it) follows the photograph's, and the flag is placed in the view, so that the address knows
@@ -259,7 +252,7 @@ ErrorCode GamStartHole() {
   gMatchPanel = MatchGetOption(0) == 1 ? 1 : 0;
   FatalIf(GamSetUpAddress(gSavedShotPlayback != 0 ? 0 : 1, &record));
   ComputerDecides(&record);
-  PressSwingButtonForComputer();
+  GamPressSwingButtonForComputer();
   return kErrNone;
 }
 
@@ -304,8 +297,15 @@ u16 GamAddressBall(u16 next) {
   FatalIf(CrsLoadBallPhoto(&record));
   FatalIf(GamSetUpAddress(next, &record));
   ComputerDecides(&record);
-  if (next == 1) PressSwingButtonForComputer();
+  if (next == 1) GamPressSwingButtonForComputer();
   return 1;
+}
+
+void GamPressSwingButtonForComputer() {
+  if (PlrIsComputerDriven() == 0 || !Exists(kSwingButton)) return;
+  const WinHandle button = Handle(kSwingButton);
+  WinSendMessage(button, kMsgDisable, 0, 0);
+  WinPostDelayedMessage(0, button, kMsgClick, 0, 0);
 }
 
 ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
@@ -321,6 +321,7 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
       WinSendMessage(WinGetParent(hwnd), kMsgCommand, 21, hwnd);
     }
     GamSelectClubFromButton(0, button);
+    LesChooseLessonClub();
   } else {
     GamUpdateClubTextColour();
     GwpUpdateStancePanel();

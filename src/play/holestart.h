@@ -66,6 +66,9 @@ void GamSetFreshAddress(u16 fresh);
 u16 GamIsShotRetaken();
 // next 1 chooses the next player first; 0 when nobody is left on the hole, else 1.
 u16 GamAddressBall(u16 next);
+// A computer-driven player (a computer golfer, a recorded round) presses the swing button
+// himself: it is disabled and a click posted to it at once. Nothing for a human.
+void GamPressSwingButtonForComputer();
 // Prepares the view and the golfer for the address of the current player.
 ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record);
 // The aim marker's top: 12 pixels above the pin's screen row, kept within 48..430.

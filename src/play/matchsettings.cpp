@@ -157,6 +157,11 @@ void MatchResetSettings() {
 
 // ---- options ---------------------------------------------------------------------------------
 
+u16 MatchGetFormat() {
+  const u32 format = MatchGetOption(0);
+  return format <= 7 ? static_cast<u16>(format) : u16{0};
+}
+
 u32 MatchGetOption(u16 option) {
   EnsureStarted();
   if (option <= 5 || (option >= 7 && option <= 12)) return live.options[option];

@@ -77,6 +77,10 @@ void MatchResetSettings();
 
 // Options 0 to 23 (see the header); above 23 gives 0 (the extended ones have their own reader).
 u32 MatchGetOption(u16 option);
+// The format (option 0) as the tables indexed by format read it: the formats 0 to 7 as they
+// are; anything above, such as the 830 that lessons and saved-shot replays set, is stroke
+// play (0).
+u16 MatchGetFormat();
 // Options 0-5 and 7-16 their words; 6 ignores the value and stores the count of holes still to
 // play in options 6 and 7; 17, 18 the flag bits; 19 the rounds. Other numbers are ignored.
 void MatchSetOption(u16 option, u16 value);

@@ -33,13 +33,3 @@
 
 // Placeholder: procedures of screens and controls not built yet.
 TEEMARK_DEFAULT_WINDOW_PROC(GamPendingControlProc)
-
-// Placeholder: photograph reloads.
-void GamClearPhotoDrawn() {}
-void GamReloadCurrentPhotograph() {}
-void GamOpenPlanView() {}
-
-
-// Placeholder: nothing opens after a shot until the after-shot panel lands.
-void GamHandOverAfterShot(u16 /*event*/) {}
-

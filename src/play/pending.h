@@ -20,30 +20,3 @@
 // belongs to a screen not built yet.
 i16 GamPendingControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
-// ---- Opening player creation for a player ------------------------------------------------------
-// Placeholder: the game flow's opening of player creation belongs with the game's players
-// (play/slots.h), which do not hold it yet; these stand in, filling the screen through
-// screens/plrcreate.h.
-
-// Opens player creation for a stored player (his details loaded, the titles of editing); 1
-// when his file cannot be read (nothing opens), else 0.
-i16 GamEditPlayer(i16 id, u16 kind);
-// Shows player creation (600) for the details buffer's player of `kind`; another type in the
-// buffer is fatal ("Player type mismatch in GamActivatePlrCreateWindow").
-void GamActivatePlrCreateWindow(u16 kind);
-
-
-// Placeholder: the photograph reload belongs to the play of a hole; until then nothing is
-// reloaded.
-void GamClearPhotoDrawn();
-void GamReloadCurrentPhotograph();
-// Placeholder: the plan view's play-screen half opens it from the 3-D view; not built yet.
-void GamOpenPlanView();
-
-
-// ---- The after-shot hand-over ----------------------------------------------------------------------
-// Placeholder: the after-shot panel belongs to the play of a hole; the play window hands it
-// message 528 (wParam the event) here, and until it lands nothing opens.
-void GamHandOverAfterShot(u16 event);
-
-// ---- Play of a hole --------------------------------------------------------------------------------

@@ -31,6 +31,8 @@
 #include "play/swing.h"
 #include "play/swingctl.h"
 #include "screens/fbbar.h"
+#include "screens/halloffame.h"
+#include "screens/lesson.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "screens/scorecard.h"
@@ -132,13 +134,8 @@ void PrepareViewForSwing() {
 // The player's result after the shot: a human's opens the after-shot panel, a computer-driven
 // player's goes to the recorded-round step with the choice it makes.
 void HandOverResult(const WorldPos* start, LieWord lie) {
-  if (LesIsLessonActive() != 0) {
-    GamAddressBall(0);
-    return;
-  }
-  if (LesIsCourseLesson() != 0) {
-    GamAddressBall(0);
-    GamAddressNextPlayer();
+  if (GamIsSavedShotPlayback() != 0) {
+    FatalIf(HofEndSavedShot(start, lie));
     return;
   }
   if (PlrIsComputerDriven() != 0) {
@@ -156,6 +153,13 @@ void HandOverResult(const WorldPos* start, LieWord lie) {
     return;
   }
   FatalIf(GamShowShotResult(start, lie));
+}
+
+// The pointer already stands where the game put it (on the panel's default button): it shows
+// there at once, not only when some later drawing reaches its place.
+void ShowCursorNow() {
+  ScrShowCursor();
+  WinRepaintAll();
 }
 
 // The swing button's click, from its first step on.
@@ -202,7 +206,7 @@ void RunSwingButton(WinHandle button) {
   }
   const WorldPos start = position;
 
-  PrepareViewForSwing();
+  if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) LesShowTurnPanels(); else PrepareViewForSwing();
   if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {
     const u8 kind = LesGetLessonKind();
     GamSetShotAddressMode(kAddressAgain);
@@ -217,11 +221,11 @@ void RunSwingButton(WinHandle button) {
   if (result == kPerformNoShot && GamIsSavedShotPlayback() == 0) {
     SendTo(kFbBar, kWmHide);
     GamAddressBall(0);
-    ScrShowCursor();
+    ShowCursorNow();
     return;
   }
-  HandOverResult(&start, BflGetLie());
-  ScrShowCursor();
+  if (LesHandOverShot(static_cast<u16>(result)) == 0) HandOverResult(&start, BflGetLie());
+  ShowCursorNow();
 }
 
 }  // namespace

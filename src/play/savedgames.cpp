@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "ai/aiplayers.h"
+#include "core/automsg.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "course/course.h"
 #include "course/media.h"
+#include "display/font.h"
 #include "platform/system.h"
+#include "play/game.h"
 #include "play/holeplay.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
@@ -21,13 +24,19 @@
 #include "play/scoring.h"
 #include "play/shotfiles.h"
 #include "play/standings.h"
+#include "screens/playscreen.h"
+#include "screens/savescreen.h"
 #include "sound/commentary.h"
+#include "window/dialogue.h"
 #include "window/window.h"
 
 namespace {
 
 constexpr u32 kCountAt = 2086;
 constexpr u32 kOldTableSize = kPlrSlotCount * kPlrRecordSize;  // 28416
+constexpr u16 kSavDialogSlots = 4;
+// A game read whole that cannot be taken up (its course cannot be had); the code has no text.
+constexpr ErrorCode kErrCannotApplyGame = 85;
 
 bool InTournament() { return MatchGetExtOption(24) != 0; }
 
@@ -362,4 +371,56 @@ u16 SavApplyLoadedGame(const GameRecord& record) {
   if (ErrorCode e = PlrSetCurrentPlayer(0, 1); e != kErrNone) ErrFatalError(e);
   GamMoveToNextHole();
   return 1;
+}
+
+u16 SavSelectedDialogSlot() {
+  for (u16 slot = 0; slot < kSavDialogSlots; ++slot) {
+    const WindowID line = static_cast<WindowID>(kSaveFirstSlot + slot);
+    if (WinWindowIDExists(line) != 0 && (WinGetWindowStyle(WinGetWinHandleFromWindowID(line)) & kWsSelected) != 0) {
+      return slot;
+    }
+  }
+  return 0;
+}
+
+ErrorCode SavSaveGameFromDialog() {
+  const u16 slot = SavSelectedDialogSlot();
+  GameRecord record;
+  SavFillGameRecord(&record);
+  // A failed save must not end the program: the round in hand is still there to be played.
+  if (const ErrorCode error = SavSaveGame(slot, &record); error != kErrNone) {
+    WinMessageBox("Unable to save partially completed round!");
+    return error;
+  }
+  // The line is made again from the file; reading it loads the saved settings, which are the
+  // game's own, so the live ones are kept aside meanwhile.
+  const WindowID line = static_cast<WindowID>(kSaveFirstSlot + slot);
+  if (WinWindowIDExists(line) != 0 && WinWindowIDExists(kSaveSlotList) != 0) {
+    WinHandle old = WinGetWinHandleFromWindowID(line);
+    WinDestroyWindow(&old);
+    MatchSaveSettings();
+    const ErrorCode error = GscShowSavedGameDetails(WinGetWinHandleFromWindowID(kSaveSlotList), slot);
+    MatchRestoreSettings();
+    ScrSetFont(0);
+    if (error != kErrNone) ErrFatalError(error);
+    WinSendMessageToWindowID(line, kWmSelect, 0, 0);
+  }
+  return kErrNone;
+}
+
+ErrorCode SavLoadGameFromDialog() {
+  GameRecord record;
+  if (const ErrorCode error = SavReadSavedGame(SavSelectedDialogSlot(), &record, 1); error != kErrNone) return error;
+  if (record.playerCount == 0) return kErrIncompatibleFile;
+  if (const ErrorCode error = GscCreatePlayScreen(); error != kErrNone) ErrFatalError(error);
+  WinSendMessageToWindowID(kScrPlay, kWmShow, 0, 0);
+  ScreenSetCurrentID(kScrPlay);
+  if (SavApplyLoadedGame(record) == 0) {
+    WinHandle play = WinGetWinHandleFromWindowID(kScrPlay);
+    WinDestroyWindow(&play);
+    ScreenSetCurrentID(kSaveScreen);
+    return kErrCannotApplyGame;
+  }
+  WinSendMessageToWindowID(kSaveScreen, kWmDestroy, 0, 0);
+  return kErrNone;
 }

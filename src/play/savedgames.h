@@ -59,3 +59,15 @@ ErrorCode SavReadSavedGame(u16 slot, GameRecord* out, u16 full);
 // Takes up the loaded game: its course and hole, slot 0 current, the round on at the next hole.
 // 1, or 0 when the course cannot be had.
 u16 SavApplyLoadedGame(const GameRecord& record);
+
+// The save screen's side (screens/savescreen.h): its list 2010 holds one line per slot, ids 2011
+// to 2014; the selected line names the slot. 0 when no line is selected.
+u16 SavSelectedDialogSlot();
+// Saves the game being played into the selected slot and shows the slot's new summary. A save
+// that fails tells the player ("Unable to save partially completed round!") and changes nothing
+// on the screen; its error is returned.
+ErrorCode SavSaveGameFromDialog();
+// Loads the selected slot's game in full, takes it up on the play screen and closes the save
+// screen. The reader's error, or 85 when the game cannot be taken up (the play screen goes
+// again and the save screen stays current).
+ErrorCode SavLoadGameFromDialog();

@@ -34,7 +34,7 @@ PlayerRecord& Cur() {
   return none;
 }
 
-u16 Format() { return static_cast<u16>(MatchGetOption(0)); }
+u16 Format() { return MatchGetFormat(); }
 u16 Tee() { return static_cast<u16>(MatchGetOption(1)); }
 i32 Par(u16 hole, u16 tee) { return CrsGetCourseInfo(5, hole, tee); }
 i32 Par(u16 hole) { return Par(hole, Tee()); }
@@ -165,6 +165,17 @@ u8 PlrTakeMulligan() {
 }
 
 u16 PlrGetMulligansTaken() { return Cur().mulligansTaken; }
+
+PlrShotOutcome PlrJudgeShotResult(LieWord lie, u16* strokes) {
+  PlrShotOutcome outcome = PlrShotOutcome::kPlayOn;
+  if ((lie & 0x8000) == 0) {
+    outcome = PlrShotOutcome::kReplayUnderPenalty;
+  } else if (LieClass(lie) == kLieClassHoled) {
+    outcome = PlrShotOutcome::kHoled;
+  }
+  if (strokes != nullptr) *strokes = outcome == PlrShotOutcome::kReplayUnderPenalty ? 2 : 1;
+  return outcome;
+}
 
 u16 PlrIsGimme() {
   const PlayerRecord& r = Cur();

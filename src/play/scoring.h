@@ -27,6 +27,12 @@ void PlrSetStrokes(u16 strokes);
 // Counter + 1 unless it already stands at 50 (then nothing at all changes); the commentary
 // counts the stroke and a player who keeps statistics adds one to his strokes played.
 void PlrCountStroke();
+// What a finished shot's lie makes of it when the player plays on: a ball whose rest bit is
+// clear ended off the playable hole and is played again from where it was struck, the stroke and
+// a penalty stroke counted (stroke and distance); a ball in the hole ends the hole; any other is
+// played from where it rests. `strokes` (may be null) receives the strokes the shot costs.
+enum class PlrShotOutcome : u8 { kPlayOn, kReplayUnderPenalty, kHoled };
+PlrShotOutcome PlrJudgeShotResult(LieWord lie, u16* strokes = nullptr);
 // Mulligans left after taking one; 0 at once (nothing counted) when none were left. 127 never
 // runs out.
 u8 PlrTakeMulligan();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/automsg.h"
 #include "core/errors.h"
 #include "core/maths.h"
 #include "core/memory.h"
@@ -15,9 +16,13 @@
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
+#include "screens/playerselect.h"
+#include "screens/plrcreate.h"
+#include "screens/plsetup.h"
 #include "window/dialogue.h"
 #include "window/listview.h"
 #include "window/slider.h"
+#include "window/wingeom.h"
 #include "window/window.h"
 
 namespace {
@@ -345,4 +350,30 @@ u16 GamGroupSliderStepped(WinHandle slider, u16 step, u32 value) {
     WinSendMessageToWindowID(kPlsGameList, kWmCommand, kGadListGroupSize, value);
   }
   return 1;
+}
+
+i16 GamEditPlayer(i16 id, u16 kind) {
+  PlsSendTo(kind == kGamSlotComputer ? kSelEditComputer : kSelEditHuman, kWmLeftUp);
+  if (kind == kGamSlotComputer) {
+    PlsSetTitles(kTxtEditComputerTitle, kTxtEditComputerSubtitle);
+  } else {
+    PlsSetTitles(kTxtEditPlayerTitle, kTxtPlayerCreateSubtitle);
+  }
+  // A damaged file cannot be edited: it stays on the list as its reader reports it.
+  if (PlrLoadPlayerDetails(static_cast<u16>(id), static_cast<u8>(kind)) != kErrNone) return 1;
+  PlsSetEditFlag(1);
+  GamActivatePlrCreateWindow(kind);
+  return 0;
+}
+
+void GamActivatePlrCreateWindow(u16 kind) {
+  if (PlrGetBufferDetail(6) != kind) ErrFatalMessage("Player type mismatch in GamActivatePlrCreateWindow");
+  PlsSendTo(kSelScreen, kWmDisable, 1);
+  PlsSendTo(kSelScreen, kWmHide, 1);
+  PlsSendTo(kPcScreen, kWmEnable, 1);
+  PlsSendTo(kPcScreen, kWmShow, 1);
+  GscFillPlayerCreateScreen(kind);
+  if (WinWindowIDExists(kPcAccept) != 0) WinCentrePointerOnWindow(kPcAccept);
+  ScreenSetCurrentID(kPcScreen);
+  WinRepaintAll();
 }

@@ -66,5 +66,14 @@ ErrorCode SavRefreshRoundFilter();
 // group holds more players than that; otherwise a placeholder row moves between the group and
 // the field. Then the group size (option 29) := value. 1 when the step stands, 0 when undone.
 u16 GamGroupSliderStepped(WinHandle slider, u16 step, u32 value);
+// Opens player creation (600) for stored player `id` of `kind` (2 human, 3 computer golfer):
+// the select screen's edit button of the kind is clicked, the titles of editing set, the
+// player's details loaded and the screen filled. 1 when his file cannot be read (nothing
+// opens), else 0.
+i16 GamEditPlayer(i16 id, u16 kind);
+// Shows player creation (600) over the hidden select screen (500), filled from the details
+// buffer's player of `kind`; another type in the buffer is fatal ("Player type mismatch in
+// GamActivatePlrCreateWindow"). The pointer goes to the accept button.
+void GamActivatePlrCreateWindow(u16 kind);
 // How many times a full game refused a player (the tone), for tests.
 u32 GamGetRefusalCount();

@@ -114,14 +114,14 @@ void PlrSortStandings() {
   const u16 n = std::min<u16>(PlrGetNumPlayers(), kPlrSlotCount);
   gStandings.fill(0);
   for (u16 i = 0; i < n; ++i) gStandings[i] = i;
-  if (MatchGetOption(0) == kFormatMatch) {
+  if (MatchGetFormat() == kFormatMatch) {
     if (n >= 2 && Slot(0).score < 0) {
       gStandings[0] = 1;
       gStandings[1] = 0;
     }
     return;
   }
-  const bool points = MatchGetOption(0) == kFormatPoints;
+  const bool points = MatchGetFormat() == kFormatPoints;
   const bool tournament = InTournament();
   std::array<i32, kPlrSlotCount> key{};
   for (u16 i = 0; i < n; ++i) {
@@ -183,7 +183,7 @@ u16 PlrGetPlayerAtPosition(u16 position) {
     const PlayerRecord& r = Slot(s);
     if (r.state != 0) entries.push_back({s, r.score, r.teeOrder});
   }
-  const bool ascending = MatchGetOption(0) == kFormatStroke;
+  const bool ascending = MatchGetFormat() == kFormatStroke;
   std::sort(entries.begin(), entries.end(), [ascending](const Entry& a, const Entry& b) {
     if (a.score != b.score) return ascending ? a.score < b.score : a.score > b.score;
     if (a.teeOrder != b.teeOrder) return a.teeOrder < b.teeOrder;

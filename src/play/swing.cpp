@@ -26,6 +26,7 @@
 #include "play/player.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ void MouWaitMilliseconds(u16 milliseconds) {
   const ProgramTicks end = SysGetTicks() + static_cast<ProgramTicks>(milliseconds) * 1193;
   while (SysGetTicks() < end) {
     SysPumpMessages();
+    // Nothing is worth waiting for once the program is asked to quit.
+    if (WinQuitAsked() != 0) break;
     if (NETIsStarted()) NETPoll();
     if (IsSoundServiceThread()) SndService();
     os::Sleep(1);

@@ -9,6 +9,7 @@
 #include "display/font.h"
 #include "play/game.h"
 #include "play/pending.h"
+#include "play/slots.h"
 #include "play/player.h"
 #include "screens/frontend.h"
 #include "screens/plsetup.h"

@@ -310,15 +310,8 @@ ErrorCode GscLoadCoursePictures(u32 course) {
 
 i16 GamCourseListLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const auto chosen = [hwnd] { return (WinGetWindowStyle(hwnd) & kWsSelected) != 0; };
+  if (GscLightTextLine(hwnd, msg, kLineLit, chosen() ? kLineChosen : kLineNormal)) return 0;
   switch (msg) {
-    case kWmPointerEnter:
-      WinSetTextColour(hwnd, kLineLit);
-      WinRepaintWindow(hwnd);
-      return 0;
-    case kWmPointerLeave:
-      WinSetTextColour(hwnd, chosen() ? kLineChosen : kLineNormal);
-      WinRepaintWindow(hwnd);
-      return 0;
     case kWmLeftUp: {
       if (chosen()) return 0;
       // One line is chosen at a time.

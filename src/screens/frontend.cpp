@@ -177,6 +177,13 @@ ErrorCode GscCreateButton(WinHandle parent, const GscControl& c, GscButtonKind k
 
 void GscFeedSound() { SndFeedStream(); }
 
+bool GscLightTextLine(WinHandle hwnd, WindowMessage msg, u8 lit, u8 rest) {
+  if (msg != kWmPointerEnter && msg != kWmPointerLeave) return false;
+  WinSetTextColour(hwnd, msg == kWmPointerEnter ? lit : rest);
+  WinRepaintWindow(hwnd);
+  return true;
+}
+
 std::string GscFitTextToBox(std::string text, u16 width, u16 maxLines, u16 columns) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   for (char& c : text) {

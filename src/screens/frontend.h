@@ -55,6 +55,9 @@ std::string GscReadTextFile(const std::string& path, u32 maxBytes);
 std::string GscFitTextToBox(std::string text, u16 width, u16 maxLines, u16 columns);
 // Lets the streamed sound go on between groups of windows of a long build.
 void GscFeedSound();
+// A text line that lights up under the pointer: pointer enter gives its text colour `lit`,
+// pointer leave `rest`, and the line is repainted. True when `msg` was one of the two.
+bool GscLightTextLine(WinHandle hwnd, WindowMessage msg, u8 lit, u8 rest);
 
 // The heading of a screen: the title in FUTXB14I (class 34, flags 0x3800, colours 20 and 89) at
 // x, y, and the subtitle in FUTBCN14 8 pixels right of it; a wid of 0 takes a unique id. The

@@ -11,18 +11,28 @@
 #include "core/files.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "core/setup.h"
 #include "core/textids.h"
+#include "anim/video.h"
 #include "course/course.h"
+#include "course/media.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "platform/files.h"
+#include "play/afterpanel.h"
+#include "play/ballflight.h"
 #include "play/game.h"
+#include "play/gamesound.h"
+#include "play/holestart.h"
 #include "play/gametexts.h"
 #include "play/pending.h"
 #include "play/savedshots.h"
 #include "play/shotfiles.h"
+#include "play/swing.h"
+#include "play/swingctl.h"
 #include "screens/frontend.h"
 #include "screens/playscreen.h"
+#include "sound/commentary.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
@@ -55,11 +65,20 @@ constexpr WindowID kShotBox = 2300;
 constexpr WindowID kShotValue = 2350;
 constexpr WindowID kPlayerLine = 2400;
 constexpr WindowID kShotLine = 2450;
+constexpr WindowID kAfterRetake = 256;
+constexpr WindowID kAfterMulligan = 258;
+constexpr WindowID kAfterSaveShot = 254;
+constexpr WindowID kAfterPickUp = 260;
+constexpr WindowID kAfterContinue = 262;
+constexpr WindowID kFbBarWindow = 359;
 constexpr u16 kListLines = 15;
 constexpr u16 kTextPerPage = 17;
 constexpr u16 kStatsPerPage = 16;
 constexpr u16 kShotDetailLines = 11;
 constexpr u16 kRightEdge = 605;
+constexpr i32 kTextTop = 76;
+constexpr i32 kTextRow = 20;
+constexpr u32 kRollStepMs = 50;
 
 constexpr u16 kScreenClass = 216;
 constexpr u16 kNavClass = 147;
@@ -80,6 +99,7 @@ struct State {
   i16 firstText = 1;
   i16 firstStats = 0;
   u16 textLines = 0;
+  i32 roll = 0;  // pixels the credits have rolled up
   u16 statsLines = 0;
   u16 playerLines = 0;
   u16 shotLines = 0;
@@ -91,6 +111,17 @@ struct State {
   ShotHeader header{};
 };
 State g;
+
+// What outlives the screen while a saved shot is replayed: the shot and the player chosen, and
+// the commentary's switch before the replay silenced it.
+struct Kept {
+  u16 shot = 0;  // its number; 0 none
+  bool playerChosen = false;
+  u16 player = 0;  // the saved player's file number
+  u16 speech = 0;
+  ShotHeader header{};  // of the shot replayed
+};
+Kept gKept;
 
 WinHandle H(WindowID wid) { return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0; }
 void Send(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
@@ -415,7 +446,7 @@ std::vector<std::string> ShotNames() {
 void FillPlayerList() { FillList(kPlayerLine, kPlayerSlider, PlayerNames(), &g.playerLines); }
 void FillShotList() { FillList(kShotLine, kShotSlider, ShotNames(), &g.shotLines); }
 
-ErrorCode BuildShotList() {
+ErrorCode BuildShotListNow() {
   g.shots = HofScanShotFolder("SAVED\\SHOTS\\");
   WinHandle old = H(kShotSlider);
   if (old != 0) WinDestroyWindow(&old);
@@ -526,7 +557,7 @@ ErrorCode Build() {
     return error;
   }
   FillPlayerList();
-  return BuildShotList();
+  return BuildShotListNow();
 }
 
 bool SliderNeeded(size_t entries) { return entries > kListLines; }
@@ -552,6 +583,31 @@ void ShowStatisticsPage() {
   if (g.statsFilled) LayOutStatistics();
 }
 
+// The credits roll upward a pixel a step; each line shows while it stands within the page's 17
+// rows, and after the last line has gone by the first comes up from below again.
+void PlaceCredits() {
+  const i32 cycle = (g.textLines + kTextPerPage) * kTextRow;
+  for (u16 i = 1; i <= g.textLines; ++i) {
+    const WindowID line = static_cast<WindowID>(kTextPage + i);
+    const i32 offset = (((i - g.firstText) * kTextRow - g.roll) % cycle + cycle) % cycle;
+    if (offset > (kTextPerPage - 1) * kTextRow) {
+      Send(line, kWmHide);
+      continue;
+    }
+    u16 x = 0, oldY = 0, w = 0, h = 0;
+    WinGetWindowRect(H(line), &x, &oldY, &w, &h);
+    MoveTo(line, x, static_cast<u16>(kTextTop + offset));
+    Send(line, kWmShow);
+  }
+}
+
+void StartRoll() {
+  const WinHandle screen = H(kScreen);
+  if (screen == 0) return;
+  WinRemoveDelayedMessages(screen, kWmCommand);
+  WinPostDelayedMessage(kRollStepMs, screen, kWmCommand, kCmdRollStep, 0);
+}
+
 void ShowTextPage() {
   Show(kReplay, false);
   Show(kDelete, false);
@@ -563,17 +619,10 @@ void ShowTextPage() {
   ShowLines(kShotLine, 0, false);
   ShowLines(kPlayerLine, 0, false);
   Send(kTextPage, kWmShow);
-  for (u16 i = 1; i <= g.textLines; ++i) Send(static_cast<WindowID>(kTextPage + i), kWmHide);
-  u16 y = 76;
-  for (u16 i = static_cast<u16>(g.firstText); i <= g.textLines && i < g.firstText + kTextPerPage; ++i) {
-    const WindowID line = static_cast<WindowID>(kTextPage + i);
-    u16 x = 0, oldY = 0, w = 0, h = 0;
-    WinGetWindowRect(H(line), &x, &oldY, &w, &h);
-    MoveTo(line, x, y);
-    Send(line, kWmShow);
-    y = static_cast<u16>(y + 20);
-  }
+  g.roll = 0;
+  PlaceCredits();
   UpdatePageButtons(static_cast<i16>(g.textLines - 1), g.firstText, kTextPerPage);
+  StartRoll();
 }
 
 void ShowShotPage() {
@@ -674,6 +723,7 @@ std::vector<u16> HofScanShotFolder(const std::string& folder) {
 
 ErrorCode GscCreateHallOfFameScreen() {
   g = State{};
+  gKept = Kept{};
   const ErrorCode error = Build();
   ScrSetFont(0);
   if (error != kErrNone) return error;
@@ -711,6 +761,80 @@ ErrorCode HofShowPage(u8 page) {
   return kErrNone;
 }
 
+ErrorCode HofBuildShotList() { return BuildShotListNow(); }
+
+void HofSilenceCommentary() {
+  gKept.speech = CmntGetSpeechSwitch();
+  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(0);
+}
+
+u16 HofCheckCourseAvailable(u32 course, u16 hole) {
+  // A course on the hard disc needs no disc.
+  if (SetupIsCourseInstalled(course) != 0) return 1;
+  for (;;) {
+    if (CrsOpenCourse(course, hole) != 0) return 1;
+    CrsSetNeededDisc(static_cast<u16>(hole / 10 + 1));
+    CrsSetCourseSource(course);
+    if (CrsAskForCourseDisc() == 0) return 0;
+  }
+}
+
+void HofFillShotPanel(const WorldPos* start, LieWord lie) {
+  GamFillShotLines(start, lie);
+  Send(kPsAfterShotPanel, kWmShow, 1);
+  // The panel alone: its buttons are the caller's to enable.
+  Send(kPsAfterShotPanel, kWmEnable, 0);
+}
+
+ErrorCode HofEndSavedShot(const WorldPos* start, LieWord lie) {
+  // The replay's panel keeps only continue, which leads back to the list: the other choices
+  // belong to a round.
+  if (const ErrorCode error = GscCreateAfterShotPanel(kScrPlay, 0); error != kErrNone) return error;
+  // The recorded flight is shown in rounded steps; the ball rests where the shot rested.
+  WorldPos rest{};
+  if (MouGetRecordedRest(&rest) != 0) BflSetBallPosition(&rest);
+  HofFillShotPanel(start, lie);
+  for (const WindowID wid : {kAfterRetake, kAfterMulligan, kAfterSaveShot, kAfterPickUp}) Show(wid, false);
+  Send(kMouGolferWindow, kWmHide);
+  Send(kFbBarWindow, kWmHide);
+  Send(kAfterContinue, kWmEnable);
+  Send(kPsAfterShotPanel, kWmCommand, kCmdComposeFace, 1);
+  Send(kAfterContinue, kWmCommand, kCmdComposeFace, 1);
+  if (WinWindowIDExists(kAfterContinue) != 0) WinCentrePointerOnWindow(kAfterContinue);
+  WinRepaintAll();
+  return kErrNone;
+}
+
+void HofLeaveToScreen() {
+  VidFreeBuffers();
+  WinRemoveDelayedMessages(kWinAny, kWinAny);
+  PlrRemoveCurrentPlayer();
+  PlrClearAll(1);
+  GamSetSavedShotPlayback(0);
+  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(gKept.speech);
+  CrsUnloadCourse();
+  WinResetPointerWindow();
+  WinSetFocusWindow(0);
+  g = State{};
+  if (const ErrorCode error = Build(); error != kErrNone) ErrFatalError(error);
+  ScrSetFont(0);
+  GamStopGameSounds();
+  GamStartMusic(0);
+  // The shot replayed stays chosen, and so does the player whose statistics were shown.
+  const auto at = std::find(g.shots.begin(), g.shots.end(), gKept.shot);
+  if (gKept.shot != 0 && at != g.shots.end()) {
+    g.selectedShot = static_cast<u16>(at - g.shots.begin());
+    FillShotDetails(gKept.shot);
+  }
+  PlayerDetails d;
+  if (gKept.playerChosen && PlrReadPlayerFile(gKept.player, kPlrTypeHuman, &d) == kErrNone) {
+    if (const ErrorCode error = BuildStatistics(d); error != kErrNone) ErrFatalError(error);
+  }
+  if (const ErrorCode error = HofShowPage(2); error != kErrNone) ErrFatalError(error);
+  if (WinWindowIDExists(kScrPlay) != 0) WinSendMessageToWindowID(kScrPlay, kWmDestroy, 0, 0);
+  WinRepaintAll();
+}
+
 u16 HofLeaveIfShown() {
   if (ScreenGetCurrentID() != kScreen || WinWindowIDExists(kBack) == 0) return 0;
   WinSendMessageToWindowID(kBack, kWmLeftUp, 0, 0);
@@ -722,7 +846,9 @@ WorldPos HofGetShotHeaderPosition() {
 }
 
 WorldPos* GamGetSavedShotTee(WorldPos* out) {
-  const ShotHeader& header = GamGetLastShotHeader();
+  // The round of the replay starts before the shot file is read again: the tee comes from the
+  // header the hall of fame read.
+  const ShotHeader& header = gKept.header;
   *out = WorldPos{header.start[0], header.start[1], header.start[2]};
   return out;
 }
@@ -738,6 +864,16 @@ void HofRegisterClasses() {
 }
 
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmCommand && wParam == kCmdRollStep) {
+    // The roll runs only while the credits are shown.
+    if (g.page == 0) {
+      ++g.roll;
+      PlaceCredits();
+      WinRepaintAll();
+      StartRoll();
+    }
+    return 0;
+  }
   if (msg == kWmChar && wParam == 27) {
     if (WinIsMessageDialogOpen() != 0) {
       WinCloseMessageDialog();
@@ -774,12 +910,15 @@ i16 HofButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kStatsButton: HofShowPage(1); break;
     case kShotsButton: HofShowPage(2); break;
     case kReplay:
-      if (g.shotFilled) {
-        // The shot is played again on the play screen, as a round of one shot.
+      if (g.shotFilled && g.selectedShot < g.shots.size()) {
+        const ShotHeader header = g.header;
+        if (HofCheckCourseAvailable(header.courseNumber, header.hole) == 0) break;
+        // The shot is played again on the play screen, as a round of one shot, in silence.
         if (const ErrorCode error = GscCreatePlayScreen(); error != kErrNone) ErrFatalError(error);
         Send(kScrPlay, kWmShow);
         ScreenSetCurrentID(kScrPlay);
-        const ShotHeader header = g.header;
+        gKept.header = header;
+        HofSilenceCommentary();
         const u16 number = static_cast<u16>(g.shots[g.selectedShot] - 1);
         WinHandle screen = H(kScreen);
         if (screen != 0) WinDestroyWindow(&screen);
@@ -833,6 +972,8 @@ i16 HofListLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         const size_t index = static_cast<size_t>(wid - kPlayerLine) + GadGetSliderValue(H(kPlayerSlider));
         PlayerDetails d;
         if (index < g.players.size() && PlrReadPlayerFile(g.players[index], kPlrTypeHuman, &d) == kErrNone) {
+          gKept.playerChosen = true;
+          gKept.player = g.players[index];
           if (const ErrorCode error = BuildStatistics(d); error != kErrNone) ErrFatalError(error);
           LayOutStatistics();
         }
@@ -840,7 +981,7 @@ i16 HofListLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         const size_t index = static_cast<size_t>(wid - kShotLine) + GadGetSliderValue(H(kShotSlider));
         if (index < g.shots.size()) {
           g.selectedShot = static_cast<u16>(index);
-          FillShotDetails(g.shots[index]);
+          gKept.shot = FillShotDetails(g.shots[index]) ? g.shots[index] : 0;
           HofShowPage(2);
         }
       }
@@ -890,7 +1031,7 @@ i16 HofDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
   if (yes && g.shotFilled && g.selectedShot < g.shots.size()) {
     FilRemove(ShotFileName(g.shots[g.selectedShot]).c_str());
     g.shotFilled = false;
-    if (const ErrorCode error = BuildShotList(); error != kErrNone) ErrFatalError(error);
+    if (const ErrorCode error = BuildShotListNow(); error != kErrNone) ErrFatalError(error);
   }
   WinResetPointerWindow();
   HofShowPage(2);

@@ -41,13 +41,31 @@ ErrorCode GscCreateHallOfFameScreen();
 // 0 the text page, 1 statistics, 2 saved shots.
 ErrorCode HofShowPage(u8 page);
 void HofRegisterClasses();
+// Reads SAVED\SHOTS afresh into the saved-shot list and its lines.
+ErrorCode HofBuildShotList();
+// Whether a saved shot's course can be read for its hole; asks for the course disc while it
+// cannot. 0 when the player gives up.
+u16 HofCheckCourseAvailable(u32 course, u16 hole);
+// The after-shot panel's result lines (the play's own filler), then the panel shown and enabled.
+void HofFillShotPanel(const WorldPos* start, LieWord lie);
+// The end of a replayed saved shot: the after-shot panel with its lines and only continue.
+ErrorCode HofEndSavedShot(const WorldPos* start, LieWord lie);
+// A replay runs without commentary: the switch is remembered and turned off until the hall of
+// fame is back (HofLeaveToScreen).
+void HofSilenceCommentary();
+// Continue after a replayed saved shot: the play screen gives way to the hall of fame on its
+// saved-shot page, the shot and the player chosen before still chosen, the commentary as it was.
+void HofLeaveToScreen();
 // When the hall of fame is the current screen: clicks its back button and answers 1.
 u16 HofLeaveIfShown();
 // The tee position of the shot last shown in the details, from its header (16.16 metres).
 WorldPos HofGetShotHeaderPosition();
-// The tee position of the saved shot being replayed: the start in the header of the last stored
-// shot read; into *out, which is returned.
+// The tee position of the saved shot being replayed: the start in the header of the shot the
+// hall of fame chose to replay; into *out, which is returned.
 WorldPos* GamGetSavedShotTee(WorldPos* out);
+
+// The screen's own timer command: one step of the credits roll.
+inline constexpr u16 kCmdRollStep = 0x4852;
 
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 HofButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

@@ -34,6 +34,9 @@
 #include "play/shotfiles.h"
 #include "play/swing.h"
 #include "play/wind.h"
+#include "course/flag.h"
+#include "play/holestart.h"
+#include "screens/fbbar.h"
 #include "screens/lessonfeedback.h"
 #include "screens/lessonfiles.h"
 #include "screens/lessonstate.h"
@@ -89,6 +92,8 @@ struct State {
   u16 guestNumber = 0;
   u16 guestPosition = 0;
   u16 guestLoaded = 0;
+  u16 guestChosen = 0;
+  PlayerDetails guest{};
   u16 introSeen = 0;
   char videoName[kLesNameSize + 1] = {};
   MemHandle replay = 0;
@@ -194,7 +199,7 @@ void LesPlaceBallAtLessonTee(WorldPos* out) {
   if (PlrGetCurrentPlayer() >= 64) return;
   PlrSetBallPosition(&tee);
   PlrSetLie(lie);
-  if (WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
+  if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
   LesRecordShotPoints(&tee, &tee);
   WorldPos pin;
   CrsGetPinPos(&pin);
@@ -219,12 +224,49 @@ void LesReleaseReplay() {
 }
 
 void LesForgetGuestPlayer(u16 fileNumber) {
-  if (g.guestLoaded != 0 && g.guestNumber == fileNumber) {
+  if (g.guestChosen != 0 && g.guestNumber == fileNumber) {
+    g.guestChosen = 0;
     g.guestLoaded = 0;
     g.guestNumber = 0;
     g.guestPosition = 0;
   }
 }
+
+void LesChooseGuest(u16 position) {
+  PlrBuildSavedPlayerList(kPlrTypeHuman);
+  const u16 number = PlrGetSavedPlayerNumber(position, kPlrTypeHuman);
+  if (number == 0) return;
+  g.guestChosen = 1;
+  g.guestLoaded = 0;
+  g.guestNumber = number;
+  g.guestPosition = position;
+}
+
+u16 LesLoadGuestPlayer() {
+  g.guestLoaded = 0;
+  if (g.guestChosen == 0) return 0;
+  PlrBuildSavedPlayerList(kPlrTypeHuman);
+  // The list may have moved since the choice (players made or deleted): the player at the
+  // remembered position is taken when he is still the one chosen, else he is looked for.
+  u16 position = g.guestPosition;
+  if (PlrGetSavedPlayerNumber(position, kPlrTypeHuman) != g.guestNumber) {
+    position = kLesNoGuest;
+    for (u16 i = 0; i < PlrGetNumSavedPlayers(kPlrTypeHuman); ++i) {
+      if (PlrGetSavedPlayerNumber(i, kPlrTypeHuman) == g.guestNumber) position = i;
+    }
+  }
+  if (position == kLesNoGuest || PlrLoadPlayerDetails(g.guestNumber, kPlrTypeHuman) != kErrNone) {
+    LesForgetGuestPlayer(g.guestNumber);
+    return 0;
+  }
+  g.guestPosition = position;
+  g.guest = PlrGetDetailsBuffer();
+  g.guestLoaded = 1;
+  return 1;
+}
+
+u16 LesGetChosenGuest() { return g.guestChosen != 0 ? g.guestNumber : 0; }
+u16 LesIsGuestLoaded() { return g.guestLoaded; }
 
 const LessonRecord* LesGetCurrentStep() { return g.current; }
 const LessonRecord* LesGetFirstStep() { return g.first; }
@@ -341,7 +383,7 @@ void LesRunStep() {
       const u32 length = LesLoadStepText(kLesStepChannel, name.c_str());
       LesStartSpeech(length, LesGetLessonSpeech());
       ScrShowCursor();
-      if (WinWindowIDExists(kPsScreen) != 0) GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));
+      if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));
       if (LesRecordArgument(g.current) != 0) {
         if (WinWindowIDExists(1225) != 0) {
           WinPostDelayedMessage(10, WinGetWinHandleFromWindowID(1225), kWmCommand, 3, 0);
@@ -415,13 +457,35 @@ void LesAfterShot(u16 result) {
   }
 }
 
+u16 LesHandOverShot(u16 result) {
+  const bool lesson = LesIsLessonActive() != 0;
+  if (!lesson && LesIsCourseLesson() == 0) return 0;
+  WorldPos rest{};
+  BflGetBallPosition(&rest);
+  LesShotResult(&rest);
+  // The ball is not moved on: every swing of a lesson is played from the lesson's tee.
+  GamAddressBall(0);
+  if (lesson) {
+    LesAfterShot(result);
+  } else {
+    GamAddressNextPlayer();
+  }
+  return 1;
+}
+
 void LesShowTurnPanels() {
   if (LesIsCourseLesson() == 0) {
+    // No step is taken while the club swings.
     for (WindowID wid : {1284, 1280, 1281, 1282, 1283}) SendTo(wid, kWmHide);
     LesArrangeLessonPanels();
+  } else {
+    SendTo(359, (FbbGetBarMode() & 2) != 0 ? kWmShow : kWmHide, 1);
+    SendTo(242, kWmShow, 1);
   }
+  if (WinIsInitialised() == 0) return;
+  FlgShowWindow();
   SendTo(207, kWmHide);
-  if (WinIsInitialised() != 0) WinRepaintAll();
+  WinRepaintAll();
 }
 
 void LesReturnToPlayScreen() {
@@ -436,10 +500,12 @@ void LesChooseLessonClub() {
   if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) return;
   if (g.number == 23) {
     PlrSetClub(15);
+    // The lesson's chip is played with the shot-setting flag on.
+    if (PlrGetDetail(15, 0) != 1) PlrToggleShotSettingFlag();
   } else if (g.number >= 8 && g.number <= 10) {
     PlrSetClub(4);
   }
-  if (WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
+  if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
 }
 
 // ---- recorded swings ---------------------------------------------------------------------------------
@@ -562,6 +628,13 @@ void SetUpLessonPlayer(u16 row) {
   PlayerRecord record;
   record.details = PlrGetDetailsBuffer();
   std::snprintf(record.details.name.data(), record.details.name.size(), "%s", WinGetTextFromID(kTxtLessonPlayerName));
+  if (g.guestLoaded != 0) {
+    // The saved player takes the lesson as himself, but his file is not his record: nothing of
+    // the lesson is saved to it.
+    record.details = g.guest;
+    record.details.fileNumber = 0;
+    record.details.uniqueId = 0;
+  }
   record.details.type = kPlrTypeHuman;
   u16 slot = 0xEEEE;
   Check(PlrAddPlayer(&record, nullptr, &slot));
@@ -656,6 +729,7 @@ void LesChooseHand(u16 choice) {
 }
 
 void LesEnterCourseLesson(u16 number) {
+  LesLoadGuestPlayer();
   LesCloseChooser();
   SaveCommentary();
   GamFadeOutMusic(3);
@@ -776,6 +850,17 @@ void LesButtonCommand(WindowID wid) {
       return;
     case 1210:
       LesToggleChooser();
+      return;
+    case 1268:
+    case 1269:
+    case 1270:
+    case 1271:
+    case 1272:
+    case 1273:
+      if (const u16 at = LesChooserEntry(static_cast<u16>(wid - 1268)); at != kLesNoGuest) LesChooseGuest(at);
+      LesCloseChooser();
+      LesShowChosenGuest(LesGetChosenGuest());
+      WinRepaintAll();
       return;
     case 1211:
       LesCloseChooser();

@@ -64,6 +64,11 @@ void LesChooseLessonClub();
 // After a shot in a lesson or practice part (the swing's result code); at each new turn.
 void LesAfterShot(u16 result);
 void LesShowTurnPanels();
+// The play of a hole hands a shot here once the ball is at rest (the swing's result code): in a
+// lesson the shot is measured and commented, the ball addressed again at its spot and the
+// script goes on; on a lesson hole the shot length is shown and the player addresses again.
+// 1 when a lesson or lesson hole took the shot, else 0 (the after-shot panel follows).
+u16 LesHandOverShot(u16 result);
 // A click on a lesson window (and every in-game menu command first).
 void LesButtonCommand(WindowID wid);
 
@@ -113,15 +118,30 @@ void LesShowStepButtons();
 void LesShowDistance(i32 distance);
 void LesSetTopicPicture(u32 index);
 void LesPlaceScriptPanel(u16 x, u16 y);
-// The player chooser of the practice screen.
+// The player chooser of the practice screen: lines 1268 to 1273 under 1210, one per saved player
+// of list 2, with the slider 1276 when there are more than six.
 void LesToggleChooser();
 void LesCloseChooser();
 u16 LesIsChooserOpen();
+inline constexpr u16 kLesNoGuest = 0xFFFF;
+// The list position shown on chooser line 0..5, or kLesNoGuest for an empty line.
+u16 LesChooserEntry(u16 line);
+// The entry 1210 names the chosen saved player (0: its own text again).
+void LesShowChosenGuest(u16 fileNumber);
+// A saved player chosen on the practice screen takes the lessons: his list position and file
+// number are remembered; entering a lesson hole loads his profile (LesLoadGuestPlayer, 1 when
+// loaded), whose name, hand, golfer and mouse range the lesson player then has.
+void LesChooseGuest(u16 position);
+u16 LesLoadGuestPlayer();
+// The chosen saved player's file number, 0 when none is chosen.
+u16 LesGetChosenGuest();
+u16 LesIsGuestLoaded();
 
 i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 LesIntroScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 LesLessonPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 LesHistogramProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 LesChooserSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // For the screens: the module state they show.
 u16 LesIsIntroSeen();

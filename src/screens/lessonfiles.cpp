@@ -6,6 +6,7 @@
 #include "core/setup.h"
 #include "display/teletype.h"
 #include "platform/system.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ u32 LesStartSpeech(u32 length, MemHandle* block) {
 MemHandle* LesGetLessonSpeech() { return &g_lessonSpeech; }
 
 u32 LesLoadStepText(u8 channel, const char* name) {
+  // A step's text starts on a clear channel: the last step's lines would otherwise stay, with
+  // the new words run on after them.
+  TtyClearChannel(channel);
   LesLoadText(channel, name);
   // A section that is not there names no speech (the word buffer still holds the last one's).
   if (TtyIsChannelIdle(channel) != 0) return 0;
@@ -65,7 +69,7 @@ i16 LesRunTextUntil(i16 (*step)(), u16 wantedMask, u32 minimumTicks, u32 limitTi
     const u32 spent = SysTicksSince32(SysGetTicks32(), start);
     if ((wantedMask & (1u << result)) != 0 && spent >= minimumTicks) return result;
     // A text that never reports the end (a speech the mixer never finishes) gives up here.
-    if (spent >= limitTicks) return result;
+    if (spent >= limitTicks || WinQuitAsked() != 0) return result;
     os::Sleep(1);
   }
 }

@@ -29,7 +29,10 @@
 #include "screens/lessonstate.h"
 #include "screens/playscreen.h"
 #include "sound/manager.h"
+#include "core/bytes.h"
+#include "core/memory.h"
 #include "window/buttons.h"
+#include "window/slider.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
 #include "window/window.h"
@@ -180,6 +183,10 @@ i16 LessonEntryProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 u16 g_chooserOpen = 0;
 
+void Check(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
 }  // namespace
 
 // ---- classes ------------------------------------------------------------------------------------------
@@ -189,7 +196,7 @@ void LesRegisterClasses() {
   WinRegisterClass(136, 4, &LessonEntryProc);
   WinRegisterClass(138, 2, &LessonEntryProc);
   WinRegisterClass(139, 2, &LessonEntryProc);
-  WinRegisterClass(59, 2, &WinBitmapWindowProc);
+  WinRegisterClass(59, 2, &LesChooserSliderProc);
   WinRegisterClass(122, 4, &LesHistogramProc);
   WinRegisterClass(57, 4, &LesLessonPanelProc);
   WinRegisterClass(62, 4, &LesIntroScreenProc);
@@ -209,7 +216,9 @@ ErrorCode LesCreatePracticeScreen() {
                                      std::tuple<WindowID, u16, TextID>{1210, 83, kTxtLessonChoosePlayer}}) {
     LES_TRY(Make(&hwnd, wid, 136, kWsEnabled, 95, y, 120, 17, screen, 0));
     ScrSetFont(9);
-    const ErrorCode error = WinSetWindowText(hwnd, text, kTxfTextId | kTxfLeft);
+    // The chooser's entry names the chosen player later: its text is kept as a string.
+    const ErrorCode error = wid == 1210 ? WinSetWindowString(hwnd, WinGetTextFromID(text), kTxfLeft)
+                                        : WinSetWindowText(hwnd, text, kTxfTextId | kTxfLeft);
     ScrSetFont(0);
     LES_TRY(error);
     WinSetTextColours(hwnd, kEntryPlain, kEntryPlain);
@@ -238,6 +247,8 @@ void LesShowPracticeScreen() {
   if (PlrGetNumSavedPlayers(kPlrTypeHuman) == 0) {
     Disable(1210);
     if (const WinHandle h = Handle(1210); h != 0) WinSetTextColours(h, kEntryGrey, kEntryGrey);
+  } else if (const u16 guest = LesGetChosenGuest(); guest != 0) {
+    LesShowChosenGuest(guest);
   }
   WinSetFocusWindow(Handle(kLesPracticeScreen));
   ScreenSetCurrentID(kLesPracticeScreen);
@@ -256,12 +267,125 @@ i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void LesToggleChooser() {
-  // Saved players cannot be taken into a lesson yet: the chooser only opens and closes.
-  g_chooserOpen = g_chooserOpen != 0 ? 0 : 1;
+// ---- the player chooser ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr WindowID kChooserLine = 1268;
+constexpr u16 kChooserLines = 6;
+constexpr WindowID kChooserSlider = 1276;
+constexpr u16 kChooserSliderClass = 59;
+constexpr u16 kChooserX = 105, kChooserY = 103, kChooserLineHeight = 17;
+
+// The saved players of list 2 the chooser offers, by list position.
+std::vector<u16> g_guests;
+
+u16 FirstShown() {
+  return Exists(kChooserSlider) ? static_cast<u16>(GadGetSliderValue(Handle(kChooserSlider))) : 0;
 }
-void LesCloseChooser() { g_chooserOpen = 0; }
+
+void FillChooser() {
+  const u16 first = FirstShown();
+  for (u16 i = 0; i < kChooserLines; ++i) {
+    const WinHandle line = Handle(static_cast<WindowID>(kChooserLine + i));
+    if (line == 0) continue;
+    const size_t at = static_cast<size_t>(first) + i;
+    char name[kPlrNameSize] = {};
+    if (at < g_guests.size()) PlrReadSavedPlayerName(g_guests[at], name, kPlrTypeHuman);
+    ScrSetFont(9);
+    WinSetWindowString(line, name, kTxfLeft);
+    ScrSetFont(0);
+  }
+}
+
+ErrorCode OpenChooser() {
+  const WinHandle screen = Handle(kLesPracticeScreen);
+  if (screen == 0) return kErrNone;
+  PlrBuildSavedPlayerList(kPlrTypeHuman);
+  g_guests.clear();
+  for (u16 i = 0; i < PlrGetNumSavedPlayers(kPlrTypeHuman); ++i) {
+    if (const u16 number = PlrGetSavedPlayerNumber(i, kPlrTypeHuman); number != 0) g_guests.push_back(number);
+  }
+  const u16 lines = static_cast<u16>(std::min<size_t>(g_guests.size(), kChooserLines));
+  WinHandle hwnd = 0;
+  for (u16 i = 0; i < lines; ++i) {
+    LES_TRY(Make(&hwnd, static_cast<WindowID>(kChooserLine + i), 139, kWsEnabled, kChooserX,
+                 static_cast<u16>(kChooserY + i * kChooserLineHeight), 120, kChooserLineHeight, screen, 0));
+    ScrSetFont(9);
+    const ErrorCode error = WinSetWindowString(hwnd, "", kTxfLeft);
+    ScrSetFont(0);
+    LES_TRY(error);
+    WinSetTextColours(hwnd, kEntryPlain, kEntryPlain);
+  }
+  if (g_guests.size() > kChooserLines) {
+    // A vertical slider counts upward: its top step shows the first player.
+    LES_TRY(Make(&hwnd, kChooserSlider, kChooserSliderClass, kWsEnabled, kChooserX + 124, kChooserY, 17,
+                 kChooserLines * kChooserLineHeight, screen, 4));
+    const u16 steps = static_cast<u16>(g_guests.size() - kChooserLines + 1);
+    LES_TRY(GadDefineSliderBar(hwnd, kGadSliderVertical, steps, static_cast<u16>(steps - 1)));
+    u16 count = 0;
+    MemHandle table = 0;
+    LES_TRY(GadGetSliderSteps(hwnd, &count, &table));
+    u8* data = nullptr;
+    MemGetPointerFromID(table, &data);
+    for (u16 i = 0; data != nullptr && i < count; ++i) WriteLeU32(data + 4 * i, static_cast<u32>(count - 1 - i));
+    GadUpdateSliderThumb(hwnd);
+  }
+  FillChooser();
+  return kErrNone;
+}
+
+void DestroyChooser() {
+  for (u16 i = 0; i < kChooserLines; ++i) Destroy(static_cast<WindowID>(kChooserLine + i));
+  Destroy(kChooserSlider);
+}
+
+}  // namespace
+
+void LesToggleChooser() {
+  if (g_chooserOpen != 0) {
+    LesCloseChooser();
+    WinRepaintAll();
+    return;
+  }
+  g_chooserOpen = 1;
+  Check(OpenChooser());
+  WinRepaintAll();
+}
+
+void LesCloseChooser() {
+  if (g_chooserOpen != 0) DestroyChooser();
+  g_chooserOpen = 0;
+}
+
 u16 LesIsChooserOpen() { return g_chooserOpen; }
+
+u16 LesChooserEntry(u16 line) {
+  const size_t at = static_cast<size_t>(FirstShown()) + line;
+  return at < g_guests.size() ? static_cast<u16>(at) : kLesNoGuest;
+}
+
+void LesShowChosenGuest(u16 fileNumber) {
+  const WinHandle entry = Handle(1210);
+  if (entry == 0) return;
+  char name[kPlrNameSize] = {};
+  if (fileNumber != 0) PlrReadSavedPlayerName(fileNumber, name, kPlrTypeHuman);
+  ScrSetFont(9);
+  WinSetWindowString(entry, name[0] != '\0' ? name : WinGetTextFromID(kTxtLessonChoosePlayer), kTxfLeft);
+  ScrSetFont(0);
+  WinRepaintWindow(entry);
+}
+
+i16 LesChooserSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmCommand) return GadSliderBarProc(hwnd, msg, wParam, lParam);
+  if (wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return 0;
+  const i16 moved = GadSliderBarProc(hwnd, msg, wParam, lParam);
+  if (wParam >= kGadSliderPageDown || moved != 0) {
+    FillChooser();
+    WinRepaintAll();
+  }
+  return 0;
+}
 
 // ---- the intro screen ------------------------------------------------------------------------------------
 
@@ -319,7 +443,12 @@ void LesShowHandChoice() {
     Enable(wid);
   }
   Show(1227);
-  for (WindowID wid : {1236, 1239, 1278, 1279}) Hide(wid);
+  // A hidden window that stays enabled still takes the pointer: the intro's text window covers
+  // the hand buttons, so what is hidden here is disabled too.
+  for (WindowID wid : {1236, 1239, 1278, 1279}) {
+    Hide(wid);
+    Disable(wid);
+  }
   for (WindowID wid : {1237, 1222, 1223}) Compose(wid);
   if (const WinHandle screen = Handle(kLesIntroScreen); screen != 0) WinRemoveDelayedMessages(screen, kWmCommand);
 }
@@ -550,6 +679,14 @@ void LesArrangeLessonPanels() {
   Send(kPsScreen, kWmHide, 0);
   Send(kPsScreen, kWmEnable, 0);
   Send(kPsScreen, kWmShow, 0);
+  if (LesIsCourseLesson() == 0) {
+    // The lesson's own buttons stand where the play screen's swing and menu buttons are: those
+    // are hidden and disabled (a hidden window that is enabled still takes the pointer).
+    for (WindowID wid : {WindowID{kPsSwingButton}, WindowID{kPsOptionsButton}}) {
+      Hide(wid);
+      Disable(wid);
+    }
+  }
   const u8 state = LesGetPanelState();
   const LessonRecord* step = LesGetCurrentStep();
   const u8 kind = step != nullptr ? LesRecordKind(step) : static_cast<u8>(kLesKindIdle);

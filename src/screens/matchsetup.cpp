@@ -168,7 +168,7 @@ ErrorCode BuildMatch() {
   ShowRows(kGscTeamSizeList);
   ShowRows(kGscFormatList);
   if (listStyle == kWsEnabled) MatchRefreshFormatLists(0);
-  GadListViewUpdateItem(kGscFormatList, MatchGetOption(0), kWmSelect, 0, 0);
+  GadListViewUpdateItem(kGscFormatList, MatchGetFormat(), kWmSelect, 0, 0);
   GadListViewUpdateItem(kGscTeamSizeList, MatchGetOption(14), kWmSelect, 0, 0);
   GscFeedSound();
   return CreateNavButtons(screen, kGscMatchNext, kGscMatchBack, 494, 348);

@@ -21,20 +21,5 @@
 // of fame's (screens/halloffame.h).
 
 // ---- Screens of the game --------------------------------------------------------------------------
-// Placeholder: these screens are not built yet. Each screen procedure hands every message to the
-// window system's default; each creator makes only the screen's top window (its id and class,
-// the whole screen, hidden and empty) under the root, so that the game layer's hand-overs run.
-// The front end's screen procedures are screens/frontend.h's.
-
-// Screen creators: 0, or the window system's error.
-ErrorCode GscCreateMtvlScreen();                // the swing trial on screen 200, class 214
-
-
-// ---- What the game layer's roads ask of screens not built yet -------------------------------------
-
-// Placeholder: the swing trial (the shot viewer on screen 200) is built with the options
-// screens; until then player creation makes its trial button disabled (0 here).
-u16 GscIsSwingTrialBuilt();
-// Placeholder: data management's swing-set button (709) follows the golfer chosen on player
-// creation; it is not built yet, so there is nothing to refresh.
-void DmCreateSwingButton();
+// The swing trial on screen 200 is screens/mtvl.h's; data management's swing-set button is
+// screens/datamgmt.h's.

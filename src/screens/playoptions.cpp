@@ -163,15 +163,8 @@ void StepHoleCount(bool on) {
 i16 ListLine(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, bool* chosenNow) {
   *chosenNow = false;
   const bool chosen = (WinGetWindowStyle(hwnd) & kWsSelected) != 0;
+  if (GscLightTextLine(hwnd, msg, kPointerColour, chosen ? kChosenColour : kLineColour)) return 0;
   switch (msg) {
-    case kWmPointerEnter:
-      WinSetTextColour(hwnd, kPointerColour);
-      WinRepaintWindow(hwnd);
-      return 0;
-    case kWmPointerLeave:
-      WinSetTextColour(hwnd, chosen ? kChosenColour : kLineColour);
-      WinRepaintWindow(hwnd);
-      return 0;
     case kWmLeftUp:
       if (!chosen) {
         if (const WinHandle parent = WinGetParent(hwnd); parent != 0) {

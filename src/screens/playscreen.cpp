@@ -385,7 +385,13 @@ PsAfterShotLayout PsGetAfterShotLayout(u32 flags, i32 controlState, u8 playOptio
   return layout;
 }
 
+// The shot's figures sit in dark value boxes, as the strokes and the lie do on INFOPAN2 beside
+// them: labels in the normal text colour, the figures in the colour of shown values. (The
+// palette's 35 and 46 are light text colours here; as box backgrounds they made glaring
+// blocks.) The "Result" title stands on the top strip, centred: at its place among the buttons
+// the pick-up and drop buttons covered it.
 ErrorCode GscCreateShotInfoPanel(WinHandle panel) {
+  constexpr u8 kText = 32, kValue = 35, kBox = 62, kTitle = 1;
   WinHandle hwnd = 0;
   PS_TRY(PictureWindow(&hwnd, 272, 2, kDisabled, 276, 115, panel, 0, "INFOPAN2.TGA", false));
   PS_TRY(IdTextWindow(&hwnd, 289, 34, kDisabled, 344, 115, 0, 0, panel, 180, 0x1900, 6, 32, 35));
@@ -393,14 +399,14 @@ ErrorCode GscCreateShotInfoPanel(WinHandle panel) {
   std::snprintf(strokes, sizeof strokes, "%2u", static_cast<unsigned>(PlrGetStrokes()));
   PS_TRY(TextWindow(&hwnd, 273, 34, kDisabled, 406, 115, 0, 0, panel, strokes, 0x900, 8, 20, 35));
   PS_TRY(PictureWindow(&hwnd, 292, 2, kDisabled, 276, 145, panel, 0, "INFOPAN2.TGA", false));
-  PS_TRY(IdTextWindow(&hwnd, 274, 34, kDisabled, 221, 108, 47, 18, panel, 170, 0x1801, 6, 32, 35));
-  PS_TRY(TextWindow(&hwnd, 275, 34, kDisabled, 268, 108, 66, 18, panel, " 333 yds", 0xC01, 8, 32, 35));
-  PS_TRY(IdTextWindow(&hwnd, 291, 34, kDisabled, 221, 138, 47, 18, panel, 182, 0x1801, 6, 32, 35));
-  PS_TRY(TextWindow(&hwnd, 268, 34, kDisabled, 268, 138, 66, 18, panel, " 333 yds", 0xC01, 8, 45, 46));
+  PS_TRY(IdTextWindow(&hwnd, 274, 34, kDisabled, 221, 108, 47, 18, panel, 170, 0x1801, 6, kText, kBox));
+  PS_TRY(TextWindow(&hwnd, 275, 34, kDisabled, 268, 108, 66, 18, panel, " 333 yds", 0xC01, 8, kValue, kBox));
+  PS_TRY(IdTextWindow(&hwnd, 291, 34, kDisabled, 221, 138, 47, 18, panel, 182, 0x1801, 6, kText, kBox));
+  PS_TRY(TextWindow(&hwnd, 268, 34, kDisabled, 268, 138, 66, 18, panel, " 333 yds", 0xC01, 8, kValue, kBox));
   // The lie indicator writes the lie's name into 294 as raw text, as into 278.
   PS_TRY(TextWindow(&hwnd, 294, 34, kDisabled, 344, 145, 0, 0, panel, WinGetTextFromID(51), 0x900, 7,
                     20, 45));
-  return IdTextWindow(&hwnd, 276, 34, kDisabled, 301, 178, 0, 0, panel, 41, 0x1900, 8, 18, 35);
+  return IdTextWindow(&hwnd, 276, 34, kDisabled, 205, 84, 230, 14, panel, 41, 0x1A00, 8, kTitle, 35);
 }
 
 ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags) {

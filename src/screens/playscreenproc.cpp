@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "course/course.h"
 #include "course/flag.h"
+#include "course/greengrid.h"
 #include "course/photocache.h"
 #include "display/screen.h"
 #include "anim/preview.h"
@@ -19,6 +20,7 @@
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/balldraw.h"
+#include "play/holeplay.h"
 #include "play/holestart.h"
 #include "play/dropback.h"
 #include "play/pending.h"
@@ -28,6 +30,7 @@
 #include "play/player.h"
 #include "screens/clubpanel.h"
 #include "screens/lessonstate.h"
+#include "screens/mtvl.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "sound/commentary.h"
@@ -55,7 +58,6 @@ constexpr u16 kAimMarkerSize = 12;  // the marker's hot spot: 12 pixels from its
 constexpr i16 kAimMarkerTop = 48;
 constexpr i16 kAimMarkerBottom = 430;
 constexpr u16 kPlanViewOption = 3;
-constexpr u16 kPhotoOption = 2;
 constexpr u8 kMenuItemPressed = 44;
 constexpr u8 kMenuItemText = 32;
 
@@ -271,12 +273,8 @@ void TogglePhotos() {
   CloseMenu();
   const u16 polling = NETIsStarted() != 0;
   if (polling) NETSuspendPolling(1);
-  GamClearPhotoDrawn();
-  OptToggleOption(kPhotoOption);
-  OptSaveOptions();
-  GamReloadCurrentPhotograph();
-  GamResetPlayButtons();
-  WinRepaintAll();
+  // The photographs with the green's grid and without it are the green grid's own switch.
+  GgrToggle();
   if (polling) NETSuspendPolling(0);
   ScrSetCursor(0);
 }
@@ -301,6 +299,11 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   switch (msg) {
     case kWmChar:
       if (wParam == kEsc) {
+        // On the swing trial there is no round to quit: Esc leaves as its cancel button does.
+        if (GscGetSwingTrial(nullptr) != 0) {
+          Send(kMtvlDrop, kWmLeftUp);
+          return 0;
+        }
         if (AIIsDecisionRunning() != 0) return 0;
         DropFlagCommands();
         if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {

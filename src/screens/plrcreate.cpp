@@ -21,7 +21,7 @@
 #include "play/pending.h"
 #include "play/player.h"
 #include "screens/frontend.h"
-#include "screens/pending.h"
+#include "screens/datamgmt.h"
 #include "screens/playerselect.h"
 #include "screens/plsetup.h"
 #include "window/buttons.h"
@@ -62,7 +62,6 @@ constexpr WindowID kComputerOnly[] = {kPcComputerHeading, kPcAttributesLink};
 
 // The skill kind the handicap question is about, while it is open.
 i16 g_pendingKind = -1;
-u8 g_trialHole = 0;
 
 ErrorCode Label(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text,
                 u8 c1 = 32, u8 c2 = 61, u16 classId = kTitleClass, u16 flags = kLabelFlags,
@@ -206,11 +205,8 @@ ErrorCode BuildRightColumn(WinHandle screen) {
       error != kErrNone) {
     return error;
   }
-  // Placeholder: the swing trial is built with the options screens; until then its button is
-  // made disabled (GscIsSwingTrialBuilt).
   WinHandle trial = 0;
-  if (error = PlsMake(screen, kPcTrialButton, 159, GscIsSwingTrialBuilt() != 0 ? kWsEnabled : 0u, 444,
-                   144, 140, 20, 0, &trial);
+  if (error = PlsMake(screen, kPcTrialButton, 159, kWsEnabled, 444, 144, 140, 20, 0, &trial);
       error != kErrNone) {
     return error;
   }
@@ -337,6 +333,14 @@ void RewriteSkillLines() {
   }
 }
 
+// Data management's swing-set button follows the golfer: his set's code has bit 7 for a woman.
+void RefreshSwingButton() {
+  const WinHandle screen = PlsHandle(kPcScreen);
+  if (screen == 0) return;
+  const u16 woman = PlrGetBufferDetail(1) == 0 ? 0x80 : 0;
+  PlsFatal(DmCreateSwingButton(screen, static_cast<u8>((PlrGetBufferDetail(11) & 0x7F) | woman)));
+}
+
 // The golfer slider offers the golfers of the chosen sex; it keeps the buffer's golfer when he is
 // one of them, else the first.
 void FillGolferSlider() {
@@ -353,6 +357,7 @@ void FillGolferSlider() {
   std::array<char, 64> name{};
   AnimFindGolfer(name, sex, golfer);
   SetString(kPcGolferName, name.data(), 0x800);
+  RefreshSwingButton();
 }
 
 void PlaceMouseMarker() {
@@ -389,8 +394,6 @@ void ShowKindWindows(bool computer) {
   }
   // The bag's warning only shows while a fifteenth club is refused.
   PlsSendTo(kPcClubWarning, kWmHide);
-  // A computer golfer's trial button never shows; a person's only once the trial is built.
-  if (!computer && GscIsSwingTrialBuilt() == 0) PlsSendTo(kPcTrialButton, kWmDisable);
 }
 
 }  // namespace
@@ -448,14 +451,6 @@ void GscDisablePlayerTypeButtons(u16 type) {
     PlsSendTo(kPcFirstSkill, kWmDisable);
     PlsSendTo(static_cast<WindowID>(kPcFirstSkill + 1), kWmDisable);
   }
-}
-
-// Placeholder: the swing trial is not built yet; its data block and the hole it started from
-// are its own (the hole kept here stays 0 until the trial records it).
-void GscEndSwingTrial() {
-  PlrRemoveCurrentPlayer();
-  CrsFreeHole();
-  CrsSetCurrentHole(g_trialHole);
 }
 
 u16 PlsShortGameDistanceOfStep(u16 step) { return kShortGame[std::min<u16>(step, kPcShortGameSteps - 1)]; }
@@ -555,15 +550,8 @@ i16 GwpPlrDetail3RadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
 i16 GwpPlrDetailTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const u16 kind = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kPcFirstSkill);
   const bool chosen = kind == PlrGetBufferDetail(5);
+  if (GscLightTextLine(hwnd, msg, kPointerColour, chosen ? kChosenColour : kOtherColour)) return 0;
   switch (msg) {
-    case kWmPointerEnter:
-      WinSetTextColour(hwnd, kPointerColour);
-      WinRepaintWindow(hwnd);
-      return 0;
-    case kWmPointerLeave:
-      WinSetTextColour(hwnd, chosen ? kChosenColour : kOtherColour);
-      WinRepaintWindow(hwnd);
-      return 0;
     case kWmSelect:
       PlrSetBufferDetail(5, kind);
       RewriteSkillLines();
@@ -618,7 +606,7 @@ i16 GwpGolferSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   std::array<char, 64> name{};
   AnimFindGolfer(name, PlrGetBufferDetail(1), golfer);
   SetString(kPcGolferName, name.data(), 0x800);
-  DmCreateSwingButton();
+  RefreshSwingButton();
   WinRepaintAll();
   return result;
 }

@@ -58,8 +58,6 @@ void GscFillPlayerCreateScreen(u16 kind);
 void GscDestroyPlayerScreens();
 // Skill line 712 is disabled for types 0 and 1, lines 710 and 711 for type 2.
 void GscDisablePlayerTypeButtons(u16 type);
-// The swing trial started from this screen has ended: its player leaves the table.
-void GscEndSwingTrial();
 // The short-game distance (centimetres) written into window 717.
 void PlsShowShortGameDistance(u16 centimetres);
 // The short-game slider's steps: the distances (centimetres) a player can choose.

@@ -284,16 +284,15 @@ i16 PlsDoneButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 }
 
 i16 PlsShotViewerButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  // The pointer leaves it when the trial has taken the screen: then it must not paint.
+  if (msg == kWmPointerLeave && WinIsWindowIDVisible(kPcScreen) == 0) {
+    WinSetTextColour(hwnd, 58);
+    return 0;
+  }
+  if (GscLightTextLine(hwnd, msg, 20, 58)) return 0;
   switch (msg) {
-    case kWmPointerEnter:
-      WinSetTextColour(hwnd, 20);
-      WinRepaintWindow(hwnd);
-      return 0;
-    case kWmPointerLeave:
-      WinSetTextColour(hwnd, 58);
-      WinRepaintWindow(hwnd);
-      return 0;
     case kWmLeftUp:
+      WinSetTextColour(hwnd, 58);
       GamEnterShotViewer();
       return 0;
     default:

@@ -76,18 +76,6 @@ std::string LabelText(TextID id, bool trailingBlank = false) {
   return std::string(WinGetTextFromID(id)) + (trailingBlank ? " : " : " :");
 }
 
-// The slot that a click or the remembered choice names, from the selected frame.
-u16 SelectedSlot() {
-  for (u16 k = 0; k < kSlotCount; ++k) {
-    const WindowID wid = static_cast<WindowID>(kSaveFirstSlot + k);
-    if (WinWindowIDExists(wid) != 0 &&
-        (WinGetWindowStyle(WinGetWinHandleFromWindowID(wid)) & kWsSelected) != 0) {
-      return k;
-    }
-  }
-  return 0;
-}
-
 void DestroyScreen() {
   if (WinWindowIDExists(kSaveScreen) == 0) return;
   WinHandle screen = WinGetWinHandleFromWindowID(kSaveScreen);
@@ -326,22 +314,7 @@ i16 GwpSaveScreenBackProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   if (WinGetButtonType(hwnd) == 16) {
     // Load: the chosen game goes on from its next hole.
     ScrSetCursor(kBusyCursor);
-    const u16 slot = SelectedSlot();
-    GameRecord record;
-    bool loaded = SavReadSavedGame(slot, &record, 1) == kErrNone && record.playerCount != 0;
-    if (loaded) {
-      if (const ErrorCode error = GscCreatePlayScreen(); error != kErrNone) ErrFatalError(error);
-      WinSendMessageToWindowID(kScrPlay, kWmShow, 0, 0);
-      ScreenSetCurrentID(kScrPlay);
-      loaded = SavApplyLoadedGame(record) != 0;
-      if (loaded) {
-        DestroyScreen();
-      } else {
-        WinHandle play = WinGetWinHandleFromWindowID(kScrPlay);
-        WinDestroyWindow(&play);
-        ScreenSetCurrentID(kSaveScreen);
-      }
-    }
+    const bool loaded = SavLoadGameFromDialog() == kErrNone;
     if (!loaded) {
       PlrClearAll(1);
       GamBeep(3);
@@ -392,27 +365,7 @@ i16 GwpSaveScreenCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
 i16 GwpSaveGameButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  const u16 slot = SelectedSlot();
-  GameRecord record;
-  SavFillGameRecord(&record);
-  if (SavSaveGame(slot, &record) != kErrNone) {
-    WinMessageBox("Unable to save partially completed round!");
-    return 0;
-  }
-  // The slot's summary shows the game just saved (its box is made again; the settings that
-  // reading it loads are the game's own).
-  const WindowID box = static_cast<WindowID>(kSaveFirstSlot + slot);
-  if (WinWindowIDExists(box) != 0 && WinWindowIDExists(kSaveSlotList) != 0) {
-    WinHandle old = WinGetWinHandleFromWindowID(box);
-    WinDestroyWindow(&old);
-    MatchSaveSettings();
-    const ErrorCode error =
-        GscShowSavedGameDetails(WinGetWinHandleFromWindowID(kSaveSlotList), slot);
-    MatchRestoreSettings();
-    ScrSetFont(0);
-    if (error != kErrNone) ErrFatalError(error);
-    WinSendMessageToWindowID(box, kWmSelect, 0, 0);
-  }
+  SavSaveGameFromDialog();
   WinRepaintAll();
   return 0;
 }

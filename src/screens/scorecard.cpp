@@ -21,6 +21,7 @@
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/gamesound.h"
+#include "play/gametexts.h"
 #include "play/handicaps.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
@@ -125,12 +126,7 @@ bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 WinHandle Handle(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
 WinHandle Screen() { return Handle(kScdScreen); }
 
-u16 Format() {
-  const u32 format = MatchGetOption(0);
-  // The lessons and saved-shot replays set a format outside the card's tables: read it as
-  // stroke play.
-  return format <= 7 ? static_cast<u16>(format) : u16{kFormatStroke};
-}
+u16 Format() { return MatchGetFormat(); }
 bool InTournament() { return MatchGetExtOption(24) != 0; }
 bool Handicaps() { return MatchGetOption(11) == 1; }
 u32 ActiveStyle() { return NscGetControlState() > 1 ? kWsEnabled : 1u; }
@@ -175,6 +171,20 @@ std::vector<u16> RoundHoles() {
   }
   return holes;
 }
+
+}  // namespace
+
+u16 ScdHoleOfRound() {
+  const std::vector<u16> holes = RoundHoles();
+  const u16 current = CrsGetCurrentHole();
+  u16 n = 0;
+  for (const u16 h : holes) {
+    if (MatchGetHoleInPlay(static_cast<u16>(h - 1)) == 0 || h == current) ++n;
+  }
+  return n;
+}
+
+namespace {
 
 i16 ParOf(u16 hole) { return static_cast<i16>(CrsGetCourseInfo(5, hole, static_cast<u16>(MatchGetOption(1)))); }
 
@@ -781,7 +791,11 @@ void ScdGetPlayerName(char* out, std::size_t size, u16 slot) {
   char first[kPlrNameSize], last[kPlrNameSize];
   PlrGetCurrentPlayerName(first, 1);
   PlrGetCurrentPlayerName(last, 2);
-  if (first[0] != '\0' && last[0] != '\0') {
+  // A default player's "surname" is his number ("Player 1"): "1, Player" would read wrong.
+  const bool numbered = last[0] != '\0' && std::strspn(last, "0123456789") == std::strlen(last);
+  if (first[0] != '\0' && last[0] != '\0' && numbered) {
+    std::snprintf(out, size, "%s %s", first, last);
+  } else if (first[0] != '\0' && last[0] != '\0') {
     std::snprintf(out, size, "%s, %s", last, first);
   } else {
     std::snprintf(out, size, "%s", first[0] != '\0' ? first : last);
@@ -824,7 +838,9 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
       e != kErrNone) {
     return e;
   }
-  if (const ErrorCode e = GscCreateButton(page, {kScdContinueButton, kContinueClass, 524, 456, 0, 0, active, 0,
+  // Our continue tab is 120 wide: it stands 4 pixels in from the right edge (at 524 it ran off
+  // the screen).
+  if (const ErrorCode e = GscCreateButton(page, {kScdContinueButton, kContinueClass, 516, 456, 0, 0, active, 0,
                                                  kTxtNext, kButtonFlags, 32, 47},
                                           GscButtonKind::kThreeState);
       e != kErrNone) {
@@ -945,11 +961,25 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
       e != kErrNone) {
     return e;
   }
-  const std::string status = Guarded(WinGetTextFromID(kTxtScoreCardStatus), "dd", static_cast<int>(CrsGetCurrentHole()),
+  const std::string status = Guarded(WinGetTextFromID(kTxtScoreCardStatus), "dd", static_cast<int>(ScdHoleOfRound()),
                                      static_cast<int>(MatchGetOption(23)));
   error = MakeText(page, 0, 260, 455, 144, 17, kStatusFlags, 18, 62, status.c_str());
   ScrSetFont(0);
   return error;
+}
+
+void ScdShowHoleLengths(WindowID first) {
+  const u16 tee = static_cast<u16>(MatchGetOption(1));
+  char text[16];
+  for (u16 i = 0; i < kHoleColumns; ++i) {
+    const WindowID wid = static_cast<WindowID>(first + i);
+    if (!Exists(wid)) continue;
+    const u16 hole = static_cast<u16>(g.firstColumn + i + 1);
+    // The course keeps whole metres; the distance texts take 16.16 metres.
+    const i32 metres = CrsGetCourseInfo(7, hole, tee);
+    GamFormatDistance(text, sizeof text, metres * 65536, kGamDistanceNoUnit | 1);
+    SetString(wid, text, kCellFlags);
+  }
 }
 
 void ScdRefreshScoreCard() {

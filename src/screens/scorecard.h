@@ -60,6 +60,13 @@ void ScdRefreshScoreCard();
 // The first column that shows the nine holes round the current hole (no earlier than the first
 // hole of the round), the hole slider set to it, the card refreshed. Nothing without a card.
 void ScdScrollToCurrentHole();
+// Writes the lengths of the nine shown holes for the tee of match option 1, in the player's
+// units without the unit word ("%3d" yards, or whole metres), into the windows first to
+// first + 8 that exist. No window of the card's own pages is a length row.
+void ScdShowHoleLengths(WindowID first);
+// The status line's hole: how many holes of the round are played or being played (the current
+// hole counts while it is still in play), so that a round of holes 3 and 7 reads "1 of 2".
+u16 ScdHoleOfRound();
 
 // ---- the grid's layout --------------------------------------------------------------------------
 

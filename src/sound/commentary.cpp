@@ -259,7 +259,7 @@ void CmntStartRound() {
   if (!g_active) return;
   CmntShared(52) = PlrGetNumActivePlayers();
   CmntShared(35) = PlrGetNumPlayers();
-  const u32 format = MatchGetOption(0);
+  const u32 format = MatchGetFormat();
   CmntShared(39) = format == 0 ? 1 : 0;
   CmntShared(40) = format == 1 ? 1 : 0;
   CmntShared(41) = format == 2 ? 1 : 0;

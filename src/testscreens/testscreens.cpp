@@ -1,6 +1,8 @@
 #include "testscreens/testscreens.h"
 
 #include "core/errors.h"
+#include "screens/mtvl.h"
+#include "window/wingeom.h"
 #include "testscreens/aiscreen.h"
 #include "testscreens/chooserscreen.h"
 #include "testscreens/commentaryscreen.h"
@@ -27,6 +29,13 @@ namespace {
 // The title card as start-up leaves it: no screen is opened over it (the display tests look at
 // the logo and the pointer on it).
 ErrorCode KeepTitleCard() { return kErrNone; }
+
+// The advert page, which nothing in the game opens, painted over the title card.
+ErrorCode OpenAdvertPage() {
+  const ErrorCode error = GscCreateAdvertPage();
+  if (error == kErrNone) WinRepaintAll();
+  return error;
+}
 
 struct TestScreen {
   std::string_view name;
@@ -59,6 +68,8 @@ constexpr TestScreen kScreens[] = {
     {"tee", &TstOpenTeeScreen},
     {"scorecard", &TstOpenScoreCardScreen},
     {"ai", &TstOpenAIScreen},
+    // The advert page, which nothing in the game opens.
+    {"advert", &OpenAdvertPage},
 };
 
 }  // namespace

@@ -13,23 +13,27 @@ struct CommandLineCase {
   u16 noSound;
 };
 
-// An option counts only when the rest of the line after its dash is exactly the word.
+// Every option counts: a blank, a dash and the whole word up to a blank or the end of the line.
 const CommandLineCase kCommandLines[] = {
     {"teemark -WirePlay", 1, 0, 0},
-    {"teemark -wireplay ", 0, 0, 0},       // a trailing blank is part of the rest of the line
-    {"teemark -nosound -log", 0, 0, 0},    // only "log" ends the line, and it does nothing
-    {"teemark -nosound -wireplay", 1, 0, 0},
-    {"-wireplay", 0, 0, 0},                // a dash at the start has no blank before it
+    {"teemark -wireplay ", 1, 0, 0},         // a trailing blank ends the word
+    {"teemark -nosound -log", 0, 0, 1},      // "log" does nothing, "nosound" still counts
+    {"teemark -nosound -wireplay", 1, 0, 1},
+    {"teemark -automsg -NOSOUND -wireplay", 1, 1, 1},
+    {"teemark -wireplay -bogus -automsg", 1, 1, 0},  // an unknown word is passed over
+    {"-wireplay", 0, 0, 0},                  // a dash at the start has no blank before it
     {"teemark -NOSOUND", 0, 0, 1},
     {"teemark -automsg", 0, 1, 0},
     {"teemark  -wireplay", 1, 0, 0},
     {"teemark -wire", 0, 0, 0},
+    {"teemark -wireplays -nosoundx", 0, 0, 0},  // a longer word is another word
+    {"teemark -nosound-wireplay", 0, 0, 0},     // no blank before the second dash
     {"teemark wireplay", 0, 0, 0},
     {"teemark -", 0, 0, 0},
     {"", 0, 0, 0},
 };
 
-TEST(CommandLine, OptionIsRecognisedOnlyWhenItEndsTheLine) {
+TEST(CommandLine, EveryOptionOnTheLineIsRecognised) {
   for (const CommandLineCase& c : kCommandLines) {
     ClearCommandLineFlags();
     std::string line = c.line;

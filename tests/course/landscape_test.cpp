@@ -379,11 +379,20 @@ TEST_F(Landscape, DemoHoleLoadsFromTheDataTree) {
   const WorldPos pin = At(hole.pin.x, hole.pin.z);
   EXPECT_NEAR(SplGetGroundHeight(&pin) / 65536.0, MkLandscapeHeight(land, pin.x / 65536.0, pin.z / 65536.0), 0.001);
   EXPECT_EQ(BorderGetSurfaceCode(&pin), kMkSurfaceGreen);
-  // The neutral hole: its landscape from data path 0, its borders c00h00.
+  // The neutral hole: its landscape from data path 0 (the practice ground of the swing trial,
+  // whose tee stands level 1.91 m high round the ball's place 28.79, -10.97 and a few metres
+  // about it), its borders c00h00.
   CrsSetCurrentHole(0);
   EXPECT_EQ(SplLoadHoleLandscape(0, &record), 1);
-  const WorldPos origin = At(0, 0);
-  EXPECT_EQ(SplGetGroundHeight(&origin), 0);
+  for (const auto& [x, z] : {std::pair{28.7856, -10.9714}, std::pair{31.0, -8.0}, std::pair{26.0, -14.0}}) {
+    const WorldPos tee = At(x, z);
+    EXPECT_NEAR(SplGetGroundHeight(&tee) / 65536.0, 1.91, 0.003) << x << ", " << z;
+  }
+  const MkLandscape neutral = MkBuildPracticeLandscape();
+  for (const auto& [x, z] : {std::pair{0.0, 0.0}, std::pair{90.0, 150.0}, std::pair{-700.0, 600.0}}) {
+    const WorldPos point = At(x, z);
+    EXPECT_NEAR(SplGetGroundHeight(&point) / 65536.0, MkLandscapeHeight(neutral, x, z), 0.001) << x << ", " << z;
+  }
   EXPECT_EQ(BorderHasNoData(), 1);
   MemFreeMemory(&record.blocks[kCrsHoleBlockLandscape]);
   BorderFreeHoleData();

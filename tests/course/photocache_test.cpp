@@ -2,6 +2,7 @@
 // decoded in steps within the prefetch deadline, kept and reused, copied for the view variant,
 // and the loader's answers to damaged containers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -443,6 +444,8 @@ const BadContainer kBadContainers[] = {
     {"data file shorter than its index", kErrReadFileNamed, [](Members*) {}, true},
 };
 
+constexpr size_t kBadContainerCount = sizeof kBadContainers / sizeof kBadContainers[0];
+
 TEST_F(PhotoCacheTest, DamagedContainersEndTheLoadWithTheirError) {
   for (const BadContainer& bad : kBadContainers) {
     SCOPED_TRACE(bad.name);
@@ -457,6 +460,34 @@ TEST_F(PhotoCacheTest, DamagedContainersEndTheLoadWithTheirError) {
           HoleRecord* record = CrsGetHoleRecord();
           PhoLoadDatabase(kHole, &record->blocks[kCrsHoleBlockPhotoDatabase],
                           &record->photoCount);
+          PhoInitCache();
+          const PhotoKey key = PhoMakeKey(1, kHole, 3);
+          MemHandle picture = 0;
+          PhoLoadPhoto(&key, &picture, 1);
+          std::exit(0);
+        },
+        bad.code);
+  }
+}
+
+// The shutdown after a failed load lets go of the cache, which waits for loads under way: the
+// failed one must not be among them. The program's shutdown is stood in for by a handler at exit;
+// an alarm turns a hang into a death by signal instead of a stalled test.
+TEST_F(PhotoCacheTest, TheShutdownAfterAFailedLoadDoesNotWaitForIt) {
+  for (const BadContainer& bad : {kBadContainers[0], kBadContainers[2], kBadContainers[kBadContainerCount - 1]}) {
+    SCOPED_TRACE(bad.name);
+    Members members = GoodMembers();
+    bad.damage(&members);
+    MkCrushFiles files;
+    ASSERT_TRUE(MkBuildCrushByName(members, &files));
+    if (bad.halfDataFile) files.data.resize(1000);
+    ASSERT_TRUE(MkWriteCrushFiles(IndexPath(), DataPath(), files));
+    EXPECT_FATAL(
+        {
+          alarm(20);
+          std::atexit([] { PhoFreeCache(); });
+          HoleRecord* record = CrsGetHoleRecord();
+          PhoLoadDatabase(kHole, &record->blocks[kCrsHoleBlockPhotoDatabase], &record->photoCount);
           PhoInitCache();
           const PhotoKey key = PhoMakeKey(1, kHole, 3);
           MemHandle picture = 0;

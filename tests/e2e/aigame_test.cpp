@@ -1,10 +1,12 @@
-// A computer golfer through the game flow: the quick start's set-up names one computer golfer
-// (his player file written by the game's own player-file code) on hole 3 of the demo course, a
-// par 3, without wind. From the main menu's quick start he decides at each address (the test
-// build prints each decision), presses the swing button himself, replays his synthetic swing,
-// and his tee shot comes to rest in play. Two runs decide and land alike.
+// Computer golfers through the game flow, from the main menu's quick start on the demo course
+// without wind (each computer golfer's player file written by the game's own player-file code):
+// alone on hole 3, a par 3, he decides at each address (the test build prints each decision),
+// presses the swing button himself, replays his synthetic swing, and his tee shot comes to rest
+// in play; with a human, the two take their turns as the rules give them, and his lost ball is
+// replayed by itself. Two runs decide and land alike.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -16,22 +18,13 @@
 #include "platform/system.h"
 #include "play/player.h"
 #include "screenshot.h"
+#include "shotroads.h"
 #include "window/window.h"
 
 #ifdef TEEMARK_TEST_BUILD
 
 namespace {
 
-std::string QuickStartFile() {
-  return "Quickstart Version=1.02\r\nCourseID=3\r\nMatchVersion=2.02\r\nMatchType=0\r\nTees=1\r\n"
-         "Mulligans=0\r\nGimmies=0\r\nHole Selection=0\r\nRandomise Holes=0\r\nNumber Of Holes=1\r\n"
-         "Wind Speed=0\r\nWind Variability=0\r\nWeather Dryness=66\r\nUse Handicaps=0\r\n"
-         "Play For Handicaps=0\r\nPlayable Holes=3\r\nNumber Of Players=1\r\n"
-         "PlayerFileNr=00000001\r\nPlayerType=003\n";
-}
-
-const std::map<std::string, std::string> kEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
-                                                 {"TEEMARK_FIXED_TIME", "1000000"}};
 
 // The lines the decisions and the shots print, in order.
 std::vector<std::string> AILines(const std::string& output) {
@@ -45,34 +38,43 @@ std::vector<std::string> AILines(const std::string& output) {
 
 class AIGameRun : public shots::ReaderTest {};
 
+// A start folder with the demo course, human player file 1 (the main menu's reset box, answered
+// by a first run), computer golfer file 1 (a new golfer of skill 0, written by the game's own
+// player-file code) and the quick start's set-up of `setUp` in which the last player listed is
+// that computer golfer.
+void PrepareWithComputerGolfer(shots::GameRun& run, roads::SetUp setUp) {
+  roads::Prepare(run, roads::SetUp{});
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(run.start.path());
+  if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+  WinResetForTests();
+  GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
+  ASSERT_EQ(WinLoadTextForTests(), 0);
+  PlrFreeSavedPlayerLists();
+  os::Srand(77);
+  PlrNewPlayerDetails(kPlrTypeComputer);
+  ASSERT_EQ(PlrGetDetailsBuffer().fileNumber, 1);
+  ASSERT_EQ(PlrSavePlayerDetails(1, kPlrTypeComputer), 0);
+  PlrFreeSavedPlayerLists();
+  GcfSetDataPath(0, "");
+  std::filesystem::current_path(previous);
+  // The set-up's last player becomes the computer golfer (file 1 of the computer golfers).
+  std::string text = roads::QuickStartFile(setUp);
+  char human[64];
+  std::snprintf(human, sizeof human, "PlayerFileNr=%08d\r\nPlayerType=002\n", setUp.players);
+  const size_t at = text.rfind(human);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::strlen(human), "PlayerFileNr=00000001\r\nPlayerType=003\n");
+  testsupport::WriteFile(run.start / "QCKSTART.SET", text);
+}
+
 TEST_F(AIGameRun, AComputerGolferPlaysHisShotsByHimselfFromTheQuickStart) {
   std::vector<std::vector<std::string>> runs;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     shots::GameRun run;
-    shots::LinkCourseData(run);
-    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
-    // A first run answers the main menu's reset box (it makes the saved-data folders).
-    run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    {
-      // The computer golfer's player file, by the game's own code: a new golfer of skill 0.
-      const std::filesystem::path previous = std::filesystem::current_path();
-      std::filesystem::current_path(run.start.path());
-      if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-      WinResetForTests();
-      GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
-      ASSERT_EQ(WinLoadTextForTests(), 0);
-      PlrFreeSavedPlayerLists();
-      os::Srand(77);
-      PlrNewPlayerDetails(kPlrTypeComputer);
-      ASSERT_EQ(PlrGetDetailsBuffer().fileNumber, 1);
-      ASSERT_EQ(PlrSavePlayerDetails(1, kPlrTypeComputer), 0);
-      GcfSetDataPath(0, "");
-      std::filesystem::current_path(previous);
-    }
-    testsupport::WriteFile(run.start / "QCKSTART.SET", QuickStartFile());
-    run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 20000\nshot after.bmp\nquit\n", kEnv);
+    PrepareWithComputerGolfer(run, roads::SetUp{});
+    run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 20000\nshot after.bmp\nquit\n", roads::kEnv);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> lines = AILines(run.output);
     ASSERT_GE(lines.size(), 2u) << run.output;
@@ -80,13 +82,59 @@ TEST_F(AIGameRun, AComputerGolferPlaysHisShotsByHimselfFromTheQuickStart) {
     EXPECT_EQ(lines[1].rfind("ai: rest ", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find("in play"), std::string::npos) << lines[1];
     runs.push_back(lines);
-    if (const char* keep = std::getenv("TEEMARK_KEEP_SHOTS")) {
-      std::filesystem::copy_file(run.start / "after.bmp", std::string(keep) + "/aigame.bmp",
-                                 std::filesystem::copy_options::overwrite_existing);
-      std::printf("%s\n", run.output.c_str());
-    }
+    roads::Keep(run, "aigame-", {"after.bmp"});
   }
   ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+// A human and a computer golfer on hole 3: the human tees off first (the tee order) and his
+// panel's continue hands over; the computer golfer's tee shot (decided with the random state the
+// fixed clock gives) ends in the water, his panel replays it under penalty by itself and he
+// tees off again: the swing button presses itself for the replay too, or the round would wait
+// for ever. He is then the farther from the pin and plays once more before the human's turn.
+// Two runs play alike.
+TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
+  roads::SetUp setUp;
+  setUp.players = 2;
+  testsupport::SwingScriptSpec spec;
+  spec.length = 0.7;
+  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"
+                             "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
+                             "wait 9000\nmoveto 630 5\nwait 300\nclick 306 344\nwait 60000\nshot after.bmp\n";
+  std::vector<std::string> runs[2];
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    shots::GameRun run;
+    PrepareWithComputerGolfer(run, setUp);
+    run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(150));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    roads::Keep(run, "ailost" + std::to_string(round) + "-", {"after.bmp"});
+    // The panels as they open: the human's tee shot (player 0, stroke 1), the computer
+    // golfer's lost ball (player 1, rest bit clear, replay offered: 295), his ball after the
+    // replay (his third stroke) and after his next shot (his fourth).
+    const std::vector<roads::Result> results = roads::Results(run.output);
+    ASSERT_GE(results.size(), 4u) << run.output;
+    EXPECT_EQ(results[0].player, 0u) << results[0];
+    EXPECT_EQ(results[0].strokes, 1u) << results[0];
+    EXPECT_TRUE(results[0].InPlay()) << results[0];
+    EXPECT_EQ(results[1].player, 1u) << results[1];
+    EXPECT_FALSE(results[1].InPlay()) << results[1];
+    EXPECT_NE(results[1].offered.find("295"), std::string::npos) << results[1];
+    EXPECT_EQ(results[2].player, 1u) << results[2];
+    EXPECT_EQ(results[2].strokes, 3u) << results[2];  // the lost shot, its penalty, the replay
+    EXPECT_TRUE(results[2].InPlay()) << results[2];
+    // Farther from the pin than the human's ball, he plays again.
+    EXPECT_GT(results[2].toPin, results[0].toPin);
+    EXPECT_EQ(results[3].player, 1u) << results[3];
+    EXPECT_EQ(results[3].strokes, 4u) << results[3];
+    const std::vector<std::string> lines = AILines(run.output);
+    ASSERT_GE(lines.size(), 6u) << run.output;
+    EXPECT_NE(lines[1].find("lost"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("ai: club ", 0), 0u) << lines[2];
+    EXPECT_NE(lines[3].find("in play"), std::string::npos) << lines[3];
+    runs[round] = lines;
+  }
   EXPECT_EQ(runs[0], runs[1]);
 }
 

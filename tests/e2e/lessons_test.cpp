@@ -121,3 +121,65 @@ TEST_F(LessonRun, LessonFileOpensTheIntroAndAKeySkipsToTheHandChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of lesson text (the teletype's yellow on the panel's dark ground) in a rectangle.
+int TextPixels(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const shots::Bgr p = s.At(x, y);
+      n += p.red > 150 && p.green > 120 && p.blue < 110 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// The introductory lesson played through: the hand chosen, the script's opening talk on the
+// lesson tee, the demonstration drive (the golfer swings through and the ball flies) and the talk
+// that follows, up to the player's own swing step; Esc presses the lesson's end button, which
+// brings the main menu back, and "lesson.txt" is gone.
+TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu) {
+  shots::GameRun menuRun;
+  menuRun.Run("wait 1500\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n",
+              {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  ASSERT_EQ(menuRun.exitCode, 0) << menuRun.output;
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  // The intro skipped, its hand video over: Right. The opening talk types, then the
+  // demonstration plays (its swing, flight and words take up to half a minute), then the talk
+  // on the mouse and the player's swing step.
+  std::string script =
+      "wait 1500\nkey space\nwait 9000\nclick 258 464\nwait 5000\nshot talk.bmp\n"
+      "wait 8000\nshot demo.bmp\nwait 32000\nshot swingstep.bmp\n"
+      "key Escape\nwait 3000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
+  run.Run(script, {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(run.start / "lesson.txt"));
+  const shots::Screenshot talk = run.Shot("talk.bmp");
+  const shots::Screenshot demo = run.Shot("demo.bmp");
+  const shots::Screenshot swingStep = run.Shot("swingstep.bmp");
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  const shots::Screenshot mainMenu = menuRun.Shot("menu.bmp");
+  for (const shots::Screenshot* s : {&talk, &demo, &swingStep, &menu, &mainMenu}) ASSERT_TRUE(s->Valid());
+
+  // The lesson tee: sky over the hole, the lesson panel along the foot with the talk typing in
+  // its text window.
+  EXPECT_GT(Sky(talk, 0, 60, 640, 130), 20000);
+  EXPECT_GT(TextPixels(talk, 24, 374, 167, 430), 150);
+  // The demonstration: the golfer swings (his pixels moved) while the view stays the tee's
+  // photograph (most of it unchanged).
+  EXPECT_GT(Differ(demo, talk, 0, 60, 640, 368), 300);
+  EXPECT_LT(Differ(demo, talk, 0, 60, 640, 368), 40000);
+  // The next talk stands in the text window: other words than the first talk's.
+  EXPECT_GT(TextPixels(swingStep, 24, 374, 167, 430), 150);
+  EXPECT_GT(Differ(swingStep, talk, 24, 374, 167, 430), 300);
+  // Esc, through the end button: the main menu again.
+  EXPECT_LT(Differ(menu, mainMenu, 0, 0, 640, 480), 3000);
+}
+
+}  // namespace

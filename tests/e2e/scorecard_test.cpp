@@ -1,13 +1,16 @@
 // The score card on the real screen: the test build's score-card screen shows a fixture game of
 // four players after seven holes on the group page; the page button switches to the standings
-// and back, and the hole slider's right arrow scrolls the holes.
+// and back, and the hole slider's right arrow scrolls the holes. And the end of a real game: a
+// one-hole quick start played out, the card's two pages, and continue back to the main menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
+#include "quickstartset.h"
 #include "screenshot.h"
-
-#ifdef TEEMARK_TEST_BUILD
+#include "support/swingscript.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ int Near(const shots::Screenshot& s, int x0, int y0, int x1, int y1, int r, int 
   }
   return n;
 }
+
+#ifdef TEEMARK_TEST_BUILD
 
 class ScoreCardScreen : public shots::ReaderTest {};
 
@@ -63,6 +68,53 @@ TEST_F(ScoreCardScreen, GroupPageStandingsAndBack) {
   EXPECT_EQ(Differ(group, back, 0, 0, 640, 440), 0);
 }
 
-}  // namespace
-
 #endif
+
+class ScoreCardEndOfGame : public shots::ReaderTest {};
+
+TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMainMenu) {
+  const std::map<std::string, std::string> env = {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  // A first run answers the main menu's reset box, which makes player file 1.
+  run.Run("wait 300\nmoveto 630 5\nwait 300\nshot menu0.bmp\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n",
+          env);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // One player (file 1, a human) on hole 3, a par 3.
+  testsupport::WriteFile(run.start / "QCKSTART.SET", shots::QuickStartSet({3}, {{1, 2}}));
+  // Quick start; Esc ends the hole's preview. Four swings hole out (a drive, a wedge and two
+  // putts, found by playing the hole); each shot's panel is closed by its continue.
+  std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\nshot tee.bmp\n";
+  for (const double length : {0.7, 0.7, 0.9, 0.35}) {
+    testsupport::SwingScriptSpec spec;
+    spec.length = length;
+    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
+              "wait 9000\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";
+  }
+  // The card's group page; continue (the tab at the bottom right) turns to the standings, as
+  // the round is over; continue again ends the game.
+  script += "wait 1000\nshot group.bmp\nclick 576 470\nwait 1500\nmoveto 630 5\nwait 300\nshot standings.bmp\n"
+            "click 576 470\nwait 4000\nmoveto 630 5\nwait 500\nshot menu.bmp\nquit\n";
+  run.Run(script, env, {"-wireplay"}, std::chrono::seconds(200));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot menu0 = run.Shot("menu0.bmp");
+  const shots::Screenshot tee = run.Shot("tee.bmp");
+  const shots::Screenshot group = run.Shot("group.bmp");
+  const shots::Screenshot standings = run.Shot("standings.bmp");
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  for (const auto* shot : {&menu0, &tee, &group, &standings, &menu}) ASSERT_TRUE(shot->Valid());
+  // The group page: the player's line in the grid (x 13 to 620 from y 129), not the play
+  // screen's plan view (at 10, 100 on the tee), whose blink must not paint over the card.
+  EXPECT_GT(Differ(tee, group, 10, 100, 122, 300), 15000);
+  // A score of 4 on the par 3 (a bogey): light blue in the hole's cell (the first column).
+  EXPECT_GT(Near(group, 234, 140, 266, 162, 150, 205, 255), 5);
+  // The standings: another title and page; the main menu after it is the one the game began
+  // with (its title and menu panel).
+  EXPECT_GT(Differ(group, standings, 60, 5, 260, 32), 100);
+  EXPECT_GT(Differ(group, standings, 13, 60, 610, 420), 3000);
+  EXPECT_EQ(Differ(menu0, menu, 100, 20, 540, 110), 0);
+  EXPECT_GT(Differ(standings, menu, 0, 0, 640, 480), 100000);
+}
+
+}  // namespace

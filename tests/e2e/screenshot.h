@@ -96,7 +96,8 @@ struct GameRun {
   // The game starts without its opening ("-wireplay") unless other arguments are given; a run
   // with the opening watches the opening itself, so its script starts with the first pump.
   void Run(const std::string& script, std::map<std::string, std::string> env,
-           const std::vector<std::string>& args = {"-wireplay"}) {
+           const std::vector<std::string>& args = {"-wireplay"},
+           std::chrono::seconds limit = std::chrono::seconds(90)) {
     const bool opening = std::find(args.begin(), args.end(), "-wireplay") == args.end();
     testsupport::WriteFile(start / "input.txt", (opening ? "" : "ready\n") + script);
     env["TEEMARK_HOME"] = home.path();
@@ -105,7 +106,7 @@ struct GameRun {
     env.try_emplace("SDL_AUDIODRIVER", "dummy");
     testsupport::Child game(TEEMARK_BINARY, args, start.path(), env);
     ASSERT_TRUE(game.started());
-    exitCode = game.Wait(std::chrono::seconds(90));
+    exitCode = game.Wait(limit);
     output = game.Output();
   }
 

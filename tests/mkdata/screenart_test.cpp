@@ -4,6 +4,7 @@
 // its English line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,42 @@ TEST(ScreenArt, BackgroundsCarryPanelsWhereTheLayoutSays) {
       const uint8_t* bottom = image.At(p.x + p.w / 2, p.y + p.h - 1);
       EXPECT_GT(top[1], bottom[1] + 40);
     }
+  }
+}
+
+TEST(ScreenArt, TheMainMenusEntriesStandOnItsBentPanels) {
+  // The entries' places from the main menu's table (x, y of each 105 x 16 text window, text at
+  // its left end): each lies on a bent panel, a few pixels inside its gold arc, and the arc
+  // follows the entries (the same distance from the edge to within a few pixels).
+  const int entries[][2] = {{124, 156}, {112, 176}, {103, 196}, {98, 216}, {91, 254}, {93, 289}, {100, 325}, {111, 345}};
+  const MkScreenLayout* menu = nullptr;
+  for (const MkScreenLayout& layout : MkScreenLayouts()) {
+    if (std::string(layout.file) == "MENUBACK.TGA") menu = &layout;
+  }
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->arcs.size(), 2u);
+  MkImage photo(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) photo.Set(x, y, 90, 150, 80);
+  const MkImage image = MkDrawScreenBackground(photo, *menu);
+  for (const auto& e : entries) {
+    SCOPED_TRACE(std::to_string(e[0]) + "," + std::to_string(e[1]));
+    const double cy = e[1] + 8;
+    int found = 0;
+    for (const MkArcPanel& a : menu->arcs) {
+      if (cy <= a.top || cy >= a.bottom) continue;
+      ++found;
+      const double edge = a.cx - std::sqrt(a.outer * a.outer - (cy - a.cy) * (cy - a.cy));
+      EXPECT_GE(e[0] - edge, 6.0);
+      EXPECT_LE(e[0] - edge, 18.0);
+      EXPECT_LE(e[0] + 85, a.right);  // the longest entry's text fits
+      // Panel colour under the text, the photograph (darkened, not slate) left of the arc.
+      const uint8_t* under = image.At(e[0] + 20, static_cast<int>(cy));
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(under[k], kMkPanelColour[k], 14) << k;
+      const uint8_t* outside = image.At(static_cast<int>(edge) - 14, static_cast<int>(cy));
+      EXPECT_GT(outside[1], outside[2] + 10);  // green of the photograph, not the bluish slate
+    }
+    EXPECT_EQ(found, 1);
   }
 }
 

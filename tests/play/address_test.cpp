@@ -15,10 +15,12 @@
 #include "ai/pending.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
+#include "anim/video.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
+#include "core/options.h"
 #include "core/prefetch.h"
 #include "core/setup.h"
 #include "core/textids.h"
@@ -29,6 +31,7 @@
 #include "course/landscape.h"
 #include "course/photocache.h"
 #include "course/photodb.h"
+#include "course/planview.h"
 #include "course/sky.h"
 #include "display/screen.h"
 #include "platform/files.h"
@@ -480,6 +483,37 @@ TEST_F(Address, EachChoiceAfterAShotAppliesItsRule) {
   }
 }
 
+// The views chosen for a tee shot's flight (more than 5 s, not a putt) by the system options,
+// worked from the rules: the cut needs option 5 and a flight over 2 s; the fly-over follow
+// needs option 6, the hole's fly-over open (the hole start opened it) and a shot not played
+// from the green (lie detail 1) or the fringe (2); the putt follow needs option 7 and the
+// putter. With every option off the flight only plays over its photograph.
+TEST_F(Address, TheFlightsViewsFollowTheSystemOptions) {
+  WorldPos tee{}, rest{};
+  PlayTeeShot(0.6, &tee, &rest);
+  ASSERT_GT(BflGetComputedTimeMs(), 5001u);
+  ASSERT_EQ(VidIsOpen(), 1);
+  const struct {
+    u16 option5, option6, option7;
+    LieWord from;
+    u16 views;
+  } cases[] = {
+      {0, 0, 0, 0x8003, 0},
+      {1, 0, 0, 0x8003, kViewLandingCut},
+      {0, 1, 0, 0x8003, kViewFlyoverFollow},
+      {0, 1, 0, 0x8001, 0},
+      {0, 1, 0, 0x8002, 0},
+      {1, 1, 1, 0x8003, kViewLandingCut | kViewFlyoverFollow},
+      {0, 0, 1, 0x8003, 0},  // not the putter
+  };
+  for (const auto& c : cases) {
+    OptSetOption(5, c.option5);
+    OptSetOption(6, c.option6);
+    OptSetOption(7, c.option7);
+    EXPECT_EQ(GamChooseFlightViews(&rest, c.from), c.views) << c.option5 << c.option6 << c.option7 << std::hex << c.from;
+  }
+}
+
 // A mulligan with none left changes nothing.
 TEST_F(Address, AMulliganWithNoneLeftCountsNothing) {
   WorldPos tee{}, rest{};
@@ -523,6 +557,26 @@ TEST_F(Address, WhenNobodyIsLeftThePlayMovesToTheNextHole) {
   EXPECT_EQ(GamMoveToNextHole(), 0);
 }
 
+// The honour: the second tee is played first by whoever scored better on the first hole; with
+// equal scores the old tee order stays. (Worked from the rule: lowest score first, ties by the
+// previous tee order.)
+TEST_F(Address, TheBetterScoreOfAHoleTeesOffFirstOnTheNext) {
+  const struct {
+    i8 first, second;
+    u16 expected;
+  } cases[] = {{5, 4, 1}, {3, 4, 0}, {4, 4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.first) << " " << int(c.second));
+    ASSERT_EQ(GamStartRound(), 0);
+    MatchSetOption(5, 0);
+    for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, h != 0);
+    PlrGetSlotRecord(0)->holeStrokes[0] = c.first;
+    PlrGetSlotRecord(1)->holeStrokes[0] = c.second;
+    ASSERT_EQ(GamMoveToNextHole(), 1);
+    EXPECT_EQ(PlrGetCurrentPlayer(), c.expected);
+  }
+}
+
 // The next hole among those still in play, in course order; none left gives 0.
 TEST_F(Address, TheNextHoleIsTheNextStillInPlay) {
   MatchSetOption(5, 0);
@@ -544,6 +598,39 @@ TEST_F(Address, TheNextHoleIsTheNextStillInPlay) {
   EXPECT_EQ(GamPickNextHole(3), 0);
 }
 
+// The right button over the 3-D view opens the plan view: the view of the target last set on
+// the plan comes back in window 200 (after the way back had left it); with no target set,
+// nothing opens.
+TEST_F(Address, TheRightButtonBringsBackTheViewOfThePlansTarget) {
+  ASSERT_EQ(GamStartRound(), 0);
+  WinHandle plan = 0, back = 0;
+  ASSERT_EQ(WinCreateWindow(&plan, 218, kPicture, kWsEnabled, 10, 100, 112, 200, H(200), 0), 0);
+  ASSERT_EQ(WinCreateWindow(&back, 266, kPicture, kWsHidden, 248, 440, 40, 30, H(200), 0), 0);
+  ASSERT_EQ(PlanLoadCamera(), 0);
+  MemHandle ball = 0;
+  ASSERT_EQ(WinGetWindowImageHandle(H(200), &ball), 0);
+  GamSetPlanViewOpen(0);
+  GamOpenPlanView();
+  EXPECT_EQ(GamIsPlanViewOpen(), 0);
+  // A click on the middle of the plan (the fairway) sets a target and shows its view.
+  PlanClickTarget(66u | 150u << 16);
+  WorldPos target{};
+  ASSERT_EQ(PlanGetTarget(&target), 1);
+  MemHandle targetView = 0;
+  ASSERT_EQ(WinGetWindowImageHandle(H(200), &targetView), 0);
+  EXPECT_NE(targetView, ball);
+  // The way back: the ball's photograph again, the plan view closed.
+  GamSetPlanViewOpen(0);
+  ASSERT_EQ(WinSetWindowImageHandle(H(200), ball), 0);
+  GamOpenPlanView();
+  EXPECT_EQ(GamIsPlanViewOpen(), 1);
+  MemHandle now = 0;
+  ASSERT_EQ(WinGetWindowImageHandle(H(200), &now), 0);
+  EXPECT_EQ(now, targetView);
+  EXPECT_EQ(WinIsWindowIDVisible(266), 1);
+  GamSetPlanViewOpen(0);
+}
+
 // ---- the after-shot panel and the end of a hole ------------------------------------------------
 
 // The panel's flags, worked from the rules: 2 only when the rest bit is clear; the match
@@ -562,9 +649,9 @@ TEST(AfterShotFlags, RestBitAndMatchResult) {
 
 // The end of a hole hands over to the score card: a pending hand-over to the panel goes, the
 // hole leaves the holes in play when nobody is left, and the card becomes the current screen.
-TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
+// The score card is built of buttons, sliders and texts: their pictures and fonts.
+void LoadScoreCardLooks() {
   GamRegisterClasses();
-  // The score card is built of buttons, sliders and texts: their pictures and fonts.
   for (u16 id = 0; id < kScrFontCount; ++id) {
     ASSERT_EQ(ScrLoadFont(id, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(id)).c_str()), 0);
   }
@@ -572,6 +659,19 @@ TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
   ASSERT_EQ(WinLoadButtonPictureSets(), 0);
   ASSERT_EQ(WinLoadLabelledControlPictures(), 0);
   ASSERT_EQ(GadInitialise(), 0);
+}
+void FreeScoreCardLooks() {
+  if (WinWindowIDExists(400)) {
+    WinHandle card = WinGetWinHandleFromWindowID(400);
+    WinDestroyWindow(&card);
+  }
+  GadShutdown();
+  WinFreeButtonPictures();
+  ScrFreeFonts();
+}
+
+TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
+  LoadScoreCardLooks();
   ASSERT_EQ(GamStartRound(), 0);
   for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
   ScreenSetCurrentID(200);
@@ -604,9 +704,37 @@ TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
   EXPECT_EQ(WinCountDelayedMessages(), 1);
   WinRemoveDelayedMessages(32767, 32767);
   MatchSetExtOption(24, 0);
-  WinHandle card = H(400);
-  WinDestroyWindow(&card);
-  GadShutdown();
-  WinFreeButtonPictures();
-  ScrFreeFonts();
+  FreeScoreCardLooks();
+}
+
+// Match play: the player holes out in 2 while his opponent lies 4 and has not finished, so the
+// hole is won (worth 1) whatever the opponent does. Continue puts the opponent's ball in the
+// hole, records the hole once (a second recording would make the running score 2) and ends
+// the hole on the score card, with no move to the next hole after it.
+TEST_F(Address, ContinueOnADecidedMatchHoleScoresItOnceAndEndsTheHole) {
+  LoadScoreCardLooks();
+  MatchSetOption(0, 1);
+  ASSERT_EQ(GamStartRound(), 0);
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  ScreenSetCurrentID(200);
+  for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+  ASSERT_EQ(PlrSetCurrentPlayer(1, 1), 0);
+  for (int i = 0; i < 3; ++i) PlrCountStroke();  // the opponent lies 4
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  PlrCountStroke();  // the holing stroke is his second
+  BflSetLie(0x8D01);  // the flight ended in the hole
+  WinPostDelayedMessage(1800, H(200), 528, 4, 0);
+  GamContinueShot();
+  EXPECT_EQ(ScreenGetCurrentID(), 400);
+  EXPECT_EQ(CrsGetCurrentHole(), 1);
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  EXPECT_EQ(PlrGetHoleScore(1), 2);
+  EXPECT_EQ(PlrGetSlotRecord(0)->score, 1);
+  // The opponent's ball was put in the hole for him.
+  ASSERT_EQ(PlrSetCurrentPlayer(1, 1), 0);
+  EXPECT_EQ((PlrGetLie() >> 8) & 0x7F, 13);
+  for (const WindowMessage other : {512, 516, 520, 524}) WinRemoveDelayedMessages(32767, other);
+  EXPECT_EQ(WinCountDelayedMessages(), 0);
+  MatchSetOption(0, 0);
+  FreeScoreCardLooks();
 }

@@ -7,13 +7,36 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/memory.h"
+#include "display/draw.h"
+#include "display/picture.h"
 #include "play/dropback.h"
 #include "screens/screenfixture.h"
 #include "window/wingeom.h"
 
 namespace {
 
-class DropPanel : public screentest::ScreenTest {};
+// The texts are drawn in palette colours: the fixture takes the game's palette as the screen
+// does at start-up, else every index is black.
+class DropPanel : public screentest::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    MemHandle block = 0;
+    const std::string path = std::string(TEEMARK_DATA_DIR) + "/DATA/TEEMARK.PCX";
+    ASSERT_EQ(ScrLoadPcxPalette(path.c_str(), &block), 0);
+    const u8* bytes = nullptr;
+    ASSERT_EQ(MemGetPointerFromID(block, &bytes), 0);
+    const auto table = ScrGetPaletteTable(0);
+    std::copy(bytes, bytes + table.size(), table.begin());
+    MemFreeMemory(&block);
+  }
+  void TearDown() override {
+    const auto table = ScrGetPaletteTable(0);
+    std::fill(table.begin(), table.end(), u8{0});
+    ScreenTest::TearDown();
+  }
+};
 
 TEST_F(DropPanel, ItIsMadeHiddenAndShowsAsOneBox) {
   const WinHandle screen = Create(200, kWinRootHandle, 0, 0, 640, 480, 16);
@@ -70,6 +93,64 @@ TEST_F(DropPanel, ItIsMadeHiddenAndShowsAsOneBox) {
     }
     std::fclose(f);
   }
+}
+
+// The confirm and cancel texts are drawn: on the panel's near-black field (14, 18, 24 in the
+// demo art) the text's own colour 32 is near-white (246, 242, 230 in the demo palette), so
+// the glyphs are the light pixels of each text's box; "Cancel" has more ink than "OK". Under
+// the pointer the text takes the highlight 20 (255, 204, 48): warm pixels, red well above blue.
+TEST_F(DropPanel, ConfirmAndCancelTextsPaintAndLightUnderThePointer) {
+  const WinHandle screen = Create(200, kWinRootHandle, 0, 0, 640, 480, 16);
+  ASSERT_EQ(DrpCreateDropBackWindows(screen), 0);
+  for (const WindowID wid : {kDrpPanel, kDrpForward, kDrpBackward, kDrpConfirm, kDrpCancel}) {
+    WinSendMessageToWindowID(wid, kWmShow, 0, 0);
+    WinSendMessageToWindowID(wid, kWmEnable, 0, 0);
+  }
+  WinRepaintAll();
+  struct Counts {
+    int light = 0;
+    int warm = 0;
+  };
+  const auto count = [&](WindowID wid) {
+    u16 x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(WinGetWindowRectFromWindowID(wid, &x, &y, &w, &h), 0);
+    Counts c;
+    for (int row = y; row < y + h; ++row) {
+      for (int col = x; col < x + w; ++col) {
+        const u16 v = Back(col, row);
+        const int r = (v >> 11) * 255 / 31, g = ((v >> 5) & 63) * 255 / 63, b = (v & 31) * 255 / 31;
+        if (r > 200 && g > 200 && b > 180) ++c.light;
+        if (r > 200 && g > 150 && b < 120) ++c.warm;
+      }
+    }
+    return c;
+  };
+  const Counts ok = count(kDrpConfirm);
+  const Counts cancel = count(kDrpCancel);
+  EXPECT_GT(ok.light, 15);
+  EXPECT_GT(cancel.light, ok.light);
+  EXPECT_EQ(ok.warm, 0);
+  // The text sits centred in its box: ink on both halves.
+  u16 x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(WinGetWindowRectFromWindowID(kDrpCancel, &x, &y, &w, &h), 0);
+  int left = 0, right = 0;
+  for (int row = y; row < y + h; ++row) {
+    for (int col = x; col < x + w; ++col) {
+      const u16 v = Back(col, row);
+      if ((v >> 11) > 25) (col < x + w / 2 ? left : right) += 1;
+    }
+  }
+  EXPECT_GT(left, 5);
+  EXPECT_GT(right, 5);
+
+  WinSendMessageToWindowID(kDrpConfirm, kWmPointerEnter, 0, 0);
+  const Counts lit = count(kDrpConfirm);
+  EXPECT_GT(lit.warm, 15);
+  EXPECT_EQ(lit.light, 0);
+  EXPECT_EQ(count(kDrpCancel).light, cancel.light);
+  WinSendMessageToWindowID(kDrpConfirm, kWmPointerLeave, 0, 0);
+  EXPECT_EQ(count(kDrpConfirm).light, ok.light);
+  EXPECT_EQ(count(kDrpConfirm).warm, 0);
 }
 
 }  // namespace

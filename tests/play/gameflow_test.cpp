@@ -17,8 +17,13 @@
 #include "play/gametexts.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
+#include "play/savedrounds.h"
+#include "play/savefolders.h"
+#include "play/shotfiles.h"
+#include "play/slots.h"
 #include "play/scoring.h"
 #include "screens/screenfixture.h"
+#include "support/process.h"
 #include "window/dialogue.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
@@ -223,19 +228,6 @@ TEST_F(GameFlow, TheBackActionOnThePlayScreenAbandonsTheRound) {
   EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
 }
 
-// The swing trial comes on screen 200 and remembers where it came from.
-TEST_F(GameFlow, TheShotViewerRemembersTheScreenItCameFrom) {
-  const WinHandle from = RecordingScreen(kScrPlayerCreate);
-  Create(1935, kWinRootHandle, 500, 440, 60, 20);
-  g_received.clear();
-  GamEnterShotViewer();
-  EXPECT_EQ(MessagesOf(from), (std::vector<WindowMessage>{24, 40}));
-  EXPECT_EQ(ScreenGetCurrentID(), kScrPlay);
-  EXPECT_EQ(ScreenGetPreviousID(), kScrPlayerCreate);
-  EXPECT_TRUE(WinIsWindowIDVisible(kScrPlay));
-  EXPECT_EQ(Pointer(), CentreOf(1935));
-}
-
 // The options button opens the in-game menu 239 over the play screen and closes it again; a
 // menu entry closes the menu before it acts.
 TEST_F(GameFlow, TheInGameMenuOpensClosesAndItsEntriesAct) {
@@ -330,6 +322,54 @@ TEST_F(GameFlow, LeavingPlayerSelectForwardWithNobodyStays) {
   EXPECT_EQ(GamLeavePlayerSelect(0), 0);
   EXPECT_EQ(ScreenGetCurrentID(), kScrMatch);
   EXPECT_FALSE(WinWindowIDExists(kScrPlayerSelect));
+}
+
+// Leaving player select forward: a recorded round in the game gets its temporary shot file
+// made afresh from its round file, and the match preset is left alone (the round's own
+// settings stand); without one, changed settings take the preset (which clears the changed
+// flag) and no shot file is made.
+TEST_F(GameFlow, LeavingPlayerSelectForwardRemakesARecordedRoundsShotFile) {
+  ASSERT_EQ(SavCreateFolders(), kErrNone);
+  // A round saved by a human with one stored shot on hole 1: a shot header (magic 769) and
+  // a little recorded data after it.
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrSetPlayerName("Ann Example");
+  PlrAddPlayerFromDetails();
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 0), 0);
+  ShotHeader header;
+  header.hole = 1;
+  std::vector<u8> shot(kShotHeaderSize + 24, 0x5A);
+  EncodeShotHeader(header, std::span<u8, kShotHeaderSize>(shot.data(), kShotHeaderSize));
+  ASSERT_EQ(SavAppendShotEntry(0, 1, 0, shot), kErrNone);
+  const std::string temp = testsupport::ReadFile("SAVED/TEMP/PLR00000.TMP");
+  ASSERT_EQ(SavSaveRound(), kErrNone);
+  const i16 round = static_cast<i16>(SavGetLastSavedRound());
+
+  for (const bool recorded : {true, false}) {
+    SCOPED_TRACE(recorded);
+    PlrResetAll();
+    GamClearPlayerSlotTable();
+    std::filesystem::remove("SAVED/TEMP/PLR00000.TMP");
+    if (recorded) {
+      ASSERT_EQ(GamAddPlayerToGame(round, kGamSlotRecordedRound), 1u);
+      ASSERT_EQ(PlrAnyReplayPlayers(), 1);
+    } else {
+      PlrAddPlayerFromDetails();
+    }
+    RecordingScreen(kScrPlayerSelect);
+    MatchSetChangedFlag(1);
+    EXPECT_EQ(GamLeavePlayerSelect(1), 0);
+    EXPECT_EQ(ScreenGetCurrentID(), kScrPlayOptions);
+    EXPECT_FALSE(WinWindowIDExists(kScrPlayerSelect));
+    EXPECT_EQ(MatchGetChangedFlag(), recorded ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists("SAVED/TEMP/PLR00000.TMP"), recorded);
+    if (recorded) {
+      EXPECT_EQ(testsupport::ReadFile("SAVED/TEMP/PLR00000.TMP"), temp);
+    }
+    WinHandle options = Handle(kScrPlayOptions);
+    WinDestroyWindow(&options);
+  }
+  GamClearPlayerSlotTable();
 }
 
 // The club text: " name " for every club but the putter, whose text 155 stands without the

@@ -43,6 +43,7 @@
 #include "play/holestart.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
+#include "play/savedgames.h"
 #include "play/savedshots.h"
 #include "play/savedrounds.h"
 #include "play/savefolders.h"
@@ -591,6 +592,53 @@ TEST_F(StoredShots, TheRecordedRoundsShotFileIsMadeAgain) {
   EXPECT_EQ(GamRecreateRecordedRound(), 0);
   EXPECT_EQ(ReadAll("SAVED/TEMP/PLR00000.TMP"), temp);
   GamClearPlayerSlotTable();
+}
+
+// A game saved after hole 1 and read back whole is taken up where it stopped: the same two
+// players with their hole-1 scores and stored shot, the saved options, the demo course (3) and
+// the next hole in play, which with every hole in play is hole 2; both players stand on its tee
+// (stroke 1, lie class 0) and slot 0's shot file of hole 1 is back as it was saved.
+TEST_F(StoredShots, ALoadedGameIsTakenUpAtTheNextHole) {
+  PlayTeeShot(0.6);
+  GamContinueShot();
+  const std::vector<u8> temp = ReadAll("SAVED/TEMP/PLR00000.TMP");
+  const i8 scores[2] = {5, 4};
+  const char* const names[2] = {"Ann Example", "Bob Sample"};
+  for (u16 slot = 0; slot < 2; ++slot) {
+    PlrGetSlotRecord(slot)->holeStrokes[0] = scores[slot];
+    std::strcpy(PlrGetSlotRecord(slot)->details.name.data(), names[slot]);
+  }
+  MatchSetOption(8, 5);
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  GameRecord record;
+  SavFillGameRecord(&record);
+  ASSERT_EQ(SavSaveGame(0, &record), kErrNone);
+
+  // Everything goes: the table, the options, the hole, the shot files.
+  PlrClearAll(1);
+  MatchResetSettings();
+  ASSERT_NE(MatchGetOption(8), 5u);
+  CrsSetCurrentHole(9);
+  SavDeleteTempShotFiles();
+  ASSERT_FALSE(fsys::exists("SAVED/TEMP/PLR00000.TMP"));
+
+  GameRecord loaded;
+  ASSERT_EQ(SavReadSavedGame(0, &loaded, 1), kErrNone);
+  ASSERT_EQ(SavApplyLoadedGame(loaded), 1);
+  EXPECT_EQ(CrsGetCurrentCourse(), 3);
+  EXPECT_EQ(CrsGetCurrentHole(), 2);
+  EXPECT_EQ(MatchGetOption(8), 5u);
+  ASSERT_EQ(PlrGetNumPlayers(), 2);
+  for (u16 slot = 0; slot < 2; ++slot) {
+    SCOPED_TRACE(slot);
+    const PlayerRecord& r = *PlrGetSlotRecord(slot);
+    EXPECT_EQ(std::string(r.details.name.data()), names[slot]);
+    EXPECT_EQ(r.holeStrokes[0], scores[slot]);
+    EXPECT_EQ(r.holeWord & 31, 2);
+    EXPECT_EQ(r.strokes, 1);
+    EXPECT_EQ((r.lie >> 8) & 0x7F, 0);
+  }
+  EXPECT_EQ(ReadAll("SAVED/TEMP/PLR00000.TMP"), temp);
 }
 
 }  // namespace

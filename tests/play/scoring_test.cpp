@@ -26,6 +26,7 @@
 #include "play/standings.h"
 #include "support/fatal.h"
 #include "support/process.h"
+#include "support/tournament.h"
 #include "window/window.h"
 #include "buttonart.h"
 
@@ -129,6 +130,9 @@ TEST_F(Scoring, HoleValuesPerFormat) {
       {"points: a stroke does not count without option 11", 2, 0, 20, 2, 1, 4, 4},
       {"stroke play: a bogey", 0, 1, 0, 1, 5, 5, 1},
       {"stroke play: net par with a stroke", 0, 1, 20, 2, 4, 3, 0},
+      // The lessons' format 830 lies outside the formats: it scores as stroke play.
+      {"lesson format: a bogey as in stroke play", 830, 1, 0, 1, 5, 5, 1},
+      {"format 8, past the last: net par with a stroke", 8, 1, 20, 2, 4, 3, 0},
   };
   for (const Case& c : cases) {
     PlrClearAll(1);
@@ -349,6 +353,31 @@ TEST_F(Scoring, AHoledPuttChangesExactlyTheNamedStatistics) {
   EXPECT_EQ(PlrGetStatisticWord(d, kStatBestHoles1to4 + 8) & 0xF, 0xF);  // course 1 untouched
 }
 
+// What a finished shot's lie leads to (the lie word: bit 15 the rest bit, bits 8-14 the class,
+// 13 in the hole, the low byte the surface): the rest bit decides first, stroke and distance
+// costing the stroke and a penalty stroke; then the hole; anything else plays on for one stroke.
+TEST(ShotResultRule, TheRestBitThenTheHoleDecide) {
+  const struct {
+    LieWord lie;
+    PlrShotOutcome outcome;
+    u16 strokes;
+  } cases[] = {
+      {0x8104, PlrShotOutcome::kPlayOn, 1},               // at rest on the fairway
+      {0x8101, PlrShotOutcome::kPlayOn, 1},               // on the green
+      {0x9604, PlrShotOutcome::kPlayOn, 1},               // no photograph for the place (22): still in play
+      {0x8D01, PlrShotOutcome::kHoled, 1},                // in the hole
+      {0x0E00, PlrShotOutcome::kReplayUnderPenalty, 2},   // off the landscape
+      {0x1200, PlrShotOutcome::kReplayUnderPenalty, 2},   // in the water, rest bit clear
+      {0x0D01, PlrShotOutcome::kReplayUnderPenalty, 2},   // the rest bit clear outweighs the class
+  };
+  for (const auto& c : cases) {
+    u16 strokes = 0;
+    EXPECT_EQ(PlrJudgeShotResult(c.lie, &strokes), c.outcome) << std::hex << c.lie;
+    EXPECT_EQ(strokes, c.strokes) << std::hex << c.lie;
+  }
+  EXPECT_EQ(PlrJudgeShotResult(0x8104), PlrShotOutcome::kPlayOn);  // strokes may be left out
+}
+
 }  // namespace
 
 // Before any table reset no player is current (ctest runs every test in a process of its own).
@@ -506,6 +535,8 @@ TEST_F(Scoring, StandingsByFormat) {
       {kFormatPoints, {25, 30, 25}, {1, 0, 2}},
       {kFormatMatch, {-1, 1, 5}, {1, 0, 2}},
       {kFormatMatch, {1, -1, -5}, {0, 1, 2}},
+      // The lessons' 830 sorts as stroke play: the lowest score leads.
+      {830, {2, -1, -1}, {1, 2, 0}},
   };
   for (const auto& c : cases) {
     PlrClearAll(1);
@@ -549,13 +580,7 @@ class Tournament : public Scoring {
  protected:
   // Rounds left is kept by the round's start; a stored record sets it.
   static void SetRoundsLeft(u8 left) {
-    MatchRecordBytes bytes;
-    MatchCopySettings(&bytes);
-    MatchSettingsRecord record;
-    MatchDecodeRecord(bytes, &record);
-    record.roundsLeft = left;
-    MatchEncodeRecord(record, &bytes);
-    MatchSetFromRecord(bytes);
+    testsupport::SetRoundsLeft(left);
     ASSERT_EQ(MatchGetOption(22), left);
   }
   void Build(u16 size) {
@@ -563,11 +588,7 @@ class Tournament : public Scoring {
     MatchSetExtOption(29, size);
     MatchSetExtOption(28, 2);
     // The generated golfers take their names from the demo name file.
-    std::filesystem::create_directories("aidata");
-    std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/aidata/plrtxt.nam", "aidata/plrtxt.nam",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", "golfers.ini",
-                               std::filesystem::copy_options::overwrite_existing);
+    testsupport::CopyGolferNameFiles();
     Add("Me", 50);
     Add("You", 60);
     PlrBuildTournamentField();

@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "core/automsg.h"
+#include "core/gamecfg.h"
+#include "core/options.h"
+#include "core/setup.h"
 #include "core/textids.h"
+#include "course/media.h"
+#include "play/holestart.h"
 #include "play/player.h"
 #include "play/savedshots.h"
 #include "play/shotfiles.h"
 #include "screens/halloffame.h"
 #include "screens/screenfixture.h"
+#include "sound/commentary.h"
 #include "support/process.h"
 #include "window/dialogue.h"
 
@@ -203,6 +209,174 @@ TEST_F(HallOfFame, TheCreditsFitOnePageAndBackReturnsToTheMenu) {
   WinSendMessage(Handle(1910), kWmChar, 27, 0);
   EXPECT_EQ(ScreenGetCurrentID(), 2);
   EXPECT_FALSE(WinWindowIDExists(1910));
+}
+
+// The disc question's answers in turn (1 look again, 0 give up), and how often it was asked.
+std::vector<u32> gAnswers;
+size_t gAsked = 0;
+u32 AnswerDisc(const char*) { return gAsked < gAnswers.size() ? gAnswers[gAsked++] : 0; }
+
+class HallOfFameReplay : public HallOfFame {
+ protected:
+  void SetUp() override {
+    HallOfFame::SetUp();
+    gAnswers.clear();
+    gAsked = 0;
+    CrsSetDiscQuestion(AnswerDisc);
+    SetupSetCourseInstalled(3, 0);
+  }
+  void TearDown() override {
+    CrsSetDiscQuestion(nullptr);
+    GcfSetDataPath(7, "");
+    HallOfFame::TearDown();
+  }
+  // The CD: the demo data's, or an empty folder standing for a drive without the disc.
+  static void UseCd(bool present) {
+    std::string path = present ? std::string(TEEMARK_DATA_DIR) + "/cd/TEEMARK/"
+                               : (stdfs::current_path() / "nodisc").string() + "/";
+    stdfs::create_directories("nodisc");
+    std::replace(path.begin(), path.end(), '/', '\\');
+    GcfSetDataPath(7, ("C:" + path).c_str());
+  }
+};
+
+TEST_F(HallOfFameReplay, TheCourseMustBeReadableOrTheDiscIsAskedFor) {
+  // The needed disc for a hole is hole / 10 + 1, as for any hole of a course.
+  struct Case {
+    bool cd;
+    bool installed;
+    u16 hole;
+    std::vector<u32> answers;
+    u16 result;
+    size_t asked;
+    u16 disc;  // recorded as needed when asked
+  };
+  const Case cases[] = {
+      {true, false, 7, {}, 1, 0, 0},       // on the CD: no question
+      {false, true, 7, {}, 1, 0, 0},       // installed on the hard disc: no question
+      {false, false, 7, {0}, 0, 1, 1},     // asked once, given up
+      {false, false, 12, {1, 1, 0}, 0, 3, 2},  // looked again twice, then given up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hole);
+    UseCd(c.cd);
+    SetupSetCourseInstalled(3, c.installed ? 1 : 0);
+    gAnswers = c.answers;
+    gAsked = 0;
+    EXPECT_EQ(HofCheckCourseAvailable(3, c.hole), c.result);
+    EXPECT_EQ(gAsked, c.asked);
+    if (c.asked != 0) {
+      u16 disc = 0;
+      u32 course = 0;
+      CrsGetDiscInfo(&disc, &course);
+      EXPECT_EQ(disc, c.disc);
+      EXPECT_EQ(course, 3u);
+    }
+    CrsUnloadCourse();
+  }
+}
+
+TEST_F(HallOfFameReplay, GivingUpOnTheDiscLeavesTheHallAsItWas) {
+  UseCd(false);
+  WriteShot(1, "Ann Example", 7);
+  ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+  Click(1919);
+  Click(2450);
+  ASSERT_TRUE(Shown(1913));
+  gAnswers = {0};
+  Click(1920);
+  EXPECT_EQ(gAsked, 1u);
+  EXPECT_EQ(ScreenGetCurrentID(), 1910);
+  EXPECT_FALSE(WinWindowIDExists(200));
+  EXPECT_EQ(GamIsSavedShotPlayback(), 0);
+  EXPECT_EQ(TextOfWindow(2350), "Ann Example");
+}
+
+TEST_F(HallOfFameReplay, AfterTheReplayTheHallReturnsWithItsChoicesAndTheCommentary) {
+  for (const char* folder : {"DATA", "SFX"}) {
+    if (!stdfs::exists(folder)) stdfs::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, folder);
+  }
+  OptSetOption(22, 0);
+  ASSERT_EQ(CmntInit("DATA\\", "ENG"), 1);
+  ASSERT_EQ(CmntGetSpeechSwitch(), 1);
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrSetPlayerName("Ann Example");
+  ASSERT_EQ(PlrSavePlayerDetails(PlrGetDetailsBuffer().fileNumber, kPlrTypeHuman), 0);
+  WriteShot(1, "Ann Example", 7);
+  WriteShot(2, "Bob Example", 12);
+  ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+  Click(2400);  // the player's statistics
+  Click(1919);
+  Click(2451);  // shot 2
+  ASSERT_EQ(TextOfWindow(2350), "Bob Example");
+  // What the replay does before the round of one shot starts, as far as the hall is concerned:
+  // the commentary silenced, the hall gone, the play screen current with the shot's player.
+  HofSilenceCommentary();
+  EXPECT_EQ(CmntGetSpeechSwitch(), 0);
+  WinHandle hall = Handle(1910);
+  WinDestroyWindow(&hall);
+  WinHandle play = 0;
+  ASSERT_EQ(WinCreateWindow(&play, 200, 1, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 8), 0);
+  ScreenSetCurrentID(200);
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  GamSetSavedShotPlayback(1);
+
+  HofLeaveToScreen();
+  EXPECT_EQ(CmntGetSpeechSwitch(), 1);
+  EXPECT_EQ(GamIsSavedShotPlayback(), 0);
+  EXPECT_FALSE(WinWindowIDExists(200));
+  EXPECT_EQ(ScreenGetCurrentID(), 1910);
+  EXPECT_EQ(HofGetPageForTests(), 2);
+  // The replayed shot is still the chosen one, with its details and its buttons.
+  EXPECT_EQ(TextOfWindow(2350), "Bob Example");
+  EXPECT_EQ(TextOfWindow(2352), "12");
+  EXPECT_TRUE(Shown(1913));
+  EXPECT_TRUE(Shown(2350));
+  EXPECT_FALSE(Shown(2250));  // the statistics wait on their own page
+  // ... and so are the player's statistics.
+  Click(1918);
+  EXPECT_TRUE(Shown(2250));
+  EXPECT_EQ(TextOfWindow(2250), " 28.0");
+  CmntShutdown();
+}
+
+TEST_F(HallOfFame, TheCreditsRollUpAndComeRoundAgain) {
+  ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+  Click(1917);
+  const auto top = [](WindowID wid) {
+    u16 x = 0, y = 0, w = 0, h = 0;
+    WinGetWindowRect(WinGetWinHandleFromWindowID(wid), &x, &y, &w, &h);
+    return static_cast<int>(y);
+  };
+  const auto step = [](int n) {
+    for (int i = 0; i < n; ++i) WinSendMessage(WinGetWinHandleFromWindowID(1910), kWmCommand, kCmdRollStep, 0);
+  };
+  // 17 lines, 20 pixels apart from y 76; the page shows rows 76 to 396. The roll moves them up a
+  // pixel a step; a line that leaves the top comes back from below after every line has passed
+  // and a page of space: (17 + 17) x 20 = 680 steps a round.
+  const WindowID first = 2101, last = 2117;
+  EXPECT_EQ(top(first), 76);
+  EXPECT_EQ(top(last), 76 + 16 * 20);
+  step(5);
+  EXPECT_FALSE(Shown(first));  // 76 - 5 is above the page: the line goes
+  EXPECT_EQ(top(first + 1), 96 - 5);
+  EXPECT_EQ(top(last), 396 - 5);
+  EXPECT_TRUE(Shown(last));
+  step(355);  // 360 in all: the first line is back at the page's bottom row
+  EXPECT_TRUE(Shown(first));
+  EXPECT_EQ(top(first), 76 + 680 - 360);
+  EXPECT_FALSE(Shown(last));
+  step(320);  // a whole round: as at the start
+  EXPECT_EQ(top(first), 76);
+  EXPECT_EQ(top(last), 396);
+  // On another page the roll stands still and shows nothing; coming back starts it afresh.
+  Click(1918);
+  step(40);
+  for (WindowID wid = first; wid <= last; ++wid) EXPECT_FALSE(Shown(wid)) << wid;
+  Click(1917);
+  EXPECT_EQ(top(first), 76);
+  EXPECT_TRUE(Shown(first));
 }
 
 }  // namespace

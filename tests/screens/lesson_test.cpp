@@ -20,6 +20,7 @@
 #include "display/teletype.h"
 #include "screens/lessonfeedback.h"
 #include "screens/lessonfiles.h"
+#include "support/lessonfolder.h"
 
 namespace {
 
@@ -199,26 +200,9 @@ TEST(LessonRecordedSwings, HeaderCheck) {
 
 }  // namespace
 
-class LessonRecFiles : public ::testing::Test {
+class LessonRecFiles : public testsupport::LessonFolderTest {
  protected:
-  void SetUp() override {
-    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    folder_ = std::filesystem::temp_directory_path() / ("lessonrec-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_ / "CD" / "LESSONS");
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
-    // Installed or not, the lesson folder is CD\LESSONS\.
-    GcfSetDataPath(7, "CD\\");
-    GcfSetDataPath(5, "CD\\LESSONS\\");
-    LesResetForTests();
-  }
-  void TearDown() override {
-    GcfSetDataPath(7, "");
-    GcfSetDataPath(5, "");
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-    LesResetForTests();
-  }
+  LessonRecFiles() : LessonFolderTest("lessonrec") {}
   void Write(const std::vector<u8>& bytes) {
     FILE* f = std::fopen((folder_ / "CD" / "LESSONS" / "TESTREC.rec").string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -240,8 +224,6 @@ class LessonRecFiles : public ::testing::Test {
     MemFreeMemory(&block);
     return bytes;
   }
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
 };
 
 // A missing file gives 57; a refused header 83 (and the file is closed: it can be removed and

@@ -13,28 +13,15 @@
 #include "play/savedgames.h"
 #include "play/savefolders.h"
 #include "screens/savescreen.h"
-#include "screens/screenfixture.h"
+#include "screens/savefixture.h"
 #include "support/process.h"
 
 namespace {
 
-using screentest::ScreenTest;
 namespace stdfs = std::filesystem;
 
-class SaveScreen : public ScreenTest {
+class SaveScreen : public screentest::SaveFolderTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    ASSERT_EQ(SavCreateFolders(), kErrNone);
-    MatchResetSettings();
-    MatchSetExtOption(24, 0);
-    PlrResetAll();
-  }
-  void TearDown() override {
-    PlrClearAll(1);
-    MatchResetSettings();
-    ScreenTest::TearDown();
-  }
   static void AddHuman(u16 n, const std::string& name) {
     PlrNewPlayerDetails(kPlrTypeHuman);
     PlrSetPlayerName(name.c_str());

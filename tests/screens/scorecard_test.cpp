@@ -11,14 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "ai/aiplayers.h"
+#include "core/options.h"
 #include "core/textids.h"
 #include "course/course.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "play/scoring.h"
+#include "play/standings.h"
 #include "platform/system.h"
 #include "play/ballflight.h"
+#include "play/game.h"
+#include "play/gamesound.h"
+#include "display/screen.h"
 #include "screenfixture.h"
+#include "support/tournament.h"
 #include "window/dialogue.h"
 #include "window/slider.h"
 #include "window/winloop.h"
@@ -94,6 +101,50 @@ class ScoreCard : public screentest::ScreenTest {
   // Delivers every delayed message due by now.
   static void Deliver() {
     for (int i = 0; i < 8 && WinCountDelayedMessages() > 0; ++i) WinDeliverDelayedMessages(0);
+  }
+
+  // Text with its line breaks and runs of blanks made single blanks: a message box wraps its
+  // text, so the words are what is compared.
+  static std::string Words(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+      if (ch == '\n' || ch == ' ') {
+        if (!out.empty() && out.back() != ' ') out += ' ';
+      } else {
+        out += ch;
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
+  // The words of the open message dialogue's text ("" without one).
+  static std::string DialogueWords() {
+    if (!WinWindowIDExists(kWinDialogueId)) return "";
+    const WinHandle frame = WinGetWinHandleFromWindowID(kWinDialogueId);
+    std::string longest;
+    for (u16 j = 0; j < 8; ++j) {
+      const WinHandle h = WinGetChildWindow(frame, j);
+      u32 length = 0;
+      if (h == 0 || WinGetWindowClass(h) != 4 || WinGetWindowTextLength(h, &length) != 0 || length < 2) continue;
+      std::string text(length, '\0');
+      WinGetWindowText(h, text.data());
+      text.pop_back();
+      if (text.size() > longest.size()) longest = text;
+    }
+    return Words(longest);
+  }
+  // A message box waits for its answer: this hook reads each box shown and closes it, as the
+  // player's OK would.
+  static std::vector<std::string>& Boxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+  }
+  static void AnswerBoxes() {
+    Boxes().clear();
+    WinSetDialogWaitHookForTests([] {
+      Boxes().push_back(DialogueWords());
+      WinCloseMessageDialog();
+    });
   }
 
   u64 clock_ = 1'000'000'000ull;
@@ -195,6 +246,61 @@ TEST_F(ScoreCard, HoleSliderArrowsStopAtTheFirstAndLastColumn) {
   GadSetSliderPosition(Handle(kScdHoleSlider), 0);
   Command(kScdHoleSlider, kGadSliderDragEnd);
   EXPECT_EQ(ScdGetFirstColumn(), 0);
+}
+
+TEST_F(ScoreCard, PlayerLineNames) {
+  // Surname first, joined by ", "; one word alone; a default player's numbered name as written.
+  struct Case {
+    const char* name;
+    const char* shown;
+  } cases[] = {{"Ann Able", "Able, Ann"}, {"Bob", "Bob"}, {"Player 1", "Player 1"}, {"Player 1a", "1a, Player"}};
+  for (const Case& c : cases) {
+    PlrClearAll(1);
+    const u16 slot = Add(c.name, 0);
+    char text[64];
+    ScdGetPlayerName(text, sizeof text, slot);
+    EXPECT_STREQ(text, c.shown) << c.name;
+  }
+}
+
+TEST_F(ScoreCard, HoleLengthsOfTheShownColumnsInThePlayersUnits) {
+  // Hole h is 40 x h metres long from tee 1 (match option 1). In metres the texts are the
+  // whole metres; in yards 1.0936133 yards a metre, truncated, "%3d": hole 1's 40 m is 43.7
+  // yards (" 43"), hole 9's 360 m 393.7 (393), hole 18's 720 m 787.4 (787).
+  auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
+  for (int h = 0; h < 18; ++h) course->holes[h].length[1] = static_cast<u16>(40 * (h + 1));
+  Add("Ann", 0);
+  CrsSetCurrentHole(1);
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  constexpr WindowID kFirst = 7000;
+  for (u16 i = 0; i < 9; ++i) {
+    WinHandle h = 0;
+    ASSERT_EQ(WinCreateWindow(&h, static_cast<WindowID>(kFirst + i), 4, kWsEnabled, static_cast<u16>(234 + 32 * i), 440,
+                              32, 20, kWinRootHandle, 0),
+              0);
+  }
+  struct Case {
+    u16 imperial;
+    u16 scrolls;  // right-arrow steps of the hole slider
+    std::vector<std::string> texts;
+  } cases[] = {
+      {0, 0, {"40", "80", "120", "160", "200", "240", "280", "320", "360"}},
+      {1, 0, {" 43", " 87", "131", "174", "218", "262", "306", "349", "393"}},
+      {0, 9, {"400", "440", "480", "520", "560", "600", "640", "680", "720"}},
+      {1, 9, {"437", "481", "524", "568", "612", "656", "699", "743", "787"}},
+  };
+  for (const Case& c : cases) {
+    OptSetOption(11, c.imperial);
+    for (u16 i = 0; i < c.scrolls; ++i) Command(kScdHoleSlider, kGadSliderStepUp);
+    ScdShowHoleLengths(kFirst);
+    for (u16 i = 0; i < 9; ++i) EXPECT_EQ(TextOfWindow(static_cast<WindowID>(kFirst + i)), c.texts[i]) << i;
+  }
+  OptSetOption(11, 0);
+  // Windows that are missing are passed over.
+  WinHandle last = Handle(kFirst + 8);
+  WinDestroyWindow(&last);
+  ScdShowHoleLengths(kFirst);
+  EXPECT_EQ(TextOfWindow(kFirst), "400");
 }
 
 TEST_F(ScoreCard, ScrollingToTheCurrentHoleKeepsItInViewFromTheRoundsFirstHole) {
@@ -558,31 +664,7 @@ TEST_F(ScoreCardMessages, MatchStrokesNote) {
     if (c.shown == 0) continue;
     // The dialogue's text label: "%s\n     %d %s\n" of the line, the count and "Stroke".
     const std::string expected = T(c.text) + "\n     " + c.count + " " + T(kTxtOneStroke) + "\n";
-    bool found = false;
-    const WinHandle frame = Handle(kWinDialogueId);
-    for (u16 j = 0; j < 8 && frame != 0; ++j) {
-      const WinHandle h = WinGetChildWindow(frame, j);
-      u32 length = 0;
-      if (h == 0 || WinGetWindowClass(h) != 4 || WinGetWindowTextLength(h, &length) != 0 || length < 2) continue;
-      std::string text(length, '\0');
-      WinGetWindowText(h, text.data());
-      text.pop_back();
-      // The label wraps its text; its words are the note's.
-      std::string words = text, wanted = expected;
-      for (std::string* w : {&words, &wanted}) {
-        std::string squeezed;
-        for (char ch : *w) {
-          if (ch == '\n' || ch == ' ') {
-            if (!squeezed.empty() && squeezed.back() != ' ') squeezed += ' ';
-          } else {
-            squeezed += ch;
-          }
-        }
-        *w = squeezed;
-      }
-      if (words == wanted) found = true;
-    }
-    EXPECT_TRUE(found) << expected;
+    EXPECT_EQ(DialogueWords(), Words(expected));
     WinCloseMessageDialog();
   }
   // Two strokes: "Strokes".
@@ -595,6 +677,51 @@ TEST_F(ScoreCardMessages, MatchStrokesNote) {
   // Stroke play never shows it.
   MatchSetOption(0, kFormatStroke);
   EXPECT_EQ(GwpShowMatchStrokes(), 0);
+}
+
+TEST_F(ScoreCardMessages, TheRoundResultIsShownInAMessageBox) {
+  // Each case's text is built here from the rules for the leaders of a game that is not a
+  // tournament, with the demo language file's texts: one person ahead names him through 679, a
+  // computer golfer ahead is "%s %s" of his name and 418, everybody level is 675; match play
+  // is the leader line, "%s %s\n %u %s %u" of name, 418, the margin, 421 and the holes left.
+  struct Case {
+    const char* what;
+    u16 format;
+    u8 secondType;
+    i16 annScore, bobScore;  // totals to par
+    std::string expected;
+  };
+  char buffer[160];
+  std::vector<Case> cases;
+  std::snprintf(buffer, sizeof buffer, T(kTxtRoundWinnerYou).c_str(), "Bob Baker");
+  cases.push_back({"a person ahead", kFormatStroke, kPlrTypeHuman, 1, -1, buffer});
+  cases.push_back({"a computer golfer ahead", kFormatStroke, kPlrTypeComputer, 1, -1, "Bob Baker " + T(kTxtWinsWord)});
+  cases.push_back({"level", kFormatStroke, kPlrTypeHuman, 0, 0, T(kTxtAllLevel)});
+  cases.push_back({"match play, 2 and 3", kFormatMatch, kPlrTypeHuman, 2, -2,
+                   "Ann Able " + T(kTxtWinsWord) + " 2 " + T(kTxtAndWord) + " 3"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlrClearAll(1);
+    MatchSetOption(0, c.format);
+    MatchSetOption(7, 3);
+    MatchSetOption(17, 0);
+    const u16 ann = Add("Ann Able", 0);
+    const u16 bob = Add("Bob Baker", 0, c.secondType);
+    PlrGetSlotRecord(ann)->score = c.annScore;
+    PlrGetSlotRecord(bob)->score = c.bobScore;
+    ASSERT_EQ(ScdCreateScoreCard(0), 0);
+    ScreenSetCurrentID(kScdScreen);
+    // Bob is the one on the hole; Ann's name is read for the message: Bob is current after.
+    PlrSelectPlayer(bob);
+    AnswerBoxes();
+    ScdShowRoundResult();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], Words(c.expected));
+    EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+    EXPECT_EQ(MatchGetOption(17), 1u);
+    EXPECT_EQ(PlrGetCurrentPlayer(), bob);
+    WinSetDialogWaitHookForTests(nullptr);
+  }
 }
 
 // ---- the end of a round ----------------------------------------------------------------------------
@@ -632,6 +759,61 @@ TEST_F(ScoreCardRoundOver, SavingTheRoundIsOfferedOnlyWithNineHolesToPlay) {
   // Eight holes: no offer.
   MatchSetHoleInPlay(0, 0);
   EXPECT_EQ(ScdOfferSaveRound(), 0);
+}
+
+TEST_F(ScoreCardRoundOver, TheMatchResultNamesTheLeaderOrTheHalvedMatch) {
+  // Totals to par of the players at positions 1 and 2 of the card's order: different names the
+  // leader ("%s %s" of his name and 418), equal gives 420; with one player nothing.
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  struct Case {
+    i16 ann, bob;
+    std::string expected;
+  } cases[] = {{-1, 1, "Ann Able " + std::string(WinGetTextFromID(kTxtWinsWord))},
+               {2, -3, "Bob Baker " + std::string(WinGetTextFromID(kTxtWinsWord))},
+               {1, 1, WinGetTextFromID(kTxtMatchAllSquare)}};
+  for (const Case& c : cases) {
+    PlrGetSlotRecord(ann_)->score = c.ann;
+    PlrGetSlotRecord(bob_)->score = c.bob;
+    PlrSelectPlayer(bob_);
+    ScdShowMatchResult();
+    EXPECT_EQ(DialogueWords(), Words(c.expected)) << c.ann << " " << c.bob;
+    EXPECT_EQ(PlrGetCurrentPlayer(), bob_);
+    WinCloseMessageDialog();
+  }
+  PlrSelectPlayer(ann_);
+  PlrRemoveCurrentPlayer();
+  ASSERT_EQ(PlrGetNumPlayers(), 1);
+  ScdShowMatchResult();
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+}
+
+TEST_F(ScoreCardRoundOver, ContinueAtTheEndOfTheGameGoesToTheMainMenu) {
+  // An 18-hole round of stroke play just ended (option 23: holes of the round), played alone by
+  // two people of the group on the course: nothing is left to play.
+  MatchSetOption(23, 18);
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  ScreenSetCurrentID(kScdScreen);
+  // The first continue turns to the standings: the game summary updates the handicaps, whose
+  // end shows the match result over the card (Ann 3 on the par 4 is ahead of Bob's 5), and the
+  // leader-board music plays.
+  WinSendMessageToWindowID(kScdContinueButton, 52, 0, 0);
+  EXPECT_EQ(ScdGetPageFlag(), 0);
+  EXPECT_TRUE(WinWindowIDExists(kScdStandingsPage));
+  EXPECT_EQ(MatchGetOption(18), 1u);
+  EXPECT_EQ(DialogueWords(), Words("Ann Able " + std::string(WinGetTextFromID(kTxtWinsWord))));
+  EXPECT_STREQ(GamGetLastStreamFileForTests(), "sfx\\leader.am4");
+  WinCloseMessageDialog();
+  // The second ends the game: the music fades out (against the program clock: it counts its
+  // steps in milliseconds, a second or so), the round is quit and the main menu stands with
+  // its music; the card and its timer are gone.
+  os::SetTestClock(nullptr);
+  ScdStartTournamentTimer();
+  WinSendMessageToWindowID(kScdContinueButton, 52, 0, 0);
+  EXPECT_FALSE(WinWindowIDExists(kScdScreen));
+  EXPECT_TRUE(WinWindowIDExists(kScrMainMenu));
+  EXPECT_STREQ(GamGetLastStreamFileForTests(), "sfx\\glfmusic.am4");
+  EXPECT_EQ(PlrGetNumPlayers(), 0);
+  EXPECT_EQ(WinCountDelayedMessages(), 0u);
 }
 
 // ---- the tournament timer ------------------------------------------------------------------------
@@ -697,6 +879,134 @@ TEST_F(ScoreCard, NoTimerOutlivesTheCardOrTheSaveScreen) {
   WinHandle screen = Handle(kScdScreen);
   WinDestroyWindow(&screen);
   EXPECT_EQ(WinCountDelayedMessages(), 0u);
+}
+
+// The last round of a tournament of 64 (the two people on the course and 62 computer golfers in
+// groups of four) over holes 1 to 3, with the field's scores made by the computer golfers
+// themselves. The card's timer steps the groups ahead of the course group before it tees off,
+// the course group's holes move the field on as they load, and after its last hole the timer
+// steps the rest home and says who won.
+class ScoreCardTournament : public ScoreCardMessages {
+ protected:
+  void SetUp() override {
+    ScoreCardMessages::SetUp();
+    for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, h < 3 ? 1 : 0);
+    MatchSaveHoles();
+    MatchSetExtOption(24, 1);
+    MatchSetExtOption(29, 4);
+    MatchSetExtOption(28, 2);
+    MatchSetExtOption(25, 2);  // a step every second tick
+    testsupport::CopyGolferNameFiles();
+    me_ = Add("Me Myself", 0);
+    you_ = Add("You Yourself", 0);
+    PlrBuildTournamentField();
+  }
+  // Starts a round of the four with `left` rounds after it: the first round's groups go out
+  // in a random order, the last one's by the standings.
+  void StartRound(u8 left) {
+    testsupport::SetRoundsLeft(left);
+    PlrStartTournamentRound();
+    ScdSetTournamentCountdown(1);
+  }
+  void PlayTheRound();
+  // The people of the course group have holed out on the hole they are on.
+  void HoledOut() {
+    for (const u16 s : {me_, you_}) PlrGetSlotRecord(s)->lie = static_cast<LieWord>(kBflLieClassHoled << 8);
+  }
+  // Runs the card's timer on the test clock until it stops; the ticks it took.
+  int RunTimer() {
+    int ticks = 0;
+    while (WinCountDelayedMessages() > 0 && ticks < 2000) {
+      Advance(kScdTimerMs);
+      Deliver();
+      ++ticks;
+    }
+    return ticks;
+  }
+  u16 me_ = 0, you_ = 0;
+};
+
+void ScoreCardTournament::PlayTheRound() {
+  ASSERT_EQ(PlrGetNumPlayers(), 64);
+  const u16 groups = static_cast<u16>(MatchGetExtOption(32));
+  ASSERT_EQ(groups, 16);
+  u16 ahead = 0;  // groups that start before the course group
+  while (PlrGetGroupOrder()[ahead] != 0) ++ahead;
+  // Before the first tee (hole 0), the card stands with its timer.
+  HoledOut();
+  CrsSetCurrentHole(0);
+  MatchSetExtOption(33, 0);
+  ASSERT_EQ(ScdCreateScoreCard(1), 0);
+  ScreenSetCurrentID(kScdScreen);
+  AnswerBoxes();
+  ScdStartTournamentTimer();
+  RunTimer();
+  // Every group ahead has started (one more a step) and the course group is the next: the
+  // first-hole message told the player so and took the timer away.
+  EXPECT_EQ(PlrGetGroupCounters().firstPlaying + PlrGetGroupCounters().inProgress, ahead);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], Words(T(kTxtFirstHoleMessage)));
+  EXPECT_EQ(MatchGetExtOption(33), 1u);
+  // The course group's three holes: each hole's load moves the field on a hole; the people
+  // score 6 over par on each (so that a computer golfer wins).
+  for (u16 h = 1; h <= 3; ++h) {
+    PlrAdvanceSimulatedGroups();
+    Score(me_, h, static_cast<u16>(kPars[h - 1] + 6));
+    Score(you_, h, static_cast<u16>(kPars[h - 1] + 6));
+    MatchSetHoleInPlay(static_cast<u16>(h - 1), 0);
+  }
+  HoledOut();
+  CrsSetCurrentHole(3);
+  ASSERT_EQ(ScdCreateScoreCard(1), 0);
+  Boxes().clear();
+  ScdStartTournamentTimer();
+  const int ticks = RunTimer();
+  EXPECT_LT(ticks, 2000);
+  // Every group has finished, every golfer of the field has his own three holes on the card,
+  // and the timer stopped by itself once the end-of-round message was shown (option 17).
+  EXPECT_EQ(PlrGetGroupCounters().finished, groups);
+  EXPECT_EQ(PlrGroupsCanAdvance(), 0);
+  EXPECT_EQ(MatchGetOption(17), 1u);
+  EXPECT_EQ(WinCountDelayedMessages(), 0u);
+  i16 best = 1000;
+  for (u16 s = 0; s < 64; ++s) {
+    const PlayerRecord* r = PlrGetSlotRecord(s);
+    if (r->group != 0) {
+      EXPECT_EQ(r->holeWord & 0x1F, 3) << s;
+      for (u16 h = 1; h <= 3; ++h) EXPECT_EQ(r->holeStrokes[h - 1], AIPlrGetHoleScore(s, h)) << s << " " << h;
+    }
+    best = std::min(best, r->score);
+  }
+  ASSERT_EQ(Boxes().size(), 1u);
+  // With rounds left the message is 673 alone, whoever leads.
+  if (MatchGetOption(22) != 0) {
+    EXPECT_EQ(Boxes()[0], Words(T(kTxtRoundOverMoreToCome)));
+    return;
+  }
+  // The message, worked from the table: 674, a line break, then with no person among the
+  // leaders 677 with the one leader's name, or 678 with how many share the lead.
+  std::vector<u16> leaders;
+  for (u16 s = 0; s < 64; ++s) {
+    if (PlrGetSlotRecord(s)->score == best) leaders.push_back(s);
+  }
+  ASSERT_LT(best, 18);  // the people are 18 over: not among them
+  char line[160];
+  if (leaders.size() == 1) {
+    std::snprintf(line, sizeof line, T(kTxtTournamentWinner).c_str(), PlrGetSlotRecord(leaders[0])->details.name.data());
+  } else {
+    std::snprintf(line, sizeof line, T(kTxtTournamentTie).c_str(), static_cast<int>(leaders.size()));
+  }
+  EXPECT_EQ(Boxes()[0], Words(T(kTxtTournamentOver) + "\n" + line));
+}
+
+TEST_F(ScoreCardTournament, TheFirstRoundGoesOutInARandomOrderAndEndsWithMoreToCome) {
+  StartRound(3);
+  PlayTheRound();
+}
+
+TEST_F(ScoreCardTournament, TheLastRoundGoesOutByTheStandingsAndNamesTheWinner) {
+  StartRound(0);
+  PlayTheRound();
 }
 
 }  // namespace

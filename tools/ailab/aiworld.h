@@ -25,6 +25,7 @@
 #include "play/wind.h"
 #include "play/clubdist.h"
 #include "play/player.h"
+#include "play/scoring.h"
 #include "../flightlab/swinglab.h"
 
 inline void AiwStart(const std::string& dataDir) {
@@ -138,8 +139,9 @@ inline constexpr int kAiwStrokeCap = 15;
 
 // The computer golfer in the current slot plays hole `number` of the demo course from tee
 // `tee` until he holes out or reaches the cap: each shot is decided, played from the plan and
-// flown to rest. A ball whose lie has the rest bit clear costs a penalty stroke and is played
-// again from the same place; the shot memory keeps the failed shots from one place.
+// flown to rest. The game's rule of a shot's result decides what follows (PlrJudgeShotResult: a
+// ball whose rest bit is clear costs a penalty stroke and is played again from the same place);
+// the shot memory keeps the failed shots from one place.
 inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
   const MkHoleModel& hole = FlwUseDemoHole(number);
   CrsSetCurrentHole(static_cast<u8>(number));
@@ -168,20 +170,22 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
     AIPlayCalculatedShot();
     for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) {
     }
-    ++result.strokes;
-    if (club == 18) ++result.putts;
     WorldPos rest;
     BflGetBallPosition(&rest);
     const LieWord lie = BflGetLie();
-    if (result.strokes == 1) {
+    if (result.strokes == 0) {
       result.teeRest = rest;
       result.teeLie = lie;
     }
-    if (((lie >> 8) & 0x7F) == kBflLieClassHoled) break;
-    AIRecordShotResult((lie & 0x8000) != 0 ? 1 : 0, &rest);
-    if ((lie & 0x8000) == 0) {
-      ++result.penalties;
-      ++result.strokes;
+    // The game's own rule of a shot's result, as the after-shot panel's continue applies it.
+    u16 cost = 1;
+    const PlrShotOutcome outcome = PlrJudgeShotResult(lie, &cost);
+    result.strokes += cost;
+    if (club == 18) ++result.putts;
+    if (outcome == PlrShotOutcome::kHoled) break;
+    AIRecordShotResult(outcome == PlrShotOutcome::kPlayOn ? 1 : 0, &rest);
+    if (outcome == PlrShotOutcome::kReplayUnderPenalty) {
+      result.penalties += cost - 1;
       continue;
     }
     ball = rest;

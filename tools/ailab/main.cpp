@@ -8,8 +8,8 @@
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
 // level plays. Each round is a new golfer seeded from S and the round's number; he plays the 18
 // holes from tee T (0..4, 3 the back tee) with the after-shot rules as a computer golfer meets
-// them: a ball whose rest bit is clear costs a penalty stroke and is played again from the same
-// place, a hole stops at 15 strokes. Per level: the scores' mean, standard deviation, best and
+// them, by the game's own rule of a shot's result (a ball whose rest bit is clear costs a penalty
+// stroke and is played again from the same place); a hole stops at 15 strokes. Per level: the scores' mean, standard deviation, best and
 // worst, putts, penalties, fallback plans, restarts, capped holes, the slowest decision and the
 // same golfers' simulated mean (the off-screen round scores). --csv writes one line a hole.
 // --no-errors plays every shot as planned (the golfers' errors left out), to tell the planner's

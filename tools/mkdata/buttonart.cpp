@@ -175,8 +175,10 @@ std::vector<MkButtonPicture> MkDrawButtonPictures() {
   }
   for (int i = 0; i < 7; ++i) {
     const std::string letter(1, static_cast<char>('L' + i));
-    const int w = 60 + 12 * i;
-    const int h = 22 + 2 * i;
+    // Type 1 is the small button that panels stack 20 pixels apart (the after-shot panel's
+    // choices): no taller than that step, and wide enough for "MULLIGAN" with a margin.
+    const int w = i == 0 ? 64 : 60 + 12 * i;
+    const int h = i == 0 ? 20 : 22 + 2 * i;
     out.push_back({"XBUTTUP" + letter + ".TGA", Body(w, h, kNavUp, 32), 32});
     out.push_back({"XBUTTDN" + letter + ".TGA", Body(w, h, kNavDown, 32), 32});
   }

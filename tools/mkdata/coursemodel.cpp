@@ -174,6 +174,26 @@ struct TeeBox {
   MkPoint dir;
 };
 
+// Each area's bounding box, and the hole's extent: everything of it with a margin of rough.
+void FitAreasAndExtent(MkHoleModel& hole) {
+  MkExtent e{1e300, -1e300, 1e300, -1e300};
+  for (MkArea& area : hole.areas) {
+    area.minX = area.minZ = 1e300;
+    area.maxX = area.maxZ = -1e300;
+    for (const MkPoint& p : area.outline) {
+      area.minX = std::min(area.minX, p.x);
+      area.maxX = std::max(area.maxX, p.x);
+      area.minZ = std::min(area.minZ, p.z);
+      area.maxZ = std::max(area.maxZ, p.z);
+    }
+    e = {std::min(e.minX, area.minX), std::max(e.maxX, area.maxX), std::min(e.minZ, area.minZ),
+         std::max(e.maxZ, area.maxZ)};
+  }
+  constexpr double kMargin = 60.0;
+  hole.extent = {std::floor(e.minX - kMargin), std::ceil(e.maxX + kMargin),
+                 std::floor(e.minZ - kMargin), std::ceil(e.maxZ + kMargin)};
+}
+
 void DesignHole(MkHoleModel& hole, int number, DesignRandom& random) {
   hole.number = number;
   hole.par = kPars[static_cast<size_t>(number - 1)];
@@ -334,31 +354,7 @@ void DesignHole(MkHoleModel& hole, int number, DesignRandom& random) {
     hole.areas.push_back({kMkSurfaceTee, RectangleOutline(box.at, box.dir, 6.0, 5.0)});
   }
 
-  for (MkArea& area : hole.areas) {
-    area.minX = area.minZ = 1e300;
-    area.maxX = area.maxZ = -1e300;
-    for (const MkPoint& p : area.outline) {
-      area.minX = std::min(area.minX, p.x);
-      area.maxX = std::max(area.maxX, p.x);
-      area.minZ = std::min(area.minZ, p.z);
-      area.maxZ = std::max(area.maxZ, p.z);
-    }
-  }
-
-  // The extent: everything of the hole with a margin of rough.
-  MkExtent e{1e300, -1e300, 1e300, -1e300};
-  auto grow = [&e](double x, double z) {
-    e.minX = std::min(e.minX, x);
-    e.maxX = std::max(e.maxX, x);
-    e.minZ = std::min(e.minZ, z);
-    e.maxZ = std::max(e.maxZ, z);
-  };
-  for (const MkArea& area : hole.areas) {
-    for (const MkPoint& p : area.outline) grow(p.x, p.z);
-  }
-  constexpr double kMargin = 60.0;
-  hole.extent = {std::floor(e.minX - kMargin), std::ceil(e.maxX + kMargin),
-                 std::floor(e.minZ - kMargin), std::ceil(e.maxZ + kMargin)};
+  FitAreasAndExtent(hole);
 }
 
 double NaturalHeight(const MkHoleModel& hole, double x, double z) {
@@ -523,4 +519,73 @@ MkCourseModel MkBuildCourseModel(uint32_t seed) {
 const MkCourseModel& MkGetDemoCourse() {
   static const MkCourseModel course = MkBuildCourseModel(kMkDemoCourseSeed);
   return course;
+}
+
+namespace {
+
+// The range's design: straight along the practice bearing from the tee, with target greens to
+// either side of its middle at the distances a player aims at.
+MkHoleModel BuildPracticeGround() {
+  MkHoleModel hole;
+  hole.number = 0;
+  hole.par = 4;
+  hole.strokeIndex = 1;
+  hole.title = "Practice ground";
+  const MkPoint t = kMkPracticeTee;
+  const MkPoint d{std::sin(kMkPracticeBearing), std::cos(kMkPracticeBearing)};
+  const MkPoint side{d.z, -d.x};
+  auto along = [&](double s, double across) {
+    return MkPoint{t.x + d.x * s + side.x * across, t.z + d.z * s + side.z * across};
+  };
+  for (int i = 0; i <= 70; ++i) hole.centreLine.push_back(along(-20.0 + 5.0 * i, 0));
+  hole.bearingDegrees = std::atan2(d.x, -d.z) * 180 / kPi;
+  hole.waterColour = 45;
+  hole.fairwayColour = 50;
+  hole.fairwayHalfWidth = 40;
+
+  // The tee stands on a broad low rise, its top level at the tee height: the natural ground
+  // under the tee is the height less the 0.4 m every tee platform stands above it. The tee
+  // itself comes last so that its own platform decides the ground round the ball.
+  hole.hills.push_back({t.x, t.z, 40.0, kMkPracticeTeeHeight - 0.4});
+  // Far hills close the view at the end of the range.
+  hole.hills.push_back({along(420, -160).x, along(420, -160).z, 110.0, 14.0});
+  hole.hills.push_back({along(460, 120).x, along(460, 120).z, 130.0, 18.0});
+  hole.hills.push_back({along(330, 230).x, along(330, 230).z, 90.0, 9.0});
+  hole.tees = {along(0, -18), along(0, 18), MkPoint{27.0, -19.0}, t, t};
+
+  const double angle = std::atan2(d.z, d.x);
+  hole.pin = along(150, 0);
+  hole.green = {hole.pin, 12.0, 10.0, angle, 0.0, 0.0};
+
+  hole.areas.push_back({kMkSurfaceLightRough,
+                        BandOutline(hole.centreLine, 0, 345, [](double) { return 48.0; })});
+  hole.areas.push_back({kMkSurfaceFairway,
+                        BandOutline(hole.centreLine, 34, 330, [](double) { return 40.0; })});
+  struct Target {
+    double s, across, rx, rz;
+  };
+  constexpr Target kTargets[] = {{60, -14, 7, 6}, {100, 16, 9, 7}, {200, -18, 11, 9},
+                                 {250, 20, 12, 10}};
+  for (const Target& g : kTargets) {
+    const MkPoint c = along(g.s, g.across);
+    hole.areas.push_back({kMkSurfaceApron, EllipseOutline(c, g.rx + 2.5, g.rz + 2.5, angle, 48)});
+    hole.areas.push_back({kMkSurfaceGreen, EllipseOutline(c, g.rx, g.rz, angle, 48)});
+  }
+  hole.areas.push_back({kMkSurfaceApron, EllipseOutline(hole.pin, 15.0, 13.0, angle, 64)});
+  hole.areas.push_back({kMkSurfaceGreen, EllipseOutline(hole.pin, 12.0, 10.0, angle, 64)});
+  hole.areas.push_back({kMkSurfaceSand, EllipseOutline(along(168, 15), 7.0, 4.5, angle + kPi / 2, 32)});
+  hole.areas.push_back({kMkSurfaceSand, EllipseOutline(along(114, -5), 5.0, 3.5, angle, 32)});
+  hole.areas.push_back({kMkSurfaceTee, RectangleOutline(along(-2, 0), d, 14.0, 24.0)});
+
+  FitAreasAndExtent(hole);
+  DesignRandom random{0x5EED0000ull + 0x0A11u};
+  PlaceTrees(hole, random);
+  return hole;
+}
+
+}  // namespace
+
+const MkHoleModel& MkGetPracticeGround() {
+  static const MkHoleModel ground = BuildPracticeGround();
+  return ground;
 }

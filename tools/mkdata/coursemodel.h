@@ -174,3 +174,12 @@ inline constexpr uint32_t kMkDemoCourseSeed = 0x7EE3A2C5u;
 MkCourseModel MkBuildCourseModel(uint32_t seed);
 // The demo course, built once on first use.
 const MkCourseModel& MkGetDemoCourse();
+
+// The practice ground of the neutral hole 00 (number 0), where the swing trial stands: a wide
+// range of mown grass with target greens, played from a level tee whose ground stands
+// kMkPracticeTeeHeight metres high round kMkPracticeTee, the ball's place; the range runs from
+// there along bearing kMkPracticeBearing (radians from +z towards +x), trees along its sides.
+inline constexpr MkPoint kMkPracticeTee{1886493 / 65536.0, -719021 / 65536.0};
+inline constexpr double kMkPracticeTeeHeight = 1.91;
+inline constexpr double kMkPracticeBearing = 0.381;
+const MkHoleModel& MkGetPracticeGround();

@@ -21,6 +21,7 @@
 #include "holemap.h"
 #include "langtext.h"
 #include "lessons.h"
+#include "lessonswings.h"
 #include "planview.h"
 #include "playart.h"
 #include "render.h"
@@ -35,6 +36,7 @@
 #include "videos.h"
 #include "buttonart.h"
 #include "calibart.h"
+#include "trialart.h"
 
 namespace {
 
@@ -180,12 +182,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: cannot write the screen pictures in %s\n", out.c_str());
     return 1;
   }
+  // The swing trial's practice-tee photograph with its depth image, and the advert page.
+  if (!MkWriteTrialArt(out)) return 1;
   // The lessons: the practice screen and panel pictures, the lesson folders (texts, speech,
   // videos) and the lesson tee's photograph.
   if (!MkWriteLessonPictures(out + "/DATA") || !MkWriteLessons(out)) {
     std::fprintf(stderr, "mkdata: cannot write the lessons in %s\n", out.c_str());
     return 1;
   }
+  // The lessons' demonstration swings, recorded on the lesson hole with the game's own flight.
+  if (!MkWriteDemoSwings(out, MkGetDemoCourse())) return 1;
   if (!MkWritePlayerScreenArt(out)) {
     std::fprintf(stderr, "mkdata: cannot write the player screens' pictures in %s\n", out.c_str());
     return 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "sceneart.h"
+#include "uiart.h"
 
 namespace {
 
@@ -482,6 +483,18 @@ MkImage DropArrow(bool forward) {
   return image;
 }
 
+// The swing trial's panel (window 1931 at 105, 387): the detail-9 slider's groove with its
+// caption and ends over the three buttons' row. The slider lies at 120, 30 inside the panel,
+// 160 wide.
+MkImage TrialPanel() {
+  MkImage image = PanelPicture(430, 93);
+  TextField(image, 114, 26, 172, 24, {14, 18, 26});
+  MkDrawTitleText(image, "Swing length", 13, 200, 20, {250, 226, 150}, {214, 176, 84});
+  MkDrawTitleText(image, "Short", 12, 84, 44, {236, 238, 242}, {188, 196, 206});
+  MkDrawTitleText(image, "Long", 12, 316, 44, {236, 238, 242}, {188, 196, 206});
+  return image;
+}
+
 MkImage PreviewEdge() { return Frame(264, 200, 4); }
 MkImage VideoEdge() { return Frame(232, 176, 4); }
 
@@ -510,6 +523,7 @@ std::vector<MkPlayPicture> MkDrawPlayPictures() {
   one("STNCSMBK.TGA", SliderBack());
   one("FOOTRGHT.TGA", Foot(false, false));
   one("ECBEDGE.TGA", PreviewEdge());
+  one("MTVL_PNL.TGA", TrialPanel());
   one("FORWARD.TGA", DropArrow(true));
   one("BACKWARD.TGA", DropArrow(false));
   one("TOPSTRP.TGA", TopStrip());

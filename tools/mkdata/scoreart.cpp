@@ -65,18 +65,25 @@ MkImage TopBar() {
   return image;
 }
 
-// The group badge: a gold-edged green tab as tall as the group's n name lines, with n pips.
+// The group badge: a gold-edged green tab as tall as the group's n rows, with a small flag on
+// its green at the top: the group's marker beside its names.
 MkImage GroupBadge(int lines) {
   const int h = 19 * lines + 1;
   MkImage image = Plate(30, h, kGreen, Mix(kGold, {255, 255, 255}, 0.2), {6, 20, 10});
-  for (int i = 0; i < lines; ++i) {
-    const double cx = 15, cy = 19 * i + 10;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < 30; ++x) {
-        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-        if (d < 4.5) Put(image, x, y, Mix(kGold, {250, 236, 180}, (4.5 - d) / 4.5));
-      }
+  const Rgb pole = Mix(kGold, {250, 236, 180}, 0.5);
+  const Rgb pennant = {200, 48, 40};
+  // The cup: a dark ellipse at the foot of the pole.
+  for (int y = 13; y <= 16; ++y) {
+    for (int x = 9; x <= 21; ++x) {
+      const double dx = (x + 0.5 - 15) / 5.5, dy = (y + 0.5 - 15) / 1.8;
+      if (dx * dx + dy * dy <= 1.0) Put(image, x, y, Mix(kGreen, {0, 0, 0}, 0.6));
     }
+  }
+  for (int y = 3; y <= 15; ++y) Put(image, 14, y, pole);
+  // The pennant: a triangle flying to the right of the pole's top.
+  for (int y = 3; y <= 8; ++y) {
+    const int reach = 6 - std::abs(y - 5) * 2;
+    for (int x = 15; x < 15 + std::max(reach, 1); ++x) Put(image, x, y, pennant);
   }
   return image;
 }

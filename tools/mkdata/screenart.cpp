@@ -225,14 +225,70 @@ void DrawPanel(MkImage& image, const MkPanelRect& r) {
   }
 }
 
+// Coverage (0..1) of an arc panel at the pixel centre, with a one-pixel soft edge all round.
+double ArcCoverage(const MkArcPanel& a, double px, double py) {
+  const double radial = a.outer - std::hypot(px - a.cx, py - a.cy);
+  const double level = std::min(py - a.top, a.bottom - py);
+  const double side = a.right - px;
+  return std::clamp(std::min({radial, level, side}) + 0.5, 0.0, 1.0);
+}
+
+void DrawArcPanel(MkImage& image, const MkArcPanel& a) {
+  const int x0 = std::max(0, static_cast<int>(a.cx - a.outer) - 10);
+  const int x1 = std::min(image.width, a.right + 12);
+  const int y0 = std::max(0, a.top - 10), y1 = std::min(image.height, a.bottom + 14);
+  // The soft drop shadow, below and to the right, as the flat panels have.
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const double inside = ArcCoverage(a, x + 0.5 - 4, y + 0.5 - 5);
+      double d = 0;
+      if (inside < 1) {
+        // Distance to the shadow's shape, roughly: how far the coverage falls short.
+        d = 8;
+        for (int k = 1; k <= 8; ++k) {
+          const double near = std::max({ArcCoverage(a, x + 0.5 - 4 - k, y + 0.5 - 5), ArcCoverage(a, x + 0.5 - 4 + k, y + 0.5 - 5),
+                                        ArcCoverage(a, x + 0.5 - 4, y + 0.5 - 5 - k), ArcCoverage(a, x + 0.5 - 4, y + 0.5 - 5 + k)});
+          if (near > 0) {
+            d = k;
+            break;
+          }
+        }
+      }
+      Over(image, x, y, {0, 0, 0}, 0.5 * std::exp(-d * d / 18.0) * (d < 8 ? 1 : 0));
+    }
+  }
+  // The slate fill; a light rim outside and a dark one inside, as light from the top left
+  // falls on a raised band; a thin gold line follows the outer rim.
+  const Colour fill = Of(kMkPanelColour);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      const double cover = ArcCoverage(a, px, py);
+      if (cover <= 0) continue;
+      Over(image, x, y, fill, 0.86 * cover);
+      const double r = std::hypot(px - a.cx, py - a.cy);
+      if (a.outer - r < 2.0) {
+        Over(image, x, y, {214, 176, 84}, cover * 0.9);
+      } else if (a.right - px < 2.0) {
+        Over(image, x, y, {6, 10, 14}, cover * 0.8);
+      } else if (py - a.top < 2.0) {
+        Over(image, x, y, {150, 168, 180}, cover * 0.8);
+      } else if (a.bottom - py < 2.0) {
+        Over(image, x, y, {6, 10, 14}, cover * 0.8);
+      }
+    }
+  }
+}
+
 // ---- layouts -----------------------------------------------------------------------------------
 
 const std::vector<MkScreenLayout> kLayouts = {
-    // Main menu: the six roads (down to the tournament at y 289) in one panel, options and hall
-    // of fame in a second, the quit
-    // button on its own plate at the bottom right.
-    {"MENUBACK.TGA", 0, 0, 0,
-     {{78, 146, 164, 164}, {78, 316, 164, 50}, {522, 446, 108, 32}}},
+    // Main menu: its entries stand on a circle (centre 280, 271, radius 189 through their left
+    // ends, within a pixel and a half), so they sit on two bands bent along it: the six roads
+    // (down to the tournament at y 289) on one, options and hall of fame on the other. The quit
+    // button has its own plate at the bottom right.
+    {"MENUBACK.TGA", 0, 0, 0, {{522, 446, 108, 32}},
+     {{280, 271, 203, 144, 312, 236}, {280, 271, 203, 318, 370, 236}}},
     // Course select: list, picture with logo and ratings, description, the two buttons.
     {"CRSSEL.TGA", 1, 46, 92,
      {{62, 96, 178, 206}, {256, 98, 346, 160}, {260, 260, 306, 98}, {372, 382, 250, 42}}},
@@ -325,6 +381,9 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtPlayAgain, MkButtonSet::kThreeState, 2, kFontNav, false, "hall of fame replay 1920"},
     // The play screen (font 8, FUTBCN12) and its after-shot panel (capitals).
     {kTxtSwing, MkButtonSet::kNav, 7, kFontPlay, false, "play screen swing 204"},
+    {kTxtSwing, MkButtonSet::kNav, 7, kFontPlay, false, "swing trial swing 1933"},
+    {kTxtCreateCancel, MkButtonSet::kThreeState, 1, kFontNav, false, "swing trial cancel 1932"},
+    {kTxtAccept, MkButtonSet::kThreeState, 2, kFontNav, false, "swing trial accept 1935"},
     {kTxtBackFromPlan, MkButtonSet::kNav, 1, kFontPlay, false, "play screen back from the plan 266"},
     {kTxtRetake, MkButtonSet::kNav, 1, kFontPlay, true, "after-shot retake 256"},
     {kTxtMulligan, MkButtonSet::kNav, 1, kFontPlay, true, "after-shot mulligan 258"},
@@ -474,6 +533,7 @@ MkImage MkDrawScreenBackground(const MkImage& photo, const MkScreenLayout& layou
       Over(image, x, 101, {0, 0, 0}, fade * 0.35);
     }
   }
+  for (const MkArcPanel& arc : layout.arcs) DrawArcPanel(image, arc);
   for (const MkPanelRect& panel : layout.panels) DrawPanel(image, panel);
   return image;
 }

@@ -54,11 +54,18 @@ double MkContrastRatio(const std::array<uint8_t, 3>& a, const std::array<uint8_t
 struct MkPanelRect {
   int x, y, w, h;
 };
+// A panel whose left edge is an arc of the circle of radius `outer` around (cx, cy): inside that
+// circle, cut level at top and bottom and upright at x = right.
+struct MkArcPanel {
+  double cx, cy, outer;
+  int top, bottom, right;
+};
 struct MkScreenLayout {
   const char* file;        // the background's name in the main data folder
   int view;                // which rendered view it is made from (0 or 1)
   int bandTop, bandBottom; // the title band; equal: none
   std::vector<MkPanelRect> panels;
+  std::vector<MkArcPanel> arcs = {};
 };
 const std::vector<MkScreenLayout>& MkScreenLayouts();
 

@@ -212,6 +212,18 @@ MkLandscape MkBuildNeutralLandscape() {
   return land;
 }
 
+MkLandscape MkBuildPracticeLandscape() {
+  // The practice ground's own regions lie over a coarse one of the same ground round it.
+  const MkHoleModel& ground = MkGetPracticeGround();
+  MkLandscape land;
+  land.regions.push_back(MkMakeLandRegion(-1024, 1024, -1024, 1024, 22, [&ground](double x, double z) {
+    return ground.HeightAt(x, z);
+  }));
+  MkLandscape practice = MkBuildLandscape(ground);
+  for (MkLandRegion& region : practice.regions) land.regions.push_back(std::move(region));
+  return land;
+}
+
 std::vector<uint8_t> MkEncodeLandscape(const MkLandscape& landscape) {
   std::vector<uint8_t> out;
   MkAppendU32(out, 0);
@@ -514,7 +526,7 @@ bool MkWriteTerrainFiles(const std::string& out, const MkCourseModel& course) {
   for (const std::string& folder : {general, installed, disc, aidata}) {
     if (!MakeFolder(folder)) return false;
   }
-  bool ok = WriteBytes(general + "/HOLE00.LND", MkEncodeLandscape(MkBuildNeutralLandscape()));
+  bool ok = WriteBytes(general + "/HOLE00.LND", MkEncodeLandscape(MkBuildPracticeLandscape()));
   ok = ok && WriteBytes(aidata + "/c00h00.br2", MkEncodeBorders(MkBuildNeutralBorders(), 0));
   for (const MkHoleModel& hole : course.holes) {
     if (!ok) break;

@@ -47,8 +47,11 @@ MkLandRegion MkMakeLandRegion(double minX, double maxX, double minZ, double maxZ
                               HeightFunction height);
 // The hole's landscape from the model.
 MkLandscape MkBuildLandscape(const MkHoleModel& hole);
-// The neutral hole 00: level ground at 0 m, 2048 m square round the origin.
+// Level ground at 0 m, 2048 m square round the origin (a plain world for tests).
 MkLandscape MkBuildNeutralLandscape();
+// The neutral hole 00's (HOLE00.LND): the practice ground of the swing trial
+// (MkGetPracticeGround), 2048 m square round the origin.
+MkLandscape MkBuildPracticeLandscape();
 std::vector<uint8_t> MkEncodeLandscape(const MkLandscape& landscape);
 // Height (metres) of the spline surface at (x, z) metres, evaluated exactly (the curve
 // parameter solved by bisection in double precision); 50.0 on no region.

@@ -1,0 +1,399 @@
+#include "screens/mtvl.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "anim/altview.h"
+#include "anim/golfer.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/gamecfg.h"
+#include "core/input.h"
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "core/setup.h"
+#include "core/textids.h"
+#include "course/course.h"
+#include "course/depth.h"
+#include "course/flag.h"
+#include "course/shadow.h"
+#include "course/solids.h"
+#include "course/viewsolids.h"
+#include "display/font.h"
+#include "display/overlay.h"
+#include "display/screen.h"
+#include "play/game.h"
+#include "play/gamesound.h"
+#include "play/golferwin.h"
+#include "play/holestart.h"
+#include "play/player.h"
+#include "play/slots.h"
+#include "play/swing.h"
+#include "play/swingctl.h"
+#include "screens/fbbar.h"
+#include "screens/frontend.h"
+#include "screens/plsetup.h"
+#include "sound/manager.h"
+#include "window/buttons.h"
+#include "window/gadget.h"
+#include "window/slider.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr u16 kPictureClass = 2;
+constexpr u16 kTextClass = 4;
+constexpr u16 kPanelClass = 32;
+constexpr u16 kTitleClass = 34;
+constexpr u16 kExitClass = 178;
+constexpr u16 kSwingClass = 179;
+constexpr u16 kSliderClass = 180;
+constexpr u16 kFontButtons = 6;  // FUTBCN10, as on player creation
+constexpr u16 kFontSwing = 8;    // FUTBCN12, as the play screen's swing button
+constexpr u16 kFontPlate = 9;
+constexpr WindowMessage kMsgGolferLoad = 512;
+constexpr u16 kKeepType = 16;
+constexpr u16 kDropType = 8;
+constexpr u16 kInfoCount = 10;
+
+// The trial's data block (MID_GAME), held from the scene's set-up to the trial's end.
+MemHandle g_trial = 0;
+
+WinHandle Handle(WindowID wid) { return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0; }
+
+void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
+  if (const WinHandle hwnd = Handle(wid); hwnd != 0) WinSendMessage(hwnd, msg, wParam, lParam);
+}
+
+void Fatal(ErrorCode error) {
+  if (error != kErrNone) ErrFatalError(error);
+}
+
+ErrorCode Make(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, u16 y, u16 w, u16 h,
+               u16 slots, WinHandle* out) {
+  *out = 0;
+  return WinCreateWindow(out, wid != 0 ? wid : WinGetUniqueWindowID(), classId, style, x, y, w, h,
+                         parent, slots);
+}
+
+// The panel's buttons stand a little higher than the original layout's 456 and 458 and the
+// keeping button a little to the right: our button pictures are 26 to 34 pixels high and the
+// swing button 132 wide, and at those places they would run past the screen's foot and into
+// one another.
+ErrorCode BuildPanel(WinHandle screen) {
+  WinHandle panel = 0;
+  if (const ErrorCode e = Make(screen, kMtvlPanel, kPanelClass, kWsEnabled, 105, 387, 0, 0, 4, &panel);
+      e != kErrNone) {
+    return e;
+  }
+  if (const ErrorCode e = WinSetWindowBitmap(panel, 0, "MTVL_PNL.TGA", 1); e != kErrNone) return e;
+  ScrSetFont(kFontButtons);
+  if (const ErrorCode e = GscCreateButton(
+          panel, {kMtvlKeep, kExitClass, 398, 446, 0, 0, kWsEnabled, 0, kTxtAccept, 0x1A10, 32, 47},
+          GscButtonKind::kThreeState);
+      e != kErrNone) {
+    return e;
+  }
+  if (const ErrorCode e = GscCreateButton(
+          panel, {kMtvlDrop, kExitClass, 156, 448, 0, 0, kWsEnabled, 0, kTxtCreateCancel, 0x1208, 32, 47},
+          GscButtonKind::kThreeState);
+      e != kErrNone) {
+    return e;
+  }
+  ScrSetFont(kFontSwing);
+  if (const ErrorCode e = GscCreateButton(
+          panel, {kMtvlSwing, kSwingClass, 261, 442, 0, 0, kWsEnabled, 0, kTxtSwing, 0x1238, 32, 33},
+          GscButtonKind::kNav);
+      e != kErrNone) {
+    return e;
+  }
+  WinHandle slider = 0;
+  if (const ErrorCode e = Make(panel, kMtvlSlider, kSliderClass, kWsEnabled, 225, 417, 160, 0, 4, &slider);
+      e != kErrNone) {
+    return e;
+  }
+  if (const ErrorCode e = GadDefineSliderBar(slider, 0, kMtvlSliderSteps, kMtvlSliderStart); e != kErrNone) {
+    return e;
+  }
+  for (u16 i = 0; i < kMtvlSliderSteps; ++i) PlsSetSliderStepValue(slider, i, GscMtvlStepValue(i));
+  GadUpdateSliderThumb(slider);
+  return kErrNone;
+}
+
+ErrorCode BuildScreen() {
+  WinHandle screen = 0;
+  if (WinWindowIDExists(kMtvlScreen) != 0) {
+    screen = WinGetWinHandleFromWindowID(kMtvlScreen);
+    WinDestroyWindow(&screen);
+  }
+  if (const ErrorCode e = Make(kWinRootHandle, kMtvlScreen, 214, kWsEnabled, 0, 0, 640, 480, 32, &screen);
+      e != kErrNone) {
+    return e;
+  }
+  if (const ErrorCode e = WinSetWindowBitmap(screen, 0, "MTVL_BD.JPG", 0); e != kErrNone) return e;
+  WinHandle hwnd = 0;
+  if (const ErrorCode e = Make(screen, kMtvlGolfer, 31, 0, 0, 0, 0, 0, 1, &hwnd); e != kErrNone) return e;
+  if (const ErrorCode e = ShdCreateWindow(screen); e != kErrNone) return e;
+  Fatal(FbbCreateBar(kMtvlScreen));
+  WinHandle number = 0;
+  if (const ErrorCode e = Make(screen, 0, kPictureClass, 0, 11, 8, 0, 0, 1, &number); e != kErrNone) return e;
+  if (const ErrorCode e = WinSetWindowBitmap(number, 0, "HOLENR.TGA", 1); e != kErrNone) return e;
+  WinSendMessage(number, kWmCommand, kCmdComposeFace, 1);
+  WinHandle plate = 0;
+  if (const ErrorCode e = Make(screen, 0, kPictureClass, 0, 40, 7, 0, 0, 1, &plate); e != kErrNone) return e;
+  if (const ErrorCode e = WinSetWindowBitmap(plate, 0, "NAME_SM.TGA", 1); e != kErrNone) return e;
+  WinSendMessage(plate, kWmCommand, kCmdComposeFace, 1);
+  ScrSetFont(kFontPlate);
+  WinHandle title = 0;
+  if (const ErrorCode e = Make(screen, 0, kTextClass, 0, 73, 8, 0, 0, 0, &title); e != kErrNone) return e;
+  if (const ErrorCode e = WinSetWindowText(title, kTxtTrialSwing, kTxfTextId | kTxfTight); e != kErrNone) return e;
+  WinSetTextColours(title, 32, 35);
+  return BuildPanel(screen);
+}
+
+GscMtvlTrial* Trial() {
+  GscMtvlTrial* trial = nullptr;
+  if (g_trial == 0 || MemGetPointerFromID(g_trial, &trial) != kErrNone) return nullptr;
+  return trial;
+}
+
+// Paints the golfer at the frame the swing left him on (the address before any swing).
+void PaintGolfer() {
+  const u16 frame = MouGetSwingFlag() != 0 ? MouGetSwingFrame() : 0;
+  SendTo(kMtvlGolfer, kWmPaint, frame);
+}
+
+}  // namespace
+
+u16 GscMtvlStepValue(u16 step) {
+  const double value = std::exp(std::log(16.0) * step / 18.0 + std::log(125.0));
+  return static_cast<u16>(std::trunc(value));
+}
+
+u16 GscMtvlNearestStep(u32 value) {
+  u16 best = 0;
+  u32 bestDistance = 0xFFFFFFFFu;
+  for (u16 i = 0; i < kMtvlSliderSteps; ++i) {
+    const u32 v = GscMtvlStepValue(i);
+    const u32 distance = v > value ? v - value : value - v;
+    if (distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+WorldPos GscGetMtvlBall() { return {1886493, 125211, -719021}; }
+
+// The camera stands 8 m behind the ball on the tee, its eye 1.6 m above the tee's ground,
+// looking down the range along the practice bearing (0.381 radians from +z towards +x) and
+// 0.1018 radians below the horizon; its scale is the one every photograph of the course has
+// (a 50-degree field of view over 480 rows).
+CameraSlot GscGetMtvlCamera() {
+  CameraSlot camera;
+  camera.eye = {27 * 65536, 229376, -19 * 65536};  // 27.0, 3.5, -19.0 m
+  camera.yawSin = 6092;    // sin(pi - 0.381) x 16384
+  camera.yawCos = -15209;  // cos(pi - 0.381) x 16384
+  camera.pitchSin = -1665;  // sin(-0.1018) x 16384
+  camera.pitchCos = 16299;
+  camera.scaleX = 518;
+  camera.scaleY = 518;
+  return camera;
+}
+
+ErrorCode GscCreateMtvlScreen() {
+  const u16 font = ScrGetFont();
+  const ErrorCode error = BuildScreen();
+  ScrSetFont(font);
+  if (error != kErrNone) return error;
+  GscLoadMtvlHole();
+  return kErrNone;
+}
+
+void GscLoadMtvlHole() {
+  if (g_trial == 0) {
+    GscMtvlTrial* trial = nullptr;
+    Fatal(MemAllocateMemory(sizeof(GscMtvlTrial), &g_trial, &trial, MID_GAME, 0));
+    trial->hole = CrsGetCurrentHole();
+    trial->players = PlrGetNumPlayers();
+  }
+  CrsSetCurrentHole(0);
+  CrsLoadHole00();
+  GamSetAimScreenX(320);
+  const u16 before = PlrGetNumPlayers();
+  PlrAddPlayerFromDetails();
+  if (PlrGetNumPlayers() == before) ErrFatalError(kErrTooManyPlayers);
+  // The slider stands on the step nearest the player's detail 9, and the player takes its value.
+  const u16 step = GscMtvlNearestStep(PlrGetDetail(9, 0));
+  if (const WinHandle slider = Handle(kMtvlSlider); slider != 0) {
+    GadSetSliderPosition(slider, step);
+    GadUpdateSliderThumb(slider);
+  }
+  PlrSetCurrentPlayerDetail(9, GscMtvlStepValue(step));
+  const WorldPos ball = GscGetMtvlBall();
+  Fatal(PlrSetBallPosition(&ball));
+  const CameraSlot camera = GscGetMtvlCamera();
+  CamSetSlot(&camera, 0);
+  CamSetSlot(&camera, 1);
+  char name[600];
+  std::snprintf(name, sizeof name, "%s0.ZB", GcfGetDataPath(0));
+  MemHandle file = 0;
+  FilLoadFile(name, &file, kFilFatal);
+  SplLoadDepthBuffer(file, 0);
+  MemFreeMemory(&file);
+  ColSelectPhotoSolids();
+  ColBuildViewSolids(0);
+  FlgScaleToView();
+  PlrSetClub(0);
+  if (const WinHandle screen = Handle(kMtvlScreen); screen != 0) {
+    GamLoadPlayerGolferAnimation(screen);
+    AnimBuildOcclusionMask(0);
+  }
+}
+
+void GscEndSwingTrial() {
+  GscMtvlTrial trial;
+  if (GscMtvlTrial* held = Trial(); held != nullptr) trial = *held;
+  MemFreeMemory(&g_trial);
+  PlrRemoveCurrentPlayer();
+  CrsFreeHole();
+  CrsSetCurrentHole(trial.hole);
+}
+
+u16 GscGetSwingTrial(GscMtvlTrial* out) {
+  const GscMtvlTrial* trial = Trial();
+  if (trial == nullptr) return 0;
+  if (out != nullptr) *out = *trial;
+  return 1;
+}
+
+// ---- procedures --------------------------------------------------------------------------------
+
+i16 GwpMtvlExitButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  const u16 type = WinGetButtonType(hwnd);
+  if (type != kKeepType && type != kDropType) return result;
+  if (type == kKeepType) {
+    if (const WinHandle slider = Handle(kMtvlSlider); slider != 0) {
+      PlrSetBufferDetail(9, static_cast<u16>(GadGetSliderValue(slider)));
+    }
+  }
+  WinRemoveDelayedMessages(kWinAny, kMsgGolferLoad);
+  WinResetPointerWindow();
+  GamStopGameSounds();
+  GamActivatePlrCreateWindow(kPlrTypeHuman);
+  GamStartMusic(0);
+  GscEndSwingTrial();
+  WinHandle screen = Handle(kMtvlScreen);
+  if (screen != 0) WinDestroyWindow(&screen);
+  WinRepaintAll();
+  return 0;
+}
+
+i16 GwpMtvlSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
+  PlrSetCurrentPlayerDetail(9, static_cast<u16>(GadGetSliderValue(hwnd)));
+  WinRepaintWindow(hwnd);
+  return result;
+}
+
+i16 GwpMtvlSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinNavButtonProc(hwnd, msg, wParam, lParam);
+  if (MouGetSwingFlag() != 0) return 0;
+  WinNavButtonProc(hwnd, msg, wParam, lParam);
+  const WinHandle screen = Handle(kMtvlScreen);
+  if (screen == 0) return 0;
+  GamLoadPlayerGolferAnimation(screen);
+  SendTo(kMtvlPanel, kWmHide);
+  if ((FbbGetBarMode() & kFbbModeShown) != 0) {
+    SendTo(kFbbBarWindow, kWmShow);
+    MouResetFbBarMarks();
+  }
+  AnimBuildOcclusionMask(0);
+  WinRepaintAll();
+  PaintGolfer();
+  if (ScrGetRepaintAgain() != 0) PaintGolfer();
+  ScrHideCursor();
+  OvlStartLayers();
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  MouControlSwing(&ball, 2);
+  OvlStopLayers();
+  MouSetSwingFlag(0);
+  for (;;) {
+    u16 buttons = 0;
+    InpGetMouseButtons(&buttons);
+    if (buttons == 0 || WinGetQuitFlag() != 0) break;
+    SndService();
+    MouWaitMilliseconds(10);
+  }
+  PtrFlushMouse();
+  ScrShowCursor();
+  SendTo(kFbbBarWindow, kWmHide);
+  SendTo(kMtvlPanel, kWmShow);
+  WinResetPointerWindow();
+  WinRepaintAll();
+  return 0;
+}
+
+i16 GwpGolferViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmPaint || (msg == kWmCommand && wParam == 42)) {
+    if (AnimGetAltViewMode() == 0 || WinTestWindowStyle(hwnd, kWsHidden) != 0) return 0;
+  }
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- the advert page ----------------------------------------------------------------------------
+
+namespace {
+
+struct InfoLine {
+  u16 y;
+  u16 h;
+};
+constexpr InfoLine kInfoLines[kInfoCount] = {{32, 50},  {119, 18}, {138, 36}, {175, 36}, {212, 18},
+                                             {233, 18}, {255, 36}, {293, 36}, {332, 36}, {372, 50}};
+
+}  // namespace
+
+ErrorCode GscCreateAdvertPage() {
+  WinHandle page = 0;
+  if (WinWindowIDExists(kAdvertPage) != 0) {
+    page = WinGetWinHandleFromWindowID(kAdvertPage);
+    WinDestroyWindow(&page);
+  }
+  if (const ErrorCode e = Make(kWinRootHandle, kAdvertPage, kPanelClass, kWsEnabled, 0, 0, 640, 480, 2, &page);
+      e != kErrNone) {
+    return e;
+  }
+  if (const ErrorCode e = WinSetWindowBitmap(page, 0, "TKADVERT.JPG", 0); e != kErrNone) return e;
+  return GscFillInfoPageTexts(page);
+}
+
+ErrorCode GscFillInfoPageTexts(WinHandle page) {
+  const u16 font = ScrGetFont();
+  ErrorCode error = kErrNone;
+  for (u16 i = 0; i < kInfoCount && error == kErrNone; ++i) {
+    char name[600];
+    std::snprintf(name, sizeof name, "%sPVINF%03u.%s", GcfGetDataPath(0), 301u + i, SetupGetTextLangExt());
+    // The page's heading in the large face, the rest in the plain one; each box shows what its
+    // height holds, a line per 18 pixels.
+    ScrSetFont(i == 0 ? 10 : 7);
+    const u16 lines = static_cast<u16>(kInfoLines[i].h >= 36 ? kInfoLines[i].h / 18 : 1);
+    const std::string text = GscFitTextToBox(GscReadTextFile(name, 1024), 396, lines, 70);
+    WinHandle line = 0;
+    error = Make(page, 0, kTitleClass, 0, 225, kInfoLines[i].y, 396, kInfoLines[i].h, 0, &line);
+    if (error == kErrNone) error = WinSetWindowString(line, text.c_str(), 0x800);
+    if (error == kErrNone) WinSetTextColours(line, i == 0 ? 20 : 32, 35);
+  }
+  ScrSetFont(font);
+  return error;
+}

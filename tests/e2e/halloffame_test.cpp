@@ -1,0 +1,87 @@
+// The hall of fame through the whole program: a tee shot played from the quick start is saved
+// from the after-shot panel; the round is quit; the hall of fame lists the shot as "Shot 1",
+// its details fill, Replay plays it again on the play screen and ends on the after-shot panel
+// with the same result lines as the shot itself had; its continue returns to the saved-shot
+// page with the shot still chosen. The credits roll upward while they are shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "quickstartset.h"
+#include "screenshot.h"
+#include "support/swingscript.h"
+
+namespace {
+
+const std::map<std::string, std::string> kEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
+                                                 {"TEEMARK_FIXED_TIME", "1000000"}};
+
+int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+  }
+  return n;
+}
+
+// Where things stand on the screen: the after-shot panel's result lines (strokes, shot length,
+// distance to the pin, lie); the hall's saved-shot details box; the credits' page.
+constexpr int kLinesX0 = 215, kLinesY0 = 104, kLinesX1 = 432, kLinesY1 = 172;
+constexpr int kDetailsX0 = 338, kDetailsY0 = 58, kDetailsX1 = 616, kDetailsY1 = 300;
+constexpr int kCreditsX0 = 340, kCreditsY0 = 74, kCreditsX1 = 610, kCreditsY1 = 400;
+
+class HallOfFameRun : public shots::ReaderTest {};
+
+TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  // A first run answers the main menu's reset box, which makes player file 1.
+  run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // Hole 3 (a par 3) alone, player file 1, a human.
+  testsupport::WriteFile(run.start / "QCKSTART.SET", shots::QuickStartSet({3}, {{1, 2}}));
+
+  testsupport::SwingScriptSpec swing;
+  swing.length = 0.7;
+  // Quick start, the preview ended with Esc, the tee shot; save shot (254) on the panel; Esc
+  // asks to quit the round and Yes returns to the main menu; the hall of fame (menu entry 8),
+  // its Shots button, the first line, Replay; the replay's panel; its OK; the credits.
+  run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n"
+          "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(swing) +
+              "wait 11000\nshot panel.bmp\nclick 285 276\nwait 1500\n"
+              "key Escape\nwait 800\nclick 266 237\nwait 2500\n"
+              "click 150 353\nwait 1500\nclick 240 414\nwait 800\nclick 100 108\nwait 800\n"
+              "moveto 630 5\nwait 300\nshot details.bmp\n"
+              "click 545 417\nwait 3000\nshot flight.bmp\nwait 17000\nshot replay.bmp\n"
+              "click 306 344\nwait 2500\nmoveto 630 5\nwait 300\nshot back.bmp\n"
+              "click 184 414\nwait 300\nshot credits0.bmp\nwait 1500\nshot credits1.bmp\nquit\n",
+          kEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/SHOTS/SHOT0001.REC"));
+  const shots::Screenshot panel = run.Shot("panel.bmp");
+  const shots::Screenshot details = run.Shot("details.bmp");
+  const shots::Screenshot flight = run.Shot("flight.bmp");
+  const shots::Screenshot replay = run.Shot("replay.bmp");
+  const shots::Screenshot back = run.Shot("back.bmp");
+  const shots::Screenshot credits0 = run.Shot("credits0.bmp");
+  const shots::Screenshot credits1 = run.Shot("credits1.bmp");
+  for (const auto* shot : {&panel, &details, &flight, &replay, &back, &credits0, &credits1}) {
+    ASSERT_TRUE(shot->Valid());
+  }
+  // The replay runs on the play screen: nothing of the hall's details is left there.
+  EXPECT_GT(Differ(details, flight, kDetailsX0, kDetailsY0, kDetailsX1, kDetailsY1), 20000);
+  // The same swing and flight again: the replay's panel reads as the shot's own did (strokes,
+  // length, distance left and lie, pixel for pixel).
+  EXPECT_EQ(Differ(panel, replay, kLinesX0, kLinesY0, kLinesX1, kLinesY1), 0);
+  EXPECT_GT(Differ(details, replay, kLinesX0, kLinesY0, kLinesX1, kLinesY1), 5000);
+  // Its OK returns to the saved-shot page with the same shot's details.
+  EXPECT_EQ(Differ(details, back, kDetailsX0, kDetailsY0, kDetailsX1, kDetailsY1), 0);
+  EXPECT_EQ(Differ(details, back, 60, 90, 300, 370), 0);
+  // The credits move between two looks at them.
+  EXPECT_GT(Differ(credits0, credits1, kCreditsX0, kCreditsY0, kCreditsX1, kCreditsY1), 500);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// A quit asked from outside (the input script's quit, SIGTERM, a closed window) ends the program
+// from inside the game's modal waits as it does from the main loop: the swing waiting for the
+// player's mouse, the opening's pictures and videos. Each run is given far more to wait for than
+// the test allows, so only a wait that leaves on the quit passes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "screenshot.h"
+#include "shotroads.h"
+
+namespace {
+
+// Quick start, the hole's preview closed, the swing button pressed: the swing waits for a mouse
+// that never moves.
+constexpr const char* kToTheSwing = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nclick 290 455\nwait 1500\n";
+
+class QuitWaits : public shots::ReaderTest {};
+
+TEST_F(QuitWaits, TheScriptsQuitEndsTheSwingsWait) {
+  shots::GameRun run;
+  roads::Prepare(run, roads::SetUp{});
+  run.Run(std::string(kToTheSwing) + "shot swing.bmp\nquit\n", roads::kEnv);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(QuitWaits, SigtermEndsTheSwingsWait) {
+  shots::GameRun run;
+  roads::Prepare(run, roads::SetUp{});
+  testsupport::WriteFile(run.start / "input.txt", std::string("ready\n") + kToTheSwing + "shot swing.bmp\nwait 120000\n");
+  std::map<std::string, std::string> env = roads::kEnv;
+  env["TEEMARK_HOME"] = run.home.path();
+  env["TEEMARK_INPUT"] = run.start / "input.txt";
+  env["SDL_VIDEODRIVER"] = "offscreen";
+  env["SDL_AUDIODRIVER"] = "dummy";
+  testsupport::Child game(TEEMARK_BINARY, {"-wireplay"}, run.start.path(), env);
+  ASSERT_TRUE(game.started());
+  // The screenshot is written once the swing waits.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(run.start / "swing.bmp") && game.Running() &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(std::filesystem::exists(run.start / "swing.bmp")) << game.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(std::chrono::seconds(20)), 0) << game.Output();
+}
+
+// The opening runs for many seconds of pictures, music and the sting video; a quit a moment in
+// ends it and the program.
+TEST_F(QuitWaits, TheScriptsQuitEndsTheOpening) {
+  shots::GameRun run;
+  const auto start = std::chrono::steady_clock::now();
+  run.Run("wait 1500\nquit\n", roads::kEnv, {});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+}
+
+}  // namespace

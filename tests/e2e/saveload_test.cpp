@@ -1,0 +1,133 @@
+// Saving and loading a game through the whole program. The score card of the test build's
+// fixture game (four players after seven holes of the demo course) saves the game into the
+// first slot; a new start of the program loads it from the main menu's "Load game" and the game
+// goes on at hole 8 on the play screen. In a start folder without saved games "Load game" opens
+// the screen with four empty slots, and Back returns to the menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "quickstartset.h"
+#include "screenshot.h"
+
+namespace {
+
+const std::map<std::string, std::string> kEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
+                                                 {"TEEMARK_FIXED_TIME", "1000000"}};
+
+int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+  }
+  return n;
+}
+
+// The same rectangle of two pictures at different places: pixels that differ.
+int DifferAt(const shots::Screenshot& a, int ax, int ay, const shots::Screenshot& b, int bx, int by,
+             int w, int h) {
+  int n = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) n += a.At(ax + x, ay + y) == b.At(bx + x, by + y) ? 0 : 1;
+  }
+  return n;
+}
+
+// Where things stand: the menu's entries; the save screen's slot k box (71, 61 + 79 k, 514 x
+// 75); the play screen's hole number box at the top left.
+constexpr int kMenuX0 = 78, kMenuY0 = 146, kMenuX1 = 242, kMenuY1 = 366;
+constexpr int kSlotX = 71, kSlotY = 61, kSlotW = 514, kSlotH = 75, kSlotStep = 79;
+constexpr int kHoleBoxX0 = 12, kHoleBoxY0 = 8, kHoleBoxX1 = 40, kHoleBoxY1 = 44;
+
+// The main menu's "Load game", the load screen, its Load button (slot 0 is chosen), the hole's
+// preview ended with Esc.
+const char* const kLoadScript =
+    "wait 300\nmoveto 630 5\nwait 300\nshot menu.bmp\n"
+    "click 150 204\nwait 1500\nmoveto 630 300\nwait 300\nshot load.bmp\n"
+    "click 515 386\nwait 4000\nkey Escape\nwait 2000\nmoveto 630 5\nwait 300\nshot game.bmp\nquit\n";
+
+class SaveLoadRun : public shots::ReaderTest {
+ protected:
+  static void LinkCourses(shots::GameRun& run) {
+    shots::LinkCourseData(run);
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES",
+                                              run.start / "COURSES");
+  }
+};
+
+#ifdef TEEMARK_TEST_BUILD
+
+// A quick start of one player on hole 8 alone: what the hole box shows at hole 8.
+shots::Screenshot HoleEightBox() {
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  testsupport::WriteFile(run.start / "QCKSTART.SET", shots::QuickStartSet({8}, {{1, 2}}));
+  run.Run("wait 300\nclick 176 164\nwait 4000\nkey Escape\nwait 2000\nmoveto 630 5\nwait 300\nshot hole8.bmp\nquit\n",
+          kEnv);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  return run.Shot("hole8.bmp");
+}
+
+TEST_F(SaveLoadRun, SavedFromTheScoreCardTheGameGoesOnFromTheMainMenu) {
+  shots::GameRun run;
+  LinkCourses(run);
+  // The score card's Save (80, 466) opens the save screen; its Save button (499, 378) saves into
+  // the chosen slot, the first empty one.
+  run.Run("moveto 630 300\nwait 1500\nclick 80 466\nwait 1500\nmoveto 630 300\nwait 300\nshot save.bmp\n"
+          "click 525 386\nwait 1000\nmoveto 630 300\nwait 300\nshot saved.bmp\nquit\n",
+          shots::TestScreenEnv("scorecard"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2"));
+  EXPECT_FALSE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME02.SA2"));
+  const shots::Screenshot save = run.Shot("save.bmp");
+  const shots::Screenshot saved = run.Shot("saved.bmp");
+  ASSERT_TRUE(save.Valid() && saved.Valid());
+  // The first slot, empty before, shows the game's summary; the others stay as they were.
+  EXPECT_GT(Differ(save, saved, kSlotX, kSlotY, kSlotX + kSlotW, kSlotY + kSlotH), 2000);
+  EXPECT_EQ(Differ(save, saved, kSlotX, kSlotY + kSlotStep, kSlotX + kSlotW, kSlotY + 4 * kSlotStep - 4), 0);
+
+  // A new start: the main menu's Load game lists the same summary, and Load takes the game up
+  // at its next hole.
+  run.Run(kLoadScript, kEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot load = run.Shot("load.bmp");
+  const shots::Screenshot game = run.Shot("game.bmp");
+  ASSERT_TRUE(load.Valid() && game.Valid());
+  EXPECT_EQ(Differ(saved, load, kSlotX, kSlotY, kSlotX + kSlotW, kSlotY + kSlotH), 0);
+  const shots::Screenshot hole8 = HoleEightBox();
+  ASSERT_TRUE(hole8.Valid());
+  EXPECT_EQ(Differ(hole8, game, kHoleBoxX0, kHoleBoxY0, kHoleBoxX1, kHoleBoxY1), 0);
+  EXPECT_GT(Differ(load, game, 0, 0, 640, 480), 100000);
+}
+
+#endif
+
+TEST_F(SaveLoadRun, WithoutSavedGamesLoadGameShowsFourEmptySlotsAndBackReturns) {
+  shots::GameRun run;
+  LinkCourses(run);
+  run.Run("wait 300\nmoveto 630 5\nwait 300\nshot menu.bmp\n"
+          "click 150 204\nwait 1500\nmoveto 630 300\nwait 300\nshot load.bmp\n"
+          "click 540 429\nwait 1500\nmoveto 630 5\nwait 300\nshot back.bmp\nquit\n",
+          kEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  const shots::Screenshot load = run.Shot("load.bmp");
+  const shots::Screenshot back = run.Shot("back.bmp");
+  ASSERT_TRUE(menu.Valid() && load.Valid() && back.Valid());
+  // The entry is there to be used: the screen opens (the slot list covers where the menu stood).
+  EXPECT_GT(Differ(menu, load, kMenuX0, kMenuY0, kMenuX1, kMenuY1), 15000);
+  // Four empty slots: the three not chosen read alike.
+  for (int k = 2; k < 4; ++k) {
+    EXPECT_EQ(DifferAt(load, kSlotX, kSlotY + kSlotStep, load, kSlotX, kSlotY + k * kSlotStep, kSlotW, kSlotH - 2), 0) << k;
+  }
+  EXPECT_GT(Differ(menu, load, kSlotX, kSlotY + kSlotStep, kSlotX + kSlotW, kSlotY + kSlotStep + kSlotH), 5000);
+  // Back: the menu as it was.
+  EXPECT_EQ(Differ(menu, back, kMenuX0, kMenuY0, kMenuX1, kMenuY1), 0);
+}
+
+}  // namespace

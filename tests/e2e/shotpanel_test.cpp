@@ -1,0 +1,111 @@
+// The after-shot panel and the rules of a shot's result through the whole program: the quick
+// start on the demo course's hole 3 (a par 3 of 145 m with a pond across the line some 30 m
+// short of the green), scripted swings, and clicks on the panel's buttons. The test build
+// prints a line each time the panel opens (the hole, the player, the stroke counter, the lie,
+// the panel's flags and the buttons offered), which the tests read beside the screenshots.
+#include <gtest/gtest.h>
+
+#include "shotroads.h"
+
+#ifdef TEEMARK_TEST_BUILD
+
+namespace {
+
+using roads::Result;
+
+// The panel's buttons by window id.
+constexpr const char* kNormalOffer = "256 254 262";  // retake, save shot, continue
+
+// A palette entry as the 5-6-5 screenshot shows it (the interface palette: 1 is the box fill
+// {14, 18, 24}, 62 the value boxes {16, 24, 32}).
+const shots::Bgr kBoxFill = shots::FromColour(24, 18, 14, true);
+const shots::Bgr kValueBox = shots::FromColour(32, 24, 16, true);
+
+class ShotPanelRun : public shots::ReaderTest {};
+
+// A three-quarter drive rests 18 m short in the rough, out of the gimme distance (none is set)
+// and with no mulligans: the panel offers retake, save shot and continue; pick up and mulligan
+// stand receded (stippled with the box fill, grey text) and a click on them does nothing.
+TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
+  shots::GameRun run;
+  roads::Prepare(run, {});
+  run.Run(roads::Script().Swing(0.7, "panel.bmp").PickUp(1500).Mulligan().Shot("still.bmp").Continue().Text(),
+          roads::kEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "panel-", {"panel.bmp", "still.bmp"});
+  const std::vector<Result> results = roads::Results(run.output);
+  // The clicks on pick up and mulligan played nothing: one panel only.
+  ASSERT_EQ(results.size(), 1u) << run.output;
+  EXPECT_EQ(results[0].offered, kNormalOffer) << results[0];
+  EXPECT_TRUE(results[0].InPlay()) << results[0];
+  EXPECT_EQ(results[0].strokes, 1u);
+
+  const shots::Screenshot panel = run.Shot("panel.bmp");
+  const shots::Screenshot still = run.Shot("still.bmp");
+  ASSERT_TRUE(panel.Valid() && still.Valid());
+  // Pick up (248, 181) and mulligan (248, 201), 64 x 20: inside the rim every second pixel is
+  // the stipple, so about half of them less what the text covers; retake (248, 221) is
+  // enabled and has none.
+  const int inside = (64 - 6) * (20 - 6);
+  EXPECT_GT(roads::Count(panel, kBoxFill, 251, 184, 309, 198), inside / 4) << "pick up";
+  EXPECT_GT(roads::Count(panel, kBoxFill, 251, 204, 309, 218), inside / 4) << "mulligan";
+  EXPECT_LT(roads::Count(panel, kBoxFill, 251, 224, 309, 238), inside / 20) << "retake";
+  // The panel is still open after the clicks: the figures read alike.
+  EXPECT_EQ(roads::Differ(panel, still, 215, 100, 430, 170), 0);
+  // The shot's length fills its value box (268, 108, 66 x 18) without growing it: the box's
+  // colour at its left end, the panel's own just under it.
+  EXPECT_EQ(panel.At(270, 112), kValueBox);
+  EXPECT_NE(panel.At(270, 130), kValueBox);
+}
+
+// A drive a little short of three quarters ends in the pond: the ball is lost (rest bit clear)
+// and the panel offers retake, mulligan (one given), replay under penalty and drop, but neither
+// continue nor save shot. The mulligan leaves ball and strokes as they were and uses the only
+// one: the same swing again ends in the pond with the counter still at 1, and now no mulligan
+// is offered. Replay under penalty counts the stroke and one penalty stroke: the next drive,
+// from the tee again, is shot 3.
+TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  setUp.mulligans = 1;
+  roads::Prepare(run, setUp);
+  run.Run(roads::Script()
+              .Swing(0.64, "pond.bmp")
+              .Mulligan()
+              .Swing(0.64, "again.bmp")
+              .Replay()
+              .Swing(0.7, "third.bmp")
+              .Text(),
+          roads::kEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "pond-", {"pond.bmp", "again.bmp", "third.bmp"});
+  const std::vector<Result> results = roads::Results(run.output);
+  ASSERT_EQ(results.size(), 3u) << run.output;
+  // Water is lie class 18; the panel's flags are 2 for a lost ball.
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(results[i].InPlay()) << results[i];
+    EXPECT_EQ(results[i].LieClass(), 18u) << results[i];
+    EXPECT_EQ(results[i].flags, 2u);
+    EXPECT_EQ(results[i].strokes, 1u);
+  }
+  EXPECT_EQ(results[0].offered, "256 258 295 296");  // retake, mulligan, replay, drop
+  EXPECT_EQ(results[1].offered, "256 295 296");       // the mulligan is used
+  // The mulligan put the ball back on the tee: the same swing, the same place in the pond.
+  EXPECT_NEAR(results[1].toPin, results[0].toPin, 0.01);
+  EXPECT_TRUE(results[2].InPlay()) << results[2];
+  EXPECT_EQ(results[2].strokes, 3u);
+  EXPECT_EQ(results[2].offered, kNormalOffer);
+  // Played from the tee: the three-quarter drive of the whole-hole road, "19 yds" short.
+  EXPECT_NEAR(results[2].toPin, 19 * 0.9144, 1.0);
+
+  // The lost ball's panel is the red one, with its four buttons over it.
+  const shots::Screenshot pond = run.Shot("pond.bmp");
+  const shots::Screenshot third = run.Shot("third.bmp");
+  ASSERT_TRUE(pond.Valid() && third.Valid());
+  EXPECT_GT(roads::Differ(pond, third, 215, 250, 425, 360), 10000);
+}
+
+}  // namespace
+
+#endif  // TEEMARK_TEST_BUILD

@@ -1,0 +1,208 @@
+// What the whole-program roads through the play of a hole share: a start folder with the demo
+// course, human players made by the game's own player-file code and a quick-start set-up; an
+// input script built from the player's actions (swings, the after-shot panel's choices); and
+// the "play: result" lines the test build prints each time the after-shot panel opens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/gamecfg.h"
+#include "core/options.h"
+#include "core/memory.h"
+#include "platform/system.h"
+#include "play/player.h"
+#include "quickstartset.h"
+#include "screenshot.h"
+#include "support/swingscript.h"
+#include "window/window.h"
+
+namespace roads {
+
+inline const std::map<std::string, std::string> kEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
+                                                        {"TEEMARK_FIXED_TIME", "1000000"}};
+
+struct SetUp {
+  int matchType = 0;       // 0 stroke play, 1 match play
+  int mulligans = 0;
+  int gimme = 0;           // centimetres
+  std::string holes = "3";  // the playable holes, as the file lists them
+  int players = 1;         // human players, files 1 to n
+};
+
+// The shared quick-start set-up with this road's format, mulligans and gimme.
+inline std::string QuickStartFile(const SetUp& s) {
+  std::vector<int> holes;
+  for (size_t at = 0; at < s.holes.size();) {
+    holes.push_back(std::stoi(s.holes.substr(at)));
+    at = s.holes.find(',', at);
+    at = at == std::string::npos ? s.holes.size() : at + 1;
+  }
+  std::vector<shots::QuickStartPlayer> players;
+  for (int i = 1; i <= s.players; ++i) players.push_back({i, 2});
+  std::string text = shots::QuickStartSet(holes, players);
+  const auto set = [&text](const std::string& key, int value) {
+    const size_t at = text.find(key + "=0\r\n");
+    if (at != std::string::npos) text.replace(at, key.size() + 2, key + "=" + std::to_string(value));
+  };
+  set("MatchType", s.matchType);
+  set("Mulligans", s.mulligans);
+  set("Gimmies", s.gimme);
+  return text;
+}
+
+// A start folder with the demo course, player file 1 made by the main menu's reset box (which
+// a first run answers), players 2 and up made by the game's player-file code, and the set-up.
+inline void Prepare(shots::GameRun& run, const SetUp& s) {
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  if (s.players > 1) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(run.start.path());
+    if (!MemIsInitialised()) {
+      ASSERT_EQ(MemInit(0x880000, 17301504), 0);
+    }
+    WinResetForTests();
+    GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
+    ASSERT_EQ(WinLoadTextForTests(), 0);
+    PlrFreeSavedPlayerLists();
+    for (int i = 2; i <= s.players; ++i) {
+      PlrNewPlayerDetails(kPlrTypeHuman);
+      // The next free file number: player i's, as the set-up lists them.
+      ASSERT_EQ(PlrGetDetailsBuffer().fileNumber, static_cast<u32>(i));
+      ASSERT_EQ(PlrSavePlayerDetails(static_cast<u16>(i), kPlrTypeHuman), 0);
+    }
+    PlrFreeSavedPlayerLists();
+    GcfSetDataPath(0, "");
+    std::filesystem::current_path(previous);
+  }
+  testsupport::WriteFile(run.start / "QCKSTART.SET", QuickStartFile(s));
+}
+
+// SYSOPTS.CFG in the start folder: the default options with the flight's views as `views`
+// says (bit 0 the cut to the landing photograph, option 5; bit 1 the fly-over follow, 6; bit 2
+// the putt follow, 7).
+inline void WriteFlightViewOptions(const shots::GameRun& run, unsigned views) {
+  OptSetDefaults();
+  std::array<u8, kOptFileSize> options = OptEncodeRecord();
+  options[4] = static_cast<u8>((options[4] & ~0x70u) | ((views & 7u) << 4));
+  testsupport::WriteFile(run.start / "SYSOPTS.CFG", std::string(options.begin(), options.end()));
+}
+
+// The input script, step by step. The panel's buttons: pick up (or drop) 248, 181; mulligan
+// 248, 201; retake 248, 221; replay 248, 241; continue 272, 332 (the buttons are 64 by 20 and
+// 72 by 24): each is clicked in its middle.
+class Script {
+ public:
+  // Main menu's quick start; the hole's preview opens the hole and Esc ends it.
+  Script() { text_ = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"; }
+  // A click on the swing button and a scripted swing of `length` of a full back swing; the
+  // flight, the rest and the panel (1.8 s after rest) take up to `ms`; then a screenshot.
+  Script& Swing(double length, const std::string& shot, int ms = 9000) {
+    testsupport::SwingScriptSpec spec;
+    spec.length = length;
+    text_ += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "wait " + std::to_string(ms) +
+             "\nmoveto 630 5\nwait 300\nshot " + shot + "\n";
+    return *this;
+  }
+  Script& Click(int x, int y, int ms = 2500) {
+    text_ += "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait " + std::to_string(ms) + "\n";
+    return *this;
+  }
+  Script& Continue(int ms = 2500) { return Click(306, 344, ms); }
+  Script& PickUp(int ms = 2500) { return Click(280, 191, ms); }
+  Script& Mulligan() { return Click(280, 211); }
+  Script& Replay() { return Click(280, 251); }
+  Script& Shot(const std::string& name) {
+    text_ += "moveto 630 5\nwait 300\nshot " + name + "\n";
+    return *this;
+  }
+  // A key, and the time the game takes over it.
+  Script& Key(const std::string& name, int ms) {
+    text_ += "key " + name + "\nwait " + std::to_string(ms) + "\n";
+    return *this;
+  }
+  Script& Wait(int ms) {
+    text_ += "wait " + std::to_string(ms) + "\n";
+    return *this;
+  }
+  std::string Text() const { return text_ + "quit\n"; }
+
+ private:
+  std::string text_;
+};
+
+// One "play: result" line: the after-shot panel opened for this shot.
+struct Result {
+  unsigned hole = 0;
+  unsigned player = 0;   // index in tee order
+  unsigned strokes = 0;  // the stroke counter: the number of the shot just played
+  unsigned lie = 0;
+  unsigned flags = 0;
+  double toPin = 0;      // metres
+  std::string offered;   // the enabled buttons, by window id
+  unsigned LieClass() const { return (lie >> 8) & 0x7F; }
+  bool InPlay() const { return (lie & 0x8000) != 0; }
+};
+
+inline std::vector<Result> Results(const std::string& output) {
+  std::vector<Result> results;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("play: result ", 0) != 0) continue;
+    Result r;
+    char offered[128] = {};
+    if (std::sscanf(line.c_str(), "play: result hole %u player %u strokes %u lie %x flags %u topin %lf offered%127[ 0-9]",
+                    &r.hole, &r.player, &r.strokes, &r.lie, &r.flags, &r.toPin, offered) >= 6) {
+      r.offered = offered;
+      if (!r.offered.empty() && r.offered[0] == ' ') r.offered.erase(0, 1);
+      results.push_back(r);
+    }
+  }
+  return results;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const Result& r) {
+  return out << "hole " << r.hole << " player " << r.player << " strokes " << r.strokes << " lie " << std::hex
+             << r.lie << std::dec << " flags " << r.flags << " to pin " << r.toPin << " offered [" << r.offered
+             << "]";
+}
+
+// Keeps a run's screenshots for a person to look at (TEEMARK_KEEP_SHOTS names a folder).
+inline void Keep(const shots::GameRun& run, const std::string& prefix, const std::vector<std::string>& names) {
+  const char* keep = std::getenv("TEEMARK_KEEP_SHOTS");
+  if (keep == nullptr) return;
+  for (const std::string& name : names) {
+    std::error_code ignored;
+    std::filesystem::copy_file(run.start / name, std::string(keep) + "/" + prefix + name,
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+  }
+}
+
+inline int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+  }
+  return n;
+}
+
+inline int Count(const shots::Screenshot& s, const shots::Bgr& colour, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += s.At(x, y) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+}  // namespace roads
