@@ -8,6 +8,10 @@
 #include "core/types.h"
 
 
-// Placeholder: the course flag under which the commentary measures how a short ball lies
-// against the green's edge (fact 50); off (0) until the course scene names it.
+// Placeholder: the course flag under which the flight measures, for a ball resting within 50
+// yards, where the line back to its start crosses the green's border (commentary fact 50).
+// Nothing in the course scene carries such a flag: the course file holds the names and the tee
+// and hole tables, the hole file the bearing, wind, colours, tee and pin positions and the two
+// photograph values, and neither the course record nor the border file has a field for it. So
+// it stays off (0) and fact 50 is always "no value"; no phrase of the commentary reads it.
 u16 CrsGetEdgeFactFlag();

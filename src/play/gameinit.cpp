@@ -17,6 +17,7 @@
 #include "course/flag.h"
 #include "course/photocache.h"
 #include "course/planview.h"
+#include "course/shadow.h"
 #include "course/sky.h"
 #include "display/screen.h"
 #include "netscreens/pending.h"
@@ -28,7 +29,6 @@
 #include "play/afterpanel.h"
 #include "play/holeplay.h"
 #include "play/perform.h"
-#include "play/pending.h"
 #include "play/dropback.h"
 #include "play/savedrounds.h"
 #include "play/player.h"
@@ -42,10 +42,12 @@
 #include "screens/frontend.h"
 #include "screens/halloffame.h"
 #include "screens/matchsetup.h"
+#include "screens/aiattrib.h"
 #include "screens/lesson.h"
 #include "screens/pending.h"
 #include "screens/playerselect.h"
 #include "screens/playoptions.h"
+#include "screens/plrcreate.h"
 #include "screens/playscreen.h"
 #include "screens/plsetup.h"
 #include "screens/quickstart.h"
@@ -88,6 +90,8 @@ const ClassEntry kClassTable[] = {
     Cls(43, 4, GamLoadButtonProc),
     Cls(219, 4, QckConfirmButtonProc),
     Cls(221, 4, HcpPanelProc),
+    // Placeholder: the network screens' registrars register nothing of their own yet but the
+    // chat panel's class (netscreens/pending.h).
     Registrar(CnxRegisterClasses, "connection"),
     Registrar(NscRegisterLobbyClasses, "lobby"),
     Registrar(ChtRegisterClasses, "chat"),
@@ -139,17 +143,17 @@ const ClassEntry kClassTable[] = {
     Cls(68, 2, GamCourseListLineProc),
     Cls(69, 4, GamCourseSelectButtonProc),
     Cls(154, 4, GamPlayerSelectButtonProc),
-    Cls(155, 4, GamPendingControlProc),
-    Cls(156, 2, GamPendingControlProc),
-    Cls(157, 2, GamPendingControlProc),
-    Cls(158, 4, GamPendingControlProc),
-    Cls(159, 4, GamPendingControlProc),
-    Cls(160, 0, GamPendingControlProc),
-    Cls(181, 2, GamPendingControlProc),
-    Cls(199, 2, GamPendingControlProc),
-    Cls(243, 4, GamPendingControlProc),
-    Cls(182, 4, GamPendingControlProc),
-    Cls(183, 4, GamPendingControlProc),
+    Cls(155, 4, PlsNewPlayerButtonProc),
+    Cls(156, 2, PlsModeButtonProc),
+    Cls(157, 2, PlsModeButtonProc),
+    Cls(158, 4, PlsDoneButtonProc),
+    Cls(159, 4, PlsShotViewerButtonProc),
+    Cls(160, 0, PlsBagClubProc),
+    Cls(181, 2, GwpGolferSliderProc),
+    Cls(199, 2, PlsShortGameSliderProc),
+    Cls(243, 4, GwpHandicapOkButtonProc),
+    Cls(182, 4, GwpPlayerDeleteYesProc),
+    Cls(183, 4, GwpRoundDeleteYesProc),
     Cls(193, 4, GwpSaveScreenBackProc),
     Cls(189, 2, GwpSaveSlotFrameProc),
     Cls(188, 4, ScdSaveButtonProc),
@@ -157,38 +161,38 @@ const ClassEntry kClassTable[] = {
     Cls(195, 4, GwpSaveGameButtonProc),
     Cls(196, 4, GwpSaveScreenCancelProc),
     Cls(161, 4, GwpMatchNavButtonProc),
-    Cls(162, 2, GamPendingControlProc),
+    Cls(162, 2, GwpRatingLineProc),
     Cls(171, 4, GamTournamentButtonProc),
     Cls(170, 4, GwpTournamentProc),
     Cls(167, 2, GwpTeamModeRadioProc),
     Cls(168, 2, GwpPlayerCountSliderProc),
-    Cls(169, 2, GamPendingControlProc),
+    Cls(169, 2, GwpPlayerSelectSliderProc),
     Cls(172, 4, GwpLoadButtonProc),
     Registrar(GscRegisterScoreCardClasses, "score card"),
-    Cls(164, 4, GamPendingControlProc),
-    Cls(165, 2, GamPendingControlProc),
-    Cls(166, 2, GamPendingControlProc),
-    Cls(246, 2, GamPendingControlProc),
+    Cls(164, 4, GwpHoleButtonProc),
+    Cls(165, 2, GwpHoleCountTextProc),
+    Cls(166, 2, GwpRandomHolesRadioProc),
+    Cls(246, 2, GwpHoleCountBoxProc),
     Cls(178, 4, GwpMtvlExitButtonProc),
     Cls(179, 4, GwpMtvlSwingButtonProc),
     Cls(180, 4, GwpMtvlSliderProc),
-    Cls(173, 4, GamPendingControlProc),
-    Cls(174, 2, GamPendingControlProc),
-    Cls(175, 4, GamPendingControlProc),
-    Cls(176, 2, GamPendingControlProc),
-    Cls(177, 2, GamPendingControlProc),
-    Cls(241, 2, GamPendingControlProc),
-    Cls(242, 2, GamPendingControlProc),
-    Cls(70, 2, GamPendingControlProc),
-    Cls(71, 0, GamPendingControlProc),
-    Cls(72, 2, GamPendingControlProc),
+    Cls(173, 4, GwpPlayOptionsStartProc),
+    Cls(174, 2, GwpTeeLineProc),
+    Cls(175, 4, GwpQuickSaveButtonProc),
+    Cls(176, 2, GwpMulliganSliderProc),
+    Cls(177, 2, GwpGimmeSliderProc),
+    Cls(241, 2, GwpMulliganRadioProc),
+    Cls(242, 2, GwpHandicapRadioProc),
+    Cls(70, 2, GwpHoleCountSliderProc),
+    Cls(71, 0, GwpPlrDetail7ButtonProc),
+    Cls(72, 2, GwpPlrColourBoxProc),
     Cls(73, 2, CchBoxProc),
-    Cls(240, 2, GamPendingControlProc),
-    Cls(74, 2, GamPendingControlProc),
-    Cls(75, 2, GamPendingControlProc),
-    Cls(76, 2, GamPendingControlProc),
-    Cls(78, 2, GamPendingControlProc),
-    Cls(77, 2, GamPendingControlProc),
+    Cls(240, 2, GwpPlayerNameEditProc),
+    Cls(74, 2, GwpPlrDetail1RadioProc),
+    Cls(75, 2, GwpPlrDetail2RadioProc),
+    Cls(76, 2, GwpPlrDetail4RadioProc),
+    Cls(78, 2, GwpPlrDetail3RadioProc),
+    Cls(77, 2, GwpPlrDetailTextProc),
     Cls(150, 4, GwpStanceToggleProc),
     Cls(151, 2, GwpStanceSliderProc),
     Cls(152, 2, GwpTeeHeightSliderProc),
@@ -199,11 +203,15 @@ const ClassEntry kClassTable[] = {
     Cls(223, 4, ScdQuitConfirmProc),
     Cls(228, 2, ScdPanelRadioProc),
     Cls(225, 4, ScdSaveRoundYesProc),
-    Cls(204, 2, GamPendingControlProc),
-    Cls(205, 2, GamPendingControlProc),
-    Cls(201, 2, GamPendingControlProc),
-    Cls(202, 2, GamPendingControlProc),
-    Cls(239, 4, GamPendingControlProc),
+    // The player-select lines and their scroll bars. The screen lists its stored people and
+    // recorded rounds in list views, whose row procedures (playerselect.h) do what these
+    // classes' windows would do, so no window of them is made: the classes stay registered,
+    // with the window system's own procedure.
+    Cls(204, 2, WinDefWindowProc),
+    Cls(205, 2, WinDefWindowProc),
+    Cls(201, 2, WinDefWindowProc),
+    Cls(202, 2, WinDefWindowProc),
+    Cls(239, 4, GwpAnimatedIconProc),
     Cls(63, 4, IntroWindowProc),
     Registrar(LesRegisterClasses, "lessons"),
     Registrar(HofRegisterClasses, "hall of fame"),
@@ -216,19 +224,17 @@ const ClassEntry kClassTable[] = {
     Cls(236, 4, GwpCalibrateLinkProc),
     Cls(237, 4, GwpSoundTestButtonProc),
     Cls(238, 2, GwpVolumeSliderProc),
-    Cls(190, 4, GamPendingControlProc),
+    Cls(190, 4, ShdWindowProc),
     Cls(35, 4, GamVideoWindowProc),
     Cls(58, 4, WndWindowProc),
     Cls(64, 4, DrpDropButtonProc),
     Cls(65, 4, DrpDropPanelProc),
-    Cls(329, 4, GamPendingControlProc),
+    Cls(329, 4, GwpAIStatsLinkProc),
     Cls(330, 4, GwpAIStatsProc),
-    Cls(331, 4, GamPendingControlProc),
-    Cls(332, 4, GamPendingControlProc),
-    Cls(333, 2, GamPendingControlProc),
-    Cls(334, 4, GamPendingControlProc),
-    // The player screens' and play options' controls replace the stand-ins above.
-    Registrar(PlsRegisterPlayerScreenClasses, "player screens"),
+    Cls(331, 4, GwpAIStatsOkProc),
+    Cls(332, 4, GwpAIStatsCancelProc),
+    Cls(333, 2, GwpAIStatsSliderProc),
+    Cls(334, 4, GwpAIStatsDefaultProc),
 };
 
 std::vector<std::string>* g_trace = nullptr;

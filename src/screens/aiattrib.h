@@ -20,7 +20,7 @@ ErrorCode GscCreateAIStatsScreen();
 i32 AIStatFromAttribute(float attribute);
 float AIAttributeFromStat(i32 stat);
 
-// Window procedures (PlsRegisterPlayerScreenClasses binds them).
+// Window procedures (the game's class table binds them).
 i16 GwpAIStatsOkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);       // 331
 i16 GwpAIStatsCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);   // 332
 i16 GwpAIStatsSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);   // 333

@@ -86,7 +86,7 @@ i16 GwpPlayerListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam,
 // A recorded round's summary in the details panel 547, shown; nothing when it cannot be read.
 void GscShowRoundDetails(u16 round);
 
-// Window procedures (PlsRegisterPlayerScreenClasses binds them).
+// Window procedures (the game's class table binds them).
 i16 GwpPlayerDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);     // 182
 i16 GwpRoundDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);      // 183
 i16 GwpPlayerSelectSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 169

@@ -59,7 +59,7 @@ void GwpFormatMulligans(char* out, u32 size, u16 value);
 // Adds (+1) or removes (-1) nothing but writes the count (option 6) into 866; 0 just writes.
 void GwpChangeHoleInPlay(i16 change, u16 hole);
 
-// Window procedures (PlsRegisterPlayerScreenClasses binds them).
+// Window procedures (the game's class table binds them).
 i16 GwpPlayOptionsSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 67
 i16 GwpHoleCountSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);    // 70
 i16 GwpRatingLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);         // 162

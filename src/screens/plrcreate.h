@@ -64,7 +64,7 @@ void PlsShowShortGameDistance(u16 centimetres);
 inline constexpr u16 kPcShortGameSteps = 7;
 u16 PlsShortGameDistanceOfStep(u16 step);
 
-// Window procedures (PlsRegisterPlayerScreenClasses binds them).
+// Window procedures (the game's class table binds them).
 i16 GwpPlrDetail7ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 71
 i16 GwpPlrColourBoxProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);      // 72
 i16 GwpPlrDetail1RadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);   // 74

@@ -55,12 +55,7 @@ u32 PlsGetSliderStepValue(WinHandle slider, u16 step);
 i16 PlsDecoratedControl(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam,
                         i16 (*look)(WinHandle, WindowMessage, u16, u32));
 
-// Registers the window classes of player select, player creation, the computer golfer
-// attributes and the play options with their procedures (after the game's own table, whose
-// stand-ins for these classes they replace).
-void PlsRegisterPlayerScreenClasses();
-
-// Window procedures.
+// Window procedures (the game's class table binds them).
 i16 PlsNewPlayerButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);     // 155
 i16 PlsModeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);          // 156, 157
 i16 PlsDoneButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);          // 158

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "course/shadow.h"
 #include "play/game.h"
 #include "play/gameinit.h"
 #include "play/savefolders.h"
@@ -68,17 +70,67 @@ TEST_F(GameInit, TheClassTableRegistersItsRowsInOrderWithTheRegistrarsBetween) {
   EXPECT_EQ(classes.size(), 143u);
   EXPECT_EQ(joined, kExpectedTable);
   // Three network registrars after the handicap panel (row 12), the score card's after class
-  // 172 (row 85), four after the intro window 63 (row 125), and the player screens' last, so
-  // that their procedures replace the stand-ins of the rows.
+  // 172 (row 85) and four after the intro window 63 (row 125).
   EXPECT_EQ(registrars, (std::vector<std::string>{"connection", "lobby", "chat", "score card",
                                                   "lessons", "hall of fame", "data management",
-                                                  "plan view", "player screens"}));
-  EXPECT_EQ(registrarAfter, (std::vector<size_t>{12, 12, 12, 85, 125, 125, 125, 125, 143}));
+                                                  "plan view"}));
+  EXPECT_EQ(registrarAfter, (std::vector<size_t>{12, 12, 12, 85, 125, 125, 125, 125}));
   // The window system now knows them: extra bytes as the table gives, and the chat panel's class.
   EXPECT_EQ(WinGetClassExtraBytes(328), 0);
   EXPECT_EQ(WinGetClassExtraBytes(34), 2);
   EXPECT_EQ(WinGetClassExtraBytes(207), 4);
   EXPECT_EQ(WinGetClassExtraBytes(95), 4);
+}
+
+i16 Neutral(WinHandle hwnd, WindowMessage msg, u16 w, u32 l) { return WinDefWindowProc(hwnd, msg, w, l); }
+
+// Every class of the table reaches a procedure of its own screen or module. Only the four
+// player-select classes of the stored lines (201, 202) and their scroll bars (204, 205) keep
+// the window system's procedure: that screen lists them in list views and makes no window of
+// those classes (PlayerScreens.TheStoredListsAreListViewsWithNoWindowOfTheLineClasses). The
+// shadow window 152 is class 190, drawn by the shadow window procedure.
+TEST_F(GameInit, EveryClassOfTheTableHasAProcedureOfItsOwn) {
+  std::vector<std::string> trace;
+  GamSetInitTraceForTests(&trace);
+  GamRegisterClasses();
+  GamSetInitTraceForTests(nullptr);
+  std::vector<u16> classes;
+  for (const std::string& line : trace) {
+    std::istringstream in(line);
+    std::string word;
+    unsigned classId = 0;
+    in >> word >> classId;
+    if (word == "register") classes.push_back(static_cast<u16>(classId));
+  }
+  ASSERT_EQ(classes.size(), 143u);
+  // A window of each class, made while the class has a neutral procedure (no screen's procedure
+  // sees it made); the window system asks the class for its procedure at each message, so after
+  // the table runs again each window answers with the table's procedure.
+  std::vector<WinHandle> windows;
+  for (const u16 classId : classes) {
+    WinRegisterClass(classId, WinGetClassExtraBytes(classId), Neutral);
+    WinHandle h = 0;
+    ASSERT_EQ(WinCreateWindow(&h, WinGetUniqueWindowID(), classId, kWsHidden, 0, 0, 1, 1,
+                              kWinRootHandle, 1),
+              kErrNone)
+        << classId;
+    windows.push_back(h);
+  }
+  GamRegisterClasses();
+  const std::set<u16> listClasses = {201, 202, 204, 205};
+  for (size_t i = 0; i < classes.size(); ++i) {
+    const WindowProc proc = WinGetWindowProc(windows[i]);
+    ASSERT_NE(proc, nullptr) << classes[i];
+    EXPECT_NE(proc, &Neutral) << classes[i];
+    if (listClasses.count(classes[i]) != 0) {
+      EXPECT_EQ(proc, &WinDefWindowProc) << classes[i];
+    } else {
+      EXPECT_NE(proc, &WinDefWindowProc) << classes[i];
+    }
+    if (classes[i] == 190) {
+      EXPECT_EQ(proc, &ShdWindowProc);
+    }
+  }
 }
 
 TEST_F(GameInit, ALaterRegistrationOfAClassWins) {

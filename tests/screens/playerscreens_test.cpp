@@ -272,6 +272,29 @@ TEST_F(PlayerScreens, ClickingALineAddsThePlayerAndItsRowTakesHimOutAgain) {
   EXPECT_FALSE(Enabled(kSelNext));
 }
 
+// The stored people and the recorded rounds are list views: their rows and scroll bars are
+// the list's own windows. No window of the line classes (201, 202) or of their scroll bars
+// (204, 205) is made, which is why those classes keep the window system's procedure.
+TEST_F(PlayerScreens, TheStoredListsAreListViewsWithNoWindowOfTheLineClasses) {
+  SavePlayer(1, kPlrTypeHuman, "Ann Able");
+  PlrFreeSavedPlayerLists();
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  ASSERT_TRUE(WinWindowIDExists(kSelRoundList));
+  for (const WindowID list : {kSelHumanList, kSelRoundList}) {
+    EXPECT_NE(GadListViewGetScrollBar(Handle(list)), 0) << list;
+  }
+  u16 windows = 0;
+  for (WinHandle hwnd = 2; hwnd <= kWinTableSize; ++hwnd) {
+    if (WinIsValidHandle(hwnd) == 0) continue;
+    ++windows;
+    const u16 classId = WinGetWindowClass(hwnd);
+    EXPECT_TRUE(classId != 201 && classId != 202 && classId != 204 && classId != 205)
+        << "window " << WinGetWindowIDFromWinHandle(hwnd) << " of class " << classId;
+  }
+  // Player select and the hidden player creation were walked, not an empty table.
+  EXPECT_GT(windows, 50);
+}
+
 TEST_F(PlayerScreens, TheSelectorShowsOnePanelAndSkipsTheRoundsInATournament) {
   ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
   // Back from the people (2): the recorded rounds (1), then round to the computer golfers (3).
