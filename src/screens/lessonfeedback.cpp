@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -315,6 +316,11 @@ void MarkRhythm() {
 void GiveRow(u16 row) {
   FeedbackRow& r = g.rows[row];
   LesLoadText(kLesFeedbackChannel, r.key.data());
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests read which comment the player's swing was given.
+  std::printf("lesson: feedback %s\n", r.key.data());
+  std::fflush(stdout);
+#endif
   const u32 duration = LesStartSpeech(r.speechLength, &r.speech);
   g.nextTime = SysGetTicks32() + duration + kCommentGap;
   g.due = 0;

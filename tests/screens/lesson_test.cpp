@@ -15,11 +15,13 @@
 #include "core/memory.h"
 #include "play/ballflight.h"
 #include "play/shotfiles.h"
+#include "platform/system.h"
 #include "play/swing.h"
 #include "screens/lessonscripts.h"
 #include "display/teletype.h"
 #include "screens/lessonfeedback.h"
 #include "screens/lessonfiles.h"
+#include "screens/lessonstate.h"
 #include "support/lessonfolder.h"
 
 namespace {
@@ -310,3 +312,49 @@ TEST_F(LessonTextFiles, MissingAndOversizedSectionsAndSpeech) {
   LesResetFeedbackForTests();
 }
 
+
+// The feedback file with bad input, row by row at level 0 (rows NOTHING, MOREBACKSWING, FEEBLE
+// and SLOW all have a priority there): a row without a section gives an idle channel and no
+// speech, a 3000-byte section is cut to what a channel holds, a section naming a speech file
+// that is not there gives its text without speech. Each comment is still chosen and given.
+TEST_F(LessonTextFiles, FeedbackRowsWithoutSectionOversizedOrWithoutSpeech) {
+  TtyResetForTests();
+  LesEnableSpeech();
+  u64 clock = 1000000000ull;
+  os::SetTestClock(&clock);
+  LesResetFeedbackForTests();
+  LesClearLessonState();
+  LesSetLevel(0);
+  WriteText("feedback.ENG", "[NOTHING] NOTHING.SPK\nMove the mouse.\n[FEEBLE] FEEBLE.SPK\n" + std::string(3000, 'f') +
+                                "\n[SLOW] GONE.SPK\nA little faster.\n[END]\n");
+  WriteText("NOTHING.SPK", std::string(400, '\0'));
+  WriteText("FEEBLE.SPK", std::string(300, '\0'));
+  // The speech of the level's rows: the lengths of the files that are there, none otherwise.
+  LesPrepareFeedbackSpeech();
+  EXPECT_EQ(LesGetFeedbackRow(static_cast<u16>(LesFindFeedbackRow("NOTHING"))).speechLength, 400u);
+  EXPECT_EQ(LesGetFeedbackRow(static_cast<u16>(LesFindFeedbackRow("FEEBLE"))).speechLength, 300u);
+  EXPECT_EQ(LesGetFeedbackRow(static_cast<u16>(LesFindFeedbackRow("SLOW"))).speechLength, 0u);
+  EXPECT_EQ(LesGetFeedbackRow(static_cast<u16>(LesFindFeedbackRow("MOREBACKSWING"))).speechLength, 0u);
+  struct Case {
+    const char* key;
+    u16 idle;
+    bool cut;
+  } cases[] = {{"NOTHING", 0, false}, {"MOREBACKSWING", 1, false}, {"FEEBLE", 0, true}, {"SLOW", 0, false}};
+  for (const Case& c : cases) {
+    clock += 60ull * 1000000000ull;  // well past the last comment's speech and pause
+    LesMarkFeedback(c.key);
+    EXPECT_EQ(LesChooseFeedback(0), LesFindFeedbackRow(c.key)) << c.key;
+    const TtyChannelView channel = TtyGetChannelForTests(kLesFeedbackChannel);
+    EXPECT_EQ(channel.idle, c.idle) << c.key;
+    EXPECT_LT(channel.textLength, kTtyTextSize) << c.key;
+    if (c.cut) {
+      EXPECT_GT(channel.textLength, kTtyTextSize / 2) << c.key;
+    }
+    for (int i = 0; i < 200 && LesStepFeedbackText() != 3; ++i) clock += 100000000ull;
+  }
+  LesFreeFeedbackSpeech();
+  os::SetTestClock(nullptr);
+  TtyResetForTests();
+  LesResetFeedbackForTests();
+  LesClearLessonState();
+}
