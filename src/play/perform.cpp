@@ -138,6 +138,11 @@ void HandOverResult(const WorldPos* start, LieWord lie) {
     FatalIf(HofEndSavedShot(start, lie));
     return;
   }
+  if (PlrIsReplayPlayer() != 0) {
+    // A recorded round presses the choice its file holds with the shot.
+    FatalIf(GamRecordedShotResult(start, lie, static_cast<u16>(GamGetRecordedShotKind())));
+    return;
+  }
   if (PlrIsComputerDriven() != 0) {
     // A computer golfer continues from a playable rest, replays a lost ball under penalty and
     // picks up within the gimme distance.

@@ -373,6 +373,18 @@ u16 SavApplyLoadedGame(const GameRecord& record) {
   return 1;
 }
 
+void SavGetSummaryCounts(const GameRecord& record, u16* played, u16* next) {
+  const u32 round = MatchGetOption(23);
+  // A garbled count of holes left must not show a count that wrapped below 0.
+  *played = static_cast<u16>(record.holesLeft < round ? round - record.holesLeft : 0);
+  *next = 0;
+  const u16 current = record.currentHole >= 1 && record.currentHole <= 18 ? record.currentHole : 0;
+  for (u16 i = 1; i <= 18 && *next == 0; ++i) {
+    const u16 index = static_cast<u16>((current + i - 1) % 18);
+    if (MatchGetHoleInPlay(index) != 0) *next = static_cast<u16>(index + 1);
+  }
+}
+
 u16 SavSelectedDialogSlot() {
   for (u16 slot = 0; slot < kSavDialogSlots; ++slot) {
     const WindowID line = static_cast<WindowID>(kSaveFirstSlot + slot);

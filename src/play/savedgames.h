@@ -59,6 +59,11 @@ ErrorCode SavReadSavedGame(u16 slot, GameRecord* out, u16 full);
 // Takes up the loaded game: its course and hole, slot 0 current, the round on at the next hole.
 // 1, or 0 when the course cannot be had.
 u16 SavApplyLoadedGame(const GameRecord& record);
+// What a saved game's summary shows, read while the game's own settings are the current ones
+// (as the preview leaves them): the holes of its round already played (the round's holes less
+// the holes left) and the hole the game goes on at (the next hole in play after the record's
+// current one, 0 when none is left).
+void SavGetSummaryCounts(const GameRecord& record, u16* played, u16* next);
 
 // The save screen's side (screens/savescreen.h): its list 2010 holds one line per slot, ids 2011
 // to 2014; the selected line names the slot. 0 when no line is selected.

@@ -283,6 +283,8 @@ ErrorCode SavLoadRoundPlayer(PlayerRecord* out, u16 number) {
   std::array<u8, 128> settings{};
   PlayerRecord record;
   if (ErrorCode e = SavReadRoundFile(number, &s, &settings, &record); e != kErrNone) return e;
+  // The player starts the new game level: his round's score is the summary's, not the game's.
+  record.score = 0;
   *out = record;
   return kErrNone;
 }
@@ -307,6 +309,10 @@ ErrorCode SavLoadRoundForReplay(u16 number, u16 slot) {
   if (e != kErrNone) return e;
   MatchSetFromRecordKeepFormat(settings);
   MatchSetOption(6, 0);  // the count of holes still to play follows the record's table
+  // The round's holes are its own, whatever its holes line said (a quick start's round says
+  // "all 18" over its chosen holes): as chosen holes the play options keep them, where a
+  // line would put other holes in play, whose shots the round does not hold.
+  MatchSetOption(4, 3);
   if (s.version >= 514) {
     g_recordedBackTee = s.backTee != 0 ? 1 : 0;
   } else {

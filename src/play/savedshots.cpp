@@ -32,6 +32,7 @@ namespace {
 
 ShotHeader g_lastHeader;
 u16 g_dropbackValue = 0;
+u32 g_recordedKind = 0;
 WorldPos g_readPosition;
 ErrorCode g_lastSavedShotResult = kErrNone;
 
@@ -170,6 +171,7 @@ ErrorCode SavReadShot(u16 player, u16 hole, u16 shot, u32* kind, u16 mode) {
   u32 k = 0;
   if (ErrorCode e = SavReadShotEntry(player, hole, shot, &k, &data); e != kErrNone) return e;
   *kind = k;
+  if (mode != kSavReadPosition) g_recordedKind = k;
   if (k == kShotKindDropback) {
     g_dropbackValue = static_cast<u16>(data[0] | (data[1] << 8));
     return kErrNone;
@@ -185,6 +187,7 @@ ErrorCode SavReadShot(u16 player, u16 hole, u16 shot, u32* kind, u16 mode) {
 }
 
 u16 SavGetDropbackValue() { return g_dropbackValue; }
+u32 GamGetRecordedShotKind() { return g_recordedKind; }
 WorldPos SavGetReadPosition() { return g_readPosition; }
 
 void GamSavedShotFileName(char* name, std::size_t size, u16 fileNumber) {

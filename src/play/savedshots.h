@@ -78,6 +78,9 @@ i16 GamPlaySavedShot(u16 number, const ShotHeader& header);
 // the panel, as the player pressed it: continue, pick up, replay under penalty, drop with its
 // yards; the in-game play-again and drop. An unknown kind is fatal. 0.
 ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind);
+// The kind of the last entry SavReadShot read for replay: the choice a recorded round made
+// with the shot being shown, pressed again once it rests.
+u32 GamGetRecordedShotKind();
 // Rebuilds the temporary shot file of the game's recorded-round player from its round file
 // (fatal when the game has none). 0.
 i16 GamRecreateRecordedRound();

@@ -179,6 +179,9 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
     error = WinCreateWindow(&rule, WinGetUniqueWindowID(), 20, 0, 85, static_cast<u16>(y0 + 26), 487, 1, box, 0);
     if (error == kErrNone) GadSetRectInfo(rule, kGadRectFilled, 32, 0);
   }
+  // The counts are read while the preview leaves the game's own settings current.
+  u16 played = 0, next = 0;
+  SavGetSummaryCounts(record, &played, &next);
   char value[64];
   const u16 y1 = static_cast<u16>(y0 + 34), y2 = static_cast<u16>(y0 + 49);
   if (error == kErrNone) error = Label(box, 85, y1, LabelText(kTxtCourseNameLabel), 45, 52);
@@ -189,7 +192,7 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
                   static_cast<unsigned>(MatchGetOption(19)));
     if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtRoundsLabel), 45, 52);
   } else {
-    std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(18 - record.holesLeft));
+    std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(played));
     if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtHolesPlayedLabel), 45, 52);
   }
   if (error == kErrNone) error = Label(box, 328, y1, value, 27, 52);
@@ -203,7 +206,7 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   if (error == kErrNone) {
     error = Label(box, 140, y2, WinGetTextFromID(static_cast<TextID>(kTxtTeeWomen + (record.tee % 5))), 27, 52);
   }
-  std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(tournament ? 18 - record.holesLeft : record.currentHole));
+  std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(tournament ? played : next));
   if (error == kErrNone) {
     error = Label(box, 240, y2, LabelText(tournament ? kTxtHolesPlayedLabel : kTxtNextHoleLabel), 45, 52);
   }

@@ -667,8 +667,10 @@ void TimerTick() {
 // Saves the round of the current player: the save-round button goes and the player is told.
 bool SaveRound() {
   if (SavSaveRound() != kErrNone) return false;
-  WinSendMessageToWindowID(kScdSaveRoundButton, kWmHide, 0, 0);
-  WinSendMessageToWindowID(kScdSaveRoundButton, kWmDisable, 0, 0);
+  if (Exists(kScdSaveRoundButton)) {
+    WinSendMessageToWindowID(kScdSaveRoundButton, kWmHide, 0, 0);
+    WinSendMessageToWindowID(kScdSaveRoundButton, kWmDisable, 0, 0);
+  }
   return true;
 }
 
@@ -940,19 +942,23 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
   // tournament. Both stand at one place, so only one of them shows.
   const bool roundOver = GamIsRoundOver() != 0 && PlrGroupsCanAdvance() == 0;
   const bool saveRound = roundOver && !InTournament() && PlrAnyReplayPlayers() == 0;
-  if (const ErrorCode e = GscCreateButton(page, {kScdSaveButton, kSaveClass, 41, 454, 0, 0,
-                                                 saveRound || roundOver ? kWsHidden : kWsEnabled, 0, kTxtSaveGame,
-                                                 kButtonFlags, 32, 33},
-                                          GscButtonKind::kPush);
-      e != kErrNone) {
-    return e;
+  // Only the offered one is made: the card is shown and enabled with all its children, which
+  // would bring a hidden one back under the other and let it take the click.
+  if (!roundOver) {
+    if (const ErrorCode e = GscCreateButton(page, {kScdSaveButton, kSaveClass, 41, 454, 0, 0, kWsEnabled, 0,
+                                                   kTxtSaveGame, kButtonFlags, 32, 33},
+                                            GscButtonKind::kPush);
+        e != kErrNone) {
+      return e;
+    }
   }
-  if (const ErrorCode e = GscCreateButton(page, {kScdSaveRoundButton, kSaveRoundClass, 41, 454, 0, 0,
-                                                 saveRound ? kWsEnabled : kWsHidden, 0, kTxtSaveRoundButton,
-                                                 kButtonFlags, 32, 33},
-                                          GscButtonKind::kPush);
-      e != kErrNone) {
-    return e;
+  if (saveRound) {
+    if (const ErrorCode e = GscCreateButton(page, {kScdSaveRoundButton, kSaveRoundClass, 41, 454, 0, 0, kWsEnabled,
+                                                   0, kTxtSaveRoundButton, kButtonFlags, 32, 33},
+                                            GscButtonKind::kPush);
+        e != kErrNone) {
+      return e;
+    }
   }
   if (const ErrorCode e = GscCreateButton(page, {kScdPageButton, kPageButtonClass, 404, 453, 0, 0, active, 0,
                                                  g.pageFlag != 0 ? kTxtPageToStandings : kTxtPageToGroups,

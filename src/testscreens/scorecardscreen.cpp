@@ -60,6 +60,8 @@ ErrorCode TstOpenScoreCardScreen() {
       MatchSetHoleInPlay(static_cast<u16>(hole - 1), 0);
     }
   }
+  // As the end of each hole leaves them: the holes left are those still in play.
+  MatchSetOption(6, 0);
   PlrSelectPlayer(0);
   CrsSetCurrentHole(kHolesPlayed);
   if (const ErrorCode e = ScdCreateScoreCard(0); e != kErrNone) return e;

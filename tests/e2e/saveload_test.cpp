@@ -9,8 +9,9 @@
 #include <map>
 #include <string>
 
-#include "quickstartset.h"
+#include "core/bytes.h"
 #include "screenshot.h"
+#include "shotroads.h"
 
 namespace {
 
@@ -62,11 +63,9 @@ class SaveLoadRun : public shots::ReaderTest {
 // A quick start of one player on hole 8 alone: what the hole box shows at hole 8.
 shots::Screenshot HoleEightBox() {
   shots::GameRun run;
-  shots::LinkCourseData(run);
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
-  run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  testsupport::WriteFile(run.start / "QCKSTART.SET", shots::QuickStartSet({8}, {{1, 2}}));
+  roads::SetUp setUp;
+  setUp.holes = "8";
+  roads::Prepare(run, setUp);
   run.Run("wait 300\nclick 176 164\nwait 4000\nkey Escape\nwait 2000\nmoveto 630 5\nwait 300\nshot hole8.bmp\nquit\n",
           kEnv);
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -84,6 +83,12 @@ TEST_F(SaveLoadRun, SavedFromTheScoreCardTheGameGoesOnFromTheMainMenu) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2"));
   EXPECT_FALSE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME02.SA2"));
+  // The game record: seven holes of 18 played leave the current hole 7 (+2076) and 11 holes
+  // left (+2078), from which the summary shows 7 played and hole 8 next.
+  const std::string file = testsupport::ReadFile(run.start / "SAVED/GAMES/GAME01.SA2");
+  ASSERT_GT(file.size(), 2106u);
+  EXPECT_EQ(ReadLeU16(reinterpret_cast<const u8*>(file.data()) + 2076), 7);
+  EXPECT_EQ(ReadLeU16(reinterpret_cast<const u8*>(file.data()) + 2078), 11);
   const shots::Screenshot save = run.Shot("save.bmp");
   const shots::Screenshot saved = run.Shot("saved.bmp");
   ASSERT_TRUE(save.Valid() && saved.Valid());

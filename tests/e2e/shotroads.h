@@ -59,33 +59,31 @@ inline std::string QuickStartFile(const SetUp& s) {
   return text;
 }
 
-// A start folder with the demo course, player file 1 made by the main menu's reset box (which
-// a first run answers), players 2 and up made by the game's player-file code, and the set-up.
+// A start folder with the demo course, the human players' files 1 to n made by the game's own
+// player-file code (what the main menu's reset box does for player 1 on a first run, without a
+// run of the program for it), and the set-up.
 inline void Prepare(shots::GameRun& run, const SetUp& s) {
   shots::LinkCourseData(run);
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
-  run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  if (s.players > 1) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(run.start.path());
-    if (!MemIsInitialised()) {
-      ASSERT_EQ(MemInit(0x880000, 17301504), 0);
-    }
-    WinResetForTests();
-    GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
-    ASSERT_EQ(WinLoadTextForTests(), 0);
-    PlrFreeSavedPlayerLists();
-    for (int i = 2; i <= s.players; ++i) {
-      PlrNewPlayerDetails(kPlrTypeHuman);
-      // The next free file number: player i's, as the set-up lists them.
-      ASSERT_EQ(PlrGetDetailsBuffer().fileNumber, static_cast<u32>(i));
-      ASSERT_EQ(PlrSavePlayerDetails(static_cast<u16>(i), kPlrTypeHuman), 0);
-    }
-    PlrFreeSavedPlayerLists();
-    GcfSetDataPath(0, "");
-    std::filesystem::current_path(previous);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(run.start.path());
+  if (!MemIsInitialised()) {
+    ASSERT_EQ(MemInit(0x880000, 17301504), 0);
   }
+  WinResetForTests();
+  GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
+  ASSERT_EQ(WinLoadTextForTests(), 0);
+  PlrFreeSavedPlayerLists();
+  std::filesystem::create_directories(std::filesystem::path(run.start.path()) / "SAVED" / "PLAYERS");
+  for (int i = 1; i <= s.players; ++i) {
+    PlrNewPlayerDetails(kPlrTypeHuman);
+    // The next free file number: player i's, as the set-up lists them.
+    ASSERT_EQ(PlrGetDetailsBuffer().fileNumber, static_cast<u32>(i));
+    ASSERT_EQ(PlrSavePlayerDetails(static_cast<u16>(i), kPlrTypeHuman), 0);
+  }
+  PlrFreeSavedPlayerLists();
+  GcfSetDataPath(0, "");
+  std::filesystem::current_path(previous);
   testsupport::WriteFile(run.start / "QCKSTART.SET", QuickStartFile(s));
 }
 

@@ -13,38 +13,19 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "screenshot.h"
-#include "support/swingscript.h"
+#include "shotroads.h"
 
 namespace {
-
-std::string QuickStartFile() {
-  return "Quickstart Version=1.02\r\nCourseID=3\r\nMatchVersion=2.02\r\nMatchType=0\r\nTees=1\r\n"
-         "Mulligans=0\r\nGimmies=0\r\nHole Selection=0\r\nRandomise Holes=0\r\nNumber Of Holes=1\r\n"
-         "Wind Speed=0\r\nWind Variability=0\r\nWeather Dryness=66\r\nUse Handicaps=0\r\n"
-         "Play For Handicaps=0\r\nPlayable Holes=3\r\nNumber Of Players=1\r\n"
-         "PlayerFileNr=00000001\r\nPlayerType=002\n";
-}
-
-const std::map<std::string, std::string> kEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
-                                                 {"TEEMARK_FIXED_TIME", "1000000"}};
 
 class TempShotsRun : public shots::ReaderTest {};
 
 TEST_F(TempShotsRun, AShotPlayedAndContinuedIsInThePlayersTemporaryFile) {
   shots::GameRun run;
-  shots::LinkCourseData(run);
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
-  run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  testsupport::WriteFile(run.start / "QCKSTART.SET", QuickStartFile());
-  testsupport::SwingScriptSpec spec;
-  spec.length = 0.95;
-  // The hole's preview opens the hole; Esc ends it before the swing.
-  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"
-                             "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
-                             "wait 7000\nclick 306 344\nwait 3000\nquit\n";
-  run.Run(script, kEnv);
+  roads::Prepare(run, {});
+  // The continue writes the shot at once: a second after it is time enough.
+  roads::Script script;
+  script.Swing(0.95, "rest.bmp", 7000).Continue(1000);
+  run.Run(script.Text(), roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string text = testsupport::ReadFile(run.start / "SAVED/TEMP/PLR00000.TMP");
   const std::vector<u8> file(text.begin(), text.end());

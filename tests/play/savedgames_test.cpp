@@ -389,6 +389,47 @@ class SavedGames : public SavedData {
   }
 };
 
+// What the save screen's summary shows for a saved game: the holes of its round played so far
+// and the hole it goes on at. Each case is a round part-played as the end of a hole leaves it
+// (the hole taken out of play, the holes left counted down), worked by hand: seven of 18 holes
+// leave 11 and go on at 8; of holes 3 and 11, after 3, one is played and 11 is next; the back
+// nine after 12 has three played and goes on at 13; holes 17, 18 and 1 after 18 wrap round to 1;
+// a garbled count of holes left larger than the round shows none played.
+TEST_F(SavedGames, TheSummaryShowsTheHolesPlayedAndTheNextHole) {
+  const struct {
+    std::vector<u16> round;
+    std::vector<u16> played;
+    u16 current;
+    u16 holesLeft;  // as the record keeps it; 0 for what play leaves
+    u16 wantPlayed, wantNext;
+  } cases[] = {
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, {1, 2, 3, 4, 5, 6, 7}, 7, 0, 7, 8},
+      {{3, 11}, {3}, 3, 0, 1, 11},
+      {{10, 11, 12, 13, 14, 15, 16, 17, 18}, {10, 11, 12}, 12, 0, 3, 13},
+      {{17, 18, 1}, {17, 18}, 18, 0, 2, 1},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2}, 2, 40, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    MatchResetSettings();
+    for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 0);
+    for (const u16 h : c.round) MatchSetHoleInPlay(static_cast<u16>(h - 1), 1);
+    MatchSaveHoles();
+    MatchSetOption(6, 0);
+    for (const u16 h : c.played) {
+      MatchSetHoleInPlay(static_cast<u16>(h - 1), 0);
+      MatchCountDownHolesLeft();
+    }
+    GameRecord record;
+    record.currentHole = c.current;
+    record.holesLeft = c.holesLeft != 0 ? c.holesLeft : static_cast<u16>(MatchGetOption(7));
+    u16 played = 99, next = 99;
+    SavGetSummaryCounts(record, &played, &next);
+    EXPECT_EQ(played, c.wantPlayed);
+    EXPECT_EQ(next, c.wantNext);
+  }
+}
+
 // A game saved to slot 0 (GAME01.SA2) reloads the same table, settings and shot files; a
 // preview leaves the file as it was, a full load adds one to its times loaded.
 TEST_F(SavedGames, AGameSavedToASlotReloadsTheSameGame) {
@@ -455,6 +496,76 @@ TEST_F(SavedGames, ATournamentGameKeepsItsBlockAndOrder) {
   EXPECT_EQ(PlrGetNumPlayers(), 2);
 }
 
+// A saved tournament cut at every length, with its tournament block, its order block (the
+// group order after the commentary state, before the shot files) garbled where its sizes lie,
+// and 300 garbled copies: 90 or 59 (0 for a copy that still reads), never a crash. The order
+// block of two players is 20 bytes (size n + 18, two version words, the count, the rounds, the
+// order and three counters), placed by hand from the file's end less the two shot files.
+TEST_F(SavedGames, CutAndGarbledTournamentsGiveAClearError) {
+  MatchSetExtOption(24, 1);
+  MatchSetExtOption(29, 2);
+  TwoPlayersPlaying();
+  const std::size_t shotFiles = ReadAll("SAVED/TEMP/PLR00000.TMP").size() + ReadAll("SAVED/TEMP/PLR00001.TMP").size();
+  GameRecord record;
+  SavFillGameRecord(&record);
+  ASSERT_EQ(SavSaveGame(1, &record), kErrNone);
+  const fsys::path file = GameFile(1, true);
+  const std::vector<u8> good = ReadAll(file);
+  const std::size_t order = good.size() - shotFiles - 20;
+  ASSERT_EQ(ReadLeU32(good.data() + order), 20u);
+  ASSERT_EQ(ReadLeU16(good.data() + order + 8), 2);
+  GameRecord loaded;
+  const struct {
+    std::size_t at;
+    u32 value;
+    int width;
+    const char* what;
+  } garbles[] = {
+      {4, 256, 2, "tournament block written by an older version"},
+      {6, 258, 2, "tournament block readable only by a newer version"},
+      {order, 0, 4, "order size below its header"},
+      {order, 0x7FFFFFFF, 4, "order size past the file"},
+      {order + 6, 0xFFFF, 2, "order version"},
+      {order + 8, 65, 2, "order count past 64"},
+      {order + 8, 0xFFFF, 2, "order count"},
+  };
+  for (const auto& g : garbles) {
+    std::vector<u8> bad = good;
+    if (g.width == 4) {
+      WriteLeU32(bad.data() + g.at, g.value);
+    } else {
+      WriteLeU16(bad.data() + g.at, static_cast<u16>(g.value));
+    }
+    WriteAll(file, bad);
+    EXPECT_EQ(SavReadSavedGame(1, &loaded, 1), kErrIncompatibleFile) << g.what;
+  }
+  // Cut: the preview reads as far as the settings (64 + 2106 + 128 bytes), a full load needs
+  // everything. An empty file cannot even be opened (60).
+  auto refused = [](ErrorCode e, std::size_t cut) {
+    return e == kErrIncompatibleFile || (cut == 0 && e == kErrOpenFile);
+  };
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    WriteAll(file, std::vector<u8>(good.begin(), good.begin() + cut));
+    const ErrorCode full = SavReadSavedGame(1, &loaded, 1);
+    ASSERT_TRUE(refused(full, cut)) << cut << " gave " << full;
+    WriteAll(file, std::vector<u8>(good.begin(), good.begin() + cut));
+    const ErrorCode preview = SavReadSavedGame(1, &loaded, 0);
+    if (cut < 64 + kGameRecordSize + 128) {
+      ASSERT_TRUE(refused(preview, cut)) << cut << " gave " << preview;
+    } else {
+      ASSERT_EQ(preview, kErrNone) << cut;
+    }
+  }
+  std::mt19937 random(2934);
+  for (int copy = 0; copy < 300; ++copy) {
+    std::vector<u8> bad = good;
+    for (int n = 0; n < 4; ++n) bad[random() % bad.size()] = static_cast<u8>(random());
+    WriteAll(file, bad);
+    const ErrorCode e = SavReadSavedGame(1, &loaded, copy % 2);
+    EXPECT_TRUE(e == kErrNone || e == kErrIncompatibleFile || e == kErrReadFileNamed) << copy << " gave " << e;
+  }
+}
+
 // A player whose file still has the saved unique id takes the file's statistics; one whose
 // file is gone keeps none.
 TEST_F(SavedGames, StatisticsComeFromTheSamePlayersFileOnly) {
@@ -519,7 +630,7 @@ TEST_F(SavedGames, CutAndGarbledGamesGiveAClearError) {
   WriteLeU32(slot.data() + kGameRecordSize + 128 + 16, 64);
   WriteAll(file, slot);
   EXPECT_EQ(SavReadSavedGame(0, &loaded, 1), kErrReadFileNamed);
-  for (std::size_t cut = 0; cut < good.size(); cut += (cut < kGameRecordSize + 200 ? 7 : 1)) {
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
     WriteAll(file, std::vector<u8>(good.begin(), good.begin() + cut));
     const ErrorCode e = SavReadSavedGame(0, &loaded, 1);
     ASSERT_EQ(e, kErrIncompatibleFile) << cut;

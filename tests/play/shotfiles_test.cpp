@@ -316,7 +316,7 @@ TEST_F(ShotFiles, CutAndGarbledFilesGiveClearErrors) {
       EXPECT_TRUE(w == 0 || w == 90) << what << " append " << w;
     }
   };
-  for (std::size_t cut = 0; cut < good.size(); cut += (cut < 240 ? 1 : 7)) {
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
     std::vector<u8> bytes(good.begin(), good.begin() + static_cast<long>(cut));
     WriteAll(File(7), bytes);
     // Block ends worked from the shots above: hole 1 = 224 + 140 + 150 + 0 + 3 x 12 = 550,
