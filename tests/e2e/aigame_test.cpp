@@ -74,7 +74,9 @@ TEST_F(AIGameRun, AComputerGolferPlaysHisShotsByHimselfFromTheQuickStart) {
     SCOPED_TRACE(round);
     shots::GameRun run;
     PrepareWithComputerGolfer(run, roads::SetUp{});
-    run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 20000\nshot after.bmp\nquit\n", roads::kEnv);
+    // The script waits until the shot has come to rest (cued by the decision's rest line).
+    run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil rested 120000\nwait 300\nshot after.bmp\nquit\n",
+            roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), {{"ai: rest ", 1, "rested"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> lines = AILines(run.output);
     ASSERT_GE(lines.size(), 2u) << run.output;
@@ -99,15 +101,19 @@ TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
   setUp.players = 2;
   testsupport::SwingScriptSpec spec;
   spec.length = 0.7;
+  // The script waits on the panels as they open (cued by their result lines): the human's, to
+  // continue, and the fourth, to end.
   const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"
                              "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
-                             "wait 9000\nmoveto 630 5\nwait 300\nclick 306 344\nwait 60000\nshot after.bmp\n";
+                             "until first 60000\nwait 500\nmoveto 630 5\nwait 300\nclick 306 344\n"
+                             "until fourth 150000\nwait 300\nshot after.bmp\n";
+  const std::vector<shots::GameRun::Cue> cues = {{"play: result ", 1, "first"}, {"play: result ", 4, "fourth"}};
   std::vector<std::string> runs[2];
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     shots::GameRun run;
     PrepareWithComputerGolfer(run, setUp);
-    run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(150));
+    run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), cues);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     roads::Keep(run, "ailost" + std::to_string(round) + "-", {"after.bmp"});
     // The panels as they open: the human's tee shot (player 0, stroke 1), the computer
