@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"

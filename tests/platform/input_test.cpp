@@ -674,7 +674,9 @@ TEST_F(InputDevices, UntilHoldsTheScriptTillItsFileAppearsOrItsLimit) {
       if (c.made && ms == 300) std::ofstream(cue).put('\n');
       in::PumpScript();
       if (in::ScriptWantsQuit()) quitAt = ms;
-      if (ms == 200) EXPECT_EQ(in::ScriptClockMs(), 200);
+      if (ms == 200) {
+        EXPECT_EQ(in::ScriptClockMs(), 200);
+      }
     }
     // Found at the first look after it is made: the looks fall every 50 ms from the start.
     EXPECT_EQ(quitAt, c.quitAtMs) << c.made;
