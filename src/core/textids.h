@@ -58,8 +58,8 @@
   X(kTxtUnitsImperial, 73) \
   X(kTxtMouseHeading, 74) \
   X(kTxtMouseHandLabel, 75) \
-  X(kTxtMouseLeftHanded, 76) \
-  X(kTxtMouseRightHanded, 77) \
+  X(kTxtMouseRightHanded, 76) \
+  X(kTxtMouseLeftHanded, 77) \
   X(kTxtCalibrateMouse, 78) \
   X(kTxtSoundTab, 79) \
   X(kTxtSoundColumnSound, 80) \

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -296,6 +297,7 @@ struct Script {
   int phase = 0;
   int64_t stepStart = 0;  // ms since the program's start when the last command ended
   int64_t waitUntil = 0;
+  int64_t untilEnd = 0;   // "until": when it gives up on its file
   int64_t scriptMs = 0;   // the script's time: the waits begun so far, summed
 
   // The state change being held until the game has read it.
@@ -609,6 +611,18 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
     case ScriptOp::kQuit:
       gScript.quit = true;
       return true;
+    case ScriptOp::kUntil: {
+      // A wait whose end the test decides (it makes the file once the program has shown what
+      // it waits for), so that a slow machine waits longer and a fast one not at all.
+      if (phase++ == 0) gScript.untilEnd = now + cmd.a;
+      std::error_code ignored;
+      if (now >= gScript.untilEnd || std::filesystem::exists(cmd.text, ignored)) {
+        gScript.scriptMs += now - gScript.stepStart;
+        return true;
+      }
+      gScript.waitUntil = std::min(now + kScriptUntilPollMs, gScript.untilEnd);
+      return false;
+    }
   }
   return true;
 }
@@ -862,6 +876,10 @@ int64_t ScriptClockMs() {
     const int64_t elapsed = std::clamp<int64_t>(now - gScript.stepStart, 0, cmd.a);
     return gScript.scriptMs - cmd.a + elapsed;
   }
+  // An "until" adds its time only at its end; until then the clock runs on as in a wait.
+  if (cmd.op == ScriptOp::kUntil && gScript.phase > 0) {
+    return gScript.scriptMs + std::clamp<int64_t>(now - gScript.stepStart, 0, gScript.untilEnd - gScript.stepStart);
+  }
   return gScript.scriptMs;
 }
 
@@ -941,6 +959,14 @@ bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string*
     command->op = ScriptOp::kWait;
     return true;
   }
+  if (EqualsNoCase(verb, "until")) {
+    if (args != 2 || !ParseInt(words[2], 0, 86400000, &command->a)) {
+      return fail("until takes a file name and a time limit in milliseconds (0 to 86400000)");
+    }
+    command->op = ScriptOp::kUntil;
+    command->text = std::string(words[1]);
+    return true;
+  }
   if (EqualsNoCase(verb, "ready")) {
     if (args != 0) return fail("ready takes nothing");
     command->op = ScriptOp::kReady;
@@ -1005,6 +1031,7 @@ bool LoadScript(std::string_view text, std::string_view name) {
   gScript.phase = 0;
   gScript.stepStart = 0;
   gScript.waitUntil = 0;
+  gScript.untilEnd = 0;
   gScript.scriptMs = 0;
   gScript.awaiting = Device::kNone;
   gScript.estimateX = 320;

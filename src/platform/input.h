@@ -17,6 +17,8 @@
 // (through the hook the display registers) and for the program's own quit (read by the window
 // system's input pass through ScriptWantsQuit). A script's waits count from the end of the
 // command before; the first from the first pump, when the game begins to look at its input.
+// "until FILE MS" waits until FILE exists (relative to the program's folder) or MS have passed:
+// a test that watches the program's output makes the file once what it waits for has shown.
 #pragma once
 
 #include <cstdint>
@@ -209,15 +211,16 @@ enum class ScriptOp : uint8_t {
   kText,
   kShot,
   kQuit,
+  kUntil,
 };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::kNone;
   int line = 0;
-  int32_t a = 0;      // wait: ms; moveto, click: x; move: dx; down, up: 0 left, 1 right
+  int32_t a = 0;      // wait, until: ms; moveto, click: x; move: dx; down, up: 0 left, 1 right
   int32_t b = 0;      // moveto, click: y; move: dy
   int scancode = 0;   // key, keydown, keyup: the SDL scan code
-  std::string text;   // text: the characters in Windows-1252; shot: the file name
+  std::string text;   // text: the characters in Windows-1252; shot, until: the file name
 };
 
 // Parses one line. False, with a message in *error, for a line that is not a command.
@@ -238,6 +241,8 @@ const std::vector<ScriptCommand>& ScriptCommands();
 // kScriptReadyTimeoutMs: start-up (the music's fade pumps messages and watches the keyboard
 // for a second or more) may take that long on a loaded machine.
 inline constexpr int64_t kScriptHoldMs = 20;
+// How often "until" looks for its file.
+inline constexpr int64_t kScriptUntilPollMs = 50;
 inline constexpr int64_t kScriptReadTimeoutMs = 5000;
 inline constexpr int64_t kScriptReadyTimeoutMs = 60000;
 

@@ -802,6 +802,11 @@ ErrorCode HofEndSavedShot(const WorldPos* start, LieWord lie) {
   Send(kAfterContinue, kWmCommand, kCmdComposeFace, 1);
   if (WinWindowIDExists(kAfterContinue) != 0) WinCentrePointerOnWindow(kAfterContinue);
   WinRepaintAll();
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests wait for the replay's panel by this line.
+  std::printf("hof: replay ended\n");
+  std::fflush(stdout);
+#endif
   return kErrNone;
 }
 

@@ -116,8 +116,9 @@ constexpr Switch kGameSwitches[] = {
     {759, 383, 210, 111, kTxtSysOptHotSpots, 24, 1},
     {760, 358, 246, 57, kTxtUnitsMetric, kOptUnitsOpt, 0},
     {761, 437, 246, 57, kTxtUnitsImperial, kOptUnitsOpt, 1},
-    {763, 358, 298, 57, kTxtMouseLeftHanded, kOptMouseHand, 0},
-    {764, 437, 298, 57, kTxtMouseRightHanded, kOptMouseHand, 1},
+    // Option 12 is 1 for a left-handed mouse (its buttons swapped), so 0 is the right hand.
+    {763, 358, 298, 57, kTxtMouseRightHanded, kOptMouseHand, 0},
+    {764, 437, 298, 57, kTxtMouseLeftHanded, kOptMouseHand, 1},
 };
 
 struct SoundRow {

@@ -15,14 +15,18 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "course/course.h"
 #include "platform/system.h"
+#include "play/game.h"
 #include "play/handicaps.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
+#include "play/savedgames.h"
+#include "play/savefolders.h"
 #include "support/fatal.h"
 #include "support/process.h"
 #include "window/window.h"
@@ -338,6 +342,48 @@ TEST_F(AIPlayers, PlayerFileKeepsTheAttributeBlock) {
   ASSERT_EQ(PlrLoadPlayerRecord(&r, &ai, number, kPlrTypeComputer), 0);
   const AIPlrRecord decoded = AIPlrDecodeRecord(ai);
   for (u32 n = 0; n < 14; ++n) EXPECT_FLOAT_EQ(decoded.attributes[n], 0.05f * static_cast<f32>(n + 1));
+}
+
+// A game of a person (slot 0) and a computer golfer (slot 1) saved to the first slot: GAME01.SA2
+// holds the golfer's 225 bytes right after his table entry (the game record, the 128 bytes of
+// match settings, the table's 16-byte head, then 4 + the profile per player), and loading the
+// game gives them back to his slot.
+TEST_F(AIPlayers, ASavedGameGivesTheComputerGolfersRecordBack) {
+  ASSERT_EQ(SavCreateFolders(), kErrNone);
+  GamClearPlayerSlotTable();
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrSetPlayerName("Ann Example");
+  ASSERT_EQ(PlrSavePlayerDetails(PlrGetDetailsBuffer().fileNumber, kPlrTypeHuman), 0);
+  PlrAddPlayerFromDetails();
+  PlrNewPlayerDetails(kPlrTypeComputer);
+  for (u16 n = 0; n < 14; ++n) AIPlrSetNewAttribute(n, 0.05f * static_cast<f32>(n + 1));
+  ASSERT_EQ(PlrSavePlayerDetails(PlrGetDetailsBuffer().fileNumber, kPlrTypeComputer), 0);
+  PlrAddPlayerFromDetails();
+  ASSERT_EQ(PlrGetNumPlayers(), 2);
+  ASSERT_EQ(PlrGetSlotRecord(1)->details.type, kPlrTypeComputer);
+  std::array<u8, kAIPlrRecordSize> before{};
+  AIPlrGetRecordBytes(1, before);
+
+  GameRecord record;
+  SavFillGameRecord(&record);
+  ASSERT_EQ(SavSaveGame(0, &record), kErrNone);
+  const std::string saved = ReadFile("SAVED/GAMES/GAME01.SA2");
+  const size_t at = kGameRecordSize + 128 + kGameTableHeaderSize + 2 * (4 + kPlrRecordSize);
+  ASSERT_GE(saved.size(), at + kAIPlrRecordSize);
+  EXPECT_EQ(saved.substr(at, kAIPlrRecordSize), std::string(before.begin(), before.end()));
+
+  // Another game in between: the table cleared and the slot's record overwritten.
+  PlrClearAll(1);
+  AIPlrSetPlayer(std::array<u8, kAIPlrRecordSize>{}.data(), 1);
+  SavDeleteTempShotFiles();
+  GameRecord loaded;
+  ASSERT_EQ(SavReadSavedGame(0, &loaded, 1), kErrNone);
+  ASSERT_EQ(PlrGetNumPlayers(), 2);
+  EXPECT_EQ(PlrGetSlotRecord(1)->details.type, kPlrTypeComputer);
+  std::array<u8, kAIPlrRecordSize> after{};
+  AIPlrGetRecordBytes(1, after);
+  EXPECT_EQ(after, before);
+  EXPECT_FLOAT_EQ(AIPlrGetRecord(1)->attributes[13], 0.7f);
 }
 
 TEST_F(AIPlayers, ShotMemoryIsTheCurrentPlayers) {

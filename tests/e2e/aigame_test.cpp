@@ -3,7 +3,8 @@
 // alone on hole 3, a par 3, he decides at each address (the test build prints each decision),
 // presses the swing button himself, replays his synthetic swing, and his tee shot comes to rest
 // in play; with a human, the two take their turns as the rules give them, and his lost ball is
-// replayed by itself. Two runs decide and land alike.
+// replayed by itself. Two runs decide and land alike. The scripts wait on what the program
+// prints (the decisions' and the panels' lines) rather than for fixed times.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,24 +69,21 @@ void PrepareWithComputerGolfer(shots::GameRun& run, roads::SetUp setUp) {
   testsupport::WriteFile(run.start / "QCKSTART.SET", text);
 }
 
+// One run: that two runs decide and land alike is shown by the game of a human and a computer
+// golfer below, whose road passes through the same decisions.
 TEST_F(AIGameRun, AComputerGolferPlaysHisShotsByHimselfFromTheQuickStart) {
-  std::vector<std::vector<std::string>> runs;
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    shots::GameRun run;
-    PrepareWithComputerGolfer(run, roads::SetUp{});
-    run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 20000\nshot after.bmp\nquit\n", roads::kEnv);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::vector<std::string> lines = AILines(run.output);
-    ASSERT_GE(lines.size(), 2u) << run.output;
-    EXPECT_EQ(lines[0].rfind("ai: club ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("ai: rest ", 0), 0u) << lines[1];
-    EXPECT_NE(lines[1].find("in play"), std::string::npos) << lines[1];
-    runs.push_back(lines);
-    roads::Keep(run, "aigame-", {"after.bmp"});
-  }
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0], runs[1]);
+  shots::GameRun run;
+  PrepareWithComputerGolfer(run, roads::SetUp{});
+  // The script waits until the shot has come to rest (cued by the decision's rest line).
+  run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil rested 120000\nwait 300\nshot after.bmp\nquit\n",
+          roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), {{"ai: rest ", 1, "rested"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> lines = AILines(run.output);
+  ASSERT_GE(lines.size(), 2u) << run.output;
+  EXPECT_EQ(lines[0].rfind("ai: club ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("ai: rest ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("in play"), std::string::npos) << lines[1];
+  roads::Keep(run, "aigame-", {"after.bmp"});
 }
 
 // A human and a computer golfer on hole 3: the human tees off first (the tee order) and his
@@ -99,15 +97,19 @@ TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
   setUp.players = 2;
   testsupport::SwingScriptSpec spec;
   spec.length = 0.7;
+  // The script waits on the panels as they open (cued by their result lines): the human's, to
+  // continue, and the fourth, to end.
   const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"
                              "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
-                             "wait 9000\nmoveto 630 5\nwait 300\nclick 306 344\nwait 60000\nshot after.bmp\n";
+                             "until first 60000\nwait 500\nmoveto 630 5\nwait 300\nclick 306 344\n"
+                             "until fourth 150000\nwait 300\nshot after.bmp\n";
+  const std::vector<shots::GameRun::Cue> cues = {{"play: result ", 1, "first"}, {"play: result ", 4, "fourth"}};
   std::vector<std::string> runs[2];
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     shots::GameRun run;
     PrepareWithComputerGolfer(run, setUp);
-    run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(150));
+    run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), cues);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     roads::Keep(run, "ailost" + std::to_string(round) + "-", {"after.bmp"});
     // The panels as they open: the human's tee shot (player 0, stroke 1), the computer
@@ -133,7 +135,8 @@ TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
     EXPECT_NE(lines[1].find("lost"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2].rfind("ai: club ", 0), 0u) << lines[2];
     EXPECT_NE(lines[3].find("in play"), std::string::npos) << lines[3];
-    runs[round] = lines;
+    // The lines up to his fourth stroke's panel: what the script waits for, whatever follows it.
+    runs[round].assign(lines.begin(), lines.begin() + 6);
   }
   EXPECT_EQ(runs[0], runs[1]);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "quickstartset.h"
 #include "screenshot.h"
@@ -86,17 +87,20 @@ TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMain
   // Quick start; Esc ends the hole's preview. Four swings hole out (a drive, a wedge and two
   // putts, found by playing the hole); each shot's panel is closed by its continue.
   std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\nshot tee.bmp\n";
+  // The script waits on each panel until it opens (cued by its result line).
+  std::vector<shots::GameRun::Cue> cues;
   for (const double length : {0.7, 0.7, 0.9, 0.35}) {
     testsupport::SwingScriptSpec spec;
     spec.length = length;
-    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
-              "wait 9000\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";
+    cues.push_back({"play: result ", cues.size() + 1, "panel" + std::to_string(cues.size() + 1)});
+    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "until " + cues.back().file +
+              " 60000\nwait 500\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";
   }
   // The card's group page; continue (the tab at the bottom right) turns to the standings, as
   // the round is over; continue again ends the game.
   script += "wait 1000\nshot group.bmp\nclick 576 470\nwait 1500\nmoveto 630 5\nwait 300\nshot standings.bmp\n"
             "click 576 470\nwait 4000\nmoveto 630 5\nwait 500\nshot menu.bmp\nquit\n";
-  run.Run(script, env, {"-wireplay"}, std::chrono::seconds(200));
+  run.Run(script, env, {"-wireplay"}, std::chrono::seconds(200), cues);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot menu0 = run.Shot("menu0.bmp");
   const shots::Screenshot tee = run.Shot("tee.bmp");

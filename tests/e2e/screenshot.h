@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/teststart.h"
@@ -91,13 +93,21 @@ struct GameRun {
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/SFX", start / "SFX");
   }
 
+  // A cue ends a script's "until FILE MS": once `text` has appeared `count` times in the
+  // program's output, the run makes `file` in the start folder.
+  struct Cue {
+    std::string text;
+    size_t count = 1;
+    std::string file;
+  };
+
   // Every script starts with "ready": its first step waits until the game reads the pointer,
   // that is until start-up (whose music fade pumps messages for a second or more) is over.
   // The game starts without its opening ("-wireplay") unless other arguments are given; a run
   // with the opening watches the opening itself, so its script starts with the first pump.
   void Run(const std::string& script, std::map<std::string, std::string> env,
            const std::vector<std::string>& args = {"-wireplay"},
-           std::chrono::seconds limit = std::chrono::seconds(90)) {
+           std::chrono::seconds limit = std::chrono::seconds(90), const std::vector<Cue>& cues = {}) {
     const bool opening = std::find(args.begin(), args.end(), "-wireplay") == args.end();
     testsupport::WriteFile(start / "input.txt", (opening ? "" : "ready\n") + script);
     env["TEEMARK_HOME"] = home.path();
@@ -106,7 +116,25 @@ struct GameRun {
     env.try_emplace("SDL_AUDIODRIVER", "dummy");
     testsupport::Child game(TEEMARK_BINARY, args, start.path(), env);
     ASSERT_TRUE(game.started());
-    exitCode = game.Wait(limit);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::vector<bool> made(cues.size(), false);
+    while (std::find(made.begin(), made.end(), false) != made.end() && game.Running() &&
+           std::chrono::steady_clock::now() < end) {
+      const std::string output = game.Output();
+      for (size_t i = 0; i < cues.size(); ++i) {
+        size_t seen = 0;
+        for (size_t at = output.find(cues[i].text); at != std::string::npos; at = output.find(cues[i].text, at + 1)) {
+          ++seen;
+        }
+        if (!made[i] && seen >= cues[i].count) {
+          testsupport::WriteFile(start / cues[i].file, "");
+          made[i] = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    exitCode = game.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(end - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
     output = game.Output();
   }
 

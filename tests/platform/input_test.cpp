@@ -5,7 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -334,6 +338,7 @@ TEST(InputScriptParser, ReadsEveryCommand) {
       {"text \xC2\xA3" "5", in::ScriptOp::kText, 0, 0, 0, "\xA3" "5"},
       {"shot out/menu.bmp", in::ScriptOp::kShot, 0, 0, 0, "out/menu.bmp"},
       {"quit\r", in::ScriptOp::kQuit, 0, 0, 0, ""},
+      {"until out/go 90000", in::ScriptOp::kUntil, 90000, 0, 0, "out/go"},
       {"", in::ScriptOp::kNone, 0, 0, 0, ""},
       {"   # only a comment", in::ScriptOp::kNone, 0, 0, 0, ""},
   };
@@ -357,7 +362,8 @@ TEST(InputScriptParser, RefusesBadLinesWithAReason) {
       "move 40000 0",    "down middle",    "up",              "key",
       "key NoSuchKey",   "keydown",        "key VolumeUp",   "text",
       "text caf\xC3\xA9", "text \xFF\xFE",  "shot",            "quit now",
-      "ready now",
+      "ready now",       "until go",       "until 5000",      "until go -1",
+      "until go 5 s",
   };
   for (const char* line : bad) {
     in::ScriptCommand command;
@@ -648,6 +654,35 @@ TEST_F(InputDevices, ShotCallsTheDisplaysHookAndQuitStaysSet) {
   in::PumpScript();
   EXPECT_TRUE(in::ScriptWantsQuit());
   EXPECT_TRUE(in::ScriptFinished());
+}
+
+// "until" holds the script until its file appears, or gives up at its limit; the script's clock
+// runs on through it as through a wait, and takes its whole time when it ends.
+TEST_F(InputDevices, UntilHoldsTheScriptTillItsFileAppearsOrItsLimit) {
+  const std::filesystem::path cue = std::filesystem::temp_directory_path() / ("teemark-cue-" + std::to_string(getpid()));
+  std::filesystem::remove(cue);
+  struct Case {
+    bool made;          // the file is made 300 ms in
+    int64_t quitAtMs;   // when quit is reached, counted from the start
+  } cases[] = {{true, 300}, {false, 1000}};
+  for (const Case& c : cases) {
+    SetMs(0);
+    in::LoadScript("until " + cue.string() + " 1000\nquit\n", "until");
+    int64_t quitAt = -1;
+    for (int64_t ms = 0; ms <= 1500 && quitAt < 0; ms += 10) {
+      SetMs(static_cast<uint64_t>(ms));
+      if (c.made && ms == 300) std::ofstream(cue).put('\n');
+      in::PumpScript();
+      if (in::ScriptWantsQuit()) quitAt = ms;
+      if (ms == 200) {
+        EXPECT_EQ(in::ScriptClockMs(), 200);
+      }
+    }
+    // Found at the first look after it is made: the looks fall every 50 ms from the start.
+    EXPECT_EQ(quitAt, c.quitAtMs) << c.made;
+    EXPECT_EQ(in::ScriptClockMs(), c.quitAtMs) << c.made;
+    std::filesystem::remove(cue);
+  }
 }
 
 TEST_F(InputDevices, AShotWithoutAHookIsReportedNotFatal) {

@@ -115,6 +115,19 @@ TEST_F(SystemOptions, EachPairTicksExactlyOneForTheStoredValue) {
   }
 }
 
+// Option 12 set to 1 swaps the pointer's buttons (a left-handed mouse), so the switch that
+// stands for 0, ticked by the defaults, is the right hand.
+TEST_F(SystemOptions, TheMouseHandSwitchesNameTheHandTheirValueGives) {
+  OptSetOption(12, 0);
+  ASSERT_EQ(GscCreateSystemOptionsScreen(), 0);
+  EXPECT_TRUE(Ticked(763));
+  EXPECT_EQ(TextOfWindow(763), "Right");
+  EXPECT_EQ(TextOfWindow(764), "Left");
+  Click(764);
+  EXPECT_EQ(OptGetOption(12), 1);
+  EXPECT_TRUE(Ticked(764));
+}
+
 TEST_F(SystemOptions, APairActsOnlyWhenTheClickChangesTheOption) {
   OptSetOption(11, 0);
   ASSERT_EQ(GscCreateSystemOptionsScreen(), 0);
