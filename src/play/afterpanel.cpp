@@ -159,8 +159,16 @@ void GamFillShotLines(const WorldPos* start, LieWord lie) {
   GamShowLieIndicator(kLieText, lie);
 }
 
+u16 GamPanelMatchResult(LieWord lie) {
+  if (MatchGetOption(0) != 1) return kMatchHoleNone;
+  // A holed ball's score is final and may win, halve or lose the hole; a ball still out will
+  // take at least one more stroke, so its hole can only be lost yet.
+  const bool holed = (lie & kRestBit) != 0 && LieClass(lie) == kClassHoled;
+  return PlrGetMatchHoleResult(CrsGetCurrentHole(), holed ? 1 : 0);
+}
+
 ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
-  const u16 matchResult = MatchGetOption(0) == 1 ? PlrGetMatchHoleResult(CrsGetCurrentHole(), 0) : 0;
+  const u16 matchResult = GamPanelMatchResult(lie);
   const u32 flags = GamAfterShotFlags(lie, matchResult);
   // The buttons act only on the machine that drives the shared screens.
   const bool allowed = NscGetControlState() > 1;

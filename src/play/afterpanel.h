@@ -14,6 +14,10 @@
 
 // The panel's flags for a result: 2 for a lost ball; in match play 32 won, 64 halved, 128 lost.
 u32 GamAfterShotFlags(LieWord lie, u16 matchResult);
+// The match-play result of the current player's hole that the panel carries for a shot that
+// ended with `lie` (0 outside match play): a holed ball's won, halved or lost once it is
+// settled; a ball still out lost when it can no longer halve the hole.
+u16 GamPanelMatchResult(LieWord lie);
 
 // The panel's result lines for the shot played from `start` that ended with `lie`: the strokes,
 // the shot's length, the distance left to the pin and the lie. The one filler of those lines:

@@ -1400,6 +1400,19 @@ void BflRewindFlight() {
   currentPos = startPos;
   phase = track.endPhase >= kBflPhaseStopped ? static_cast<u16>(kBflPhaseAtRest) : track.endPhase;
   lie = track.endLie;
+  // A finished flight shown again (a retake, a swing that arrived from another machine) is not
+  // computed again: the ball rests where its track ends, not where it was struck.
+  if (phase == kBflPhaseAtRest) {
+    WorldPos end = startPos;
+    Fixed ground = startGround;
+    for (u16 i = 0; i < track.computedSteps; ++i) {
+      end.x += 8 * track.steps[i].dx;
+      end.y += 8 * track.steps[i].dy;
+      end.z += 8 * track.steps[i].dz;
+      ground += 8 * track.steps[i].dGround;
+    }
+    currentPos = WorldPos{end.x, ground, end.z};
+  }
 }
 
 void BflShowSteps(u16 /*view*/) {

@@ -336,8 +336,15 @@ i16 GamReturnToViewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
   WinPushButtonProc(hwnd, msg, wParam, lParam);
   WinSendMessage(hwnd, kWmDisable, 0, 0);
   WinSendMessage(hwnd, kWmHide, 0, 0);
+  // The view of the plan's target took the play window: the ball's photograph comes back.
+  const bool targetShown = GamIsPlanViewOpen() != 0;
   GamSetPlanViewOpen(0);
   GamSetPlanViewToggle(0);
+  if (targetShown && PlrGetNumPlayers() > 0) {
+    WorldPos ball{};
+    PlrGetBallPosition(&ball);
+    GamReplaceBallView(&ball, 46, 0);
+  }
   // The hole preview ends with this click. It hid the play screen's panels: the screen is
   // entered again, and the play view it held back opens.
   if (GamIsRevealPending() != 0) {

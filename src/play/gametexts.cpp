@@ -142,13 +142,25 @@ TextID GamGetLieNameId(char glyph) {
   return kTxtLieUnknown;
 }
 
+TextID GamGetLieName(LieWord lie) {
+  const GamLieGlyph shown = GamGetLieGlyph(lie);
+  if (shown.glyph == '.') {
+    switch ((lie >> 8) & 0x7F) {
+      case 19: return kTxtLieTrees;
+      case 21: return kTxtLieWater;
+      default: break;
+    }
+  }
+  return GamGetLieNameId(shown.glyph);
+}
+
 void GamShowLieIndicator(WindowID wid, LieWord lie) {
   const GamLieGlyph shown = GamGetLieGlyph(lie);
   if (WinWindowIDExists(kLieIndicator)) WinSetWindowAnimFrameFromWindowID(kLieIndicator, shown.frame);
   if (!WinWindowIDExists(wid)) return;
   // Our fonts hold letters, not lie pictures: the window shows the lie's name.
   char text[48];
-  std::snprintf(text, sizeof text, "%s", WinGetTextFromID(GamGetLieNameId(shown.glyph)));
+  std::snprintf(text, sizeof text, "%s", WinGetTextFromID(GamGetLieName(lie)));
   WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0);
 }
 

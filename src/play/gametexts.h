@@ -27,6 +27,10 @@ struct GamLieGlyph {
 GamLieGlyph GamGetLieGlyph(LieWord lie);
 // The name of a lie (ids 710-729), one per glyph of the table above; 729 for no glyph of it.
 TextID GamGetLieNameId(char glyph);
+// The name the lie indicator writes for a lie: its glyph's, except that the glyph the classes
+// without one of their own share names what the class is (19 a tree in the golfer's way, 21
+// water, any other such class a resting place no photograph shows).
+TextID GamGetLieName(LieWord lie);
 // Sets the frame of the lie indicator 277 and writes the lie's name into `wid` (277, 278 or 294).
 void GamShowLieIndicator(WindowID wid, LieWord lie);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "shotroads.h"
 
@@ -48,9 +49,11 @@ void Play(bool cut, Flight* out) {
 class FlightViewsRun : public shots::ReaderTest {};
 
 TEST_F(FlightViewsRun, TheLandingCutShowsTheBallComingDownInAnotherPhotograph) {
+  // The two programs run in folders of their own, at the same time.
   Flight with, without;
+  std::thread other([&without] { Play(false, &without); });
   Play(true, &with);
-  Play(false, &without);
+  other.join();
   // The view above the panels: the sky, the trees and the fairway of the photograph.
   constexpr int kX0 = 0, kY0 = 60, kX1 = 640, kY1 = 420;
   // Without the cut the flight stays over the tee's photograph: only the golfer, the ball's

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screenshot.h"
@@ -55,66 +56,92 @@ int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y
 
 // The after-shot panel's place on the screen (its top strip from y 84).
 constexpr int kPanelX0 = 205, kPanelY0 = 84, kPanelX1 = 435, kPanelY1 = 365;
-// The shot's figures on it: length, distance to the pin, strokes and lie.
-constexpr int kFiguresX0 = 215, kFiguresY0 = 100, kFiguresX1 = 430, kFiguresY1 = 170;
 
 class HolePlayRun : public shots::ReaderTest {};
 
 // The swings of the hole, found by playing it: a three-quarter drive to 18 m short of the
-// pin, a wedge onto the green, a long putt to a metre and the short one in.
+// pin, a wedge onto the green, a long putt to a metre and the short one in. The time each takes
+// from the end of the swing to its panel (the flight, the second at rest), with room to spare:
+// the putts roll for less time than the long shots fly.
 constexpr double kSwings[] = {0.7, 0.7, 0.9, 0.35};
+constexpr int kPanelMs[] = {9000, 8500, 6500, 5000};
 constexpr int kShots = 4;
 
-std::string HoleScript() {
-  // Quick start; the hole's preview opens the hole and Esc ends it. Before each panel's
-  // screenshot the pointer goes to the corner: where the swing's last moves left it depends on
-  // how fast the machine read them.
-  std::string script =
-      "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\nshot tee.bmp\n";
+// Quick start; the hole's preview opens the hole and Esc ends it. Before each panel's
+// screenshot the pointer goes to the corner: where the swing's last moves left it depends on
+// how fast the machine read them. With `pictures` the tee, the tee shot in flight, each panel
+// and the card are kept; the other run only reads the results.
+std::string HoleScript(bool pictures) {
+  std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n";
+  if (pictures) script += "shot tee.bmp\n";
   for (int i = 0; i < kShots; ++i) {
     testsupport::SwingScriptSpec spec;
     spec.length = kSwings[i];
     const std::string n = std::to_string(i);
-    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "wait 1000\nshot flight" + n +
-              ".bmp\nwait 7500\nmoveto 630 5\nwait 500\nshot panel" + n + ".bmp\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";
+    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec);
+    if (pictures && i < 2) {
+      script += "wait 1000\nshot flight" + n + ".bmp\nwait " + std::to_string(kPanelMs[i] - 1500) + "\n";
+    } else {
+      script += "wait " + std::to_string(kPanelMs[i] - 500) + "\n";
+    }
+    script += "moveto 630 5\nwait 500\n";
+    if (pictures) script += "shot panel" + n + ".bmp\n";
+    script += "click 306 344\nwait 2000\nmoveto 630 5\nwait 300\n";
   }
-  return script + "wait 1000\nshot card.bmp\nquit\n";
+  return script + (pictures ? "wait 1000\nshot card.bmp\n" : "") + "quit\n";
 }
 
+// The two runs are independent programs in folders of their own: they play at the same time.
 TEST_F(HolePlayRun, AHolePlaysFromTheFirstTeeShotByShotToTheScoreCardAndRepeats) {
-  const std::string script = HoleScript();
-  std::vector<std::vector<shots::Screenshot>> panels(2);
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    shots::GameRun run;
-    PrepareQuickStart(run);
-    run.Run(script, kEnv);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const shots::Screenshot tee = run.Shot("tee.bmp");
-    const shots::Screenshot flight = run.Shot("flight0.bmp");
-    ASSERT_TRUE(tee.Valid() && flight.Valid());
-    // The tee shot in flight: the golfer has swung through and the ball's trace crosses the
-    // sky; the panel is not open yet.
-    EXPECT_GT(Differ(tee, flight, 0, 60, 640, 420), 500);
-    EXPECT_LT(Differ(tee, flight, kPanelX0 + 20, kPanelY0 + 20, kPanelX1 - 20, kPanelY0 + 60), 400);
-    for (int i = 0; i < kShots; ++i) {
-      SCOPED_TRACE(i);
-      const shots::Screenshot panel = run.Shot("panel" + std::to_string(i) + ".bmp");
-      ASSERT_TRUE(panel.Valid());
-      // At rest the panel stands over the view.
-      EXPECT_GT(Differ(tee, panel, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 30000);
-      panels[round].push_back(panel);
-    }
-    // The next shots start from where the ball lay: their flights begin in other views.
-    const shots::Screenshot second = run.Shot("flight1.bmp");
-    ASSERT_TRUE(second.Valid());
-    EXPECT_GT(Differ(tee, second, 0, 60, 640, 420), 50000);
-  }
-  // The same strokes and resting places: every panel's lengths, strokes and lie read alike.
-  // (Only the figures are compared: the pointer rests on the continue button, whose highlight
-  // depends on the moment a loaded machine takes the screenshot.)
+  shots::GameRun runs[2];
+  std::thread other([&runs] {
+    PrepareQuickStart(runs[1]);
+    runs[1].Run(HoleScript(false), kEnv);
+  });
+  PrepareQuickStart(runs[0]);
+  runs[0].Run(HoleScript(true), kEnv);
+  other.join();
+  for (const shots::GameRun& run : runs) ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::GameRun& run = runs[0];
+  roads::Keep(run, "hole-", {"tee.bmp", "flight0.bmp", "panel0.bmp", "panel3.bmp", "card.bmp"});
+  const shots::Screenshot tee = run.Shot("tee.bmp");
+  const shots::Screenshot flight = run.Shot("flight0.bmp");
+  ASSERT_TRUE(tee.Valid() && flight.Valid());
+  // The tee shot in flight: the golfer has swung through and the ball's trace crosses the
+  // sky; the panel is not open yet.
+  EXPECT_GT(Differ(tee, flight, 0, 60, 640, 420), 500);
+  EXPECT_LT(Differ(tee, flight, kPanelX0 + 20, kPanelY0 + 20, kPanelX1 - 20, kPanelY0 + 60), 400);
   for (int i = 0; i < kShots; ++i) {
-    EXPECT_EQ(Differ(panels[0][i], panels[1][i], kFiguresX0, kFiguresY0, kFiguresX1, kFiguresY1), 0) << i;
+    SCOPED_TRACE(i);
+    const shots::Screenshot panel = run.Shot("panel" + std::to_string(i) + ".bmp");
+    ASSERT_TRUE(panel.Valid());
+    // At rest the panel stands over the view.
+    EXPECT_GT(Differ(tee, panel, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 30000);
+  }
+  // The next shots start from where the ball lay: their flights begin in other views.
+  const shots::Screenshot second = run.Shot("flight1.bmp");
+  ASSERT_TRUE(second.Valid());
+  EXPECT_GT(Differ(tee, second, 0, 60, 640, 420), 50000);
+  // The card stands over the play screen once the ball is in.
+  const shots::Screenshot card = run.Shot("card.bmp");
+  ASSERT_TRUE(card.Valid());
+  EXPECT_GT(Differ(run.Shot("panel3.bmp"), card, 0, 0, 640, 480), 150000);
+
+  // Shot by shot, the stroke counter counts on from 1 and the ball ends in the hole with the
+  // fourth; the same strokes and resting places on both runs.
+  const std::vector<roads::Result> results[2] = {roads::Results(runs[0].output), roads::Results(runs[1].output)};
+  ASSERT_EQ(results[0].size(), static_cast<size_t>(kShots)) << runs[0].output;
+  ASSERT_EQ(results[1].size(), static_cast<size_t>(kShots)) << runs[1].output;
+  for (int i = 0; i < kShots; ++i) {
+    SCOPED_TRACE(i);
+    const roads::Result& a = results[0][i];
+    const roads::Result& b = results[1][i];
+    EXPECT_EQ(a.strokes, static_cast<unsigned>(i + 1)) << a;
+    EXPECT_TRUE(a.InPlay()) << a;
+    EXPECT_EQ(a.LieClass() == 13, i + 1 == kShots) << a;
+    EXPECT_EQ(a.strokes, b.strokes);
+    EXPECT_EQ(a.lie, b.lie);
+    EXPECT_DOUBLE_EQ(a.toPin, b.toPin);
   }
 }
 

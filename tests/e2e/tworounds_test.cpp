@@ -34,10 +34,10 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   script.Swing(0.85, "s1.bmp").Continue();
   script.Swing(0.7, "s2.bmp").Continue();
   script.Swing(0.7, "s3.bmp", 8000).Continue();
-  script.Swing(0.9, "s4.bmp", 8000).Continue();
-  script.Swing(0.8, "s5.bmp", 8000).Continue();
-  script.Swing(0.2, "s6.bmp", 7000).PickUp();
-  script.Swing(0.35, "s7.bmp", 7000).Continue().Wait(1500).Shot("card.bmp");
+  script.Swing(0.9, "s4.bmp", 7000).Continue(2000);
+  script.Swing(0.8, "s5.bmp", 7000).Continue(2000);
+  script.Swing(0.2, "s6.bmp", 5000).PickUp();
+  script.Swing(0.35, "s7.bmp", 5500).Continue().Wait(1500).Shot("card.bmp");
   // The card's next button; the second hole's preview, ended with Esc; its first tee shot.
   script.Click(575, 471, 4000).Key("Escape", 1500).Shot("tee2.bmp").Swing(0.7, "s8.bmp", 11000);
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240));
@@ -104,11 +104,11 @@ TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
   script.Swing(0.85, "m1.bmp").Continue();
   script.Swing(0.7, "m2.bmp").Continue();
   script.Swing(0.7, "m3.bmp", 8000).Continue();
-  script.Swing(0.9, "m4.bmp", 8000).Continue();
-  script.Swing(0.8, "m5.bmp", 8000).Continue();
-  script.Swing(0.3, "m6.bmp", 7000).Continue();
+  script.Swing(0.9, "m4.bmp", 7000).Continue(2000);
+  script.Swing(0.8, "m5.bmp", 7000).Continue(2000);
+  script.Swing(0.3, "m6.bmp", 5500).Continue(2000);
   // The end button (type 7, 132 x 34 at 262, 332) is clicked in its middle.
-  script.Swing(0.3, "m7.bmp", 7000).Click(328, 349, 3000).Shot("card.bmp");
+  script.Swing(0.3, "m7.bmp", 5500).Click(328, 349, 3000).Shot("card.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "match-", {"m6.bmp", "m7.bmp", "card.bmp"});

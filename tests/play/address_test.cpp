@@ -6,7 +6,9 @@
 // the next player addressed; the next hole among those still in play.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
+#include "play/clubdist.h"
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "play/gameinit.h"
@@ -49,6 +52,7 @@
 #include "play/holestart.h"
 #include "play/ballflight.h"
 #include "play/scoring.h"
+#include "play/swing.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "support/memoryscreen.h"
@@ -737,4 +741,265 @@ TEST_F(Address, ContinueOnADecidedMatchHoleScoresItOnceAndEndsTheHole) {
   EXPECT_EQ(WinCountDelayedMessages(), 0);
   MatchSetOption(0, 0);
   FreeScoreCardLooks();
+}
+
+namespace {
+
+f64 Metres(const WorldPos& a, const WorldPos& b) {
+  const f64 dx = (a.x - b.x) / 65536.0, dy = (a.y - b.y) / 65536.0, dz = (a.z - b.z) / 65536.0;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The current player's shot from his ball toward the pin at `power`, computed to rest but not
+// shown: what a swing leaves for the flight display. Gives the start and the resting place.
+void ComputeShot(f64 power, WorldPos* start, WorldPos* rest) {
+  PlrGetBallPosition(start);
+  BflSetGroundTables();
+  BflSetBallStart(start);
+  WorldPos pin{};
+  CrsGetPinPos(&pin);
+  const f64 aim = std::atan2((pin.x - start->x) / 65536.0, -((pin.z - start->z) / 65536.0));
+  BflLaunchBall(PlrGetClub(), power, 0, 0, aim, 1);
+  for (int i = 0; i < 5000 && BflStep(0) == 0; ++i) {
+  }
+  BflGetBallPosition(rest);
+}
+
+}  // namespace
+
+// A shot shown again is not computed again: a retake, and a swing that arrives from another
+// machine (its swing and flight loaded from the shot block it carries, then played through the
+// swing button's steps by GamPlayNetworkSwing), play the recorded swing with the fresh-address
+// flag 0 (the swing is replayed, not read from the mouse) and the ball comes to rest where the
+// shot rested, not where it was struck; the after-shot panel opens for it. Real time: the
+// recorded swing takes its samples by the clock (about 2 s for a short swing).
+TEST_F(Address, ARetakeAndASwingFromAnotherMachineRestWhereTheShotRested) {
+  LoadScoreCardLooks();
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "from another machine" : "retake");
+    ASSERT_EQ(GamStartRound(), 0);
+    for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+    WorldPos tee{}, rest{};
+    ComputeShot(0.3, &tee, &rest);
+    ASSERT_GT(Metres(tee, rest), 10.0);
+    // The swing that made it, as a computer golfer's swing header describes one (version 513).
+    MouSetAISwingHeader(0.3f, 0.3f, 0.0f, 0);
+    if (network) {
+      const MemHandle block = MouBuildShotRecord();
+      ASSERT_NE(block, 0);
+      // The receiving machine's flight is another's until the block arrives.
+      BflSetBallStart(&tee);
+      BflSetFlightAtRest();
+      WorldPos lost{};
+      BflGetBallPosition(&lost);
+      ASSERT_LT(Metres(lost, tee), 0.01);
+      ASSERT_EQ(MouReplaySwing(block, &tee), 0);
+      MemHandle owned = block;
+      MemFreeMemory(&owned);
+      GamSetFreshAddress(1);
+      GamPlayNetworkSwing();
+    } else {
+      // The shot was shown and its panel answered with retake; the fixture's swing button is a
+      // plain picture, so its click is made here as the button's own run.
+      GamRetakeShot();
+      EXPECT_EQ(GamIsShotRetaken(), 1);
+      EXPECT_EQ(GamGetFreshAddress(), 0);
+      GamRunNetworkSwing();
+    }
+    EXPECT_EQ(GamGetFreshAddress(), 0);
+    WorldPos now{};
+    BflGetBallPosition(&now);
+    EXPECT_LT(Metres(now, rest), 0.01) << "rests " << Metres(now, tee) << " m from the tee";
+    EXPECT_NE(BflGetLie() & 0x8000, 0);
+    EXPECT_TRUE(WinWindowIDExists(251)) << "the after-shot panel";
+    if (WinWindowIDExists(251)) {
+      WinHandle panel = H(251);
+      WinDestroyWindow(&panel);
+    }
+    WinRemoveDelayedMessages(32767, 32767);
+  }
+  FreeScoreCardLooks();
+}
+
+// System option 6: while the hole's fly-over video is open the video window follows the tee
+// shot (shown, the follow word set); with the option off it stays hidden.
+TEST_F(Address, WithOption6TheFlyOverFollowsTheFlight) {
+  for (const u16 option : {0, 1}) {
+    SCOPED_TRACE(option);
+    OptSetOption(5, 0);
+    OptSetOption(6, option);
+    OptSetOption(7, 0);
+    WorldPos tee{}, rest{};
+    PlayTeeShot(0.6, &tee, &rest);
+    EXPECT_EQ(GamGetFlightViews() & kViewFlyoverFollow, option != 0 ? kViewFlyoverFollow : 0);
+    EXPECT_EQ(WinIsWindowIDVisible(244), option);
+    EXPECT_EQ(GamGetVideoFollow(), option);
+    WinSendMessageToWindowID(244, 40, 0, 0);
+    GamSetVideoFollow(0);
+    WinRemoveDelayedMessages(32767, 32767);
+  }
+  OptSetOption(6, 0);
+}
+
+// System option 7: a putt the crowd reacts to (reaction 1, "pleased") is followed by the
+// golfer's reaction, the special animation after the swings with that number (swing count +
+// 1), loaded while the ball rolls and played to its end; with the option off no special is
+// loaded. Real time: the reaction plays by its own clock.
+TEST_F(Address, WithOption7TheGolferReactsToHisPutt) {
+  for (const u16 option : {0, 1}) {
+    SCOPED_TRACE(option);
+    OptSetOption(5, 0);
+    OptSetOption(6, 0);
+    OptSetOption(7, option);
+    ASSERT_EQ(GamStartRound(), 0);
+    for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+    PlrSetClub(18);
+    WorldPos start{}, rest{};
+    ComputeShot(0.1, &start, &rest);
+    // The crowd's reaction is the fixture's: the track carries it, and the flight is shown again
+    // from its start.
+    BflGetTrackForReplay()->reaction = 1;
+    BflRewindFlight();
+    WorldPos shown = start;
+    EXPECT_EQ(GamPlayLaunchedShot(&shown), kShotShown);
+    EXPECT_LT(Metres(shown, rest), 0.01);
+    if (option != 0) {
+      EXPECT_EQ(GamGetFlightViews() & kViewPuttFollow, kViewPuttFollow);
+      EXPECT_EQ(AnimIsSpecialLoaded(), 1);
+      EXPECT_EQ(AnimGetLoadedSwing(), AnimGetSwingCount() + 1);
+    } else {
+      EXPECT_EQ(GamGetFlightViews() & kViewPuttFollow, 0);
+      EXPECT_EQ(AnimIsSpecialLoaded(), 0);
+    }
+    WinRemoveDelayedMessages(32767, 32767);
+  }
+  OptSetOption(7, 0);
+}
+
+// The match result the after-shot panel carries, worked from the rule (x the player's counter,
+// y the opponent's; a holed ball's score is final, a ball still out takes at least one more
+// stroke): holed in 3 against the opponent's 4, won; holed in 4 against 4, halved; at rest after
+// 4 against 4, lost; holed in 4 while the opponent, on his fourth, may still halve, nothing yet;
+// holed in 3 while the opponent has played 4 and is still out, won. The panel's end button reads
+// "won" (273), "halved" (274) or "lost" (275); without a result it is the plain continue (4).
+TEST_F(Address, TheMatchPanelsResultWonHalvedOrLost) {
+  MatchSetOption(0, 1);
+  const struct {
+    u16 own;
+    bool ownHoled;
+    u16 opponent;
+    bool opponentHoled;
+    u16 result;
+    TextID text;
+  } cases[] = {
+      {3, true, 4, true, kMatchHoleWon, 273},   {4, true, 4, true, kMatchHoleHalved, 274},
+      {4, false, 4, true, kMatchHoleLost, 275}, {4, true, 4, false, kMatchHoleNone, 4},
+      {3, true, 5, false, kMatchHoleWon, 273},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.own << (c.ownHoled ? " in" : " out") << " v " << c.opponent
+                                    << (c.opponentHoled ? " in" : " out"));
+    ASSERT_EQ(GamStartRound(), 0);
+    for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+    ASSERT_EQ(PlrSetCurrentPlayer(1, 1), 0);
+    for (u16 i = 1; i < c.opponent; ++i) PlrCountStroke();
+    // Each case starts the hole afresh: the opponent's status of it is his holing or nothing.
+    PlrSetHoleStatus(c.opponentHoled ? 1 : 0);
+    if (c.opponentHoled) PlrSetLie(0x8D01);
+    ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+    for (u16 i = 1; i < c.own; ++i) PlrCountStroke();
+    const LieWord lie = c.ownHoled ? 0x8D01 : 0x8101;
+    const u16 result = GamPanelMatchResult(lie);
+    EXPECT_EQ(result, c.result);
+    const PsAfterShotLayout layout = PsGetAfterShotLayout(GamAfterShotFlags(lie, result), 3, 0);
+    TextID text = 0;
+    for (u16 i = 0; i < layout.count; ++i) {
+      if (layout.buttons[i].wid == 262) text = layout.buttons[i].text;
+    }
+    EXPECT_EQ(text, c.text);
+  }
+  MatchSetOption(0, 0);
+}
+
+// The way back from the plan's target view (button 266) brings the ball's photograph back into
+// the play window, and the plan view is closed.
+TEST_F(Address, TheWayBackFromThePlanViewShowsTheBallsPhotographAgain) {
+  LoadScoreCardLooks();  // the way back is a labelled push button
+  ASSERT_EQ(GamStartRound(), 0);
+  WinHandle plan = 0, back = 0;
+  ASSERT_EQ(WinCreateWindow(&plan, 218, kPicture, kWsEnabled, 10, 100, 112, 200, H(200), 0), 0);
+  ASSERT_EQ(WinCreateWindow(&back, 266, 55, kWsHidden, 248, 440, 0, 0, H(200), 0), 0);
+  ScrSetFont(8);
+  ASSERT_EQ(WinSetNavButtonText(back, 23, 0x1208 | kTxfTextId), 0);
+  WinSetTextColours(back, 32, 33);
+  ASSERT_EQ(PlanLoadCamera(), 0);
+  MemHandle ball = 0;
+  ASSERT_EQ(WinGetWindowImageHandle(H(200), &ball), 0);
+  PlanClickTarget(66u | 150u << 16);
+  MemHandle target = 0;
+  ASSERT_EQ(WinGetWindowImageHandle(H(200), &target), 0);
+  ASSERT_NE(target, ball);
+  ASSERT_EQ(GamIsPlanViewOpen(), 1);
+  WinSendMessage(back, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GamIsPlanViewOpen(), 0);
+  EXPECT_FALSE(WinIsWindowIDVisible(266));
+  // The ball's photograph is the current one and the play window's picture.
+  PhotoKey key = 0;
+  PhoGetCurrentKey(&key);
+  EXPECT_EQ(key, PhoMakeKey(PlrGetPhotoNumber(), CrsGetCurrentHole(), CrsGetCurrentCourse()));
+  u16 slot = 0;
+  MemHandle now = 0;
+  ASSERT_EQ(WinGetWindowImageHandle(H(200), &now), 0);
+  EXPECT_EQ(now, PhoLookupCache(&key, &slot));
+  WinRemoveDelayedMessages(32767, 32767);
+  FreeScoreCardLooks();
+}
+
+// When the round is over, worked from the rule: not while anybody of the group is still to play
+// the hole; then over when no next hole can be picked; in match play also over once the match is
+// decided (more holes up than are left to play); otherwise not.
+TEST_F(Address, WhenTheRoundIsOver) {
+  const struct {
+    bool allIn;
+    bool nextHole;
+    bool match;
+    i16 score;
+    u16 holesLeft;
+    u16 over;
+  } cases[] = {
+      {false, false, false, 0, 0, 0},  // the other player is still on the last hole
+      {true, true, false, 0, 1, 0},    // all in, another hole to come
+      {true, false, false, 0, 0, 1},   // all in, no hole left
+      {true, true, true, 3, 2, 1},     // match play, 3 up with 2 to play: decided
+      {true, true, true, 1, 2, 0},     // 1 up with 2 to play: the match goes on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.allIn << c.nextHole << c.match << " " << c.score);
+    MatchSetOption(0, c.match ? 1 : 0);
+    ASSERT_EQ(GamStartRound(), 0);
+    MatchSetOption(5, 0);
+    // The hole just played has left the holes in play, as the end of a hole leaves it.
+    for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, c.nextHole && h == 1);
+    MatchSetOption(7, c.holesLeft);
+    for (u16 slot = 0; slot < 2; ++slot) {
+      if (!c.allIn && slot == 1) continue;
+      ASSERT_EQ(PlrSetCurrentPlayer(slot, 1), 0);
+      PlrSetLie(0x8D01);
+    }
+    ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+    PlrGetSlotRecord(0)->score = c.score;
+    PlrGetSlotRecord(1)->score = static_cast<i16>(-c.score);
+    EXPECT_EQ(GamIsRoundOver(), c.over);
+  }
+  MatchSetOption(0, 0);
+}
+
+// A new address of the same player drops a pending hand-over to the after-shot panel, so that
+// no stale panel opens over it.
+TEST_F(Address, ANewAddressDropsAPendingHandOver) {
+  ASSERT_EQ(GamStartRound(), 0);
+  WinPostDelayedMessage(1800, H(200), 528, 4, 0);
+  EXPECT_EQ(GamAddressNextPlayer(), 1);
+  for (const WindowMessage other : {512, 516, 520, 524}) WinRemoveDelayedMessages(32767, other);
+  EXPECT_EQ(WinCountDelayedMessages(), 0);
 }

@@ -123,3 +123,39 @@ TEST(LieIndicator, EachGlyphHasItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the lie indicator names, by lie word (worked from the glyph table: classes 13 to 18 have
+// glyphs of their own, every other class of 12 and up shares "."; below 12 the surface decides):
+// a ball at rest where no photograph shows it (class 22) is still in play and is not named as a
+// lost or unplayable ball; no room to swing (17) has its own glyph; a tree in the golfer's way
+// (19) and water (21) are named for what they are.
+TEST(LieIndicator, TheNameFollowsTheClass) {
+  const struct {
+    LieWord lie;
+    char glyph;
+    u16 frame;
+    TextID name;
+  } cases[] = {
+      {0x9601, '.', 14, 716},  // no photograph, on the green
+      {0x9604, '.', 14, 716},  // no photograph, on the fairway
+      {0x9104, '-', 14, 714},  // no room to swing
+      {0x9304, '.', 14, 727},  // a tree in the golfer's way
+      {0x1501, '.', 14, 715},  // water, ball lost
+      {0x1201, '/', 14, 715},  // water
+      {0x8D01, '0', 14, 710},  // in the hole
+      {0x0E00, '*', 14, 711},  // off the landscape
+      {0x8304, '4', 0, 720},   // fairway
+      {0x8003, '3', 9, 719},   // tee
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.lie);
+    const GamLieGlyph shown = GamGetLieGlyph(c.lie);
+    EXPECT_EQ(shown.glyph, c.glyph);
+    EXPECT_EQ(shown.frame, c.frame);
+    EXPECT_EQ(GamGetLieName(c.lie), c.name);
+  }
+}
+
+}  // namespace
