@@ -121,8 +121,9 @@ TEST_F(SystemOptions, TheMouseHandSwitchesNameTheHandTheirValueGives) {
   OptSetOption(12, 0);
   ASSERT_EQ(GscCreateSystemOptionsScreen(), 0);
   EXPECT_TRUE(Ticked(763));
-  EXPECT_EQ(TextOfWindow(763), "Right");
-  EXPECT_EQ(TextOfWindow(764), "Left");
+  // The labels are texts 76 (763's) and 77 (764's) of the language file.
+  EXPECT_EQ(std::string(WinGetTextFromID(76)), "Right");
+  EXPECT_EQ(std::string(WinGetTextFromID(77)), "Left");
   Click(764);
   EXPECT_EQ(OptGetOption(12), 1);
   EXPECT_TRUE(Ticked(764));
