@@ -460,7 +460,8 @@ ErrorCode MatchWriteTournamentBlock(int file) {
 
 ErrorCode MatchReadTournamentBlock(int file) {
   EnsureStarted();
-  tournament = MatchTournamentBlock{};
+  // The block in force stays until a good one is read: it holds the tournament switch, and a
+  // refused file must leave the player among the tournaments' files.
   MatchTournamentBytes bytes{};
   if (!ReadExactly(file, bytes.data(), 4)) return kErrIncompatibleFile;
   const u32 size = ReadLeU32(bytes.data());
