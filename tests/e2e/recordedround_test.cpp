@@ -96,18 +96,14 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   const std::vector<Result> all = roads::Results(run.output);
   ASSERT_EQ(all.size(), 2 * played.size()) << run.output;
   const std::vector<Result> replayed(all.begin() + static_cast<long>(played.size()), all.end());
-  // The same shots with the same lies and strokes, and each of the next shots starts where the
-  // recorded one rested. (The panel's line reads the flight's position, which for a shot
-  // shown from its record is still the shot's start when the panel opens; so a replayed
-  // shot's rest is read as the next shot's start.)
+  // The same shots with the same lies and strokes, each resting where the recorded one rested
+  // (the panel reads the rest of the shot shown from its record).
   for (size_t i = 0; i < played.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(replayed[i].hole, played[i].hole);
     EXPECT_EQ(replayed[i].strokes, played[i].strokes);
     EXPECT_EQ(replayed[i].lie, played[i].lie);
-    if (i + 1 < played.size()) {
-      EXPECT_NEAR(replayed[i + 1].toPin, played[i].toPin, 0.005);
-    }
+    EXPECT_NEAR(replayed[i].toPin, played[i].toPin, 0.005);
   }
 }
 
