@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,12 +60,20 @@ inline std::string QuickStartFile(const SetUp& s) {
   return text;
 }
 
+// The set-up below works through the game's own modules in this process: their state and the
+// current folder are the process's, so set-ups of programs run side by side take turns.
+inline std::mutex& SetUpTurn() {
+  static std::mutex turn;
+  return turn;
+}
+
 // A start folder with the demo course, the human players' files 1 to n made by the game's own
 // player-file code (what the main menu's reset box does for player 1 on a first run, without a
 // run of the program for it), and the set-up.
 inline void Prepare(shots::GameRun& run, const SetUp& s) {
   shots::LinkCourseData(run);
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  const std::lock_guard<std::mutex> turn(SetUpTurn());
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(run.start.path());
   if (!MemIsInitialised()) {
@@ -91,6 +100,7 @@ inline void Prepare(shots::GameRun& run, const SetUp& s) {
 // says (bit 0 the cut to the landing photograph, option 5; bit 1 the fly-over follow, 6; bit 2
 // the putt follow, 7).
 inline void WriteFlightViewOptions(const shots::GameRun& run, unsigned views) {
+  const std::lock_guard<std::mutex> turn(SetUpTurn());
   OptSetDefaults();
   std::array<u8, kOptFileSize> options = OptEncodeRecord();
   options[4] = static_cast<u8>((options[4] & ~0x70u) | ((views & 7u) << 4));
