@@ -50,7 +50,7 @@ long long AsI16(long long v) { return static_cast<short>(static_cast<unsigned sh
 class Calibration : public shots::ReaderTest {
  protected:
   static std::map<std::string, std::string> Env() {
-    return {{"TEEMARK_TEST_SCREEN", "photo"}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+    return shots::TestScreenEnv("photo");
   }
   static void Link(shots::GameRun& run) {
     for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {

@@ -72,7 +72,7 @@ class FrontEndRun : public ::testing::Test {
     shots::LinkCourseData(run_);
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES",
                                               run_.start / "COURSES");
-    run_.Run(script, {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+    run_.Run(script, shots::kGameEnv);
   }
   shots::GameRun run_;
 };

@@ -15,16 +15,7 @@
 
 namespace {
 
-const std::map<std::string, std::string> kEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
-                                                 {"TEEMARK_FIXED_TIME", "1000000"}};
-
-int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
+const std::map<std::string, std::string>& kEnv = shots::kGameEnv;
 
 // Where things stand on the screen: the after-shot panel's result lines (strokes, shot length,
 // distance to the pin, lie); the hall's saved-shot details box; the credits' page.

@@ -30,8 +30,7 @@ std::string QuickStartFile(int hole) {
          "PlayerFileNr=00000001\r\nPlayerType=002\n";
 }
 
-const std::map<std::string, std::string> kEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
-                                                 {"TEEMARK_FIXED_TIME", "1000000"}};
+const std::map<std::string, std::string>& kEnv = shots::kGameEnv;
 
 // A start folder with the demo course, player file 1 (made by the main menu's reset box, which
 // a first run answers) and the quick start's set-up.
@@ -46,14 +45,6 @@ void PrepareQuickStart(shots::GameRun& run) {
 }
 
 // Pixels that differ between two pictures inside a rectangle.
-int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
-
 // The after-shot panel's place on the screen (its top strip from y 84).
 constexpr int kPanelX0 = 205, kPanelY0 = 84, kPanelX1 = 435, kPanelY1 = 365;
 

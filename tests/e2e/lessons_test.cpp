@@ -11,14 +11,6 @@
 
 namespace {
 
-int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
-
 // Pixels that are the lesson spots' gold ring (drawn 214, 176, 84), allowing for 5-6-5.
 int GoldRing(const shots::Screenshot& s, int cx, int cy) {
   int n = 0;
@@ -57,7 +49,7 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
       "click 195 427\nwait 3000\nshot part.bmp\n"                               // Easy: part 5
       "key Escape\nwait 12000\nmoveto 630 5\nwait 300\nshot back.bmp\n"          // back to the hole
       "key Escape\nwait 3000\nmoveto 330 470\nwait 300\nshot again.bmp\nquit\n",  // the practice screen
-      {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+      shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot practice = run.Shot("practice.bmp");
   const shots::Screenshot hole = run.Shot("hole.bmp");
@@ -97,14 +89,14 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
 // the lesson tee's photograph; the file is gone afterwards.
 TEST_F(LessonRun, LessonFileOpensTheIntroAndAKeySkipsToTheHandChoice) {
   shots::GameRun menuRun;
-  menuRun.Run("wait 1500\nshot menu.bmp\nquit\n", {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  menuRun.Run("wait 1500\nshot menu.bmp\nquit\n", shots::kGameEnv);
   ASSERT_EQ(menuRun.exitCode, 0) << menuRun.output;
   shots::GameRun run;
   shots::LinkCourseData(run);
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
   run.Run("wait 1500\nshot intro.bmp\nkey space\nwait 3000\nshot hand.bmp\nquit\n",
-          {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+          shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot menu = menuRun.Shot("menu.bmp");
   const shots::Screenshot intro = run.Shot("intro.bmp");
@@ -143,7 +135,7 @@ int TextPixels(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
 TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu) {
   shots::GameRun menuRun;
   menuRun.Run("wait 1500\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n",
-              {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+              shots::kGameEnv);
   ASSERT_EQ(menuRun.exitCode, 0) << menuRun.output;
   shots::GameRun run;
   shots::LinkCourseData(run);
@@ -157,7 +149,7 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
       "wait 1500\nkey space\nwait 9000\nclick 258 464\nwait 5000\nshot talk.bmp\n"
       "wait 8000\nshot demo.bmp\nwait 32000\nshot swingstep.bmp\n"
       "key Escape\nwait 3000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
-  run.Run(script, {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  run.Run(script, shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(std::filesystem::exists(run.start / "lesson.txt"));
   const shots::Screenshot talk = run.Shot("talk.bmp");

@@ -16,14 +16,6 @@ namespace {
 using shots::Bgr;
 using shots::Screenshot;
 
-int Differ(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
-
 // Pixels of the highlight colour (20, amber: 255, 204, 48) in a rectangle.
 int Amber(const Screenshot& shot, int x0, int y0, int x1, int y1) {
   int n = 0;
@@ -82,7 +74,7 @@ TEST_F(PlayerScreensRun, ANewPlayerIsMadeChosenAndTakenToTheFirstTee) {
                                             run.start / "COURSES");
   std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
                             std::filesystem::copy_options::skip_existing);
-  run.Run(kRoad, {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+  run.Run(kRoad, shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const Screenshot select = run.Shot("select.bmp");
   const Screenshot create = run.Shot("create.bmp");

@@ -39,8 +39,7 @@ TEST_F(PlayScreen, PanelsStandRoundThePhotographAndTheClubButtonOpensTheBag) {
                                               run.start / folder);
   }
   run.Run("wait 3000\nshot before.bmp\nclick 615 455\nwait 600\nshot bag.bmp\nquit\n",
-          {{"TEEMARK_TEST_SCREEN", "play"}, {"TEEMARK_PIXEL_FORMAT", "565"},
-           {"TEEMARK_FIXED_TIME", "1000000"}});
+          shots::TestScreenEnv("play"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot before = run.Shot("before.bmp");
   const shots::Screenshot bag = run.Shot("bag.bmp");
@@ -66,14 +65,6 @@ int LeftmostWhite(const shots::Screenshot& shot, int x0, int y0, int x1, int y1)
     }
   }
   return -1;
-}
-
-int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
 }
 
 // The yellow marker's columns that the photograph does not have, as (first, last); (-1, -1)

@@ -10,14 +10,6 @@
 
 namespace {
 
-int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
-
 class QuickStartRun : public shots::ReaderTest {};
 
 TEST_F(QuickStartRun, WithoutSettingsTheResetBoxLeadsToTheFirstTee) {
@@ -28,7 +20,7 @@ TEST_F(QuickStartRun, WithoutSettingsTheResetBoxLeadsToTheFirstTee) {
       "wait 300\nshot menu.bmp\n"
       "click 176 164\nwait 500\nshot box.bmp\n"  // quick start: the reset box
       "click 256 257\nwait 3000\nmoveto 630 5\nwait 500\nshot tee.bmp\nquit\n",  // OK
-      {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+      shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot menu = run.Shot("menu.bmp");
   const shots::Screenshot box = run.Shot("box.bmp");

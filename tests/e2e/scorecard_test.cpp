@@ -15,14 +15,6 @@
 
 namespace {
 
-int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
-
 // Pixels near a colour (each channel within 24 of it).
 int Near(const shots::Screenshot& s, int x0, int y0, int x1, int y1, int r, int g, int b) {
   int n = 0;
@@ -74,7 +66,7 @@ TEST_F(ScoreCardScreen, GroupPageStandingsAndBack) {
 class ScoreCardEndOfGame : public shots::ReaderTest {};
 
 TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMainMenu) {
-  const std::map<std::string, std::string> env = {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+  const std::map<std::string, std::string> env = shots::kGameEnv;
   shots::GameRun run;
   shots::LinkCourseData(run);
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");

@@ -151,9 +151,25 @@ inline void LinkCourseData(GameRun& run) {
   }
 }
 
-// A test screen's environment: 5-6-5 pixels and the fixed calendar of the clouds.
+// The game's environment in a whole-program run: 5-6-5 pixels, so that expected colours are
+// exact, and the fixed calendar, so that the clouds and the times of saving are the same each run.
+inline const std::map<std::string, std::string> kGameEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
+                                                            {"TEEMARK_FIXED_TIME", "1000000"}};
+
+// A test screen's environment: the game's, with the screen named.
 inline std::map<std::string, std::string> TestScreenEnv(const char* screen) {
-  return {{"TEEMARK_TEST_SCREEN", screen}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+  auto env = kGameEnv;
+  env["TEEMARK_TEST_SCREEN"] = screen;
+  return env;
+}
+
+// How many pixels of the box [x0, x1) x [y0, y1), clipped to the screen, two screenshots differ in.
+inline int Differ(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, 480); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x1, 640); ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+  }
+  return n;
 }
 
 // The photo screen's bare tee photograph, the pointer waiting in the sky's top right corner.

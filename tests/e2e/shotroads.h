@@ -28,8 +28,7 @@
 
 namespace roads {
 
-inline const std::map<std::string, std::string> kEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},
-                                                        {"TEEMARK_FIXED_TIME", "1000000"}};
+inline const std::map<std::string, std::string>& kEnv = shots::kGameEnv;
 
 struct SetUp {
   int matchType = 0;       // 0 stroke play, 1 match play
@@ -197,13 +196,7 @@ inline void Keep(const shots::GameRun& run, const std::string& prefix, const std
   }
 }
 
-inline int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
+using shots::Differ;
 
 inline int Count(const shots::Screenshot& s, const shots::Bgr& colour, int x0, int y0, int x1, int y1) {
   int n = 0;

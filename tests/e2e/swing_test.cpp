@@ -29,7 +29,7 @@ class SwingScreen : public shots::ReaderTest {
     }
   }
   static std::map<std::string, std::string> Env(const char* screen) {
-    return {{"TEEMARK_TEST_SCREEN", screen}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+    return shots::TestScreenEnv(screen);
   }
   // The "name: value" lines of the output, from "result:" on.
   static std::map<std::string, std::string> Lines(const std::string& output) {

@@ -40,7 +40,7 @@ constexpr const char* kThreeStepsDown =
 constexpr const char* kSavePlayer = "click 577 405\nwait 800\nquit\n";
 
 std::map<std::string, std::string> Env() {
-  return {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}};
+  return shots::kGameEnv;
 }
 
 void PrepareRun(shots::GameRun& run) {
@@ -83,14 +83,6 @@ int NotGrass(const Screenshot& shot, int x0, int y0, int x1, int y1) {
       const Bgr c = shot.At(x, y);
       n += c.green > c.red + 8 && c.green > c.blue + 8 ? 0 : 1;
     }
-  }
-  return n;
-}
-
-int Differ(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
   }
   return n;
 }

@@ -12,14 +12,6 @@
 
 namespace {
 
-int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
-
 // A SYSOPTS.CFG of known options: every display flag on, metric units off (imperial), right-hand
 // mouse, sound off (so that the run is silent whatever the machine), effects, ambience, music,
 // commentary, divots and hot spots on, volumes 100, commentary level 50, music quality 60,
@@ -52,7 +44,7 @@ TEST_F(SystemOptionsRun, OptionsShowBothPagesAndBackWritesTheFile) {
               StepFirstVolumeToItsEnd() +
               "moveto 630 470\nwait 300\nshot loud.bmp\n"
               "click 455 392\nwait 1200\nmoveto 630 5\nwait 300\nshot back.bmp\nquit\n",
-          {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}});
+          shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot menu = run.Shot("menu.bmp");
   const shots::Screenshot game = run.Shot("game.bmp");
@@ -86,7 +78,7 @@ TEST_F(SystemOptionsRun, WithoutSoundSwitchingItOnAsksAndYesEndsTheProgram) {
           "click 351 141\nwait 600\nshot asked.bmp\n"
           "key Escape\nwait 500\nmoveto 630 470\nwait 200\nshot no.bmp\n"
           "click 351 141\nwait 600\nclick 256 256\nwait 3000\n",
-          {{"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_FIXED_TIME", "1000000"}}, {"-nosound"});
+          shots::kGameEnv, {"-nosound"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot before = run.Shot("before.bmp");
   const shots::Screenshot asked = run.Shot("asked.bmp");

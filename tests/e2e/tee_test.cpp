@@ -31,14 +31,6 @@ Point BallFrom(const std::string& output, const char* who) {
   return p;
 }
 
-int Differ(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(y0, 0); y < std::min(y1, 480); ++y) {
-    for (int x = std::max(x0, 0); x < std::min(x1, 640); ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
-  }
-  return n;
-}
-
 bool Whitish(const shots::Bgr& p) { return p.red > 150 && p.green > 150 && p.blue > 150; }
 
 class TeeScreen : public shots::ReaderTest {};
