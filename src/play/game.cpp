@@ -1,5 +1,7 @@
 #include "play/game.h"
 
+#include <cstdio>
+
 #include "ai/pending.h"
 #include "anim/video.h"
 #include "core/automsg.h"
@@ -23,6 +25,7 @@
 #include "play/player.h"
 #include "play/savedshots.h"
 #include "play/savefolders.h"
+#include "play/scoring.h"
 #include "play/standings.h"
 #include "play/swing.h"
 #include "screens/courseselect.h"
@@ -226,6 +229,12 @@ void GamRevealPlayView() {
     WinPostDelayedMessage(800, WinGetWinHandleFromWindowID(kFlagCloth), kWmCommand, 1, 0);
   }
   SendTo(kWindIndicator, kWmCommand, 3);
+#ifdef TEEMARK_TEST_BUILD
+  // The player may swing from now on: whole-program tests wait for this line.
+  std::printf("play: ready hole %u player %u strokes %u\n", static_cast<unsigned>(CrsGetCurrentHole()),
+              static_cast<unsigned>(PlrGetCurrentPlayer()), static_cast<unsigned>(PlrGetStrokes()));
+  std::fflush(stdout);
+#endif
 }
 
 i16 GamCourseSelectToMatch() {

@@ -309,20 +309,9 @@ ErrorCode SavReadSavedGame(u16 slot, GameRecord* out, u16 full) {
   u16 current = 0;
   std::vector<SavedSlot> slots;
   if (ErrorCode e = ReadTable(handle, record.version, &current, &slots); e != kErrNone) return fail(e);
-  const i32 commentaryAt = FilTell(handle);
-  FilClose(handle);
-
-  // The file counts the load.
+  // This load counts; the file is told only once all of it has been read, so that a file
+  // refused part way through keeps the count it had.
   record.timesLoaded = static_cast<u16>(record.timesLoaded + 1);
-  if (FilOpen(&handle, name, kFilReadWrite) == kErrNone) {
-    EncodeGameRecord(record, bytes);
-    // The stored count word stays as the file had it for older files.
-    if (record.version < kGameVersion) WriteLeU16(bytes.data() + 2, record.playerCount);
-    if (FilSeek(handle, recordAt, SEEK_SET) == recordAt) Write(handle, bytes.data(), kGameRecordSize);
-    FilClose(handle);
-  }
-  if (FilOpen(&handle, name, kFilRead) != kErrNone) return kErrIncompatibleFile;
-  if (FilSeek(handle, commentaryAt, SEEK_SET) != commentaryAt) return fail(kErrIncompatibleFile);
   MatchSetFromRecord(settings);
   PlrClearAll(1);
   for (SavedSlot& entry : slots) {
@@ -353,9 +342,17 @@ ErrorCode SavReadSavedGame(u16 slot, GameRecord* out, u16 full) {
     if (entry.record.group != 0) continue;
     if (ErrorCode e = SavRestoreShotFile(handle, entry.slot); e != kErrNone) return fail(e);
   }
+  FilClose(handle);
+  if (FilOpen(&handle, name, kFilReadWrite) == kErrNone) {
+    EncodeGameRecord(record, bytes);
+    // The stored count word stays as the file had it for older files.
+    if (record.version < kGameVersion) WriteLeU16(bytes.data() + 2, record.playerCount);
+    if (FilSeek(handle, recordAt, SEEK_SET) == recordAt) Write(handle, bytes.data(), kGameRecordSize);
+    FilClose(handle);
+  }
   if (current < kPlrSlotCount && PlrGetPlayerRecord(current).state != 0) PlrSelectPlayer(current);
   *out = record;
-  return fail(kErrNone);
+  return kErrNone;
 }
 
 u16 SavApplyLoadedGame(const GameRecord& record) {

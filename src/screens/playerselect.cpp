@@ -324,6 +324,15 @@ void Added(WindowID list, u32 key) {
   WinSetFocusWindow(0);
 }
 
+// Showing a panel with its children shows what its list keeps hidden: the row windows past
+// the last row and the scroll bar of a list that fits. The list lays itself out again.
+void KeepListLook(WindowID wid) {
+  const WinHandle list = PlsHandle(wid);
+  if (list == 0) return;
+  WinSendMessage(list, kWmListRowsAdded, 0, 0);
+  WinSendMessage(list, kWmCommand, kGadListRefresh, 0);
+}
+
 // The three panels and their headings, by the selector's value.
 void ShowSelectorPanel(u16 value) {
   for (const WindowID panel : {kSelComputerPanel, kSelRoundPanel, kSelHumanPanel}) {
@@ -342,6 +351,9 @@ void ShowSelectorPanel(u16 value) {
   }
   PlsSendTo(shown, kWmShow, 1);
   PlsSendTo(shown, kWmEnable, 1);
+  KeepListLook(shown == kSelRoundPanel ? kSelRoundList : shown == kSelHumanPanel ? kSelHumanList : kSelComputerList);
+  // A details panel tells of a line of the panel shown before: it goes with it.
+  for (const WindowID wid : {kSelDetailsPanel, kSelComputerDetails}) PlsSendTo(wid, kWmHide, 1);
   if (const WinHandle title = PlsHandle(kSelSelectorHeading); title != 0) {
     ScrSetFont(kFontHeading);
     PlsFatal(WinSetWindowText(title, heading, 0x1800));
@@ -559,9 +571,7 @@ void GscRestorePlayerSelectLook() {
   ShowSelectorPanel(selector != 0 ? static_cast<u16>(GadGetSliderValue(selector)) : 2);
   PlsFatal(GamFillPlayerList(2));
   if (!InTournament()) PlsFatal(GamFillPlayerList(1));
-  for (const WindowID list : {kSelComputerList, kSelGameList, kSelFieldList}) {
-    PlsSendTo(list, kWmCommand, kGadListRefresh, 0);
-  }
+  for (const WindowID list : {kSelComputerList, kSelGameList, kSelFieldList}) KeepListLook(list);
 }
 
 // ---- operations --------------------------------------------------------------------------------------

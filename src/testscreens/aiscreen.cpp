@@ -6,6 +6,7 @@
 #include "anim/golfer.h"
 #include "core/automsg.h"
 #include "core/errors.h"
+#include "core/options.h"
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/course.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr WindowID kPlayWindow = 200;
 constexpr WindowID kSwingButton = 204;
+constexpr WindowID kAimMarker = 250;
+constexpr WindowMessage kMarkerSendSelf = 524;  // the marker's delayed message to itself
 constexpr u16 kTee = 0;
 
 }  // namespace
@@ -41,6 +44,8 @@ ErrorCode TstOpenAIScreen() {
   PlrNewPlayerDetails(kPlrTypeComputer);
   PlrAddPlayerFromDetails();
   MatchSetOption(1, kTee);
+  // Without the plan panel beside the view: the aim marker may stand anywhere in it.
+  OptSetOption(3, 0);
   CrsLoadCourseData(kPhotoScreenCourse);
   CrsSetCurrentHole(kPhotoScreenHole);
   if (const ErrorCode e = TstBuildTeePlayScreen(); e != kErrNone) return e;
@@ -75,6 +80,14 @@ ErrorCode TstOpenAIScreen() {
   CamProjectPoint(&rest, &at, 0);
   std::printf("ball rest %d,%d\n", at.x, at.y);
   std::fflush(stdout);
+  // The aim walk's button-up hides the marker, as a player's drag does, and the view shows it
+  // again where the walk left it when it is revealed, for 600 ms. This screen keeps it shown,
+  // so that its picture holds the golfer's aim beside the ball's rest.
+  if (WinWindowIDExists(kAimMarker) != 0) {
+    const WinHandle marker = WinGetWinHandleFromWindowID(kAimMarker);
+    WinRemoveDelayedMessages(marker, kMarkerSendSelf);
+    WinSendMessage(marker, kWmShow, 0, 0);
+  }
   if (AnimGetFrameTotal() != 0) AnimDrawFrame(0);
   WinRepaintAll();
   GamRedrawBallsAndPresent();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "screenshot.h"
 
@@ -31,9 +32,29 @@ AILine Parse(const std::string& output) {
   return a;
 }
 
+// The marker's yellow (a ring with a cross, 24 x 24) where the bare photograph has none, as the
+// first and last columns of the view (rows 60 to 420); (-1, -1) without.
+bool Yellow(const shots::Bgr& p) { return p.red > 200 && p.green > 170 && p.blue < 100; }
+std::pair<int, int> MarkerColumns(const shots::Screenshot& shot, const shots::Screenshot& bare) {
+  int first = -1, last = -1;
+  for (int x = 0; x < 640; ++x) {
+    for (int y = 60; y < 420; ++y) {
+      if (Yellow(shot.At(x, y)) && !Yellow(bare.At(x, y))) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
 class AIScreen : public shots::ReaderTest {};
 
 TEST_F(AIScreen, AComputerGolferDecidesAimsAndPlaysFromTheFirstTee) {
+  UseFormat(true);
+  const shots::Screenshot bare = shots::BareTeePhotograph();
+  ASSERT_TRUE(bare.Valid());
   AILine lines[2];
   for (AILine& line : lines) {
     shots::GameRun run;
@@ -46,6 +67,10 @@ TEST_F(AIScreen, AComputerGolferDecidesAimsAndPlaysFromTheFirstTee) {
     ASSERT_TRUE(line.found) << run.output;
     const shots::Screenshot a = run.Shot("a.bmp");
     ASSERT_TRUE(a.Valid());
+    // The marker stands where the aim walk's messages put it: the view takes the walk as a drag
+    // from the first message's x to the last's (the printed marker x), so the aim moves from
+    // the pin's column by their difference; the marker is 24 pixels wide from 12 left of it.
+    EXPECT_EQ(MarkerColumns(a, bare), std::make_pair(line.aim - 12, line.aim + 11)) << run.output;
     if (const char* keep = std::getenv("TEEMARK_KEEP_SHOTS")) {
       std::filesystem::copy_file(run.start / "a.bmp", std::string(keep) + "/ai.bmp",
                                  std::filesystem::copy_options::overwrite_existing);

@@ -624,18 +624,30 @@ TEST_F(SavedGames, CutAndGarbledGamesGiveAClearError) {
   ASSERT_EQ(SavSaveGame(0, &record), kErrNone);
   const fsys::path file = GameFile(0, false);
   const std::vector<u8> good = ReadAll(file);
+  // The second player's shot file ends the saved game.
+  const std::size_t lastShots = good.size() - ReadAll("SAVED/TEMP/PLR00001.TMP").size();
   GameRecord loaded;
   // A slot number of 64 in the table.
   std::vector<u8> slot = good;
   WriteLeU32(slot.data() + kGameRecordSize + 128 + 16, 64);
   WriteAll(file, slot);
   EXPECT_EQ(SavReadSavedGame(0, &loaded, 1), kErrReadFileNamed);
+  // Cut at every length: past the times loaded (+2084), in the table, the commentary block or
+  // the last shot file, the refused load leaves the file as it was, its count unchanged.
   for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    WriteAll(file, std::vector<u8>(good.begin(), good.begin() + cut));
+    const std::vector<u8> damaged(good.begin(), good.begin() + cut);
+    WriteAll(file, damaged);
     const ErrorCode e = SavReadSavedGame(0, &loaded, 1);
     ASSERT_EQ(e, kErrIncompatibleFile) << cut;
+    ASSERT_EQ(ReadAll(file), damaged) << cut;
     // The load that failed left a table the next load replaces.
   }
+  // A shot file's header garbled (its hole sizes beyond the file): refused, the count kept.
+  std::vector<u8> garbled = good;
+  WriteLeU32(garbled.data() + lastShots + 2, 0x7FFFFFFF);
+  WriteAll(file, garbled);
+  EXPECT_EQ(SavReadSavedGame(0, &loaded, 1), kErrIncompatibleFile);
+  EXPECT_EQ(ReadAll(file), garbled);
   std::mt19937 random(29);
   for (int copy = 0; copy < 300; ++copy) {
     std::vector<u8> bad = good;

@@ -317,6 +317,48 @@ TEST_F(PlayerScreens, TheSelectorShowsOnePanelAndSkipsTheRoundsInATournament) {
   MatchSetExtOption(24, 0);
 }
 
+// Each page of the selector, as the player sees it once the screen is shown with all its
+// children: the heading of its list (texts 196, 25 and 607), only that panel's buttons (New and
+// Edit belong to the people and the computer golfers; Delete, 514, serves every page), and no
+// scroll bar on a list that fits its eight lines (one stored person, no recorded round, nobody
+// in the game). A details panel left open by the page before goes with it.
+TEST_F(PlayerScreens, EachSelectorPageShowsItsHeadingButtonsAndNoStrayScrollBar) {
+  SavePlayer(1, kPlrTypeHuman, "Ann Able");
+  SavePlayer(1, kPlrTypeComputer, "Cyd Robot");
+  PlrFreeSavedPlayerLists();
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  GscRefillPlayerLists();
+  WinSendMessage(Handle(kSelScreen), kWmShow, 1, 0);
+  const auto bar = [](WindowID list) { return WinGetWindowIDFromWinHandle(GadListViewGetScrollBar(Handle(list))); };
+  const struct {
+    u16 step;  // the selector's step to this page (0: the page the screen opens on)
+    WindowID panel;
+    const char* heading;
+    std::vector<WindowID> shown, hidden;
+  } pages[] = {
+      {0, kSelHumanPanel, "Saved players", {kSelNewHuman, kSelEditHuman, kSelDeleteMode},
+       {bar(kSelHumanList), bar(kSelGameList), kSelNewComputer, kSelEditComputer}},
+      {kGadSliderStepDown, kSelRoundPanel, "Recorded rounds", {kSelDeleteMode},
+       {bar(kSelRoundList), bar(kSelGameList), kSelNewHuman, kSelEditHuman, kSelNewComputer, kSelEditComputer,
+        kSelDetailsPanel}},
+      {kGadSliderStepDown, kSelComputerPanel, "Computer golfers", {kSelNewComputer, kSelEditComputer, kSelDeleteMode},
+       {bar(kSelComputerList), kSelNewHuman, kSelEditHuman}},
+      {kGadSliderStepDown, kSelHumanPanel, "Saved players", {kSelNewHuman, kSelEditHuman},
+       {bar(kSelHumanList), kSelComputerDetails, kSelNewComputer}},
+  };
+  ASSERT_EQ(WinGetTextFromID(kTxtSavedRoundsHeading), std::string("Recorded rounds"));
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.heading);
+    if (page.step != 0) Step(kSelSelector, page.step);
+    EXPECT_TRUE(Shown(page.panel));
+    EXPECT_EQ(TextOfWindow(kSelSelectorHeading), page.heading);
+    for (const WindowID wid : page.shown) EXPECT_TRUE(Shown(wid)) << wid;
+    for (const WindowID wid : page.hidden) EXPECT_FALSE(Shown(wid)) << wid;
+    // The details panels as pointing at a line leaves them, for the next page to put away.
+    WinSendMessage(Handle(page.panel == kSelComputerPanel ? kSelComputerDetails : kSelDetailsPanel), kWmShow, 1, 0);
+  }
+}
+
 TEST_F(PlayerScreens, ABagOfFourteenRefusesAFifteenthClubAndShowsTheWarning) {
   ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
   const u16 counter = PlrGetNewPlayerCounter();

@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
   }
   if (o.level < -1 || o.level > 3 || o.rounds < 1 || o.tee < 0 || o.tee > 4) return Usage("option out of range");
 
-  // The data folder is the working folder: the name file, the golfer list and the texts.
+  // The data folder is the working folder: the name file, the golfer list and the texts. The
+  // csv file is named from where the lab was started, not written into the data.
+  if (!o.csv.empty()) o.csv = std::filesystem::absolute(o.csv).string();
   std::filesystem::current_path(o.data);
   os::MarkMainThread();
   AiwStart(".");
