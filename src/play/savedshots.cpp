@@ -254,6 +254,8 @@ constexpr WindowID kReplayButton = 295;
 constexpr WindowID kDropButton = 296;
 constexpr WindowID kDropBackward = 1291;
 constexpr WindowID kDropConfirm = 1292;
+constexpr WindowID kPlayScreen = 200;
+constexpr WindowMessage kMsgMenuAction = 536;  // the drop (0) and play-again (1) rows' request
 constexpr u16 kSavedShotFormat = 830;
 
 void Fatal(ErrorCode e) {
@@ -270,6 +272,19 @@ void PressLabelled(WindowID wid) {
   SendTo(wid, kWmLeftDown);
   WinRepaintAll();
   SendTo(wid, kWmCommand, 9, 0);
+}
+
+// An entry of the in-game menu pressed: the menu opens and the entry is clicked. A recorded
+// player is driven by the game, and his menu has no drop or play-again rows: then the menu
+// closes again and the row's own request (its action word) goes to the play screen.
+void PressMenuEntry(WindowID entry, u16 action) {
+  SendTo(kGameMenuButton, kWmLeftUp);
+  if (WinWindowIDExists(entry) != 0) {
+    SendTo(entry, kWmLeftUp);
+    return;
+  }
+  SendTo(kGameMenuButton, kWmLeftUp);
+  SendTo(kPlayScreen, kMsgMenuAction, action);
 }
 
 // The dropback moved back by the recorded yards and confirmed.
@@ -310,16 +325,14 @@ ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind) {
       return kErrNone;
     }
     case 3:
-      SendTo(kGameMenuButton, kWmLeftUp);
-      SendTo(kMenuPlayAgain, kWmLeftUp);
+      PressMenuEntry(kMenuPlayAgain, 1);
       if (WinWindowIDExists(kSwingButton)) {
         WinPostDelayedMessage(100, WinGetWinHandleFromWindowID(kSwingButton), kWmLeftUp, 0, 0);
       }
       return kErrNone;
     case 5:
     case 6:
-      SendTo(kGameMenuButton, kWmLeftUp);
-      SendTo(kMenuDrop, kWmLeftUp);
+      PressMenuEntry(kMenuDrop, 0);
       PressDropback(SavGetDropbackValue());
       return kErrNone;
     default:

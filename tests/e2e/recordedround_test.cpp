@@ -1,18 +1,24 @@
 // A recorded round as a player meets it, through the whole program. First the quick start's one
-// human plays the demo course's hole 3 (a one-hole round) with scripted swings and picks his
-// last ball up within the gimme; the score card that ends the round offers "Save round", which
-// writes SAVED\ROUNDS\RND00001.RND. Then a new game: single round, course select, match set-up,
+// human plays the demo course's hole 3 (a one-hole round) with scripted swings: his tee shot
+// falls into the pond before the green and he replays it under penalty; the next stops short of
+// the green and he continues; he drops from the in-game menu, two yards further back on the
+// pin's line than the first place offered; he pitches on, continues, and picks his putt up
+// within the gimme. The score card that ends the round offers "Save round", which writes
+// SAVED\ROUNDS\RND00001.RND. Then a new game: single round, course select, match set-up,
 // player select, whose selector shows the saved rounds; the round's line puts its player into
 // the game, next rebuilds his temporary shot file from the round file, and the play options
 // start the hole. The recorded player plays alone: each shot is read from his file and rests
 // where it rested when he played it (the test build prints a line each time the after-shot
-// panel opens), and his stored choices (continue, then pick up) are pressed on the panel, so
-// the round ends with the same strokes and the score card.
+// panel opens), and his stored choices (replay under penalty, continue, the drop with its
+// yards, pick up) are pressed for him, so the round ends with the same strokes and drop.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bytes.h"
@@ -46,18 +52,49 @@ std::vector<u8> Bytes(const std::filesystem::path& file) {
   return {raw.begin(), raw.end()};
 }
 
+// A drop the test build prints as it is confirmed: kind, where it started and where the ball
+// went (metres), the strokes before and after.
+struct Drop {
+  unsigned kind = 0;
+  double fromX = 0, fromZ = 0, toX = 0, toZ = 0;
+  unsigned before = 0, after = 0;
+};
+
+std::vector<Drop> Drops(const std::string& output) {
+  std::vector<Drop> drops;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    Drop d;
+    double pinX = 0, pinZ = 0;
+    if (std::sscanf(line.c_str(), "drop: confirmed kind %u from %lf %lf to %lf %lf pin %lf %lf strokes %u %u", &d.kind,
+                    &d.fromX, &d.fromZ, &d.toX, &d.toZ, &pinX, &pinZ, &d.before, &d.after) == 9) {
+      drops.push_back(d);
+    }
+  }
+  return drops;
+}
+
+// The swings were found by playing the hole: a tee shot into the pond, replayed as one that
+// stops short of the green; a pitch from three yards further back, and a putt that stops
+// inside the gimme.
+constexpr double kIntoThePond = 0.64;
+constexpr double kShortOfTheGreen = 0.7;
+constexpr double kPitch = 0.83;
+constexpr double kPutt = 0.62;
+
 TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   shots::GameRun run;
   roads::SetUp setUp;
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
-  // The swings were found by playing the hole: a drive short of the green, a pitch on, a putt
-  // to about a metre and a short one that stops inside the gimme.
   roads::Script play;
-  play.Swing(0.7, "p0.bmp").Continue();
-  play.Swing(0.7, "p1.bmp", 8000).Continue();
-  play.Swing(0.8, "p2.bmp", 8000).Continue();
-  play.Swing(0.42, "p3.bmp", 7000).PickUp(3500).Shot("card.bmp");
+  play.Swing(kIntoThePond, "p0.bmp").Replay();
+  play.Swing(kShortOfTheGreen, "p1.bmp").Continue();
+  // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
+  // (345, 389).
+  play.Click(40, 462, 1200).Click(79, 317, 3000).Click(254, 413, 1200).Click(254, 413, 1200).Click(345, 389, 3000);
+  play.Swing(kPitch, "p2.bmp").Continue();
+  play.Swing(kPutt, "p3.bmp", 7000).PickUp(3500).Shot("card.bmp");
   // The card's "Save round" stands where the game's save button would (41, 454).
   play.Click(80, 466, 1500).Shot("saved.bmp");
   run.Run(play.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(120));
@@ -65,18 +102,32 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   roads::Keep(run, "rec-", {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "card.bmp", "saved.bmp"});
   const std::vector<Result> played = roads::Results(run.output);
   ASSERT_EQ(played.size(), 4u) << run.output;
+  // Into the pond (rest bit clear): the replay costs the shot and a penalty stroke, so the
+  // second tee shot is stroke 3; the drop one more, so the pitch is stroke 5.
+  const unsigned strokes[] = {1, 3, 5, 6};
+  for (size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i].strokes, strokes[i]) << played[i];
+  EXPECT_FALSE(played[0].InPlay()) << played[0];
+  for (size_t i = 1; i < played.size(); ++i) EXPECT_TRUE(played[i].InPlay()) << played[i];
+  // The in-game drop after stroke 3: one stroke, three yards (3 x 0.9144 m) from the spot.
+  const std::vector<Drop> drops = Drops(run.output);
+  ASSERT_EQ(drops.size(), 1u) << run.output;
+  EXPECT_EQ(drops[0].before, 4u);
+  EXPECT_EQ(drops[0].after, 5u);
+  EXPECT_NEAR(std::hypot(drops[0].toX - drops[0].fromX, drops[0].toZ - drops[0].fromZ), 3 * 0.9144, 0.001);
 
   // The round file: the 92-byte summary (version 514, course 3 at +34, one hole at +58), and
-  // the player's shot file from 664 with hole 3's shots: three continued (kind 0), then the ball
-  // picked up (kind 1).
+  // the player's shot file from 664 with hole 3's entries: the replayed shot (kind 2) and its
+  // penalty stroke (10), the second tee shot continued (0), the drop with the yards moved past
+  // the first place offered (5), the pitch continued (0) and the putt picked up (1).
   const std::vector<u8> round = Bytes(run.start / "SAVED/ROUNDS/RND00001.RND");
   ASSERT_GT(round.size(), 664u + 224u) << run.output;
   EXPECT_EQ(ReadLeU16(round.data()), 514);
   EXPECT_EQ(ReadLeU32(round.data() + 34), 3u);
   EXPECT_EQ(ReadLeU16(round.data() + 58), 1);
-  EXPECT_EQ(HoleThreeKinds(round, 664), (std::vector<u32>{0, 0, 0, 1}));
+  EXPECT_EQ(HoleThreeKinds(round, 664), (std::vector<u32>{2, 10, 0, 5, 0, 1}));
 
-  // The new game with the round as its only player.
+  // The new game with the round as its only player. The script waits until the recorded
+  // player's last panel has opened (the start folder's output holds both runs' lines).
   const std::string replay =
       "wait 300\nclick 130 184\nwait 900\n"  // main menu: single round
       "click 552 403\nwait 900\n"            // course select: next
@@ -86,25 +137,41 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
       "click 200 92\nwait 500\n"             // the round's line: into the game
       "moveto 630 470\nwait 200\nshot chosen.bmp\n"
       "click 532 422\nwait 1200\n"           // next
-      "click 563 418\nwait 9000\n"           // play options: start; the first shot flies
-      "moveto 630 5\nwait 300\nshot first.bmp\n"
-      "wait 24000\nshot end.bmp\nquit\n";
-  run.Run(replay, roads::kEnv, {"-wireplay"}, std::chrono::seconds(120));
+      "click 563 418\n"                      // play options: start
+      "until last 90000\nwait 3500\nshot end.bmp\nquit\n";
+  run.Run(replay, roads::kEnv, {"-wireplay"}, std::chrono::seconds(120),
+          {{"play: result ", 2 * played.size(), "last"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  roads::Keep(run, "rec-", {"rounds.bmp", "chosen.bmp", "first.bmp", "end.bmp"});
-  // The start folder's output file holds both runs: the new game's lines follow the first's.
+  roads::Keep(run, "rec-", {"rounds.bmp", "chosen.bmp", "end.bmp"});
   const std::vector<Result> all = roads::Results(run.output);
   ASSERT_EQ(all.size(), 2 * played.size()) << run.output;
   const std::vector<Result> replayed(all.begin() + static_cast<long>(played.size()), all.end());
   // The same shots with the same lies and strokes, each resting where the recorded one rested
-  // (the panel reads the rest of the shot shown from its record).
+  // (the panel reads the rest of the shot shown from its record): the replay and the drop
+  // pressed from the file count their strokes as they did.
   for (size_t i = 0; i < played.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(replayed[i].hole, played[i].hole);
     EXPECT_EQ(replayed[i].strokes, played[i].strokes);
     EXPECT_EQ(replayed[i].lie, played[i].lie);
-    EXPECT_NEAR(replayed[i].toPin, played[i].toPin, 0.005);
+    // A ball in play rests at its track's end; a lost one where the replayed track meets the
+    // water, a few centimetres from where the live flight left it.
+    EXPECT_NEAR(replayed[i].toPin, played[i].toPin, played[i].InPlay() ? 0.005 : 0.1);
   }
+  // The drop pressed with its yards starts from the same spot (the rest of the shot shown
+  // from its record, within its millimetre) and puts the ball where the player's drop put it,
+  // for the same stroke.
+  const std::vector<Drop> allDrops = Drops(run.output);
+  ASSERT_EQ(allDrops.size(), 2u) << run.output;
+  const Drop& mine = allDrops[0];
+  const Drop& again = allDrops[1];
+  EXPECT_EQ(again.kind, mine.kind);
+  for (const auto& [a, b] : {std::pair{again.fromX, mine.fromX}, std::pair{again.fromZ, mine.fromZ},
+                             std::pair{again.toX, mine.toX}, std::pair{again.toZ, mine.toZ}}) {
+    EXPECT_NEAR(a, b, 0.005);
+  }
+  EXPECT_EQ(again.before, mine.before);
+  EXPECT_EQ(again.after, mine.after);
 }
 
 }  // namespace
