@@ -724,7 +724,10 @@ i16 GwpSavedPlayerRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam
 i16 GwpSavedRoundRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const u16 round = static_cast<u16>(key >> 16);
   if (msg == kWmHover) {
-    GscShowRoundDetails(round);
+    // The pointer still resting where the line of a round just added stood tells nothing: its
+    // page has gone and the people's page stands there.
+    const WinHandle panel = PlsHandle(kSelRoundPanel);
+    if (panel != 0 && (WinGetWindowStyle(panel) & kWsHidden) == 0) GscShowRoundDetails(round);
     return 0;
   }
   if (msg != kWmSelect) return StoredRow(hwnd, msg, wParam, lParam, true);

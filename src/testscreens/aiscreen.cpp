@@ -65,6 +65,10 @@ ErrorCode TstOpenAIScreen() {
   }
   WorldPos start;
   PlrGetBallPosition(&start);
+  // The ground's scatter draws from the generator the commentary and the media timers draw
+  // from too, as often as they ran while the view was revealed (a real wait): seeded again
+  // here, the same plan rests at the same place whatever the machine's load.
+  UtlSeedRandom(31);
   AIPlayCalculatedShot();
   for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) {
   }

@@ -143,6 +143,11 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
           {{"play: result ", 2 * played.size(), "last"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "rec-", {"rounds.bmp", "chosen.bmp", "end.bmp"});
+  // Player select: the round's line chosen, its page gives way to the people's, and the round's
+  // summary does not stay in the details panel (121, 300, 180 x 69) under the people's page.
+  const shots::Screenshot rounds = run.Shot("rounds.bmp"), chosen = run.Shot("chosen.bmp");
+  ASSERT_TRUE(rounds.Valid() && chosen.Valid());
+  EXPECT_EQ(shots::Differ(rounds, chosen, 121, 302, 301, 369), 0);
   const std::vector<Result> all = roads::Results(run.output);
   ASSERT_EQ(all.size(), 2 * played.size()) << run.output;
   const std::vector<Result> replayed(all.begin() + static_cast<long>(played.size()), all.end());
