@@ -470,6 +470,10 @@ void ShowHandChoiceStep() {
   if (Exists(1237)) WinCentrePointerOnWindow(1237);
   ScrShowCursor();
   WinRepaintAll();
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("lesson: hand choice\n");
+  std::fflush(stdout);
+#endif
 }
 
 void SkipIntro(WinHandle panel) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "screenshot.h"
+#include "shotroads.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
   run.Run(
       "wait 300\n"
       "click 150 224\nwait 800\nmoveto 330 470\nwait 300\nshot practice.bmp\n"  // Practice
-      "click 182 343\nwait 12000\nmoveto 630 5\nwait 300\nshot hole.bmp\n"      // lesson 5
-      "click 195 427\nwait 3000\nshot part.bmp\n"                               // Easy: part 5
-      "key Escape\nwait 12000\nmoveto 630 5\nwait 300\nshot back.bmp\n"          // back to the hole
+      "click 182 343\nready\nwait 1500\nmoveto 630 5\nwait 300\nshot hole.bmp\n"  // lesson 5
+      "click 195 427\nwait 3000\nshot part.bmp\n"                                // Easy: part 5
+      "key Escape\nready\nwait 1500\nmoveto 630 5\nwait 300\nshot back.bmp\n"     // back to the hole
       "key Escape\nwait 3000\nmoveto 330 470\nwait 300\nshot again.bmp\nquit\n",  // the practice screen
       shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -143,14 +144,19 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
   // The intro skipped, its hand video over: Right. The opening talk types, then the
-  // demonstration plays (its swing, flight and words take up to half a minute), then the talk
-  // on the mouse and the player's swing step.
+  // demonstration plays (its swing, flight and words), then the talk on the mouse and the
+  // player's swing step. The script waits on the lesson's test-build lines: "lesson: hand
+  // choice" once the hand buttons take clicks, "lesson: step KIND NAME" as each step runs.
   std::string script =
-      "wait 1500\nkey space\nwait 9000\nclick 258 464\nwait 5000\nshot talk.bmp\n"
-      "wait 8000\nshot demo.bmp\nwait 32000\nshot swingstep.bmp\n"
+      "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\nuntil talk 30000\nwait 2500\nshot talk.bmp\n"
+      "until demo 40000\nwait 2500\nshot demo.bmp\nuntil capture 40000\nwait 1500\nshot swingstep.bmp\n"
       "key Escape\nwait 3000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
-  run.Run(script, shots::kGameEnv);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 4 INTRO01", 1, "talk"},
+           {"lesson: step 0 DEMOINT", 1, "demo"},
+           {"lesson: step 2 INTRO04", 1, "capture"}});  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "intro-", {"talk.bmp", "demo.bmp", "swingstep.bmp", "menu.bmp"});
   EXPECT_FALSE(std::filesystem::exists(run.start / "lesson.txt"));
   const shots::Screenshot talk = run.Shot("talk.bmp");
   const shots::Screenshot demo = run.Shot("demo.bmp");
