@@ -114,6 +114,13 @@ f64 sandValue = 1.0;
 
 u32 slowSteps = 0;
 u16 stopCounter = 0;
+// Contact steps in a row off the green with the ball crawling (horizontal speed below 0.8 m/s).
+// On a slope the vertical speed that each contact step carries (gravity's step, then the lift
+// back onto the surface) keeps the stop counter from rising, and a ball in the rough would
+// creep downhill until the step limit, 35 s later, holding the player all that time.
+u16 crawlSteps = 0;
+constexpr u16 kCrawlStepsToStop = 80;  // two seconds
+constexpr f64 kCrawlSpeed = 0.8;
 u16 recursionDepth = 0;
 u16 recursionMaximum = 0;
 bool simulating = false;
@@ -825,7 +832,8 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
       } else {
         stopCounter = 0;
       }
-      if (stopCounter > 20) {
+      crawlSteps = std::hypot(vel[0], vel[2]) < kCrawlSpeed ? static_cast<u16>(crawlSteps + 1) : 0;
+      if (stopCounter > 20 || crawlSteps >= kCrawlStepsToStop) {
         phase = kBflPhaseStopped;
         return event;
       }
@@ -872,6 +880,7 @@ void ResetFlight() {
   rimMarker = 0;
   slowSteps = 0;
   stopCounter = 0;
+  crawlSteps = 0;
   recursionDepth = 0;
   recursionMaximum = 0;
   contactFlags = 0;

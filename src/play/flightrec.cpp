@@ -273,3 +273,37 @@ ErrorCode BflReplayFlightBytes(std::span<const u8> record, const WorldPos* start
   BflSetPhase(kBflPhaseAtRest);
   return kErrNone;
 }
+
+u16 BflEndRecordedCrawl() {
+  constexpr f64 kStepSeconds = 0.025;
+  constexpr f64 kCrawlSpeed = 0.8;
+  constexpr u16 kCrawlSteps = 80;
+  constexpr u16 kGreen = 1;
+  BflFlightTrack* t = BflGetTrackForReplay();
+  WorldPos at;
+  BflGetStart(&at);
+  u16 crawl = 0;
+  for (u16 i = 0; i < t->computedSteps; ++i) {
+    const BflTrackEntry& e = t->steps[i];
+    at.x += 8 * e.dx;
+    at.y += 8 * e.dy;
+    at.z += 8 * e.dz;
+    const f64 across = std::hypot(8.0 * e.dx, 8.0 * e.dz) / 65536.0 / kStepSeconds;
+    const f64 upDown = std::fabs(8.0 * e.dy) / 65536.0 / kStepSeconds;
+    crawl = across < kCrawlSpeed && upDown < kCrawlSpeed && BorderGetSurfaceType(&at) != kGreen
+                ? static_cast<u16>(crawl + 1)
+                : 0;
+    if (crawl < kCrawlSteps) continue;
+    const u16 kept = static_cast<u16>(i + 1);
+    const u16 cut = static_cast<u16>(t->computedSteps - kept);
+    if (cut == 0) return 0;
+    t->computedSteps = kept;
+    u16 events = 0;
+    while (events < t->eventCount && t->events[events].step < kept) ++events;
+    t->eventCount = events;
+    t->events[events] = BflEvent{};
+    BflRewindFlight();
+    return cut;
+  }
+  return 0;
+}

@@ -55,3 +55,8 @@ ErrorCode BflReplayFlight(MemHandle block, u32 offset, const WorldPos* start);
 ErrorCode BflReplayFlightBytes(std::span<const u8> record, const WorldPos* start);
 // The current flight's record as bytes.
 void BflEncodeFlight(std::span<u8> out);
+// A replayed track whose ball crawls off the green ends where a computed flight now stops it:
+// once it has moved less than 0.8 m/s across and up or down for 80 steps in a row (records
+// made before that rule crept on to the step limit, 35 s). The flight is left rewound; the
+// result is the number of steps cut off.
+u16 BflEndRecordedCrawl();

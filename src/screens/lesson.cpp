@@ -26,6 +26,7 @@
 #include "display/teletype.h"
 #include "play/ballflight.h"
 #include "play/clubdist.h"
+#include "play/flightrec.h"
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/holestart.h"
@@ -358,6 +359,11 @@ void LesRunStep() {
   if (g.current == nullptr) return;
   const u8 kind = LesRecordKind(g.current);
   const std::string name = LesRecordName(g.current);
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests wait for the step they act on.
+  std::printf("lesson: step %u %s\n", static_cast<unsigned>(kind), name.c_str());
+  std::fflush(stdout);
+#endif
   LesResetFeedback();
   switch (kind) {
     case kLesKindDemo:
@@ -439,6 +445,10 @@ void LesAfterShot(u16 result) {
   LesArrangeLessonPanels();
   LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, 20 * 1193046u);
   const u8 kind = g.current != nullptr ? LesRecordKind(g.current) : static_cast<u8>(kLesKindIdle);
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("lesson: after shot %u kind %u\n", static_cast<unsigned>(result), static_cast<unsigned>(kind));
+  std::fflush(stdout);
+#endif
   if (result == 1) {
     GamEscapeScreen();
     return;
@@ -547,6 +557,9 @@ ErrorCode LesPlayRecordedSwing(const char* name) {
   }
   const ErrorCode error = MouReplaySwing(g.replay, &ball);
   LesReleaseReplay();
+  // A demonstration is watched to its end with every click held: one whose ball creeps on in
+  // the rough must not keep the player for half a minute.
+  if (error == kErrNone) BflEndRecordedCrawl();
   return error;
 }
 
@@ -833,6 +846,10 @@ void LesEndLesson() {
 }
 
 void LesButtonCommand(WindowID wid) {
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("lesson: button %u\n", static_cast<unsigned>(wid));
+  std::fflush(stdout);
+#endif
   if (wid >= 1201 && wid <= 1208) {
     static constexpr u16 kNumbers[8] = {5, 8, 11, 14, 17, 20, 23, 26};
     if (!EnsureLessonData(wid)) return;

@@ -169,7 +169,7 @@ enum Row : u16 {
 constexpr Fixed kMetre = 65536;
 constexpr u32 kSecond = 1193046;
 constexpr u32 kCommentGap = 1789570;     // 1.5 s after a comment's speech
-constexpr u32 kCancelPause = 35791395;   // 30 s without comments after a cancel
+constexpr u32 kCancelPause = 35791395;   // 30 s before a cancelled capture may end
 // A text that should end by itself but has not after this long is given up.
 constexpr u32 kTextLimit = 20 * kSecond;
 
@@ -203,6 +203,9 @@ struct State {
   i16 current = -1;
   u16 due = 1;
   u32 nextTime = 0;
+  // When a capture that has overflowed may end (a cancel puts it 30 s ahead). It is not the
+  // time before which no comment is given: a swing taken at once after Swing is commented on.
+  u32 dueTime = 0;
   WorldPos start{};
   WorldPos rest{};
   u16 problem = 0;
@@ -432,7 +435,7 @@ void LesAfterSwingFeedback() {
 }
 
 u16 LesFinishPendingText() {
-  if (!SysTicksReached32(SysGetTicks32(), g.nextTime) || g.overflow == 0) return 0;
+  if (!SysTicksReached32(SysGetTicks32(), g.dueTime) || g.overflow == 0) return 0;
   LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, kTextLimit);
   return 1;
 }
@@ -747,8 +750,7 @@ void LesResetFeedback() {
 }
 
 void LesCancelFeedback() {
-  g.nextTime = SysGetTicks32() + kCancelPause;
-  g.due = 0;
+  g.dueTime = SysGetTicks32() + kCancelPause;
   g.rhythm[0] = g.rhythm[1] = 0;
   g.goodSwings = 0;
   TtyClearChannel(kLesFeedbackChannel);
@@ -839,6 +841,7 @@ LesCaptureView LesGetCaptureView() {
   v.given = g.given;
   v.due = g.due;
   v.nextTime = g.nextTime;
+  v.dueTime = g.dueTime;
   return v;
 }
 

@@ -141,6 +141,7 @@ struct LesCaptureView {
   std::array<i16, 10> given{};  // newest first
   u16 due = 0;
   u32 nextTime = 0;
+  u32 dueTime = 0;
 };
 LesCaptureView LesGetCaptureView();
 // For tests: the player's detail 7 as the module reads it (-1 takes it from the player again),

@@ -470,6 +470,10 @@ void ShowHandChoiceStep() {
   if (Exists(1237)) WinCentrePointerOnWindow(1237);
   ScrShowCursor();
   WinRepaintAll();
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("lesson: hand choice\n");
+  std::fflush(stdout);
+#endif
 }
 
 void SkipIntro(WinHandle panel) {
@@ -593,14 +597,17 @@ ErrorCode LesCreateLessonPanels() {
   for (u16 i = 0; i < 6; ++i) LES_TRY(PictureWindow(kDownIds[i], 32, kWsHidden, x, 422, panel, kDown[i]));
   LES_TRY(PictureWindow(1234, 32, kWsHidden, x, 407, panel, "ARROW.TGA"));
   // The step buttons keep the order of the lesson's controls along the panel's foot, spaced so
-  // that their pictures do not cover one another.
-  LES_TRY(PushButton(1282, 142, kWsHidden, 170, 459, panel, kTxtLessonPreviousChapter, 1));
-  LES_TRY(PushButton(1286, 142, kWsHidden, 170, 459, panel, kTxtLessonPreviousChapter, 1));
-  LES_TRY(PushButton(1281, 142, kWsHidden, 230, 459, panel, kTxtLessonRepeatChapter, 1));
-  LES_TRY(PushButton(1284, 141, kWsHidden, 290, 456, panel, kTxtSwing, 2));
-  LES_TRY(PushButton(1285, 142, kWsHidden, 374, 459, panel, kTxtLessonSkip, 1));
-  LES_TRY(PushButton(1280, 142, kWsHidden, 434, 459, panel, kTxtNext, 1));
-  LES_TRY(PushButton(1283, 137, kWsHidden, 521, 458, panel, kTxtLessonEnd, 1));
+  // that their pictures do not cover one another. The pointer keeps the whole arrow (24 rows)
+  // on the screen, so its point never goes below row 456: the row stands high enough for the
+  // buttons to be clicked, over the gauges' lower frame and on the panel, not hanging below it.
+  constexpr u16 kRow = 443;
+  LES_TRY(PushButton(1282, 142, kWsHidden, 170, kRow + 3, panel, kTxtLessonPreviousChapter, 1));
+  LES_TRY(PushButton(1286, 142, kWsHidden, 170, kRow + 3, panel, kTxtLessonPreviousChapter, 1));
+  LES_TRY(PushButton(1281, 142, kWsHidden, 230, kRow + 3, panel, kTxtLessonRepeatChapter, 1));
+  LES_TRY(PushButton(1284, 141, kWsHidden, 290, kRow, panel, kTxtSwing, 2));
+  LES_TRY(PushButton(1285, 142, kWsHidden, 374, kRow + 3, panel, kTxtLessonSkip, 1));
+  LES_TRY(PushButton(1280, 142, kWsHidden, 434, kRow + 3, panel, kTxtNext, 1));
+  LES_TRY(PushButton(1283, 137, kWsHidden, 521, kRow + 2, panel, kTxtLessonEnd, 1));
   u16 px = 253, py = 170;
   LesGetLessonTable(LesGetLessonNumber(), nullptr, &px, &py);
   return BackdropWindow(1235, 35, kWsHidden, px, py, play);
@@ -680,9 +687,9 @@ void LesArrangeLessonPanels() {
   Send(kPsScreen, kWmEnable, 0);
   Send(kPsScreen, kWmShow, 0);
   if (LesIsCourseLesson() == 0) {
-    // The lesson's own buttons stand where the play screen's swing and menu buttons are: those
-    // are hidden and disabled (a hidden window that is enabled still takes the pointer).
-    for (WindowID wid : {WindowID{kPsSwingButton}, WindowID{kPsOptionsButton}}) {
+    // The lesson's own buttons stand where the play screen's swing, menu and view buttons are:
+    // those are hidden and disabled (a hidden window that is enabled still takes the pointer).
+    for (WindowID wid : {WindowID{kPsSwingButton}, WindowID{kPsOptionsButton}, WindowID{kPsViewToggle}}) {
       Hide(wid);
       Disable(wid);
     }
@@ -700,6 +707,12 @@ void LesArrangeLessonPanels() {
     for (WindowID wid : {1263, 1264, 1260}) Show(wid);
     Hide(1237);
     Enable(1224);
+    // Enabling the panel enables its children; the pictures only show, and the step buttons'
+    // row reaches into the gauges' frames, where an enabled picture would take their clicks.
+    for (WindowID wid : {1238, 1229, 1231, 1240, 1241, 1242, 1245, 1246, 1247, 1233, 1228, 1230, 1232, 1250, 1251,
+                         1252, 1255, 1256, 1257, 1234}) {
+      Disable(static_cast<WindowID>(wid));
+    }
     Show(1224);
     Show(1238);
     if (LesIsIntroScript() != 0 && kind != kLesKindCapture && kind != kLesKindSwing) {

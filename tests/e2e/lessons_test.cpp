@@ -8,6 +8,8 @@
 #include <string>
 
 #include "screenshot.h"
+#include "shotroads.h"
+#include "support/swingscript.h"
 
 namespace {
 
@@ -45,9 +47,9 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
   run.Run(
       "wait 300\n"
       "click 150 224\nwait 800\nmoveto 330 470\nwait 300\nshot practice.bmp\n"  // Practice
-      "click 182 343\nwait 12000\nmoveto 630 5\nwait 300\nshot hole.bmp\n"      // lesson 5
-      "click 195 427\nwait 3000\nshot part.bmp\n"                               // Easy: part 5
-      "key Escape\nwait 12000\nmoveto 630 5\nwait 300\nshot back.bmp\n"          // back to the hole
+      "click 182 343\nready\nwait 1500\nmoveto 630 5\nwait 300\nshot hole.bmp\n"  // lesson 5
+      "click 195 427\nwait 3000\nshot part.bmp\n"                                // Easy: part 5
+      "key Escape\nready\nwait 1500\nmoveto 630 5\nwait 300\nshot back.bmp\n"     // back to the hole
       "key Escape\nwait 3000\nmoveto 330 470\nwait 300\nshot again.bmp\nquit\n",  // the practice screen
       shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -143,14 +145,19 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
   // The intro skipped, its hand video over: Right. The opening talk types, then the
-  // demonstration plays (its swing, flight and words take up to half a minute), then the talk
-  // on the mouse and the player's swing step.
+  // demonstration plays (its swing, flight and words), then the talk on the mouse and the
+  // player's swing step. The script waits on the lesson's test-build lines: "lesson: hand
+  // choice" once the hand buttons take clicks, "lesson: step KIND NAME" as each step runs.
   std::string script =
-      "wait 1500\nkey space\nwait 9000\nclick 258 464\nwait 5000\nshot talk.bmp\n"
-      "wait 8000\nshot demo.bmp\nwait 32000\nshot swingstep.bmp\n"
+      "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\nuntil talk 30000\nwait 2500\nshot talk.bmp\n"
+      "until demo 40000\nwait 2500\nshot demo.bmp\nuntil capture 40000\nwait 1500\nshot swingstep.bmp\n"
       "key Escape\nwait 3000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
-  run.Run(script, shots::kGameEnv);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 4 INTRO01", 1, "talk"},
+           {"lesson: step 0 DEMOINT", 1, "demo"},
+           {"lesson: step 2 INTRO04", 1, "capture"}});  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "intro-", {"talk.bmp", "demo.bmp", "swingstep.bmp", "menu.bmp"});
   EXPECT_FALSE(std::filesystem::exists(run.start / "lesson.txt"));
   const shots::Screenshot talk = run.Shot("talk.bmp");
   const shots::Screenshot demo = run.Shot("demo.bmp");
@@ -172,6 +179,80 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   EXPECT_GT(Differ(swingStep, talk, 24, 374, 167, 430), 300);
   // Esc, through the end button: the main menu again.
   EXPECT_LT(Differ(menu, mainMenu, 0, 0, 640, 480), 3000);
+}
+
+}  // namespace
+
+namespace {
+
+// The player's own movement in the introductory lesson: the hand chosen once the hand video
+// is over, the opening talk, the demonstration drive (over in the time its track takes, a few
+// seconds, not the half minute a ball creeping in the rough used to hold the program), the
+// capture step. There the player presses Swing, moves the mouse back slowly and presses the
+// button: the movement is commented on from the feedback file, and the comment types into the
+// feedback window (1226, at 24, 418 on the panel). Esc leaves the swing, and End (1283) ends
+// the lesson: the main menu opens and the lesson file is gone.
+// The script waits on the lesson's test-build lines: "lesson: hand choice" once the hand
+// buttons take clicks, "lesson: step KIND NAME" as each step runs, "lesson: feedback KEY" as
+// a comment is given.
+TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
+  shots::GameRun menuRun;
+  menuRun.Run("wait 1500\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n",
+              shots::kGameEnv);
+  ASSERT_EQ(menuRun.exitCode, 0) << menuRun.output;
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  std::string back;
+  for (int i = 0; i < 20; ++i) back += testsupport::MoveLine(6, 0);
+  // 1284 (the lesson's swing button) stands at 290, 443 on the panel; End at 521, 445.
+  const std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\n"
+                             "until capture 40000\nwait 500\nshot capture.bmp\n"
+                             "click 320 452\nwait 1000\n" + back +
+                             "down left\nwait 100\nup left\nuntil feedback 20000\nwait 3000\nshot feedback.bmp\n"
+                             "key Escape\nwait 3000\n"
+                             "click 545 452\nuntil menu 20000\nwait 1000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"},
+          std::chrono::seconds(150),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 2 INTRO04", 1, "capture"},
+           {"lesson: feedback", 1, "feedback"},
+           {"lesson: button 1283", 1, "menu"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "lesson-", {"capture.bmp", "feedback.bmp", "menu.bmp"});
+  const shots::Screenshot capture = run.Shot("capture.bmp");
+  const shots::Screenshot feedback = run.Shot("feedback.bmp");
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  const shots::Screenshot mainMenu = menuRun.Shot("menu.bmp");
+  for (const shots::Screenshot* s : {&capture, &feedback, &menu, &mainMenu}) ASSERT_TRUE(s->Valid()) << run.output;
+  // Swing pressed, the movement commented on, then End clicked, in that order.
+  const size_t swing = run.output.find("lesson: button 1284");
+  const size_t comment = run.output.find("lesson: feedback ");
+  const size_t end = run.output.find("lesson: button 1283");
+  ASSERT_NE(swing, std::string::npos) << run.output;
+  ASSERT_NE(comment, std::string::npos) << run.output;
+  ASSERT_NE(end, std::string::npos) << run.output;
+  EXPECT_LT(swing, comment);
+  EXPECT_LT(comment, end);
+  // The comment types into the feedback window in its pale blue (the talk's is yellow), under
+  // the talk's lines (rows 440 to 474 of the window, empty before the swing).
+  const auto light = [](const shots::Screenshot& shot) {
+    int n = 0;
+    for (int y = 440; y < 474; ++y) {
+      for (int x = 24; x < 167; ++x) {
+        const shots::Bgr p = shot.At(x, y);
+        n += p.red > 120 && p.green > 150 && p.blue > 170 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  EXPECT_LT(light(capture), 20);
+  EXPECT_GT(light(feedback), 100) << run.output;
+  // End: the main menu, and the lesson file gone.
+  EXPECT_LT(Differ(menu, mainMenu, 0, 0, 640, 480), 3000) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(run.start / "lesson.txt"));
 }
 
 }  // namespace

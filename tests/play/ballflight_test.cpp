@@ -481,6 +481,45 @@ TEST_F(Flight, StepLimitEndsARollThatNeverStops) {
   EXPECT_EQ(BflGetEndPhase(), kBflPhaseStopped);
 }
 
+// A ball dying on a slope in the rough: the demonstration drive of the first lesson came to
+// this on a bank left of the fairway and crept downhill for the whole step limit (35 s), the
+// program showing it all that time. Each contact step leaves the ball a vertical speed of about
+// -0.55 m/s (gravity's step, then the lift back onto the slope), so |vx| + |vy| + |vz| never
+// falls below 0.8 and the stop counter never rises, while the ball moves at a walking crawl.
+// Worked out: crawling means a horizontal speed below 0.8 m/s; two seconds of it (80 steps of
+// 0.025 s) end the flight, so the whole flight is at most a few steps over 80 and the ball
+// goes less than 80 x 0.025 x 0.8 = 1.6 m beyond where the crawl began (its start here).
+TEST_F(Flight, ABallCrawlingDownASlopeInTheRoughComesToRest) {
+  struct Case {
+    double slope;
+    uint16_t surface;
+    double speed;  // m/s downhill at the start
+  };
+  const Case cases[] = {{0.2, kMkSurfaceLightRough, 0.3}, {0.2, kMkSurfaceMediumRough, 0.1},
+                        {0.15, kMkSurfaceLightRough, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slope);
+    MkLandscape land;
+    const double slope = c.slope;
+    land.regions.push_back(
+        MkMakeLandRegion(-20, 20, -400, 20, 18, [slope](double, double z) { return slope * z; }));
+    FlwUseLandscape(land);
+    FlwUseBorders(MkBuildNeutralBorders(), true, c.surface);
+    FlwSetPin(500, 0);
+    BflSetGroundTables();
+    const WorldPos start = FlwAt(0, 0);
+    BflSetBallStart(&start);
+    const f64 v[3] = {0, 0, -c.speed}, s[3] = {c.speed / 0.0213, 0, 0};
+    BflStartFlight(v, s);
+    FlyToRest();
+    EXPECT_EQ(BflGetEndPhase(), kBflPhaseStopped);
+    EXPECT_LE(BflGetComputedSteps(), 90);
+    WorldPos rest;
+    BflGetBallPosition(&rest);
+    EXPECT_LT(std::hypot((rest.x - start.x) / 65536.0, (rest.z - start.z) / 65536.0), 1.6);
+  }
+}
+
 TEST_F(Flight, WindPushesTheBallDownwind) {
   LaunchFlat(11);
   FlyToRest();

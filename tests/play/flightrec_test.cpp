@@ -286,3 +286,68 @@ TEST(RecordLimits, FullEventListAndLongestTrackAreAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hand-made replayed track on level ground: 40 steps at 20 m/s along -z (0.5 m a step, 4096
+// units of 1/8192 m), then `crawlSteps` steps creeping at 0.2 m/s (0.005 m, 41 units), then
+// `after` steps at 20 m/s again; an event at step 10 and one at step 500.
+void ReplayedTrack(u16 crawlSteps, u16 after) {
+  BflSetGroundTables();
+  const WorldPos origin = FlwAt(0, 0);
+  BflSetBallStart(&origin);
+  BflFlightTrack* t = BflGetTrackForReplay();
+  u16 n = 0;
+  for (u16 i = 0; i < 40; ++i) t->steps[n++] = BflTrackEntry{0, 0, -4096, 0};
+  for (u16 i = 0; i < crawlSteps; ++i) t->steps[n++] = BflTrackEntry{0, 0, -41, 0};
+  for (u16 i = 0; i < after; ++i) t->steps[n++] = BflTrackEntry{0, 0, -4096, 0};
+  t->computedSteps = n;
+  t->eventCount = 2;
+  t->events[0] = BflEvent{10, 9, 50};
+  t->events[1] = BflEvent{500, 10, 40};
+  t->events[2] = BflEvent{};
+  t->endLie = 0x8104;
+  t->endPhase = kBflPhaseStopped;
+  BflRewindFlight();
+}
+
+// A demonstration recorded before crawling balls were stopped crept on to the step limit. Its
+// track ends after 80 crawling steps: 40 + 80 = 120 kept, the rest cut; the ball then rests
+// 40 x 0.5 m + 80 x 41 / 8192 m down the track, and the event after the cut goes with it.
+// A crawl on the green (a putt dying) and one of 79 steps are left as recorded.
+TEST(RecordedCrawl, ACrawlOffTheGreenEndsAfterTwoSeconds) {
+  struct Case {
+    uint16_t surface;
+    u16 crawl, after;
+    u16 kept;
+  };
+  const Case cases[] = {{kMkSurfaceMediumRough, 1360, 0, 120},
+                        {kMkSurfaceFairway, 900, 10, 120},
+                        {kMkSurfaceGreen, 1360, 0, 1400},
+                        {kMkSurfaceMediumRough, 79, 20, 139}};
+  FlwStart();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.surface);
+    FlwUseFlat(c.surface);
+    ReplayedTrack(c.crawl, c.after);
+    const u16 total = BflGetTrack().computedSteps;
+    EXPECT_EQ(BflEndRecordedCrawl(), total - c.kept);
+    const BflFlightTrack& t = BflGetTrack();
+    EXPECT_EQ(t.computedSteps, c.kept);
+    EXPECT_TRUE(BflIsAtRest());
+    EXPECT_EQ(BflGetLie(), 0x8104);
+    if (c.kept == 120) {
+      EXPECT_EQ(t.eventCount, 1);
+      WorldPos rest;
+      BflGetBallPosition(&rest);
+      EXPECT_EQ(rest.z, -(40 * 4096 + 80 * 41) * 8);
+      EXPECT_EQ(rest.x, 0);
+    } else {
+      EXPECT_EQ(t.eventCount, 2);
+    }
+  }
+  BorderFreeHoleData();
+  SplFreeLandscape();
+}
+
+}  // namespace

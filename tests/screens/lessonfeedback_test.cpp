@@ -212,16 +212,35 @@ TEST_F(LessonFeedback, NoCommentWithinTheSpeechAndAPause) {
   EXPECT_EQ(LesGetCaptureView().due, 1);
   LesMarkFeedback("SLOW");
   EXPECT_EQ(LesChooseFeedback(0), Row("SLOW"));
-  // A cancel holds comments for 30 s.
+  // A cancel (the player pressed Swing) puts the feedback's due time 30 s ahead, which is when
+  // an overflowed capture may end; it is not the next allowed time: the swing taken at once
+  // after it is commented on as soon as SLOW's pause (1.5 s) is over.
+  Advance(1000);
   LesCancelFeedback();
-  Advance(29000);
-  LesMarkFeedback("SLOW");
-  LesMarkFeedback("FEEBLE");
+  LesMarkFeedback("JERKY1");
   EXPECT_EQ(LesChooseFeedback(0), -1);
-  Advance(1100);
+  Advance(600);
   LesMarkFeedback("FEEBLE");  // still held off: SLOW alone has come since it
   LesMarkFeedback("JERKY1");
   EXPECT_EQ(LesChooseFeedback(0), Row("JERKY1"));
+}
+
+// The player's capture after Swing ends once it has overflowed and the 30 s the cancel set have
+// passed; the comments given meanwhile (each with its own pause) do not move that time.
+TEST_F(LessonFeedback, ACancelledCaptureEndsThirtySecondsOn) {
+  Step(2, 0);
+  LesCancelFeedback();
+  for (u16 i = 0; i <= kLesCaptureSize; ++i) LesCaptureSample(5);
+  ASSERT_EQ(LesGetCaptureView().overflow, 1);
+  // The capture gave NOTHING on its way (no movement past an eighth); after its pause, SLOW.
+  EXPECT_EQ(LesGetCaptureView().given[0], Row("NOTHING"));
+  Advance(2000);
+  LesMarkFeedback("SLOW");
+  EXPECT_EQ(LesChooseFeedback(0), Row("SLOW"));
+  Advance(27000);
+  EXPECT_EQ(LesFinishPendingText(), 0);
+  Advance(1100);
+  EXPECT_EQ(LesFinishPendingText(), 1);
 }
 
 // ---- analyses -------------------------------------------------------------------------------------
