@@ -29,6 +29,7 @@
 #include "play/perform.h"
 #include "play/player.h"
 #include "play/scoring.h"
+#include "screens/clubpanel.h"
 #include "screens/lessonstate.h"
 #include "screens/pending.h"
 #include "screens/playscreen.h"
@@ -179,6 +180,9 @@ ErrorCode GamRefreshShotWindows() {
   if (const ErrorCode error = GamRefreshPlayerPanel(); error != kErrNone) return error;
   GamShowLieIndicator(kPsLieName, PlrGetLie());
   GamShowDistanceToHole();
+  // The club bag lists the player's own clubs: the address then selects the club in hand there,
+  // and the player chooses another from it.
+  if (Exists(kPsClubBag)) return GscCreateClubDistancePanel(Handle(kPsClubBag));
   return kErrNone;
 }
 

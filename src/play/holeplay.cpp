@@ -462,9 +462,15 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
         CmntSetFact(kFactRestingLie, verdict);
       }
     }
-    // Without a photograph for the place the player keeps the one he has: a number that names
+    // Without a photograph for the place the current one is kept: the view the flight ended in
+    // (the landing photograph after a cut), where the ball was last seen. A number that names
     // no photograph would stop the next address.
-    if ((lie & kLieRestBit) != 0) PlrSaveSwingPhoto(found ? photo : PlrGetPhotoNumber());
+    if (!found) {
+      PhotoKey current = 0;
+      PhoGetCurrentKey(&current);
+      photo = PhoKeyPhoto(current);
+    }
+    if ((lie & kLieRestBit) != 0) PlrSaveSwingPhoto(photo);
   }
   if (result == kShotLeave || result == kShotNone) return;
   gAskedEvent = -1;

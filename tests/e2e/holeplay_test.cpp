@@ -6,6 +6,7 @@
 // score card. The same script gives the same strokes and resting places on every run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -50,18 +51,22 @@ constexpr int kPanelX0 = 205, kPanelY0 = 84, kPanelX1 = 435, kPanelY1 = 365;
 
 class HolePlayRun : public shots::ReaderTest {};
 
-// The swings of the hole, found by playing it: a three-quarter drive to 18 m short of the
-// pin, a wedge onto the green, a long putt to a metre and the short one in. The time each takes
-// from the end of the swing to its panel (the flight, the second at rest), with room to spare:
-// the putts roll for less time than the long shots fly.
+// The swings of the hole, found by playing it: a three-quarter drive over the green, 18 m past
+// the pin, a wedge back onto the green, a long putt to a metre and the short one in.
 constexpr double kSwings[] = {0.7, 0.7, 0.9, 0.35};
-constexpr int kPanelMs[] = {9000, 8500, 6500, 5000};
 constexpr int kShots = 4;
+
+// The script waits on each panel until it opens (cued by its result line).
+std::vector<shots::GameRun::Cue> HoleCues() {
+  std::vector<shots::GameRun::Cue> cues;
+  for (size_t i = 0; i < static_cast<size_t>(kShots); ++i) cues.push_back({"play: result ", i + 1, "panel" + std::to_string(i)});
+  return cues;
+}
 
 // Quick start; the hole's preview opens the hole and Esc ends it. Before each panel's
 // screenshot the pointer goes to the corner: where the swing's last moves left it depends on
-// how fast the machine read them. With `pictures` the tee, the tee shot in flight, each panel
-// and the card are kept; the other run only reads the results.
+// how fast the machine read them. With `pictures` the tee, the first two shots in flight, each
+// panel and the card are kept; the other run only reads the results.
 std::string HoleScript(bool pictures) {
   std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n";
   if (pictures) script += "shot tee.bmp\n";
@@ -70,14 +75,10 @@ std::string HoleScript(bool pictures) {
     spec.length = kSwings[i];
     const std::string n = std::to_string(i);
     script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec);
-    if (pictures && i < 2) {
-      script += "wait 1000\nshot flight" + n + ".bmp\nwait " + std::to_string(kPanelMs[i] - 1500) + "\n";
-    } else {
-      script += "wait " + std::to_string(kPanelMs[i] - 500) + "\n";
-    }
-    script += "moveto 630 5\nwait 500\n";
+    if (pictures && i < 2) script += "wait 1000\nshot flight" + n + ".bmp\n";
+    script += "until panel" + n + " 60000\nwait 500\nmoveto 630 5\nwait 300\n";
     if (pictures) script += "shot panel" + n + ".bmp\n";
-    script += "click 306 344\nwait 2000\nmoveto 630 5\nwait 300\n";
+    script += "click 306 344\nwait 1500\nmoveto 630 5\nwait 300\n";
   }
   return script + (pictures ? "wait 1000\nshot card.bmp\n" : "") + "quit\n";
 }
@@ -87,10 +88,10 @@ TEST_F(HolePlayRun, AHolePlaysFromTheFirstTeeShotByShotToTheScoreCardAndRepeats)
   shots::GameRun runs[2];
   std::thread other([&runs] {
     PrepareQuickStart(runs[1]);
-    runs[1].Run(HoleScript(false), kEnv);
+    runs[1].Run(HoleScript(false), kEnv, {"-wireplay"}, std::chrono::seconds(150), HoleCues());
   });
   PrepareQuickStart(runs[0]);
-  runs[0].Run(HoleScript(true), kEnv);
+  runs[0].Run(HoleScript(true), kEnv, {"-wireplay"}, std::chrono::seconds(150), HoleCues());
   other.join();
   for (const shots::GameRun& run : runs) ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::GameRun& run = runs[0];

@@ -23,8 +23,8 @@ const shots::Bgr kValueBox = shots::FromColour(32, 24, 16, true);
 
 class ShotPanelRun : public shots::ReaderTest {};
 
-// A three-quarter drive rests 18 m short in the rough, out of the gimme distance (none is set)
-// and with no mulligans: the panel offers retake, save shot and continue; pick up and mulligan
+// A three-quarter drive rests 18 m past the pin in the rough, out of the gimme distance (none is
+// set) and with no mulligans: the panel offers retake, save shot and continue; pick up and mulligan
 // stand receded (stippled with the box fill, grey text) and a click on them does nothing.
 TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
   shots::GameRun run;
@@ -96,7 +96,7 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   EXPECT_TRUE(results[2].InPlay()) << results[2];
   EXPECT_EQ(results[2].strokes, 3u);
   EXPECT_EQ(results[2].offered, kNormalOffer);
-  // Played from the tee: the three-quarter drive of the whole-hole road, "19 yds" short.
+  // Played from the tee: the three-quarter drive of the whole-hole road, "19 yds" past the pin.
   EXPECT_NEAR(results[2].toPin, 19 * 0.9144, 1.0);
 
   // The lost ball's panel is the red one, with its four buttons over it.

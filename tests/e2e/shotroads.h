@@ -120,8 +120,24 @@ class Script {
     spec.length = length;
     text_ += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "wait " + std::to_string(ms) +
              "\nmoveto 630 5\nwait 300\nshot " + shot + "\n";
+    ++panels_;
     return *this;
   }
+  // The same swing, but the script waits until its panel has opened (cued by the panel's result
+  // line, at most `ms`), then a screenshot unless `shot` is empty; the run takes the cues from
+  // Cues(). Every swing before it is taken to have opened a panel of its own.
+  Script& SwingToPanel(double length, const std::string& shot, int ms = 60000) {
+    testsupport::SwingScriptSpec spec;
+    spec.length = length;
+    ++panels_;
+    const std::string cue = "panel" + std::to_string(panels_);
+    cues_.push_back({"play: result ", panels_, cue});
+    text_ += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "until " + cue + " " +
+             std::to_string(ms) + "\nwait 500\n";
+    if (!shot.empty()) text_ += "moveto 630 5\nwait 300\nshot " + shot + "\n";
+    return *this;
+  }
+  const std::vector<shots::GameRun::Cue>& Cues() const { return cues_; }
   Script& Click(int x, int y, int ms = 2500) {
     text_ += "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait " + std::to_string(ms) + "\n";
     return *this;
@@ -147,6 +163,8 @@ class Script {
 
  private:
   std::string text_;
+  size_t panels_ = 0;
+  std::vector<shots::GameRun::Cue> cues_;
 };
 
 // One "play: result" line: the after-shot panel opened for this shot.

@@ -26,21 +26,21 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   setUp.gimme = 61;
   setUp.holes = "3, 11";
   roads::Prepare(run, setUp);
-  // The swings were found by playing the hole: player 1 drives 18.3 m short, player 2 (his
+  // The swings were found by playing the hole: player 1 drives 18.3 m past the pin, player 2 (his
   // own random draw) 18.8 m; player 2 pitches to 12.2 m, player 1 to 9.9 m; player 2 putts to
   // 1.0 m, player 1 to 1.1 m and then to 0.4 m, which he picks up; player 2 holes.
   roads::Script script;
-  script.Swing(0.7, "s0.bmp").Continue();
-  script.Swing(0.85, "s1.bmp").Continue();
-  script.Swing(0.7, "s2.bmp").Continue();
-  script.Swing(0.7, "s3.bmp", 8000).Continue();
-  script.Swing(0.9, "s4.bmp", 7000).Continue(2000);
-  script.Swing(0.8, "s5.bmp", 7000).Continue(2000);
-  script.Swing(0.2, "s6.bmp", 5000).PickUp();
-  script.Swing(0.35, "s7.bmp", 5500).Continue().Wait(1500).Shot("card.bmp");
+  script.SwingToPanel(0.7, "s0.bmp").Continue(2000);
+  script.SwingToPanel(0.85, "s1.bmp").Continue(2000);
+  script.SwingToPanel(0.7, "").Continue(2000);
+  script.SwingToPanel(0.7, "").Continue(2000);
+  script.SwingToPanel(0.9, "").Continue(2000);
+  script.SwingToPanel(0.8, "").Continue(2000);
+  script.SwingToPanel(0.2, "s6.bmp").PickUp();
+  script.SwingToPanel(0.35, "s7.bmp").Continue().Wait(1500).Shot("card.bmp");
   // The card's next button; the second hole's preview, ended with Esc; its first tee shot.
-  script.Click(575, 471, 4000).Key("Escape", 1500).Shot("tee2.bmp").Swing(0.7, "s8.bmp", 11000);
-  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240));
+  script.Click(575, 471, 4000).Key("Escape", 1500).Shot("tee2.bmp").SwingToPanel(0.7, "s8.bmp");
+  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "two-", {"s0.bmp", "s1.bmp", "s6.bmp", "s7.bmp", "card.bmp", "tee2.bmp", "s8.bmp"});
   const std::vector<Result> results = roads::Results(run.output);
@@ -100,16 +100,16 @@ TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
   roads::Script script;
-  script.Swing(0.7, "m0.bmp").Continue();
-  script.Swing(0.85, "m1.bmp").Continue();
-  script.Swing(0.7, "m2.bmp").Continue();
-  script.Swing(0.7, "m3.bmp", 8000).Continue();
-  script.Swing(0.9, "m4.bmp", 7000).Continue(2000);
-  script.Swing(0.8, "m5.bmp", 7000).Continue(2000);
-  script.Swing(0.3, "m6.bmp", 5500).Continue(2000);
+  script.SwingToPanel(0.7, "").Continue(2000);
+  script.SwingToPanel(0.85, "").Continue(2000);
+  script.SwingToPanel(0.7, "").Continue(2000);
+  script.SwingToPanel(0.7, "").Continue(2000);
+  script.SwingToPanel(0.9, "").Continue(2000);
+  script.SwingToPanel(0.8, "").Continue(2000);
+  script.SwingToPanel(0.3, "m6.bmp").Continue(2000);
   // The end button (type 7, 132 x 34 at 262, 332) is clicked in its middle.
-  script.Swing(0.3, "m7.bmp", 5500).Click(328, 349, 3000).Shot("card.bmp");
-  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240));
+  script.SwingToPanel(0.3, "m7.bmp").Click(328, 349, 3000).Shot("card.bmp");
+  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "match-", {"m6.bmp", "m7.bmp", "card.bmp"});
   const std::vector<Result> results = roads::Results(run.output);

@@ -4,6 +4,7 @@
 // band, a computer golfer decides afresh on a new hole, and the ball window follows the rest bit
 // when the view is rebuilt. Then the play of the hole: a shot from the tee is shown to rest and
 // the next player addressed; the next hole among those still in play.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,6 +21,7 @@
 #include "anim/video.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
+#include "core/input.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "core/options.h"
@@ -37,6 +39,7 @@
 #include "course/sky.h"
 #include "display/screen.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/clubdist.h"
@@ -48,11 +51,13 @@
 #include "play/perform.h"
 #include "core/automsg.h"
 #include "net/pending.h"
+#include "screens/clubpanel.h"
 #include "screens/playscreen.h"
 #include "play/holestart.h"
 #include "play/ballflight.h"
 #include "play/scoring.h"
 #include "play/swing.h"
+#include "play/swingctl.h"
 #include "play/matchsettings.h"
 #include "play/player.h"
 #include "support/memoryscreen.h"
@@ -854,6 +859,8 @@ TEST_F(Address, WithOption7TheGolferReactsToHisPutt) {
     ASSERT_EQ(GamStartRound(), 0);
     for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
     PlrSetClub(18);
+    // The swing button loads the golfer's swing for the club in hand.
+    GamLoadPlayerGolferAnimation(H(200));
     WorldPos start{}, rest{};
     ComputeShot(0.1, &start, &rest);
     // The crowd's reaction is the fixture's: the track carries it, and the flight is shown again
@@ -1002,4 +1009,139 @@ TEST_F(Address, ANewAddressDropsAPendingHandOver) {
   EXPECT_EQ(GamAddressNextPlayer(), 1);
   for (const WindowMessage other : {512, 516, 520, 524}) WinRemoveDelayedMessages(32767, other);
   EXPECT_EQ(WinCountDelayedMessages(), 0);
+}
+
+// A ball at rest where the golfer has no room to swing: the resting checks give lie class 17
+// and keep the rest bit (the verdict itself is the swing-space module's, tested with it; here a
+// fixture result stands for it). The ball is in play, so the after-shot panel is an ordinary
+// one: continue and save shot offered, no drop; its lie line names the lie "No room" (the
+// glyph "-" with frame 14). Continue counts the stroke and leaves the ball there with its lie,
+// rest bit and all: the next address of the player shows the same frame.
+TEST_F(Address, ARestWithNoRoomToSwingIsPlayedOnFromThere) {
+  LoadScoreCardLooks();
+  WorldPos tee{}, rest{};
+  PlayTeeShot(0.6, &tee, &rest);
+  const LieWord noRoom = static_cast<LieWord>((BflGetLie() & 0x80FF) | (17 << 8));
+  BflSetLie(noRoom);
+  const u16 strokes = PlrGetStrokes();
+  ASSERT_EQ(GamShowShotResult(&tee, noRoom), 0);
+  ASSERT_TRUE(WinWindowIDExists(251));
+  const auto enabled = [](WindowID wid) {
+    return WinWindowIDExists(wid) && (WinGetWindowStyle(WinGetWinHandleFromWindowID(wid)) & kWsEnabled) != 0;
+  };
+  EXPECT_TRUE(enabled(262)) << "continue";
+  EXPECT_TRUE(enabled(254)) << "save shot";
+  EXPECT_FALSE(enabled(296)) << "drop";
+  EXPECT_EQ(Text(294), "No room");
+  GamContinueShot();
+  EXPECT_FALSE(WinWindowIDExists(251));
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  EXPECT_EQ(PlrGetStrokes(), strokes + 1);
+  EXPECT_EQ(PlrGetLie(), noRoom);
+  WorldPos now{};
+  PlrGetBallPosition(&now);
+  EXPECT_TRUE(Same(now, rest));
+  const GamLieGlyph shown = GamGetLieGlyph(PlrGetLie());
+  EXPECT_EQ(shown.glyph, '-');
+  EXPECT_EQ(shown.frame, 14);
+  WinRemoveDelayedMessages(32767, 32767);
+  FreeScoreCardLooks();
+}
+
+// A swing given up at address (Esc before the club has moved) is no shot: the swing button's
+// run ends with result 3, hides the FB bar and addresses the same player again where he
+// stands (the aim marker goes back to its place); nothing is counted, no panel opens and the
+// stale hand-over to it is gone.
+TEST_F(Address, ACancelledSwingAddressesTheBallAgainWithoutAStroke) {
+  ASSERT_EQ(GamStartRound(), 0);
+  WinHandle bar = 0;
+  ASSERT_EQ(WinCreateWindow(&bar, 359, kPicture, kWsEnabled, 100, 440, 200, 30, H(200), 0), 0);
+  WinSendMessage(bar, 96, 0, 0);
+  in::ResetForTests();
+  in::SetHeadlessForTests(true);
+  ASSERT_EQ(InpInitDirectInput(), 1u);
+  KeySetAcquired();
+  const u16 player = PlrGetCurrentPlayer();
+  const u16 strokes = PlrGetStrokes();
+  WorldPos tee{};
+  PlrGetBallPosition(&tee);
+  const WindowRecord marker = WinGetRecord(H(250));
+  WinSendMessage(H(250), 3, 0, 0);  // moved away: the address puts it back
+  ASSERT_NE(WinGetRecord(H(250)).x, marker.x);
+  WinPostDelayedMessage(1800, H(200), 528, 4, 0);
+  SDL_Event escape{};
+  escape.type = SDL_KEYDOWN;
+  escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  in::HandleEvent(escape);
+  GamSetFreshAddress(1);
+  GamRunNetworkSwing();  // the swing button's run, the swing read from the player's mouse
+  EXPECT_EQ(MouGetSwingFlag(), 0);
+  EXPECT_EQ(PlrGetCurrentPlayer(), player);
+  EXPECT_EQ(PlrGetStrokes(), strokes);
+  WorldPos now{};
+  PlrGetBallPosition(&now);
+  EXPECT_TRUE(Same(now, tee));
+  EXPECT_FALSE(WinWindowIDExists(251));
+  EXPECT_EQ(WinIsWindowIDVisible(359), 0) << "the FB bar";
+  EXPECT_EQ(WinGetRecord(H(250)).x, marker.x);
+  EXPECT_EQ(WinGetRecord(H(250)).y, marker.y);
+  for (const WindowMessage other : {512, 516, 520, 524}) WinRemoveDelayedMessages(32767, other);
+  EXPECT_EQ(WinCountDelayedMessages(), 0);
+  WinRemoveDelayedMessages(32767, 32767);
+  InpReleaseDirectInput();
+  in::ResetForTests();
+}
+
+// A ball that rests where no photograph fits (class 22, rest bit kept): with no photograph
+// chosen the current one is kept for the next swing, which after a cut to the landing
+// photograph is that photograph (the view the flight ended in), not the one the shot was
+// struck from.
+TEST_F(Address, AClass22BallKeepsTheViewTheFlightEndedIn) {
+  ASSERT_EQ(GamStartRound(), 0);
+  const u16 struck = PlrGetPhotoNumber();
+  // The landing view: the photograph of a place a fifth of the way to the pin.
+  WorldPos tee{}, pin{};
+  PlrGetBallPosition(&tee);
+  CrsGetPinPos(&pin);
+  WorldPos landing{tee.x + static_cast<i32>((static_cast<i64>(pin.x) - tee.x) / 5), 0,
+                   tee.z + static_cast<i32>((static_cast<i64>(pin.z) - tee.z) / 5)};
+  landing.y = SplGetGroundHeight(&landing);
+  u16 landingPhoto = 0;
+  ASSERT_EQ(PhoFindForPosition(&landing, &landingPhoto, kPhoKindOrdinary, 0), 0);
+  ASSERT_NE(landingPhoto, struck);
+  PhotoRequest request;
+  ASSERT_EQ(CrsLoadPhotoByNumber(landingPhoto, &request), 0);  // the cut makes it current
+  // The ball rolls on to a place no photograph shows.
+  WorldPos far{};
+  far.x = 5000 << 16;
+  far.z = 5000 << 16;
+  BflSetBallPosition(&far);
+  BflSetLie(0x8101);
+  GamCheckRestingPlace(&far, kShotNone);
+  ASSERT_EQ(BflGetLie(), 0x9601);  // class 22, rest bit kept
+  EXPECT_EQ(PlrGetSwingPhoto(), landingPhoto);
+  WinRemoveDelayedMessages(32767, 32767);
+}
+
+// The club bag holds the club distance panel of the player in turn: each address of a new
+// player builds it with one line a club of his bag (the demo player's 14), and the line of
+// the club in hand is the selected one, so that the player can choose another there.
+TEST_F(Address, TheClubBagListsThePlayersClubsWithTheClubInHandSelected) {
+  LoadScoreCardLooks();
+  WinHandle bag = 0;
+  ASSERT_EQ(WinCreateWindow(&bag, kPsClubBag, kPicture, kWsEnabled | kWsHidden, 460, 325, 180, 115, H(200), 1), 0);
+  ASSERT_EQ(GamStartRound(), 0);
+  ASSERT_TRUE(WinWindowIDExists(kCdpPanel));
+  const u16 clubs = PlrCountClubs(0);
+  EXPECT_EQ(clubs, 14);
+  for (u16 i = 0; i < clubs; ++i) {
+    SCOPED_TRACE(i);
+    const WindowID line = static_cast<WindowID>(kCdpFirstLine + i);
+    ASSERT_TRUE(WinWindowIDExists(line));
+    const bool inHand = PlrGetNthBagClub(static_cast<u16>(i + 1)) == PlrGetClub();
+    EXPECT_EQ((WinGetWindowStyle(H(line)) & kWsSelected) != 0, inHand);
+  }
+  EXPECT_FALSE(WinWindowIDExists(static_cast<WindowID>(kCdpFirstLine + clubs)));
+  WinRemoveDelayedMessages(32767, 32767);
+  FreeScoreCardLooks();
 }
