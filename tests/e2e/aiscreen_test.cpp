@@ -32,23 +32,6 @@ AILine Parse(const std::string& output) {
   return a;
 }
 
-// The marker's yellow (a ring with a cross, 24 x 24) where the bare photograph has none, as the
-// first and last columns of the view (rows 60 to 420); (-1, -1) without.
-bool Yellow(const shots::Bgr& p) { return p.red > 200 && p.green > 170 && p.blue < 100; }
-std::pair<int, int> MarkerColumns(const shots::Screenshot& shot, const shots::Screenshot& bare) {
-  int first = -1, last = -1;
-  for (int x = 0; x < 640; ++x) {
-    for (int y = 60; y < 420; ++y) {
-      if (Yellow(shot.At(x, y)) && !Yellow(bare.At(x, y))) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-    }
-  }
-  return {first, last};
-}
-
 class AIScreen : public shots::ReaderTest {};
 
 TEST_F(AIScreen, AComputerGolferDecidesAimsAndPlaysFromTheFirstTee) {

@@ -21,24 +21,8 @@
 
 namespace {
 
-struct Drop {
-  unsigned kind = 0;
-  double fromX = 0, fromZ = 0, toX = 0, toZ = 0, pinX = 0, pinZ = 0;
-  unsigned before = 0, after = 0;
-};
-
-std::vector<Drop> Drops(const std::string& output) {
-  std::vector<Drop> drops;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    Drop d;
-    if (std::sscanf(line.c_str(), "drop: confirmed kind %u from %lf %lf to %lf %lf pin %lf %lf strokes %u %u", &d.kind,
-                    &d.fromX, &d.fromZ, &d.toX, &d.toZ, &d.pinX, &d.pinZ, &d.before, &d.after) == 9) {
-      drops.push_back(d);
-    }
-  }
-  return drops;
-}
+using roads::Drop;
+using roads::Drops;
 
 // The in-game menu button (14, 452) and, with a previous spot on the hole, its rows from the
 // bottom at 420 upward 23 apart: the drop row is the sixth (y 305, its text 94 x 19 at 32, 308).

@@ -55,7 +55,6 @@ TEST_F(PlayScreen, PanelsStandRoundThePhotographAndTheClubButtonOpensTheBag) {
 }
 
 bool Whitish(const Bgr& p) { return p.red > 200 && p.green > 200 && p.blue > 200; }
-bool Yellow(const Bgr& p) { return p.red > 200 && p.green > 170 && p.blue < 100; }
 
 // The leftmost whitish column in the rectangle, -1 when there is none.
 int LeftmostWhite(const shots::Screenshot& shot, int x0, int y0, int x1, int y1) {
@@ -65,22 +64,6 @@ int LeftmostWhite(const shots::Screenshot& shot, int x0, int y0, int x1, int y1)
     }
   }
   return -1;
-}
-
-// The yellow marker's columns that the photograph does not have, as (first, last); (-1, -1)
-// without any.
-std::pair<int, int> MarkerColumns(const shots::Screenshot& shot, const shots::Screenshot& bare) {
-  int first = -1, last = -1;
-  for (int x = 0; x < 640; ++x) {
-    for (int y = 60; y < 420; ++y) {
-      if (Yellow(shot.At(x, y)) && !Yellow(bare.At(x, y))) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-    }
-  }
-  return {first, last};
 }
 
 // The course and the golfers (a club chosen or an aim changed loads him).

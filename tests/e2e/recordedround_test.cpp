@@ -28,6 +28,9 @@
 
 namespace {
 
+using roads::Drop;
+using roads::Drops;
+
 using roads::Result;
 
 class RecordedRoundRun : public shots::ReaderTest {};
@@ -50,28 +53,6 @@ std::vector<u32> HoleThreeKinds(const std::vector<u8>& f, std::size_t at) {
 std::vector<u8> Bytes(const std::filesystem::path& file) {
   const std::string raw = testsupport::ReadFile(file);
   return {raw.begin(), raw.end()};
-}
-
-// A drop the test build prints as it is confirmed: kind, where it started and where the ball
-// went (metres), the strokes before and after.
-struct Drop {
-  unsigned kind = 0;
-  double fromX = 0, fromZ = 0, toX = 0, toZ = 0;
-  unsigned before = 0, after = 0;
-};
-
-std::vector<Drop> Drops(const std::string& output) {
-  std::vector<Drop> drops;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    Drop d;
-    double pinX = 0, pinZ = 0;
-    if (std::sscanf(line.c_str(), "drop: confirmed kind %u from %lf %lf to %lf %lf pin %lf %lf strokes %u %u", &d.kind,
-                    &d.fromX, &d.fromZ, &d.toX, &d.toZ, &pinX, &pinZ, &d.before, &d.after) == 9) {
-      drops.push_back(d);
-    }
-  }
-  return drops;
 }
 
 // The swings were found by playing the hole: a tee shot into the pond, replayed as one that

@@ -13,6 +13,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -179,6 +180,25 @@ inline Screenshot BareTeePhotograph() {
   bare.Run("moveto 630 5\nwait 2500\nshot photo.bmp\nquit\n", TestScreenEnv("photo"));
   EXPECT_EQ(bare.exitCode, 0) << bare.output;
   return bare.Shot("photo.bmp");
+}
+
+// The aim marker's yellow: a ring with a cross, 24 x 24.
+inline bool MarkerYellow(const Bgr& p) { return p.red > 200 && p.green > 170 && p.blue < 100; }
+
+// The marker's columns in the view (rows 60 to 420) that the bare photograph does not have
+// yellow in, as (first, last); (-1, -1) without any.
+inline std::pair<int, int> MarkerColumns(const Screenshot& shot, const Screenshot& bare) {
+  int first = -1, last = -1;
+  for (int x = 0; x < 640; ++x) {
+    for (int y = 60; y < 420; ++y) {
+      if (MarkerYellow(shot.At(x, y)) && !MarkerYellow(bare.At(x, y))) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
 }
 
 inline std::string DemoData(const std::string& name) {

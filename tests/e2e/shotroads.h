@@ -216,6 +216,27 @@ inline void Keep(const shots::GameRun& run, const std::string& prefix, const std
 
 using shots::Differ;
 
+// A drop the test build prints as it is confirmed: kind, where it started and where the ball
+// went, the pin (metres), the strokes before and after.
+struct Drop {
+  unsigned kind = 0;
+  double fromX = 0, fromZ = 0, toX = 0, toZ = 0, pinX = 0, pinZ = 0;
+  unsigned before = 0, after = 0;
+};
+
+inline std::vector<Drop> Drops(const std::string& output) {
+  std::vector<Drop> drops;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    Drop d;
+    if (std::sscanf(line.c_str(), "drop: confirmed kind %u from %lf %lf to %lf %lf pin %lf %lf strokes %u %u", &d.kind,
+                    &d.fromX, &d.fromZ, &d.toX, &d.toZ, &d.pinX, &d.pinZ, &d.before, &d.after) == 9) {
+      drops.push_back(d);
+    }
+  }
+  return drops;
+}
+
 inline int Count(const shots::Screenshot& s, const shots::Bgr& colour, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y) {
