@@ -121,7 +121,10 @@ struct CommentaryRun : shots::GameRun {
     testsupport::WriteFile(start / "SYSOPTS.CFG", std::string(options.begin(), options.end()));
     auto env = shots::TestScreenEnv("commentary");
     env["TEEMARK_AUDIO_CAPTURE"] = start / "mix.wav";
-    Run("wait 26000\nshot commentary.bmp\nquit\n", env);
+    // Until the play window has heard 528 for the result, and the mix has its last words: the
+    // drive down the demo hole's fairway is shown by time and flies and rolls some 12 s.
+    Run("until said 60000\nwait 3000\nshot commentary.bmp\nquit\n", env, {"-wireplay"}, std::chrono::seconds(90),
+        {{"CMNT528 4 ", 1, "said"}});
     log = Parse(output);
     left = LeftChannel(testsupport::ReadFile(start / "mix.wav"));
   }

@@ -70,7 +70,11 @@ TEST_F(TeeScreen, TheRoundStartsAtTheFirstTeeWithTheGolferAtAddress) {
   // cloth (which waves between the shots) and the first player's golfer and ball stay put.
   EXPECT_GE(Differ(a, b, second.x - 3, second.y - 3, second.x + 4, second.y + 4), 1);
   EXPECT_LE(Differ(a, b, second.x - 3, second.y - 3, second.x + 4, second.y + 4), 36);
-  EXPECT_EQ(Differ(a, b, first.x - 120, first.y - 200, first.x + 60, first.y + 10), 0);
+  // The golfer's own box, from his ball up to 150 px above it (the figure at address stands
+  // some 85 px tall): down the demo hole's straight fairway the second ball (at 311,194) and
+  // the flag's cloth above the brow (302-307, 168-172) are seen right above the first golfer
+  // (his ball at 405,356), within 200 px of his ball.
+  EXPECT_EQ(Differ(a, b, first.x - 120, first.y - 150, first.x + 60, first.y + 10), 0);
 }
 
 }  // namespace

@@ -21,8 +21,11 @@ TEST(CourseModel, TheSameSeedGivesTheSameCourse) {
     EXPECT_EQ(a.objects.size(), b.objects.size());
     EXPECT_EQ(a.HeightAt(10.5, -77.25), b.HeightAt(10.5, -77.25));
   }
+  // Another seed, another course; but hole 1, the lesson hole, is drawn by hand and stays.
   const MkCourseModel other = MkBuildCourseModel(kMkDemoCourseSeed + 1);
-  EXPECT_NE(other.holes[0].pin.x, Course().holes[0].pin.x);
+  EXPECT_NE(other.holes[1].pin.x, Course().holes[1].pin.x);
+  EXPECT_EQ(other.holes[0].pin.x, Course().holes[0].pin.x);
+  EXPECT_EQ(other.holes[0].HeightAt(10.5, -77.25), Course().holes[0].HeightAt(10.5, -77.25));
 }
 
 TEST(CourseModel, CardOfEighteenHolesParSeventyTwo) {

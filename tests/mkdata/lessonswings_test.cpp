@@ -16,6 +16,7 @@
 
 #include "core/gamecfg.h"
 #include "core/memory.h"
+#include "play/ballflight.h"
 #include "play/shotfiles.h"
 #include "play/swing.h"
 #include "screens/lesson.h"
@@ -102,6 +103,41 @@ TEST_F(LessonSwingReplay, RecordedShotsReplayToTheirRest) {
     EXPECT_NEAR(rest.z / 65536.0, rec.restZ, 0.01) << s.name;
   }
   EXPECT_GT(targeted, 0);
+}
+
+// Each demonstration, flown through the game's flight from its lesson's tee on the lesson hole,
+// comes to rest where its lesson wants it: the drive from the tee on the fairway, at least 200 m
+// out (the landing area of a par 4 of some 420 m) and short of the brow 300 m out; the iron from
+// the rough, the chip from the fairway and the splash out of the bunker on the green; a putt in
+// the hole or within a metre of it. A demonstration is shown in full, so its flight also ends
+// within 20 s of game time (a drive of 250 m is in the air some 7 s and rolls a few more).
+TEST_F(LessonSwingReplay, EachDemonstrationRestsWhereItsLessonWantsIt) {
+  const MkHoleModel& hole = MkGetDemoCourse().holes[0];
+  int drives = 0, putts = 0, toTheGreen = 0;
+  for (const MkScriptedSwing& s : MkLessonDemoSwings()) {
+    const MkRecordedSwing rec = MkRecordSwing(hole, s, 320);
+    const uint16_t from = hole.SurfaceAt(s.x, s.z);
+    const uint16_t at = hole.SurfaceAt(rec.restX, rec.restZ);
+    const double toPin = std::hypot(rec.restX - hole.pin.x, rec.restZ - hole.pin.z);
+    SCOPED_TRACE(s.name + " from " + std::to_string(s.x) + ", " + std::to_string(s.z) + " rests at " +
+                 std::to_string(rec.restX) + ", " + std::to_string(rec.restZ));
+    EXPECT_LE(rec.flightMs, 20000u);
+    if (from == kMkSurfaceTee) {
+      ++drives;
+      EXPECT_EQ(at, kMkSurfaceFairway) << std::hex << at;
+      EXPECT_GE(rec.length, 200.0);
+      EXPECT_GT(rec.restZ, -300.0);
+    } else if (from == kMkSurfaceGreen) {
+      ++putts;
+      EXPECT_TRUE(MkSurfaceClass(rec.lie) == kBflLieClassHoled || toPin < 1.0) << std::hex << rec.lie << " " << toPin;
+    } else {
+      ++toTheGreen;
+      EXPECT_EQ(at, kMkSurfaceGreen) << std::hex << at << " " << toPin << " m from the pin";
+    }
+  }
+  EXPECT_GT(drives, 0);
+  EXPECT_GT(putts, 0);
+  EXPECT_GT(toTheGreen, 0);
 }
 
 // The same script gives the same file: the data is made again bit for bit.

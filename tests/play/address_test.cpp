@@ -326,8 +326,8 @@ TEST_F(Address, TheAddressWritesThePlayersPlate) {
 // The new-photograph button is offered only when another photograph shows the ball: not on
 // the demo tee, where one alone does, but for a ball a fifth of the way down the hole still
 // seen in the tee's photograph. Its click makes the next photograph the player's (with its own
-// aim column) and rebuilds the view. Its number is the photograph's rank among those that
-// show the ball.
+// aim column) and rebuilds the view; further clicks go round the photographs that show the
+// ball. Its number is the photograph's rank among those that show the ball.
 TEST_F(Address, TheNewPhotographButtonGoesRoundThePhotographsOfTheBall) {
   WinRegisterClass(32, 4, &GamPanelWindowProc);  // the button is a plain panel of the game
   WinHandle button = 0;
@@ -352,11 +352,21 @@ TEST_F(Address, TheNewPhotographButtonGoesRoundThePhotographsOfTheBall) {
   WinSendMessage(button, kWmLeftUp, 0, 0);
   EXPECT_NE(PlrGetPhotoNumber(), first);
   EXPECT_EQ(GamGetAimScreenX(), static_cast<i16>(PhoGetCurrentPhotoField()));
-  // That is the ball's best photograph; no other shows it well enough, and the button goes.
+  // That is the ball's best photograph. On the demo hole's straight fairway the photographs
+  // stand every 20-odd metres, two of them a little behind a ball 145 m out (their eyes 15 and
+  // 23 m back), so the button stays and goes round those two: the other one, ranked 2, and
+  // then the best again.
   u16 best = 0;
   ASSERT_EQ(PhoFindForPosition(&ball, &best, kPhoKindOrdinary, 0), 0);
   EXPECT_EQ(PlrGetPhotoNumber(), best);
-  EXPECT_FALSE(WinIsWindowIDVisible(338));
+  ASSERT_TRUE(WinIsWindowIDVisible(338));
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  const u16 other = PlrGetPhotoNumber();
+  EXPECT_NE(other, best);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(Text(339), "2");
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_EQ(PlrGetPhotoNumber(), best);
   // The view was rebuilt round the photograph: it is the play window's picture.
   PhotoKey key = 0;
   PhoGetCurrentKey(&key);

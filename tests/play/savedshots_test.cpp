@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/borders.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"
@@ -32,6 +33,7 @@
 #include "course/depth.h"
 #include "course/landscape.h"
 #include "course/photocache.h"
+#include "course/photodb.h"
 #include "course/sky.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -401,9 +403,11 @@ u16 LegalBySteps(const WorldPos* point, u16* photo) {
 }
 u32 g_repaints = 0;
 void CountRepaint() { ++g_repaints; }
-u16 AllLegal(const WorldPos* /*point*/, u16* photo) {
-  *photo = 1;
-  return 1;
+// Every point is legal, shown in the photograph the game itself chooses for it: a fixed number
+// would show the ball only where that photograph happens to look (the ball off its picture
+// stops the game), and the hole's photographs are numbered from the green back to the tee.
+u16 AllLegal(const WorldPos* point, u16* photo) {
+  return PhoFindForPosition(point, photo, kPhoKindOrdinary, static_cast<u8>(BorderGetSurfaceCode(point) & 0xFF)) == kErrNone ? 1 : 0;
 }
 
 class Dropback : public StoredShots {

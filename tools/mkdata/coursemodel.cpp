@@ -367,7 +367,10 @@ double NaturalHeight(const MkHoleModel& hole, double x, double z) {
   return h;
 }
 
-void PlaceTrees(MkHoleModel& hole, DesignRandom& random) {
+// `clearance`: how far from the centre line the nearest tree may stand; below 0 the fairway's
+// half-width and 14 m of rough.
+void PlaceTrees(MkHoleModel& hole, DesignRandom& random, double clearance = -1) {
+  if (clearance < 0) clearance = hole.fairwayHalfWidth + 14.0;
   const MkExtent& e = hole.extent;
   const int wanted = random.Int(45, 80);
   int attempts = 0;
@@ -379,7 +382,7 @@ void PlaceTrees(MkHoleModel& hole, DesignRandom& random) {
     double off = 0;
     NearestOnLine(hole.centreLine, x, z, &arc, &off);
     // Keep the line of play open: no trees near the fairway, and none on shaped ground.
-    if (off < hole.fairwayHalfWidth + 14.0) continue;
+    if (off < clearance) continue;
     const uint16_t surface = hole.SurfaceAt(x, z);
     if (surface != kMkSurfaceMediumRough && surface != kMkSurfaceHeavyRough) continue;
     if (std::hypot(x - hole.green.centre.x, z - hole.green.centre.z) < 30.0) continue;
@@ -404,6 +407,103 @@ void PlaceTrees(MkHoleModel& hole, DesignRandom& random) {
     }
     hole.objects.push_back(tree);
   }
+}
+
+// Hole 1 is the lesson hole: designed by hand rather than from the seed, so that each spot the
+// lessons put the ball on lies on the ground its lesson is about: the back tee for the drive,
+// the rough beside the fairway for the iron out of it, the fairway short of the green for the
+// chip, the bunker left of the green's front for the splash, and the green, which slopes from
+// back to front and falls to the left, for the putts. A nearly straight par 4 down -z with a
+// gentle swing to the right, a fairway bunker on the right at the drive's landing and hills
+// framing it.
+void DesignLessonHole(MkHoleModel& hole) {
+  const int number = hole.number;
+  const std::string title = hole.title;
+  const double wind = hole.windDegrees;
+  hole = MkHoleModel{};
+  hole.number = number;
+  hole.par = 4;
+  hole.title = title;
+  hole.windDegrees = wind;
+  hole.waterColour = 45;
+  hole.fairwayColour = 50;
+
+  // The centre line from the back tee (the lessons' own tee) to the pin.
+  const MkPoint backTee{-5.0, 8.5};
+  hole.pin = {6.0, -418.0};
+  constexpr int kSamples = 160;
+  for (int i = 0; i <= kSamples; ++i) {
+    const double t = static_cast<double>(i) / kSamples;
+    hole.centreLine.push_back({Lerp(backTee.x, hole.pin.x, t) + 2.0 * std::sin(kPi * t),
+                               Lerp(backTee.z, hole.pin.z, t)});
+  }
+  const std::vector<MkPoint>& line = hole.centreLine;
+  const double L = LineLength(line);
+  std::array<TeeBox, 4> boxes{};
+  for (int t = 0; t < 4; ++t) {
+    const LinePlace p = PlaceAt(line, L * (1 - kTeeShare[static_cast<size_t>(t)]));
+    boxes[static_cast<size_t>(t)] = {p.at, p.dir};
+    hole.tees[static_cast<size_t>(t)] = p.at;
+  }
+  hole.tees[4] = hole.tees[3];
+  hole.bearingDegrees = std::atan2(hole.pin.x - backTee.x, -(hole.pin.z - backTee.z)) * 180 / kPi;
+
+  // The green: its centre a few metres in front of the pin, long along the line of play; it
+  // rises 1.5 per cent to the back and 1.2 per cent to the right, so that a putt from its right
+  // side breaks to the left.
+  hole.green = {{6.5, -413.0}, 15.0, 12.0, -kPi / 2, 0.012, -0.015};
+
+  // The land: the drive plays over open ground to a brow across the hole some 310 m out, past
+  // the drive's landing, and the hole falls from it into a shallow dell that holds the green,
+  // with hills off the line of play on both sides and a backdrop beyond the green. From the tee
+  // the brow hides the green and the ground beyond it by some metres, so the far end is not a
+  // thin strip at the edge of the view, where a photograph's depth image cannot tell what is
+  // seen; the flag comes into view from the brow. The brow lies halfway between the rough's and
+  // the fairway's lesson spots, so both balls lie nearly level.
+  hole.baseHeight = 5.0;
+  hole.slopeX = 0.002;
+  hole.slopeZ = 0.002;
+  hole.hills = {{-48, -40, 38, 4.0},  {52, -110, 45, 5.5},  {-58, -190, 50, 6.5}, {-80, -303, 27, 5.0},
+                {-30, -303, 27, 5.0}, {20, -303, 27, 5.0},  {70, -303, 27, 5.0},  {8, -425, 45, -1.5},
+                {5, -660, 100, 16.0}};
+
+  // Fairway half-width by distance along the line: wide where the drive lands, narrower past
+  // it (where the rough lesson's ball lies just off it), wide again on the approach.
+  constexpr std::array<std::array<double, 2>, 8> kWidth = {
+      {{0, 14}, {150, 14}, {215, 15}, {265, 12}, {310, 13}, {360, 14}, {400, 12}, {440, 11}}};
+  auto fairwayWidth = [&kWidth](double s) {
+    for (size_t i = 1; i < kWidth.size(); ++i) {
+      if (s <= kWidth[i][0]) {
+        const double t = (s - kWidth[i - 1][0]) / (kWidth[i][0] - kWidth[i - 1][0]);
+        return Lerp(kWidth[i - 1][1], kWidth[i][1], std::clamp(t, 0.0, 1.0));
+      }
+    }
+    return kWidth.back()[1];
+  };
+  hole.fairwayHalfWidth = 15;
+  const auto& g = hole.green;
+  hole.areas.push_back({kMkSurfaceLightRough, BandOutline(line, 0, L + g.radiusX, [&](double s) {
+                          return fairwayWidth(s) + 9.0;
+                        })});
+  hole.areas.push_back(
+      {kMkSurfaceFairway, BandOutline(line, L * (1 - kTeeShare[0]) + 40.0, L - 12.0, fairwayWidth)});
+  hole.areas.push_back(
+      {kMkSurfaceApron, EllipseOutline(g.centre, g.radiusX + 3.0, g.radiusZ + 3.0, g.angle, 64)});
+  hole.areas.push_back({kMkSurfaceGreen, EllipseOutline(g.centre, g.radiusX, g.radiusZ, g.angle, 64)});
+  // Bunkers: guarding the green's front left and back right, and one on the right of the
+  // drive's landing.
+  hole.areas.push_back({kMkSurfaceSand, EllipseOutline({-10.5, -403.5}, 6.0, 4.0, kPi / 2 + 0.3, 32)});
+  hole.areas.push_back({kMkSurfaceSand, EllipseOutline({23.0, -424.0}, 5.0, 3.5, 0.6, 32)});
+  hole.areas.push_back({kMkSurfaceSand, EllipseOutline({17.0, -212.0}, 9.0, 4.5, kPi / 2, 32)});
+  for (const TeeBox& box : boxes) {
+    hole.areas.push_back({kMkSurfaceTee, RectangleOutline(box.at, box.dir, 6.0, 5.0)});
+  }
+  FitAreasAndExtent(hole);
+
+  // The trees stand well back from the line of play, in the heavy rough beyond 50 m: close
+  // rows of crowns along a straight hole would stand between the tee and the far ground.
+  DesignRandom random{0x5EED0000ull + 0x1E55u};
+  PlaceTrees(hole, random, 50.0);
 }
 
 }  // namespace
@@ -486,6 +586,9 @@ MkCourseModel MkBuildCourseModel(uint32_t seed) {
       w.level = NaturalHeight(hole, w.centre.x, w.centre.z) - 1.5;
     }
     PlaceTrees(hole, random);
+    // The lesson hole replaces the seeded design only after its draws were taken, so the other
+    // holes stay as the seed makes them.
+    if (hole.number == 1) DesignLessonHole(hole);
   }
 
   // Stroke index: the longer a hole is for its par, the harder; odd indices to the front nine.

@@ -2,7 +2,10 @@
 //
 // "Demo Links" (course 3) is designed procedurally from a fixed seed: 18 holes, par 72, with
 // tees, a fairway that bends, rough, a gently sloping green, bunkers, water on some holes, trees
-// and hills. The same model answers, for any ground point of a hole, the height of the ground,
+// and hills. Hole 1 is also the lessons' hole and is designed by hand, so that each spot a
+// lesson puts the ball on lies on its ground: the back tee at (-5, 8.5), the rough beside the
+// fairway at (-14, -256), the fairway at (-4, -351), the bunker left of the green at
+// (-9.75, -403) and the green round (7, -410), with the pin at (6, -418). The same model answers, for any ground point of a hole, the height of the ground,
 // the surface there and the objects standing on it, so that the course and hole files, the
 // landscape, the hole borders, the AI masks and the photographs all describe the same world:
 // what the game computes and what the player sees agree.

@@ -114,14 +114,15 @@ MkImage DrawPracticeBackground() {
   }
   Panel(im, 82, 54, 150, 54, {30, 40, 50});
   // The heavy rough, the fairway from the tee at the bottom left to the green at the top
-  // right, a bunker beside the green and a lake on the right.
+  // right, a bunker beside the green and one right of the drive's landing, as on the lesson
+  // hole (which has no water).
   Ellipse(im, 330, 210, 250, 150, -0.6, {40, 86, 46});
   Path(im, {{182, 343}, {250, 300}, {330, 250}, {410, 200}, {465, 150}, {495, 100}}, 56, {86, 150, 70});
   Path(im, {{182, 343}, {250, 300}, {330, 250}, {410, 200}, {465, 150}, {495, 100}}, 30, {104, 172, 80});
   Ellipse(im, 182, 348, 26, 16, -0.6, {120, 180, 96});        // the tee
   Ellipse(im, 510, 86, 34, 24, -0.5, {126, 196, 100});        // the green
   Ellipse(im, 490, 98, 14, 9, -0.3, {226, 208, 150});         // the greenside bunker
-  Ellipse(im, 260, 150, 38, 22, 0.4, {44, 96, 140});          // water
+  Ellipse(im, 352, 262, 16, 8, -0.6, {226, 208, 150});        // the fairway bunker
   // The green again, drawn large at the bottom right with its four putting spots.
   Disc(im, 488, 300, 86, {20, 44, 28});
   Ellipse(im, 488, 300, 80, 48, 0.1, {126, 196, 100});
@@ -645,9 +646,9 @@ bool WriteTeePhoto(const std::string& start) {
   mkdir((folder + "/HOLE01").c_str(), 0755);
   const std::string path = folder + "/HOLE01/TEEPOS.JPG";
   const MkHoleModel& hole = MkGetDemoCourse().holes[0];
-  // The photograph depends only on the hole model and this camera.
-  char key[160];
-  std::snprintf(key, sizeof key, "teepos v1 %u %.3f %.3f", MkGetDemoCourse().seed, hole.pin.x, hole.pin.z);
+  // The photograph depends only on the hole model (its land, trees and areas, not only the pin)
+  // and this camera.
+  const std::string key = "teepos v2 " + MkHoleRenderKey(hole);
   if (MkReadTextFile(path + ".KEY") == key && MkFileExists(path)) return true;
   const int threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
   const auto scene = MkBuildHoleScene(hole, threads);

@@ -102,6 +102,7 @@ struct Flight {
   uint16_t lie = 0;
   uint16_t setting = 0;
   uint16_t surface = 0;
+  uint32_t ms = 0;
 };
 
 // One shot of the swing at swing-speed value v, aimed `turn` radians right of the pin, flown
@@ -128,6 +129,7 @@ Flight Fly(const MkHoleModel& hole, const MkScriptedSwing& s, double v, double t
   BflGetBallPosition(&f.rest);
   f.length = std::hypot((f.rest.x - f.start.x) / kM, (f.rest.z - f.start.z) / kM);
   f.lie = BflGetLie();
+  f.ms = BflGetComputedTimeMs();
   return f;
 }
 
@@ -147,6 +149,23 @@ std::string Key(const MkHoleModel& hole, const std::vector<MkScriptedSwing>& swi
   h = Fnv(h, MkMaterialsText());
   h = Fnv(h, MkGroundEffectsText());
   std::snprintf(text, sizeof text, "%.6f %.6f %zu %zu|", hole.pin.x, hole.pin.z, hole.objects.size(), hole.areas.size());
+  h = Fnv(h, text);
+  // The land and what stands on it: a flight crosses more than its two ends.
+  for (const MkHoleModel::Hill& hill : hole.hills) {
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f|", hill.x, hill.z, hill.radius, hill.height);
+    h = Fnv(h, text);
+  }
+  for (const MkObject& o : hole.objects) {
+    std::snprintf(text, sizeof text, "%d %.4f %.4f %.4f %.4f|", static_cast<int>(o.kind), o.at.x, o.at.z, o.height, o.crownRadius);
+    h = Fnv(h, text);
+  }
+  for (const MkArea& area : hole.areas) {
+    for (const MkPoint& p : area.outline) {
+      std::snprintf(text, sizeof text, "%04x %.4f %.4f|", area.surface, p.x, p.z);
+      h = Fnv(h, text);
+    }
+  }
+  std::snprintf(text, sizeof text, "%.6f %.6f %.6f|", hole.baseHeight, hole.slopeX, hole.slopeZ);
   h = Fnv(h, text);
   for (const MkScriptedSwing& s : swings) {
     std::snprintf(text, sizeof text, "%s %.4f %.4f %d %.4f %.4f %.4f %.4f %.4f %d %.6f %04x|", s.name.c_str(), s.x, s.z,
@@ -255,6 +274,7 @@ MkRecordedSwing MkRecordSwing(const MkHoleModel& hole, const MkScriptedSwing& sw
   out.restZ = f.rest.z / kM;
   out.length = f.length;
   out.lie = f.lie;
+  out.flightMs = f.ms;
   SplSetSlopeScatterEnabled(scatter);
   PlrResetAll();
   return out;

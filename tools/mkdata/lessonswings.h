@@ -41,6 +41,7 @@ struct MkRecordedSwing {
   double restX = 0, restZ = 0;
   double length = 0;          // metres from the start to rest
   uint16_t lie = 0;           // the lie word at rest
+  uint32_t flightMs = 0;      // the flight's length in game time, launch to rest
 };
 
 // The demonstration swings the lessons' scripts name, from their tees: the full drive from the

@@ -169,11 +169,17 @@ std::string MkPreviewScript(const std::vector<MkPreviewFrame>& frames) {
 }
 
 std::vector<uint8_t> MkPreviewChalk(const MkHoleModel& hole, const MkCamera& camera) {
-  // The line of play every 4 m, each point drawn 30 ms after the one before.
-  std::vector<uint8_t> out;
+  // The line of play every 1 per cent of its length, drawn as a hand draws chalk: at an even
+  // pace over the picture, 30 ms a pixel of the frame, so that the far end, where the points
+  // crowd together, does not flash in while the near end takes seconds. Off the frame the pen
+  // jumps (10 ms a point). A point's wait is the one before the next point is drawn.
+  struct Point {
+    int64_t x, y;
+    bool joined;
+  };
+  std::vector<Point> points;
   bool joined = false;
-  int points = 0;
-  for (double f = 0; f <= 1.0001 && points < 999; f += 0.01) {
+  for (double f = 0; f <= 1.0001 && points.size() < 999; f += 0.01) {
     const MkPoint p = MkAlongCentreLine(hole, std::min(f, 1.0));
     int64_t sx = 0, sy = 0;
     if (!MkCameraProject(camera, p.x, hole.HeightAt(p.x, p.z) + 0.2, p.z, &sx, &sy) || sx < -640 || sx > 1280 ||
@@ -181,11 +187,21 @@ std::vector<uint8_t> MkPreviewChalk(const MkHoleModel& hole, const MkCamera& cam
       joined = false;
       continue;
     }
-    MkAppendU16(out, static_cast<uint32_t>(static_cast<int16_t>(sx * 256 / 640)));
-    MkAppendU16(out, static_cast<uint32_t>(static_cast<int16_t>(sy * 192 / 480)));
-    MkAppendU32(out, (30u << 1) | (joined ? 1u : 0u));
+    points.push_back({sx * 256 / 640, sy * 192 / 480, joined});
     joined = true;
-    ++points;
+  }
+  const auto inFrame = [](const Point& p) { return p.x >= 0 && p.x < 256 && p.y >= 0 && p.y < 192; };
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Point& p = points[i];
+    uint32_t ms = 10;
+    if (i + 1 < points.size() && points[i + 1].joined && inFrame(p) && inFrame(points[i + 1])) {
+      const double pixels = std::hypot(static_cast<double>(points[i + 1].x - p.x), static_cast<double>(points[i + 1].y - p.y));
+      ms = std::clamp(static_cast<uint32_t>(std::lround(30.0 * pixels)), 10u, 600u);
+    }
+    MkAppendU16(out, static_cast<uint32_t>(static_cast<int16_t>(p.x)));
+    MkAppendU16(out, static_cast<uint32_t>(static_cast<int16_t>(p.y)));
+    MkAppendU32(out, (ms << 1) | (p.joined ? 1u : 0u));
   }
   MkAppendU16(out, 0xFFFF);
   MkAppendU16(out, 0xFFFF);

@@ -1270,6 +1270,8 @@ bool RenderHole(const std::string& start, const MkHoleModel& hole, int courseNum
 
 }  // namespace
 
+std::string MkHoleRenderKey(const MkHoleModel& hole) { return HoleKey(hole, MkPlaceCameras(hole)); }
+
 bool MkRenderHole(const std::string& start, const MkHoleModel& hole, int courseNumber, int threads,
                   bool* rendered) {
   return RenderHole(start, hole, courseNumber, ThreadCount(threads), true, rendered);

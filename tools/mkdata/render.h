@@ -72,6 +72,10 @@ struct MkPhotoFiles {
 };
 MkPhotoFiles MkEncodePhoto(const MkPhoto& photo);
 
+// The key kept beside a hole's photographs: it changes with the hole's model, its cameras and
+// the renderer. A picture rendered elsewhere from the same model keeps it too.
+std::string MkHoleRenderKey(const MkHoleModel& hole);
+
 // Renders one hole's photographs into its containers under the start folder unless its key is
 // unchanged (`*rendered` tells which). False when a file cannot be written.
 bool MkRenderHole(const std::string& startFolder, const MkHoleModel& hole, int courseNumber,

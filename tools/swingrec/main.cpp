@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "swingrec: cannot write %s\n", out.c_str());
     return 1;
   }
-  std::printf("swingrec: v %.4f, rest (%.2f, %.2f), %.2f m, lie %04x, aim x %u, %zu bytes\n", recorded.v,
-              recorded.restX, recorded.restZ, recorded.length, recorded.lie, static_cast<unsigned>(aimX),
-              recorded.file.size());
+  std::printf("swingrec: v %.4f, rest (%.2f, %.2f), %.2f m, lie %04x, flight %.1f s, aim x %u, %zu bytes\n",
+              recorded.v, recorded.restX, recorded.restZ, recorded.length, recorded.lie, recorded.flightMs / 1000.0,
+              static_cast<unsigned>(aimX), recorded.file.size());
   return 0;
 }
