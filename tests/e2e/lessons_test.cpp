@@ -37,13 +37,28 @@ int Sky(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
   return n;
 }
 
+// The lessons' data in a run's start folder: the course (its photographs and the lesson hole's
+// files) and LESSONS.
+void LinkLessonData(shots::GameRun& run) {
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
+}
+
+// The main menu as the game opens it, the pointer in the sky's corner: what a lesson's end
+// must bring back.
+shots::Screenshot MainMenu() {
+  shots::GameRun menuRun;
+  menuRun.Run("wait 1500\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n", shots::kGameEnv);
+  EXPECT_EQ(menuRun.exitCode, 0) << menuRun.output;
+  return menuRun.Shot("menu.bmp");
+}
+
 class LessonRun : public shots::ReaderTest {};
 
 TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
   shots::GameRun run;
-  shots::LinkCourseData(run);
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
+  LinkLessonData(run);
   run.Run(
       "wait 300\n"
       "click 150 224\nwait 800\nmoveto 330 470\nwait 300\nshot practice.bmp\n"  // Practice
@@ -135,14 +150,9 @@ int TextPixels(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
 // that follows, up to the player's own swing step; Esc presses the lesson's end button, which
 // brings the main menu back, and "lesson.txt" is gone.
 TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu) {
-  shots::GameRun menuRun;
-  menuRun.Run("wait 1500\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n",
-              shots::kGameEnv);
-  ASSERT_EQ(menuRun.exitCode, 0) << menuRun.output;
+  const shots::Screenshot mainMenu = MainMenu();
   shots::GameRun run;
-  shots::LinkCourseData(run);
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  LinkLessonData(run);
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
   // The intro skipped, its hand video over: Right. The opening talk types, then the
   // demonstration plays (its swing, flight and words), then the talk on the mouse and the
@@ -163,7 +173,6 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   const shots::Screenshot demo = run.Shot("demo.bmp");
   const shots::Screenshot swingStep = run.Shot("swingstep.bmp");
   const shots::Screenshot menu = run.Shot("menu.bmp");
-  const shots::Screenshot mainMenu = menuRun.Shot("menu.bmp");
   for (const shots::Screenshot* s : {&talk, &demo, &swingStep, &menu, &mainMenu}) ASSERT_TRUE(s->Valid());
 
   // The lesson tee: sky over the hole, the lesson panel along the foot with the talk typing in
@@ -196,14 +205,9 @@ namespace {
 // buttons take clicks, "lesson: step KIND NAME" as each step runs, "lesson: feedback KEY" as
 // a comment is given.
 TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
-  shots::GameRun menuRun;
-  menuRun.Run("wait 1500\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n",
-              shots::kGameEnv);
-  ASSERT_EQ(menuRun.exitCode, 0) << menuRun.output;
+  const shots::Screenshot mainMenu = MainMenu();
   shots::GameRun run;
-  shots::LinkCourseData(run);
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  LinkLessonData(run);
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
   std::string back;
   for (int i = 0; i < 20; ++i) back += testsupport::MoveLine(6, 0);
@@ -225,7 +229,6 @@ TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
   const shots::Screenshot capture = run.Shot("capture.bmp");
   const shots::Screenshot feedback = run.Shot("feedback.bmp");
   const shots::Screenshot menu = run.Shot("menu.bmp");
-  const shots::Screenshot mainMenu = menuRun.Shot("menu.bmp");
   for (const shots::Screenshot* s : {&capture, &feedback, &menu, &mainMenu}) ASSERT_TRUE(s->Valid()) << run.output;
   // Swing pressed, the movement commented on, then End clicked, in that order.
   const size_t swing = run.output.find("lesson: button 1284");
