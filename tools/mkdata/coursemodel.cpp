@@ -174,6 +174,21 @@ struct TeeBox {
   MkPoint dir;
 };
 
+// The four tees along the hole's centre line, the back tee at its start, and their boxes; the
+// fifth tee is the last again.
+std::array<TeeBox, 4> PlaceTees(MkHoleModel& hole) {
+  const std::vector<MkPoint>& line = hole.centreLine;
+  const double L = LineLength(line);
+  std::array<TeeBox, 4> boxes{};
+  for (int t = 0; t < 4; ++t) {
+    const LinePlace p = PlaceAt(line, L * (1 - kTeeShare[static_cast<size_t>(t)]));
+    boxes[static_cast<size_t>(t)] = {p.at, p.dir};
+    hole.tees[static_cast<size_t>(t)] = p.at;
+  }
+  hole.tees[4] = hole.tees[3];
+  return boxes;
+}
+
 // Each area's bounding box, and the hole's extent: everything of it with a margin of rough.
 void FitAreasAndExtent(MkHoleModel& hole) {
   MkExtent e{1e300, -1e300, 1e300, -1e300};
@@ -234,14 +249,7 @@ void DesignHole(MkHoleModel& hole, int number, DesignRandom& random) {
   const MkPoint endDir = end.dir;
   const double endAngle = std::atan2(endDir.z, endDir.x);  // the green's long axis follows play
 
-  // Tees: back tee at the start of the line, the others along it.
-  std::array<TeeBox, 4> boxes{};
-  for (int t = 0; t < 4; ++t) {
-    const LinePlace p = PlaceAt(line, L * (1 - kTeeShare[static_cast<size_t>(t)]));
-    boxes[static_cast<size_t>(t)] = {p.at, p.dir};
-    hole.tees[static_cast<size_t>(t)] = p.at;
-  }
-  hole.tees[4] = hole.tees[3];
+  const std::array<TeeBox, 4> boxes = PlaceTees(hole);
   hole.bearingDegrees = std::atan2(hole.pin.x, -hole.pin.z) * 180 / kPi;
   hole.windDegrees = std::floor(random.Range(0, 360));
   hole.waterColour = 45;
@@ -439,13 +447,7 @@ void DesignLessonHole(MkHoleModel& hole) {
   }
   const std::vector<MkPoint>& line = hole.centreLine;
   const double L = LineLength(line);
-  std::array<TeeBox, 4> boxes{};
-  for (int t = 0; t < 4; ++t) {
-    const LinePlace p = PlaceAt(line, L * (1 - kTeeShare[static_cast<size_t>(t)]));
-    boxes[static_cast<size_t>(t)] = {p.at, p.dir};
-    hole.tees[static_cast<size_t>(t)] = p.at;
-  }
-  hole.tees[4] = hole.tees[3];
+  const std::array<TeeBox, 4> boxes = PlaceTees(hole);
   hole.bearingDegrees = std::atan2(hole.pin.x - backTee.x, -(hole.pin.z - backTee.z)) * 180 / kPi;
 
   // The green: its centre a few metres in front of the pin, long along the line of play; it
