@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
+
+#include "files.h"
 
 namespace {
 
@@ -58,12 +58,5 @@ std::vector<uint8_t> MkBuildBallImages() {
 bool MkWriteBallSprite(const std::string& dataFolder) {
   const std::vector<uint8_t> bytes = MkBuildBallImages();
   const std::string path = dataFolder + "/BALL.B24";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
+  return MkWriteBytes(path, bytes);
 }

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
+#include "files.h"
 #include "lebytes.h"
 
 namespace {
@@ -450,16 +449,7 @@ bool MkWritePhotoDatabases(const std::string& start, const MkCourseModel& course
     char name[16];
     std::snprintf(name, sizeof name, "/HOLE%02d.DBF", hole.number);
     for (const std::string& folder : folders) {
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      const std::string path = folder + name;
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      if (!out) {
-        std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
-        return false;
-      }
+      if (!MkWriteBytes(folder + name, bytes)) return false;
     }
   }
   return true;

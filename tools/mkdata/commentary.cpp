@@ -14,6 +14,7 @@
 
 #include "cipher.h"
 #include "coursemodel.h"
+#include "files.h"
 #include "lebytes.h"
 #include "sounds.h"
 
@@ -245,13 +246,6 @@ std::string Small(int n) {
 uint64_t Fnv(uint64_t hash, const std::string& s) {
   for (unsigned char c : s) hash = (hash ^ c) * 1099511628211ull;
   return (hash ^ 0xFF) * 1099511628211ull;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return static_cast<bool>(file);
 }
 
 bool Exists(const std::string& path) {
@@ -601,7 +595,7 @@ bool MkWriteCommentary(const std::string& out) {
     return false;
   }
   for (int k = 0; k < 6; ++k) {
-    if (!WriteFile(out + "/DATA/" + kStems[k] + "ENG", files[static_cast<size_t>(k)])) return false;
+    if (!MkWriteBytes(out + "/DATA/" + kStems[k] + "ENG", files[static_cast<size_t>(k)])) return false;
   }
   const std::string folder = out + "/SFX";
   mkdir(folder.c_str(), 0755);
@@ -628,7 +622,7 @@ bool MkWriteCommentary(const std::string& out) {
   }
   std::printf("mkdata: commentary speech: %zu of %zu samples spoken by espeak-ng%s\n", byEspeak, texts.size(),
               espeak ? "" : " (espeak-ng not found: tone patterns)");
-  if (!WriteFile(indexPath, MkEncodeSampleIndex(samples)) || !WriteFile(samplePath, MkEncodeSampleFile(samples))) return false;
+  if (!MkWriteBytes(indexPath, MkEncodeSampleIndex(samples)) || !MkWriteBytes(samplePath, MkEncodeSampleFile(samples))) return false;
   std::ofstream keyFile(keyPath, std::ios::trunc);
   keyFile << key << "\n";
   return static_cast<bool>(keyFile);

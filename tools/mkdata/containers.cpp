@@ -1,10 +1,9 @@
 #include "containers.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
 
+#include "files.h"
 #include "lebytes.h"
 
 namespace {
@@ -44,15 +43,6 @@ bool PutEntry(std::vector<uint8_t>& index, size_t entry, const std::string& name
   MkPutU16(index, at + 260, digits);
   MkPutU32(index, at + 262, count);
   return true;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::error_code ignored;
-  const std::filesystem::path file(path);
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
 }
 
 // The 8.3 form of a name, or "" when it has none.
@@ -147,7 +137,7 @@ bool MkBuildCrushByType(const std::vector<MkCrushType>& types, uint16_t numberin
 
 bool MkWriteCrushFiles(const std::string& indexPath, const std::string& dataPath,
                        const MkCrushFiles& files) {
-  return WriteBytes(indexPath, files.index) && WriteBytes(dataPath, files.data);
+  return MkWriteBytes(indexPath, files.index) && MkWriteBytes(dataPath, files.data);
 }
 
 bool MkBuildGroupArchive(const std::vector<MkGroupMember>& members, std::vector<uint8_t>* out) {
@@ -174,5 +164,5 @@ bool MkBuildGroupArchive(const std::vector<MkGroupMember>& members, std::vector<
 
 bool MkWriteGroupArchive(const std::string& path, const std::vector<MkGroupMember>& members) {
   std::vector<uint8_t> archive;
-  return MkBuildGroupArchive(members, &archive) && WriteBytes(path, archive);
+  return MkBuildGroupArchive(members, &archive) && MkWriteBytes(path, archive);
 }

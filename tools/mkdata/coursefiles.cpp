@@ -1,12 +1,11 @@
 #include "coursefiles.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <vector>
 
 #include "cipher.h"
+#include "files.h"
 #include "groundfx.h"
 #include "materials.h"
 
@@ -18,30 +17,9 @@ std::string Format(const char* format, auto... args) {
   return buffer;
 }
 
-bool MakeFolder(const std::string& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (!std::filesystem::is_directory(path)) {
-    std::fprintf(stderr, "mkdata: cannot make the folder %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool WriteEnciphered(const std::string& path, const std::string& text) {
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   if (!MkWriteEncipheredFile(path, bytes)) {
-    std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool WritePlain(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
     std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
     return false;
   }
@@ -108,8 +86,8 @@ bool MkWriteCourseFiles(const std::string& start, const MkCourseModel& course) {
   const std::string cd = start + "/cd/TEEMARK";
   const std::string installed = start + "/course" + number;
   const std::string disc = cd + "/course" + number;
-  if (!MakeFolder(courses) || !MakeFolder(cd + "/COURSES") || !MakeFolder(installed + "/GENERAL") ||
-      !MakeFolder(disc + "/GENERAL")) {
+  if (!MkMakeFolder(courses) || !MkMakeFolder(cd + "/COURSES") || !MkMakeFolder(installed + "/GENERAL") ||
+      !MkMakeFolder(disc + "/GENERAL")) {
     return false;
   }
   const std::string card = MkCourseFileText(course);
@@ -118,8 +96,8 @@ bool MkWriteCourseFiles(const std::string& start, const MkCourseModel& course) {
     return false;
   }
   for (const char* language : kLanguages) {
-    if (!WritePlain(courses + "/CRSLDR" + number + "." + language, LoaderText(course)) ||
-        !WritePlain(courses + "/CRSDSC" + number + "." + language, DescriptionText(course))) {
+    if (!MkWriteTextFile(courses + "/CRSLDR" + number + "." + language, LoaderText(course)) ||
+        !MkWriteTextFile(courses + "/CRSDSC" + number + "." + language, DescriptionText(course))) {
       return false;
     }
   }
@@ -128,7 +106,7 @@ bool MkWriteCourseFiles(const std::string& start, const MkCourseModel& course) {
     const std::string text = MkHoleFileText(hole);
     if (!WriteEnciphered(installed + "/GENERAL/HOLE" + hh + ".INF", text) ||
         !WriteEnciphered(disc + "/GENERAL/HOLE" + hh + ".INF", text) ||
-        !MakeFolder(disc + "/HOLE" + hh)) {
+        !MkMakeFolder(disc + "/HOLE" + hh)) {
       return false;
     }
   }

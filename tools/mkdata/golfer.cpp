@@ -13,6 +13,7 @@
 #include <limits>
 #include <thread>
 
+#include "files.h"
 #include "lebytes.h"
 
 namespace {
@@ -710,18 +711,6 @@ uint64_t Fnv(uint64_t hash, const void* data, size_t bytes) {
   return hash;
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
-}
-
-bool MakeFolder(const std::string& path) {
-  mkdir(path.c_str(), 0755);
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string SwingFileName(const MkSwingSpec& s) {
   auto sign = [](int v) { return v > 0 ? 'P' : v < 0 ? 'N' : '0'; };
   return std::string(s.code) + sign(s.heading) + "00";
@@ -1015,13 +1004,12 @@ std::string MkGolfersIni() {
 }
 
 bool MkWriteGolfers(const std::string& root) {
-  std::ofstream ini(root + "/golfers.ini", std::ios::binary | std::ios::trunc);
-  ini << MkGolfersIni();
-  ini.close();
-  if (!ini || !MakeFolder(root + "/SWINGS")) return false;
+  if (!MkWriteTextFile(root + "/golfers.ini", MkGolfersIni()) || !MkMakeFolder(root + "/SWINGS")) {
+    return false;
+  }
   for (const MkGolferLook& look : MkDemoGolferLooks()) {
     const std::string folder = root + "/SWINGS/" + look.folder;
-    if (!MakeFolder(folder)) return false;
+    if (!MkMakeFolder(folder)) return false;
     const std::vector<Job> jobs = Jobs(look);
     // The inputs: the renderer's version, the look, and every pose of every animation.
     uint64_t hash = 1469598103934665603ull;
@@ -1052,13 +1040,13 @@ bool MkWriteGolfers(const std::string& root) {
       }
       if (upToDate) continue;
     }
-    if (!WriteBytes(folder + "/SWING.BIN", table)) return false;
+    if (!MkWriteBytes(folder + "/SWING.BIN", table)) return false;
     std::atomic<bool> ok{true};
     Parallel(jobs.size(), [&](size_t i) {
       const Job& j = jobs[i];
-      if (!WriteBytes(folder + "/" + j.name + ".S16", MkEncodeS16(RenderJob(j)))) ok = false;
+      if (!MkWriteBytes(folder + "/" + j.name + ".S16", MkEncodeS16(RenderJob(j)))) ok = false;
       // Every animation the golfer plays at the ball casts its own shadow; the stills do not.
-      if (!j.still && !WriteBytes(folder + "/" + j.name + ".SHD",
+      if (!j.still && !MkWriteBytes(folder + "/" + j.name + ".SHD",
                                   MkEncodeShadow(MkRenderGolferShadow(*j.look, j.kind, j.poses, j.heading)))) {
         ok = false;
       }
@@ -1072,7 +1060,7 @@ bool MkWriteGolfers(const std::string& root) {
 }
 
 bool MkWriteGolferSheets(const std::string& folder) {
-  if (!MakeFolder(folder)) return false;
+  if (!MkMakeFolder(folder)) return false;
   for (const MkGolferLook& look : MkDemoGolferLooks()) {
     for (const MkSwingSpec& s : MkDemoSwings()) {
       const MkGolferAnim anim = MkRenderSwing(look, s);
@@ -1122,7 +1110,7 @@ bool MkWriteGolferSheets(const std::string& folder) {
         }
       }
       bmp.insert(bmp.end(), pixels.begin(), pixels.end());
-      if (!WriteBytes(folder + "/" + look.folder + "_" + SwingFileName(s) + ".bmp", bmp)) return false;
+      if (!MkWriteBytes(folder + "/" + look.folder + "_" + SwingFileName(s) + ".bmp", bmp)) return false;
     }
   }
   return true;

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
+#include "files.h"
 #include "lebytes.h"
 
 namespace {
@@ -117,19 +116,10 @@ std::vector<uint8_t> MkHoleMapBmp(const MkHoleModel& hole, double pixelsPerMetre
 
 bool MkWriteHoleMaps(const std::string& folder, const MkCourseModel& course,
                      double pixelsPerMetre) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
   for (const MkHoleModel& hole : course.holes) {
     char name[32];
     std::snprintf(name, sizeof name, "/HOLE%02d.BMP", hole.number);
-    const std::vector<uint8_t> bmp = MkHoleMapBmp(hole, pixelsPerMetre);
-    std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "mkdata: cannot write %s%s\n", folder.c_str(), name);
-      return false;
-    }
+    if (!MkWriteBytes(folder + name, MkHoleMapBmp(hole, pixelsPerMetre))) return false;
   }
   return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <span>
 
 #include "../flightlab/swinglab.h"
@@ -333,12 +332,7 @@ bool MkWriteDemoSwings(const std::string& start, const MkCourseModel& course) {
   for (const MkScriptedSwing& s : swings) {
     const MkRecordedSwing recorded = MkRecordSwing(hole, s, MkAimScreenXFor(database, hole, s.x, s.z));
     for (const std::string& folder : folders) {
-      std::error_code ignored;
-      std::filesystem::create_directories(folder, ignored);
-      if (!MkWriteBytes(folder + "/" + s.name + ".rec", recorded.file)) {
-        std::fprintf(stderr, "mkdata: cannot write %s/%s.rec\n", folder.c_str(), s.name.c_str());
-        return false;
-      }
+      if (!MkWriteBytes(folder + "/" + s.name + ".rec", recorded.file)) return false;
     }
   }
   return MkWriteTextFile(keyFile, key);

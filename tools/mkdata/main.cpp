@@ -1,6 +1,5 @@
 // mkdata: writes the complete demo data tree the game reads, in the game's own formats, from
 // nothing but this program. Usage: mkdata --out FOLDER
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "commentary.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
+#include "files.h"
 #include "sceneart.h"
 #include "fonts.h"
 #include "gadgetart.h"
@@ -40,18 +40,6 @@
 
 namespace {
 
-bool MakeFolder(const std::string& path) {
-  std::string partial;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || (path[i] == '/' && i > 0)) {
-      mkdir(partial.c_str(), 0755);
-    }
-    if (i < path.size()) partial += path[i];
-  }
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (out.empty()) return 0;
-  if (!MakeFolder(out) || !MakeFolder(out + "/DATA") || !MakeFolder(out + "/cd/TEEMARK")) {
+  if (!MkMakeFolder(out) || !MkMakeFolder(out + "/DATA") || !MkMakeFolder(out + "/cd/TEEMARK")) {
     std::fprintf(stderr, "mkdata: cannot make the folder %s\n", out.c_str());
     return 1;
   }

@@ -188,11 +188,3 @@ std::vector<uint8_t> MkEncodeAnm(std::span<const MkImage> frames, int format) {
   }
   return out;
 }
-
-bool MkWriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written =
-      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}

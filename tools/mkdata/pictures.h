@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"  // MkWriteBytes, for the writers' callers
+
 struct MkImage {
   int width = 0;
   int height = 0;
@@ -72,5 +74,3 @@ std::vector<uint8_t> MkEncodeEgb(std::span<const MkImage> frames, const MkEgbOpt
 // 7: blue, green, red), a zero byte, then the frames.
 std::vector<uint8_t> MkEncodeAnm(std::span<const MkImage> frames, int format);
 
-// Writes the bytes as the file (replacing it). False when it cannot be written.
-bool MkWriteBytes(const std::string& path, std::span<const uint8_t> bytes);

@@ -127,8 +127,6 @@ bool MkWritePlanViews(const std::string& start, const MkCourseModel& course) {
     }
     const std::vector<uint8_t> p24 = MkEncodeP24(picture);
     for (const std::string& folder : folders) {
-      std::error_code ignored;
-      std::filesystem::create_directories(folder, ignored);
       if (!MkWriteBytes(folder + pictureName, p24) || !MkWriteBytes(folder + cameraName, camera)) {
         std::fprintf(stderr, "mkdata: cannot write the plan view of hole %d in %s\n", hole.number,
                      folder.c_str());

@@ -570,10 +570,7 @@ bool MkWritePlayPictures(const std::string& dataFolder) {
     } else {
       bytes = MkEncodeAnm(picture.frames, 6);
     }
-    if (!MkWriteBytes(path, bytes)) {
-      std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
-      return false;
-    }
+    if (!MkWriteBytes(path, bytes)) return false;
   }
   return true;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "containers.h"
+#include "files.h"
 #include "lebytes.h"
 
 namespace {
@@ -34,12 +34,6 @@ void EncodeRuns(const uint8_t* data, size_t count, std::vector<uint8_t>* out) {
     out->insert(out->end(), data + i, data + i + literal);
     i += literal;
   }
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return MkWriteBytes(path, bytes);
 }
 
 // ---- the effects' pictures ----------------------------------------------------------------------
@@ -352,12 +346,12 @@ bool MkWriteSceneArt(const std::string& start, int course) {
   char archive[32];
   std::snprintf(archive, sizeof archive, "divot%02d.grp", course);
   const std::vector<MkGroupMember> members = MkDivotArchiveMembers(course);
-  bool ok = WriteFile(start + "/DATA/FLAGTOP.EGB", top) &&
-            WriteFile(start + "/DATA/FLAGPOLE.TGA", MkEncodeTga(MkDrawFlagPole(), tga)) &&
-            WriteFile(start + "/DATA/FLAGLEFT.P24", MkEncodeP24(MkDrawFlagIndicator(true))) &&
-            WriteFile(start + "/DATA/FLAGRGHT.P24", MkEncodeP24(MkDrawFlagIndicator(false)));
+  bool ok = MkWriteBytes(start + "/DATA/FLAGTOP.EGB", top) &&
+            MkWriteBytes(start + "/DATA/FLAGPOLE.TGA", MkEncodeTga(MkDrawFlagPole(), tga)) &&
+            MkWriteBytes(start + "/DATA/FLAGLEFT.P24", MkEncodeP24(MkDrawFlagIndicator(true))) &&
+            MkWriteBytes(start + "/DATA/FLAGRGHT.P24", MkEncodeP24(MkDrawFlagIndicator(false)));
   for (const std::string& general : generals) {
-    ok = ok && WriteFile(general + "/FLAGTOP.EGB", top) && MkWriteGroupArchive(general + "/" + archive, members);
+    ok = ok && MkWriteBytes(general + "/FLAGTOP.EGB", top) && MkWriteGroupArchive(general + "/" + archive, members);
   }
   if (!ok) std::fprintf(stderr, "mkdata: cannot write the flag or divot files under %s\n", start.c_str());
   return ok;

@@ -2,8 +2,6 @@
 // and the button-fit check.
 #include "screenart.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "cameras.h"
 #include "core/textids.h"
 #include "coursemodel.h"
+#include "files.h"
 #include "fonts.h"
 #include "render.h"
 #include "scoreart.h"
@@ -442,12 +441,6 @@ uint8_t UpperCase(uint8_t c) {
   return c;
 }
 
-bool MakeFolder(const std::string& path) {
-  mkdir(path.c_str(), 0755);
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The two views the backgrounds are made from, both from high behind a tee down the hole: 0 the
 // first hole with water, 1 the first short hole (the course's signature hole).
 MkImage RenderView(const MkCourseModel& course, int view) {
@@ -754,7 +747,7 @@ bool MkWriteScreenArt(const std::string& startFolder) {
     }
   }
   const std::string courses = startFolder + "/COURSES";
-  if (!MakeFolder(courses)) return false;
+  if (!MkMakeFolder(courses)) return false;
   char name[32];
   std::snprintf(name, sizeof name, "/COURSE%02d.TGA", course.number);
   if (!MkWriteBytes(courses + name, MkEncodeTga(MkDrawCoursePicture(views[1]), options))) {

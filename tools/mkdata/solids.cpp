@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
+#include "files.h"
 #include "lebytes.h"
 #include "materials.h"
 
@@ -276,36 +275,15 @@ void EncodeColumn(const std::vector<uint8_t>& values, BitWriter* bits) {
   }
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool MakeFolder(const std::string& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (!std::filesystem::is_directory(path)) {
-    std::fprintf(stderr, "mkdata: cannot make the folder %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool WriteTables(const std::string& folder, int hole, const MkHoleSolids& solids) {
   char hh[8];
   std::snprintf(hh, sizeof hh, "%02d", hole);
   const std::vector<uint8_t> none = MkEncodeSelectionList({});
-  return MakeFolder(folder) &&
-         WriteFile(folder + "/COLL" + hh + ".LST", MkEncodeCollTable(solids)) &&
-         WriteFile(folder + "/BMAP" + hh + ".LST", MkEncodePictureTable(solids.pictures)) &&
-         WriteFile(folder + "/COLL" + hh + ".HDN", none) &&
-         WriteFile(folder + "/BMAP" + hh + ".HDN", none);
+  return MkMakeFolder(folder) &&
+         MkWriteBytes(folder + "/COLL" + hh + ".LST", MkEncodeCollTable(solids)) &&
+         MkWriteBytes(folder + "/BMAP" + hh + ".LST", MkEncodePictureTable(solids.pictures)) &&
+         MkWriteBytes(folder + "/COLL" + hh + ".HDN", none) &&
+         MkWriteBytes(folder + "/BMAP" + hh + ".HDN", none);
 }
 
 MkCollSolid FlagPole(double x, double groundY, double z) {
@@ -595,9 +573,9 @@ bool MkWriteSolidFiles(const std::string& start, const MkCourseModel& course) {
     char hh[8];
     std::snprintf(hh, sizeof hh, "%02d", hole.number);
     const std::string folder = disc + "/HOLE" + hh;
-    if (!MakeFolder(folder)) return false;
+    if (!MkMakeFolder(folder)) return false;
     for (const MkShapePicture& shape : solids.shapes) {
-      if (!WriteFile(folder + "/" + MkShapeFileName(shape.kind, shape.number),
+      if (!MkWriteBytes(folder + "/" + MkShapeFileName(shape.kind, shape.number),
                      MkEncodeShape(shape))) {
         return false;
       }

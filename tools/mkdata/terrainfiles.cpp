@@ -1,13 +1,11 @@
 #include "terrainfiles.h"
 
+#include "files.h"
 #include "solids.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 
 #include "lebytes.h"
@@ -159,22 +157,6 @@ void FitExtent(MkBorderSet& set, const MkExtent& extent) {
   set.xMax = xMax;
   set.zMin = zMin;
   set.zMax = zMax;
-}
-
-bool MakeFolder(const std::string& path) {
-  std::string partial;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || (path[i] == '/' && i > 0)) mkdir(partial.c_str(), 0755);
-    if (i < path.size()) partial += path[i];
-  }
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
 }
 
 }  // namespace
@@ -524,21 +506,21 @@ bool MkWriteTerrainFiles(const std::string& out, const MkCourseModel& course) {
   const std::string disc = out + "/cd/TEEMARK/" + name;
   const std::string aidata = out + "/aidata";
   for (const std::string& folder : {general, installed, disc, aidata}) {
-    if (!MakeFolder(folder)) return false;
+    if (!MkMakeFolder(folder)) return false;
   }
-  bool ok = WriteBytes(general + "/HOLE00.LND", MkEncodeLandscape(MkBuildPracticeLandscape()));
-  ok = ok && WriteBytes(aidata + "/c00h00.br2", MkEncodeBorders(MkBuildNeutralBorders(), 0));
+  bool ok = MkWriteBytes(general + "/HOLE00.LND", MkEncodeLandscape(MkBuildPracticeLandscape()));
+  ok = ok && MkWriteBytes(aidata + "/c00h00.br2", MkEncodeBorders(MkBuildNeutralBorders(), 0));
   for (const MkHoleModel& hole : course.holes) {
     if (!ok) break;
     const std::vector<uint8_t> land = MkEncodeLandscape(MkBuildLandscape(hole));
     std::snprintf(name, sizeof name, "/HOLE%02d.LND", hole.number);
-    ok = WriteBytes(installed + name, land) && WriteBytes(disc + name, land);
+    ok = MkWriteBytes(installed + name, land) && MkWriteBytes(disc + name, land);
     std::snprintf(name, sizeof name, "/c%02dh%02d.", course.number, hole.number);
     const std::string stem = aidata + name;
-    ok = ok && WriteBytes(stem + "br2", MkEncodeBorders(MkBuildBorders(hole), kBandHeight));
-    ok = ok && WriteBytes(stem + "hmf", MkEncodeHazards(MkBuildHazards(hole)));
+    ok = ok && MkWriteBytes(stem + "br2", MkEncodeBorders(MkBuildBorders(hole), kBandHeight));
+    ok = ok && MkWriteBytes(stem + "hmf", MkEncodeHazards(MkBuildHazards(hole)));
     const std::vector<MkHitMask> masks = MkBuildHitMasks(MkBuildHoleSolids(hole));
-    if (!masks.empty()) ok = ok && WriteBytes(stem + "chd", MkEncodeHitMasks(masks));
+    if (!masks.empty()) ok = ok && MkWriteBytes(stem + "chd", MkEncodeHitMasks(masks));
   }
   return ok;
 }

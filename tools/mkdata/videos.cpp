@@ -104,9 +104,6 @@ std::string MkReadTextFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool MkWriteTextFile(const std::string& path, const std::string& text) {
-  return MkWriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
 
 
 MkFlyby MkPlanFlyby(const MkHoleModel& hole) {

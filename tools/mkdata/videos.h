@@ -32,7 +32,6 @@ MkPoint MkAlongCentreLine(const MkHoleModel& hole, double fraction);
 // Small file helpers of the generators that keep a key beside what they made.
 bool MkFileExists(const std::string& path);
 std::string MkReadTextFile(const std::string& path);
-bool MkWriteTextFile(const std::string& path, const std::string& text);
 
 inline constexpr int kMkFlybyFrames = 60;
 inline constexpr int kMkFlybyMiddleKey = 30;
