@@ -2,7 +2,7 @@
 // table, plan conversion and ball flight, and the lab prints how they score.
 //
 //   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
-//         [--no-errors] [--putts FILE]
+//         [--no-errors] [--putts FILE] [--shots FILE]
 //
 // Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
@@ -14,7 +14,8 @@
 // same golfers' simulated mean (the off-screen round scores). --csv writes one line a hole.
 // --no-errors plays every shot as planned (the golfers' errors left out), to tell the planner's
 // misses from the golfers'. --putts writes one line a putt: its length, the planned and played
-// power, the error draws, how near the planner's flight came and where the ball rested.
+// power, the error draws, how near the planner's flight came and where the ball rested; --shots
+// one line a shot: where the plan expected the ball to rest and where it did.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -44,11 +45,12 @@ struct Options {
   bool errors = true;
   std::string csv;
   std::string putts;
+  std::string shots;
   std::string data = TEEMARK_DATA_DIR;
 };
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE]\n", why);
+  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE]\n", why);
   return 2;
 }
 
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
     } else if (a == "--no-errors") {
       o.errors = false;
     } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data" ||
-                a == "--putts") &&
+                a == "--putts" || a == "--shots") &&
                (v = next()) != nullptr) {
       if (a == "--level") o.level = std::atoi(v);
       if (a == "--rounds") o.rounds = std::atoi(v);
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
       if (a == "--csv") o.csv = v;
       if (a == "--data") o.data = v;
       if (a == "--putts") o.putts = v;
+      if (a == "--shots") o.shots = v;
     } else {
       return Usage(("unknown or incomplete option " + a).c_str());
     }
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
   // csv file is named from where the lab was started, not written into the data.
   if (!o.csv.empty()) o.csv = std::filesystem::absolute(o.csv).string();
   if (!o.putts.empty()) o.putts = std::filesystem::absolute(o.putts).string();
+  if (!o.shots.empty()) o.shots = std::filesystem::absolute(o.shots).string();
   std::filesystem::current_path(o.data);
   os::MarkMainThread();
   AiwStart(".");
@@ -121,6 +125,11 @@ int main(int argc, char** argv) {
     gAiwPuttLog = std::fopen(o.putts.c_str(), "w");
     if (gAiwPuttLog == nullptr) return Usage(("cannot write " + o.putts).c_str());
     AiwLogPuttHeader(gAiwPuttLog);
+  }
+  if (!o.shots.empty()) {
+    gAiwShotLog = std::fopen(o.shots.c_str(), "w");
+    if (gAiwShotLog == nullptr) return Usage(("cannot write " + o.shots).c_str());
+    AiwLogShotHeader(gAiwShotLog);
   }
 
   int par = 0;
@@ -176,5 +185,6 @@ int main(int argc, char** argv) {
   }
   if (csv != nullptr) std::fclose(csv);
   if (gAiwPuttLog != nullptr) std::fclose(gAiwPuttLog);
+  if (gAiwShotLog != nullptr) std::fclose(gAiwShotLog);
   return 0;
 }
