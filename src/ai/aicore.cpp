@@ -858,6 +858,9 @@ void AIPuttingStage() {
   const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gS.ball.x, static_cast<f64>(pin.z) - gS.ball.z);
   AIShotPlan plan = BasePlan(18, MouGetPowerForDistance(static_cast<i32>(d)));
   plan.bearing = bp;
+  // The putt is played without the golfer's aim error (the finished plan clears it), so it is
+  // planned without it too: a line found for a sliced putt misses when played straight.
+  plan.aimError = 0;
   AIPuttResult r;
   AISimulatePutt(&plan, &r);
   AIShotPlan best = plan;
@@ -889,6 +892,7 @@ void AIPuttingStage() {
       }
     }
   }
+  gStats.puttPlanMiss = bestMiss;
   AIShotPlan final = best;
   final.aimError = 0;
   final.searchValue3 = 0;

@@ -167,6 +167,7 @@ struct AIStats {
   u32 putts = 0;
   u16 markerX = 320;
   u16 aimSteps = 0;
+  f64 puttPlanMiss = 0;  // metres: how far from the hole the last planned putt came to rest
 };
 const AIStats& AIGetStats();
 void AIResetStats();

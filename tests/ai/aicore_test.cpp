@@ -246,6 +246,44 @@ TEST_F(AICore, PuttsAreHoledBeforeTheGolfersError) {
   }
 }
 
+TEST_F(AICore, APuttIsPlayedOnTheLineItWasPlannedOn) {
+  // The finished putt carries no aim error (the putting stage clears it), so with the golfer's
+  // errors left out the putt played is the one the stage planned, whatever the golfer's aim
+  // attribute: its own flights stopped within 5 cm, so the played putt drops or stops within
+  // 5 cm too. Aim attributes 0 and 1 give the decision's aim errors -0.02 and +0.02; a line
+  // planned with that slice and played without it stopped 8 and 11 cm from the hole at 8 m.
+  struct Case {
+    f32 aim;
+    f64 distance;
+  };
+  for (const Case c : {Case{0.0f, 3.0}, Case{1.0f, 3.0}, Case{0.0f, 8.0}, Case{1.0f, 8.0}}) {
+    FlwUseFlat(0x8101);
+    FlwSetPin(0, -c.distance);
+    PlrClearAll(1);
+    PlrResetAll();
+    AIAttributes a = AiwAttributes(0.9f);
+    a[1] = c.aim;
+    AiwAddGolfer(a);
+    const WorldPos ball = FlwAt(0, 0);
+    AiwPlaceBall(ball);
+    AiwSeed(7);
+    AISetGolferErrorsForTools(false);
+    AIMainPlayerDecision();
+    AISetGolferErrorsForTools(true);
+    ASSERT_EQ(AIGetReadyPlan().club, 18);
+    EXPECT_EQ(AIGetReadyPlan().aimError, 0.0);
+    AIPlayCalculatedShot();
+    for (int i = 0; i < 2000 && BflStep(0) == 0; ++i) {
+    }
+    WorldPos rest, pin;
+    BflGetBallPosition(&rest);
+    CrsGetPinPos(&pin);
+    const bool holed = ((BflGetLie() >> 8) & 0x7F) == kBflLieClassHoled;
+    EXPECT_TRUE(holed || std::hypot(rest.x - pin.x, rest.z - pin.z) / kM <= 0.05)
+        << "aim " << c.aim << " at " << c.distance << " m: rest " << std::hypot(rest.x - pin.x, rest.z - pin.z) / kM;
+  }
+}
+
 TEST_F(AICore, AFanWithoutATargetKeepsItsWindowWidened) {
   // Rough everywhere: no point of lie class 1, so the window stays, a fifth wider each way.
   FlwUseFlat(0x8204);

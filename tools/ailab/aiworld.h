@@ -137,6 +137,60 @@ struct AiwHoleResult {
 
 inline constexpr int kAiwStrokeCap = 15;
 
+// ailab's putt diagnosis: when set, every putt writes one line (see AiwLogPutt).
+inline std::FILE* gAiwPuttLog = nullptr;
+inline void AiwLogPuttHeader(std::FILE* f) {
+  std::fprintf(f, "hole,stroke,length,power_planned,power_played,e1,e2,e3,aim_error,plan_miss,rest,long,side,holed,lie\n");
+}
+// One putt: its length to the hole, the planned and played power, the golfer's error draws and
+// aim error, how near the planner's own flight came, where the ball rested against the hole
+// (along the line, positive past the hole; across it, positive to the right; metres) and the
+// lie it was played from.
+inline void AiwLogPutt(int hole, int stroke, const WorldPos& ball, LieWord lie, const AIShotPlan& plan,
+                       const WorldPos& rest, bool holed) {
+  if (gAiwPuttLog == nullptr) return;
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const double dx = (static_cast<double>(pin.x) - ball.x) / 65536.0, dz = (static_cast<double>(pin.z) - ball.z) / 65536.0;
+  const double len = std::hypot(dx, dz);
+  const double ux = len > 0 ? dx / len : 0, uz = len > 0 ? dz / len : -1;
+  const double rx = (static_cast<double>(rest.x) - pin.x) / 65536.0, rz = (static_cast<double>(rest.z) - pin.z) / 65536.0;
+  std::fprintf(gAiwPuttLog, "%d,%d,%.3f,%.4f,%.4f,%.3f,%.3f,%.3f,%.4f,%.3f,%.3f,%.3f,%.3f,%d,%04x\n", hole, stroke, len,
+               plan.headerPower, plan.power, plan.errorDraw1, plan.errorDraw2, plan.errorDraw3, plan.aimError,
+               AIGetStats().puttPlanMiss, std::hypot(rx, rz), rx * ux + rz * uz, rx * -uz + rz * ux, holed ? 1 : 0, lie);
+}
+
+// ailab's shot diagnosis: when set, every shot writes one line (see AiwLogShot).
+inline std::FILE* gAiwShotLog = nullptr;
+inline void AiwLogShotHeader(std::FILE* f) {
+  std::fprintf(f, "hole,stroke,club,power_planned,power_played,from_pin,from_lie,planned_carry,planned_long,planned_side,"
+                  "carry,long,side,lie\n");
+}
+// One shot: the club and power, how far from the pin and on what lie it was played, where the
+// plan expected it to rest and where it did: the distance from the ball, and against the pin
+// along the line from the ball (positive past the pin) and across it (positive to the right),
+// in metres; the lie it came to rest on.
+inline void AiwLogShot(int hole, int stroke, const WorldPos& ball, LieWord from, const AIShotPlan& plan,
+                       const WorldPos& rest, LieWord lie) {
+  if (gAiwShotLog == nullptr) return;
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const double dx = (static_cast<double>(pin.x) - ball.x) / 65536.0, dz = (static_cast<double>(pin.z) - ball.z) / 65536.0;
+  const double len = std::hypot(dx, dz);
+  const double ux = len > 0 ? dx / len : 0, uz = len > 0 ? dz / len : -1;
+  auto against = [&](const WorldPos& p, double* carry, double* along, double* across) {
+    const double rx = (static_cast<double>(p.x) - pin.x) / 65536.0, rz = (static_cast<double>(p.z) - pin.z) / 65536.0;
+    *carry = std::hypot((static_cast<double>(p.x) - ball.x) / 65536.0, (static_cast<double>(p.z) - ball.z) / 65536.0);
+    *along = rx * ux + rz * uz;
+    *across = rx * -uz + rz * ux;
+  };
+  double pc = 0, pl = 0, ps = 0, c = 0, l = 0, sd = 0;
+  against(plan.restPoint, &pc, &pl, &ps);
+  against(rest, &c, &l, &sd);
+  std::fprintf(gAiwShotLog, "%d,%d,%u,%.4f,%.4f,%.2f,%04x,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%04x\n", hole, stroke, plan.club,
+               plan.headerPower, plan.power, len, from, pc, pl, ps, c, l, sd, lie);
+}
+
 // The computer golfer in the current slot plays hole `number` of the demo course from tee
 // `tee` until he holes out or reaches the cap: each shot is decided, played from the plan and
 // flown to rest. The game's rule of a shot's result decides what follows (PlrJudgeShotResult: a
@@ -166,7 +220,9 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
     AIMainPlayerDecision();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     result.slowestMs = std::max(result.slowestMs, ms);
-    const u16 club = AIGetReadyPlan().club;
+    const AIShotPlan played = AIGetReadyPlan();
+    const u16 club = played.club;
+    const LieWord from = PlrGetLie();
     AIPlayCalculatedShot();
     for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) {
     }
@@ -181,7 +237,11 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
     u16 cost = 1;
     const PlrShotOutcome outcome = PlrJudgeShotResult(lie, &cost);
     result.strokes += cost;
-    if (club == 18) ++result.putts;
+    AiwLogShot(number, result.strokes, ball, from, played, rest, lie);
+    if (club == 18) {
+      ++result.putts;
+      AiwLogPutt(number, result.strokes, ball, from, played, rest, outcome == PlrShotOutcome::kHoled);
+    }
     if (outcome == PlrShotOutcome::kHoled) break;
     AIRecordShotResult(outcome == PlrShotOutcome::kPlayOn ? 1 : 0, &rest);
     if (outcome == PlrShotOutcome::kReplayUnderPenalty) {

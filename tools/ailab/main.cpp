@@ -2,7 +2,7 @@
 // table, plan conversion and ball flight, and the lab prints how they score.
 //
 //   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
-//         [--no-errors]
+//         [--no-errors] [--putts FILE] [--shots FILE]
 //
 // Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
@@ -13,7 +13,9 @@
 // worst, putts, penalties, fallback plans, restarts, capped holes, the slowest decision and the
 // same golfers' simulated mean (the off-screen round scores). --csv writes one line a hole.
 // --no-errors plays every shot as planned (the golfers' errors left out), to tell the planner's
-// misses from the golfers'.
+// misses from the golfers'. --putts writes one line a putt: its length, the planned and played
+// power, the error draws, how near the planner's flight came and where the ball rested; --shots
+// one line a shot: where the plan expected the ball to rest and where it did.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,11 +44,13 @@ struct Options {
   bool wind = false;
   bool errors = true;
   std::string csv;
+  std::string putts;
+  std::string shots;
   std::string data = TEEMARK_DATA_DIR;
 };
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]\n", why);
+  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE]\n", why);
   return 2;
 }
 
@@ -84,7 +88,8 @@ int main(int argc, char** argv) {
       o.wind = true;
     } else if (a == "--no-errors") {
       o.errors = false;
-    } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data") &&
+    } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data" ||
+                a == "--putts" || a == "--shots") &&
                (v = next()) != nullptr) {
       if (a == "--level") o.level = std::atoi(v);
       if (a == "--rounds") o.rounds = std::atoi(v);
@@ -92,6 +97,8 @@ int main(int argc, char** argv) {
       if (a == "--tee") o.tee = std::atoi(v);
       if (a == "--csv") o.csv = v;
       if (a == "--data") o.data = v;
+      if (a == "--putts") o.putts = v;
+      if (a == "--shots") o.shots = v;
     } else {
       return Usage(("unknown or incomplete option " + a).c_str());
     }
@@ -101,6 +108,8 @@ int main(int argc, char** argv) {
   // The data folder is the working folder: the name file, the golfer list and the texts. The
   // csv file is named from where the lab was started, not written into the data.
   if (!o.csv.empty()) o.csv = std::filesystem::absolute(o.csv).string();
+  if (!o.putts.empty()) o.putts = std::filesystem::absolute(o.putts).string();
+  if (!o.shots.empty()) o.shots = std::filesystem::absolute(o.shots).string();
   std::filesystem::current_path(o.data);
   os::MarkMainThread();
   AiwStart(".");
@@ -112,6 +121,16 @@ int main(int argc, char** argv) {
   MatchSetOption(1, static_cast<u16>(o.tee));
   std::FILE* csv = o.csv.empty() ? nullptr : std::fopen(o.csv.c_str(), "w");
   if (csv != nullptr) std::fprintf(csv, "level,round,hole,strokes,putts,penalties,fallbacks,restarts,capped\n");
+  if (!o.putts.empty()) {
+    gAiwPuttLog = std::fopen(o.putts.c_str(), "w");
+    if (gAiwPuttLog == nullptr) return Usage(("cannot write " + o.putts).c_str());
+    AiwLogPuttHeader(gAiwPuttLog);
+  }
+  if (!o.shots.empty()) {
+    gAiwShotLog = std::fopen(o.shots.c_str(), "w");
+    if (gAiwShotLog == nullptr) return Usage(("cannot write " + o.shots).c_str());
+    AiwLogShotHeader(gAiwShotLog);
+  }
 
   int par = 0;
   for (const MkHoleModel& h : MkGetDemoCourse().holes) par += h.par;
@@ -165,5 +184,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   if (csv != nullptr) std::fclose(csv);
+  if (gAiwPuttLog != nullptr) std::fclose(gAiwPuttLog);
+  if (gAiwShotLog != nullptr) std::fclose(gAiwShotLog);
   return 0;
 }
