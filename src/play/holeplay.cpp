@@ -625,7 +625,9 @@ void GamContinueShot() {
   }
   u16 next = kPlrNoSlot;
   PlrChooseNextPlayer(&next);
-  if (next != kPlrNoSlot && MatchGetOption(7) != 1) {
+  // Whoever is still out plays on, on the round's last hole too (one hole left): ending the
+  // hole there would leave the others' last hole unplayed and unscored.
+  if (next != kPlrNoSlot) {
     GamAdvancePlay();
     return;
   }

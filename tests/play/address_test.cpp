@@ -758,6 +758,38 @@ TEST_F(Address, ContinueOnADecidedMatchHoleScoresItOnceAndEndsTheHole) {
   FreeScoreCardLooks();
 }
 
+// Stroke play: player 1 holes out while player 2 is still out. Worked from the rule: somebody
+// left plays on, whatever the holes left (1 on the round's last hole, 2 before it); the card
+// comes only when nobody is left. Before the mend the last hole ended on the card at the first
+// ball holed, so the other player's last hole was never played nor scored.
+TEST_F(Address, AHoledBallHandsTheTurnToThePlayerStillOutOnTheLastHoleToo) {
+  LoadScoreCardLooks();
+  for (const u16 holesLeft : {2, 1}) {
+    SCOPED_TRACE(holesLeft);
+    ASSERT_EQ(GamStartRound(), 0);
+    for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+    MatchSetOption(7, holesLeft);
+    ScreenSetCurrentID(200);
+    for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+    ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+    PlrCountStroke();
+    BflSetLie(0x8D01);  // the flight ended in the hole
+    GamContinueShot();
+    EXPECT_EQ(ScreenGetCurrentID(), 200);  // no card
+    EXPECT_EQ(PlrGetCurrentPlayer(), 1);
+    EXPECT_EQ(PlrGetLie(), 0x8003);  // still on the tee
+    EXPECT_EQ(PlrGetSlotRecord(0)->holeStrokes[0], 2);
+    // He holes out too: nobody is left and the hole ends on the card.
+    PlrCountStroke();
+    BflSetLie(0x8D01);
+    GamContinueShot();
+    EXPECT_EQ(ScreenGetCurrentID(), 400);
+    EXPECT_EQ(PlrGetSlotRecord(1)->holeStrokes[0], 2);
+    WinRemoveDelayedMessages(32767, 32767);
+  }
+  FreeScoreCardLooks();
+}
+
 namespace {
 
 f64 Metres(const WorldPos& a, const WorldPos& b) {
