@@ -94,6 +94,9 @@ void ShowPanel(const WorldPos& at) {
   Send(kStrip277, kWmShow);
   Send(kStrip218, kWmShow);
   Send(kStrip218, enable);
+  // The keys move the ball at once: the window they went to (the after-shot panel's drop
+  // button, the menu's row) is gone, and until the pointer moves they would reach no screen.
+  if (enable == kWmEnable && WinWindowIDExists(kDrpCancel)) WinSetFocusWindow(WinGetWinHandleFromWindowID(kDrpCancel));
 }
 
 void HidePanel() {
@@ -104,6 +107,11 @@ void HidePanel() {
   Send(kStrip277, kWmHide);
   Send(kStrip218, kWmHide);
   Send(kStrip218, kWmDisable);
+  // The keys go back to the play screen with the panel.
+  const WinHandle input = WinGetInputWindow();
+  if (WinWindowIDExists(kDrpCancel) && input == WinGetWinHandleFromWindowID(kDrpCancel)) {
+    WinSetFocusWindow(WinWindowIDExists(kPlayWindow) ? WinGetWinHandleFromWindowID(kPlayWindow) : 0);
+  }
   if (g_shotWindowsShown) {
     const WindowMessage enable = EnableMessage();
     for (const WindowID wid : {kShotWindows, kShotWindowsMore}) {
@@ -381,7 +389,8 @@ i16 DrpDropPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       }
       return 0;
     case kWmChar:
-      if (DrpPanelKey(wParam) != 0) return 0;
+      // A hidden panel's keys are the play screen's.
+      if (WinIsWindowIDVisible(kDrpCancel) != 0 && DrpPanelKey(wParam) != 0) return 0;
       break;
     default: break;
   }

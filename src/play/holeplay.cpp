@@ -1,6 +1,7 @@
 // The play of a hole after the address: flight display, resting checks, next player and hole.
 #include "play/holeplay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -443,6 +444,41 @@ void AddressAgain(u16 mode) {
 
 }  // namespace
 
+bool GamCanShowGolferAt(u16 photo, const WorldPos* position) {
+  // The address stands the golfer at the ball through camera slot 0: the ball must be on
+  // screen there and the golfer between a tenth and twice his own size.
+  const CameraSlot view = *CamGetSlot(0);
+  CamSetSlot(PhoGetCameraPtr(photo), 0);
+  CamScreenPoint at{};
+  bool fits = CamProjectPoint(position, &at, 0) == 0;
+  if (fits) {
+    const i32 v = std::clamp<i32>(CamDepthScale(CamGetLastDepth()), 1, 65535);
+    const u16 percent = CamSpriteScale(static_cast<u16>(v));
+    fits = percent >= 10 && percent <= 200;
+  }
+  CamSetSlot(&view, 0);
+  return fits;
+}
+
+bool GamFindOutOfViewPhoto(const WorldPos* position, u16* photo) {
+  // The current photograph is kept where it can: the view the flight ended in (the landing
+  // photograph after a cut), where the ball was last seen.
+  PhotoKey current = 0;
+  PhoGetCurrentKey(&current);
+  if (GamCanShowGolferAt(PhoKeyPhoto(current), position)) {
+    *photo = PhoKeyPhoto(current);
+    return true;
+  }
+  // Else the photograph that shows the ball itself best, when the golfer stands in it.
+  u16 own = 0;
+  if (PhoFindForPosition(position, &own, kPhoKindBall, 0) == kErrNone &&
+      GamCanShowGolferAt(own, position)) {
+    *photo = own;
+    return true;
+  }
+  return false;
+}
+
 void GamCheckRestingPlace(WorldPos* position, u16 result) {
   LieWord lie = BflGetLie();
   if ((lie & kLieRestBit) != 0) {
@@ -462,13 +498,11 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
         CmntSetFact(kFactRestingLie, verdict);
       }
     }
-    // Without a photograph for the place the current one is kept: the view the flight ended in
-    // (the landing photograph after a cut), where the ball was last seen. A number that names
-    // no photograph would stop the next address.
-    if (!found) {
-      PhotoKey current = 0;
-      PhoGetCurrentKey(&current);
-      photo = PhoKeyPhoto(current);
+    if (!found && !GamFindOutOfViewPhoto(position, &photo)) {
+      // No view can show the golfer there: the ball cannot be played where it lies, and the
+      // rules of a ball that did not come to rest on a playable spot apply to it.
+      lie = static_cast<LieWord>(lie & ~kLieRestBit);
+      BflSetLie(lie);
     }
     if ((lie & kLieRestBit) != 0) PlrSaveSwingPhoto(photo);
   }

@@ -34,8 +34,16 @@ u16 GamChooseFlightViews(const WorldPos* landing, LieWord startLie);
 u16 GamGetFlightViews();
 // The resting checks alone, for the flight's present end: photograph, swing space, commentary
 // fact 33, the player's photograph for the next swing; then the after-shot hand-over (528 after
-// 1800 ms) unless the result is 1 or 3.
+// 1800 ms) unless the result is 1 or 3. A place no photograph fits is class 22; it is played
+// from there in a view that can show the golfer (GamFindOutOfViewPhoto), and where none can,
+// its rest bit goes: the ball is then replayed under penalty or dropped, as a lost ball is.
 void GamCheckRestingPlace(WorldPos* position, u16 result);
+// Whether the golfer can be stood at `position` in the photograph: the ball on screen through
+// its camera, the golfer between 10 and 200 per cent of his size (what the address needs).
+bool GamCanShowGolferAt(u16 photo, const WorldPos* position);
+// The view for a ball no photograph fits: the current photograph when it can show the golfer
+// there, else the ball's own view when that can; false when neither can.
+bool GamFindOutOfViewPhoto(const WorldPos* position, u16* photo);
 
 // Window 200's message 528: a phrase of the commentary has ended (wParam its event; the play
 // of a hole posts the first one for event 4 1800 ms after the ball came to rest, and each

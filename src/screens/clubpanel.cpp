@@ -146,8 +146,21 @@ i16 GwpClubDistanceLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
     }
     case kWmLeftUp: {
       if (WinTestWindowStyle(hwnd, kWsSelected) != 0) return 0;
+      const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
       WinSendMessage(WinGetParent(hwnd), kWmCommand, kGadRadioSelect, hwnd);
-      GamSelectClubFromButton(1, WinGetWindowIDFromWinHandle(hwnd));
+      GamSelectClubFromButton(1, wid);
+      if (PlrGetNthBagClub(static_cast<u16>(wid - kCdpFirstLine + 1)) != PlrGetClub()) {
+        // The club stayed (on the green the putter does): so does the mark, on its line.
+        const WindowID inHand = static_cast<WindowID>(kCdpFirstLine + PlrGetCurrentClubBagIndex());
+        if (WinWindowIDExists(inHand)) {
+          WinSendMessage(WinGetParent(hwnd), kWmCommand, kGadRadioSelect, WinGetWinHandleFromWindowID(inHand));
+        }
+      }
+#ifdef TEEMARK_TEST_BUILD
+      // Whole-program tests follow the club in hand after a click on a line.
+      std::printf("play: club %u\n", static_cast<unsigned>(PlrGetClub()));
+      std::fflush(stdout);
+#endif
       GamUpdateClubTextColour();
       GwpUpdateStancePanel();
       if (WinWindowIDExists(kBallWindow)) WinSendMessageToWindowID(kBallWindow, kWmShow, 0, 0);

@@ -544,18 +544,19 @@ TEST_F(Address, AMulliganWithNoneLeftCountsNothing) {
   EXPECT_EQ(PlrGetMulligansTaken(), taken);
 }
 
-// The resting checks: a place no photograph shows gives class 22 and keeps the rest bit.
+// The resting checks: a place no photograph shows gives class 22. This one, 5 km off the hole,
+// no view can show the golfer at either: the rest bit goes, and the player's photograph for the
+// next swing stays the one he has.
 TEST_F(Address, ARestWithoutAPhotographIsClass22) {
   ASSERT_EQ(GamStartRound(), 0);
   WorldPos far{};
   far.x = 5000 << 16;
   far.z = 5000 << 16;
   BflSetLie(0x8101);
+  const u16 swingPhoto = PlrGetSwingPhoto();
   GamCheckRestingPlace(&far, kShotNone);
-  EXPECT_EQ(BflGetLie() & 0x8000, 0x8000);
-  EXPECT_EQ((BflGetLie() >> 8) & 0x7F, 22);
-  // The player keeps the photograph he has: a number that names none would stop the address.
-  EXPECT_EQ(PlrGetSwingPhoto(), PlrGetPhotoNumber());
+  EXPECT_EQ(BflGetLie(), 0x1601);
+  EXPECT_EQ(PlrGetSwingPhoto(), swingPhoto);
   // A lost ball (rest bit clear) is left as it is.
   BflSetLie(0x0E01);
   GamCheckRestingPlace(&far, kShotNone);
@@ -1135,9 +1136,10 @@ TEST_F(Address, ACancelledSwingAddressesTheBallAgainWithoutAStroke) {
 }
 
 // A ball that rests where no photograph fits (class 22, rest bit kept): with no photograph
-// chosen the current one is kept for the next swing, which after a cut to the landing
-// photograph is that photograph (the view the flight ended in), not the one the shot was
-// struck from.
+// chosen the current one is kept for the next swing where it shows the golfer, which after a
+// cut to the landing photograph is that photograph (the view the flight ended in), not the one
+// the shot was struck from. The place is found near the landing: one that the landing
+// photograph shows the golfer at and the chooser fits no photograph to.
 TEST_F(Address, AClass22BallKeepsTheViewTheFlightEndedIn) {
   ASSERT_EQ(GamStartRound(), 0);
   const u16 struck = PlrGetPhotoNumber();
@@ -1153,10 +1155,22 @@ TEST_F(Address, AClass22BallKeepsTheViewTheFlightEndedIn) {
   ASSERT_NE(landingPhoto, struck);
   PhotoRequest request;
   ASSERT_EQ(CrsLoadPhotoByNumber(landingPhoto, &request), 0);  // the cut makes it current
-  // The ball rolls on to a place no photograph shows.
+  // The ball rolls on to a place no photograph fits.
   WorldPos far{};
-  far.x = 5000 << 16;
-  far.z = 5000 << 16;
+  bool found = false;
+  for (int a = -12; a <= 12 && !found; ++a) {
+    for (int b = -12; b <= 12 && !found; ++b) {
+      WorldPos p{landing.x + a * 10 * 65536, 0, landing.z + b * 10 * 65536};
+      p.y = SplGetGroundHeight(&p);
+      u16 photo = 0;
+      if (PhoFindForPosition(&p, &photo, kPhoKindOrdinary, 0) == kErrNone) continue;
+      if (GamCanShowGolferAt(landingPhoto, &p)) {
+        far = p;
+        found = true;
+      }
+    }
+  }
+  ASSERT_TRUE(found);
   BflSetBallPosition(&far);
   BflSetLie(0x8101);
   GamCheckRestingPlace(&far, kShotNone);
@@ -1185,5 +1199,158 @@ TEST_F(Address, TheClubBagListsThePlayersClubsWithTheClubInHandSelected) {
   }
   EXPECT_FALSE(WinWindowIDExists(static_cast<WindowID>(kCdpFirstLine + clubs)));
   WinRemoveDelayedMessages(32767, 32767);
+  FreeScoreCardLooks();
+}
+
+// Whether the golfer can be stood at a place in a photograph, worked from the geometry and the
+// sprite scale (0.8 x 0.7 v + 30 for the depth scale v = 75000000 / -depth, so never below 30
+// per cent, and above 200 nearer than about 3.8 m): the tee in its own photograph is where
+// every round's first address stands him; 2 km straight ahead of that camera he is small but
+// on screen; 2 m in front of its eye far above twice his size; a place 5 km off the hole is not
+// on screen at all.
+TEST_F(Address, TheGolferCanBeStoodOnlyWhereThePhotographShowsHimAtASize) {
+  ASSERT_EQ(GamStartRound(), 0);
+  const u16 photo = PlrGetPhotoNumber();
+  WorldPos tee{};
+  PlrGetBallPosition(&tee);
+  WorldPos eye{};
+  const Angle16 yaw = PhoGetPhotoEye(photo, &eye);
+  // The camera looks along its yaw; the tee lies ahead of it, so the direction to the tee
+  // gives "straight ahead" without reading the yaw's convention.
+  static_cast<void>(yaw);
+  const f64 dx = (tee.x - eye.x) / 65536.0, dz = (tee.z - eye.z) / 65536.0;
+  const f64 length = std::sqrt(dx * dx + dz * dz);
+  ASSERT_GT(length, 2.0);
+  const auto ahead = [&](f64 metres) {
+    WorldPos p{eye.x + static_cast<i32>(dx / length * metres * 65536.0), 0,
+               eye.z + static_cast<i32>(dz / length * metres * 65536.0)};
+    p.y = SplGetGroundHeight(&p);
+    return p;
+  };
+  WorldPos far{};
+  far.x = 5000 << 16;
+  far.z = 5000 << 16;
+  const struct {
+    const char* place;
+    WorldPos at;
+    bool fits;
+  } cases[] = {{"the tee", tee, true}, {"2 km ahead", ahead(2000.0), true}, {"off the hole", far, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(GamCanShowGolferAt(photo, &c.at), c.fits) << c.place;
+  }
+  // 2 m ahead of the eye and 1.6 m below it: at the golfer's feet he would fill the view.
+  WorldPos near = ahead(2.0);
+  near.y = eye.y - static_cast<i32>(1.6 * 65536.0);
+  EXPECT_FALSE(GamCanShowGolferAt(photo, &near)) << "2 m from the eye";
+  // The view the address uses is left as it was.
+  CamScreenPoint before{}, after{};
+  CamProjectPoint(&tee, &before, 0);
+  GamCanShowGolferAt(photo, &far);
+  CamProjectPoint(&tee, &after, 0);
+  EXPECT_EQ(before.x, after.x);
+  EXPECT_EQ(before.y, after.y);
+  WinRemoveDelayedMessages(32767, 32767);
+}
+
+// A ball at rest where no photograph fits (class 22) after a tee shot, three kinds of place
+// found on the hole: where the photograph the shot was struck from still shows the golfer,
+// where only the ball's own view does, and where none does (a place 5 km off the hole, and one
+// behind the tee). Worked from the rules: a ball that can be played lies with its rest bit, the
+// panel offers continue and save shot, continue counts one stroke and the player addresses it
+// there in that view; a ball no view can show cannot be played: as a lost ball its panel
+// offers neither but replay under penalty, and continue counts the stroke and a penalty stroke
+// and plays it again from the tee (stroke and distance). Each address of the player after it
+// must stand the golfer in his photograph, which the address would otherwise end the program
+// over.
+TEST_F(Address, AClass22BallIsPlayedFromAViewThatShowsTheGolferOrReplayedUnderPenalty) {
+  LoadScoreCardLooks();
+  enum Kind { kKeptView, kOwnView, kNoView };
+  // The places: a search over the hole, a 10 m grid from 50 m behind the tee to 1.5 times the
+  // way to the pin, 120 m each side.
+  WorldPos places[3]{};
+  bool found[3] = {false, false, true};
+  places[kNoView].x = 5000 << 16;
+  places[kNoView].z = 5000 << 16;
+  WorldPos behind{};
+  bool behindFound = false;
+  {
+    ASSERT_EQ(GamStartRound(), 0);
+    const u16 struck = PlrGetPhotoNumber();
+    WorldPos tee{}, pin{};
+    PlrGetBallPosition(&tee);
+    CrsGetPinPos(&pin);
+    for (int a = -10; a <= 30; ++a) {
+      for (int b = -12; b <= 12; ++b) {
+        WorldPos p{tee.x + static_cast<i32>((static_cast<f64>(pin.x) - tee.x) * a / 20.0 + b * 10.0 * 65536.0), 0,
+                   tee.z + static_cast<i32>((static_cast<f64>(pin.z) - tee.z) * a / 20.0)};
+        p.y = SplGetGroundHeight(&p);
+        u16 photo = 0;
+        if (PhoFindForPosition(&p, &photo, kPhoKindOrdinary, 0) == kErrNone) continue;
+        u16 own = 0;
+        const bool ownFits = PhoFindForPosition(&p, &own, kPhoKindBall, 0) == kErrNone && GamCanShowGolferAt(own, &p);
+        if (GamCanShowGolferAt(struck, &p)) {
+          if (!found[kKeptView]) places[kKeptView] = p;
+          found[kKeptView] = true;
+        } else if (ownFits) {
+          if (!found[kOwnView]) places[kOwnView] = p;
+          found[kOwnView] = true;
+        } else if (a < 0 && !behindFound) {
+          behind = p;
+          behindFound = true;
+        }
+      }
+    }
+    WinRemoveDelayedMessages(32767, 32767);
+  }
+  ASSERT_TRUE(found[kKeptView] && found[kOwnView] && behindFound);
+  const struct {
+    const char* place;
+    Kind kind;
+    WorldPos at;
+  } cases[] = {{"in the struck view", kKeptView, places[kKeptView]},
+               {"in its own view", kOwnView, places[kOwnView]},
+               {"off the hole", kNoView, places[kNoView]},
+               {"behind the tee", kNoView, behind}};
+  const auto enabled = [](WindowID wid) {
+    return WinWindowIDExists(wid) && (WinGetWindowStyle(WinGetWinHandleFromWindowID(wid)) & kWsEnabled) != 0;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    WorldPos tee{}, rest{};
+    PlayTeeShot(0.6, &tee, &rest);
+    WinRemoveDelayedMessages(32767, 32767);
+    const u16 struck = PlrGetPhotoNumber();
+    const u16 strokes = PlrGetStrokes();
+    WorldPos at = c.at;
+    BflSetBallPosition(&at);
+    GamCheckRestingPlace(&at, kShotNone);
+    const LieWord lie = BflGetLie();
+    EXPECT_EQ((lie >> 8) & 0x7F, 22);
+    const bool playable = c.kind != kNoView;
+    EXPECT_EQ((lie & 0x8000) != 0, playable);
+    if (c.kind == kKeptView) {
+      EXPECT_EQ(PlrGetSwingPhoto(), struck);
+    }
+    if (c.kind == kOwnView) {
+      u16 own = 0;
+      ASSERT_EQ(PhoFindForPosition(&at, &own, kPhoKindBall, 0), 0);
+      EXPECT_EQ(PlrGetSwingPhoto(), own);
+      EXPECT_NE(own, struck);
+    }
+    ASSERT_EQ(GamShowShotResult(&tee, lie), 0);
+    EXPECT_EQ(enabled(262), playable) << "continue";
+    EXPECT_EQ(enabled(254), playable) << "save shot";
+    EXPECT_EQ(enabled(295), !playable) << "replay under penalty";
+    EXPECT_EQ(Text(294), "Out of view");
+    GamContinueShot();
+    ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+    EXPECT_EQ(PlrGetStrokes(), strokes + (playable ? 1 : 2));
+    WorldPos now{};
+    PlrGetBallPosition(&now);
+    EXPECT_TRUE(Same(now, playable ? at : tee));
+    // The player's next address, where the ball now lies.
+    EXPECT_EQ(GamAddressBall(0), 1);
+    WinRemoveDelayedMessages(32767, 32767);
+  }
   FreeScoreCardLooks();
 }

@@ -41,6 +41,7 @@
 #include "play/dropback.h"
 #include "play/ballflight.h"
 #include "play/game.h"
+#include "play/gameinit.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
 #include "play/matchsettings.h"
@@ -533,6 +534,51 @@ TEST_F(Dropback, ConfirmCountsByKindAndRecordsTheYardsMoved) {
     fsys::remove("SAVED/TEMP/PLR00000.TMP");
     fsys::remove("SAVED/TEMP/PLR00001.TMP");
   }
+}
+
+// The arrow keys of the drop panel as a player presses them: the after-shot panel's drop
+// button had the keys (the window under the pointer) and went with the panel, leaving them to
+// the root window, which no screen hears. Once the drop panel is up the keys act at once,
+// without the pointer moving first; worked from the rules with every point legal: down one
+// yard away from the pin, up one yard toward it, left and right nothing. Once the panel is
+// hidden its keys move nothing.
+TEST_F(Dropback, TheArrowKeysMoveTheBallAsSoonAsTheAfterShotDropOpens) {
+  DrpSetLegalityForTests(AllLegal);
+  OnTheTee(2);
+  GamRegisterClasses();
+  const WinHandle play = WinGetWinHandleFromWindowID(200);
+  ASSERT_EQ(DrpCreateDropBackWindows(play), kErrNone);
+  WinHandle dropButton = 0;
+  ASSERT_EQ(WinCreateWindow(&dropButton, 296, 2, kWsEnabled, 248, 181, 64, 20, play, 0), 0);
+  WinSetFocusWindow(dropButton);
+  WinDestroyWindow(&dropButton);
+  ASSERT_EQ(WinGetInputWindow(), kWinRootHandle);
+  DrpSetDropKind(2);
+  ASSERT_EQ(DrpStartDropBack(1, 0), 1u);
+  const struct {
+    u16 key;
+    u32 step;  // of the ball after the key, from one yard behind the spot
+  } cases[] = {{208, 2}, {208, 3}, {200, 2}, {203, 2}, {205, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    WinSendMessage(WinGetInputWindow(), kWmChar, c.key, 0);
+    WorldPos ball{};
+    PlrGetBallPosition(&ball);
+    EXPECT_EQ(DrpStepOf(tee_, ball), c.step);
+  }
+  DrpConfirm();
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  WorldPos dropped{};
+  PlrGetBallPosition(&dropped);
+  for (const u16 key : {208, 200}) {
+    WinSendMessage(WinGetInputWindow(), kWmChar, key, 0);
+    WinSendMessageToWindowID(kDrpCancel, kWmChar, key, 0);
+  }
+  WorldPos now{};
+  PlrGetBallPosition(&now);
+  EXPECT_TRUE(Same(now, dropped));
+  fsys::remove("SAVED/TEMP/PLR00000.TMP");
+  fsys::remove("SAVED/TEMP/PLR00001.TMP");
 }
 
 // Cancelling the in-game drop puts the ball back where it was, without a stroke.

@@ -165,6 +165,21 @@ TEST_F(PlayBuild, ALineOfTheOpenBagChoosesItsClub) {
   WinSendMessageToWindowID(static_cast<WindowID>(kCdpFirstLine + 11), kWmLeftUp, 0, 0);
   EXPECT_EQ(PlrGetClub(), club);
   EXPECT_EQ(AnimGetFrameTotal(), 1) << "the golfer at address for the new club";
+  const auto selected = [](u16 index) {
+    return WinTestWindowStyle(WinGetWinHandleFromWindowID(static_cast<WindowID>(kCdpFirstLine + index)), kWsSelected) != 0;
+  };
+  EXPECT_TRUE(selected(11));
+  // On the green the club stays the putter, whatever line is clicked (a click there chooses
+  // nothing), and the mark stays on the putter's line: the last of the bag.
+  PlrSetLie(0x8101);
+  const u16 putterLine = static_cast<u16>(PlrCountClubs(0) - 1);
+  ASSERT_EQ(PlrGetNthBagClub(static_cast<u16>(putterLine + 1)), 18);
+  PlrSetClub(18);
+  WinSendMessageToWindowID(kCdpPanel, kWmCommand, kGadRadioSelect, WinGetWinHandleFromWindowID(kCdpFirstLine + putterLine));
+  WinSendMessageToWindowID(static_cast<WindowID>(kCdpFirstLine + 3), kWmLeftUp, 0, 0);
+  EXPECT_EQ(PlrGetClub(), 18);
+  EXPECT_TRUE(selected(putterLine));
+  EXPECT_FALSE(selected(3));
   AnimFreeGolferAnims();
   AnimFreeSwingTable();
   GcfSetDataPath(3, "");
