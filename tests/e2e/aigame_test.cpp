@@ -99,8 +99,8 @@ TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
   spec.length = 0.7;
   // The script waits on the panels as they open (cued by their result lines): the human's, to
   // continue, and the fourth, to end.
-  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"
-                             "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
+  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" +
+                             roads::kDriverFromTheBag + "moveto 630 5\nwait 500\nclick 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
                              "until first 60000\nwait 500\nmoveto 630 5\nwait 300\nclick 306 344\n"
                              "until fourth 150000\nwait 300\nshot after.bmp\n";
   const std::vector<shots::GameRun::Cue> cues = {{"play: result ", 1, "first"}, {"play: result ", 4, "fourth"}};

@@ -66,7 +66,7 @@ TEST_F(DropRun, TheInGameDropMovesTheBallThreeYardsBackOnThePinsLine) {
   shots::GameRun run;
   roads::Prepare(run, {});
   roads::Script script;
-  script.Swing(0.7, "rest.bmp").Continue(3000).Click(kMenuX, kMenuY, 1200).Shot("menu.bmp");
+  script.Driver().Swing(0.7, "rest.bmp").Continue(3000).Click(kMenuX, kMenuY, 1200).Shot("menu.bmp");
   script.Click(kDropRowX, kDropRowY, 3000).Shot("panel.bmp");
   std::string text = script.Text();
   text.erase(text.size() - 5);  // "quit\n": the keys and OK follow
@@ -127,7 +127,7 @@ TEST_F(DropRun, TheAfterShotDropFromThePondCountsTwoStrokes) {
   shots::GameRun run;
   roads::Prepare(run, {});
   roads::Script script;
-  script.Swing(0.64, "pond.bmp").PickUp(3000).Shot("panel.bmp").Click(kOkX, kOkY, 3000).Shot("after.bmp");
+  script.Driver().Swing(0.64, "pond.bmp").PickUp(3000).Shot("panel.bmp").Click(kOkX, kOkY, 3000).Shot("after.bmp");
   run.Run(script.Text(), roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "pond-drop-", {"pond.bmp", "panel.bmp", "after.bmp"});

@@ -69,6 +69,8 @@ std::vector<shots::GameRun::Cue> HoleCues() {
 // panel and the card are kept; the other run only reads the results.
 std::string HoleScript(bool pictures) {
   std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n";
+  // The road's swings were found with the driver; the tee hands the player an iron.
+  script += roads::kDriverFromTheBag + "moveto 630 5\nwait 300\n";
   if (pictures) script += "shot tee.bmp\n";
   for (int i = 0; i < kShots; ++i) {
     testsupport::SwingScriptSpec spec;

@@ -69,7 +69,7 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
   roads::Script play;
-  play.Swing(kIntoThePond, "p0.bmp").Replay();
+  play.Driver().Swing(kIntoThePond, "p0.bmp").Replay();
   play.Swing(kShortOfTheGreen, "p1.bmp").Continue();
   // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
   // (345, 389).

@@ -29,7 +29,7 @@ class ShotPanelRun : public shots::ReaderTest {};
 TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
   shots::GameRun run;
   roads::Prepare(run, {});
-  run.Run(roads::Script().Swing(0.7, "panel.bmp").PickUp(1500).Mulligan().Shot("still.bmp").Continue().Text(),
+  run.Run(roads::Script().Driver().Swing(0.7, "panel.bmp").PickUp(1500).Mulligan().Shot("still.bmp").Continue().Text(),
           roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "panel-", {"panel.bmp", "still.bmp"});
@@ -70,6 +70,7 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   setUp.mulligans = 1;
   roads::Prepare(run, setUp);
   run.Run(roads::Script()
+              .Driver()
               .Swing(0.64, "pond.bmp")
               .Mulligan()
               .Swing(0.64, "again.bmp")

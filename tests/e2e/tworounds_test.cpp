@@ -30,8 +30,8 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   // own random draw) 18.8 m; player 2 pitches to 12.2 m, player 1 to 9.9 m; player 2 putts to
   // 1.0 m, player 1 to 1.1 m and then to 0.4 m, which he picks up; player 2 holes.
   roads::Script script;
-  script.SwingToPanel(0.7, "s0.bmp").Continue(2000);
-  script.SwingToPanel(0.85, "s1.bmp").Continue(2000);
+  script.Driver().SwingToPanel(0.7, "s0.bmp").Continue(2000);
+  script.Driver().SwingToPanel(0.85, "s1.bmp").Continue(2000);
   script.SwingToPanel(0.7, "").Continue(2000);
   script.SwingToPanel(0.7, "").Continue(2000);
   script.SwingToPanel(0.9, "").Continue(2000);
@@ -100,8 +100,8 @@ TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
   roads::Script script;
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.85, "").Continue(2000);
+  script.Driver().SwingToPanel(0.7, "").Continue(2000);
+  script.Driver().SwingToPanel(0.85, "").Continue(2000);
   script.SwingToPanel(0.7, "").Continue(2000);
   script.SwingToPanel(0.7, "").Continue(2000);
   script.SwingToPanel(0.9, "").Continue(2000);
