@@ -51,9 +51,10 @@ constexpr int kPanelX0 = 205, kPanelY0 = 84, kPanelX1 = 435, kPanelY1 = 365;
 
 class HolePlayRun : public shots::ReaderTest {};
 
-// The swings of the hole, found by playing it: a three-quarter drive over the green, 18 m past
-// the pin, a wedge back onto the green, a long putt to a metre and the short one in.
-constexpr double kSwings[] = {0.7, 0.7, 0.9, 0.35};
+// The swings of the hole, found by playing it: a drive of a little under three quarters over the
+// green into the rough 18.6 m past the pin, a wedge back onto the green 11.8 m from it, a long
+// putt to 1.2 m and the short one in.
+constexpr double kSwings[] = {0.72, 0.7, 0.9, 0.41};
 constexpr int kShots = 4;
 
 // The script waits on each panel until it opens (cued by its result line).

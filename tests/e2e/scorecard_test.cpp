@@ -83,7 +83,7 @@ TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMain
                        "moveto 630 5\nwait 500\nshot tee.bmp\n";
   // The script waits on each panel until it opens (cued by its result line).
   std::vector<shots::GameRun::Cue> cues;
-  for (const double length : {0.7, 0.7, 0.9, 0.35}) {
+  for (const double length : {0.72, 0.7, 0.9, 0.41}) {
     testsupport::SwingScriptSpec spec;
     spec.length = length;
     cues.push_back({"play: result ", cues.size() + 1, "panel" + std::to_string(cues.size() + 1)});
