@@ -71,8 +71,14 @@ void ApplyGolfer(u8* coverage, i16 x, i16 y, u16 n) {
   if (AnimGetFrameTotal() == 0) return;
   u8* packed = MemPointer<u8>(gBlocks.packed);
   for (u16 r = 0; r < n; ++r) std::memcpy(packed + r * n, coverage + r * kBallRectWidth, n);
-  if (const ErrorCode error = AnimBlitGolferFrame(gBlocks.packed, x, y, static_cast<i16>(n), static_cast<i16>(n), 1);
-      error != kErrNone) {
+  ErrorCode error = AnimBlitGolferFrame(gBlocks.packed, x, y, static_cast<i16>(n), static_cast<i16>(n), 1);
+  if (error == kErrBadSpriteFrame) {
+    // A golfer loaded afresh (a club taken from the bag) has drawn no frame yet: he stands at
+    // his first, so that frame covers the other players' balls.
+    error = AnimMatteFromFirstFrame();
+    if (error == kErrNone) error = AnimBlitGolferFrame(gBlocks.packed, x, y, static_cast<i16>(n), static_cast<i16>(n), 1);
+  }
+  if (error != kErrNone) {
     ErrFatalError(error);
     return;
   }

@@ -918,6 +918,8 @@ ErrorCode PlrStartHole() {
       r.lie = 0x8003;  // the tee: class 0, surface type 3, in play
       CmntSetFact(10, 3);
       CmntSetFact(11, 0);
+      // The tee is a new lie: the club for it is chosen, not the one the last hole ended with.
+      PlrChooseClub();
     }
     r.holeWord = static_cast<u16>((r.holeWord & ~0x1F) | (CrsGetCurrentHole() & 0x1F));
     r.shotStored = 0;

@@ -90,20 +90,27 @@ TEST_F(AIGameRun, AComputerGolferPlaysHisShotsByHimselfFromTheQuickStart) {
 // panel's continue hands over; the computer golfer's tee shot (decided with the random state the
 // fixed clock gives) ends in the water, his panel replays it under penalty by itself and he
 // tees off again: the swing button presses itself for the replay too, or the round would wait
-// for ever. He is then the farther from the pin and plays once more before the human's turn.
-// Two runs play alike.
+// for ever. His second drive rests nearer the pin than the human's, so the human, the farther,
+// plays next. Two runs play alike.
 TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
   roads::SetUp setUp;
   setUp.players = 2;
-  testsupport::SwingScriptSpec spec;
-  spec.length = 0.7;
+  // Found by playing the hole with the driver: the human's drive rests 18.6 m past the pin; his
+  // wedge after the computer golfer's replay is the hole road's second shot.
+  testsupport::SwingScriptSpec drive, wedge;
+  drive.length = 0.72;
+  wedge.length = 0.7;
   // The script waits on the panels as they open (cued by their result lines): the human's, to
-  // continue, and the fourth, to end.
-  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"
-                             "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) +
+  // continue, and the fourth, to end; and on the human's second address.
+  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" +
+                             roads::kDriverFromTheBag + "moveto 630 5\nwait 500\nclick 290 455\nwait 800\n" +
+                             testsupport::MakeSwingScript(drive) +
                              "until first 60000\nwait 500\nmoveto 630 5\nwait 300\nclick 306 344\n"
-                             "until fourth 150000\nwait 300\nshot after.bmp\n";
-  const std::vector<shots::GameRun::Cue> cues = {{"play: result ", 1, "first"}, {"play: result ", 4, "fourth"}};
+                             "until second 150000\nwait 500\nclick 290 455\nwait 800\n" +
+                             testsupport::MakeSwingScript(wedge) + "until fourth 60000\nwait 300\nshot after.bmp\n";
+  const std::vector<shots::GameRun::Cue> cues = {{"play: result ", 1, "first"},
+                                                 {"play: ready hole 3 player 0 strokes 2", 1, "second"},
+                                                 {"play: result ", 4, "fourth"}};
   std::vector<std::string> runs[2];
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -114,7 +121,7 @@ TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
     roads::Keep(run, "ailost" + std::to_string(round) + "-", {"after.bmp"});
     // The panels as they open: the human's tee shot (player 0, stroke 1), the computer
     // golfer's lost ball (player 1, rest bit clear, replay offered: 295), his ball after the
-    // replay (his third stroke) and after his next shot (his fourth).
+    // replay (his third stroke) and the human's second shot.
     const std::vector<roads::Result> results = roads::Results(run.output);
     ASSERT_GE(results.size(), 4u) << run.output;
     EXPECT_EQ(results[0].player, 0u) << results[0];
@@ -126,17 +133,17 @@ TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
     EXPECT_EQ(results[2].player, 1u) << results[2];
     EXPECT_EQ(results[2].strokes, 3u) << results[2];  // the lost shot, its penalty, the replay
     EXPECT_TRUE(results[2].InPlay()) << results[2];
-    // Farther from the pin than the human's ball, he plays again.
-    EXPECT_GT(results[2].toPin, results[0].toPin);
-    EXPECT_EQ(results[3].player, 1u) << results[3];
-    EXPECT_EQ(results[3].strokes, 4u) << results[3];
+    // Nearer the pin than the human's ball: the human plays next.
+    EXPECT_LT(results[2].toPin, results[0].toPin);
+    EXPECT_EQ(results[3].player, 0u) << results[3];
+    EXPECT_EQ(results[3].strokes, 2u) << results[3];
     const std::vector<std::string> lines = AILines(run.output);
-    ASSERT_GE(lines.size(), 6u) << run.output;
+    ASSERT_GE(lines.size(), 4u) << run.output;
     EXPECT_NE(lines[1].find("lost"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2].rfind("ai: club ", 0), 0u) << lines[2];
     EXPECT_NE(lines[3].find("in play"), std::string::npos) << lines[3];
-    // The lines up to his fourth stroke's panel: what the script waits for, whatever follows it.
-    runs[round].assign(lines.begin(), lines.begin() + 6);
+    // His lines up to the human's second panel: what the script waits for, whatever follows it.
+    runs[round].assign(lines.begin(), lines.begin() + 4);
   }
   EXPECT_EQ(runs[0], runs[1]);
 }

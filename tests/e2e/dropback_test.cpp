@@ -1,9 +1,9 @@
-// The drop through the whole program: the quick start on the demo course's hole 3, a
-// three-quarter drive that rests short of the green, continue, then the in-game menu's drop
-// row. The drop panel opens under the play window at the first legal point behind the ball;
-// two presses of the down arrow and OK leave the ball three yards behind its spot on the line
-// from the pin, count one stroke, and write a drop entry of 2 (the yards moved less one) into
-// the player's temporary shot file. The test build prints the confirmed drop (where it started,
+// The drop through the whole program: the quick start on the demo course's hole 3, a drive
+// of three fifths that rests on the fairway 48 m short of the pin, continue, then the in-game
+// menu's drop row. The drop panel opens under the play window at the first legal point
+// behind the ball; two presses of the down arrow and OK leave the ball three yards behind its
+// spot on the line from the pin, count one stroke, and write a drop entry of 2 (the yards moved
+// less one) into the player's temporary shot file. The test build prints the confirmed drop (where it started,
 // where the ball went, the pin, the strokes before and after, in metres), read beside the
 // screenshots.
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST_F(DropRun, TheInGameDropMovesTheBallThreeYardsBackOnThePinsLine) {
   shots::GameRun run;
   roads::Prepare(run, {});
   roads::Script script;
-  script.Swing(0.7, "rest.bmp").Continue(3000).Click(kMenuX, kMenuY, 1200).Shot("menu.bmp");
+  script.Driver().Swing(0.61, "rest.bmp").Continue(3000).Click(kMenuX, kMenuY, 1200).Shot("menu.bmp");
   script.Click(kDropRowX, kDropRowY, 3000).Shot("panel.bmp");
   std::string text = script.Text();
   text.erase(text.size() - 5);  // "quit\n": the keys and OK follow
@@ -127,7 +127,7 @@ TEST_F(DropRun, TheAfterShotDropFromThePondCountsTwoStrokes) {
   shots::GameRun run;
   roads::Prepare(run, {});
   roads::Script script;
-  script.Swing(0.64, "pond.bmp").PickUp(3000).Shot("panel.bmp").Click(kOkX, kOkY, 3000).Shot("after.bmp");
+  script.Driver().Swing(0.64, "pond.bmp").PickUp(3000).Shot("panel.bmp").Click(kOkX, kOkY, 3000).Shot("after.bmp");
   run.Run(script.Text(), roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "pond-drop-", {"pond.bmp", "panel.bmp", "after.bmp"});

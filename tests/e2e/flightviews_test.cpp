@@ -18,8 +18,8 @@ namespace {
 std::string TeeShotScript() {
   testsupport::SwingScriptSpec spec;
   spec.length = 0.7;
-  return "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\nshot tee.bmp\n"
-         "click 290 455\nwait 800\n" +
+  return "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" + roads::kDriverFromTheBag +
+         "moveto 630 5\nwait 500\nshot tee.bmp\nclick 290 455\nwait 800\n" +
          testsupport::MakeSwingScript(spec) +
          "wait 1000\nshot f1.bmp\nwait 1000\nshot f2.bmp\nwait 1000\nshot f3.bmp\nwait 7000\nmoveto 630 5\n"
          "wait 500\nshot panel.bmp\nquit\n";

@@ -11,6 +11,7 @@
 
 #include "quickstartset.h"
 #include "screenshot.h"
+#include "shotroads.h"
 #include "support/swingscript.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
   // asks to quit the round and Yes returns to the main menu; the hall of fame (menu entry 8),
   // its Shots button, the first line, Replay; the replay's panel; its OK; the credits. The
   // script waits on the two panels until they open (cued by the lines the test build prints).
-  run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n"
+  run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" + roads::kDriverFromTheBag +
           "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(swing) +
               "until shot 60000\nwait 500\nshot panel.bmp\nclick 285 276\nwait 1500\n"
               "key Escape\nwait 800\nclick 266 237\nwait 2500\n"

@@ -51,9 +51,10 @@ constexpr int kPanelX0 = 205, kPanelY0 = 84, kPanelX1 = 435, kPanelY1 = 365;
 
 class HolePlayRun : public shots::ReaderTest {};
 
-// The swings of the hole, found by playing it: a three-quarter drive over the green, 18 m past
-// the pin, a wedge back onto the green, a long putt to a metre and the short one in.
-constexpr double kSwings[] = {0.7, 0.7, 0.9, 0.35};
+// The swings of the hole, found by playing it: a drive of a little under three quarters over the
+// green into the rough 18.6 m past the pin, a wedge back onto the green 11.8 m from it, a long
+// putt to 1.2 m and the short one in.
+constexpr double kSwings[] = {0.72, 0.7, 0.9, 0.41};
 constexpr int kShots = 4;
 
 // The script waits on each panel until it opens (cued by its result line).
@@ -69,6 +70,8 @@ std::vector<shots::GameRun::Cue> HoleCues() {
 // panel and the card are kept; the other run only reads the results.
 std::string HoleScript(bool pictures) {
   std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n";
+  // The road's swings were found with the driver; the tee hands the player an iron.
+  script += roads::kDriverFromTheBag + "moveto 630 5\nwait 300\n";
   if (pictures) script += "shot tee.bmp\n";
   for (int i = 0; i < kShots; ++i) {
     testsupport::SwingScriptSpec spec;

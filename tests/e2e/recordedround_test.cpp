@@ -55,13 +55,13 @@ std::vector<u8> Bytes(const std::filesystem::path& file) {
   return {raw.begin(), raw.end()};
 }
 
-// The swings were found by playing the hole: a tee shot into the pond, replayed as one that
-// stops short of the green; a pitch from three yards further back, and a putt that stops
-// inside the gimme.
+// The swings were found by playing the hole with the driver: a tee shot into the pond, replayed
+// as one that stops on the fairway 48 m short of the pin; a pitch from three yards further back
+// to 7 m, and a putt that stops inside the gimme, 0.45 m from the hole.
 constexpr double kIntoThePond = 0.64;
-constexpr double kShortOfTheGreen = 0.7;
-constexpr double kPitch = 0.83;
-constexpr double kPutt = 0.62;
+constexpr double kShortOfTheGreen = 0.61;
+constexpr double kPitch = 1.1;
+constexpr double kPutt = 0.71;
 
 TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   shots::GameRun run;
@@ -69,7 +69,7 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
   roads::Script play;
-  play.Swing(kIntoThePond, "p0.bmp").Replay();
+  play.Driver().Swing(kIntoThePond, "p0.bmp").Replay();
   play.Swing(kShortOfTheGreen, "p1.bmp").Continue();
   // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
   // (345, 389).

@@ -11,6 +11,7 @@
 
 #include "quickstartset.h"
 #include "screenshot.h"
+#include "shotroads.h"
 #include "support/swingscript.h"
 
 namespace {
@@ -78,10 +79,11 @@ TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMain
   testsupport::WriteFile(run.start / "QCKSTART.SET", shots::QuickStartSet({3}, {{1, 2}}));
   // Quick start; Esc ends the hole's preview. Four swings hole out (a drive, a wedge and two
   // putts, found by playing the hole); each shot's panel is closed by its continue.
-  std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\nshot tee.bmp\n";
+  std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" + roads::kDriverFromTheBag +
+                       "moveto 630 5\nwait 500\nshot tee.bmp\n";
   // The script waits on each panel until it opens (cued by its result line).
   std::vector<shots::GameRun::Cue> cues;
-  for (const double length : {0.7, 0.7, 0.9, 0.35}) {
+  for (const double length : {0.72, 0.7, 0.9, 0.41}) {
     testsupport::SwingScriptSpec spec;
     spec.length = length;
     cues.push_back({"play: result ", cues.size() + 1, "panel" + std::to_string(cues.size() + 1)});

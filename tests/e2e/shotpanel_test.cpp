@@ -23,13 +23,13 @@ const shots::Bgr kValueBox = shots::FromColour(32, 24, 16, true);
 
 class ShotPanelRun : public shots::ReaderTest {};
 
-// A three-quarter drive rests 18 m past the pin in the rough, out of the gimme distance (none is
-// set) and with no mulligans: the panel offers retake, save shot and continue; pick up and mulligan
-// stand receded (stippled with the box fill, grey text) and a click on them does nothing.
+// A drive of a little under three quarters rests 18.6 m past the pin in the rough, out of the
+// gimme distance (none is set) and with no mulligans: the panel offers retake, save shot and
+// continue; pick up and mulligan stand receded (stippled with the box fill, grey text) and a click on them does nothing.
 TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
   shots::GameRun run;
   roads::Prepare(run, {});
-  run.Run(roads::Script().Swing(0.7, "panel.bmp").PickUp(1500).Mulligan().Shot("still.bmp").Continue().Text(),
+  run.Run(roads::Script().Driver().Swing(0.72, "panel.bmp").PickUp(1500).Mulligan().Shot("still.bmp").Continue().Text(),
           roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "panel-", {"panel.bmp", "still.bmp"});
@@ -70,11 +70,12 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   setUp.mulligans = 1;
   roads::Prepare(run, setUp);
   run.Run(roads::Script()
+              .Driver()
               .Swing(0.64, "pond.bmp")
               .Mulligan()
               .Swing(0.64, "again.bmp")
               .Replay()
-              .Swing(0.7, "third.bmp")
+              .Swing(0.72, "third.bmp")
               .Text(),
           roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -96,8 +97,8 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   EXPECT_TRUE(results[2].InPlay()) << results[2];
   EXPECT_EQ(results[2].strokes, 3u);
   EXPECT_EQ(results[2].offered, kNormalOffer);
-  // Played from the tee: the three-quarter drive of the whole-hole road, "19 yds" past the pin.
-  EXPECT_NEAR(results[2].toPin, 19 * 0.9144, 1.0);
+  // Played from the tee: the drive of the whole-hole road, "20 yds" past the pin.
+  EXPECT_NEAR(results[2].toPin, 20 * 0.9144, 1.0);
 
   // The lost ball's panel is the red one, with its four buttons over it.
   const shots::Screenshot pond = run.Shot("pond.bmp");

@@ -106,6 +106,10 @@ inline void WriteFlightViewOptions(const shots::GameRun& run, unsigned views) {
   testsupport::WriteFile(run.start / "SYSOPTS.CFG", std::string(options.begin(), options.end()));
 }
 
+// The club button opens the club bag; the bag's first line (467 + 40, 328 + 6) is the driver;
+// the club button closes the bag.
+inline const std::string kDriverFromTheBag = "click 615 455\nwait 600\nclick 507 334\nwait 800\nclick 615 455\nwait 600\n";
+
 // The input script, step by step. The panel's buttons: pick up (or drop) 248, 181; mulligan
 // 248, 201; retake 248, 221; replay 248, 241; continue 272, 332 (the buttons are 64 by 20 and
 // 72 by 24): each is clicked in its middle.
@@ -138,6 +142,13 @@ class Script {
     return *this;
   }
   const std::vector<shots::GameRun::Cue>& Cues() const { return cues_; }
+  // The driver from the club bag: a tee hands the player the club for the hole's length (an
+  // iron on a par 3), and these roads' tee shots were found with the driver. The club button
+  // opens the bag, its first line is the driver, the button closes the bag again.
+  Script& Driver() {
+    text_ += kDriverFromTheBag;
+    return *this;
+  }
   Script& Click(int x, int y, int ms = 2500) {
     text_ += "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait " + std::to_string(ms) + "\n";
     return *this;

@@ -24,7 +24,7 @@ TEST_F(TempShotsRun, AShotPlayedAndContinuedIsInThePlayersTemporaryFile) {
   roads::Prepare(run, {});
   // The continue writes the shot at once: a second after it is time enough.
   roads::Script script;
-  script.Swing(0.95, "rest.bmp", 7000).Continue(1000);
+  script.Driver().Swing(0.95, "rest.bmp", 7000).Continue(1000);
   run.Run(script.Text(), roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string text = testsupport::ReadFile(run.start / "SAVED/TEMP/PLR00000.TMP");

@@ -26,18 +26,19 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   setUp.gimme = 61;
   setUp.holes = "3, 11";
   roads::Prepare(run, setUp);
-  // The swings were found by playing the hole: player 1 drives 18.3 m past the pin, player 2 (his
-  // own random draw) 18.8 m; player 2 pitches to 12.2 m, player 1 to 9.9 m; player 2 putts to
-  // 1.0 m, player 1 to 1.1 m and then to 0.4 m, which he picks up; player 2 holes.
+  // The swings were found by playing the hole, both players with the driver from the tee:
+  // player 1 drives 18.6 m past the pin, player 2 18.4 m; player 1 pitches to 11.7 m, player 2
+  // to 10.1 m; player 1 putts to 3.7 m, player 2 to 1.2 m; player 1 putts to 0.55 m, which he
+  // picks up; player 2 holes.
   roads::Script script;
-  script.SwingToPanel(0.7, "s0.bmp").Continue(2000);
-  script.SwingToPanel(0.85, "s1.bmp").Continue(2000);
+  script.Driver().SwingToPanel(0.72, "s0.bmp").Continue(2000);
+  script.Driver().SwingToPanel(0.72, "s1.bmp").Continue(2000);
   script.SwingToPanel(0.7, "").Continue(2000);
   script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.9, "").Continue(2000);
+  script.SwingToPanel(0.75, "").Continue(2000);
   script.SwingToPanel(0.8, "").Continue(2000);
-  script.SwingToPanel(0.2, "s6.bmp").PickUp();
-  script.SwingToPanel(0.35, "s7.bmp").Continue().Wait(1500).Shot("card.bmp");
+  script.SwingToPanel(0.55, "s6.bmp").PickUp();
+  script.SwingToPanel(0.32, "s7.bmp").Continue().Wait(1500).Shot("card.bmp");
   // The card's next button; the second hole's preview, ended with Esc; its first tee shot.
   script.Click(575, 471, 4000).Key("Escape", 1500).Shot("tee2.bmp").SwingToPanel(0.7, "s8.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
@@ -99,16 +100,18 @@ TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
   setUp.players = 2;
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
+  // Found by playing the hole: the drives and pitches of the stroke-play road; player 1 putts to
+  // 1.2 m, player 2 to 0.9 m; player 1 holes, player 2 stops 0.16 m from the hole.
   roads::Script script;
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.85, "").Continue(2000);
+  script.Driver().SwingToPanel(0.72, "").Continue(2000);
+  script.Driver().SwingToPanel(0.72, "").Continue(2000);
   script.SwingToPanel(0.7, "").Continue(2000);
   script.SwingToPanel(0.7, "").Continue(2000);
   script.SwingToPanel(0.9, "").Continue(2000);
-  script.SwingToPanel(0.8, "").Continue(2000);
-  script.SwingToPanel(0.3, "m6.bmp").Continue(2000);
+  script.SwingToPanel(0.82, "").Continue(2000);
+  script.SwingToPanel(0.35, "m6.bmp").Continue(2000);
   // The end button (type 7, 132 x 34 at 262, 332) is clicked in its middle.
-  script.SwingToPanel(0.3, "m7.bmp").Click(328, 349, 3000).Shot("card.bmp");
+  script.SwingToPanel(0.2, "m7.bmp").Click(328, 349, 3000).Shot("card.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "match-", {"m6.bmp", "m7.bmp", "card.bmp"});

@@ -1354,3 +1354,39 @@ TEST_F(Address, AClass22BallIsPlayedFromAViewThatShowsTheGolferOrReplayedUnderPe
   }
   FreeScoreCardLooks();
 }
+
+// Each tee is a new lie, and the club for it is chosen there: the distance to the pin (plus 5
+// per cent) against the full distances of the clubs in the bag for the tee, the nearest one
+// (clubs 0 to 16). Hole 1 of the demo course is a par 4 beyond every club's reach: the driver.
+// The putter that holed out on it does not stay in hand on the next tee, a par 3 of some 150 m
+// whose nearest club is an iron.
+TEST_F(Address, EachTeeChoosesItsClubAfresh) {
+  ASSERT_EQ(GamStartRound(), 0);
+  MatchSetOption(5, 0);
+  const auto nearest = [] {
+    std::array<i32, kMouClubCount> full{};
+    MouGetClubDistancesForLie(full, 0);
+    const i64 d = static_cast<i64>(PlrGetDistanceToPin() * 1.05);
+    u8 best = 0;
+    for (u8 club = 1; club <= 16; ++club) {
+      if (PlrHasClub(club) != 0 && std::llabs(full[club] - d) < std::llabs(full[best] - d)) best = club;
+    }
+    return best;
+  };
+  EXPECT_EQ(PlrGetClub(), 0);
+  EXPECT_EQ(nearest(), 0);
+  for (u16 slot = 0; slot < 2; ++slot) {
+    ASSERT_EQ(PlrSetCurrentPlayer(slot, 1), 0);
+    PlrSetClub(18);
+  }
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, h == 2);
+  ASSERT_EQ(GamMoveToNextHole(), 1);
+  ASSERT_EQ(CrsGetCurrentHole(), 3);
+  for (u16 slot = 0; slot < 2; ++slot) {
+    SCOPED_TRACE(slot);
+    ASSERT_EQ(PlrSetCurrentPlayer(slot, 1), 0);
+    EXPECT_NE(PlrGetClub(), 18);
+    EXPECT_GE(PlrGetClub(), 7) << "an iron for a par 3";
+    EXPECT_EQ(PlrGetClub(), nearest());
+  }
+}
