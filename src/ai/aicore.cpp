@@ -523,6 +523,12 @@ i32 AIBearingToColumn(f64 relativeBearing) {
 
 u16 AIIsColumnBlocked(u16 column) { return column < kAIColumns ? gCols.blocked[column] : 0; }
 
+void AIGetColumnEdges(u16 column, f32* nearEdge, f32* farEdge) {
+  const bool in = column < kAIColumns;
+  if (nearEdge != nullptr) *nearEdge = in ? gCols.nearEdge[column] : -1.0f;
+  if (farEdge != nullptr) *farEdge = in ? gCols.farEdge[column] : -1.0f;
+}
+
 WorldPos AIFindTargetPoint(f64 reach) {
   gCols.reach.fill(static_cast<f32>(reach));
   gCols.nearest.fill(-1.0f);
@@ -920,6 +926,7 @@ void AIBorderQuery(f64 scale) {
   const i32 steps = static_cast<i32>(std::floor(mean / kMetre));  // 0.5 to 1.5 x mean in 1 m steps
   if (steps <= 0) return;
   std::vector<u16> codes(static_cast<size_t>(steps) + 1);
+  const f64 limit = 3.0 * mean;  // a stretch still going on there is taken as unbounded
   const i32 first = std::max(0, AIBearingToColumn(gCandidates[0].planBearing) - 1);
   const i32 last = std::min<i32>(kAIColumns - 1, AIBearingToColumn(gCandidates[std::max(gFan.count - 1, 0)].planBearing) + 1);
   for (i32 c = first; c <= last; ++c) {
@@ -929,7 +936,8 @@ void AIBorderQuery(f64 scale) {
       const WorldPos p = Along(gS.ball, b, from + k * kMetre);
       codes[k] = BorderGetSurfaceCode(&p);
     }
-    auto target = [&](i32 k) { return LieClass(codes[k]) == 1 && SurfaceByte(codes[k]) != 3; };
+    auto inRegion = [](u16 code) { return LieClass(code) == 1 && SurfaceByte(code) != 3; };
+    auto target = [&](i32 k) { return inRegion(codes[k]); };
     // The class-1 stretch nearest the mean (k = steps / 2).
     const i32 middle = steps / 2;
     i32 bestStart = -1, bestEnd = -1;
@@ -950,13 +958,34 @@ void AIBorderQuery(f64 scale) {
       k = e + 1;
     }
     if (bestStart < 0) continue;
-    if (bestStart > 0) {
-      gCols.nearEdge[c] = static_cast<f32>(from + bestStart * kMetre);
-      gCols.nearCost[c] = BorderGetSurfaceCost(LieClass(codes[bestStart - 1]));
+    // The window only finds the stretch; its edges are where it really begins and ends along
+    // the column. A chip lands well inside a green that began before half the mean landing:
+    // reporting no edge there left the columns towards the pin unmarked, and the golfer aimed
+    // chips metres wide of it.
+    auto walk = [&](f64* distance, f64 step, u16* beyond) {
+      for (;;) {
+        const f64 next = *distance + step;
+        if (next <= 0 || next > limit) return false;  // reaches the ball, or runs on
+        const WorldPos p = Along(gS.ball, b, next);
+        const u16 code = BorderGetSurfaceCode(&p);
+        if (!inRegion(code)) {
+          *beyond = code;
+          return true;
+        }
+        *distance = next;
+      }
+    };
+    f64 nearDistance = from + bestStart * kMetre;
+    u16 nearBeyond = bestStart > 0 ? codes[bestStart - 1] : 0;
+    if (bestStart > 0 || walk(&nearDistance, -kMetre, &nearBeyond)) {
+      gCols.nearEdge[c] = static_cast<f32>(nearDistance);
+      gCols.nearCost[c] = BorderGetSurfaceCost(LieClass(nearBeyond));
     }
-    if (bestEnd < steps) {
-      gCols.farEdge[c] = static_cast<f32>(from + bestEnd * kMetre);
-      gCols.farCost[c] = BorderGetSurfaceCost(LieClass(codes[bestEnd + 1]));
+    f64 farDistance = from + bestEnd * kMetre;
+    u16 farBeyond = bestEnd < steps ? codes[bestEnd + 1] : 0;
+    if (bestEnd < steps || walk(&farDistance, kMetre, &farBeyond)) {
+      gCols.farEdge[c] = static_cast<f32>(farDistance);
+      gCols.farCost[c] = BorderGetSurfaceCost(LieClass(farBeyond));
     }
   }
   // Smoothing: each pass takes the tightest edges of a column and its neighbours.

@@ -106,6 +106,9 @@ void AIBuildColumnTargets();
 // trunc((relative bearing - left) x 512 / width) + 5 for the current fan (not clamped).
 i32 AIBearingToColumn(f64 relativeBearing);
 u16 AIIsColumnBlocked(u16 column);
+// The near and far edge of the target region along a column, as the last border query left them
+// (ground distances from the ball, 16.16 units; -1.0 for none).
+void AIGetColumnEdges(u16 column, f32* nearEdge, f32* farEdge);
 f64 AIGetMeanLanding();
 
 // ---- the stages ----------------------------------------------------------------------------

@@ -361,6 +361,77 @@ TEST_F(AICore, AMaskedTreeAheadBlocksItsColumns) {
   }
 }
 
+// Level ground of medium rough with a green band across the line of play, `a` to `b` metres
+// ahead of the origin (towards -z) and 80 m wide.
+void UseGreenBand(f64 a, f64 b) {
+  MkBorderSet set;
+  set.defaultCode = kMkSurfaceMediumRough;
+  set.xMin = set.zMin = MkToFixed(-1024);
+  set.xMax = set.zMax = MkToFixed(1024);
+  MkBorderString green;
+  green.code = green.code2 = kMkSurfaceGreen;
+  for (auto [x, z] : {std::pair{-40.0, -a}, {40.0, -a}, {40.0, -b}, {-40.0, -b}}) {
+    green.xs.push_back(MkToFixed(x));
+    green.zs.push_back(MkToFixed(z));
+  }
+  set.strings.push_back(green);
+  FlwUseLandscape(MkBuildNeutralLandscape());
+  FlwUseBorders(set, false, 0);
+  FlwSetPin(0, -0.5 * (a + b));
+}
+
+// A wedge fan from the origin straight down the band; the fan's mean landing (metres).
+f64 ChipFan(AIFanRecord* fan) {
+  const WorldPos ball = FlwAt(0, 0);
+  AiwPlaceBall(ball);
+  AISetDecisionContext(&ball, kMkSurfaceMediumRough, 0);
+  fan->plan = AIShotPlan{};
+  fan->plan.club = 16;
+  fan->plan.power = 0.35;
+  fan->plan.launchScale = 1.0;
+  fan->centre = 0.0;
+  fan->left = AIWrapAngle(-0.15);
+  fan->right = 0.15;
+  fan->count = 21;
+  AIBuildFan(fan);
+  return AIGetMeanLanding() / kM;
+}
+
+TEST_F(AICore, TheBorderQueryFindsWhereTheGreenReallyBeginsAndEnds) {
+  // The query looks for the green round the fan's mean landing M; its edges are where the
+  // green begins and ends along each column, wherever that is. Worked from the band alone: a
+  // column at bearing t from straight ahead meets the band's lines at a / cos t and b / cos t
+  // (the query walks in 1 m steps, hence the metre's tolerance). A chip from just off the green
+  // lands well inside it: before the mend such columns had no edge at all (-1), so none of
+  // them could be marked good and the golfer aimed wide of the pin.
+  AiwAddGolfer(AiwAttributes(0.9f));
+  AIFanRecord fan;
+  UseGreenBand(500, 600);  // out of reach: rough wherever the wedge lands
+  const f64 m = ChipFan(&fan);
+  ASSERT_GT(m, 8.0);  // room for a green beginning 2 m ahead, well short of half of it
+  ASSERT_LT(m, 60.0);
+  struct Case {
+    f64 a, b;
+    const char* what;
+  };
+  for (const Case& k : {Case{2.0, 2.5 * m, "the green begins before half and ends after 1.5 x M"},
+                        Case{2.0, 1.2 * m, "begins before half, ends inside"},
+                        Case{0.8 * m, 1.2 * m, "both edges inside"}}) {
+    SCOPED_TRACE(k.what);
+    UseGreenBand(k.a, k.b);
+    ChipFan(&fan);
+    ASSERT_NEAR(AIGetMeanLanding() / kM, m, 0.5);  // level ground: the same landings
+    AIBorderQuery(0.0);
+    for (const f64 rel : {-0.1, 0.0, 0.1}) {
+      const f64 t = AISignedAngle(fan.centre + rel);
+      f32 nearEdge = 0, farEdge = 0;
+      AIGetColumnEdges(static_cast<u16>(AIBearingToColumn(rel)), &nearEdge, &farEdge);
+      EXPECT_NEAR(nearEdge / kM, k.a / std::cos(t), 1.0) << "bearing " << t;
+      EXPECT_NEAR(farEdge / kM, k.b / std::cos(t), 1.0) << "bearing " << t;
+    }
+  }
+}
+
 TEST_F(AICore, AimWalkMessages) {
   const MkHoleModel& hole = FlwUseDemoHole(3);
   AiwAddGolfer(AiwAttributes(0.6f));
