@@ -230,10 +230,14 @@ void GamRevealPlayView() {
   }
   SendTo(kWindIndicator, kWmCommand, 3);
 #ifdef TEEMARK_TEST_BUILD
-  // The player may swing from now on: whole-program tests wait for this line.
-  std::printf("play: ready hole %u player %u strokes %u\n", static_cast<unsigned>(CrsGetCurrentHole()),
-              static_cast<unsigned>(PlrGetCurrentPlayer()), static_cast<unsigned>(PlrGetStrokes()));
-  std::fflush(stdout);
+  // The player may swing from now on: whole-program tests wait for this line. A computer
+  // golfer's view is revealed twice, before his decision and at his address for the shot he
+  // chose; only the second is his swing's.
+  if (PlrIsAI() == 0 || AIIsShotReady() != 0) {
+    std::printf("play: ready hole %u player %u strokes %u\n", static_cast<unsigned>(CrsGetCurrentHole()),
+                static_cast<unsigned>(PlrGetCurrentPlayer()), static_cast<unsigned>(PlrGetStrokes()));
+    std::fflush(stdout);
+  }
 #endif
 }
 

@@ -3,17 +3,21 @@
 // alone on hole 3, a par 3, he decides at each address (the test build prints each decision),
 // presses the swing button himself, replays his synthetic swing, and his tee shot comes to rest
 // in play; with a human, the two take their turns as the rules give them, and his lost ball is
-// replayed by itself. Two runs decide and land alike. The scripts wait on what the program
-// prints (the decisions' and the panels' lines) rather than for fixed times.
+// replayed by itself; over two holes to the card, both finish each hole and next on the last
+// card ends the round. Two runs decide and land alike. The scripts wait on what the program
+// prints (the decisions', the addresses' and the panels' lines) rather than for fixed times.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ai/aiplayers.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "platform/system.h"
@@ -39,11 +43,11 @@ std::vector<std::string> AILines(const std::string& output) {
 
 class AIGameRun : public shots::ReaderTest {};
 
-// A start folder with the demo course, human player file 1 (the main menu's reset box, answered
-// by a first run), computer golfer file 1 (a new golfer of skill 0, written by the game's own
+// A start folder with the demo course, human player file 1, computer golfer file 1 (a new golfer
+// of `skill`, as the player creation screen's skill button makes him, written by the game's own
 // player-file code) and the quick start's set-up of `setUp` in which the last player listed is
 // that computer golfer.
-void PrepareWithComputerGolfer(shots::GameRun& run, roads::SetUp setUp) {
+void PrepareWithComputerGolfer(shots::GameRun& run, roads::SetUp setUp, u16 skill = 0) {
   roads::Prepare(run, roads::SetUp{});
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(run.start.path());
@@ -54,6 +58,10 @@ void PrepareWithComputerGolfer(shots::GameRun& run, roads::SetUp setUp) {
   PlrFreeSavedPlayerLists();
   os::Srand(77);
   PlrNewPlayerDetails(kPlrTypeComputer);
+  if (skill != 0) {
+    AIPlrSetDefaultNewPlr(skill);
+    PlrSetBufferDetail(5, skill);
+  }
   ASSERT_EQ(PlrGetDetailsBuffer().fileNumber, 1);
   ASSERT_EQ(PlrSavePlayerDetails(1, kPlrTypeComputer), 0);
   PlrFreeSavedPlayerLists();
@@ -146,6 +154,224 @@ TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
     runs[round].assign(lines.begin(), lines.begin() + 4);
   }
   EXPECT_EQ(runs[0], runs[1]);
+}
+
+// What the human does at one of his addresses: the swing's length, then his choice on the panel.
+enum class Choice { kContinue, kPickUp };
+struct HumanShot {
+  unsigned hole;
+  unsigned strokes;  // the stroke he plays
+  double length;
+  Choice choice;
+};
+
+// A human and a computer golfer (skill 2) play two par 3s, holes 7 and 16, to the card, each
+// with the club the tee gives him. The human's swings were found by playing the game (a search
+// over swing lengths): hole 7, tee shot 14.2 m from the pin on the green, putt to 0.8 m, holed;
+// hole 16, tee shot 14.9 m on the fringe, putt to 0.2 m, picked up within the gimme of 61 cm.
+// The computer golfer holes out on hole 7 and picks up on hole 16 before the human has finished.
+const HumanShot kHumanShots[] = {
+    {7, 1, 1.2, Choice::kContinue},  {7, 2, 1.0, Choice::kContinue}, {7, 3, 0.3, Choice::kContinue},
+    {16, 1, 1.2, Choice::kContinue}, {16, 2, 1.0, Choice::kPickUp},
+};
+// The panels of each hole before its card: the human's and the computer golfer's shots.
+const std::map<unsigned, unsigned> kPanelsOfHole = {{7, 7}, {16, 4}};
+
+// The card at the end of a hole: its next (the tab at the bottom right) goes on; at the end of
+// the round it turns to the standings, and again ends the game. The rows of the two players
+// (in tee order); after hole 7 the cells of hole 7 and hole 8 (not played), after hole 16
+// (holes 8 to 16 shown) those of hole 16 and hole 15 (not played); the total.
+constexpr int kCardNextX = 576, kCardNextY = 470;
+constexpr int kRowTop[2] = {140, 164};
+constexpr int kRowHeight = 18;
+constexpr int kHole7X = 235, kHole8X = 268, kHole15X = 460, kHole16X = 492, kTotalX = 524, kCellWidth = 30;
+
+// The lines a run leaves, for two runs to be compared: the decisions, the rests and the panels.
+std::vector<std::string> PlayLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ai: ", 0) == 0 || line.rfind("play: result ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A burst of screenshots, `count` of them `ms` apart: the view shows the aim marker for 600 ms
+// after it is revealed, and the burst catches it whatever the load.
+std::string Burst(const std::string& prefix, int count, int ms) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "shot " + prefix + std::to_string(i) + ".bmp\nwait " + std::to_string(ms) + "\n";
+  return text;
+}
+constexpr int kBurst = 14, kBurstMs = 90;
+
+// The marker's columns in the first of a burst's screenshots that shows it whole (24 columns).
+std::pair<int, int> MarkerInBurst(const shots::GameRun& run, const std::string& prefix, const shots::Screenshot& bare) {
+  for (int i = 0; i < kBurst; ++i) {
+    const shots::Screenshot shot = run.Shot(prefix + std::to_string(i) + ".bmp");
+    if (!shot.Valid()) continue;
+    const std::pair<int, int> columns = shots::MarkerColumns(shot, bare);
+    if (columns.first >= 0 && columns.second - columns.first == 23) return columns;
+  }
+  return {-1, -1};
+}
+
+// The script waits for each of the human's addresses and panels (the test build prints a line
+// when the view is ready for a swing and when a panel opens), and for the last panel of a hole
+// before the card (the computer golfer's turns come in between by themselves, in the order the
+// rules give). On hole 7's tee the view is caught with the marker at the human's address and at
+// the computer golfer's. Both runs are made first and played side by side.
+TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTheRound) {
+  roads::SetUp setUp;
+  setUp.players = 2;
+  setUp.holes = "7,16";
+  setUp.gimme = 61;
+  // The preview's end (Esc down) reveals the first tee's view.
+  std::string script = "wait 300\nmoveto 630 5\nwait 200\nshot menu0.bmp\nclick 176 164\nwait 3000\nkeydown Escape\n" +
+                       Burst("human", kBurst, kBurstMs) + "keyup Escape\nwait 800\nshot tee.bmp\n";
+  std::vector<shots::GameRun::Cue> cues = {{"ai: club ", 1, "decided"}};
+  const auto card = [&](unsigned hole) {
+    const std::string name = "over" + std::to_string(hole);
+    cues.push_back({"play: result hole " + std::to_string(hole) + " ", kPanelsOfHole.at(hole), name});
+    script += "until " + name + " 150000\nwait 4000\nmoveto 630 5\nwait 300\n";
+    // At the round's end the card first says who won: its OK.
+    if (hole == kHumanShots[std::size(kHumanShots) - 1].hole) script += "shot won.bmp\nclick 318 237\nwait 800\n";
+    script += "shot card" + std::to_string(hole) + ".bmp\nclick " + std::to_string(kCardNextX) + " " +
+              std::to_string(kCardNextY) + "\n";
+  };
+  unsigned hole = kHumanShots[0].hole;
+  for (const HumanShot& shot : kHumanShots) {
+    if (shot.hole != hole) {
+      card(hole);
+      hole = shot.hole;
+    }
+    const std::string at = "hole " + std::to_string(shot.hole) + " player 0 strokes " + std::to_string(shot.strokes);
+    const std::string name = std::to_string(shot.hole) + "-" + std::to_string(shot.strokes);
+    cues.push_back({"play: ready " + at + "\n", 1, "ready" + name});
+    cues.push_back({"play: result " + at + " ", 1, "panel" + name});
+    testsupport::SwingScriptSpec spec;
+    spec.length = shot.length;
+    script += "until ready" + name + " 150000\nwait 300\nclick 290 455\nwait 800\n" +
+              testsupport::MakeSwingScript(spec) + "until panel" + name + " 60000\nwait 500\n" +
+              (shot.choice == Choice::kContinue ? "click 306 344\n" : "click 280 191\n");
+    // After the human's tee shot on hole 7 the computer golfer decides and addresses his ball.
+    if (shot.hole == 7 && shot.strokes == 1) script += "until decided 150000\n" + Burst("ai", kBurst, kBurstMs);
+  }
+  card(hole);
+  script += "wait 1500\nclick 576 470\nwait 4000\nmoveto 630 5\nwait 500\nshot menu.bmp\nquit\n";
+
+  shots::GameRun runs[2];
+  for (shots::GameRun& run : runs) PrepareWithComputerGolfer(run, setUp, 2);
+  std::vector<std::thread> players;
+  for (shots::GameRun& run : runs) {
+    players.emplace_back([&run, &script, &cues] {
+      run.Run(script, roads::kEnv, {"-wireplay"}, std::chrono::seconds(400), cues);
+    });
+  }
+  for (std::thread& t : players) t.join();
+  std::vector<std::string> lines[2];
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const shots::GameRun& run = runs[round];
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> kept = {"tee.bmp", "card7.bmp", "won.bmp", "card16.bmp", "menu.bmp"};
+    for (int i = 0; i < kBurst; ++i) {
+      kept.push_back("human" + std::to_string(i) + ".bmp");
+      kept.push_back("ai" + std::to_string(i) + ".bmp");
+    }
+    roads::Keep(run, "two" + std::to_string(round) + "-", kept);
+    lines[round] = PlayLines(run.output);
+    // Each decision prints its club, power, bearing and marker x, then the ball's rest and lie.
+    const std::vector<std::string> ai = AILines(run.output);
+    ASSERT_GE(ai.size(), 4u) << run.output;
+    for (size_t i = 0; i + 1 < ai.size(); i += 2) {
+      EXPECT_EQ(ai[i].rfind("ai: club ", 0), 0u) << ai[i];
+      EXPECT_EQ(ai[i + 1].rfind("ai: rest ", 0), 0u) << ai[i + 1];
+    }
+    // His view is ready for his swing once for each decision, after it.
+    {
+      std::istringstream in(run.output);
+      int decided = 0, ready = 0;
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("ai: club ", 0) == 0) ++decided;
+        if (line.rfind("play: ready ", 0) == 0 && line.find(" player 1 ") != std::string::npos) {
+          ++ready;
+          EXPECT_EQ(ready, decided) << line;
+        }
+      }
+      EXPECT_EQ(ready, decided);
+    }
+    // The marker: at the human's address it stands at the photograph's aim; the computer
+    // golfer's walk, from 320 to the printed x, drags it by their difference on the same tee
+    // photograph. The tee's view without the marker (hidden 600 ms after the reveal) is the bare one.
+    const shots::Screenshot bare = run.Shot("tee.bmp");
+    ASSERT_TRUE(bare.Valid());
+    const std::pair<int, int> human = MarkerInBurst(run, "human", bare);
+    ASSERT_GE(human.first, 0) << "no screenshot of the human's address shows the marker";
+    int marker = -1;
+    ASSERT_EQ(std::sscanf(ai[0].c_str(), "ai: club %*u power %*f bearing %*f marker %d", &marker), 1) << ai[0];
+    const std::pair<int, int> golfer = MarkerInBurst(run, "ai", bare);
+    EXPECT_EQ(golfer, std::make_pair(human.first + marker - 320, human.second + marker - 320)) << ai[0];
+    // Both finish both holes: each one's last panel of a hole shows his ball holed (lie class
+    // 13), or offers the pick up (260) within the gimme. The tee shots rest in play. Hole 7:
+    // the human holes his third, the computer golfer his fourth; hole 16: the computer golfer
+    // picks up after his second (his score 3), the human then plays and picks up after his
+    // second (3).
+    const std::vector<roads::Result> results = roads::Results(run.output);
+    const struct {
+      unsigned hole, player, strokes;
+      bool holed;
+    } finishes[] = {{7, 0, 3, true}, {7, 1, 4, true}, {16, 1, 2, false}, {16, 0, 2, false}};
+    for (const auto& f : finishes) {
+      SCOPED_TRACE(testing::Message() << "hole " << f.hole << " player " << f.player);
+      const roads::Result* last = nullptr;
+      for (const roads::Result& r : results) {
+        if (r.hole == f.hole && r.player == f.player) last = &r;
+        if (r.hole == f.hole && r.player == f.player && r.strokes == 1) {
+          EXPECT_TRUE(r.InPlay()) << r;
+        }
+      }
+      ASSERT_NE(last, nullptr) << run.output;
+      EXPECT_EQ(last->strokes, f.strokes) << *last;
+      if (f.holed) {
+        EXPECT_EQ(last->LieClass(), 13u) << *last;
+      } else {
+        EXPECT_LT(last->toPin, 0.61) << *last;
+        EXPECT_NE(last->offered.find("260"), std::string::npos) << *last;
+      }
+    }
+    // On hole 16 the computer golfer's pick up comes first and the human still plays.
+    ASSERT_EQ(results.size(), 11u) << run.output;
+    EXPECT_EQ(results[9].player, 1u) << results[9];
+    EXPECT_EQ(results[10].player, 0u) << results[10];
+    // The cards: after hole 7 both rows hold a score in hole 7's cell (its digit makes it
+    // differ from hole 8's, not played); after hole 16 in hole 16's cell (against hole 15's)
+    // and both totals have grown.
+    const shots::Screenshot card7 = run.Shot("card7.bmp"), card16 = run.Shot("card16.bmp");
+    const shots::Screenshot menu0 = run.Shot("menu0.bmp"), menu = run.Shot("menu.bmp");
+    ASSERT_TRUE(card7.Valid() && card16.Valid() && menu0.Valid() && menu.Valid()) << run.output;
+    const auto filled = [](const shots::Screenshot& card, int x, int empty, int top) {
+      int differ = 0;
+      for (int y = top; y < top + kRowHeight; ++y) {
+        for (int dx = 0; dx < kCellWidth; ++dx) differ += card.At(x + dx, y) == card.At(empty + dx, y) ? 0 : 1;
+      }
+      return differ;
+    };
+    for (const int top : kRowTop) {
+      SCOPED_TRACE(top);
+      EXPECT_GT(filled(card7, kHole7X, kHole8X, top), 15);
+      EXPECT_GT(filled(card16, kHole16X, kHole15X, top), 15);
+      EXPECT_GT(shots::Differ(card7, card16, kTotalX, top, kTotalX + kCellWidth, top + kRowHeight), 15);
+    }
+    // The round's result over the last card, gone with its OK.
+    const shots::Screenshot won = run.Shot("won.bmp");
+    ASSERT_TRUE(won.Valid());
+    EXPECT_GT(shots::Differ(won, card16, 190, 160, 450, 250), 2000);
+    // Next on the last card, next on the standings: the main menu the game began with.
+    EXPECT_EQ(shots::Differ(menu0, menu, 100, 20, 540, 110), 0);
+  }
+  // The same seed of the fixed clock: the same decisions, the same rests and the same panels.
+  EXPECT_EQ(lines[0], lines[1]);
 }
 
 }  // namespace
