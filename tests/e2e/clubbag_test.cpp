@@ -51,9 +51,9 @@ TEST_F(ClubBagRun, TheBagListsTheClubsAndALineChoosesItsClub) {
   roads::Script script;
   std::string text = script.Text();
   text.erase(text.size() - 5);  // "quit\n": the bag follows
-  // The sixth line: the new player's bag holds 1W 3W 5W, the irons 2 to 9, PW, SW and the
-  // putter (bag mask 0x7FF15), so the sixth club is the 4 iron, club 10.
-  const int line = 5;
+  // The tee of this par 3 hands the player an iron; the first line, the driver (club 0), is the
+  // one chosen here: its stance is far from any iron's.
+  const int line = 0;
   text += "until ready 30000\nmoveto 630 5\nwait 300\nshot tee.bmp\n";
   text += "click " + std::to_string(kClubButtonX) + " " + std::to_string(kClubButtonY) +
           "\nwait 1000\nmoveto 630 5\nwait 300\nshot bag.bmp\n";
@@ -63,7 +63,7 @@ TEST_F(ClubBagRun, TheBagListsTheClubsAndALineChoosesItsClub) {
           {{"play: ready ", 1, "ready"}, {"play: club ", 1, "club"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "clubbag-", {"tee.bmp", "bag.bmp", "chosen.bmp"});
-  EXPECT_NE(run.output.find("play: club 10\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("play: club 0\n"), std::string::npos) << run.output;
 
   const shots::Screenshot tee = run.Shot("tee.bmp");
   const shots::Screenshot bag = run.Shot("bag.bmp");
@@ -75,11 +75,22 @@ TEST_F(ClubBagRun, TheBagListsTheClubsAndALineChoosesItsClub) {
     EXPECT_GT(Ink(bag, LineX(i) + 14, LineY(i), LineX(i) + 52, LineY(i) + 14), 10) << "name";
     EXPECT_GT(Ink(bag, LineX(i) + 55, LineY(i), LineX(i) + 80, LineY(i) + 14), 10) << "distance";
   }
-  // The driver, the club in hand on the tee, is the chosen line; after the click the 4 iron is.
-  EXPECT_GT(Green(bag, LineX(0) + 14, LineY(0), LineX(0) + 80, LineY(0) + 14), 10);
-  EXPECT_EQ(Green(bag, LineX(line) + 14, LineY(line), LineX(line) + 80, LineY(line) + 14), 0);
-  EXPECT_GT(Green(chosen, LineX(line) + 14, LineY(line), LineX(line) + 80, LineY(line) + 14), 10);
-  EXPECT_EQ(Green(chosen, LineX(0) + 14, LineY(0), LineX(0) + 80, LineY(0) + 14), 0);
+  // One line is marked, the club the tee chose (an iron, not the driver); after the click the
+  // mark has moved from it to the driver's line.
+  auto marked = [](const shots::Screenshot& s, int i) {
+    return Green(s, LineX(i) + 14, LineY(i), LineX(i) + 80, LineY(i) + 14) > 10;
+  };
+  int teeLine = -1;
+  for (int i = 0; i < 14; ++i) {
+    if (marked(bag, i)) {
+      EXPECT_EQ(teeLine, -1) << "a second marked line " << i;
+      teeLine = i;
+    }
+  }
+  ASSERT_GT(teeLine, 2) << "the tee's club is an iron";
+  EXPECT_FALSE(marked(bag, line));
+  EXPECT_TRUE(marked(chosen, line));
+  EXPECT_FALSE(marked(chosen, teeLine));
   // The club button names the new club, and the golfer stands to it.
   EXPECT_GT(roads::Differ(bag, chosen, 594, 441, 640, 480), 20) << "club button";
   EXPECT_GT(roads::Differ(bag, chosen, 300, 250, 440, 400), 100) << "golfer";
