@@ -49,6 +49,19 @@ class AICore : public ::testing::Test {
 
 WorldPos Tee(const MkHoleModel& hole) { return FlwAt(hole.tees[3].x, hole.tees[3].z); }
 
+// Plays the ready plan out and tells how far from the hole the putt stopped (metres), 0 when it
+// dropped.
+f64 PlayThePuttOut() {
+  AIPlayCalculatedShot();
+  for (int i = 0; i < 2000 && BflStep(0) == 0; ++i) {
+  }
+  if (((BflGetLie() >> 8) & 0x7F) == kBflLieClassHoled) return 0.0;
+  WorldPos rest, pin;
+  BflGetBallPosition(&rest);
+  CrsGetPinPos(&pin);
+  return std::hypot(rest.x - pin.x, rest.z - pin.z) / kM;
+}
+
 // A plan from a golfer's decision on hole 1's back tee of the demo course.
 TEST_F(AICore, DecidesOnTheFirstTeeAndTheShotRestsInPlay) {
   const MkHoleModel& hole = FlwUseDemoHole(1);
@@ -235,14 +248,7 @@ TEST_F(AICore, PuttsAreHoledBeforeTheGolfersError) {
     ASSERT_EQ(AIIsShotReady(), 1);
     EXPECT_EQ(AIGetReadyPlan().club, 18);
     EXPECT_EQ(MouGetPuttFlag(), 1);
-    AIPlayCalculatedShot();
-    for (int i = 0; i < 2000 && BflStep(0) == 0; ++i) {
-    }
-    WorldPos rest, pin;
-    BflGetBallPosition(&rest);
-    CrsGetPinPos(&pin);
-    const bool holed = ((BflGetLie() >> 8) & 0x7F) == kBflLieClassHoled;
-    EXPECT_TRUE(holed || std::hypot(rest.x - pin.x, rest.z - pin.z) / kM <= 0.05) << d;
+    EXPECT_LE(PlayThePuttOut(), 0.05) << d;
   }
 }
 
@@ -272,15 +278,7 @@ TEST_F(AICore, APuttIsPlayedOnTheLineItWasPlannedOn) {
     AISetGolferErrorsForTools(true);
     ASSERT_EQ(AIGetReadyPlan().club, 18);
     EXPECT_EQ(AIGetReadyPlan().aimError, 0.0);
-    AIPlayCalculatedShot();
-    for (int i = 0; i < 2000 && BflStep(0) == 0; ++i) {
-    }
-    WorldPos rest, pin;
-    BflGetBallPosition(&rest);
-    CrsGetPinPos(&pin);
-    const bool holed = ((BflGetLie() >> 8) & 0x7F) == kBflLieClassHoled;
-    EXPECT_TRUE(holed || std::hypot(rest.x - pin.x, rest.z - pin.z) / kM <= 0.05)
-        << "aim " << c.aim << " at " << c.distance << " m: rest " << std::hypot(rest.x - pin.x, rest.z - pin.z) / kM;
+    EXPECT_LE(PlayThePuttOut(), 0.05) << "aim " << c.aim << " at " << c.distance << " m";
   }
 }
 

@@ -137,6 +137,28 @@ struct AiwHoleResult {
 
 inline constexpr int kAiwStrokeCap = 15;
 
+// Where a point lies against the pin, seen from the ball (metres): its distance from the ball,
+// along the line from the ball to the pin (positive past the pin) and across it (positive to the
+// right). Both shot logs below place rests so.
+struct AiwAgainstPin {
+  double fromBall = 0, along = 0, across = 0;
+};
+inline double AiwPinDistance(const WorldPos& ball) {
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  return std::hypot((static_cast<double>(pin.x) - ball.x) / 65536.0, (static_cast<double>(pin.z) - ball.z) / 65536.0);
+}
+inline AiwAgainstPin AiwPlaceAgainstPin(const WorldPos& ball, const WorldPos& p) {
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const double dx = (static_cast<double>(pin.x) - ball.x) / 65536.0, dz = (static_cast<double>(pin.z) - ball.z) / 65536.0;
+  const double len = std::hypot(dx, dz);
+  const double ux = len > 0 ? dx / len : 0, uz = len > 0 ? dz / len : -1;
+  const double rx = (static_cast<double>(p.x) - pin.x) / 65536.0, rz = (static_cast<double>(p.z) - pin.z) / 65536.0;
+  return {std::hypot((static_cast<double>(p.x) - ball.x) / 65536.0, (static_cast<double>(p.z) - ball.z) / 65536.0),
+          rx * ux + rz * uz, rx * -uz + rz * ux};
+}
+
 // ailab's putt diagnosis: when set, every putt writes one line (see AiwLogPutt).
 inline std::FILE* gAiwPuttLog = nullptr;
 inline void AiwLogPuttHeader(std::FILE* f) {
@@ -144,20 +166,14 @@ inline void AiwLogPuttHeader(std::FILE* f) {
 }
 // One putt: its length to the hole, the planned and played power, the golfer's error draws and
 // aim error, how near the planner's own flight came, where the ball rested against the hole
-// (along the line, positive past the hole; across it, positive to the right; metres) and the
-// lie it was played from.
+// (its distance from it, along and across the line) and the lie it was played from.
 inline void AiwLogPutt(int hole, int stroke, const WorldPos& ball, LieWord lie, const AIShotPlan& plan,
                        const WorldPos& rest, bool holed) {
   if (gAiwPuttLog == nullptr) return;
-  WorldPos pin;
-  CrsGetPinPos(&pin);
-  const double dx = (static_cast<double>(pin.x) - ball.x) / 65536.0, dz = (static_cast<double>(pin.z) - ball.z) / 65536.0;
-  const double len = std::hypot(dx, dz);
-  const double ux = len > 0 ? dx / len : 0, uz = len > 0 ? dz / len : -1;
-  const double rx = (static_cast<double>(rest.x) - pin.x) / 65536.0, rz = (static_cast<double>(rest.z) - pin.z) / 65536.0;
-  std::fprintf(gAiwPuttLog, "%d,%d,%.3f,%.4f,%.4f,%.3f,%.3f,%.3f,%.4f,%.3f,%.3f,%.3f,%.3f,%d,%04x\n", hole, stroke, len,
-               plan.headerPower, plan.power, plan.errorDraw1, plan.errorDraw2, plan.errorDraw3, plan.aimError,
-               AIGetStats().puttPlanMiss, std::hypot(rx, rz), rx * ux + rz * uz, rx * -uz + rz * ux, holed ? 1 : 0, lie);
+  const AiwAgainstPin r = AiwPlaceAgainstPin(ball, rest);
+  std::fprintf(gAiwPuttLog, "%d,%d,%.3f,%.4f,%.4f,%.3f,%.3f,%.3f,%.4f,%.3f,%.3f,%.3f,%.3f,%d,%04x\n", hole, stroke,
+               AiwPinDistance(ball), plan.headerPower, plan.power, plan.errorDraw1, plan.errorDraw2, plan.errorDraw3,
+               plan.aimError, AIGetStats().puttPlanMiss, AiwPinDistance(rest), r.along, r.across, holed ? 1 : 0, lie);
 }
 
 // ailab's shot diagnosis: when set, every shot writes one line (see AiwLogShot).
@@ -167,28 +183,15 @@ inline void AiwLogShotHeader(std::FILE* f) {
                   "carry,long,side,lie\n");
 }
 // One shot: the club and power, how far from the pin and on what lie it was played, where the
-// plan expected it to rest and where it did: the distance from the ball, and against the pin
-// along the line from the ball (positive past the pin) and across it (positive to the right),
-// in metres; the lie it came to rest on.
+// plan expected it to rest and where it did, against the pin; the lie it came to rest on.
 inline void AiwLogShot(int hole, int stroke, const WorldPos& ball, LieWord from, const AIShotPlan& plan,
                        const WorldPos& rest, LieWord lie) {
   if (gAiwShotLog == nullptr) return;
-  WorldPos pin;
-  CrsGetPinPos(&pin);
-  const double dx = (static_cast<double>(pin.x) - ball.x) / 65536.0, dz = (static_cast<double>(pin.z) - ball.z) / 65536.0;
-  const double len = std::hypot(dx, dz);
-  const double ux = len > 0 ? dx / len : 0, uz = len > 0 ? dz / len : -1;
-  auto against = [&](const WorldPos& p, double* carry, double* along, double* across) {
-    const double rx = (static_cast<double>(p.x) - pin.x) / 65536.0, rz = (static_cast<double>(p.z) - pin.z) / 65536.0;
-    *carry = std::hypot((static_cast<double>(p.x) - ball.x) / 65536.0, (static_cast<double>(p.z) - ball.z) / 65536.0);
-    *along = rx * ux + rz * uz;
-    *across = rx * -uz + rz * ux;
-  };
-  double pc = 0, pl = 0, ps = 0, c = 0, l = 0, sd = 0;
-  against(plan.restPoint, &pc, &pl, &ps);
-  against(rest, &c, &l, &sd);
+  const AiwAgainstPin planned = AiwPlaceAgainstPin(ball, plan.restPoint);
+  const AiwAgainstPin played = AiwPlaceAgainstPin(ball, rest);
   std::fprintf(gAiwShotLog, "%d,%d,%u,%.4f,%.4f,%.2f,%04x,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%04x\n", hole, stroke, plan.club,
-               plan.headerPower, plan.power, len, from, pc, pl, ps, c, l, sd, lie);
+               plan.headerPower, plan.power, AiwPinDistance(ball), from, planned.fromBall, planned.along, planned.across,
+               played.fromBall, played.along, played.across, lie);
 }
 
 // The computer golfer in the current slot plays hole `number` of the demo course from tee
