@@ -201,9 +201,8 @@ ErrorCode Placement(WorldPos* ball, i16* fx, i16* fy, u16* percent) {
   PlrGetBallPosition(ball);
   CamScreenPoint at;
   if (CamProjectPoint(ball, &at, 0) != 0) return kErrPositionNotInPhoto;
-  const i32 v = std::clamp<i32>(CamDepthScale(CamGetLastDepth()), 1, 65535);
-  const u16 p = CamSpriteScale(static_cast<u16>(v));
-  if (p < 10 || p > 200) return kErrPositionNotInPhoto;
+  const u16 p = CamGolferPercent(CamGetLastDepth());
+  if (p == 0) return kErrPositionNotInPhoto;
   *fx = at.x;
   *fy = at.y;
   *percent = std::clamp<u16>(p, 25, 150);

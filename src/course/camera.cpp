@@ -346,6 +346,13 @@ u16 CamSpriteScale(u16 v) {
   return static_cast<u16>(static_cast<i32>(r));
 }
 
+u16 CamGolferPercent(i32 depth) {
+  // The depth scale is a u16 to the sprite scale: a point nearer than 0.0175 m would wrap, and
+  // counts as the nearest there is (far outside 200 anyway).
+  const u16 s = CamSpriteScale(static_cast<u16>(std::clamp<i32>(CamDepthScale(depth), 0, 65535)));
+  return s < 10 || s > 200 ? 0 : s;
+}
+
 f64 CamSpriteScaleAt(const WorldPos* world) {
   CamScreenPoint s;
   CamProjectPoint(world, &s, 0);

@@ -102,6 +102,9 @@ i32 CamGetLastX();
 i32 CamDepthScale(i32 depth);
 u16 CamSpriteScale(u16 v);
 f64 CamSpriteScaleAt(const WorldPos* world);
+// The golfer's size, per cent of his own, at camera depth `depth`; 0 where he would not fit a
+// photograph (outside 10..200): the address, the golfer's screen box and a rest out of view ask.
+u16 CamGolferPercent(i32 depth);
 // 55 when the 1.75 m upright at the point is not wholly on screen in slot 2.
 ErrorCode CamGetScreenHeight(const WorldPos* world, CamScreenPoint* screen, i16* height);
 f64 CamScreenXToBearing(const WorldPos* ball, i16 screenX, i16 slot);

@@ -450,12 +450,7 @@ bool GamCanShowGolferAt(u16 photo, const WorldPos* position) {
   const CameraSlot view = *CamGetSlot(0);
   CamSetSlot(PhoGetCameraPtr(photo), 0);
   CamScreenPoint at{};
-  bool fits = CamProjectPoint(position, &at, 0) == 0;
-  if (fits) {
-    const i32 v = std::clamp<i32>(CamDepthScale(CamGetLastDepth()), 1, 65535);
-    const u16 percent = CamSpriteScale(static_cast<u16>(v));
-    fits = percent >= 10 && percent <= 200;
-  }
+  const bool fits = CamProjectPoint(position, &at, 0) == 0 && CamGolferPercent(CamGetLastDepth()) != 0;
   CamSetSlot(&view, 0);
   return fits;
 }

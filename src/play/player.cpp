@@ -54,16 +54,6 @@ i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
 
 namespace {
 
-// The golfer's screen size at camera depth `depth`: the sprite scale s (per cent), or 0 when
-// it lies outside 10..200 (he would not fit the photograph).
-i32 GolferScale(i32 depth) {
-  // The depth scale is a u16 to the sprite scale: a nearer point than 0.0175 m would wrap, and
-  // counts as the nearest there is (far outside 200 anyway).
-  const i32 v = std::clamp<i32>(CamDepthScale(depth), 0, 65535);
-  const i32 s = CamSpriteScale(static_cast<u16>(v));
-  return s < 10 || s > 200 ? 0 : s;
-}
-
 // The extent of a swing reaching `back` per cent of s behind the ball and `front` in front;
 // behind is to the left for a right-handed golfer.
 void Extent(i16 x, i32 s, i32 back, i32 front, i16* left, i16* right) {
@@ -85,7 +75,7 @@ u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth) {
   PlrGetBallPosition(&ball);
   CamScreenPoint at;
   if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
-  const i32 s = GolferScale(depth);
+  const i32 s = CamGolferPercent(depth);
   if (s == 0) return kErrPositionNotInPhoto;
   Extent(at.x, s, 180, 20, left, right);
   *height = static_cast<i16>(s);
@@ -98,7 +88,7 @@ u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode) {
   CamScreenPoint at;
   if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
   const i32 depth = CamGetLastDepth();
-  const i32 s = GolferScale(depth);
+  const i32 s = CamGolferPercent(depth);
   if (s == 0) return kErrPositionNotInPhoto;
   out->x = at.x;
   out->y = at.y;
