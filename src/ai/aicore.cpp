@@ -881,21 +881,20 @@ void AIPuttingStage() {
     }
   }
   plan = best;
-  if (bestMiss > 0.05) {
-    // Firm enough to hold a breaking line: a little extra, more the more it is aimed off.
-    plan.power *= 1.05;
-    const f64 a = std::min(std::fabs(AISignedAngle(plan.bearing - bp)), 0.7853982);
-    plan.power = std::max(plan.power + a * 1.2732395 * 0.05, 0.1);
+  // Every putt is struck firm enough to hold its line past a dying pace: a little extra, more
+  // the more it is aimed off the pin, so a short power draw still reaches the hole.
+  plan.power *= 1.05;
+  const f64 a = std::min(std::fabs(AISignedAngle(plan.bearing - bp)), 0.7853982);
+  plan.power = std::max(plan.power + a * 1.2732395 * 0.05, 0.1);
+  AISimulatePutt(&plan, &r);
+  best = plan;
+  bestMiss = r.miss;
+  for (int pass = 0; pass < 5 && bestMiss > 0.05; ++pass) {
+    plan.bearing = AIWrapAngle(plan.bearing - r.angleError);
     AISimulatePutt(&plan, &r);
-    best = plan;
-    bestMiss = r.miss;
-    for (int pass = 0; pass < 5 && bestMiss > 0.05; ++pass) {
-      plan.bearing = AIWrapAngle(plan.bearing - r.angleError);
-      AISimulatePutt(&plan, &r);
-      if (r.miss < bestMiss) {
-        bestMiss = r.miss;
-        best = plan;
-      }
+    if (r.miss < bestMiss) {
+      bestMiss = r.miss;
+      best = plan;
     }
   }
   gStats.puttPlanMiss = bestMiss;

@@ -252,6 +252,32 @@ TEST_F(AICore, PuttsAreHoledBeforeTheGolfersError) {
   }
 }
 
+TEST_F(AICore, EveryPuttIsStruckFirm) {
+  // Level green, the pin at the putt table's own k-th distance: the first flight is the table's
+  // flight at power k / 25, so it dies in the hole and the correction loop has nothing to do.
+  // The putt is still made firm: power x 1.05 plus nothing for aim-off (the line is the pin's),
+  // and never below 0.1. Worked by hand: k = 2 gives 0.084, raised to 0.1; k = 5, 10 and 15
+  // give 0.21, 0.42 and 0.63. The bearing stays on the pin.
+  struct Case {
+    u16 k;
+    f64 power;
+  };
+  for (const Case c : {Case{2, 0.1}, Case{5, 0.21}, Case{10, 0.42}, Case{15, 0.63}}) {
+    FlwUseFlat(0x8101);
+    FlwSetPin(0, -MouGetPuttDistance(c.k) / kM);
+    PlrClearAll(1);
+    PlrResetAll();
+    AiwAddGolfer(AiwAttributes(0.5f));
+    const WorldPos ball = FlwAt(0, 0);
+    AiwPlaceBall(ball);
+    AISetDecisionContext(&ball, 0x8101, 0);
+    AIPuttingStage();
+    ASSERT_EQ(AIIsShotReady(), 1);
+    EXPECT_NEAR(AIGetReadyPlan().power, c.power, 1e-4) << "entry " << c.k;
+    EXPECT_NEAR(AISignedAngle(AIGetReadyPlan().bearing - AIGetReadyPlan().restBearing), 0.0, 1e-4) << "entry " << c.k;
+  }
+}
+
 TEST_F(AICore, APuttIsPlayedOnTheLineItWasPlannedOn) {
   // The finished putt carries no aim error (the putting stage clears it), so with the golfer's
   // errors left out the putt played is the one the stage planned, whatever the golfer's aim

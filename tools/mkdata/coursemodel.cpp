@@ -262,7 +262,9 @@ void DesignHole(MkHoleModel& hole, int number, DesignRandom& random) {
   g.angle = endAngle;
   g.centre = {hole.pin.x + endDir.x * random.Range(1, 4) + endDir.z * random.Range(-2, 2),
               hole.pin.z + endDir.z * random.Range(1, 4) - endDir.x * random.Range(-2, 2)};
-  const double tilt = random.Range(0.008, 0.025);  // 0.8 to 2.5 per cent, towards the player
+  // 0.32 to 1 per cent, towards the player: enough to break a long putt, gentle enough that a
+  // putt's line is read as on a real green of this pace.
+  const double tilt = random.Range(0.0032, 0.01);
   const double tiltTurn = random.Range(-0.8, 0.8);
   g.tiltX = -(endDir.x * std::cos(tiltTurn) - endDir.z * std::sin(tiltTurn)) * tilt;
   g.tiltZ = -(endDir.z * std::cos(tiltTurn) + endDir.x * std::sin(tiltTurn)) * tilt;

@@ -8,9 +8,11 @@
 const std::vector<MkMaterial>& MkDemoMaterials() {
   // Restitution, sliding friction, rolling friction; dry then wet. Wet ground bounces less,
   // grips more and rolls slower; the rough and the sand also damp a rolling ball by their own
-  // rules in the flight, so their rolling friction stays moderate.
+  // rules in the flight, so their rolling friction stays moderate. The green rolls as the
+  // fairway does: at that pace a putt's error of length costs what it does on a real green, and
+  // a 10 m putt wants half the putter's stroke rather than a tap.
   static const std::vector<MkMaterial> materials = {
-      {"GREEN", {350, 450, 56, 220, 550, 80}},
+      {"GREEN", {350, 450, 120, 220, 550, 171}},
       {"APRON", {380, 420, 90, 240, 500, 130}},
       {"TEE", {400, 400, 140, 280, 500, 200}},
       {"FAIRWAY", {400, 400, 120, 250, 500, 180}},
