@@ -278,10 +278,17 @@ class Putt : public Flight {
     const f64 s[3] = {speed / 0.0213, 0, 0};  // rolling: no slip at the contact point
     BflStartFlight(v, s);
     speedAtCup_ = -1;
+    // The speed at the cup's edge is the last one before the ball crosses it: a step later it
+    // may already have struck the far wall or the pole.
+    f64 approach = speed;
     for (int i = 0; i < 2000 && BflStep(0) == 0; ++i) {
       WorldPos p;
       BflGetSimPosition(&p);
-      if (speedAtCup_ < 0 && p.z < -2.94 * 65536) speedAtCup_ = BflGetBallSpeed();
+      if (p.z >= -2.94 * 65536) {
+        approach = BflGetBallSpeed();
+      } else if (speedAtCup_ < 0) {
+        speedAtCup_ = approach;
+      }
     }
     ASSERT_TRUE(BflIsAtRest());
   }
@@ -289,8 +296,10 @@ class Putt : public Flight {
 };
 
 TEST_F(Putt, SlowEnoughOverTheCupDrops) {
-  Roll(3.2);
-  // It reaches the cup's edge at about 1.45 m/s, under the 2 m/s that lets a ball drop.
+  // The demo green's rolling friction takes about 3 m/s off a rolling ball per second, so a
+  // putt started at 4.5 m/s reaches the cup's edge 3 m away at about 1.6 m/s
+  // (4.5^2 - 2 x 3.1 x 2.94 = 2.5), under the 2 m/s that lets a ball drop.
+  Roll(4.5);
   EXPECT_LE(speedAtCup_, 2.0);
   EXPECT_EQ(BflGetEndPhase(), kBflPhaseHoled);
   EXPECT_EQ((BflGetLie() >> 8) & 0x7F, kBflLieClassHoled);
@@ -310,8 +319,9 @@ TEST_F(Putt, SlowEnoughOverTheCupDrops) {
 
 TEST_F(Putt, TooFastRunsOverTheCup) {
   // Over the cup the air step still pulls the ball down, so a ball reaching the cup at 4 m/s
-  // still catches the far wall and drops; at over 5 m/s it flies the cup.
-  Roll(6.0);
+  // still catches the far wall and drops; at over 5 m/s it flies the cup. Started at 8 m/s
+  // it reaches the cup at about 6.5 m/s (8^2 - 2 x 3.1 x 2.94 = 45.8).
+  Roll(8.0);
   EXPECT_GT(speedAtCup_, 5.0);
   EXPECT_EQ(BflGetEndPhase(), kBflPhaseStopped);
   EXPECT_NE((BflGetLie() >> 8) & 0x7F, kBflLieClassHoled);
@@ -326,9 +336,10 @@ TEST_F(Putt, ShortPuttStopsOnTheGreenAfterTheSlowSteps) {
   EXPECT_EQ(BflGetLie(), kMkSurfaceGreen);
   WorldPos rest;
   BflGetBallPosition(&rest);
-  // Short of the pin, and short of the ideal roll-out v^2 / (2 f g) = 0.80 m, since the green
-  // stops a ball still moving below 0.6 m/s after 17 slow steps.
-  EXPECT_GT(rest.z / 65536.0, -0.80);
+  // Short of the pin, and short of the ideal roll-out v^2 / (2 f g) = 1 / (2 x 0.12 x 9.80665)
+  // = 0.425 m on the demo green, since the green stops a ball still moving below 0.6 m/s after
+  // 17 slow steps.
+  EXPECT_GT(rest.z / 65536.0, -0.425);
   EXPECT_LT(rest.z / 65536.0, -0.2);
 }
 
