@@ -110,6 +110,17 @@ inline void WriteFlightViewOptions(const shots::GameRun& run, unsigned views) {
 // the club button closes the bag.
 inline const std::string kDriverFromTheBag = "click 615 455\nwait 600\nclick 507 334\nwait 800\nclick 615 455\nwait 600\n";
 
+// The hole roads' drive with the driver, found by playing the hole: a little under three
+// quarters of a full back swing, the down swing's path rising one count in ten, carries the
+// green into the rough 18.4 m past the pin, in view of a photograph (lengths 0.717 to 0.730 and
+// slopes -0.05 to -0.14 all rest there; the straight swing's rests are out of view).
+inline testsupport::SwingScriptSpec DriveOverTheGreen() {
+  testsupport::SwingScriptSpec spec;
+  spec.length = 0.725;
+  spec.slope = -0.1;
+  return spec;
+}
+
 // The input script, step by step. The panel's buttons: pick up (or drop) 248, 181; mulligan
 // 248, 201; retake 248, 221; replay 248, 241; continue 272, 332 (the buttons are 64 by 20 and
 // 72 by 24): each is clicked in its middle.
@@ -122,6 +133,9 @@ class Script {
   Script& Swing(double length, const std::string& shot, int ms = 9000) {
     testsupport::SwingScriptSpec spec;
     spec.length = length;
+    return Swing(spec, shot, ms);
+  }
+  Script& Swing(const testsupport::SwingScriptSpec& spec, const std::string& shot, int ms = 9000) {
     text_ += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "wait " + std::to_string(ms) +
              "\nmoveto 630 5\nwait 300\nshot " + shot + "\n";
     ++panels_;
