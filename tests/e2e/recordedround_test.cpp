@@ -69,16 +69,16 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
   roads::Script play;
-  play.Driver().Swing(kIntoThePond, "p0.bmp").Replay();
-  play.Swing(kShortOfTheGreen, "p1.bmp").Continue();
+  play.Driver().SwingToPanel(kIntoThePond, "p0.bmp").Replay();
+  play.SwingToPanel(kShortOfTheGreen, "p1.bmp").Continue();
   // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
   // (345, 389).
   play.Click(40, 462, 1200).Click(79, 317, 3000).Click(254, 413, 1200).Click(254, 413, 1200).Click(345, 389, 3000);
-  play.Swing(kPitch, "p2.bmp").Continue();
-  play.Swing(kPutt, "p3.bmp", 7000).PickUp(3500).Shot("card.bmp");
+  play.SwingToPanel(kPitch, "p2.bmp").Continue();
+  play.SwingToPanel(kPutt, "p3.bmp").PickUp(3500).Shot("card.bmp");
   // The card's "Save round" stands where the game's save button would (41, 454).
   play.Click(80, 466, 1500).Shot("saved.bmp");
-  run.Run(play.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(120));
+  run.Run(play.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(120), play.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "rec-", {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "card.bmp", "saved.bmp"});
   const std::vector<Result> played = roads::Results(run.output);

@@ -142,6 +142,14 @@ class Script {
     return *this;
   }
   const std::vector<shots::GameRun::Cue>& Cues() const { return cues_; }
+  // Waits until `text` has appeared `count` times in the program's output (at most `ms`), e.g.
+  // the "play: ready" line of an address.
+  Script& Until(const std::string& text, size_t count, int ms = 30000) {
+    const std::string cue = "cue" + std::to_string(cues_.size());
+    cues_.push_back({text, count, cue});
+    text_ += "until " + cue + " " + std::to_string(ms) + "\n";
+    return *this;
+  }
   // The driver from the club bag: a tee hands the player the club for the hole's length (an
   // iron on a par 3), and these roads' tee shots were found with the driver. The club button
   // opens the bag, its first line is the driver, the button closes the bag again.

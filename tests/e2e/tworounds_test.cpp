@@ -8,6 +8,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "shotroads.h"
 
@@ -18,6 +22,27 @@ namespace {
 using roads::Result;
 
 class TwoPlayerRun : public shots::ReaderTest {};
+
+// The next swing waits for the player's address: the `n`th "play: ready" line, after a click
+// on the panel's continue.
+void NextAddress(roads::Script& script, size_t n) { script.Continue(300).Until("play: ready ", n); }
+
+// A "play: ready" line: the player at this address may swing.
+struct Address {
+  unsigned hole = 0, player = 0, strokes = 0;
+};
+
+std::vector<Address> Addresses(const std::string& output) {
+  std::vector<Address> addresses;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    Address a;
+    if (std::sscanf(line.c_str(), "play: ready hole %u player %u strokes %u", &a.hole, &a.player, &a.strokes) == 3) {
+      addresses.push_back(a);
+    }
+  }
+  return addresses;
+}
 
 TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterScore) {
   shots::GameRun run;
@@ -30,22 +55,20 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   // player 1 drives 18.6 m past the pin, player 2 18.4 m; player 1 pitches to 11.7 m, player 2
   // to 10.1 m; player 1 putts to 3.7 m, player 2 to 1.2 m; player 1 putts to 0.55 m, which he
   // picks up; player 2 holes.
+  const std::vector<double> swings = {0.72, 0.72, 0.7, 0.7, 0.75, 0.8, 0.55, 0.32};
   roads::Script script;
-  script.Driver().SwingToPanel(0.72, "s0.bmp").Continue(2000);
-  script.Driver().SwingToPanel(0.72, "s1.bmp").Continue(2000);
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.75, "").Continue(2000);
-  script.SwingToPanel(0.8, "").Continue(2000);
-  script.SwingToPanel(0.55, "s6.bmp").PickUp();
-  script.SwingToPanel(0.32, "s7.bmp").Continue().Wait(1500).Shot("card.bmp");
-  // The card's next button; the second hole's preview, ended with Esc; its first tee shot.
-  script.Click(575, 471, 4000).Key("Escape", 1500).Shot("tee2.bmp").SwingToPanel(0.7, "s8.bmp");
+  NextAddress(script.Driver().SwingToPanel(swings[0], "s0.bmp"), 2);
+  NextAddress(script.Driver().SwingToPanel(swings[1], "s1.bmp"), 3);
+  for (size_t i = 2; i + 2 < swings.size(); ++i) NextAddress(script.SwingToPanel(swings[i], ""), i + 2);
+  script.SwingToPanel(swings[6], "s6.bmp").PickUp();
+  script.SwingToPanel(swings[7], "s7.bmp").Continue().Wait(1500).Shot("card.bmp");
+  // The card's next button; the second hole's preview, ended with Esc; its first address.
+  script.Click(575, 471, 4000).Key("Escape", 300).Until("play: ready hole 11 ", 1, 60000).Shot("tee2.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  roads::Keep(run, "two-", {"s0.bmp", "s1.bmp", "s6.bmp", "s7.bmp", "card.bmp", "tee2.bmp", "s8.bmp"});
+  roads::Keep(run, "two-", {"s0.bmp", "s1.bmp", "s6.bmp", "s7.bmp", "card.bmp", "tee2.bmp"});
   const std::vector<Result> results = roads::Results(run.output);
-  ASSERT_EQ(results.size(), 9u) << run.output;
+  ASSERT_EQ(results.size(), 8u) << run.output;
 
   // Who plays, worked from the rule and the distances the panels report: the ball farthest
   // from the pin among those not in the hole, ties (on the tee) to the lower tee order.
@@ -75,10 +98,12 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   EXPECT_EQ(results[7].LieClass(), 13u);
   EXPECT_EQ(results[7].offered, "256 254 262");
   // Hole 3's scores: 5 for player 1 (the picked-up ball counts one more), 4 for player 2. So
-  // player 2 has the honour on hole 11.
-  EXPECT_EQ(results[8].hole, 11u) << results[8];
-  EXPECT_EQ(results[8].player, 1u) << results[8];
-  EXPECT_EQ(results[8].strokes, 1u);
+  // player 2 has the honour on hole 11: his is its first address.
+  const std::vector<Address> addresses = Addresses(run.output);
+  ASSERT_EQ(addresses.size(), 9u) << run.output;
+  EXPECT_EQ(addresses[8].hole, 11u);
+  EXPECT_EQ(addresses[8].player, 1u);
+  EXPECT_EQ(addresses[8].strokes, 1u);
 
   // The card stands over the play screen, and hole 11's tee follows it.
   const shots::Screenshot last = run.Shot("s7.bmp");
@@ -102,16 +127,14 @@ TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
   roads::Prepare(run, setUp);
   // Found by playing the hole: the drives and pitches of the stroke-play road; player 1 putts to
   // 1.2 m, player 2 to 0.9 m; player 1 holes, player 2 stops 0.16 m from the hole.
+  const std::vector<double> swings = {0.72, 0.72, 0.7, 0.7, 0.9, 0.82, 0.35, 0.2};
   roads::Script script;
-  script.Driver().SwingToPanel(0.72, "").Continue(2000);
-  script.Driver().SwingToPanel(0.72, "").Continue(2000);
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.9, "").Continue(2000);
-  script.SwingToPanel(0.82, "").Continue(2000);
-  script.SwingToPanel(0.35, "m6.bmp").Continue(2000);
+  NextAddress(script.Driver().SwingToPanel(swings[0], ""), 2);
+  NextAddress(script.Driver().SwingToPanel(swings[1], ""), 3);
+  for (size_t i = 2; i + 2 < swings.size(); ++i) NextAddress(script.SwingToPanel(swings[i], ""), i + 2);
+  NextAddress(script.SwingToPanel(swings[6], "m6.bmp"), 8);
   // The end button (type 7, 132 x 34 at 262, 332) is clicked in its middle.
-  script.SwingToPanel(0.2, "m7.bmp").Click(328, 349, 3000).Shot("card.bmp");
+  script.SwingToPanel(swings[7], "m7.bmp").Click(328, 349, 3000).Shot("card.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "match-", {"m6.bmp", "m7.bmp", "card.bmp"});
