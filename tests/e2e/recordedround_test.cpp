@@ -57,11 +57,12 @@ std::vector<u8> Bytes(const std::filesystem::path& file) {
 
 // The swings were found by playing the hole with the driver: a tee shot into the pond, replayed
 // as one that stops on the fairway 48 m short of the pin; a pitch from three yards further back
-// to 7 m, and a putt that stops inside the gimme, 0.45 m from the hole.
+// to 3.4 m (1.13 to 1.15 all rest 3.3 to 3.6 m away), and a putt that stops inside the gimme,
+// 0.34 m from the hole (0.58 to 0.63 all stop inside it, 0.66 holes).
 constexpr double kIntoThePond = 0.64;
 constexpr double kShortOfTheGreen = 0.61;
-constexpr double kPitch = 1.1;
-constexpr double kPutt = 0.71;
+constexpr double kPitch = 1.14;
+constexpr double kPutt = 0.61;
 
 TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   shots::GameRun run;

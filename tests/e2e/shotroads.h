@@ -145,7 +145,7 @@ class Script {
   // Waits until `text` has appeared `count` times in the program's output (at most `ms`), e.g.
   // the "play: ready" line of an address.
   Script& Until(const std::string& text, size_t count, int ms = 30000) {
-    const std::string cue = "cue" + std::to_string(cues_.size());
+    const std::string cue = "cue" + std::to_string(++untils_);
     cues_.push_back({text, count, cue});
     text_ += "until " + cue + " " + std::to_string(ms) + "\n";
     return *this;
@@ -183,6 +183,7 @@ class Script {
  private:
   std::string text_;
   size_t panels_ = 0;
+  size_t untils_ = 0;
   std::vector<shots::GameRun::Cue> cues_;
 };
 
