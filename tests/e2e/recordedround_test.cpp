@@ -69,13 +69,15 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   roads::SetUp setUp;
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
+  // After each panel the next step waits for the player's address (the n-th "play: ready").
   roads::Script play;
-  play.Driver().SwingToPanel(kIntoThePond, "p0.bmp").Replay();
-  play.SwingToPanel(kShortOfTheGreen, "p1.bmp").Continue();
+  play.Driver().SwingToPanel(kIntoThePond, "p0.bmp").Replay(300).Until("play: ready ", 2);
+  play.SwingToPanel(kShortOfTheGreen, "p1.bmp").Continue(300).Until("play: ready ", 3);
   // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
   // (345, 389).
-  play.Click(40, 462, 1200).Click(79, 317, 3000).Click(254, 413, 1200).Click(254, 413, 1200).Click(345, 389, 3000);
-  play.SwingToPanel(kPitch, "p2.bmp").Continue();
+  play.Click(40, 462, 1200).Click(79, 317, 3000).Click(254, 413, 1200).Click(254, 413, 1200).Click(345, 389, 300);
+  play.Until("play: ready ", 4);
+  play.SwingToPanel(kPitch, "p2.bmp").Continue(300).Until("play: ready ", 5);
   play.SwingToPanel(kPutt, "p3.bmp").PickUp(3500).Shot("card.bmp");
   // The card's "Save round" stands where the game's save button would (41, 454).
   play.Click(80, 466, 1500).Shot("saved.bmp");

@@ -164,7 +164,7 @@ class Script {
   Script& Continue(int ms = 2500) { return Click(306, 344, ms); }
   Script& PickUp(int ms = 2500) { return Click(280, 191, ms); }
   Script& Mulligan() { return Click(280, 211); }
-  Script& Replay() { return Click(280, 251); }
+  Script& Replay(int ms = 2500) { return Click(280, 251, ms); }
   Script& Shot(const std::string& name) {
     text_ += "moveto 630 5\nwait 300\nshot " + name + "\n";
     return *this;
