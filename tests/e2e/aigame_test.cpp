@@ -96,17 +96,19 @@ TEST_F(AIGameRun, AComputerGolferPlaysHisShotsByHimselfFromTheQuickStart) {
 
 // A human and a computer golfer on hole 3: the human tees off first (the tee order) and his
 // panel's continue hands over; the computer golfer's tee shot (decided with the random state the
-// fixed clock gives) ends in the water, his panel replays it under penalty by itself and he
+// fixed clock gives) is lost, his panel replays it under penalty by itself and he
 // tees off again: the swing button presses itself for the replay too, or the round would wait
 // for ever. His second drive rests nearer the pin than the human's, so the human, the farther,
 // plays next. Two runs play alike.
 TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
   roads::SetUp setUp;
   setUp.players = 2;
-  // Found by playing the hole with the driver: the human's drive rests 18.6 m past the pin; his
-  // wedge after the computer golfer's replay is the hole road's second shot.
+  // Found by playing the hole with the driver (a search over swing lengths): the human's drive
+  // rests in play 19.1 m from the pin, out of view; after it the computer golfer's tee shot is
+  // lost (drives of 0.79 to 0.80 all leave him that one) and his replay rests 17.4 m from the
+  // pin. The human's wedge after it is the hole road's second shot.
   testsupport::SwingScriptSpec drive, wedge;
-  drive.length = 0.72;
+  drive.length = 0.795;
   wedge.length = 0.7;
   // The script waits on the panels as they open (cued by their result lines): the human's, to
   // continue, and the fourth, to end; and on the human's second address.
@@ -167,15 +169,17 @@ struct HumanShot {
 
 // A human and a computer golfer (skill 2) play two par 3s, holes 7 and 16, to the card, each
 // with the club the tee gives him. The human's swings were found by playing the game (a search
-// over swing lengths): hole 7, tee shot 14.2 m from the pin on the green, putt to 0.8 m, holed;
-// hole 16, tee shot 14.9 m on the fringe, putt to 0.2 m, picked up within the gimme of 61 cm.
-// The computer golfer holes out on hole 7 and picks up on hole 16 before the human has finished.
+// over swing lengths): hole 7, tee shot 3.2 m from the pin on the green, putt holed (0.65 to
+// 0.75 all hole); hole 16, tee shot 6.4 m on the green, putt to 0.8 m (nearer than the computer
+// golfer's 2.8 m, so that he putts next; 0.75 leaves 1.4 m), putt holed. The computer golfer
+// holes out on hole 7 and picks up on hole 16, within the gimme of 61 cm, before the human has
+// finished.
 const HumanShot kHumanShots[] = {
-    {7, 1, 1.2, Choice::kContinue},  {7, 2, 1.0, Choice::kContinue}, {7, 3, 0.3, Choice::kContinue},
-    {16, 1, 1.2, Choice::kContinue}, {16, 2, 1.0, Choice::kPickUp},
+    {7, 1, 1.2, Choice::kContinue},  {7, 2, 0.7, Choice::kContinue},  {16, 1, 1.2, Choice::kContinue},
+    {16, 2, 0.8, Choice::kContinue}, {16, 3, 0.35, Choice::kContinue},
 };
 // The panels of each hole before its card: the human's and the computer golfer's shots.
-const std::map<unsigned, unsigned> kPanelsOfHole = {{7, 7}, {16, 4}};
+const std::map<unsigned, unsigned> kPanelsOfHole = {{7, 5}, {16, 6}};
 
 // The card at the end of a hole: its next (the tab at the bottom right) goes on; at the end of
 // the round it turns to the standings, and again ends the game. The rows of the two players
@@ -238,6 +242,8 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
     if (hole == kHumanShots[std::size(kHumanShots) - 1].hole) script += "shot won.bmp\nclick 318 237\nwait 800\n";
     script += "shot card" + std::to_string(hole) + ".bmp\nclick " + std::to_string(kCardNextX) + " " +
               std::to_string(kCardNextY) + "\n";
+    // The next hole opens with its preview, as the first did: Esc ends it.
+    if (hole != kHumanShots[std::size(kHumanShots) - 1].hole) script += "wait 3000\nkey Escape\n";
   };
   unsigned hole = kHumanShots[0].hole;
   for (const HumanShot& shot : kHumanShots) {
@@ -314,14 +320,13 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
     EXPECT_EQ(golfer, std::make_pair(human.first + marker - 320, human.second + marker - 320)) << ai[0];
     // Both finish both holes: each one's last panel of a hole shows his ball holed (lie class
     // 13), or offers the pick up (260) within the gimme. The tee shots rest in play. Hole 7:
-    // the human holes his third, the computer golfer his fourth; hole 16: the computer golfer
-    // picks up after his second (his score 3), the human then plays and picks up after his
-    // second (3).
+    // the human holes his second, the computer golfer his third; hole 16: the computer golfer
+    // picks up after his third (his score 4), the human then plays on and holes his third.
     const std::vector<roads::Result> results = roads::Results(run.output);
     const struct {
       unsigned hole, player, strokes;
       bool holed;
-    } finishes[] = {{7, 0, 3, true}, {7, 1, 4, true}, {16, 1, 2, false}, {16, 0, 2, false}};
+    } finishes[] = {{7, 0, 2, true}, {7, 1, 3, true}, {16, 1, 3, false}, {16, 0, 3, true}};
     for (const auto& f : finishes) {
       SCOPED_TRACE(testing::Message() << "hole " << f.hole << " player " << f.player);
       const roads::Result* last = nullptr;

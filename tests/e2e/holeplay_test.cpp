@@ -51,10 +51,12 @@ constexpr int kPanelX0 = 205, kPanelY0 = 84, kPanelX1 = 435, kPanelY1 = 365;
 
 class HolePlayRun : public shots::ReaderTest {};
 
-// The swings of the hole, found by playing it: a drive of a little under three quarters over the
-// green into the rough 18.6 m past the pin, a wedge back onto the green 11.8 m from it, a long
-// putt to 1.2 m and the short one in.
-constexpr double kSwings[] = {0.72, 0.7, 0.9, 0.41};
+// The swings of the hole, found by playing it: the drive over the green into the rough 18.4 m
+// past the pin, a wedge back onto the green 9.5 m from it (0.64 to 0.92 all rest on the green),
+// a long putt to 1.1 m (0.88 to 1.0 leave 2.2 to 0.1 m) and the short one in (0.35 to 0.55
+// hole).
+const testsupport::SwingScriptSpec kSwings[] = {roads::DriveOverTheGreen(), {.length = 0.76}, {.length = 0.94},
+                                                {.length = 0.45}};
 constexpr int kShots = 4;
 
 // The script waits on each panel until it opens (cued by its result line).
@@ -74,10 +76,8 @@ std::string HoleScript(bool pictures) {
   script += roads::kDriverFromTheBag + "moveto 630 5\nwait 300\n";
   if (pictures) script += "shot tee.bmp\n";
   for (int i = 0; i < kShots; ++i) {
-    testsupport::SwingScriptSpec spec;
-    spec.length = kSwings[i];
     const std::string n = std::to_string(i);
-    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec);
+    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(kSwings[i]);
     if (pictures && i < 2) script += "wait 1000\nshot flight" + n + ".bmp\n";
     script += "until panel" + n + " 60000\nwait 500\nmoveto 630 5\nwait 300\n";
     if (pictures) script += "shot panel" + n + ".bmp\n";

@@ -57,28 +57,31 @@ std::vector<u8> Bytes(const std::filesystem::path& file) {
 
 // The swings were found by playing the hole with the driver: a tee shot into the pond, replayed
 // as one that stops on the fairway 48 m short of the pin; a pitch from three yards further back
-// to 7 m, and a putt that stops inside the gimme, 0.45 m from the hole.
+// to 3.4 m (1.13 to 1.15 all rest 3.3 to 3.6 m away), and a putt that stops inside the gimme,
+// 0.34 m from the hole (0.58 to 0.63 all stop inside it, 0.66 holes).
 constexpr double kIntoThePond = 0.64;
 constexpr double kShortOfTheGreen = 0.61;
-constexpr double kPitch = 1.1;
-constexpr double kPutt = 0.71;
+constexpr double kPitch = 1.14;
+constexpr double kPutt = 0.61;
 
 TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   shots::GameRun run;
   roads::SetUp setUp;
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
+  // After each panel the next step waits for the player's address (the n-th "play: ready").
   roads::Script play;
-  play.Driver().Swing(kIntoThePond, "p0.bmp").Replay();
-  play.Swing(kShortOfTheGreen, "p1.bmp").Continue();
+  play.Driver().SwingToPanel(kIntoThePond, "p0.bmp").Replay(300).Until("play: ready ", 2);
+  play.SwingToPanel(kShortOfTheGreen, "p1.bmp").Continue(300).Until("play: ready ", 3);
   // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
   // (345, 389).
-  play.Click(40, 462, 1200).Click(79, 317, 3000).Click(254, 413, 1200).Click(254, 413, 1200).Click(345, 389, 3000);
-  play.Swing(kPitch, "p2.bmp").Continue();
-  play.Swing(kPutt, "p3.bmp", 7000).PickUp(3500).Shot("card.bmp");
+  play.Click(40, 462, 1200).Click(79, 317, 3000).Click(254, 413, 1200).Click(254, 413, 1200).Click(345, 389, 300);
+  play.Until("play: ready ", 4);
+  play.SwingToPanel(kPitch, "p2.bmp").Continue(300).Until("play: ready ", 5);
+  play.SwingToPanel(kPutt, "p3.bmp").PickUp(3500).Shot("card.bmp");
   // The card's "Save round" stands where the game's save button would (41, 454).
   play.Click(80, 466, 1500).Shot("saved.bmp");
-  run.Run(play.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(120));
+  run.Run(play.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(120), play.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "rec-", {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "card.bmp", "saved.bmp"});
   const std::vector<Result> played = roads::Results(run.output);

@@ -81,11 +81,12 @@ TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMain
   // putts, found by playing the hole); each shot's panel is closed by its continue.
   std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" + roads::kDriverFromTheBag +
                        "moveto 630 5\nwait 500\nshot tee.bmp\n";
-  // The script waits on each panel until it opens (cued by its result line).
+  // The script waits on each panel until it opens (cued by its result line). The drive rests in
+  // the rough past the pin, the wedge on the green 9.5 m from it, the first putt 1.1 m short.
   std::vector<shots::GameRun::Cue> cues;
-  for (const double length : {0.72, 0.7, 0.9, 0.41}) {
-    testsupport::SwingScriptSpec spec;
-    spec.length = length;
+  const testsupport::SwingScriptSpec swings[] = {roads::DriveOverTheGreen(), {.length = 0.76}, {.length = 0.94},
+                                                 {.length = 0.45}};
+  for (const testsupport::SwingScriptSpec& spec : swings) {
     cues.push_back({"play: result ", cues.size() + 1, "panel" + std::to_string(cues.size() + 1)});
     script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "until " + cues.back().file +
               " 60000\nwait 500\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";

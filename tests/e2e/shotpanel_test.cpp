@@ -23,13 +23,20 @@ const shots::Bgr kValueBox = shots::FromColour(32, 24, 16, true);
 
 class ShotPanelRun : public shots::ReaderTest {};
 
-// A drive of a little under three quarters rests 18.6 m past the pin in the rough, out of the
-// gimme distance (none is set) and with no mulligans: the panel offers retake, save shot and
+// The hole roads' drive rests 18.4 m past the pin in the rough, out of the gimme distance (none
+// is set) and with no mulligans: the panel offers retake, save shot and
 // continue; pick up and mulligan stand receded (stippled with the box fill, grey text) and a click on them does nothing.
 TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
   shots::GameRun run;
   roads::Prepare(run, {});
-  run.Run(roads::Script().Driver().Swing(0.72, "panel.bmp").PickUp(1500).Mulligan().Shot("still.bmp").Continue().Text(),
+  run.Run(roads::Script()
+              .Driver()
+              .Swing(roads::DriveOverTheGreen(), "panel.bmp")
+              .PickUp(1500)
+              .Mulligan()
+              .Shot("still.bmp")
+              .Continue()
+              .Text(),
           roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "panel-", {"panel.bmp", "still.bmp"});
@@ -75,7 +82,7 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
               .Mulligan()
               .Swing(0.64, "again.bmp")
               .Replay()
-              .Swing(0.72, "third.bmp")
+              .Swing(roads::DriveOverTheGreen(), "third.bmp")
               .Text(),
           roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -97,7 +104,8 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   EXPECT_TRUE(results[2].InPlay()) << results[2];
   EXPECT_EQ(results[2].strokes, 3u);
   EXPECT_EQ(results[2].offered, kNormalOffer);
-  // Played from the tee: the drive of the whole-hole road, "20 yds" past the pin.
+  // Played from the tee: the drive of the whole-hole road, "20 yds" past the pin (its panel's
+  // figure: 18.4 m is 20.1 yards, shown whole).
   EXPECT_NEAR(results[2].toPin, 20 * 0.9144, 1.0);
 
   // The lost ball's panel is the red one, with its four buttons over it.

@@ -110,6 +110,17 @@ inline void WriteFlightViewOptions(const shots::GameRun& run, unsigned views) {
 // the club button closes the bag.
 inline const std::string kDriverFromTheBag = "click 615 455\nwait 600\nclick 507 334\nwait 800\nclick 615 455\nwait 600\n";
 
+// The hole roads' drive with the driver, found by playing the hole: a little under three
+// quarters of a full back swing, the down swing's path rising one count in ten, carries the
+// green into the rough 18.4 m past the pin, in view of a photograph (lengths 0.717 to 0.730 and
+// slopes -0.05 to -0.14 all rest there; the straight swing's rests are out of view).
+inline testsupport::SwingScriptSpec DriveOverTheGreen() {
+  testsupport::SwingScriptSpec spec;
+  spec.length = 0.725;
+  spec.slope = -0.1;
+  return spec;
+}
+
 // The input script, step by step. The panel's buttons: pick up (or drop) 248, 181; mulligan
 // 248, 201; retake 248, 221; replay 248, 241; continue 272, 332 (the buttons are 64 by 20 and
 // 72 by 24): each is clicked in its middle.
@@ -122,6 +133,9 @@ class Script {
   Script& Swing(double length, const std::string& shot, int ms = 9000) {
     testsupport::SwingScriptSpec spec;
     spec.length = length;
+    return Swing(spec, shot, ms);
+  }
+  Script& Swing(const testsupport::SwingScriptSpec& spec, const std::string& shot, int ms = 9000) {
     text_ += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "wait " + std::to_string(ms) +
              "\nmoveto 630 5\nwait 300\nshot " + shot + "\n";
     ++panels_;
@@ -142,6 +156,14 @@ class Script {
     return *this;
   }
   const std::vector<shots::GameRun::Cue>& Cues() const { return cues_; }
+  // Waits until `text` has appeared `count` times in the program's output (at most `ms`), e.g.
+  // the "play: ready" line of an address.
+  Script& Until(const std::string& text, size_t count, int ms = 30000) {
+    const std::string cue = "cue" + std::to_string(++untils_);
+    cues_.push_back({text, count, cue});
+    text_ += "until " + cue + " " + std::to_string(ms) + "\n";
+    return *this;
+  }
   // The driver from the club bag: a tee hands the player the club for the hole's length (an
   // iron on a par 3), and these roads' tee shots were found with the driver. The club button
   // opens the bag, its first line is the driver, the button closes the bag again.
@@ -156,7 +178,7 @@ class Script {
   Script& Continue(int ms = 2500) { return Click(306, 344, ms); }
   Script& PickUp(int ms = 2500) { return Click(280, 191, ms); }
   Script& Mulligan() { return Click(280, 211); }
-  Script& Replay() { return Click(280, 251); }
+  Script& Replay(int ms = 2500) { return Click(280, 251, ms); }
   Script& Shot(const std::string& name) {
     text_ += "moveto 630 5\nwait 300\nshot " + name + "\n";
     return *this;
@@ -175,6 +197,7 @@ class Script {
  private:
   std::string text_;
   size_t panels_ = 0;
+  size_t untils_ = 0;
   std::vector<shots::GameRun::Cue> cues_;
 };
 

@@ -1,13 +1,17 @@
 // Two human players through the whole program: the quick start on the demo course's holes 3
 // and 11 (both par 3s) with a 61 cm gimme. Hole 3 is played out shot by shot with scripted
 // swings: on the tee the tee order decides, then the ball farther from the pin plays first;
-// the first player picks up a short putt, the second holes his; the score card shows the
+// the second player holes his putt, the first picks up a short one; the score card shows the
 // hole, and its next button leads to hole 11, where the better score of hole 3 tees off first.
 // The test build prints a line each time the after-shot panel opens, which the test reads.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "shotroads.h"
 
@@ -19,6 +23,27 @@ using roads::Result;
 
 class TwoPlayerRun : public shots::ReaderTest {};
 
+// The next swing waits for the player's address: the `n`th "play: ready" line, after a click
+// on the panel's continue.
+void NextAddress(roads::Script& script, size_t n) { script.Continue(300).Until("play: ready ", n); }
+
+// A "play: ready" line: the player at this address may swing.
+struct Address {
+  unsigned hole = 0, player = 0, strokes = 0;
+};
+
+std::vector<Address> Addresses(const std::string& output) {
+  std::vector<Address> addresses;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    Address a;
+    if (std::sscanf(line.c_str(), "play: ready hole %u player %u strokes %u", &a.hole, &a.player, &a.strokes) == 3) {
+      addresses.push_back(a);
+    }
+  }
+  return addresses;
+}
+
 TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterScore) {
   shots::GameRun run;
   roads::SetUp setUp;
@@ -27,31 +52,31 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   setUp.holes = "3, 11";
   roads::Prepare(run, setUp);
   // The swings were found by playing the hole, both players with the driver from the tee:
-  // player 1 drives 18.6 m past the pin, player 2 18.4 m; player 1 pitches to 11.7 m, player 2
-  // to 10.1 m; player 1 putts to 3.7 m, player 2 to 1.2 m; player 1 putts to 0.55 m, which he
-  // picks up; player 2 holes.
+  // player 1 drives 18.2 m past the pin, player 2 20.4 m (both rest in the rough out of the
+  // photographs' view and play on from the kept one), so player 2 pitches first, to 2.3 m;
+  // player 1 pitches to 1.7 m; player 2, farther, holes (0.56 and 0.66 hole too); player 1 putts
+  // to 0.4 m, within the gimme (0.35 to 0.42 all stop inside it), and picks up.
+  const std::vector<double> swings = {0.72, 0.81, 0.9, 0.78, 0.6, 0.38};
   roads::Script script;
-  script.Driver().SwingToPanel(0.72, "s0.bmp").Continue(2000);
-  script.Driver().SwingToPanel(0.72, "s1.bmp").Continue(2000);
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.75, "").Continue(2000);
-  script.SwingToPanel(0.8, "").Continue(2000);
-  script.SwingToPanel(0.55, "s6.bmp").PickUp();
-  script.SwingToPanel(0.32, "s7.bmp").Continue().Wait(1500).Shot("card.bmp");
-  // The card's next button; the second hole's preview, ended with Esc; its first tee shot.
-  script.Click(575, 471, 4000).Key("Escape", 1500).Shot("tee2.bmp").SwingToPanel(0.7, "s8.bmp");
+  NextAddress(script.Driver().SwingToPanel(swings[0], "s0.bmp"), 2);
+  NextAddress(script.Driver().SwingToPanel(swings[1], "s1.bmp"), 3);
+  NextAddress(script.SwingToPanel(swings[2], ""), 4);
+  NextAddress(script.SwingToPanel(swings[3], ""), 5);
+  NextAddress(script.SwingToPanel(swings[4], "s4.bmp"), 6);
+  script.SwingToPanel(swings[5], "s5.bmp").PickUp().Wait(1500).Shot("card.bmp");
+  // The card's next button; the second hole's preview, ended with Esc; its first address.
+  script.Click(575, 471, 4000).Key("Escape", 300).Until("play: ready hole 11 ", 1, 60000).Shot("tee2.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  roads::Keep(run, "two-", {"s0.bmp", "s1.bmp", "s6.bmp", "s7.bmp", "card.bmp", "tee2.bmp", "s8.bmp"});
+  roads::Keep(run, "two-", {"s0.bmp", "s1.bmp", "s4.bmp", "s5.bmp", "card.bmp", "tee2.bmp"});
   const std::vector<Result> results = roads::Results(run.output);
-  ASSERT_EQ(results.size(), 9u) << run.output;
+  ASSERT_EQ(results.size(), 6u) << run.output;
 
   // Who plays, worked from the rule and the distances the panels report: the ball farthest
   // from the pin among those not in the hole, ties (on the tee) to the lower tee order.
   std::array<double, 2> toPin = {1e9, 1e9};  // both on the tee
   std::array<bool, 2> holed = {false, false};
-  for (size_t i = 0; i < 8; ++i) {
+  for (size_t i = 0; i < results.size(); ++i) {
     SCOPED_TRACE(i);
     const Result& r = results[i];
     EXPECT_EQ(r.hole, 3u) << r;
@@ -64,24 +89,28 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
     toPin[r.player] = r.toPin;
     holed[r.player] = r.LieClass() == 13;
   }
-  // Player 1's fourth shot rests within the gimme: pick up is offered, and taken.
-  EXPECT_EQ(results[6].player, 0u);
-  EXPECT_EQ(results[6].strokes, 4u);
-  EXPECT_LT(results[6].toPin, 0.61);
-  EXPECT_EQ(results[6].offered, "256 254 260 262");
-  // Player 2's fourth is holed: no pick up offered for a holed ball.
-  EXPECT_EQ(results[7].player, 1u);
-  EXPECT_EQ(results[7].strokes, 4u);
-  EXPECT_EQ(results[7].LieClass(), 13u);
-  EXPECT_EQ(results[7].offered, "256 254 262");
-  // Hole 3's scores: 5 for player 1 (the picked-up ball counts one more), 4 for player 2. So
-  // player 2 has the honour on hole 11.
-  EXPECT_EQ(results[8].hole, 11u) << results[8];
-  EXPECT_EQ(results[8].player, 1u) << results[8];
-  EXPECT_EQ(results[8].strokes, 1u);
+  // The farther drive plays first off the tee's order: player 2 pitches before player 1.
+  EXPECT_EQ(results[2].player, 1u);
+  // Player 2's third is holed: no pick up offered for a holed ball.
+  EXPECT_EQ(results[4].player, 1u);
+  EXPECT_EQ(results[4].strokes, 3u);
+  EXPECT_EQ(results[4].LieClass(), 13u);
+  EXPECT_EQ(results[4].offered, "256 254 262");
+  // Player 1's third rests within the gimme: pick up is offered, and taken.
+  EXPECT_EQ(results[5].player, 0u);
+  EXPECT_EQ(results[5].strokes, 3u);
+  EXPECT_LT(results[5].toPin, 0.61);
+  EXPECT_EQ(results[5].offered, "256 254 260 262");
+  // Hole 3's scores: 4 for player 1 (the picked-up ball counts one more), 3 for player 2. So
+  // player 2 has the honour on hole 11: his is its first address (one address a shot before).
+  const std::vector<Address> addresses = Addresses(run.output);
+  ASSERT_EQ(addresses.size(), 7u) << run.output;
+  EXPECT_EQ(addresses[6].hole, 11u);
+  EXPECT_EQ(addresses[6].player, 1u);
+  EXPECT_EQ(addresses[6].strokes, 1u);
 
   // The card stands over the play screen, and hole 11's tee follows it.
-  const shots::Screenshot last = run.Shot("s7.bmp");
+  const shots::Screenshot last = run.Shot("s5.bmp");
   const shots::Screenshot card = run.Shot("card.bmp");
   const shots::Screenshot tee = run.Shot("tee2.bmp");
   ASSERT_TRUE(last.Valid() && card.Valid() && tee.Valid());
@@ -89,8 +118,8 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   EXPECT_GT(roads::Differ(card, tee, 0, 0, 640, 480), 150000);
 }
 
-// The same hole in match play, the second player's last putt a shorter one: the first player
-// holes in 4; the second, at 4 strokes and not in, can at best lose the hole, so his panel
+// The same hole in match play, the first player's last putt a weaker one: the second player
+// holes in 3; the first, at 3 strokes and not in, can at best lose the hole, so his panel
 // carries the result "lost" (flags 128) and its continue button ends the hole (class 94): his
 // ball is put in the hole with a counted stroke and the score card follows.
 TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
@@ -100,36 +129,35 @@ TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
   setUp.players = 2;
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
-  // Found by playing the hole: the drives and pitches of the stroke-play road; player 1 putts to
-  // 1.2 m, player 2 to 0.9 m; player 1 holes, player 2 stops 0.16 m from the hole.
+  // The stroke-play road's swings but the last: player 1's putt from 1.7 m stops about 1 m
+  // short (0.2 and 0.3 stop 1.16 and 0.85 m away).
+  const std::vector<double> swings = {0.72, 0.81, 0.9, 0.78, 0.6, 0.25};
   roads::Script script;
-  script.Driver().SwingToPanel(0.72, "").Continue(2000);
-  script.Driver().SwingToPanel(0.72, "").Continue(2000);
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.7, "").Continue(2000);
-  script.SwingToPanel(0.9, "").Continue(2000);
-  script.SwingToPanel(0.82, "").Continue(2000);
-  script.SwingToPanel(0.35, "m6.bmp").Continue(2000);
+  NextAddress(script.Driver().SwingToPanel(swings[0], ""), 2);
+  NextAddress(script.Driver().SwingToPanel(swings[1], ""), 3);
+  NextAddress(script.SwingToPanel(swings[2], ""), 4);
+  NextAddress(script.SwingToPanel(swings[3], ""), 5);
+  NextAddress(script.SwingToPanel(swings[4], "m4.bmp"), 6);
   // The end button (type 7, 132 x 34 at 262, 332) is clicked in its middle.
-  script.SwingToPanel(0.2, "m7.bmp").Click(328, 349, 3000).Shot("card.bmp");
+  script.SwingToPanel(swings[5], "m5.bmp").Click(328, 349, 3000).Shot("card.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  roads::Keep(run, "match-", {"m6.bmp", "m7.bmp", "card.bmp"});
+  roads::Keep(run, "match-", {"m4.bmp", "m5.bmp", "card.bmp"});
   const std::vector<Result> results = roads::Results(run.output);
-  ASSERT_EQ(results.size(), 8u) << run.output;
-  // Player 1 holes at his fourth; the hole is not decided for him while player 2 plays on.
-  EXPECT_EQ(results[6].player, 0u);
-  EXPECT_EQ(results[6].LieClass(), 13u);
-  EXPECT_EQ(results[6].flags, 0u);
-  // Player 2's fourth rests short: 4 strokes against 4, not in the hole, the hole is lost.
-  EXPECT_EQ(results[7].player, 1u);
-  EXPECT_EQ(results[7].strokes, 4u);
-  EXPECT_TRUE(results[7].InPlay());
-  EXPECT_NE(results[7].LieClass(), 13u);
-  EXPECT_EQ(results[7].flags, 128u);
-  EXPECT_NE(results[7].offered.find("262"), std::string::npos) << results[7];
+  ASSERT_EQ(results.size(), 6u) << run.output;
+  // Player 2 holes at his third; the hole is not decided for him while player 1 plays on.
+  EXPECT_EQ(results[4].player, 1u);
+  EXPECT_EQ(results[4].LieClass(), 13u);
+  EXPECT_EQ(results[4].flags, 0u);
+  // Player 1's third rests short: 3 strokes against 3, not in the hole, the hole is lost.
+  EXPECT_EQ(results[5].player, 0u);
+  EXPECT_EQ(results[5].strokes, 3u);
+  EXPECT_TRUE(results[5].InPlay());
+  EXPECT_NE(results[5].LieClass(), 13u);
+  EXPECT_EQ(results[5].flags, 128u);
+  EXPECT_NE(results[5].offered.find("262"), std::string::npos) << results[5];
   // The click ended the hole: no further shot, the score card over the play screen.
-  const shots::Screenshot panel = run.Shot("m7.bmp");
+  const shots::Screenshot panel = run.Shot("m5.bmp");
   const shots::Screenshot card = run.Shot("card.bmp");
   ASSERT_TRUE(panel.Valid() && card.Valid());
   EXPECT_GT(roads::Differ(panel, card, 0, 0, 640, 480), 150000);
