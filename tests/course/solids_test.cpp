@@ -266,7 +266,8 @@ TEST(DemoSolids, CollisionTablesHoldThePoleTheFurnitureAndTheWater) {
     SCOPED_TRACE("hole " + std::to_string(hole.number));
     const MkHoleSolids solids = MkBuildHoleSolids(hole);
     const std::vector<MkFurniture> furniture = MkHoleFurniture(hole);
-    ASSERT_EQ(solids.coll.size(), 1 + furniture.size() + hole.water.size());
+    // Each pond: the strips that have a length (the two at its tips have none).
+    ASSERT_EQ(solids.coll.size(), 1 + furniture.size() + hole.water.size() * (kMkWaterStrips - 2));
 
     // Record 0: the pole, a thin cylinder standing on the pin.
     const MkCollSolid& pole = solids.coll[0];
@@ -300,28 +301,59 @@ TEST(DemoSolids, CollisionTablesHoldThePoleTheFurnitureAndTheWater) {
     EXPECT_NEAR(10 * bench.scale[0], furniture[0].length, 1e-9);
     EXPECT_NEAR(bench.position[1] - 5 * bench.scale[1], furniture[0].baseY, 1e-9);
 
-    // Water: a level plate at the water's level whose square covers the water's outline.
+    // Water: level plates at the water's level, every corner inside the water's outline (a
+    // plate over dry land would splash a ball resting there on every shot), and together over
+    // most of the water. Worked in the plates' own units the game's way: turn (z, x) by minus
+    // the y rotation, then (y, z) by minus the x rotation, then divide by the scales; a point
+    // is under a plate when both coordinates lie within 5.
+    const size_t firstPlate = 1 + furniture.size();
     for (size_t w = 0; w < hole.water.size(); ++w) {
-      const MkCollSolid& plate = solids.coll[1 + furniture.size() + w];
       const MkHoleModel::WaterBody& body = hole.water[w];
-      EXPECT_EQ(plate.kind, kMkSolidPlate);
-      EXPECT_EQ(plate.material, kMkMaterialWater);
-      EXPECT_DOUBLE_EQ(plate.rotation[0], 90.0);
-      EXPECT_DOUBLE_EQ(plate.position[1], body.level);
-      // Into the plate's units the game's way: turn (z, x) by minus the y rotation, then
-      // (y, z) by minus the x rotation, then divide by the scales.
-      const double ry = -plate.rotation[1] / 57.29577866666166;
-      for (int k = 0; k < 32; ++k) {
-        const double t = 2 * kPi * k / 32;
-        const double u = body.radiusX * std::cos(t), v = body.radiusZ * std::sin(t);
-        const double x = u * std::cos(body.angle) - v * std::sin(body.angle);
-        const double z = u * std::sin(body.angle) + v * std::cos(body.angle);
+      const auto underPlate = [&](const MkCollSolid& plate, double x, double z) {
+        const double ry = -plate.rotation[1] / 57.29577866666166;
+        x -= plate.position[0];
+        z -= plate.position[2];
         const double z1 = z * std::cos(ry) - x * std::sin(ry);
         const double x1 = z * std::sin(ry) + x * std::cos(ry);
         const double y2 = 0 * std::cos(-kPi / 2) - z1 * std::sin(-kPi / 2);
-        EXPECT_LE(std::fabs(x1 / plate.scale[0]), 5.0 + 1e-6);
-        EXPECT_LE(std::fabs(y2 / plate.scale[1]), 5.0 + 1e-6);
+        return std::fabs(x1 / plate.scale[0]) <= 5.0 && std::fabs(y2 / plate.scale[1]) <= 5.0;
+      };
+      const auto inWater = [&](double x, double z, double grow) {
+        const double dx = x - body.centre.x, dz = z - body.centre.z;
+        const double u = (dx * std::cos(body.angle) + dz * std::sin(body.angle)) / body.radiusX;
+        const double v = (-dx * std::sin(body.angle) + dz * std::cos(body.angle)) / body.radiusZ;
+        return u * u + v * v < grow * grow;
+      };
+      const size_t plates = kMkWaterStrips - 2;
+      for (size_t k = 0; k < plates; ++k) {
+        const MkCollSolid& plate = solids.coll[firstPlate + w * plates + k];
+        EXPECT_EQ(plate.kind, kMkSolidPlate);
+        EXPECT_EQ(plate.material, kMkMaterialWater);
+        EXPECT_DOUBLE_EQ(plate.rotation[0], 90.0);
+        EXPECT_DOUBLE_EQ(plate.position[1], body.level);
       }
+      // A grid over the ellipse's bounding rectangle, 1/40 of each half-size apart: no dry point
+      // (outside the outline) under a plate; at least 85 % of the water under one (strips whose
+      // length is set by their outer edge cover 89 % of an ellipse in 15 strips).
+      int water = 0, covered = 0;
+      for (int i = -40; i <= 40; ++i) {
+        for (int j = -40; j <= 40; ++j) {
+          const double u = body.radiusX * i / 40.0, v = body.radiusZ * j / 40.0;
+          const double x = body.centre.x + u * std::cos(body.angle) - v * std::sin(body.angle);
+          const double z = body.centre.z + u * std::sin(body.angle) + v * std::cos(body.angle);
+          bool under = false;
+          for (size_t k = 0; k < plates && !under; ++k) {
+            under = underPlate(solids.coll[firstPlate + w * plates + k], x, z);
+          }
+          if (!inWater(x, z, 1.0 + 1e-9)) {
+            EXPECT_FALSE(under) << "a plate over dry land at " << x << ", " << z;
+          } else {
+            ++water;
+            covered += under ? 1 : 0;
+          }
+        }
+      }
+      EXPECT_GE(covered, water * 85 / 100);
     }
     if (!hole.water.empty()) ++waterHoles;
   }

@@ -422,12 +422,27 @@ MkHoleSolids MkBuildHoleSolids(const MkHoleModel& hole) {
       }
     }
   }
-  // Water: a level plate (turned a quarter about x, so that its square lies flat) over the
-  // ellipse's bounding rectangle at the water's level, turned with the ellipse.
+  // Water: level plates (turned a quarter about x, so that their squares lie flat) at the
+  // water's level, turned with the ellipse: strips across it, each inside the water's outline.
+  // One plate over the ellipse's bounding rectangle would also lie over the dry corners round
+  // the pond, where the land comes down to the water's level or below it, and a ball at rest
+  // there would splash on every shot played from it.
   for (const MkHoleModel::WaterBody& w : hole.water) {
-    add(kMkSolidPlate, {w.radiusX / 5, w.radiusZ / 5, w.radiusZ / 5},
-        {90.0, -w.angle * kDegreesPerRadian, 0}, kMkMaterialWater,
-        {w.centre.x, w.level, w.centre.z});
+    const double c = std::cos(w.angle), s = std::sin(w.angle);
+    for (int strip = 0; strip < kMkWaterStrips; ++strip) {
+      // Strip edges across the ellipse, as fractions of its half-size; the outer edge sets
+      // the strip's length, so every corner stays in the water.
+      const double near = -1.0 + 2.0 * strip / kMkWaterStrips;
+      const double far = -1.0 + 2.0 * (strip + 1) / kMkWaterStrips;
+      const double edge = std::max(std::fabs(near), std::fabs(far));
+      const double halfLength = w.radiusX * std::sqrt(std::max(0.0, 1.0 - edge * edge));
+      const double halfWidth = w.radiusZ * (far - near) / 2;
+      if (halfLength <= 0) continue;
+      const double v = w.radiusZ * (near + far) / 2;
+      add(kMkSolidPlate, {halfLength / 5, halfWidth / 5, halfWidth / 5},
+          {90.0, -w.angle * kDegreesPerRadian, 0}, kMkMaterialWater,
+          {w.centre.x - s * v, w.level, w.centre.z + c * v});
+    }
   }
 
   // Pictures: every object of the model in its order; each tree its own silhouette, the

@@ -76,6 +76,9 @@ inline constexpr uint8_t kMkMaterialPlastic = 18;
 // The flag pole: a cylinder (unit radius 1, height 5) of radius 0.01 m and height 2.3 m.
 inline constexpr double kMkFlagPoleRadius = 0.01;
 inline constexpr double kMkFlagPoleHeight = 2.3;
+// How many strips lie across a pond; the two at the ellipse's tips have no length, so a pond
+// takes two plates fewer.
+inline constexpr int kMkWaterStrips = 15;  // odd: the long axis runs along a strip's middle
 
 // A COLL record. Primitives (kinds 0-4) are unit shapes scaled, turned (x, then y, then z
 // rotation, degrees) and placed with their centre at `position`; a mesh's vertices are
