@@ -104,11 +104,12 @@ TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
   roads::SetUp setUp;
   setUp.players = 2;
   // Found by playing the hole with the driver (a search over swing lengths): the human's drive
-  // rests in play 19.1 m from the pin, out of view; after it the computer golfer's tee shot is
-  // lost (drives of 0.79 to 0.80 all leave him that one) and his replay rests 17.4 m from the
-  // pin. The human's wedge after it is the hole road's second shot.
+  // rests in play 18.5 m from the pin, out of view; after it the computer golfer's tee shot
+  // drops into the pond (of the drives from 0.70 to 0.82 only this one leaves him that: his
+  // shot follows the random draws the human's flight leaves) and his replay rests 17.5 m from
+  // the pin. The human's wedge after it is the hole road's second shot.
   testsupport::SwingScriptSpec drive, wedge;
-  drive.length = 0.795;
+  drive.length = 0.75;
   wedge.length = 0.7;
   // The script waits on the panels as they open (cued by their result lines): the human's, to
   // continue, and the fourth, to end; and on the human's second address.
