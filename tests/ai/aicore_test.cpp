@@ -62,6 +62,19 @@ f64 PlayThePuttOut() {
   return std::hypot(rest.x - pin.x, rest.z - pin.z) / kM;
 }
 
+// One golfer with these attributes, his ball on a level green with the pin `metres` straight
+// ahead of it, and the decision's context set there: ready for a putt to be planned.
+void StandOnALevelGreen(f64 metres, const AIAttributes& attributes) {
+  FlwUseFlat(0x8101);
+  FlwSetPin(0, -metres);
+  PlrClearAll(1);
+  PlrResetAll();
+  AiwAddGolfer(attributes);
+  const WorldPos ball = FlwAt(0, 0);
+  AiwPlaceBall(ball);
+  AISetDecisionContext(&ball, 0x8101, 0);
+}
+
 // A plan from a golfer's decision on hole 1's back tee of the demo course.
 TEST_F(AICore, DecidesOnTheFirstTeeAndTheShotRestsInPlay) {
   const MkHoleModel& hole = FlwUseDemoHole(1);
@@ -236,14 +249,7 @@ TEST_F(AICore, AimingAtAPointBeyondReachFliesOnce) {
 TEST_F(AICore, PuttsAreHoledBeforeTheGolfersError) {
   // Level green; the putting stage's plan, flown as planned, drops (or stops within 5 cm).
   for (const f64 d : {1.0, 5.0, 15.0}) {
-    FlwUseFlat(0x8101);
-    FlwSetPin(0, -d);
-    PlrClearAll(1);
-    PlrResetAll();
-    AiwAddGolfer(AiwAttributes(0.5f));
-    const WorldPos ball = FlwAt(0, 0);
-    AiwPlaceBall(ball);
-    AISetDecisionContext(&ball, 0x8101, 0);
+    StandOnALevelGreen(d, AiwAttributes(0.5f));
     AIPuttingStage();
     ASSERT_EQ(AIIsShotReady(), 1);
     EXPECT_EQ(AIGetReadyPlan().club, 18);
@@ -263,14 +269,7 @@ TEST_F(AICore, EveryPuttIsStruckFirm) {
     f64 power;
   };
   for (const Case c : {Case{2, 0.1}, Case{5, 0.21}, Case{10, 0.42}, Case{15, 0.63}}) {
-    FlwUseFlat(0x8101);
-    FlwSetPin(0, -MouGetPuttDistance(c.k) / kM);
-    PlrClearAll(1);
-    PlrResetAll();
-    AiwAddGolfer(AiwAttributes(0.5f));
-    const WorldPos ball = FlwAt(0, 0);
-    AiwPlaceBall(ball);
-    AISetDecisionContext(&ball, 0x8101, 0);
+    StandOnALevelGreen(MouGetPuttDistance(c.k) / kM, AiwAttributes(0.5f));
     AIPuttingStage();
     ASSERT_EQ(AIIsShotReady(), 1);
     EXPECT_NEAR(AIGetReadyPlan().power, c.power, 1e-4) << "entry " << c.k;
