@@ -25,24 +25,11 @@ int LineY(int i) { return 328 + 15 * (i / 2); }
 // The pixels of a box that a light text colour has painted: the texts are cream on the bag's
 // dark blue field, the chosen line's green.
 int Ink(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const shots::Bgr p = s.At(x, y);
-      n += p.red + p.green + p.blue > 400 ? 1 : 0;
-    }
-  }
-  return n;
+  return s.Count(x0, y0, x1, y1, [](const shots::Bgr& p) { return p.red + p.green + p.blue > 400; });
 }
 int Green(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const shots::Bgr p = s.At(x, y);
-      n += p.green > p.red + 40 && p.green > p.blue + 40 ? 1 : 0;
-    }
-  }
-  return n;
+  return s.Count(x0, y0, x1, y1,
+                 [](const shots::Bgr& p) { return p.green > p.red + 40 && p.green > p.blue + 40; });
 }
 
 TEST_F(ClubBagRun, TheBagListsTheClubsAndALineChoosesItsClub) {

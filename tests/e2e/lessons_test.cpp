@@ -15,26 +15,14 @@ namespace {
 
 // Pixels that are the lesson spots' gold ring (drawn 214, 176, 84), allowing for 5-6-5.
 int GoldRing(const shots::Screenshot& s, int cx, int cy) {
-  int n = 0;
-  for (int y = cy - 10; y <= cy + 10; ++y) {
-    for (int x = cx - 10; x <= cx + 10; ++x) {
-      const shots::Bgr p = s.At(x, y);
-      n += std::abs(p.red - 214) < 20 && std::abs(p.green - 176) < 20 && std::abs(p.blue - 84) < 24 ? 1 : 0;
-    }
-  }
-  return n;
+  return s.Count(cx - 10, cy - 10, cx + 11, cy + 11, [](const shots::Bgr& p) {
+    return std::abs(p.red - 214) < 20 && std::abs(p.green - 176) < 20 && std::abs(p.blue - 84) < 24;
+  });
 }
 
 // Sky: blue above the other two.
 int Sky(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const shots::Bgr p = s.At(x, y);
-      n += p.blue > 150 && p.blue > p.red + 20 ? 1 : 0;
-    }
-  }
-  return n;
+  return s.Count(x0, y0, x1, y1, [](const shots::Bgr& p) { return p.blue > 150 && p.blue > p.red + 20; });
 }
 
 // The lessons' data in a run's start folder: the course (its photographs and the lesson hole's
@@ -135,14 +123,8 @@ namespace {
 
 // Pixels of lesson text (the teletype's yellow on the panel's dark ground) in a rectangle.
 int TextPixels(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const shots::Bgr p = s.At(x, y);
-      n += p.red > 150 && p.green > 120 && p.blue < 110 ? 1 : 0;
-    }
-  }
-  return n;
+  return s.Count(x0, y0, x1, y1,
+                 [](const shots::Bgr& p) { return p.red > 150 && p.green > 120 && p.blue < 110; });
 }
 
 // The introductory lesson played through: the hand chosen, the script's opening talk on the

@@ -18,14 +18,9 @@ namespace {
 
 // Pixels near a colour (each channel within 24 of it).
 int Near(const shots::Screenshot& s, int x0, int y0, int x1, int y1, int r, int g, int b) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const shots::Bgr p = s.At(x, y);
-      n += std::abs(p.red - r) < 24 && std::abs(p.green - g) < 24 && std::abs(p.blue - b) < 24 ? 1 : 0;
-    }
-  }
-  return n;
+  return s.Count(x0, y0, x1, y1, [=](const shots::Bgr& p) {
+    return std::abs(p.red - r) < 24 && std::abs(p.green - g) < 24 && std::abs(p.blue - b) < 24;
+  });
 }
 
 #ifdef TEEMARK_TEST_BUILD

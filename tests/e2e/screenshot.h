@@ -56,6 +56,15 @@ class Screenshot {
     return {static_cast<uint8_t>(bytes_[at]), static_cast<uint8_t>(bytes_[at + 1]),
             static_cast<uint8_t>(bytes_[at + 2])};
   }
+  // How many pixels of the box [x0, x1) x [y0, y1) the test says yes to.
+  template <class Test>
+  int Count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
+    }
+    return n;
+  }
 
  private:
   std::string bytes_;
