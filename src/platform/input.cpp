@@ -318,6 +318,8 @@ struct Script {
 
   ScreenshotHook shot = nullptr;
   PointerQuery pointer = nullptr;
+  GameVerbHook game = nullptr;
+  int64_t gameVerbEnd = 0;  // a game verb the game cannot take yet is asked again until then
   bool warnedNoShot = false;
 };
 Script gScript;
@@ -507,6 +509,33 @@ bool StepMoveTo(int targetX, int targetY, int64_t now) {
   return false;
 }
 
+// ---- the game's verbs ----------------------------------------------------------------------
+
+// The names the test build's script hands to the game.
+constexpr std::string_view kGameVerbs[] = {"place", "strike", "plan"};
+
+// Hands a game verb to the game's hook; true when the step is over (carried out, refused, or
+// given up on after kScriptGameVerbWaitMs of "not now").
+bool StepGameVerb(const ScriptCommand& cmd, int64_t now) {
+  if (gScript.game == nullptr) {
+    std::fprintf(stderr, "%s:%d: the game takes no script verbs now; \"%s\" is skipped\n", gScript.name.c_str(),
+                 cmd.line, cmd.text.c_str());
+    return true;
+  }
+  if (gScript.phase++ == 0) gScript.gameVerbEnd = now + kScriptGameVerbWaitMs;
+  const bool over = gScript.game(cmd.text.c_str()) != kGameVerbNotNow;
+  // Time spent waiting for the game counts in the script's clock, as an "until" does.
+  if (over || now >= gScript.gameVerbEnd) gScript.scriptMs += now - gScript.stepStart;
+  if (over) return true;
+  if (now >= gScript.gameVerbEnd) {
+    std::fprintf(stderr, "%s:%d: the game did not take \"%s\" within %lld ms; it is skipped\n",
+                 gScript.name.c_str(), cmd.line, cmd.text.c_str(), static_cast<long long>(kScriptGameVerbWaitMs));
+    return true;
+  }
+  gScript.waitUntil = now + kScriptUntilPollMs;
+  return false;
+}
+
 // Carries out the next step of a command; true when the command is done. `phase` counts the
 // steps already taken within the command.
 bool Step(const ScriptCommand& cmd, int64_t now) {
@@ -611,6 +640,8 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
     case ScriptOp::kQuit:
       gScript.quit = true;
       return true;
+    case ScriptOp::kGame:
+      return StepGameVerb(cmd, now);
     case ScriptOp::kUntil: {
       // A wait whose end the test decides (it makes the file once the program has shown what
       // it waits for), so that a slow machine waits longer and a fast one not at all.
@@ -892,6 +923,19 @@ void PumpScript() {
 
 void SetScreenshotHook(ScreenshotHook hook) { gScript.shot = hook; }
 void SetPointerQuery(PointerQuery query) { gScript.pointer = query; }
+void SetGameVerbHook(GameVerbHook hook) { gScript.game = hook; }
+
+bool IsGameVerb(std::string_view verb) {
+#ifdef TEEMARK_TEST_BUILD
+  for (const std::string_view name : kGameVerbs) {
+    if (EqualsNoCase(verb, name)) return true;
+  }
+#else
+  static_cast<void>(verb);
+  static_cast<void>(kGameVerbs);
+#endif
+  return false;
+}
 
 bool ScriptWantsQuit() {
   AdvanceScript();
@@ -1011,6 +1055,11 @@ bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string*
     if (rest.empty()) return fail("shot needs a file name");
     command->op = ScriptOp::kShot;
     command->text = std::string(rest);
+    return true;
+  }
+  if (IsGameVerb(verb)) {
+    command->op = ScriptOp::kGame;
+    command->text = std::string(body);
     return true;
   }
   if (EqualsNoCase(verb, "quit")) {

@@ -47,6 +47,7 @@
 #include "window/winloop.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
+#include "play/scriptverbs.h"
 #include "testscreens/testscreens.h"
 #endif
 
@@ -464,6 +465,11 @@ i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case kMsgAfterShot:
       if (wid == kScrPlay) GamHandOverAfterShot(wParam);
       return 0;
+#ifdef TEEMARK_TEST_BUILD
+    case kGamMsgScriptVerb:
+      if (wid == kScrPlay) GamRunScriptVerb();
+      return 0;
+#endif
     default:
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
   }

@@ -58,6 +58,9 @@
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/winlooks.h"
+#ifdef TEEMARK_TEST_BUILD
+#include "play/scriptverbs.h"
+#endif
 
 namespace {
 
@@ -338,6 +341,9 @@ ErrorCode GamInit() {
   Trace("temporary shot files");
   SavDeleteTempShotFiles();
   FeedStream();
+#ifdef TEEMARK_TEST_BUILD
+  GamInstallScriptVerbs();
+#endif
   g_initialised = 1;
   return kErrNone;
 }

@@ -326,6 +326,13 @@ i32 GamEndHole(u16 showCard) {
   const bool tournament = MatchGetExtOption(24) != 0;
   if (!tournament) mode = 0;
   gLastCardMode = mode;
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests wait for the card of a finished hole, however many shots it took.
+  if (showCard != 0 && next == kNobodyLeft) {
+    std::printf("play: card hole %u\n", static_cast<unsigned>(CrsGetCurrentHole()));
+    std::fflush(stdout);
+  }
+#endif
 
   DropDelayed(kPlayWindow, kMsgAfterShot);
   if (InSession() && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kSemaphoreEndHole, kPlayWindow);

@@ -443,11 +443,18 @@ void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
 
 // ---- a computer golfer's planned shot -----------------------------------------------------------
 
+namespace {
+// Set while the planner plans a shot for whoever plays (the test build's scripted shots).
+u16 g_anyPlayerPlan = 0;
+}  // namespace
+
 void MouSetPuttFlag(u16 on) { g_puttFlag = on != 0 ? 1 : 0; }
 u16 MouGetPuttFlag() { return g_puttFlag; }
 
+void MouPlanForAnyPlayer(u16 on) { g_anyPlayerPlan = on != 0 ? 1 : 0; }
+
 void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
-  if (PlrIsAI() == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
+  if (PlrIsAI() == 0 && g_anyPlayerPlan == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
   MouShotPlan plan = in;
   const u8* p = plan.data();
   const u8 club = p[kMouPlanClub];

@@ -195,6 +195,9 @@ void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out);
 // 0.05 .. 1.25 that the golfer's putt simulations flew it at, so the putt played is the putt
 // planned.
 void MouSetPuttFlag(u16 on);
+// While on, MouSetupAIShot converts a plan for any player, not only a computer golfer (the
+// planner's shots for a human: ai/aicore.h AIPlanShot, AIPlanShotTo).
+void MouPlanForAnyPlayer(u16 on);
 u16 MouGetPuttFlag();
 
 // ---- the recorded shot -------------------------------------------------------------------------

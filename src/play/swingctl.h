@@ -108,5 +108,12 @@ void MouUseLinkage(const AnimSwingLinkage& linkage);
 // in lessons), the tip with the highest level is handed to the lesson module.
 u16 MouGiveSwingTip(u16 force);
 
+// The next swing replay (mode 0) launches the computer golfers' ready plan (ai/aicore.h) at
+// impact whoever the player is, as a computer golfer's synthetic swing does: the header must
+// hold the plan's synthetic swing (MouSetAISwingHeader). The test build's scripted shots.
+void MouReplayPlannedShot();
+// 1 from MouReplayPlannedShot until the swing that replays it starts.
+u16 MouIsPlannedShotWaiting();
+
 // For tests: the short pause at address after a reset (0.12 s) can be left out.
 void MouSetResetPauseForTests(u16 on);

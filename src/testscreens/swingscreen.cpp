@@ -90,6 +90,10 @@ void PrintShot(i16 result) {
   std::printf("rest_y: %.4f\n", Metres(rest.y));
   std::printf("rest_z: %.4f\n", Metres(rest.z));
   std::printf("lie: 0x%04X\n", BflGetLie());
+  WorldPos start;
+  PlrGetBallPosition(&start);
+  std::printf("start_x: %.4f\n", Metres(start.x));
+  std::printf("start_z: %.4f\n", Metres(start.z));
   std::fflush(stdout);
 }
 
