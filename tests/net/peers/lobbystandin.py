@@ -11,8 +11,9 @@ every packet that arrives afterwards. Lines on standard output, which the tests 
 
 Scenarios (--scenario): ok, badpass (the client's password differs: verdict 5 comes from the MD5
 check), down (101), error (111), busy (102), unknown (77), missing (2 without SessionId),
-redirect (100 to itself, every time), redirect-noport (100 without Port), redirect-once (100 on the
-first connection only), duplicate (15), weird (verdict 99).
+redirect (100 to itself, every time), redirect-noport (100 without Port), redirect:N (100 on the
+first N hails of this scenario, then ok), duplicate (15), weird (verdict 99). With --scenario-file the
+scenario is read from that file at every hail, so one stand-in serves a whole table of cases.
 """
 import argparse
 import hashlib
@@ -70,14 +71,20 @@ def serve(connection, args, hails):
     say("connection %d" % number)
     say("hail " + hail.hex())
     scenario = args.scenario
-    if scenario == "redirect-once" and number > 1:
-        scenario = "ok"
+    if args.scenario_file and os.path.exists(args.scenario_file):
+        with open(args.scenario_file) as f:
+            scenario = f.read().strip()
+    if scenario != hails[1]:
+        hails[1] = scenario
+        hails[2] = 0
+    hails[2] += 1
+    if scenario.startswith("redirect:"):
+        scenario = "redirect" if hails[2] <= int(scenario.split(":")[1]) else "ok"
     host, port = connection.getsockname()
     answers = {
         "down": [(1, bytes([101]))], "error": [(1, bytes([111]))], "busy": [(1, bytes([102]))],
         "unknown": [(1, bytes([77]))], "missing": [(1, bytes([2])), (5, RANDOM)],
         "redirect": [(1, bytes([100])), (7, socket.inet_aton(host)), (8, struct.pack("<H", port))],
-        "redirect-once": [(1, bytes([100])), (7, socket.inet_aton(host)), (8, struct.pack("<H", port))],
         "redirect-noport": [(1, bytes([100])), (7, socket.inet_aton(host))],
     }
     connection.sendall(zamp.build_packet(answers.get(scenario, [(1, bytes([2])), (5, RANDOM), (6, SESSION)])))
@@ -129,6 +136,7 @@ def main():
     parser.add_argument("--address", required=True)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--scenario", default="ok")
+    parser.add_argument("--scenario-file")
     parser.add_argument("--password", default="plovrest")
     parser.add_argument("--lifetime", type=float, default=30)
     args = parser.parse_args()
@@ -139,7 +147,7 @@ def main():
     listener.settimeout(0.2)
     say("listening %s:%d" % (args.address, args.port))
     end = time.monotonic() + args.lifetime
-    hails = [0]
+    hails = [0, None, 0]  # hails in all, the current scenario, hails in it
     while time.monotonic() < end:
         try:
             connection, _ = listener.accept()
