@@ -556,4 +556,11 @@ int OpenSocketCount() {
   return count;
 }
 
+int CallsInProgress(SOCKET s) {
+  std::lock_guard<std::mutex> guard(tableLock);
+  const Slot& slot = table[s % kSlots];
+  if (s == INVALID_SOCKET || !slot.open || slot.generation != s / kSlots) return 0;
+  return slot.users;
+}
+
 }  // namespace ws

@@ -137,7 +137,8 @@ constexpr uint32_t htonl(uint32_t v) {
 constexpr uint32_t ntohl(uint32_t v) { return htonl(v); }
 
 // For tests: sockets of the table now open (closed ones whose last call has not returned
-// count too).
+// count too), and the calls in progress on a socket (0 for a number that names nothing).
 int OpenSocketCount();
+int CallsInProgress(SOCKET s);
 
 }  // namespace ws

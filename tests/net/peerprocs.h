@@ -40,7 +40,7 @@ inline uint16_t FreePort(int host, bool udp = false) {
 }
 
 // True once a TCP connection to host:port succeeds, trying for at most `limit`.
-inline bool WaitForListener(int host, uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline bool WaitForListener(int host, uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockStream, 0);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "support/loopback.h"
 
@@ -141,7 +142,13 @@ TEST_F(Sockets, ClosingASocketWakesAcceptSelectAndRecvElsewhereWithWsaeintr) {
       target = udp;
     }
     auto result = std::async(std::launch::async, c.blocked, target);
-    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << c.call;
+    // Closed only once the call holds the socket (a call that begins after the close finds no
+    // socket at all); from then on the close reaches it whether it already sleeps or not.
+    for (int i = 0; i < 500 && ws::CallsInProgress(target) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(ws::CallsInProgress(target), 1) << c.call << " never began";
+    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << c.call;
     EXPECT_EQ(ws::closesocket(target), 0);
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.call << " never woke";
     EXPECT_EQ(result.get(), ws::WSAEINTR) << c.call;
