@@ -1,5 +1,5 @@
 // The flight record: the track codec, recording and replay.
-#include "play/flightrec.h"
+#include "sim/flightrec.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "core/memory.h"
 #include "course/course.h"
 #include "course/landscape.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "sound/commentary.h"
 
 namespace {

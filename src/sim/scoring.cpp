@@ -1,17 +1,17 @@
-#include "play/scoring.h"
+#include "sim/scoring.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "core/errors.h"
 #include "core/utility.h"
 #include "course/course.h"
 #include "net/pending.h"
-#include "play/ballflight.h"
-#include "play/handicaps.h"
-#include "play/matchsettings.h"
+#include "sim/ballflight.h"
+#include "sim/handicaps.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "sound/commentary.h"
 

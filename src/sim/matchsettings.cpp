@@ -1,5 +1,5 @@
 // The match settings record, the tournament block and their files.
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 
 #include <algorithm>
 
@@ -8,9 +8,8 @@
 #include "core/files.h"
 #include "course/course.h"
 #include "net/pending.h"
-#include "play/pending.h"
 #include "play/player.h"
-#include "play/standings.h"
+#include "sim/standings.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The flight record: the track codec, recording and replaying a flight, refusing bad records.
-#include "play/flightrec.h"
+#include "sim/flightrec.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "course/landscape.h"
-#include "play/ballflight.h"
-#include "play/matchsettings.h"
-#include "play/wind.h"
+#include "sim/ballflight.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // GROUNDFX.TXT: the ground-effect tables per surface and club.
-#include "play/groundfx.h"
+#include "sim/groundfx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/media.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 
 namespace {
 

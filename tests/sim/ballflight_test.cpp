@@ -1,6 +1,6 @@
 // The launch and the flight: numbers worked out from the rules alone, mirror symmetry, rest and
 // lie on the demo course, the cup, water, the edge of the landscape and the step limit.
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "../../tools/flightlab/flightworld.h"
 #include "ai/borders.h"
 #include "course/landscape.h"
-#include "play/matchsettings.h"
-#include "play/wind.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ class Flight : public ::testing::Test {
   }
 };
 
-// Expected numbers from tests/play/flight_reference.py, a transcription of the written launch
+// Expected numbers from tests/sim/flight_reference.py, a transcription of the written launch
 // and air step (not of this code): the face normal (0, sin loft, cos loft) x 65536 truncated,
 // turned by the shaft tilt, by theta = 0 and back in 2.14 (sines truncated: 45 degrees is
 // 11585), E = asin(Y / 65536), then w = V r (1.3 - 0.4 r^2) / 1.461333333333 / 0.0213 with

@@ -1,6 +1,6 @@
 // Match settings: the record and its round trip, upgrades, acceptance and validation, the
 // derived and extended options, and the tournament block on disk.
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Club distance files: the club maxima, the putt table and its inverse, the putting bar's
 // notches, the distances from a lie and the default stance word.
-#include "play/clubdist.h"
+#include "sim/clubdist.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "core/options.h"
 #include "groundfx.h"
 #include "platform/system.h"
-#include "play/groundfx.h"
+#include "sim/groundfx.h"
 #include "support/process.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/errors.h"
-#include "play/pending.h"
 #include "play/player.h"
 
 namespace {

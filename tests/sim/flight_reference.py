@@ -9,7 +9,7 @@ arrives hard enough to bounce (reaction / g / n_y above 10), which is where the 
 is recorded, and reports the landing step, the carry (start to the point where the step meets
 the ground) and the apex. Run it and copy the numbers into ballflight_test.cpp:
 
-    python3 tests/play/flight_reference.py
+    python3 tests/sim/flight_reference.py
 """
 import math
 

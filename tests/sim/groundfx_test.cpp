@@ -1,6 +1,6 @@
 // GROUNDFX.TXT: the tables per surface and club, the filling of missing clubs, the blended
 // surfaces, and a fatal message for every fault in the file.
-#include "play/groundfx.h"
+#include "sim/groundfx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The wind: a seed's gusts, the sliders, the pull back toward the hole's direction.
-#include "play/wind.h"
+#include "sim/wind.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "ai/borders.h"
 #include "course/course.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The swing's arithmetic and the recorded shot block.
-#include "play/swing.h"
+#include "sim/swing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +18,11 @@
 #include "course/landscape.h"
 #include "net/pending.h"
 #include "platform/system.h"
-#include "play/ballflight.h"
-#include "play/clubdist.h"
-#include "play/flightrec.h"
-#include "play/groundfx.h"
-#include "play/matchsettings.h"
+#include "sim/ballflight.h"
+#include "sim/clubdist.h"
+#include "sim/flightrec.h"
+#include "sim/groundfx.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"

@@ -1,5 +1,5 @@
 // Club maximum distances, the putt table and the putting bar's notches.
-#include "play/clubdist.h"
+#include "sim/clubdist.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +13,9 @@
 #include "core/options.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "play/ballflight.h"
-#include "play/groundfx.h"
-#include "play/matchsettings.h"
+#include "sim/ballflight.h"
+#include "sim/groundfx.h"
+#include "sim/matchsettings.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The wind of a hole: its state, its generator and the gust updates.
-#include "play/wind.h"
+#include "sim/wind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,8 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "platform/system.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "screens/lessonstate.h"
-#include "screens/pending.h"
 #include "sound/commentary.h"
 #include "window/winclasses.h"
 #include "window/window.h"

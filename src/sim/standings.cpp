@@ -1,10 +1,10 @@
-#include "play/standings.h"
+#include "sim/standings.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "core/bytes.h"
 #include "core/clock.h"
 #include "core/errors.h"
@@ -12,10 +12,10 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "net/pending.h"
-#include "play/handicaps.h"
-#include "play/matchsettings.h"
+#include "sim/handicaps.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "sound/commentary.h"
 
 namespace {

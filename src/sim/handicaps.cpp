@@ -1,18 +1,17 @@
-#include "play/handicaps.h"
+#include "sim/handicaps.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "core/errors.h"
 #include "core/textids.h"
 #include "course/course.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/scoring.h"
-#include "screens/pending.h"
+#include "sim/scoring.h"
 #include "screens/scorecard.h"
 #include "display/font.h"
 #include "window/dialogue.h"

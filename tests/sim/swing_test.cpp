@@ -1,7 +1,7 @@
 // The swing's arithmetic: the length curve and its inverse, a computer golfer's synthetic swing,
 // the over-power curves, frame lookups, faults, the launch corrections, and the recorded shot
 // block with its checks.
-#include "play/swing.h"
+#include "sim/swing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "platform/system.h"
-#include "play/ballflight.h"
-#include "play/groundfx.h"
+#include "sim/ballflight.h"
+#include "sim/groundfx.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The club table, the launch and the flight integrator.
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,11 @@
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/materials.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/balldraw.h"
 #include "play/holestart.h"
-#include "play/pending.h"
 #include "play/player.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "platform/system.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
