@@ -11,7 +11,7 @@
 #include "core/settings.h"
 #include "core/textids.h"
 #include "net/inetlib.h"
-#include "netscreens/netname.h"
+#include "net/netname.h"
 #include "platform/system.h"
 #include "window/window.h"
 

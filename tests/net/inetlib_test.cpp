@@ -18,7 +18,7 @@
 #include "core/memory.h"
 #include "core/settings.h"
 #include "core/textids.h"
-#include "netscreens/netname.h"
+#include "net/netname.h"
 #include "peerprocs.h"
 #include "platform/crypto.h"
 #include "platform/system.h"

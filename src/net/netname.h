@@ -1,6 +1,6 @@
 // The player's network name: the connection screen's ConnectedID, which the lobby shows and the
-// web announce sends. It is kept here, ahead of the connection screen, because the network reads
-// it; the screen will edit it and store it in GOLFLNK.INI.
+// web announce sends. It lives with the network, which reads it; the connection screen above
+// will edit it and store it in GOLFLNK.INI.
 #pragma once
 
 #include "core/types.h"

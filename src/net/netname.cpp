@@ -1,5 +1,5 @@
 // The player's network name, bounded to its 24-byte field.
-#include "netscreens/netname.h"
+#include "net/netname.h"
 
 #include <cstdio>
 #include <mutex>
