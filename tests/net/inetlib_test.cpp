@@ -24,6 +24,7 @@
 #include "platform/system.h"
 #include "support/process.h"
 #include "window/window.h"
+#include "workfolder.h"
 
 namespace {
 
@@ -278,13 +279,7 @@ class WebAnnounce : public InetLib {
  protected:
   void SetUp() override {
     InetLib::SetUp();
-    os::MarkMainThread();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.path());
-    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
-    GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
-    ASSERT_EQ(WinLoadTextForTests(), 0);
+    work_.Enter();
     section_ = WinGetTextFromID(kTxtDirectLinkName);
     ASSERT_FALSE(section_.empty());
     port_ = nettest::FreePort(8);
@@ -297,8 +292,7 @@ class WebAnnounce : public InetLib {
   }
   void TearDown() override {
     CnxSetConnectedID("Uno");
-    GcfSetDataPath(0, "");
-    std::filesystem::current_path(previous_);
+    work_.Leave();
     InetLib::TearDown();
   }
   void WriteLinks(const char* hosting, const char* announce, const std::string& webHost) {
@@ -315,7 +309,7 @@ class WebAnnounce : public InetLib {
         std::chrono::seconds(10));
     return text;
   }
-  std::filesystem::path previous_;
+  nettest::WorkFolder work_;
   std::string section_;
   uint16_t port_ = 0;
   std::unique_ptr<nettest::Process> recorder_;

@@ -16,6 +16,7 @@
 #include "linkbook.h"  // mkdata's writer
 #include "platform/system.h"
 #include "support/process.h"
+#include "workfolder.h"
 #include "window/window.h"
 
 namespace {
@@ -26,13 +27,7 @@ using testsupport::WriteFile;
 class LinkBook : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::MarkMainThread();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.path());
-    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
-    GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
-    ASSERT_EQ(WinLoadTextForTests(), 0);
+    work_.Enter();
     LbkResetForTests();
     usage_ = MemGetUsage(nullptr);
   }
@@ -40,8 +35,7 @@ class LinkBook : public ::testing::Test {
     LbkFree();
     EXPECT_EQ(MemGetUsage(nullptr), usage_) << "the book's block was not given back";
     LbkResetForTests();
-    GcfSetDataPath(0, "");
-    std::filesystem::current_path(previous_);
+    work_.Leave();
   }
 
   static std::string Name(u16 kind, u16 index) {
@@ -76,8 +70,8 @@ class LinkBook : public ::testing::Test {
     EXPECT_EQ(session.flags, 7u);
   }
 
-  testsupport::TempFolder folder_;
-  std::filesystem::path previous_;
+  nettest::WorkFolder work_;
+  const testsupport::TempFolder& folder_ = work_.folder();
   u32 usage_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "net/linkbook.h"
 #include "platform/system.h"
 #include "support/process.h"
+#include "workfolder.h"
 #include "window/window.h"
 
 namespace {
@@ -24,13 +25,7 @@ using testsupport::WriteFile;
 class TcpSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::MarkMainThread();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.path());
-    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
-    GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
-    ASSERT_EQ(WinLoadTextForTests(), 0);
+    work_.Enter();
     direct_ = TcpLinkSection(kTcpDirectInstance);
     lobby_ = TcpLinkSection(kTcpLobbyInstance);
     ASSERT_FALSE(direct_.empty());
@@ -41,15 +36,14 @@ class TcpSettings : public ::testing::Test {
   void TearDown() override {
     LbkResetForTests();
     TcpResetSettingsForTests();
-    GcfSetDataPath(0, "");
-    std::filesystem::current_path(previous_);
+    work_.Leave();
   }
   std::string Key(const std::string& section, const char* key) {
     char value[kIniValueSize];
     return IniGetString("GOLFLNK.INI", section.c_str(), key, value) ? value : "<absent>";
   }
-  testsupport::TempFolder folder_;
-  std::filesystem::path previous_;
+  nettest::WorkFolder work_;
+  const testsupport::TempFolder& folder_ = work_.folder();
   std::string direct_, lobby_;
 };
 
