@@ -10,7 +10,6 @@
 #include "core/textids.h"
 #include "net/linkbook.h"
 #include "net/webannounce.h"
-#include "platform/sockets.h"
 #include "window/window.h"
 
 namespace {
@@ -137,6 +136,59 @@ u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]) {
   }
   if (OnConnectionScreen()) TCPIPShowStartMessage();
   return 1;
+}
+
+namespace {
+
+bool SetOption(ws::SOCKET s, int option) {
+  const int on = 1;
+  return ws::setsockopt(s, ws::kSolSocket, option, &on, sizeof on) == 0;
+}
+
+}  // namespace
+
+ws::SOCKET TcpMakeListener(u16 port, ws::SockAddrIn* bound) {
+  const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockStream, 0);
+  if (s == ws::INVALID_SOCKET) return s;
+  ws::SockAddrIn address;
+  address.addr = ws::kInaddrAny;
+  address.port = ws::htons(port);
+  if (!SetOption(s, ws::kSoReuseAddr) || !SetOption(s, ws::kSoKeepAlive) || ws::bind(s, &address) != 0 ||
+      ws::getsockname(s, bound ? bound : &address) != 0 || ws::listen(s, 20) != 0) {
+    ws::closesocket(s);
+    return ws::INVALID_SOCKET;
+  }
+  return s;
+}
+
+ws::SOCKET TcpMakeDirectSocket(const char* target) {
+  const u16 port = TcpGetListenPort();
+  ws::SockAddrIn address;
+  address.port = ws::htons(port);
+  if (std::strcmp(target, kTcpBroadcastTarget) == 0) {
+    const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
+    if (s == ws::INVALID_SOCKET) return s;
+    address.addr = ws::kInaddrAny;
+    if (!SetOption(s, ws::kSoBroadcast) || !SetOption(s, ws::kSoKeepAlive) || !SetOption(s, ws::kSoReuseAddr) ||
+        ws::bind(s, &address) != 0) {
+      ws::closesocket(s);
+      return ws::INVALID_SOCKET;
+    }
+    return s;
+  }
+  address.addr = ws::inet_addr(target);
+  if (address.addr == ws::kInaddrNone) {
+    const ws::HostEnt* host = ws::gethostbyname(target);
+    if (!host) return ws::INVALID_SOCKET;  // "Cannot resolve address"
+    address.addr = host->addr;
+  }
+  const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockStream, 0);
+  if (s == ws::INVALID_SOCKET) return s;
+  if (!SetOption(s, ws::kSoReuseAddr) || !SetOption(s, ws::kSoKeepAlive) || ws::connect(s, &address) != 0) {
+    ws::closesocket(s);
+    return ws::INVALID_SOCKET;
+  }
+  return s;
 }
 
 void TCPIPShowStartMessage() {}

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "platform/sockets.h"
 
 inline constexpr u16 kTcpDirectInstance = 4;
 inline constexpr u16 kTcpLobbyInstance = 5;
@@ -39,6 +40,15 @@ const char* TcpGetRemoteAddress(u32 index);
 // or dotted address (at most 63 characters) in `target`. 1 to go on, 0 when the player
 // cancelled the address prompt.
 u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]);
+
+// A listening TCP socket (SO_REUSEADDR, SO_KEEPALIVE) bound to INADDR_ANY and `port` (0: the
+// system picks), backlog 20; `bound` gets the address it was bound to. INVALID_SOCKET on failure.
+ws::SOCKET TcpMakeListener(u16 port, ws::SockAddrIn* bound);
+// The direct link's outgoing socket for `target`: a TCP connection to the target (a dotted
+// address or a host name) at the listen port, or, for "255.255.255.255", the UDP broadcast socket
+// (SO_BROADCAST, SO_KEEPALIVE, SO_REUSEADDR) bound to INADDR_ANY and the listen port, which never
+// connects. INVALID_SOCKET when the target cannot be resolved or reached.
+ws::SOCKET TcpMakeDirectSocket(const char* target);
 
 // Placeholder: until the TCP/IP set-up panel and the lobby-server link panel are built,
 // TCPIPShowStartMessage shows nothing; TCPIPAskSpecificAddress answers OK with the direct link's

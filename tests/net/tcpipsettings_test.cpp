@@ -12,6 +12,8 @@
 #include "core/settings.h"
 #include "linkbook.h"  // mkdata's writers
 #include "net/linkbook.h"
+#include "peerprocs.h"
+#include "support/loopback.h"
 #include "platform/system.h"
 #include "support/process.h"
 #include "workfolder.h"
@@ -120,6 +122,68 @@ TEST_F(TcpSettings, TheDirectLinksConnectModes) {
     EXPECT_EQ(TcpConnectMode(kTcpDirectInstance, target), 1) << c.mode;
     EXPECT_STREQ(target, c.target) << c.hosting << " " << (c.mode ? c.mode : "none") << " " << c.serverUser;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The direct link's sockets on this process's loopback addresses (TEEMARK_NET_BIND binds them).
+class TcpSockets : public TcpSettings {
+ protected:
+  void SetUp() override {
+    TcpSettings::SetUp();
+    setenv("TEEMARK_NET_BIND", testsupport::LoopbackAddress(1).c_str(), 1);
+    port_ = nettest::FreePort(1);
+    WriteFile("GOLFLNK.INI", "[" + lobby_ + "]\nLISTENPORT=" + std::to_string(port_) + "\n");
+    u16 enabled = 0;
+    TcpReadLinkSettings(kTcpLobbyInstance, &enabled);
+    ASSERT_EQ(TcpGetListenPort(), port_);
+  }
+  void TearDown() override {
+    unsetenv("TEEMARK_NET_BIND");
+    TcpSettings::TearDown();
+  }
+  u16 port_ = 0;
+};
+
+TEST_F(TcpSockets, TheListenersAndATcpConnectionToTheListenPort) {
+  ws::SockAddrIn ephemeral, fixed;
+  const ws::SOCKET any = TcpMakeListener(0, &ephemeral);
+  const ws::SOCKET listener = TcpMakeListener(port_, &fixed);
+  ASSERT_NE(any, ws::INVALID_SOCKET);
+  ASSERT_NE(listener, ws::INVALID_SOCKET);
+  EXPECT_NE(ws::ntohs(ephemeral.port), 0);
+  EXPECT_EQ(ws::ntohs(fixed.port), port_);
+  EXPECT_EQ(fixed.addr, testsupport::LoopbackAddressValue(1));
+  const ws::SOCKET out = TcpMakeDirectSocket(testsupport::LoopbackAddress(1).c_str());
+  ASSERT_NE(out, ws::INVALID_SOCKET);
+  const ws::SOCKET in = ws::accept(listener, nullptr);
+  EXPECT_NE(in, ws::INVALID_SOCKET);
+  EXPECT_EQ(TcpMakeDirectSocket("no.such.host.invalid"), ws::INVALID_SOCKET);
+  for (ws::SOCKET s : {in, out, listener, any}) ws::closesocket(s);
+  // Nobody listens now: no connection.
+  EXPECT_EQ(TcpMakeDirectSocket(testsupport::LoopbackAddress(1).c_str()), ws::INVALID_SOCKET);
+}
+
+// A host's broadcast socket is a UDP socket on the listen port, and it never connects.
+TEST_F(TcpSockets, AHostsBroadcastSocketIsBoundToTheListenPort) {
+  IniWriteString("GOLFLNK.INI", "GLOBAL", "HostingGame", "YES");
+  char target[kTcpTargetSize];
+  ASSERT_EQ(TcpConnectMode(kTcpDirectInstance, target), 1);
+  const ws::SOCKET udp = TcpMakeDirectSocket(target);
+  ASSERT_NE(udp, ws::INVALID_SOCKET);
+  ws::SockAddrIn bound;
+  ws::getsockname(udp, &bound);
+  EXPECT_EQ(ws::ntohs(bound.port), port_);
+  EXPECT_EQ(bound.addr, testsupport::LoopbackAddressValue(1));
+  const ws::SOCKET sender = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
+  EXPECT_EQ(ws::sendto(sender, "hi", 2, 0, &bound), 2);
+  char buffer[8] = {};
+  ws::SockAddrIn from;
+  EXPECT_EQ(ws::recvfrom(udp, buffer, sizeof buffer, 0, &from), 2);
+  ws::closesocket(sender);
+  ws::closesocket(udp);
 }
 
 }  // namespace
