@@ -15,7 +15,7 @@
 #include "course/course.h"
 #include "pictures.h"
 #include "play/player.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "sceneart.h"
 #include "support/memoryscreen.h"
 #include "support/process.h"
