@@ -74,8 +74,8 @@ struct Field {
     }
     CrsSetCurrentCourse(3);
     MatchResetSettings();
-    MatchSetOption(1, 1);
-    MatchSetOption(11, 1);
+    MatchSetOption(kMoTee, 1);
+    MatchSetOption(kMoHandicapStrokes, 1);
     for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, 1);
     MatchSaveHoles();
     PlrResetAll();

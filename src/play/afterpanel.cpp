@@ -159,7 +159,7 @@ void GamFillShotLines(const WorldPos* start, LieWord lie) {
 }
 
 u16 GamPanelMatchResult(LieWord lie) {
-  if (MatchGetOption(0) != 1) return kMatchHoleNone;
+  if (MatchGetOption(kMoFormat) != 1) return kMatchHoleNone;
   // A holed ball's score is final and may win, halve or lose the hole; a ball still out will
   // take at least one more stroke, so its hole can only be lost yet.
   const bool holed = (lie & kRestBit) != 0 && LieClass(lie) == kClassHoled;

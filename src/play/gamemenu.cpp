@@ -94,7 +94,7 @@ u32 GamGetGameMenuMask() {
   // A player the computer drives chooses nothing here; the others may drop or play again
   // once they have a previous spot on the hole.
   if (PlrGetNumPlayers() != 0 && PlrIsComputerDriven() == 0 && PlrGetStrokes() > 1) mask |= kMenuDropRows;
-  if (PlrGetNumPlayers() != 0 && MatchGetOption(0) == kFormatMatch) mask |= kMenuConcedeRow;
+  if (PlrGetNumPlayers() != 0 && MatchGetOption(kMoFormat) == kFormatMatch) mask |= kMenuConcedeRow;
   if (NETIsStarted() != 0) mask |= kMenuChatRow;
   return mask;
 }

@@ -212,7 +212,7 @@ ErrorCode GamStartRound() {
   MouLoadClubDistances();
   WndSetActive(1);
   MatchStartRoundHoles(1);
-  if (MatchGetExtOption(24) == 0) {
+  if (MatchGetExtOption(kMoTournament) == 0) {
     GamSetHole(CrsGetCurrentHole());
     return GamStartHole();
   }
@@ -246,7 +246,7 @@ ErrorCode GamStartHole() {
     ChtCreateChatWindows(kPlayWindow);
   }
   gHolePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
-  gMatchPanel = MatchGetOption(0) == 1 ? 1 : 0;
+  gMatchPanel = MatchGetOption(kMoFormat) == 1 ? 1 : 0;
   FatalIf(GamSetUpAddress(gSavedShotPlayback != 0 ? 0 : 1, &record));
   ComputerDecides(&record);
   GamPressSwingButtonForComputer();

@@ -321,7 +321,7 @@ i32 GamEndHole(u16 showCard) {
   } else if (showCard != 0) {
     mode = 0;
   }
-  const bool tournament = MatchGetExtOption(24) != 0;
+  const bool tournament = MatchGetExtOption(kMoTournament) != 0;
   if (!tournament) mode = 0;
   gLastCardMode = mode;
 #ifdef TEEMARK_TEST_BUILD
@@ -356,11 +356,11 @@ i32 GamEndHole(u16 showCard) {
   GamStopGameSounds();
 
   if (PlrGetNumPlayers() > 1) {
-    const bool decided = MatchGetOption(0) == 1 && PlrIsMatchDecided() != 0;
+    const bool decided = MatchGetOption(kMoFormat) == 1 && PlrIsMatchDecided() != 0;
     if (decided || (!tournament && GamIsRoundOver() != 0)) ScdShowRoundResult();
   }
   ScdOfferSaveRound();
-  if (tournament && GamIsRoundOver() != 0) HcpUpdateAfterRound(MatchGetOption(22) < 1 ? 0 : 1);
+  if (tournament && GamIsRoundOver() != 0) HcpUpdateAfterRound(MatchGetOption(kMoRoundsLeft) < 1 ? 0 : 1);
 
   if (tournament) {
     if (const WinHandle card = Handle(kScrScoreCard); card != 0) {

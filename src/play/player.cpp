@@ -777,8 +777,8 @@ ErrorCode PlrAddListedPlayers(std::span<const PlrListedPlayer> players) {
     NETGetOwnAddress(&r.address);
     r.group = 0;
     r.holeWord = static_cast<u16>((r.holeWord & 0x1F) | (CrsGetCurrentCourse() << 5));
-    r.mulligans = static_cast<u8>(MatchGetOption(2));
-    r.gimme = static_cast<u8>(MatchGetOption(3));
+    r.mulligans = static_cast<u8>(MatchGetOption(kMoMulligans));
+    r.gimme = static_cast<u8>(MatchGetOption(kMoGimme));
     u16 slot = kPlrFirstFreeSlot;
     if (const ErrorCode error = PlrAddPlayer(&r, &ai, &slot); error != kErrNone) return error;
     if (first == kPlrSlotCount) first = slot;
@@ -890,7 +890,7 @@ u16 PlrAllHoledOut() {
 }
 
 ErrorCode PlrStartHole() {
-  u16 tee = static_cast<u16>(MatchGetOption(1));
+  u16 tee = static_cast<u16>(MatchGetOption(kMoTee));
   CmntAddPhraseAge(5);
   if (PlrUseBackTee() == 1) tee = 4;
   const bool lesson = LesIsLessonActive() != 0 || LesIsCourseLesson() != 0 || GamIsSavedShotPlayback() != 0;
@@ -987,7 +987,7 @@ u16 PlrUseBackTee() {
     if (r.details.handicap > 80) return 0;
   }
   if (!human) return 0;
-  return MatchGetOption(1) == 3 && MatchGetOption(12) != 1 ? 1 : 0;
+  return MatchGetOption(kMoTee) == 3 && MatchGetOption(kMoStrictRules) != 1 ? 1 : 0;
 }
 
 // ---- the current player's state ---------------------------------------------------------------------

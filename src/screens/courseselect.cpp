@@ -363,7 +363,7 @@ i16 GamCourseSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
   } else {
     const u32 course = CrsGetCurrentCourse() != 0 ? CrsGetCurrentCourse() : 3;
     CrsLoadCourseData(course);
-    if (MatchGetExtOption(24) != 0) {
+    if (MatchGetExtOption(kMoTournament) != 0) {
       if (const ErrorCode error = GscCreateTournamentScreen(); error != kErrNone) {
         ErrFatalError(error);
       }

@@ -632,7 +632,7 @@ void SetUpLessonPlayer(u16 row) {
   OptSetOption(kOptionB, 0);
   g.savedOptions[2] = static_cast<u16>(MatchGetOption(kMatchLessonOption));
   MatchSetOption(kMatchLessonOption, 66);
-  MatchSetOption(0, kLessonFormat);
+  MatchSetOption(kMoFormat, kLessonFormat);
   g.savedWind = WndIsActive();
   WndSetActive(0);
   g.optionsSaved = 1;
@@ -805,7 +805,7 @@ void LesRestoreSystemOptions() {
   OptSetOption(kOptionA, g.savedOptions[0]);
   OptSetOption(kOptionB, g.savedOptions[1]);
   MatchSetOption(kMatchLessonOption, g.savedOptions[2]);
-  MatchSetOption(0, 0);
+  MatchSetOption(kMoFormat, 0);
   WndSetActive(g.savedWind);
   if (PlrGetCurrentPlayer() < 64) PlrRemoveCurrentPlayer();
   PlrResetAll();

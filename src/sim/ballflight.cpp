@@ -1234,7 +1234,7 @@ void BflScaleLaunch(f64 k) {
 }
 
 void BflSetGroundTables() {
-  const f64 w = std::min<u32>(MatchGetOption(10), 100) / 100.0;
+  const f64 w = std::min<u32>(MatchGetOption(kMoGround), 100) / 100.0;
   for (u16 m = 0; m < kBflSurfaceCount; ++m) {
     coeffR[m] = static_cast<u16>(ColGetMaterialConstant(1, m) * w + ColGetMaterialConstant(4, m) * (1 - w));
     coeffSF[m] = static_cast<u16>(ColGetMaterialConstant(2, m) * w + ColGetMaterialConstant(5, m) * (1 - w));
@@ -1260,8 +1260,8 @@ void BflPrepareShot(u16 aimScreenX) {
   const u16 low = playerLie & 0xFF;
   const bool putting = club == 18 && (low == 1 || low == 2 || low == 4);
   SetFactInternal(12, putting ? 1 : 0);
-  SetFactInternal(1, static_cast<i32>(MatchGetOption(9)));
-  SetFactInternal(2, static_cast<i32>(MatchGetOption(10) * 3.99 / 100.0));
+  SetFactInternal(1, static_cast<i32>(MatchGetOption(kMoGusts)));
+  SetFactInternal(2, static_cast<i32>(MatchGetOption(kMoGround) * 3.99 / 100.0));
   SetFactInternal(51, 0);
   SetFactInternal(52, 0);
 
@@ -1535,7 +1535,7 @@ void BflRateShot(f32 a, f32 b, f32 c) {
     const f64 threshold = rimMarker ? 0.2222222222222222 : 0.3888888888888889;
     // The flight's end value is read as the class the flight ends with (after the holed
     // adjustment below, where there is one): the comparisons then choose the best shots.
-    if (b < threshold && static_cast<i32>(MatchGetOption(7) / 6 + 3) < cls) reaction = 0;
+    if (b < threshold && static_cast<i32>(MatchGetOption(kMoHolesLeft) / 6 + 3) < cls) reaction = 0;
   } else {
     cls = std::max(cls + 1, 2);
     if (!(4 - rimMarker > cls)) {

@@ -78,7 +78,7 @@ void MouLoadClubDistances() {
   CrsBuildDataPath(static_cast<i32>(course), folder, sizeof folder);
   char name[4200];
   std::snprintf(name, sizeof name, "%s%02u_%03u.CFG", folder, static_cast<unsigned>(course % 100),
-                static_cast<unsigned>(MatchGetOption(10)));
+                static_cast<unsigned>(MatchGetOption(kMoGround)));
   MouLoadClubDistancesFile(name);
 }
 

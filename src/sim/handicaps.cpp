@@ -31,7 +31,7 @@ constexpr i32 kHighestIndex = 364;
 constexpr u16 kMinimumRoundsForIndex = 2;
 constexpr u16 kPaddedRounds = 5;
 
-u16 Tee() { return static_cast<u16>(MatchGetOption(1)); }
+u16 Tee() { return static_cast<u16>(MatchGetOption(kMoTee)); }
 i32 RatingTimes100() { return CrsGetCourseInfo(2, 1, Tee()); }
 i32 ParOfTee() { return CrsGetCourseInfo(1, 1, Tee()); }
 
@@ -56,7 +56,7 @@ i32 HcpCourseHandicap(i16 index) {
 }
 
 i16 HcpStrokesOnHole(u16 index, u8 hole) {
-  if (MatchGetOption(11) != 1) return 0;
+  if (MatchGetOption(kMoHandicapStrokes) != 1) return 0;
   const i32 ch = (HcpCourseHandicap(static_cast<i16>(index)) + 5) / 10;
   const i32 si = CrsGetCourseInfo(6, hole, Tee());
   i32 strokes = ch / 18;
@@ -179,7 +179,7 @@ i16 HcpUpdatePlayer(u32 showOnly) {
 }
 
 i16 HcpUpdateAfterRound(u32 stopAtFirst) {
-  if (MatchGetOption(23) != 18 || MatchGetOption(0) == kFormatMatch) return 0;
+  if (MatchGetOption(kMoHolesOfRound) != 18 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
   gShowingFrom = 0;
   return HcpShowUpdates(stopAtFirst);
 }
@@ -208,7 +208,7 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
   for (; s < kPlrSlotCount; ++s) {
     PlayerRecord* r = PlrGetSlotRecord(s);
     if (r->state == 0 || r->group != 0 || r->details.type == kPlrTypeReplay) continue;
-    if (MatchGetOption(12) != 1 && r->details.type == kPlrTypeHuman) continue;
+    if (MatchGetOption(kMoStrictRules) != 1 && r->details.type == kPlrTypeHuman) continue;
     PlrSelectPlayer(s);
     if (HcpUpdatePlayer(0) == 0 || shown) continue;
     const i16 index = r->details.handicap;
@@ -224,7 +224,7 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
   }
   if (previous < kPlrSlotCount) PlrSelectPlayer(previous);
   if (gShowingFrom != kPlrNoSlot) return 0;
-  if (PlrGetNumPlayers() < 2 || MatchGetExtOption(24) != 0 || MatchGetOption(0) == kFormatMatch) return 0;
+  if (PlrGetNumPlayers() < 2 || MatchGetExtOption(kMoTournament) != 0 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
   ScdShowMatchResult();
   return 1;
 }

@@ -157,7 +157,7 @@ void MatchResetSettings() {
 // ---- options ---------------------------------------------------------------------------------
 
 u16 MatchGetFormat() {
-  const u32 format = MatchGetOption(0);
+  const u32 format = MatchGetOption(kMoFormat);
   return format <= 7 ? static_cast<u16>(format) : u16{0};
 }
 
@@ -213,7 +213,7 @@ i32 MatchGetExtOption(u16 option) {
     case 32: {
       // A group size of 0 from a damaged block makes no groups rather than dividing by 0.
       if (tournament.option29 == 0) return 0;
-      return (MatchGetExtOption(31) + tournament.option29 - 1) / tournament.option29;
+      return (MatchGetExtOption(kMoFieldSize) + tournament.option29 - 1) / tournament.option29;
     }
     case 33: return tournament.flags & 1;
     default: return 0;

@@ -73,6 +73,48 @@ void MatchDecodeTournamentBlock(std::span<const u8, kMatchTournamentBlockSize> b
 // one round; no holes chosen).
 void MatchResetSettings();
 
+// ---- the options' numbers ------------------------------------------------------------------
+
+// The match options by number, as the settings record and the tournament block number them;
+// every caller names them from here. Options 0 to 23 are read with MatchGetOption, 24 to 33
+// with MatchGetExtOption. The derived ones (6, 20 to 23, 31, 32) are counted, never stored.
+enum MatchOptionName : MatchOption {
+  kMoFormat = 0,            // the game's format (stroke, match, points, ...)
+  kMoTee = 1,               // the tee played
+  kMoMulligans = 2,         // Mulligans each player gets (choice list; 127 unlimited)
+  kMoGimme = 3,             // gimme distance (choice list)
+  kMoSkill = 4,             // the skill row of the play options (0..4)
+  kMoRandomHoles = 5,       // the holes are played in a random order
+  kMoHolesInPlay = 6,       // count of the holes still to play
+  kMoHolesLeft = 7,         // holes left, counted down hole by hole
+  kMoWindSpeed = 8,         // wind speed slider 0..100
+  kMoGusts = 9,             // gust slider 0..100 (percent of the speed)
+  kMoGround = 10,           // ground dryness: 0, 33, 66 or 100
+  kMoHandicapStrokes = 11,  // handicap strokes apply (1)
+  kMoStrictRules = 12,      // no Mulligans or gimmes, and persons' handicaps are updated (1)
+  kMoPlayersPerSide = 13,   // players per group or side
+  kMoTeamSize = 14,         // the team-size choice of the match set-up
+  kMoTeamMode15 = 15,       // the second switch of the match set-up's team-mode radio set
+  kMoTeamMode16 = 16,       // the first switch of the match set-up's team-mode radio set
+  kMoRoundMessageShown = 17,  // score-card flag: the round's tournament message has been shown
+  kMoSummaryShown = 18,       // score-card flag: the round's or game's summary has been prepared
+  kMoRounds = 19,           // rounds of the game
+  kMoSides = 20,            // sides of the score card (derived)
+  kMoGroups = 21,           // groups of the game (derived)
+  kMoRoundsLeft = 22,       // rounds left in a tournament, 0 outside one (derived)
+  kMoHolesOfRound = 23,     // count of the round's holes (derived)
+  kMoTournament = 24,       // the tournament switch
+  kMoFieldKind = 25,        // the tournament's field (0..2)
+  kMoTeamMode26 = 26,       // the third switch of the match set-up's team-mode radio set
+  kMoTournamentKind = 27,   // the tournament's kind
+  kMoTournamentLevel = 28,  // the field's level
+  kMoGroupSize = 29,        // players in a tournament group
+  kMoTournamentSeed = 30,   // the tournament's seed (u32: read it with MatchGetTournamentSeed)
+  kMoFieldSize = 31,        // the field's size (derived)
+  kMoFieldGroups = 32,      // the field's groups (derived)
+  kMoFieldAdvanced = 33,      // flag: the field's simulated groups have been advanced
+};
+
 // ---- options ---------------------------------------------------------------------------------
 
 // Options 0 to 23 (see the header); above 23 gives 0 (the extended ones have their own reader).

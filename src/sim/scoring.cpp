@@ -35,7 +35,7 @@ PlayerRecord& Cur() {
 }
 
 u16 Format() { return MatchGetFormat(); }
-u16 Tee() { return static_cast<u16>(MatchGetOption(1)); }
+u16 Tee() { return static_cast<u16>(MatchGetOption(kMoTee)); }
 i32 Par(u16 hole, u16 tee) { return CrsGetCourseInfo(5, hole, tee); }
 i32 Par(u16 hole) { return Par(hole, Tee()); }
 bool ValidHole(u16 hole) { return hole >= 1 && hole <= 18; }
@@ -122,7 +122,7 @@ void RecordRoundStatistics(u16 slot) {
     AddLong(d, kStatRoundsCompleted, 1);
     UpdateBestRound(d, CourseOf(*r) != 0 ? CourseOf(*r) : static_cast<u16>(CrsGetCurrentCourse()), total);
   }
-  if (MatchGetOption(12) == 1) {
+  if (MatchGetOption(kMoStrictRules) == 1) {
     const u32 saved = PlrGetStatisticLong(*d, kStatSavedGames);
     if (saved != 0) PlrSetStatisticLong(d, kStatSavedGames, saved - 1);
   }
@@ -220,7 +220,7 @@ i16 PlrGetHoleScore(u16 hole) { return ValidHole(hole) ? Cur().holeStrokes[hole 
 i16 PlrGetNetHoleScore(u16 hole) {
   const i16 s = PlrGetHoleScore(hole);
   if (s == 0) return 0;
-  if (MatchGetOption(11) != 1) return s;
+  if (MatchGetOption(kMoHandicapStrokes) != 1) return s;
   if (Format() == kFormatMatch) {
     const i16 m = PlrGetMatchStrokes(hole);
     return m > 0 ? static_cast<i16>(s - m) : s;
@@ -263,7 +263,7 @@ u16 PlrGetMatchOpponent() {
 }
 
 i16 PlrGetMatchStrokes(u16 hole) {
-  if (MatchGetOption(11) != 1) return 0;
+  if (MatchGetOption(kMoHandicapStrokes) != 1) return 0;
   const u16 opponent = PlrGetMatchOpponent();
   const PlayerRecord* o = PlrGetSlotRecord(opponent);
   if (o == nullptr) return 0;
@@ -350,7 +350,7 @@ void PlrConcedeHole() {
 }
 
 u16 PlrIsMatchDecided() {
-  const i32 left = static_cast<i32>(MatchGetOption(7));
+  const i32 left = static_cast<i32>(MatchGetOption(kMoHolesLeft));
   return left == 0 || left < std::abs(static_cast<i32>(Cur().score)) ? 1 : 0;
 }
 
@@ -425,7 +425,7 @@ void PlrMarkSavedGameLoaded(u16 marker) {
     PlayerRecord* r = PlrGetSlotRecord(s);
     if (r->state == 0) continue;
     r->savedMarker = marker;
-    if (MatchGetOption(12) == 1) {
+    if (MatchGetOption(kMoStrictRules) == 1) {
       AddLong(&r->details, kStatSavedGames, 1);
       PlrSelectPlayer(s);
       PlrSaveCurrentPlayerStats();

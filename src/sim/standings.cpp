@@ -32,11 +32,11 @@ constexpr std::array<u8, 20> kArrangeTable = {0, 0, 0, 0,  //
                                               3, 2, 1, 0,  //
                                               4, 3, 2, 1};
 
-bool InTournament() { return MatchGetExtOption(24) != 0; }
+bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
 // A group size of 0 in a loaded block would divide by zero: one player a group then.
-u16 GroupSize() { return static_cast<u16>(std::max<i32>(MatchGetExtOption(29), 1)); }
-u16 GroupCount() { return static_cast<u16>(std::clamp<i32>(MatchGetExtOption(32), 0, 64)); }
-u16 FieldSize() { return static_cast<u16>(std::clamp<i32>(MatchGetExtOption(31), 0, kPlrSlotCount)); }
+u16 GroupSize() { return static_cast<u16>(std::max<i32>(MatchGetExtOption(kMoGroupSize), 1)); }
+u16 GroupCount() { return static_cast<u16>(std::clamp<i32>(MatchGetExtOption(kMoFieldGroups), 0, 64)); }
+u16 FieldSize() { return static_cast<u16>(std::clamp<i32>(MatchGetExtOption(kMoFieldSize), 0, kPlrSlotCount)); }
 
 PlayerRecord& Slot(u16 s) { return *PlrGetSlotRecord(s); }
 u16 Kind(const PlayerDetails& d) { return (d.flags >> 4) & 3; }
@@ -206,7 +206,7 @@ u16 PlrGetLowestHandicapKind() {
 
 void PlrBuildTournamentField() {
   const bool tournament = InTournament();
-  const u16 kind = tournament ? static_cast<u16>(MatchGetExtOption(28)) : PlrGetLowestHandicapKind();
+  const u16 kind = tournament ? static_cast<u16>(MatchGetExtOption(kMoTournamentLevel)) : PlrGetLowestHandicapKind();
   AIPlrLoadNameFile(static_cast<i32>(kind));
   AIPlrBackupRecords();
   PlrBuildSavedPlayerList(kPlrTypeComputer);
@@ -251,7 +251,7 @@ void PlrBuildTournamentField() {
 void PlrStartTournamentRound() {
   gCounters = StdCounters{};
   PlrArrangeGroups();
-  const u16 tee = static_cast<u16>(MatchGetOption(1));
+  const u16 tee = static_cast<u16>(MatchGetOption(kMoTee));
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
     PlayerRecord& r = Slot(s);
     if (r.state == 0 || r.group == 0) continue;
@@ -261,8 +261,8 @@ void PlrStartTournamentRound() {
 }
 
 void PlrArrangeGroups() {
-  const u32 rounds = MatchGetOption(19);
-  const u32 left = MatchGetOption(22);
+  const u32 rounds = MatchGetOption(kMoRounds);
+  const u32 left = MatchGetOption(kMoRoundsLeft);
   if (rounds > 4 || left > 3) return;
   const u8 value = kArrangeTable[4 * rounds + left];
   if (value == 0) return;
@@ -403,7 +403,7 @@ ErrorCode PlrWriteTournamentOrder(int file) {
   WriteLeU16(p + 4, kStdOrderVersion);
   WriteLeU16(p + 6, kStdOrderVersion);
   WriteLeU16(p + 8, n);
-  WriteLeU16(p + 10, static_cast<u16>(MatchGetOption(19)));
+  WriteLeU16(p + 10, static_cast<u16>(MatchGetOption(kMoRounds)));
   std::copy_n(gOrder.begin(), n, p + 12);
   WriteLeU16(p + 12 + n, gCounters.inProgress);
   WriteLeU16(p + 14 + n, gCounters.firstPlaying);

@@ -372,7 +372,7 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
     x += scale;
     su.launchScale = scale + 1;
   } else if (p < su.lowerTiming) {
-    f64 q = (1.3 - 0.3 * MatchGetOption(10) / 100.0) * row[level + 4] / 100.0;
+    f64 q = (1.3 - 0.3 * MatchGetOption(kMoGround) / 100.0) * row[level + 4] / 100.0;
     q = TiltFactor(q, c, row[12], static_cast<i16>(200 - row[11]));
     q = TiltFactor(q, su.attackAngle, row[14], static_cast<i16>(200 - row[13]));
     x += Param("geFactor") * (p - su.lowerTiming) * q / 100;

@@ -105,9 +105,9 @@ i32 WndSliderToSpeed(u16 option8) {
 }
 
 void WndSetStrengthFromOptions() {
-  strength.sliderSpeed = WndSliderToSpeed(static_cast<u16>(MatchGetOption(8)));
+  strength.sliderSpeed = WndSliderToSpeed(static_cast<u16>(MatchGetOption(kMoWindSpeed)));
   strength.gustRange =
-      static_cast<i32>(static_cast<i64>(MatchGetOption(9)) * strength.sliderSpeed / 100);
+      static_cast<i32>(static_cast<i64>(MatchGetOption(kMoGusts)) * strength.sliderSpeed / 100);
   const i32 low = std::max(0, strength.sliderSpeed - strength.gustRange / 2);
   const i32 high = strength.sliderSpeed + strength.gustRange / 2;
   strength.minimumSpeed = static_cast<i32>(low * kMphToMetresPerSecond);
@@ -120,7 +120,7 @@ void WndSetStrengthFromOptions() {
 
 u32 WndUpdateGusts(i32 wind[3], i16 mode) {
   wind[0] = wind[1] = wind[2] = 0;
-  if (active == 0 || MatchGetOption(8) == 0) {
+  if (active == 0 || MatchGetOption(kMoWindSpeed) == 0) {
     state.direction = 0;
     state.currentSpeed = 0;
     return state.seed;
@@ -183,7 +183,7 @@ void WndSetSeed(u32 seed) {
 }
 u16 WndGetFlagWave() { return 0; }
 u16 WndGetCloudScale() {
-  const u32 ground = LesIsLessonActive() ? 100u : MatchGetOption(10);
+  const u32 ground = LesIsLessonActive() ? 100u : MatchGetOption(kMoGround);
   return static_cast<u16>(ground * 256 / 100);
 }
 i32 WndGetLastFact(u16 fact) {

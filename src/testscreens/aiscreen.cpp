@@ -43,7 +43,7 @@ ErrorCode TstOpenAIScreen() {
   UtlSeedRandom(31);
   PlrNewPlayerDetails(kPlrTypeComputer);
   PlrAddPlayerFromDetails();
-  MatchSetOption(1, kTee);
+  MatchSetOption(kMoTee, kTee);
   // Without the plan panel beside the view: the aim marker may stand anywhere in it.
   OptSetOption(3, 0);
   CrsLoadCourseData(kPhotoScreenCourse);

@@ -53,7 +53,7 @@ void WinLoadTeePhotograph() {
   // hole loader puts him on the tee (PlrStartHole), which chooses his photograph.
   PlrResetAll();
   PlrAddPlayerFromDetails();
-  MatchSetOption(1, kBackTee);
+  MatchSetOption(kMoTee, kBackTee);
   CrsLoadCourseData(kPhotoScreenCourse);
   CrsSetCurrentHole(kPhotoScreenHole);
   if (const ErrorCode error = CrsLoadHole(); error != kErrNone) ErrFatalError(error);

@@ -147,8 +147,8 @@ ErrorCode Open(bool replay) {
   gPlayed = false;
   WinLoadTeePhotograph();
   // No wind: the swing alone decides the shot.
-  MatchSetOption(8, 0);
-  MatchSetOption(9, 0);
+  MatchSetOption(kMoWindSpeed, 0);
+  MatchSetOption(kMoGusts, 0);
   WndSetActive(0);
   CamSetSlot(CamGetSlot(0), 1);
   GamSetAimScreenX(320);

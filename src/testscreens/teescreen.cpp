@@ -155,7 +155,7 @@ ErrorCode TstOpenTeeScreen() {
     PlrNewPlayerDetails(kPlrTypeHuman);
     PlrAddPlayerFromDetails();
   }
-  MatchSetOption(1, kTee);
+  MatchSetOption(kMoTee, kTee);
   // The tee itself at once: no hole preview before it and no plan view over it.
   OptSetOption(kOptHolePreview, 0);
   OptSetOption(kOptPlanView, 0);

@@ -616,6 +616,15 @@ TEST_F(Address, TheNextHoleIsTheNextStillInPlay) {
   }
   for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 0);
   EXPECT_EQ(GamPickNextHole(3), 0);
+  // The random start comes from the platform's generator: seeded with 7, its first draw is
+  // ((7 * 214013 + 2531011) >> 16) & 0x7FFF = 61, and 61 mod 18 = 7, so the search starts after
+  // index 7 and the round opens on hole 9; the same seed gives the same hole again.
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  for (int run = 0; run < 2; ++run) {
+    os::Srand(7);
+    GamSetRandomStartFlag(1);
+    EXPECT_EQ(GamPickNextHole(0), 9);
+  }
 }
 
 // The right button over the 3-D view opens the plan view: the view of the target last set on

@@ -34,9 +34,9 @@ inline void AiwStart(const std::string& dataDir) {
   FlwLoadDemoGroundEffects();
   GndResetParams();
   MatchResetSettings();
-  MatchSetOption(8, 0);
-  MatchSetOption(9, 0);
-  MatchSetOption(10, 66);
+  MatchSetOption(kMoWindSpeed, 0);
+  MatchSetOption(kMoGusts, 0);
+  MatchSetOption(kMoGround, 66);
   WndSetActive(0);
   const std::string name = dataDir + "/course03/GENERAL/03_066.CFG";
   MouLoadClubDistancesFile(name.c_str());
@@ -238,8 +238,8 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
   CrsSetCurrentHole(static_cast<u8>(number));
   const bool views = !gAiwPhotoData.empty() && AiwLoadPhotoDatabase(number);
   if (wind) {
-    MatchSetOption(8, 33);
-    MatchSetOption(9, 30);
+    MatchSetOption(kMoWindSpeed, 33);
+    MatchSetOption(kMoGusts, 30);
     WndSetActive(1);
     WndInitForHole(seed);
   } else {

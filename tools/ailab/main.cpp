@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   WinLoadTextForTests();
   AiwUseDemoCard();
   AISetGolferErrorsForTools(o.errors);
-  MatchSetOption(1, static_cast<u16>(o.tee));
+  MatchSetOption(kMoTee, static_cast<u16>(o.tee));
   std::FILE* csv = o.csv.empty() ? nullptr : std::fopen(o.csv.c_str(), "w");
   if (csv != nullptr) std::fprintf(csv, "level,round,hole,strokes,putts,penalties,fallbacks,restarts,capped\n");
   if (!o.putts.empty()) {

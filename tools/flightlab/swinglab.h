@@ -68,9 +68,9 @@ inline FlwSwingResult FlwPlaySwing(const FlwSwing& s) {
   GndResetParams();
   for (const auto& [name, value] : s.params) GndSetParam(name, value);
   MatchResetSettings();
-  MatchSetOption(8, 0);
-  MatchSetOption(9, 0);
-  MatchSetOption(10, static_cast<u16>(s.ground));
+  MatchSetOption(kMoWindSpeed, 0);
+  MatchSetOption(kMoGusts, 0);
+  MatchSetOption(kMoGround, static_cast<u16>(s.ground));
   WndSetActive(0);
   const u16 scatter = SplGetSlopeScatterEnabled();
   SplSetSlopeScatterEnabled(0);
