@@ -46,7 +46,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtPlaysRightHanded, "Right"},
     {kTxtPlaysLeftHanded, "Left"},
     {kTxtSwingHeading, "Swing"},
-    {kTxtShowSwingTrace, "Show swing trace"},
+    {kTxtLeftButtonSwings, "Left button swings"},
     {kTxtLevelBeginner, "Beginner"},
     {kTxtLevelAmateur, "Amateur"},
     {kTxtLevelProfessional, "Professional"},
