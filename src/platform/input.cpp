@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/servertimes.h"
 #include "platform/system.h"
 
 namespace in {
@@ -178,6 +180,7 @@ bool IsHeadless() {
 }
 
 uint32_t ScriptStamp();
+bool ScriptDriving();
 
 void ClearMouseBuffer() {
   gDev.ringHead = 0;
@@ -185,7 +188,7 @@ void ClearMouseBuffer() {
   gDev.overflow = false;
 }
 
-void PushMouseRecord(uint32_t offset, uint32_t data) {
+void PushMouseRecord(uint32_t offset, uint32_t data, uint32_t stamp) {
   if (!gDev.mouseAcquired) return;
   if (gDev.ringCount >= gDev.bufferSize) {
     // DirectInput keeps what it has and drops the newcomer; the reader learns of the loss.
@@ -195,9 +198,7 @@ void PushMouseRecord(uint32_t offset, uint32_t data) {
   MouseRecord& record = gDev.ring[(gDev.ringHead + gDev.ringCount) % kMouseBufferCapacity];
   record.offset = offset;
   record.data = data;
-  // While a script drives the mouse its records carry the script's own time (its waits summed),
-  // so that the same script gives the same samples however fast the machine feeds it.
-  record.timeStamp = ScriptStamp();
+  record.timeStamp = stamp;
   record.sequence = ++gDev.sequence;
   ++gDev.ringCount;
 }
@@ -228,8 +229,125 @@ int ButtonIndex(uint8_t sdlButton) {
   }
 }
 
+// ---- when a mouse event happened ------------------------------------------------------------
+
+// A swing is timed by its mouse reports, so each record carries the time the hand moved, not
+// the time the program got round to reading it: on a busy machine the reports of a whole swing
+// can reach the program at once, and stamped on arrival they would merge into a few huge
+// samples. SDL stamps an event when it is pumped, so under X the server's own time of each raw
+// motion and button report is taken as SDL passes it by (an event filter sees it at once), and
+// the event is matched with it when it is dispatched. Elsewhere SDL's stamp is the best there is.
+struct EventTimes {
+  struct Entry {
+    uint32_t type = 0;
+    int32_t a = 0, b = 0;     // the motion (xrel, yrel) or the button (index, down)
+    uint32_t pushedAt = 0;    // os::GetTickCount when SDL queued it
+    uint32_t serverTime = 0;  // the server's time of the report, when known
+    bool known = false;
+  };
+  std::deque<Entry> queue;  // in SDL's queue order
+  bool buttonTimePending = false;
+  uint32_t buttonTime = 0;
+  bool haveOffset = false;
+  uint32_t offset = 0;  // GetTickCount minus server time: the smallest seen, so the least delayed
+  bool installed = false;
+};
+EventTimes gTimes;
+constexpr size_t kEventTimesKept = 512;
+
+void NoteEvent(uint32_t type, int32_t a, int32_t b) {
+  EventTimes::Entry entry;
+  entry.type = type;
+  entry.a = a;
+  entry.b = b;
+  entry.pushedAt = os::GetTickCount();
+  if (type != SDL_MOUSEMOTION && gTimes.buttonTimePending) {
+    entry.serverTime = gTimes.buttonTime;
+    entry.known = true;
+    gTimes.buttonTimePending = false;
+  }
+  gTimes.queue.push_back(entry);
+  if (gTimes.queue.size() > kEventTimesKept) gTimes.queue.pop_front();
+}
+
+// SDL queues the motion of a raw report just before it hands the report on, and hands a button
+// report on before it queues the button's event.
+void NoteServerReport(const SDL_SysWMmsg* msg) {
+  uint32_t time = 0;
+  switch (ReadServerReport(msg, &time)) {
+    case ServerReport::kRawMotion:
+      if (!gTimes.queue.empty() && gTimes.queue.back().type == SDL_MOUSEMOTION && !gTimes.queue.back().known) {
+        gTimes.queue.back().serverTime = time;
+        gTimes.queue.back().known = true;
+      }
+      break;
+    case ServerReport::kButton:
+      gTimes.buttonTimePending = true;
+      gTimes.buttonTime = time;
+      break;
+    case ServerReport::kNone:
+      break;
+  }
+}
+
+int SDLCALL WatchEvent(void*, SDL_Event* event) {
+  switch (event->type) {
+    case SDL_MOUSEMOTION:
+      NoteEvent(SDL_MOUSEMOTION, event->motion.xrel, event->motion.yrel);
+      return 1;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      NoteEvent(event->type, event->button.button, 0);
+      return 1;
+    case SDL_SYSWMEVENT:
+      NoteServerReport(event->syswm.msg);
+      return 0;  // read here; nothing else wants it
+    default:
+      return 1;
+  }
+}
+
+// The server's time as GetTickCount's: the offset is the smallest gap seen between a report and
+// its queueing (a report is queued after it happens); a server that started again (a gap a
+// minute larger) starts the offset afresh.
+uint32_t FromServerTime(uint32_t serverTime, uint32_t pushedAt) {
+  const uint32_t candidate = pushedAt - serverTime;
+  const int32_t change = static_cast<int32_t>(candidate - gTimes.offset);
+  if (!gTimes.haveOffset || change < 0 || change > 60000) {
+    gTimes.haveOffset = true;
+    gTimes.offset = candidate;
+  }
+  return serverTime + gTimes.offset;
+}
+
+// The time of a real mouse event, GetTickCount's clock.
+uint32_t RealEventStamp(const SDL_Event& event) {
+  int32_t a = 0, b = 0;
+  if (event.type == SDL_MOUSEMOTION) {
+    a = event.motion.xrel;
+    b = event.motion.yrel;
+  } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+    a = event.button.button;
+  }
+  while (!gTimes.queue.empty()) {
+    const EventTimes::Entry entry = gTimes.queue.front();
+    gTimes.queue.pop_front();
+    if (entry.type != event.type || entry.a != a || entry.b != b) continue;  // one SDL dropped
+    return entry.known ? FromServerTime(entry.serverTime, entry.pushedAt) : entry.pushedAt;
+  }
+  // Not seen by the filter: SDL's own stamp, moved onto GetTickCount's clock (an event made by
+  // hand, without a stamp, happens now).
+  if (event.common.timestamp == 0) return os::GetTickCount();
+  return os::GetTickCount() - (SDL_GetTicks() - event.common.timestamp);
+}
+
 // The one path every event takes, real or scripted.
 void Dispatch(const SDL_Event& event) {
+  // While a script drives the mouse its records carry the script's own time (its waits summed),
+  // so that the same script gives the same samples however fast the machine feeds it.
+  const bool mouse = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL ||
+                     event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+  const uint32_t stamp = !mouse ? 0 : ScriptDriving() ? ScriptStamp() : RealEventStamp(event);
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -249,8 +367,8 @@ void Dispatch(const SDL_Event& event) {
       break;
     }
     case SDL_MOUSEMOTION:
-      if (event.motion.xrel != 0) PushMouseRecord(kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel));
-      if (event.motion.yrel != 0) PushMouseRecord(kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel));
+      if (event.motion.xrel != 0) PushMouseRecord(kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel), stamp);
+      if (event.motion.yrel != 0) PushMouseRecord(kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel), stamp);
       if (gDev.mouseAcquired) {
         gDev.immediate.x += event.motion.xrel;
         gDev.immediate.y += event.motion.yrel;
@@ -260,7 +378,7 @@ void Dispatch(const SDL_Event& event) {
       int32_t notches = event.wheel.y;
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       if (notches == 0) break;
-      PushMouseRecord(kMouseOffsetZ, static_cast<uint32_t>(notches * kWheelDelta));
+      PushMouseRecord(kMouseOffsetZ, static_cast<uint32_t>(notches * kWheelDelta), stamp);
       if (gDev.mouseAcquired) gDev.immediate.z += notches * kWheelDelta;
       break;
     }
@@ -269,7 +387,7 @@ void Dispatch(const SDL_Event& event) {
       const int index = ButtonIndex(event.button.button);
       if (index < 0) break;
       const uint8_t data = event.type == SDL_MOUSEBUTTONDOWN ? kMouseButtonDown : 0;
-      PushMouseRecord(kMouseOffsetButton0 + static_cast<uint32_t>(index), data);
+      PushMouseRecord(kMouseOffsetButton0 + static_cast<uint32_t>(index), data, stamp);
       gDev.immediate.buttons[index] = data;
       break;
     }
@@ -326,6 +444,19 @@ Script gScript;
 
 uint32_t ScriptStamp() {
   return gScript.active ? static_cast<uint32_t>(gScript.scriptMs) : os::GetTickCount();
+}
+
+bool ScriptDriving() { return gScript.active; }
+
+// The filter that notes when each real mouse report happened; once, with the window up.
+void InstallEventTimes() {
+  if (gTimes.installed || gScript.active || IsHeadless() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  gTimes.installed = true;
+  SDL_EventFilter existing = nullptr;
+  void* data = nullptr;
+  if (SDL_GetEventFilter(&existing, &data) == SDL_TRUE) return;  // somebody else's: keep SDL's stamps
+  SDL_SetEventFilter(&WatchEvent, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 uint64_t gKeyboardReads = 0;
@@ -881,6 +1012,7 @@ void SetRelativeMouseMode(bool on) {
 
 void HandleEvent(const SDL_Event& event) {
   EnsureScriptLoaded();
+  InstallEventTimes();
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -1127,6 +1259,9 @@ const std::vector<ScriptCommand>& ScriptCommands() { return gScript.commands; }
 
 void ResetForTests() {
   gDev = Devices{};
+  gTimes.queue.clear();
+  gTimes.buttonTimePending = false;
+  gTimes.haveOffset = false;
   gScript = Script{};
   gScript.loaded = true;  // tests load their scripts themselves
   gKeyboardReads = 0;

@@ -129,8 +129,13 @@ i16 MenuEntry(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*
 void QuickStartRoad() {
   MatchSetExtOption(kMatchTournament, 0);
   if (QckLoadQuickstartData() == 0) {
-    QckConfirmReset();
-    return;
+    // Nothing stored yet (a first start): the standard settings, and straight on. Stored
+    // settings that cannot be read are only replaced when the player says so.
+    if (QckStoredSettingsExist() != 0) {
+      QckConfirmReset();
+      return;
+    }
+    QckResetQuickstartData();
   }
   ScrSetCursor(kBusyCursor);
   if (CrsGetCurrentHole() == 0) CrsSetCurrentHole(GamPickNextHole(0));

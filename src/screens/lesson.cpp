@@ -719,14 +719,21 @@ u16 LesStartLessonMode() {
   return made ? 1 : 0;
 }
 
+void LesTakeHand(u16 choice) {
+  // Choice 1 is the right hand: detail 2 = 1, as player creation and the golfer read it, and the
+  // new player's mouse direction (detail 7 = 1), so the lesson's back swing is the slide normal
+  // play takes. Choice 0 is the left hand, its mouse direction mirrored.
+  PlrSetCurrentPlayerDetail(2, choice == 0 ? 0 : 1);
+  LesSetCaptureOrigin(choice == 0 ? 392 : 240);
+  PlrSetCurrentPlayerDetail(7, choice == 0 ? 0 : 1);
+}
+
 void LesChooseHand(u16 choice) {
   LesSetLessonFlags(1, 0, 0);
   LesSetNextAllowed(0);
   SetUpLessonPlayer(0);
   g.number = 0;
-  PlrSetCurrentPlayerDetail(2, choice);
-  LesSetCaptureOrigin(choice == 0 ? 392 : 240);
-  PlrSetCurrentPlayerDetail(7, choice == 0 ? 0 : 1);
+  LesTakeHand(choice);
   for (WindowID wid : {1237, 1227, 1235}) {
     if (WinWindowIDExists(wid) != 0) {
       WinHandle h = WinGetWinHandleFromWindowID(wid);

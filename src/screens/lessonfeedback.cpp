@@ -846,6 +846,7 @@ LesCaptureView LesGetCaptureView() {
 }
 
 void LesSetHandForTests(i16 detail7) { g.handForTests = detail7; }
+bool LesPanelMirrored() { return Hand() != 1; }
 
 void LesSetSamplesForTests(const i16* samples, u16 count) {
   g.count = std::min<u16>(count, kLesCaptureSize);

@@ -65,6 +65,8 @@ void FinishShot(i16 result) {
   GamRedrawScene(0);
 }
 
+WorldPos gStart;  // where the ball was struck from
+
 void PrintShot(i16 result) {
   const MouSwingHeader& h = MouGetSwingHeader();
   const MouPathBlock& p = MouGetPathBlock();
@@ -93,10 +95,17 @@ void PrintShot(i16 result) {
   PlrGetBallPosition(&start);
   std::printf("start_x: %.4f\n", Metres(start.x));
   std::printf("start_z: %.4f\n", Metres(start.z));
+  // The drive as a player reads it: yards over the ground from where the ball was struck.
+  const f64 dx = Metres(rest.x - gStart.x), dz = Metres(rest.z - gStart.z);
+  std::printf("distance_yards: %.1f\n", std::sqrt(dx * dx + dz * dz) / 0.9144);
   std::fflush(stdout);
 }
 
 void PlayLive() {
+  PlrGetBallPosition(&gStart);
+  // Whoever swings (a script, or a person) may go now.
+  std::printf("swing: ready\n");
+  std::fflush(stdout);
   const i16 result = MouPlayShot(1, nullptr);
   FinishShot(result);
   if (result == kMouSwingFlying) {
@@ -118,6 +127,7 @@ void PlayReplay() {
   }
   WorldPos ball;
   PlrGetBallPosition(&ball);
+  gStart = ball;
   const ErrorCode error = MouReplaySwing(block, &ball);
   MemFreeMemory(&block);
   if (error != kErrNone) {
