@@ -7,7 +7,6 @@ u16 NETIsHost() { return 1; }
 void NETCloseSession() {}
 void NETShutdown() {}
 void NETReleaseEventHandle() {}
-i32 ZampMemoryUsage() { return 0; }
 
 // Placeholder: session and polling; no session, nothing to poll.
 u16 NETIsSessionActive() { return 0; }

@@ -27,8 +27,7 @@ void NETCloseSession();
 void NETShutdown();
 // Closes the network event handle when one is held; none ever is.
 void NETReleaseEventHandle();
-// Bytes the packet codec holds now (a signed running total).
-i32 ZampMemoryUsage();
+// The codec's memory total, ZampMemoryUsage, is net/zamp.h's.
 
 // ---- Session and polling ---------------------------------------------------------------------------
 // Placeholder: no session is active, so there is nothing to poll or suspend.
