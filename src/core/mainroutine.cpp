@@ -21,6 +21,7 @@
 #include "display/ddraw.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "platform/display.h"
 #include "platform/system.h"
 #include "play/calib.h"

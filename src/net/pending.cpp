@@ -1,12 +1,21 @@
 // Placeholders of the network-play services; see pending.h for what a neutral answer means here.
 #include "net/pending.h"
 
-// Placeholder: start-up and shutdown; the network is never started.
-u16 NETIsStarted() { return 0; }
+// Placeholder: the session of the network core; a machine on its own is its own host.
 u16 NETIsHost() { return 1; }
 void NETCloseSession() {}
-void NETShutdown() {}
 void NETReleaseEventHandle() {}
+
+// Placeholder: the TCP/IP and DirectPlay drivers fill no link record yet.
+i32 TCPIPSetup(LinkRecord* /*records*/, u32 /*room*/) { return -1; }
+i32 DIREPSetup(LinkRecord* /*records*/, u32 /*room*/) { return -1; }
+
+// Placeholder: no server thread and no lobby role to start or stop yet.
+u16 NETRoleOpened(u16 /*role*/) { return 0; }
+void NETRoleClosed(u16 /*role*/, u16 /*lobbyRolesLeft*/) {}
+// Placeholder: nothing waits on the network core's events yet.
+void NETSignalClient() {}
+void NETSignalServer() {}
 
 // Placeholder: session and polling; no session, nothing to poll.
 u16 NETIsSessionActive() { return 0; }
@@ -44,7 +53,6 @@ i16 GclWaitForRemoteSwing(WorldPos* /*position*/) {
 }
 u32 NETGetShotCallsForTests() { return gShotCalls; }
 
-void NETGetOwnAddress(NetAddress* out) { out->fill(0); }
 void NETSetHost(const NetAddress& /*address*/) {}
 void NETPlayerSend(std::span<const u8, 444> /*record*/) {}
 u16 NetMatchPlayQuery() { return 0; }

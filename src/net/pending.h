@@ -13,21 +13,37 @@
 #include <span>
 
 #include "core/types.h"
+#include "net/netaddress.h"
 
 // ---- Start-up and shutdown -----------------------------------------------------------------------
-// Placeholder: the network is never started.
+// The router (net/router.h) owns NETIsStarted and NETShutdown, the codec (net/zamp.h)
+// ZampMemoryUsage. Nothing in the game calls NETStartup yet, so the network stays unstarted.
 
-// 1 when the network layer has been started (own address and link drivers set up).
-u16 NETIsStarted();
+// Placeholder: the network core's session is not built; a machine on its own is its own host.
 // 1 on the machine that runs the game (the host); a machine on its own is its own host.
 u16 NETIsHost();
 // Closes the network session (logon data, lobby server, open roles).
 void NETCloseSession();
-// Shuts the link drivers down when the network was started and clears the started flag.
-void NETShutdown();
 // Closes the network event handle when one is held; none ever is.
 void NETReleaseEventHandle();
-// The codec's memory total, ZampMemoryUsage, is net/zamp.h's.
+
+// Placeholder: the TCP/IP and DirectPlay link drivers are not built yet; their set-ups, which
+// the router's start-up calls before the INTERNAL link's, fill no record (-1) and have nothing
+// to shut down.
+struct LinkRecord;
+i32 TCPIPSetup(LinkRecord* records, u32 room);
+i32 DIREPSetup(LinkRecord* records, u32 room);
+
+// Placeholder: the network core's server thread and the lobby roles are not built yet. The
+// router tells them of a role it opened (the server thread for roles 0 and 2, the lobby
+// server's start for 2, the lobby client's for 3; the result is the open's) and of one it
+// closed (with whether a lobby role still runs); here nothing starts and 0 is answered.
+u16 NETRoleOpened(u16 role);
+void NETRoleClosed(u16 role, u16 lobbyRolesLeft);
+// Placeholder: the client and server events of the network core, set when a packet is queued
+// for them; nothing waits on them yet.
+void NETSignalClient();
+void NETSignalServer();
 
 // ---- Session and polling ---------------------------------------------------------------------------
 // Placeholder: no session is active, so there is nothing to poll or suspend.
@@ -89,11 +105,7 @@ i16 GclWaitForRemoteSwing(WorldPos* position);
 // Calls of the four shot placeholders above that send, wait or switch forwarding.
 u32 NETGetShotCallsForTests();
 
-// The 10-byte network address of a machine in a session.
-using NetAddress = std::array<u8, 10>;
-// Placeholder: this machine's own address in the session; without a network the address of a
-// machine on its own (all zero).
-void NETGetOwnAddress(NetAddress* out);
+// The own address (NETGetOwnAddress) is the router's: net/router.h.
 // Placeholder: makes the machine at `address` the one that swings and sends the shot; without
 // a network this machine always is.
 void NETSetHost(const NetAddress& address);

@@ -19,6 +19,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "window/window.h"

@@ -12,6 +12,7 @@
 #include "course/flag.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"

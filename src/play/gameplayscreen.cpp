@@ -21,6 +21,7 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/gametexts.h"
 #include "play/holestart.h"

@@ -14,6 +14,7 @@
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/afterpanel.h"
 #include "play/ballflight.h"

@@ -36,6 +36,8 @@
 #include "screens/quickstart.h"
 #include "sound/commentary.h"
 #include "window/window.h"
+#include "net/pending.h"
+#include "net/router.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   const f64 aim = CamScreenXToBearing(position, screenX, 0);

@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "play/ballflight.h"
 #include "play/handicaps.h"
 #include "play/matchsettings.h"

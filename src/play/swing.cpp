@@ -17,6 +17,7 @@
 #include "core/utility.h"
 #include "course/landscape.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "platform/system.h"
 #include "play/ballflight.h"
 #include "play/clubdist.h"

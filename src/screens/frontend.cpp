@@ -9,6 +9,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/player.h"
 #include "screens/playerselect.h"

@@ -18,6 +18,7 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "play/game.h"
 #include "play/matchsettings.h"
 #include "play/pending.h"

@@ -17,6 +17,7 @@
 #include "display/screen.h"
 #include "anim/preview.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/balldraw.h"

@@ -9,6 +9,7 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/pending.h"

@@ -14,6 +14,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/winlooks.h"

@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "display/screen.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
