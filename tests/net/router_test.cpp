@@ -15,6 +15,7 @@
 
 #include "net/lookup.h"
 #include "net/queues.h"
+#include "net/support/fuzzstrings.h"
 #include "net/support/netfixture.h"
 #include "net/support/testlink.h"
 
@@ -230,6 +231,9 @@ TEST_F(Router, RolesOpenOnTheChosenLinkAndEveryInternalOne) {
   EXPECT_EQ(NETOpenRole(nullptr, 7), 1);
 }
 
+// The codec's bad input, sent by the machine behind TESTLINK: whatever reaches a queue is a
+// packet the peer's own reader reads, with a routed class; nothing leaks; a valid packet after
+// it all is delivered.
 TEST_F(Router, ThePeersGarbageQueuesNothingAndTheNextPacketArrives) {
   StartWithTestLink({kRoleGameServer, kRoleLobbyServer});
   const NetAddress peer = NetAddrMake(0, 0xBEEF, 0, 0);
@@ -238,33 +242,32 @@ TEST_F(Router, ThePeersGarbageQueuesNothingAndTheNextPacketArrives) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  const Bytes valid = testlink::Packet(peer, own_, 8, 0, {1, 2, 3});
-  for (int i = 0; i < 3000; ++i) {
-    Bytes b;
-    if (i % 2 == 0) {
-      b.resize(1 + random() % 40);
-      for (u8& x : b) x = static_cast<u8>(random());
-    } else {
-      b = valid;
-      b[random() % b.size()] = static_cast<u8>(random());
-      if (i % 3 == 0) b.resize(random() % b.size());
-    }
-    testlink::Deliver(b);
+  u32 queued = 0;
+  const auto check = [&] {
     for (u8 q : {1, 2, 5, 6}) {
       for (const auto& got : Drain(q)) {
-        // Only what the peer's own reader takes for a packet of a routed class was queued.
         std::vector<testlink::Element> e;
-        ASSERT_TRUE(testlink::Decode(got, &e)) << i;
+        ASSERT_TRUE(testlink::Decode(got, &e));
         const testlink::Element* routeClass = testlink::Find(e, 136);
-        ASSERT_NE(routeClass, nullptr) << i;
+        ASSERT_NE(routeClass, nullptr);
         ASSERT_FALSE(routeClass->data.empty());
         const u8 c = routeClass->data[0];
-        EXPECT_TRUE(c == 1 || c == 2 || c == 5 || c == 6 || c == 7 || c == 8) << i;
+        EXPECT_TRUE(c == 1 || c == 2 || c == 5 || c == 6 || c == 7 || c == 8) << int(c);
+        ++queued;
       }
     }
+  };
+  for (int i = 0; i < nettest::kFuzzStrings; ++i) {
+    testlink::Deliver(nettest::FuzzString(random, i));
+    // A queue holds 256: read them well before that.
+    if (i % 64 == 63) check();
+    if (i % 1024 == 1023) testlink::TakeInbox();
   }
+  check();
   testlink::TakeInbox();
+  EXPECT_GT(queued, 0u);  // some changed packets still read as packets
   EXPECT_EQ(MemGetUsage(nullptr), memStart);
+  const Bytes valid = testlink::Packet(peer, own_, 8, 0, {1, 2, 3});
   testlink::Deliver(valid);
   const auto got = Drain(1);
   ASSERT_EQ(got.size(), 1u);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "net/support/fuzzstrings.h"
 #include "support/process.h"
 
 namespace {
@@ -271,27 +272,16 @@ TEST_F(Zamp, RandomBytesNeverCrashOrLeak) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  const Bytes valid = Build({{1, {0xCB}}, {134, Bytes(10, 7)}, {199, {1, 0, 0, 0, 8}}, {11, {}}});
   u32 parsed = 0;
-  for (int i = 0; i < 100000; ++i) {
-    Bytes b;
-    if (i % 2 == 0) {
-      b.resize(random() % 48);
-      for (u8& x : b) x = static_cast<u8>(random());
-      // Small packet prefixes often enough that the element walk is reached.
-      if (!b.empty() && i % 4 == 0) b[0] = static_cast<u8>(b.size() > 1 ? b.size() - 1 : 1);
-    } else {
-      b = valid;
-      for (int k = 1 + random() % 3; k > 0; --k) b[random() % b.size()] = static_cast<u8>(random());
-      if (random() % 4 == 0) b.resize(random() % b.size());
-    }
+  for (int i = 0; i < nettest::kFuzzStrings; ++i) {
+    const Bytes b = nettest::FuzzString(random, i);
     ZampParsedPacket* record = nullptr;
     const i16 result = ParsePacket(&record, b.data(), static_cast<u32>(b.size()));
     if (result == kZampOk) {
       ++parsed;
       u8* data = nullptr;
       u32 length = 0;
-      for (u8 id : {1, 134, 199, 11}) {
+      for (u8 id : {1, 134, 135, 136, 11}) {
         if (GetElement(record, id, &data, &length) == kZampOk) FreeElement(&data);
       }
     } else {
@@ -300,7 +290,7 @@ TEST_F(Zamp, RandomBytesNeverCrashOrLeak) {
     }
     FreeParsedPacket(&record);
   }
-  EXPECT_GT(parsed, 1000u);  // the walk over elements was reached often
+  EXPECT_GT(parsed, 200u);  // whole packets came through, so every element was walked
 }
 
 }  // namespace
