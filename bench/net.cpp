@@ -13,6 +13,7 @@
 
 #include "core/memory.h"
 #include "net/flowcon.h"
+#include "net/netcore.h"
 #include "net/router.h"
 #include "net/zamp.h"
 #include "platform/system.h"
@@ -116,5 +117,25 @@ void BM_RecordMemcpy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RecordMemcpy);
+
+}  // namespace
+
+namespace {
+
+// An idle NETPoll: a session is active and no signal waits; budget 1 us.
+void BM_IdlePoll(benchmark::State& state) {
+  StartNetwork();
+  NETPoll();
+  const auto start = std::chrono::steady_clock::now();
+  u64 polls = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NETPoll());
+    ++polls;
+  }
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  state.counters["ratio_to_1us"] = ns / static_cast<double>(polls) / 1000.0;
+}
+BENCHMARK(BM_IdlePoll);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "course/media.h"
 #include "display/ddraw.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "platform/display.h"
@@ -235,7 +236,7 @@ u16 RestoreMachineState() {
     CrsMediaExit();
     std::fflush(nullptr);
     SysTraceCheckpoint("End of RestoreMachineState");
-    NETReleaseEventHandle();
+    NETCloseSpareHandle();
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "net/flowcon.h"
 #include "net/lookup.h"
+#include "net/netcore.h"
 #include "net/nettrace.h"
 #include "net/pending.h"
 #include "net/zamp.h"

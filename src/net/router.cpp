@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "net/flowcon.h"
 #include "net/lookup.h"
+#include "net/netcore.h"
 #include "net/nettrace.h"
 #include "net/pending.h"
 #include "net/queues.h"
@@ -347,6 +348,7 @@ void RouterResetForTests() {
 }
 
 void NETResetForTests() {
+  NetCoreResetForTests();
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();

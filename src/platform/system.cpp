@@ -345,6 +345,26 @@ bool StartThread(ThreadProc proc, void* arg) {
   }
 }
 
+struct Thread {
+  std::thread thread;
+};
+
+Thread* StartJoinableThread(ThreadProc proc, void* arg) {
+  try {
+    auto* t = new Thread();
+    t->thread = std::thread(proc, arg);
+    return t;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void JoinThread(Thread* thread) {
+  if (thread == nullptr) return;
+  if (thread->thread.joinable()) thread->thread.join();
+  delete thread;
+}
+
 struct Mutex {
   std::recursive_timed_mutex lock;
   bool named = false;

@@ -112,6 +112,12 @@ bool NetTraceEnabled();
 using ThreadProc = void (*)(void* arg);
 // Starts a detached thread; false when the system refused.
 bool StartThread(ThreadProc proc, void* arg);
+// A thread its starter waits for: null when the system refused. The system's default stack is
+// used whatever size a caller once asked for, and priority hints are not passed on.
+struct Thread;
+Thread* StartJoinableThread(ThreadProc proc, void* arg);
+// Waits for the thread to end and forgets it. Null is allowed.
+void JoinThread(Thread* thread);
 
 // Named in-process mutexes and events; the same name gives the same object. Mutexes are
 // recursive, as Win32's are. A null name makes a new object of its own every time, as an

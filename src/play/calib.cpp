@@ -18,6 +18,7 @@
 #include "display/font.h"
 #include "display/picture.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "platform/input.h"

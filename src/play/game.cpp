@@ -11,6 +11,7 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"

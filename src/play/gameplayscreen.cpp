@@ -20,6 +20,7 @@
 #include "course/photodb.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"

@@ -13,6 +13,7 @@
 #include "course/media.h"
 #include "display/overlay.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"

@@ -36,6 +36,7 @@
 #include "screens/quickstart.h"
 #include "sound/commentary.h"
 #include "window/window.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 

@@ -16,6 +16,7 @@
 #include "core/memory.h"
 #include "core/utility.h"
 #include "course/landscape.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "platform/system.h"

@@ -14,6 +14,7 @@
 #include "course/media.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "play/game.h"

@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/textids.h"
 #include "display/font.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"

@@ -17,6 +17,7 @@
 #include "course/divot.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "play/game.h"

@@ -12,6 +12,7 @@
 #include "course/media.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"

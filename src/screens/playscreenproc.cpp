@@ -16,6 +16,7 @@
 #include "course/photocache.h"
 #include "display/screen.h"
 #include "anim/preview.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"

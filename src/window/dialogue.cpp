@@ -8,6 +8,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"

@@ -13,6 +13,7 @@
 #include "display/draw.h"
 #include "display/picture.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "window/gadget.h"

@@ -11,6 +11,7 @@
 #include "core/mainroutine.h"
 #include "core/memory.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "platform/display.h"
