@@ -14,7 +14,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "pictures.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "sceneart.h"
 #include "support/memoryscreen.h"
 #include "support/process.h"

@@ -22,10 +22,10 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "platform/system.h"
-#include "play/wind.h"
-#include "play/clubdist.h"
+#include "sim/wind.h"
+#include "sim/clubdist.h"
 #include "play/player.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "../flightlab/swinglab.h"
 
 inline void AiwStart(const std::string& dataDir) {
