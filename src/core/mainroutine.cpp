@@ -20,7 +20,9 @@
 #include "course/media.h"
 #include "display/ddraw.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "platform/display.h"
 #include "platform/system.h"
 #include "play/calib.h"
@@ -232,7 +234,7 @@ u16 RestoreMachineState() {
     CrsMediaExit();
     std::fflush(nullptr);
     SysTraceCheckpoint("End of RestoreMachineState");
-    NETReleaseEventHandle();
+    NETCloseSpareHandle();
   }
   return 0;
 }

@@ -21,7 +21,7 @@
 #include "display/egb.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "play/player.h"
 #include "sim/wind.h"
 #include "sound/manager.h"

@@ -17,7 +17,7 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "display/screen.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"

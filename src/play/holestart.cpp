@@ -22,7 +22,7 @@
 #include "course/viewsolids.h"
 #include "display/screen.h"
 #include "display/timing.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"

@@ -34,6 +34,9 @@
 #include "screens/quickstart.h"
 #include "sound/commentary.h"
 #include "window/window.h"
+#include "net/netcore.h"
+#include "net/pending.h"
+#include "net/router.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   const f64 aim = CamScreenXToBearing(position, screenX, 0);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/types.h"
-#include "net/pending.h"  // NetAddress
+#include "net/netaddress.h"
 
 // Whole degrees -180..180 (truncated towards 0) from the bearing of camera slot 0's eye to
 // `position` round to the aim bearing through screen column `screenX` (CamScreenXToBearing

@@ -10,7 +10,7 @@
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "core/textids.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "platform/system.h"
 #include "play/game.h"
 #include "sim/matchsettings.h"

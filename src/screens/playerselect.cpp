@@ -15,6 +15,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "play/game.h"
 #include "sim/matchsettings.h"

@@ -17,6 +17,7 @@
 #include "course/media.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
 #include "play/game.h"

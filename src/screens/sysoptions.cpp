@@ -14,6 +14,7 @@
 #include "course/shadow.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "play/calib.h"
 #include "play/game.h"

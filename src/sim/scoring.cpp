@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "sim/ballflight.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"

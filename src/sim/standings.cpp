@@ -11,7 +11,7 @@
 #include "core/files.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
