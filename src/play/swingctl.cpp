@@ -896,7 +896,7 @@ void OneSample(i16 v, i16 dy, u16 button) {
       fed = static_cast<i16>(std::min<f64>(g.prevV + g.maxAccel / 2, 50 * g.v));
     }
     g.frame = MouAdvanceClubPath(fed, 1);
-    if ((PlrIsAI() != 0 && PlrGetCurrentPlayer() < 64) || (g_planned && g.mode == 0)) {
+    if ((PlrIsAI() != 0 && PlrGetCurrentPlayer() < 64) || (g_planned && PlrIsAI() == 0)) {
       BflSetFlightActive(1);
       g.launched = true;
     } else {
