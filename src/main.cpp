@@ -1,9 +1,12 @@
-// The process entry: record the command line and hand over to the game's own entry. The start
-// folder is the current folder; teemark.ini, WARNINGS.TXT and SYSOPTS.CFG are read from it.
+// The process entry: record the command line, install the tables through which the lower floors
+// call the higher ones, and hand over to the game's own entry. The start folder is the current
+// folder; teemark.ini, WARNINGS.TXT and SYSOPTS.CFG are read from it.
 #include "core/entry.h"
+#include "netscreens/netwindow.h"
 #include "platform/system.h"
 
 int main(int argc, char** argv) {
   os::SetCommandLine(argc, argv);
+  NetInstallWindowTable();
   return WinMain();
 }

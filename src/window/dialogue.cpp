@@ -8,10 +8,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "display/screen.h"
-#include "net/netcore.h"
-#include "net/pending.h"
-#include "net/router.h"
-#include "netscreens/pending.h"
+#include "window/winnet.h"
 #include "platform/system.h"
 #include "sim/swing.h"
 #include "window/buttons.h"
@@ -158,7 +155,7 @@ void WinRestoreChildWindows(WinHandle hwnd) {
   RestoreFromTable(hwnd, &g_styleTable);
   g_savedScreen = 0;
   WinSetFocusWindow(hwnd);
-  if (NETIsStarted()) NETSuspendPolling(0);
+  if (WinNetwork().isStarted()) WinNetwork().suspendPolling(0);
 }
 
 void WinSaveAndDisableChildWindows(WinHandle hwnd, MemHandle* table) {
@@ -188,7 +185,7 @@ u16 WinWaitForDialogResult() {
   if (!wasShown) ScrShowCursor();
   const WinHandle dialogue =
       WinWindowIDExists(kWinDialogueId) ? WinGetWinHandleFromWindowID(kWinDialogueId) : 0;
-  NscGetControlState();
+  WinNetwork().controlState();
   while (g_result == 0) {
     if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
     if (g_waitHook != nullptr) g_waitHook();
@@ -250,7 +247,7 @@ ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u
     return kErrNone;
   }
   mode &= 31;
-  if (mode != 5 && NETIsStarted()) NETSuspendPolling(1);
+  if (mode != 5 && WinNetwork().isStarted()) WinNetwork().suspendPolling(1);
   const WinHandle input = WinGetInputWindow();
   if (WinIsValidHandle(input) && WinTestWindowStyle(input, kWsEnabled)) {
     WinSendMessage(input, kWmPointerLeave, 0, 0);

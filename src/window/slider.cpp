@@ -13,9 +13,7 @@
 #include "display/draw.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "net/netcore.h"
-#include "net/pending.h"
-#include "net/router.h"
+#include "window/winnet.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/winlooks.h"
@@ -549,7 +547,7 @@ ErrorCode GadDefineSliderBar(WinHandle hwnd, u16 flags, u16 stepCount, u16 posit
   if ((flags & kGadSliderNoThumb) == 0) {
     create(&thumb, 17, kWsEnabled, IsVertical(flags) ? window.x : 0,
            IsVertical(flags) ? 0 : window.y, 0, 0);
-    if (NETIsStarted()) NETAddWindowIdMapping(window.wid, thumb);
+    if (WinNetwork().isStarted()) WinNetwork().addWindowIdMapping(window.wid, thumb);
     char name[16];
     std::snprintf(name, sizeof name, IsVertical(flags) ? "SLDMKVT%1u.TGA" : "SLDMKHZ%1u.TGA",
                   static_cast<unsigned>(SetOf(flags) + 1));

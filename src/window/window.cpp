@@ -9,15 +9,13 @@
 #include "core/memory.h"
 #include "core/automsg.h"
 #include "core/pending.h"
-#include "net/netcore.h"
-#include "net/pending.h"
-#include "netscreens/pending.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winnet.h"
 
 namespace {
 
@@ -49,26 +47,26 @@ const WinNetworkHooksForTests* g_netHooks = nullptr;
 
 u16 NetSessionActive() {
   return g_netHooks && g_netHooks->isSessionActive ? g_netHooks->isSessionActive()
-                                                   : NETIsSessionActive();
+                                                   : WinNetwork().isSessionActive();
 }
 u16 NetForwarding() {
   return g_netHooks && g_netHooks->isForwarding ? g_netHooks->isForwarding()
-                                                : NETIsForwardingWinMsgs();
+                                                : WinNetwork().isForwarding();
 }
 u16 NetMapWindowId(WindowID wid) {
   return g_netHooks && g_netHooks->mapWindowId ? g_netHooks->mapWindowId(wid)
-                                               : NETMapWindowId(wid);
+                                               : WinNetwork().mapWindowId(wid);
 }
 i16 NetSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return g_netHooks && g_netHooks->sendWinSendMsg
              ? g_netHooks->sendWinSendMsg(hwnd, msg, wParam, lParam)
-             : NETSendWinSendMsg(hwnd, msg, wParam, lParam);
+             : WinNetwork().sendWinSendMsg(hwnd, msg, wParam, lParam);
 }
 void NetRemoveWindowIdMapping(WinHandle hwnd) {
   if (g_netHooks && g_netHooks->removeWindowIdMapping) {
     g_netHooks->removeWindowIdMapping(hwnd);
   } else {
-    NETRemoveWindowIdMapping(hwnd);
+    WinNetwork().removeWindowIdMapping(hwnd);
   }
 }
 
@@ -222,56 +220,6 @@ void DestroyWindow(WinHandle hwnd) {
   WinRemoveChild(hwnd);
   WinFreeWindow(hwnd);
   if (hwnd == kWinRootHandle) WinShutdown();
-}
-
-// Message 576: the network hands over an event and a block that is ours to free.
-void NetworkEvent(WinHandle hwnd, u16 code, u32 lParam) {
-  MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
-  const u8* data = nullptr;
-  u32 size = 0;
-  if (block != 0 && (code == kNetEventSlotAdded || code == kNetEventSlotRemoved ||
-                     code == kNetEventConnectionBroken || code == kNetEventConnectionResult)) {
-    MemGetPointerFromID(block, &data);
-    size = MemGetSizeofMemoryBlock(block);
-  }
-  switch (code) {
-    case kNetEventSlotAdded: {
-      // A block shorter than an entry is refused rather than read past its end.
-      if (data != nullptr && size >= sizeof(NetSlotEntry)) {
-        NetSlotEntry entry{};
-        std::memcpy(entry.data(), data, entry.size());
-        u16 position = 0;
-        if (NetSlotListAdd(1, &entry, &position) == 4 && NETIsGameActive()) ChtRefreshChatWindow();
-      }
-      MemFreeMemory(&block);
-      break;
-    }
-    case kNetEventSlotRemoved: {
-      if (data != nullptr && size >= 10) {
-        u16 position = 0;
-        if (NetSlotListRemove(1, ReadLeU32(data), ReadLeU32(data + 4),
-                              ReadLeU16(data + 8), &position) == 3 &&
-            NETIsGameActive()) {
-          ChtRefreshChatWindow();
-        }
-      }
-      MemFreeMemory(&block);
-      break;
-    }
-    case kNetEventReturnToLobby:
-      NmwReturnToLobby(6, hwnd);
-      break;
-    case kNetEventConnectionBroken:
-      if (data != nullptr) NETSendConnectionBroken(data);
-      MemFreeMemory(&block);
-      break;
-    case kNetEventConnectionResult:
-      NmwShowConnectionResult(1, 4);
-      MemFreeMemory(&block);
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace
@@ -704,7 +652,8 @@ i16 WinDefWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       if (wParam == 1) WinBroadcastToChildren(hwnd, static_cast<WindowMessage>(lParam), 0, 0);
       return 0;
     case kWmNetEvent:
-      NetworkEvent(hwnd, wParam, lParam);
+      // The network's handler reads and frees the event's block (netscreens/netwindow.h).
+      WinNetwork().handleEvent(hwnd, wParam, lParam);
       return 0;
     default:
       return 1;
@@ -713,10 +662,10 @@ i16 WinDefWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 
 i16 WinRootKeyHandler(u16 character) {
   if (character != 'C' && character != 'c') return 0;
-  if (NETIsGameActive()) {
+  if (WinNetwork().isGameActive()) {
     const WindowID screen = ScreenGetCurrentID();
     if (screen != 0 && WinWindowIDExists(screen)) {
-      ChtToggleChat(WinGetWinHandleFromWindowID(screen));
+      WinNetwork().toggleChat(WinGetWinHandleFromWindowID(screen));
     }
   }
   return 1;

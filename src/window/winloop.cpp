@@ -11,9 +11,7 @@
 #include "core/mainroutine.h"
 #include "core/memory.h"
 #include "display/screen.h"
-#include "net/netcore.h"
-#include "net/pending.h"
-#include "net/router.h"
+#include "window/winnet.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -167,7 +165,7 @@ void StepButtonState(u16 buttons) {
 
 i16 WinMainLoop() {
   while (g_quitFlag == 0) {
-    if (NETIsStarted() && NETIsSessionActive()) NETApplySendWinMsgs();
+    if (WinNetwork().isStarted() && WinNetwork().isSessionActive()) WinNetwork().applySendWinMsgs();
     if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
   }
   return 0;
@@ -182,7 +180,7 @@ u16 WinProcessInput(u16 skip) {
   }
 
   u16 netIdle = 1;
-  if ((skip & kWinSkipNetwork) == 0 && NETIsStarted()) netIdle = NETPoll();
+  if ((skip & kWinSkipNetwork) == 0 && WinNetwork().isStarted()) netIdle = WinNetwork().poll();
   if ((skip & kWinSkipPump) == 0) SysPumpMessages();
   SendQuitWhenAsked();
 

@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "support/process.h"
 #include "window/window.h"
+#include "window/winnet.h"
 #include "window/winloop.h"
 
 namespace wintest {
@@ -52,6 +53,7 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override {
     WinSetNetworkHooksForTests(nullptr);
+    WinInstallNetworkTable(nullptr);
     os::SetTestClock(nullptr);
     if (WinIsValidHandle(kWinRootHandle)) {
       WinHandle root = kWinRootHandle;

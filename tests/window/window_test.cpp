@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "fixture.h"
 #include "window/winloop.h"
+#include "window/winnet.h"
 
 namespace {
 
@@ -325,6 +326,51 @@ TEST_F(WindowTest, WhileForwardingMessagesGoToTheNetworkUnlessASharedIdIsUnmappe
   EXPECT_EQ(WinSendLocalMessage(700, 903, 0, 0), 1);
   EXPECT_EQ(WinSendLocalMessage(4321, 903, 0, 0), 0);  // already gone here
   EXPECT_EQ(g_received, (std::vector<Received>{{fixed, 903, 0, 0}}));
+}
+
+// The network reaches the window system only through the table it installs at start-up: once
+// installed, forwarding, the network's events on the root and the chat key go to its entries;
+// with the table taken back the window system answers as a program without a network again.
+TEST_F(WindowTest, TheInstalledNetworkTableForwardsAndHandlesEventsUntilItIsTakenBack) {
+  static std::vector<u16> events;
+  static u32 chats = 0;
+  static u16 forwarding = 1;
+  events.clear();
+  chats = 0;
+  forwarding = 1;
+  WinNetworkTable table;
+  table.isStarted = [] { return u16{1}; };
+  table.isSessionActive = [] { return u16{1}; };
+  table.isGameActive = [] { return u16{1}; };
+  table.isForwarding = [] { return forwarding; };
+  table.sendWinSendMsg = [](WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+    g_net.forwarded.push_back({hwnd, msg, wParam, lParam});
+    return i16{42};
+  };
+  table.handleEvent = [](WinHandle, u16 code, u32) { events.push_back(code); };
+  table.toggleChat = [](WinHandle) { ++chats; };
+  g_net = {};
+  const WinHandle fixed = Create(700);
+  WinInstallNetworkTable(&table);
+  EXPECT_EQ(WinSendMessage(fixed, 900, 1, 2), 42);
+  forwarding = 0;  // the network's own events reach the root window here
+  WinSendMessage(kWinRootHandle, kWmNetEvent, kNetEventReturnToLobby, 0);
+  WinSendMessage(kWinRootHandle, kWmNetEvent, 99, 0);
+  EXPECT_EQ(g_net.forwarded, (std::vector<Received>{{fixed, 900, 1, 2}}));
+  EXPECT_EQ(events, (std::vector<u16>{kNetEventReturnToLobby, 99}));
+  // The entries left unset answer as before any table: nothing mapped, a poll that is idle.
+  EXPECT_EQ(WinNetwork().mapWindowId(33000), 0);
+  EXPECT_EQ(WinNetwork().poll(), 0);
+
+  WinInstallNetworkTable(nullptr);
+  g_received.clear();
+  EXPECT_EQ(WinSendMessage(fixed, 901, 3, 4), 1);  // delivered here, not forwarded
+  EXPECT_EQ(g_net.forwarded.size(), 1u);
+  EXPECT_EQ(g_received, (std::vector<Received>{{fixed, 901, 3, 4}}));
+  WinSendMessage(kWinRootHandle, kWmNetEvent, 99, 0);
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(WinNetwork().isStarted(), 0);
+  EXPECT_EQ(chats, 0u);
 }
 
 TEST_F(WindowTest, ChildrenMessagesVisitTheListAndReportBadHandles) {

@@ -1,0 +1,59 @@
+// The network's table as the window system holds it; see winnet.h.
+#include "window/winnet.h"
+
+#include "core/memory.h"
+
+namespace {
+
+u16 NoFlag() { return 0; }
+u16 NoWindowId(WindowID) { return 0; }
+i16 NoSend(WinHandle, WindowMessage, u16, u32) { return 0; }
+void NoMapping(u16, WinHandle) {}
+void NoUnmapping(WinHandle) {}
+i16 NoApply() { return 0; }
+u16 NoSuspend(u16) { return 0; }
+void FreeEvent(WinHandle, u16 code, u32 lParam) {
+  // The events that carry a block leave it to the handler to free; with no network nobody
+  // reads it.
+  MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
+  if (block != 0 && (code == kNetEventSlotAdded || code == kNetEventSlotRemoved ||
+                     code == kNetEventConnectionBroken || code == kNetEventConnectionResult)) {
+    MemFreeMemory(&block);
+  }
+}
+void NoChat(WinHandle) {}
+i32 NoControlState() { return 3; }  // the controls enabled, as at start
+
+constexpr WinNetworkTable kNoNetwork{NoFlag,      NoFlag,    NoFlag, NoFlag,    NoWindowId,
+                                     NoSend,      NoMapping, NoUnmapping, NoApply, NoFlag,
+                                     NoSuspend,   FreeEvent, NoChat, NoControlState};
+
+WinNetworkTable g_table = kNoNetwork;
+
+template <typename F>
+void Take(F* into, F from, F neutral) {
+  *into = from != nullptr ? from : neutral;
+}
+
+}  // namespace
+
+void WinInstallNetworkTable(const WinNetworkTable* table) {
+  g_table = kNoNetwork;
+  if (table == nullptr) return;
+  Take(&g_table.isStarted, table->isStarted, kNoNetwork.isStarted);
+  Take(&g_table.isSessionActive, table->isSessionActive, kNoNetwork.isSessionActive);
+  Take(&g_table.isGameActive, table->isGameActive, kNoNetwork.isGameActive);
+  Take(&g_table.isForwarding, table->isForwarding, kNoNetwork.isForwarding);
+  Take(&g_table.mapWindowId, table->mapWindowId, kNoNetwork.mapWindowId);
+  Take(&g_table.sendWinSendMsg, table->sendWinSendMsg, kNoNetwork.sendWinSendMsg);
+  Take(&g_table.addWindowIdMapping, table->addWindowIdMapping, kNoNetwork.addWindowIdMapping);
+  Take(&g_table.removeWindowIdMapping, table->removeWindowIdMapping, kNoNetwork.removeWindowIdMapping);
+  Take(&g_table.applySendWinMsgs, table->applySendWinMsgs, kNoNetwork.applySendWinMsgs);
+  Take(&g_table.poll, table->poll, kNoNetwork.poll);
+  Take(&g_table.suspendPolling, table->suspendPolling, kNoNetwork.suspendPolling);
+  Take(&g_table.handleEvent, table->handleEvent, kNoNetwork.handleEvent);
+  Take(&g_table.toggleChat, table->toggleChat, kNoNetwork.toggleChat);
+  Take(&g_table.controlState, table->controlState, kNoNetwork.controlState);
+}
+
+const WinNetworkTable& WinNetwork() { return g_table; }
