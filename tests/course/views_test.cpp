@@ -29,7 +29,7 @@ class Views : public ::testing::Test {
 // the pin: the point's only photograph. Seen from there the golfer stands straight in line
 // with the pin (angle 0 but for the quantised camera), the pin is in the middle of the frame,
 // and at 12 m the golfer is drawn larger than half his size (the game's sprite scale of a
-// depth d m is about 0.7 x 1144 / d per cent, some 66 % at 12 m). A point of the fairway 200 m
+// depth d m: t = 0.7 x 1144 / d, then 0.8 t + 30 per cent, some 83 % at 12 m). A point of the fairway 200 m
 // away lies outside the choice's 32 m window and gets nothing.
 TEST_F(Views, OneCameraBehindTheBallShowsItLookingAtThePin) {
   const MkHoleModel& model = MkGetDemoCourse().holes[0];
@@ -87,3 +87,29 @@ TEST_F(Views, ZonesFollowTheGroundAndTheLineOfPlay) {
 }
 
 }  // namespace
+
+// The demo course's cover on a coarse grid (8 m) over three holes, a par 4, a par 3 and a par
+// 5 (placing a hole's cameras takes a second or two; viewlab --grid 2 gives the whole course's
+// fine figures): on every green each point has a photograph with the pin inside it and the
+// golfer at least half his size; within 30 m of the green and on the fairway at least 99 % of
+// the points have one, in the rough beside the line of play at least 97 %.
+TEST_F(Views, TheDemoCourseShowsTheGreensTheFairwaysAndTheRoughAroundThem) {
+  VwHoleTally course{};
+  for (const int number : {1, 3, 13}) {
+    const MkHoleModel& hole = VwUseHole(number, MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]));
+    std::vector<VwMiss> misses;
+    const VwHoleTally tally = VwMeasureHole(hole, 8.0, &misses);
+    const VwTally& green = tally[kVwGreen];
+    EXPECT_EQ(green.withPhoto, green.points) << "hole " << number;
+    EXPECT_EQ(green.pinInside, green.withPhoto) << "hole " << number;
+    EXPECT_EQ(green.golferHalf, green.withPhoto) << "hole " << number;
+    for (const VwMiss& m : misses) {
+      if (m.zone == kVwGreen) ADD_FAILURE() << "hole " << number << " green at " << m.x << "," << m.z << " photo " << m.photo;
+    }
+    for (int zone = 0; zone < kVwZoneCount; ++zone) course[static_cast<size_t>(zone)].Add(tally[static_cast<size_t>(zone)]);
+  }
+  EXPECT_GT(course[kVwGreen].points, 20);
+  EXPECT_GE(course[kVwNearGreen].PhotoShare(), 99.0);
+  EXPECT_GE(course[kVwFairway].PhotoShare(), 99.0);
+  EXPECT_GE(course[kVwRough].PhotoShare(), 97.0);
+}
