@@ -9,6 +9,8 @@
 #include "core/settings.h"
 #include "core/textids.h"
 #include "net/linkbook.h"
+#include "net/zamp.h"
+#include "net/lobbylogon.h"
 #include "net/webannounce.h"
 #include "window/window.h"
 
@@ -189,6 +191,67 @@ ws::SOCKET TcpMakeDirectSocket(const char* target) {
     return ws::INVALID_SOCKET;
   }
   return s;
+}
+
+ws::SOCKET TcpMakeLobbySocket(i32* result) {
+  *result = 1;
+  LbkLoad();
+  LinkBookEntry entry;
+  ws::SOCKET s = ws::INVALID_SOCKET;
+  if (LbkGetEntry(0, CwnGetDefaultServerUser(), &entry) == 0) {
+    char user[9], password[64];
+    LbkEntryUser(entry, user);
+    LbkEntryPassword(entry, password);
+    char server[64];
+    const u16 port = TcpGetListenPort();
+    {
+      std::lock_guard<std::mutex> guard(settingsLock);
+      std::snprintf(server, sizeof server, "%s", settings.serverAddr);
+    }
+    char external[16] = "0.0.0.0";
+    *result = Lobby_Connect(server, &port, ws::kIpProtoTcp, 1, 2, 2, user, password, external);
+    if (*result == 0 && Lobby_GetSocket(&s) != 0) s = ws::INVALID_SOCKET;
+  }
+  LbkFree();
+  return s;
+}
+
+namespace {
+
+// Waits for data, then reads up to `length` bytes: the count, 0 when closed, -1 on an error.
+int ReadSome(ws::SOCKET s, u8* into, int length) {
+  ws::FdSet read;
+  ws::FdZero(&read);
+  ws::FdAdd(s, &read);
+  if (ws::select(0, &read, nullptr, nullptr, nullptr) < 0) return -1;
+  return ws::recv(s, into, length, 0);
+}
+
+// Fills `into` with exactly `length` bytes: kTcpReadOk, kTcpReadClosed or kTcpReadFailed.
+i32 ReadExactly(ws::SOCKET s, u8* into, u32 length) {
+  u32 have = 0;
+  while (have < length) {
+    const int n = ReadSome(s, into + have, static_cast<int>(length - have));
+    if (n == 0) return kTcpReadClosed;
+    if (n < 0) return kTcpReadFailed;
+    have += static_cast<u32>(n);
+  }
+  return kTcpReadOk;
+}
+
+}  // namespace
+
+i32 TcpReadStreamPacket(ws::SOCKET s, std::vector<u8>* packet) {
+  packet->clear();
+  u8 prefix[4];
+  if (const i32 r = ReadExactly(s, prefix, 1)) return r;
+  const u32 size = ZampPrefixExtraBytes(prefix[0]) + 1;
+  if (const i32 r = ReadExactly(s, prefix + 1, size - 1)) return r;
+  const u32 value = ZampPrefixValue(prefix);
+  if (size + value > kTcpMaxPacket) return kTcpReadTooLarge;
+  packet->assign(prefix, prefix + size);
+  packet->resize(size + value);
+  return ReadExactly(s, packet->data() + size, value);
 }
 
 void TCPIPShowStartMessage() {}

@@ -16,6 +16,8 @@
 #include "core/types.h"
 #include "platform/sockets.h"
 
+#include <vector>
+
 inline constexpr u16 kTcpDirectInstance = 4;
 inline constexpr u16 kTcpLobbyInstance = 5;
 inline constexpr u16 kTcpDefaultPort = 2914;
@@ -49,6 +51,24 @@ ws::SOCKET TcpMakeListener(u16 port, ws::SockAddrIn* bound);
 // (SO_BROADCAST, SO_KEEPALIVE, SO_REUSEADDR) bound to INADDR_ANY and the listen port, which never
 // connects. INVALID_SOCKET when the target cannot be resolved or reached.
 ws::SOCKET TcpMakeDirectSocket(const char* target);
+
+// The lobby-server link's connection: the default server entry of the link book (kind 0) logs
+// on to SERVERADDR at the listen port; the logged-on socket, or INVALID_SOCKET with the logon's
+// result in *result (a book entry that cannot be had gives 1).
+ws::SOCKET TcpMakeLobbySocket(i32* result);
+
+// Results of TcpReadStreamPacket.
+inline constexpr i32 kTcpReadOk = 0;
+inline constexpr i32 kTcpReadClosed = 1;    // the peer closed the connection (or it was shut down)
+inline constexpr i32 kTcpReadFailed = 2;    // a socket error; WSAGetLastError tells which
+inline constexpr i32 kTcpReadTooLarge = 3;  // the prefix promises more than kTcpMaxPacket
+// The largest packet a TCP connection may carry; a longer prefix closes the connection before
+// anything is allocated.
+inline constexpr u32 kTcpMaxPacket = 65536;
+
+// Reads one whole packet from a TCP connection: its length prefix byte by byte (however the
+// bytes arrive), then the rest. `packet` gets prefix and body.
+i32 TcpReadStreamPacket(ws::SOCKET s, std::vector<u8>* packet);
 
 // Placeholder: until the TCP/IP set-up panel and the lobby-server link panel are built,
 // TCPIPShowStartMessage shows nothing; TCPIPAskSpecificAddress answers OK with the direct link's
