@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/types.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 
 // ---- the shot plan -------------------------------------------------------------------------
 

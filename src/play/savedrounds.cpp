@@ -9,10 +9,10 @@
 #include "core/files.h"
 #include "course/course.h"
 #include "platform/system.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/savedshots.h"
 #include "play/savefolders.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "play/shotfiles.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "net/pending.h"
 #include "platform/system.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
 #include "screens/playerselect.h"

@@ -4,7 +4,7 @@
 // the ball at impact and keeps going until the swing is done, cancelled or replayed to its end.
 // The same loop replays a swing held in the swing header (a recorded shot, a computer golfer's
 // synthetic swing) and captures swings for the lessons. The arithmetic it uses (length curve,
-// frame lookups, launch corrections, the recorded shot) lives in play/swing.h.
+// frame lookups, launch corrections, the recorded shot) lives in sim/swing.h.
 //
 // Time: every timer of the swing runs on the samples' own times (core/input.h
 // InpGetSampleTime), so a swing driven by the input script reads no wall clock and the same

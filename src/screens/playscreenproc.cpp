@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ai/pending.h"
+#include "ai/aicore.h"
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/options.h"
@@ -23,15 +23,13 @@
 #include "play/holeplay.h"
 #include "play/holestart.h"
 #include "play/dropback.h"
-#include "play/pending.h"
 #include "play/perform.h"
 #include "play/savedshots.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "play/player.h"
 #include "screens/clubpanel.h"
 #include "screens/lessonstate.h"
 #include "screens/mtvl.h"
-#include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "sound/commentary.h"
 #include "window/dialogue.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/types.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "window/window.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/pending.h"
+#include "ai/aicore.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "anim/video.h"
@@ -42,7 +42,7 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
-#include "play/clubdist.h"
+#include "sim/clubdist.h"
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "play/gameinit.h"
@@ -54,11 +54,11 @@
 #include "screens/clubpanel.h"
 #include "screens/playscreen.h"
 #include "play/holestart.h"
-#include "play/ballflight.h"
-#include "play/scoring.h"
-#include "play/swing.h"
+#include "sim/ballflight.h"
+#include "sim/scoring.h"
+#include "sim/swing.h"
 #include "play/swingctl.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "support/memoryscreen.h"
 #include "support/process.h"

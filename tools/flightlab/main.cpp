@@ -33,9 +33,9 @@
 #include "ai/borders.h"
 #include "course/landscape.h"
 #include "flightworld.h"
-#include "play/ballflight.h"
-#include "play/matchsettings.h"
-#include "play/wind.h"
+#include "sim/ballflight.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 #include "swinglab.h"
 
 namespace {

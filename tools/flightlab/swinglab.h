@@ -15,12 +15,12 @@
 #include "coursemodel.h"
 #include "flightworld.h"
 #include "groundfx.h"
-#include "play/ballflight.h"
-#include "play/clubdist.h"
-#include "play/groundfx.h"
-#include "play/matchsettings.h"
-#include "play/swing.h"
-#include "play/wind.h"
+#include "sim/ballflight.h"
+#include "sim/clubdist.h"
+#include "sim/groundfx.h"
+#include "sim/matchsettings.h"
+#include "sim/swing.h"
+#include "sim/wind.h"
 
 struct FlwSwing {
   int club = 0;
