@@ -349,17 +349,20 @@ void AIPlrCalcRoundScores(u16 slot) {
   const f64 h = r >= 0.5 ? h10 + (hi - h10) * (r - 0.5) * 2.0 : lo + (h10 - lo) * r * 2.0;
   const f64 ch = HcpCourseHandicap(static_cast<i16>(std::clamp(std::trunc(h), -32768.0, 32767.0))) / 10.0;
   const f64 target = par + ch;
-  // No hole goes below one stroke, so the round cannot either.
-  const i32 total = std::max(static_cast<i32>(std::trunc(target)), 18);
   const f64 k = par > 0.0 ? target / par : 1.0;
 
   std::array<i32, 19> score{};
   std::array<f64, 19> expected{};
-  i32 running = 0;
+  i32 holeSum = 0;
   for (u16 hole = 1; hole <= 18; ++hole) {
     score[hole] = std::max<i32>(CrsGetCourseInfo(5, hole, tee), 1);
-    running += score[hole];
+    holeSum += score[hole];
   }
+  // The count starts from the tee's par, not from the sum of the holes' pars: on a card whose
+  // two differ the holes end that difference away from the target, as the tee's par says.
+  i32 running = static_cast<i32>(std::trunc(par));
+  // No hole goes below one stroke: the count can fall no further than that allows.
+  const i32 total = std::max(static_cast<i32>(std::trunc(target)), running - (holeSum - 18));
   // The difference goes on one stroke at a time, hole after hole.
   for (u16 hole = 1; running != total; hole = static_cast<u16>(hole % 18 + 1)) {
     if (running < total) {

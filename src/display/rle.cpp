@@ -28,9 +28,14 @@ struct RunCode {
   u32 size;
 };
 
+// Only 252, 253 and 254 carry an extension byte. 255 is an odd code like the other skips: 63
+// pixels and nothing after it (the encoder never writes it, but a picture made elsewhere may,
+// and reading a byte after it would take the next code's byte as a count).
+inline bool Extended(u8 k) { return (k >> 2) == 63 && k != 255; }
+
 inline RunCode ReadRun(const u8* code) {
   const u32 count = code[0] >> 2;
-  if (count == 63) return {63u + code[1], 2};
+  if (Extended(code[0])) return {63u + code[1], 2};
   return {count, 1};
 }
 
@@ -81,7 +86,7 @@ bool CheckRow(const u8* code, const u8* end, u32 width, const u8** at) {
       *at = code;
       return true;
     }
-    if ((k >> 2) == 63 && end - code < 2) return false;
+    if (Extended(k) && end - code < 2) return false;
     const RunCode run = ReadRun(code);
     code += run.size;
     if (!(k & 1)) {

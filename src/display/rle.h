@@ -1,10 +1,10 @@
 // The run-length sprite codec: the golfer's animation frames (.S16 files).
 //
 // A coded picture is a run of rows, each a run of codes closed by the end-of-line code 3; the
-// picture ends with 7. Every code starts with a control byte k whose count is k >> 2 (63 means
-// one more byte follows and is added, so the longest run is 318):
-//   odd k           a skip of transparent pixels (253: 63 + the next byte); the destination
-//                   keeps what it holds there
+// picture ends with 7. Every code starts with a control byte k whose count is k >> 2 (63 in
+// 252, 253 and 254 means one more byte follows and is added, so the longest run is 318):
+//   odd k           a skip of transparent pixels (253: 63 + the next byte; 255 a plain skip of
+//                   63 with no byte after it); the destination keeps what it holds there
 //   even k, bit 1   a literal of 16-bit pixels, 2 bytes each, little-endian, screen packing
 //   even k, no bit 1 a literal of 8-bit shades, each looked up in the colour table
 // 3 and 7 are tested before the bit meanings.

@@ -39,9 +39,10 @@ constexpr u16 kKeyDown = 208;
 constexpr u16 kKeyEsc = 27;
 constexpr WindowMessage kMsgAfterShot = 528;
 constexpr u16 kBallViewDrop = 46;
-// The confirm and cancel texts: plain, under the pointer (the house's highlight), the shading.
+// The confirm and cancel texts: plain, under the pointer (the second colour of the game's text
+// buttons, which they share with the new-player button's lit text), the shading.
 constexpr u8 kDrpTextPlain = 32;
-constexpr u8 kDrpTextLit = 20;
+constexpr u8 kDrpTextLit = 47;
 constexpr u8 kDrpTextSecond = 35;
 
 WorldPos g_base;

@@ -612,6 +612,10 @@ void GamContinueShot() {
     return;
   }
   if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), gPickedUp);
+  // A picked-up ball was put in the hole for the player: scored as holed, but its hole keeps
+  // the status of a ball not holed by play (0), so that the statistics count no holed shot
+  // and no complete round for it.
+  const bool pickedUp = gPickedUp != 0;
   gPickedUp = 0;
   GamSetShotAddressMode(kAddressFresh);
   GamSetFreshAddress(1);
@@ -634,12 +638,13 @@ void GamContinueShot() {
     return;
   }
   const bool matchPlay = MatchGetOption(kMoFormat) == 1;
-  if (!matchPlay) PlrSetHoleStatus(1);
+  const i8 status = pickedUp ? 0 : 1;
+  if (!matchPlay) PlrSetHoleStatus(status);
   PlrRecordShotStatistics(&rest, lie);
   FatalIf(PlrSetBallPosition(&rest));
   PlrSetLie(lie);
   if (matchPlay) {
-    PlrSetHoleStatus(1);
+    PlrSetHoleStatus(status);
     if (PlrGetMatchHoleResult(CrsGetCurrentHole(), 1) != 0) {
       // A decided hole is scored once and ends here.
       PlrHoleOut(1);
@@ -694,7 +699,8 @@ void GamPickUpBall() {
   BeginChoice();
   PlrCountStroke();
   BflSetLie(static_cast<LieWord>(kLieRestBit | (static_cast<u16>(kLieClassHoled) << 8) | (BflGetLie() & 0xFF)));
-  PlrSetHoleStatus(1);
+  // Given as holed, not holed: the status of a ball put in the hole for the player.
+  PlrSetHoleStatus(0);
   gPickedUp = 1;
   GamSetShotAddressMode(kAddressPickedUp);
   CmntBallGivenHoled();

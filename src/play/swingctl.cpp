@@ -124,13 +124,31 @@ struct State {
   i32 wobble = 0;
   f64 overswingSine = 1;          // s_o of a replayed path description
 
-  // Tips.
-  std::array<u64, 11> histories{};
+  // Tips. Each fault's history starts as 1 (bit 0 set), so that a fault in the first three
+  // analysed swings already has its last four bits set.
+  std::array<u64, 11> histories{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   bool analysed = false;
   i16 faultA = 0, faultB = 0;
+  bool releasedBeforeTop = false;  // the swing button let go before the club turned at the top
+  i16 impactSpeed = 0;             // the speed of the sample that reached the ball
+  f64 largestP = 0;                // the largest P of the down swing and follow-through
+  i32 startSumX = 0;               // the movement before the down swing, for its direction
+  i32 startSumY = 0;
+  bool directionChecked = false;
 };
 
 State g;
+
+// The check of each live sample for a tip before the swing gets going (MouCheckSwingStart):
+// kept over the returns to address of one MouControlSwing, started afresh with the next.
+struct StartCheck {
+  u32 still = 0;       // samples in a row without movement
+  u16 presses = 0;     // presses of the swing button since the swing started
+  u16 releases = 0;    // and lets-go
+  u16 button = 0;      // the swing button as last seen
+};
+StartCheck g_check;
+u16 g_lastTip = 0;
 MouImpactValues g_impact;
 bool g_resetPause = true;
 // The next replay launches the ready plan whoever the player is (MouReplayPlannedShot).
@@ -502,6 +520,7 @@ i16 MouReadSwingSample(i16 out[3]) {
   const u16 button = swap ? (buttons >> 1) & 1 : buttons & 1;
   const u16 cancel = swap ? buttons & 1 : (buttons >> 1) & 1;
   if (cancel != 0) g.cancelPressed = true;
+  if (const u16 tip = MouCheckSwingStart(dx, dy, button); tip != 0) g.pendingTip = tip;
   const f64 s = g.mouseScale;
   f64 v = std::min(std::sqrt(static_cast<f64>(dx) * dx + static_cast<f64>(dy) * dy) * s, 256.0);
   if (dx < 0) v = -v;
@@ -602,11 +621,14 @@ u16 MouGiveSwingTip(u16 force) {
       a < -50,                                 // 13
       b > 10,                                  // 14
       b < -10,                                 // 15
-      g.fastCount > 8,                         // 16
+      // 16: let go before the top, a long run of fast samples, or a fast swing that slowed
+      // into the ball (its top speed beyond 204, the sample at the ball under two thirds of it).
+      g.releasedBeforeTop || g.fastCount > 8 || (g.maxV > 204 && 3 * g.impactSpeed < 2 * g.maxV),
       g.backOverrun > 500,                     // 17
       g.followOverrun > 1000,                  // 18
-      false,                                   // 19 needs the release count of the lessons
-      g.followTarget > 0 && g.followTarget < g.topAmplitude / 2,  // 20
+      g.fairlyLong && g_check.releases > 2,    // 19: a long swing with the button let go often
+      // 20: the club stopped short: its largest P past the ball under half the top's amplitude.
+      g.topSet && g.largestP < g.topAmplitude / 2,
   };
   static constexpr u16 kOrder[11] = {12, 10, 13, 11, 14, 15, 16, 17, 18, 19, 20};
   u16 best = 0, bestLevel = 0;
@@ -621,8 +643,59 @@ u16 MouGiveSwingTip(u16 force) {
       best = tip;
     }
   }
-  if (best != 0) LesSwingProblem(best);
+  if (best != 0) MouShowSwingTip(best);
   return best;
+}
+
+void MouShowSwingTip(u16 code) {
+  g_lastTip = code;
+  LesSwingProblem(code);
+}
+
+u16 MouGetLastSwingTip() { return g_lastTip; }
+
+void MouBeginSwingChecks() {
+  g_check = StartCheck{};
+  g_lastTip = 0;
+}
+
+void MouResetTipsForTests() {
+  g.histories.fill(1);
+  g.analysed = false;
+  g.pendingTip = 0;
+  MouBeginSwingChecks();
+}
+
+u16 MouCheckSwingStart(i16 dx, i16 dy, u16 button) {
+  // Stillness after a recorded swing is when its tip is due; a tip given ends the check.
+  if (dx == 0 && dy == 0) {
+    if (++g_check.still == 40 && MouGiveSwingTip(0) != 0) return 0;
+  } else {
+    g_check.still = 0;
+  }
+  const bool pressed = button != 0 && g_check.button == 0;
+  const bool released = button == 0 && g_check.button != 0;
+  g_check.button = button;
+  if (pressed) ++g_check.presses;
+  if (released) {
+    ++g_check.releases;
+    if (g.backStarted && (g.phase & 1) == 0) g.releasedBeforeTop = true;
+  }
+  // Tips are on in the lessons only (as the tips of the swing's faults).
+  if (LesIsLessonActive() == 0) return 0;
+  if (pressed && g_check.presses == 4) return 1;
+  if ((g.phase & 1) == 0 && !g.directionChecked) {
+    g.startSumX += dx;
+    g.startSumY += dy;
+    const f64 length = std::hypot(static_cast<f64>(g.startSumX), static_cast<f64>(g.startSumY));
+    if (length >= 1200) {
+      // A back swing pulls the mouse toward the player (dx below 0): the angle from that line.
+      g.directionChecked = true;
+      const f64 angle = std::atan2(static_cast<f64>(g.startSumY), -static_cast<f64>(g.startSumX));
+      if (std::abs(angle) >= 2.0943951333333333) return 2;
+    }
+  }
+  return 0;
 }
 
 // ---- the input loop ---------------------------------------------------------------------------------
@@ -902,8 +975,10 @@ void OneSample(i16 v, i16 dy, u16 button) {
     } else {
       HumanRelease();
     }
+    g.largestP = std::max(g.largestP, g.p);
     if (g.p >= 0 && !g.impact) {
       g.impact = true;
+      g.impactSpeed = fed;
       Impact();
     }
     if (g.p >= 0 && (g.phase & 2) != 0 && !g.timerStarted) {
@@ -931,7 +1006,7 @@ u16 MouSwingInputLoop() {
     OneSample(sample[0], sample[1], static_cast<u16>(sample[2]));
   }
   if (g.pendingTip != 0) {
-    LesSwingProblem(g.pendingTip);
+    MouShowSwingTip(g.pendingTip);
     g.pendingTip = 0;
     if (LesIsLessonActive() == 0) {
       MouResetSwing();
@@ -957,6 +1032,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   g.done = false;
   g.followComplete = false;
   g.escape = false;
+  MouBeginSwingChecks();
   MouSetSwingFlag(1);
 
   if (InpGetMouseRateCount() > 10) g.period = std::max<u32>(InpGetMouseRateSum() / InpGetMouseRateCount(), 1);

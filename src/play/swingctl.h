@@ -107,6 +107,20 @@ void MouUseLinkage(const AnimSwingLinkage& linkage);
 // Tips: after a recorded, analysed swing the fault histories move on and, with tips on (only
 // in lessons), the tip with the highest level is handed to the lesson module.
 u16 MouGiveSwingTip(u16 force);
+// A tip code handed on to the lessons (which take it only while one runs).
+void MouShowSwingTip(u16 code);
+// The tip code handed on last since the swing started (0 none).
+u16 MouGetLastSwingTip();
+// A swing starts: its button presses, lets-go and still samples are counted afresh.
+void MouBeginSwingChecks();
+// For tests: the fault histories as at program start, no tip pending, the checks afresh.
+void MouResetTipsForTests();
+// Each live sample (its movement after the hand's turn, and the swing button) looked at before
+// the swing gets going: 40 still samples after a recorded swing give its tip; with tips on, the
+// fourth press of the button since the swing started gives tip 1, and a movement that starts
+// more than 120 degrees away from a back swing's (judged once it has gone 1200 counts) tip 2.
+// The code returned becomes the swing's pending tip.
+u16 MouCheckSwingStart(i16 dx, i16 dy, u16 button);
 
 // The next swing replay (mode 0) launches the computer golfers' ready plan (ai/aicore.h) at
 // impact whoever the player is, as a computer golfer's synthetic swing does: the header must

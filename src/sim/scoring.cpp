@@ -382,7 +382,10 @@ void PlrRecordShotStatistics(const WorldPos* rest, LieWord resultLie) {
   PlayerDetails* d = &r.details;
   const bool putt = r.club == kPutter && ((r.lie & 0xFF) == 1 || (r.lie & 0xFF) == 2);
   const bool teeShot = LieClass(r.lie) == kLieClassTee;
-  const bool holed = LieClass(resultLie) == kLieClassHoled;
+  const u16 hole = HoleOf(r);
+  // Only a ball holed by play is a holed shot: one put in the hole for the player (picked up,
+  // status 0) is measured to where it came to rest and counts for nothing of the hole.
+  const bool holed = LieClass(resultLie) == kLieClassHoled && ValidHole(hole) && r.holeStatus[hole - 1u] != 0;
   i32 length = 0;
   if (holed) {
     length = std::max(0, CrsDistanceToPin(&r.ball));
@@ -393,8 +396,7 @@ void PlrRecordShotStatistics(const WorldPos* rest, LieWord resultLie) {
   }
   if (teeShot) MaxLong(d, kStatLongestDrive, length);
   if (putt) AddLong(d, kStatPutts, 1);
-  const u16 hole = HoleOf(r);
-  if (holed && ValidHole(hole) && r.holeStatus[hole - 1u] != 0) {
+  if (holed) {
     MaxLong(d, kStatLongestHoled, length);
     if (putt) MaxLong(d, kStatLongestPutt, length);
     AddLong(d, kStatHolesCompleted, 1);

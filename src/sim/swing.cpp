@@ -71,14 +71,25 @@ f64 WedgeCurve(f64 x) {
 // (coefficient - driver's) / (sand wedge's - driver's): 0 for the driver, 1 for the wedge.
 f64 WedgeWeight(u16 club) { return 1.0 - BflClubCoefficientWeight(club); }
 
-// Scales a base factor by a signed measure against a row cell, the cell's excess over 100
-// applying per 30 degrees of the measure; an unset cell leaves it.
+// Scales a base factor by a signed measure (a curve, an attack angle) against a row cell, per
+// 30 degrees of the measure: the cell's excess over 100 for a positive measure, its shortfall
+// for a negative one, so that a cell above 100 changes a measure of either sign alike. `above`
+// is the cell for a positive measure, `below` for a negative one, each read as stored: an
+// unset cell (-4096) skips the step.
 f64 TiltFactor(f64 base, f64 measure, i16 above, i16 below) {
   if (measure == 0) return base;
   const i16 cell = measure > 0 ? above : below;
   if (cell == kGndUnset) return base;
   const f64 excess = measure > 0 ? cell - 100.0 : 100.0 - cell;
   return base * ((measure / 0.5235987833333333) * excess + 100) / 100;
+}
+
+// The early-release loss's cells for a negative measure are read mirrored about 100 (200 -
+// cell) before the same scaling, so that they act the other way round from the length's.
+// Whether the step runs is the stored cell's to say.
+f64 MirroredTiltFactor(f64 base, f64 measure, i16 above, i16 below) {
+  if (measure < 0 && below == kGndUnset) return base;
+  return TiltFactor(base, measure, above, static_cast<i16>(200 - below));
 }
 
 }  // namespace
@@ -361,10 +372,10 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
 
   const auto& row = su.row;
   f64 r0 = row[0] / 100.0;
-  if (c != 0 && row[8] != kGndUnset) r0 = TiltFactor(r0, c, row[8], static_cast<i16>(200 - row[8]));
-  if (su.attackAngle != 0 && row[10] != kGndUnset) {
-    r0 = TiltFactor(r0, su.attackAngle, row[10], static_cast<i16>(200 - row[10]));
-  }
+  // A hook and a slice of one size change the length alike: the cell's excess over 100 counts
+  // against the curve's size, whichever way it bends.
+  r0 = TiltFactor(r0, c, row[8], row[8]);
+  r0 = TiltFactor(r0, su.attackAngle, row[10], row[10]);
   const f64 floor = row[level + 1] / 100.0;
   // A floor of 100 would divide by nothing: the speed is left as it stands then.
   if (floor != 1.0) x = ((x * su.sideSlopeFactor * su.stancePower - floor) * r0) / (1 - floor);
@@ -375,8 +386,8 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
     su.launchScale = scale + 1;
   } else if (p < su.lowerTiming) {
     f64 q = (1.3 - 0.3 * MatchGetOption(kMoGround) / 100.0) * row[level + 4] / 100.0;
-    q = TiltFactor(q, c, row[12], static_cast<i16>(200 - row[11]));
-    q = TiltFactor(q, su.attackAngle, row[14], static_cast<i16>(200 - row[13]));
+    q = MirroredTiltFactor(q, c, row[12], row[11]);
+    q = MirroredTiltFactor(q, su.attackAngle, row[14], row[13]);
     x += Param("geFactor") * (p - su.lowerTiming) * q / 100;
   }
 

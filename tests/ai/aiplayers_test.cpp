@@ -424,32 +424,54 @@ TEST_F(AIPlayers, WeightLookupIsBoundedAndInterpolates) {
 }
 
 TEST_F(AIPlayers, SimulatedRoundsAddUpToParPlusCourseHandicap) {
-  // Handicap 18.0 with 7 and 8 unset: the round handicap lies within 180 -+ 0.08 x 72 x ... =
-  // 174.24 .. 185.76 tenths; with slope 113 and rating = par the course handicap is that
-  // index, so every total is trunc(72 + 17.4 .. 18.5): 89 or 90.
+  // Handicap 18.0 with 7 and 8 unset: the round handicap h is drawn within 180 -+ 0.08 x par
+  // tenths; with slope 113 and rating = the tee's par the course handicap is that index. The
+  // count starts at the tee's par (field 1) and moves the holes, from their pars, one stroke at
+  // a time until it reaches trunc(par + course handicap): so the holes add up to that target
+  // plus (sum of the hole pars - the tee's par).
+  //  - the tee's par 72, holes summing to 72: h in 174.24 .. 185.76, totals trunc(72 + 17.4 ..
+  //    18.5): 89 or 90;
+  //  - the tee's par 70 on the same holes (72): h in 174.4 .. 185.6, target trunc(70 + 17.4 ..
+  //    18.5) = 87 or 88, the holes 2 more: 89 or 90 again (from the sum of the holes it would
+  //    be 87 or 88).
+  struct Row {
+    u16 teePar;
+    std::set<int> totals;
+  };
   const u16 slot = AddComputer("Sim", 0.3125f);  // 28 - 10 = 18.0
   ASSERT_EQ(PlrGetSlotRecord(slot)->details.handicap, 180);
-  std::set<int> totals;
-  for (unsigned i = 1; i <= 1000; ++i) {
-    // Seeds spread over the generator's range: its first draw follows small seeds closely.
-    const unsigned seed = i * 2654435761u;
-    os::Srand(seed);
-    const f64 r = os::Rand() / 32768.0;
-    const f64 h = r >= 0.5 ? 180 + (185.76 - 180) * (r - 0.5) * 2 : 174.24 + (180 - 174.24) * r * 2;
-    const int expected = static_cast<int>(std::trunc(72 + HcpCourseHandicap(static_cast<i16>(std::trunc(h))) / 10.0));
-    os::Srand(seed);
-    AIPlrCalcRoundScores(slot);
-    int total = 0;
-    for (u16 hole = 1; hole <= 18; ++hole) {
-      const int s = AIPlrGetHoleScore(slot, hole);
-      EXPECT_GE(s, 1);
-      EXPECT_LE(s, 11);
-      total += s;
+  for (const Row& row : {Row{72, {89, 90}}, Row{70, {89, 90}}}) {
+    SCOPED_TRACE(row.teePar);
+    auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
+    for (int t = 0; t < kCrsTeeCount; ++t) {
+      course->teeValue1[t] = row.teePar;
+      course->teeRating[t] = row.teePar;
     }
-    ASSERT_EQ(total, expected) << seed;
-    totals.insert(total);
+    const f64 par = row.teePar;
+    std::set<int> totals;
+    for (unsigned i = 1; i <= 1000; ++i) {
+      // Seeds spread over the generator's range: its first draw follows small seeds closely.
+      const unsigned seed = i * 2654435761u;
+      os::Srand(seed);
+      const f64 r = os::Rand() / 32768.0;
+      const f64 h = r >= 0.5 ? 180 + 0.08 * par * (r - 0.5) * 2 : 180 - 0.08 * par + 0.08 * par * r * 2;
+      const int target = static_cast<int>(std::trunc(par + HcpCourseHandicap(static_cast<i16>(std::trunc(h))) / 10.0));
+      const int expected = target + (72 - row.teePar);
+      os::Srand(seed);
+      AIPlrCalcRoundScores(slot);
+      int total = 0;
+      for (u16 hole = 1; hole <= 18; ++hole) {
+        const int s = AIPlrGetHoleScore(slot, hole);
+        EXPECT_GE(s, 1);
+        EXPECT_LE(s, 11);
+        total += s;
+      }
+      ASSERT_EQ(total, expected) << seed;
+      totals.insert(total);
+    }
+    EXPECT_EQ(totals, row.totals);
   }
-  EXPECT_EQ(totals, (std::set<int>{89, 90}));
+  SetCourse();
   EXPECT_EQ(AIPlrGetHoleScore(slot, 0), 0);
   EXPECT_EQ(AIPlrGetHoleScore(slot, 19), 0);
 }

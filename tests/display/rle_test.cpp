@@ -135,6 +135,30 @@ TEST_F(RleTest, DecodesEveryKindOfCode) {
   EXPECT_EQ(consumed, 7u);
 }
 
+// 255 is odd, so a skip of 255 >> 2 = 63 pixels; only 253 among the odd codes is followed by an
+// extension byte. Row: 255, then a 16-bit run of one pixel (1 x 4 + 2 = 6): the pixel lands at
+// x = 63 and the code 6 is read as a code, not added to the skip (which would skip 69).
+TEST_F(RleTest, ControlByte255SkipsSixtyThreeWithoutAnExtensionByte) {
+  const std::vector<u8> coded = {255, 6, 0x34, 0x12, 3, 7};
+  constexpr int kPitch = 80;
+  std::vector<u16> surface(kPitch * 2, 0xAAAA);
+  EXPECT_EQ(RleDecodeToSurface(surface.data(), coded.data(), kPitch), 5);
+  for (int x = 0; x < 63; ++x) ASSERT_EQ(surface[x], 0xAAAA) << x;
+  EXPECT_EQ(surface[63], 0x1234);
+  EXPECT_EQ(surface[64], 0xAAAA);
+  const u8* source = coded.data();
+  RleSkipLine(&source);
+  EXPECT_EQ(source - coded.data(), 5);
+  u32 consumed = 0;
+  EXPECT_EQ(RleCheckLine(coded, 64, &consumed), kErrNone);
+  EXPECT_EQ(consumed, 5u);
+  EXPECT_EQ(RleCheckLine(coded, 63, nullptr), kErrBadSpriteFrame);  // one pixel too wide
+  // Alone at the end of the bytes it needs nothing after it to be read.
+  const u8 lone[] = {255, 3};
+  EXPECT_EQ(RleCheckLine(lone, 63, &consumed), kErrNone);
+  EXPECT_EQ(consumed, 2u);
+}
+
 TEST_F(RleTest, ColourTableIsShadesOfTheBaseColour) {
   // Entry i = i x channel / D per channel, clamped, then 5-6-5.
   const u8 blue[3] = {255, 0, 0};

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@
 #include "sim/ballflight.h"
 #include "play/game.h"
 #include "play/gamesound.h"
+#include "play/gametexts.h"
+#include "play/holeplay.h"
+#include "screens/halloffame.h"
 #include "display/screen.h"
 #include "screenfixture.h"
 #include "support/tournament.h"
@@ -814,6 +818,100 @@ TEST_F(ScoreCardRoundOver, ContinueAtTheEndOfTheGameGoesToTheMainMenu) {
   EXPECT_STREQ(GamGetLastStreamFileForTests(), "sfx\\glfmusic.am4");
   EXPECT_EQ(PlrGetNumPlayers(), 0);
   EXPECT_EQ(WinCountDelayedMessages(), 0u);
+}
+
+// ---- a picked-up ball through the end of the round --------------------------------------------
+
+// A player with a file plays holes 1 to 17 at par (scored as the end of a hole scores them) and
+// reaches hole 18 (par 4) in two; his third, a 150 m approach, stops 0.5 m from the pin. Picked
+// up, the ball is given as holed: one stroke, the hole scored 4, and the round ends on the
+// score card's continue. The rules for the statistics: a ball put in the hole for the player
+// (status 0) is no holed shot, so no longest holed shot, no hole completed; and a round with
+// such a hole is not complete, so no round completed and no best round for the course. The
+// same approach holed by play (3 on the hole, 71 in all) makes the shot a 150 m holed shot,
+// completes the hole and the round, and 71 is the course's best round. The hall of fame shows
+// what the file holds.
+TEST_F(ScoreCard, APickedUpBallIsNoHoledShotAndLeavesTheRoundIncompleteForTheStatistics) {
+  std::filesystem::create_directories("SAVED/PLAYERS");
+  std::filesystem::create_directories("SAVED/TEMP");
+  constexpr i32 kMetre = 65536;
+  const WorldPos start{0, 0, 150 * kMetre};
+  const WorldPos rest{0, 0, kMetre / 2};
+  for (const bool pickUp : {true, false}) {
+    SCOPED_TRACE(pickUp ? "picked up" : "holed");
+    PlrResetAll();
+    MatchResetSettings();
+    MatchSetOption(1, 1);
+    CrsSetCurrentCourse(3);
+    SetCourse();
+    CrsGetHoleRecord()->pin = {0, 0, 0};
+    PlrNewPlayerDetails(kPlrTypeHuman);
+    PlrSetPlayerName(pickUp ? "Pat Picker" : "Hal Holer");
+    ASSERT_EQ(PlrSavePlayerDetails(PlrGetDetailsBuffer().fileNumber, kPlrTypeHuman), 0);
+    const u16 file = PlrGetDetailsBuffer().fileNumber;
+    PlrAddPlayerFromDetails();
+    ASSERT_EQ(PlrGetNumPlayers(), 1);
+    const u16 slot = PlrGetIndexFromNumber(1);
+    ASSERT_EQ(PlrGetSlotRecord(slot)->details.fileNumber, file);
+    for (u16 h = 1; h <= 17; ++h) Score(slot, h, static_cast<u16>(kPars[h - 1]));
+    // Only hole 18 is left to play.
+    for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, h == 17 ? 1 : 0);
+    CrsSetCurrentHole(18);
+    ASSERT_EQ(PlrSelectPlayer(slot), 0);
+    PlrSetHole(18);
+    PlrSetStrokes(3);
+    ASSERT_EQ(PlrSetBallPosition(&start), 0);
+    PlrSetLie(0x8104);
+    BflSetBallPosition(&rest);
+    if (pickUp) {
+      BflSetLie(0x8101);  // at rest on the green, within a gimme
+      GamPickUpBall();
+    } else {
+      BflSetLie(static_cast<LieWord>(0x8001 | (kBflLieClassHoled << 8)));
+      GamContinueShot();
+    }
+    EXPECT_EQ(PlrGetSlotRecord(slot)->holeStrokes[17], pickUp ? 4 : 3);
+    EXPECT_EQ(PlrGetSlotRecord(slot)->holeStatus[17], pickUp ? 0 : 1);
+    // The hole ended on the score card; its continue ends the round and the game.
+    ASSERT_TRUE(WinWindowIDExists(kScdScreen));
+    ScreenSetCurrentID(kScdScreen);
+    os::SetTestClock(nullptr);
+    for (int click = 0; click < 3 && PlrGetNumPlayers() > 0; ++click) {
+      WinSendMessageToWindowID(kScdContinueButton, 52, 0, 0);
+      if (WinIsMessageDialogOpen() != 0) WinCloseMessageDialog();
+    }
+    ASSERT_EQ(PlrGetNumPlayers(), 0);
+    os::SetTestClock(&clock_);
+
+    PlayerDetails d{};
+    ASSERT_EQ(PlrReadPlayerFile(file, kPlrTypeHuman, &d), 0);
+    EXPECT_EQ(PlrGetStatisticLong(d, kStatRoundsCompleted), pickUp ? 0u : 1u);
+    EXPECT_EQ(PlrGetStatisticLong(d, kStatHolesCompleted), pickUp ? 0u : 1u);
+    EXPECT_EQ(PlrGetStatisticLong(d, kStatLongestHoled), pickUp ? 0u : 150u * kMetre);
+    EXPECT_EQ(PlrGetStatisticWord(d, kStatBestRounds3to8), pickUp ? kPlrNoStatistic : 71);
+
+    // The hall of fame, on this player's statistics.
+    ScreenSetCurrentID(0);
+    ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+    WindowID line = 0;
+    for (WindowID wid = 2400; wid < 2410 && WinWindowIDExists(wid); ++wid) {
+      if (TextOfWindow(wid) == (pickUp ? "Pat Picker" : "Hal Holer")) line = wid;
+    }
+    ASSERT_NE(line, 0);
+    WinSendMessage(Handle(line), kWmLeftUp, 0, 0);
+    EXPECT_EQ(TextOfWindow(2206), WinGetTextFromID(kTxtStatLongestShot));
+    char longest[48];
+    GamFormatDistance(longest, sizeof longest, pickUp ? 0 : 150 * kMetre, 1);
+    EXPECT_EQ(TextOfWindow(2256), longest);
+    std::string best;
+    for (WindowID wid = 2200; wid < 2249 && WinWindowIDExists(wid + 1); ++wid) {
+      if (TextOfWindow(wid) == WinGetTextFromID(kTxtBestRoundLabel)) best = TextOfWindow(wid + 51);
+    }
+    EXPECT_EQ(best, pickUp ? std::string(WinGetTextFromID(kTxtNoneWord)) : "71");
+    WinHandle hall = Handle(1910);
+    WinDestroyWindow(&hall);
+    PlrFreeSavedPlayerLists();
+  }
 }
 
 // ---- the tournament timer ------------------------------------------------------------------------

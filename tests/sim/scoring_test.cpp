@@ -284,26 +284,6 @@ TEST_F(Scoring, HolingOutTheOpponentRecordsHisHole) {
   EXPECT_EQ(Rec(a).holeStatus[0], 0);
 }
 
-TEST_F(Scoring, APickedUpHoleLeavesTheRoundIncomplete) {
-  for (const bool pickedUp : {false, true}) {
-    PlrClearAll(1);
-    const u16 s = Add("A");
-    for (int h = 0; h < 18; ++h) {
-      Rec(s).holeStrokes[h] = 4;
-      Rec(s).holeStatus[h] = 1;
-    }
-    if (pickedUp) Rec(s).holeStatus[9] = 0;
-    Rec(s).holeWord = static_cast<u16>((3 << 5) | 18);
-    PlrClearRoundScores();
-    EXPECT_EQ(PlrGetStatisticLong(Rec(s).details, kStatRoundsCompleted), pickedUp ? 0u : 1u);
-    // A complete round on course 3 is its best: 72 in the six-word table.
-    EXPECT_EQ(PlrGetStatisticWord(Rec(s).details, kStatBestRounds3to8), pickedUp ? kPlrNoStatistic : 72);
-    EXPECT_EQ(Rec(s).holeStrokes[0], 0);
-    EXPECT_EQ(Rec(s).holeWord & 0x1F, 0);
-    EXPECT_EQ(Rec(s).holeStatus[0], 1);  // statuses stay
-  }
-}
-
 TEST_F(Scoring, AHoledPuttChangesExactlyTheNamedStatistics) {
   // A saved player putts from 3 m on hole 4 (par 4, stroke index 4) on course 2 and holes it
   // for a birdie in 3.

@@ -15,6 +15,7 @@
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "sim/groundfx.h"
+#include "sim/matchsettings.h"
 
 namespace {
 
@@ -237,6 +238,86 @@ TEST_F(Swing, AFloorOfAHundredLeavesTheSpeedAndTheFloorLiftsItOtherwise) {
 TEST_F(Swing, SpeedNeverFallsBelowAFiftieth) {
   NeutralSetup(11);
   EXPECT_NEAR(Adjust(0.0, 0).x, 0.05, 1e-12);
+}
+
+// The length's cells for a curve (row 8) and for the attack angle (row 10), worked from the
+// rule: r0 x= ((m / (30 degrees)) x (cell - 100 for m > 0, 100 - cell for m <= 0) + 100) / 100,
+// m the measure; 30 degrees is 0.5235987833333333. From a neutral 5-iron (r0 = 1, no floor)
+// the speed is 71/72 x r0. A cell of 130 lengthens a hook (m = -0.157: 1 + 0.157 / 0.5236 x
+// 0.30 = 1.08995) as much as a slice of its size; 70 shortens both (0.91005); m = 0 leaves 1;
+// an unset cell leaves 1.
+TEST_F(Swing, ACurveAndAnAttackAngleChangeTheLengthAlikeWhicheverWayTheyGo) {
+  struct Case {
+    f64 m;
+    i16 cell;
+    f64 r0;
+  };
+  const Case cases[] = {
+      {-0.157, 130, 1 + 0.157 / 0.5235987833333333 * 0.30}, {-0.052, 130, 1 + 0.052 / 0.5235987833333333 * 0.30},
+      {0.0, 130, 1.0},                                       {0.052, 130, 1 + 0.052 / 0.5235987833333333 * 0.30},
+      {-0.157, 70, 1 - 0.157 / 0.5235987833333333 * 0.30},  {-0.052, 70, 1 - 0.052 / 0.5235987833333333 * 0.30},
+      {0.0, 70, 1.0},                                        {0.052, 70, 1 - 0.052 / 0.5235987833333333 * 0.30},
+      {-0.157, kGndUnset, 1.0},                              {0.052, kGndUnset, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m << " " << c.cell);
+    // Row 8 against the curve (the fade passed in, nothing else bends the shot on the fairway).
+    MouShotSetup& curve = NeutralSetup(11);
+    curve.row[8] = c.cell;
+    Launch l{1.0, 0, c.m, 0, 0, 0};
+    f64 p = 0, bearing = 0;
+    MouAdjustSwing(&l.x, &l.s, &l.f, &l.e, &p, &bearing, &l.spin, &l.angle);
+    EXPECT_NEAR(l.x, 71.0 / 72 * c.r0, 1e-9);
+    // Row 10 against the attack angle, the swing square.
+    MouShotSetup& attack = NeutralSetup(11);
+    attack.row[10] = c.cell;
+    attack.attackAngle = c.m;
+    EXPECT_NEAR(Adjust(1.0, 0).x, 71.0 / 72 * c.r0, 1e-9);
+  }
+}
+
+// An early release (p below the timing window's lower bound) loses x := x + geFactor x (p -
+// lower) x q / 100, q = (1.3 - 0.3 x option 10 / 100) x row[level + 4] / 100 = 1.3 x 0.5 with
+// option 10 at 0, scaled for a curve by row[12] (c > 0) or 200 - row[11] (c < 0) and for the
+// attack angle by row[14] / 200 - row[13] as the length's cells are. A cell of -4096 skips its
+// step: a hooked swing (c = -0.157) with a closed attack (-0.052) and both cells unset keeps q
+// as it is (reading 200 + 4096 would multiply it by 13.6). Set cells: row[11] = 120 reads as 80,
+// 1 - 0.157 / 0.5236 x 0.20 = 0.94003; row[13] = 110 reads as 90, 1 - 0.052 / 0.5236 x 0.10.
+TEST_F(Swing, AnUnsetCellSkipsItsStepOfTheEarlyReleaseLoss) {
+  MatchResetSettings();
+  MatchSetOption(10, 0);
+  const f64 lower = -GndGetParam("tl_minus_te") / 100.0;
+  const f64 ge = GndGetParam("geFactor");
+  const f64 p = lower - 0.2;
+  const f64 k = 0.5235987833333333;
+  struct Case {
+    f64 c, attack;
+    i16 row11, row12, row13, row14;
+    f64 scale;  // of q
+  };
+  const Case cases[] = {
+      {-0.157, -0.052, kGndUnset, 100, kGndUnset, 100, 1.0},
+      {0.052, 0.052, 100, kGndUnset, 100, kGndUnset, 1.0},
+      {-0.157, 0.0, 120, kGndUnset, kGndUnset, kGndUnset, 1 - 0.157 / k * 0.20},
+      {-0.157, -0.052, 120, kGndUnset, 110, kGndUnset, (1 - 0.157 / k * 0.20) * (1 - 0.052 / k * 0.10)},
+      {0.052, 0.0, kGndUnset, 130, kGndUnset, kGndUnset, 1 + 0.052 / k * 0.30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.c << " " << c.attack);
+    MouShotSetup& s = NeutralSetup(11);
+    s.row[4] = 50;
+    s.row[11] = c.row11;
+    s.row[12] = c.row12;
+    s.row[13] = c.row13;
+    s.row[14] = c.row14;
+    s.attackAngle = c.attack;
+    Launch l{1.0, 0, c.c, 0, 0, 0};
+    f64 timing = p, bearing = 0;
+    MouAdjustSwing(&l.x, &l.s, &l.f, &l.e, &timing, &bearing, &l.spin, &l.angle);
+    const f64 q = 1.3 * 0.5 * c.scale;
+    EXPECT_NEAR(l.x, 71.0 / 72 + ge * (p - lower) * q / 100, 1e-9);
+  }
+  MatchResetSettings();
 }
 
 TEST_F(Swing, WaitRunsForItsTicksOfTheProgramClock) {

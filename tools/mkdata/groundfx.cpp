@@ -18,7 +18,8 @@ struct Surface {
   int power1W, powerSW;        // power of the driver and the sand wedge, per cent
   std::array<int, 3> floor;    // swing floor per skill, per cent
   std::array<int, 3> loss;     // early-release loss per skill, per cent
-  int curve1W, curve1I;        // weight of a curved swing for the driver and the 1-iron
+  int curve1W, curve1I;        // the share of its length (per cent) a shot curved 30 degrees
+                               // either way keeps, for the driver and the 1-iron
   int spin1W, spinSW;          // backspin, per cent
   int tilt;                    // launch tilt, degrees
 };
@@ -26,20 +27,22 @@ struct Surface {
 // Tuned with flightlab's swing mode against the rules of thumb a golfer knows: a 5-iron keeps
 // about 90 % of its fairway length from light rough, two thirds from heavy rough, three
 // quarters from good sand and under half when plugged; only heavy rough grabs a late release
-// (its rates are negative: a late swing loses length there and nowhere else).
+// (its rates are negative: a late swing loses length there and nowhere else). A curved shot
+// loses length whichever way it bends, the more from a worse lie; the rough closes the face,
+// so a swing struck straight from it is a hook and pays for it.
 constexpr std::array<Surface, 12> kSurfaces = {{
     {"TEE", 5, {0, 0, 0}, 100, 100, {0, 0, 0}, {100, 100, 100}, 100, 100, 100, 100, 0},
     {"FAIRWAY", 5, {0, 0, 0}, 100, 100, {0, 0, 0}, {100, 100, 100}, 100, 100, 100, 100, 0},
-    {"LIGHT_ROUGH", 5, {0, 0, 0}, 74, 84, {3, 2, 0}, {110, 105, 100}, 110, 105, 80, 85, 1},
-    {"MEDIUM_ROUGH", 5, {0, 0, 0}, 63, 79, {6, 4, 2}, {120, 110, 105}, 120, 110, 65, 75, 2},
-    {"HEAVY_ROUGH", 5, {-60, -50, -40}, 53, 74, {10, 6, 3}, {130, 120, 110}, 130, 115, 45, 60, 3},
-    {"GOOD_SAND", 5, {0, 0, 0}, 47, 85, {12, 8, 4}, {140, 120, 110}, 120, 110, 40, 70, 4},
-    {"MEDIUM_SAND", 5, {0, 0, 0}, 42, 75, {16, 11, 6}, {150, 130, 115}, 125, 112, 30, 55, 5},
-    {"PLUGGED_SAND", 5, {0, 0, 0}, 28, 58, {20, 14, 8}, {160, 140, 120}, 130, 115, 20, 40, 6},
+    {"LIGHT_ROUGH", 5, {0, 0, 0}, 74, 84, {3, 2, 0}, {110, 105, 100}, 90, 95, 80, 85, 1},
+    {"MEDIUM_ROUGH", 5, {0, 0, 0}, 63, 79, {6, 4, 2}, {120, 110, 105}, 80, 90, 65, 75, 2},
+    {"HEAVY_ROUGH", 5, {-60, -50, -40}, 53, 74, {10, 6, 3}, {130, 120, 110}, 70, 85, 45, 60, 3},
+    {"GOOD_SAND", 5, {0, 0, 0}, 47, 85, {12, 8, 4}, {140, 120, 110}, 80, 90, 40, 70, 4},
+    {"MEDIUM_SAND", 5, {0, 0, 0}, 42, 75, {16, 11, 6}, {150, 130, 115}, 75, 88, 30, 55, 5},
+    {"PLUGGED_SAND", 5, {0, 0, 0}, 28, 58, {20, 14, 8}, {160, 140, 120}, 70, 85, 20, 40, 6},
     {"PATH", 5, {0, 0, 0}, 95, 98, {2, 1, 0}, {105, 100, 100}, 100, 100, 70, 80, 0},
-    {"WASTE", 5, {0, 0, 0}, 85, 92, {6, 4, 2}, {120, 110, 105}, 115, 108, 60, 70, 2},
-    {"EXTRA1", 5, {0, 0, 0}, 65, 80, {12, 8, 4}, {135, 125, 115}, 135, 120, 40, 55, 3},
-    {"SEMIROUGH", 5, {0, 0, 0}, 96, 98, {1, 1, 0}, {105, 102, 100}, 105, 102, 90, 92, 0},
+    {"WASTE", 5, {0, 0, 0}, 85, 92, {6, 4, 2}, {120, 110, 105}, 85, 92, 60, 70, 2},
+    {"EXTRA1", 5, {0, 0, 0}, 65, 80, {12, 8, 4}, {135, 125, 115}, 65, 80, 40, 55, 3},
+    {"SEMIROUGH", 5, {0, 0, 0}, 96, 98, {1, 1, 0}, {105, 102, 100}, 95, 98, 90, 92, 0},
 }};
 
 // The rows a table holds, in file order.

@@ -1,0 +1,216 @@
+// The lessons' tips. Faults: scripted swings (input scripts of timed mouse moves and button
+// changes, read through the input module's scripted mouse into the swing's own sampling, club
+// path and analysis on the test clock) in a lesson, where tips are on; a fault's tip needs it in
+// each of the last four analysed swings (level 3), and the histories start with that bit set,
+// so the third faulty swing already gives it. The start of a swing: its check, sample by sample.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "anim/swingtable.h"
+#include "core/entry.h"
+#include "core/input.h"
+#include "core/memory.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "sim/ballflight.h"
+#include "sim/groundfx.h"
+#include "sim/swing.h"
+#include "play/swingctl.h"
+#include "screens/lessonstate.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr uint64_t kMs = 1000000u;
+uint64_t g_nanos = 0;
+
+// A golfer whose back swing turns at frame 20 (position 640), strikes at 30 and ends at 45;
+// the frame table maps lengths evenly onto the back swing's frames.
+AnimSwingLinkage TestLinkage() {
+  AnimSwingLinkage l{};
+  l[0] = 100;
+  l[1] = 100;
+  const auto put = [&l](size_t at, i16 v) {
+    l[at] = static_cast<u8>(v & 0xFF);
+    l[at + 1] = static_cast<u8>((v >> 8) & 0xFF);
+  };
+  put(2, 640);
+  put(4, 960);
+  put(6, 1440);
+  for (int r = 0; r < 8; ++r) {
+    const i16 frame = static_cast<i16>(r * 640 / 7);
+    put(8 + 8 * r, static_cast<i16>(r * 3200 / 7));
+    put(10 + 8 * r, frame);
+    put(12 + 8 * r, frame);
+    put(14 + 8 * r, 1440);
+  }
+  return l;
+}
+
+// A swing as a golfer makes it, in raw mouse counts (the swing's mouse scale is 1 here):
+// `back` samples pulling the mouse back by 100 each (20 is a full back swing), a pause, then
+// the down swing at 90 a sample (with its slope below the fast swing's 102), `through` samples past the ball;
+// every moving sample has dy
+// = slope x dx. The button goes down at address and up `release` samples after the down swing
+// starts (negative: that many samples before the top). `extraClicks` more presses and lets-go
+// follow in the follow-through. Then the hand stays still for 1.2 s.
+struct SwingSpec {
+  int back = 20;
+  int backDx = -100;
+  int downDx = 90;
+  int through = 16;
+  double slope = 0.0;
+  int release = 10;
+  int extraClicks = 0;
+  int startPresses = 1;  // presses at address (the last one held)
+};
+
+std::string Move(int dx, int dy) { return "move " + std::to_string(dx) + " " + std::to_string(dy) + "\nwait 25\n"; }
+
+std::string Script(const SwingSpec& s) {
+  std::string out;
+  for (int i = 1; i < s.startPresses; ++i) out += "down right\nwait 25\nup right\nwait 25\n";
+  out += "down right\nwait 25\n";
+  const int backDy = static_cast<int>(std::lround(s.backDx * s.slope));
+  for (int i = 0; i < s.back; ++i) {
+    if (s.release < 0 && i == s.back + s.release) out += "up right\n";
+    out += Move(s.backDx, backDy);
+  }
+  out += "wait 50\n";
+  const int downDy = static_cast<int>(std::lround(s.downDx * s.slope));
+  const int down = 2000 * s.back / 20 / s.downDx + 1 + s.through;
+  for (int i = 0; i < down; ++i) {
+    if (s.release >= 0 && i == s.release) out += "up right\n";
+    if (i > s.release + 1 && i <= s.release + 1 + 2 * s.extraClicks) out += (i - s.release) % 2 == 0 ? "down right\n" : "up right\n";
+    out += Move(s.downDx, downDy);
+  }
+  return out + "wait 1200\n" + Move(0, 0);
+}
+
+// Plays one scripted swing to its end; the tip it gave (0 none).
+u16 Play(const SwingSpec& s) {
+  MouResetSwing();
+  MouBeginSwingChecks();
+  in::LoadScript(Script(s), "swing");
+  InpStartSwingSampling();
+  for (int i = 0; i < 4000 && !in::ScriptFinished(); ++i) {
+    g_nanos += 5 * kMs;
+    SysPumpMessages();
+    MouSwingInputLoop();
+  }
+  for (int i = 0; i < 20; ++i) {
+    g_nanos += 25 * kMs;
+    MouSwingInputLoop();
+  }
+  InpEndSwingSampling();
+  return MouGetLastSwingTip();
+}
+// The same swing three times: the tips of the first two and of the third.
+std::array<u16, 3> Three(const SwingSpec& s) { return {Play(s), Play(s), Play(s)}; }
+// The two deviations of the last swing's analysis (slice and fade x 100, truncated).
+std::pair<int, int> Deviations() {
+  const MouImpactValues& iv = MouGetImpactValues();
+  return {static_cast<int>(iv.slice * 100), static_cast<int>(iv.fade * 100)};
+}
+
+
+// (Without a current player the buttons count as swapped: the swing button is the right one.)
+class SwingTips : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os::MarkMainThread();
+    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
+    WinResetForTests();
+    ASSERT_EQ(WinCreateRootWindow(4), 0);
+    in::ResetForTests();
+    InpResetForTests();
+    g_nanos = 1000 * kMs;
+    os::SetTestClock(&g_nanos);
+    ASSERT_EQ(InpInitDirectInput(), 1u);
+    BflInitClubTable();
+    GndResetParams();
+    MouSetResetPauseForTests(0);
+    MouUseLinkage(TestLinkage());
+    MouShotInputs in;
+    in.club = 0;
+    in.lieClass = 1;
+    MouSetupShotFrom(in, 0);
+    step_.fill(0);
+    step_[4] = 1;  // a lesson step of kind 1: tips on, the swing button left to the lesson
+    LesSetLessonFlags(1, 0, 0);
+    LesSetCurrentStep(step_.data());
+    MouResetTipsForTests();
+  }
+  void TearDown() override {
+    LesClearLessonState();
+    MouResetTipsForTests();
+    MouResetSwing();
+    MouSetResetPauseForTests(1);
+    GndResetParams();
+    InpEndSwingSampling();
+    InpReleaseDirectInput();
+    os::SetTestClock(nullptr);
+    in::ResetForTests();
+    InpResetForTests();
+  }
+
+  std::array<u8, 16> step_{};
+};
+
+// A fade of 0.12 (B = 12, tip 14) in every swing: nothing after the first and second swings
+// (histories 0b11 and 0b111: level 0), tip 14 after the third (0b1111: level 3). A straight
+// swing gives nothing (|A + B| below 10).
+TEST_F(SwingTips, AFaultInThreeSwingsInARowGivesItsTipOnTheThird) {
+  SwingSpec fade;
+  fade.slope = 0.36;
+  const std::array<u16, 3> tips = Three(fade);
+  const auto [a, b] = Deviations();
+  ASSERT_GT(b, 10) << a;
+  ASSERT_LE(std::abs(a), 10);
+  EXPECT_EQ(tips, (std::array<u16, 3>{0, 0, 14}));
+  MouResetTipsForTests();
+  EXPECT_EQ(Three(SwingSpec{}), (std::array<u16, 3>{0, 0, 0}));
+}
+
+// The tips 16 to 20 stand behind a fault that names no other tip: |A + B| at least 10 with B at
+// most 10 and A at most 10 (a slope whose fade is 0.10 or a little more). Each is shown by the
+// swing that has it, three times, and not by the same swing without it.
+// The check of the swing's start, sample by sample, with tips on: the fourth press of the
+// swing button since the swing started gives tip 1 (three do not); a movement summed to 1200
+// counts gives tip 2 when its angle from a back swing's line, atan2(sum dy, -sum dx), is 120
+// degrees or more: a push forward (180) does, a pull back (0) and a pull 110 degrees off do not,
+// one 130 degrees off does. Outside a lesson neither is given.
+TEST_F(SwingTips, TheStartOfTheSwingGivesTipsOneAndTwo) {
+  const auto presses = [](int n) {
+    MouResetSwing();
+    MouBeginSwingChecks();
+    u16 last = 0;
+    for (int i = 0; i < n; ++i) {
+      last = MouCheckSwingStart(0, 1, 1);
+      if (last == 0) last = MouCheckSwingStart(0, 1, 0);
+    }
+    return last;
+  };
+  EXPECT_EQ(presses(4), 1);
+  EXPECT_EQ(presses(3), 0);
+  const auto moves = [](int dx, int dy, int n) {
+    MouResetSwing();
+    MouBeginSwingChecks();
+    u16 last = 0;
+    for (int i = 0; i < n && last == 0; ++i) last = MouCheckSwingStart(static_cast<i16>(dx), static_cast<i16>(dy), 0);
+    return last;
+  };
+  EXPECT_EQ(moves(100, 0, 12), 2);   // 1200 forward: 180 degrees
+  EXPECT_EQ(moves(100, 0, 11), 0);   // 1100: not yet judged
+  EXPECT_EQ(moves(-100, 0, 40), 0);  // a back swing
+  EXPECT_EQ(moves(64, 76, 40), 2);   // 180 - atan(76 / 64) = 130 degrees
+  EXPECT_EQ(moves(36, 99, 40), 0);   // 180 - atan(99 / 36) = 110 degrees
+  LesClearLessonState();
+  EXPECT_EQ(presses(4), 0);
+  EXPECT_EQ(moves(100, 0, 12), 0);
+}
+
+}  // namespace
