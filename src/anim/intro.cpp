@@ -28,6 +28,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -404,3 +405,5 @@ void IntroResetForTests() {
   gNotedScreen = 0;
   gView = {};
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerAnim, IntroResetForTests);

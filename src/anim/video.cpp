@@ -24,6 +24,7 @@
 #include "screens/pending.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -745,3 +746,5 @@ void VidSetTrackForTests(const WorldPos& eye, const WorldPos* targets, u16 count
 u32 VidGetDecodeCountForTests() { return static_cast<u32>(g.decoded.size()); }
 u16 VidGetLastDecodedForTests(u16 index) { return index < g.decoded.size() ? g.decoded[index] : 0xFFFF; }
 void VidResetDecodeLogForTests() { g.decoded.clear(); }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerAnim, VidResetDecodeLogForTests);

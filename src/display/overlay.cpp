@@ -21,6 +21,7 @@
 #include "screens/pending.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -367,3 +368,5 @@ void OvlResetForTests() {
   gPhase = kOvlPhaseStopped;
   gBallDrawn = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, OvlResetForTests);

@@ -21,6 +21,7 @@
 #include "window/winclasses.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -547,3 +548,5 @@ void TtyResetForTests() {
   g_speechEnd = 0;
   g_wordBuffer.fill('\0');
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, TtyResetForTests);

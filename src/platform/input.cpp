@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/system.h"
+#include "platform/statereset.h"
 
 namespace in {
 namespace {
@@ -1084,6 +1085,8 @@ void ResetForTests() {
   gMouseReads = 0;
   gPumps = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlatform, ResetForTests);
 
 void SetHeadlessForTests(bool headless) { gDev.headlessOverride = headless ? 1 : 0; }
 

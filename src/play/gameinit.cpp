@@ -58,6 +58,7 @@
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -377,4 +378,6 @@ void GamResetInitForTests() {
   g_bytesPerPixel = 0;
   for (MemHandle& block : g_workBlocks) block = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, GamResetInitForTests);
 u16 GamIsInitialised() { return g_initialised; }
