@@ -1,17 +1,15 @@
 // The unit tests' main: one process runs many tests, yet every test starts from the state a
 // fresh process has.
 //
-// By default each selected test runs in a child forked from this process before any test has
-// run: the child runs that one test and ends as a process does (static destructors, the leak
-// check), so module state never leaks from one test into the next, while the cost of starting
-// a process (loading the sanitised program, the sanitizers' start, the game library's static
-// set-up) is paid once per binary or shard instead of once per test. The parent selects the
-// tests as GoogleTest would (--gtest_filter, GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX,
-// --gtest_shuffle with --gtest_random_seed) and fails when any child failed.
+// Most tests run in this one process, each after the one reset of every module's state
+// (platform/statereset.h, which modules join with one line). The suites listed in
+// support/isolated.h still use modules that have not joined that reset: each of their tests
+// runs in a child forked from this process before any test ran, and ends as a process does
+// (static destructors, the leak check). The selection follows GoogleTest's own (--gtest_filter,
+// GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX, --gtest_shuffle with --gtest_random_seed).
 //
-// TEEMARK_TESTS_SHARED=1 runs every test in this one process instead, each after the one reset
-// of every module's state (platform/statereset.h): the way the tests are meant to run once
-// every module with state has joined that reset.
+// TEEMARK_TESTS_SHARED=1 runs every selected test in the one process (to see which suites may
+// leave the list); TEEMARK_TESTS_SHARED=0 runs every test in a child of its own.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "reset.h"
+#include "support/isolated.h"
+#include "support/reset.h"
 
 namespace {
 
@@ -72,35 +71,38 @@ bool Flag(int argc, char** argv, const char* prefix) {
   return false;
 }
 
-int RunEachInAChild() {
+int RunSelected(bool forkAll) {
   const std::string filter = GTEST_FLAG_GET(filter);
   const int shards = std::max(1, EnvInt("GTEST_TOTAL_SHARDS", 1));
   const int shard = EnvInt("GTEST_SHARD_INDEX", 0);
   testing::UnitTest& unit = *testing::UnitTest::GetInstance();
-  std::vector<std::string> tests;
+  std::vector<std::string> shared, isolated;
   int index = 0;
   for (int s = 0; s < unit.total_test_suite_count(); ++s) {
     const testing::TestSuite& suite = *unit.GetTestSuite(s);
+    bool alone = forkAll;
+    for (const char* name : testsupport::kIsolatedSuites) alone = alone || Glob(name, name + std::strlen(name), suite.name());
     for (int t = 0; t < suite.total_test_count(); ++t) {
       const testing::TestInfo& info = *suite.GetTestInfo(t);
       const std::string name = std::string(info.test_suite_name()) + "." + info.name();
       if (!Selected(filter, name)) continue;
-      // Disabled tests are left to GoogleTest's own reporting, as it would.
+      // Disabled tests are left out, as GoogleTest leaves them.
       if (name.find("DISABLED_") != std::string::npos && !GTEST_FLAG_GET(also_run_disabled_tests)) continue;
-      if (index++ % shards == shard) tests.push_back(name);
+      if (index++ % shards == shard) (alone ? isolated : shared).push_back(name);
     }
   }
+  int seed = GTEST_FLAG_GET(random_seed);
+  if (seed == 0) seed = static_cast<int>(getpid() % 99999) + 1;
   if (GTEST_FLAG_GET(shuffle)) {
-    int seed = GTEST_FLAG_GET(random_seed);
-    if (seed == 0) seed = static_cast<int>(getpid() % 99999) + 1;
-    std::printf("Running %zu tests in random order (seed %d)\n", tests.size(), seed);
-    std::shuffle(tests.begin(), tests.end(), std::mt19937(static_cast<unsigned>(seed)));
+    std::printf("Running the tests in random order (seed %d)\n", seed);
+    std::shuffle(isolated.begin(), isolated.end(), std::mt19937(static_cast<unsigned>(seed)));
+    GTEST_FLAG_SET(random_seed, seed);
   }
-  // The children select by their own filter alone.
+  // What runs from here on selects by its own filter alone.
   unsetenv("GTEST_TOTAL_SHARDS");
   unsetenv("GTEST_SHARD_INDEX");
   std::vector<std::string> failed;
-  for (const std::string& name : tests) {
+  for (const std::string& name : isolated) {
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();
@@ -122,10 +124,19 @@ int RunEachInAChild() {
       failed.push_back(name);
     }
   }
-  std::printf("%zu tests, each in its own child: %zu passed, %zu failed\n", tests.size(), tests.size() - failed.size(),
-              failed.size());
-  for (const std::string& name : failed) std::printf("FAILED: %s\n", name.c_str());
-  return failed.empty() ? 0 : 1;
+  if (!isolated.empty()) {
+    std::printf("%zu tests, each in a child of its own: %zu passed, %zu failed\n", isolated.size(),
+                isolated.size() - failed.size(), failed.size());
+    for (const std::string& name : failed) std::printf("FAILED: %s\n", name.c_str());
+  }
+  int result = failed.empty() ? 0 : 1;
+  if (!shared.empty()) {
+    std::string names;
+    for (const std::string& name : shared) names += (names.empty() ? "" : ":") + name;
+    GTEST_FLAG_SET(filter, names);
+    if (RUN_ALL_TESTS() != 0) result = 1;
+  }
+  return result;
 }
 
 }  // namespace
@@ -135,7 +146,7 @@ int main(int argc, char** argv) {
   const bool internal = Flag(argc, argv, "--gtest_internal_run_death_test") || Flag(argc, argv, "--gtest_list_tests");
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshModules);
-  const char* shared = std::getenv("TEEMARK_TESTS_SHARED");
-  if (internal || (shared != nullptr && *shared != '\0' && *shared != '0')) return RUN_ALL_TESTS();
-  return RunEachInAChild();
+  const char* mode = std::getenv("TEEMARK_TESTS_SHARED");
+  if (internal || (mode != nullptr && *mode != '\0' && *mode != '0')) return RUN_ALL_TESTS();
+  return RunSelected(mode != nullptr && *mode == '0');
 }

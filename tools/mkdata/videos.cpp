@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -219,9 +220,15 @@ bool WriteFlyby(const std::string (&folders)[2], const MkHoleModel& hole, int th
   if (fresh) return true;
   const MkVideo video = MkRenderFlybyFrames(hole, f, threads);
   std::vector<uint8_t> evf;
-  if (!MkEncodeEvf(video, kMkEvfRunningIndex, 1, &evf)) {
-    std::fprintf(stderr, "mkdata: cannot code the fly-over of hole %d\n", hole.number);
-    return false;
+  {
+    // The coder runs on the game's own memory manager and Huffman coder, whose state is
+    // one per process: one hole at a time codes its frames.
+    static std::mutex coderLock;
+    const std::lock_guard<std::mutex> hold(coderLock);
+    if (!MkEncodeEvf(video, kMkEvfRunningIndex, 1, &evf)) {
+      std::fprintf(stderr, "mkdata: cannot code the fly-over of hole %d\n", hole.number);
+      return false;
+    }
   }
   // One depth image from the eye, turned to the middle of the pan and wide enough for it.
   const MkCamera middle = FlybyCamera(f, kMkFlybyMiddleKey - 1);
@@ -253,9 +260,8 @@ bool MkWriteFlybys(const std::string& start, const MkCourseModel& course) {
   char number[8];
   std::snprintf(number, sizeof number, "%02d", course.number);
   const std::string folders[] = {start + "/course" + number + "/GENERAL", start + "/cd/TEEMARK/course" + number + "/GENERAL"};
-  // The holes side by side, one thread each at a time: much of a fly-over (building the scene,
-  // coding the frames) is serial, so holes in parallel keep every core busy where threads inside
-  // one hole would not.
+  // The holes side by side, one thread each: building a hole's scene is serial, so holes in
+  // parallel keep every core busy where threads inside one hole would not.
   const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
   std::atomic<size_t> next{0};
   std::atomic<bool> ok{true};
