@@ -6,7 +6,7 @@
 #include "../tools/flightlab/swinglab.h"
 #include "core/bytes.h"
 #include "play/player.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 
 namespace {
 

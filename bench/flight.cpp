@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "../tools/flightlab/flightworld.h"
-#include "play/ballflight.h"
-#include "play/matchsettings.h"
-#include "play/wind.h"
+#include "sim/ballflight.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 
 namespace {
 

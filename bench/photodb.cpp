@@ -10,7 +10,6 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/photodb.h"
-#include "play/pending.h"
 #include "play/player.h"
 
 #include "course/landscape.h"

@@ -22,7 +22,7 @@
 #include "display/screen.h"
 #include "play/game.h"
 #include "play/gameinit.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
 #include "screens/playerselect.h"

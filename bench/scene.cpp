@@ -22,7 +22,7 @@
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "play/player.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "golfer.h"
 #include "sceneart.h"
 #include "window/window.h"

@@ -20,9 +20,9 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "play/gameinit.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "screens/scorecard.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
@@ -75,8 +75,8 @@ struct Field {
     }
     CrsSetCurrentCourse(3);
     MatchResetSettings();
-    MatchSetOption(1, 1);
-    MatchSetOption(11, 1);
+    MatchSetOption(kMoTee, 1);
+    MatchSetOption(kMoHandicapStrokes, 1);
     for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, 1);
     MatchSaveHoles();
     PlrResetAll();

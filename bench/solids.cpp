@@ -15,9 +15,9 @@
 #include "course/collide.h"
 #include "course/depthmask.h"
 #include "course/viewsolids.h"
-#include "play/ballflight.h"
-#include "play/matchsettings.h"
-#include "play/wind.h"
+#include "sim/ballflight.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 #include "support/cpuclock.h"
 
 namespace {

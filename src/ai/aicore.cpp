@@ -17,8 +17,8 @@
 #include "course/solids.h"
 #include "display/screen.h"
 #include "platform/system.h"
-#include "play/ballflight.h"
-#include "play/clubdist.h"
+#include "sim/ballflight.h"
+#include "sim/clubdist.h"
 #include "play/holestart.h"
 #include "play/player.h"
 #include "sound/commentary.h"
@@ -1465,6 +1465,131 @@ void AIMainPlayerDecision() {
   ScrSetCursor(0);
   ScrUpdateScreen();
   gS.running = 0;
+}
+
+namespace {
+
+// The planner's context for a shot of the current player, whoever he is: his ball, lie, bag and
+// stance, without a golfer's attributes (no aim error, no pull-back, a full swing's power).
+void StartPlanning() {
+  MouPlanForAnyPlayer(1);
+  gS.restart = 0;
+  gS.running = 1;
+  gS.searching = 1;
+  gS.shotReady = 0;
+  gS.erratic = 0;
+  gS.erraticFactor = 1.0;
+  gS.powerFactor = 1.0;
+  gS.aimError = 0;
+  gS.pullBack = 0;
+  gS.stageFactor = 1.0;
+  gS.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
+  PlrGetShotSetting(&gS.savedSetting);
+  PlrGetBallPosition(&gS.ball);
+  gS.savedLie = PlrGetLie();
+}
+
+// The ready plan as planned (no golfer's errors), converted, its synthetic swing in the header.
+void FinishPlanning(const AIShotPlan& plan) {
+  gS.ready = plan;
+  AIShotPlan& r = gS.ready;
+  r.ballStart = gS.ball;
+  AIConvertPlan(&r);
+  r.headerPower = static_cast<f32>(r.power);
+  r.headerLaunch1 = static_cast<f32>(r.launchValue1);
+  r.headerAimError = static_cast<f32>(r.aimError);
+  r.headerValue3 = static_cast<f32>(r.searchValue3);
+  r.headerPullBack = static_cast<f32>(r.pullBack);
+  gS.shotReady = 1;
+  gS.searching = 0;
+  RestoreBall();
+  MouSetAISwingHeader(r.headerPower, r.headerLaunch1, r.headerPullBack, 0);
+  gS.running = 0;
+  MouPlanForAnyPlayer(0);
+}
+
+}  // namespace
+
+u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve) {
+  if (gS.running != 0 || club > 18) return 0;
+  StartPlanning();
+  AIShotPlan plan = BasePlan(club, power);
+  plan.bearing = AIWrapAngle(bearing);
+  plan.aimError = curve;
+  FinishPlanning(plan);
+  return 1;
+}
+
+u16 AIPlanShotTo(const WorldPos* target) {
+  if (gS.running != 0) return 0;
+  StartPlanning();
+  WorldPos goal;
+  CrsGetPinPos(&goal);
+  if (target != nullptr) goal = *target;
+  const u16 surface = SurfaceByte(gS.savedLie);
+  const bool onGreen = surface == 1 || surface == 2 ||
+                       (LieClass(gS.savedLie) == 1 && BorderGetDistanceToEdge(&gS.ball) < 3.0);
+  if (onGreen && target == nullptr) {
+    // The computer golfer's own putt at the hole, struck firm enough to drop.
+    AIPuttingStage();
+    FinishPlanning(gS.ready);
+    return 1;
+  }
+  const f64 line = AIGroundBearing(static_cast<f64>(goal.x) - gS.ball.x, static_cast<f64>(goal.z) - gS.ball.z);
+  if (onGreen) {
+    // A putt to a point: rolled out with the flight's own steps, as the golfers' putts are,
+    // its line and pace corrected until it stops at the point.
+    const f64 d = GroundDistance(gS.ball, goal);
+    AIShotPlan plan = BasePlan(18, MouGetPowerForDistance(static_cast<i32>(d)));
+    plan.bearing = line;
+    plan.aimError = 0;
+    AIShotPlan best = plan;
+    f64 bestMiss = -1;
+    for (int pass = 0; pass < 16; ++pass) {
+      AIPuttResult r;
+      AISimulatePutt(&plan, &r);
+      const f64 miss = GroundDistance(plan.restPoint, goal);
+      if (bestMiss < 0 || miss < bestMiss) {
+        bestMiss = miss;
+        best = plan;
+      }
+      if (miss < 0.02 * kMetre || d <= 0) break;
+      const f64 rolled = GroundDistance(gS.ball, plan.restPoint);
+      const f64 turn = rolled > 0 ? AISignedAngle(r.bearing - line) : 0.0;
+      plan.bearing = AIWrapAngle(plan.bearing - turn);
+      plan.power = std::clamp(plan.power - plan.power * (rolled / d - 1.0) * 0.5, 0.05, 1.25);
+    }
+    best.restPoint = goal;
+    best.restBearing = line;
+    MouSetPuttFlag(1);
+    FinishPlanning(best);
+    return 1;
+  }
+  // Else the shortest club that reaches the target, its power and line found by flying it; a
+  // target out of every club's reach gets the longest club's full swing along the line to it.
+  i32 longest = -1;
+  for (i32 club = 17; club >= 0; --club) {
+    const u8 c = static_cast<u8>(club);
+    if (PlrHasClub(c) == 0 || AIClubAllowed(c) == 0) continue;
+    longest = club;
+    AIShotPlan plan = BasePlan(c, 1.0);
+    plan.bearing = line;
+    if (AIAimAtPoint(&goal, &plan) != 0) {
+      FinishPlanning(plan);
+      return 1;
+    }
+  }
+  if (longest < 0) {
+    gS.searching = 0;
+    gS.running = 0;
+    RestoreBall();
+    MouPlanForAnyPlayer(0);
+    return 0;
+  }
+  AIShotPlan plan = BasePlan(static_cast<u16>(longest), 1.0);
+  plan.bearing = line;
+  FinishPlanning(plan);
+  return 1;
 }
 
 void AIPlayCalculatedShot() {

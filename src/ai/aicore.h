@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/types.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 
 // ---- the shot plan -------------------------------------------------------------------------
 
@@ -135,6 +135,17 @@ u16 AISearchStage(u16 mode);
 u16 AIClubAllowed(u16 club);
 void AIMainPlayerDecision();
 void AIPlayCalculatedShot();
+// Plans for the current player, whoever he is, without a golfer's attributes or errors, and
+// leaves the plan ready with its synthetic swing in the swing header (MouSetAISwingHeader), to
+// be played by the swing's replay (MouReplayPlannedShot). AIPlanShot: club, power (1.0 a full
+// swing), absolute bearing (radians) and curve (the plan's slice) as given. AIPlanShotTo: the
+// planner's choice towards `target` (null: the pin): on the green at the pin the computer
+// golfers' putt; on the green towards a point a putt rolled out with the flight's own steps and
+// corrected until it stops there; else the shortest club whose flown shot reaches the target,
+// its power and line found by flying it (the longest club's full swing when none reaches). 0 when no plan could
+// be made (a decision under way, no club).
+u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve);
+u16 AIPlanShotTo(const WorldPos* target);
 u16 AIIsDecisionRunning();
 void AIGetSavedShotSetting(u16* out);
 // Forgets a plan not yet played: the next computer golfer decides afresh.

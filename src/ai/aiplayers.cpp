@@ -15,7 +15,7 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "platform/system.h"
-#include "play/handicaps.h"
+#include "sim/handicaps.h"
 #include "play/player.h"
 
 namespace {

@@ -26,7 +26,6 @@
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/holestart.h"
-#include "play/pending.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "sound/stream.h"

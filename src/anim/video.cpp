@@ -21,7 +21,6 @@
 #include "display/screen.h"
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
-#include "screens/pending.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "platform/statereset.h"

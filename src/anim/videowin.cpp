@@ -8,7 +8,6 @@
 #include "core/memory.h"
 #include "course/camera.h"
 #include "play/balldraw.h"
-#include "play/pending.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 
 namespace {
 

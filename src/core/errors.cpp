@@ -8,7 +8,6 @@
 #include "core/files.h"
 #include "core/mainroutine.h"
 #include "platform/system.h"
-#include "play/pending.h"
 #include "play/player.h"
 #include "platform/statereset.h"
 

@@ -12,7 +12,6 @@
 #include "core/files.h"
 #include "core/memory.h"
 #include "core/setup.h"
-#include "play/pending.h"
 #include "play/player.h"
 
 namespace {

@@ -407,15 +407,13 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
     return ReadScriptedSample(sample);
   }
   const ProgramTicks now = SysGetTicks();
-  if (gMouse.clockUnset) {
-    gMouse.clockUnset = false;
-    gMouse.sampleClock = now;
-  }
+  const u32 nowMs = os::GetTickCount();
   sample[0] = 0;
   sample[1] = 0;
   sample[2] = static_cast<i16>(gMouse.buttons);
   // A clock that went backwards (the 32-bit millisecond count wrapped) restarts the sampling.
   if (now < gMouse.sampleClock) gMouse.sampleClock = now;
+  const ProgramTicks period = kInpSamplePeriod;
 
   if (gMouse.eventsLeft == 0) {
     u32 count = 0;
@@ -426,17 +424,34 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
     }
     gMouse.eventsLeft = count;
     if (count == 0) {
+      if (gMouse.clockUnset) {
+        gMouse.clockUnset = false;
+        gMouse.sampleClock = now;
+      }
       // Still for more than 1.5 periods: a zero-motion sample keeps the swing's time.
-      if (2 * (now - gMouse.sampleClock) > 3 * static_cast<ProgramTicks>(kInpSamplePeriod)) {
-        gMouse.sampleClock += kInpSamplePeriod;
+      if (2 * (now - gMouse.sampleClock) > 3 * period) {
+        gMouse.sampleClock += period;
         return 1;
       }
       return 0;
     }
   }
 
-  // One sample is every record that shares the first one's time stamp.
+  // One sample is every record that shares the first one's time stamp, and it is timed when the
+  // hand moved (the record's stamp), not when it is read: a swing read late, on a busy machine,
+  // keeps its samples apart and its pauses as they were.
   const u32 stamp = gMouse.events[gMouse.nextEvent].timeStamp;
+  const i32 ageMs = std::max<i32>(static_cast<i32>(nowMs - stamp), 0);
+  const ProgramTicks ageTicks = static_cast<ProgramTicks>(ageMs) * 1193046 / 1000;
+  const ProgramTicks at = now > ageTicks ? now - ageTicks : 0;
+  if (gMouse.clockUnset) {
+    gMouse.clockUnset = false;
+    gMouse.sampleClock = at;
+  } else if (at > gMouse.sampleClock && 2 * (at - gMouse.sampleClock) > 3 * period) {
+    // The hand was still between this report and the last: the pause is kept.
+    gMouse.sampleClock += period;
+    return 1;
+  }
   i32 dx = 0;
   i32 dy = 0;
   u16 buttons = gMouse.buttons;
@@ -450,7 +465,7 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
   sample[0] = ClampI16(dx);
   sample[1] = ClampI16(dy);
   sample[2] = static_cast<i16>(buttons);
-  gMouse.sampleClock = now;
+  gMouse.sampleClock = std::max(gMouse.sampleClock, at);
   InpMeasureMouseRate(stamp);
   return static_cast<u16>(std::min<u32>(gMouse.eventsLeft + 1, 0xFFFF));
 }

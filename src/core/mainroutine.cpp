@@ -20,19 +20,19 @@
 #include "course/media.h"
 #include "display/ddraw.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "platform/display.h"
 #include "platform/system.h"
 #include "play/calib.h"
-#include "play/pending.h"
 #include "play/game.h"
 #include "play/gameinit.h"
 #include "play/gamesound.h"
 #include "play/player.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "screens/lesson.h"
 #include "screens/lessonfiles.h"
-#include "screens/pending.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "sound/stream.h"
@@ -234,7 +234,7 @@ u16 RestoreMachineState() {
     CrsMediaExit();
     std::fflush(nullptr);
     SysTraceCheckpoint("End of RestoreMachineState");
-    NETReleaseEventHandle();
+    NETCloseSpareHandle();
   }
   return 0;
 }

@@ -12,7 +12,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/mainroutine.h"
-#include "net/pending.h"
+#include "net/zamp.h"
 #include "platform/system.h"
 #include "sound/manager.h"
 #include "platform/statereset.h"

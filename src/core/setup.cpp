@@ -12,7 +12,6 @@
 #include "core/files.h"
 #include "core/settings.h"
 #include "platform/files.h"
-#include "play/pending.h"
 #include "play/player.h"
 
 namespace {

@@ -34,7 +34,7 @@
   X(kTxtPlaysRightHanded, 28) \
   X(kTxtPlaysLeftHanded, 29) \
   X(kTxtSwingHeading, 30) \
-  X(kTxtShowSwingTrace, 32) \
+  X(kTxtLeftButtonSwings, 32) \
   X(kTxtLevelBeginner, 34) \
   X(kTxtLevelAmateur, 35) \
   X(kTxtLevelProfessional, 36) \

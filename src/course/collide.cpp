@@ -10,7 +10,7 @@
 #include "course/landscape.h"
 #include "course/materials.h"
 #include "course/solids.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 
 namespace {
 

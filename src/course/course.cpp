@@ -26,16 +26,14 @@
 #include "course/photodb.h"
 #include "course/solids.h"
 #include "net/pending.h"
-#include "play/groundfx.h"
-#include "play/matchsettings.h"
+#include "sim/groundfx.h"
+#include "sim/matchsettings.h"
 #include "play/holestart.h"
-#include "play/pending.h"
 #include "play/player.h"
-#include "play/standings.h"
+#include "sim/standings.h"
 #include "screens/lessonstate.h"
 #include "screens/halloffame.h"
 #include "screens/lesson.h"
-#include "screens/pending.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 
@@ -420,9 +418,9 @@ i32 CrsGetCourseInfo(u16 field, u16 hole, u16 tee) {
 
 void CrsSetConditionsAdjust() {
   gRatingAdjust = 0;
-  if (MatchGetOption(9) > 50) {
+  if (MatchGetOption(kMoGusts) > 50) {
     gRatingAdjust += 100;
-    const u32 firmness = MatchGetOption(8);
+    const u32 firmness = MatchGetOption(kMoWindSpeed);
     if (firmness >= 67) {
       gRatingAdjust += 200;
     } else if (firmness > 33) {
@@ -649,7 +647,7 @@ ErrorCode CrsLoadHole() {
   code = PhoLoadDatabase(gCurrentHole, &gHole.blocks[kCrsHoleBlockPhotoDatabase],
                          &gHole.photoCount);
   if (code != 0) ErrFatalError(code);
-  if (MatchGetExtOption(24) != 0) PlrAdvanceSimulatedGroups();
+  if (MatchGetExtOption(kMoTournament) != 0) PlrAdvanceSimulatedGroups();
   code = PlrStartHole();
   if (code != 0) ErrFatalError(code);
   u16 photo = 0;

@@ -24,10 +24,9 @@
 #include "display/draw.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/balldraw.h"
 #include "play/holestart.h"
-#include "play/pending.h"
 #include "play/player.h"
 #include "sound/manager.h"
 

@@ -18,7 +18,6 @@
 #include "course/viewsolids.h"
 #include "display/draw.h"
 #include "play/game.h"
-#include "play/pending.h"
 #include "window/wingeom.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "sound/manager.h"
 #include "window/dialogue.h"
 #include "window/window.h"

@@ -22,7 +22,6 @@
 #include "display/jpeg.h"
 #include "display/screen.h"
 #include "display/tga.h"
-#include "play/pending.h"
 #include "play/player.h"
 #include "sound/manager.h"
 #include "window/window.h"

@@ -17,8 +17,7 @@
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/photocache.h"
-#include "play/ballflight.h"
-#include "play/pending.h"
+#include "sim/ballflight.h"
 #include "play/player.h"
 #include "sound/manager.h"
 

@@ -17,7 +17,7 @@
 #include "display/draw.h"
 #include "display/picture.h"
 #include "platform/system.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 
 namespace {
 

@@ -12,8 +12,7 @@
 #include "course/landscape.h"
 #include "course/photodb.h"
 #include "course/solids.h"
-#include "play/ballflight.h"
-#include "play/pending.h"
+#include "sim/ballflight.h"
 #include "play/player.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "platform/system.h"
 #include "screens/lessonfiles.h"
 #include "screens/lessonstate.h"
-#include "screens/pending.h"
 #include "sound/manager.h"
 #include "window/winclasses.h"
 #include "window/winlooks.h"

@@ -1,19 +1,26 @@
 // Placeholders of the network-play services; see pending.h for what a neutral answer means here.
 #include "net/pending.h"
 
-// Placeholder: start-up and shutdown; the network is never started.
-u16 NETIsStarted() { return 0; }
-u16 NETIsHost() { return 1; }
-void NETCloseSession() {}
-void NETShutdown() {}
-void NETReleaseEventHandle() {}
-i32 ZampMemoryUsage() { return 0; }
+
+// Placeholder: the TCP/IP and DirectPlay drivers fill no link record yet.
+i32 TCPIPSetup(LinkRecord* /*records*/, u32 /*room*/) { return -1; }
+i32 DIREPSetup(LinkRecord* /*records*/, u32 /*room*/) { return -1; }
+
+// Placeholder: the servers' and clients' dispatchers find nothing to do; nothing to start.
+u16 LobbyServerDispatch() { return 18; }
+u16 GameServer() { return 18; }
+u16 LobbyClientDispatch() { return 18; }
+u16 GameClient() { return 18; }
+void LobbyClientTick() {}
+void GclCheckConnection(u16 /*idle*/) {}
+void GclReplayWinMsg() {}
+u16 LobbyServerInit() { return 0; }
+void LobbyServerDeInit() {}
+void LobbyClientStart() {}
+void LobbyClientReset() {}
+void NETFreeSessionTrees() {}
 
 // Placeholder: session and polling; no session, nothing to poll.
-u16 NETIsSessionActive() { return 0; }
-u16 NETIsGameActive() { return 0; }
-u16 NETPoll() { return 1; }
-u16 NETSuspendPolling(u16 /*flag*/) { return 1; }
 void NETWaitSemaphore(u16 /*semaphore*/, WindowID /*wid*/) {}
 void NETCoordinateValidCourses(MemHandle /*list*/, u16 /*count*/) {}
 void NETSendConnectionBroken(const void* /*block*/) {}
@@ -25,9 +32,6 @@ u16 NETIsForwardingWinMsgs() { return 0; }
 i16 NETSendWinSendMsg(WinHandle /*hwnd*/, WindowMessage /*msg*/, u16 /*wParam*/, u32 /*lParam*/) {
   return 0;
 }
-void NETAddWindowIdMapping(u16 /*key*/, WinHandle /*hwnd*/) {}
-u16 NETMapWindowId(WindowID /*wid*/) { return 0; }
-void NETRemoveWindowIdMapping(WinHandle /*hwnd*/) {}
 
 // Placeholder: the shot between machines; the counter lets the tests see that an offline shot
 // calls none of these.
@@ -36,7 +40,6 @@ u32 gShotCalls = 0;
 }  // namespace
 u16 NETGetSendWinMsgs() { return 0; }
 void NETSetSendWinMsgs(u16 /*on*/) { ++gShotCalls; }
-u16 NETIsApplyingRemoteShot() { return 0; }
 void NETSendSwing(u16 /*result*/, const WorldPos* /*position*/, LieWord /*lie*/) { ++gShotCalls; }
 void NETSendSwingAbort(u16 /*result*/) { ++gShotCalls; }
 i16 GclWaitForRemoteSwing(WorldPos* /*position*/) {
@@ -45,8 +48,6 @@ i16 GclWaitForRemoteSwing(WorldPos* /*position*/) {
 }
 u32 NETGetShotCallsForTests() { return gShotCalls; }
 
-void NETGetOwnAddress(NetAddress* out) { out->fill(0); }
-void NETSetHost(const NetAddress& /*address*/) {}
 void NETPlayerSend(std::span<const u8, 444> /*record*/) {}
 u16 NetMatchPlayQuery() { return 0; }
 

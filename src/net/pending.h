@@ -13,36 +13,46 @@
 #include <span>
 
 #include "core/types.h"
+#include "net/netaddress.h"
 
 // ---- Start-up and shutdown -----------------------------------------------------------------------
-// Placeholder: the network is never started.
+// The router (net/router.h) owns NETIsStarted and NETShutdown, the codec (net/zamp.h)
+// ZampMemoryUsage, the network core (net/netcore.h) the session, the turn owner, NETPoll, the
+// suspension of polling and the window-id table. Nothing in the game calls NETStartup yet, so
+// the network stays unstarted.
 
-// 1 when the network layer has been started (own address and link drivers set up).
-u16 NETIsStarted();
-// 1 on the machine that runs the game (the host); a machine on its own is its own host.
-u16 NETIsHost();
-// Closes the network session (logon data, lobby server, open roles).
-void NETCloseSession();
-// Shuts the link drivers down when the network was started and clears the started flag.
-void NETShutdown();
-// Closes the network event handle when one is held; none ever is.
-void NETReleaseEventHandle();
-// Bytes the packet codec holds now (a signed running total).
-i32 ZampMemoryUsage();
+// Placeholder: the TCP/IP and DirectPlay link drivers are not built yet; their set-ups, which
+// the router's start-up calls before the INTERNAL link's, fill no record (-1) and have nothing
+// to shut down.
+struct LinkRecord;
+i32 TCPIPSetup(LinkRecord* records, u32 room);
+i32 DIREPSetup(LinkRecord* records, u32 room);
+
+// Placeholder: the lobby server and client and the game server and client are not built yet.
+// The network core's server thread and NETPoll call their dispatchers, which find nothing to do
+// (18), their ticks, which do nothing, and their start-ups and shutdowns, which have nothing to
+// set up (0). The replay of a held window message has none to replay.
+u16 LobbyServerDispatch();
+u16 GameServer();
+u16 LobbyClientDispatch();
+u16 GameClient();
+void LobbyClientTick();
+void GclCheckConnection(u16 idle);
+void GclReplayWinMsg();
+u16 LobbyServerInit();
+void LobbyServerDeInit();
+void LobbyClientStart();
+void LobbyClientReset();
+// Placeholder: the lobby server's and client's member trees, freed when the session closes.
+void NETFreeSessionTrees();
+// The router tells the network core of each role it opened (the result is the open's) and
+// closed (whether a lobby role still runs).
+u16 NETRoleOpened(u16 role);
+void NETRoleClosed(u16 role, u16 lobbyRolesLeft);
 
 // ---- Session and polling ---------------------------------------------------------------------------
-// Placeholder: no session is active, so there is nothing to poll or suspend.
+// Placeholder: nothing is waited for or coordinated without a game client.
 
-// 1 while the session is active (the network is polled, window messages may be forwarded).
-u16 NETIsSessionActive();
-// 1 while a network game runs.
-u16 NETIsGameActive();
-// One pass of the network; 1 when nothing was handled (the input pass reads 1 as idle).
-u16 NETPoll();
-// Non-zero pushes the session-active and resume-pending flags and stops polling; zero pops them
-// (0 when the stack was empty). When the game client is not running nothing happens and the
-// result is 1.
-u16 NETSuspendPolling(u16 flag);
 // Blocks, pumping messages and the network, until the game server releases `semaphore`.
 void NETWaitSemaphore(u16 semaphore, WindowID wid);
 // Sends this machine's course numbers so that the players agree on courses all can play.
@@ -53,7 +63,7 @@ void NETSendConnectionBroken(const void* block);
 void NETNotifyMediaMessage();
 
 // ---- Window-message forwarding ------------------------------------------------------------------
-// Placeholder: forwarding is never on and the indirection table stays empty.
+// Placeholder: forwarding is never on.
 
 // Makes the requested forwarding state current and returns it.
 i16 NETApplySendWinMsgs();
@@ -63,12 +73,6 @@ u16 NETIsForwardingWinMsgs();
 // stays local, calls the window procedure directly and returns its result. Only ever reached
 // while forwarding is on, which it never is here: the placeholder returns 0 without delivering.
 i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
-// Adds {key, the window's id, key + 49152} to the window-id indirection table.
-void NETAddWindowIdMapping(u16 key, WinHandle hwnd);
-// The network id of a window id of 32768 and above; 0 when it is not mapped.
-u16 NETMapWindowId(WindowID wid);
-// Clears the indirection entries of a window.
-void NETRemoveWindowIdMapping(WinHandle hwnd);
 
 // Placeholder: the requested forwarding state (applied by NETApplySendWinMsgs) and its setter;
 // forwarding is never requested without a network.
@@ -78,8 +82,6 @@ void NETSetSendWinMsgs(u16 on);
 // ---- The shot between machines --------------------------------------------------------------------
 // Placeholder: without a game client no shot arrives from another machine and none is sent.
 
-// 1 while this machine applies a shot that another machine played.
-u16 NETIsApplyingRemoteShot();
 // Sends the played shot's result, resting place and lie to the other machines.
 void NETSendSwing(u16 result, const WorldPos* position, LieWord lie);
 // Tells the other machines that no shot follows (the swing was cancelled).
@@ -90,14 +92,8 @@ i16 GclWaitForRemoteSwing(WorldPos* position);
 // Calls of the four shot placeholders above that send, wait or switch forwarding.
 u32 NETGetShotCallsForTests();
 
-// The 10-byte network address of a machine in a session.
-using NetAddress = std::array<u8, 10>;
-// Placeholder: this machine's own address in the session; without a network the address of a
-// machine on its own (all zero).
-void NETGetOwnAddress(NetAddress* out);
-// Placeholder: makes the machine at `address` the one that swings and sends the shot; without
-// a network this machine always is.
-void NETSetHost(const NetAddress& address);
+// The own address (NETGetOwnAddress) is the router's: net/router.h; the turn owner
+// (NETSetHost, NETIsApplyingRemoteShot) the network core's: net/netcore.h.
 // Placeholder: sends a player's 444-byte record to the game server; without a network nothing
 // is sent.
 void NETPlayerSend(std::span<const u8, 444> record);

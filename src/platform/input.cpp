@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/servertimes.h"
 #include "platform/system.h"
 #include "platform/statereset.h"
 
@@ -179,6 +181,7 @@ bool IsHeadless() {
 }
 
 uint32_t ScriptStamp();
+bool ScriptDriving();
 
 void ClearMouseBuffer() {
   gDev.ringHead = 0;
@@ -186,7 +189,7 @@ void ClearMouseBuffer() {
   gDev.overflow = false;
 }
 
-void PushMouseRecord(uint32_t offset, uint32_t data) {
+void PushMouseRecord(uint32_t offset, uint32_t data, uint32_t stamp) {
   if (!gDev.mouseAcquired) return;
   if (gDev.ringCount >= gDev.bufferSize) {
     // DirectInput keeps what it has and drops the newcomer; the reader learns of the loss.
@@ -196,9 +199,7 @@ void PushMouseRecord(uint32_t offset, uint32_t data) {
   MouseRecord& record = gDev.ring[(gDev.ringHead + gDev.ringCount) % kMouseBufferCapacity];
   record.offset = offset;
   record.data = data;
-  // While a script drives the mouse its records carry the script's own time (its waits summed),
-  // so that the same script gives the same samples however fast the machine feeds it.
-  record.timeStamp = ScriptStamp();
+  record.timeStamp = stamp;
   record.sequence = ++gDev.sequence;
   ++gDev.ringCount;
 }
@@ -229,8 +230,125 @@ int ButtonIndex(uint8_t sdlButton) {
   }
 }
 
+// ---- when a mouse event happened ------------------------------------------------------------
+
+// A swing is timed by its mouse reports, so each record carries the time the hand moved, not
+// the time the program got round to reading it: on a busy machine the reports of a whole swing
+// can reach the program at once, and stamped on arrival they would merge into a few huge
+// samples. SDL stamps an event when it is pumped, so under X the server's own time of each raw
+// motion and button report is taken as SDL passes it by (an event filter sees it at once), and
+// the event is matched with it when it is dispatched. Elsewhere SDL's stamp is the best there is.
+struct EventTimes {
+  struct Entry {
+    uint32_t type = 0;
+    int32_t a = 0, b = 0;     // the motion (xrel, yrel) or the button (index, down)
+    uint32_t pushedAt = 0;    // os::GetTickCount when SDL queued it
+    uint32_t serverTime = 0;  // the server's time of the report, when known
+    bool known = false;
+  };
+  std::deque<Entry> queue;  // in SDL's queue order
+  bool buttonTimePending = false;
+  uint32_t buttonTime = 0;
+  bool haveOffset = false;
+  uint32_t offset = 0;  // GetTickCount minus server time: the smallest seen, so the least delayed
+  bool installed = false;
+};
+EventTimes gTimes;
+constexpr size_t kEventTimesKept = 512;
+
+void NoteEvent(uint32_t type, int32_t a, int32_t b) {
+  EventTimes::Entry entry;
+  entry.type = type;
+  entry.a = a;
+  entry.b = b;
+  entry.pushedAt = os::GetTickCount();
+  if (type != SDL_MOUSEMOTION && gTimes.buttonTimePending) {
+    entry.serverTime = gTimes.buttonTime;
+    entry.known = true;
+    gTimes.buttonTimePending = false;
+  }
+  gTimes.queue.push_back(entry);
+  if (gTimes.queue.size() > kEventTimesKept) gTimes.queue.pop_front();
+}
+
+// SDL queues the motion of a raw report just before it hands the report on, and hands a button
+// report on before it queues the button's event.
+void NoteServerReport(const SDL_SysWMmsg* msg) {
+  uint32_t time = 0;
+  switch (ReadServerReport(msg, &time)) {
+    case ServerReport::kRawMotion:
+      if (!gTimes.queue.empty() && gTimes.queue.back().type == SDL_MOUSEMOTION && !gTimes.queue.back().known) {
+        gTimes.queue.back().serverTime = time;
+        gTimes.queue.back().known = true;
+      }
+      break;
+    case ServerReport::kButton:
+      gTimes.buttonTimePending = true;
+      gTimes.buttonTime = time;
+      break;
+    case ServerReport::kNone:
+      break;
+  }
+}
+
+int SDLCALL WatchEvent(void*, SDL_Event* event) {
+  switch (event->type) {
+    case SDL_MOUSEMOTION:
+      NoteEvent(SDL_MOUSEMOTION, event->motion.xrel, event->motion.yrel);
+      return 1;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      NoteEvent(event->type, event->button.button, 0);
+      return 1;
+    case SDL_SYSWMEVENT:
+      NoteServerReport(event->syswm.msg);
+      return 0;  // read here; nothing else wants it
+    default:
+      return 1;
+  }
+}
+
+// The server's time as GetTickCount's: the offset is the smallest gap seen between a report and
+// its queueing (a report is queued after it happens); a server that started again (a gap a
+// minute larger) starts the offset afresh.
+uint32_t FromServerTime(uint32_t serverTime, uint32_t pushedAt) {
+  const uint32_t candidate = pushedAt - serverTime;
+  const int32_t change = static_cast<int32_t>(candidate - gTimes.offset);
+  if (!gTimes.haveOffset || change < 0 || change > 60000) {
+    gTimes.haveOffset = true;
+    gTimes.offset = candidate;
+  }
+  return serverTime + gTimes.offset;
+}
+
+// The time of a real mouse event, GetTickCount's clock.
+uint32_t RealEventStamp(const SDL_Event& event) {
+  int32_t a = 0, b = 0;
+  if (event.type == SDL_MOUSEMOTION) {
+    a = event.motion.xrel;
+    b = event.motion.yrel;
+  } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+    a = event.button.button;
+  }
+  while (!gTimes.queue.empty()) {
+    const EventTimes::Entry entry = gTimes.queue.front();
+    gTimes.queue.pop_front();
+    if (entry.type != event.type || entry.a != a || entry.b != b) continue;  // one SDL dropped
+    return entry.known ? FromServerTime(entry.serverTime, entry.pushedAt) : entry.pushedAt;
+  }
+  // Not seen by the filter: SDL's own stamp, moved onto GetTickCount's clock (an event made by
+  // hand, without a stamp, happens now).
+  if (event.common.timestamp == 0) return os::GetTickCount();
+  return os::GetTickCount() - (SDL_GetTicks() - event.common.timestamp);
+}
+
 // The one path every event takes, real or scripted.
 void Dispatch(const SDL_Event& event) {
+  // While a script drives the mouse its records carry the script's own time (its waits summed),
+  // so that the same script gives the same samples however fast the machine feeds it.
+  const bool mouse = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL ||
+                     event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+  const uint32_t stamp = !mouse ? 0 : ScriptDriving() ? ScriptStamp() : RealEventStamp(event);
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -250,8 +368,8 @@ void Dispatch(const SDL_Event& event) {
       break;
     }
     case SDL_MOUSEMOTION:
-      if (event.motion.xrel != 0) PushMouseRecord(kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel));
-      if (event.motion.yrel != 0) PushMouseRecord(kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel));
+      if (event.motion.xrel != 0) PushMouseRecord(kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel), stamp);
+      if (event.motion.yrel != 0) PushMouseRecord(kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel), stamp);
       if (gDev.mouseAcquired) {
         gDev.immediate.x += event.motion.xrel;
         gDev.immediate.y += event.motion.yrel;
@@ -261,7 +379,7 @@ void Dispatch(const SDL_Event& event) {
       int32_t notches = event.wheel.y;
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       if (notches == 0) break;
-      PushMouseRecord(kMouseOffsetZ, static_cast<uint32_t>(notches * kWheelDelta));
+      PushMouseRecord(kMouseOffsetZ, static_cast<uint32_t>(notches * kWheelDelta), stamp);
       if (gDev.mouseAcquired) gDev.immediate.z += notches * kWheelDelta;
       break;
     }
@@ -270,7 +388,7 @@ void Dispatch(const SDL_Event& event) {
       const int index = ButtonIndex(event.button.button);
       if (index < 0) break;
       const uint8_t data = event.type == SDL_MOUSEBUTTONDOWN ? kMouseButtonDown : 0;
-      PushMouseRecord(kMouseOffsetButton0 + static_cast<uint32_t>(index), data);
+      PushMouseRecord(kMouseOffsetButton0 + static_cast<uint32_t>(index), data, stamp);
       gDev.immediate.buttons[index] = data;
       break;
     }
@@ -319,12 +437,27 @@ struct Script {
 
   ScreenshotHook shot = nullptr;
   PointerQuery pointer = nullptr;
+  GameVerbHook game = nullptr;
+  int64_t gameVerbEnd = 0;  // a game verb the game cannot take yet is asked again until then
   bool warnedNoShot = false;
 };
 Script gScript;
 
 uint32_t ScriptStamp() {
   return gScript.active ? static_cast<uint32_t>(gScript.scriptMs) : os::GetTickCount();
+}
+
+bool ScriptDriving() { return gScript.active; }
+
+// The filter that notes when each real mouse report happened; once, with the window up.
+void InstallEventTimes() {
+  if (gTimes.installed || gScript.active || IsHeadless() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  gTimes.installed = true;
+  SDL_EventFilter existing = nullptr;
+  void* data = nullptr;
+  if (SDL_GetEventFilter(&existing, &data) == SDL_TRUE) return;  // somebody else's: keep SDL's stamps
+  SDL_SetEventFilter(&WatchEvent, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 uint64_t gKeyboardReads = 0;
@@ -508,6 +641,33 @@ bool StepMoveTo(int targetX, int targetY, int64_t now) {
   return false;
 }
 
+// ---- the game's verbs ----------------------------------------------------------------------
+
+// The names the test build's script hands to the game.
+constexpr std::string_view kGameVerbs[] = {"place", "strike", "plan"};
+
+// Hands a game verb to the game's hook; true when the step is over (carried out, refused, or
+// given up on after kScriptGameVerbWaitMs of "not now").
+bool StepGameVerb(const ScriptCommand& cmd, int64_t now) {
+  if (gScript.game == nullptr) {
+    std::fprintf(stderr, "%s:%d: the game takes no script verbs now; \"%s\" is skipped\n", gScript.name.c_str(),
+                 cmd.line, cmd.text.c_str());
+    return true;
+  }
+  if (gScript.phase++ == 0) gScript.gameVerbEnd = now + kScriptGameVerbWaitMs;
+  const bool over = gScript.game(cmd.text.c_str()) != kGameVerbNotNow;
+  // Time spent waiting for the game counts in the script's clock, as an "until" does.
+  if (over || now >= gScript.gameVerbEnd) gScript.scriptMs += now - gScript.stepStart;
+  if (over) return true;
+  if (now >= gScript.gameVerbEnd) {
+    std::fprintf(stderr, "%s:%d: the game did not take \"%s\" within %lld ms; it is skipped\n",
+                 gScript.name.c_str(), cmd.line, cmd.text.c_str(), static_cast<long long>(kScriptGameVerbWaitMs));
+    return true;
+  }
+  gScript.waitUntil = now + kScriptUntilPollMs;
+  return false;
+}
+
 // Carries out the next step of a command; true when the command is done. `phase` counts the
 // steps already taken within the command.
 bool Step(const ScriptCommand& cmd, int64_t now) {
@@ -612,6 +772,8 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
     case ScriptOp::kQuit:
       gScript.quit = true;
       return true;
+    case ScriptOp::kGame:
+      return StepGameVerb(cmd, now);
     case ScriptOp::kUntil: {
       // A wait whose end the test decides (it makes the file once the program has shown what
       // it waits for), so that a slow machine waits longer and a fast one not at all.
@@ -851,6 +1013,7 @@ void SetRelativeMouseMode(bool on) {
 
 void HandleEvent(const SDL_Event& event) {
   EnsureScriptLoaded();
+  InstallEventTimes();
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -893,6 +1056,19 @@ void PumpScript() {
 
 void SetScreenshotHook(ScreenshotHook hook) { gScript.shot = hook; }
 void SetPointerQuery(PointerQuery query) { gScript.pointer = query; }
+void SetGameVerbHook(GameVerbHook hook) { gScript.game = hook; }
+
+bool IsGameVerb(std::string_view verb) {
+#ifdef TEEMARK_TEST_BUILD
+  for (const std::string_view name : kGameVerbs) {
+    if (EqualsNoCase(verb, name)) return true;
+  }
+#else
+  static_cast<void>(verb);
+  static_cast<void>(kGameVerbs);
+#endif
+  return false;
+}
 
 bool ScriptWantsQuit() {
   AdvanceScript();
@@ -1014,6 +1190,11 @@ bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string*
     command->text = std::string(rest);
     return true;
   }
+  if (IsGameVerb(verb)) {
+    command->op = ScriptOp::kGame;
+    command->text = std::string(body);
+    return true;
+  }
   if (EqualsNoCase(verb, "quit")) {
     if (args != 0) return fail("quit takes nothing");
     command->op = ScriptOp::kQuit;
@@ -1079,6 +1260,9 @@ const std::vector<ScriptCommand>& ScriptCommands() { return gScript.commands; }
 
 void ResetForTests() {
   gDev = Devices{};
+  gTimes.queue.clear();
+  gTimes.buttonTimePending = false;
+  gTimes.haveOffset = false;
   gScript = Script{};
   gScript.loaded = true;  // tests load their scripts themselves
   gKeyboardReads = 0;

@@ -212,6 +212,7 @@ enum class ScriptOp : uint8_t {
   kShot,
   kQuit,
   kUntil,
+  kGame,  // a verb the game carries out (test build): the whole line goes to the game's hook
 };
 
 struct ScriptCommand {
@@ -220,8 +221,27 @@ struct ScriptCommand {
   int32_t a = 0;      // wait, until: ms; moveto, click: x; move: dx; down, up: 0 left, 1 right
   int32_t b = 0;      // moveto, click: y; move: dy
   int scancode = 0;   // key, keydown, keyup: the SDL scan code
-  std::string text;   // text: the characters in Windows-1252; shot, until: the file name
+  std::string text;   // text: the characters in Windows-1252; shot, until: the file name; a game verb: its line
 };
+
+// ---- the game's verbs (test build) ------------------------------------------------------------
+
+// The test build's script also holds verbs that only the game can carry out: "place" (the
+// current player's ball put at rest at a point of the hole), "strike" (a shot of given power,
+// bearing and curve played through the swing's replay) and "plan" (the shot the computer
+// golfer's planner chooses towards a target). The script knows their names only: the line goes
+// whole to the hook the game installs, which parses it and answers
+//   kGameVerbDone     carried out (or handed to the game's own loop, which carries it out);
+//   kGameVerbNotNow   the game cannot take it yet (no address, a swing under way): the script
+//                     asks again every kScriptUntilPollMs for at most kScriptGameVerbWaitMs;
+//   kGameVerbRefused  a wrong line or an impossible request: the game has said why on stderr.
+// Without a hook (or outside the test build, where the words are unknown) the line is skipped.
+enum GameVerbAnswer : int { kGameVerbDone = 0, kGameVerbNotNow = 1, kGameVerbRefused = 2 };
+using GameVerbHook = int (*)(const char* line);
+void SetGameVerbHook(GameVerbHook hook);
+// Whether `verb` is one of the game's verbs (always false outside the test build).
+bool IsGameVerb(std::string_view verb);
+inline constexpr int64_t kScriptGameVerbWaitMs = 60000;
 
 // Parses one line. False, with a message in *error, for a line that is not a command.
 bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string* error);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,7 @@ std::string g_commandLine;
 int g_instanceLockFd = -1;
 
 std::atomic<const uint64_t*> g_testClock{nullptr};
+std::atomic<const std::atomic<uint64_t>*> g_atomicTestClock{nullptr};
 const auto g_origin = std::chrono::steady_clock::now();
 
 unsigned g_randState = 1;
@@ -206,6 +209,7 @@ uint64_t PhysicalMemory() {
 // ---- time ---------------------------------------------------------------------------------
 
 uint64_t HighResolutionNanos() {
+  if (const std::atomic<uint64_t>* shared = g_atomicTestClock.load()) return shared->load();
   if (const uint64_t* test = g_testClock.load()) return *test;
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                    std::chrono::steady_clock::now() - g_origin)
@@ -239,7 +243,20 @@ void Sleep(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void SetTestClock(const uint64_t* nanos) { g_testClock.store(nanos); }
+void SetTestClock(const uint64_t* nanos) {
+  g_atomicTestClock.store(nullptr);
+  g_testClock.store(nanos);
+}
+
+void SetTestClock(const std::atomic<uint64_t>* nanos) {
+  g_testClock.store(nullptr);
+  g_atomicTestClock.store(nanos);
+}
+
+void SetTestClock(std::nullptr_t) {
+  g_testClock.store(nullptr);
+  g_atomicTestClock.store(nullptr);
+}
 
 namespace {
 
@@ -289,6 +306,46 @@ int Rand() {
   return static_cast<int>((g_randState >> 16) & 0x7FFF);
 }
 
+bool RandomBytes(void* buffer, size_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (count > 0) {
+    const ssize_t got = getrandom(out, count, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out += got;
+    count -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+namespace {
+std::mutex g_traceLock;
+std::string g_tracePath;
+std::FILE* g_traceFile = nullptr;
+}  // namespace
+
+bool NetTraceEnabled() {
+  const char* path = std::getenv("TEEMARK_NET_TRACE");
+  return path != nullptr && *path != '\0';
+}
+
+void NetTraceWrite(const char* text) {
+  const char* path = std::getenv("TEEMARK_NET_TRACE");
+  if (path == nullptr || *path == '\0') return;
+  std::lock_guard guard(g_traceLock);
+  // The file stays open between lines; a test that names another file gets it reopened.
+  if (g_traceFile == nullptr || g_tracePath != path) {
+    if (g_traceFile) std::fclose(g_traceFile);
+    g_tracePath = path;
+    g_traceFile = std::fopen(path, "a");
+    if (g_traceFile == nullptr) return;
+  }
+  std::fputs(text, g_traceFile);
+  std::fflush(g_traceFile);
+}
+
 // ---- threads and locks --------------------------------------------------------------------
 
 bool StartThread(ThreadProc proc, void* arg) {
@@ -300,8 +357,31 @@ bool StartThread(ThreadProc proc, void* arg) {
   }
 }
 
+struct Thread {
+  std::thread thread;
+};
+
+Thread* StartJoinableThread(ThreadProc proc, void* arg) {
+  try {
+    auto* t = new Thread();
+    t->thread = std::thread(proc, arg);
+    return t;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void JoinThread(Thread* thread) {
+  if (thread == nullptr) return;
+  if (thread->thread.joinable()) thread->thread.join();
+  delete thread;
+}
+
 struct Mutex {
   std::recursive_timed_mutex lock;
+  bool named = false;
+  std::string name;
+  int opens = 0;
 };
 
 struct Event {
@@ -309,6 +389,9 @@ struct Event {
   std::condition_variable signal;
   bool set = false;
   bool manualReset = false;
+  bool named = false;
+  std::string name;
+  int opens = 0;
 };
 
 namespace {
@@ -320,10 +403,26 @@ std::map<std::string, std::unique_ptr<Event>> g_events;
 }  // namespace
 
 Mutex* OpenMutex(const char* name) {
+  if (name == nullptr) return new Mutex();
   std::lock_guard guard(g_namesLock);
-  auto& slot = g_mutexes[name ? name : ""];
-  if (!slot) slot = std::make_unique<Mutex>();
+  auto& slot = g_mutexes[name];
+  if (!slot) {
+    slot = std::make_unique<Mutex>();
+    slot->named = true;
+    slot->name = name;
+  }
+  ++slot->opens;
   return slot.get();
+}
+
+void CloseMutex(Mutex* mutex) {
+  if (mutex == nullptr) return;
+  if (!mutex->named) {
+    delete mutex;
+    return;
+  }
+  std::lock_guard guard(g_namesLock);
+  if (--mutex->opens <= 0) g_mutexes.erase(mutex->name);
 }
 
 void LockMutex(Mutex* mutex) {
@@ -342,13 +441,31 @@ bool TryLockMutex(Mutex* mutex) { return mutex->lock.try_lock(); }
 void UnlockMutex(Mutex* mutex) { mutex->lock.unlock(); }
 
 Event* OpenEvent(const char* name, bool manualReset) {
+  if (name == nullptr) {
+    Event* event = new Event();
+    event->manualReset = manualReset;
+    return event;
+  }
   std::lock_guard guard(g_namesLock);
-  auto& slot = g_events[name ? name : ""];
+  auto& slot = g_events[name];
   if (!slot) {
     slot = std::make_unique<Event>();
     slot->manualReset = manualReset;
+    slot->named = true;
+    slot->name = name;
   }
+  ++slot->opens;
   return slot.get();
+}
+
+void CloseEvent(Event* event) {
+  if (event == nullptr) return;
+  if (!event->named) {
+    delete event;
+    return;
+  }
+  std::lock_guard guard(g_namesLock);
+  if (--event->opens <= 0) g_events.erase(event->name);
 }
 
 void SetEvent(Event* event) {

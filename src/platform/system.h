@@ -7,6 +7,8 @@
 // src/platform; nothing outside it includes SDL or POSIX headers.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -88,24 +90,47 @@ CalendarTime GetCalendarTime();
 
 // Tests drive time by hand: while set, every clock above reads this many nanoseconds since
 // the origin instead of the real clock. Pass a null pointer to return to the real clock.
+// The plain form serves tests whose clock only the test's own thread reads; a test whose
+// clock other threads read (the network's) hands over an atomic value instead.
 void SetTestClock(const uint64_t* nanos);
+void SetTestClock(const std::atomic<uint64_t>* nanos);
+void SetTestClock(std::nullptr_t);
 
 // The runtime's 15-bit generator: state * 214013 + 2531011, result (state >> 16) & 0x7FFF.
 inline constexpr int kRandMax = 32767;
 void Srand(unsigned seed);
 int Rand();
 
+// Fills `buffer` with `count` bytes from the system's random source (getrandom), for values two
+// machines started together must not share. False when the source failed.
+bool RandomBytes(void* buffer, size_t count);
+
+// The network trace: `text` is appended to the file named by TEEMARK_NET_TRACE, and nothing is
+// written while the variable is unset or empty. Any thread.
+void NetTraceWrite(const char* text);
+// True while TEEMARK_NET_TRACE names a file (so callers can skip formatting otherwise).
+bool NetTraceEnabled();
+
 // ---- threads and locks --------------------------------------------------------------------
 
 using ThreadProc = void (*)(void* arg);
 // Starts a detached thread; false when the system refused.
 bool StartThread(ThreadProc proc, void* arg);
+// A thread its starter waits for: null when the system refused. The system's default stack is
+// used whatever size a caller once asked for, and priority hints are not passed on.
+struct Thread;
+Thread* StartJoinableThread(ThreadProc proc, void* arg);
+// Waits for the thread to end and forgets it. Null is allowed.
+void JoinThread(Thread* thread);
 
 // Named in-process mutexes and events; the same name gives the same object. Mutexes are
-// recursive, as Win32's are.
+// recursive, as Win32's are. A null name makes a new object of its own every time, as an
+// unnamed Win32 object is. Each open is matched by one close: a named object goes when its
+// last opener closes it, an unnamed one at its close.
 struct Mutex;
 struct Event;
 Mutex* OpenMutex(const char* name);
+void CloseMutex(Mutex* mutex);
 // Waits for the mutex. On the main thread the wait keeps calling the pump registered with
 // SetWaitPump, as MsgWaitForMultipleObjects would let the window answer while it waits.
 void LockMutex(Mutex* mutex);
@@ -113,6 +138,7 @@ bool TryLockMutex(Mutex* mutex);
 void UnlockMutex(Mutex* mutex);
 
 Event* OpenEvent(const char* name, bool manualReset);
+void CloseEvent(Event* event);
 void SetEvent(Event* event);
 void ResetEvent(Event* event);
 // True when signalled within `milliseconds` (0xFFFFFFFF waits for ever).

@@ -13,17 +13,16 @@
 #include "display/screen.h"
 #include "netscreens/pending.h"
 #include "play/balldraw.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/gametexts.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/dropback.h"
-#include "play/pending.h"
 #include "play/perform.h"
 #include "play/player.h"
 #include "play/savedshots.h"
-#include "play/scoring.h"
-#include "play/swing.h"
+#include "sim/scoring.h"
+#include "sim/swing.h"
 #include "play/swingctl.h"
 #include "screens/playscreen.h"
 #include "sound/commentary.h"
@@ -161,7 +160,7 @@ void GamFillShotLines(const WorldPos* start, LieWord lie) {
 }
 
 u16 GamPanelMatchResult(LieWord lie) {
-  if (MatchGetOption(0) != 1) return kMatchHoleNone;
+  if (MatchGetOption(kMoFormat) != 1) return kMatchHoleNone;
   // A holed ball's score is final and may win, halve or lose the hole; a ball still out will
   // take at least one more stroke, so its hole can only be lost yet.
   const bool holed = (lie & kRestBit) != 0 && LieClass(lie) == kClassHoled;

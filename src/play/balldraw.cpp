@@ -19,7 +19,7 @@
 #include "display/screen.h"
 #include "anim/video.h"
 #include "course/depth.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/holestart.h"
 #include "play/player.h"
 #include "sound/manager.h"

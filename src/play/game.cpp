@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "ai/pending.h"
+#include "ai/aicore.h"
+#include "ai/aiplayers.h"
 #include "anim/video.h"
 #include "core/clock.h"
 #include "core/automsg.h"
@@ -12,23 +13,24 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
 #include "play/balldraw.h"
 #include "play/golferwin.h"
-#include "play/handicaps.h"
+#include "sim/handicaps.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedshots.h"
 #include "play/savefolders.h"
-#include "play/scoring.h"
-#include "play/standings.h"
-#include "play/swing.h"
+#include "sim/scoring.h"
+#include "sim/standings.h"
+#include "sim/swing.h"
 #include "screens/courseselect.h"
 #include "screens/lessonstate.h"
 #include "screens/mainmenu.h"
@@ -37,7 +39,6 @@
 #include "screens/fbbar.h"
 #include "screens/lesson.h"
 #include "screens/mtvl.h"
-#include "screens/pending.h"
 #include "screens/playerselect.h"
 #include "screens/playoptions.h"
 #include "screens/plsetup.h"
@@ -48,6 +49,7 @@
 #include "window/winloop.h"
 #include "window/window.h"
 #ifdef TEEMARK_TEST_BUILD
+#include "play/scriptverbs.h"
 #include "testscreens/testscreens.h"
 #endif
 
@@ -465,6 +467,11 @@ i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case kMsgAfterShot:
       if (wid == kScrPlay) GamHandOverAfterShot(wParam);
       return 0;
+#ifdef TEEMARK_TEST_BUILD
+    case kGamMsgScriptVerb:
+      if (wid == kScrPlay) GamRunScriptVerb();
+      return 0;
+#endif
     default:
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
   }

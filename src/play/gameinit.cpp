@@ -24,7 +24,7 @@
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"
-#include "play/handicaps.h"
+#include "sim/handicaps.h"
 #include "play/gamesound.h"
 #include "play/afterpanel.h"
 #include "play/holeplay.h"
@@ -33,7 +33,7 @@
 #include "play/savedrounds.h"
 #include "play/player.h"
 #include "play/savefolders.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "screens/clubpanel.h"
 #include "screens/courseselect.h"
 #include "screens/datamgmt.h"
@@ -44,7 +44,6 @@
 #include "screens/matchsetup.h"
 #include "screens/aiattrib.h"
 #include "screens/lesson.h"
-#include "screens/pending.h"
 #include "screens/playerselect.h"
 #include "screens/playoptions.h"
 #include "screens/plrcreate.h"
@@ -59,6 +58,9 @@
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "platform/statereset.h"
+#ifdef TEEMARK_TEST_BUILD
+#include "play/scriptverbs.h"
+#endif
 
 namespace {
 
@@ -339,6 +341,9 @@ ErrorCode GamInit() {
   Trace("temporary shot files");
   SavDeleteTempShotFiles();
   FeedStream();
+#ifdef TEEMARK_TEST_BUILD
+  GamInstallScriptVerbs();
+#endif
   g_initialised = 1;
   return kErrNone;
 }

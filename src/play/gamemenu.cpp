@@ -17,20 +17,19 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "display/screen.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
 #include "screens/frontend.h"
 #include "screens/halloffame.h"
 #include "screens/lesson.h"
-#include "screens/pending.h"
 #include "screens/savescreen.h"
 #include "screens/playscreen.h"
 #include "screens/quickstart.h"
@@ -38,7 +37,6 @@
 #include "course/media.h"
 #include "play/holestart.h"
 #include "play/holeplay.h"
-#include "play/pending.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
@@ -96,7 +94,7 @@ u32 GamGetGameMenuMask() {
   // A player the computer drives chooses nothing here; the others may drop or play again
   // once they have a previous spot on the hole.
   if (PlrGetNumPlayers() != 0 && PlrIsComputerDriven() == 0 && PlrGetStrokes() > 1) mask |= kMenuDropRows;
-  if (PlrGetNumPlayers() != 0 && MatchGetOption(0) == kFormatMatch) mask |= kMenuConcedeRow;
+  if (PlrGetNumPlayers() != 0 && MatchGetOption(kMoFormat) == kFormatMatch) mask |= kMenuConcedeRow;
   if (NETIsStarted() != 0) mask |= kMenuChatRow;
   return mask;
 }
@@ -131,8 +129,13 @@ i16 MenuEntry(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*
 void QuickStartRoad() {
   MatchSetExtOption(kMatchTournament, 0);
   if (QckLoadQuickstartData() == 0) {
-    QckConfirmReset();
-    return;
+    // Nothing stored yet (a first start): the standard settings, and straight on. Stored
+    // settings that cannot be read are only replaced when the player says so.
+    if (QckStoredSettingsExist() != 0) {
+      QckConfirmReset();
+      return;
+    }
+    QckResetQuickstartData();
   }
   ScrSetCursor(kBusyCursor);
   if (CrsGetCurrentHole() == 0) CrsSetCurrentHole(GamPickNextHole(0));

@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/clock.h"
 #include "screens/fbbar.h"
 #include "course/solids.h"
 #include "course/viewsolids.h"
 #include "display/screen.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "window/winlooks.h"
 #include "course/photocache.h"
 #include "course/camera.h"
@@ -32,17 +31,17 @@
 #include "play/afterpanel.h"
 #include "play/game.h"
 #include "play/swingctl.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/balldraw.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/pending.h"
 #include "play/perform.h"
 #include "play/savedshots.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "screens/halloffame.h"
 #include "sound/commentary.h"
+#include "platform/system.h"
 #include "window/window.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
@@ -553,10 +552,12 @@ void GamOpenPlanView() {
 u8 GamPickNextHole(u8 hole) {
   // Hole 0 (before the first hole) starts the search at index 0.
   u16 start = hole == 0 ? static_cast<u16>(kHolesPerRound - 1) : static_cast<u16>(hole - 1);
-  if (MatchGetOption(5) != 0) {
+  if (MatchGetOption(kMoRandomHoles) != 0) {
     if (GamGetRandomStartFlag() != 0) {
       GamSetRandomStartFlag(0);
-      gRandomStart = static_cast<u16>(std::rand() % kHolesPerRound);
+      // The platform's generator, as every other draw of the game, so that a run that seeds it
+      // plays its random holes in the same order every time.
+      gRandomStart = static_cast<u16>(os::Rand() % kHolesPerRound);
     }
     start = gRandomStart;
   }
@@ -576,7 +577,7 @@ u16 GamMoveToNextHole() {
   ShdFreeShadows();
   const u8 next = GamPickNextHole(CrsGetCurrentHole());
   if (next == 0) return 0;
-  if (MatchGetOption(0) == 1 && PlrIsMatchDecided() != 0) return 0;
+  if (MatchGetOption(kMoFormat) == 1 && PlrIsMatchDecided() != 0) return 0;
   GamSetHole(next);
   FatalIf(GamStartHole());
   return 1;
@@ -592,7 +593,7 @@ u16 GamAdvancePlay() { return GamNextPlayerOrHole(); }
 u16 GamIsRoundOver() {
   if (PlrAllHoledOut() == 0) return 0;
   if (GamPickNextHole(CrsGetCurrentHole()) == 0) return 1;
-  if (MatchGetOption(0) == 1 && PlrIsMatchDecided() != 0) return 1;
+  if (MatchGetOption(kMoFormat) == 1 && PlrIsMatchDecided() != 0) return 1;
   return 0;
 }
 
@@ -632,7 +633,7 @@ void GamContinueShot() {
     GamNextPlayerOrHole();
     return;
   }
-  const bool matchPlay = MatchGetOption(0) == 1;
+  const bool matchPlay = MatchGetOption(kMoFormat) == 1;
   if (!matchPlay) PlrSetHoleStatus(1);
   PlrRecordShotStatistics(&rest, lie);
   FatalIf(PlrSetBallPosition(&rest));

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "ai/pending.h"
+#include "ai/aicore.h"
 #include "anim/golfer.h"
 #include "anim/video.h"
 #include "core/clock.h"
@@ -22,26 +22,23 @@
 #include "course/viewsolids.h"
 #include "display/screen.h"
 #include "display/timing.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/balldraw.h"
-#include "play/clubdist.h"
+#include "sim/clubdist.h"
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
-#include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
-#include "sound/pending.h"
 #include "window/winloop.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -217,7 +214,7 @@ ErrorCode GamStartRound() {
   MouLoadClubDistances();
   WndSetActive(1);
   MatchStartRoundHoles(1);
-  if (MatchGetExtOption(24) == 0) {
+  if (MatchGetExtOption(kMoTournament) == 0) {
     GamSetHole(CrsGetCurrentHole());
     return GamStartHole();
   }
@@ -251,7 +248,7 @@ ErrorCode GamStartHole() {
     ChtCreateChatWindows(kPlayWindow);
   }
   gHolePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
-  gMatchPanel = MatchGetOption(0) == 1 ? 1 : 0;
+  gMatchPanel = MatchGetOption(kMoFormat) == 1 ? 1 : 0;
   FatalIf(GamSetUpAddress(gSavedShotPlayback != 0 ? 0 : 1, &record));
   ComputerDecides(&record);
   GamPressSwingButtonForComputer();

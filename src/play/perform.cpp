@@ -13,28 +13,28 @@
 #include "course/media.h"
 #include "display/overlay.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/afterpanel.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/game.h"
 #include "play/gamesound.h"
-#include "play/handicaps.h"
+#include "sim/handicaps.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedshots.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "core/clock.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "play/swingctl.h"
 #include "screens/fbbar.h"
 #include "screens/halloffame.h"
 #include "screens/lesson.h"
 #include "screens/lessonstate.h"
-#include "screens/pending.h"
 #include "screens/scorecard.h"
 #include "anim/golfer.h"
 #include "sound/commentary.h"
@@ -323,9 +323,16 @@ i32 GamEndHole(u16 showCard) {
   } else if (showCard != 0) {
     mode = 0;
   }
-  const bool tournament = MatchGetExtOption(24) != 0;
+  const bool tournament = MatchGetExtOption(kMoTournament) != 0;
   if (!tournament) mode = 0;
   gLastCardMode = mode;
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests wait for the card of a finished hole, however many shots it took.
+  if (showCard != 0 && next == kNobodyLeft) {
+    std::printf("play: card hole %u\n", static_cast<unsigned>(CrsGetCurrentHole()));
+    std::fflush(stdout);
+  }
+#endif
 
   DropDelayed(kPlayWindow, kMsgAfterShot);
   if (InSession() && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kSemaphoreEndHole, kPlayWindow);
@@ -351,11 +358,11 @@ i32 GamEndHole(u16 showCard) {
   GamStopGameSounds();
 
   if (PlrGetNumPlayers() > 1) {
-    const bool decided = MatchGetOption(0) == 1 && PlrIsMatchDecided() != 0;
+    const bool decided = MatchGetOption(kMoFormat) == 1 && PlrIsMatchDecided() != 0;
     if (decided || (!tournament && GamIsRoundOver() != 0)) ScdShowRoundResult();
   }
   ScdOfferSaveRound();
-  if (tournament && GamIsRoundOver() != 0) HcpUpdateAfterRound(MatchGetOption(22) < 1 ? 0 : 1);
+  if (tournament && GamIsRoundOver() != 0) HcpUpdateAfterRound(MatchGetOption(kMoRoundsLeft) < 1 ? 0 : 1);
 
   if (tournament) {
     if (const WinHandle card = Handle(kScrScoreCard); card != 0) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ai/borders.h"
-#include "ai/pending.h"
+#include "ai/aiplayers.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"
@@ -23,19 +23,20 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/photodb.h"
-#include "play/clubdist.h"
-#include "play/matchsettings.h"
+#include "sim/clubdist.h"
+#include "sim/matchsettings.h"
 #include "play/game.h"
 #include "play/holestart.h"
-#include "play/pending.h"
 #include "play/savedrounds.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
-#include "screens/pending.h"
 #include "screens/quickstart.h"
 #include "sound/commentary.h"
 #include "window/window.h"
+#include "net/netcore.h"
+#include "net/pending.h"
+#include "net/router.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   const f64 aim = CamScreenXToBearing(position, screenX, 0);
@@ -779,8 +780,8 @@ ErrorCode PlrAddListedPlayers(std::span<const PlrListedPlayer> players) {
     NETGetOwnAddress(&r.address);
     r.group = 0;
     r.holeWord = static_cast<u16>((r.holeWord & 0x1F) | (CrsGetCurrentCourse() << 5));
-    r.mulligans = static_cast<u8>(MatchGetOption(2));
-    r.gimme = static_cast<u8>(MatchGetOption(3));
+    r.mulligans = static_cast<u8>(MatchGetOption(kMoMulligans));
+    r.gimme = static_cast<u8>(MatchGetOption(kMoGimme));
     u16 slot = kPlrFirstFreeSlot;
     if (const ErrorCode error = PlrAddPlayer(&r, &ai, &slot); error != kErrNone) return error;
     if (first == kPlrSlotCount) first = slot;
@@ -892,7 +893,7 @@ u16 PlrAllHoledOut() {
 }
 
 ErrorCode PlrStartHole() {
-  u16 tee = static_cast<u16>(MatchGetOption(1));
+  u16 tee = static_cast<u16>(MatchGetOption(kMoTee));
   CmntAddPhraseAge(5);
   if (PlrUseBackTee() == 1) tee = 4;
   const bool lesson = LesIsLessonActive() != 0 || LesIsCourseLesson() != 0 || GamIsSavedShotPlayback() != 0;
@@ -989,7 +990,7 @@ u16 PlrUseBackTee() {
     if (r.details.handicap > 80) return 0;
   }
   if (!human) return 0;
-  return MatchGetOption(1) == 3 && MatchGetOption(12) != 1 ? 1 : 0;
+  return MatchGetOption(kMoTee) == 3 && MatchGetOption(kMoStrictRules) != 1 ? 1 : 0;
 }
 
 // ---- the current player's state ---------------------------------------------------------------------

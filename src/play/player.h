@@ -1,9 +1,8 @@
 // The players: what the game knows of each golfer on the course and how he stands in the view.
 //
-// Today the module holds the view geometry of the current player's golfer (the aim angle across
-// the view and the screen box his swing covers), which the photo choice needs; the player table
-// itself (details, files, turn order) joins it later. The current player's ball, photograph and
-// handedness still come from the stand-in of play/pending.h until that table exists.
+// The module holds the player table (details, files, turn order), the current player's ball,
+// photograph and handedness, and the view geometry of his golfer (the aim angle across the view
+// and the screen box his swing covers), which the photo choice needs.
 #pragma once
 
 #include <array>
@@ -11,7 +10,7 @@
 #include <string>
 
 #include "core/types.h"
-#include "net/pending.h"  // NetAddress
+#include "net/netaddress.h"
 
 // Whole degrees -180..180 (truncated towards 0) from the bearing of camera slot 0's eye to
 // `position` round to the aim bearing through screen column `screenX` (CamScreenXToBearing

@@ -17,13 +17,13 @@
 #include "platform/system.h"
 #include "play/game.h"
 #include "play/holeplay.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
 #include "play/savefolders.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "play/shotfiles.h"
-#include "play/standings.h"
+#include "sim/standings.h"
 #include "screens/playscreen.h"
 #include "screens/savescreen.h"
 #include "sound/commentary.h"
@@ -38,7 +38,7 @@ constexpr u16 kSavDialogSlots = 4;
 // A game read whole that cannot be taken up (its course cannot be had); the code has no text.
 constexpr ErrorCode kErrCannotApplyGame = 85;
 
-bool InTournament() { return MatchGetExtOption(24) != 0; }
+bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
 
 bool Write(int handle, const void* data, u32 length) {
   return length == 0 || FilWrite(handle, data, length) == static_cast<i32>(length);
@@ -224,9 +224,9 @@ void SavFillGameRecord(GameRecord* out) {
   r.course = CrsGetCurrentCourse();
   if (const char* course = CrsGetCourseName(0); course != nullptr) std::strncpy(r.courseName.data(), course, 20);
   r.currentHole = CrsGetCurrentHole();
-  r.holesLeft = static_cast<u16>(MatchGetOption(7));
-  r.tee = static_cast<u16>(MatchGetOption(1));
-  r.format = static_cast<u16>(MatchGetOption(0));
+  r.holesLeft = static_cast<u16>(MatchGetOption(kMoHolesLeft));
+  r.tee = static_cast<u16>(MatchGetOption(kMoTee));
+  r.format = static_cast<u16>(MatchGetOption(kMoFormat));
   *out = r;
 }
 
@@ -371,7 +371,7 @@ u16 SavApplyLoadedGame(const GameRecord& record) {
 }
 
 void SavGetSummaryCounts(const GameRecord& record, u16* played, u16* next) {
-  const u32 round = MatchGetOption(23);
+  const u32 round = MatchGetOption(kMoHolesOfRound);
   // A garbled count of holes left must not show a count that wrapped below 0.
   *played = static_cast<u16>(record.holesLeft < round ? round - record.holesLeft : 0);
   *next = 0;

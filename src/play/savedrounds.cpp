@@ -9,10 +9,10 @@
 #include "core/files.h"
 #include "course/course.h"
 #include "platform/system.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/savedshots.h"
 #include "play/savefolders.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "play/shotfiles.h"
 
 namespace {
@@ -195,14 +195,14 @@ ErrorCode SavSaveRound() {
   if (const char* course = CrsGetCourseName(0); course != nullptr) {
     std::strncpy(s.courseName.data(), course, 20);
   }
-  s.holes = static_cast<u16>(MatchGetOption(23));
-  s.tee = static_cast<u16>(MatchGetOption(1));
+  s.holes = static_cast<u16>(MatchGetOption(kMoHolesOfRound));
+  s.tee = static_cast<u16>(MatchGetOption(kMoTee));
   s.score = record.score;
   s.handicap = record.details.handicap;
   s.mulligansTaken = record.mulligansTaken;
   s.savedMarker = record.savedMarker;
-  s.format = static_cast<u16>(MatchGetOption(0));
-  s.handicapsApply = static_cast<u16>(MatchGetOption(11));
+  s.format = static_cast<u16>(MatchGetOption(kMoFormat));
+  s.handicapsApply = static_cast<u16>(MatchGetOption(kMoHandicapStrokes));
   s.backTee = PlrUseBackTee() != 0 ? 1 : 0;
   s.savedAt = static_cast<u32>(os::CalendarSeconds());
   std::array<u8, kRoundSummarySize> head{};
@@ -308,11 +308,11 @@ ErrorCode SavLoadRoundForReplay(u16 number, u16 slot) {
   FilClose(handle);
   if (e != kErrNone) return e;
   MatchSetFromRecordKeepFormat(settings);
-  MatchSetOption(6, 0);  // the count of holes still to play follows the record's table
+  MatchSetOption(kMoHolesInPlay, 0);  // the count of holes still to play follows the record's table
   // The round's holes are its own, whatever its holes line said (a quick start's round says
   // "all 18" over its chosen holes): as chosen holes the play options keep them, where a
   // line would put other holes in play, whose shots the round does not hold.
-  MatchSetOption(4, 3);
+  MatchSetOption(kMoSkill, 3);
   if (s.version >= 514) {
     g_recordedBackTee = s.backTee != 0 ? 1 : 0;
   } else {

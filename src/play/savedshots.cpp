@@ -12,21 +12,20 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "platform/system.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/afterpanel.h"
 #include "play/game.h"
 #include "play/holestart.h"
 #include "play/savedrounds.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/window.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savefolders.h"
-#include "play/scoring.h"
-#include "play/swing.h"
+#include "sim/scoring.h"
+#include "sim/swing.h"
 
 namespace {
 
@@ -52,9 +51,9 @@ ShotHeader GamMakeShotHeader() {
   h.courseName[20] = '\0';
   h.courseNumber = static_cast<u16>(CrsGetCurrentCourse());
   h.handicapKind = static_cast<u8>(PlrGetDetail(5, 0));
-  h.windSlider = static_cast<u16>(MatchGetOption(8));
-  h.gustSlider = static_cast<u16>(MatchGetOption(9));
-  h.swingSlider = static_cast<u16>(MatchGetOption(10));
+  h.windSlider = static_cast<u16>(MatchGetOption(kMoWindSpeed));
+  h.gustSlider = static_cast<u16>(MatchGetOption(kMoGusts));
+  h.swingSlider = static_cast<u16>(MatchGetOption(kMoGround));
   WorldPos start{}, rest{};
   PlrGetBallPosition(&start);
   BflGetBallPosition(&rest);
@@ -145,9 +144,9 @@ ErrorCode GamApplyStoredShot(std::span<const u8> bytes) {
   PlrSetLie(header.lie);
   PlrSetClub(header.club);
   PlrSetShotSetting(&header.shotSetting);
-  MatchSetOption(10, header.swingSlider);
-  MatchSetOption(8, header.windSlider);
-  MatchSetOption(9, header.gustSlider);
+  MatchSetOption(kMoGround, header.swingSlider);
+  MatchSetOption(kMoWindSpeed, header.windSlider);
+  MatchSetOption(kMoGusts, header.gustSlider);
   GamSetAimScreenX(static_cast<i16>(header.aimScreenX));
   return kErrNone;
 }
@@ -378,10 +377,10 @@ i16 GamPlaySavedShot(u16 number, const ShotHeader& header) {
   GamSetAimScreenX(static_cast<i16>(header.aimScreenX));
   PlrSetHoleWordHigh(header.courseNumber);
   PlrSetHole(header.hole);
-  MatchSetOption(0, kSavedShotFormat);
-  MatchSetOption(8, header.windSlider);
-  MatchSetOption(9, header.gustSlider);
-  MatchSetOption(10, header.swingSlider);
+  MatchSetOption(kMoFormat, kSavedShotFormat);
+  MatchSetOption(kMoWindSpeed, header.windSlider);
+  MatchSetOption(kMoGusts, header.gustSlider);
+  MatchSetOption(kMoGround, header.swingSlider);
   WndSetStrengthFromOptions();
   CrsLoadCourseData(header.courseNumber);
   CrsSetCurrentHole(header.hole);

@@ -10,10 +10,10 @@
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "core/textids.h"
-#include "net/pending.h"
+#include "net/router.h"
 #include "platform/system.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
 #include "screens/playerselect.h"
@@ -37,12 +37,12 @@ void Fatal(ErrorCode e) {
   if (e != kErrNone) ErrFatalError(e);
 }
 
-bool InTournament() { return MatchGetExtOption(24) != 0; }
+bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
 
 // Free places show as placeholder rows in a tournament, and in match play outside a network
 // session.
 bool ShowsPlaceholders() {
-  return InTournament() || (MatchGetOption(0) == 1 && NETIsStarted() == 0);
+  return InTournament() || (MatchGetOption(kMoFormat) == 1 && NETIsStarted() == 0);
 }
 
 u8 ColourOf(u16 kind) {
@@ -141,20 +141,20 @@ u32 GamAddPlayerToGame(i16 id, u16 kind) {
   if (!InTournament()) {
     m = MatchGetMaxPlayers();
   } else if (kind == kGamSlotComputer) {
-    if (c > static_cast<u32>(MatchGetExtOption(29))) {
+    if (c > static_cast<u32>(MatchGetExtOption(kMoGroupSize))) {
       target = kPlsFieldList;
       second = 1;
     }
-    m = static_cast<u32>(MatchGetExtOption(31));
+    m = static_cast<u32>(MatchGetExtOption(kMoFieldSize));
     c = PlrGetNumPlayers() + 1u;
   } else {
-    m = static_cast<u32>(MatchGetExtOption(29));
+    m = static_cast<u32>(MatchGetExtOption(kMoGroupSize));
     if (c > m) {
       // The group grows by one place when the slider can step on and the field still has room.
       if (WinWindowIDExists(kPlsGroupSlider)) {
         WinSendMessageToWindowID(kPlsGroupSlider, kWmCommand, 16, 0);
       }
-      m = static_cast<u32>(MatchGetExtOption(29));
+      m = static_cast<u32>(MatchGetExtOption(kMoGroupSize));
     }
   }
   if (c > m || free >= kGamPlayerSlotCount) {
@@ -278,10 +278,10 @@ ErrorCode GamFillGamePlayerLists() {
     AddRow(list, GamPlayerRowKey(slots[s].id, kind), name.c_str(), ColourOf(kind), true, 2);
   }
   if (ShowsPlaceholders()) {
-    const i32 group = MatchGetExtOption(29);
+    const i32 group = MatchGetExtOption(kMoGroupSize);
     for (i32 n = inGroup; n < group; ++n) AddPlaceholder(kPlsGameList);
     if (InTournament()) {
-      const i32 field = MatchGetExtOption(31) - group;
+      const i32 field = MatchGetExtOption(kMoFieldSize) - group;
       for (i32 n = inField; n < field; ++n) AddPlaceholder(kPlsFieldList);
     }
   }
@@ -345,7 +345,7 @@ u16 GamGroupSliderStepped(WinHandle slider, u16 step, u32 value) {
       WinSendMessageToWindowID(kPlsFieldDivider, 5, 0, 158u | (h << 16));
     }
   }
-  MatchSetExtOption(29, value);
+  MatchSetExtOption(kMoGroupSize, value);
   if (WinWindowIDExists(kPlsGameList)) {
     WinSendMessageToWindowID(kPlsGameList, kWmCommand, kGadListGroupSize, value);
   }

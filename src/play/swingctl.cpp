@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/pending.h"
+#include "ai/aicore.h"
 #include "anim/golfer.h"
 #include "core/bytes.h"
 #include "core/errors.h"
@@ -20,21 +20,18 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/game.h"
-#include "play/groundfx.h"
-#include "play/pending.h"
+#include "sim/groundfx.h"
 #include "play/player.h"
-#include "play/swing.h"
-#include "play/wind.h"
+#include "sim/swing.h"
+#include "sim/wind.h"
 #include "screens/fbbar.h"
 #include "screens/lessonfeedback.h"
 #include "screens/lessonfiles.h"
 #include "screens/lessonstate.h"
-#include "screens/pending.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
-#include "sound/pending.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -136,6 +133,10 @@ struct State {
 State g;
 MouImpactValues g_impact;
 bool g_resetPause = true;
+// The next replay launches the ready plan whoever the player is (MouReplayPlannedShot).
+bool g_plannedNext = false;
+// The replay under way launches the ready plan: a computer golfer's swing, or a planned shot.
+bool g_planned = false;
 
 i32 Param(const char* name) { return GndGetParam(name); }
 bool Live() { return g.mode != 0; }
@@ -565,6 +566,8 @@ void MouUseLinkage(const AnimSwingLinkage& linkage) {
 }
 
 void MouSetResetPauseForTests(u16 on) { g_resetPause = on != 0; }
+void MouReplayPlannedShot() { g_plannedNext = true; }
+u16 MouIsPlannedShotWaiting() { return g_plannedNext ? 1 : 0; }
 
 // ---- tips -------------------------------------------------------------------------------------------
 
@@ -675,7 +678,7 @@ void Impact() {
   MouGetShotSetup().pathRatio = iv.ratio;
   if ((g.phase & 2) != 0 && g.mode != 2) {
     if (g.mode == 0) {
-      if (PlrIsAI() != 0) AIPlayCalculatedShot();
+      if (g_planned) AIPlayCalculatedShot();
       else BflRewindFlight();
     } else if (g.mode == 1) {
       header.slice = static_cast<f32>(iv.slice);
@@ -893,7 +896,7 @@ void OneSample(i16 v, i16 dy, u16 button) {
       fed = static_cast<i16>(std::min<f64>(g.prevV + g.maxAccel / 2, 50 * g.v));
     }
     g.frame = MouAdvanceClubPath(fed, 1);
-    if (PlrIsAI() != 0 && PlrGetCurrentPlayer() < 64) {
+    if ((PlrIsAI() != 0 && PlrGetCurrentPlayer() < 64) || (g_planned && PlrIsAI() == 0)) {
       BflSetFlightActive(1);
       g.launched = true;
     } else {
@@ -958,6 +961,8 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
 
   if (InpGetMouseRateCount() > 10) g.period = std::max<u32>(InpGetMouseRateSum() / InpGetMouseRateCount(), 1);
   g.mode = mode;
+  g_planned = mode == 0 && (PlrIsAI() != 0 || g_plannedNext);
+  g_plannedNext = false;
 
   // The linkage of the golfer's swing, which must match its animation.
   const u32 swing = AnimGetLoadedSwing();
@@ -999,7 +1004,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     g.angle = header.startAngle;
     g.p = header.startPosition;
     g.period = std::max<u32>(header.samplePeriod, 1);
-    if (PlrIsAI() == 0) {
+    if (!g_planned) {
       WndState state;
       state.seed = header.wind[0];
       state.goalSpeed = static_cast<i32>(header.wind[1]);

@@ -4,7 +4,7 @@
 // the ball at impact and keeps going until the swing is done, cancelled or replayed to its end.
 // The same loop replays a swing held in the swing header (a recorded shot, a computer golfer's
 // synthetic swing) and captures swings for the lessons. The arithmetic it uses (length curve,
-// frame lookups, launch corrections, the recorded shot) lives in play/swing.h.
+// frame lookups, launch corrections, the recorded shot) lives in sim/swing.h.
 //
 // Time: every timer of the swing runs on the samples' own times (core/input.h
 // InpGetSampleTime), so a swing driven by the input script reads no wall clock and the same
@@ -107,6 +107,13 @@ void MouUseLinkage(const AnimSwingLinkage& linkage);
 // Tips: after a recorded, analysed swing the fault histories move on and, with tips on (only
 // in lessons), the tip with the highest level is handed to the lesson module.
 u16 MouGiveSwingTip(u16 force);
+
+// The next swing replay (mode 0) launches the computer golfers' ready plan (ai/aicore.h) at
+// impact whoever the player is, as a computer golfer's synthetic swing does: the header must
+// hold the plan's synthetic swing (MouSetAISwingHeader). The test build's scripted shots.
+void MouReplayPlannedShot();
+// 1 from MouReplayPlannedShot until the swing that replays it starts.
+u16 MouIsPlannedShotWaiting();
 
 // For tests: the short pause at address after a reset (0.12 s) can be left out.
 void MouSetResetPauseForTests(u16 on);

@@ -8,7 +8,6 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "play/game.h"
-#include "play/pending.h"
 #include "play/slots.h"
 #include "play/player.h"
 #include "screens/frontend.h"

@@ -14,15 +14,16 @@
 #include "course/media.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/gametexts.h"
 #include "screens/frontend.h"
 #include "screens/datamgmt.h"
 #include "screens/matchsetup.h"
-#include "screens/pending.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
@@ -364,7 +365,7 @@ i16 GamCourseSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
   } else {
     const u32 course = CrsGetCurrentCourse() != 0 ? CrsGetCurrentCourse() : 3;
     CrsLoadCourseData(course);
-    if (MatchGetExtOption(24) != 0) {
+    if (MatchGetExtOption(kMoTournament) != 0) {
       if (const ErrorCode error = GscCreateTournamentScreen(); error != kErrNone) {
         ErrFatalError(error);
       }

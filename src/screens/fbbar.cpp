@@ -13,7 +13,7 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "display/screen.h"
-#include "play/clubdist.h"
+#include "sim/clubdist.h"
 #include "play/player.h"
 #include "window/winclasses.h"
 #include "window/window.h"

@@ -24,17 +24,17 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "display/teletype.h"
-#include "play/ballflight.h"
-#include "play/clubdist.h"
-#include "play/flightrec.h"
+#include "sim/ballflight.h"
+#include "sim/clubdist.h"
+#include "sim/flightrec.h"
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/shotfiles.h"
-#include "play/swing.h"
-#include "play/wind.h"
+#include "sim/swing.h"
+#include "sim/wind.h"
 #include "course/flag.h"
 #include "play/holestart.h"
 #include "screens/fbbar.h"
@@ -633,7 +633,7 @@ void SetUpLessonPlayer(u16 row) {
   OptSetOption(kOptionB, 0);
   g.savedOptions[2] = static_cast<u16>(MatchGetOption(kMatchLessonOption));
   MatchSetOption(kMatchLessonOption, 66);
-  MatchSetOption(0, kLessonFormat);
+  MatchSetOption(kMoFormat, kLessonFormat);
   g.savedWind = WndIsActive();
   WndSetActive(0);
   g.optionsSaved = 1;
@@ -720,14 +720,21 @@ u16 LesStartLessonMode() {
   return made ? 1 : 0;
 }
 
+void LesTakeHand(u16 choice) {
+  // Choice 1 is the right hand: detail 2 = 1, as player creation and the golfer read it, and the
+  // new player's mouse direction (detail 7 = 1), so the lesson's back swing is the slide normal
+  // play takes. Choice 0 is the left hand, its mouse direction mirrored.
+  PlrSetCurrentPlayerDetail(2, choice == 0 ? 0 : 1);
+  LesSetCaptureOrigin(choice == 0 ? 392 : 240);
+  PlrSetCurrentPlayerDetail(7, choice == 0 ? 0 : 1);
+}
+
 void LesChooseHand(u16 choice) {
   LesSetLessonFlags(1, 0, 0);
   LesSetNextAllowed(0);
   SetUpLessonPlayer(0);
   g.number = 0;
-  PlrSetCurrentPlayerDetail(2, choice);
-  LesSetCaptureOrigin(choice == 0 ? 392 : 240);
-  PlrSetCurrentPlayerDetail(7, choice == 0 ? 0 : 1);
+  LesTakeHand(choice);
   for (WindowID wid : {1237, 1227, 1235}) {
     if (WinWindowIDExists(wid) != 0) {
       WinHandle h = WinGetWinHandleFromWindowID(wid);
@@ -806,7 +813,7 @@ void LesRestoreSystemOptions() {
   OptSetOption(kOptionA, g.savedOptions[0]);
   OptSetOption(kOptionB, g.savedOptions[1]);
   MatchSetOption(kMatchLessonOption, g.savedOptions[2]);
-  MatchSetOption(0, 0);
+  MatchSetOption(kMoFormat, 0);
   WndSetActive(g.savedWind);
   if (PlrGetCurrentPlayer() < 64) PlrRemoveCurrentPlayer();
   PlrResetAll();

@@ -60,6 +60,9 @@ void LesPlaceBallAtLessonTee(WorldPos* out);
 void LesEnterCourseLesson(u16 number);
 void LesStartPractice(u16 number);
 void LesChooseHand(u16 choice);
+// The hand part of that choice: the current player gets detail 2 (1 right-handed) and detail 7
+// of the hand (0 for 1222, the left hand; 1 for 1223, the right) and the capture origin matches.
+void LesTakeHand(u16 choice);
 void LesChooseLessonClub();
 // After a shot in a lesson or practice part (the swing's result code); at each new turn.
 void LesAfterShot(u16 result);
@@ -104,6 +107,12 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable);
 void LesRegisterClasses();
 void LesShowPracticeScreen();
 ErrorCode LesCreateIntroScreen();
+// The intro screen's hand buttons: the button of a hand choice (0, 1) and the text it shows.
+struct LesHandButton {
+  WindowID wid;
+  TextID text;
+};
+LesHandButton LesGetHandButton(u16 choice);
 void LesShowIntroScreen();
 void LesShowHandChoice();
 ErrorCode LesCreateLessonPanels();

@@ -11,9 +11,9 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "display/teletype.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/player.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "play/swingctl.h"
 #include "screens/lessonfiles.h"
 #include "screens/lessonstate.h"
@@ -847,6 +847,7 @@ LesCaptureView LesGetCaptureView() {
 }
 
 void LesSetHandForTests(i16 detail7) { g.handForTests = detail7; }
+bool LesPanelMirrored() { return Hand() != 1; }
 
 void LesSetSamplesForTests(const i16* samples, u16 count) {
   g.count = std::min<u16>(count, kLesCaptureSize);

@@ -147,5 +147,8 @@ LesCaptureView LesGetCaptureView();
 // For tests: the player's detail 7 as the module reads it (-1 takes it from the player again),
 // the capture samples, and everything back to program start.
 void LesSetHandForTests(i16 detail7);
+// True when the panel stands mirrored (632 - x): the player's detail 7 is not 1, so his back
+// swing is a slide to the left.
+bool LesPanelMirrored();
 void LesSetSamplesForTests(const i16* samples, u16 count);
 void LesResetFeedbackForTests();

@@ -389,6 +389,12 @@ i16 LesChooserSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 
 // ---- the intro screen ------------------------------------------------------------------------------------
 
+// The hand: choice 0 (1222) stores player detail 2 = 0, the left hand, and choice 1 (1223)
+// detail 2 = 1, the right, the meaning player creation gives it; each button shows its hand.
+LesHandButton LesGetHandButton(u16 choice) {
+  return choice == 0 ? LesHandButton{1222, kTxtPlaysLeftHanded} : LesHandButton{1223, kTxtPlaysRightHanded};
+}
+
 ErrorCode LesCreateIntroScreen() {
   WinHandle screen = 0;
   Destroy(kLesIntroScreen);
@@ -399,8 +405,8 @@ ErrorCode LesCreateIntroScreen() {
   LES_TRY(TitleText(1236, 50, 111, 540, screen, kTxtLessonIntroTitle, 11, 61, 57));
   LES_TRY(PushButton(1239, 140, kWsEnabled, 285, 360, screen, kTxtLessonLeaveIntro, 1));
   LES_TRY(PictureWindow(1237, 32, kWsHidden, 212, 368, screen, "SMALLPAN.TGA"));
-  LES_TRY(PushButton(1222, 140, kWsHidden, 230, 454, screen, kTxtPlaysRightHanded, 1));
-  LES_TRY(PushButton(1223, 140, kWsHidden, 341, 454, screen, kTxtPlaysLeftHanded, 1));
+  LES_TRY(PushButton(LesGetHandButton(0).wid, 140, kWsHidden, 230, 454, screen, LesGetHandButton(0).text, 1));
+  LES_TRY(PushButton(LesGetHandButton(1).wid, 140, kWsHidden, 341, 454, screen, LesGetHandButton(1).text, 1));
   LES_TRY(Make(&hwnd, 1227, 143, kWsHidden, 221, 384, 196, 56, screen, 0));
   LES_TRY(BackdropWindow(1235, 35, kWsHidden, 253, 170, screen));
   LES_TRY(BackdropWindow(1278, 57, kWsEnabled, 253, 170, screen));
@@ -583,18 +589,24 @@ ErrorCode LesCreateLessonPanels() {
   LES_TRY(PictureWindow(1229, 32, kWsHidden, 176, 387, panel, "PLAYPAN.TGA"));
   const u16 x = LesGetCaptureOrigin();
   LES_TRY(PictureWindow(1231, 32, kWsHidden, x, 389, panel, "BALL1.TGA"));
-  static constexpr const char* kBack[6] = {"MOUSE1.TGA", "MOUSE1B.TGA", "MOUSE1D.TGA",
-                                           "MOUSE2.TGA", "MOUSE3B.TGA", "MOUSE3D.TGA"};
+  // The mouse pictures show the slide the swing reads: to the right for the back swing with the
+  // new player's mouse direction, mirrored (names ending in M) with the other, as the panel is.
+  const bool mirrored = LesPanelMirrored();
+  auto mouse = [mirrored](const char* stem) { return std::string(stem) + (mirrored ? "M.TGA" : ".TGA"); };
+  static constexpr const char* kBack[6] = {"MOUSE1", "MOUSE1B", "MOUSE1D", "MOUSE2", "MOUSE3B", "MOUSE3D"};
   static constexpr WindowID kBackIds[6] = {1240, 1241, 1242, 1245, 1246, 1247};
-  for (u16 i = 0; i < 6; ++i) LES_TRY(PictureWindow(kBackIds[i], 32, kWsHidden, x, 387, panel, kBack[i]));
+  for (u16 i = 0; i < 6; ++i) {
+    LES_TRY(PictureWindow(kBackIds[i], 32, kWsHidden, x, 387, panel, mouse(kBack[i]).c_str()));
+  }
   LES_TRY(PictureWindow(1233, 32, kWsHidden, x, 372, panel, "ARROW.TGA"));
   LES_TRY(PictureWindow(1228, 32, kWsHidden, 178, 422, panel, "FEEDPAN.TGA"));
   LES_TRY(PictureWindow(1230, 122, kWsHidden, 188, 430, panel, "HISTOGRM.TGA"));
   LES_TRY(PictureWindow(1232, 32, kWsHidden, x, 424, panel, "BALL2.TGA"));
-  static constexpr const char* kDown[6] = {"MOUSE1.TGA", "MOUSE2B.TGA", "MOUSE2D.TGA",
-                                           "MOUSE2.TGA", "MOUSE4B.TGA", "MOUSE4D.TGA"};
+  static constexpr const char* kDown[6] = {"MOUSE1", "MOUSE2B", "MOUSE2D", "MOUSE2", "MOUSE4B", "MOUSE4D"};
   static constexpr WindowID kDownIds[6] = {1250, 1251, 1252, 1255, 1256, 1257};
-  for (u16 i = 0; i < 6; ++i) LES_TRY(PictureWindow(kDownIds[i], 32, kWsHidden, x, 422, panel, kDown[i]));
+  for (u16 i = 0; i < 6; ++i) {
+    LES_TRY(PictureWindow(kDownIds[i], 32, kWsHidden, x, 422, panel, mouse(kDown[i]).c_str()));
+  }
   LES_TRY(PictureWindow(1234, 32, kWsHidden, x, 407, panel, "ARROW.TGA"));
   // The step buttons keep the order of the lesson's controls along the panel's foot, spaced so
   // that their pictures do not cover one another. The pointer keeps the whole arrow (24 rows)

@@ -17,17 +17,17 @@
 #include "course/divot.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/savedrounds.h"
 #include "play/slots.h"
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "screens/courseselect.h"
 #include "screens/frontend.h"
-#include "screens/pending.h"
 #include "screens/playerselect.h"
 #include "screens/savescreen.h"
 #include "window/buttons.h"
@@ -63,7 +63,7 @@ constexpr u16 kDescriptionMaxLines = 5;
 constexpr u16 kDescriptionWidth = 334;
 
 bool ButtonsHidden() { return NETIsStarted() != 0 && NETIsHost() == 0; }
-bool InTournament() { return MatchGetExtOption(24) != 0; }
+bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
 
 void Fatal(ErrorCode error) {
   if (error != kErrNone) ErrFatalError(error);
@@ -169,7 +169,7 @@ ErrorCode BuildMatch() {
   ShowRows(kGscFormatList);
   if (listStyle == kWsEnabled) MatchRefreshFormatLists(0);
   GadListViewUpdateItem(kGscFormatList, MatchGetFormat(), kWmSelect, 0, 0);
-  GadListViewUpdateItem(kGscTeamSizeList, MatchGetOption(14), kWmSelect, 0, 0);
+  GadListViewUpdateItem(kGscTeamSizeList, MatchGetOption(kMoTeamSize), kWmSelect, 0, 0);
   GscFeedSound();
   return CreateNavButtons(screen, kGscMatchNext, kGscMatchBack, 494, 348);
 }
@@ -232,21 +232,21 @@ ErrorCode BuildTournament() {
   }
   ErrorCode error = CreateLabel(screen, 80, 108, 177, 19, kTxtTournamentFieldLabel, kLabelFlags);
   const u32 fieldSizes[] = {0, 1, 2};
-  const u16 field = static_cast<u16>(std::clamp<i32>(MatchGetExtOption(25), 0, 2));
+  const u16 field = static_cast<u16>(std::clamp<i32>(MatchGetExtOption(kMoFieldKind), 0, 2));
   if (error == kErrNone) {
     error = CreateSpinner(screen, kGscFieldSizeSlider, 281, 106, fieldSizes, 3, field);
   }
   if (error == kErrNone) {
     error = CreateValue(screen, kGscFieldSizeValue, 257, 108,
-                        static_cast<u32>(MatchGetExtOption(31)));
+                        static_cast<u32>(MatchGetExtOption(kMoFieldSize)));
   }
   if (error == kErrNone) {
     error = CreateLabel(screen, 80, 162, 177, 19, kTxtTournamentRoundsLabel, kLabelFlags);
   }
   const u32 rounds[] = {1, 2, 3, 4};
-  const u16 round = static_cast<u16>(std::clamp<i32>(static_cast<i32>(MatchGetOption(19)) - 1, 0, 3));
+  const u16 round = static_cast<u16>(std::clamp<i32>(static_cast<i32>(MatchGetOption(kMoRounds)) - 1, 0, 3));
   if (error == kErrNone) error = CreateSpinner(screen, kGscRoundsSlider, 281, 160, rounds, 4, round);
-  if (error == kErrNone) error = CreateValue(screen, kGscRoundsValue, 257, 162, MatchGetOption(19));
+  if (error == kErrNone) error = CreateValue(screen, kGscRoundsValue, 257, 162, MatchGetOption(kMoRounds));
   if (error != kErrNone) return error;
   GscFeedSound();
   if (error = CreateLabel(screen, 332, 108, 252, 19, kTxtTournamentKindLabel, kLabelFlags);
@@ -260,7 +260,7 @@ ErrorCode BuildTournament() {
   }
   AddRow(kGscTournamentKindList, 0, kTxtTournamentKindOpen, true);
   ShowRows(kGscTournamentKindList);
-  GadListViewUpdateItem(kGscTournamentKindList, static_cast<u32>(MatchGetExtOption(27)),
+  GadListViewUpdateItem(kGscTournamentKindList, static_cast<u32>(MatchGetExtOption(kMoTournamentKind)),
                         kWmSelect, 0, 0);
   if (error = CreateLabel(screen, 332, 192, 252, 19, kTxtTournamentLevelLabel, kLabelFlags);
       error != kErrNone) {
@@ -275,7 +275,7 @@ ErrorCode BuildTournament() {
                            kTxtLevelMixed};
   for (u32 key = 0; key < 4; ++key) AddRow(kGscTournamentLevelList, key, levels[key], true);
   ShowRows(kGscTournamentLevelList);
-  GadListViewUpdateItem(kGscTournamentLevelList, static_cast<u32>(MatchGetExtOption(28)),
+  GadListViewUpdateItem(kGscTournamentLevelList, static_cast<u32>(MatchGetExtOption(kMoTournamentLevel)),
                         kWmSelect, 0, 0);
   GscFeedSound();
   if (error = CreateLabel(screen, 240, 309, 260, 18, kTxtTournamentNote, 0x1A01);
@@ -393,14 +393,14 @@ ErrorCode GscCreateMatchDescriptionBox(WinHandle screen) {
 }
 
 void MatchRefreshFormatLists(u16 changed) {
-  const u16 format = static_cast<u16>(MatchGetOption(0));
-  u16 side = static_cast<u16>(MatchGetOption(13));
+  const u16 format = static_cast<u16>(MatchGetOption(kMoFormat));
+  u16 side = static_cast<u16>(MatchGetOption(kMoPlayersPerSide));
   if (MatchIsFormatAllowed(format, side) == 0) {
     // The pair cannot be played: back to one player a side, or two when one is not allowed.
     side = MatchIsFormatAllowed(format, 1) != 0 ? 1 : 2;
-    MatchSetOption(13, side);
+    MatchSetOption(kMoPlayersPerSide, side);
     if (changed != 14 && WinWindowIDExists(kGscTeamSizeList) != 0) {
-      GadListViewUpdateItem(kGscTeamSizeList, MatchGetOption(14), kWmSelect, 0, 0);
+      GadListViewUpdateItem(kGscTeamSizeList, MatchGetOption(kMoTeamSize), kWmSelect, 0, 0);
     }
   }
   if (WinWindowIDExists(kGscFormatList) != 0) {
@@ -508,8 +508,8 @@ i16 GwpTeamModeRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   const auto child = [hwnd](u16 index) { return WinGetChildWindow(hwnd, index); };
   if (msg == kWmCreate || msg == kWmShow) {
     const i16 result = GadRadioGroupProc(hwnd, msg, wParam, lParam);
-    const u32 states[] = {MatchGetOption(16), MatchGetOption(15),
-                          static_cast<u32>(MatchGetExtOption(26))};
+    const u32 states[] = {MatchGetOption(kMoTeamMode16), MatchGetOption(kMoTeamMode15),
+                          static_cast<u32>(MatchGetExtOption(kMoTeamMode26))};
     for (u16 i = 0; i < 3; ++i) {
       if (child(i) != 0) WinSendMessage(child(i), kWmCommand, kGadRadioSetState, states[i] != 0);
     }
@@ -517,9 +517,9 @@ i16 GwpTeamModeRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   }
   const i16 result = GadRadioGroupProc(hwnd, msg, wParam, lParam);
   if (msg == kWmLeftUp || (msg == kWmCommand && wParam == kGadRadioSelect)) {
-    if (child(0) != 0) MatchSetOption(16, GadGetRadioState(child(0)) != 0 ? 1 : 0);
-    if (child(1) != 0) MatchSetOption(15, GadGetRadioState(child(1)) != 0 ? 1 : 0);
-    if (child(2) != 0) MatchSetExtOption(26, GadGetRadioState(child(2)) != 0 ? 1 : 0);
+    if (child(0) != 0) MatchSetOption(kMoTeamMode16, GadGetRadioState(child(0)) != 0 ? 1 : 0);
+    if (child(1) != 0) MatchSetOption(kMoTeamMode15, GadGetRadioState(child(1)) != 0 ? 1 : 0);
+    if (child(2) != 0) MatchSetExtOption(kMoTeamMode26, GadGetRadioState(child(2)) != 0 ? 1 : 0);
   }
   return result;
 }
@@ -533,10 +533,10 @@ i16 GwpPlayerCountSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 
   const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
   if (step && value != before) {
     if (wid == kGscFieldSizeSlider) {
-      MatchSetExtOption(25, value);
-      SetValueText(kGscFieldSizeValue, static_cast<u32>(MatchGetExtOption(31)));
+      MatchSetExtOption(kMoFieldKind, value);
+      SetValueText(kGscFieldSizeValue, static_cast<u32>(MatchGetExtOption(kMoFieldSize)));
     } else if (wid == kGscRoundsSlider) {
-      MatchSetOption(19, static_cast<u16>(value));
+      MatchSetOption(kMoRounds, static_cast<u16>(value));
       SetValueText(kGscRoundsValue, value);
     } else if (wid == kPlsGroupSlider) {
       if (GamGroupSliderStepped(hwnd, wParam, value) != 0 && WinWindowIDExists(kPlsGroupValue)) {
@@ -558,11 +558,11 @@ i16 GwpLoadButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     ScreenSetCurrentID(2000);
     DestroyScreen(kGscTournamentScreen);
     CrsUnloadCourse();
-  } else if (MatchGetExtOption(24) == 1) {
-    MatchSetExtOption(24, 0);
+  } else if (MatchGetExtOption(kMoTournament) == 1) {
+    MatchSetExtOption(kMoTournament, 0);
     Fatal(GscOpenSaveScreen(0));
   } else {
-    MatchSetExtOption(24, 1);
+    MatchSetExtOption(kMoTournament, 1);
     Fatal(GscOpenTournamentSaveScreen(0));
   }
   ScrSetCursor(0);

@@ -29,7 +29,7 @@
 #include "play/holestart.h"
 #include "play/player.h"
 #include "play/slots.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "play/swingctl.h"
 #include "screens/fbbar.h"
 #include "screens/frontend.h"

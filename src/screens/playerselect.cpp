@@ -15,10 +15,10 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/savedrounds.h"
 #include "play/slots.h"
 #include "play/player.h"
@@ -62,7 +62,7 @@ constexpr u8 kHumanColour = 93;
 constexpr u8 kRoundColour = 95;
 constexpr u8 kPointerColour = 20;
 
-bool InTournament() { return MatchGetExtOption(24) != 0; }
+bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
 
 ErrorCode Label(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text,
                 u16 flags, u8 c1, u8 c2, u32 style = kWsEnabled, WinHandle* made = nullptr) {
@@ -171,7 +171,7 @@ ErrorCode BuildGameLists(WinHandle screen) {
     return error;
   }
   if (!InTournament()) return kErrNone;
-  const u32 group = static_cast<u32>(MatchGetExtOption(29));
+  const u32 group = static_cast<u32>(MatchGetExtOption(kMoGroupSize));
   WinHandle frame = 0;
   const u16 frameY = static_cast<u16>(85 + 20 * group);
   if (error = PlsMake(screen, kSelFieldFrame, kRectClass, kWsEnabled, 358, frameY, 170, 95, 1, &frame);
@@ -210,7 +210,7 @@ ErrorCode BuildGameLists(WinHandle screen) {
 }
 
 ErrorCode BuildPlayerSelect() {
-  if (!InTournament() && MatchGetOption(0) == 1) MatchSetExtOption(29, MatchGetMaxPlayers());
+  if (!InTournament() && MatchGetOption(kMoFormat) == 1) MatchSetExtOption(kMoGroupSize, MatchGetMaxPlayers());
   WinHandle screen = 0;
   if (const ErrorCode error =
           GscCreateScreenWindow(kSelScreen, 208, kWsHidden, 7, "PLRSEL1.TGA", &screen);

@@ -12,19 +12,20 @@
 #include "course/media.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
+#include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/standings.h"
-#include "play/swing.h"
-#include "play/wind.h"
+#include "sim/standings.h"
+#include "sim/swing.h"
+#include "sim/wind.h"
 #include "screens/frontend.h"
 #include "screens/playerselect.h"
 #include "screens/playscreen.h"
@@ -64,7 +65,7 @@ constexpr u16 kCmdChooseLine = 21;
 constexpr u32 kQuickSaveWaitMs = 500;
 constexpr std::array<u16, 18> kAllHoles = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
-bool InTournament() { return MatchGetExtOption(24) != 0; }
+bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
 
 ErrorCode Text(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text, u16 flags,
                u8 c1, u8 c2, u32 style = kWsEnabled, u16 classId = kTextClass) {
@@ -134,7 +135,7 @@ void RefreshCells() {
 void SetHoles(u16 first, u16 last) {
   for (u16 h = 0; h < kHoleCount; ++h) MatchSetHoleInPlay(h, h >= first && h <= last ? 1 : 0);
   GwpChangeHoleInPlay(0, 0);
-  PlaceSlider(kPoCountSlider, MatchGetOption(6));
+  PlaceSlider(kPoCountSlider, MatchGetOption(kMoHolesInPlay));
 }
 
 // One hole into or out of play by the count slider: the lowest free hole on, the highest out.
@@ -149,7 +150,7 @@ void StepHoleCount(bool on) {
     }
     return;
   }
-  if (MatchGetOption(6) <= 1) return;
+  if (MatchGetOption(kMoHolesInPlay) <= 1) return;
   for (u16 h = kHoleCount; h-- > 0;) {
     if (MatchGetHoleInPlay(h) != 0) {
       MatchSetHoleInPlay(h, 0);
@@ -229,7 +230,7 @@ ErrorCode BuildWindPanel(WinHandle screen) {
       const u16 count = std::max<u16>(1, std::min<u16>(4, MatchGetOptionChoices(choices, 0, 10)));
       if (error = Stepped(screen, row.slider, 67, 381, static_cast<u16>(row.y + 1), 141,
                           kSliderHeight, 0, choices, count,
-                          StepOf(choices, count, MatchGetOption(10)));
+                          StepOf(choices, count, MatchGetOption(kMoGround)));
           error != kErrNone) {
         return error;
       }
@@ -268,8 +269,8 @@ ErrorCode BuildTees(WinHandle screen) {
     if (error == kErrNone) error = PlsString(screen, r.value, 131, r.y, 44, 17, r.first, kValueFlags, 35, 62);
   }
   if (error != kErrNone) return error;
-  PlsSendTo(static_cast<WindowID>(kPoFirstTee + std::min<u32>(MatchGetOption(1), 3)), kWmSelect);
-  return GscShowCourseRatings(static_cast<u16>(MatchGetOption(1)));
+  PlsSendTo(static_cast<WindowID>(kPoFirstTee + std::min<u32>(MatchGetOption(kMoTee), 3)), kWmSelect);
+  return GscShowCourseRatings(static_cast<u16>(MatchGetOption(kMoTee)));
 }
 
 ErrorCode BuildHoles(WinHandle screen) {
@@ -295,7 +296,7 @@ ErrorCode BuildHandicapBlock(WinHandle screen) {
   const u16 mulliganCount = std::max<u16>(1, std::min<u16>(7, MatchGetOptionChoices(mulligans, 0, 2)));
   if (error == kErrNone) {
     error = Stepped(screen, kPoMulliganSlider, 176, 592, 302, 0, kSpinnerHeight, kSpinnerFlags,
-                    mulligans, mulliganCount, StepOf(mulligans, mulliganCount, MatchGetOption(2)));
+                    mulligans, mulliganCount, StepOf(mulligans, mulliganCount, MatchGetOption(kMoMulligans)));
   }
   if (error == kErrNone) error = PlsString(screen, kPoMulliganValue, 547, 310, 45, 19, "", kValueFlags, 35, 62);
   if (error == kErrNone) error = Text(screen, 0, 402, 337, 145, 19, kTxtGimmesLabel, kLabelFlags, 32, 61);
@@ -303,7 +304,7 @@ ErrorCode BuildHandicapBlock(WinHandle screen) {
   const u16 gimmeCount = std::max<u16>(1, std::min<u16>(5, MatchGetOptionChoices(gimmes, 0, 3)));
   if (error == kErrNone) {
     error = Stepped(screen, kPoGimmeSlider, 177, 592, 338, 0, kSpinnerHeight, kSpinnerFlags, gimmes,
-                    gimmeCount, StepOf(gimmes, gimmeCount, MatchGetOption(3)));
+                    gimmeCount, StepOf(gimmes, gimmeCount, MatchGetOption(kMoGimme)));
   }
   if (error == kErrNone) error = PlsString(screen, kPoGimmeValue, 547, 337, 45, 19, "", kValueFlags, 35, 62);
   if (error == kErrNone) error = Text(screen, 960, 186, 310, 145, 19, kTxtPlayForHandicap, kLabelFlags, 32, 61);
@@ -312,20 +313,20 @@ ErrorCode BuildHandicapBlock(WinHandle screen) {
   if (error == kErrNone) error = PlsMake(screen, kPoPlayForHandicap, 241, kWsEnabled, 336, 313, 0, 0, 0, &box);
   if (error == kErrNone) {
     GadSetRadioState(box, 0);
-    WinSendMessage(box, kWmCommand, kGadRadioSetState, MatchGetOption(12) == 1 ? 1 : 0);
+    WinSendMessage(box, kWmCommand, kGadRadioSetState, MatchGetOption(kMoStrictRules) == 1 ? 1 : 0);
     error = Text(screen, 0, 186, 335, 145, 19, kTxtHandicapStrokesLabel, kLabelFlags, 32, 61);
   }
   if (error == kErrNone) error = PlsFrame(screen, 331, 335, 22, 19, kGadRectFilled, 12, 0);
   if (error == kErrNone) error = PlsMake(screen, kPoHandicapStrokes, 242, kWsEnabled, 336, 338, 0, 0, 0, &box);
   if (error == kErrNone) {
     GadSetRadioState(box, 0);
-    WinSendMessage(box, kWmCommand, kGadRadioSetState, MatchGetOption(11) != 0 ? 1 : 0);
+    WinSendMessage(box, kWmCommand, kGadRadioSetState, MatchGetOption(kMoHandicapStrokes) != 0 ? 1 : 0);
   }
   ScrSetFont(kFontScreen);
   if (error != kErrNone) return error;
-  ShowMulligans(static_cast<u16>(MatchGetOption(2)));
-  ShowGimme(static_cast<u16>(MatchGetOption(3)));
-  if (MatchGetOption(12) == 1 || PlrAnyReplayPlayers() != 0) {
+  ShowMulligans(static_cast<u16>(MatchGetOption(kMoMulligans)));
+  ShowGimme(static_cast<u16>(MatchGetOption(kMoGimme)));
+  if (MatchGetOption(kMoStrictRules) == 1 || PlrAnyReplayPlayers() != 0) {
     PlsSendTo(kPoMulliganSlider, kWmDisable, 1);
     PlsSendTo(kPoGimmeSlider, kWmDisable, 1);
   }
@@ -371,7 +372,7 @@ ErrorCode BuildPlayOptions() {
   if (error == kErrNone) error = BuildHoles(screen);
   if (error == kErrNone) error = GscCreateHoleCountPanel(screen);
   if (error != kErrNone) return error;
-  const u32 row = NETIsStarted() != 0 ? 0 : std::min<u32>(MatchGetOption(4), 3);
+  const u32 row = NETIsStarted() != 0 ? 0 : std::min<u32>(MatchGetOption(kMoSkill), 3);
   PlsSendTo(static_cast<WindowID>(kPoFirstHoles + row), kWmSelect);
   GscFeedSound();
   if (error = BuildHandicapBlock(screen); error != kErrNone) return error;
@@ -425,7 +426,7 @@ ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
     return error;
   }
   char count[8];
-  std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(MatchGetOption(6)));
+  std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(MatchGetOption(kMoHolesInPlay)));
   if (error = PlsString(picture, kPoCountText, kX0 + 94, kY0 + 54, 22, 14, count, kValueFlags, 35, 62);
       error != kErrNone) {
     return error;
@@ -435,7 +436,7 @@ ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
   }
   u16 holes[kHoleCount];
   for (u16 i = 0; i < kHoleCount; ++i) holes[i] = static_cast<u16>(i + 1);
-  const u16 present = static_cast<u16>(std::clamp<u32>(MatchGetOption(6), 1, kHoleCount));
+  const u16 present = static_cast<u16>(std::clamp<u32>(MatchGetOption(kMoHolesInPlay), 1, kHoleCount));
   if (error = Stepped(panel, kPoCountSlider, 70, kX0 + 13, kY0 + 73, 181, kSliderHeight, 0, holes,
                       kHoleCount, static_cast<u16>(present - 1));
       error != kErrNone) {
@@ -448,7 +449,7 @@ ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
     }
     PlsFatal(WinSetWindowText(PlsHandle(860), kTxtRandomOrder, kLabelFlags));
     WinSetTextColours(PlsHandle(860), 32, 61);
-    PlsSendTo(862, kWmCommand, kGadRadioSetState, MatchGetOption(5) != 0 ? 1 : 0);
+    PlsSendTo(862, kWmCommand, kGadRadioSetState, MatchGetOption(kMoRandomHoles) != 0 ? 1 : 0);
   }
   WinHandle button = 0;
   if (error = PlsMake(panel, kPoRandomButton, 164, active, kX0 + 140, kY0 + 101, 70, 20, 1, &button);
@@ -482,11 +483,11 @@ bool GscPlayForHandicapAllowed(u32 holes, u32 format) { return holes == 18 && fo
 void GscUpdatePlayForHandicapBox() {
   const WinHandle box = PlsHandle(kPoPlayForHandicap);
   if (box == 0) return;
-  if (GscPlayForHandicapAllowed(MatchGetOption(6), MatchGetOption(0))) {
+  if (GscPlayForHandicapAllowed(MatchGetOption(kMoHolesInPlay), MatchGetOption(kMoFormat))) {
     WinSendMessage(box, kWmEnable, 0, 0);
     return;
   }
-  if (MatchGetOption(12) != 0) WinSendMessage(box, kWmLeftUp, 0, 0);
+  if (MatchGetOption(kMoStrictRules) != 0) WinSendMessage(box, kWmLeftUp, 0, 0);
   WinSendMessage(box, kWmDisable, 0, 0);
 }
 
@@ -496,8 +497,8 @@ void GwpApplyPlayOptions() {
   // Player numbers count from 1.
   for (u16 n = 1; n <= count; ++n) {
     PlsFatal(PlrSetCurrentPlayer(PlrGetIndexFromNumber(n), 0));
-    PlrSetPlayOption(static_cast<u8>(MatchGetOption(2)));
-    PlrSetGimmeDistance(static_cast<u8>(MatchGetOption(3)));
+    PlrSetPlayOption(static_cast<u8>(MatchGetOption(kMoMulligans)));
+    PlrSetGimmeDistance(static_cast<u8>(MatchGetOption(kMoGimme)));
     PlrSetHoleWordHigh(static_cast<u16>(CrsGetCurrentCourse()));
   }
   if (current != kPlrNoCurrent && current < kPlrSlotCount) PlsFatal(PlrSetCurrentPlayer(current, 0));
@@ -525,9 +526,9 @@ void GwpFormatMulligans(char* out, u32 size, u16 value) {
 
 void GwpChangeHoleInPlay(i16 change, u16 hole) {
   if (change != 0 && hole < kHoleCount) MatchSetHoleInPlay(hole, change > 0 ? 1 : 0);
-  MatchSetOption(6, 0);  // the count follows the table
+  MatchSetOption(kMoHolesInPlay, 0);  // the count follows the table
   char text[8];
-  std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(MatchGetOption(6)));
+  std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(MatchGetOption(kMoHolesInPlay)));
   SetText(kPoCountText, text);
 }
 
@@ -538,9 +539,9 @@ i16 GwpPlayOptionsSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
   const u32 value = GadGetSliderValue(hwnd);
   switch (WinGetWindowIDFromWinHandle(hwnd)) {
-    case kPoWindSlider: MatchSetOption(8, static_cast<u16>(value)); break;
-    case kPoGustSlider: MatchSetOption(9, static_cast<u16>(value)); break;
-    case kPoSkillSlider: MatchSetOption(10, static_cast<u16>(value)); break;
+    case kPoWindSlider: MatchSetOption(kMoWindSpeed, static_cast<u16>(value)); break;
+    case kPoGustSlider: MatchSetOption(kMoGusts, static_cast<u16>(value)); break;
+    case kPoSkillSlider: MatchSetOption(kMoGround, static_cast<u16>(value)); break;
     default: break;
   }
   WinRepaintAll();
@@ -552,8 +553,8 @@ i16 GwpHoleCountSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
   const u32 wanted = GadGetSliderValue(hwnd);
   // Steps until the count equals the slider's value (one step for the arrows).
-  for (u16 guard = 0; guard < kHoleCount && MatchGetOption(6) != wanted; ++guard) {
-    StepHoleCount(MatchGetOption(6) < wanted);
+  for (u16 guard = 0; guard < kHoleCount && MatchGetOption(kMoHolesInPlay) != wanted; ++guard) {
+    StepHoleCount(MatchGetOption(kMoHolesInPlay) < wanted);
     GwpChangeHoleInPlay(0, 0);
   }
   GscUpdatePlayForHandicapBox();
@@ -567,7 +568,7 @@ i16 GwpRatingLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   if (msg == kWmLeftUp) GscUpdatePlayForHandicapBox();
   if (!chosen) return result;
   const u16 value = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kPoFirstHoles);
-  MatchSetOption(4, value);
+  MatchSetOption(kMoSkill, value);
   PlsSendTo(kPoHolePanel, kWmHide, 1);
   PlsSendTo(kPoHolePanel, kWmDisable, 1);
   switch (value) {
@@ -576,7 +577,7 @@ i16 GwpRatingLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case 2: SetHoles(9, 17); break;
     default:
       // Nothing chosen yet: the panel starts from every hole.
-      if (MatchGetOption(6) == 0 || std::none_of(kAllHoles.begin(), kAllHoles.end(), MatchGetHoleInPlay)) {
+      if (MatchGetOption(kMoHolesInPlay) == 0 || std::none_of(kAllHoles.begin(), kAllHoles.end(), MatchGetHoleInPlay)) {
         SetHoles(0, 17);
       }
       PlsSendTo(kPoHolePanel, kWmShow, 1);
@@ -610,7 +611,7 @@ i16 GwpHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
       return PlsDecoratedControl(hwnd, msg, wParam, lParam, &GadRectProc);
   }
   std::array<u8, 18> pick{};
-  const u32 count = std::max<u32>(1, MatchGetOption(6));
+  const u32 count = std::max<u32>(1, MatchGetOption(kMoHolesInPlay));
   GwpPickRandomHoles(&pick, count);
   if (NETIsSessionActive() != 0 && NETIsHost() != 0) NETSendShuffle(pick.data());
   // A short shuffle on the cells before the pick shows.
@@ -645,7 +646,7 @@ i16 GwpHoleCountTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
       return 0;
     case kWmDeselect: {
       WinDefWindowProc(hwnd, msg, wParam, lParam);
-      const i32 par = CrsGetCourseInfo(5, static_cast<u16>(hole + 1), static_cast<u16>(MatchGetOption(1)));
+      const i32 par = CrsGetCourseInfo(5, static_cast<u16>(hole + 1), static_cast<u16>(MatchGetOption(kMoTee)));
       WinSetTextColour(hwnd, static_cast<u8>(par == 3 ? 85 : par == 5 ? 87 : 86));
       return 0;
     }
@@ -657,11 +658,11 @@ i16 GwpHoleCountTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   if (MatchGetHoleInPlay(hole) == 0) {
     WinSendMessage(hwnd, kWmSelect, 0, 0);
     GwpChangeHoleInPlay(1, hole);
-  } else if (MatchGetOption(6) > 1) {
+  } else if (MatchGetOption(kMoHolesInPlay) > 1) {
     WinSendMessage(hwnd, kWmDeselect, 0, 0);
     GwpChangeHoleInPlay(-1, hole);
   }
-  PlaceSlider(kPoCountSlider, MatchGetOption(6));
+  PlaceSlider(kPoCountSlider, MatchGetOption(kMoHolesInPlay));
   GscUpdatePlayForHandicapBox();
   WinRepaintAll();
   return 0;
@@ -669,7 +670,7 @@ i16 GwpHoleCountTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 
 i16 GwpRandomHolesRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = GadRadioButtonProc(hwnd, msg, wParam, lParam);
-  if (msg == kWmLeftUp) MatchSetOption(5, GadGetRadioState(hwnd) != 0 ? 1 : 0);
+  if (msg == kWmLeftUp) MatchSetOption(kMoRandomHoles, GadGetRadioState(hwnd) != 0 ? 1 : 0);
   return result;
 }
 
@@ -693,7 +694,7 @@ i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
     return 0;
   }
   WndSetStrengthFromOptions();
-  if (InTournament() || MatchGetOption(0) == 1) PlrBuildTournamentField();
+  if (InTournament() || MatchGetOption(kMoFormat) == 1) PlrBuildTournamentField();
   PlrCompactTable();
   PlsFatal(PlrSetCurrentPlayer(0, 1));
   GwpApplyPlayOptions();
@@ -737,7 +738,7 @@ i16 GwpTeeLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = ListLine(hwnd, msg, wParam, lParam, &chosen);
   if (!chosen) return result;
   const u16 tee = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kPoFirstTee);
-  MatchSetOption(1, tee);
+  MatchSetOption(kMoTee, tee);
   PlsFatal(GscShowCourseRatings(tee));
   // The cells of holes out of play show each hole's par for this tee.
   for (u16 h = 0; h < kHoleCount; ++h) {
@@ -760,7 +761,7 @@ i16 GwpMulliganSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg == kWmCommand && wParam >= kGadSliderStepDown && wParam <= kGadSliderDragEnd) {
     const u16 value = static_cast<u16>(GadGetSliderValue(hwnd));
-    MatchSetOption(2, value);
+    MatchSetOption(kMoMulligans, value);
     ShowMulligans(value);
   }
   return result;
@@ -770,7 +771,7 @@ i16 GwpGimmeSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg == kWmCommand && wParam >= kGadSliderStepDown && wParam <= kGadSliderDragEnd) {
     const u16 value = static_cast<u16>(GadGetSliderValue(hwnd));
-    MatchSetOption(3, value);
+    MatchSetOption(kMoGimme, value);
     ShowGimme(value);
   }
   return result;
@@ -780,9 +781,9 @@ i16 GwpMulliganRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   const i16 result = GadRadioButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   if (GadGetRadioState(hwnd) != 0) {
-    MatchSetOption(12, 1);
-    MatchSetOption(2, 0);
-    MatchSetOption(3, 0);
+    MatchSetOption(kMoStrictRules, 1);
+    MatchSetOption(kMoMulligans, 0);
+    MatchSetOption(kMoGimme, 0);
     PlaceSlider(kPoMulliganSlider, 0);
     PlaceSlider(kPoGimmeSlider, 0);
     PlsSendTo(kPoMulliganSlider, kWmDisable, 1);
@@ -790,7 +791,7 @@ i16 GwpMulliganRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
     ShowMulligans(0);
     ShowGimme(0);
   } else {
-    MatchSetOption(12, 0);
+    MatchSetOption(kMoStrictRules, 0);
     if (PlrAnyReplayPlayers() == 0) {
       PlsSendTo(kPoMulliganSlider, kWmEnable, 1);
       PlsSendTo(kPoGimmeSlider, kWmEnable, 1);
@@ -803,7 +804,7 @@ i16 GwpMulliganRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 i16 GwpHandicapRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = GadRadioButtonProc(hwnd, msg, wParam, lParam);
   if (msg == kWmLeftUp) {
-    MatchSetOption(11, GadGetRadioState(hwnd) != 0 ? 1 : 0);
+    MatchSetOption(kMoHandicapStrokes, GadGetRadioState(hwnd) != 0 ? 1 : 0);
     WinRepaintAll();
   }
   return result;

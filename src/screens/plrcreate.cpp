@@ -17,8 +17,7 @@
 #include "display/screen.h"
 #include "play/game.h"
 #include "play/gametexts.h"
-#include "play/handicaps.h"
-#include "play/pending.h"
+#include "sim/handicaps.h"
 #include "play/player.h"
 #include "screens/frontend.h"
 #include "screens/datamgmt.h"
@@ -190,15 +189,15 @@ ErrorCode BuildRightColumn(WinHandle screen) {
   if (error == kErrNone) error = PlsMake(screen, 606, kPictureClass, kWsEnabled, 444, 81, 0, 0, 3, &mouse);
   if (error == kErrNone) error = WinSetWindowBitmap(mouse, 0, "MSEDIRN.TGA", 0);
   WinHandle half = 0;
-  if (error == kErrNone) error = PlsMake(mouse, kPcPushedAway, 71, kWsEnabled, 444, 80, 81, 33, 0, &half);
-  if (error == kErrNone) error = PlsMake(mouse, kPcPulledBack, 71, kWsEnabled, 525, 80, 81, 33, 0, &half);
+  if (error == kErrNone) error = PlsMake(mouse, kPcBackSwingLeft, 71, kWsEnabled, 444, 80, 81, 33, 0, &half);
+  if (error == kErrNone) error = PlsMake(mouse, kPcBackSwingRight, 71, kWsEnabled, 525, 80, 81, 33, 0, &half);
   WinHandle marker = 0;
   if (error == kErrNone) {
     error = PlsMake(mouse, kPcMouseMarker, kRectClass, 0, 443, 79, 83, 35, 0, &marker);
   }
   if (error != kErrNone) return error;
   GadSetRectInfo(marker, kGadRectFramed, 20, 2);
-  if (error = Toggle(screen, 78, 608, 444, 120, 140, 18, kTxtShowSwingTrace, 707, kPcTraceSwitch); error != kErrNone) {
+  if (error = Toggle(screen, 78, 608, 444, 120, 140, 18, kTxtLeftButtonSwings, 707, kPcButtonSwitch); error != kErrNone) {
     return error;
   }
   if (error = PlsFrame(screen, 444, 144, 140, 20, kGadRectBevelled, 52, 58, kPcTrialFrame);
@@ -362,7 +361,7 @@ void FillGolferSlider() {
 
 void PlaceMouseMarker() {
   const WinHandle marker = PlsHandle(kPcMouseMarker);
-  const WinHandle half = PlsHandle(PlrGetBufferDetail(7) != 0 ? kPcPulledBack : kPcPushedAway);
+  const WinHandle half = PlsHandle(PlrGetBufferDetail(7) != 0 ? kPcBackSwingRight : kPcBackSwingLeft);
   if (marker == 0 || half == 0) return;
   WinSendMessage(marker, kWmCommand, kGadRectSurround, half);
   WinSendMessage(marker, kWmShow, 0, 0);
@@ -417,7 +416,7 @@ void GscFillPlayerCreateScreen(u16 kind) {
   SetRadio(kPcRightHanded, right);
   SetRadio(kPcLeftHanded, !right);
   SetRadio(kPcSaveSwitch, PlrGetBufferDetail(4) != 0);
-  SetRadio(kPcTraceSwitch, PlrGetBufferDetail(3) != 0);
+  SetRadio(kPcButtonSwitch, PlrGetBufferDetail(3) != 0);
   ShowHandicap(static_cast<i16>(PlrGetBufferDetail(10)));
   RewriteSkillLines();
   FillGolferSlider();
@@ -466,10 +465,12 @@ void PlsShowShortGameDistance(u16 centimetres) {
 
 i16 GwpPlrDetail7ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return WinDefWindowProc(hwnd, msg, wParam, lParam);
-  const bool pulled = WinGetWindowIDFromWinHandle(hwnd) == kPcPulledBack;
-  PlsSendTo(pulled ? kPcPulledBack : kPcPushedAway, kWmSelect);
-  PlsSendTo(pulled ? kPcPushedAway : kPcPulledBack, kWmDeselect);
-  PlrSetBufferDetail(7, pulled ? 1 : 0);
+  const bool right = WinGetWindowIDFromWinHandle(hwnd) == kPcBackSwingRight;
+  PlsSendTo(right ? kPcBackSwingRight : kPcBackSwingLeft, kWmSelect);
+  PlsSendTo(right ? kPcBackSwingLeft : kPcBackSwingRight, kWmDeselect);
+  // Detail 7 set: the swing turns the mouse's direction round, so the back swing is a slide to
+  // the right.
+  PlrSetBufferDetail(7, right ? 1 : 0);
   PlaceMouseMarker();
   WinRepaintAll();
   return 0;

@@ -8,7 +8,6 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "play/game.h"
-#include "play/pending.h"
 #include "play/slots.h"
 #include "play/player.h"
 #include "screens/aiattrib.h"

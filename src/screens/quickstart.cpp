@@ -395,13 +395,16 @@ void QckSetSinglePlayerCourseZero(std::span<const u8, kPlrRecordSize> record) {
   CrsLoadCourseData(0);
 }
 
+u16 QckStoredSettingsExist() { return FilAccess(kQckFileName, 0) == 0 ? 1 : 0; }
+
 u16 QckConfirmReset() {
   char text[512];
-  std::snprintf(text, sizeof text, "%s\n         %s", WinGetTextFromID(kTxtQuickStartResetIntro),
+  std::snprintf(text, sizeof text, "%s\n%s", WinGetTextFromID(kTxtQuickStartResetIntro),
                 WinGetTextFromID(kTxtQuickStartResetQuestion));
   const WinHandle screen =
       WinWindowIDExists(kMainMenuWindow) ? WinGetWinHandleFromWindowID(kMainMenuWindow) : WinGetCurrentScreenWindow();
-  return WinCreateMessageDialog(screen, 3, text, kConfirmClass, kConfirmClass) == kErrNone ? 1 : 0;
+  // Yes (the reset, which goes on to the first tee) is the default: the pointer rests on it.
+  return WinCreateMessageDialog(screen, 2, text, kConfirmClass, kConfirmClass) == kErrNone ? 1 : 0;
 }
 
 i16 QckConfirmButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/types.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "window/window.h"
 
@@ -64,7 +64,10 @@ u8 QckGetPlayerGolfer(u16 index);
 void QckSetSinglePlayer(std::span<const u8, kPlrRecordSize> record);
 void QckSetSinglePlayerCourseZero(std::span<const u8, kPlrRecordSize> record);
 
-// The main menu's reset box, and its buttons' procedure (class 219).
+// 1 when QCKSTART.SET is there (readable or not).
+u16 QckStoredSettingsExist();
+// The main menu's reset box (stored settings that cannot be read: Yes resets them and goes on,
+// the default), and its buttons' procedure (class 219).
 u16 QckConfirmReset();
 i16 QckConfirmButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 

@@ -12,8 +12,7 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedgames.h"
 #include "screens/frontend.h"
@@ -52,7 +51,7 @@ u16 g_loadSlot = kNone;
 u16 g_saveSlot = kNone;
 u16 g_mode = 0;
 
-bool Tournament() { return MatchGetExtOption(24) != 0; }
+bool Tournament() { return MatchGetExtOption(kMoTournament) != 0; }
 
 u16 TextWidth(const std::string& text) {
   u16 w = 0, h = 0;
@@ -153,11 +152,11 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   // First line: what is played, then the players' names.
   std::string lead;
   if (tournament) {
-    const i32 level = MatchGetExtOption(28);
+    const i32 level = MatchGetExtOption(kMoTournamentLevel);
     char text[128];
     std::snprintf(text, sizeof text, "%s %s : %d %s",
                   WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + (level >= 0 && level <= 2 ? level : 0))),
-                  WinGetTextFromID(kTxtPlayers), static_cast<int>(MatchGetExtOption(31)),
+                  WinGetTextFromID(kTxtPlayers), static_cast<int>(MatchGetExtOption(kMoFieldSize)),
                   WinGetTextFromID(kTxtPlayers));
     lead = text;
   } else {
@@ -165,7 +164,7 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   }
   ErrorCode error = Label(box, 86, static_cast<u16>(y0 + 9), lead, 45, 52);
   std::vector<std::string> names;
-  const u16 count = tournament ? static_cast<u16>(std::min<i32>(record.playerCount, MatchGetExtOption(29)))
+  const u16 count = tournament ? static_cast<u16>(std::min<i32>(record.playerCount, MatchGetExtOption(kMoGroupSize)))
                                : record.playerCount;
   for (u16 i = 0; i < count && i < kGameNameCount; ++i) names.emplace_back(record.names[i].data());
   const u16 leadWidth = TextWidth(lead);
@@ -188,8 +187,8 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   if (error == kErrNone) error = Label(box, 140, y1, record.courseName.data(), 27, 52);
   if (tournament) {
     std::snprintf(value, sizeof value, "%u / %u",
-                  static_cast<unsigned>(MatchGetOption(19) - MatchGetOption(22)),
-                  static_cast<unsigned>(MatchGetOption(19)));
+                  static_cast<unsigned>(MatchGetOption(kMoRounds) - MatchGetOption(kMoRoundsLeft)),
+                  static_cast<unsigned>(MatchGetOption(kMoRounds)));
     if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtRoundsLabel), 45, 52);
   } else {
     std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(played));
@@ -331,7 +330,7 @@ i16 GwpSaveScreenBackProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   if (ScreenGetPreviousID() == kScrMainMenu) {
     GamEnterMainMenu();
   } else {
-    MatchSetExtOption(24, 1);
+    MatchSetExtOption(kMoTournament, 1);
     MatchRestoreSettings();
     WinSendMessage(hwnd, kWmDisable, 0, 0);
     ScrSetCursor(kBusyCursor);

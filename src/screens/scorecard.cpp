@@ -17,23 +17,22 @@
 #include "course/media.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"
-#include "play/handicaps.h"
+#include "sim/handicaps.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
 #include "play/savefolders.h"
-#include "play/scoring.h"
-#include "play/standings.h"
+#include "sim/scoring.h"
+#include "sim/standings.h"
 #include "screens/frontend.h"
-#include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "screens/savescreen.h"
 #include "window/dialogue.h"
@@ -128,8 +127,8 @@ WinHandle Handle(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowI
 WinHandle Screen() { return Handle(kScdScreen); }
 
 u16 Format() { return MatchGetFormat(); }
-bool InTournament() { return MatchGetExtOption(24) != 0; }
-bool Handicaps() { return MatchGetOption(11) == 1; }
+bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
+bool Handicaps() { return MatchGetOption(kMoHandicapStrokes) == 1; }
 u32 ActiveStyle() { return NscGetControlState() > 1 ? kWsEnabled : 1u; }
 
 void SetString(WindowID wid, const char* text, u16 flags) {
@@ -187,7 +186,7 @@ u16 ScdHoleOfRound() {
 
 namespace {
 
-i16 ParOf(u16 hole) { return static_cast<i16>(CrsGetCourseInfo(5, hole, static_cast<u16>(MatchGetOption(1)))); }
+i16 ParOf(u16 hole) { return static_cast<i16>(CrsGetCourseInfo(5, hole, static_cast<u16>(MatchGetOption(kMoTee)))); }
 
 // ---- bounded texts ------------------------------------------------------------------------------
 
@@ -291,7 +290,7 @@ ErrorCode BuildScreen() {
 }
 
 ErrorCode BuildHeader(WinHandle page) {
-  const bool rounds = MatchGetOption(19) > 1;
+  const bool rounds = MatchGetOption(kMoRounds) > 1;
   if (const ErrorCode e = MakePicture(page, 0, 213, 32, rounds ? "GRNPAN2.TGA" : "GRNPAN.TGA"); e != kErrNone) {
     return e;
   }
@@ -301,7 +300,7 @@ ErrorCode BuildHeader(WinHandle page) {
   if (const ErrorCode e = MakeText(page, 0, 220, 36, 96, 16, 0x900, 32, 0, text); e != kErrNone) return e;
   if (const ErrorCode e = MakeIdText(page, 0, 330, 36, 28, 16, kTxtParLabel, 0x1900, 32, 0); e != kErrNone) return e;
   std::snprintf(text, sizeof text, "%2u",
-                static_cast<unsigned>(CrsGetCourseInfo(1, 1, static_cast<u16>(MatchGetOption(1)))));
+                static_cast<unsigned>(CrsGetCourseInfo(1, 1, static_cast<u16>(MatchGetOption(kMoTee)))));
   if (const ErrorCode e = MakeText(page, 0, 358, 36, 30, 16, 0x900, 20, 0, text); e != kErrNone) return e;
   if (!rounds) return kErrNone;
   if (const ErrorCode e = MakeIdText(page, 0, 390, 36, 50, 16, kTxtRoundsLabel, 0x1900, 32, 0); e != kErrNone) {
@@ -420,7 +419,7 @@ void PrepareGameSummary() {
   if (!InTournament()) HcpUpdateAfterRound(0);
   GamStartMusic(1);
   if (Exists(kScdContinueButton)) WinCentrePointerOnWindow(kScdContinueButton);
-  MatchSetOption(18, 1);
+  MatchSetOption(kMoSummaryShown, 1);
 }
 
 void RefreshTitle() {
@@ -430,8 +429,8 @@ void RefreshTitle() {
     AutoClickContinue();
     return;
   }
-  if (MatchGetOption(22) != 0) {
-    if (MatchGetOption(18) == 0) PrepareRoundSummary();
+  if (MatchGetOption(kMoRoundsLeft) != 0) {
+    if (MatchGetOption(kMoSummaryShown) == 0) PrepareRoundSummary();
     SetTitle(groupPage ? kTxtScoreCardRoundOver : kTxtScoreCardNextRound);
     return;
   }
@@ -439,13 +438,13 @@ void RefreshTitle() {
     SetTitle(kTxtScoreCardGroup);
     return;
   }
-  if (MatchGetOption(18) == 0) PrepareGameSummary();
+  if (MatchGetOption(kMoSummaryShown) == 0) PrepareGameSummary();
   SetTitle(kTxtScoreCardFinal);
 }
 
 void RefreshParRows() {
   if (!Exists(kScdParTotal)) return;
-  const u16 tee = static_cast<u16>(MatchGetOption(1));
+  const u16 tee = static_cast<u16>(MatchGetOption(kMoTee));
   unsigned total = 0;
   char text[16];
   for (u16 i = 0; i < kHoleColumns; ++i) {
@@ -596,7 +595,7 @@ void Continue() {
   ScrSetCursor(kBusyCursor);
   if (PlrAllHoledOut() != 0) {
     if (InTournament() && PlrGroupsCanAdvance() != 0) {
-      MatchSetExtOption(33, 1);
+      MatchSetExtOption(kMoFieldAdvanced, 1);
       while (ScdAdvanceTournament() != 0) WinProcessInput(22);
       if (GamIsRoundOver() != 0) {
         ScrSetCursor(0);
@@ -605,7 +604,7 @@ void Continue() {
       }
     }
     if (GamIsRoundOver() != 0) {
-      if (g.pageFlag != 0 && MatchGetOption(18) == 0) {
+      if (g.pageFlag != 0 && MatchGetOption(kMoSummaryShown) == 0) {
         ScrSetCursor(0);
         WinSendMessageToWindowID(kScdPageButton, kWmSelect, 0, 0);
         return;
@@ -645,10 +644,10 @@ void TimerTick() {
     WinPostDelayedMessage(kScdTimerMs, screen, kScdTimerMessage, 0, 0);
     return;
   }
-  if (PlrGroupsCanAdvance() != 0 || MatchGetOption(17) == 0) {
+  if (PlrGroupsCanAdvance() != 0 || MatchGetOption(kMoRoundMessageShown) == 0) {
     if (--g.countdown <= 0) {
       ScdAdvanceTournament();
-      switch (MatchGetExtOption(25)) {
+      switch (MatchGetExtOption(kMoFieldKind)) {
         case 0: g.countdown = 6; break;
         case 1: g.countdown = 3; break;
         case 2: g.countdown = 2; break;
@@ -657,9 +656,9 @@ void TimerTick() {
     }
     if (Exists(kScdScreen)) WinPostDelayedMessage(kScdTimerMs, Screen(), kScdTimerMessage, 0, 0);
   }
-  if (CrsGetCurrentHole() == 0 && PlrGroupsCanAdvance() == 0 && MatchGetExtOption(33) == 0) {
+  if (CrsGetCurrentHole() == 0 && PlrGroupsCanAdvance() == 0 && MatchGetExtOption(kMoFieldAdvanced) == 0) {
     if (Exists(kScdScreen)) WinRemoveDelayedMessages(Screen(), kScdTimerMessage);
-    MatchSetExtOption(33, 1);
+    MatchSetExtOption(kMoFieldAdvanced, 1);
     WinMessageBox(WinGetTextFromID(kTxtFirstHoleMessage));
     if (AutoMsgIsEnabled() != 0) AutoClickContinue();
   }
@@ -681,21 +680,21 @@ bool SaveRound() {
 
 ScdLayout ScdComputeLayout(u16 groupPage) {
   ScdLayout l;
-  l.playersPerGroup = static_cast<u16>(std::clamp<u32>(MatchGetOption(13), 1, 4));
-  l.sides = static_cast<u16>(std::clamp<u32>(MatchGetOption(20), 1, 4));
+  l.playersPerGroup = static_cast<u16>(std::clamp<u32>(MatchGetOption(kMoPlayersPerSide), 1, 4));
+  l.sides = static_cast<u16>(std::clamp<u32>(MatchGetOption(kMoSides), 1, 4));
   const u16 P = l.playersPerGroup;
-  const u16 groups = static_cast<u16>(MatchGetOption(21));
+  const u16 groups = static_cast<u16>(MatchGetOption(kMoGroups));
   if (groupPage != 0) {
-    l.groups = InTournament() ? static_cast<u16>(std::max<i32>(MatchGetExtOption(29), 0) / P) : groups;
+    l.groups = InTournament() ? static_cast<u16>(std::max<i32>(MatchGetExtOption(kMoGroupSize), 0) / P) : groups;
   } else {
     l.groups = P * groups > kVisibleRows ? static_cast<u16>(kVisibleRows / P) : groups;
   }
   l.groups = std::clamp<u16>(l.groups, 1, kVisibleRows);
   const u16 format = Format();
-  l.rounds = format == 7 ? static_cast<u16>(std::clamp<u32>(MatchGetOption(19), 1, 4)) : 1;
+  l.rounds = format == 7 ? static_cast<u16>(std::clamp<u32>(MatchGetOption(kMoRounds), 1, 4)) : 1;
   if (groupPage == 0) {
     l.rowKinds = 1;
-  } else if (format == kFormatStroke && MatchGetOption(11) == 0) {
+  } else if (format == kFormatStroke && MatchGetOption(kMoHandicapStrokes) == 0) {
     l.rowKinds = 1;
   } else {
     l.rowKinds = format != 7 ? 2 : 1;
@@ -865,7 +864,7 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
 
   const ScdLayout layout = ScdComputeLayout(g.pageFlag);
   g.rowCount = g.pageFlag != 0 ? layout.rowCount
-                               : static_cast<u16>(layout.playersPerGroup * MatchGetOption(21));
+                               : static_cast<u16>(layout.playersPerGroup * MatchGetOption(kMoGroups));
   g.firstRow = std::clamp<i16>(g.firstRow, 0, static_cast<i16>(RowSliderSteps() - 1));
   const u16 top = layout.gridTop;
   if (const ErrorCode e = MakePicture(page, kScdTopBar, 13, static_cast<u16>(top - 1), "TOPBAR.TGA"); e != kErrNone) {
@@ -969,14 +968,14 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
     return e;
   }
   const std::string status = Guarded(WinGetTextFromID(kTxtScoreCardStatus), "dd", static_cast<int>(ScdHoleOfRound()),
-                                     static_cast<int>(MatchGetOption(23)));
+                                     static_cast<int>(MatchGetOption(kMoHolesOfRound)));
   error = MakeText(page, 0, 260, 455, 144, 17, kStatusFlags, 18, 62, status.c_str());
   ScrSetFont(0);
   return error;
 }
 
 void ScdShowHoleLengths(WindowID first) {
-  const u16 tee = static_cast<u16>(MatchGetOption(1));
+  const u16 tee = static_cast<u16>(MatchGetOption(kMoTee));
   char text[16];
   for (u16 i = 0; i < kHoleColumns; ++i) {
     const WindowID wid = static_cast<WindowID>(first + i);
@@ -993,9 +992,9 @@ void ScdRefreshScoreCard() {
   if (!Exists(g.pageId)) return;
   const u16 previous = PlrGetCurrentPlayer();
   RefreshTitle();
-  if (MatchGetOption(19) > 1 && Exists(kScdRoundNumber)) {
+  if (MatchGetOption(kMoRounds) > 1 && Exists(kScdRoundNumber)) {
     char text[8];
-    std::snprintf(text, sizeof text, "%1u", static_cast<unsigned>(MatchGetOption(19) - MatchGetOption(22)));
+    std::snprintf(text, sizeof text, "%1u", static_cast<unsigned>(MatchGetOption(kMoRounds) - MatchGetOption(kMoRoundsLeft)));
     SetString(kScdRoundNumber, text, 0x900);
   }
   RefreshHoleNumbers();
@@ -1038,11 +1037,11 @@ ScdContinueFacts ScdGatherContinueFacts() {
   f.allHoledOut = next == kPlrNoSlot;
   const u8 hole = CrsGetCurrentHole();
   const u8 nextHole = GamPickNextHole(hole);
-  f.lastHole = MatchGetOption(22) == 0 && (nextHole == 0 || nextHole == hole);
+  f.lastHole = MatchGetOption(kMoRoundsLeft) == 0 && (nextHole == 0 || nextHole == hole);
   f.offline = NETIsSessionActive() == 0 && NETIsGameActive() == 0;
   f.humanPlays = PlrGetCurrentPlayer() < kPlrSlotCount && PlrIsComputerDriven() == 0;
   f.drivesScreens = NscGetControlState() >= 2;
-  f.matchPlay = MatchGetOption(0) == kFormatMatch;
+  f.matchPlay = MatchGetOption(kMoFormat) == kFormatMatch;
   f.matchDecided = f.matchPlay && PlrGetNumPlayers() >= 2 && PlrIsMatchDecided() != 0;
   f.tournament = InTournament();
   return f;
@@ -1063,9 +1062,9 @@ u16 ScdAdvanceTournament() {
     WinRepaintAll();
     if (PlrGroupsCanAdvance() != 0) return 1;
   }
-  if (GamIsRoundOver() != 0 && MatchGetOption(17) == 0 && MatchGetOption(21) > 1) {
+  if (GamIsRoundOver() != 0 && MatchGetOption(kMoRoundMessageShown) == 0 && MatchGetOption(kMoGroups) > 1) {
     const std::string message = ScdFormatTournamentMessage();
-    MatchSetOption(17, 1);
+    MatchSetOption(kMoRoundMessageShown, 1);
     WinMessageBox(message.c_str());
     ScdRefreshScoreCard();
   }
@@ -1177,13 +1176,13 @@ std::vector<ScdLeader> Leaders() {
 }  // namespace
 
 std::string ScdFormatTournamentMessage() {
-  return ScdComposeTournamentMessage(static_cast<u16>(MatchGetOption(22)), static_cast<u16>(MatchGetOption(21)),
-                                     MatchGetOption(22) != 0 ? std::vector<ScdLeader>{} : Leaders());
+  return ScdComposeTournamentMessage(static_cast<u16>(MatchGetOption(kMoRoundsLeft)), static_cast<u16>(MatchGetOption(kMoGroups)),
+                                     MatchGetOption(kMoRoundsLeft) != 0 ? std::vector<ScdLeader>{} : Leaders());
 }
 
 void ScdFormatLeaders(char* out, std::size_t size) {
   PlrSortStandings();
-  const std::string text = ScdComposeLeaders(static_cast<u16>(MatchGetOption(21)), Leaders());
+  const std::string text = ScdComposeLeaders(static_cast<u16>(MatchGetOption(kMoGroups)), Leaders());
   std::snprintf(out, size, "%s", text.c_str());
 }
 
@@ -1193,7 +1192,7 @@ void ScdFormatLeaderLine(char* out, std::size_t size) {
   char name[kPlrNameSize];
   PlrGetCurrentPlayerName(name, 0);
   const unsigned m = static_cast<unsigned>(std::abs(PlrGetTotalToPar()));
-  const u32 left = MatchGetOption(7);
+  const u32 left = MatchGetOption(kMoHolesLeft);
   if (m == 0) {
     std::snprintf(out, size, "%s", WinGetTextFromID(kTxtMatchHalved));
   } else if (left != 0) {
@@ -1208,7 +1207,7 @@ void ScdFormatLeaderLine(char* out, std::size_t size) {
 // ---- messages ----------------------------------------------------------------------------------
 
 u16 ScdOfferSaveRound() {
-  if (ScdGetContinueAction() != 1 || MatchGetOption(6) < 9 || Screen() == 0) return 0;
+  if (ScdGetContinueAction() != 1 || MatchGetOption(kMoHolesInPlay) < 9 || Screen() == 0) return 0;
   char text[160];
   std::snprintf(text, sizeof text, "%s", WinGetTextFromID(kTxtSaveRoundQuestion));
   WinCreateMessageDialog(Screen(), 1, text, kSaveRoundYesClass, 0);
@@ -1218,13 +1217,13 @@ u16 ScdOfferSaveRound() {
 void ScdShowRoundResult() {
   const u16 previous = PlrGetCurrentPlayer();
   char text[kLeadersSize];
-  if (MatchGetOption(0) == kFormatMatch) {
+  if (MatchGetOption(kMoFormat) == kFormatMatch) {
     ScdFormatLeaderLine(text, sizeof text);
   } else {
     ScdFormatLeaders(text, sizeof text);
   }
   WinMessageBox(text);
-  MatchSetOption(17, 1);
+  MatchSetOption(kMoRoundMessageShown, 1);
   if (previous < kPlrSlotCount) PlrSetCurrentPlayer(previous, 0);
   WinRepaintAll();
 }
@@ -1250,7 +1249,7 @@ void ScdShowMatchResult() {
 }
 
 u16 GwpShowMatchStrokes() {
-  if (MatchGetOption(0) != kFormatMatch || PlrGetCurrentPlayer() >= kPlrSlotCount) return 0;
+  if (MatchGetOption(kMoFormat) != kFormatMatch || PlrGetCurrentPlayer() >= kPlrSlotCount) return 0;
   const i16 strokes = PlrGetMatchStrokes(CrsGetCurrentHole());
   if (strokes == 0) return 0;
   const int shown = strokes > 0 ? strokes : -strokes;

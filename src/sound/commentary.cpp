@@ -17,14 +17,13 @@
 #include "core/options.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "play/ballflight.h"
-#include "play/handicaps.h"
+#include "sim/ballflight.h"
+#include "sim/handicaps.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/scoring.h"
-#include "play/swing.h"
+#include "sim/scoring.h"
+#include "sim/swing.h"
 #include "play/swingctl.h"
 #include "sound/commentaryrules.h"
 #include "sound/commentarysamples.h"
@@ -277,15 +276,15 @@ void CmntStartRound() {
     for (u32 w : {23u, 27u, 28u, 29u, 34u, 35u, 40u, 160u}) r[w] = 0;
     for (u32 w = 148; w <= 153; ++w) r[w] = kCmntNoValue;
   }
-  CmntShared(53) = static_cast<i32>(MatchGetOption(19));
+  CmntShared(53) = static_cast<i32>(MatchGetOption(kMoRounds));
   CmntStartHole();
 }
 
 void CmntStartHole() {
   if (!g_active) return;
   CmntShared(53) -= 1;
-  CmntShared(36) = static_cast<i32>(MatchGetOption(6));
-  CmntShared(37) = static_cast<i32>(MatchGetOption(6));
+  CmntShared(36) = static_cast<i32>(MatchGetOption(kMoHolesInPlay));
+  CmntShared(37) = static_cast<i32>(MatchGetOption(kMoHolesInPlay));
   for (u32 w : {42u, 43u, 44u, 45u, 51u}) CmntShared(w) = kCmntNoValue;
   CmntShared(38) = 0;
   // Simulated players beyond the group keep their standing while the group plays a hole.

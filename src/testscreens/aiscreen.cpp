@@ -12,11 +12,11 @@
 #include "course/course.h"
 #include "display/screen.h"
 #include "platform/system.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/balldraw.h"
 #include "play/game.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "screens/playscreen.h"
 #include "testscreens/photoscreen.h"
@@ -43,7 +43,7 @@ ErrorCode TstOpenAIScreen() {
   UtlSeedRandom(31);
   PlrNewPlayerDetails(kPlrTypeComputer);
   PlrAddPlayerFromDetails();
-  MatchSetOption(1, kTee);
+  MatchSetOption(kMoTee, kTee);
   // Without the plan panel beside the view: the aim marker may stand anywhere in it.
   OptSetOption(3, 0);
   CrsLoadCourseData(kPhotoScreenCourse);

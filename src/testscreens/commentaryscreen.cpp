@@ -11,7 +11,7 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "platform/audio.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/player.h"
 #include "sound/commentary.h"
 #include "sound/stream.h"

@@ -8,8 +8,7 @@
 #include "course/photodb.h"
 #include "course/sky.h"
 #include "display/draw.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "window/window.h"
 #include "window/winlooks.h"
@@ -54,7 +53,7 @@ void WinLoadTeePhotograph() {
   // hole loader puts him on the tee (PlrStartHole), which chooses his photograph.
   PlrResetAll();
   PlrAddPlayerFromDetails();
-  MatchSetOption(1, kBackTee);
+  MatchSetOption(kMoTee, kBackTee);
   CrsLoadCourseData(kPhotoScreenCourse);
   CrsSetCurrentHole(kPhotoScreenHole);
   if (const ErrorCode error = CrsLoadHole(); error != kErrNone) ErrFatalError(error);

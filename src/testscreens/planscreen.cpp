@@ -8,7 +8,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/planview.h"
-#include "play/clubdist.h"
+#include "sim/clubdist.h"
 #include "play/player.h"
 #include "platform/system.h"
 #include "testscreens/photoscreen.h"

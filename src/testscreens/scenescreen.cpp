@@ -26,7 +26,6 @@
 #include "display/screen.h"
 #include "play/balldraw.h"
 #include "play/holestart.h"
-#include "play/pending.h"
 #include "play/player.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"

@@ -5,9 +5,9 @@
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "course/course.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "screens/scorecard.h"
 #include "window/wingeom.h"
 #include "window/window.h"
@@ -37,9 +37,9 @@ constexpr FixturePlayer kPlayers[] = {
 ErrorCode TstOpenScoreCardScreen() {
   CrsLoadCourseData(kDemoCourse);
   MatchResetSettings();
-  MatchSetOption(0, kFormatStroke);
-  MatchSetOption(1, 1);
-  MatchSetOption(11, 1);
+  MatchSetOption(kMoFormat, kFormatStroke);
+  MatchSetOption(kMoTee, 1);
+  MatchSetOption(kMoHandicapStrokes, 1);
   for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, 1);
   MatchSaveHoles();
   PlrResetAll();
@@ -61,7 +61,7 @@ ErrorCode TstOpenScoreCardScreen() {
     }
   }
   // As the end of each hole leaves them: the holes left are those still in play.
-  MatchSetOption(6, 0);
+  MatchSetOption(kMoHolesInPlay, 0);
   PlrSelectPlayer(0);
   CrsSetCurrentHole(kHolesPlayed);
   if (const ErrorCode e = ScdCreateScoreCard(0); e != kErrNone) return e;

@@ -14,15 +14,14 @@
 #include "course/photodb.h"
 #include "display/overlay.h"
 #include "play/balldraw.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/game.h"
-#include "play/groundfx.h"
-#include "play/matchsettings.h"
-#include "play/pending.h"
+#include "sim/groundfx.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "play/swingctl.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -66,6 +65,8 @@ void FinishShot(i16 result) {
   GamRedrawScene(0);
 }
 
+WorldPos gStart;  // where the ball was struck from
+
 void PrintShot(i16 result) {
   const MouSwingHeader& h = MouGetSwingHeader();
   const MouPathBlock& p = MouGetPathBlock();
@@ -90,10 +91,21 @@ void PrintShot(i16 result) {
   std::printf("rest_y: %.4f\n", Metres(rest.y));
   std::printf("rest_z: %.4f\n", Metres(rest.z));
   std::printf("lie: 0x%04X\n", BflGetLie());
+  WorldPos start;
+  PlrGetBallPosition(&start);
+  std::printf("start_x: %.4f\n", Metres(start.x));
+  std::printf("start_z: %.4f\n", Metres(start.z));
+  // The drive as a player reads it: yards over the ground from where the ball was struck.
+  const f64 dx = Metres(rest.x - gStart.x), dz = Metres(rest.z - gStart.z);
+  std::printf("distance_yards: %.1f\n", std::sqrt(dx * dx + dz * dz) / 0.9144);
   std::fflush(stdout);
 }
 
 void PlayLive() {
+  PlrGetBallPosition(&gStart);
+  // Whoever swings (a script, or a person) may go now.
+  std::printf("swing: ready\n");
+  std::fflush(stdout);
   const i16 result = MouPlayShot(1, nullptr);
   FinishShot(result);
   if (result == kMouSwingFlying) {
@@ -115,6 +127,7 @@ void PlayReplay() {
   }
   WorldPos ball;
   PlrGetBallPosition(&ball);
+  gStart = ball;
   const ErrorCode error = MouReplaySwing(block, &ball);
   MemFreeMemory(&block);
   if (error != kErrNone) {
@@ -144,8 +157,8 @@ ErrorCode Open(bool replay) {
   gPlayed = false;
   WinLoadTeePhotograph();
   // No wind: the swing alone decides the shot.
-  MatchSetOption(8, 0);
-  MatchSetOption(9, 0);
+  MatchSetOption(kMoWindSpeed, 0);
+  MatchSetOption(kMoGusts, 0);
   WndSetActive(0);
   CamSetSlot(CamGetSlot(0), 1);
   GamSetAimScreenX(320);

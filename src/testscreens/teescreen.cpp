@@ -16,9 +16,8 @@
 #include "display/screen.h"
 #include "play/balldraw.h"
 #include "play/holestart.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
-#include "screens/pending.h"
 #include "screens/playscreen.h"
 #include "testscreens/photoscreen.h"
 #include "window/winloop.h"
@@ -156,7 +155,7 @@ ErrorCode TstOpenTeeScreen() {
     PlrNewPlayerDetails(kPlrTypeHuman);
     PlrAddPlayerFromDetails();
   }
-  MatchSetOption(1, kTee);
+  MatchSetOption(kMoTee, kTee);
   // The tee itself at once: no hole preview before it and no plan view over it.
   OptSetOption(kOptHolePreview, 0);
   OptSetOption(kOptPlanView, 0);

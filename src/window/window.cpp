@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/automsg.h"
 #include "core/pending.h"
+#include "net/netcore.h"
 #include "net/pending.h"
 #include "netscreens/pending.h"
 #include "window/buttons.h"

@@ -15,7 +15,6 @@
 #include "core/textids.h"
 #include "langtext.h"
 #include "platform/files.h"
-#include "play/pending.h"
 #include "play/player.h"
 #include "startfolder.h"
 #include "support/process.h"

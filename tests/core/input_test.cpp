@@ -40,6 +40,13 @@ class Input : public ::testing::Test {
 
   // Milliseconds since the program clock started.
   static void At(uint64_t ms) { g_nanos = (kStartMs + ms) * kMs; }
+  // The devices started again at `ms`: samples are timed from there (stillness before a
+  // report is kept as zero samples, so a test starts the device just before its first report).
+  static void StartDevicesAt(uint64_t ms) {
+    InpReleaseDirectInput();
+    At(ms);
+    ASSERT_EQ(InpInitDirectInput(), 1u);
+  }
 
   static void Key(SDL_Scancode scancode, bool down) {
     SDL_Event event{};
@@ -302,6 +309,7 @@ TEST_F(Input, PointerStatus) {
 // ---- swing samples ------------------------------------------------------------------------
 
 TEST_F(Input, ASampleIsTheRecordsOfOneTimeStamp) {
+  StartDevicesAt(95);
   At(100);
   Motion(3, 4);
   At(110);
@@ -320,6 +328,7 @@ TEST_F(Input, ASampleIsTheRecordsOfOneTimeStamp) {
 }
 
 TEST_F(Input, AStillMouseGivesAZeroSampleAfterOneAndAHalfPeriods) {
+  StartDevicesAt(95);
   At(100);
   Motion(2, 2);
   Button(SDL_BUTTON_LEFT, true);
@@ -354,6 +363,7 @@ TEST_F(Input, SamplesAreTimedFromTheDevicesStartNotTheClocks) {
 
 TEST_F(Input, SamplingCarriesOnAcrossTheHourWhereTicksPass32Bits) {
   // 2^32 ticks is 3599.99 s after the clock's start.
+  StartDevicesAt(3599985);
   At(3599990);
   Motion(1, 1);
   i16 sample[3] = {};
@@ -365,6 +375,36 @@ TEST_F(Input, SamplingCarriesOnAcrossTheHourWhereTicksPass32Bits) {
   Motion(5, 0);
   ASSERT_NE(InpReadMouseBuffer(sample), 0);
   EXPECT_EQ(sample[0], 5);
+}
+
+// A swing read late (a busy machine) is sampled as the hand made it: each report its own
+// sample at the time it happened, and the pause between them kept as zero samples, however late
+// the program reads. Worked by hand from the report times: reports at 100, 108 and 116 ms, the
+// hand still until 200 (zero samples at 141 and 166: each is due once 1.5 periods, 37.5 ms, have
+// passed since the last), reports at 200 and 208, then still until the read at 300 (zero
+// samples at 233, 258 and 283).
+TEST_F(Input, ABacklogReadLateKeepsItsReportsApartAndItsPauses) {
+  StartDevicesAt(95);
+  for (const uint64_t ms : {100, 108, 116, 200, 208}) {
+    At(ms);
+    Motion(4, 0);
+  }
+  At(300);
+  std::vector<int> motions;
+  i16 sample[3] = {};
+  std::vector<ProgramTicks> times;
+  while (InpReadMouseBuffer(sample) != 0) {
+    motions.push_back(sample[0]);
+    times.push_back(InpGetSampleTime());
+  }
+  EXPECT_EQ(motions, (std::vector<int>{4, 4, 4, 0, 0, 4, 4, 0, 0, 0}));
+  ASSERT_EQ(times.size(), 10u);
+  // Each report is timed when it happened, not when it was read.
+  const auto ms = [&](size_t i) { return static_cast<double>(times[i]) / 1193.046; };
+  EXPECT_NEAR(ms(0), 100, 1);
+  EXPECT_NEAR(ms(2), 116, 1);
+  EXPECT_NEAR(ms(5), 200, 1);
+  EXPECT_NEAR(ms(6), 208, 1);
 }
 
 TEST_F(Input, AccumulatedReadingSumsEverySampleAndAFullBufferLosesTheNewest) {
@@ -509,6 +549,7 @@ TEST_F(Input, TheStatisticsStopAtAThousandIntervals) {
 }
 
 TEST_F(Input, SamplesFeedTheStatistics) {
+  StartDevicesAt(95);
   i16 sample[3] = {};
   for (int i = 0; i < 12; ++i) {
     At(100 + 8 * i);

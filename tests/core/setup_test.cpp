@@ -12,7 +12,6 @@
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "platform/files.h"
-#include "play/pending.h"
 #include "play/player.h"
 #include "startfolder.h"
 #include "support/process.h"

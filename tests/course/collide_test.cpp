@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "solidworld.h"
 
 namespace {

@@ -25,7 +25,6 @@
 #include "course/solids.h"
 #include "support/process.h"
 #include "coursemodel.h"
-#include "play/pending.h"
 #include "play/player.h"
 #include "platform/files.h"
 #include "terrainfiles.h"

@@ -14,7 +14,6 @@
 #include "core/memory.h"
 #include "course/photodb.h"
 #include "coursetree.h"
-#include "play/pending.h"
 #include "play/player.h"
 
 #include "course/landscape.h"

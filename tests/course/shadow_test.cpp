@@ -20,7 +20,6 @@
 #include "core/options.h"
 #include "course/camera.h"
 #include "course/flag.h"
-#include "play/pending.h"
 #include "play/player.h"
 #include "golfer.h"
 #include "sceneart.h"

@@ -15,7 +15,7 @@
 #include "course/camera.h"
 #include "display/draw.h"
 #include "platform/system.h"
-#include "play/wind.h"
+#include "sim/wind.h"
 #include "render.h"
 #include "skyfiles.h"
 #include "support/process.h"

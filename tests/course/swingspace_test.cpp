@@ -11,8 +11,7 @@
 #include "anim/swingtable.h"
 #include "core/setup.h"
 #include "lebytes.h"
-#include "play/ballflight.h"
-#include "play/pending.h"
+#include "sim/ballflight.h"
 #include "play/player.h"
 #include "solidworld.h"
 

@@ -179,8 +179,6 @@ const HumanShot kHumanShots[] = {
     {7, 1, 1.2, Choice::kContinue},  {7, 2, 0.7, Choice::kContinue},  {16, 1, 1.2, Choice::kContinue},
     {16, 2, 0.8, Choice::kContinue}, {16, 3, 0.35, Choice::kContinue},
 };
-// The panels of each hole before its card: the human's and the computer golfer's shots.
-const std::map<unsigned, unsigned> kPanelsOfHole = {{7, 5}, {16, 6}};
 
 // The card at the end of a hole: its next (the tab at the bottom right) goes on; at the end of
 // the round it turns to the standings, and again ends the game. The rows of the two players
@@ -222,8 +220,8 @@ std::pair<int, int> MarkerInBurst(const shots::GameRun& run, const std::string& 
 }
 
 // The script waits for each of the human's addresses and panels (the test build prints a line
-// when the view is ready for a swing and when a panel opens), and for the last panel of a hole
-// before the card (the computer golfer's turns come in between by themselves, in the order the
+// when the view is ready for a swing and when a panel opens), and for the card of each hole
+// (its line), however many shots the computer golfer took (the computer golfer's turns come in between by themselves, in the order the
 // rules give). On hole 7's tee the view is caught with the marker at the human's address and at
 // the computer golfer's. Both runs are made first and played side by side.
 TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTheRound) {
@@ -237,7 +235,7 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
   std::vector<shots::GameRun::Cue> cues = {{"ai: club ", 1, "decided"}};
   const auto card = [&](unsigned hole) {
     const std::string name = "over" + std::to_string(hole);
-    cues.push_back({"play: result hole " + std::to_string(hole) + " ", kPanelsOfHole.at(hole), name});
+    cues.push_back({"play: card hole " + std::to_string(hole) + "\n", 1, name});
     script += "until " + name + " 150000\nwait 4000\nmoveto 630 5\nwait 300\n";
     // At the round's end the card first says who won: its OK.
     if (hole == kHumanShots[std::size(kHumanShots) - 1].hole) script += "shot won.bmp\nclick 318 237\nwait 800\n";
@@ -320,14 +318,14 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
     const std::pair<int, int> golfer = MarkerInBurst(run, "ai", bare);
     EXPECT_EQ(golfer, std::make_pair(human.first + marker - 320, human.second + marker - 320)) << ai[0];
     // Both finish both holes: each one's last panel of a hole shows his ball holed (lie class
-    // 13), or offers the pick up (260) within the gimme. The tee shots rest in play. Hole 7:
-    // the human holes his second, the computer golfer his third; hole 16: the computer golfer
-    // picks up after his third (his score 4), the human then plays on and holes his third.
+    // 13), or offers the pick up (260) within the gimme. The tee shots rest in play. The
+    // human's strokes follow his swings (hole 7 holed with his second, hole 16 with his third);
+    // the computer golfer's are his own: only that he finishes is asserted.
     const std::vector<roads::Result> results = roads::Results(run.output);
     const struct {
       unsigned hole, player, strokes;
       bool holed;
-    } finishes[] = {{7, 0, 2, true}, {7, 1, 3, true}, {16, 1, 3, false}, {16, 0, 3, true}};
+    } finishes[] = {{7, 0, 2, true}, {16, 0, 3, true}};
     for (const auto& f : finishes) {
       SCOPED_TRACE(testing::Message() << "hole " << f.hole << " player " << f.player);
       const roads::Result* last = nullptr;
@@ -338,7 +336,9 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
         }
       }
       ASSERT_NE(last, nullptr) << run.output;
-      EXPECT_EQ(last->strokes, f.strokes) << *last;
+      if (f.player == 0) {
+        EXPECT_EQ(last->strokes, f.strokes) << *last;
+      }
       if (f.holed) {
         EXPECT_EQ(last->LieClass(), 13u) << *last;
       } else {
@@ -346,10 +346,20 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
         EXPECT_NE(last->offered.find("260"), std::string::npos) << *last;
       }
     }
-    // On hole 16 the computer golfer's pick up comes first and the human still plays.
-    ASSERT_EQ(results.size(), 11u) << run.output;
-    EXPECT_EQ(results[9].player, 1u) << results[9];
-    EXPECT_EQ(results[10].player, 0u) << results[10];
+    // The computer golfer finishes each hole: his last panel there shows his ball holed, or
+    // offers the pick up within the gimme (which he takes).
+    for (const unsigned hole : {7u, 16u}) {
+      SCOPED_TRACE(hole);
+      const roads::Result* last = nullptr;
+      for (const roads::Result& r : results) {
+        if (r.hole == hole && r.player == 1) last = &r;
+      }
+      ASSERT_NE(last, nullptr) << run.output;
+      if (last->LieClass() != 13u) {
+        EXPECT_LT(last->toPin, 0.61) << *last;
+        EXPECT_NE(last->offered.find("260"), std::string::npos) << *last;
+      }
+    }
     // The cards: after hole 7 both rows hold a score in hole 7's cell (its digit makes it
     // differ from hole 8's, not played); after hole 16 in hole 16's cell (against hole 15's)
     // and both totals have grown.

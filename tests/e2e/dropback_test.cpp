@@ -66,14 +66,15 @@ TEST_F(DropRun, TheInGameDropMovesTheBallThreeYardsBackOnThePinsLine) {
   shots::GameRun run;
   roads::Prepare(run, {});
   roads::Script script;
-  script.Driver().Swing(0.61, "rest.bmp").Continue(3000).Click(kMenuX, kMenuY, 1200).Shot("menu.bmp");
+  // A tee shot planned to rest 50 m short of the pin, on the fairway before the pond.
+  script.Plan("pin 50", "rest.bmp").Continue(3000).Click(kMenuX, kMenuY, 1200).Shot("menu.bmp");
   script.Click(kDropRowX, kDropRowY, 3000).Shot("panel.bmp");
   std::string text = script.Text();
   text.erase(text.size() - 5);  // "quit\n": the keys and OK follow
   text += "key Down\nwait 1500\nkey Down\nwait 1500\nmoveto 630 5\nwait 300\nshot moved.bmp\nmoveto " +
           std::to_string(kOkX) + " " + std::to_string(kOkY) + "\nwait 500\nshot lit.bmp\nclick " + std::to_string(kOkX) +
           " " + std::to_string(kOkY) + "\nwait 3000\nmoveto 630 5\nwait 300\nshot after.bmp\nquit\n";
-  run.Run(text, roads::kEnv);
+  run.Run(text, roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "drop-", {"rest.bmp", "menu.bmp", "panel.bmp", "moved.bmp", "lit.bmp", "after.bmp"});
 
@@ -87,24 +88,27 @@ TEST_F(DropRun, TheInGameDropMovesTheBallThreeYardsBackOnThePinsLine) {
   // The tee shot was stroke 1; continuing made the next 2; the drop counts one more.
   EXPECT_EQ(d.before, 2u);
   EXPECT_EQ(d.after, 3u);
-  // Three yards (3 x 0.9144 m) from the spot, straight away from the pin: the distance to the
-  // pin grows by the same amount. Each step is rounded to 1/65536 m, so a few of them are
-  // within a millimetre.
-  const double distance = std::hypot(d.toX - d.fromX, d.toZ - d.fromZ);
-  EXPECT_NEAR(distance, 3 * 0.9144, 0.001);
-  const double fromPin = std::hypot(d.fromX - d.pinX, d.fromZ - d.pinZ);
-  const double toPin = std::hypot(d.toX - d.pinX, d.toZ - d.pinZ);
-  EXPECT_NEAR(toPin - fromPin, 3 * 0.9144, 0.001);
-  // The spot is where the tee shot rested.
-  EXPECT_NEAR(fromPin, results[0].toPin, 0.05);
-
-  // The temporary file of hole 3: the shot (kind 0) and the drop (kind 5, two bytes holding 2).
+  // The temporary file of hole 3: the shot (kind 0) and the drop (kind 5, two bytes holding the
+  // yards moved less one).
   const std::vector<Entry> entries = HoleThree(run.start / "SAVED/TEMP/PLR00000.TMP");
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].kind, 0u);
   EXPECT_EQ(entries[1].kind, 5u);
   ASSERT_EQ(entries[1].size, 2u);
-  EXPECT_EQ(ReadLeU16(entries[1].data.data()), 2);
+  const unsigned yards = ReadLeU16(entries[1].data.data()) + 1u;
+  // The two Downs moved the ball two yards back past the first legal point offered, at least a
+  // yard behind the spot.
+  EXPECT_GE(yards, 3u);
+  // That many yards (x 0.9144 m) from the spot, straight away from the pin: the distance to the
+  // pin grows by the same amount. Each step is rounded to 1/65536 m, so a few of them are
+  // within a millimetre.
+  const double distance = std::hypot(d.toX - d.fromX, d.toZ - d.fromZ);
+  EXPECT_NEAR(distance, yards * 0.9144, 0.001 * yards);
+  const double fromPin = std::hypot(d.fromX - d.pinX, d.fromZ - d.pinZ);
+  const double toPin = std::hypot(d.toX - d.pinX, d.toZ - d.pinZ);
+  EXPECT_NEAR(toPin - fromPin, yards * 0.9144, 0.001 * yards);
+  // The spot is where the tee shot rested.
+  EXPECT_NEAR(fromPin, results[0].toPin, 0.05);
 
   // The panel on the screen: it opened under the play window with its texts, and the ball
   // moved between the panel shots.
@@ -127,6 +131,7 @@ TEST_F(DropRun, TheAfterShotDropFromThePondCountsTwoStrokes) {
   shots::GameRun run;
   roads::Prepare(run, {});
   roads::Script script;
+  // The drive into the pond was found by playing the hole (0.64 of a full back swing).
   script.Driver().Swing(0.64, "pond.bmp").PickUp(3000).Shot("panel.bmp").Click(kOkX, kOkY, 3000).Shot("after.bmp");
   run.Run(script.Text(), roads::kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -49,6 +49,7 @@ void Play(bool cut, Flight* out) {
 class FlightViewsRun : public shots::ReaderTest {};
 
 TEST_F(FlightViewsRun, TheLandingCutShowsTheBallComingDownInAnotherPhotograph) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   // The two programs run in folders of their own, at the same time.
   Flight with, without;
   std::thread other([&without] { Play(false, &without); });

@@ -1,14 +1,15 @@
 // The play of a hole through the whole program: the main menu's quick start on a set-up of one
-// human player on one short hole of the demo course without wind; each shot a click on the
-// swing button and a scripted swing. The shot flies (the golfer in his follow-through, the
-// ball's trace over the photograph), comes to rest and opens the after-shot panel; continue
-// goes on from where the ball lies, until the ball is in the hole and the hole ends on the
-// score card. The same script gives the same strokes and resting places on every run.
+// human player on one short hole of the demo course without wind. The shots are the test
+// build's script verbs: the tee shot and the pitch are the computer golfers' planner's towards a
+// point short of the pin, the putt is the planner's at the hole; the pitch is played from a ball
+// placed 50 m from the pin. Each shot flies (the golfer in his follow-through, the ball's trace
+// over the photograph), comes to rest and opens the after-shot panel; continue goes on from
+// where the ball lies, until the ball is in the hole and the hole ends on the score card. Each
+// rest is checked against where it was aimed, with room for a change of the physics: the
+// planner flies the game's own flight. Two runs give the same strokes and resting places.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -16,128 +17,130 @@
 
 #include "screenshot.h"
 #include "shotroads.h"
-#include "support/swingscript.h"
+
+#ifdef TEEMARK_TEST_BUILD
 
 namespace {
 
-// The quick start's set-up as the game writes it (a plain text is read as well as an
-// enciphered one): course 3, stroke play, no mulligans or gimmes, hole 3 (a par 3) alone, no
-// wind, player file 1, a human.
-std::string QuickStartFile(int hole) {
-  return "Quickstart Version=1.02\r\nCourseID=3\r\nMatchVersion=2.02\r\nMatchType=0\r\nTees=1\r\n"
-         "Mulligans=0\r\nGimmies=0\r\nHole Selection=0\r\nRandomise Holes=0\r\nNumber Of Holes=1\r\n"
-         "Wind Speed=0\r\nWind Variability=0\r\nWeather Dryness=66\r\nUse Handicaps=0\r\n"
-         "Play For Handicaps=0\r\nPlayable Holes=" + std::to_string(hole) + "\r\nNumber Of Players=1\r\n"
-         "PlayerFileNr=00000001\r\nPlayerType=002\n";
-}
-
-const std::map<std::string, std::string>& kEnv = shots::kGameEnv;
-
-// A start folder with the demo course, player file 1 (made by the main menu's reset box, which
-// a first run answers) and the quick start's set-up.
-void PrepareQuickStart(shots::GameRun& run) {
-  shots::LinkCourseData(run);
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
-  run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  testsupport::WriteFile(run.start / "QCKSTART.SET", QuickStartFile(3));
-  // The flight stays over the photograph it was struck from.
-  roads::WriteFlightViewOptions(run, 0);
-}
-
-// Pixels that differ between two pictures inside a rectangle.
 // The after-shot panel's place on the screen (its top strip from y 84).
 constexpr int kPanelX0 = 205, kPanelY0 = 84, kPanelX1 = 435, kPanelY1 = 365;
 
 class HolePlayRun : public shots::ReaderTest {};
 
-// The swings of the hole, found by playing it: the drive over the green into the rough 18.4 m
-// past the pin, a wedge back onto the green 9.5 m from it (0.64 to 0.92 all rest on the green),
-// a long putt to 1.1 m (0.88 to 1.0 leave 2.2 to 0.1 m) and the short one in (0.35 to 0.55
-// hole).
-const testsupport::SwingScriptSpec kSwings[] = {roads::DriveOverTheGreen(), {.length = 0.76}, {.length = 0.94},
-                                                {.length = 0.45}};
-constexpr int kShots = 4;
-
-// The script waits on each panel until it opens (cued by its result line).
-std::vector<shots::GameRun::Cue> HoleCues() {
-  std::vector<shots::GameRun::Cue> cues;
-  for (size_t i = 0; i < static_cast<size_t>(kShots); ++i) cues.push_back({"play: result ", i + 1, "panel" + std::to_string(i)});
-  return cues;
+void PrepareHole(shots::GameRun& run) {
+  roads::Prepare(run, roads::SetUp{});
+  // The flight stays over the photograph it was struck from.
+  roads::WriteFlightViewOptions(run, 0);
 }
 
-// Quick start; the hole's preview opens the hole and Esc ends it. Before each panel's
-// screenshot the pointer goes to the corner: where the swing's last moves left it depends on
-// how fast the machine read them. With `pictures` the tee, the first two shots in flight, each
-// panel and the card are kept; the other run only reads the results.
-std::string HoleScript(bool pictures) {
-  std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n";
-  // The road's swings were found with the driver; the tee hands the player an iron.
-  script += roads::kDriverFromTheBag + "moveto 630 5\nwait 300\n";
-  if (pictures) script += "shot tee.bmp\n";
-  for (int i = 0; i < kShots; ++i) {
-    const std::string n = std::to_string(i);
-    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(kSwings[i]);
-    if (pictures && i < 2) script += "wait 1000\nshot flight" + n + ".bmp\n";
-    script += "until panel" + n + " 60000\nwait 500\nmoveto 630 5\nwait 300\n";
-    if (pictures) script += "shot panel" + n + ".bmp\n";
-    script += "click 306 344\nwait 1500\nmoveto 630 5\nwait 300\n";
+// With `pictures` the tee, the first two shots in flight, each panel and the card are kept; the
+// other run only reads the results.
+roads::Script HoleScript(bool pictures) {
+  roads::Script s;
+  const auto name = [pictures](const std::string& n) { return pictures ? n : std::string(); };
+  s.Until("play: ready ", 1);
+  if (pictures) s.Shot("tee.bmp");
+  // The tee shot towards a point 4 m short of the pin: it rests on the green, not in the hole.
+  if (pictures) {
+    s.PlanInFlight("pin 4", "flight0.bmp", "panel0.bmp");
+  } else {
+    s.Plan("pin 4");
   }
-  return script + (pictures ? "wait 1000\nshot card.bmp\n" : "") + "quit\n";
+  s.Continue(1500);
+  // A ball 50 m short of the pin, before the pond, pitched over it to 3 m short of the pin.
+  s.Place("pin 50");
+  if (pictures) {
+    s.PlanInFlight("pin 3", "flight1.bmp", "panel1.bmp");
+  } else {
+    s.Plan("pin 3");
+  }
+  s.Continue(1500);
+  // The planner's putt at the hole drops.
+  s.Plan("", name("panel2.bmp"));
+  s.Continue(1500);
+  if (pictures) s.Wait(1000).Shot("card.bmp");
+  return s;
 }
 
 // The two runs are independent programs in folders of their own: they play at the same time.
 TEST_F(HolePlayRun, AHolePlaysFromTheFirstTeeShotByShotToTheScoreCardAndRepeats) {
   shots::GameRun runs[2];
-  std::thread other([&runs] {
-    PrepareQuickStart(runs[1]);
-    runs[1].Run(HoleScript(false), kEnv, {"-wireplay"}, std::chrono::seconds(150), HoleCues());
+  const roads::Script scripts[2] = {HoleScript(true), HoleScript(false)};
+  std::thread other([&runs, &scripts] {
+    PrepareHole(runs[1]);
+    runs[1].Run(scripts[1].Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(200), scripts[1].Cues());
   });
-  PrepareQuickStart(runs[0]);
-  runs[0].Run(HoleScript(true), kEnv, {"-wireplay"}, std::chrono::seconds(150), HoleCues());
+  PrepareHole(runs[0]);
+  runs[0].Run(scripts[0].Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(200), scripts[0].Cues());
   other.join();
   for (const shots::GameRun& run : runs) ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::GameRun& run = runs[0];
-  roads::Keep(run, "hole-", {"tee.bmp", "flight0.bmp", "panel0.bmp", "panel3.bmp", "card.bmp"});
+  roads::Keep(run, "hole-", {"tee.bmp", "flight0.bmp", "panel0.bmp", "flight1.bmp", "panel2.bmp", "card.bmp"});
   const shots::Screenshot tee = run.Shot("tee.bmp");
   const shots::Screenshot flight = run.Shot("flight0.bmp");
   ASSERT_TRUE(tee.Valid() && flight.Valid());
   // The tee shot in flight: the golfer has swung through and the ball's trace crosses the
-  // sky; the panel is not open yet.
-  EXPECT_GT(Differ(tee, flight, 0, 60, 640, 420), 500);
-  EXPECT_LT(Differ(tee, flight, kPanelX0 + 20, kPanelY0 + 20, kPanelX1 - 20, kPanelY0 + 60), 400);
-  for (int i = 0; i < kShots; ++i) {
+  // sky; the panel is not open yet: none of its box fill (the interface palette's entry 1,
+  // {14, 18, 24}) in its place, of which the open panel shows thousands of pixels.
+  EXPECT_GT(shots::Differ(tee, flight, 0, 60, 640, 420), 500);
+  const shots::Bgr boxFill = shots::FromColour(24, 18, 14, true);
+  EXPECT_LT(roads::Count(flight, boxFill, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 200);
+  EXPECT_GT(roads::Count(run.Shot("panel0.bmp"), boxFill, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 2000);
+  for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const shots::Screenshot panel = run.Shot("panel" + std::to_string(i) + ".bmp");
     ASSERT_TRUE(panel.Valid());
     // At rest the panel stands over the view.
-    EXPECT_GT(Differ(tee, panel, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 30000);
+    EXPECT_GT(shots::Differ(tee, panel, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 30000);
   }
-  // The next shots start from where the ball lay: their flights begin in other views.
+  // The pitch starts from where the ball was placed: its flight begins in another view.
   const shots::Screenshot second = run.Shot("flight1.bmp");
   ASSERT_TRUE(second.Valid());
-  EXPECT_GT(Differ(tee, second, 0, 60, 640, 420), 50000);
+  EXPECT_GT(shots::Differ(tee, second, 0, 60, 640, 420), 50000);
   // The card stands over the play screen once the ball is in.
   const shots::Screenshot card = run.Shot("card.bmp");
   ASSERT_TRUE(card.Valid());
-  EXPECT_GT(Differ(run.Shot("panel3.bmp"), card, 0, 0, 640, 480), 150000);
+  EXPECT_GT(shots::Differ(run.Shot("panel2.bmp"), card, 0, 0, 640, 480), 150000);
 
-  // Shot by shot, the stroke counter counts on from 1 and the ball ends in the hole with the
-  // fourth; the same strokes and resting places on both runs.
   const std::vector<roads::Result> results[2] = {roads::Results(runs[0].output), roads::Results(runs[1].output)};
-  ASSERT_EQ(results[0].size(), static_cast<size_t>(kShots)) << runs[0].output;
-  ASSERT_EQ(results[1].size(), static_cast<size_t>(kShots)) << runs[1].output;
-  for (int i = 0; i < kShots; ++i) {
-    SCOPED_TRACE(i);
-    const roads::Result& a = results[0][i];
-    const roads::Result& b = results[1][i];
-    EXPECT_EQ(a.strokes, static_cast<unsigned>(i + 1)) << a;
-    EXPECT_TRUE(a.InPlay()) << a;
-    EXPECT_EQ(a.LieClass() == 13, i + 1 == kShots) << a;
-    EXPECT_EQ(a.strokes, b.strokes);
-    EXPECT_EQ(a.lie, b.lie);
-    EXPECT_DOUBLE_EQ(a.toPin, b.toPin);
+  const std::vector<roads::Placed> placed[2] = {roads::Placements(runs[0].output), roads::Placements(runs[1].output)};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(results[k].size(), 3u) << runs[k].output;
+    ASSERT_EQ(placed[k].size(), 1u) << runs[k].output;
+    const std::vector<roads::Result>& r = results[k];
+    // The stroke counter counts on from 1; placing the ball is no stroke.
+    for (unsigned i = 0; i < 3; ++i) {
+      EXPECT_EQ(r[i].strokes, i + 1) << r[i];
+      EXPECT_TRUE(r[i].InPlay()) << r[i];
+      EXPECT_EQ(r[i].hole, 3u) << r[i];
+    }
+    // The tee shot aimed 4 m short of the pin rests on the green (surface 1), nearer than 12 m;
+    // its panel offers retake (256), save shot (254) and continue (262), and no pick up (no
+    // gimme), no mulligan, no drop or replay (the ball is in play).
+    EXPECT_EQ(roads::Surface(r[0].lie), 1u) << r[0];
+    EXPECT_LT(r[0].toPin, 12.0) << r[0];
+    EXPECT_NE(r[0].LieClass(), 13u) << r[0];
+    EXPECT_EQ(r[0].offered, "256 254 262") << r[0];
+    // The ball placed 50 m from the pin (along the ground; the distance to the pin is measured
+    // through the air, a little more on a slope) rests in play where it was put.
+    EXPECT_NEAR(placed[k][0].toPin, 50.0, 1.0);
+    EXPECT_NE(placed[k][0].lie & 0x8000u, 0u);
+    // The pitch aimed 3 m short: on the green, nearer than the 50 m it was played from.
+    EXPECT_EQ(roads::Surface(r[1].lie), 1u) << r[1];
+    EXPECT_LT(r[1].toPin, 10.0) << r[1];
+    EXPECT_EQ(r[1].offered, "256 254 262") << r[1];
+    // The putt is holed (lie class 13).
+    EXPECT_EQ(r[2].LieClass(), 13u) << r[2];
   }
+  // The same strokes, lies and resting places on both runs.
+  for (size_t i = 0; i < results[0].size() && i < results[1].size(); ++i) {
+    EXPECT_EQ(results[0][i].lie, results[1][i].lie) << results[0][i] << "\n" << results[1][i];
+    EXPECT_DOUBLE_EQ(results[0][i].toPin, results[1][i].toPin) << results[0][i] << "\n" << results[1][i];
+  }
+  EXPECT_DOUBLE_EQ(placed[0][0].toPin, placed[1][0].toPin);
 }
 
 }  // namespace
+
+#endif  // TEEMARK_TEST_BUILD

@@ -132,6 +132,7 @@ int TextPixels(const shots::Screenshot& s, int x0, int y0, int x1, int y1) {
 // that follows, up to the player's own swing step; Esc presses the lesson's end button, which
 // brings the main menu back, and "lesson.txt" is gone.
 TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   const shots::Screenshot mainMenu = MainMenu();
   shots::GameRun run;
   LinkLessonData(run);
@@ -187,6 +188,7 @@ namespace {
 // buttons take clicks, "lesson: step KIND NAME" as each step runs, "lesson: feedback KEY" as
 // a comment is given.
 TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   const shots::Screenshot mainMenu = MainMenu();
   shots::GameRun run;
   LinkLessonData(run);

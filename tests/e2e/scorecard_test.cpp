@@ -62,6 +62,7 @@ TEST_F(ScoreCardScreen, GroupPageStandingsAndBack) {
 class ScoreCardEndOfGame : public shots::ReaderTest {};
 
 TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMainMenu) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   const std::map<std::string, std::string> env = shots::kGameEnv;
   shots::GameRun run;
   shots::LinkCourseData(run);
@@ -72,26 +73,30 @@ TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMain
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // One player (file 1, a human) on hole 3, a par 3.
   testsupport::WriteFile(run.start / "QCKSTART.SET", shots::QuickStartSet({3}, {{1, 2}}));
-  // Quick start; Esc ends the hole's preview. Four swings hole out (a drive, a wedge and two
-  // putts, found by playing the hole); each shot's panel is closed by its continue.
-  std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" + roads::kDriverFromTheBag +
+  // Quick start; Esc ends the hole's preview. Four planned shots hole out, a bogey by design:
+  // the tee shot to 8 m short of the pin, putts to 1 m and 0.3 m short, and the last at the hole
+  // (the test build's "plan" verb); each shot's panel is closed by its continue.
+  std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n"
                        "moveto 630 5\nwait 500\nshot tee.bmp\n";
-  // The script waits on each panel until it opens (cued by its result line). The drive rests in
-  // the rough past the pin, the wedge on the green 9.5 m from it, the first putt 1.1 m short.
+  // The script waits on each panel until it opens (cued by its result line).
   std::vector<shots::GameRun::Cue> cues;
-  const testsupport::SwingScriptSpec swings[] = {roads::DriveOverTheGreen(), {.length = 0.76}, {.length = 0.94},
-                                                 {.length = 0.45}};
-  for (const testsupport::SwingScriptSpec& spec : swings) {
+  for (const char* target : {"plan pin 8", "plan pin 1", "plan pin 0.3", "plan"}) {
     cues.push_back({"play: result ", cues.size() + 1, "panel" + std::to_string(cues.size() + 1)});
-    script += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "until " + cues.back().file +
-              " 60000\nwait 500\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";
+    script += std::string(target) + "\nuntil " + cues.back().file +
+              " 90000\nwait 500\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";
   }
   // The card's group page; continue (the tab at the bottom right) turns to the standings, as
   // the round is over; continue again ends the game.
   script += "wait 1000\nshot group.bmp\nclick 576 470\nwait 1500\nmoveto 630 5\nwait 300\nshot standings.bmp\n"
             "click 576 470\nwait 4000\nmoveto 630 5\nwait 500\nshot menu.bmp\nquit\n";
-  run.Run(script, env, {"-wireplay"}, std::chrono::seconds(200), cues);
+  run.Run(script, env, {"-wireplay"}, std::chrono::seconds(240), cues);
   ASSERT_EQ(run.exitCode, 0) << run.output;
+  // Four shots, the last holed: a score of 4.
+  const std::vector<roads::Result> results = roads::Results(run.output);
+  ASSERT_EQ(results.size(), 4u) << run.output;
+  EXPECT_EQ(results[3].strokes, 4u) << results[3];
+  EXPECT_EQ(results[3].LieClass(), 13u) << results[3];
+  for (int i = 0; i < 3; ++i) EXPECT_NE(results[i].LieClass(), 13u) << results[i];
   const shots::Screenshot menu0 = run.Shot("menu0.bmp");
   const shots::Screenshot tee = run.Shot("tee.bmp");
   const shots::Screenshot group = run.Shot("group.bmp");

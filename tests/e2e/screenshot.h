@@ -24,6 +24,14 @@
 #include "startfolder.h"
 #include "support/process.h"
 
+// A road that reads what only the test build prints (or uses its script verbs or test screens)
+// skips itself in other builds.
+#ifdef TEEMARK_TEST_BUILD
+#define TEEMARK_SKIP_WITHOUT_TEST_BUILD() static_cast<void>(0)
+#else
+#define TEEMARK_SKIP_WITHOUT_TEST_BUILD() GTEST_SKIP() << "needs the test build (TEEMARK_TEST_BUILD)"
+#endif
+
 namespace shots {
 
 inline uint32_t U32At(const std::string& bytes, size_t at) {

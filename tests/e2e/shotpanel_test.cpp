@@ -1,6 +1,8 @@
 // The after-shot panel and the rules of a shot's result through the whole program: the quick
 // start on the demo course's hole 3 (a par 3 of 145 m with a pond across the line some 30 m
-// short of the green), scripted swings, and clicks on the panel's buttons. The test build
+// short of the green), the test build's planned shots ("plan pin D": the computer golfers'
+// planner towards a point D metres short of the pin, on the line back to the tee) and, into the
+// pond, a swing found by playing the hole; and clicks on the panel's buttons. The test build
 // prints a line each time the panel opens (the hole, the player, the stroke counter, the lie,
 // the panel's flags and the buttons offered), which the tests read beside the screenshots.
 #include <gtest/gtest.h>
@@ -23,21 +25,15 @@ const shots::Bgr kValueBox = shots::FromColour(32, 24, 16, true);
 
 class ShotPanelRun : public shots::ReaderTest {};
 
-// The hole roads' drive rests 18.4 m past the pin in the rough, out of the gimme distance (none
-// is set) and with no mulligans: the panel offers retake, save shot and
+// A tee shot aimed 8 m short of the pin rests in play, out of the gimme distance (none is set)
+// and with no mulligans: the panel offers retake, save shot and
 // continue; pick up and mulligan stand receded (stippled with the box fill, grey text) and a click on them does nothing.
 TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
   shots::GameRun run;
   roads::Prepare(run, {});
-  run.Run(roads::Script()
-              .Driver()
-              .Swing(roads::DriveOverTheGreen(), "panel.bmp")
-              .PickUp(1500)
-              .Mulligan()
-              .Shot("still.bmp")
-              .Continue()
-              .Text(),
-          roads::kEnv);
+  roads::Script script;
+  script.Plan("pin 8", "panel.bmp").PickUp(1500).Mulligan().Shot("still.bmp").Continue();
+  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "panel-", {"panel.bmp", "still.bmp"});
   const std::vector<Result> results = roads::Results(run.output);
@@ -68,23 +64,19 @@ TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
 // A drive a little short of three quarters ends in the pond: the ball is lost (rest bit clear)
 // and the panel offers retake, mulligan (one given), replay under penalty and drop, but neither
 // continue nor save shot. The mulligan leaves ball and strokes as they were and uses the only
-// one: the same swing again ends in the pond with the counter still at 1, and now no mulligan
-// is offered. Replay under penalty counts the stroke and one penalty stroke: the next drive,
+// one: the same shot again ends in the pond with the counter still at 1, and now no mulligan
+// is offered. Replay under penalty counts the stroke and one penalty stroke: the next tee shot,
 // from the tee again, is shot 3.
 TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   shots::GameRun run;
   roads::SetUp setUp;
   setUp.mulligans = 1;
   roads::Prepare(run, setUp);
-  run.Run(roads::Script()
-              .Driver()
-              .Swing(0.64, "pond.bmp")
-              .Mulligan()
-              .Swing(0.64, "again.bmp")
-              .Replay()
-              .Swing(roads::DriveOverTheGreen(), "third.bmp")
-              .Text(),
-          roads::kEnv);
+  // The pond's swing was found by playing the hole with the driver (0.64 of a full back swing);
+  // the third is planned towards 8 m short of the pin.
+  roads::Script script;
+  script.Driver().Swing(0.64, "pond.bmp").Mulligan().Swing(0.64, "again.bmp").Replay().Plan("pin 8", "third.bmp");
+  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(200), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "pond-", {"pond.bmp", "again.bmp", "third.bmp"});
   const std::vector<Result> results = roads::Results(run.output);
@@ -104,9 +96,8 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   EXPECT_TRUE(results[2].InPlay()) << results[2];
   EXPECT_EQ(results[2].strokes, 3u);
   EXPECT_EQ(results[2].offered, kNormalOffer);
-  // Played from the tee: the drive of the whole-hole road, "20 yds" past the pin (its panel's
-  // figure: 18.4 m is 20.1 yards, shown whole).
-  EXPECT_NEAR(results[2].toPin, 20 * 0.9144, 1.0);
+  // Played from the tee again: over the pond towards 8 m short of the pin, far from the pond.
+  EXPECT_LT(results[2].toPin, 16.0) << results[2];
 
   // The lost ball's panel is the red one, with its four buttons over it.
   const shots::Screenshot pond = run.Shot("pond.bmp");

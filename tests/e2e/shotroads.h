@@ -156,6 +156,28 @@ class Script {
     return *this;
   }
   const std::vector<shots::GameRun::Cue>& Cues() const { return cues_; }
+  // The test build's script verbs (docs/design.md, "Input script"): the game carries each out
+  // once the player stands at his address. A shot ("plan", "strike") opens a panel: the script
+  // waits for it as SwingToPanel does, then a screenshot unless `shot` is empty.
+  Script& Plan(const std::string& target = "", const std::string& shot = "", int ms = 90000) {
+    return VerbShot(target.empty() ? "plan" : "plan " + target, shot, ms);
+  }
+  // The same, with a screenshot `flight` 5 s after the verb, while the ball flies.
+  Script& PlanInFlight(const std::string& target, const std::string& flight, const std::string& shot) {
+    return VerbShot((target.empty() ? "plan" : "plan " + target) + "\nwait 5000\nshot " + flight, shot, 90000);
+  }
+  Script& Strike(double power, double bearing, double curve, const std::string& shot = "", int ms = 90000) {
+    std::ostringstream line;
+    line << "strike " << power << " " << bearing << " " << curve;
+    return VerbShot(line.str(), shot, ms);
+  }
+  // The current player's ball put at rest ("place X Z" or "place pin D [DEG]"); the script
+  // waits until the game has placed it and he stands at his address again.
+  Script& Place(const std::string& where, int ms = 30000) {
+    text_ += "place " + where + "\n";
+    Until("play: placed ", ++places_, ms);
+    return *this;
+  }
   // Waits until `text` has appeared `count` times in the program's output (at most `ms`), e.g.
   // the "play: ready" line of an address.
   Script& Until(const std::string& text, size_t count, int ms = 30000) {
@@ -195,8 +217,18 @@ class Script {
   std::string Text() const { return text_ + "quit\n"; }
 
  private:
+  Script& VerbShot(const std::string& line, const std::string& shot, int ms) {
+    ++panels_;
+    const std::string cue = "panel" + std::to_string(panels_);
+    cues_.push_back({"play: result ", panels_, cue});
+    text_ += line + "\nuntil " + cue + " " + std::to_string(ms) + "\nwait 500\n";
+    if (!shot.empty()) text_ += "moveto 630 5\nwait 300\nshot " + shot + "\n";
+    return *this;
+  }
+
   std::string text_;
   size_t panels_ = 0;
+  size_t places_ = 0;
   size_t untils_ = 0;
   std::vector<shots::GameRun::Cue> cues_;
 };
@@ -230,6 +262,29 @@ inline std::vector<Result> Results(const std::string& output) {
   }
   return results;
 }
+
+// One "play: placed" line: where a script's "place" put the ball and what it lies in.
+struct Placed {
+  unsigned hole = 0, player = 0, lie = 0;
+  double x = 0, z = 0, toPin = 0;
+  unsigned LieClass() const { return (lie >> 8) & 0x7F; }
+};
+
+inline std::vector<Placed> Placements(const std::string& output) {
+  std::vector<Placed> placed;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    Placed p;
+    if (std::sscanf(line.c_str(), "play: placed hole %u player %u at %lf %lf lie %x topin %lf", &p.hole, &p.player, &p.x,
+                    &p.z, &p.lie, &p.toPin) == 6) {
+      placed.push_back(p);
+    }
+  }
+  return placed;
+}
+
+// The lie's surface byte: 1 the green.
+inline unsigned Surface(unsigned lie) { return lie & 0xFF; }
 
 inline std::ostream& operator<<(std::ostream& out, const Result& r) {
   return out << "hole " << r.hole << " player " << r.player << " strokes " << r.strokes << " lie " << std::hex

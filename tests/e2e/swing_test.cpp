@@ -5,11 +5,14 @@
 // the back swing and at the finish.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "screenshot.h"
 #include "support/swingscript.h"
@@ -121,6 +124,36 @@ TEST_F(SwingScreen, AScriptedSwingRepeatsExactlyAndItsReplayLandsTheSame) {
                            "follow_amplitude", "seed", "V", "slice", "fade", "direction", "timing", "rest_x",
                            "rest_y", "rest_z", "lie"}) {
     EXPECT_EQ(a.at(name), r.at(name)) << name;
+  }
+}
+
+// The mouse swing as a person makes it, over a range of lengths from a firm three quarters to
+// a full swing: each one launches the ball (result 0), which leaves the tee, rests in play (the
+// lie's rest bit) and has gone more than 100 m with the driver the first tee hands a new
+// player. What holds for every length, not where one of them rests: a change of the flight
+// or the ground moves the rests, not these facts.
+TEST_F(SwingScreen, EveryMouseSwingOfARangeOfLengthsSendsTheBallDownTheHoleInPlay) {
+  const double lengths[] = {0.75, 0.85, 0.95, 1.05};
+  shots::GameRun runs[std::size(lengths)];
+  std::vector<std::thread> players;
+  for (size_t i = 0; i < std::size(lengths); ++i) {
+    Link(runs[i]);
+    SwingScriptSpec spec;
+    spec.length = lengths[i];
+    players.emplace_back([&runs, i, spec] { runs[i].Run(Script(spec), Env("swing")); });
+  }
+  for (std::thread& t : players) t.join();
+  for (size_t i = 0; i < std::size(lengths); ++i) {
+    SCOPED_TRACE(lengths[i]);
+    ASSERT_EQ(runs[i].exitCode, 0) << runs[i].output;
+    const auto a = Lines(runs[i].output);
+    ASSERT_EQ(a.count("result"), 1u) << runs[i].output;
+    EXPECT_EQ(a.at("result"), "0");
+    ASSERT_EQ(a.count("start_x"), 1u) << runs[i].output;
+    const double flown = std::hypot(std::stod(a.at("rest_x")) - std::stod(a.at("start_x")),
+                                    std::stod(a.at("rest_z")) - std::stod(a.at("start_z")));
+    EXPECT_GT(flown, 100.0) << runs[i].output;
+    EXPECT_NE(std::stoul(a.at("lie"), nullptr, 16) & 0x8000u, 0u) << a.at("lie");
   }
 }
 

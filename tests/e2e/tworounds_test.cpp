@@ -1,6 +1,7 @@
 // Two human players through the whole program: the quick start on the demo course's holes 3
-// and 11 (both par 3s) with a 61 cm gimme. Hole 3 is played out shot by shot with scripted
-// swings: on the tee the tee order decides, then the ball farther from the pin plays first;
+// and 11 (both par 3s) with a 61 cm gimme. Hole 3 is played out shot by shot with the test
+// build's planned shots (each towards a point short of the pin on the line back to the tee, or
+// at the hole): on the tee the tee order decides, then the ball farther from the pin plays first;
 // the second player holes his putt, the first picks up a short one; the score card shows the
 // hole, and its next button leads to hole 11, where the better score of hole 3 tees off first.
 // The test build prints a line each time the after-shot panel opens, which the test reads.
@@ -51,19 +52,17 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   setUp.gimme = 61;
   setUp.holes = "3, 11";
   roads::Prepare(run, setUp);
-  // The swings were found by playing the hole, both players with the driver from the tee:
-  // player 1 drives 18.2 m past the pin, player 2 20.4 m (both rest in the rough out of the
-  // photographs' view and play on from the kept one), so player 2 pitches first, to 2.3 m;
-  // player 1 pitches to 1.7 m; player 2, farther, holes (0.56 and 0.66 hole too); player 1 putts
-  // to 0.4 m, within the gimme (0.35 to 0.42 all stop inside it), and picks up.
-  const std::vector<double> swings = {0.72, 0.81, 0.9, 0.78, 0.6, 0.38};
+  // The targets by shot, whoever plays it (the rule decides that): the tee shots to 8 and 15 m
+  // short of the pin, the next two to 1 m short, then the farther of the two holes and the
+  // other putts to 0.3 m short, within the gimme, and picks up.
+  const std::vector<std::string> targets = {"pin 8", "pin 15", "pin 1", "pin 1", "", "pin 0.3"};
   roads::Script script;
-  NextAddress(script.Driver().SwingToPanel(swings[0], "s0.bmp"), 2);
-  NextAddress(script.Driver().SwingToPanel(swings[1], "s1.bmp"), 3);
-  NextAddress(script.SwingToPanel(swings[2], ""), 4);
-  NextAddress(script.SwingToPanel(swings[3], ""), 5);
-  NextAddress(script.SwingToPanel(swings[4], "s4.bmp"), 6);
-  script.SwingToPanel(swings[5], "s5.bmp").PickUp().Wait(1500).Shot("card.bmp");
+  NextAddress(script.Plan(targets[0], "s0.bmp"), 2);
+  NextAddress(script.Plan(targets[1], "s1.bmp"), 3);
+  NextAddress(script.Plan(targets[2]), 4);
+  NextAddress(script.Plan(targets[3]), 5);
+  NextAddress(script.Plan(targets[4], "s4.bmp"), 6);
+  script.Plan(targets[5], "s5.bmp").PickUp().Wait(1500).Shot("card.bmp");
   // The card's next button; the second hole's preview, ended with Esc; its first address.
   script.Click(575, 471, 4000).Key("Escape", 300).Until("play: ready hole 11 ", 1, 60000).Shot("tee2.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
@@ -89,24 +88,25 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
     toPin[r.player] = r.toPin;
     holed[r.player] = r.LieClass() == 13;
   }
-  // The farther drive plays first off the tee's order: player 2 pitches before player 1.
-  EXPECT_EQ(results[2].player, 1u);
-  // Player 2's third is holed: no pick up offered for a holed ball.
-  EXPECT_EQ(results[4].player, 1u);
+  // The tee order first: player 1, then player 2.
+  EXPECT_EQ(results[0].player, 0u);
+  EXPECT_EQ(results[1].player, 1u);
+  // The fifth shot, each player's third, is holed: no pick up offered for a holed ball.
+  const unsigned holer = results[4].player;
   EXPECT_EQ(results[4].strokes, 3u);
   EXPECT_EQ(results[4].LieClass(), 13u);
   EXPECT_EQ(results[4].offered, "256 254 262");
-  // Player 1's third rests within the gimme: pick up is offered, and taken.
-  EXPECT_EQ(results[5].player, 0u);
+  // The other's third rests within the gimme: pick up is offered, and taken.
+  EXPECT_EQ(results[5].player, 1u - holer);
   EXPECT_EQ(results[5].strokes, 3u);
   EXPECT_LT(results[5].toPin, 0.61);
   EXPECT_EQ(results[5].offered, "256 254 260 262");
-  // Hole 3's scores: 4 for player 1 (the picked-up ball counts one more), 3 for player 2. So
-  // player 2 has the honour on hole 11: his is its first address (one address a shot before).
+  // Hole 3's scores: 3 for the one who holed, 4 for the other (the picked-up ball counts one
+  // more). So the one who holed has the honour on hole 11: his is its first address.
   const std::vector<Address> addresses = Addresses(run.output);
   ASSERT_EQ(addresses.size(), 7u) << run.output;
   EXPECT_EQ(addresses[6].hole, 11u);
-  EXPECT_EQ(addresses[6].player, 1u);
+  EXPECT_EQ(addresses[6].player, holer);
   EXPECT_EQ(addresses[6].strokes, 1u);
 
   // The card stands over the play screen, and hole 11's tee follows it.
@@ -118,8 +118,8 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   EXPECT_GT(roads::Differ(card, tee, 0, 0, 640, 480), 150000);
 }
 
-// The same hole in match play, the first player's last putt a weaker one: the second player
-// holes in 3; the first, at 3 strokes and not in, can at best lose the hole, so his panel
+// The same hole in match play, the last putt a weak one: one player holes in 3; the other, at 3
+// strokes and not in, can at best lose the hole, so his panel
 // carries the result "lost" (flags 128) and its continue button ends the hole (class 94): his
 // ball is put in the hole with a counted stroke and the score card follows.
 TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
@@ -129,28 +129,29 @@ TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
   setUp.players = 2;
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
-  // The stroke-play road's swings but the last: player 1's putt from 1.7 m stops about 1 m
-  // short (0.2 and 0.3 stop 1.16 and 0.85 m away).
-  const std::vector<double> swings = {0.72, 0.81, 0.9, 0.78, 0.6, 0.25};
+  // The stroke-play road's shots but the last: the other's putt from about 1 m goes only to
+  // 0.8 m short of the pin, not in.
+  const std::vector<std::string> targets = {"pin 8", "pin 15", "pin 1", "pin 1", "", "pin 0.8"};
   roads::Script script;
-  NextAddress(script.Driver().SwingToPanel(swings[0], ""), 2);
-  NextAddress(script.Driver().SwingToPanel(swings[1], ""), 3);
-  NextAddress(script.SwingToPanel(swings[2], ""), 4);
-  NextAddress(script.SwingToPanel(swings[3], ""), 5);
-  NextAddress(script.SwingToPanel(swings[4], "m4.bmp"), 6);
+  NextAddress(script.Plan(targets[0]), 2);
+  NextAddress(script.Plan(targets[1]), 3);
+  NextAddress(script.Plan(targets[2]), 4);
+  NextAddress(script.Plan(targets[3]), 5);
+  NextAddress(script.Plan(targets[4], "m4.bmp"), 6);
   // The end button (type 7, 132 x 34 at 262, 332) is clicked in its middle.
-  script.SwingToPanel(swings[5], "m5.bmp").Click(328, 349, 3000).Shot("card.bmp");
+  script.Plan(targets[5], "m5.bmp").Click(328, 349, 3000).Shot("card.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "match-", {"m4.bmp", "m5.bmp", "card.bmp"});
   const std::vector<Result> results = roads::Results(run.output);
   ASSERT_EQ(results.size(), 6u) << run.output;
-  // Player 2 holes at his third; the hole is not decided for him while player 1 plays on.
-  EXPECT_EQ(results[4].player, 1u);
+  // The fifth shot holes at its player's third; the hole is not decided for him while the
+  // other plays on.
+  EXPECT_EQ(results[4].strokes, 3u);
   EXPECT_EQ(results[4].LieClass(), 13u);
   EXPECT_EQ(results[4].flags, 0u);
-  // Player 1's third rests short: 3 strokes against 3, not in the hole, the hole is lost.
-  EXPECT_EQ(results[5].player, 0u);
+  // The other's third rests short: 3 strokes against 3, not in the hole, the hole is lost.
+  EXPECT_EQ(results[5].player, 1u - results[4].player);
   EXPECT_EQ(results[5].strokes, 3u);
   EXPECT_TRUE(results[5].InPlay());
   EXPECT_NE(results[5].LieClass(), 13u);

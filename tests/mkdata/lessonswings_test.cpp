@@ -16,9 +16,9 @@
 
 #include "core/gamecfg.h"
 #include "core/memory.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "play/shotfiles.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "screens/lesson.h"
 #include "screens/lessonscripts.h"
 #include "support/lessonfolder.h"

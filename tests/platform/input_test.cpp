@@ -695,3 +695,73 @@ TEST_F(InputDevices, AShotWithoutAHookIsReportedNotFatal) {
 }
 
 }  // namespace
+
+// ---- the game's verbs (test build) ----------------------------------------------------------
+
+#ifdef TEEMARK_TEST_BUILD
+
+// What the game's hook was handed, and what it answers: "not now" for the first `busy` calls.
+struct VerbHook {
+  static inline std::vector<std::string> lines;
+  static inline int busy = 0;
+  static int Answer(const char* line) {
+    lines.emplace_back(line);
+    return busy-- > 0 ? in::kGameVerbNotNow : in::kGameVerbDone;
+  }
+};
+
+TEST(InputScriptParser, TheGamesVerbsAreKeptWholeForTheGame) {
+  for (const char* line : {"place 10 -20", "place pin 3", "STRIKE 0.8 -2 0.1", "plan", "plan pin 4 30"}) {
+    SCOPED_TRACE(line);
+    in::ScriptCommand c;
+    std::string error;
+    ASSERT_TRUE(in::ParseScriptLine(line, &c, &error)) << error;
+    EXPECT_EQ(c.op, in::ScriptOp::kGame);
+    EXPECT_EQ(c.text, line);
+  }
+  in::ScriptCommand c;
+  std::string error;
+  EXPECT_FALSE(in::ParseScriptLine("placed 1 2", &c, &error));  // only the verbs' own names
+}
+
+// The verb waits for the game: it is asked again while it answers "not now", the lines after it
+// wait with it, and without a hook the line is skipped rather than held.
+TEST_F(InputDevices, AGameVerbIsAskedAgainUntilTheGameTakesItAndTheScriptWaitsForIt) {
+  VerbHook::lines.clear();
+  VerbHook::busy = 3;
+  in::LoadScript("plan pin 2\nkey a\n", "verbs");
+  in::SetGameVerbHook(&VerbHook::Answer);
+  InitAndAcquire();
+  int firstDown = -1;
+  for (int frame = 1; frame <= 100 && firstDown < 0; ++frame) {
+    if (RunFrame().keys[0x1E] != 0) firstDown = frame;
+  }
+  ASSERT_EQ(VerbHook::lines.size(), 4u);
+  for (const std::string& line : VerbHook::lines) EXPECT_EQ(line, "plan pin 2");
+  // Three "not now" answers 50 ms apart, then the key on a later frame.
+  EXPECT_GE(firstDown, 15);
+  in::SetGameVerbHook(nullptr);
+
+  in::LoadScript("place 1 2\nkey a\n", "nohook");
+  bool down = false;
+  for (int frame = 0; frame < 10 && !down; ++frame) down = RunFrame().keys[0x1E] != 0;
+  EXPECT_TRUE(down);
+}
+
+// A game that never takes the verb does not hold the script for ever.
+TEST_F(InputDevices, AGameVerbTheGameNeverTakesIsGivenUpAfterItsTime) {
+  VerbHook::lines.clear();
+  VerbHook::busy = 1 << 30;
+  in::LoadScript("strike 1 0 0\nquit\n", "never");
+  in::SetGameVerbHook(&VerbHook::Answer);
+  InitAndAcquire();
+  RunFrame();
+  EXPECT_FALSE(in::ScriptWantsQuit());
+  g_nanos += (in::kScriptGameVerbWaitMs + 100) * 1000000u;
+  RunFrame();
+  RunFrame();
+  EXPECT_TRUE(in::ScriptWantsQuit());
+  in::SetGameVerbHook(nullptr);
+}
+
+#endif  // TEEMARK_TEST_BUILD

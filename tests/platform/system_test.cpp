@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -60,6 +63,89 @@ TEST(TestScreenHook, TheNameComesFromTheEnvironmentInTheTestBuildOnly) {
 #endif
   unsetenv("TEEMARK_TEST_SCREEN");
   EXPECT_EQ(os::TestScreenName(), "");
+}
+
+}  // namespace
+
+// ---- locks, events, random bytes and the shared test clock ---------------------------------------
+
+
+namespace {
+
+TEST(Locks, TwoUnnamedMutexesAreTwoLocks) {
+  os::Mutex* first = os::OpenMutex(nullptr);
+  os::Mutex* second = os::OpenMutex(nullptr);
+  ASSERT_NE(first, second);
+  std::atomic<int> stage{0};
+  std::thread holder([&] {
+    os::LockMutex(first);
+    stage = 1;
+    while (stage.load() != 2) std::this_thread::yield();
+    os::UnlockMutex(first);
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  // Another thread holds the first: it is busy, and the second is free all the same.
+  EXPECT_FALSE(os::TryLockMutex(first));
+  EXPECT_TRUE(os::TryLockMutex(second));
+  os::UnlockMutex(second);
+  stage = 2;
+  holder.join();
+  os::CloseMutex(first);
+  os::CloseMutex(second);
+}
+
+TEST(Locks, NamedMutexesAreSharedUntilTheLastCloses) {
+  os::Mutex* a = os::OpenMutex("SystemTestLock");
+  os::Mutex* b = os::OpenMutex("SystemTestLock");
+  EXPECT_EQ(a, b);
+  os::CloseMutex(a);
+  os::Mutex* c = os::OpenMutex("SystemTestLock");
+  EXPECT_EQ(c, b);  // one opener was left
+  os::CloseMutex(b);
+  os::CloseMutex(c);
+}
+
+TEST(Locks, TwoUnnamedEventsAreTwoEvents) {
+  os::Event* first = os::OpenEvent(nullptr, true);
+  os::Event* second = os::OpenEvent(nullptr, false);
+  ASSERT_NE(first, second);
+  os::SetEvent(first);
+  EXPECT_FALSE(os::WaitEvent(second, 0));
+  EXPECT_TRUE(os::WaitEvent(first, 0));
+  EXPECT_TRUE(os::WaitEvent(first, 0));  // manual reset: stays set
+  os::SetEvent(second);
+  EXPECT_TRUE(os::WaitEvent(second, 0));
+  EXPECT_FALSE(os::WaitEvent(second, 0));  // auto reset
+  os::CloseEvent(first);
+  os::CloseEvent(second);
+  os::Event* named = os::OpenEvent("SystemTestEvent", false);
+  EXPECT_EQ(os::OpenEvent("SystemTestEvent", false), named);
+  os::CloseEvent(named);
+  os::CloseEvent(named);
+}
+
+TEST(RandomBytes, FillTheBufferWithFreshValues) {
+  uint8_t a[32] = {}, b[32] = {};
+  ASSERT_TRUE(os::RandomBytes(a, sizeof(a)));
+  ASSERT_TRUE(os::RandomBytes(b, sizeof(b)));
+  EXPECT_NE(std::memcmp(a, b, sizeof(a)), 0);  // 2^-256 to fail by chance
+}
+
+TEST(TestClock, OtherThreadsReadTheSharedClock) {
+  std::atomic<uint64_t> clock{5'000'000'000ull};
+  os::SetTestClock(&clock);
+  uint32_t seen = 0;
+  std::thread reader([&] { seen = os::GetTickCount(); });
+  reader.join();
+  EXPECT_EQ(seen, 5000u);
+  clock += 250'000'000ull;
+  std::thread again([&] { seen = os::GetTickCount(); });
+  again.join();
+  EXPECT_EQ(seen, 5250u);
+  uint64_t plain = 7'000'000ull;
+  os::SetTestClock(&plain);
+  EXPECT_EQ(os::GetTickCount(), 7u);
+  os::SetTestClock(nullptr);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/pending.h"
+#include "ai/aicore.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "anim/video.h"
@@ -42,7 +42,7 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
-#include "play/clubdist.h"
+#include "sim/clubdist.h"
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "play/gameinit.h"
@@ -54,11 +54,11 @@
 #include "screens/clubpanel.h"
 #include "screens/playscreen.h"
 #include "play/holestart.h"
-#include "play/ballflight.h"
-#include "play/scoring.h"
-#include "play/swing.h"
+#include "sim/ballflight.h"
+#include "sim/scoring.h"
+#include "sim/swing.h"
 #include "play/swingctl.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "support/memoryscreen.h"
 #include "support/process.h"
@@ -616,6 +616,15 @@ TEST_F(Address, TheNextHoleIsTheNextStillInPlay) {
   }
   for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 0);
   EXPECT_EQ(GamPickNextHole(3), 0);
+  // The random start comes from the platform's generator: seeded with 7, its first draw is
+  // ((7 * 214013 + 2531011) >> 16) & 0x7FFF = 61, and 61 mod 18 = 7, so the search starts after
+  // index 7 and the round opens on hole 9; the same seed gives the same hole again.
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  for (int run = 0; run < 2; ++run) {
+    os::Srand(7);
+    GamSetRandomStartFlag(1);
+    EXPECT_EQ(GamPickNextHole(0), 9);
+  }
 }
 
 // The right button over the 3-D view opens the plan view: the view of the target last set on

@@ -8,7 +8,7 @@
 #include "../../tools/flightlab/swinglab.h"
 #include "core/bytes.h"
 #include "play/player.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "platform/system.h"
 #include "support/fatal.h"
 #include "support/process.h"

@@ -17,7 +17,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "course/course.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "platform/system.h"
 #include "support/process.h"
 #include "window/window.h"

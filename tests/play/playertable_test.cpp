@@ -15,12 +15,12 @@
 #include "course/course.h"
 #include "groundfx.h"
 #include "platform/system.h"
-#include "play/clubdist.h"
-#include "play/groundfx.h"
-#include "play/matchsettings.h"
+#include "sim/clubdist.h"
+#include "sim/groundfx.h"
+#include "sim/matchsettings.h"
 #include "play/game.h"
 #include "play/player.h"
-#include "play/scoring.h"
+#include "sim/scoring.h"
 #include "support/process.h"
 
 namespace {

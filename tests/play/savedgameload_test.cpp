@@ -13,7 +13,7 @@
 #include "core/automsg.h"
 #include "core/bytes.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedgames.h"
 #include "play/savefolders.h"

@@ -16,7 +16,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedgames.h"
 #include "play/savedrounds.h"

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ai/pending.h"
 #include "core/bytes.h"
 #include "core/memory.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
 #include "course/course.h"

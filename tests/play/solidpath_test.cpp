@@ -9,7 +9,7 @@
 #include "../../tools/flightlab/flightworld.h"
 #include "course/collide.h"
 #include "course/landscape.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 
 namespace {
 

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/textids.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
-#include "play/ballflight.h"
+#include "play/player.h"
+#include "sim/ballflight.h"
 #include "play/shotfiles.h"
 #include "platform/system.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "screens/lessonscripts.h"
 #include "display/teletype.h"
 #include "screens/lessonfeedback.h"
@@ -358,3 +360,39 @@ TEST_F(LessonTextFiles, FeedbackRowsWithoutSectionOversizedOrWithoutSpeech) {
   LesResetFeedbackForTests();
   LesClearLessonState();
 }
+
+namespace {
+
+// ---- the hand ------------------------------------------------------------------------------------
+
+// The lesson's hand buttons store player detail 2 with the meaning player creation gives it (1
+// right-handed, what the golfer and the swing read), and the right hand swings with the new
+// player's own mouse direction: the lesson teaches the slide normal play takes.
+TEST(LessonHand, BothHandsStoreTheHandPlayerCreationReads) {
+  PlrResetAll();
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  const u16 newPlayersDirection = PlrGetBufferDetail(7);
+  PlrAddPlayerFromDetails();
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 0), kErrNone);
+  struct Case {
+    u16 choice;  // 0 the button 1222, 1 the button 1223
+    u16 rightHanded;
+    u16 detail7;
+    bool mirrored;
+    u16 origin;
+  } cases[] = {{0, 0, 0, true, 392}, {1, 1, newPlayersDirection, false, 240}};
+  for (const Case& c : cases) {
+    LesTakeHand(c.choice);
+    EXPECT_EQ(PlrIsRightHanded(), c.rightHanded) << c.choice;
+    EXPECT_EQ(PlrGetDetail(2, 0), c.rightHanded) << c.choice;
+    EXPECT_EQ(PlrGetDetail(7, 0), c.detail7) << c.choice;
+    EXPECT_EQ(LesPanelMirrored(), c.mirrored) << c.choice;
+    EXPECT_EQ(LesGetCaptureOrigin(), c.origin) << c.choice;
+    // The button of the choice says the hand it stores.
+    EXPECT_EQ(LesGetHandButton(c.choice).wid, 1222 + c.choice);
+    EXPECT_EQ(LesGetHandButton(c.choice).text, c.rightHanded != 0 ? kTxtPlaysRightHanded : kTxtPlaysLeftHanded);
+  }
+  PlrResetAll();
+}
+
+}  // namespace

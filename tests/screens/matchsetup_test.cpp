@@ -11,7 +11,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "play/game.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "screens/courseselect.h"
 #include "screens/matchsetup.h"

@@ -22,7 +22,7 @@
 #include "play/gameinit.h"
 #include "screens/clubpanel.h"
 #include "screens/fbbar.h"
-#include "play/clubdist.h"
+#include "sim/clubdist.h"
 #include "core/options.h"
 #include "core/memory.h"
 #include "core/memoryids.h"

@@ -15,7 +15,7 @@
 #include "core/memory.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "screenfixture.h"
 #include "support/process.h"

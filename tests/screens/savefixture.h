@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savefolders.h"
 #include "screens/screenfixture.h"

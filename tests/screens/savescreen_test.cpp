@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/font.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedgames.h"
 #include "play/savefolders.h"

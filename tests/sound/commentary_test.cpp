@@ -13,7 +13,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/utility.h"
-#include "play/swing.h"
+#include "sim/swing.h"
 #include "support/fatal.h"
 
 namespace {

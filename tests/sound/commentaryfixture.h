@@ -21,7 +21,7 @@
 #include "core/options.h"
 #include "course/course.h"
 #include "platform/system.h"
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 #include "play/player.h"
 #include "sound/commentary.h"
 #include "sound/commentaryrules.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "play/matchsettings.h"
+#include "sim/matchsettings.h"
 
 namespace testsupport {
 

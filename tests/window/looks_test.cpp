@@ -10,7 +10,6 @@
 #include "core/memory.h"
 #include "core/textids.h"
 #include "play/game.h"
-#include "play/pending.h"
 #include "window/looksfixture.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"

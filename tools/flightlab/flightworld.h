@@ -31,7 +31,7 @@
 #include "coursemodel.h"
 #include "materials.h"
 #include "platform/files.h"
-#include "play/ballflight.h"
+#include "sim/ballflight.h"
 #include "solids.h"
 #include "terrainfiles.h"
 

@@ -33,9 +33,9 @@
 #include "ai/borders.h"
 #include "course/landscape.h"
 #include "flightworld.h"
-#include "play/ballflight.h"
-#include "play/matchsettings.h"
-#include "play/wind.h"
+#include "sim/ballflight.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 #include "swinglab.h"
 
 namespace {
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
   FlwStart();
   SplSetSlopeScatterEnabled(o.scatter ? 1 : 0);
   MatchResetSettings();
-  MatchSetOption(10, static_cast<u16>(o.ground));
+  MatchSetOption(kMoGround, static_cast<u16>(o.ground));
   WorldPos start;
   double aim = 0.0;
   if (o.flat) {
@@ -212,8 +212,8 @@ int main(int argc, char** argv) {
 
   // The wind: option 8 is the slider (30 mph at 100), option 9 the gusts; the hole's direction.
   CrsGetHoleRecord()->wind = static_cast<f32>(o.windDir * kPi / 180.0);
-  MatchSetOption(8, static_cast<u16>(std::lround(o.windMph * 100.0 / 30.0)));
-  MatchSetOption(9, static_cast<u16>(o.gust));
+  MatchSetOption(kMoWindSpeed, static_cast<u16>(std::lround(o.windMph * 100.0 / 30.0)));
+  MatchSetOption(kMoGusts, static_cast<u16>(o.gust));
   WndSetActive(o.windMph > 0.0 ? 1 : 0);
   WndInitForHole(o.seed);
 

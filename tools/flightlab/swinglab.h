@@ -15,12 +15,12 @@
 #include "coursemodel.h"
 #include "flightworld.h"
 #include "groundfx.h"
-#include "play/ballflight.h"
-#include "play/clubdist.h"
-#include "play/groundfx.h"
-#include "play/matchsettings.h"
-#include "play/swing.h"
-#include "play/wind.h"
+#include "sim/ballflight.h"
+#include "sim/clubdist.h"
+#include "sim/groundfx.h"
+#include "sim/matchsettings.h"
+#include "sim/swing.h"
+#include "sim/wind.h"
 
 struct FlwSwing {
   int club = 0;
@@ -68,9 +68,9 @@ inline FlwSwingResult FlwPlaySwing(const FlwSwing& s) {
   GndResetParams();
   for (const auto& [name, value] : s.params) GndSetParam(name, value);
   MatchResetSettings();
-  MatchSetOption(8, 0);
-  MatchSetOption(9, 0);
-  MatchSetOption(10, static_cast<u16>(s.ground));
+  MatchSetOption(kMoWindSpeed, 0);
+  MatchSetOption(kMoGusts, 0);
+  MatchSetOption(kMoGround, static_cast<u16>(s.ground));
   WndSetActive(0);
   const u16 scatter = SplGetSlopeScatterEnabled();
   SplSetSlopeScatterEnabled(0);

@@ -10,9 +10,9 @@
 #include "../flightlab/flightworld.h"
 #include "cipher.h"
 #include "materials.h"
-#include "play/ballflight.h"
-#include "play/matchsettings.h"
-#include "play/wind.h"
+#include "sim/ballflight.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 
 namespace {
 

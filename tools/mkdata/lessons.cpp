@@ -231,23 +231,30 @@ MkImage DrawArrow() {
   return im;
 }
 
-// A mouse seen from above, with its movement: `motion` 0 still, 1 back (towards the player), 2
-// forward; `tilt` -1, 0 or 1 leans the movement to a side (the down swing's side pictures).
-MkImage DrawMouse(int motion, int tilt, bool pressed) {
+// A mouse seen from above, with its movement: `motion` 0 still, 1 the back swing's slide, 2 the
+// down swing's slide back across. The swing reads the sideways movement only; for the mouse
+// direction a new player has (player detail 7 set) the back swing is a slide to the right, and
+// `mirrored` draws the other direction's pictures (back to the left). `tilt` -1, 0 or 1 leans
+// the movement up or down (the down swing's pictures of a hand drifting off the line).
+MkImage DrawMouse(int motion, int tilt, bool pressed, bool mirrored = false) {
   MkImage im(32, 28);
-  const double cx = 16, cy = 15;
+  const double cx = 16, cy = 14;
   Ellipse(im, cx, cy, 8, 11, 0, {40, 44, 52});
   Ellipse(im, cx, cy, 7, 10, 0, {206, 210, 220});
   Line(im, cx, cy - 10, cx, cy - 3, 1, {90, 96, 108});
   if (pressed) Ellipse(im, cx - 3.5, cy - 6, 3, 3.5, 0, {214, 40, 44});
   if (motion != 0) {
-    const double dir = motion == 1 ? 1 : -1;
-    const double sx = tilt * 4.0;
+    // Speed lines trailing on the side the mouse comes from, the arrow's head on the side it goes.
+    const double dir = (motion == 1 ? 1 : -1) * (mirrored ? -1 : 1);
+    const double sy = tilt * 3.0;
     for (int k = 0; k < 3; ++k) {
-      const double y = cy + dir * (13 - k * 2);
-      Line(im, cx - 3 + sx * (k / 2.0), y, cx + 3 + sx * (k / 2.0), y, 1, {214, 176, 84});
+      const double x = cx - dir * (10.5 + k * 3);
+      Line(im, x, cy - 4 + k + sy * (k / 2.0), x, cy + 4 - k + sy * (k / 2.0), 0.6, {214, 176, 84});
     }
-    Line(im, cx + sx, cy + dir * 12, cx + sx * 1.5, cy + dir * 14, 2, {214, 176, 84});
+    const double tip = cx + dir * 15;
+    Line(im, cx + dir * 9, cy + sy, tip, cy + sy * 1.5, 2, {214, 176, 84});
+    Line(im, tip, cy + sy * 1.5, tip - dir * 3, cy - 3 + sy * 1.5, 1, {214, 176, 84});
+    Line(im, tip, cy + sy * 1.5, tip - dir * 3, cy + 3 + sy * 1.5, 1, {214, 176, 84});
   }
   return im;
 }
@@ -307,11 +314,12 @@ MkImage DrawSwingFrame(double angle, double mouse, bool putting, const MkImage& 
   const double cxEnd = ax + club * std::sin(angle * 1.4), cyEnd = ay + club * std::cos(angle * 1.4);
   Line(im, ax, ay, cxEnd, cyEnd, 2, {200, 200, 210});
   Disc(im, hx + 3, hy + 60, 2.5, {255, 255, 255});  // the ball
-  // The mouse beside him, moving back (down the picture) and forward.
+  // The mouse beside him, sliding to the right for the back swing and back across (the new
+  // player's mouse direction).
   const MkImage mouseIm = DrawMouse(0, 0, false);
-  const int mx = 112, my = 48 + static_cast<int>(mouse);
+  const int mx = 110 + static_cast<int>(mouse * 0.8), my = 48;
   Stamp(im, mouseIm, mx, my);
-  Line(im, 128, 28, 128, 40, 1, {214, 176, 84});
+  Line(im, 108, 80, 152, 80, 1, {214, 176, 84});
   return im;
 }
 
@@ -371,51 +379,51 @@ struct GroupWords {
 };
 const GroupWords kGroupWords[8] = {
     {"From the tee the driver gives you length. Length comes from a full, smooth back swing, not from "
-     "rushing the mouse forward.",
-     "Watch the golfer: the mouse goes back slowly, pauses, then comes forward through the ball.",
-     "Pull the mouse towards you for the back swing, then push it away to swing through.",
+     "rushing the mouse through.",
+     "Watch the golfer: the mouse slides slowly to the side, pauses, then sweeps back across through the ball.",
+     "Slide the mouse sideways along the desk for the back swing, then sweep it back across to swing through.",
      "Now you try. Take the club right back and swing through smoothly.",
      "Once more. Keep the rhythm even and finish the swing.",
      "Here is a full drive. See how long the back swing is."},
     {"In the rough the grass grips the club. Swing a little harder and keep the face square.",
      "See how the golfer keeps a firm swing through the long grass.",
-     "Keep the mouse moving straight back and straight through.",
+     "Keep the mouse sliding level across the desk, sideways both ways.",
      "Your turn: a firm swing to get the ball back onto the fairway.",
      "Again: keep the swing firm and straight.",
      "Watch a shot played out of the rough."},
     {"On the green the putter rolls the ball. A short back swing gives a short putt.",
      "Watch the golfer's putting stroke: short, smooth and even.",
-     "Move the mouse only a little for a putt, back and through at the same pace.",
+     "Slide the mouse only a little to the side for a putt, then back across at the same pace.",
      "Now putt the ball towards the hole. Judge the length by your back swing.",
      "Try again, and let the length of the back swing set the distance.",
      "Here is a putt rolled at the hole."},
     {"This putt is longer. Take the putter back a little further.",
      "See how the longer putt needs a longer stroke.",
-     "The mouse moves further back for a longer putt.",
+     "The mouse slides further to the side for a longer putt.",
      "Your putt: roll it up close to the hole.",
      "Once more from here.",
      "Watch this longer putt."},
     {"A putt across the slope breaks towards the low side. Aim a little above the hole.",
      "Watch how the ball curls down the slope.",
-     "Keep the mouse straight; aim with the view, not with the stroke.",
+     "Slide the mouse level to the side and back; aim with the view, not with the stroke.",
      "Now aim above the hole and roll the putt.",
      "Again, aim a little higher or lower as the last putt showed.",
      "Here is a putt across the slope."},
     {"A short putt should be struck firmly at the back of the cup.",
      "See how the short putt is hit with confidence.",
-     "A small, firm movement of the mouse is enough.",
+     "A small, firm slide of the mouse to the side and back is enough.",
      "Your turn: hole the short putt.",
      "Again, firm and straight.",
      "Watch a short putt holed."},
     {"Short of the green a chip lifts the ball over the fringe and lets it roll to the hole.",
      "Watch the short, crisp chipping swing.",
-     "A half back swing and a smooth push through is all a chip needs.",
+     "Half a back swing to the side and a smooth sweep back across is all a chip needs.",
      "Now chip the ball onto the green and let it run to the hole.",
      "Again: land it on the green and let it roll.",
      "Here is a chip played to the pin."},
     {"In the bunker swing through the sand under the ball. Do not stop at the ball.",
      "See the golfer swing right through the sand.",
-     "Swing the mouse well back and keep it going through.",
+     "Slide the mouse well over to the side and keep it going back across.",
      "Your bunker shot: swing through the sand and onto the green.",
      "Once more from the sand. Follow through.",
      "Watch a shot splashed out of the bunker."},
@@ -424,9 +432,9 @@ const GroupWords kGroupWords[8] = {
 std::map<std::string, std::string> IntroWords(bool detail7IsOne) {
   std::map<std::string, std::string> w = {
       {"INTRO01", "Welcome to your first lesson. The mouse is your golf club: you swing it, and the golfer swings with you."},
-      {"INTRO02", "The picture below shows the mouse. Pulling it towards you takes the club back; pushing it away swings it through."},
+      {"INTRO02", "The picture below shows the mouse. Sliding it sideways one way takes the club back; sliding it back across swings it through."},
       {"DEMOINT", "Watch a full swing first."},
-      {"INTRO04", "Now move the mouse back slowly, then press the button. Do it a few times and I will tell you how it went."},
+      {"INTRO04", "Now slide the mouse slowly to the side for the back swing, then press the button. Do it a few times and I will tell you how it went."},
       {"INTRO05", "Now hit the ball. Take the club back and swing through the ball."},
       {"INTRO06", "Swing when you are ready."},
       {"INTRO07", "The height of the shot depends on how you strike the ball. Swing straight through the ball."},
@@ -440,8 +448,8 @@ std::map<std::string, std::string> IntroWords(bool detail7IsOne) {
       {"INTROEND", "That is the end of the lesson. Well done."},
   };
   w[detail7IsOne ? "INTRO03L" : "INTRO03R"] =
-      detail7IsOne ? "With the mouse set for the left hand, its movements are mirrored on the panel below."
-                   : "The panel below shows the mouse as you hold it: back towards you, forward away from you.";
+      detail7IsOne ? "Slide the mouse to the right for the back swing, then sweep it to the left to swing through."
+                   : "Slide the mouse to the left for the back swing, then sweep it to the right to swing through.";
   return w;
 }
 
@@ -470,19 +478,24 @@ std::vector<std::pair<std::string, MkImage>> MkDrawLessonPictures() {
   out.push_back({"BALL1.TGA", DrawBall(8)});
   out.push_back({"BALL2.TGA", DrawBall(8)});
   out.push_back({"ARROW.TGA", DrawArrow()});
-  // The back swing (1240-1247) and down swing (1250-1257): still, moving, and pressed or leaning.
-  out.push_back({"MOUSE1.TGA", DrawMouse(0, 0, false)});
-  out.push_back({"MOUSE1B.TGA", DrawMouse(1, 0, false)});
-  out.push_back({"MOUSE1D.TGA", DrawMouse(1, 0, true)});
-  out.push_back({"MOUSE2.TGA", DrawMouse(0, 0, true)});
-  out.push_back({"MOUSE2B.TGA", DrawMouse(2, -1, false)});
-  out.push_back({"MOUSE2D.TGA", DrawMouse(2, 1, false)});
-  out.push_back({"MOUSE3B.TGA", DrawMouse(1, 0, true)});
-  out.push_back({"MOUSE3D.TGA", DrawMouse(2, 0, true)});
-  out.push_back({"MOUSE4B.TGA", DrawMouse(2, -1, true)});
-  out.push_back({"MOUSE4D.TGA", DrawMouse(2, 1, true)});
-  out.push_back({"MOUSE3.TGA", DrawMouse(2, 0, false)});
-  out.push_back({"MOUSE4.TGA", DrawMouse(1, 1, false)});
+  // The back swing (1240-1247) and down swing (1250-1257): still, moving, and pressed or leaning;
+  // each once for the new player's mouse direction (back to the right) and once mirrored, its
+  // name ending in M, for the other.
+  struct MousePicture {
+    const char* name;
+    int motion, tilt;
+    bool pressed;
+  };
+  static constexpr MousePicture kMice[] = {
+      {"MOUSE1", 0, 0, false}, {"MOUSE1B", 1, 0, false}, {"MOUSE1D", 1, 0, true}, {"MOUSE2", 0, 0, true},
+      {"MOUSE2B", 2, -1, false}, {"MOUSE2D", 2, 1, false}, {"MOUSE3B", 1, 0, true}, {"MOUSE3D", 2, 0, true},
+      {"MOUSE4B", 2, -1, true}, {"MOUSE4D", 2, 1, true}, {"MOUSE3", 2, 0, false}, {"MOUSE4", 1, 1, false},
+  };
+  for (const bool mirrored : {false, true}) {
+    for (const MousePicture& m : kMice) {
+      out.push_back({std::string(m.name) + (mirrored ? "M" : "") + ".TGA", DrawMouse(m.motion, m.tilt, m.pressed, mirrored)});
+    }
+  }
   return out;
 }
 
@@ -544,8 +557,8 @@ std::vector<std::pair<std::string, std::string>> MkFeedbackTexts() {
       {"BETTER", "That's better."}, {"GREAT", "Great swing!"}, {"NICE", "Nice one."}, {"GOOD", "Good."},
       {"WELLDONE", "Well done."}, {"EXCELLENT", "Excellent!"}, {"NOTHING", "Move the mouse to swing."},
       {"NOBUTTON1", "Hold the button down while you swing."}, {"NORHYTHM", "Keep an even rhythm."},
-      {"BUTTONS1", "Use only the swing button."}, {"MOUSEUPDOWN", "Move the mouse back and forward, not sideways."},
-      {"MOUSEDIR", "Move the mouse straight back and straight through."}, {"SLOWERSWING", "Swing a little slower."},
+      {"BUTTONS1", "Use only the swing button."}, {"MOUSEUPDOWN", "Slide the mouse sideways, not towards or away from you."},
+      {"MOUSEDIR", "Slide the mouse level: straight across and straight back."}, {"SLOWERSWING", "Swing a little slower."},
       {"MOREBACKSWING", "Take the club further back."}, {"NOBUTTON2", "Press the button as you start the swing."},
       {"CLUBOPEN", "The club face was open: the ball went right."}, {"CLUBCLOSED", "The club face was closed: the ball went left."},
       {"DIRCHANGE", "Don't change direction during the swing."}, {"FIRE1", "Let the swing go."},
@@ -554,7 +567,7 @@ std::vector<std::pair<std::string, std::string>> MkFeedbackTexts() {
       {"SWINGTHRU", "Swing through the ball."}, {"FOLLOWTHRU1", "Follow through after the ball."},
       {"FOLLOWTHRU2", "Finish the swing high."}, {"RECAL1", "The mouse may need setting up again."},
       {"RECAL2", "Try setting up the mouse in the options."}, {"MOUSECLICK", "Don't click during the swing."},
-      {"BUTTONLETGO2", "Release the button after impact."}, {"EXPLAINMOVE", "Back towards you, then away."},
+      {"BUTTONLETGO2", "Release the button after impact."}, {"EXPLAINMOVE", "Sideways for the back swing, then back across."},
       {"FIRE2", "Swing when you are ready."}, {"NORHYTHM2", "Find a steady rhythm."},
       {"POWERGREAT", "Great power!"}, {"POWERLONG", "That went a long way."},
       {"POWERBACKSWING", "A longer back swing gives more power."}, {"POWERFAST1", "Speed comes from the back swing."},
@@ -563,7 +576,7 @@ std::vector<std::pair<std::string, std::string>> MkFeedbackTexts() {
       {"LOFTLATE", "You struck late: the ball flew too high."}, {"TOHITBALL", "Swing forward to hit the ball."},
       {"NICE1", "Nicely struck."}, {"LIKESWING", "I like that swing."}, {"STRIKEWELL", "You struck that well."},
       {"SLOWERSWING1", "Slow down a little."}, {"SLOWERSWING2", "Easy does it."}, {"HANDSFAST", "Your hands are too quick."},
-      {"MOUSECLICK1", "No clicking while you swing."}, {"MOUSEDIR1", "Straight back, straight through."},
+      {"MOUSECLICK1", "No clicking while you swing."}, {"MOUSEDIR1", "Level across, level back."},
       {"CLUBOPEN1", "Square the club face."}, {"CLUBCLOSED1", "The face was closed at impact."},
       {"WIDEOPEN", "The face was wide open."}, {"VERYCLOSED", "The face was very closed."},
       {"EXPLAINMOVE1", "Keep the movement straight."}, {"CHANGEANGLE", "Keep the same angle through the swing."},

@@ -96,28 +96,31 @@ void DrawBox(MkImage& image, double x0, double y0, double x1, double y1, Rgb c) 
   }
 }
 
-// A mouse seen from above in the half starting at `left`, with a vertical arrow beside it.
-void DrawMouseHalf(MkImage& image, int left, bool away) {
-  const double cx = left + 30, cy = 17;
+// A mouse seen from above in the half starting at `left`, with the back swing's sideways slide:
+// an arrow under it to the right (`backRight`) or to the left, and speed lines behind it. The swing
+// reads only the sideways movement, so that is the one the picture teaches.
+void DrawMouseHalf(MkImage& image, int left, bool backRight) {
+  const double cx = left + 40, cy = 13;
   for (int y = 0; y < image.height; ++y) {
     for (int x = left; x < left + 81; ++x) {
-      Blend(image, x, y, {20, 24, 30}, Ellipse(x + 0.5, y + 0.5, cx + 1, cy + 1, 10, 13) * 0.6);
-      Blend(image, x, y, {214, 220, 226}, Ellipse(x + 0.5, y + 0.5, cx, cy, 10, 13));
-      Blend(image, x, y, {160, 168, 176}, Ellipse(x + 0.5, y + 0.5, cx, cy + 2, 8, 9) * 0.35);
+      Blend(image, x, y, {20, 24, 30}, Ellipse(x + 0.5, y + 0.5, cx + 1, cy + 1, 8, 11) * 0.6);
+      Blend(image, x, y, {214, 220, 226}, Ellipse(x + 0.5, y + 0.5, cx, cy, 8, 11));
+      Blend(image, x, y, {160, 168, 176}, Ellipse(x + 0.5, y + 0.5, cx, cy + 2, 6, 7) * 0.35);
     }
   }
   // The buttons' parting and the cable.
-  for (int y = 5; y < 14; ++y) Blend(image, static_cast<int>(cx), y, {90, 96, 104}, 0.9);
-  for (int y = 0; y < 5; ++y) Blend(image, static_cast<int>(cx), y, {150, 156, 164}, 0.8);
-  // The arrow: up for a mouse pushed away, down for one pulled back.
-  const double ax = left + 58;
+  for (int y = 3; y < 11; ++y) Blend(image, static_cast<int>(cx), y, {90, 96, 104}, 0.9);
+  for (int y = 0; y < 3; ++y) Blend(image, static_cast<int>(cx), y, {150, 156, 164}, 0.8);
+  // The arrow along the foot: the way the mouse slides for the back swing.
   const Rgb gold{236, 200, 96};
-  if (away) {
-    DrawBox(image, ax - 2, 12, ax + 2, 29, gold);
-    DrawTriangle(image, {ax - 8, 13, ax + 8, 13, ax, 3}, gold);
-  } else {
-    DrawBox(image, ax - 2, 4, ax + 2, 21, gold);
-    DrawTriangle(image, {ax - 8, 20, ax + 8, 20, ax, 30}, gold);
+  const double dir = backRight ? 1 : -1;
+  const double tail = cx - dir * 26, head = cx + dir * 26;
+  DrawBox(image, std::min(tail, head - dir * 8), 24.5, std::max(tail, head - dir * 8), 27.5, gold);
+  DrawTriangle(image, {head - dir * 9, 20, head - dir * 9, 32, head, 26}, gold);
+  // Speed lines behind the mouse.
+  for (int k = 0; k < 3; ++k) {
+    const double x = cx - dir * (13 + 3 * k);
+    DrawBox(image, x - 0.5, 8 + k, x + 0.5, 18 - k, gold);
   }
 }
 
@@ -137,8 +140,8 @@ MkImage MkDrawMouseDirections() {
     Blend(image, 80, y, {8, 12, 16}, 0.9);
     Blend(image, 81, y, {96, 112, 124}, 0.5);
   }
-  DrawMouseHalf(image, 0, true);
-  DrawMouseHalf(image, 81, false);
+  DrawMouseHalf(image, 0, false);  // window 700: mouse direction 0, back to the left
+  DrawMouseHalf(image, 81, true);  // window 701: the new player's direction, back to the right
   return image;
 }
 

@@ -1,6 +1,7 @@
 #include "startfolder.h"
 
 #include "buttonart.h"
+#include "linkbook.h"
 
 #include <cstdio>
 #include <fstream>
@@ -83,6 +84,8 @@ bool MkWriteStartFolder(const std::string& folder) {
   for (const char* line : kWarningLines) warnings << line << "\r\n";
   warnings.close();
   if (!warnings) return false;
+  // The network link settings and the link book are read from the working folder.
+  if (!MkWriteLinkSettings(folder) || !MkWriteLinkBook(folder)) return false;
   // The message dialogue's frames are read from the start folder itself.
   return MkWriteDialogueFrames(folder);
 }

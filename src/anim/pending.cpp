@@ -1,2 +1,0 @@
-// Placeholders of the golfer animation services; see pending.h. None is left.
-#include "anim/pending.h"

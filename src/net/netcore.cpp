@@ -1,0 +1,345 @@
+// The network core; see netcore.h.
+#include "net/netcore.h"
+
+#include <array>
+#include <atomic>
+
+#include "core/errors.h"
+#include "core/mainroutine.h"
+#include "net/flowcon.h"
+#include "net/nettrace.h"
+#include "net/pending.h"
+#include "net/router.h"
+#include "platform/system.h"
+#include "sound/manager.h"
+#include "window/window.h"
+
+namespace {
+
+std::atomic<u16> gSessionActive{0};
+std::atomic<u16> gGameActive{0};
+std::atomic<u16> gHost{1};  // a machine on its own plays every turn
+std::atomic<u16> gGameServer{0};
+std::atomic<u16> gApplyingRemoteShot{0};
+std::atomic<u16> gReplaying{0};
+std::atomic<u16> gHoldPending{0};
+std::atomic<u16> gResumePending{0};
+u16 gLastPollIdle = 0;
+std::atomic<u32> gClockOffset{0};
+
+// The events, made once and kept for the process's life.
+os::Event* gServerTimer = nullptr;
+os::Event* gClientEvent = nullptr;
+std::atomic<u32> gClientSignals{0};
+
+std::atomic<bool> gServerRun{false};
+os::Thread* gServerThread = nullptr;
+
+struct Suspension {
+  u16 sessionActive;
+  u16 holdPending;
+};
+std::array<Suspension, kSuspensionDepth> gSuspensions;
+u32 gDepth = 0;
+
+struct WindowIdEntry {
+  u16 key;
+  WindowID wid;
+  u16 networkId;
+};
+std::array<WindowIdEntry, kWindowIdEntries> gWindowIds;
+u32 gWindowIdCount = 0;
+
+void ServerThread(void*) {
+  while ((NETIsRoleRunning(kRoleLobbyServer) || NETIsRoleRunning(kRoleGameServer)) &&
+         gServerRun.load()) {
+    os::WaitEvent(gServerTimer, kServerWaitMs);
+    if (!gServerRun.load()) break;
+    if (NETIsRoleRunning(kRoleLobbyServer)) {
+      const u16 result = LobbyServerDispatch();
+      switch (result) {
+        case 0:
+        case kNetIdle: break;
+        case 1: NETDebugPrint("%s : %d : Not Intialised\n", "netcore", __LINE__); break;
+        case 9: NETDebugPrint("%s : %d : Missing Field\n", "netcore", __LINE__); break;
+        case 17: NETDebugPrint("%s : %d : Undefined Error\n", "netcore", __LINE__); break;
+        default:
+          NETDebugPrint("%s : %d : Error Unrecognised %d(NERROR)\n", "netcore", __LINE__, result);
+      }
+    }
+    if (NETIsRoleRunning(kRoleGameServer)) GameServer();
+  }
+  gServerRun = false;
+  NETDebugPrint("Server Thread exit\n");
+}
+
+void SendToEventWindow(u16 code, u32 lParam) {
+  if (WinWindowIDExists(kNetEventWindow) == 0) return;
+  WinSendMessage(WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, code, lParam);
+}
+
+}  // namespace
+
+// ---- polling and events --------------------------------------------------------------------------
+
+void NETCreateClientEvent() {
+  static os::Event* made = os::OpenEvent(nullptr, true);
+  gClientEvent = made;
+  if (gClientEvent == nullptr) NETDebugPrint("Client Event create fail 3\n");
+}
+
+void NETSignalServer() {
+  static os::Event* timer = os::OpenEvent("ServerTimer", false);
+  gServerTimer = timer;
+  os::SetEvent(timer);
+}
+
+void NETSignalClient() {
+  NETCreateClientEvent();
+  ++gClientSignals;
+  os::SetEvent(gClientEvent);
+}
+
+void NETWaitClientEvent() {
+  NETCreateClientEvent();
+  os::WaitEvent(gClientEvent, kClientWaitMs);
+}
+
+u16 NETTakeClientSignal() {
+  if (gClientEvent == nullptr) return 0;
+  u32 pending = gClientSignals.load();
+  while (pending > 0) {
+    if (gClientSignals.compare_exchange_weak(pending, pending - 1)) {
+      // The last one taken: the event goes quiet until the next signal (which sets it again
+      // after counting, so no wake-up is lost between the two).
+      if (pending == 1) {
+        os::ResetEvent(gClientEvent);
+        if (gClientSignals.load() > 0) os::SetEvent(gClientEvent);
+      }
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void NETStartServerThread() {
+  if (gServerTimer == nullptr) gServerTimer = os::OpenEvent("ServerTimer", false);
+  if (gServerRun.exchange(true)) return;  // already running
+  os::JoinThread(gServerThread);  // one that ended by itself
+  gServerThread = os::StartJoinableThread(&ServerThread, nullptr);
+  if (gServerThread == nullptr) gServerRun = false;
+}
+
+void NETStopServerThread() {
+  gServerRun = false;
+  if (gServerTimer) os::SetEvent(gServerTimer);
+  os::JoinThread(gServerThread);
+  gServerThread = nullptr;
+}
+
+u16 NETIsServerThreadRunning() { return gServerRun.load() ? 1 : 0; }
+
+u16 NETPoll() {
+  u16 handled = 0;
+  if (gResumePending.load()) {
+    gResumePending = 0;
+    gHoldPending = 0;
+    GclReplayWinMsg();
+    NETApplySendWinMsgs();
+    handled = 1;
+  }
+  if (gSessionActive.load()) {
+    if (NETTakeClientSignal() || !gLastPollIdle) {
+      if (NETIsRoleRunning(kRoleLobbyClient) && LobbyClientDispatch() != kNetIdle) handled = 1;
+      if (NETIsRoleRunning(kRoleGameClient) && GameClient() != kNetIdle) handled = 1;
+    }
+  } else {
+    handled = 1;
+  }
+  if (NETIsRoleRunning(kRoleLobbyClient)) LobbyClientTick();
+  if (NETIsRoleRunning(kRoleGameClient)) GclCheckConnection(handled ? 0 : 1);
+  if (NETCheckResends() != kNetIdle) handled = 1;
+  gLastPollIdle = handled ? 0 : 1;
+  if (IsSoundServiceThread()) SndService();
+  return gLastPollIdle;
+}
+
+// ---- state ---------------------------------------------------------------------------------------
+
+u16 NETIsSessionActive() { return gSessionActive.load(); }
+void NETSetSessionActive(u16 on) { gSessionActive = on ? 1 : 0; }
+u16 NETIsGameActive() { return gGameActive.load(); }
+void NETSetGameActive(u16 on) { gGameActive = on ? 1 : 0; }
+u16 NETIsHost() { return gHost.load(); }
+u16 NETIsGameServer() { return gGameServer.load(); }
+void NETSetGameServer(u16 on) { gGameServer = on ? 1 : 0; }
+u16 NETIsApplyingRemoteShot() { return gApplyingRemoteShot.load(); }
+void NETSetApplyingRemoteShot(u16 on) { gApplyingRemoteShot = on ? 1 : 0; }
+u16 NETIsReplaying() { return gReplaying.load(); }
+void NETSetReplaying(u16 on) { gReplaying = on ? 1 : 0; }
+void NETSetHoldPending(u16 on) { gHoldPending = on ? 1 : 0; }
+u16 NETIsHoldPending() { return gHoldPending.load(); }
+
+u16 NETIsOwnAddress(const NetAddress& address) {
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  return NetAddrSameMachine(own, address) ? 1 : 0;
+}
+
+void NETSetHost(const NetAddress& address) {
+  const u16 here = NETIsOwnAddress(address) || NetAddrIsEveryMachine(address) ? 1 : 0;
+  gHost = here;
+  SendToEventWindow(here ? kNetEventTurnHere : kNetEventTurnElsewhere, 0);
+}
+
+u32 NETGetClock() { return os::GetTickCount() - gClockOffset.load(); }
+
+i32 NETSetClock(u32 time) {
+  const u32 old = gClockOffset.load();
+  const u32 offset = os::GetTickCount() - time;
+  gClockOffset = offset;
+  return static_cast<i32>(old - offset);
+}
+
+void NETCloseSession() {
+  if (NETIsRoleRunning(kRoleLobbyServer)) NETCloseRole(kRoleLobbyServer);
+  if (NETIsRoleRunning(kRoleLobbyClient)) NETCloseRole(kRoleLobbyClient);
+  NETFreeSessionTrees();
+  gSessionActive = 0;
+  NETStopServerThread();
+  gGameActive = 0;
+  SendToEventWindow(kNetEventSessionClosed, 0);
+}
+
+u16 NETSuspendPolling(u16 push) {
+  if (!NETIsRoleRunning(kRoleGameClient)) return 1;
+  if (push) {
+    if (gDepth >= kSuspensionDepth) {
+      NETDebugPrint("Suspension stack full\n");
+      return 0;
+    }
+    gSuspensions[gDepth++] = {gSessionActive.load(), gHoldPending.load()};
+    gSessionActive = 0;
+    if (gHoldPending.exchange(0)) gResumePending = 0;
+    return 1;
+  }
+  if (gDepth == 0) {
+    NETDebugPrint("Top stack undeflow?\n");
+    return 0;
+  }
+  const Suspension s = gSuspensions[--gDepth];
+  gSessionActive = s.sessionActive;
+  if (s.holdPending) {
+    gHoldPending = 1;
+    gResumePending = 1;
+  }
+  return 1;
+}
+
+u32 NETGetSuspensionDepth() { return gDepth; }
+
+void NETCloseSpareHandle() {}
+
+// ---- roles (told by the router) ------------------------------------------------------------------
+
+u16 NETRoleOpened(u16 role) {
+  gSessionActive = 1;
+  u16 result = 0;
+  switch (role) {
+    case kRoleGameServer:
+      NETStartServerThread();
+      break;
+    case kRoleLobbyServer:
+      result = LobbyServerInit();
+      NETStartServerThread();
+      break;
+    case kRoleLobbyClient:
+      if (!NETIsRoleRunning(kRoleLobbyClient)) {
+        NETCreateClientEvent();
+        LobbyClientStart();
+      }
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void NETRoleClosed(u16 role, u16 lobbyRolesLeft) {
+  switch (role) {
+    case kRoleGameServer:
+      if (!NETIsRoleRunning(kRoleLobbyServer)) NETStopServerThread();
+      break;
+    case kRoleGameClient:
+      NETSetSendWinMsgs(0);
+      gGameActive = 0;
+      break;
+    case kRoleLobbyServer:
+      LobbyServerDeInit();
+      if (!NETIsRoleRunning(kRoleGameServer)) NETStopServerThread();
+      break;
+    default:
+      break;
+  }
+  if ((role == kRoleLobbyServer || role == kRoleLobbyClient) && !lobbyRolesLeft) LobbyClientReset();
+}
+
+// ---- the window-id indirection table ---------------------------------------------------------------
+
+u16 NETMapWindowId(WindowID wid) {
+  for (u32 i = 0; i < gWindowIdCount; ++i) {
+    if (gWindowIds[i].key == wid && gWindowIds[i].key != 0) return gWindowIds[i].networkId;
+  }
+  return 0;
+}
+
+WindowID NETUnmapWindowId(u16 networkId) {
+  for (u32 i = 0; i < gWindowIdCount; ++i) {
+    if (gWindowIds[i].networkId == networkId && gWindowIds[i].key != 0) return gWindowIds[i].key;
+  }
+  return 0;
+}
+
+void NETAddWindowIdMapping(u16 key, WinHandle hwnd) {
+  const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
+  u32 freeEntry = gWindowIdCount;
+  for (u32 i = 0; i < gWindowIdCount; ++i) {
+    const WindowIdEntry& e = gWindowIds[i];
+    if (e.key == key && e.wid == wid) return;
+    if (e.key == 0 && e.wid == 0 && freeEntry == gWindowIdCount) freeEntry = i;
+  }
+  if (freeEntry == gWindowIdCount) {
+    if (gWindowIdCount >= kWindowIdEntries) {
+      ErrFatalMessage("Net : Overrun the indirection table");
+      return;
+    }
+    ++gWindowIdCount;
+  }
+  gWindowIds[freeEntry] = {key, wid, static_cast<u16>(key + kNetworkIdBase)};
+}
+
+void NETRemoveWindowIdMapping(WinHandle hwnd) {
+  const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
+  for (u32 i = 0; i < gWindowIdCount; ++i) {
+    if (gWindowIds[i].wid == wid) gWindowIds[i] = {0, 0, 0};
+  }
+}
+
+void NetCoreResetForTests() {
+  NETStopServerThread();
+  gSessionActive = 0;
+  gGameActive = 0;
+  gHost = 1;
+  gGameServer = 0;
+  gApplyingRemoteShot = 0;
+  gReplaying = 0;
+  gHoldPending = 0;
+  gResumePending = 0;
+  gLastPollIdle = 0;
+  gClockOffset = 0;
+  gClientSignals = 0;
+  if (gClientEvent) os::ResetEvent(gClientEvent);
+  gDepth = 0;
+  gWindowIds = {};
+  gWindowIdCount = 0;
+}

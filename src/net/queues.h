@@ -1,0 +1,56 @@
+// The receive queues and the INTERNAL loopback link.
+//
+// Received packets wait in four queues, one per kind of dispatcher (game client, game server,
+// lobby client, lobby server), until the router hands them out. Link drivers' receive threads
+// and the loopback put packets in with AddToQueue; the drivers' receive operations take them
+// out with GetFromQueue. A queue accepts packets while a role that reads it is open; it holds
+// at most kQueueMaxPackets, so that a flooding peer cannot use up the memory manager's handles.
+//
+// The INTERNAL link is the in-process link through which a machine talks to its own game and
+// lobby servers and hears its own broadcasts: a send copies the packet, runs it through flow
+// control's link-side check and queues it here.
+//
+// "QueueLock" guards the queues; it is taken inside "SRLock" and takes no other lock but the
+// memory manager's.
+#pragma once
+
+#include <deque>
+
+#include "core/types.h"
+#include "net/router.h"
+
+inline constexpr u32 kQueueMaxPackets = 256;
+
+// A FIFO of packets (managed blocks it owns until popped). The callers lock it themselves; the
+// link drivers use it for their send queues too.
+struct PacketQueue {
+  struct Node {
+    MemHandle packet;
+    u32 length;
+  };
+  std::deque<Node> nodes;
+};
+void AppendQueueNode(PacketQueue* queue, MemHandle packet, u32 length);
+// 0 with the first packet, 1 when empty.
+u16 PopQueueNode(PacketQueue* queue, MemHandle* packet, u32* length);
+u32 CountQueueNodes(const PacketQueue& queue);
+// Frees every packet left in the queue.
+void ClearQueueNodes(PacketQueue* queue);
+
+// Enables the queues a role reads: 0, or 1 for a role above 3.
+u16 InitQueue(u16 role);
+// Disables the queue of the role: 0 done, 1 when no role was initialised.
+u16 UnInitQueue(u16 role);
+// Always takes the packet: 0 queued (or silently dropped for a closed lobby-server queue),
+// 1 dropped.
+u16 AddToQueue(MemHandle packet, u32 length);
+// 0 with the first packet of the class's queue, 12 when it is empty, 1 for a class without one.
+u16 GetFromQueue(u8 routeClass, MemHandle* packet, u32* length, u32 unused);
+// Packets waiting in the queue of a route class (0 for a class without one).
+u32 QueueCount(u8 routeClass);
+
+// The INTERNAL link's set-up: fills one record (1); with null records, -1.
+i32 INTERNALSetup(LinkRecord* records, u32 room);
+
+// Tests: every queued packet freed, every queue closed, the INTERNAL link's roles cleared.
+void QueuesResetForTests();

@@ -1,0 +1,150 @@
+// The router and the link table.
+//
+// Link drivers (TCP/IP, DirectPlay, the in-process INTERNAL loopback) each fill one or more of
+// the 10 records of the link table at network start-up; a record carries the driver's five
+// operations. A machine opens roles (NetRole) on a link; every packet any part of the network
+// sends passes NETRouteSend, which picks the link from the packet's destination element (by
+// the address lookup), and every packet a dispatcher takes passes NETRouteReceive, which asks
+// flow control for a held packet now in sequence and then the enabled links in table order.
+// The router also owns this machine's own NetAddress.
+//
+// Packets handed to the router are managed memory blocks that the router frees; packets it
+// hands out belong to the caller. Sends and receives run on the main thread and the server
+// thread under "SRLock"; the lock order is "SRLock", then "CheckLock" (flow control),
+// "LookupLock" and "QueueLock". "SRLock" is made by the first role opened and kept for the
+// process's life (driver threads may route at any moment). The table itself is written only by
+// the main thread (start-up, the set-up screen).
+#pragma once
+
+#include "core/types.h"
+#include "net/netaddress.h"
+
+// Results shared by the network's operations.
+enum : u16 {
+  kNetOk = 0,
+  kNetFailed = 1,
+  kNetNotFound = 7,
+  kNetNoMemory = 8,
+  kNetNotStarted = 9,
+  kNetAlreadyStarted = 10,
+  kNetNothing = 12,
+  kNetIdle = 18,
+};
+
+// The roles a machine plays.
+enum NetRole : u16 {
+  kRoleGameServer = 0,
+  kRoleGameClient = 1,
+  kRoleLobbyServer = 2,
+  kRoleLobbyClient = 3,
+};
+
+// Element 136 of every routed packet: which queue and dispatcher take it at the destination.
+enum NetRouteClass : u8 {
+  kClassGameClient = 1,    // accepted like 8
+  kClassGameServer = 2,    // game-client senders towards the game server
+  kClassLobbyClient = 5,   // accepted like 7
+  kClassLobbyServer = 6,   // lobby-client senders towards the lobby server
+  kClassToLobbyClient = 7, // lobby-server senders, and the own lobby client
+  kClassToGameClient = 8,  // game-server senders, and the own game client
+};
+
+// Driver ids.
+enum : u32 { kDriverInternal = 0, kDriverTcpip = 1 };
+
+inline constexpr u32 kLinkTableSize = 10;
+inline constexpr u16 kNoLink = 10;
+inline constexpr u32 kLinkNameSize = 64;
+
+struct LinkRecord;
+// The five operations a driver gives each of its records. Every one also receives the record,
+// so that a driver with several links knows which is meant.
+//   configure: shows the link's set-up panel (argument: the set-up screen's panel window).
+//   open: opens a role on the link; 0, 2 already open (counts as 0), else an error.
+//   send: sends one finished packet; the block stays the caller's. 0 sent, else failed.
+//   receive: the next received packet of a route class; 0 with a packet, 12 none.
+//   close: closes a role; 0, 5 not open (counts as 0), else an error.
+using LinkConfigureProc = u16 (*)(LinkRecord* link, u32 argument);
+using LinkOpenProc = u16 (*)(LinkRecord* link, u16 role, u16 index);
+using LinkSendProc = u16 (*)(LinkRecord* link, MemHandle packet, u32 length);
+using LinkReceiveProc = u16 (*)(LinkRecord* link, u8 routeClass, MemHandle* packet, u32* length);
+using LinkCloseProc = u16 (*)(LinkRecord* link, u16 role, u16 index);
+
+struct LinkRecord {
+  u32 driverId = 0;
+  u32 instance = 0;                 // which link of its driver (TCP/IP: 4, 5, 6)
+  u16 driverWord = 0;
+  char name[kLinkNameSize] = {};    // also the link's section of GOLFLNK.INI
+  u16 enabled = 0;                  // takes part in sending and receiving
+  u16 usable = 0;                   // roles can be opened on it
+  u16 spare = 0;
+  u16 available = 0;                // offered to the player
+  LinkConfigureProc configure = nullptr;
+  LinkOpenProc open = nullptr;
+  LinkSendProc send = nullptr;
+  LinkReceiveProc receive = nullptr;
+  LinkCloseProc close = nullptr;
+  void* driverData = nullptr;       // the driver's own
+};
+
+// A driver's set-up: fills records from `records` on (at most `room`) and answers how many, or
+// -1 when none. With null records it shuts its driver down (and answers -1).
+using LinkSetupProc = i32 (*)(LinkRecord* records, u32 room);
+
+// ---- start-up and the table --------------------------------------------------------------------
+
+// Makes the own address (once per process: GOLFLNK.INI [GLOBAL] ADDRESS, else a random H),
+// lets the drivers fill the table and picks the first enabled and available link as current.
+// 0 when at least one link exists, 1 otherwise. A second call only reselects the current link.
+u16 NETStartup();
+// Shuts every driver down and clears the started flag: 0, or 1 when not started.
+u16 NETShutdown();
+u16 NETIsStarted();
+u16 NETCountActiveLinks();
+LinkRecord* NETGetActiveLink(u32 n);
+LinkRecord* NETGetLinkRecord(u32 n);
+const char* NETGetLinkName(u32 n);
+u16 NETGetCurrentLink();
+void NETSetCurrentLink(u32 n);
+void NETEnableLink(u32 n);
+void NETDisableLink(u32 n);
+// The name of the first record with that driver and instance (0xFFFFFFFF: any), or null.
+const char* NETFindLinkName(u32 driverId, u32 instance);
+u16 NETConfigureActiveLink(u32 panel, u32 n);
+// 1 when a record with that driver id and instance exists and it is TCP/IP instance 4.
+u16 NETIsTcpipSetupLink(const u32 pair[2]);
+u16 NETConfigureAllLinks(u32 argument);
+// A link whose driver is not among the start-up drivers (the tests' own link) joins the table:
+// its index, or kNoLink when the table is full or the network is not started.
+u16 NETAddLink(const LinkRecord& record);
+
+// ---- the own address ---------------------------------------------------------------------------
+void NETGetOwnAddress(NetAddress* out);
+void NETSetOwnAddress(const NetAddress& address);
+
+// ---- roles -------------------------------------------------------------------------------------
+// Opens `role` on the link matching `link` and on every INTERNAL record: 0 or the first error.
+u16 NETOpenRole(const LinkRecord* link, u16 role);
+u16 NETCloseRole(u16 role);
+// 1 while the role runs.
+u16 NETIsRoleRunning(u16 role);
+
+// ---- routing -----------------------------------------------------------------------------------
+// Sends the finished packet in *packet (a managed block, freed here in every case; *packet
+// becomes 0): 0 sent, 1 not sent.
+u16 NETRouteSend(MemHandle* packet, u32 length);
+// The next packet of a route class: 0 with a packet the caller owns, 12 none.
+u16 NETRouteReceive(u8 routeClass, MemHandle* packet, u32* length);
+
+// The window that hears of a failed route (message 576, code 16, a 10-byte block of the
+// address) and of the network's other events.
+inline constexpr WindowID kNetEventWindow = 3990;
+inline constexpr WindowMessage kNetEventMessage = 576;
+inline constexpr u16 kNetEventRouteFailed = 16;
+
+// Tests: the router back to a process that never started (table, roles, own address).
+void RouterResetForTests();
+
+// Tests: every network module back to its start (router, address lookup, queues, flow control,
+// codec counter). The packets they held are freed, so the memory manager must still run.
+void NETResetForTests();

@@ -1,0 +1,62 @@
+// The TCP/IP link driver's settings and its choice of partner.
+//
+// The driver offers two links, each a section of GOLFLNK.INI named by its language text: the
+// direct link (instance 4, text 497), on which players reach each other by a UDP broadcast on
+// the local network or by a TCP connection to a chosen address, and the lobby-server link
+// (instance 5, text 485), which logs on to a remote lobby server first. This module reads their
+// settings at network start and decides where the direct link connects; the connections, threads
+// and the link-table entries join it with the router.
+//
+// A link whose section is missing gets ENABLED=NO written and nothing else, so a damaged file
+// leaves the network unusable rather than half set up; the lobby-server link writes its
+// SERVERNAME, SERVERADDR and LISTENPORT the next time, when the section exists. LISTENPORT (2914
+// by default) is read from the lobby-server link's section and used driver-wide.
+#pragma once
+
+#include "core/types.h"
+#include "platform/sockets.h"
+
+inline constexpr u16 kTcpDirectInstance = 4;
+inline constexpr u16 kTcpLobbyInstance = 5;
+inline constexpr u16 kTcpDefaultPort = 2914;
+inline constexpr u32 kTcpMaxRemoteAddresses = 100;
+inline constexpr u32 kTcpTargetSize = 64;
+// The target of a broadcast on the local network.
+inline constexpr const char* kTcpBroadcastTarget = "255.255.255.255";
+
+// The GOLFLNK.INI section of a link: its language text.
+const char* TcpLinkSection(u16 instance);
+
+// Reads (and completes) the settings of one link; 1 in *enabled when ENABLED is exactly "YES".
+void TcpReadLinkSettings(u16 instance, u16* enabled);
+
+u16 TcpGetListenPort();
+const char* TcpGetServerName();
+const char* TcpGetServerAddr();
+u32 TcpGetRemoteAddressCount();
+const char* TcpGetRemoteAddress(u32 index);
+
+// Where the direct link connects: "255.255.255.255" for the broadcast socket, else a host text
+// or dotted address (at most 63 characters) in `target`. 1 to go on, 0 when the player
+// cancelled the address prompt.
+u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]);
+
+// A listening TCP socket (SO_REUSEADDR, SO_KEEPALIVE) bound to INADDR_ANY and `port` (0: the
+// system picks), backlog 20; `bound` gets the address it was bound to. INVALID_SOCKET on failure.
+ws::SOCKET TcpMakeListener(u16 port, ws::SockAddrIn* bound);
+// The direct link's outgoing socket for `target`: a TCP connection to the target (a dotted
+// address or a host name) at the listen port, or, for "255.255.255.255", the UDP broadcast socket
+// (SO_BROADCAST, SO_KEEPALIVE, SO_REUSEADDR) bound to INADDR_ANY and the listen port, which never
+// connects. INVALID_SOCKET when the target cannot be resolved or reached.
+ws::SOCKET TcpMakeDirectSocket(const char* target);
+
+// Placeholder: until the TCP/IP set-up panel and the lobby-server link panel are built,
+// TCPIPShowStartMessage shows nothing; TCPIPAskSpecificAddress answers OK with the direct link's
+// SpecificAddress; the default server users are the sections' DEFAULTSERVERUSER numbers.
+void TCPIPShowStartMessage();
+u16 TCPIPAskSpecificAddress(char (&address)[kTcpTargetSize]);
+u16 TCPIPGetDefaultServerUser();
+u16 CwnGetDefaultServerUser();
+
+// For tests: the settings back to their defaults.
+void TcpResetSettingsForTests();

@@ -1,0 +1,286 @@
+// The test build's script verbs the game carries out: place, strike and plan (see the header).
+#include "play/scriptverbs.h"
+
+#ifdef TEEMARK_TEST_BUILD
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/aicore.h"
+#include "ai/borders.h"
+#include "core/automsg.h"
+#include "core/errors.h"
+#include "core/utility.h"
+#include "course/course.h"
+#include "course/landscape.h"
+#include "course/photocache.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "sim/ballflight.h"
+#include "play/game.h"
+#include "play/holeplay.h"
+#include "play/holestart.h"
+#include "play/player.h"
+#include "sim/swing.h"
+#include "play/swingctl.h"
+#include "window/window.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr WindowID kSwingButton = 204;
+constexpr WindowID kBallWindow = 246;
+constexpr WindowID kAfterShotPanel = 251;
+constexpr WindowID kPreviewPanel = 290;
+constexpr WindowMessage kMsgClick = 52;
+constexpr LieWord kRestBit = 0x8000;
+constexpr f64 kMetre = 65536.0;
+constexpr f64 kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+enum class Verb { kNone, kPlace, kPlaceFromPin, kStrike, kPlan, kPlanTo, kPlanFromPin };
+
+// The request the hook keeps until the play window carries it out.
+struct Request {
+  Verb verb = Verb::kNone;
+  f64 a = 0, b = 0, c = 0;
+  std::string line;
+};
+Request gPending;
+// Set while a verb is carried out: the address it makes pumps messages, and no second verb may
+// start inside it.
+bool gRunning = false;
+
+u16 LieClassOf(LieWord lie) { return static_cast<u16>((lie >> 8) & 0x7F); }
+
+// The line's words after the verb as numbers; false when one is not a number.
+bool Numbers(std::istringstream& in, std::vector<f64>* out) {
+  for (std::string word; in >> word;) {
+    char* end = nullptr;
+    const f64 value = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(value)) return false;
+    out->push_back(value);
+  }
+  return true;
+}
+
+bool Parse(const char* line, Request* r) {
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  for (char& ch : verb) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  std::string second;
+  const std::streampos afterVerb = in.tellg();
+  in >> second;
+  const bool fromPin = (verb == "place" || verb == "plan") && (second == "pin" || second == "PIN");
+  if (!fromPin) {
+    in.clear();
+    in.seekg(afterVerb);
+  }
+  std::vector<f64> n;
+  if (!Numbers(in, &n)) return false;
+  r->line = line;
+  if (verb == "place" && fromPin && (n.size() == 1 || n.size() == 2) && n[0] >= 0) {
+    *r = {Verb::kPlaceFromPin, n[0], n.size() == 2 ? n[1] : 0.0, 0, line};
+    return true;
+  }
+  if (verb == "place" && !fromPin && n.size() == 2) {
+    *r = {Verb::kPlace, n[0], n[1], 0, line};
+    return true;
+  }
+  if (verb == "strike" && n.size() == 3 && n[0] > 0 && n[0] <= 1.25) {
+    *r = {Verb::kStrike, n[0], n[1], n[2], line};
+    return true;
+  }
+  if (verb == "plan" && fromPin && (n.size() == 1 || n.size() == 2) && n[0] >= 0) {
+    *r = {Verb::kPlanFromPin, n[0], n.size() == 2 ? n[1] : 0.0, 0, line};
+    return true;
+  }
+  if (verb == "plan" && !fromPin && n.empty()) {
+    *r = {Verb::kPlan, 0, 0, 0, line};
+    return true;
+  }
+  if (verb == "plan" && !fromPin && n.size() == 2) {
+    *r = {Verb::kPlanTo, n[0], n[1], 0, line};
+    return true;
+  }
+  return false;
+}
+
+// A human player stands at his address on the play screen: nothing else is under way.
+bool AtAddress() {
+  return ScreenGetCurrentID() == kScrPlay && WinWindowIDExists(kScrPlay) != 0 && WinWindowIDExists(kAfterShotPanel) == 0 &&
+         WinIsWindowIDVisible(kPreviewPanel) == 0 && WinIsWindowIDVisible(kBallWindow) != 0 &&
+         MouGetSwingFlag() == 0 && MouIsPlannedShotWaiting() == 0 && GamIsRevealPending() == 0 && GamIsGameMenuOpen() == 0 &&
+         PlrIsComputerDriven() == 0 && PlrIsReplayPlayer() == 0;
+}
+
+int Hook(const char* line) {
+  Request request;
+  if (!Parse(line, &request)) {
+    std::fprintf(stderr,
+                 "script verb \"%s\": expected place X Z | place pin D [DEG] | strike POWER BEARING CURVE | "
+                 "plan [X Z | pin D [DEG]]\n",
+                 line);
+    return in::kGameVerbRefused;
+  }
+  // Once the hole is over and its card shows, no verb will find an address: the line is
+  // skipped at once rather than waited on.
+  if (ScreenGetCurrentID() != kScrPlay && WinWindowIDExists(kScrScoreCard) != 0) {
+    std::fprintf(stderr, "script verb \"%s\": the hole is over\n", line);
+    return in::kGameVerbRefused;
+  }
+  if (gRunning || gPending.verb != Verb::kNone || !AtAddress()) return in::kGameVerbNotNow;
+  gPending = request;
+  WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kScrPlay), kGamMsgScriptVerb, 0, 0);
+  return in::kGameVerbDone;
+}
+
+// A scripted shot's random draws (both generators: the planner's, the swing's seed and the
+// flight's) start from
+// the ball's place, not from whatever drew numbers before (the frames a loaded machine shows),
+// so that two runs of a script play alike.
+u32 SeedOf(const WorldPos& ball) { return (static_cast<u32>(ball.x) * 31u + static_cast<u32>(ball.z)) & 0x7FFFu; }
+
+f64 BearingTo(const WorldPos& from, const WorldPos& to) {
+  return AIGroundBearing(static_cast<f64>(to.x) - from.x, static_cast<f64>(to.z) - from.z);
+}
+
+// The point `metres` from the pin towards `towards`, the line turned by `degrees`.
+WorldPos FromPin(const WorldPos& pin, const WorldPos& towards, f64 metres, f64 degrees) {
+  const f64 bearing = BearingTo(pin, towards) + degrees * kRadiansPerDegree;
+  return WorldPos{static_cast<Fixed>(pin.x + metres * kMetre * std::sin(bearing)), pin.y,
+                  static_cast<Fixed>(pin.z - metres * kMetre * std::cos(bearing))};
+}
+
+void Refuse(const Request& r, const char* why) {
+  std::fprintf(stderr, "script verb \"%s\": %s\n", r.line.c_str(), why);
+  std::fflush(stderr);
+}
+
+// The current player's ball put at rest at `at`, as a flight's rest and the continue that
+// follows it put it: lie, resting checks (photograph, room to swing), lie indicator, address.
+void Place(const Request& r, WorldPos at) {
+  at.y = SplGetGroundHeight(&at);
+  const WorldPos before = [] {
+    WorldPos p{};
+    BflGetBallPosition(&p);
+    return p;
+  }();
+  const LieWord beforeLie = BflGetLie();
+  u16 code = 0;
+  LieWord lie = BorderFindSurfaceCode(&at, &code);
+  const u16 cls = LieClassOf(lie);
+  if (cls == 18 || cls == 21 || (lie & kRestBit) == 0) {
+    Refuse(r, "the ball cannot rest there (water or off the course)");
+    return;
+  }
+  BflSetBallPosition(&at);
+  BflSetLie(lie);
+  GamCheckRestingPlace(&at, kShotLeave);
+  lie = BflGetLie();
+  if ((lie & kRestBit) == 0) {
+    Refuse(r, "no photograph can show the golfer there");
+    BflSetBallPosition(&before);
+    BflSetLie(beforeLie);
+    return;
+  }
+  const u16 me = PlrGetCurrentPlayer();
+  if (const ErrorCode error = PlrSetBallPosition(&at); error != kErrNone) ErrFatalError(error);
+  PlrSetLie(lie);
+  PlrSetPhoto(PlrGetSwingPhoto());
+  PlrClearShotState();
+  PlrChooseClub();
+  GamSetShotAddressMode(kAddressFresh);
+  GamSetFreshAddress(1);
+  GamReplaceBallView(&at, 0, 1);
+  if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) ErrFatalError(error);
+  if (const ErrorCode error = PlrSetCurrentPlayer(me, 1); error != kErrNone) ErrFatalError(error);
+  PhotoRequest record{};
+  if (const ErrorCode error = CrsLoadBallPhoto(&record); error != kErrNone) ErrFatalError(error);
+  // The address opens the view and says so ("play: ready"), as every address does.
+  if (const ErrorCode error = GamSetUpAddress(1, &record); error != kErrNone) ErrFatalError(error);
+  std::printf("play: placed hole %u player %u at %.2f %.2f lie %04x topin %.2f\n",
+              static_cast<unsigned>(CrsGetCurrentHole()), static_cast<unsigned>(me), at.x / kMetre, at.z / kMetre,
+              static_cast<unsigned>(lie), CrsDistanceToPin(&at) / kMetre);
+  std::fflush(stdout);
+}
+
+// The ready plan played through the swing's replay of its synthetic swing: the swing button's
+// click, as a computer golfer's is pressed, with the replay told to launch the plan.
+void PlayPlan(const char* what) {
+  const AIShotPlan& plan = AIGetReadyPlan();
+  std::printf("play: %s club %u power %.3f bearing %.4f curve %.3f\n", what, static_cast<unsigned>(plan.club),
+              plan.power, plan.bearing, plan.aimError);
+  std::fflush(stdout);
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  MouGetSwingHeader().seed = static_cast<u16>(SeedOf(ball));
+  MouReplayPlannedShot();
+  GamSetFreshAddress(0);
+  WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kSwingButton), kMsgClick, 0, 0);
+}
+
+void Carry(const Request& r) {
+  if (!AtAddress()) {
+    Refuse(r, "the player is no longer at his address");
+    return;
+  }
+  WorldPos ball{}, pin{}, tee{};
+  PlrGetBallPosition(&ball);
+  UtlSeedRandom(SeedOf(ball));
+  os::Srand(SeedOf(ball));
+  CrsGetPinPos(&pin);
+  // "pin D" points lie on the line from the pin back to the player's tee, the line the hole is
+  // played along, so that a script names the same place wherever the ball happens to lie.
+  CrsGetTeePos(&tee, static_cast<u16>(std::max<i8>(PlrGetPlayerRecord(PlrGetCurrentPlayer()).tee, 0)));
+  switch (r.verb) {
+    case Verb::kNone:
+      return;
+    case Verb::kPlace:
+      Place(r, WorldPos{static_cast<Fixed>(r.a * kMetre), 0, static_cast<Fixed>(r.b * kMetre)});
+      return;
+    case Verb::kPlaceFromPin:
+      Place(r, FromPin(pin, tee, r.a, r.b));
+      return;
+    case Verb::kStrike:
+      if (AIPlanShot(PlrGetClub(), r.a, BearingTo(ball, pin) + r.b * kRadiansPerDegree, r.c) == 0) {
+        Refuse(r, "no shot could be set up");
+        return;
+      }
+      PlayPlan("strike");
+      return;
+    case Verb::kPlan:
+    case Verb::kPlanTo:
+    case Verb::kPlanFromPin: {
+      const WorldPos target = r.verb == Verb::kPlanFromPin
+                                  ? FromPin(pin, tee, r.a, r.b)
+                                  : WorldPos{static_cast<Fixed>(r.a * kMetre), 0, static_cast<Fixed>(r.b * kMetre)};
+      if (AIPlanShotTo(r.verb == Verb::kPlan ? nullptr : &target) == 0) {
+        Refuse(r, "the planner found no shot");
+        return;
+      }
+      PlayPlan("plan");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void GamInstallScriptVerbs() { in::SetGameVerbHook(&Hook); }
+
+void GamRunScriptVerb() {
+  const Request r = gPending;
+  if (r.verb == Verb::kNone || gRunning) return;
+  gRunning = true;
+  Carry(r);
+  gPending = Request{};
+  gRunning = false;
+}
+
+#endif  // TEEMARK_TEST_BUILD

@@ -1,0 +1,1579 @@
+// The club table, the launch and the flight integrator.
+#include "sim/ballflight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/borders.h"
+#include "core/pending.h"
+#include "core/clock.h"
+#include "core/maths.h"
+#include "core/options.h"
+#include "course/camera.h"
+#include "course/collide.h"
+#include "display/screen.h"
+#include "course/course.h"
+#include "course/landscape.h"
+#include "course/materials.h"
+#include "sim/matchsettings.h"
+#include "play/balldraw.h"
+#include "play/holestart.h"
+#include "play/player.h"
+#include "sim/wind.h"
+#include "platform/system.h"
+#include "sound/manager.h"
+#include "sound/commentary.h"
+#include "course/divot.h"
+
+namespace {
+
+// ---- constants ----------------------------------------------------------------------------
+
+constexpr f64 kPi = 3.1415927;
+constexpr f64 kGravity = 9.80665;
+constexpr f64 kCupGravity = 18.0;
+constexpr f64 kBallRadius = 0.0213;
+constexpr f64 kStepSeconds = 0.025;
+constexpr f64 kFaceClamp = 1.4959965238095236;
+constexpr f64 kYard = 0.9144;
+constexpr f64 kFixedToMetres = 1.0 / 65536.0;
+constexpr Fixed kOffLandscape = kSplOffLandscapeHeight;
+constexpr Fixed kTenMetres = 655360;
+constexpr u16 kNoStep = 0x7FFF;
+constexpr u16 kMaxRecursion = 10;
+// The rating's distance weight: the class is ln of how many times nearer the pin the shot
+// left the ball.
+constexpr f64 kRatingDistanceWeight = 1.0;
+
+struct ClubRow {
+  f64 headSpeed, loftDegrees, tiltDegrees, coefficient;
+};
+constexpr std::array<ClubRow, kBflClubCount> kClubRows = {{
+    {45, 11, 45, 1.56}, {43, 13, 43, 1.53}, {42, 15, 41, 1.52}, {39, 17, 39, 1.51},
+    {39, 20, 37, 1.50}, {35, 23, 35.5, 1.49}, {33, 26, 34.5, 1.48}, {42, 16, 44, 1.45},
+    {41, 19, 43, 1.44}, {40, 22, 42, 1.43}, {39, 25, 41, 1.42}, {38, 28, 40, 1.41},
+    {37, 32, 38.5, 1.40}, {36, 36, 37, 1.39}, {35, 40, 36, 1.38}, {34, 44, 35.5, 1.37},
+    {32, 48, 34.5, 1.36}, {31, 55, 34.5, 1.35}, {9, 10, 15, 1.25},
+}};
+
+// ---- state ----------------------------------------------------------------------------------
+
+struct BallState {
+  Fixed x = 0, y = 0, z = 0, ground = 0;
+};
+
+struct Vec3 {
+  f64 x = 0, y = 0, z = 0;
+};
+
+std::array<BflClub, kBflClubCount> clubs{};
+bool clubsFilled = false;
+
+f64 vel[3] = {};
+f64 spin[3] = {};
+f64 speed = 0;
+f64 spinRate = 0;
+f32 launchBearing = 0;
+u8 displaySpin = 0;
+
+BallState sim;                 // the integrator's ball
+BallState previous;            // the last cleared values
+WorldPos startPos;
+Fixed startGround = 0;
+WorldPos currentPos;
+WorldPos firstLanding;
+WorldPos secondLanding;
+WorldPos firstContact;
+Fixed carry = 0;
+u16 landingCount = 0;
+LieWord landingSurface = 0;
+
+u16 phase = kBflPhaseAtRest;
+u16 contactFlags = 0;
+LieWord lie = 0;
+u16 firstContactStep = kNoStep;
+u16 firstLandingStep = kNoStep;
+u16 firstSolidMaterial = 0;     // the first solid the flight met (0 none) and its step
+u16 firstSolidStep = kNoStep;
+u16 shownSteps = 0;
+u16 eventCursor = 0;
+WorldPos shownPos;
+Fixed shownGround = 0;
+BflFlightTrack track;
+
+f64 nearestApproach = 1.0e10;
+u16 nearestStep = 0xFFFF;
+u16 rimMarker = 0;
+f64 entryHeading = 0;
+
+std::array<u16, kBflSurfaceCount> coeffR{};
+std::array<u16, kBflSurfaceCount> coeffSF{};
+std::array<u16, kBflSurfaceCount> coeffRF{};
+f64 sandValue = 1.0;
+
+u32 slowSteps = 0;
+u16 stopCounter = 0;
+// Contact steps in a row off the green with the ball crawling (horizontal speed below 0.8 m/s).
+// On a slope the vertical speed that each contact step carries (gravity's step, then the lift
+// back onto the surface) keeps the stop counter from rising, and a ball in the rough would
+// creep downhill until the step limit, 35 s later, holding the player all that time.
+u16 crawlSteps = 0;
+constexpr u16 kCrawlStepsToStop = 80;  // two seconds
+constexpr f64 kCrawlSpeed = 0.8;
+u16 recursionDepth = 0;
+u16 recursionMaximum = 0;
+bool simulating = false;
+u16 flightActive = 1;
+u32 shotStartFrame = 0;
+
+// End-of-flight values.
+i32 statShotYards = 0;
+i32 statCarryYards = 0;
+i32 statBearing = 0;
+i32 statRollPercent = 0;
+u16 statPinApproach = 0;
+i16 preShotReaction = -1;
+u8 ratingClass = 0;
+u8 adaptiveByte = 128;
+bool ratingSwitch = true;
+WndState windAtEnd;
+
+std::array<i32, 64> notedFacts = [] {
+  std::array<i32, 64> a{};
+  a.fill(kBflNoFact);
+  return a;
+}();
+
+// ---- small helpers ----------------------------------------------------------------------------
+
+f64 Length3(const f64 v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+void Recompute() {
+  speed = Length3(vel);
+  spinRate = Length3(spin);
+}
+
+Fixed ToFixed(f64 metres) { return static_cast<Fixed>(metres * 65536.0); }
+f64 Distance(const WorldPos& a, const WorldPos& b) {
+  const f64 dx = (a.x - b.x) * kFixedToMetres, dy = (a.y - b.y) * kFixedToMetres,
+            dz = (a.z - b.z) * kFixedToMetres;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+f64 Bearing(const WorldPos& from, const WorldPos& to) {
+  return std::atan2(static_cast<f64>(to.x - from.x), -static_cast<f64>(to.z - from.z));
+}
+f64 WrapAngle(f64 a) {
+  while (a > kPi) a -= 2 * kPi;
+  while (a < -kPi) a += 2 * kPi;
+  return a;
+}
+WorldPos ToPos(const BallState& s) { return WorldPos{s.x, s.y, s.z}; }
+
+Fixed Ground(const WorldPos& p) { return SplGetGroundHeight(&p); }
+
+bool FixedSurface() { return BorderGetSimulationOverride() != 0; }
+
+LieWord FindLie(const WorldPos& p) {
+  u16 code = 0;
+  return BorderFindSurfaceCode(&p, &code);
+}
+u16 LieClass(LieWord l) { return (l >> 8) & 0x7F; }
+u16 SurfaceType(LieWord l) { return l & 0xFF; }
+bool IsWater(LieWord l) { return LieClass(l) == 18 || LieClass(l) == 21; }
+LieWord WithClass(LieWord l, u16 cls) { return static_cast<LieWord>((l & 0x80FF) | (cls << 8)); }
+
+// The ground normal (unit) from the gradients at a point, with the surface's scatter.
+Vec3 GroundNormal(const WorldPos& p, u16 surfaceType, f64* gxOut = nullptr, f64* gzOut = nullptr) {
+  i32 gx = 0, gz = 0;
+  SplGetGroundSlope(&p, &gx, &gz);
+  SplScatterSlope(static_cast<i16>(surfaceType), &gx, &gz);
+  const f64 fx = gx / 65536.0, fz = gz / 65536.0;
+  if (gxOut) *gxOut = fx;
+  if (gzOut) *gzOut = fz;
+  const f64 len = std::sqrt(fx * fx + fz * fz + 1.0);
+  return Vec3{-fx / len, 1.0 / len, -fz / len};
+}
+
+// An orthonormal frame (e1, n, e2), right-handed like (x, y, z).
+struct Frame {
+  Vec3 e1, n, e2;
+};
+Frame MakeFrame(const Vec3& n) {
+  Vec3 a = std::fabs(n.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+  const f64 d = a.x * n.x + a.y * n.y + a.z * n.z;
+  Vec3 e1{a.x - d * n.x, a.y - d * n.y, a.z - d * n.z};
+  const f64 l = std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z);
+  e1 = {e1.x / l, e1.y / l, e1.z / l};
+  const Vec3 e2{e1.y * n.z - e1.z * n.y, e1.z * n.x - e1.x * n.z, e1.x * n.y - e1.y * n.x};
+  return Frame{e1, n, e2};
+}
+void ToFrame(const Frame& f, f64 v[3]) {
+  const f64 x = v[0], y = v[1], z = v[2];
+  v[0] = x * f.e1.x + y * f.e1.y + z * f.e1.z;
+  v[1] = x * f.n.x + y * f.n.y + z * f.n.z;
+  v[2] = x * f.e2.x + y * f.e2.y + z * f.e2.z;
+}
+void FromFrame(const Frame& f, f64 v[3]) {
+  const f64 a = v[0], b = v[1], c = v[2];
+  v[0] = a * f.e1.x + b * f.n.x + c * f.e2.x;
+  v[1] = a * f.e1.y + b * f.n.y + c * f.e2.y;
+  v[2] = a * f.e1.z + b * f.n.z + c * f.e2.z;
+}
+
+void SetFactInternal(u16 fact, i32 value) {
+  if (fact < notedFacts.size()) notedFacts[fact] = value;
+  CmntSetFact(fact, value);
+}
+
+f64 ToYards(f64 metres) { return metres / kYard; }
+
+void UpdateNearest(const WorldPos& ball) {
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const f64 dx = (pin.x - ball.x) * kFixedToMetres, dy = (pin.y - ball.y) * kFixedToMetres,
+            dz = (pin.z - ball.z) * kFixedToMetres;
+  const f64 d2 = dx * dx + dy * dy + dz * dz;
+  if (d2 < nearestApproach) {
+    nearestApproach = d2;
+    if (d2 < 100.0 && nearestStep == 0xFFFF) nearestStep = track.computedSteps;
+  }
+}
+
+void RecordLanding(const WorldPos& at, LieWord surface, bool inCup) {
+  ++landingCount;
+  if (firstLandingStep == kNoStep) {
+    firstLandingStep = track.computedSteps;
+    firstLanding = at;
+    carry = ToFixed(Distance(startPos, at));
+    landingSurface = inCup ? 13 : surface;
+    SetFactInternal(48, static_cast<i32>(ToYards(carry * kFixedToMetres)));
+    if (inCup) {
+      SetFactInternal(36, 1);
+      SetFactInternal(37, 0);
+    } else {
+      SetFactInternal(36, SurfaceType(surface));
+      SetFactInternal(37, CmntGetSurfaceClass(&surface));
+    }
+  } else if (landingCount == 2) {
+    secondLanding = at;
+  }
+}
+
+u8 ClampStrength(f64 value, i32 low, i32 high) {
+  return static_cast<u8>(std::clamp(static_cast<i32>(std::min(value, 1.0e6)), low, high));
+}
+
+// ---- the bounce -----------------------------------------------------------------------------
+
+struct Pending {
+  u8 code = kBflEventNone;
+  u8 strength = 0;
+};
+
+// Velocity and spin in the contact frame (y along the surface normal).
+Pending Bounce(f64 v[3], f64 s[3], u16 surface, bool onSolid) {
+  const u16 m = surface < kBflSurfaceCount ? surface : 0;
+  const f64 e = coeffR[m] / 1000.0;
+  const f64 mu = coeffSF[m] / 1000.0;
+  // 1. the motion into the y-z plane
+  const f64 beta = std::atan2(v[0], v[2]);
+  const f64 cb = std::cos(beta), sb = std::sin(beta);
+  auto turn = [](f64 w[3], f64 c, f64 sn) {
+    const f64 x = w[0], z = w[2];
+    w[0] = x * c - z * sn;
+    w[2] = x * sn + z * c;
+  };
+  turn(v, cb, sb);
+  turn(s, cb, sb);
+  // 2. restitution, and the sand that swallows a steep ball
+  const f64 vyIn = v[1];
+  v[1] = -e * v[1];
+  if (m == kMatSand && std::fabs(vyIn) > 3.0) {
+    const f64 incidence = std::atan2(std::fabs(vyIn), std::fabs(v[2]));
+    const f64 off = (incidence - 1.57079635) * (incidence - 1.57079635);
+    if (std::fabs(vyIn) > 32.0 * off + 3.0 * sandValue + 4.0) {
+      contactFlags |= kBflPhasePlugged;
+    } else if (std::fabs(vyIn) > 26.0 * off + 3.0 * sandValue) {
+      contactFlags |= kBflPhaseSandLying;
+    }
+  }
+  // 3. solids
+  if (onSolid) {
+    if (contactFlags & kBflPhaseSolid) {
+      v[2] *= 0.95;
+      s[0] *= 0.95;
+    }
+    contactFlags |= kBflPhaseSolid;
+  }
+  contactFlags |= kBflPhaseBounced;
+  // 4. friction: grip into rolling, or slide
+  const f64 impulse = (v[1] - vyIn) * mu;
+  const f64 slipX = v[0] - kBallRadius * s[2], slipZ = v[2] + kBallRadius * s[0];
+  const f64 slip = std::sqrt(slipX * slipX + slipZ * slipZ);
+  if (2.0 * slip <= 7.0 * impulse) {
+    v[2] = (5.0 * v[2] - 0.0426 * s[0]) / 7.0;
+    v[0] = (5.0 * v[0] + 0.0426 * s[2]) / 7.0;
+    s[0] = -v[2] / kBallRadius;
+    s[2] = v[0] / kBallRadius;
+  } else if (slip > 0.0) {
+    const f64 sa = slipX / slip, ca = slipZ / slip;
+    v[0] -= impulse * sa;
+    v[2] -= impulse * ca;
+    s[0] -= 2.5 * impulse * ca / kBallRadius;
+    s[2] += 2.5 * impulse * sa / kBallRadius;
+  }
+  s[1] *= 0.5;
+  // 5. back, and the sound of it
+  turn(v, cb, -sb);
+  turn(s, cb, -sb);
+  Pending event;
+  event.strength = ClampStrength(std::fabs(vyIn - v[1]) * 10.0, 0, 127);
+  if (m == kMatPath) {
+    event.code = 29;
+  } else if (event.strength > 100) {
+    event.code = kBflEventHardImpact;
+  } else if (event.strength > 60) {
+    event.code = kBflEventMediumImpact;
+  } else if (event.strength > 9) {
+    event.code = kBflEventSoftImpact;
+  }
+  return event;
+}
+
+// ---- the cup ----------------------------------------------------------------------------------
+
+// The ball of `state` moving for dt toward `trial`. 1 when the cup took the ball (it moved it
+// and wrote trial), 0 when the ball is not at the cup.
+bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event) {
+  if (FixedSurface()) return false;
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const WorldPos ball = ToPos(state);
+  UpdateNearest(ball);
+  // Metres relative to the pin, the bottom of the cup's axis at ground level.
+  f64 px = (ball.x - pin.x) * kFixedToMetres, py = (ball.y - pin.y) * kFixedToMetres,
+      pz = (ball.z - pin.z) * kFixedToMetres;
+  if (!(phase & kBflPhaseOverCup)) {
+    if (px * px + py * py + pz * pz >= 4.0) return false;
+    const f64 r2 = px * px + pz * pz;
+    if (r2 < 0.06 * 0.06) {
+      phase |= kBflPhaseOverCup;
+    } else {
+      const f64 h = std::max(std::sqrt(vel[0] * vel[0] + vel[2] * vel[2]), 0.0001);
+      const f64 e = (-px * vel[0] - pz * vel[2]) / h;
+      const f64 disc = 0.0036 - (r2 - e * e);
+      if (disc > 0 && e > 0) {
+        const f64 t = (e - std::sqrt(disc)) / h;
+        if (t <= dt) {
+          px += vel[0] * t;
+          py += vel[1] * t;
+          pz += vel[2] * t;
+          dt -= t;
+          phase |= kBflPhaseOverCup;
+        }
+      }
+    }
+    if (!(phase & kBflPhaseOverCup)) return false;
+    entryHeading = std::atan2(vel[0], vel[2]);
+  }
+
+  // The frame levelled by the slope at the pin.
+  i32 igx = 0, igz = 0;
+  SplGetGroundSlope(&pin, &igx, &igz);
+  const f64 sgx = igx / 65536.0, sgz = igz / 65536.0;
+  py -= sgx * px + sgz * pz;
+  f64 vy = vel[1] - (sgx * vel[0] + sgz * vel[2]);
+
+  bool holed = false;
+  if (-py > 0.15 && vy < 0) {
+    const f64 total = std::sqrt(vel[0] * vel[0] + vy * vy + vel[2] * vel[2]);
+    if (total <= 2.0) {
+      holed = true;
+      phase = kBflPhaseHoled;
+      const f64 heading = std::atan2(vel[0], vel[2]);
+      if (std::fabs(WrapAngle(heading - entryHeading)) > 0.785398175) rimMarker = 1;
+      px = pz = 0;
+      event->code = kBflEventCup;
+      event->strength = 127;
+      vel[0] = vel[1] = vel[2] = 0;
+      vy = 0;
+      speed = 0;
+    } else {
+      vy *= -0.1;
+    }
+  }
+
+  f64 left = holed ? 0.0 : dt;
+  while (left >= 0.00001) {
+    const f64 step = left < 0.001 ? left : 0.001;
+    left -= step;
+    const f64 before = py;
+    vy -= kCupGravity * step;
+    px += vel[0] * step;
+    py += vy * step;
+    pz += vel[2] * step;
+    const f64 hx = -px, hz = -pz;
+    const f64 r = std::sqrt(hx * hx + hz * hz);
+    const f64 ux = r > 0 ? hx / r : 0, uz = r > 0 ? hz / r : 0;
+    const f64 depth = -py;
+    if (r > 0.06 && vel[0] * hx + vel[2] * hz < 0) {
+      phase &= static_cast<u16>(~kBflPhaseOverCup);
+      if (phase & kBflPhaseContact) vy = 0;
+      px += vel[0] * left;
+      pz += vel[2] * left;
+      py += vy * left;
+      break;
+    }
+    if (phase & kBflPhaseContact) {
+      if (r > 0.06) {
+        // on the green round the cup
+      } else if (r > 0.045) {
+        const f64 f = std::clamp((0.06 - r) / 0.015, 0.0, 1.0);
+        const f64 a = std::asin(f);
+        const f64 lipHeight = -(1.0 - std::cos(a)) * 0.015;
+        if (py > lipHeight) {
+          phase &= static_cast<u16>(~kBflPhaseContact);
+        } else {
+          vy = std::min(0.0, (lipHeight - before) / step);
+          py = lipHeight;
+          const f64 pull = std::sin(2.0 * a) * kCupGravity * step / 2.0;
+          vel[0] = (vel[0] + ux * pull) * (1.0 - 0.00001);
+          vel[2] = (vel[2] + uz * pull) * (1.0 - 0.00001);
+        }
+      } else {
+        phase &= static_cast<u16>(~kBflPhaseContact);
+      }
+    } else {
+      const f64 lipDx = 0.06 - r, lipDz = 0.015 - depth;
+      const bool none = r < 0.045 || depth < 0 ||
+                        (r <= 0.06 && depth <= 0.015 &&
+                         std::sqrt(lipDx * lipDx + lipDz * lipDz) > 0.015);
+      if (!none) {
+        const f64 m = r - 0.045;
+        Vec3 n;
+        f64 restitution = 0.4;
+        if (m < 0.015 && depth < 0.015) {
+          n = Vec3{ux * lipDx, lipDz, uz * lipDx};
+          restitution = 0.2;
+        } else if (m <= depth) {
+          n = Vec3{ux * std::max(r, 0.001), 0, uz * std::max(r, 0.001)};
+        } else {
+          n = Vec3{0, 1, 0};
+        }
+        const f64 nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (nl > 0) {
+          n = {n.x / nl, n.y / nl, n.z / nl};
+          const f64 vn = vel[0] * n.x + vy * n.y + vel[2] * n.z;
+          if (vn <= 0) {
+            const f64 change = -(1.0 + restitution) * vn;
+            vel[0] += change * n.x;
+            vy += change * n.y;
+            vel[2] += change * n.z;
+            if (firstLandingStep == kNoStep) {
+              WorldPos at{pin.x + ToFixed(px), pin.y + ToFixed(py + sgx * px + sgz * pz),
+                          pin.z + ToFixed(pz)};
+              RecordLanding(at, 0, true);
+            }
+          }
+        }
+      }
+    }
+  }
+
+  vel[1] = vy + sgx * vel[0] + sgz * vel[2];
+  const f64 y = py + sgx * px + sgz * pz;
+  trial->x = pin.x + ToFixed(px);
+  trial->y = pin.y + ToFixed(y);
+  trial->z = pin.z + ToFixed(pz);
+  if (phase & (kBflPhaseOverCup | kBflPhaseHoled)) {
+    trial->ground = pin.y - 9830;
+  } else {
+    const f64 heading = std::atan2(vel[0], vel[2]);
+    if (std::fabs(WrapAngle(heading - entryHeading)) > 0.5235987833333333) rimMarker = 1;
+    trial->ground = Ground(ToPos(*trial));
+    if (trial->y < trial->ground) trial->y = trial->ground;
+  }
+  Recompute();
+  return true;
+}
+
+// ---- the integrator -------------------------------------------------------------------------
+
+void DampBy(f64 k, f64 factorSpeed) {
+  const f64 factor = std::max(0.1, 1.0 - k / 1000.0 * factorSpeed);
+  for (int i = 0; i < 3; ++i) {
+    vel[i] *= factor;
+    spin[i] *= factor;
+  }
+  speed *= factor;
+  spinRate *= factor;
+}
+
+f64 SurfaceDamping(u16 type) {
+  switch (type) {
+    case kMatLightRough: return 10;
+    case kMatMediumRough: return 20;
+    case kMatHeavyRough:
+    case kMatHeather: return 40;
+    case kMatSand: return 50;
+    case kMatSemiRough: return 5;
+    default: return 0;
+  }
+}
+
+bool Lost(const BallState& s) {
+  return s.ground == kOffLandscape || (s.y == kOffLandscape && FixedSurface());
+}
+
+Pending Integrate(BallState* state, f64 dt, f64 scale) {
+  Pending event;
+  // 1. runaway values
+  for (int i = 0; i < 3; ++i) {
+    if (!(std::fabs(vel[i]) < 999.0) || !(std::fabs(spin[i]) < 9999.0)) {
+      vel[0] = vel[1] = vel[2] = spin[0] = spin[1] = spin[2] = 0;
+      break;
+    }
+  }
+  Recompute();
+  if (!(speed < 999.0) || !(spinRate < 9999.0)) {
+    vel[0] = vel[1] = vel[2] = spin[0] = spin[1] = spin[2] = 0;
+    Recompute();
+  }
+  // 2. the spinning ball's picture
+  {
+    const f64 h = std::atan2(vel[0], vel[2]);
+    const f64 turn = (spin[0] * std::cos(h) + spin[2] * std::sin(h)) * 1608.4954624 * dt;
+    displaySpin = static_cast<u8>(displaySpin + static_cast<i32>(turn));
+  }
+  // 3. wind, and a ball that has left the landscape
+  i32 windFixed[3] = {};
+  WndUpdateGusts(windFixed, 0);
+  const Fixed heightAbove = state->y - state->ground;
+  if (Lost(*state)) {
+    phase = kBflPhaseLost;
+    return event;
+  }
+  // 4. the wind dies down near the ground
+  currentPos = ToPos(*state);
+  f64 wind[3] = {windFixed[0] / 65536.0, 0.0, windFixed[2] / 65536.0};
+  if (heightAbove < kTenMetres) {
+    const f64 share = std::max<Fixed>(heightAbove, 0) / static_cast<f64>(kTenMetres);
+    wind[0] *= share;
+    wind[2] *= share;
+  }
+
+  const f64 vx0 = vel[0], vz0 = vel[2];
+  BallState trial = *state;
+  f64 fraction = 1.0;
+  bool cupTook = false;
+  bool impact = false;
+  LieWord contactLie = 0;
+  bool haveLie = false;
+
+  if (phase & kBflPhaseOverCup) {
+    // 5. the cup routine moves the ball
+    cupTook = CupContact(*state, &trial, dt, &event);
+  } else {
+    // 6. the trial step
+    auto makeTrial = [&](f64 t) {
+      trial.x = state->x + static_cast<Fixed>(vel[0] * t * 65536.0);
+      trial.y = state->y + static_cast<Fixed>(vel[1] * t * 65536.0);
+      trial.z = state->z + static_cast<Fixed>(vel[2] * t * 65536.0);
+      trial.ground = Ground(ToPos(trial));
+    };
+    makeTrial(dt);
+    if (trial.y > trial.ground) {
+      phase &= static_cast<u16>(~kBflPhaseContact);
+    } else {
+      if ((phase & kBflPhaseBounced) && scale == 0.0) {
+        dt *= 0.5;
+        makeTrial(dt);
+      }
+      phase |= kBflPhaseContact;
+      if (firstContactStep == kNoStep) {
+        firstContactStep = track.computedSteps;
+        firstContact = ToPos(trial);
+      }
+    }
+
+    // 7. rolling contact
+    if (phase & kBflPhaseContact) {
+      phase &= static_cast<u16>(~kBflPhaseBounced);
+      cupTook = CupContact(*state, &trial, dt, &event);
+      if (!cupTook) {
+        const WorldPos tp = ToPos(trial);
+        contactLie = FindLie(tp);
+        haveLie = true;
+        CmntNoteBallSurface(&contactLie, 2);
+        if (LieClass(contactLie) == kBflLieClassLost) {
+          phase = kBflPhaseLost;
+          return event;
+        }
+        const u16 type = SurfaceType(contactLie);
+        const u16 m = type < kBflSurfaceCount ? type : 0;
+        const f64 f = coeffRF[m] / 1000.0;
+        const Vec3 n = GroundNormal(tp, type);
+        f64 depth = (trial.ground - trial.y) * kFixedToMetres;
+        const f64 vyShare = speed > 0 ? vel[1] / speed : 0.0;
+        f64 denominator = n.y - f * vyShare;
+        // A rolling friction from the materials file large enough to cancel the normal would
+        // divide by zero: the ground then pushes as if without friction.
+        if (!(denominator > 1e-6)) denominator = n.y;
+        f64 a = depth / denominator / (dt * dt) + kGravity;
+        // A ball that rolls into water slips in with a small splash; one that arrives hard
+        // enough to bounce lands in it (the impact below), with a splash by its speed.
+        if (IsWater(contactLie) && !(a / kGravity / n.y > 10.0)) {
+          // It stops where the step began: the step into the water is not taken.
+          event.strength = ClampStrength(speed * 10.0, 20, 127);
+          event.code = kBflEventSplashSmall;
+          phase = kBflPhaseStopped;
+          return event;
+        }
+        // A trial point exactly on the ground has no depth: a still ball stops, a moving one
+        // rolls on.
+        const f64 q = depth > 0 ? speed * speed / (2.0 * kGravity * depth)
+                                : (speed > 0 ? 1.0e30 : 0.0);
+        if (q < 1.0 && !IsWater(contactLie)) {
+          if (q < 0.25) {
+            vel[0] = vel[1] = vel[2] = spin[0] = spin[1] = spin[2] = 0;
+            speed = spinRate = 0;
+            phase = kBflPhaseStopped;
+            state->y = state->ground;
+            return event;
+          }
+          if (type < 5) {
+            // Pulled back along the step to where the ball's speed runs out, on the ground.
+            trial.x = state->x + static_cast<Fixed>((trial.x - state->x) * q);
+            trial.z = state->z + static_cast<Fixed>((trial.z - state->z) * q);
+            trial.ground = Ground(ToPos(trial));
+            trial.y = trial.ground;
+            // The depth of the full step stays: it lifts the ball onto the surface below.
+            a = 0;
+          }
+        }
+        if (a / kGravity / n.y > 10.0) {
+          phase &= static_cast<u16>(~kBflPhaseContact);
+          impact = true;
+        } else {
+          f64 acc[3];
+          if (speed > 0) {
+            acc[0] = a * (n.x - f / speed * vel[0]);
+            acc[1] = a * (n.y - f / speed * vel[1]) - kGravity;
+            acc[2] = a * (n.z - f / speed * vel[2]);
+          } else {
+            acc[0] = a * n.x;
+            acc[1] = a * n.y - kGravity;
+            acc[2] = a * n.z;
+          }
+          vel[0] += acc[0] * dt;
+          vel[2] += acc[2] * dt;
+          vel[1] = vel[1] + depth / dt - kGravity * dt;
+          const f64 k = SurfaceDamping(type);
+          if (k > 0) DampBy(k, speed);
+          f64 wx = vel[0] - kBallRadius * spin[2], wz = vel[2] + kBallRadius * spin[0];
+          const f64 limit = f * std::max(0.0, acc[1] + kGravity);
+          const f64 w = std::sqrt(wx * wx + wz * wz);
+          if (w > limit && w > 0) {
+            wx *= limit / w;
+            wz *= limit / w;
+          }
+          vel[0] -= wx * dt;
+          vel[2] -= wz * dt;
+          spin[0] -= 2.0 * wz / kBallRadius * dt;
+          spin[2] += 2.0 * wx / kBallRadius * dt;
+          Recompute();
+          trial.y = trial.ground;
+        }
+      }
+    } else if (trial.y <= trial.ground) {
+      impact = true;
+    }
+
+    // 8. impact and bounce
+    if (impact) {
+      const WorldPos from = ToPos(*state), to = ToPos(trial);
+      WorldPos at;
+      fraction = BflIntersectGroundFraction(&from, &at, &to);
+      cupTook = CupContact(*state, &trial, dt, &event);
+      if (!cupTook) {
+        contactLie = FindLie(at);
+        haveLie = true;
+        RecordLanding(at, contactLie, false);
+        // The first landing puts the flight's lie back to "in flight", except on the green,
+        // where the lie word stays as it was.
+        if (landingCount == 1 && SurfaceType(contactLie) != 1) lie = kBflLieInFlight;
+        CmntNoteBallSurface(&contactLie, 2);
+        if (IsWater(contactLie)) {
+          event.strength = ClampStrength(speed * 10.0, 20, 127);
+          event.code = speed <= 3.0 ? kBflEventSplashSmall : kBflEventSplashLarge;
+          phase = kBflPhaseStopped;
+          state->x = at.x;
+          state->y = at.y;
+          state->z = at.z;
+          state->ground = at.y;
+          return event;
+        }
+        const u16 type = SurfaceType(contactLie);
+        const Frame frame = MakeFrame(GroundNormal(at, type));
+        ToFrame(frame, vel);
+        ToFrame(frame, spin);
+        event = Bounce(vel, spin, type, false);
+        FromFrame(frame, vel);
+        FromFrame(frame, spin);
+        Recompute();
+        phase |= contactFlags;
+        trial.x = at.x;
+        trial.y = at.y;
+        trial.z = at.z;
+        trial.ground = at.y;
+      }
+    }
+  }
+
+  {
+    // 9. the air: spin decay, drag, lift, gravity; always, over the cup too
+    const f64 decay = std::exp(-0.06 * dt);
+    for (f64& s : spin) s *= decay;
+    const f64 u[3] = {vel[0] - wind[0], vel[1], vel[2] - wind[2]};
+    const f64 uLen = Length3(u);
+    const f64 sLen = Length3(spin);
+    const f64 k = uLen * 0.0187 * dt;
+    const f64 ratio = uLen > 0 ? kBallRadius * sLen / uLen : 0.0;
+    const f64 drag = k * (0.227 + 0.278 * ratio);
+    const f64 lift = sLen > 0 ? k * std::sqrt(ratio) * (0.58 - 0.24 * ratio) / sLen : 0.0;
+    const f64 cross[3] = {u[1] * spin[2] - u[2] * spin[1], u[2] * spin[0] - u[0] * spin[2],
+                          u[0] * spin[1] - u[1] * spin[0]};
+    for (int i = 0; i < 3; ++i) vel[i] += lift * cross[i] - drag * u[i];
+    vel[1] -= kGravity * dt;
+    Recompute();
+
+    // 10. long grass near the ground
+    const Fixed above = trial.y - trial.ground;
+    if (above < 3277) {
+      const u16 type = BorderGetSurfaceType(&currentPos, FixedSurface() ? 1 : 0);
+      f64 k2 = 0;
+      if (type == kMatLightRough) k2 = 10;
+      else if (type == kMatMediumRough) k2 = 20;
+      else if (type == kMatHeavyRough || type == kMatHeather) k2 = 40;
+      else if (type == kMatSemiRough && above < 2637) k2 = 5;
+      if (k2 > 0) DampBy(k2, speed * 40.0 * dt);
+    }
+  }
+
+  // 11. collision solids
+  if (!FixedSurface()) {
+    WorldPos from = ToPos(*state), to = ToPos(trial);
+    f64 vBefore[3] = {vel[0], vel[1], vel[2]};
+    const u16 hit = ColTestBallPath(&from, &to, spin, vel);
+    if (hit != 0) {
+      if (firstSolidMaterial == 0) {
+        firstSolidMaterial = hit;
+        firstSolidStep = track.computedSteps;
+      }
+      UpdateNearest(to);
+      phase |= contactFlags;
+      trial.x = to.x;
+      trial.y = to.y;
+      trial.z = to.z;
+      trial.ground = Ground(to);
+      if (firstLandingStep == kNoStep) RecordLanding(to, 0, false);
+      const f64 change[3] = {vel[0] - vBefore[0], vel[1] - vBefore[1], vel[2] - vBefore[2]};
+      Recompute();
+      Pending solid;
+      solid.strength = ClampStrength(Length3(change) * 10.0, 10, 127);
+      switch (hit) {
+        case 13:
+          solid.code = solid.strength >= 101 ? 31 : solid.strength >= 51 ? 32 : kBflEventNone;
+          break;
+        case 14: solid.code = 35; break;
+        case 15:
+          phase = kBflPhaseWaterSolid;
+          solid.strength = std::clamp<u8>(solid.strength, 20, 127);
+          solid.code = kBflEventSplashLarge;
+          break;
+        case 16: solid.code = 28; break;
+        case 17: solid.code = 29; break;
+        case 18: solid.code = 30; break;
+        default:
+          solid.code = solid.strength > 100  ? kBflEventHardImpact
+                       : solid.strength > 60 ? kBflEventMediumImpact
+                       : solid.strength > 30 ? kBflEventSoftImpact
+                                             : kBflEventNone;
+          break;
+      }
+      if (solid.code != kBflEventNone) event = solid;
+      if (phase >= kBflPhaseStopped) {
+        *state = trial;
+        return event;
+      }
+    }
+  }
+
+  // 12. the stop rule
+  if (phase & (kBflPhaseContact | kBflPhaseSolid)) {
+    const u16 type = haveLie ? SurfaceType(contactLie)
+                             : BorderGetSurfaceType(&currentPos, FixedSurface() ? 1 : 0);
+    if (type == kMatGreen) {
+      const f64 m = std::max(0.0, std::fabs(vel[1] + 0.3) - 0.3);
+      if (std::fabs(vel[0]) + m + std::fabs(vel[2]) < 0.3 || speed < 0.6) {
+        stopCounter = static_cast<u16>(stopCounter + 2);
+      } else if (stopCounter > 0) {
+        --stopCounter;
+      }
+      if (stopCounter > 32) {
+        phase = kBflPhaseStopped;
+        return event;
+      }
+    } else {
+      const bool reversed = vel[0] * vx0 + vel[2] * vz0 < 0;
+      if (std::fabs(vel[0]) + std::fabs(vel[1]) + std::fabs(vel[2]) < 0.8 ||
+          (speed < 0.8 && (speed < 0.2 || reversed))) {
+        stopCounter = static_cast<u16>(stopCounter + 2);
+      } else {
+        stopCounter = 0;
+      }
+      crawlSteps = std::hypot(vel[0], vel[2]) < kCrawlSpeed ? static_cast<u16>(crawlSteps + 1) : 0;
+      if (stopCounter > 20 || crawlSteps >= kCrawlStepsToStop) {
+        phase = kBflPhaseStopped;
+        return event;
+      }
+    }
+  }
+
+  // 13. the step is taken
+  *state = trial;
+  if (Lost(*state) || (haveLie && LieClass(contactLie) == kBflLieClassLost)) {
+    phase = kBflPhaseLost;
+    return event;
+  }
+
+  // 14. the rest of a step cut short by an impact
+  if (impact && !cupTook && fraction < 0.95 && phase < kBflPhaseStopped &&
+      recursionDepth < kMaxRecursion) {
+    ++recursionDepth;
+    recursionMaximum = std::max(recursionMaximum, recursionDepth);
+    const Pending deeper = Integrate(state, (1.0 - fraction) * dt, scale);
+    --recursionDepth;
+    if (deeper.code != kBflEventNone) event = deeper;
+  }
+  return event;
+}
+
+// ---- the launch -------------------------------------------------------------------------------
+
+void ResetFlight() {
+  track.computedSteps = 0;
+  track.eventCount = 0;
+  track.events[0] = BflEvent{};
+  track.reaction = -1;
+  shownSteps = 0;
+  eventCursor = 0;
+  firstContactStep = kNoStep;
+  firstLandingStep = kNoStep;
+  firstSolidMaterial = 0;
+  firstSolidStep = kNoStep;
+  landingCount = 0;
+  landingSurface = 0;
+  carry = 0;
+  nearestApproach = 1.0e10;
+  nearestStep = 0xFFFF;
+  rimMarker = 0;
+  slowSteps = 0;
+  stopCounter = 0;
+  crawlSteps = 0;
+  recursionDepth = 0;
+  recursionMaximum = 0;
+  contactFlags = 0;
+  phase = kBflPhaseLaunched;
+}
+
+void StartFromBallStart() {
+  previous = BallState{startPos.x, startPos.y, startPos.z, startGround};
+  sim = previous;
+  currentPos = startPos;
+  shownPos = startPos;
+  shownGround = startGround;
+  firstLanding = secondLanding = firstContact = startPos;
+}
+
+// Shows one step: the track entry, then the events of that step.
+void ShowOneStep(WorldPos* position, WorldPos* display, bool withEffects) {
+  const BflTrackEntry& e = track.steps[shownSteps];
+  shownPos.x += 8 * e.dx;
+  shownPos.y += 8 * e.dy;
+  shownPos.z += 8 * e.dz;
+  shownGround += 8 * e.dGround;
+  while (eventCursor < track.eventCount && track.events[eventCursor].step <= shownSteps) {
+    const BflEvent& ev = track.events[eventCursor++];
+    if (withEffects && ev.step == shownSteps) {
+      SndPlayEffect(ev.code, 0, ev.strength, -2);
+      if (ev.code == kBflEventSplashLarge || ev.code == kBflEventSplashSmall) {
+        DivTriggerHotSpot(1, ev.strength, &shownPos);
+      }
+    }
+  }
+  if (withEffects) {
+    if (track.computedSteps > 0 && shownSteps + 1 == track.computedSteps - 1) {
+      const f64 inches = std::sqrt(nearestApproach) * 36.0 / kYard;
+      const bool holed = LieClass(lie) == kBflLieClassHoled;
+      SetFactInternal(43, (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches));
+      CmntQueueEvent(3);
+      if (phase == kBflPhaseAtRest) CmntSayPending(0);
+    }
+    if (shownSteps == firstLandingStep) CmntQueueEvent(2);
+  }
+  ++shownSteps;
+  if (position) *position = shownPos;
+  if (display) *display = WorldPos{shownPos.x, shownGround, shownPos.z};
+}
+
+void FinishFlight() {
+  const u16 endPhase = phase;
+  currentPos = WorldPos{previous.x, previous.y, previous.z};
+  currentPos.y = Ground(currentPos);
+  const WorldPos rest = ToPos(sim);
+
+  // Fact 49: from where the ball first touched down to where it lies, in feet.
+  if (firstContactStep != kNoStep) {
+    const WorldPos restOnGround = currentPos;
+    const f64 fixedDistance = Distance(firstContact, restOnGround) * 65536.0;
+    SetFactInternal(49, static_cast<i32>(fixedDistance * 5.0061643905839896e-5));
+  } else {
+    SetFactInternal(49, 0);
+  }
+
+  LieWord resting = FindLie(rest);
+  if (endPhase & kBflPhaseLost) {
+    resting = static_cast<LieWord>(WithClass(resting, kBflLieClassLost) & 0x7FFF);
+  } else if (endPhase & 32) {
+    resting = static_cast<LieWord>(WithClass(resting, 18) & 0x7FFF);
+  } else if (endPhase & kBflPhaseHoled) {
+    resting = WithClass(resting, kBflLieClassHoled);
+  } else if (endPhase & 0x200) {
+    resting = WithClass(resting, 7);
+  } else if (endPhase & 0x100) {
+    resting = WithClass(resting, 6);
+  }
+  lie = resting;
+  const bool holed = LieClass(lie) == kBflLieClassHoled;
+
+  // End-of-flight facts.
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const WorldPos& S = startPos;
+  const WorldPos& L = firstLandingStep != kNoStep ? firstLanding : rest;
+  const WorldPos& R = rest;
+  // Both less the cup's 3 cm: a ball resting (or starting) nearer the pin than that gives a
+  // small negative distance, passed on as it is.
+  const f64 d = ToYards(Distance(S, pin) - 0.03);
+  const f64 r = holed ? 0.0 : ToYards(Distance(R, pin) - 0.03);
+  const f64 s = ToYards(Distance(R, S));
+  const f64 shotBearing = Bearing(S, R);
+  statBearing = static_cast<i32>(shotBearing * 32768.0 / kPi);
+  statShotYards = static_cast<i32>(s);
+  statCarryYards = static_cast<i32>(ToYards(carry * kFixedToMetres));
+  const f64 straight = Distance(S, R);
+  statRollPercent =
+      straight > 0 ? static_cast<i32>((straight - carry * kFixedToMetres) * 100.0 / straight) : 0;
+
+  if (firstLandingStep != kNoStep && ToYards(Distance(L, R)) >= 2.0) {
+    f64 deg = (Bearing(R, L) - Bearing(L, S)) * 180.0 / kPi;
+    while (deg > 180.0) deg -= 360.0;
+    while (deg < -180.0) deg += 360.0;
+    SetFactInternal(53, static_cast<i32>(deg));
+  } else {
+    SetFactInternal(53, -1000);
+  }
+  if (holed) {
+    SetFactInternal(47, -1000);
+  } else {
+    f64 side = (Bearing(pin, R) - Bearing(pin, S) - kPi) * 1.2732395259258147;
+    while (side < -0.5) side += 8.0;
+    SetFactInternal(47, static_cast<i32>(side + 0.5));
+  }
+  SetFactInternal(46, d != 0 ? static_cast<i32>(s * 100.0 / d) : -1000);
+  SetFactInternal(27, static_cast<i32>(s * 3.0));
+  SetFactInternal(26, static_cast<i32>(s));
+  SetFactInternal(30, std::clamp(static_cast<i32>(r * 36.0), 1, 120));
+  SetFactInternal(29, static_cast<i32>(r * 3.0));
+  SetFactInternal(28, static_cast<i32>(r));
+  {
+    f64 deg = (shotBearing - Bearing(S, pin)) * 180.0 / kPi;
+    if (deg < -180.0) deg += 360.0;
+    SetFactInternal(21, static_cast<i32>(deg));
+  }
+  SetFactInternal(31, static_cast<i32>(BorderGetDistanceToEdge(&R) / kYard));
+  const f64 inches = std::sqrt(nearestApproach) * 36.0 / kYard;
+  const i32 approach = (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches);
+  SetFactInternal(43, approach);
+  statPinApproach = static_cast<u16>(approach);
+  SetFactInternal(38, CmntGetSurfaceClass(&landingSurface));
+  SetFactInternal(39, SurfaceType(FindLie(R)));
+  SetFactInternal(44, rimMarker);
+  {
+    i32 edge = -1000;
+    if (CrsGetEdgeFactFlag() && r <= 50.0) {
+      f64 t = 0;
+      if (BorderGetCrossing(&R, &S, &t)) {
+        if (SurfaceType(lie) != 4) {
+          edge = t >= 0.5 ? 2 : -2;
+        } else if (t >= 0.0 && t <= 1.0) {
+          edge = t < 0.15 ? -1 : (t <= 0.85 ? 0 : 1);
+        }
+      }
+    }
+    SetFactInternal(50, edge);
+  }
+  BflRateShot(static_cast<f32>(d), static_cast<f32>(r), static_cast<f32>(s));
+  SetFactInternal(45, static_cast<i8>(ratingClass));
+  if (holed) CmntShotFinished();
+  CmntQueueEvent(1);
+  if (firstLandingStep != kNoStep && shownSteps > firstLandingStep) CmntQueueEvent(2);
+  WndGetState(&windAtEnd);
+
+  track.endLie = lie;
+  track.endPhase = endPhase;
+  track.events[std::min<u16>(track.eventCount, kBflMaxEvents)].step = 0xFFFF;
+  phase = kBflPhaseAtRest;
+}
+
+// Appends the step's event; the 100th and later overwrite the 99th.
+void AppendEvent(const Pending& event) {
+  if (event.code == kBflEventNone) return;
+  const u16 index = track.eventCount < kBflMaxEvents ? track.eventCount : kBflMaxEvents - 1;
+  track.events[index] = BflEvent{track.computedSteps, event.code, event.strength};
+  if (track.eventCount < kBflMaxEvents) ++track.eventCount;
+  track.events[track.eventCount] = BflEvent{};
+}
+
+Fixed ClearLow(Fixed v) { return static_cast<Fixed>(static_cast<u32>(v) & ~7u); }
+
+// One computed step: integrate, clear the low bits, store the deltas.
+void ComputeOneStep() {
+  const Pending event = Integrate(&sim, kStepSeconds, 1.0);
+  BallState cleared{ClearLow(sim.x), ClearLow(sim.y), ClearLow(sim.z), ClearLow(sim.ground)};
+  // A delta must fit its i16 (about 160 m/s): a runaway step is cut to what the track can
+  // hold, and the ball is put where the track says, so that shown and computed never part.
+  auto delta = [](Fixed now, Fixed before, Fixed* adjusted) {
+    const i64 d = (static_cast<i64>(now) - before) / 8;
+    const i64 c = std::clamp<i64>(d, -32768, 32767);
+    *adjusted = static_cast<Fixed>(before + c * 8);
+    return static_cast<i16>(c);
+  };
+  BflTrackEntry& entry = track.steps[track.computedSteps];
+  entry.dx = delta(cleared.x, previous.x, &cleared.x);
+  entry.dy = delta(cleared.y, previous.y, &cleared.y);
+  entry.dz = delta(cleared.z, previous.z, &cleared.z);
+  entry.dGround = delta(cleared.ground, previous.ground, &cleared.ground);
+  sim = cleared;
+  AppendEvent(event);
+  previous = cleared;
+  ++track.computedSteps;
+  if (track.computedSteps > kBflMaxSteps && phase < kBflPhaseStopped) {
+    phase = (phase & kBflPhaseOverCup) ? kBflPhaseHoled : kBflPhaseStopped;
+  }
+}
+
+}  // namespace
+
+// ---- the club table -------------------------------------------------------------------------
+
+void BflInitClubTable() {
+  for (size_t i = 0; i < kBflClubCount; ++i) {
+    clubs[i].headSpeed = kClubRows[i].headSpeed;
+    clubs[i].loft = kClubRows[i].loftDegrees * 3.1415927 / 180.0;
+    clubs[i].faceAxisTilt = kClubRows[i].tiltDegrees * 3.1415927 / 180.0;
+    clubs[i].coefficient = kClubRows[i].coefficient;
+  }
+  clubsFilled = true;
+}
+
+const BflClub& BflGetClub(u16 club) {
+  if (!clubsFilled) BflInitClubTable();
+  return clubs[club < kBflClubCount ? club : 0];
+}
+
+f64 BflClubCoefficientWeight(u16 club) {
+  return (BflGetClub(club).coefficient - BflGetClub(17).coefficient) /
+         (BflGetClub(0).coefficient - BflGetClub(17).coefficient);
+}
+
+f64 BflClubLoftWeight(u16 club) {
+  return (BflGetClub(club).loft - BflGetClub(0).loft) / (BflGetClub(17).loft - BflGetClub(0).loft);
+}
+
+// ---- the launch -------------------------------------------------------------------------------
+
+void BflSetBallStart(const WorldPos* start) {
+  startPos = *start;
+  startGround = Ground(startPos);
+  currentPos = startPos;
+  StartFromBallStart();
+}
+
+void BflSetLaunchVectors(f64 ballSpeedIn, f64 faceBearing, f64 faceElevation) {
+  const f64 sE = std::sin(faceElevation), cE = std::cos(faceElevation);
+  const f64 sD = std::sin(faceBearing), cD = std::cos(faceBearing);
+  const f64 p = cD * cE;
+  const f64 r = std::sqrt(std::max(0.0, 1.0 - p * p));
+  // A face square to the path (r = 0) gives no spin and no sideways share.
+  const f64 a1 = r > 0 ? sD / r : 0.0;
+  const f64 a2 = r > 0 ? sE * cD / r : 0.0;
+  const f64 w = ballSpeedIn * r * (1.3 - 0.4 * r * r) / 1.461333333333 / 0.0213;
+  const f64 vn = 1.517341040462 * ballSpeedIn * p;
+  const f64 vt = 0.00852 * w;
+  vel[0] = vt * a1;
+  vel[1] = vn * sE - vt * cE * a2;
+  vel[2] = vn * cE + vt * sE * a2;
+  spin[0] = w * a2;
+  spin[1] = w * cE * a1;
+  spin[2] = -w * sE * a1;
+  speed = std::sqrt(vn * vn + vt * vt);
+  spinRate = w;
+  ResetFlight();
+}
+
+void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBearing,
+                   u16 rightHanded) {
+  const u16 c = static_cast<u16>(club >= 0 && club < kBflClubCount ? club : 0);
+  const BflClub& k = BflGetClub(c);
+  const f64 wC = BflClubCoefficientWeight(c);
+  const f64 wL = BflClubLoftWeight(c);
+  slowSteps = 0;
+
+  // The face normal turned about the tilted shaft axis, in 2.14 and 16.16 fixed point.
+  const f64 theta = pathValue / 2.0 + faceValue;
+  const i16 sinTheta = SysSin14(theta), cosTheta = SysCos14(theta);
+  const i16 sinAlpha = SysSin14(k.faceAxisTilt), cosAlpha = SysCos14(k.faceAxisTilt);
+  i32 X = 0;
+  i32 Y = static_cast<i32>(std::sin(k.loft) * 65536.0);
+  i32 Z = static_cast<i32>(std::cos(k.loft) * 65536.0);
+  SysRotate2D14(sinAlpha, cosAlpha, &Y, &X);
+  SysRotate2D14(sinTheta, cosTheta, &Z, &X);
+  SysRotate2D14(sinAlpha, cosAlpha, &X, &Y);
+  f64 D = std::atan2(static_cast<f64>(X), static_cast<f64>(Z)) + pathValue / 2.0;
+  f64 E = std::asin(std::clamp(Y / 65536.0, -1.0, 1.0));
+  D = std::clamp(D, -kFaceClamp, kFaceClamp);
+  E = std::clamp(E, -kFaceClamp, kFaceClamp);
+
+  lie = kBflLieInFlight;
+  CmntNoteBallSurface(&lie, 0);
+  StartFromBallStart();
+  startGround = Ground(startPos);
+  previous.ground = sim.ground = startGround;
+  shownGround = startGround;
+  BflSetLaunchVectors(power * k.headSpeed, D, E);
+
+  shotStartFrame = ScrGetLastUpdateTime();
+  GamSetShotStartFrame(shotStartFrame);
+
+  const f64 D1 = D - pathValue * wC * 0.5 + faceValue * wL * 0.5;
+  f64 D2 = D1 - pathValue / 2.0;
+  if (rightHanded == 0) {
+    vel[0] = -vel[0];
+    spin[1] = -spin[1];
+    spin[2] = -spin[2];
+    D2 = -D2;
+  }
+  const f64 phi = 3.1415927 + aimBearing + D2;
+  const f64 cp = std::cos(phi), sp = std::sin(phi);
+  auto turn = [&](f64 w[3]) {
+    const f64 x = w[0], z = w[2];
+    w[0] = x * cp - z * sp;
+    w[2] = x * sp + z * cp;
+  };
+  turn(vel);
+  turn(spin);
+  launchBearing = static_cast<f32>(std::atan2(vel[0], -vel[2]));
+}
+
+void BflStartFlight(const f64 velocity[3], const f64 spinIn[3]) {
+  lie = kBflLieInFlight;
+  StartFromBallStart();
+  startGround = Ground(startPos);
+  previous.ground = sim.ground = startGround;
+  shownGround = startGround;
+  ResetFlight();
+  for (int i = 0; i < 3; ++i) {
+    vel[i] = velocity[i];
+    spin[i] = spinIn[i];
+  }
+  Recompute();
+  launchBearing = static_cast<f32>(std::atan2(vel[0], -vel[2]));
+}
+
+void BflAdjustLaunchVector(f64 backspinScale, f64 tilt) {
+  const f64 h = std::atan2(vel[0], -vel[2]);
+  const f64 ch = std::cos(h), sh = std::sin(h);
+  // Turns (x, z) by the angle whose cosine and sine are c and s. A heading h lies at
+  // (sin h, -cos h): turned by -h it points along -z, the heading's frame with x across the
+  // flight, and turned by +h it comes back.
+  auto turn = [](f64 w[3], f64 c, f64 s) {
+    const f64 x = w[0], z = w[2];
+    w[0] = x * c - z * s;
+    w[2] = x * s + z * c;
+  };
+  turn(vel, ch, -sh);
+  turn(spin, ch, -sh);
+  spin[0] *= backspinScale;
+  const f64 ct = std::cos(tilt), st = std::sin(tilt);
+  const f64 y = vel[1], z = vel[2];
+  vel[1] = y * ct - z * st;
+  vel[2] = y * st + z * ct;
+  turn(vel, ch, sh);
+  turn(spin, ch, sh);
+  Recompute();
+}
+
+void BflScaleLaunch(f64 k) {
+  for (int i = 0; i < 3; ++i) {
+    vel[i] *= k;
+    spin[i] *= k;
+  }
+  speed *= k;
+  spinRate *= k;
+}
+
+void BflSetGroundTables() {
+  const f64 w = std::min<u32>(MatchGetOption(kMoGround), 100) / 100.0;
+  for (u16 m = 0; m < kBflSurfaceCount; ++m) {
+    coeffR[m] = static_cast<u16>(ColGetMaterialConstant(1, m) * w + ColGetMaterialConstant(4, m) * (1 - w));
+    coeffSF[m] = static_cast<u16>(ColGetMaterialConstant(2, m) * w + ColGetMaterialConstant(5, m) * (1 - w));
+    coeffRF[m] = static_cast<u16>(ColGetMaterialConstant(3, m) * w + ColGetMaterialConstant(6, m) * (1 - w));
+  }
+  sandValue = w + 0.3 * (1.0 - w);
+}
+
+void BflPrepareShot(u16 aimScreenX) {
+  BflSetFlightAtRest();
+  WorldPos ball;
+  PlrGetBallPosition(&ball);
+  const u8 club = PlrGetClub();
+  const LieWord playerLie = PlrGetLie();
+  const Fixed toPin = CrsDistanceToPin(&ball);
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+
+  const f64 distance = toPin * kFixedToMetres;
+  const f64 fall = distance < 0.06 ? 0.0 : 50.0 * (pin.y - ball.y) * kFixedToMetres / distance;
+  SetFactInternal(7, static_cast<i32>(std::clamp(fall, -3.0, 3.0)));
+  SetFactInternal(8, club);
+  const u16 low = playerLie & 0xFF;
+  const bool putting = club == 18 && (low == 1 || low == 2 || low == 4);
+  SetFactInternal(12, putting ? 1 : 0);
+  SetFactInternal(1, static_cast<i32>(MatchGetOption(kMoGusts)));
+  SetFactInternal(2, static_cast<i32>(MatchGetOption(kMoGround) * 3.99 / 100.0));
+  SetFactInternal(51, 0);
+  SetFactInternal(52, 0);
+
+  i32 gx = 0, gz = 0;
+  SplGetGroundSlope(&ball, &gx, &gz);
+  f64 zPart = gz / -65536.0, xPart = gx / -65536.0;
+  const f64 beta = CamScreenXToBearing(&ball, static_cast<i16>(aimScreenX), 0);
+  SysRotateDoubles(std::sin(beta), std::cos(beta), &zPart, &xPart);
+  SetFactInternal(18, static_cast<i32>(std::clamp(8.2 * std::atan(zPart), -3.0, 3.0)));
+  f64 across = std::clamp(8.2 * std::atan(xPart), -3.0, 3.0);
+  if (PlrGetDetail(7, 0)) across = -across;
+  SetFactInternal(19, static_cast<i32>(across));
+
+  if (!putting) {
+    SetFactInternal(17, -1000);
+    preShotReaction = -1;
+  } else {
+    const f64 phi = std::atan2(static_cast<f64>(pin.x - ball.x), -static_cast<f64>(pin.z - ball.z));
+    const i32 stepX = (pin.x - ball.x) / 16, stepZ = (pin.z - ball.z) / 16;
+    SysRotateLoad(std::sin(phi), std::cos(phi));
+    std::array<f64, 14> c{};
+    WorldPos at = pin;
+    for (int i = 0; i < 14; ++i) {
+      if (i > 0) {
+        at.x += stepX;
+        at.z += stepZ;
+      }
+      i32 sx = 0, sz = 0;
+      SplGetGroundSlope(&at, &sx, &sz);
+      f64 z = sz / -65536.0, x = sx / -65536.0;
+      SysRotateNext(&z, &x);
+      c[i] = x;
+    }
+    f64 z0 = 0, x0 = 0;
+    SysRotateLast(&z0, &x0);
+    f64 sum = 0, change = 0;
+    for (int i = 0; i < 14; ++i) sum += c[i];
+    for (int i = 1; i < 14; ++i) change += std::fabs(c[i] - c[i - 1]);
+    const f64 A = std::clamp(sum * 30.0 / 15.0 * 8.2, -3.0, 3.0);
+    const f64 B = std::clamp(change * 30.0 / 15.0 * 8.2, -3.0, 3.0);
+    const f64 E = std::exp((2.0 * std::fabs(fall) + std::fabs(A) + B) / 500.0);
+    const f64 n = std::max(3.0, std::trunc(distance / 0.0254));
+    const f64 L = std::log(n / 12.0) / std::log(2.0);
+    SetFactInternal(13, static_cast<i32>(L));
+    SetFactInternal(14, static_cast<i32>(A * 2.0 + 0.5));
+    SetFactInternal(15, static_cast<i32>(B * 2.0 + 0.5));
+    SetFactInternal(16, static_cast<i32>(E) - 1);
+    SetFactInternal(17, static_cast<i32>(L * E));
+    preShotReaction = -2;
+  }
+  BflSetGroundTables();
+}
+
+f32 BflGetLaunchBearing() { return launchBearing; }
+void BflSetLaunchBearing(f32 bearing) { launchBearing = bearing; }
+void BflGetVelocity(f64 out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = vel[i];
+}
+void BflGetSpin(f64 out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = spin[i];
+}
+f64 BflGetBallSpeed() { return speed; }
+f64 BflGetSpinRate() { return spinRate; }
+
+// ---- the flight -------------------------------------------------------------------------------
+
+u16 BflStep(u32 deadline) {
+  if (phase == kBflPhaseAtRest) return 1;
+  u32 end = 0;
+  if (deadline != 0) {
+    if (!flightActive) return 0;
+    const f64 margin = (GamIsFramePacing() ? 4.0 : 3.2) * 1193.0465;
+    end = deadline - static_cast<u32>(margin);
+  }
+  while (phase < kBflPhaseStopped) {
+    ComputeOneStep();
+    if (deadline == 0 || SysTicksReached32(SysGetTicks32(), end)) break;
+  }
+  if (phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(SysGetTicks32(), deadline))) {
+    FinishFlight();
+    return 1;
+  }
+  return 0;
+}
+
+u16 BflSimulateStep(f64 rate, u16* lost) {
+  simulating = true;
+  const BallState before = sim;
+  Integrate(&sim, 1.0 / rate, 1.0);
+  simulating = false;
+  if (sim.y == kOffLandscape) phase = kBflPhaseLost;
+  *lost = phase == kBflPhaseLost ? 1 : 0;
+  const f64 moved = std::fabs(static_cast<f64>(sim.x - before.x)) + std::fabs(static_cast<f64>(sim.z - before.z));
+  if (moved <= 327680.0 / rate) {
+    ++slowSteps;
+  } else {
+    slowSteps = 0;
+  }
+  return (slowSteps > rate || *lost) ? 1 : 0;
+}
+
+void BflGetSimPosition(WorldPos* out) { *out = ToPos(sim); }
+
+u16 BflAdvanceToTime(i32 elapsedTicks, WorldPos* ball, WorldPos* shadow) {
+  const i64 target = static_cast<i64>(std::max(0, elapsedTicks) / 1193046.5 * 40.0);
+  while (track.computedSteps < target && flightActive && phase < kBflPhaseAtRest) BflStep(0);
+  const i64 toShow = std::clamp<i64>(target - shownSteps, 0, kBflTrackEntries);
+  BflShowStep(static_cast<i16>(toShow), ball, shadow, 1);
+  if (toShow == 0) {
+    if (ball) *ball = shownPos;
+    if (shadow) *shadow = WorldPos{shownPos.x, shownGround, shownPos.z};
+  }
+  return (BflHasStepsToShow() || (lie & 0x8000)) ? 1 : 0;
+}
+
+u16 BflShowStep(i16 count, WorldPos* position, WorldPos* display, u16 withEffects) {
+  u16 shown = 0;
+  for (i16 i = 0; i < count && shownSteps < track.computedSteps; ++i) {
+    ShowOneStep(position, display, withEffects != 0);
+    ++shown;
+  }
+  return shown;
+}
+
+u16 BflHasStepsToShow() {
+  return (phase < kBflPhaseStopped || shownSteps < track.computedSteps) ? 1 : 0;
+}
+u16 BflIsAtRest() { return phase == kBflPhaseAtRest ? 1 : 0; }
+
+void BflSetFlightAtRest() {
+  currentPos = startPos;
+  phase = kBflPhaseAtRest;
+  shownSteps = track.computedSteps;
+}
+
+void BflSetFlightActive(u16 active) { flightActive = active; }
+
+void BflRewindFlight() {
+  GamSetShotStartFrame(ScrGetLastUpdateTime());
+  shownSteps = 0;
+  eventCursor = 0;
+  shownPos = startPos;
+  shownGround = startGround;
+  currentPos = startPos;
+  phase = track.endPhase >= kBflPhaseStopped ? static_cast<u16>(kBflPhaseAtRest) : track.endPhase;
+  lie = track.endLie;
+  // A finished flight shown again (a retake, a swing that arrived from another machine) is not
+  // computed again: the ball rests where its track ends, not where it was struck.
+  if (phase == kBflPhaseAtRest) {
+    WorldPos end = startPos;
+    Fixed ground = startGround;
+    for (u16 i = 0; i < track.computedSteps; ++i) {
+      end.x += 8 * track.steps[i].dx;
+      end.y += 8 * track.steps[i].dy;
+      end.z += 8 * track.steps[i].dz;
+      ground += 8 * track.steps[i].dGround;
+    }
+    currentPos = WorldPos{end.x, ground, end.z};
+  }
+}
+
+void BflShowSteps(u16 /*view*/) {
+  const LieWord keep = lie;
+  BflRewindFlight();
+  BflShowStep(static_cast<i16>(track.computedSteps), &currentPos, nullptr, 0);
+  currentPos.y = shownGround;
+  lie = keep;
+}
+
+void BflGetBallPosition(WorldPos* out) { *out = currentPos; }
+void BflSetBallPosition(const WorldPos* position) { currentPos = *position; }
+LieWord BflGetLie() { return lie; }
+void BflSetLie(LieWord l) { lie = l; }
+u32 BflGetComputedTimeMs() { return track.computedSteps * 1000u / 40u; }
+u32 BflGetShownTimeMs() {
+  if (phase < kBflPhaseStopped) return 0;
+  return static_cast<u32>(track.computedSteps - shownSteps) * 1000u / 40u;
+}
+
+i32 BflGetShotStatistic(u16 index) {
+  switch (index) {
+    case 0: return statShotYards;
+    case 1: return statCarryYards;
+    case 2: return statBearing;
+    case 3: return statRollPercent;
+    default: return statPinApproach;
+  }
+}
+
+void BflFindLastPlayablePoint(WorldPos* out) {
+  WorldPos p = startPos;
+  *out = startPos;
+  for (u16 i = 0; i < track.computedSteps; ++i) {
+    p.x += 8 * track.steps[i].dx;
+    p.y += 8 * track.steps[i].dy;
+    p.z += 8 * track.steps[i].dz;
+    const u16 cls = LieClass(BorderGetSurfaceCode(&p));
+    if (cls < 12 || cls == kBflLieClassHoled) *out = p;
+  }
+}
+
+void BflGetRestPositions(WorldPos* first, WorldPos* second) {
+  *first = firstLanding;
+  *second = landingCount >= 2 ? secondLanding : firstLanding;
+}
+
+u16 BflDepthNoise() { return static_cast<u16>((-static_cast<i64>(CamGetLastDepth())) % 8847); }
+i32 BflGetBallDepthSeed() { return BflDepthNoise(); }
+
+void BflBounceOffObject(f64 velocity[3], f64 spinIn[3], u8 material) {
+  const Pending event = Bounce(velocity, spinIn, material, true);
+  (void)event;
+  contactFlags &= static_cast<u16>(~kBflPhaseContact);
+}
+
+f64 BflIntersectGroundFraction(const WorldPos* start, WorldPos* out, const WorldPos* end) {
+  f64 ha = static_cast<f64>(start->y) - Ground(*start);
+  if (ha <= 0) {
+    *out = *start;
+    out->y = Ground(*start);
+    return 0.0;
+  }
+  f64 hb = static_cast<f64>(end->y) - Ground(*end);
+  if (hb > 0) {
+    *out = *end;
+    return 1.0;
+  }
+  f64 ta = 0.0, tb = 1.0, t = 1.0;
+  WorldPos m = *end;
+  for (int i = 0; i < 16; ++i) {
+    t = ta + (tb - ta) * ha / (ha - hb);
+    m.x = start->x + static_cast<Fixed>((end->x - static_cast<f64>(start->x)) * t);
+    m.y = start->y + static_cast<Fixed>((end->y - static_cast<f64>(start->y)) * t);
+    m.z = start->z + static_cast<Fixed>((end->z - static_cast<f64>(start->z)) * t);
+    const f64 hm = static_cast<f64>(m.y) - Ground(m);
+    if (std::fabs(hm) < 16.0) break;
+    if (hm > 0) {
+      ta = t;
+      ha = hm;
+    } else {
+      tb = t;
+      hb = hm;
+    }
+  }
+  m.y = Ground(m);
+  *out = m;
+  return t;
+}
+
+void BflIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end) {
+  BflIntersectGroundFraction(start, out, end);
+}
+
+i32 BflRatingClass(f64 a, f64 b, LieWord restingLie) {
+  const f64 value = std::log((a + 1.0 / 12.0) * kRatingDistanceWeight / (b + 1.0 / 12.0)) - 0.7;
+  i32 cls = static_cast<i32>(value);
+  if (SurfaceType(restingLie) != 1) cls -= 2;
+  return std::clamp(cls, -3, 4);
+}
+
+void BflRateShot(f32 a, f32 b, f32 c) {
+  i32 cls = 0;
+  const bool holed = LieClass(lie) == kBflLieClassHoled;
+  if (ratingSwitch) {
+    cls = BflRatingClass(a, b, lie);
+  } else {
+    cls = CmntRateLaunch(a, b, c);
+  }
+  i16 reaction = preShotReaction;
+  if (!holed) {
+    const f64 threshold = rimMarker ? 0.2222222222222222 : 0.3888888888888889;
+    // The flight's end value is read as the class the flight ends with (after the holed
+    // adjustment below, where there is one): the comparisons then choose the best shots.
+    if (b < threshold && static_cast<i32>(MatchGetOption(kMoHolesLeft) / 6 + 3) < cls) reaction = 0;
+  } else {
+    cls = std::max(cls + 1, 2);
+    if (!(4 - rimMarker > cls)) {
+      if (os::Rand() <= adaptiveByte) {
+        reaction = 2;
+        adaptiveByte = static_cast<u8>(std::max(5, adaptiveByte - 1));
+      } else {
+        reaction = 1;
+        adaptiveByte = static_cast<u8>(std::min(250, adaptiveByte + 1));
+      }
+    }
+  }
+  if (reaction == -2) reaction = -1;
+  ratingClass = static_cast<u8>(static_cast<i8>(cls));
+  track.reaction = reaction;
+}
+
+i16 BflGetShotReaction() { return OptGetOption(7) ? track.reaction : static_cast<i16>(-1); }
+
+// ---- what the flight left -------------------------------------------------------------------------
+
+u16 BflGetPhase() { return phase; }
+u16 BflGetEndPhase() { return track.endPhase; }
+u16 BflGetComputedSteps() { return track.computedSteps; }
+u16 BflGetShownSteps() { return shownSteps; }
+u16 BflGetFirstLandingStep() { return firstLandingStep; }
+u16 BflGetBounceCount() { return landingCount; }
+u16 BflGetFirstSolidMaterial() { return firstSolidMaterial; }
+u16 BflGetFirstSolidStep() { return firstSolidStep; }
+Fixed BflGetCarry() { return carry; }
+u16 BflGetRimMarker() { return rimMarker; }
+const BflFlightTrack& BflGetTrack() { return track; }
+i32 BflGetNotedFact(u16 fact) { return fact < notedFacts.size() ? notedFacts[fact] : kBflNoFact; }
+void BflNoteFact(u16 fact, i32 value) { SetFactInternal(fact, value); }
+void BflClearNotedFacts() { notedFacts.fill(kBflNoFact); }
+
+BflFlightTrack* BflGetTrackForReplay() { return &track; }
+void BflSetPhase(u16 value) { phase = value; }
+void BflGetStart(WorldPos* out) { *out = startPos; }
+Fixed BflGetStartGround() { return startGround; }
+Fixed BflGetShownGround() { return shownGround; }

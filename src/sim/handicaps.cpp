@@ -1,0 +1,298 @@
+#include "sim/handicaps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "ai/aiplayers.h"
+#include "core/errors.h"
+#include "core/textids.h"
+#include "course/course.h"
+#include "sim/matchsettings.h"
+#include "play/player.h"
+#include "sim/scoring.h"
+#include "screens/scorecard.h"
+#include "display/font.h"
+#include "window/dialogue.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/window.h"
+
+namespace {
+
+// Newest first, out of 32768: each about two thirds of the one before.
+constexpr std::array<u16, 20> kHistoryWeights = {32768, 21845, 14564, 9709, 6473, 4315, 2877,
+                                                 1918,  1279,  852,   568,  379,  253,  168,
+                                                 122,   75,    50,    33,   22,   15};
+constexpr i32 kLowestIndex = -383;
+constexpr i32 kHighestIndex = 364;
+constexpr u16 kMinimumRoundsForIndex = 2;
+constexpr u16 kPaddedRounds = 5;
+
+u16 Tee() { return static_cast<u16>(MatchGetOption(kMoTee)); }
+i32 RatingTimes100() { return CrsGetCourseInfo(2, 1, Tee()); }
+i32 ParOfTee() { return CrsGetCourseInfo(1, 1, Tee()); }
+
+PlayerRecord* Current() { return PlrGetSlotRecord(PlrGetCurrentPlayer()); }
+
+// Where HcpShowUpdates stands while the panel waits for its click.
+u16 gShowingFrom = kPlrNoSlot;
+
+}  // namespace
+
+i32 HcpGetSlope() {
+  const i32 slope = CrsGetCourseInfo(3, 1, Tee());
+  return slope == 0 ? kHcpStandardSlope : slope;
+}
+
+i32 HcpCourseHandicap(i16 index) {
+  const f32 slope = static_cast<f32>(HcpGetSlope());
+  const f32 rating = static_cast<f32>(RatingTimes100()) / 100.0f;
+  const f32 par = static_cast<f32>(ParOfTee());
+  const f32 value = (static_cast<f32>(index) / 10.0f * slope / 113.001f + rating - par) * 10.0f + 0.5f;
+  return std::min(static_cast<i32>(std::trunc(value)), kHcpCourseHandicapCap);
+}
+
+i16 HcpStrokesOnHole(u16 index, u8 hole) {
+  if (MatchGetOption(kMoHandicapStrokes) != 1) return 0;
+  const i32 ch = (HcpCourseHandicap(static_cast<i16>(index)) + 5) / 10;
+  const i32 si = CrsGetCourseInfo(6, hole, Tee());
+  i32 strokes = ch / 18;
+  if (ch >= 1 && ch % 18 >= si) ++strokes;
+  if (ch < 1 && (-ch) % 18 >= si) --strokes;
+  return static_cast<i16>(strokes);
+}
+
+i16 HcpClampHandicapValue(u16 kind, i16 value) {
+  switch (kind) {
+    case 0: return std::clamp<i16>(value, 200, 5000);
+    case 1: return std::clamp<i16>(value, 40, 220);
+    case 2: return std::clamp<i16>(value, -5000, 80);
+    default: return 0;
+  }
+}
+
+u16 HcpKindForValue(u16 kind, i16 value) {
+  switch (kind) {
+    case 0:
+      if (value < 40) return 2;
+      if (value < 200) return 1;
+      return 0;
+    case 1:
+      if (value < 40) return 2;
+      if (value >= 221) return 0;
+      return 1;
+    case 2:
+      if (value >= 221) return 0;
+      if (value >= 81) return 1;
+      return 2;
+    default: return kind;
+  }
+}
+
+i16 HcpUpdateHandicapKind(i16 value) {
+  const u16 kind = PlrGetBufferDetail(5);
+  const u16 wanted = HcpKindForValue(kind, value);
+  if (wanted == kind) return 0;
+  PlrSetBufferDetail(5, wanted);
+  return 1;
+}
+
+i16 HcpUpdateCurrentKind(i16 value) {
+  PlayerRecord* r = Current();
+  if (r == nullptr) return 0;
+  const u16 kind = PlrGetDetail(5, 0);
+  const u16 wanted = HcpKindForValue(kind, value);
+  if (wanted == kind) return 0;
+  PlrSetDetail(r, 5, wanted);
+  return 1;
+}
+
+i16 HcpStrokeCap(i16 index) {
+  if (index < 91) return 6;
+  if (index < 191) return 7;
+  if (index <= 290) return 8;
+  if (index <= 390) return 9;
+  if (index <= 490) return 10;
+  return 11;
+}
+
+i16 HcpAdjustedGross() {
+  const PlayerRecord* r = Current();
+  if (r == nullptr) return 0;
+  const i16 cap = HcpStrokeCap(r->details.handicap);
+  i32 sum = 0;
+  for (const i8 strokes : r->holeStrokes) sum += std::min<i32>(strokes, cap);
+  return static_cast<i16>(sum);
+}
+
+u32 HcpComputeNewIndex(i16 adjustedGross) {
+  PlayerRecord* r = Current();
+  if (r == nullptr) return 0;
+  PlayerDetails& d = r->details;
+  const i32 d0 = adjustedGross - RatingTimes100() / 100;
+  const i32 diff = (d0 * 10848 / HcpGetSlope() + 5) / 10;
+  std::copy_backward(d.history.begin(), d.history.end() - 1, d.history.end());
+  d.history[0] = static_cast<i16>(diff);
+
+  const u16 n = std::min<u16>(d.roundsCounted, 20);
+  if (n == 0) return static_cast<u32>(static_cast<i32>(d.handicap));
+  const bool computer = d.type == kPlrTypeComputer;
+  f64 weights = 0;
+  f64 sum = 0;
+  i16 lowest = d.history[0];
+  i16 highest = d.history[0];
+  for (u16 i = 0; i < n; ++i) {
+    weights += kHistoryWeights[i];
+    sum += kHistoryWeights[i] * static_cast<f64>(d.history[i]) / 32768.0;
+    lowest = std::min(lowest, d.history[i]);
+    highest = std::max(highest, d.history[i]);
+  }
+  if (computer) {
+    AIPlrSetPlayerAttribute(7, lowest);
+    AIPlrSetPlayerAttribute(8, highest);
+  }
+  // Fewer than five rounds: the missing ones count as a default round, the computer golfer's
+  // at this round's differential, a person's at his present index.
+  for (u16 i = n; i < kPaddedRounds; ++i) {
+    const f64 base = computer ? diff : d.handicap;
+    weights += kHistoryWeights[i];
+    sum += kHistoryWeights[i] * (n + base) / 32768.0;
+  }
+  const f64 mean = sum * (n * 32768.0 / weights) / n + 0.5;
+  const i32 index = std::clamp(static_cast<i32>(std::trunc(mean)), kLowestIndex, kHighestIndex);
+  d.history[0] = static_cast<i16>(index);
+  return static_cast<u32>(index);
+}
+
+i16 HcpUpdatePlayer(u32 showOnly) {
+  PlayerRecord* r = Current();
+  if (r == nullptr) return 0;
+  const i16 adjusted = HcpAdjustedGross();
+  if (r->details.roundsCounted != 0xFFFF) ++r->details.roundsCounted;
+  const i16 index = static_cast<i16>(HcpComputeNewIndex(adjusted));
+  if (showOnly != 0 || r->details.roundsCounted < kMinimumRoundsForIndex) return 0;
+  PlrSetCurrentPlayerDetail(10, static_cast<u16>(index));
+  return 1;
+}
+
+i16 HcpUpdateAfterRound(u32 stopAtFirst) {
+  if (MatchGetOption(kMoHolesOfRound) != 18 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
+  gShowingFrom = 0;
+  return HcpShowUpdates(stopAtFirst);
+}
+
+std::string HcpFormatPanelText(const char* name, i16 index, u16 kindChanged, u16 newKind) {
+  char number[16];
+  if (index < 0) std::snprintf(number, sizeof number, "%+5.1f", index / -10.0);
+  else std::snprintf(number, sizeof number, "%5.1f", index / 10.0);
+  char text[256];
+  if (kindChanged != 0) {
+    std::snprintf(text, sizeof text, "%s %s %s\n%s %s", name,
+                  WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + std::min<u16>(newKind, 2))),
+                  WinGetTextFromID(kTxtHandicapLevelWord), WinGetTextFromID(kTxtHandicapIndexWord), number);
+  } else {
+    std::snprintf(text, sizeof text, "%s %s %s", name, WinGetTextFromID(kTxtHandicapIndexWord), number);
+  }
+  return text;
+}
+
+
+i16 HcpShowUpdates(u32 stopAtFirst) {
+  const u16 previous = PlrGetCurrentPlayer();
+  bool shown = false;
+  u16 s = gShowingFrom == kPlrNoSlot ? 0 : gShowingFrom;
+  gShowingFrom = kPlrNoSlot;
+  for (; s < kPlrSlotCount; ++s) {
+    PlayerRecord* r = PlrGetSlotRecord(s);
+    if (r->state == 0 || r->group != 0 || r->details.type == kPlrTypeReplay) continue;
+    if (MatchGetOption(kMoStrictRules) != 1 && r->details.type == kPlrTypeHuman) continue;
+    PlrSelectPlayer(s);
+    if (HcpUpdatePlayer(0) == 0 || shown) continue;
+    const i16 index = r->details.handicap;
+    const u16 changed = static_cast<u16>(HcpUpdateCurrentKind(index));
+    const ErrorCode error =
+        GscShowHandicapPanel(HcpFormatPanelText(r->details.name.data(), index, changed, PlrGetDetail(5, 0)).c_str());
+    if (error != kErrNone) ErrFatalError(error);
+    shown = true;
+    if (stopAtFirst != 0) {
+      gShowingFrom = static_cast<u16>(s + 1);
+      break;
+    }
+  }
+  if (previous < kPlrSlotCount) PlrSelectPlayer(previous);
+  if (gShowingFrom != kPlrNoSlot) return 0;
+  if (PlrGetNumPlayers() < 2 || MatchGetExtOption(kMoTournament) != 0 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
+  ScdShowMatchResult();
+  return 1;
+}
+
+i16 HcpPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmLeftUp) {
+    WinSendMessage(hwnd, kWmHide, 1, 0);
+    WinRepaintAll();
+    if (gShowingFrom != kPlrNoSlot) HcpShowUpdates(1);
+    return 0;
+  }
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- the panel --------------------------------------------------------------------------------------
+
+namespace {
+
+// The panel stands where the short message dialogue does, in its frame, over the screen of the
+// moment; one text of at most two lines, centred.
+constexpr u16 kPanelX = 180;
+constexpr u16 kPanelY = 150;
+constexpr u16 kTextWidth = 280;
+constexpr u16 kTextHeight = 40;
+constexpr u16 kTextFont = 6;
+constexpr u8 kTextColour = 58;
+constexpr u8 kTextBackColour = 67;
+constexpr const char* kPanelPicture = "DIALGW.TGA";
+constexpr u16 kStartFolderPath = 11;  // the data path of the start folder, where the frames lie
+
+}  // namespace
+
+ErrorCode GscShowHandicapPanel(const char* text) {
+  WinHandle panel = 0;
+  if (WinWindowIDExists(kHcpPanelId)) {
+    // The next player's news takes the place of the last.
+    WinHandle old = WinGetWinHandleFromWindowID(kHcpPanelId);
+    WinDestroyWindow(&old);
+  }
+  if (const ErrorCode error = WinCreateWindow(&panel, kHcpPanelId, kHcpPanelClass, kWsEnabled, kPanelX, kPanelY,
+                                              0, 0, WinGetCurrentScreenWindow(), 1);
+      error != kErrNone) {
+    return error;
+  }
+  if (const ErrorCode error = WinSetWindowBitmap(panel, kStartFolderPath, kPanelPicture, 0); error != kErrNone) {
+    return error;
+  }
+  const WindowRecord& record = WinGetRecord(panel);
+  const u16 x = static_cast<u16>(record.w > kTextWidth ? kPanelX + (record.w - kTextWidth) / 2 : kPanelX);
+  WinHandle label = 0;
+  // The text is disabled: a click anywhere on the panel reaches the panel.
+  if (const ErrorCode error = WinCreateWindow(&label, WinGetUniqueWindowID(), 4, 0, x, kPanelY + 20, kTextWidth,
+                                              kTextHeight, panel, 0);
+      error != kErrNone) {
+    return error;
+  }
+  const u16 font = ScrGetFont();
+  ScrSetFont(kTextFont);
+  const ErrorCode error = WinSetWindowString(label, text, kTxfCentre | kTxfTight);
+  ScrSetFont(font);
+  if (error != kErrNone) return error;
+  WinSetTextColours(label, kTextColour, kTextBackColour);
+  WinRepaintAll();
+  return kErrNone;
+}
+
+u16 GscHandicapPanelBack() {
+  if (WinWindowIDExists(kHcpPanelId) == 0 || WinIsWindowIDVisible(kHcpPanelId) == 0) return 0;
+  WinSendMessageToWindowID(kHcpPanelId, kWmLeftUp, 0, 0);
+  return 1;
+}

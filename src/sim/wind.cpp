@@ -1,0 +1,243 @@
+// The wind of a hole: its state, its generator and the gust updates.
+#include "sim/wind.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ai/borders.h"
+#include "core/clock.h"
+#include "core/input.h"
+#include "core/options.h"
+#include "course/camera.h"
+#include "course/course.h"
+#include "platform/system.h"
+#include "sim/matchsettings.h"
+#include "screens/lessonstate.h"
+#include "sound/commentary.h"
+#include "window/winclasses.h"
+#include "window/window.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr f64 kMphToMetresPerSecond = 0.44704;
+constexpr f64 kMetresPerSecondToMph = 2.236936292;
+constexpr u32 kTicksPerSecond32 = 1193046;
+
+WndState state;
+WndStrength strength;
+i32 holeDirection = 0;
+u16 active = 0;
+std::array<i32, 2> lastFacts{};  // facts 3 and 4
+
+u32 NextValue() {
+  state.seed = state.seed * 1664525u + 1013904223u;
+  return state.seed;
+}
+// -32768..32767
+i32 R16() { return static_cast<i32>(NextValue()) >> 16; }
+// 0..255
+i32 R8() { return static_cast<i32>(NextValue() >> 24); }
+
+// The fixed-surface flag of the hole borders: while a simulated ball flies, every surface is
+// the same and the wind holds the hole's direction at the slider's speed.
+bool FixedSurface() { return BorderGetSimulationOverride() != 0; }
+
+void UpdateOnce() {
+  if (--state.countdown < 1) {
+    const i32 d = holeDirection - state.direction;
+    i32 r = R16();
+    // A step more than twice the way back is turned to point back: the wind never runs away
+    // from the hole's direction. On the hole's direction itself the step goes positive.
+    if (std::abs(r) > 2 * std::abs(d)) r = d >= 0 ? std::abs(r) : -std::abs(r);
+    state.direction += static_cast<i32>((static_cast<i64>(r) * strength.directionStep) >> 16);
+    state.countdown = strength.directionDelay;
+    state.countdown += static_cast<i32>((static_cast<i64>(R16()) * (state.countdown / 10)) >> 16);
+  }
+  if (FixedSurface()) state.direction = holeDirection;
+  const i32 spread = strength.maximumSpeed - strength.minimumSpeed;
+  if (state.currentSpeed == state.goalSpeed) {
+    state.goalSpeed = strength.minimumSpeed + static_cast<i32>((static_cast<i64>(spread) * R8()) >> 8);
+  }
+  i32 step = static_cast<i32>((static_cast<i64>(spread >> 2) * R8()) >> 8);
+  step = std::max(step, spread >> 4);
+  step /= strength.speedStepDivisor;
+  state.speedStep = step;
+  if (state.currentSpeed < state.goalSpeed) {
+    state.currentSpeed = std::min(state.goalSpeed, state.currentSpeed + step);
+  } else if (state.currentSpeed > state.goalSpeed) {
+    state.currentSpeed = std::max(state.goalSpeed, state.currentSpeed - step);
+  }
+}
+
+}  // namespace
+
+// ---- a hole's wind -----------------------------------------------------------------------
+
+void WndInitForHole(u32 seed) {
+  state.seed = seed;
+  holeDirection = static_cast<i32>(CrsGetHoleWind() * 32768.0 / 6.2831855);
+  state.direction = holeDirection;
+  WndSetStrengthFromOptions();
+  state.countdown = strength.directionDelay;
+  InpStartTimer(&state.clock);
+  // The wind window's indicator picture belongs to the play screen, which loads it with its
+  // window; there is none to give it to here.
+}
+
+void WndStartHole() {
+  const os::CalendarTime local = os::GetCalendarTime();
+  u32 seed = static_cast<u32>(local.second);
+  seed = seed * 32 + static_cast<u32>(local.minute);
+  seed = seed * 32 + static_cast<u32>(local.hour);
+  seed = seed * 16 + static_cast<u32>(local.day);
+  seed = seed * 16 + static_cast<u32>(local.month);
+  seed = seed * 8 + static_cast<u32>(local.weekday);
+  seed = seed * 256 + static_cast<u32>(local.yearDay + 1);
+  WndInitForHole(seed);
+}
+
+i32 WndSliderToSpeed(u16 option8) {
+  return static_cast<i32>(option8 * 30.0 / 100.0 * 65536.0);
+}
+
+void WndSetStrengthFromOptions() {
+  strength.sliderSpeed = WndSliderToSpeed(static_cast<u16>(MatchGetOption(kMoWindSpeed)));
+  strength.gustRange =
+      static_cast<i32>(static_cast<i64>(MatchGetOption(kMoGusts)) * strength.sliderSpeed / 100);
+  const i32 low = std::max(0, strength.sliderSpeed - strength.gustRange / 2);
+  const i32 high = strength.sliderSpeed + strength.gustRange / 2;
+  strength.minimumSpeed = static_cast<i32>(low * kMphToMetresPerSecond);
+  strength.maximumSpeed = static_cast<i32>(high * kMphToMetresPerSecond);
+  state.goalSpeed = strength.minimumSpeed;
+  state.currentSpeed = strength.minimumSpeed;
+}
+
+// ---- the gusts ------------------------------------------------------------------------------
+
+u32 WndUpdateGusts(i32 wind[3], i16 mode) {
+  wind[0] = wind[1] = wind[2] = 0;
+  if (active == 0 || MatchGetOption(kMoWindSpeed) == 0) {
+    state.direction = 0;
+    state.currentSpeed = 0;
+    return state.seed;
+  }
+  i32 updates = 1;
+  if (mode == 1) {
+    const u32 now = SysGetTicks32();
+    const u32 seconds = SysTicksSince32(now, state.clock) / kTicksPerSecond32;
+    updates = static_cast<i32>(std::min<u32>(seconds, 3600));
+    state.clock = now;
+  } else if (mode == 2) {
+    updates = 40;
+  }
+  for (i32 i = 0; i < updates; ++i) UpdateOnce();
+  if (FixedSurface()) {
+    state.currentSpeed = static_cast<i32>(strength.sliderSpeed * kMphToMetresPerSecond);
+  }
+  const f64 a = state.direction * 3.1415926536 / 16384.0;
+  const i64 s = state.currentSpeed >> 8;
+  const i64 sine = static_cast<i64>(std::sin(a) * 65536.0);
+  const i64 cosine = static_cast<i64>(std::cos(a) * 65536.0);
+  wind[0] = static_cast<i32>((sine * s) >> 8);
+  wind[2] = static_cast<i32>(-((cosine * s) >> 8));
+
+  const f64 strengthClass = std::log2(static_cast<f64>(std::max<i64>(s, 64)) / 256.0) + 1.0;
+  lastFacts[0] = std::clamp(static_cast<i32>(strengthClass), 0, 5);
+  lastFacts[1] = WndGetViewDirection(state.direction) * 360 / 32768;
+  CmntSetFact(3, lastFacts[0]);
+  CmntSetFact(4, lastFacts[1]);
+  return state.seed;
+}
+
+void WndSetSpeedAndDirection(i32 speed, i32 direction) {
+  state.currentSpeed = speed;
+  state.direction = direction;
+  state.countdown = strength.directionDelay;
+}
+
+f64 WndGetSpeedMph() { return state.currentSpeed / 65536.0 * kMetresPerSecondToMph; }
+
+i32 WndGetViewDirection(i32 direction) {
+  const i32 yaw = CamGetYaw(0);
+  i32 view = (32768 - yaw / 2) + direction;
+  view %= 32768;
+  if (view < 0) view += 32768;
+  return view;
+}
+
+// ---- the state --------------------------------------------------------------------------------
+
+void WndGetState(WndState* out) { *out = state; }
+void WndSetState(const WndState& in) { state = in; }
+const WndStrength& WndGetStrength() { return strength; }
+i32 WndGetHoleDirection() { return holeDirection; }
+u16 WndIsActive() { return active; }
+void WndSetActive(u16 on) { active = on; }
+u32 WndGetSeed() { return state.seed; }
+void WndSetSeed(u32 seed) {
+  if (seed != 0) state.seed = seed;
+}
+u16 WndGetFlagWave() { return 0; }
+u16 WndGetCloudScale() {
+  const u32 ground = LesIsLessonActive() ? 100u : MatchGetOption(kMoGround);
+  return static_cast<u16>(ground * 256 / 100);
+}
+i32 WndGetLastFact(u16 fact) {
+  if (fact == 3) return lastFacts[0];
+  if (fact == 4) return lastFacts[1];
+  return 0;
+}
+
+// ---- the wind window -----------------------------------------------------------------------
+
+namespace {
+
+constexpr WindowID kWindSpeedText = 211;
+constexpr WindowID kWindUnitText = 210;
+constexpr WindowID kWindArrow = 209;
+constexpr u16 kWindStepCommand = 3;
+constexpr u32 kWindStepMs = 1000;
+
+void SetWindowString(WindowID wid, const char* text) {
+  if (!WinWindowIDExists(wid)) return;
+  WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0x800);
+}
+
+}  // namespace
+
+u16 WndGetArrowFrame(i32 viewDirection) {
+  const i32 turn = ((viewDirection % 32768) + 32768) % 32768;
+  return static_cast<u16>(((turn + 1024) / 2048) % 16);
+}
+
+void WndShowWindText() {
+  WndState state;
+  WndGetState(&state);
+  const bool imperial = OptGetOption(11) == 1;
+  const f64 speed = imperial ? WndGetSpeedMph() : WndGetSpeedMph() * 1.6;
+  char text[32];
+  std::snprintf(text, sizeof text, "%4.0f", speed);
+  SetWindowString(kWindSpeedText, text);
+  SetWindowString(kWindUnitText, WinGetTextFromID(imperial ? 126 : 127));
+  if (WinWindowIDExists(kWindArrow)) {
+    WinSetWindowAnimFrameFromWindowID(kWindArrow, WndGetArrowFrame(WndGetViewDirection(state.direction)));
+  }
+}
+
+i16 WndWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmCommand && wParam == kWindStepCommand) {
+    i32 wind[3] = {0, 0, 0};
+    WndUpdateGusts(wind, 2);
+    WndShowWindText();
+    WinRemoveDelayedMessagesParam(hwnd, kWmCommand, kWindStepCommand);
+    WinPostDelayedMessage(kWindStepMs, hwnd, kWmCommand, kWindStepCommand, 0);
+    WinRepaintWindow(hwnd);
+    return 0;
+  }
+  if (msg == kWmHide || msg == kWmDestroy) WinRemoveDelayedMessages(hwnd, kWmCommand);
+  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+}

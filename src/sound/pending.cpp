@@ -1,2 +1,0 @@
-// Placeholders of the sound subsystem; see pending.h.
-#include "sound/pending.h"

@@ -1,0 +1,149 @@
+// Several programs and peers at once, for the network's whole-program tests.
+//
+// Each program is a `GameRun` of its own (its own start folder, with GOLFLNK.INI and the link
+// book, and its own TEEMARK_HOME, so that the single-instance lock of one does not stop the
+// other), bound to a loopback address of this test process's own (127.N.M.x, TEEMARK_NET_BIND),
+// and driven by its input script. Each peer is a program of tests/net/peers in a folder of its
+// own. All start together; the run watches every output and makes the cue files: a cue names
+// whose output to watch (a program or a peer), the text and how often it must have appeared,
+// and the file to make, usually in a program's start folder where its script waits for it with
+// "until FILE MS". The run ends when every program has ended, or at the time limit (then the
+// programs still running are stopped and their exit codes are -1).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screenshot.h"
+#include "support/loopback.h"
+#include "support/process.h"
+
+namespace shots {
+
+class NetRun {
+ public:
+  struct Program {
+    int host = 1;  // the last number of its loopback address
+    std::unique_ptr<GameRun> run = std::make_unique<GameRun>();
+    std::string script;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> args{"-wireplay"};
+    std::unique_ptr<testsupport::Child> child;
+    int exitCode = -1;
+    std::string output;
+    std::string address() const { return testsupport::LoopbackAddress(host); }
+  };
+  struct Peer {
+    testsupport::TempFolder folder;
+    std::string script;
+    std::vector<std::string> args;
+    std::unique_ptr<testsupport::Child> child;
+    std::string output;
+  };
+  // Whose output a cue watches: program `index` or peer `index`.
+  struct Cue {
+    bool peer = false;
+    size_t index = 0;
+    std::string text;
+    size_t count = 1;
+    std::string file;  // the full path of the file to make
+    bool made = false;
+  };
+
+  // A program at this process's loopback address `host`, with the game's environment and its
+  // script (which starts with "ready").
+  Program& AddProgram(int host, const std::string& script,
+                      const std::map<std::string, std::string>& env = kGameEnv) {
+    programs_.push_back(std::make_unique<Program>());
+    Program& p = *programs_.back();
+    p.host = host;
+    p.script = script;
+    p.env = env;
+    p.env["TEEMARK_NET_BIND"] = p.address();
+    return p;
+  }
+  // A Python program of tests/net/peers with its arguments.
+  Peer& AddPeer(const std::string& script, const std::vector<std::string>& args) {
+    peers_.push_back(std::make_unique<Peer>());
+    Peer& p = *peers_.back();
+    p.script = script;
+    p.args = args;
+    return p;
+  }
+  void AddCue(const Cue& cue) { cues_.push_back(cue); }
+  // The path of a file in program `index`'s start folder.
+  std::string ProgramFile(size_t index, const std::string& name) const { return programs_[index]->run->start / name; }
+
+  Program& program(size_t i) { return *programs_[i]; }
+  Peer& peer(size_t i) { return *peers_[i]; }
+
+  void Run(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    for (auto& p : peers_) {
+      std::vector<std::string> args{std::string(TEEMARK_PEERS_DIR) + "/" + p->script};
+      args.insert(args.end(), p->args.begin(), p->args.end());
+      p->child = std::make_unique<testsupport::Child>(TEEMARK_PYTHON, args, p->folder.path(),
+                                                      std::map<std::string, std::string>{});
+      ASSERT_TRUE(p->child->started()) << p->script;
+    }
+    for (auto& p : programs_) {
+      testsupport::WriteFile(p->run->start / "input.txt", "ready\n" + p->script);
+      p->env["TEEMARK_HOME"] = p->run->home.path();
+      p->env["TEEMARK_INPUT"] = p->run->start / "input.txt";
+      p->env["SDL_VIDEODRIVER"] = "offscreen";
+      p->env.try_emplace("SDL_AUDIODRIVER", "dummy");
+      p->child = std::make_unique<testsupport::Child>(TEEMARK_BINARY, p->args, p->run->start.path(), p->env);
+      ASSERT_TRUE(p->child->started());
+    }
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && AnyProgramRunning()) {
+      MakeCues();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (auto& p : programs_) {
+      const auto left = std::max(end - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+      p->exitCode = p->child->Wait(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+      p->output = p->child->Output();
+      p->run->exitCode = p->exitCode;
+      p->run->output = p->output;
+      p->child.reset();  // stopped for good when it did not end in time
+    }
+    for (auto& p : peers_) {
+      p->child->Signal(SIGTERM);
+      p->child->Wait(std::chrono::seconds(3));
+      p->output = p->child->Output();
+      p->child.reset();
+    }
+  }
+
+ private:
+  bool AnyProgramRunning() {
+    for (auto& p : programs_) {
+      if (p->child->Running()) return true;
+    }
+    return false;
+  }
+  void MakeCues() {
+    for (Cue& cue : cues_) {
+      if (cue.made) continue;
+      const std::string output = cue.peer ? peers_[cue.index]->child->Output() : programs_[cue.index]->child->Output();
+      size_t seen = 0;
+      for (size_t at = output.find(cue.text); at != std::string::npos; at = output.find(cue.text, at + 1)) ++seen;
+      if (seen >= cue.count) {
+        testsupport::WriteFile(cue.file, "");
+        cue.made = true;
+      }
+    }
+  }
+
+  std::vector<std::unique_ptr<Program>> programs_;
+  std::vector<std::unique_ptr<Peer>> peers_;
+  std::vector<Cue> cues_;
+};
+
+}  // namespace shots
