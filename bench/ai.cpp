@@ -1,6 +1,7 @@
 // A computer golfer's decision: every candidate is flown through the ball flight, so a decision
 // must stay well under 50 ms on one core. Three decisions of the demo course: a par 5's tee shot,
-// an approach to the green and a putt. The ratio printed is one decision's time to 50 ms (below
+// an approach to the green and a putt, and the slowest decision ailab met over ten seeded rounds
+// (hole 6's tee shot, 54.5 ms of CPU when it was found). The ratio printed is one decision's time to 50 ms (below
 // 1 is within it); the counters show how many flights and integration steps a decision takes.
 #include <benchmark/benchmark.h>
 
@@ -20,19 +21,19 @@ void SetUpWorld() {
   AiwAddGolfer(AiwAttributes(0.8f));
 }
 
-// Hole 4 of the demo course (a par 5) with the ball at a fraction of the way from the back tee
-// to the pin (1.0 a few metres short of it, on the green).
-WorldPos BallOn(f64 fraction) {
-  const MkHoleModel& hole = MkGetDemoCourse().holes[3];
+// A hole of the demo course (hole 4 is a par 5) with the ball at a fraction of the way from the
+// back tee to the pin (1.0 a few metres short of it, on the green).
+WorldPos BallOn(u16 number, f64 fraction) {
+  const MkHoleModel& hole = MkGetDemoCourse().holes[number - 1];
   const f64 x = hole.tees[3].x + (hole.pin.x - hole.tees[3].x) * fraction;
   const f64 z = hole.tees[3].z + (hole.pin.z - hole.tees[3].z) * fraction;
   return FlwAt(x, z);
 }
 
-void Decide(benchmark::State& state, f64 fraction, f64 metresShort) {
+void Decide(benchmark::State& state, u16 number, f64 fraction, f64 metresShort) {
   SetUpWorld();
-  FlwUseDemoHole(4);
-  WorldPos ball = BallOn(fraction);
+  FlwUseDemoHole(number);
+  WorldPos ball = BallOn(number, fraction);
   if (metresShort > 0) {
     WorldPos pin;
     CrsGetPinPos(&pin);
@@ -53,10 +54,12 @@ void Decide(benchmark::State& state, f64 fraction, f64 metresShort) {
       static_cast<double>(state.iterations()) * 50e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_TeeShotOfAPar5(benchmark::State& state) { Decide(state, 0.0, 0.0); }
-void BM_Approach(benchmark::State& state) { Decide(state, 0.72, 0.0); }
-void BM_Putt(benchmark::State& state) { Decide(state, 1.0, 6.0); }
+void BM_TeeShotOfAPar5(benchmark::State& state) { Decide(state, 4, 0.0, 0.0); }
+void BM_Approach(benchmark::State& state) { Decide(state, 4, 0.72, 0.0); }
+void BM_Putt(benchmark::State& state) { Decide(state, 4, 1.0, 6.0); }
+void BM_WorstOfTenRoundsHole6Tee(benchmark::State& state) { Decide(state, 6, 0.0, 0.0); }
 BENCHMARK(BM_TeeShotOfAPar5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstOfTenRoundsHole6Tee)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Approach)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Putt)->Unit(benchmark::kMillisecond);
 

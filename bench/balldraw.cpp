@@ -16,6 +16,7 @@
 #include "play/balldraw.h"
 #include "window/window.h"
 #include "support/memscreen.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -51,14 +52,14 @@ double CopySeconds() {
   double best = 1e9;
   for (int round = 0; round < 20; ++round) {
     constexpr int kCopies = 2000;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = benchsupport::CpuClock::now();
     for (int i = 0; i < kCopies; ++i) {
       for (int r = 0; r < 6; ++r) std::copy_n(benchsupport::BackBuffer().data() + (300 + r) * 640 + 320, 6, saved.data() + r * 6);
       benchmark::DoNotOptimize(saved.data());
       for (int r = 0; r < 6; ++r) std::copy_n(saved.data() + r * 6, 6, benchsupport::BackBuffer().data() + (300 + r) * 640 + 320);
       benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
     best = std::min(best, spent.count() / kCopies);
   }
   return best;
@@ -74,7 +75,7 @@ void BM_DrawAndUndoABallWithItsShadow(benchmark::State& state) {
   GamDrawPlayerBall(&ball, &shadow, 1, &probe, kBallToBackBuffer);
   if (probe[kBallWanted] == 0 || probe[kShadowWanted] == 0) state.SkipWithError("the ball or its shadow is not drawn");
   GamDrawMarkerPair(&probe);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     BallMarkerRecord rec{};
     rec[kBallWanted] = rec[kShadowWanted] = 1;
@@ -82,7 +83,7 @@ void BM_DrawAndUndoABallWithItsShadow(benchmark::State& state) {
     GamDrawMarkerPair(&rec);
     benchmark::ClobberMemory();
   }
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
   state.counters["vs_copy"] = each / copy;
   state.counters["vs_budget"] = each / kBudgetSeconds;

@@ -18,6 +18,7 @@
 #include "display/rle.h"
 #include "display/shear.h"
 #include "platform/system.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ double MemcpySeconds(size_t bytes) {
   double best = 1e9;
   for (int round = 0; round < 20; ++round) {
     constexpr int kCopies = 50;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = benchsupport::CpuClock::now();
     for (int i = 0; i < kCopies; ++i) {
       std::memcpy(to.data(), from.data(), bytes);
       benchmark::DoNotOptimize(to.data());
       benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
     best = std::min(best, spent.count() / kCopies);
   }
   return best;
@@ -48,9 +49,9 @@ void StartMemory() {
 template <typename Body>
 void Measure(benchmark::State& state, size_t bytes, double targetSeconds, Body body) {
   const double memcpySeconds = MemcpySeconds(bytes);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) body();
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / static_cast<double>(state.iterations());
   state.counters["vs_memcpy"] = each / memcpySeconds;
   state.counters["vs_target"] = each / targetSeconds;

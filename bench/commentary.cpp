@@ -21,6 +21,7 @@
 #include "play/player.h"
 #include "sound/commentary.h"
 #include "sound/commentaryrules.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void BM_ChoosePhraseOf1024(benchmark::State& state) {
   Setup setup;
   const MemHandle record = PlrGetPlayerRecord(setup.slot).commentary;
   u32 chosen = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     CmntSampleList list;
     i32 link = -1;
@@ -98,7 +99,7 @@ void BM_ChoosePhraseOf1024(benchmark::State& state) {
   state.counters["records"] = CmntRecordCount(0);
   state.counters["chosen"] = static_cast<double>(chosen) / static_cast<double>(state.iterations());
   // The share of a 25 ms frame one choice takes (the target: under 0.04, that is 1 ms).
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count();
   state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) / 0.025;
 }
 BENCHMARK(BM_ChoosePhraseOf1024)->Unit(benchmark::kMicrosecond);

@@ -29,6 +29,7 @@
 #include "platform/system.h"
 #include "play/player.h"
 #include "support/memscreen.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ double DecodeSeconds(const std::vector<u8>& file, int only) {
   std::vector<u16> out(static_cast<size_t>(h.width) * h.height);
   double best = 1e9;
   for (int round = 0; round < 10; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = benchsupport::CpuClock::now();
     u32 begin = kAnimS16HeaderBytes;
     for (u16 f = 0; f < h.frameCount; ++f) {
       const u32 end = AnimIndexEnd(index, f);
@@ -97,7 +98,7 @@ double DecodeSeconds(const std::vector<u8>& file, int only) {
       }
       begin = end;
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
     best = std::min(best, spent.count());
   }
   return best;
@@ -105,9 +106,9 @@ double DecodeSeconds(const std::vector<u8>& file, int only) {
 
 template <typename Body>
 void Measure(benchmark::State& state, double reference, double target, Body body) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) body();
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / static_cast<double>(state.iterations());
   state.counters["vs_decode"] = each / reference;
   state.counters["vs_target"] = each / target;

@@ -18,6 +18,7 @@
 #include "screens/halloffame.h"
 #include "support/memscreen.h"
 #include "window/window.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -64,14 +65,14 @@ Hall& TheHall() {
 double ListingSeconds() {
   double best = 1e9;
   for (int round = 0; round < 10; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = benchsupport::CpuClock::now();
     int count = 0;
     fs::FindData data;
     fs::Find* find = fs::FindFirst("SAVED\\SHOTS\\*.REC", &data);
     for (bool more = find != nullptr; more; more = fs::FindNext(find, &data)) ++count;
     if (find != nullptr) fs::FindClose(find);
     benchmark::DoNotOptimize(count);
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
     best = std::min(best, spent.count());
   }
   return best;
@@ -80,11 +81,11 @@ double ListingSeconds() {
 void BM_BuildSavedShotListOf1000(benchmark::State& state) {
   TheHall();
   const double listing = ListingSeconds();
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     if (HofBuildShotList() != 0) std::abort();
   }
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
   if (HofGetShotListForTests().size() != kShots) std::abort();
   state.counters["vs_listing"] = each / listing;

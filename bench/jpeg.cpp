@@ -21,6 +21,7 @@
 #include "display/jpeg.h"
 #include "display/screen.h"
 #include "jpegwrite.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void PlainDecode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) {
   jpeg_destroy_decompress(&info);
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
+double Seconds(benchsupport::CpuClock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
@@ -100,19 +101,19 @@ void FrontEndPhotograph(benchmark::State& state) {
 
   std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 3);
   constexpr int kPlainRuns = 50;
-  const auto plainStart = std::chrono::steady_clock::now();
+  const auto plainStart = benchsupport::CpuClock::now();
   for (int i = 0; i < kPlainRuns; ++i) PlainDecode(jpeg, &rows);
-  const double plain = Seconds(std::chrono::steady_clock::now() - plainStart) / kPlainRuns;
+  const double plain = Seconds(benchsupport::CpuClock::now() - plainStart) / kPlainRuns;
 
   PictureRecord record;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     // A read leaves the file's own pixel size (3 bytes) in the record: ask for 2 every time.
     record.format = PicSetFormatBytes(0, 2);
     benchmark::DoNotOptimize(JpgLoadFromMemory(source, &record));
   }
   const double ours =
-      Seconds(std::chrono::steady_clock::now() - start) / static_cast<double>(state.iterations());
+      Seconds(benchsupport::CpuClock::now() - start) / static_cast<double>(state.iterations());
   state.counters["vs_libjpeg"] = ours / plain;
   if (const char* wrong = CheckAgainstPlain(record, rows); wrong != nullptr) {
     state.SkipWithError(wrong);

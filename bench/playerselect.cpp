@@ -30,6 +30,7 @@
 #include "window/gadget.h"
 #include "window/window.h"
 #include "support/memscreen.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -90,11 +91,11 @@ double ReadingSeconds() {
 void BM_BuildPlayerSelect(benchmark::State& state) {
   TheFront();
   const double reading = ReadingSeconds();
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     if (GscCreatePlayerSelectScreen() != 0) std::abort();
   }
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
   state.counters["vs_reading"] = each / reading;
   state.counters["vs_budget"] = each / 0.030;

@@ -26,6 +26,7 @@
 #include "window/gadget.h"
 #include "window/window.h"
 #include "support/memscreen.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ double ReadingSeconds() {
       "FOOTLEFT.EGB", "FOOTRGHT.TGA", "VIDEDGE.P24"};
   double best = 1e9;
   for (int round = 0; round < 10; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = benchsupport::CpuClock::now();
     for (const char* name : kNames) {
       const std::string path = kData + "/DATA/" + name;
       const std::string ext = path.substr(path.size() - 3);
@@ -82,7 +83,7 @@ double ReadingSeconds() {
       benchmark::DoNotOptimize(pixels);
       MemFreeMemory(&pixels);
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
     best = std::min(best, spent.count());
   }
   return best;
@@ -91,9 +92,9 @@ double ReadingSeconds() {
 void BM_BuildPlayScreen(benchmark::State& state) {
   ThePlay();
   const double reading = ReadingSeconds();
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) Build();
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
   state.counters["vs_reading"] = each / reading;
   state.counters["vs_budget"] = each / 0.030;
@@ -105,7 +106,7 @@ void BM_FbBarSample(benchmark::State& state) {
   ThePlay();
   constexpr int kSamples = 64;
   // The reference: the same rows filled by a plain loop, 3 x 200 pixels a sample.
-  const auto plainStart = std::chrono::steady_clock::now();
+  const auto plainStart = benchsupport::CpuClock::now();
   for (int round = 0; round < 1000; ++round) {
     for (int row = 0; row < 3; ++row) {
       u16* p = benchsupport::BackBuffer().data() + (460 + row) * 640 + 239;
@@ -113,10 +114,10 @@ void BM_FbBarSample(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  const std::chrono::duration<double> plain = std::chrono::steady_clock::now() - plainStart;
+  const std::chrono::duration<double> plain = benchsupport::CpuClock::now() - plainStart;
   const double plainEach = plain.count() / 1000;
   i64 samples = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     MouResetFbBarMarks();
     for (int i = 0; i < kSamples; ++i) {
@@ -125,7 +126,7 @@ void BM_FbBarSample(benchmark::State& state) {
     }
     samples += kSamples;
   }
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / std::max<double>(1.0, static_cast<double>(samples));
   state.counters["vs_fill"] = each / plainEach;
   state.counters["vs_budget"] = each / 20e-6;

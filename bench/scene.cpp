@@ -27,6 +27,7 @@
 #include "sceneart.h"
 #include "window/window.h"
 #include "support/memscreen.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ double CopySeconds(size_t pixels) {
   double best = 1e9;
   for (int round = 0; round < 20; ++round) {
     constexpr int kCopies = 50;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = benchsupport::CpuClock::now();
     for (int i = 0; i < kCopies; ++i) {
       std::memcpy(to.data(), from.data(), pixels * 2);
       benchmark::DoNotOptimize(to.data());
       benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
     best = std::min(best, spent.count() / kCopies);
   }
   return best;
@@ -84,9 +85,9 @@ Scene& TheScene() {
 // Times the loop's body and prints its ratios to the plain copy and to the budget.
 template <typename Body>
 void Measure(benchmark::State& state, Body body, double copySeconds, double budgetSeconds) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) body();
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
   state.counters["vs_copy"] = each / copySeconds;
   state.counters["vs_budget"] = each / budgetSeconds;

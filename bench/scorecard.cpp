@@ -28,6 +28,7 @@
 #include "window/gadget.h"
 #include "window/window.h"
 #include "window/winlooks.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ Field& TheField() {
 double TextsSeconds() {
   double best = 1e9;
   for (int round = 0; round < 20; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = benchsupport::CpuClock::now();
     for (u16 row = 0; row < 16; ++row) {
       for (u16 c = 0; c < kScdCellsPerRow; ++c) {
         const WindowID wid = static_cast<WindowID>(kScdCellIdBase + row * kScdCellsPerRow + c);
@@ -121,7 +122,7 @@ double TextsSeconds() {
                            "Number, Golfer 00", 0x900);
       }
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
     best = std::min(best, spent.count());
   }
   return best;
@@ -130,9 +131,9 @@ double TextsSeconds() {
 void BM_RefreshStandingsOf64(benchmark::State& state) {
   TheField();
   const double texts = TextsSeconds();
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) ScdRefreshScoreCard();
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
   state.counters["vs_texts"] = each / texts;
   state.counters["vs_budget"] = each / 0.005;

@@ -16,6 +16,7 @@
 #include "core/memory.h"
 #include "display/ddraw.h"
 #include "platform/display.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ double MemcpySeconds() {
   double best = 1e9;
   for (int round = 0; round < 20; ++round) {
     constexpr int kCopies = 50;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = benchsupport::CpuClock::now();
     for (int i = 0; i < kCopies; ++i) {
       std::memcpy(to.data(), from.data(), kScreenBytes);
       benchmark::DoNotOptimize(to.data());
       benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
     best = std::min(best, spent.count() / kCopies);
   }
   return best;
@@ -78,14 +79,14 @@ void BM_FullScreenUpdateWithCursor(benchmark::State& state) {
   }
   const double memcpySeconds = MemcpySeconds();
   i16 x = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     ScrAddDirtyRect(0, 0, 640, 480);
     ScrSetCursorPosition(x, 240);
     x = static_cast<i16>((x + 7) % 640);
     benchmark::DoNotOptimize(ScrUpdateScreen());
   }
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double perUpdate = spent.count() / static_cast<double>(state.iterations());
   state.counters["vs_memcpy"] = perUpdate / memcpySeconds;
   state.counters["vs_1ms"] = perUpdate / 1e-3;

@@ -18,6 +18,7 @@
 #include "sim/ballflight.h"
 #include "sim/matchsettings.h"
 #include "sim/wind.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -124,12 +125,12 @@ void BM_RingMaskMovedOneColumn(benchmark::State& state) {
   const i16 y = static_cast<i16>(c.y - 3);
   // Cold: the same rectangle worked out whole each time.
   const int coldRuns = 2000;
-  const auto t0 = std::chrono::steady_clock::now();
+  const auto t0 = benchsupport::CpuClock::now();
   for (int k = 0; k < coldRuns; ++k) {
     i16 r[4] = {x, y, static_cast<i16>(x + 5), static_cast<i16>(y + 5)};
     benchmark::DoNotOptimize(ColBuildDepthMask(mask, r, kDepth, 0, 3));
   }
-  const double cold = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / coldRuns;
+  const double cold = std::chrono::duration<double>(benchsupport::CpuClock::now() - t0).count() / coldRuns;
   i16 step = 1;
   for (auto _ : state) {
     i16 r[4] = {x, y, static_cast<i16>(x + 5), static_cast<i16>(y + 5)};

@@ -14,6 +14,7 @@
 #include "sound/driver.h"
 #include "sound/manager.h"
 #include "sound/stream.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void StartBusySound() {
 void BM_OneSecondOfOutput(benchmark::State& state) {
   StartBusySound();
   std::vector<int16_t> out(size_t{aud::kDeviceRate} * 2);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     SndFeedStream();
     SndService();
@@ -44,7 +45,7 @@ void BM_OneSecondOfOutput(benchmark::State& state) {
   }
   state.counters["busy voices"] = static_cast<double>(SndBusyVoiceCount());
   // Work per second of sound, in per cent of real time: the target is below 0.5 %.
-  const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+  const double each = std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count() /
                       static_cast<double>(state.iterations());
   state.counters["% of real time"] = each * 100;
 }
@@ -67,25 +68,25 @@ double CopySeconds() {
   std::vector<u8> from(kSndRingBytes, 1);
   std::vector<u8> to(kSndRingBytes);
   constexpr int kRounds = 200;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (int i = 0; i < kRounds; ++i) {
     from[static_cast<size_t>(i)] = static_cast<u8>(i);
     std::memcpy(to.data(), from.data(), to.size());
     benchmark::DoNotOptimize(to.data());
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+  return std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count() / kRounds;
 }
 
 void BM_DecodeOneMebibyte(benchmark::State& state) {
   const std::vector<u8> code = RingCode();
   std::vector<i16> ring(kSndRingBytes / 2);
   const double copy = CopySeconds();
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     SndDecodeWords(code.data(), kRingWords, 0, ring.data());
     benchmark::DoNotOptimize(ring.data());
   }
-  const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+  const double each = std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count() /
                       static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSndRingBytes);
   state.counters["ratio to memcpy"] = each / copy;

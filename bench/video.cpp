@@ -16,6 +16,7 @@
 #include "evf.h"
 #include "platform/system.h"
 #include "window/window.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -47,14 +48,14 @@ MkVideo Scene(int w, int h, int frames) {
 
 double MemcpySeconds(size_t bytes) {
   std::vector<uint8_t> a(bytes, 1), b(bytes);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   constexpr int kRounds = 20000;
   for (int i = 0; i < kRounds; ++i) {
     std::memcpy(b.data(), a.data(), bytes);
     benchmark::DoNotOptimize(b.data());
     a[static_cast<size_t>(i) % bytes] ^= 1;
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+  return std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count() / kRounds;
 }
 
 bool Open(int w, int h, const char* name) {
@@ -86,13 +87,13 @@ void BM_FlybyFrameDecodedAndEnlarged(benchmark::State& state) {
   void* p = nullptr;
   MemAllocateMemory(232 * 176 * 2, &window, &p, MID_VID, 0);
   u16 frame = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     VidDecodeFrame(frame);
     VidEnlarge(window, 7);
     frame = static_cast<u16>((frame + 1) % VidGetFrameCount());
   }
-  Report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 112 * 168 * 2);
+  Report(state, std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count(), 112 * 168 * 2);
   MemFreeMemory(&window);
   VidClose();
 }
@@ -108,12 +109,12 @@ void BM_StingFrameDrawn(benchmark::State& state) {
   MemAllocateMemory(230 * 172 * 2, &window, &p, MID_VID, 0);
   VidSetKeyedDraw(0);
   u16 frame = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) {
     VidDrawFrame(window, frame, 0x7FFE);
     frame = static_cast<u16>((frame + 1) % VidGetFrameCount());
   }
-  Report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 230 * 172 * 2);
+  Report(state, std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count(), 230 * 172 * 2);
   VidSetKeyedDraw(1);
   MemFreeMemory(&window);
   VidClose();

@@ -26,6 +26,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -402,3 +403,5 @@ void IntroResetForTests() {
   gNotedScreen = 0;
   gView = {};
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerAnim, IntroResetForTests);

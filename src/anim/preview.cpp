@@ -426,7 +426,8 @@ void ChalkStep() {
     // The drawing is done: the next frame comes at its time, counted from the show's start.
     const EcbFrame& f = g.script.frames[static_cast<size_t>(g.current)];
     const u32 elapsed = (SysGetTicks32() - g.start) / kTicksPerMs;
-    Post(f.timeMs > elapsed ? f.timeMs - elapsed : 0, 1002);
+    const u32 due = SysPaceMs(f.timeMs);
+    Post(due > elapsed ? due - elapsed : 0, 1002);
     LoadPhoto();
     Post(0, 1006);
     return;
@@ -438,7 +439,7 @@ void ChalkStep() {
       Repaint290();
     }
   }
-  Post(p.word >> 1, 1004);
+  Post(SysPaceMs(p.word >> 1), 1004);
   StepText();
   g.last = p;
   ++g.chalkIndex;

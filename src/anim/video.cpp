@@ -23,6 +23,7 @@
 #include "screens/lesson.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -744,3 +745,5 @@ void VidSetTrackForTests(const WorldPos& eye, const WorldPos* targets, u16 count
 u32 VidGetDecodeCountForTests() { return static_cast<u32>(g.decoded.size()); }
 u16 VidGetLastDecodedForTests(u16 index) { return index < g.decoded.size() ? g.decoded[index] : 0xFFFF; }
 void VidResetDecodeLogForTests() { g.decoded.clear(); }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerAnim, VidResetDecodeLogForTests);

@@ -30,6 +30,10 @@ ProgramTicks SysGetTicks() {
   return ScaleToTicks(now - start, kNanosPerSecond);
 }
 
+u32 SysPaceMs(u32 milliseconds) { return os::QuickPace() ? milliseconds / 10 : milliseconds; }
+
+bool SysQuickPace() { return os::QuickPace(); }
+
 u32 SysGetTicks32() { return static_cast<u32>(SysGetTicks()); }
 
 ProgramTicks SysTicksFromMilliseconds(u64 milliseconds) { return ScaleToTicks(milliseconds, 1000); }

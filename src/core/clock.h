@@ -22,6 +22,16 @@ ProgramTicks SysGetTicks();
 // The low 32 bits of SysGetTicks, for the modules that keep 32-bit times.
 u32 SysGetTicks32();
 
+// A wait that only paces a person (the reveal of the play view, the after-shot panel's delays,
+// the hole preview's frames): `milliseconds` as given, or a tenth of it when the test build's
+// whole-program tests shorten such waits (TEEMARK_QUICK_PACE). What happens, and in what order,
+// stays the same; only the person's reading time goes.
+u32 SysPaceMs(u32 milliseconds);
+
+// Whether the person's waits are shortened (see SysPaceMs); the flight is then shown as fast as
+// its frames can be drawn instead of at real speed.
+bool SysQuickPace();
+
 // Milliseconds x 1193.046, truncated: the tick count of a whole number of milliseconds.
 ProgramTicks SysTicksFromMilliseconds(u64 milliseconds);
 

@@ -52,7 +52,11 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int CrashAtDepth(
     volatile int zero = 0;
     return 10 / zero;
   }
-  volatile int* bad = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16));
+  // The address is read from a volatile: as a constant, GCC 12's optimiser takes it for an
+  // object of no size and stops the optimised test build with -Warray-bounds over a write
+  // that is meant to fault.
+  volatile uintptr_t address = 16;
+  volatile int* bad = reinterpret_cast<volatile int*>(address);
   *bad = 1;
   return 0;
 }

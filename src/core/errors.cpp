@@ -9,6 +9,7 @@
 #include "core/mainroutine.h"
 #include "platform/system.h"
 #include "play/player.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -107,11 +108,17 @@ constexpr std::array<const char*, kErrMessageCount> kMessages = {
     "%s",
 };
 
-u16 g_closingDown = 0;
-u32 g_crashFlag = 0;
-char g_crashText[kErrCrashTextSize] = "";
-char g_freeText[kErrCrashTextSize] = "";
-char g_warnings[kWarningLineCount][kWarningLineSize] = {};
+// The module's whole state: a fresh process's is State{}.
+struct State {
+  u16 closingDown = 0;
+  u32 crashFlag = 0;
+  char crashText[kErrCrashTextSize] = "";
+  char freeText[kErrCrashTextSize] = "";
+  char warnings[kWarningLineCount][kWarningLineSize] = {};
+};
+State g;
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
 
 // The conversions a warning line may carry: line 0 names the missing file, line 6 gives the
 // memory manager's minimum in megabytes. Lines from WARNINGS.TXT are not ours to trust.
@@ -138,7 +145,7 @@ const char* ErrGetMessageFormat(ErrorCode code) {
 }
 
 void ErrFatalError(ErrorCode code, ...) {
-  const u16 wasClosingDown = g_closingDown;
+  const u16 wasClosingDown = g.closingDown;
 
   char message[kErrCrashTextSize];
   va_list args;
@@ -162,8 +169,8 @@ void ErrFatalError(ErrorCode code, ...) {
   }
 
   if (code != 0) {
-    g_crashFlag = 1;
-    std::snprintf(g_crashText, sizeof(g_crashText), "%s", message);
+    g.crashFlag = 1;
+    std::snprintf(g.crashText, sizeof(g.crashText), "%s", message);
   }
   SysShutdown();
   os::ExitProcess(code);
@@ -172,9 +179,9 @@ void ErrFatalError(ErrorCode code, ...) {
 void ErrFatalMessage(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g_freeText, sizeof(g_freeText), format, args);
+  std::vsnprintf(g.freeText, sizeof(g.freeText), format, args);
   va_end(args);
-  ErrFatalError(kErrFreeText, g_freeText);
+  ErrFatalError(kErrFreeText, g.freeText);
 }
 
 u16 ErrPrintError(ErrorCode code, ...) {
@@ -188,41 +195,41 @@ u16 ErrPrintError(ErrorCode code, ...) {
   return 0;
 }
 
-void ErrSetClosingDown() { g_closingDown = 1; }
+void ErrSetClosingDown() { g.closingDown = 1; }
 
-u16 ErrIsClosingDown() { return g_closingDown; }
+u16 ErrIsClosingDown() { return g.closingDown; }
 
 u16 ErrLoadWarnings() {
-  std::snprintf(g_warnings[0], kWarningLineSize, "There is no %s file available", "WARNINGS.TXT");
+  std::snprintf(g.warnings[0], kWarningLineSize, "There is no %s file available", "WARNINGS.TXT");
   FilStream* stream = nullptr;
   if (FilOpenStream(&stream, "WARNINGS.TXT", kFilRead) != 0) return 2;
   for (int line = 1; line < kWarningLineCount; ++line) {
-    if (!FilStreamGets(g_warnings[line], kWarningLineSize, stream)) break;
+    if (!FilStreamGets(g.warnings[line], kWarningLineSize, stream)) break;
   }
   FilCloseStream(stream);
   return 0;
 }
 
 const char* ErrGetWarningLine(u32 line) {
-  return line < kWarningLineCount ? g_warnings[line] : "";
+  return line < kWarningLineCount ? g.warnings[line] : "";
 }
 
 void ErrShowWarning(u32 line, ...) {
   if (line >= kWarningLineCount) {
-    std::snprintf(g_freeText, sizeof(g_freeText), "%s", g_warnings[7]);
+    std::snprintf(g.freeText, sizeof(g.freeText), "%s", g.warnings[7]);
   } else {
     va_list args;
     va_start(args, line);
-    ErrFormatGuarded(g_freeText, sizeof(g_freeText), g_warnings[line], WarningConversions(line),
+    ErrFormatGuarded(g.freeText, sizeof(g.freeText), g.warnings[line], WarningConversions(line),
                      args);
     va_end(args);
   }
-  ErrFatalError(kErrFreeText, g_freeText);
+  ErrFatalError(kErrFreeText, g.freeText);
 }
 
-u32 ErrGetCrashFlag() { return g_crashFlag; }
+u32 ErrGetCrashFlag() { return g.crashFlag; }
 
-const char* ErrGetCrashText() { return g_crashText; }
+const char* ErrGetCrashText() { return g.crashText; }
 
 void ErrFormatGuarded(char* out, int size, const char* format, std::string_view allowed,
                       va_list args) {

@@ -12,6 +12,7 @@
 #include "core/entry.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -642,3 +643,5 @@ void InpResetForTests() {
   gRate = MouseRate{};
   gPointer = Pointer{};
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCore, InpResetForTests);

@@ -15,6 +15,7 @@
 #include "net/zamp.h"
 #include "platform/system.h"
 #include "sound/manager.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -53,17 +54,20 @@ struct MemBlockSlot {
   u8 state = kSlotEmpty;   // MemSlotState
 };
 
-std::array<MemBlockSlot, kMemSlotCount> g_slots{};
-
-u32 g_budget = 0;
-u32 g_total = 0;
-u16 g_memoryClass = 0;
-u32 g_allocated = 0;  // guard bytes counted
-u32 g_peak = 0;       // only grows
-u16 g_holdCount = 0;
-u16 g_allocationDisabled = 0;
-u16 g_initialised = 0;
-u16 g_firstReport = 1;  // the first report of a run replaces DEFRAG.ERR
+// The manager's whole state: a fresh process's is State{}.
+struct State {
+  std::array<MemBlockSlot, kMemSlotCount> slots{};
+  u32 budget = 0;
+  u32 total = 0;
+  u16 memoryClass = 0;
+  u32 allocated = 0;  // guard bytes counted
+  u32 peak = 0;       // only grows
+  u16 holdCount = 0;
+  u16 allocationDisabled = 0;
+  u16 initialised = 0;
+  u16 firstReport = 1;  // the first report of a run replaces DEFRAG.ERR
+};
+State g;
 
 // The named mutex is the same object for every opener, so it can be had before MemInit (and
 // after MemRestoreMemory, for a network thread that is still winding down).
@@ -97,7 +101,7 @@ bool IsLegal(MemHandle handle) {
   return handle >= kMemFirstHandle && handle <= kMemLastHandle;
 }
 
-MemBlockSlot& SlotOf(MemHandle handle) { return g_slots[handle - kMemFirstHandle]; }
+MemBlockSlot& SlotOf(MemHandle handle) { return g.slots[handle - kMemFirstHandle]; }
 
 bool HoldsBlock(const MemBlockSlot& slot) {
   return slot.state == kSlotUsed || slot.state == kSlotLocked;
@@ -116,8 +120,8 @@ bool GuardsIntact(const MemBlockSlot& slot) {
 }
 
 void CountAllocation(u32 added, u32 removed) {
-  g_allocated = g_allocated - removed + added;
-  g_peak = std::max(g_peak, g_allocated);
+  g.allocated = g.allocated - removed + added;
+  g.peak = std::max(g.peak, g.allocated);
 }
 
 // Fills and copies stop every 100,000 bytes to let streamed sound play on.
@@ -147,12 +151,21 @@ ErrorCode IllegalHandle(const char* format, MemHandle handle) {
 }
 
 void FreeEveryBlock() {
-  for (MemBlockSlot& slot : g_slots) {
+  for (MemBlockSlot& slot : g.slots) {
     std::free(slot.address);
     slot = MemBlockSlot{};
   }
-  g_allocated = 0;
+  g.allocated = 0;
 }
+
+// A fresh process's manager: every block handed back, the state as at the start.
+void ResetState() {
+  TableLock lock;
+  FreeEveryBlock();
+  g = State{};
+}
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCore, ResetState);
 
 // ---- the memory report ----
 
@@ -180,8 +193,8 @@ unsigned long AddressOf(const MemBlockSlot& slot) {
 std::string FormatReport() {
   std::string text;
   Append(text, "\nDumping Defrag info.........\n\n");
-  Append(text, "\nTotal Available Memory is %lu bytes\n", static_cast<unsigned long>(g_budget));
-  Append(text, "Main Memory Block is %lu bytes\n\n", static_cast<unsigned long>(g_total));
+  Append(text, "\nTotal Available Memory is %lu bytes\n", static_cast<unsigned long>(g.budget));
+  Append(text, "Main Memory Block is %lu bytes\n\n", static_cast<unsigned long>(g.total));
   u32 peak = 0;
   const u32 current = MemGetUsage(&peak);
   Append(text, "Current memory allocated : %lu\n", static_cast<unsigned long>(current));
@@ -192,15 +205,15 @@ std::string FormatReport() {
   std::array<u16, kMemSlotCount> order{};
   u16 count = 0;
   for (u16 i = 0; i < kMemSlotCount; ++i) {
-    if (g_slots[i].state != kSlotEmpty) order[count++] = i;
+    if (g.slots[i].state != kSlotEmpty) order[count++] = i;
   }
   std::stable_sort(order.begin(), order.begin() + count, [](u16 a, u16 b) {
-    return AddressOf(g_slots[a]) < AddressOf(g_slots[b]);
+    return AddressOf(g.slots[a]) < AddressOf(g.slots[b]);
   });
   Append(text, "\n********** Ordered memory table\n");
   unsigned long previousEnd = 0;
   for (u16 n = 0; n < count; ++n) {
-    const MemBlockSlot& slot = g_slots[order[n]];
+    const MemBlockSlot& slot = g.slots[order[n]];
     static constexpr std::array<const char*, 4> kStates = {"?Type?", "Free  ", "Used  ", "Locked"};
     const unsigned long address = AddressOf(slot);
     Append(text, "Block %-4u ", static_cast<unsigned>(order[n]));
@@ -218,7 +231,7 @@ std::string FormatReport() {
   unsigned long listedBytes = 0;
   unsigned long freeBytes = 0;
   for (u16 i = 0; i < kMemSlotCount; ++i) {
-    const MemBlockSlot& slot = g_slots[i];
+    const MemBlockSlot& slot = g.slots[i];
     if (slot.state == kSlotEmpty) continue;
     if (slot.state == kSlotFree) freeBytes += slot.size;
     if (listed++ == 0) {
@@ -264,41 +277,41 @@ ErrorCode MemInit(u32 minimum, u32 maximum) {
   if (maximum == 0) maximum = budget;
   if (budget < minimum) ErrShowWarning(6, static_cast<int>(minimum >> 20));
 
-  g_budget = budget;
-  g_total = std::min(budget, maximum);
+  g.budget = budget;
+  g.total = std::min(budget, maximum);
   if (budget < 0x400000) {
-    g_memoryClass = 0;
+    g.memoryClass = 0;
   } else if (budget < 0x800000) {
-    g_memoryClass = 1;
+    g.memoryClass = 1;
   } else if (budget < 0xC00000) {
-    g_memoryClass = 2;
+    g.memoryClass = 2;
   } else if (budget < 0x1000000) {
-    g_memoryClass = 3;
+    g.memoryClass = 3;
   } else {
-    g_memoryClass = 4;
+    g.memoryClass = 4;
   }
 
   TableLock lock;
   // Blocks of an earlier run of the manager would otherwise be lost with the cleared table.
   FreeEveryBlock();
-  g_peak = 0;
-  g_holdCount = 0;
-  g_allocationDisabled = 0;
-  g_initialised = 1;
+  g.peak = 0;
+  g.holdCount = 0;
+  g.allocationDisabled = 0;
+  g.initialised = 1;
   return kErrNone;
 }
 
 void MemRestoreMemory() {
-  if (!g_initialised) {
+  if (!g.initialised) {
     ErrFatalMessage("Restoring memory state but already done.");
     return;
   }
-  g_initialised = 0;
+  g.initialised = 0;
 }
 
-u16 MemIsInitialised() { return g_initialised; }
+u16 MemIsInitialised() { return g.initialised; }
 
-u16 MemGetMemoryClass() { return g_memoryClass; }
+u16 MemGetMemoryClass() { return g.memoryClass; }
 
 // ---- blocks ------------------------------------------------------------------------------------
 
@@ -317,7 +330,7 @@ ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryI
   if (size > kMemMaxBlockSize) return kErrHeapBlockFailed;
 
   TableLock lock;
-  if (g_allocationDisabled) {
+  if (g.allocationDisabled) {
     // Only the thread of the hold gets past the lock while it lasts.
     lock.Release();
     ErrFatalMessage("Memory allocation has been disabled!\n");
@@ -328,9 +341,9 @@ ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryI
     ErrFatalMessage("Memory allocation with non-NULL handle\n");
     return kErrHeapBlockFailed;
   }
-  const auto empty = std::find_if(g_slots.begin(), g_slots.end(),
+  const auto empty = std::find_if(g.slots.begin(), g.slots.end(),
                                   [](const MemBlockSlot& s) { return s.state == kSlotEmpty; });
-  if (empty == g_slots.end()) return kErrTooManyBlocks;
+  if (empty == g.slots.end()) return kErrTooManyBlocks;
   MemBlockSlot& slot = *empty;
   if (slot.address != nullptr) {
     lock.Release();
@@ -342,7 +355,7 @@ ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryI
   if (block == nullptr) return kErrHeapBlockFailed;
   CountAllocation(blockSize, 0);
 
-  const MemHandle newHandle = static_cast<MemHandle>(empty - g_slots.begin() + kMemFirstHandle);
+  const MemHandle newHandle = static_cast<MemHandle>(empty - g.slots.begin() + kMemFirstHandle);
   *handle = newHandle;
   slot.handle = newHandle;
   slot.address = block;
@@ -371,7 +384,7 @@ void MemFreeMemory(MemHandle* handle) {
     TableLock lock;
     MemBlockSlot& slot = SlotOf(h);
     std::free(slot.address);
-    g_allocated -= slot.size;
+    g.allocated -= slot.size;
     slot = MemBlockSlot{};
   }
   *handle = 0;
@@ -525,29 +538,29 @@ u16 MemIsMemoryLocked(MemHandle handle) {
 u32 MemGetAvailableMemory() {
   TableLock lock;
   u64 used = 0;
-  for (const MemBlockSlot& slot : g_slots) {
+  for (const MemBlockSlot& slot : g.slots) {
     if (slot.state != kSlotEmpty) used += slot.size;
   }
   // Blocks come from the system heap, so they can outgrow the budget; that leaves nothing.
-  return used >= g_total ? 0 : static_cast<u32>(g_total - used);
+  return used >= g.total ? 0 : static_cast<u32>(g.total - used);
 }
 
 u32 MemGetUsage(u32* peak) {
   TableLock lock;
-  if (peak) *peak = g_peak;
-  return g_allocated;
+  if (peak) *peak = g.peak;
+  return g.allocated;
 }
 
 void MemHoldMemoryMutex(u16 on) {
   if (on) {
     // Every hold takes the (recursive) mutex, so that the count only ever changes under it.
     os::LockMutex(LockObject());
-    ++g_holdCount;
-    g_allocationDisabled = 1;
+    ++g.holdCount;
+    g.allocationDisabled = 1;
     return;
   }
-  if (g_holdCount == 0) return;
-  if (--g_holdCount == 0) g_allocationDisabled = 0;
+  if (g.holdCount == 0) return;
+  if (--g.holdCount == 0) g.allocationDisabled = 0;
   os::UnlockMutex(LockObject());
 }
 
@@ -559,9 +572,9 @@ void MemDumpDefragInfo(u16 mode) {
     report = FormatReport();
   }
   FilStream* stream = nullptr;
-  const u16 openMode = g_firstReport ? u16{kFilStreamWrite} : u16(kFilStreamWrite | u16{kFilAppend});
+  const u16 openMode = g.firstReport ? u16{kFilStreamWrite} : u16(kFilStreamWrite | u16{kFilAppend});
   if (FilOpenStream(&stream, kReportName, openMode) != kErrNone || stream == nullptr) return;
-  g_firstReport = 0;
+  g.firstReport = 0;
   FilStreamWrite(report.data(), 1, report.size(), stream);
   FilCloseStream(stream);
 }

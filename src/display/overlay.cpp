@@ -19,6 +19,7 @@
 #include "screens/lesson.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -365,3 +366,5 @@ void OvlResetForTests() {
   gPhase = kOvlPhaseStopped;
   gBallDrawn = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, OvlResetForTests);

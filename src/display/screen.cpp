@@ -18,6 +18,7 @@
 #include "display/font.h"
 #include "display/picture.h"
 #include "display/timing.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -576,6 +577,8 @@ void ScrResetForTests() {
   g_cursorDrawn = 0;
   g_underIndex = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, ScrResetForTests);
 
 void ScrSetModeWordsForTests(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder) {
   g_bytesPerPixel = bytesPerPixel;

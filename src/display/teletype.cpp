@@ -20,6 +20,7 @@
 #include "window/winclasses.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -546,3 +547,5 @@ void TtyResetForTests() {
   g_speechEnd = 0;
   g_wordBuffer.fill('\0');
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, TtyResetForTests);

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "display/ddraw.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -110,3 +111,5 @@ void TimResetForTests() {
   g_lastSmoothing = 0;
   g_blankWait = nullptr;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, TimResetForTests);

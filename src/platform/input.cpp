@@ -17,6 +17,7 @@
 
 #include "platform/servertimes.h"
 #include "platform/system.h"
+#include "platform/statereset.h"
 
 namespace in {
 namespace {
@@ -1268,6 +1269,8 @@ void ResetForTests() {
   gMouseReads = 0;
   gPumps = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlatform, ResetForTests);
 
 void SetHeadlessForTests(bool headless) { gDev.headlessOverride = headless ? 1 : 0; }
 

@@ -173,6 +173,18 @@ void ProbePlatform(uint32_t* version, uint32_t* platform) {
   }
 }
 
+bool QuickPace() {
+#ifdef TEEMARK_TEST_BUILD
+  static const bool quick = [] {
+    const char* value = std::getenv("TEEMARK_QUICK_PACE");
+    return value != nullptr && *value != '\0' && *value != '0';
+  }();
+  return quick;
+#else
+  return false;
+#endif
+}
+
 std::string TestScreenName() {
 #ifdef TEEMARK_TEST_BUILD
   if (const char* name = std::getenv("TEEMARK_TEST_SCREEN"); name != nullptr) return name;

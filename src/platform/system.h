@@ -58,6 +58,10 @@ uint64_t PhysicalMemory();
 // build; always empty in other builds, so that a stray variable changes nothing there.
 std::string TestScreenName();
 
+// Whether the waits that only pace a person are shortened: TEEMARK_QUICK_PACE in the test build
+// (the whole-program tests); always false in other builds.
+bool QuickPace();
+
 // ---- time ---------------------------------------------------------------------------------
 
 // Milliseconds since an arbitrary origin, wrapping at 32 bits like GetTickCount and timeGetTime.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "course/course.h"
@@ -244,7 +245,7 @@ i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   WinSendMessage(hwnd, kWmDisable, 0, 0);
   ScrSetCursor(kBusyCursor);
   ScrUpdateScreen();
-  MouWaitMilliseconds(500);
+  MouWaitMilliseconds(static_cast<u16>(SysPaceMs(500)));
   GamWriteSavedShot();
   ScrSetCursor(0);
   return 0;
@@ -254,7 +255,7 @@ i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   if (!IsChoice(msg, wParam)) return GamAfterShotButtonDefault(hwnd, msg, wParam, lParam);
   WinSendMessage(hwnd, kWmDisable, 0, 0);
   ScrSetCursor(kBusyCursor);
-  if (PlrIsAI() != 0) MouWaitMilliseconds(500);
+  if (PlrIsAI() != 0) MouWaitMilliseconds(static_cast<u16>(SysPaceMs(500)));
   BeginChoice(hwnd);
   GamSetShotAddressMode(kAddressFresh);
   GamSetFreshAddress(1);

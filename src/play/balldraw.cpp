@@ -27,6 +27,7 @@
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -435,3 +436,5 @@ void GamResetBallDrawForTests() {
   gBallWindowPaint = 0;
   gVideoDot = {};
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, GamResetBallDrawForTests);

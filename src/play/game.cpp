@@ -5,6 +5,7 @@
 #include "ai/aicore.h"
 #include "ai/aiplayers.h"
 #include "anim/video.h"
+#include "core/clock.h"
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/maths.h"
@@ -225,7 +226,7 @@ void GamRevealPlayView() {
     // The marker hides itself when it hears its delayed 524 with the hide message.
     WinPostDelayedMessage(600, WinGetWinHandleFromWindowID(kAimMarker), kMsgSendSelf, kWmHide, 0);
   }
-  MouWaitMilliseconds(NETIsStarted() != 0 ? 100 : 400);
+  MouWaitMilliseconds(static_cast<u16>(SysPaceMs(NETIsStarted() != 0 ? 100 : 400)));
   SendTo(kScrPlay, 520);
   if (WinWindowIDExists(kFlagCloth)) {
     WinPostDelayedMessage(800, WinGetWinHandleFromWindowID(kFlagCloth), kWmCommand, 1, 0);

@@ -57,6 +57,7 @@
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "play/scriptverbs.h"
 #endif
@@ -382,4 +383,6 @@ void GamResetInitForTests() {
   g_bytesPerPixel = 0;
   for (MemHandle& block : g_workBlocks) block = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, GamResetInitForTests);
 u16 GamIsInitialised() { return g_initialised; }

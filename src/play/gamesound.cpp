@@ -13,6 +13,7 @@
 #include "sound/commentary.h"
 #include "sound/stream.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -114,3 +115,5 @@ void GamResetSoundForTests() {
   g_musicPlaying = 0;
   g_outputRate = kDefaultOutputRate;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, GamResetSoundForTests);

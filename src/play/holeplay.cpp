@@ -505,7 +505,7 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
   if (GamGetShotAddressMode() != 1) CmntSay(kEventShotOver, kSayLimit);
   if (const WinHandle play = PlayWindow(); play != 0) {
     WinRemoveDelayedMessages(play, kMsgAfterShot);
-    WinPostDelayedMessage(kAfterShotDelayMs, play, kMsgAfterShot, kEventShotOver, 0);
+    WinPostDelayedMessage(SysPaceMs(kAfterShotDelayMs), play, kMsgAfterShot, kEventShotOver, 0);
   }
 }
 

@@ -95,7 +95,9 @@ u32 GamPaceFrame(u16 first) {
     BflStep(gDeadline);
     if (BflGetComputedSteps() != before) PrefRunStep(gDeadline);
   }
-  if (first != 1) {
+  // Shown at real speed, a frame waits for its time; the whole-program tests' quick pace shows
+  // the same steps as fast as the frames are drawn.
+  if (first != 1 && !SysQuickPace()) {
     const u32 start = Now();
     while (static_cast<i32>(static_cast<u32>(gDeadline - kWaitMargin) - Now()) > 0) {
       if (Now() - start > kLongestWaitPeriods * period) break;

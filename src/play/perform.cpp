@@ -281,7 +281,7 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
       NETApplySendWinMsgs();
     }
     MouGiveSwingTip(1);
-    if (result != kPerformHoled && NETIsStarted() == 0) MouWaitMilliseconds(1000);
+    if (result != kPerformHoled && NETIsStarted() == 0) MouWaitMilliseconds(static_cast<u16>(SysPaceMs(1000)));
   }
   if (session && !applying) {
     ChtPlaceChatPanel(kPlayWindow, 2);

@@ -51,6 +51,7 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "core/clock.h"
+#include "platform/statereset.h"
 #include <cmath>
 
 namespace {
@@ -943,3 +944,5 @@ void LesResetForTests() {
   g_mousePictureIndex = 0;
   LesClearLessonState();
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerScreens, LesResetForTests);

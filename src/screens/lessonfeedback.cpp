@@ -20,6 +20,7 @@
 #include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -854,3 +855,5 @@ void LesSetSamplesForTests(const i16* samples, u16 count) {
 }
 
 void LesResetFeedbackForTests() { g = State{}; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerScreens, LesResetFeedbackForTests);

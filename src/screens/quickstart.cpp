@@ -15,6 +15,7 @@
 #include "window/winclasses.h"
 #include "window/winloop.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -436,3 +437,5 @@ void QckForgetForTests() {
   gRecord = QckRecord{};
   gFresh = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerScreens, QckForgetForTests);

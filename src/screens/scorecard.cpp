@@ -42,6 +42,7 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -1459,3 +1460,5 @@ u16 ScdGetFirstColumn() { return static_cast<u16>(g.firstColumn); }
 u16 ScdGetFirstRow() { return static_cast<u16>(g.firstRow); }
 u16 ScdGetRowCount() { return g.rowCount; }
 void ScdResetForTests() { g = State{}; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerScreens, ScdResetForTests);

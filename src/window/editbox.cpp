@@ -10,6 +10,7 @@
 #include "window/winclasses.h"
 #include "window/winlooks.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -233,3 +234,5 @@ u16 GadGetEditState(u16* window) {
 i16 GadGetEditCaret() { return g_edit.caret; }
 
 void GadResetEditForTests() { g_edit = EditState{}; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, GadResetEditForTests);

@@ -19,6 +19,7 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -815,3 +816,5 @@ void GadGetDragClipForTests(i16* left, i16* top, i16* right, i16* bottom) {
 }
 
 void GadResetDragForTests() { g_drag = DragState{}; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, GadResetDragForTests);

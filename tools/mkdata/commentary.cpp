@@ -17,6 +17,7 @@
 #include "files.h"
 #include "lebytes.h"
 #include "sounds.h"
+#include "speech.h"
 
 namespace {
 
@@ -253,33 +254,7 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-bool EspeakAvailable() { return std::system("command -v espeak-ng >/dev/null 2>&1") == 0; }
-
-// The PCM of a 16-bit mono WAV at 22050 Hz; empty when it is not one.
-std::vector<int16_t> ReadWav(const std::vector<uint8_t>& wav) {
-  std::vector<int16_t> pcm;
-  if (wav.size() < 44 || std::memcmp(wav.data(), "RIFF", 4) != 0 || std::memcmp(wav.data() + 8, "WAVE", 4) != 0) return pcm;
-  size_t at = 12;
-  uint32_t rate = 0;
-  uint16_t channels = 0, bits = 0;
-  while (at + 8 <= wav.size()) {
-    const uint32_t size = wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | static_cast<uint32_t>(wav[at + 7]) << 24;
-    const size_t body = at + 8;
-    if (std::memcmp(&wav[at], "fmt ", 4) == 0 && body + 16 <= wav.size()) {
-      channels = static_cast<uint16_t>(wav[body + 2] | wav[body + 3] << 8);
-      rate = wav[body + 4] | wav[body + 5] << 8 | wav[body + 6] << 16 | static_cast<uint32_t>(wav[body + 7]) << 24;
-      bits = static_cast<uint16_t>(wav[body + 14] | wav[body + 15] << 8);
-    } else if (std::memcmp(&wav[at], "data", 4) == 0) {
-      // espeak-ng writes an unknown length when it streams: take what is there.
-      const size_t end = size == 0 || size == 0xFFFFFFFFu || body + size > wav.size() ? wav.size() : body + size;
-      if (rate != kRate || channels != 1 || bits != 16) return pcm;
-      for (size_t i = body; i + 1 < end; i += 2) pcm.push_back(static_cast<int16_t>(wav[i] | wav[i + 1] << 8));
-      return pcm;
-    }
-    at = body + size + (size & 1);
-  }
-  return pcm;
-}
+bool EspeakAvailable() { return MkSpeechAvailable(); }
 
 std::vector<int16_t> Tones(const std::string& text) {
   // About as long as the words would take: 65 ms a letter, at least 150 ms.
@@ -551,34 +526,17 @@ std::vector<int16_t> MkSpeakText(const std::string& text, bool useEspeak, bool* 
   *spoken = false;
   if (text.empty()) return std::vector<int16_t>(static_cast<size_t>(0.15 * kRate), 0);  // the short pause
   if (useEspeak) {
-    char name[] = "/tmp/mkdata-speech-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) {
-      const ssize_t wrote = write(fd, text.data(), text.size());
-      close(fd);
-      std::vector<uint8_t> wav;
-      if (wrote == static_cast<ssize_t>(text.size())) {
-        const std::string command = std::string("espeak-ng --stdout -v en -s 160 -f ") + name + " 2>/dev/null";
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-          uint8_t buffer[65536];
-          size_t got = 0;
-          while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) wav.insert(wav.end(), buffer, buffer + got);
-          pclose(pipe);
-        }
-      }
-      unlink(name);
-      std::vector<int16_t> pcm = ReadWav(wav);
-      // Quiet lead-in and tail cut to 20 ms each, so numbers join their words naturally.
-      size_t first = 0, last = pcm.size();
-      while (first < pcm.size() && std::abs(pcm[first]) < 400) ++first;
-      while (last > first && std::abs(pcm[last - 1]) < 400) --last;
-      if (last > first) {
-        const size_t margin = static_cast<size_t>(0.02 * kRate);
-        first = first > margin ? first - margin : 0;
-        last = std::min(pcm.size(), last + margin);
-        *spoken = true;
-        return std::vector<int16_t>(pcm.begin() + static_cast<std::ptrdiff_t>(first), pcm.begin() + static_cast<std::ptrdiff_t>(last));
-      }
+    std::vector<int16_t> pcm = MkSynthesise(text, 160);
+    // Quiet lead-in and tail cut to 20 ms each, so numbers join their words naturally.
+    size_t first = 0, last = pcm.size();
+    while (first < pcm.size() && std::abs(pcm[first]) < 400) ++first;
+    while (last > first && std::abs(pcm[last - 1]) < 400) --last;
+    if (last > first) {
+      const size_t margin = static_cast<size_t>(0.02 * kRate);
+      first = first > margin ? first - margin : 0;
+      last = std::min(pcm.size(), last + margin);
+      *spoken = true;
+      return std::vector<int16_t>(pcm.begin() + static_cast<std::ptrdiff_t>(first), pcm.begin() + static_cast<std::ptrdiff_t>(last));
     }
   }
   return Tones(text);
@@ -600,7 +558,7 @@ bool MkWriteCommentary(const std::string& out) {
   const std::string folder = out + "/SFX";
   mkdir(folder.c_str(), 0755);
   const bool espeak = EspeakAvailable();
-  uint64_t hash = Fnv(1469598103934665603ull, "teemark commentary speech 1");
+  uint64_t hash = Fnv(1469598103934665603ull, "teemark commentary speech 2");
   hash = Fnv(hash, espeak ? "espeak-ng" : "tones");
   for (const auto& [sample, text] : texts) hash = Fnv(Fnv(hash, std::to_string(sample)), text);
   char key[32];

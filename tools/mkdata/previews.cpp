@@ -15,6 +15,7 @@
 #include "lebytes.h"
 #include "pictures.h"
 #include "sounds.h"
+#include "speech.h"
 #include "videos.h"
 
 namespace {
@@ -100,27 +101,6 @@ std::string GreenText(const MkHoleModel& hole) {
   text += uphill ? "runs away from you" : downhill ? "slopes toward you" : "is nearly flat";
   text += hole.green.radiusZ > hole.green.radiusX ? ", long and narrow." : ", wide and shallow.";
   return text + " Take care with the pace.";
-}
-
-std::vector<int16_t> ReadWav16(const std::vector<uint8_t>& wav) {
-  std::vector<int16_t> pcm;
-  if (wav.size() < 44 || std::memcmp(wav.data(), "RIFF", 4) != 0) return pcm;
-  size_t at = 12;
-  uint32_t rate = 0;
-  while (at + 8 <= wav.size()) {
-    const uint32_t size = wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | static_cast<uint32_t>(wav[at + 7]) << 24;
-    const size_t body = at + 8;
-    if (std::memcmp(&wav[at], "fmt ", 4) == 0 && body + 8 <= wav.size()) {
-      rate = wav[body + 4] | wav[body + 5] << 8 | wav[body + 6] << 16 | static_cast<uint32_t>(wav[body + 7]) << 24;
-    } else if (std::memcmp(&wav[at], "data", 4) == 0) {
-      if (rate != kRate) return pcm;
-      const size_t end = size == 0 || size == 0xFFFFFFFFu || body + size > wav.size() ? wav.size() : body + size;
-      for (size_t i = body; i + 1 < end; i += 2) pcm.push_back(static_cast<int16_t>(wav[i] | wav[i + 1] << 8));
-      return pcm;
-    }
-    at = body + size + (size & 1);
-  }
-  return pcm;
 }
 
 }  // namespace
@@ -210,22 +190,7 @@ std::vector<uint8_t> MkPreviewChalk(const MkHoleModel& hole, const MkCamera& cam
 }
 
 std::vector<int16_t> MkPreviewSpeech(const std::string& text) {
-  if (std::system("command -v espeak-ng >/dev/null 2>&1") == 0) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/tmp/mkdata-preview-%d.wav", static_cast<int>(getpid()));
-    std::string quoted;
-    for (char c : text) {
-      if (c != '"' && c != '\\' && c != '$' && c != '`') quoted += c;
-    }
-    const std::string command = "espeak-ng -v en -s 165 -w " + std::string(path) + " \"" + quoted + "\" >/dev/null 2>&1";
-    if (std::system(command.c_str()) == 0) {
-      std::ifstream in(path, std::ios::binary);
-      const std::vector<uint8_t> wav{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      std::remove(path);
-      std::vector<int16_t> pcm = ReadWav16(wav);
-      if (!pcm.empty()) return pcm;
-    }
-  }
+  if (std::vector<int16_t> pcm = MkSynthesise(text, 165); !pcm.empty()) return pcm;
   // Tones about as long as the words: 65 ms a letter.
   const size_t count = std::max<size_t>(kRate / 4, text.size() * kRate * 65 / 1000);
   std::vector<int16_t> pcm(count);

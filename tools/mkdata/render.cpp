@@ -1280,11 +1280,22 @@ bool MkRenderHole(const std::string& start, const MkHoleModel& hole, int courseN
 bool MkRenderCourseWith(const std::string& start, int threads, bool write) {
   threads = ThreadCount(threads);
   const MkCourseModel& course = MkGetDemoCourse();
-  for (const MkHoleModel& hole : course.holes) {
-    bool rendered = false;
-    if (!RenderHole(start, hole, course.number, threads, write, &rendered)) return false;
-  }
-  return true;
+  // The holes side by side, each on one thread: building a hole's scene and coding its
+  // photographs are serial, so holes in parallel keep the cores busier than threads inside one
+  // hole do.
+  std::atomic<size_t> next{0};
+  std::atomic<bool> ok{true};
+  const auto work = [&] {
+    for (size_t i = next++; i < course.holes.size() && ok; i = next++) {
+      bool rendered = false;
+      if (!RenderHole(start, course.holes[i], course.number, 1, write, &rendered)) ok = false;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return ok;
 }
 
 bool MkRenderCourse(const std::string& startFolder) {

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "cameras.h"
 #include "lebytes.h"
@@ -192,59 +196,85 @@ MkVideo MkRenderFlybyFrames(const MkHoleModel& hole, const MkFlyby& f, int threa
   return video;
 }
 
-bool MkWriteFlybys(const std::string& start, const MkCourseModel& course) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%02d", course.number);
-  const std::string folders[] = {start + "/course" + number + "/GENERAL", start + "/cd/TEEMARK/course" + number + "/GENERAL"};
-  for (const MkHoleModel& hole : course.holes) {
-    const MkFlyby f = MkPlanFlyby(hole);
-    char base[16];
-    std::snprintf(base, sizeof base, "HOLE%02d", hole.number);
-    const std::vector<uint8_t> list = MkEncodeFlybyList(f), track = MkEncodeFlybyTrack(f);
-    // The key: the generator's sources, the hole's design and its track.
-    uint64_t key = 1469598103934665603ull;
-    key = Fnv(key, MKDATA_SOURCE_HASH, sizeof MKDATA_SOURCE_HASH);
-    key = Fnv(key, list.data(), list.size());
-    key = Fnv(key, &hole.baseHeight, sizeof hole.baseHeight);
-    for (const auto& o : hole.objects) key = Fnv(key, &o.at, sizeof o.at);
-    char keyText[32];
-    std::snprintf(keyText, sizeof keyText, "%016llx\n", static_cast<unsigned long long>(key));
-    const std::string keyPath = folders[0] + "/" + base + "AB.KEY";
-    bool fresh = MkReadTextFile(keyPath) == keyText;
-    for (const std::string& folder : folders) {
-      for (const char* ext : {"AB.EVF", "AB.VZB", "AB.VID", ".LST"}) fresh = fresh && MkFileExists(folder + "/" + base + ext);
-    }
-    if (fresh) continue;
-    const MkVideo video = MkRenderFlybyFrames(hole, f, 4);
-    std::vector<uint8_t> evf;
+namespace {
+
+// One hole's fly-over, unless its key is unchanged.
+bool WriteFlyby(const std::string (&folders)[2], const MkHoleModel& hole, int threads) {
+  const MkFlyby f = MkPlanFlyby(hole);
+  char base[16];
+  std::snprintf(base, sizeof base, "HOLE%02d", hole.number);
+  const std::vector<uint8_t> list = MkEncodeFlybyList(f), track = MkEncodeFlybyTrack(f);
+  // The key: the generator's sources, the hole's design and its track.
+  uint64_t key = 1469598103934665603ull;
+  key = Fnv(key, MKDATA_SOURCE_HASH, sizeof MKDATA_SOURCE_HASH);
+  key = Fnv(key, list.data(), list.size());
+  key = Fnv(key, &hole.baseHeight, sizeof hole.baseHeight);
+  for (const auto& o : hole.objects) key = Fnv(key, &o.at, sizeof o.at);
+  char keyText[32];
+  std::snprintf(keyText, sizeof keyText, "%016llx\n", static_cast<unsigned long long>(key));
+  const std::string keyPath = folders[0] + "/" + base + "AB.KEY";
+  bool fresh = MkReadTextFile(keyPath) == keyText;
+  for (const std::string& folder : folders) {
+    for (const char* ext : {"AB.EVF", "AB.VZB", "AB.VID", ".LST"}) fresh = fresh && MkFileExists(folder + "/" + base + ext);
+  }
+  if (fresh) return true;
+  const MkVideo video = MkRenderFlybyFrames(hole, f, threads);
+  std::vector<uint8_t> evf;
+  {
+    // The coder runs on the game's own memory manager and Huffman coder, whose state is
+    // one per process: one hole at a time codes its frames.
+    static std::mutex coderLock;
+    const std::lock_guard<std::mutex> hold(coderLock);
     if (!MkEncodeEvf(video, kMkEvfRunningIndex, 1, &evf)) {
       std::fprintf(stderr, "mkdata: cannot code the fly-over of hole %d\n", hole.number);
       return false;
     }
-    // One depth image from the eye, turned to the middle of the pan and wide enough for it.
-    const MkCamera middle = FlybyCamera(f, kMkFlybyMiddleKey - 1);
-    const auto bearing = [&](const std::array<int32_t, 3>& t) {
-      return std::atan2(static_cast<double>(t[0]) - f.eye[0], static_cast<double>(f.eye[2]) - t[2]);
-    };
-    const double b0 = bearing(f.targets.front()), b1 = bearing(f.targets.back()), bm = bearing(f.targets[kMkFlybyMiddleKey - 1]);
-    const double extra = std::max(std::fabs(std::remainder(b0 - bm, 2 * kPi)), std::fabs(std::remainder(b1 - bm, 2 * kPi))) + 0.05;
-    const auto scene = MkBuildHoleScene(hole, 4);
-    const std::vector<uint8_t> depth =
-        MkEncodeDepthImage(MkRenderPanDepth(*scene, middle, 2 * kMkFlybyWidth, kMkFlybyHeight, extra, 4));
-    if (depth.empty()) {
-      std::fprintf(stderr, "mkdata: the fly-over depth of hole %d does not fit its file\n", hole.number);
+  }
+  // One depth image from the eye, turned to the middle of the pan and wide enough for it.
+  const MkCamera middle = FlybyCamera(f, kMkFlybyMiddleKey - 1);
+  const auto bearing = [&](const std::array<int32_t, 3>& t) {
+    return std::atan2(static_cast<double>(t[0]) - f.eye[0], static_cast<double>(f.eye[2]) - t[2]);
+  };
+  const double b0 = bearing(f.targets.front()), b1 = bearing(f.targets.back()), bm = bearing(f.targets[kMkFlybyMiddleKey - 1]);
+  const double extra = std::max(std::fabs(std::remainder(b0 - bm, 2 * kPi)), std::fabs(std::remainder(b1 - bm, 2 * kPi))) + 0.05;
+  const auto scene = MkBuildHoleScene(hole, threads);
+  const std::vector<uint8_t> depth =
+      MkEncodeDepthImage(MkRenderPanDepth(*scene, middle, 2 * kMkFlybyWidth, kMkFlybyHeight, extra, threads));
+  if (depth.empty()) {
+    std::fprintf(stderr, "mkdata: the fly-over depth of hole %d does not fit its file\n", hole.number);
+    return false;
+  }
+  for (const std::string& folder : folders) {
+    if (!MkWriteBytes(folder + "/" + base + ".LST", list) || !MkWriteBytes(folder + "/" + base + "AB.VID", track) ||
+        !MkWriteBytes(folder + "/" + base + "AB.VZB", depth) || !MkWriteBytes(folder + "/" + base + "AB.EVF", evf)) {
+      std::fprintf(stderr, "mkdata: cannot write the fly-over of hole %d in %s\n", hole.number, folder.c_str());
       return false;
     }
-    for (const std::string& folder : folders) {
-      if (!MkWriteBytes(folder + "/" + base + ".LST", list) || !MkWriteBytes(folder + "/" + base + "AB.VID", track) ||
-          !MkWriteBytes(folder + "/" + base + "AB.VZB", depth) || !MkWriteBytes(folder + "/" + base + "AB.EVF", evf)) {
-        std::fprintf(stderr, "mkdata: cannot write the fly-over of hole %d in %s\n", hole.number, folder.c_str());
-        return false;
-      }
-    }
-    if (!MkWriteTextFile(keyPath, keyText)) return false;
   }
-  return true;
+  return MkWriteTextFile(keyPath, keyText);
+}
+
+}  // namespace
+
+bool MkWriteFlybys(const std::string& start, const MkCourseModel& course) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%02d", course.number);
+  const std::string folders[] = {start + "/course" + number + "/GENERAL", start + "/cd/TEEMARK/course" + number + "/GENERAL"};
+  // The holes side by side, one thread each: building a hole's scene is serial, so holes in
+  // parallel keep every core busy where threads inside one hole would not.
+  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> ok{true};
+  const auto work = [&] {
+    for (size_t i = next++; i < course.holes.size() && ok; i = next++) {
+      if (!WriteFlyby(folders, course.holes[i], 1)) ok = false;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return ok;
 }
 
 // ---- the opening ---------------------------------------------------------------------------

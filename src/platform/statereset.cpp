@@ -1,0 +1,25 @@
+// The one reset of every module's state (see statereset.h). The list is built by the modules'
+// own static objects before main, so it needs no lock; it is only walked by the tests.
+#include "platform/statereset.h"
+
+namespace {
+
+// Static objects of other files may register before this file's own are made: a plain
+// pointer, zero from the start, needs no construction.
+StateReset* g_first = nullptr;
+
+}  // namespace
+
+StateReset::StateReset(StateLayer layer, void (*reset)()) : layer_(layer), reset_(reset), next_(g_first) {
+  g_first = this;
+}
+
+void StateResetAll() {
+  int highest = 0;
+  for (const StateReset* r = g_first; r; r = r->next_) highest = r->layer_ > highest ? r->layer_ : highest;
+  for (int layer = highest; layer >= 0; --layer) {
+    for (const StateReset* r = g_first; r; r = r->next_) {
+      if (r->layer_ == layer) r->reset_();
+    }
+  }
+}

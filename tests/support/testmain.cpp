@@ -1,0 +1,152 @@
+// The unit tests' main: one process runs many tests, yet every test starts from the state a
+// fresh process has.
+//
+// Most tests run in this one process, each after the one reset of every module's state
+// (platform/statereset.h, which modules join with one line). The suites listed in
+// support/isolated.h still use modules that have not joined that reset: each of their tests
+// runs in a child forked from this process before any test ran, and ends as a process does
+// (static destructors, the leak check). The selection follows GoogleTest's own (--gtest_filter,
+// GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX, --gtest_shuffle with --gtest_random_seed).
+//
+// TEEMARK_TESTS_SHARED=1 runs every selected test in the one process (to see which suites may
+// leave the list); TEEMARK_TESTS_SHARED=0 runs every test in a child of its own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/isolated.h"
+#include "support/reset.h"
+
+namespace {
+
+class FreshModules : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { testsupport::ResetAll(); }
+};
+
+// GoogleTest's filter syntax: positive patterns, then '-' and negative ones, ':'-separated,
+// with '*' and '?'.
+bool Glob(const char* pattern, const char* end, const char* text) {
+  if (pattern == end) return *text == '\0';
+  if (*pattern == '*') return Glob(pattern + 1, end, text) || (*text != '\0' && Glob(pattern, end, text + 1));
+  if (*text == '\0') return false;
+  return (*pattern == '?' || *pattern == *text) && Glob(pattern + 1, end, text + 1);
+}
+
+bool MatchesAny(const std::string& patterns, const std::string& name) {
+  size_t at = 0;
+  while (at <= patterns.size()) {
+    size_t colon = patterns.find(':', at);
+    if (colon == std::string::npos) colon = patterns.size();
+    if (Glob(patterns.data() + at, patterns.data() + colon, name.c_str())) return true;
+    at = colon + 1;
+  }
+  return false;
+}
+
+bool Selected(const std::string& filter, const std::string& name) {
+  const size_t dash = filter.find('-');
+  std::string positive = dash == std::string::npos ? filter : filter.substr(0, dash);
+  const std::string negative = dash == std::string::npos ? "" : filter.substr(dash + 1);
+  if (positive.empty()) positive = "*";
+  return MatchesAny(positive, name) && !(negative.size() > 0 && MatchesAny(negative, name));
+}
+
+int EnvInt(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::atoi(value) : fallback;
+}
+
+bool Flag(int argc, char** argv, const char* prefix) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) return true;
+  }
+  return false;
+}
+
+int RunSelected(bool forkAll) {
+  const std::string filter = GTEST_FLAG_GET(filter);
+  const int shards = std::max(1, EnvInt("GTEST_TOTAL_SHARDS", 1));
+  const int shard = EnvInt("GTEST_SHARD_INDEX", 0);
+  testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+  std::vector<std::string> shared, isolated;
+  int index = 0;
+  for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+    const testing::TestSuite& suite = *unit.GetTestSuite(s);
+    bool alone = forkAll;
+    for (const char* name : testsupport::kIsolatedSuites) alone = alone || Glob(name, name + std::strlen(name), suite.name());
+    for (int t = 0; t < suite.total_test_count(); ++t) {
+      const testing::TestInfo& info = *suite.GetTestInfo(t);
+      const std::string name = std::string(info.test_suite_name()) + "." + info.name();
+      if (!Selected(filter, name)) continue;
+      // Disabled tests are left out, as GoogleTest leaves them.
+      if (name.find("DISABLED_") != std::string::npos && !GTEST_FLAG_GET(also_run_disabled_tests)) continue;
+      if (index++ % shards == shard) (alone ? isolated : shared).push_back(name);
+    }
+  }
+  int seed = GTEST_FLAG_GET(random_seed);
+  if (seed == 0) seed = static_cast<int>(getpid() % 99999) + 1;
+  if (GTEST_FLAG_GET(shuffle)) {
+    std::printf("Running the tests in random order (seed %d)\n", seed);
+    std::shuffle(isolated.begin(), isolated.end(), std::mt19937(static_cast<unsigned>(seed)));
+    GTEST_FLAG_SET(random_seed, seed);
+  }
+  // What runs from here on selects by its own filter alone.
+  unsetenv("GTEST_TOTAL_SHARDS");
+  unsetenv("GTEST_SHARD_INDEX");
+  std::vector<std::string> failed;
+  for (const std::string& name : isolated) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) {
+      std::perror("fork");
+      return 1;
+    }
+    if (child == 0) {
+      GTEST_FLAG_SET(filter, name);
+      GTEST_FLAG_SET(shuffle, false);
+      // Through exit, as a process ends: static destructors and the sanitizers' leak check.
+      std::exit(RUN_ALL_TESTS());
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      if (WIFSIGNALED(status)) std::printf("%s: ended by signal %d\n", name.c_str(), WTERMSIG(status));
+      failed.push_back(name);
+    }
+  }
+  if (!isolated.empty()) {
+    std::printf("%zu tests, each in a child of its own: %zu passed, %zu failed\n", isolated.size(),
+                isolated.size() - failed.size(), failed.size());
+    for (const std::string& name : failed) std::printf("FAILED: %s\n", name.c_str());
+  }
+  int result = failed.empty() ? 0 : 1;
+  if (!shared.empty()) {
+    std::string names;
+    for (const std::string& name : shared) names += (names.empty() ? "" : ":") + name;
+    GTEST_FLAG_SET(filter, names);
+    if (RUN_ALL_TESTS() != 0) result = 1;
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // GoogleTest's own runs: the child of a death test, the list of tests (ctest's discovery).
+  const bool internal = Flag(argc, argv, "--gtest_internal_run_death_test") || Flag(argc, argv, "--gtest_list_tests");
+  testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshModules);
+  const char* mode = std::getenv("TEEMARK_TESTS_SHARED");
+  if (internal || (mode != nullptr && *mode != '\0' && *mode != '0')) return RUN_ALL_TESTS();
+  return RunSelected(mode != nullptr && *mode == '0');
+}
