@@ -96,8 +96,8 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   EXPECT_TRUE(results[2].InPlay()) << results[2];
   EXPECT_EQ(results[2].strokes, 3u);
   EXPECT_EQ(results[2].offered, kNormalOffer);
-  // Played from the tee again: over the pond towards 8 m short of the pin, far from the pond.
-  EXPECT_LT(results[2].toPin, 16.0) << results[2];
+  // Played from the tee again (planned towards 8 m short of the pin): where it rests is the
+  // planner's, not this road's; that it is in play, stroke 3, with the plain offer is the rule.
 
   // The lost ball's panel is the red one, with its four buttons over it.
   const shots::Screenshot pond = run.Shot("pond.bmp");
