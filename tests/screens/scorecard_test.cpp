@@ -331,7 +331,7 @@ TEST_F(ScoreCard, TwentyPlayerStandingsScrollWithTheRowSliderAndThePageButtonSwi
   // Twenty players, player n with n + 1 strokes on hole 1 (par 4): the standings run from
   // "P00" (3 under) down to "P19" (16 over).
   for (int n = 0; n < 20; ++n) {
-    char name[8];
+    char name[16];  // room for any int, so GCC sees no truncation
     std::snprintf(name, sizeof name, "P%02d", n);
     const u16 slot = Add(name, 0);
     Score(slot, 1, static_cast<u16>(n + 1));
