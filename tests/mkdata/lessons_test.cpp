@@ -98,7 +98,9 @@ TEST(LessonData, PicturesFitTheirPlaces) {
     ++mice;
     EXPECT_LE(image.height, 32) << name;
   }
-  EXPECT_EQ(mice, 12);
+  // Twelve mouse pictures, and each again mirrored ("...M") for the panel of a player whose
+  // mouse swings the other way.
+  EXPECT_EQ(mice, 24);
   // The panel stays on the screen: its foot at 368 + 112 = 480.
   EXPECT_LE(10 + pictures["PANEL.TGA"].width, 640);
 }
