@@ -78,9 +78,8 @@ os::Mutex* CheckLock() {
   return lock;
 }
 
-struct HeldCheck {
-  HeldCheck() { os::LockMutex(CheckLock()); }
-  ~HeldCheck() { os::UnlockMutex(CheckLock()); }
+struct HeldCheck : os::MutexLock {
+  HeldCheck() : MutexLock(CheckLock()) {}
 };
 
 // Times compare by unsigned difference, so that the 32-bit millisecond count may wrap.
@@ -591,26 +590,20 @@ u16 NETCheckResends() {
   return kNetIdle;
 }
 
-u32 NETFlowAckSlotsInUse() {
+namespace {
+// The entries of a table's first `used` rows that hold a sequence number (0 marks a free row).
+template <typename Table>
+u32 CountInUse(const Table& table, u32 used) {
   HeldCheck held;
   u32 n = 0;
-  for (u32 i = 0; i < gAckUsed; ++i) n += gAck[i].sequence != 0 ? 1 : 0;
+  for (u32 i = 0; i < used; ++i) n += table[i].sequence != 0 ? 1 : 0;
   return n;
 }
+}  // namespace
 
-u32 NETFlowHeldPackets() {
-  HeldCheck held;
-  u32 n = 0;
-  for (u32 i = 0; i < gHeldCount; ++i) n += gHeld[i].sequence != 0 ? 1 : 0;
-  return n;
-}
-
-u32 NETFlowPendingNaks() {
-  HeldCheck held;
-  u32 n = 0;
-  for (u32 i = 0; i < gNakCount; ++i) n += gNaks[i].sequence != 0 ? 1 : 0;
-  return n;
-}
+u32 NETFlowAckSlotsInUse() { return CountInUse(gAck, gAckUsed); }
+u32 NETFlowHeldPackets() { return CountInUse(gHeld, gHeldCount); }
+u32 NETFlowPendingNaks() { return CountInUse(gNaks, gNakCount); }
 
 void FlowResetForTests() {
   HeldCheck held;

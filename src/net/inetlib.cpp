@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "net/nettrace.h"
 #include "platform/crypto.h"
 
 namespace {
@@ -161,11 +162,11 @@ void MakeHash(u32 random, const u8* challenge8, const char* firstName, const cha
 }
 
 void Vostra_Trace(const char* text) {
+  NETDebugPrint("%s\n", text);
   if (VostraTraceSink sink = traceSink.load()) sink(text);
 }
 
 void Vostra_Tracef(const char* format, ...) {
-  if (!traceSink.load()) return;
   char line[512];
   va_list args;
   va_start(args, format);

@@ -50,7 +50,7 @@ void Vostra_Trace(const char* text);
 void Vostra_Tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceHex(const void* data, u32 length);
 
-// Where trace lines go. Placeholder: until the network core's trace output exists the lines
-// reach only a sink that a test installs (null: nowhere).
+// Trace lines go to the network's trace (NETDebugPrint, silent unless TEEMARK_NET_TRACE names a
+// file) and to a sink a test may install (null: none).
 using VostraTraceSink = void (*)(const char* line);
 void VostraSetTraceSink(VostraTraceSink sink);

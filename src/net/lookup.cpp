@@ -30,9 +30,8 @@ os::Mutex* Lock() {
   return lock;
 }
 
-struct Held {
-  Held() { os::LockMutex(Lock()); }
-  ~Held() { os::UnlockMutex(Lock()); }
+struct Held : os::MutexLock {
+  Held() : MutexLock(Lock()) {}
 };
 
 u16 NextId() {

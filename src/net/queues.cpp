@@ -34,9 +34,8 @@ os::Mutex* QueueLock() {
   return lock;
 }
 
-struct HeldQueue {
-  HeldQueue() { os::LockMutex(QueueLock()); }
-  ~HeldQueue() { os::UnlockMutex(QueueLock()); }
+struct HeldQueue : os::MutexLock {
+  HeldQueue() : MutexLock(QueueLock()) {}
 };
 
 // The queue a route class is read from; -1 for a class without one.

@@ -40,9 +40,8 @@ os::Mutex* SRLock() {
   return lock;
 }
 
-struct HeldSR {
-  HeldSR() { os::LockMutex(SRLock()); }
-  ~HeldSR() { os::UnlockMutex(SRLock()); }
+struct HeldSR : os::MutexLock {
+  HeldSR() : MutexLock(SRLock()) {}
 };
 
 // The drivers the start-up asks, in this order.

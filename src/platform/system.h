@@ -136,6 +136,17 @@ void CloseMutex(Mutex* mutex);
 void LockMutex(Mutex* mutex);
 bool TryLockMutex(Mutex* mutex);
 void UnlockMutex(Mutex* mutex);
+// Holds a mutex for the life of a scope; the module that made the mutex keeps it.
+class MutexLock {
+ public:
+  explicit MutexLock(Mutex* mutex) : mutex_(mutex) { LockMutex(mutex_); }
+  ~MutexLock() { UnlockMutex(mutex_); }
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  Mutex* mutex_;
+};
 
 Event* OpenEvent(const char* name, bool manualReset);
 void CloseEvent(Event* event);
