@@ -22,7 +22,6 @@ u32 NetSlotListRemove(u16 /*list*/, u32 /*key0*/, u32 /*key1*/, u16 /*key2*/, u1
 // Placeholder: network results on screen.
 i32 NmwReturnToLobby(u16 /*code*/, WinHandle /*hwnd*/) { return 0; }
 void NmwShowConnectionResult(u32 /*kind*/, u32 /*code*/) {}
-i32 NscGetControlState() { return 3; }
 ErrorCode NscCreateLobbyScreen() { return 0; }
 void NscShowLobbyScreen() {}
 

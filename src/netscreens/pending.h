@@ -46,8 +46,6 @@ u32 NetSlotListRemove(u16 list, u32 key0, u32 key1, u16 key2, u16* position);
 i32 NmwReturnToLobby(u16 code, WinHandle hwnd);
 // Shows a connection result as a modal message over the current screen.
 void NmwShowConnectionResult(u32 kind, u32 code);
-// Screen-control state: 3 at start; screens disable their controls while it is below 2.
-i32 NscGetControlState();
 // Placeholder: the lobby screen is not built; creating it makes nothing (0) and showing it shows
 // nothing. Only a network game's order to go back to the lobby asks for it.
 ErrorCode NscCreateLobbyScreen();
