@@ -22,6 +22,7 @@
 #include "platform/system.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -365,3 +366,5 @@ void NETResetForTests() {
   RouterResetForTests();
   ZampResetForTests();
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerNet, NETResetForTests);
