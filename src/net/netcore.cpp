@@ -444,4 +444,11 @@ void NetCoreResetForTests() {
   gDepth = 0;
   gWindowIds = {};
   gWindowIdCount = 0;
+  gCurrentPlayerLow = 0;
+  gCurrentPlayerHigh = 0;
+  {
+    os::MutexLock hold(DeferLock());
+    gDeferred.clear();
+    gDeferredCount = 0;
+  }
 }
