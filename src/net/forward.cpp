@@ -141,9 +141,9 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   std::array<u8, 10> element{};
   u32 n = 0;
   ZampPutU16(element.data(), &n, wire.wid);
-  ZampPutU16(element.data(), &n, wire.msg);
-  ZampPutU16(element.data(), &n, wire.wParam);
-  ZampPutU32(element.data(), &n, wire.lParam);
+  ZampPutU16(element.data() + 2, &n, wire.msg);
+  ZampPutU16(element.data() + 4, &n, wire.wParam);
+  ZampPutU32(element.data() + 6, &n, wire.lParam);
   const bool ack = !(msg == kWmLeftHeld || msg == 72 || msg == kWmPointerLeave ||
                      msg == kWmPointerEnter || (msg == kWmCommand && (wParam == 13 || wParam == 14)));
   NetAddress own{};
