@@ -2,8 +2,11 @@
 // here.
 #include "netscreens/pending.h"
 
+#include "netscreens/netmsgwin.h"
+
 #include "core/automsg.h"
 #include "core/errors.h"
+#include "platform/statereset.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 
@@ -40,6 +43,7 @@ ErrorCode CnxCreateConnectionScreen() {
   return WinCreateWindow(&hwnd, 1100, 1, kWsHidden, 0, 0, 640, 480, kWinRootHandle, 4);
 }
 ErrorCode CnxShowConnectionScreen() {
+  if (const ErrorCode error = NscCreateNetMsgWindows(); error != kErrNone) return error;
   const WindowID current = ScreenGetCurrentID();
   if (current != 0 && current != 1100 && WinWindowIDExists(current)) {
     WinSendMessageToWindowID(current, kWmDisable, 0, 0);
@@ -54,3 +58,29 @@ void NscMoveLiveIcon(WindowID /*screen*/) {}
 void ChtCreateChatWindows(WindowID /*screen*/) {}
 void ChtPlaceChatPanel(WindowID /*screen*/, u16 /*mode*/) {}
 void CnxCloseNetworkSession() {}
+
+// Placeholder: the calls of the network message windows into screens and a lobby not built yet.
+namespace {
+std::vector<std::string> g_calls;
+const StateReset kStateReset(kStateLayerScreens, [] { g_calls.clear(); });
+i32 Note(const char* name) {
+  g_calls.emplace_back(name);
+  return 0;
+}
+}  // namespace
+void ChtShowReceivedMessage(MemHandle /*block*/) { Note("ChtShowReceivedMessage"); }
+void NscSetLiveDeadline(u32 /*ms*/) { Note("NscSetLiveDeadline"); }
+void NmwEndNetworkGame(u16 /*reason*/, MemHandle /*block*/) { Note("NmwEndNetworkGame"); }
+void NmwRejoinLobby() { Note("NmwRejoinLobby"); }
+void NETSetExtAddrMatches(u16 /*on*/) { Note("NETSetExtAddrMatches"); }
+i32 SendMessageToList(MemHandle /*block*/) { return Note("SendMessageToList"); }
+i32 sendmessagetolobby(MemHandle /*block*/) { return Note("sendmessagetolobby"); }
+i32 sendjoinlobby(MemHandle /*block*/) { return Note("sendjoinlobby"); }
+i32 sendcreatelobby(MemHandle /*block*/) { return Note("sendcreatelobby"); }
+i32 SendLobbyNotice(MemHandle /*block*/) { return Note("SendLobbyNotice"); }
+i32 SendKeepAlive() { return Note("SendKeepAlive"); }
+std::vector<std::string> NscTakePlaceholderCalls() {
+  std::vector<std::string> out;
+  out.swap(g_calls);
+  return out;
+}
