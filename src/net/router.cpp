@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -354,3 +355,5 @@ void NETResetForTests() {
   RouterResetForTests();
   ZampResetForTests();
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerNet, NETResetForTests);
