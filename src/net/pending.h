@@ -21,12 +21,21 @@
 // suspension of polling and the window-id table. Nothing in the game calls NETStartup yet, so
 // the network stays unstarted.
 
-// Placeholder: the TCP/IP and DirectPlay link drivers are not built yet; their set-ups, which
-// the router's start-up calls before the INTERNAL link's, fill no record (-1) and have nothing
-// to shut down.
+// Placeholder: the DirectPlay link driver is not built yet; its set-up, which the router's
+// start-up calls before the INTERNAL link's, fills no record (-1) and has nothing to shut down.
+// (The TCP/IP driver's is net/tcpdriver.h.)
 struct LinkRecord;
-i32 TCPIPSetup(LinkRecord* records, u32 room);
 i32 DIREPSetup(LinkRecord* records, u32 room);
+
+// Placeholder: the logon record's external-address flag "matches" (1 at start) belongs to the
+// network core's lobby and logon records; until they are built it lives here. The lobby-server
+// link clears it; while it is clear the TCP/IP driver answers connections on its listen port
+// with the probe answer.
+u16 NETExtAddrMatches();
+void NETSetExtAddrMatches(u16 on);
+// Placeholder: the game server's address belongs to the game client; until it is built it is
+// the empty address.
+const NetAddress* NETGetGameServerAddress();
 
 // Placeholder: the lobby server and client and the game server and client are not built yet.
 // The network core's server thread and NETPoll call their dispatchers, which find nothing to do

@@ -14,6 +14,7 @@
 #include "net/nettrace.h"
 #include "net/pending.h"
 #include "net/queues.h"
+#include "net/tcpdriver.h"
 #include "net/zamp.h"
 #include "platform/system.h"
 #include "window/window.h"
@@ -348,6 +349,8 @@ void RouterResetForTests() {
 
 void NETResetForTests() {
   NetCoreResetForTests();
+  TcpDriverResetForTests();
+  NETSetExtAddrMatches(1);
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();
