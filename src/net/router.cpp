@@ -19,6 +19,7 @@
 #include "platform/system.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -357,3 +358,5 @@ void NETResetForTests() {
   RouterResetForTests();
   ZampResetForTests();
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerNet, NETResetForTests);

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "ai/aiplayers.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ai/aicore.h"
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/utility.h"

@@ -561,6 +561,12 @@ TEST_F(Address, ARestWithoutAPhotographIsClass22) {
   BflSetLie(0x0E01);
   GamCheckRestingPlace(&far, kShotNone);
   EXPECT_EQ(BflGetLie(), 0x0E01);
+  // A holed ball (class 13) is not played again, so no view need show a golfer there: it stays
+  // holed even where none could (a putt that drops is holed whatever the photographs).
+  BflSetLie(0x8D01);
+  GamCheckRestingPlace(&far, kShotNone);
+  EXPECT_EQ(BflGetLie(), 0x8D01);
+  EXPECT_EQ(PlrGetSwingPhoto(), swingPhoto);
 }
 
 // With nobody left on hole 1 play moves to the next hole in play: its tee, the first player.
