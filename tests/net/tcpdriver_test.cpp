@@ -20,6 +20,7 @@
 #include "core/gamecfg.h"
 #include "net/flowcon.h"
 #include "net/lookup.h"
+#include "net/pending.h"  // the external-address flag until the network core holds it
 #include "net/support/netfixture.h"
 #include "net/tcpip.h"
 #include "net/zamp.h"
@@ -124,15 +125,16 @@ class TcpDriver : public nettest::NetTest {
   }
 
   // GOLFLNK.INI with both links' sections: this machine hosts (the UDP socket) or connects to
-  // the peer's address (ConnectToMode 2).
-  void WriteSettings(bool hosting, const std::string& specific = LoopbackAddress(2)) {
+  // the peer's address (ConnectToMode 2); or the lobby-server link logs on at address 2.
+  void WriteSettings(bool hosting, const std::string& specific = LoopbackAddress(2), bool lobbyLink = false) {
     const std::string direct = TcpLinkSection(kTcpDirectInstance);
     const std::string lobby = TcpLinkSection(kTcpLobbyInstance);
     testsupport::WriteFile("GOLFLNK.INI", "[GLOBAL]\nADDRESS=0 " + std::to_string(kOwnH) + " 0 0\nHostingGame=" +
                                               (hosting ? "YES" : "NO") + "\n[" + direct +
                                               "]\nENABLED=YES\nConnectToMode=2\nSpecificAddress=" + specific +
-                                              "\n[" + lobby + "]\nENABLED=NO\nLISTENPORT=" + std::to_string(port_) +
-                                              "\n");
+                                              "\n[" + lobby + "]\nENABLED=" + (lobbyLink ? "YES" : "NO") +
+                                              "\nSERVERADDR=" + LoopbackAddress(2) +
+                                              "\nLISTENPORT=" + std::to_string(port_) + "\n");
   }
   // Starts the network and opens the lobby-client role on the direct link.
   void OpenDirectLink() {
@@ -404,6 +406,128 @@ TEST_F(TcpDriver, RoleResultsFollowTheLinkOperations) {
   EXPECT_EQ(link->close(link, kRoleGameServer, 0), 0);
   EXPECT_EQ(TcpDriverStarted(), 0);
   EXPECT_EQ(TcpRunningThreads(), 0u);
+}
+
+// The lobby-server link: the remote logon with the link book's default entry (Guest), then the
+// logged-on socket carries packets: the stand-in's first names it, and this machine's logon
+// request (199 with its own address, to every machine, class 6) goes over it. While the
+// external address is not confirmed, a connection on the listen port gets the probe answer
+// (211 from this machine, class 7) and is closed.
+TEST_F(TcpDriver, TheLobbyServerLinkLogsOnSendsItsRequestAndAnswersProbes) {
+  WriteSettings(false, LoopbackAddress(2), true);
+  testsupport::Child standin(TEEMARK_PYTHON,
+                             {std::string(TEEMARK_PEERS_DIR) + "/lobbystandin.py", "--address", LoopbackAddress(2),
+                              "--port", std::to_string(port_), "--lifetime", "60"},
+                             peerFolder_.path(), {});
+  ASSERT_TRUE(nettest::WaitForListener(2, port_));
+  ASSERT_EQ(NETStartup(), 0);
+  NETGetOwnAddress(&own_);
+  LinkRecord* lobby = NETGetLinkRecord(1);
+  ASSERT_EQ(lobby->instance, kTcpLobbyInstance);
+  ASSERT_EQ(lobby->enabled, 1);
+  EXPECT_EQ(lobby->available, 0);
+  ASSERT_EQ(NETOpenRole(lobby, kRoleLobbyClient), 0);
+  const auto saw = [&](const std::string& text) {
+    return Until([&] { return standin.Output().find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(saw("verdict 4")) << standin.Output();
+  ASSERT_TRUE(saw("recv cmd=199")) << standin.Output();
+  const NetAddress standinAddress = NetAddrMake(0, 0x5EB5E, 4, 1);
+  u16 index = 0;
+  EXPECT_TRUE(Until([&] { return LookupFindInterface(standinAddress, &index) == kLookupOk && index == 1; }));
+  EXPECT_EQ(TcpOutgoingState(), kTcpStateOutgoing);
+  // The logon request carries this machine's address as its source (element 135: prefix 0b, id
+  // 87, D 0, H 0x1234 little-endian, C and L 0) and class 6 (element 136: 02 88 06).
+  const std::string output = standin.Output();
+  const size_t request = output.find("recv cmd=199");
+  const std::string line = output.substr(request, output.find('\n', request) - request);
+  EXPECT_NE(line.find("0b8700341200000000000000"), std::string::npos) << line;
+  EXPECT_NE(line.find("028806"), std::string::npos) << line;
+  // The probe.
+  EXPECT_EQ(NETExtAddrMatches(), 0);
+  StartPeer("connect " + LoopbackAddress(1) + " " + std::to_string(port_) + "\n");
+  ASSERT_TRUE(PeerSaw("recv tcp cmd=211")) << peer_->Output();
+  EXPECT_TRUE(PeerSaw("closed tcp")) << peer_->Output();
+  EXPECT_EQ(peer_->Count("recv tcp cmd=211 src=0.00001234.0.0 dst=0.00000000.0.0 class=7"), 1u) << peer_->Output();
+  EXPECT_EQ(TcpConnectionCount(), 1u);  // the probe is not kept
+  EXPECT_TRUE(Codes().empty());
+}
+
+// A refused logon reports code 17 with u32 0 and the logon's result (216, authentication
+// failed), once: the lobby server's answer does not change by trying again.
+TEST_F(TcpDriver, ARefusedLogonIsReportedOnceWithItsResult) {
+  WriteSettings(false, LoopbackAddress(2), true);
+  testsupport::Child standin(TEEMARK_PYTHON,
+                             {std::string(TEEMARK_PEERS_DIR) + "/lobbystandin.py", "--address", LoopbackAddress(2),
+                              "--port", std::to_string(port_), "--password", "another", "--lifetime", "60"},
+                             peerFolder_.path(), {});
+  ASSERT_TRUE(nettest::WaitForListener(2, port_));
+  ASSERT_EQ(NETStartup(), 0);
+  ASSERT_EQ(NETOpenRole(NETGetLinkRecord(1), kRoleLobbyClient), 0);
+  ASSERT_TRUE(Until([&] { return !Codes().empty(); })) << standin.Output();
+  Advance(5000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WinDeliverDelayedMessages(0);
+  ASSERT_EQ(Codes(), std::vector<u16>{kTcpEventNotConnected});
+  u32 words[2] = {};
+  ASSERT_EQ(g_heard[0].block.size(), 18u);
+  std::memcpy(words, g_heard[0].block.data(), 8);
+  EXPECT_EQ(words[0], 0u);
+  EXPECT_EQ(words[1], 216u);
+  EXPECT_EQ(TcpOutgoingAttempts(), 1u);
+}
+
+// A peer the lobby server names (133 its address, 7 its IPv4 address, 8 its port) is connected
+// and hailed (193 to it, class 7), and 4 s later code 19 asks to validate it; when the server
+// names this machine itself, code 19 carries the own address.
+TEST_F(TcpDriver, APeerTheLobbyServerNamesIsConnectedHailedAndValidated) {
+  WriteSettings(true);
+  StartPeer("listen " + LoopbackAddress(2) + " 0\n");
+  ASSERT_TRUE(PeerSaw("listening tcp"));
+  const std::string output = peer_->Output();
+  const u16 peerPort = static_cast<u16>(std::stoi(output.substr(output.rfind(':') + 1)));
+  OpenDirectLink();
+  const auto named = [&](const NetAddress& who) {
+    u8* packet = nullptr;
+    u32 length = 0;
+    StartPacket(&packet, &length);
+    AddElement(&packet, &length, 133, who.data(), 5);
+    const u32 ip = testsupport::LoopbackAddressValue(2);
+    AddElement(&packet, &length, 7, &ip, 4);
+    const u8 port[2] = {static_cast<u8>(peerPort), static_cast<u8>(peerPort >> 8)};
+    AddElement(&packet, &length, 8, port, 2);
+    FinishPacket(&packet, &length);
+    ZampParsedPacket* record = nullptr;
+    EXPECT_EQ(ParsePacket(&record, packet, length), kZampOk);
+    const u16 result = AddTcpipEntry(record);
+    FreeParsedPacket(&record);
+    FreePacket(&packet, &length);
+    return result;
+  };
+  ASSERT_EQ(named(kPeer), 0);
+  ASSERT_TRUE(PeerSaw("recv tcp cmd=193 src=0.00001234.0.0 dst=0.00007e57.0.0 class=7")) << peer_->Output();
+  ASSERT_TRUE(Until([&] { return PeerReachable(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WinDeliverDelayedMessages(0);
+  EXPECT_TRUE(Codes().empty());  // not before 4 s
+  Advance(kTcpValidateDelayMs);
+  ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
+  EXPECT_EQ(Codes(), std::vector<u16>{kTcpEventValidate});
+  EXPECT_EQ(AddressOf(kTcpEventValidate, 128), kPeer);
+  // What this machine sends the peer now goes over that connection.
+  ASSERT_EQ(SendToPeer(kPeer, 90, false), 0);
+  EXPECT_TRUE(PeerSaw("recv tcp cmd=90")) << peer_->Output();
+  // This machine itself.
+  ASSERT_EQ(named(own_), 0);
+  Advance(kTcpValidateDelayMs);
+  ASSERT_TRUE(Until([&] { return Codes().size() == 2; }));
+  EXPECT_EQ(AddressOf(kTcpEventValidate, 128), own_);
+  // Missing elements make no entry.
+  ZampParsedPacket* record = nullptr;
+  const testlink::Bytes bare = testlink::Encode({{133, {0, 1, 2, 3, 4}}});
+  ASSERT_EQ(ParsePacket(&record, bare.data(), static_cast<u32>(bare.size())), kZampOk);
+  EXPECT_NE(AddTcpipEntry(record), 0);
+  FreeParsedPacket(&record);
 }
 
 // Bad input from the fuzzer on the listen port and the UDP socket: the program lives, the
