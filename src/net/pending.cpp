@@ -1,34 +1,24 @@
 // Placeholders of the network-play services; see pending.h for what a neutral answer means here.
 #include "net/pending.h"
 
-#include <atomic>
-
 
 // Placeholder: the DirectPlay driver fills no link record yet.
 i32 DIREPSetup(LinkRecord* /*records*/, u32 /*room*/) { return -1; }
 
-// Placeholder: the external-address flag and the game server's address until the network core
-// and the game client hold them.
+// Placeholder: the game server's address until the game client holds it.
 namespace {
-std::atomic<u16> gExtAddrMatches{1};
 const NetAddress gNoGameServer{};
 }  // namespace
-u16 NETExtAddrMatches() { return gExtAddrMatches.load(); }
-void NETSetExtAddrMatches(u16 on) { gExtAddrMatches = on ? 1 : 0; }
 const NetAddress* NETGetGameServerAddress() { return &gNoGameServer; }
 
 // Placeholder: the servers' and clients' dispatchers find nothing to do; nothing to start.
 u16 LobbyServerDispatch() { return 18; }
 u16 GameServer() { return 18; }
-u16 LobbyClientDispatch() { return 18; }
 u16 GameClient() { return 18; }
-void LobbyClientTick() {}
 void GclCheckConnection(u16 /*idle*/) {}
 void GclReplayWinMsg() {}
 u16 LobbyServerInit() { return 0; }
 void LobbyServerDeInit() {}
-void LobbyClientStart() {}
-void LobbyClientReset() {}
 void NETFreeSessionTrees() {}
 
 // Placeholder: session and polling; no session, nothing to poll.

@@ -27,12 +27,6 @@
 struct LinkRecord;
 i32 DIREPSetup(LinkRecord* records, u32 room);
 
-// Placeholder: the logon record's external-address flag "matches" (1 at start) belongs to the
-// network core's lobby and logon records; until they are built it lives here. The lobby-server
-// link clears it; while it is clear the TCP/IP driver answers connections on its listen port
-// with the probe answer.
-u16 NETExtAddrMatches();
-void NETSetExtAddrMatches(u16 on);
 // Placeholder: the game server's address belongs to the game client; until it is built it is
 // the empty address.
 const NetAddress* NETGetGameServerAddress();
@@ -43,6 +37,7 @@ const NetAddress* NETGetGameServerAddress();
 // set up (0). The replay of a held window message has none to replay.
 u16 LobbyServerDispatch();
 u16 GameServer();
+// (The lobby client's dispatcher, tick, start and reset are net/lobbyclient.h's.)
 u16 LobbyClientDispatch();
 u16 GameClient();
 void LobbyClientTick();

@@ -351,7 +351,6 @@ void RouterResetForTests() {
 void NETResetForTests() {
   NetCoreResetForTests();
   TcpDriverResetForTests();
-  NETSetExtAddrMatches(1);
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();

@@ -13,7 +13,9 @@
 
 #include "core/memory.h"
 #include "net/flowcon.h"
+#include "net/lobbyclient.h"
 #include "net/lobbylogon.h"
+#include "net/logonrecord.h"
 #include "net/lookup.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
@@ -759,17 +761,6 @@ ws::SOCKET MakeSocket(const Conn& conn, i32* logonResult) {
   *logonResult = 0;
   if (conn->instance == kTcpLobbyInstance) return TcpMakeLobbySocket(logonResult);
   return TcpMakeDirectSocket(conn->target);
-}
-
-// The lobby client's logon request to the lobby server just logged on to.
-void SendLogonRequest() {
-  std::vector<u8> packet;
-  if (!BuildPacket(199, NetAddress{}, kClassLobbyServer, &packet)) return;
-  MemHandle block = 0;
-  u8* bytes = nullptr;
-  if (MemAllocateMemory(static_cast<u32>(packet.size()), &block, &bytes, kPacketId, 0) != 0) return;
-  std::memcpy(bytes, packet.data(), packet.size());
-  NETRouteSend(&block, static_cast<u32>(packet.size()));
 }
 
 void ActiveThread(const Conn& conn) {

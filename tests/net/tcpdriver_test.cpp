@@ -20,7 +20,7 @@
 #include "core/gamecfg.h"
 #include "net/flowcon.h"
 #include "net/lookup.h"
-#include "net/pending.h"  // the external-address flag until the network core holds it
+#include "net/logonrecord.h"
 #include "net/support/netfixture.h"
 #include "net/tcpip.h"
 #include "net/zamp.h"
