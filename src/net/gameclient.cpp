@@ -111,6 +111,7 @@ NetAddress Own() {
 
 u16 Send(u8 command, std::initializer_list<NetElement> elements, bool ack, const char* failure,
          u8 owner = 100) {
+  if (NETIsRoleRunning(kRoleGameClient) == 0) return kNetFailed;  // no game to tell
   ++g.packetsBuilt;
   return NETSendElements(command, g.server, Own(), kClassGameServer, elements, ack, owner, failure);
 }
@@ -443,6 +444,8 @@ void GclStart(const NetAddress& server) {
 // ---- senders ---------------------------------------------------------------------------------------
 
 void NETWaitSemaphore(u16 semaphore, WindowID wid) {
+  // A machine outside a network game has nobody to wait for.
+  if (NETIsRoleRunning(kRoleGameClient) == 0) return;
   ScrSetCursor(8);
   ScrUpdateScreen();
   if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, kWmDisable, 0, 0);
