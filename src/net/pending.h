@@ -1,5 +1,5 @@
-// Network-play services that the network core and the router call: placeholders until the link
-// drivers and the lobby are written.
+// Network-play services that the network core and the router call: placeholders until the
+// DirectPlay driver and the lobby server are written.
 //
 // Each network module, when it is written, takes its functions from here: it moves the
 // declaration into its own header, deletes the placeholder from this file, and callers change
@@ -8,22 +8,17 @@
 
 #include "core/types.h"
 
-// Placeholder: the TCP/IP and DirectPlay link drivers are not built yet; their set-ups, which
-// the router's start-up calls before the INTERNAL link's, fill no record (-1) and have nothing
-// to shut down.
+// Placeholder: the DirectPlay link driver is not built yet; its set-up, which the router's
+// start-up calls before the INTERNAL link's, fills no record (-1) and has nothing to shut down.
+// (The TCP/IP driver's is net/tcpdriver.h.)
 struct LinkRecord;
-i32 TCPIPSetup(LinkRecord* records, u32 room);
 i32 DIREPSetup(LinkRecord* records, u32 room);
 
-// Placeholder: the lobby server and client are not built yet. The network core's server thread
-// and NETPoll call their dispatchers, which find nothing to do (18), their ticks, which do
-// nothing, and their start-ups and shutdowns, which have nothing to set up (0).
+// Placeholder: the lobby server is not built yet. The network core's server thread calls its
+// dispatcher, which finds nothing to do (18), and its start-up and shutdown, which have nothing
+// to set up (0). (The lobby client's dispatcher, tick, start and reset are net/lobbyclient.h's.)
 u16 LobbyServerDispatch();
-u16 LobbyClientDispatch();
-void LobbyClientTick();
 u16 LobbyServerInit();
 void LobbyServerDeInit();
-void LobbyClientStart();
-void LobbyClientReset();
-// Placeholder: the lobby client's member tree, freed when the session closes.
+// Placeholder: the lobby's member trees, freed when the session closes.
 void NETFreeSessionTrees();

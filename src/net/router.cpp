@@ -18,6 +18,7 @@
 #include "net/nettrace.h"
 #include "net/pending.h"
 #include "net/queues.h"
+#include "net/tcpdriver.h"
 #include "net/zamp.h"
 #include "platform/system.h"
 #include "window/window.h"
@@ -360,6 +361,7 @@ void NETResetForTests() {
   GameServerResetForTests();
   ForwardResetForTests();
   MemberTreeResetForTests();
+  TcpDriverResetForTests();
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();

@@ -7,6 +7,8 @@
 #include "net/forward.h"
 #include "net/gameclient.h"
 #include "net/gameserver.h"
+#include "net/lobbyclient.h"
+#include "net/logonrecord.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/nettrace.h"

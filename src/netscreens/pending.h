@@ -62,13 +62,11 @@ void ChtShowReceivedMessage(MemHandle block);
 void NscSetLiveDeadline(u32 ms);
 void NmwEndNetworkGame(u16 reason, MemHandle block);
 void NmwRejoinLobby();
-void NETSetExtAddrMatches(u16 on);
 i32 SendMessageToList(MemHandle block);
 i32 sendmessagetolobby(MemHandle block);
 i32 sendjoinlobby(MemHandle block);
 i32 sendcreatelobby(MemHandle block);
 i32 SendLobbyNotice(MemHandle block);
-i32 SendKeepAlive();
 // The names of the placeholder calls made since the last look, oldest first.
 std::vector<std::string> NscTakePlaceholderCalls();
 

@@ -8,6 +8,7 @@
 
 #include "core/automsg.h"
 #include "core/memory.h"
+#include "net/logonrecord.h"
 #include "net/netstage.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
@@ -101,7 +102,8 @@ TEST_F(NetMsgWindows, EventsOfWindow3990) {
   NETSetSendWinMsgs(1);
   NETApplySendWinMsgs();
   Event(kNetEventGameOver);
-  EXPECT_EQ(NscTakePlaceholderCalls(), (Calls{"NETSetExtAddrMatches", "NmwRejoinLobby"}));
+  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NmwRejoinLobby"});
+  EXPECT_EQ(NETExtAddrMatches(), 0);
   EXPECT_EQ(NETGetCurrentSendWinMsgs(), 0);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
   EXPECT_EQ(NETIsRoleRunning(kRoleGameClient), 0);
@@ -148,7 +150,8 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   // Outside a game the keep-alive is the lobby's.
   NETSetGameActive(0);
   Ask(22);
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"SendKeepAlive"});
+  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{});
+  EXPECT_EQ(Commands(), std::vector<u8>{});
   // The lobby opened on the current link.
   Ask(9);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
