@@ -14,6 +14,7 @@
 #include "net/flowcon.h"
 #include "net/forward.h"
 #include "net/gameserver.h"
+#include "net/lobbyclient.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
@@ -644,9 +645,7 @@ u16 GameClient() {
           g.lastContact = os::GetTickCount();
           g.silenceReported = 0;
           break;
-        case kGameText:
-          // Placeholder: the lobby client's text handler (LobbyReceiveMessage) is not built yet.
-          break;
+        case kGameText: LobbyReceiveMessage(parsed); break;
         case kGameJoin: ReceiveCreatedUser(parsed); break;
         case kGameWinMsg: GclApplyReceivedWinMsg(parsed); break;
         case kGameSemaphore:
