@@ -540,6 +540,8 @@ void CrsAgreeCourseList() {
   CrsBuildCourseList();
   NETWaitSemaphore(14, 3600);
   NETCoordinateValidCourses(g.courseList, g.courseCount);
+  // Every machine has cut its list to the courses all can play before anyone goes on.
+  NETWaitSemaphore(15, 3600);
 }
 
 ErrorCode CrsLoadCourseDescription(u32 course, MemHandle* text, u16 which, WindowID window) {

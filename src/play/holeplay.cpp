@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "net/gameclient.h"
+#include "net/netcore.h"
 #include "screens/fbbar.h"
 #include "course/solids.h"
 #include "course/viewsolids.h"
@@ -569,6 +571,13 @@ u8 GamPickNextHole(u8 hole) {
       // The platform's generator, as every other draw of the game, so that a run that seeds it
       // plays its random holes in the same order every time.
       g.randomStart = static_cast<u16>(os::Rand() % kHolesPerRound);
+      if (NETIsGameActive() != 0) {
+        // In a network game the turn owner's draw is the one every machine plays.
+        if (NETIsHost() != 0) NETSendNextHole(g.randomStart);
+        u16 agreed = g.randomStart;
+        GclWaitForNextHole(&agreed);
+        g.randomStart = static_cast<u16>(agreed % kHolesPerRound);
+      }
     }
     start = g.randomStart;
   }
