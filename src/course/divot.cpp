@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/altview.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"

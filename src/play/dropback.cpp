@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "course/course.h"
@@ -11,6 +11,7 @@
 #include "course/photodb.h"
 #include "course/swingspace.h"
 #include "display/font.h"
+#include "net/netstage.h"
 #include "netscreens/pending.h"
 #include "sim/ballflight.h"
 #include "play/game.h"
