@@ -11,6 +11,7 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "course/media.h"
+#include "course/divot.h"
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "net/forward.h"
@@ -301,6 +302,8 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     SendTo(kChatPanel, kMsgChatBack);
   }
   if (result != kPerformNoShot) WaitForButtonsUp();
+  // What the effects still show stays in the photograph once the layers stop.
+  DivDrawEffects();
   if (NETIsGameActive() == 0) OvlStopLayers();
   return result;
 }
