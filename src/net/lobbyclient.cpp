@@ -15,7 +15,8 @@
 #include "net/netcore.h"
 #include "net/netname.h"
 #include "net/nettrace.h"
-#include "net/pending.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
 #include "net/router.h"
 #include "net/tcpdriver.h"
 #include "net/zamp.h"
@@ -27,6 +28,8 @@
 namespace {
 
 const NetAddress kAutomaticLobby = NetAddrMake(0, 0, 1, 0);
+// The network request window of the screens.
+constexpr WindowID kNetRequestWindow = 3992;
 
 // Owners of the blocks the lobby client makes.
 constexpr MemoryId kSendId = static_cast<MemoryId>(143);

@@ -79,7 +79,6 @@ enum : u16 {
   kNetEventKeepAlive = 22,
   kNetEventBroken = 33,
 };
-inline constexpr WindowID kNetRequestWindow = 3992;
 
 // A 60-byte list entry handed to the screens (the receiver frees it).
 inline constexpr u32 kLobbyEntrySize = 60;

@@ -19,7 +19,7 @@
 #include "net/lookup.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
-#include "net/pending.h"
+#include "net/gameclient.h"
 #include "net/queues.h"
 #include "net/tcpip.h"
 #include "net/zamp.h"
