@@ -28,8 +28,6 @@
 namespace {
 
 const NetAddress kAutomaticLobby = NetAddrMake(0, 0, 1, 0);
-// The network request window of the screens.
-constexpr WindowID kNetRequestWindow = 3992;
 
 // Owners of the blocks the lobby client makes.
 constexpr MemoryId kSendId = static_cast<MemoryId>(143);

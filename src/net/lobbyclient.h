@@ -16,6 +16,7 @@
 
 #include "core/types.h"
 #include "net/netaddress.h"
+#include "net/router.h"
 
 struct ZampParsedPacket;
 

@@ -13,6 +13,7 @@
 #include "net/gameclient.h"
 #include "net/gameserver.h"
 #include "net/forward.h"
+#include "net/lobbyclient.h"
 #include "net/localserver.h"
 #include "net/membertree.h"
 #include "net/nettrace.h"

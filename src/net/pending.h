@@ -1,5 +1,5 @@
-// Network-play services that the network core and the router call: placeholders until the link
-// drivers and the lobby are written.
+// Network-play services that the network core and the router call: placeholders until the
+// DirectPlay driver and the lobby server are written.
 //
 // Each network module, when it is written, takes its functions from here: it moves the
 // declaration into its own header, deletes the placeholder from this file, and callers change
@@ -18,11 +18,7 @@ i32 DIREPSetup(LinkRecord* records, u32 room);
 // dispatcher, which finds nothing to do (18), and its start-up and shutdown, which have nothing
 // to set up (0). (The lobby client's dispatcher, tick, start and reset are net/lobbyclient.h's.)
 u16 LobbyServerDispatch();
-u16 LobbyClientDispatch();
-void LobbyClientTick();
 u16 LobbyServerInit();
 void LobbyServerDeInit();
-void LobbyClientStart();
-void LobbyClientReset();
-// Placeholder: the lobby client's member tree, freed when the session closes.
+// Placeholder: the lobby's member trees, freed when the session closes.
 void NETFreeSessionTrees();

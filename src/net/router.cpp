@@ -357,11 +357,11 @@ void RouterResetForTests() {
 
 void NETResetForTests() {
   NetCoreResetForTests();
-  TcpDriverResetForTests();
   GameClientResetForTests();
   GameServerResetForTests();
   ForwardResetForTests();
   MemberTreeResetForTests();
+  TcpDriverResetForTests();
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();

@@ -14,10 +14,10 @@
 #pragma once
 
 #include "core/types.h"
+#include "net/router.h"
 #include "window/window.h"
 
-inline constexpr WindowID kNetMsgWindow = 3990;
-inline constexpr WindowID kNetRequestWindow = 3992;
+inline constexpr WindowID kNetMsgWindow = kNetEventWindow;
 inline constexpr u16 kNetMsgClass = 320;
 inline constexpr u16 kNetRequestClass = 321;
 

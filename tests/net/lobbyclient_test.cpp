@@ -49,7 +49,6 @@ i16 EventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
 constexpr u16 kEventClass = 311;
-constexpr WindowID kNetRequestWindow = 3992;
 
 const NetAddress kServer = NetAddrMake(0, 0x5E, 4, 1);  // the peer's lobby server
 const NetAddress kPeerMachine = NetAddrMake(0, 0x5E, 0, 0);
