@@ -6,6 +6,7 @@
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/settings.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
 #include "net/gameserver.h"
@@ -51,6 +52,12 @@ bool BlockAddress(MemHandle block, NetAddress* out) {
   if (bytes == nullptr) return false;
   std::memcpy(out->data(), bytes, 10);
   return true;
+}
+
+// GOLFLNK.INI [GLOBAL] HostingGame is exactly "YES".
+bool Hosting() {
+  char value[kIniValueSize] = {};
+  return IniGetString("GOLFLNK.INI", "GLOBAL", "HostingGame", value) == 1 && std::strcmp(value, "YES") == 0;
 }
 
 u16 OpenLobbyClient() {
@@ -116,8 +123,16 @@ i16 Request(u16 code, u32 lParam) {
       FreeBlock(lParam);
       break;
     case 9:
-      if (OpenLobbyClient() != kNetOk && WinWindowIDExists(kNetMsgWindow) != 0) {
-        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, 17, 0);
+      if (OpenLobbyClient() != kNetOk) {
+        if (WinWindowIDExists(kNetMsgWindow) != 0) {
+          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, 17, 0);
+        }
+      } else if (Hosting()) {
+        // A host's lobby server runs from the start: its own hail logs this machine on over the
+        // INTERNAL link, and the joiners' hails are answered the same way. Without it the first
+        // machine on a network could never log on.
+        const LinkRecord* link = NETGetLinkRecord(NETGetCurrentLink());
+        if (link != nullptr) NETOpenRole(link, kRoleLobbyServer);
       }
       break;
     case 10:

@@ -14,6 +14,7 @@
 #include "net/netcore.h"
 #include "net/netname.h"
 #include "net/support/netfixture.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -155,6 +156,34 @@ TEST_F(LobbyServer, AJoinerIsLoggedOnListedAndStartedWithTheOthers) {
   list.insert(list.end(), {0, 0x5E, 0, 0, 0});
   EXPECT_EQ(testlink::Find(start[0], 149)->data, list);
   EXPECT_NE(testlink::Find(start[0], 199), nullptr);  // acknowledged
+}
+
+// A host's lobby client logs on at its own lobby server: its hail reaches the server over the
+// INTERNAL link, whose created message (the game under the player's network name) logs it on.
+TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
+  const WinHandle events = Create(kNetEventWindow);
+  const LinkRecord link = testlink::Record();
+  ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
+  NETStopServerThread();
+  LobbyClientHailTick();
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  for (int i = 0; i < 3; ++i) LobbyClientDispatch();
+  for (int i = 0; i < 10; ++i) WinDeliverDelayedMessages(0);
+  std::vector<u16> codes;
+  u32 gameBlock = 0;
+  for (const auto& r : wintest::g_received) {
+    if (r.hwnd != events || r.msg != kNetEventMessage) continue;
+    codes.push_back(r.wParam);
+    if (r.wParam == kNetEventGameListed) gameBlock = r.lParam;
+  }
+  EXPECT_EQ(codes, (std::vector<u16>{kNetEventLoggedOn, kNetEventGameListed}));
+  u8* entry = nullptr;
+  ASSERT_EQ(MemGetPointerFromID(static_cast<MemHandle>(gameBlock), &entry), 0);
+  NetAddress game{};
+  std::memcpy(game.data(), entry, 10);
+  EXPECT_EQ(game, server_);
+  EXPECT_EQ(entry[10], kEntryGame);
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry + 14), CnxGetConnectedID());
 }
 
 TEST_F(LobbyServer, UnknownMessagesEndTheTickAndInitTwiceIsRefused) {

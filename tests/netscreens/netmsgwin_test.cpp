@@ -8,6 +8,7 @@
 
 #include "core/automsg.h"
 #include "core/memory.h"
+#include "core/settings.h"
 #include "net/netstage.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
@@ -162,9 +163,17 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   NETSetGameActive(0);
   Ask(22);
   EXPECT_TRUE(NscTakePlaceholderCalls().empty());
-  // The lobby opened on the current link.
+  // The lobby opened on the current link; a machine that does not host runs no lobby server.
   Ask(9);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 0);
+  // A host's lobby server opens right after its lobby client.
+  NETCloseRole(kRoleLobbyClient);
+  IniWriteString("GOLFLNK.INI", "GLOBAL", "HostingGame", "YES");
+  Ask(9);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 1);
+  NETCloseRole(kRoleLobbyServer);
 }
 
 TEST(NetScreenWords, StartValues) {
