@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "ai/aiplayers.h"
-#include "ai/borders.h"
-#include "ai/hitmasks.h"
+#include "course/borders.h"
+#include "course/hitmasks.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/mainroutine.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/video.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -25,7 +25,7 @@
 #include "course/photocache.h"
 #include "course/photodb.h"
 #include "course/solids.h"
-#include "net/pending.h"
+#include "net/gameclient.h"
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
 #include "play/holestart.h"
@@ -540,6 +540,8 @@ void CrsAgreeCourseList() {
   CrsBuildCourseList();
   NETWaitSemaphore(14, 3600);
   NETCoordinateValidCourses(g.courseList, g.courseCount);
+  // Every machine has cut its list to the courses all can play before anyone goes on.
+  NETWaitSemaphore(15, 3600);
 }
 
 ErrorCode CrsLoadCourseDescription(u32 course, MemHandle* text, u16 which, WindowID window) {

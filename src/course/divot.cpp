@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/altview.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"
@@ -521,7 +521,15 @@ void DivWaitForLoads() {
                        [](const DivEffect& e) { return e.active != 0 && e.visible != 0 && e.moving != 0; });
   };
   while (busy() && Now() - start < kDivWaitTicks) GamRedrawScene(0);
+  // The layers redraw the effects only while they run: what the effects show now is put into
+  // the photograph before they end, or the divot's mark would vanish with the shot.
+  DivDrawEffects();
   DivEndEffects();
+}
+
+void DivDrawEffects() {
+  if (gDivotsOn == 0 && gHotSpotsOn == 0) return;
+  OvlDrawLayersKept();
 }
 
 // ---- effects ---------------------------------------------------------------------------------------

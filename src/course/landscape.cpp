@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"

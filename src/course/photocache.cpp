@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/golfer.h"
 #include "core/clock.h"
 #include "core/crush.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"

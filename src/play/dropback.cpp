@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "course/course.h"
@@ -11,6 +11,9 @@
 #include "course/photodb.h"
 #include "course/swingspace.h"
 #include "display/font.h"
+#include "net/gameclient.h"
+#include "net/netcore.h"
+#include "net/netstage.h"
 #include "netscreens/pending.h"
 #include "sim/ballflight.h"
 #include "play/game.h"
@@ -258,6 +261,8 @@ u16 DrpMoveBall(u16 backward) {
 }
 
 void DrpConfirm() {
+  // Every machine reaches the drop's end before it is applied.
+  if (NETIsSessionActive() != 0) NETWaitSemaphore(17, 200);
   WorldPos at{};
   PlrGetBallPosition(&at);
   if (PlrIsReplayPlayer() == 0) {
@@ -288,6 +293,7 @@ void DrpConfirm() {
 }
 
 void DrpCancel() {
+  if (NETIsSessionActive() != 0) NETWaitSemaphore(17, 200);
   PlrRestoreBallState(&g.saved);
   BflSetLie(g.savedLie);  // the flight's lie, for the shot's result shown again
   WorldPos at{};

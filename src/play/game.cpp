@@ -13,8 +13,10 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "display/screen.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
 #include "net/netcore.h"
-#include "net/pending.h"
+#include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
@@ -284,6 +286,7 @@ i16 GamLeavePlayerSelect(u16 forward) {
 }
 
 i16 GamNetStartCourseSelect() {
+  GclSetMsgFilterMode(1);
   NETWaitSemaphore(1, 3600);
   MatchSetChangedFlag(1);
   WinResetPointerWindow();

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "net/gameclient.h"
+#include "net/netcore.h"
 #include "screens/fbbar.h"
 #include "course/solids.h"
 #include "course/viewsolids.h"
@@ -480,7 +482,13 @@ bool GamFindOutOfViewPhoto(const WorldPos* position, u16* photo) {
 
 void GamCheckRestingPlace(WorldPos* position, u16 result) {
   LieWord lie = BflGetLie();
-  if ((lie & kLieRestBit) != 0) {
+  // A holed ball is not played again: no photograph need show a golfer at the cup. Checked like
+  // a ball lying there, it could find none (the aim from the cup to the pin is no direction at
+  // all) and would lose its holing, left over the cup as a ball to play.
+  if ((lie & kLieRestBit) != 0 && LieClass(lie) == kLieClassHoled) {
+    u16 photo = 0;
+    if (PhoFindForPosition(position, &photo, kPhoKindOrdinary, LieClass(lie)) == kErrNone) PlrSaveSwingPhoto(photo);
+  } else if ((lie & kLieRestBit) != 0) {
     u16 photo = 0;
     bool found = true;
     if (PhoFindForPosition(position, &photo, kPhoKindOrdinary, LieClass(lie)) != kErrNone) {
@@ -563,6 +571,13 @@ u8 GamPickNextHole(u8 hole) {
       // The platform's generator, as every other draw of the game, so that a run that seeds it
       // plays its random holes in the same order every time.
       g.randomStart = static_cast<u16>(os::Rand() % kHolesPerRound);
+      if (NETIsGameActive() != 0) {
+        // In a network game the turn owner's draw is the one every machine plays.
+        if (NETIsHost() != 0) NETSendNextHole(g.randomStart);
+        u16 agreed = g.randomStart;
+        GclWaitForNextHole(&agreed);
+        g.randomStart = static_cast<u16>(agreed % kHolesPerRound);
+      }
     }
     start = g.randomStart;
   }

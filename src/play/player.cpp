@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "ai/aiplayers.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
@@ -23,6 +23,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/photodb.h"
+#include "net/gameclient.h"
 #include "sim/clubdist.h"
 #include "sim/matchsettings.h"
 #include "play/game.h"
@@ -35,7 +36,6 @@
 #include "sound/commentary.h"
 #include "window/window.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "platform/statereset.h"
 
@@ -852,6 +852,8 @@ ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing) {
   if (loadSwing != 0) {
     if (const ErrorCode error = AnimLoadSwingTable(r.details.golfer); error != kErrNone) ErrFatalError(error);
   }
+  // The game server names this machine in the releases of the turn's semaphores.
+  NETNoteCurrentPlayer(r.address);
   if (NETIsSessionActive() != 0 || NETIsGameActive() != 0) NETSetHost(r.address);
   return kErrNone;
 }

@@ -11,6 +11,8 @@
 #include "core/memoryids.h"
 #include "core/utility.h"
 #include "course/course.h"
+#include "net/gameclient.h"
+#include "net/netcore.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "play/afterpanel.h"
@@ -329,6 +331,8 @@ ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind) {
       return kErrNone;
     }
     case 3:
+      // Every machine reaches the replay before it starts.
+      if (NETIsSessionActive() != 0 && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(16, 200);
       PressMenuEntry(kMenuPlayAgain, 1);
       if (WinWindowIDExists(kSwingButton)) {
         WinPostDelayedMessage(100, WinGetWinHandleFromWindowID(kSwingButton), kWmLeftUp, 0, 0);

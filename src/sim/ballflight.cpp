@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/pending.h"
 #include "core/clock.h"
 #include "core/maths.h"

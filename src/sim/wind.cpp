@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/clock.h"
 #include "core/input.h"
 #include "core/options.h"

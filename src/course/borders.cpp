@@ -1,4 +1,4 @@
-#include "ai/borders.h"
+#include "course/borders.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/hitmasks.h"
+#include "course/hitmasks.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
