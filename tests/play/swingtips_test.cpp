@@ -8,8 +8,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <vector>
-#include <cstdio>
 
 #include "anim/swingtable.h"
 #include "core/entry.h"
