@@ -1,6 +1,7 @@
 #include "core/errors.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -295,4 +296,16 @@ void ErrFormatGuarded(char* out, int size, const char* format, std::string_view 
   }
   va_end(ap);
   out[used] = '\0';
+}
+
+void ErrDeveloperTrace(const char* format, ...) {
+#ifdef NDEBUG
+  (void)format;
+#else
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
+#endif
 }

@@ -98,7 +98,7 @@ u16 RunMainRoutine() {
   PtrResetStatus();
   CrsMediaInit();
 
-  std::printf("Initialising memory.\n");
+  ErrDeveloperTrace("Initialising memory.\n");
   // Between 8.5 MB and 16.5 MB: what the game was balanced for.
   Check(MemInit(0x880000, 17301504));
 
