@@ -50,7 +50,7 @@ struct NetLogLine {
   unsigned lParam = 0;
 };
 
-std::vector<NetLogLine> ParseNetLog(const std::string& output) {
+inline std::vector<NetLogLine> ParseNetLog(const std::string& output) {
   std::vector<NetLogLine> lines;
   std::istringstream in(output);
   std::string line;
