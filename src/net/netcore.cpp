@@ -39,8 +39,9 @@ u16 gLastPollIdle = 0;
 std::atomic<u32> gClockOffset{0};
 
 // The events, made once and kept for the process's life.
-os::Event* gServerTimer = nullptr;
-os::Event* gClientEvent = nullptr;
+// Atomic: the drivers' threads make them on their first signal.
+std::atomic<os::Event*> gServerTimer{nullptr};
+std::atomic<os::Event*> gClientEvent{nullptr};
 std::atomic<u32> gClientSignals{0};
 
 std::atomic<bool> gServerRun{false};

@@ -246,10 +246,19 @@ u16 NETOpenRole(const LinkRecord* link, u16 role) {
     if (!record.usable || record.open == nullptr) continue;
     const bool chosen = link != nullptr && SameLink(record, *link);
     if (!chosen && record.driverId != kDriverInternal) continue;
-    u16 result = record.open(&record, role, static_cast<u16>(i));
+    u16 result = 0;
+    if (record.driverId == kDriverInternal) {
+      // The loopback's open switches its record on, which the server thread's routing reads.
+      HeldSR held;
+      result = record.open(&record, role, static_cast<u16>(i));
+    } else {
+      result = record.open(&record, role, static_cast<u16>(i));
+    }
     if (result == 2) result = 0;
     if (result != 0) return result;
   }
+  // A server role runs before the core starts the server thread, which ends when none runs.
+  if (role == kRoleGameServer || role == kRoleLobbyServer) gRoleRunning[role] = 1;
   const u16 result = NETRoleOpened(role);
   gRoleRunning[role] = 1;
   return result;
