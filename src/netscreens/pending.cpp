@@ -1,7 +1,6 @@
 // Placeholders of the network-screen services; see pending.h for what a neutral answer means
 // here.
 #include "netscreens/pending.h"
-
 #include "netscreens/netmsgwin.h"
 
 #include "core/automsg.h"
