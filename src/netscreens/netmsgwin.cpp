@@ -39,6 +39,27 @@ i16 PassToScreen(WinHandle self, u16 code, u32 lParam) {
   return WinDefWindowProc(self, kWmNetEvent, code, lParam);
 }
 
+// The bytes of a request's block when it holds at least `size`; null otherwise.
+u8* BlockBytes(MemHandle block, u32 size) {
+  u8* bytes = nullptr;
+  if (block == 0 || MemGetSizeofMemoryBlock(block) < size || MemGetPointerFromID(block, &bytes) != 0) return nullptr;
+  return bytes;
+}
+
+// The NetAddress at the start of a request's block (a lobby to join, a game box clicked).
+bool BlockAddress(MemHandle block, NetAddress* out) {
+  const u8* bytes = BlockBytes(block, 10);
+  if (bytes == nullptr) return false;
+  std::memcpy(out->data(), bytes, 10);
+  return true;
+}
+
+// GOLFLNK.INI [GLOBAL] HostingGame is exactly "YES".
+bool Hosting() {
+  char value[kIniValueSize] = {};
+  return IniGetString("GOLFLNK.INI", "GLOBAL", "HostingGame", value) == 1 && std::strcmp(value, "YES") == 0;
+}
+
 u16 OpenLobbyClient() {
   const LinkRecord* link = NETGetLinkRecord(NETGetCurrentLink());
   return link != nullptr ? NETOpenRole(link, kRoleLobbyClient) : static_cast<u16>(kNetFailed);
@@ -94,32 +115,12 @@ i16 Event(WinHandle self, u16 code, u32 lParam) {
 
 // ---- 3992: the screens' requests ---------------------------------------------------------------
 
-// The block's bytes when it holds at least `size`, else null.
-u8* BlockBytes(MemHandle block, u32 size) {
-  u8* p = nullptr;
-  if (block == 0 || MemGetPointerFromID(block, &p) != 0 || MemGetSizeofMemoryBlock(block) < size) return nullptr;
-  return p;
-}
-
-bool BlockAddress(MemHandle block, NetAddress* out) {
-  const u8* p = BlockBytes(block, 10);
-  if (p == nullptr) return false;
-  std::memcpy(out->data(), p, 10);
-  return true;
-}
-
-// GOLFLNK.INI [GLOBAL] HostingGame is exactly "YES".
-bool Hosting() {
-  char value[kIniValueSize] = {};
-  return IniGetString("GOLFLNK.INI", "GLOBAL", "HostingGame", value) == 1 && std::strcmp(value, "YES") == 0;
-}
-
 i16 Request(u16 code, u32 lParam) {
   const MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
-  NetAddress address{};
   switch (code) {
     case 8:
-      if (u8* message = BlockBytes(block, kLobbyMessageSize)) SendMessageToList(message);
+      if (u8* text = BlockBytes(block, kLobbyMessageSize)) SendMessageToList(text);
+      FreeBlock(lParam);
       break;
     case 9:
       if (OpenLobbyClient() != kNetOk) {
@@ -145,10 +146,12 @@ i16 Request(u16 code, u32 lParam) {
       NETDebugPrint("%s : NET_MSG_COMMENCE_GAME\n", "netmsgwin");
       NETSemaphoreOverride();
       break;
-    case 14:
-      if (BlockAddress(block, &address)) sendjoinlobby(address);
+    case 14: {
+      NetAddress lobby{};
+      if (BlockAddress(block, &lobby)) sendjoinlobby(lobby);
       FreeBlock(lParam);
       break;
+    }
     case 15:
       // A 32-byte name and 5 bytes of lobby data.
       if (const u8* request = BlockBytes(block, 37)) sendcreatelobby(request);
@@ -171,10 +174,12 @@ i16 Request(u16 code, u32 lParam) {
     case 26:
       GclSendPlayerResignation();
       break;
-    case 30:
-      if (BlockAddress(block, &address)) SendLobbyNotice(address);
+    case 30: {
+      NetAddress lobby{};
+      if (BlockAddress(block, &lobby)) SendLobbyNotice(lobby);
       FreeBlock(lParam);
       break;
+    }
     case 31:
     case 32:
       GclSendPlayerConceding(code);

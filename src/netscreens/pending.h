@@ -57,7 +57,7 @@ void NscShowLobbyScreen();
 // Placeholder: the chat display, the live indicator, the end of a network game and the way back
 // to the lobby belong to network screens not built yet; window 3990 calls these, which do
 // nothing but note the call (the tests read the notes). The block handed to a call stays the
-// caller's.
+// caller's. (The lobby client's senders are net/lobbyclient.h's.)
 void ChtShowReceivedMessage(MemHandle block);
 void NscSetLiveDeadline(u32 ms);
 void NmwEndNetworkGame(u16 reason, MemHandle block);
