@@ -326,3 +326,12 @@ bool ZampGetAddress(const ZampParsedPacket* record, u8 id, NetAddress* out) {
   FreeElement(&data);
   return ok;
 }
+
+bool ZampGetBytes(const ZampParsedPacket* record, u8 id, std::vector<u8>* out) {
+  u8* data = nullptr;
+  u32 length = 0;
+  if (GetElement(record, id, &data, &length) != kZampOk) return false;
+  out->assign(data, data + length);
+  FreeElement(&data);
+  return true;
+}
