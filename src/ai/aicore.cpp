@@ -281,7 +281,7 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   ServiceSound();
   gS.lastRate = rate;
   AICandidate& c = gCandidates[gS.slot];
-  BflPrepareShot(320);
+  BflPrepareShot(PlrGetFlightSetup(), 320);
   MouSetPuttFlag(0);
   AIShotPlan plan = planIn;
   plan.ballStart = gS.ball;
@@ -828,7 +828,7 @@ u16 AISecondGuess(f64 powerFactor) { return Guess(powerFactor, true); }
 void AISimulatePutt(AIShotPlan* plan, AIPuttResult* result) {
   ServiceSound();
   BflSetBallStart(&gS.ball);
-  BflPrepareShot(320);
+  BflPrepareShot(PlrGetFlightSetup(), 320);
   MouSetPuttFlag(0);
   plan->club = 18;
   plan->power = std::clamp(plan->power, 0.05, 1.25);
@@ -1601,7 +1601,7 @@ void AIPlayCalculatedShot() {
   gS.shotReady = 0;
   BflSetBallStart(&plan.ballStart);
   PlrSetBallPosition(&plan.ballStart);
-  BflPrepareShot(320);
+  BflPrepareShot(PlrGetFlightSetup(), 320);
   BflLaunchBall(static_cast<i16>(plan.club), plan.launchValue1, plan.launchValue2, plan.launchValue3,
                 plan.launchBearing, 1);
   BflAdjustLaunchVector(plan.launchScale * 0.01, plan.launchTurn);

@@ -92,7 +92,9 @@ u32 GamPaceFrame(u16 first) {
   const bool late = static_cast<i32>(Now() - gDeadline) > 0;
   if (!(late && BflHasStepsToShow() != 0)) {
     const u16 before = BflGetComputedSteps();
-    BflStep(gDeadline);
+    // The flight stops 4.0 ms before the deadline while a swing is carried out, else 3.2 ms.
+    const f64 margin = (GamIsFramePacing() ? 4.0 : 3.2) * 1193.0465;
+    BflStep(gDeadline, SysGetTicks32, static_cast<u32>(margin));
     if (BflGetComputedSteps() != before) PrefRunStep(gDeadline);
   }
   // Shown at real speed, a frame waits for its time; the whole-program tests' quick pace shows
@@ -356,7 +358,7 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
   } else {
     GamEnterPlayScreen();
   }
-  BflPrepareShot(static_cast<u16>(GamGetAimScreenX()));
+  BflPrepareShot(PlrGetFlightSetup(), static_cast<u16>(GamGetAimScreenX()));
   CmntSayPreShot(kPreShotLimit);
   GamRedrawBallsAndPresent();
   return kErrNone;

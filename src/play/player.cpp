@@ -23,6 +23,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/photodb.h"
+#include "sim/ballflight.h"
 #include "sim/clubdist.h"
 #include "sim/matchsettings.h"
 #include "play/game.h"
@@ -994,6 +995,15 @@ u16 PlrUseBackTee() {
 }
 
 // ---- the current player's state ---------------------------------------------------------------------
+
+BflShotSetup PlrGetFlightSetup() {
+  BflShotSetup shot;
+  PlrGetBallPosition(&shot.ball);
+  shot.club = PlrGetClub();
+  shot.lie = PlrGetLie();
+  shot.leftHanded = PlrGetDetail(7, 0) != 0;
+  return shot;
+}
 
 void PlrGetBallPosition(WorldPos* out) {
   if (!Guard()) {

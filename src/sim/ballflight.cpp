@@ -4,26 +4,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "course/borders.h"
-#include "core/pending.h"
 #include "core/clock.h"
 #include "core/maths.h"
 #include "core/options.h"
+#include "core/pending.h"
+#include "course/borders.h"
 #include "course/camera.h"
 #include "course/collide.h"
-#include "display/screen.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/materials.h"
-#include "sim/matchsettings.h"
-#include "play/balldraw.h"
-#include "play/holestart.h"
-#include "play/player.h"
-#include "sim/wind.h"
 #include "platform/system.h"
-#include "sound/manager.h"
-#include "sound/commentary.h"
-#include "course/divot.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 
 namespace {
 
@@ -124,7 +117,7 @@ u16 recursionDepth = 0;
 u16 recursionMaximum = 0;
 bool simulating = false;
 u16 flightActive = 1;
-u32 shotStartFrame = 0;
+const BflListener* listener = nullptr;
 
 // End-of-flight values.
 i32 statShotYards = 0;
@@ -135,7 +128,6 @@ u16 statPinApproach = 0;
 i16 preShotReaction = -1;
 u8 ratingClass = 0;
 u8 adaptiveByte = 128;
-bool ratingSwitch = true;
 WndState windAtEnd;
 
 std::array<i32, 64> notedFacts = [] {
@@ -219,9 +211,30 @@ void FromFrame(const Frame& f, f64 v[3]) {
   v[2] = a * f.e1.z + b * f.n.z + c * f.e2.z;
 }
 
+// ---- the listener ---------------------------------------------------------------------------
+
+void TellShowStarts() {
+  if (listener && listener->showStarts) listener->showStarts();
+}
+void TellSurface(LieWord surface, u16 when) {
+  if (listener && listener->surface) listener->surface(surface, when);
+}
+void TellEvent(const BflEvent& event, const WorldPos& at) {
+  if (listener && listener->event) listener->event(event.code, event.strength, &at);
+}
+void TellMoment(i32 moment) {
+  if (listener && listener->moment) listener->moment(moment);
+}
+void TellSpeak() {
+  if (listener && listener->speak) listener->speak();
+}
+void TellHoled() {
+  if (listener && listener->holed) listener->holed();
+}
+
 void SetFactInternal(u16 fact, i32 value) {
   if (fact < notedFacts.size()) notedFacts[fact] = value;
-  CmntSetFact(fact, value);
+  if (listener && listener->fact) listener->fact(fact, value);
 }
 
 f64 ToYards(f64 metres) { return metres / kYard; }
@@ -251,7 +264,7 @@ void RecordLanding(const WorldPos& at, LieWord surface, bool inCup) {
       SetFactInternal(37, 0);
     } else {
       SetFactInternal(36, SurfaceType(surface));
-      SetFactInternal(37, CmntGetSurfaceClass(&surface));
+      SetFactInternal(37, BflSurfaceClass(surface));
     }
   } else if (landingCount == 2) {
     secondLanding = at;
@@ -603,7 +616,7 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         const WorldPos tp = ToPos(trial);
         contactLie = FindLie(tp);
         haveLie = true;
-        CmntNoteBallSurface(&contactLie, 2);
+        TellSurface(contactLie, 2);
         if (LieClass(contactLie) == kBflLieClassLost) {
           phase = kBflPhaseLost;
           return event;
@@ -701,7 +714,7 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         // The first landing puts the flight's lie back to "in flight", except on the green,
         // where the lie word stays as it was.
         if (landingCount == 1 && SurfaceType(contactLie) != 1) lie = kBflLieInFlight;
-        CmntNoteBallSurface(&contactLie, 2);
+        TellSurface(contactLie, 2);
         if (IsWater(contactLie)) {
           event.strength = ClampStrength(speed * 10.0, 20, 127);
           event.code = speed <= 3.0 ? kBflEventSplashSmall : kBflEventSplashLarge;
@@ -904,22 +917,17 @@ void ShowOneStep(WorldPos* position, WorldPos* display, bool withEffects) {
   shownGround += 8 * e.dGround;
   while (eventCursor < track.eventCount && track.events[eventCursor].step <= shownSteps) {
     const BflEvent& ev = track.events[eventCursor++];
-    if (withEffects && ev.step == shownSteps) {
-      SndPlayEffect(ev.code, 0, ev.strength, -2);
-      if (ev.code == kBflEventSplashLarge || ev.code == kBflEventSplashSmall) {
-        DivTriggerHotSpot(1, ev.strength, &shownPos);
-      }
-    }
+    if (withEffects && ev.step == shownSteps) TellEvent(ev, shownPos);
   }
   if (withEffects) {
     if (track.computedSteps > 0 && shownSteps + 1 == track.computedSteps - 1) {
       const f64 inches = std::sqrt(nearestApproach) * 36.0 / kYard;
       const bool holed = LieClass(lie) == kBflLieClassHoled;
       SetFactInternal(43, (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches));
-      CmntQueueEvent(3);
-      if (phase == kBflPhaseAtRest) CmntSayPending(0);
+      TellMoment(kBflMomentLastStepShown);
+      if (phase == kBflPhaseAtRest) TellSpeak();
     }
-    if (shownSteps == firstLandingStep) CmntQueueEvent(2);
+    if (shownSteps == firstLandingStep) TellMoment(kBflMomentFirstLandingShown);
   }
   ++shownSteps;
   if (position) *position = shownPos;
@@ -1006,7 +1014,7 @@ void FinishFlight() {
   const i32 approach = (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches);
   SetFactInternal(43, approach);
   statPinApproach = static_cast<u16>(approach);
-  SetFactInternal(38, CmntGetSurfaceClass(&landingSurface));
+  SetFactInternal(38, BflSurfaceClass(landingSurface));
   SetFactInternal(39, SurfaceType(FindLie(R)));
   SetFactInternal(44, rimMarker);
   {
@@ -1025,9 +1033,11 @@ void FinishFlight() {
   }
   BflRateShot(static_cast<f32>(d), static_cast<f32>(r), static_cast<f32>(s));
   SetFactInternal(45, static_cast<i8>(ratingClass));
-  if (holed) CmntShotFinished();
-  CmntQueueEvent(1);
-  if (firstLandingStep != kNoStep && shownSteps > firstLandingStep) CmntQueueEvent(2);
+  if (holed) TellHoled();
+  TellMoment(kBflMomentFinished);
+  if (firstLandingStep != kNoStep && shownSteps > firstLandingStep) {
+    TellMoment(kBflMomentFirstLandingShown);
+  }
   WndGetState(&windAtEnd);
 
   track.endLie = lie;
@@ -1156,15 +1166,14 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
   E = std::clamp(E, -kFaceClamp, kFaceClamp);
 
   lie = kBflLieInFlight;
-  CmntNoteBallSurface(&lie, 0);
+  TellSurface(lie, 0);
   StartFromBallStart();
   startGround = Ground(startPos);
   previous.ground = sim.ground = startGround;
   shownGround = startGround;
   BflSetLaunchVectors(power * k.headSpeed, D, E);
 
-  shotStartFrame = ScrGetLastUpdateTime();
-  GamSetShotStartFrame(shotStartFrame);
+  TellShowStarts();
 
   const f64 D1 = D - pathValue * wC * 0.5 + faceValue * wL * 0.5;
   f64 D2 = D1 - pathValue / 2.0;
@@ -1243,12 +1252,11 @@ void BflSetGroundTables() {
   sandValue = w + 0.3 * (1.0 - w);
 }
 
-void BflPrepareShot(u16 aimScreenX) {
+void BflPrepareShot(const BflShotSetup& shot, u16 aimScreenX) {
   BflSetFlightAtRest();
-  WorldPos ball;
-  PlrGetBallPosition(&ball);
-  const u8 club = PlrGetClub();
-  const LieWord playerLie = PlrGetLie();
+  WorldPos ball = shot.ball;
+  const u8 club = shot.club;
+  const LieWord playerLie = shot.lie;
   const Fixed toPin = CrsDistanceToPin(&ball);
   WorldPos pin;
   CrsGetPinPos(&pin);
@@ -1272,7 +1280,7 @@ void BflPrepareShot(u16 aimScreenX) {
   SysRotateDoubles(std::sin(beta), std::cos(beta), &zPart, &xPart);
   SetFactInternal(18, static_cast<i32>(std::clamp(8.2 * std::atan(zPart), -3.0, 3.0)));
   f64 across = std::clamp(8.2 * std::atan(xPart), -3.0, 3.0);
-  if (PlrGetDetail(7, 0)) across = -across;
+  if (shot.leftHanded) across = -across;
   SetFactInternal(19, static_cast<i32>(across));
 
   if (!putting) {
@@ -1328,19 +1336,19 @@ f64 BflGetSpinRate() { return spinRate; }
 
 // ---- the flight -------------------------------------------------------------------------------
 
-u16 BflStep(u32 deadline) {
+u16 BflStep(u32 deadline, BflClock clock, u32 margin) {
   if (phase == kBflPhaseAtRest) return 1;
+  if (clock == nullptr) deadline = 0;
   u32 end = 0;
   if (deadline != 0) {
     if (!flightActive) return 0;
-    const f64 margin = (GamIsFramePacing() ? 4.0 : 3.2) * 1193.0465;
-    end = deadline - static_cast<u32>(margin);
+    end = deadline - margin;
   }
   while (phase < kBflPhaseStopped) {
     ComputeOneStep();
-    if (deadline == 0 || SysTicksReached32(SysGetTicks32(), end)) break;
+    if (deadline == 0 || SysTicksReached32(clock(), end)) break;
   }
-  if (phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(SysGetTicks32(), deadline))) {
+  if (phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(clock(), deadline))) {
     FinishFlight();
     return 1;
   }
@@ -1400,7 +1408,7 @@ void BflSetFlightAtRest() {
 void BflSetFlightActive(u16 active) { flightActive = active; }
 
 void BflRewindFlight() {
-  GamSetShotStartFrame(ScrGetLastUpdateTime());
+  TellShowStarts();
   shownSteps = 0;
   eventCursor = 0;
   shownPos = startPos;
@@ -1523,13 +1531,9 @@ i32 BflRatingClass(f64 a, f64 b, LieWord restingLie) {
 }
 
 void BflRateShot(f32 a, f32 b, f32 c) {
-  i32 cls = 0;
+  (void)c;  // the shot's length does not enter the class
+  i32 cls = BflRatingClass(a, b, lie);
   const bool holed = LieClass(lie) == kBflLieClassHoled;
-  if (ratingSwitch) {
-    cls = BflRatingClass(a, b, lie);
-  } else {
-    cls = CmntRateLaunch(a, b, c);
-  }
   i16 reaction = preShotReaction;
   if (!holed) {
     const f64 threshold = rimMarker ? 0.2222222222222222 : 0.3888888888888889;
@@ -1571,6 +1575,21 @@ const BflFlightTrack& BflGetTrack() { return track; }
 i32 BflGetNotedFact(u16 fact) { return fact < notedFacts.size() ? notedFacts[fact] : kBflNoFact; }
 void BflNoteFact(u16 fact, i32 value) { SetFactInternal(fact, value); }
 void BflClearNotedFacts() { notedFacts.fill(kBflNoFact); }
+
+i32 BflSurfaceClass(LieWord surface) {
+  const u8 first = static_cast<u8>(surface & 0xFF);
+  const u8 second = static_cast<u8>(surface >> 8);
+  if (first == 1) return 1;
+  if (first == 2) return 2;
+  if (first == 8) return 3;
+  if (second & 0x80) return 0;
+  const i32 k = (second & 127) - 15;
+  return (k == 0 || k == 1 || k == 3 || k == 6) ? 4 : 5;
+}
+
+void BflSetListener(const BflListener* table) { listener = table; }
+const BflListener* BflGetListener() { return listener; }
+void BflNoteHoled() { TellHoled(); }
 
 BflFlightTrack* BflGetTrackForReplay() { return &track; }
 void BflSetPhase(u16 value) { phase = value; }
