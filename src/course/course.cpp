@@ -25,7 +25,7 @@
 #include "course/photocache.h"
 #include "course/photodb.h"
 #include "course/solids.h"
-#include "net/pending.h"
+#include "net/gameclient.h"
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
 #include "play/holestart.h"

@@ -12,7 +12,7 @@
 #include "core/textids.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "net/pending.h"
+#include "net/netcore.h"
 #include "net/router.h"
 #include "sound/manager.h"
 #include "window/dialogue.h"

@@ -19,7 +19,6 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "platform/input.h"
 #include "platform/system.h"

@@ -11,6 +11,7 @@
 #include "course/photodb.h"
 #include "course/swingspace.h"
 #include "display/font.h"
+#include "net/netstage.h"
 #include "netscreens/pending.h"
 #include "sim/ballflight.h"
 #include "play/game.h"

@@ -475,7 +475,13 @@ bool GamFindOutOfViewPhoto(const WorldPos* position, u16* photo) {
 
 void GamCheckRestingPlace(WorldPos* position, u16 result) {
   LieWord lie = BflGetLie();
-  if ((lie & kLieRestBit) != 0) {
+  // A holed ball is not played again: no photograph need show a golfer at the cup. Checked like
+  // a ball lying there, it could find none (the aim from the cup to the pin is no direction at
+  // all) and would lose its holing, left over the cup as a ball to play.
+  if ((lie & kLieRestBit) != 0 && LieClass(lie) == kLieClassHoled) {
+    u16 photo = 0;
+    if (PhoFindForPosition(position, &photo, kPhoKindOrdinary, LieClass(lie)) == kErrNone) PlrSaveSwingPhoto(photo);
+  } else if ((lie & kLieRestBit) != 0) {
     u16 photo = 0;
     bool found = true;
     if (PhoFindForPosition(position, &photo, kPhoKindOrdinary, LieClass(lie)) != kErrNone) {

@@ -13,8 +13,9 @@
 #include "course/media.h"
 #include "display/overlay.h"
 #include "display/screen.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/afterpanel.h"
@@ -218,6 +219,9 @@ void RunSwingButton(WinHandle button) {
     GamSetFreshAddress(kind != 0 && kind != 1 ? 1 : 0);
   }
   if (NETIsGameActive() != 0) OvlStartLayers();
+  // A shot from another machine is played, and handed over, by the replay inside the wait
+  // (GamPlayNetworkSwing); its return here must not hand it over again.
+  const bool remote = WaitsForRemoteShot();
   const i16 result = PerformSwing(&position, GamGetFreshAddress());
   if (NETIsGameActive() != 0) OvlStopLayers();
   MouSetSwingFlag(0);
@@ -226,6 +230,10 @@ void RunSwingButton(WinHandle button) {
   if (result == kPerformNoShot && GamIsSavedShotPlayback() == 0) {
     SendTo(kFbBar, kWmHide);
     GamAddressBall(0);
+    ShowCursorNow();
+    return;
+  }
+  if (remote) {
     ShowCursorNow();
     return;
   }
@@ -250,7 +258,7 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     u16 requested = 0, current = 0;
     if (session) {
       requested = NETGetSendWinMsgs();
-      current = NETIsForwardingWinMsgs();
+      current = NETGetCurrentSendWinMsgs();
       NETSetSendWinMsgs(0);
       NETApplySendWinMsgs();
     }

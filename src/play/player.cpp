@@ -23,6 +23,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/photodb.h"
+#include "net/gameclient.h"
 #include "sim/ballflight.h"
 #include "sim/clubdist.h"
 #include "sim/matchsettings.h"
@@ -36,7 +37,6 @@
 #include "sound/commentary.h"
 #include "window/window.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
@@ -848,6 +848,8 @@ ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing) {
   if (loadSwing != 0) {
     if (const ErrorCode error = AnimLoadSwingTable(r.details.golfer); error != kErrNone) ErrFatalError(error);
   }
+  // The game server names this machine in the releases of the turn's semaphores.
+  NETNoteCurrentPlayer(r.address);
   if (NETIsSessionActive() != 0 || NETIsGameActive() != 0) NETSetHost(r.address);
   return kErrNone;
 }

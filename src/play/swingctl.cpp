@@ -16,7 +16,6 @@
 #include "course/course.h"
 #include "course/divot.h"
 #include "course/flag.h"
-#include "net/pending.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "play/balldraw.h"

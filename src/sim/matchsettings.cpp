@@ -7,8 +7,8 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "course/course.h"
+#include "net/gameclient.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "play/player.h"
 #include "sim/standings.h"
 

@@ -17,7 +17,6 @@
 #include "core/utility.h"
 #include "course/landscape.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"

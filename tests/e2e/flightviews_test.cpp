@@ -1,9 +1,10 @@
 // The views of a flight through the whole program, chosen by the system options in the start
 // folder's SYSOPTS.CFG: the tee shot of the demo course's hole 3 (a par 3, a flight of more
-// than 2 s) played from the quick start with a scripted swing. With the landing-photograph
-// option the view cuts, during the flight, from the tee's photograph to one that shows where
-// the ball comes down, and the ball flies on in it; with the option off the whole flight stays
-// over the tee's photograph. Either way the after-shot panel follows.
+// than 2 s) played from the quick start as the computer golfers' planner chooses it ("plan").
+// With the landing-photograph option the view cuts, during the flight, from the tee's
+// photograph to one that shows where the ball comes down, and the ball flies on in it; with
+// the option off the whole flight stays over the tee's photograph. Either way the after-shot
+// panel follows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,17 +14,16 @@
 
 namespace {
 
-// Quick start, the tee, a 0.7 swing; screenshots at address, three in flight a second apart
-// and the panel.
+// Quick start, the tee; the planner's tee shot at the pin; screenshots at address, three in
+// flight a second apart from the plan's line (the flight starts as the plan is played) and the
+// panel once it has opened.
 std::string TeeShotScript() {
-  testsupport::SwingScriptSpec spec;
-  spec.length = 0.7;
-  return "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" + roads::kDriverFromTheBag +
-         "moveto 630 5\nwait 500\nshot tee.bmp\nclick 290 455\nwait 800\n" +
-         testsupport::MakeSwingScript(spec) +
-         "wait 1000\nshot f1.bmp\nwait 1000\nshot f2.bmp\nwait 1000\nshot f3.bmp\nwait 7000\nmoveto 630 5\n"
-         "wait 500\nshot panel.bmp\nquit\n";
+  return "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\nshot tee.bmp\n"
+         "plan\nuntil planned 90000\n"
+         "wait 1000\nshot f1.bmp\nwait 1000\nshot f2.bmp\nwait 1000\nshot f3.bmp\nuntil rested 90000\nwait 500\n"
+         "moveto 630 5\nwait 500\nshot panel.bmp\nquit\n";
 }
+const std::vector<shots::GameRun::Cue> kCues = {{"play: plan ", 1, "planned"}, {"play: result ", 1, "rested"}};
 
 struct Flight {
   shots::Screenshot tee{""}, f1{""}, f2{""}, f3{""}, panel{""};
@@ -34,7 +34,7 @@ void Play(bool cut, Flight* out) {
   shots::GameRun run;
   roads::Prepare(run, roads::SetUp{});
   roads::WriteFlightViewOptions(run, cut ? 1 : 0);
-  run.Run(TeeShotScript(), roads::kEnv);
+  run.Run(TeeShotScript(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), kCues);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, cut ? "cut-" : "nocut-", {"tee.bmp", "f1.bmp", "f2.bmp", "f3.bmp", "panel.bmp"});
   out->tee = run.Shot("tee.bmp");

@@ -38,6 +38,7 @@
 #include "course/planview.h"
 #include "course/sky.h"
 #include "display/screen.h"
+#include "net/gameclient.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -50,7 +51,6 @@
 #include "play/holeplay.h"
 #include "play/perform.h"
 #include "core/automsg.h"
-#include "net/pending.h"
 #include "screens/clubpanel.h"
 #include "screens/playscreen.h"
 #include "play/holestart.h"
@@ -561,6 +561,12 @@ TEST_F(Address, ARestWithoutAPhotographIsClass22) {
   BflSetLie(0x0E01);
   GamCheckRestingPlace(&far, kShotNone);
   EXPECT_EQ(BflGetLie(), 0x0E01);
+  // A holed ball (class 13) is not played again, so no view need show a golfer there: it stays
+  // holed even where none could (a putt that drops is holed whatever the photographs).
+  BflSetLie(0x8D01);
+  GamCheckRestingPlace(&far, kShotNone);
+  EXPECT_EQ(BflGetLie(), 0x8D01);
+  EXPECT_EQ(PlrGetSwingPhoto(), swingPhoto);
 }
 
 // With nobody left on hole 1 play moves to the next hole in play: its tee, the first player.
@@ -712,7 +718,7 @@ TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
     PlrSetLie(0x8D01);  // in the hole
   }
   WinPostDelayedMessage(1800, H(200), 528, 4, 0);
-  const u32 shotCalls = NETGetShotCallsForTests();
+  const u32 shotCalls = GclGetPacketsBuilt();
   EXPECT_EQ(GamEndHole(1), 0);
   EXPECT_EQ(ScreenGetCurrentID(), 400);
   EXPECT_EQ(ScreenGetPreviousID(), 200);
@@ -724,7 +730,7 @@ TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
   for (const WindowMessage other : {512, 516, 520, 524}) WinRemoveDelayedMessages(32767, other);
   EXPECT_EQ(WinCountDelayedMessages(), 0);
   // Offline no network step was taken.
-  EXPECT_EQ(NETGetShotCallsForTests(), shotCalls);
+  EXPECT_EQ(GclGetPacketsBuilt(), shotCalls);
   // In a tournament the card shows the finished hole and its timer starts.
   ScreenSetCurrentID(200);
   MatchSetExtOption(24, 1);
