@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "ai/aiplayers.h"
+#include "core/services.h"
 #include "course/borders.h"
 #include "course/hitmasks.h"
 #include "core/bytes.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
 #include "course/camera.h"
 #include "course/course.h"
@@ -64,7 +64,7 @@ bool gReentryProbe = false;
 bool gGolferErrors = true;
 
 void ServiceSound() {
-  if (IsSoundServiceThread() != 0) SndService();
+  CoreServiceSound();
   SndFeedStream();
   if (gReentryProbe) {
     gReentryProbe = false;

@@ -6,15 +6,14 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
-#include "core/mainroutine.h"
 #include "core/pending.h"
+#include "core/services.h"
 #include "core/setup.h"
 #include "core/textids.h"
 #include "core/utility.h"
 #include "course/course.h"
 #include "net/netcore.h"
 #include "net/router.h"
-#include "sound/manager.h"
 #include "window/dialogue.h"
 #include "window/window.h"
 
@@ -147,7 +146,7 @@ void CrsKeepDriveAwake(u32 first) {
     if (SysTicksSince32(now, gKeepAwakeLast) < wait) return;
   } else {
     FilAccess(gKeepAwakeName.c_str(), 0);
-    if (IsSoundServiceThread()) SndService();
+    CoreServiceSound();
     FilStatAnyCDROM(gKeepAwakeName.c_str());
     ReadAt(0x200000);
     ReadAt(0x400000);
@@ -163,3 +162,8 @@ void CrsKeepDriveAwake(u32 first) {
 }
 
 i32 CrsGetKeepAwakeOffset() { return gKeepAwakeOffset; }
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.askForCourseDisc = CrsAskForCourseDisc;
+});

@@ -1,4 +1,5 @@
 // The packet codec; see zamp.h.
+#include "core/services.h"
 #include "net/zamp.h"
 
 #include <atomic>
@@ -316,3 +317,8 @@ i16 ZampMaxElementData(u32 current, u32 limit, u32* max) {
   *max = data < 0 ? 0 : static_cast<u32>(data);
   return kZampOk;
 }
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.networkMemory = ZampMemoryUsage;
+});

@@ -10,9 +10,9 @@
 #include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/options.h"
 #include "core/prefetch.h"
+#include "core/services.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/flag.h"
@@ -37,7 +37,6 @@
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
 #include "screens/playscreen.h"
-#include "sound/manager.h"
 #include "sound/commentary.h"
 #include "window/winloop.h"
 #include "window/window.h"
@@ -68,7 +67,7 @@ void WaitABit() {
     gWaitHook();
     return;
   }
-  if (IsSoundServiceThread() != 0) SndService();
+  CoreServiceSound();
   os::Sleep(1);
 }
 

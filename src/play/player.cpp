@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/services.h"
 #include "course/borders.h"
 #include "ai/aiplayers.h"
 #include "anim/golfer.h"
@@ -1324,3 +1325,8 @@ void PlrSendLocalPlayer() {
   PlrEncodeRecord(g_table[0], bytes);
   NETPlayerSend(bytes);
 }
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.ballPosition = PlrGetBallPositionOrDefault;
+});
