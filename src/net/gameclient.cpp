@@ -14,6 +14,7 @@
 #include "net/flowcon.h"
 #include "net/forward.h"
 #include "net/gameserver.h"
+#include "net/lobbyclient.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
@@ -111,6 +112,7 @@ NetAddress Own() {
 
 u16 Send(u8 command, std::initializer_list<NetElement> elements, bool ack, const char* failure,
          u8 owner = 100) {
+  if (NETIsRoleRunning(kRoleGameClient) == 0) return kNetFailed;  // no game to tell
   ++g.packetsBuilt;
   return NETSendElements(command, g.server, Own(), kClassGameServer, elements, ack, owner, failure);
 }
@@ -443,6 +445,8 @@ void GclStart(const NetAddress& server) {
 // ---- senders ---------------------------------------------------------------------------------------
 
 void NETWaitSemaphore(u16 semaphore, WindowID wid) {
+  // A machine outside a network game has nobody to wait for.
+  if (NETIsRoleRunning(kRoleGameClient) == 0) return;
   ScrSetCursor(8);
   ScrUpdateScreen();
   if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, kWmDisable, 0, 0);
@@ -641,9 +645,7 @@ u16 GameClient() {
           g.lastContact = os::GetTickCount();
           g.silenceReported = 0;
           break;
-        case kGameText:
-          // Placeholder: the lobby client's text handler (LobbyReceiveMessage) is not built yet.
-          break;
+        case kGameText: LobbyReceiveMessage(parsed); break;
         case kGameJoin: ReceiveCreatedUser(parsed); break;
         case kGameWinMsg: GclApplyReceivedWinMsg(parsed); break;
         case kGameSemaphore:

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "net/lobbyclient.h"
 #include "net/netaddress.h"
 #include "net/router.h"
 #include "net/zamp.h"
@@ -57,8 +58,7 @@ ErrorCode NscAddLocalServer(MemHandle* handle, u8 kind) {
   PutU16(p + 46, 1);
   PutU32(p + 48, 1);
   PutU16(p + 52, g.players);
-  // Placeholder: the lobby client's server list (Addserver) is not built yet; the record is
-  // handed to nobody.
+  Addserver(address, g.name);
   return kErrNone;
 }
 

@@ -1,6 +1,8 @@
 // The network message windows; see netmsgwin.h.
 #include "netscreens/netmsgwin.h"
 
+#include <cstring>
+
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -91,11 +93,26 @@ i16 Event(WinHandle self, u16 code, u32 lParam) {
 
 // ---- 3992: the screens' requests ---------------------------------------------------------------
 
+// The block's bytes when it holds at least `size`, else null.
+u8* BlockBytes(MemHandle block, u32 size) {
+  u8* p = nullptr;
+  if (block == 0 || MemGetPointerFromID(block, &p) != 0 || MemGetSizeofMemoryBlock(block) < size) return nullptr;
+  return p;
+}
+
+bool BlockAddress(MemHandle block, NetAddress* out) {
+  const u8* p = BlockBytes(block, 10);
+  if (p == nullptr) return false;
+  std::memcpy(out->data(), p, 10);
+  return true;
+}
+
 i16 Request(u16 code, u32 lParam) {
   const MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
+  NetAddress address{};
   switch (code) {
     case 8:
-      SendMessageToList(block);
+      if (u8* message = BlockBytes(block, kLobbyMessageSize)) SendMessageToList(message);
       break;
     case 9:
       if (OpenLobbyClient() != kNetOk && WinWindowIDExists(kNetMsgWindow) != 0) {
@@ -113,11 +130,12 @@ i16 Request(u16 code, u32 lParam) {
       NETSemaphoreOverride();
       break;
     case 14:
-      sendjoinlobby(block);
+      if (BlockAddress(block, &address)) sendjoinlobby(address);
       FreeBlock(lParam);
       break;
     case 15:
-      sendcreatelobby(block);
+      // A 32-byte name and 5 bytes of lobby data.
+      if (const u8* request = BlockBytes(block, 37)) sendcreatelobby(request);
       FreeBlock(lParam);
       break;
     case 17:
@@ -138,7 +156,7 @@ i16 Request(u16 code, u32 lParam) {
       GclSendPlayerResignation();
       break;
     case 30:
-      SendLobbyNotice(block);
+      if (BlockAddress(block, &address)) SendLobbyNotice(address);
       FreeBlock(lParam);
       break;
     case 31:

@@ -1,7 +1,6 @@
 // Placeholders of the network-screen services; see pending.h for what a neutral answer means
 // here.
 #include "netscreens/pending.h"
-
 #include "netscreens/netmsgwin.h"
 
 #include "core/automsg.h"
@@ -72,11 +71,7 @@ void ChtShowReceivedMessage(MemHandle /*block*/) { Note("ChtShowReceivedMessage"
 void NscSetLiveDeadline(u32 /*ms*/) { Note("NscSetLiveDeadline"); }
 void NmwEndNetworkGame(u16 /*reason*/, MemHandle /*block*/) { Note("NmwEndNetworkGame"); }
 void NmwRejoinLobby() { Note("NmwRejoinLobby"); }
-i32 SendMessageToList(MemHandle /*block*/) { return Note("SendMessageToList"); }
 i32 sendmessagetolobby(MemHandle /*block*/) { return Note("sendmessagetolobby"); }
-i32 sendjoinlobby(MemHandle /*block*/) { return Note("sendjoinlobby"); }
-i32 sendcreatelobby(MemHandle /*block*/) { return Note("sendcreatelobby"); }
-i32 SendLobbyNotice(MemHandle /*block*/) { return Note("SendLobbyNotice"); }
 std::vector<std::string> NscTakePlaceholderCalls() {
   std::vector<std::string> out;
   out.swap(g_calls);

@@ -11,6 +11,7 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "course/media.h"
+#include "course/divot.h"
 #include "display/overlay.h"
 #include "display/screen.h"
 #include "net/forward.h"
@@ -43,6 +44,7 @@
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -74,7 +76,11 @@ constexpr u16 kSemaphoreSwing = 7;
 constexpr u16 kSemaphoreEndHole = 18;
 constexpr u16 kNobodyLeft = kPlrNoSlot;
 
-u16 gLastCardMode = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u16 lastCardMode = 0;
+};
+State g;
 
 bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 WinHandle Handle(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
@@ -296,6 +302,8 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     SendTo(kChatPanel, kMsgChatBack);
   }
   if (result != kPerformNoShot) WaitForButtonsUp();
+  // What the effects still show stays in the photograph once the layers stop.
+  DivDrawEffects();
   if (NETIsGameActive() == 0) OvlStopLayers();
   return result;
 }
@@ -333,7 +341,7 @@ i32 GamEndHole(u16 showCard) {
   }
   const bool tournament = MatchGetExtOption(kMoTournament) != 0;
   if (!tournament) mode = 0;
-  gLastCardMode = mode;
+  g.lastCardMode = mode;
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests wait for the card of a finished hole, however many shots it took.
   if (showCard != 0 && next == kNobodyLeft) {
@@ -383,4 +391,6 @@ i32 GamEndHole(u16 showCard) {
   return 0;
 }
 
-u16 GamGetLastCardMode() { return gLastCardMode; }
+u16 GamGetLastCardMode() { return g.lastCardMode; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

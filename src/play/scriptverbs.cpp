@@ -31,6 +31,7 @@
 #include "play/swingctl.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -52,10 +53,14 @@ struct Request {
   std::string line;
   i32 club = -1;  // strike's club; -1 the one in the player's hand
 };
-Request gPending;
-// Set while a verb is carried out: the address it makes pumps messages, and no second verb may
-// start inside it.
-bool gRunning = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  Request pending;
+  // Set while a verb is carried out: the address it makes pumps messages, and no second verb may
+  // start inside it.
+  bool running = false;
+};
+State g;
 
 u16 LieClassOf(LieWord lie) { return static_cast<u16>((lie >> 8) & 0x7F); }
 
@@ -137,8 +142,8 @@ int Hook(const char* line) {
     std::fprintf(stderr, "script verb \"%s\": the hole is over\n", line);
     return in::kGameVerbRefused;
   }
-  if (gRunning || gPending.verb != Verb::kNone || !AtAddress()) return in::kGameVerbNotNow;
-  gPending = request;
+  if (g.running || g.pending.verb != Verb::kNone || !AtAddress()) return in::kGameVerbNotNow;
+  g.pending = request;
   WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kScrPlay), kGamMsgScriptVerb, 0, 0);
   return in::kGameVerbDone;
 }
@@ -284,12 +289,14 @@ void Carry(const Request& r) {
 void GamInstallScriptVerbs() { in::SetGameVerbHook(&Hook); }
 
 void GamRunScriptVerb() {
-  const Request r = gPending;
-  if (r.verb == Verb::kNone || gRunning) return;
-  gRunning = true;
+  const Request r = g.pending;
+  if (r.verb == Verb::kNone || g.running) return;
+  g.running = true;
   Carry(r);
-  gPending = Request{};
-  gRunning = false;
+  g.pending = Request{};
+  g.running = false;
 }
 
 #endif  // TEEMARK_TEST_BUILD
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

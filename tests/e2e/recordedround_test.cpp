@@ -141,9 +141,10 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
     EXPECT_EQ(replayed[i].hole, played[i].hole);
     EXPECT_EQ(replayed[i].strokes, played[i].strokes);
     EXPECT_EQ(replayed[i].lie, played[i].lie);
-    // A ball in play rests at its track's end; a lost one where the replayed track meets the
-    // water, a few centimetres from where the live flight left it.
-    EXPECT_NEAR(replayed[i].toPin, played[i].toPin, played[i].InPlay() ? 0.005 : 0.1);
+    // A ball in play rests at its track's end (the lines print centimetres: a rest on the
+    // edge of one may print the next); a lost one where the replayed track meets the water, a
+    // few centimetres from where the live flight left it.
+    EXPECT_NEAR(replayed[i].toPin, played[i].toPin, played[i].InPlay() ? 0.0101 : 0.1);
   }
   // The drop pressed with its yards starts from the same spot (the rest of the shot shown
   // from its record, within its millimetre) and puts the ball where the player's drop put it,

@@ -119,18 +119,17 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
     std::vector<u8> commands;
   };
   const Case cases[] = {
-      {8, false, {"SendMessageToList"}, {}},
+      {8, false, {}, {}},
       {10, false, {}, {}},
       {11, false, {}, {}},
       {12, false, {"sendmessagetolobby"}, {}},
       {13, false, {}, {kGameSemaphoreOverride}},
-      {14, true, {"sendjoinlobby"}, {}},
-      {15, true, {"sendcreatelobby"}, {}},
+      {14, true, {}, {}},  // the lobby client's join, the block freed
       {17, false, {}, {}},
       {20, true, {}, {}},
       {21, true, {}, {}},
       {22, false, {}, {kGameKeepAlive}},
-      {30, true, {"SendLobbyNotice"}, {}},
+      {30, true, {}, {}},
       {32, false, {}, {kGameConcedeCode32}},
       {99, false, {}, {}},
   };
@@ -155,6 +154,10 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   // The lobby opened on the current link.
   Ask(9);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
+  // A lobby created: the lobby client opens a lobby server of its own first.
+  Ask(15, Block());
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 1);
+  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
 }
 
 TEST(NetScreenWords, StartValues) {
