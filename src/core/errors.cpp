@@ -8,8 +8,8 @@
 #include "core/crash.h"
 #include "core/files.h"
 #include "core/mainroutine.h"
+#include "core/services.h"
 #include "platform/system.h"
-#include "play/player.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -155,7 +155,7 @@ void ErrFatalError(ErrorCode code, ...) {
   va_end(args);
 
   i32 position[3];
-  const i32* ball = PlrGetBallPositionOrDefault(position);
+  const i32* ball = CoreBallPosition(position);
   char positionLine[96];
   std::snprintf(positionLine, sizeof(positionLine), " X: %4.1f, Y: %4.1f, Z: %4.1f",
                 ball[0] / 65536.0, ball[1] / 65536.0, ball[2] / 65536.0);

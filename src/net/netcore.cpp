@@ -1,4 +1,5 @@
 // The network core; see netcore.h.
+#include "core/services.h"
 #include "net/netcore.h"
 
 #include <array>
@@ -8,7 +9,6 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
-#include "core/mainroutine.h"
 #include "net/flowcon.h"
 #include "net/gameclient.h"
 #include "net/gameserver.h"
@@ -21,7 +21,6 @@
 #include "net/pending.h"
 #include "net/router.h"
 #include "platform/system.h"
-#include "sound/manager.h"
 #include "window/window.h"
 #include "window/winloop.h"
 
@@ -191,7 +190,7 @@ u16 NETPoll() {
   if (NETIsRoleRunning(kRoleGameClient)) GclCheckConnection(handled ? 0 : 1);
   if (NETCheckResends() != kNetIdle) handled = 1;
   gLastPollIdle = handled ? 0 : 1;
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
   return gLastPollIdle;
 }
 

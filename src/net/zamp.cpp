@@ -1,4 +1,5 @@
 // The packet codec; see zamp.h.
+#include "core/services.h"
 #include "net/zamp.h"
 
 #include <atomic>
@@ -335,3 +336,8 @@ bool ZampGetBytes(const ZampParsedPacket* record, u8 id, std::vector<u8>* out) {
   FreeElement(&data);
   return true;
 }
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.networkMemory = ZampMemoryUsage;
+});
