@@ -104,17 +104,6 @@ void ReportRouteFailed(const NetAddress& destination) {
   WinPostDelayedMessage(0, window, kNetEventMessage, kNetEventRouteFailed, block);
 }
 
-// Reads a NetAddress element; false when absent or not 10 bytes.
-bool ReadAddress(const ZampParsedPacket* record, u8 id, NetAddress* out) {
-  u8* data = nullptr;
-  u32 length = 0;
-  if (GetElement(record, id, &data, &length) != kZampOk) return false;
-  const bool ok = length == 10;
-  if (ok) std::memcpy(out->data(), data, 10);
-  FreeElement(&data);
-  return ok;
-}
-
 u16 SendOn(LinkRecord& link, MemHandle packet, u32 length) {
   if (link.send == nullptr) return kNetFailed;
   return link.send(&link, packet, length);
@@ -296,7 +285,7 @@ u16 NETRouteSend(MemHandle* packet, u32 length) {
   if (*packet == 0 || MemGetPointerFromID(*packet, &bytes) != 0 ||
       length > MemGetSizeofMemoryBlock(*packet) || ParsePacket(&record, bytes, length) != kZampOk) {
     NETDebugPrint("Router : NETRouteSend : packet cannot be read\n");
-  } else if (!ReadAddress(record, ZAMP_ID_DESTINATION, &destination)) {
+  } else if (!ZampGetAddress(record, ZAMP_ID_DESTINATION, &destination)) {
     NETDebugPrint("Router : NETRouteSend : no destination\n");
   } else {
     u8* data = nullptr;
