@@ -289,9 +289,8 @@ void NETAckReceived(const AckRecord& ack, const NetAddress& source) {
   ShrinkAckCount();
 }
 
-}  // namespace
-
-void NETFlowInit() {
+// Empties every table; the held packets go back to the memory manager.
+void ClearTables() {
   HeldCheck held;
   FreeAllHeld();
   gSenders = {};
@@ -299,6 +298,12 @@ void NETFlowInit() {
   gReceivers = {};
   gReceiverCount = 0;
   gHistoryCount = 0;
+}
+
+}  // namespace
+
+void NETFlowInit() {
+  ClearTables();
   gNextCheck = os::GetTickCount();
   gOn = true;
 }
@@ -596,12 +601,6 @@ u32 NETFlowHeldPackets() { return CountInUse(gHeld, gHeldCount); }
 u32 NETFlowPendingNaks() { return CountInUse(gNaks, gNakCount); }
 
 void FlowResetForTests() {
-  HeldCheck held;
-  FreeAllHeld();
-  gSenders = {};
-  gSenderCount = 0;
-  gReceivers = {};
-  gReceiverCount = 0;
-  gHistoryCount = 0;
+  ClearTables();
   gOn = false;
 }
