@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/sockets.h"
 #include "platform/system.h"
+#include "support/loopback.h"
 
 namespace {
 
@@ -315,6 +319,297 @@ TEST_F(DPlayLoopback, SendsAndReceivesFromTwoThreadsAtOnceLoseNothing) {
   c.join();
   EXPECT_EQ(hostGot, kEach);
   EXPECT_EQ(clientGot, kEach);
+}
+
+}  // namespace
+
+// ---- the "TCP/IP" provider, on this process's loopback addresses ----------------------------------
+
+namespace {
+
+using testsupport::LoopbackAddress;
+
+ws::SockAddrIn At(int host, uint16_t port) {
+  ws::SockAddrIn a;
+  a.addr = testsupport::LoopbackAddressValue(host);
+  a.port = ws::htons(port);
+  return a;
+}
+
+std::vector<uint8_t> Frame(uint32_t length, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> f{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                         static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+  f.insert(f.end(), body.begin(), body.end());
+  return f;
+}
+
+// This process's machine is address 1 (every socket binds it) and hears its own queries there.
+class DPlayTcpip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TEEMARK_NET_BIND", LoopbackAddress(1).c_str(), 1);
+    setenv("TEEMARK_NET_BROADCAST", (LoopbackAddress(1) + "," + LoopbackAddress(2)).c_str(), 1);
+    clock_ = 0;
+    os::SetTestClock(&clock_);
+    event_ = os::OpenEvent(nullptr, false);
+    connections_ = dp::ConnectionCount();
+  }
+  void TearDown() override {
+    host_.reset();
+    client_.reset();
+    os::SetTestClock(nullptr);
+    os::CloseEvent(event_);
+    unsetenv("TEEMARK_NET_BIND");
+    unsetenv("TEEMARK_NET_BROADCAST");
+    EXPECT_EQ(dp::ConnectionCount(), connections_);
+    EXPECT_EQ(dp::BufferedBytes(), 0u);
+  }
+  void Advance(uint32_t ms) { clock_ += static_cast<uint64_t>(ms) * 1000000u; }
+  template <typename Done>
+  static bool Until(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void Host() {
+    host_ = Bound(dp::kGuidProviderTcpip);
+    ASSERT_EQ(host_->Open(Hosted("Demo Links"), dp::DPOPEN_CREATE), dp::DP_OK);
+    ASSERT_EQ(host_->CreatePlayer(&hostId_, "host", nullptr, dp::DPPLAYER_SERVERPLAYER), dp::DP_OK);
+  }
+  // Enumerates until `want` sessions are listed (the answers come in between calls).
+  Found Find(DirectPlay& play, size_t want) {
+    Found found;
+    Until([&] {
+      found = Enumerate(play);
+      return found.sessions.size() >= want;
+    });
+    return found;
+  }
+  void Join() {
+    client_ = Bound(dp::kGuidProviderTcpip);
+    const Found found = Find(*client_, 1);
+    ASSERT_EQ(found.sessions.size(), 1u);
+    ASSERT_EQ(client_->Open(found.sessions[0], dp::DPOPEN_JOIN), dp::DP_OK);
+    ASSERT_EQ(client_->CreatePlayer(&clientId_, "joiner", event_, 0), dp::DP_OK);
+  }
+  bool Take(DirectPlay& play, std::vector<uint8_t>* out, dp::DPID* from) {
+    out->assign(dp::kMaxMessage, 0);
+    uint32_t size = dp::kMaxMessage;
+    dp::DPID to = 0;
+    if (play.Receive(from, &to, 0, out->data(), &size) != dp::DP_OK) return false;
+    out->resize(size);
+    return true;
+  }
+  // A raw TCP connection to the host's session port.
+  ws::SOCKET Raw() {
+    const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockStream, 0);
+    ws::SockAddrIn a = At(1, dp::DiscoveryPort());
+    EXPECT_EQ(ws::connect(s, &a), 0);
+    return s;
+  }
+  // True when the host closed the raw connection within 10 s.
+  static bool Closed(ws::SOCKET s) {
+    uint8_t b[256];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      const int n = ws::recv(s, b, sizeof b, 0);
+      if (n <= 0) return true;
+    }
+    return false;
+  }
+
+  std::atomic<uint64_t> clock_{0};
+  os::Event* event_ = nullptr;
+  uint32_t connections_ = 0;
+  std::unique_ptr<DirectPlay> host_, client_;
+  dp::DPID hostId_ = 0, clientId_ = 0;
+};
+
+// The session answers the query with what the host gave; the joiner gets id 2 from the host and
+// reaches its server player; the host's answer to 2 sets the joiner's event; a message of 64 KB
+// crosses whole (after "buffer too small" with its size), one byte more is refused; a host that
+// closes is forgotten once 5 s pass on the process clock without an answer, and not before.
+TEST_F(DPlayTcpip, AJoinerFindsTheHostOverUdpAndTheyTalkOverTcp) {
+  Host();
+  Join();
+  EXPECT_EQ(clientId_, 2u);
+  const auto hail = Bytes(100, 1);
+  ASSERT_EQ(client_->Send(clientId_, dp::DPID_SERVERPLAYER, 0, hail.data(), 100), dp::DP_OK);
+  std::vector<uint8_t> got;
+  dp::DPID from = 0;
+  ASSERT_TRUE(Until([&] { return Take(*host_, &got, &from); }));
+  EXPECT_EQ(from, 2u);
+  EXPECT_EQ(got, hail);
+  const auto big = Bytes(dp::kMaxMessage, 5);
+  ASSERT_EQ(host_->Send(hostId_, clientId_, 0, big.data(), dp::kMaxMessage), dp::DP_OK);
+  ASSERT_TRUE(os::WaitEvent(event_, 10000));
+  uint8_t small[512];
+  uint32_t size = sizeof small;
+  dp::DPID to = 0;
+  ASSERT_TRUE(Until([&] {
+    size = sizeof small;
+    return client_->Receive(&from, &to, 0, small, &size) == dp::DPERR_BUFFERTOOSMALL;
+  }));
+  EXPECT_EQ(size, dp::kMaxMessage);
+  ASSERT_TRUE(Take(*client_, &got, &from));
+  EXPECT_EQ(from, dp::DPID_SERVERPLAYER);
+  EXPECT_EQ(got, big);
+  const auto over = Bytes(dp::kMaxMessage + 1, 0);
+  EXPECT_EQ(client_->Send(clientId_, 1, 0, over.data(), dp::kMaxMessage + 1), dp::DPERR_GENERIC);
+
+  std::unique_ptr<DirectPlay> watcher = Bound(dp::kGuidProviderTcpip);
+  const Found before = Find(*watcher, 1);
+  ASSERT_EQ(before.sessions.size(), 1u);
+  EXPECT_STREQ(before.sessions[0].name, "Demo Links");
+  EXPECT_EQ(before.sessions[0].currentPlayers, 2u);
+  EXPECT_EQ(before.sessions[0].user1, 0x11223344u);
+  EXPECT_EQ(before.sessions[0].user3, 0x99AAu);
+  host_->Close();
+  ASSERT_TRUE(Until([&] { return client_->Send(clientId_, 1, 0, hail.data(), 1) == dp::DPERR_GENERIC; }));
+  Advance(dp::kForgetMs - 1);
+  EXPECT_EQ(Enumerate(*watcher).sessions.size(), 1u);
+  Advance(1);
+  EXPECT_EQ(Enumerate(*watcher).sessions.size(), 0u);
+}
+
+// Discovery answers that are garbled or cut are dropped; the good one among them is listed.
+TEST_F(DPlayTcpip, GarbledAndTruncatedDiscoveryAnswersAreDropped) {
+  // A false host on address 2 answers each query with a series of bad answers and one good one.
+  const ws::SOCKET fake = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
+  ws::SockAddrIn at = At(2, dp::DiscoveryPort());
+  ASSERT_EQ(ws::bind(fake, &at), 0);
+  client_ = Bound(dp::kGuidProviderTcpip);
+  Enumerate(*client_);  // sends the query
+  uint8_t query[64];
+  ws::SockAddrIn from;
+  ASSERT_EQ(ws::recvfrom(fake, query, sizeof query, 0, &from), 20);
+  std::vector<uint8_t> good{'T', 'M', 'D', 'A'};
+  for (int i = 0; i < 16; ++i) good.push_back(static_cast<uint8_t>(i + 1));     // instance
+  good.insert(good.end(), dp::kGuidTeemark.b, dp::kGuidTeemark.b + 16);         // application
+  good.resize(60, 0);                                                            // six words
+  good.push_back(0x34);                                                          // port
+  good.push_back(0x12);
+  good.push_back(4);
+  for (char c : std::string("Good")) good.push_back(static_cast<uint8_t>(c));
+  std::vector<std::vector<uint8_t>> bad{
+      {'T', 'M', 'D', 'A', 1, 2, 3},                                             // cut short
+      std::vector<uint8_t>(good.begin(), good.end() - 1),                        // name cut
+      good,                                                                      // fixed below
+      good,
+      good,
+      std::vector<uint8_t>(200, 0xEE),                                           // noise
+  };
+  bad[2][0] = 'X';                                // wrong mark
+  bad[3][62] = 200;                               // name length past the datagram
+  bad[4][60] = bad[4][61] = 0;                    // no port
+  bad[4][4] = 0x77;                               // (another instance, so it is not the good one)
+  for (const auto& b : bad) ws::sendto(fake, b.data(), static_cast<int>(b.size()), 0, &from);
+  ws::sendto(fake, good.data(), static_cast<int>(good.size()), 0, &from);
+  const Found found = Find(*client_, 1);
+  ASSERT_EQ(found.sessions.size(), 1u);
+  EXPECT_STREQ(found.sessions[0].name, "Good");
+  EXPECT_EQ(found.sessions[0].instance.b[0], 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Enumerate(*client_).sessions.size(), 1u);
+  ws::closesocket(fake);
+}
+
+// The host's session port meets a frame longer than 64 KB, a frame that claims more than it
+// brings, a message before the join, a join for another session and random bytes: each such
+// connection is closed, nothing is kept, random datagrams on the discovery port are ignored, and
+// a fresh join still works.
+TEST_F(DPlayTcpip, BadFramesCloseTheirConnectionAndAFreshJoinStillWorks) {
+  Host();
+  std::vector<uint8_t> join{'J'};
+  join.insert(join.end(), dp::kGuidTeemark.b, dp::kGuidTeemark.b + 16);
+  join.resize(33, 0xAB);  // an instance that is not the session's
+  std::vector<uint8_t> noise(3000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  noise[0] = 0xFF;  // (so that its first word is no small length)
+  const std::vector<std::vector<uint8_t>> attacks{
+      Frame(dp::kMaxMessage + 10, {'D', 0, 0, 0, 0, 1, 0, 0, 0}),  // over 64 KB
+      Frame(0, {}),                                                // empty
+      Frame(9, {'D', 2, 0, 0, 0, 1, 0, 0, 0}),                     // a message before the join
+      Frame(33, join),                                             // another session
+      noise,
+  };
+  for (const auto& bytes : attacks) {
+    const ws::SOCKET s = Raw();
+    ws::send(s, bytes.data(), static_cast<int>(bytes.size()), 0);
+    EXPECT_TRUE(Closed(s)) << bytes.size();
+    ws::closesocket(s);
+  }
+  // A frame that claims more than it brings, then its sender goes: nothing stays behind.
+  {
+    const ws::SOCKET s = Raw();
+    const auto cut = Frame(5000, {'D', 1, 2, 3});
+    ws::send(s, cut.data(), static_cast<int>(cut.size()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ws::closesocket(s);
+  }
+  const ws::SOCKET udp = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
+  ws::SockAddrIn port = At(1, dp::DiscoveryPort());
+  for (size_t n : {1u, 19u, 20u, 21u, 1400u}) ws::sendto(udp, noise.data(), static_cast<int>(n), 0, &port);
+  ws::closesocket(udp);
+  ASSERT_TRUE(Until([&] { return dp::ConnectionCount() == connections_ && dp::BufferedBytes() == 0; }));
+  Join();
+  EXPECT_EQ(clientId_, 2u);
+  const uint8_t one = 1;
+  ASSERT_EQ(client_->Send(clientId_, 1, 0, &one, 1), dp::DP_OK);
+  std::vector<uint8_t> got;
+  dp::DPID from = 0;
+  EXPECT_TRUE(Until([&] { return Take(*host_, &got, &from); }));
+}
+
+// A joined player whose host sends a frame over 64 KB closes the connection and is out of the
+// session: its sends fail.
+TEST_F(DPlayTcpip, AHostSendingAnOversizedFrameIsLeft) {
+  const ws::SOCKET listener = ws::socket(ws::kAfInet, ws::kSockStream, 0);
+  const ws::SOCKET fake = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
+  ws::SockAddrIn at = At(2, dp::DiscoveryPort());
+  ASSERT_EQ(ws::bind(listener, &at), 0);
+  ASSERT_EQ(ws::listen(listener, 1), 0);
+  ASSERT_EQ(ws::bind(fake, &at), 0);
+  client_ = Bound(dp::kGuidProviderTcpip);
+  Enumerate(*client_);
+  uint8_t query[64];
+  ws::SockAddrIn from;
+  ASSERT_EQ(ws::recvfrom(fake, query, sizeof query, 0, &from), 20);
+  std::vector<uint8_t> answer{'T', 'M', 'D', 'A'};
+  answer.resize(20, 9);
+  answer.insert(answer.end(), dp::kGuidTeemark.b, dp::kGuidTeemark.b + 16);
+  answer.resize(60, 0);
+  answer.push_back(static_cast<uint8_t>(dp::DiscoveryPort()));
+  answer.push_back(static_cast<uint8_t>(dp::DiscoveryPort() >> 8));
+  answer.push_back(0);
+  ws::sendto(fake, answer.data(), static_cast<int>(answer.size()), 0, &from);
+  const Found found = Find(*client_, 1);
+  ASSERT_EQ(found.sessions.size(), 1u);
+  std::thread host([&] {
+    const ws::SOCKET s = ws::accept(listener, nullptr);
+    uint8_t b[64];
+    ws::recv(s, b, sizeof b, 0);  // the join
+    const auto welcome = Frame(5, {'W', 2, 0, 0, 0});
+    ws::send(s, welcome.data(), static_cast<int>(welcome.size()), 0);
+    ws::recv(s, b, sizeof b, 0);  // the player's first message
+    const auto huge = Frame(dp::kMaxMessage + 100, {'D'});
+    ws::send(s, huge.data(), static_cast<int>(huge.size()), 0);
+    Closed(s);
+    ws::closesocket(s);
+  });
+  ASSERT_EQ(client_->Open(found.sessions[0], dp::DPOPEN_JOIN), dp::DP_OK);
+  ASSERT_EQ(client_->CreatePlayer(&clientId_, "joiner", nullptr, 0), dp::DP_OK);
+  EXPECT_EQ(clientId_, 2u);
+  const uint8_t one = 1;
+  EXPECT_EQ(client_->Send(clientId_, 1, 0, &one, 1), dp::DP_OK);
+  EXPECT_TRUE(Until([&] { return client_->Send(clientId_, 1, 0, &one, 1) == dp::DPERR_GENERIC; }));
+  host.join();
+  ws::closesocket(listener);
+  ws::closesocket(fake);
+  client_.reset();
 }
 
 }  // namespace
