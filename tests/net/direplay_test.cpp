@@ -13,8 +13,11 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/settings.h"
 #include "net/localserver.h"
@@ -23,6 +26,8 @@
 #include "net/netcore.h"
 #include "net/support/netfixture.h"
 #include "platform/dplay.h"
+#include "support/loopback.h"
+#include "support/process.h"
 
 namespace {
 
@@ -319,6 +324,94 @@ TEST_F(DirectPlayDriver, ShutdownStopsAndJoinsBothThreads) {
   ASSERT_EQ(NETShutdown(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(DIREPRunningThreads(), 0u);
+}
+
+}  // namespace
+
+// ---- over the "TCP/IP" provider, against the bare peer (tests/net/dpeer) ----------------------------
+
+namespace {
+
+using testsupport::LoopbackAddress;
+
+// This machine is loopback address 1, the peer 2; queries go to both.
+class DirectPlayOverTcp : public DirectPlayDriver {
+ protected:
+  void SetUp() override {
+    DirectPlayDriver::SetUp();
+    dp::ResetProvidersForTests();  // the machine's own provider, "TCP/IP"
+    broadcast_ = LoopbackAddress(1) + "," + LoopbackAddress(2);
+    setenv("TEEMARK_NET_BIND", LoopbackAddress(1).c_str(), 1);
+    setenv("TEEMARK_NET_BROADCAST", broadcast_.c_str(), 1);
+    WriteSettings("[TCP/IP]\nENABLED=YES\n");
+    ASSERT_EQ(NETStartup(), 0);
+    NETGetOwnAddress(&own_);
+    ASSERT_NE(Record(), nullptr);
+    ASSERT_EQ(Record()->instance, 1u);
+  }
+  void TearDown() override {
+    peer_.reset();
+    unsetenv("TEEMARK_NET_BIND");
+    unsetenv("TEEMARK_NET_BROADCAST");
+    DirectPlayDriver::TearDown();
+  }
+  void StartPeer(const std::string& mode) {
+    peer_ = std::make_unique<testsupport::Child>(
+        TEEMARK_DPEER_BINARY, std::vector<std::string>{mode, "--h", "7E57", "--lifetime", "30"}, folder_.path(),
+        std::map<std::string, std::string>{{"TEEMARK_NET_BIND", LoopbackAddress(2)},
+                                           {"TEEMARK_NET_BROADCAST", broadcast_}});
+  }
+  bool PeerSaid(const std::string& text) {
+    return Until([&] { return peer_->Output().find(text) != std::string::npos; });
+  }
+  // The payloads of a route class's packets from the peer, until one is `want`.
+  bool Heard(u8 routeClass, const testlink::Bytes& want) {
+    return Until([&] {
+      for (auto& p : nettest::Drain(routeClass)) {
+        std::vector<testlink::Element> e;
+        if (testlink::Decode(p, &e) && testlink::Find(e, 135) && testlink::Find(e, 135)->data == testlink::Addr(kPeer) &&
+            nettest::Payload(p) == want) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+
+  std::string broadcast_;
+  testsupport::TempFolder folder_;
+  std::unique_ptr<testsupport::Child> peer_;
+};
+
+// The game hosts; the peer finds the session over UDP, joins over TCP and hails the lobby
+// server; the game's packet to the peer's address goes to the peer's id and comes back echoed.
+TEST_F(DirectPlayOverTcp, ThePeerJoinsTheGamesSessionAndEchoes) {
+  ASSERT_EQ(NETOpenRole(Record(), kRoleLobbyServer), 0);
+  NETStopServerThread();
+  StartPeer("join");
+  ASSERT_TRUE(PeerSaid("joined id=2 session=Demo Links")) << peer_->Output();
+  ASSERT_TRUE(Heard(kClassLobbyServer, {'h', 'e', 'l', 'l', 'o'})) << peer_->Output();
+  ASSERT_EQ(nettest::Send(testlink::Packet(own_, kPeer, kClassLobbyServer, 0, {1, 2, 3})), 0);
+  EXPECT_TRUE(Heard(kClassLobbyServer, {1, 2, 3})) << peer_->Output();
+  EXPECT_NE(peer_->Output().find("recv from=1 cmd=204 class=6"), std::string::npos) << peer_->Output();
+}
+
+// The peer hosts; the game's receive rounds (the test clock's seconds) find the session, the
+// first send joins it, and the peer's echo of a 700-byte packet arrives whole.
+TEST_F(DirectPlayOverTcp, TheGameJoinsThePeersSession) {
+  StartPeer("host");
+  ASSERT_TRUE(PeerSaid("hosting id=1")) << peer_->Output();
+  ASSERT_EQ(NETOpenRole(Record(), kRoleLobbyClient), 0);
+  ASSERT_TRUE(Until([&] {
+    Advance(kDirectPlayRoundMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return DIREPSessionCount() == 1;
+  }));
+  const testlink::Bytes payload(664, 0x42);
+  ASSERT_EQ(nettest::Send(testlink::Packet(own_, kPeer, kClassToLobbyClient, 0, payload)), 0);
+  EXPECT_TRUE(Heard(kClassToLobbyClient, payload)) << peer_->Output();
+  EXPECT_NE(peer_->Output().find("recv from=2 cmd=204 class=7 len=700"), std::string::npos) << peer_->Output();
+  EXPECT_EQ(DIREPPlayerId(), 2u);
 }
 
 }  // namespace
