@@ -20,6 +20,7 @@
 #include "net/router.h"
 #include "netscreens/connect.h"
 #include "netscreens/liveicon.h"
+#include "netscreens/lobby.h"
 #include "netscreens/netcontrols.h"
 #include "platform/statereset.h"
 #include "netscreens/pending.h"

@@ -15,12 +15,14 @@ i16 ChtRefreshChatWindow() { return 0; }
 u16 ChtIsChatVisible() { return 0; }
 void ChtCloseChatPanel() {}
 
-// Placeholder: the lobby screen.
-ErrorCode NscCreateLobbyScreen() { return 0; }
-void NscShowLobbyScreen() {}
+// Placeholder: the game room, the creation panel and the chat strip as the lobby calls them.
+ErrorCode GrmOpenGameRoom() { return 0; }
+void GrmShowCreatorControls(u16 /*flag*/) {}
+ErrorCode NscCreateGameCreationPanel(WinHandle /*lobby*/) { return 0; }
+void NscRegisterGameCreationClasses() {}
+ErrorCode ChtCreateChatPanel(WinHandle /*parent*/, u16 /*rows*/) { return 0; }
 
 // Placeholder: registrars of the network screens.
-void NscRegisterLobbyClasses() {}
 void ChtRegisterClasses() { WinRegisterClass(95, 4, WinBitmapWindowProc); }
 
 // Placeholder: the chat windows.

@@ -27,11 +27,15 @@ u16 ChtIsChatVisible();
 // Closes the chat panel of the current screen.
 void ChtCloseChatPanel();
 
-// ---- The lobby screen -------------------------------------------------------------------------
-// Placeholder: the lobby screen is not built; creating it makes nothing (0) and showing it shows
-// nothing. Only a network game's order to go back to the lobby asks for it.
-ErrorCode NscCreateLobbyScreen();
-void NscShowLobbyScreen();
+// ---- The game room, the game creation panel and the chat strip, as the lobby calls them -------
+// Placeholder: the game room, the creation panel behind the lobby's button 1133 and the chat strip
+// are built with the game room: opening the room and the panel does nothing (0), the lobby's
+// chat strip is not made, and the creation panel registers no classes.
+ErrorCode GrmOpenGameRoom();
+void GrmShowCreatorControls(u16 flag);
+ErrorCode NscCreateGameCreationPanel(WinHandle lobby);
+void NscRegisterGameCreationClasses();
+ErrorCode ChtCreateChatPanel(WinHandle parent, u16 rows);
 
 // ---- The network message windows' calls -----------------------------------------------------------
 // Placeholder: the chat display belongs to the chat panel, not built yet; window 3990 calls it,
@@ -43,10 +47,9 @@ void ChtShowReceivedMessage(MemHandle block);
 std::vector<std::string> NscTakePlaceholderCalls();
 
 // ---- Registrars --------------------------------------------------------------------------------
-// Placeholder: the lobby's classes are registered by nothing yet; the chat registrar registers
-// only the chat panel's class 95 (a picture window for now), since the game creates the panel
-// 4000 at every start. (The connection screen's are netscreens/connect.h's.)
-void NscRegisterLobbyClasses();
+// Placeholder: the chat registrar registers only the chat panel's class 95 (a picture window for
+// now), since the game creates the panel 4000 at every start. (The connection screen's are
+// netscreens/connect.h's, the lobby's netscreens/lobby.h's.)
 void ChtRegisterClasses();
 
 // ---- The chat windows on a new screen ------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "course/shadow.h"
 #include "course/sky.h"
 #include "display/screen.h"
+#include "netscreens/lobby.h"
 #include "netscreens/connect.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"

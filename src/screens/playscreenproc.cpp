@@ -19,6 +19,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/lobby.h"
 #include "netscreens/connect.h"
 #include "netscreens/pending.h"
 #include "play/game.h"

@@ -68,3 +68,24 @@ TEST(ConnectionScreen, ComesUpFromTheMainMenuWithItsPanels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host alone: Connect opens its own lobby server, whose hail logs it on over the in-process
+// link, and the lobby comes up with this machine's user and the live indicator running.
+TEST(LobbyScreen, AHostReachesItsOwnLobby) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  GameRun run;
+  SetGlobal(run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
+  run.Run(std::string(kNetworkEntry) +
+              "until shown 30000\nclick 265 408\nuntil lobby 30000\nwait 1200\nshot lobby.bmp\nwait 100\nshot lobby2.bmp\nquit\n",
+          shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(60),
+          {{"NETSCREEN", 1, "shown"}, {"NETSCREEN", 2, "lobby"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const Screenshot shot = Keep(run, "lobby.bmp");
+  Keep(run, "lobby2.bmp");
+  if (std::getenv("TEEMARK_KEEP_SHOTS") != nullptr) std::printf("%s\n", run.output.c_str());
+  ASSERT_TRUE(shot.Valid());
+}
+
+}  // namespace
