@@ -16,6 +16,7 @@
 #include "netscreens/connect.h"
 #include "netscreens/netcontrols.h"
 #include "platform/statereset.h"
+#include "platform/system.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
 #include "window/winclasses.h"
@@ -33,6 +34,7 @@ constexpr u32 kTakeAt = 32;  // the field's text is taken on Enter or when it re
 
 struct State {
   char address[kTcpAddressBufferSize] = "255.255.255.255";
+  u16 answer = 0;       // 1 OK, 2 Cancel, 0 while the prompt waits
   MemHandle saved = 0;  // the connection screen's children's styles while the prompt stands
 };
 State g;
@@ -71,18 +73,19 @@ i16 ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const WinHandle screen = NscWindow(kConnectionScreenId);
   if (ok) {
     IniWriteString(kLinkFile, LinkSection(), "SpecificAddress", g.address);
-    WinSetDialogResult(1);
+    g.answer = 1;
     i32 seconds = 60;
     if (IniGetLong(kLinkFile, "GLOBAL", "ConnectTimeOut", &seconds) != 0) seconds = 60;
     if (screen != 0) WinPostDelayedMessage(static_cast<u32>(seconds) * 1000u, screen, kWmNetEvent, 23, 0);
   } else {
-    WinSetDialogResult(2);
+    g.answer = 2;
     NscSetNetStage(kCnxIdle);
   }
+  // The prompt goes first: the saved styles are those of the screen's children before it came.
+  if (WinHandle prompt = NscWindow(kTcpPromptId); prompt != 0) WinSendMessage(prompt, kWmDestroy, 0, 0);
   if (screen != 0) WinRestoreSavedChildWindows(screen, &g.saved);
   // Cancel ends the attempt here: Connect (disabled by its click) comes back.
   if (!ok && WinWindowIDExists(kCnxConnectButton) != 0) WinSendMessageToWindowID(kCnxConnectButton, kWmEnable, 0, 0);
-  if (WinHandle prompt = NscWindow(kTcpPromptId); prompt != 0) WinSendMessage(prompt, kWmDestroy, 0, 0);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   WinRepaintAll();
@@ -120,7 +123,9 @@ ErrorCode BuildPrompt(WinHandle screen, WinHandle* made) {
       e != kErrNone) {
     return e;
   }
-  WinSetTextThirdColour(field, 20);
+  // While typed the address keeps its dark ink: the highlight colour 20 would not read on the
+  // field's light ground.
+  WinSetTextThirdColour(field, 69);
   // Buttons of type 5 (108 wide), not 6: two 120-wide buttons 115 apart would overlap.
   const NscControl buttons[] = {
       {kTcpPromptOk, kButtonClass, NscKind::kNav, kWsEnabled, 240, 216, 0, 0, 0, kNscKeepFont, kTxtNetOk, 0x1228, 32, 33},
@@ -134,6 +139,18 @@ ErrorCode BuildPrompt(WinHandle screen, WinHandle* made) {
 }
 
 u16 AskThroughTable(u32 ignored, u16 skip) { return TCPIPAskSpecificAddress(ignored, skip); }
+
+// The prompt is no message dialogue (whose wait ends when window 100 is gone): it waits for its
+// own answer, running the input passes meanwhile. A prompt taken away, or the program ending,
+// answers Cancel.
+u16 WaitForAnswer() {
+  g.answer = 0;
+  while (g.answer == 0) {
+    if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
+    if (g.answer == 0 && (WinWindowIDExists(kTcpPromptId) == 0 || WinGetQuitFlag() != 0)) g.answer = 2;
+  }
+  return g.answer;
+}
 
 }  // namespace
 
@@ -153,7 +170,7 @@ u16 TCPIPAskSpecificAddress(u32 /*ignored*/, u16 skip) {
   WinCentrePointerOnWindow(kTcpPromptField);
   WinRepaintAll();
   NscLogScreen(kTcpPromptId);
-  return WinWaitForDialogResult() == 1 ? 1 : 0;
+  return WaitForAnswer() == 1 ? 1 : 0;
 }
 
 void TCPIPGetSpecificAddress(char* target, u32 size) {

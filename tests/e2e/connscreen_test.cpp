@@ -89,3 +89,68 @@ TEST(LobbyScreen, AHostReachesItsOwnLobby) {
 }
 
 }  // namespace
+
+#include "netrun.h"
+
+namespace {
+
+// GOLFLNK.INI [GLOBAL] of program `index` of a run.
+void SetProgramGlobal(shots::NetRun& run, size_t index, const std::string& lines) { SetGlobal(*run.program(index).run, lines); }
+
+// Two programs side by side: the host connects and shows its lobby with its own game box; the
+// joiner connects, types the host's address into the prompt and reaches the same lobby, where the
+// host's game box stands under the host's name. The host's live indicator flickers.
+TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::NetRun run;
+  const std::string hostScript = std::string(kNetworkEntry) +
+                                 "until shown 30000\nclick 265 408\nuntil joinerin 60000\nwait 800\nshot host.bmp\n"
+                                 "wait 100\nshot host2.bmp\nwait 100\nshot host3.bmp\nuntil joinerdone 30000\nquit\n";
+  run.AddProgram(1, hostScript);
+  const std::string joinerScript = std::string(kNetworkEntry) +
+                                   "until shown 30000\nuntil hostup 60000\nclick 265 408\nuntil prompt 30000\n"
+                                   "shot prompt.bmp\nclick 388 172\nkey End\n" +
+                                   [] {
+                                     std::string keys;
+                                     for (int i = 0; i < 20; ++i) keys += "key BackSpace\n";
+                                     return keys;
+                                   }() +
+                                   "text " + run.program(0).address() +
+                                   "\nshot typed.bmp\nkey Return\nclick 294 231\nuntil listed 30000\nwait 800\nshot joiner.bmp\nwait 200\nquit\n";
+  run.AddProgram(2, joinerScript);
+  SetProgramGlobal(run, 0, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
+  SetProgramGlobal(run, 1, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+  for (size_t i : {0u, 1u}) run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
+  run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(1, "hostup")});
+  run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
+  run.AddCue({false, 1, " 1107 2 ", 1, run.ProgramFile(1, "listed")});
+  run.AddCue({false, 1, " 1107\n", 1, run.ProgramFile(0, "joinerin")});
+  // The joiner's own session closes when it quits, after its shot.
+  run.AddCue({false, 1, " 1107 29 ", 1, run.ProgramFile(0, "joinerdone")});
+  run.Run(std::chrono::seconds(90));
+  for (size_t i : {0u, 1u}) {
+    EXPECT_EQ(run.program(i).exitCode, 0) << run.program(i).output << testsupport::ReadFile(run.program(i).run->start / "error.txt");
+  }
+  const GameRun& host = *run.program(0).run;
+  const GameRun& joiner = *run.program(1).run;
+  const Screenshot prompt = Keep(joiner, "prompt.bmp");
+  const Screenshot joined = Keep(joiner, "joiner.bmp");
+  const Screenshot hostShot = Keep(host, "host.bmp");
+  const Screenshot hostShot2 = Keep(host, "host2.bmp");
+  const Screenshot hostShot3 = Keep(host, "host3.bmp");
+  Keep(joiner, "typed.bmp");
+  ASSERT_TRUE(prompt.Valid());
+  ASSERT_TRUE(joined.Valid());
+  ASSERT_TRUE(hostShot.Valid() && hostShot2.Valid());
+  // The address typed is the direct link's SpecificAddress now.
+  EXPECT_NE(ReadIni(joiner).find("SpecificAddress=" + run.program(0).address()), std::string::npos);
+  // The live indicator (10, 454) changes in the host's shots 100 ms apart (one pair may fall
+  // within one frame on a loaded machine).
+  EXPECT_GT(shots::Differ(hostShot, hostShot2, 10, 454, 24, 468) + shots::Differ(hostShot2, hostShot3, 10, 454, 24, 468), 0);
+  // The joiner heard the host's game listed (event 2) in its lobby.
+  bool listed = false;
+  for (const auto& line : winlog::ParseNetLog(run.program(1).output)) listed = listed || (line.wid == 1107 && line.code == 2);
+  EXPECT_TRUE(listed) << run.program(1).output;
+}
+
+}  // namespace

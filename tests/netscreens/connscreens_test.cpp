@@ -150,6 +150,10 @@ TEST_F(ConnScreens, AnEmptyNameBecomesTheComputerName) {
 
 TEST_F(ConnScreens, HostingMeansExactlyYes) {
   ShowConnectionScreen();
+  for (WindowID wid : {1153, 1155, 1154, 1156}) EXPECT_TRUE(WinIsWindowIDVisible(wid)) << wid;
+  WinSendMessageToWindowID(kCnxConnectButton, kWmLeftUp, 0, 0);
+  for (WindowID wid : {1153, 1155, 1154, 1156}) EXPECT_TRUE(WinIsWindowIDVisible(wid)) << wid;
+  WinRemoveDelayedMessages(kWinAny, kWinAny);
   for (const auto& [value, hosting] : {std::pair{"yes", 0}, std::pair{"YES", 1}, std::pair{"NO", 0}}) {
     SetGlobal("HostingGame", value);
     CnxStartConnect();
