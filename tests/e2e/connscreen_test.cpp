@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "platform/system.h"
@@ -151,6 +153,54 @@ TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
   bool listed = false;
   for (const auto& line : winlog::ParseNetLog(run.program(1).output)) listed = listed || (line.wid == 1107 && line.code == 2);
   EXPECT_TRUE(listed) << run.program(1).output;
+}
+
+}  // namespace
+
+namespace {
+
+// Nobody at the address: Cancel in the prompt ends the attempt and keeps SpecificAddress; Cancel
+// on the connect message posts request 10; a ConnectTimeOut of 2 s posts it too; after each,
+// Connect starts a new attempt (the prompt comes again).
+TEST(ConnectionScreen, FailedAttemptsGiveConnectBack) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  GameRun run;
+  SetGlobal(run, "ConnectWindows=31\nConnectTimeOut=2\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Lonely\n");
+  const std::string nobody = testsupport::LoopbackAddress(9);
+  std::string ini = ReadIni(run);
+  ini.replace(ini.find("SpecificAddress=127.0.0.1"), 25, "SpecificAddress=" + nobody);
+  testsupport::WriteFile(run.start / "GOLFLNK.INI", ini);
+  const std::string script = std::string(kNetworkEntry) +
+                             "until shown 30000\n"
+                             "click 265 408\nuntil prompt1 30000\nclick 409 231\nuntil given 30000\n"
+                             "click 265 408\nuntil prompt2 30000\nclick 294 231\nuntil message1 30000\n"
+                             "shot message.bmp\nclick 320 237\nuntil cancelled 30000\n"
+                             "click 265 408\nuntil prompt3 30000\nclick 294 231\nuntil timeout 30000\n"
+                             "shot timeout.bmp\nquit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(60),
+          {{"NETSCREEN", 1, "shown"},
+           {" 4650\n", 1, "prompt1"},
+           {" 1100 17 0", 1, "given"},
+           {" 4650\n", 2, "prompt2"},
+           {" 100\n", 1, "message1"},
+           {"NETREQ", 3, "cancelled"},
+           {" 4650\n", 3, "prompt3"},
+           {" 1100 23 ", 1, "timeout"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  // Cancel in the prompt left the address as it was.
+  EXPECT_NE(ReadIni(run).find("SpecificAddress=" + nobody), std::string::npos);
+  // The requests: open (prompt cancelled), open, abandon (message cancelled), open, abandon
+  // (time-out).
+  std::vector<int> requests;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    long ms = 0;
+    int code = 0;
+    if (std::sscanf(line.c_str(), "NETREQ %ld %d", &ms, &code) == 2) requests.push_back(code);
+  }
+  EXPECT_EQ(requests, (std::vector<int>{9, 9, 10, 9, 10})) << run.output;
+  ASSERT_TRUE(Keep(run, "message.bmp").Valid());
+  ASSERT_TRUE(Keep(run, "timeout.bmp").Valid());
 }
 
 }  // namespace
