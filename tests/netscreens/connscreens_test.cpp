@@ -21,6 +21,7 @@
 #include "netscreens/liveicon.h"
 #include "netscreens/netmsgwin.h"
 #include "platform/system.h"
+#include "play/game.h"
 #include "screens/screenfixture.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
@@ -146,6 +147,16 @@ TEST_F(ConnScreens, AnEmptyNameBecomesTheComputerName) {
   WinSendMessage(field, kWmChar, 13, 0);
   EXPECT_EQ(std::string(CnxGetConnectedID()), "abcdefghijklmnopqrstuvw");
   EXPECT_EQ(Global("ConnectedID"), "abcdefghijklmnopqrstuvw");
+}
+
+TEST_F(ConnScreens, BackShutsTheNetworkDownAndEntersTheMainMenu) {
+  ShowConnectionScreen();
+  ASSERT_EQ(NETIsStarted(), 1);
+  WinSendMessageToWindowID(kCnxBackButton, kWmLeftUp, 0, 0);
+  EXPECT_EQ(NETIsStarted(), 0);
+  EXPECT_FALSE(WinWindowIDExists(kConnectionScreenId));
+  EXPECT_EQ(ScreenGetCurrentID(), 2);  // the main menu
+  EXPECT_TRUE(WinIsWindowIDVisible(2));
 }
 
 TEST_F(ConnScreens, HostingMeansExactlyYes) {
@@ -304,6 +315,183 @@ TEST_F(ConnScreens, TheLiveIndicatorAnimatesTenFramesASecondUntilItsDeadline) {
   EXPECT_EQ(NscLiveDeadlinePassed(), 0);
   NscSetLiveStopped(1);
   EXPECT_EQ(NscLiveDeadlinePassed(), 1);
+}
+
+}  // namespace
+
+#include "netscreens/addrlist.h"
+#include "netscreens/lobby.h"
+#include "netscreens/lobbylists.h"
+#include "net/logonrecord.h"
+#include "netscreens/netnames.h"
+#include "window/slider.h"
+
+namespace {
+
+// The lobby screen fed as the network feeds it: entries handed with message 576 and applied by
+// the 500 ms refresh (command 42, sent here directly).
+class LobbyScreenTest : public ConnScreens {
+ protected:
+  void SetUp() override {
+    ConnScreens::SetUp();
+    ASSERT_EQ(NscCreateNetMsgWindows(), 0);
+    NETStartup();
+    Create(700);
+    ScreenSetCurrentID(700);
+    ASSERT_EQ(NscCreateLobbyScreen(), 0);
+    NscShowLobbyScreen();
+    ASSERT_EQ(ScreenGetCurrentID(), kLobbyScreenId);
+  }
+  static MemHandle EntryBlock(u32 h, const char* name, u8 kind) {
+    MemHandle block = 0;
+    u8* p = nullptr;
+    EXPECT_EQ(MemAllocateMemory(kLobbyEntryBytes, &block, &p, static_cast<MemoryId>(100), 0), 0);
+    std::memcpy(p + 1, &h, 4);
+    p[5] = kind;
+    std::snprintf(reinterpret_cast<char*>(p + kLobbyEntryNameAt), kLobbyEntryNameBytes, "%s", name);
+    return block;
+  }
+  static NetAddress Address(u32 h, u8 kind) {
+    NetAddress a{};
+    std::memcpy(a.data() + 1, &h, 4);
+    a[5] = kind;
+    return a;
+  }
+  static void Event(u16 code, MemHandle block) { WinSendMessageToWindowID(kLobbyScreenId, kWmNetEvent, code, block); }
+  static void AddUser(u32 h, const char* name) { Event(1, EntryBlock(h, name, 3)); }
+  static void RemoveUser(u32 h) { Event(4, EntryBlock(h, "", 3)); }
+  static void Tick() { WinSendMessageToWindowID(kLobbyScreenId, kWmCommand, kLobbyCmdRefresh, 0); }
+  static u32 Shown(WindowID slider) { return GadGetSliderValue(WinGetWinHandleFromWindowID(slider)); }
+  static u16 Steps(WindowID slider) {
+    u16 steps = 0;
+    MemHandle table = 0;
+    GadGetSliderSteps(WinGetWinHandleFromWindowID(slider), &steps, &table);
+    return steps;
+  }
+};
+
+TEST_F(LobbyScreenTest, TheUserListKeepsItsShownPartSteady) {
+  const char* names[] = {"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"};
+  for (u32 i = 0; i < 8; ++i) AddUser(100 + i, names[i]);
+  Tick();
+  EXPECT_EQ(LobbyListCount(0), 8);
+  EXPECT_FALSE(WinIsWindowIDVisible(kLobbyUserSlider));  // eight fit
+  for (WindowID wid = kLobbyFirstUserLine; wid < kLobbyFirstUserLine + 8; ++wid) EXPECT_TRUE(WinIsWindowIDVisible(wid));
+  AddUser(200, "c9");
+  Tick();
+  EXPECT_TRUE(WinIsWindowIDVisible(kLobbyUserSlider));  // the ninth shows it
+  EXPECT_EQ(Steps(kLobbyUserSlider), 2);
+  EXPECT_EQ(Shown(kLobbyUserSlider), 0u);
+  // Scroll down one; a user sorted above the shown part moves the index with it.
+  GadSetSliderValue(WinGetWinHandleFromWindowID(kLobbyUserSlider), 1);
+  ASSERT_EQ(Shown(kLobbyUserSlider), 1u);
+  AddUser(201, "a0");
+  Tick();
+  EXPECT_EQ(Shown(kLobbyUserSlider), 2u);
+  RemoveUser(201);
+  Tick();
+  EXPECT_EQ(Shown(kLobbyUserSlider), 1u);
+  // Removals above it never take it below 0.
+  GadSetSliderValue(WinGetWinHandleFromWindowID(kLobbyUserSlider), 0);
+  RemoveUser(100);
+  Tick();
+  EXPECT_EQ(Shown(kLobbyUserSlider), 0u);
+  EXPECT_FALSE(WinIsWindowIDVisible(kLobbyUserSlider));  // eight again
+}
+
+TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {
+  AddUser(100, "pal");
+  Tick();
+  // A click on the line chooses the partner; the partner's removal drops the choice.
+  WinSendMessageToWindowID(kLobbyFirstUserLine, kWmLeftUp, 0, 0);
+  EXPECT_EQ(AddrListContains(1, Address(100, 3)), 1);
+  RemoveUser(100);
+  Tick();
+  EXPECT_EQ(AddrListContains(1, Address(100, 3)), 0);
+  // This machine's own record renames the player.
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  MemHandle block = EntryBlock(0, "Renamed", 3);
+  u8* p = nullptr;
+  MemGetPointerFromID(block, &p);
+  std::memcpy(p, own.data(), 10);
+  Event(1, block);
+  Tick();
+  EXPECT_EQ(std::string(CnxGetConnectedID()), "Renamed");
+  // Games: the notice follows the count; the slider comes with the fifth box.
+  NETGetLogonRecord()->loggedOn = 1;
+  NETSetLobbyCounts(0, 0, 0);
+  NscUpdateEmptyListNotices();
+  EXPECT_TRUE(WinIsWindowIDVisible(kLobbyNoGames));
+  for (u32 i = 0; i < 5; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "g%u", i);
+    NETSetLobbyCounts(0, 0, static_cast<u16>(i + 1));
+    Event(2, EntryBlock(300 + i, name, 4));
+    Tick();
+    EXPECT_FALSE(WinIsWindowIDVisible(kLobbyNoGames));
+    EXPECT_EQ(WinIsWindowIDVisible(kLobbyGameSlider) != 0, i == 4) << i;
+  }
+  EXPECT_EQ(Steps(kLobbyGameSlider), 2);
+  // On the direct link the lobby notices stay hidden.
+  NscSetTcpLinkKind(3);
+  NscUpdateEmptyListNotices();
+  EXPECT_FALSE(WinIsWindowIDVisible(kLobbyNoLobbies));
+  EXPECT_FALSE(WinIsWindowIDVisible(kLobbyWaiting));
+  NscSetTcpLinkKind(2);
+  NscUpdateEmptyListNotices();
+  EXPECT_TRUE(WinIsWindowIDVisible(kLobbyNoLobbies));
+  // Lobby boxes get their slider at the fifth too.
+  for (u32 i = 0; i < 5; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "l%u", i);
+    Event(0, EntryBlock(400 + i, name, 1));
+  }
+  Tick();
+  EXPECT_TRUE(WinIsWindowIDVisible(kLobbyLobbySlider));
+  // The session closed: back to the connection screen.
+  Event(29, 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kConnectionScreenId);
+  EXPECT_FALSE(WinWindowIDExists(kLobbyScreenId));
+}
+
+TEST_F(LobbyScreenTest, BadEntriesLeaveSaneListsAndNoMemoryBehind) {
+  u8* p = nullptr;
+  // A line keeps the text of the last name it showed: show the longest once before counting.
+  for (int pass = 0; pass < 2; ++pass) {
+    MemHandle block = EntryBlock(500, "", 3);
+    MemGetPointerFromID(block, &p);
+    std::memset(p + kLobbyEntryNameAt, 'x', kLobbyEntryBytes - kLobbyEntryNameAt);
+    Event(1, block);
+    Tick();
+    if (pass == 1) break;
+    RemoveUser(500);
+    Tick();
+    NetNameClear();
+  }
+  RemoveUser(500);
+  Tick();
+  NetNameClear();
+  const u32 memory = MemGetUsage(nullptr);
+  // Short blocks, unterminated 32-byte names, removals of kind 2 and of unknown addresses.
+  MemHandle shortBlock = 0;
+  ASSERT_EQ(MemAllocateMemory(7, &shortBlock, &p, static_cast<MemoryId>(100), 0), 0);
+  Event(1, shortBlock);
+  MemHandle longName = EntryBlock(500, "", 3);
+  MemGetPointerFromID(longName, &p);
+  std::memset(p + kLobbyEntryNameAt, 'x', kLobbyEntryBytes - kLobbyEntryNameAt);
+  Event(1, longName);
+  Event(4, EntryBlock(999, "", 2));
+  Event(5, EntryBlock(999, "", 4));
+  Event(3, 0);
+  Tick();
+  EXPECT_EQ(LobbyListCount(0), 1);
+  EXPECT_EQ(TextOfWindow(kLobbyFirstUserLine + 0).size(), 0u);  // the line, not its label
+  RemoveUser(500);
+  Tick();
+  EXPECT_EQ(LobbyListCount(0), 0);
+  NetNameClear();
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
 }
 
 }  // namespace
