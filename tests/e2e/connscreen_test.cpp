@@ -204,3 +204,35 @@ TEST(ConnectionScreen, FailedAttemptsGiveConnectBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaving one's own lobby with the web announcement chosen (ConnectWindows bit 8, AnnounceOnWeb
+// YES) ends network play, back on the connection screen, and the web directory hears
+// action=remove (the recorder stands in for it on this process's own loopback address).
+TEST(LobbyScreen, LeavingOnesOwnAnnouncedLobbyWithdrawsTheAnnouncement) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::NetRun run;
+  const std::string web = testsupport::LoopbackAddress(8);
+  shots::NetRun::Peer& recorder =
+      run.AddPeer("httprecorder.py", {"--address", web, "--port", "8080", "--log", "requests.txt", "--lifetime", "40"});
+  // The announcement's thread has a moment to finish before the program quits.
+  shots::NetRun::Program& host = run.AddProgram(
+      1, std::string(kNetworkEntry) + "until shown 30000\nclick 265 408\nuntil lobby 30000\nclick 575 467\n"
+                                      "until back 30000\nwait 1500\nquit\n");
+  host.env["TEEMARK_NET_PORTMAP"] = "80=8080";
+  SetProgramGlobal(run, 0, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=YES\nConnectedID=Hoster\n");
+  std::string ini = ReadIni(*host.run);
+  ini.replace(ini.find("WebAnnounceAddr=localhost"), 25, "WebAnnounceAddr=" + web);
+  testsupport::WriteFile(host.run->start / "GOLFLNK.INI", ini);
+  run.AddCue({false, 0, " 1100\n", 1, run.ProgramFile(0, "shown")});
+  run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "lobby")});
+  run.AddCue({false, 0, " 1100\n", 2, run.ProgramFile(0, "back")});
+  run.Run(std::chrono::seconds(60));
+  EXPECT_EQ(run.program(0).exitCode, 0) << run.program(0).output;
+  const std::string requests = testsupport::ReadFile(recorder.folder / "requests.txt");
+  EXPECT_NE(requests.find("action=announce"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("action=remove"), std::string::npos) << requests;
+}
+
+}  // namespace
