@@ -10,6 +10,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
 #include "netscreens/pending.h"
 #include "window/window.h"
 #include "window/winnet.h"
@@ -33,7 +34,7 @@ void HandleEvent(WinHandle root, u16 code, u32 lParam) {
         NetSlotEntry entry{};
         std::memcpy(entry.data(), data, entry.size());
         u16 position = 0;
-        if (NetSlotListAdd(1, &entry, &position) == 4 && NETIsGameActive()) ChtRefreshChatWindow();
+        if (NetSlotListAdd(1, &entry, &position) == 4 && NETIsGameActive()) ChtRefreshMembers();
       }
       MemFreeMemory(&block);
       break;
@@ -44,7 +45,7 @@ void HandleEvent(WinHandle root, u16 code, u32 lParam) {
         if (NetSlotListRemove(1, ReadLeU32(data), ReadLeU32(data + 4),
                               ReadLeU16(data + 8), &position) == 3 &&
             NETIsGameActive()) {
-          ChtRefreshChatWindow();
+          ChtRefreshMembers();
         }
       }
       MemFreeMemory(&block);

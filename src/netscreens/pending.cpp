@@ -9,12 +9,6 @@
 #include "window/winclasses.h"
 #include "window/window.h"
 
-// Placeholder: chat; no network game.
-i32 ChtToggleChat(WinHandle /*currentScreen*/) { return 0; }
-i16 ChtRefreshChatWindow() { return 0; }
-u16 ChtIsChatVisible() { return 0; }
-void ChtCloseChatPanel() {}
-
 // Placeholder: slot lists; nothing is stored, so nothing can be found.
 u32 NetSlotListAdd(u16 /*list*/, const NetSlotEntry* /*entry*/, u16* /*position*/) { return 2; }
 u32 NetSlotListRemove(u16 /*list*/, u32 /*key0*/, u32 /*key1*/, u16 /*key2*/, u16* /*position*/) {
@@ -26,13 +20,14 @@ i32 NmwReturnToLobby(u16 /*code*/, WinHandle /*hwnd*/) { return 0; }
 void NmwShowConnectionResult(u32 /*kind*/, u32 /*code*/) {}
 ErrorCode NscCreateLobbyScreen() { return 0; }
 void NscShowLobbyScreen() {}
+void NscRequestCreateGame() {}
+void NscRequestReturnToLobby(const NetAddress& /*address*/) {}
 
 // Placeholder: registrars of the network screens.
 void CnxRegisterClasses() {}
 void NscRegisterLobbyClasses() {}
-void ChtRegisterClasses() { WinRegisterClass(95, 4, WinBitmapWindowProc); }
 
-// Placeholder: the connection screen's top window only; the live icon and chat windows.
+// Placeholder: the connection screen's top window only; the live icon.
 ErrorCode CnxCreateConnectionScreen() {
   WinHandle hwnd = 0;
   if (WinWindowIDExists(1100)) {
@@ -54,8 +49,6 @@ ErrorCode CnxShowConnectionScreen() {
   return kErrNone;
 }
 void NscMoveLiveIcon(WindowID /*screen*/) {}
-void ChtCreateChatWindows(WindowID /*screen*/) {}
-void ChtPlaceChatPanel(WindowID /*screen*/, u16 /*mode*/) {}
 void CnxCloseNetworkSession() {}
 
 // Placeholder: the calls of the network message windows into screens and a lobby not built yet.
@@ -67,7 +60,6 @@ i32 Note(const char* name) {
   return 0;
 }
 }  // namespace
-void ChtShowReceivedMessage(MemHandle /*block*/) { Note("ChtShowReceivedMessage"); }
 void NscSetLiveDeadline(u32 /*ms*/) { Note("NscSetLiveDeadline"); }
 void NmwEndNetworkGame(u16 /*reason*/, MemHandle /*block*/) { Note("NmwEndNetworkGame"); }
 void NmwRejoinLobby() { Note("NmwRejoinLobby"); }

@@ -1,12 +1,12 @@
 // Network-screen services that the display and window system calls: placeholders until the
-// chat panel, the lobby list tables, the network message screens and the screen-control state
+// lobby list tables, the network message screens and the screen-control state
 // are written.
 //
 // Each of those modules, when it is written, takes its functions from here: it moves the
 // declaration into its own header, deletes the placeholder from this file, and callers change
-// only their #include. Until then the program runs as one outside any network game: the chat
-// does nothing, the lists store nothing, no lobby or connection result is shown, and the
-// screen-control state keeps its start value 3 (controls enabled).
+// only their #include. Until then the program runs as one outside any network game: the lists
+// store nothing, no lobby or connection result is shown, and the screen-control state keeps its
+// start value 3 (controls enabled).
 #pragma once
 
 #include <array>
@@ -14,22 +14,10 @@
 #include <vector>
 
 #include "core/types.h"
+#include "net/netaddress.h"
 
 // One entry of a network slot list as the network hands it over: 60 bytes, kept as they come.
 using NetSlotEntry = std::array<u8, 60>;
-
-// ---- Chat ---------------------------------------------------------------------------------------------
-// Placeholder: there is never a network game, so there is no chat.
-
-// In a network game opens the chat panel when the chat window (4001) is hidden, else closes it;
-// 0 outside network games.
-i32 ChtToggleChat(WinHandle currentScreen);
-// Refreshes the chat state and repaints the chat window when it is shown.
-i16 ChtRefreshChatWindow();
-// 1 while the chat window is shown over a screen; never outside network games.
-u16 ChtIsChatVisible();
-// Closes the chat panel of the current screen.
-void ChtCloseChatPanel();
 
 // ---- Slot lists -----------------------------------------------------------------------------------
 // Placeholder: the five lists do not exist yet and store nothing.
@@ -52,13 +40,17 @@ void NmwShowConnectionResult(u32 kind, u32 code);
 // nothing. Only a network game's order to go back to the lobby asks for it.
 ErrorCode NscCreateLobbyScreen();
 void NscShowLobbyScreen();
+// Placeholder: the lobby's requests for the game creation panel and the game room: the create
+// request (the panel's name and count to the lobby server) and the way back from a room; with no
+// lobby screen they send nothing.
+void NscRequestCreateGame();
+void NscRequestReturnToLobby(const NetAddress& address);
 
 // ---- The network message windows' calls -----------------------------------------------------------
-// Placeholder: the chat display, the live indicator, the end of a network game and the way back
-// to the lobby belong to network screens not built yet; window 3990 calls these, which do
+// Placeholder: the live indicator, the end of a network game and the way back to the lobby
+// belong to network screens not built yet; window 3990 calls these, which do
 // nothing but note the call (the tests read the notes). The block handed to a call stays the
 // caller's. (The lobby client's senders are net/lobbyclient.h's.)
-void ChtShowReceivedMessage(MemHandle block);
 void NscSetLiveDeadline(u32 ms);
 void NmwEndNetworkGame(u16 reason, MemHandle block);
 void NmwRejoinLobby();
@@ -66,22 +58,17 @@ void NmwRejoinLobby();
 std::vector<std::string> NscTakePlaceholderCalls();
 
 // ---- Registrars --------------------------------------------------------------------------------
-// Placeholder: the connection screen's and the lobby's classes are registered by nothing yet; the
-// chat registrar registers only the chat panel's class 95 (a picture window for now), since the
-// game creates the panel 4000 at every start.
+// Placeholder: the connection screen's and the lobby's classes are registered by nothing yet.
 void CnxRegisterClasses();
 void NscRegisterLobbyClasses();
-void ChtRegisterClasses();
 
-// ---- The connection screen, the live icon and the chat windows on a new screen ------------------
+// ---- The connection screen and the live icon on a new screen --------------------------------------
 // Placeholder: the connection screen is not built yet: its creator makes only its top window 1100
 // (class 1, the whole screen, hidden and empty) and showing it hands over to it like any
-// screen. The live icon and the chat windows exist only in a network game, which never starts,
-// so moving them does nothing.
+// screen. The live icon exists only in a network game, which never starts, so moving it
+// does nothing.
 ErrorCode CnxCreateConnectionScreen();
 ErrorCode CnxShowConnectionScreen();
 void NscMoveLiveIcon(WindowID screen);
-void ChtCreateChatWindows(WindowID screen);
-void ChtPlaceChatPanel(WindowID screen, u16 mode);
 // Placeholder: closes the network session after the connection broke; there is none.
 void CnxCloseNetworkSession();

@@ -18,6 +18,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
@@ -297,6 +298,7 @@ i16 GamNetStartCourseSelect() {
   GamEnterCourseSelect();
   NscMoveLiveIcon(kScrCourseSelect);
   Destroy(3600);
+  ChtStartGameChat();
   ChtCreateChatWindows(kScrCourseSelect);
   ChtPlaceChatPanel(kScrCourseSelect, 0);
   return 1;

@@ -19,6 +19,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/balldraw.h"
