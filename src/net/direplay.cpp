@@ -36,7 +36,6 @@ namespace {
 constexpr u32 kLookupKey = 3;
 constexpr u16 kPeerBlockSize = 11;
 constexpr MemoryId kDirectPlayBlockId = static_cast<MemoryId>(94);
-constexpr MemoryId kPacketId = static_cast<MemoryId>(100);
 constexpr u32 kSliceMs = 100;
 constexpr const char* kLinkFile = "GOLFLNK.INI";
 constexpr const char* kSource = "Direplay";
@@ -366,18 +365,7 @@ void Deliver(dp::DPID from, const u8* bytes, u32 length) {
       }
     }
   }
-  MemHandle block = 0;
-  u8* copy = nullptr;
-  if (MemAllocateMemory(length, &block, &copy, kPacketId, 0) != 0) {
-    NETDebugPrint("%s : no memory for a received packet\n", kSource);
-    return;
-  }
-  std::memcpy(copy, bytes, length);
-  if (NETReceive(block, length) == 0) {
-    AddToQueue(block, length);
-  } else {
-    MemFreeMemory(&block);
-  }
+  if (!PassReceivedPacket(bytes, length)) NETDebugPrint("%s : no memory for a received packet\n", kSource);
 }
 
 void ReceiveThread(void*) {
@@ -547,21 +535,8 @@ u16 DIREPOpen(LinkRecord* link, u16 role, u16 index) {
 }
 
 u16 DIREPQueueSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
-  u8* bytes = nullptr;
-  if (!g.running.load() || packet == 0 || MemGetPointerFromID(packet, &bytes) != 0 ||
-      length > MemGetSizeofMemoryBlock(packet)) {
-    return kNetFailed;
-  }
-  MemHandle copy = 0;
-  u8* to = nullptr;
-  if (MemAllocateMemory(length, &copy, &to, kPacketId, 0) != 0) return kNetFailed;
-  std::memcpy(to, bytes, length);
-  {
-    os::MutexLock held(QueueLock());
-    AppendQueueNode(&g.sendQueue, copy, length);
-  }
-  os::SetEvent(QueueEvent());
-  return kNetOk;
+  if (!g.running.load()) return kNetFailed;
+  return QueueCopyForSending(&g.sendQueue, QueueLock(), QueueEvent(), packet, length);
 }
 
 u16 DIREPReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* length) {

@@ -78,9 +78,11 @@ struct ProviderTable {
     list.push_back(tcpip);
   }
 };
+// The process's tables live as long as the process: an object destroyed late at exit may still
+// look at them.
 ProviderTable& Providers() {
-  static ProviderTable table;
-  return table;
+  static ProviderTable* table = new ProviderTable();
+  return *table;
 }
 
 // ---- messages and connections ----------------------------------------------------------------------
@@ -472,8 +474,8 @@ struct LoopTable {
   std::vector<DirectPlay::Impl*> hosts;
 };
 LoopTable& Loop() {
-  static LoopTable table;
-  return table;
+  static LoopTable* table = new LoopTable();
+  return *table;
 }
 
 }  // namespace

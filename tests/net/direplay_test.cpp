@@ -27,9 +27,12 @@
 #include "net/support/netfixture.h"
 #include "platform/dplay.h"
 #include "support/loopback.h"
+#include "support/until.h"
 #include "support/process.h"
 
 namespace {
+
+using testsupport::Until;
 
 constexpr u32 kOwnH = 0x1234;
 const NetAddress kPeer = NetAddrMake(0, 0x7E57, 0, 0);
@@ -115,15 +118,6 @@ class DirectPlayDriver : public nettest::NetTest {
     ASSERT_EQ(NETStartup(), 0);
     NETGetOwnAddress(&own_);
     ASSERT_NE(Record(), nullptr);
-  }
-  template <typename Done>
-  static bool Until(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
   }
   bool PeerKnown() {
     LookupIterator iterator = 0;

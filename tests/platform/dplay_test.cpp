@@ -16,10 +16,12 @@
 #include "platform/sockets.h"
 #include "platform/system.h"
 #include "support/loopback.h"
+#include "support/until.h"
 
 namespace {
 
 using dp::DirectPlay;
+using testsupport::Until;
 
 constexpr dp::Guid kLoop = dp::kGuidProviderLoopback;
 
@@ -365,15 +367,6 @@ class DPlayTcpip : public ::testing::Test {
     EXPECT_EQ(dp::BufferedBytes(), 0u);
   }
   void Advance(uint32_t ms) { clock_ += static_cast<uint64_t>(ms) * 1000000u; }
-  template <typename Done>
-  static bool Until(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
   void Host() {
     host_ = Bound(dp::kGuidProviderTcpip);
     ASSERT_EQ(host_->Open(Hosted("Demo Links"), dp::DPOPEN_CREATE), dp::DP_OK);
