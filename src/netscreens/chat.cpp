@@ -305,7 +305,7 @@ ErrorCode ChtCreateGameChat(WinHandle focus) {
     }
     if (const ErrorCode e = WinSetWindowBitmap(turn, 0, "CHATTURN.TGA", 1); e != kErrNone) return e;
   }
-  if (const ErrorCode e = CreateEntry(panel, at(px, 30), at(py, 99), 200, 18, 33, kBackColour, 0x900);
+  if (const ErrorCode e = CreateEntry(panel, at(px, 30), at(py, 99), 200, 18, 33, kBackColour, 0x901);
       e != kErrNone) {
     return e;
   }
@@ -438,7 +438,7 @@ i16 ChtEntryProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (length <= text.size()) WinGetWindowText(hwnd, text.data());
   const bool blank = std::all_of(text.data(), text.data() + std::strlen(text.data()), [](char c) { return c == ' '; });
   if (wParam != kKeyEscape && !blank) ChtSendTypedLine(text.data());
-  Fatal(SetTextKeepingSize(hwnd, "", 0x800));
+  Fatal(SetTextKeepingSize(hwnd, "", 0x801));
   if (const WinHandle parent = WinGetParent(hwnd); parent != 0) WinRepaintWindow(parent);
   return 0;
 }
@@ -889,7 +889,8 @@ ErrorCode ChtCreateChatPanel(WinHandle parent, u16 rows) {
   } else {
     // A game's panel contents would hold the same ids: they go first.
     DestroyPanelContents();
-    if (const ErrorCode e = CreateEntry(parent, 122, 384, 430, 22, 51, 55, 0x800); e != kErrNone) return e;
+    // A solid ground (flag 1) marks the box where the player types.
+    if (const ErrorCode e = CreateEntry(parent, 122, 384, 430, 22, 51, 55, 0x801); e != kErrNone) return e;
     // The text window ends short of the slider beside it (540), so that no row runs under it.
     if (const ErrorCode e = CreateTextWindow(parent, 86, 284, 450, 84); e != kErrNone) return e;
     if (const ErrorCode e = CreateSlider(parent, 540, 284, 80); e != kErrNone) return e;

@@ -53,7 +53,9 @@ void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
 ErrorCode Text(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text, u16 flags, u8 c1, u8 c2,
                const char* string = nullptr, WinHandle* made = nullptr, u16 classId = 4) {
   WinHandle hwnd = 0;
-  if (const ErrorCode e = WinCreateWindow(&hwnd, wid != 0 ? wid : WinGetUniqueWindowID(), classId, kWsEnabled, x, y,
+  // Texts take no clicks (style 0), so that the field and buttons under the box get them.
+  const u32 style = classId == 4 ? 0u : static_cast<u32>(kWsEnabled);
+  if (const ErrorCode e = WinCreateWindow(&hwnd, wid != 0 ? wid : WinGetUniqueWindowID(), classId, style, x, y,
                                           w, h, parent, 0);
       e != kErrNone) {
     return e;
@@ -122,7 +124,11 @@ i16 NscFewerPlayersProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 
 i16 NscGameNameFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmChar) return GadEditBoxProc(hwnd, msg, wParam, lParam);
+  // The field keeps its row in the box whatever its text measures.
+  u16 w = 0, h = 0;
+  WinGetWindowSize(hwnd, &w, &h);
   GadEditBoxProc(hwnd, msg, wParam, lParam);
+  WinSetWindowSize(hwnd, w, h);
   u32 length = 0;
   WinGetWindowTextLength(hwnd, &length);
   char text[kGameNameSize + 64] = {};
@@ -132,6 +138,7 @@ i16 NscGameNameFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   u16 edited = 0;
   GadGetEditState(&edited);
   if (edited == hwnd) GadEditBoxProc(hwnd, kWmChar, kKeyEnter, 0);
+  WinSetWindowSize(hwnd, w, h);
   WinSetTextColour(hwnd, 32);
   text[kNscGameNameMax] = '\0';
   NscSetGameName(text);
@@ -183,10 +190,18 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
   // The start folder, where the dialogue frames lie.
   if (const ErrorCode e = WinSetWindowBitmap(panel, 11, "GAMECRT.TGA", 0); e != kErrNone) return e;
   ScrSetFont(7);
-  if (const ErrorCode e = Text(panel, 0, 220, 102, 0, 0, kTxtCreateGameTitle, 0x1000, 28, 89); e != kErrNone) return e;
+  WinHandle title = 0;
+  if (const ErrorCode e = Text(panel, 0, 220, 102, 0, 0, kTxtCreateGameTitle, 0x1000, 28, 89, nullptr, &title);
+      e != kErrNone) {
+    return e;
+  }
+  // The title's line ends above the box (its margins would reach into it).
+  u16 tw = 0, th = 0;
+  WinGetWindowSize(title, &tw, &th);
+  WinSetWindowSize(title, tw, 28);
   ScrSetFont(6);
   WinHandle box = 0;
-  if (const ErrorCode e = WinCreateWindow(&box, kNscCreateBox, kRectClass, kWsEnabled, 220, 132, 230, 67, panel, 0);
+  if (const ErrorCode e = WinCreateWindow(&box, kNscCreateBox, kRectClass, 0, 220, 132, 230, 67, panel, 0);
       e != kErrNone) {
     return e;
   }
@@ -199,22 +214,23 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
   if (const ErrorCode e = Text(panel, kNscPlayerCount, 349, 145, 27, 18, 0, 0xA01, 69, 70, count); e != kErrNone) {
     return e;
   }
-  // The two arrows one above the other, inside the box, not overlapping.
-  if (const ErrorCode e = Button(panel, kNscMorePlayers, kMoreClass, kWsEnabled, 378, 135, kTxtBlankCaption, 0x1238,
+  // The two arrows side by side after the number: one above the other they would reach into the
+  // name's row.
+  if (const ErrorCode e = Button(panel, kNscMorePlayers, kMoreClass, kWsEnabled, 378, 144, kTxtBlankCaption, 0x1238,
                                  Kind::kThreeState, 32, 33);
       e != kErrNone) {
     return e;
   }
-  if (const ErrorCode e = Button(panel, kNscFewerPlayers, kFewerClass, kWsEnabled, 378, 156, kTxtBlankCaption,
+  if (const ErrorCode e = Button(panel, kNscFewerPlayers, kFewerClass, kWsEnabled, 400, 144, kTxtBlankCaption,
                                  0x1240, Kind::kThreeState, 32, 33);
       e != kErrNone) {
     return e;
   }
-  if (const ErrorCode e = Text(panel, 0, 226, 170, 94, 20, kTxtGameNameLabel, 0x1801, 69, 65); e != kErrNone) {
+  if (const ErrorCode e = Text(panel, 0, 226, 171, 100, 18, kTxtGameNameLabel, 0x1801, 69, 65); e != kErrNone) {
     return e;
   }
   WinHandle field = 0;
-  if (const ErrorCode e = Text(panel, kNscGameNameField, 320, 171, 124, 18, 0, 0x801, 69, 70, NscGetGameName(), &field,
+  if (const ErrorCode e = Text(panel, kNscGameNameField, 330, 171, 114, 18, 0, 0x801, 69, 70, NscGetGameName(), &field,
                                kNameFieldClass);
       e != kErrNone) {
     return e;
@@ -225,7 +241,8 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
       e != kErrNone) {
     return e;
   }
-  if (const ErrorCode e = Button(panel, kNscCancelButton, kCancelClass, kWsEnabled, 355, 216, kTxtNetCancel, 0x1230,
+  // Beside the create button, not over its right end.
+  if (const ErrorCode e = Button(panel, kNscCancelButton, kCancelClass, kWsEnabled, 365, 216, kTxtNetCancel, 0x1230,
                                  Kind::kNav, 32, 33);
       e != kErrNone) {
     return e;

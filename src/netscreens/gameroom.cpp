@@ -494,8 +494,10 @@ void GrmGameStarting() {
   AddrListClear(1);
   NscSetNetStage(kStageStarting);
   SendTo(kGrmStartPanel, kWmShow);
+  // Nothing of the room takes a click while the game starts (an enable of the whole tree again
+  // would wake hidden buttons): only the start panel, on the creator's machine.
   SendTo(kGrmScreen, kWmDisable, 1);
-  SendTo(kGrmScreen, kWmEnable, 1);
+  SendTo(kGrmScreen, kWmEnable, 0);
   WinResetPointerWindow();
   if (IsCreatorMachine()) {
     SendTo(kGrmStartPanel, kWmEnable);
@@ -644,13 +646,14 @@ i16 GrmGameRoomProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 ErrorCode Text(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text, u16 flags, u8 c1, u8 c2,
                WinHandle* made = nullptr) {
   WinHandle hwnd = 0;
-  if (const ErrorCode e =
-          WinCreateWindow(&hwnd, wid != 0 ? wid : WinGetUniqueWindowID(), 4, kWsEnabled, x, y, w, h, parent, 0);
+  // A text takes no clicks (style 0): the controls under and beside it get them.
+  if (const ErrorCode e = WinCreateWindow(&hwnd, wid != 0 ? wid : WinGetUniqueWindowID(), 4, 0, x, y, w, h, parent, 0);
       e != kErrNone) {
     return e;
   }
   if (const ErrorCode e = WinSetWindowText(hwnd, text, static_cast<u16>(flags | kTxfTextId)); e != kErrNone) return e;
   WinSetTextColours(hwnd, c1, c2);
+  if (w != 0 && h != 0) WinSetWindowSize(hwnd, w, h);
   if (made != nullptr) *made = hwnd;
   return kErrNone;
 }
@@ -707,7 +710,7 @@ ErrorCode GrmCreateGameRoom() {
     return e;
   }
   ScrSetFont(6);
-  if (const ErrorCode e = Text(room, 0, 70, 51, 0, 0, kTxtUsersHeading, 0x1000, 28, 89); e != kErrNone) return e;
+  if (const ErrorCode e = Text(room, 0, 70, 51, 180, 18, kTxtUsersHeading, 0x1000, 28, 89); e != kErrNone) return e;
   if (const ErrorCode e = Text(room, 0, 380, 51, 180, 18, kTxtGameRoomMembers, 0x1C00, 28, 89); e != kErrNone) return e;
   // The start button's text: the game's own word for starting (line 116 reads "Single round").
   if (const ErrorCode e = Button(room, kGrmStartButton, kStartClass, kWsHidden, 280, 202, kTxtStart, 0x1230, 32, 33, false);
@@ -753,11 +756,10 @@ ErrorCode GrmCreateGameRoom() {
     }
     GadSetRectInfo(option, kGadRectBevelled, 52, 48);
     WinHandle label = 0;
-    if (const ErrorCode e = Text(option, 0, 286, static_cast<u16>(y + 1), 70, 38, kOptionTexts[i], 0x1A00, 58, 52, &label);
+    if (const ErrorCode e = Text(option, 0, 286, static_cast<u16>(y + 1), 70, 36, kOptionTexts[i], 0x1A00, 58, 52, &label);
         e != kErrNone) {
       return e;
     }
-    WinSetWindowStyle(label, 0);  // the control takes the clicks
   }
   if (const ErrorCode e = ChtCreateChatPanel(room, kChtStripRows); e != kErrNone) return e;
   for (WindowID wid : {kGrmOptionEveryone, kGrmOptionChosen}) {
@@ -793,7 +795,7 @@ ErrorCode GrmCreateGameRoom() {
       e != kErrNone) {
     return e;
   }
-  if (const ErrorCode e = WinSetWindowString(startText, "", 0x901); e != kErrNone) return e;
+  if (const ErrorCode e = WinSetWindowString(startText, "", 0x900); e != kErrNone) return e;
   WinSetTextColours(startText, 28, 89);
   if (const ErrorCode e = Button(panel, kGrmCommenceButton, kCommenceClass, kWsHidden, 298, 215, kTxtStart, 0x1230, 32, 33,
                                  false);
@@ -991,7 +993,7 @@ void GrmUpdateStartPanel() {
     all += "\n   ";
     all += name;
   }
-  SetLabel(text, all.c_str(), 0x901);
+  SetLabel(text, all.c_str(), 0x900);
   if (count == 1 && IsCreatorMachine() && Exists(kGrmCommenceButton)) {
     WinPostDelayedMessage(kCommenceWaitMs, H(kGrmCommenceButton), kWmCommand, kCmdRefresh, 0);
   }
@@ -1035,7 +1037,9 @@ ErrorCode GrmOpenGameRoom() {
     WinHandle old = H(previous);
     WinDestroyWindow(&old);
   }
-  SendTo(kGrmScreen, kWmEnable, 1);
+  // The room alone: its children keep the styles they were made with (an enable of the whole
+  // tree would make hidden buttons and plain texts take clicks).
+  SendTo(kGrmScreen, kWmEnable, 0);
   SendTo(kGrmScreen, kWmShow, 0);
   SendTo(kGrmScreen, kWmCommand, kCmdRefresh);
   // This machine is a member now, no longer a plain user of the lobby.

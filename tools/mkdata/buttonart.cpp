@@ -223,7 +223,7 @@ std::vector<MkButtonPicture> MkDrawDialogueFrames() {
           // The network game's chat panel: four member lines, four text rows and an entry.
           {"CHAT.TGA", DrawFrame(248, 122, false), 24},
           // The network game's creation panel and the game room's start panel.
-          {"GAMECRT.TGA", DrawFrame(270, 150, false), 24}};
+          {"GAMECRT.TGA", DrawFrame(300, 160, false), 24}};
 }
 
 bool MkWriteButtonPictures(const std::string& dataFolder) {
