@@ -18,6 +18,7 @@
 #include "net/netstage.h"
 #include "net/nettrace.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
 #include "netscreens/connect.h"
 #include "netscreens/liveicon.h"
 #include "netscreens/lobby.h"
@@ -84,7 +85,7 @@ u16 OpenLobbyClient() {
 i16 Event(WinHandle self, u16 code, u32 lParam) {
   switch (code) {
     case 8:
-      ChtShowReceivedMessage(static_cast<MemHandle>(lParam & 0xFFFF));
+      ChtShowReceivedBlock(static_cast<MemHandle>(lParam & 0xFFFF));
       FreeBlock(lParam);
       return 0;
     case 13:

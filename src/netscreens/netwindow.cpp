@@ -9,6 +9,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
 #include "netscreens/lobbylists.h"
 #include "netscreens/netmsgwin.h"
 #include "netscreens/pending.h"
@@ -35,7 +36,7 @@ void HandleEvent(WinHandle root, u16 code, u32 lParam) {
         u8 entry[kLobbyEntryBytes];
         std::memcpy(entry, data, sizeof entry);
         u16 position = 0;
-        if (LobbyListInsert(1, entry, &position) == kLobbyListAdded && NETIsGameActive()) ChtRefreshChatWindow();
+        if (LobbyListInsert(1, entry, &position) == kLobbyListAdded && NETIsGameActive()) ChtRefreshMembers();
       }
       MemFreeMemory(&block);
       break;
@@ -46,7 +47,7 @@ void HandleEvent(WinHandle root, u16 code, u32 lParam) {
         NetAddress address;
         std::memcpy(address.data(), data, address.size());
         if (LobbyListDelete(1, address, &position) == kLobbyListRemoved && NETIsGameActive()) {
-          ChtRefreshChatWindow();
+          ChtRefreshMembers();
         }
       }
       MemFreeMemory(&block);

@@ -18,6 +18,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
 #include "netscreens/connect.h"
 #include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
@@ -299,6 +300,7 @@ i16 GamNetStartCourseSelect() {
   GamEnterCourseSelect();
   NscMoveLiveIcon(kScrCourseSelect);
   Destroy(3600);
+  ChtStartGameChat();
   ChtCreateChatWindows(kScrCourseSelect);
   ChtPlaceChatPanel(kScrCourseSelect, 0);
   return 1;

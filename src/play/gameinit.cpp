@@ -20,8 +20,11 @@
 #include "course/shadow.h"
 #include "course/sky.h"
 #include "display/screen.h"
-#include "netscreens/lobby.h"
+#include "netscreens/chat.h"
 #include "netscreens/connect.h"
+#include "netscreens/gamecreate.h"
+#include "netscreens/gameroom.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
@@ -101,6 +104,7 @@ const ClassEntry kClassTable[] = {
     Registrar(CnxRegisterClasses, "connection"),
     Registrar(NscRegisterLobbyClasses, "lobby"),
     Registrar(ChtRegisterClasses, "chat"),
+    Registrar(GrmRegisterClasses, "game room"),
     Cls(44, 4, GamExitButtonProc),
     Cls(45, 4, GamQuitConfirmProc),
     Cls(207, 4, GwpMainMenuProc),
@@ -270,16 +274,7 @@ void AllocateWorkBlock(u16 index, u32 size) {
 }
 
 // The chat panel is made once, hidden; a network game shows and moves it.
-ErrorCode CreateChatPanel() {
-  WinHandle panel = 0;
-  if (const ErrorCode error =
-          WinCreateWindow(&panel, 4000, 95, kWsHidden, 160, 120, 0, 0, kWinRootHandle, 20);
-      error != kErrNone) {
-    return error;
-  }
-  // Data folder 11 is the start folder, where the dialogue frames lie too.
-  return WinSetWindowBitmap(panel, 11, "CHAT.TGA", 0);
-}
+ErrorCode CreateChatPanel() { return ChtCreatePanelWindow(kWinRootHandle); }
 
 }  // namespace
 

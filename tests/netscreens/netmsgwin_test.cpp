@@ -78,8 +78,8 @@ TEST_F(NetMsgWindows, TheWindowsAreMadeOnceHiddenAndTiny) {
 
 TEST_F(NetMsgWindows, EventsOfWindow3990) {
   const u32 memory = MemGetUsage(nullptr);
-  Event(8, Block());
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"ChtShowReceivedMessage"});
+  Event(8, Block());  // a chat line for the chat (tests/netscreens/chat_test.cpp); freed here
+  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   Event(13);
   EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   Event(22, 15000);

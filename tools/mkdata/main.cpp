@@ -41,6 +41,7 @@
 #include "videos.h"
 #include "buttonart.h"
 #include "calibart.h"
+#include "chatart.h"
 #include "trialart.h"
 
 namespace {
@@ -209,6 +210,11 @@ int main(int argc, char** argv) {
   {
     const StageTimer timer("play pictures");
     if (!MkWritePlayPictures(out + "/DATA")) return 1;
+  }
+  // The chat's icon, turn mark and chosen mark: data path 0.
+  {
+    const StageTimer timer("chat pictures");
+    if (!MkWriteChatPictures(out + "/DATA")) return 1;
   }
   // The cloud pictures the sky is painted with: data path 0.
   {
