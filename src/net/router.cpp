@@ -8,6 +8,7 @@
 
 #include "core/memory.h"
 #include "core/settings.h"
+#include "net/direplay.h"
 #include "net/flowcon.h"
 #include "net/lookup.h"
 #include "net/forward.h"
@@ -360,6 +361,7 @@ void NETResetForTests() {
   ForwardResetForTests();
   MemberTreeResetForTests();
   TcpDriverResetForTests();
+  DirectPlayResetForTests();
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();
