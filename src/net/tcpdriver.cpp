@@ -862,7 +862,7 @@ u16 StartOutgoing(const LinkRecord& link) {
     NscSetTcpLinkKind(2);
     peer.addr = ws::inet_addr(TcpGetServerAddr());
     std::snprintf(conn->target, sizeof conn->target, "%s", TcpGetServerAddr());
-    TCPIPShowStartMessage();
+    TcpShowStartMessage();
   } else if (link.instance == kTcpDirectInstance) {
     NscSetTcpLinkKind(3);
     peer.addr = ws::kInaddrNone;

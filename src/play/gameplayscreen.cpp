@@ -24,6 +24,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
 #include "play/gametexts.h"
 #include "play/holestart.h"

@@ -11,6 +11,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "play/player.h"
 #include "screens/playerselect.h"

@@ -19,6 +19,8 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/lobby.h"
+#include "netscreens/connect.h"
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/balldraw.h"

@@ -67,6 +67,12 @@ constexpr MkRoleColour kRoles[] = {
     {86, {196, 204, 214}},  // par 4
     {87, {170, 222, 160}},  // par 5
     {97, {240, 210, 170}},  // computer golfers' lines
+    // The network screens.
+    {3, {255, 236, 160}},   // the network name while it is typed
+    {63, {30, 40, 50}},     // the lobby's list lines: the panel's own colour
+    {65, {200, 212, 224}},  // the address prompt: its label, and the address tab under dark text
+    {69, {24, 32, 44}},     // the address prompt's frame and the dark text on its light parts
+    {81, {200, 224, 240}},  // the lobby's chat choice
 };
 
 // Text colours and what lies under them on the screens these pictures serve. Disabled rows
@@ -115,6 +121,18 @@ constexpr MkContrastPair kPairs[] = {
     {86, kMkOnPanel, "par 4 holes out of play"},
     {87, kMkOnPanel, "par 5 holes out of play"},
     {97, 6, "computer golfers' lines"},
+    {3, 92, "network name while typed"},
+    {32, 92, "connection screen choices"},
+    {58, 52, "the current link"},
+    {58, 6, "the link's name"},
+    {32, 68, "the web announcement choice"},
+    {28, kMkOnPanel, "lobby headings, lobby and game box names"},
+    {46, 63, "lobby user lines"},
+    {20, 63, "lobby line under the pointer"},
+    {81, kMkOnPanel, "lobby chat choice"},
+    {65, 69, "address prompt label"},
+    {69, 65, "address prompt tab"},
+    {69, 70, "address prompt field"},
 };
 
 double Channel(uint8_t v) {
@@ -323,6 +341,14 @@ const std::vector<MkScreenLayout> kLayouts = {
     {"SAVESCRN.TGA", 0, 4, 42, {{62, 54, 532, 330}, {64, 372, 440, 30}, {480, 370, 148, 82}}},
     // System options: the two page tabs, the page area, the back button's plate.
     {"SYSBACK.TGA", 0, 46, 92, {{62, 98, 176, 62}, {222, 90, 379, 274}, {410, 374, 206, 40}}},
+    // Connection screen: the link, name and link-name rows, the hosting choices (with the
+    // announcement box at their right), the plates of Connect, Set-up and Back.
+    {"CONNECT.TGA", 0, 2, 44,
+     {{62, 48, 452, 108}, {212, 160, 362, 52}, {212, 386, 106, 44}, {518, 50, 114, 46}, {518, 446, 114, 34}}},
+    // Lobby screen: the users with their slider, the lobby and game boxes with theirs and the
+    // create button, the chat strip, the leave button's plate.
+    {"LOBBY.TGA", 1, 2, 44,
+     {{62, 46, 208, 186}, {282, 46, 292, 200}, {70, 246, 504, 170}, {518, 446, 114, 34}}},
 };
 
 constexpr MkDescriptionFile kDescriptions[] = {
@@ -415,6 +441,14 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtPracticeLevel1, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1287"},
     {kTxtPracticeLevel2, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1288"},
     {kTxtPracticeLevel3, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1289"},
+    // The network screens.
+    {kTxtConnect, MkButtonSet::kPush, 2, 7, false, "connection screen connect 1132"},
+    {kTxtNetworkSetup, MkButtonSet::kNav, 4, kFontNav, false, "connection screen set-up 1131"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "connection back 1129, lobby leave 1130"},
+    {kTxtNetOk, MkButtonSet::kNav, 5, kFontNav, false, "address prompt OK 4652"},
+    {kTxtNetCancel, MkButtonSet::kNav, 5, kFontNav, false, "address prompt cancel 4654"},
+    {kTxtCreateGame, MkButtonSet::kPush, 3, kFontNav, false, "lobby create game 1133"},
+    {kTxtDlgCancel, MkButtonSet::kPush, 3, 0, false, "connect message cancel"},
 };
 
 std::string ButtonPictureName(MkButtonSet set, int type) {
