@@ -53,10 +53,10 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "play/scriptverbs.h"
 #include "testscreens/testscreens.h"
-#include "platform/statereset.h"
 #endif
 
 namespace {
