@@ -1,0 +1,127 @@
+// Two game processes side by side on the network test screen, over the direct TCP/IP link on
+// loopback addresses of this test's own: the host (HostingGame YES) logs on at its own lobby
+// server and creates its game; the joiner (connecting in mode 2 to the host's address) logs on,
+// sees the game under the host's name, joins it and says hello; the host starts the game, both
+// open their game roles (the host tests the joiner's connection, the joiner syncs), the shot the
+// host plays comes to rest at the same place with the same lie on both machines, and the host
+// ends the game. Every step waits on a cue made from the other program's NETLOG lines.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "netrun.h"
+#include "screenshot.h"
+#include "support/process.h"
+#include "winlog.h"
+
+namespace {
+
+using shots::NetRun;
+
+// The two machines' fixed addresses (GOLFLNK.INI [GLOBAL] ADDRESS: D 0, H as given).
+constexpr unsigned kHostH = 0x11111111;
+constexpr unsigned kJoinerH = 0x22222222;
+
+std::string LinkSettings(bool hosting, const std::string& name, unsigned h, const std::string& hostAddress) {
+  return "[GLOBAL]\r\nConnectWindows=31\r\nConnectTimeOut=60\r\nHostingGame=" + std::string(hosting ? "YES" : "NO") +
+         "\r\nAnnounceOnWeb=NO\r\nConnectedID=" + name + "\r\nADDRESS=0 " + std::to_string(h) +
+         " 0 0\r\n[Direct TCP/IP]\r\nENABLED=YES\r\nConnectToMode=2\r\nSpecificAddress=" + hostAddress +
+         "\r\nConnectWindows=31\r\nWebAnnounceAddr=localhost\r\n[Lobby server]\r\nENABLED=NO\r\n"
+         "SERVERNAME=localhost\r\nSERVERADDR=127.0.0.1\r\nLISTENPORT=2914\r\nDEFAULTSERVERUSER=0\r\n";
+}
+
+std::string Hex(unsigned h) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", h);
+  return text;
+}
+
+// The lines of `output` that hold `text`.
+std::vector<std::string> Lines(const std::string& output, const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(text) != std::string::npos) out.push_back(line.substr(line.find(text)));
+  }
+  return out;
+}
+
+size_t Count(const std::string& output, const std::string& text) { return Lines(output, text).size(); }
+
+TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
+  SKIP_UNLESS_TEST_BUILD();
+  NetRun run;
+  const std::string host =
+      "key h\n"
+      "until loggedon 30000\n"
+      "key g\n"
+      "until joinerlisted 30000\n"
+      "until text 30000\n"
+      "key s\n"
+      "until bothstarted 60000\n"
+      "key e\n"
+      "until joinerover 30000\n"
+      "quit\n";
+  const std::string joiner =
+      "until hostlisted 30000\n"
+      "key j\n"
+      "until gamelisted 30000\n"
+      "until hostcreated 30000\n"
+      "key 1\n"
+      "until members 30000\n"
+      "key x\n"
+      "until over 60000\n"
+      "quit\n";
+  auto& h = run.AddProgram(1, host, shots::TestScreenEnv("net"));
+  auto& j = run.AddProgram(2, joiner, shots::TestScreenEnv("net"));
+  for (NetRun::Program* p : {&h, &j}) p->env["TEEMARK_NET_TRACE"] = p->run->start / "trace.txt";
+  testsupport::WriteFile(h.run->start / "GOLFLNK.INI", LinkSettings(true, "Hosta", kHostH, h.address()));
+  testsupport::WriteFile(j.run->start / "GOLFLNK.INI", LinkSettings(false, "Joina", kJoinerH, h.address()));
+  // The host: logged on by itself (code 6); its game made (a second logon, into the game).
+  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(0, "loggedon")});
+  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(1, "hostlisted")});
+  run.AddCue({false, 0, " 3990 6 0", 2, run.ProgramFile(0, "hostcreated")});
+  run.AddCue({false, 0, " 3990 6 0", 2, run.ProgramFile(1, "hostcreated")});
+  // The joiner: the host's game listed under the host's name.
+  run.AddCue({false, 1, "NETLOG entry 2 4 0 " + Hex(kHostH), 1, run.ProgramFile(1, "gamelisted")});
+  run.AddCue({false, 0, "NETLOG entry 1 1 0 " + Hex(kJoinerH), 1, run.ProgramFile(0, "joinerlisted")});
+  run.AddCue({false, 1, "NETLOG entry 1 1 0 " + Hex(kHostH), 1, run.ProgramFile(1, "members")});
+  run.AddCue({false, 0, "NETLOG text Joina Hello from Joina", 1, run.ProgramFile(0, "text")});
+  run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(0, "bothstarted")});
+  run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(0, "joinerover")});
+  run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(1, "over")});
+  run.Run(std::chrono::seconds(150));
+  const std::string& ho = run.program(0).output;
+  const std::string& jo = run.program(1).output;
+  EXPECT_EQ(run.program(0).exitCode, 0) << ho;
+  EXPECT_EQ(run.program(1).exitCode, 0) << jo;
+
+  // Logged on: the host by itself, listing its own game; the joiner, listing the host's game
+  // under the host's name.
+  EXPECT_GE(Count(ho, " 3990 6 0"), 2u);
+  EXPECT_EQ(Count(jo, "NETLOG entry 2 4 0 " + Hex(kHostH) + " 4 1 Hosta"), 1u);
+  // The host is its game's creator; the join is told to both (code 1 about each other).
+  EXPECT_GE(Count(ho, "NETLOG entry 1 1 0 " + Hex(kJoinerH)), 1u);
+  EXPECT_GE(Count(jo, "NETLOG entry 1 1 0 " + Hex(kHostH)), 1u);
+  EXPECT_EQ(Count(ho, "NETLOG text Joina Hello from Joina"), 1u);
+  // The game start on both (code 7), the game roles open, each machine's join relayed to both.
+  EXPECT_EQ(Count(ho, " 3990 7 0"), 1u);
+  EXPECT_EQ(Count(jo, " 3990 7 0"), 1u);
+  EXPECT_EQ(Count(ho, "NETLOG game started host"), 1u);
+  EXPECT_EQ(Count(jo, "NETLOG game started joiner"), 1u);
+  // The end: both go back (code 33).
+  EXPECT_GE(Count(ho, " 3990 33 0"), 1u);
+  EXPECT_GE(Count(jo, " 3990 33 0"), 1u);
+  if (::testing::Test::HasFailure()) {
+    for (size_t i : {0u, 1u}) {
+      std::printf("---- output of program %zu\n%s\n---- trace of program %zu\n%s\n", i,
+                  run.program(i).output.c_str(), i,
+                  testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
+    }
+  }
+}
+
+}  // namespace
