@@ -47,3 +47,15 @@ i32* CoreBallPosition(i32 out[3]) {
   out[0] = out[1] = out[2] = kDefaultBallCoordinate;
   return out;
 }
+
+void CoreReleaseScreen() {
+  if (gServices.releaseScreen != nullptr) gServices.releaseScreen();
+}
+
+void CoreRepaintScreen() {
+  if (gServices.repaintScreen != nullptr) gServices.repaintScreen();
+}
+
+void CoreSetDefaultLeftHanded(u8 flag) {
+  if (gServices.setDefaultLeftHanded != nullptr) gServices.setDefaultLeftHanded(flag);
+}

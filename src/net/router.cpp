@@ -8,6 +8,7 @@
 
 #include "core/memory.h"
 #include "core/settings.h"
+#include "net/direplay.h"
 #include "net/flowcon.h"
 #include "net/logonrecord.h"
 #include "net/lookup.h"
@@ -365,6 +366,7 @@ void NETResetForTests() {
   ForwardResetForTests();
   MemberTreeResetForTests();
   TcpDriverResetForTests();
+  DirectPlayResetForTests();
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();

@@ -1336,4 +1336,5 @@ const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
 // Core reaches this module through its table of services (core/services.h).
 const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
   s.ballPosition = PlrGetBallPositionOrDefault;
+  s.setDefaultLeftHanded = PlrSetDefaultLeftHanded;
 });
