@@ -2,6 +2,7 @@
 #include "testscreens/netscreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/settings.h"
+#include "core/utility.h"
+#include "course/course.h"
 #include "net/gameclient.h"
 #include "net/gameserver.h"
 #include "net/localserver.h"
@@ -22,6 +25,8 @@
 #include "netscreens/netmsgwin.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
+#include "sim/ballflight.h"
+#include "sim/swing.h"
 #include "window/window.h"
 #include "window/winloop.h"
 
@@ -39,9 +44,20 @@ struct Listed {
   NetAddress address{};
   char name[32] = {};
 };
+// The ball of the shared shot, which the game client reads and sets through the services this
+// screen lends it (the game's player table plays no part here).
+struct Ball {
+  WorldPos position{};
+  LieWord lie = 0;
+  u8 club = 0;
+  u16 setting = 0;
+  i16 aim = 320;
+};
 struct State {
   std::vector<Listed> games;
   std::vector<Listed> users;
+  Ball ball;
+  bool holeLoaded = false;
 };
 State g;
 const StateReset kStateReset(kStateLayerScreens, [] { g = State{}; });
@@ -220,6 +236,91 @@ void SendText() {
   Request(8, block);
 }
 
+// ---- the shared shot -------------------------------------------------------------------------------
+
+constexpr u32 kShotCourse = 3;
+constexpr u8 kShotHole = 1;
+constexpr u16 kBackTee = 4;
+constexpr u16 kShotMade = 4;
+constexpr u32 kShotSeed = 31;
+
+u8 ShotHole() { return kShotHole; }
+u8 Club() { return g.ball.club; }
+void SetClub(u8 club) { g.ball.club = club; }
+void BallPosition(WorldPos* out) { *out = g.ball.position; }
+ErrorCode SetBallPosition(const WorldPos* position) {
+  g.ball.position = *position;
+  return kErrNone;
+}
+LieWord Lie() { return g.ball.lie; }
+void SetLie(LieWord lie) { g.ball.lie = lie; }
+u16 ShotSetting() { return g.ball.setting; }
+void SetShotSetting(u16 setting) { g.ball.setting = setting; }
+i16 AimX() { return g.ball.aim; }
+void SetAimX(i16 x) { g.ball.aim = x; }
+// The received shot is only loaded; where it rests is read from its record once the wait ends.
+void PlayReceivedSwing() {}
+
+// Hole 1 of the demo course with the ball on its back tee and the driver in hand.
+bool LoadShotHole() {
+  if (!g.holeLoaded) {
+    CrsLoadCourseData(kShotCourse);
+    CrsSetCurrentHole(kShotHole);
+    if (CrsLoadHole() != kErrNone) return false;
+    BflSetGroundTables();
+    g.holeLoaded = true;
+  }
+  CrsGetTeePos(&g.ball.position, kBackTee);
+  g.ball.club = 0;
+  g.ball.lie = 0;
+  return true;
+}
+
+void SayShot(const WorldPos& rest, LieWord lie) {
+  Say("shot %d %d %d %04x", rest.x, rest.y, rest.z, static_cast<unsigned>(lie));
+}
+
+// Every machine waits at semaphore 7; the machine of the game's player (the host's) is named the
+// turn owner and strikes a full driver at the pin with the flight of the game, then sends the
+// recorded shot; the others wait for it and take its rest from the record.
+void PlayShot() {
+  if (NETIsGameActive() == 0 || !LoadShotHole()) {
+    Say("no game to play in");
+    return;
+  }
+  const NetAddress server = *NETGetGameServerAddress();
+  NETNoteCurrentPlayer(NetAddrMake(NetAddrD(server), NetAddrH(server), 0, 0));
+  NETWaitSemaphore(kSemaphoreSwing, kNetTestScreenId);
+  if (NETIsHost() != 0) {
+    const WorldPos tee = g.ball.position;
+    WorldPos pin{};
+    CrsGetPinPos(&pin);
+    UtlSeedRandom(kShotSeed);
+    os::Srand(kShotSeed);
+    BflSetBallStart(&tee);
+    const f64 aim = std::atan2((pin.x - tee.x) / 65536.0, -((pin.z - tee.z) / 65536.0));
+    BflLaunchBall(0, 1.0, 0, 0, aim, 1);
+    for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) {
+    }
+    WorldPos rest{};
+    BflGetBallPosition(&rest);
+    const LieWord lie = BflGetLie();
+    MouSetAISwingHeader(1.0f, 1.0f, 0.0f, 0);
+    NETSendSwing(kShotMade, &rest, lie);
+    SayShot(rest, lie);
+    return;
+  }
+  WorldPos rest{};
+  LieWord lie = 0;
+  const i16 status = GclWaitForRemoteSwing(&rest, &lie);
+  WorldPos replayed{};
+  if (status != kShotMade || MouGetRecordedRest(&replayed) == 0) {
+    Say("shot none %d", static_cast<int>(status));
+    return;
+  }
+  SayShot(replayed, lie);
+}
+
 // ---- a game of one machine -------------------------------------------------------------------------
 
 // A game of one machine on the INTERNAL link, hosted here.
@@ -251,6 +352,7 @@ void Key(WinHandle hwnd, u16 key) {
     case '1': JoinFirstGame(); break;
     case 's': StartGame(); break;
     case 'x': SendText(); break;
+    case 'w': PlayShot(); break;
     case 'e': NETSendEndGame(); break;
     case 'm': Say("memory %u", static_cast<unsigned>(MemGetUsage(nullptr))); break;
     default: break;
@@ -283,6 +385,19 @@ ErrorCode TstOpenNetScreen() {
   if (NETStartup() != kNetOk) return kErrClosingDown;
   NetGameServices services = GclGameServices();
   services.startCourseSelect = &GameStarted;
+  services.playerHole = &ShotHole;
+  services.club = &Club;
+  services.setClub = &SetClub;
+  services.ballPosition = &BallPosition;
+  services.setBallPosition = &SetBallPosition;
+  services.lie = &Lie;
+  services.setLie = &SetLie;
+  services.shotSetting = &ShotSetting;
+  services.setShotSetting = &SetShotSetting;
+  services.aimScreenX = &AimX;
+  services.setAimScreenX = &SetAimX;
+  services.replaySwing = &MouReplaySwing;
+  services.playNetworkSwing = &PlayReceivedSwing;
   GclInstallGameServices(&services);
   if (const ErrorCode error = NscCreateNetMsgWindows(); error != kErrNone) return error;
   WinRegisterClass(kNetMsgClass, 0, &LoggedNetMsgProc);

@@ -62,6 +62,8 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
       "until text 30000\n"
       "key s\n"
       "until bothstarted 60000\n"
+      "key w\n"
+      "until joinershot 60000\n"
       "key e\n"
       "until joinerover 30000\n"
       "quit\n";
@@ -73,11 +75,16 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
       "key 1\n"
       "until members 30000\n"
       "key x\n"
+      "until started 60000\n"
+      "key w\n"
       "until over 60000\n"
       "quit\n";
   auto& h = run.AddProgram(1, host, shots::TestScreenEnv("net"));
   auto& j = run.AddProgram(2, joiner, shots::TestScreenEnv("net"));
-  for (NetRun::Program* p : {&h, &j}) p->env["TEEMARK_NET_TRACE"] = p->run->start / "trace.txt";
+  for (NetRun::Program* p : {&h, &j}) {
+    p->env["TEEMARK_NET_TRACE"] = p->run->start / "trace.txt";
+    shots::LinkCourseData(*p->run);  // the shot is struck on hole 1 of the demo course
+  }
   testsupport::WriteFile(h.run->start / "GOLFLNK.INI", LinkSettings(true, "Hosta", kHostH, h.address()));
   testsupport::WriteFile(j.run->start / "GOLFLNK.INI", LinkSettings(false, "Joina", kJoinerH, h.address()));
   // The host: logged on by itself (code 6); its game made (a second logon, into the game).
@@ -91,6 +98,8 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   run.AddCue({false, 1, "NETLOG entry 1 1 0 " + Hex(kHostH), 1, run.ProgramFile(1, "members")});
   run.AddCue({false, 0, "NETLOG text Joina Hello from Joina", 1, run.ProgramFile(0, "text")});
   run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(0, "bothstarted")});
+  run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(1, "started")});
+  run.AddCue({false, 1, "NETLOG shot ", 1, run.ProgramFile(0, "joinershot")});
   run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(0, "joinerover")});
   run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(1, "over")});
   run.Run(std::chrono::seconds(150));
@@ -112,6 +121,15 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   EXPECT_EQ(Count(jo, " 3990 7 0"), 1u);
   EXPECT_EQ(Count(ho, "NETLOG game started host"), 1u);
   EXPECT_EQ(Count(jo, "NETLOG game started joiner"), 1u);
+  // The shot: struck at the host, replayed at the joiner from its record; both rest at the same
+  // place with the same lie, away from the tee.
+  const auto hostShot = Lines(ho, "NETLOG shot ");
+  const auto joinerShot = Lines(jo, "NETLOG shot ");
+  ASSERT_EQ(hostShot.size(), 1u);
+  ASSERT_EQ(joinerShot.size(), 1u);
+  EXPECT_EQ(hostShot[0], joinerShot[0]);
+  std::printf("the shared shot: %s\n", hostShot[0].c_str());
+  EXPECT_EQ(hostShot[0].find("none"), std::string::npos);
   // The end: both go back (code 33).
   EXPECT_GE(Count(ho, " 3990 33 0"), 1u);
   EXPECT_GE(Count(jo, " 3990 33 0"), 1u);
