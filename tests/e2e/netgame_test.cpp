@@ -61,11 +61,13 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
       "until joinerlisted 30000\n"
       "until text 30000\n"
       "key s\n"
+      "until hoststarted 60000\n"
       "until bothstarted 60000\n"
       "key w\n"
       "until joinershot 60000\n"
       "key e\n"
       "until joinerover 30000\n"
+      "until hostover 30000\n"
       "quit\n";
   const std::string joiner =
       "until hostlisted 30000\n"
@@ -100,7 +102,9 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(0, "bothstarted")});
   run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(1, "started")});
   run.AddCue({false, 1, "NETLOG shot ", 1, run.ProgramFile(0, "joinershot")});
+  run.AddCue({false, 0, "NETLOG game started host", 1, run.ProgramFile(0, "hoststarted")});
   run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(0, "joinerover")});
+  run.AddCue({false, 0, " 3990 33 0", 1, run.ProgramFile(0, "hostover")});
   run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(1, "over")});
   run.Run(std::chrono::seconds(150));
   const std::string& ho = run.program(0).output;
