@@ -19,6 +19,7 @@
 #include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/pending.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
 #include "play/balldraw.h"
@@ -53,7 +54,6 @@
 #ifdef TEEMARK_TEST_BUILD
 #include "play/scriptverbs.h"
 #include "testscreens/testscreens.h"
-#include "platform/statereset.h"
 #endif
 
 namespace {

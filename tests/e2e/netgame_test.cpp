@@ -9,6 +9,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "netrun.h"
@@ -144,6 +145,74 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
                   testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
     }
   }
+}
+
+std::string Hexes(const std::vector<unsigned char>& bytes) {
+  std::string out;
+  char two[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(two, sizeof two, "%02x", b);
+    out += two;
+  }
+  return out;
+}
+std::string Repeat(unsigned char byte, size_t n) { return Hexes(std::vector<unsigned char>(n, byte)); }
+
+// The host against the independent peer (its own codec) sending bad lobby packets: a created list
+// of 15 bytes, a user list of 3 bytes, a created user whose names are shorter than its addresses
+// need, a listing of 20 users with 30 unterminated names, a 2000-byte text with an unterminated
+// sender. The host lists what is whole (20 users, names cut at 31 characters), shows the text cut
+// to 127 characters, and the peer, hailing afterwards, is still answered with the host's game.
+TEST(NetGame, BadLobbyPacketsFromAPeerAreSurvivedAndItStillLogsOn) {
+  SKIP_UNLESS_TEST_BUILD();
+  NetRun run;
+  auto& h = run.AddProgram(1, "key h\nuntil loggedon 30000\nuntil text 30000\nuntil answered 30000\nquit\n",
+                           shots::TestScreenEnv("net"));
+  testsupport::WriteFile(h.run->start / "GOLFLNK.INI", LinkSettings(true, "Hosta", kHostH, h.address()));
+  const unsigned peerH = 0x33333333;
+  NetRun::Peer& peer = run.AddPeer("zamppeer.py", {"--bind", testsupport::LoopbackAddress(3), "--h",
+                                                    std::to_string(peerH), "--commands", "commands.txt",
+                                                    "--lifetime", "60"});
+  const std::string to = " 134=addr:0," + std::to_string(kHostH) + ",0,0 135=own 136=u8:5";
+  std::vector<unsigned char> twenty, thirty, three;
+  for (int i = 0; i < 20; ++i) twenty.insert(twenty.end(), {0, static_cast<unsigned char>(i + 1), 0, 0, 0});
+  for (int i = 0; i < 3; ++i) three.insert(three.end(), {0, static_cast<unsigned char>(i + 0x40), 0, 0, 0, 3, 0, 0, 0, 0});
+  const std::string commands =
+      "connect " + h.address() + " 2914\n"
+      "send tcp 1=u8:145" + to + " 132=u8:1 151=hex:9b 138=hex:" + Repeat(1, 15) + " 155=hex:" + Repeat('a', 32) +
+      " 4=u16:513\n"
+      "send tcp 1=u8:144" + to + " 132=u8:1 151=hex:9b 25=u8:2 149=hex:010203\n"
+      "send tcp 1=u8:145" + to + " 132=u8:1 151=hex:9b 138=hex:" + Hexes(three) + " 155=hex:" + Repeat('b', 40) +
+      " 4=u16:513\n"
+      "send tcp 1=u8:144" + to + " 132=u8:1 151=hex:9b 25=u8:2 149=hex:" + Hexes(twenty) + " 155=hex:" +
+      Repeat('n', 30 * 32) + "\n"
+      "send tcp 1=u8:147" + to + " 152=u8:1 21=u8:1 11=hex:" + Repeat('t', 2000) + " 15=hex:" + Repeat('p', 50) +
+      "\n"
+      "send tcp 1=u8:195 134=addr:0,0,0,0 135=own 136=u8:6 205=hex:" + Hexes({'P', 'e', 'e', 'r'}) +
+      Repeat(0, 28) + " 4=u16:513\n";
+  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(0, "loggedon")});
+  run.AddCue({false, 0, " 3990 6 0", 1, peer.folder / "commands.txt"});
+  run.AddCue({false, 0, "NETLOG text ", 1, run.ProgramFile(0, "text")});
+  run.AddCue({true, 0, "recv tcp cmd=145", 1, run.ProgramFile(0, "answered")});
+  // The peer's commands go once the host is logged on (the cue makes the file; it is filled
+  // just before, so the peer finds it whole).
+  std::thread feeder([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (std::chrono::steady_clock::now() < until && !testsupport::FileExists(peer.folder / "commands.txt")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    testsupport::WriteFile(peer.folder / "commands.txt", commands);
+  });
+  run.Run(std::chrono::seconds(90));
+  feeder.join();
+  const std::string& ho = run.program(0).output;
+  EXPECT_EQ(run.program(0).exitCode, 0) << ho;
+  EXPECT_NE(run.peer(0).output.find("recv tcp cmd=145"), std::string::npos) << run.peer(0).output;
+  // 20 users listed (the 30 names cut to the 20 addresses, each to 31 characters); the created
+  // user with 3 addresses and 40 bytes of names: one name, the others empty.
+  EXPECT_EQ(Count(ho, "NETLOG entry 1 1 0 "), 23u) << ho;
+  EXPECT_EQ(Count(ho, "NETLOG entry 1 1 0 00000014 0 0 " + std::string(31, 'n')), 1u) << ho;
+  EXPECT_EQ(Count(ho, "NETLOG text " + std::string(31, 'p') + " " + std::string(127, 't')), 1u) << ho;
 }
 
 }  // namespace
