@@ -1056,6 +1056,11 @@ u16 AddTcpipEntry(const ZampParsedPacket* packet) {
   return StartDriverThread(&ValidateAddressThread, conn) ? kNetOk : kNetFailed;
 }
 
+NetAddress TcpLastPeerAddress() {
+  std::lock_guard<std::mutex> guard(gStateLock);
+  return gLastPeerAddress;
+}
+
 u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length) {
   ws::SockAddrIn local{};
   bool known = false;

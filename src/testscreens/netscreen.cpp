@@ -20,8 +20,10 @@
 #include "net/logonrecord.h"
 #include "net/lobbyclient.h"
 #include "net/netcore.h"
+#include "net/membertree.h"
 #include "net/netname.h"
 #include "net/router.h"
+#include "net/tcpdriver.h"
 #include "netscreens/netmsgwin.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
@@ -321,6 +323,24 @@ void PlayShot() {
   SayShot(replayed, lie);
 }
 
+// ---- link tests -----------------------------------------------------------------------------------
+
+constexpr u8 kLinkTestCommand = 200;  // a lobby message every lobby client takes and ignores
+
+// A packet to every machine on the link (the empty address), or an acknowledged one to the
+// machine that last announced itself on a connection of this machine's.
+void SendLinkTest(bool acknowledged) {
+  const NetAddress to = acknowledged ? TcpLastPeerAddress() : NetAddress{};
+  if (acknowledged && to == NetAddress{}) {
+    Say("no peer announced");
+    return;
+  }
+  const char text[] = "link test";
+  const u16 result = NETSendElements(kLinkTestCommand, to, Own(), kClassToLobbyClient,
+                                     {{11, text, sizeof text}}, acknowledged, 143, "netscreen : link test");
+  Say("link test %08x %u", static_cast<unsigned>(NetAddrH(to)), static_cast<unsigned>(result));
+}
+
 // ---- a game of one machine -------------------------------------------------------------------------
 
 // A game of one machine on the INTERNAL link, hosted here.
@@ -354,6 +374,8 @@ void Key(WinHandle hwnd, u16 key) {
     case 'x': SendText(); break;
     case 'w': PlayShot(); break;
     case 'e': NETSendEndGame(); break;
+    case 'b': SendLinkTest(false); break;
+    case 'a': SendLinkTest(true); break;
     case 'm': Say("memory %u", static_cast<unsigned>(MemGetUsage(nullptr))); break;
     default: break;
   }

@@ -23,6 +23,9 @@
 //      driver from the back tee of hole 1 of the demo course and sends the recorded shot, the
 //      others wait for it and fly it again from its record
 //   e  ends the game (NETSendEndGame)
+//   b  sends a link test (lobby message 200, which lobby clients ignore) to every machine; a
+//      sends one asking for an acknowledgement to the machine that last announced itself on a
+//      connection here ("NETLOG link test <H> <result>")
 //   m  prints the memory in use
 // The network name is GOLFLNK.INI [GLOBAL] ConnectedID when given, as the connection screen
 // takes it.

@@ -60,6 +60,7 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
       "until loggedon 30000\n"
       "key g\n"
       "until joinerlisted 30000\n"
+      "key a\n"
       "until text 30000\n"
       "key s\n"
       "until hoststarted 60000\n"
@@ -121,6 +122,11 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   EXPECT_GE(Count(ho, "NETLOG entry 1 1 0 " + Hex(kJoinerH)), 1u);
   EXPECT_GE(Count(jo, "NETLOG entry 1 1 0 " + Hex(kHostH)), 1u);
   EXPECT_EQ(Count(ho, "NETLOG text Joina Hello from Joina"), 1u);
+  // The host's acknowledged link test reaches the joiner, the last machine announced to it.
+  EXPECT_EQ(Count(ho, "NETLOG link test " + Hex(kJoinerH) + " 0"), 1u);
+  EXPECT_NE(testsupport::ReadFile(run.program(1).run->start / "trace.txt")
+                .find("lobbyclt : message 200 from " + Hex(kHostH)),
+            std::string::npos);
   // The game start on both (code 7), the game roles open, each machine's join relayed to both.
   EXPECT_EQ(Count(ho, " 3990 7 0"), 1u);
   EXPECT_EQ(Count(jo, " 3990 7 0"), 1u);
