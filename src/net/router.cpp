@@ -18,7 +18,6 @@
 #include "net/membertree.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
-#include "net/pending.h"
 #include "net/queues.h"
 #include "net/tcpdriver.h"
 #include "net/zamp.h"
