@@ -716,6 +716,19 @@ void FreeScoreCardLooks() {
   ScrFreeFonts();
 }
 
+// After a network game's shot: the after-shot panel closed, the network and the game's services
+// for it taken down, the score card's looks freed.
+void EndNetworkGame() {
+  if (WinWindowIDExists(251)) {
+    WinHandle panel = WinGetWinHandleFromWindowID(251);
+    WinDestroyWindow(&panel);
+  }
+  WinRemoveDelayedMessages(32767, 32767);
+  NETResetForTests();
+  GclInstallGameServices(nullptr);
+  FreeScoreCardLooks();
+}
+
 TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
   LoadScoreCardLooks();
   ASSERT_EQ(GamStartRound(), 0);
@@ -1011,14 +1024,7 @@ TEST_F(Address, AShotFromTheTurnOwnersMachineIsReplayedInTheWaitAndHandedOverOnc
   size_t results = 0;
   for (size_t at = printed.find("play: result"); at != std::string::npos; at = printed.find("play: result", at + 1)) ++results;
   EXPECT_EQ(results, 1u) << printed;
-  if (WinWindowIDExists(251)) {
-    WinHandle panel = H(251);
-    WinDestroyWindow(&panel);
-  }
-  WinRemoveDelayedMessages(32767, 32767);
-  NETResetForTests();
-  GclInstallGameServices(nullptr);
-  FreeScoreCardLooks();
+  EndNetworkGame();
 }
 
 // System option 6: while the hole's fly-over video is open the video window follows the tee
@@ -1065,14 +1071,7 @@ TEST_F(Address, AfterAnOwnSwingInANetworkGameForwardingIsAsBefore) {
   EXPECT_GT(GclGetPacketsBuilt(), built) << "the shot went out";
   EXPECT_EQ(NETGetSendWinMsgs(), 1);
   EXPECT_EQ(NETGetCurrentSendWinMsgs(), 1);
-  if (WinWindowIDExists(251)) {
-    WinHandle panel = H(251);
-    WinDestroyWindow(&panel);
-  }
-  WinRemoveDelayedMessages(32767, 32767);
-  NETResetForTests();
-  GclInstallGameServices(nullptr);
-  FreeScoreCardLooks();
+  EndNetworkGame();
 }
 
 TEST_F(Address, WithOption6TheFlyOverFollowsTheFlight) {
