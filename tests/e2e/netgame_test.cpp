@@ -7,6 +7,7 @@
 // ends the game. Every step waits on a cue made from the other program's NETLOG lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -132,6 +133,13 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   EXPECT_EQ(Count(jo, " 3990 7 0"), 1u);
   EXPECT_EQ(Count(ho, "NETLOG game started host"), 1u);
   EXPECT_EQ(Count(jo, "NETLOG game started joiner"), 1u);
+  // Each machine's join (192) is relayed to both: after the start both hear of both machines.
+  for (const std::string* out : {&ho, &jo}) {
+    const std::string after = out->substr(std::min(out->find(" 3990 7 0"), out->size()));
+    for (unsigned machine : {kHostH, kJoinerH}) {
+      EXPECT_NE(after.find("NETLOG entry 1 1 0 " + Hex(machine)), std::string::npos) << Hex(machine);
+    }
+  }
   // The shot: struck at the host, replayed at the joiner from its record; both rest at the same
   // place with the same lie, away from the tee.
   const auto hostShot = Lines(ho, "NETLOG shot ");
