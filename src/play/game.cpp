@@ -22,6 +22,7 @@
 #include "netscreens/connect.h"
 #include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
 #include "play/balldraw.h"
