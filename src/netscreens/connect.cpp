@@ -26,7 +26,6 @@
 #include "netscreens/netcontrols.h"
 #include "netscreens/netmsgwin.h"
 #include "netscreens/netnames.h"
-#include "netscreens/pending.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/game.h"

@@ -19,13 +19,15 @@
 #include "net/router.h"
 #include "net/webannounce.h"
 #include "netscreens/addrlist.h"
+#include "netscreens/chat.h"
 #include "netscreens/connect.h"
+#include "netscreens/gamecreate.h"
+#include "netscreens/gameroom.h"
 #include "netscreens/liveicon.h"
 #include "netscreens/lobbylists.h"
 #include "netscreens/netcontrols.h"
 #include "netscreens/netmsgwin.h"
 #include "netscreens/netnames.h"
-#include "netscreens/pending.h"
 #include "platform/statereset.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
@@ -403,7 +405,6 @@ i16 LeaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 CreateGameButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  // Placeholder: the game creation panel (window 4300) comes with the game room.
   if (const ErrorCode e = NscCreateGameCreationPanel(Lobby()); e != kErrNone) ErrFatalError(e);
   WinRepaintAll();
   return 0;
@@ -584,7 +585,6 @@ ErrorCode NscCreateLobbyScreen() {
   for (WindowID wid : {3110, 3112}) {
     if (WinHandle old = NscWindow(wid); old != 0) WinDestroyWindow(&old);
   }
-  // Placeholder: the chat strip (entry, rows, slider) comes with the chat panel.
   if (const ErrorCode e = ChtCreateChatPanel(lobby, 5); e != kErrNone) return e;
   const NscControl chat[] = {
       {0, kTextClass, NscKind::kText, 0, 89, 255, 164, 19, 0, 6, kTxtChatEveryone, 0x1C00, 81, 36},

@@ -24,7 +24,6 @@
 #include "netscreens/lobby.h"
 #include "netscreens/netcontrols.h"
 #include "platform/statereset.h"
-#include "netscreens/pending.h"
 #include "play/gamesound.h"
 #include "play/player.h"
 #include "window/dialogue.h"

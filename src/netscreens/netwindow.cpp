@@ -12,7 +12,6 @@
 #include "netscreens/chat.h"
 #include "netscreens/lobbylists.h"
 #include "netscreens/netmsgwin.h"
-#include "netscreens/pending.h"
 #include "netscreens/tcpipprompt.h"
 #include "window/window.h"
 #include "window/winnet.h"

@@ -12,7 +12,6 @@
 #include "course/flag.h"
 #include "display/screen.h"
 #include "net/netstage.h"
-#include "netscreens/pending.h"
 #include "play/balldraw.h"
 #include "sim/ballflight.h"
 #include "play/gametexts.h"

@@ -21,7 +21,6 @@
 #include "netscreens/chat.h"
 #include "netscreens/connect.h"
 #include "netscreens/liveicon.h"
-#include "netscreens/pending.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/gamesound.h"

@@ -25,7 +25,6 @@
 #include "netscreens/gamecreate.h"
 #include "netscreens/gameroom.h"
 #include "netscreens/lobby.h"
-#include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"

@@ -20,7 +20,6 @@
 #include "net/router.h"
 #include "netscreens/chat.h"
 #include "netscreens/connect.h"
-#include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"

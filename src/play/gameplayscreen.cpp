@@ -26,7 +26,6 @@
 #include "net/router.h"
 #include "netscreens/chat.h"
 #include "netscreens/liveicon.h"
-#include "netscreens/pending.h"
 #include "play/gametexts.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"

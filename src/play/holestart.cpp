@@ -25,7 +25,6 @@
 #include "net/router.h"
 #include "netscreens/chat.h"
 #include "netscreens/liveicon.h"
-#include "netscreens/pending.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "play/balldraw.h"

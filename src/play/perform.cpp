@@ -20,7 +20,6 @@
 #include "net/router.h"
 #include "netscreens/chat.h"
 #include "netscreens/liveicon.h"
-#include "netscreens/pending.h"
 #include "play/afterpanel.h"
 #include "sim/ballflight.h"
 #include "play/game.h"

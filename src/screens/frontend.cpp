@@ -13,7 +13,6 @@
 #include "net/router.h"
 #include "netscreens/chat.h"
 #include "netscreens/lobby.h"
-#include "netscreens/pending.h"
 #include "play/player.h"
 #include "screens/playerselect.h"
 #include "screens/sysoptions.h"

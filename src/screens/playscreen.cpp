@@ -14,7 +14,6 @@
 #include "display/font.h"
 #include "display/teletype.h"
 #include "net/netstage.h"
-#include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/dropback.h"
 #include "play/player.h"

@@ -22,7 +22,6 @@
 #include "netscreens/chat.h"
 #include "netscreens/connect.h"
 #include "netscreens/lobby.h"
-#include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/balldraw.h"
 #include "play/holeplay.h"

@@ -21,7 +21,6 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "netscreens/lobby.h"
-#include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"

@@ -13,7 +13,6 @@
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
 #include "netscreens/liveicon.h"
-#include "netscreens/pending.h"
 #include "net/logonrecord.h"
 #include <cstring>
 #include "window/winloop.h"
@@ -36,7 +35,6 @@ class NetMsgWindows : public nettest::GameTest {
     Create(kScreen);
     Create(1165);
     ScreenSetCurrentID(kScreen);
-    NscTakePlaceholderCalls();
     wintest::g_received.clear();
   }
   MemHandle Block() {
@@ -79,11 +77,8 @@ TEST_F(NetMsgWindows, TheWindowsAreMadeOnceHiddenAndTiny) {
 TEST_F(NetMsgWindows, EventsOfWindow3990) {
   const u32 memory = MemGetUsage(nullptr);
   Event(8, Block());  // a chat line for the chat (tests/netscreens/chat_test.cpp); freed here
-  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   Event(13);
-  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   Event(22, 15000);
-  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   EXPECT_EQ(NscLiveDeadlinePassed(), 0);
   ASSERT_FALSE(wintest::g_received.empty());
   EXPECT_EQ(wintest::g_received.back().msg, kWmCommand);
@@ -124,29 +119,27 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   struct Case {
     u16 code;
     bool block;
-    Calls calls;
     std::vector<u8> commands;
   };
   const Case cases[] = {
-      {8, false, {}, {}},
-      {10, false, {}, {}},
-      {11, false, {}, {}},
-      {12, false, {}, {}},
-      {13, false, {}, {kGameSemaphoreOverride}},
-      {14, true, {}, {}},
-      {15, true, {}, {}},
-      {17, false, {}, {}},
-      {20, true, {}, {}},
-      {21, true, {}, {}},
-      {22, false, {}, {kGameKeepAlive}},
-      {30, true, {}, {}},
-      {32, false, {}, {kGameConcedeCode32}},
-      {99, false, {}, {}},
+      {8, false, {}},
+      {10, false, {}},
+      {11, false, {}},
+      {12, false, {}},
+      {13, false, {kGameSemaphoreOverride}},
+      {14, true, {}},
+      {15, true, {}},
+      {17, false, {}},
+      {20, true, {}},
+      {21, true, {}},
+      {22, false, {kGameKeepAlive}},
+      {30, true, {}},
+      {32, false, {kGameConcedeCode32}},
+      {99, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     Ask(c.code, c.block ? Block() : 0);
-    EXPECT_EQ(NscTakePlaceholderCalls(), c.calls);
     EXPECT_EQ(Commands(), c.commands);
     if (c.code == 15) {
       // Creating a lobby opens this machine's lobby server first; its thread would take the
@@ -168,7 +161,6 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   // Outside a game the keep-alive is the lobby's.
   NETSetGameActive(0);
   Ask(22);
-  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   // The lobby opened on the current link; a machine that does not host runs no lobby server.
   Ask(9);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
@@ -183,7 +175,6 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   // A lobby created: the lobby client opens a lobby server of its own first.
   Ask(15, Block());
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 1);
-  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
 }
 
 TEST(NetScreenWords, StartValues) {

@@ -77,10 +77,10 @@ constexpr MkRoleColour kRoles[] = {
     {36, {30, 40, 50}},     // under the chat's option labels: the panel
     {51, {236, 240, 232}},  // the lobby and room chat entry
     {55, {16, 22, 28}},     // under the lobby and room chat entry
-    {65, {26, 34, 44}},     // under the creation panel's labels; the address prompt's label
-    {69, {214, 222, 232}},  // the creation panel's and the address prompt's frames and texts
-    {70, {14, 20, 28}},     // under the creation panel's number of players and name
-    {81, {214, 226, 240}},  // the chat's option labels and the lobby's chat choice
+    {65, {200, 212, 224}},  // under the creation panel's labels and the prompt's tab; the prompt's label
+    {69, {24, 32, 44}},     // the creation panel's and the address prompt's frames and dark texts
+    {70, {226, 232, 240}},  // under the creation panel's number of players and name, the prompt's field
+    {81, {200, 224, 240}},  // the chat's option labels and the lobby's chat choice
 };
 
 // Text colours and what lies under them on the screens these pictures serve. Disabled rows
