@@ -9,6 +9,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "net/localserver.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "platform/statereset.h"
 #include "window/dialogue.h"

@@ -23,6 +23,8 @@
 #include "netscreens/gamecreate.h"
 #include "netscreens/lobbylists.h"
 #include "netscreens/netnames.h"
+#include "netscreens/liveicon.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "platform/statereset.h"
 #include "window/dialogue.h"

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/textids.h"
 #include "display/font.h"
+#include "net/localserver.h"
 #include "net/logonrecord.h"
 #include "net/netcore.h"
 #include "net/netname.h"
@@ -19,7 +20,10 @@
 #include "net/router.h"
 #include "net/webannounce.h"
 #include "netscreens/addrlist.h"
+#include "netscreens/chat.h"
 #include "netscreens/connect.h"
+#include "netscreens/gamecreate.h"
+#include "netscreens/gameroom.h"
 #include "netscreens/liveicon.h"
 #include "netscreens/lobbylists.h"
 #include "netscreens/netcontrols.h"
@@ -403,7 +407,6 @@ i16 LeaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 CreateGameButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  // Placeholder: the game creation panel (window 4300) comes with the game room.
   if (const ErrorCode e = NscCreateGameCreationPanel(Lobby()); e != kErrNone) ErrFatalError(e);
   WinRepaintAll();
   return 0;
@@ -584,7 +587,6 @@ ErrorCode NscCreateLobbyScreen() {
   for (WindowID wid : {3110, 3112}) {
     if (WinHandle old = NscWindow(wid); old != 0) WinDestroyWindow(&old);
   }
-  // Placeholder: the chat strip (entry, rows, slider) comes with the chat panel.
   if (const ErrorCode e = ChtCreateChatPanel(lobby, 5); e != kErrNone) return e;
   const NscControl chat[] = {
       {0, kTextClass, NscKind::kText, 0, 89, 255, 164, 19, 0, 6, kTxtChatEveryone, 0x1C00, 81, 36},
@@ -697,7 +699,9 @@ void NscRequestJoinGame(const NetAddress& address) {
   if (PostBlock(14, address.data(), 10, MID_LOADDRV)) NscSetNetStage(room ? kLobbyJoinGameRoom : kLobbyJoinOther);
 }
 
-void NscRequestCreateGame(const char* name, u8 players) {
+void NscRequestCreateGame() {
+  const char* name = NscGetGameName();
+  const u8 players = static_cast<u8>(NscGetPlayerCount());
   const WinHandle lobby = Lobby();
   if (lobby == 0) return;
   WinHandle frame = 0;

@@ -14,10 +14,6 @@
 namespace {
 std::vector<std::string> g_calls;
 const StateReset kStateReset(kStateLayerScreens, [] { g_calls.clear(); });
-i32 Note(const char* name) {
-  g_calls.emplace_back(name);
-  return 0;
-}
 }  // namespace
 std::vector<std::string> NscTakePlaceholderCalls() {
   std::vector<std::string> out;
