@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/textids.h"
 #include "display/font.h"
+#include "net/localserver.h"
 #include "net/logonrecord.h"
 #include "net/netcore.h"
 #include "net/netname.h"
@@ -697,7 +698,9 @@ void NscRequestJoinGame(const NetAddress& address) {
   if (PostBlock(14, address.data(), 10, MID_LOADDRV)) NscSetNetStage(room ? kLobbyJoinGameRoom : kLobbyJoinOther);
 }
 
-void NscRequestCreateGame(const char* name, u8 players) {
+void NscRequestCreateGame() {
+  const char* name = NscGetGameName();
+  const u8 players = static_cast<u8>(NscGetPlayerCount());
   const WinHandle lobby = Lobby();
   if (lobby == 0) return;
   WinHandle frame = 0;

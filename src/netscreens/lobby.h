@@ -58,8 +58,8 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 
 // The requests.
 void NscRequestJoinGame(const NetAddress& address);
-// A new game of `name` (32 bytes are sent) for `players` players.
-void NscRequestCreateGame(const char* name, u8 players);
+// A new game of the creation panel's name (32 bytes are sent) and player count.
+void NscRequestCreateGame();
 void NscRequestReturnToLobby(const NetAddress& address);
 void NscLeaveLobby();
 

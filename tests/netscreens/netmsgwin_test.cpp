@@ -107,7 +107,8 @@ TEST_F(NetMsgWindows, EventsOfWindow3990) {
   const u32 pending = WinCountDelayedMessages();
   Event(kNetEventGameOver);
   EXPECT_EQ(WinCountDelayedMessages(), pending + 1);  // request 14: join the lobby again
-  EXPECT_EQ(NETExtAddrMatches(), 0);
+  // Cleared, then set again by the router as the lobby client's role opens anew.
+  EXPECT_EQ(NETExtAddrMatches(), 1);
   EXPECT_EQ(NETGetCurrentSendWinMsgs(), 0);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
   EXPECT_EQ(NETIsRoleRunning(kRoleGameClient), 0);
