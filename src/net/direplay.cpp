@@ -91,6 +91,7 @@ struct State {
   bool initialised = false;
   u16 linkIndex = 0;
   std::array<std::atomic<u32>, 4> roleOpen{};
+  bool hosting = false;  // this machine hosts the session (main thread)
   std::atomic<u32> ownPlayer{0};
   // Under the peer lock.
   std::vector<Session> sessions;
@@ -234,6 +235,7 @@ void DIREPHostSession() {
     g.play->Close();
     return;
   }
+  g.hosting = true;
   if (DIREPCreatePlayer(dp::DPPLAYER_SERVERPLAYER) != dp::DP_OK) {
     NETDebugPrint("%s : the server player could not be made\n", kSource);
   }
@@ -411,6 +413,7 @@ void StopThreads() {
 void ForgetSessions() {
   std::lock_guard<std::mutex> guard(PeerLock());
   if (g.play) g.play->Close();
+  g.hosting = false;
   g.ownPlayer = 0;
   LookupRemoveInterface(g.linkIndex, nullptr);
   g.sessions.clear();
@@ -510,7 +513,10 @@ u16 DIREPOpen(LinkRecord* link, u16 role, u16 index) {
     case kRoleGameClient: {
       const u16 other = role == kRoleGameServer ? kRoleGameClient : kRoleGameServer;
       if (g.roleOpen[role] != 0) return 2;
-      if (g.roleOpen[other] != 0) return 6;
+      // The game roles exclude each other, but for the session's host: the game's start opens
+      // its game server and its own game client side by side, and on this link every machine
+      // reaches the game server through the session's host.
+      if (g.roleOpen[other] != 0 && !g.hosting) return 6;
       g.roleOpen[role] = 1;
       break;
     }

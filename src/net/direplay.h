@@ -41,7 +41,8 @@ i32 DIREPSetup(LinkRecord* records, u32 room);
 // The link operations (see LinkRecord).
 u16 DIREPConfigure(LinkRecord* link, u32 panel);
 // 0 opened, 1 the service could not start, 2 already open, 3 role 4, 4 another role,
-// 6 the other game role is open.
+// 6 the other game role is open (on a machine that does not host the session: the host runs
+// its game's server and client together).
 u16 DIREPOpen(LinkRecord* link, u16 role, u16 index);
 // Queues a copy for the send worker: 0, or 1 when the driver runs no worker or no copy was made.
 u16 DIREPQueueSend(LinkRecord* link, MemHandle packet, u32 length);

@@ -9,66 +9,13 @@
 // start value 3 (controls enabled).
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "core/types.h"
 #include "net/netaddress.h"
 
-// One entry of a network slot list as the network hands it over: 60 bytes, kept as they come.
-using NetSlotEntry = std::array<u8, 60>;
-
-// ---- Slot lists -----------------------------------------------------------------------------------
-// Placeholder: the five lists do not exist yet and store nothing.
-
-// Inserts the entry into list 0..4; 4 when added (its position in *position), 2 when the list
-// could not grow. The placeholder stores nothing and answers 2.
-u32 NetSlotListAdd(u16 list, const NetSlotEntry* entry, u16* position);
-// Removes the entry that the three key values (the 10-byte address: u32, u32, u16) name; 3 when
-// removed (its position in *position), 2 when the list could not shrink, 4 when it is not there.
-u32 NetSlotListRemove(u16 list, u32 key0, u32 key1, u16 key2, u16* position);
-
-// ---- Network results on screen -------------------------------------------------------------------
-// Placeholder: no network result ever arrives.
-
-// Creates and shows the lobby screen, destroys `hwnd` and resets the player table; returns 0.
-i32 NmwReturnToLobby(u16 code, WinHandle hwnd);
-// Shows a connection result as a modal message over the current screen.
-void NmwShowConnectionResult(u32 kind, u32 code);
-// Placeholder: the lobby screen is not built; creating it makes nothing (0) and showing it shows
-// nothing. Only a network game's order to go back to the lobby asks for it.
-ErrorCode NscCreateLobbyScreen();
-void NscShowLobbyScreen();
-// Placeholder: the lobby's requests for the game creation panel and the game room: the create
-// request (the panel's name and count to the lobby server) and the way back from a room; with no
-// lobby screen they send nothing.
-void NscRequestCreateGame();
-void NscRequestReturnToLobby(const NetAddress& address);
-
-// ---- The network message windows' calls -----------------------------------------------------------
-// Placeholder: the live indicator, the end of a network game and the way back to the lobby
-// belong to network screens not built yet; window 3990 calls these, which do
-// nothing but note the call (the tests read the notes). The block handed to a call stays the
-// caller's. (The lobby client's senders are net/lobbyclient.h's.)
-void NscSetLiveDeadline(u32 ms);
-void NmwEndNetworkGame(u16 reason, MemHandle block);
-void NmwRejoinLobby();
 // The names of the placeholder calls made since the last look, oldest first.
 std::vector<std::string> NscTakePlaceholderCalls();
 
 // ---- Registrars --------------------------------------------------------------------------------
-// Placeholder: the connection screen's and the lobby's classes are registered by nothing yet.
-void CnxRegisterClasses();
-void NscRegisterLobbyClasses();
-
-// ---- The connection screen and the live icon on a new screen --------------------------------------
-// Placeholder: the connection screen is not built yet: its creator makes only its top window 1100
-// (class 1, the whole screen, hidden and empty) and showing it hands over to it like any
-// screen. The live icon exists only in a network game, which never starts, so moving it
-// does nothing.
-ErrorCode CnxCreateConnectionScreen();
-ErrorCode CnxShowConnectionScreen();
-void NscMoveLiveIcon(WindowID screen);
-// Placeholder: closes the network session after the connection broke; there is none.
-void CnxCloseNetworkSession();

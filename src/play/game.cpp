@@ -19,7 +19,10 @@
 #include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/chat.h"
+#include "netscreens/connect.h"
+#include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
 #include "play/balldraw.h"
@@ -51,10 +54,10 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "play/scriptverbs.h"
 #include "testscreens/testscreens.h"
-#include "platform/statereset.h"
 #endif
 
 namespace {

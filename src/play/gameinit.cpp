@@ -21,8 +21,10 @@
 #include "course/sky.h"
 #include "display/screen.h"
 #include "netscreens/chat.h"
+#include "netscreens/connect.h"
 #include "netscreens/gamecreate.h"
 #include "netscreens/gameroom.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
@@ -97,8 +99,8 @@ const ClassEntry kClassTable[] = {
     Cls(43, 4, GamLoadButtonProc),
     Cls(219, 4, QckConfirmButtonProc),
     Cls(221, 4, HcpPanelProc),
-    // Placeholder: the network screens' registrars register nothing of their own yet but the
-    // chat panel's class (netscreens/pending.h).
+    // The network screens: the connection screen (with the network message windows' dialogue
+    // buttons), the lobby and the chat panel.
     Registrar(CnxRegisterClasses, "connection"),
     Registrar(NscRegisterLobbyClasses, "lobby"),
     Registrar(ChtRegisterClasses, "chat"),

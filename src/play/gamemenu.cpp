@@ -19,6 +19,7 @@
 #include "display/screen.h"
 #include "net/router.h"
 #include "netscreens/chat.h"
+#include "netscreens/connect.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"

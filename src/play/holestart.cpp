@@ -24,6 +24,7 @@
 #include "display/timing.h"
 #include "net/router.h"
 #include "netscreens/chat.h"
+#include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"

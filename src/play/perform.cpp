@@ -19,6 +19,7 @@
 #include "net/netcore.h"
 #include "net/router.h"
 #include "netscreens/chat.h"
+#include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
 #include "play/afterpanel.h"
 #include "sim/ballflight.h"

@@ -12,6 +12,7 @@
 #include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/chat.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "play/player.h"
 #include "screens/playerselect.h"

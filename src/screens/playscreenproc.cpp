@@ -20,6 +20,8 @@
 #include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/chat.h"
+#include "netscreens/connect.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/balldraw.h"

@@ -278,7 +278,8 @@ TEST_F(DirectPlayDriver, ABroadcastJoinsTheFirstSessionFoundAndSkipsTheOthers) {
   EXPECT_EQ(DIREPPlayerId(), 2u);
 }
 
-// The roles' rules at the link itself, and the close of the last role leaving the session.
+// The roles' rules at the link itself: each opens once; the game roles exclude each other
+// (6) but on the session's host; the close of the last role leaves the session.
 TEST_F(DirectPlayDriver, RolesOpenOnceAndTheGameRolesExcludeEachOther) {
   Start();
   LinkRecord* r = Record();
@@ -295,7 +296,17 @@ TEST_F(DirectPlayDriver, RolesOpenOnceAndTheGameRolesExcludeEachOther) {
   for (const auto& c : closes) EXPECT_EQ(r->close(r, c.role, 5), c.close) << c.role;
   EXPECT_EQ(r->open(r, kRoleGameServer, 5), 0);  // the client is gone
   EXPECT_EQ(r->close(r, kRoleGameServer, 5), 0);
+  // The session's host runs its game's server and client together, as the game's start opens
+  // them; the game roles' close leaves the lobby's session up.
+  ASSERT_EQ(r->open(r, kRoleLobbyServer, 5), 0);
+  EXPECT_EQ(r->open(r, kRoleGameClient, 5), 0);
+  EXPECT_EQ(r->open(r, kRoleGameServer, 5), 0);
+  EXPECT_EQ(r->close(r, kRoleGameServer, 5), 0);
+  EXPECT_EQ(r->close(r, kRoleGameClient, 5), 0);
+  EXPECT_EQ(DIREPPlayerId(), dp::DPID_SERVERPLAYER);
+  EXPECT_EQ(r->close(r, kRoleLobbyServer, 5), 0);
   EXPECT_EQ(r->close(r, kRoleLobbyClient, 5), 0);
+  EXPECT_EQ(DIREPPlayerId(), 0u);  // the last role closed leaves the session
   // Without a provider that starts, every open fails with 1.
   NETResetForTests();
   dp::ClearProviders();

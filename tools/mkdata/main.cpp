@@ -30,6 +30,7 @@
 #include "playart.h"
 #include "render.h"
 #include "playerart.h"
+#include "netart.h"
 #include "screenart.h"
 #include "solids.h"
 #include "sounds.h"
@@ -289,6 +290,14 @@ int main(int argc, char** argv) {
     const StageTimer timer("screen art");
     if (!MkWriteScreenArt(out)) {
       std::fprintf(stderr, "mkdata: cannot write the screen pictures in %s\n", out.c_str());
+      return 1;
+    }
+  }
+  // The network screens' small pictures.
+  {
+    const StageTimer timer("network art");
+    if (!MkWriteNetworkArt(out + "/DATA")) {
+      std::fprintf(stderr, "mkdata: cannot write the network pictures in %s/DATA\n", out.c_str());
       return 1;
     }
   }
