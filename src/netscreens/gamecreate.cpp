@@ -9,7 +9,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "net/localserver.h"
-#include "netscreens/pending.h"
+#include "netscreens/lobby.h"
 #include "platform/statereset.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
@@ -155,7 +155,7 @@ i16 NscCreateGameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     NscCloseGameCreationPanel();
     SendTo(kNscLobbyCreateButton, kWmHide);
     SendTo(kNscLobbyCreateButton, kWmDisable);
-    NscRequestCreateGame();
+    NscRequestCreateGame(NscGetGameName(), static_cast<u8>(NscGetPlayerCount()));
   }
   return result;
 }
