@@ -249,6 +249,10 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
   }
   g.screen = screen;
   WinSaveAndDisableChildWindows(screen, &g.savedStyles);
+  // The panel shows itself, alone: its texts and box keep their own styles (enabled, the box
+  // would take the clicks meant for the name field under it) and create stays hidden unnamed.
+  WinSendMessage(panel, kWmEnable, 0, 0);
+  WinSendMessage(panel, kWmShow, 0, 0);
   ScrSetFont(0);
   return kErrNone;
 }

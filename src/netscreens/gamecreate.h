@@ -31,8 +31,8 @@ inline constexpr u16 kNscMaxPlayers = 4;
 
 // 135 name field, 120 more, 121 fewer, 118 create, 119 cancel.
 void NscRegisterGameCreationClasses();
-// Builds the panel hidden over `screen` and disables the screen's other windows: the first
-// window error. The caller shows and enables 4300.
+// Builds the panel over `screen`, disables the screen's other windows and shows the panel (not
+// its whole tree): the first window error.
 ErrorCode NscCreateGameCreationPanel(WinHandle screen);
 // Destroys the panel and gives the screen's windows their styles back.
 void NscCloseGameCreationPanel();

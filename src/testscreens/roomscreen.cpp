@@ -86,7 +86,6 @@ ErrorCode TstOpenGameCreateScreen() {
   WinHandle lobby = 0;
   if (const ErrorCode e = LobbyStandIn(&lobby); e != kErrNone) return e;
   if (const ErrorCode e = NscCreateGameCreationPanel(lobby); e != kErrNone) return e;
-  WinEnableWindow(kNscCreatePanel);
   WinRepaintAll();
   return kErrNone;
 }

@@ -167,7 +167,6 @@ TEST_F(Room, TheCreationPanelKeepsTwoToFourPlayersAndANameOfSixteen) {
                             lobby, 0),
             0);
   ASSERT_EQ(NscCreateGameCreationPanel(lobby), 0);
-  WinEnableWindow(kNscCreatePanel);
   EXPECT_EQ(NscGetPlayerCount(), 2);
   // Clicks as a player might make them: never below 2 nor above 4.
   struct Click {
