@@ -622,6 +622,17 @@ void GclWaitForSync() {
   WaitWhile(g.syncWait);
 }
 
+void GclArmSyncWait() { g.syncWait = 1; }
+
+u16 GclWaitForSyncFor(u32 ms) {
+  const u32 start = os::GetTickCount();
+  while (g.syncWait != 0 && os::GetTickCount() - start < ms) {
+    if (WinGetQuitFlag() != 0 || NETIsRoleRunning(kRoleGameClient) == 0) break;
+    if (WinProcessInput(0) == 1 && g.syncWait != 0) NETWaitClientEvent();
+  }
+  return g.syncWait == 0 ? 1 : 0;
+}
+
 void GclClearSemaphoreWait() { g.semaphoreWait = 0; }
 
 // ---- the dispatcher --------------------------------------------------------------------------------

@@ -136,6 +136,22 @@ bool ReachEveryMachine(const std::vector<NetAddress>& peers) {
   return true;
 }
 
+// A joiner's sync, sent about once a second until the game server relays it back: the first
+// may reach the host before its game server runs. False after ConnectTimeOut without it.
+bool SyncWithGameServer(const NetAddress& server) {
+  const u32 start = os::GetTickCount();
+  const u32 limit = ConnectTimeOutMs();
+  GclArmSyncWait();
+  for (;;) {
+    NETSendSync(server);
+    if (GclWaitForSyncFor(kReachCycleMs) != 0) return true;
+    if (os::GetTickCount() - start >= limit || WinGetQuitFlag() != 0 || NETIsRoleRunning(kRoleGameClient) == 0) {
+      NETDebugPrint("lobbyclt : NETReceiveGameStart : no sync from %08x\n", static_cast<unsigned>(NetAddrH(server)));
+      return false;
+    }
+  }
+}
+
 // ---- messages to the windows -----------------------------------------------------------------------
 
 void Post(WindowID wid, u16 code, u32 lParam, u32 delayMs = 0) {
@@ -695,9 +711,11 @@ i32 NETReceiveGameStart(const ZampParsedPacket* packet) {
       g.startRequested = 0;
       return kLcOk;
     }
-  } else {
-    NETSendSync(server);
-    GclWaitForSync();
+  } else if (!SyncWithGameServer(server)) {
+    // The game server never answered: reported broken here, which sends this machine back.
+    NETSendConnectionBroken(server.data());
+    g.startRequested = 0;
+    return kLcOk;
   }
   g.startRequested = 0;
   SendGameJoin();

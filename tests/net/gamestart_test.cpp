@@ -303,6 +303,26 @@ TEST_F(GameStart, AJoinerSyncsJoinsAndGoesBackWhenItsHostVanishes) {
   EXPECT_EQ(CountOf(g_codes, kNetEventGameOver), 1u);
 }
 
+// A joiner whose game server never relays the sync sends it again about once a second (its
+// first may reach the host before the game server runs); after ConnectTimeOut (60 s when
+// GOLFLNK.INI has none) it reports the game server broken to itself and goes back (code 33),
+// without joining.
+TEST_F(GameStart, AJoinerWithoutASyncGoesBackAfterConnectTimeOut) {
+  OpenLobby({kRoleLobbyClient});
+  RunPeer([this](const Decoded& d) {
+    if (d.Command() != kGameSync) return;
+    Advance(1000);
+    NETSignalClient();
+  });
+  StartGame(NetAddrMake(NetAddrD(peer_), NetAddrH(peer_), 4, 1), {peer_, own_});
+  EXPECT_EQ(g_courseSelects, 0u);
+  EXPECT_TRUE(PumpUntil([&] { return CountOf(g_codes, kNetEventGameOver) == 1; })) << "code 33";
+  StopPeer();
+  const auto seen = SeenCommands();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), kGameSync), 60);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), kGameJoin), 0);
+}
+
 // A game start whose list is not whole rows of five bytes is refused and changes nothing.
 TEST_F(GameStart, ABadMachineListIsRefusedAndChangesNothing) {
   OpenLobby({kRoleLobbyClient});
