@@ -16,6 +16,7 @@
 #include "core/prefetch.h"
 #include "core/services.h"
 #include "core/setup.h"
+#include "core/trace.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/media.h"
@@ -47,8 +48,6 @@ u16 g_commentary = 1;
 u16 g_lessonText = 1;
 constexpr u32 kSoundRate = 22050;
 
-u16 g_traceFirstWrite = 1;
-
 ShutdownStageHook g_stageHook = nullptr;
 
 constexpr u16 kOptSound = 18;
@@ -75,19 +74,13 @@ bool EnterStage(int stage) {
 }  // namespace
 
 
-void WriteTraceDb(const char* text) {
-  std::FILE* file = std::fopen("TRACE_DB", g_traceFirstWrite ? "w" : "a");
-  g_traceFirstWrite = 0;
-  if (!file) return;
-  std::fprintf(file, "%s\n", text);
-  std::fclose(file);
-}
-
-void SysTraceCheckpoint(const char* /*text*/) {}
-
 i16 GetShutdownStage() { return g_shutdownStage; }
 
 void SetShutdownStageHook(ShutdownStageHook hook) { g_stageHook = hook; }
+
+// The fatal error takes the machine down through core's table (core/services.h), so that it does
+// not bring the main routine into every program that can fail.
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) { s.restoreMachineState = RestoreMachineState; });
 
 u16 RunMainRoutine() {
   PlrClearAll(0);

@@ -1,5 +1,7 @@
 #include "core/services.h"
 
+#include "core/errors.h"
+
 namespace {
 
 // Zero before any static object runs, so that the higher modules may fill it from theirs. It is
@@ -58,4 +60,12 @@ void CoreRepaintScreen() {
 
 void CoreSetDefaultLeftHanded(u8 flag) {
   if (gServices.setDefaultLeftHanded != nullptr) gServices.setDefaultLeftHanded(flag);
+}
+
+void CoreRestoreMachineState() {
+  if (gServices.restoreMachineState != nullptr) {
+    gServices.restoreMachineState();
+  } else {
+    ErrSetClosingDown();
+  }
 }

@@ -401,6 +401,10 @@ u16 LobbyClientDispatch() {
       status = kLcRefused;
     } else {
       if (status == kNetIdle) status = 0;
+      NetAddress from{};
+      GetAddress(packet, ZAMP_ID_SOURCE, &from);
+      NETDebugPrint("lobbyclt : message %d from %08lx C %d\n", command[0], static_cast<unsigned long>(NetAddrH(from)),
+                    NetAddrC(from));
       switch (command[0]) {
         case kLobbyCreated: status = NETReceiveCreated(packet); break;
         case kLobbyRemoved: status = NETReceiveRemoved(packet); break;
@@ -547,11 +551,16 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
   if (Get(packet, 133, &ext) && ext.size() >= 5) {
     NetAddress seen{};
     std::memcpy(seen.data(), ext.data(), 5);
-    if (!NetAddrSameMachine(seen, g.record)) {
+    // The external address differs from this machine's own when the lobby lives on another
+    // machine (a joiner) and matches on the machine that runs it (the host). Compared with the
+    // lobby client record, the automatic lobby with D and H zero, every address would differ and
+    // a host would stop answering the machines that connect to it.
+    const NetAddress own = Own();
+    if (!NetAddrSameMachine(seen, own)) {
       NETSetExtAddrDiffers(1);
       NETSetExtAddrMatches(0);
       SendRemoveSelfFromAutoLobby();
-    } else if (previous == g.record) {
+    } else if (NetAddrSameMachine(previous, own) && NETExtAddrMatches() != 0) {
       NETDebugPrint("C %s\n", "EXT_ADDR unchanged");
     } else {
       NETSetExtAddrDiffers(0);

@@ -420,6 +420,10 @@ u16 LobbyServerDispatch() {
       status = kNetFailed;
     } else {
       os::MutexLock held(MemberTreeLock());
+      NetAddress from{};
+      ZampGetAddress(packet, ZAMP_ID_SOURCE, &from);
+      NETDebugPrint("lobbysvr : message %d from %08lx C %d\n", command[0], static_cast<unsigned long>(NetAddrH(from)),
+                    NetAddrC(from));
       switch (command[0]) {
         case kLobbyNotice: break;
         case kLobbyKeepAlive: ServerKeepAliveReply(packet); break;

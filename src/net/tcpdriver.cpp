@@ -500,11 +500,13 @@ u16 TcpSendPacket(const u8* bytes, u32 length) {
     if (!seen) targets.push_back(conn);
   }
   if (targets.empty()) return kNetNotFound;
-  u16 result = kNetFailed;
+  // One machine may stand behind several connections (its own, and the one this machine opened
+  // to validate its address): a packet goes once, on the first that takes it, so that nothing
+  // arrives twice.
   for (const Conn& conn : targets) {
-    if (SendOn(conn, bytes, length)) result = kNetOk;
+    if (SendOn(conn, bytes, length)) return kNetOk;
   }
-  return result;
+  return kNetFailed;
 }
 
 void QueueThread(const Conn&) {
@@ -862,7 +864,7 @@ u16 StartOutgoing(const LinkRecord& link) {
     NscSetTcpLinkKind(2);
     peer.addr = ws::inet_addr(TcpGetServerAddr());
     std::snprintf(conn->target, sizeof conn->target, "%s", TcpGetServerAddr());
-    TCPIPShowStartMessage();
+    TcpShowStartMessage();
   } else if (link.instance == kTcpDirectInstance) {
     NscSetTcpLinkKind(3);
     peer.addr = ws::kInaddrNone;
@@ -1052,6 +1054,11 @@ u16 AddTcpipEntry(const ZampParsedPacket* packet) {
   conn->instance = kTcpLobbyInstance;
   conn->state = kTcpStateKnown;
   return StartDriverThread(&ValidateAddressThread, conn) ? kNetOk : kNetFailed;
+}
+
+NetAddress TcpLastPeerAddress() {
+  std::lock_guard<std::mutex> guard(gStateLock);
+  return gLastPeerAddress;
 }
 
 u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length) {

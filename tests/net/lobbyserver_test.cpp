@@ -219,6 +219,48 @@ TEST_F(LobbyServer, ABrokenConnectionOutsideAGameDropsTheMemberOrGoesBack) {
   EXPECT_EQ(back, 1u);
 }
 
+// The host creates its game before and after a joiner connected: its own logon into the game
+// carries its D and H as the external address both times, so it is the game's creator; the
+// joiner is not.
+class GameCreator : public LobbyServer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GameCreator, TheHostIsItsGamesCreatorWhetherTheJoinerCameBeforeOrAfter) {
+  {
+    const bool joinerFirst = GetParam();
+    Create(kNetEventWindow);
+    const LinkRecord link = testlink::Record();
+    ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
+    NETStopServerThread();
+    const auto run = [] {
+      for (int i = 0; i < 4; ++i) {
+        LobbyServerDispatch();
+        for (int k = 0; k < 4; ++k) LobbyClientDispatch();
+      }
+    };
+    LobbyClientHailTick();
+    run();
+    ASSERT_EQ(NETIsLoggedOn(), 1);
+    const auto joiner = [&] {
+      Hail(513, "Pat");
+      FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+      run();
+    };
+    if (joinerFirst) joiner();
+    u8 request[37] = "Teemark test";
+    EXPECT_EQ(sendcreatelobby(request), 0);
+    run();
+    if (!joinerFirst) joiner();
+    NetAddress own{};
+    NETGetOwnAddress(&own);
+    EXPECT_EQ(NETIsLogonExtAddress(own), 1);
+    EXPECT_EQ(NETIsLogonExtAddress(kPeer), 0);
+    EXPECT_EQ(*NETGetLobbyServerAddr(), server_);
+    EXPECT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 2u);
+    Sent();
+  }
+}
+INSTANTIATE_TEST_SUITE_P(JoinerFirstOrGameFirst, GameCreator, ::testing::Bool());
+
 TEST_F(LobbyServer, UnknownMessagesEndTheTickAndInitTwiceIsRefused) {
   FromPeer(77, {});
   EXPECT_EQ(LobbyServerDispatch(), 16);
