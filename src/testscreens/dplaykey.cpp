@@ -11,11 +11,11 @@ u16 TstUseDirectPlayLink() {
     if (NETGetLinkRecord(i)->driverId != kDriverDirectPlay) continue;
     NETEnableLink(i);
     NETSetCurrentLink(i);
-    std::printf("NETLOG link %u %s\n", static_cast<unsigned>(i), NETGetLinkName(i));
+    std::printf("NETLOG directplay link %u %s\n", static_cast<unsigned>(i), NETGetLinkName(i));
     std::fflush(stdout);
     return 1;
   }
-  std::printf("NETLOG no DirectPlay link\n");
+  std::printf("NETLOG directplay link none\n");
   std::fflush(stdout);
   return 0;
 }

@@ -7,6 +7,6 @@
 
 #include "core/types.h"
 
-// Enables the first DirectPlay link and makes it current; prints "NETLOG link <n> <name>", or
-// "NETLOG no DirectPlay link". 1 when there was one.
+// Enables the first DirectPlay link and makes it current; prints "NETLOG directplay link <n>
+// <name>", or "NETLOG directplay link none". 1 when there was one.
 u16 TstUseDirectPlayLink();

@@ -1,5 +1,6 @@
 // The network test screen; see netscreen.h.
 #include "testscreens/netscreen.h"
+#include "testscreens/dplaykey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,6 +377,7 @@ void Key(WinHandle hwnd, u16 key) {
     case 'e': NETSendEndGame(); break;
     case 'b': SendLinkTest(false); break;
     case 'a': SendLinkTest(true); break;
+    case 'd': TstUseDirectPlayLink(); break;
     case 'm': Say("memory %u", static_cast<unsigned>(MemGetUsage(nullptr))); break;
     default: break;
   }

@@ -27,6 +27,8 @@
 //      sends one asking for an acknowledgement to the machine that last announced itself on a
 //      connection here ("NETLOG link test <H> <result>")
 //   m  prints the memory in use
+//   d  makes the first DirectPlay link current (the set-up screen never offers it), so that c, h
+//      and j connect over it ("NETLOG directplay link <n> <name>")
 // The network name is GOLFLNK.INI [GLOBAL] ConnectedID when given, as the connection screen
 // takes it.
 #pragma once
