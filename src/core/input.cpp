@@ -541,7 +541,17 @@ u16 InpFlushMouseBuffer() {
   SysPumpMessages();
   u32 count = 0;
   std::array<in::MouseRecord, kMouseBufferRecords> discard{};
-  if (!in::Succeeded(in::GetMouseData(discard, &count))) ReacquireMouse();
+  if (!in::Succeeded(in::GetMouseData(discard, &count))) {
+    ReacquireMouse();
+    return 0;
+  }
+  // The movement goes; the buttons' changes are kept in the button word: a button pressed just
+  // before the flush is still held, and its release must read as one (the swing's tips count
+  // the lets-go of the swing button).
+  i32 dx = 0, dy = 0;
+  u16 buttons = gMouse.buttons;
+  for (u32 i = 0; i < count && i < discard.size(); ++i) AddRecord(discard[i], &dx, &dy, &buttons);
+  gMouse.buttons = buttons;
   return 0;
 }
 

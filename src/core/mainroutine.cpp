@@ -16,6 +16,7 @@
 #include "core/prefetch.h"
 #include "core/services.h"
 #include "core/setup.h"
+#include "core/trace.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/media.h"
@@ -44,14 +45,13 @@ namespace {
 
 constexpr u32 kSoundRate = 22050;
 
-// The module's state: the shutdown's next stage, the sound switches read at start-up, whether
-// the trace file is still to be begun, and the tests' hook on the stages.
+// The module's state: the shutdown's next stage, the sound switches read at start-up and the
+// tests' hook on the stages.
 struct State {
   i16 shutdownStage = 0;
   u16 noSound = 0;
   u16 commentary = 1;
   u16 lessonText = 1;
-  u16 traceFirstWrite = 1;
   ShutdownStageHook stageHook = nullptr;
 };
 State g;
@@ -82,19 +82,13 @@ bool EnterStage(int stage) {
 }  // namespace
 
 
-void WriteTraceDb(const char* text) {
-  std::FILE* file = std::fopen("TRACE_DB", g.traceFirstWrite ? "w" : "a");
-  g.traceFirstWrite = 0;
-  if (!file) return;
-  std::fprintf(file, "%s\n", text);
-  std::fclose(file);
-}
-
-void SysTraceCheckpoint(const char* /*text*/) {}
-
 i16 GetShutdownStage() { return g.shutdownStage; }
 
 void SetShutdownStageHook(ShutdownStageHook hook) { g.stageHook = hook; }
+
+// The fatal error takes the machine down through core's table (core/services.h), so that it does
+// not bring the main routine into every program that can fail.
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) { s.restoreMachineState = RestoreMachineState; });
 
 u16 RunMainRoutine() {
   PlrClearAll(0);

@@ -18,6 +18,8 @@
 #include "course/flag.h"
 #include "display/screen.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
+#include "netscreens/connect.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "play/gamesound.h"

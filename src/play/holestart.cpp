@@ -23,6 +23,8 @@
 #include "display/screen.h"
 #include "display/timing.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
+#include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"

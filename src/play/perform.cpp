@@ -18,6 +18,8 @@
 #include "net/gameclient.h"
 #include "net/netcore.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
+#include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
 #include "play/afterpanel.h"
 #include "sim/ballflight.h"

@@ -11,6 +11,8 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "netscreens/chat.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "play/player.h"
 #include "screens/playerselect.h"

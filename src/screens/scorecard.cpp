@@ -20,6 +20,7 @@
 #include "net/gameclient.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
+#include "netscreens/lobby.h"
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/gamesound.h"

@@ -12,6 +12,7 @@
 #include "net/netstage.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
+#include "netscreens/liveicon.h"
 #include "netscreens/pending.h"
 #include "net/logonrecord.h"
 #include <cstring>
@@ -77,12 +78,13 @@ TEST_F(NetMsgWindows, TheWindowsAreMadeOnceHiddenAndTiny) {
 
 TEST_F(NetMsgWindows, EventsOfWindow3990) {
   const u32 memory = MemGetUsage(nullptr);
-  Event(8, Block());
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"ChtShowReceivedMessage"});
+  Event(8, Block());  // a chat line for the chat (tests/netscreens/chat_test.cpp); freed here
+  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   Event(13);
   EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   Event(22, 15000);
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NscSetLiveDeadline"});
+  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
+  EXPECT_EQ(NscLiveDeadlinePassed(), 0);
   ASSERT_FALSE(wintest::g_received.empty());
   EXPECT_EQ(wintest::g_received.back().msg, kWmCommand);
   EXPECT_EQ(wintest::g_received.back().wParam, 3);
@@ -90,8 +92,11 @@ TEST_F(NetMsgWindows, EventsOfWindow3990) {
   EXPECT_EQ(NscGetControlState(), 1);
   Event(kNetEventTurnHere);
   EXPECT_EQ(NscGetControlState(), 2);
+  // This machine runs the game server: a resignation ends the game for everyone.
+  NETSetGameServer(1);
   Event(kNetEventResigned, Block());
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NmwEndNetworkGame"});
+  EXPECT_EQ(Commands(), std::vector<u8>{kGameEnd});
+  EXPECT_EQ(NETGetSuspensionDepth(), 0u);
   EXPECT_EQ(MemGetUsage(nullptr), memory);  // the blocks were freed
   wintest::g_received.clear();
   Event(kNetEventConceded);
@@ -104,8 +109,9 @@ TEST_F(NetMsgWindows, EventsOfWindow3990) {
   // The game is over: back to the lobby.
   NETSetSendWinMsgs(1);
   NETApplySendWinMsgs();
+  const u32 pending = WinCountDelayedMessages();
   Event(kNetEventGameOver);
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NmwRejoinLobby"});
+  EXPECT_EQ(WinCountDelayedMessages(), pending + 1);  // request 14: join the lobby again
   EXPECT_EQ(NETExtAddrMatches(), 0);
   EXPECT_EQ(NETGetCurrentSendWinMsgs(), 0);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
