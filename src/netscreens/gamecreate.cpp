@@ -155,7 +155,7 @@ i16 NscCreateGameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     NscCloseGameCreationPanel();
     SendTo(kNscLobbyCreateButton, kWmHide);
     SendTo(kNscLobbyCreateButton, kWmDisable);
-    NscRequestCreateGame(NscGetGameName(), static_cast<u8>(NscGetPlayerCount()));
+    NscRequestCreateGame();
   }
   return result;
 }
