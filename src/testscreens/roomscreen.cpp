@@ -31,19 +31,6 @@ namespace {
 constexpr WindowID kLobby = 1107;
 const NetAddress kHost = NetAddrMake(1, 0x0A000001, 3, 0);
 
-// Placeholder: the lobby's user lines (306) and user slider (301) belong to the lobby screen,
-// not built yet: a label line and the plain slider stand in for them here.
-i16 UserLineStandIn(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmCreate) {
-    const WindowRecord line = WinGetRecord(hwnd);
-    WinHandle label = 0;
-    WinCreateWindow(&label, WinGetUniqueWindowID(), 4, 0, line.x, line.y, line.w, line.h, hwnd, 0);
-    WinSetWindowFont(label, 6);
-    return 1;
-  }
-  return WinDefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 void Entry(u16 table, const NetAddress& address, const char* name, u32 flags = 0) {
   u8 entry[60] = {};
   std::memcpy(entry, address.data(), 10);
@@ -58,8 +45,6 @@ ErrorCode BeTheHost() {
   NETSetLoggedOn(1);
   NETSetLogonExtAddress(kHost);
   NETGetLogonRecord()->serverAddr = NetAddrMake(1, 0x0A000001, 4, 1);
-  WinRegisterClass(306, 4, &UserLineStandIn);
-  WinRegisterClass(301, 2, &GadSliderBarProc);
   return NscCreateNetMsgWindows();
 }
 

@@ -484,8 +484,9 @@ TEST_F(Input, FlushingAndClearingForgetWhatWasNotTaken) {
   EXPECT_EQ(sample[2], 0) << "the button word was cleared";
 }
 
-// A flush drops the movement but not what the buttons did: a press flushed away is still held
-// (the next sample carries it), and a release flushed away lets it go.
+// The swing's flush drops the movement but not what the buttons did: a press flushed away is
+// still held (the next sample carries it), and a release flushed away lets it go. (The plain
+// flush forgets them: FlushingAndClearingForgetWhatWasNotTaken.)
 TEST_F(Input, AFlushKeepsTheButtonsAsTheHandLeftThem) {
   // The movement read after a flush (zero samples keep the time up to it) and the buttons of
   // its sample.
@@ -502,7 +503,7 @@ TEST_F(Input, AFlushKeepsTheButtonsAsTheHandLeftThem) {
   At(10);
   Motion(9, 9);
   Button(SDL_BUTTON_LEFT, true);
-  EXPECT_EQ(InpFlushMouseBuffer(), 0);
+  EXPECT_EQ(InpFlushMouseMovement(), 0);
   At(40);
   Motion(1, 0);
   At(60);
@@ -510,7 +511,7 @@ TEST_F(Input, AFlushKeepsTheButtonsAsTheHandLeftThem) {
   EXPECT_EQ(moved, 1) << "the flushed movement is gone";
   EXPECT_EQ(buttons, 1) << "the flushed press is held";
   Button(SDL_BUTTON_LEFT, false);
-  EXPECT_EQ(InpFlushMouseBuffer(), 0);
+  EXPECT_EQ(InpFlushMouseMovement(), 0);
   At(80);
   Motion(1, 0);
   At(100);

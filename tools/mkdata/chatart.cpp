@@ -110,36 +110,10 @@ MkImage ChosenMark() {
   return image;
 }
 
-// A small bubble at the end of a list line: this user or member hears this machine's lines.
-MkImage ChatOn() {
-  MkImage image = Keyed(22, 15);
-  Shape(image,
-        [](double x, double y) {
-          const double ex = (x - 11.0) / 9.0, ey = (y - 6.5) / 5.0;
-          const bool tail = y >= 9.0 && y <= 14.0 && x >= 4.0 && x <= 9.0 && (9.0 - x) >= (y - 9.0) * 0.9;
-          return ex * ex + ey * ey <= 1.0 || tail;
-        },
-        kPaper);
-  return image;
-}
-
-// A red cross: the member's machine has not answered yet.
-MkImage NotConnected() {
-  MkImage image = Keyed(12, 12);
-  Shape(image,
-        [](double x, double y) {
-          const double a = std::abs((x - 6.0) - (y - 6.0)), b = std::abs((x - 6.0) + (y - 6.0));
-          return (a <= 1.4 || b <= 1.4) && std::abs(x - 6.0) <= 4.5 && std::abs(y - 6.0) <= 4.5;
-        },
-        {220, 70, 60});
-  return image;
-}
-
 }  // namespace
 
 std::vector<MkChatPicture> MkDrawChatPictures() {
-  return {{"CHATICON.TGA", ChatIcon()}, {"CHATTURN.TGA", TurnMark()}, {"CHATSEL.TGA", ChosenMark()},
-          {"CHATON.TGA", ChatOn()},     {"NOCONN.TGA", NotConnected()}};
+  return {{"CHATICON.TGA", ChatIcon()}, {"CHATTURN.TGA", TurnMark()}, {"CHATSEL.TGA", ChosenMark()}};
 }
 
 bool MkWriteChatPictures(const std::string& dataFolder) {

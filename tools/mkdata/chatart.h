@@ -1,9 +1,9 @@
 // The demo data's pictures of the network chat and the game room's small marks: the icon that
 // says a chat line came while the chat panel was closed (CHATICON.TGA), the turn mark beside the
 // member whose turn it is (CHATTURN.TGA) and the mark of a member chosen as an addressee
-// (CHATSEL.TGA); and the list lines' marks of the lobby and the game room: a chat partner
-// (CHATON.TGA) and a member not connected yet (NOCONN.TGA). They stand over the chat panel's slate and over photographs, so each is drawn
-// on the key colour (255, 0, 255) with a dark outline that reads on both.
+// (CHATSEL.TGA). (The list lines' marks, CHATON.TGA and NOCONN.TGA, are the lobby's: netart.h.)
+// They stand over the chat panel's slate and over photographs, so each is drawn on the key colour
+// (255, 0, 255) with a dark outline that reads on both.
 #pragma once
 
 #include <string>
