@@ -41,12 +41,6 @@ std::string Line(const std::string& output, const std::string& text) {
   return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
 }
 
-std::string Hex(unsigned h) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", h);
-  return text;
-}
-
 TEST(DirectPlayGame, TwoProgramsOverDirectPlayLogOnStartAGameShareAShotAndEndIt) {
   SKIP_UNLESS_TEST_BUILD();
   NetRun run;
@@ -89,20 +83,7 @@ TEST(DirectPlayGame, TwoProgramsOverDirectPlayLogOnStartAGameShareAShotAndEndIt)
   }
   testsupport::WriteFile(h.run->start / "GOLFLNK.INI", LinkSettings(true, "Hosta", kHostH));
   testsupport::WriteFile(j.run->start / "GOLFLNK.INI", LinkSettings(false, "Joina", kJoinerH));
-  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(0, "loggedon")});
-  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(1, "hostlisted")});
-  run.AddCue({false, 0, " 3990 6 0", 2, run.ProgramFile(1, "hostcreated")});
-  run.AddCue({false, 1, "NETLOG entry 2 4 0 " + Hex(kHostH), 1, run.ProgramFile(1, "gamelisted")});
-  run.AddCue({false, 0, "NETLOG entry 1 1 0 " + Hex(kJoinerH), 1, run.ProgramFile(0, "joinerlisted")});
-  run.AddCue({false, 1, "NETLOG entry 1 1 0 " + Hex(kHostH), 1, run.ProgramFile(1, "members")});
-  run.AddCue({false, 0, "NETLOG text Joina Hello from Joina", 1, run.ProgramFile(0, "text")});
-  run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(0, "bothstarted")});
-  run.AddCue({false, 0, "NETLOG game started host", 1, run.ProgramFile(0, "hoststarted")});
-  run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(1, "started")});
-  run.AddCue({false, 1, "NETLOG shot ", 1, run.ProgramFile(0, "joinershot")});
-  run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(0, "joinerover")});
-  run.AddCue({false, 0, " 3990 33 0", 1, run.ProgramFile(0, "hostover")});
-  run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(1, "over")});
+  shots::AddSharedGameCues(run, kHostH, kJoinerH);
   run.Run(std::chrono::seconds(150));
   const std::string& ho = run.program(0).output;
   const std::string& jo = run.program(1).output;
@@ -115,9 +96,9 @@ TEST(DirectPlayGame, TwoProgramsOverDirectPlayLogOnStartAGameShareAShotAndEndIt)
   // and lists the host's game under the host's name; each lists the other as a member.
   EXPECT_GE(Seen(ho, " 3990 6 0"), 2u);
   EXPECT_GE(Seen(jo, " 3990 6 0"), 1u);
-  EXPECT_EQ(Seen(jo, "NETLOG entry 2 4 0 " + Hex(kHostH) + " 4 1 Hosta"), 1u);
-  EXPECT_GE(Seen(ho, "NETLOG entry 1 1 0 " + Hex(kJoinerH)), 1u);
-  EXPECT_GE(Seen(jo, "NETLOG entry 1 1 0 " + Hex(kHostH)), 1u);
+  EXPECT_EQ(Seen(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Hosta"), 1u);
+  EXPECT_GE(Seen(ho, "NETLOG entry 1 1 0 " + shots::NetHex(kJoinerH)), 1u);
+  EXPECT_GE(Seen(jo, "NETLOG entry 1 1 0 " + shots::NetHex(kHostH)), 1u);
   EXPECT_EQ(Seen(ho, "NETLOG text Joina Hello from Joina"), 1u);
   // The game started on both (code 7) and ended on both (code 33).
   EXPECT_EQ(Seen(ho, " 3990 7 0"), 1u);

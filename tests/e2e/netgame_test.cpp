@@ -34,12 +34,6 @@ std::string LinkSettings(bool hosting, const std::string& name, unsigned h, cons
          "SERVERNAME=localhost\r\nSERVERADDR=127.0.0.1\r\nLISTENPORT=2914\r\nDEFAULTSERVERUSER=0\r\n";
 }
 
-std::string Hex(unsigned h) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", h);
-  return text;
-}
-
 // The lines of `output` that hold `text`.
 std::vector<std::string> Lines(const std::string& output, const std::string& text) {
   std::vector<std::string> out;
@@ -92,23 +86,7 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   }
   testsupport::WriteFile(h.run->start / "GOLFLNK.INI", LinkSettings(true, "Hosta", kHostH, h.address()));
   testsupport::WriteFile(j.run->start / "GOLFLNK.INI", LinkSettings(false, "Joina", kJoinerH, h.address()));
-  // The host: logged on by itself (code 6); its game made (a second logon, into the game).
-  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(0, "loggedon")});
-  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(1, "hostlisted")});
-  run.AddCue({false, 0, " 3990 6 0", 2, run.ProgramFile(0, "hostcreated")});
-  run.AddCue({false, 0, " 3990 6 0", 2, run.ProgramFile(1, "hostcreated")});
-  // The joiner: the host's game listed under the host's name.
-  run.AddCue({false, 1, "NETLOG entry 2 4 0 " + Hex(kHostH), 1, run.ProgramFile(1, "gamelisted")});
-  run.AddCue({false, 0, "NETLOG entry 1 1 0 " + Hex(kJoinerH), 1, run.ProgramFile(0, "joinerlisted")});
-  run.AddCue({false, 1, "NETLOG entry 1 1 0 " + Hex(kHostH), 1, run.ProgramFile(1, "members")});
-  run.AddCue({false, 0, "NETLOG text Joina Hello from Joina", 1, run.ProgramFile(0, "text")});
-  run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(0, "bothstarted")});
-  run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(1, "started")});
-  run.AddCue({false, 1, "NETLOG shot ", 1, run.ProgramFile(0, "joinershot")});
-  run.AddCue({false, 0, "NETLOG game started host", 1, run.ProgramFile(0, "hoststarted")});
-  run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(0, "joinerover")});
-  run.AddCue({false, 0, " 3990 33 0", 1, run.ProgramFile(0, "hostover")});
-  run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(1, "over")});
+  shots::AddSharedGameCues(run, kHostH, kJoinerH);
   run.Run(std::chrono::seconds(150));
   const std::string& ho = run.program(0).output;
   const std::string& jo = run.program(1).output;
@@ -118,15 +96,15 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   // Logged on: the host by itself, listing its own game; the joiner, listing the host's game
   // under the host's name.
   EXPECT_GE(Count(ho, " 3990 6 0"), 2u);
-  EXPECT_EQ(Count(jo, "NETLOG entry 2 4 0 " + Hex(kHostH) + " 4 1 Hosta"), 1u);
+  EXPECT_EQ(Count(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Hosta"), 1u);
   // The host is its game's creator; the join is told to both (code 1 about each other).
-  EXPECT_GE(Count(ho, "NETLOG entry 1 1 0 " + Hex(kJoinerH)), 1u);
-  EXPECT_GE(Count(jo, "NETLOG entry 1 1 0 " + Hex(kHostH)), 1u);
+  EXPECT_GE(Count(ho, "NETLOG entry 1 1 0 " + shots::NetHex(kJoinerH)), 1u);
+  EXPECT_GE(Count(jo, "NETLOG entry 1 1 0 " + shots::NetHex(kHostH)), 1u);
   EXPECT_EQ(Count(ho, "NETLOG text Joina Hello from Joina"), 1u);
   // The host's acknowledged link test reaches the joiner, the last machine announced to it.
-  EXPECT_EQ(Count(ho, "NETLOG link test " + Hex(kJoinerH) + " 0"), 1u);
+  EXPECT_EQ(Count(ho, "NETLOG link test " + shots::NetHex(kJoinerH) + " 0"), 1u);
   EXPECT_NE(testsupport::ReadFile(run.program(1).run->start / "trace.txt")
-                .find("lobbyclt : message 200 from " + Hex(kHostH)),
+                .find("lobbyclt : message 200 from " + shots::NetHex(kHostH)),
             std::string::npos);
   // The game start on both (code 7), the game roles open, each machine's join relayed to both.
   EXPECT_EQ(Count(ho, " 3990 7 0"), 1u);
@@ -137,7 +115,7 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   for (const std::string* out : {&ho, &jo}) {
     const std::string after = out->substr(std::min(out->find(" 3990 7 0"), out->size()));
     for (unsigned machine : {kHostH, kJoinerH}) {
-      EXPECT_NE(after.find("NETLOG entry 1 1 0 " + Hex(machine)), std::string::npos) << Hex(machine);
+      EXPECT_NE(after.find("NETLOG entry 1 1 0 " + shots::NetHex(machine)), std::string::npos) << shots::NetHex(machine);
     }
   }
   // The shot: struck at the host, replayed at the joiner from its record; both rest at the same
