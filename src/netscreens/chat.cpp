@@ -18,6 +18,7 @@
 #include "net/router.h"
 #include "netscreens/addrlist.h"
 #include "netscreens/lobbylists.h"
+#include "netscreens/netcontrols.h"
 #include "netscreens/netnames.h"
 #include "platform/statereset.h"
 #include "play/player.h"
@@ -81,12 +82,7 @@ const StateReset kStateReset(kStateLayerScreens, Reset);
 
 // ---- small helpers -------------------------------------------------------------------------------
 
-bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
-WinHandle H(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (Exists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
-bool Has(WindowID wid, u32 bits) { return Exists(wid) && WinTestWindowStyleFromWindowID(wid, bits) != 0; }
+bool Has(WindowID wid, u32 bits) { return NscExists(wid) && WinTestWindowStyleFromWindowID(wid, bits) != 0; }
 void Fatal(ErrorCode error) {
   if (error != kErrNone) ErrFatalError(error);
 }
@@ -198,8 +194,8 @@ ErrorCode CreateEntry(WinHandle parent, u16 x, u16 y, u16 w, u16 h, u8 colour, u
 }
 
 void DestroyIfThere(WindowID wid) {
-  if (!Exists(wid)) return;
-  WinHandle hwnd = H(wid);
+  if (!NscExists(wid)) return;
+  WinHandle hwnd = NscWindow(wid);
   WinDestroyWindow(&hwnd);
 }
 
@@ -217,7 +213,7 @@ void SetTurnIndicators() {
   const bool play = ScreenGetCurrentID() == kPlayScreen;
   const u16 current = play ? PlrGetCurrentPlayer() : 0xFFFF;
   for (u16 i = 0; i < kChtMembers; ++i) {
-    SendTo(static_cast<WindowID>(kChtFirstTurnIndicator + i), i == current ? kWmShow : kWmHide);
+    NscSend(static_cast<WindowID>(kChtFirstTurnIndicator + i), i == current ? kWmShow : kWmHide);
   }
 }
 
@@ -228,7 +224,7 @@ WinHandle ChildAt(WinHandle hwnd, u16 index) {
 }
 
 WinHandle LineLabel(WindowID line) {
-  const WinHandle hwnd = H(line);
+  const WinHandle hwnd = NscWindow(line);
   return hwnd != 0 ? ChildAt(hwnd, 0) : 0;
 }
 
@@ -248,18 +244,18 @@ void ShowMemberLines() {
   for (u16 i = 0; i < kChtMembers; ++i) {
     const WindowID wid = static_cast<WindowID>(kChtFirstMemberLine + i);
     if (i < count) {
-      SendTo(wid, kWmShow);
-      SendTo(wid, kWmEnable);
+      NscSend(wid, kWmShow);
+      NscSend(wid, kWmEnable);
     } else {
-      SendTo(wid, kWmHide);
-      SendTo(wid, kWmDisable);
+      NscSend(wid, kWmHide);
+      NscSend(wid, kWmDisable);
     }
   }
 }
 
 // Ends an entry in progress and throws its line away.
 void EndEntry() {
-  if (Has(kChtEntry, kWsSelected)) SendTo(kChtEntry, kWmChar, kKeyEscape, 0);
+  if (Has(kChtEntry, kWsSelected)) NscSend(kChtEntry, kWmChar, kKeyEscape, 0);
 }
 
 void GiveFocusBack() {
@@ -269,7 +265,7 @@ void GiveFocusBack() {
 
 // The panel's contents, the panel at its current corner.
 ErrorCode ChtCreateGameChat(WinHandle focus) {
-  const WinHandle panel = H(kChtPanel);
+  const WinHandle panel = NscWindow(kChtPanel);
   if (panel == 0) return kErrNone;
   DestroyPanelContents();
   g.visibleRows = kChtPanelRows;
@@ -309,27 +305,27 @@ ErrorCode ChtCreateGameChat(WinHandle focus) {
       e != kErrNone) {
     return e;
   }
-  WinSetTextThirdColour(H(kChtEntry), 19);
+  WinSetTextThirdColour(NscWindow(kChtEntry), 19);
   g.built = 1;
   return kErrNone;
 }
 
 void ChtOpenChatPanel() {
-  const WinHandle panel = H(kChtPanel);
+  const WinHandle panel = NscWindow(kChtPanel);
   if (panel == 0 || Has(kChtPanel, kWsSelected) || LobbyListCount(kMembersTable) == 0) return;
   g.cursorWasShown = ScrIsCursorShown();
   ScrShowCursor();
-  SendTo(kChtWindow, kWmShow);
+  NscSend(kChtWindow, kWmShow);
   WinSendMessage(panel, kWmShow, 0, 0);
   WinSendMessage(panel, kWmEnable, 0, 0);
   WinSendMessage(panel, kWmSelect, 0, 0);
-  if (g.newLine != 0) SendTo(kChtIcon, kWmHide);
+  if (g.newLine != 0) NscSend(kChtIcon, kWmHide);
   g.newLine = 0;
   ShowMemberLines();
   ChtUpdateChatSlider(1);
   ChtDrawChatText();
   SetTurnIndicators();
-  SendTo(kChtWindow, kWmCommand, kCmdComposeFace, 1);
+  NscSend(kChtWindow, kWmCommand, kCmdComposeFace, 1);
   WinRepaintAll();
 }
 
@@ -358,7 +354,7 @@ i16 ChtChatPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       if (WinTestWindowStyle(hwnd, kWsMarked) == 0 && WinTestWindowStyle(hwnd, kWsSelected) != 0) {
         EndEntry();
         WinBitmapWindowProc(hwnd, kWmDisable, 0, 0);
-        SendTo(kChtWindow, kWmHide);
+        NscSend(kChtWindow, kWmHide);
         WinBitmapWindowProc(hwnd, kWmHide, 0, 0);
         GiveFocusBack();
         WinRepaintAll();
@@ -370,11 +366,11 @@ i16 ChtChatPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       if (WinTestWindowStyle(hwnd, kWsSelected) != 0) {
         WinBitmapWindowProc(hwnd, kWmEnable, 0, 0);
         WinBitmapWindowProc(hwnd, kWmShow, 0, 0);
-        SendTo(kChtWindow, kWmShow);
+        NscSend(kChtWindow, kWmShow);
         ChtUpdateChatSlider(1);
         ChtDrawChatText();
         SetTurnIndicators();
-        SendTo(kChtWindow, kWmCommand, kCmdComposeFace, 1);
+        NscSend(kChtWindow, kWmCommand, kCmdComposeFace, 1);
       }
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmCommand:
@@ -387,12 +383,12 @@ i16 ChtChatPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 
 i16 ChtChatWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmPaint) {
-    SendTo(kChtPanel, kWmCommand, kCmdPaintPanel, 0);
+    NscSend(kChtPanel, kWmCommand, kCmdPaintPanel, 0);
     return 1;
   }
-  if (msg == kWmCommand && wParam == kCmdComposeFace && Exists(kChtPanel)) {
+  if (msg == kWmCommand && wParam == kCmdComposeFace && NscExists(kChtPanel)) {
     // The panel's face is blended over the screen it stands on, not over the root.
-    WindowRecord& panel = WinGetRecord(H(kChtPanel));
+    WindowRecord& panel = WinGetRecord(NscWindow(kChtPanel));
     const WinHandle own = panel.parent;
     panel.parent = WinGetParent(hwnd);
     WinSendMessage(panel.hwnd, kWmCommand, kCmdComposeFace, 1);
@@ -483,7 +479,7 @@ i16 ChtMemberLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
         WinRepaintWindow(hwnd);
       } else {
         WinSendMessage(hwnd, kWmDeselect, 0, 0);
-        if (Exists(kChtWindow)) WinRepaintWindow(H(kChtWindow));
+        if (NscExists(kChtWindow)) WinRepaintWindow(NscWindow(kChtWindow));
       }
       return 0;
     }
@@ -527,7 +523,7 @@ u16 NameColumn(const char* name) {
 void ChtClearChatText() {
   g.store.fill(0);
   g.tail = g.head = 0;
-  if (const WinHandle slider = H(kChtSlider); slider != 0) {
+  if (const WinHandle slider = NscWindow(kChtSlider); slider != 0) {
     GadSetSliderSteps(slider, 1, 0);
     FillDescending(slider);
     WinSendMessage(slider, kWmHide, 0, 0);
@@ -629,7 +625,7 @@ void ChtWrapLine(char* line, u16 width) {
 }
 
 void ChtUpdateChatSlider(u16 fromStart) {
-  const WinHandle slider = H(kChtSlider);
+  const WinHandle slider = NscWindow(kChtSlider);
   if (slider == 0) return;
   const u16 rows = ChtCountRows();
   if (rows > g.visibleRows) {
@@ -647,9 +643,9 @@ void ChtUpdateChatSlider(u16 fromStart) {
 }
 
 void ChtDrawChatText() {
-  const WinHandle text = H(kChtText);
+  const WinHandle text = NscWindow(kChtText);
   if (text == 0) return;
-  const WinHandle slider = H(kChtSlider);
+  const WinHandle slider = NscWindow(kChtSlider);
   const u16 skip = slider != 0 ? static_cast<u16>(GadGetSliderValue(slider)) : 0;
   const std::string rows = ChtGetRows(skip, g.visibleRows);
   const u16 previous = ScrGetFont();
@@ -662,9 +658,9 @@ void ChtDrawChatText() {
 // ---- lines ----------------------------------------------------------------------------------------------
 
 void ChtShowReceivedLine(const NetAddress& sender, const char* text, const char* name) {
-  if (!Exists(kChtText)) return;
+  if (!NscExists(kChtText)) return;
   const WindowID screen = ScreenGetCurrentID();
-  if (screen != kLobbyScreen && screen != kGameRoom) SendTo(kChtIcon, kWmNetEvent, kRequestChat, 0);
+  if (screen != kLobbyScreen && screen != kGameRoom) NscSend(kChtIcon, kWmNetEvent, kRequestChat, 0);
   char cleanName[kChtNameMax + 1];
   CopyClean(cleanName, name, kChtNameMax);
   const u16 column = NameColumn(cleanName);
@@ -717,7 +713,7 @@ void ChtSendChatMessage(const char* text, const NetAddress& single, u16 list, u1
   const u16 rows = toList != 0 ? AddrListCount(list) : 1;
   MemHandle addresses = 0;
   u8* out = nullptr;
-  if (rows == 0 || !Exists(kRequestWindow) ||
+  if (rows == 0 || !NscExists(kRequestWindow) ||
       MemAllocateMemory(static_cast<u32>(rows) * 10, &addresses, &out, MID_NETCHAT, 0) != kErrNone) {
     MemFreeMemory(&message);
     return;
@@ -730,11 +726,11 @@ void ChtSendChatMessage(const char* text, const NetAddress& single, u16 list, u1
   // The pointer may have moved with the second allocation.
   MemGetPointerFromID(message, &bytes);
   std::memcpy(bytes + 138, &addresses, 2);
-  WinPostDelayedMessage(0, H(kRequestWindow), kWmNetEvent, kRequestChat, message);
+  WinPostDelayedMessage(0, NscWindow(kRequestWindow), kWmNetEvent, kRequestChat, message);
 }
 
 void ChtSendTypedLine(const char* text) {
-  const auto on = [](WindowID wid) { return Exists(wid) && GadGetRadioState(H(wid)) != 0; };
+  const auto on = [](WindowID wid) { return NscExists(wid) && GadGetRadioState(NscWindow(wid)) != 0; };
   const LobbyLogon* logon = NETGetLogonRecord();
   const NetAddress server = logon != nullptr ? logon->serverAddr : NetAddress{};
   switch (ScreenGetCurrentID()) {
@@ -781,7 +777,7 @@ ErrorCode ChtCreatePanelWindow(WinHandle parent) {
 }
 
 ErrorCode ChtCreateChatWindows(WindowID screen) {
-  const WinHandle parent = H(screen);
+  const WinHandle parent = NscWindow(screen);
   if (parent == 0) return kErrNone;
   struct Made {
     WindowID wid;
@@ -790,8 +786,8 @@ ErrorCode ChtCreateChatWindows(WindowID screen) {
   };
   for (const Made& m : {Made{kChtWindow, kChtWindowClass, 0, 0}, Made{kChtIcon, kChtIconClass, 400, 450}}) {
     u32 style = kWsHidden;
-    if (Exists(m.wid)) {
-      WinHandle old = H(m.wid);
+    if (NscExists(m.wid)) {
+      WinHandle old = NscWindow(m.wid);
       style = WinTestWindowStyle(old, kWsHidden) != 0 ? static_cast<u32>(kWsHidden) : 0u;
       WinDestroyWindow(&old);
     }
@@ -808,7 +804,7 @@ ErrorCode ChtCreateChatWindows(WindowID screen) {
 }
 
 void ChtPlaceChatPanel(WindowID screen, u16 mode) {
-  if (!Exists(kChtPanel)) return;
+  if (!NscExists(kChtPanel)) return;
   u16 x = 94, y = 354;
   if (screen == kPlayScreen) {
     x = mode == 2 ? 10 : 270;
@@ -818,8 +814,8 @@ void ChtPlaceChatPanel(WindowID screen, u16 mode) {
   } else if (screen == 800) {
     y = 348;
   }
-  SendTo(kChtPanel, kWmMove, 1, WinMakePoint(x, y));
-  SendTo(kChtWindow, kWmCommand, kCmdComposeFace, 1);
+  NscSend(kChtPanel, kWmMove, 1, WinMakePoint(x, y));
+  NscSend(kChtWindow, kWmCommand, kCmdComposeFace, 1);
 }
 
 void ChtStartGameChat() {
@@ -843,15 +839,15 @@ i32 ChtToggleChat(WinHandle focus) {
   return 1;
 }
 
-u16 ChtIsChatVisible() { return Exists(kChtWindow) && !Has(kChtWindow, kWsHidden) ? 1 : 0; }
+u16 ChtIsChatVisible() { return NscExists(kChtWindow) && !Has(kChtWindow, kWsHidden) ? 1 : 0; }
 
 i16 ChtCloseChatPanel() {
-  const WinHandle panel = H(kChtPanel);
+  const WinHandle panel = NscWindow(kChtPanel);
   if (panel == 0 || !Has(kChtPanel, kWsSelected)) return 0;
   WinSendMessage(panel, kWmDeselect, 0, 0);
   WinSendMessage(panel, kWmDisable, 0, 0);
   WinSendMessage(panel, kWmHide, 0, 0);
-  SendTo(kChtWindow, kWmHide);
+  NscSend(kChtWindow, kWmHide);
   GiveFocusBack();
   if (g.cursorWasShown == 0) ScrHideCursor();
   WinRepaintAll();
@@ -863,7 +859,7 @@ ErrorCode ChtRefreshMembers() {
   for (u16 i = 0; i < kChtMembers; ++i) {
     if (const ErrorCode e = SetMemberLine(i); e != kErrNone) return e;
     if (InUse(g.members[i]) && AddrListInsert(0, AddressOf(g.members[i])) == kAddrListOk) {
-      SendTo(static_cast<WindowID>(kChtFirstMemberLine + i), kWmSelect);
+      NscSend(static_cast<WindowID>(kChtFirstMemberLine + i), kWmSelect);
     }
   }
   if (g.built != 0) ShowMemberLines();
@@ -871,7 +867,7 @@ ErrorCode ChtRefreshMembers() {
   if (LobbyListCount(kMembersTable) == 0) {
     ChtCloseChatPanel();
   } else if (ChtIsChatVisible() != 0) {
-    WinRepaintWindow(H(kChtWindow));
+    WinRepaintWindow(NscWindow(kChtWindow));
   }
   return kErrNone;
 }
@@ -880,11 +876,11 @@ WinHandle ChtGetFocusReturn() { return g.focusReturn; }
 void ChtSetFocusReturn(WinHandle hwnd) { g.focusReturn = hwnd; }
 
 ErrorCode ChtCreateChatPanel(WinHandle parent, u16 rows) {
-  const WinHandle entry = H(kChtEntry);
-  if (entry != 0 && WinGetParent(entry) != H(kChtPanel)) {
+  const WinHandle entry = NscWindow(kChtEntry);
+  if (entry != 0 && WinGetParent(entry) != NscWindow(kChtPanel)) {
     // From the lobby to the game room or back: the same windows on the new screen.
     for (WindowID wid : {kChtEntry, kChtSlider, kChtText}) {
-      if (Exists(wid)) WinChangeParent(H(wid), parent);
+      if (NscExists(wid)) WinChangeParent(NscWindow(wid), parent);
     }
   } else {
     // A game's panel contents would hold the same ids: they go first.

@@ -94,10 +94,6 @@ i32 ReadTimeout() {
 
 WinHandle Screen() { return NscWindow(kConnectionScreenId); }
 
-void Send(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
-
 void PostRequest(u16 code) {
   if (const WinHandle requests = NscWindow(kNetRequestWindow); requests != 0) {
     WinPostDelayedMessage(0, requests, kWmNetEvent, code, 0);
@@ -218,7 +214,7 @@ ErrorCode MakeHostingPanel(WinHandle screen) {
     }
     if (const ErrorCode e = WinSetWindowText(NscWindow(c.label), c.text, 0x1801); e != kErrNone) return e;
     WinSetTextColours(NscWindow(c.label), 32, 92);
-    if (c.set) Send(c.button, kWmCommand, kGadRadioSetState, 1);
+    if (c.set) NscSend(c.button, kWmCommand, kGadRadioSetState, 1);
   }
   if ((g.mask & kMaskAnnounce) != 0) {
     bool announce = GlobalIs("AnnounceOnWeb", "YES");
@@ -243,7 +239,7 @@ ErrorCode MakeHostingPanel(WinHandle screen) {
       return e;
     }
     WinSetTextColours(NscWindow(kAnnounceLabel), 32, 68);
-    if (announce) Send(kCnxAnnounceBox, kWmCommand, kGadRadioSetState, 1);
+    if (announce) NscSend(kCnxAnnounceBox, kWmCommand, kGadRadioSetState, 1);
   }
   CnxShowHostingDependents(hosting ? 1 : 0);
   ScrSetFont(0);
@@ -305,7 +301,7 @@ i16 CancelConnectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   RemoveTimeOut();
   PostRequest(10);
   NscSetNetStage(kCnxAbandoned);
-  Send(kCnxConnectButton, kWmEnable);
+  NscSend(kCnxConnectButton, kWmEnable);
   ScrSetCursor(0);
   WinResetPointerWindow();
   WinRepaintAll();
@@ -384,7 +380,7 @@ void NotMade(u32 lParam) {
     }
     NETDebugPrint("%s : NET_MSG_CONNECTION_NOTMADE Network Msg Error %u\n", "tkconnex", code);
     if (NscGetNetStage() == kCnxMessageShown && result) CloseMessage();
-    Send(kCnxConnectButton, kWmEnable);
+    NscSend(kCnxConnectButton, kWmEnable);
     if (result) NmwShowConnectionResult(kind, code);
     ScrSetCursor(0);
     CnxCloseNetworkSession();
@@ -397,7 +393,7 @@ void TimedOut() {
   if (NscGetNetStage() != kCnxSilent) CloseMessage();
   PostRequest(10);
   NscSetNetStage(kCnxAbandoned);
-  Send(kCnxConnectButton, kWmEnable);
+  NscSend(kCnxConnectButton, kWmEnable);
   ScrSetCursor(0);
   WinRepaintAll();
 }
@@ -472,10 +468,10 @@ void CnxActivateConnectionScreen() {
   // Showing the screen showed every child: what belongs to the other choice goes again.
   if ((g.mask & kMaskHosting) != 0) CnxShowHostingDependents(GlobalIs("HostingGame", "YES") ? 1 : 0);
   if (NETGetCurrentLink() == kNoLink) {
-    Send(kCnxConnectButton, kWmHide);
+    NscSend(kCnxConnectButton, kWmHide);
     if ((g.mask & kMaskLinkName) != 0) {
-      Send(kDescription, kWmHide);
-      Send(kLinkNameFrame, kWmHide);
+      NscSend(kDescription, kWmHide);
+      NscSend(kLinkNameFrame, kWmHide);
     }
     WinCreateMessageDialog(screen, 1, WinGetTextFromID(kTxtNoLinkQuestion), kNoLinkClass);
   } else {
@@ -520,11 +516,11 @@ u16 CnxIsHosting() { return g.hosting; }
 
 void CnxShowHostingDependents(u16 hosting) {
   if ((g.mask & kMaskAnnounce) != 0) {
-    Send(kAnnouncePanel, hosting ? kWmShow : kWmHide, 1);
-    Send(kAnnouncePanel, hosting ? kWmEnable : kWmDisable, 1);
+    NscSend(kAnnouncePanel, hosting ? kWmShow : kWmHide, 1);
+    NscSend(kAnnouncePanel, hosting ? kWmEnable : kWmDisable, 1);
   }
   if ((g.mask & kMaskLinkName) != 0) {
-    for (WindowID wid : {kDescription, kLinkNameFrame}) Send(wid, hosting ? kWmHide : kWmShow, 1);
+    for (WindowID wid : {kDescription, kLinkNameFrame}) NscSend(wid, hosting ? kWmHide : kWmShow, 1);
   }
 }
 
@@ -559,7 +555,7 @@ i16 CnxConnectionScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
       if (WinIsMessageDialogOpen() != 0) {
         WinCloseMessageDialog();
       } else {
-        Send(kCnxBackButton, kWmLeftUp);
+        NscSend(kCnxBackButton, kWmLeftUp);
       }
       return 0;
     }

@@ -10,6 +10,7 @@
 #include "display/font.h"
 #include "net/localserver.h"
 #include "netscreens/lobby.h"
+#include "netscreens/netcontrols.h"
 #include "platform/statereset.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
@@ -41,12 +42,6 @@ State g;
 
 void Reset() { g = State{}; }
 const StateReset kStateReset(kStateLayerScreens, Reset);
-
-bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
-WinHandle H(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (Exists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
 
 // A text window of the panel: a language line (or a raw string when text is 0xFFFF) in its
 // colours.
@@ -81,7 +76,7 @@ ErrorCode Button(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, 
 }
 
 void ShowCount() {
-  const WinHandle count = H(kNscPlayerCount);
+  const WinHandle count = NscWindow(kNscPlayerCount);
   if (count == 0) return;
   char text[8];
   std::snprintf(text, sizeof text, "%d", NscGetPlayerCount());
@@ -89,7 +84,7 @@ void ShowCount() {
   WinGetWindowSize(count, &w, &h);
   if (WinSetWindowString(count, text, 0x800) != kErrNone) return;
   WinSetWindowSize(count, w, h);
-  if (Exists(kNscCreateBox)) WinRepaintWindow(H(kNscCreateBox));
+  if (NscExists(kNscCreateBox)) WinRepaintWindow(NscWindow(kNscCreateBox));
   WinRepaintWindow(count);
 }
 
@@ -104,8 +99,8 @@ void ChangeCount(int step) {
 
 void ShowCreateButton() {
   const bool named = NscGetGameName()[0] != '\0';
-  SendTo(kNscCreateButton, named ? kWmShow : kWmHide);
-  SendTo(kNscCreateButton, named ? kWmEnable : kWmDisable);
+  NscSend(kNscCreateButton, named ? kWmShow : kWmHide);
+  NscSend(kNscCreateButton, named ? kWmEnable : kWmDisable);
 }
 
 // ---- the procedures ---------------------------------------------------------------------------
@@ -143,7 +138,7 @@ i16 NscGameNameFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   text[kNscGameNameMax] = '\0';
   NscSetGameName(text);
   ShowCreateButton();
-  WinRepaintWindow(H(kNscCreatePanel));
+  WinRepaintWindow(NscWindow(kNscCreatePanel));
   return 0;
 }
 
@@ -153,8 +148,8 @@ i16 NscCreateGameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
   if (msg == kWmLeftUp && NscGetGameName()[0] != '\0') {
     NscCloseGameCreationPanel();
-    SendTo(kNscLobbyCreateButton, kWmHide);
-    SendTo(kNscLobbyCreateButton, kWmDisable);
+    NscSend(kNscLobbyCreateButton, kWmHide);
+    NscSend(kNscLobbyCreateButton, kWmDisable);
     NscRequestCreateGame();
   }
   return result;
@@ -164,7 +159,7 @@ i16 NscCancelGameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
   if (msg == kWmLeftUp) {
     NscCloseGameCreationPanel();
-    SendTo(kNscLobbyCreateButton, kWmEnable);
+    NscSend(kNscLobbyCreateButton, kWmEnable);
     WinRepaintAll();
   }
   return result;
@@ -181,7 +176,7 @@ void NscRegisterGameCreationClasses() {
 }
 
 ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
-  if (Exists(kNscCreatePanel)) NscCloseGameCreationPanel();
+  if (NscExists(kNscCreatePanel)) NscCloseGameCreationPanel();
   WinHandle panel = 0;
   if (const ErrorCode e = WinCreateWindow(&panel, kNscCreatePanel, 2, kWsHidden, 200, 100, 0, 0, screen, 16);
       e != kErrNone) {
@@ -258,8 +253,8 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
 }
 
 void NscCloseGameCreationPanel() {
-  if (Exists(kNscCreatePanel)) {
-    WinHandle panel = H(kNscCreatePanel);
+  if (NscExists(kNscCreatePanel)) {
+    WinHandle panel = NscWindow(kNscCreatePanel);
     WinDestroyWindow(&panel);
   }
   if (g.savedStyles != 0 && WinIsValidHandle(g.screen)) WinRestoreSavedChildWindows(g.screen, &g.savedStyles);

@@ -24,6 +24,7 @@
 #include "netscreens/liveicon.h"
 #include "netscreens/lobby.h"
 #include "netscreens/lobbylists.h"
+#include "netscreens/netcontrols.h"
 #include "netscreens/netnames.h"
 #include "platform/statereset.h"
 #include "window/dialogue.h"
@@ -45,7 +46,6 @@ enum : u16 {
   kStartClass = 115,
   kMemberSliderClass = 302,
   kMemberLineClass = 307,
-  kUserLineClass = 306,
   kUserSliderClass = 301,
   kInviteClass = 317,
   kRemoveClass = 318,
@@ -86,11 +86,6 @@ State g;
 void Reset() { g = State{}; }
 const StateReset kStateReset(kStateLayerScreens, Reset);
 
-bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
-WinHandle H(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
-void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (Exists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
 WinHandle ChildAt(WinHandle hwnd, u16 index) {
   u16 count = 0;
   const u16* slots = WinGetChildSlots(hwnd, &count);
@@ -113,19 +108,19 @@ bool ReadMember(u16 index, GrmRecord* record) { return LobbyListGet(1, record->d
 bool WriteMember(u16 index, const GrmRecord& record) { return LobbyListSet(1, record.data(), index) == kLobbyListOk; }
 
 void PostRequest(u16 code, MemHandle block) {
-  if (!Exists(kRequestWindow)) {
+  if (!NscExists(kRequestWindow)) {
     MemFreeMemory(&block);
     return;
   }
-  WinPostDelayedMessage(0, H(kRequestWindow), kWmNetEvent, code, block);
+  WinPostDelayedMessage(0, NscWindow(kRequestWindow), kWmNetEvent, code, block);
 }
 
-u16 SliderValue(WindowID wid) { return Exists(wid) ? static_cast<u16>(GadGetSliderValue(H(wid))) : 0; }
+u16 SliderValue(WindowID wid) { return NscExists(wid) ? static_cast<u16>(GadGetSliderValue(NscWindow(wid))) : 0; }
 
 // A vertical list slider: one step per entry past the visible lines, its top step showing the
 // first entry; `first` becomes the entry shown first.
 void SetListSlider(WindowID wid, u16 first, u16 entries) {
-  const WinHandle slider = H(wid);
+  const WinHandle slider = NscWindow(wid);
   if (slider == 0) return;
   const u16 steps = entries > kGrmVisibleLines ? static_cast<u16>(entries - kGrmVisibleLines + 1) : 1;
   first = std::min<u16>(first, static_cast<u16>(steps - 1));
@@ -143,8 +138,8 @@ void SetListSlider(WindowID wid, u16 first, u16 entries) {
 }
 
 void ShowOrHide(WindowID wid, bool show) {
-  SendTo(wid, show ? kWmShow : kWmHide);
-  SendTo(wid, show ? kWmEnable : kWmDisable);
+  NscSend(wid, show ? kWmShow : kWmHide);
+  NscSend(wid, show ? kWmEnable : kWmDisable);
 }
 
 ErrorCode SetLabel(WinHandle label, const char* text, u16 flags) {
@@ -175,7 +170,7 @@ void ShowUserList() {
   const u16 count = LobbyListCount(0);
   for (u16 i = 0; i < kGrmVisibleLines; ++i) {
     const WindowID wid = static_cast<WindowID>(kGrmFirstUserLine + i);
-    const WinHandle line = H(wid);
+    const WinHandle line = NscWindow(wid);
     if (line == 0) continue;
     GrmRecord record{};
     if (first + i < count && LobbyListGet(0, record.data(), static_cast<u16>(first + i)) == kLobbyListOk) {
@@ -278,14 +273,14 @@ i16 GrmMemberClicked(WinHandle line, GrmRecord* record) {
         std::memcpy(bytes, address.data(), 10);
         PostRequest(g.clickMode == 1 ? kRequestInvite : kRequestRemove, block);
       }
-      SendTo(g.clickMode == 1 ? kGrmOptionInvite : kGrmOptionRemove, kWmDeselect);
+      NscSend(g.clickMode == 1 ? kGrmOptionInvite : kGrmOptionRemove, kWmDeselect);
       WinRepaintAll();
       return 0;
     }
     default: {
       u32 flags = GrmFlags(*record);
       if ((flags & kGrmConnected) == 0) {
-        WinCreateMessageDialog(H(kGrmScreen), 4, WinGetTextFromID(kTxtMemberNotConnected));
+        WinCreateMessageDialog(NscWindow(kGrmScreen), 4, WinGetTextFromID(kTxtMemberNotConnected));
         return 0;
       }
       flags ^= kGrmChosen;
@@ -327,9 +322,9 @@ i16 OptionControl(u32 mode, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
       if (g.clickMode == mode) {
         WinSendMessage(hwnd, kWmDeselect, 0, 0);
       } else {
-        if (const WindowID current = ModeControl(g.clickMode); current != 0 && Exists(current)) {
-          SendTo(current, kWmDeselect);
-          WinRepaintWindow(H(current));
+        if (const WindowID current = ModeControl(g.clickMode); current != 0 && NscExists(current)) {
+          NscSend(current, kWmDeselect);
+          WinRepaintWindow(NscWindow(current));
         }
         WinSendMessage(hwnd, kWmSelect, 0, 0);
       }
@@ -370,7 +365,7 @@ i16 GrmPairedRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
   const WindowID own = WinGetWindowIDFromWinHandle(hwnd);
   const WindowID other = own == kGrmOptionLobby ? kGrmOptionRoom : kGrmOptionLobby;
   WinSendMessage(hwnd, kWmCommand, kGadRadioSetState, 1);
-  SendTo(other, kWmCommand, kGadRadioSetState, 0);
+  NscSend(other, kWmCommand, kGadRadioSetState, 0);
   WinRepaintAll();
   return 0;
 }
@@ -412,8 +407,8 @@ void AskToReturn() {
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   NscRequestReturnToLobby(packet);
-  if (Exists(kGrmLeaveButton)) {
-    WinPostDelayedMessage(kLeaveWaitMs, H(kGrmLeaveButton), kWmCommand, kCmdRefresh, 0);
+  if (NscExists(kGrmLeaveButton)) {
+    WinPostDelayedMessage(kLeaveWaitMs, NscWindow(kGrmLeaveButton), kWmCommand, kCmdRefresh, 0);
   }
 }
 
@@ -443,7 +438,7 @@ i16 GrmLeaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       if (!IsCreatorMachine()) {
         AskToReturn();
       } else {
-        WinCreateMessageDialog(H(kGrmScreen), 1, WinGetTextFromID(kTxtHostLeaveQuestion), kLeaveAnywayClass);
+        WinCreateMessageDialog(NscWindow(kGrmScreen), 1, WinGetTextFromID(kTxtHostLeaveQuestion), kLeaveAnywayClass);
       }
       return result;
     }
@@ -494,14 +489,14 @@ void GrmGameStarting() {
   LobbyListClear(1);
   AddrListClear(1);
   NscSetNetStage(kStageStarting);
-  SendTo(kGrmStartPanel, kWmShow);
+  NscSend(kGrmStartPanel, kWmShow);
   // Nothing of the room takes a click while the game starts (an enable of the whole tree again
   // would wake hidden buttons): only the start panel, on the creator's machine.
-  SendTo(kGrmScreen, kWmDisable, 1);
-  SendTo(kGrmScreen, kWmEnable, 0);
+  NscSend(kGrmScreen, kWmDisable, 1);
+  NscSend(kGrmScreen, kWmEnable, 0);
   WinResetPointerWindow();
   if (IsCreatorMachine()) {
-    SendTo(kGrmStartPanel, kWmEnable);
+    NscSend(kGrmStartPanel, kWmEnable);
     char value[kIniValueSize] = {};
     const bool announce = IniGetString("GOLFLNK.INI", "GLOBAL", "AnnounceOnWeb", value) == 1 &&
                           std::strcmp(value, "YES") == 0;
@@ -626,7 +621,7 @@ i16 GrmGameRoomProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         if (WinIsMessageDialogOpen() != 0) {
           WinCloseMessageDialog();
         } else {
-          SendTo(kGrmLeaveButton, kWmLeftUp);
+          NscSend(kGrmLeaveButton, kWmLeftUp);
         }
         return 0;
       }
@@ -690,8 +685,8 @@ ErrorCode Button(WinHandle parent, WindowID wid, u16 classId, u32 style, u16 x, 
 }
 
 ErrorCode GrmCreateGameRoom() {
-  if (Exists(kGrmScreen)) {
-    WinHandle old = H(kGrmScreen);
+  if (NscExists(kGrmScreen)) {
+    WinHandle old = NscWindow(kGrmScreen);
     WinDestroyWindow(&old);
   }
   WinHandle room = 0;
@@ -718,8 +713,8 @@ ErrorCode GrmCreateGameRoom() {
       e != kErrNone) {
     return e;
   }
-  if (Exists(kGrmUserPanel)) {
-    WinHandle old = H(kGrmUserPanel);
+  if (NscExists(kGrmUserPanel)) {
+    WinHandle old = NscWindow(kGrmUserPanel);
     WinDestroyWindow(&old);
   }
   WinHandle users = 0;
@@ -727,10 +722,11 @@ ErrorCode GrmCreateGameRoom() {
       e != kErrNone) {
     return e;
   }
+  // The lobby's own user lines: their label and chat mark are made by the lobby's maker.
+  NscSetListLineSize(162, 17);
   for (u16 i = 0; i < kGrmVisibleLines; ++i) {
-    WinHandle line = 0;
-    if (const ErrorCode e = WinCreateWindow(&line, static_cast<WindowID>(kGrmFirstUserLine + i), kUserLineClass, kWsHidden,
-                                            77, static_cast<u16>(72 + 19 * i), 162, 17, users, 2);
+    if (const ErrorCode e = NscCreateUserLine(users, static_cast<WindowID>(kGrmFirstUserLine + i), 77,
+                                              static_cast<u16>(72 + 19 * i), kWsHidden);
         e != kErrNone) {
       return e;
     }
@@ -764,8 +760,8 @@ ErrorCode GrmCreateGameRoom() {
   }
   if (const ErrorCode e = ChtCreateChatPanel(room, kChtStripRows); e != kErrNone) return e;
   for (WindowID wid : {kGrmOptionEveryone, kGrmOptionChosen}) {
-    if (Exists(wid)) {
-      WinHandle old = H(wid);
+    if (NscExists(wid)) {
+      WinHandle old = NscWindow(wid);
       WinDestroyWindow(&old);
     }
   }
@@ -908,7 +904,7 @@ void GrmStartClicked() {
     SendStartRequest();
     return;
   }
-  const WinHandle room = H(kGrmScreen);
+  const WinHandle room = NscWindow(kGrmScreen);
   if (ready < 2) {
     WinCreateMessageDialog(room, 4, WinGetTextFromID(ready == 1 ? kTxtOnePlayerReady : kTxtNoPlayersReady));
     return;
@@ -953,7 +949,7 @@ void GrmShowMemberList() {
   const u16 count = LobbyListCount(1);
   for (u16 i = 0; i < kGrmVisibleLines; ++i) {
     const WindowID wid = static_cast<WindowID>(kGrmFirstMemberLine + i);
-    const WinHandle line = H(wid);
+    const WinHandle line = NscWindow(wid);
     if (line == 0) continue;
     GrmRecord record{};
     if (first + i >= count || !ReadMember(static_cast<u16>(first + i), &record)) {
@@ -982,7 +978,7 @@ void GrmShowMemberList() {
 }
 
 void GrmUpdateStartPanel() {
-  const WinHandle text = H(kGrmStartText);
+  const WinHandle text = NscWindow(kGrmStartText);
   if (text == 0) return;
   std::string all = WinGetTextFromID(kTxtGameStarting);
   const u16 count = LobbyListCount(1);
@@ -995,8 +991,8 @@ void GrmUpdateStartPanel() {
     all += name;
   }
   SetLabel(text, all.c_str(), 0x900);
-  if (count == 1 && IsCreatorMachine() && Exists(kGrmCommenceButton)) {
-    WinPostDelayedMessage(kCommenceWaitMs, H(kGrmCommenceButton), kWmCommand, kCmdRefresh, 0);
+  if (count == 1 && IsCreatorMachine() && NscExists(kGrmCommenceButton)) {
+    WinPostDelayedMessage(kCommenceWaitMs, NscWindow(kGrmCommenceButton), kWmCommand, kCmdRefresh, 0);
   }
 }
 
@@ -1026,7 +1022,7 @@ ErrorCode GrmOpenGameRoom() {
   AddrListClear(1);
   AddrListClear(0);
   const WindowID previous = ScreenGetCurrentID();
-  if (previous != 0 && Exists(previous)) WinRemoveDelayedMessages(H(previous), kWmCommand);
+  if (previous != 0 && NscExists(previous)) WinRemoveDelayedMessages(NscWindow(previous), kWmCommand);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   g.clickMode = 0;
@@ -1034,15 +1030,15 @@ ErrorCode GrmOpenGameRoom() {
   NscMoveLiveIcon(kGrmScreen);
   NscSetNetStage(kStageNone);
   ScreenSetCurrentID(kGrmScreen);
-  if (previous != 0 && previous != kGrmScreen && Exists(previous)) {
-    WinHandle old = H(previous);
+  if (previous != 0 && previous != kGrmScreen && NscExists(previous)) {
+    WinHandle old = NscWindow(previous);
     WinDestroyWindow(&old);
   }
   // The room alone: its children keep the styles they were made with (an enable of the whole
   // tree would make hidden buttons and plain texts take clicks).
-  SendTo(kGrmScreen, kWmEnable, 0);
-  SendTo(kGrmScreen, kWmShow, 0);
-  SendTo(kGrmScreen, kWmCommand, kCmdRefresh);
+  NscSend(kGrmScreen, kWmEnable, 0);
+  NscSend(kGrmScreen, kWmShow, 0);
+  NscSend(kGrmScreen, kWmCommand, kCmdRefresh);
   // This machine is a member now, no longer a plain user of the lobby.
   NetAddress own = Own();
   u16 position = 0;
@@ -1058,8 +1054,8 @@ ErrorCode GrmOpenGameRoom() {
 
 void GrmShowCreatorControls(u16 flag) {
   if (flag == 0) {
-    SendTo(kGrmOptionChoose, kWmHide);
-    SendTo(kGrmOptionChoose, kWmDisable);
+    NscSend(kGrmOptionChoose, kWmHide);
+    NscSend(kGrmOptionChoose, kWmDisable);
     return;
   }
   ShowOrHide(kGrmOptionChoose, true);

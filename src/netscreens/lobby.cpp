@@ -73,13 +73,9 @@ constexpr ListShape kGames{3, 3, kLobbyGameSlider, kLobbyFirstGameBox, kLobbyBox
 
 WinHandle Lobby() { return NscWindow(kLobbyScreenId); }
 
-void Send(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
-  if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
-}
-
 void ShowWindow(WindowID wid, bool show) {
-  Send(wid, show ? kWmShow : kWmHide);
-  Send(wid, show ? kWmEnable : kWmDisable);
+  NscSend(wid, show ? kWmShow : kWmHide);
+  NscSend(wid, show ? kWmEnable : kWmDisable);
 }
 
 void FreeBlock(u32 lParam) {
@@ -515,13 +511,13 @@ void NscUpdateEmptyListNotices() {
   u16 users = 0, lobbies = 0, games = 0;
   NETGetLobbyCounts(&users, &lobbies, &games);
   if (NscGetTcpLinkKind() == 3) {
-    Send(kLobbyWaiting, kWmHide);
-    Send(kLobbyNoLobbies, kWmHide);
+    NscSend(kLobbyWaiting, kWmHide);
+    NscSend(kLobbyNoLobbies, kWmHide);
   } else {
-    Send(kLobbyNoLobbies, lobbies == 0 ? kWmShow : kWmHide);
-    Send(kLobbyWaiting, kWmHide);
+    NscSend(kLobbyNoLobbies, lobbies == 0 ? kWmShow : kWmHide);
+    NscSend(kLobbyWaiting, kWmHide);
   }
-  Send(kLobbyNoGames, games == 0 ? kWmShow : kWmHide);
+  NscSend(kLobbyNoGames, games == 0 ? kWmShow : kWmHide);
 }
 
 ErrorCode NscShowUserList() { return ShowList(kUsers, 46, 6, false); }
@@ -616,7 +612,7 @@ void NscShowLobbyScreen() {
   NscShowLobbyList();
   NscShowGameList();
   NscUpdateEmptyListNotices();
-  Send(kLobbyWaiting, kWmHide);
+  NscSend(kLobbyWaiting, kWmHide);
   const bool hosting = CnxIsHosting() != 0;
   ShowWindow(kLobbyCreateButton, hosting);
   // The heading of a lobby of one's own stays hidden (text 526 under 524).
@@ -629,7 +625,7 @@ void NscShowLobbyScreen() {
       WinSendMessage(slots[i], kWmHide, 0, 0);
     }
   }
-  if (WinWindowIDExists(kLiveIconId) != 0 && NscLiveDeadlinePassed() != 0) Send(kLiveIconId, kWmHide);
+  if (WinWindowIDExists(kLiveIconId) != 0 && NscLiveDeadlinePassed() != 0) NscSend(kLiveIconId, kWmHide);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   WinRepaintAll();
@@ -671,7 +667,7 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
         if (WinIsMessageDialogOpen() != 0) {
           WinCloseMessageDialog();
         } else {
-          Send(kLobbyLeaveButton, kWmLeftUp);
+          NscSend(kLobbyLeaveButton, kWmLeftUp);
         }
         return 0;
       }

@@ -143,7 +143,11 @@ void NscHandOverTo(WindowID screen) {
   WinSendMessageToWindowID(screen, kWmShow, 1, 0);
 }
 
-WinHandle NscWindow(WindowID wid) { return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0; }
+WinHandle NscWindow(WindowID wid) { return NscExists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
+bool NscExists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
+void NscSend(WindowID wid, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (NscExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
 
 #ifdef TEEMARK_TEST_BUILD
 void NscLogEvent(WindowID wid, u16 code, u32 lParam) {

@@ -62,3 +62,8 @@ void NscLogScreen(WindowID wid);
 void NscLogRequest(u16 code);
 // A window of the id, or 0 when there is none.
 WinHandle NscWindow(WindowID wid);
+// Whether a window of the id exists.
+bool NscExists(WindowID wid);
+// Sends the message to the window of the id when there is one (a screen's controls come and go
+// with the panels over it).
+void NscSend(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0);
