@@ -347,6 +347,11 @@ u16 JoinOrLeave(const ZampParsedPacket* packet) {
     char name[32];
     NameOf(from, name);
     if (LobbyTreeAddMember(&Root(), &root, &from, name) == 0) {
+      // Gone into the game lobby: out of the automatic lobby's lists at once, so that its room
+      // hears of no newcomer there.
+      for (Hailer& h : g.hailers) {
+        if (h.listed && NetAddrSameMachine(h.machine, from)) UnlistHailer(h);
+      }
       LobbyServerLogon(from, false);
       for (const NetAddress& m : Members()) SendCreatedUser(m, from, kClassLobbyClient, g.server);
       SendListing(from);

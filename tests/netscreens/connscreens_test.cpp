@@ -150,6 +150,25 @@ TEST_F(ConnScreens, AnEmptyNameBecomesTheComputerName) {
   EXPECT_EQ(Global("ConnectedID"), "abcdefghijklmnopqrstuvw");
 }
 
+// The direct link disabled in GOLFLNK.INI: no link is current, so Connect is hidden and the
+// screen asks about the missing link with text 543 in a message dialogue; Back still leaves.
+TEST_F(ConnScreens, WithTheDirectLinkDisabledConnectIsHiddenAndText543Asks) {
+  std::string ini = Ini();
+  const size_t section = ini.find("[Direct TCP/IP]");
+  ASSERT_NE(section, std::string::npos);
+  const size_t enabled = ini.find("ENABLED=YES", section);
+  ASSERT_NE(enabled, std::string::npos);
+  ini.replace(enabled, 11, "ENABLED=NO");
+  testsupport::WriteFile("GOLFLNK.INI", ini);
+  ShowConnectionScreen();
+  EXPECT_EQ(NETGetCurrentLink(), kNoLink);
+  ASSERT_TRUE(WinWindowIDExists(kCnxConnectButton));
+  EXPECT_FALSE(WinIsWindowIDVisible(kCnxConnectButton));
+  ASSERT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_EQ(DialogueText(), WinGetTextFromID(kTxtNoLinkQuestion));
+  EXPECT_EQ(TextOfWindow(1151), WinGetTextFromID(kTxtNoLinkName));
+}
+
 TEST_F(ConnScreens, BackShutsTheNetworkDownAndEntersTheMainMenu) {
   ShowConnectionScreen();
   ASSERT_EQ(NETIsStarted(), 1);
