@@ -127,7 +127,7 @@ u16 DIREPBuildPanel(u32 instance, WinHandle* panel) {
 ErrorCode DIREPLinkPanelNote(WinHandle* panel, TextID text) {
   if (panel == nullptr || *panel == 0) return kErrNone;
   const ErrorCode e =
-      NscMakeControl(*panel, {kDpNote, kTextClass, NscKind::kText, 0, 120, 236, 50, 18, 0, 6, text, 0x1801, 32, 70});
+      NscMakeControl(*panel, {kDpNote, kTextClass, NscKind::kText, 0, 120, 236, 50, 18, 0, 6, text, 0x1800, 32, 70});
   ScrSetFont(0);
   return e;
 }
@@ -191,8 +191,8 @@ ErrorCode DIREPLinkBookPanel(WinHandle* panel) {
     IniWriteString(kLinkFile, "GLOBAL", "LINKNAME", first.name);
   }
   const NscControl headings[] = {
-      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, 8, kTxtDirectPlayNameHeading, 0x1801, 32, 70},
-      {0, kTextClass, NscKind::kText, 0, 336, 304, 200, 19, 0, 8, kTxtDirectPlayUserHeading, 0x1801, 32, 70},
+      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, 8, kTxtDirectPlayNameHeading, 0x1801, 32, 52},
+      {0, kTextClass, NscKind::kText, 0, 336, 304, 200, 19, 0, 8, kTxtDirectPlayUserHeading, 0x1801, 32, 52},
   };
   if (const ErrorCode e = NscMakeControls(*panel, headings); e != kErrNone) return e;
   const LbkListShape shape = {20, 0, 95, 324, kDpFirstRow, kRowClass, kDpSlider, kSliderClass, 515, 30};

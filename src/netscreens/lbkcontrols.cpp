@@ -58,7 +58,8 @@ i16 ToggleProc(u16 button, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
       return 0;
     case kWmEnable:
     case kWmDisable:
-      return WinDefWindowProc(hwnd, msg, wParam, lParam);
+      // The toggle alone: its caption takes no input, so that a click reaches the toggle.
+      return WinDefWindowProc(hwnd, msg, 0, lParam);
     case kWmCommand:
       return 0;
     default:

@@ -209,6 +209,7 @@ i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       } else {
         g.confirmed = index;
         WinCreateMessageDialog(screen, 1, WinGetTextFromID(kTxtDeleteEntryQuestion), kConfirmClass, kConfirmClass);
+        NscLogScreen(kWinDialogueId);
       }
       break;
     default:
@@ -234,7 +235,11 @@ i16 ConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return result;
   LbkToggleEditMode(0);
   const WinHandle dialogue = NscWindow(kWinDialogueId);
-  if (dialogue != 0 && WinGetChildWindow(dialogue, 1) == hwnd && LbkDeleteEntry(0, g.confirmed) == kErrNone) {
+  const bool confirmed = dialogue != 0 && WinGetChildWindow(dialogue, 1) == hwnd;
+  if (const WinHandle screen = NscWindow(kNscSetupScreenId); screen != 0 && WinGetSavedScreen() == screen) {
+    WinRestoreChildWindows(screen);
+  }
+  if (confirmed && LbkDeleteEntry(0, g.confirmed) == kErrNone) {
     const i32 shifted = LbkShiftedDefault(g.defaultIndex, g.confirmed, 1, LbkCount(0));
     if (shifted >= 0 && shifted != g.defaultIndex) {
       g.defaultIndex = static_cast<u16>(shifted);
@@ -243,9 +248,6 @@ i16 ConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     LbkSetListPosition(kCwnSlider, LbkFirstShown(kCwnSlider), LbkCount(0));
     RefillRows();
     ShowDefaultServer();
-  }
-  if (const WinHandle screen = NscWindow(kNscSetupScreenId); screen != 0 && WinGetSavedScreen() == screen) {
-    WinRestoreChildWindows(screen);
   }
   WinResetPointerWindow();
   WinRepaintAll();
@@ -287,8 +289,8 @@ u16 CwnCreateLinkBookPanel(WinHandle* panel) {
   }
   const NscControl labels[] = {
       {0, kTextClass, NscKind::kText, 0, 95, 240, 120, 19, 0, 8, kTxtDefaultServerLabel, 0x1801, 32, 61},
-      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, 8, kTxtEntryNameHeading, 0x1801, 32, 70},
-      {0, kTextClass, NscKind::kText, 0, 336, 304, 200, 19, 0, kNscKeepFont, kTxtEntryUserHeading, 0x1801, 32, 70},
+      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, 8, kTxtEntryNameHeading, 0x1801, 32, 52},
+      {0, kTextClass, NscKind::kText, 0, 336, 304, 200, 19, 0, kNscKeepFont, kTxtEntryUserHeading, 0x1801, 32, 52},
   };
   if (const ErrorCode e = NscMakeControl(*panel, labels[0]); e != kErrNone) return e;
   ScrSetFont(6);

@@ -184,9 +184,11 @@ i16 LinkLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 }
 
 i16 LinkSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) {
+    return GadSliderBarProc(hwnd, msg, wParam, lParam);
+  }
   const u16 before = SliderValue();
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
-  if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
   if (SliderValue() != before) {
     RefillLinkLines();
     MarkSelectedLine();
@@ -387,8 +389,10 @@ ErrorCode NscShowLinkDescription(i32 driverId, i32 instance) {
   text.resize(std::strlen(text.c_str()));
   ScrSetFont(6);
   std::vector<char> fitted(text.size() + 1);
-  NscFitTextToBox(text.c_str(), kDescW - 8, kDescH, fitted.data(), static_cast<u32>(fitted.size()));
+  // Inside the text's margins (6 at either side, 4 above and below).
+  NscFitTextToBox(text.c_str(), kDescW - 12, kDescH - 8, fitted.data(), static_cast<u32>(fitted.size()));
   const ErrorCode e = WinReplaceWindowString(box, fitted.data());
+  WinSetWindowSize(box, kDescW, kDescH);
   ScrSetFont(0);
   return e;
 }

@@ -143,9 +143,11 @@ ErrorCode ShowDefaultEntry() {
 }
 
 void ShowEntryControls(bool show) {
+  // Each window alone (wParam 0): the rows' cells and the toggles' captions take no input of
+  // their own, and a hidden, disabled list box keeps the pointer from everything in it.
   for (WindowID wid : {kTcpListBox, kLbkEditToggle, kLbkDeleteToggle, kLbkNewButton}) {
-    NscSend(wid, show ? kWmShow : kWmHide, 1);
-    NscSend(wid, show ? kWmEnable : kWmDisable, 1);
+    NscSend(wid, show ? kWmShow : kWmHide);
+    NscSend(wid, show ? kWmEnable : kWmDisable);
   }
   for (WindowID wid : {kTcpDefaultLabel, kTcpDefaultName}) NscSend(wid, show ? kWmShow : kWmHide);
   // The slider shows only with more entries than rows.
@@ -327,6 +329,7 @@ i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       } else {
         g.confirmed = index;
         WinCreateMessageDialog(screen, 1, WinGetTextFromID(kTxtDeleteEntryQuestion), kConfirmClass, kConfirmClass);
+        NscLogScreen(kWinDialogueId);
       }
       break;
     default:
@@ -352,16 +355,18 @@ i16 ConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return result;
   LbkToggleEditMode(0);
   const WinHandle dialogue = NscWindow(kWinDialogueId);
-  if (dialogue != 0 && WinGetChildWindow(dialogue, 1) == hwnd && LbkDeleteEntry(1, g.confirmed) == kErrNone) {
+  const bool confirmed = dialogue != 0 && WinGetChildWindow(dialogue, 1) == hwnd;
+  // The screen's controls come back first: what the deletion shows or hides then stands.
+  if (const WinHandle screen = NscWindow(kNscSetupScreenId); screen != 0 && WinGetSavedScreen() == screen) {
+    WinRestoreChildWindows(screen);
+  }
+  if (confirmed && LbkDeleteEntry(1, g.confirmed) == kErrNone) {
     const u16 n = LbkCount(1);
     const u16 last = n > kLbkRows ? static_cast<u16>(n - kLbkRows) : 0;
     LbkSetListPosition(kTcpSlider, g.confirmed < last ? g.confirmed : last, n);
     TCPIPShiftDefaultEntry(g.confirmed, 1);
     RefillRows();
     ShowDefaultEntry();
-  }
-  if (const WinHandle screen = NscWindow(kNscSetupScreenId); screen != 0 && WinGetSavedScreen() == screen) {
-    WinRestoreChildWindows(screen);
   }
   WinResetPointerWindow();
   WinRepaintAll();
