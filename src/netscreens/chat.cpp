@@ -672,6 +672,7 @@ void ChtShowReceivedLine(const NetAddress& sender, const char* text, const char*
   ChtWrapLine(line, g.textWidth);
   ScrSetFont(previous);
   ChtStoreLine(line);
+  NscLogEvent(kChtText, 8, colour);
   ChtUpdateChatSlider(0);
   ChtDrawChatText();
   WinRepaintAll();
