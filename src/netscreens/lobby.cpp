@@ -274,13 +274,6 @@ ErrorCode ShowList(const ListShape& list, u8 ink, u8 paper, bool boxes) {
       }
       WinSendMessage(line, kWmShow, 0, 0);
       WinSendMessage(line, kWmEnable, 0, 0);
-      // A line takes its clicks itself: its label and pictures, enabled with the whole screen
-      // when it was shown, would take them from it (the game box's flag above all).
-      u16 children = 0;
-      const u16* slots = WinGetChildSlots(line, &children);
-      for (u16 c = 0; slots != nullptr && c < children; ++c) {
-        if (slots[c] != 0 && WinIsValidHandle(slots[c])) WinSendMessage(slots[c], kWmDisable, 0, 0);
-      }
       if (list.table == 0) {
         const bool chosen = AddrListCount(1) != 0 && AddrListContains(1, EntryAddress(entry)) != 0;
         WinSendMessage(line, chosen ? kWmSelect : kWmDeselect, 0, 0);
