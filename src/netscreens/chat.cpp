@@ -805,6 +805,7 @@ ErrorCode ChtCreateChatWindows(WindowID screen) {
 }
 
 void ChtPlaceChatPanel(WindowID screen, u16 mode) {
+  NscLogScreen(screen);
   if (!NscExists(kChtPanel)) return;
   u16 x = 94, y = 354;
   if (screen == kPlayScreen) {
