@@ -345,6 +345,7 @@ TEST_F(ConnScreens, TheLiveIndicatorAnimatesTenFramesASecondUntilItsDeadline) {
 #include "net/logonrecord.h"
 #include "netscreens/netnames.h"
 #include "window/slider.h"
+#include "window/wingeom.h"
 
 namespace {
 
@@ -417,6 +418,30 @@ TEST_F(LobbyScreenTest, TheUserListKeepsItsShownPartSteady) {
   Tick();
   EXPECT_EQ(Shown(kLobbyUserSlider), 0u);
   EXPECT_FALSE(WinIsWindowIDVisible(kLobbyUserSlider));  // eight again
+}
+
+// A click finds the deepest enabled window under the pointer: a player's line and a game box
+// take their own clicks, with their names and icons on them, also after the screen is shown
+// again (which enables every child).
+TEST_F(LobbyScreenTest, TheLinesTakeTheirOwnClicks) {
+  AddUser(100, "pal");
+  Event(2, EntryBlock(300, "game", 4));
+  Tick();
+  NscShowLobbyScreen();
+  Tick();
+  struct Case {
+    WindowID line;
+    u16 x, y;  // inside the line: on its name, on its icon
+  };
+  const Case cases[] = {{kLobbyFirstUserLine, 90, 80}, {kLobbyFirstUserLine, 225, 80},
+                        {kLobbyFirstGameBox, 320, 215}, {kLobbyFirstGameBox, 320, 185}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << " at " << c.x << "," << c.y);
+    ASSERT_TRUE(WinIsWindowIDVisible(c.line));
+    WinHandle found = 0;
+    WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(c.x, c.y));
+    EXPECT_EQ(found, WinGetWinHandleFromWindowID(c.line)) << "found " << WinGetWindowIDFromWinHandle(found);
+  }
 }
 
 TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {
