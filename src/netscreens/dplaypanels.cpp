@@ -95,18 +95,11 @@ i16 SliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return LbkListSliderProc(hwnd, msg, wParam, lParam, &RefillRows);
 }
 
+// New clears nothing that is kept and opens no editor here: the session book is not edited.
 i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
-    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 47 : 32);
-    WinRepaintWindow(hwnd);
-  }
-  const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
-  if (msg != kWmLeftUp) return result;
-  WinResetPointerWindow();
-  WinSetTextColour(hwnd, 32);
-  LbkToggleEditMode(0);
-  WinRepaintAll();
-  return 0;
+  i16 result = 0;
+  if (LbkNewButtonClicked(hwnd, msg, wParam, lParam, &result)) WinRepaintAll();
+  return result;
 }
 
 }  // namespace

@@ -289,6 +289,54 @@ i16 LbkListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam,
   return result;
 }
 
+bool LbkNewButtonClicked(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result) {
+  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
+    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 47 : 32);
+    WinRepaintWindow(hwnd);
+  }
+  *result = WinPushButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return false;
+  *result = 0;
+  WinResetPointerWindow();
+  WinSetTextColour(hwnd, 32);
+  LbkToggleEditMode(0);
+  return true;
+}
+
+LbkRowAction LbkRowClick(u16 kind, u16 index, u16 confirmClass) {
+  const WinHandle screen = NscWindow(kNscSetupScreenId);
+  switch (LbkGetEditMode()) {
+    case kLbkModeEdit:
+      // The fixed entries cannot be changed, as the book's defaults promise.
+      if (LbkIsEditable(kind, index) != 0) return LbkRowAction::kEdit;
+      WinCreateMessageDialog(screen, 4, WinGetTextFromID(kTxtEntryNotEditable));
+      LbkToggleEditMode(0);
+      return LbkRowAction::kNone;
+    case kLbkModeDelete:
+      if (LbkIsUserEntry(kind, index) == 0) {
+        LbkToggleEditMode(0);
+        WinCreateMessageDialog(screen, 4, WinGetTextFromID(kTxtEntryFixed));
+      } else {
+        WinCreateMessageDialog(screen, 1, WinGetTextFromID(kTxtDeleteEntryQuestion), confirmClass, confirmClass);
+        NscLogScreen(kWinDialogueId);
+      }
+      return LbkRowAction::kNone;
+    default:
+      return LbkRowAction::kSelect;
+  }
+}
+
+bool LbkDeleteConfirmed(WinHandle hwnd) {
+  LbkToggleEditMode(0);
+  const WinHandle dialogue = NscWindow(kWinDialogueId);
+  const bool confirmed = dialogue != 0 && WinGetChildWindow(dialogue, 1) == hwnd;
+  // The screen's controls come back first: what the deletion shows or hides then stands.
+  if (const WinHandle screen = NscWindow(kNscSetupScreenId); screen != 0 && WinGetSavedScreen() == screen) {
+    WinRestoreChildWindows(screen);
+  }
+  return confirmed;
+}
+
 // ---- the entry editor ----------------------------------------------------------------------------
 
 ErrorCode LbkOpenEditor(const LbkEditorShape& s, std::span<const LbkEditorField> fields, MemHandle* saved) {

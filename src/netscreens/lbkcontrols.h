@@ -81,6 +81,18 @@ bool LbkRowLook(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* 
 // drag always. Calls `refill` then repaints.
 i16 LbkListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*refill)());
 
+// The new-entry button's look (text colour 47 under the pointer, else 32) and its push: true when
+// it was clicked, the pointer window reset and the edit mode off.
+bool LbkNewButtonClicked(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result);
+// What a click on a row of entry `index` of `kind` asks by the edit mode: in edit mode a fixed
+// entry answers with text 553 (kNone) else kEdit; in delete mode a fixed entry answers with text
+// 495, any other with the delete question (two buttons of `confirmClass`; kNone); else kSelect.
+enum class LbkRowAction : u8 { kSelect, kEdit, kNone };
+LbkRowAction LbkRowClick(u16 kind, u16 index, u16 confirmClass);
+// A button of the delete question: the screen's controls come back (closing the question) and
+// the edit mode goes off; true when it was the confirming one.
+bool LbkDeleteConfirmed(WinHandle hwnd);
+
 // ---- the entry editor ----------------------------------------------------------------------------
 
 struct LbkEditorField {
