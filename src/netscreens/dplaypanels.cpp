@@ -120,7 +120,7 @@ u16 DIREPBuildPanel(u32 instance, WinHandle* panel) {
 ErrorCode DIREPLinkPanelNote(WinHandle* panel, TextID text) {
   if (panel == nullptr || *panel == 0) return kErrNone;
   const ErrorCode e =
-      NscMakeControl(*panel, {kDpNote, kTextClass, NscKind::kText, 0, 120, 236, 50, 18, 0, 6, text, 0x1800, 32, 70});
+      NscMakeControl(*panel, {kDpNote, kTextClass, NscKind::kText, 0, 120, 236, 50, 18, 0, 6, text, 0x1800, 32, 6});
   ScrSetFont(0);
   return e;
 }

@@ -9,6 +9,7 @@
 // an entry editor or the delete question comes up), never on fixed times.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -101,6 +102,27 @@ TEST(NetSetupScreen, TheLobbyServerLinkOpensItsOwnPanelAtEntry) {
   // The panel writes the lobby-server link's name and description.
   EXPECT_NE(Ini(run).find("LINKNAME=Guest"), std::string::npos) << Ini(run);
   ASSERT_TRUE(run.Shot("lobbylink.bmp").Valid());
+}
+
+// Without any description file (neither the link's nor the general one) the screen cannot be
+// shown: the program ends through the fatal-error report, which names the file's trouble.
+TEST(NetSetupScreen, WithoutDescriptionFilesTheProgramEndsThroughTheErrorReport) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  GameRun run;
+  // The start folder's DATA: the demo data's files but the descriptions.
+  std::filesystem::remove(run.start / "DATA");
+  std::filesystem::create_directory(run.start / "DATA");
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(TEEMARK_DATA_DIR) + "/DATA")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("NDSC", 0) == 0) continue;
+    std::filesystem::create_symlink(entry.path(), run.start / ("DATA/" + name));
+  }
+  run.Run(std::string(kToSetup) + "quit\n", shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(60),
+          {{"NETSCREEN", 1, "connection"}});
+  EXPECT_NE(run.exitCode, 0) << run.output;
+  EXPECT_NE(testsupport::ReadFile(run.start / "error.txt").find("Problems using Network description file"),
+            std::string::npos)
+      << run.output;
 }
 
 // Two programs side by side: the joiner sets the direct link to its address book, adds an entry

@@ -4,21 +4,22 @@
 # then presses Set-up, chooses the address book, opens the entry editor with New, types a name
 # and a host into its fields, confirms it, and leaves. The book (TKLINKS.LBK of the run's own
 # start folder) must hold the new entry, GOLFLNK.INI its connect mode 0, and the game must be back
-# on the connection screen. A screenshot of the display is kept as netsetup-x.png when a folder
-# is given with --keep.
+# on the connection screen.
 #
-# Usage: tools/xswing/xnetsetup.sh [--build DIR] [--keep DIR]
+# The script leaves the game's pointer at (320, 240) of its window, which stands at (80, 60) of
+# the 800 x 600 display, so that the display's pointer is there too; every move after that is
+# relative, as a hand moves a mouse.
+#
+# Usage: tools/xswing/xnetsetup.sh [--build DIR]
 # Needs: Xvfb and xdotool (apt-get install xvfb xdotool), a test build with its demo data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build-test
-keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
-    --keep) keep="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--keep DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR]" >&2; exit 2 ;;
   esac
 done
 . tools/xswing/xcommon.sh
@@ -32,6 +33,7 @@ done
 cat >"$work/setup.txt" <<'SCRIPT'
 wait 300
 click 140 262
+moveto 320 240
 release
 SCRIPT
 log="$work/game.log"
@@ -42,8 +44,18 @@ wait_for "$log" "NETSCREEN .* 1100" 60 || { echo "no connection screen" >&2; cat
 window=$(xdotool search --onlyvisible --name . | head -1 || true)
 [ -n "$window" ] || { echo "no game window" >&2; exit 1; }
 xdotool windowfocus "$window" 2>/dev/null || true
-# A click at a point of the game's 640 x 480 window, the press and release a moment apart.
-at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
+# A click at a point of the game's 640 x 480 window, reached by a relative move from where the
+# pointer is; the press and the release a moment apart.
+px=320
+py=240
+at() {
+  xdotool mousemove_relative -- $(($1 - px)) $(($2 - py))
+  px=$1
+  py=$2
+  sleep 0.3
+  xdotool click 1
+  sleep 0.5
+}
 at 560 70                                      # Set-up
 wait_for "$log" "NETSCREEN .* 2600" 20 || { echo "no set-up screen" >&2; cat "$log" >&2; exit 1; }
 at 245 273                                     # the address book
@@ -53,7 +65,6 @@ at 398 134; xdotool type --delay 80 "desk"; xdotool key Return; sleep 0.3
 at 398 153; xdotool type --delay 80 "127.0.0.1"; xdotool key Return; sleep 0.3
 at 280 226                                     # OK
 sleep 0.5
-if [ -n "$keep" ] && command -v import >/dev/null; then import -window root "$keep/netsetup-x.png"; fi
 at 573 468                                     # leave
 wait_for "$log" "NETSCREEN .* 1100.*" 20
 grep -aq "desk" "$start/TKLINKS.LBK" || { echo "the book lacks the new entry" >&2; exit 1; }
