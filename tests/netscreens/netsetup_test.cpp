@@ -485,6 +485,9 @@ TEST_F(NetSetup, LongSettingsAndDamagedBooksShowCutAndNothingBreaks) {
     EXPECT_EQ(LbkCount(0), 1) << length;
     EXPECT_EQ(LbkCount(1), 0) << length;
     EXPECT_TRUE(WinWindowIDExists(kNscPanel));
+    // A mode that is not a number reads as 2 and is written back so.
+    EXPECT_EQ(Key(Direct().c_str(), "ConnectToMode"), "2");
+    EXPECT_EQ(GadGetRadioState(Handle(kTcpModeAddress)), 1);
   }
 }
 
