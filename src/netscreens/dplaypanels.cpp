@@ -73,20 +73,13 @@ void RefillRows() {
 
 i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
-  if (msg == kWmCreate) {
-    const u16 widths[] = {240, 174};
-    if (const ErrorCode e = LbkMakeRowCells(hwnd, widths); e != kErrNone) ErrFatalError(e);
-    return 0;
-  }
-  if (LbkRowLook(hwnd, msg, wParam, lParam, &result)) return result;
-  if (msg != kWmLeftUp) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  const u16 widths[] = {240, 174};
+  if (LbkRowMessage(hwnd, msg, wParam, lParam, widths, &result)) return result;
+  // A click only marks the row (the panel's entry stays the first); in edit mode it changes
+  // nothing, in delete mode nothing at all.
   const u16 mode = LbkGetEditMode();
   if (mode == kLbkModeDelete) return 0;
-  if (mode != kLbkModeEdit && (WinGetWindowStyle(hwnd) & kWsSelected) == 0) {
-    // A click only marks the row: the panel's entry stays the first.
-    WinSendMessage(WinGetParent(hwnd), kWmCommand, kGadRadioSelect, hwnd);
-    LbkSetEditMode(kLbkModeSelect);
-  }
+  if (mode != kLbkModeEdit) LbkChooseRow(hwnd);
   WinRepaintAll();
   return 0;
 }

@@ -244,7 +244,14 @@ void LbkShowRow(WindowID wid, std::span<const char* const> texts) {
   WinSendMessage(row, kWmShow, 0, 0);
 }
 
-bool LbkRowLook(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result) {
+bool LbkRowMessage(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, std::span<const u16> widths,
+                   i16* result) {
+  *result = 0;
+  if (msg == kWmLeftUp) return false;
+  if (msg == kWmCreate) {
+    if (const ErrorCode e = LbkMakeRowCells(hwnd, widths); e != kErrNone) ErrFatalError(e);
+    return true;
+  }
   const WinHandle name = WinGetChildWindow(hwnd, 0);
   auto colour = [&](u8 c) {
     if (name != 0 && WinIsValidHandle(name)) WinSetTextColour(name, c);
@@ -268,13 +275,20 @@ bool LbkRowLook(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* 
       colour(48);
       break;
     case kWmCommand:
-    case kWmCreate:
       break;
     default:
-      return false;
+      *result = WinDefWindowProc(hwnd, msg, wParam, lParam);
+      break;
   }
-  *result = 0;
   return true;
+}
+
+bool LbkChooseRow(WinHandle row) {
+  const u32 style = WinGetWindowStyle(row);
+  const bool chosen = (style & kWsSelected) == 0 && (style & kWsEnabled) != 0;
+  if (chosen) WinSendMessage(WinGetParent(row), kWmCommand, kGadRadioSelect, row);
+  LbkSetEditMode(kLbkModeSelect);
+  return chosen;
 }
 
 i16 LbkListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*refill)()) {

@@ -74,9 +74,14 @@ ErrorCode LbkMakeRowCells(WinHandle row, std::span<const u16> widths);
 void LbkSetRowCell(WinHandle row, u16 cell, const char* text);
 // A row shown with its cells' texts, or hidden and disabled (null texts).
 void LbkShowRow(WindowID row, std::span<const char* const> texts);
-// The rows' shared look: pointer enter, leave, press and release recolour the first cell, and
-// commands are swallowed. True when the message was one of these (answered in *result).
-bool LbkRowLook(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result);
+// The rows' shared handling of every message but a left click: create makes the cells of the
+// given widths; pointer enter, leave, press and release recolour the first cell; commands are
+// swallowed; the rest is the default's. True when the message was handled (answered in *result).
+bool LbkRowMessage(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, std::span<const u16> widths,
+                   i16* result);
+// A click that chooses a row: a row not chosen yet (and enabled) is marked through its list, the
+// others released; the edit mode goes back to select. True when the row was newly chosen.
+bool LbkChooseRow(WinHandle row);
 // The slider's shared handling: the arrows refill when the position changed, the track and the
 // drag always. Calls `refill` then repaints.
 i16 LbkListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*refill)());

@@ -175,13 +175,8 @@ i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
-  if (msg == kWmCreate) {
-    const u16 widths[] = {240, 174};
-    if (const ErrorCode e = LbkMakeRowCells(hwnd, widths); e != kErrNone) ErrFatalError(e);
-    return 0;
-  }
-  if (LbkRowLook(hwnd, msg, wParam, lParam, &result)) return result;
-  if (msg != kWmLeftUp) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  const u16 widths[] = {240, 174};
+  if (LbkRowMessage(hwnd, msg, wParam, lParam, widths, &result)) return result;
   const u16 index = static_cast<u16>(LbkFirstShown(kCwnSlider) + WinGetWindowIDFromWinHandle(hwnd) - kCwnFirstRow);
   g.confirmed = index;
   switch (LbkRowClick(0, index, kConfirmClass)) {
@@ -192,13 +187,11 @@ i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       }
       break;
     case LbkRowAction::kSelect:
-      if ((WinGetWindowStyle(hwnd) & kWsSelected) == 0 && (WinGetWindowStyle(hwnd) & kWsEnabled) != 0) {
-        WinSendMessage(WinGetParent(hwnd), kWmCommand, kGadRadioSelect, hwnd);
+      if (LbkChooseRow(hwnd)) {
         g.defaultIndex = index;
         WriteDefault();
         ShowDefaultServer();
       }
-      LbkSetEditMode(kLbkModeSelect);
       break;
     case LbkRowAction::kNone:
       break;
