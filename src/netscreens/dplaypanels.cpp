@@ -73,20 +73,13 @@ void RefillRows() {
 
 i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
-  if (msg == kWmCreate) {
-    const u16 widths[] = {240, 174};
-    if (const ErrorCode e = LbkMakeRowCells(hwnd, widths); e != kErrNone) ErrFatalError(e);
-    return 0;
-  }
-  if (LbkRowLook(hwnd, msg, wParam, lParam, &result)) return result;
-  if (msg != kWmLeftUp) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  const u16 widths[] = {240, 174};
+  if (LbkRowMessage(hwnd, msg, wParam, lParam, widths, &result)) return result;
+  // A click only marks the row (the panel's entry stays the first); in edit mode it changes
+  // nothing, in delete mode nothing at all.
   const u16 mode = LbkGetEditMode();
   if (mode == kLbkModeDelete) return 0;
-  if (mode != kLbkModeEdit && (WinGetWindowStyle(hwnd) & kWsSelected) == 0) {
-    // A click only marks the row: the panel's entry stays the first.
-    WinSendMessage(WinGetParent(hwnd), kWmCommand, kGadRadioSelect, hwnd);
-    LbkSetEditMode(kLbkModeSelect);
-  }
+  if (mode != kLbkModeEdit) LbkChooseRow(hwnd);
   WinRepaintAll();
   return 0;
 }
@@ -95,18 +88,11 @@ i16 SliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return LbkListSliderProc(hwnd, msg, wParam, lParam, &RefillRows);
 }
 
+// New clears nothing that is kept and opens no editor here: the session book is not edited.
 i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
-    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 47 : 32);
-    WinRepaintWindow(hwnd);
-  }
-  const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
-  if (msg != kWmLeftUp) return result;
-  WinResetPointerWindow();
-  WinSetTextColour(hwnd, 32);
-  LbkToggleEditMode(0);
-  WinRepaintAll();
-  return 0;
+  i16 result = 0;
+  if (LbkNewButtonClicked(hwnd, msg, wParam, lParam, &result)) WinRepaintAll();
+  return result;
 }
 
 }  // namespace
@@ -127,7 +113,7 @@ u16 DIREPBuildPanel(u32 instance, WinHandle* panel) {
 ErrorCode DIREPLinkPanelNote(WinHandle* panel, TextID text) {
   if (panel == nullptr || *panel == 0) return kErrNone;
   const ErrorCode e =
-      NscMakeControl(*panel, {kDpNote, kTextClass, NscKind::kText, 0, 120, 236, 50, 18, 0, 6, text, 0x1800, 32, 70});
+      NscMakeControl(*panel, {kDpNote, kTextClass, NscKind::kText, 0, 120, 236, 50, 18, 0, 6, text, 0x1800, 32, 6});
   ScrSetFont(0);
   return e;
 }

@@ -244,7 +244,14 @@ void LbkShowRow(WindowID wid, std::span<const char* const> texts) {
   WinSendMessage(row, kWmShow, 0, 0);
 }
 
-bool LbkRowLook(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result) {
+bool LbkRowMessage(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, std::span<const u16> widths,
+                   i16* result) {
+  *result = 0;
+  if (msg == kWmLeftUp) return false;
+  if (msg == kWmCreate) {
+    if (const ErrorCode e = LbkMakeRowCells(hwnd, widths); e != kErrNone) ErrFatalError(e);
+    return true;
+  }
   const WinHandle name = WinGetChildWindow(hwnd, 0);
   auto colour = [&](u8 c) {
     if (name != 0 && WinIsValidHandle(name)) WinSetTextColour(name, c);
@@ -268,13 +275,20 @@ bool LbkRowLook(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* 
       colour(48);
       break;
     case kWmCommand:
-    case kWmCreate:
       break;
     default:
-      return false;
+      *result = WinDefWindowProc(hwnd, msg, wParam, lParam);
+      break;
   }
-  *result = 0;
   return true;
+}
+
+bool LbkChooseRow(WinHandle row) {
+  const u32 style = WinGetWindowStyle(row);
+  const bool chosen = (style & kWsSelected) == 0 && (style & kWsEnabled) != 0;
+  if (chosen) WinSendMessage(WinGetParent(row), kWmCommand, kGadRadioSelect, row);
+  LbkSetEditMode(kLbkModeSelect);
+  return chosen;
 }
 
 i16 LbkListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*refill)()) {
@@ -287,6 +301,54 @@ i16 LbkListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam,
     WinRepaintAll();
   }
   return result;
+}
+
+bool LbkNewButtonClicked(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result) {
+  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
+    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 47 : 32);
+    WinRepaintWindow(hwnd);
+  }
+  *result = WinPushButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return false;
+  *result = 0;
+  WinResetPointerWindow();
+  WinSetTextColour(hwnd, 32);
+  LbkToggleEditMode(0);
+  return true;
+}
+
+LbkRowAction LbkRowClick(u16 kind, u16 index, u16 confirmClass) {
+  const WinHandle screen = NscWindow(kNscSetupScreenId);
+  switch (LbkGetEditMode()) {
+    case kLbkModeEdit:
+      // The fixed entries cannot be changed, as the book's defaults promise.
+      if (LbkIsEditable(kind, index) != 0) return LbkRowAction::kEdit;
+      WinCreateMessageDialog(screen, 4, WinGetTextFromID(kTxtEntryNotEditable));
+      LbkToggleEditMode(0);
+      return LbkRowAction::kNone;
+    case kLbkModeDelete:
+      if (LbkIsUserEntry(kind, index) == 0) {
+        LbkToggleEditMode(0);
+        WinCreateMessageDialog(screen, 4, WinGetTextFromID(kTxtEntryFixed));
+      } else {
+        WinCreateMessageDialog(screen, 1, WinGetTextFromID(kTxtDeleteEntryQuestion), confirmClass, confirmClass);
+        NscLogScreen(kWinDialogueId);
+      }
+      return LbkRowAction::kNone;
+    default:
+      return LbkRowAction::kSelect;
+  }
+}
+
+bool LbkDeleteConfirmed(WinHandle hwnd) {
+  LbkToggleEditMode(0);
+  const WinHandle dialogue = NscWindow(kWinDialogueId);
+  const bool confirmed = dialogue != 0 && WinGetChildWindow(dialogue, 1) == hwnd;
+  // The screen's controls come back first: what the deletion shows or hides then stands.
+  if (const WinHandle screen = NscWindow(kNscSetupScreenId); screen != 0 && WinGetSavedScreen() == screen) {
+    WinRestoreChildWindows(screen);
+  }
+  return confirmed;
 }
 
 // ---- the entry editor ----------------------------------------------------------------------------

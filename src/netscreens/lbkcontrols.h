@@ -74,12 +74,29 @@ ErrorCode LbkMakeRowCells(WinHandle row, std::span<const u16> widths);
 void LbkSetRowCell(WinHandle row, u16 cell, const char* text);
 // A row shown with its cells' texts, or hidden and disabled (null texts).
 void LbkShowRow(WindowID row, std::span<const char* const> texts);
-// The rows' shared look: pointer enter, leave, press and release recolour the first cell, and
-// commands are swallowed. True when the message was one of these (answered in *result).
-bool LbkRowLook(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result);
+// The rows' shared handling of every message but a left click: create makes the cells of the
+// given widths; pointer enter, leave, press and release recolour the first cell; commands are
+// swallowed; the rest is the default's. True when the message was handled (answered in *result).
+bool LbkRowMessage(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, std::span<const u16> widths,
+                   i16* result);
+// A click that chooses a row: a row not chosen yet (and enabled) is marked through its list, the
+// others released; the edit mode goes back to select. True when the row was newly chosen.
+bool LbkChooseRow(WinHandle row);
 // The slider's shared handling: the arrows refill when the position changed, the track and the
 // drag always. Calls `refill` then repaints.
 i16 LbkListSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*refill)());
+
+// The new-entry button's look (text colour 47 under the pointer, else 32) and its push: true when
+// it was clicked, the pointer window reset and the edit mode off.
+bool LbkNewButtonClicked(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result);
+// What a click on a row of entry `index` of `kind` asks by the edit mode: in edit mode a fixed
+// entry answers with text 553 (kNone) else kEdit; in delete mode a fixed entry answers with text
+// 495, any other with the delete question (two buttons of `confirmClass`; kNone); else kSelect.
+enum class LbkRowAction : u8 { kSelect, kEdit, kNone };
+LbkRowAction LbkRowClick(u16 kind, u16 index, u16 confirmClass);
+// A button of the delete question: the screen's controls come back (closing the question) and
+// the edit mode goes off; true when it was the confirming one.
+bool LbkDeleteConfirmed(WinHandle hwnd);
 
 // ---- the entry editor ----------------------------------------------------------------------------
 

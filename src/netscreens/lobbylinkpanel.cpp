@@ -163,16 +163,9 @@ i16 EditorCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 }
 
 i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
-    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 47 : 32);
-    WinRepaintWindow(hwnd);
-  }
-  const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
-  if (msg != kWmLeftUp) return result;
+  i16 result = 0;
+  if (!LbkNewButtonClicked(hwnd, msg, wParam, lParam, &result)) return result;
   g.buffer = LinkBookEntry{};
-  WinResetPointerWindow();
-  WinSetTextColour(hwnd, 32);
-  LbkToggleEditMode(0);
   if (const ErrorCode e = OpenEditor(kTxtNewEntryTitle); e != kErrNone) ErrFatalError(e);
   WinRepaintAll();
   return 0;
@@ -182,44 +175,25 @@ i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
-  if (msg == kWmCreate) {
-    const u16 widths[] = {240, 174};
-    if (const ErrorCode e = LbkMakeRowCells(hwnd, widths); e != kErrNone) ErrFatalError(e);
-    return 0;
-  }
-  if (LbkRowLook(hwnd, msg, wParam, lParam, &result)) return result;
-  if (msg != kWmLeftUp) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  const u16 widths[] = {240, 174};
+  if (LbkRowMessage(hwnd, msg, wParam, lParam, widths, &result)) return result;
   const u16 index = static_cast<u16>(LbkFirstShown(kCwnSlider) + WinGetWindowIDFromWinHandle(hwnd) - kCwnFirstRow);
-  const WinHandle screen = NscWindow(kNscSetupScreenId);
-  switch (LbkGetEditMode()) {
-    case kLbkModeEdit:
-      // The fixed entries cannot be changed, as the book's defaults promise.
-      if (LbkIsEditable(0, index) == 0) {
-        WinCreateMessageDialog(screen, 4, WinGetTextFromID(kTxtEntryNotEditable));
-        LbkToggleEditMode(0);
-      } else if (LbkGetEntry(0, index, &g.buffer) == 0) {
+  g.confirmed = index;
+  switch (LbkRowClick(0, index, kConfirmClass)) {
+    case LbkRowAction::kEdit:
+      if (LbkGetEntry(0, index, &g.buffer) == 0) {
         g.edited = index;
         if (const ErrorCode e = OpenEditor(kTxtEditEntryTitle); e != kErrNone) ErrFatalError(e);
       }
       break;
-    case kLbkModeDelete:
-      if (LbkIsUserEntry(0, index) == 0) {
-        LbkToggleEditMode(0);
-        WinCreateMessageDialog(screen, 4, WinGetTextFromID(kTxtEntryFixed));
-      } else {
-        g.confirmed = index;
-        WinCreateMessageDialog(screen, 1, WinGetTextFromID(kTxtDeleteEntryQuestion), kConfirmClass, kConfirmClass);
-        NscLogScreen(kWinDialogueId);
-      }
-      break;
-    default:
-      if ((WinGetWindowStyle(hwnd) & kWsSelected) == 0 && (WinGetWindowStyle(hwnd) & kWsEnabled) != 0) {
-        WinSendMessage(WinGetParent(hwnd), kWmCommand, kGadRadioSelect, hwnd);
+    case LbkRowAction::kSelect:
+      if (LbkChooseRow(hwnd)) {
         g.defaultIndex = index;
         WriteDefault();
         ShowDefaultServer();
       }
-      LbkSetEditMode(kLbkModeSelect);
+      break;
+    case LbkRowAction::kNone:
       break;
   }
   WinRepaintAll();
@@ -233,12 +207,7 @@ i16 SliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 ConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  LbkToggleEditMode(0);
-  const WinHandle dialogue = NscWindow(kWinDialogueId);
-  const bool confirmed = dialogue != 0 && WinGetChildWindow(dialogue, 1) == hwnd;
-  if (const WinHandle screen = NscWindow(kNscSetupScreenId); screen != 0 && WinGetSavedScreen() == screen) {
-    WinRestoreChildWindows(screen);
-  }
+  const bool confirmed = LbkDeleteConfirmed(hwnd);
   if (confirmed && LbkDeleteEntry(0, g.confirmed) == kErrNone) {
     const i32 shifted = LbkShiftedDefault(g.defaultIndex, g.confirmed, 1, LbkCount(0));
     if (shifted >= 0 && shifted != g.defaultIndex) {

@@ -284,16 +284,9 @@ i16 EditorCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 }
 
 i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
-    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 47 : 32);
-    WinRepaintWindow(hwnd);
-  }
-  const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
-  if (msg != kWmLeftUp) return result;
+  i16 result = 0;
+  if (!LbkNewButtonClicked(hwnd, msg, wParam, lParam, &result)) return result;
   ClearBuffer();
-  WinResetPointerWindow();
-  WinSetTextColour(hwnd, 32);
-  LbkToggleEditMode(0);
   if (const ErrorCode e = OpenEditor(); e != kErrNone) ErrFatalError(e);
   WinRepaintAll();
   return 0;
@@ -303,43 +296,25 @@ i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
-  if (msg == kWmCreate) {
-    const u16 widths[] = {140, 180, 94};
-    if (const ErrorCode e = LbkMakeRowCells(hwnd, widths); e != kErrNone) ErrFatalError(e);
-    return 0;
-  }
-  if (LbkRowLook(hwnd, msg, wParam, lParam, &result)) return result;
-  if (msg != kWmLeftUp) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  const u16 widths[] = {140, 180, 94};
+  if (LbkRowMessage(hwnd, msg, wParam, lParam, widths, &result)) return result;
   const u16 index = static_cast<u16>(LbkFirstShown(kTcpSlider) + WinGetWindowIDFromWinHandle(hwnd) - kTcpFirstRow);
-  const WinHandle screen = NscWindow(kNscSetupScreenId);
-  switch (LbkGetEditMode()) {
-    case kLbkModeEdit:
-      if (LbkIsEditable(1, index) == 0) {
-        WinCreateMessageDialog(screen, 4, WinGetTextFromID(kTxtEntryNotEditable));
-        LbkToggleEditMode(0);
-      } else if (LbkGetEntry(1, index, &g.buffer) == 0) {
+  g.confirmed = index;
+  switch (LbkRowClick(1, index, kConfirmClass)) {
+    case LbkRowAction::kEdit:
+      if (LbkGetEntry(1, index, &g.buffer) == 0) {
         g.edited = index;
         if (const ErrorCode e = OpenEditor(); e != kErrNone) ErrFatalError(e);
       }
       break;
-    case kLbkModeDelete:
-      if (LbkIsUserEntry(1, index) == 0) {
-        LbkToggleEditMode(0);
-        WinCreateMessageDialog(screen, 4, WinGetTextFromID(kTxtEntryFixed));
-      } else {
-        g.confirmed = index;
-        WinCreateMessageDialog(screen, 1, WinGetTextFromID(kTxtDeleteEntryQuestion), kConfirmClass, kConfirmClass);
-        NscLogScreen(kWinDialogueId);
-      }
-      break;
-    default:
-      if ((WinGetWindowStyle(hwnd) & kWsSelected) == 0) {
-        WinSendMessage(WinGetParent(hwnd), kWmCommand, kGadRadioSelect, hwnd);
+    case LbkRowAction::kSelect:
+      if (LbkChooseRow(hwnd)) {
         g.defaultIndex = index;
         WriteNumber("DEFAULTSERVERUSER", index);
         ShowDefaultEntry();
       }
-      LbkSetEditMode(kLbkModeSelect);
+      break;
+    case LbkRowAction::kNone:
       break;
   }
   WinRepaintAll();
@@ -353,13 +328,7 @@ i16 SliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 ConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  LbkToggleEditMode(0);
-  const WinHandle dialogue = NscWindow(kWinDialogueId);
-  const bool confirmed = dialogue != 0 && WinGetChildWindow(dialogue, 1) == hwnd;
-  // The screen's controls come back first: what the deletion shows or hides then stands.
-  if (const WinHandle screen = NscWindow(kNscSetupScreenId); screen != 0 && WinGetSavedScreen() == screen) {
-    WinRestoreChildWindows(screen);
-  }
+  const bool confirmed = LbkDeleteConfirmed(hwnd);
   if (confirmed && LbkDeleteEntry(1, g.confirmed) == kErrNone) {
     const u16 n = LbkCount(1);
     const u16 last = n > kLbkRows ? static_cast<u16>(n - kLbkRows) : 0;

@@ -154,6 +154,36 @@ TEST_F(NetSetup, OpensOnTheDirectLinkWithItsDescriptionAndLeavingUnchangedWrites
   EXPECT_EQ(testsupport::ReadFile(kIni), before);
 }
 
+// No link enabled: the connection screen's no-link message leads here; leaving with the direct
+// link chosen enables it and copies its description, name and panel mask into [GLOBAL].
+TEST_F(NetSetup, TheNoLinkMessageLeadsHereAndLeavingEnablesTheChosenLink) {
+  std::string ini = testsupport::ReadFile(kIni);
+  ini.replace(ini.find("ENABLED=YES"), 11, "ENABLED=NO");
+  // The link's own mask, to see it copied.
+  ini.replace(ini.find("ConnectWindows=31\r\nWebAnnounceAddr"), 17, "ConnectWindows=15");
+  testsupport::WriteFile(kIni, ini);
+  Create(700);
+  ScreenSetCurrentID(700);
+  ASSERT_EQ(CnxCreateConnectionScreen(), 0);
+  ASSERT_EQ(CnxShowConnectionScreen(), 0);
+  ASSERT_EQ(NETGetCurrentLink(), kNoLink);
+  ASSERT_TRUE(WinIsMessageDialogOpen());
+  // The message's button (the dialogue frame's second child).
+  WinSendMessage(WinGetChildWindow(Handle(kWinDialogueId), 1), kWmLeftUp, 0, 0);
+  ASSERT_EQ(ScreenGetCurrentID(), kNscSetupScreenId);
+  EXPECT_FALSE(WinWindowIDExists(kConnectionScreenId));
+  EXPECT_EQ(NscGetSelectedLink(), 0);  // the first link offered
+  EXPECT_TRUE(WinWindowIDExists(kTcpModeAddress));
+  Click(kNscLeaveButton);
+  EXPECT_EQ(ScreenGetCurrentID(), kConnectionScreenId);
+  EXPECT_EQ(NETGetLinkName(NETGetCurrentLink()), Direct());
+  EXPECT_EQ(Key(Direct().c_str(), "ENABLED"), "YES");
+  EXPECT_EQ(Key("GLOBAL", "DESCRIPTION"), WinGetTextFromID(kTxtTcpLinkDescription));
+  EXPECT_EQ(Key("GLOBAL", "LINKNAME"), WinGetTextFromID(kTxtChoiceAddress));
+  EXPECT_EQ(Key("GLOBAL", "ConnectWindows"), "15");
+  EXPECT_FALSE(WinIsMessageDialogOpen());
+}
+
 TEST_F(NetSetup, FourLinksGiveASliderOfTwoStepsAndOnlyTheDirectLinkCanBeChosen) {
   // The two TCP/IP links, the INTERNAL loopback and one DirectPlay provider.
   ASSERT_TRUE(dp::RegisterProvider(dp::kGuidProviderIpx, "IPX", dp::Transport::Loopback));
@@ -455,6 +485,9 @@ TEST_F(NetSetup, LongSettingsAndDamagedBooksShowCutAndNothingBreaks) {
     EXPECT_EQ(LbkCount(0), 1) << length;
     EXPECT_EQ(LbkCount(1), 0) << length;
     EXPECT_TRUE(WinWindowIDExists(kNscPanel));
+    // A mode that is not a number reads as 2 and is written back so.
+    EXPECT_EQ(Key(Direct().c_str(), "ConnectToMode"), "2");
+    EXPECT_EQ(GadGetRadioState(Handle(kTcpModeAddress)), 1);
   }
 }
 
