@@ -67,8 +67,8 @@ constexpr WindowID kChatPanel = 4000;
 constexpr WindowID kPanel3006 = 3006;
 constexpr WindowID kPanel3008 = 3008;
 
-constexpr u16 kFontCells = 6;   // FUTBCN10
-constexpr u16 kFontTitle = 11;  // FUTXB14I
+constexpr u16 kFontCells = kFontFutBcn10;
+constexpr u16 kFontTitle = kFontFutXb14Italic;
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kKeyEscape = 27;
 constexpr u16 kKeyEnter = 13;
@@ -399,7 +399,7 @@ void SetTitle(TextID id) {
   if (title == 0) return;
   ScrSetFont(kFontTitle);
   Fatal(WinSetWindowText(title, id, 0x1800));
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
 }
 
 // The summary of a finished round with more to come.
@@ -972,7 +972,7 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
   const std::string status = Guarded(WinGetTextFromID(kTxtScoreCardStatus), "dd", static_cast<int>(ScdHoleOfRound()),
                                      static_cast<int>(MatchGetOption(kMoHolesOfRound)));
   error = MakeText(page, 0, 260, 455, 144, 17, kStatusFlags, 18, 62, status.c_str());
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 
