@@ -18,9 +18,23 @@
 namespace {
 
 constexpr std::array<const char*, kScrFontCount> kFontFiles = {
-    "SMALLFNT.ADF", "ARIAL14.ADF",  "ARIAL16.ADF",  "ARIALITA.ADF", "LUCIDA14.ADF", "FUT_BCN.ADF",
-    "FUTBCN10.ADF", "FUTBCN11.ADF", "FUTBCN12.ADF", "FUTBCN14.ADF", "FUTXB14.ADF",  "FUTXB14I.ADF",
-    "FUTL10.ADF",   "FUTBC10A.ADF", "FUTBC10.ADF",  "FUT05.ADF"};
+#define TEEMARK_FONT_FILE(slot, name, file) file,
+    TEEMARK_FONT_LIST(TEEMARK_FONT_FILE)
+#undef TEEMARK_FONT_FILE
+};
+// The list holds slots 0 to 15, in order, so that the names and the files agree.
+constexpr u16 kListedSlots[] = {
+#define TEEMARK_FONT_SLOT(slot, name, file) slot,
+    TEEMARK_FONT_LIST(TEEMARK_FONT_SLOT)
+#undef TEEMARK_FONT_SLOT
+};
+constexpr bool ListedInSlotOrder() {
+  for (u16 i = 0; i < std::size(kListedSlots); ++i) {
+    if (kListedSlots[i] != i) return false;
+  }
+  return std::size(kListedSlots) == kScrFontCount;
+}
+static_assert(ListedInSlotOrder(), "the font list holds slots 0 to 15 in order");
 
 // ---- the ADF layout ------------------------------------------------------------------------
 
@@ -425,7 +439,7 @@ ErrorCode ScrLoadFonts() {
     const std::string name = std::string(GcfGetDataPath(0)) + kFontFiles[id];
     if (const ErrorCode error = ScrLoadFont(id, name.c_str()); error != 0) return error;
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return 0;
 }
 

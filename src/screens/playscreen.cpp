@@ -345,7 +345,7 @@ ErrorCode GscCreatePlayScreen() {
   // in-game menu): it takes the pointer only where none of them does.
   WinSetWindowLayer(hwnd, 1);
   PS_TRY(VideoFrame(screen));
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }
 // ---- the after-shot panel --------------------------------------------------------------------------
@@ -431,7 +431,7 @@ ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags) {
     const PsPanelButton& b = layout.buttons[i];
     PS_TRY(PanelButton(panel, b.wid, b.classId, b.style, b.x, b.y, b.text, b.flags, b.colour1, b.colour2));
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }
 
@@ -507,7 +507,7 @@ ErrorCode GscCreateOptionsScreen(WinHandle parent, u16 expected, u32 mask) {
     y -= sh - 2;
     ++rows;
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   if (rows != expected) ErrFatalMessage("Option count and required option list mismatch!");
   return kErrNone;
 }

@@ -27,7 +27,7 @@ namespace {
 constexpr u32 kEntryBytes = 6;  // child hwnd u16, style u32 (low 30 bits)
 constexpr u32 kLongText = 78;   // longer texts take the big frame
 constexpr u32 kTextLimit = 400;
-constexpr u16 kTextFont = 6;
+constexpr u16 kTextFont = kFontFutBcn10;
 constexpr u8 kTextColour = 58;
 constexpr u8 kTextBackColour = 67;
 constexpr u8 kButtonColour = 32;
