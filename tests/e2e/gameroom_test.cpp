@@ -150,4 +150,37 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndGoOnInStep) {
   }
 }
 
+// The room's refusals and its creator's question on the room test screen (the creator Hamish and
+// Isobel chosen and connected, Jock not connected yet; a game of two): in the choose mode Isobel
+// is set aside, so start finds one player ready (a refusal); Jock cannot be chosen (a refusal);
+// the creator's leave asks first. Each text is broken into the small frame's rows, so nothing of
+// it stands outside the frame (180,150 to 460,260): beside the frame, on its rows, the screen is
+// the room's own; and no start request goes out.
+TEST(GameRoom, TheRoomsRefusalsAndQuestionStandInsideTheirFrame) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  GameRun run;
+  run.Run("moveto 630 5\nwait 1500\nclick 321 180\nwait 200\nclick 450 99\nmoveto 630 5\nwait 500\nshot room.bmp\n"
+          "click 338 217\nmoveto 630 5\nwait 500\nshot one.bmp\nkey Escape\nwait 300\n"
+          "click 450 118\nmoveto 630 5\nwait 500\nshot notconnected.bmp\nkey Escape\nwait 300\n"
+          "click 560 467\nmoveto 630 5\nwait 500\nshot leave.bmp\nkey Escape\nwait 300\n"
+          "moveto 630 5\nwait 300\nshot after.bmp\nquit\n",
+          shots::TestScreenEnv("gameroom"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Requests(run.output, 12), 0u) << run.output;
+  const shots::Screenshot room = run.Shot("room.bmp");
+  ASSERT_TRUE(room.Valid());
+  for (const char* name : {"one.bmp", "notconnected.bmp", "leave.bmp"}) {
+    const shots::Screenshot asked = run.Shot(name);
+    ASSERT_TRUE(asked.Valid()) << name;
+    EXPECT_GT(shots::Differ(room, asked, 180, 150, 460, 260), 5000) << name;  // the frame is up
+    EXPECT_EQ(shots::Differ(room, asked, 120, 170, 180, 205), 0) << name;
+    EXPECT_EQ(shots::Differ(room, asked, 460, 170, 520, 205), 0) << name;
+  }
+  // Each refusal differs from the next: three texts, not one box shown three times.
+  EXPECT_GT(shots::Differ(run.Shot("one.bmp"), run.Shot("notconnected.bmp"), 180, 170, 460, 215), 100);
+  EXPECT_GT(shots::Differ(run.Shot("notconnected.bmp"), run.Shot("leave.bmp"), 180, 170, 460, 215), 100);
+  // Esc took each away and gave the room back.
+  EXPECT_EQ(shots::Differ(room, run.Shot("after.bmp"), 120, 140, 520, 270), 0);
+}
+
 }  // namespace
