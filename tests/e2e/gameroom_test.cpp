@@ -1,12 +1,16 @@
-// Two programs through the network game's room, from the main menu's Network entry: the host
-// creates a game in the creation panel and enters its room as creator; the joiner types the
-// host's address, clicks the game box in its lobby and enters the room; the joiner's line loses
-// its not-connected mark at the host when its validation (19) arrives; a line typed in the
-// joiner's room reaches both rooms, the sender's name in 75 at the host (another machine's line)
-// and in 25 at the joiner (its own). The host then chooses every connected member (a right click
-// on the choose control) and starts: both rooms hear the start (7), and both machines go in step
-// through course select, match set-up and player select, the host's clicks forwarded to the
-// joiner. Every step waits on a cue made from the other program's lines, not on the clock.
+// Two programs through the network game's room into a shared shot, from the main menu's Network
+// entry: the host creates a game in the creation panel and enters its room as creator; the
+// joiner types the host's address, clicks the game box in its lobby and enters the room; the
+// joiner's line loses its not-connected mark at the host when its validation (19) arrives; a
+// line typed in the joiner's room reaches both rooms, the sender's name in 75 at the host
+// (another machine's line) and in 25 at the joiner (its own). The host then chooses every
+// connected member (a right click on the choose control) and starts: both rooms hear the start
+// (7) and show the start panel, and both machines go in step through course select and match
+// set-up (the host's clicks forwarded to the joiner); at player select each machine chooses its
+// own player (the game server hands control to every machine there) and both start from play
+// options; on the play screen the host plays the planner's shot, the joiner replays it, and both
+// print the same result and show the same photograph. Every step waits on a cue made from the
+// programs' lines, not on the clock.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,6 +51,17 @@ size_t Requests(const std::string& output, unsigned code) {
   return n;
 }
 
+// The "play: result" lines up to the after-shot panel's offer (which differs by design: the
+// joiner's buttons are not its own to press).
+std::vector<std::string> ResultLines(const std::string& output) {
+  std::vector<std::string> out;
+  for (size_t at = output.find("play: result"); at != std::string::npos; at = output.find("play: result", at + 1)) {
+    const size_t end = output.find(" offered", at);
+    out.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return out;
+}
+
 // The network screens each machine showed, in order (the "NETSCREEN <ms> <wid>" lines).
 std::vector<std::string> Screens(const std::string& output) {
   std::vector<std::string> out;
@@ -59,7 +74,7 @@ std::vector<std::string> Screens(const std::string& output) {
   return out;
 }
 
-TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndGoOnInStep) {
+TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndShareAShot) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::NetRun run;
   // The room's controls: the choose control 3614 at 286,161 (70x38), the start button at 280,202.
@@ -72,7 +87,9 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndGoOnInStep) {
       "until hoststart 30000\nwait 300\nshot hoststart.bmp\n"
       "until hostcourse 60000\nuntil joinercourse 60000\nwait 1000\nshot hostcourse.bmp\nclick 552 403\n"
       "until hostmatch 30000\nuntil joinermatch 30000\nwait 1000\nclick 552 362\n"
-      "until hostselect 30000\nuntil joinerselect 30000\nwait 1000\nshot hostselect.bmp\nquit\n";
+      "until hostselect 30000\nuntil joinerselect 30000\nwait 1000\nshot hostselect.bmp\nclick 200 92\nwait 1000\nshot host4.bmp\nclick 532 422\n"
+      "until hostoptions 30000\nuntil joineroptions 30000\nwait 1000\nshot host5.bmp\nclick 563 418\n"
+      "until hostready 60000\nwait 1000\nshot host6.bmp\nplan\nuntil hostresult 60000\nuntil joinerresult 60000\nwait 1000\nshot hostrest.bmp\nquit\n";
   run.AddProgram(1, host);
   std::string joiner =
       "click 140 262\nuntil shown 30000\nuntil hostroom 60000\nclick 265 408\nuntil prompt 30000\n"
@@ -84,7 +101,8 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndGoOnInStep) {
             "key Return\nuntil ownline 30000\nwait 400\nshot joinerchat.bmp\n"
             "until joinerstart 30000\nwait 300\nshot joinerstart.bmp\nuntil joinercourse 60000\nwait 1000\n"
             "shot joinercourse.bmp\nuntil joinerselect 60000\nwait 1000\nshot joinerselect.bmp\n"
-            "until hostdone 30000\nquit\n";
+            "click 200 92\nwait 1000\nshot joiner4.bmp\nclick 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\nshot joiner5.bmp\n"
+            "click 563 418\nuntil joinerready 60000\nwait 1000\nshot joiner6.bmp\nuntil joinerresult 60000\nuntil hostresult 60000\nwait 1000\nshot joinerrest.bmp\nquit\n";
   run.AddProgram(2, joiner);
   for (size_t i : {0u, 1u}) {
     run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
@@ -109,19 +127,26 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndGoOnInStep) {
       run.AddCue({false, i, " 1000\n", 1, run.ProgramFile(to, who + "course")});
       run.AddCue({false, i, " 800\n", 1, run.ProgramFile(to, who + "match")});
       run.AddCue({false, i, " 500\n", 1, run.ProgramFile(to, who + "select")});
+      run.AddCue({false, i, " 900\n", 1, run.ProgramFile(to, who + "options")});
+      run.AddCue({false, i, "play: ready", 1, run.ProgramFile(to, who + "ready")});
+      run.AddCue({false, i, "play: result", 1, run.ProgramFile(to, who + "result")});
     }
   }
-  run.AddCue({false, 0, " 500\n", 1, run.ProgramFile(1, "hostdone")});
-  run.Run(std::chrono::seconds(150));
+  run.Run(std::chrono::seconds(200));
   const std::string& ho = run.program(0).output;
   const std::string& jo = run.program(1).output;
   for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << run.program(i).output;
   // Lobby, room: the host by its create (15), the joiner by its join (14); no way back to the
   // connection screen in between (a session closed, 29, would show it).
-  const std::vector<std::string> hostScreens{"1100", "1107", "3600", "1000", "800", "500"};
-  const std::vector<std::string> joinerScreens{"1100", "4650", "100", "1107", "3600", "1000", "800", "500"};
-  EXPECT_EQ(Screens(ho), hostScreens) << ho;
-  EXPECT_EQ(Screens(jo), joinerScreens) << jo;
+  // The game's screens after the room: course select, match set-up, player select, play options
+  // and the play screen (the connection screen follows once the other machine has quit).
+  const std::vector<std::string> hostScreens{"1100", "1107", "3600", "1000", "800", "500", "900", "200"};
+  const std::vector<std::string> joinerScreens{"1100", "4650", "100", "1107", "3600", "1000", "800", "500", "900", "200"};
+  std::vector<std::string> hs = Screens(ho), js = Screens(jo);
+  if (hs.size() > hostScreens.size()) hs.resize(hostScreens.size());
+  if (js.size() > joinerScreens.size()) js.resize(joinerScreens.size());
+  EXPECT_EQ(hs, hostScreens) << ho;
+  EXPECT_EQ(js, joinerScreens) << jo;
   EXPECT_EQ(Requests(ho, 15), 1u);
   EXPECT_EQ(Requests(jo, 14), 1u);
   EXPECT_EQ(Requests(ho, 12), 1u);
@@ -142,6 +167,19 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndGoOnInStep) {
     ASSERT_TRUE(room.Valid() && start.Valid()) << i;
     EXPECT_GT(shots::Differ(room, start, 220, 122, 420, 242), 2000) << i;
   }
+  // The shared shot: struck by the host's planned shot, replayed at the joiner; both rest in the
+  // same place (hole, strokes, lie, distance to the pin alike), with the same photograph on
+  // both screens beside the result panel and in the hole's plan with the shot's trace.
+  const std::vector<std::string> hostResults = ResultLines(ho), joinerResults = ResultLines(jo);
+  ASSERT_EQ(hostResults.size(), 1u) << ho;
+  ASSERT_EQ(joinerResults.size(), 1u) << jo;
+  EXPECT_EQ(hostResults[0], joinerResults[0]);
+  EXPECT_NE(hostResults[0].find("strokes 1 "), std::string::npos) << hostResults[0];
+  const shots::Screenshot hostRest = run.program(0).run->Shot("hostrest.bmp");
+  const shots::Screenshot joinerRest = run.program(1).run->Shot("joinerrest.bmp");
+  ASSERT_TRUE(hostRest.Valid() && joinerRest.Valid());
+  EXPECT_EQ(shots::Differ(hostRest, joinerRest, 0, 60, 200, 440), 0);    // the plan and the photograph's left
+  EXPECT_EQ(shots::Differ(hostRest, joinerRest, 440, 60, 640, 440), 0);  // its right
   if (::testing::Test::HasFailure()) {
     for (size_t i : {0u, 1u}) {
       std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
