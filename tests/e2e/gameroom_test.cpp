@@ -221,4 +221,30 @@ TEST(GameRoom, TheRoomsRefusalsAndQuestionStandInsideTheirFrame) {
   EXPECT_EQ(shots::Differ(room, run.Shot("after.bmp"), 120, 140, 520, 270), 0);
 }
 
+// The chat over the play screen of a network game (the chat test screen: the panel built, a line
+// from another machine arriving 1500 ms in while the panel is closed): the icon shows at 400,450;
+// "c" opens the panel (in the sky, clear of the player's controls) and hides the icon; "c" again
+// closes it, and the icon stays away until another line comes.
+TEST(GameRoom, TheChatPanelOverThePlayScreenTogglesAndItsIconTellsOfANewLine) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  GameRun run;
+  shots::LinkCourseData(run);
+  run.Run("moveto 630 5\nwait 2500\nshot icon.bmp\nkey c\nwait 600\nshot open.bmp\nkey c\nwait 600\nshot closed.bmp\nquit\n",
+          shots::TestScreenEnv("chatplay"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot icon = run.Shot("icon.bmp");
+  const shots::Screenshot open = run.Shot("open.bmp");
+  const shots::Screenshot closed = run.Shot("closed.bmp");
+  ASSERT_TRUE(icon.Valid() && open.Valid() && closed.Valid());
+  EXPECT_NE(run.output.find(" 4004 8 75\n"), std::string::npos) << run.output;
+  // Open: the panel stands at 270,50 in the sky and the icon (CHATICON.TGA at 400,450) is gone;
+  // the swing button and the lie box at the bottom are as they were.
+  EXPECT_GT(shots::Differ(icon, open, 270, 50, 520, 170), 5000);
+  EXPECT_GT(shots::Differ(icon, open, 400, 450, 424, 470), 50);
+  EXPECT_EQ(shots::Differ(icon, open, 0, 430, 390, 480), 0);
+  // Closed again: the sky as before, and the icon stays away until another line comes.
+  EXPECT_EQ(shots::Differ(icon, closed, 270, 50, 520, 170), 0);
+  EXPECT_EQ(shots::Differ(open, closed, 400, 450, 424, 470), 0);
+}
+
 }  // namespace
