@@ -324,13 +324,16 @@ TEST_F(LobbyServer, TheAutomaticLobbysUsersReachEveryMachineThere) {
   Hail(513, "Pat");
   EXPECT_EQ(users(round(), kNetEventUserListed), (std::vector<std::string>{"Pat"}));
   EXPECT_EQ(toldPeer(), (std::vector<std::string>{host, "Pat"}));
-  // The peer joins the host's game lobby: at its next hail it leaves the automatic lobby's lists.
+  // The peer joins the host's game lobby: it leaves the automatic lobby's lists at once, and its
+  // hails there bring it back to nobody's.
   FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
-  round();
+  EXPECT_EQ(users(round(), kNetEventUserRemoved), (std::vector<std::string>{NetHexOf(peerUser)}));
   Sent();
   Advance(3000);
   Hail(513, "Pat");
-  EXPECT_EQ(users(round(), kNetEventUserRemoved), (std::vector<std::string>{NetHexOf(peerUser)}));
+  const auto later = round();
+  EXPECT_TRUE(users(later, kNetEventUserListed).empty());
+  EXPECT_TRUE(users(later, kNetEventUserRemoved).empty());
   EXPECT_TRUE(toldPeer().empty());
 }
 
