@@ -367,9 +367,10 @@ u16 SendToMembers(MemHandle head, u16 ack, const NetAddress* lobby, const NetAdd
                         routeClass);
 }
 
-u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet) {
+u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet, const NetAddress* group) {
   NetAddress lobby{};
   if (!ZampGetExact(packet, ZAMP_ID_DESTINATION, lobby.data(), 10)) return kNetNoMemory;
+  if (group != nullptr) lobby = *group;
   u8* probe = nullptr;
   u32 probeLength = 0;
   if (GetElement(packet, 192, &probe, &probeLength) == kZampOk) {
