@@ -2,7 +2,7 @@
 // table, plan conversion and ball flight, and the lab prints how they score.
 //
 //   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
-//         [--no-errors] [--putts FILE] [--shots FILE]
+//         [--no-errors] [--putts FILE] [--shots FILE] [--worst FILE]
 //
 // Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
@@ -15,7 +15,9 @@
 // --no-errors plays every shot as planned (the golfers' errors left out), to tell the planner's
 // misses from the golfers'. --putts writes one line a putt: its length, the planned and played
 // power, the error draws, how near the planner's flight came and where the ball rested; --shots
-// one line a shot: where the plan expected the ball to rest and where it did.
+// one line a shot: where the plan expected the ball to rest and where it did. --worst writes the
+// slowest decision of the whole run (its CPU time, the golfer, the hole, the ball and the shot
+// memory) in the form bench/ai.cpp reads as its fixture.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,11 +48,12 @@ struct Options {
   std::string csv;
   std::string putts;
   std::string shots;
+  std::string worst;
   std::string data = TEEMARK_DATA_DIR;
 };
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE]\n", why);
+  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE] [--worst FILE]\n", why);
   return 2;
 }
 
@@ -76,6 +79,37 @@ void MakeGolfer(int level, unsigned seed) {
   AiwAddGolfer(a, PlrGetDetailsBuffer().name.data());
 }
 
+// The slowest decision of a run and whose it was. `random` seeds both generators as the hole's
+// start did (AiwSeed), so a tee shot's decision starts from the same draws again.
+struct Worst {
+  AiwDecision decision;
+  int level = 0;
+  unsigned seed = 0;
+  int hole = 0;
+  unsigned random = 0;
+  AIAttributes attributes{};
+};
+
+// One "name value..." line each; the coordinates in the game's 16.16 fixed point, the
+// attributes as hexadecimal floats so that they read back exactly.
+bool WriteWorst(const std::string& path, const Worst& w, const Options& o) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fprintf(f, "# The slowest computer golfer's decision ailab met: ailab --rounds %d --seed %u --tee %d%s --worst FILE\n",
+               o.rounds, o.seed, o.tee, o.wind ? " --wind" : "");
+  std::fprintf(f, "cpu_ms %.2f\nlevel %d\nround_seed %u\nhole %d\ntee %d\nstroke %d\nrandom %u\n", w.decision.ms,
+               w.level, w.seed, w.hole, o.tee, w.decision.stroke, w.random);
+  std::fprintf(f, "ball %d %d %d\n", w.decision.ball.x, w.decision.ball.y, w.decision.ball.z);
+  std::fprintf(f, "memory %u %u %u %u\n", w.decision.memory[0], w.decision.memory[1], w.decision.memory[2],
+               w.decision.memory[3]);
+  std::fprintf(f, "memory_a %d %d %d\nmemory_b %d %d %d\n", w.decision.memoryA.x, w.decision.memoryA.y,
+               w.decision.memoryA.z, w.decision.memoryB.x, w.decision.memoryB.y, w.decision.memoryB.z);
+  std::fprintf(f, "attributes");
+  for (const f32 a : w.attributes) std::fprintf(f, " %a", static_cast<double>(a));
+  std::fprintf(f, "\n");
+  return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +123,7 @@ int main(int argc, char** argv) {
     } else if (a == "--no-errors") {
       o.errors = false;
     } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data" ||
-                a == "--putts" || a == "--shots") &&
+                a == "--putts" || a == "--shots" || a == "--worst") &&
                (v = next()) != nullptr) {
       if (a == "--level") o.level = std::atoi(v);
       if (a == "--rounds") o.rounds = std::atoi(v);
@@ -99,6 +133,7 @@ int main(int argc, char** argv) {
       if (a == "--data") o.data = v;
       if (a == "--putts") o.putts = v;
       if (a == "--shots") o.shots = v;
+      if (a == "--worst") o.worst = v;
     } else {
       return Usage(("unknown or incomplete option " + a).c_str());
     }
@@ -110,6 +145,7 @@ int main(int argc, char** argv) {
   if (!o.csv.empty()) o.csv = std::filesystem::absolute(o.csv).string();
   if (!o.putts.empty()) o.putts = std::filesystem::absolute(o.putts).string();
   if (!o.shots.empty()) o.shots = std::filesystem::absolute(o.shots).string();
+  if (!o.worst.empty()) o.worst = std::filesystem::absolute(o.worst).string();
   std::filesystem::current_path(o.data);
   os::MarkMainThread();
   AiwStart(".");
@@ -136,6 +172,7 @@ int main(int argc, char** argv) {
   for (const MkHoleModel& h : MkGetDemoCourse().holes) par += h.par;
   std::printf("ailab: par %d, tee %d, %s, %d rounds a level, seed %u\n", par, o.tee, o.wind ? "wind" : "no wind",
               o.rounds, o.seed);
+  Worst worst;
   for (int level = 0; level <= 3; ++level) {
     if (o.level >= 0 && level != o.level) continue;
     std::vector<int> scores;
@@ -162,6 +199,14 @@ int main(int argc, char** argv) {
         fallbacks += r.fallbacks;
         restarts += r.restarts;
         slowest = std::max(slowest, r.slowestMs);
+        if (r.slowestMs > worst.decision.ms) {
+          worst.decision = r.slowest;
+          worst.level = level;
+          worst.seed = seed;
+          worst.hole = hole;
+          worst.random = seed * 31u + static_cast<unsigned>(hole);
+          AIPlrGetCurrentAttributes(worst.attributes.data());
+        }
         if (csv != nullptr) {
           std::fprintf(csv, "%d,%d,%d,%d,%d,%d,%u,%u,%d\n", level, round, hole, r.strokes, r.putts, r.penalties,
                        r.fallbacks, r.restarts, r.capped ? 1 : 0);
@@ -182,6 +227,11 @@ int main(int argc, char** argv) {
         level, mean, sd, best, worst, static_cast<double>(putts) / o.rounds, penalties, fallbacks,
         shots > 0 ? 100.0 * fallbacks / shots : 0.0, shots, restarts, capped, slowest, simulated / o.rounds);
     std::fflush(stdout);
+  }
+  if (worst.hole > 0) {
+    std::printf("slowest decision: %.1f ms of CPU, level %d, round seed %u, hole %d, stroke %d\n", worst.decision.ms,
+                worst.level, worst.seed, worst.hole, worst.decision.stroke);
+    if (!o.worst.empty() && !WriteWorst(o.worst, worst, o)) return Usage(("cannot write " + o.worst).c_str());
   }
   if (csv != nullptr) std::fclose(csv);
   if (gAiwPuttLog != nullptr) std::fclose(gAiwPuttLog);
