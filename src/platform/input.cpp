@@ -645,7 +645,7 @@ bool StepMoveTo(int targetX, int targetY, int64_t now) {
 // ---- the game's verbs ----------------------------------------------------------------------
 
 // The names the test build's script hands to the game.
-constexpr std::string_view kGameVerbs[] = {"place", "strike", "plan"};
+constexpr std::string_view kGameVerbs[] = {"place", "strike", "plan", "computer"};
 
 // Hands a game verb to the game's hook; true when the step is over (carried out, refused, or
 // given up on after kScriptGameVerbWaitMs of "not now").

@@ -33,6 +33,7 @@
 #include "play/gametexts.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
+#include "play/scriptverbs.h"
 #include "sim/wind.h"
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
@@ -197,6 +198,13 @@ void FatalIf(ErrorCode error) {
 // A computer golfer makes up his mind and addresses the ball again for the shot he chose.
 void ComputerDecides(PhotoRequest* record) {
   if (PlrIsAI() == 0) return;
+#ifdef TEEMARK_TEST_BUILD
+  // A test script's "computer ..." lines: his ball put down, a shot in place of his decision.
+  if (GamRunComputerScriptVerbs(record)) {
+    if (GamSetUpAddress(0, record) != kErrNone) ErrFatalMessage("AI error readressing ball! \n");
+    return;
+  }
+#endif
   AIMainPlayerDecision();
   if (GamSetUpAddress(0, record) != kErrNone) ErrFatalMessage("AI error readressing ball! \n");
 }
