@@ -24,8 +24,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
-#include "netscreens/chat.h"
-#include "netscreens/liveicon.h"
+#include "play/gamnet.h"
 #include "play/gametexts.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"
@@ -338,10 +337,10 @@ void GamEnterPlayScreen() {
     Hide(kPsPlanView);
   }
   if (NETIsStarted() != 0) {
-    NscMoveLiveIcon(kScrPlay);
+    GamNetScreens().moveLiveIcon(kScrPlay);
     SendTo(kLiveIcon, kWmMove, 0, 0u | (45u << 16));
     SendTo(kChatPanel, kWmMark);
-    if (ScreenGetPreviousID() != kScrPlay) ChtCreateChatWindows(kScrPlay);
+    if (ScreenGetPreviousID() != kScrPlay) GamNetScreens().createChatWindows(kScrPlay);
   }
   FlgScaleToView();
 

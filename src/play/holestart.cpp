@@ -23,13 +23,12 @@
 #include "display/screen.h"
 #include "display/timing.h"
 #include "net/router.h"
-#include "netscreens/chat.h"
-#include "netscreens/liveicon.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "play/balldraw.h"
 #include "sim/clubdist.h"
 #include "play/game.h"
+#include "play/gamnet.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"
 #include "sim/matchsettings.h"
@@ -251,8 +250,8 @@ ErrorCode GamStartHole() {
   WndStartHole();
   if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) return error;
   if (NETIsStarted() != 0) {
-    NscMoveLiveIcon(kPlayWindow);
-    ChtCreateChatWindows(kPlayWindow);
+    GamNetScreens().moveLiveIcon(kPlayWindow);
+    GamNetScreens().createChatWindows(kPlayWindow);
   }
   g.holePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
   g.matchPanel = MatchGetOption(kMoFormat) == 1 ? 1 : 0;

@@ -911,20 +911,31 @@ TEST_F(Address, ARetakeAndASwingFromAnotherMachineRestWhereTheShotRested) {
 // A network game: the current player plays at the peer's machine (behind TESTLINK), this machine
 // hosts the game server. The swing button's run waits in PerformSwing at semaphore 7, then for
 // the remote swing; the peer, once the server released the semaphore to it, sends its recorded
-// driver shot from the tee in pieces through the game server. This machine replays it inside the
-// wait (GamPlayNetworkSwing), the ball rests where the header says, with its lie, and the
-// after-shot panel is handed the shot once: the wait's return hands over nothing more. Real
-// time: the recorded swing takes its samples by the clock.
+// driver shot from hole 1's back tee in pieces through the game server. This machine replays it
+// inside the wait (GamPlayNetworkSwing), the ball rests where the header says, with its lie (both
+// made to differ from this machine's own flight: 2 m further along x, another surface type of
+// the same class), and the after-shot panel is handed the shot once: the wait's return hands
+// over nothing more. Real time: the recorded swing takes its samples by the clock.
 TEST_F(Address, AShotFromTheTurnOwnersMachineIsReplayedInTheWaitAndHandedOverOnce) {
   LoadScoreCardLooks();
   GamInstallNetworkServices();
+  MatchSetOption(kMoTee, 4);  // the back tee
   ASSERT_EQ(GamStartRound(), 0);
   for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+  ASSERT_EQ(CrsGetCurrentHole(), 1);
   ASSERT_EQ(PlrGetClub(), 0);  // the driver, from the tee
-  WorldPos tee{}, rest{};
-  ComputeShot(0.5, &tee, &rest);
-  ASSERT_GT(Metres(tee, rest), 30.0);
-  const LieWord restLie = BflGetLie();
+  ASSERT_EQ(PlrGetTee(), 4);
+  WorldPos backTee{}, tee{}, computed{};
+  CrsGetTeePos(&backTee, 4);
+  ComputeShot(0.5, &tee, &computed);
+  ASSERT_LT(Metres(tee, backTee), 0.01);
+  ASSERT_GT(Metres(tee, computed), 30.0);
+  // Where the peer's ball came to rest, as its header says: not quite where this machine's
+  // arithmetic puts it.
+  WorldPos rest = computed;
+  rest.x += 2 * 65536;
+  const LieWord computedLie = BflGetLie();
+  const LieWord restLie = static_cast<LieWord>(computedLie ^ 0x0001);
   MouSetAISwingHeader(0.5f, 0.5f, 0.0f, 0);
   MemHandle record = MouBuildShotRecord();
   ASSERT_NE(record, 0);
@@ -1018,7 +1029,8 @@ TEST_F(Address, AShotFromTheTurnOwnersMachineIsReplayedInTheWaitAndHandedOverOnc
 
   WorldPos now{};
   BflGetBallPosition(&now);
-  EXPECT_LT(Metres(now, rest), 0.01) << "rests " << Metres(now, tee) << " m from the tee";
+  EXPECT_LT(Metres(now, rest), 0.01) << "rests " << Metres(now, tee) << " m from the tee, "
+                                     << Metres(now, computed) << " m from this machine's own rest";
   EXPECT_EQ(BflGetLie(), restLie);
   EXPECT_TRUE(WinWindowIDExists(251)) << "the after-shot panel";
   size_t results = 0;
