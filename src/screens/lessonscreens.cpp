@@ -216,9 +216,11 @@ ErrorCode LesCreatePracticeScreen() {
                                      std::tuple<WindowID, u16, TextID>{1210, 83, kTxtLessonChoosePlayer}}) {
     LES_TRY(Make(&hwnd, wid, 136, kWsEnabled, 95, y, 120, 17, screen, 0));
     ScrSetFont(kFontFutBcn14);
-    // The chooser's entry names the chosen player later: its text is kept as a string.
-    const ErrorCode error = wid == 1210 ? WinSetWindowString(hwnd, WinGetTextFromID(text), kTxfLeft)
-                                        : WinSetWindowText(hwnd, text, kTxfTextId | kTxfLeft);
+    // The chooser's entry names the chosen player later: its text is kept as a string. Each text
+    // stands tight in its 17-pixel window, where the pointer finds it (a text from the left
+    // without it would stand ten pixels lower, half over the entry below and off the plate).
+    const ErrorCode error = wid == 1210 ? WinSetWindowString(hwnd, WinGetTextFromID(text), kTxfLeft | kTxfTight)
+                                        : WinSetWindowText(hwnd, text, kTxfTextId | kTxfLeft | kTxfTight);
     ScrSetFont(kFontSmall);
     LES_TRY(error);
     WinSetTextColours(hwnd, kEntryPlain, kEntryPlain);
@@ -371,7 +373,7 @@ void LesShowChosenGuest(u16 fileNumber) {
   char name[kPlrNameSize] = {};
   if (fileNumber != 0) PlrReadSavedPlayerName(fileNumber, name, kPlrTypeHuman);
   ScrSetFont(kFontFutBcn14);
-  WinSetWindowString(entry, name[0] != '\0' ? name : WinGetTextFromID(kTxtLessonChoosePlayer), kTxfLeft);
+  WinSetWindowString(entry, name[0] != '\0' ? name : WinGetTextFromID(kTxtLessonChoosePlayer), kTxfLeft | kTxfTight);
   ScrSetFont(kFontSmall);
   WinRepaintWindow(entry);
 }
@@ -402,7 +404,8 @@ ErrorCode LesCreateIntroScreen() {
   LES_TRY(WinSetWindowBitmap(screen, kMainData, "INTROBG.TGA", 0));
   WinHandle hwnd = 0;
   LES_TRY(Make(&hwnd, 1279, 143, kWsEnabled, 221, 414, 196, 56, screen, 0));
-  LES_TRY(TitleText(1236, 50, 111, 540, screen, kTxtLessonIntroTitle, 11, 61, 57));
+  // Gold over the evening sky, as the screens' headings (slate letters vanished into it).
+  LES_TRY(TitleText(1236, 50, 111, 540, screen, kTxtLessonIntroTitle, 11, 91, 92));
   LES_TRY(PushButton(1239, 140, kWsEnabled, 285, 360, screen, kTxtLessonLeaveIntro, 1));
   LES_TRY(PictureWindow(1237, 32, kWsHidden, 212, 368, screen, "SMALLPAN.TGA"));
   LES_TRY(PushButton(LesGetHandButton(0).wid, 140, kWsHidden, 230, 454, screen, LesGetHandButton(0).text, 1));
