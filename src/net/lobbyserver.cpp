@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -45,7 +46,6 @@ struct Hailer {
 };
 
 struct State {
-  u16 started = 0;
   u16 closed = 0;
   NetAddress server{};
   std::array<NameRecord, kLobbyNameTableSize> names{};
@@ -53,8 +53,13 @@ struct State {
   std::vector<Hailer> hailers;
 };
 State g;
+// Set and cleared by the main thread, read by the server thread's dispatcher outside TreeLock.
+std::atomic<u16> gStarted{0};
 
-void Reset() { g = State{}; }
+void Reset() {
+  g = State{};
+  gStarted = 0;
+}
 const StateReset kStateReset(kStateLayerNet, Reset);
 
 MemHandle& Root() { return *MemberTreeRoot(kTreeLobby); }
@@ -347,6 +352,11 @@ u16 JoinOrLeave(const ZampParsedPacket* packet) {
     char name[32];
     NameOf(from, name);
     if (LobbyTreeAddMember(&Root(), &root, &from, name) == 0) {
+      // Gone into the game lobby: out of the automatic lobby's lists at once, so that its room
+      // hears of no newcomer there.
+      for (Hailer& h : g.hailers) {
+        if (h.listed && NetAddrSameMachine(h.machine, from)) UnlistHailer(h);
+      }
       LobbyServerLogon(from, false);
       for (const NetAddress& m : Members()) SendCreatedUser(m, from, kClassLobbyClient, g.server);
       SendListing(from);
@@ -446,7 +456,7 @@ u16 MemberDetail(const ZampParsedPacket* packet) {
 }  // namespace
 
 u16 LobbyServerInit() {
-  if (g.started) {
+  if (gStarted.load() != 0) {
     NETDebugPrint("LobbyServerInit allready done\n");
     return kNetAlreadyStarted;
   }
@@ -461,19 +471,19 @@ u16 LobbyServerInit() {
   }
   const NetAddress own = Own();
   g.server = NetAddrMake(NetAddrD(own), NetAddrH(own), 4, 1);
-  g.started = 1;
   g.closed = 0;
   g.hailers.clear();
   AddName(own, CnxGetConnectedID());
+  gStarted = 1;
   return kNetOk;
 }
 
 u16 LobbyServerDeInit() {
-  if (!g.started) {
+  if (gStarted.load() == 0) {
     NETDebugPrint("LobbyServerDeInit allready done\n");
     return kNetNotStarted;
   }
-  g.started = 0;
+  gStarted = 0;
   {
     os::MutexLock held(MemberTreeLock());
     FreeMemberTree(&Root());
@@ -483,7 +493,7 @@ u16 LobbyServerDeInit() {
 }
 
 u16 LobbyServerDispatch() {
-  if (!g.started) return kNetNotStarted;
+  if (gStarted.load() == 0) return kNetNotStarted;
   u16 status = kNetIdle;
   while (status == 0 || status == kNetIdle) {
     MemHandle handle = 0;

@@ -484,6 +484,9 @@ void CloseEditBox() {
 }
 
 void GrmGameStarting() {
+  // A question still open over the room (a refusal, the creator's leave) is answered No: the
+  // start panel takes over, and the room's children keep the styles they had.
+  WinCloseMessageDialog();
   CloseEditBox();
   LobbyListClear(0);
   LobbyListClear(1);
@@ -576,6 +579,8 @@ i16 Event(WinHandle hwnd, u16 code, u32 lParam) {
       FreeBlock(lParam);
       return 0;
     case 6: {
+      // A question of the room still open goes first: its restore belongs to the room.
+      WinCloseMessageDialog();
       CloseEditBox();
       if (const ErrorCode e = NscCreateLobbyScreen(); e != kErrNone) ErrFatalError(e);
       NscShowLobbyScreen();
@@ -607,6 +612,7 @@ i16 Event(WinHandle hwnd, u16 code, u32 lParam) {
 i16 GrmGameRoomProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmNetEvent:
+      NscLogEvent(kGrmScreen, wParam, lParam);
       return Event(hwnd, wParam, lParam);
     case kWmCommand:
       if (wParam == kCmdRefresh) {
@@ -1030,6 +1036,7 @@ ErrorCode GrmOpenGameRoom() {
   NscMoveLiveIcon(kGrmScreen);
   NscSetNetStage(kStageNone);
   ScreenSetCurrentID(kGrmScreen);
+  NscLogScreen(kGrmScreen);
   if (previous != 0 && previous != kGrmScreen && NscExists(previous)) {
     WinHandle old = NscWindow(previous);
     WinDestroyWindow(&old);

@@ -24,7 +24,7 @@
 #include "play/gamesound.h"
 #include "play/balldraw.h"
 #include "play/golferwin.h"
-#include "sim/handicaps.h"
+#include "play/hcppanel.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"

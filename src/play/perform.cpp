@@ -23,7 +23,7 @@
 #include "play/game.h"
 #include "play/gamnet.h"
 #include "play/gamesound.h"
-#include "sim/handicaps.h"
+#include "play/hcppanel.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"

@@ -24,6 +24,7 @@
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"
+#include "play/hcppanel.h"
 #include "sim/handicaps.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"

@@ -180,6 +180,19 @@ void WinRestoreSavedChildWindows(WinHandle hwnd, MemHandle* table) {
 
 WinHandle WinGetSavedScreen() { return g.savedScreen; }
 
+void WinDialogueScreenDestroyed(WinHandle hwnd) {
+  if (hwnd == 0 || hwnd != g.savedScreen) return;
+  MemFreeMemory(&g.styleTable);
+  g.savedScreen = 0;
+  if (WinNetwork().isStarted()) WinNetwork().suspendPolling(0);
+}
+
+u16 WinDialogueRestoresScreen(WinHandle frame) {
+  return g.styleTable != 0 && g.savedScreen != 0 && WinIsValidHandle(frame) && WinGetParent(frame) == g.savedScreen
+             ? 1
+             : 0;
+}
+
 // ---- the dialogue -----------------------------------------------------------------------------
 
 void WinSetDialogResult(u16 result) { g.result = result; }

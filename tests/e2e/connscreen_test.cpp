@@ -69,6 +69,20 @@ TEST(ConnectionScreen, ComesUpFromTheMainMenuWithItsPanels) {
   EXPECT_NE(GlobalSection(run).find("ConnectedID=Jane"), std::string::npos);
 }
 
+// The direct link disabled: Connect is hidden and the screen asks about the missing link.
+TEST(ConnectionScreen, WithoutALinkConnectIsHiddenAndTheScreenAsks) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  GameRun run;
+  SetGlobal(run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Jane\n");
+  std::string ini = ReadIni(run);
+  ini.replace(ini.find("ENABLED=YES", ini.find("[Direct TCP/IP]")), 11, "ENABLED=NO");
+  testsupport::WriteFile(run.start / "GOLFLNK.INI", ini);
+  run.Run(std::string(kNetworkEntry) + "until shown 30000\nshot nolink.bmp\nquit\n", shots::kGameEnv, {"-wireplay"},
+          std::chrono::seconds(60), {{"NETSCREEN", 1, "shown"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(Keep(run, "nolink.bmp").Valid());
+}
+
 }  // namespace
 
 namespace {

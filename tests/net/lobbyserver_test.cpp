@@ -204,6 +204,26 @@ TEST_F(LobbyServer, AJoinerIsLoggedOnListedAndStartedWithTheOthers) {
   EXPECT_NE(testlink::Find(start[0], 199), nullptr);  // acknowledged
 }
 
+// A joiner's line to the lobby is relayed from the lobby to every member, the joiner too, with
+// the text, the name and the joiner's own address in element 138 (the receivers colour by it).
+TEST_F(LobbyServer, ALineToTheLobbyIsRelayedNamingTheMachineThatWroteIt) {
+  Hail(513, "Pat");
+  LobbyServerDispatch();
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  LobbyServerDispatch();
+  Sent();
+  FromPeer(kLobbyText, {{152, {1}}, {21, {1}}, {11, {'h', 'i', 0}}, {15, Name("Pat")}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Command(sent[0]), kLobbyText);
+  EXPECT_EQ(testlink::Find(sent[0], 135)->data, testlink::Addr(server_));
+  EXPECT_EQ(Text(testlink::Find(sent[0], 11)->data), "hi");
+  EXPECT_EQ(Text(testlink::Find(sent[0], 15)->data), "Pat");
+  ASSERT_NE(testlink::Find(sent[0], kTextSenderElement), nullptr);
+  EXPECT_EQ(testlink::Find(sent[0], kTextSenderElement)->data, testlink::Addr(kPeer));
+}
+
 // A host's lobby client logs on at its own lobby server: its hail reaches the server over the
 // INTERNAL link, whose created message (the game under the player's network name) logs it on.
 TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
@@ -304,13 +324,16 @@ TEST_F(LobbyServer, TheAutomaticLobbysUsersReachEveryMachineThere) {
   Hail(513, "Pat");
   EXPECT_EQ(users(round(), kNetEventUserListed), (std::vector<std::string>{"Pat"}));
   EXPECT_EQ(toldPeer(), (std::vector<std::string>{host, "Pat"}));
-  // The peer joins the host's game lobby: at its next hail it leaves the automatic lobby's lists.
+  // The peer joins the host's game lobby: it leaves the automatic lobby's lists at once, and its
+  // hails there bring it back to nobody's.
   FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
-  round();
+  EXPECT_EQ(users(round(), kNetEventUserRemoved), (std::vector<std::string>{NetHexOf(peerUser)}));
   Sent();
   Advance(3000);
   Hail(513, "Pat");
-  EXPECT_EQ(users(round(), kNetEventUserRemoved), (std::vector<std::string>{NetHexOf(peerUser)}));
+  const auto later = round();
+  EXPECT_TRUE(users(later, kNetEventUserListed).empty());
+  EXPECT_TRUE(users(later, kNetEventUserRemoved).empty());
   EXPECT_TRUE(toldPeer().empty());
 }
 

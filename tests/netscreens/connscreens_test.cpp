@@ -150,6 +150,25 @@ TEST_F(ConnScreens, AnEmptyNameBecomesTheComputerName) {
   EXPECT_EQ(Global("ConnectedID"), "abcdefghijklmnopqrstuvw");
 }
 
+// The direct link disabled in GOLFLNK.INI: no link is current, so Connect is hidden and the
+// screen asks about the missing link with text 543 in a message dialogue; Back still leaves.
+TEST_F(ConnScreens, WithTheDirectLinkDisabledConnectIsHiddenAndText543Asks) {
+  std::string ini = Ini();
+  const size_t section = ini.find("[Direct TCP/IP]");
+  ASSERT_NE(section, std::string::npos);
+  const size_t enabled = ini.find("ENABLED=YES", section);
+  ASSERT_NE(enabled, std::string::npos);
+  ini.replace(enabled, 11, "ENABLED=NO");
+  testsupport::WriteFile("GOLFLNK.INI", ini);
+  ShowConnectionScreen();
+  EXPECT_EQ(NETGetCurrentLink(), kNoLink);
+  ASSERT_TRUE(WinWindowIDExists(kCnxConnectButton));
+  EXPECT_FALSE(WinIsWindowIDVisible(kCnxConnectButton));
+  ASSERT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_EQ(DialogueText(), WinGetTextFromID(kTxtNoLinkQuestion));
+  EXPECT_EQ(TextOfWindow(1151), WinGetTextFromID(kTxtNoLinkName));
+}
+
 TEST_F(ConnScreens, BackShutsTheNetworkDownAndEntersTheMainMenu) {
   ShowConnectionScreen();
   ASSERT_EQ(NETIsStarted(), 1);
@@ -326,6 +345,7 @@ TEST_F(ConnScreens, TheLiveIndicatorAnimatesTenFramesASecondUntilItsDeadline) {
 #include "net/logonrecord.h"
 #include "netscreens/netnames.h"
 #include "window/slider.h"
+#include "window/wingeom.h"
 
 namespace {
 
@@ -398,6 +418,30 @@ TEST_F(LobbyScreenTest, TheUserListKeepsItsShownPartSteady) {
   Tick();
   EXPECT_EQ(Shown(kLobbyUserSlider), 0u);
   EXPECT_FALSE(WinIsWindowIDVisible(kLobbyUserSlider));  // eight again
+}
+
+// A click finds the deepest enabled window under the pointer: a player's line and a game box
+// take their own clicks, with their names and icons on them, also after the screen is shown
+// again (which enables every child).
+TEST_F(LobbyScreenTest, TheLinesTakeTheirOwnClicks) {
+  AddUser(100, "pal");
+  Event(2, EntryBlock(300, "game", 4));
+  Tick();
+  NscShowLobbyScreen();
+  Tick();
+  struct Case {
+    WindowID line;
+    u16 x, y;  // inside the line: on its name, on its icon
+  };
+  const Case cases[] = {{kLobbyFirstUserLine, 90, 80}, {kLobbyFirstUserLine, 225, 80},
+                        {kLobbyFirstGameBox, 320, 215}, {kLobbyFirstGameBox, 320, 185}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << " at " << c.x << "," << c.y);
+    ASSERT_TRUE(WinIsWindowIDVisible(c.line));
+    WinHandle found = 0;
+    WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(c.x, c.y));
+    EXPECT_EQ(found, WinGetWinHandleFromWindowID(c.line)) << "found " << WinGetWindowIDFromWinHandle(found);
+  }
 }
 
 TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {

@@ -366,6 +366,10 @@ const std::vector<MkScreenLayout> kLayouts = {
     // create button, the chat strip, the leave button's plate.
     {"LOBBY.TGA", 1, 2, 44,
      {{62, 46, 208, 186}, {282, 46, 292, 200}, {70, 246, 504, 170}, {518, 446, 114, 34}}},
+    // Network set-up: the link lines with their slider, the version plate, the description, the
+    // link's own panel, the leave button's plate.
+    {"NETSETUP.TGA", 0, 2, 44,
+     {{82, 46, 436, 96}, {524, 46, 108, 24}, {108, 144, 464, 72}, {62, 224, 552, 204}, {518, 446, 114, 34}}},
     // Game room: the lobby's users with their slider, the option controls, the game's members
     // with theirs, the chat (its options, text and entry), the leave button's plate.
     {"GAMEROOM.TGA", 1, 0, 40,
@@ -382,6 +386,19 @@ constexpr MkDescriptionFile kDescriptions[] = {
     {"MCHDSC03",
      "Stableford\nPoints for each hole against its par: one for\na bogey, two for par, three for "
      "a birdie.\nA bad hole costs no more than no points."},
+    // The network set-up screen's link descriptions: the general text, the direct link, the
+    // lobby-server link and the DirectPlay provider "TCP/IP".
+    {"NDSCXXXX",
+     "Choose the link over which you play with others, then set it up\nbelow. Only the direct "
+     "link can be chosen here."},
+    {"NDSC0104",
+     "Direct TCP/IP: play over a local network or the Internet. Connect\nto a partner from your "
+     "address book, search the local network,\nor type the host's address when you connect."},
+    {"NDSC0105",
+     "Lobby server: log on to a lobby server on the Internet and meet\nother players there. "
+     "Choose the server and your user name below."},
+    {"NDSC0301",
+     "DirectPlay over TCP/IP: the session service finds the games on\nyour network by itself."},
     {"TM_DSC01",
      "Singles\nEvery golfer plays his own ball and keeps his\nown score from the first tee to "
      "the last green."},
@@ -470,6 +487,10 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtNetOk, MkButtonSet::kNav, 5, kFontNav, false, "address prompt OK 4652"},
     {kTxtNetCancel, MkButtonSet::kNav, 5, kFontNav, false, "address prompt cancel 4654"},
     {kTxtCreateGame, MkButtonSet::kPush, 3, kFontNav, false, "lobby create game 1133"},
+    {kTxtNewButton, MkButtonSet::kPush, 3, kFontNav, false, "link-book panels new 2822"},
+    {kTxtNetOk, MkButtonSet::kNav, 5, kFontNav, false, "link-book editors OK 2858, 2758"},
+    {kTxtNetCancel, MkButtonSet::kNav, 5, kFontNav, false, "link-book editors cancel 2860, 2760"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "network set-up leave 2601"},
     {kTxtDlgCancel, MkButtonSet::kPush, 3, 0, false, "connect message cancel"},
     // The network game's creation panel and game room (font 6).
     {kTxtNetOk, MkButtonSet::kNav, 6, kFontNav, false, "game creation create 4305"},
