@@ -82,6 +82,10 @@ shot() {  # shot NAME: the game's window as NN-NAME.png
   import -window "$window" "$out/$(printf %02d $n)-$1.png" 2>/dev/null || echo "no picture for $1" >&2
 }
 to() {  # to X Y: the game's pointer to (X, Y) of its 640 x 480 screen
+  # The display's own pointer first to the root's far corner (a warp: the game, which reads
+  # the raw movements, sees nothing of it), so that the push into the corner has room on the
+  # display and none of it is lost at the display's edge while the game is too busy to recentre.
+  xdotool mousemove 1023 767
   for _ in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- -100 -100; done
   sleep 0.1
   local x=$1 y=$2
@@ -94,15 +98,20 @@ to() {  # to X Y: the game's pointer to (X, Y) of its 640 x 480 screen
 }
 # look: a fingerprint of what the window shows now.
 look() { xwd -silent -id "$window" 2>/dev/null | md5sum; }
-# still [MAX]: until two looks at the window half a second apart are the same, at most MAX
+# still [MAX] [HOLD]: until the window has not changed for HOLD half-seconds (1), at most MAX
 # seconds (20); a moving picture (the opening, the preview, a flight) runs on to the limit.
 still() {
-  local end=$((SECONDS + ${1:-20})) a b
+  local end=$((SECONDS + ${1:-20})) hold=${2:-1} same=0 a b
   a=$(look)
   while [ "$SECONDS" -lt "$end" ]; do
     sleep 0.5
     b=$(look)
-    [ "$a" = "$b" ] && return 0
+    if [ "$a" = "$b" ]; then
+      same=$((same + 1))
+      [ "$same" -ge "$hold" ] && return 0
+    else
+      same=0
+    fi
     a=$b
   done
 }
@@ -159,13 +168,15 @@ stop_game() { kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true
 
 # ---- run 1: a first start, all real input ---------------------------------------------------------
 start_game "$out/game1.log"
-blank=$(look); settle "$blank" 120; shot calibration
+# The title card stands while the game loads, then the calibration screen comes.
+blank=$(look); settle "$blank" 120; still 120 4
+title=$(look); settle "$title" 120; shot calibration
 click 320 300 1.5; shot calibration-begun
 slide 20 -10 0; slide 40 10 0; slide 20 -10 0; slide 20 0 -10; slide 40 0 10; slide 20 0 -10
 sleep 1; still; shot calibration-moved
 before=$(look); xdotool click 1; settle "$before"; shot calibration-done
 before=$(look); xdotool click 1; settle "$before" 30; sleep 3; shot opening
-still 90; shot main-menu
+still 120 10; shot main-menu  # the opening's pictures move or change at least every few seconds
 # A single round: the course, the format, the players.
 click 143 183 2; shot course-select
 click 552 403 1.5; shot game-format
