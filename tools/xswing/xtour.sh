@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--build DIR] [--out DIR]" >&2; exit 2 ;;
   esac
 done
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool xwd import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool imagemagick)" >&2; exit 1; }
 done
 [ -x "$build/teemark" ] && [ -f "$build/data/teemark.ini" ] || { echo "$0: no game in $build" >&2; exit 1; }
@@ -82,6 +82,10 @@ shot() {  # shot NAME: the game's window as NN-NAME.png
   import -window "$window" "$out/$(printf %02d $n)-$1.png" 2>/dev/null || echo "no picture for $1" >&2
 }
 to() {  # to X Y: the game's pointer to (X, Y) of its 640 x 480 screen
+  # The display's own pointer first to the root's far corner (a warp: the game, which reads
+  # the raw movements, sees nothing of it), so that the push into the corner has room on the
+  # display and none of it is lost at the display's edge while the game is too busy to recentre.
+  xdotool mousemove 1023 767
   for _ in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- -100 -100; done
   sleep 0.1
   local x=$1 y=$2
@@ -92,8 +96,49 @@ to() {  # to X Y: the game's pointer to (X, Y) of its 640 x 480 screen
   done
   sleep 0.3
 }
-click() { to "$1" "$2"; xdotool click 1; sleep "${3:-1.2}"; }  # click X Y [PAUSE]
-key() { xdotool windowfocus "$window" 2>/dev/null || true; xdotool key "$1"; sleep "${2:-1.2}"; }
+# look: a fingerprint of what the window shows now.
+look() { xwd -silent -id "$window" 2>/dev/null | md5sum; }
+# still [MAX] [HOLD]: until the window has not changed for HOLD half-seconds (1), at most MAX
+# seconds (20); a moving picture (the opening, the preview, a flight) runs on to the limit.
+still() {
+  local end=$((SECONDS + ${1:-20})) hold=${2:-1} same=0 a b
+  a=$(look)
+  while [ "$SECONDS" -lt "$end" ]; do
+    sleep 0.5
+    b=$(look)
+    if [ "$a" = "$b" ]; then
+      same=$((same + 1))
+      [ "$same" -ge "$hold" ] && return 0
+    else
+      same=0
+    fi
+    a=$b
+  done
+}
+# settle BEFORE [MAX]: what an action set off has shown and come to rest: first until the
+# window differs from BEFORE (at most MAX seconds, 10: a busy machine runs the game slowly, and
+# an action that shows nothing new waits that long), then until it is still.
+settle() {
+  local end=$((SECONDS + ${2:-10}))
+  while [ "$SECONDS" -lt "$end" ] && [ "$(look)" = "$1" ]; do sleep 0.3; done
+  still
+}
+click() {  # click X Y [PAUSE]: pointer there, a click, its effect shown and settled
+  to "$1" "$2"
+  local before
+  before=$(look)
+  xdotool click 1
+  sleep "${3:-0.5}"
+  settle "$before"
+}
+key() {
+  local before
+  before=$(look)
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key "$1"
+  sleep "${2:-0.5}"
+  settle "$before"
+}
 slide() { for _ in $(seq "$1"); do xdotool mousemove_relative -- "$2" "$3" sleep 0.025; done; }  # slide N DX DY
 # The swing as the first lesson teaches it: the button held, a slow slide to the right for the
 # back swing (N samples of 18 counts), a quick sweep back to the left, let go after impact.
@@ -104,14 +149,15 @@ swing() {
   xdotool mouseup 1
   slide 12 -43 0
 }
-start_game() {  # start_game LOG [ENV...]: the game in the start folder, its window found
+game_args=""
+start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found
   local log=$1; shift
   (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin") >"$log" 2>&1 &
+    ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
   game=$!
   pids+=($game)
   window=""
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do  # start-up loads the sound banks: a minute and more on a busy machine
     window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
@@ -122,13 +168,15 @@ stop_game() { kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true
 
 # ---- run 1: a first start, all real input ---------------------------------------------------------
 start_game "$out/game1.log"
-sleep 12; shot calibration
+# The title card stands while the game loads, then the calibration screen comes.
+blank=$(look); settle "$blank" 120; still 120 4
+title=$(look); settle "$title" 120; shot calibration
 click 320 300 1.5; shot calibration-begun
 slide 20 -10 0; slide 40 10 0; slide 20 -10 0; slide 20 0 -10; slide 40 0 10; slide 20 0 -10
-shot calibration-moved
-xdotool click 1; sleep 1.5; shot calibration-done
-xdotool click 1; sleep 4; shot opening
-sleep 14; shot main-menu
+sleep 1; still; shot calibration-moved
+before=$(look); xdotool click 1; settle "$before"; shot calibration-done
+before=$(look); xdotool click 1; settle "$before" 30; sleep 3; shot opening
+still 120 10; shot main-menu  # the opening's pictures move or change at least every few seconds
 # A single round: the course, the format, the players.
 click 143 183 2; shot course-select
 click 552 403 1.5; shot game-format
@@ -136,19 +184,19 @@ click 552 365 1.5; shot player-select
 click 218 288 1.5; shot player-create
 click 512 152 3; shot trial-swing
 click 325 459 1.5; shot trial-swing-ready
-swing; sleep 2; shot trial-swing-done
+swing; sleep 2; still; shot trial-swing-done
 click 456 460 1.5; shot player-create-after-trial
 click 577 405 1.5; shot player-select-saved
 click 150 90 1; click 335 121 1; shot player-select-chosen
 click 532 422 1.5; shot play-options
-click 563 418 3; shot hole-preview
+before=$(look); to 563 418; xdotool click 1; settle "$before" 60; sleep 4; shot hole-preview
 sleep 5; shot hole-preview-later
-click 320 400 3; shot address
+click 320 400 3; still 40; shot address
 # The first swing: the Swing button, then the lesson's movement.
 click 312 457 1.5; shot swing-ready
 swing; sleep 1; shot flight
-sleep 12; shot after-shot-panel
-click 306 344 5; shot second-address
+sleep 8; still 40; shot after-shot-panel
+click 306 344 5; still 40; shot second-address
 click 40 460 1.5; shot in-game-menu
 click 77 407 2; shot in-game-options
 click 120 137 1.2; shot in-game-options-sound
@@ -169,9 +217,9 @@ key Escape 2; shot load-game-escaped
 click 118 223 3; shot practice
 click 130 70 3; shot lesson-intro
 key space 3; shot lesson-hand
-click 368 463 4; shot lesson-first-step
-click 460 456 4; click 460 456 4; shot lesson-swing-step
-click 330 456 1.5; swing; sleep 2; shot lesson-swing
+before=$(look); to 368 463; xdotool click 1; settle "$before" 30; shot lesson-first-step
+to 460 456; xdotool click 1; sleep 5; to 460 456; xdotool click 1; sleep 5; shot lesson-swing-step
+to 330 456; xdotool click 1; sleep 1.5; swing; sleep 2; shot lesson-swing
 sleep 6; click 547 456 3; click 547 456 3; shot lesson-ended
 key Escape 3; shot main-menu-after-practice
 # The network: connection screen, address prompt, the lobby hosting alone, game creation.
@@ -198,17 +246,18 @@ place pin 4
 wait 1500
 release
 SCRIPT
+game_args=-wireplay  # no opening: the script's clicks meet the main menu
 start_game "$out/game2.log" TEEMARK_INPUT="$work/putt.txt"
 for _ in $(seq 1200); do grep -aq "play: placed" "$out/game2.log" && break; sleep 0.1; done
-sleep 3; shot green-address
+sleep 3; still 40; shot green-address
 click 312 457 1.5; shot putt-ready
 swing 6; sleep 1; shot putt-rolling
-sleep 10; shot putt-panel
-click 306 344 5; shot after-putt
+sleep 6; still 40; shot putt-panel
+click 306 344 5; still 40; shot after-putt
 for _ in 1 2 3; do
   grep -aq "play: card" "$out/game2.log" && break
-  click 312 457 1.5; swing 4; sleep 10; shot putt-again-panel; click 306 344 5
+  click 312 457 1.5; swing 4; sleep 6; still 40; shot putt-again-panel; click 306 344 5; still 40
 done
-sleep 2; shot card
+shot card
 stop_game
 echo "$n screenshots in $out"
