@@ -278,10 +278,10 @@ TEST(LobbyScreen, LeavingOnesOwnAnnouncedLobbyWithdrawsTheAnnouncement) {
   const std::string web = testsupport::LoopbackAddress(8);
   shots::NetRun::Peer& recorder =
       run.AddPeer("httprecorder.py", {"--address", web, "--port", "8080", "--log", "requests.txt", "--lifetime", "40"});
-  // The announcement's thread has a moment to finish before the program quits.
+  // The program quits once the recorder has heard the withdrawal.
   shots::NetRun::Program& host = run.AddProgram(
       1, std::string(kNetworkEntry) + "until shown 30000\nclick 265 408\nuntil lobby 30000\nclick 575 467\n"
-                                      "until back 30000\nwait 1500\nquit\n");
+                                      "until back 30000\nuntil removed 30000\nquit\n");
   host.env["TEEMARK_NET_PORTMAP"] = "80=8080";
   SetProgramGlobal(run, 0, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=YES\nConnectedID=Hoster\n");
   std::string ini = ReadIni(*host.run);
@@ -290,6 +290,7 @@ TEST(LobbyScreen, LeavingOnesOwnAnnouncedLobbyWithdrawsTheAnnouncement) {
   run.AddCue({false, 0, " 1100\n", 1, run.ProgramFile(0, "shown")});
   run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "lobby")});
   run.AddCue({false, 0, " 1100\n", 2, run.ProgramFile(0, "back")});
+  run.AddCue({true, 0, "action=remove", 1, run.ProgramFile(0, "removed")});
   run.Run(std::chrono::seconds(60));
   EXPECT_EQ(run.program(0).exitCode, 0) << run.program(0).output;
   const std::string requests = testsupport::ReadFile(recorder.folder / "requests.txt");
@@ -443,6 +444,7 @@ TEST(LobbyScreen, AScriptedHostFeedsTheListsTheNoticesAndTheWayBack) {
   cue("LOBBYNOTICES nolobbies=0 waiting=0 nogames=1", "nogames");
   cue("LOBBYLIST 0 count=28 ", "", "bad");
   run.AddCue({false, 0, " 1100\n", 2, run.ProgramFile(0, "back")});
+  run.AddCue({true, 0, "action=remove", 1, run.ProgramFile(0, "removed")});
   // The feeder: each step's lines are appended whole once its cue file exists.
   std::atomic<bool> done{false};
   std::thread feeder([&] {
