@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -123,7 +124,8 @@ TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
   shots::NetRun run;
   const std::string hostScript = std::string(kNetworkEntry) +
                                  "until shown 30000\nclick 265 408\nuntil joinerin 60000\nuntil bothhere 30000\nshot host.bmp\n"
-                                 "wait 100\nshot host2.bmp\nwait 100\nshot host3.bmp\nuntil joinerdone 30000\nquit\n";
+                                 "until lamp2 30000\nshot host2.bmp\nuntil lamp3 30000\nshot host3.bmp\n"
+                                 "until joinerdone 30000\nquit\n";
   run.AddProgram(1, hostScript);
   const std::string joinerScript = std::string(kNetworkEntry) +
                                    "until shown 30000\nuntil hostup 60000\nclick 265 408\nuntil prompt 30000\n"
@@ -145,6 +147,9 @@ TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
   run.AddCue({false, 1, " 1107\n", 1, run.ProgramFile(0, "joinerin")});
   run.AddCue({false, 0, "LOBBYLIST 0 count=2 ", 1, run.ProgramFile(0, "bothhere")});
   run.AddCue({false, 1, "LOBBYLIST 0 count=2 ", 1, run.ProgramFile(1, "boththere")});
+  // The host's next shots wait for the lamp's next frame after the shot before.
+  run.AddCueAfter("SHOT host.bmp", {false, 0, "LIVEICON ", 1, run.ProgramFile(0, "lamp2")});
+  run.AddCueAfter("SHOT host2.bmp", {false, 0, "LIVEICON ", 1, run.ProgramFile(0, "lamp3")});
   // The joiner's own session closes when it quits, after its shot.
   run.AddCue({false, 1, " 1107 29 ", 1, run.ProgramFile(0, "joinerdone")});
   run.Run(std::chrono::seconds(90));
@@ -164,9 +169,40 @@ TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
   ASSERT_TRUE(hostShot.Valid() && hostShot2.Valid());
   // The address typed is the direct link's SpecificAddress now.
   EXPECT_NE(ReadIni(joiner).find("SpecificAddress=" + run.program(0).address()), std::string::npos);
-  // The live indicator (10, 454) changes in the host's shots 100 ms apart (one pair may fall
-  // within one frame on a loaded machine).
-  EXPECT_GT(shots::Differ(hostShot, hostShot2, 10, 454, 24, 468) + shots::Differ(hostShot2, hostShot3, 10, 454, 24, 468), 0);
+  // The live indicator (10, 454) steps on while the lobby is shown: each shot was taken after
+  // the lamp's next frame, so the host's output names a frame after each shot. Shots of the same
+  // frame show the same lamp, shots of different frames a different one; the lamp's steps go
+  // one frame on at a time.
+  const std::string& hostOutput = run.program(0).output;
+  const auto frameAt = [&](const std::string& shotName) {
+    const size_t shotAt = hostOutput.find("SHOT " + shotName + "\n");
+    if (shotAt == std::string::npos) return -1;
+    const size_t lampAt = hostOutput.rfind("LIVEICON ", shotAt);
+    return lampAt == std::string::npos ? -1 : std::atoi(hostOutput.c_str() + lampAt + 9);
+  };
+  const int frames[3] = {frameAt("host.bmp"), frameAt("host2.bmp"), frameAt("host3.bmp")};
+  const Screenshot* hostShots[3] = {&hostShot, &hostShot2, &hostShot3};
+  int differentPairs = 0;
+  for (int a = 0; a < 3; ++a) {
+    ASSERT_GE(frames[a], 0) << hostOutput;
+    for (int b = a + 1; b < 3; ++b) {
+      const int differ = shots::Differ(*hostShots[a], *hostShots[b], 10, 454, 24, 468);
+      if (frames[a] == frames[b]) {
+        EXPECT_EQ(differ, 0) << "frame " << frames[a] << " in shots " << a << " and " << b;
+      } else {
+        EXPECT_GT(differ, 0) << "frames " << frames[a] << " and " << frames[b] << " in shots " << a << " and " << b;
+        ++differentPairs;
+      }
+    }
+  }
+  // Between one shot and the next the lamp stepped at least once (the cue): it went on from the
+  // first shot's frame to the next.
+  const size_t firstShot = hostOutput.find("SHOT host.bmp\n");
+  const size_t nextLamp = hostOutput.find("LIVEICON ", firstShot);
+  ASSERT_NE(nextLamp, std::string::npos);
+  const int stepped = std::atoi(hostOutput.c_str() + nextLamp + 9);
+  EXPECT_NE(stepped, frames[0]) << hostOutput.substr(firstShot, 400);
+  EXPECT_TRUE(stepped == frames[0] + 1 || stepped == 0) << frames[0] << " then " << stepped;
   // Players online: both, by name, in both lobbies (sorted by name), each its own name kept.
   for (size_t i : {0u, 1u}) {
     const std::string& output = run.program(i).output;
@@ -242,10 +278,10 @@ TEST(LobbyScreen, LeavingOnesOwnAnnouncedLobbyWithdrawsTheAnnouncement) {
   const std::string web = testsupport::LoopbackAddress(8);
   shots::NetRun::Peer& recorder =
       run.AddPeer("httprecorder.py", {"--address", web, "--port", "8080", "--log", "requests.txt", "--lifetime", "40"});
-  // The announcement's thread has a moment to finish before the program quits.
+  // The program quits once the recorder has heard the withdrawal.
   shots::NetRun::Program& host = run.AddProgram(
       1, std::string(kNetworkEntry) + "until shown 30000\nclick 265 408\nuntil lobby 30000\nclick 575 467\n"
-                                      "until back 30000\nwait 1500\nquit\n");
+                                      "until back 30000\nuntil removed 30000\nquit\n");
   host.env["TEEMARK_NET_PORTMAP"] = "80=8080";
   SetProgramGlobal(run, 0, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=YES\nConnectedID=Hoster\n");
   std::string ini = ReadIni(*host.run);
@@ -254,6 +290,7 @@ TEST(LobbyScreen, LeavingOnesOwnAnnouncedLobbyWithdrawsTheAnnouncement) {
   run.AddCue({false, 0, " 1100\n", 1, run.ProgramFile(0, "shown")});
   run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "lobby")});
   run.AddCue({false, 0, " 1100\n", 2, run.ProgramFile(0, "back")});
+  run.AddCue({true, 0, "action=remove", 1, run.ProgramFile(0, "removed")});
   run.Run(std::chrono::seconds(60));
   EXPECT_EQ(run.program(0).exitCode, 0) << run.program(0).output;
   const std::string requests = testsupport::ReadFile(recorder.folder / "requests.txt");
@@ -407,6 +444,7 @@ TEST(LobbyScreen, AScriptedHostFeedsTheListsTheNoticesAndTheWayBack) {
   cue("LOBBYNOTICES nolobbies=0 waiting=0 nogames=1", "nogames");
   cue("LOBBYLIST 0 count=28 ", "", "bad");
   run.AddCue({false, 0, " 1100\n", 2, run.ProgramFile(0, "back")});
+  run.AddCue({true, 0, "action=remove", 1, run.ProgramFile(0, "removed")});
   // The feeder: each step's lines are appended whole once its cue file exists.
   std::atomic<bool> done{false};
   std::thread feeder([&] {
