@@ -50,41 +50,28 @@ const std::vector<uint8_t>& Photograph() {
   return jpeg;
 }
 
-void PlainDecode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) {
+// libjpeg-turbo's own decode into `space`, `bytes` to a pixel: the plain 24-bit rows, or its own
+// 5-6-5 packing (its colour conversion packs the pixels itself, undithered).
+void LibDecode(const std::vector<uint8_t>& jpeg, J_COLOR_SPACE space, size_t bytes, std::vector<uint8_t>* rows) {
   jpeg_decompress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGR;
+  info.out_color_space = space;
+  info.dither_mode = JDITHER_NONE;
   jpeg_start_decompress(&info);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = rows->data() + static_cast<size_t>(info.output_scanline) * kWidth * 3;
+    JSAMPROW row = rows->data() + static_cast<size_t>(info.output_scanline) * kWidth * bytes;
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
 }
 
-// libjpeg-turbo's own 5-6-5 decode: its colour conversion packs the pixels itself.
-void Rgb565Decode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB565;
-  info.dither_mode = JDITHER_NONE;
-  jpeg_start_decompress(&info);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = rows->data() + static_cast<size_t>(info.output_scanline) * kWidth * 2;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-}
+void PlainDecode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) { LibDecode(jpeg, JCS_EXT_BGR, 3, rows); }
+void Rgb565Decode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) { LibDecode(jpeg, JCS_RGB565, 2, rows); }
 
 double Seconds(benchsupport::CpuClock::duration d) {
   return std::chrono::duration<double>(d).count();
