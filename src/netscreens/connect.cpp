@@ -558,11 +558,7 @@ i16 CnxConnectionScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   }
   if (msg == kWmChar) {
     if (wParam == kKeyEscape) {
-      if (WinIsMessageDialogOpen() != 0) {
-        WinCloseMessageDialog();
-      } else {
-        NscSend(kCnxBackButton, kWmLeftUp);
-      }
+      NscEscape(kCnxBackButton);
       return 0;
     }
     if (wParam == kKeyAutoMsg && AutoMsgIsEnabled() != 0) {

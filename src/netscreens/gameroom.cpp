@@ -641,11 +641,7 @@ i16 GrmGameRoomProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmChar:
       if (wParam == kKeyEscape) {
-        if (WinIsMessageDialogOpen() != 0) {
-          WinCloseMessageDialog();
-        } else {
-          NscSend(kGrmLeaveButton, kWmLeftUp);
-        }
+        NscEscape(kGrmLeaveButton);
         return 0;
       }
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);

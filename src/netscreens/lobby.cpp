@@ -705,11 +705,7 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmChar:
       if (wParam == kKeyEscape) {
-        if (WinIsMessageDialogOpen() != 0) {
-          WinCloseMessageDialog();
-        } else {
-          NscSend(kLobbyLeaveButton, kWmLeftUp);
-        }
+        NscEscape(kLobbyLeaveButton);
         return 0;
       }
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
