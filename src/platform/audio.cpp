@@ -42,6 +42,11 @@ struct Device {
   std::vector<Buffer*> buffers;
   bool capturing = false;
   std::vector<int16_t> capture;
+  // The mix's two channels, the device's own: they live as long as the device, which goes only
+  // after SDL has stopped calling the mixer. Kept at file scope they were destroyed by exit()'s
+  // handlers while the audio thread still mixed into them (a lost X connection exits so).
+  std::vector<float> mixLeft;
+  std::vector<float> mixRight;
 };
 
 namespace {
@@ -51,8 +56,6 @@ std::mutex g_lock;
 Device* g_device = nullptr;
 bool g_manual = false;
 uint32_t g_manualRate = kDeviceRate;
-std::vector<float> g_mixLeft;
-std::vector<float> g_mixRight;
 
 constexpr uint16_t kCallbackFrames = 1024;
 // Five minutes of stereo at 44100 Hz; a longer run keeps its first five minutes.
@@ -66,7 +69,8 @@ int16_t SampleAt(const Buffer& buffer, uint32_t index) {
 }
 
 // Adds one buffer into the mix, moving its position; a one-shot buffer stops at its end.
-void MixBuffer(Buffer& buffer, uint32_t rate, uint32_t frames) {
+void MixBuffer(Buffer& buffer, Device& device, uint32_t frames) {
+  const uint32_t rate = device.rate;
   const uint32_t count = SampleCount(buffer);
   if (count == 0) {
     buffer.playing = false;
@@ -100,8 +104,8 @@ void MixBuffer(Buffer& buffer, uint32_t rate, uint32_t frames) {
       }
       value += (next - value) * static_cast<float>(fraction * (1.0 / 4294967296.0));
     }
-    g_mixLeft[frame] += value * left;
-    g_mixRight[frame] += value * right;
+    device.mixLeft[frame] += value * left;
+    device.mixRight[frame] += value * right;
     position += step;
   }
   if (buffer.playing) buffer.position = position;
@@ -115,16 +119,16 @@ int16_t Clip(float value) {
 
 // The mixer: every playing secondary buffer, summed and clipped. Called under g_lock.
 void MixInto(Device& device, int16_t* out, uint32_t frames) {
-  g_mixLeft.assign(frames, 0.0f);
-  g_mixRight.assign(frames, 0.0f);
+  device.mixLeft.assign(frames, 0.0f);
+  device.mixRight.assign(frames, 0.0f);
   for (Buffer* buffer : device.buffers) {
     if (!buffer->primary && buffer->playing && !buffer->bytes.empty()) {
-      MixBuffer(*buffer, device.rate, frames);
+      MixBuffer(*buffer, device, frames);
     }
   }
   for (uint32_t frame = 0; frame < frames; ++frame) {
-    const int16_t l = Clip(g_mixLeft[frame]);
-    const int16_t r = Clip(g_mixRight[frame]);
+    const int16_t l = Clip(device.mixLeft[frame]);
+    const int16_t r = Clip(device.mixRight[frame]);
     if (out) {
       out[frame * 2] = l;
       out[frame * 2 + 1] = r;

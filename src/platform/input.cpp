@@ -461,6 +461,27 @@ void InstallEventTimes() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+#ifdef TEEMARK_TEST_BUILD
+// TEEMARK_POINTER_TRACE (test build): "pointer: X Y DX DY" on stdout each time the game's pointer
+// has moved or changed its speed (the counts a pixel costs), looked at once a pump. What drives the game from outside with real input (the
+// new player's tour under Xvfb) reads it to bring the pointer where it aims however the game
+// moved it meanwhile: a screen that opens puts the pointer on its default control and drops
+// the motion still in its buffer, and a busy machine may open it in the middle of a move.
+void TracePointer() {
+  static const bool wanted = [] {
+    const char* value = std::getenv("TEEMARK_POINTER_TRACE");
+    return value != nullptr && *value != '\0' && *value != '0';
+  }();
+  static std::array<int, 4> last = {-1, -1, -1, -1};
+  std::array<int, 4> now = {0, 0, 1, 1};
+  if (!wanted || gScript.pointer == nullptr || !gScript.pointer(&now[0], &now[1], &now[2], &now[3])) return;
+  if (now == last) return;
+  last = now;
+  std::printf("pointer: %d %d %d %d\n", now[0], now[1], now[2], now[3]);
+  std::fflush(stdout);
+}
+#endif
+
 uint64_t gKeyboardReads = 0;
 uint64_t gMouseReads = 0;
 uint64_t gPumps = 0;
@@ -782,8 +803,13 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
       return true;
     case ScriptOp::kRelease:
       // A script that sets a situation up and leaves the rest to a person (or to xdotool).
+      // The mouse the game holds is handed over as the game would have taken it from a person:
+      // while the script drove, the window never went into relative mode, and without it the
+      // real pointer stops at the display's edge and leaves the window (a swing's sweep came
+      // through cut short or not at all).
       gScript.active = false;
       gScript.pc = gScript.commands.size();
+      if (gDev.mouseAcquired) SetRelativeMouseMode(true);
       return true;
     case ScriptOp::kGame:
       return StepGameVerb(cmd, now);
@@ -1063,6 +1089,9 @@ int64_t ScriptClockMs() {
 void PumpScript() {
   ++gPumps;
   AdvanceScript();
+#ifdef TEEMARK_TEST_BUILD
+  TracePointer();
+#endif
 }
 
 // ---- the input script ---------------------------------------------------------------------

@@ -38,13 +38,6 @@ if [ "$load" = 1 ]; then
   sleep 10
 fi
 
-# One sample of the swing is 25 ms; the moves are in mouse counts.
-move() {  # count dx: that many moves of dx, 25 ms apart
-  local args=()
-  for _ in $(seq "$1"); do args+=(mousemove_relative -- "$2" 0 sleep 0.025); done
-  xdotool "${args[@]}"
-}
-
 for run in $(seq "$repeats"); do
   log="$work/run$run.log"
   (cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=1 \
@@ -57,16 +50,8 @@ for run in $(seq "$repeats"); do
   sleep 0.5
   window=$(xdotool search --onlyvisible --name . | head -1 || true)
   [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null || true
-  # The lesson's movement: the button down, the back swing a slow slide to the right (20
-  # samples of 18 counts), a pause at the top, then the sweep to the left through the ball
-  # (43 counts a sample), the button let go just after impact.
-  xdotool mousedown 1
-  sleep 0.05
-  move 20 18
-  sleep 0.05
-  move 10 -43
-  xdotool mouseup 1
-  move 12 -43
+  # The lesson's movement (xhand.sh).
+  lesson_swing
   for _ in $(seq 300); do grep -q "distance_yards" "$log" && break; sleep 0.1; done
   yards=$(sed -n 's/^distance_yards: //p' "$log")
   echo "run $run: ${yards:-no shot} yards ($(sed -n 's/^V: //p' "$log" | head -1) swing speed)"

@@ -3,32 +3,38 @@
 # person to look at. The game runs under Xvfb on a display of its own, in a start folder of its
 # own (a copy of the demo data's, with an uncalibrated mouse as on a first start), and xdotool
 # moves, clicks and types as a person would. The game draws its own pointer and reads the
-# mouse's relative movements, so a click first pushes the pointer into the top-left corner and
-# then moves it by the target's coordinates.
+# mouse's relative movements; its test build tells where its pointer is (TEEMARK_POINTER_TRACE),
+# and every move is made again until the pointer is where it was meant to be. Each step waits
+# for what the game shows: the lines its test build prints (an address, a shot's panel, a card,
+# a lesson's step, a network screen) and the window's picture coming to rest.
 #
-# The first run is all real input: calibration, the opening, the main menu, a single round's
-# road (course, format, player select, a new player with a trial swing, play options), the hole
+# Run 1 is all real input: calibration, the opening, the main menu, a single round's road
+# (course, format, player select, a new player with a trial swing, play options), the hole
 # preview, the address and a swing with the mouse, the flight and the after-shot panel, the
 # in-game menu and options, both option pages, the hall of fame, the load screen, practice and
 # the first lesson with its swing, and the network's road (connection screen, address prompt,
-# the lobby hosting alone, the game creation panel). The second run sets a situation up with
-# the test build's input script (quick start, the ball a few metres from hole 1's pin) and hands
-# the mouse over ("release"): the putt is made with the mouse, then the card.
+# the lobby hosting alone, the game creation panel). Runs 2 and 3 set a situation up with the
+# test build's input script and hand the mouse and keyboard over ("release"): in run 2 the ball
+# lies 4 m from hole 1's pin and is putted with the mouse, dropped two yards back from the
+# in-game menu and putted again; in run 3 it lies 8 inches from the hole after a tap, and
+# PICK UP then OK end the hole, the card comes and its Save saves the game.
 #
-# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR]
+# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 3"]
 # Needs: Xvfb, xdotool, ImageMagick's import (apt-get install xvfb xdotool imagemagick), a test
 # build with its demo data. The screenshots go to --out (default /tmp/xtour), NN-name.png, in
-# the order taken; the games' output to game1.log and game2.log there.
+# the order taken (times.txt says when each was taken); the games' output to gameN.log there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build-test
 out=/tmp/xtour
+runs="1 2 3"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR]" >&2; exit 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--runs \"1 2 3\"]" >&2; exit 2 ;;
   esac
 done
 for tool in Xvfb xdotool xwd import; do
@@ -49,8 +55,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+. "$(dirname "${BASH_SOURCE[0]}")/xhand.sh"
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+"${hand[@]}" Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
@@ -76,25 +83,59 @@ awk -v from="$dos_data" -v to="$dos_start" '{ while ((i = index($0, from)) > 0) 
 
 # ---- the player's hands -------------------------------------------------------------------------
 window=""
+log=""
 n=0
 shot() {  # shot NAME: the game's window as NN-NAME.png
   n=$((n + 1))
   import -window "$window" "$out/$(printf %02d $n)-$1.png" 2>/dev/null || echo "no picture for $1" >&2
+  echo "$(date +%T) $(printf %02d $n)-$1" >>"$out/times.txt"
 }
-to() {  # to X Y: the game's pointer to (X, Y) of its 640 x 480 screen
-  # The display's own pointer first to the root's far corner (a warp: the game, which reads
-  # the raw movements, sees nothing of it), so that the push into the corner has room on the
-  # display and none of it is lost at the display's edge while the game is too busy to recentre.
-  xdotool mousemove 1023 767
-  for _ in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- -100 -100; done
-  sleep 0.1
-  local x=$1 y=$2
-  while [ "$x" -gt 0 ] || [ "$y" -gt 0 ]; do
-    local dx=$((x > 100 ? 100 : x)) dy=$((y > 100 ? 100 : y))
-    xdotool mousemove_relative -- "$dx" "$dy"
+# Where the game's pointer is, as its test build tells it ("pointer: X Y DX DY", DX and DY the
+# counts of motion a pixel costs), the last line of the game's output that says so.
+pointer() { grep -a '^pointer: ' "$log" | tail -1 | cut -d' ' -f2-; }
+# nudge DX DY: that much real motion, at most 100 counts a step, the display's own pointer put
+# back in the middle before each (a warp: the game, which reads the raw movements, sees nothing
+# of it), so that no step is cut short at the display's edge.
+nudge() {
+  local x=$1 y=$2 dx dy
+  while [ "$x" -ne 0 ] || [ "$y" -ne 0 ]; do
+    dx=$((x > 100 ? 100 : x < -100 ? -100 : x)); dy=$((y > 100 ? 100 : y < -100 ? -100 : y))
+    xdo mousemove 512 384 mousemove_relative -- "$dx" "$dy"
     x=$((x - dx)); y=$((y - dy))
   done
-  sleep 0.3
+}
+# to X Y: the game's pointer to (X, Y) of its 640 x 480 screen. The pointer is moved by what
+# separates it from the target, and moved again until the game says it is there: a screen that
+# opens meanwhile puts the pointer on its own default control and drops motion not yet read, so
+# a move made blind drifts on a busy machine. A pointer that never gets there (clipped) is told.
+to() {
+  local tx=$1 ty=$2 at x y divx divy
+  for _ in $(seq 12); do
+    at=$(pointer)
+    read -r x y divx divy <<<"${at:-320 240 1 1}"
+    [ "$x" = "$tx" ] && [ "$y" = "$ty" ] && return 0
+    nudge $(((tx - x) * divx)) $(((ty - y) * divy))
+    # Until the game has moved its pointer (at most 10 s: a busy machine reads late), then until
+    # it rests. A pointer that does not move at all is held back by its clip (the pointer's
+    # picture stays whole on the screen): it is as near as it gets.
+    local moved=0
+    for _ in $(seq 100); do [ "$(pointer)" != "$at" ] && moved=1 && break; sleep 0.1; done
+    [ "$moved" = 1 ] || return 0
+    at=$(pointer)
+    for _ in $(seq 20); do sleep 0.15; [ "$(pointer)" = "$at" ] && break; at=$(pointer); done
+  done
+  echo "$0: the pointer stays at $(pointer), not $tx $ty" >&2
+}
+# cue TEXT [COUNT] [MAX]: until the game has printed TEXT COUNT times (1), at most MAX seconds
+# (120); false when it never did.
+cue() {
+  local count=${2:-1} end=$((SECONDS + ${3:-120}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$(grep -ac -- "$1" "$log")" -ge "$count" ] && return 0
+    sleep 0.2
+  done
+  echo "$0: the game never printed \"$1\" ($count)" >&2
+  return 1
 }
 # look: a fingerprint of what the window shows now.
 look() { xwd -silent -id "$window" 2>/dev/null | md5sum; }
@@ -123,37 +164,34 @@ settle() {
   while [ "$SECONDS" -lt "$end" ] && [ "$(look)" = "$1" ]; do sleep 0.3; done
   still
 }
-click() {  # click X Y [PAUSE]: pointer there, a click, its effect shown and settled
+press() {  # press [BUTTON]: a click where the pointer is, its effect shown and settled
+  local before
+  before=$(look)
+  xdotool click "${1:-1}"
+  settle "$before"
+}
+click() {  # click X Y [MAX]: pointer there, a click, its effect shown and settled (MAX: settle's)
   to "$1" "$2"
   local before
   before=$(look)
   xdotool click 1
-  sleep "${3:-0.5}"
-  settle "$before"
+  settle "$before" "${3:-10}"
 }
-key() {
+key() {  # key NAME: a key, its effect shown and settled
   local before
   before=$(look)
   xdotool windowfocus "$window" 2>/dev/null || true
   xdotool key "$1"
-  sleep "${2:-0.5}"
   settle "$before"
 }
-slide() { for _ in $(seq "$1"); do xdotool mousemove_relative -- "$2" "$3" sleep 0.025; done; }  # slide N DX DY
-# The swing as the first lesson teaches it: the button held, a slow slide to the right for the
-# back swing (N samples of 18 counts), a quick sweep back to the left, let go after impact.
-swing() {
-  xdotool mousedown 1; sleep 0.05
-  slide "${1:-20}" 18 0; sleep 0.05
-  slide 10 -43 0
-  xdotool mouseup 1
-  slide 12 -43 0
-}
+slide() { for _ in $(seq "$1"); do xdo mousemove_relative -- "$2" "$3" sleep 0.025; done; }  # slide N DX DY
+# The swing as the first lesson teaches it (xhand.sh), from the display's middle.
+swing() { xdo mousemove 512 384; lesson_swing "$@"; }
 game_args=""
 start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found
-  local log=$1; shift
+  log=$1; shift
   (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
+    TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
   game=$!
   pids+=($game)
   window=""
@@ -165,77 +203,92 @@ start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the sta
   [ -n "$window" ] || { echo "$0: the game's window never came" >&2; cat "$log" >&2; exit 1; }
 }
 stop_game() { kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; }
+# The mouse calibrated to +-120 counts each way, as the whole-program tests have it: the runs
+# after the first start swing the same whether the first ran or not.
+calibrated() {
+  awk 'BEGIN{skip=0}
+       /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
+       /^\[/{skip=0}
+       !skip{print}' "$start/teemark.ini" >"$work/teemark.ini"
+  mv "$work/teemark.ini" "$start/teemark.ini"
+}
 
 # ---- run 1: a first start, all real input ---------------------------------------------------------
+run_first_start() {
 start_game "$out/game1.log"
 # The title card stands while the game loads, then the calibration screen comes.
 blank=$(look); settle "$blank" 120; still 120 4
 title=$(look); settle "$title" 120; shot calibration
-click 320 300 1.5; shot calibration-begun
+click 320 300; shot calibration-begun
 slide 20 -10 0; slide 40 10 0; slide 20 -10 0; slide 20 0 -10; slide 40 0 10; slide 20 0 -10
 sleep 1; still; shot calibration-moved
-before=$(look); xdotool click 1; settle "$before"; shot calibration-done
+press; shot calibration-done
 before=$(look); xdotool click 1; settle "$before" 30; sleep 3; shot opening
 still 120 10; shot main-menu  # the opening's pictures move or change at least every few seconds
 # A single round: the course, the format, the players.
-click 143 183 2; shot course-select
-click 552 403 1.5; shot game-format
-click 552 365 1.5; shot player-select
-click 218 288 1.5; shot player-create
-click 512 152 3; shot trial-swing
-click 325 459 1.5; shot trial-swing-ready
+click 143 183; shot course-select
+click 552 403; shot game-format
+click 552 365; shot player-select
+click 218 288; shot player-create
+click 512 152 30; shot trial-swing
+click 325 459; shot trial-swing-ready
 swing; sleep 2; still; shot trial-swing-done
-click 456 460 1.5; shot player-create-after-trial
-click 577 405 1.5; shot player-select-saved
-click 150 90 1; click 335 121 1; shot player-select-chosen
-click 532 422 1.5; shot play-options
-before=$(look); to 563 418; xdotool click 1; settle "$before" 60; sleep 4; shot hole-preview
+click 456 460; shot player-create-after-trial
+click 577 405; shot player-select-saved
+click 150 90; click 335 121; shot player-select-chosen
+click 532 422; shot play-options
+click 563 418 60; sleep 4; shot hole-preview
 sleep 5; shot hole-preview-later
-click 320 400 3; still 40; shot address
+click 320 400; cue "play: ready hole 1 player 0 strokes 1"; still 40; shot address
 # The first swing: the Swing button, then the lesson's movement.
-click 312 457 1.5; shot swing-ready
+click 312 457; shot swing-ready
 swing; sleep 1; shot flight
-sleep 8; still 40; shot after-shot-panel
-click 306 344 5; still 40; shot second-address
-click 40 460 1.5; shot in-game-menu
-click 77 407 2; shot in-game-options
-click 120 137 1.2; shot in-game-options-sound
-click 483 395 2
-click 40 460 1.2; click 77 430 1.5; shot quit-question
-click 266 237 3; shot main-menu-again
+cue "play: result hole 1 player 0 strokes 1"; still 40; shot after-shot-panel
+click 306 344; cue "play: ready hole 1 player 0 strokes 2"; still 40; shot second-address
+click 40 460; shot in-game-menu
+click 77 407; shot in-game-options
+click 120 137; shot in-game-options-sound
+click 483 395
+click 40 460; click 77 430; shot quit-question
+click 266 237 30; shot main-menu-again
 # The options, both pages; the hall of fame; the load screen.
-click 120 332 1.5; shot options-game
-click 120 137 1.2; shot options-sound
-click 537 139 1.5; shot options-sound-test
-click 483 395 1.5
-click 140 352 2; shot hall-of-fame
-click 100 107 1.5; shot hall-of-fame-player
-click 562 462 2
-click 130 203 2; shot load-game
-key Escape 2; shot load-game-escaped
+click 120 332; shot options-game
+click 120 137; shot options-sound
+click 537 139; shot options-sound-test
+click 483 395
+click 140 352; shot hall-of-fame
+click 100 107; shot hall-of-fame-player
+click 562 462
+click 130 203; shot load-game
+key Escape; shot load-game-escaped
 # Practice and the first lesson, swung as it teaches.
-click 118 223 3; shot practice
-click 130 70 3; shot lesson-intro
-key space 3; shot lesson-hand
-before=$(look); to 368 463; xdotool click 1; settle "$before" 30; shot lesson-first-step
-to 460 456; xdotool click 1; sleep 5; to 460 456; xdotool click 1; sleep 5; shot lesson-swing-step
-to 330 456; xdotool click 1; sleep 1.5; swing; sleep 2; shot lesson-swing
-sleep 6; click 547 456 3; click 547 456 3; shot lesson-ended
-key Escape 3; shot main-menu-after-practice
+click 118 223; shot practice
+click 130 70 30; cue "lesson: hand choice"; still; shot lesson-intro
+key space; shot lesson-hand
+click 368 463 30; cue "lesson: step 4 INTRO01"; still; shot lesson-first-step
+click 460 456; cue "lesson: step 0 DEMOINT"; still 30
+click 460 456; cue "lesson: step 2 INTRO04"; still; shot lesson-swing-step
+click 330 456; swing; cue "lesson: after shot" 2; still; shot lesson-swing
+click 547 456; click 547 456; shot lesson-ended
+key Escape; shot main-menu-after-practice
 # The network: connection screen, address prompt, the lobby hosting alone, game creation.
-click 113 261 3; shot connection
-click 264 408 3; shot address-prompt
-click 407 232 2
-click 378 193 1; click 264 408 4; shot lobby-hosting
-click 530 157 3; shot game-create
-click 385 179 1; xdotool windowfocus "$window" 2>/dev/null || true; xdotool type --delay 80 "Sunday"; sleep 1
+click 113 261; cue "NETSCREEN [0-9]* 1100"; still; shot connection
+click 264 408; cue "NETSCREEN [0-9]* 4650"; still; shot address-prompt
+click 407 232
+click 378 193; click 264 408; cue "NETSCREEN [0-9]* 1107"; still; shot lobby-hosting
+click 530 157; shot game-create
+click 385 179; xdotool windowfocus "$window" 2>/dev/null || true; xdotool type --delay 80 "Sunday"; still
 shot game-create-named
-key Return 2; shot game-create-ready
-click 298 233 4; shot game-room
+key Return; shot game-create-ready
+click 298 233; shot game-room
 stop_game
+}
 
-# ---- run 2: a putt on hole 1, set up by the input script, played with the mouse -------------------
-cat >"$work/putt.txt" <<'SCRIPT'
+# ---- run 2: putts with the mouse on hole 1's green, the drop, the card ------------------------------
+# The input script sets the situation up (the quick start, the ball 4 m from the pin) and hands
+# the mouse and keyboard over; everything after that is real input.
+run_green() {
+cat >"$work/green.txt" <<'SCRIPT'
 ready
 wait 300
 click 176 164
@@ -247,17 +300,72 @@ wait 1500
 release
 SCRIPT
 game_args=-wireplay  # no opening: the script's clicks meet the main menu
-start_game "$out/game2.log" TEEMARK_INPUT="$work/putt.txt"
-for _ in $(seq 1200); do grep -aq "play: placed" "$out/game2.log" && break; sleep 0.1; done
-sleep 3; still 40; shot green-address
-click 312 457 1.5; shot putt-ready
+calibrated
+start_game "$out/game2.log" TEEMARK_INPUT="$work/green.txt"
+cue "play: placed" 1 300; still 40; shot green-address
+# The first putt, swung with the mouse: the Swing button, a short back swing, the sweep.
+click 312 457; shot putt-ready
 swing 6; sleep 1; shot putt-rolling
-sleep 6; still 40; shot putt-panel
-click 306 344 5; still 40; shot after-putt
-for _ in 1 2 3; do
-  grep -aq "play: card" "$out/game2.log" && break
-  click 312 457 1.5; swing 4; sleep 6; still 40; shot putt-again-panel; click 306 344 5; still 40
+cue "play: result hole 1 player 0 strokes 1"; still 40; shot putt-panel
+click 306 344; cue "play: ready hole 1 player 0 strokes 2"; still 40; shot after-putt
+# The in-game menu's drop: its row, two yards farther back with the down arrow, OK.
+click 40 460; shot in-game-menu-green
+click 79 317; shot drop-panel
+key Down; key Down; shot drop-moved
+click 345 389; cue "drop: confirmed"; cue "play: ready hole 1 player 0 strokes 3"; still 40; shot after-drop
+# Two more putts, the full movement of the lesson this time; the hole ends if one drops or
+# comes to rest within the gimme (picked up), else the run ends on the green (the card and its
+# save are the next run's).
+for stroke in 3 4; do
+  click 312 457; swing; cue "play: result hole 1 player 0 strokes $stroke" 1 180; still 40
+  shot "putt-$stroke-panel"
+  if grep -a "play: result hole 1 player 0 strokes $stroke" "$log" | grep -q " 260"; then
+    click 280 191 30; break  # PICK UP
+  fi
+  click 306 344 30
+  grep -aq "play: card" "$log" && break
 done
-shot card
+if cue "play: card hole 1" 1 20; then still 40; shot green-card; fi
 stop_game
+}
+
+# ---- run 3: a ball 8 inches from the hole picked up, then OK; the card saved ----------------------
+run_pick_up() {
+cat >"$work/pickup.txt" <<'SCRIPT'
+ready
+wait 300
+click 176 164
+wait 3000
+key Escape
+wait 1500
+place pin 0.2
+wait 1000
+strike 0.01 90 0
+release
+SCRIPT
+game_args=-wireplay
+calibrated
+start_game "$out/game3.log" TEEMARK_INPUT="$work/pickup.txt"
+cue "play: result hole 1 player 0 strokes 1" 1 300; still 40; shot pick-up-panel
+grep -a "play: result" "$log" | tail -1 | grep -q " 260" || echo "$0: PICK UP is not offered 8 inches from the hole" >&2
+# PICK UP, then OK where the panel's OK stood, as the player who met the fault did.
+to 280 191; xdotool click 1; sleep 0.3
+click 306 344 30; cue "play: card hole 1" 1 60; still 40; shot pick-up-card
+if grep -aq "play: ready hole 1 player 0 strokes 2" "$log"; then
+  echo "$0: after PICK UP and OK the player plays on from the same spot" >&2
+fi
+# The card's Save, then the save screen's Save into the first empty slot.
+click 80 466; shot save-screen
+click 525 386; shot saved
+ls "$start/SAVED/GAMES/" 2>/dev/null | grep -q . || echo "$0: no saved game in the start folder" >&2
+stop_game
+}
+
+for run in $runs; do
+  case "$run" in
+    1) run_first_start ;;
+    2) run_green ;;
+    3) run_pick_up ;;
+  esac
+done
 echo "$n screenshots in $out"
