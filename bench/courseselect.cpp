@@ -20,7 +20,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "play/game.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
 #include "screens/courseselect.h"
 #include "window/buttons.h"
 #include "window/gadget.h"

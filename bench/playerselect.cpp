@@ -21,7 +21,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "play/game.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"

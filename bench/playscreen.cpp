@@ -19,7 +19,7 @@
 #include "display/font.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
 #include "screens/fbbar.h"
 #include "screens/playscreen.h"
 #include "window/buttons.h"

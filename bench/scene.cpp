@@ -19,7 +19,7 @@
 #include "course/flag.h"
 #include "course/shadow.h"
 #include "display/draw.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 #include "display/screen.h"
 #include "play/player.h"
 #include "sim/wind.h"

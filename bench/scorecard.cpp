@@ -19,7 +19,8 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "display/screen.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
+#include "screens/screentable.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
 #include "sim/scoring.h"
@@ -63,7 +64,8 @@ struct Field {
     WinLoadButtonPictureSets();
     WinLoadLabelledControlPictures();
     GadInitialise();
-    GamRegisterClasses();
+    GscInstallGameTable();
+  GamRegisterClasses();
     std::filesystem::current_path(kData);
     auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
     static const int pars[18] = {4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4};

@@ -17,7 +17,8 @@
 #include "display/font.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
+#include "screens/screentable.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/window.h"
@@ -70,6 +71,7 @@ inline void LoadScreenLooks(const std::string& data) {
   WinLoadButtonPictureSets();
   WinLoadLabelledControlPictures();
   GadInitialise();
+  GscInstallGameTable();
   GamRegisterClasses();
 }
 

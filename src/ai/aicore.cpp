@@ -1493,6 +1493,53 @@ void StartPlanning() {
   gState.s.savedLie = PlrGetLie();
 }
 
+// The last flown plan (the work slot) read on the real ground (the flight itself flies over
+// fairway everywhere): true when a ball may be played wherever it came down and rolled, from
+// its landing to its rest in 1 m steps (a roll across the pond short of a green would end in it).
+bool LandsAndRollsInPlay() {
+  const AICandidate& c = gState.candidates[kAIWorkSlot];
+  const WorldPos& from = c.landing.point;
+  const WorldPos& to = c.rest.point;
+  const f64 length = GroundDistance(from, to) / kMetre;
+  const i32 steps = static_cast<i32>(std::ceil(length));
+  for (i32 k = 0; k <= steps; ++k) {
+    const f64 t = steps > 0 ? static_cast<f64>(k) / steps : 0.0;
+    WorldPos p{static_cast<Fixed>(from.x + (to.x - from.x) * t), 0, static_cast<Fixed>(from.z + (to.z - from.z) * t)};
+    if ((BorderGetSurfaceCode(&p) & 0x8000) == 0) return false;
+  }
+  return true;
+}
+
+// As AIAimAtPoint, but the power is found so that the ball comes down at `target` rather than
+// rests there, and the line so that it comes down on the line. 0 when the club's full power
+// does not carry so far.
+u16 CarryToPoint(const WorldPos* target, AIShotPlan* plan) {
+  const WorldPos& ball = gState.s.ball;
+  const f64 bt = AIGroundBearing(static_cast<f64>(target->x) - ball.x, static_cast<f64>(target->z) - ball.z);
+  const f64 dt = GroundDistance(ball, *target);
+  gState.fan.centre = bt;
+  plan->bearing = bt;
+  plan->power = 1.0;
+  AISimulatePlan(*plan, kFanRate);
+  if (dt > gState.candidates[kAIWorkSlot].landing.distance) return 0;
+  f64 lo = 0, hi = plan->power;
+  for (int pass = 0; pass < 10; ++pass) {
+    plan->power = (lo + hi) / 2;
+    AISimulatePlan(*plan, kFanRate);
+    const AICandidate& c = gState.candidates[kAIWorkSlot];
+    if (dt < c.landing.distance) {
+      hi = plan->power;
+    } else {
+      lo = plan->power;
+    }
+    const WorldPos& at = c.landing.point;
+    const f64 landed = AIGroundBearing(static_cast<f64>(at.x) - ball.x, static_cast<f64>(at.z) - ball.z);
+    plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(landed - bt) / 2);
+  }
+  plan->power = (lo + hi) / 2;
+  return 1;
+}
+
 // The ready plan as planned (no golfer's errors), converted, its synthetic swing in the header.
 void FinishPlanning(const AIShotPlan& plan) {
   gState.s.ready = plan;
@@ -1579,6 +1626,20 @@ u16 AIPlanShotTo(const WorldPos* target) {
     AIShotPlan plan = BasePlan(c, 1.0);
     plan.bearing = line;
     if (AIAimAtPoint(&goal, &plan) != 0) {
+      // A shot that would come down or roll where no ball can be played (the pond short of
+      // a green) on its way to the target is carried onto the target instead, with this club
+      // or the shortest longer one that carries so far.
+      if (!LandsAndRollsInPlay()) {
+        for (i32 longer = club; longer >= 0; --longer) {
+          const u8 l = static_cast<u8>(longer);
+          if (PlrHasClub(l) == 0 || AIClubAllowed(l) == 0) continue;
+          AIShotPlan carried = BasePlan(l, 1.0);
+          if (CarryToPoint(&goal, &carried) != 0) {
+            plan = carried;
+            break;
+          }
+        }
+      }
       FinishPlanning(plan);
       return 1;
     }

@@ -11,8 +11,11 @@
 // Units: distances and heights are 16.16 metres (65536 to the metre) held in floating point;
 // bearings are radians in the ground plane, atan2(dx, -dz), kept in [0, 2 pi) or (-pi, pi].
 // Every random draw is the runtime's 15-bit generator / 32768. Every candidate is converted by
-// the swing's own plan conversion (MouSetupAIShot) before it is flown, so the golfer judges
-// each plan through the very corrections that will play it. The decision runs on the main
+// the swing's own plan conversion (MouSetupAIShot) before it is flown, and flown with the
+// flight's own steps (recorded every 0.2 s, to the flight's own stop), so the golfer judges
+// each plan through the very corrections and flight that will play it; what the prediction
+// leaves out by design is the ground's kind (it flies over fairway everywhere, the surfaces
+// are read where it lands and rests), trees, the cup and the wind's changes. The decision runs on the main
 // thread, is not re-entrant, and feeds the sound at every candidate and every tree.
 #pragma once
 
@@ -142,8 +145,9 @@ void AIPlayCalculatedShot();
 // planner's choice towards `target` (null: the pin): on the green at the pin the computer
 // golfers' putt; on the green towards a point a putt rolled out with the flight's own steps and
 // corrected until it stops there; else the shortest club whose flown shot reaches the target,
-// its power and line found by flying it (the longest club's full swing when none reaches). 0 when no plan could
-// be made (a decision under way, no club).
+// its power and line found by flying it (the longest club's full swing when none reaches); a
+// shot that would come down where no ball can be played and roll on to the target is carried
+// onto the target instead. 0 when no plan could be made (a decision under way, no club).
 u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve);
 u16 AIPlanShotTo(const WorldPos* target);
 u16 AIIsDecisionRunning();

@@ -1,6 +1,7 @@
 // The alternative-view golfer stills; see altview.h.
 #include "anim/altview.h"
 
+#include "anim/animservices.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,6 @@
 #include "display/picture.h"
 #include "display/rle.h"
 #include "display/screen.h"
-#include "play/player.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -47,13 +47,13 @@ u16 AnimAltViewAngleFrom(i32 aimDegrees, f64 eyeBearingDegrees, bool rightHanded
 u16 AnimAltViewAngle(u16 cameraSlot) {
   // Before any player has been chosen (the start, tools) no golfer stands anywhere: face him
   // straight at the camera rather than stop the program.
-  if (PlrGetCurrentPlayer() == 0xFFFF) return 0;
+  if (AnimGetServices().currentPlayer() == 0xFFFF) return 0;
   WorldPos ball;
   WorldPos eye;
-  PlrGetBallPosition(&ball);
+  AnimGetServices().ballPosition(&ball);
   CamGetEye(&eye, static_cast<i16>(cameraSlot));
   const f64 bearing = std::atan2(static_cast<f64>(ball.x) - eye.x, static_cast<f64>(eye.z) - ball.z) * 180.0 / 3.1415927;
-  return AnimAltViewAngleFrom(static_cast<i16>(PlrGetDetail(33, 0)), bearing, PlrIsRightHanded() != 0,
+  return AnimAltViewAngleFrom(static_cast<i16>(AnimGetServices().detail(33, 0)), bearing, AnimGetServices().rightHanded() != 0,
                               AnimGetLoadedSwingSet());
 }
 
@@ -81,7 +81,7 @@ u16 MinimumPercent(u16 view) { return view == 1 ? 5 : 10; }
 // The window's place for the sprite at the current size.
 void PlaceOf(i16* x, i16* y) {
   const i32 p = gSprite.percent;
-  const i32 hx = PlrIsRightHanded() != 0 ? gSprite.header.hotX : gSprite.header.width - gSprite.header.hotX;
+  const i32 hx = AnimGetServices().rightHanded() != 0 ? gSprite.header.hotX : gSprite.header.width - gSprite.header.hotX;
   *x = static_cast<i16>(gSprite.screenX - hx * p / 100);
   *y = static_cast<i16>(gSprite.screenY - gSprite.header.hotY * p / 100);
 }
@@ -108,7 +108,7 @@ ErrorCode ReadStill(u16 slot) {
   char name[260] = "";
   AnimBuildCurrentSwingFolder(name);
   char file[16];
-  std::snprintf(file, sizeof file, "%s%03u.S16", PlrGetClub() == kPutter ? "PTS" : "MIS",
+  std::snprintf(file, sizeof file, "%s%03u.S16", AnimGetServices().club() == kPutter ? "PTS" : "MIS",
                 static_cast<unsigned>(AnimAltViewAngle(slot)));
   std::strncat(name, file, sizeof name - std::strlen(name) - 1);
   std::vector<u8> bytes;
@@ -125,7 +125,7 @@ ErrorCode ReadStill(u16 slot) {
       p = static_cast<u16>((p & 0x1F) | ((p & 0x7C0) >> 1) | ((p & 0xF800) >> 1));
     }
   }
-  if (PlrIsRightHanded() == 0) {
+  if (AnimGetServices().rightHanded() == 0) {
     for (u32 r = 0; r < h.height; ++r) {
       u16* row = gSprite.pixels.data() + static_cast<size_t>(r) * h.width;
       std::reverse(row, row + h.width);

@@ -1,6 +1,7 @@
 // The golfer animation; see golfer.h.
 #include "anim/golfer.h"
 
+#include "anim/animservices.h"
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -25,7 +26,6 @@
 #include "display/rle.h"
 #include "display/screen.h"
 #include "display/shear.h"
-#include "play/player.h"
 #include "window/winloop.h"
 #include "window/window.h"
 
@@ -198,7 +198,7 @@ bool FifteenBit() { return ScrGetPixelFormat() == ScrPixelFormat::k555; }
 
 // Where the golfer stands: the screen point of the current player's ball and his size there.
 ErrorCode Placement(WorldPos* ball, i16* fx, i16* fy, u16* percent) {
-  PlrGetBallPosition(ball);
+  AnimGetServices().ballPosition(ball);
   CamScreenPoint at;
   if (CamProjectPoint(ball, &at, 0) != 0) return kErrPositionNotInPhoto;
   const u16 p = CamGolferPercent(CamGetLastDepth());
@@ -260,7 +260,7 @@ struct Resizer {
     start = kAnimS16HeaderBytes;
     t->drawn = 0xFFFF;
     t->matteFromFirst = false;
-    const bool right = PlrIsRightHanded() != 0;
+    const bool right = AnimGetServices().rightHanded() != 0;
     scaling = percent != 100 || FifteenBit();
     shearing = s != 0 && OptGetOption(static_cast<SystemOption>(1)) != 0;
     if (!right) s = -s;
@@ -420,7 +420,7 @@ struct Stance {
 
 ErrorCode TakeStance(Stance* stance) {
   if (const ErrorCode e = Placement(&stance->ball, &stance->fx, &stance->fy, &stance->percent)) return e;
-  stance->right = PlrIsRightHanded();
+  stance->right = AnimGetServices().rightHanded();
   stance->hole = CrsGetCurrentHole();
   return 0;
 }
@@ -570,7 +570,7 @@ ErrorCode AnimDrawFrame(u16 frame) {
   const i32 right = std::max<i32>(0, a.x + static_cast<i32>(W) - kScreenW);
   const i32 bottom = std::max<i32>(0, a.y + static_cast<i32>(H) - kScreenH);
   if (!ScrLockDrawTarget(&surface)) return 0;
-  const bool mirrored = PlrIsRightHanded() == 0;
+  const bool mirrored = AnimGetServices().rightHanded() == 0;
   for (i32 r = top; r < static_cast<i32>(H) - bottom; ++r) {
     u16* out = reinterpret_cast<u16*>(surface.pixels + static_cast<size_t>(a.y + r) * surface.pitch);
     for (i32 c = left; c < static_cast<i32>(W) - right; ++c) {
@@ -831,12 +831,12 @@ bool LoadStep(u16 request) {
       AnimSwingIdent ident{};
       AnimGetSwingIdent(&ident, static_cast<u8>(a.baseSwing));
       i32 depth = 0;
-      const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), PlrIsRightHanded());
+      const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), AnimGetServices().rightHanded());
       gSpecial.staged = Animation{};
       gSpecial.staged.depth = depth;
       gSpecial.resizer.Begin(gSpecial.staged, gSpecial.bytes, gSpecial.header, gSpecial.number, percent, s, fx, fy);
       gSpecial.staged.ball = ball;
-      gSpecial.staged.rightHanded = PlrIsRightHanded();
+      gSpecial.staged.rightHanded = AnimGetServices().rightHanded();
       gSpecial.staged.hole = CrsGetCurrentHole();
       gSpecial.staged.placed = true;
       gSpecial.step = Step::kResize;

@@ -1,6 +1,7 @@
 // The opening sequence; see intro.h.
 #include "anim/intro.h"
 
+#include "anim/animservices.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,6 @@
 #include "core/memory.h"
 #include "core/services.h"
 #include "platform/system.h"
-#include "play/calib.h"
-#include "screens/lesson.h"
 #include "sound/manager.h"
 #include "sound/stream.h"
 #include "window/dialogue.h"
@@ -27,6 +26,7 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
+#include "display/screen.h"
 
 namespace {
 
@@ -271,8 +271,8 @@ ErrorCode RunSequence() {
   }
   // 12. The background of the screen that comes next.
   INTRO_STEP(12);
-  const char* next = MouCalibrationNeeded() != 0 ? "CALIB_BD.P24"
-                     : LesLessonFileExists() != 0 ? "INTROBG.TGA"
+  const char* next = AnimGetServices().calibrationNeeded() != 0 ? "CALIB_BD.P24"
+                     : AnimGetServices().lessonFileExists() != 0 ? "INTROBG.TGA"
                                                    : "MENUBACK.TGA";
   if (const ErrorCode e = WinSetWindowBitmap(Handle(kIntroTitleWindow), 0, next, 0); e != kErrNone) return e;
   // 13.
@@ -405,3 +405,6 @@ void IntroResetForTests() {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerAnim, IntroResetForTests);
+
+// The opening times itself from the logo the screen's start-up shows (display/screen.h).
+const ScrServicesFiller kFillScrServices([](ScrServices& s) { s.logoShown = IntroMarkTime; });

@@ -1,6 +1,7 @@
 // The hole previews; see preview.h.
 #include "anim/preview.h"
 
+#include "anim/animservices.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -21,11 +22,8 @@
 #include "course/photodb.h"
 #include "display/draw.h"
 #include "display/screen.h"
-#include "display/teletype.h"
+#include "anim/teletype.h"
 #include "platform/system.h"
-#include "play/game.h"
-#include "play/gamesound.h"
-#include "play/holestart.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "sound/stream.h"
@@ -485,8 +483,8 @@ void Command(WinHandle hwnd, u16 command) {
       break;
     case 43:
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
-      if (WinWindowIDExists(206) != 0 && GamIsGameMenuOpen() != 0) WinSendMessageToWindowID(206, 52, 0, 0);
-      GamStopGameSounds();
+      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, 52, 0, 0);
+      AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();
       break;
@@ -501,7 +499,7 @@ void Command(WinHandle hwnd, u16 command) {
 }  // namespace
 
 void EcbStart() {
-  if (GamIsSavedShotPlayback() != 0) return;
+  if (AnimGetServices().savedShotPlayback() != 0) return;
   ScrUpdateScreen();
   TtyInitPreviewChannel();
   TtyClearChannel(3);
@@ -621,8 +619,8 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case 52:
       WinTextWindowProc(hwnd, 92, wParam, lParam);
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
-      if (WinWindowIDExists(206) != 0 && GamIsGameMenuOpen() != 0) WinSendMessageToWindowID(206, 52, 0, 0);
-      GamStopGameSounds();
+      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, 52, 0, 0);
+      AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();
       return 0;

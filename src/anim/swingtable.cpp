@@ -1,6 +1,7 @@
 // The swing table of the current player's swing set; see swingtable.h.
 #include "anim/swingtable.h"
 
+#include "anim/animservices.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,6 @@
 #include "core/setup.h"
 #include "display/draw.h"
 #include "display/rle.h"
-#include "play/player.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ const char* AnimDecodeSwingTable(std::span<const u8> file, std::vector<u8>* tabl
 }
 
 ErrorCode AnimLoadSwingTable(u8 set) {
-  const u8 colour = static_cast<u8>(PlrGetDetail(kShirtColourDetail, 0));
+  const u8 colour = static_cast<u8>(AnimGetServices().detail(kShirtColourDetail, 0));
   if (set == g.loadedSet && colour == g.colour) return 0;
   if (set != g.loadedSet) {
     AnimFreeSwingTable();

@@ -1,6 +1,7 @@
 // The video player and the hole fly-overs; see video.h.
 #include "anim/video.h"
 
+#include "anim/animservices.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,8 +20,7 @@
 #include "display/huffman.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "screens/lessonstate.h"
-#include "screens/lesson.h"
+#include "core/lessonstate.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "platform/statereset.h"
@@ -120,7 +120,7 @@ ErrorCode Refuse(ErrorCode code) {
 WinHandle BackgroundWindow() {
   if (LesIsLessonActive() != 0) return WinWindowIDExists(200) != 0 ? WinGetWinHandleFromWindowID(200) : 0;
   if (IntroIsVideoPlaying() != 0) return IntroGetWindow();
-  return LesGetIntroScreenHandle();
+  return AnimGetServices().introScreenHandle();
 }
 
 }  // namespace

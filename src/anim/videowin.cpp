@@ -1,13 +1,13 @@
 // The video window; see videowin.h.
 #include "anim/videowin.h"
 
+#include "anim/animservices.h"
 #include <algorithm>
 
 #include "anim/video.h"
 #include "core/clock.h"
 #include "core/memory.h"
 #include "course/camera.h"
-#include "play/balldraw.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -98,7 +98,7 @@ i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       gFirst = static_cast<u16>(lParam & 0xFFFF);
       if (picture != 0 && VidSeekFlybyFrame(picture, gFirst) == 0) {
         gLast = VidGetCurrentFrame();
-        GamDrawVideoBallDot(1);
+        AnimGetServices().drawVideoBallDot(1);
       }
       gStart = now;
       break;
@@ -108,7 +108,7 @@ i16 GamVideoWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       if (picture != 0 && count != 0) {
         FlybyForward(picture, static_cast<u16>(std::min<u32>(due, count - 1u)));
         VidSetFrameCameraSlot(gLast);
-        GamDrawVideoBallDot(0);
+        AnimGetServices().drawVideoBallDot(0);
       }
       break;
     }

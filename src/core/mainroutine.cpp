@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "anim/intro.h"
 #include "core/drives.h"
 #include "core/entry.h"
 #include "core/errors.h"
@@ -17,29 +16,9 @@
 #include "core/services.h"
 #include "core/setup.h"
 #include "core/trace.h"
-#include "course/course.h"
-#include "course/landscape.h"
-#include "course/media.h"
-#include "display/ddraw.h"
-#include "display/screen.h"
-#include "net/netcore.h"
-#include "net/router.h"
 #include "platform/display.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
-#include "play/calib.h"
-#include "play/game.h"
-#include "play/gameinit.h"
-#include "play/gamesound.h"
-#include "play/player.h"
-#include "sim/wind.h"
-#include "screens/lesson.h"
-#include "screens/lessonfiles.h"
-#include "sound/manager.h"
-#include "sound/commentary.h"
-#include "sound/stream.h"
-#include "window/wingeom.h"
-#include "window/winloop.h"
 
 namespace {
 
@@ -55,6 +34,8 @@ struct State {
   ShutdownStageHook stageHook = nullptr;
 };
 State g;
+// The steps main installed: set once before the routine runs, so not part of the reset.
+MainRoutineSteps gSteps;
 
 const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
 
@@ -64,11 +45,6 @@ constexpr u16 kOptCommentary = 22;
 
 void Check(ErrorCode code) {
   if (code != 0) ErrFatalError(code);
-}
-
-void ServiceSoundBetweenSteps() {
-  SndFeedStream();
-  CoreServiceSound();
 }
 
 // Runs `stage` when it is the next one, advancing the counter first.
@@ -90,13 +66,17 @@ void SetShutdownStageHook(ShutdownStageHook hook) { g.stageHook = hook; }
 // not bring the main routine into every program that can fail.
 const CoreServicesFiller kFillCoreServices([](CoreServices& s) { s.restoreMachineState = RestoreMachineState; });
 
+void InstallMainRoutineSteps(const MainRoutineSteps* steps) {
+  gSteps = steps != nullptr ? *steps : MainRoutineSteps{};
+}
+
 u16 RunMainRoutine() {
-  PlrClearAll(0);
-  IntroEnable();
+  const MainRoutineSteps& steps = gSteps;
+  steps.clearGame();
 
   CoreSetSoundServiceThread();
   PtrResetStatus();
-  CrsMediaInit();
+  steps.openMedia();
 
   ErrDeveloperTrace("Initialising memory.\n");
   // Between 8.5 MB and 16.5 MB: what the game was balanced for.
@@ -107,7 +87,7 @@ u16 RunMainRoutine() {
   Check(OptLoadOptions());
   OptSetOption(0, 0);
 
-  if (!SysInitDirectDraw(1, 0)) {
+  if (steps.openDisplay() == 0) {
     os::MessageBox("Error in Direct Draw", "The Teemark");
     disp::DestroyMainWindow();
     RestoreMachineState();
@@ -125,75 +105,37 @@ u16 RunMainRoutine() {
   if ((!fullMemory && OptGetOption(kOptSound) == 0) || GetNoSoundFlag()) g.noSound = 1;
   if (!g.noSound) {
     SysTraceCheckpoint("Before SndInit()");
-    SndInit(kSoundRate);
+    const u16 available = steps.startSound(kSoundRate);
     SysTraceCheckpoint("After SndInit()");
     // A sound card that did not start leaves option 18 off, as the option setter stores it
     // whenever sound is not available; the decision below stands.
-    if (!SndIsAvailable()) OptSetOption(kOptSound, 0);
+    if (available == 0) OptSetOption(kOptSound, 0);
   }
   if (g.noSound) {
     OptSetOption(kOptSound, 0);
     g.commentary = 0;
     g.lessonText = 0;
   } else {
-    SndSetStreamFormat(kSoundRate, 60);
+    steps.setStreamFormat(kSoundRate, 60);
   }
 
   if (!fullMemory && OptGetOption(kOptCommentary) == 0) g.commentary = 0;
   if (g.commentary) {
     char language[4];
     SetupGetSpeechLanguage(language);
-    if (CmntInit(GcfGetDataPath(0), language) == 0) g.commentary = 0;
+    if (steps.startCommentary(GcfGetDataPath(0), language) == 0) g.commentary = 0;
   }
   if (!g.commentary) OptSetOption(kOptCommentary, 0);
 
-  if (g.lessonText) LesEnableSpeech();
+  if (g.lessonText) steps.enableLessonSpeech();
 
-  SplBuildCurveTable();
+  steps.buildCurveTable();
   KeySetAcquired();
-  Check(ScrInitScreen());
+  Check(steps.openScreen());
 
-  if (OptGetOption(kOptMusic) == 1 && OptGetOption(kOptSound) == 1) {
-    SndSetStreamFormat(44100, 6);
-    SndPlayStreamFile("sfx\\4b.am4", 1, 1, 1);
-  }
+  if (OptGetOption(kOptMusic) == 1 && OptGetOption(kOptSound) == 1) steps.playStartMusic();
 
-  CrsInit();
-  ServiceSoundBetweenSteps();
-  Check(GamInit());
-  ServiceSoundBetweenSteps();
-  PlrResetAll();
-  ServiceSoundBetweenSteps();
-  PrefInit();
-  ServiceSoundBetweenSteps();
-  char buildReport[512];
-  SysWriteBuildReport(buildReport, sizeof buildReport);
-  CrsInit();
-  WndSetActive(1);
-  ServiceSoundBetweenSteps();
-
-  if (OptGetOption(kOptMusic) == 1) GamRunMusicFade(3);
-  GamStartMusic(0);
-
-  if (MouCalibrationNeeded()) {
-    // Esc leaves the calibration for later: the game goes on uncalibrated.
-    if (const ErrorCode error = MouCalibrate(1); error != kMouCalibrationEscaped) Check(error);
-    WinRepaintAll();
-  }
-
-  bool lessonStarted = false;
-  if (LesLessonFileExists() == 1) {
-    WinRemoveDelayedMessages(0x7FFF, 0x7FFF);
-    lessonStarted = LesStartLessonMode() != 0;
-  }
-  if (!lessonStarted) GamEnterMainMenu();
-
-  if (!GetWireplayFlag()) {
-    IntroRun();
-    IntroDestroy();
-  }
-
-  WinMainLoop();
+  steps.runGame();
 
   RestoreMachineState();
   return 0;
@@ -204,23 +146,20 @@ u16 RestoreMachineState() {
     ErrSetClosingDown();
     SysTraceCheckpoint("Start of RestoreMachineState");
   }
-  if (EnterStage(1) && NETIsStarted()) {
-    NETCloseSession();
-    NETShutdown();
-  }
-  if (EnterStage(2)) CmntShutdown();
+  if (EnterStage(1)) gSteps.closeNetwork();
+  if (EnterStage(2)) gSteps.stopCommentary();
   if (EnterStage(3)) {
-    GamFadeOutMusic(2);
+    gSteps.fadeOutMusic();
     // The sound library had one more step here that does nothing in this build.
   }
   if (EnterStage(4)) {
     SysTraceCheckpoint("Before SndShutdown()");
-    SndShutdown();
+    gSteps.stopSound();
   }
-  if (EnterStage(5)) GamShutdown();
-  if (EnterStage(6)) CrsShutdown();
+  if (EnterStage(5)) gSteps.stopGame();
+  if (EnterStage(6)) gSteps.closeCourse();
   if (EnterStage(7)) PrefFree();
-  if (EnterStage(8)) ScrCloseScreen();
+  if (EnterStage(8)) gSteps.closeScreen();
   if (EnterStage(9) && KeyIsAcquired()) KeyClearAcquired();
   if (EnterStage(10)) {
     // The pointer device has nothing to release.
@@ -230,10 +169,10 @@ u16 RestoreMachineState() {
   if (EnterStage(12) && MemIsInitialised()) MemRestoreMemory();
   if (EnterStage(13)) FilReportOpenFiles();
   if (EnterStage(14)) {
-    CrsMediaExit();
+    gSteps.closeMedia();
     std::fflush(nullptr);
     SysTraceCheckpoint("End of RestoreMachineState");
-    NETCloseSpareHandle();
+    gSteps.closeSpareHandle();
   }
   return 0;
 }

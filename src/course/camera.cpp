@@ -17,6 +17,7 @@
 #include "play/player.h"
 #include "sound/commentary.h"
 #include "platform/statereset.h"
+#include "display/screen.h"
 
 namespace {
 
@@ -659,3 +660,15 @@ ErrorCode CamGetDepthMask(MemHandle mask, i16* rectangle, i32 depth, u16 slot, i
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });
+
+// The camera's viewports are set once the screen is open, and the crosshair cursor sits on the
+// pin's row (display/screen.h).
+const ScrServicesFiller kFillScrServices([](ScrServices& s) {
+  s.screenOpened = [] {
+    CamSetViewport(640, 480, 0, 0, 6);
+    CamSetViewport(640, 480, 0, 0, 4);
+    CamSetViewport(640, 480, 0, 0, 0);
+    CamSetViewport(1280, 960, 0, 0, 1);
+  };
+  s.pinScreenRow = [] { return CamGetPinScreenY(0); };
+});

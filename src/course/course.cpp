@@ -31,7 +31,7 @@
 #include "play/holestart.h"
 #include "play/player.h"
 #include "sim/standings.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "screens/halloffame.h"
 #include "screens/lesson.h"
 #include "window/window.h"

@@ -8,7 +8,7 @@
 // named by the course, a prefix and letters for size ("sml") and direction ("ncp").
 //
 // Three effects run at once (0 the clump or a spray, 1 the ground mark, 2 the water effect),
-// each an overlay layer (display/overlay.h) placed at its ground point's depth and scaled to
+// each an overlay layer (play/overlay.h) placed at its ground point's depth and scaled to
 // its distance. System option 23 switches divots, 24 hot spots.
 // Main thread only.
 #pragma once
@@ -17,7 +17,7 @@
 #include <span>
 
 #include "core/types.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 
 inline constexpr int kDivSetKinds = 5;  // 0 "s__", 1 "d__", 2 "g__", 3 "r__", 4 "w__"
 inline constexpr int kDivSizes = 3;

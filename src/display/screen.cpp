@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "anim/intro.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"
@@ -13,13 +12,22 @@
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/setup.h"
-#include "course/camera.h"
 #include "display/ddraw.h"
 #include "display/draw.h"
 #include "display/font.h"
 #include "display/picture.h"
 #include "display/timing.h"
 #include "platform/statereset.h"
+
+namespace {
+
+// Constant-initialised before any static object runs, so that the higher modules may fill it
+// from theirs. It is not module state: the program's make-up does not change between tests.
+constinit ScrServices gServices{};
+
+}  // namespace
+
+ScrServices& ScrGetServices() { return gServices; }
 
 namespace {
 
@@ -202,7 +210,7 @@ constexpr ScrDrawTarget kDrawTarget = {LockForDrawing, LockBackForDrawing, Unloc
 // ---- cursors ----------------------------------------------------------------------------------
 
 // The row the crosshair's hot spot sits on: just above the pin.
-i16 CrosshairRow() { return static_cast<i16>(CamGetPinScreenY(0) - 3); }
+i16 CrosshairRow() { return static_cast<i16>(ScrGetServices().pinScreenRow() - 3); }
 
 void PlaceCurrentCursor(i16 x, i16 y) {
   CursorSlot& slot = g_cursors[g_currentCursor];
@@ -248,7 +256,7 @@ void ShowLogo() {
   }
   ScrFreePicture(&logo);
   ScrUpdateScreen();
-  IntroMarkTime();
+  ScrGetServices().logoShown();
 }
 
 }  // namespace
@@ -278,10 +286,7 @@ ErrorCode ScrInitScreen() {
   ShowLogo();
   ScrLoadCursors();
 
-  CamSetViewport(640, 480, 0, 0, 6);
-  CamSetViewport(640, 480, 0, 0, 4);
-  CamSetViewport(640, 480, 0, 0, 0);
-  CamSetViewport(1280, 960, 0, 0, 1);
+  ScrGetServices().screenOpened();
   return 0;
 }
 

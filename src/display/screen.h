@@ -21,6 +21,24 @@ inline constexpr u16 kScrCursorSlots = 9;
 // The crosshair follows the pin's row instead of the pointer's.
 inline constexpr u16 kScrCursorCrosshair = 4;
 
+// ---- what the screen asks of the floors above it ------------------------------------------------
+
+// The screen's start-up tells the opening when the logo went up (it times itself from there)
+// and the course's camera that the screen is open (it sets its viewports on it); the crosshair
+// cursor sits on the pin's row, which the camera knows. Each higher module fills its entries
+// with a static ScrServicesFiller beside its code (anim/intro.cpp, course/camera.cpp), never by
+// an include from below; an entry not filled answers as a program without that module: nobody
+// told, the pin on row 0.
+struct ScrServices {
+  void (*logoShown)() = [] {};                       // IntroMarkTime
+  void (*screenOpened)() = [] {};                    // the camera's viewports
+  i16 (*pinScreenRow)() = [] { return i16{0}; };     // CamGetPinScreenY(0)
+};
+ScrServices& ScrGetServices();
+struct ScrServicesFiller {
+  explicit ScrServicesFiller(void (*fill)(ScrServices& services)) { fill(ScrGetServices()); }
+};
+
 // ---- start-up and shutdown ------------------------------------------------------------------
 
 ErrorCode ScrInitScreen();

@@ -124,7 +124,7 @@ bool InAttempt() {
 // ---- building ------------------------------------------------------------------------------------
 
 ErrorCode MakeLinkLine(WinHandle screen) {
-  if (const ErrorCode e = NscMakeControl(screen, {0, kTextClass, NscKind::kText, 0, 80, 59, 150, 20, 0, 7,
+  if (const ErrorCode e = NscMakeControl(screen, {0, kTextClass, NscKind::kText, 0, 80, 59, 150, 20, 0, kFontFutBcn11,
                                                   kTxtLinkLabel, 0x1801, 32, 52});
       e != kErrNone) {
     return e;
@@ -133,7 +133,7 @@ ErrorCode MakeLinkLine(WinHandle screen) {
   if (const ErrorCode e = NscMakeRect(screen, kLinkFrame, 0, 225, 56, 284, 26, 1, 16, 6, 47, &frame); e != kErrNone) {
     return e;
   }
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   const u16 link = NETGetCurrentLink();
   if (link == kNoLink || NETGetLinkName(link) == nullptr) {
     return NscMakeControl(frame, {kLinkName, kTextClass, NscKind::kText, 0, 229, 60, 0, 0, 0, kNscKeepFont,
@@ -143,7 +143,7 @@ ErrorCode MakeLinkLine(WinHandle screen) {
 }
 
 ErrorCode MakeNamePanel(WinHandle screen) {
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   if (const ErrorCode e = NscMakeControl(screen, {kNameLabel, kTextClass, NscKind::kText, 0, 225, 96, 140, 18, 0,
                                                   kNscKeepFont, kTxtNetworkNameLabel, 0x1801, 32, 52});
       e != kErrNone) {
@@ -168,7 +168,7 @@ ErrorCode MakeNamePanel(WinHandle screen) {
 }
 
 ErrorCode MakeLinkNamePanel(WinHandle screen) {
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   std::string description = Global("DESCRIPTION");
   if (description.empty()) {
     description = WinGetTextFromID(kTxtDefaultLinkDescription);
@@ -199,7 +199,7 @@ ErrorCode MakeHostingPanel(WinHandle screen) {
     IniWriteString(kLinkFile, "GLOBAL", "HostingGame", "NO");
     hosting = false;
   }
-  ScrSetFont(7);
+  ScrSetFont(kFontFutBcn11);
   struct Choice {
     WindowID label, button;
     u16 y;
@@ -223,7 +223,7 @@ ErrorCode MakeHostingPanel(WinHandle screen) {
       IniWriteString(kLinkFile, "GLOBAL", "AnnounceOnWeb", "YES");
       announce = true;
     }
-    ScrSetFont(6);
+    ScrSetFont(kFontFutBcn10);
     WinHandle panel = 0;
     if (const ErrorCode e = NscMakeControl(screen, {kAnnouncePanel, 1, NscKind::kPanel, hosting ? kWsEnabled : kWsHidden,
                                                     387, 184, 175, 19, 3, kNscKeepFont, 0, 0, 0, 0},
@@ -243,7 +243,7 @@ ErrorCode MakeHostingPanel(WinHandle screen) {
     if (announce) NscSend(kCnxAnnounceBox, kWmCommand, kGadRadioSetState, 1);
   }
   CnxShowHostingDependents(hosting ? 1 : 0);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }
 
@@ -430,8 +430,8 @@ ErrorCode CnxCreateConnectionScreen() {
   }
   if (const ErrorCode e = NscMakeTitle(screen, kTxtConnectionTitle, kTxtConnectionSubtitle); e != kErrNone) return e;
   const NscControl buttons[] = {
-      {kCnxConnectButton, kConnectClass, NscKind::kPush, kWsEnabled, 225, 396, 0, 0, 0, 7, kTxtConnect, 0x1210, 32, 53},
-      {kCnxSetupButton, kSetupClass, NscKind::kNav, kWsEnabled, 527, 60, 0, 0, 0, 6, kTxtNetworkSetup, 0x1220, 32, 53},
+      {kCnxConnectButton, kConnectClass, NscKind::kPush, kWsEnabled, 225, 396, 0, 0, 0, kFontFutBcn11, kTxtConnect, 0x1210, 32, 53},
+      {kCnxSetupButton, kSetupClass, NscKind::kNav, kWsEnabled, 527, 60, 0, 0, 0, kFontFutBcn10, kTxtNetworkSetup, 0x1220, 32, 53},
   };
   if (const ErrorCode e = NscMakeControls(screen, buttons); e != kErrNone) return e;
   if ((g.mask & kMaskLink) != 0) {
@@ -446,10 +446,10 @@ ErrorCode CnxCreateConnectionScreen() {
   if ((g.mask & kMaskHosting) != 0) {
     if (const ErrorCode e = MakeHostingPanel(screen); e != kErrNone) return e;
   }
-  const NscControl back = {kCnxBackButton, kBackClass, NscKind::kThreeState, kWsEnabled, 527, 454, 0, 0, 0, 6,
+  const NscControl back = {kCnxBackButton, kBackClass, NscKind::kThreeState, kWsEnabled, 527, 454, 0, 0, 0, kFontFutBcn10,
                            kTxtBack, 0x1A08, 32, 47};
   const ErrorCode e = NscMakeControl(screen, back);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return e;
 }
 

@@ -113,8 +113,8 @@ u16 DIREPBuildPanel(u32 instance, WinHandle* panel) {
 ErrorCode DIREPLinkPanelNote(WinHandle* panel, TextID text) {
   if (panel == nullptr || *panel == 0) return kErrNone;
   const ErrorCode e =
-      NscMakeControl(*panel, {kDpNote, kTextClass, NscKind::kText, 0, 120, 236, 50, 18, 0, 6, text, 0x1800, 32, 6});
-  ScrSetFont(0);
+      NscMakeControl(*panel, {kDpNote, kTextClass, NscKind::kText, 0, 120, 236, 50, 18, 0, kFontFutBcn10, text, 0x1800, 32, 6});
+  ScrSetFont(kFontSmall);
   return e;
 }
 
@@ -123,7 +123,7 @@ ErrorCode DIREPLinkNamePanel(WinHandle* panel) {
   if (panel == nullptr || *panel == 0) return kErrNone;
   const char* section = Section(0);
   IniWriteString(kLinkFile, section, "DESCRIPTION", WinGetTextFromID(kTxtDefaultLinkDescription));
-  if (const ErrorCode e = NscMakeControl(*panel, {0, kTextClass, NscKind::kText, 0, 98, 240, 120, 19, 0, 6,
+  if (const ErrorCode e = NscMakeControl(*panel, {0, kTextClass, NscKind::kText, 0, 98, 240, 120, 19, 0, kFontFutBcn10,
                                                   kTxtDefaultLinkDescription, 0x1801, 32, 31});
       e != kErrNone) {
     return e;
@@ -146,7 +146,7 @@ ErrorCode DIREPLinkNamePanel(WinHandle* panel) {
   const ErrorCode e =
       NscMakeString(frame, kDpNameField, kNameFieldClass, kWsEnabled, 221, 240, 194, 19, g.linkName, 0x800, 32, 30, &field);
   if (e == kErrNone) WinSetTextThirdColour(field, 3);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return e;
 }
 
@@ -160,7 +160,7 @@ ErrorCode DIREPLinkBookPanel(WinHandle* panel) {
   LbkSetEditMode(kLbkModeSelect);
   const char* section = Section(2);
   IniWriteString(kLinkFile, section, "DESCRIPTION", WinGetTextFromID(kTxtDefaultLinkDescription));
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   // The first entry stands as the link's name.
   LinkBookEntry first;
   const bool any = LbkGetEntry(2, 0, &first) == 0;
@@ -177,14 +177,14 @@ ErrorCode DIREPLinkBookPanel(WinHandle* panel) {
     IniWriteString(kLinkFile, "GLOBAL", "LINKNAME", first.name);
   }
   const NscControl headings[] = {
-      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, 8, kTxtDirectPlayNameHeading, 0x1801, 32, 52},
-      {0, kTextClass, NscKind::kText, 0, 336, 304, 200, 19, 0, 8, kTxtDirectPlayUserHeading, 0x1801, 32, 52},
+      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, kFontFutBcn12, kTxtDirectPlayNameHeading, 0x1801, 32, 52},
+      {0, kTextClass, NscKind::kText, 0, 336, 304, 200, 19, 0, kFontFutBcn12, kTxtDirectPlayUserHeading, 0x1801, 32, 52},
   };
   if (const ErrorCode e = NscMakeControls(*panel, headings); e != kErrNone) return e;
   const LbkListShape shape = {20, 0, 95, 324, kDpFirstRow, kRowClass, kDpSlider, kSliderClass, 515, 30};
   if (const ErrorCode e = LbkMakeEntryList(*panel, shape, LbkCount(2)); e != kErrNone) return e;
   if (const ErrorCode e = LbkCreateEditButtons(*panel, 380, 270, false, kNewClass); e != kErrNone) return e;
   RefillRows();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }

@@ -188,7 +188,7 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
   }
   // The start folder, where the dialogue frames lie.
   if (const ErrorCode e = WinSetWindowBitmap(panel, 11, "GAMECRT.TGA", 0); e != kErrNone) return e;
-  ScrSetFont(7);
+  ScrSetFont(kFontFutBcn11);
   WinHandle title = 0;
   if (const ErrorCode e = Text(panel, 0, 220, 102, 0, 0, kTxtCreateGameTitle, 0x1000, 28, 89, nullptr, &title);
       e != kErrNone) {
@@ -198,7 +198,7 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
   u16 tw = 0, th = 0;
   WinGetWindowSize(title, &tw, &th);
   WinSetWindowSize(title, tw, 28);
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   WinHandle box = 0;
   if (const ErrorCode e = WinCreateWindow(&box, kNscCreateBox, kRectClass, 0, 220, 132, 230, 67, panel, 0);
       e != kErrNone) {
@@ -252,7 +252,7 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
   // would take the clicks meant for the name field under it) and create stays hidden unnamed.
   WinSendMessage(panel, kWmEnable, 0, 0);
   WinSendMessage(panel, kWmShow, 0, 0);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }
 

@@ -220,7 +220,7 @@ i16 GrmMemberLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
       const WindowRecord line = WinGetRecord(hwnd);
       WinHandle made = 0;
       if (WinCreateWindow(&made, WinGetUniqueWindowID(), 4, 0, line.x, line.y, line.w, line.h, hwnd, 0) == kErrNone) {
-        WinSetWindowFont(made, 6);
+        WinSetWindowFont(made, kFontFutBcn10);
         WinSetWindowString(made, "", 0x801);
         WinSetTextColours(made, kPlain, 63);
         WinSetWindowSize(made, line.w, line.h);
@@ -714,17 +714,17 @@ ErrorCode GrmCreateGameRoom() {
     return e;
   }
   if (const ErrorCode e = WinSetWindowBitmap(room, 0, "GAMEROOM.TGA", 0); e != kErrNone) return e;
-  ScrSetFont(11);
+  ScrSetFont(kFontFutXb14Italic);
   WinHandle title = 0;
   if (const ErrorCode e = Text(room, 0, 67, 10, 0, 0, kTxtGameRoomTitle, 0x1000, 20, 89, &title); e != kErrNone) return e;
   u16 tx = 0, ty = 0, tw = 0, th = 0;
   WinGetWindowRect(title, &tx, &ty, &tw, &th);
-  ScrSetFont(9);
+  ScrSetFont(kFontFutBcn14);
   if (const ErrorCode e = Text(room, 0, static_cast<u16>(tx + tw + 8), 10, 0, 0, kTxtGameRoomSubtitle, 0x1000, 20, 89);
       e != kErrNone) {
     return e;
   }
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   if (const ErrorCode e = Text(room, 0, 70, 51, 180, 18, kTxtUsersHeading, 0x1000, 28, 89); e != kErrNone) return e;
   if (const ErrorCode e = Text(room, 0, 380, 51, 180, 18, kTxtGameRoomMembers, 0x1C00, 28, 89); e != kErrNone) return e;
   // The start button's text: the game's own word for starting (line 116 reads "Single round").
@@ -818,7 +818,7 @@ ErrorCode GrmCreateGameRoom() {
       e != kErrNone) {
     return e;
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }
 

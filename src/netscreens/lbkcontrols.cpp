@@ -115,7 +115,7 @@ u16 LbkToggleEditMode(u16 button) {
 }
 
 ErrorCode LbkCreateEditButtons(WinHandle parent, u16 x, u16 y, bool column, u16 newClass) {
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   struct Toggle {
     WindowID wid;
     u16 classId;
@@ -211,7 +211,7 @@ u16 LbkFirstShown(WindowID slider) {
 ErrorCode LbkMakeRowCells(WinHandle row, std::span<const u16> widths) {
   u16 x = 0, y = 0, w = 0, h = 0;
   WinGetWindowRect(row, &x, &y, &w, &h);
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   for (const u16 width : widths) {
     WinHandle cell = 0;
     if (const ErrorCode e = NscMakeString(row, 0, kTextClass, 0, x, y, width, 18, "", 0x801, 48, 6, &cell);
@@ -237,9 +237,9 @@ void LbkShowRow(WindowID wid, std::span<const char* const> texts) {
     WinSendMessage(row, kWmHide, 0, 0);
     return;
   }
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   for (u16 i = 0; i < texts.size(); ++i) LbkSetRowCell(row, i, texts[i]);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   WinSendMessage(row, kWmEnable, 0, 0);
   WinSendMessage(row, kWmShow, 0, 0);
 }
@@ -364,12 +364,12 @@ ErrorCode LbkOpenEditor(const LbkEditorShape& s, std::span<const LbkEditorField>
     return e;
   }
   if (const ErrorCode e = WinSetWindowBitmap(editor, 0, "GAMECRT.TGA", 0); e != kErrNone) return e;
-  if (const ErrorCode e = NscMakeControl(editor, {0, kTextClass, NscKind::kText, 0, 220, 102, 0, 0, 0, 7, s.heading,
+  if (const ErrorCode e = NscMakeControl(editor, {0, kTextClass, NscKind::kText, 0, 220, 102, 0, 0, 0, kFontFutBcn11, s.heading,
                                                   0x1800, 28, 89});
       e != kErrNone) {
     return e;
   }
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   WinHandle frame = 0;
   const u16 frameH = static_cast<u16>(10 + 19 * fields.size());
   if (const ErrorCode e = NscMakeRect(editor, 0, kWsEnabled, 204, 122, 268, frameH, static_cast<u16>(2 * fields.size()),
@@ -403,7 +403,7 @@ ErrorCode LbkOpenEditor(const LbkEditorShape& s, std::span<const LbkEditorField>
        33},
   };
   const ErrorCode e = NscMakeControls(editor, buttons);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   WinSendMessage(editor, kWmEnable, 1, 0);
   if (!s.okShown) {
     NscSend(s.ok, kWmHide);

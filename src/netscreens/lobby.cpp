@@ -262,7 +262,7 @@ ErrorCode ShowList(const ListShape& list, u8 ink, u8 paper, bool boxes) {
       const WinHandle label = WinGetChildWindow(line, 0);
       char text[kLobbyEntryNameBytes + 1];
       std::snprintf(text, sizeof text, "%s", EntryName(entry).data());
-      ScrSetFont(boxes ? 12 : 6);
+      ScrSetFont(boxes ? kFontFutL10 : kFontFutBcn10);
       if (const ErrorCode e = WinSetWindowString(label, text, boxes ? (list.table == 3 ? 0xA00 : 0x801) : 0x801);
           e != kErrNone) {
         return e;
@@ -284,7 +284,7 @@ ErrorCode ShowList(const ListShape& list, u8 ink, u8 paper, bool boxes) {
     }
   }
   ShowWindow(list.slider, count > list.visible);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   LogList(list);
   return kErrNone;
 }
@@ -570,12 +570,12 @@ ErrorCode NscCreateLobbyScreen() {
   if (const ErrorCode e = NscMakeScreen(kLobbyScreenId, kScreenClass, "LOBBY.TGA", 40, &lobby); e != kErrNone) return e;
   if (const ErrorCode e = NscMakeTitle(lobby, kTxtLobbyTitle, kTxtLobbySubtitle); e != kErrNone) return e;
   const NscControl headings[] = {
-      {1105, kTextClass, NscKind::kText, 0, 70, 51, 0, 0, 0, 6, kTxtUsersHeading, 0x1800, 28, 89},
+      {1105, kTextClass, NscKind::kText, 0, 70, 51, 0, 0, 0, kFontFutBcn10, kTxtUsersHeading, 0x1800, 28, 89},
       {0, kTextClass, NscKind::kText, 0, 293, 54, 0, 0, 0, kNscKeepFont, kTxtLobbiesHeading, 0x1800, 28, 89},
       {0, kTextClass, NscKind::kText, kWsHidden, 293, 54, 0, 0, 0, kNscKeepFont, kTxtLobbyHeading, 0x1800, 28, 89},
       {0, kTextClass, NscKind::kText, 0, 293, 149, 0, 0, 0, kNscKeepFont, kTxtGamesHeading, 0x1800, 28, 89},
-      {kLobbyCreateButton, kCreateClass, NscKind::kPush, kWsHidden, 498, 145, 0, 0, 0, 6, kTxtCreateGame, 0x1A18, 32, 33},
-      {kLobbyLeaveButton, kLeaveClass, NscKind::kThreeState, kWsEnabled, 527, 454, 0, 0, 0, 6, kTxtBack, 0x1A08, 32,
+      {kLobbyCreateButton, kCreateClass, NscKind::kPush, kWsHidden, 498, 145, 0, 0, 0, kFontFutBcn10, kTxtCreateGame, 0x1A18, 32, 33},
+      {kLobbyLeaveButton, kLeaveClass, NscKind::kThreeState, kWsEnabled, 527, 454, 0, 0, 0, kFontFutBcn10, kTxtBack, 0x1A08, 32,
        47},
   };
   if (const ErrorCode e = NscMakeControls(lobby, headings); e != kErrNone) return e;
@@ -625,7 +625,7 @@ ErrorCode NscCreateLobbyScreen() {
   }
   if (const ErrorCode e = ChtCreateChatPanel(lobby, 5); e != kErrNone) return e;
   const NscControl chat[] = {
-      {0, kTextClass, NscKind::kText, 0, 89, 255, 164, 19, 0, 6, kTxtChatEveryone, 0x1C00, 81, 36},
+      {0, kTextClass, NscKind::kText, 0, 89, 255, 164, 19, 0, kFontFutBcn10, kTxtChatEveryone, 0x1C00, 81, 36},
   };
   if (const ErrorCode e = NscMakeControls(lobby, chat); e != kErrNone) return e;
   WinHandle radio = 0;
@@ -635,12 +635,12 @@ ErrorCode NscCreateLobbyScreen() {
   }
   GadSetRadioState(radio, 0);
   const NscControl notices[] = {
-      {kLobbyNoLobbies, kTextClass, NscKind::kText, 0, 293, 73, 0, 0, 0, 6, kTxtNoLobbies, 0x1801, 46, 63},
-      {kLobbyWaiting, kTextClass, NscKind::kText, kWsHidden, 293, 73, 0, 0, 0, 6, kTxtLobbyWaiting, 0x1801, 46, 63},
-      {kLobbyNoGames, kTextClass, NscKind::kText, 0, 293, 170, 0, 0, 0, 6, kTxtNoGames, 0x1801, 46, 63},
+      {kLobbyNoLobbies, kTextClass, NscKind::kText, 0, 293, 73, 0, 0, 0, kFontFutBcn10, kTxtNoLobbies, 0x1801, 46, 63},
+      {kLobbyWaiting, kTextClass, NscKind::kText, kWsHidden, 293, 73, 0, 0, 0, kFontFutBcn10, kTxtLobbyWaiting, 0x1801, 46, 63},
+      {kLobbyNoGames, kTextClass, NscKind::kText, 0, 293, 170, 0, 0, 0, kFontFutBcn10, kTxtNoGames, 0x1801, 46, 63},
   };
   if (const ErrorCode e = NscMakeControls(lobby, notices); e != kErrNone) return e;
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return NscCreateLiveIcon(kLobbyScreenId);
 }
 

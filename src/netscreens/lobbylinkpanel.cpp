@@ -56,9 +56,9 @@ void WriteDefault() {
 void ShowDefaultServer() {
   LinkBookEntry e;
   if (LbkGetEntry(0, g.defaultIndex, &e) != 0) return;
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   if (const WinHandle name = NscWindow(kCwnDefaultName); name != 0) WinReplaceWindowString(name, e.name);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   IniWriteString(kLinkFile, Section(), "LINKNAME", e.name);
   if (NscIsSelectedLinkCurrent() != 0) {
     IniWriteString(kLinkFile, "GLOBAL", "LINKNAME", e.name);
@@ -257,12 +257,12 @@ u16 CwnCreateLinkBookPanel(WinHandle* panel) {
     IniWriteString(kLinkFile, Section(), "ConnectWindows", "33");
   }
   const NscControl labels[] = {
-      {0, kTextClass, NscKind::kText, 0, 95, 240, 120, 19, 0, 8, kTxtDefaultServerLabel, 0x1801, 32, 61},
-      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, 8, kTxtEntryNameHeading, 0x1801, 32, 52},
+      {0, kTextClass, NscKind::kText, 0, 95, 240, 120, 19, 0, kFontFutBcn12, kTxtDefaultServerLabel, 0x1801, 32, 61},
+      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, kFontFutBcn12, kTxtEntryNameHeading, 0x1801, 32, 52},
       {0, kTextClass, NscKind::kText, 0, 336, 304, 200, 19, 0, kNscKeepFont, kTxtEntryUserHeading, 0x1801, 32, 52},
   };
   if (const ErrorCode e = NscMakeControl(*panel, labels[0]); e != kErrNone) return e;
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   WinHandle name = 0;
   if (const ErrorCode e =
           NscMakeString(*panel, kCwnDefaultName, kTextClass, 0, 215, 240, 180, 19, "", 0x801, 35, 62, &name);
@@ -276,6 +276,6 @@ u16 CwnCreateLinkBookPanel(WinHandle* panel) {
   if (const ErrorCode e = LbkCreateEditButtons(*panel, 380, 270, false, kNewClass); e != kErrNone) return e;
   RefillRows();
   ShowDefaultServer();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return 0;
 }

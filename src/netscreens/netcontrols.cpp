@@ -100,14 +100,14 @@ ErrorCode NscMakeTitle(WinHandle screen, TextID title, TextID subtitle) {
   constexpr u16 kHeadingFlags = 0x1800;
   WinHandle first = 0;
   if (const ErrorCode error =
-          NscMakeControl(screen, {0, kTextClass, NscKind::kText, 0, 67, 10, 0, 0, 0, 11, title, kHeadingFlags, 20, 89},
+          NscMakeControl(screen, {0, kTextClass, NscKind::kText, 0, 67, 10, 0, 0, 0, kFontFutXb14Italic, title, kHeadingFlags, 20, 89},
                          &first);
       error != kErrNone) {
     return error;
   }
   u16 x = 0, y = 0, w = 0, h = 0;
   WinGetWindowRect(first, &x, &y, &w, &h);
-  return NscMakeControl(screen, {0, kTextClass, NscKind::kText, 0, static_cast<u16>(x + w + 8), y, 0, 0, 0, 9,
+  return NscMakeControl(screen, {0, kTextClass, NscKind::kText, 0, static_cast<u16>(x + w + 8), y, 0, 0, 0, kFontFutBcn14,
                                  subtitle, kHeadingFlags, 20, 89});
 }
 

@@ -98,7 +98,7 @@ void MarkSelectedLine() {
 void RefillLinkLines() {
   const u16 first = SliderValue();
   const u16 count = NETCountActiveLinks();
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   for (u16 i = 0; i < kNscLinkLines; ++i) {
     const WinHandle line = NscWindow(static_cast<WindowID>(kNscFirstLinkLine + i));
     if (line == 0) continue;
@@ -112,7 +112,7 @@ void RefillLinkLines() {
     WinSendMessage(line, kWmShow, 0, 0);
     WinSendMessage(line, kWmEnable, 0, 0);
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
 }
 
 // Reads a whole file (at most kDescriptionMost bytes) into `text`; false when it cannot.
@@ -218,7 +218,7 @@ i16 LeaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 ErrorCode MakeVersionLine(WinHandle screen) {
   char text[64];
   std::snprintf(text, sizeof text, "%s %u.%02u", WinGetTextFromID(kTxtVersionWord), 2u, 1u);
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   return NscMakeString(screen, 0, kTextClass, 0, 532, 52, 0, 0, text, 0x1800 & ~kTxfTextId, 70, 22);
 }
 
@@ -265,14 +265,14 @@ ErrorCode NscCreateNetSetupScreen() {
   if (const ErrorCode e = NscMakeTitle(screen, kTxtNetSetupTitle, kTxtNetSetupSubtitle); e != kErrNone) return e;
   if (const ErrorCode e = MakeVersionLine(screen); e != kErrNone) return e;
   const NscControl controls[] = {
-      {kNscChooseHeading, kTextClass, NscKind::kText, 0, 95, 50, 0, 0, 0, 8, kTxtChooseLink, 0x1800, 28, 89},
-      {kNscLeaveButton, kLeaveClass, NscKind::kThreeState, kWsEnabled, 527, 454, 0, 0, 0, 6, kTxtBack, 0x1A08, 32, 47},
+      {kNscChooseHeading, kTextClass, NscKind::kText, 0, 95, 50, 0, 0, 0, kFontFutBcn12, kTxtChooseLink, 0x1800, 28, 89},
+      {kNscLeaveButton, kLeaveClass, NscKind::kThreeState, kWsEnabled, 527, 454, 0, 0, 0, kFontFutBcn10, kTxtBack, 0x1A08, 32, 47},
   };
   if (const ErrorCode e = NscMakeControls(screen, controls); e != kErrNone) return e;
   LbkLoad();
   u16 count = 0;
   const ErrorCode e = NscBuildLinkList(screen, &count);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return e;
 }
 
@@ -284,7 +284,7 @@ ErrorCode NscBuildLinkList(WinHandle screen, u16* count) {
       e != kErrNone) {
     return e;
   }
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   for (u16 i = 0; i < kNscLinkLines && i < *count; ++i) {
     if (const ErrorCode e = NscMakeString(frame, static_cast<WindowID>(kNscFirstLinkLine + i), kLineClass, kWsEnabled,
                                           91, static_cast<u16>(78 + 19 * i), 400, 17,
@@ -333,7 +333,7 @@ ErrorCode NscOpenLinkPanel(u16 link) {
     return e;
   }
   if (const u16 e = NETConfigureActiveLink(panel, link); e != 0) return e;
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   const LinkRecord* record = NETGetActiveLink(link);
   if (record == nullptr) return NscShowLinkDescription(-1, -1);
   return NscShowLinkDescription(static_cast<i32>(record->driverId),
@@ -387,13 +387,13 @@ ErrorCode NscShowLinkDescription(i32 driverId, i32 instance) {
   }
   // A NUL inside the file ends the text, as the text window would read it.
   text.resize(std::strlen(text.c_str()));
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   std::vector<char> fitted(text.size() + 1);
   // Inside the text's margins (6 at either side, 4 above and below).
   NscFitTextToBox(text.c_str(), kDescW - 12, kDescH - 8, fitted.data(), static_cast<u32>(fitted.size()));
   const ErrorCode e = WinReplaceWindowString(box, fitted.data());
   WinSetWindowSize(box, kDescW, kDescH);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return e;
 }
 

@@ -133,10 +133,10 @@ ErrorCode ShowDefaultEntry() {
     NscSend(kNscLeaveButton, kWmDisable);
     NscSend(kNscLeaveButton, kWmHide);
   }
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   ErrorCode error = kErrNone;
   if (NscExists(kTcpDefaultName)) error = WinReplaceWindowString(NscWindow(kTcpDefaultName), name.c_str());
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   i32 mode = -1;
   if (ReadMode(&mode) && mode == 0 && LbkCount(1) != 0) WriteLinkName(name.c_str());
   return error;
@@ -181,7 +181,7 @@ void ApplyConnectMode(bool write) {
     ShowEntryControls(false);
     if (write) WriteLinkName(WinGetTextFromID(mode == 1 ? kTxtChoiceBroadcast : kTxtChoiceAddress));
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
 }
 
 // ---- the editor --------------------------------------------------------------------------------------
@@ -240,9 +240,9 @@ i16 PortFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   TCPIPShowPort(EntryPort(g.buffer), shown, sizeof shown);
   u16 x = 0, y = 0, w = 0, h = 0;
   WinGetWindowRect(hwnd, &x, &y, &w, &h);
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   WinReplaceWindowString(hwnd, shown);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   WinSetWindowSize(hwnd, w, h);
   UpdateOk();
   return result;
@@ -448,12 +448,12 @@ ErrorCode TCPIPBuildSetupPanel(WinHandle panel) {
   g.defaultIndex = TCPIPGetDefaultServerUser();
   WriteLinkDefaults();
   const NscControl labels[] = {
-      {kTcpDefaultLabel, kTextClass, NscKind::kText, 0, X(14), Y(166), 120, 19, 0, 8, kTxtTcpLinkDescription, 0x1801,
+      {kTcpDefaultLabel, kTextClass, NscKind::kText, 0, X(14), Y(166), 120, 19, 0, kFontFutBcn12, kTxtTcpLinkDescription, 0x1801,
        32, 52},
-      {0, kTextClass, NscKind::kText, 0, X(14), Y(13), 150, 19, 0, 8, kTxtConnectToHeading, 0x1801, 32, 52},
+      {0, kTextClass, NscKind::kText, 0, X(14), Y(13), 150, 19, 0, kFontFutBcn12, kTxtConnectToHeading, 0x1801, 32, 52},
   };
   if (const ErrorCode e = NscMakeControl(panel, labels[0]); e != kErrNone) return e;
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   WinHandle name = 0;
   if (const ErrorCode e = NscMakeString(panel, kTcpDefaultName, kTextClass, 0, X(134), Y(166), 180, 19, "", 0x801, 35,
                                         62, &name);
@@ -462,7 +462,7 @@ ErrorCode TCPIPBuildSetupPanel(WinHandle panel) {
   }
   WinSetWindowSize(name, 180, 19);
   if (const ErrorCode e = NscMakeControl(panel, labels[1]); e != kErrNone) return e;
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   if (const ErrorCode e = MakeModeChoice(panel, 4588, kTcpModeAddress, 187, 140, kTxtChoiceAddress); e != kErrNone) {
     return e;
   }
@@ -474,7 +474,7 @@ ErrorCode TCPIPBuildSetupPanel(WinHandle panel) {
   }
   WinHandle box = 0;
   if (const ErrorCode e = NscMakeControl(panel, {kTcpListBox, kPanelClass, NscKind::kPanel, kWsEnabled, X(14), Y(76),
-                                                 442, 85, 4, 8, 0, 0, 0, 0},
+                                                 442, 85, 4, kFontFutBcn12, 0, 0, 0, 0},
                                          &box);
       e != kErrNone) {
     return e;
@@ -496,6 +496,6 @@ ErrorCode TCPIPBuildSetupPanel(WinHandle panel) {
   if (set != 0) NscSend(set, kWmCommand, kGadRadioSetState, 1);
   RefillRows();
   ApplyConnectMode(false);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }

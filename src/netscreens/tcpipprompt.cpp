@@ -104,10 +104,10 @@ ErrorCode BuildPrompt(WinHandle screen, WinHandle* made) {
   }
   if (const ErrorCode e = WinSetWindowBitmap(prompt, 0, "GAMECRT.TGA", 0); e != kErrNone) return e;
   const NscControl heading[] = {
-      {0, kTextClass, NscKind::kText, 0, 220, 102, 0, 0, 0, 7, kTxtChoiceAddress, 0x1800, 28, 89},
+      {0, kTextClass, NscKind::kText, 0, 220, 102, 0, 0, 0, kFontFutBcn11, kTxtChoiceAddress, 0x1800, 28, 89},
   };
   if (const ErrorCode e = NscMakeControls(prompt, heading); e != kErrNone) return e;
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   WinHandle frame = 0;
   if (const ErrorCode e = NscMakeRect(prompt, 0, kWsEnabled, 204, 122, 268, 86, 3, 16, 69, 70, &frame); e != kErrNone) {
     return e;
@@ -133,7 +133,7 @@ ErrorCode BuildPrompt(WinHandle screen, WinHandle* made) {
        32, 33},
   };
   const ErrorCode e = NscMakeControls(prompt, buttons);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   *made = prompt;
   return e;
 }

@@ -24,7 +24,8 @@
 #include "sim/scoring.h"
 #include "sim/swing.h"
 #include "play/swingctl.h"
-#include "screens/playscreen.h"
+#include "play/gamscreens.h"
+#include "play/screenids.h"
 #include "sound/commentary.h"
 #include "display/draw.h"
 #include "window/buttons.h"
@@ -38,7 +39,6 @@ namespace {
 constexpr WindowID kPlayWindow = 200;
 constexpr WindowID kFlagCloth = 342;
 constexpr WindowID kVideoWindow = 244;
-constexpr WindowID kFbBar = 359;
 constexpr WindowID kRetake = 256;
 constexpr WindowID kMulligan = 258;
 constexpr WindowID kSaveShot = 254;
@@ -166,7 +166,7 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
   const u32 flags = GamAfterShotFlags(lie, matchResult);
   // The buttons act only on the machine that drives the shared screens.
   const bool allowed = NscGetControlState() > 1;
-  if (const ErrorCode error = GscCreateAfterShotPanel(kPlayWindow, flags); error != kErrNone) ErrFatalError(error);
+  if (const ErrorCode error = GamScreens().createAfterShotPanel(kPlayWindow, flags); error != kErrNone) ErrFatalError(error);
   GamFillShotLines(start, lie);
 
   FlgSetMode(0);
@@ -192,7 +192,7 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
     SendTo(kContinue, kWmEnable);
   }
   SendTo(kMouGolferWindow, kWmHide);
-  SendTo(kFbBar, kWmHide);
+  SendTo(kGamFbBarWindow, kWmHide);
   GamSetVideoFollow(0);
   if (allowed && PlrIsGimme() != 0 && LieClass(lie) != kClassHoled) SendTo(kPickUp, kWmEnable);
   SendTo(kPsAfterShotPanel, kWmCommand, kCmdDefault, 1);
@@ -244,7 +244,7 @@ i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   WinSendMessage(hwnd, kWmDisable, 0, 0);
   ScrSetCursor(kBusyCursor);
   ScrUpdateScreen();
-  MouWaitMilliseconds(static_cast<u16>(SysPaceMs(500)));
+  WinWaitMilliseconds(static_cast<u16>(SysPaceMs(500)));
   GamWriteSavedShot();
   ScrSetCursor(0);
   return 0;
@@ -254,7 +254,7 @@ i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   if (!IsChoice(msg, wParam)) return GamAfterShotButtonDefault(hwnd, msg, wParam, lParam);
   WinSendMessage(hwnd, kWmDisable, 0, 0);
   ScrSetCursor(kBusyCursor);
-  if (PlrIsAI() != 0) MouWaitMilliseconds(static_cast<u16>(SysPaceMs(500)));
+  if (PlrIsAI() != 0) WinWaitMilliseconds(static_cast<u16>(SysPaceMs(500)));
   BeginChoice(hwnd);
   GamSetShotAddressMode(kAddressFresh);
   GamSetFreshAddress(1);

@@ -14,7 +14,7 @@
 #include "course/flag.h"
 #include "course/landscape.h"
 #include "display/draw.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 #include "display/picture.h"
 #include "display/screen.h"
 #include "anim/video.h"
@@ -27,6 +27,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "platform/statereset.h"
+#include "anim/animservices.h"
 
 namespace {
 
@@ -437,3 +438,6 @@ void GamResetBallDrawForTests() {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerPlay, GamResetBallDrawForTests);
+
+// The video window draws the ball's dot over its frames (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.drawVideoBallDot = GamDrawVideoBallDot; });

@@ -24,6 +24,7 @@
 #include "platform/system.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "anim/animservices.h"
 
 namespace {
 
@@ -317,3 +318,6 @@ ErrorCode MouCalibrate(u16 showIntro) {
     if (!WaitForRelease(answer)) return escaped();
   }
 }
+
+// The opening asks whether the calibration comes next (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.calibrationNeeded = MouCalibrationNeeded; });

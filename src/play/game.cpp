@@ -21,6 +21,7 @@
 #include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/gamnet.h"
+#include "play/gamscreens.h"
 #include "play/gamesound.h"
 #include "play/balldraw.h"
 #include "play/golferwin.h"
@@ -34,27 +35,16 @@
 #include "sim/scoring.h"
 #include "sim/standings.h"
 #include "sim/swing.h"
-#include "screens/courseselect.h"
-#include "screens/lessonstate.h"
-#include "screens/mainmenu.h"
-#include "screens/matchsetup.h"
-#include "screens/aiattrib.h"
-#include "screens/fbbar.h"
-#include "screens/lesson.h"
-#include "screens/mtvl.h"
-#include "screens/playerselect.h"
-#include "screens/playoptions.h"
-#include "screens/plsetup.h"
-#include "screens/sysoptions.h"
+#include "core/lessonstate.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/window.h"
 #include "platform/statereset.h"
+#include "anim/animservices.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "play/scriptverbs.h"
-#include "testscreens/testscreens.h"
 #endif
 
 namespace {
@@ -191,7 +181,7 @@ void GamEnterPlayerSelect() {
 void GamEnterSystemOptions() {
   if (NETIsSessionActive() != 0) NETSuspendPolling(1);
   WinRemoveDelayedMessages(kWinAny, kWinAny);
-  Check(GscCreateSystemOptionsScreen());
+  Check(GamScreens().createSystemOptionsScreen());
   HandOverRemembering(kScrSystemOptions);
   PointerTo(738);
   GamStopGameSounds();
@@ -200,17 +190,17 @@ void GamEnterSystemOptions() {
 
 void GamEnterAIStatsScreen() {
   AIPlrBackupCurrentAttributes();
-  Check(GscCreateAIStatsScreen());
+  Check(GamScreens().createAIStatsScreen());
   HandOverRemembering(kScrAIStats);
   WinRepaintAll();
 }
 
 void GamEnterShotViewer() {
-  Check(GscCreateMtvlScreen());
+  Check(GamScreens().createShotViewerScreen());
   GamFadeOutMusic(3);
   HandOverRemembering(kScrPlay);
   // The hand-over shows every window of the screen; the FB bar waits for the trial's swing.
-  SendTo(kFbbBarWindow, kWmHide, 1);
+  SendTo(kGamFbBarWindow, kWmHide, 1);
   PointerTo(1935);
   GamStartAmbientSound();
   WinRepaintAll();
@@ -235,7 +225,7 @@ void GamRevealPlayView() {
     // The marker hides itself when it hears its delayed 524 with the hide message.
     WinPostDelayedMessage(600, WinGetWinHandleFromWindowID(kAimMarker), kMsgSendSelf, kWmHide, 0);
   }
-  MouWaitMilliseconds(static_cast<u16>(SysPaceMs(NETIsStarted() != 0 ? 100 : 400)));
+  WinWaitMilliseconds(static_cast<u16>(SysPaceMs(NETIsStarted() != 0 ? 100 : 400)));
   SendTo(kScrPlay, 520);
   if (WinWindowIDExists(kFlagCloth)) {
     WinPostDelayedMessage(800, WinGetWinHandleFromWindowID(kFlagCloth), kWmCommand, 1, 0);
@@ -254,16 +244,16 @@ void GamRevealPlayView() {
 }
 
 i16 GamCourseSelectToMatch() {
-  Check(GscCreateMatchScreen());
+  Check(GamScreens().createMatchScreen());
   GamEnterMatchScreen();
   return 0;
 }
 
 i16 GamLeavePlayerSelect(u16 forward) {
   if (forward == 0) {
-    Check(GscCreateMatchScreen());
+    Check(GamScreens().createMatchScreen());
     GamEnterMatchScreen();
-    PlsSetEditFlag(0);
+    GamScreens().setPlayerSetupEditFlag(0);
     Destroy(kScrPlayerSelect);
     Destroy(kScrPlayerCreate);
     PlrClearAll(1);
@@ -279,9 +269,9 @@ i16 GamLeavePlayerSelect(u16 forward) {
     // A recorded round plays its shots from its temporary file: made afresh from the round file.
     GamRecreateRecordedRound();
   }
-  Check(GscCreatePlayOptionsScreen());
+  Check(GamScreens().createPlayOptionsScreen());
   GamEnterPlayOptions();
-  PlsSetEditFlag(0);
+  GamScreens().setPlayerSetupEditFlag(0);
   Destroy(kScrPlayerSelect);
   Destroy(kScrPlayerCreate);
   return 0;
@@ -295,7 +285,7 @@ i16 GamNetStartCourseSelect() {
   WinSetFocusWindow(0);
   CrsAgreeCourseList();
   MatchSetExtOption(kMatchTournament, 0);
-  Check(GscCreateCourseSelectScreen());
+  Check(GamScreens().createCourseSelectScreen());
   GamEnterCourseSelect();
   const GamNetScreenTable& screens = GamNetScreens();
   screens.moveLiveIcon(kScrCourseSelect);
@@ -308,7 +298,7 @@ i16 GamNetStartCourseSelect() {
 
 void GamEnterMainMenu() {
 #ifdef TEEMARK_TEST_BUILD
-  if (TstOpenTestScreen(os::TestScreenName()) != 0) return;
+  if (GamScreens().openTestScreen(os::TestScreenName()) != 0) return;
 #endif
   ScrSetCursor(kBusyCursor);
   ScrShowCursor();
@@ -319,7 +309,7 @@ void GamEnterMainMenu() {
     return;
   }
   GamStopGameSounds();
-  Check(GscCreateMainMenu());
+  Check(GamScreens().createMainMenu());
   WinRemoveDelayedMessages(kWinAny, kWinAny);
   LeaveCurrent(kScrMainMenu);
   SendTo(kScrMainMenu, kWmEnable, 1);
@@ -339,11 +329,11 @@ i16 GamEscapeScreen() {
     return 1;
   }
   if (LesIsCourseLesson() != 0) {
-    LesEndLesson();
+    GamScreens().endLesson();
     GamStopGameSounds();
     return 1;
   }
-  if (LesPracticeBack() != 0 || GscHandicapPanelBack() != 0) return 1;
+  if (GamScreens().practiceBack() != 0 || GscHandicapPanelBack() != 0) return 1;
   switch (ScreenGetCurrentID()) {
     case kScrMainMenu:
       SendTo(10, kWmLeftUp);
@@ -354,7 +344,7 @@ i16 GamEscapeScreen() {
       SendTo(kScrPlayerSelect, kWmEnable, 1);
       SendTo(kScrPlayerSelect, kWmShow, 1);
       ScreenSetCurrentID(kScrPlayerSelect);
-      GscRefillPlayerLists();
+      GamScreens().refillPlayerLists();
       WinRepaintAll();
       return 1;
     case kScrMatch:
@@ -397,7 +387,7 @@ i16 GamEscapeScreen() {
 void GamQuitRound() {
   MatchRestoreHolesInPlay();
   // After a lesson the system options the lesson changed are put back.
-  LesRestoreSystemOptions();
+  GamScreens().restoreLessonSystemOptions();
   CrsUnloadCourse();
   SavDeleteTempShotFiles();
   GamStopGameSounds();
@@ -489,3 +479,6 @@ i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+
+// A preview closes the game menu it played under (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.gameMenuOpen = GamIsGameMenuOpen; });

@@ -26,17 +26,11 @@
 #include "play/player.h"
 #include "sim/scoring.h"
 #include "play/savefolders.h"
-#include "screens/courseselect.h"
-#include "screens/frontend.h"
-#include "screens/halloffame.h"
-#include "screens/lesson.h"
-#include "screens/savescreen.h"
-#include "screens/playscreen.h"
-#include "screens/quickstart.h"
-#include "screens/scorecard.h"
 #include "course/media.h"
 #include "play/holestart.h"
 #include "play/holeplay.h"
+#include "play/gamscreens.h"
+#include "play/screenids.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
@@ -121,7 +115,7 @@ void DestroyMainMenu() {
 
 // The entries share the look: the text lights up under the pointer and a click runs the road.
 i16 MenuEntry(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*road)()) {
-  if (GscLightTextLine(hwnd, msg, kEntryLit, kEntryPlain)) return 0;
+  if (GamScreens().lightTextLine(hwnd, msg, kEntryLit, kEntryPlain)) return 0;
   switch (msg) {
     case kWmLeftUp:
       road();
@@ -133,14 +127,14 @@ i16 MenuEntry(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*
 
 void QuickStartRoad() {
   MatchSetExtOption(kMatchTournament, 0);
-  if (QckLoadQuickstartData() == 0) {
+  if (GamScreens().quickStartLoad() == 0) {
     // Nothing stored yet (a first start): the standard settings, and straight on. Stored
     // settings that cannot be read are only replaced when the player says so.
-    if (QckStoredSettingsExist() != 0) {
-      QckConfirmReset();
+    if (GamScreens().quickStartSettingsExist() != 0) {
+      GamScreens().quickStartConfirmReset();
       return;
     }
-    QckResetQuickstartData();
+    GamScreens().quickStartReset();
   }
   ScrSetCursor(kBusyCursor);
   if (CrsGetCurrentHole() == 0) CrsSetCurrentHole(GamPickNextHole(0));
@@ -152,7 +146,7 @@ void QuickStartRoad() {
   CrsLoadCourseData(course);
   MatchSaveHoles();
   Check(PlrAddQuickstartPlayers());
-  Check(GscCreatePlayScreen());
+  Check(GamScreens().createPlayScreen());
   // The play screen is made hidden; it is the screen from the first tee on.
   WinSendMessageToWindowID(kPsScreen, kWmShow, 0, 0);
   // Enabled too, so that its controls (the swing button first) take the pointer.
@@ -165,14 +159,14 @@ void QuickStartRoad() {
 
 void PracticeRoad() {
   Check(CrsBuildCourseList());
-  Check(LesCreatePracticeScreen());
+  Check(GamScreens().createPracticeScreen());
   DestroyMainMenu();
 }
 
 void SingleRoundRoad() {
   Check(CrsBuildCourseList());
   MatchSetExtOption(kMatchTournament, 0);
-  Check(GscCreateCourseSelectScreen());
+  Check(GamScreens().createCourseSelectScreen());
   GamEnterCourseSelect();
   DestroyMainMenu();
 }
@@ -183,7 +177,7 @@ void TournamentRoad() {
   GamClearPlayerSlotTable();
   SavDeleteTempShotFiles();
   MatchSetExtOption(kMatchTournament, 1);
-  Check(GscCreateCourseSelectScreen());
+  Check(GamScreens().createCourseSelectScreen());
   GamEnterCourseSelect();
   DestroyMainMenu();
 }
@@ -200,13 +194,13 @@ void OptionsRoad() {
 }
 
 void HallOfFameRoad() {
-  Check(GscCreateHallOfFameScreen());
+  Check(GamScreens().createHallOfFameScreen());
   DestroyMainMenu();
 }
 
 void LoadRoad() {
   MatchSetExtOption(kMatchTournament, 0);
-  Check(GscOpenSaveScreen(0));
+  Check(GamScreens().openSaveScreen(0));
   const WindowID current = ScreenGetCurrentID();
   if (current != 0 && WinWindowIDExists(current)) {
     WinSendMessageToWindowID(current, kWmDisable, 0, 0);
@@ -279,7 +273,7 @@ i16 GamTitleTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 
 void GamGameMenuCommand(WinHandle entry) {
   const WindowID wid = WinGetWindowIDFromWinHandle(entry);
-  LesButtonCommand(wid);
+  GamScreens().lessonButtonCommand(wid);
   if (GamIsGameMenuOpen() != 0) SendTo(kMenuButton, kWmLeftUp);
   switch (wid) {
     case kEntrySystemOptions:
@@ -306,7 +300,7 @@ void GamGameMenuCommand(WinHandle entry) {
       if (NETIsStarted() != 0) GamNetScreens().toggleChat(WinGetCurrentScreenWindow());
       break;
     case kEntryScoreCard:
-      ScdScrollToCurrentHole();
+      GamScreens().scrollScoreCardToCurrentHole();
       WinRepaintAll();
       break;
     default:
@@ -330,7 +324,7 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     const WinHandle screen = WinWindowIDExists(kScrPlay) ? WinGetWinHandleFromWindowID(kScrPlay)
                                                          : WinGetParent(hwnd);
     const u32 mask = GamGetGameMenuMask();
-    Check(GscCreateOptionsScreen(screen, static_cast<u16>(std::popcount(mask)), mask));
+    Check(GamScreens().createOptionsScreen(screen, static_cast<u16>(std::popcount(mask)), mask));
     GamSetGameMenuOpen(1);
   }
   WinRepaintAll();

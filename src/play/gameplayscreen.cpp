@@ -30,11 +30,10 @@
 #include "sim/matchsettings.h"
 #include "play/perform.h"
 #include "play/player.h"
+#include "play/gamscreens.h"
+#include "play/screenids.h"
 #include "sim/scoring.h"
-#include "screens/clubpanel.h"
-#include "screens/lessonstate.h"
-#include "screens/playscreen.h"
-#include "screens/scorecard.h"
+#include "core/lessonstate.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
@@ -185,7 +184,7 @@ ErrorCode GamRefreshShotWindows() {
   GamShowDistanceToHole();
   // The club bag lists the player's own clubs: the address then selects the club in hand there,
   // and the player chooses another from it.
-  if (Exists(kPsClubBag)) return GscCreateClubDistancePanel(Handle(kPsClubBag));
+  if (Exists(kPsClubBag)) return GamScreens().createClubDistancePanel(Handle(kPsClubBag));
   return kErrNone;
 }
 
@@ -227,7 +226,7 @@ void GamChooseNewPhotograph() {
 // ---- the stance panel, the clubs and the play buttons ---------------------------------------------
 
 i16 GamShowStancePanel() {
-  GwpUpdateStancePanel();
+  GamScreens().updateStancePanel();
   SendTo(kPsStancePanel, kWmDisable, 1);
   SendTo(kPsStancePanel, kWmEnable);
   SendTo(kPsStancePanel, kWmShow, 1);
@@ -254,7 +253,7 @@ i16 GamSelectClubFromButton(u16 reload, WindowID button) {
 void GamResetPlayButtons() {
   GamUpdateClubText();
   GamUpdateClubTextColour();
-  GwpUpdateStancePanel();
+  GamScreens().updateStancePanel();
   if (Exists(kPsClubButton)) WinRepaintWindow(Handle(kPsClubButton));
   // The buttons that blend their faces over the photograph take the new one under them.
   for (const WindowID wid : {kPsSwingButton, kPsViewToggle}) SendTo(wid, kWmCommand, kCmdComposeFace, 1);
@@ -364,7 +363,7 @@ void GamEnterPlayScreen() {
   }
   if (NscGetControlState() > 1) {
     GamClearMatchPanelFlag();
-    if (GwpShowMatchStrokes() != 0) return;
+    if (GamScreens().showMatchStrokes() != 0) return;
   }
   GamRevealPlayView();
 }

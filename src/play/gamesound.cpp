@@ -8,12 +8,13 @@
 #include "core/options.h"
 #include "course/course.h"
 #include "sim/swing.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "sound/stream.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
+#include "anim/animservices.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ u16 GamRunMusicFade(u16 speed) {
     ++steps;
     if (KeyIsKeyReady() != 0 || volume < kFadeEnd || WinQuitAsked() != 0) break;
     SndFeedStream();
-    MouWaitMilliseconds(1);
+    WinWaitMilliseconds(1);
     SndSetStreamVolumeScaled(16, static_cast<i32>(std::lround(volume)));
   }
   SndStopStream();
@@ -117,3 +118,6 @@ void GamResetSoundForTests() {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerPlay, GamResetSoundForTests);
+
+// A preview stops the game's sounds before it plays (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.stopGameSounds = GamStopGameSounds; });

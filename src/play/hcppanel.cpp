@@ -8,7 +8,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "play/player.h"
-#include "screens/scorecard.h"
+#include "play/gamscreens.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
 #include "sim/scoring.h"
@@ -76,7 +76,7 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
   if (previous < kPlrSlotCount) PlrSelectPlayer(previous);
   if (g.showingFrom != kPlrNoSlot) return 0;
   if (PlrGetNumPlayers() < 2 || MatchGetExtOption(kMoTournament) != 0 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
-  ScdShowMatchResult();
+  GamScreens().showMatchResult();
   return 1;
 }
 

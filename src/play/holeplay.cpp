@@ -7,7 +7,6 @@
 #include "core/clock.h"
 #include "net/gameclient.h"
 #include "net/netcore.h"
-#include "screens/fbbar.h"
 #include "course/solids.h"
 #include "course/viewsolids.h"
 #include "display/screen.h"
@@ -40,8 +39,8 @@
 #include "play/player.h"
 #include "play/perform.h"
 #include "play/savedshots.h"
+#include "play/gamscreens.h"
 #include "sim/scoring.h"
-#include "screens/halloffame.h"
 #include "sound/commentary.h"
 #include "platform/system.h"
 #include "window/window.h"
@@ -133,7 +132,6 @@ State g;
 constexpr u32 kCutEarliestMs = 1001;
 constexpr u32 kCutLeadFrames = 6;
 constexpr WindowID kTraceWindow = 203;
-constexpr WindowID kFbBarWindow = 359;
 constexpr WindowID kVideoWindow = 244;
 constexpr u16 kAltViewLanding = 1;
 constexpr u16 kAltViewFlyover = 2;
@@ -240,7 +238,7 @@ void CutToLandingPhoto() {
   }
   AnimSetTargetImage(record.picture);
   SendTo(kMouGolferWindow, kWmHide);
-  SendTo(kFbBarWindow, kWmHide);
+  SendTo(kGamFbBarWindow, kWmHide);
   if (GamGetTraceDisplay() != 0) SendTo(kTraceWindow, kWmShow, 1);
   FlgShowWindow();
   ColSelectPhotoSolids();
@@ -328,7 +326,7 @@ void FinishPuttFollow() {
   for (u32 pass = 0; g.display.putt >= 1 && g.display.putt <= 4 && pass < kMaxDisplayFrames; ++pass) {
     if (const u16 request = AnimGetSpecialRequest(); request != 0) PrefWaitRequest(request);
     if (StepPuttFollow() == 0) break;
-    if (g.display.putt == 4) MouWaitMilliseconds(13);
+    if (g.display.putt == 4) WinWaitMilliseconds(13);
   }
   g.display.putt = 0;
 }
@@ -638,7 +636,7 @@ void GamPenaltyAndAdvance() {
 void GamContinueShot() {
   BeginChoice();
   if (GamIsSavedShotPlayback() != 0) {
-    HofLeaveToScreen();
+    GamScreens().leaveHallOfFameShot();
     return;
   }
   if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), g.pickedUp);

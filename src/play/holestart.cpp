@@ -34,16 +34,16 @@
 #include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/scriptverbs.h"
+#include "play/gamscreens.h"
 #include "sim/wind.h"
-#include "screens/lessonstate.h"
-#include "screens/lesson.h"
-#include "screens/playscreen.h"
+#include "core/lessonstate.h"
 #include "sound/commentary.h"
 #include "window/winloop.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "platform/statereset.h"
+#include "anim/animservices.h"
 
 namespace {
 
@@ -334,10 +334,10 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
       WinSendMessage(WinGetParent(hwnd), kMsgCommand, 21, hwnd);
     }
     GamSelectClubFromButton(0, button);
-    LesChooseLessonClub();
+    GamScreens().chooseLessonClub();
   } else {
     GamUpdateClubTextColour();
-    GwpUpdateStancePanel();
+    GamScreens().updateStancePanel();
   }
   g.framePeriod = TimGetFramePeriod();
   if (const ErrorCode error = SetPlayPicture(*record); error != kErrNone) return error;
@@ -365,7 +365,7 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
 
   FlgScaleToView();
   if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {
-    LesReturnToPlayScreen();
+    GamScreens().returnToPlayScreen();
     WinRepaintAll();
   } else {
     GamEnterPlayScreen();
@@ -449,3 +449,6 @@ u16 GamGetRandomStartFlag() { return g.randomStart; }
 void GamSetRandomStartFlag(u16 flag) { g.randomStart = flag; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+
+// The previews stay quiet while a saved shot plays back (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.savedShotPlayback = GamIsSavedShotPlayback; });

@@ -12,7 +12,7 @@
 #include "course/flag.h"
 #include "course/media.h"
 #include "course/divot.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 #include "display/screen.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
@@ -33,11 +33,8 @@
 #include "core/clock.h"
 #include "sim/swing.h"
 #include "play/swingctl.h"
-#include "screens/fbbar.h"
-#include "screens/halloffame.h"
-#include "screens/lesson.h"
-#include "screens/lessonstate.h"
-#include "screens/scorecard.h"
+#include "play/gamscreens.h"
+#include "core/lessonstate.h"
 #include "anim/golfer.h"
 #include "sound/commentary.h"
 #include "window/dialogue.h"
@@ -55,7 +52,6 @@ constexpr WindowID kBallWindow = 246;
 constexpr WindowID kPreviewPanel = 290;
 constexpr WindowID kReplayPanel = 321;
 constexpr WindowID kFlagCloth = 342;
-constexpr WindowID kFbBar = 359;
 constexpr WindowID kChatPanel = 4000;
 constexpr WindowID kAfterShotPanel = 251;
 constexpr WindowID kCardContinue = 404;
@@ -116,7 +112,7 @@ void WaitForButtonsUp() {
     u16 buttons = 0;
     InpGetMouseButtons(&buttons);
     if (buttons == 0 || WinGetQuitFlag() != 0) break;
-    MouWaitMilliseconds(10);
+    WinWaitMilliseconds(10);
   }
   PtrFlushMouse();
 }
@@ -129,7 +125,7 @@ void PrepareViewForSwing() {
   }
   SendTo(kMouGolferWindow, kWmShow, 1);
   if (LesIsCourseLesson() == 0) SendTo(kWindIndicator, kWmShow, 1);
-  if ((FbbGetBarMode() & 2) != 0) SendTo(kFbBar, kWmShow, 1);
+  if ((GamScreens().fbBarMode() & 2) != 0) SendTo(kGamFbBarWindow, kWmShow, 1);
   if (PlrIsReplayPlayer() != 0) SendTo(kReplayPanel, kWmShow, 1);
   FlgShowWindow();
   ScrHideCursor();
@@ -142,7 +138,7 @@ void PrepareViewForSwing() {
 // player's goes to the recorded-round step with the choice it makes.
 void HandOverResult(const WorldPos* start, LieWord lie) {
   if (GamIsSavedShotPlayback() != 0) {
-    FatalIf(HofEndSavedShot(start, lie));
+    FatalIf(GamScreens().endHallOfFameShot(start, lie));
     return;
   }
   if (PlrIsReplayPlayer() != 0) {
@@ -214,11 +210,11 @@ void RunSwingButton(WinHandle button) {
       DropDelayed(kPlayWindow, msg);
     }
     GamLoadPlayerGolferAnimation(Handle(kPlayWindow));
-    SendTo(kFbBar, kWmCommand, kCmdFbBarSwing);
+    SendTo(kGamFbBarWindow, kWmCommand, kCmdFbBarSwing);
   }
   const WorldPos start = position;
 
-  if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) LesShowTurnPanels(); else PrepareViewForSwing();
+  if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) GamScreens().showTurnPanels(); else PrepareViewForSwing();
   if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {
     const u8 kind = LesGetLessonKind();
     GamSetShotAddressMode(kAddressAgain);
@@ -234,7 +230,7 @@ void RunSwingButton(WinHandle button) {
 
   if (LesIsLessonActive() == 0) DropDelayed(kFlagCloth, kWmCommand);
   if (result == kPerformNoShot && GamIsSavedShotPlayback() == 0) {
-    SendTo(kFbBar, kWmHide);
+    SendTo(kGamFbBarWindow, kWmHide);
     GamAddressBall(0);
     ShowCursorNow();
     return;
@@ -243,7 +239,7 @@ void RunSwingButton(WinHandle button) {
     ShowCursorNow();
     return;
   }
-  if (LesHandOverShot(static_cast<u16>(result)) == 0) HandOverResult(&start, BflGetLie());
+  if (GamScreens().handOverShot(static_cast<u16>(result)) == 0) HandOverResult(&start, BflGetLie());
   ShowCursorNow();
 }
 
@@ -295,7 +291,7 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
       NETApplySendWinMsgs();
     }
     MouGiveSwingTip(1);
-    if (result != kPerformHoled && NETIsStarted() == 0) MouWaitMilliseconds(static_cast<u16>(SysPaceMs(1000)));
+    if (result != kPerformHoled && NETIsStarted() == 0) WinWaitMilliseconds(static_cast<u16>(SysPaceMs(1000)));
   }
   if (session && !applying) {
     GamNetScreens().placeChatPanel(kPlayWindow, 2);
@@ -353,8 +349,8 @@ i32 GamEndHole(u16 showCard) {
   DropDelayed(kPlayWindow, kMsgAfterShot);
   if (InSession() && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kSemaphoreEndHole, kPlayWindow);
 
-  FatalIf(ScdCreateScoreCard(mode));
-  ScdScrollToCurrentHole();
+  FatalIf(GamScreens().createScoreCard(mode));
+  GamScreens().scrollScoreCardToCurrentHole();
   if (ScreenGetCurrentID() != kScrScoreCard) {
     const WindowID current = ScreenGetCurrentID();
     SendTo(current, kWmDisable);
@@ -376,9 +372,9 @@ i32 GamEndHole(u16 showCard) {
 
   if (PlrGetNumPlayers() > 1) {
     const bool decided = MatchGetOption(kMoFormat) == 1 && PlrIsMatchDecided() != 0;
-    if (decided || (!tournament && GamIsRoundOver() != 0)) ScdShowRoundResult();
+    if (decided || (!tournament && GamIsRoundOver() != 0)) GamScreens().showRoundResult();
   }
-  ScdOfferSaveRound();
+  GamScreens().offerSaveRound();
   if (tournament && GamIsRoundOver() != 0) HcpUpdateAfterRound(MatchGetOption(kMoRoundsLeft) < 1 ? 0 : 1);
 
   if (tournament) {

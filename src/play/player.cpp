@@ -31,16 +31,16 @@
 #include "play/game.h"
 #include "play/holestart.h"
 #include "play/savedrounds.h"
+#include "play/gamscreens.h"
 #include "sim/scoring.h"
 #include "sim/simservices.h"
-#include "screens/lessonstate.h"
-#include "screens/lesson.h"
-#include "screens/quickstart.h"
+#include "core/lessonstate.h"
 #include "sound/commentary.h"
 #include "window/window.h"
 #include "net/netcore.h"
 #include "net/router.h"
 #include "platform/statereset.h"
+#include "anim/animservices.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   const f64 aim = CamScreenXToBearing(position, screenX, 0);
@@ -511,7 +511,7 @@ u8 PlrCommitPlayerDelete(u16 confirm) {
   const u8 type = g.deleteType;
   if (confirm == 1 && g.deleteNumber != 0) {
     FilRemove(PlrGetPlayerFileName(g.deleteNumber, type).c_str());
-    LesForgetGuestPlayer(g.deleteNumber);
+    GamScreens().forgetGuestPlayer(g.deleteNumber);
     if (type < g.listStale.size()) {
       g.listStale[type] = true;
       PlrBuildSavedPlayerList(type);
@@ -802,7 +802,7 @@ ErrorCode PlrAddListedPlayers(std::span<const PlrListedPlayer> players) {
 
 ErrorCode PlrAddQuickstartPlayers() {
   std::vector<PlrListedPlayer> players;
-  for (u16 i = 0; i < QckGetNumPlayers(); ++i) players.push_back({QckGetPlayerFileNumber(i), QckGetPlayerType(i)});
+  for (u16 i = 0; i < GamScreens().quickStartPlayerCount(); ++i) players.push_back({GamScreens().quickStartPlayerFileNumber(i), GamScreens().quickStartPlayerType(i)});
   return PlrAddListedPlayers(players);
 }
 
@@ -1359,4 +1359,16 @@ const SimServicesFiller kFillSimServices([](SimServices& s) {
   s.networkMatchPlayQuery = NetMatchPlayQuery;
   s.networkOwnAddress = NETGetOwnAddress;
   s.networkIsOwnAddress = NETIsOwnAddress;
+  // The lesson mode, which stands below the simulation but is reached through its table.
+  s.lessonActive = LesIsLessonActive;
+});
+
+// The golfer and the previews draw the current player through the animations' table
+// (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
+  s.currentPlayer = PlrGetCurrentPlayer;
+  s.ballPosition = PlrGetBallPosition;
+  s.club = PlrGetClub;
+  s.rightHanded = PlrIsRightHanded;
+  s.detail = PlrGetDetail;
 });

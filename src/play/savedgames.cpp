@@ -23,9 +23,9 @@
 #include "play/savefolders.h"
 #include "sim/scoring.h"
 #include "play/shotfiles.h"
+#include "play/gamscreens.h"
+#include "play/screenids.h"
 #include "sim/standings.h"
-#include "screens/playscreen.h"
-#include "screens/savescreen.h"
 #include "sound/commentary.h"
 #include "window/dialogue.h"
 #include "window/window.h"
@@ -408,7 +408,7 @@ ErrorCode SavSaveGameFromDialog() {
     WinHandle old = WinGetWinHandleFromWindowID(line);
     WinDestroyWindow(&old);
     MatchSaveSettings();
-    const ErrorCode error = GscShowSavedGameDetails(WinGetWinHandleFromWindowID(kSaveSlotList), slot);
+    const ErrorCode error = GamScreens().showSavedGameDetails(WinGetWinHandleFromWindowID(kSaveSlotList), slot);
     MatchRestoreSettings();
     ScrSetFont(kFontSmall);
     if (error != kErrNone) ErrFatalError(error);
@@ -421,7 +421,7 @@ ErrorCode SavLoadGameFromDialog() {
   GameRecord record;
   if (const ErrorCode error = SavReadSavedGame(SavSelectedDialogSlot(), &record, 1); error != kErrNone) return error;
   if (record.playerCount == 0) return kErrIncompatibleFile;
-  if (const ErrorCode error = GscCreatePlayScreen(); error != kErrNone) ErrFatalError(error);
+  if (const ErrorCode error = GamScreens().createPlayScreen(); error != kErrNone) ErrFatalError(error);
   WinSendMessageToWindowID(kScrPlay, kWmShow, 0, 0);
   ScreenSetCurrentID(kScrPlay);
   if (SavApplyLoadedGame(record) == 0) {

@@ -16,9 +16,8 @@
 #include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
-#include "screens/playerselect.h"
-#include "screens/plrcreate.h"
-#include "screens/plsetup.h"
+#include "play/gamscreens.h"
+#include "play/screenids.h"
 #include "window/dialogue.h"
 #include "window/listview.h"
 #include "window/slider.h"
@@ -358,26 +357,26 @@ u16 GamGroupSliderStepped(WinHandle slider, u16 step, u32 value) {
 }
 
 i16 GamEditPlayer(i16 id, u16 kind) {
-  PlsSendTo(kind == kGamSlotComputer ? kSelEditComputer : kSelEditHuman, kWmLeftUp);
+  GamScreens().sendToPlayerSetup(kind == kGamSlotComputer ? kSelEditComputer : kSelEditHuman, kWmLeftUp, 0, 0);
   if (kind == kGamSlotComputer) {
-    PlsSetTitles(kTxtEditComputerTitle, kTxtEditComputerSubtitle);
+    GamScreens().setPlayerSetupTitles(kTxtEditComputerTitle, kTxtEditComputerSubtitle);
   } else {
-    PlsSetTitles(kTxtEditPlayerTitle, kTxtPlayerCreateSubtitle);
+    GamScreens().setPlayerSetupTitles(kTxtEditPlayerTitle, kTxtPlayerCreateSubtitle);
   }
   // A damaged file cannot be edited: it stays on the list as its reader reports it.
   if (PlrLoadPlayerDetails(static_cast<u16>(id), static_cast<u8>(kind)) != kErrNone) return 1;
-  PlsSetEditFlag(1);
+  GamScreens().setPlayerSetupEditFlag(1);
   GamActivatePlrCreateWindow(kind);
   return 0;
 }
 
 void GamActivatePlrCreateWindow(u16 kind) {
   if (PlrGetBufferDetail(6) != kind) ErrFatalMessage("Player type mismatch in GamActivatePlrCreateWindow");
-  PlsSendTo(kSelScreen, kWmDisable, 1);
-  PlsSendTo(kSelScreen, kWmHide, 1);
-  PlsSendTo(kPcScreen, kWmEnable, 1);
-  PlsSendTo(kPcScreen, kWmShow, 1);
-  GscFillPlayerCreateScreen(kind);
+  GamScreens().sendToPlayerSetup(kSelScreen, kWmDisable, 1, 0);
+  GamScreens().sendToPlayerSetup(kSelScreen, kWmHide, 1, 0);
+  GamScreens().sendToPlayerSetup(kPcScreen, kWmEnable, 1, 0);
+  GamScreens().sendToPlayerSetup(kPcScreen, kWmShow, 1, 0);
+  GamScreens().fillPlayerCreateScreen(kind);
   if (WinWindowIDExists(kPcAccept) != 0) WinCentrePointerOnWindow(kPcAccept);
   ScreenSetCurrentID(kPcScreen);
   WinRepaintAll();

@@ -23,12 +23,10 @@
 #include "play/game.h"
 #include "sim/groundfx.h"
 #include "play/player.h"
+#include "play/gamscreens.h"
 #include "sim/swing.h"
 #include "sim/wind.h"
-#include "screens/fbbar.h"
-#include "screens/lessonfeedback.h"
-#include "screens/lessonfiles.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "window/window.h"
@@ -381,8 +379,8 @@ i16 MouAdvanceClubPath(i16 speed, u16 down) {
     g.lengthClamp = std::min(g.length, 1.0);
   }
   // The FB bar follows the club (the lessons' recorder would take c / 125 instead).
-  if (LesIsLessonActive() == 0 && (FbbGetBarMode() & 4) != 0) {
-    MouUpdateFbBar(0, down, c / 125, MouOverswingCurve(-2 * g.release, 1) / 125);
+  if (LesIsLessonActive() == 0 && (GamScreens().fbBarMode() & 4) != 0) {
+    GamScreens().updateFbBar(0, down, c / 125, MouOverswingCurve(-2 * g.release, 1) / 125);
   }
 
   if (down == 0) {
@@ -491,13 +489,13 @@ void MouResetSwing() {
   g.planned = keep.planned;
   MouSetSampleIndex(0);
   BflSetFlightActive(0);
-  if (g.resetPause) MouWaitMilliseconds(120);
+  if (g.resetPause) WinWaitMilliseconds(120);
   SndStopAllEffects();
   if (shownFrame != 0) {
     PaintGolfer(0);
     GamRedrawScene(0);
   }
-  if ((FbbGetBarMode() & 4) != 0) MouResetFbBarMarks();
+  if ((GamScreens().fbBarMode() & 4) != 0) GamScreens().resetFbBarMarks();
 }
 
 i16 MouReadSwingSample(i16 out[3]) {
@@ -657,7 +655,7 @@ u16 MouGiveSwingTip(u16 force) {
 
 void MouShowSwingTip(u16 code) {
   g.lastTip = code;
-  LesSwingProblem(code);
+  GamScreens().swingProblem(code);
 }
 
 u16 MouGetLastSwingTip() { return g.lastTip; }
@@ -878,14 +876,14 @@ void OneSample(i16 v, i16 dy, u16 button) {
       // demonstration ignores it, the player's own swing starts again.
       const u8 kind = LesGetLessonKind();
       if (kind == 2) {
-        LesAfterSwingFeedback();
-        LesResetSwingCapture();
+        GamScreens().afterSwingFeedback();
+        GamScreens().resetSwingCapture();
         button = 0;
       } else if (kind == 0 || kind == 1) {
-        LesResetSwingCapture();
+        GamScreens().resetSwingCapture();
         button = 0;
       } else if (kind == 3) {
-        LesResetSwingCapture();
+        GamScreens().resetSwingCapture();
         MouResetSwing();
       }
     }
@@ -899,13 +897,13 @@ void OneSample(i16 v, i16 dy, u16 button) {
   if (LesIsLessonActive() != 0) {
     // The lesson panel's markers follow the swing; the player's own movements are recorded.
     const u8 kind = LesGetLessonKind();
-    if (kind == 2 || kind == 3) LesCaptureSample(v);
+    if (kind == 2 || kind == 3) GamScreens().captureSample(v);
     const f32 speed = static_cast<f32>(v) / 256.0f;
     if ((g.phase & 1) == 0 && kind != 2) {
-      LesTrackBackSwing(0, speed);
+      GamScreens().trackBackSwing(0, speed);
     } else {
-      LesTrackDownSwing(0, speed);
-      LesSetSwingSide(1, v, dy);
+      GamScreens().trackDownSwing(0, speed);
+      GamScreens().setSwingSide(1, v, dy);
     }
   }
 
@@ -1019,7 +1017,7 @@ u16 MouSwingInputLoop() {
     if (LesIsLessonActive() == 0) {
       MouResetSwing();
     } else if (LesGetLessonKind() == 3) {
-      LesResetSwingCapture();
+      GamScreens().resetSwingCapture();
     }
   }
   const i16 shown = static_cast<i16>(std::max<i16>(g.frame, 0) >> 5);
@@ -1117,9 +1115,9 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     if (LesIsLessonActive() != 0) {
       const u8 kind = LesGetLessonKind();
       if (kind == 0 && g.followComplete) return kMouSwingOver;
-      if (kind == 0 || kind == 1) LesStepLessonText();
-      if (kind == 2 && LesFinishPendingText() != 0) return kMouSwingOver;
-      if (kind == 3) LesStepLessonText();
+      if (kind == 0 || kind == 1) GamScreens().stepLessonText();
+      if (kind == 2 && GamScreens().finishPendingText() != 0) return kMouSwingOver;
+      if (kind == 3) GamScreens().stepLessonText();
     }
     if (changed != 0) {
       PaintGolfer(g.frame);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "anim/animservices.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "anim/video.h"
@@ -23,7 +24,7 @@
 #include "course/photodb.h"
 #include "display/font.h"
 #include "display/screen.h"
-#include "display/teletype.h"
+#include "anim/teletype.h"
 #include "sim/ballflight.h"
 #include "sim/clubdist.h"
 #include "sim/flightrec.h"
@@ -40,7 +41,7 @@
 #include "screens/fbbar.h"
 #include "screens/lessonfeedback.h"
 #include "screens/lessonfiles.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "screens/playscreen.h"
 #include "sound/commentary.h"
 #include "sound/manager.h"
@@ -946,3 +947,11 @@ void LesResetForTests() {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerScreens, LesResetForTests);
+
+// The opening asks whether the lesson comes next, and the lesson's video plays on its screen
+// (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
+  s.lessonFileExists = LesLessonFileExists;
+  s.introScreenHandle = LesGetIntroScreenHandle;
+  s.stepLessonText = LesStepLessonText;
+});

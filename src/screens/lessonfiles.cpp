@@ -4,7 +4,7 @@
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/setup.h"
-#include "display/teletype.h"
+#include "anim/teletype.h"
 #include "platform/system.h"
 #include "window/winloop.h"
 

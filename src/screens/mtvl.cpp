@@ -21,7 +21,7 @@
 #include "course/solids.h"
 #include "course/viewsolids.h"
 #include "display/font.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 #include "display/screen.h"
 #include "play/game.h"
 #include "play/gamesound.h"
@@ -333,7 +333,7 @@ i16 GwpMtvlSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
     InpGetMouseButtons(&buttons);
     if (buttons == 0 || WinGetQuitFlag() != 0) break;
     SndService();
-    MouWaitMilliseconds(10);
+    WinWaitMilliseconds(10);
   }
   PtrFlushMouse();
   ScrShowCursor();

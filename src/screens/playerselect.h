@@ -13,33 +13,8 @@
 #include <span>
 
 #include "core/types.h"
+#include "play/screenids.h"
 
-inline constexpr WindowID kSelScreen = 500;
-inline constexpr WindowID kSelSelectorHeading = 6070;
-inline constexpr WindowID kSelSelector = 6072;
-inline constexpr WindowID kSelComputerPanel = 6074;
-inline constexpr WindowID kSelComputerList = 6076;
-inline constexpr WindowID kSelGameList = 6078;
-inline constexpr WindowID kSelFieldList = 6080;
-inline constexpr WindowID kSelFieldFrame = 6082;
-inline constexpr WindowID kSelNewComputer = 6090;
-inline constexpr WindowID kSelEditComputer = 6092;
-inline constexpr WindowID kSelHumanPanel = 519;
-inline constexpr WindowID kSelRoundPanel = 520;
-inline constexpr WindowID kSelHumanList = 530;
-inline constexpr WindowID kSelRoundList = 540;
-inline constexpr WindowID kSelNewHuman = 506;
-inline constexpr WindowID kSelEditHuman = 512;
-inline constexpr WindowID kSelDeleteMode = 514;
-inline constexpr WindowID kSelDetailsPanel = 547;
-inline constexpr WindowID kSelComputerDetails = 6100;
-inline constexpr WindowID kSelAddArrow = 570;
-inline constexpr WindowID kSelRemoveArrow = 572;
-inline constexpr WindowID kSelGroupSlider = 6061;
-inline constexpr WindowID kSelGroupValue = 6060;
-inline constexpr WindowID kSelGameHeading = 504;
-inline constexpr WindowID kSelNext = 508;
-inline constexpr WindowID kSelBack = 510;
 inline constexpr u16 kSelLinesShown = 8;
 // The key of a placeholder row: a free place of a tournament group or field, or of a match.
 inline constexpr u32 kSelPlaceholderKey = 0x7FFF7FFC;

@@ -622,7 +622,7 @@ i16 GwpHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     GwpPickRandomHoles(&flash, 12);
     for (u16 h = 0; h < kHoleCount; ++h) SelectCell(h, flash[h] != 0);
     WinRepaintAll();
-    MouWaitMilliseconds(60);
+    WinWaitMilliseconds(60);
   }
   GwpPickRandomHoles(&pick, count);
   if (NETIsSessionActive() != 0) {
@@ -753,7 +753,7 @@ i16 GwpQuickSaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   ScrSetCursor(kBusyCursor);
-  MouWaitMilliseconds(kQuickSaveWaitMs);
+  WinWaitMilliseconds(kQuickSaveWaitMs);
   QckSaveQuickstartData();
   ScrSetCursor(0);
   return 0;

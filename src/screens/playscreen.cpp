@@ -12,7 +12,7 @@
 #include "course/camera.h"
 #include "course/shadow.h"
 #include "display/font.h"
-#include "display/teletype.h"
+#include "anim/teletype.h"
 #include "net/netstage.h"
 #include "play/game.h"
 #include "play/dropback.h"

@@ -15,44 +15,10 @@
 #include <array>
 
 #include "core/types.h"
+#include "play/screenids.h"
 
 // ---- window ids --------------------------------------------------------------------------------
 
-enum : WindowID {
-  kPsScreen = 200,
-  kPsSwingButton = 204,
-  kPsOptionsButton = 206,
-  kPsWindPanel = 207,
-  kPsClubButton = 212,
-  kPsClubName = 213,
-  kPsClubBag = 214,
-  kPsClubShadow = 215,
-  kPsStancePanel = 216,
-  kPsPlanView = 218,
-  kPsView = 230,
-  kPsMenu = 239,
-  kPsVideoFrame = 244,
-  kPsAimMarker = 250,
-  kPsAfterShotPanel = 251,
-  kPsBackFromPlan = 266,
-  kPsLiePicture = 277,
-  kPsLieName = 278,
-  kPsPreview = 290,
-  kPsReplaySymbol = 321,
-  kPsShotSettingButton = 325,
-  kPsShowStance = 326,
-  kPsHideStance = 327,
-  kPsStanceOpen = 329,
-  kPsStanceClosed = 330,
-  kPsLeftFoot = 331,
-  kPsRightFoot = 332,
-  kPsStanceSlider = 352,
-  kPsTeeSlider = 336,
-  kPsTeePicture = 337,
-  kPsViewToggle = 338,
-  kPsChipBar = 350,
-  kPsDropBackPanel = 1293,
-};
 
 // The game flow's in-game action to the play screen: wParam 0 drop back, 1 play again from the
 // previous spot, 2 click the swing button.

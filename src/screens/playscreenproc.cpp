@@ -32,7 +32,7 @@
 #include "sim/scoring.h"
 #include "play/player.h"
 #include "screens/clubpanel.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "screens/mtvl.h"
 #include "screens/playscreen.h"
 #include "sound/commentary.h"

@@ -13,40 +13,8 @@
 #pragma once
 
 #include "core/types.h"
+#include "play/screenids.h"
 
-inline constexpr WindowID kPcScreen = 600;
-inline constexpr WindowID kPcTitle = 652;
-inline constexpr WindowID kPcSubtitle = 654;
-inline constexpr WindowID kPcName = 662;
-inline constexpr WindowID kPcMale = 668;
-inline constexpr WindowID kPcFemale = 672;
-inline constexpr WindowID kPcRightHanded = 678;
-inline constexpr WindowID kPcLeftHanded = 682;
-inline constexpr WindowID kPcGolferName = 684;
-inline constexpr WindowID kPcGolferSlider = 685;
-// Detail 4: the player keeps the club he chose; the game does not choose one for each lie.
-inline constexpr WindowID kPcOwnClubSwitch = 688;
-inline constexpr WindowID kPcHandicap = 691;
-inline constexpr WindowID kPcColour = 695;
-inline constexpr WindowID kPcBackSwingLeft = 700;
-inline constexpr WindowID kPcBackSwingRight = 701;
-inline constexpr WindowID kPcMouseMarker = 702;
-inline constexpr WindowID kPcButtonSwitch = 708;
-inline constexpr WindowID kPcTrialButton = 610;
-inline constexpr WindowID kPcClubNote = 616;
-inline constexpr WindowID kPcClubWarning = 617;
-inline constexpr WindowID kPcFirstClub = 621;
-inline constexpr WindowID kPcFirstSkill = 710;
-inline constexpr WindowID kPcShortGameValue = 717;
-inline constexpr WindowID kPcShortGameSlider = 718;
-inline constexpr WindowID kPcAccept = 699;
-inline constexpr WindowID kPcBack = 698;
-inline constexpr WindowID kPcComputerHeading = 6202;
-inline constexpr WindowID kPcAttributesLink = 6204;
-inline constexpr WindowID kPcAttributesLabel = 6205;
-// The frames under the trial button and the bag's note (a person's only).
-inline constexpr WindowID kPcTrialFrame = 6206;
-inline constexpr WindowID kPcClubNoteFrame = 6207;
 inline constexpr u16 kPcClubCount = 19;
 inline constexpr u16 kPcShirtCount = 8;
 

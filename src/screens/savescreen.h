@@ -13,16 +13,8 @@
 #include <vector>
 
 #include "core/types.h"
+#include "play/screenids.h"
 
-enum : WindowID {
-  kSaveScreen = 2000,
-  kSaveGamesPanel = 2001,
-  kSaveTourneyPanel = 2002,
-  kSaveBack = 2009,
-  kSaveSlotList = 2010,
-  kSaveFirstSlot = 2011,
-  kSaveKindSwitch = 6010,
-};
 
 // Mode 0 loads, 1 saves. The two openers behave alike; both build the screen with
 // GscBuildSaveScreen and make it current.

@@ -439,7 +439,7 @@ void RunSoundTest(WindowID wid) {
     default:
       break;
   }
-  if (wait != 0 && OptGetOption(kOptSoundOn) == 1) MouWaitMilliseconds(wait);
+  if (wait != 0 && OptGetOption(kOptSoundOn) == 1) WinWaitMilliseconds(wait);
   SndStopStream();
   SndSetStreamFormat(rate, 60);
 }
@@ -462,7 +462,7 @@ void AskToRestart(WinHandle hwnd, SystemOption option, TextID note) {
   }
   WinSendMessage(hwnd, kWmCommand, kGadRadioSetState, 1);
   WinRepaintAll();
-  MouWaitMilliseconds(500);
+  WinWaitMilliseconds(500);
   OptSaveOptions();
   EndProgram();
 }

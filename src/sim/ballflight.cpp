@@ -108,7 +108,6 @@ struct State {
   std::array<u16, kBflSurfaceCount> coeffSF{};
   std::array<u16, kBflSurfaceCount> coeffRF{};
   f64 sandValue = 1.0;
-  u32 slowSteps = 0;
   u16 stopCounter = 0;
   // Contact steps in a row off the green with the ball crawling (horizontal speed below 0.8 m/s).
   // On a slope the vertical speed that each contact step carries (gravity's step, then the lift
@@ -994,7 +993,6 @@ void ResetFlight() {
   g.nearestApproach = 1.0e10;
   g.nearestStep = 0xFFFF;
   g.rimMarker = 0;
-  g.slowSteps = 0;
   g.stopCounter = 0;
   g.crawlSteps = 0;
   g.recursionDepth = 0;
@@ -1252,7 +1250,6 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
   const BflClub& k = BflGetClub(c);
   const f64 wC = BflClubCoefficientWeight(c);
   const f64 wL = BflClubLoftWeight(c);
-  g.slowSteps = 0;
 
   // The face normal turned about the tilted shaft axis, in 2.14 and 16.16 fixed point.
   const f64 theta = pathValue / 2.0 + faceValue;
@@ -1459,20 +1456,21 @@ u16 BflStep(u32 deadline, BflClock clock, u32 margin) {
   return 0;
 }
 
+// A prediction step is 1/rate seconds of the flight's own steps, computed as the shown flight
+// computes them, so that a computer golfer's prediction lands and rolls where his launched
+// ball will. A single integration over 1/rate seconds rolled on through rough that holds the
+// real ball step by step, and ending the prediction once the ball had been slower than 5 m/s
+// for a simulated second left a ball still rolling on short grass: the planner's rests lay up
+// to 80 m past (rough) and 5 to 15 m short of (fairway, green) where the same launch came to
+// rest. The prediction ends where the flight ends: stopped, in water, holed or lost.
 u16 BflSimulateStep(f64 rate, u16* lost) {
+  const i32 steps = std::max<i32>(1, static_cast<i32>(std::lround(1.0 / (rate * kStepSeconds))));
   g.simulating = true;
-  const BallState before = g.sim;
-  Integrate(&g.sim, 1.0 / rate, 1.0);
+  for (i32 i = 0; i < steps && g.phase < kBflPhaseStopped; ++i) ComputeOneStep();
   g.simulating = false;
   if (g.sim.y == kOffLandscape) g.phase = kBflPhaseLost;
   *lost = g.phase == kBflPhaseLost ? 1 : 0;
-  const f64 moved = std::fabs(static_cast<f64>(g.sim.x - before.x)) + std::fabs(static_cast<f64>(g.sim.z - before.z));
-  if (moved <= 327680.0 / rate) {
-    ++g.slowSteps;
-  } else {
-    g.slowSteps = 0;
-  }
-  return (g.slowSteps > rate || *lost) ? 1 : 0;
+  return g.phase >= kBflPhaseStopped ? 1 : 0;
 }
 
 void BflGetSimPosition(WorldPos* out) { *out = ToPos(g.sim); }

@@ -151,9 +151,10 @@ using BflClock = u32 (*)();
 // (a step must still fit), and the flight is finished if it stopped before the deadline; with
 // deadline 0 (or no clock) one step. 1 when the flight is at rest or has just been finished.
 u16 BflStep(u32 deadline, BflClock clock = nullptr, u32 margin = 0);
-// One integration of the simulated ball for the computer golfers' prediction, dt = 1/rate;
-// *lost 1 when the ball left the landscape. 1 when the ball has been slow for a simulated
-// second or is lost.
+// One step of the computer golfers' prediction: 1/rate seconds of the flight's own steps
+// (as BflStep computes them, so the prediction rests where the launched ball will); *lost 1
+// when the ball left the landscape. 1 when the flight has ended (stopped, in water, holed or
+// lost).
 u16 BflSimulateStep(f64 rate, u16* lost);
 void BflGetSimPosition(WorldPos* out);
 // The time-driven display: steps computed and shown up to `elapsedTicks` since the launch;

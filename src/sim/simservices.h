@@ -10,7 +10,7 @@
 // keep the network polled. Those calls go through this one table, as core's go through core/services.h: each
 // higher module fills its own entries with a static SimServicesFiller beside its code when it is
 // part of the program (play/player.cpp for the players and the network beside them,
-// sound/commentary.cpp, screens/lessonstate.cpp), never by an include from below. An entry left
+// sound/commentary.cpp; the lesson mode, core/lessonstate.cpp, by play/player.cpp), never by an include from below. An entry left
 // empty answers as a program without that module: no players (club 0, right-handed, the first
 // skill level, the tee's lie, the default stance, nobody computer-driven), no network, no
 // commentary to tell, no lesson.
@@ -50,7 +50,7 @@ struct SimServices {
   void (*commentaryCountMulligan)(MemHandle record) = nullptr;  // CmntCountMulligan
   void (*commentaryPlayerPickedUp)() = nullptr;               // CmntPlayerPickedUp
   void (*commentaryNoteHoleScore)(u16 slot, i32 score) = nullptr;  // CmntNoteHoleScore
-  // The lessons (screens/lessonstate.cpp).
+  // The lesson mode (core/lessonstate.h, filled by play/player.cpp).
   u16 (*lessonActive)() = nullptr;                      // LesIsLessonActive
 };
 

@@ -1,5 +1,4 @@
 // The swing's arithmetic and the recorded shot block.
-#include "core/services.h"
 #include "sim/swing.h"
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 
 #include "core/bytes.h"
 #include "core/clock.h"
-#include "core/entry.h"
 #include "core/errors.h"
 #include "core/maths.h"
 #include "core/memory.h"
@@ -23,7 +21,6 @@
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
 #include "sim/simservices.h"
-#include "window/winloop.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -101,18 +98,6 @@ MouPathBlock& MouGetPathBlock() { return gState.path; }
 std::span<i16, kMouMaxSamples> MouGetSamples() { return gState.samples; }
 u16 MouGetSampleIndex() { return gState.sampleIndex; }
 void MouSetSampleIndex(u16 index) { gState.sampleIndex = std::min<u16>(index, kMouMaxSamples); }
-
-void MouWaitMilliseconds(u16 milliseconds) {
-  const ProgramTicks end = SysGetTicks() + static_cast<ProgramTicks>(milliseconds) * 1193;
-  while (SysGetTicks() < end) {
-    SysPumpMessages();
-    // Nothing is worth waiting for once the program is asked to quit.
-    if (WinQuitAsked() != 0) break;
-    if (SimNetworkStarted()) SimNetworkPoll();
-    CoreServiceSound();
-    os::Sleep(1);
-  }
-}
 
 // ---- curves and tables -------------------------------------------------------------------------
 

@@ -62,10 +62,6 @@ std::span<i16, kMouMaxSamples> MouGetSamples();
 u16 MouGetSampleIndex();
 void MouSetSampleIndex(u16 index);
 
-// Waits `milliseconds` (x 1193 ticks of the program clock) while answering window events,
-// polling the network when a network game runs and feeding the sound.
-void MouWaitMilliseconds(u16 milliseconds);
-
 // ---- curves and tables -------------------------------------------------------------------------
 
 // The back-swing length (percent) for a club position x (a fraction of a full back swing);

@@ -683,7 +683,7 @@ i32 CmntGetSpeechTimeLeft() {
 
 void CmntWaitForSpeech() {
   const i32 left = CmntGetSpeechTimeLeft();
-  if (g_active && left > 0) MouWaitMilliseconds(static_cast<u16>(std::min(left, 65535)));
+  if (g_active && left > 0) WinWaitMilliseconds(static_cast<u16>(std::min(left, 65535)));
 }
 
 u32 CmntSay(i16 event, u32 maxMs) {

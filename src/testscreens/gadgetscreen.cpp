@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "display/draw.h"
 #include "display/font.h"
-#include "display/teletype.h"
+#include "anim/teletype.h"
 #include "platform/system.h"
 #include "window/editbox.h"
 #include "window/gadget.h"

@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
-#include "display/teletype.h"
+#include "anim/teletype.h"
 #include "sound/stream.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"

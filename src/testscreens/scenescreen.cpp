@@ -21,7 +21,7 @@
 #include "course/photodb.h"
 #include "course/shadow.h"
 #include "display/draw.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 #include "display/picture.h"
 #include "display/screen.h"
 #include "play/balldraw.h"

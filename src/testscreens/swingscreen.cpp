@@ -12,7 +12,7 @@
 #include "course/camera.h"
 #include "course/photocache.h"
 #include "course/photodb.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 #include "play/balldraw.h"
 #include "sim/ballflight.h"
 #include "play/game.h"

@@ -11,7 +11,6 @@
 #include "display/screen.h"
 #include "window/winnet.h"
 #include "platform/system.h"
-#include "sim/swing.h"
 #include "window/buttons.h"
 #include "window/editbox.h"
 #include "window/editbox.h"
@@ -248,7 +247,7 @@ u16 WinMessageBox(const char* text) {
   if (GadGetEditState(nullptr)) WinSendMessage(WinGetInputWindow(), kWmLeftUp, 0, 0);
   WinCreateMessageDialog(screen, 4, copy);
   if (AutoMsgIsEnabled()) {
-    MouWaitMilliseconds(kAutoCloseMs);
+    WinWaitMilliseconds(kAutoCloseMs);
     if (WinWindowIDExists(kWinDialogueId)) WinSendMessageToWindowID(kWinDialogueId, kWmChar, kEsc, 0);
   }
   return WinWaitForDialogResult();

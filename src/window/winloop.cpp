@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/bytes.h"
+#include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/input.h"
@@ -126,6 +127,17 @@ void RemoveMatching(Match match) {
 }  // namespace
 
 u16 WinQuitAsked() { return in::ScriptWantsQuit() || disp::QuitRequested() ? 1 : 0; }
+
+void WinWaitMilliseconds(u16 milliseconds) {
+  const ProgramTicks end = SysGetTicks() + static_cast<ProgramTicks>(milliseconds) * 1193;
+  while (SysGetTicks() < end) {
+    SysPumpMessages();
+    if (WinQuitAsked() != 0) break;
+    if (WinNetwork().isStarted() != 0) WinNetwork().poll();
+    CoreServiceSound();
+    os::Sleep(1);
+  }
+}
 
 namespace {
 

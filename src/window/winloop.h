@@ -57,6 +57,10 @@ void WinSetQuitFlag();
 // that wait outside the main loop leave as on Esc so that the main loop can end the program.
 u16 WinQuitAsked();
 u16 WinGetQuitFlag();
+// Waits `milliseconds` (x 1193 ticks of the program clock) outside the main loop while answering
+// window events, polling the network when it is started and feeding the sound; it leaves early
+// once the program is asked to quit (nothing is worth waiting for then).
+void WinWaitMilliseconds(u16 milliseconds);
 
 // The next pointer motion sends enter (7) to whatever window is under the pointer.
 void WinResetPointerWindow();

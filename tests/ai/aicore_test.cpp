@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "core/bytes.h"
 #include "course/camera.h"
+#include "course/landscape.h"
 #include "terrainfiles.h"
 #include "platform/system.h"
 #include "support/fatal.h"
@@ -246,6 +247,75 @@ TEST_F(AICore, AimingAtAPointBeyondReachFliesOnce) {
   EXPECT_NEAR(std::hypot(c.rest.point.x - near.x, c.rest.point.z - near.z) / kM, 0.0, 3.0);
 }
 
+// The planner judges a shot by where its prediction comes to rest, so the prediction must rest
+// where the same launch, played, comes to rest on the ground the prediction assumes (the
+// fairway everywhere: its surface code while it flies). Both fly the one launch with the
+// flight's own steps, so on a level fairway without wind or scatter the two rests are one point
+// (within the 16.16 rounding of a step: 1 cm), for a drive, irons, a pitch and a chip. A
+// prediction of one integration every 0.2 s, ended once the ball had been slower than 5 m/s
+// for a second, rested some metres short of where the ball stopped.
+TEST_F(AICore, APredictionRestsWhereTheLaunchedBallComesToRest) {
+  const struct {
+    u16 club;
+    f64 power;
+  } shots[] = {{0, 1.0}, {4, 0.9}, {8, 1.0}, {12, 0.7}, {16, 0.5}, {16, 0.2}};
+  FlwUseFlat();
+  WndSetActive(0);
+  SplSetSlopeScatterEnabled(0);
+  AiwAddGolfer(AiwAttributes(0.5f));
+  const WorldPos ball = FlwAt(0, 0);
+  AiwPlaceBall(ball);
+  AISetDecisionContext(&ball, PlrGetLie(), 0);
+  for (const auto& s : shots) {
+    SCOPED_TRACE(testing::Message() << "club " << s.club << " power " << s.power);
+    AIShotPlan plan;
+    plan.club = s.club;
+    plan.power = s.power;
+    plan.launchScale = 1.0;
+    plan.bearing = 0;
+    AISimulatePlan(plan, 5.0);
+    const AICandidate predicted = AIGetCandidate(kAIWorkSlot);
+    ASSERT_EQ(predicted.settled, 1);
+    AISetReadyPlan(predicted.plan);
+    AIPlayCalculatedShot();
+    for (int i = 0; i < 2000 && BflStep(0) == 0; ++i) {
+    }
+    WorldPos rest;
+    BflGetBallPosition(&rest);
+    EXPECT_GT(-rest.z / kM, 3.0);  // a shot was played
+    EXPECT_LT(std::hypot(rest.x - predicted.rest.point.x, rest.z - predicted.rest.point.z) / kM, 0.01)
+        << "played to " << rest.x / kM << " " << rest.z / kM << ", predicted " << predicted.rest.point.x / kM << " "
+        << predicted.rest.point.z / kM;
+  }
+  SplSetSlopeScatterEnabled(1);
+}
+
+// The planner's shot at a point (AIPlanShotTo, which the test build's "plan" plays): on hole 3
+// of the demo course the green lies just beyond a pond; a shot from the back tee at a point on
+// the green 8 m short of the pin, rolled there from the pond (where the prediction, flying over
+// fairway everywhere, lets it bounce), is carried onto the green instead: played, it comes to
+// rest in play (rolled on past the point, but within 40 m of the pin, the green's surrounds).
+TEST_F(AICore, APlannedShotAtTheGreenBeyondThePondComesDownOnTheGreenNotInThePond) {
+  const MkHoleModel& hole = FlwUseDemoHole(3);
+  WndSetActive(0);
+  AiwAddGolfer(AiwAttributes(0.5f));
+  AiwPlaceBall(Tee(hole));
+  WorldPos ball, pin;
+  PlrGetBallPosition(&ball);
+  CrsGetPinPos(&pin);
+  const f64 d = std::hypot(static_cast<f64>(pin.x) - ball.x, static_cast<f64>(pin.z) - ball.z);
+  const WorldPos target{static_cast<Fixed>(pin.x + (ball.x - pin.x) * 8 * kM / d), pin.y,
+                        static_cast<Fixed>(pin.z + (ball.z - pin.z) * 8 * kM / d)};
+  ASSERT_EQ(AIPlanShotTo(&target), 1);
+  AIPlayCalculatedShot();
+  for (int i = 0; i < 2000 && BflStep(0) == 0; ++i) {
+  }
+  WorldPos rest;
+  BflGetBallPosition(&rest);
+  EXPECT_NE(BflGetLie() & 0x8000, 0) << std::hex << BflGetLie() << std::dec << " rest " << rest.x / kM << " " << rest.z / kM;
+  EXPECT_LT(std::hypot(rest.x - pin.x, rest.z - pin.z) / kM, 40.0);
+}
+
 TEST_F(AICore, PuttsAreHoledBeforeTheGolfersError) {
   // Level green; the putting stage's plan, flown as planned, drops (or stops within 5 cm).
   for (const f64 d : {1.0, 5.0, 15.0}) {
@@ -450,7 +520,8 @@ TEST_F(AICore, TheBorderQueryFindsWhereTheGreenReallyBeginsAndEnds) {
       f32 nearEdge = 0, farEdge = 0;
       AIGetColumnEdges(static_cast<u16>(AIBearingToColumn(rel)), &nearEdge, &farEdge);
       EXPECT_NEAR(nearEdge / kM, k.a / std::cos(t), 1.0) << "bearing " << t;
-      EXPECT_NEAR(farEdge / kM, k.b / std::cos(t), 1.0) << "bearing " << t;
+      // (A hair over the metre where the border file's own units round the band's line.)
+      EXPECT_NEAR(farEdge / kM, k.b / std::cos(t), 1.01) << "bearing " << t;
     }
   }
 }

@@ -20,7 +20,7 @@
 #include "course/camera.h"
 #include "display/huffman.h"
 #include "evf.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "window/fixture.h"
 #include "platform/system.h"
 #include "window/winclasses.h"

@@ -15,7 +15,7 @@
 #include "core/options.h"
 #include "course/camera.h"
 #include "coursetree.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 #include "sim/ballflight.h"
 #include "play/player.h"
 #include "sceneart.h"

@@ -1,6 +1,15 @@
 // The views of a flight through the whole program, chosen by the system options in the start
 // folder's SYSOPTS.CFG: the tee shot of the demo course's hole 3 (a par 3, a flight of more
-// than 2 s) played from the quick start as the computer golfers' planner chooses it ("plan").
+// than 2 s) played from the quick start as the computer golfers' planner chooses it.
+// Where the ball rests is set by the rule the cut follows, not by where a planned shot happens
+// to end: the landing photograph is another photograph than the one on show that holds the
+// rest a few metres to some 35 m in front of its camera and looks on along the shot's heading,
+// and of the course's ordinary photographs only those within 60 m of the pin count. On this
+// hole the pond lies short of the green and the green's photographs look on along the line from
+// the tee: a ball short of the green or at the pin's side may be held by no photograph but the
+// tee's (the planner's shot at the pin itself stops within a few metres of it), so the shot is
+// planned to rest 10 m past the pin on that line ("plan pin 10 180"), where a green
+// photograph looks on at it whether it stops a few metres shorter or longer.
 // With the landing-photograph option the view cuts, during the flight, from the tee's
 // photograph to one that shows where the ball comes down, and the ball flies on in it; with
 // the option off the whole flight stays over the tee's photograph. Either way the after-shot
@@ -15,7 +24,7 @@
 
 namespace {
 
-// Quick start, the tee; the planner's tee shot at the pin; a screenshot at address (once the
+// Quick start, the tee; the planner's tee shot past the pin; a screenshot at address (once the
 // view is ready for a swing), then a
 // burst while the golfer swings and the ball flies (how long the swing's replay takes depends on
 // the machine's load: the burst runs on until well after the panel) and the panel once it has
@@ -25,7 +34,7 @@ std::string TeeShotScript() {
   std::string script =
       "wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil ready 90000\nwait 1000\nmoveto 630 5\nwait 500\n"
       "shot tee.bmp\n"
-      "plan\nuntil planned 90000\n";
+      "plan pin 10 180\nuntil planned 90000\n";
   for (int i = 0; i < kBurst; ++i) script += "shot f" + std::to_string(i) + ".bmp\nwait " + std::to_string(kBurstMs) + "\n";
   return script + "until rested 90000\nwait 500\nmoveto 630 5\nwait 500\nshot panel.bmp\nquit\n";
 }

@@ -58,7 +58,7 @@
 #include "sim/clubdist.h"
 #include "play/game.h"
 #include "play/gametexts.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
 #include "play/afterpanel.h"
 #include "play/holeplay.h"
 #include "play/perform.h"

@@ -11,7 +11,7 @@
 #include "course/solidworld.h"
 #include "course/viewsolids.h"
 #include "display/draw.h"
-#include "display/overlay.h"
+#include "play/overlay.h"
 #include "display/screen.h"
 #include "platform/system.h"
 #include "play/balldraw.h"

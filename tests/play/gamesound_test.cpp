@@ -10,7 +10,7 @@
 #include "course/course.h"
 #include "platform/input.h"
 #include "play/gamesound.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "sound/driver.h"
 #include "sound/soundfixture.h"
 

@@ -41,7 +41,7 @@
 #include "play/dropback.h"
 #include "sim/ballflight.h"
 #include "play/game.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"

@@ -20,7 +20,7 @@
 #include "sim/groundfx.h"
 #include "sim/swing.h"
 #include "play/swingctl.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "window/window.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include "platform/system.h"
 #include "sim/swing.h"
 #include "screens/lessonscripts.h"
-#include "display/teletype.h"
+#include "anim/teletype.h"
 #include "screens/lessonfeedback.h"
 #include "screens/lessonfiles.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "support/lessonfolder.h"
 
 namespace {

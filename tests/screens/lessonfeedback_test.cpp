@@ -13,7 +13,7 @@
 
 #include "core/utility.h"
 #include "platform/system.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 
 namespace {
 

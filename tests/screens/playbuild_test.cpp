@@ -19,7 +19,7 @@
 #include "course/camera.h"
 #include "course/flag.h"
 #include "core/gamecfg.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
 #include "screens/clubpanel.h"
 #include "screens/fbbar.h"
 #include "sim/clubdist.h"

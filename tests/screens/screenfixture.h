@@ -14,7 +14,8 @@
 #include "course/course.h"
 #include "display/font.h"
 #include "netscreens/netgametable.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
+#include "screens/screentable.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
 #include "window/looksfixture.h"
@@ -33,6 +34,7 @@ class ScreenTest : public wintest::DemoLooksTest {
     ASSERT_TRUE(MkWriteDialogueFrames("."));
     // The network screens' classes come through their table, installed as the program does.
     NetInstallGameTable();
+    GscInstallGameTable();
     GamRegisterClasses();
     ScrSetFont(0);
     // The demo course: its cards where the course list looks, its pictures in the start

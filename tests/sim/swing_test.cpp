@@ -320,18 +320,6 @@ TEST_F(Swing, AnUnsetCellSkipsItsStepOfTheEarlyReleaseLoss) {
   MatchResetSettings();
 }
 
-TEST_F(Swing, WaitRunsForItsTicksOfTheProgramClock) {
-  // 40 ms is 40 x 1193 ticks at least; the wait returns soon after (generous for a busy CI).
-  const ProgramTicks start = SysGetTicks();
-  MouWaitMilliseconds(40);
-  const ProgramTicks waited = SysGetTicks() - start;
-  EXPECT_GE(waited, 40u * 1193u);
-  EXPECT_LT(waited, 2000u * 1193u);
-  const ProgramTicks zero = SysGetTicks();
-  MouWaitMilliseconds(0);
-  EXPECT_LT(SysGetTicks() - zero, 200u * 1193u);
-}
-
 // ---- the recorded shot ----
 
 std::vector<u8> Header(u16 version, u16 samples) {

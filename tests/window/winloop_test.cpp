@@ -316,4 +316,16 @@ TEST_F(InputPassTest, TheScriptsQuitEndsTheMainLoopThroughTheRoot) {
   EXPECT_EQ(WinGetQuitFlag(), 1);
 }
 
+TEST_F(InputPassTest, AWaitRunsForItsTicksOfTheProgramClock) {
+  // 40 ms is 40 x 1193 ticks at least; the wait returns soon after (generous for a busy CI).
+  const ProgramTicks start = SysGetTicks();
+  WinWaitMilliseconds(40);
+  const ProgramTicks waited = SysGetTicks() - start;
+  EXPECT_GE(waited, 40u * 1193u);
+  EXPECT_LT(waited, 2000u * 1193u);
+  const ProgramTicks zero = SysGetTicks();
+  WinWaitMilliseconds(0);
+  EXPECT_LT(SysGetTicks() - zero, 200u * 1193u);
+}
+
 }  // namespace

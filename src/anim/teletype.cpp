@@ -1,10 +1,11 @@
-#include "display/teletype.h"
+#include "anim/teletype.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
+#include "anim/animservices.h"
 #include "anim/preview.h"
 #include "core/clock.h"
 #include "core/errors.h"
@@ -14,8 +15,7 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "platform/system.h"
-#include "screens/lessonfiles.h"
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 #include "sound/manager.h"
 #include "window/winclasses.h"
 #include "window/winlooks.h"
@@ -496,7 +496,7 @@ i16 TtyWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmCommand:
       if (wParam == 3) {
         if (WinIsWindowVisible(hwnd) && LesIsLessonActive()) {
-          const u16 step = LesStepLessonText();
+          const u16 step = AnimGetServices().stepLessonText();
           WinRemoveDelayedMessages(hwnd, kWmCommand);
           if (step == kTtyAllDone) {
             // The talk is over: a talk step still current goes on to the next step. A step
@@ -548,4 +548,4 @@ void TtyResetForTests() {
   g_wordBuffer.fill('\0');
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, TtyResetForTests);
+const StateReset kStateReset(kStateLayerAnim, TtyResetForTests);

@@ -14,7 +14,7 @@
 #include "course/shadow.h"
 #include "netscreens/netgametable.h"
 #include "play/game.h"
-#include "play/gameinit.h"
+#include "screens/gameinit.h"
 #include "play/savefolders.h"
 #include "support/process.h"
 #include "window/window.h"

@@ -1,6 +1,4 @@
-#include "play/gameinit.h"
-
-#include "play/balldraw.h"
+#include "screens/gameinit.h"
 
 #include <cstdio>
 

@@ -4,7 +4,8 @@
 // GamInit runs once at start, after the screen, input and sound; GamShutdown runs once in the
 // staged shutdown (and does nothing when GamInit never finished). The class table binds every
 // window class of the game's screens and controls to its procedure; screens create windows of
-// these classes under their fixed ids.
+// these classes under their fixed ids. It stands on the screens' floor because that table names
+// their procedures; the main routine reaches it through the steps main installs.
 #pragma once
 
 #include <string>

@@ -1,7 +1,5 @@
 // The lesson mode state; see lessonstate.h.
-#include "screens/lessonstate.h"
-
-#include "sim/simservices.h"
+#include "core/lessonstate.h"
 
 namespace {
 
@@ -34,6 +32,3 @@ u8 LesGetLevel() { return g.level; }
 void LesSetLevel(u8 level) { g.level = level; }
 u16 LesIsNextAllowed() { return g.nextAllowed; }
 void LesSetNextAllowed(u16 allowed) { g.nextAllowed = allowed != 0 ? 1 : 0; }
-
-// The wind's clouds ask through the simulation's table (sim/simservices.h).
-const SimServicesFiller kFillSimServices([](SimServices& s) { s.lessonActive = LesIsLessonActive; });

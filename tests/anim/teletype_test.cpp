@@ -1,7 +1,7 @@
 // Timed text channels on the test clock, with a font whose characters are all 10 pixels wide, so
 // that where a line breaks can be worked out by hand: channel 0 is 196 pixels wide, so 19
 // characters fit (190) and a 20th reaches the width.
-#include "display/teletype.h"
+#include "anim/teletype.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "display/overlay.h"
+#include "play/overlay.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +14,8 @@
 #include "display/draw.h"
 #include "sim/ballflight.h"
 #include "play/balldraw.h"
+#include "play/gamscreens.h"
 #include "play/holestart.h"
-#include "screens/fbbar.h"
-#include "screens/lesson.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
@@ -92,12 +91,12 @@ void AddScene(const OvlMaskRect& m, i32 k) {
       }
     }
   }
-  if (FbbIsBarVisible() != 0) {
+  if (GamScreens().fbBarVisible() != 0) {
     const i16 area[4] = {m.x0, m.y0, m.x1, m.y1};
-    FbbMaskBarArea(m.handle, area);
+    GamScreens().maskFbBarArea(m.handle, area);
   }
   u16 panel[4] = {0, 0, 0, 0};
-  if (LesGetPanelRect(panel) != 0) OvlClearMaskRect(m, 0, 368, 640, 480);
+  if (GamScreens().lessonPanelRect(panel) != 0) OvlClearMaskRect(m, 0, 368, 640, 480);
   if (WinIsWindowIDVisible(kCoveringPanel) != 0) {
     WinRect r;
     WinGetWindowBoundsFromWindowID(kCoveringPanel, &r);
@@ -386,4 +385,4 @@ void OvlResetForTests() {
   gBallDrawn = 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, OvlResetForTests);
+const StateReset kStateReset(kStateLayerPlay, OvlResetForTests);

@@ -1,4 +1,4 @@
-#include "screens/lessonstate.h"
+#include "core/lessonstate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Overlay layers: the depth order of layers and ball, the queue's limits, stale layers, buffer
 // growth and the masked put onto the back buffer.
-#include "display/overlay.h"
+#include "play/overlay.h"
 
 #include <gtest/gtest.h>
 

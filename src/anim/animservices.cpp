@@ -1,0 +1,11 @@
+#include "anim/animservices.h"
+
+namespace {
+
+// Constant-initialised before any static object runs, so that the higher modules may fill it
+// from theirs. It is not module state: the program's make-up does not change between tests.
+constinit AnimServices gServices{};
+
+}  // namespace
+
+AnimServices& AnimGetServices() { return gServices; }
