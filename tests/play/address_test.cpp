@@ -46,6 +46,7 @@
 #include "net/gameclient.h"
 #include "net/gameserver.h"
 #include "net/netcore.h"
+#include "screens/screentable.h"
 #include "net/router.h"
 #include "net/support/testlink.h"
 #include "net/zamp.h"
@@ -108,6 +109,8 @@ class Address : public ::testing::Test {
     ASSERT_EQ(WinCreateRootWindow(8), 0);
     ASSERT_EQ(WinLoadTextForTests(), 0);
     CamInit();
+    // The game opens and fills its screens through their table, installed as the program does.
+    GscInstallGameTable();
     PrefInit();
     SplBuildCurveTable();
     CrsInit();

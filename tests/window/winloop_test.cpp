@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/input.h"
 #include "fixture.h"
 #include "platform/input.h"
@@ -316,7 +317,8 @@ TEST_F(InputPassTest, TheScriptsQuitEndsTheMainLoopThroughTheRoot) {
   EXPECT_EQ(WinGetQuitFlag(), 1);
 }
 
-TEST_F(InputPassTest, AWaitRunsForItsTicksOfTheProgramClock) {
+// The wait outside the main loop runs on the real program clock (the input pass's tests fix it).
+TEST(Wait, RunsForItsTicksOfTheProgramClock) {
   // 40 ms is 40 x 1193 ticks at least; the wait returns soon after (generous for a busy CI).
   const ProgramTicks start = SysGetTicks();
   WinWaitMilliseconds(40);
