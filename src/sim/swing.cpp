@@ -23,7 +23,6 @@
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
 #include "sim/simservices.h"
-#include "window/winloop.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -107,7 +106,7 @@ void MouWaitMilliseconds(u16 milliseconds) {
   while (SysGetTicks() < end) {
     SysPumpMessages();
     // Nothing is worth waiting for once the program is asked to quit.
-    if (WinQuitAsked() != 0) break;
+    if (SimQuitAsked() != 0) break;
     if (SimNetworkStarted()) SimNetworkPoll();
     CoreServiceSound();
     os::Sleep(1);
