@@ -125,18 +125,7 @@ void CamBearingBetween(f32* out, const WorldPos* a, const WorldPos* b);
 void CamElevationBetween(f32* out, const WorldPos* a, const WorldPos* b);
 void CamBearingAndElevation(f32* bearing, f32* elevation, const WorldPos* a, const WorldPos* b);
 
-// ---- golfer stance --------------------------------------------------------------------------
-
-// The swing valid for `club` (0-18) whose stance best fits the ground round the ball (byte 9
-// of its entry); 0 when the swing table lists none for the club.
-u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading);
-// The screen slope of the ground under a golfer frame (10-byte entry of the swing list).
-f64 CamPlaceAnimFrame(const WorldPos* golfer, i32* depth, const u8* entry, u16 flag);
-// Sets the GROUNDFX.TXT thresholds the stance fitting uses (defaults 72 and 65).
-void CamSetStanceThresholds(i32 swapThreshold, i32 hillThreshold);
-
-// ---- developer aids -------------------------------------------------------------------------
-
-void CamPlotWorldPoint(const WorldPos* world, u8 colour);
-void CamPlotWorldLine(const WorldPos* a, const WorldPos* b);
-ErrorCode CamGetDepthMask(MemHandle mask, i16* rectangle, i32 depth, u16 slot, i32 mode);
+// The camera's work in the drawn scene (the golfer's stance against the view, the developer's
+// plots, the depth masks) is course/camerascene.h: it links with the scene, above the
+// simulation, which needs only the projection here.
+#include "course/camerascene.h"

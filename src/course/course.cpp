@@ -6,36 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "course/borders.h"
-#include "anim/video.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/pending.h"
 #include "core/setup.h"
-#include "course/depth.h"
-#include "course/divot.h"
-#include "course/flag.h"
 #include "course/landscape.h"
-#include "course/materials.h"
 #include "core/utility.h"
 #include "course/camera.h"
-#include "course/media.h"
-#include "course/photocache.h"
-#include "course/photodb.h"
-#include "course/solids.h"
-#include "net/gameclient.h"
-#include "sim/groundfx.h"
-#include "sim/matchsettings.h"
-#include "play/holestart.h"
-#include "play/player.h"
-#include "sim/standings.h"
-#include "core/lessonstate.h"
-#include "screens/halloffame.h"
-#include "screens/lesson.h"
-#include "window/window.h"
-#include "window/winlooks.h"
+#include "course/disc.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -55,16 +35,8 @@ struct State {
   u16 ratingAdjust = 0;
   MemHandle courseList = 0;
   u16 courseCount = 0;
-  u8 loadedHole = 255;
 };
 State g;
-
-// The description becomes the window's text; id 0 names no window (a caller that only wants the
-// text in its block).
-ErrorCode SetWindowText(WindowID window, const char* text, u16 flags) {
-  if (window == 0) return 0;
-  return WinSetWindowString(WinGetWinHandleFromWindowID(window), text, flags);
-}
 
 // ---- paths ----------------------------------------------------------------------------------
 
@@ -72,7 +44,7 @@ ErrorCode SetWindowText(WindowID window, const char* text, u16 flags) {
 // "...\coursexx\". Once a course is loaded the live path names that course ("...\course03\"),
 // so the root is made from it again: installed-course lists and course files keep being
 // found after a course has been loaded.
-std::string CoursesRoot() {
+std::string CoursesRootPath() {
   std::string path = GcfGetDataPath(2);
   if (path.size() >= 3 && path.back() == '\\') path.replace(path.size() - 3, 2, "xx");
   return path;
@@ -80,7 +52,7 @@ std::string CoursesRoot() {
 
 // The installed folder of a course: the root with "xx" replaced by the number.
 std::string InstalledFolder(u32 course) {
-  std::string path = CoursesRoot();
+  std::string path = CoursesRootPath();
   char digits[16];
   std::snprintf(digits, sizeof digits, "%02u", static_cast<unsigned>(course % 100));
   if (path.size() >= 3) path.replace(path.size() - 3, 2, digits);
@@ -374,14 +346,7 @@ void CrsInit() {
   g.hole = HoleRecord{};
   g.secondHole = HoleRecord{};
   g.currentHole = 0;
-  g.loadedHole = 255;
   g.ratingAdjust = 0;
-}
-
-void CrsShutdown() {
-  CrsUnloadCourse();
-  MemFreeMemory(&g.courseList);
-  g.courseCount = 0;
 }
 
 u32 CrsGetCurrentCourse() { return g.course.courseNumber; }
@@ -421,38 +386,31 @@ i32 CrsGetCourseInfo(u16 field, u16 hole, u16 tee) {
   }
 }
 
-void CrsSetConditionsAdjust() {
-  g.ratingAdjust = 0;
-  if (MatchGetOption(kMoGusts) > 50) {
-    g.ratingAdjust += 100;
-    const u32 firmness = MatchGetOption(kMoWindSpeed);
-    if (firmness >= 67) {
-      g.ratingAdjust += 200;
-    } else if (firmness > 33) {
-      g.ratingAdjust += 100;
-    }
-  }
-}
+void CrsSetRatingAdjust(u16 adjust) { g.ratingAdjust = adjust; }
 
 const CourseRecord* CrsGetCourseRecord() { return &g.course; }
 HoleRecord* CrsGetHoleRecord() { return &g.hole; }
 
+std::string CrsCoursesRoot() { return CoursesRootPath(); }
+std::string CrsInstalledFolder(u32 course) { return InstalledFolder(course); }
+
+void CrsFreeHoleBlocks() { FreeHoleBlocks(g.hole); }
+
+void CrsClearRecords() {
+  g.currentHole = 0;
+  g.course = CourseRecord{};
+  g.hole = HoleRecord{};
+  g.secondHole = HoleRecord{};
+}
+
+void CrsFreeCourseList() {
+  MemFreeMemory(&g.courseList);
+  g.courseCount = 0;
+}
+
 // ---- hole data --------------------------------------------------------------------------------
 
 void CrsGetPinPos(WorldPos* out) { *out = g.hole.pin; }
-
-void CrsGetTeePos(WorldPos* out, u16 tee) {
-  if (LesIsLessonActive() || LesIsCourseLesson()) {
-    LesGetLessonTee(out);
-    return;
-  }
-  // During saved-shot playback the saved shot's own tee replaces the hole's.
-  if (GamIsSavedShotPlayback()) {
-    GamGetSavedShotTee(out);
-    return;
-  }
-  *out = g.hole.tees[std::min<size_t>(tee, kCrsTeeCount - 1)];
-}
 
 i32 CrsDistanceToPin(const WorldPos* position) {
   const i32 a[3] = {position->x, position->y, position->z};
@@ -497,7 +455,7 @@ MemHandle CrsGetHoleDataHandle(u16 which) {
 ErrorCode CrsBuildCourseList() {
   MemFreeMemory(&g.courseList);
   g.courseCount = 0;
-  const std::string root = CoursesRoot() + "COURSES\\";
+  const std::string root = CoursesRootPath() + "COURSES\\";
   auto exists = [&root](u32 n) {
     char name[32];
     std::snprintf(name, sizeof name, "COURSE%02u.INF", static_cast<unsigned>(n));
@@ -536,50 +494,10 @@ void CrsSetCourseCount(u16 count) {
   g.courseCount = static_cast<u16>(std::min<u32>(count, capacity));
 }
 
-void CrsAgreeCourseList() {
-  CrsBuildCourseList();
-  NETWaitSemaphore(14, 3600);
-  NETCoordinateValidCourses(g.courseList, g.courseCount);
-  // Every machine has cut its list to the courses all can play before anyone goes on.
-  NETWaitSemaphore(15, 3600);
-}
-
-ErrorCode CrsLoadCourseDescription(u32 course, MemHandle* text, u16 which, WindowID window) {
-  char tail[64];
-  std::snprintf(tail, sizeof tail, "COURSES\\%s%02u.%s", which == 0 ? "CRSLDR" : "CRSDSC",
-                static_cast<unsigned>(course % 100), SetupGetTextLangExt());
-  const std::string name = CoursesRoot() + tail;
-  u32 size = 0;
-  if (FilStatAnyCDROM(name.c_str()) != 0 || FilGetFileSize(name.c_str(), &size) != 0) {
-    ErrFatalMessage("Problems using Course description file\n");
-  }
-  MemFreeMemory(text);
-  void* data = nullptr;
-  if (MemAllocateMemory(size + 1, text, &data, MID_COURSE, 0) != 0) {
-    ErrFatalMessage("Problems using Course description file\n");
-  }
-  int handle = -1;
-  char path[1024];
-  std::snprintf(path, sizeof path, "%s", name.c_str());
-  if (FilOpen(&handle, path, kFilRead) != 0) {
-    MemFreeMemory(text);
-    ErrFatalMessage("Problems using Course description file\n");
-  }
-  const i32 got = FilRead(handle, data, size);
-  FilClose(handle);
-  static_cast<char*>(data)[got > 0 ? std::min<u32>(static_cast<u32>(got), size) : 0] = '\0';
-  const ErrorCode code = SetWindowText(window, static_cast<const char*>(data), 0x800);
-  if (code != 0) {
-    MemFreeMemory(text);
-    return code;
-  }
-  return 0;
-}
-
 // ---- loading ----------------------------------------------------------------------------------
 
 ErrorCode CrsLoadCourseFile(u32 course) {
-  std::string folder = CoursesRoot();
+  std::string folder = CoursesRootPath();
   if (course == 0xFFFFFFFEu) {
     u16 disc = 0;
     CrsGetDiscInfo(&disc, &course);
@@ -599,17 +517,6 @@ ErrorCode CrsLoadCourseFile(u32 course) {
   parsed.courseNumber = g.course.courseNumber;
   g.course = parsed;
   return 0;
-}
-
-void CrsLoadCourseData(u32 course) {
-  const ErrorCode code = CrsLoadCourseFile(course);
-  if (code != 0) ErrFatalError(code);
-  if (SetupIsCourseInstalled(course)) GcfSetDataPath(2, InstalledFolder(course).c_str());
-  g.course.courseNumber = course;
-  ColLoadMaterials();
-  DivLoadCourse();
-  FlgReloadPictures();
-  GndLoadGroundEffects();
 }
 
 void CrsBuildDataPath(i32 course, char* buffer, size_t size) {
@@ -636,61 +543,5 @@ ErrorCode CrsLoadHoleFile() {
   return 0;
 }
 
-void CrsLoadHole00() {
-  if (SplLoadHoleLandscape(0, &g.hole) == 0) {
-    ErrFatalMessage("Problem loading Dorn's HOLE00 data");
-  }
-  g.hole.pin = {0, 0, -1000 * 0x10000};
-}
-
-ErrorCode CrsLoadHole() {
-  FreeHoleBlocks(g.hole);
-  BorderFreeHoleData();
-  if (SplLoadHoleLandscape(g.currentHole, &g.hole) == 0) {
-    ErrFatalMessage("Problem loading ground data");
-  }
-  ErrorCode code = CrsLoadHoleFile();
-  if (code != 0) ErrFatalError(code);
-  code = PhoLoadDatabase(g.currentHole, &g.hole.blocks[kCrsHoleBlockPhotoDatabase],
-                         &g.hole.photoCount);
-  if (code != 0) ErrFatalError(code);
-  if (MatchGetExtOption(kMoTournament) != 0) PlrAdvanceSimulatedGroups();
-  code = PlrStartHole();
-  if (code != 0) ErrFatalError(code);
-  u16 photo = 0;
-  code = PlrGetPhoto(&photo);
-  if (code != 0) ErrFatalError(code);
-  // Photograph 0 is no photograph: with nobody on the tee there is nothing to show yet.
-  if (photo != 0) {
-    PhotoRequest request;
-    code = PhoFillRequest(g.currentHole, photo, &request);
-    if (code != 0) ErrFatalError(code);
-    PhoFinishPendingLoad();
-    PhotoKey key = PhoMakeKey(photo, g.currentHole, g.course.courseNumber);
-    PhoUpdateKeyFlag(&key);
-    code = PhoSetCurrentKey(key);
-    if (code != 0) ErrFatalError(code);
-  }
-  g.loadedHole = g.currentHole;
-  return 0;
-}
-
-void CrsFreeHole() {
-  FreeHoleBlocks(g.hole);
-  BorderFreeHoleData();
-  ColFreeHoleSolids();
-  SplFreeDepthSlots();
-  VidFreeBuffers();
-  g.loadedHole = 255;
-}
-
-void CrsUnloadCourse() {
-  CrsFreeHole();
-  g.currentHole = 0;
-  DivClear();
-  g.course = CourseRecord{};
-  g.hole = HoleRecord{};
-  g.secondHole = HoleRecord{};
-}
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "core/types.h"
@@ -66,8 +67,6 @@ struct HoleRecord {
 
 // Zeroes the course record and both hole records (program start).
 void CrsInit();
-// CrsUnloadCourse and frees the installed-course list.
-void CrsShutdown();
 
 u32 CrsGetCurrentCourse();
 void CrsSetCurrentCourse(u32 course);
@@ -81,7 +80,17 @@ const char* CrsGetCourseName(u16 full);
 // 4 the hole's disc; 5 par; 6 stroke index; 7 the hole's length for the tee; other fields 0.
 // Hole 1..18 and tee 0..4; values outside answer 0.
 i32 CrsGetCourseInfo(u16 field, u16 hole, u16 tee);
-void CrsSetConditionsAdjust();
+// The rating's adjustment for the conditions (field 2), set by CrsSetConditionsAdjust.
+void CrsSetRatingAdjust(u16 adjust);
+
+// The folder that holds COURSES\ ("...\coursexx\"), and a course's installed folder in it.
+std::string CrsCoursesRoot();
+std::string CrsInstalledFolder(u32 course);
+// Frees the hole record's blocks; forgets the course and hole records and the current hole;
+// frees the installed-course list (the loading of the scene, course/courseplay.h, uses these).
+void CrsFreeHoleBlocks();
+void CrsClearRecords();
+void CrsFreeCourseList();
 
 // The records themselves, for the landscape, photo and plan-view modules.
 const CourseRecord* CrsGetCourseRecord();
@@ -90,8 +99,6 @@ HoleRecord* CrsGetHoleRecord();
 // ---- hole data ----------------------------------------------------------------------------
 
 void CrsGetPinPos(WorldPos* out);
-// The tee from the hole record, or the lesson's or the saved shot's while those run.
-void CrsGetTeePos(WorldPos* out, u16 tee);
 i32 CrsDistanceToPin(const WorldPos* position);
 i32 CrsHeightAbovePin(const WorldPos* position);
 void CrsGetPinScreenPos(i16* x, i16* y);
@@ -109,28 +116,17 @@ i16 CrsGetCourseCount();
 u16 CrsGetListedCourse(u16 index);
 MemHandle CrsGetCourseListHandle();
 void CrsSetCourseCount(u16 count);
-// Builds the list and agrees it with the other machines of a network game.
-void CrsAgreeCourseList();
-ErrorCode CrsLoadCourseDescription(u32 course, MemHandle* text, u16 which, WindowID window);
 
 // ---- loading ------------------------------------------------------------------------------
 
 // Reads the course file into the course record; 0 (format failures are fatal). The number
 // 0xFFFFFFFE (-2) stands for the media module's course source.
 ErrorCode CrsLoadCourseFile(u32 course);
-// The course file, the installed folder, then the course's materials, divots, flag pictures
-// and ground effects.
-void CrsLoadCourseData(u32 course);
 // The data folder of the course (the current one for a negative number), "...GENERAL\".
 void CrsBuildDataPath(i32 course, char* buffer, size_t size);
 // Reads the current hole's file into the hole record (the landscape must be loaded first, for
 // the ground heights); format failures are fatal.
 ErrorCode CrsLoadHoleFile();
-void CrsLoadHole00();
-// The landscape, the hole file and the players on the tee.
-ErrorCode CrsLoadHole();
-void CrsFreeHole();
-void CrsUnloadCourse();
 
 // ---- parsers (the file readers' checks, callable on text in memory) ----------------------
 
@@ -141,3 +137,8 @@ ErrorCode CrsParseCourseText(std::string_view text, const char* fileName, Course
                              char* problem, size_t problemSize);
 ErrorCode CrsParseHoleText(std::string_view text, const char* fileName, HoleRecord* out,
                            char* problem, size_t problemSize);
+
+// Loading the scene of a course and of a hole, the tee as the game sees it, the network's
+// agreement on the courses and the conditions' rating adjustment are course/courseplay.h: they
+// link with the scene, above the simulation, which needs only the records here.
+#include "course/courseplay.h"

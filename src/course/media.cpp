@@ -12,6 +12,7 @@
 #include "core/textids.h"
 #include "core/utility.h"
 #include "course/course.h"
+#include "course/disc.h"
 #include "net/netcore.h"
 #include "net/router.h"
 #include "window/dialogue.h"
@@ -27,14 +28,11 @@ constexpr u32 kKeepAwakeReadSize = 1000;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct State {
-  u16 neededDisc = 0;
-  u32 courseSource = 0;
   CrsDiscQuestion discQuestion = nullptr;
   FilStream* keepAwake = nullptr;
   std::string keepAwakeName;
   u32 keepAwakeLast = 0;  // low word of the program clock at the last read
   i32 keepAwakeOffset = 0;
-  u32 spinTime = 1000;    // milliseconds
 };
 State g;
 
@@ -45,6 +43,13 @@ u16 ShowDialog(WinHandle window, u16 mode, const char* text, u16 buttons) {
 
 // Mode 6 (OK to look again, Cancel) over the current screen, waited for.
 u32 WaitForAnswer(const char* text) { return WinAskQuestion(6, text); }
+
+u16 NeededDisc() {
+  u16 disc = 0;
+  u32 source = 0;
+  CrsGetDiscInfo(&disc, &source);
+  return disc;
+}
 
 void ReadAt(i32 offset) {
   static char scratch[kKeepAwakeReadSize];
@@ -81,23 +86,11 @@ u16 CrsOpenCourse(u32 course, u16 hole) {
   return 1;
 }
 
-u16 CrsIsCourseDiscNeeded(u16 hole) {
-  return CrsGetCourseInfo(4, hole, 0) == static_cast<i32>(g.neededDisc) ? 1 : 0;
-}
-
-void CrsGetDiscInfo(u16* disc, u32* source) {
-  *disc = g.neededDisc;
-  *source = g.courseSource;
-}
-
-void CrsSetNeededDisc(u16 disc) { g.neededDisc = disc; }
-void CrsSetCourseSource(u32 course) { g.courseSource = course; }
-
 void CrsFormatDiscMessage(char* out, size_t size) {
   const char* name = CrsGetCourseName(0);
   if (name == nullptr || name[0] == '\0') name = kDefaultCourseName;
   std::snprintf(out, size, "%s\n  %s %s %1u", WinGetTextFromID(kTxtInsertCourseDisc), name,
-                WinGetTextFromID(kTxtDiscWord), static_cast<unsigned>(g.neededDisc));
+                WinGetTextFromID(kTxtDiscWord), static_cast<unsigned>(NeededDisc()));
 }
 
 u16 CrsShowDiscMessage(u16 boxStyle, WinHandle window, u16 buttons) {
@@ -128,8 +121,6 @@ void CrsClearMediaNotice() {}
 
 // ---- keeping the disc drive awake --------------------------------------------------------------
 
-void CrsSetSpinTime(u32 milliseconds) { g.spinTime = milliseconds; }
-
 void CrsOpenKeepAwakeFile(const char* name) {
   CrsCloseKeepAwakeFile();
   g.keepAwakeName = name;
@@ -146,7 +137,7 @@ void CrsKeepDriveAwake(u32 first) {
   if (g.keepAwake == nullptr) return;
   const u32 now = SysGetTicks32();
   if (first != 1) {
-    const f64 wait = g.spinTime * 1193.0465;
+    const f64 wait = CrsGetSpinTime() * 1193.0465;
     if (SysTicksSince32(now, g.keepAwakeLast) < wait) return;
   } else {
     FilAccess(g.keepAwakeName.c_str(), 0);

@@ -14,17 +14,14 @@
 #include <cstddef>
 
 #include "core/types.h"
+// The needed disc, the course source and the spin time live below, in the course's data.
+#include "course/disc.h"
 
 void CrsMediaInit();
 void CrsMediaExit();
 
 // 1 when the course is ready (its folder found, its card read and made current), else 0.
 u16 CrsOpenCourse(u32 course, u16 hole);
-// 1 when the card's disc of the hole is the needed disc.
-u16 CrsIsCourseDiscNeeded(u16 hole);
-void CrsGetDiscInfo(u16* disc, u32* source);
-void CrsSetNeededDisc(u16 disc);
-void CrsSetCourseSource(u32 course);
 
 // The text of the disc prompt: "%s\n  %s %s %1u" with text 348, the course's short name (or
 // the default name when no course is current), text 349 and the needed disc.
@@ -43,8 +40,7 @@ void CrsClearMediaNotice();
 
 // ---- keeping the disc drive awake ----------------------------------------------------------
 
-// CDSpinTime of GROUNDFX.TXT, milliseconds (default 1000); its reader hands it over.
-void CrsSetSpinTime(u32 milliseconds);
+// The spin time itself is the disc's (course/disc.h).
 void CrsOpenKeepAwakeFile(const char* name);
 void CrsCloseKeepAwakeFile();
 // Reads a little of the file when CDSpinTime has passed since the last read (or at once when

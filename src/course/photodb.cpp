@@ -19,6 +19,7 @@
 #include "course/photocache.h"
 #include "sim/ballflight.h"
 #include "play/player.h"
+#include "course/solids.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -605,3 +606,12 @@ u8 PhoGetViewRank() {
 u8 PhoGetLastRank() { return g.lastRank; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+
+// The solids ask for the current photograph through their table (course/solids.h).
+const ColSceneServicesFiller kFillSceneServices([](ColSceneServices& s) {
+  s.currentPhoto = [] {
+    PhotoKey key = 0;
+    PhoGetCurrentKey(&key);
+    return PhoKeyPhoto(key);
+  };
+});

@@ -15,8 +15,6 @@
 #include "core/pending.h"
 #include "course/course.h"
 #include "course/materials.h"
-#include "course/photodb.h"
-#include "course/viewsolids.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -596,10 +594,14 @@ void ColSelectSolidsForPhoto(u16 photo) {
   }
 }
 
+// Zero before any static object runs, so that the scene's modules may fill it from theirs. It
+// is not module state: the program's make-up does not change between tests.
+constinit ColSceneServices gScene{};
+
+ColSceneServices& ColGetSceneServices() { return gScene; }
+
 void ColSelectPhotoSolids() {
-  PhotoKey key = 0;
-  PhoGetCurrentKey(&key);
-  ColSelectSolidsForPhoto(PhoKeyPhoto(key));
+  ColSelectSolidsForPhoto(gScene.currentPhoto != nullptr ? gScene.currentPhoto() : 0);
 }
 
 void ColFreeHoleSolids() {
@@ -608,7 +610,7 @@ void ColFreeHoleSolids() {
   g.collCount = 0;
   g.bmapCount = 0;
   FreeShapes();
-  ColFreeViewLists();
+  if (gScene.freeViewLists != nullptr) gScene.freeViewLists();
 }
 
 u16 ColGetLoadedHole() { return g.loadedHole; }

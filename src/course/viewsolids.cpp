@@ -266,3 +266,6 @@ ColMaskBuffer* ColGetMaskBuffer(i32 mode) {
 WorldPos ColGetViewEye() { return g.eye; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+
+// The solids let the view lists go with themselves through their table (course/solids.h).
+const ColSceneServicesFiller kFillSceneServices([](ColSceneServices& s) { s.freeViewLists = ColFreeViewLists; });

@@ -35,8 +35,10 @@
 #include "sim/scoring.h"
 #include "sim/simservices.h"
 #include "core/lessonstate.h"
+#include "sim/standings.h"
 #include "sound/commentary.h"
 #include "window/window.h"
+#include "window/winloop.h"
 #include "net/netcore.h"
 #include "net/router.h"
 #include "platform/statereset.h"
@@ -152,9 +154,6 @@ struct State {
   std::array<bool, 4> listStale = {true, true, true, true};
   u16 deleteNumber = 0;
   u8 deleteType = kPlrTypeHuman;
-  std::array<PlayerRecord, kPlrSlotCount> table{};
-  u16 count = 0;
-  u16 currentIndex = kPlrNoCurrent;
   u16 shotSetting = kPlrShotSettingAtStart;
   // What an accessor without a guard reads and writes while no slot is current: a free record,
   // cleared before each use, so that nothing outside the table is touched.
@@ -239,16 +238,6 @@ PlayerDetails PlrDecodeDetails(std::span<const u8, kPlrDetailsSize> bytes) {
   d.type = p[102];
   std::copy(p + 126, p + kPlrDetailsSize, d.statistics.begin());
   return d;
-}
-
-u16 PlrGetStatisticWord(const PlayerDetails& d, u32 offset) {
-  if (offset < 126 || offset + 2 > kPlrDetailsSize) return 0;
-  return ReadLeU16(d.statistics.data() + (offset - 126));
-}
-
-void PlrSetStatisticWord(PlayerDetails* d, u32 offset, u16 value) {
-  if (offset < 126 || offset + 2 > kPlrDetailsSize) return;
-  WriteLeU16(d->statistics.data() + (offset - 126), value);
 }
 
 void PlrSetDefaultLeftHanded(u8 flag) { g.defaultLeftHanded = flag; }
@@ -367,6 +356,14 @@ u16 PlrToggleDetail(u16 option) {
     case 12: return g.details.option12;
     default: return 0;
   }
+}
+
+ErrorCode PlrSaveProfile(PlayerDetails* details) {
+  g.details = *details;
+  if (details->type == kPlrTypeComputer) AIPlrLoadCurrentAttributes(PlrGetCurrentPlayer());
+  const ErrorCode error = PlrSavePlayerDetails(details->fileNumber, details->type);
+  if (error == kErrNone) details->uniqueId = g.details.uniqueId;
+  return error;
 }
 
 ErrorCode PlrSavePlayerDetails(u16 fileNumber, u8 type) {
@@ -537,14 +534,14 @@ namespace {
 constexpr u16 kLieClassHoled = 13;
 
 PlayerRecord& Current() {
-  if (g.currentIndex < kPlrSlotCount) return g.table[g.currentIndex];
+  if (PlrGetTable().currentIndex < kPlrSlotCount) return PlrGetTable().slots[PlrGetTable().currentIndex];
   g.noRecord = PlayerRecord{};
   return g.noRecord;
 }
 
 // The guarded accessors: fatal without a current player.
 bool Guard() {
-  if (g.currentIndex != kPlrNoCurrent) return true;
+  if (PlrGetTable().currentIndex != kPlrNoCurrent) return true;
   ErrFatalMessage("Requesting info from invalid current player!");
   return false;
 }
@@ -657,12 +654,12 @@ void PlrResetAll() {
   AIPlrNormaliseScoreTables();
   PlrClearAll(1);
   PlrNewPlayerDetails(kPlrTypeHuman);
-  g.currentIndex = 0;
-  g.count = 0;
+  PlrGetTable().currentIndex = 0;
+  PlrGetTable().count = 0;
 }
 
 void PlrClearAll(u16 mode) {
-  for (PlayerRecord& r : g.table) {
+  for (PlayerRecord& r : PlrGetTable().slots) {
     if (mode == 1) MemFreeMemory(&r.commentary);
     r = PlayerRecord{};
   }
@@ -672,8 +669,8 @@ void PlrClearAll(u16 mode) {
       g.listStale[t] = true;
     }
   }
-  g.currentIndex = 0;
-  g.count = 0;
+  PlrGetTable().currentIndex = 0;
+  PlrGetTable().count = 0;
 }
 
 ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot) {
@@ -681,7 +678,7 @@ ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot
   if (at == kPlrFirstFreeSlot) {
     at = kPlrNoSlot;
     for (u16 s = 0; s < kPlrSlotCount; ++s) {
-      if (g.table[s].state == 0) {
+      if (PlrGetTable().slots[s].state == 0) {
         at = s;
         break;
       }
@@ -691,7 +688,7 @@ ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot
     *slot = 0;
     return kErrTooManyPlayers;
   }
-  PlayerRecord& r = g.table[at];
+  PlayerRecord& r = PlrGetTable().slots[at];
   r = *record;
   if (r.details.type == kPlrTypeComputer) {
     // A computer golfer added without its record (from the details buffer) takes the current
@@ -709,20 +706,20 @@ ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot
   AllocateCommentary(r);
   // In the hole until PlrStartHole puts him on the tee, so that he is not chosen before.
   r.lie = static_cast<LieWord>((r.lie & 0x8000) | (kLieClassHoled << 8) | (r.lie & 0xFF));
-  ++g.count;
+  ++PlrGetTable().count;
   *slot = at;
   return kErrNone;
 }
 
 ErrorCode PlrSetPlayerRecord(u16 slot, const PlayerRecord* record) {
   if (slot >= kPlrSlotCount) return kErrTooManyPlayers;
-  PlayerRecord& r = g.table[slot];
+  PlayerRecord& r = PlrGetTable().slots[slot];
   MemFreeMemory(&r.commentary);  // the slot's own record, if it held one
   r = *record;
   MarkGolferByte(r);
   if (r.state != 2) r.state = 1;
   AllocateCommentary(r);
-  g.count = std::max<u16>(g.count, static_cast<u16>(slot + 1));
+  PlrGetTable().count = std::max<u16>(PlrGetTable().count, static_cast<u16>(slot + 1));
   return kErrNone;
 }
 
@@ -807,51 +804,29 @@ ErrorCode PlrAddQuickstartPlayers() {
 }
 
 void PlrRemoveCurrentPlayer() {
-  if (g.currentIndex >= kPlrSlotCount || g.table[g.currentIndex].state == 0) return;
-  PlayerRecord& r = g.table[g.currentIndex];
+  if (PlrGetTable().currentIndex >= kPlrSlotCount || PlrGetTable().slots[PlrGetTable().currentIndex].state == 0) return;
+  PlayerRecord& r = PlrGetTable().slots[PlrGetTable().currentIndex];
   MemFreeMemory(&r.commentary);
   r = PlayerRecord{};
-  --g.count;
+  --PlrGetTable().count;
 }
 
 void PlrCompactTable() {
   u16 free = 0;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    if (g.table[s].state == 0) continue;
+    if (PlrGetTable().slots[s].state == 0) continue;
     if (s != free) {
-      g.table[free] = g.table[s];
-      if (g.table[free].details.type == kPlrTypeComputer) AIPlrCopyRecord(s, free);
-      g.table[s] = PlayerRecord{};
+      PlrGetTable().slots[free] = PlrGetTable().slots[s];
+      if (PlrGetTable().slots[free].details.type == kPlrTypeComputer) AIPlrCopyRecord(s, free);
+      PlrGetTable().slots[s] = PlayerRecord{};
     }
     ++free;
   }
 }
 
-u16 PlrGetNumPlayers() { return g.count; }
-
-u16 PlrGetNumActivePlayers() {
-  return static_cast<u16>(std::count_if(g.table.begin(), g.table.end(), [](const PlayerRecord& r) {
-    return r.state != 0 && r.group == 0;
-  }));
-}
-
-u16 PlrGetIndexFromNumber(u16 n) {
-  u16 seen = 0;
-  for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    if (g.table[s].state != 0 && ++seen == n) return s;
-  }
-  return kPlrNoSlot;
-}
-
-ErrorCode PlrSelectPlayer(u16 index) {
-  if (index >= kPlrSlotCount || g.table[index].state == 0) return kErrBadPlayerIndex;
-  g.currentIndex = index;
-  return kErrNone;
-}
-
 ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing) {
   if (const ErrorCode error = PlrSelectPlayer(index); error != kErrNone) return error;
-  PlayerRecord& r = g.table[index];
+  PlayerRecord& r = PlrGetTable().slots[index];
   if (loadSwing != 0) {
     if (const ErrorCode error = AnimLoadSwingTable(r.details.golfer); error != kErrNone) ErrFatalError(error);
   }
@@ -861,14 +836,10 @@ ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing) {
   return kErrNone;
 }
 
-u16 PlrGetCurrentPlayer() { return g.currentIndex; }
-
-PlayerRecord PlrGetPlayerRecord(u16 slot) { return slot < kPlrSlotCount ? g.table[slot] : PlayerRecord{}; }
-PlayerRecord* PlrGetSlotRecord(u16 slot) { return slot < kPlrSlotCount ? &g.table[slot] : nullptr; }
 
 void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part) {
-  const bool used = g.currentIndex < kPlrSlotCount && g.table[g.currentIndex].state != 0;
-  const std::string name = used ? std::string(g.table[g.currentIndex].details.name.data()) : "No Player";
+  const bool used = PlrGetTable().currentIndex < kPlrSlotCount && PlrGetTable().slots[PlrGetTable().currentIndex].state != 0;
+  const std::string name = used ? std::string(PlrGetTable().slots[PlrGetTable().currentIndex].details.name.data()) : "No Player";
   const size_t blank = name.find(' ');
   std::string answer = name;
   if (part == 1) answer = blank == std::string::npos ? "" : name.substr(0, blank + (used ? 0 : 1));
@@ -881,13 +852,13 @@ void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part) {
 void PlrChooseNextPlayer(u16* out) {
   u16 best = kPlrNoSlot;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    const PlayerRecord& r = g.table[s];
+    const PlayerRecord& r = PlrGetTable().slots[s];
     if (r.state == 0 || r.group != 0 || LieClass(r.lie) == kLieClassHoled) continue;
     if (best == kPlrNoSlot) {
       best = s;
       continue;
     }
-    const PlayerRecord& b = g.table[best];
+    const PlayerRecord& b = PlrGetTable().slots[best];
     // Farthest first; at the same distance the lower tee order, then the lower slot.
     if (r.distanceToPin > b.distanceToPin || (r.distanceToPin == b.distanceToPin && r.teeOrder < b.teeOrder)) {
       best = s;
@@ -908,7 +879,7 @@ ErrorCode PlrStartHole() {
   if (PlrUseBackTee() == 1) tee = 4;
   const bool lesson = LesIsLessonActive() != 0 || LesIsCourseLesson() != 0 || GamIsSavedShotPlayback() != 0;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    PlayerRecord& r = g.table[s];
+    PlayerRecord& r = PlrGetTable().slots[s];
     if (r.state == 0 || r.group != 0) continue;
     PlrSelectPlayer(s);
     r.tee = static_cast<i8>(tee);
@@ -939,7 +910,7 @@ ErrorCode PlrStartHole() {
 
 void PlrNumberTeeOrder() {
   u16 order = 1;
-  for (PlayerRecord& r : g.table) {
+  for (PlayerRecord& r : PlrGetTable().slots) {
     if (r.state != 0 && r.group == 0) r.teeOrder = order++;
   }
 }
@@ -956,16 +927,16 @@ void PlrSetHonourOrder() {
     // The lowest score among those not yet numbered; its players in their old tee order.
     i32 lowest = INT32_MAX;
     for (u16 s = 0; s < kPlrSlotCount; ++s) {
-      const PlayerRecord& r = g.table[s];
+      const PlayerRecord& r = PlrGetTable().slots[s];
       if (r.state != 0 && r.group == 0 && !numbered[s]) lowest = std::min(lowest, strokes(r));
     }
     if (lowest == INT32_MAX) break;
     for (;;) {
       u16 pick = kPlrNoSlot;
       for (u16 s = 0; s < kPlrSlotCount; ++s) {
-        const PlayerRecord& r = g.table[s];
+        const PlayerRecord& r = PlrGetTable().slots[s];
         if (r.state == 0 || r.group != 0 || numbered[s] || strokes(r) != lowest) continue;
-        if (pick == kPlrNoSlot || r.teeOrder < g.table[pick].teeOrder) pick = s;
+        if (pick == kPlrNoSlot || r.teeOrder < PlrGetTable().slots[pick].teeOrder) pick = s;
       }
       if (pick == kPlrNoSlot) break;
       numbered[pick] = true;
@@ -973,7 +944,7 @@ void PlrSetHonourOrder() {
     }
   }
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    if (numbered[s]) g.table[s].teeOrder = order[s];
+    if (numbered[s]) PlrGetTable().slots[s].teeOrder = order[s];
   }
 }
 
@@ -981,8 +952,8 @@ u16 PlrGetTeeOrder() { return Current().teeOrder; }
 
 u16 PlrGetNextBallInPlay(WorldPos* out, u16 from) {
   for (u16 s = from; s < kPlrSlotCount; ++s) {
-    const PlayerRecord& r = g.table[s];
-    if (r.state == 0 || r.group != 0 || s == g.currentIndex) continue;
+    const PlayerRecord& r = PlrGetTable().slots[s];
+    if (r.state == 0 || r.group != 0 || s == PlrGetTable().currentIndex) continue;
     const u16 c = LieClass(r.lie);
     if (c == 0 || c == kLieClassHoled || (r.lie & 0xFF) == 1) continue;
     *out = r.ball;
@@ -994,7 +965,7 @@ u16 PlrGetNextBallInPlay(WorldPos* out, u16 from) {
 u16 PlrUseBackTee() {
   if (PlrAnyReplayPlayers() != 0) return SavGetRecordedBackTee();
   bool human = false;
-  for (const PlayerRecord& r : g.table) {
+  for (const PlayerRecord& r : PlrGetTable().slots) {
     if (r.state == 0 || r.details.type != kPlrTypeHuman) continue;
     human = true;
     if (r.details.handicap > 80) return 0;
@@ -1025,7 +996,7 @@ void PlrGetBallPosition(WorldPos* out) {
 }
 
 i32* PlrGetBallPositionOrDefault(i32 out[3]) {
-  if (g.currentIndex == kPlrNoCurrent) {
+  if (PlrGetTable().currentIndex == kPlrNoCurrent) {
     out[0] = out[1] = out[2] = kPlrDefaultBallCoordinate;
   } else {
     const WorldPos& b = Current().ball;
@@ -1164,7 +1135,7 @@ u16 PlrIsReplayPlayer() { return Current().details.type == kPlrTypeReplay ? 1 : 
 u16 PlrIsAI() { return Current().details.type == kPlrTypeComputer ? 1 : 0; }
 u16 PlrIsComputerDriven() { return PlrIsReplayPlayer() | PlrIsAI(); }
 u16 PlrAnyReplayPlayers() {
-  return std::any_of(g.table.begin(), g.table.end(),
+  return std::any_of(PlrGetTable().slots.begin(), PlrGetTable().slots.end(),
                      [](const PlayerRecord& r) { return r.state != 0 && r.details.type == kPlrTypeReplay; })
              ? 1
              : 0;
@@ -1301,7 +1272,7 @@ void PlrSetLieFromBorder() {
 MemHandle PlrGetCommentaryHandle() { return Current().commentary; }
 
 void PlrSetCommentaryHandle(u16 slot, MemHandle handle) {
-  if (slot < kPlrSlotCount) g.table[slot].commentary = handle;
+  if (slot < kPlrSlotCount) PlrGetTable().slots[slot].commentary = handle;
 }
 
 void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type) {
@@ -1326,9 +1297,9 @@ void PlrGetPhotoAndHole(u16 out[2]) {
 
 void PlrSendLocalPlayer() {
   if (NETIsSessionActive() == 0 && NETIsGameActive() == 0) return;
-  MemFreeMemory(&g.table[0].commentary);
+  MemFreeMemory(&PlrGetTable().slots[0].commentary);
   std::array<u8, kPlrRecordSize> bytes{};
-  PlrEncodeRecord(g.table[0], bytes);
+  PlrEncodeRecord(PlrGetTable().slots[0], bytes);
   NETPlayerSend(bytes);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
@@ -1341,7 +1312,8 @@ const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
 });
 
 // The swing and the match settings reach the player table, and the network beside it, through
-// the simulation's table (sim/simservices.h).
+// the simulation's table (sim/simservices.h); the swing's waits ask the window loop whether the
+// program is to quit the same way.
 const SimServicesFiller kFillSimServices([](SimServices& s) {
   s.playerCount = PlrGetNumPlayers;
   s.playerClub = PlrGetClub;
@@ -1359,6 +1331,31 @@ const SimServicesFiller kFillSimServices([](SimServices& s) {
   s.networkMatchPlayQuery = NetMatchPlayQuery;
   s.networkOwnAddress = NETGetOwnAddress;
   s.networkIsOwnAddress = NETIsOwnAddress;
+  s.quitAsked = WinQuitAsked;
+  s.startTournamentRound = PlrStartTournamentRound;
+  s.saveProfile = PlrSaveProfile;
+  s.bufferDetail = PlrGetBufferDetail;
+  s.setBufferDetail = PlrSetBufferDetail;
+  s.setRecordDetail = PlrSetDetail;
+  s.setCurrentPlayerDetail = PlrSetCurrentPlayerDetail;
+  s.savedPlayerCount = PlrGetNumSavedPlayers;
+  s.savedPlayerNumber = PlrGetSavedPlayerNumber;
+  s.buildSavedPlayerList = PlrBuildSavedPlayerList;
+  s.loadPlayerRecord = PlrLoadPlayerRecord;
+  s.newPlayerRecord = PlrGetPlayerFromNewPlayer;
+  s.addPlayer = PlrAddPlayer;
+  s.clearPlayers = PlrClearAll;
+  s.chooseNextPlayer = PlrChooseNextPlayer;
+  // The computer golfers' records, which the game keeps beside its players (ai/aiplayers.h).
+  s.aiSetAttribute = AIPlrSetPlayerAttribute;
+  s.aiCreateToFill = AIPlrCreatePlrToFill;
+  s.aiLoadNameFile = AIPlrLoadNameFile;
+  s.aiFreeNameFile = AIPlrFreeNameFile;
+  s.aiBackupRecords = AIPlrBackupRecords;
+  s.aiFreeRecordBackup = AIPlrFreeRecordBackup;
+  s.aiRecordBytes = AIPlrGetRecordBytes;
+  s.aiCalcRoundScores = AIPlrCalcRoundScores;
+  s.aiHoleScore = AIPlrGetHoleScore;
   // The lesson mode, which stands below the simulation but is reached through its table.
   s.lessonActive = LesIsLessonActive;
 });

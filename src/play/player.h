@@ -11,6 +11,9 @@
 
 #include "core/types.h"
 #include "net/netaddress.h"
+// The records of the players and the table that holds them lie below, with the simulation that
+// scores them.
+#include "sim/playertable.h"
 
 // Whole degrees -180..180 (truncated towards 0) from the bearing of camera slot 0's eye to
 // `position` round to the aim bearing through screen column `screenX` (CamScreenXToBearing
@@ -35,42 +38,9 @@ u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth);
 // edited or read) and converts profiles of older versions on every read. A file shorter than its
 // record is refused (error 90) and never listed; a name read from a file ends inside its field.
 
-inline constexpr u32 kPlrDetailsSize = 286;
-inline constexpr u32 kPlrAiBlockSize = 56;
-inline constexpr u16 kPlrDetailsVersion = 514;
-inline constexpr u16 kPlrNoFileNumber = 65534;
-inline constexpr u16 kPlrNoStatistic = 30583;  // a best round or the unused first hole word
-inline constexpr u16 kPlrNameSize = 32;
-
-// PlayerType.
-enum : u8 { kPlrTypeOld = 0, kPlrTypeReplay = 1, kPlrTypeHuman = 2, kPlrTypeComputer = 3 };
-
-struct PlayerDetails {
-  u16 version = 0;
-  u16 fileNumber = 0;
-  u32 uniqueId = 0;                      // given on the first save, then kept
-  std::array<char, kPlrNameSize> name{};  // zero-terminated
-  u8 flags = 0;        // bits 0-3 options 1-4 (bit 1 right-handed), 4-5 option 5, 6 type set, 7 option 7
-  u8 option8 = 0;
-  u16 option9 = 0;     // mouse range
-  u8 golfer = 0;       // bits 0-6 the figure
-  u8 option12 = 0;
-  u32 bag = 0;         // bit n: club n
-  i16 handicap = 0;    // tenths
-  u16 shortGame = 0;   // centimetres
-  std::array<i16, 20> history{};
-  u16 roundsCounted = 0;
-  u8 type = 0;
-  // Bytes 126..285: the statistics block, kept as stored (PlrGetStatisticWord reads it).
-  std::array<u8, kPlrDetailsSize - 126> statistics{};
-};
-
 // The 286 bytes of a profile, and back (the name ends inside its 32 bytes).
 void PlrEncodeDetails(const PlayerDetails& details, std::span<u8, kPlrDetailsSize> out);
 PlayerDetails PlrDecodeDetails(std::span<const u8, kPlrDetailsSize> bytes);
-// The u16 at `offset` (126..284) of the profile's statistics block.
-u16 PlrGetStatisticWord(const PlayerDetails& details, u32 offset);
-void PlrSetStatisticWord(PlayerDetails* details, u32 offset, u16 value);
 
 // Stores the default-handedness byte (1 left-handed, 0 right-handed) from the set-up file.
 void PlrSetDefaultLeftHanded(u8 flag);
@@ -101,6 +71,10 @@ u16 PlrToggleDetail(u16 option);
 // Writes the buffer as file n of type t (the buffer's own type, else fatal); the first save
 // gives the profile the next unique id of the system options. 0.
 ErrorCode PlrSavePlayerDetails(u16 fileNumber, u8 type);
+// A player's profile saved as PlrSavePlayerDetails saves the buffer (a computer golfer's attribute
+// block with it, from the current slot): `details` goes through the details buffer, and the
+// unique id the first save gives comes back into it. The scoring saves through this.
+ErrorCode PlrSaveProfile(PlayerDetails* details);
 // Reads file n of type t into the buffer: 0; 90 for a file shorter than its record (the
 // buffer unchanged); a file that cannot be opened is fatal ("Failed to open %s\n").
 ErrorCode PlrLoadPlayerDetails(u16 fileNumber, u8 type);
@@ -134,52 +108,6 @@ void PlrFreeSavedPlayerLists();
 // PlrAddPlayer for the first free slot. Accessors that need a current player stop the program
 // with "Requesting info from invalid current player!" when none has been selected.
 
-inline constexpr u16 kPlrSlotCount = 64;
-inline constexpr u16 kPlrNoSlot = 64;
-inline constexpr u16 kPlrFirstFreeSlot = 0xEEEE;
-inline constexpr u16 kPlrNoCurrent = 0xFFFF;
-inline constexpr u32 kPlrRecordSize = 444;
-inline constexpr u32 kPlrCommentaryRecordSize = 1092;
-inline constexpr u16 kPlrShotSettingAtStart = 0x3000;
-// A position in 16.16 metres that the fatal-error report prints when no player is current.
-inline constexpr Fixed kPlrDefaultBallCoordinate = 0xF0000;  // 15.0 m
-
-struct PlayerRecord {
-  u16 state = 0;             // 0 free; 1 used (a record added with 2 keeps 2)
-  PlayerDetails details;     // at offset 2; its golfer byte is record byte 46
-  NetAddress address{};      // the machine that plays him
-  u8 group = 0;              // 0 the group on the course
-  u8 swingId = 0;
-  u8 mulligans = 0;          // left; 127 unlimited
-  u8 gimme = 0;              // centimetres
-  u8 club = 0;
-  LieWord lie = 0;
-  u16 swingPhoto = 0;        // photograph at the start of the swing
-  u16 photo = 0;
-  u16 holeWord = 0;          // bits 0-4 hole, 5-15 course
-  u16 strokes = 0;
-  WorldPos ball;
-  WorldPos ballBefore;
-  u16 settingBefore = 0;
-  LieWord lieBefore = 0;
-  u16 aimXBefore = 0;
-  u8 clubBefore = 0;
-  u16 photoBefore = 0;
-  u8 shotStored = 0;
-  i8 tee = 0;
-  i32 distanceToPin = 0;
-  MemHandle commentary = 0;
-  std::array<i8, 18> holeStrokes{};
-  std::array<i8, 18> holeStatus{};
-  i16 score = 0;
-  i16 aimBearing = 0;        // whole degrees
-  u16 teeOrder = 0;
-  u16 savedMarker = 0;
-  u8 statisticsOff = 0;
-  u16 mulligansTaken = 0;
-  u16 spare = 0;
-};
-
 void PlrEncodeRecord(const PlayerRecord& record, std::span<u8, kPlrRecordSize> out);
 PlayerRecord PlrDecodeRecord(std::span<const u8, kPlrRecordSize> bytes);
 
@@ -204,21 +132,8 @@ ErrorCode PlrAddListedPlayers(std::span<const PlrListedPlayer> players);
 ErrorCode PlrAddQuickstartPlayers();
 void PlrRemoveCurrentPlayer();
 void PlrCompactTable();
-u16 PlrGetNumPlayers();
-u16 PlrGetNumActivePlayers();
-u16 PlrGetIndexFromNumber(u16 n);
 ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing);
-ErrorCode PlrSelectPlayer(u16 index);
-u16 PlrGetCurrentPlayer();
-// A copy of a slot's record (a free record for a slot past the table).
-PlayerRecord PlrGetPlayerRecord(u16 slot);
-// The slot's record itself, for the modules that keep the round's state in it (scoring,
-// standings); null for a slot past the table.
-PlayerRecord* PlrGetSlotRecord(u16 slot);
 void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part);
-// A computer golfer's record of the AI module (its first 56 bytes the attribute block).
-inline constexpr u32 kPlrAiRecordSize = 225;
-using PlrAiRecord = std::array<u8, kPlrAiRecordSize>;
 // A record from the details buffer (record zeroed, profile copied); for a computer golfer the
 // AI record is zeroed and takes the current attributes (fatal "NULL pointer passed to
 // PlrGetPlayerFromNewPlayer" without one).

@@ -15,7 +15,7 @@
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/media.h"
+#include "course/disc.h"
 #include "sim/ballflight.h"
 #include "platform/statereset.h"
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/aiplayers.h"
 #include "core/errors.h"
 #include "course/course.h"
 #include "sim/matchsettings.h"
-#include "play/player.h"
+#include "sim/playertable.h"
+#include "sim/simservices.h"
 #include "sim/scoring.h"
 
 namespace {
@@ -83,20 +83,20 @@ u16 HcpKindForValue(u16 kind, i16 value) {
 }
 
 i16 HcpUpdateHandicapKind(i16 value) {
-  const u16 kind = PlrGetBufferDetail(5);
+  const u16 kind = SimBufferDetail(5);
   const u16 wanted = HcpKindForValue(kind, value);
   if (wanted == kind) return 0;
-  PlrSetBufferDetail(5, wanted);
+  SimSetBufferDetail(5, wanted);
   return 1;
 }
 
 i16 HcpUpdateCurrentKind(i16 value) {
   PlayerRecord* r = Current();
   if (r == nullptr) return 0;
-  const u16 kind = PlrGetDetail(5, 0);
+  const u16 kind = SimPlayerDetail(5, 0);
   const u16 wanted = HcpKindForValue(kind, value);
   if (wanted == kind) return 0;
-  PlrSetDetail(r, 5, wanted);
+  SimSetRecordDetail(r, 5, wanted);
   return 1;
 }
 
@@ -141,8 +141,8 @@ u32 HcpComputeNewIndex(i16 adjustedGross) {
     highest = std::max(highest, d.history[i]);
   }
   if (computer) {
-    AIPlrSetPlayerAttribute(7, lowest);
-    AIPlrSetPlayerAttribute(8, highest);
+    SimAiSetAttribute(7, lowest);
+    SimAiSetAttribute(8, highest);
   }
   // Fewer than five rounds: the missing ones count as a default round, the computer golfer's
   // at this round's differential, a person's at his present index.
@@ -164,7 +164,7 @@ i16 HcpUpdatePlayer(u32 showOnly) {
   if (r->details.roundsCounted != 0xFFFF) ++r->details.roundsCounted;
   const i16 index = static_cast<i16>(HcpComputeNewIndex(adjusted));
   if (showOnly != 0 || r->details.roundsCounted < kMinimumRoundsForIndex) return 0;
-  PlrSetCurrentPlayerDetail(10, static_cast<u16>(index));
+  SimSetCurrentPlayerDetail(10, static_cast<u16>(index));
   return 1;
 }
 

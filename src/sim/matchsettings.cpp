@@ -8,7 +8,6 @@
 #include "core/files.h"
 #include "course/course.h"
 #include "sim/simservices.h"
-#include "sim/standings.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -432,7 +431,7 @@ u32 MatchStartRoundHoles(u16 first) {
   }
   if (gState.tournament.options[0] == 0 || gState.live.roundsLeft == 0) return 0;
   --gState.live.roundsLeft;
-  PlrStartTournamentRound();
+  SimStartTournamentRound();
   CrsSetCurrentHole(0);
   return 1;
 }

@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ai/aiplayers.h"
 #include "core/errors.h"
 #include "core/utility.h"
 #include "course/course.h"
 #include "sim/ballflight.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
+#include "sim/playertable.h"
 #include "sim/simservices.h"
-#include "play/player.h"
 
 namespace {
 
@@ -53,8 +52,8 @@ void PutInHole(PlayerRecord& r) {
 
 // A machine owns a player whose address is its own or empty (a local game).
 // The machine is told by D and H: a player's address may carry another kind in C and L.
-bool OwnAddress(const NetAddress& a) {
-  const NetAddress empty{};
+bool OwnAddress(const std::array<u8, 10>& a) {
+  const std::array<u8, 10> empty{};
   return SimNetworkIsOwnAddress(a) != 0 || std::memcmp(&a, &empty, sizeof a) == 0;
 }
 
@@ -62,15 +61,9 @@ bool OwnAddress(const NetAddress& a) {
 // buffer; a failed save is fatal.
 void SaveProfile(PlayerRecord& r) {
   if (r.details.fileNumber == kPlrNoFileNumber) return;
-  PlayerDetails& buffer = PlrGetDetailsBuffer();
-  buffer = r.details;
-  if (r.details.type == kPlrTypeComputer) AIPlrLoadCurrentAttributes(PlrGetCurrentPlayer());
-  if (const ErrorCode error = PlrSavePlayerDetails(r.details.fileNumber, r.details.type); error != kErrNone) {
-    ErrFatalError(error);
-    return;
-  }
-  // The first save gives the profile its unique id: the record keeps it too.
-  r.details.uniqueId = buffer.uniqueId;
+  // The game saves it (a computer golfer's attributes with it); the first save gives the
+  // profile its unique id, which comes back into the record.
+  if (const ErrorCode error = SimSaveProfile(&r.details); error != kErrNone) ErrFatalError(error);
 }
 
 void AddLong(PlayerDetails* d, u32 offset, u32 delta) {

@@ -1,5 +1,9 @@
 #include "sim/simservices.h"
 
+#include <algorithm>
+
+#include "core/errors.h"
+
 namespace {
 
 // Zero before any static object runs, so that the higher modules may fill it from theirs. It is
@@ -9,6 +13,11 @@ constinit SimServices gServices{};
 template <typename R, typename F, typename... A>
 R Ask(F entry, R otherwise, A... args) {
   return entry != nullptr ? entry(args...) : otherwise;
+}
+
+template <typename F, typename... A>
+void Tell(F entry, A... args) {
+  if (entry != nullptr) entry(args...);
 }
 
 }  // namespace
@@ -71,3 +80,47 @@ void SimCommentaryNoteHoleScore(u16 slot, i32 score) {
   if (gServices.commentaryNoteHoleScore != nullptr) gServices.commentaryNoteHoleScore(slot, score);
 }
 u16 SimLessonActive() { return Ask<u16>(gServices.lessonActive, 0); }
+u16 SimQuitAsked() { return Ask<u16>(gServices.quitAsked, 0); }
+void SimStartTournamentRound() {
+  if (gServices.startTournamentRound != nullptr) gServices.startTournamentRound();
+}
+ErrorCode SimSaveProfile(PlayerDetails* details) { return Ask<ErrorCode>(gServices.saveProfile, kErrNone, details); }
+u16 SimBufferDetail(u16 option) { return Ask<u16>(gServices.bufferDetail, 0, option); }
+void SimSetBufferDetail(u16 option, u16 value) { Tell(gServices.setBufferDetail, option, value); }
+void SimSetRecordDetail(PlayerRecord* record, u16 option, u16 value) {
+  Tell(gServices.setRecordDetail, record, option, value);
+}
+void SimSetCurrentPlayerDetail(u16 option, u16 value) { Tell(gServices.setCurrentPlayerDetail, option, value); }
+u16 SimSavedPlayerCount(u8 type) { return Ask<u16>(gServices.savedPlayerCount, 0, type); }
+u16 SimSavedPlayerNumber(u16 index, u8 type) { return Ask<u16>(gServices.savedPlayerNumber, 0, index, type); }
+void SimBuildSavedPlayerList(u8 type) { Tell(gServices.buildSavedPlayerList, type); }
+ErrorCode SimLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* ai, u16 fileNumber, u8 type) {
+  return Ask<ErrorCode>(gServices.loadPlayerRecord, kErrBadPlayerFile, out, ai, fileNumber, type);
+}
+void SimNewPlayerRecord(PlayerRecord* out, PlrAiRecord* ai) { Tell(gServices.newPlayerRecord, out, ai); }
+ErrorCode SimAddPlayer(const PlayerRecord* record, const void* ai, u16* slot) {
+  return Ask<ErrorCode>(gServices.addPlayer, kErrTooManyPlayers, record, ai, slot);
+}
+void SimClearPlayers(u16 mode) { Tell(gServices.clearPlayers, mode); }
+void SimChooseNextPlayer(u16* out) {
+  if (gServices.chooseNextPlayer != nullptr) {
+    gServices.chooseNextPlayer(out);
+  } else {
+    *out = kPlrNoSlot;
+  }
+}
+u16 SimAiSetAttribute(u16 n, f32 value) { return Ask<u16>(gServices.aiSetAttribute, 0, n, value); }
+void SimAiCreateToFill() { Tell(gServices.aiCreateToFill); }
+void SimAiLoadNameFile(i32 fieldAbility) { Tell(gServices.aiLoadNameFile, fieldAbility); }
+void SimAiFreeNameFile() { Tell(gServices.aiFreeNameFile); }
+void SimAiBackupRecords() { Tell(gServices.aiBackupRecords); }
+void SimAiFreeRecordBackup() { Tell(gServices.aiFreeRecordBackup); }
+void SimAiRecordBytes(u16 slot, std::span<u8, kPlrAiRecordSize> out) {
+  if (gServices.aiRecordBytes != nullptr) {
+    gServices.aiRecordBytes(slot, out);
+  } else {
+    std::fill(out.begin(), out.end(), u8{0});
+  }
+}
+void SimAiCalcRoundScores(u16 slot) { Tell(gServices.aiCalcRoundScores, slot); }
+i8 SimAiHoleScore(u16 slot, u16 hole) { return Ask<i8>(gServices.aiHoleScore, i8{0}, slot, hole); }

@@ -7,7 +7,7 @@
 // commentary their facts, and so do the score of a hole (its strokes, Mulligans, a pick-up, the
 // hole's start) and the standings (each hole's score); the scoring and the standings ask the
 // network for this machine's own address; the clouds stand still in a lesson; the swing's waits
-// keep the network polled. Those calls go through this one table, as core's go through core/services.h: each
+// keep the network polled and stop when the program is asked to quit. Those calls go through this one table, as core's go through core/services.h: each
 // higher module fills its own entries with a static SimServicesFiller beside its code when it is
 // part of the program (play/player.cpp for the players and the network beside them,
 // sound/commentary.cpp; the lesson mode, core/lessonstate.cpp, by play/player.cpp), never by an include from below. An entry left
@@ -17,8 +17,10 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "core/types.h"
+#include "sim/playertable.h"
 
 struct SimServices {
   // The player table (play/player.cpp).
@@ -32,6 +34,31 @@ struct SimServices {
   void (*setPlayerShotSetting)(const u16* in) = nullptr;  // PlrSetShotSetting
   u16 (*playerIsAI)() = nullptr;                        // PlrIsAI
   ErrorCode (*setPlayerBall)(const WorldPos* at) = nullptr;  // PlrSetBallPosition
+  // The players' files and the computer golfers' records behind the player table (filled by
+  // play/player.cpp, which keeps the details buffer and the saved players' lists, and loads the
+  // computer golfers beside them). The table itself lies here (sim/playertable.h).
+  ErrorCode (*saveProfile)(PlayerDetails* details) = nullptr;   // PlrSaveProfile
+  u16 (*bufferDetail)(u16 option) = nullptr;                    // PlrGetBufferDetail
+  void (*setBufferDetail)(u16 option, u16 value) = nullptr;     // PlrSetBufferDetail
+  void (*setRecordDetail)(PlayerRecord* record, u16 option, u16 value) = nullptr;  // PlrSetDetail
+  void (*setCurrentPlayerDetail)(u16 option, u16 value) = nullptr;  // PlrSetCurrentPlayerDetail
+  u16 (*savedPlayerCount)(u8 type) = nullptr;                   // PlrGetNumSavedPlayers
+  u16 (*savedPlayerNumber)(u16 index, u8 type) = nullptr;       // PlrGetSavedPlayerNumber
+  void (*buildSavedPlayerList)(u8 type) = nullptr;              // PlrBuildSavedPlayerList
+  ErrorCode (*loadPlayerRecord)(PlayerRecord* out, PlrAiRecord* ai, u16 fileNumber, u8 type) = nullptr;  // PlrLoadPlayerRecord
+  void (*newPlayerRecord)(PlayerRecord* out, PlrAiRecord* ai) = nullptr;  // PlrGetPlayerFromNewPlayer
+  ErrorCode (*addPlayer)(const PlayerRecord* record, const void* ai, u16* slot) = nullptr;  // PlrAddPlayer
+  void (*clearPlayers)(u16 mode) = nullptr;                     // PlrClearAll
+  void (*chooseNextPlayer)(u16* out) = nullptr;                 // PlrChooseNextPlayer
+  u16 (*aiSetAttribute)(u16 n, f32 value) = nullptr;            // AIPlrSetPlayerAttribute
+  void (*aiCreateToFill)() = nullptr;                           // AIPlrCreatePlrToFill
+  void (*aiLoadNameFile)(i32 fieldAbility) = nullptr;           // AIPlrLoadNameFile
+  void (*aiFreeNameFile)() = nullptr;                           // AIPlrFreeNameFile
+  void (*aiBackupRecords)() = nullptr;                          // AIPlrBackupRecords
+  void (*aiFreeRecordBackup)() = nullptr;                       // AIPlrFreeRecordBackup
+  void (*aiRecordBytes)(u16 slot, std::span<u8, kPlrAiRecordSize> out) = nullptr;  // AIPlrGetRecordBytes
+  void (*aiCalcRoundScores)(u16 slot) = nullptr;                // AIPlrCalcRoundScores
+  i8 (*aiHoleScore)(u16 slot, u16 hole) = nullptr;              // AIPlrGetHoleScore
   // The network (filled by the game, which stands beside it: play/player.cpp).
   u16 (*networkStarted)() = nullptr;                    // NETIsStarted
   u16 (*networkPoll)() = nullptr;                       // NETPoll
@@ -52,6 +79,14 @@ struct SimServices {
   void (*commentaryNoteHoleScore)(u16 slot, i32 score) = nullptr;  // CmntNoteHoleScore
   // The lesson mode (core/lessonstate.h, filled by play/player.cpp).
   u16 (*lessonActive)() = nullptr;                      // LesIsLessonActive
+  // The window loop's word that the program is asked to quit (filled by the game,
+  // play/player.cpp, which runs the loop: the window system lies below the simulation's
+  // floor but links above it).
+  u16 (*quitAsked)() = nullptr;                         // WinQuitAsked
+  // The tournament's next round: the field regrouped, the computer golfers' scores drawn
+  // (sim/standings.cpp, which works on the game's player table and links with the game; filled
+  // by play/player.cpp beside the table).
+  void (*startTournamentRound)() = nullptr;             // PlrStartTournamentRound
 };
 
 // The table, for the higher modules to fill their entries (at static initialisation).
@@ -74,6 +109,31 @@ void SimPlayerShotSetting(u16* out);
 void SimSetPlayerShotSetting(const u16* in);
 u16 SimPlayerIsAI();
 ErrorCode SimSetPlayerBall(const WorldPos* at);
+// Without the game: no profile is saved (0), no detail read (0) or written, no saved golfers, no
+// record loaded (kErrBadPlayerFile) or added (kErrTooManyPlayers: a table that takes nobody), no
+// next player (kPlrNoSlot), no computer golfers' records (zero bytes, no scores).
+ErrorCode SimSaveProfile(PlayerDetails* details);
+u16 SimBufferDetail(u16 option);
+void SimSetBufferDetail(u16 option, u16 value);
+void SimSetRecordDetail(PlayerRecord* record, u16 option, u16 value);
+void SimSetCurrentPlayerDetail(u16 option, u16 value);
+u16 SimSavedPlayerCount(u8 type);
+u16 SimSavedPlayerNumber(u16 index, u8 type);
+void SimBuildSavedPlayerList(u8 type);
+ErrorCode SimLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* ai, u16 fileNumber, u8 type);
+void SimNewPlayerRecord(PlayerRecord* out, PlrAiRecord* ai);
+ErrorCode SimAddPlayer(const PlayerRecord* record, const void* ai, u16* slot);
+void SimClearPlayers(u16 mode);
+void SimChooseNextPlayer(u16* out);
+u16 SimAiSetAttribute(u16 n, f32 value);
+void SimAiCreateToFill();
+void SimAiLoadNameFile(i32 fieldAbility);
+void SimAiFreeNameFile();
+void SimAiBackupRecords();
+void SimAiFreeRecordBackup();
+void SimAiRecordBytes(u16 slot, std::span<u8, kPlrAiRecordSize> out);
+void SimAiCalcRoundScores(u16 slot);
+i8 SimAiHoleScore(u16 slot, u16 hole);
 u16 SimNetworkStarted();
 u16 SimNetworkPoll();
 u16 SimNetworkGameActive();
@@ -89,3 +149,7 @@ void SimCommentaryCountMulligan(MemHandle record);
 void SimCommentaryPlayerPickedUp();
 void SimCommentaryNoteHoleScore(u16 slot, i32 score);
 u16 SimLessonActive();
+// Without the window loop nobody asks to quit: 0.
+u16 SimQuitAsked();
+// Without the game's player table there is no field to regroup: nothing happens.
+void SimStartTournamentRound();

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ai/aiplayers.h"
 #include "core/bytes.h"
 #include "core/clock.h"
 #include "core/errors.h"
@@ -13,7 +12,7 @@
 #include "course/course.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
-#include "play/player.h"
+#include "sim/playertable.h"
 #include "sim/scoring.h"
 #include "sim/simservices.h"
 #include "platform/statereset.h"
@@ -80,9 +79,9 @@ void AddFieldPlayer(u16 kind, u16* listPosition) {
   PlayerRecord record;
   PlrAiRecord ai{};
   bool found = false;
-  const u16 saved = PlrGetNumSavedPlayers(kPlrTypeComputer);
+  const u16 saved = SimSavedPlayerCount(kPlrTypeComputer);
   while (!found && *listPosition < saved) {
-    const u16 number = PlrGetSavedPlayerNumber((*listPosition)++, kPlrTypeComputer);
+    const u16 number = SimSavedPlayerNumber((*listPosition)++, kPlrTypeComputer);
     bool present = false;
     for (u16 s = 0; s < kPlrSlotCount; ++s) {
       const PlayerRecord& r = Slot(s);
@@ -90,22 +89,22 @@ void AddFieldPlayer(u16 kind, u16* listPosition) {
     }
     if (present) continue;
     PlayerRecord candidate;
-    if (PlrLoadPlayerRecord(&candidate, &ai, number, kPlrTypeComputer) != kErrNone) continue;
+    if (SimLoadPlayerRecord(&candidate, &ai, number, kPlrTypeComputer) != kErrNone) continue;
     if (Kind(candidate.details) != wanted) continue;
     record = candidate;
     found = true;
   }
   if (!found) {
     // A generated golfer is never saved: it keeps no file number.
-    AIPlrCreatePlrToFill();
-    PlrGetPlayerFromNewPlayer(&record, &ai);
+    SimAiCreateToFill();
+    SimNewPlayerRecord(&record, &ai);
     record.details.fileNumber = kPlrNoFileNumber;
   }
   const u16 index = PlrGetNumPlayers();
   record.group = static_cast<u8>(index / GroupSize());
   SimNetworkOwnAddress(&record.address);
   u16 slot = kPlrFirstFreeSlot;
-  if (const ErrorCode error = PlrAddPlayer(&record, &ai, &slot); error != kErrNone) {
+  if (const ErrorCode error = SimAddPlayer(&record, &ai, &slot); error != kErrNone) {
     ErrFatalError(error);
   }
 }
@@ -211,9 +210,9 @@ u16 PlrGetLowestHandicapKind() {
 void PlrBuildTournamentField() {
   const bool tournament = InTournament();
   const u16 kind = tournament ? static_cast<u16>(MatchGetExtOption(kMoTournamentLevel)) : PlrGetLowestHandicapKind();
-  AIPlrLoadNameFile(static_cast<i32>(kind));
-  AIPlrBackupRecords();
-  PlrBuildSavedPlayerList(kPlrTypeComputer);
+  SimAiLoadNameFile(static_cast<i32>(kind));
+  SimAiBackupRecords();
+  SimBuildSavedPlayerList(kPlrTypeComputer);
   // Each player keeps his computer-golfer record as he moves to his new slot.
   struct Kept {
     PlayerRecord record;
@@ -225,14 +224,14 @@ void PlrBuildTournamentField() {
     const PlayerRecord& r = Slot(s);
     if (r.state == 0) continue;
     Kept kept{r, {}};
-    AIPlrGetRecordBytes(s, kept.ai);
+    SimAiRecordBytes(s, kept.ai);
     (r.group == 0 ? course : simulated).push_back(kept);
   }
-  PlrClearAll(1);
+  SimClearPlayers(1);
   const u16 groupSize = GroupSize();
   for (Kept& k : course) {
     u16 slot = kPlrFirstFreeSlot;
-    if (const ErrorCode error = PlrAddPlayer(&k.record, k.ai.data(), &slot); error != kErrNone) ErrFatalError(error);
+    if (const ErrorCode error = SimAddPlayer(&k.record, k.ai.data(), &slot); error != kErrNone) ErrFatalError(error);
   }
   u16 listPosition = 0;
   while (PlrGetNumPlayers() < groupSize) AddFieldPlayer(kind, &listPosition);
@@ -241,12 +240,12 @@ void PlrBuildTournamentField() {
       if (PlrGetNumPlayers() >= kPlrSlotCount) break;
       k.record.group = static_cast<u8>(PlrGetNumPlayers() / groupSize);
       u16 slot = kPlrFirstFreeSlot;
-      if (const ErrorCode error = PlrAddPlayer(&k.record, k.ai.data(), &slot); error != kErrNone) ErrFatalError(error);
+      if (const ErrorCode error = SimAddPlayer(&k.record, k.ai.data(), &slot); error != kErrNone) ErrFatalError(error);
     }
     while (PlrGetNumPlayers() < FieldSize()) AddFieldPlayer(kind, &listPosition);
   }
-  AIPlrFreeRecordBackup();
-  AIPlrFreeNameFile();
+  SimAiFreeRecordBackup();
+  SimAiFreeNameFile();
   PlrSelectPlayer(0);
 }
 
@@ -260,7 +259,7 @@ void PlrStartTournamentRound() {
     PlayerRecord& r = Slot(s);
     if (r.state == 0 || r.group == 0) continue;
     r.tee = static_cast<i8>(tee);
-    if (r.details.type == kPlrTypeComputer) AIPlrCalcRoundScores(s);
+    if (r.details.type == kPlrTypeComputer) SimAiCalcRoundScores(s);
   }
 }
 
@@ -324,7 +323,7 @@ void PlrArrangeGroups() {
 
 u16 PlrGroupsCanAdvance() {
   u16 next = kPlrNoSlot;
-  PlrChooseNextPlayer(&next);
+  SimChooseNextPlayer(&next);
   if (next != kPlrNoSlot || !InTournament()) return 0;
   const u16 groups = GroupCount();
   if (g.counters.finished >= groups) return 0;
@@ -366,7 +365,7 @@ u16 PlrAdvanceSimulatedGroups() {
       }
       if (next != 0) {
         r.holeWord = static_cast<u16>((r.holeWord & ~0x1F) | next);
-        const i8 score = AIPlrGetHoleScore(s, next);
+        const i8 score = SimAiHoleScore(s, next);
         r.holeStrokes[next - 1u] = score;
         r.holeStatus[next - 1u] = 1;
         const u16 tee = r.tee >= 0 ? static_cast<u16>(r.tee) : 0;

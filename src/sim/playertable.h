@@ -1,0 +1,123 @@
+// The players' records and the table that holds them: who takes part in the game, each one's
+// saved profile (PlayerDetails) and the state of his round (PlayerRecord), and which of them is
+// the current player.
+//
+// The score of a hole, the handicaps and the standings work on these records, so they lie here,
+// below the game; the game (play/player.cpp) fills, orders and saves the table, loads the
+// players' files and decides who plays next. Slot 64 means no player; 0xEEEE asks PlrAddPlayer
+// for the first free slot; 0xFFFF is no current player.
+#pragma once
+
+#include <array>
+
+#include "core/types.h"
+
+// ---- the profile ----------------------------------------------------------------------------------
+
+inline constexpr u32 kPlrDetailsSize = 286;
+inline constexpr u32 kPlrAiBlockSize = 56;
+inline constexpr u16 kPlrDetailsVersion = 514;
+inline constexpr u16 kPlrNoFileNumber = 65534;
+inline constexpr u16 kPlrNoStatistic = 30583;  // a best round or the unused first hole word
+inline constexpr u16 kPlrNameSize = 32;
+
+// PlayerType.
+enum : u8 { kPlrTypeOld = 0, kPlrTypeReplay = 1, kPlrTypeHuman = 2, kPlrTypeComputer = 3 };
+
+struct PlayerDetails {
+  u16 version = 0;
+  u16 fileNumber = 0;
+  u32 uniqueId = 0;                      // given on the first save, then kept
+  std::array<char, kPlrNameSize> name{};  // zero-terminated
+  u8 flags = 0;        // bits 0-3 options 1-4 (bit 1 right-handed), 4-5 option 5, 6 type set, 7 option 7
+  u8 option8 = 0;
+  u16 option9 = 0;     // mouse range
+  u8 golfer = 0;       // bits 0-6 the figure
+  u8 option12 = 0;
+  u32 bag = 0;         // bit n: club n
+  i16 handicap = 0;    // tenths
+  u16 shortGame = 0;   // centimetres
+  std::array<i16, 20> history{};
+  u16 roundsCounted = 0;
+  u8 type = 0;
+  // Bytes 126..285: the statistics block, kept as stored (PlrGetStatisticWord reads it).
+  std::array<u8, kPlrDetailsSize - 126> statistics{};
+};
+
+// The u16 at `offset` (126..284) of the profile's statistics block.
+u16 PlrGetStatisticWord(const PlayerDetails& details, u32 offset);
+void PlrSetStatisticWord(PlayerDetails* details, u32 offset, u16 value);
+
+// ---- the record of a player in the game -------------------------------------------------------------
+
+inline constexpr u16 kPlrSlotCount = 64;
+inline constexpr u16 kPlrNoSlot = 64;
+inline constexpr u16 kPlrFirstFreeSlot = 0xEEEE;
+inline constexpr u16 kPlrNoCurrent = 0xFFFF;
+inline constexpr u32 kPlrRecordSize = 444;
+inline constexpr u32 kPlrCommentaryRecordSize = 1092;
+inline constexpr u16 kPlrShotSettingAtStart = 0x3000;
+// A position in 16.16 metres that the fatal-error report prints when no player is current.
+inline constexpr Fixed kPlrDefaultBallCoordinate = 0xF0000;  // 15.0 m
+
+struct PlayerRecord {
+  u16 state = 0;             // 0 free; 1 used (a record added with 2 keeps 2)
+  PlayerDetails details;     // at offset 2; its golfer byte is record byte 46
+  std::array<u8, 10> address{};  // the machine that plays him (a NetAddress, net/netaddress.h)
+  u8 group = 0;              // 0 the group on the course
+  u8 swingId = 0;
+  u8 mulligans = 0;          // left; 127 unlimited
+  u8 gimme = 0;              // centimetres
+  u8 club = 0;
+  LieWord lie = 0;
+  u16 swingPhoto = 0;        // photograph at the start of the swing
+  u16 photo = 0;
+  u16 holeWord = 0;          // bits 0-4 hole, 5-15 course
+  u16 strokes = 0;
+  WorldPos ball;
+  WorldPos ballBefore;
+  u16 settingBefore = 0;
+  LieWord lieBefore = 0;
+  u16 aimXBefore = 0;
+  u8 clubBefore = 0;
+  u16 photoBefore = 0;
+  u8 shotStored = 0;
+  i8 tee = 0;
+  i32 distanceToPin = 0;
+  MemHandle commentary = 0;
+  std::array<i8, 18> holeStrokes{};
+  std::array<i8, 18> holeStatus{};
+  i16 score = 0;
+  i16 aimBearing = 0;        // whole degrees
+  u16 teeOrder = 0;
+  u16 savedMarker = 0;
+  u8 statisticsOff = 0;
+  u16 mulligansTaken = 0;
+  u16 spare = 0;
+};
+
+// A computer golfer's record of the AI module (its first 56 bytes the attribute block).
+inline constexpr u32 kPlrAiRecordSize = 225;
+using PlrAiRecord = std::array<u8, kPlrAiRecordSize>;
+
+// ---- the table ------------------------------------------------------------------------------------
+
+// The slots, the number of players and the current slot, as the game fills them.
+struct PlrTable {
+  std::array<PlayerRecord, kPlrSlotCount> slots{};
+  u16 count = 0;
+  u16 currentIndex = kPlrNoCurrent;
+};
+PlrTable& PlrGetTable();
+
+u16 PlrGetNumPlayers();
+u16 PlrGetNumActivePlayers();
+u16 PlrGetIndexFromNumber(u16 n);
+// kErrBadPlayerIndex for a slot past the table or a free one; the current player otherwise.
+ErrorCode PlrSelectPlayer(u16 index);
+u16 PlrGetCurrentPlayer();
+// A copy of a slot's record (a free record for a slot past the table).
+PlayerRecord PlrGetPlayerRecord(u16 slot);
+// The slot's record itself, for the modules that keep the round's state in it (scoring,
+// standings); null for a slot past the table.
+PlayerRecord* PlrGetSlotRecord(u16 slot);
