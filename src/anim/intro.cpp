@@ -335,7 +335,11 @@ ErrorCode IntroRun() {
   const ErrorCode result = RunSequence();
   SndSetStreamService(service);
   gView.result = result;
+#ifdef TEEMARK_TEST_BUILD
+  // Where the opening ended and why, for the whole-program tests; a player's run keeps quiet.
   std::printf("Intro ended at step %u with %u.\n", static_cast<unsigned>(gView.lastStep), static_cast<unsigned>(result));
+  std::fflush(stdout);
+#endif
   if (result != kErrNone && result != kErrEscapePressed) ErrFatalError(result);
   VidClose();
   gVideoPlaying = 0;

@@ -73,7 +73,9 @@ TEST_F(IntroGame, PresentsTitleStingAndTheFinalDissolveAreShownAndTheStingIsHear
       "wait 7000\nshot after.bmp\nquit\n",
       {{"TEEMARK_AUDIO_CAPTURE", run.start / "mix.wav"}}, {});
   ASSERT_EQ(run.exitCode, 0) << run.output;
+#ifdef TEEMARK_TEST_BUILD  // the line only the test build prints
   EXPECT_NE(run.output.find("Intro ended at step 15 with 0."), std::string::npos) << run.output;
+#endif
   const Screenshot presents = run.Shot("presents.bmp");
   ASSERT_TRUE(presents.Valid());
   EXPECT_GT(Matching(presents, Picture("PRESENTS.TGA"), 0, 0, 640, 480), 0.97);
@@ -118,11 +120,13 @@ TEST_F(IntroGame, AButtonInTheFirstSecondSkipsToTheFirstScreen) {
   shots::GameRun run;
   run.Run("wait 400\ndown left\nwait 300\nup left\nwait 1500\nshot skipped.bmp\nquit\n", {}, {});
   ASSERT_EQ(run.exitCode, 0) << run.output;
+#ifdef TEEMARK_TEST_BUILD  // the line only the test build prints
   // The skip came at the first wait, before "presents".
   EXPECT_NE(run.output.find("with 86."), std::string::npos) << run.output;
   const size_t at = run.output.find("Intro ended at step ");
   ASSERT_NE(at, std::string::npos);
   EXPECT_LE(std::atoi(run.output.c_str() + at + 20), 5);
+#endif
   const Screenshot shot = run.Shot("skipped.bmp");
   ASSERT_TRUE(shot.Valid());
   EXPECT_LT(Matching(shot, Picture("PRESENTS.TGA"), 0, 200, 640, 100, 0, 200), 0.9);

@@ -224,7 +224,7 @@ slide 20 -10 0; slide 40 10 0; slide 20 -10 0; slide 20 0 -10; slide 40 0 10; sl
 sleep 1; still; shot calibration-moved
 press; shot calibration-done
 before=$(look); xdotool click 1; settle "$before" 30; sleep 3; shot opening
-still 120 10; shot main-menu  # the opening's pictures move or change at least every few seconds
+cue "Intro ended" 1 300; still; shot main-menu
 # A single round: the course, the format, the players.
 click 143 183; shot course-select
 click 552 403; shot game-format
@@ -260,14 +260,16 @@ click 140 352; shot hall-of-fame
 click 100 107; shot hall-of-fame-player
 click 562 462
 click 130 203; shot load-game
-key Escape; shot load-game-escaped
+loadscreen=$(look); key Escape; shot load-game-escaped
+# Esc leaves the load screen standing (a fault told to the screens' owner): its Back then.
+if [ "$(look)" = "$loadscreen" ]; then echo "$0: Esc left the load screen standing" >&2; click 557 435; fi
 # Practice and the first lesson, swung as it teaches.
 click 118 223; shot practice
 click 130 70 30; cue "lesson: hand choice"; still; shot lesson-intro
 key space; shot lesson-hand
 click 368 463 30; cue "lesson: step 4 INTRO01"; still; shot lesson-first-step
-click 460 456; cue "lesson: step 0 DEMOINT"; still 30
-click 460 456; cue "lesson: step 2 INTRO04"; still; shot lesson-swing-step
+click 460 456; cue "lesson: step 2 INTRO04"; still  # the teacher's own swing comes between
+click 460 456; cue "lesson: step 3 INTRO06"; still; shot lesson-swing-step
 click 330 456; swing; cue "lesson: after shot" 2; still; shot lesson-swing
 click 547 456; click 547 456; shot lesson-ended
 key Escape; shot main-menu-after-practice
@@ -284,28 +286,22 @@ click 298 233; shot game-room
 stop_game
 }
 
+# The input script's start of runs 2 and 3: the main menu's quick start, the hole's preview
+# ended with Esc; the test build's verbs and "release" follow.
+quick_start_script() { printf 'ready\nwait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n'; }
+
 # ---- run 2: putts with the mouse on hole 1's green, the drop, the card ------------------------------
 # The input script sets the situation up (the quick start, the ball 4 m from the pin) and hands
 # the mouse and keyboard over; everything after that is real input.
 run_green() {
-cat >"$work/green.txt" <<'SCRIPT'
-ready
-wait 300
-click 176 164
-wait 3000
-key Escape
-wait 1500
-place pin 4
-wait 1500
-release
-SCRIPT
+{ quick_start_script; printf 'place pin 4\nwait 1500\nrelease\n'; } >"$work/green.txt"
 game_args=-wireplay  # no opening: the script's clicks meet the main menu
 calibrated
 start_game "$out/game2.log" TEEMARK_INPUT="$work/green.txt"
 cue "play: placed" 1 300; still 40; shot green-address
 # The first putt, swung with the mouse: the Swing button, a short back swing, the sweep.
 click 312 457; shot putt-ready
-swing 6; sleep 1; shot putt-rolling
+swing 14; sleep 1; shot putt-rolling
 cue "play: result hole 1 player 0 strokes 1"; still 40; shot putt-panel
 click 306 344; cue "play: ready hole 1 player 0 strokes 2"; still 40; shot after-putt
 # The in-game menu's drop: its row, two yards farther back with the down arrow, OK.
@@ -313,11 +309,13 @@ click 40 460; shot in-game-menu-green
 click 79 317; shot drop-panel
 key Down; key Down; shot drop-moved
 click 345 389; cue "drop: confirmed"; cue "play: ready hole 1 player 0 strokes 3"; still 40; shot after-drop
-# Two more putts, the full movement of the lesson this time; the hole ends if one drops or
-# comes to rest within the gimme (picked up), else the run ends on the green (the card and its
-# save are the next run's).
-for stroke in 3 4; do
-  click 312 457; swing; cue "play: result hole 1 player 0 strokes $stroke" 1 180; still 40
+# Putts until the hole ends (holed, or picked up within the gimme), at most four more: the
+# lesson's movement with a back swing to suit the distance (its full 20 samples sent the ball
+# some 8.5 m on this green, 6 samples half a metre: about as the square of the back swing).
+for stroke in 3 4 5 6; do
+  metres=$(grep -a "play: result hole 1 player 0 strokes" "$log" | tail -1 | sed 's/.* topin \([0-9.]*\) .*/\1/')
+  samples=$(awk -v d="${metres:-4}" 'BEGIN { n = int(20 * sqrt(d / 8.5) + 0.5); print n < 4 ? 4 : n > 20 ? 20 : n }')
+  click 312 457; swing "$samples"; cue "play: result hole 1 player 0 strokes $stroke" 1 180; still 40
   shot "putt-$stroke-panel"
   if grep -a "play: result hole 1 player 0 strokes $stroke" "$log" | grep -q " 260"; then
     click 280 191 30; break  # PICK UP
@@ -331,18 +329,7 @@ stop_game
 
 # ---- run 3: a ball 8 inches from the hole picked up, then OK; the card saved ----------------------
 run_pick_up() {
-cat >"$work/pickup.txt" <<'SCRIPT'
-ready
-wait 300
-click 176 164
-wait 3000
-key Escape
-wait 1500
-place pin 0.2
-wait 1000
-strike 0.01 90 0
-release
-SCRIPT
+{ quick_start_script; printf 'place pin 0.2\nwait 1000\nstrike 0.01 90 0\nrelease\n'; } >"$work/pickup.txt"
 game_args=-wireplay
 calibrated
 start_game "$out/game3.log" TEEMARK_INPUT="$work/pickup.txt"
