@@ -252,8 +252,10 @@ void DrawBackground(u8 channel, WindowID wid) {
     }
     return;
   }
-  if (channel == 1) CopyBackground(kWidLessonPanel, 14, 6, wid);
-  if (channel == 2) CopyBackground(kWidLessonPanel, 14, 50, wid);
+  // The lesson panel's talk and feedback windows stand at (24, 376) and (24, 440) of the
+  // screen, over the panel (at 10, 368) from these points of its picture.
+  if (channel == 1) CopyBackground(kWidLessonPanel, 14, 8, wid);
+  if (channel == 2) CopyBackground(kWidLessonPanel, 14, 72, wid);
   if (channel == 0) CopyBackground(kWidPanel, 9, 16, wid);
 }
 
@@ -264,10 +266,21 @@ void DrawText(u8 channel, WindowID wid, u8 colour) {
   ScrSetTextColour(colour);
   ScrSetTextSecondColour(12);
   const TeletypeChannel& c = g_channels[channel];
-  for (u16 i = 0; i < kTtyLines; ++i) {
+  // The lines written so far run from the bottom line up (the newest is the last). The lesson
+  // panel's two boxes show theirs from the window's top, as many of the newest as the window
+  // holds, so that a single line stands at the top of its own box rather than at the foot of a
+  // four-line window, in the box below.
+  u16 first = 0;
+  if (channel == 1 || channel == 2) {
+    while (first < kTtyLines && c.lines[first][0] == '\0') ++first;
+    const u16 fits = static_cast<u16>(std::max<u16>(1, window.h / kTtyLineStep));
+    first = static_cast<u16>(std::max<i32>(first, kTtyLines - fits));
+  }
+  for (u16 i = first; i < kTtyLines; ++i) {
     if (c.lines[i][0] == '\0') continue;
+    const u16 row = channel == 1 || channel == 2 ? static_cast<u16>(i - first) : i;
     ScrDrawTextLine(c.lines[i].data(), static_cast<i16>(window.x),
-                    static_cast<i16>(window.y + i * kTtyLineStep), nullptr);
+                    static_cast<i16>(window.y + row * kTtyLineStep), nullptr);
   }
   ScrSetFont(previous);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "course/cardyards.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
@@ -35,6 +36,7 @@ struct State {
   u16 ratingAdjust = 0;
   MemHandle courseList = 0;
   u16 courseCount = 0;
+  CrsCardYards yards;  // the current course's card, in yards
 };
 State g;
 
@@ -173,6 +175,13 @@ bool YardsToMetres(f64 yards, u16* metres) {
   return true;
 }
 
+// The card's yards to the nearest yard, for the lengths shown in yards; always true (the
+// length was checked with its metres).
+bool KeepYards(f64 yards, u32* kept) {
+  *kept = static_cast<u32>(std::lround(yards));
+  return true;
+}
+
 void Problem(char* out, size_t size, const char* format, const char* a, int n = 0) {
   if (out == nullptr || size == 0) return;
   if (std::strstr(format, "%d") != nullptr) {
@@ -210,7 +219,14 @@ void SetGroundHeights(HoleRecord& hole) {
 
 ErrorCode CrsParseCourseText(std::string_view text, const char* fileName, CourseRecord* out,
                              char* problem, size_t problemSize) {
+  CrsCardYards yards;
+  return CrsParseCourseCard(text, fileName, out, &yards, problem, problemSize);
+}
+
+ErrorCode CrsParseCourseCard(std::string_view text, const char* fileName, CourseRecord* out, CrsCardYards* yards,
+                             char* problem, size_t problemSize) {
   CourseRecord r;
+  CrsCardYards y;
   Scanner s{text};
   auto bad = [&]() {
     Problem(problem, problemSize, "Bad course file: %s", fileName);
@@ -229,7 +245,8 @@ ErrorCode CrsParseCourseText(std::string_view text, const char* fileName, Course
     i64 first = 0;
     f64 rating = 0;
     i64 second = 0;
-    if (!s.ReadDecimal(&yards) || !YardsToMetres(yards, &r.teeLength[tee]) || !s.Expect(',') ||
+    if (!s.ReadDecimal(&yards) || !YardsToMetres(yards, &r.teeLength[tee]) || !KeepYards(yards, &y.tee[tee]) ||
+        !s.Expect(',') ||
         !s.ReadIntegerIn(0, 65535, &first) || !s.Expect(',') || !s.ReadDecimal(&rating) ||
         rating > 1000.0 || !s.Expect(',') || !s.ReadIntegerIn(0, 65535, &second) ||
         !s.ExpectLineEnd()) {
@@ -240,6 +257,7 @@ ErrorCode CrsParseCourseText(std::string_view text, const char* fileName, Course
     r.teeValue2[tee] = static_cast<u16>(second);
   }
   r.teeLength[4] = r.teeLength[3];
+  y.tee[4] = y.tee[3];
   r.teeValue1[4] = r.teeValue1[3];
   r.teeRating[4] = r.teeRating[3];
   r.teeValue2[4] = r.teeValue2[3];
@@ -255,7 +273,7 @@ ErrorCode CrsParseCourseText(std::string_view text, const char* fileName, Course
       // Par is kept as par - 3 in two bits and the stroke index in five.
       ok = s.ReadIntegerIn(3, 6, &par) && s.Expect(',') &&
            s.ReadIntegerIn(1, kCrsHoleCount, &index) && s.Expect(',') && s.ReadDecimal(&yards) &&
-           YardsToMetres(yards, &entry.length[tee]) && s.Expect(',');
+           YardsToMetres(yards, &entry.length[tee]) && KeepYards(yards, &y.holes[static_cast<size_t>(h)][tee]) && s.Expect(',');
       entry.parAndIndex[tee] = static_cast<u8>(((par - 3) << 5) | index);
     }
     i64 disc = 0;
@@ -266,9 +284,11 @@ ErrorCode CrsParseCourseText(std::string_view text, const char* fileName, Course
     }
     entry.parAndIndex[4] = entry.parAndIndex[3];
     entry.length[4] = entry.length[3];
+    y.holes[static_cast<size_t>(h)][4] = y.holes[static_cast<size_t>(h)][3];
     entry.disc = static_cast<i8>(disc);
   }
   *out = r;
+  *yards = y;
   return 0;
 }
 
@@ -347,6 +367,7 @@ void CrsInit() {
   g.secondHole = HoleRecord{};
   g.currentHole = 0;
   g.ratingAdjust = 0;
+  g.yards = CrsCardYards{};
 }
 
 u32 CrsGetCurrentCourse() { return g.course.courseNumber; }
@@ -387,6 +408,13 @@ i32 CrsGetCourseInfo(u16 field, u16 hole, u16 tee) {
 }
 
 void CrsSetRatingAdjust(u16 adjust) { g.ratingAdjust = adjust; }
+
+CrsCardYards* CrsGetCardYards() { return &g.yards; }
+
+i32 CrsGetLengthYards(u16 hole, u16 tee) {
+  if (tee >= kCrsTeeCount || hole > kCrsHoleCount) return 0;
+  return static_cast<i32>(hole == 0 ? g.yards.tee[tee] : g.yards.holes[hole - 1u][tee]);
+}
 
 const CourseRecord* CrsGetCourseRecord() { return &g.course; }
 HoleRecord* CrsGetHoleRecord() { return &g.hole; }
@@ -509,13 +537,15 @@ ErrorCode CrsLoadCourseFile(u32 course) {
   std::string text;
   UtlLoadDecipheredText(name.c_str(), false, &text);
   CourseRecord parsed;
+  CrsCardYards yards;
   char problem[512];
-  if (CrsParseCourseText(text, name.c_str(), &parsed, problem, sizeof problem) != 0) {
+  if (CrsParseCourseCard(text, name.c_str(), &parsed, &yards, problem, sizeof problem) != 0) {
     ErrFatalMessage("%s", problem);
   }
   parsed.leading = g.course.leading;
   parsed.courseNumber = g.course.courseNumber;
   g.course = parsed;
+  g.yards = yards;
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/automsg.h"
 #include "core/entry.h"
@@ -42,6 +43,10 @@ constexpr u8 kTitleColour = 32;
 constexpr u8 kTitleShade = 35;
 constexpr u16 kTitleFont = kFontFutXb14;
 constexpr u16 kTextFont = kFontFutBcn10;
+// The instruction panel's first text line and its row height.
+constexpr i16 kPanelLeft = 302;
+constexpr i16 kPanelTop = 94;
+constexpr i16 kPanelRow = 12;
 constexpr i16 kCentreX = 157;
 constexpr i16 kCentreY = 198;
 
@@ -88,6 +93,20 @@ void Text(TextID id, i16 x, i16 y, u16 font, u8 colour, u8 shade) {
   ScrDrawTextLine(WinGetTextFromID(id), x, y, &height);
 }
 
+// Lines of the instruction panel from its top, one text row apart; 0 leaves a half row between
+// two groups.
+void DrawLines(const std::vector<TextID>& lines) {
+  i16 y = kPanelTop;
+  for (const TextID id : lines) {
+    if (id == 0) {
+      y = static_cast<i16>(y + kPanelRow / 2);
+      continue;
+    }
+    Text(id, kPanelLeft, y, kTextFont, kTextColour, kTextShade);
+    y = static_cast<i16>(y + kPanelRow);
+  }
+}
+
 // A marker on the pad for a slide of `counts` (negative left or forward), kept on the pad; a
 // slide not yet made stands at the start frame's edge.
 i16 Marker(i16 centre, i32 counts) {
@@ -112,18 +131,19 @@ void MouDrawCalibrationFrame(const Screen& s, u8 colour) {
 void Draw(const Screen& s) {
   ScrDrawBitmap(s.backdrop.pixels, 0, 0, static_cast<i16>(s.backdrop.width), static_cast<i16>(s.backdrop.height));
   Text(kTxtCalibrateTitle, 39, 23, kTitleFont, kTitleColour, kTitleShade);
-  if (!s.confirming) {
-    Text(kTxtCalibrateStep1, 302, 94, kTextFont, kTextColour, kTextShade);
-    Text(kTxtCalibrateStep2, 302, 106, kTextFont, kTextColour, kTextShade);
-    Text(kTxtCalibrateStep3, 302, 118, kTextFont, kTextColour, kTextShade);
-    Text(kTxtCalibrateStep4, 302, 130, kTextFont, kTextColour, kTextShade);
+  // What the panel says now, read from its top line down: the steps while measuring (and the
+  // word that the movement is enough under them), then the question, then the result. Each
+  // state starts at the panel's top, where the eye looks first, rather than low in an empty panel.
+  std::vector<TextID> lines;
+  if (s.done) {
+    lines = {kTxtCalibrateDone};
+  } else if (s.confirming) {
+    lines = {kTxtCalibrateRangeOk, 0, kTxtCalibrateConfirm1, kTxtCalibrateConfirm2};
+  } else {
+    lines = {kTxtCalibrateStep1, kTxtCalibrateStep2, kTxtCalibrateStep3, kTxtCalibrateStep4};
+    if (s.allReached) lines.insert(lines.end(), {0, kTxtCalibrateRangeOk});
   }
-  if (s.allReached) Text(kTxtCalibrateRangeOk, 302, 164, kTextFont, kTextColour, kTextShade);
-  if (s.confirming) {
-    Text(kTxtCalibrateConfirm1, 302, 188, kTextFont, kTextColour, kTextShade);
-    Text(kTxtCalibrateConfirm2, 302, 200, kTextFont, kTextColour, kTextShade);
-  }
-  if (s.done) Text(kTxtCalibrateDone, 302, 164, kTextFont, kTextColour, kTextShade);
+  DrawLines(lines);
   MouDrawCalibrationFrame(s, s.allReached || s.confirming ? kFrameReachedColour : kFrameColour);
   const std::array<std::array<i16, 2>, 4> at = {{{MarkerX(-s.travel[0]), kCentreY},
                                                  {MarkerX(s.travel[1]), kCentreY},
@@ -221,9 +241,7 @@ ErrorCode MouCalibrate(u16 showIntro) {
     // The introduction stands in the instruction panel, under the title.
     ScrDrawBitmap(s.backdrop.pixels, 0, 0, 640, 480);
     Text(kTxtCalibrateTitle, 39, 23, kTitleFont, kTitleColour, kTitleShade);
-    Text(kTxtCalibrateIntro1, 302, 94, kTextFont, kTextColour, kTextShade);
-    Text(kTxtCalibrateIntro2, 302, 118, kTextFont, kTextColour, kTextShade);
-    Text(kTxtCalibrateIntro3, 302, 130, kTextFont, kTextColour, kTextShade);
+    DrawLines({kTxtCalibrateIntro1, 0, kTxtCalibrateIntro2, kTxtCalibrateIntro3});
     ScrUpdateScreen();
     InpFlushMouseBuffer();
     const u16 pressed = WaitForPress();

@@ -271,6 +271,8 @@ void DrpConfirm() {
   const u16 before = PlrGetStrokes();
   PlrCountStroke();
   if (g.kind == 2) PlrCountStroke();
+  // The player's file keeps every stroke counted at once: a round left now loses none.
+  PlrSaveCurrentPlayerStats();
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests follow the drop in the output: where it started, where the ball
   // went, the pin, and the strokes before and after (metres).
@@ -344,6 +346,7 @@ void DrpPlayFromPreviousSpot() {
   PlrGetBallPosition(&before);
   GamReplaceBallView(&before, kBallViewDrop, 0);
   PlrCountStroke();
+  PlrSaveCurrentPlayerStats();
   GamAddressBall(0);
 }
 

@@ -9,6 +9,7 @@
 #include "core/setup.h"
 #include "core/textids.h"
 #include "course/course.h"
+#include "course/cardyards.h"
 #include "play/player.h"
 #include "window/gadget.h"
 #include "window/window.h"
@@ -101,6 +102,19 @@ void GamFormatDistanceIn(char* text, std::size_t size, i32 distance, u16 kind, b
     default:
       break;  // kinds 3, 5, 6, 7 and above 8 have no layout
   }
+}
+
+void GamFormatCourseLengthIn(char* text, std::size_t size, u16 hole, u16 tee, u16 kind, bool imperial) {
+  if (imperial) {
+    std::snprintf(text, size, "%3d", static_cast<int>(CrsGetLengthYards(hole, tee)));
+    return;
+  }
+  const i32 metres = CrsGetCourseInfo(hole == 0 ? 0 : 7, hole, tee);
+  GamFormatDistanceIn(text, size, metres * 65536, kind, false, "");
+}
+
+void GamFormatCourseLength(char* text, std::size_t size, u16 hole, u16 tee, u16 kind) {
+  GamFormatCourseLengthIn(text, size, hole, tee, kind, OptGetOption(11) == 1);
 }
 
 void GamFormatDistance(char* text, std::size_t size, i32 distance, u16 kind) {

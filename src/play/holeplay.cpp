@@ -627,9 +627,20 @@ u16 GamIsRoundOver() {
 
 u16 GamGetPickedUp() { return g.pickedUp; }
 
+namespace {
+
+// Strokes counted outside a shot's own statistics go to the player's file at once, as the
+// shot's do: a round left before the next shot loses none of them.
+void CountPenaltyStrokes() {
+  PlrCountStroke();
+  PlrCountStroke();
+  PlrSaveCurrentPlayerStats();
+}
+
+}  // namespace
+
 void GamPenaltyAndAdvance() {
-  PlrCountStroke();
-  PlrCountStroke();
+  CountPenaltyStrokes();
   GamNextPlayerOrHole();
 }
 
@@ -656,9 +667,12 @@ void GamContinueShot() {
     return;
   }
   if (LieClass(lie) != kLieClassHoled) {
+    // The shot's stroke is counted (with the photograph of its swing back) before its
+    // statistics are recorded, which saves the player's file: saved after, the file would
+    // always lack the last shot played.
+    PlrRestoreSwingPhoto();
     PlrRecordShotStatistics(&rest, lie);
     FatalIf(PlrSetBallPosition(&rest));
-    PlrRestoreSwingPhoto();
     PlrSetLie(lie);
     // A new lie: the club is chosen for it (unless the player keeps his choice).
     PlrChooseClub();
@@ -715,8 +729,7 @@ void GamRetakeShot() {
 void GamReplayUnderPenalty() {
   BeginChoice();
   if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), 2);
-  PlrCountStroke();
-  PlrCountStroke();
+  CountPenaltyStrokes();
   AddressAgain(kAddressAgain);
   // Nobody else would press it for a computer golfer or a recorded round, whose lost ball is
   // replayed this way.

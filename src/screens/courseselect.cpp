@@ -288,9 +288,7 @@ ErrorCode GscLoadCoursePictures(u32 course) {
   const u32 second = static_cast<u32>(CrsGetCourseInfo(3, 0, kTeeIndex));
   std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(second));
   if (const ErrorCode error = SetRaw(kValueSecond, text, kValueFlags); error != kErrNone) return error;
-  // The tee length is whole metres; the formatter takes 16.16 metres.
-  const i32 metres = CrsGetCourseInfo(0, 0, kTeeIndex);
-  GamFormatDistance(text, sizeof text, metres * 65536, 24);
+  GamFormatCourseLength(text, sizeof text, 0, kTeeIndex, 24);
   if (const ErrorCode error = SetRaw(kValueLength, text, kValueFlags); error != kErrNone) return error;
   // The description is read as it is: a missing or empty file leaves the box empty, a long one
   // is cut to the box.

@@ -586,12 +586,17 @@ ErrorCode LesCreateLessonPanels() {
   LES_TRY(PictureWindow(1237, 32, kWsHidden, 212, 368, play, "SMALLPAN.TGA"));
   WinHandle hwnd = 0;
   LES_TRY(Make(&hwnd, 1227, 143, kWsHidden, 221, 384, 196, 56, play, 0));
-  LES_TRY(Make(&hwnd, 1225, 143, kWsHidden, 24, 374, 143, 56, panel, 0));
-  LES_TRY(Make(&hwnd, 1226, 143, kWsHidden, 24, 418, 143, 56, panel, 0));
+  // The talk's four lines in the panel's upper box, the feedback's two in the lower one: the
+  // two text windows meet at the boxes' divider and do not overlap (the teletype writes their
+  // lines from the window's top).
+  LES_TRY(Make(&hwnd, 1225, 143, kWsHidden, 24, 376, 143, 56, panel, 0));
+  LES_TRY(Make(&hwnd, 1226, 143, kWsHidden, 24, 440, 143, 28, panel, 0));
   LES_TRY(PictureWindow(1238, 32, kWsHidden, 468, 376, panel, "TKM_LOGO.TGA"));
-  LES_TRY(PictureWindow(1229, 32, kWsHidden, 176, 387, panel, "PLAYPAN.TGA"));
+  // The two gauges stand high in the panel, so that the step buttons' row below them covers
+  // neither (the back swing's strip from 383, the down swing's from 417, to 449).
+  LES_TRY(PictureWindow(1229, 32, kWsHidden, 176, 383, panel, "PLAYPAN.TGA"));
   const u16 x = LesGetCaptureOrigin();
-  LES_TRY(PictureWindow(1231, 32, kWsHidden, x, 389, panel, "BALL1.TGA"));
+  LES_TRY(PictureWindow(1231, 32, kWsHidden, x, 385, panel, "BALL1.TGA"));
   // The mouse pictures show the slide the swing reads: to the right for the back swing with the
   // new player's mouse direction, mirrored (names ending in M) with the other, as the panel is.
   const bool mirrored = LesPanelMirrored();
@@ -599,23 +604,23 @@ ErrorCode LesCreateLessonPanels() {
   static constexpr const char* kBack[6] = {"MOUSE1", "MOUSE1B", "MOUSE1D", "MOUSE2", "MOUSE3B", "MOUSE3D"};
   static constexpr WindowID kBackIds[6] = {1240, 1241, 1242, 1245, 1246, 1247};
   for (u16 i = 0; i < 6; ++i) {
-    LES_TRY(PictureWindow(kBackIds[i], 32, kWsHidden, x, 387, panel, mouse(kBack[i]).c_str()));
+    LES_TRY(PictureWindow(kBackIds[i], 32, kWsHidden, x, 383, panel, mouse(kBack[i]).c_str()));
   }
-  LES_TRY(PictureWindow(1233, 32, kWsHidden, x, 372, panel, "ARROW.TGA"));
-  LES_TRY(PictureWindow(1228, 32, kWsHidden, 178, 422, panel, "FEEDPAN.TGA"));
-  LES_TRY(PictureWindow(1230, 122, kWsHidden, 188, 430, panel, "HISTOGRM.TGA"));
-  LES_TRY(PictureWindow(1232, 32, kWsHidden, x, 424, panel, "BALL2.TGA"));
+  LES_TRY(PictureWindow(1233, 32, kWsHidden, x, 369, panel, "ARROW.TGA"));
+  LES_TRY(PictureWindow(1228, 32, kWsHidden, 178, 417, panel, "FEEDPAN.TGA"));
+  LES_TRY(PictureWindow(1230, 122, kWsHidden, 188, 425, panel, "HISTOGRM.TGA"));
+  LES_TRY(PictureWindow(1232, 32, kWsHidden, x, 419, panel, "BALL2.TGA"));
   static constexpr const char* kDown[6] = {"MOUSE1", "MOUSE2B", "MOUSE2D", "MOUSE2", "MOUSE4B", "MOUSE4D"};
   static constexpr WindowID kDownIds[6] = {1250, 1251, 1252, 1255, 1256, 1257};
   for (u16 i = 0; i < 6; ++i) {
-    LES_TRY(PictureWindow(kDownIds[i], 32, kWsHidden, x, 422, panel, mouse(kDown[i]).c_str()));
+    LES_TRY(PictureWindow(kDownIds[i], 32, kWsHidden, x, 417, panel, mouse(kDown[i]).c_str()));
   }
-  LES_TRY(PictureWindow(1234, 32, kWsHidden, x, 407, panel, "ARROW.TGA"));
+  LES_TRY(PictureWindow(1234, 32, kWsHidden, x, 402, panel, "ARROW.TGA"));
   // The step buttons keep the order of the lesson's controls along the panel's foot, spaced so
   // that their pictures do not cover one another. The pointer keeps the whole arrow (24 rows)
-  // on the screen, so its point never goes below row 456: the row stands high enough for the
-  // buttons to be clicked, over the gauges' lower frame and on the panel, not hanging below it.
-  constexpr u16 kRow = 443;
+  // on the screen, so its point never goes below row 456: the row starts above it, under the
+  // gauges, so that a pointer pushed down to the screen's foot rests on the buttons.
+  constexpr u16 kRow = 450;
   LES_TRY(PushButton(1282, 142, kWsHidden, 170, kRow + 3, panel, kTxtLessonPreviousChapter, 1));
   LES_TRY(PushButton(1286, 142, kWsHidden, 170, kRow + 3, panel, kTxtLessonPreviousChapter, 1));
   LES_TRY(PushButton(1281, 142, kWsHidden, 230, kRow + 3, panel, kTxtLessonRepeatChapter, 1));

@@ -170,6 +170,8 @@ ErrorCode BuildMatch() {
   if (listStyle == kWsEnabled) MatchRefreshFormatLists(0);
   GadListViewUpdateItem(kGscFormatList, MatchGetFormat(), kWmSelect, 0, 0);
   GadListViewUpdateItem(kGscTeamSizeList, MatchGetOption(kMoTeamSize), kWmSelect, 0, 0);
+  // The box says what the chosen format is from the start, before any row is pointed at.
+  GwpShowDescription(1, MatchGetFormat());
   GscFeedSound();
   return CreateNavButtons(screen, kGscMatchNext, kGscMatchBack, 494, 348);
 }
@@ -316,6 +318,9 @@ bool ChooseRow(WindowID list, u32 previous, u32 key) {
   return true;
 }
 
+// The description of the format chosen: what the box shows while no row is pointed at.
+void ShowChosenDescription() { GwpShowDescription(1, MatchGetFormat()); }
+
 i16 OptionRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam,
                   WindowID list, u16 option, u16 kind) {
   switch (msg) {
@@ -323,8 +328,9 @@ i16 OptionRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
       GwpShowDescription(kind, key);
       return 0;
     case kWmPointerLeave: {
+      // Away from the rows the box goes back to the format chosen, never to an empty box.
       const i16 result = GadListViewRowProc(hwnd, msg, wParam, lParam);
-      GwpShowDescription(0, 0);
+      ShowChosenDescription();
       return result;
     }
     case kWmSelect: {

@@ -335,10 +335,13 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
         } else if (GamIsSavedShotPlayback() != 0 || PlrIsReplayPlayer() != 0) {
         } else if (Shown(kPsDropBackPanel)) {
           Send(kPsDropBackPanel, kWmChar, kEsc, lParam);
-        } else if (WinIsMessageDialogOpen() == 0) {
-          GwpAskQuitRound(hwnd, 224);
-        } else {
+        } else if (WinIsMessageDialogOpen() != 0) {
           WinCloseMessageDialog();
+        } else if (GamIsGameMenuOpen() != 0) {
+          // Esc takes back what the player opened last: the menu, before any question of quitting.
+          CloseMenu();
+        } else {
+          GwpAskQuitRound(hwnd, 224);
         }
         return 0;
       }

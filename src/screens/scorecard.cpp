@@ -1024,9 +1024,7 @@ void ScdShowHoleLengths(WindowID first) {
     const WindowID wid = static_cast<WindowID>(first + i);
     if (!Exists(wid)) continue;
     const u16 hole = static_cast<u16>(g.firstColumn + i + 1);
-    // The course keeps whole metres; the distance texts take 16.16 metres.
-    const i32 metres = CrsGetCourseInfo(7, hole, tee);
-    GamFormatDistance(text, sizeof text, metres * 65536, kGamDistanceNoUnit | 1);
+    GamFormatCourseLength(text, sizeof text, hole, tee, kGamDistanceNoUnit | 1);
     SetString(wid, text, kCellFlags);
   }
 }

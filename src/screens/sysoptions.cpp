@@ -56,6 +56,9 @@ constexpr u16 kLabelFlags = 0x1801;
 constexpr u16 kHeadingFlags = 0x1800;
 constexpr u16 kColumnFlags = 0x1A01;
 constexpr u8 kLabelInk = 32, kLabelTab = 52;
+// Under a page tab not chosen: the dark green of the title band (colour 47 is the light colour
+// of a label under the pointer).
+constexpr u8 kTabPaper = 89;
 constexpr u8 kLit = 20;
 
 // The calibration link's caption lies over the link's frame; the link answers the pointer.
@@ -221,17 +224,28 @@ ErrorCode MakeSlider(WinHandle page, WindowID wid, u16 x, u16 y, u16 w, u16 step
 u32 LevelStepValue(u16 step) { return 5u * step; }
 u32 QualityStepValue(u16 step) { return 20u * step; }
 
+// The picture beside a page tab that says what the page holds (a flag on a green, a
+// loudspeaker), in the 20 x 19 square before the tab's name.
+ErrorCode TabPicture(WinHandle screen, u16 y, const char* picture) {
+  WinHandle hwnd = 0;
+  if (const ErrorCode error = WinCreateWindow(&hwnd, WinGetUniqueWindowID(), kPictureClass, 0, 74, y, 0, 0, screen, 0);
+      error != kErrNone) {
+    return error;
+  }
+  return WinSetWindowBitmap(hwnd, kPicturesFolder, picture, 0);
+}
+
 ErrorCode BuildSelector(WinHandle screen) {
   ScrSetFont(kFontTabs);
-  ErrorCode error = Rect(screen, 0, 74, 108, 20, 19, kGadRectFilled, 56);
+  ErrorCode error = TabPicture(screen, 108, "TABGAME.TGA");
   if (error == kErrNone) {
     error = GscCreateTextControl(screen, {kSysOptGameTab, kTabClass, 94, 108, 119, 19, kWsEnabled, 0,
-                                          kTxtGameTab, kLabelFlags, 32, 47});
+                                          kTxtGameTab, kLabelFlags, 32, kTabPaper});
   }
-  if (error == kErrNone) error = Rect(screen, 0, 74, 130, 20, 19, kGadRectFilled, 56);
+  if (error == kErrNone) error = TabPicture(screen, 130, "TABSOUND.TGA");
   if (error == kErrNone) {
     error = GscCreateTextControl(screen, {kSysOptSoundTab, kTabClass, 94, 130, 119, 19, kWsEnabled,
-                                          0, kTxtSoundTab, kLabelFlags, 32, 47});
+                                          0, kTxtSoundTab, kLabelFlags, 32, kTabPaper});
   }
   ScrSetFont(kFontPages);
   return error;
@@ -542,7 +556,7 @@ i16 GwpSysOptLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     }
     case kWmDeselect:
       WinDefWindowProc(hwnd, msg, wParam, lParam);
-      WinSetTextColours(hwnd, 32, 47);
+      WinSetTextColours(hwnd, 32, kTabPaper);
       if (WinWindowIDExists(page) != 0) {
         WinSendMessageToWindowID(page, kWmHide, 0, 0);
         WinSendMessageToWindowID(page, kWmDisable, 0, 0);

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "display/draw.h"
+#include "display/picture.h"
 #include "display/screen.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
@@ -39,6 +40,42 @@ const u8* Pixels(MemHandle block) {
   return data;
 }
 
+// A keyed picture with a weight mask (a TGA with alpha) is blended over what the back buffer
+// holds where it is drawn: its clear pixels let that show, its soft edges mix with it. A
+// composed face covers the same, but only for the place it was composed at and over the
+// ancestor's own picture: a picture that moves (the lessons' mouse pictures follow the swing)
+// or stands on a sibling's picture would carry a black or foreign square round it. Only a part
+// wholly on the screen, in a 16-bit format; false when the picture is not of that kind.
+bool DrawOverWhatLiesUnder(const BitmapInfo& info, i32 fromX, i32 fromY, i32 width, i32 height, i32 x,
+                           i32 y) {
+  constexpr u8 kKeyedWeights = kBmiFormatKeyed | kBmiFormatWeights;
+  if ((info.format & kKeyedWeights) != kKeyedWeights || info.face == 0 || info.mask == 0) return false;
+  if (ScrGetDrawBytesPerPixel() != 2 || x < 0 || y < 0 || x + width > kScrWidth || y + height > kScrHeight) {
+    return false;
+  }
+  const u64 count = static_cast<u64>(info.width) * info.height;
+  if (MemGetSizeofMemoryBlock(info.face) < count * 2 || MemGetSizeofMemoryBlock(info.mask) < count) return false;
+  const u8* face = Pixels(info.face);
+  const u8* mask = Pixels(info.mask);
+  if (face == nullptr || mask == nullptr) return false;
+  const size_t n = static_cast<size_t>(width) * height;
+  std::vector<u8> under(n * 2), partFace(n * 2), partMask(n);
+  for (i32 row = 0; row < height; ++row) {
+    const size_t from = static_cast<size_t>(fromY + row) * info.width + fromX;
+    std::memcpy(partFace.data() + static_cast<size_t>(row) * width * 2, face + from * 2, static_cast<size_t>(width) * 2);
+    std::memcpy(partMask.data() + static_cast<size_t>(row) * width, mask + from, static_cast<size_t>(width));
+  }
+  if (ScrSaveRect(under.data(), static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(width),
+                  static_cast<i16>(height)) != kErrNone) {
+    return false;
+  }
+  // Weight 0 gives the key colour, which the masked blit leaves out.
+  ScrDissolveAlpha(under.data(), partFace.data(), under.data(), partMask.data(), static_cast<u32>(n));
+  ScrBlitMasked(under.data(), static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(width),
+                static_cast<i16>(height));
+  return true;
+}
+
 // Rows first .. first + count of the picture, columns fromX .. fromX + width, drawn at (x, y);
 // whatever the block does not hold is not drawn.
 void DrawPicturePart(const BitmapInfo& info, i32 fromX, i32 fromY, i32 width, i32 height, i32 x,
@@ -54,6 +91,7 @@ void DrawPicturePart(const BitmapInfo& info, i32 fromX, i32 fromY, i32 width, i3
   height = std::min<i32>(height, rows - fromY);
   if (width <= 0 || height <= 0) return;
   const u8* pixels = Pixels(info.pixels);
+  if (DrawOverWhatLiesUnder(info, fromX, fromY, width, height, x, y)) return;
   if ((info.format & kBmiFormatKeyed) == 0) {
     ScrBlitBitmapPart(pixels,
                       ScrSourcePart{static_cast<i16>(fromX), static_cast<i16>(fromY),

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "course/cardyards.h"
 #include "coursetree.h"
 
 namespace {
@@ -36,16 +37,21 @@ TEST_F(CourseTree, OpenCourseGivesNameParsAndLengths) {
       EXPECT_EQ(CrsGetCourseInfo(7, hole, tee),
                 static_cast<int>(m.LengthYards(modelTee) * 0.9144));
       EXPECT_EQ(CrsGetCourseInfo(4, hole, tee), hole / 10 + 1);
+      // The card's yards are kept as it gives them, beside the whole metres.
+      EXPECT_EQ(CrsGetLengthYards(hole, tee), m.LengthYards(modelTee));
       lengths += m.LengthYards(modelTee);
     }
     EXPECT_EQ(par, 72);
     EXPECT_EQ(CrsGetCourseInfo(0, 1, tee), static_cast<int>(lengths * 0.9144));
+    EXPECT_EQ(CrsGetLengthYards(0, tee), lengths);
     EXPECT_EQ(CrsGetCourseInfo(1, 1, tee), 72);
     EXPECT_GT(CrsGetCourseInfo(3, 1, tee), 0);
   }
   EXPECT_EQ(CrsGetCourseInfo(5, 0, 0), 0);   // no hole 0 on the card
   EXPECT_EQ(CrsGetCourseInfo(5, 19, 0), 0);  // nor 19
   EXPECT_EQ(CrsGetCourseInfo(0, 1, 5), 0);   // nor a sixth tee
+  EXPECT_EQ(CrsGetLengthYards(19, 0), 0);
+  EXPECT_EQ(CrsGetLengthYards(0, 5), 0);
   // The installed course's own folder becomes the course data folder.
   EXPECT_STREQ(GcfGetDataPath(2), "C:\\course03\\");
   char folder[256];

@@ -47,6 +47,11 @@ std::map<std::string, long long> MouseSection(const std::filesystem::path& start
 
 long long AsI16(long long v) { return static_cast<short>(static_cast<unsigned short>(v)); }
 
+// The panel's text pixels (colour 20, amber: 255 204 48) in rows [y0, y1).
+int PanelText(const shots::Screenshot& shot, int y0, int y1) {
+  return shot.Count(300, y0, 616, y1, [](const shots::Bgr& p) { return p.red > 200 && p.green > 150 && p.blue < 120; });
+}
+
 class Calibration : public shots::ReaderTest {
  protected:
   static std::map<std::string, std::string> Env() {
@@ -85,6 +90,14 @@ TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartG
     EXPECT_TRUE(ShowsBackdrop(shot)) << name;
   }
   EXPECT_FALSE(ShowsBackdrop(run.Shot("after.bmp")));
+  // The instruction panel (300 to 616, 80 to 228): in every state its text starts on the top
+  // line (94) and keeps to the panel's upper half, so that no last line is left low in an empty
+  // panel (the confirmation once stood at 164 to 210 under a cleared top).
+  for (const char* name : {"intro.bmp", "round.bmp", "reached.bmp", "confirm.bmp", "again.bmp"}) {
+    const shots::Screenshot shot = run.Shot(name);
+    EXPECT_GT(PanelText(shot, 92, 106), 30) << name;
+    EXPECT_EQ(PanelText(shot, 166, 228), 0) << name;
+  }
   const auto mouse = MouseSection(run.start.path());
   EXPECT_EQ(AsI16(mouse.at("MinX")), -45);
   EXPECT_EQ(AsI16(mouse.at("MaxX")), 45);

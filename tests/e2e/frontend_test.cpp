@@ -1,6 +1,7 @@
 // The front end through the real program: from the main menu a single round reaches course
 // select (the demo course's picture and logo in place, its description shown), next the match
-// set-up (pointing at a format shows its description, leaving hides it), and Esc walks back to
+// set-up (the chosen format's description from the start, pointing at another format shows
+// its description, leaving shows the chosen one's again), and Esc walks back to
 // the main menu, where Esc and yes quit with 0. The tournament road goes through its own set-up
 // screen, whose field-size arrows change the field shown.
 #include <gtest/gtest.h>
@@ -81,9 +82,9 @@ TEST_F(FrontEndRun, SingleRoundToMatchSetUpAndBackWithEsc) {
   Start(
       "wait 300\nshot menu.bmp\n"
       "click 130 184\nwait 700\nmoveto 630 470\nwait 200\nshot course.bmp\n"  // single round
-      "click 552 403\nwait 700\n"                                              // next
+      "click 552 403\nwait 700\nmoveto 630 470\nwait 300\nshot chosen.bmp\n"    // next
       "moveto 110 126\nwait 900\nshot described.bmp\n"   // format row 1 (match play)
-      "moveto 630 470\nwait 300\nshot hidden.bmp\n"
+      "moveto 630 470\nwait 300\nshot left.bmp\n"
       "key Escape\nwait 700\nshot back.bmp\n"            // back to course select
       "key Escape\nwait 700\nshot home.bmp\n"            // back to the main menu
       "key Escape\nwait 300\nclick 266 237\n");          // quit: yes
@@ -110,12 +111,18 @@ TEST_F(FrontEndRun, SingleRoundToMatchSetUpAndBackWithEsc) {
   EXPECT_EQ(course.At(460 + 62, 105 + 26), logo.At(62, 26));  // the roundel's middle
   EXPECT_GT(AmberPixels(course, 270, 264, 558, 354), 60);      // the description
 
+  // The description box (74, 245, 334 x 82): stroke play's (the format chosen) before any
+  // row is pointed at and again once the pointer leaves the rows; match play's under the
+  // pointer, other words.
+  const Screenshot chosen = run_.Shot("chosen.bmp");
   const Screenshot described = run_.Shot("described.bmp");
-  const Screenshot hidden = run_.Shot("hidden.bmp");
-  ASSERT_TRUE(described.Valid());
+  const Screenshot left = run_.Shot("left.bmp");
+  ASSERT_TRUE(chosen.Valid() && described.Valid() && left.Valid());
   EXPECT_TRUE(ShowsBackground(described, "MATCH2.TGA"));
+  EXPECT_GT(AmberPixels(chosen, 74, 245, 408, 327), 60);
   EXPECT_GT(AmberPixels(described, 74, 245, 408, 327), 60);
-  EXPECT_LT(AmberPixels(hidden, 74, 245, 408, 327), 5);
+  EXPECT_GT(shots::Differ(described, chosen, 74, 245, 408, 327), 200);
+  EXPECT_TRUE(SameArea(left, chosen, 74, 245, 408, 327));
 
   EXPECT_TRUE(ShowsBackground(run_.Shot("back.bmp"), "CRSSEL.TGA"));
   EXPECT_TRUE(ShowsBackground(run_.Shot("home.bmp"), "MENUBACK.TGA"));

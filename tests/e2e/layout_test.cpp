@@ -58,6 +58,8 @@ constexpr Allowed kMeantSo[] = {
     {"*at 185,250 110x21 parent 858 ", "play options: the frame that joins the hole grid's panel to its \"Choose holes\" "
                                        "line reaches out of the panel to that line"},
     {"*at 287,251 7x19 parent 858 ", "the same join's bridge piece"},
+    {"*124x25 and ", "the in-game menu's rows stand 23 apart, as the menu stacks them, and their 25-pixel "
+                     "pictures overlap by their two-pixel rims: one dark rim shows between two rows"},
 };
 
 bool Matches(const std::string& fault, const Allowed* table, size_t n) {
@@ -120,23 +122,37 @@ TEST(Layout, TheFrontEndScreensFit) {
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
-TEST(Layout, ThePlayScreenPreviewAndPanelFit) {
+// The play screen's tour also takes the in-game menu (the Options button at 40, 462), which Esc
+// closes again: the photograph under it comes back as the address showed it, and no question
+// of quitting comes up over the view.
+TEST(Layout, ThePlayScreenPreviewMenuAndPanelFit) {
   shots::GameRun run;
   roads::SetUp setUp;
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
-  // Quick start; the preview as it plays; a click ends it; the address; a short putt's panel.
+  // Quick start; the preview as it plays; a click ends it; the address; the in-game menu and
+  // Esc; a short putt's panel.
   const std::string script = "wait 300\nclick 176 164\nwait 2500\nshot preview.bmp\nclick 100 400\nwait 1500\n" +
-                             Shot("address.bmp") + "place pin 0.5\nwait 1000\nstrike 0.01 90 0\nwait 6000\n" +
-                             Shot("panel.bmp") + "quit\n";
+                             Shot("address.bmp") + "click 40 462\nwait 1000\n" + Shot("menu.bmp") +
+                             "key Escape\nwait 1000\n" + Shot("closed.bmp") +
+                             "place pin 0.5\nwait 1000\nstrike 0.01 90 0\nwait 6000\n" + Shot("panel.bmp") + "quit\n";
   run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120));
-  roads::Keep(run, "layout-", {"preview.bmp", "address.bmp", "panel.bmp"});
+  roads::Keep(run, "layout-", {"preview.bmp", "address.bmp", "menu.bmp", "closed.bmp", "panel.bmp"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   std::set<std::string> shots;
   const std::vector<std::string> faults = Faults(run.output, &shots);
-  EXPECT_EQ(shots.size(), 3u) << run.output;
+  EXPECT_EQ(shots.size(), 5u) << run.output;
   ASSERT_NE(run.output.find("play: result "), std::string::npos) << run.output;
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  // The menu's rows stand over the view's lower left (10 to 140, 320 to 450); the quit question
+  // would stand in the middle of the view.
+  const shots::Screenshot address = run.Shot("address.bmp");
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  const shots::Screenshot closed = run.Shot("closed.bmp");
+  ASSERT_TRUE(address.Valid() && menu.Valid() && closed.Valid());
+  EXPECT_GT(shots::Differ(menu, address, 10, 320, 140, 450), 2000);
+  EXPECT_LT(shots::Differ(closed, address, 10, 320, 140, 450), 100);
+  EXPECT_LT(shots::Differ(closed, address, 180, 150, 460, 260), 100);
 }
 
 }  // namespace

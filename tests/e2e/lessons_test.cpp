@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "screenshot.h"
@@ -169,6 +171,11 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   // The next talk stands in the text window: other words than the first talk's.
   EXPECT_GT(TextPixels(swingStep, 24, 374, 167, 430), 150);
   EXPECT_GT(Differ(swingStep, talk, 24, 374, 167, 430), 300);
+  // The demonstration's line is typed on the talk box's top line (the box 372 to 434), not at
+  // the foot of a four-line window that reached into the feedback's box below (436 to 474,
+  // inside its gold rims 439 to 470).
+  EXPECT_GT(TextPixels(demo, 24, 376, 167, 390), 40);
+  EXPECT_EQ(TextPixels(demo, 24, 439, 167, 470), 0);
   // Esc, through the end button: the main menu again.
   EXPECT_LT(Differ(menu, mainMenu, 0, 0, 640, 480), 3000);
 }
@@ -202,7 +209,9 @@ TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
                              "down left\nwait 100\nup left\nuntil feedback 20000\nwait 3000\nshot feedback.bmp\n"
                              "key Escape\nwait 3000\n"
                              "click 545 452\nuntil menu 20000\nwait 1000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
-  run.Run(script, shots::kGameEnv, {"-wireplay"},
+  auto env = shots::kGameEnv;
+  env["TEEMARK_LAYOUT"] = "1";  // the panel's windows as the layout check lists them at each shot
+  run.Run(script, env, {"-wireplay"},
           std::chrono::seconds(150),
           {{"lesson: hand choice", 1, "hand"},
            {"lesson: step 2 INTRO04", 1, "capture"},
@@ -237,6 +246,17 @@ TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
   };
   EXPECT_LT(light(capture), 20);
   EXPECT_GT(light(feedback), 100) << run.output;
+  // On the panel the step buttons (1280 to 1286) cover neither gauge (1228, 1229, the
+  // histogram 1230), and the talk's text window (1225) and the feedback's (1226) do not overlap.
+  const auto in = [](int id, int low, int high) { return id >= low && id <= high; };
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    int a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "layout: overlap %d at %*s %*s and %d", &a, &b) != 2) continue;
+    const bool buttonOnGauge = (in(a, 1280, 1286) && in(b, 1228, 1230)) || (in(b, 1280, 1286) && in(a, 1228, 1230));
+    const bool textOnText = (a == 1225 && b == 1226) || (a == 1226 && b == 1225);
+    EXPECT_FALSE(buttonOnGauge || textOnText) << line;
+  }
   // End: the main menu, and the lesson file gone.
   EXPECT_LT(Differ(menu, mainMenu, 0, 0, 640, 480), 3000) << run.output;
   EXPECT_FALSE(std::filesystem::exists(run.start / "lesson.txt"));

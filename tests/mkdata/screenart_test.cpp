@@ -35,9 +35,10 @@ TEST(ScreenArt, ContrastRatioMatchesTheKnownPairs) {
 TEST(ScreenArt, EveryTextColourReadsOnWhatLiesUnderIt) {
   for (const MkContrastPair& pair : MkTextContrastPairs()) {
     const Rgb3 text = PaletteEntry(pair.text);
-    const Rgb3 under = pair.background == kMkOnPanel ? kMkPanelColour
-                       : pair.background == kMkOnBand ? kMkBandColour
-                                                      : PaletteEntry(pair.background);
+    const Rgb3 under = pair.background == kMkOnPanel    ? kMkPanelColour
+                       : pair.background == kMkOnBand   ? kMkBandColour
+                       : pair.background == kMkOnButton ? kMkButtonFaceColour
+                                                        : PaletteEntry(pair.background);
     EXPECT_GE(MkContrastRatio(text, under), 4.5)
         << pair.where << ": colour " << pair.text << " on " << pair.background;
   }

@@ -176,6 +176,18 @@ class Address : public ::testing::Test {
     return text.c_str();
   }
 
+  // "Strokes played" as player 0's file holds it (0 before the file is first written).
+  static u32 FileStrokesPlayed() {
+    const PlayerRecord* r = PlrGetSlotRecord(0);
+    char name[64];
+    std::snprintf(name, sizeof name, "SAVED/PLAYERS/%08u.PLR", static_cast<unsigned>(r->details.fileNumber));
+    const std::string bytes = testsupport::ReadFile(name);
+    if (bytes.size() < kPlrDetailsSize) return 0;
+    const PlayerDetails d = PlrDecodeDetails(std::span<const u8, kPlrDetailsSize>(
+        reinterpret_cast<const u8*>(bytes.data()), kPlrDetailsSize));
+    return PlrGetStatisticLong(d, kStatStrokesPlayed);
+  }
+
   testsupport::TempFolder tree_;
   std::filesystem::path previous_;
   testsupport::MemoryBackBuffer screen_;
@@ -474,11 +486,16 @@ TEST_F(Address, EachChoiceAfterAShotAppliesItsRule) {
       // Stroke and distance: both balls are on the tee again, and the tee order decides.
       {kLostContinue, 2, true, 0},
   };
+  // Player 0 keeps his statistics here (the tee shot's helper turns them off), in his file
+  // where the game writes it (the tree holds no saved folder).
+  std::filesystem::create_directories(std::filesystem::path(tree_.path()) / "SAVED" / "PLAYERS");
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.choice));
     WorldPos tee{}, rest{};
     PlayTeeShot(0.6, &tee, &rest);
+    PlrGetSlotRecord(0)->statisticsOff = 0;
     const u16 strokes = PlrGetStrokes();
+    const u32 filedStrokes = FileStrokesPlayed();
     WinHandle play = H(200);
     WinPostDelayedMessage(1800, play, 528, 4, 0);  // a stale hand-over must go with the choice
     PlrSetPlayOption(127);
@@ -496,6 +513,9 @@ TEST_F(Address, EachChoiceAfterAShotAppliesItsRule) {
     EXPECT_EQ(PlrGetCurrentPlayer(), c.nextPlayer);
     ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
     EXPECT_EQ(PlrGetStrokes(), strokes + c.addedStrokes);
+    // The player's file holds every stroke the choice counted at once, so that the hall of
+    // fame's "Shots played" misses none when the round is left before the next shot.
+    EXPECT_EQ(FileStrokesPlayed() - filedStrokes, c.addedStrokes);
     WorldPos now{};
     PlrGetBallPosition(&now);
     EXPECT_EQ(Same(now, tee), c.fromTee);

@@ -72,8 +72,9 @@ TEST_F(CourseSelect, StandsAsItsTableSaysWithTheDemoCourseChosen) {
   EXPECT_EQ(PictureOf(1032), "COURSES\\CSLOGO03.TGA");
 
   // The demo course's back-tee card, worked from the course model: the par "%02u", the rating
-  // in hundredths as whole.hundredths, the slope "%3u", the length in metres (the card's yards
-  // x 0.9144, truncated) as the formatter writes it without its unit.
+  // in hundredths as whole.hundredths, the slope "%3u", the length in yards as the card gives
+  // it (the course description says the same number), or in metres the card's yards x 0.9144,
+  // truncated, as the formatter writes it without its unit.
   const MkTeeCard& card = MkGetDemoCourse().teeCards[3];
   char expected[32];
   std::snprintf(expected, sizeof expected, "%02d", card.par);
@@ -87,8 +88,7 @@ TEST_F(CourseSelect, StandsAsItsTableSaysWithTheDemoCourseChosen) {
   EXPECT_EQ(TextOfWindow(1040), expected);
   const int metres = static_cast<int>(card.yards * 0.9144);
   if (OptGetOption(11) == 1) {
-    const long long yards = static_cast<long long>(metres * 65536LL * 1.0936133) / 65536;
-    std::snprintf(expected, sizeof expected, "%3lld", yards);
+    std::snprintf(expected, sizeof expected, "%3d", card.yards);
   } else {
     std::snprintf(expected, sizeof expected, "%d", metres);
   }

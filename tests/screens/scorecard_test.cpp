@@ -15,6 +15,7 @@
 #include "ai/aiplayers.h"
 #include "core/options.h"
 #include "core/textids.h"
+#include "course/cardyards.h"
 #include "course/course.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
@@ -268,11 +269,14 @@ TEST_F(ScoreCard, PlayerLineNames) {
 }
 
 TEST_F(ScoreCard, HoleLengthsOfTheShownColumnsInThePlayersUnits) {
-  // Hole h is 40 x h metres long from tee 1 (match option 1). In metres the texts are the
-  // whole metres; in yards 1.0936133 yards a metre, truncated, "%3d": hole 1's 40 m is 43.7
-  // yards (" 43"), hole 9's 360 m 393.7 (393), hole 18's 720 m 787.4 (787).
+  // Hole h is 40 x h metres long from tee 1 (match option 1), 44 x h yards on its card. In
+  // metres the texts are the whole metres; in yards the card's own yards, "%3d" (the whole
+  // metres would give 43.7 yards for hole 1, 393.7 for hole 9: one yard short of the card).
   auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
-  for (int h = 0; h < 18; ++h) course->holes[h].length[1] = static_cast<u16>(40 * (h + 1));
+  for (int h = 0; h < 18; ++h) {
+    course->holes[h].length[1] = static_cast<u16>(40 * (h + 1));
+    CrsGetCardYards()->holes[h][1] = static_cast<u32>(44 * (h + 1));
+  }
   Add("Ann", 0);
   CrsSetCurrentHole(1);
   ASSERT_EQ(ScdCreateScoreCard(0), 0);
@@ -289,9 +293,9 @@ TEST_F(ScoreCard, HoleLengthsOfTheShownColumnsInThePlayersUnits) {
     std::vector<std::string> texts;
   } cases[] = {
       {0, 0, {"40", "80", "120", "160", "200", "240", "280", "320", "360"}},
-      {1, 0, {" 43", " 87", "131", "174", "218", "262", "306", "349", "393"}},
+      {1, 0, {" 44", " 88", "132", "176", "220", "264", "308", "352", "396"}},
       {0, 9, {"400", "440", "480", "520", "560", "600", "640", "680", "720"}},
-      {1, 9, {"437", "481", "524", "568", "612", "656", "699", "743", "787"}},
+      {1, 9, {"440", "484", "528", "572", "616", "660", "704", "748", "792"}},
   };
   for (const Case& c : cases) {
     OptSetOption(11, c.imperial);

@@ -390,6 +390,31 @@ TEST_F(Looks, APictureWindowPaintsItsPictureMaskedOrNotThenItsVisibleChildren) {
   EXPECT_EQ(Back(10, 10), wintest::kScreenFill);
 }
 
+// A keyed picture with alpha (the lessons' mouse pictures) shows what lies under it through its
+// clear pixels wherever it is painted, moved or not, with no compose first: never the black
+// its clear pixels hold in the file. Opaque pixels are the picture's own.
+TEST_F(Looks, AKeyedAlphaPictureShowsWhatLiesUnderItThroughItsClearPixels) {
+  MkImage art = Plain(3, 2, 0, 0, 0, 0);  // clear, black underneath
+  art.Set(0, 0, 255, 0, 0, 255);          // one opaque red pixel
+  WriteTga("MOUSE.TGA", art, 32);
+  const WinHandle picture = CreateOf(2, 500, 50, 50);
+  ASSERT_EQ(WinSetWindowBitmap(picture, kHerePath, "MOUSE.TGA", 1), 0);
+  WinSendMessage(picture, kWmPaint, 0, 0);
+  EXPECT_EQ(Back(50, 50), ScrPack565(0, 0, 255));
+  EXPECT_EQ(Back(51, 50), wintest::kScreenFill);
+  EXPECT_EQ(Back(52, 51), wintest::kScreenFill);
+  // Moved over another ground: that ground shows through.
+  const u16 green = ScrPack565(0, 200, 0);
+  for (int y = 60; y < 62; ++y) {
+    for (int x = 100; x < 103; ++x) surfaces_.back[static_cast<size_t>(y) * 640 + x] = green;
+  }
+  WinSetWindowPos(picture, 100, 60);
+  WinSendMessage(picture, kWmPaint, 0, 0);
+  EXPECT_EQ(Back(100, 60), ScrPack565(0, 0, 255));
+  EXPECT_EQ(Back(101, 60), green);
+  EXPECT_EQ(Back(102, 61), green);
+}
+
 TEST_F(Looks, APlayPanelPaintsItsPictureLikeAPictureWindow) {
   WinRegisterClass(32, 4, &GamPanelWindowProc);
   WriteTga("PANEL.TGA", Plain(8, 8, 0, 255, 0));

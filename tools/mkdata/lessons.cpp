@@ -147,9 +147,10 @@ MkImage DrawPracticeBackground() {
 MkImage DrawLessonPanel() {
   MkImage im(620, 112);
   Panel(im, 0, 0, 620, 112, {26, 36, 46}, 8);
-  // Frames under the talk and feedback texts.
-  Panel(im, 10, 4, 151, 46, {12, 18, 24}, 4);
-  Panel(im, 10, 48, 151, 46, {12, 18, 24}, 4);
+  // Frames under the talk (four lines, from panel row 8) and the feedback (two lines, from row
+  // 72) texts.
+  Panel(im, 10, 4, 151, 62, {12, 18, 24}, 4);
+  Panel(im, 10, 68, 151, 38, {12, 18, 24}, 4);
   return im;
 }
 

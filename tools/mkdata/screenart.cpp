@@ -31,10 +31,12 @@ constexpr MkRoleColour kRoles[] = {
     {22, {150, 226, 130}},  // the chosen line when the pointer leaves it
     {31, {24, 34, 42}},     // the main menu's panel under its entries
     {32, {246, 242, 230}},  // normal text
-    {33, {150, 200, 255}},  // a push button's lit text
+    {33, {190, 222, 255}},  // a push button's lit text (pale blue, light enough on the button's face)
     {35, {255, 224, 140}},  // chosen rows and shown values
     {46, {224, 230, 234}},  // list rows
-    {47, {22, 42, 32}},     // second panel colour: quieter entries, button faces
+    // A label under the pointer: the buttons' second text colour and the texts that light up
+    // (the drop panel's, the new-player button's). Light, so that it reads on a button's face.
+    {47, {255, 230, 130}},
     {48, {232, 236, 222}},  // course list lines
     {52, {92, 104, 120}},   // label tabs and frames; disabled rows' text
     {53, {250, 250, 246}},  // list headings
@@ -88,8 +90,7 @@ constexpr MkRoleColour kRoles[] = {
 constexpr MkContrastPair kPairs[] = {
     {32, 31, "main menu entries"},
     {20, 31, "main menu entry under the pointer"},
-    {32, 47, "options and hall of fame entries"},
-    {20, 47, "options entry under the pointer"},
+    {32, 89, "the options' page tabs"},
     {32, kMkOnPanel, "labels and values on a panel"},
     {20, kMkOnBand, "screen titles and subtitles"},
     {20, 89, "titles over their own background"},
@@ -108,7 +109,9 @@ constexpr MkContrastPair kPairs[] = {
     {93, kMkOnPanel, "stored players"},
     {95, kMkOnPanel, "recorded rounds"},
     {12, kMkOnPanel, "lines not chosen"},
-    {32, 47, "button captions"},
+    {32, kMkOnButton, "button captions"},
+    {47, kMkOnButton, "button captions under the pointer"},
+    {33, kMkOnButton, "push button captions under the pointer"},
     {71, 62, "score card: 3 or more under par"},
     {72, 62, "score card: eagle"},
     {73, 62, "score card: birdie"},
@@ -811,6 +814,64 @@ MkImage MkDrawSectionHeading(int width, int height) {
   return image;
 }
 
+namespace {
+
+// Paints `colour` over every pixel by the share of its 4 x 4 sample points that `inside` takes.
+template <class Inside>
+void Cover(MkImage& image, Colour colour, Inside inside) {
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      int hits = 0;
+      for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) hits += inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) ? 1 : 0;
+      }
+      Over(image, x, y, colour, hits / 16.0);
+    }
+  }
+}
+
+bool InTriangle(double px, double py, double ax, double ay, double bx, double by, double cx, double cy) {
+  const auto side = [&](double x0, double y0, double x1, double y1) { return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0); };
+  const double d0 = side(ax, ay, bx, by), d1 = side(bx, by, cx, cy), d2 = side(cx, cy, ax, ay);
+  return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+}
+
+}  // namespace
+
+MkImage MkDrawTabIcon(MkTabIcon which) {
+  MkImage image(20, 19);
+  // A small bevelled slate tile, lit from the top left, as the screen's frames are.
+  for (int y = 0; y < image.height; ++y) {
+    const double t = y / double(image.height - 1);
+    for (int x = 0; x < image.width; ++x) {
+      Colour c{58 - 24 * t, 72 - 28 * t, 92 - 34 * t};
+      if (x == 0 || y == 0) c = {150, 160, 176};
+      if (x == image.width - 1 || y == image.height - 1) c = {14, 18, 24};
+      Put(image, x, y, c);
+    }
+  }
+  if (which == MkTabIcon::kGame) {
+    // The game: a flag on a green, a ball beside it.
+    Cover(image, {96, 176, 80}, [](double x, double y) { return std::pow((x - 10) / 7.5, 2) + std::pow((y - 15) / 2.4, 2) <= 1; });
+    Cover(image, {240, 240, 235}, [](double x, double y) { return x >= 9.3 && x <= 10.5 && y >= 3 && y <= 15; });
+    Cover(image, {214, 40, 44}, [](double x, double y) { return InTriangle(x, y, 10.5, 3, 16.5, 5.6, 10.5, 8.2); });
+    Cover(image, {250, 250, 250}, [](double x, double y) { return std::pow(x - 5.5, 2) + std::pow(y - 14.2, 2) <= 1.7; });
+  } else {
+    // The sound: a loudspeaker and two waves going out from it.
+    const Colour light{230, 232, 236};
+    Cover(image, light, [](double x, double y) { return x >= 3.5 && x <= 7 && y >= 7 && y <= 12; });
+    Cover(image, light, [](double x, double y) {
+      return x >= 7 && x <= 11 && std::abs(y - 9.5) <= 2.5 + (x - 7) * 1.5;
+    });
+    Cover(image, {236, 214, 140}, [](double x, double y) {
+      const double dx = x - 11, dy = y - 9.5, r = std::sqrt(dx * dx + dy * dy);
+      const bool ahead = dx > 0 && std::abs(dy) <= dx * 1.3;
+      return ahead && (std::abs(r - 3.6) <= 0.6 || std::abs(r - 6.4) <= 0.6);
+    });
+  }
+  return image;
+}
+
 bool MkWriteScreenArt(const std::string& startFolder) {
   const MkCourseModel& course = MkGetDemoCourse();
   const MkImage views[2] = {RenderView(course, 0), RenderView(course, 1)};
@@ -822,6 +883,10 @@ bool MkWriteScreenArt(const std::string& startFolder) {
     if (!MkWriteBytes(data + layout.file, MkEncodeTga(background, options))) return false;
   }
   if (!MkWriteBytes(data + "SYSHEAD.TGA", MkEncodeTga(MkDrawSectionHeading(278, 16), options))) {
+    return false;
+  }
+  if (!MkWriteBytes(data + "TABGAME.TGA", MkEncodeTga(MkDrawTabIcon(MkTabIcon::kGame), options)) ||
+      !MkWriteBytes(data + "TABSOUND.TGA", MkEncodeTga(MkDrawTabIcon(MkTabIcon::kSound), options))) {
     return false;
   }
   for (const char* extension : {"ENG", "GER", "FRE", "SPA", "ITA"}) {

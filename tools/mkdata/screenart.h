@@ -36,8 +36,8 @@ std::span<const MkRoleColour> MkInterfaceRoleColours();
 inline constexpr std::array<uint8_t, 3> kMkPanelColour = {30, 40, 50};
 inline constexpr std::array<uint8_t, 3> kMkBandColour = {14, 30, 22};
 
-// A text colour and what lies under it: a palette index, or (index -1) the panel or (-2) the
-// title band.
+// A text colour and what lies under it: a palette index, or (index -1) the panel, (-2) the
+// title band or (-3) a button's face.
 struct MkContrastPair {
   int text;
   int background;
@@ -45,6 +45,10 @@ struct MkContrastPair {
 };
 inline constexpr int kMkOnPanel = -1;
 inline constexpr int kMkOnBand = -2;
+// (-3) a button's face where its caption stands: the middle of the lightest face a caption
+// stands on while not pressed (the push button's, buttonart.cpp).
+inline constexpr int kMkOnButton = -3;
+inline constexpr std::array<uint8_t, 3> kMkButtonFaceColour = {67, 90, 122};
 std::span<const MkContrastPair> MkTextContrastPairs();
 // The contrast ratio of two colours (relative luminance, sRGB): 1 to 21.
 double MkContrastRatio(const std::array<uint8_t, 3>& a, const std::array<uint8_t, 3>& b);
@@ -78,6 +82,10 @@ MkImage MkDrawCoursePicture(const MkImage& photo);
 MkImage MkDrawCourseLogo(const std::string& courseName);
 // A section heading's strip (SYSHEAD.TGA): dark green, softened ends, a gold rule at its foot.
 MkImage MkDrawSectionHeading(int width, int height);
+// The options screen's page tabs' pictures (20 x 19, TABGAME.TGA and TABSOUND.TGA): a flag on a
+// green for the game page, a loudspeaker with its waves for the sound page.
+enum class MkTabIcon { kGame, kSound };
+MkImage MkDrawTabIcon(MkTabIcon which);
 
 // The description files of the set-up lists: name (without the extension) and text.
 struct MkDescriptionFile {
