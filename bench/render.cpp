@@ -15,7 +15,8 @@ void BM_RenderWholeCourse(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
   }
 }
-BENCHMARK(BM_RenderWholeCourse)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
+// A minute or more a run: three runs, not the ten of the others.
+BENCHMARK(BM_RenderWholeCourse)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 void BM_RenderOnePhoto(benchmark::State& state) {
   const MkHoleModel& hole = MkGetDemoCourse().holes[0];

@@ -1,14 +1,21 @@
-// The benchmarks' main. Each benchmark runs five times and its median is reported (unless the
-// command line asks otherwise); the load average is printed before and after, and a run whose
-// wall time exceeds 1.2 times its CPU time is named: it waited, or the machine was busy, and its
-// wall-clock figures say little. The budgets' ratios are made from CPU time (cpuclock.h, or
-// Google Benchmark's own rate counters, which divide by CPU time).
+// The benchmarks' main. Each benchmark runs ten times (0.2 s each, unless the command line asks
+// otherwise) and the fastest of them is the figure, shown as `_min` beside the mean, median and
+// spread: CPU time still grows when the machine is busy (other programs' work evicts this one's
+// caches, and the cores this machine's processors run on are shared), and the fastest run is the
+// one least disturbed. Measured with a parallel build running: the medians of five half-second
+// runs moved 30 to 70 % from the idle figures where the fastest run stayed near them. (Runs much
+// shorter than 0.2 s showed the first iterations' cold caches instead.) The load average is
+// printed before and after, and a run whose wall time exceeds 1.2 times its CPU time is named:
+// it waited, or the machine was busy, and its wall-clock figures say little. The budgets' ratios
+// are made from CPU time (cpuclock.h, or Google Benchmark's own rate counters, which divide by
+// CPU time).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,17 +28,56 @@ void PrintLoad(const char* when) {
   }
 }
 
+// The repetition with the least CPU time an iteration, as an aggregate named "min" (its
+// counters are that repetition's own).
+bool FastestRun(const std::vector<benchmark::BenchmarkReporter::Run>& runs,
+                benchmark::BenchmarkReporter::Run* fastest) {
+  using Run = benchmark::BenchmarkReporter::Run;
+  const Run* best = nullptr;
+  for (const Run& run : runs) {
+    if (run.error_occurred || run.iterations <= 0) continue;
+    const double each = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+    if (best == nullptr || each < best->cpu_accumulated_time / static_cast<double>(best->iterations)) best = &run;
+  }
+  if (best == nullptr) return false;
+  *fastest = *best;
+  fastest->run_type = Run::RT_Aggregate;
+  fastest->aggregate_name = "min";
+  fastest->aggregate_unit = benchmark::kTime;
+  return true;
+}
+
 class BusyReporter : public benchmark::ConsoleReporter {
  public:
   // Counters in columns; colours only on a terminal (a file or a pipe gets plain text).
-  BusyReporter()
-      : ConsoleReporter(isatty(STDOUT_FILENO) ? OutputOptions(OO_Tabular | OO_Color) : OO_Tabular) {}
+  // `eachRun`: the single repetitions are shown too, not only the aggregates.
+  explicit BusyReporter(bool eachRun)
+      : ConsoleReporter(isatty(STDOUT_FILENO) ? OutputOptions(OO_Tabular | OO_Color) : OO_Tabular),
+        eachRun_(eachRun) {}
+  // Google Benchmark hands over each repetition as it ends, then the aggregates.
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
     for (const Run& run : runs) {
-      // With only the aggregates displayed the single runs never reach the reporter: the
-      // median stands for them.
-      const bool single = run.run_type == Run::RT_Iteration;
+      const bool repeated = run.repetitions > 1;
+      if (run.run_type == Run::RT_Iteration && repeated) {
+        repetitions_[run.run_name.str()].push_back(run);
+        if (eachRun_) shown.push_back(run);
+      } else {
+        shown.push_back(run);
+      }
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        Run fastest;
+        auto at = repetitions_.find(run.run_name.str());
+        if (at != repetitions_.end() && FastestRun(at->second, &fastest)) {
+          shown.push_back(fastest);
+          repetitions_.erase(at);
+        }
+      }
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+    for (const Run& run : runs) {
+      // A single run when there are no repetitions; else the median stands for them.
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if ((!single && !median) || run.cpu_accumulated_time <= 0) continue;
       if (run.real_accumulated_time > 1.2 * run.cpu_accumulated_time) {
@@ -44,6 +90,8 @@ class BusyReporter : public benchmark::ConsoleReporter {
   int busy() const { return busy_; }
 
  private:
+  bool eachRun_;
+  std::map<std::string, std::vector<Run>> repetitions_;
   int busy_ = 0;
 };
 
@@ -58,10 +106,12 @@ bool Given(int argc, char** argv, const char* flag) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  if (!Given(argc, argv, "--benchmark_repetitions")) args.emplace_back("--benchmark_repetitions=5");
-  if (!Given(argc, argv, "--benchmark_report_aggregates_only") && !Given(argc, argv, "--benchmark_display_aggregates_only")) {
-    args.emplace_back("--benchmark_display_aggregates_only=true");
-  }
+  if (!Given(argc, argv, "--benchmark_repetitions")) args.emplace_back("--benchmark_repetitions=10");
+  if (!Given(argc, argv, "--benchmark_min_time")) args.emplace_back("--benchmark_min_time=0.2");
+  // Every repetition reaches the reporter (it finds the fastest); it shows only the aggregates
+  // unless the command line asks for each run.
+  const bool eachRun = Given(argc, argv, "--benchmark_display_aggregates_only=false") ||
+                       Given(argc, argv, "--benchmark_report_aggregates_only=false");
   std::vector<char*> pointers;
   for (std::string& a : args) pointers.push_back(a.data());
   int count = static_cast<int>(pointers.size());
@@ -69,7 +119,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, pointers.data());
   if (benchmark::ReportUnrecognizedArguments(count, pointers.data())) return 1;
   PrintLoad("before");
-  BusyReporter reporter;
+  BusyReporter reporter(eachRun);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintLoad("after");
   if (reporter.busy() > 0) {

@@ -422,11 +422,22 @@ double PixelsPerMetre(const MkGolferLook& look) {
   return 100.0 / kMkGolferUprightMetres;
 }
 
+// A rendering thread's work buffers, kept from frame to frame: a frame's samples take megabytes,
+// and taking them afresh for each of thousands of frames (new pages from the system, zeroed, each
+// time) cost more than a third of the golfers' rendering.
+struct FrameBuffers {
+  std::vector<Sample> samples;
+  std::vector<double> lightOf;
+  std::vector<std::array<double, 3>> rgbOf;
+};
+
 MkGolferFrame RenderFrame(const MkGolferLook& look, const Figure& fig, uint16_t width, uint16_t height,
                           uint16_t hotX, uint16_t hotY) {
   const double ppm = PixelsPerMetre(look);
   const int sw = width * kSuper, sh = height * kSuper;
-  std::vector<Sample> samples(static_cast<size_t>(sw) * sh);
+  thread_local FrameBuffers buffers;
+  std::vector<Sample>& samples = buffers.samples;
+  samples.assign(static_cast<size_t>(sw) * sh, Sample{});
   const Light light;
   for (const Prim& p : fig.prims) {
     double x0, x1, y0, y1;
@@ -462,8 +473,10 @@ MkGolferFrame RenderFrame(const MkGolferLook& look, const Figure& fig, uint16_t 
   MkGolferFrame frame;
   frame.colour.assign(static_cast<size_t>(width) * height, kKey);
   frame.shade.assign(frame.colour.size(), 0);
-  std::vector<double> lightOf(frame.colour.size(), 0);
-  std::vector<std::array<double, 3>> rgbOf(frame.colour.size());
+  std::vector<double>& lightOf = buffers.lightOf;
+  lightOf.assign(frame.colour.size(), 0);
+  std::vector<std::array<double, 3>>& rgbOf = buffers.rgbOf;
+  rgbOf.assign(frame.colour.size(), {});
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       int covered = 0, shirt = 0;
