@@ -11,7 +11,6 @@
 #include "course/landscape.h"
 #include "sim/ballflight.h"
 #include "platform/statereset.h"
-#include "display/screen.h"
 
 namespace {
 
@@ -462,15 +461,3 @@ void CamBearingAndElevation(f32* bearing, f32* elevation, const WorldPos* a, con
 
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });
-
-// The camera's viewports are set once the screen is open, and the crosshair cursor sits on the
-// pin's row (display/screen.h).
-const ScrServicesFiller kFillScrServices([](ScrServices& s) {
-  s.screenOpened = [] {
-    CamSetViewport(640, 480, 0, 0, 6);
-    CamSetViewport(640, 480, 0, 0, 4);
-    CamSetViewport(640, 480, 0, 0, 0);
-    CamSetViewport(1280, 960, 0, 0, 1);
-  };
-  s.pinScreenRow = [] { return CamGetPinScreenY(0); };
-});

@@ -14,6 +14,7 @@
 #include "course/depthmask.h"
 #include "course/landscape.h"
 #include "display/draw.h"
+#include "display/screen.h"
 #include "play/player.h"
 #include "sound/commentary.h"
 #include "platform/statereset.h"
@@ -236,3 +237,16 @@ ErrorCode CamGetDepthMask(MemHandle mask, i16* rectangle, i32 depth, u16 slot, i
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+
+// The camera's viewports are set once the screen is open, and the crosshair cursor sits on the
+// pin's row (display/screen.h). It is filled here, beside the scene, so that the course's data
+// links without the display.
+const ScrServicesFiller kFillScrServices([](ScrServices& s) {
+  s.screenOpened = [] {
+    CamSetViewport(640, 480, 0, 0, 6);
+    CamSetViewport(640, 480, 0, 0, 4);
+    CamSetViewport(640, 480, 0, 0, 0);
+    CamSetViewport(1280, 960, 0, 0, 1);
+  };
+  s.pinScreenRow = [] { return CamGetPinScreenY(0); };
+});
