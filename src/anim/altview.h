@@ -7,9 +7,10 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kAnimAltViewWindow = 232;
-inline constexpr u16 kAnimAltViewClass = 248;
+inline constexpr u16 kAnimAltViewClass = kWcGolferView;
 
 // The alternative-view sprite mode: 0 none, 1 view 1, 2 view 2.
 u16 AnimGetAltViewMode();

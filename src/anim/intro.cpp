@@ -27,12 +27,13 @@
 #include "window/winloop.h"
 #include "platform/statereset.h"
 #include "display/screen.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kIntroClass = 63;
-constexpr u16 kTitleClass = 32;
-constexpr u16 kVideoClass = 35;
+constexpr u16 kIntroClass = kWcIntro;
+constexpr u16 kTitleClass = kWcGamePanel;
+constexpr u16 kVideoClass = kWcVideo;
 constexpr u16 kCommand = 273;
 constexpr u32 kTicksPerMs = 1193;
 constexpr u32 kTwelfthSecond = 99420;  // ticks

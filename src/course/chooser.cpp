@@ -6,10 +6,11 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kPanelClass = 22;  // the radio group
+constexpr u16 kPanelClass = kWcRadioGroup;  // the radio group
 constexpr u16 kFilledAndFramed = kGadRectFilled | kGadRectFramed;
 constexpr u8 kCurrentFrame = 255;
 constexpr u8 kOtherFrame = 252;

@@ -9,10 +9,11 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kCchPanelId = 704;
 inline constexpr WindowID kCchSwatchId = 695;
-inline constexpr u16 kCchBoxClass = 73;
+inline constexpr u16 kCchBoxClass = kWcChooserBox;
 inline constexpr u16 kCchBoxCount = 24;
 inline constexpr u16 kCchColourChosen = 23;  // the command code sent to the swatch
 

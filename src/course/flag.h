@@ -17,8 +17,9 @@
 
 #include "core/types.h"
 #include "display/tga.h"
+#include "window/winclassids.h"
 
-inline constexpr u16 kFlgWindowClass = 36;
+inline constexpr u16 kFlgWindowClass = kWcFlag;
 inline constexpr WindowID kFlgAreaWindow = 340;
 inline constexpr WindowID kFlgPoleWindow = 341;
 inline constexpr WindowID kFlgClothWindow = 342;

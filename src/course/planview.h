@@ -18,9 +18,10 @@
 #include <span>
 
 #include "core/types.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kPlanWindowId = 218;
-inline constexpr u16 kPlanClass = 46;
+inline constexpr u16 kPlanClass = kWcPlanView;
 inline constexpr i16 kPlanSlot = 5;
 inline constexpr u16 kPlanBlinkCode = 31;
 inline constexpr u32 kPlanBlinkMs = 500;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "window/winclassids.h"
 
 inline constexpr u16 kShdMark = 261;
 inline constexpr u32 kShdHeaderSize = 46;
@@ -31,7 +32,7 @@ inline constexpr u32 kShdTexels = 128;
 inline constexpr u32 kShdFrameBytes = kShdTexels * kShdTexels;
 inline constexpr u32 kShdFrameEntrySize = 6;
 inline constexpr WindowID kShdWindowId = 152;
-inline constexpr u16 kShdWindowClass = 190;
+inline constexpr u16 kShdWindowClass = kWcShadow;
 inline constexpr i32 kShdMaxRows = 270;
 inline constexpr u16 kShdNoTexel = 0xFFFF;
 

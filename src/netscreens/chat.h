@@ -30,6 +30,7 @@
 
 #include "core/types.h"
 #include "net/netaddress.h"
+#include "window/winclassids.h"
 
 // Window ids.
 enum : WindowID {
@@ -45,12 +46,12 @@ enum : WindowID {
 
 // Window classes.
 enum : u16 {
-  kChtPanelClass = 95,
-  kChtEntryClass = 96,
-  kChtMemberLineClass = 97,
-  kChtSliderClass = 98,
-  kChtIconClass = 99,
-  kChtWindowClass = 100,
+  kChtPanelClass = kWcChatPanel,
+  kChtEntryClass = kWcChatEntry,
+  kChtMemberLineClass = kWcChatMemberLine,
+  kChtSliderClass = kWcChatSlider,
+  kChtIconClass = kWcChatIcon,
+  kChtWindowClass = kWcChatWindow,
 };
 
 inline constexpr u32 kChtStoreSize = 4096;

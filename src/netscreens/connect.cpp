@@ -38,17 +38,18 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr const char* kLinkFile = "GOLFLNK.INI";
 constexpr u16 kKeyEnter = 13, kKeyEscape = 27, kKeyAutoMsg = 84, kKeyBackspace = 8;
 constexpr u16 kBusyCursor = 8;
-constexpr u16 kTextClass = 4;
+constexpr u16 kTextClass = kWcText;
 
 // Classes of the screen.
-constexpr u16 kScreenClass = 101, kSetupClass = 104, kConnectClass = 105, kCancelClass = 106, kNoLinkClass = 107,
-              kBackClass = 109, kHostRadioClass = 113, kAnnounceClass = 116, kNameFieldClass = 247;
+constexpr u16 kScreenClass = kWcCnxScreen, kSetupClass = kWcCnxSetup, kConnectClass = kWcCnxConnect, kCancelClass = kWcCnxCancel, kNoLinkClass = kWcCnxNoLink,
+              kBackClass = kWcCnxBack, kHostRadioClass = kWcCnxHostRadio, kAnnounceClass = kWcCnxAnnounce, kNameFieldClass = kWcCnxNameField;
 
 // Windows beside those of connect.h.
 constexpr WindowID kLinkFrame = 1120, kLinkName = 1151, kNameLabel = 1121, kNameFrame = 1122;

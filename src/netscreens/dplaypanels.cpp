@@ -24,12 +24,13 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr const char* kLinkFile = "GOLFLNK.INI";
-constexpr u16 kTextClass = 4;
-constexpr u16 kNameFieldClass = 246, kRowClass = 290, kSliderClass = 291, kNewClass = 296;
+constexpr u16 kTextClass = kWcText;
+constexpr u16 kNameFieldClass = kWcHoleCountBox, kRowClass = kWcLinkRow, kSliderClass = kWcLinkSlider, kNewClass = kWcLinkNew;
 constexpr u32 kNameRoom = 23;
 constexpr const char* kFillIn = "Fill in";
 

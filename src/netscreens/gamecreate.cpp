@@ -21,18 +21,19 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
 enum : u16 {
-  kNameFieldClass = 135,
-  kMoreClass = 120,
-  kFewerClass = 121,
-  kCreateClass = 118,
-  kCancelClass = 119,
+  kNameFieldClass = kWcGameCreateNameField,
+  kMoreClass = kWcGameCreateMore,
+  kFewerClass = kWcGameCreateFewer,
+  kCreateClass = kWcGameCreateCreate,
+  kCancelClass = kWcGameCreateCancel,
 };
 constexpr u16 kKeyEnter = 13;
-constexpr u16 kRectClass = 20;
+constexpr u16 kRectClass = kWcRect;
 
 struct State {
   MemHandle savedStyles = 0;

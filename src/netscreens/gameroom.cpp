@@ -37,25 +37,26 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
 enum : u16 {
-  kScreenClass = 314,
-  kLeaveClass = 315,
-  kStartClass = 115,
-  kMemberSliderClass = 302,
-  kMemberLineClass = 307,
-  kUserSliderClass = 301,
-  kInviteClass = 317,
-  kRemoveClass = 318,
-  kChooseClass = 319,
-  kPairedRadioClass = 311,
-  kGoOnClass = 312,
-  kLeaveAnywayClass = 313,
-  kCommenceClass = 316,
-  kRadioClass = 18,
-  kRectClass = 20,
+  kScreenClass = kWcRoomScreen,
+  kLeaveClass = kWcRoomLeave,
+  kStartClass = kWcRoomStart,
+  kMemberSliderClass = kWcRoomMemberSlider,
+  kMemberLineClass = kWcRoomMemberLine,
+  kUserSliderClass = kWcUserSlider,
+  kInviteClass = kWcRoomInvite,
+  kRemoveClass = kWcRoomRemove,
+  kChooseClass = kWcRoomChoose,
+  kPairedRadioClass = kWcRoomPairedRadio,
+  kGoOnClass = kWcRoomGoOn,
+  kLeaveAnywayClass = kWcRoomLeaveAnyway,
+  kCommenceClass = kWcRoomCommence,
+  kRadioClass = kWcRadio,
+  kRectClass = kWcRect,
 };
 
 constexpr u16 kCmdRefresh = 42;

@@ -19,10 +19,11 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kTextClass = 4, kListClass = 22, kPictureClass = 2, kKeyEnter = 13;
+constexpr u16 kTextClass = kWcText, kListClass = kWcRadioGroup, kPictureClass = kWcPicture, kKeyEnter = 13;
 constexpr u16 kToggleW = 72, kToggleH = 21;
 constexpr u16 kSliderThickness = 17;
 

@@ -18,11 +18,12 @@
 
 #include "core/types.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kLbkEditToggle = 2820;
 inline constexpr WindowID kLbkNewButton = 2822;
 inline constexpr WindowID kLbkDeleteToggle = 2824;
-inline constexpr u16 kLbkEditToggleClass = 294, kLbkDeleteToggleClass = 295;
+inline constexpr u16 kLbkEditToggleClass = kWcLinkBookEditToggle, kLbkDeleteToggleClass = kWcLinkBookDeleteToggle;
 inline constexpr u16 kLbkRows = 3;
 
 // A bevelled rectangle (GadSetRectInfo (16, colour, second)) of a class whose procedure ends in

@@ -14,9 +14,10 @@
 
 #include "core/types.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kLiveIconId = 1165;
-inline constexpr u16 kLiveIconClass = 117;
+inline constexpr u16 kLiveIconClass = kWcLiveIcon;
 inline constexpr u16 kLiveCmdFrame = 3;     // lParam: the frame to show
 inline constexpr u16 kLiveCmdRefresh = 42;  // lParam: a program-clock value (32 bits)
 

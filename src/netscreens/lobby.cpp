@@ -37,15 +37,16 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr const char* kLinkFile = "GOLFLNK.INI";
 constexpr u16 kKeyEscape = 27;
-constexpr u16 kTextClass = 4, kPictureClass = 2, kRadioClass = 18;
-constexpr u16 kScreenClass = 103, kLeaveClass = 110, kCreateClass = 114;
-constexpr u16 kUserSliderClass = 301, kLobbySliderClass = 303, kGameSliderClass = 304;
-constexpr u16 kUserLineClass = 306, kLobbyBoxClass = 308, kGameBoxClass = 309;
+constexpr u16 kTextClass = kWcText, kPictureClass = kWcPicture, kRadioClass = kWcRadio;
+constexpr u16 kScreenClass = kWcLobbyScreen, kLeaveClass = kWcLobbyLeave, kCreateClass = kWcLobbyCreate;
+constexpr u16 kUserSliderClass = kWcUserSlider, kLobbySliderClass = kWcLobbyListSlider, kGameSliderClass = kWcLobbyGameSlider;
+constexpr u16 kUserLineClass = kWcLobbyUserLine, kLobbyBoxClass = kWcLobbyListBox, kGameBoxClass = kWcLobbyGameBox;
 constexpr u32 kRefreshMs = 500;
 constexpr u16 kSliderThickness = 17;
 

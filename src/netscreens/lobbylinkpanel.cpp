@@ -22,13 +22,14 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr const char* kLinkFile = "GOLFLNK.INI";
-constexpr u16 kTextClass = 4;
-constexpr u16 kRowClass = 265, kSliderClass = 266, kNewClass = 296, kNameClass = 271, kUserClass = 272,
-              kPasswordClass = 273, kOkClass = 274, kCancelClass = 275, kConfirmClass = 270;
+constexpr u16 kTextClass = kWcText;
+constexpr u16 kRowClass = kWcLobbyLinkRow, kSliderClass = kWcLobbyLinkSlider, kNewClass = kWcLinkNew, kNameClass = kWcLobbyLinkName, kUserClass = kWcLobbyLinkUser,
+              kPasswordClass = kWcLobbyLinkPassword, kOkClass = kWcLobbyLinkOk, kCancelClass = kWcLobbyLinkCancel, kConfirmClass = kWcLobbyLinkConfirm;
 constexpr u32 kNameRoom = 31, kUserRoom = 8, kPasswordRoom = 12;
 
 struct State {

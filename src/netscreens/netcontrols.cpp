@@ -13,11 +13,12 @@
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kTextClass = 4;
-constexpr u16 kRectClass = 20;
+constexpr u16 kTextClass = kWcText;
+constexpr u16 kRectClass = kWcRect;
 constexpr u16 kPicturesFolder = 0;
 
 }  // namespace

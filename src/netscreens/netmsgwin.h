@@ -21,18 +21,19 @@
 #include "core/types.h"
 #include "net/router.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kNetMsgWindow = kNetEventWindow;
-inline constexpr u16 kNetMsgClass = 320;
-inline constexpr u16 kNetRequestClass = 321;
+inline constexpr u16 kNetMsgClass = kWcNetMsg;
+inline constexpr u16 kNetRequestClass = kWcNetRequest;
 
 // Makes 3990 and then 3992 unless 3990 exists: the first creation error, else 0.
 ErrorCode NscCreateNetMsgWindows();
 i16 NscNetMsgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 NscNetRequestWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
-inline constexpr u16 kNmwContinueClass = 322;
-inline constexpr u16 kNmwReconnectClass = 323;
+inline constexpr u16 kNmwContinueClass = kWcNetMsgContinue;
+inline constexpr u16 kNmwReconnectClass = kWcNetMsgReconnect;
 
 // Registers the dialogue buttons 322 and 323 (4 extra bytes each).
 void NmwRegisterClasses();

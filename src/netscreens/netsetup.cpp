@@ -34,12 +34,13 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr const char* kLinkFile = "GOLFLNK.INI";
-constexpr u16 kScreenClass = 102, kLeaveClass = 108, kLineClass = 126, kSliderClass = 127;
-constexpr u16 kTextClass = 4, kListClass = 22, kPanelClass = 1;
+constexpr u16 kScreenClass = kWcNetSetupScreen, kLeaveClass = kWcNetSetupLeave, kLineClass = kWcNetSetupLine, kSliderClass = kWcNetSetupSlider;
+constexpr u16 kTextClass = kWcText, kListClass = kWcRadioGroup, kPanelClass = kWcPanel;
 constexpr u16 kKeyEscape = 27;
 constexpr u16 kSliderThickness = 17;
 // The description box, and the most of a description file that is read.

@@ -24,14 +24,15 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr const char* kLinkFile = "GOLFLNK.INI";
-constexpr u16 kTextClass = 4, kPanelClass = 1;
-constexpr u16 kNewClass = 296, kOkClass = 299, kCancelClass = 300, kNameClass = 298, kHostClass = 278,
-              kAddressClass = 279, kPortClass = 280, kRowClass = 290, kSliderClass = 291, kConfirmClass = 297,
-              kModeClass = 287, kFrameClass = 292, kUnusedClass = 293;
+constexpr u16 kTextClass = kWcText, kPanelClass = kWcPanel;
+constexpr u16 kNewClass = kWcLinkNew, kOkClass = kWcTcpIpOk, kCancelClass = kWcTcpIpCancel, kNameClass = kWcTcpIpName, kHostClass = kWcTcpIpHost,
+              kAddressClass = kWcTcpIpAddress, kPortClass = kWcTcpIpPort, kRowClass = kWcLinkRow, kSliderClass = kWcLinkSlider, kConfirmClass = kWcTcpIpConfirm,
+              kModeClass = kWcTcpIpMode, kFrameClass = kWcTcpIpFrame, kUnusedClass = kWcTcpIpUnused;
 constexpr u32 kNameRoom = 31, kHostRoom = 63, kAddressRoom = 31;
 constexpr u16 kHostAt = 0, kAddressAt = 64, kPortAt = 70;  // in the entry's data (bytes 40 on)
 

@@ -23,12 +23,13 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr const char* kLinkFile = "GOLFLNK.INI";
-constexpr u16 kButtonClass = 288, kFieldClass = 289;
-constexpr u16 kTextClass = 4, kPictureClass = 2;
+constexpr u16 kButtonClass = kWcTcpPromptButton, kFieldClass = kWcTcpPromptField;
+constexpr u16 kTextClass = kWcText, kPictureClass = kWcPicture;
 constexpr u16 kKeyEnter = 13;
 constexpr u32 kTakeAt = 32;  // the field's text is taken on Enter or when it reaches this length
 

@@ -39,6 +39,7 @@
 #include "window/winlooks.h"
 #include "window/window.h"
 #include "platform/statereset.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -47,12 +48,12 @@ constexpr u16 kMatchTournament = 24;
 constexpr u8 kEntryLit = 20;    // text colour under the pointer
 constexpr u8 kEntryPlain = 32;  // text colour otherwise
 constexpr WindowID kExitButton = 10;
-constexpr u16 kQuitConfirmClass = 45;
+constexpr u16 kQuitConfirmClass = kWcQuitConfirm;
 constexpr WindowID kFlagArea = 340;
 constexpr u16 kFlagTick = 1;             // the timer's command
 constexpr u32 kFlagDelayUnitMs = 25;     // the wave delay counts in these
 constexpr WindowID kClubText = 213;
-constexpr WindowID kOptionsBoxYesClass = 145;
+constexpr WindowID kOptionsBoxYesClass = kWcConcedeYesButton;
 
 constexpr WindowID kMenuButton = 206;
 constexpr WindowID kPlanView = 218;

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "core/types.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kHcpPanelId = 2210;
-inline constexpr u16 kHcpPanelClass = 221;
+inline constexpr u16 kHcpPanelClass = kWcHandicapPanel;
 
 // Only after an 18-hole round (match option 23 = 18) that is not match play: the updates are
 // shown (HcpShowUpdates). 0 otherwise.

@@ -17,10 +17,11 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kListClass = 22;
+constexpr u16 kListClass = kWcRadioGroup;
 constexpr u16 kPanelX = 467;
 constexpr u16 kPanelY = 328;
 constexpr u16 kLineW = 84;

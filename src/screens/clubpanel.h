@@ -8,10 +8,11 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kCdpPanel = 4300;
 inline constexpr WindowID kCdpFirstLine = 4311;
-inline constexpr u16 kCdpLineClass = 90;
+inline constexpr u16 kCdpLineClass = kWcClubDistanceLine;
 
 struct CdpLinePlace {
   u16 x;

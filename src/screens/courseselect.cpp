@@ -29,10 +29,11 @@
 #include "window/winloop.h"
 #include "window/window.h"
 #include "window/winlooks.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 206;
+constexpr u16 kScreenClass = kWcCourseSelect;
 constexpr u16 kFontScreen = kFontFutBcn10;
 constexpr u16 kFontHeading = kFontFutBcn12;
 constexpr u16 kFontDescription = kFontFutL10;

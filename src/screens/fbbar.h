@@ -14,12 +14,13 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kFbbBarWindow = 359;
 inline constexpr WindowID kFbbFirstNotch = 361;
 inline constexpr WindowID kFbbFirstLabel = 381;
 inline constexpr u16 kFbbNotchCount = 19;
-inline constexpr u16 kFbbBarClass = 93;
+inline constexpr u16 kFbbBarClass = kWcFbBar;
 inline constexpr i16 kFbbBarX = 138;
 inline constexpr i16 kFbbBarY = 460;
 // The picture's width: the meter's positions run 0 .. kFbbBarWidth - 1.

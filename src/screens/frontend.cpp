@@ -24,14 +24,15 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr u16 kKeyEscape = 27;
 constexpr u16 kFontTitle = kFontFutXb14Italic;
 constexpr u16 kFontSubtitle = kFontFutBcn14;
-constexpr u16 kTitleTextClass = 34;
-constexpr u16 kRectClass = 20;
+constexpr u16 kTitleTextClass = kWcTitleText;
+constexpr u16 kRectClass = kWcRect;
 constexpr WindowID kChatPanel = 4000;
 
 const GscNetHooksForTests* g_hooks = nullptr;

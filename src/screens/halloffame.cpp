@@ -41,6 +41,7 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -79,14 +80,14 @@ constexpr i32 kTextTop = 76;
 constexpr i32 kTextRow = 20;
 constexpr u32 kRollStepMs = 50;
 
-constexpr u16 kScreenClass = 216;
-constexpr u16 kNavClass = 147;
-constexpr u16 kThreeClass = 148;
-constexpr u16 kLineClass = 149;
-constexpr u16 kLabelClass = 34;
-constexpr u16 kShotSliderClass = 230;
-constexpr u16 kPlayerSliderClass = 231;
-constexpr u16 kDeleteYesClass = 249;
+constexpr u16 kScreenClass = kWcHallOfFame;
+constexpr u16 kNavClass = kWcHofNav;
+constexpr u16 kThreeClass = kWcHofThree;
+constexpr u16 kLineClass = kWcHofLine;
+constexpr u16 kLabelClass = kWcTitleText;
+constexpr u16 kShotSliderClass = kWcHofShotSlider;
+constexpr u16 kPlayerSliderClass = kWcHofPlayerSlider;
+constexpr u16 kDeleteYesClass = kWcHofDeleteYes;
 constexpr u16 kFontButtons = kFontFutBcn10;
 constexpr u16 kFontLines = kFontFutBcn12;
 constexpr u16 kFontTitle = kFontFutXb14Italic;

@@ -39,6 +39,7 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "window/wingeom.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ namespace {
 constexpr WindowID kChooserLine = 1268;
 constexpr u16 kChooserLines = 6;
 constexpr WindowID kChooserSlider = 1276;
-constexpr u16 kChooserSliderClass = 59;
+constexpr u16 kChooserSliderClass = kWcLessonChooserSlider;
 constexpr u16 kChooserX = 105, kChooserY = 103, kChooserLineHeight = 17;
 
 // The saved players of list 2 the chooser offers, by list position.

@@ -7,11 +7,12 @@
 #include "display/font.h"
 #include "screens/frontend.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr WindowID kMainMenu = 2;
-constexpr u16 kMainMenuClass = 207;
+constexpr u16 kMainMenuClass = kWcMainMenu;
 constexpr u16 kFontEntries = kFontFutBcn10;
 
 // The entries in their order of creation. Options and hall of fame sit apart, lower, in the

@@ -39,6 +39,7 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ constexpr u16 kRowFlags = 0x1801;
 constexpr u16 kHeadingFlags = 0x1800;
 constexpr u16 kLabelFlags = 0x1801;
 constexpr u16 kValueFlags = 0xA01;
-constexpr u16 kSpinnerClass = 168;
+constexpr u16 kSpinnerClass = kWcPlayerCountSlider;
 constexpr u16 kSpinnerFlags = 12;  // vertical, no thumb: two arrows beside the value
 // Tall enough for its two 17-pixel arrows one above the other (23 left the track no room).
 constexpr u16 kSpinnerHeight = 34;

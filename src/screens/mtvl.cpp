@@ -43,16 +43,17 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kPictureClass = 2;
-constexpr u16 kTextClass = 4;
-constexpr u16 kPanelClass = 32;
-constexpr u16 kTitleClass = 34;
-constexpr u16 kExitClass = 178;
-constexpr u16 kSwingClass = 179;
-constexpr u16 kSliderClass = 180;
+constexpr u16 kPictureClass = kWcPicture;
+constexpr u16 kTextClass = kWcText;
+constexpr u16 kPanelClass = kWcGamePanel;
+constexpr u16 kTitleClass = kWcTitleText;
+constexpr u16 kExitClass = kWcShotViewerExit;
+constexpr u16 kSwingClass = kWcShotViewerSwing;
+constexpr u16 kSliderClass = kWcShotViewerSlider;
 constexpr u16 kFontButtons = kFontFutBcn10;  // as on player creation
 constexpr u16 kFontSwing = kFontFutBcn12;  // as the play screen's swing button
 constexpr u16 kFontPlate = kFontFutBcn14;

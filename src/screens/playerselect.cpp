@@ -36,6 +36,7 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ constexpr u16 kFontDetails = kFontFutL10;
 constexpr u16 kFontFirstWord = kFontFutBcn14;  // the player panel's first word
 constexpr u16 kFontRestOfName = kFontFutXb14Italic;  // the rest of the name, in capitals
 constexpr u16 kBusyCursor = 8;
-constexpr u16 kPanelClass = 1;
-constexpr u16 kTextClass = 4;
-constexpr u16 kRectClass = 20;
+constexpr u16 kPanelClass = kWcPanel;
+constexpr u16 kTextClass = kWcText;
+constexpr u16 kRectClass = kWcRect;
 constexpr u16 kSpinnerFlags = 12;  // vertical, no thumb: two arrows one above the other
 // Tall enough for the two 17-pixel arrows (the screens' 23 leaves the track no room).
 constexpr u16 kSpinnerHeight = 34;

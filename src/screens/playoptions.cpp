@@ -42,16 +42,17 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr u16 kFontScreen = kFontFutBcn10;
 constexpr u16 kFontHeading = kFontFutBcn12;
 constexpr u16 kBusyCursor = 8;
-constexpr u16 kTextClass = 4;
-constexpr u16 kPictureClass = 2;
-constexpr u16 kRectClass = 20;
-constexpr u16 kRadioGroupClass = 22;
+constexpr u16 kTextClass = kWcText;
+constexpr u16 kPictureClass = kWcPicture;
+constexpr u16 kRectClass = kWcRect;
+constexpr u16 kRadioGroupClass = kWcRadioGroup;
 constexpr u16 kSpinnerFlags = 12;
 constexpr u16 kSpinnerHeight = 34;
 constexpr u16 kSliderHeight = 17;

@@ -27,6 +27,7 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ namespace {
 
 constexpr u16 kDataFolder = 0;
 // The preview's text area is a teletype channel window; the class table leaves its class out.
-constexpr u16 kPreviewTextClass = 143;
+constexpr u16 kPreviewTextClass = kWcPlayPreviewText;
 
 // Styles as the screens pass them.
 constexpr u32 kDisabled = 0;

@@ -33,15 +33,16 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
 constexpr u16 kFontScreen = kFontFutBcn10;
-constexpr u16 kTextClass = 4;
-constexpr u16 kTitleClass = 34;
-constexpr u16 kPictureClass = 2;
-constexpr u16 kRectClass = 20;
-constexpr u16 kRadioClass = 18;
+constexpr u16 kTextClass = kWcText;
+constexpr u16 kTitleClass = kWcTitleText;
+constexpr u16 kPictureClass = kWcPicture;
+constexpr u16 kRectClass = kWcRect;
+constexpr u16 kRadioClass = kWcRadio;
 constexpr u16 kSpinnerFlags = 12;
 constexpr u16 kSpinnerHeight = 34;
 constexpr u16 kLabelFlags = 0x1801;

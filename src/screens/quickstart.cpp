@@ -16,6 +16,7 @@
 #include "window/winloop.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ u16 gFresh = 0;
 constexpr u16 kUnread = 12345;
 constexpr u16 kMainMenuWindow = 2;
 constexpr WindowID kQuickStartButton = 3;
-constexpr u16 kConfirmClass = 219;
+constexpr u16 kConfirmClass = kWcQuickStartConfirmButton;
 // The longest line the reader looks at; anything past it is not a line the writer makes.
 constexpr size_t kMaxLine = 256;
 

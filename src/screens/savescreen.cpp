@@ -26,18 +26,19 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 218;
-constexpr u16 kPanelClass = 1;
-constexpr u16 kListClass = 22;
-constexpr u16 kSlotClass = 189;
-constexpr u16 kBackLoadClass = 193;
-constexpr u16 kSaveClass = 195;
-constexpr u16 kBackSaveClass = 196;
-constexpr u16 kSwitchClass = 172;
-constexpr u16 kTextClass = 4;
+constexpr u16 kScreenClass = kWcSaveScreen;
+constexpr u16 kPanelClass = kWcPanel;
+constexpr u16 kListClass = kWcRadioGroup;
+constexpr u16 kSlotClass = kWcSaveSlotFrame;
+constexpr u16 kBackLoadClass = kWcSaveScreenBack;
+constexpr u16 kSaveClass = kWcSaveGameButton;
+constexpr u16 kBackSaveClass = kWcSaveScreenCancel;
+constexpr u16 kSwitchClass = kWcMatchLoadButton;
+constexpr u16 kTextClass = kWcText;
 constexpr u16 kFontTitle = kFontFutXb14Italic;
 constexpr u16 kFontSubtitle = kFontFutBcn14;
 constexpr u16 kFontList = kFontFutBcn12;

@@ -45,23 +45,24 @@
 #include "window/winlooks.h"
 #include "window/window.h"
 #include "platform/statereset.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 212;
-constexpr u16 kPageClass = 328;
-constexpr u16 kTextClass = 4;
-constexpr u16 kPictureClass = 2;
-constexpr u16 kHoleSliderClass = 326;
-constexpr u16 kRowSliderClass = 327;
-constexpr u16 kContinueClass = 191;
-constexpr u16 kQuitClass = 222;
-constexpr u16 kSaveClass = 188;
-constexpr u16 kSaveRoundClass = 194;
-constexpr u16 kPageButtonClass = 192;
-constexpr u16 kSaveRoundYesClass = 225;
-constexpr u16 kQuitYesClass = 224;
-constexpr u16 kDialogueCloseClass = 92;
+constexpr u16 kScreenClass = kWcScoreCard;
+constexpr u16 kPageClass = kWcScoreCardPage;
+constexpr u16 kTextClass = kWcText;
+constexpr u16 kPictureClass = kWcPicture;
+constexpr u16 kHoleSliderClass = kWcScoreCardHoleSlider;
+constexpr u16 kRowSliderClass = kWcScoreCardRowSlider;
+constexpr u16 kContinueClass = kWcScoreCardContinueButton;
+constexpr u16 kQuitClass = kWcScoreCardQuitButton;
+constexpr u16 kSaveClass = kWcScoreCardSaveButton;
+constexpr u16 kSaveRoundClass = kWcScoreCardSaveRoundButton;
+constexpr u16 kPageButtonClass = kWcScoreCardPageButton;
+constexpr u16 kSaveRoundYesClass = kWcScoreCardSaveRoundYes;
+constexpr u16 kQuitYesClass = kWcQuitYesButton;
+constexpr u16 kDialogueCloseClass = kWcDialogueCloseButton;
 constexpr WindowID kPlayWindow = 200;
 constexpr WindowID kChatPanel = 4000;
 constexpr WindowID kPanel3006 = 3006;

@@ -32,20 +32,21 @@
 #include "window/winlooks.h"
 #include "window/wingeom.h"
 #include "window/window.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 215;
-constexpr u16 kTabClass = 233;
-constexpr u16 kSwitchClass = 234;
-constexpr u16 kBackClass = 235;
-constexpr u16 kLinkClass = 236;
-constexpr u16 kTestClass = 237;
-constexpr u16 kSliderClass = 238;
-constexpr u16 kLabelClass = 34;
-constexpr u16 kRectClass = 20;
-constexpr u16 kPictureClass = 32;
-constexpr u16 kPageClass = 1;
+constexpr u16 kScreenClass = kWcSystemOptions;
+constexpr u16 kTabClass = kWcSysOptLine;
+constexpr u16 kSwitchClass = kWcSysOptSwitch;
+constexpr u16 kBackClass = kWcSysOptBack;
+constexpr u16 kLinkClass = kWcCalibrateLink;
+constexpr u16 kTestClass = kWcSoundTestButton;
+constexpr u16 kSliderClass = kWcVolumeSlider;
+constexpr u16 kLabelClass = kWcTitleText;
+constexpr u16 kRectClass = kWcRect;
+constexpr u16 kPictureClass = kWcGamePanel;
+constexpr u16 kPageClass = kWcPanel;
 
 constexpr u16 kFontTabs = kFontFutBcn12;
 constexpr u16 kFontPages = kFontFutBcn10;

@@ -10,11 +10,12 @@
 #include "window/gadget.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 509;
-constexpr u16 kSwatchClass = 510;
+constexpr u16 kScreenClass = kWcTest509;
+constexpr u16 kSwatchClass = kWcTest510;
 constexpr u8 kBackground = 67;
 constexpr u8 kInk = 32;
 

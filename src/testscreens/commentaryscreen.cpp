@@ -19,10 +19,11 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kPlayClass = 504;
+constexpr u16 kPlayClass = kWcTest504;
 constexpr WindowMessage kStepMessage = 1100;
 constexpr u16 kStepPreShot = 0;
 constexpr u16 kStepFly = 1;

@@ -5,10 +5,11 @@
 #include "display/font.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kFontScreenClass = 502;
+constexpr u16 kFontScreenClass = kWcTest502;
 
 void PaintFontScreen() {
   ScrFillRect(0, kFontScreenBackground, 0, 0, 640, 480);

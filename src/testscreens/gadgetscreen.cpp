@@ -19,14 +19,15 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 504;
-constexpr u16 kSliderClass = 505;
-constexpr u16 kEditClass = 506;
-constexpr u16 kRadioClass = 507;
-constexpr u16 kChannelClass = 508;
+constexpr u16 kScreenClass = kWcTest504;
+constexpr u16 kSliderClass = kWcTest505;
+constexpr u16 kEditClass = kWcTest506;
+constexpr u16 kRadioClass = kWcTest507;
+constexpr u16 kChannelClass = kWcTest508;
 constexpr WindowMessage kTick = 1100;
 constexpr u32 kTickMs = 30;
 

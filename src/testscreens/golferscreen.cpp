@@ -15,10 +15,11 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/wingeom.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kGolferClass = 505;
+constexpr u16 kGolferClass = kWcTest505;
 constexpr u16 kTickCommand = 77;
 constexpr u32 kTickMs = 20;
 constexpr u32 kTicksPerSecond = 1193046;

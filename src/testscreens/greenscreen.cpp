@@ -19,10 +19,11 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kGreenScreenClass = 512;
+constexpr u16 kGreenScreenClass = kWcTest512;
 constexpr WindowID kGreenScreenId = 9104;
 constexpr WindowMessage kShowPlain = 1100;
 constexpr u32 kShowPlainMs = 3000;

@@ -15,13 +15,14 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 504;
-constexpr u16 kPushClass = 505;
-constexpr u16 kNavClass = 506;
-constexpr u16 kThreeClass = 507;
+constexpr u16 kScreenClass = kWcTest504;
+constexpr u16 kPushClass = kWcTest505;
+constexpr u16 kNavClass = kWcTest506;
+constexpr u16 kThreeClass = kWcTest507;
 
 // Exactly 79 and 78 characters: the first takes the big frame, the second the small one.
 constexpr char kLongNotice[] =

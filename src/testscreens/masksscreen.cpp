@@ -16,10 +16,11 @@
 #include "testscreens/photoscreen.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kMasksScreenClass = 511;
+constexpr u16 kMasksScreenClass = kWcTest511;
 
 struct Square {
   const char* name;

@@ -33,10 +33,11 @@
 #include "sim/swing.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kNetScreenClass = 509;  // only one test screen opens in a run
+constexpr u16 kNetScreenClass = kWcTest509;  // only one test screen opens in a run
 constexpr WindowMessage kMsgOneMachineTurn = 1002;
 constexpr u32 kStartDelayMs = 100;
 constexpr u16 kSemaphoreSwing = 7;

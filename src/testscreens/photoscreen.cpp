@@ -13,10 +13,11 @@
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "window/wingeom.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kPhotoScreenClass = 503;
+constexpr u16 kPhotoScreenClass = kWcTest503;
 // The back tee: every demo hole has it, and its photograph is the first a player sees.
 constexpr u16 kBackTee = 0;
 
@@ -87,7 +88,7 @@ ErrorCode WinCreatePhotoPlayWindow(WinHandle* out, u16 children, MemHandle* pict
   *picture = PhoLookupCache(&gKey, &slot);
   if (*picture == 0) ErrFatalMessage("The test photograph %u is not cached", gPhoto);
   constexpr WindowID kPlayWindow = 200;
-  constexpr u16 kPictureClass = 2;
+  constexpr u16 kPictureClass = kWcPicture;
   if (const ErrorCode e = WinCreateWindow(out, kPlayWindow, kPictureClass, kWsEnabled, 0, 0, 640, 480, kWinRootHandle,
                                           children);
       e != kErrNone) {

@@ -15,10 +15,11 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kPlayClass = 511;
+constexpr u16 kPlayClass = kWcTest511;
 constexpr WindowID kPlayWindow = 200;
 constexpr WindowID kBackFromTarget = 266;
 

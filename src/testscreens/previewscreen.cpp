@@ -13,11 +13,12 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 508;
-constexpr u16 kNotesClass = 509;
+constexpr u16 kScreenClass = kWcTest508;
+constexpr u16 kNotesClass = kWcTest509;
 constexpr u16 kFrameHeight = 276;
 
 i16 PreviewScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

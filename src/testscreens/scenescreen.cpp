@@ -33,11 +33,12 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/wingeom.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kFigureClass = 504;
-constexpr u16 kPictureClass = 2;
+constexpr u16 kFigureClass = kWcTest504;
+constexpr u16 kPictureClass = kWcPicture;
 constexpr WindowID kPlayWindow = 200;
 constexpr u16 kTickCommand = 77;
 constexpr u32 kTickMs = 25;

@@ -12,10 +12,11 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kSoundScreenClass = 504;
+constexpr u16 kSoundScreenClass = kWcTest504;
 constexpr WindowMessage kPlayStepMessage = 1100;
 constexpr u8 kBackground = 1;
 constexpr u8 kInk = 32;

@@ -27,11 +27,12 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kScreenClass = 505;
-constexpr u16 kGolferClass = 31;
+constexpr u16 kScreenClass = kWcTest505;
+constexpr u16 kGolferClass = kWcGolfer;
 constexpr u16 kStartCommand = 78;
 constexpr u32 kStartDelayMs = 200;
 constexpr const char* kRecordFile = "SWING.REC";

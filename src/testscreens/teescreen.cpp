@@ -24,6 +24,7 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ constexpr WindowID kGolferWindow = 242;
 constexpr WindowID kBallWindow = 246;
 constexpr WindowID kAimMarker = 250;
 constexpr WindowID kTeeInputWindow = 9500;
-constexpr u16 kTeeInputClass = 505;
-constexpr u16 kPictureClass = 2;
-constexpr u16 kPanelClass = 32;
-constexpr u16 kGolferClass = 31;
-constexpr u16 kBallClass = 87;
+constexpr u16 kTeeInputClass = kWcTest505;
+constexpr u16 kPictureClass = kWcPicture;
+constexpr u16 kPanelClass = kWcGamePanel;
+constexpr u16 kGolferClass = kWcGolfer;
+constexpr u16 kBallClass = kWcBall;
 constexpr u16 kTee = 0;  // the tee the photo screen shows
 constexpr u16 kSecondBallCommand = 77;
 constexpr u32 kSecondBallMs = 4000;

@@ -7,11 +7,12 @@
 #include "platform/system.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kTestScreenClass = 500;
-constexpr u16 kTestPadClass = 501;
+constexpr u16 kTestScreenClass = kWcTest500;
+constexpr u16 kTestPadClass = kWcTest501;
 constexpr u32 kBusyMs = 150;
 
 void Log(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

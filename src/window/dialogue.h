@@ -15,10 +15,11 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/winclassids.h"
 
 inline constexpr WindowID kWinDialogueId = 100;
-inline constexpr u16 kWinDialogueButtonClass = 23;
-inline constexpr u16 kWinDialogueFrameClass = 25;
+inline constexpr u16 kWinDialogueButtonClass = kWcDialogueButton;
+inline constexpr u16 kWinDialogueFrameClass = kWcDialogueFrame;
 
 // ---- saved window states ----------------------------------------------------------------------
 

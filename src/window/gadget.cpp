@@ -21,6 +21,7 @@
 #include "window/slider.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -171,29 +172,29 @@ void GadShutdown() {
 
 WindowProc GadGetClassProc(u16 classId) {
   switch (classId) {
-    case 14:
+    case kWcSlider:
       return &GadSliderBarProc;
-    case 15:
+    case kWcSliderArrow:
       return &GadSliderArrowProc;
-    case 16:
+    case kWcSliderTrack:
       return &GadSliderTrackProc;
-    case 17:
+    case kWcSliderThumb:
       return &GadSliderThumbProc;
-    case 18:
+    case kWcRadio:
       return &GadRadioButtonProc;
-    case 20:
+    case kWcRect:
       return &GadRectProc;
-    case 22:
+    case kWcRadioGroup:
       return &GadRadioGroupProc;
-    case 24:
+    case kWcEditBox:
       return &GadEditBoxProc;
-    case 26:
+    case kWcHandleList:
       return &GadHandleListProc;
-    case 28:
+    case kWcListView:
       return &GadListViewProc;
-    case 29:
+    case kWcListScroll:
       return &GadListViewScrollProc;
-    case 30:
+    case kWcListRow:
       return &GadListViewRowWindowProc;
     default:
       return nullptr;

@@ -12,12 +12,13 @@
 #include "window/slider.h"
 #include "window/winloop.h"
 #include "window/wingeom.h"
+#include "window/winclassids.h"
 
 namespace {
 
-constexpr u16 kListClass = 28;
-constexpr u16 kScrollClass = 29;
-constexpr u16 kRowClass = 30;
+constexpr u16 kListClass = kWcListView;
+constexpr u16 kScrollClass = kWcListScroll;
+constexpr u16 kRowClass = kWcListRow;
 constexpr u16 kRowPitch = 20;
 constexpr u16 kTextIsId = 0x1000;
 

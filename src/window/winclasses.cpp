@@ -16,6 +16,7 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
+#include "window/winclassids.h"
 
 namespace {
 
@@ -342,16 +343,16 @@ void SelectBoxFrame(WinHandle box, u16 frame) { WinSendMessage(box, kWmCommand, 
 
 WindowProcPointer WinGetBuiltInClassProc(u16 classId) {
   switch (classId) {
-    case 2: return &WinBitmapWindowProc;
-    case 4: return &WinTextWindowProc;
-    case 5: return &WinPushButtonProc;
-    case 6: return &WinNavButtonProc;
-    case 11: return &WinLabelledControlProc;
-    case 12: return &WinLabelPartProc;
-    case 13: return &WinBoxPartProc;
-    case 19: return &WinThreeStateButtonProc;
-    case 23: return &WinDialogButtonProc;
-    case 25: return &WinDialogFrameProc;
+    case kWcPicture: return &WinBitmapWindowProc;
+    case kWcText: return &WinTextWindowProc;
+    case kWcPushButton: return &WinPushButtonProc;
+    case kWcNavButton: return &WinNavButtonProc;
+    case kWcLabelledControl: return &WinLabelledControlProc;
+    case kWcLabelPart: return &WinLabelPartProc;
+    case kWcBoxPart: return &WinBoxPartProc;
+    case kWcThreeState: return &WinThreeStateButtonProc;
+    case kWcDialogueButton: return &WinDialogButtonProc;
+    case kWcDialogueFrame: return &WinDialogFrameProc;
     default: return nullptr;
   }
 }

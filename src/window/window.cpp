@@ -14,6 +14,7 @@
 #include "window/dialogue.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
+#include "window/winclassids.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/winnet.h"
@@ -289,13 +290,15 @@ void WinRegisterBuiltInClasses() {
   };
   // The order in which the classes were always registered.
   static constexpr BuiltIn kBuiltIns[] = {
-      {1, 0},  {2, 4},  {4, 2},  {5, 4},  {6, 4},  {11, 4}, {12, 2}, {13, 2},
-      {19, 4}, {14, 2}, {15, 2}, {16, 0}, {17, 4}, {26, 2}, {18, 2}, {20, 2},
-      {22, 0}, {23, 4}, {24, 2}, {25, 4}, {28, 4}, {29, 2}, {30, 2},
+      {kWcPanel, 0}, {kWcPicture, 4}, {kWcText, 2}, {kWcPushButton, 4}, {kWcNavButton, 4},
+      {kWcLabelledControl, 4}, {kWcLabelPart, 2}, {kWcBoxPart, 2}, {kWcThreeState, 4},
+      {kWcSlider, 2}, {kWcSliderArrow, 2}, {kWcSliderTrack, 0}, {kWcSliderThumb, 4},
+      {kWcHandleList, 2}, {kWcRadio, 2}, {kWcRect, 2}, {kWcRadioGroup, 0}, {kWcDialogueButton, 4},
+      {kWcEditBox, 2}, {kWcDialogueFrame, 4}, {kWcListView, 4}, {kWcListScroll, 2}, {kWcListRow, 2},
   };
   for (const BuiltIn& entry : kBuiltIns) {
     WindowProc proc = WinGetBuiltInClassProc(entry.classId);
-    if (entry.classId == 1) proc = &WinDefWindowProc;
+    if (entry.classId == kWcPanel) proc = &WinDefWindowProc;
     if (proc == nullptr) proc = GadGetClassProc(entry.classId);
     WinRegisterClass(entry.classId, entry.extraBytes, proc);
   }

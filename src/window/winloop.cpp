@@ -17,7 +17,6 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
