@@ -225,8 +225,8 @@ sleep 1; still; shot calibration-moved
 press; shot calibration-done
 before=$(look); xdotool click 1; settle "$before" 30; sleep 3; shot opening
 # The display has no window manager: its focus follows the pointer, and the calibration's slides
-# may have left the display's pointer outside the game's window, where the game, having lost
-# the focus, waits. Put back over the window (a warp), as a person's pointer would be.
+# may have left the display's pointer outside the game's window, with the focus (and so the
+# keys) elsewhere. Put back over the window (a warp), as a person's pointer would be.
 xdo mousemove 320 240; xdotool windowfocus "$window" 2>/dev/null || true
 cue "Intro ended" 1 300 || true; still; shot main-menu
 # A single round: the course, the format, the players.
