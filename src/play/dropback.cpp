@@ -144,7 +144,10 @@ DrpStep DrpStepToward(const WorldPos& base, const WorldPos& pin) {
   const f64 dx = static_cast<f64>(pin.x) - base.x;
   const f64 dz = static_cast<f64>(pin.z) - base.z;
   const f64 length = std::sqrt(dx * dx + dz * dz);
-  if (length < 65536.0) return {0, kDrpYard};
+  // Only a ball on the pin itself has no line: it drops along +z. A ball short of the hole by
+  // less than a metre has one like any other (it used to take the +z axis as well, and a ball
+  // 0.2 m short on a hole played towards -z was dropped across the hole, past the pin).
+  if (length < 1.0) return {0, kDrpYard};
   return {static_cast<i32>(dx * kDrpYard / length), static_cast<i32>(dz * kDrpYard / length)};
 }
 

@@ -26,8 +26,8 @@ struct DrpStep {
   i32 z = 0;
 };
 
-// The step vector from `base` toward `pin`: one yard long; (0, 59926) when the base lies less
-// than 1.0 m from the pin.
+// The step vector from `base` toward `pin`: one yard long; (0, 59926) when the base lies on
+// the pin.
 DrpStep DrpStepToward(const WorldPos& base, const WorldPos& pin);
 // The step number of a point: its horizontal distance from the base in yards, rounded to the
 // nearest.

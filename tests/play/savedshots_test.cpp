@@ -368,8 +368,11 @@ TEST_F(StoredShots, EntriesWithoutAShotReadBackTheirKindAndValue) {
 // ---- the dropback ----------------------------------------------------------------------------------
 
 // The line of the drop, worked by hand: one yard is 0.9144 m = 59926 in 16.16; a pin 30 m
-// across and 40 m along (50 m away) gives (0.6, 0.8) of a yard; a point's step is its distance
-// in yards rounded to the nearest.
+// across and 40 m along (50 m away) gives (0.6, 0.8) of a yard; a pin 0.5 m across and along
+// (0.71 m away) 59926 / sqrt 2 = 42374.08 each way, truncated; a ball 0.22 m short of the pin
+// (14417 in 16.16) the whole yard towards it, so that its drop goes back from the hole, not
+// across it; a ball on the pin has no line and takes +z. A point's step is its distance in
+// yards rounded to the nearest.
 TEST(DropLine, StepsAreYardsTowardThePinRounded) {
   const WorldPos base{0, 0, 0};
   const struct {
@@ -378,7 +381,9 @@ TEST(DropLine, StepsAreYardsTowardThePinRounded) {
   } lines[] = {{{0, 0, 100 << 16}, {0, 59926}},
                {{30 << 16, 0, 40 << 16}, {35955, 47940}},
                {{-(20 << 16), 0, 0}, {-59926, 0}},
-               {{32768, 0, 32768}, {0, 59926}}};  // 0.71 m from the pin: along +z
+               {{32768, 0, 32768}, {42374, 42374}},
+               {{0, 0, -14417}, {0, -59926}},
+               {{0, 0, 0}, {0, 59926}}};
   for (const auto& l : lines) {
     const DrpStep d = DrpStepToward(base, l.pin);
     EXPECT_EQ(d.x, l.step.x) << l.pin.x;

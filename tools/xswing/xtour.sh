@@ -224,7 +224,11 @@ slide 20 -10 0; slide 40 10 0; slide 20 -10 0; slide 20 0 -10; slide 40 0 10; sl
 sleep 1; still; shot calibration-moved
 press; shot calibration-done
 before=$(look); xdotool click 1; settle "$before" 30; sleep 3; shot opening
-cue "Intro ended" 1 300; still; shot main-menu
+# The display has no window manager: its focus follows the pointer, and the calibration's slides
+# may have left the display's pointer outside the game's window, with the focus (and so the
+# keys) elsewhere. Put back over the window (a warp), as a person's pointer would be.
+xdo mousemove 320 240; xdotool windowfocus "$window" 2>/dev/null || true
+cue "Intro ended" 1 300 || true; still; shot main-menu
 # A single round: the course, the format, the players.
 click 143 183; shot course-select
 click 552 403; shot game-format
@@ -265,8 +269,8 @@ loadscreen=$(look); key Escape; shot load-game-escaped
 if [ "$(look)" = "$loadscreen" ]; then echo "$0: Esc left the load screen standing" >&2; click 557 435; fi
 # Practice and the first lesson, swung as it teaches.
 click 118 223; shot practice
-click 130 70 30; cue "lesson: hand choice"; still; shot lesson-intro
-key space; shot lesson-hand
+click 130 70 30; shot lesson-intro
+cue "lesson: hand choice"; still; shot lesson-hand
 click 368 463 30; cue "lesson: step 4 INTRO01"; still; shot lesson-first-step
 click 460 456; cue "lesson: step 2 INTRO04"; still  # the teacher's own swing comes between
 click 460 456; cue "lesson: step 3 INTRO06"; still; shot lesson-swing-step
