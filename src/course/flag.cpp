@@ -270,6 +270,11 @@ void FlgScaleToView() {
     gInView = 0;
     return;
   }
+  // Each view shows an indicator afresh: one shown for the view before would otherwise stay
+  // on the screen beside a flag now in view, or point to the wrong side.
+  for (const WindowID indicator : {kFlgLeftIndicator, kFlgRightIndicator}) {
+    if (WinWindowIDExists(indicator)) WinSendMessageToWindowID(indicator, kWmHide, 0, 0);
+  }
   CamScreenPoint foot;
   const ClipCode clip = CamProjectPoint(&pin, &foot, 1);
   if (clip != 0) {
@@ -346,7 +351,9 @@ void FlgScaleToView() {
 
 u16 FlgShowWindow() {
   const WinHandle area = WindowOf(kFlgAreaWindow);
-  if ((PlrGetLie() & 0xFF) == 1 || gInView == 0) {
+  // The flag stays in on the green too (a lie of surface type 1): the photographs show no hole
+  // of their own, and without the flag a putt would have nothing to aim at.
+  if (gInView == 0) {
     if (area != 0) WinSendMessage(area, kWmHide, 0, 0);
     gShown = 0;
   } else {

@@ -21,6 +21,7 @@
 #include "course/camera.h"
 #include "core/utility.h"
 #include "course/course.h"
+#include "course/photodb.h"
 #include "platform/system.h"
 #include "sim/wind.h"
 #include "sim/clubdist.h"
@@ -133,7 +134,40 @@ struct AiwHoleResult {
   double slowestMs = 0;
   WorldPos teeRest;       // where the tee shot came to rest
   LieWord teeLie = 0;
+  int rests = 0;          // balls at rest in play, not holed (with a photo database loaded)
+  int outOfView = 0;      // of those, places the game's choice finds no photograph for
 };
+
+// ailab's view count: when set, the folder of the data tree whose photo databases are loaded
+// with each hole, so that every rest is asked for its photograph as the game asks.
+inline std::string gAiwPhotoData;
+
+// The hole's photo database from gAiwPhotoData into the hole record, as the hole loader leaves
+// it; false when there is none.
+inline bool AiwLoadPhotoDatabase(int number) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/course03/GENERAL/HOLE%02d.DBF", number);
+  std::FILE* f = std::fopen((gAiwPhotoData + name).c_str(), "rb");
+  if (f == nullptr) return false;
+  std::vector<u8> bytes;
+  u8 chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  u16 count = 0;
+  char problem[256];
+  if (PhoCheckDatabase(bytes, name, &count, problem, sizeof problem) != kErrNone) return false;
+  HoleRecord* record = CrsGetHoleRecord();
+  MemFreeMemory(&record->blocks[kCrsHoleBlockPhotoDatabase]);
+  u8* block = nullptr;
+  if (MemAllocateMemory(count * static_cast<u32>(kPhoRecordBytes), &record->blocks[kCrsHoleBlockPhotoDatabase], &block,
+                        MID_PHOTO, 0) != kErrNone) {
+    return false;
+  }
+  std::copy_n(bytes.begin() + kPhoHeaderBytes, count * kPhoRecordBytes, block);
+  record->photoCount = count;
+  record->photoParams = {999, 0};
+  return true;
+}
 
 inline constexpr int kAiwStrokeCap = 15;
 
@@ -202,6 +236,7 @@ inline void AiwLogShot(int hole, int stroke, const WorldPos& ball, LieWord from,
 inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
   const MkHoleModel& hole = FlwUseDemoHole(number);
   CrsSetCurrentHole(static_cast<u8>(number));
+  const bool views = !gAiwPhotoData.empty() && AiwLoadPhotoDatabase(number);
   if (wind) {
     MatchSetOption(kMoWindSpeed, 33);
     MatchSetOption(kMoGusts, 30);
@@ -246,6 +281,14 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
       AiwLogPutt(number, result.strokes, ball, from, played, rest, outcome == PlrShotOutcome::kHoled);
     }
     if (outcome == PlrShotOutcome::kHoled) break;
+    if (views && outcome == PlrShotOutcome::kPlayOn) {
+      // The resting place asked for its photograph as the game asks (GamCheckRestingPlace).
+      ++result.rests;
+      u16 photo = 0;
+      if (PhoFindForPosition(&rest, &photo, kPhoKindOrdinary, static_cast<u8>((lie >> 8) & 0x7F)) != kErrNone) {
+        ++result.outOfView;
+      }
+    }
     AIRecordShotResult(outcome == PlrShotOutcome::kPlayOn ? 1 : 0, &rest);
     if (outcome == PlrShotOutcome::kReplayUnderPenalty) {
       result.penalties += cost - 1;

@@ -2,7 +2,7 @@
 // table, plan conversion and ball flight, and the lab prints how they score.
 //
 //   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
-//         [--no-errors] [--putts FILE] [--shots FILE]
+//         [--no-errors] [--putts FILE] [--shots FILE] [--views]
 //
 // Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
@@ -15,7 +15,9 @@
 // --no-errors plays every shot as planned (the golfers' errors left out), to tell the planner's
 // misses from the golfers'. --putts writes one line a putt: its length, the planned and played
 // power, the error draws, how near the planner's flight came and where the ball rested; --shots
-// one line a shot: where the plan expected the ball to rest and where it did.
+// one line a shot: where the plan expected the ball to rest and where it did. --views asks every
+// ball at rest in play for its photograph, as the game does where a ball comes to rest, from
+// the data's photo databases, and prints the share left "Out of view" (no photograph fits).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +45,7 @@ struct Options {
   int tee = 3;
   bool wind = false;
   bool errors = true;
+  bool views = false;
   std::string csv;
   std::string putts;
   std::string shots;
@@ -50,7 +53,7 @@ struct Options {
 };
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE]\n", why);
+  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE] [--views]\n", why);
   return 2;
 }
 
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (a == "--wind") {
       o.wind = true;
+    } else if (a == "--views") {
+      o.views = true;
     } else if (a == "--no-errors") {
       o.errors = false;
     } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data" ||
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(o.data);
   os::MarkMainThread();
   AiwStart(".");
+  if (o.views) gAiwPhotoData = ".";
   WinResetForTests();
   GcfSetDataPath(0, "DATA/");
   WinLoadTextForTests();
@@ -139,7 +145,7 @@ int main(int argc, char** argv) {
   for (int level = 0; level <= 3; ++level) {
     if (o.level >= 0 && level != o.level) continue;
     std::vector<int> scores;
-    int putts = 0, penalties = 0, capped = 0, shots = 0;
+    int putts = 0, penalties = 0, capped = 0, shots = 0, rests = 0, outOfView = 0;
     u32 fallbacks = 0, restarts = 0;
     double slowest = 0, simulated = 0;
     for (int round = 0; round < o.rounds; ++round) {
@@ -161,6 +167,8 @@ int main(int argc, char** argv) {
         shots += r.strokes - r.penalties;
         fallbacks += r.fallbacks;
         restarts += r.restarts;
+        rests += r.rests;
+        outOfView += r.outOfView;
         slowest = std::max(slowest, r.slowestMs);
         if (csv != nullptr) {
           std::fprintf(csv, "%d,%d,%d,%d,%d,%d,%u,%u,%d\n", level, round, hole, r.strokes, r.putts, r.penalties,
@@ -181,6 +189,10 @@ int main(int argc, char** argv) {
         "restarts %u capped %d slowest %.0f ms simulated mean %.2f\n",
         level, mean, sd, best, worst, static_cast<double>(putts) / o.rounds, penalties, fallbacks,
         shots > 0 ? 100.0 * fallbacks / shots : 0.0, shots, restarts, capped, slowest, simulated / o.rounds);
+    if (o.views) {
+      std::printf("level %d: out of view %d of %d rests (%.2f%%)\n", level, outOfView, rests,
+                  rests > 0 ? 100.0 * outOfView / rests : 0.0);
+    }
     std::fflush(stdout);
   }
   if (csv != nullptr) std::fclose(csv);

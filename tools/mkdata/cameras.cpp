@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
+#include <mutex>
+#include <optional>
+#include <span>
 
 #include "files.h"
 #include "lebytes.h"
@@ -63,9 +67,29 @@ double AngleDifferenceDegrees(double a, double b) {
   return d;
 }
 
+// What a putting view asks more: the golfer nearer than 18 m (his size above 64 per cent),
+// the view within 20 degrees of the line to the pin, the pin's foot and top inside the frame
+// with room to spare, so that the player sees the hole he putts at, and the pin clear of the
+// band over the golfer's swing where the game counts him hiding it. Such a view costs the
+// game's choice less than 105 (the size term 2 x |110 - s| at most 92, the angle terms at most
+// 12), so that it always wins over a view from afar that shows the golfer under half his size
+// (a cost of 120 and more).
+constexpr int32_t kPuttMaxDepth = 18 * kMetre;
+constexpr double kPuttMaxAimDegrees = 20.0;
+constexpr int kPinMargin = 24;
+constexpr double kPinHeight = 2.3;
+
+// Where a ball is played from, for what its view must show.
+enum TargetKind : uint8_t { kOrdinary = 0, kPutt = 1 };
+
+bool InFrame(int64_t x, int64_t y, int margin) {
+  return x > margin && x < kMkPhotoWidth - 1 - margin && y > margin && y < kMkPhotoHeight - 1 - margin;
+}
+
 // Whether the camera shows the point as the game's ordinary choice wants it, for a
 // right-handed golfer (his swing reaches to the left of the ball).
-bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin) {
+bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double pinY,
+           TargetKind kind = kOrdinary) {
   if (std::abs(c.EyeX() - p.x) > kWindowMetres || std::abs(c.EyeZ() - p.z) > kWindowMetres) {
     return false;
   }
@@ -79,10 +103,20 @@ bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin) {
   const int s = SpriteScale(depth);
   if (s < kMinScale || s > kMaxScale) return false;
   if (x - s * 180 / 100 <= 4 || x + s * 20 / 100 >= kMkPhotoWidth - 5) return false;
+  const double maxAim = kind == kPutt ? kPuttMaxAimDegrees : kMaxAimDegrees;
   if (std::hypot(pin.x - p.x, pin.z - p.z) > 1.5) {
     const double aim = Bearing(p.x, p.z, pin.x, pin.z);
     const double view = Bearing(c.EyeX(), c.EyeZ(), p.x, p.z);
-    if (std::abs(AngleDifferenceDegrees(aim, view)) > kMaxAimDegrees) return false;
+    if (std::abs(AngleDifferenceDegrees(aim, view)) > maxAim) return false;
+  }
+  if (kind == kPutt) {
+    if (depth < -kPuttMaxDepth) return false;
+    int64_t fx = 0, fy = 0, tx = 0, ty = 0;
+    if (!MkCameraProject(c, pin.x, pinY, pin.z, &fx, &fy) || !InFrame(fx, fy, kPinMargin)) return false;
+    if (!MkCameraProject(c, pin.x, pinY + kPinHeight, pin.z, &tx, &ty) || !InFrame(tx, ty, kPinMargin)) return false;
+    // The game's band on a green (the wide one): from 3.3 s to 0.3 s left of the ball, s the
+    // golfer's height in pixels; a little wider here.
+    if (std::hypot(pin.x - p.x, pin.z - p.z) > 0.5 && fx > x - s * 36 / 10 && fx < x) return false;
   }
   return true;
 }
@@ -129,7 +163,7 @@ std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkVi
   for (double s = -24.0; s <= line.Length(); s += 6.0) {
     MkPoint c, d;
     line.Sample(s, &c, &d);
-    for (const double side : {-14.0, -7.0, 0.0, 7.0, 14.0}) {
+    for (const double side : {-28.0, -21.0, -14.0, -7.0, 0.0, 7.0, 14.0, 21.0, 28.0}) {
       const double ex = c.x - d.z * side;
       const double ez = c.z + d.x * side;
       const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
@@ -147,14 +181,19 @@ std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkVi
     }
   }
   // Behind points of the hole as seen from the pin, where the line of play runs across the
-  // centre line (round the green and on wide bends).
-  for (size_t t = 0; t < targets.size(); t += 3) {
+  // centre line (round the green, in the rough and on wide bends); close behind the ball on
+  // and round the green, where the golfer putts or chips at the hole.
+  for (size_t t = 0; t < targets.size(); t += 2) {
     const MkViewPoint& p = targets[t];
     const double pinDistance = std::hypot(hole.pin.x - p.x, hole.pin.z - p.z);
-    if (pinDistance < 3.0) continue;
+    if (pinDistance < 0.5) continue;
     const double ux = (p.x - hole.pin.x) / pinDistance;
     const double uz = (p.z - hole.pin.z) / pinDistance;
-    for (const double back : {10.0, 18.0}) {
+    static constexpr std::array<double, 3> kCloseBacks = {6.0, 10.0, 16.0};
+    static constexpr std::array<double, 2> kFarBacks = {10.0, 18.0};
+    const std::span<const double> backs =
+        pinDistance < 45.0 ? std::span<const double>(kCloseBacks) : std::span<const double>(kFarBacks);
+    for (const double back : backs) {
       const double ex = p.x + ux * back;
       const double ez = p.z + uz * back;
       const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
@@ -227,6 +266,70 @@ uint16_t AimScreenX(const MkCamera& camera, const MkHoleModel& hole) {
     return kOriginX;
   }
   return x >= 0 && x < kMkPhotoWidth ? static_cast<uint16_t>(x) : static_cast<uint16_t>(kOriginX);
+}
+
+// A point to show and what its view must show of it.
+struct Target {
+  MkViewPoint p;
+  TargetKind kind = kOrdinary;
+  bool extra = false;  // the rough and the ground round the green: shown by modest views
+};
+
+// Where else a ball comes to rest beside the points every hole must show (MkCameraTargets):
+// the ground in play within 32 m of the green (apron, bunkers, rough), the roughs and bunkers
+// beside the line of play out to 22 m past the fairway's edge from 55 m past the back tee on,
+// and the green on a 2 m grid for putting views.
+constexpr double kNearGreenReach = 32.0;
+constexpr double kRoughBeyondFairway = 22.0;
+constexpr double kRoughFromTee = 55.0;
+constexpr double kGreenGrid = 2.0;
+
+std::vector<Target> MoreTargets(const MkHoleModel& hole) {
+  std::vector<MkPoint> green;
+  for (double x = std::floor(hole.green.centre.x) - 60; x <= hole.green.centre.x + 60; x += 1.0) {
+    for (double z = std::floor(hole.green.centre.z) - 60; z <= hole.green.centre.z + 60; z += 1.0) {
+      if (hole.SurfaceAt(x, z) == kMkSurfaceGreen) green.push_back({x, z});
+    }
+  }
+  const Line line(hole.centreLine);
+  const auto nearGreen = [&](double x, double z) {
+    for (const MkPoint& g : green) {
+      if (std::hypot(g.x - x, g.z - z) <= kNearGreenReach) return true;
+    }
+    return false;
+  };
+  const auto besideLine = [&](double x, double z) {
+    double best = 1e18, along = 0;
+    for (double s = 0; s <= line.Length(); s += 2.0) {
+      MkPoint c, d;
+      line.Sample(s, &c, &d);
+      const double gap = std::hypot(c.x - x, c.z - z);
+      if (gap < best) best = gap, along = s;
+    }
+    return best <= hole.fairwayHalfWidth + kRoughBeyondFairway && along >= kRoughFromTee;
+  };
+  std::vector<Target> out;
+  const double x0 = std::floor(hole.extent.minX / kGreenGrid) * kGreenGrid;
+  const double z0 = std::floor(hole.extent.minZ / kGreenGrid) * kGreenGrid;
+  for (double x = x0; x <= hole.extent.maxX; x += kGreenGrid) {
+    for (double z = z0; z <= hole.extent.maxZ; z += kGreenGrid) {
+      const uint16_t surface = hole.SurfaceAt(x, z);
+      if ((surface & 0x8000) == 0 || surface == kMkSurfaceTee || surface == kMkSurfacePath) continue;
+      const MkViewPoint p{x, hole.HeightAt(x, z), z};
+      if (surface == kMkSurfaceGreen) {
+        out.push_back({p, kPutt});
+        continue;
+      }
+      // The rest on the coarser grid of the ordinary targets.
+      if (std::fmod(std::abs(x - x0), kGrid) > 0.5 || std::fmod(std::abs(z - z0), kGrid) > 0.5) continue;
+      if (surface == kMkSurfaceFairway) continue;  // among the ordinary targets already
+      if ((std::hypot(x - hole.green.centre.x, z - hole.green.centre.z) < 100.0 && nearGreen(x, z)) ||
+          besideLine(x, z)) {
+        out.push_back({p, kOrdinary, true});
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -347,39 +450,53 @@ std::vector<MkViewPoint> MkCameraTargets(const MkHoleModel& hole) {
   return out;
 }
 
-std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
-  const std::vector<MkViewPoint> targets = MkCameraTargets(hole);
+namespace {
+
+std::vector<MkCamera> PlaceCameras(const MkHoleModel& hole) {
+  std::vector<Target> targets;
+  for (const MkViewPoint& p : MkCameraTargets(hole)) targets.push_back({p, kOrdinary});
+  const std::vector<Target> more = MoreTargets(hole);
+  targets.insert(targets.end(), more.begin(), more.end());
+  std::vector<MkViewPoint> points;
+  for (const Target& t : targets) points.push_back(t.p);
   std::vector<MkCamera> candidates = TeeCameras(hole);
   const size_t teeCameras = candidates.size();
-  const std::vector<MkCamera> more = Candidates(hole, targets);
-  candidates.insert(candidates.end(), more.begin(), more.end());
+  const std::vector<MkCamera> extra = Candidates(hole, points);
+  candidates.insert(candidates.end(), extra.begin(), extra.end());
 
+  const double pinY = hole.HeightAt(hole.pin.x, hole.pin.z);
   std::vector<std::vector<uint32_t>> shows(candidates.size());
   for (size_t c = 0; c < candidates.size(); ++c) {
     for (size_t t = 0; t < targets.size(); ++t) {
-      if (Shows(candidates[c], targets[t], hole.pin)) shows[c].push_back(static_cast<uint32_t>(t));
+      if (Shows(candidates[c], targets[t].p, hole.pin, pinY, targets[t].kind)) {
+        shows[c].push_back(static_cast<uint32_t>(t));
+      }
     }
   }
   // The tee cameras first, then greedily the candidate that shows most of what is not yet
-  // shown, until nothing more can be.
+  // shown, until nothing more can be: first for the line of play, the tees and the green's
+  // putts, then, as modest views, for what is left of the rough and the ground round the green.
   std::vector<bool> covered(targets.size(), false);
   std::vector<MkCamera> chosen;
-  const auto take = [&](size_t c) {
+  const auto take = [&](size_t c, bool modest) {
     chosen.push_back(candidates[c]);
+    chosen.back().modest = modest;
     for (const uint32_t t : shows[c]) covered[t] = true;
   };
   for (size_t c = 0; c < teeCameras; ++c) {
-    if (!shows[c].empty()) take(c);
+    if (!shows[c].empty()) take(c, false);
   }
-  for (;;) {
-    size_t bestCandidate = 0, bestGain = 0;
-    for (size_t c = teeCameras; c < candidates.size(); ++c) {
-      size_t gain = 0;
-      for (const uint32_t t : shows[c]) gain += covered[t] ? 0 : 1;
-      if (gain > bestGain) bestGain = gain, bestCandidate = c;
+  for (const bool extra : {false, true}) {
+    for (;;) {
+      size_t bestCandidate = 0, bestGain = 0;
+      for (size_t c = teeCameras; c < candidates.size(); ++c) {
+        size_t gain = 0;
+        for (const uint32_t t : shows[c]) gain += covered[t] || (targets[t].extra && !extra) ? 0 : 1;
+        if (gain > bestGain) bestGain = gain, bestCandidate = c;
+      }
+      if (bestGain == 0) break;
+      take(bestCandidate, extra);
     }
-    if (bestGain == 0) break;
-    take(bestCandidate);
   }
   if (const char* trace = std::getenv("MKDATA_CAMERA_TRACE"); trace != nullptr) {
     size_t missed = 0;
@@ -388,9 +505,9 @@ std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
                  chosen.size(), missed, targets.size());
     for (size_t t = 0; t < targets.size(); ++t) {
       if (!covered[t]) {
-        std::fprintf(stderr, "  %.0f %.0f surface %04x pin %.1f\n", targets[t].x, targets[t].z,
-                     hole.SurfaceAt(targets[t].x, targets[t].z),
-                     std::hypot(targets[t].x - hole.pin.x, targets[t].z - hole.pin.z));
+        const MkViewPoint& p = targets[t].p;
+        std::fprintf(stderr, "  %.0f %.0f surface %04x pin %.1f%s\n", p.x, p.z, hole.SurfaceAt(p.x, p.z),
+                     std::hypot(p.x - hole.pin.x, p.z - hole.pin.z), targets[t].kind == kPutt ? " putt" : "");
       }
     }
   }
@@ -409,6 +526,21 @@ std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
     chosen.push_back(c);
   }
   return chosen;
+}
+
+}  // namespace
+
+std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
+  // The demo course's holes never change: their cameras are placed once (the data, the
+  // renders, the previews and the tests all ask for them).
+  const MkCourseModel& demo = MkGetDemoCourse();
+  if (&hole < demo.holes.data() || &hole >= demo.holes.data() + demo.holes.size()) return PlaceCameras(hole);
+  static std::mutex lock;
+  static std::array<std::optional<std::vector<MkCamera>>, 18> placed;
+  const size_t index = static_cast<size_t>(&hole - demo.holes.data());
+  const std::lock_guard<std::mutex> hold(lock);
+  if (!placed[index]) placed[index] = PlaceCameras(hole);
+  return *placed[index];
 }
 
 std::vector<uint8_t> MkEncodePhotoDatabase(int hole, const std::vector<MkCamera>& cameras) {

@@ -6,10 +6,18 @@
 // cent (pixels) tall with his whole swing inside the frame, the view seen from behind the
 // ball toward the pin (aim angle at most 50 degrees), the eye within 32 m of the position in
 // x and z. The cameras stand 3 m (4 m on the tees) above the ground: behind each tee looking
-// down the hole, along the fairway looking toward the pin, round the green looking at the pin;
-// the fewest that cover every point are kept (a greedy cover over candidate positions). A few
-// reverse views, numbered above the hole file's highest ordinary photo number (999), look
-// back from the green and the landing area toward the tee.
+// down the hole, along and beside the fairway looking toward the pin or down the line, round
+// the green looking at the pin, and close behind points of the green and the ground round it
+// on the line from the pin. The fewest that cover the points are kept (a greedy cover over the
+// candidates), in two rounds: first the tees, the line of play and the green, where every
+// point of the green needs a putting view (the golfer nearer than 18 m, seen within 20
+// degrees of the line to the pin, with the pin's foot and top well inside the frame and clear
+// of the golfer's swing), so that the game's choice prefers it to any view from afar; then, as
+// modest views (rendered at half resolution, coded at a lower quality, to keep the data
+// cheap), the ground in play within 32 m of the green and the roughs and bunkers beside the
+// line of play out to 22 m past the fairway's edge. A few reverse views, numbered above the
+// hole file's highest ordinary photo number (999), look back from the green and the landing
+// area toward the tee.
 //
 // Every camera is kept exactly as the database record stores it (16.16 eye, 2.14 sines and
 // cosines, integer scales), built as the game's CamSetFromEyeTarget builds a camera from an
@@ -39,6 +47,7 @@ struct MkCamera {
   uint16_t secondValue = 0;
   uint16_t aimScreenX = 320;  // the database's view field
   bool reverse = false;       // a reverse view (numbered from kMkFirstReversePhoto)
+  bool modest = false;        // rendered at half resolution and coded at a lower quality
   int32_t eyeX = 0, eyeY = 0, eyeZ = 0;  // 16.16 metres
   int16_t yawSin = 0, yawCos = 16384, pitchSin = 0, pitchCos = 16384;  // 2.14
   int32_t scaleX = 0, scaleY = 0;  // pixels per unit of lateral offset / depth

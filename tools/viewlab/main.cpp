@@ -1,0 +1,162 @@
+// viewlab: what the demo course's photographs show of each hole, through the game's own choice
+// of photograph (see viewworld.h for the zones and the figures).
+//
+//   viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER]
+//
+// For every hole (or hole N) the cameras mkdata places are loaded as the hole's photo database,
+// and points on a grid of METRES (default 2) are asked for their photograph. Per hole and zone
+// it prints the points, the share with a photograph, and of those the share with the pin
+// inside the picture and with the golfer at least half his full size, the smallest golfer and
+// the mean and widest angle between the view and the line to the pin; then the course's.
+// --misses lists every point without a photograph, and the green's points whose photograph
+// shows the golfer under half his size or not the pin. --putts writes, for holes 1 to 3, the
+// photograph chosen for a putt of 2, 10 and 30 feet (the ball short of the pin on the line of
+// approach), rendered as mkdata renders it, with marks where the game draws the ball (white),
+// the golfer (a dark figure his height on screen, standing left of the ball) and the pin and
+// flag: a sketch of the view, not the game's own screen.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/memory.h"
+#include "jpegwrite.h"
+#include "render.h"
+#include "platform/system.h"
+#include "viewworld.h"
+
+namespace {
+
+void Mark(MkImage* image, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
+  for (int y = std::max(0, y0); y <= std::min(image->height - 1, y1); ++y) {
+    for (int x = std::max(0, x0); x <= std::min(image->width - 1, x1); ++x) image->Set(x, y, r, g, b);
+  }
+}
+
+// The sketch of one putt's view (see the head of this file); false when it has no photograph.
+bool WritePutt(const std::string& folder, int number, const std::vector<MkCamera>& cameras, double feet) {
+  const MkHoleModel& hole = MkGetDemoCourse().holes[static_cast<size_t>(number - 1)];
+  // The line of approach: from the centre line's point some 40 m short of the pin.
+  const MkPoint& from = hole.centreLine[hole.centreLine.size() >= 2 ? hole.centreLine.size() - 2 : 0];
+  const double length = std::hypot(from.x - hole.pin.x, from.z - hole.pin.z);
+  const double metres = feet * 0.3048;
+  const double bx = hole.pin.x + (from.x - hole.pin.x) / length * metres;
+  const double bz = hole.pin.z + (from.z - hole.pin.z) / length * metres;
+  const WorldPos ball = FlwAt(bx, bz);
+  u16 photo = 0;
+  if (PhoFindForPosition(&ball, &photo, kPhoKindOrdinary, 1) != kErrNone) return false;
+  const MkCamera* camera = nullptr;
+  for (const MkCamera& c : cameras) {
+    if (c.photoNumber == photo) camera = &c;
+  }
+  if (camera == nullptr) return false;
+  const auto scene = MkBuildHoleScene(hole, 2);
+  MkImage image = MkRenderPhoto(*scene, *camera, 2).image;
+  const double by = hole.HeightAt(bx, bz), py = hole.HeightAt(hole.pin.x, hole.pin.z);
+  int64_t x = 0, y = 0, fx = 0, fy = 0, tx = 0, ty = 0;
+  int32_t depth = 0;
+  MkCameraProject(*camera, bx, by, bz, &x, &y, &depth);
+  const int size = CamGolferPercent(depth);
+  // The golfer: body, head, legs apart, left of the ball.
+  const int gx = static_cast<int>(x) - size * 30 / 100;
+  Mark(&image, gx - size / 10, static_cast<int>(y) - size * 80 / 100, gx + size / 10, static_cast<int>(y) - size * 45 / 100, 40, 40, 90);
+  Mark(&image, gx - size / 16, static_cast<int>(y) - size * 95 / 100, gx + size / 16, static_cast<int>(y) - size * 82 / 100, 220, 180, 150);
+  Mark(&image, gx - size / 10, static_cast<int>(y) - size * 45 / 100, gx - size / 25, static_cast<int>(y), 60, 60, 60);
+  Mark(&image, gx + size / 25, static_cast<int>(y) - size * 45 / 100, gx + size / 10, static_cast<int>(y), 60, 60, 60);
+  if (MkCameraProject(*camera, hole.pin.x, py, hole.pin.z, &fx, &fy) &&
+      MkCameraProject(*camera, hole.pin.x, py + 2.3, hole.pin.z, &tx, &ty)) {
+    const int h = static_cast<int>(fy - ty);
+    Mark(&image, static_cast<int>(fx) - 1, static_cast<int>(ty), static_cast<int>(fx), static_cast<int>(fy), 235, 235, 235);
+    Mark(&image, static_cast<int>(fx) + 1, static_cast<int>(ty), static_cast<int>(fx) + h / 3, static_cast<int>(ty) + h / 5, 220, 30, 30);
+    Mark(&image, static_cast<int>(fx) - 2, static_cast<int>(fy) - 1, static_cast<int>(fx) + 2, static_cast<int>(fy) + 1, 10, 10, 10);
+  }
+  const int r = std::max(2, size / 40);
+  Mark(&image, static_cast<int>(x) - r, static_cast<int>(y) - r, static_cast<int>(x) + r, static_cast<int>(y) + r, 255, 255, 255);
+  std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
+  for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
+    for (int k = 0; k < 3; ++k) rgb[i * 3 + static_cast<size_t>(k)] = image.rgba[i * 4 + static_cast<size_t>(k)];
+  }
+  std::vector<uint8_t> jpeg;
+  if (!MkEncodeJpeg(rgb.data(), image.width, image.height, 90, &jpeg)) return false;
+  char name[64];
+  std::snprintf(name, sizeof name, "/putt_h%02d_%02.0fft.jpg", number, feet);
+  std::FILE* f = std::fopen((folder + name).c_str(), "wb");
+  if (f == nullptr) return false;
+  std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+  std::fclose(f);
+  std::printf("hole %d putt %.0f ft: photograph %u, golfer %d%%, %s\n", number, feet, photo, size,
+              name + 1);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double grid = 2.0;
+  int only = 0;
+  bool listMisses = false;
+  std::string putts;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--grid" && i + 1 < argc) {
+      grid = std::atof(argv[++i]);
+    } else if (a == "--hole" && i + 1 < argc) {
+      only = std::atoi(argv[++i]);
+    } else if (a == "--putts" && i + 1 < argc) {
+      putts = argv[++i];
+    } else if (a == "--misses") {
+      listMisses = true;
+    } else {
+      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER]\n");
+      return 2;
+    }
+  }
+  if (!(grid >= 0.25) || only < 0 || only > 18) {
+    std::fprintf(stderr, "viewlab: grid at least 0.25 m, hole 1..18\n");
+    return 2;
+  }
+  os::MarkMainThread();
+  VwStart();
+  if (!putts.empty()) {
+    for (int number = 1; number <= 3; ++number) {
+      const std::vector<MkCamera> placed = MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]);
+      VwUseHole(number, placed);
+      for (const double feet : {2.0, 10.0, 30.0}) {
+        if (!WritePutt(putts, number, placed, feet)) std::printf("hole %d putt %.0f ft: no photograph\n", number, feet);
+      }
+    }
+    return 0;
+  }
+  VwHoleTally course{};
+  int cameras = 0, modestCameras = 0;
+  for (int number = 1; number <= 18; ++number) {
+    if (only != 0 && number != only) continue;
+    const std::vector<MkCamera> placed = MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]);
+    cameras += static_cast<int>(placed.size());
+    int modest = 0;
+    for (const MkCamera& c : placed) modest += c.modest ? 1 : 0;
+    modestCameras += modest;
+    const MkHoleModel& hole = VwUseHole(number, placed);
+    std::vector<VwMiss> misses;
+    const VwHoleTally tally = VwMeasureHole(hole, grid, &misses);
+    char label[32];
+    std::snprintf(label, sizeof label, "hole %d", number);
+    std::printf("%s: %zu photographs (%d modest)\n", label, placed.size(), modest);
+    VwPrintTally(stdout, label, tally);
+    if (listMisses) {
+      for (const VwMiss& m : misses) {
+        if (m.photo == 0) {
+          std::printf("  no photograph: %s %.1f %.1f\n", kVwZoneNames[m.zone], m.x, m.z);
+        } else {
+          std::printf("  weak photograph: %s %.1f %.1f photo %d golfer %d%% pin %s\n", kVwZoneNames[m.zone], m.x, m.z,
+                      m.photo, m.golfer, m.pinInside ? "inside" : "outside");
+        }
+      }
+    }
+    for (int zone = 0; zone < kVwZoneCount; ++zone) course[static_cast<size_t>(zone)].Add(tally[static_cast<size_t>(zone)]);
+    std::fflush(stdout);
+  }
+  std::printf("course: %d photographs (%d modest), grid %.2f m\n", cameras, modestCameras, grid);
+  VwPrintTally(stdout, "course", course);
+  return 0;
+}
