@@ -31,7 +31,7 @@
 #include "mkdata_sources.h"
 
 // Bump when the pictures change for the same model, so that every hole is rendered again.
-constexpr int kRenderVersion = 5;
+constexpr int kRenderVersion = 6;
 // JPEG qualities: the photographs of the line of play and the green, and the modest views.
 constexpr int kQuality = 90;
 constexpr int kModestQuality = 80;
@@ -886,21 +886,41 @@ ScreenBox TreeBox(const Tree& t, const View& view) {
 
 namespace {
 
-// The depth image: per column of bearing, the staircase of the highest elevation reached so
-// far by ground, canopy and trees, stepping by at least `step` radians.
+// What a column of the depth image meets along its bearing: the surface seen from above
+// (ground, canopy, the tops of crowns and trunks), and under a canopy the ground itself, where a
+// ball can lie unseen.
+struct DepthSample {
+  double d = 0;  // slant distance, metres
+  double e = 0;  // elevation, radians
+  bool floor = false;  // the ground under a canopy: it hides nothing, but can be hidden
+  bool operator<(const DepthSample& o) const { return d < o.d || (d == o.d && e < o.e); }
+};
+
+// The depth image: per column of bearing, where the highest elevation reached so far (by
+// ground, canopy and trees) hides what lies beyond. A point hides behind the column's entries
+// when one nearer than it stands higher. Only the rises that hide something are written: while
+// the ground climbs in plain view every point on or above it is seen, and the rises stay
+// pending until something beyond them (ground, or the ground under a canopy or a crown) falls
+// more than `step` radians below the highest, when those above it are written, each at least
+// `step` above the last. A dense staircase of every rise from the camera's feet to the horizon
+// held tens of thousands of entries a photograph, most of them hiding nothing.
 MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& view, double bearing,
-                                      double minElevation, double step) {
+                                             double minElevation, double step) {
   const double sb = std::sin(bearing), cb = std::cos(bearing);
   const Vec eye = view.eye;
-  // (slant distance, elevation); one buffer a thread, kept from column to column.
-  thread_local std::vector<std::pair<double, double>> seen;
+  // One buffer a thread, kept from column to column.
+  thread_local std::vector<DepthSample> seen;
   seen.clear();
-  seen.reserve(1400);
+  seen.reserve(2800);
+  const auto add = [](double along, double dy, bool floor) {
+    seen.push_back({std::hypot(along, dy), std::atan2(dy, along), floor});
+  };
   for (double r = 0.5; r < kFar;) {
-    const double h = s.Top(eye.x + r * sb, eye.z - r * cb);
+    const double x = eye.x + r * sb, z = eye.z - r * cb;
+    const double h = s.Top(x, z);
     if (h < -1e8) break;
-    const double dy = h - eye.y;
-    seen.emplace_back(std::sqrt(r * r + dy * dy), std::atan2(dy, r));
+    add(r, h - eye.y, false);
+    if (const double canopy = s.CanopyAt(x, z); canopy > 0.05) add(r, h - canopy - eye.y, true);
     r += std::max(0.25, r * (r < 1200 ? 0.003 : 0.006));
   }
   for (const Tree& t : s.trees) {
@@ -921,26 +941,34 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
         if (ta <= 0.3) continue;
         const double q = 1 - ((ta - la) * (ta - la) + lo * lo) / (l.rx * l.rx);
         if (q < 0) continue;
-        const double dy = l.centre.y + l.ry * std::sqrt(q) - eye.y;
-        seen.emplace_back(std::hypot(ta, dy), std::atan2(dy, ta));
+        add(ta, l.centre.y + l.ry * std::sqrt(q) - eye.y, false);
       }
     }
-    if (!t.bush && std::fabs(off) < t.trunkRadius) {
-      const double dy = t.baseY + t.trunkTop - eye.y;
-      seen.emplace_back(std::hypot(along, dy), std::atan2(dy, along));
-    }
+    if (!t.bush && std::fabs(off) < t.trunkRadius) add(along, t.baseY + t.trunkTop - eye.y, false);
   }
   std::sort(seen.begin(), seen.end());
   std::vector<MkDepthEntry> out;
   double highest = -10;
   double written = -10;
-  for (const auto& [d, e] : seen) {
-    highest = std::max(highest, e);
-    if (highest < minElevation) continue;
-    if (!out.empty() && highest < written + step) continue;
-    const double units = d * 65536.0;
-    out.push_back({static_cast<float>(units * units), static_cast<float>(highest)});
-    written = highest;
+  thread_local std::vector<DepthSample> pending;  // rises not yet written, each `step` above the last
+  pending.clear();
+  for (const DepthSample& p : seen) {
+    if (p.e > highest && !p.floor) {
+      highest = p.e;
+      if (highest >= minElevation && highest >= (pending.empty() ? written : pending.back().e) + step) {
+        pending.push_back(p);
+      }
+      continue;
+    }
+    if (highest - p.e <= step) continue;
+    // Hidden: the rises above it are what hides it.
+    for (const DepthSample& rise : pending) {
+      if (rise.e <= p.e || rise.e < written + step) continue;
+      const double units = rise.d * 65536.0;
+      out.push_back({static_cast<float>(units * units), static_cast<float>(rise.e)});
+      written = rise.e;
+    }
+    pending.clear();
   }
   return out;
 }
