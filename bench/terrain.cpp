@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/memory.h"
 #include "course/landscape.h"
 #include "coursemodel.h"

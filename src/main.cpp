@@ -4,9 +4,11 @@
 #include "core/entry.h"
 #include "netscreens/netwindow.h"
 #include "platform/system.h"
+#include "play/netservices.h"
 
 int main(int argc, char** argv) {
   os::SetCommandLine(argc, argv);
   NetInstallWindowTable();
+  GamInstallNetworkServices();
   return WinMain();
 }

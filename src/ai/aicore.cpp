@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "ai/aiplayers.h"
-#include "ai/borders.h"
-#include "ai/hitmasks.h"
+#include "course/borders.h"
+#include "course/hitmasks.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/mainroutine.h"
@@ -25,6 +25,7 @@
 #include "sound/manager.h"
 #include "sound/stream.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -58,18 +59,6 @@ WorldPos Lerp(const WorldPos& a, const WorldPos& b, f64 t) {
   return WorldPos{static_cast<Fixed>(a.x + (static_cast<f64>(b.x) - a.x) * t),
                   static_cast<Fixed>(a.y + (static_cast<f64>(b.y) - a.y) * t),
                   static_cast<Fixed>(a.z + (static_cast<f64>(b.z) - a.z) * t)};
-}
-
-bool gReentryProbe = false;
-bool gGolferErrors = true;
-
-void ServiceSound() {
-  if (IsSoundServiceThread() != 0) SndService();
-  SndFeedStream();
-  if (gReentryProbe) {
-    gReentryProbe = false;
-    AIMainPlayerDecision();
-  }
 }
 
 // ---- state ---------------------------------------------------------------------------------
@@ -135,13 +124,28 @@ struct State {
   std::array<f64, kAICandidateSlots> refineTarget{};
 };
 
-std::array<AICandidate, kAICandidateSlots> gCandidates;
-Fan gFan;
-Columns gCols;
-State gS;
-AIStats gStats;
-std::vector<AIAimMessage> gAimMessages;
-u32 gDecisionClears = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct ModuleState {
+  bool reentryProbe = false;
+  bool golferErrors = true;
+  std::array<AICandidate, kAICandidateSlots> candidates;
+  Fan fan;
+  Columns cols;
+  State s;
+  AIStats stats;
+  std::vector<AIAimMessage> aimMessages;
+  u32 decisionClears = 0;
+};
+ModuleState gState;
+
+void ServiceSound() {
+  if (IsSoundServiceThread() != 0) SndService();
+  SndFeedStream();
+  if (gState.reentryProbe) {
+    gState.reentryProbe = false;
+    AIMainPlayerDecision();
+  }
+}
 
 constexpr f64 kPowerSpread[19] = {0.9, 0.9, 0.9, 1.0, 1.0, 1.0, 1.1, 1.2, 1.2, 1.3,
                                   1.4, 1.4, 1.45, 1.45, 1.5, 1.5, 1.6, 1.6, 1.0};
@@ -155,7 +159,7 @@ f32 Attribute(u16 n) {
 }
 
 // The absolute bearing of a fan column.
-f64 ColumnRelative(i32 c) { return gFan.left + (c - 5) * gFan.width / 512.0; }
+f64 ColumnRelative(i32 c) { return gState.fan.left + (c - 5) * gState.fan.width / 512.0; }
 
 i32 ClampColumn(i32 c) { return std::clamp(c, 0, static_cast<i32>(kAIColumns) - 1); }
 
@@ -178,7 +182,7 @@ std::vector<Object> SceneryObjects() {
 // The two side points of an object: its position moved by its half-width across the line
 // from the ball.
 void SidePoints(const Object& o, WorldPos* left, WorldPos* right) {
-  const f64 b = AIGroundBearing(static_cast<f64>(o.position.x) - gS.ball.x, static_cast<f64>(o.position.z) - gS.ball.z);
+  const f64 b = AIGroundBearing(static_cast<f64>(o.position.x) - gState.s.ball.x, static_cast<f64>(o.position.z) - gState.s.ball.z);
   const f64 w = o.halfWidth;
   // Across the line of sight: the bearing turned a quarter turn (right is b + pi/2).
   *left = WorldPos{static_cast<Fixed>(o.position.x - w * std::cos(b)), o.position.y,
@@ -192,16 +196,16 @@ AIShotPlan BasePlan(u16 club, f64 power) {
   AIShotPlan p;
   p.club = club;
   p.power = power;
-  p.aimError = gS.aimError;
+  p.aimError = gState.s.aimError;
   p.searchValue3 = 0;
   p.pullBack = 0;
   p.launchScale = 1.0;
   p.launchTurn = 0;
-  p.ballStart = gS.ball;
+  p.ballStart = gState.s.ball;
   return p;
 }
 
-f64 ScreenCentreBearing() { return AIWrapAngle(CamScreenXToBearing(&gS.ball, 320, 0)); }
+f64 ScreenCentreBearing() { return AIWrapAngle(CamScreenXToBearing(&gState.s.ball, 320, 0)); }
 
 }  // namespace
 
@@ -279,28 +283,28 @@ f64 AIGroundBearing(f64 dx, f64 dz) {
 
 void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   ServiceSound();
-  gS.lastRate = rate;
-  AICandidate& c = gCandidates[gS.slot];
+  gState.s.lastRate = rate;
+  AICandidate& c = gState.candidates[gState.s.slot];
   BflPrepareShot(320);
   MouSetPuttFlag(0);
   AIShotPlan plan = planIn;
-  plan.ballStart = gS.ball;
+  plan.ballStart = gState.s.ball;
   AIConvertPlan(&plan);
   BflSetBallStart(&plan.ballStart);
-  c.planBearing = static_cast<f32>(AISignedAngle(plan.bearing - gFan.centre));
+  c.planBearing = static_cast<f32>(AISignedAngle(plan.bearing - gState.fan.centre));
   BflLaunchBall(static_cast<i16>(plan.club), plan.launchValue1, plan.launchValue2, plan.launchValue3,
                 plan.launchBearing, 1);
   BflAdjustLaunchVector(plan.launchScale * 0.01, plan.launchTurn);
   BflSetFlightActive(1);
   BorderSetSimulationOverride(1);
-  ++gStats.simulatedFlights;
+  ++gState.stats.simulatedFlights;
 
   const WorldPos start = plan.ballStart;
   auto toPoint = [&](const WorldPos& p) {
     AITrajPoint t;
     t.distance = static_cast<f32>(GroundDistance(start, p));
     t.bearing = static_cast<f32>(AISignedAngle(
-        AIGroundBearing(static_cast<f64>(p.x) - start.x, static_cast<f64>(p.z) - start.z) - gFan.centre));
+        AIGroundBearing(static_cast<f64>(p.x) - start.x, static_cast<f64>(p.z) - start.z) - gState.fan.centre));
     t.height = static_cast<f32>(static_cast<f64>(p.y) - start.y);
     t.point = p;
     return t;
@@ -314,7 +318,7 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   while (BflSimulateStep(rate, &lost) == 0 && c.steps < kAIMaxRecordedSteps) {
     WorldPos p;
     BflGetSimPosition(&p);
-    ++gStats.simulatedSteps;
+    ++gState.stats.simulatedSteps;
     if (BflGetBounceCount() > 0) {
       if (!bounced) {
         bounced = true;
@@ -329,11 +333,11 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
       if (offTarget && p.y < h0 - kMetre) break;
     }
     c.points[c.steps] = toPoint(p);
-    gFan.minBearing = std::min<f64>(gFan.minBearing, c.points[c.steps].bearing);
-    gFan.maxBearing = std::max<f64>(gFan.maxBearing, c.points[c.steps].bearing);
+    gState.fan.minBearing = std::min<f64>(gState.fan.minBearing, c.points[c.steps].bearing);
+    gState.fan.maxBearing = std::max<f64>(gState.fan.maxBearing, c.points[c.steps].bearing);
     ++c.steps;
   }
-  gFan.longestSteps = std::max(gFan.longestSteps, c.steps);
+  gState.fan.longestSteps = std::max(gState.fan.longestSteps, c.steps);
   c.settled = lost == 0 ? 1 : 0;
   WorldPos rest;
   BflGetSimPosition(&rest);
@@ -351,41 +355,41 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   c.landingCode = BorderGetSurfaceCode(&landing);
   // A ball that left the landscape rests nowhere: lie class 14.
   c.restCode = lost != 0 ? static_cast<u16>(14 << 8) : BorderGetSurfaceCode(&rest);
-  gFan.maxLandingAny = std::max<f64>(gFan.maxLandingAny, c.landing.distance);
+  gState.fan.maxLandingAny = std::max<f64>(gState.fan.maxLandingAny, c.landing.distance);
   plan.restPoint = rest;
   plan.restBearing = AIWrapAngle(AIGroundBearing(static_cast<f64>(rest.x) - start.x, static_cast<f64>(rest.z) - start.z));
   c.plan = plan;
 }
 
 void AISimulatePlan(const AIShotPlan& plan, f64 rate) {
-  gS.slot = kAIWorkSlot;
+  gState.s.slot = kAIWorkSlot;
   AISimulateCandidate(plan, rate);
 }
 
 void AIResimulateCandidate(u16 n) {
   if (n >= kAICandidateSlots) return;
-  gS.slot = n;
-  const AIShotPlan plan = gCandidates[n].plan;
-  AISimulateCandidate(plan, gS.lastRate);
+  gState.s.slot = n;
+  const AIShotPlan plan = gState.candidates[n].plan;
+  AISimulateCandidate(plan, gState.s.lastRate);
 }
 
-const AICandidate& AIGetCandidate(u16 n) { return gCandidates[std::min<u16>(n, kAICandidateSlots - 1)]; }
-u16 AIGetCandidateCount() { return static_cast<u16>(std::max(gFan.count, 0)); }
+const AICandidate& AIGetCandidate(u16 n) { return gState.candidates[std::min<u16>(n, kAICandidateSlots - 1)]; }
+u16 AIGetCandidateCount() { return static_cast<u16>(std::max(gState.fan.count, 0)); }
 
 void AIBuildFan(AIFanRecord* fan) {
-  gFan.centre = fan->centre;
+  gState.fan.centre = fan->centre;
   f64 left = AISignedAngle(fan->left - fan->centre);
   f64 right = AISignedAngle(fan->right - fan->centre);
   f64 step = AISignedAngle(fan->right - fan->left) / 200.0;
   const i32 n = std::clamp(fan->count, 1, 24);
-  gFan.minBearing = 256.0;
-  gFan.maxBearing = -256.0;
+  gState.fan.minBearing = 256.0;
+  gState.fan.maxBearing = -256.0;
 
   // The trial shot down the centre tells how far the fan flies and how it drifts.
   AIShotPlan trial = fan->plan;
   trial.bearing = fan->centre;
   AISimulatePlan(trial, kFanRate);
-  const AICandidate& t = gCandidates[kAIWorkSlot];
+  const AICandidate& t = gState.candidates[kAIWorkSlot];
   const f64 L = t.landing.distance;
   const f64 o = AISignedAngle(t.landing.bearing);
 
@@ -395,7 +399,7 @@ void AIBuildFan(AIFanRecord* fan) {
     const f64 b = fan->centre + rel;
     const f64 distances[3] = {L, 0.8 * L, 1.2 * L};
     for (int k = 0; k < 3; ++k) {
-      const WorldPos p = Along(gS.ball, b, distances[k]);
+      const WorldPos p = Along(gState.s.ball, b, distances[k]);
       const u16 code = BorderGetSurfaceCode(&p);
       if (LieClass(code) != 1) continue;
       if (k != 1 && (code & 0x8000) == 0) continue;
@@ -411,47 +415,47 @@ void AIBuildFan(AIFanRecord* fan) {
   const f64 half = AISignedAngle(right - left) / 2;
   left = -half * 1.2;
   right = half * 1.2;
-  gFan.centre = mid;
+  gState.fan.centre = mid;
   fan->centre = mid;
   fan->left = AIWrapAngle(mid + left + o);
   fan->right = AIWrapAngle(mid + right + o);
-  gFan.left = left;
-  gFan.right = right;
-  gFan.width = right - left;
-  if (gFan.width <= 0) gFan.width = 1e-6;
-  gFan.step = n > 1 ? AISignedAngle(right - left) / (n - 1) : 0.0;
-  gFan.count = n;
-  gFan.record = *fan;
-  gFan.maxLandingAny = 0;
-  gFan.longestSteps = 0;
-  gFan.minBearing = 256.0;
-  gFan.maxBearing = -256.0;
+  gState.fan.left = left;
+  gState.fan.right = right;
+  gState.fan.width = right - left;
+  if (gState.fan.width <= 0) gState.fan.width = 1e-6;
+  gState.fan.step = n > 1 ? AISignedAngle(right - left) / (n - 1) : 0.0;
+  gState.fan.count = n;
+  gState.fan.record = *fan;
+  gState.fan.maxLandingAny = 0;
+  gState.fan.longestSteps = 0;
+  gState.fan.minBearing = 256.0;
+  gState.fan.maxBearing = -256.0;
   for (i32 i = 0; i < n; ++i) {
     AIShotPlan p = fan->plan;
-    p.bearing = AIWrapAngle(mid + left + i * gFan.step);
-    gS.slot = static_cast<u16>(i);
+    p.bearing = AIWrapAngle(mid + left + i * gState.fan.step);
+    gState.s.slot = static_cast<u16>(i);
     AISimulateCandidate(p, kFanRate);
   }
   // Statistics over the settled candidates.
   f64 sumL = 0, sumR = 0;
   i32 settled = 0;
-  gFan.minLanding = -1;
-  gFan.maxLanding = -1;
+  gState.fan.minLanding = -1;
+  gState.fan.maxLanding = -1;
   for (i32 i = 0; i < n; ++i) {
-    const AICandidate& c = gCandidates[i];
+    const AICandidate& c = gState.candidates[i];
     if (c.settled == 0) continue;
-    if (settled == 0 || c.landing.distance < gFan.minLanding) gFan.minLanding = c.landing.distance;
-    gFan.maxLanding = std::max<f64>(gFan.maxLanding, c.landing.distance);
+    if (settled == 0 || c.landing.distance < gState.fan.minLanding) gState.fan.minLanding = c.landing.distance;
+    gState.fan.maxLanding = std::max<f64>(gState.fan.maxLanding, c.landing.distance);
     sumL += c.landing.distance;
     sumR += c.rest.distance;
     ++settled;
   }
-  gFan.meanLanding = settled > 0 ? sumL / settled : -1.0;
-  gFan.meanRest = settled > 0 ? sumR / settled : -1.0;
+  gState.fan.meanLanding = settled > 0 ? sumL / settled : -1.0;
+  gState.fan.meanRest = settled > 0 ? sumR / settled : -1.0;
 }
 
 void AICandidateHeightAt(f64 d, u16 n, f64* height, f64* bearing) {
-  const AICandidate& c = gCandidates[std::min<u16>(n, kAICandidateSlots - 1)];
+  const AICandidate& c = gState.candidates[std::min<u16>(n, kAICandidateSlots - 1)];
   if (d >= c.rest.distance || c.steps < 2) {
     *height = c.rest.height;
     *bearing = c.rest.bearing;
@@ -486,20 +490,20 @@ void AICandidateHeightAt(f64 d, u16 n, f64* height, f64* bearing) {
 }
 
 f64 AIFanHeightAt(f64 d, f64 b, f64* bearing) {
-  if (gFan.count <= 0) {
+  if (gState.fan.count <= 0) {
     ErrFatalMessage("MaxTrajSections range error in AICore!");
     return kNoHeight;
   }
-  if (gFan.count == 1) return kNoHeight;
-  for (i32 n = 0; n + 1 < gFan.count; ++n) {
+  if (gState.fan.count == 1) return kNoHeight;
+  for (i32 n = 0; n + 1 < gState.fan.count; ++n) {
     f64 h1, b1, h2, b2;
     AICandidateHeightAt(d, static_cast<u16>(n), &h1, &b1);
     AICandidateHeightAt(d, static_cast<u16>(n + 1), &h2, &b2);
     const f64 lo = std::min(b1, b2), hi = std::max(b1, b2);
     if (b < lo || b > hi) continue;
     const f64 f = hi > lo ? (b - b1) / (b2 - b1) : 0.0;
-    const AICandidate& c1 = gCandidates[n];
-    const AICandidate& c2 = gCandidates[n + 1];
+    const AICandidate& c1 = gState.candidates[n];
+    const AICandidate& c2 = gState.candidates[n + 1];
     if (bearing != nullptr) *bearing = c1.planBearing + (static_cast<f64>(c2.planBearing) - c1.planBearing) * f;
     const f64 landingHere = c1.landing.distance + (static_cast<f64>(c2.landing.distance) - c1.landing.distance) * f;
     if (d > landingHere || d > c1.landing.distance || d > c2.landing.distance) return kNoHeight;
@@ -510,29 +514,29 @@ f64 AIFanHeightAt(f64 d, f64 b, f64* bearing) {
 }
 
 void AIPointToFan(const WorldPos* point, f64* distance, f64* bearing, f64* height) {
-  const f64 dx = static_cast<f64>(point->x) - gS.ball.x;
-  const f64 dz = static_cast<f64>(point->z) - gS.ball.z;
+  const f64 dx = static_cast<f64>(point->x) - gState.s.ball.x;
+  const f64 dz = static_cast<f64>(point->z) - gState.s.ball.z;
   if (distance != nullptr) *distance = std::sqrt(dx * dx + dz * dz);
-  if (bearing != nullptr) *bearing = AISignedAngle(AIGroundBearing(dx, dz) - gFan.centre);
-  if (height != nullptr) *height = static_cast<f64>(point->y) - gS.ball.y;
+  if (bearing != nullptr) *bearing = AISignedAngle(AIGroundBearing(dx, dz) - gState.fan.centre);
+  if (height != nullptr) *height = static_cast<f64>(point->y) - gState.s.ball.y;
 }
 
 i32 AIBearingToColumn(f64 relativeBearing) {
-  return static_cast<i32>(std::trunc((relativeBearing - gFan.left) * 512.0 / gFan.width)) + 5;
+  return static_cast<i32>(std::trunc((relativeBearing - gState.fan.left) * 512.0 / gState.fan.width)) + 5;
 }
 
-u16 AIIsColumnBlocked(u16 column) { return column < kAIColumns ? gCols.blocked[column] : 0; }
+u16 AIIsColumnBlocked(u16 column) { return column < kAIColumns ? gState.cols.blocked[column] : 0; }
 
 void AIGetColumnEdges(u16 column, f32* nearEdge, f32* farEdge) {
   const bool in = column < kAIColumns;
-  if (nearEdge != nullptr) *nearEdge = in ? gCols.nearEdge[column] : -1.0f;
-  if (farEdge != nullptr) *farEdge = in ? gCols.farEdge[column] : -1.0f;
+  if (nearEdge != nullptr) *nearEdge = in ? gState.cols.nearEdge[column] : -1.0f;
+  if (farEdge != nullptr) *farEdge = in ? gState.cols.farEdge[column] : -1.0f;
 }
 
 WorldPos AIFindTargetPoint(f64 reach) {
-  gCols.reach.fill(static_cast<f32>(reach));
-  gCols.nearest.fill(-1.0f);
-  gCols.farthest.fill(-1.0f);
+  gState.cols.reach.fill(static_cast<f32>(reach));
+  gState.cols.nearest.fill(-1.0f);
+  gState.cols.farthest.fill(-1.0f);
   for (const Object& o : SceneryObjects()) {
     f64 d = 0;
     AIPointToFan(&o.position, &d, nullptr, nullptr);
@@ -545,18 +549,18 @@ WorldPos AIFindTargetPoint(f64 reach) {
     i32 c0 = std::clamp(AIBearingToColumn(bl), 2, 510);
     i32 c1 = std::clamp(AIBearingToColumn(br), 2, 510);
     if (c0 > c1) std::swap(c0, c1);
-    for (i32 c = c0; c <= c1; ++c) gCols.reach[c] = std::min(gCols.reach[c], static_cast<f32>(d));
+    for (i32 c = c0; c <= c1; ++c) gState.cols.reach[c] = std::min(gState.cols.reach[c], static_cast<f32>(d));
   }
   WorldPos pin;
   CrsGetPinPos(&pin);
   WorldPos best = pin;
   f64 bestDistance = 4294967296000000.0;
   for (i32 c = 3; c <= 508; c += 12) {
-    const f64 b = gFan.centre + ColumnRelative(c);
-    for (f64 r = gCols.reach[c]; r > 10 * kMetre; r -= 6 * kMetre) {
-      const WorldPos p = Along(gS.ball, b, r);
+    const f64 b = gState.fan.centre + ColumnRelative(c);
+    for (f64 r = gState.cols.reach[c]; r > 10 * kMetre; r -= 6 * kMetre) {
+      const WorldPos p = Along(gState.s.ball, b, r);
       if (LieClass(BorderGetSurfaceCode(&p)) != 1) continue;
-      gCols.farthest[c] = gCols.nearest[c] = static_cast<f32>(r);
+      gState.cols.farthest[c] = gState.cols.nearest[c] = static_cast<f32>(r);
       const f64 dx = static_cast<f64>(p.x) - pin.x, dz = static_cast<f64>(p.z) - pin.z;
       if (dx * dx + dz * dz < bestDistance) {
         bestDistance = dx * dx + dz * dz;
@@ -569,13 +573,13 @@ WorldPos AIFindTargetPoint(f64 reach) {
 }
 
 void AIMarkBlockedColumns() {
-  gCols.blocked.fill(0);
-  if (gFan.count <= 0) return;
+  gState.cols.blocked.fill(0);
+  if (gState.fan.count <= 0) return;
   for (const Object& o : SceneryObjects()) {
     ServiceSound();
     f64 d = 0, ob = 0, oh = 0;
     AIPointToFan(&o.position, &d, &ob, &oh);
-    if (d >= gFan.maxLandingAny || o.height <= 0) continue;
+    if (d >= gState.fan.maxLandingAny || o.height <= 0) continue;
     const f64 h = o.height;
     const f64 t = (d * 0.05 + 19660.8) * 0.6;
     WorldPos lp, rp;
@@ -590,7 +594,7 @@ void AIMarkBlockedColumns() {
     const f64 nc = normalised(d, ob);
     const f64 nl = normalised(dl, bl);
     const f64 nr = normalised(dr, br);
-    if (!(br < gFan.maxBearing && bl > gFan.minBearing)) continue;
+    if (!(br < gState.fan.maxBearing && bl > gState.fan.minBearing)) continue;
     f64 sum = 0;
     i32 count = 0;
     for (const f64 v : {nc, nl, nr}) {
@@ -626,7 +630,7 @@ void AIMarkBlockedColumns() {
       i32 c0 = ClampColumn(AIBearingToColumn(ba));
       i32 c1 = ClampColumn(AIBearingToColumn(bb));
       if (c0 > c1) std::swap(c0, c1);
-      for (i32 col = c0; col <= c1; ++col) gCols.blocked[col] = 1;
+      for (i32 col = c0; col <= c1; ++col) gState.cols.blocked[col] = 1;
     }
   }
 }
@@ -634,53 +638,53 @@ void AIMarkBlockedColumns() {
 void AIBuildColumnTargets() {
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const i32 n = gFan.count;
+  const i32 n = gState.fan.count;
   for (i32 c = 0; c < kAIColumns; ++c) {
     const f64 rel = ColumnRelative(c);
     i32 i = 0;
-    while (i < n && gCandidates[i].planBearing < rel) ++i;
-    gCols.bracketed[c] = i > 0 && i < n;
-    if (!gCols.bracketed[c]) {
-      gCols.landingClass[c] = gCols.restClass[c] = 14;
-      gCols.pinDistance[c] = 65536000.0;
-      gCols.landingDistance[c] = 0;
-      gCols.stretched[c] = 0;
-      gCols.restBearing[c] = -1.0;
-      gCols.restPoint[c] = pin;
+    while (i < n && gState.candidates[i].planBearing < rel) ++i;
+    gState.cols.bracketed[c] = i > 0 && i < n;
+    if (!gState.cols.bracketed[c]) {
+      gState.cols.landingClass[c] = gState.cols.restClass[c] = 14;
+      gState.cols.pinDistance[c] = 65536000.0;
+      gState.cols.landingDistance[c] = 0;
+      gState.cols.stretched[c] = 0;
+      gState.cols.restBearing[c] = -1.0;
+      gState.cols.restPoint[c] = pin;
       continue;
     }
-    const AICandidate& a = gCandidates[i - 1];
-    const AICandidate& b = gCandidates[i];
+    const AICandidate& a = gState.candidates[i - 1];
+    const AICandidate& b = gState.candidates[i];
     const f64 span = static_cast<f64>(b.planBearing) - a.planBearing;
     const f64 f = span > 0 ? (rel - a.planBearing) / span : 0.0;
     const WorldPos landing = Lerp(a.landing.point, b.landing.point, f);
     const WorldPos rest = Lerp(a.rest.point, b.rest.point, f);
-    gCols.landingClass[c] = LieClass(BorderGetSurfaceCode(&landing));
-    gCols.restClass[c] = LieClass(BorderGetSurfaceCode(&rest));
-    const f64 D = GroundDistance(gS.ball, landing);
-    const f64 R = GroundDistance(gS.ball, rest);
-    gCols.landingDistance[c] = D;
-    gCols.landingBearing[c] = AIGroundBearing(static_cast<f64>(landing.x) - gS.ball.x, static_cast<f64>(landing.z) - gS.ball.z);
-    gCols.restBearing[c] = AIGroundBearing(static_cast<f64>(rest.x) - gS.ball.x, static_cast<f64>(rest.z) - gS.ball.z);
-    gCols.pinDistance[c] = GroundDistance(rest, pin);
-    gCols.stretched[c] = D + (R - D) * 1.2;
-    gCols.restPoint[c] = rest;
+    gState.cols.landingClass[c] = LieClass(BorderGetSurfaceCode(&landing));
+    gState.cols.restClass[c] = LieClass(BorderGetSurfaceCode(&rest));
+    const f64 D = GroundDistance(gState.s.ball, landing);
+    const f64 R = GroundDistance(gState.s.ball, rest);
+    gState.cols.landingDistance[c] = D;
+    gState.cols.landingBearing[c] = AIGroundBearing(static_cast<f64>(landing.x) - gState.s.ball.x, static_cast<f64>(landing.z) - gState.s.ball.z);
+    gState.cols.restBearing[c] = AIGroundBearing(static_cast<f64>(rest.x) - gState.s.ball.x, static_cast<f64>(rest.z) - gState.s.ball.z);
+    gState.cols.pinDistance[c] = GroundDistance(rest, pin);
+    gState.cols.stretched[c] = D + (R - D) * 1.2;
+    gState.cols.restPoint[c] = rest;
   }
 }
 
-f64 AIGetMeanLanding() { return gFan.meanLanding; }
+f64 AIGetMeanLanding() { return gState.fan.meanLanding; }
 
 // ---- the search stage ----------------------------------------------------------------------
 
 u16 AISearchStage(u16 mode) {
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const i32 n = gFan.count;
+  const i32 n = gState.fan.count;
   f64 nearestAll = 65536000.0, nearest = 65536000.0;
   i32 best = -1;
   std::array<bool, kAICandidateSlots> qualifies{};
   for (i32 i = 0; i < n; ++i) {
-    const AICandidate& c = gCandidates[i];
+    const AICandidate& c = gState.candidates[i];
     const f64 d = GroundDistance(c.landing.point, pin);
     nearestAll = std::min(nearestAll, d);
     const u16 code = BorderGetSurfaceCode(&c.landing.point);
@@ -692,8 +696,8 @@ u16 AISearchStage(u16 mode) {
   }
   if (best < 0) return 0;
   auto free = [&](i32 i) {
-    const i32 col = AIBearingToColumn(gCandidates[i].planBearing);
-    return col < 0 || col >= kAIColumns || gCols.blocked[col] == 0;
+    const i32 col = AIBearingToColumn(gState.candidates[i].planBearing);
+    return col < 0 || col >= kAIColumns || gState.cols.blocked[col] == 0;
   };
   i32 chosen = best;
   if (!free(best)) {
@@ -704,7 +708,7 @@ u16 AISearchStage(u16 mode) {
     const bool noBack = backward < 0;
     const bool noForward = forward >= n;
     if (noBack && noForward) {
-      gS.shotReady = 0;
+      gState.s.shotReady = 0;
       return 0;
     }
     if (noBack) {
@@ -715,37 +719,37 @@ u16 AISearchStage(u16 mode) {
       chosen = (forward - best) < (best - backward) ? forward : backward;
     }
   }
-  gS.ready = gCandidates[chosen].plan;
-  gS.shotReady = 1;
-  gS.chosenCandidate = chosen;
-  gS.referenceDistance = gCandidates[chosen].landing.distance;
+  gState.s.ready = gState.candidates[chosen].plan;
+  gState.s.shotReady = 1;
+  gState.s.chosenCandidate = chosen;
+  gState.s.referenceDistance = gState.candidates[chosen].landing.distance;
   return 1;
 }
 
 // ---- the stages ----------------------------------------------------------------------------
 
 u16 AIClubAllowed(u16 club) {
-  if (gS.fewClubs != 0 || club > 18) return 1;
-  const u16 cls = LieClass(gS.savedLie);
+  if (gState.s.fewClubs != 0 || club > 18) return 1;
+  const u16 cls = LieClass(gState.s.savedLie);
   if (club == 0) return cls == 0 ? 1 : 0;
   if (club <= 4) return (cls >= 2 && cls <= 4) ? 0 : 1;
-  if (club == 17) return SurfaceByte(gS.savedLie) == 8 ? 1 : 0;
+  if (club == 17) return SurfaceByte(gState.s.savedLie) == 8 ? 1 : 0;
   if (club == 18) return 0;
   return 1;
 }
 
 u16 AIAimAtPoint(const WorldPos* target, AIShotPlan* plan) {
-  const f64 bt = AIGroundBearing(static_cast<f64>(target->x) - gS.ball.x, static_cast<f64>(target->z) - gS.ball.z);
-  const f64 dt = GroundDistance(gS.ball, *target);
-  gFan.centre = bt;
+  const f64 bt = AIGroundBearing(static_cast<f64>(target->x) - gState.s.ball.x, static_cast<f64>(target->z) - gState.s.ball.z);
+  const f64 dt = GroundDistance(gState.s.ball, *target);
+  gState.fan.centre = bt;
   plan->bearing = bt;
   AISimulatePlan(*plan, kFanRate);
-  if (dt > gCandidates[kAIWorkSlot].rest.distance) return 0;
+  if (dt > gState.candidates[kAIWorkSlot].rest.distance) return 0;
   f64 lo = 0, hi = plan->power;
   plan->power = hi / 2;
   AISimulatePlan(*plan, kFanRate);
   for (int pass = 0; pass < 8; ++pass) {
-    const AICandidate& c = gCandidates[kAIWorkSlot];
+    const AICandidate& c = gState.candidates[kAIWorkSlot];
     const bool long_ = dt < c.rest.distance || c.settled == 0 || LieClass(c.restCode) == 14;
     if (long_) {
       hi = plan->power;
@@ -756,7 +760,7 @@ u16 AIAimAtPoint(const WorldPos* target, AIShotPlan* plan) {
     plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(c.plan.restBearing - bt) / 2);
     AISimulatePlan(*plan, kFanRate);
   }
-  plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(gCandidates[kAIWorkSlot].plan.restBearing - bt));
+  plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(gState.candidates[kAIWorkSlot].plan.restBearing - bt));
   return 1;
 }
 
@@ -770,8 +774,8 @@ u16 FanAndSearch(const AIShotPlan& plan, f64 halfWidth, bool bothModes) {
   fan.left = AIWrapAngle(plan.bearing - halfWidth);
   fan.right = AIWrapAngle(plan.bearing + halfWidth);
   fan.count = 21;
-  gS.working = fan;
-  gS.stageFactor = 1.0;
+  gState.s.working = fan;
+  gState.s.stageFactor = 1.0;
   AIBuildFan(&fan);
   AIMarkBlockedColumns();
   if (AISearchStage(0) != 0) return 1;
@@ -781,17 +785,17 @@ u16 FanAndSearch(const AIShotPlan& plan, f64 halfWidth, bool bothModes) {
 u16 Guess(f64 p, bool pin) {
   WorldPos target;
   const f64 centre = ScreenCentreBearing();
-  gFan.centre = centre;
-  gFan.left = -1.2566371;
-  gFan.right = 1.2566371;
-  gFan.width = gFan.right - gFan.left;
-  gFan.count = std::max(gFan.count, 0);
+  gState.fan.centre = centre;
+  gState.fan.left = -1.2566371;
+  gState.fan.right = 1.2566371;
+  gState.fan.width = gState.fan.right - gState.fan.left;
+  gState.fan.count = std::max(gState.fan.count, 0);
   if (pin) {
     CrsGetPinPos(&target);
   } else {
     target = AIFindTargetPoint(250.0 * kMetre);
   }
-  const f64 bt = AIGroundBearing(static_cast<f64>(target.x) - gS.ball.x, static_cast<f64>(target.z) - gS.ball.z);
+  const f64 bt = AIGroundBearing(static_cast<f64>(target.x) - gState.s.ball.x, static_cast<f64>(target.z) - gState.s.ball.z);
   const f64 half = pin ? 0.20943952 : 0.4712389;
   i32 lastAllowed = -1;
   for (i32 club = 18; club >= 0; --club) {
@@ -799,13 +803,13 @@ u16 Guess(f64 p, bool pin) {
     lastAllowed = club;
     AIShotPlan plan = BasePlan(static_cast<u16>(club), p);
     plan.bearing = bt;
-    if (pin) plan.pullBack = gS.pullBack;
+    if (pin) plan.pullBack = gState.s.pullBack;
     if (AIAimAtPoint(&target, &plan) == 0) continue;
     if (pin) {
       const f64 found = plan.power;
       AISimulatePlan(plan, kFanRate);
-      if (SurfaceByte(gCandidates[kAIWorkSlot].landingCode) != 1) {
-        while (SurfaceByte(gCandidates[kAIWorkSlot].landingCode) != 1 && plan.power < 1.25 * found) {
+      if (SurfaceByte(gState.candidates[kAIWorkSlot].landingCode) != 1) {
+        while (SurfaceByte(gState.candidates[kAIWorkSlot].landingCode) != 1 && plan.power < 1.25 * found) {
           plan.power *= 1.01;
           AISimulatePlan(plan, kFanRate);
         }
@@ -827,31 +831,31 @@ u16 AISecondGuess(f64 powerFactor) { return Guess(powerFactor, true); }
 
 void AISimulatePutt(AIShotPlan* plan, AIPuttResult* result) {
   ServiceSound();
-  BflSetBallStart(&gS.ball);
+  BflSetBallStart(&gState.s.ball);
   BflPrepareShot(320);
   MouSetPuttFlag(0);
   plan->club = 18;
   plan->power = std::clamp(plan->power, 0.05, 1.25);
-  plan->ballStart = gS.ball;
+  plan->ballStart = gState.s.ball;
   AIConvertPlan(plan);
-  BflSetBallStart(&gS.ball);
+  BflSetBallStart(&gState.s.ball);
   BflLaunchBall(18, plan->launchValue1, plan->launchValue2, plan->launchValue3, plan->launchBearing, 1);
   BflAdjustLaunchVector(plan->launchScale * 0.01, plan->launchTurn);
   BflSetFlightActive(1);
-  ++gStats.simulatedFlights;
-  ++gStats.putts;
-  for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) ++gStats.simulatedSteps;
+  ++gState.stats.simulatedFlights;
+  ++gState.stats.putts;
+  for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) ++gState.stats.simulatedSteps;
   WorldPos rest;
   BflGetBallPosition(&rest);
   BflShowSteps(0);
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const f64 toPin = GroundDistance(gS.ball, pin);
-  result->distance = GroundDistance(gS.ball, rest);
-  result->bearing = AIGroundBearing(static_cast<f64>(rest.x) - gS.ball.x, static_cast<f64>(rest.z) - gS.ball.z);
+  const f64 toPin = GroundDistance(gState.s.ball, pin);
+  result->distance = GroundDistance(gState.s.ball, rest);
+  result->bearing = AIGroundBearing(static_cast<f64>(rest.x) - gState.s.ball.x, static_cast<f64>(rest.z) - gState.s.ball.z);
   result->miss = GroundDistance(rest, pin) / kMetre;
   result->lengthError = toPin > 0 ? result->distance / toPin - 1.0 : 0.0;
-  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gS.ball.x, static_cast<f64>(pin.z) - gS.ball.z);
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gState.s.ball.x, static_cast<f64>(pin.z) - gState.s.ball.z);
   result->angleError = result->distance > 0 ? AISignedAngle(result->bearing - bp) : 0.0;
   plan->restPoint = rest;
   plan->restBearing = result->bearing;
@@ -860,8 +864,8 @@ void AISimulatePutt(AIShotPlan* plan, AIPuttResult* result) {
 void AIPuttingStage() {
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const f64 d = GroundDistance(gS.ball, pin);
-  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gS.ball.x, static_cast<f64>(pin.z) - gS.ball.z);
+  const f64 d = GroundDistance(gState.s.ball, pin);
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gState.s.ball.x, static_cast<f64>(pin.z) - gState.s.ball.z);
   AIShotPlan plan = BasePlan(18, MouGetPowerForDistance(static_cast<i32>(d)));
   plan.bearing = bp;
   // The putt is played without the golfer's aim error (the finished plan clears it), so it is
@@ -897,7 +901,7 @@ void AIPuttingStage() {
       best = plan;
     }
   }
-  gStats.puttPlanMiss = bestMiss;
+  gState.stats.puttPlanMiss = bestMiss;
   AIShotPlan final = best;
   final.aimError = 0;
   final.searchValue3 = 0;
@@ -908,31 +912,31 @@ void AIPuttingStage() {
   final.restPoint = pin;
   final.spare = 0;
   MouSetPuttFlag(1);
-  BflSetBallStart(&gS.ball);
-  PlrSetBallPosition(&gS.ball);
-  gS.ready = final;
-  gS.shotReady = 1;
+  BflSetBallStart(&gState.s.ball);
+  PlrSetBallPosition(&gState.s.ball);
+  gState.s.ready = final;
+  gState.s.shotReady = 1;
   CmntSaveShotContext();
 }
 
 void AIBorderQuery(f64 scale) {
-  gCols.nearEdge.fill(-1.0f);
-  gCols.farEdge.fill(-1.0f);
-  gCols.nearCost.fill(0.0f);
-  gCols.farCost.fill(0.0f);
+  gState.cols.nearEdge.fill(-1.0f);
+  gState.cols.farEdge.fill(-1.0f);
+  gState.cols.nearCost.fill(0.0f);
+  gState.cols.farCost.fill(0.0f);
   const f64 mean = AIGetMeanLanding();
   if (mean <= 0) return;
   const i32 steps = static_cast<i32>(std::floor(mean / kMetre));  // 0.5 to 1.5 x mean in 1 m steps
   if (steps <= 0) return;
   std::vector<u16> codes(static_cast<size_t>(steps) + 1);
   const f64 limit = 3.0 * mean;  // a stretch still going on there is taken as unbounded
-  const i32 first = std::max(0, AIBearingToColumn(gCandidates[0].planBearing) - 1);
-  const i32 last = std::min<i32>(kAIColumns - 1, AIBearingToColumn(gCandidates[std::max(gFan.count - 1, 0)].planBearing) + 1);
+  const i32 first = std::max(0, AIBearingToColumn(gState.candidates[0].planBearing) - 1);
+  const i32 last = std::min<i32>(kAIColumns - 1, AIBearingToColumn(gState.candidates[std::max(gState.fan.count - 1, 0)].planBearing) + 1);
   for (i32 c = first; c <= last; ++c) {
-    const f64 b = gFan.centre + ColumnRelative(c);
+    const f64 b = gState.fan.centre + ColumnRelative(c);
     const f64 from = 0.5 * mean;
     for (i32 k = 0; k <= steps; ++k) {
-      const WorldPos p = Along(gS.ball, b, from + k * kMetre);
+      const WorldPos p = Along(gState.s.ball, b, from + k * kMetre);
       codes[k] = BorderGetSurfaceCode(&p);
     }
     auto inRegion = [](u16 code) { return LieClass(code) == 1 && SurfaceByte(code) != 3; };
@@ -965,7 +969,7 @@ void AIBorderQuery(f64 scale) {
       for (;;) {
         const f64 next = *distance + step;
         if (next <= 0 || next > limit) return false;  // reaches the ball, or runs on
-        const WorldPos p = Along(gS.ball, b, next);
+        const WorldPos p = Along(gState.s.ball, b, next);
         const u16 code = BorderGetSurfaceCode(&p);
         if (!inRegion(code)) {
           *beyond = code;
@@ -977,122 +981,122 @@ void AIBorderQuery(f64 scale) {
     f64 nearDistance = from + bestStart * kMetre;
     u16 nearBeyond = bestStart > 0 ? codes[bestStart - 1] : 0;
     if (bestStart > 0 || walk(&nearDistance, -kMetre, &nearBeyond)) {
-      gCols.nearEdge[c] = static_cast<f32>(nearDistance);
-      gCols.nearCost[c] = BorderGetSurfaceCost(LieClass(nearBeyond));
+      gState.cols.nearEdge[c] = static_cast<f32>(nearDistance);
+      gState.cols.nearCost[c] = BorderGetSurfaceCost(LieClass(nearBeyond));
     }
     f64 farDistance = from + bestEnd * kMetre;
     u16 farBeyond = bestEnd < steps ? codes[bestEnd + 1] : 0;
     if (bestEnd < steps || walk(&farDistance, kMetre, &farBeyond)) {
-      gCols.farEdge[c] = static_cast<f32>(farDistance);
-      gCols.farCost[c] = BorderGetSurfaceCost(LieClass(farBeyond));
+      gState.cols.farEdge[c] = static_cast<f32>(farDistance);
+      gState.cols.farCost[c] = BorderGetSurfaceCost(LieClass(farBeyond));
     }
   }
   // Smoothing: each pass takes the tightest edges of a column and its neighbours.
   const i32 passes = static_cast<i32>(std::trunc(8.0 * scale));
   for (i32 pass = 0; pass < passes; ++pass) {
-    auto nearEdge = gCols.nearEdge;
-    auto farEdge = gCols.farEdge;
+    auto nearEdge = gState.cols.nearEdge;
+    auto farEdge = gState.cols.farEdge;
     for (i32 c = 0; c < kAIColumns; ++c) {
       f32 n = -1.0f, f = -1.0f;
       for (i32 k = std::max(0, c - 1); k <= std::min<i32>(kAIColumns - 1, c + 1); ++k) {
-        n = std::max(n, gCols.nearEdge[k]);
-        if (gCols.farEdge[k] >= 0 && (f < 0 || gCols.farEdge[k] < f)) f = gCols.farEdge[k];
+        n = std::max(n, gState.cols.nearEdge[k]);
+        if (gState.cols.farEdge[k] >= 0 && (f < 0 || gState.cols.farEdge[k] < f)) f = gState.cols.farEdge[k];
       }
       nearEdge[c] = n;
       farEdge[c] = f;
     }
-    gCols.nearEdge = nearEdge;
-    gCols.farEdge = farEdge;
+    gState.cols.nearEdge = nearEdge;
+    gState.cols.farEdge = farEdge;
   }
 }
 
 void AIRefineCandidates() {
   AIBuildColumnTargets();
-  const i32 n = gFan.count;
+  const i32 n = gState.fan.count;
   for (i32 i = 0; i < n; ++i) {
-    gS.refineCase[i] = 0;
-    const i32 c = ClampColumn(AIBearingToColumn(gCandidates[i].planBearing));
-    const f64 N = gCols.nearEdge[c], F = gCols.farEdge[c];
+    gState.s.refineCase[i] = 0;
+    const i32 c = ClampColumn(AIBearingToColumn(gState.candidates[i].planBearing));
+    const f64 N = gState.cols.nearEdge[c], F = gState.cols.farEdge[c];
     const bool hasN = N >= 0, hasF = F >= 0;
     if (!hasN && !hasF) continue;
-    f64 lo = gCandidates[i].landing.distance;
-    f64 hi = lo + (static_cast<f64>(gCandidates[i].rest.distance) - lo) * 1.2;
+    f64 lo = gState.candidates[i].landing.distance;
+    f64 hi = lo + (static_cast<f64>(gState.candidates[i].rest.distance) - lo) * 1.2;
     if (lo > hi) std::swap(lo, hi);
     if (hasN && hasF && hi - lo > F - N) {
-      gS.refineTarget[i] = (N + F) / 2;
-      gS.refineCase[i] = 1;
+      gState.s.refineTarget[i] = (N + F) / 2;
+      gState.s.refineCase[i] = 1;
     } else if (hasN && hasF) {
       if (lo > N && hi < F) continue;
       if (hi <= F) {
-        gS.refineTarget[i] = N;
-        gS.refineCase[i] = 2;
+        gState.s.refineTarget[i] = N;
+        gState.s.refineCase[i] = 2;
       } else {
-        gS.refineTarget[i] = F;
-        gS.refineCase[i] = 3;
+        gState.s.refineTarget[i] = F;
+        gState.s.refineCase[i] = 3;
       }
     } else if (hasN) {
       if (lo < N) {
-        gS.refineTarget[i] = N;
-        gS.refineCase[i] = 2;
+        gState.s.refineTarget[i] = N;
+        gState.s.refineCase[i] = 2;
       }
     } else if (F < hi) {
-      gS.refineTarget[i] = F;
-      gS.refineCase[i] = 3;
+      gState.s.refineTarget[i] = F;
+      gState.s.refineCase[i] = 3;
     }
   }
   for (int pass = 0; pass < 3; ++pass) {
     for (i32 i = 0; i < n; ++i) {
-      if (gS.refineCase[i] == 0) continue;
-      f64 lo = gCandidates[i].landing.distance;
-      f64 hi = lo + (static_cast<f64>(gCandidates[i].rest.distance) - lo) * 1.2;
+      if (gState.s.refineCase[i] == 0) continue;
+      f64 lo = gState.candidates[i].landing.distance;
+      f64 hi = lo + (static_cast<f64>(gState.candidates[i].rest.distance) - lo) * 1.2;
       if (lo > hi) std::swap(lo, hi);
       f64 reference = 0;
-      switch (gS.refineCase[i]) {
+      switch (gState.s.refineCase[i]) {
         case 1: reference = (lo + hi) / 2; break;
         case 2: reference = lo; break;
         case 3: reference = hi; break;
         default: ErrFatalMessage("Unhandled case in AICORE !"); return;
       }
       if (reference <= 0) continue;  // nothing to scale from
-      AIShotPlan& plan = gCandidates[i].plan;
-      plan.power = std::clamp(plan.power * gS.refineTarget[i] / reference, 0.5, 1.25);
+      AIShotPlan& plan = gState.candidates[i].plan;
+      plan.power = std::clamp(plan.power * gState.s.refineTarget[i] / reference, 0.5, 1.25);
       AIResimulateCandidate(static_cast<u16>(i));
-      gCandidates[i].refinementMark = 0;
+      gState.candidates[i].refinementMark = 0;
     }
   }
   AIBorderQuery(0.8 * AIGetErrorScale());
   AIBuildColumnTargets();
-  const f64 ref = gS.referenceDistance;
+  const f64 ref = gState.s.referenceDistance;
   for (i32 c = 0; c < kAIColumns; ++c) {
-    gCols.mark[c] = 0;
+    gState.cols.mark[c] = 0;
     if (ref <= 0) continue;
-    const f64 D = gCols.landingDistance[c];
+    const f64 D = gState.cols.landingDistance[c];
     const f64 ratio = D / ref;
     if (ratio < 0.5 || ratio > 1.5) continue;
-    const bool both = gCols.landingClass[c] == 1 && gCols.restClass[c] == 1;
-    if (both) gCols.mark[c] = 1;
-    const f64 N = gCols.nearEdge[c], F = gCols.farEdge[c];
-    if (both && ((N >= 0 && D > N) || (F >= 0 && gCols.stretched[c] < F))) gCols.mark[c] = 2;
+    const bool both = gState.cols.landingClass[c] == 1 && gState.cols.restClass[c] == 1;
+    if (both) gState.cols.mark[c] = 1;
+    const f64 N = gState.cols.nearEdge[c], F = gState.cols.farEdge[c];
+    if (both && ((N >= 0 && D > N) || (F >= 0 && gState.cols.stretched[c] < F))) gState.cols.mark[c] = 2;
   }
 }
 
 u16 AIDecisionStage() {
-  const i32 n = gFan.count;
+  const i32 n = gState.fan.count;
   if (n <= 0) return 2;
-  const i32 firstCol = AIBearingToColumn(gCandidates[0].planBearing);
-  const i32 lastCol = AIBearingToColumn(gCandidates[n - 1].planBearing);
+  const i32 firstCol = AIBearingToColumn(gState.candidates[0].planBearing);
+  const i32 lastCol = AIBearingToColumn(gState.candidates[n - 1].planBearing);
   for (i32 c = 0; c < kAIColumns; ++c) {
-    if (gCols.blocked[c] != 0 || c < firstCol || c > lastCol) gCols.mark[c] = 0;
+    if (gState.cols.blocked[c] != 0 || c < firstCol || c > lastCol) gState.cols.mark[c] = 0;
   }
   // The longest run of good columns.
   i32 runLength = 0, runStart = -1;
   for (i32 c = 0; c < kAIColumns;) {
-    if (gCols.mark[c] != 2) {
+    if (gState.cols.mark[c] != 2) {
       ++c;
       continue;
     }
     i32 e = c;
-    while (e + 1 < kAIColumns && gCols.mark[e + 1] == 2) ++e;
+    while (e + 1 < kAIColumns && gState.cols.mark[e + 1] == 2) ++e;
     if (e - c + 1 > runLength) {
       runLength = e - c + 1;
       runStart = c;
@@ -1106,8 +1110,8 @@ u16 AIDecisionStage() {
     f64 sx = 0, sy = 0, sxx = 0, sxy = 0;
     i32 count = 0;
     for (i32 c = 0; c < kAIColumns; ++c) {
-      if (gCols.mark[c] != 2) continue;
-      const f64 x = ColumnRelative(c), y = gCols.landingDistance[c];
+      if (gState.cols.mark[c] != 2) continue;
+      const f64 x = ColumnRelative(c), y = gState.cols.landingDistance[c];
       sx += x;
       sy += y;
       sxx += x * x;
@@ -1121,8 +1125,8 @@ u16 AIDecisionStage() {
     }
   }
   const i32 middle = ClampColumn(static_cast<i32>(runStart + runLength * 0.5));
-  const f64 dMiddle = gCols.landingDistance[middle];
-  if (gS.searching != 0 && slope != 0 && dMiddle != 0) {
+  const f64 dMiddle = gState.cols.landingDistance[middle];
+  if (gState.s.searching != 0 && slope != 0 && dMiddle != 0) {
     const f64 s = slope / dMiddle;
     const f64 a = std::atan(s) * 57.29577866666166;
     const f64 g = a >= 0 ? 1.0 : -1.0;
@@ -1132,7 +1136,7 @@ u16 AIDecisionStage() {
     k *= g;
     f64 squares = 0;
     for (i32 c = runStart; c < runStart + runLength; ++c) {
-      const f64 r = gCols.landingDistance[c] - (intercept + slope * ColumnRelative(c));
+      const f64 r = gState.cols.landingDistance[c] - (intercept + slope * ColumnRelative(c));
       squares += r * r;
     }
     const f64 scatter = std::sqrt(squares / (runLength * 0.6)) / kMetre;
@@ -1149,28 +1153,28 @@ u16 AIDecisionStage() {
     }
     if (k < 0) k /= 2;
     if (std::fabs(k) > 0.005) {
-      gS.aimError = std::clamp(gS.aimError + k, -0.2, 0.2);
+      gState.s.aimError = std::clamp(gState.s.aimError + k, -0.2, 0.2);
       return 1;
     }
   }
 
   f64 smallestPin = 1e300, largestD = -1;
   for (i32 c = 0; c < kAIColumns; ++c) {
-    if (gCols.mark[c] != 2) continue;
-    smallestPin = std::min(smallestPin, gCols.pinDistance[c]);
-    largestD = std::max(largestD, gCols.landingDistance[c]);
+    if (gState.cols.mark[c] != 2) continue;
+    smallestPin = std::min(smallestPin, gState.cols.pinDistance[c]);
+    largestD = std::max(largestD, gState.cols.landingDistance[c]);
   }
   std::vector<i32> byPin, byLength;
   for (i32 c = 0; c < kAIColumns; ++c) {
-    if (gCols.mark[c] != 2) continue;
-    if (gCols.pinDistance[c] < 1.15 * smallestPin) byPin.push_back(c);
-    if (gCols.landingDistance[c] > 0.9 * largestD) byLength.push_back(c);
+    if (gState.cols.mark[c] != 2) continue;
+    if (gState.cols.pinDistance[c] < 1.15 * smallestPin) byPin.push_back(c);
+    if (gState.cols.landingDistance[c] > 0.9 * largestD) byLength.push_back(c);
   }
-  gCols.mark.fill(0);
+  gState.cols.mark.fill(0);
   const std::vector<i32>& pick = byPin.size() < byLength.size() ? byPin : byLength;
   i32 chosen = -1;
   if (!pick.empty()) {
-    for (const i32 c : pick) gCols.mark[c] = 2;
+    for (const i32 c : pick) gState.cols.mark[c] = 2;
     const i32 count = static_cast<i32>(pick.size());
     i32 index = -1;
     do {
@@ -1183,37 +1187,37 @@ u16 AIDecisionStage() {
   chosen = ClampColumn(chosen);
   const f64 b = ColumnRelative(chosen);
   for (i32 i = 1; i < n; ++i) {
-    const AICandidate& lo = gCandidates[i - 1];
-    const AICandidate& hi = gCandidates[i];
+    const AICandidate& lo = gState.candidates[i - 1];
+    const AICandidate& hi = gState.candidates[i];
     if (b < lo.planBearing || b > hi.planBearing) continue;
     const f64 span = static_cast<f64>(hi.planBearing) - lo.planBearing;
     const f64 f = span > 0 ? (b - lo.planBearing) / span : 0.0;
-    gS.ready.power = lo.plan.power + (hi.plan.power - lo.plan.power) * f;
-    gS.ready.bearing = AIWrapAngle(b + gFan.centre);
-    gS.ready.restBearing = gCols.restBearing[chosen];
-    gS.ready.restPoint = gCols.restPoint[chosen];
+    gState.s.ready.power = lo.plan.power + (hi.plan.power - lo.plan.power) * f;
+    gState.s.ready.bearing = AIWrapAngle(b + gState.fan.centre);
+    gState.s.ready.restBearing = gState.cols.restBearing[chosen];
+    gState.s.ready.restPoint = gState.cols.restPoint[chosen];
     break;
   }
   return 0;
 }
 
 f64 AIGetErrorScale() {
-  if (gS.searching != 0) return 0.0;
-  if (gS.erratic != 0) return Draw();
+  if (gState.s.searching != 0) return 0.0;
+  if (gState.s.erratic != 0) return Draw();
   return 1.0 - 0.85 * Attribute(2);
 }
 
 // ---- the decision --------------------------------------------------------------------------
 
 void AIFinishPlan() {
-  AIShotPlan& plan = gS.ready;
-  if (!gGolferErrors) {
+  AIShotPlan& plan = gState.s.ready;
+  if (!gState.golferErrors) {
     plan.headerPower = static_cast<f32>(plan.power);
     plan.headerLaunch1 = static_cast<f32>(plan.launchValue1);
     plan.headerAimError = static_cast<f32>(plan.aimError);
     plan.headerValue3 = static_cast<f32>(plan.searchValue3);
     plan.headerPullBack = static_cast<f32>(plan.pullBack);
-    plan.ballStart = gS.ball;
+    plan.ballStart = gState.s.ball;
     AIConvertPlan(&plan);
     return;
   }
@@ -1239,7 +1243,7 @@ void AIFinishPlan() {
   }
   f64 s = 0.21 - 0.16 * ability;
   if (plan.club == 18) s /= 1 + (Attribute(3) - 0.5) * 0.3;
-  if (LieClass(gS.savedLie) != 1) s /= 0.5 + 0.5 * Attribute(4);
+  if (LieClass(gState.s.savedLie) != 1) s /= 0.5 + 0.5 * Attribute(4);
   const u16 club = std::min<u16>(plan.club, 18);
   const f64 k = kPowerSpread[club];
   const f64 q = kDirectionSpread[club];
@@ -1250,15 +1254,15 @@ void AIFinishPlan() {
   plan.headerPullBack = static_cast<f32>(plan.pullBack);
   plan.power = (e1 * s * k + 1) * plan.power;
   if (n != 0) {
-    const f64 d1 = GroundDistance(gS.ball, a);
-    const f64 d2 = GroundDistance(gS.ball, b);
+    const f64 d1 = GroundDistance(gState.s.ball, a);
+    const f64 d2 = GroundDistance(gState.s.ball, b);
     f64 t = d1 <= d2 ? -0.04 : 0.04;
     if (plan.power > 1.2) t = -0.04;
     const f64 m = n > 5 ? static_cast<f64>(n) : 5.0;
     plan.power += m * t;
   }
   plan.aimError += e2 * s * 0.12;
-  plan.ballStart = gS.ball;
+  plan.ballStart = gState.s.ball;
   AIConvertPlan(&plan);
   const f64 dev = std::fabs(AISignedAngle(plan.launchBearing - plan.restBearing));
   if (plan.club != 18 && e3 > 0) e3 /= 2;
@@ -1276,9 +1280,9 @@ void Fallback() {
   AIShotPlan p = BasePlan(16, 0.5);
   p.bearing = p.restBearing = ScreenCentreBearing();
   p.spare = 0;
-  gS.ready = p;
-  gS.shotReady = 1;
-  ++gStats.fallbacks;
+  gState.s.ready = p;
+  gState.s.shotReady = 1;
+  ++gState.stats.fallbacks;
 }
 
 u16 SearchBoth() { return AISearchStage(0) != 0 ? 1 : AISearchStage(1); }
@@ -1294,11 +1298,11 @@ u16 BorderCheck() {
 u16 PlanByClubs() {
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gS.ball.x, static_cast<f64>(pin.z) - gS.ball.z);
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gState.s.ball.x, static_cast<f64>(pin.z) - gState.s.ball.z);
   for (u16 club = 0; club <= 17; ++club) {
     if (PlrHasClub(static_cast<u8>(club)) == 0 || AIClubAllowed(club) == 0) continue;
-    AIShotPlan p = BasePlan(club, gS.powerFactor);
-    const u16 surface = SurfaceByte(gS.savedLie);
+    AIShotPlan p = BasePlan(club, gState.s.powerFactor);
+    const u16 surface = SurfaceByte(gState.s.savedLie);
     if (surface >= 5 && surface <= 7) p.power *= 1.25;
     p.bearing = bp;
     if (FanAndSearch(p, 0.4712389, false) != 0) {
@@ -1311,56 +1315,56 @@ u16 PlanByClubs() {
 
 void SendAim(u16 message, i16 marker, i16 pinY) {
   const u32 lParam = static_cast<u16>(marker) | (static_cast<u32>(static_cast<u16>(pinY)) << 16);
-  gAimMessages.push_back({message, lParam});
+  gState.aimMessages.push_back({message, lParam});
   if (WinIsInitialised() != 0 && WinWindowIDExists(kViewWindow) != 0) WinSendMessageToWindowID(kViewWindow, message, 0, lParam);
 }
 
 void RestoreBall() {
-  BflSetBallStart(&gS.ball);
-  PlrSetBallPosition(&gS.ball);
-  PlrSetLie(gS.savedLie);
-  PlrSetClub(static_cast<u8>(gS.ready.club));
+  BflSetBallStart(&gState.s.ball);
+  PlrSetBallPosition(&gState.s.ball);
+  PlrSetLie(gState.s.savedLie);
+  PlrSetClub(static_cast<u8>(gState.s.ready.club));
 }
 
 }  // namespace
 
 void AIMainPlayerDecision() {
-  gS.restart = 0;
+  gState.s.restart = 0;
   if (PlrIsAI() == 0) {
     ErrFatalMessage("Player type mismatch during AI player decision!");
     return;
   }
-  if (gS.running != 0) {
+  if (gState.s.running != 0) {
     ErrFatalMessage("Attempted to re-enter AIMainPlayerDecision");
     return;
   }
-  gS.running = 1;
-  gS.searching = 1;
-  ++gStats.decisions;
+  gState.s.running = 1;
+  gState.s.searching = 1;
+  ++gState.stats.decisions;
   ScrSetCursor(8);
   ScrUpdateScreen();
 
-  gS.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
+  gState.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
   u32 v1 = 0;
   AIPlrGetShotMemory(&v1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  gS.erraticFactor = 1.0;
+  gState.s.erraticFactor = 1.0;
   f64 p = Attribute(5);
   if (v1 > 0) {
-    gS.erratic = 1;
+    gState.s.erratic = 1;
     p = Draw();
-    gS.erraticFactor = 0.8;
+    gState.s.erraticFactor = 0.8;
   } else {
-    gS.erratic = 0;
+    gState.s.erratic = 0;
   }
-  gS.powerFactor = 1.05 + 0.2 * p + 0.2 * (Draw() - 0.5);
-  PlrGetShotSetting(&gS.savedSetting);
-  gS.aimError = (Attribute(1) - 0.5) * 0.04;
-  PlrGetBallPosition(&gS.ball);
-  gS.savedLie = PlrGetLie();
+  gState.s.powerFactor = 1.05 + 0.2 * p + 0.2 * (Draw() - 0.5);
+  PlrGetShotSetting(&gState.s.savedSetting);
+  gState.s.aimError = (Attribute(1) - 0.5) * 0.04;
+  PlrGetBallPosition(&gState.s.ball);
+  gState.s.savedLie = PlrGetLie();
   {
     WorldPos pin;
     CrsGetPinPos(&pin);
-    gS.pullBack = AIPullBackFactor(Attribute(0), gS.savedLie, GroundDistance(gS.ball, pin));
+    gState.s.pullBack = AIPullBackFactor(Attribute(0), gState.s.savedLie, GroundDistance(gState.s.ball, pin));
   }
 
   u16 attempts = 0;
@@ -1369,67 +1373,67 @@ void AIMainPlayerDecision() {
       ErrFatalMessage("Multiple restart error in AICore");
       return;
     }
-    const u16 surface = SurfaceByte(gS.savedLie);
+    const u16 surface = SurfaceByte(gState.s.savedLie);
     if (surface == 1 || surface == 2 ||
-        (LieClass(gS.savedLie) == 1 && BorderGetDistanceToEdge(&gS.ball) < 3.0)) {
+        (LieClass(gState.s.savedLie) == 1 && BorderGetDistanceToEdge(&gState.s.ball) < 3.0)) {
       AIPuttingStage();
-      gS.stageFactor = 1.0;
-      gS.searching = 0;
+      gState.s.stageFactor = 1.0;
+      gState.s.searching = 0;
       break;
     }
-    gS.shotReady = 0;
-    if (AIFirstGuess(gS.powerFactor) == 0 || gS.shotReady == 0) PlanByClubs();
+    gState.s.shotReady = 0;
+    if (AIFirstGuess(gState.s.powerFactor) == 0 || gState.s.shotReady == 0) PlanByClubs();
     bool fallback = false;
     auto secondGuess = [&]() {
-      gS.aimError = 0;
-      if (AISecondGuess(gS.powerFactor) == 0 && gS.shotReady == 0) SearchBoth();
-      if (gS.shotReady == 0) SearchBoth();
-      if (gS.shotReady != 0) return true;
-      if (gS.restart == 0) {
-        gS.restart = 1;
-        ++gStats.restarts;
+      gState.s.aimError = 0;
+      if (AISecondGuess(gState.s.powerFactor) == 0 && gState.s.shotReady == 0) SearchBoth();
+      if (gState.s.shotReady == 0) SearchBoth();
+      if (gState.s.shotReady != 0) return true;
+      if (gState.s.restart == 0) {
+        gState.s.restart = 1;
+        ++gState.stats.restarts;
         return false;
       }
       fallback = true;
       return false;
     };
-    if (gS.shotReady == 0 && !secondGuess()) {
+    if (gState.s.shotReady == 0 && !secondGuess()) {
       if (fallback) {
         Fallback();
         break;
       }
       continue;
     }
-    gS.searching = 1;
+    gState.s.searching = 1;
     u16 check = BorderCheck();
     if (check == 1) {
-      gS.shotReady = 0;
-      gS.searching = 0;
-      gS.working.plan.aimError = gS.aimError;
-      AIFanRecord fan = gS.working;
+      gState.s.shotReady = 0;
+      gState.s.searching = 0;
+      gState.s.working.plan.aimError = gState.s.aimError;
+      AIFanRecord fan = gState.s.working;
       fan.centre = fan.plan.bearing;
       AIBuildFan(&fan);
       AIMarkBlockedColumns();
       if (SearchBoth() != 0) check = BorderCheck();
     }
-    if (check == 2) gS.shotReady = 0;
-    if (gS.shotReady == 0 && !secondGuess()) {
+    if (check == 2) gState.s.shotReady = 0;
+    if (gState.s.shotReady == 0 && !secondGuess()) {
       if (fallback) {
         Fallback();
         break;
       }
       continue;
     }
-    if (gS.shotReady != 0) break;
+    if (gState.s.shotReady != 0) break;
   }
-  gS.searching = 0;
+  gState.s.searching = 0;
 
   AIFinishPlan();
 
   // The marker walks from the centre in 6-column steps until the camera's bearing crosses the
   // plan's.
   RestoreBall();
-  gAimMessages.clear();
+  gState.aimMessages.clear();
   i16 x = 320;
   const i16 pinY = CamGetPinScreenY(0);
   i16 marker = static_cast<i16>((x - 320) / 2 + 320);
@@ -1442,7 +1446,7 @@ void AIMainPlayerDecision() {
       return;
     }
     SendAim(kMsgAimStep, marker, pinY);
-    const f64 d = AISignedAngle(CamScreenXToBearing(&gS.ball, x, 0) - gS.ready.bearing);
+    const f64 d = AISignedAngle(CamScreenXToBearing(&gState.s.ball, x, 0) - gState.s.ready.bearing);
     const i16 step = d >= 0 ? -6 : 6;
     if (previous != 0 && (step > 0) != (previous > 0)) break;
     previous = step;
@@ -1451,20 +1455,20 @@ void AIMainPlayerDecision() {
     if (marker > 635 || marker < 5) break;
   }
   SendAim(kMsgAimEnd, marker, pinY);
-  gStats.markerX = static_cast<u16>(marker);
-  gStats.aimSteps = count;
+  gState.stats.markerX = static_cast<u16>(marker);
+  gState.stats.aimSteps = count;
 
   RestoreBall();
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests follow the computer golfers' decisions in the output.
-  std::printf("ai: club %u power %.3f bearing %.4f marker %u\n", gS.ready.club, gS.ready.power, gS.ready.bearing,
-              gStats.markerX);
+  std::printf("ai: club %u power %.3f bearing %.4f marker %u\n", gState.s.ready.club, gState.s.ready.power, gState.s.ready.bearing,
+              gState.stats.markerX);
   std::fflush(stdout);
 #endif
-  MouSetAISwingHeader(gS.ready.headerPower, gS.ready.headerLaunch1, gS.ready.headerPullBack, v1 > 9 ? 1 : 0);
+  MouSetAISwingHeader(gState.s.ready.headerPower, gState.s.ready.headerLaunch1, gState.s.ready.headerPullBack, v1 > 9 ? 1 : 0);
   ScrSetCursor(0);
   ScrUpdateScreen();
-  gS.running = 0;
+  gState.s.running = 0;
 }
 
 namespace {
@@ -1473,45 +1477,45 @@ namespace {
 // stance, without a golfer's attributes (no aim error, no pull-back, a full swing's power).
 void StartPlanning() {
   MouPlanForAnyPlayer(1);
-  gS.restart = 0;
-  gS.running = 1;
-  gS.searching = 1;
-  gS.shotReady = 0;
-  gS.erratic = 0;
-  gS.erraticFactor = 1.0;
-  gS.powerFactor = 1.0;
-  gS.aimError = 0;
-  gS.pullBack = 0;
-  gS.stageFactor = 1.0;
-  gS.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
-  PlrGetShotSetting(&gS.savedSetting);
-  PlrGetBallPosition(&gS.ball);
-  gS.savedLie = PlrGetLie();
+  gState.s.restart = 0;
+  gState.s.running = 1;
+  gState.s.searching = 1;
+  gState.s.shotReady = 0;
+  gState.s.erratic = 0;
+  gState.s.erraticFactor = 1.0;
+  gState.s.powerFactor = 1.0;
+  gState.s.aimError = 0;
+  gState.s.pullBack = 0;
+  gState.s.stageFactor = 1.0;
+  gState.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
+  PlrGetShotSetting(&gState.s.savedSetting);
+  PlrGetBallPosition(&gState.s.ball);
+  gState.s.savedLie = PlrGetLie();
 }
 
 // The ready plan as planned (no golfer's errors), converted, its synthetic swing in the header.
 void FinishPlanning(const AIShotPlan& plan) {
-  gS.ready = plan;
-  AIShotPlan& r = gS.ready;
-  r.ballStart = gS.ball;
+  gState.s.ready = plan;
+  AIShotPlan& r = gState.s.ready;
+  r.ballStart = gState.s.ball;
   AIConvertPlan(&r);
   r.headerPower = static_cast<f32>(r.power);
   r.headerLaunch1 = static_cast<f32>(r.launchValue1);
   r.headerAimError = static_cast<f32>(r.aimError);
   r.headerValue3 = static_cast<f32>(r.searchValue3);
   r.headerPullBack = static_cast<f32>(r.pullBack);
-  gS.shotReady = 1;
-  gS.searching = 0;
+  gState.s.shotReady = 1;
+  gState.s.searching = 0;
   RestoreBall();
   MouSetAISwingHeader(r.headerPower, r.headerLaunch1, r.headerPullBack, 0);
-  gS.running = 0;
+  gState.s.running = 0;
   MouPlanForAnyPlayer(0);
 }
 
 }  // namespace
 
 u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve) {
-  if (gS.running != 0 || club > 18) return 0;
+  if (gState.s.running != 0 || club > 18) return 0;
   StartPlanning();
   AIShotPlan plan = BasePlan(club, power);
   plan.bearing = AIWrapAngle(bearing);
@@ -1521,25 +1525,25 @@ u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve) {
 }
 
 u16 AIPlanShotTo(const WorldPos* target) {
-  if (gS.running != 0) return 0;
+  if (gState.s.running != 0) return 0;
   StartPlanning();
   WorldPos goal;
   CrsGetPinPos(&goal);
   if (target != nullptr) goal = *target;
-  const u16 surface = SurfaceByte(gS.savedLie);
+  const u16 surface = SurfaceByte(gState.s.savedLie);
   const bool onGreen = surface == 1 || surface == 2 ||
-                       (LieClass(gS.savedLie) == 1 && BorderGetDistanceToEdge(&gS.ball) < 3.0);
+                       (LieClass(gState.s.savedLie) == 1 && BorderGetDistanceToEdge(&gState.s.ball) < 3.0);
   if (onGreen && target == nullptr) {
     // The computer golfer's own putt at the hole, struck firm enough to drop.
     AIPuttingStage();
-    FinishPlanning(gS.ready);
+    FinishPlanning(gState.s.ready);
     return 1;
   }
-  const f64 line = AIGroundBearing(static_cast<f64>(goal.x) - gS.ball.x, static_cast<f64>(goal.z) - gS.ball.z);
+  const f64 line = AIGroundBearing(static_cast<f64>(goal.x) - gState.s.ball.x, static_cast<f64>(goal.z) - gState.s.ball.z);
   if (onGreen) {
     // A putt to a point: rolled out with the flight's own steps, as the golfers' putts are,
     // its line and pace corrected until it stops at the point.
-    const f64 d = GroundDistance(gS.ball, goal);
+    const f64 d = GroundDistance(gState.s.ball, goal);
     AIShotPlan plan = BasePlan(18, MouGetPowerForDistance(static_cast<i32>(d)));
     plan.bearing = line;
     plan.aimError = 0;
@@ -1554,7 +1558,7 @@ u16 AIPlanShotTo(const WorldPos* target) {
         best = plan;
       }
       if (miss < 0.02 * kMetre || d <= 0) break;
-      const f64 rolled = GroundDistance(gS.ball, plan.restPoint);
+      const f64 rolled = GroundDistance(gState.s.ball, plan.restPoint);
       const f64 turn = rolled > 0 ? AISignedAngle(r.bearing - line) : 0.0;
       plan.bearing = AIWrapAngle(plan.bearing - turn);
       plan.power = std::clamp(plan.power - plan.power * (rolled / d - 1.0) * 0.5, 0.05, 1.25);
@@ -1580,8 +1584,8 @@ u16 AIPlanShotTo(const WorldPos* target) {
     }
   }
   if (longest < 0) {
-    gS.searching = 0;
-    gS.running = 0;
+    gState.s.searching = 0;
+    gState.s.running = 0;
     RestoreBall();
     MouPlanForAnyPlayer(0);
     return 0;
@@ -1593,12 +1597,12 @@ u16 AIPlanShotTo(const WorldPos* target) {
 }
 
 void AIPlayCalculatedShot() {
-  if (gS.shotReady == 0) {
+  if (gState.s.shotReady == 0) {
     ErrFatalMessage("AI shot attempted but has not been calculated! \n");
     return;
   }
-  const AIShotPlan plan = gS.ready;
-  gS.shotReady = 0;
+  const AIShotPlan plan = gState.s.ready;
+  gState.s.shotReady = 0;
   BflSetBallStart(&plan.ballStart);
   PlrSetBallPosition(&plan.ballStart);
   BflPrepareShot(320);
@@ -1609,13 +1613,13 @@ void AIPlayCalculatedShot() {
   GamSetShotStartFrame(ScrGetLastUpdateTime());
 }
 
-u16 AIIsDecisionRunning() { return gS.running; }
-void AIGetSavedShotSetting(u16* out) { *out = gS.savedSetting; }
+u16 AIIsDecisionRunning() { return gState.s.running; }
+void AIGetSavedShotSetting(u16* out) { *out = gState.s.savedSetting; }
 void AIClearDecisionFlags() {
-  gS.shotReady = 0;
-  ++gDecisionClears;
+  gState.s.shotReady = 0;
+  ++gState.decisionClears;
 }
-u16 AIIsShotReady() { return gS.shotReady; }
+u16 AIIsShotReady() { return gState.s.shotReady; }
 
 void AIRecordShotResult(u16 restBit, const WorldPos* rest) {
   u32 count = 0, v2 = 0, v3 = 0, v4 = 0;
@@ -1625,31 +1629,31 @@ void AIRecordShotResult(u16 restBit, const WorldPos* rest) {
   std::fflush(stdout);
 #endif
   if (restBit != 0) {
-    AIPlrSetShotMemory(0, v2, v3, v4, &gS.ball, &gS.ball);
+    AIPlrSetShotMemory(0, v2, v3, v4, &gState.s.ball, &gState.s.ball);
     return;
   }
   WorldPos pin;
   CrsGetPinPos(&pin);
   AIPlrSetShotMemory(count + 1, v2, v3, v4, &pin, rest);
 }
-u32 AIGetDecisionFlagClearsForTests() { return gDecisionClears; }
+u32 AIGetDecisionFlagClearsForTests() { return gState.decisionClears; }
 
-const AIShotPlan& AIGetReadyPlan() { return gS.ready; }
+const AIShotPlan& AIGetReadyPlan() { return gState.s.ready; }
 void AISetReadyPlan(const AIShotPlan& plan) {
-  gS.ready = plan;
-  gS.shotReady = 1;
+  gState.s.ready = plan;
+  gState.s.shotReady = 1;
 }
 void AISetDecisionContext(const WorldPos* ball, LieWord lie, u16 fewClubs) {
-  gS.ball = *ball;
-  gS.savedLie = lie;
-  gS.fewClubs = fewClubs;
+  gState.s.ball = *ball;
+  gState.s.savedLie = lie;
+  gState.s.fewClubs = fewClubs;
 }
 void AISetFan(f64 centre, f64 left, f64 right, i32 count) {
-  gFan.centre = centre;
-  gFan.left = left;
-  gFan.right = right;
-  gFan.width = right - left;
-  gFan.count = count;
+  gState.fan.centre = centre;
+  gState.fan.left = left;
+  gState.fan.right = right;
+  gState.fan.width = right - left;
+  gState.fan.count = count;
 }
 f64 AIPullBackFactor(f64 ability, LieWord lie, f64 distanceToPin) {
   f64 pullBack = -0.2 - 0.3 * ability;
@@ -1657,8 +1661,10 @@ f64 AIPullBackFactor(f64 ability, LieWord lie, f64 distanceToPin) {
   if (distanceToPin > 9175040.0) pullBack /= 2;
   return pullBack;
 }
-const AIStats& AIGetStats() { return gStats; }
-void AISetReentryProbeForTests(bool on) { gReentryProbe = on; }
-void AISetGolferErrorsForTools(bool on) { gGolferErrors = on; }
-void AIResetStats() { gStats = AIStats{}; }
-const std::vector<AIAimMessage>& AIGetAimMessages() { return gAimMessages; }
+const AIStats& AIGetStats() { return gState.stats; }
+void AISetReentryProbeForTests(bool on) { gState.reentryProbe = on; }
+void AISetGolferErrorsForTools(bool on) { gState.golferErrors = on; }
+void AIResetStats() { gState.stats = AIStats{}; }
+const std::vector<AIAimMessage>& AIGetAimMessages() { return gState.aimMessages; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerAi, [] { gState = ModuleState{}; });

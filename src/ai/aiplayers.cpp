@@ -17,16 +17,11 @@
 #include "platform/system.h"
 #include "sim/handicaps.h"
 #include "play/player.h"
+#include "platform/statereset.h"
 
 namespace {
 
 f64 Draw() { return os::Rand() / 32768.0; }
-
-std::array<AIPlrRecord, kAIPlrSlotCount> gRecords{};
-AIAttributes gCurrent{};
-AIAttributes gSpare{};
-MemHandle gBackup = 0;
-std::array<u32, kAIPlrStatCount> gStats{};
 
 constexpr std::array<i32, 7> kAttributeOrder = {0, 5, 2, 6, 1, 3, 4};
 
@@ -39,13 +34,14 @@ constexpr f64 kWeightRows[10][12] = {
     {0, 0, 0, 1, 3, 6, 17, 19, 100, 6, 1, 0},  {0, 0, 0, 1, 1, 5, 5, 15, 50, 100, 1, 0},
 };
 // The weights are kept in single precision, as the table is.
-std::array<std::array<f32, 12>, 10> gWeights = [] {
-  std::array<std::array<f32, 12>, 10> w{};
+using WeightTable = std::array<std::array<f32, 12>, 10>;
+WeightTable BuiltInWeights() {
+  WeightTable w{};
   for (int r = 0; r < 10; ++r) {
     for (int s = 0; s < 12; ++s) w[r][s] = static_cast<f32>(kWeightRows[r][s]);
   }
   return w;
-}();
+}
 
 // The name file: its text, where each line starts, and the shuffled names of the field.
 struct NameFile {
@@ -57,13 +53,23 @@ struct NameFile {
   i32 ability = 0;
   bool loaded = false;
 };
-NameFile gNames;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<AIPlrRecord, kAIPlrSlotCount> records{};
+  AIAttributes current{};
+  AIAttributes spare{};
+  MemHandle backup = 0;
+  std::array<u32, kAIPlrStatCount> stats{};
+  WeightTable weights = BuiltInWeights();
+  NameFile names;
+};
+State g;
 
-AIPlrRecord* SlotRecord(u16 slot) { return slot < kAIPlrSlotCount ? &gRecords[slot] : nullptr; }
+AIPlrRecord* SlotRecord(u16 slot) { return slot < kAIPlrSlotCount ? &g.records[slot] : nullptr; }
 
 AIPlrRecord& CheckedSlot(u16 slot) {
   if (slot >= kAIPlrSlotCount) ErrFatalMessage("Corrupt AI player record!");
-  return gRecords[slot];
+  return g.records[slot];
 }
 
 // The current player's record, when he is a computer golfer.
@@ -149,7 +155,7 @@ void AIPlrReadRecord(int file, u16 slot) {
 void AIPlrWriteRecord(int file, u16 slot) {
   if (slot >= kAIPlrSlotCount) ErrFatalMessage("Error writing AI player record!");
   std::array<u8, kAIPlrRecordSize> bytes{};
-  AIPlrEncodeRecord(gRecords[slot], bytes);
+  AIPlrEncodeRecord(g.records[slot], bytes);
   if (FilWrite(file, bytes.data(), kAIPlrRecordSize) != static_cast<i32>(kAIPlrRecordSize)) {
     ErrFatalMessage("Error writing AI player record!");
   }
@@ -183,20 +189,20 @@ AIPlrRecord* AIPlrGetRecord(u16 slot) { return SlotRecord(slot); }
 
 // ---- the current attribute block -----------------------------------------------------------
 
-void AIPlrWriteCurrentAttributes(std::span<u8, kAIPlrAttributeBytes> out) { AIPlrEncodeAttributes(gCurrent, out); }
-void AIPlrReadCurrentAttributes(std::span<const u8, kAIPlrAttributeBytes> in) { gCurrent = AIPlrDecodeAttributes(in); }
+void AIPlrWriteCurrentAttributes(std::span<u8, kAIPlrAttributeBytes> out) { AIPlrEncodeAttributes(g.current, out); }
+void AIPlrReadCurrentAttributes(std::span<const u8, kAIPlrAttributeBytes> in) { g.current = AIPlrDecodeAttributes(in); }
 
 void AIPlrLoadCurrentAttributes(u16 slot) {
-  if (const AIPlrRecord* r = SlotRecord(slot)) gCurrent = r->attributes;
+  if (const AIPlrRecord* r = SlotRecord(slot)) g.current = r->attributes;
 }
 
-void AIPlrGetCurrentAttributes(f32 out[kAIPlrAttributeCount]) { std::copy(gCurrent.begin(), gCurrent.end(), out); }
-void AIPlrBackupCurrentAttributes() { gSpare = gCurrent; }
-void AIPlrRestoreCurrentAttributes() { gCurrent = gSpare; }
+void AIPlrGetCurrentAttributes(f32 out[kAIPlrAttributeCount]) { std::copy(g.current.begin(), g.current.end(), out); }
+void AIPlrBackupCurrentAttributes() { g.spare = g.current; }
+void AIPlrRestoreCurrentAttributes() { g.current = g.spare; }
 
 u16 AIPlrSetNewAttribute(u16 n, f32 value) {
   if (n >= kAIPlrAttributeCount) return 0;
-  gCurrent[n] = value;
+  g.current[n] = value;
   if (n == 0) {
     const i16 tenths = HandicapTenths(value);
     PlrSetBufferDetail(10, static_cast<u16>(tenths));
@@ -207,7 +213,7 @@ u16 AIPlrSetNewAttribute(u16 n, f32 value) {
 
 u16 AIPlrGetNewAttribute(u16 n, f32* out) {
   if (n >= kAIPlrAttributeCount || out == nullptr) return 0;
-  *out = gCurrent[n];
+  *out = g.current[n];
   return 1;
 }
 
@@ -229,9 +235,9 @@ u16 AIPlrGetPlayerAttribute(u16 n, f32* out) {
 i32 AIPlrGetAttributeOrder(u16 i) { return i < kAttributeOrder.size() ? kAttributeOrder[i] : 0; }
 
 void AIPlrSetDefaultNewPlr(u16 skill) {
-  gCurrent.fill(0.0f);
-  for (u32 n = 1; n <= 6; ++n) gCurrent[n] = 0.5f;
-  gCurrent[9] = 1.0f;
+  g.current.fill(0.0f);
+  for (u32 n = 1; n <= 6; ++n) g.current[n] = 0.5f;
+  g.current[9] = 1.0f;
   const char* fatal = "AIPlrSetDefaultNewPlr() in AIPlayrs called with unsupported skill level! \n";
   if (skill > 2) {
     ErrFatalMessage("%s", fatal);
@@ -239,8 +245,8 @@ void AIPlrSetDefaultNewPlr(u16 skill) {
   }
   PlrSetBufferDetail(5, skill);
   AIPlrSetNewAttribute(0, AbilityForLevel(skill, 2, fatal));
-  gCurrent[7] = kAIPlrLowNotSet;
-  gCurrent[8] = kAIPlrHighNotSet;
+  g.current[7] = kAIPlrLowNotSet;
+  g.current[8] = kAIPlrHighNotSet;
 }
 
 // ---- backups of the table ------------------------------------------------------------------
@@ -249,27 +255,27 @@ void AIPlrBackupRecords() {
   AIPlrFreeRecordBackup();
   u8* block = nullptr;
   const ErrorCode error =
-      MemAllocateMemory(kAIPlrRecordSize * kAIPlrSlotCount, &gBackup, &block, MID_MERRIT3, 0);
+      MemAllocateMemory(kAIPlrRecordSize * kAIPlrSlotCount, &g.backup, &block, MID_MERRIT3, 0);
   if (error != kErrNone || block == nullptr) {
     ErrFatalError(error != kErrNone ? error : static_cast<ErrorCode>(kErrInsufficientMemory));
     return;
   }
   for (u16 s = 0; s < kAIPlrSlotCount; ++s) {
-    AIPlrEncodeRecord(gRecords[s], std::span<u8, kAIPlrRecordSize>(block + s * kAIPlrRecordSize, kAIPlrRecordSize));
+    AIPlrEncodeRecord(g.records[s], std::span<u8, kAIPlrRecordSize>(block + s * kAIPlrRecordSize, kAIPlrRecordSize));
   }
 }
 
 void AIPlrRestoreRecord(u16 slot, u16 backupSlot) {
-  if (gBackup == 0 || slot >= kAIPlrSlotCount || backupSlot >= kAIPlrSlotCount) return;
-  const u8* block = MemPointer<u8>(gBackup);
+  if (g.backup == 0 || slot >= kAIPlrSlotCount || backupSlot >= kAIPlrSlotCount) return;
+  const u8* block = MemPointer<u8>(g.backup);
   if (block == nullptr) return;
-  gRecords[slot] = AIPlrDecodeRecord(
+  g.records[slot] = AIPlrDecodeRecord(
       std::span<const u8, kAIPlrRecordSize>(block + backupSlot * kAIPlrRecordSize, kAIPlrRecordSize));
 }
 
 void AIPlrFreeRecordBackup() {
-  if (gBackup != 0) MemFreeMemory(&gBackup);
-  gBackup = 0;
+  if (g.backup != 0) MemFreeMemory(&g.backup);
+  g.backup = 0;
 }
 
 // ---- shot memory and statistics ------------------------------------------------------------
@@ -299,15 +305,15 @@ void AIPlrSetShotMemory(u32 value1, u32 value2, u32 value3, u32 value4, const Wo
   if (pointB != nullptr) r->memoryB = {pointB->x, pointB->y, pointB->z};
 }
 
-u32 AIPlrGetStatValue(u16 n) { return n < kAIPlrStatCount ? gStats[n] : 0; }
+u32 AIPlrGetStatValue(u16 n) { return n < kAIPlrStatCount ? g.stats[n] : 0; }
 void AIPlrSetStatValue(u16 n, u32 value) {
-  if (n < kAIPlrStatCount) gStats[n] = value;
+  if (n < kAIPlrStatCount) g.stats[n] = value;
 }
 
 // ---- simulated scores ----------------------------------------------------------------------
 
 void AIPlrNormaliseScoreTables() {
-  for (auto& row : gWeights) {
+  for (auto& row : g.weights) {
     f64 sum = 0.0;
     for (const f32 w : row) sum += w;
     if (sum <= 0.0) continue;
@@ -328,7 +334,7 @@ f64 AIPlrScoreWeight(i32 s, f64 e) {
     --i;
     f += 1.0;
   }
-  return gWeights[i][s] + (static_cast<f64>(gWeights[i + 1][s]) - gWeights[i][s]) * f;
+  return g.weights[i][s] + (static_cast<f64>(g.weights[i + 1][s]) - g.weights[i][s]) * f;
 }
 
 void AIPlrCalcRoundScores(u16 slot) {
@@ -418,7 +424,7 @@ i8 AIPlrGetHoleScore(u16 slot, u16 hole) {
 
 void AIPlrLoadNameFile(i32 fieldAbility) {
   AIPlrFreeNameFile();
-  gNames.ability = fieldAbility;
+  g.names.ability = fieldAbility;
   char name[] = ".\\aidata\\plrtxt.nam";
   u32 size = 0;
   if (FilGetFileSize(name, &size) != kErrNone) FatalNames("Error reading size of plrtxt.nam");
@@ -447,61 +453,61 @@ void AIPlrLoadNameFile(i32 fieldAbility) {
   }
   const u8* text = MemPointer<u8>(handle);
   if (text == nullptr) FatalNames("Error retrieving name text pointer");
-  gNames.text.assign(text, text + std::min(length, MemGetSizeofMemoryBlock(handle)));
+  g.names.text.assign(text, text + std::min(length, MemGetSizeofMemoryBlock(handle)));
   MemFreeMemory(&handle);
 
   // Lines end in LF or CR LF; a name longer than the player-name limit is cut.
-  gNames.lines.clear();
+  g.names.lines.clear();
   u32 at = 0;
   bool ended = false;
   for (u32 i = 0; i < kAIPlrMaxNames && !ended; ++i) {
-    const auto begin = gNames.text.begin() + at;
-    const auto feed = std::find(begin, gNames.text.end(), '\n');
-    if (feed == gNames.text.end()) FatalNames("Corrupt EOF marker in plrtxt.nam");
-    const u32 end = static_cast<u32>(feed - gNames.text.begin());
-    gNames.text[end] = '\0';
-    if (end > at && gNames.text[end - 1] == '\r') gNames.text[end - 1] = '\0';
+    const auto begin = g.names.text.begin() + at;
+    const auto feed = std::find(begin, g.names.text.end(), '\n');
+    if (feed == g.names.text.end()) FatalNames("Corrupt EOF marker in plrtxt.nam");
+    const u32 end = static_cast<u32>(feed - g.names.text.begin());
+    g.names.text[end] = '\0';
+    if (end > at && g.names.text[end - 1] == '\r') g.names.text[end - 1] = '\0';
     const u32 limit = at + kPlrNameSize;  // sex letter and at most 31 characters
-    if (limit < end) gNames.text[limit] = '\0';
-    if (std::strcmp(&gNames.text[at], "END") == 0) {
+    if (limit < end) g.names.text[limit] = '\0';
+    if (std::strcmp(&g.names.text[at], "END") == 0) {
       ended = true;
     } else {
-      gNames.lines.push_back(at);
+      g.names.lines.push_back(at);
       at = end + 1;
     }
   }
   if (!ended) FatalNames("Corrupt EOF marker in plrtxt.nam");
-  gNames.count = static_cast<u32>(gNames.lines.size());
+  g.names.count = static_cast<u32>(g.names.lines.size());
 
-  gNames.field.clear();
-  for (u32 i = fieldAbility >= 0 ? static_cast<u32>(fieldAbility) : gNames.count; i < gNames.count; i += 4) {
-    gNames.field.push_back(i);
+  g.names.field.clear();
+  for (u32 i = fieldAbility >= 0 ? static_cast<u32>(fieldAbility) : g.names.count; i < g.names.count; i += 4) {
+    g.names.field.push_back(i);
   }
   os::Srand(static_cast<u32>(SysGetTicks()) & 0xFFFF);
-  const u32 n = static_cast<u32>(gNames.field.size());
+  const u32 n = static_cast<u32>(g.names.field.size());
   for (u32 i = 0; i < n; ++i) {
     u32 j = 0;
     do {
       j = static_cast<u32>(std::trunc(os::Rand() * static_cast<f64>(n) / 32768.0));
     } while (j >= n);
-    std::swap(gNames.field[i], gNames.field[j]);
+    std::swap(g.names.field[i], g.names.field[j]);
   }
-  gNames.used = 0;
-  gNames.loaded = true;
+  g.names.used = 0;
+  g.names.loaded = true;
 }
 
-void AIPlrFreeNameFile() { gNames = NameFile{}; }
+void AIPlrFreeNameFile() { g.names = NameFile{}; }
 
-u32 AIPlrGetNameCount() { return gNames.count; }
+u32 AIPlrGetNameCount() { return g.names.count; }
 
-const char* AIPlrGetNameLine(u32 i) { return i < gNames.count ? &gNames.text[gNames.lines[i]] : ""; }
+const char* AIPlrGetNameLine(u32 i) { return i < g.names.count ? &g.names.text[g.names.lines[i]] : ""; }
 
 void AIPlrCreatePlrToFill() {
-  if (!gNames.loaded || gNames.used >= gNames.field.size()) {
+  if (!g.names.loaded || g.names.used >= g.names.field.size()) {
     ErrFatalMessage("Not enough player names to create players!");
     return;
   }
-  const u32 n = gNames.field[gNames.used];
+  const u32 n = g.names.field[g.names.used];
   os::Srand(n * 3 + 10914);
   for (u32 i = 0; i < n + 5; ++i) os::Rand();
   PlrCreateNewPlayer(kPlrTypeComputer);
@@ -522,9 +528,11 @@ void AIPlrCreatePlrToFill() {
   PlrSetPlayerName(line + 1);
   PlrSetBufferDetail(12, static_cast<u16>(std::trunc(Draw() * 24.0)));
   PlrSetBufferDetail(2, os::Rand() >= 3500 ? 1 : 0);
-  AIPlrSetNewAttribute(0, AbilityForLevel(gNames.ability, 3, "AIPlrCreatePlrToFill() in AIPlayrs called with illegal field ability! \n"));
-  for (const u16 a : {2, 3, 4, 6, 5, 1}) gCurrent[a] = static_cast<f32>(Draw());
-  gCurrent[7] = kAIPlrLowNotSet;
-  gCurrent[8] = kAIPlrHighNotSet;
-  ++gNames.used;
+  AIPlrSetNewAttribute(0, AbilityForLevel(g.names.ability, 3, "AIPlrCreatePlrToFill() in AIPlayrs called with illegal field ability! \n"));
+  for (const u16 a : {2, 3, 4, 6, 5, 1}) g.current[a] = static_cast<f32>(Draw());
+  g.current[7] = kAIPlrLowNotSet;
+  g.current[8] = kAIPlrHighNotSet;
+  ++g.names.used;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerAi, [] { g = State{}; });

@@ -13,13 +13,15 @@
 #include "core/memory.h"
 #include "core/setup.h"
 #include "play/player.h"
+#include "platform/statereset.h"
 
 namespace {
 
 constexpr u16 kProductPathIndex = 7;
 
 // The folder names GOLF.CFG may replace; nothing reads them but GcfGetBuiltInPath.
-std::array<std::array<char, kSetupPathSize>, kGcfDataPathCount> gBuiltIn = [] {
+using FolderTable = std::array<std::array<char, kSetupPathSize>, kGcfDataPathCount>;
+FolderTable BuiltInFolders() {
   constexpr std::array<const char*, kGcfDataPathCount> kNames = {
       "DATA\\",    "DATA\\", "coursexx\\", "SWINGS\\",      "DATA\\PLAYERS\\",
       "LESSONS\\", "SFX\\",  "TEEMARK\\",  "UPGRADE\\DATA", "AIDATA",
@@ -29,7 +31,8 @@ std::array<std::array<char, kSetupPathSize>, kGcfDataPathCount> gBuiltIn = [] {
     std::snprintf(table[i].data(), table[i].size(), "%s", kNames[i]);
   }
   return table;
-}();
+}
+FolderTable gBuiltIn = BuiltInFolders();
 
 // Data path 0 when the data is left on the CD.
 std::array<char, kSetupPathSize + 8> gScratchPath{};
@@ -192,3 +195,5 @@ u32 GcfReadTextOffset(const void* indexBlock, u16 line) {
   const u8* const bytes = static_cast<const u8*>(indexBlock) + 4 * size_t{line};
   return u32{bytes[0]} | (u32{bytes[1]} << 8) | (u32{bytes[2]} << 16) | (u32{bytes[3]} << 24);
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCore, [] { gBuiltIn = BuiltInFolders(); });

@@ -457,9 +457,13 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
   u16 buttons = gMouse.buttons;
   while (gMouse.eventsLeft > 0 && gMouse.events[gMouse.nextEvent].timeStamp == stamp) {
     const in::MouseRecord& record = gMouse.events[gMouse.nextEvent];
+    const u16 before = buttons;
     AddRecord(record, &dx, &dy, &buttons);
     ++gMouse.nextEvent;
     --gMouse.eventsLeft;
+    // A button change ends the sample: a quick click's press and release (one stamp apart or
+    // none) are two samples, so that no reader sees the button as if it had never moved.
+    if (buttons != before) break;
   }
   gMouse.buttons = buttons;
   sample[0] = ClampI16(dx);
@@ -482,6 +486,29 @@ void InpReadMouseAccumulated(i16* dx, i16* dy, u16* buttons) {
   *dx = ClampI16(sumX);
   *dy = ClampI16(sumY);
 }
+
+namespace {
+
+// The pointer's read: the samples available now, summed, up to and including the first that
+// changes the buttons. The window system looks at the buttons once a pass, so a click whose
+// press and release both arrived since the last pass would otherwise never be seen: the press
+// is seen in this pass and the release in the next.
+void ReadUntilButtonChange(i16* dx, i16* dy, u16* buttons) {
+  i32 sumX = 0;
+  i32 sumY = 0;
+  const u16 start = *buttons;
+  i16 sample[3];
+  while (InpReadMouseBuffer(sample) != 0) {
+    sumX += sample[0];
+    sumY += sample[1];
+    *buttons = static_cast<u16>(sample[2]);
+    if (*buttons != start) break;
+  }
+  *dx = ClampI16(sumX);
+  *dy = ClampI16(sumY);
+}
+
+}  // namespace
 
 void InpSetMouseRange(const i16 range[4]) {
   for (int i = 0; i < 4; ++i) gMouse.range[i] = range[i];
@@ -587,7 +614,7 @@ void PtrReadPointer(u16* buttons, u16* x, u16* y) {
   // Start from the module's own (unswapped) button word: the caller's word may hold the
   // swapped buttons of the last read, and swapping it again would flip the buttons.
   u16 b = gMouse.buttons;
-  InpReadMouseAccumulated(&dx, &dy, &b);
+  ReadUntilButtonChange(&dx, &dy, &b);
 
   const i32 divisorX = gPointer.divisorX > 0 ? gPointer.divisorX : 1;
   const i32 divisorY = gPointer.divisorY > 0 ? gPointer.divisorY : 1;

@@ -21,7 +21,6 @@
 #include "display/ddraw.h"
 #include "display/screen.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "platform/display.h"
 #include "platform/system.h"

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "platform/files.h"
 #include "play/player.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -821,3 +822,5 @@ ErrorCode SetupSetDataInstalled(u16 installed) {
                                                : gSetup.installed & ~kDataInstalled);
   return SetupWriteIniFile();
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCore, [] { gSetup = InitialRecord(); });

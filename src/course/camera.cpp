@@ -17,6 +17,7 @@
 #include "play/player.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -24,20 +25,24 @@ constexpr f64 kPiAsStored = 3.1415927;  // the program's own pi for Angle16 conv
 constexpr i32 kOneMetre = 0x10000;
 constexpr i32 kRefusedDepth = -250;      // recorded for a point that is not in front
 
-std::array<CameraSlot, kCamSlotCount> gCameras{};
-std::array<ViewportSlot, kCamViewportCount> gViewports{};
-WorldPos gLast;  // camera-space point of the last projection
-u32 gCamScale = 33100;
-i32 gSwapThreshold = 72;
-i32 gHillThreshold = 65;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<CameraSlot, kCamSlotCount> cameras{};
+  std::array<ViewportSlot, kCamViewportCount> viewports{};
+  WorldPos last;  // camera-space point of the last projection
+  u32 camScale = 33100;
+  i32 swapThreshold = 72;
+  i32 hillThreshold = 65;
+};
+State gState;
 
 // Slot numbers are trusted by the callers' contract; a wild one is folded into range rather
 // than read past the tables.
 CameraSlot& Camera(i16 slot) {
-  return gCameras[static_cast<size_t>(slot) % gCameras.size()];
+  return gState.cameras[static_cast<size_t>(slot) % gState.cameras.size()];
 }
 ViewportSlot& Viewport(i16 slot) {
-  return gViewports[static_cast<size_t>(static_cast<u16>(slot)) % gViewports.size()];
+  return gState.viewports[static_cast<size_t>(static_cast<u16>(slot)) % gState.viewports.size()];
 }
 
 i16 Round14(f64 value) {
@@ -160,20 +165,20 @@ CameraSlot CamDecodeSlot(std::span<const u8, kCameraSlotBytes> b) {
 // ---- set-up -----------------------------------------------------------------------------------
 
 void CamInit() {
-  gCameras.fill(CameraSlot{});
-  gViewports.fill(ViewportSlot{});
-  gLast = WorldPos{};
+  gState.cameras.fill(CameraSlot{});
+  gState.viewports.fill(ViewportSlot{});
+  gState.last = WorldPos{};
   CamSetViewport(640, 480, 0, 0, 0);
   CamSetViewport(1280, 960, 0, 0, 1);
   CamSetViewport(640, 480, 0, 0, 4);
   CamSetViewport(640, 480, 0, 0, 6);
 }
 
-void CamSetScaleFactor(u32 camScale) { gCamScale = camScale; }
+void CamSetScaleFactor(u32 camScale) { gState.camScale = camScale; }
 
 void CamSetStanceThresholds(i32 swapThreshold, i32 hillThreshold) {
-  gSwapThreshold = swapThreshold;
-  gHillThreshold = hillThreshold;
+  gState.swapThreshold = swapThreshold;
+  gState.hillThreshold = hillThreshold;
 }
 
 void CamSetFromEyeTarget(const WorldPos* eye, const WorldPos* target, f32 fov, i16 slot) {
@@ -190,7 +195,7 @@ void CamSetFromEyeTarget(const WorldPos* eye, const WorldPos* target, f32 fov, i
   cam.pitchSin = ToAngle14Sin(pitch);
   cam.pitchCos = ToAngle14Cos(pitch);
   const ViewportSlot& view = Viewport(slot);
-  const i32 k = Low32(static_cast<i64>(view.clipBottom - view.clipTop) * gCamScale);
+  const i32 k = Low32(static_cast<i64>(view.clipBottom - view.clipTop) * gState.camScale);
   const f64 t = std::tan(fov / 2.0);
   // A zero or wild field of view would give an infinite scale: keep the largest there is.
   const f64 scale = t != 0 ? k / t / 65536.0 : 0.0;
@@ -213,7 +218,7 @@ void CamGetEye(WorldPos* out, i16 slot) { *out = Camera(slot).eye; }
 
 void CamSetViewport(i16 width, i16 height, i16 left, i16 top, i16 slot) {
   if (slot < 0 || slot >= kCamViewportCount) return;
-  ViewportSlot& v = gViewports[static_cast<size_t>(slot)];
+  ViewportSlot& v = gState.viewports[static_cast<size_t>(slot)];
   v.clipLeft = left;
   v.clipRight = static_cast<i16>(left + width - 1);
   v.clipTop = top;
@@ -260,10 +265,10 @@ void CamCameraToWorld(WorldPos* out, const WorldPos* camera, i16 slot) {
 }
 
 ClipCode CamProjectPoint(const WorldPos* world, CamScreenPoint* screen, i16 slot) {
-  CamWorldToCamera(&gLast, world, slot);
+  CamWorldToCamera(&gState.last, world, slot);
   const ViewportSlot& view = Viewport(slot);
-  if (gLast.z >= -kOneMetre) {
-    gLast.z = kRefusedDepth;
+  if (gState.last.z >= -kOneMetre) {
+    gState.last.z = kRefusedDepth;
     screen->x = view.originX;
     screen->y = view.clipBottom;
     return kClipBehind;
@@ -272,7 +277,7 @@ ClipCode CamProjectPoint(const WorldPos* world, CamScreenPoint* screen, i16 slot
   // so that a point far off to one side stays off that side of the screen.
   i64 x = 0;
   i64 y = 0;
-  ProjectWide(gLast, Camera(slot), view, &x, &y);
+  ProjectWide(gState.last, Camera(slot), view, &x, &y);
   screen->x = Saturate16(x);
   screen->y = Saturate16(y);
   return ClipOf(x, y, view);
@@ -329,8 +334,8 @@ i16 CamGetPinScreenY(i16 slot) {
   return s.y;
 }
 
-i32 CamGetLastDepth() { return gLast.z; }
-i32 CamGetLastX() { return gLast.x; }
+i32 CamGetLastDepth() { return gState.last.z; }
+i32 CamGetLastX() { return gState.last.x; }
 
 i32 CamDepthScale(i32 depth) {
   // Depths come from projections (at most -65537, or -250 for a refused point); a depth of 0
@@ -380,7 +385,7 @@ f64 CamScreenXToBearing(const WorldPos* ball, i16 screenX, i16 slot) {
     return std::atan2(static_cast<f64>(pin.x) - ball->x, static_cast<f64>(ball->z) - pin.z);
   }
   WorldPos c;
-  c.z = code != 0 ? -200 * kOneMetre : gLast.z;
+  c.z = code != 0 ? -200 * kOneMetre : gState.last.z;
   CamScreenToWorld({screenX, pinScreen.y}, &c, slot);
   return std::atan2(static_cast<f64>(c.x) - ball->x, static_cast<f64>(ball->z) - c.z);
 }
@@ -514,8 +519,8 @@ u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading) {
   for (size_t i = 0; i < count; ++i) {
     const SwingEntry e = ReadEntry(entries + i * 10);
     f64 heading = DegreesToRadians(e.heading);
-    f64 tilt1 = DegreesToRadians(e.tiltAcross) * 2 * gSwapThreshold / 100.0;
-    const f64 tilt2 = DegreesToRadians(e.tiltAlong) * 2 * gHillThreshold / 100.0;
+    f64 tilt1 = DegreesToRadians(e.tiltAcross) * 2 * gState.swapThreshold / 100.0;
+    const f64 tilt2 = DegreesToRadians(e.tiltAlong) * 2 * gState.hillThreshold / 100.0;
     f64 side = e.halfWidth * f;
     if (!rightHanded) {
       heading = -heading;
@@ -653,3 +658,5 @@ ErrorCode CamGetDepthMask(MemHandle mask, i16* rectangle, i32 depth, u16 slot, i
   if (IsSoundServiceThread()) SndService();
   return ColBuildDepthMask(mask, rectangle, static_cast<f64>(depth), slot, mode);
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/video.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -25,7 +25,7 @@
 #include "course/photocache.h"
 #include "course/photodb.h"
 #include "course/solids.h"
-#include "net/pending.h"
+#include "net/gameclient.h"
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
 #include "play/holestart.h"
@@ -36,6 +36,7 @@
 #include "screens/lesson.h"
 #include "window/window.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -45,14 +46,18 @@ constexpr f64 kPiAsStored = 3.1415927;
 // farther than this from its origin.
 constexpr f64 kMaxCoordinateMetres = 30000.0;
 
-CourseRecord gCourse;
-HoleRecord gHole;
-HoleRecord gSecondHole;  // only ever zeroed; its photo database handle is read
-u8 gCurrentHole = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  CourseRecord course;
+  HoleRecord hole;
+  HoleRecord secondHole;  // only ever zeroed; its photo database handle is read
+  u8 currentHole = 0;
+  u16 ratingAdjust = 0;
+  MemHandle courseList = 0;
+  u16 courseCount = 0;
+};
+State g;
 u8 gLoadedHole = 255;
-u16 gRatingAdjust = 0;
-MemHandle gCourseList = 0;
-u16 gCourseCount = 0;
 
 // The description becomes the window's text; id 0 names no window (a caller that only wants the
 // text in its block).
@@ -365,48 +370,48 @@ ErrorCode CrsParseHoleText(std::string_view text, const char* fileName, HoleReco
 // ---- start and current state ------------------------------------------------------------------
 
 void CrsInit() {
-  gCourse = CourseRecord{};
-  gHole = HoleRecord{};
-  gSecondHole = HoleRecord{};
-  gCurrentHole = 0;
+  g.course = CourseRecord{};
+  g.hole = HoleRecord{};
+  g.secondHole = HoleRecord{};
+  g.currentHole = 0;
   gLoadedHole = 255;
-  gRatingAdjust = 0;
+  g.ratingAdjust = 0;
 }
 
 void CrsShutdown() {
   CrsUnloadCourse();
-  MemFreeMemory(&gCourseList);
-  gCourseCount = 0;
+  MemFreeMemory(&g.courseList);
+  g.courseCount = 0;
 }
 
-u32 CrsGetCurrentCourse() { return gCourse.courseNumber; }
-void CrsSetCurrentCourse(u32 course) { gCourse.courseNumber = course; }
+u32 CrsGetCurrentCourse() { return g.course.courseNumber; }
+void CrsSetCurrentCourse(u32 course) { g.course.courseNumber = course; }
 
 void CrsSetCurrentHole(u8 hole) {
   if (hole > 18) ErrFatalMessage("Illegal Hole number (%d) in CrsSetCurrentHole()", hole);
   CrsSetNeededDisc(static_cast<u16>(hole / 10 + 1));
-  gCurrentHole = hole;
+  g.currentHole = hole;
 }
 
-u8 CrsGetCurrentHole() { return gCurrentHole; }
+u8 CrsGetCurrentHole() { return g.currentHole; }
 
 const char* CrsGetCourseName(u16 full) {
-  if (gCourse.courseNumber == 0) return nullptr;
-  return full != 0 ? gCourse.name : gCourse.shortName;
+  if (g.course.courseNumber == 0) return nullptr;
+  return full != 0 ? g.course.name : g.course.shortName;
 }
 
 i32 CrsGetCourseInfo(u16 field, u16 hole, u16 tee) {
   if (tee >= kCrsTeeCount) return 0;
   switch (field) {
-    case 0: return gCourse.teeLength[tee];
-    case 1: return gCourse.teeValue1[tee];
+    case 0: return g.course.teeLength[tee];
+    case 1: return g.course.teeValue1[tee];
     case 2:
-      return static_cast<u16>(static_cast<i32>(gCourse.teeRating[tee] * 100.0f) + gRatingAdjust);
-    case 3: return gCourse.teeValue2[tee];
+      return static_cast<u16>(static_cast<i32>(g.course.teeRating[tee] * 100.0f) + g.ratingAdjust);
+    case 3: return g.course.teeValue2[tee];
     default: break;
   }
   if (hole < 1 || hole > kCrsHoleCount) return 0;
-  const CourseHoleEntry& entry = gCourse.holes[hole - 1u];
+  const CourseHoleEntry& entry = g.course.holes[hole - 1u];
   switch (field) {
     case 4: return entry.disc;
     case 5: return ((entry.parAndIndex[tee] >> 5) & 3) + 3;
@@ -417,24 +422,24 @@ i32 CrsGetCourseInfo(u16 field, u16 hole, u16 tee) {
 }
 
 void CrsSetConditionsAdjust() {
-  gRatingAdjust = 0;
+  g.ratingAdjust = 0;
   if (MatchGetOption(kMoGusts) > 50) {
-    gRatingAdjust += 100;
+    g.ratingAdjust += 100;
     const u32 firmness = MatchGetOption(kMoWindSpeed);
     if (firmness >= 67) {
-      gRatingAdjust += 200;
+      g.ratingAdjust += 200;
     } else if (firmness > 33) {
-      gRatingAdjust += 100;
+      g.ratingAdjust += 100;
     }
   }
 }
 
-const CourseRecord* CrsGetCourseRecord() { return &gCourse; }
-HoleRecord* CrsGetHoleRecord() { return &gHole; }
+const CourseRecord* CrsGetCourseRecord() { return &g.course; }
+HoleRecord* CrsGetHoleRecord() { return &g.hole; }
 
 // ---- hole data --------------------------------------------------------------------------------
 
-void CrsGetPinPos(WorldPos* out) { *out = gHole.pin; }
+void CrsGetPinPos(WorldPos* out) { *out = g.hole.pin; }
 
 void CrsGetTeePos(WorldPos* out, u16 tee) {
   if (LesIsLessonActive() || LesIsCourseLesson()) {
@@ -446,52 +451,52 @@ void CrsGetTeePos(WorldPos* out, u16 tee) {
     GamGetSavedShotTee(out);
     return;
   }
-  *out = gHole.tees[std::min<size_t>(tee, kCrsTeeCount - 1)];
+  *out = g.hole.tees[std::min<size_t>(tee, kCrsTeeCount - 1)];
 }
 
 i32 CrsDistanceToPin(const WorldPos* position) {
   const i32 a[3] = {position->x, position->y, position->z};
-  const i32 b[3] = {gHole.pin.x, gHole.pin.y, gHole.pin.z};
+  const i32 b[3] = {g.hole.pin.x, g.hole.pin.y, g.hole.pin.z};
   const f64 d = UtlDistance3D(a, b);
   if (!(d > 0)) return 0;
   return d >= 2147483647.0 ? 2147483647 : static_cast<i32>(d);
 }
 
 i32 CrsHeightAbovePin(const WorldPos* position) {
-  const i32 dy = static_cast<i32>(static_cast<u32>(position->y) - static_cast<u32>(gHole.pin.y));
+  const i32 dy = static_cast<i32>(static_cast<u32>(position->y) - static_cast<u32>(g.hole.pin.y));
   return dy & ~0xFFF;
 }
 
 void CrsGetPinScreenPos(i16* x, i16* y) {
   CamScreenPoint s;
-  CamProjectPoint(&gHole.pin, &s, 0);
+  CamProjectPoint(&g.hole.pin, &s, 0);
   *x = s.x;
   *y = s.y;
 }
 
-f32 CrsGetHoleBearing() { return gHole.bearing; }
-f32 CrsGetHoleWind() { return gHole.wind; }
+f32 CrsGetHoleBearing() { return g.hole.bearing; }
+f32 CrsGetHoleWind() { return g.hole.wind; }
 
 void CrsGetHoleColours(u8* water, u8* fairway) {
-  *water = gHole.waterColour;
-  *fairway = gHole.fairwayColour;
+  *water = g.hole.waterColour;
+  *fairway = g.hole.fairwayColour;
 }
 
 void CrsGetHolePhotoParams(u16* first, u16* second) {
-  *first = gHole.photoParams[0];
-  *second = gHole.photoParams[1];
+  *first = g.hole.photoParams[0];
+  *second = g.hole.photoParams[1];
 }
 
 MemHandle CrsGetHoleDataHandle(u16 which) {
-  return which == 1 ? gSecondHole.blocks[kCrsHoleBlockPhotoDatabase]
-                    : gHole.blocks[kCrsHoleBlockPhotoDatabase];
+  return which == 1 ? g.secondHole.blocks[kCrsHoleBlockPhotoDatabase]
+                    : g.hole.blocks[kCrsHoleBlockPhotoDatabase];
 }
 
 // ---- installed courses ------------------------------------------------------------------------
 
 ErrorCode CrsBuildCourseList() {
-  MemFreeMemory(&gCourseList);
-  gCourseCount = 0;
+  MemFreeMemory(&g.courseList);
+  g.courseCount = 0;
   const std::string root = CoursesRoot() + "COURSES\\";
   auto exists = [&root](u32 n) {
     char name[32];
@@ -502,7 +507,7 @@ ErrorCode CrsBuildCourseList() {
   for (u32 n = 1; n <= 99; ++n) count = static_cast<u16>(count + (exists(n) ? 1 : 0));
   if (count == 0) return 0;
   void* data = nullptr;
-  const ErrorCode code = MemAllocateMemory(count * 2u, &gCourseList, &data, MID_COURSE, 0);
+  const ErrorCode code = MemAllocateMemory(count * 2u, &g.courseList, &data, MID_COURSE, 0);
   if (code != 0) return code;
   u16* numbers = static_cast<u16*>(data);
   u16 stored = 0;
@@ -510,31 +515,33 @@ ErrorCode CrsBuildCourseList() {
   for (u32 n = 1; n <= 99 && stored < count; ++n) {
     if (exists(n)) numbers[stored++] = static_cast<u16>(n);
   }
-  gCourseCount = stored;
+  g.courseCount = stored;
   return 0;
 }
 
-i16 CrsGetCourseCount() { return static_cast<i16>(gCourseCount); }
+i16 CrsGetCourseCount() { return static_cast<i16>(g.courseCount); }
 
 u16 CrsGetListedCourse(u16 index) {
-  if (gCourseList == 0 || index >= gCourseCount) return 0;
+  if (g.courseList == 0 || index >= g.courseCount) return 0;
   void* data = nullptr;
-  if (MemGetPointerFromID(gCourseList, &data) != 0) return 0;
+  if (MemGetPointerFromID(g.courseList, &data) != 0) return 0;
   return static_cast<const u16*>(data)[index];
 }
 
-MemHandle CrsGetCourseListHandle() { return gCourseList; }
+MemHandle CrsGetCourseListHandle() { return g.courseList; }
 
 void CrsSetCourseCount(u16 count) {
   // The network hands over a count for a list it wrote into our block: never more than fits.
-  const u32 capacity = gCourseList != 0 ? MemGetSizeofMemoryBlock(gCourseList) / 2 : 0;
-  gCourseCount = static_cast<u16>(std::min<u32>(count, capacity));
+  const u32 capacity = g.courseList != 0 ? MemGetSizeofMemoryBlock(g.courseList) / 2 : 0;
+  g.courseCount = static_cast<u16>(std::min<u32>(count, capacity));
 }
 
 void CrsAgreeCourseList() {
   CrsBuildCourseList();
   NETWaitSemaphore(14, 3600);
-  NETCoordinateValidCourses(gCourseList, gCourseCount);
+  NETCoordinateValidCourses(g.courseList, g.courseCount);
+  // Every machine has cut its list to the courses all can play before anyone goes on.
+  NETWaitSemaphore(15, 3600);
 }
 
 ErrorCode CrsLoadCourseDescription(u32 course, MemHandle* text, u16 which, WindowID window) {
@@ -588,9 +595,9 @@ ErrorCode CrsLoadCourseFile(u32 course) {
   if (CrsParseCourseText(text, name.c_str(), &parsed, problem, sizeof problem) != 0) {
     ErrFatalMessage("%s", problem);
   }
-  parsed.leading = gCourse.leading;
-  parsed.courseNumber = gCourse.courseNumber;
-  gCourse = parsed;
+  parsed.leading = g.course.leading;
+  parsed.courseNumber = g.course.courseNumber;
+  g.course = parsed;
   return 0;
 }
 
@@ -598,7 +605,7 @@ void CrsLoadCourseData(u32 course) {
   const ErrorCode code = CrsLoadCourseFile(course);
   if (code != 0) ErrFatalError(code);
   if (SetupIsCourseInstalled(course)) GcfSetDataPath(2, InstalledFolder(course).c_str());
-  gCourse.courseNumber = course;
+  g.course.courseNumber = course;
   ColLoadMaterials();
   DivLoadCourse();
   FlgReloadPictures();
@@ -606,7 +613,7 @@ void CrsLoadCourseData(u32 course) {
 }
 
 void CrsBuildDataPath(i32 course, char* buffer, size_t size) {
-  const u32 number = course < 0 ? gCourse.courseNumber : static_cast<u32>(course);
+  const u32 number = course < 0 ? g.course.courseNumber : static_cast<u32>(course);
   std::snprintf(buffer, size, "%sGENERAL\\", CourseFolder(number).c_str());
 }
 
@@ -614,7 +621,7 @@ ErrorCode CrsLoadHoleFile() {
   char folder[512];
   CrsBuildDataPath(-1, folder, sizeof folder);
   char name[600];
-  std::snprintf(name, sizeof name, "%sHOLE%02u.INF", folder, static_cast<unsigned>(gCurrentHole));
+  std::snprintf(name, sizeof name, "%sHOLE%02u.INF", folder, static_cast<unsigned>(g.currentHole));
   std::string text;
   UtlLoadDecipheredText(name, true, &text);
   HoleRecord parsed;
@@ -622,30 +629,30 @@ ErrorCode CrsLoadHoleFile() {
   if (CrsParseHoleText(text, name, &parsed, problem, sizeof problem) != 0) {
     ErrFatalMessage("%s", problem);
   }
-  parsed.photoCount = gHole.photoCount;
-  parsed.blocks = gHole.blocks;
-  gHole = parsed;
-  SetGroundHeights(gHole);
+  parsed.photoCount = g.hole.photoCount;
+  parsed.blocks = g.hole.blocks;
+  g.hole = parsed;
+  SetGroundHeights(g.hole);
   return 0;
 }
 
 void CrsLoadHole00() {
-  if (SplLoadHoleLandscape(0, &gHole) == 0) {
+  if (SplLoadHoleLandscape(0, &g.hole) == 0) {
     ErrFatalMessage("Problem loading Dorn's HOLE00 data");
   }
-  gHole.pin = {0, 0, -1000 * 0x10000};
+  g.hole.pin = {0, 0, -1000 * 0x10000};
 }
 
 ErrorCode CrsLoadHole() {
-  FreeHoleBlocks(gHole);
+  FreeHoleBlocks(g.hole);
   BorderFreeHoleData();
-  if (SplLoadHoleLandscape(gCurrentHole, &gHole) == 0) {
+  if (SplLoadHoleLandscape(g.currentHole, &g.hole) == 0) {
     ErrFatalMessage("Problem loading ground data");
   }
   ErrorCode code = CrsLoadHoleFile();
   if (code != 0) ErrFatalError(code);
-  code = PhoLoadDatabase(gCurrentHole, &gHole.blocks[kCrsHoleBlockPhotoDatabase],
-                         &gHole.photoCount);
+  code = PhoLoadDatabase(g.currentHole, &g.hole.blocks[kCrsHoleBlockPhotoDatabase],
+                         &g.hole.photoCount);
   if (code != 0) ErrFatalError(code);
   if (MatchGetExtOption(kMoTournament) != 0) PlrAdvanceSimulatedGroups();
   code = PlrStartHole();
@@ -656,20 +663,20 @@ ErrorCode CrsLoadHole() {
   // Photograph 0 is no photograph: with nobody on the tee there is nothing to show yet.
   if (photo != 0) {
     PhotoRequest request;
-    code = PhoFillRequest(gCurrentHole, photo, &request);
+    code = PhoFillRequest(g.currentHole, photo, &request);
     if (code != 0) ErrFatalError(code);
     PhoFinishPendingLoad();
-    PhotoKey key = PhoMakeKey(photo, gCurrentHole, gCourse.courseNumber);
+    PhotoKey key = PhoMakeKey(photo, g.currentHole, g.course.courseNumber);
     PhoUpdateKeyFlag(&key);
     code = PhoSetCurrentKey(key);
     if (code != 0) ErrFatalError(code);
   }
-  gLoadedHole = gCurrentHole;
+  gLoadedHole = g.currentHole;
   return 0;
 }
 
 void CrsFreeHole() {
-  FreeHoleBlocks(gHole);
+  FreeHoleBlocks(g.hole);
   BorderFreeHoleData();
   ColFreeHoleSolids();
   SplFreeDepthSlots();
@@ -679,9 +686,11 @@ void CrsFreeHole() {
 
 void CrsUnloadCourse() {
   CrsFreeHole();
-  gCurrentHole = 0;
+  g.currentHole = 0;
   DivClear();
-  gCourse = CourseRecord{};
-  gHole = HoleRecord{};
-  gSecondHole = HoleRecord{};
+  g.course = CourseRecord{};
+  g.hole = HoleRecord{};
+  g.secondHole = HoleRecord{};
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "course/camera.h"
 #include "sound/manager.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -54,25 +55,27 @@ struct WorkList {
   std::array<Entry, kWorkEntries> entries{};
   u32 count = 0;
 };
-WorkList gCarried;
-WorkList gCopy;
-
-std::array<MemHandle, 3> gSlots{};  // depth slots 0, 2, 4
-
-i32 gSearchFirst = 0;
-i32 gSearchLast = -1;  // below first: all columns
-i32 gSearchDefaultRow = -1;  // -1: the viewport's bottom row
-bool gSearchSet = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  WorkList carried;
+  WorkList copy;
+  std::array<MemHandle, 3> slots{};  // depth slots 0, 2, 4
+  i32 searchFirst = 0;
+  i32 searchLast = -1;  // below first: all columns
+  i32 searchDefaultRow = -1;  // -1: the viewport's bottom row
+  bool searchSet = false;
+};
+State g;
 
 MemHandle& SlotRef(DepthSlot slot) {
   switch (slot) {
-    case 0: return gSlots[0];
-    case 2: return gSlots[1];
-    case 4: return gSlots[2];
+    case 0: return g.slots[0];
+    case 2: return g.slots[1];
+    case 4: return g.slots[2];
     default: break;
   }
   ErrFatalMessage("SplLoadDepthBuffer Error: depth slot %u does not exist", slot);
-  return gSlots[0];  // not reached
+  return g.slots[0];  // not reached
 }
 
 std::span<u8> BlockBytes(MemHandle handle) {
@@ -162,7 +165,7 @@ void Expand(std::span<const u8> file, std::span<u8> image) {
   const u32 n = ReadLeU16(file.data() + kFileColumnCount);
   const size_t entriesAt = kImageTable + 2 * (static_cast<size_t>(n) + 1);
   Stream in{file, kFileColumns};
-  gCarried = WorkList{};
+  g.carried = WorkList{};
   u32 total = 0;
   for (u32 k = 0; k < n; ++k) {
     if (kImageTable + 2 * (static_cast<size_t>(k) + 1) > image.size() || total > 0xFFFF) {
@@ -170,18 +173,18 @@ void Expand(std::span<const u8> file, std::span<u8> image) {
     }
     WriteLeU16(image.data() + kImageTable + 2 * k, static_cast<u16>(total));
     const size_t start = in.at;
-    gCopy = gCarried;
-    DecodeColumn(in, gCopy, w, true);
-    const size_t end = entriesAt + (static_cast<size_t>(total) + gCopy.count) * kEntryBytes;
+    g.copy = g.carried;
+    DecodeColumn(in, g.copy, w, true);
+    const size_t end = entriesAt + (static_cast<size_t>(total) + g.copy.count) * kEntryBytes;
     if (end > image.size()) ErrFatalMessage("%s", kBufferTooSmall);
-    for (u32 i = 0; i < gCopy.count; ++i) {
+    for (u32 i = 0; i < g.copy.count; ++i) {
       u8* out = image.data() + entriesAt + (static_cast<size_t>(total) + i) * kEntryBytes;
-      WriteLeF32(out, gCopy.entries[i].d2);
-      WriteLeF32(out + 4, gCopy.entries[i].e);
+      WriteLeF32(out, g.copy.entries[i].d2);
+      WriteLeF32(out + 4, g.copy.entries[i].e);
     }
     in.at = start;
-    DecodeColumn(in, gCarried, w, magic == kMagicCurrent);
-    total += gCopy.count;
+    DecodeColumn(in, g.carried, w, magic == kMagicCurrent);
+    total += g.copy.count;
   }
   if (entriesAt > image.size() || total > 0xFFFF) ErrFatalMessage("%s", kTooManyColumns);
   WriteLeU16(image.data() + kImageTable + 2 * n, static_cast<u16>(total));
@@ -305,19 +308,19 @@ MemHandle SplLoadDepthBuffer(MemHandle file, DepthSlot slot) {
 
 MemHandle* SplGetDepthSlotHandle(DepthSlot slot) {
   switch (slot) {
-    case 0: return &gSlots[0];
-    case 2: return &gSlots[1];
-    case 4: return &gSlots[2];
+    case 0: return &g.slots[0];
+    case 2: return &g.slots[1];
+    case 4: return &g.slots[2];
     default: return nullptr;
   }
 }
 
-void SplFreeDepthSlot2() { MemFreeMemory(&gSlots[1]); }
+void SplFreeDepthSlot2() { MemFreeMemory(&g.slots[1]); }
 
 void SplFreeDepthSlots() {
-  MemFreeMemory(&gSlots[1]);
-  MemFreeMemory(&gSlots[0]);
-  MemFreeMemory(&gSlots[2]);
+  MemFreeMemory(&g.slots[1]);
+  MemFreeMemory(&g.slots[0]);
+  MemFreeMemory(&g.slots[2]);
 }
 
 u16 SplIsPointVisible(const WorldPos* point, DepthSlot slot) {
@@ -344,30 +347,30 @@ u16 SplIsPointVisible(const WorldPos* point, DepthSlot slot) {
 }
 
 void SplSetOccluderSearch(i32 firstColumn, i32 lastColumn, i32 defaultRow) {
-  gSearchFirst = firstColumn;
-  gSearchLast = lastColumn;
-  gSearchDefaultRow = defaultRow;
-  gSearchSet = true;
+  g.searchFirst = firstColumn;
+  g.searchLast = lastColumn;
+  g.searchDefaultRow = defaultRow;
+  g.searchSet = true;
 }
 
 void SplResetOccluderSearch() {
-  gSearchFirst = 0;
-  gSearchLast = -1;
-  gSearchDefaultRow = -1;
-  gSearchSet = false;
+  g.searchFirst = 0;
+  g.searchLast = -1;
+  g.searchDefaultRow = -1;
+  g.searchSet = false;
 }
 
 i32 SplGetOccluderScreenRow(f32 bearing, f32 elevation, f32 depth, DepthSlot slot) {
   Image image;
-  if (!ReadImage(slot, &image)) return gSearchSet ? gSearchDefaultRow : 479;
-  const i32 defaultRow = gSearchSet ? gSearchDefaultRow : image.viewport.clipBottom;
+  if (!ReadImage(slot, &image)) return g.searchSet ? g.searchDefaultRow : 479;
+  const i32 defaultRow = g.searchSet ? g.searchDefaultRow : image.viewport.clipBottom;
   const f64 s = (static_cast<f64>(depth) / std::cos(bearing)) / std::cos(elevation);
   const f64 d2 = s * s;
   f64 a = bearing;
   if (a < -kPi) a += kTwoPi;
   const i32 k = ColumnOf(a, image);
-  const i32 first = gSearchSet ? std::max(gSearchFirst, 0) : 0;
-  const i32 last = gSearchSet ? std::min<i32>(gSearchLast, image.n - 1) : image.n - 1;
+  const i32 first = g.searchSet ? std::max(g.searchFirst, 0) : 0;
+  const i32 last = g.searchSet ? std::min<i32>(g.searchLast, image.n - 1) : image.n - 1;
   if (k < first || k > last) return defaultRow;
   bool found = false;
   Entry occluder;
@@ -396,3 +399,5 @@ f32 SplGetDepthColumnWidth(DepthSlot slot) {
   Image image;
   return ReadImage(slot, &image) ? image.w : 0.0f;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

@@ -14,6 +14,7 @@
 #include "course/depth.h"
 #include "course/solids.h"
 #include "sound/manager.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -24,13 +25,17 @@ constexpr f64 kTwoPi = 6.2831854;
 constexpr f64 kAllowance = 16384;
 constexpr i32 kRunRows = 10;
 
-// The call in progress.
-const CameraSlot* gCamera = nullptr;
-const u8* gBmap = nullptr;
-u8* gCells = nullptr;   // the cells of the column being worked out (f64, unaligned)
-i16 gRows = 0;          // cells per column
-u32 gComputed = 0;
-std::vector<ColViewEntry> gWork;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  // The call in progress.
+  const CameraSlot* camera = nullptr;
+  const u8* bmap = nullptr;
+  u8* cells = nullptr;   // the cells of the column being worked out (f64, unaligned)
+  i16 rows = 0;          // cells per column
+  u32 computed = 0;
+  std::vector<ColViewEntry> work;
+};
+State gState;
 
 // The manager's blocks are 2-byte aligned: cells and column records are copied in and out.
 f64 Cell(const u8* cells, i32 i) { return ReadLeF64(cells + 8 * static_cast<size_t>(i)); }
@@ -46,15 +51,14 @@ void SetColumn(u8* table, i32 i, const ColMaskColumn& c) {
 
 f32 RayBearing(i16 dx, i16 dy) {
   f32 out = 0;
-  CamRayBearing(&out, dx, dy, gCamera);
+  CamRayBearing(&out, dx, dy, gState.camera);
   return out;
 }
 f32 RayElevation(i16 dx, i16 dy) {
   f32 out = 0;
-  CamRayElevation(&out, dx, dy, gCamera);
+  CamRayElevation(&out, dx, dy, gState.camera);
   return out;
 }
-
 
 struct Picture {
   const u8* record = nullptr;
@@ -93,8 +97,8 @@ void DrawPictureRun(const Picture& p, i16 ra, i16 rb, f64 ua, f64 ub, f64 bearin
       read = index + 1;
     }
     const i32 cell = r - firstHeld;
-    if (pixel == 0 || cell < 0 || cell >= gRows) continue;
-    if (Cell(gCells, cell) > distance2) SetCell(gCells, cell, distance2);
+    if (pixel == 0 || cell < 0 || cell >= gState.rows) continue;
+    if (Cell(gState.cells, cell) > distance2) SetCell(gState.cells, cell, distance2);
   }
 }
 
@@ -103,7 +107,7 @@ void DrawPictureRun(const Picture& p, i16 ra, i16 rb, f64 ua, f64 ub, f64 bearin
 f64 ColPictureRayCrossing(const u8* record, f64 distance, f32 bearing, f64* range) {
   const ColPicture pic = ColReadPicture(record);
   f32 beta = 0;
-  CamBearingBetween(&beta, &pic.position, &gCamera->eye);
+  CamBearingBetween(&beta, &pic.position, &gState.camera->eye);
   const f64 a = static_cast<f64>(bearing) - beta;
   if (pic.facing == 0) {
     const f64 g = (pic.heading - 1.5707964) - beta;
@@ -127,7 +131,7 @@ f64 ColPictureRayCrossing(const u8* record, f64 distance, f32 bearing, f64* rang
 void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld,
                           const ColViewEntry* entry) {
   Picture p;
-  p.record = ColGetRecord(gBmap, static_cast<u16>(entry->index));
+  p.record = ColGetRecord(gState.bmap, static_cast<u16>(entry->index));
   p.solid = ColReadPicture(p.record);
   if (p.solid.shape == 0) return;
   p.shape = ColLock<const u8>(p.solid.shape);
@@ -141,7 +145,7 @@ void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld
   f64 range = 0;
   ColPictureRayCrossing(p.record, entry->distance, bearing, &range);
   if (!(range > 0)) return;  // the ray passes beside a picture that turns to the camera
-  const f64 foot = static_cast<f64>(p.solid.position.y) - gCamera->eye.y;
+  const f64 foot = static_cast<f64>(p.solid.position.y) - gState.camera->eye.y;
   const f64 top = foot + p.solid.height;
   const f64 tf = foot / range;
   const f64 tt = top / range;
@@ -150,7 +154,7 @@ void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld
   // that a screen row below the foot (which the elevation test already leaves out of a one-row
   // rectangle) never reads the bottom row in a taller one.
   const f64 q = p.height / (tf - tt);
-  const f64 slopeMid = CamRaySlope(column, static_cast<i16>((r0 + r1) / 2), gCamera);
+  const f64 slopeMid = CamRaySlope(column, static_cast<i16>((r0 + r1) / 2), gState.camera);
   const f64 hm = top + (foot - top) * (slopeMid - tt) / (tf - tt);
   const f64 distance2 = range * range + hm * hm;
 
@@ -163,22 +167,22 @@ void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld
       const i16 rb = static_cast<i16>(r0 + rows * (k + 1) / runs - 1);
       if (rb < ra) continue;
       f32 ba = 0, bb = 0;
-      const f64 sa = CamRayBearingAndSlope(&ba, column, ra, gCamera);
-      const f64 sb = CamRayBearingAndSlope(&bb, column, rb, gCamera);
+      const f64 sa = CamRayBearingAndSlope(&ba, column, ra, gState.camera);
+      const f64 sb = CamRayBearingAndSlope(&bb, column, rb, gState.camera);
       DrawPictureRun(p, ra, rb, (sa - tt) * q, (sb - tt) * q, (static_cast<f64>(ba) + bb) / 2, entry,
                      distance2, firstHeld);
     }
     return;
   }
-  const f64 sa = CamRaySlope(column, r0, gCamera);
-  const f64 sb = CamRaySlope(column, r1, gCamera);
+  const f64 sa = CamRaySlope(column, r0, gState.camera);
+  const f64 sb = CamRaySlope(column, r1, gState.camera);
   DrawPictureRun(p, r0, r1, (sa - tt) * q, (sb - tt) * q, bearing, entry, distance2, firstHeld);
 }
 
 u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode) {
-  gComputed = 0;
+  gState.computed = 0;
   const i16 cameraSlot = static_cast<i16>(slot);
-  gCamera = CamGetSlot(cameraSlot);
+  gState.camera = CamGetSlot(cameraSlot);
   const ViewportSlot* view = CamGetViewport(cameraSlot);
   const i16 cx0 = static_cast<i16>(rectangle[0] - view->originX);
   const i16 cy0 = static_cast<i16>(rectangle[1] - view->originY);
@@ -188,7 +192,7 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   const i32 w = cx1 - cx0 + 1;
   const i32 h = cy1 - cy0 + 1;
   const f64 nearer = depth + kAllowance;
-  f64 heading = static_cast<i16>(CamGetRecordYaw(gCamera)) * kPi / 32768;
+  f64 heading = static_cast<i16>(CamGetRecordYaw(gState.camera)) * kPi / 32768;
   if (heading < 0) heading += kTwoPi;
 
   // The buffer: the rings of modes 1 and 2 when the rectangle fits them, else one of its own.
@@ -218,12 +222,12 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   u8* cells = ColLock<u8>(buffer->cells);
   if (columns == nullptr || cells == nullptr) return 0;
   const MemHandle bmap = ColGetBmapTable();
-  gBmap = bmap != 0 ? ColLock<const u8>(bmap) : nullptr;
+  gState.bmap = bmap != 0 ? ColLock<const u8>(bmap) : nullptr;
   i16 listCount = 0;
   const MemHandle listBlock = ColGetViewList(0, &listCount);  // slot 0's list serves every slot
-  const u8* list = listBlock != 0 && gBmap != nullptr ? ColLock<const u8>(listBlock) : nullptr;
+  const u8* list = listBlock != 0 && gState.bmap != nullptr ? ColLock<const u8>(listBlock) : nullptr;
   if (list == nullptr) listCount = 0;
-  gRows = buffer->rows;
+  gState.rows = buffer->rows;
 
   MemHoldMemoryMutex(1);
   // Columns to work out again.
@@ -273,12 +277,12 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   const i16 midRow = static_cast<i16>((cy0 + cy1) / 2);
   const f32 bl = RayBearing(cx0, midRow);
   const f32 br = RayBearing(cx1, midRow);
-  gWork.clear();
+  gState.work.clear();
   for (i16 i = 0; i < listCount; ++i) {
     ColViewEntry e;
     std::memcpy(&e, list + sizeof(ColViewEntry) * static_cast<size_t>(i), sizeof e);
     if (e.leftBearing > br) break;
-    if (e.rightBearing > bl && e.nearDepth >= nearer) gWork.push_back(e);
+    if (e.rightBearing > bl && e.nearDepth >= nearer) gState.work.push_back(e);
   }
 
   const f64 limit = nearer * nearer;
@@ -288,7 +292,7 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     if (IsSoundServiceThread()) SndService();
     const i32 ringSlot = (ring + offset + (x - cx0)) % n;
     ColMaskColumn column = ColumnAt(columns, ringSlot);
-    u8* held = cells + 8 * static_cast<size_t>(ringSlot) * static_cast<size_t>(gRows);
+    u8* held = cells + 8 * static_cast<size_t>(ringSlot) * static_cast<size_t>(gState.rows);
     const f32 relative = RayBearing(x, midRow);
     f64 bearing = relative + heading;
     if (bearing > kPi) bearing -= kTwoPi;
@@ -309,20 +313,20 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     } else if (cy0 < column.firstRow || cy1 > column.lastRow) {
       nf = std::min(column.firstRow, cy0);
       nl = std::max(column.lastRow, cy1);
-      if (nl - nf + 1 > gRows) {
+      if (nl - nf + 1 > gState.rows) {
         if (cy0 < column.firstRow) {
           nf = cy0;
-          nl = static_cast<i16>(cy0 + gRows - 1);
+          nl = static_cast<i16>(cy0 + gState.rows - 1);
         } else {
           nl = cy1;
-          nf = static_cast<i16>(cy1 - gRows + 1);
+          nf = static_cast<i16>(cy1 - gState.rows + 1);
         }
       }
       f64 moved[480];
       std::vector<f64> large;
       f64* to = moved;
-      if (gRows > 480) {
-        large.resize(static_cast<size_t>(gRows));
+      if (gState.rows > 480) {
+        large.resize(static_cast<size_t>(gState.rows));
         to = large.data();
       }
       for (i32 r = nf; r <= nl; ++r) {
@@ -341,12 +345,12 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     }
     const bool anyFresh = fresh[0][0] <= fresh[0][1] || fresh[1][0] <= fresh[1][1];
     if (anyFresh || static_cast<f32>(nearer) < column.depth) {
-      ++gComputed;
+      ++gState.computed;
       column.depth = static_cast<f32>(nearer);
       column.firstRow = nf;
       column.lastRow = nl;
       SetColumn(columns, ringSlot, column);
-      gCells = held;
+      gState.cells = held;
       auto draw = [&](const ColViewEntry* e, i16 r0, i16 r1) {
         if (r1 < r0) return;
         const f32 top = RayElevation(x, r0);
@@ -354,10 +358,10 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
         if (!(e->bottomElevation < top && e->topElevation > bottom)) return;
         ColDrawSolidInColumn(r0, r1, x, static_cast<f32>(bearing), nf, e);
       };
-      for (size_t i = 0; i < gWork.size();) {
-        const ColViewEntry* e = &gWork[i];
+      for (size_t i = 0; i < gState.work.size();) {
+        const ColViewEntry* e = &gState.work[i];
         if (e->rightBearing < relative) {
-          gWork.erase(gWork.begin() + static_cast<std::ptrdiff_t>(i));  // left of every later column
+          gState.work.erase(gState.work.begin() + static_cast<std::ptrdiff_t>(i));  // left of every later column
           continue;
         }
         ++i;
@@ -374,7 +378,7 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     i32 hiddenFrom = h;  // first hidden row of the rectangle
     if (scene) {
       f32 yaw = 0, elevation = 0;
-      CamRayAnglesLocal(&yaw, &elevation, x, cy1, gCamera);
+      CamRayAnglesLocal(&yaw, &elevation, x, cy1, gState.camera);
       const i32 row = SplGetOccluderScreenRow(yaw, elevation, static_cast<f32>(depth), slot);
       const i32 count = (cy1 + view->originY) - row;
       if (count > 0) {
@@ -387,7 +391,7 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
       bool hidden = r >= hiddenFrom;
       if (!hidden) {
         const i32 cell = cy0 + r - column.firstRow;
-        if (cell >= 0 && cell < gRows && Cell(held, cell) < limit) {
+        if (cell >= 0 && cell < gState.rows && Cell(held, cell) < limit) {
           hidden = true;
           result |= 1;
         }
@@ -396,8 +400,8 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     }
   }
   MemHoldMemoryMutex(0);
-  gCells = nullptr;
-  gWork.clear();
+  gState.cells = nullptr;
+  gState.work.clear();
   if (freeAfter) {
     MemFreeMemory(&buffer->columnTable);
     MemFreeMemory(&buffer->cells);
@@ -406,4 +410,6 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   return result;
 }
 
-u32 ColGetMaskColumnsComputed() { return gComputed; }
+u32 ColGetMaskColumnsComputed() { return gState.computed; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/altview.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"
@@ -29,6 +29,7 @@
 #include "play/holestart.h"
 #include "play/player.h"
 #include "sound/manager.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -62,20 +63,25 @@ constexpr std::array<SetKind, kDivSetKinds> kKinds = {{
     {"w__", 1, 1, kOptHotSpots},
 }};
 
-std::array<std::array<std::array<DivPictureSet, kDivDirections>, kDivSizes>, kDivSetKinds> gSets{};
-std::array<DivEffect, kDivEffects> gEffects{};
-std::array<u16, 256> gColours{};
-std::array<u8, 256> gLevels{};
-u16 gDivotsOn = 0;
-u16 gHotSpotsOn = 0;
-MemHandle gDecode = 0;
-u32 gDecodeSize = 0;
-u32 (*gClock)() = nullptr;
+using ClockFn = u32 (*)();
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<std::array<std::array<DivPictureSet, kDivDirections>, kDivSizes>, kDivSetKinds> sets{};
+  std::array<DivEffect, kDivEffects> effects{};
+  std::array<u16, 256> colours{};
+  std::array<u8, 256> levels{};
+  u16 divotsOn = 0;
+  u16 hotSpotsOn = 0;
+  MemHandle decode = 0;
+  u32 decodeSize = 0;
+  ClockFn clock = nullptr;
+};
+State gState;
 
-u32 Now() { return gClock ? gClock() : SysGetTicks32(); }
+u32 Now() { return gState.clock ? gState.clock() : SysGetTicks32(); }
 
 void FreeSets() {
-  for (auto& kind : gSets) {
+  for (auto& kind : gState.sets) {
     for (auto& size : kind) {
       for (auto& set : size) {
         MemFreeMemory(&set.frames);
@@ -86,7 +92,7 @@ void FreeSets() {
 }
 
 void ClearEffects() {
-  for (DivEffect& e : gEffects) {
+  for (DivEffect& e : gState.effects) {
     e.active = 0;
     e.visible = 0;
     e.moving = 0;
@@ -107,8 +113,8 @@ bool ReadPalette(const u8* data, u32 size) {
     const u8 b = data[start + i * 3];
     const u8 g = data[start + i * 3 + 1];
     const u8 r = data[start + i * 3 + 2];
-    gLevels[i] = static_cast<u8>(g >> 4);
-    gColours[i] = (r > 240 && g < 16 && b > 240) ? ScrGetKeyColour() : ScrPackPixel(b, g, r, greenBits);
+    gState.levels[i] = static_cast<u8>(g >> 4);
+    gState.colours[i] = (r > 240 && g < 16 && b > 240) ? ScrGetKeyColour() : ScrPackPixel(b, g, r, greenBits);
   }
   return true;
 }
@@ -171,7 +177,7 @@ bool LoadSet(MemHandle archive, const std::string& text, u32 course, u16 kind, u
   const std::string sequence = SequenceName(course, kind, size, direction);
   HotSpotLine line;
   if (!FindHotSpotLine(text, sequence, &line)) return false;
-  DivPictureSet& set = gSets[kind][size][direction];
+  DivPictureSet& set = gState.sets[kind][size][direction];
   set = DivPictureSet{};
   set.scale = static_cast<i32>(line.scale * 65536.0f);
   set.anchorX = static_cast<i32>(line.x);
@@ -207,7 +213,7 @@ bool LoadSet(MemHandle archive, const std::string& text, u32 course, u16 kind, u
   }
   std::memcpy(block, bytes.data(), bytes.size());
   const u32 frameBytes = static_cast<u32>(set.width) * static_cast<u32>(set.height);
-  gDecodeSize = std::max(gDecodeSize, frameBytes);
+  gState.decodeSize = std::max(gState.decodeSize, frameBytes);
   return true;
 }
 
@@ -233,7 +239,7 @@ bool LoadSets(u16 divots, u16 hotSpots) {
     ok = hot != nullptr;
     if (ok) text.assign(reinterpret_cast<const char*>(hot), size);
   }
-  gDecodeSize = 0;
+  gState.decodeSize = 0;
   for (u16 kind = 0; ok && kind < kDivSetKinds; ++kind) {
     const bool wanted = kKinds[kind].option == kOptDivots ? divots != 0 : hotSpots != 0;
     if (!wanted) continue;
@@ -242,9 +248,9 @@ bool LoadSets(u16 divots, u16 hotSpots) {
     }
   }
   MemFreeMemory(&archive);
-  if (ok && gDecodeSize != 0) {
-    MemFreeMemory(&gDecode);
-    ok = MemAllocateMemory(gDecodeSize, &gDecode, static_cast<void**>(nullptr), MID_PRFSIMPLE, 0) == kErrNone;
+  if (ok && gState.decodeSize != 0) {
+    MemFreeMemory(&gState.decode);
+    ok = MemAllocateMemory(gState.decodeSize, &gState.decode, static_cast<void**>(nullptr), MID_PRFSIMPLE, 0) == kErrNone;
   }
   return ok;
 }
@@ -252,7 +258,7 @@ bool LoadSets(u16 divots, u16 hotSpots) {
 DivPictureSet* SetFor(u16 kind, u16 size, u16 direction) {
   size = std::min<u16>(size, kKinds[kind].sizes - 1);
   direction = std::min<u16>(direction, kKinds[kind].directions - 1);
-  return &gSets[kind][size][direction];
+  return &gState.sets[kind][size][direction];
 }
 
 u16 SizeIndex(i32 value, i32 small, i32 medium, bool inclusive) {
@@ -326,7 +332,7 @@ void EndEffect(DivEffect* e) {
 
 i16 DrawEffect(OverlayLayer* layer) {
   DivEffect* e = static_cast<DivEffect*>(layer->context);
-  if (e == nullptr || e->active == 0 || e->visible == 0 || e->set == nullptr || gDecode == 0) return 0;
+  if (e == nullptr || e->active == 0 || e->visible == 0 || e->set == nullptr || gState.decode == 0) return 0;
   const DivPictureSet& set = *e->set;
   i32 frame = e->frame;
   if (e->running != 0) frame = static_cast<i32>((e->current - e->start) / static_cast<u32>(e->ticksPerFrame));
@@ -347,10 +353,10 @@ i16 DrawEffect(OverlayLayer* layer) {
   u8* decoded = nullptr;
   u16* pixels = nullptr;
   MemGetPointerFromID(set.frames, &frames);
-  MemGetPointerFromID(gDecode, &decoded);
+  MemGetPointerFromID(gState.decode, &decoded);
   MemGetPointerFromID(layer->pixels, &pixels);
   const u32 frameBytes = static_cast<u32>(set.width) * static_cast<u32>(set.height);
-  if (frameBytes > MemGetSizeofMemoryBlock(gDecode)) return 0;
+  if (frameBytes > MemGetSizeofMemoryBlock(gState.decode)) return 0;
   const std::span<const u8> data(frames + set.offsets[frame],
                                  static_cast<size_t>(set.offsets[frame + 1] - set.offsets[frame]));
   const u32 got = DivDecodeFrame(data, std::span<u8>(decoded, frameBytes));
@@ -365,13 +371,13 @@ i16 DrawEffect(OverlayLayer* layer) {
     i32 sx = 0x2000;
     for (i32 x = 0; x < columns; ++x, sx += step) {
       const u8 index = src[std::min(sx >> 16, set.width - 1)];
-      const u16 colour = gColours[index];
+      const u16 colour = gState.colours[index];
       if (colour == key) continue;
       if (set.whiten == 0) {
         dst[x] = colour;
         continue;
       }
-      const u32 l = gLevels[index];
+      const u32 l = gState.levels[index];
       const u16 p = dst[x];
       const auto lift = [l](u32 c, u32 top) { return static_cast<u16>((c * (15 - l) + l * top) >> 4); };
       if (is565) {
@@ -452,13 +458,13 @@ void StepClump(DivEffect* e, f64 seconds) {
 void DivApplyOptions() {
   const u16 divots = OptGetOption(kOptDivots) == 1 ? 1 : 0;
   const u16 hotSpots = OptGetOption(kOptHotSpots) == 1 ? 1 : 0;
-  if (divots == gDivotsOn && hotSpots == gHotSpotsOn) return;
+  if (divots == gState.divotsOn && hotSpots == gState.hotSpotsOn) return;
   DivClear();
   if (divots != 0 || hotSpots != 0) DivLoadCourse();
 }
 
 u16 DivLoadCourse() {
-  if (gDivotsOn != 0 || gHotSpotsOn != 0) return 1;
+  if (gState.divotsOn != 0 || gState.hotSpotsOn != 0) return 1;
   FreeSets();
   ClearEffects();
   const u16 divots = OptGetOption(kOptDivots) == 1 ? 1 : 0;
@@ -466,30 +472,30 @@ u16 DivLoadCourse() {
   if (divots == 0 && hotSpots == 0) return 1;
   if (!LoadSets(divots, hotSpots)) {
     FreeSets();
-    MemFreeMemory(&gDecode);
-    gDivotsOn = gHotSpotsOn = 0;
+    MemFreeMemory(&gState.decode);
+    gState.divotsOn = gState.hotSpotsOn = 0;
     return 0;
   }
-  gDivotsOn = divots;
-  gHotSpotsOn = hotSpots;
+  gState.divotsOn = divots;
+  gState.hotSpotsOn = hotSpots;
   return 1;
 }
 
 void DivClear() {
-  if (gDivotsOn == 0 && gHotSpotsOn == 0) return;
+  if (gState.divotsOn == 0 && gState.hotSpotsOn == 0) return;
   ClearEffects();
   FreeSets();
-  MemFreeMemory(&gDecode);
-  gDivotsOn = gHotSpotsOn = 0;
+  MemFreeMemory(&gState.decode);
+  gState.divotsOn = gState.hotSpotsOn = 0;
 }
 
-u16 DivAreDivotsOn() { return gDivotsOn; }
-u16 DivAreHotSpotsOn() { return gHotSpotsOn; }
+u16 DivAreDivotsOn() { return gState.divotsOn; }
+u16 DivAreHotSpotsOn() { return gState.hotSpotsOn; }
 
 // ---- the overlay layers ------------------------------------------------------------------------
 
 void DivAllocLoadSlots() {
-  for (DivEffect& e : gEffects) {
+  for (DivEffect& e : gState.effects) {
     OvlFreeLayer(&e.layer);
     e.layer.draw = &DrawEffect;
     e.layer.context = &e;
@@ -498,30 +504,38 @@ void DivAllocLoadSlots() {
 }
 
 void DivFreeLoadSlots() {
-  for (DivEffect& e : gEffects) OvlFreeLayer(&e.layer);
+  for (DivEffect& e : gState.effects) OvlFreeLayer(&e.layer);
 }
 
 void DivStartLoads() {
-  for (DivEffect& e : gEffects) {
+  for (DivEffect& e : gState.effects) {
     if (e.active != 0 && e.visible != 0 && e.onScreen != 0) OvlQueueLayer(&e.layer);
   }
 }
 
 void DivWaitForLoads() {
-  if (gDivotsOn == 0 && gHotSpotsOn == 0) return;
+  if (gState.divotsOn == 0 && gState.hotSpotsOn == 0) return;
   const u32 start = Now();
   const auto busy = [] {
-    return std::any_of(gEffects.begin(), gEffects.end(),
+    return std::any_of(gState.effects.begin(), gState.effects.end(),
                        [](const DivEffect& e) { return e.active != 0 && e.visible != 0 && e.moving != 0; });
   };
   while (busy() && Now() - start < kDivWaitTicks) GamRedrawScene(0);
+  // The layers redraw the effects only while they run: what the effects show now is put into
+  // the photograph before they end, or the divot's mark would vanish with the shot.
+  DivDrawEffects();
   DivEndEffects();
+}
+
+void DivDrawEffects() {
+  if (gDivotsOn == 0 && gHotSpotsOn == 0) return;
+  OvlDrawLayersKept();
 }
 
 // ---- effects ---------------------------------------------------------------------------------------
 
 void DivUpdateEffects(u32 now) {
-  for (DivEffect& e : gEffects) {
+  for (DivEffect& e : gState.effects) {
     if (e.active == 0) continue;
     if (e.started == 0) {
       e.started = 1;
@@ -539,7 +553,7 @@ void DivUpdateEffects(u32 now) {
 }
 
 void DivEndEffects() {
-  for (DivEffect& e : gEffects) {
+  for (DivEffect& e : gState.effects) {
     if (e.active != 0) {
       e.active = 0;
       e.running = 0;
@@ -548,7 +562,7 @@ void DivEndEffects() {
 }
 
 void DivResetEffects() {
-  for (DivEffect& e : gEffects) {
+  for (DivEffect& e : gState.effects) {
     e.set = e.savedSet;
     if (e.kind == kDivKindMark) e.visible = 0;
   }
@@ -556,7 +570,7 @@ void DivResetEffects() {
 }
 
 void DivPlaceEffects() {
-  for (DivEffect& e : gEffects) PlaceEffect(&e);
+  for (DivEffect& e : gState.effects) PlaceEffect(&e);
 }
 
 i32 DivGetEffectSize(u16 club, f32 impact, u16 full) {
@@ -573,7 +587,7 @@ i32 DivGetEffectSize(u16 club, f32 impact, u16 full) {
 }
 
 void DivMakeDivot(f32 impact, u16 full, u16 club, f32 direction) {
-  if (gDivotsOn == 0) return;
+  if (gState.divotsOn == 0) return;
   f64 launch = BflGetClub(std::min<u16>(club, 18)).loft;
   if (club <= 6) launch *= 1.5;
   if (club == 17) launch -= 0.0877193;
@@ -588,8 +602,8 @@ void DivMakeDivot(f32 impact, u16 full, u16 club, f32 direction) {
   const u16 directionIndex = path < -10 ? 0 : path <= 10 ? 1 : 2;
   WorldPos ball;
   PlrGetBallPosition(&ball);
-  StartEffect(&gEffects[1], kDivKindMark, SetFor(kDivSetMark, sizeIndex, directionIndex), &ball, 1.0);
-  DivEffect& clump = gEffects[0];
+  StartEffect(&gState.effects[1], kDivKindMark, SetFor(kDivSetMark, sizeIndex, directionIndex), &ball, 1.0);
+  DivEffect& clump = gState.effects[0];
   StartEffect(&clump, kDivKindClump, SetFor(kDivSetClump, sizeIndex, directionIndex), &ball, 1.0);
   if (clump.active != 0) {
     clump.moving = 1;
@@ -604,25 +618,25 @@ void DivMakeDivot(f32 impact, u16 full, u16 club, f32 direction) {
 }
 
 void DivTriggerHotSpot(u16 kind, u16 strength, const WorldPos* point) {
-  if (gHotSpotsOn == 0) return;
+  if (gState.hotSpotsOn == 0) return;
   if (strength > 100) strength = 100;
   if (strength < 10) return;
   const u16 sizeIndex = SizeIndex(strength, 40, 70, true);
   switch (kind) {
     case kDivKindWater:
-      StartEffect(&gEffects[2], kDivKindWater, SetFor(kDivSetWater, 0, 0), point, strength / 100.0);
+      StartEffect(&gState.effects[2], kDivKindWater, SetFor(kDivSetWater, 0, 0), point, strength / 100.0);
       break;
     case kDivKindSpray: {
       const i32 s = 2 * strength / 3 + 33;
-      StartEffect(&gEffects[0], kDivKindSpray, SetFor(kDivSetSpray, SizeIndex(s, 40, 70, true), 1), point, 1.0);
+      StartEffect(&gState.effects[0], kDivKindSpray, SetFor(kDivSetSpray, SizeIndex(s, 40, 70, true), 1), point, 1.0);
       break;
     }
     case kDivKindRough:
-      StartEffect(&gEffects[0], kDivKindRough, SetFor(kDivSetRough, 0, 1), point, 1.0);
+      StartEffect(&gState.effects[0], kDivKindRough, SetFor(kDivSetRough, 0, 1), point, 1.0);
       break;
     case kDivKindSplash:
-      StartEffect(&gEffects[0], kDivKindSplash, SetFor(kDivSetWater, 0, 0), point, 1.0);
-      OvlAllocMaskCache(&gEffects[0].layer);
+      StartEffect(&gState.effects[0], kDivKindSplash, SetFor(kDivSetWater, 0, 0), point, 1.0);
+      OvlAllocMaskCache(&gState.effects[0].layer);
       break;
     default:
       (void)sizeIndex;
@@ -669,9 +683,11 @@ u32 DivDecodeFrame(std::span<const u8> data, std::span<u8> out) {
 
 const DivPictureSet* DivGetSet(u16 kind, u16 size, u16 direction) {
   if (kind >= kDivSetKinds || size >= kDivSizes || direction >= kDivDirections) return nullptr;
-  return &gSets[kind][size][direction];
+  return &gState.sets[kind][size][direction];
 }
 
-DivEffect* DivGetEffect(u16 index) { return index < kDivEffects ? &gEffects[index] : nullptr; }
-u16 DivGetPaletteColour(u8 index) { return gColours[index]; }
-void DivSetClockForTests(u32 (*clock)()) { gClock = clock; }
+DivEffect* DivGetEffect(u16 index) { return index < kDivEffects ? &gState.effects[index] : nullptr; }
+u16 DivGetPaletteColour(u8 index) { return gState.colours[index]; }
+void DivSetClockForTests(u32 (*clock)()) { gState.clock = clock; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });

@@ -101,8 +101,13 @@ void DivAllocLoadSlots();
 void DivFreeLoadSlots();
 // Queues the layers of the effects that show something this frame.
 void DivStartLoads();
-// Redraws the scene until no effect is active, visible and moving (at most 4 s), then ends them.
+// Redraws the scene until no effect is active, visible and moving (at most 4 s), draws what
+// they show into the photograph for good (DivDrawEffects), then ends them.
 void DivWaitForLoads();
+// When either feature is on: the active effects that show on the screen drawn onto the back
+// buffer once and left there (the overlay layers' OvlDrawLayersKept), so that a divot's mark
+// or a splash stays in the photograph once the layers stop.
+void DivDrawEffects();
 
 // ---- effects ---------------------------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -19,6 +19,7 @@
 #include "display/draw.h"
 #include "play/game.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -29,14 +30,19 @@ struct Rgb {
   f64 red, green, blue;
 };
 
-i32 gFadeStart = -(30 * kMetre);
-i32 gFadeEnd = 0;
-Rgb gNear{255, 255, 255};
-Rgb gFar{110, 140, 110};
-// The visibility mask over the green's screen box, while the grid is drawn.
-std::vector<u8> gMask;
-GgrBox gBox{0, 0, -1, -1};
-bool gHasMask = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  i32 fadeStart = -(30 * kMetre);
+  i32 fadeEnd = 0;
+  Rgb near{255, 255, 255};
+  Rgb far{110, 140, 110};
+  // The visibility mask over the green's screen box, while the grid is drawn.
+  std::vector<u8> mask;
+  GgrBox box{0, 0, -1, -1};
+  bool hasMask = false;
+  MemHandle pointMask = 0;  // the per-point test's one-byte mask
+};
+State gState;
 
 u16 RedBlueMask() { return ScrGetPixelFormat() == ScrPixelFormat::k555 ? 0x7C1F : 0xF81F; }
 
@@ -60,8 +66,6 @@ void BlendLine(u16* pixels, i16 x0, i16 y0, i16 x1, i16 y1, u16 colour) {
     p = Blend(p, colour);
   }
 }
-
-MemHandle gPointMask = 0;  // the per-point test's one-byte mask
 
 // A point of the camera-aligned frame (a across, b along; 16.16) back in the world.
 struct Frame {
@@ -128,24 +132,24 @@ void DrawLines(u16* pixels, const Frame& frame, const GgrCrossings& lines, bool 
 }  // namespace
 
 void GgrSetFadeRange(i32 start, i32 end) {
-  gFadeStart = start;
-  gFadeEnd = end;
+  gState.fadeStart = start;
+  gState.fadeEnd = end;
 }
 
 u16 GgrColourAtDepth(i32 depth) {
-  const f64 span = static_cast<f64>(gFadeEnd) - gFadeStart;
-  f64 t = span != 0 ? (static_cast<f64>(depth) - gFadeStart) / span : 0;
+  const f64 span = static_cast<f64>(gState.fadeEnd) - gState.fadeStart;
+  f64 t = span != 0 ? (static_cast<f64>(depth) - gState.fadeStart) / span : 0;
   t = std::clamp(t, 0.0, 1.0);
   const f64 f = 1 - t;
   auto channel = [&](f64 a, f64 b, f64 scale) {
     return static_cast<u32>(std::trunc((a + (b - a) * f) * scale));
   };
-  const u32 red = channel(gNear.red, gFar.red, 0.125);
-  const u32 blue = channel(gNear.blue, gFar.blue, 0.125);
+  const u32 red = channel(gState.near.red, gState.far.red, 0.125);
+  const u32 blue = channel(gState.near.blue, gState.far.blue, 0.125);
   if (ScrGetPixelFormat() == ScrPixelFormat::k555) {
-    return static_cast<u16>(red << 10 | channel(gNear.green, gFar.green, 0.125) << 5 | blue);
+    return static_cast<u16>(red << 10 | channel(gState.near.green, gState.far.green, 0.125) << 5 | blue);
   }
-  return static_cast<u16>(red << 11 | channel(gNear.green, gFar.green, 0.25) << 5 | blue);
+  return static_cast<u16>(red << 11 | channel(gState.near.green, gState.far.green, 0.25) << 5 | blue);
 }
 
 bool GgrIsPointHidden(i16 x, i16 y, i32 depth, u16 slot) {
@@ -154,20 +158,20 @@ bool GgrIsPointHidden(i16 x, i16 y, i32 depth, u16 slot) {
   const f64 tested = std::min<f64>(-kMetre / 4.0, static_cast<f64>(depth) + kGgrPointClearance);
   // One byte, kept while a grid is drawn (the walk tests thousands of points).
   u8* byte = nullptr;
-  if (gPointMask == 0 && MemAllocateMemory(1, &gPointMask, &byte, MID_MMEM, 0) != kErrNone) return false;
-  if (MemGetPointerFromID(gPointMask, &byte) != kErrNone || byte == nullptr) return false;
+  if (gState.pointMask == 0 && MemAllocateMemory(1, &gState.pointMask, &byte, MID_MMEM, 0) != kErrNone) return false;
+  if (MemGetPointerFromID(gState.pointMask, &byte) != kErrNone || byte == nullptr) return false;
   *byte = 255;
   i16 rectangle[4] = {x, y, x, y};
-  ColBuildDepthMask(gPointMask, rectangle, tested, slot, 2);
-  MemGetPointerFromID(gPointMask, &byte);
+  ColBuildDepthMask(gState.pointMask, rectangle, tested, slot, 2);
+  MemGetPointerFromID(gState.pointMask, &byte);
   return *byte == 0;
 }
 
 bool GgrIsVisible(i16 x, i16 y) {
-  if (!gHasMask) return true;
-  if (x < gBox.left || x > gBox.right || y < gBox.top || y > gBox.bottom) return true;
-  const size_t width = static_cast<size_t>(gBox.right - gBox.left + 1);
-  return gMask[static_cast<size_t>(y - gBox.top) * width + static_cast<size_t>(x - gBox.left)] != 0;
+  if (!gState.hasMask) return true;
+  if (x < gState.box.left || x > gState.box.right || y < gState.box.top || y > gState.box.bottom) return true;
+  const size_t width = static_cast<size_t>(gState.box.right - gState.box.left + 1);
+  return gState.mask[static_cast<size_t>(y - gState.box.top) * width + static_cast<size_t>(x - gState.box.left)] != 0;
 }
 
 void GgrToggle() {
@@ -210,11 +214,11 @@ void GgrScanPolygon(const i32* points, u16 count, i32 lowerA, GgrCrossings* line
 ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   const u32 course = CrsGetCurrentCourse();
   if (course == 2) {
-    gNear = {220, 224, 220};
-    gFar = {90, 127, 90};
+    gState.near = {220, 224, 220};
+    gState.far = {90, 127, 90};
   } else {
-    gNear = {255, 255, 255};
-    gFar = {110, 140, 110};
+    gState.near = {255, 255, 255};
+    gState.far = {110, 140, 110};
   }
   const MemHandle border = BorderGetGreenBorderHandle();
   const u16 count = BorderGetGreenBorderCount();
@@ -274,7 +278,7 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   GgrScanPolygon(along.data(), count, lowerA, &constantA);
   GgrScanPolygon(across.data(), count, lowerB, &constantB);
 
-  gHasMask = false;
+  gState.hasMask = false;
   // The view's solids, for the box's mask and the test of each grid point.
   ColBuildViewSolids(static_cast<i16>(slot));
   if (box.left <= box.right && box.top <= box.bottom) {
@@ -294,9 +298,9 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
         i16 rectangle[4] = {box.left, box.top, box.right, box.bottom};
         CamGetDepthMask(mask, rectangle, static_cast<i32>(maskDepth), slot, 3);
       }
-      gMask.assign(bytes, bytes + width * height);
-      gBox = box;
-      gHasMask = true;
+      gState.mask.assign(bytes, bytes + width * height);
+      gState.box = box;
+      gState.hasMask = true;
       MemFreeMemory(&mask);
     } else {
       // A mask that cannot be had leaves the grid undrawn.
@@ -305,8 +309,10 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   }
   DrawLines(pixels, frame, constantA, false, lowerA, slot);
   DrawLines(pixels, frame, constantB, true, lowerB, slot);
-  gHasMask = false;
-  gMask.clear();
-  MemFreeMemory(&gPointMask);
+  gState.hasMask = false;
+  gState.mask.clear();
+  MemFreeMemory(&gState.pointMask);
   return kErrNone;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -21,6 +21,7 @@
 #include "course/course.h"
 #include "course/solids.h"
 #include "sound/manager.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -100,18 +101,11 @@ bool DecodeLandscape(std::span<const u8> file, std::vector<Region>* regions,
 constexpr i32 kNoCellRegion = 65534;
 constexpr i32 kNoPatchRegion = 65535;
 
-std::array<Fixed, 65> curveTable{};
-bool curveTableBuilt = false;
-
-std::vector<Region> regions;
-std::vector<i32> grids;
-
 struct CellCache {
   i32 region = kNoCellRegion;
   i32 ix = 0, iz = 0;
   i32 cx0 = 0, cx1 = 0, cz0 = 0, cz1 = 0;
 };
-CellCache cell;
 
 struct PatchCache {
   i32 region = kNoPatchRegion;
@@ -121,9 +115,18 @@ struct PatchCache {
   i32 shiftX = 0, shiftZ = 0;  // sx - 16 and sz - 16
   bool onGround = false;        // false after a query that found no region
 };
-PatchCache patch;
 
-u16 slopeScatterEnabled = 1;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<Fixed, 65> curveTable{};
+  bool curveTableBuilt = false;
+  std::vector<Region> regions;
+  std::vector<i32> grids;
+  CellCache cell;
+  PatchCache patch;
+  u16 slopeScatterEnabled = 1;
+};
+State gState;
 
 // The cardinal basis of tension 0.25, 16.16.
 constexpr i32 kBasis[4][4] = {
@@ -134,8 +137,8 @@ constexpr i32 kBasis[4][4] = {
 };
 
 void ClearCaches() {
-  cell = CellCache{};
-  patch = PatchCache{};
+  gState.cell = CellCache{};
+  gState.patch = PatchCache{};
 }
 
 // Shifts right by s, or left by -s when s is negative (the cell sizes are powers of two).
@@ -143,8 +146,8 @@ i64 ShiftBy(i64 value, i32 s) { return s >= 0 ? value >> s : value * (i64{1} << 
 
 // The last region that holds (x, z), bounds inclusive; -1 for none.
 i32 FindRegion(i32 x, i32 z) {
-  for (i32 r = static_cast<i32>(regions.size()) - 1; r >= 0; --r) {
-    const Region& g = regions[r];
+  for (i32 r = static_cast<i32>(gState.regions.size()) - 1; r >= 0; --r) {
+    const Region& g = gState.regions[r];
     if (g.x0 <= x && x <= g.x1 && g.z0 <= z && z <= g.z1) return r;
   }
   return -1;
@@ -157,15 +160,15 @@ i32 CellIndex(i32 value, i32 origin, i32 shift, i32 cells) {
 }
 
 void SetCellX(const Region& g, i32 x) {
-  cell.ix = CellIndex(x, g.x0, g.sx, g.nx);
-  cell.cx0 = g.x0 + (cell.ix << g.sx);
-  cell.cx1 = cell.cx0 + g.cellWidth;
+  gState.cell.ix = CellIndex(x, g.x0, g.sx, g.nx);
+  gState.cell.cx0 = g.x0 + (gState.cell.ix << g.sx);
+  gState.cell.cx1 = gState.cell.cx0 + g.cellWidth;
 }
 
 void SetCellZ(const Region& g, i32 z) {
-  cell.iz = CellIndex(z, g.z0, g.sz, g.nz);
-  cell.cz0 = g.z0 + (cell.iz << g.sz);
-  cell.cz1 = cell.cz0 + g.cellDepth;
+  gState.cell.iz = CellIndex(z, g.z0, g.sz, g.nz);
+  gState.cell.cz0 = g.z0 + (gState.cell.iz << g.sz);
+  gState.cell.cz1 = gState.cell.cz0 + g.cellDepth;
 }
 
 // The cell of (x, z) through the cache: in the cached region, an axis whose cached bounds
@@ -173,15 +176,15 @@ void SetCellZ(const Region& g, i32 z) {
 bool FindCell(i32 x, i32 z) {
   const i32 r = FindRegion(x, z);
   if (r < 0) return false;
-  const Region& g = regions[r];
-  if (r != cell.region) {
-    cell.region = r;
+  const Region& g = gState.regions[r];
+  if (r != gState.cell.region) {
+    gState.cell.region = r;
     SetCellX(g, x);
     SetCellZ(g, z);
     return true;
   }
-  if (x < cell.cx0 || x > cell.cx1) SetCellX(g, x);
-  if (z < cell.cz0 || z > cell.cz1) SetCellZ(g, z);
+  if (x < gState.cell.cx0 || x > gState.cell.cx1) SetCellX(g, x);
+  if (z < gState.cell.cz0 || z > gState.cell.cz1) SetCellZ(g, z);
   return true;
 }
 
@@ -189,25 +192,25 @@ bool FindCell(i32 x, i32 z) {
 bool FindCellFresh(i32 x, i32 z) {
   const i32 r = FindRegion(x, z);
   if (r < 0) return false;
-  cell.region = r;
-  SetCellX(regions[r], x);
-  SetCellZ(regions[r], z);
+  gState.cell.region = r;
+  SetCellX(gState.regions[r], x);
+  SetCellZ(gState.regions[r], z);
   return true;
 }
 
 // Coefficients of the cell found last (rebuilt only when the cell changed) and the curve
 // parameters of (x, z) in it.
 void PreparePatch(i32 x, i32 z) {
-  const Region& g = regions[cell.region];
-  if (patch.region != cell.region || patch.ix != cell.ix || patch.iz != cell.iz) {
-    patch.region = cell.region;
-    patch.ix = cell.ix;
-    patch.iz = cell.iz;
-    patch.shiftX = g.sx - 16;
-    patch.shiftZ = g.sz - 16;
+  const Region& g = gState.regions[gState.cell.region];
+  if (gState.patch.region != gState.cell.region || gState.patch.ix != gState.cell.ix || gState.patch.iz != gState.cell.iz) {
+    gState.patch.region = gState.cell.region;
+    gState.patch.ix = gState.cell.ix;
+    gState.patch.iz = gState.cell.iz;
+    gState.patch.shiftX = g.sx - 16;
+    gState.patch.shiftZ = g.sz - 16;
     i32 control[4][4];
     const size_t row = static_cast<size_t>(g.nx) + 3;
-    const i32* first = grids.data() + g.grid + row * cell.iz + cell.ix;
+    const i32* first = gState.grids.data() + g.grid + row * gState.cell.iz + gState.cell.ix;
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j) control[i][j] = first[row * i + j];
     }
@@ -219,14 +222,14 @@ void PreparePatch(i32 x, i32 z) {
     UtlFixedMatrixMul(product, kBasis, control);
     UtlFixedMatrixMul(product, product, basisT);
     for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 4; ++j) patch.k[4 * i + j] = product[i][j];
+      for (int j = 0; j < 4; ++j) gState.patch.k[4 * i + j] = product[i][j];
     }
   }
-  patch.u = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(x) - cell.cx0,
-                                                      patch.shiftX)));
-  patch.v = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(z) - cell.cz0,
-                                                      patch.shiftZ)));
-  patch.onGround = true;
+  gState.patch.u = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(x) - gState.cell.cx0,
+                                                      gState.patch.shiftX)));
+  gState.patch.v = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(z) - gState.cell.cz0,
+                                                      gState.patch.shiftZ)));
+  gState.patch.onGround = true;
 }
 
 // x'(t) of the curve, 16.16, from the basis: -3 t^2 + 3 t + 0.5, never below 0.5.
@@ -247,13 +250,13 @@ i32 GradientFromParameter(i32 derivative, i32 shift, i32 t) {
 }
 
 void PatchSlope(i32* gx, i32* gz) {
-  if (!patch.onGround || patch.region == kNoPatchRegion) {
+  if (!gState.patch.onGround || gState.patch.region == kNoPatchRegion) {
     *gx = 0;
     *gz = 0;
     return;
   }
-  *gx = GradientFromParameter(SysPatchSlopeU(patch.u, patch.v, patch.k), patch.shiftX, patch.u);
-  *gz = GradientFromParameter(SysPatchSlopeV(patch.u, patch.v, patch.k), patch.shiftZ, patch.v);
+  *gx = GradientFromParameter(SysPatchSlopeU(gState.patch.u, gState.patch.v, gState.patch.k), gState.patch.shiftX, gState.patch.u);
+  *gz = GradientFromParameter(SysPatchSlopeV(gState.patch.u, gState.patch.v, gState.patch.k), gState.patch.shiftZ, gState.patch.v);
 }
 
 }  // namespace
@@ -266,11 +269,11 @@ void SplBuildCurveTable() {
   for (int i = 0; i <= 64; ++i) {
     const f32 target = static_cast<f32>(i) / 64.0f;
     if (target <= 0.0f) {
-      curveTable[i] = 0;
+      gState.curveTable[i] = 0;
       continue;
     }
     if (target >= 1.0f) {
-      curveTable[i] = 65536;
+      gState.curveTable[i] = 65536;
       continue;
     }
     f32 t = 0.5f;
@@ -284,13 +287,13 @@ void SplBuildCurveTable() {
       }
       step *= 0.5f;
     }
-    curveTable[i] = static_cast<Fixed>(65536.0f * t);
+    gState.curveTable[i] = static_cast<Fixed>(65536.0f * t);
   }
-  curveTableBuilt = true;
+  gState.curveTableBuilt = true;
 }
 
 Fixed SplGetCurveTableEntry(int index) {
-  return index >= 0 && index <= 64 ? curveTable[index] : 0;
+  return index >= 0 && index <= 64 ? gState.curveTable[index] : 0;
 }
 
 Fixed SplCurveLookup(Fixed fraction) {
@@ -298,7 +301,7 @@ Fixed SplCurveLookup(Fixed fraction) {
   if (fraction > 65535) return 65536;
   const i32 k = fraction >> 10;
   const i32 w = fraction & 1023;
-  return curveTable[k] + ((w * (curveTable[k + 1] - curveTable[k])) >> 10);
+  return gState.curveTable[k] + ((w * (gState.curveTable[k + 1] - gState.curveTable[k])) >> 10);
 }
 
 // ---- loading -------------------------------------------------------------------------------
@@ -310,15 +313,15 @@ ErrorCode SplCheckLandscape(std::span<const u8> file) {
 }
 
 u16 SplUseLandscape(std::span<const u8> file, const char* name) {
-  if (!curveTableBuilt) SplBuildCurveTable();
+  if (!gState.curveTableBuilt) SplBuildCurveTable();
   std::vector<Region> decodedRegions;
   std::vector<i32> decodedGrids;
   if (!DecodeLandscape(file, &decodedRegions, &decodedGrids)) {
     ErrFatalError(kErrIncompatibleFile, name);
     return 0;
   }
-  regions = std::move(decodedRegions);
-  grids = std::move(decodedGrids);
+  gState.regions = std::move(decodedRegions);
+  gState.grids = std::move(decodedGrids);
   ClearCaches();
   return 1;
 }
@@ -372,27 +375,27 @@ u16 SplUseLandscapeBlock(MemHandle block, u32 size, const char* name) {
 }
 
 void SplFreeLandscape() {
-  regions.clear();
-  grids.clear();
+  gState.regions.clear();
+  gState.grids.clear();
   ClearCaches();
 }
 
-u16 SplHasLandscape() { return regions.empty() ? 0 : 1; }
+u16 SplHasLandscape() { return gState.regions.empty() ? 0 : 1; }
 
 // ---- height and slope ----------------------------------------------------------------------
 
 i32 SplGetGroundHeight(const WorldPos* point) {
   if (!FindCell(point->x, point->z)) {
-    patch.onGround = false;
+    gState.patch.onGround = false;
     return kSplOffLandscapeHeight;
   }
   PreparePatch(point->x, point->z);
-  return SysPatchEvaluate(patch.u, patch.v, patch.k);
+  return SysPatchEvaluate(gState.patch.u, gState.patch.v, gState.patch.k);
 }
 
 void SplGetGroundSlope(const WorldPos* point, i32* gx, i32* gz) {
   if (!FindCellFresh(point->x, point->z)) {
-    patch.onGround = false;
+    gState.patch.onGround = false;
     *gx = 0;
     *gz = 0;
     return;
@@ -404,7 +407,7 @@ void SplGetGroundSlope(const WorldPos* point, i32* gx, i32* gz) {
 void SplGetPatchSlope(const WorldPos* /*point*/, i32* gx, i32* gz) { PatchSlope(gx, gz); }
 
 void SplScatterSlope(i16 surfaceType, i32* gx, i32* gz) {
-  if (slopeScatterEnabled == 0) return;
+  if (gState.slopeScatterEnabled == 0) return;
   u32 mask = 0;
   switch (surfaceType) {
     case 1: mask = 511; break;
@@ -421,8 +424,8 @@ void SplScatterSlope(i16 surfaceType, i32* gx, i32* gz) {
   *gz = static_cast<i32>(static_cast<u32>(*gz) + (r2 & mask) - (mask >> 1));
 }
 
-void SplSetSlopeScatterEnabled(u16 enabled) { slopeScatterEnabled = enabled; }
-u16 SplGetSlopeScatterEnabled() { return slopeScatterEnabled; }
+void SplSetSlopeScatterEnabled(u16 enabled) { gState.slopeScatterEnabled = enabled; }
+u16 SplGetSlopeScatterEnabled() { return gState.slopeScatterEnabled; }
 
 MemHandle SplGetBordersHandle() {
   ErrFatalMessage("mhBorders requested but superceded by .nbr data");
@@ -474,7 +477,7 @@ f64 CellExit(const Region& g, i32 at, f64 origin, f64 d, bool alongX) {
 
 u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
   if (screenRow != nullptr) *screenRow = kNoScreenRow;
-  if (slot < 0 || slot >= kCamSlotCount || regions.empty()) return 0;
+  if (slot < 0 || slot >= kCamSlotCount || gState.regions.empty()) return 0;
   const WorldPos eye = CamGetSlot(slot)->eye;
   // An eye on no region, or under the ground, sees no ground along any ray.
   if (FindRegion(eye.x, eye.z) < 0 || eye.y < SplGetGroundHeight(&eye)) return 0;
@@ -488,7 +491,7 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
   ray.dz = static_cast<f64>(farPoint->z) - eye.z;
 
   // Region 0 bounds the walk.
-  const Region& outer = regions[0];
+  const Region& outer = gState.regions[0];
   f64 t = 0;
   f64 end = 1;
   if (!ClipAxis(ray.x0, ray.dx, outer.x0, outer.x1, &t, &end) ||
@@ -515,7 +518,7 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
     const i32 aheadX = a.x + (ray.dx > 0 ? 1 : ray.dx < 0 ? -1 : 0);
     const i32 aheadZ = a.z + (ray.dz > 0 ? 1 : ray.dz < 0 ? -1 : 0);
     const i32 r = FindRegion(aheadX, aheadZ);
-    const Region& g = regions[r < 0 ? 0 : r];
+    const Region& g = gState.regions[r < 0 ? 0 : r];
     f64 next = end;
     if (ray.dx != 0) {
       const f64 exit = CellExit(g, aheadX, ray.x0, ray.dx, true);
@@ -559,3 +562,5 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
   }
   return 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });

@@ -1,6 +1,5 @@
 #include "course/materials.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,11 +12,15 @@
 #include "core/memory.h"
 #include "core/utility.h"
 #include "course/course.h"
+#include "platform/statereset.h"
 
 namespace {
 
-ColMaterialTable g_table;
-
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  ColMaterialTable table;
+};
+State g;
 
 constexpr std::array<const char*, kColNamedMaterials + 1> kNames = {
     nullptr,   "GREEN",   "APRON", "TEE",     "FAIRWAY", "LGT_ROUGH", "MED_ROUGH",
@@ -135,12 +138,12 @@ bool ParseBitmapNames(Scanner& scan) {
                       static_cast<unsigned>(kColBitmapNameSize - 1));
       return false;
     }
-    if (g_table.bitmapNameCount == kColBitmapNameCount) {
+    if (g.table.bitmapNameCount == kColBitmapNameCount) {
       ErrFatalMessage("Too many Bitmap_names in MATTER.TXT (at most %u)",
                       static_cast<unsigned>(kColBitmapNameCount));
       return false;
     }
-    auto& entry = g_table.bitmapNames[g_table.bitmapNameCount++];
+    auto& entry = g.table.bitmapNames[g.table.bitmapNameCount++];
     entry.fill('\0');
     name.copy(entry.data(), name.size());
   }
@@ -180,7 +183,7 @@ bool ParseConstants(Scanner& scan, u16 material, size_t end, bool openDone) {
     // in the u16 table and turn, say, a friction into nonsense: refuse it instead.
     const f64 thousandths = std::trunc(values[i] * 1000.0);
     if (!(thousandths >= 0.0 && thousandths <= kLargestThousandths)) return false;
-    g_table.k[i][material] = static_cast<u16>(thousandths);
+    g.table.k[i][material] = static_cast<u16>(thousandths);
   }
   return true;
 }
@@ -231,14 +234,14 @@ bool ParseMaterials(Scanner& scan) {
       return false;
     }
   }
-  g_table.highestMaterial = number - 1;
+  g.table.highestMaterial = number - 1;
   return true;
 }
 
 }  // namespace
 
 void ColParseMaterials(std::string_view text) {
-  g_table = ColMaterialTable{};
+  g.table = ColMaterialTable{};
   Scanner scan(text);
   if (ParseBitmapNames(scan)) ParseMaterials(scan);
 }
@@ -256,18 +259,20 @@ void ColLoadMaterials() {
   ColLoadMaterialsFile(name.c_str());
 }
 
-const ColMaterialTable& ColGetMaterialTable() { return g_table; }
+const ColMaterialTable& ColGetMaterialTable() { return g.table; }
 
 u16 ColGetMaterialConstant(u16 constant, u16 material) {
   if (constant < 1 || constant > 6 || material >= kColMaterialCount) return 0;
-  return g_table.k[constant - 1][material];
+  return g.table.k[constant - 1][material];
 }
 
-u32 ColGetHighestMaterial() { return g_table.highestMaterial; }
+u32 ColGetHighestMaterial() { return g.table.highestMaterial; }
 
 const char* ColGetBitmapName(u16 kind) {
-  if (kind < kColFirstShapeKind || kind - kColFirstShapeKind >= g_table.bitmapNameCount) {
+  if (kind < kColFirstShapeKind || kind - kColFirstShapeKind >= g.table.bitmapNameCount) {
     return "";
   }
-  return g_table.bitmapNames[kind - kColFirstShapeKind].data();
+  return g.table.bitmapNames[kind - kColFirstShapeKind].data();
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

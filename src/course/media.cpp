@@ -12,11 +12,12 @@
 #include "core/textids.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "net/pending.h"
+#include "net/netcore.h"
 #include "net/router.h"
 #include "sound/manager.h"
 #include "window/dialogue.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -25,15 +26,18 @@ constexpr const char* kDefaultCourseName = "Demo Links";
 constexpr i32 kKeepAwakeWrap = 0x1000000;  // the reads wander over the first 16 MB
 constexpr u32 kKeepAwakeReadSize = 1000;
 
-u16 gNeededDisc = 0;
-u32 gCourseSource = 0;
-CrsDiscQuestion gDiscQuestion = nullptr;
-
-FilStream* gKeepAwake = nullptr;
-std::string gKeepAwakeName;
-u32 gKeepAwakeLast = 0;  // low word of the program clock at the last read
-i32 gKeepAwakeOffset = 0;
-u32 gSpinTime = 1000;    // milliseconds
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u16 neededDisc = 0;
+  u32 courseSource = 0;
+  CrsDiscQuestion discQuestion = nullptr;
+  FilStream* keepAwake = nullptr;
+  std::string keepAwakeName;
+  u32 keepAwakeLast = 0;  // low word of the program clock at the last read
+  i32 keepAwakeOffset = 0;
+  u32 spinTime = 1000;    // milliseconds
+};
+State g;
 
 // The prompt over the caller's window, its buttons of the given class (0: the dialogue's own).
 u16 ShowDialog(WinHandle window, u16 mode, const char* text, u16 buttons) {
@@ -45,8 +49,8 @@ u32 WaitForAnswer(const char* text) { return WinAskQuestion(6, text); }
 
 void ReadAt(i32 offset) {
   static char scratch[kKeepAwakeReadSize];
-  if (FilStreamSeek(gKeepAwake, offset, SEEK_SET) != 0) return;
-  FilStreamRead(scratch, 1, sizeof scratch, gKeepAwake);  // only the drive's spinning matters
+  if (FilStreamSeek(g.keepAwake, offset, SEEK_SET) != 0) return;
+  FilStreamRead(scratch, 1, sizeof scratch, g.keepAwake);  // only the drive's spinning matters
 }
 
 }  // namespace
@@ -79,22 +83,22 @@ u16 CrsOpenCourse(u32 course, u16 hole) {
 }
 
 u16 CrsIsCourseDiscNeeded(u16 hole) {
-  return CrsGetCourseInfo(4, hole, 0) == static_cast<i32>(gNeededDisc) ? 1 : 0;
+  return CrsGetCourseInfo(4, hole, 0) == static_cast<i32>(g.neededDisc) ? 1 : 0;
 }
 
 void CrsGetDiscInfo(u16* disc, u32* source) {
-  *disc = gNeededDisc;
-  *source = gCourseSource;
+  *disc = g.neededDisc;
+  *source = g.courseSource;
 }
 
-void CrsSetNeededDisc(u16 disc) { gNeededDisc = disc; }
-void CrsSetCourseSource(u32 course) { gCourseSource = course; }
+void CrsSetNeededDisc(u16 disc) { g.neededDisc = disc; }
+void CrsSetCourseSource(u32 course) { g.courseSource = course; }
 
 void CrsFormatDiscMessage(char* out, size_t size) {
   const char* name = CrsGetCourseName(0);
   if (name == nullptr || name[0] == '\0') name = kDefaultCourseName;
   std::snprintf(out, size, "%s\n  %s %s %1u", WinGetTextFromID(kTxtInsertCourseDisc), name,
-                WinGetTextFromID(kTxtDiscWord), static_cast<unsigned>(gNeededDisc));
+                WinGetTextFromID(kTxtDiscWord), static_cast<unsigned>(g.neededDisc));
 }
 
 u16 CrsShowDiscMessage(u16 boxStyle, WinHandle window, u16 buttons) {
@@ -109,11 +113,11 @@ u16 CrsShowDiscMessage(u16 boxStyle, WinHandle window, u16 buttons) {
 u32 CrsAskForCourseDisc() {
   char text[256];
   CrsFormatDiscMessage(text, sizeof text);
-  const u32 answer = gDiscQuestion != nullptr ? gDiscQuestion(text) : WaitForAnswer(text);
+  const u32 answer = g.discQuestion != nullptr ? g.discQuestion(text) : WaitForAnswer(text);
   return answer == 1 ? 1 : 0;
 }
 
-void CrsSetDiscQuestion(CrsDiscQuestion question) { gDiscQuestion = question; }
+void CrsSetDiscQuestion(CrsDiscQuestion question) { g.discQuestion = question; }
 
 u16 CrsGetMediaNotice(u32* a, u32* b) {
   *a = 0;
@@ -125,41 +129,43 @@ void CrsClearMediaNotice() {}
 
 // ---- keeping the disc drive awake --------------------------------------------------------------
 
-void CrsSetSpinTime(u32 milliseconds) { gSpinTime = milliseconds; }
+void CrsSetSpinTime(u32 milliseconds) { g.spinTime = milliseconds; }
 
 void CrsOpenKeepAwakeFile(const char* name) {
   CrsCloseKeepAwakeFile();
-  gKeepAwakeName = name;
-  if (FilOpenStream(&gKeepAwake, gKeepAwakeName.c_str(), 145) != 0) gKeepAwake = nullptr;
+  g.keepAwakeName = name;
+  if (FilOpenStream(&g.keepAwake, g.keepAwakeName.c_str(), 145) != 0) g.keepAwake = nullptr;
   CrsKeepDriveAwake(1);
 }
 
 void CrsCloseKeepAwakeFile() {
-  if (gKeepAwake != nullptr) FilCloseStream(gKeepAwake);
-  gKeepAwake = nullptr;
+  if (g.keepAwake != nullptr) FilCloseStream(g.keepAwake);
+  g.keepAwake = nullptr;
 }
 
 void CrsKeepDriveAwake(u32 first) {
-  if (gKeepAwake == nullptr) return;
+  if (g.keepAwake == nullptr) return;
   const u32 now = SysGetTicks32();
   if (first != 1) {
-    const f64 wait = gSpinTime * 1193.0465;
-    if (SysTicksSince32(now, gKeepAwakeLast) < wait) return;
+    const f64 wait = g.spinTime * 1193.0465;
+    if (SysTicksSince32(now, g.keepAwakeLast) < wait) return;
   } else {
-    FilAccess(gKeepAwakeName.c_str(), 0);
+    FilAccess(g.keepAwakeName.c_str(), 0);
     if (IsSoundServiceThread()) SndService();
-    FilStatAnyCDROM(gKeepAwakeName.c_str());
+    FilStatAnyCDROM(g.keepAwakeName.c_str());
     ReadAt(0x200000);
     ReadAt(0x400000);
   }
   const i32 reads = SetupGetCDROMPoll();
   for (i32 i = 0; i < reads; ++i) {
-    const i32 offset = gKeepAwakeOffset;
-    gKeepAwakeOffset += static_cast<i32>(UtlRandom() & 0x3FFF) + 16384;
-    if (gKeepAwakeOffset > kKeepAwakeWrap) gKeepAwakeOffset = 0;
+    const i32 offset = g.keepAwakeOffset;
+    g.keepAwakeOffset += static_cast<i32>(UtlRandom() & 0x3FFF) + 16384;
+    if (g.keepAwakeOffset > kKeepAwakeWrap) g.keepAwakeOffset = 0;
     ReadAt(offset);
   }
-  gKeepAwakeLast = now;
+  g.keepAwakeLast = now;
 }
 
-i32 CrsGetKeepAwakeOffset() { return gKeepAwakeOffset; }
+i32 CrsGetKeepAwakeOffset() { return g.keepAwakeOffset; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/golfer.h"
 #include "core/clock.h"
 #include "core/crush.h"
@@ -27,6 +27,7 @@
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -39,47 +40,6 @@ constexpr f64 kTicksPerMs = 1193.0465;
 // A loader step starts no further stage with less than this left before its deadline.
 constexpr f64 kStageMargin = 2.0 * kTicksPerMs;
 constexpr size_t kNameSize = 1024;
-
-
-// ---- the cache ----------------------------------------------------------------------------------
-
-std::array<PhotoCacheSlot, kPhoCacheSlotsLarge> gSlots{};
-u16 gSlotCount = kPhoCacheSlotsLarge;
-bool gCacheReady = false;
-
-void EnsureCache() {
-  if (!gCacheReady) PhoInitCache();
-}
-
-bool SameKey(PhotoKey a, PhotoKey b) { return (a & kKeyIdentity) == (b & kKeyIdentity); }
-
-i32 FindSlotIndex(PhotoKey key) {
-  for (u16 i = 0; i < gSlotCount; ++i) {
-    const PhotoCacheSlot& s = gSlots[i];
-    if ((s.picture != 0 || s.depth != 0) && SameKey(s.key, key)) return i;
-  }
-  return -1;
-}
-
-// The first empty slot, else the slot holding a picture that was used longest ago (the first
-// of equal stamps), never `keep`; slot 0 when none qualifies.
-u16 TakeSlotExcept(i32 keep) {
-  for (u16 i = 0; i < gSlotCount; ++i) {
-    if (i != keep && gSlots[i].picture == 0 && gSlots[i].depth == 0) return i;
-  }
-  i32 oldest = -1;
-  for (u16 i = 0; i < gSlotCount; ++i) {
-    const PhotoCacheSlot& s = gSlots[i];
-    if (i == keep || s.picture == 0) continue;
-    if (oldest < 0 || s.stampHigh < gSlots[oldest].stampHigh ||
-        (s.stampHigh == gSlots[oldest].stampHigh && s.stampLow < gSlots[oldest].stampLow)) {
-      oldest = i;
-    }
-  }
-  return oldest >= 0 ? static_cast<u16>(oldest) : 0;
-}
-
-// ---- the loader ---------------------------------------------------------------------------------
 
 // The photograph's three members, in the order they are read.
 enum class Stage : u8 {
@@ -112,33 +72,76 @@ struct Loader {
   PrefReadCursor cursor{};  // the member being read
   MemHandle sky = 0;
 };
-Loader gLoader;
-// Set while a step of the load runs: a fatal error inside it reaches the shutdown's wait from
-// within the step.
-bool gInStep = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<PhotoCacheSlot, kPhoCacheSlotsLarge> slots{};
+  u16 slotCount = kPhoCacheSlotsLarge;
+  bool cacheReady = false;
+  Loader loader;
+  // Set while a step of the load runs: a fatal error inside it reaches the shutdown's wait from
+  // within the step.
+  bool inStep = false;
+};
+State g;
+
+// ---- the cache ----------------------------------------------------------------------------------
+
+void EnsureCache() {
+  if (!g.cacheReady) PhoInitCache();
+}
+
+bool SameKey(PhotoKey a, PhotoKey b) { return (a & kKeyIdentity) == (b & kKeyIdentity); }
+
+i32 FindSlotIndex(PhotoKey key) {
+  for (u16 i = 0; i < g.slotCount; ++i) {
+    const PhotoCacheSlot& s = g.slots[i];
+    if ((s.picture != 0 || s.depth != 0) && SameKey(s.key, key)) return i;
+  }
+  return -1;
+}
+
+// The first empty slot, else the slot holding a picture that was used longest ago (the first
+// of equal stamps), never `keep`; slot 0 when none qualifies.
+u16 TakeSlotExcept(i32 keep) {
+  for (u16 i = 0; i < g.slotCount; ++i) {
+    if (i != keep && g.slots[i].picture == 0 && g.slots[i].depth == 0) return i;
+  }
+  i32 oldest = -1;
+  for (u16 i = 0; i < g.slotCount; ++i) {
+    const PhotoCacheSlot& s = g.slots[i];
+    if (i == keep || s.picture == 0) continue;
+    if (oldest < 0 || s.stampHigh < g.slots[oldest].stampHigh ||
+        (s.stampHigh == g.slots[oldest].stampHigh && s.stampLow < g.slots[oldest].stampLow)) {
+      oldest = i;
+    }
+  }
+  return oldest >= 0 ? static_cast<u16>(oldest) : 0;
+}
+
+// ---- the loader ---------------------------------------------------------------------------------
 
 void CloseLoaderFile() {
-  if (gLoader.file >= 0) FilClose(gLoader.file);
-  gLoader.file = -1;
+  if (g.loader.file >= 0) FilClose(g.loader.file);
+  g.loader.file = -1;
 }
 
 // Lets go of everything the loader holds except the picture block, which is the slot's.
 void ResetLoader() {
   CloseLoaderFile();
-  if (gLoader.stage == Stage::kDecode) JpgCancelStepwise();
-  if (gLoader.stage == Stage::kSkyPaint) {
+  if (g.loader.stage == Stage::kDecode) JpgCancelStepwise();
+  if (g.loader.stage == Stage::kSkyPaint) {
     // The sky locks the picture while it paints: let it finish, so that it lets go.
-    while (SkyDrawStep(PhoKeyPhoto(gLoader.key), gLoader.picture, gLoader.sky,
+    while (SkyDrawStep(PhoKeyPhoto(g.loader.key), g.loader.picture, g.loader.sky,
                        SysGetTicks() + SysTicksFromMilliseconds(10000)) != 0) {
     }
   }
-  MemFreeMemory(&gLoader.cursor.data);
-  MemFreeMemory(&gLoader.sky);
-  gLoader.cursor = {};
-  gLoader.stage = Stage::kIdle;
-  gLoader.busy = 0;
-  gLoader.picture = 0;
-  gLoader.record = {};
+  MemFreeMemory(&g.loader.cursor.data);
+  MemFreeMemory(&g.loader.sky);
+  g.loader.cursor = {};
+  g.loader.stage = Stage::kIdle;
+  g.loader.busy = 0;
+  g.loader.picture = 0;
+  g.loader.record = {};
 }
 
 // Every failure of a load ends the program with its code; the loader lets go first, and its
@@ -146,7 +149,7 @@ void ResetLoader() {
 // never end.
 void LoaderFails(ErrorCode code, const char* name) {
   ResetLoader();
-  if (gLoader.request != 0) PrefSetState(gLoader.request, kPrefStateEnded);
+  if (g.loader.request != 0) PrefSetState(g.loader.request, kPrefStateEnded);
   if (name != nullptr) {
     ErrFatalError(code, name);
   } else {
@@ -159,15 +162,15 @@ f64 TicksLeft(u32 deadline) { return static_cast<f64>(static_cast<i32>(deadline 
 // The member's place in the data file, checked against the file: the read starts there.
 bool StartMember(const char* extension) {
   char name[48];
-  std::snprintf(name, sizeof name, "%s.%s", gLoader.member, extension);
+  std::snprintf(name, sizeof name, "%s.%s", g.loader.member, extension);
   CrushHeader header{};
   MemHandle types = 0;
   MemHandle offsets = 0;
   PhoGetIndex(&header, &types, &offsets);
   // The index is the loaded hole's: a photograph of another hole or course is not in it,
   // whatever its name's digits would find there.
-  const bool ofLoadedHole = PhoKeyHole(gLoader.key) == CrsGetCurrentHole() &&
-                            PhoKeyCourse(gLoader.key) == (CrsGetCurrentCourse() & 0xFF);
+  const bool ofLoadedHole = PhoKeyHole(g.loader.key) == CrsGetCurrentHole() &&
+                            PhoKeyCourse(g.loader.key) == (CrsGetCurrentCourse() & 0xFF);
   const i32 size = ofLoadedHole && types != 0 && offsets != 0
                        ? CrushGetMemberSize(name, header, types, offsets)
                        : -1;
@@ -176,21 +179,21 @@ bool StartMember(const char* extension) {
     LoaderFails(kErrDecrusher, nullptr);
     return false;
   }
-  if (static_cast<i64>(offset) + size > gLoader.fileLength ||
-      FilSeek(gLoader.file, offset, SEEK_SET) == -1) {
-    LoaderFails(kErrReadFileNamed, gLoader.dataFile);
+  if (static_cast<i64>(offset) + size > g.loader.fileLength ||
+      FilSeek(g.loader.file, offset, SEEK_SET) == -1) {
+    LoaderFails(kErrReadFileNamed, g.loader.dataFile);
     return false;
   }
   // An empty member still gets a block, so that its reader refuses it in its own words.
   const u32 bytes = static_cast<u32>(std::max(size, 1));
-  gLoader.cursor = {};
-  const ErrorCode error = MemEnsureMemorySize(&gLoader.cursor.data, bytes);
+  g.loader.cursor = {};
+  const ErrorCode error = MemEnsureMemorySize(&g.loader.cursor.data, bytes);
   if (error != kErrNone) {
     LoaderFails(error, nullptr);
     return false;
   }
-  MemTagMemory(gLoader.cursor.data, MID_PHOTO);
-  gLoader.cursor.length = static_cast<u32>(size);
+  MemTagMemory(g.loader.cursor.data, MID_PHOTO);
+  g.loader.cursor.length = static_cast<u32>(size);
   return true;
 }
 
@@ -202,13 +205,13 @@ enum class ReadState : u8 {
 
 // One slice of the member.
 ReadState ReadMember(u32 deadline) {
-  const u32 before = gLoader.cursor.bytesDone;
-  if (PrefReadSlice(gLoader.file, &gLoader.cursor, deadline) != 0) {
-    LoaderFails(kErrReadFileNamed, gLoader.dataFile);
+  const u32 before = g.loader.cursor.bytesDone;
+  if (PrefReadSlice(g.loader.file, &g.loader.cursor, deadline) != 0) {
+    LoaderFails(kErrReadFileNamed, g.loader.dataFile);
     return ReadState::kWaiting;
   }
-  if (gLoader.cursor.bytesDone >= gLoader.cursor.length) return ReadState::kComplete;
-  return gLoader.cursor.bytesDone == before ? ReadState::kWaiting : ReadState::kMore;
+  if (g.loader.cursor.bytesDone >= g.loader.cursor.length) return ReadState::kComplete;
+  return g.loader.cursor.bytesDone == before ? ReadState::kWaiting : ReadState::kMore;
 }
 
 u8 WantedBytesPerPixel() {
@@ -242,42 +245,42 @@ void DrawGreenGridIfWanted(PhotoKey key, MemHandle picture) {
 // Runs stages until the load is done or the deadline is near; every call makes progress.
 void LoaderStep(u32 deadline) {
   bool first = true;
-  while (gLoader.stage != Stage::kDone && gLoader.stage != Stage::kIdle &&
+  while (g.loader.stage != Stage::kDone && g.loader.stage != Stage::kIdle &&
          (first || TicksLeft(deadline) > kStageMargin)) {
     first = false;
-    switch (gLoader.stage) {
+    switch (g.loader.stage) {
       case Stage::kOpen: {
         int file = -1;
-        if (FilOpen(&file, gLoader.dataFile, kFilRead) != kErrNone || file < 0) {
-          LoaderFails(kErrOpenFileNamed, gLoader.dataFile);
+        if (FilOpen(&file, g.loader.dataFile, kFilRead) != kErrNone || file < 0) {
+          LoaderFails(kErrOpenFileNamed, g.loader.dataFile);
           return;
         }
-        gLoader.file = file;
-        gLoader.fileLength = FilLength(file);
-        gLoader.stage = Stage::kPhotoMember;
+        g.loader.file = file;
+        g.loader.fileLength = FilLength(file);
+        g.loader.stage = Stage::kPhotoMember;
         break;
       }
       case Stage::kPhotoMember:
         if (!StartMember("JPG")) return;
-        gLoader.stage = Stage::kPhotoRead;
+        g.loader.stage = Stage::kPhotoRead;
         break;
       case Stage::kPhotoRead: {
         if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
           if (state == ReadState::kWaiting) return;
           break;
         }
-        gLoader.record = {};
-        gLoader.record.format = PicSetFormatBytes(0, WantedBytesPerPixel());
-        gLoader.record.pixels = gLoader.picture;
+        g.loader.record = {};
+        g.loader.record.format = PicSetFormatBytes(0, WantedBytesPerPixel());
+        g.loader.record.pixels = g.loader.picture;
         // The decoder owns the member's block from here on, and frees it when it ends.
-        const MemHandle source = gLoader.cursor.data;
-        gLoader.cursor = {};
-        const ErrorCode error = JpgStartStepwise(source, &gLoader.record);
+        const MemHandle source = g.loader.cursor.data;
+        g.loader.cursor = {};
+        const ErrorCode error = JpgStartStepwise(source, &g.loader.record);
         if (error != kErrNone) {
           LoaderFails(error, nullptr);
           return;
         }
-        gLoader.stage = Stage::kDecode;
+        g.loader.stage = Stage::kDecode;
         break;
       }
       case Stage::kDecode: {
@@ -290,50 +293,50 @@ void LoaderStep(u32 deadline) {
           return;
         }
         if (done == 0) break;
-        if (!PictureFits(gLoader.record)) {
+        if (!PictureFits(g.loader.record)) {
           LoaderFails(kErrJpegImage, nullptr);
           return;
         }
-        gLoader.stage = Stage::kSkyMember;
+        g.loader.stage = Stage::kSkyMember;
         break;
       }
       case Stage::kSkyMember:
         if (!StartMember("SKY")) return;
-        gLoader.stage = Stage::kSkyRead;
+        g.loader.stage = Stage::kSkyRead;
         break;
       case Stage::kSkyRead:
         if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
           if (state == ReadState::kWaiting) return;
           break;
         }
-        gLoader.sky = gLoader.cursor.data;
-        gLoader.cursor = {};
+        g.loader.sky = g.loader.cursor.data;
+        g.loader.cursor = {};
         // The sky is painted into 16-bit pictures only; other depths show the photograph's own.
-        if (MemGetSizeofMemoryBlock(gLoader.picture) >=
+        if (MemGetSizeofMemoryBlock(g.loader.picture) >=
                 static_cast<u32>(kPhoPhotoWidth) * kPhoPhotoHeight * 2 &&
-            gLoader.record.format != 0 && PicGetFormatBytes(gLoader.record.format) != 0 &&
+            g.loader.record.format != 0 && PicGetFormatBytes(g.loader.record.format) != 0 &&
             WantedBytesPerPixel() == 2) {
-          SkyPrepare(PhoKeyPhoto(gLoader.key), gLoader.picture, gLoader.sky);
-          gLoader.stage = Stage::kSkyPaint;
+          SkyPrepare(PhoKeyPhoto(g.loader.key), g.loader.picture, g.loader.sky);
+          g.loader.stage = Stage::kSkyPaint;
         } else {
-          MemFreeMemory(&gLoader.sky);
-          gLoader.stage = Stage::kDepthMember;
+          MemFreeMemory(&g.loader.sky);
+          g.loader.stage = Stage::kDepthMember;
         }
         break;
       case Stage::kSkyPaint: {
         const ProgramTicks end = SysGetTicks() + static_cast<ProgramTicks>(
                                                      std::max(TicksLeft(deadline), 1.0));
-        if (SkyDrawStep(PhoKeyPhoto(gLoader.key), gLoader.picture, gLoader.sky, end) != 0) {
+        if (SkyDrawStep(PhoKeyPhoto(g.loader.key), g.loader.picture, g.loader.sky, end) != 0) {
           // Out of time: the painting goes on at the next step (it always paints a row).
           return;
         }
-        MemFreeMemory(&gLoader.sky);
-        gLoader.stage = Stage::kDepthMember;
+        MemFreeMemory(&g.loader.sky);
+        g.loader.stage = Stage::kDepthMember;
         break;
       }
       case Stage::kDepthMember:
         if (!StartMember("ZB")) return;
-        gLoader.stage = Stage::kDepthRead;
+        g.loader.stage = Stage::kDepthRead;
         break;
       case Stage::kDepthRead: {
         if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
@@ -341,17 +344,17 @@ void LoaderStep(u32 deadline) {
           break;
         }
         CloseLoaderFile();
-        const MemHandle depth = gLoader.cursor.data;
-        gLoader.cursor = {};
-        PhoSetDepthBlock(depth, gLoader.key);
+        const MemHandle depth = g.loader.cursor.data;
+        g.loader.cursor = {};
+        PhoSetDepthBlock(depth, g.loader.key);
         // A photograph made current while it was loading gets its depth image now.
         PhotoKey current = 0;
         PhoGetCurrentKey(&current);
-        if (SameKey(current, gLoader.key)) PhoUseDepthForKey(current, 0);
-        DrawGreenGridIfWanted(gLoader.key, gLoader.picture);
-        gLoader.stage = Stage::kDone;
-        gLoader.busy = 0;
-        PrefSetState(gLoader.request, kPrefStateEnded);
+        if (SameKey(current, g.loader.key)) PhoUseDepthForKey(current, 0);
+        DrawGreenGridIfWanted(g.loader.key, g.loader.picture);
+        g.loader.stage = Stage::kDone;
+        g.loader.busy = 0;
+        PrefSetState(g.loader.request, kPrefStateEnded);
         return;
       }
       default:
@@ -364,28 +367,28 @@ void LoaderStep(u32 deadline) {
 void PhotoLoaderCallback(u16 reason, u32 argument, u16 request) {
   switch (reason) {
     case kPrefReasonStart: {
-      gLoader.busy = 1;
-      gLoader.request = request;
+      g.loader.busy = 1;
+      g.loader.request = request;
       const PrefInfo info = PrefGetInfo(static_cast<MemHandle>(argument));
       const char* name = info.fileName != nullptr ? info.fileName : PrefGetFileName(request);
-      std::snprintf(gLoader.fileName, sizeof gLoader.fileName, "%s", name);
-      gLoader.stage = Stage::kOpen;
+      std::snprintf(g.loader.fileName, sizeof g.loader.fileName, "%s", name);
+      g.loader.stage = Stage::kOpen;
       break;
     }
     case kPrefReasonStep:
       if (IsSoundServiceThread() != 0) SndService();
-      gInStep = true;
+      g.inStep = true;
       LoaderStep(argument);
-      gInStep = false;
+      g.inStep = false;
       break;
     case kPrefReasonCancel: {
       // Cancelled before it ended: the slot's picture is incomplete and must not be shown.
-      const PhotoKey key = gLoader.key;
-      const MemHandle picture = gLoader.picture;
+      const PhotoKey key = g.loader.key;
+      const MemHandle picture = g.loader.picture;
       ResetLoader();
-      gLoader.request = 0;
+      g.loader.request = 0;
       const i32 slot = FindSlotIndex(key);
-      if (slot >= 0 && gSlots[slot].picture == picture) PhoFreeCacheSlot(static_cast<u16>(slot));
+      if (slot >= 0 && g.slots[slot].picture == picture) PhoFreeCacheSlot(static_cast<u16>(slot));
       break;
     }
     default:
@@ -429,24 +432,24 @@ void WriteRequest(PhotoRequest* request, MemHandle picture) {
 void PhoInitCache() {
   // Called again (data management starts the cache anew): what the slots hold is let go
   // rather than lost.
-  if (gCacheReady) {
+  if (g.cacheReady) {
     PhoFinishPendingLoad();
-    for (u16 i = 0; i < gSlotCount; ++i) PhoFreeCacheSlot(i);
+    for (u16 i = 0; i < g.slotCount; ++i) PhoFreeCacheSlot(i);
   }
-  gSlotCount = MemGetMemoryClass() < 4 ? kPhoCacheSlotsSmall : kPhoCacheSlotsLarge;
-  gSlots.fill(PhotoCacheSlot{});
-  gCacheReady = true;
+  g.slotCount = MemGetMemoryClass() < 4 ? kPhoCacheSlotsSmall : kPhoCacheSlotsLarge;
+  g.slots.fill(PhotoCacheSlot{});
+  g.cacheReady = true;
 }
 
 void PhoFreeCache() {
   PhoFinishPendingLoad();
-  for (u16 i = 0; i < gSlotCount; ++i) PhoFreeCacheSlot(i);
+  for (u16 i = 0; i < g.slotCount; ++i) PhoFreeCacheSlot(i);
   PhoFreeIndex();
 }
 
 void PhoFreeCacheSlot(u16 slot) {
-  if (slot >= gSlotCount) return;
-  PhotoCacheSlot& s = gSlots[slot];
+  if (slot >= g.slotCount) return;
+  PhotoCacheSlot& s = g.slots[slot];
   MemFreeMemory(&s.picture);
   MemFreeMemory(&s.depth);
   s = PhotoCacheSlot{};
@@ -454,14 +457,14 @@ void PhoFreeCacheSlot(u16 slot) {
 
 PhotoCacheSlot* PhoFindCacheSlot(PhotoKey key) {
   const i32 index = FindSlotIndex(key);
-  return index >= 0 ? &gSlots[index] : nullptr;
+  return index >= 0 ? &g.slots[index] : nullptr;
 }
 
 MemHandle PhoLookupCache(const PhotoKey* key, u16* slot) {
-  for (u16 i = 0; i < gSlotCount; ++i) {
-    if (gSlots[i].picture != 0 && SameKey(gSlots[i].key, *key)) {
+  for (u16 i = 0; i < g.slotCount; ++i) {
+    if (g.slots[i].picture != 0 && SameKey(g.slots[i].key, *key)) {
       *slot = i;
-      return gSlots[i].picture;
+      return g.slots[i].picture;
     }
   }
   return 0;
@@ -473,17 +476,17 @@ ErrorCode PhoTakeCacheSlot(u16* slot) {
 }
 
 void PhoTouchCacheSlot(u16 slot) {
-  if (slot >= gSlotCount) return;
+  if (slot >= g.slotCount) return;
   WinAdvanceClock();
-  WinGetClock(&gSlots[slot].stampHigh, &gSlots[slot].stampLow);
+  WinGetClock(&g.slots[slot].stampHigh, &g.slots[slot].stampLow);
 }
 
 void PhoDropCacheEntry(MemHandle picture) {
   if (picture == 0) return;
-  for (u16 i = 0; i < gSlotCount; ++i) {
-    if (gSlots[i].picture == picture) {
-      gSlots[i].picture = 0;
-      if (gLoader.picture == picture) gLoader.picture = 0;
+  for (u16 i = 0; i < g.slotCount; ++i) {
+    if (g.slots[i].picture == picture) {
+      g.slots[i].picture = 0;
+      if (g.loader.picture == picture) g.loader.picture = 0;
       return;
     }
   }
@@ -494,16 +497,16 @@ ErrorCode PhoSetDepthBlock(MemHandle depth, PhotoKey key) {
   const i32 own = FindSlotIndex(key);
   const i32 other = FindSlotIndex(key ^ kPhoKeyViewFlag);
   if (own >= 0) {
-    if (gSlots[own].depth != depth) MemFreeMemory(&gSlots[own].depth);
-    gSlots[own].depth = depth;
+    if (g.slots[own].depth != depth) MemFreeMemory(&g.slots[own].depth);
+    g.slots[own].depth = depth;
   }
   if (other >= 0) {
-    MemFreeMemory(&gSlots[other].depth);
+    MemFreeMemory(&g.slots[other].depth);
     if (own >= 0) {
-      const ErrorCode error = MemDuplicateMemory(depth, &gSlots[other].depth);
+      const ErrorCode error = MemDuplicateMemory(depth, &g.slots[other].depth);
       if (error != kErrNone) ErrFatalError(error);
     } else {
-      gSlots[other].depth = depth;
+      g.slots[other].depth = depth;
     }
   }
   // Nobody holds the photograph any more (its slot was given up meanwhile).
@@ -515,28 +518,28 @@ ErrorCode PhoUseDepthForKey(PhotoKey key, u16 mode) {
   if (mode != 0 && mode != 2 && mode != 4) return kErrNone;
   EnsureCache();
   i32 index = FindSlotIndex(key);
-  if (index < 0 || gSlots[index].depth == 0) index = FindSlotIndex(key ^ kPhoKeyViewFlag);
-  if (index < 0 || gSlots[index].depth == 0) return kErrNone;
-  SplLoadDepthBuffer(gSlots[index].depth, mode);
+  if (index < 0 || g.slots[index].depth == 0) index = FindSlotIndex(key ^ kPhoKeyViewFlag);
+  if (index < 0 || g.slots[index].depth == 0) return kErrNone;
+  SplLoadDepthBuffer(g.slots[index].depth, mode);
   return kErrNone;
 }
 
 u16 PhoGetCacheSlotCount() {
   EnsureCache();
-  return gSlotCount;
+  return g.slotCount;
 }
 
 const PhotoCacheSlot* PhoGetCacheSlot(u16 slot) {
   EnsureCache();
-  return slot < gSlotCount ? &gSlots[slot] : nullptr;
+  return slot < g.slotCount ? &g.slots[slot] : nullptr;
 }
 
 // ---- loading ----------------------------------------------------------------------------------------
 
 void PhoFinishPendingLoad() {
-  if (gLoader.request == 0) return;
-  const u16 request = gLoader.request;
-  if (gInStep) {
+  if (g.loader.request == 0) return;
+  const u16 request = g.loader.request;
+  if (g.inStep) {
     // A fatal error inside a step of this load shuts the program down from within that step:
     // the load can neither go on nor be waited for, so it is given up where it stands.
     CloseLoaderFile();
@@ -544,9 +547,9 @@ void PhoFinishPendingLoad() {
   }
   PrefWaitRequest(request);
   PrefCancelRequest(request);
-  gLoader.request = 0;
-  gLoader.stage = Stage::kIdle;
-  gLoader.picture = 0;
+  g.loader.request = 0;
+  g.loader.stage = Stage::kIdle;
+  g.loader.picture = 0;
 }
 
 ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
@@ -558,7 +561,7 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
     PhoTouchCacheSlot(slot);
     *picture = cached;
     // Still loading: a caller who must show it waits for it.
-    if (wait != 0 && gLoader.request != 0 && gLoader.picture == cached) PhoFinishPendingLoad();
+    if (wait != 0 && g.loader.request != 0 && g.loader.picture == cached) PhoFinishPendingLoad();
   } else {
     // One load at a time: the one under way ends first, so that a copy or a reused slot never
     // meets a half-decoded picture.
@@ -572,7 +575,7 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
     const i32 stale = FindSlotIndex(k);
     slot = stale >= 0 ? static_cast<u16>(stale) : TakeSlotExcept(plainPicture != 0 ? plainSlot : -1);
     PhoFreeCacheSlot(slot);
-    PhotoCacheSlot& s = gSlots[slot];
+    PhotoCacheSlot& s = g.slots[slot];
     s.key = k;
 
     char path[kNameSize];
@@ -581,8 +584,8 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
     if (plainPicture != 0) {
       // The view variant shows the same photograph: copy it instead of decoding it again.
       ErrorCode error = MemDuplicateMemory(plainPicture, &s.picture);
-      if (error == kErrNone && gSlots[plainSlot].depth != 0) {
-        error = MemDuplicateMemory(gSlots[plainSlot].depth, &s.depth);
+      if (error == kErrNone && g.slots[plainSlot].depth != 0) {
+        error = MemDuplicateMemory(g.slots[plainSlot].depth, &s.depth);
       }
       if (error != kErrNone) ErrFatalError(error);
       DrawGreenGridIfWanted(k, s.picture);
@@ -594,21 +597,21 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
         s = PhotoCacheSlot{};
         return error;
       }
-      gLoader = Loader{};
-      gLoader.key = k;
-      gLoader.slot = slot;
-      gLoader.picture = s.picture;
-      BuildDataFileName(path, PhoKeyHole(k), gLoader.dataFile, sizeof gLoader.dataFile);
-      BuildMemberName(k, gLoader.member, sizeof gLoader.member);
+      g.loader = Loader{};
+      g.loader.key = k;
+      g.loader.slot = slot;
+      g.loader.picture = s.picture;
+      BuildDataFileName(path, PhoKeyHole(k), g.loader.dataFile, sizeof g.loader.dataFile);
+      BuildMemberName(k, g.loader.member, sizeof g.loader.member);
       u16 request = 0;
       const ErrorCode added =
           PrefAddRequest(path, kPrefKindFile, kPrefPriorityHighest, PhotoLoaderCallback, &request);
       if (added != kErrNone) {
-        gLoader = Loader{};
+        g.loader = Loader{};
         PhoFreeCacheSlot(slot);
         return added;
       }
-      gLoader.request = request;
+      g.loader.request = request;
       if (wait != 0) PhoFinishPendingLoad();
     }
     PhoTouchCacheSlot(slot);
@@ -683,10 +686,12 @@ ErrorCode CrsLoadPhotoByNumber(u16 photo, PhotoRequest* request) {
   return PhoSetCurrentKey(PhoMakeKey(photo, hole, CrsGetCurrentCourse()));
 }
 
-u16 ScnGetLoaderRequest() { return gLoader.request; }
-MemHandle ScnGetLoadingPicture() { return gLoader.busy != 0 ? gLoader.picture : MemHandle{0}; }
+u16 ScnGetLoaderRequest() { return g.loader.request; }
+MemHandle ScnGetLoadingPicture() { return g.loader.busy != 0 ? g.loader.picture : MemHandle{0}; }
 
 void ScnGetLoadingFileName(char* buffer, size_t size) {
   if (size == 0) return;
-  std::snprintf(buffer, size, "%s", gLoader.busy != 0 ? gLoader.fileName : "");
+  std::snprintf(buffer, size, "%s", g.loader.busy != 0 ? g.loader.fileName : "");
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

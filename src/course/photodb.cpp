@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
@@ -20,6 +20,7 @@
 #include "sim/ballflight.h"
 #include "play/player.h"
 #include "sound/manager.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -35,17 +36,23 @@ constexpr f64 kFlagDistance = 2696670.0;       // 41.148 m (45 yards), 16.16
 constexpr u16 kOptionViewFlag = 2;
 constexpr u16 kSurfaceGreen = 1;
 
-// The loaded hole's database is read through the hole record; these keep what the record
-// does not: the hole it belongs to, the copy of its count, the photo index and the choice's
-// own state.
-u8 gLoadedHole = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  // The loaded hole's database is read through the hole record; these keep what the record
+  // does not: the hole it belongs to, the copy of its count, the photo index and the choice's
+  // own state.
+  u8 loadedHole = 0;
+  CrushHeader indexHeader{};
+  MemHandle typeTable = 0;
+  MemHandle offsetTable = 0;
+  PhotoKey currentKey = 0;
+  i32 costLimit = kFirstCostLimit;
+  u8 lastRank = 0;
+  // The camera PhoGetCameraPtr hands out (the block is not aligned for a CameraSlot).
+  CameraSlot cameraCopy;
+};
+State g;
 u16 gCount = 0;
-CrushHeader gIndexHeader{};
-MemHandle gTypeTable = 0;
-MemHandle gOffsetTable = 0;
-PhotoKey gCurrentKey = 0;
-i32 gCostLimit = kFirstCostLimit;
-u8 gLastRank = 0;
 
 // The database block (the records as on disc, 34 bytes each: the block is only 2-byte aligned)
 // and count of the current hole; null when none is loaded.
@@ -102,9 +109,6 @@ bool RecordOrFatal(u16 photo, PhotoDbRecord* out) {
   *out = RecordAt(records, index);
   return true;
 }
-
-// The camera PhoGetCameraPtr hands out (the block is not aligned for a CameraSlot).
-CameraSlot gCameraCopy;
 
 std::string DiscHoleFolder(u8 hole) {
   char tail[64];
@@ -205,7 +209,7 @@ bool ScoreRecord(const PhotoDbRecord& record, const ChoiceInput& in, f64 pinDist
     if (pinDistance > 100.0 * kMetre) z *= 2;
     cost = aboveOrdinary ? static_cast<i32>(std::abs(z >> 16) + (12 - stat0) / 10)
                          : static_cast<i32>(std::abs(z >> 14));
-    if (cost > gCostLimit) return false;
+    if (cost > g.costLimit) return false;
     // The view must look roughly along the last shot's heading.
     const i16 h = static_cast<i16>(static_cast<u16>(BflGetShotStatistic(2) + 32768 -
                                                     CamGetRecordYaw(&record.camera)));
@@ -314,12 +318,12 @@ ErrorCode Choose(const WorldPos& position, u16* photo, u16 viewKind, u8 mode) {
     }
     if (in.kind == kPhoKindNext) ++chosen;
     if (chosen > 2 || best[chosen].cost >= 121 || best[chosen].cost == kEmptyCost) chosen = 0;
-    gLastRank = static_cast<u8>(chosen + 1);
-    if (chosen == 0 && (best[0].cost > 120 || best[1].cost == kEmptyCost)) gLastRank = 0;
+    g.lastRank = static_cast<u8>(chosen + 1);
+    if (chosen == 0 && (best[0].cost > 120 || best[1].cost == kEmptyCost)) g.lastRank = 0;
   }
   const Candidate& pick = best[chosen];
   if (pick.cost == kEmptyCost) return kErrNoPhotoForPosition;
-  if ((in.kind & kPhoKindOther) != 0 && pick.cost > gCostLimit) return kErrNoPhotoForPosition;
+  if ((in.kind & kPhoKindOther) != 0 && pick.cost > g.costLimit) return kErrNoPhotoForPosition;
   *photo = NumberAt(records, pick.index);
   return kErrNone;
 }
@@ -434,24 +438,24 @@ ErrorCode PhoLoadDatabase(u8 hole, MemHandle* out, u16* count) {
   std::copy_n(bytes.begin() + kPhoHeaderBytes, n * kPhoRecordBytes, records);
   *count = n;
   gCount = n;
-  gLoadedHole = hole;
+  g.loadedHole = hole;
 
   PhoFreeIndex();
   char index[600];
   PhoBuildIndexPath(hole, index, sizeof index);
-  return CrushOpenIndex(index, &gIndexHeader, &gTypeTable, &gOffsetTable);
+  return CrushOpenIndex(index, &g.indexHeader, &g.typeTable, &g.offsetTable);
 }
 
 void PhoFreeIndex() {
-  MemFreeMemory(&gTypeTable);
-  MemFreeMemory(&gOffsetTable);
-  gIndexHeader = {};
+  MemFreeMemory(&g.typeTable);
+  MemFreeMemory(&g.offsetTable);
+  g.indexHeader = {};
 }
 
 void PhoGetIndex(CrushHeader* header, MemHandle* typeTable, MemHandle* offsetTable) {
-  *header = gIndexHeader;
-  *typeTable = gTypeTable;
-  *offsetTable = gOffsetTable;
+  *header = g.indexHeader;
+  *typeTable = g.typeTable;
+  *offsetTable = g.offsetTable;
 }
 
 // ---- records ----------------------------------------------------------------------------------
@@ -482,8 +486,8 @@ ErrorCode PhoGetCamera(u16 photo, MemHandle database, CameraSlot* out) {
 
 const CameraSlot* PhoGetCameraPtr(u16 photo) {
   PhotoDbRecord record;
-  if (RecordOrFatal(photo, &record)) gCameraCopy = record.camera;
-  return &gCameraCopy;
+  if (RecordOrFatal(photo, &record)) g.cameraCopy = record.camera;
+  return &g.cameraCopy;
 }
 
 Angle16 PhoGetPhotoEye(u16 photo, WorldPos* out) {
@@ -512,14 +516,14 @@ u16 PhoGetCurrentPhotoField() {
 // ---- current photograph and view flag ---------------------------------------------------------
 
 ErrorCode PhoSetCurrentKey(PhotoKey key) {
-  gCurrentKey = key;
+  g.currentKey = key;
   const ErrorCode error = PhoSetCameraFromPhoto(PhoKeyPhoto(key));
   // The current photograph's depth image is the one sprites are hidden by.
   PhoUseDepthForKey(key, 0);
   return error;
 }
 
-void PhoGetCurrentKey(PhotoKey* out) { *out = gCurrentKey; }
+void PhoGetCurrentKey(PhotoKey* out) { *out = g.currentKey; }
 
 void PhoUpdateKeyFlag(PhotoKey* key) {
   if (OptGetOption(kOptionViewFlag) == 0) {
@@ -568,9 +572,9 @@ ErrorCode PhoFindForPosition(const WorldPos* position, u16* photo, u16 viewKind,
   PlrGetBallPosition(&saved);
   PlrSetBallPosition(position);
 
-  gCostLimit = kFirstCostLimit;
+  g.costLimit = kFirstCostLimit;
   if ((mode == 1 || mode == 2 || mode == 4) && PhoIsPositionInView(0, position, 0) == 0) {
-    gCostLimit >>= 1;
+    g.costLimit >>= 1;
   }
   // Nothing below allocates: "MemLock" is held over the raw record pointer.
   MemHoldMemoryMutex(1);
@@ -587,7 +591,7 @@ ErrorCode PhoFindPhotoKey(const WorldPos* position, PhotoKey* key, u16 viewKind,
   u16 photo = 0;
   const ErrorCode result = PhoFindForPosition(position, &photo, viewKind, mode);
   if (result != kErrNone) return result;
-  *key = PhoMakeKey(photo, gLoadedHole, CrsGetCurrentCourse());
+  *key = PhoMakeKey(photo, g.loadedHole, CrsGetCurrentCourse());
   return kErrNone;
 }
 
@@ -596,7 +600,9 @@ u8 PhoGetViewRank() {
   PlrGetBallPosition(&ball);
   u16 photo = 0;
   PhoFindForPosition(&ball, &photo, kPhoKindCurrent, 0);
-  return gLastRank;
+  return g.lastRank;
 }
 
-u8 PhoGetLastRank() { return gLastRank; }
+u8 PhoGetLastRank() { return g.lastRank; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/input.h"
@@ -25,6 +25,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -40,16 +41,20 @@ constexpr u8 kAimColour = 18;
 constexpr u8 kBallColour = 32;
 constexpr u8 kBallEdge = 1;
 
-i32 gScaleX = 0;
-i32 gScaleZ = 0;
-u16 gAimMode = 0;
-u16 gAimValue = 0;
-u16 gFlag = 0;
-u16 gTargetSet = 0;
-WorldPos gTarget;
-i16 gAimEnd[2] = {0, 0};
-u8 gBlink = 0;
-u16 gPlacedX = 0xFFFF;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  i32 scaleX = 0;
+  i32 scaleZ = 0;
+  u16 aimMode = 0;
+  u16 aimValue = 0;
+  u16 flag = 0;
+  u16 targetSet = 0;
+  WorldPos target;
+  i16 aimEnd[2] = {0, 0};
+  u8 blink = 0;
+  u16 placedX = 0xFFFF;
+};
+State g;
 
 // The value of the last whole occurrence of `tag` (`count` floats), or null.
 const u8* FindTag(std::span<const u8> file, u16 tag, size_t count) {
@@ -114,7 +119,7 @@ bool ClipToScreen(f64* x0, f64* y0, f64* x1, f64* y1) {
 }
 
 void DrawBallMarker(i16 x, i16 y) {
-  if (gBlink) {
+  if (g.blink) {
     // Size 20: a bright square with a dark edge.
     ScrFillRect(0, kBallEdge, static_cast<i16>(x - 3), static_cast<i16>(y - 3), 7, 7);
     ScrFillRect(0, kBallColour, static_cast<i16>(x - 2), static_cast<i16>(y - 2), 5, 5);
@@ -134,7 +139,7 @@ void DrawPinMarker(i16 x, i16 y) {
 // The arrow from the ball to the aim end, its head two strokes an eighth of its length turned
 // 33.75 degrees to either side, each clipped to the plan window.
 void DrawAimArrow(i16 bx, i16 by) {
-  const i16 ex = gAimEnd[0], ey = gAimEnd[1];
+  const i16 ex = g.aimEnd[0], ey = g.aimEnd[1];
   if (ex == bx && ey == by) return;
   ScrDrawLine(bx, by, ex, ey, kAimColour);
   const f64 angle = std::atan2(static_cast<f64>(by - ey), static_cast<f64>(bx - ex));
@@ -155,12 +160,12 @@ void PaintOverlay() {
   BallPosition(&ballPos);
   if (Project(pinPos, &pin)) DrawPinMarker(pin.x, pin.y);
   const bool ballSeen = Project(ballPos, &ball);
-  if (gAimMode == 1 && ballSeen) {
-    if (gAimValue == kPlanWindowId) {
+  if (g.aimMode == 1 && ballSeen) {
+    if (g.aimValue == kPlanWindowId) {
       // The aim end follows the pointer, with a cross where it ends.
       PlanDragAim();
       DrawAimArrow(ball.x, ball.y);
-      const i16 ex = gAimEnd[0], ey = gAimEnd[1];
+      const i16 ex = g.aimEnd[0], ey = g.aimEnd[1];
       ScrDrawLine(static_cast<i16>(ex - 2), static_cast<i16>(ey - 2), static_cast<i16>(ex + 2), static_cast<i16>(ey + 2), kPinColour);
       ScrDrawLine(static_cast<i16>(ex - 2), static_cast<i16>(ey + 2), static_cast<i16>(ex + 2), static_cast<i16>(ey - 2), kPinColour);
     } else {
@@ -220,18 +225,18 @@ void PlanComputeScale() {
   BallPosition(&ballPos);
   CamScreenPoint pin, ball;
   if (!Project(pinPos, &pin) || !Project(ballPos, &ball)) {
-    gScaleX = gScaleZ = 0;
+    g.scaleX = g.scaleZ = 0;
     return;
   }
   const i32 dx = pinPos.x - ballPos.x;
   const i32 dz = pinPos.z - ballPos.z;
-  gScaleX = pin.x == ball.x ? dx : dx / (pin.x - ball.x);
-  gScaleZ = pin.y == ball.y ? dz : dz / (pin.y - ball.y);
+  g.scaleX = pin.x == ball.x ? dx : dx / (pin.x - ball.x);
+  g.scaleZ = pin.y == ball.y ? dz : dz / (pin.y - ball.y);
 }
 
 void PlanGetScale(i32* x, i32* z) {
-  *x = gScaleX;
-  *z = gScaleZ;
+  *x = g.scaleX;
+  *z = g.scaleZ;
 }
 
 // ---- the window ------------------------------------------------------------------------------------
@@ -248,15 +253,15 @@ u16 PlanIsWindowVisible(WindowID wid, u32 point) {
 }
 
 void PlanSetAimMode(u16 value) {
-  gAimMode = 1;
-  gAimValue = value;
+  g.aimMode = 1;
+  g.aimValue = value;
 }
-void PlanClearAimMode() { gAimMode = 0; }
-u16 PlanGetAimMode() { return gAimMode; }
-void PlanSetFlag() { gFlag = 1; }
-void PlanClearFlag() { gFlag = 0; }
-u16 PlanGetFlag() { return gFlag; }
-u8 PlanGetBlinkState() { return gBlink; }
+void PlanClearAimMode() { g.aimMode = 0; }
+u16 PlanGetAimMode() { return g.aimMode; }
+void PlanSetFlag() { g.flag = 1; }
+void PlanClearFlag() { g.flag = 0; }
+u16 PlanGetFlag() { return g.flag; }
+u8 PlanGetBlinkState() { return g.blink; }
 
 void PlanClickTarget(u32 point) {
   GamSetPlanViewOpen(1);
@@ -264,21 +269,21 @@ void PlanClickTarget(u32 point) {
   WorldPos ground;
   CamScreenToGround(screen, &ground, kPlanSlot);
   if (BorderGetSurfaceType(&ground) != 0) {
-    gTargetSet = 1;
-    gTarget = ground;
+    g.targetSet = 1;
+    g.target = ground;
   }
   PlanShowTarget();
 }
 
 u16 PlanGetTarget(WorldPos* out) {
-  if (gTargetSet) *out = gTarget;
-  return gTargetSet;
+  if (g.targetSet) *out = g.target;
+  return g.targetSet;
 }
 
 void PlanShowTarget() {
   if (WinWindowIDExists(kPlayWindow)) WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kPlayWindow), 520);
   if (WinWindowIDExists(kTargetMessage)) WinSendMessageToWindowID(kTargetMessage, kWmDestroy, 0, 0);
-  if (gTargetSet == 0) {
+  if (g.targetSet == 0) {
     if (WinWindowIDExists(kTargetWindow)) WinSendMessageToWindowID(kTargetWindow, kWmLeftUp, 0, 0);
     return;
   }
@@ -295,7 +300,7 @@ void PlanShowTarget() {
   }
   u16 photo = 0;
   PhotoRequest request;
-  if (PhoFindForPosition(&gTarget, &photo, 2, 3) == kErrNone && photo != 0 &&
+  if (PhoFindForPosition(&g.target, &photo, 2, 3) == kErrNone && photo != 0 &&
       CrsLoadPhotoByNumber(photo, &request) == kErrNone && WinWindowIDExists(kPlayWindow)) {
     const WinHandle play = WinGetWinHandleFromWindowID(kPlayWindow);
     BitmapInfo look;
@@ -323,9 +328,9 @@ void PlanPlaceWindow() {
   const WinHandle plan = WinGetWinHandleFromWindowID(kPlanWindowId);
   u16 oldX = 0, oldY = 0;
   WinGetWindowPos(plan, &oldX, &oldY);
-  if (x == oldX && oldY == 100 && gPlacedX == x) return;
+  if (x == oldX && oldY == 100 && g.placedX == x) return;
   WinSetWindowPos(plan, x, 100);
-  gPlacedX = x;
+  g.placedX = x;
   if (const ErrorCode error = PlanLoadCamera(); error != kErrNone) ErrFatalError(error);
   PlanComputeAim();
 }
@@ -336,8 +341,8 @@ void PlanComputeAim() {
   CrsGetPinPos(&pinPos);
   CamScreenPoint ball;
   const bool ballSeen = Project(ballPos, &ball);
-  gAimEnd[0] = ball.x;
-  gAimEnd[1] = ball.y;
+  g.aimEnd[0] = ball.x;
+  g.aimEnd[1] = ball.y;
   const f64 dx = (static_cast<f64>(pinPos.x) - ballPos.x) / 65536.0;
   const f64 dz = (static_cast<f64>(pinPos.z) - ballPos.z) / 65536.0;
   const f64 toPin = std::hypot(dx, dz);
@@ -349,7 +354,7 @@ void PlanComputeAim() {
   end.z = static_cast<i32>(ballPos.z + dz / toPin * reach * 65536.0);
   CamScreenPoint endScreen;
   if (CamProjectPoint(&end, &endScreen, kPlanSlot) < 0) return;
-  PlanClipLine(ball.x, ball.y, endScreen.x, endScreen.y, gAimEnd);
+  PlanClipLine(ball.x, ball.y, endScreen.x, endScreen.y, g.aimEnd);
 }
 
 PlanDrag PlanDragAimWith(i16 bx, i16 by, i16 px, i16 py, f64 reach, PlanInsideTest inside, void* context) {
@@ -384,8 +389,8 @@ void PlanDragAim() {
   if (!Project(ballPos, &ball) || !Project(pinPos, &pin)) return;
   const f64 toPin = std::hypot((static_cast<f64>(pinPos.x) - ballPos.x) / 65536.0,
                                (static_cast<f64>(pinPos.z) - ballPos.z) / 65536.0);
-  gAimEnd[0] = ball.x;
-  gAimEnd[1] = ball.y;
+  g.aimEnd[0] = ball.x;
+  g.aimEnd[1] = ball.y;
   // A ball at the pin has no line of aim (and would divide by zero).
   if (toPin < 1e-6) return;
   const f64 onScreen = std::hypot(static_cast<f64>(pin.x) - ball.x, static_cast<f64>(pin.y) - ball.y);
@@ -406,13 +411,13 @@ void PlanDragAim() {
     return;
   }
   if (drag.movePointer) PtrSetPosition(drag.pointer[0], drag.pointer[1]);
-  gAimEnd[0] = drag.end[0];
-  gAimEnd[1] = drag.end[1];
+  g.aimEnd[0] = drag.end[0];
+  g.aimEnd[1] = drag.end[1];
 }
 
 void PlanGetAimEnd(i16* x, i16* y) {
-  *x = gAimEnd[0];
-  *y = gAimEnd[1];
+  *x = g.aimEnd[0];
+  *y = g.aimEnd[1];
 }
 
 void PlanClipLineWith(i16 x0, i16 y0, i16 x1, i16 y1, i16 out[2], PlanInsideTest inside,
@@ -474,7 +479,7 @@ i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmCommand:
       if (wParam == kPlanBlinkCode) {
-        gBlink ^= 1;
+        g.blink ^= 1;
         if (WinIsWindowVisible(hwnd)) {
           // The play screen hides under the score card without hiding its children: the
           // blink waits there, unpainted, for the next hole.
@@ -501,3 +506,5 @@ i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
   }
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

@@ -30,6 +30,7 @@
 #include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -42,28 +43,31 @@ constexpr u16 kPictureSide = 20;
 constexpr i16 kBehind = 0x7FFF;
 constexpr f64 kGridSpan = 3.5999756;
 
-MemHandle gData = 0;      // the .SHD file (or header + data)
-MemHandle gShade = 0;     // the decoded frame, 16384 bytes
-MemHandle gIndex = 0;     // the index map, 2 bytes a pixel of the box
-MemHandle gEdges = 0;     // 270 rows of 258 bytes
-MemHandle gPicture = 0;   // the window's picture, 2 bytes a pixel
-u16 gPictureW = 0;
-u16 gPictureH = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  MemHandle data = 0;      // the .SHD file (or header + data)
+  MemHandle shade = 0;     // the decoded frame, 16384 bytes
+  MemHandle index = 0;     // the index map, 2 bytes a pixel of the box
+  MemHandle edges = 0;     // 270 rows of 258 bytes
+  MemHandle picture = 0;   // the window's picture, 2 bytes a pixel
+  u16 pictureW = 0;
+  u16 pictureH = 0;
+  std::array<std::array<u8, 64>, 16> shading{};
+  u16 loadPending = 0;
+  u16 built = 0;
+  u16 drawn = 0;
+  WorldPos seenBall;
+  u16 seenBar = 0;
+  i32 seenFrame = -1;
+  u16 seenFlagVisible = 0;
+  u16 seenFlagDisabled = 0;
+  u16 request = 0;
+  PrefFileRead read;
+  std::array<i16, 4> box{};  // x0, y0, x1, y1
+  u16 classRegistered = 0;
+};
+State g;
 u16 gTwoReads = 0;
-std::array<std::array<u8, 64>, 16> gShading{};
-u16 gLoadPending = 0;
-u16 gBuilt = 0;
-u16 gDrawn = 0;
-WorldPos gSeenBall;
-u16 gSeenBar = 0;
-i32 gSeenFrame = -1;
-u16 gSeenFlagVisible = 0;
-u16 gSeenFlagDisabled = 0;
-u16 gRequest = 0;
-PrefFileRead gRead;
-std::array<i16, 4> gBox{};  // x0, y0, x1, y1
-u16 gClassRegistered = 0;
-
 
 template <typename T>
 T* Pointer(MemHandle handle) {
@@ -74,8 +78,8 @@ T* Pointer(MemHandle handle) {
 }
 
 std::span<const u8> DataBytes() {
-  if (gData == 0) return {};
-  return {Pointer<const u8>(gData), MemGetSizeofMemoryBlock(gData)};
+  if (g.data == 0) return {};
+  return {Pointer<const u8>(g.data), MemGetSizeofMemoryBlock(g.data)};
 }
 
 bool OptionOn() { return OptGetOption(kOptShadows) == 1; }
@@ -91,21 +95,21 @@ bool TakeData(MemHandle* block) {
     MemFreeMemory(block);
     return false;
   }
-  MemFreeMemory(&gData);
-  gData = *block;
+  MemFreeMemory(&g.data);
+  g.data = *block;
   *block = 0;
   return true;
 }
 
 bool EnsurePicture(u16 w, u16 h) {
   const u32 bytes = static_cast<u32>(std::max<u16>(w, 1)) * std::max<u16>(h, 1) * 2;
-  if (gPicture == 0) {
-    if (MemAllocateMemory(bytes, &gPicture, static_cast<void**>(nullptr), MID_MAT4, 0) != kErrNone) return false;
-  } else if (MemGetSizeofMemoryBlock(gPicture) < bytes) {
-    if (MemReAllocateMemory(&gPicture, bytes) != kErrNone) return false;
+  if (g.picture == 0) {
+    if (MemAllocateMemory(bytes, &g.picture, static_cast<void**>(nullptr), MID_MAT4, 0) != kErrNone) return false;
+  } else if (MemGetSizeofMemoryBlock(g.picture) < bytes) {
+    if (MemReAllocateMemory(&g.picture, bytes) != kErrNone) return false;
   }
-  gPictureW = w;
-  gPictureH = h;
+  g.pictureW = w;
+  g.pictureH = h;
   return true;
 }
 
@@ -246,9 +250,9 @@ ErrorCode ShdDecodeFrame(std::span<const u8> file, u16 frame, std::span<u8, kShd
 // ---- the window -------------------------------------------------------------------------------------
 
 ErrorCode ShdCreateWindow(WinHandle parent) {
-  if (gClassRegistered == 0) {
+  if (g.classRegistered == 0) {
     WinRegisterClass(kShdWindowClass, 4, &ShdWindowProc);
-    gClassRegistered = 1;
+    g.classRegistered = 1;
   }
   WinHandle hwnd = 0;
   if (const ErrorCode error =
@@ -262,12 +266,12 @@ ErrorCode ShdCreateWindow(WinHandle parent) {
 }
 
 u16 ShdSetupWindowImage(WinHandle /*hwnd*/) {
-  MemFreeMemory(&gPicture);
+  MemFreeMemory(&g.picture);
   if (!EnsurePicture(kPictureSide, kPictureSide)) {
     ShdDisable();
     return 0;
   }
-  u16* p = Pointer<u16>(gPicture);
+  u16* p = Pointer<u16>(g.picture);
   std::fill(p, p + kPictureSide * kPictureSide, ScrGetKeyColour());
   return 1;
 }
@@ -279,7 +283,7 @@ void ShdHideWindow() {
 u16 ShdShowWindow() {
   const WinHandle hwnd = Window();
   if (hwnd == 0) return 0;
-  if (gPicture == 0 && ShdSetupWindowImage(hwnd) == 0) {
+  if (g.picture == 0 && ShdSetupWindowImage(hwnd) == 0) {
     ShdDisable();
     return 0;
   }
@@ -292,39 +296,39 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmPaint: {
       if (!OptionOn()) return 0;
       WinSendMessage(hwnd, kWmCommand, 6, lParam);
-      if (WinTestWindowStyle(hwnd, kWsHidden) != 0 || gPicture == 0) return 0;
+      if (WinTestWindowStyle(hwnd, kWsHidden) != 0 || g.picture == 0) return 0;
       u16 x = 0, y = 0, w = 0, h = 0;
       WinGetWindowRect(hwnd, &x, &y, &w, &h);
-      w = std::min(w, gPictureW);
-      h = std::min(h, gPictureH);
-      if (w != 0 && h != 0 && gPictureW == w) {
-        ScrBlitMasked(Pointer<u16>(gPicture), static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(w),
+      w = std::min(w, g.pictureW);
+      h = std::min(h, g.pictureH);
+      if (w != 0 && h != 0 && g.pictureW == w) {
+        ScrBlitMasked(Pointer<u16>(g.picture), static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(w),
                       static_cast<i16>(h));
       }
       return 0;
     }
     case kWmCommand:
       if (wParam != 6 || !OptionOn()) return 1;
-      if (gLoadPending != 0) ShdWaitForLoad();
+      if (g.loadPending != 0) ShdWaitForLoad();
       if (ShdIsReady() != 0) {
         const i32 frame = static_cast<i32>(lParam);
         ShdCheckState(frame);
-        if (gBuilt == 0) {
+        if (g.built == 0) {
           if (ShdBuildMap() != 0) {
-            gBuilt = 1;
-            gDrawn = 0;
+            g.built = 1;
+            g.drawn = 0;
           } else {
-            gDrawn = 1;
+            g.drawn = 1;
           }
         }
-        if (gDrawn == 0) {
+        if (g.drawn == 0) {
           ShdDraw(frame);
-          gDrawn = 1;
+          g.drawn = 1;
         }
       }
       return 0;
     case kWmShow:
-      if (OptionOn() && gPicture != 0) WinDefWindowProc(hwnd, msg, wParam, lParam);
+      if (OptionOn() && g.picture != 0) WinDefWindowProc(hwnd, msg, wParam, lParam);
       return 1;
     case kWmEnable:
     case kWmDestroy:
@@ -381,7 +385,7 @@ void ShdLoadFile(const char* name) {
     return;
   }
   if (!TakeData(&block)) ShdDisable();
-  gBuilt = 0;
+  g.built = 0;
 }
 
 void ShdLoadFileChecked(const char* name) {
@@ -411,7 +415,7 @@ void ShdLoadFileChecked(const char* name) {
     MemFreeMemory(&block);
     ShdDisable();
   }
-  gBuilt = 0;
+  g.built = 0;
 }
 
 namespace {
@@ -422,50 +426,50 @@ void ShdReadNotify(PrefFileRead* record, u16 event) {
 
 u16 ShdLoadFileAsync(const char* name) {
   if (!OptionOn()) return 0;
-  if (gLoadPending != 0 && gRequest != 0) PrefCancelRequest(gRequest);
-  gLoadPending = 0;
+  if (g.loadPending != 0 && g.request != 0) PrefCancelRequest(g.request);
+  g.loadPending = 0;
   std::string withExtension(name);
   withExtension.resize(withExtension.size() + 6);
   FilSetExtension(withExtension.data(), name, "SHD");
-  gRead = PrefFileRead{};
-  gRead.notify = &ShdReadNotify;
-  if (PrefQueueFileRead(withExtension.c_str(), &gRead) != kErrNone) return 0;
-  gRequest = gRead.request;
-  gLoadPending = 1;
+  g.read = PrefFileRead{};
+  g.read.notify = &ShdReadNotify;
+  if (PrefQueueFileRead(withExtension.c_str(), &g.read) != kErrNone) return 0;
+  g.request = g.read.request;
+  g.loadPending = 1;
   return 1;
 }
 
 void ShdLoadDone(u16 /*request*/, u16 reason) {
-  gLoadPending = 0;
-  gRequest = 0;
+  g.loadPending = 0;
+  g.request = 0;
   if (reason == kPrefEventComplete) {
-    MemHandle block = gRead.data;
-    gRead.data = 0;
+    MemHandle block = g.read.data;
+    g.read.data = 0;
     gTwoReads = 0;
     if (!TakeData(&block)) ShdDisable();
-    gBuilt = 0;
+    g.built = 0;
   } else {
     ShdDisable();
   }
 }
 
 void ShdWaitForLoad() {
-  if (gLoadPending != 0 && gRequest != 0) PrefWaitRequest(gRequest);
+  if (g.loadPending != 0 && g.request != 0) PrefWaitRequest(g.request);
 }
-u16 ShdIsLoadPending() { return gLoadPending; }
-u16 ShdIsReady() { return gLoadPending == 0 && gData != 0 ? 1 : 0; }
-u16 ShdIsIncomplete() { return OptionOn() && (gIndex == 0 || gData == 0 || gShade == 0) ? 1 : 0; }
-void ShdMarkRedraw() { gDrawn = 0; }
-void ShdMarkRebuild() { gBuilt = 0; }
+u16 ShdIsLoadPending() { return g.loadPending; }
+u16 ShdIsReady() { return g.loadPending == 0 && g.data != 0 ? 1 : 0; }
+u16 ShdIsIncomplete() { return OptionOn() && (g.index == 0 || g.data == 0 || g.shade == 0) ? 1 : 0; }
+void ShdMarkRedraw() { g.drawn = 0; }
+void ShdMarkRebuild() { g.built = 0; }
 
 void ShdFreeShadows() {
-  MemFreeMemory(&gIndex);
-  MemFreeMemory(&gData);
-  MemFreeMemory(&gShade);
-  MemFreeMemory(&gEdges);
-  MemFreeMemory(&gPicture);
-  gPictureW = gPictureH = 0;
-  gBuilt = 0;
+  MemFreeMemory(&g.index);
+  MemFreeMemory(&g.data);
+  MemFreeMemory(&g.shade);
+  MemFreeMemory(&g.edges);
+  MemFreeMemory(&g.picture);
+  g.pictureW = g.pictureH = 0;
+  g.built = 0;
 }
 
 void ShdDisable() {
@@ -479,17 +483,17 @@ void ShdCheckState(i32 frame) {
   WorldPos ball;
   PlrGetBallPosition(&ball);
   const u16 bar = FbbIsBarVisible();
-  if (ball.x != gSeenBall.x || ball.y != gSeenBall.y || ball.z != gSeenBall.z || bar != gSeenBar) gBuilt = 0;
+  if (ball.x != g.seenBall.x || ball.y != g.seenBall.y || ball.z != g.seenBall.z || bar != g.seenBar) g.built = 0;
   const u16 flagVisible = FlgIsWindowVisible();
   const u16 flagDisabled = FlgIsDisabled();
-  if (frame != gSeenFrame || flagVisible != gSeenFlagVisible || flagDisabled != gSeenFlagDisabled || gBuilt == 0) {
-    gDrawn = 0;
+  if (frame != g.seenFrame || flagVisible != g.seenFlagVisible || flagDisabled != g.seenFlagDisabled || g.built == 0) {
+    g.drawn = 0;
   }
-  gSeenBall = ball;
-  gSeenBar = bar;
-  gSeenFrame = frame;
-  gSeenFlagVisible = flagVisible;
-  gSeenFlagDisabled = flagDisabled;
+  g.seenBall = ball;
+  g.seenBar = bar;
+  g.seenFrame = frame;
+  g.seenFlagVisible = flagVisible;
+  g.seenFlagDisabled = flagDisabled;
 }
 
 u16 ShdBuildMap() {
@@ -501,7 +505,7 @@ u16 ShdBuildMap() {
     return 0;
   }
   const WinHandle hwnd = Window();
-  if (hwnd != 0 && gPicture == 0) {
+  if (hwnd != 0 && g.picture == 0) {
     if (ShdShowWindow() == 0) return 0;
     WinSendMessage(hwnd, kWmHide, 0, 0);
   }
@@ -573,20 +577,20 @@ u16 ShdBuildMap() {
     ShdDisable();
     return 0;
   }
-  gBox = {static_cast<i16>(left), static_cast<i16>(top), static_cast<i16>(right), static_cast<i16>(bottom)};
+  g.box = {static_cast<i16>(left), static_cast<i16>(top), static_cast<i16>(right), static_cast<i16>(bottom)};
   const i32 w = right - left;
   const i32 h = bottom - top;
   if (hwnd != 0) {
     WinSetWindowPos(hwnd, static_cast<u16>(left), static_cast<u16>(top));
     WinSetWindowSize(hwnd, static_cast<u16>(w), static_cast<u16>(h));
   }
-  MemFreeMemory(&gIndex);
-  MemFreeMemory(&gEdges);
+  MemFreeMemory(&g.index);
+  MemFreeMemory(&g.edges);
   u16* index = nullptr;
   u8* edges = nullptr;
-  bool ok = MemAllocateMemory(static_cast<u32>(w * h * 2), &gIndex, &index, MID_MAT5, 0) == kErrNone &&
-            (gShade != 0 || MemAllocateMemory(kShdFrameBytes, &gShade, static_cast<void**>(nullptr), MID_MAT8, 0) == kErrNone) &&
-            MemAllocateMemory(kShdMaxRows * kEdgeRowBytes, &gEdges, &edges, MID_MAT6, 0) == kErrNone &&
+  bool ok = MemAllocateMemory(static_cast<u32>(w * h * 2), &g.index, &index, MID_MAT5, 0) == kErrNone &&
+            (g.shade != 0 || MemAllocateMemory(kShdFrameBytes, &g.shade, static_cast<void**>(nullptr), MID_MAT8, 0) == kErrNone) &&
+            MemAllocateMemory(kShdMaxRows * kEdgeRowBytes, &g.edges, &edges, MID_MAT6, 0) == kErrNone &&
             EnsurePicture(static_cast<u16>(w), static_cast<u16>(h));
   if (!ok) {
     ShdDisable();
@@ -629,22 +633,22 @@ u16 ShdBuildMap() {
       FbbMaskBarArea(mask, area);
     }
     MemGetPointerFromID(mask, &m);
-    MemGetPointerFromID(gIndex, &index);
+    MemGetPointerFromID(g.index, &index);
     for (i32 i = 0; i < w * h; ++i) {
       if (m[i] == 0) index[i] = kShdNoTexel;
     }
     MemFreeMemory(&mask);
   }
   for (int l = 0; l < 16; ++l) {
-    for (int col = 0; col < 64; ++col) gShading[l][col] = static_cast<u8>(((l + 48) * col) / 63);
+    for (int col = 0; col < 64; ++col) g.shading[l][col] = static_cast<u8>(((l + 48) * col) / 63);
   }
   if (hwnd != 0) WinSendMessage(hwnd, kWmShow, 0, 0);
   return 1;
 }
 
 u16 ShdDraw(i32 frame) {
-  if (gIndex == 0 || gPicture == 0 || gData == 0) return 0;
-  if (gShade == 0 && MemAllocateMemory(kShdFrameBytes, &gShade, static_cast<void**>(nullptr), MID_MAT8, 0) != kErrNone) {
+  if (g.index == 0 || g.picture == 0 || g.data == 0) return 0;
+  if (g.shade == 0 && MemAllocateMemory(kShdFrameBytes, &g.shade, static_cast<void**>(nullptr), MID_MAT8, 0) != kErrNone) {
     ShdDisable();
     return 0;
   }
@@ -654,18 +658,18 @@ u16 ShdDraw(i32 frame) {
     return 0;
   }
   const u16 f = static_cast<u16>(std::clamp<i32>(frame, 0, header.frameCount - 1));
-  u8* shade = Pointer<u8>(gShade);
+  u8* shade = Pointer<u8>(g.shade);
   ShdDecodeFrame(DataBytes(), f, std::span<u8, kShdFrameBytes>(shade, kShdFrameBytes));
-  const i32 left = gBox[0], top = gBox[1];
-  const i32 w = gBox[2] - gBox[0], h = gBox[3] - gBox[1];
-  if (w <= 0 || h <= 0 || w != gPictureW || h != gPictureH) return 0;
-  u16* picture = Pointer<u16>(gPicture);
+  const i32 left = g.box[0], top = g.box[1];
+  const i32 w = g.box[2] - g.box[0], h = g.box[3] - g.box[1];
+  if (w <= 0 || h <= 0 || w != g.pictureW || h != g.pictureH) return 0;
+  u16* picture = Pointer<u16>(g.picture);
   const u16 key = ScrGetKeyColour();
   if (FlgGetPhotographRect(static_cast<i16>(left), static_cast<i16>(top), static_cast<i16>(w),
                            static_cast<i16>(h), picture) == 0) {
     std::fill(picture, picture + w * h, key);
   }
-  const u16* index = Pointer<u16>(gIndex);
+  const u16* index = Pointer<u16>(g.index);
   const bool is565 = ScrGetGreenBits() != 15;
   for (i32 i = 0; i < w * h; ++i) {
     if (index[i] == kShdNoTexel) {
@@ -676,7 +680,7 @@ u16 ShdDraw(i32 frame) {
     if (p == key) continue;
     const u8 t = shade[index[i] & 0x3FFF];
     if (t >= 63) continue;
-    const auto& row = gShading[t >> 2];
+    const auto& row = g.shading[t >> 2];
     if (is565) {
       picture[i] = static_cast<u16>(row[p >> 11] << 11 | row[(p >> 5) & 63] << 5 | row[p & 31]);
     } else {
@@ -701,7 +705,7 @@ u16 ShdDraw(i32 frame) {
       if (AnimBlitGolferFrame(mask, static_cast<i16>(ix0), static_cast<i16>(iy0), static_cast<i16>(mw),
                               static_cast<i16>(mh), 0) == kErrNone) {
         MemGetPointerFromID(mask, &m);
-        MemGetPointerFromID(gPicture, &picture);
+        MemGetPointerFromID(g.picture, &picture);
         for (i32 y = 0; y < mh; ++y) {
           for (i32 x = 0; x < mw; ++x) {
             if (m[y * mw + x] != 0) picture[(iy0 - top + y) * w + (ix0 - left + x)] = key;
@@ -738,7 +742,7 @@ u16 ShdDraw(i32 frame) {
           ShdCombineMasks(m, maskRect, fm, flagRect, 1);
         }
       }
-      MemGetPointerFromID(gPicture, &picture);
+      MemGetPointerFromID(g.picture, &picture);
       for (i32 y = 0; y < mh; ++y) {
         for (i32 x = 0; x < mw; ++x) {
           if (m[y * mw + x] != 0) picture[(y0 - top + y) * w + (x0 - left + x)] = key;
@@ -752,7 +756,7 @@ u16 ShdDraw(i32 frame) {
 
 f64 ShdGetSizeFactor() {
   ShdHeader header;
-  if (gData == 0 || !ReadHeader(&header)) return 1.0;
+  if (g.data == 0 || !ReadHeader(&header)) return 1.0;
   return header.sizePercent / 100.0;
 }
 
@@ -783,15 +787,17 @@ void ShdLimitBoxRows(i32* top, i32* bottom) {
   *bottom = *top + kShdMaxRows;
 }
 
-void ShdGetBox(i16 box[4]) { std::copy(gBox.begin(), gBox.end(), box); }
-const u16* ShdGetIndexMap() { return Pointer<const u16>(gIndex); }
-const u16* ShdGetPicture() { return Pointer<const u16>(gPicture); }
+void ShdGetBox(i16 box[4]) { std::copy(g.box.begin(), g.box.end(), box); }
+const u16* ShdGetIndexMap() { return Pointer<const u16>(g.index); }
+const u16* ShdGetPicture() { return Pointer<const u16>(g.picture); }
 
 u16 ShdUseFileForTests(std::span<const u8> file) {
   MemHandle block = 0;
   u8* p = nullptr;
   if (file.empty() || MemAllocateMemory(static_cast<u32>(file.size()), &block, &p, MID_MAT10, 0) != kErrNone) return 0;
   std::memcpy(p, file.data(), file.size());
-  gBuilt = 0;
+  g.built = 0;
   return TakeData(&block) ? 1 : 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

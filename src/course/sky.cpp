@@ -18,6 +18,7 @@
 #include "display/picture.h"
 #include "platform/system.h"
 #include "sim/wind.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -30,21 +31,25 @@ constexpr u32 kMostClouds = (256 - 0) * 4 + 200;  // the count at cloud scale 0
 constexpr ProgramTicks kDeadlineMargin = 1789;    // 1.5 ms of program ticks
 constexpr SystemOption kOptionClouds = 9;
 
-std::array<MemHandle, kCloudPictures> gCloudPictures{};
-std::array<u8, 768> gCloudPalette{};  // per entry: opacity, brightness, unused
-MemHandle gCloudRecords = 0;
-u32 gCloudCount = 0;
-u32 gGeneratedCount = 0;
-MemHandle gVisible = 0;
-u32 gVisibleCount = 0;
-MemHandle gMask = 0;
-u32 gRows = 0;      // R
-u32 gCap = 0;       // Q = min(R, 120)
-i32 gNextRow = -1;  // -1: the picture is finished
-u32 gNextCloud = 0;
-i16 gYaw = 0;
-i16 gReference = 0;
-bool gPictureLocked = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<MemHandle, kCloudPictures> cloudPictures{};
+  std::array<u8, 768> cloudPalette{};  // per entry: opacity, brightness, unused
+  MemHandle cloudRecords = 0;
+  u32 cloudCount = 0;
+  u32 generatedCount = 0;
+  MemHandle visible = 0;
+  u32 visibleCount = 0;
+  MemHandle mask = 0;
+  u32 rows = 0;      // R
+  u32 cap = 0;       // Q = min(R, 120)
+  i32 nextRow = -1;  // -1: the picture is finished
+  u32 nextCloud = 0;
+  i16 yaw = 0;
+  i16 reference = 0;
+  bool pictureLocked = false;
+};
+State gState;
 
 u8* Pointer(MemHandle handle) {
   void* p = nullptr;
@@ -70,14 +75,14 @@ void WriteCloud(u8* p, const SkyCloud& c) {
 }
 
 void GenerateClouds() {
-  const ErrorCode code = MemAllocateMemory(kMostClouds * kCloudRecordBytes, &gCloudRecords,
+  const ErrorCode code = MemAllocateMemory(kMostClouds * kCloudRecordBytes, &gState.cloudRecords,
                                            nullptr, MID_DRMDATA, 0);
   if (code != 0) ErrFatalError(code);
-  gGeneratedCount = kMostClouds;
+  gState.generatedCount = kMostClouds;
   // Seeded from the time of day: every round has its own sky.
   os::Srand(static_cast<unsigned>(os::CalendarSeconds()));
-  u8* records = Pointer(gCloudRecords);
-  for (u32 i = 0; i < gGeneratedCount; ++i) {
+  u8* records = Pointer(gState.cloudRecords);
+  for (u32 i = 0; i < gState.generatedCount; ++i) {
     const i32 r = os::Rand() / 4;  // 0 .. 8191
     SkyCloud c;
     c.bearing = static_cast<i16>(static_cast<u16>((os::Rand() * 2) & 0xFFFF));
@@ -99,30 +104,30 @@ const CameraSlot* PhotoCamera(u16 photoNumber) {
 
 void ChooseVisibleClouds(u16 photoNumber) {
   const CameraSlot* camera = PhotoCamera(photoNumber);
-  gYaw = static_cast<i16>(CamGetRecordYaw(camera));
-  gReference = static_cast<i16>(static_cast<i32>(
+  gState.yaw = static_cast<i16>(CamGetRecordYaw(camera));
+  gState.reference = static_cast<i16>(static_cast<i32>(
       10430.378 * std::atan2(static_cast<f64>(camera->pitchSin), static_cast<f64>(camera->pitchCos))));
-  MemFreeMemory(&gVisible);
-  gVisibleCount = 0;
-  if (gCloudRecords == 0) return;
+  MemFreeMemory(&gState.visible);
+  gState.visibleCount = 0;
+  if (gState.cloudRecords == 0) return;
   std::vector<SkyCloud> visible;
-  const u8* records = Pointer(gCloudRecords);
-  const u32 count = std::min(gCloudCount, gGeneratedCount);
+  const u8* records = Pointer(gState.cloudRecords);
+  const u32 count = std::min(gState.cloudCount, gState.generatedCount);
   for (u32 i = 0; i < count; ++i) {
     const SkyCloud c = ReadCloud(records + i * kCloudRecordBytes);
-    const i16 off = static_cast<i16>(static_cast<u16>(c.bearing - gYaw));
-    const i32 up = c.elevation + gReference;
+    const i16 off = static_cast<i16>(static_cast<u16>(c.bearing - gState.yaw));
+    const i32 up = c.elevation + gState.reference;
     if (off > -4759 && off < 4759 && up >= -3697 && up <= 3697) visible.push_back(c);
   }
   std::stable_sort(visible.begin(), visible.end(),
                    [](const SkyCloud& a, const SkyCloud& b) { return a.elevation > b.elevation; });
   if (visible.empty()) return;
   const u32 bytes = static_cast<u32>(visible.size()) * (kCloudRecordBytes + kCloudStateBytes);
-  const ErrorCode code = MemAllocateMemory(bytes, &gVisible, nullptr, MID_DRMDATA, 0);
+  const ErrorCode code = MemAllocateMemory(bytes, &gState.visible, nullptr, MID_DRMDATA, 0);
   if (code != 0) ErrFatalError(code);
-  u8* list = Pointer(gVisible);
+  u8* list = Pointer(gState.visible);
   for (size_t i = 0; i < visible.size(); ++i) WriteCloud(list + i * kCloudRecordBytes, visible[i]);
-  gVisibleCount = static_cast<u32>(visible.size());
+  gState.visibleCount = static_cast<u32>(visible.size());
 }
 
 bool Is565() { return ScrGetPixelFormat() != ScrPixelFormat::k555; }
@@ -135,7 +140,7 @@ u16 PackSky(i32 red, i32 green, i32 blue) {
 void PaintRow(u16* row, const u8* maskRow, i32 r) {
   const u32 scale = WndGetCloudScale();
   const i32 tint = static_cast<i32>(std::trunc(0.6 * std::min<u32>(scale, 256) + 102.4));
-  const f64 g = std::min(63.0, (r - static_cast<f64>(gCap)) / 8.0 + 50.0);
+  const f64 g = std::min(63.0, (r - static_cast<f64>(gState.cap)) / 8.0 + 50.0);
   const i32 i = static_cast<i32>(std::trunc(g));
   const f64 f = g - i;
   auto blueOf = [tint](i32 red) { return red + (((31 - red) * tint) >> 8); };
@@ -164,16 +169,16 @@ void PaintRow(u16* row, const u8* maskRow, i32 r) {
 void DrawCloud(u16* pixels, const u8* mask, const SkyCloud& c) {
   i32 x0 = 0;
   i32 y0 = 0;
-  SkyGetCloudOrigin(c, gYaw, gReference, &x0, &y0);
+  SkyGetCloudOrigin(c, gState.yaw, gState.reference, &x0, &y0);
   const i32 w = c.width;
   const i32 h = c.height / 2;
   if (w <= 0 || h <= 0) return;
-  if (x0 + w <= 0 || x0 >= kSkyWidth || y0 + h <= 0 || y0 >= static_cast<i32>(gRows)) return;
-  const MemHandle picture = gCloudPictures[static_cast<size_t>(c.picture) % gCloudPictures.size()];
+  if (x0 + w <= 0 || x0 >= kSkyWidth || y0 + h <= 0 || y0 >= static_cast<i32>(gState.rows)) return;
+  const MemHandle picture = gState.cloudPictures[static_cast<size_t>(c.picture) % gState.cloudPictures.size()];
   if (picture == 0) return;
   const u8* source = Pointer(picture);
   const bool wide = Is565();
-  for (i32 dy = std::max(0, -y0); dy < h && y0 + dy < static_cast<i32>(gRows); ++dy) {
+  for (i32 dy = std::max(0, -y0); dy < h && y0 + dy < static_cast<i32>(gState.rows); ++dy) {
     const i32 y = y0 + dy;
     const i32 sy = std::min(dy * kCloudPictureHeight / h, kCloudPictureHeight - 1);
     for (i32 dx = std::max(0, -x0); dx < w && x0 + dx < kSkyWidth; ++dx) {
@@ -181,8 +186,8 @@ void DrawCloud(u16* pixels, const u8* mask, const SkyCloud& c) {
       if (!(mask[y * 80 + (x >> 3)] & (1u << (x & 7)))) continue;
       const i32 sx = std::min(dx * kCloudPictureWidth / w, kCloudPictureWidth - 1);
       const u8 index = source[sy * kCloudPictureWidth + sx];
-      const i32 a = std::min<i32>(gCloudPalette[index * 3u], 63);
-      const i32 v = gCloudPalette[index * 3u + 1];
+      const i32 a = std::min<i32>(gState.cloudPalette[index * 3u], 63);
+      const i32 v = gState.cloudPalette[index * 3u + 1];
       if (a == 0) continue;
       u16& p = pixels[y * kSkyWidth + x];
       auto five = [a, v](i32 k) { return (k * (63 - a) + (v * a) / 2) >> 6; };
@@ -202,12 +207,12 @@ void DrawCloud(u16* pixels, const u8* mask, const SkyCloud& c) {
 }
 
 void Finish(MemHandle picture) {
-  MemFreeMemory(&gVisible);
-  gVisibleCount = 0;
-  gNextRow = -1;
-  if (gPictureLocked) {
+  MemFreeMemory(&gState.visible);
+  gState.visibleCount = 0;
+  gState.nextRow = -1;
+  if (gState.pictureLocked) {
     MemUnLockMemoryBlock(picture);
-    gPictureLocked = false;
+    gState.pictureLocked = false;
   }
 }
 
@@ -248,63 +253,63 @@ u32 SkyDecodeMask(std::span<const u8> file, std::span<u8, kSkyMaskBytes> mask) {
 }
 
 void SkyInit() {
-  gCloudCount = CloudCountFor(0);
+  gState.cloudCount = CloudCountFor(0);
   for (int i = 0; i < kCloudPictures; ++i) {
     char name[512];
     std::snprintf(name, sizeof name, "%sCld%ld.PCX", GcfGetDataPath(0), static_cast<long>(i));
     PcxHeader header;
     std::array<u8, 768> palette{};
     const ErrorCode code =
-        ScrLoadPcxWithPalette(name, &gCloudPictures[static_cast<size_t>(i)], &header, palette.data());
+        ScrLoadPcxWithPalette(name, &gState.cloudPictures[static_cast<size_t>(i)], &header, palette.data());
     if (code != 0) ErrFatalError(code, name);
     if (header.xmax < kCloudPictureWidth || header.ymax < kCloudPictureHeight) {
       ErrFatalMessage("Cloud picture %s is not %d x %d", name, kCloudPictureWidth,
                       kCloudPictureHeight);
     }
-    gCloudPalette = palette;
+    gState.cloudPalette = palette;
   }
-  if (gMask == 0) {
-    const ErrorCode code = MemAllocateMemory(kSkyMaskBytes, &gMask, nullptr, MID_MAT2, 0);
+  if (gState.mask == 0) {
+    const ErrorCode code = MemAllocateMemory(kSkyMaskBytes, &gState.mask, nullptr, MID_MAT2, 0);
     if (code != 0) ErrFatalError(code);
   }
   GenerateClouds();
-  gNextRow = -1;
+  gState.nextRow = -1;
 }
 
 void SkyFree() {
-  for (MemHandle& h : gCloudPictures) MemFreeMemory(&h);
-  MemFreeMemory(&gCloudRecords);
-  MemFreeMemory(&gVisible);
-  MemFreeMemory(&gMask);
-  gGeneratedCount = 0;
-  gVisibleCount = 0;
-  gRows = 0;
-  gNextRow = -1;
-  gPictureLocked = false;
+  for (MemHandle& h : gState.cloudPictures) MemFreeMemory(&h);
+  MemFreeMemory(&gState.cloudRecords);
+  MemFreeMemory(&gState.visible);
+  MemFreeMemory(&gState.mask);
+  gState.generatedCount = 0;
+  gState.visibleCount = 0;
+  gState.rows = 0;
+  gState.nextRow = -1;
+  gState.pictureLocked = false;
 }
 
 void SkyPrepare(u16 photoNumber, MemHandle picture, MemHandle skyData) {
-  if (MemLockMemoryBlock(picture) == 0) gPictureLocked = true;
+  if (MemLockMemoryBlock(picture) == 0) gState.pictureLocked = true;
   ChooseVisibleClouds(photoNumber);
-  gCloudCount = CloudCountFor(WndGetCloudScale());
+  gState.cloudCount = CloudCountFor(WndGetCloudScale());
   const u8* sky = Pointer(skyData);
-  if (gMask == 0) {
-    const ErrorCode code = MemAllocateMemory(kSkyMaskBytes, &gMask, nullptr, MID_MAT2, 0);
+  if (gState.mask == 0) {
+    const ErrorCode code = MemAllocateMemory(kSkyMaskBytes, &gState.mask, nullptr, MID_MAT2, 0);
     if (code != 0) ErrFatalError(code);
   }
-  gRows = SkyDecodeMask(std::span<const u8>(sky, MemGetSizeofMemoryBlock(skyData)),
-                        std::span<u8, kSkyMaskBytes>(Pointer(gMask), kSkyMaskBytes));
-  gCap = std::min<u32>(gRows, 120);
-  gNextRow = 0;
-  gNextCloud = 0;
+  gState.rows = SkyDecodeMask(std::span<const u8>(sky, MemGetSizeofMemoryBlock(skyData)),
+                        std::span<u8, kSkyMaskBytes>(Pointer(gState.mask), kSkyMaskBytes));
+  gState.cap = std::min<u32>(gState.rows, 120);
+  gState.nextRow = 0;
+  gState.nextCloud = 0;
 }
 
 i16 SkyDrawStep(u16 /*photoNumber*/, MemHandle picture, MemHandle /*skyData*/,
                 ProgramTicks deadline) {
-  if (gMask == 0) return 0;
-  if (gNextRow < 0) {  // a call after a finished picture paints it again
-    gNextRow = 0;
-    gNextCloud = 0;
+  if (gState.mask == 0) return 0;
+  if (gState.nextRow < 0) {  // a call after a finished picture paints it again
+    gState.nextRow = 0;
+    gState.nextCloud = 0;
   }
   const ProgramTicks stop = deadline > kDeadlineMargin ? deadline - kDeadlineMargin : 0;
   if (MemGetSizeofMemoryBlock(picture) < kSkyWidth * kSkyHeight * 2u) {
@@ -312,25 +317,25 @@ i16 SkyDrawStep(u16 /*photoNumber*/, MemHandle picture, MemHandle /*skyData*/,
   }
   MemHoldMemoryMutex(1);
   u16* pixels = reinterpret_cast<u16*>(Pointer(picture));
-  const u8* mask = Pointer(gMask);
+  const u8* mask = Pointer(gState.mask);
   bool timeUp = false;
-  while (gNextRow < static_cast<i32>(gRows)) {
+  while (gState.nextRow < static_cast<i32>(gState.rows)) {
     if (SysGetTicks() >= stop) {
       timeUp = true;
       break;
     }
-    PaintRow(pixels + gNextRow * kSkyWidth, mask + gNextRow * 80, gNextRow);
-    ++gNextRow;
+    PaintRow(pixels + gState.nextRow * kSkyWidth, mask + gState.nextRow * 80, gState.nextRow);
+    ++gState.nextRow;
   }
-  if (!timeUp && OptGetOption(kOptionClouds) == 1 && gVisible != 0) {
-    const u8* list = Pointer(gVisible);
-    while (gNextCloud < gVisibleCount) {
+  if (!timeUp && OptGetOption(kOptionClouds) == 1 && gState.visible != 0) {
+    const u8* list = Pointer(gState.visible);
+    while (gState.nextCloud < gState.visibleCount) {
       if (SysGetTicks() >= stop) {
         timeUp = true;
         break;
       }
-      DrawCloud(pixels, mask, ReadCloud(list + gNextCloud * kCloudRecordBytes));
-      ++gNextCloud;
+      DrawCloud(pixels, mask, ReadCloud(list + gState.nextCloud * kCloudRecordBytes));
+      ++gState.nextCloud;
     }
   }
   MemHoldMemoryMutex(0);
@@ -339,17 +344,17 @@ i16 SkyDrawStep(u16 /*photoNumber*/, MemHandle picture, MemHandle /*skyData*/,
   return 0;
 }
 
-const u8* SkyGetMask() { return gMask != 0 ? Pointer(gMask) : nullptr; }
-u32 SkyGetRowCount() { return gRows; }
-u32 SkyGetCloudCount() { return gCloudCount; }
-u32 SkyGetVisibleCloudCount() { return gVisibleCount; }
+const u8* SkyGetMask() { return gState.mask != 0 ? Pointer(gState.mask) : nullptr; }
+u32 SkyGetRowCount() { return gState.rows; }
+u32 SkyGetCloudCount() { return gState.cloudCount; }
+u32 SkyGetVisibleCloudCount() { return gState.visibleCount; }
 
 void SkySetClouds(std::span<const SkyCloud> clouds) {
-  if (gCloudRecords == 0) return;
-  const u32 n = std::min<u32>(static_cast<u32>(clouds.size()), gGeneratedCount);
-  u8* records = Pointer(gCloudRecords);
+  if (gState.cloudRecords == 0) return;
+  const u32 n = std::min<u32>(static_cast<u32>(clouds.size()), gState.generatedCount);
+  u8* records = Pointer(gState.cloudRecords);
   for (u32 i = 0; i < n; ++i) WriteCloud(records + i * kCloudRecordBytes, clouds[i]);
-  gCloudCount = n;
+  gState.cloudCount = n;
 }
 
 void SkyGetCloudOrigin(const SkyCloud& cloud, i16 yaw, i16 reference, i32* x, i32* y) {
@@ -357,3 +362,5 @@ void SkyGetCloudOrigin(const SkyCloud& cloud, i16 yaw, i16 reference, i32* x, i3
   *x = off * 320 / 4247 + 320;
   *y = (cloud.elevation + reference) * 240 / 3186 + 240;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });

@@ -17,6 +17,7 @@
 #include "course/materials.h"
 #include "course/photodb.h"
 #include "course/viewsolids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -616,3 +617,5 @@ u16 ColGetCollCount() { return g.collCount; }
 MemHandle ColGetBmapTable() { return g.files[kBmapList]; }
 u16 ColGetBmapCount() { return g.bmapCount; }
 u16 ColGetLoadedShapeCount() { return g.shapeCount; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = Solids{}; });

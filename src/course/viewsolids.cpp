@@ -15,6 +15,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/solids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -26,13 +27,17 @@ struct ViewList {
   MemHandle block = 0;
   i16 count = 0;
 };
-std::array<ViewList, 2> gLists{};  // slot 0, every other slot
-// Mode 1 (6 x 6), mode 2 (1 x 2), any other mode (the rectangle's own size).
-std::array<ColMaskBuffer, 3> gBuffers{};
-WorldPos gEye;
-std::vector<ColViewEntry> gBuilt;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<ViewList, 2> lists{};  // slot 0, every other slot
+  // Mode 1 (6 x 6), mode 2 (1 x 2), any other mode (the rectangle's own size).
+  std::array<ColMaskBuffer, 3> buffers{};
+  WorldPos eye;
+  std::vector<ColViewEntry> built;
+};
+State g;
 
-ViewList& ListOf(i16 slot) { return gLists[slot == 0 ? 0 : 1]; }
+ViewList& ListOf(i16 slot) { return g.lists[slot == 0 ? 0 : 1]; }
 
 void Fatal(ErrorCode code) {
   if (code != kErrNone) ErrFatalError(code);
@@ -116,7 +121,7 @@ void ColBuildViewSolids(i16 slot) {
   const ViewportSlot* view = CamGetViewport(slot);
   f64 heading = static_cast<i16>(CamGetRecordYaw(camera)) * kPi / 32768;
   if (heading < 0) heading += kTwoPi;
-  gEye = camera->eye;
+  g.eye = camera->eye;
 
   PlacePole();
 
@@ -135,7 +140,7 @@ void ColBuildViewSolids(i16 slot) {
   list.count = 0;
   const MemHandle table = ColGetBmapTable();
   const u16 records = table != 0 ? ColGetBmapCount() : 0;
-  gBuilt.clear();
+  g.built.clear();
   if (records > 0) {
     u8* bmap = ColLock<u8>(table);
     MemHoldMemoryMutex(1);
@@ -143,9 +148,9 @@ void ColBuildViewSolids(i16 slot) {
       u8* record = ColGetRecord(bmap, i);
       if (ReadLeU16(record) & kColSelectedBit) continue;
       const ColPicture pic = ColReadPicture(record);
-      const i32 dx = static_cast<i32>(static_cast<i64>(pic.position.x) - gEye.x);
-      const i32 dy = static_cast<i32>(static_cast<i64>(pic.position.y) - gEye.y);
-      const i32 dz = static_cast<i32>(static_cast<i64>(pic.position.z) - gEye.z);
+      const i32 dx = static_cast<i32>(static_cast<i64>(pic.position.x) - g.eye.x);
+      const i32 dy = static_cast<i32>(static_cast<i64>(pic.position.y) - g.eye.y);
+      const i32 dz = static_cast<i32>(static_cast<i64>(pic.position.z) - g.eye.z);
       f64 h = pic.heading;
       if (pic.facing != 0) {
         h = std::atan2(static_cast<f64>(dx), -static_cast<f64>(dz));
@@ -198,7 +203,7 @@ void ColBuildViewSolids(i16 slot) {
         if (t != 0 && std::isfinite(t)) secondZ += static_cast<i64>(std::trunc(ends[1][0] / t));
       }
       if (!(secondZ < kNearestKept)) continue;
-      ColViewEntry& entry = gBuilt.emplace_back();
+      ColViewEntry& entry = g.built.emplace_back();
       entry.distance = std::sqrt(static_cast<f64>(dx) * dx + static_cast<f64>(dz) * dz);
       entry.nearDepth = nearDepth;
       entry.farDepth = farDepth;
@@ -212,27 +217,27 @@ void ColBuildViewSolids(i16 slot) {
     }
     MemHoldMemoryMutex(0);
   }
-  std::stable_sort(gBuilt.begin(), gBuilt.end(), [](const ColViewEntry& x, const ColViewEntry& y) {
+  std::stable_sort(g.built.begin(), g.built.end(), [](const ColViewEntry& x, const ColViewEntry& y) {
     return ColCompareViewSolids(&x, &y) < 0;
   });
   // Blocks of the memory manager are only 2-byte aligned: the entries go in as bytes.
   u8* bytes = nullptr;
-  Fatal(MemAllocateMemory(static_cast<u32>(sizeof(ColViewEntry) * gBuilt.size() + 1), &list.block,
+  Fatal(MemAllocateMemory(static_cast<u32>(sizeof(ColViewEntry) * g.built.size() + 1), &list.block,
                           &bytes, MID_KLX2DATA, 0));
   if (bytes == nullptr) return;
-  if (!gBuilt.empty()) std::memcpy(bytes, gBuilt.data(), sizeof(ColViewEntry) * gBuilt.size());
-  list.count = static_cast<i16>(gBuilt.size());
+  if (!g.built.empty()) std::memcpy(bytes, g.built.data(), sizeof(ColViewEntry) * g.built.size());
+  list.count = static_cast<i16>(g.built.size());
 
-  Fatal(ColAllocMaskBuffer(6, 6, &gBuffers[0]));
-  Fatal(ColAllocMaskBuffer(1, 2, &gBuffers[1]));
+  Fatal(ColAllocMaskBuffer(6, 6, &g.buffers[0]));
+  Fatal(ColAllocMaskBuffer(1, 2, &g.buffers[1]));
 }
 
 void ColFreeViewLists() {
-  for (ViewList& list : gLists) {
+  for (ViewList& list : g.lists) {
     MemFreeMemory(&list.block);
     list.count = 0;
   }
-  for (ColMaskBuffer& buffer : gBuffers) {
+  for (ColMaskBuffer& buffer : g.buffers) {
     MemFreeMemory(&buffer.columnTable);
     MemFreeMemory(&buffer.cells);
     buffer = ColMaskBuffer{};
@@ -255,7 +260,9 @@ MemHandle ColGetViewList(i16 slot, i16* count) {
 }
 
 ColMaskBuffer* ColGetMaskBuffer(i32 mode) {
-  return &gBuffers[mode == 1 ? 0 : mode == 2 ? 1 : 2];
+  return &g.buffers[mode == 1 ? 0 : mode == 2 ? 1 : 2];
 }
 
-WorldPos ColGetViewEye() { return gEye; }
+WorldPos ColGetViewEye() { return g.eye; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });

@@ -9,19 +9,26 @@
 #include "core/errors.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
+#include "platform/statereset.h"
 #include "sound/manager.h"
 
 namespace {
 
-std::array<u8, kScrPaletteBytes> gDefaultPalette{};
-std::array<u8, kScrPaletteBytes> gShirtPalette{};
-const u8* gCurrentPalette = gDefaultPalette.data();
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<u8, kScrPaletteBytes> defaultPalette{};
+  std::array<u8, kScrPaletteBytes> shirtPalette{};
+  bool shirtSelected = false;  // the shirt palette is the current one
 
-ScrDrawTarget gTarget{};
-bool gHaveTarget = false;
+  ScrDrawTarget target{};
+  bool haveTarget = false;
 
-ScrPixelFormat gFormat = ScrPixelFormat::k565;
-const ScrDrawTable* gTable = nullptr;  // set below, once the sets exist
+  ScrPixelFormat format = ScrPixelFormat::k565;
+  const ScrDrawTable* table = nullptr;  // set below, once the sets exist
+};
+State g;
+
+const u8* CurrentPalette() { return g.shirtSelected ? g.shirtPalette.data() : g.defaultPalette.data(); }
 
 constexpr u16 kKey565 = 0xF81F;
 constexpr u16 kKey555 = 0x7C1F;
@@ -96,17 +103,17 @@ class Locked {
  public:
   enum class Use { kDraw, kReadBack };
   Locked(Use use, const Clip& clip) {
-    if (!gHaveTarget) return;
-    auto lock = use == Use::kDraw ? gTarget.lockForDrawing : gTarget.lockBackBuffer;
+    if (!g.haveTarget) return;
+    auto lock = use == Use::kDraw ? g.target.lockForDrawing : g.target.lockBackBuffer;
     if (lock == nullptr || !lock(&surface_) || surface_.pixels == nullptr) return;
     ok_ = true;
-    if (use == Use::kDraw && !surface_.front && gTarget.addDirtyRect != nullptr) {
-      gTarget.addDirtyRect(static_cast<i16>(clip.x0), static_cast<i16>(clip.y0),
+    if (use == Use::kDraw && !surface_.front && g.target.addDirtyRect != nullptr) {
+      g.target.addDirtyRect(static_cast<i16>(clip.x0), static_cast<i16>(clip.y0),
                            static_cast<i16>(clip.width), static_cast<i16>(clip.height));
     }
   }
   ~Locked() {
-    if (ok_ && gTarget.unlock != nullptr) gTarget.unlock(surface_);
+    if (ok_ && g.target.unlock != nullptr) g.target.unlock(surface_);
   }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
@@ -132,7 +139,7 @@ struct Set {
   static void SetPixel(i16 x, i16 y, u8 colour) {
     Clip clip;
     if (!ClipToScreen(x, y, 1, 1, &clip)) return;
-    const Pixel value = Format<F>::FromIndex(colour, gCurrentPalette);
+    const Pixel value = Format<F>::FromIndex(colour, CurrentPalette());
     Locked target(Locked::Use::kDraw, clip);
     if (!target.ok()) return;
     *target.Row<Pixel>(clip.x0, clip.y0) = value;
@@ -203,11 +210,11 @@ struct Set {
   }
 
   static ErrorCode FillRect(u32, u8 colour, i16 x, i16 y, i16 width, i16 height) {
-    return Fill(gCurrentPalette, colour, x, y, width, height, false);
+    return Fill(CurrentPalette(), colour, x, y, width, height, false);
   }
 
   static ErrorCode FillRectChecker(u32, u8 colour, i16 x, i16 y, i16 width, i16 height) {
-    return Fill(gDefaultPalette.data(), colour, x, y, width, height, true);
+    return Fill(g.defaultPalette.data(), colour, x, y, width, height, true);
   }
 
   static ErrorCode SaveRect(void* pixels, i16 x, i16 y, i16 width, i16 height) {
@@ -232,19 +239,19 @@ struct Set {
 }  // namespace
 
 bool ScrLockDrawTarget(ScrSurface* surface) {
-  return gHaveTarget && gTarget.lockForDrawing != nullptr && gTarget.lockForDrawing(surface);
+  return g.haveTarget && g.target.lockForDrawing != nullptr && g.target.lockForDrawing(surface);
 }
 
 void ScrUnlockDrawTarget(const ScrSurface& surface, i16 x, i16 y, i16 width, i16 height) {
-  if (!surface.front && gTarget.addDirtyRect != nullptr) gTarget.addDirtyRect(x, y, width, height);
-  if (gTarget.unlock != nullptr) gTarget.unlock(surface);
+  if (!surface.front && g.target.addDirtyRect != nullptr) g.target.addDirtyRect(x, y, width, height);
+  if (g.target.unlock != nullptr) g.target.unlock(surface);
 }
 
 // ---- the draw target and table -------------------------------------------------------------------
 
 void ScrSetDrawTarget(const ScrDrawTarget* target) {
-  gHaveTarget = target != nullptr;
-  gTarget = target != nullptr ? *target : ScrDrawTarget{};
+  g.haveTarget = target != nullptr;
+  g.target = target != nullptr ? *target : ScrDrawTarget{};
 }
 
 const ScrDrawTable& ScrGetDrawSet(ScrPixelFormat format) {
@@ -260,14 +267,14 @@ const ScrDrawTable& ScrGetDrawSet(ScrPixelFormat format) {
 }
 
 void ScrSelectDrawSet(ScrPixelFormat format) {
-  gFormat = format;
-  gTable = &ScrGetDrawSet(format);
+  g.format = format;
+  g.table = &ScrGetDrawSet(format);
 }
 
-ScrPixelFormat ScrGetPixelFormat() { return gFormat; }
+ScrPixelFormat ScrGetPixelFormat() { return g.format; }
 
 u16 ScrGetKeyColour() {
-  switch (gFormat) {
+  switch (g.format) {
     case ScrPixelFormat::kIndexed8:
       return kKeyIndexed;
     case ScrPixelFormat::k555:
@@ -278,10 +285,10 @@ u16 ScrGetKeyColour() {
   return kKey565;
 }
 
-u16 ScrGetDrawBytesPerPixel() { return gFormat == ScrPixelFormat::kIndexed8 ? 1 : 2; }
+u16 ScrGetDrawBytesPerPixel() { return g.format == ScrPixelFormat::kIndexed8 ? 1 : 2; }
 
 namespace {
-const ScrDrawTable& Table() { return gTable != nullptr ? *gTable : ScrGetDrawSet(gFormat); }
+const ScrDrawTable& Table() { return g.table != nullptr ? *g.table : ScrGetDrawSet(g.format); }
 }  // namespace
 
 void ScrSetPixel(i16 x, i16 y, u8 colour) { Table().setPixel(x, y, colour); }
@@ -358,16 +365,16 @@ void ScrDisplayMirrorBitmap(MemHandle, i16, i16, i16, i16) {
 // ---- palettes and colours ----------------------------------------------------------------------
 
 std::span<u8, kScrPaletteBytes> ScrGetPaletteTable(u16 which) {
-  return which == 1 ? std::span<u8, kScrPaletteBytes>(gShirtPalette)
-                    : std::span<u8, kScrPaletteBytes>(gDefaultPalette);
+  return which == 1 ? std::span<u8, kScrPaletteBytes>(g.shirtPalette)
+                    : std::span<u8, kScrPaletteBytes>(g.defaultPalette);
 }
 
 void ScrSelectPalette(u16 which) {
-  gCurrentPalette = which == 1 ? gShirtPalette.data() : gDefaultPalette.data();
+  g.shirtSelected = which == 1;
 }
 
 void ScrGetPaletteEntry(u8 index, u8* entry) {
-  std::memcpy(entry, gCurrentPalette + index * 3, 3);
+  std::memcpy(entry, CurrentPalette() + index * 3, 3);
 }
 
 u16 ScrPack565(u8 blue, u8 green, u8 red) {
@@ -379,23 +386,23 @@ u16 ScrPack555(u8 blue, u8 green, u8 red) {
 }
 
 void ScrColourToPixel565(u8 index, u16* pixel) {
-  *pixel = Format<ScrPixelFormat::k565>::FromIndex(index, gCurrentPalette);
+  *pixel = Format<ScrPixelFormat::k565>::FromIndex(index, CurrentPalette());
 }
 
 void ScrColourToPixel555(u8 index, u16* pixel) {
-  *pixel = Format<ScrPixelFormat::k555>::FromIndex(index, gCurrentPalette) & 0x7FFF;
+  *pixel = Format<ScrPixelFormat::k555>::FromIndex(index, CurrentPalette()) & 0x7FFF;
 }
 
 u16 ScrColourToPixel(u8 index) {
-  switch (gFormat) {
+  switch (g.format) {
     case ScrPixelFormat::kIndexed8:
       return index;
     case ScrPixelFormat::k555:
-      return Format<ScrPixelFormat::k555>::FromIndex(index, gCurrentPalette);
+      return Format<ScrPixelFormat::k555>::FromIndex(index, CurrentPalette());
     case ScrPixelFormat::k565:
       break;
   }
-  return Format<ScrPixelFormat::k565>::FromIndex(index, gCurrentPalette);
+  return Format<ScrPixelFormat::k565>::FromIndex(index, CurrentPalette());
 }
 
 // ---- rectangles --------------------------------------------------------------------------------
@@ -435,7 +442,7 @@ namespace {
 template <ScrPixelFormat F>
 void DrawPoints(const std::vector<std::array<i32, 2>>& points, const Clip& bounds, u8 colour) {
   using Pixel = typename Format<F>::Pixel;
-  const Pixel value = Format<F>::FromIndex(colour, gCurrentPalette);
+  const Pixel value = Format<F>::FromIndex(colour, CurrentPalette());
   Locked target(Locked::Use::kDraw, bounds);
   if (!target.ok()) return;
   for (const auto& p : points) *target.Row<Pixel>(p[0], p[1]) = value;
@@ -468,7 +475,7 @@ void ScrDrawLine(i16 x0, i16 y0, i16 x1, i16 y1, u8 colour) {
   bounds.y0 = top;
   bounds.width = right - left + 1;
   bounds.height = bottom - top + 1;
-  switch (gFormat) {
+  switch (g.format) {
     case ScrPixelFormat::kIndexed8:
       DrawPoints<ScrPixelFormat::kIndexed8>(points, bounds, colour);
       break;
@@ -503,3 +510,5 @@ void ScrReversePixels(const void* source, void* destination, u32 count) {
     if (done < count && IsSoundServiceThread()) SndService();
   }
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });

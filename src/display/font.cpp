@@ -13,6 +13,7 @@
 #include "core/files.h"
 #include "core/memory.h"
 #include "display/draw.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -50,9 +51,6 @@ struct Font {
   std::array<u8, kMapSize> map{};  // code - 32 -> glyph index, 255 for none
 };
 
-std::array<Font, kScrFontCount> gFonts{};
-u16 gCurrentFont = 0;
-
 // ---- text state -----------------------------------------------------------------------------
 
 constexpr u8 kDefaultColour = 9;
@@ -72,12 +70,18 @@ struct ColourSlot {
   std::array<u8, kShadeCount> pixels8{};
 };
 
-std::array<ColourSlot, kColourSlotCount> gSlots{};
-u8 gColour = kDefaultColour;
-u8 gSecondColour = kDefaultColour;
-int gCurrentSlot = 0;
-u16 gUpperCase = 0;
-u16 gLastFitting = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<Font, kScrFontCount> fonts{};
+  u16 currentFont = 0;
+  std::array<ColourSlot, kColourSlotCount> slots{};
+  u8 colour = kDefaultColour;
+  u8 secondColour = kDefaultColour;
+  int currentSlot = 0;
+  u16 upperCase = 0;
+  u16 lastFitting = 0;
+};
+State gState;
 
 u8 ColourOrDefault(u8 colour) { return colour == 0 ? kDefaultColour : colour; }
 
@@ -112,11 +116,11 @@ int RequestSlot(u8 colour, u8 second) {
   std::array<u8, 6> bgr{};
   ScrGetPaletteEntry(colour, bgr.data());
   ScrGetPaletteEntry(second, bgr.data() + 3);
-  for (ColourSlot& slot : gSlots) {
+  for (ColourSlot& slot : gState.slots) {
     if (slot.age > 0) --slot.age;
   }
   for (int i = 0; i < kColourSlotCount; ++i) {
-    ColourSlot& slot = gSlots[i];
+    ColourSlot& slot = gState.slots[i];
     if (slot.built && slot.colour == colour && slot.second == second && slot.bgr == bgr) {
       slot.age = 255;
       return i;
@@ -124,10 +128,10 @@ int RequestSlot(u8 colour, u8 second) {
   }
   int oldest = 0;
   for (int i = 1; i < kColourSlotCount; ++i) {
-    if (gSlots[i].age < gSlots[oldest].age) oldest = i;
+    if (gState.slots[i].age < gState.slots[oldest].age) oldest = i;
   }
-  BuildSlot(&gSlots[oldest], colour, second, bgr);
-  gSlots[oldest].age = 255;
+  BuildSlot(&gState.slots[oldest], colour, second, bgr);
+  gState.slots[oldest].age = 255;
   return oldest;
 }
 
@@ -237,8 +241,8 @@ struct FontView {
 
 FontView CurrentFontView() {
   FontView view;
-  if (gCurrentFont >= kScrFontCount || !gFonts[gCurrentFont].loaded) return view;
-  const Font& font = gFonts[gCurrentFont];
+  if (gState.currentFont >= kScrFontCount || !gState.fonts[gState.currentFont].loaded) return view;
+  const Font& font = gState.fonts[gState.currentFont];
   void* bitmaps = nullptr;
   void* glyphs = nullptr;
   MemGetPointerFromID(font.bitmaps, &bitmaps);
@@ -278,7 +282,7 @@ struct Extent {
 ErrorCode Measure(const FontView& view, std::string_view text, bool upper, Extent* extent) {
   if (text.empty()) {
     *extent = Extent{0, kBlankHeight};
-    gLastFitting = 0;
+    gState.lastFitting = 0;
     return 0;
   }
   i32 widest = 0, height = 0, pen = 0, lineWidth = 0, lineHeight = 0;
@@ -310,16 +314,17 @@ ErrorCode Measure(const FontView& view, std::string_view text, bool upper, Exten
     }
     lineWidth = std::max(lineWidth, pen);
     if (lineWidth > kScrWidth) {
-      gLastFitting = static_cast<u16>(i == 0 ? 0 : i - 1);
+      gState.lastFitting = static_cast<u16>(i == 0 ? 0 : i - 1);
       *extent = Extent{std::max(widest, lineWidth), height + lineHeight};
       return kErrTextTooWide;
     }
   }
-  gLastFitting = static_cast<u16>(std::min<size_t>(text.size(), 0xFFFF));
+  gState.lastFitting = static_cast<u16>(std::min<size_t>(text.size(), 0xFFFF));
   *extent = Extent{std::max(widest, lineWidth), height + lineHeight};
   return 0;
 }
 
+// Scratch buffers for one line's pixels, refilled for every line: no state between calls.
 std::vector<u16> gLine16;
 std::vector<u8> gLine8;
 
@@ -374,14 +379,14 @@ void ComposeAndBlit(const FontView& view, std::string_view line, bool upper, con
                 static_cast<i16>(size.height));
 }
 
-const u16* Shades565(int slot) { return gSlots[slot].pixels565.data(); }
-const u16* Shades555(int slot) { return gSlots[slot].pixels555.data(); }
-const u8* Shades8(int slot) { return gSlots[slot].pixels8.data(); }
+const u16* Shades565(int slot) { return gState.slots[slot].pixels565.data(); }
+const u16* Shades555(int slot) { return gState.slots[slot].pixels555.data(); }
+const u8* Shades8(int slot) { return gState.slots[slot].pixels8.data(); }
 
 ErrorCode DrawLine(std::string_view line, i16 x, i16 y, u16* height, u8* colour, u8* second) {
   const FontView view = CurrentFontView();
-  const bool upper = gUpperCase != 0;
-  gUpperCase = 0;
+  const bool upper = gState.upperCase != 0;
+  gState.upperCase = 0;
   Extent size;
   if (const ErrorCode error = Measure(view, line, upper, &size); error != 0) return error;
   if (height != nullptr) *height = static_cast<u16>(size.height);
@@ -436,12 +441,12 @@ ErrorCode ScrLoadFont(u16 fontId, const char* fileName) {
   MemFreeMemory(&file);
   if (error != 0) return error;
   ScrFreeFont(fontId);
-  gFonts[fontId] = font;
+  gState.fonts[fontId] = font;
   return 0;
 }
 
 void ScrFreeFont(u16 fontId) {
-  if (fontId < kScrFontCount) FreeFontBlocks(&gFonts[fontId]);
+  if (fontId < kScrFontCount) FreeFontBlocks(&gState.fonts[fontId]);
 }
 
 void ScrFreeFonts() {
@@ -449,31 +454,31 @@ void ScrFreeFonts() {
 }
 
 void ScrSetFont(u16 fontId) {
-  if (fontId < kScrFontCount && gFonts[fontId].loaded) gCurrentFont = fontId;
+  if (fontId < kScrFontCount && gState.fonts[fontId].loaded) gState.currentFont = fontId;
 }
 
-u16 ScrGetFont() { return gCurrentFont; }
+u16 ScrGetFont() { return gState.currentFont; }
 
 // ---- colours and case ------------------------------------------------------------------------
 
 void ScrSetTextColour(u8 colour) {
-  gColour = ColourOrDefault(colour);
-  gCurrentSlot = RequestSlot(gColour, gSecondColour);
+  gState.colour = ColourOrDefault(colour);
+  gState.currentSlot = RequestSlot(gState.colour, gState.secondColour);
 }
 
 void ScrSetTextSecondColour(u8 colour) {
-  gSecondColour = ColourOrDefault(colour);
-  gCurrentSlot = RequestSlot(gColour, gSecondColour);
+  gState.secondColour = ColourOrDefault(colour);
+  gState.currentSlot = RequestSlot(gState.colour, gState.secondColour);
 }
 
-void ScrSetUpperCase(u16 on) { gUpperCase = on; }
-u16 ScrGetUpperCase() { return gUpperCase; }
+void ScrSetUpperCase(u16 on) { gState.upperCase = on; }
+u16 ScrGetUpperCase() { return gState.upperCase; }
 
 // ---- measuring and drawing -------------------------------------------------------------------
 
 ErrorCode ScrGetTextExtent(const char* text, u16* width, u16* height) {
-  const bool upper = gUpperCase != 0;
-  gUpperCase = 0;
+  const bool upper = gState.upperCase != 0;
+  gState.upperCase = 0;
   Extent extent;
   const ErrorCode error = Measure(CurrentFontView(), text != nullptr ? text : "", upper, &extent);
   if (width != nullptr) *width = static_cast<u16>(extent.width);
@@ -481,21 +486,21 @@ ErrorCode ScrGetTextExtent(const char* text, u16* width, u16* height) {
   return error;
 }
 
-u16 ScrGetLastFittingCharacter() { return gLastFitting; }
+u16 ScrGetLastFittingCharacter() { return gState.lastFitting; }
 
 ErrorCode ScrDrawTextLine(const char* text, i16 x, i16 y, u16* height) {
   if (height != nullptr) *height = 0;
   if (text == nullptr) return 0;
-  u8 colour = gColour;
-  u8 second = gSecondColour;
+  u8 colour = gState.colour;
+  u8 second = gState.secondColour;
   return DrawLine(UpToNewline(text), x, y, height, &colour, &second);
 }
 
 ErrorCode ScrDrawTextLines(const char* text, i16 x, i16 y) {
   if (text == nullptr) return 0;
   // A colour switched inside the text holds for its later lines, not for the next text.
-  u8 colour = gColour;
-  u8 second = gSecondColour;
+  u8 colour = gState.colour;
+  u8 second = gState.secondColour;
   std::string_view rest(text);
   i32 top = y;
   for (;;) {
@@ -536,7 +541,7 @@ void ScrWrapText(char* text, u16 columns) {
 // ---- for tests -------------------------------------------------------------------------------
 
 u16 ScrGetTextShadePixel(u8 shade) {
-  const ColourSlot& slot = gSlots[gCurrentSlot];
+  const ColourSlot& slot = gState.slots[gState.currentSlot];
   const int k = std::min<int>(shade, kMaxShade);
   switch (ScrGetPixelFormat()) {
     case ScrPixelFormat::kIndexed8:
@@ -549,4 +554,6 @@ u16 ScrGetTextShadePixel(u8 shade) {
   return slot.pixels565[k];
 }
 
-u16 ScrGetTextColourSlot() { return static_cast<u16>(gCurrentSlot); }
+u16 ScrGetTextColourSlot() { return static_cast<u16>(gState.currentSlot); }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, [] { gState = State{}; });

@@ -9,6 +9,7 @@
 #include "core/mainroutine.h"
 #include "core/memory.h"
 #include "sound/manager.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -22,14 +23,18 @@ struct Code {
   u32 length;
 };
 
-// The tree in use for decoding: the stored nodes (12-byte records) and the root.
-MemHandle treeHandle = 0;
-u32 treeRoot = 0;
-u32 treeSymbols = 0;
-// The tree in use as child 0 and child 1 of each node, for the decoding walk.
-std::vector<u32> treeChildren;
-// The code table kept by HufStoreTree for HufEncodeWithTree (empty when there is none).
-std::vector<Code> keptCodes;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  // The tree in use for decoding: the stored nodes (12-byte records) and the root.
+  MemHandle treeHandle = 0;
+  u32 treeRoot = 0;
+  u32 treeSymbols = 0;
+  // The tree in use as child 0 and child 1 of each node, for the decoding walk.
+  std::vector<u32> treeChildren;
+  // The code table kept by HufStoreTree for HufEncodeWithTree (empty when there is none).
+  std::vector<Code> keptCodes;
+};
+State g;
 
 void ServiceSound() {
   if (IsSoundServiceThread()) SndService();
@@ -295,37 +300,37 @@ ErrorCode HufReadTree(MemHandle tree, const HufBlockInfo& info) {
       if (ReadLeU32(nodes + i * kHufNodeSize + 4 + 4 * bit) >= i) return kErrHuffNoNodeTable;
     }
   }
-  u8* copy = Allocate(size - 4, &treeHandle, "Error allocating nodes array\n");
+  u8* copy = Allocate(size - 4, &g.treeHandle, "Error allocating nodes array\n");
   std::copy(nodes, nodes + (size - 4), copy);
-  treeChildren.assign(2 * (2 * n + 2), 0);
+  g.treeChildren.assign(2 * (2 * n + 2), 0);
   for (u32 i = n + 1; i <= root; ++i) {
-    treeChildren[2 * i] = ReadLeU32(nodes + i * kHufNodeSize + 4);
-    treeChildren[2 * i + 1] = ReadLeU32(nodes + i * kHufNodeSize + 8);
+    g.treeChildren[2 * i] = ReadLeU32(nodes + i * kHufNodeSize + 4);
+    g.treeChildren[2 * i + 1] = ReadLeU32(nodes + i * kHufNodeSize + 8);
   }
-  treeRoot = root;
-  treeSymbols = n;
+  g.treeRoot = root;
+  g.treeSymbols = n;
   return kErrNone;
 }
 
 ErrorCode HufDecodeBlock(MemHandle source, MemHandle destination, const HufBlockInfo& info) {
-  if (treeHandle == 0) return kErrHuffNoNodeTable;
-  if (info.symbols != treeSymbols) return kErrIncompatibleFile;
+  if (g.treeHandle == 0) return kErrHuffNoNodeTable;
+  if (info.symbols != g.treeSymbols) return kErrIncompatibleFile;
   ServiceSound();
   u16* out = nullptr;
   MemGetPointerFromID(destination, &out);
   const std::span<u16> target(out, MemGetSizeofMemoryBlock(destination) / 2);
   u32 written = 0;
   const ErrorCode error =
-      WalkTree(treeChildren, treeRoot, treeSymbols, SourceOf(source, info), target, &written);
+      WalkTree(g.treeChildren, g.treeRoot, g.treeSymbols, SourceOf(source, info), target, &written);
   ServiceSound();
   return error;
 }
 
 void HufFreeTree() {
-  MemFreeMemory(&treeHandle);
-  treeChildren = {};
-  treeRoot = 0;
-  treeSymbols = 0;
+  MemFreeMemory(&g.treeHandle);
+  g.treeChildren = {};
+  g.treeRoot = 0;
+  g.treeSymbols = 0;
 }
 
 // ---- the coding side --------------------------------------------------------------------------------
@@ -341,17 +346,17 @@ ErrorCode HufStoreTree(MemHandle source, MemHandle* out, HufBlockInfo* info) {
   coder.StoreNodes(stored + 4);
   info->length = size;
   // The code table stays for HufEncodeWithTree.
-  keptCodes = std::move(coder.codes);
+  g.keptCodes = std::move(coder.codes);
   return kErrNone;
 }
 
 ErrorCode HufEncodeWithTree(MemHandle source, MemHandle* out, HufBlockInfo* info) {
-  if (keptCodes.empty()) return kErrHuffNoCodeTable;
+  if (g.keptCodes.empty()) return kErrHuffNoCodeTable;
   CheckBitSize(info->bits);
-  const u32 codesSymbols = static_cast<u32>(keptCodes.size() - 1);
+  const u32 codesSymbols = static_cast<u32>(g.keptCodes.size() - 1);
   if (info->symbols != codesSymbols) return kErrIncompatibleFile;
   const std::span<const u8> data = SourceOf(source, *info);
-  const Code* codes = keptCodes.data();
+  const Code* codes = g.keptCodes.data();
   // A value the tree was not built for has no code (length 0) and cannot be written.
   for (size_t i = 0; i < data.size(); i += info->bits / 8) {
     if (info->bits == 16 && i + 1 >= data.size()) break;
@@ -363,7 +368,7 @@ ErrorCode HufEncodeWithTree(MemHandle source, MemHandle* out, HufBlockInfo* info
   return kErrNone;
 }
 
-void HufFreeCodes() { keptCodes = {}; }
+void HufFreeCodes() { g.keptCodes = {}; }
 
 // ---- the self-contained form ---------------------------------------------------------------------
 
@@ -489,3 +494,5 @@ ErrorCode HufExpand(MemHandle source, MemHandle destination, const HufBlockInfo&
   ServiceSound();
   return error;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });

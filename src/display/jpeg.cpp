@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "display/picture.h"
 #include "display/screen.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -332,7 +333,23 @@ bool QueryTiff(const QueryData& data, jpg::ParameterBlock* block) {
 
 // ---- shared decoding steps ---------------------------------------------------------------------
 
-u16 g_targetWidth = 0;
+enum class StepPhase { kIdle, kReady, kExecuting };
+
+struct Stepwise {
+  jpg::ParameterBlock block;
+  std::array<u8, 1024> colourTable{};
+  StepPhase phase = StepPhase::kIdle;
+  MemHandle source = 0;
+  MemHandle putBuffer = 0;
+  PictureRecord* record = nullptr;
+};
+
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u16 targetWidth = 0;
+  Stepwise step;
+};
+State g;
 
 // Steps 1 and 2: a cleared block whose get queue holds all of `size` bytes at `data`.
 void PrepareBlock(jpg::ParameterBlock* block, u8* data, u32 size) {
@@ -354,9 +371,9 @@ bool SetOutputRequest(jpg::ParameterBlock* block, std::array<u8, 1024>* colourTa
   block->operation = jpg::kOpJpegToBitmap;
   block->colourTable = colourTable;
   block->bitCount = 24;
-  if (g_targetWidth != 0) {
-    if (block->header.width > g_targetWidth) return false;
-    block->header.width = g_targetWidth;
+  if (g.targetWidth != 0) {
+    if (block->header.width > g.targetWidth) return false;
+    block->header.width = g.targetWidth;
   }
   block->rowSize = jpg::RowSize(block->header.width, 24);
   if (block->header.height < 1) {
@@ -509,32 +526,20 @@ ErrorCode DecodeWhole(u8* data, u32 size, const char* name, PictureRecord* recor
 
 // ---- step-wise ---------------------------------------------------------------------------------
 
-enum class StepPhase { kIdle, kReady, kExecuting };
-
-struct Stepwise {
-  jpg::ParameterBlock block;
-  std::array<u8, 1024> colourTable{};
-  StepPhase phase = StepPhase::kIdle;
-  MemHandle source = 0;
-  MemHandle putBuffer = 0;
-  PictureRecord* record = nullptr;
-};
-Stepwise g_step;
-
 // Ends the decode under way and answers `code`.
 ErrorCode EndStepwise(ErrorCode code) {
-  if (g_step.block.decoder != nullptr) jpg::Pegasus(&g_step.block, jpg::kReqTerminate);
-  g_step.block.get = jpg::Queue{};
-  g_step.block.put = jpg::Queue{};
-  MemFreeMemory(&g_step.putBuffer);
-  MemFreeMemory(&g_step.source);
-  g_step.record = nullptr;
-  g_step.phase = StepPhase::kIdle;
+  if (g.step.block.decoder != nullptr) jpg::Pegasus(&g.step.block, jpg::kReqTerminate);
+  g.step.block.get = jpg::Queue{};
+  g.step.block.put = jpg::Queue{};
+  MemFreeMemory(&g.step.putBuffer);
+  MemFreeMemory(&g.step.source);
+  g.step.record = nullptr;
+  g.step.phase = StepPhase::kIdle;
   return code;
 }
 
 ErrorCode StepFailure(ErrorCode usual) {
-  return EndStepwise(g_step.block.status == jpg::kStatusUnknownMarker ? ErrorCode{kErrJpegMarker}
+  return EndStepwise(g.step.block.status == jpg::kStatusUnknownMarker ? ErrorCode{kErrJpegMarker}
                                                                       : usual);
 }
 
@@ -638,19 +643,19 @@ ErrorCode JpgLoadFromMemory(MemHandle source, PictureRecord* record) {
 
 ErrorCode JpgStartStepwise(MemHandle source, PictureRecord* record) {
   JpgCancelStepwise();
-  g_step.source = source;
-  g_step.record = record;
+  g.step.source = source;
+  g.step.record = record;
   u8* data = nullptr;
   MemGetPointerFromID(source, &data);
-  PrepareBlock(&g_step.block, data, MemGetSizeofMemoryBlock(source));
-  if (PegasusQuery(&g_step.block) == 0 || !IsJpegCode(g_step.block.header.compression) ||
-      !SetOutputRequest(&g_step.block, &g_step.colourTable)) {
+  PrepareBlock(&g.step.block, data, MemGetSizeofMemoryBlock(source));
+  if (PegasusQuery(&g.step.block) == 0 || !IsJpegCode(g.step.block.header.compression) ||
+      !SetOutputRequest(&g.step.block, &g.step.colourTable)) {
     return EndStepwise(kErrJpegImage);
   }
-  u32 response = jpg::Pegasus(&g_step.block, jpg::kReqInitialise);
+  u32 response = jpg::Pegasus(&g.step.block, jpg::kReqInitialise);
   while (response != jpg::kRespDone) {
     if (response == jpg::kRespStatus) {
-      if (g_step.block.status < 0) return StepFailure(kErrJpegInit);
+      if (g.step.block.status < 0) return StepFailure(kErrJpegInit);
     } else if (response == jpg::kRespGetMore || response == jpg::kRespYield) {
       return EndStepwise(kErrJpegInit);
     } else {
@@ -658,35 +663,35 @@ ErrorCode JpgStartStepwise(MemHandle source, PictureRecord* record) {
       ErrFatalMessage("Unexpected or unknown response %d ", static_cast<int>(response));
       return kErrFreeText;
     }
-    response = jpg::Pegasus(&g_step.block, jpg::kReqContinue);
+    response = jpg::Pegasus(&g.step.block, jpg::kReqContinue);
   }
-  g_step.phase = StepPhase::kReady;
+  g.step.phase = StepPhase::kReady;
   return kErrNone;
 }
 
 ErrorCode JpgDecodeStep(u32 budgetMs, u8* done) {
   *done = 0;
-  if (g_step.phase == StepPhase::kIdle) return kErrJpegStrip;
+  if (g.step.phase == StepPhase::kIdle) return kErrJpegStrip;
   ScrServiceSound();
-  g_step.block.stepNanos = static_cast<u64>(budgetMs) * kNanosPerMs;
-  const u32 rowsBefore = g_step.block.rowsDone;
-  const bool first = g_step.phase == StepPhase::kReady;
-  g_step.phase = StepPhase::kExecuting;
-  const u32 response = jpg::Pegasus(&g_step.block, first ? jpg::kReqExecute : jpg::kReqContinue);
+  g.step.block.stepNanos = static_cast<u64>(budgetMs) * kNanosPerMs;
+  const u32 rowsBefore = g.step.block.rowsDone;
+  const bool first = g.step.phase == StepPhase::kReady;
+  g.step.phase = StepPhase::kExecuting;
+  const u32 response = jpg::Pegasus(&g.step.block, first ? jpg::kReqExecute : jpg::kReqContinue);
   switch (response) {
     case jpg::kRespPutRows:
-      if (g_step.putBuffer == 0) {
+      if (g.step.putBuffer == 0) {
         bool tooLarge = false;
-        const ErrorCode error = AllocatePutBuffer(&g_step.block, &g_step.putBuffer, &tooLarge);
+        const ErrorCode error = AllocatePutBuffer(&g.step.block, &g.step.putBuffer, &tooLarge);
         if (error != kErrNone) return EndStepwise(tooLarge ? ErrorCode{kErrJpegStrip} : error);
-      } else if (g_step.block.rowsDone == rowsBefore) {
+      } else if (g.step.block.rowsDone == rowsBefore) {
         return EndStepwise(kErrJpegStrip);  // rows announced, none came: it would never end
       }
       return kErrNone;
     case jpg::kRespYield:
       return kErrNone;
     case jpg::kRespStatus:
-      if (g_step.block.status < 0) return StepFailure(kErrJpegStrip);
+      if (g.step.block.status < 0) return StepFailure(kErrJpegStrip);
       return kErrNone;
     case jpg::kRespGetMore:
       return EndStepwise(kErrJpegStrip);  // all the input was there already
@@ -697,24 +702,24 @@ ErrorCode JpgDecodeStep(u32 budgetMs, u8* done) {
       ErrFatalMessage("Unexpected or unknown response %d ", static_cast<int>(response));
       return kErrFreeText;
   }
-  jpg::Pegasus(&g_step.block, jpg::kReqTerminate);
-  if (g_step.putBuffer == 0) return EndStepwise(kErrJpegStrip);
-  const ErrorCode error = ConvertToRecord(g_step.block, g_step.putBuffer, g_step.record);
+  jpg::Pegasus(&g.step.block, jpg::kReqTerminate);
+  if (g.step.putBuffer == 0) return EndStepwise(kErrJpegStrip);
+  const ErrorCode error = ConvertToRecord(g.step.block, g.step.putBuffer, g.step.record);
   EndStepwise(error);
   if (error == kErrNone) *done = 1;
   return error;
 }
 
 void JpgCancelStepwise() {
-  if (g_step.phase != StepPhase::kIdle || g_step.source != 0) EndStepwise(kErrNone);
+  if (g.step.phase != StepPhase::kIdle || g.step.source != 0) EndStepwise(kErrNone);
 }
 
-u16 JpgIsDecoding() { return g_step.phase != StepPhase::kIdle ? 1 : 0; }
+u16 JpgIsDecoding() { return g.step.phase != StepPhase::kIdle ? 1 : 0; }
 
 // ---- settings and brightness
 // -----------------------------------------------------------------------
 
-void JpgSetTargetWidth(u16 width) { g_targetWidth = width; }
+void JpgSetTargetWidth(u16 width) { g.targetWidth = width; }
 
 void JpgMakeBrightnessTable(u16 percent, std::array<u8, 256>* table) {
   for (u32 i = 0; i < 256; ++i) {
@@ -748,3 +753,5 @@ void JpgApplyBrightnessInPlace(MemHandle pixels, u32 end, u32 start, u16 kind) {
     data[i + 1] = static_cast<u8>(packed >> 8);
   }
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });

@@ -108,6 +108,31 @@ void AddScene(const OvlMaskRect& m, i32 k) {
 // The flight's elapsed time of the frame being drawn.
 i32 gElapsed = 0;
 
+// One layer onto the back buffer: the screen under it copied into its pixels, its picture drawn
+// there by its owner, the pixels hidden by what stands in front keyed out, the rest put back.
+void DrawLayer(OverlayLayer* layer) {
+  if (layer->draw == nullptr || layer->pixels == 0) return;
+  const i16 w = static_cast<i16>(Width(*layer));
+  const i16 h = static_cast<i16>(Height(*layer));
+  u16* pixels = MemPointer<u16>(layer->pixels);
+  ScrSaveRect(pixels, layer->x0, layer->y0, w, h);
+  if (layer->draw(layer) == 0) return;
+  OvlBuildLayerMask(layer, layer->depthKey);
+  const u8* mask = MemPointer<u8>(layer->mask);
+  pixels = MemPointer<u16>(layer->pixels);
+  const u16 key = ScrGetKeyColour();
+  const u32 count = static_cast<u32>(w) * static_cast<u32>(h);
+  for (u32 p = 0; p < count; ++p) {
+    if (mask[p] != 0) pixels[p] = key;
+  }
+  ScrBlitMasked(pixels, layer->x0, layer->y0, w, h);
+}
+
+void SortQueueFarToNear() {
+  std::sort(gQueue.begin(), gQueue.begin() + gQueued,
+            [](const OverlayLayer* a, const OverlayLayer* b) { return a->depthKey < b->depthKey; });
+}
+
 void Composite() {
   gBallDrawn = 0;
   gMarker[0] = AdvanceFlight(gElapsed, &gBall, &gBallSecond);
@@ -118,8 +143,7 @@ void Composite() {
     ballHasDepth = true;
     ballDepth = CamGetLastDepth();
   }
-  std::sort(gQueue.begin(), gQueue.begin() + gQueued,
-            [](const OverlayLayer* a, const OverlayLayer* b) { return a->depthKey < b->depthKey; });
+  SortQueueFarToNear();
   for (u16 i = 0; i < gQueued; ++i) {
     OverlayLayer* layer = gQueue[i];
     if (gBallDrawn == 0 && ballHasDepth && ballDepth < layer->depthKey) {
@@ -127,21 +151,7 @@ void Composite() {
       DrawBall();
       gBallDrawn = 1;
     }
-    if (layer->draw == nullptr || layer->pixels == 0) continue;
-    const i16 w = static_cast<i16>(Width(*layer));
-    const i16 h = static_cast<i16>(Height(*layer));
-    u16* pixels = MemPointer<u16>(layer->pixels);
-    ScrSaveRect(pixels, layer->x0, layer->y0, w, h);
-    if (layer->draw(layer) == 0) continue;
-    OvlBuildLayerMask(layer, layer->depthKey);
-    const u8* mask = MemPointer<u8>(layer->mask);
-    pixels = MemPointer<u16>(layer->pixels);
-    const u16 key = ScrGetKeyColour();
-    const u32 count = static_cast<u32>(w) * static_cast<u32>(h);
-    for (u32 p = 0; p < count; ++p) {
-      if (mask[p] != 0) pixels[p] = key;
-    }
-    ScrBlitMasked(pixels, layer->x0, layer->y0, w, h);
+    DrawLayer(layer);
   }
   if (gBallDrawn == 0) {
     DrawBall();
@@ -268,6 +278,15 @@ void OvlDrawFrame(u16 first, i32 elapsed) {
                   static_cast<i16>(Width(*layer)), static_cast<i16>(Height(*layer)));
   }
   gPhase = kOvlPhaseRunning;
+}
+
+void OvlDrawLayersKept() {
+  gQueued = 0;
+  if (gHooks.startLoads) gHooks.startLoads();
+  else DivStartLoads();
+  SortQueueFarToNear();
+  for (u16 i = 0; i < gQueued; ++i) DrawLayer(gQueue[i]);
+  gQueued = 0;
 }
 
 u32 OvlGetPhase() { return gPhase; }

@@ -80,6 +80,11 @@ i16 OvlQueueLayer(OverlayLayer* layer);
 // Draws one frame over the back buffer, presents it and restores the back buffer. `first` 1
 // restarts the frame pacing; `elapsed` is the time since the shot's launch in ticks.
 void OvlDrawFrame(u16 first, i32 elapsed);
+// Draws what the effects show now (DivStartLoads) onto the back buffer once and leaves it there:
+// nothing is saved, restored or presented, and the ball is not drawn. A divot's mark so stays
+// in the photograph after the shot, when the layers no longer run, until the scene is painted
+// afresh.
+void OvlDrawLayersKept();
 
 u32 OvlGetPhase();
 u32 OvlGetGeneration();

@@ -10,12 +10,17 @@
 #include "core/mainroutine.h"
 #include "display/draw.h"
 #include "sound/manager.h"
+#include "platform/statereset.h"
 
 namespace {
 
-std::array<u16, 256> colourTable{};
-u16 colourDivisor = 255;
-std::array<u8, 3> baseColour{};  // blue, green, red
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<u16, 256> colourTable{};
+  u16 colourDivisor = 255;
+  std::array<u8, 3> baseColour{};  // blue, green, red
+};
+State g;
 
 void ServiceSound() {
   if (IsSoundServiceThread()) SndService();
@@ -41,16 +46,16 @@ inline RunCode ReadRun(const u8* code) {
 
 void BuildColourTable() {
   // A divisor of 0 would divide by zero: read it as 1 (every shade past 0 is then the colour).
-  const i32 divisor = colourDivisor == 0 ? 1 : colourDivisor;
+  const i32 divisor = g.colourDivisor == 0 ? 1 : g.colourDivisor;
   for (i32 i = 0; i < 256; ++i) {
     auto channel = [&](u8 value) {
       const i32 c = i * value / divisor;
       return static_cast<u32>(std::clamp(c, 0, 255));
     };
-    const u32 red = channel(baseColour[2]);
-    const u32 green = channel(baseColour[1]);
-    const u32 blue = channel(baseColour[0]);
-    colourTable[i] = static_cast<u16>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
+    const u32 red = channel(g.baseColour[2]);
+    const u32 green = channel(g.baseColour[1]);
+    const u32 blue = channel(g.baseColour[0]);
+    g.colourTable[i] = static_cast<u16>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
   }
 }
 
@@ -68,7 +73,7 @@ const u8* DecodeRow(u16* position, const u8* code) {
       position += run.count;
       code += run.count * 2u;
     } else {
-      for (u32 i = 0; i < run.count; ++i) position[i] = colourTable[code[i]];
+      for (u32 i = 0; i < run.count; ++i) position[i] = g.colourTable[code[i]];
       position += run.count;
       code += run.count;
     }
@@ -220,14 +225,14 @@ u16 RleWriteEndOfLine(u8* destination) {
 
 // ---- the colour table ------------------------------------------------------------------------------
 
-void RleSetColourDivisor(u16 divisor) { colourDivisor = divisor; }
+void RleSetColourDivisor(u16 divisor) { g.colourDivisor = divisor; }
 
 void RleSetColourTable(const u8* colour) {
-  std::copy(colour, colour + 3, baseColour.begin());
+  std::copy(colour, colour + 3, g.baseColour.begin());
   BuildColourTable();
 }
 
-u16 RleGetColourEntry(u8 index) { return colourTable[index]; }
+u16 RleGetColourEntry(u8 index) { return g.colourTable[index]; }
 
 // ---- the file header ----------------------------------------------------------------------------
 
@@ -247,3 +252,5 @@ ErrorCode RleWriteFileHeader(int file, u8* header) {
   }
   return kErrNone;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });

@@ -9,6 +9,7 @@
 
 #include "net/nettrace.h"
 #include "platform/crypto.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -195,3 +196,9 @@ void TraceHex(const void* data, u32 length) {
 }
 
 void VostraSetTraceSink(VostraTraceSink sink) { traceSink.store(sink); }
+// Joins the tests' one reset of every module (platform/statereset.h).
+// Only the proxy to use is state of its own; the trace sink is set by whoever traces.
+const StateReset kStateReset(kStateLayerNet, [] {
+  std::lock_guard<std::mutex> guard(socksLock);
+  socks = Socks4Settings{};
+});

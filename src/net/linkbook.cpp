@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/textids.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -365,3 +366,5 @@ void LbkResetForTests() {
   loaded = false;
   editMode = kLbkModeSelect;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerNet, LbkResetForTests);

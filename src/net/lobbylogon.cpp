@@ -8,6 +8,7 @@
 #include "net/inetlib.h"
 #include "net/zamp.h"
 #include "platform/system.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -347,3 +348,5 @@ void LobbyResetForTests() {
   CloseLogonSocket();
   logon = Logon{};
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerNet, LobbyResetForTests);

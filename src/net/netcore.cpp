@@ -3,16 +3,26 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/mainroutine.h"
 #include "net/flowcon.h"
+#include "net/gameclient.h"
+#include "net/gameserver.h"
+#include "net/forward.h"
+#include "net/lobbyclient.h"
+#include "net/localserver.h"
+#include "net/membertree.h"
 #include "net/nettrace.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "platform/system.h"
 #include "sound/manager.h"
 #include "window/window.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -49,6 +59,24 @@ struct WindowIdEntry {
 };
 std::array<WindowIdEntry, kWindowIdEntries> gWindowIds;
 u32 gWindowIdCount = 0;
+
+// The current player's address, for the server thread.
+std::atomic<u64> gCurrentPlayerLow{0};
+std::atomic<u16> gCurrentPlayerHigh{0};
+
+// Work handed to the main thread.
+enum : u16 { kDeferPost = 0, kDeferClose = 1 };
+struct Deferred {
+  u16 kind;
+  u16 code;
+  u32 value;
+};
+os::Mutex* DeferLock() {
+  static os::Mutex* lock = os::OpenMutex("NetDeferLock");
+  return lock;
+}
+std::vector<Deferred> gDeferred;
+std::atomic<u32> gDeferredCount{0};
 
 void ServerThread(void*) {
   while ((NETIsRoleRunning(kRoleLobbyServer) || NETIsRoleRunning(kRoleGameServer)) &&
@@ -141,6 +169,7 @@ u16 NETIsServerThreadRunning() { return gServerRun.load() ? 1 : 0; }
 
 u16 NETPoll() {
   u16 handled = 0;
+  if (gDeferredCount.load(std::memory_order_relaxed) != 0 && NETRunDeferred() != 0) handled = 1;
   if (gResumePending.load()) {
     gResumePending = 0;
     gHoldPending = 0;
@@ -204,9 +233,14 @@ i32 NETSetClock(u32 time) {
 void NETCloseSession() {
   if (NETIsRoleRunning(kRoleLobbyServer)) NETCloseRole(kRoleLobbyServer);
   if (NETIsRoleRunning(kRoleLobbyClient)) NETCloseRole(kRoleLobbyClient);
-  NETFreeSessionTrees();
   gSessionActive = 0;
   NETStopServerThread();
+  {
+    os::MutexLock hold(MemberTreeLock());
+    FreeMemberTree(MemberTreeRoot(kTreeLobby));
+  }
+  GameServerClose();
+  NETFreeSessionTrees();
   gGameActive = 0;
   SendToEventWindow(kNetEventSessionClosed, 0);
 }
@@ -239,6 +273,75 @@ u16 NETSuspendPolling(u16 push) {
 u32 NETGetSuspensionDepth() { return gDepth; }
 
 void NETCloseSpareHandle() {}
+
+void NETNotifyMediaMessage() {}
+
+void NETNoteCurrentPlayer(const NetAddress& address) {
+  u64 low = 0;
+  for (int i = 0; i < 8; ++i) low |= static_cast<u64>(address[i]) << (8 * i);
+  gCurrentPlayerLow = low;
+  gCurrentPlayerHigh = static_cast<u16>(address[8] | (address[9] << 8));
+}
+
+NetAddress NETGetCurrentPlayerAddress() {
+  NetAddress a{};
+  const u64 low = gCurrentPlayerLow.load();
+  const u16 high = gCurrentPlayerHigh.load();
+  for (int i = 0; i < 8; ++i) a[i] = static_cast<u8>(low >> (8 * i));
+  a[8] = static_cast<u8>(high);
+  a[9] = static_cast<u8>(high >> 8);
+  return a;
+}
+
+// ---- work for the main thread ----------------------------------------------------------------------
+
+void NETPostEventBlock(u16 code, const void* data, u32 size, u8 owner) {
+  MemHandle block = 0;
+  u8* to = nullptr;
+  if (MemAllocateMemory(size, &block, &to, static_cast<MemoryId>(owner), 0) != 0) {
+    ErrFatalError(kErrHeapBlockFailed);
+    return;
+  }
+  std::memcpy(to, data, size);
+  NETPostEvent(code, block);
+}
+
+void NETPostEvent(u16 code, u32 lParam) {
+  os::MutexLock hold(DeferLock());
+  gDeferred.push_back({kDeferPost, code, lParam});
+  gDeferredCount = static_cast<u32>(gDeferred.size());
+}
+
+void NETDeferCloseRole(u16 role) {
+  os::MutexLock hold(DeferLock());
+  gDeferred.push_back({kDeferClose, role, 0});
+  gDeferredCount = static_cast<u32>(gDeferred.size());
+}
+
+u16 NETRunDeferred() {
+  std::vector<Deferred> work;
+  {
+    os::MutexLock hold(DeferLock());
+    work.swap(gDeferred);
+    gDeferredCount = 0;
+  }
+  for (const Deferred& d : work) {
+    if (d.kind == kDeferPost) {
+      if (WinWindowIDExists(kNetEventWindow) != 0) {
+        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage,
+                              d.code, d.value);
+      } else if (d.value != 0 && d.value <= 0xFFFF) {
+        MemHandle block = static_cast<MemHandle>(d.value);
+        MemFreeMemory(&block);
+      }
+    } else if (d.code == kRoleGameServer) {
+      GameServerClose();
+    } else if (NETIsRoleRunning(d.code)) {
+      NETCloseRole(d.code);
+    }
+  }
+  return work.empty() ? 0 : 1;
+}
 
 // ---- roles (told by the router) ------------------------------------------------------------------
 
@@ -342,4 +445,11 @@ void NetCoreResetForTests() {
   gDepth = 0;
   gWindowIds = {};
   gWindowIdCount = 0;
+  gCurrentPlayerLow = 0;
+  gCurrentPlayerHigh = 0;
+  {
+    os::MutexLock hold(DeferLock());
+    gDeferred.clear();
+    gDeferredCount = 0;
+  }
 }

@@ -76,12 +76,37 @@ u32 NETGetSuspensionDepth();
 // Nothing ever fills the spare handle slot; kept for the staged shutdown.
 void NETCloseSpareHandle();
 
+// The address of the player whose turn it is (the game tells it with every change of the current
+// player); the game server names it in the releases of the turn's semaphores. Any thread.
+void NETNoteCurrentPlayer(const NetAddress& address);
+NetAddress NETGetCurrentPlayerAddress();
+
+// ---- work for the main thread ----------------------------------------------------------------------
+// The server thread never touches a window, closes a role or frees a tree: it hands such work to
+// the main thread, which does it in the next NETPoll, in the order given. Any thread.
+// Message 576 with `code` and a new block of `size` bytes copied from `data` (memory id `owner`)
+// is posted to the network message window; no memory is fatal.
+void NETPostEventBlock(u16 code, const void* data, u32 size, u8 owner);
+// Message 576 with `code` and `lParam`.
+void NETPostEvent(u16 code, u32 lParam);
+// The role is closed (for the game server: its tree freed first).
+void NETDeferCloseRole(u16 role);
+// Runs what was handed over (NETPoll does it; tests may call it).
+u16 NETRunDeferred();
+
 // ---- the window-id indirection table ---------------------------------------------------------------
 u16 NETMapWindowId(WindowID wid);
 WindowID NETUnmapWindowId(u16 networkId);
 // Adds {key, the window's id, key + 49152}; the 101st entry is fatal.
 void NETAddWindowIdMapping(u16 key, WinHandle hwnd);
 void NETRemoveWindowIdMapping(WinHandle hwnd);
+
+// The router tells the network core of each role it opened (the result is the open's) and
+// closed (whether a lobby role still runs).
+u16 NETRoleOpened(u16 role);
+void NETRoleClosed(u16 role, u16 lobbyRolesLeft);
+// Told before a disc message is shown, only while the network is started; nothing to do.
+void NETNotifyMediaMessage();
 
 // Tests: every flag, the stack, the table and the clock back to the start; the thread stopped.
 void NetCoreResetForTests();

@@ -1,5 +1,6 @@
 // The player's network name, bounded to its 24-byte field.
 #include "net/netname.h"
+#include "platform/statereset.h"
 
 #include <cstdio>
 #include <mutex>
@@ -23,3 +24,6 @@ void CnxSetConnectedID(const char* name) {
   std::lock_guard<std::mutex> guard(nameLock);
   std::snprintf(connectedId, sizeof connectedId, "%s", name ? name : "");
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+// The name a fresh process starts with.
+const StateReset kStateReset(kStateLayerNet, [] { CnxSetConnectedID("Uno"); });

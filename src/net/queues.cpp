@@ -9,7 +9,6 @@
 #include "net/lookup.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
-#include "net/pending.h"
 #include "net/zamp.h"
 #include "platform/system.h"
 

@@ -10,14 +10,20 @@
 #include "core/settings.h"
 #include "net/flowcon.h"
 #include "net/lookup.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
+#include "net/gameserver.h"
+#include "net/membertree.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
 #include "net/pending.h"
 #include "net/queues.h"
+#include "net/tcpdriver.h"
 #include "net/zamp.h"
 #include "platform/system.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -137,6 +143,9 @@ u16 NETStartup() {
 
 u16 NETShutdown() {
   if (gStarted.load() == 0) return kNetFailed;
+  // No thread of the network outlives it.
+  GclStopClockSync();
+  NETStopServerThread();
   for (LinkSetupProc setup : kSetups) setup(nullptr, 0);
   gStarted = 0;
   return kNetOk;
@@ -348,9 +357,16 @@ void RouterResetForTests() {
 
 void NETResetForTests() {
   NetCoreResetForTests();
+  GameClientResetForTests();
+  GameServerResetForTests();
+  ForwardResetForTests();
+  MemberTreeResetForTests();
+  TcpDriverResetForTests();
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();
   RouterResetForTests();
   ZampResetForTests();
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerNet, NETResetForTests);

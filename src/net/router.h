@@ -139,6 +139,8 @@ u16 NETRouteReceive(u8 routeClass, MemHandle* packet, u32* length);
 // The window that hears of a failed route (message 576, code 16, a 10-byte block of the
 // address) and of the network's other events.
 inline constexpr WindowID kNetEventWindow = 3990;
+// The window that hears the screens' requests of the network (message 576, a request code).
+inline constexpr WindowID kNetRequestWindow = 3992;
 inline constexpr WindowMessage kNetEventMessage = 576;
 inline constexpr u16 kNetEventRouteFailed = 16;
 

@@ -13,6 +13,7 @@
 #include "net/lobbylogon.h"
 #include "net/webannounce.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -273,3 +274,5 @@ void TcpResetSettingsForTests() {
   std::lock_guard<std::mutex> guard(settingsLock);
   settings = Settings{};
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerNet, TcpResetSettingsForTests);

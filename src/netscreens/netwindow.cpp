@@ -5,8 +5,10 @@
 
 #include "core/bytes.h"
 #include "core/memory.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
 #include "net/netcore.h"
-#include "net/pending.h"
+#include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/pending.h"
 #include "window/window.h"
@@ -74,7 +76,7 @@ void NetInstallWindowTable() {
   table.isStarted = NETIsStarted;
   table.isSessionActive = NETIsSessionActive;
   table.isGameActive = NETIsGameActive;
-  table.isForwarding = NETIsForwardingWinMsgs;
+  table.isForwarding = NETShouldForward;
   table.mapWindowId = NETMapWindowId;
   table.sendWinSendMsg = NETSendWinSendMsg;
   table.addWindowIdMapping = NETAddWindowIdMapping;

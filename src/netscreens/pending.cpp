@@ -1,9 +1,11 @@
 // Placeholders of the network-screen services; see pending.h for what a neutral answer means
 // here.
 #include "netscreens/pending.h"
+#include "netscreens/netmsgwin.h"
 
 #include "core/automsg.h"
 #include "core/errors.h"
+#include "platform/statereset.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 
@@ -22,7 +24,6 @@ u32 NetSlotListRemove(u16 /*list*/, u32 /*key0*/, u32 /*key1*/, u16 /*key2*/, u1
 // Placeholder: network results on screen.
 i32 NmwReturnToLobby(u16 /*code*/, WinHandle /*hwnd*/) { return 0; }
 void NmwShowConnectionResult(u32 /*kind*/, u32 /*code*/) {}
-i32 NscGetControlState() { return 3; }
 ErrorCode NscCreateLobbyScreen() { return 0; }
 void NscShowLobbyScreen() {}
 
@@ -41,6 +42,7 @@ ErrorCode CnxCreateConnectionScreen() {
   return WinCreateWindow(&hwnd, 1100, 1, kWsHidden, 0, 0, 640, 480, kWinRootHandle, 4);
 }
 ErrorCode CnxShowConnectionScreen() {
+  if (const ErrorCode error = NscCreateNetMsgWindows(); error != kErrNone) return error;
   const WindowID current = ScreenGetCurrentID();
   if (current != 0 && current != 1100 && WinWindowIDExists(current)) {
     WinSendMessageToWindowID(current, kWmDisable, 0, 0);
@@ -55,3 +57,23 @@ void NscMoveLiveIcon(WindowID /*screen*/) {}
 void ChtCreateChatWindows(WindowID /*screen*/) {}
 void ChtPlaceChatPanel(WindowID /*screen*/, u16 /*mode*/) {}
 void CnxCloseNetworkSession() {}
+
+// Placeholder: the calls of the network message windows into screens and a lobby not built yet.
+namespace {
+std::vector<std::string> g_calls;
+const StateReset kStateReset(kStateLayerScreens, [] { g_calls.clear(); });
+i32 Note(const char* name) {
+  g_calls.emplace_back(name);
+  return 0;
+}
+}  // namespace
+void ChtShowReceivedMessage(MemHandle /*block*/) { Note("ChtShowReceivedMessage"); }
+void NscSetLiveDeadline(u32 /*ms*/) { Note("NscSetLiveDeadline"); }
+void NmwEndNetworkGame(u16 /*reason*/, MemHandle /*block*/) { Note("NmwEndNetworkGame"); }
+void NmwRejoinLobby() { Note("NmwRejoinLobby"); }
+i32 sendmessagetolobby(MemHandle /*block*/) { return Note("sendmessagetolobby"); }
+std::vector<std::string> NscTakePlaceholderCalls() {
+  std::vector<std::string> out;
+  out.swap(g_calls);
+  return out;
+}

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "core/types.h"
 
@@ -46,12 +48,24 @@ u32 NetSlotListRemove(u16 list, u32 key0, u32 key1, u16 key2, u16* position);
 i32 NmwReturnToLobby(u16 code, WinHandle hwnd);
 // Shows a connection result as a modal message over the current screen.
 void NmwShowConnectionResult(u32 kind, u32 code);
-// Screen-control state: 3 at start; screens disable their controls while it is below 2.
-i32 NscGetControlState();
 // Placeholder: the lobby screen is not built; creating it makes nothing (0) and showing it shows
 // nothing. Only a network game's order to go back to the lobby asks for it.
 ErrorCode NscCreateLobbyScreen();
 void NscShowLobbyScreen();
+
+// ---- The network message windows' calls -----------------------------------------------------------
+// Placeholder: the chat display, the live indicator, the end of a network game and the way back
+// to the lobby belong to network screens not built yet, and the game room's text to the lobby
+// (sendmessagetolobby) to a sender the lobby client does not have yet; windows 3990 and 3992 call
+// these, which do nothing but note the call (the tests read the notes). The block handed to a
+// call stays the caller's.
+void ChtShowReceivedMessage(MemHandle block);
+void NscSetLiveDeadline(u32 ms);
+void NmwEndNetworkGame(u16 reason, MemHandle block);
+void NmwRejoinLobby();
+i32 sendmessagetolobby(MemHandle block);
+// The names of the placeholder calls made since the last look, oldest first.
+std::vector<std::string> NscTakePlaceholderCalls();
 
 // ---- Registrars --------------------------------------------------------------------------------
 // Placeholder: the connection screen's and the lobby's classes are registered by nothing yet; the

@@ -772,6 +772,11 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
     case ScriptOp::kQuit:
       gScript.quit = true;
       return true;
+    case ScriptOp::kRelease:
+      // A script that sets a situation up and leaves the rest to a person (or to xdotool).
+      gScript.active = false;
+      gScript.pc = gScript.commands.size();
+      return true;
     case ScriptOp::kGame:
       return StepGameVerb(cmd, now);
     case ScriptOp::kUntil: {
@@ -1198,6 +1203,11 @@ bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string*
   if (EqualsNoCase(verb, "quit")) {
     if (args != 0) return fail("quit takes nothing");
     command->op = ScriptOp::kQuit;
+    return true;
+  }
+  if (EqualsNoCase(verb, "release")) {
+    if (args != 0) return fail("release takes nothing");
+    command->op = ScriptOp::kRelease;
     return true;
   }
   return fail("unknown command \"" + std::string(verb) + "\"");

@@ -211,6 +211,7 @@ enum class ScriptOp : uint8_t {
   kText,
   kShot,
   kQuit,
+  kRelease,  // the real keyboard and mouse take over from here
   kUntil,
   kGame,  // a verb the game carries out (test build): the whole line goes to the game's hook
 };

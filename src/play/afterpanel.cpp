@@ -11,6 +11,7 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "display/screen.h"
+#include "net/netstage.h"
 #include "netscreens/pending.h"
 #include "play/balldraw.h"
 #include "sim/ballflight.h"

@@ -19,7 +19,6 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -29,6 +28,11 @@
 namespace {
 
 constexpr i16 kStartExtreme = 25;
+// The screen asks for distance, so distance is what ends a round: one slide of at least this
+// many counts each way (a slow 200-count move counts as well as a flick).
+constexpr i32 kReachCounts = 150;
+// The pad shows a slide at a pixel for four counts, up to 96 pixels from its centre.
+constexpr i32 kCountsPerPixel = 4;
 constexpr u8 kFrameColour = 12;
 constexpr u8 kFrameReachedColour = 20;
 constexpr u8 kTextColour = 20;
@@ -49,7 +53,11 @@ struct Picture {
 struct Screen {
   Picture backdrop;
   std::array<Picture, 4> mice;  // pushed left, right, forward, back
-  std::array<i16, 4> extremes{};  // min x, max x, min y, max y
+  // The fastest single report each way (median of three), min x, max x, min y, max y: what the
+  // swing reader takes as the mouse's range.
+  std::array<i16, 4> extremes{};
+  // The longest slide each way, in counts (left, right, forward, back), shown on the pad.
+  std::array<i32, 4> travel{};
   std::array<bool, 4> reached{};
   bool allReached = false;
   bool confirming = false;
@@ -79,17 +87,19 @@ void Text(TextID id, i16 x, i16 y, u16 font, u8 colour, u8 shade) {
   ScrDrawTextLine(WinGetTextFromID(id), x, y, &height);
 }
 
-// A marker on the pad: three quarters of a pixel a count, kept on the pad.
-i16 Marker(i16 centre, i16 extreme) {
-  return static_cast<i16>(centre + std::clamp(extreme * 3 / 4, -96, 96));
+// A marker on the pad for a slide of `counts` (negative left or forward), kept on the pad; a
+// slide not yet made stands at the start frame's edge.
+i16 Marker(i16 centre, i32 counts) {
+  const i32 shown = std::max(std::abs(counts) / kCountsPerPixel, i32{12});
+  return static_cast<i16>(centre + std::min(shown, i32{96}) * (counts < 0 ? -1 : 1));
 }
-i16 MarkerX(i16 extreme) { return Marker(kCentreX, extreme); }
-i16 MarkerY(i16 extreme) { return Marker(kCentreY, extreme); }
+i16 MarkerX(i32 counts) { return Marker(kCentreX, counts); }
+i16 MarkerY(i32 counts) { return Marker(kCentreY, counts); }
 
-// The frame through the four extremes, one pixel wide.
+// The frame through the four slides, one pixel wide.
 void MouDrawCalibrationFrame(const Screen& s, u8 colour) {
-  const i16 left = MarkerX(s.extremes[0]), right = MarkerX(s.extremes[1]);
-  const i16 top = MarkerY(s.extremes[2]), bottom = MarkerY(s.extremes[3]);
+  const i16 left = MarkerX(-s.travel[0]), right = MarkerX(s.travel[1]);
+  const i16 top = MarkerY(-s.travel[2]), bottom = MarkerY(s.travel[3]);
   const i16 w = static_cast<i16>(right - left + 1), h = static_cast<i16>(bottom - top + 1);
   ScrFillRect(0, colour, left, top, w, 1);
   ScrFillRect(0, colour, left, bottom, w, 1);
@@ -114,10 +124,10 @@ void Draw(const Screen& s) {
   }
   if (s.done) Text(kTxtCalibrateDone, 302, 164, kTextFont, kTextColour, kTextShade);
   MouDrawCalibrationFrame(s, s.allReached || s.confirming ? kFrameReachedColour : kFrameColour);
-  const std::array<std::array<i16, 2>, 4> at = {{{MarkerX(s.extremes[0]), kCentreY},
-                                                 {MarkerX(s.extremes[1]), kCentreY},
-                                                 {kCentreX, MarkerY(s.extremes[2])},
-                                                 {kCentreX, MarkerY(s.extremes[3])}}};
+  const std::array<std::array<i16, 2>, 4> at = {{{MarkerX(-s.travel[0]), kCentreY},
+                                                 {MarkerX(s.travel[1]), kCentreY},
+                                                 {kCentreX, MarkerY(-s.travel[2])},
+                                                 {kCentreX, MarkerY(s.travel[3])}}};
   for (size_t k = 0; k < 4; ++k) {
     const Picture& m = s.mice[k];
     ScrDrawMaskedBitmap(m.pixels, static_cast<i16>(at[k][0] - m.width / 2), static_cast<i16>(at[k][1] - m.height / 2),
@@ -220,8 +230,9 @@ ErrorCode MouCalibrate(u16 showIntro) {
   }
 
   for (;;) {
-    // A round: fresh extremes and the first movement.
+    // A round: fresh extremes and slides, and the first movement.
     s.extremes = {-kStartExtreme, kStartExtreme, -kStartExtreme, kStartExtreme};
+    s.travel = {};
     s.reached = {};
     s.allReached = false;
     s.confirming = false;
@@ -234,6 +245,8 @@ ErrorCode MouCalibrate(u16 showIntro) {
     if (MouWaitForStill(sample) == 0) return escaped();
 
     std::array<i16, 3> lastX{}, lastY{};
+    // The slide under way on each axis: counts moved one way since the hand last went the other.
+    std::array<i32, 4> slide{};
     bool pressed = false;
     u16 buttons = 0;
     bool first = true;
@@ -248,11 +261,23 @@ ErrorCode MouCalibrate(u16 showIntro) {
         lastX = {lastX[1], lastX[2], sample[0]};
         lastY = {lastY[1], lastY[2], sample[1]};
         const i16 mx = Median(lastX), my = Median(lastY);
-        // The median of the last three of the axis: one wild report sets nothing.
-        if (sample[0] < 0 && mx < s.extremes[0]) s.extremes[0] = mx, s.reached[0] = true, changed = true;
-        if (sample[0] > 0 && mx > s.extremes[1]) s.extremes[1] = mx, s.reached[1] = true, changed = true;
-        if (sample[1] < 0 && my < s.extremes[2]) s.extremes[2] = my, s.reached[2] = true, changed = true;
-        if (sample[1] > 0 && my > s.extremes[3]) s.extremes[3] = my, s.reached[3] = true, changed = true;
+        // The median of the last three of the axis: one wild report sets no extreme.
+        if (sample[0] < 0 && mx < s.extremes[0]) s.extremes[0] = mx;
+        if (sample[0] > 0 && mx > s.extremes[1]) s.extremes[1] = mx;
+        if (sample[1] < 0 && my < s.extremes[2]) s.extremes[2] = my;
+        if (sample[1] > 0 && my > s.extremes[3]) s.extremes[3] = my;
+        for (int axis = 0; axis < 2; ++axis) {
+          const i32 d = sample[axis];
+          if (d == 0) continue;
+          const size_t way = static_cast<size_t>(2 * axis + (d > 0 ? 1 : 0));
+          slide[way] += std::abs(d);
+          slide[way ^ 1] = 0;
+          if (slide[way] > s.travel[way]) {
+            s.travel[way] = slide[way];
+            changed = true;
+            if (s.travel[way] >= kReachCounts) s.reached[way] = true;
+          }
+        }
         buttons = static_cast<u16>(sample[2]) & 3;
         if (buttons != 0 && s.allReached) pressed = true;
         if (!s.allReached && s.reached[0] && s.reached[1] && s.reached[2] && s.reached[3]) {

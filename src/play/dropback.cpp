@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "course/course.h"
@@ -11,6 +11,9 @@
 #include "course/photodb.h"
 #include "course/swingspace.h"
 #include "display/font.h"
+#include "net/gameclient.h"
+#include "net/netcore.h"
+#include "net/netstage.h"
 #include "netscreens/pending.h"
 #include "sim/ballflight.h"
 #include "play/game.h"
@@ -23,6 +26,7 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -45,20 +49,24 @@ constexpr u8 kDrpTextPlain = 32;
 constexpr u8 kDrpTextLit = 47;
 constexpr u8 kDrpTextSecond = 35;
 
-WorldPos g_base;
-DrpStep g_step{0, kDrpYard};
-u32 g_kind = 1;
-u32 g_limit = 0;
-bool g_limitSet = false;
-PlrBallState g_saved;
-LieWord g_savedLie = 0;
-bool g_shotWindowsShown = false;
-DrpLegality g_legality = nullptr;
-DrpRepaint g_repaint = nullptr;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  WorldPos base;
+  DrpStep step{0, kDrpYard};
+  u32 kind = 1;
+  u32 limit = 0;
+  bool limitSet = false;
+  PlrBallState saved;
+  LieWord savedLie = 0;
+  bool shotWindowsShown = false;
+  DrpLegality legality = nullptr;
+  DrpRepaint repaint = nullptr;
+};
+State g;
 
 void RepaintAll() {
-  if (g_repaint != nullptr) {
-    g_repaint();
+  if (g.repaint != nullptr) {
+    g.repaint();
   } else {
     WinRepaintAll();
   }
@@ -112,7 +120,7 @@ void HidePanel() {
   if (WinWindowIDExists(kDrpCancel) && input == WinGetWinHandleFromWindowID(kDrpCancel)) {
     WinSetFocusWindow(WinWindowIDExists(kPlayWindow) ? WinGetWinHandleFromWindowID(kPlayWindow) : 0);
   }
-  if (g_shotWindowsShown) {
+  if (g.shotWindowsShown) {
     const WindowMessage enable = EnableMessage();
     for (const WindowID wid : {kShotWindows, kShotWindowsMore}) {
       Send(wid, kWmShow);
@@ -150,20 +158,20 @@ u32 DrpStepOf(const WorldPos& base, const WorldPos& point) {
 
 WorldPos DrpPointOfStep(u32 n) {
   WorldPos p;
-  p.x = static_cast<Fixed>(g_base.x - static_cast<i64>(n) * g_step.x);
-  p.z = static_cast<Fixed>(g_base.z - static_cast<i64>(n) * g_step.z);
+  p.x = static_cast<Fixed>(g.base.x - static_cast<i64>(n) * g.step.x);
+  p.z = static_cast<Fixed>(g.base.z - static_cast<i64>(n) * g.step.z);
   p.y = SplGetGroundHeight(&p);
   return p;
 }
 
-void DrpSetLegalityForTests(DrpLegality legality) { g_legality = legality; }
-void DrpSetRepaintForTests(DrpRepaint repaint) { g_repaint = repaint; }
-WorldPos DrpGetBase() { return g_base; }
-DrpStep DrpGetStep() { return g_step; }
-u16 DrpIsLimitSet() { return g_limitSet ? 1 : 0; }
+void DrpSetLegalityForTests(DrpLegality legality) { g.legality = legality; }
+void DrpSetRepaintForTests(DrpRepaint repaint) { g.repaint = repaint; }
+WorldPos DrpGetBase() { return g.base; }
+DrpStep DrpGetStep() { return g.step; }
+u16 DrpIsLimitSet() { return g.limitSet ? 1 : 0; }
 
 u16 DrpIsLegalDropPoint(const WorldPos* point, u16* photo) {
-  if (g_legality != nullptr) return g_legality(point, photo);
+  if (g.legality != nullptr) return g.legality(point, photo);
   const u16 code = BorderGetSurfaceCode(point);
   if ((code & 0x8000) == 0) return 0;
   u16 found = 0;
@@ -175,7 +183,7 @@ u16 DrpIsLegalDropPoint(const WorldPos* point, u16* photo) {
 }
 
 u16 DrpFindForward(const WorldPos* point, WorldPos* out, u16* photo) {
-  const u32 s = DrpStepOf(g_base, *point);
+  const u32 s = DrpStepOf(g.base, *point);
   for (u32 t = s; t-- > 1;) {
     const WorldPos p = DrpPointOfStep(t);
     if (Legal(p, photo)) {
@@ -187,13 +195,13 @@ u16 DrpFindForward(const WorldPos* point, WorldPos* out, u16* photo) {
 }
 
 u16 DrpFindBackward(const WorldPos* point, WorldPos* out, u16* photo) {
-  const u32 s = DrpStepOf(g_base, *point);
+  const u32 s = DrpStepOf(g.base, *point);
   for (u32 t = s + 1;; ++t) {
-    if (g_limitSet && t > g_limit) return 0;
+    if (g.limitSet && t > g.limit) return 0;
     if (t > kDrpSearchLimit) {
       // Nothing within reach: later searches stop where this one began.
-      g_limit = s;
-      g_limitSet = true;
+      g.limit = s;
+      g.limitSet = true;
       return 0;
     }
     const WorldPos p = DrpPointOfStep(t);
@@ -204,17 +212,17 @@ u16 DrpFindBackward(const WorldPos* point, WorldPos* out, u16* photo) {
   }
 }
 
-void DrpSetDropKind(u32 kind) { g_kind = kind; }
-u32 DrpGetDropKind() { return g_kind; }
+void DrpSetDropKind(u32 kind) { g.kind = kind; }
+u32 DrpGetDropKind() { return g.kind; }
 
 u32 DrpStartDropBack(u32 check, u16 testOnly) {
   WorldPos start{};
   PlrGetBallPosition(&start);
   if (testOnly == 0) {
-    PlrStoreBallState(&g_saved);
-    g_savedLie = BflGetLie();
+    PlrStoreBallState(&g.saved);
+    g.savedLie = BflGetLie();
   }
-  g_limitSet = false;
+  g.limitSet = false;
   if (check != 0) {
     if (PlrGetStrokes() < 2) return 0;
   } else {
@@ -222,15 +230,15 @@ u32 DrpStartDropBack(u32 check, u16 testOnly) {
   }
   WorldPos pin{};
   CrsGetPinPos(&pin);
-  g_base = start;
-  g_step = DrpStepToward(start, pin);
+  g.base = start;
+  g.step = DrpStepToward(start, pin);
   WorldPos drop{};
   u16 photo = 0;
-  if (DrpFindBackward(&g_base, &drop, &photo) == 0) return 0;
+  if (DrpFindBackward(&g.base, &drop, &photo) == 0) return 0;
   if (testOnly != 0) return 1;
-  g_shotWindowsShown = WinWindowIDExists(kShotWindows) && WinIsWindowIDVisible(kShotWindows) != 0;
+  g.shotWindowsShown = WinWindowIDExists(kShotWindows) && WinIsWindowIDVisible(kShotWindows) != 0;
   WinHoldScreenUpdates();
-  if (g_shotWindowsShown) Send(kShotWindowsClose, kWmLeftUp);
+  if (g.shotWindowsShown) Send(kShotWindowsClose, kWmLeftUp);
   PutBall(drop, photo);
   GamRefreshShotWindows();
   ShowPanel(drop);
@@ -253,15 +261,17 @@ u16 DrpMoveBall(u16 backward) {
 }
 
 void DrpConfirm() {
+  // Every machine reaches the drop's end before it is applied.
+  if (NETIsSessionActive() != 0) NETWaitSemaphore(17, 200);
   WorldPos at{};
   PlrGetBallPosition(&at);
   if (PlrIsReplayPlayer() == 0) {
-    const u32 step = DrpStepOf(g_base, at);
+    const u32 step = DrpStepOf(g.base, at);
     SavWriteDropbackValue(PlrGetCurrentPlayer(), PlrGetHole(), static_cast<u16>(step > 0 ? step - 1 : 0));
   }
   const u16 before = PlrGetStrokes();
   PlrCountStroke();
-  if (g_kind == 2) PlrCountStroke();
+  if (g.kind == 2) PlrCountStroke();
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests follow the drop in the output: where it started, where the ball
   // went, the pin, and the strokes before and after (metres).
@@ -269,7 +279,7 @@ void DrpConfirm() {
   CrsGetPinPos(&pin);
   const auto m = [](Fixed v) { return v / 65536.0; };
   std::printf("drop: confirmed kind %u from %.4f %.4f to %.4f %.4f pin %.4f %.4f strokes %u %u\n",
-              static_cast<unsigned>(g_kind), m(g_base.x), m(g_base.z), m(at.x), m(at.z), m(pin.x), m(pin.z),
+              static_cast<unsigned>(g.kind), m(g.base.x), m(g.base.z), m(at.x), m(at.z), m(pin.x), m(pin.z),
               static_cast<unsigned>(before), static_cast<unsigned>(PlrGetStrokes()));
   std::fflush(stdout);
 #else
@@ -283,11 +293,12 @@ void DrpConfirm() {
 }
 
 void DrpCancel() {
-  PlrRestoreBallState(&g_saved);
-  BflSetLie(g_savedLie);  // the flight's lie, for the shot's result shown again
+  if (NETIsSessionActive() != 0) NETWaitSemaphore(17, 200);
+  PlrRestoreBallState(&g.saved);
+  BflSetLie(g.savedLie);  // the flight's lie, for the shot's result shown again
   WorldPos at{};
   PlrGetBallPosition(&at);
-  if (g_kind != 2) {
+  if (g.kind != 2) {
     HidePanel();
     GamReplaceBallView(&at, kBallViewDrop, 0);
     GamAddressBall(0);
@@ -404,3 +415,5 @@ i16 DrpDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   }
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

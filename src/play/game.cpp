@@ -13,8 +13,10 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "display/screen.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
 #include "net/netcore.h"
-#include "net/pending.h"
+#include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/pending.h"
 #include "platform/system.h"
@@ -51,18 +53,24 @@
 #ifdef TEEMARK_TEST_BUILD
 #include "play/scriptverbs.h"
 #include "testscreens/testscreens.h"
+#include "platform/statereset.h"
 #endif
 
 namespace {
 
-u16 g_gameMenuOpen = 0;
-u16 g_planViewOpen = 0;
-u16 g_planViewToggle = 0;
-u16 g_aimDrag = 0;
-i16 g_aimScreenX = 320;  // the screen's middle
-u16 g_courseCheck = 0;
-u16 g_traceDisplay = 0;
-std::array<GamPlayerSlot, kGamPlayerSlotCount> g_slots{};
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u16 gameMenuOpen = 0;
+  u16 planViewOpen = 0;
+  u16 planViewToggle = 0;
+  u16 aimDrag = 0;
+  i16 aimScreenX = 320;  // the screen's middle
+  u16 courseCheck = 0;
+  u16 traceDisplay = 0;
+  std::array<GamPlayerSlot, kGamPlayerSlotCount> slots{};
+  u16 revealPending = 0;
+};
+State g;
 
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kOptFlyoverVideo = 6;
@@ -82,7 +90,6 @@ constexpr WindowMessage kMsgSetCursor = 516;
 constexpr WindowMessage kMsgRepaintBalls = 520;
 constexpr WindowMessage kMsgSendSelf = 524;
 constexpr WindowMessage kMsgAfterShot = 528;
-u16 g_revealPending = 0;
 constexpr u32 kBeepHz = 1046;
 constexpr u32 kBeepMs = 200;
 
@@ -207,11 +214,11 @@ void GamEnterShotViewer() {
   WinRepaintAll();
 }
 
-void GamSetRevealPending(u16 pending) { g_revealPending = pending; }
-u16 GamIsRevealPending() { return g_revealPending; }
+void GamSetRevealPending(u16 pending) { g.revealPending = pending; }
+u16 GamIsRevealPending() { return g.revealPending; }
 
 void GamRevealPlayView() {
-  g_revealPending = 0;
+  g.revealPending = 0;
   SendTo(kAimMarker, kWmShow);
   FlgScaleToView();
   FlgShowWindow();
@@ -279,6 +286,7 @@ i16 GamLeavePlayerSelect(u16 forward) {
 }
 
 i16 GamNetStartCourseSelect() {
+  GclSetMsgFilterMode(1);
   NETWaitSemaphore(1, 3600);
   MatchSetChangedFlag(1);
   WinResetPointerWindow();
@@ -401,21 +409,21 @@ void GamQuitRound() {
   PlrResetAll();
 }
 
-u16 GamIsGameMenuOpen() { return g_gameMenuOpen; }
-void GamSetGameMenuOpen(u16 open) { g_gameMenuOpen = open; }
-u16 GamIsPlanViewOpen() { return g_planViewOpen; }
-void GamSetPlanViewOpen(u16 open) { g_planViewOpen = open; }
-u16 GamGetPlanViewToggle() { return g_planViewToggle; }
-void GamSetPlanViewToggle(u16 toggle) { g_planViewToggle = toggle; }
-u16 GamIsAimDragActive() { return g_aimDrag; }
-void GamSetAimDragActive(u16 active) { g_aimDrag = active; }
-void GamCancelAimDrag() { g_aimDrag = 0; }
-i16 GamGetAimScreenX() { return g_aimScreenX; }
-void GamSetAimScreenX(i16 x) { g_aimScreenX = x; }
-void GamRequestCourseCheck() { g_courseCheck = 1; }
-u16 GamIsCourseCheckRequested() { return g_courseCheck; }
-u16 GamGetTraceDisplay() { return g_traceDisplay; }
-void GamSetTraceDisplay(u16 on) { g_traceDisplay = on; }
+u16 GamIsGameMenuOpen() { return g.gameMenuOpen; }
+void GamSetGameMenuOpen(u16 open) { g.gameMenuOpen = open; }
+u16 GamIsPlanViewOpen() { return g.planViewOpen; }
+void GamSetPlanViewOpen(u16 open) { g.planViewOpen = open; }
+u16 GamGetPlanViewToggle() { return g.planViewToggle; }
+void GamSetPlanViewToggle(u16 toggle) { g.planViewToggle = toggle; }
+u16 GamIsAimDragActive() { return g.aimDrag; }
+void GamSetAimDragActive(u16 active) { g.aimDrag = active; }
+void GamCancelAimDrag() { g.aimDrag = 0; }
+i16 GamGetAimScreenX() { return g.aimScreenX; }
+void GamSetAimScreenX(i16 x) { g.aimScreenX = x; }
+void GamRequestCourseCheck() { g.courseCheck = 1; }
+u16 GamIsCourseCheckRequested() { return g.courseCheck; }
+u16 GamGetTraceDisplay() { return g.traceDisplay; }
+void GamSetTraceDisplay(u16 on) { g.traceDisplay = on; }
 
 void GamBeep(u16 kind) {
   if (kind != 3) return;
@@ -424,8 +432,8 @@ void GamBeep(u16 kind) {
   SysSpeakerOff();
 }
 
-void GamClearPlayerSlotTable() { g_slots.fill(GamPlayerSlot{}); }
-std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return g_slots; }
+void GamClearPlayerSlotTable() { g.slots.fill(GamPlayerSlot{}); }
+std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return g.slots; }
 
 // The golfer window paints the swing's frame (wParam); the rest of its messages are the
 // default's.
@@ -476,3 +484,5 @@ i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
   }
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -44,6 +44,7 @@
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -62,7 +63,11 @@ constexpr WindowID kOptionsBoxYesClass = 145;
 constexpr WindowID kMenuButton = 206;
 constexpr WindowID kPlanView = 218;
 constexpr u16 kPlanViewOption = 3;
-bool gPlanViewUnderMenu = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  bool planViewUnderMenu = false;
+};
+State g;
 constexpr WindowID kMenu = 239;
 constexpr WindowID kFlagCloth = 342;
 constexpr WindowID kEntrySystemOptions = 238;
@@ -317,12 +322,12 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     if (WinWindowIDExists(kMenu)) WinSendMessageToWindowID(kMenu, kWmDestroy, 0, 0);
     GamSetGameMenuOpen(0);
     // The plan view comes back where the menu stood over it.
-    if (gPlanViewUnderMenu && OptGetOption(kPlanViewOption) == 1) SendTo(kPlanView, kWmShow);
-    gPlanViewUnderMenu = false;
+    if (g.planViewUnderMenu && OptGetOption(kPlanViewOption) == 1) SendTo(kPlanView, kWmShow);
+    g.planViewUnderMenu = false;
   } else {
     // The menu's upper rows reach into the plan view, which would draw over them.
-    gPlanViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;
-    if (gPlanViewUnderMenu) SendTo(kPlanView, kWmHide);
+    g.planViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;
+    if (g.planViewUnderMenu) SendTo(kPlanView, kWmHide);
     const WinHandle screen = WinWindowIDExists(kScrPlay) ? WinGetWinHandleFromWindowID(kScrPlay)
                                                          : WinGetParent(hwnd);
     const u32 mask = GamGetGameMenuMask();
@@ -403,3 +408,5 @@ i16 GamOptionsBoxProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
                          kOptionsBoxYesClass, 0);
   return 1;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

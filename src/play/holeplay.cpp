@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "net/gameclient.h"
+#include "net/netcore.h"
 #include "screens/fbbar.h"
 #include "course/solids.h"
 #include "course/viewsolids.h"
@@ -46,6 +48,7 @@
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -74,13 +77,7 @@ constexpr WindowMessage kMsgClick = 52;
 constexpr WindowMessage kMsgCommand = 273;
 constexpr u8 kLieClassHoled = 13;
 
-u16 gPickedUp = 0;
-// The event the commentator was last asked for by a notice 528 since the last rest (-1 none).
-i32 gAskedEvent = -1;
 constexpr i32 kQuietMs = 2000;
-// The flight views chosen for the shot in flight, and its putt-follow value (-1 none).
-u16 gFlightViews = 0;
-i16 gPuttFollow = -1;
 constexpr u32 kCutMinFlightMs = 2000;
 constexpr u32 kFollowMinFlightMs = 5001;
 constexpr u8 kPutter = 18;
@@ -89,8 +86,6 @@ void FatalIf(ErrorCode error) {
   if (error != kErrNone) ErrFatalError(error);
 }
 
-// The first hole index of a random hole order, drawn afresh when a hole start asks for it.
-u16 gRandomStart = 0;
 
 WinHandle PlayWindow() {
   return WinWindowIDExists(kPlayWindow) ? WinGetWinHandleFromWindowID(kPlayWindow) : 0;
@@ -122,7 +117,19 @@ struct FlightDisplay {
   u32 puttNumber = 0;
   ProgramTicks puttClock = 0;
 };
-FlightDisplay gDisplay;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u16 pickedUp = 0;
+  // The event the commentator was last asked for by a notice 528 since the last rest (-1 none).
+  i32 askedEvent = -1;
+  // The flight views chosen for the shot in flight, and its putt-follow value (-1 none).
+  u16 flightViews = 0;
+  i16 puttFollow = -1;
+  // The first hole index of a random hole order, drawn afresh when a hole start asks for it.
+  u16 randomStart = 0;
+  FlightDisplay display;
+};
+State g;
 constexpr u32 kCutEarliestMs = 1001;
 constexpr u32 kCutLeadFrames = 6;
 constexpr WindowID kTraceWindow = 203;
@@ -152,49 +159,49 @@ WinHandle PlayWindowHandle() {
 void LoadLandingPhotoInBackground() {
   const CameraSlot view = *CamGetSlot(0);
   const CameraSlot twice = *CamGetSlot(1);
-  gDisplay.landingKey = PhoMakeKey(gDisplay.landingPhoto, CrsGetCurrentHole(), CrsGetCurrentCourse());
+  g.display.landingKey = PhoMakeKey(g.display.landingPhoto, CrsGetCurrentHole(), CrsGetCurrentCourse());
   MemHandle picture = 0;
-  if (const ErrorCode error = PhoLoadPhoto(&gDisplay.landingKey, &picture, 0); error != kErrNone) {
+  if (const ErrorCode error = PhoLoadPhoto(&g.display.landingKey, &picture, 0); error != kErrNone) {
     ErrFatalError(error);
   }
   // A photograph already in the cache needs no waiting for.
-  gDisplay.request = ScnGetLoadingPicture() == picture && picture != 0 ? ScnGetLoaderRequest() : 0;
+  g.display.request = ScnGetLoadingPicture() == picture && picture != 0 ? ScnGetLoaderRequest() : 0;
   CamSetSlot(&view, 0);
   CamSetSlot(&twice, 1);
 }
 
 // Stage 1: each chosen view is made ready.
 void ArmFlightViews() {
-  u16& views = gFlightViews;
+  u16& views = g.flightViews;
   if ((views & kViewFlyoverFollow) != 0) {
-    if (VidFindFlybyStart(&gDisplay.landing, static_cast<i32>(BflGetComputedTimeMs()), &gDisplay.flyoverStart,
-                          &gDisplay.flyoverVisible, &gDisplay.flyoverPlayMs) != 0 &&
-        VidSetFrameCameraSlot(gDisplay.flyoverVisible) == kErrNone) {
+    if (VidFindFlybyStart(&g.display.landing, static_cast<i32>(BflGetComputedTimeMs()), &g.display.flyoverStart,
+                          &g.display.flyoverVisible, &g.display.flyoverPlayMs) != 0 &&
+        VidSetFrameCameraSlot(g.display.flyoverVisible) == kErrNone) {
       // The fly-over shows the landing itself: no cut is needed.
-      if (CamIsPointOnScreen(&gDisplay.landing, 2) != 0 || GamGetPlanViewToggle() != 0) views &= ~kViewLandingCut;
+      if (CamIsPointOnScreen(&g.display.landing, 2) != 0 || GamGetPlanViewToggle() != 0) views &= ~kViewLandingCut;
     } else {
       views &= ~kViewFlyoverFollow;
     }
   }
-  gDisplay.stage = 3;
+  g.display.stage = 3;
   if ((views & kViewLandingCut) != 0) {
     u16 photo = 0;
     // A landing seen best from the photograph on show needs no cut.
-    if (PhoFindForPosition(&gDisplay.landing, &photo, kPhoKindOther, LieClass(BflGetLie())) == kErrNone && photo != 0 &&
+    if (PhoFindForPosition(&g.display.landing, &photo, kPhoKindOther, LieClass(BflGetLie())) == kErrNone && photo != 0 &&
         photo != PlrGetPhotoNumber()) {
-      gDisplay.cutArmed = true;
-      gDisplay.landingPhoto = photo;
+      g.display.cutArmed = true;
+      g.display.landingPhoto = photo;
       LoadLandingPhotoInBackground();
-      gDisplay.stage = 2;
+      g.display.stage = 2;
     }
   }
-  if ((views & kViewPuttFollow) != 0) gDisplay.putt = 1;
+  if ((views & kViewPuttFollow) != 0) g.display.putt = 1;
 }
 
 // Stage 2: the landing photograph arrives; the cut stays armed when its view holds the landing
 // place, and the golfer is seen there as a still.
 void AwaitLandingPhoto() {
-  const u16 request = gDisplay.request;
+  const u16 request = g.display.request;
   if (request != 0 && ScnGetLoaderRequest() == request && PrefGetState(request) != kPrefStateEnded) {
     if (BflHasStepsToShow() != 0) {
       // Every step is computed: the frame's spare time goes to the photograph.
@@ -205,23 +212,23 @@ void AwaitLandingPhoto() {
   }
   if (ScnGetLoaderRequest() == request) PhoFinishPendingLoad();
   u16 slot = 0;
-  const bool cached = PhoLookupCache(&gDisplay.landingKey, &slot) != 0;
-  gDisplay.cutArmed = cached && PhoSetSlotFromKey(&gDisplay.landingKey) == kErrNone &&
-                      CamIsPointOnScreen(&gDisplay.landing, 4) != 0;
-  if (gDisplay.cutArmed) {
+  const bool cached = PhoLookupCache(&g.display.landingKey, &slot) != 0;
+  g.display.cutArmed = cached && PhoSetSlotFromKey(&g.display.landingKey) == kErrNone &&
+                      CamIsPointOnScreen(&g.display.landing, 4) != 0;
+  if (g.display.cutArmed) {
     WorldPos golfer{};
     PlrGetBallPosition(&golfer);
     AnimOpenAltViewSprite(&golfer, kAltViewLanding, PlayWindowHandle());
   }
-  gDisplay.request = 0;
-  gDisplay.stage = 3;
+  g.display.request = 0;
+  g.display.stage = 3;
 }
 
 // The cut: the landing photograph becomes the view, the golfer (now a still in it) leaves the
 // golfer window, and the rest of the flight is shown there.
 void CutToLandingPhoto() {
   PhotoRequest record{};
-  FatalIf(CrsLoadPhotoByNumber(gDisplay.landingPhoto, &record));
+  FatalIf(CrsLoadPhotoByNumber(g.display.landingPhoto, &record));
   FlgSetMode(1);
   if (const WinHandle play = PlayWindowHandle(); play != 0) {
     BitmapInfo look;
@@ -248,22 +255,22 @@ void CutToLandingPhoto() {
     WinRepaintAll();
     GamRedrawScene(0);
   }
-  gDisplay.cutArmed = false;
-  gDisplay.cutDone = true;
+  g.display.cutArmed = false;
+  g.display.cutDone = true;
 }
 
 // The fly-over follows the ball: its first pass shows the video window at the start frame,
 // later passes the frame due; the golfer stands in it as a still.
 void FollowInFlyover() {
-  if (static_cast<i32>(ShownMs()) >= gDisplay.flyoverPlayMs) return;
+  if (static_cast<i32>(ShownMs()) >= g.display.flyoverPlayMs) return;
   GamSetVideoFollow(1);
   WorldPos golfer{};
   PlrGetBallPosition(&golfer);
-  if (!gDisplay.flyoverShown) {
-    gDisplay.flyoverShown = true;
+  if (!g.display.flyoverShown) {
+    g.display.flyoverShown = true;
     SendTo(kVideoWindow, kWmShow, 1);
     SendTo(kVideoWindow, kWmCommand, kVideoShowFrames,
-           static_cast<u32>(gDisplay.flyoverStart) | static_cast<u32>(gDisplay.flyoverVisible) << 16);
+           static_cast<u32>(g.display.flyoverStart) | static_cast<u32>(g.display.flyoverVisible) << 16);
     if (AnimOpenAltViewSprite(&golfer, kAltViewFlyover, PlayWindowHandle()) == kErrNone) {
       AnimMaskAltViewSprite(kAltViewFlyover);
     }
@@ -283,31 +290,31 @@ void FollowInFlyover() {
 // B1 watching, G1 pleased, G2 disappointed) is read and loaded in the background while the ball
 // rolls, then played by its own clock in the golfer window. 1 while it has frames to show.
 u16 StepPuttFollow() {
-  switch (gDisplay.putt) {
+  switch (g.display.putt) {
     case 1:
       // The follow-through ends first.
       if (MouGetSwingFlag() != 0 && MouIsFollowThroughOver() == 0) return 1;
-      gDisplay.puttNumber = AnimGetSwingCount() + static_cast<u32>(gPuttFollow);
-      if (const u16 error = AnimQueueSpecialRead(gDisplay.puttNumber); error != 0) ErrFatalError(error);
-      gDisplay.putt = 2;
+      g.display.puttNumber = AnimGetSwingCount() + static_cast<u32>(g.puttFollow);
+      if (const u16 error = AnimQueueSpecialRead(g.display.puttNumber); error != 0) ErrFatalError(error);
+      g.display.putt = 2;
       return 1;
     case 2:
       if (AnimGetSpecialRequest() != 0 && AnimIsSpecialReadDone() == 0) return 1;
-      if (const u16 error = AnimQueueSpecialLoad(gDisplay.puttNumber); error != 0) ErrFatalError(error);
-      gDisplay.putt = 3;
+      if (const u16 error = AnimQueueSpecialLoad(g.display.puttNumber); error != 0) ErrFatalError(error);
+      g.display.putt = 3;
       return 1;
     case 3:
       if (AnimGetSpecialRequest() != 0) return 1;
       FatalIf(AnimRestorePlacement());
-      gDisplay.puttClock = SysGetTicks();
-      gDisplay.putt = 4;
+      g.display.puttClock = SysGetTicks();
+      g.display.putt = 4;
       [[fallthrough]];
     case 4: {
-      const u32 time = static_cast<u32>(static_cast<f64>(SysGetTicks() - gDisplay.puttClock) * 75.0 / 1193046.0);
+      const u32 time = static_cast<u32>(static_cast<f64>(SysGetTicks() - g.display.puttClock) * 75.0 / 1193046.0);
       const u16 span = AnimGetFrameCount();
       SendTo(kMouGolferWindow, kWmPaint, static_cast<u16>(std::min<u32>(time, span)));
       if (time < span) return 1;
-      gDisplay.putt = 5;
+      g.display.putt = 5;
       return 0;
     }
     default:
@@ -318,26 +325,26 @@ u16 StepPuttFollow() {
 // After the flight the reaction is seen to its end: its loads are waited for and its last
 // frames played.
 void FinishPuttFollow() {
-  for (u32 pass = 0; gDisplay.putt >= 1 && gDisplay.putt <= 4 && pass < kMaxDisplayFrames; ++pass) {
+  for (u32 pass = 0; g.display.putt >= 1 && g.display.putt <= 4 && pass < kMaxDisplayFrames; ++pass) {
     if (const u16 request = AnimGetSpecialRequest(); request != 0) PrefWaitRequest(request);
     if (StepPuttFollow() == 0) break;
-    if (gDisplay.putt == 4) MouWaitMilliseconds(13);
+    if (g.display.putt == 4) MouWaitMilliseconds(13);
   }
-  gDisplay.putt = 0;
+  g.display.putt = 0;
 }
 
 // Display stage 0, once the flight is at rest: the views of the flight are chosen for the
 // landing place. 0 while the flight goes on.
 u16 GamShowFlightViews() {
-  BflGetBallPosition(&gDisplay.landing);
-  gFlightViews = GamChooseFlightViews(&gDisplay.landing, PlrGetLie());
-  gDisplay.stage = 1;
+  BflGetBallPosition(&g.display.landing);
+  g.flightViews = GamChooseFlightViews(&g.display.landing, PlrGetLie());
+  g.display.stage = 1;
   return 0;
 }
 
 // One pass of the display stages; the result 4 once every step has been shown.
 u16 StepFlightDisplay() {
-  switch (gDisplay.stage) {
+  switch (g.display.stage) {
     case 0:
       return GamShowFlightViews();
     case 1:
@@ -355,13 +362,13 @@ u16 StepFlightDisplay() {
   // The flight's own count of what is still to show (BflGetShownTimeMs): the cut comes while
   // the ball still has the first half of that ahead of it.
   const u32 cutTime = computed - BflGetShownTimeMs() / 2;
-  if (gDisplay.cutArmed && shown >= kCutEarliestMs && shown < cutTime) {
+  if (g.display.cutArmed && shown >= kCutEarliestMs && shown < cutTime) {
     WorldPos ball{}, shadow{};
     BflAdvanceToTime(static_cast<i32>(GamGetFrameDeadline() - GamGetShotStartFrame()), &ball, &shadow);
     if (CamIsPointOnScreen(&ball, 4) != 0) CutToLandingPhoto();
   }
-  if ((gFlightViews & kViewFlyoverFollow) != 0) FollowInFlyover();
-  if (gDisplay.putt >= 1 && gDisplay.putt <= 4) StepPuttFollow();
+  if ((g.flightViews & kViewFlyoverFollow) != 0) FollowInFlyover();
+  if (g.display.putt >= 1 && g.display.putt <= 4) StepPuttFollow();
   return 0;
 }
 
@@ -375,9 +382,9 @@ void StepSwingStage() {
     return;
   }
   // The putt follow has the golfer window once the reaction plays.
-  if (gDisplay.putt >= 4) return;
+  if (g.display.putt >= 4) return;
   WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);
-  if (MouSwingInputLoop() != 0 && WinWindowIDExists(kMouGolferWindow) && !gDisplay.cutDone) {
+  if (MouSwingInputLoop() != 0 && WinWindowIDExists(kMouGolferWindow) && !g.display.cutDone) {
     WinSendMessageToWindowID(kMouGolferWindow, kWmPaint, MouGetSwingFrame(), 0);
   }
 }
@@ -415,12 +422,12 @@ u16 GamChooseFlightViews(const WorldPos* landing, LieWord startLie) {
     CrsGetPinPos(&pin);
     if (VidChooseFlyby(landing, &pin) != 0 && GamPlaceVideoWindow() != 0) views |= kViewFlyoverFollow;
   }
-  gPuttFollow = BflGetShotReaction();
-  if (OptGetOption(7) == 1 && PlrGetClub() == kPutter && gPuttFollow != -1) views |= kViewPuttFollow;
+  g.puttFollow = BflGetShotReaction();
+  if (OptGetOption(7) == 1 && PlrGetClub() == kPutter && g.puttFollow != -1) views |= kViewPuttFollow;
   return views;
 }
 
-u16 GamGetFlightViews() { return gFlightViews; }
+u16 GamGetFlightViews() { return g.flightViews; }
 
 namespace {
 
@@ -475,7 +482,13 @@ bool GamFindOutOfViewPhoto(const WorldPos* position, u16* photo) {
 
 void GamCheckRestingPlace(WorldPos* position, u16 result) {
   LieWord lie = BflGetLie();
-  if ((lie & kLieRestBit) != 0) {
+  // A holed ball is not played again: no photograph need show a golfer at the cup. Checked like
+  // a ball lying there, it could find none (the aim from the cup to the pin is no direction at
+  // all) and would lose its holing, left over the cup as a ball to play.
+  if ((lie & kLieRestBit) != 0 && LieClass(lie) == kLieClassHoled) {
+    u16 photo = 0;
+    if (PhoFindForPosition(position, &photo, kPhoKindOrdinary, LieClass(lie)) == kErrNone) PlrSaveSwingPhoto(photo);
+  } else if ((lie & kLieRestBit) != 0) {
     u16 photo = 0;
     bool found = true;
     if (PhoFindForPosition(position, &photo, kPhoKindOrdinary, LieClass(lie)) != kErrNone) {
@@ -501,7 +514,7 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
     if ((lie & kLieRestBit) != 0) PlrSaveSwingPhoto(photo);
   }
   if (result == kShotLeave || result == kShotNone) return;
-  gAskedEvent = -1;
+  g.askedEvent = -1;
   if (GamGetShotAddressMode() != 1) CmntSay(kEventShotOver, kSayLimit);
   if (const WinHandle play = PlayWindow(); play != 0) {
     WinRemoveDelayedMessages(play, kMsgAfterShot);
@@ -512,12 +525,12 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
 u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
   GamSetSwingInProgress(1);
   FlgSetMode(0);
-  gFlightViews = 0;
-  gDisplay = FlightDisplay{};
+  g.flightViews = 0;
+  g.display = FlightDisplay{};
   if (result == 0) result = ShowFlight();
   // The views of the flight close: the golfer's still goes, the reaction is seen to its end.
   if (WinWindowIDExists(kAnimAltViewWindow)) AnimCloseAltView();
-  if (gDisplay.request != 0 && ScnGetLoaderRequest() == gDisplay.request) PhoFinishPendingLoad();
+  if (g.display.request != 0 && ScnGetLoaderRequest() == g.display.request) PhoFinishPendingLoad();
   FinishPuttFollow();
   if (result != kShotLeave) {
     // The rest of the flight, computed and shown at once, gives the resting place.
@@ -537,8 +550,8 @@ u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
 
 void GamHandOverAfterShot(u16 event) {
   if (CmntGetSpeechTimeLeft() + kQuietMs > 0) return;
-  if (gAskedEvent == static_cast<i32>(event)) return;
-  gAskedEvent = event;
+  if (g.askedEvent == static_cast<i32>(event)) return;
+  g.askedEvent = event;
   CmntSayIfQuiet(static_cast<i16>(event));
 }
 
@@ -557,9 +570,16 @@ u8 GamPickNextHole(u8 hole) {
       GamSetRandomStartFlag(0);
       // The platform's generator, as every other draw of the game, so that a run that seeds it
       // plays its random holes in the same order every time.
-      gRandomStart = static_cast<u16>(os::Rand() % kHolesPerRound);
+      g.randomStart = static_cast<u16>(os::Rand() % kHolesPerRound);
+      if (NETIsGameActive() != 0) {
+        // In a network game the turn owner's draw is the one every machine plays.
+        if (NETIsHost() != 0) NETSendNextHole(g.randomStart);
+        u16 agreed = g.randomStart;
+        GclWaitForNextHole(&agreed);
+        g.randomStart = static_cast<u16>(agreed % kHolesPerRound);
+      }
     }
-    start = gRandomStart;
+    start = g.randomStart;
   }
   for (u16 i = 1; i <= kHolesPerRound; ++i) {
     const u16 index = static_cast<u16>((start + i) % kHolesPerRound);
@@ -597,7 +617,7 @@ u16 GamIsRoundOver() {
   return 0;
 }
 
-u16 GamGetPickedUp() { return gPickedUp; }
+u16 GamGetPickedUp() { return g.pickedUp; }
 
 void GamPenaltyAndAdvance() {
   PlrCountStroke();
@@ -611,12 +631,12 @@ void GamContinueShot() {
     HofLeaveToScreen();
     return;
   }
-  if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), gPickedUp);
+  if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), g.pickedUp);
   // A picked-up ball was put in the hole for the player: scored as holed, but its hole keeps
   // the status of a ball not holed by play (0), so that the statistics count no holed shot
   // and no complete round for it.
-  const bool pickedUp = gPickedUp != 0;
-  gPickedUp = 0;
+  const bool pickedUp = g.pickedUp != 0;
+  g.pickedUp = 0;
   GamSetShotAddressMode(kAddressFresh);
   GamSetFreshAddress(1);
   WorldPos rest{};
@@ -701,7 +721,7 @@ void GamPickUpBall() {
   BflSetLie(static_cast<LieWord>(kLieRestBit | (static_cast<u16>(kLieClassHoled) << 8) | (BflGetLie() & 0xFF)));
   // Given as holed, not holed: the status of a ball put in the hole for the player.
   PlrSetHoleStatus(0);
-  gPickedUp = 1;
+  g.pickedUp = 1;
   GamSetShotAddressMode(kAddressPickedUp);
   CmntBallGivenHoled();
   if (WinWindowIDExists(kContinueButton)) {
@@ -745,3 +765,5 @@ i16 GamRetakeButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return ChoiceButton(hwnd, msg, wParam, lParam, GamReplayUnderPenalty);
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -43,6 +43,7 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -52,20 +53,30 @@ constexpr f64 kWaitMargin = 3579.1395;        // 3.0 ms
 constexpr u32 kMostPeriodsPerFrame = 10;
 constexpr u32 kLongestWaitPeriods = 80;
 
-u32 gDeadline = 0;
-u32 gLastPresent = 0;
-u32 gShotStartFrame = 0;
-u32 gFramePeriod = 0;
-FrameTimeHistory gHistory;
-u16 gSwingInProgress = 0;
-i16 gPuttFollow = -1;
-GamWaitHook gWaitHook = nullptr;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u32 deadline = 0;
+  u32 lastPresent = 0;
+  u32 shotStartFrame = 0;
+  u32 framePeriod = 0;
+  FrameTimeHistory history;
+  u16 swingInProgress = 0;
+  i16 puttFollow = -1;
+  GamWaitHook waitHook = nullptr;
+  u16 addressMode = kAddressFresh;
+  u16 freshAddress = 1;
+  u16 savedShotPlayback = 0;
+  u16 randomStart = 0;
+  u16 holePreview = 0;
+  u16 matchPanel = 0;
+};
+State g;
 
 u32 Now() { return SysGetTicks32(); }
 
 void WaitABit() {
-  if (gWaitHook != nullptr) {
-    gWaitHook();
+  if (g.waitHook != nullptr) {
+    g.waitHook();
     return;
   }
   if (IsSoundServiceThread() != 0) SndService();
@@ -75,61 +86,61 @@ void WaitABit() {
 }  // namespace
 
 u32 GamGetFramePeriod() {
-  if (gFramePeriod == 0) gFramePeriod = TimGetFramePeriod();
-  return gFramePeriod;
+  if (g.framePeriod == 0) g.framePeriod = TimGetFramePeriod();
+  return g.framePeriod;
 }
 
 u32 GamPaceFrame(u16 first) {
   const u32 period = GamGetFramePeriod();
   if (first == 1) {
-    gLastPresent = Now();
-    gHistory = FrameTimeHistory{};
-    gDeadline = gLastPresent;
+    g.lastPresent = Now();
+    g.history = FrameTimeHistory{};
+    g.deadline = g.lastPresent;
   }
-  const i32 frameTime = TimSmoothFrameTime(static_cast<i32>(Now() - gLastPresent), &gHistory);
+  const i32 frameTime = TimSmoothFrameTime(static_cast<i32>(Now() - g.lastPresent), &g.history);
   f64 budget = frameTime * 1.05;
   // The flight is computed ahead while the frame waits, unless it is already late.
-  const bool late = static_cast<i32>(Now() - gDeadline) > 0;
+  const bool late = static_cast<i32>(Now() - g.deadline) > 0;
   if (!(late && BflHasStepsToShow() != 0)) {
     const u16 before = BflGetComputedSteps();
-    BflStep(gDeadline);
-    if (BflGetComputedSteps() != before) PrefRunStep(gDeadline);
+    BflStep(g.deadline);
+    if (BflGetComputedSteps() != before) PrefRunStep(g.deadline);
   }
   // Shown at real speed, a frame waits for its time; the whole-program tests' quick pace shows
   // the same steps as fast as the frames are drawn.
   if (first != 1 && !SysQuickPace()) {
     const u32 start = Now();
-    while (static_cast<i32>(static_cast<u32>(gDeadline - kWaitMargin) - Now()) > 0) {
+    while (static_cast<i32>(static_cast<u32>(g.deadline - kWaitMargin) - Now()) > 0) {
       if (Now() - start > kLongestWaitPeriods * period) break;
       WaitABit();
     }
   }
-  gDeadline = ScrUpdateScreen();
-  gLastPresent = Now();
+  g.deadline = ScrUpdateScreen();
+  g.lastPresent = Now();
   SysPumpMessages();
-  const bool loading = gSwingInProgress != 0 || PrefGetCount() > 0;
+  const bool loading = g.swingInProgress != 0 || PrefGetCount() > 0;
   if (loading) {
     budget += kLoadingGrant;
-    if (gPuttFollow != -1) budget += kLoadingGrant;
+    if (g.puttFollow != -1) budget += kLoadingGrant;
   }
   u32 steps = 1;
-  gDeadline += period;
-  while (steps < kMostPeriodsPerFrame && static_cast<f64>(static_cast<i32>(gDeadline - gLastPresent)) < budget) {
-    gDeadline += period;
+  g.deadline += period;
+  while (steps < kMostPeriodsPerFrame && static_cast<f64>(static_cast<i32>(g.deadline - g.lastPresent)) < budget) {
+    g.deadline += period;
     ++steps;
   }
-  if (steps == 1 && loading) gDeadline += period;
-  return gDeadline;
+  if (steps == 1 && loading) g.deadline += period;
+  return g.deadline;
 }
 
-u32 GamGetFrameDeadline() { return gDeadline; }
-void GamSetShotStartFrame(u32 frame) { gShotStartFrame = frame; }
-u32 GamGetShotStartFrame() { return gShotStartFrame; }
-void GamSetSwingInProgress(u16 active) { gSwingInProgress = active; }
-u16 GamIsFramePacing() { return gSwingInProgress; }
-void GamSetPuttFollow(i16 value) { gPuttFollow = value; }
-void GamSetPaceWaitForTests(GamWaitHook hook) { gWaitHook = hook; }
-void GamSetFrameDeadlineForTests(u32 deadline) { gDeadline = deadline; }
+u32 GamGetFrameDeadline() { return g.deadline; }
+void GamSetShotStartFrame(u32 frame) { g.shotStartFrame = frame; }
+u32 GamGetShotStartFrame() { return g.shotStartFrame; }
+void GamSetSwingInProgress(u16 active) { g.swingInProgress = active; }
+u16 GamIsFramePacing() { return g.swingInProgress; }
+void GamSetPuttFollow(i16 value) { g.puttFollow = value; }
+void GamSetPaceWaitForTests(GamWaitHook hook) { g.waitHook = hook; }
+void GamSetFrameDeadlineForTests(u32 deadline) { g.deadline = deadline; }
 
 // ---- the round, the hole and the address ---------------------------------------------------------
 
@@ -158,12 +169,6 @@ constexpr u32 kPreShotLimit = 93216495;
 constexpr i16 kAimTop = 48;
 constexpr i16 kAimBottom = 430;
 
-u16 gAddressMode = kAddressFresh;
-u16 gFreshAddress = 1;
-u16 gSavedShotPlayback = 0;
-u16 gRandomStart = 0;
-u16 gHolePreview = 0;
-u16 gMatchPanel = 0;
 
 bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
@@ -223,9 +228,9 @@ ErrorCode GamStartRound() {
 }
 
 ErrorCode GamStartHole() {
-  gRandomStart = 1;
-  gAddressMode = kAddressFresh;
-  gFreshAddress = 1;
+  g.randomStart = 1;
+  g.addressMode = kAddressFresh;
+  g.freshAddress = 1;
   PhotoRequest record{};
   if (const ErrorCode error = CrsLoadHole(); error != kErrNone) return error;
   if (const ErrorCode error = CrsLoadBallPhoto(&record); error != kErrNone) return error;
@@ -247,9 +252,9 @@ ErrorCode GamStartHole() {
     NscMoveLiveIcon(kPlayWindow);
     ChtCreateChatWindows(kPlayWindow);
   }
-  gHolePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
-  gMatchPanel = MatchGetOption(kMoFormat) == 1 ? 1 : 0;
-  FatalIf(GamSetUpAddress(gSavedShotPlayback != 0 ? 0 : 1, &record));
+  g.holePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
+  g.matchPanel = MatchGetOption(kMoFormat) == 1 ? 1 : 0;
+  FatalIf(GamSetUpAddress(g.savedShotPlayback != 0 ? 0 : 1, &record));
   ComputerDecides(&record);
   GamPressSwingButtonForComputer();
   return kErrNone;
@@ -276,13 +281,13 @@ void GamEnterCurrentHole() {
 }
 
 void GamSetShotAddressMode(u16 mode) {
-  gAddressMode = mode;
-  gFreshAddress = 1;
+  g.addressMode = mode;
+  g.freshAddress = 1;
 }
-u16 GamGetShotAddressMode() { return gAddressMode; }
-u16 GamGetFreshAddress() { return gFreshAddress; }
-void GamSetFreshAddress(u16 fresh) { gFreshAddress = fresh; }
-u16 GamIsShotRetaken() { return gAddressMode == kAddressRetake ? 1 : 0; }
+u16 GamGetShotAddressMode() { return g.addressMode; }
+u16 GamGetFreshAddress() { return g.freshAddress; }
+void GamSetFreshAddress(u16 fresh) { g.freshAddress = fresh; }
+u16 GamIsShotRetaken() { return g.addressMode == kAddressRetake ? 1 : 0; }
 
 u16 GamAddressBall(u16 next) {
   if (NETIsStarted() != 0) ScrShowCursor();
@@ -325,7 +330,7 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
     GamUpdateClubTextColour();
     GwpUpdateStancePanel();
   }
-  gFramePeriod = TimGetFramePeriod();
+  g.framePeriod = TimGetFramePeriod();
   if (const ErrorCode error = SetPlayPicture(*record); error != kErrNone) return error;
 
   ColSelectPhotoSolids();
@@ -366,7 +371,7 @@ u16 GamAddressNextPlayer() {
   PlrClearShotState();
   if (Exists(kPlayWindow)) WinRemoveDelayedMessages(Handle(kPlayWindow), kMsgAfterShot);
   WinResetPointerWindow();
-  gAddressMode = kAddressAgain;
+  g.addressMode = kAddressAgain;
   return GamAddressBall(0);
 }
 
@@ -425,11 +430,13 @@ i16 GamAimMarkerY(i16 pinScreenY) {
   return std::clamp<i16>(static_cast<i16>(pinScreenY - 12), kAimTop, kAimBottom);
 }
 
-u16 GamIsSavedShotPlayback() { return gSavedShotPlayback; }
-void GamSetSavedShotPlayback(u16 on) { gSavedShotPlayback = on; }
-u16 GamGetHolePreviewFlag() { return gHolePreview; }
-u16 GamGetMatchPanelFlag() { return gMatchPanel; }
-void GamClearHolePreviewFlag() { gHolePreview = 0; }
-void GamClearMatchPanelFlag() { gMatchPanel = 0; }
-u16 GamGetRandomStartFlag() { return gRandomStart; }
-void GamSetRandomStartFlag(u16 flag) { gRandomStart = flag; }
+u16 GamIsSavedShotPlayback() { return g.savedShotPlayback; }
+void GamSetSavedShotPlayback(u16 on) { g.savedShotPlayback = on; }
+u16 GamGetHolePreviewFlag() { return g.holePreview; }
+u16 GamGetMatchPanelFlag() { return g.matchPanel; }
+void GamClearHolePreviewFlag() { g.holePreview = 0; }
+void GamClearMatchPanelFlag() { g.matchPanel = 0; }
+u16 GamGetRandomStartFlag() { return g.randomStart; }
+void GamSetRandomStartFlag(u16 flag) { g.randomStart = flag; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

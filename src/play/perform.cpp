@@ -11,10 +11,12 @@
 #include "course/course.h"
 #include "course/flag.h"
 #include "course/media.h"
+#include "course/divot.h"
 #include "display/overlay.h"
 #include "display/screen.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/afterpanel.h"
@@ -42,6 +44,7 @@
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -73,7 +76,11 @@ constexpr u16 kSemaphoreSwing = 7;
 constexpr u16 kSemaphoreEndHole = 18;
 constexpr u16 kNobodyLeft = kPlrNoSlot;
 
-u16 gLastCardMode = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u16 lastCardMode = 0;
+};
+State g;
 
 bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 WinHandle Handle(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
@@ -218,6 +225,9 @@ void RunSwingButton(WinHandle button) {
     GamSetFreshAddress(kind != 0 && kind != 1 ? 1 : 0);
   }
   if (NETIsGameActive() != 0) OvlStartLayers();
+  // A shot from another machine is played, and handed over, by the replay inside the wait
+  // (GamPlayNetworkSwing); its return here must not hand it over again.
+  const bool remote = WaitsForRemoteShot();
   const i16 result = PerformSwing(&position, GamGetFreshAddress());
   if (NETIsGameActive() != 0) OvlStopLayers();
   MouSetSwingFlag(0);
@@ -226,6 +236,10 @@ void RunSwingButton(WinHandle button) {
   if (result == kPerformNoShot && GamIsSavedShotPlayback() == 0) {
     SendTo(kFbBar, kWmHide);
     GamAddressBall(0);
+    ShowCursorNow();
+    return;
+  }
+  if (remote) {
     ShowCursorNow();
     return;
   }
@@ -250,7 +264,7 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     u16 requested = 0, current = 0;
     if (session) {
       requested = NETGetSendWinMsgs();
-      current = NETIsForwardingWinMsgs();
+      current = NETGetCurrentSendWinMsgs();
       NETSetSendWinMsgs(0);
       NETApplySendWinMsgs();
     }
@@ -288,6 +302,8 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     SendTo(kChatPanel, kMsgChatBack);
   }
   if (result != kPerformNoShot) WaitForButtonsUp();
+  // What the effects still show stays in the photograph once the layers stop.
+  DivDrawEffects();
   if (NETIsGameActive() == 0) OvlStopLayers();
   return result;
 }
@@ -325,7 +341,7 @@ i32 GamEndHole(u16 showCard) {
   }
   const bool tournament = MatchGetExtOption(kMoTournament) != 0;
   if (!tournament) mode = 0;
-  gLastCardMode = mode;
+  g.lastCardMode = mode;
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests wait for the card of a finished hole, however many shots it took.
   if (showCard != 0 && next == kNobodyLeft) {
@@ -375,4 +391,6 @@ i32 GamEndHole(u16 showCard) {
   return 0;
 }
 
-u16 GamGetLastCardMode() { return gLastCardMode; }
+u16 GamGetLastCardMode() { return g.lastCardMode; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

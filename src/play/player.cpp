@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "ai/aiplayers.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
@@ -23,6 +23,7 @@
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/photodb.h"
+#include "net/gameclient.h"
 #include "sim/clubdist.h"
 #include "sim/matchsettings.h"
 #include "play/game.h"
@@ -35,8 +36,8 @@
 #include "sound/commentary.h"
 #include "window/window.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
+#include "platform/statereset.h"
 
 i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
   const f64 aim = CamScreenXToBearing(position, screenX, 0);
@@ -137,15 +138,26 @@ namespace {
 
 constexpr const char* kPlayersFolder = "SAVED\\PLAYERS\\";
 
-PlayerDetails g_details;
-u16 g_newPlayerCounter = 1;
-// As the set-up file reader hands it over (1 until it does).
-u8 g_defaultLeftHanded = 1;
-// Per type 0..3: the saved players' file numbers and whether the list must be rebuilt.
-std::array<std::vector<u16>, 4> g_lists;
-std::array<bool, 4> g_listStale = {true, true, true, true};
-u16 g_deleteNumber = 0;
-u8 g_deleteType = kPlrTypeHuman;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  PlayerDetails details;
+  u16 newPlayerCounter = 1;
+  // As the set-up file reader hands it over (1 until it does).
+  u8 defaultLeftHanded = 1;
+  // Per type 0..3: the saved players' file numbers and whether the list must be rebuilt.
+  std::array<std::vector<u16>, 4> lists;
+  std::array<bool, 4> listStale = {true, true, true, true};
+  u16 deleteNumber = 0;
+  u8 deleteType = kPlrTypeHuman;
+  std::array<PlayerRecord, kPlrSlotCount> table{};
+  u16 count = 0;
+  u16 currentIndex = kPlrNoCurrent;
+  u16 shotSetting = kPlrShotSettingAtStart;
+  // What an accessor without a guard reads and writes while no slot is current: a free record,
+  // cleared before each use, so that nothing outside the table is touched.
+  PlayerRecord noRecord;
+};
+State g;
 // Detail option 12 of a record given the default profile; nothing sets it yet.
 u8 g_defaultOption12 = 0;
 
@@ -236,10 +248,10 @@ void PlrSetStatisticWord(PlayerDetails* d, u32 offset, u16 value) {
   WriteLeU16(d->statistics.data() + (offset - 126), value);
 }
 
-void PlrSetDefaultLeftHanded(u8 flag) { g_defaultLeftHanded = flag; }
-u8 PlrGetDefaultLeftHanded() { return g_defaultLeftHanded; }
+void PlrSetDefaultLeftHanded(u8 flag) { g.defaultLeftHanded = flag; }
+u8 PlrGetDefaultLeftHanded() { return g.defaultLeftHanded; }
 
-PlayerDetails& PlrGetDetailsBuffer() { return g_details; }
+PlayerDetails& PlrGetDetailsBuffer() { return g.details; }
 
 std::string PlrGetPlayerFileName(u16 fileNumber, u8 type) {
   char name[64];
@@ -273,7 +285,7 @@ void PlrNewPlayerDetails(u8 type) {
   }
   PlrSetStatisticWord(&d, 282, 0xFFFF);
   PlrSetStatisticWord(&d, 284, 0xFFFF);
-  g_details = d;
+  g.details = d;
   // The defaults give the new golfer his level and the handicap of his ability: the buffer must
   // hold him first.
   if (type == kPlrTypeComputer) AIPlrSetDefaultNewPlr(0);
@@ -281,34 +293,34 @@ void PlrNewPlayerDetails(u8 type) {
 
 ErrorCode PlrCreateNewPlayer(u8 type) {
   PlrNewPlayerDetails(type);
-  ++g_newPlayerCounter;
+  ++g.newPlayerCounter;
   return kErrNone;
 }
 
 ErrorCode PlrCancelNewPlayer() {
-  --g_newPlayerCounter;
+  --g.newPlayerCounter;
   return kErrNone;
 }
 
-u16 PlrGetNewPlayerCounter() { return g_newPlayerCounter; }
+u16 PlrGetNewPlayerCounter() { return g.newPlayerCounter; }
 
 void PlrSetPlayerName(const char* text) {
   if (std::strlen(text) >= kPlrNameSize) {
     ErrFatalMessage("Setting a player name too long");
     return;
   }
-  g_details.name.fill(0);
-  std::memcpy(g_details.name.data(), text, std::strlen(text));
+  g.details.name.fill(0);
+  std::memcpy(g.details.name.data(), text, std::strlen(text));
 }
 
 ErrorCode PlrGetPlayerName(char out[kPlrNameSize]) {
-  std::memcpy(out, g_details.name.data(), kPlrNameSize);
+  std::memcpy(out, g.details.name.data(), kPlrNameSize);
   out[kPlrNameSize - 1] = 0;
   return kErrNone;
 }
 
 u16 PlrGetBufferDetail(u16 option) {
-  const PlayerDetails& d = g_details;
+  const PlayerDetails& d = g.details;
   switch (option) {
     case 1: case 2: case 3: case 4: return (d.flags >> (option - 1)) & 1;
     case 5: return (d.flags >> 4) & 3;
@@ -326,7 +338,7 @@ u16 PlrGetBufferDetail(u16 option) {
 }
 
 void PlrSetBufferDetail(u16 option, u16 value) {
-  PlayerDetails& d = g_details;
+  PlayerDetails& d = g.details;
   switch (option) {
     case 1: case 2: case 3: case 4: SetBit(&d.flags, static_cast<u8>(1 << (option - 1)), value); break;
     case 5: d.flags = static_cast<u8>((d.flags & ~0x30) | ((value & 3) << 4)); break;
@@ -349,31 +361,31 @@ u16 PlrToggleDetail(u16 option) {
     case 5:
       PlrSetBufferDetail(5, static_cast<u16>((PlrGetBufferDetail(5) + 1) % 3));
       return PlrGetBufferDetail(5);
-    case 12: return g_details.option12;
+    case 12: return g.details.option12;
     default: return 0;
   }
 }
 
 ErrorCode PlrSavePlayerDetails(u16 fileNumber, u8 type) {
-  if (type != g_details.type) {
+  if (type != g.details.type) {
     ErrFatalMessage("Doh! Player type mismatch in PlrSavePlayerDetails");
     return kErrNone;
   }
-  g_details.fileNumber = fileNumber;
-  if (g_details.uniqueId == 0) {
+  g.details.fileNumber = fileNumber;
+  if (g.details.uniqueId == 0) {
     // 0 means "not yet given": a counter that stands at 0 moves on first, or the id would be
     // given again at the next save.
     if (OptGetNextPlayerNumber() == 0) OptAdvancePlayerNumber();
-    g_details.uniqueId = OptGetNextPlayerNumber();
+    g.details.uniqueId = OptGetNextPlayerNumber();
     OptAdvancePlayerNumber();
   }
   std::vector<u8> bytes(FileSize(type));
-  PlrEncodeDetails(g_details, std::span<u8, kPlrDetailsSize>(bytes.data(), kPlrDetailsSize));
+  PlrEncodeDetails(g.details, std::span<u8, kPlrDetailsSize>(bytes.data(), kPlrDetailsSize));
   if (type == kPlrTypeComputer) {
     AIPlrWriteCurrentAttributes(std::span<u8, kPlrAiBlockSize>(bytes.data() + kPlrDetailsSize, kPlrAiBlockSize));
   }
   FilSaveFile(bytes.data(), static_cast<u32>(bytes.size()), PlrGetPlayerFileName(fileNumber, type).c_str());
-  if (type < g_listStale.size()) g_listStale[type] = true;
+  if (type < g.listStale.size()) g.listStale[type] = true;
   return kErrNone;
 }
 
@@ -420,7 +432,7 @@ ErrorCode PlrLoadPlayerDetails(u16 fileNumber, u8 type) {
     return error;
   }
   if (type == kPlrTypeComputer) AIPlrReadCurrentAttributes(ai);
-  g_details = d;
+  g.details = d;
   return kErrNone;
 }
 
@@ -452,8 +464,8 @@ void PlrConvertDetails(PlayerDetails* d) {
 }
 
 void PlrBuildSavedPlayerList(u8 type) {
-  if (type >= g_lists.size()) return;
-  std::vector<u16>& list = g_lists[type];
+  if (type >= g.lists.size()) return;
+  std::vector<u16>& list = g.lists[type];
   list.clear();
   const std::string pattern = std::string(kPlayersFolder) + "*" + Extension(type);
   FilFindRecord record;
@@ -473,44 +485,44 @@ void PlrBuildSavedPlayerList(u8 type) {
     if (record.data.size < FileSize(type)) continue;
     list.push_back(static_cast<u16>(n));
   }
-  g_listStale[type] = false;
+  g.listStale[type] = false;
 }
 
 u16 PlrGetNumSavedPlayers(u8 type) {
-  if (type >= g_lists.size()) return 0;
-  if (g_listStale[type]) PlrBuildSavedPlayerList(type);
-  return static_cast<u16>(g_lists[type].size());
+  if (type >= g.lists.size()) return 0;
+  if (g.listStale[type]) PlrBuildSavedPlayerList(type);
+  return static_cast<u16>(g.lists[type].size());
 }
 
 u16 PlrGetSavedPlayerNumber(u16 index, u8 type) {
-  if (type >= g_lists.size() || index >= PlrGetNumSavedPlayers(type)) return 0;
-  return g_lists[type][index];
+  if (type >= g.lists.size() || index >= PlrGetNumSavedPlayers(type)) return 0;
+  return g.lists[type][index];
 }
 
 void PlrSetPlayerToDelete(u16 fileNumber, u8 type) {
-  g_deleteNumber = fileNumber;
-  g_deleteType = type;
+  g.deleteNumber = fileNumber;
+  g.deleteType = type;
 }
 
 u8 PlrCommitPlayerDelete(u16 confirm) {
-  const u8 type = g_deleteType;
-  if (confirm == 1 && g_deleteNumber != 0) {
-    FilRemove(PlrGetPlayerFileName(g_deleteNumber, type).c_str());
-    LesForgetGuestPlayer(g_deleteNumber);
-    if (type < g_listStale.size()) {
-      g_listStale[type] = true;
+  const u8 type = g.deleteType;
+  if (confirm == 1 && g.deleteNumber != 0) {
+    FilRemove(PlrGetPlayerFileName(g.deleteNumber, type).c_str());
+    LesForgetGuestPlayer(g.deleteNumber);
+    if (type < g.listStale.size()) {
+      g.listStale[type] = true;
       PlrBuildSavedPlayerList(type);
     }
   }
-  g_deleteNumber = 0;
-  g_deleteType = kPlrTypeHuman;
+  g.deleteNumber = 0;
+  g.deleteType = kPlrTypeHuman;
   return type;
 }
 
 void PlrFreeSavedPlayerLists() {
-  for (size_t t = 0; t < g_lists.size(); ++t) {
-    g_lists[t].clear();
-    g_listStale[t] = true;
+  for (size_t t = 0; t < g.lists.size(); ++t) {
+    g.lists[t].clear();
+    g.listStale[t] = true;
   }
 }
 
@@ -518,25 +530,18 @@ void PlrFreeSavedPlayerLists() {
 
 namespace {
 
-std::array<PlayerRecord, kPlrSlotCount> g_table{};
-u16 g_count = 0;
-u16 g_currentIndex = kPlrNoCurrent;
-u16 g_shotSetting = kPlrShotSettingAtStart;
-// What an accessor without a guard reads and writes while no slot is current: a free record,
-// cleared before each use, so that nothing outside the table is touched.
-PlayerRecord g_noRecord;
 
 constexpr u16 kLieClassHoled = 13;
 
 PlayerRecord& Current() {
-  if (g_currentIndex < kPlrSlotCount) return g_table[g_currentIndex];
-  g_noRecord = PlayerRecord{};
-  return g_noRecord;
+  if (g.currentIndex < kPlrSlotCount) return g.table[g.currentIndex];
+  g.noRecord = PlayerRecord{};
+  return g.noRecord;
 }
 
 // The guarded accessors: fatal without a current player.
 bool Guard() {
-  if (g_currentIndex != kPlrNoCurrent) return true;
+  if (g.currentIndex != kPlrNoCurrent) return true;
   ErrFatalMessage("Requesting info from invalid current player!");
   return false;
 }
@@ -649,23 +654,23 @@ void PlrResetAll() {
   AIPlrNormaliseScoreTables();
   PlrClearAll(1);
   PlrNewPlayerDetails(kPlrTypeHuman);
-  g_currentIndex = 0;
-  g_count = 0;
+  g.currentIndex = 0;
+  g.count = 0;
 }
 
 void PlrClearAll(u16 mode) {
-  for (PlayerRecord& r : g_table) {
+  for (PlayerRecord& r : g.table) {
     if (mode == 1) MemFreeMemory(&r.commentary);
     r = PlayerRecord{};
   }
   if (mode == 0) {
-    for (u8 t = 0; t < g_listStale.size(); ++t) {
-      g_lists[t].clear();
-      g_listStale[t] = true;
+    for (u8 t = 0; t < g.listStale.size(); ++t) {
+      g.lists[t].clear();
+      g.listStale[t] = true;
     }
   }
-  g_currentIndex = 0;
-  g_count = 0;
+  g.currentIndex = 0;
+  g.count = 0;
 }
 
 ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot) {
@@ -673,7 +678,7 @@ ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot
   if (at == kPlrFirstFreeSlot) {
     at = kPlrNoSlot;
     for (u16 s = 0; s < kPlrSlotCount; ++s) {
-      if (g_table[s].state == 0) {
+      if (g.table[s].state == 0) {
         at = s;
         break;
       }
@@ -683,7 +688,7 @@ ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot
     *slot = 0;
     return kErrTooManyPlayers;
   }
-  PlayerRecord& r = g_table[at];
+  PlayerRecord& r = g.table[at];
   r = *record;
   if (r.details.type == kPlrTypeComputer) {
     // A computer golfer added without its record (from the details buffer) takes the current
@@ -701,20 +706,20 @@ ErrorCode PlrAddPlayer(const PlayerRecord* record, const void* aiData, u16* slot
   AllocateCommentary(r);
   // In the hole until PlrStartHole puts him on the tee, so that he is not chosen before.
   r.lie = static_cast<LieWord>((r.lie & 0x8000) | (kLieClassHoled << 8) | (r.lie & 0xFF));
-  ++g_count;
+  ++g.count;
   *slot = at;
   return kErrNone;
 }
 
 ErrorCode PlrSetPlayerRecord(u16 slot, const PlayerRecord* record) {
   if (slot >= kPlrSlotCount) return kErrTooManyPlayers;
-  PlayerRecord& r = g_table[slot];
+  PlayerRecord& r = g.table[slot];
   MemFreeMemory(&r.commentary);  // the slot's own record, if it held one
   r = *record;
   MarkGolferByte(r);
   if (r.state != 2) r.state = 1;
   AllocateCommentary(r);
-  g_count = std::max<u16>(g_count, static_cast<u16>(slot + 1));
+  g.count = std::max<u16>(g.count, static_cast<u16>(slot + 1));
   return kErrNone;
 }
 
@@ -727,7 +732,7 @@ void PlrSetDefaultDetails(PlayerRecord* record) {
 }
 
 void PlrGetPlayerFromNewPlayer(PlayerRecord* out, PlrAiRecord* aiData) {
-  if (g_details.type == kPlrTypeComputer) {
+  if (g.details.type == kPlrTypeComputer) {
     if (aiData == nullptr) {
       ErrFatalMessage("NULL pointer passed to PlrGetPlayerFromNewPlayer");
       return;
@@ -736,7 +741,7 @@ void PlrGetPlayerFromNewPlayer(PlayerRecord* out, PlrAiRecord* aiData) {
     AIPlrWriteCurrentAttributes(std::span<u8, kPlrAiBlockSize>(aiData->data(), kPlrAiBlockSize));
   }
   *out = PlayerRecord{};
-  out->details = g_details;
+  out->details = g.details;
 }
 
 ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* aiData, u16 fileNumber, u8 type) {
@@ -759,7 +764,7 @@ ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* aiData, u16 fileNu
 void PlrAddPlayerFromDetails() {
   PlayerRecord r;
   PlrSetDefaultDetails(&r);
-  r.details = g_details;
+  r.details = g.details;
   r.group = 0;
   NETGetOwnAddress(&r.address);
   u16 slot = kPlrFirstFreeSlot;
@@ -799,30 +804,30 @@ ErrorCode PlrAddQuickstartPlayers() {
 }
 
 void PlrRemoveCurrentPlayer() {
-  if (g_currentIndex >= kPlrSlotCount || g_table[g_currentIndex].state == 0) return;
-  PlayerRecord& r = g_table[g_currentIndex];
+  if (g.currentIndex >= kPlrSlotCount || g.table[g.currentIndex].state == 0) return;
+  PlayerRecord& r = g.table[g.currentIndex];
   MemFreeMemory(&r.commentary);
   r = PlayerRecord{};
-  --g_count;
+  --g.count;
 }
 
 void PlrCompactTable() {
   u16 free = 0;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    if (g_table[s].state == 0) continue;
+    if (g.table[s].state == 0) continue;
     if (s != free) {
-      g_table[free] = g_table[s];
-      if (g_table[free].details.type == kPlrTypeComputer) AIPlrCopyRecord(s, free);
-      g_table[s] = PlayerRecord{};
+      g.table[free] = g.table[s];
+      if (g.table[free].details.type == kPlrTypeComputer) AIPlrCopyRecord(s, free);
+      g.table[s] = PlayerRecord{};
     }
     ++free;
   }
 }
 
-u16 PlrGetNumPlayers() { return g_count; }
+u16 PlrGetNumPlayers() { return g.count; }
 
 u16 PlrGetNumActivePlayers() {
-  return static_cast<u16>(std::count_if(g_table.begin(), g_table.end(), [](const PlayerRecord& r) {
+  return static_cast<u16>(std::count_if(g.table.begin(), g.table.end(), [](const PlayerRecord& r) {
     return r.state != 0 && r.group == 0;
   }));
 }
@@ -830,35 +835,37 @@ u16 PlrGetNumActivePlayers() {
 u16 PlrGetIndexFromNumber(u16 n) {
   u16 seen = 0;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    if (g_table[s].state != 0 && ++seen == n) return s;
+    if (g.table[s].state != 0 && ++seen == n) return s;
   }
   return kPlrNoSlot;
 }
 
 ErrorCode PlrSelectPlayer(u16 index) {
-  if (index >= kPlrSlotCount || g_table[index].state == 0) return kErrBadPlayerIndex;
-  g_currentIndex = index;
+  if (index >= kPlrSlotCount || g.table[index].state == 0) return kErrBadPlayerIndex;
+  g.currentIndex = index;
   return kErrNone;
 }
 
 ErrorCode PlrSetCurrentPlayer(u16 index, u16 loadSwing) {
   if (const ErrorCode error = PlrSelectPlayer(index); error != kErrNone) return error;
-  PlayerRecord& r = g_table[index];
+  PlayerRecord& r = g.table[index];
   if (loadSwing != 0) {
     if (const ErrorCode error = AnimLoadSwingTable(r.details.golfer); error != kErrNone) ErrFatalError(error);
   }
+  // The game server names this machine in the releases of the turn's semaphores.
+  NETNoteCurrentPlayer(r.address);
   if (NETIsSessionActive() != 0 || NETIsGameActive() != 0) NETSetHost(r.address);
   return kErrNone;
 }
 
-u16 PlrGetCurrentPlayer() { return g_currentIndex; }
+u16 PlrGetCurrentPlayer() { return g.currentIndex; }
 
-PlayerRecord PlrGetPlayerRecord(u16 slot) { return slot < kPlrSlotCount ? g_table[slot] : PlayerRecord{}; }
-PlayerRecord* PlrGetSlotRecord(u16 slot) { return slot < kPlrSlotCount ? &g_table[slot] : nullptr; }
+PlayerRecord PlrGetPlayerRecord(u16 slot) { return slot < kPlrSlotCount ? g.table[slot] : PlayerRecord{}; }
+PlayerRecord* PlrGetSlotRecord(u16 slot) { return slot < kPlrSlotCount ? &g.table[slot] : nullptr; }
 
 void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part) {
-  const bool used = g_currentIndex < kPlrSlotCount && g_table[g_currentIndex].state != 0;
-  const std::string name = used ? std::string(g_table[g_currentIndex].details.name.data()) : "No Player";
+  const bool used = g.currentIndex < kPlrSlotCount && g.table[g.currentIndex].state != 0;
+  const std::string name = used ? std::string(g.table[g.currentIndex].details.name.data()) : "No Player";
   const size_t blank = name.find(' ');
   std::string answer = name;
   if (part == 1) answer = blank == std::string::npos ? "" : name.substr(0, blank + (used ? 0 : 1));
@@ -871,13 +878,13 @@ void PlrGetCurrentPlayerName(char out[kPlrNameSize], u16 part) {
 void PlrChooseNextPlayer(u16* out) {
   u16 best = kPlrNoSlot;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    const PlayerRecord& r = g_table[s];
+    const PlayerRecord& r = g.table[s];
     if (r.state == 0 || r.group != 0 || LieClass(r.lie) == kLieClassHoled) continue;
     if (best == kPlrNoSlot) {
       best = s;
       continue;
     }
-    const PlayerRecord& b = g_table[best];
+    const PlayerRecord& b = g.table[best];
     // Farthest first; at the same distance the lower tee order, then the lower slot.
     if (r.distanceToPin > b.distanceToPin || (r.distanceToPin == b.distanceToPin && r.teeOrder < b.teeOrder)) {
       best = s;
@@ -898,7 +905,7 @@ ErrorCode PlrStartHole() {
   if (PlrUseBackTee() == 1) tee = 4;
   const bool lesson = LesIsLessonActive() != 0 || LesIsCourseLesson() != 0 || GamIsSavedShotPlayback() != 0;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    PlayerRecord& r = g_table[s];
+    PlayerRecord& r = g.table[s];
     if (r.state == 0 || r.group != 0) continue;
     PlrSelectPlayer(s);
     r.tee = static_cast<i8>(tee);
@@ -929,7 +936,7 @@ ErrorCode PlrStartHole() {
 
 void PlrNumberTeeOrder() {
   u16 order = 1;
-  for (PlayerRecord& r : g_table) {
+  for (PlayerRecord& r : g.table) {
     if (r.state != 0 && r.group == 0) r.teeOrder = order++;
   }
 }
@@ -946,16 +953,16 @@ void PlrSetHonourOrder() {
     // The lowest score among those not yet numbered; its players in their old tee order.
     i32 lowest = INT32_MAX;
     for (u16 s = 0; s < kPlrSlotCount; ++s) {
-      const PlayerRecord& r = g_table[s];
+      const PlayerRecord& r = g.table[s];
       if (r.state != 0 && r.group == 0 && !numbered[s]) lowest = std::min(lowest, strokes(r));
     }
     if (lowest == INT32_MAX) break;
     for (;;) {
       u16 pick = kPlrNoSlot;
       for (u16 s = 0; s < kPlrSlotCount; ++s) {
-        const PlayerRecord& r = g_table[s];
+        const PlayerRecord& r = g.table[s];
         if (r.state == 0 || r.group != 0 || numbered[s] || strokes(r) != lowest) continue;
-        if (pick == kPlrNoSlot || r.teeOrder < g_table[pick].teeOrder) pick = s;
+        if (pick == kPlrNoSlot || r.teeOrder < g.table[pick].teeOrder) pick = s;
       }
       if (pick == kPlrNoSlot) break;
       numbered[pick] = true;
@@ -963,7 +970,7 @@ void PlrSetHonourOrder() {
     }
   }
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    if (numbered[s]) g_table[s].teeOrder = order[s];
+    if (numbered[s]) g.table[s].teeOrder = order[s];
   }
 }
 
@@ -971,8 +978,8 @@ u16 PlrGetTeeOrder() { return Current().teeOrder; }
 
 u16 PlrGetNextBallInPlay(WorldPos* out, u16 from) {
   for (u16 s = from; s < kPlrSlotCount; ++s) {
-    const PlayerRecord& r = g_table[s];
-    if (r.state == 0 || r.group != 0 || s == g_currentIndex) continue;
+    const PlayerRecord& r = g.table[s];
+    if (r.state == 0 || r.group != 0 || s == g.currentIndex) continue;
     const u16 c = LieClass(r.lie);
     if (c == 0 || c == kLieClassHoled || (r.lie & 0xFF) == 1) continue;
     *out = r.ball;
@@ -984,7 +991,7 @@ u16 PlrGetNextBallInPlay(WorldPos* out, u16 from) {
 u16 PlrUseBackTee() {
   if (PlrAnyReplayPlayers() != 0) return SavGetRecordedBackTee();
   bool human = false;
-  for (const PlayerRecord& r : g_table) {
+  for (const PlayerRecord& r : g.table) {
     if (r.state == 0 || r.details.type != kPlrTypeHuman) continue;
     human = true;
     if (r.details.handicap > 80) return 0;
@@ -1006,7 +1013,7 @@ void PlrGetBallPosition(WorldPos* out) {
 }
 
 i32* PlrGetBallPositionOrDefault(i32 out[3]) {
-  if (g_currentIndex == kPlrNoCurrent) {
+  if (g.currentIndex == kPlrNoCurrent) {
     out[0] = out[1] = out[2] = kPlrDefaultBallCoordinate;
   } else {
     const WorldPos& b = Current().ball;
@@ -1059,8 +1066,8 @@ void PlrSetClub(u8 club) {
   PlayerRecord& r = Current();
   r.club = ToClub(club);
   // The shot flag stays only with the irons and wedges off the path.
-  if (!(r.club >= 10 && r.club <= 17 && LieClass(r.lie) != 8)) g_shotSetting &= 0x7FFF;
-  MouDefaultShotSetting(&g_shotSetting, r.club, static_cast<u8>(LieClass(r.lie)));
+  if (!(r.club >= 10 && r.club <= 17 && LieClass(r.lie) != 8)) g.shotSetting &= 0x7FFF;
+  MouDefaultShotSetting(&g.shotSetting, r.club, static_cast<u8>(LieClass(r.lie)));
   CmntSetFact(8, r.club);
 }
 
@@ -1072,11 +1079,11 @@ void PlrSetLie(LieWord lie) {
   CmntSetFact(11, LieClass(lie));
 }
 
-void PlrGetShotSetting(u16* out) { *out = g_shotSetting; }
-void PlrSetShotSetting(const u16* in) { g_shotSetting = *in; }
+void PlrGetShotSetting(u16* out) { *out = g.shotSetting; }
+void PlrSetShotSetting(const u16* in) { g.shotSetting = *in; }
 void PlrToggleShotSettingFlag() {
   if (!Guard()) return;
-  g_shotSetting ^= 0x8000;
+  g.shotSetting ^= 0x8000;
   PlrSetClub(Current().club);
 }
 i32 PlrGetDistanceToPin() { return Current().distanceToPin; }
@@ -1102,7 +1109,7 @@ void PlrChooseClub() {
   }
   if ((r.details.flags & 0x08) != 0) return;  // the player keeps his club choice
   i64 d = r.distanceToPin;
-  g_shotSetting &= 0x7FFF;
+  g.shotSetting &= 0x7FFF;
   std::array<i32, kMouClubCount> full{};
   MouGetClubDistancesForLie(full, LieClass(r.lie));
   d = static_cast<i64>(static_cast<f64>(d) * 1.05);
@@ -1116,7 +1123,7 @@ void PlrChooseClub() {
     default: limit(2); break;
   }
   if (surface == 8 && d < 50 * 65536) {
-    g_shotSetting |= 0x8000;
+    g.shotSetting |= 0x8000;
     if (PlrHasClub(17) != 0) {
       PlrSetClub(17);
       return;
@@ -1127,7 +1134,7 @@ void PlrChooseClub() {
     if (PlrHasClub(club) != 0 && std::llabs(full[club] - d) < std::llabs(full[chosen] - d)) chosen = club;
   }
   const i64 centimetres = (d >> 16) * 100;
-  if (centimetres < 6412 && centimetres < r.details.shortGame) g_shotSetting |= 0x8000;
+  if (centimetres < 6412 && centimetres < r.details.shortGame) g.shotSetting |= 0x8000;
   PlrSetClub(chosen);
 }
 
@@ -1145,15 +1152,15 @@ u16 PlrIsReplayPlayer() { return Current().details.type == kPlrTypeReplay ? 1 : 
 u16 PlrIsAI() { return Current().details.type == kPlrTypeComputer ? 1 : 0; }
 u16 PlrIsComputerDriven() { return PlrIsReplayPlayer() | PlrIsAI(); }
 u16 PlrAnyReplayPlayers() {
-  return std::any_of(g_table.begin(), g_table.end(),
+  return std::any_of(g.table.begin(), g.table.end(),
                      [](const PlayerRecord& r) { return r.state != 0 && r.details.type == kPlrTypeReplay; })
              ? 1
              : 0;
 }
 u16 PlrHasClub(u8 club) { return club < 19 && ((Current().details.bag >> club) & 1) != 0 ? 1 : 0; }
-u16 PlrDetailsHasClub(u8 club) { return club < 19 && ((g_details.bag >> club) & 1) != 0 ? 1 : 0; }
+u16 PlrDetailsHasClub(u8 club) { return club < 19 && ((g.details.bag >> club) & 1) != 0 ? 1 : 0; }
 u16 PlrCountClubs(u16 source) {
-  const u32 bag = (source == 0 ? Current().details.bag : g_details.bag) & 0x7FFFF;
+  const u32 bag = (source == 0 ? Current().details.bag : g.details.bag) & 0x7FFFF;
   return static_cast<u16>(std::popcount(bag));
 }
 u8 PlrGetNthBagClub(u16 n) {
@@ -1173,9 +1180,9 @@ u16 PlrGetCurrentClubBagIndex() {
 void PlrSetBagClub(u8 club, u16 on) {
   if (club >= 19) return;
   if (on == 1) {
-    g_details.bag |= 1u << club;
+    g.details.bag |= 1u << club;
   } else {
-    g_details.bag &= ~(1u << club);
+    g.details.bag &= ~(1u << club);
   }
 }
 u16 PlrGetClubClass(u8 club) {
@@ -1188,14 +1195,14 @@ u16 PlrGetDetail(u16 option, u16 source) {
   if (source != 0) return PlrGetBufferDetail(option);
   const PlayerRecord& r = Current();
   switch (option) {
-    case 15: return (g_shotSetting >> 15) & 1;
+    case 15: return (g.shotSetting >> 15) & 1;
     case 32: return r.group;
     case 33: return static_cast<u16>(r.aimBearing);
     default: {
-      const PlayerDetails kept = g_details;
-      g_details = r.details;
+      const PlayerDetails kept = g.details;
+      g.details = r.details;
       const u16 value = PlrGetBufferDetail(option);
-      g_details = kept;
+      g.details = kept;
       return option <= 14 ? value : 0;
     }
   }
@@ -1206,11 +1213,11 @@ void PlrSetDetail(PlayerRecord* record, u16 option, u16 value) {
     PlrSetBufferDetail(option, value);
     return;
   }
-  const PlayerDetails kept = g_details;
-  g_details = record->details;
+  const PlayerDetails kept = g.details;
+  g.details = record->details;
   PlrSetBufferDetail(option, value);
-  record->details = g_details;
-  g_details = kept;
+  record->details = g.details;
+  g.details = kept;
 }
 
 void PlrSetCurrentPlayerDetail(u16 option, u16 value) {
@@ -1224,7 +1231,7 @@ void PlrSaveShotState() {
   if (!Guard()) return;
   PlayerRecord& r = Current();
   r.ballBefore = r.ball;
-  r.settingBefore = g_shotSetting;
+  r.settingBefore = g.shotSetting;
   r.clubBefore = r.club;
   r.lieBefore = r.lie;
   r.photoBefore = r.photo;
@@ -1236,7 +1243,7 @@ void PlrRestoreShotState() {
   if (!Guard()) return;
   PlayerRecord& r = Current();
   r.ball = r.ballBefore;
-  g_shotSetting = r.settingBefore;
+  g.shotSetting = r.settingBefore;
   r.club = r.clubBefore;
   r.lie = r.lieBefore;
   r.photo = r.photoBefore;
@@ -1248,7 +1255,7 @@ void PlrStoreBallState(PlrBallState* out) {
   out->ball = r.ball;
   out->lie = r.lie;
   out->club = r.club;
-  out->shotSetting = g_shotSetting;
+  out->shotSetting = g.shotSetting;
   out->aimScreenX = GamGetAimScreenX();
   out->photo = r.photo;
 }
@@ -1258,7 +1265,7 @@ void PlrRestoreBallState(const PlrBallState* in) {
   PlayerRecord& r = Current();
   r.lie = in->lie;
   r.club = in->club;
-  g_shotSetting = in->shotSetting;
+  g.shotSetting = in->shotSetting;
   GamSetAimScreenX(in->aimScreenX);
   r.photo = in->photo;
 }
@@ -1282,7 +1289,7 @@ void PlrSetLieFromBorder() {
 MemHandle PlrGetCommentaryHandle() { return Current().commentary; }
 
 void PlrSetCommentaryHandle(u16 slot, MemHandle handle) {
-  if (slot < kPlrSlotCount) g_table[slot].commentary = handle;
+  if (slot < kPlrSlotCount) g.table[slot].commentary = handle;
 }
 
 void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type) {
@@ -1307,8 +1314,10 @@ void PlrGetPhotoAndHole(u16 out[2]) {
 
 void PlrSendLocalPlayer() {
   if (NETIsSessionActive() == 0 && NETIsGameActive() == 0) return;
-  MemFreeMemory(&g_table[0].commentary);
+  MemFreeMemory(&g.table[0].commentary);
   std::array<u8, kPlrRecordSize> bytes{};
-  PlrEncodeRecord(g_table[0], bytes);
+  PlrEncodeRecord(g.table[0], bytes);
   NETPlayerSend(bytes);
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

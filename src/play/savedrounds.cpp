@@ -14,18 +14,23 @@
 #include "play/savefolders.h"
 #include "sim/scoring.h"
 #include "play/shotfiles.h"
+#include "platform/statereset.h"
 
 namespace {
 
 constexpr u32 kCopyPiece = 2000;
 
-std::vector<SavedRoundEntry> g_rounds;
-bool g_roundsStale = true;
-u32 g_filterKey = 0;
-u16 g_filterValue = 0;
-u16 g_roundToDelete = 0;
-u16 g_lastSaved = 0;
-u16 g_recordedBackTee = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::vector<SavedRoundEntry> rounds;
+  bool roundsStale = true;
+  u32 filterKey = 0;
+  u16 filterValue = 0;
+  u16 roundToDelete = 0;
+  u16 lastSaved = 0;
+  u16 recordedBackTee = 0;
+};
+State g;
 
 bool ReadAt(int handle, u32 at, void* buffer, u32 length) {
   if (FilSeek(handle, static_cast<i32>(at), SEEK_SET) != static_cast<i32>(at)) return false;
@@ -259,12 +264,12 @@ ErrorCode SavSaveRound() {
     FilRemove(name);
     return kErrWriteFileNamed;
   }
-  g_lastSaved = number;
+  g.lastSaved = number;
   SavBuildRoundList();
   return kErrNone;
 }
 
-u16 SavGetLastSavedRound() { return g_lastSaved; }
+u16 SavGetLastSavedRound() { return g.lastSaved; }
 
 ErrorCode SavReadRoundFile(u16 number, RoundSummary* summary, std::array<u8, 128>* settings,
                            PlayerRecord* record) {
@@ -314,28 +319,28 @@ ErrorCode SavLoadRoundForReplay(u16 number, u16 slot) {
   // line would put other holes in play, whose shots the round does not hold.
   MatchSetOption(kMoSkill, 3);
   if (s.version >= 514) {
-    g_recordedBackTee = s.backTee != 0 ? 1 : 0;
+    g.recordedBackTee = s.backTee != 0 ? 1 : 0;
   } else {
     // Older rounds did not say; a low-handicap round from tee 3 whose fifth hole started high
     // up was played from the back tee.
-    g_recordedBackTee = 0;
+    g.recordedBackTee = 0;
     if (s.tee == 3 && s.handicap < 81) {
       u32 kind = 0;
       if (SavReadShot(slot, 5, 1, &kind, kSavReadPosition) == kErrNone && ShotKindFixedSize(kind) < 0 &&
           SavGetReadPosition().y > 20 * 65536) {
-        g_recordedBackTee = 1;
+        g.recordedBackTee = 1;
       }
     }
   }
   return kErrNone;
 }
 
-u16 SavGetRecordedBackTee() { return g_recordedBackTee; }
+u16 SavGetRecordedBackTee() { return g.recordedBackTee; }
 
 // ---- the list ---------------------------------------------------------------------------------
 
 void SavBuildRoundList() {
-  g_rounds.clear();
+  g.rounds.clear();
   FilFindRecord found;
   FilFindHandle find = nullptr;
   for (u16 more = FilFindFirst("SAVED\\ROUNDS\\RND*.RND", kFilFindFiles, &found, &find); more != 0;
@@ -354,33 +359,33 @@ void SavBuildRoundList() {
     std::array<u8, 128> settings{};
     PlayerRecord record;
     if (SavReadRoundFile(static_cast<u16>(n), &s, &settings, &record) != kErrNone) continue;
-    g_rounds.push_back({static_cast<u16>(n), s.handicap, s.course, s.tee, s.score});
+    g.rounds.push_back({static_cast<u16>(n), s.handicap, s.course, s.tee, s.score});
   }
-  std::sort(g_rounds.begin(), g_rounds.end(),
+  std::sort(g.rounds.begin(), g.rounds.end(),
             [](const SavedRoundEntry& a, const SavedRoundEntry& b) { return a.number < b.number; });
-  g_roundsStale = false;
+  g.roundsStale = false;
 }
 
-void SavMarkRoundList() { g_roundsStale = true; }
+void SavMarkRoundList() { g.roundsStale = true; }
 
 const std::vector<SavedRoundEntry>& SavGetRoundList() {
-  if (g_roundsStale) SavBuildRoundList();
-  return g_rounds;
+  if (g.roundsStale) SavBuildRoundList();
+  return g.rounds;
 }
 
 void SavFreeRoundLists() {
-  g_rounds.clear();
-  g_rounds.shrink_to_fit();
-  g_roundsStale = true;
+  g.rounds.clear();
+  g.rounds.shrink_to_fit();
+  g.roundsStale = true;
 }
 
-void SavSetRoundFilterKey(u32 course) { g_filterKey = course; }
-void SavSetRoundFilterValue(u16 value) { g_filterValue = value; }
-u32 SavGetRoundFilterKey() { return g_filterKey; }
-u16 SavGetRoundFilterValue() { return g_filterValue; }
+void SavSetRoundFilterKey(u32 course) { g.filterKey = course; }
+void SavSetRoundFilterValue(u16 value) { g.filterValue = value; }
+u32 SavGetRoundFilterKey() { return g.filterKey; }
+u16 SavGetRoundFilterValue() { return g.filterValue; }
 
 u16 SavRoundMatchesFilter(const SavedRoundEntry& entry) {
-  return entry.course == g_filterKey && entry.handicap > static_cast<i16>(g_filterValue) ? 1 : 0;
+  return entry.course == g.filterKey && entry.handicap > static_cast<i16>(g.filterValue) ? 1 : 0;
 }
 
 u16 SavCountMatchingRounds() {
@@ -404,14 +409,16 @@ u16 SavIsRoundMatching(u16 number) {
   return 0;
 }
 
-void SavSetRoundToDelete(u16 number) { g_roundToDelete = number; }
+void SavSetRoundToDelete(u16 number) { g.roundToDelete = number; }
 
 void SavCommitRoundDelete(u16 confirm) {
-  if (confirm != 0 && g_roundToDelete != 0) {
+  if (confirm != 0 && g.roundToDelete != 0) {
     char name[64];
-    SavRoundFileName(name, sizeof name, g_roundToDelete);
+    SavRoundFileName(name, sizeof name, g.roundToDelete);
     FilRemove(name);
-    g_roundsStale = true;
+    g.roundsStale = true;
   }
-  g_roundToDelete = 0;
+  g.roundToDelete = 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

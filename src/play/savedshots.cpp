@@ -11,6 +11,8 @@
 #include "core/memoryids.h"
 #include "core/utility.h"
 #include "course/course.h"
+#include "net/gameclient.h"
+#include "net/netcore.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "play/afterpanel.h"
@@ -26,14 +28,19 @@
 #include "play/savefolders.h"
 #include "sim/scoring.h"
 #include "sim/swing.h"
+#include "platform/statereset.h"
 
 namespace {
 
-ShotHeader g_lastHeader;
-u16 g_dropbackValue = 0;
-u32 g_recordedKind = 0;
-WorldPos g_readPosition;
-ErrorCode g_lastSavedShotResult = kErrNone;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  ShotHeader lastHeader;
+  u16 dropbackValue = 0;
+  u32 recordedKind = 0;
+  WorldPos readPosition;
+  ErrorCode lastSavedShotResult = kErrNone;
+};
+State g;
 
 constexpr u32 kMinStoredShot = kShotHeaderSize + 1;
 
@@ -123,7 +130,7 @@ ErrorCode GamApplyStoredShot(std::span<const u8> bytes) {
   if (ErrorCode e = SplitStoredShot(bytes, &header, &block); e != kErrNone) {
     return kErrSavedShotReload;  // not a stored shot at all: the same refusal as a wrong hole
   }
-  g_lastHeader = header;
+  g.lastHeader = header;
   if (header.hole != PlrGetHole() || header.courseNumber != static_cast<u16>(CrsGetCurrentCourse())) {
     return kErrSavedShotReload;
   }
@@ -163,31 +170,31 @@ ErrorCode GamReadShotFile(int handle, u32 length) {
   return GamApplyStoredShot(bytes);
 }
 
-const ShotHeader& GamGetLastShotHeader() { return g_lastHeader; }
+const ShotHeader& GamGetLastShotHeader() { return g.lastHeader; }
 
 ErrorCode SavReadShot(u16 player, u16 hole, u16 shot, u32* kind, u16 mode) {
   std::vector<u8> data;
   u32 k = 0;
   if (ErrorCode e = SavReadShotEntry(player, hole, shot, &k, &data); e != kErrNone) return e;
   *kind = k;
-  if (mode != kSavReadPosition) g_recordedKind = k;
+  if (mode != kSavReadPosition) g.recordedKind = k;
   if (k == kShotKindDropback) {
-    g_dropbackValue = static_cast<u16>(data[0] | (data[1] << 8));
+    g.dropbackValue = static_cast<u16>(data[0] | (data[1] << 8));
     return kErrNone;
   }
   if (ShotKindFixedSize(k) == 0) return kErrNone;
   if (mode == kSavReadPosition) {
     ShotHeader header;
     if (DecodeShotHeader(data, &header) != kErrNone) return kErrIncompatibleFile;
-    g_readPosition = WorldPos{header.start[0], header.start[1], header.start[2]};
+    g.readPosition = WorldPos{header.start[0], header.start[1], header.start[2]};
     return kErrNone;
   }
   return GamApplyStoredShot(data);
 }
 
-u16 SavGetDropbackValue() { return g_dropbackValue; }
-u32 GamGetRecordedShotKind() { return g_recordedKind; }
-WorldPos SavGetReadPosition() { return g_readPosition; }
+u16 SavGetDropbackValue() { return g.dropbackValue; }
+u32 GamGetRecordedShotKind() { return g.recordedKind; }
+WorldPos SavGetReadPosition() { return g.readPosition; }
 
 void GamSavedShotFileName(char* name, std::size_t size, u16 fileNumber) {
   std::snprintf(name, size, "SAVED\\SHOTS\\SHOT%04u.REC", static_cast<unsigned>(fileNumber));
@@ -220,14 +227,14 @@ i16 GamLoadSavedShot(u16 play, u16 number) {
   GamSavedShotFileName(name, sizeof name, static_cast<u16>(number + 1));
   int handle = -1;
   if (FilAccess(name, 0) != 0 || FilOpen(&handle, name, kFilRead) != kErrNone) {
-    g_lastSavedShotResult = kErrOpenFile;
+    g.lastSavedShotResult = kErrOpenFile;
     GamBeep(1);
     return 0;
   }
   const i32 length = FilLength(handle);
-  g_lastSavedShotResult = length < 0 ? ErrorCode{kErrIncompatibleFile} : GamReadShotFile(handle, static_cast<u32>(length));
+  g.lastSavedShotResult = length < 0 ? ErrorCode{kErrIncompatibleFile} : GamReadShotFile(handle, static_cast<u32>(length));
   FilClose(handle);
-  if (g_lastSavedShotResult != kErrNone) {
+  if (g.lastSavedShotResult != kErrNone) {
     GamBeep(1);
   } else if (play != 0) {
     GamBeep(3);
@@ -237,7 +244,7 @@ i16 GamLoadSavedShot(u16 play, u16 number) {
   return 0;
 }
 
-ErrorCode GamGetLastSavedShotResult() { return g_lastSavedShotResult; }
+ErrorCode GamGetLastSavedShotResult() { return g.lastSavedShotResult; }
 
 // ---- replays -----------------------------------------------------------------------------------
 
@@ -324,6 +331,8 @@ ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind) {
       return kErrNone;
     }
     case 3:
+      // Every machine reaches the replay before it starts.
+      if (NETIsSessionActive() != 0 && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(16, 200);
       PressMenuEntry(kMenuPlayAgain, 1);
       if (WinWindowIDExists(kSwingButton)) {
         WinPostDelayedMessage(100, WinGetWinHandleFromWindowID(kSwingButton), kWmLeftUp, 0, 0);
@@ -394,3 +403,5 @@ i16 GamPlaySavedShot(u16 number, const ShotHeader& header) {
   }
   return 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ai/aicore.h"
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/utility.h"
@@ -23,6 +23,7 @@
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "play/game.h"
+#include "play/gametexts.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
 #include "play/player.h"
@@ -30,6 +31,7 @@
 #include "play/swingctl.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -49,11 +51,16 @@ struct Request {
   Verb verb = Verb::kNone;
   f64 a = 0, b = 0, c = 0;
   std::string line;
+  i32 club = -1;  // strike's club; -1 the one in the player's hand
 };
-Request gPending;
-// Set while a verb is carried out: the address it makes pumps messages, and no second verb may
-// start inside it.
-bool gRunning = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  Request pending;
+  // Set while a verb is carried out: the address it makes pumps messages, and no second verb may
+  // start inside it.
+  bool running = false;
+};
+State g;
 
 u16 LieClassOf(LieWord lie) { return static_cast<u16>((lie >> 8) & 0x7F); }
 
@@ -92,8 +99,9 @@ bool Parse(const char* line, Request* r) {
     *r = {Verb::kPlace, n[0], n[1], 0, line};
     return true;
   }
-  if (verb == "strike" && n.size() == 3 && n[0] > 0 && n[0] <= 1.25) {
-    *r = {Verb::kStrike, n[0], n[1], n[2], line};
+  if (verb == "strike" && (n.size() == 3 || n.size() == 4) && n[0] > 0 && n[0] <= 1.25) {
+    if (n.size() == 4 && (n[3] < 0 || n[3] > 18 || n[3] != std::floor(n[3]))) return false;
+    *r = {Verb::kStrike, n[0], n[1], n[2], line, n.size() == 4 ? static_cast<i32>(n[3]) : -1};
     return true;
   }
   if (verb == "plan" && fromPin && (n.size() == 1 || n.size() == 2) && n[0] >= 0) {
@@ -123,7 +131,7 @@ int Hook(const char* line) {
   Request request;
   if (!Parse(line, &request)) {
     std::fprintf(stderr,
-                 "script verb \"%s\": expected place X Z | place pin D [DEG] | strike POWER BEARING CURVE | "
+                 "script verb \"%s\": expected place X Z | place pin D [DEG] | strike POWER BEARING CURVE [CLUB] | "
                  "plan [X Z | pin D [DEG]]\n",
                  line);
     return in::kGameVerbRefused;
@@ -134,8 +142,8 @@ int Hook(const char* line) {
     std::fprintf(stderr, "script verb \"%s\": the hole is over\n", line);
     return in::kGameVerbRefused;
   }
-  if (gRunning || gPending.verb != Verb::kNone || !AtAddress()) return in::kGameVerbNotNow;
-  gPending = request;
+  if (g.running || g.pending.verb != Verb::kNone || !AtAddress()) return in::kGameVerbNotNow;
+  g.pending = request;
   WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kScrPlay), kGamMsgScriptVerb, 0, 0);
   return in::kGameVerbDone;
 }
@@ -248,6 +256,12 @@ void Carry(const Request& r) {
       Place(r, FromPin(pin, tee, r.a, r.b));
       return;
     case Verb::kStrike:
+      if (r.club >= 0 && r.club != PlrGetClub()) {
+        // The club taken from the bag, as the bag's own line hands it over.
+        PlrSetClub(static_cast<u8>(r.club));
+        if (const ErrorCode error = GamUpdateClubText(); error != kErrNone) ErrFatalError(error);
+        GamLoadGolferAnimation(PlrChooseSwing(static_cast<u8>(r.club)));
+      }
       if (AIPlanShot(PlrGetClub(), r.a, BearingTo(ball, pin) + r.b * kRadiansPerDegree, r.c) == 0) {
         Refuse(r, "no shot could be set up");
         return;
@@ -275,12 +289,14 @@ void Carry(const Request& r) {
 void GamInstallScriptVerbs() { in::SetGameVerbHook(&Hook); }
 
 void GamRunScriptVerb() {
-  const Request r = gPending;
-  if (r.verb == Verb::kNone || gRunning) return;
-  gRunning = true;
+  const Request r = g.pending;
+  if (r.verb == Verb::kNone || g.running) return;
+  g.running = true;
   Carry(r);
-  gPending = Request{};
-  gRunning = false;
+  g.pending = Request{};
+  g.running = false;
 }
 
 #endif  // TEEMARK_TEST_BUILD
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -3,7 +3,8 @@
 //   place X Z            the current player's ball at rest at (X, Z), metres of the hole's world;
 //   place pin D [DEG]    the same, D metres from the pin on the line back to the player's tee
 //                        (turned DEG degrees about the pin, positive clockwise seen from above);
-//   strike P B C         a shot of power P (1.0 a full swing) with the current club, bearing B
+//   strike P B C [CLUB]  a shot of power P (1.0 a full swing) with the current club (or CLUB,
+//                        0 the driver to 18 the putter, taken as from the bag), bearing B
 //                        degrees off the line to the pin (positive clockwise), curve C (the
 //                        plan's slice: positive bends right), played through the swing's replay
 //                        of a synthetic swing, as a computer golfer's is;

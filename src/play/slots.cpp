@@ -24,6 +24,7 @@
 #include "window/slider.h"
 #include "window/wingeom.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -31,7 +32,11 @@ constexpr WindowID kPlayerSelectScreen = 500;
 constexpr u16 kRowTextFlags = 0x0801;       // a raw string, left-aligned
 constexpr i32 kMaxFilterValue = 120;
 
-u32 g_refusals = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u32 refusals = 0;
+};
+State g;
 
 void Fatal(ErrorCode e) {
   if (e != kErrNone) ErrFatalError(e);
@@ -105,7 +110,7 @@ std::string RoundPlayerName(u16 number) {
 }
 
 void RefuseWithTone() {
-  ++g_refusals;
+  ++g.refusals;
   SysSpeakerOn(100);
   os::Sleep(150);
   SysSpeakerOff();
@@ -130,7 +135,7 @@ u16 GamFindFreePlayerSlot() {
   return kGamPlayerSlotCount;
 }
 
-u32 GamGetRefusalCount() { return g_refusals; }
+u32 GamGetRefusalCount() { return g.refusals; }
 
 u32 GamAddPlayerToGame(i16 id, u16 kind) {
   WindowID target = kPlsGameList;
@@ -377,3 +382,5 @@ void GamActivatePlrCreateWindow(u16 kind) {
   ScreenSetCurrentID(kPcScreen);
   WinRepaintAll();
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -16,7 +16,6 @@
 #include "course/course.h"
 #include "course/divot.h"
 #include "course/flag.h"
-#include "net/pending.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
@@ -35,6 +34,7 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -57,6 +57,16 @@ struct Linkage {
   MouFrameTable table{};
 };
 
+// The check of each live sample for a tip before the swing gets going (MouCheckSwingStart):
+// kept over the returns to address of one MouControlSwing, started afresh with the next.
+struct StartCheck {
+  u32 still = 0;       // samples in a row without movement
+  u16 presses = 0;     // presses of the swing button since the swing started
+  u16 releases = 0;    // and lets-go
+  u16 button = 0;      // the swing button as last seen
+};
+
+// The module's state: one struct, which the tests' one reset makes fresh.
 struct State {
   u16 mode = 1;
   u16 flag = 0;
@@ -135,26 +145,17 @@ struct State {
   i32 startSumX = 0;               // the movement before the down swing, for its direction
   i32 startSumY = 0;
   bool directionChecked = false;
+  StartCheck check;
+  u16 lastTip = 0;
+  MouImpactValues impactValues;
+  bool resetPause = true;
+  // The next replay launches the ready plan whoever the player is (MouReplayPlannedShot).
+  bool plannedNext = false;
+  // The replay under way launches the ready plan: a computer golfer's swing, or a planned shot.
+  bool planned = false;
 };
 
 State g;
-
-// The check of each live sample for a tip before the swing gets going (MouCheckSwingStart):
-// kept over the returns to address of one MouControlSwing, started afresh with the next.
-struct StartCheck {
-  u32 still = 0;       // samples in a row without movement
-  u16 presses = 0;     // presses of the swing button since the swing started
-  u16 releases = 0;    // and lets-go
-  u16 button = 0;      // the swing button as last seen
-};
-StartCheck g_check;
-u16 g_lastTip = 0;
-MouImpactValues g_impact;
-bool g_resetPause = true;
-// The next replay launches the ready plan whoever the player is (MouReplayPlannedShot).
-bool g_plannedNext = false;
-// The replay under way launches the ready plan: a computer golfer's swing, or a planned shot.
-bool g_planned = false;
 
 i32 Param(const char* name) { return GndGetParam(name); }
 bool Live() { return g.mode != 0; }
@@ -483,7 +484,7 @@ void MouResetSwing() {
   g.holedAtAddress = keep.holedAtAddress;
   MouSetSampleIndex(0);
   BflSetFlightActive(0);
-  if (g_resetPause) MouWaitMilliseconds(120);
+  if (g.resetPause) MouWaitMilliseconds(120);
   SndStopAllEffects();
   if (shownFrame != 0) {
     PaintGolfer(0);
@@ -577,16 +578,16 @@ u16 MouIsFollowThroughOver() {
 u16 MouIsSwingDone() { return g.done ? 1 : 0; }
 f64 MouGetPathPosition() { return g.p; }
 f64 MouGetClubAngle() { return g.angle; }
-const MouImpactValues& MouGetImpactValues() { return g_impact; }
+const MouImpactValues& MouGetImpactValues() { return g.impactValues; }
 
 void MouUseLinkage(const AnimSwingLinkage& linkage) {
   g.link = DecodeLinkage(linkage);
   g.linkGiven = true;
 }
 
-void MouSetResetPauseForTests(u16 on) { g_resetPause = on != 0; }
-void MouReplayPlannedShot() { g_plannedNext = true; }
-u16 MouIsPlannedShotWaiting() { return g_plannedNext ? 1 : 0; }
+void MouSetResetPauseForTests(u16 on) { g.resetPause = on != 0; }
+void MouReplayPlannedShot() { g.plannedNext = true; }
+u16 MouIsPlannedShotWaiting() { return g.plannedNext ? 1 : 0; }
 
 // ---- tips -------------------------------------------------------------------------------------------
 
@@ -626,7 +627,7 @@ u16 MouGiveSwingTip(u16 force) {
       g.releasedBeforeTop || g.fastCount > 8 || (g.maxV > 204 && 3 * g.impactSpeed < 2 * g.maxV),
       g.backOverrun > 500,                     // 17
       g.followOverrun > 1000,                  // 18
-      g.fairlyLong && g_check.releases > 2,    // 19: a long swing with the button let go often
+      g.fairlyLong && g.check.releases > 2,    // 19: a long swing with the button let go often
       // 20: the club stopped short: its largest P past the ball under half the top's amplitude.
       g.topSet && g.largestP < g.topAmplitude / 2,
   };
@@ -648,15 +649,15 @@ u16 MouGiveSwingTip(u16 force) {
 }
 
 void MouShowSwingTip(u16 code) {
-  g_lastTip = code;
+  g.lastTip = code;
   LesSwingProblem(code);
 }
 
-u16 MouGetLastSwingTip() { return g_lastTip; }
+u16 MouGetLastSwingTip() { return g.lastTip; }
 
 void MouBeginSwingChecks() {
-  g_check = StartCheck{};
-  g_lastTip = 0;
+  g.check = StartCheck{};
+  g.lastTip = 0;
 }
 
 void MouResetTipsForTests() {
@@ -669,21 +670,21 @@ void MouResetTipsForTests() {
 u16 MouCheckSwingStart(i16 dx, i16 dy, u16 button) {
   // Stillness after a recorded swing is when its tip is due; a tip given ends the check.
   if (dx == 0 && dy == 0) {
-    if (++g_check.still == 40 && MouGiveSwingTip(0) != 0) return 0;
+    if (++g.check.still == 40 && MouGiveSwingTip(0) != 0) return 0;
   } else {
-    g_check.still = 0;
+    g.check.still = 0;
   }
-  const bool pressed = button != 0 && g_check.button == 0;
-  const bool released = button == 0 && g_check.button != 0;
-  g_check.button = button;
-  if (pressed) ++g_check.presses;
+  const bool pressed = button != 0 && g.check.button == 0;
+  const bool released = button == 0 && g.check.button != 0;
+  g.check.button = button;
+  if (pressed) ++g.check.presses;
   if (released) {
-    ++g_check.releases;
+    ++g.check.releases;
     if (g.backStarted && (g.phase & 1) == 0) g.releasedBeforeTop = true;
   }
   // Tips are on in the lessons only (as the tips of the swing's faults).
   if (LesIsLessonActive() == 0) return 0;
-  if (pressed && g_check.presses == 4) return 1;
+  if (pressed && g.check.presses == 4) return 1;
   if ((g.phase & 1) == 0 && !g.directionChecked) {
     g.startSumX += dx;
     g.startSumY += dy;
@@ -729,7 +730,7 @@ void FormLaunchValues() {
   }
   static constexpr f64 kSliceSkill[3] = {0.6, 1.4, 3.0};
   const u16 level = std::min<u16>(su.in.skillLevel, 2);
-  MouImpactValues& iv = g_impact;
+  MouImpactValues& iv = g.impactValues;
   iv.speed = std::min(g.v, 1.25);
   iv.slice = Param(sliceName) * sliceRaw * kSliceSkill[level];
   iv.fade = Param(fadeName) * fadeRaw;
@@ -746,12 +747,12 @@ void FormLaunchValues() {
 
 void Impact() {
   FormLaunchValues();
-  const MouImpactValues& iv = g_impact;
+  const MouImpactValues& iv = g.impactValues;
   MouSwingHeader& header = MouGetSwingHeader();
   MouGetShotSetup().pathRatio = iv.ratio;
   if ((g.phase & 2) != 0 && g.mode != 2) {
     if (g.mode == 0) {
-      if (g_planned) AIPlayCalculatedShot();
+      if (g.planned) AIPlayCalculatedShot();
       else BflRewindFlight();
     } else if (g.mode == 1) {
       header.slice = static_cast<f32>(iv.slice);
@@ -969,7 +970,7 @@ void OneSample(i16 v, i16 dy, u16 button) {
       fed = static_cast<i16>(std::min<f64>(g.prevV + g.maxAccel / 2, 50 * g.v));
     }
     g.frame = MouAdvanceClubPath(fed, 1);
-    if ((PlrIsAI() != 0 && PlrGetCurrentPlayer() < 64) || (g_planned && PlrIsAI() == 0)) {
+    if ((PlrIsAI() != 0 && PlrGetCurrentPlayer() < 64) || (g.planned && PlrIsAI() == 0)) {
       BflSetFlightActive(1);
       g.launched = true;
     } else {
@@ -1037,8 +1038,8 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
 
   if (InpGetMouseRateCount() > 10) g.period = std::max<u32>(InpGetMouseRateSum() / InpGetMouseRateCount(), 1);
   g.mode = mode;
-  g_planned = mode == 0 && (PlrIsAI() != 0 || g_plannedNext);
-  g_plannedNext = false;
+  g.planned = mode == 0 && (PlrIsAI() != 0 || g.plannedNext);
+  g.plannedNext = false;
 
   // The linkage of the golfer's swing, which must match its animation.
   const u32 swing = AnimGetLoadedSwing();
@@ -1080,7 +1081,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     g.angle = header.startAngle;
     g.p = header.startPosition;
     g.period = std::max<u32>(header.samplePeriod, 1);
-    if (!g_planned) {
+    if (!g.planned) {
       WndState state;
       state.seed = header.wind[0];
       state.goalSpeed = static_cast<i32>(header.wind[1]);
@@ -1163,8 +1164,10 @@ i16 MouPlayShot(u16 mode, MouSwingOutcome* outcome) {
   o.slice = header.slice;
   o.fade = header.fade;
   o.direction = header.direction;
-  o.timing = g_impact.timing;
+  o.timing = g.impactValues.timing;
   o.samples = MouGetSampleIndex();
   if (outcome != nullptr) *outcome = o;
   return result;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

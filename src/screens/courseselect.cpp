@@ -15,7 +15,6 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "play/game.h"
 #include "sim/matchsettings.h"

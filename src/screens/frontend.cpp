@@ -9,7 +9,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "net/netcore.h"
-#include "net/pending.h"
+#include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/player.h"

@@ -16,7 +16,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/textids.h"
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/media.h"

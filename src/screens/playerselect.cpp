@@ -16,7 +16,6 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "play/game.h"
 #include "sim/matchsettings.h"
 #include "play/savedrounds.h"

@@ -11,6 +11,7 @@
 #include "course/shadow.h"
 #include "display/font.h"
 #include "display/teletype.h"
+#include "net/netstage.h"
 #include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/dropback.h"

@@ -17,7 +17,7 @@
 #include "display/screen.h"
 #include "anim/preview.h"
 #include "net/netcore.h"
-#include "net/pending.h"
+#include "net/netstage.h"
 #include "net/router.h"
 #include "netscreens/pending.h"
 #include "play/game.h"

@@ -15,7 +15,6 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "play/calib.h"
 #include "play/game.h"
 #include "play/gamesound.h"

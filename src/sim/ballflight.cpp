@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/pending.h"
 #include "core/clock.h"
 #include "core/maths.h"
@@ -24,6 +24,7 @@
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "course/divot.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -66,90 +67,89 @@ struct Vec3 {
   f64 x = 0, y = 0, z = 0;
 };
 
-std::array<BflClub, kBflClubCount> clubs{};
-bool clubsFilled = false;
-
-f64 vel[3] = {};
-f64 spin[3] = {};
-f64 speed = 0;
-f64 spinRate = 0;
-f32 launchBearing = 0;
-u8 displaySpin = 0;
-
-BallState sim;                 // the integrator's ball
-BallState previous;            // the last cleared values
-WorldPos startPos;
-Fixed startGround = 0;
-WorldPos currentPos;
-WorldPos firstLanding;
-WorldPos secondLanding;
-WorldPos firstContact;
-Fixed carry = 0;
-u16 landingCount = 0;
-LieWord landingSurface = 0;
-
-u16 phase = kBflPhaseAtRest;
-u16 contactFlags = 0;
-LieWord lie = 0;
-u16 firstContactStep = kNoStep;
-u16 firstLandingStep = kNoStep;
-u16 firstSolidMaterial = 0;     // the first solid the flight met (0 none) and its step
-u16 firstSolidStep = kNoStep;
-u16 shownSteps = 0;
-u16 eventCursor = 0;
-WorldPos shownPos;
-Fixed shownGround = 0;
-BflFlightTrack track;
-
-f64 nearestApproach = 1.0e10;
-u16 nearestStep = 0xFFFF;
-u16 rimMarker = 0;
-f64 entryHeading = 0;
-
-std::array<u16, kBflSurfaceCount> coeffR{};
-std::array<u16, kBflSurfaceCount> coeffSF{};
-std::array<u16, kBflSurfaceCount> coeffRF{};
-f64 sandValue = 1.0;
-
-u32 slowSteps = 0;
-u16 stopCounter = 0;
-// Contact steps in a row off the green with the ball crawling (horizontal speed below 0.8 m/s).
-// On a slope the vertical speed that each contact step carries (gravity's step, then the lift
-// back onto the surface) keeps the stop counter from rising, and a ball in the rough would
-// creep downhill until the step limit, 35 s later, holding the player all that time.
-u16 crawlSteps = 0;
-constexpr u16 kCrawlStepsToStop = 80;  // two seconds
-constexpr f64 kCrawlSpeed = 0.8;
-u16 recursionDepth = 0;
-u16 recursionMaximum = 0;
-bool simulating = false;
-u16 flightActive = 1;
-u32 shotStartFrame = 0;
-
-// End-of-flight values.
-i32 statShotYards = 0;
-i32 statCarryYards = 0;
-i32 statBearing = 0;
-i32 statRollPercent = 0;
-u16 statPinApproach = 0;
-i16 preShotReaction = -1;
-u8 ratingClass = 0;
-u8 adaptiveByte = 128;
-bool ratingSwitch = true;
-WndState windAtEnd;
-
-std::array<i32, 64> notedFacts = [] {
+std::array<i32, 64> NoFacts() {
   std::array<i32, 64> a{};
   a.fill(kBflNoFact);
   return a;
-}();
+}
+
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  bool simulating = false;
+  u32 shotStartFrame = 0;
+  bool ratingSwitch = true;
+  std::array<BflClub, kBflClubCount> clubs{};
+  bool clubsFilled = false;
+  f64 vel[3] = {};
+  f64 spin[3] = {};
+  f64 speed = 0;
+  f64 spinRate = 0;
+  f32 launchBearing = 0;
+  u8 displaySpin = 0;
+  BallState sim;                 // the integrator's ball
+  BallState previous;            // the last cleared values
+  WorldPos startPos;
+  Fixed startGround = 0;
+  WorldPos currentPos;
+  WorldPos firstLanding;
+  WorldPos secondLanding;
+  WorldPos firstContact;
+  Fixed carry = 0;
+  u16 landingCount = 0;
+  LieWord landingSurface = 0;
+  u16 phase = kBflPhaseAtRest;
+  u16 contactFlags = 0;
+  LieWord lie = 0;
+  u16 firstContactStep = kNoStep;
+  u16 firstLandingStep = kNoStep;
+  u16 firstSolidMaterial = 0;     // the first solid the flight met (0 none) and its step
+  u16 firstSolidStep = kNoStep;
+  u16 shownSteps = 0;
+  u16 eventCursor = 0;
+  WorldPos shownPos;
+  Fixed shownGround = 0;
+  BflFlightTrack track;
+  f64 nearestApproach = 1.0e10;
+  u16 nearestStep = 0xFFFF;
+  u16 rimMarker = 0;
+  f64 entryHeading = 0;
+  std::array<u16, kBflSurfaceCount> coeffR{};
+  std::array<u16, kBflSurfaceCount> coeffSF{};
+  std::array<u16, kBflSurfaceCount> coeffRF{};
+  f64 sandValue = 1.0;
+  u32 slowSteps = 0;
+  u16 stopCounter = 0;
+  // Contact steps in a row off the green with the ball crawling (horizontal speed below 0.8 m/s).
+  // On a slope the vertical speed that each contact step carries (gravity's step, then the lift
+  // back onto the surface) keeps the stop counter from rising, and a ball in the rough would
+  // creep downhill until the step limit, 35 s later, holding the player all that time.
+  u16 crawlSteps = 0;
+  u16 recursionDepth = 0;
+  u16 recursionMaximum = 0;
+  u16 flightActive = 1;
+  // End-of-flight values.
+  i32 statShotYards = 0;
+  i32 statCarryYards = 0;
+  i32 statBearing = 0;
+  i32 statRollPercent = 0;
+  u16 statPinApproach = 0;
+  i16 preShotReaction = -1;
+  u8 ratingClass = 0;
+  u8 adaptiveByte = 128;
+  WndState windAtEnd;
+  std::array<i32, 64> notedFacts = NoFacts();
+};
+State g;
+
+constexpr u16 kCrawlStepsToStop = 80;  // two seconds
+constexpr f64 kCrawlSpeed = 0.8;
 
 // ---- small helpers ----------------------------------------------------------------------------
 
 f64 Length3(const f64 v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 void Recompute() {
-  speed = Length3(vel);
-  spinRate = Length3(spin);
+  g.speed = Length3(g.vel);
+  g.spinRate = Length3(g.spin);
 }
 
 Fixed ToFixed(f64 metres) { return static_cast<Fixed>(metres * 65536.0); }
@@ -220,7 +220,7 @@ void FromFrame(const Frame& f, f64 v[3]) {
 }
 
 void SetFactInternal(u16 fact, i32 value) {
-  if (fact < notedFacts.size()) notedFacts[fact] = value;
+  if (fact < g.notedFacts.size()) g.notedFacts[fact] = value;
   CmntSetFact(fact, value);
 }
 
@@ -232,20 +232,20 @@ void UpdateNearest(const WorldPos& ball) {
   const f64 dx = (pin.x - ball.x) * kFixedToMetres, dy = (pin.y - ball.y) * kFixedToMetres,
             dz = (pin.z - ball.z) * kFixedToMetres;
   const f64 d2 = dx * dx + dy * dy + dz * dz;
-  if (d2 < nearestApproach) {
-    nearestApproach = d2;
-    if (d2 < 100.0 && nearestStep == 0xFFFF) nearestStep = track.computedSteps;
+  if (d2 < g.nearestApproach) {
+    g.nearestApproach = d2;
+    if (d2 < 100.0 && g.nearestStep == 0xFFFF) g.nearestStep = g.track.computedSteps;
   }
 }
 
 void RecordLanding(const WorldPos& at, LieWord surface, bool inCup) {
-  ++landingCount;
-  if (firstLandingStep == kNoStep) {
-    firstLandingStep = track.computedSteps;
-    firstLanding = at;
-    carry = ToFixed(Distance(startPos, at));
-    landingSurface = inCup ? 13 : surface;
-    SetFactInternal(48, static_cast<i32>(ToYards(carry * kFixedToMetres)));
+  ++g.landingCount;
+  if (g.firstLandingStep == kNoStep) {
+    g.firstLandingStep = g.track.computedSteps;
+    g.firstLanding = at;
+    g.carry = ToFixed(Distance(g.startPos, at));
+    g.landingSurface = inCup ? 13 : surface;
+    SetFactInternal(48, static_cast<i32>(ToYards(g.carry * kFixedToMetres)));
     if (inCup) {
       SetFactInternal(36, 1);
       SetFactInternal(37, 0);
@@ -253,8 +253,8 @@ void RecordLanding(const WorldPos& at, LieWord surface, bool inCup) {
       SetFactInternal(36, SurfaceType(surface));
       SetFactInternal(37, CmntGetSurfaceClass(&surface));
     }
-  } else if (landingCount == 2) {
-    secondLanding = at;
+  } else if (g.landingCount == 2) {
+    g.secondLanding = at;
   }
 }
 
@@ -272,8 +272,8 @@ struct Pending {
 // Velocity and spin in the contact frame (y along the surface normal).
 Pending Bounce(f64 v[3], f64 s[3], u16 surface, bool onSolid) {
   const u16 m = surface < kBflSurfaceCount ? surface : 0;
-  const f64 e = coeffR[m] / 1000.0;
-  const f64 mu = coeffSF[m] / 1000.0;
+  const f64 e = g.coeffR[m] / 1000.0;
+  const f64 mu = g.coeffSF[m] / 1000.0;
   // 1. the motion into the y-z plane
   const f64 beta = std::atan2(v[0], v[2]);
   const f64 cb = std::cos(beta), sb = std::sin(beta);
@@ -290,21 +290,21 @@ Pending Bounce(f64 v[3], f64 s[3], u16 surface, bool onSolid) {
   if (m == kMatSand && std::fabs(vyIn) > 3.0) {
     const f64 incidence = std::atan2(std::fabs(vyIn), std::fabs(v[2]));
     const f64 off = (incidence - 1.57079635) * (incidence - 1.57079635);
-    if (std::fabs(vyIn) > 32.0 * off + 3.0 * sandValue + 4.0) {
-      contactFlags |= kBflPhasePlugged;
-    } else if (std::fabs(vyIn) > 26.0 * off + 3.0 * sandValue) {
-      contactFlags |= kBflPhaseSandLying;
+    if (std::fabs(vyIn) > 32.0 * off + 3.0 * g.sandValue + 4.0) {
+      g.contactFlags |= kBflPhasePlugged;
+    } else if (std::fabs(vyIn) > 26.0 * off + 3.0 * g.sandValue) {
+      g.contactFlags |= kBflPhaseSandLying;
     }
   }
   // 3. solids
   if (onSolid) {
-    if (contactFlags & kBflPhaseSolid) {
+    if (g.contactFlags & kBflPhaseSolid) {
       v[2] *= 0.95;
       s[0] *= 0.95;
     }
-    contactFlags |= kBflPhaseSolid;
+    g.contactFlags |= kBflPhaseSolid;
   }
-  contactFlags |= kBflPhaseBounced;
+  g.contactFlags |= kBflPhaseBounced;
   // 4. friction: grip into rolling, or slide
   const f64 impulse = (v[1] - vyIn) * mu;
   const f64 slipX = v[0] - kBallRadius * s[2], slipZ = v[2] + kBallRadius * s[0];
@@ -352,28 +352,28 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
   // Metres relative to the pin, the bottom of the cup's axis at ground level.
   f64 px = (ball.x - pin.x) * kFixedToMetres, py = (ball.y - pin.y) * kFixedToMetres,
       pz = (ball.z - pin.z) * kFixedToMetres;
-  if (!(phase & kBflPhaseOverCup)) {
+  if (!(g.phase & kBflPhaseOverCup)) {
     if (px * px + py * py + pz * pz >= 4.0) return false;
     const f64 r2 = px * px + pz * pz;
     if (r2 < 0.06 * 0.06) {
-      phase |= kBflPhaseOverCup;
+      g.phase |= kBflPhaseOverCup;
     } else {
-      const f64 h = std::max(std::sqrt(vel[0] * vel[0] + vel[2] * vel[2]), 0.0001);
-      const f64 e = (-px * vel[0] - pz * vel[2]) / h;
+      const f64 h = std::max(std::sqrt(g.vel[0] * g.vel[0] + g.vel[2] * g.vel[2]), 0.0001);
+      const f64 e = (-px * g.vel[0] - pz * g.vel[2]) / h;
       const f64 disc = 0.0036 - (r2 - e * e);
       if (disc > 0 && e > 0) {
         const f64 t = (e - std::sqrt(disc)) / h;
         if (t <= dt) {
-          px += vel[0] * t;
-          py += vel[1] * t;
-          pz += vel[2] * t;
+          px += g.vel[0] * t;
+          py += g.vel[1] * t;
+          pz += g.vel[2] * t;
           dt -= t;
-          phase |= kBflPhaseOverCup;
+          g.phase |= kBflPhaseOverCup;
         }
       }
     }
-    if (!(phase & kBflPhaseOverCup)) return false;
-    entryHeading = std::atan2(vel[0], vel[2]);
+    if (!(g.phase & kBflPhaseOverCup)) return false;
+    g.entryHeading = std::atan2(g.vel[0], g.vel[2]);
   }
 
   // The frame levelled by the slope at the pin.
@@ -381,22 +381,22 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
   SplGetGroundSlope(&pin, &igx, &igz);
   const f64 sgx = igx / 65536.0, sgz = igz / 65536.0;
   py -= sgx * px + sgz * pz;
-  f64 vy = vel[1] - (sgx * vel[0] + sgz * vel[2]);
+  f64 vy = g.vel[1] - (sgx * g.vel[0] + sgz * g.vel[2]);
 
   bool holed = false;
   if (-py > 0.15 && vy < 0) {
-    const f64 total = std::sqrt(vel[0] * vel[0] + vy * vy + vel[2] * vel[2]);
+    const f64 total = std::sqrt(g.vel[0] * g.vel[0] + vy * vy + g.vel[2] * g.vel[2]);
     if (total <= 2.0) {
       holed = true;
-      phase = kBflPhaseHoled;
-      const f64 heading = std::atan2(vel[0], vel[2]);
-      if (std::fabs(WrapAngle(heading - entryHeading)) > 0.785398175) rimMarker = 1;
+      g.phase = kBflPhaseHoled;
+      const f64 heading = std::atan2(g.vel[0], g.vel[2]);
+      if (std::fabs(WrapAngle(heading - g.entryHeading)) > 0.785398175) g.rimMarker = 1;
       px = pz = 0;
       event->code = kBflEventCup;
       event->strength = 127;
-      vel[0] = vel[1] = vel[2] = 0;
+      g.vel[0] = g.vel[1] = g.vel[2] = 0;
       vy = 0;
-      speed = 0;
+      g.speed = 0;
     } else {
       vy *= -0.1;
     }
@@ -408,22 +408,22 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
     left -= step;
     const f64 before = py;
     vy -= kCupGravity * step;
-    px += vel[0] * step;
+    px += g.vel[0] * step;
     py += vy * step;
-    pz += vel[2] * step;
+    pz += g.vel[2] * step;
     const f64 hx = -px, hz = -pz;
     const f64 r = std::sqrt(hx * hx + hz * hz);
     const f64 ux = r > 0 ? hx / r : 0, uz = r > 0 ? hz / r : 0;
     const f64 depth = -py;
-    if (r > 0.06 && vel[0] * hx + vel[2] * hz < 0) {
-      phase &= static_cast<u16>(~kBflPhaseOverCup);
-      if (phase & kBflPhaseContact) vy = 0;
-      px += vel[0] * left;
-      pz += vel[2] * left;
+    if (r > 0.06 && g.vel[0] * hx + g.vel[2] * hz < 0) {
+      g.phase &= static_cast<u16>(~kBflPhaseOverCup);
+      if (g.phase & kBflPhaseContact) vy = 0;
+      px += g.vel[0] * left;
+      pz += g.vel[2] * left;
       py += vy * left;
       break;
     }
-    if (phase & kBflPhaseContact) {
+    if (g.phase & kBflPhaseContact) {
       if (r > 0.06) {
         // on the green round the cup
       } else if (r > 0.045) {
@@ -431,16 +431,16 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
         const f64 a = std::asin(f);
         const f64 lipHeight = -(1.0 - std::cos(a)) * 0.015;
         if (py > lipHeight) {
-          phase &= static_cast<u16>(~kBflPhaseContact);
+          g.phase &= static_cast<u16>(~kBflPhaseContact);
         } else {
           vy = std::min(0.0, (lipHeight - before) / step);
           py = lipHeight;
           const f64 pull = std::sin(2.0 * a) * kCupGravity * step / 2.0;
-          vel[0] = (vel[0] + ux * pull) * (1.0 - 0.00001);
-          vel[2] = (vel[2] + uz * pull) * (1.0 - 0.00001);
+          g.vel[0] = (g.vel[0] + ux * pull) * (1.0 - 0.00001);
+          g.vel[2] = (g.vel[2] + uz * pull) * (1.0 - 0.00001);
         }
       } else {
-        phase &= static_cast<u16>(~kBflPhaseContact);
+        g.phase &= static_cast<u16>(~kBflPhaseContact);
       }
     } else {
       const f64 lipDx = 0.06 - r, lipDz = 0.015 - depth;
@@ -462,13 +462,13 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
         const f64 nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         if (nl > 0) {
           n = {n.x / nl, n.y / nl, n.z / nl};
-          const f64 vn = vel[0] * n.x + vy * n.y + vel[2] * n.z;
+          const f64 vn = g.vel[0] * n.x + vy * n.y + g.vel[2] * n.z;
           if (vn <= 0) {
             const f64 change = -(1.0 + restitution) * vn;
-            vel[0] += change * n.x;
+            g.vel[0] += change * n.x;
             vy += change * n.y;
-            vel[2] += change * n.z;
-            if (firstLandingStep == kNoStep) {
+            g.vel[2] += change * n.z;
+            if (g.firstLandingStep == kNoStep) {
               WorldPos at{pin.x + ToFixed(px), pin.y + ToFixed(py + sgx * px + sgz * pz),
                           pin.z + ToFixed(pz)};
               RecordLanding(at, 0, true);
@@ -479,16 +479,16 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
     }
   }
 
-  vel[1] = vy + sgx * vel[0] + sgz * vel[2];
+  g.vel[1] = vy + sgx * g.vel[0] + sgz * g.vel[2];
   const f64 y = py + sgx * px + sgz * pz;
   trial->x = pin.x + ToFixed(px);
   trial->y = pin.y + ToFixed(y);
   trial->z = pin.z + ToFixed(pz);
-  if (phase & (kBflPhaseOverCup | kBflPhaseHoled)) {
+  if (g.phase & (kBflPhaseOverCup | kBflPhaseHoled)) {
     trial->ground = pin.y - 9830;
   } else {
-    const f64 heading = std::atan2(vel[0], vel[2]);
-    if (std::fabs(WrapAngle(heading - entryHeading)) > 0.5235987833333333) rimMarker = 1;
+    const f64 heading = std::atan2(g.vel[0], g.vel[2]);
+    if (std::fabs(WrapAngle(heading - g.entryHeading)) > 0.5235987833333333) g.rimMarker = 1;
     trial->ground = Ground(ToPos(*trial));
     if (trial->y < trial->ground) trial->y = trial->ground;
   }
@@ -501,11 +501,11 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
 void DampBy(f64 k, f64 factorSpeed) {
   const f64 factor = std::max(0.1, 1.0 - k / 1000.0 * factorSpeed);
   for (int i = 0; i < 3; ++i) {
-    vel[i] *= factor;
-    spin[i] *= factor;
+    g.vel[i] *= factor;
+    g.spin[i] *= factor;
   }
-  speed *= factor;
-  spinRate *= factor;
+  g.speed *= factor;
+  g.spinRate *= factor;
 }
 
 f64 SurfaceDamping(u16 type) {
@@ -528,32 +528,32 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
   Pending event;
   // 1. runaway values
   for (int i = 0; i < 3; ++i) {
-    if (!(std::fabs(vel[i]) < 999.0) || !(std::fabs(spin[i]) < 9999.0)) {
-      vel[0] = vel[1] = vel[2] = spin[0] = spin[1] = spin[2] = 0;
+    if (!(std::fabs(g.vel[i]) < 999.0) || !(std::fabs(g.spin[i]) < 9999.0)) {
+      g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
       break;
     }
   }
   Recompute();
-  if (!(speed < 999.0) || !(spinRate < 9999.0)) {
-    vel[0] = vel[1] = vel[2] = spin[0] = spin[1] = spin[2] = 0;
+  if (!(g.speed < 999.0) || !(g.spinRate < 9999.0)) {
+    g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
     Recompute();
   }
   // 2. the spinning ball's picture
   {
-    const f64 h = std::atan2(vel[0], vel[2]);
-    const f64 turn = (spin[0] * std::cos(h) + spin[2] * std::sin(h)) * 1608.4954624 * dt;
-    displaySpin = static_cast<u8>(displaySpin + static_cast<i32>(turn));
+    const f64 h = std::atan2(g.vel[0], g.vel[2]);
+    const f64 turn = (g.spin[0] * std::cos(h) + g.spin[2] * std::sin(h)) * 1608.4954624 * dt;
+    g.displaySpin = static_cast<u8>(g.displaySpin + static_cast<i32>(turn));
   }
   // 3. wind, and a ball that has left the landscape
   i32 windFixed[3] = {};
   WndUpdateGusts(windFixed, 0);
   const Fixed heightAbove = state->y - state->ground;
   if (Lost(*state)) {
-    phase = kBflPhaseLost;
+    g.phase = kBflPhaseLost;
     return event;
   }
   // 4. the wind dies down near the ground
-  currentPos = ToPos(*state);
+  g.currentPos = ToPos(*state);
   f64 wind[3] = {windFixed[0] / 65536.0, 0.0, windFixed[2] / 65536.0};
   if (heightAbove < kTenMetres) {
     const f64 share = std::max<Fixed>(heightAbove, 0) / static_cast<f64>(kTenMetres);
@@ -561,7 +561,7 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
     wind[2] *= share;
   }
 
-  const f64 vx0 = vel[0], vz0 = vel[2];
+  const f64 vx0 = g.vel[0], vz0 = g.vel[2];
   BallState trial = *state;
   f64 fraction = 1.0;
   bool cupTook = false;
@@ -569,35 +569,35 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
   LieWord contactLie = 0;
   bool haveLie = false;
 
-  if (phase & kBflPhaseOverCup) {
+  if (g.phase & kBflPhaseOverCup) {
     // 5. the cup routine moves the ball
     cupTook = CupContact(*state, &trial, dt, &event);
   } else {
     // 6. the trial step
     auto makeTrial = [&](f64 t) {
-      trial.x = state->x + static_cast<Fixed>(vel[0] * t * 65536.0);
-      trial.y = state->y + static_cast<Fixed>(vel[1] * t * 65536.0);
-      trial.z = state->z + static_cast<Fixed>(vel[2] * t * 65536.0);
+      trial.x = state->x + static_cast<Fixed>(g.vel[0] * t * 65536.0);
+      trial.y = state->y + static_cast<Fixed>(g.vel[1] * t * 65536.0);
+      trial.z = state->z + static_cast<Fixed>(g.vel[2] * t * 65536.0);
       trial.ground = Ground(ToPos(trial));
     };
     makeTrial(dt);
     if (trial.y > trial.ground) {
-      phase &= static_cast<u16>(~kBflPhaseContact);
+      g.phase &= static_cast<u16>(~kBflPhaseContact);
     } else {
-      if ((phase & kBflPhaseBounced) && scale == 0.0) {
+      if ((g.phase & kBflPhaseBounced) && scale == 0.0) {
         dt *= 0.5;
         makeTrial(dt);
       }
-      phase |= kBflPhaseContact;
-      if (firstContactStep == kNoStep) {
-        firstContactStep = track.computedSteps;
-        firstContact = ToPos(trial);
+      g.phase |= kBflPhaseContact;
+      if (g.firstContactStep == kNoStep) {
+        g.firstContactStep = g.track.computedSteps;
+        g.firstContact = ToPos(trial);
       }
     }
 
     // 7. rolling contact
-    if (phase & kBflPhaseContact) {
-      phase &= static_cast<u16>(~kBflPhaseBounced);
+    if (g.phase & kBflPhaseContact) {
+      g.phase &= static_cast<u16>(~kBflPhaseBounced);
       cupTook = CupContact(*state, &trial, dt, &event);
       if (!cupTook) {
         const WorldPos tp = ToPos(trial);
@@ -605,15 +605,15 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         haveLie = true;
         CmntNoteBallSurface(&contactLie, 2);
         if (LieClass(contactLie) == kBflLieClassLost) {
-          phase = kBflPhaseLost;
+          g.phase = kBflPhaseLost;
           return event;
         }
         const u16 type = SurfaceType(contactLie);
         const u16 m = type < kBflSurfaceCount ? type : 0;
-        const f64 f = coeffRF[m] / 1000.0;
+        const f64 f = g.coeffRF[m] / 1000.0;
         const Vec3 n = GroundNormal(tp, type);
         f64 depth = (trial.ground - trial.y) * kFixedToMetres;
-        const f64 vyShare = speed > 0 ? vel[1] / speed : 0.0;
+        const f64 vyShare = g.speed > 0 ? g.vel[1] / g.speed : 0.0;
         f64 denominator = n.y - f * vyShare;
         // A rolling friction from the materials file large enough to cancel the normal would
         // divide by zero: the ground then pushes as if without friction.
@@ -623,20 +623,20 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         // enough to bounce lands in it (the impact below), with a splash by its speed.
         if (IsWater(contactLie) && !(a / kGravity / n.y > 10.0)) {
           // It stops where the step began: the step into the water is not taken.
-          event.strength = ClampStrength(speed * 10.0, 20, 127);
+          event.strength = ClampStrength(g.speed * 10.0, 20, 127);
           event.code = kBflEventSplashSmall;
-          phase = kBflPhaseStopped;
+          g.phase = kBflPhaseStopped;
           return event;
         }
         // A trial point exactly on the ground has no depth: a still ball stops, a moving one
         // rolls on.
-        const f64 q = depth > 0 ? speed * speed / (2.0 * kGravity * depth)
-                                : (speed > 0 ? 1.0e30 : 0.0);
+        const f64 q = depth > 0 ? g.speed * g.speed / (2.0 * kGravity * depth)
+                                : (g.speed > 0 ? 1.0e30 : 0.0);
         if (q < 1.0 && !IsWater(contactLie)) {
           if (q < 0.25) {
-            vel[0] = vel[1] = vel[2] = spin[0] = spin[1] = spin[2] = 0;
-            speed = spinRate = 0;
-            phase = kBflPhaseStopped;
+            g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
+            g.speed = g.spinRate = 0;
+            g.phase = kBflPhaseStopped;
             state->y = state->ground;
             return event;
           }
@@ -651,35 +651,35 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
           }
         }
         if (a / kGravity / n.y > 10.0) {
-          phase &= static_cast<u16>(~kBflPhaseContact);
+          g.phase &= static_cast<u16>(~kBflPhaseContact);
           impact = true;
         } else {
           f64 acc[3];
-          if (speed > 0) {
-            acc[0] = a * (n.x - f / speed * vel[0]);
-            acc[1] = a * (n.y - f / speed * vel[1]) - kGravity;
-            acc[2] = a * (n.z - f / speed * vel[2]);
+          if (g.speed > 0) {
+            acc[0] = a * (n.x - f / g.speed * g.vel[0]);
+            acc[1] = a * (n.y - f / g.speed * g.vel[1]) - kGravity;
+            acc[2] = a * (n.z - f / g.speed * g.vel[2]);
           } else {
             acc[0] = a * n.x;
             acc[1] = a * n.y - kGravity;
             acc[2] = a * n.z;
           }
-          vel[0] += acc[0] * dt;
-          vel[2] += acc[2] * dt;
-          vel[1] = vel[1] + depth / dt - kGravity * dt;
+          g.vel[0] += acc[0] * dt;
+          g.vel[2] += acc[2] * dt;
+          g.vel[1] = g.vel[1] + depth / dt - kGravity * dt;
           const f64 k = SurfaceDamping(type);
-          if (k > 0) DampBy(k, speed);
-          f64 wx = vel[0] - kBallRadius * spin[2], wz = vel[2] + kBallRadius * spin[0];
+          if (k > 0) DampBy(k, g.speed);
+          f64 wx = g.vel[0] - kBallRadius * g.spin[2], wz = g.vel[2] + kBallRadius * g.spin[0];
           const f64 limit = f * std::max(0.0, acc[1] + kGravity);
           const f64 w = std::sqrt(wx * wx + wz * wz);
           if (w > limit && w > 0) {
             wx *= limit / w;
             wz *= limit / w;
           }
-          vel[0] -= wx * dt;
-          vel[2] -= wz * dt;
-          spin[0] -= 2.0 * wz / kBallRadius * dt;
-          spin[2] += 2.0 * wx / kBallRadius * dt;
+          g.vel[0] -= wx * dt;
+          g.vel[2] -= wz * dt;
+          g.spin[0] -= 2.0 * wz / kBallRadius * dt;
+          g.spin[2] += 2.0 * wx / kBallRadius * dt;
           Recompute();
           trial.y = trial.ground;
         }
@@ -700,12 +700,12 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         RecordLanding(at, contactLie, false);
         // The first landing puts the flight's lie back to "in flight", except on the green,
         // where the lie word stays as it was.
-        if (landingCount == 1 && SurfaceType(contactLie) != 1) lie = kBflLieInFlight;
+        if (g.landingCount == 1 && SurfaceType(contactLie) != 1) g.lie = kBflLieInFlight;
         CmntNoteBallSurface(&contactLie, 2);
         if (IsWater(contactLie)) {
-          event.strength = ClampStrength(speed * 10.0, 20, 127);
-          event.code = speed <= 3.0 ? kBflEventSplashSmall : kBflEventSplashLarge;
-          phase = kBflPhaseStopped;
+          event.strength = ClampStrength(g.speed * 10.0, 20, 127);
+          event.code = g.speed <= 3.0 ? kBflEventSplashSmall : kBflEventSplashLarge;
+          g.phase = kBflPhaseStopped;
           state->x = at.x;
           state->y = at.y;
           state->z = at.z;
@@ -714,13 +714,13 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
         }
         const u16 type = SurfaceType(contactLie);
         const Frame frame = MakeFrame(GroundNormal(at, type));
-        ToFrame(frame, vel);
-        ToFrame(frame, spin);
-        event = Bounce(vel, spin, type, false);
-        FromFrame(frame, vel);
-        FromFrame(frame, spin);
+        ToFrame(frame, g.vel);
+        ToFrame(frame, g.spin);
+        event = Bounce(g.vel, g.spin, type, false);
+        FromFrame(frame, g.vel);
+        FromFrame(frame, g.spin);
         Recompute();
-        phase |= contactFlags;
+        g.phase |= g.contactFlags;
         trial.x = at.x;
         trial.y = at.y;
         trial.z = at.z;
@@ -732,51 +732,51 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
   {
     // 9. the air: spin decay, drag, lift, gravity; always, over the cup too
     const f64 decay = std::exp(-0.06 * dt);
-    for (f64& s : spin) s *= decay;
-    const f64 u[3] = {vel[0] - wind[0], vel[1], vel[2] - wind[2]};
+    for (f64& s : g.spin) s *= decay;
+    const f64 u[3] = {g.vel[0] - wind[0], g.vel[1], g.vel[2] - wind[2]};
     const f64 uLen = Length3(u);
-    const f64 sLen = Length3(spin);
+    const f64 sLen = Length3(g.spin);
     const f64 k = uLen * 0.0187 * dt;
     const f64 ratio = uLen > 0 ? kBallRadius * sLen / uLen : 0.0;
     const f64 drag = k * (0.227 + 0.278 * ratio);
     const f64 lift = sLen > 0 ? k * std::sqrt(ratio) * (0.58 - 0.24 * ratio) / sLen : 0.0;
-    const f64 cross[3] = {u[1] * spin[2] - u[2] * spin[1], u[2] * spin[0] - u[0] * spin[2],
-                          u[0] * spin[1] - u[1] * spin[0]};
-    for (int i = 0; i < 3; ++i) vel[i] += lift * cross[i] - drag * u[i];
-    vel[1] -= kGravity * dt;
+    const f64 cross[3] = {u[1] * g.spin[2] - u[2] * g.spin[1], u[2] * g.spin[0] - u[0] * g.spin[2],
+                          u[0] * g.spin[1] - u[1] * g.spin[0]};
+    for (int i = 0; i < 3; ++i) g.vel[i] += lift * cross[i] - drag * u[i];
+    g.vel[1] -= kGravity * dt;
     Recompute();
 
     // 10. long grass near the ground
     const Fixed above = trial.y - trial.ground;
     if (above < 3277) {
-      const u16 type = BorderGetSurfaceType(&currentPos, FixedSurface() ? 1 : 0);
+      const u16 type = BorderGetSurfaceType(&g.currentPos, FixedSurface() ? 1 : 0);
       f64 k2 = 0;
       if (type == kMatLightRough) k2 = 10;
       else if (type == kMatMediumRough) k2 = 20;
       else if (type == kMatHeavyRough || type == kMatHeather) k2 = 40;
       else if (type == kMatSemiRough && above < 2637) k2 = 5;
-      if (k2 > 0) DampBy(k2, speed * 40.0 * dt);
+      if (k2 > 0) DampBy(k2, g.speed * 40.0 * dt);
     }
   }
 
   // 11. collision solids
   if (!FixedSurface()) {
     WorldPos from = ToPos(*state), to = ToPos(trial);
-    f64 vBefore[3] = {vel[0], vel[1], vel[2]};
-    const u16 hit = ColTestBallPath(&from, &to, spin, vel);
+    f64 vBefore[3] = {g.vel[0], g.vel[1], g.vel[2]};
+    const u16 hit = ColTestBallPath(&from, &to, g.spin, g.vel);
     if (hit != 0) {
-      if (firstSolidMaterial == 0) {
-        firstSolidMaterial = hit;
-        firstSolidStep = track.computedSteps;
+      if (g.firstSolidMaterial == 0) {
+        g.firstSolidMaterial = hit;
+        g.firstSolidStep = g.track.computedSteps;
       }
       UpdateNearest(to);
-      phase |= contactFlags;
+      g.phase |= g.contactFlags;
       trial.x = to.x;
       trial.y = to.y;
       trial.z = to.z;
       trial.ground = Ground(to);
-      if (firstLandingStep == kNoStep) RecordLanding(to, 0, false);
-      const f64 change[3] = {vel[0] - vBefore[0], vel[1] - vBefore[1], vel[2] - vBefore[2]};
+      if (g.firstLandingStep == kNoStep) RecordLanding(to, 0, false);
+      const f64 change[3] = {g.vel[0] - vBefore[0], g.vel[1] - vBefore[1], g.vel[2] - vBefore[2]};
       Recompute();
       Pending solid;
       solid.strength = ClampStrength(Length3(change) * 10.0, 10, 127);
@@ -786,7 +786,7 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
           break;
         case 14: solid.code = 35; break;
         case 15:
-          phase = kBflPhaseWaterSolid;
+          g.phase = kBflPhaseWaterSolid;
           solid.strength = std::clamp<u8>(solid.strength, 20, 127);
           solid.code = kBflEventSplashLarge;
           break;
@@ -801,7 +801,7 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
           break;
       }
       if (solid.code != kBflEventNone) event = solid;
-      if (phase >= kBflPhaseStopped) {
+      if (g.phase >= kBflPhaseStopped) {
         *state = trial;
         return event;
       }
@@ -809,31 +809,31 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
   }
 
   // 12. the stop rule
-  if (phase & (kBflPhaseContact | kBflPhaseSolid)) {
+  if (g.phase & (kBflPhaseContact | kBflPhaseSolid)) {
     const u16 type = haveLie ? SurfaceType(contactLie)
-                             : BorderGetSurfaceType(&currentPos, FixedSurface() ? 1 : 0);
+                             : BorderGetSurfaceType(&g.currentPos, FixedSurface() ? 1 : 0);
     if (type == kMatGreen) {
-      const f64 m = std::max(0.0, std::fabs(vel[1] + 0.3) - 0.3);
-      if (std::fabs(vel[0]) + m + std::fabs(vel[2]) < 0.3 || speed < 0.6) {
-        stopCounter = static_cast<u16>(stopCounter + 2);
-      } else if (stopCounter > 0) {
-        --stopCounter;
+      const f64 m = std::max(0.0, std::fabs(g.vel[1] + 0.3) - 0.3);
+      if (std::fabs(g.vel[0]) + m + std::fabs(g.vel[2]) < 0.3 || g.speed < 0.6) {
+        g.stopCounter = static_cast<u16>(g.stopCounter + 2);
+      } else if (g.stopCounter > 0) {
+        --g.stopCounter;
       }
-      if (stopCounter > 32) {
-        phase = kBflPhaseStopped;
+      if (g.stopCounter > 32) {
+        g.phase = kBflPhaseStopped;
         return event;
       }
     } else {
-      const bool reversed = vel[0] * vx0 + vel[2] * vz0 < 0;
-      if (std::fabs(vel[0]) + std::fabs(vel[1]) + std::fabs(vel[2]) < 0.8 ||
-          (speed < 0.8 && (speed < 0.2 || reversed))) {
-        stopCounter = static_cast<u16>(stopCounter + 2);
+      const bool reversed = g.vel[0] * vx0 + g.vel[2] * vz0 < 0;
+      if (std::fabs(g.vel[0]) + std::fabs(g.vel[1]) + std::fabs(g.vel[2]) < 0.8 ||
+          (g.speed < 0.8 && (g.speed < 0.2 || reversed))) {
+        g.stopCounter = static_cast<u16>(g.stopCounter + 2);
       } else {
-        stopCounter = 0;
+        g.stopCounter = 0;
       }
-      crawlSteps = std::hypot(vel[0], vel[2]) < kCrawlSpeed ? static_cast<u16>(crawlSteps + 1) : 0;
-      if (stopCounter > 20 || crawlSteps >= kCrawlStepsToStop) {
-        phase = kBflPhaseStopped;
+      g.crawlSteps = std::hypot(g.vel[0], g.vel[2]) < kCrawlSpeed ? static_cast<u16>(g.crawlSteps + 1) : 0;
+      if (g.stopCounter > 20 || g.crawlSteps >= kCrawlStepsToStop) {
+        g.phase = kBflPhaseStopped;
         return event;
       }
     }
@@ -842,17 +842,17 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
   // 13. the step is taken
   *state = trial;
   if (Lost(*state) || (haveLie && LieClass(contactLie) == kBflLieClassLost)) {
-    phase = kBflPhaseLost;
+    g.phase = kBflPhaseLost;
     return event;
   }
 
   // 14. the rest of a step cut short by an impact
-  if (impact && !cupTook && fraction < 0.95 && phase < kBflPhaseStopped &&
-      recursionDepth < kMaxRecursion) {
-    ++recursionDepth;
-    recursionMaximum = std::max(recursionMaximum, recursionDepth);
+  if (impact && !cupTook && fraction < 0.95 && g.phase < kBflPhaseStopped &&
+      g.recursionDepth < kMaxRecursion) {
+    ++g.recursionDepth;
+    g.recursionMaximum = std::max(g.recursionMaximum, g.recursionDepth);
     const Pending deeper = Integrate(state, (1.0 - fraction) * dt, scale);
-    --recursionDepth;
+    --g.recursionDepth;
     if (deeper.code != kBflEventNone) event = deeper;
   }
   return event;
@@ -861,81 +861,81 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
 // ---- the launch -------------------------------------------------------------------------------
 
 void ResetFlight() {
-  track.computedSteps = 0;
-  track.eventCount = 0;
-  track.events[0] = BflEvent{};
-  track.reaction = -1;
-  shownSteps = 0;
-  eventCursor = 0;
-  firstContactStep = kNoStep;
-  firstLandingStep = kNoStep;
-  firstSolidMaterial = 0;
-  firstSolidStep = kNoStep;
-  landingCount = 0;
-  landingSurface = 0;
-  carry = 0;
-  nearestApproach = 1.0e10;
-  nearestStep = 0xFFFF;
-  rimMarker = 0;
-  slowSteps = 0;
-  stopCounter = 0;
-  crawlSteps = 0;
-  recursionDepth = 0;
-  recursionMaximum = 0;
-  contactFlags = 0;
-  phase = kBflPhaseLaunched;
+  g.track.computedSteps = 0;
+  g.track.eventCount = 0;
+  g.track.events[0] = BflEvent{};
+  g.track.reaction = -1;
+  g.shownSteps = 0;
+  g.eventCursor = 0;
+  g.firstContactStep = kNoStep;
+  g.firstLandingStep = kNoStep;
+  g.firstSolidMaterial = 0;
+  g.firstSolidStep = kNoStep;
+  g.landingCount = 0;
+  g.landingSurface = 0;
+  g.carry = 0;
+  g.nearestApproach = 1.0e10;
+  g.nearestStep = 0xFFFF;
+  g.rimMarker = 0;
+  g.slowSteps = 0;
+  g.stopCounter = 0;
+  g.crawlSteps = 0;
+  g.recursionDepth = 0;
+  g.recursionMaximum = 0;
+  g.contactFlags = 0;
+  g.phase = kBflPhaseLaunched;
 }
 
 void StartFromBallStart() {
-  previous = BallState{startPos.x, startPos.y, startPos.z, startGround};
-  sim = previous;
-  currentPos = startPos;
-  shownPos = startPos;
-  shownGround = startGround;
-  firstLanding = secondLanding = firstContact = startPos;
+  g.previous = BallState{g.startPos.x, g.startPos.y, g.startPos.z, g.startGround};
+  g.sim = g.previous;
+  g.currentPos = g.startPos;
+  g.shownPos = g.startPos;
+  g.shownGround = g.startGround;
+  g.firstLanding = g.secondLanding = g.firstContact = g.startPos;
 }
 
 // Shows one step: the track entry, then the events of that step.
 void ShowOneStep(WorldPos* position, WorldPos* display, bool withEffects) {
-  const BflTrackEntry& e = track.steps[shownSteps];
-  shownPos.x += 8 * e.dx;
-  shownPos.y += 8 * e.dy;
-  shownPos.z += 8 * e.dz;
-  shownGround += 8 * e.dGround;
-  while (eventCursor < track.eventCount && track.events[eventCursor].step <= shownSteps) {
-    const BflEvent& ev = track.events[eventCursor++];
-    if (withEffects && ev.step == shownSteps) {
+  const BflTrackEntry& e = g.track.steps[g.shownSteps];
+  g.shownPos.x += 8 * e.dx;
+  g.shownPos.y += 8 * e.dy;
+  g.shownPos.z += 8 * e.dz;
+  g.shownGround += 8 * e.dGround;
+  while (g.eventCursor < g.track.eventCount && g.track.events[g.eventCursor].step <= g.shownSteps) {
+    const BflEvent& ev = g.track.events[g.eventCursor++];
+    if (withEffects && ev.step == g.shownSteps) {
       SndPlayEffect(ev.code, 0, ev.strength, -2);
       if (ev.code == kBflEventSplashLarge || ev.code == kBflEventSplashSmall) {
-        DivTriggerHotSpot(1, ev.strength, &shownPos);
+        DivTriggerHotSpot(1, ev.strength, &g.shownPos);
       }
     }
   }
   if (withEffects) {
-    if (track.computedSteps > 0 && shownSteps + 1 == track.computedSteps - 1) {
-      const f64 inches = std::sqrt(nearestApproach) * 36.0 / kYard;
-      const bool holed = LieClass(lie) == kBflLieClassHoled;
+    if (g.track.computedSteps > 0 && g.shownSteps + 1 == g.track.computedSteps - 1) {
+      const f64 inches = std::sqrt(g.nearestApproach) * 36.0 / kYard;
+      const bool holed = LieClass(g.lie) == kBflLieClassHoled;
       SetFactInternal(43, (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches));
       CmntQueueEvent(3);
-      if (phase == kBflPhaseAtRest) CmntSayPending(0);
+      if (g.phase == kBflPhaseAtRest) CmntSayPending(0);
     }
-    if (shownSteps == firstLandingStep) CmntQueueEvent(2);
+    if (g.shownSteps == g.firstLandingStep) CmntQueueEvent(2);
   }
-  ++shownSteps;
-  if (position) *position = shownPos;
-  if (display) *display = WorldPos{shownPos.x, shownGround, shownPos.z};
+  ++g.shownSteps;
+  if (position) *position = g.shownPos;
+  if (display) *display = WorldPos{g.shownPos.x, g.shownGround, g.shownPos.z};
 }
 
 void FinishFlight() {
-  const u16 endPhase = phase;
-  currentPos = WorldPos{previous.x, previous.y, previous.z};
-  currentPos.y = Ground(currentPos);
-  const WorldPos rest = ToPos(sim);
+  const u16 endPhase = g.phase;
+  g.currentPos = WorldPos{g.previous.x, g.previous.y, g.previous.z};
+  g.currentPos.y = Ground(g.currentPos);
+  const WorldPos rest = ToPos(g.sim);
 
   // Fact 49: from where the ball first touched down to where it lies, in feet.
-  if (firstContactStep != kNoStep) {
-    const WorldPos restOnGround = currentPos;
-    const f64 fixedDistance = Distance(firstContact, restOnGround) * 65536.0;
+  if (g.firstContactStep != kNoStep) {
+    const WorldPos restOnGround = g.currentPos;
+    const f64 fixedDistance = Distance(g.firstContact, restOnGround) * 65536.0;
     SetFactInternal(49, static_cast<i32>(fixedDistance * 5.0061643905839896e-5));
   } else {
     SetFactInternal(49, 0);
@@ -953,14 +953,14 @@ void FinishFlight() {
   } else if (endPhase & 0x100) {
     resting = WithClass(resting, 6);
   }
-  lie = resting;
-  const bool holed = LieClass(lie) == kBflLieClassHoled;
+  g.lie = resting;
+  const bool holed = LieClass(g.lie) == kBflLieClassHoled;
 
   // End-of-flight facts.
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const WorldPos& S = startPos;
-  const WorldPos& L = firstLandingStep != kNoStep ? firstLanding : rest;
+  const WorldPos& S = g.startPos;
+  const WorldPos& L = g.firstLandingStep != kNoStep ? g.firstLanding : rest;
   const WorldPos& R = rest;
   // Both less the cup's 3 cm: a ball resting (or starting) nearer the pin than that gives a
   // small negative distance, passed on as it is.
@@ -968,14 +968,14 @@ void FinishFlight() {
   const f64 r = holed ? 0.0 : ToYards(Distance(R, pin) - 0.03);
   const f64 s = ToYards(Distance(R, S));
   const f64 shotBearing = Bearing(S, R);
-  statBearing = static_cast<i32>(shotBearing * 32768.0 / kPi);
-  statShotYards = static_cast<i32>(s);
-  statCarryYards = static_cast<i32>(ToYards(carry * kFixedToMetres));
+  g.statBearing = static_cast<i32>(shotBearing * 32768.0 / kPi);
+  g.statShotYards = static_cast<i32>(s);
+  g.statCarryYards = static_cast<i32>(ToYards(g.carry * kFixedToMetres));
   const f64 straight = Distance(S, R);
-  statRollPercent =
-      straight > 0 ? static_cast<i32>((straight - carry * kFixedToMetres) * 100.0 / straight) : 0;
+  g.statRollPercent =
+      straight > 0 ? static_cast<i32>((straight - g.carry * kFixedToMetres) * 100.0 / straight) : 0;
 
-  if (firstLandingStep != kNoStep && ToYards(Distance(L, R)) >= 2.0) {
+  if (g.firstLandingStep != kNoStep && ToYards(Distance(L, R)) >= 2.0) {
     f64 deg = (Bearing(R, L) - Bearing(L, S)) * 180.0 / kPi;
     while (deg > 180.0) deg -= 360.0;
     while (deg < -180.0) deg += 360.0;
@@ -1002,19 +1002,19 @@ void FinishFlight() {
     SetFactInternal(21, static_cast<i32>(deg));
   }
   SetFactInternal(31, static_cast<i32>(BorderGetDistanceToEdge(&R) / kYard));
-  const f64 inches = std::sqrt(nearestApproach) * 36.0 / kYard;
+  const f64 inches = std::sqrt(g.nearestApproach) * 36.0 / kYard;
   const i32 approach = (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches);
   SetFactInternal(43, approach);
-  statPinApproach = static_cast<u16>(approach);
-  SetFactInternal(38, CmntGetSurfaceClass(&landingSurface));
+  g.statPinApproach = static_cast<u16>(approach);
+  SetFactInternal(38, CmntGetSurfaceClass(&g.landingSurface));
   SetFactInternal(39, SurfaceType(FindLie(R)));
-  SetFactInternal(44, rimMarker);
+  SetFactInternal(44, g.rimMarker);
   {
     i32 edge = -1000;
     if (CrsGetEdgeFactFlag() && r <= 50.0) {
       f64 t = 0;
       if (BorderGetCrossing(&R, &S, &t)) {
-        if (SurfaceType(lie) != 4) {
+        if (SurfaceType(g.lie) != 4) {
           edge = t >= 0.5 ? 2 : -2;
         } else if (t >= 0.0 && t <= 1.0) {
           edge = t < 0.15 ? -1 : (t <= 0.85 ? 0 : 1);
@@ -1024,33 +1024,33 @@ void FinishFlight() {
     SetFactInternal(50, edge);
   }
   BflRateShot(static_cast<f32>(d), static_cast<f32>(r), static_cast<f32>(s));
-  SetFactInternal(45, static_cast<i8>(ratingClass));
+  SetFactInternal(45, static_cast<i8>(g.ratingClass));
   if (holed) CmntShotFinished();
   CmntQueueEvent(1);
-  if (firstLandingStep != kNoStep && shownSteps > firstLandingStep) CmntQueueEvent(2);
-  WndGetState(&windAtEnd);
+  if (g.firstLandingStep != kNoStep && g.shownSteps > g.firstLandingStep) CmntQueueEvent(2);
+  WndGetState(&g.windAtEnd);
 
-  track.endLie = lie;
-  track.endPhase = endPhase;
-  track.events[std::min<u16>(track.eventCount, kBflMaxEvents)].step = 0xFFFF;
-  phase = kBflPhaseAtRest;
+  g.track.endLie = g.lie;
+  g.track.endPhase = endPhase;
+  g.track.events[std::min<u16>(g.track.eventCount, kBflMaxEvents)].step = 0xFFFF;
+  g.phase = kBflPhaseAtRest;
 }
 
 // Appends the step's event; the 100th and later overwrite the 99th.
 void AppendEvent(const Pending& event) {
   if (event.code == kBflEventNone) return;
-  const u16 index = track.eventCount < kBflMaxEvents ? track.eventCount : kBflMaxEvents - 1;
-  track.events[index] = BflEvent{track.computedSteps, event.code, event.strength};
-  if (track.eventCount < kBflMaxEvents) ++track.eventCount;
-  track.events[track.eventCount] = BflEvent{};
+  const u16 index = g.track.eventCount < kBflMaxEvents ? g.track.eventCount : kBflMaxEvents - 1;
+  g.track.events[index] = BflEvent{g.track.computedSteps, event.code, event.strength};
+  if (g.track.eventCount < kBflMaxEvents) ++g.track.eventCount;
+  g.track.events[g.track.eventCount] = BflEvent{};
 }
 
 Fixed ClearLow(Fixed v) { return static_cast<Fixed>(static_cast<u32>(v) & ~7u); }
 
 // One computed step: integrate, clear the low bits, store the deltas.
 void ComputeOneStep() {
-  const Pending event = Integrate(&sim, kStepSeconds, 1.0);
-  BallState cleared{ClearLow(sim.x), ClearLow(sim.y), ClearLow(sim.z), ClearLow(sim.ground)};
+  const Pending event = Integrate(&g.sim, kStepSeconds, 1.0);
+  BallState cleared{ClearLow(g.sim.x), ClearLow(g.sim.y), ClearLow(g.sim.z), ClearLow(g.sim.ground)};
   // A delta must fit its i16 (about 160 m/s): a runaway step is cut to what the track can
   // hold, and the ball is put where the track says, so that shown and computed never part.
   auto delta = [](Fixed now, Fixed before, Fixed* adjusted) {
@@ -1059,17 +1059,17 @@ void ComputeOneStep() {
     *adjusted = static_cast<Fixed>(before + c * 8);
     return static_cast<i16>(c);
   };
-  BflTrackEntry& entry = track.steps[track.computedSteps];
-  entry.dx = delta(cleared.x, previous.x, &cleared.x);
-  entry.dy = delta(cleared.y, previous.y, &cleared.y);
-  entry.dz = delta(cleared.z, previous.z, &cleared.z);
-  entry.dGround = delta(cleared.ground, previous.ground, &cleared.ground);
-  sim = cleared;
+  BflTrackEntry& entry = g.track.steps[g.track.computedSteps];
+  entry.dx = delta(cleared.x, g.previous.x, &cleared.x);
+  entry.dy = delta(cleared.y, g.previous.y, &cleared.y);
+  entry.dz = delta(cleared.z, g.previous.z, &cleared.z);
+  entry.dGround = delta(cleared.ground, g.previous.ground, &cleared.ground);
+  g.sim = cleared;
   AppendEvent(event);
-  previous = cleared;
-  ++track.computedSteps;
-  if (track.computedSteps > kBflMaxSteps && phase < kBflPhaseStopped) {
-    phase = (phase & kBflPhaseOverCup) ? kBflPhaseHoled : kBflPhaseStopped;
+  g.previous = cleared;
+  ++g.track.computedSteps;
+  if (g.track.computedSteps > kBflMaxSteps && g.phase < kBflPhaseStopped) {
+    g.phase = (g.phase & kBflPhaseOverCup) ? kBflPhaseHoled : kBflPhaseStopped;
   }
 }
 
@@ -1079,17 +1079,17 @@ void ComputeOneStep() {
 
 void BflInitClubTable() {
   for (size_t i = 0; i < kBflClubCount; ++i) {
-    clubs[i].headSpeed = kClubRows[i].headSpeed;
-    clubs[i].loft = kClubRows[i].loftDegrees * 3.1415927 / 180.0;
-    clubs[i].faceAxisTilt = kClubRows[i].tiltDegrees * 3.1415927 / 180.0;
-    clubs[i].coefficient = kClubRows[i].coefficient;
+    g.clubs[i].headSpeed = kClubRows[i].headSpeed;
+    g.clubs[i].loft = kClubRows[i].loftDegrees * 3.1415927 / 180.0;
+    g.clubs[i].faceAxisTilt = kClubRows[i].tiltDegrees * 3.1415927 / 180.0;
+    g.clubs[i].coefficient = kClubRows[i].coefficient;
   }
-  clubsFilled = true;
+  g.clubsFilled = true;
 }
 
 const BflClub& BflGetClub(u16 club) {
-  if (!clubsFilled) BflInitClubTable();
-  return clubs[club < kBflClubCount ? club : 0];
+  if (!g.clubsFilled) BflInitClubTable();
+  return g.clubs[club < kBflClubCount ? club : 0];
 }
 
 f64 BflClubCoefficientWeight(u16 club) {
@@ -1104,9 +1104,9 @@ f64 BflClubLoftWeight(u16 club) {
 // ---- the launch -------------------------------------------------------------------------------
 
 void BflSetBallStart(const WorldPos* start) {
-  startPos = *start;
-  startGround = Ground(startPos);
-  currentPos = startPos;
+  g.startPos = *start;
+  g.startGround = Ground(g.startPos);
+  g.currentPos = g.startPos;
   StartFromBallStart();
 }
 
@@ -1121,14 +1121,14 @@ void BflSetLaunchVectors(f64 ballSpeedIn, f64 faceBearing, f64 faceElevation) {
   const f64 w = ballSpeedIn * r * (1.3 - 0.4 * r * r) / 1.461333333333 / 0.0213;
   const f64 vn = 1.517341040462 * ballSpeedIn * p;
   const f64 vt = 0.00852 * w;
-  vel[0] = vt * a1;
-  vel[1] = vn * sE - vt * cE * a2;
-  vel[2] = vn * cE + vt * sE * a2;
-  spin[0] = w * a2;
-  spin[1] = w * cE * a1;
-  spin[2] = -w * sE * a1;
-  speed = std::sqrt(vn * vn + vt * vt);
-  spinRate = w;
+  g.vel[0] = vt * a1;
+  g.vel[1] = vn * sE - vt * cE * a2;
+  g.vel[2] = vn * cE + vt * sE * a2;
+  g.spin[0] = w * a2;
+  g.spin[1] = w * cE * a1;
+  g.spin[2] = -w * sE * a1;
+  g.speed = std::sqrt(vn * vn + vt * vt);
+  g.spinRate = w;
   ResetFlight();
 }
 
@@ -1138,7 +1138,7 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
   const BflClub& k = BflGetClub(c);
   const f64 wC = BflClubCoefficientWeight(c);
   const f64 wL = BflClubLoftWeight(c);
-  slowSteps = 0;
+  g.slowSteps = 0;
 
   // The face normal turned about the tilted shaft axis, in 2.14 and 16.16 fixed point.
   const f64 theta = pathValue / 2.0 + faceValue;
@@ -1155,23 +1155,23 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
   D = std::clamp(D, -kFaceClamp, kFaceClamp);
   E = std::clamp(E, -kFaceClamp, kFaceClamp);
 
-  lie = kBflLieInFlight;
-  CmntNoteBallSurface(&lie, 0);
+  g.lie = kBflLieInFlight;
+  CmntNoteBallSurface(&g.lie, 0);
   StartFromBallStart();
-  startGround = Ground(startPos);
-  previous.ground = sim.ground = startGround;
-  shownGround = startGround;
+  g.startGround = Ground(g.startPos);
+  g.previous.ground = g.sim.ground = g.startGround;
+  g.shownGround = g.startGround;
   BflSetLaunchVectors(power * k.headSpeed, D, E);
 
-  shotStartFrame = ScrGetLastUpdateTime();
-  GamSetShotStartFrame(shotStartFrame);
+  g.shotStartFrame = ScrGetLastUpdateTime();
+  GamSetShotStartFrame(g.shotStartFrame);
 
   const f64 D1 = D - pathValue * wC * 0.5 + faceValue * wL * 0.5;
   f64 D2 = D1 - pathValue / 2.0;
   if (rightHanded == 0) {
-    vel[0] = -vel[0];
-    spin[1] = -spin[1];
-    spin[2] = -spin[2];
+    g.vel[0] = -g.vel[0];
+    g.spin[1] = -g.spin[1];
+    g.spin[2] = -g.spin[2];
     D2 = -D2;
   }
   const f64 phi = 3.1415927 + aimBearing + D2;
@@ -1181,28 +1181,28 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
     w[0] = x * cp - z * sp;
     w[2] = x * sp + z * cp;
   };
-  turn(vel);
-  turn(spin);
-  launchBearing = static_cast<f32>(std::atan2(vel[0], -vel[2]));
+  turn(g.vel);
+  turn(g.spin);
+  g.launchBearing = static_cast<f32>(std::atan2(g.vel[0], -g.vel[2]));
 }
 
 void BflStartFlight(const f64 velocity[3], const f64 spinIn[3]) {
-  lie = kBflLieInFlight;
+  g.lie = kBflLieInFlight;
   StartFromBallStart();
-  startGround = Ground(startPos);
-  previous.ground = sim.ground = startGround;
-  shownGround = startGround;
+  g.startGround = Ground(g.startPos);
+  g.previous.ground = g.sim.ground = g.startGround;
+  g.shownGround = g.startGround;
   ResetFlight();
   for (int i = 0; i < 3; ++i) {
-    vel[i] = velocity[i];
-    spin[i] = spinIn[i];
+    g.vel[i] = velocity[i];
+    g.spin[i] = spinIn[i];
   }
   Recompute();
-  launchBearing = static_cast<f32>(std::atan2(vel[0], -vel[2]));
+  g.launchBearing = static_cast<f32>(std::atan2(g.vel[0], -g.vel[2]));
 }
 
 void BflAdjustLaunchVector(f64 backspinScale, f64 tilt) {
-  const f64 h = std::atan2(vel[0], -vel[2]);
+  const f64 h = std::atan2(g.vel[0], -g.vel[2]);
   const f64 ch = std::cos(h), sh = std::sin(h);
   // Turns (x, z) by the angle whose cosine and sine are c and s. A heading h lies at
   // (sin h, -cos h): turned by -h it points along -z, the heading's frame with x across the
@@ -1212,35 +1212,35 @@ void BflAdjustLaunchVector(f64 backspinScale, f64 tilt) {
     w[0] = x * c - z * s;
     w[2] = x * s + z * c;
   };
-  turn(vel, ch, -sh);
-  turn(spin, ch, -sh);
-  spin[0] *= backspinScale;
+  turn(g.vel, ch, -sh);
+  turn(g.spin, ch, -sh);
+  g.spin[0] *= backspinScale;
   const f64 ct = std::cos(tilt), st = std::sin(tilt);
-  const f64 y = vel[1], z = vel[2];
-  vel[1] = y * ct - z * st;
-  vel[2] = y * st + z * ct;
-  turn(vel, ch, sh);
-  turn(spin, ch, sh);
+  const f64 y = g.vel[1], z = g.vel[2];
+  g.vel[1] = y * ct - z * st;
+  g.vel[2] = y * st + z * ct;
+  turn(g.vel, ch, sh);
+  turn(g.spin, ch, sh);
   Recompute();
 }
 
 void BflScaleLaunch(f64 k) {
   for (int i = 0; i < 3; ++i) {
-    vel[i] *= k;
-    spin[i] *= k;
+    g.vel[i] *= k;
+    g.spin[i] *= k;
   }
-  speed *= k;
-  spinRate *= k;
+  g.speed *= k;
+  g.spinRate *= k;
 }
 
 void BflSetGroundTables() {
   const f64 w = std::min<u32>(MatchGetOption(kMoGround), 100) / 100.0;
   for (u16 m = 0; m < kBflSurfaceCount; ++m) {
-    coeffR[m] = static_cast<u16>(ColGetMaterialConstant(1, m) * w + ColGetMaterialConstant(4, m) * (1 - w));
-    coeffSF[m] = static_cast<u16>(ColGetMaterialConstant(2, m) * w + ColGetMaterialConstant(5, m) * (1 - w));
-    coeffRF[m] = static_cast<u16>(ColGetMaterialConstant(3, m) * w + ColGetMaterialConstant(6, m) * (1 - w));
+    g.coeffR[m] = static_cast<u16>(ColGetMaterialConstant(1, m) * w + ColGetMaterialConstant(4, m) * (1 - w));
+    g.coeffSF[m] = static_cast<u16>(ColGetMaterialConstant(2, m) * w + ColGetMaterialConstant(5, m) * (1 - w));
+    g.coeffRF[m] = static_cast<u16>(ColGetMaterialConstant(3, m) * w + ColGetMaterialConstant(6, m) * (1 - w));
   }
-  sandValue = w + 0.3 * (1.0 - w);
+  g.sandValue = w + 0.3 * (1.0 - w);
 }
 
 void BflPrepareShot(u16 aimScreenX) {
@@ -1277,7 +1277,7 @@ void BflPrepareShot(u16 aimScreenX) {
 
   if (!putting) {
     SetFactInternal(17, -1000);
-    preShotReaction = -1;
+    g.preShotReaction = -1;
   } else {
     const f64 phi = std::atan2(static_cast<f64>(pin.x - ball.x), -static_cast<f64>(pin.z - ball.z));
     const i32 stepX = (pin.x - ball.x) / 16, stepZ = (pin.z - ball.z) / 16;
@@ -1310,37 +1310,37 @@ void BflPrepareShot(u16 aimScreenX) {
     SetFactInternal(15, static_cast<i32>(B * 2.0 + 0.5));
     SetFactInternal(16, static_cast<i32>(E) - 1);
     SetFactInternal(17, static_cast<i32>(L * E));
-    preShotReaction = -2;
+    g.preShotReaction = -2;
   }
   BflSetGroundTables();
 }
 
-f32 BflGetLaunchBearing() { return launchBearing; }
-void BflSetLaunchBearing(f32 bearing) { launchBearing = bearing; }
+f32 BflGetLaunchBearing() { return g.launchBearing; }
+void BflSetLaunchBearing(f32 bearing) { g.launchBearing = bearing; }
 void BflGetVelocity(f64 out[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = vel[i];
+  for (int i = 0; i < 3; ++i) out[i] = g.vel[i];
 }
 void BflGetSpin(f64 out[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = spin[i];
+  for (int i = 0; i < 3; ++i) out[i] = g.spin[i];
 }
-f64 BflGetBallSpeed() { return speed; }
-f64 BflGetSpinRate() { return spinRate; }
+f64 BflGetBallSpeed() { return g.speed; }
+f64 BflGetSpinRate() { return g.spinRate; }
 
 // ---- the flight -------------------------------------------------------------------------------
 
 u16 BflStep(u32 deadline) {
-  if (phase == kBflPhaseAtRest) return 1;
+  if (g.phase == kBflPhaseAtRest) return 1;
   u32 end = 0;
   if (deadline != 0) {
-    if (!flightActive) return 0;
+    if (!g.flightActive) return 0;
     const f64 margin = (GamIsFramePacing() ? 4.0 : 3.2) * 1193.0465;
     end = deadline - static_cast<u32>(margin);
   }
-  while (phase < kBflPhaseStopped) {
+  while (g.phase < kBflPhaseStopped) {
     ComputeOneStep();
     if (deadline == 0 || SysTicksReached32(SysGetTicks32(), end)) break;
   }
-  if (phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(SysGetTicks32(), deadline))) {
+  if (g.phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(SysGetTicks32(), deadline))) {
     FinishFlight();
     return 1;
   }
@@ -1348,38 +1348,38 @@ u16 BflStep(u32 deadline) {
 }
 
 u16 BflSimulateStep(f64 rate, u16* lost) {
-  simulating = true;
-  const BallState before = sim;
-  Integrate(&sim, 1.0 / rate, 1.0);
-  simulating = false;
-  if (sim.y == kOffLandscape) phase = kBflPhaseLost;
-  *lost = phase == kBflPhaseLost ? 1 : 0;
-  const f64 moved = std::fabs(static_cast<f64>(sim.x - before.x)) + std::fabs(static_cast<f64>(sim.z - before.z));
+  g.simulating = true;
+  const BallState before = g.sim;
+  Integrate(&g.sim, 1.0 / rate, 1.0);
+  g.simulating = false;
+  if (g.sim.y == kOffLandscape) g.phase = kBflPhaseLost;
+  *lost = g.phase == kBflPhaseLost ? 1 : 0;
+  const f64 moved = std::fabs(static_cast<f64>(g.sim.x - before.x)) + std::fabs(static_cast<f64>(g.sim.z - before.z));
   if (moved <= 327680.0 / rate) {
-    ++slowSteps;
+    ++g.slowSteps;
   } else {
-    slowSteps = 0;
+    g.slowSteps = 0;
   }
-  return (slowSteps > rate || *lost) ? 1 : 0;
+  return (g.slowSteps > rate || *lost) ? 1 : 0;
 }
 
-void BflGetSimPosition(WorldPos* out) { *out = ToPos(sim); }
+void BflGetSimPosition(WorldPos* out) { *out = ToPos(g.sim); }
 
 u16 BflAdvanceToTime(i32 elapsedTicks, WorldPos* ball, WorldPos* shadow) {
   const i64 target = static_cast<i64>(std::max(0, elapsedTicks) / 1193046.5 * 40.0);
-  while (track.computedSteps < target && flightActive && phase < kBflPhaseAtRest) BflStep(0);
-  const i64 toShow = std::clamp<i64>(target - shownSteps, 0, kBflTrackEntries);
+  while (g.track.computedSteps < target && g.flightActive && g.phase < kBflPhaseAtRest) BflStep(0);
+  const i64 toShow = std::clamp<i64>(target - g.shownSteps, 0, kBflTrackEntries);
   BflShowStep(static_cast<i16>(toShow), ball, shadow, 1);
   if (toShow == 0) {
-    if (ball) *ball = shownPos;
-    if (shadow) *shadow = WorldPos{shownPos.x, shownGround, shownPos.z};
+    if (ball) *ball = g.shownPos;
+    if (shadow) *shadow = WorldPos{g.shownPos.x, g.shownGround, g.shownPos.z};
   }
-  return (BflHasStepsToShow() || (lie & 0x8000)) ? 1 : 0;
+  return (BflHasStepsToShow() || (g.lie & 0x8000)) ? 1 : 0;
 }
 
 u16 BflShowStep(i16 count, WorldPos* position, WorldPos* display, u16 withEffects) {
   u16 shown = 0;
-  for (i16 i = 0; i < count && shownSteps < track.computedSteps; ++i) {
+  for (i16 i = 0; i < count && g.shownSteps < g.track.computedSteps; ++i) {
     ShowOneStep(position, display, withEffects != 0);
     ++shown;
   }
@@ -1387,85 +1387,85 @@ u16 BflShowStep(i16 count, WorldPos* position, WorldPos* display, u16 withEffect
 }
 
 u16 BflHasStepsToShow() {
-  return (phase < kBflPhaseStopped || shownSteps < track.computedSteps) ? 1 : 0;
+  return (g.phase < kBflPhaseStopped || g.shownSteps < g.track.computedSteps) ? 1 : 0;
 }
-u16 BflIsAtRest() { return phase == kBflPhaseAtRest ? 1 : 0; }
+u16 BflIsAtRest() { return g.phase == kBflPhaseAtRest ? 1 : 0; }
 
 void BflSetFlightAtRest() {
-  currentPos = startPos;
-  phase = kBflPhaseAtRest;
-  shownSteps = track.computedSteps;
+  g.currentPos = g.startPos;
+  g.phase = kBflPhaseAtRest;
+  g.shownSteps = g.track.computedSteps;
 }
 
-void BflSetFlightActive(u16 active) { flightActive = active; }
+void BflSetFlightActive(u16 active) { g.flightActive = active; }
 
 void BflRewindFlight() {
   GamSetShotStartFrame(ScrGetLastUpdateTime());
-  shownSteps = 0;
-  eventCursor = 0;
-  shownPos = startPos;
-  shownGround = startGround;
-  currentPos = startPos;
-  phase = track.endPhase >= kBflPhaseStopped ? static_cast<u16>(kBflPhaseAtRest) : track.endPhase;
-  lie = track.endLie;
+  g.shownSteps = 0;
+  g.eventCursor = 0;
+  g.shownPos = g.startPos;
+  g.shownGround = g.startGround;
+  g.currentPos = g.startPos;
+  g.phase = g.track.endPhase >= kBflPhaseStopped ? static_cast<u16>(kBflPhaseAtRest) : g.track.endPhase;
+  g.lie = g.track.endLie;
   // A finished flight shown again (a retake, a swing that arrived from another machine) is not
   // computed again: the ball rests where its track ends, not where it was struck.
-  if (phase == kBflPhaseAtRest) {
-    WorldPos end = startPos;
-    Fixed ground = startGround;
-    for (u16 i = 0; i < track.computedSteps; ++i) {
-      end.x += 8 * track.steps[i].dx;
-      end.y += 8 * track.steps[i].dy;
-      end.z += 8 * track.steps[i].dz;
-      ground += 8 * track.steps[i].dGround;
+  if (g.phase == kBflPhaseAtRest) {
+    WorldPos end = g.startPos;
+    Fixed ground = g.startGround;
+    for (u16 i = 0; i < g.track.computedSteps; ++i) {
+      end.x += 8 * g.track.steps[i].dx;
+      end.y += 8 * g.track.steps[i].dy;
+      end.z += 8 * g.track.steps[i].dz;
+      ground += 8 * g.track.steps[i].dGround;
     }
-    currentPos = WorldPos{end.x, ground, end.z};
+    g.currentPos = WorldPos{end.x, ground, end.z};
   }
 }
 
 void BflShowSteps(u16 /*view*/) {
-  const LieWord keep = lie;
+  const LieWord keep = g.lie;
   BflRewindFlight();
-  BflShowStep(static_cast<i16>(track.computedSteps), &currentPos, nullptr, 0);
-  currentPos.y = shownGround;
-  lie = keep;
+  BflShowStep(static_cast<i16>(g.track.computedSteps), &g.currentPos, nullptr, 0);
+  g.currentPos.y = g.shownGround;
+  g.lie = keep;
 }
 
-void BflGetBallPosition(WorldPos* out) { *out = currentPos; }
-void BflSetBallPosition(const WorldPos* position) { currentPos = *position; }
-LieWord BflGetLie() { return lie; }
-void BflSetLie(LieWord l) { lie = l; }
-u32 BflGetComputedTimeMs() { return track.computedSteps * 1000u / 40u; }
+void BflGetBallPosition(WorldPos* out) { *out = g.currentPos; }
+void BflSetBallPosition(const WorldPos* position) { g.currentPos = *position; }
+LieWord BflGetLie() { return g.lie; }
+void BflSetLie(LieWord l) { g.lie = l; }
+u32 BflGetComputedTimeMs() { return g.track.computedSteps * 1000u / 40u; }
 u32 BflGetShownTimeMs() {
-  if (phase < kBflPhaseStopped) return 0;
-  return static_cast<u32>(track.computedSteps - shownSteps) * 1000u / 40u;
+  if (g.phase < kBflPhaseStopped) return 0;
+  return static_cast<u32>(g.track.computedSteps - g.shownSteps) * 1000u / 40u;
 }
 
 i32 BflGetShotStatistic(u16 index) {
   switch (index) {
-    case 0: return statShotYards;
-    case 1: return statCarryYards;
-    case 2: return statBearing;
-    case 3: return statRollPercent;
-    default: return statPinApproach;
+    case 0: return g.statShotYards;
+    case 1: return g.statCarryYards;
+    case 2: return g.statBearing;
+    case 3: return g.statRollPercent;
+    default: return g.statPinApproach;
   }
 }
 
 void BflFindLastPlayablePoint(WorldPos* out) {
-  WorldPos p = startPos;
-  *out = startPos;
-  for (u16 i = 0; i < track.computedSteps; ++i) {
-    p.x += 8 * track.steps[i].dx;
-    p.y += 8 * track.steps[i].dy;
-    p.z += 8 * track.steps[i].dz;
+  WorldPos p = g.startPos;
+  *out = g.startPos;
+  for (u16 i = 0; i < g.track.computedSteps; ++i) {
+    p.x += 8 * g.track.steps[i].dx;
+    p.y += 8 * g.track.steps[i].dy;
+    p.z += 8 * g.track.steps[i].dz;
     const u16 cls = LieClass(BorderGetSurfaceCode(&p));
     if (cls < 12 || cls == kBflLieClassHoled) *out = p;
   }
 }
 
 void BflGetRestPositions(WorldPos* first, WorldPos* second) {
-  *first = firstLanding;
-  *second = landingCount >= 2 ? secondLanding : firstLanding;
+  *first = g.firstLanding;
+  *second = g.landingCount >= 2 ? g.secondLanding : g.firstLanding;
 }
 
 u16 BflDepthNoise() { return static_cast<u16>((-static_cast<i64>(CamGetLastDepth())) % 8847); }
@@ -1474,7 +1474,7 @@ i32 BflGetBallDepthSeed() { return BflDepthNoise(); }
 void BflBounceOffObject(f64 velocity[3], f64 spinIn[3], u8 material) {
   const Pending event = Bounce(velocity, spinIn, material, true);
   (void)event;
-  contactFlags &= static_cast<u16>(~kBflPhaseContact);
+  g.contactFlags &= static_cast<u16>(~kBflPhaseContact);
 }
 
 f64 BflIntersectGroundFraction(const WorldPos* start, WorldPos* out, const WorldPos* end) {
@@ -1524,56 +1524,58 @@ i32 BflRatingClass(f64 a, f64 b, LieWord restingLie) {
 
 void BflRateShot(f32 a, f32 b, f32 c) {
   i32 cls = 0;
-  const bool holed = LieClass(lie) == kBflLieClassHoled;
-  if (ratingSwitch) {
-    cls = BflRatingClass(a, b, lie);
+  const bool holed = LieClass(g.lie) == kBflLieClassHoled;
+  if (g.ratingSwitch) {
+    cls = BflRatingClass(a, b, g.lie);
   } else {
     cls = CmntRateLaunch(a, b, c);
   }
-  i16 reaction = preShotReaction;
+  i16 reaction = g.preShotReaction;
   if (!holed) {
-    const f64 threshold = rimMarker ? 0.2222222222222222 : 0.3888888888888889;
+    const f64 threshold = g.rimMarker ? 0.2222222222222222 : 0.3888888888888889;
     // The flight's end value is read as the class the flight ends with (after the holed
     // adjustment below, where there is one): the comparisons then choose the best shots.
     if (b < threshold && static_cast<i32>(MatchGetOption(kMoHolesLeft) / 6 + 3) < cls) reaction = 0;
   } else {
     cls = std::max(cls + 1, 2);
-    if (!(4 - rimMarker > cls)) {
-      if (os::Rand() <= adaptiveByte) {
+    if (!(4 - g.rimMarker > cls)) {
+      if (os::Rand() <= g.adaptiveByte) {
         reaction = 2;
-        adaptiveByte = static_cast<u8>(std::max(5, adaptiveByte - 1));
+        g.adaptiveByte = static_cast<u8>(std::max(5, g.adaptiveByte - 1));
       } else {
         reaction = 1;
-        adaptiveByte = static_cast<u8>(std::min(250, adaptiveByte + 1));
+        g.adaptiveByte = static_cast<u8>(std::min(250, g.adaptiveByte + 1));
       }
     }
   }
   if (reaction == -2) reaction = -1;
-  ratingClass = static_cast<u8>(static_cast<i8>(cls));
-  track.reaction = reaction;
+  g.ratingClass = static_cast<u8>(static_cast<i8>(cls));
+  g.track.reaction = reaction;
 }
 
-i16 BflGetShotReaction() { return OptGetOption(7) ? track.reaction : static_cast<i16>(-1); }
+i16 BflGetShotReaction() { return OptGetOption(7) ? g.track.reaction : static_cast<i16>(-1); }
 
 // ---- what the flight left -------------------------------------------------------------------------
 
-u16 BflGetPhase() { return phase; }
-u16 BflGetEndPhase() { return track.endPhase; }
-u16 BflGetComputedSteps() { return track.computedSteps; }
-u16 BflGetShownSteps() { return shownSteps; }
-u16 BflGetFirstLandingStep() { return firstLandingStep; }
-u16 BflGetBounceCount() { return landingCount; }
-u16 BflGetFirstSolidMaterial() { return firstSolidMaterial; }
-u16 BflGetFirstSolidStep() { return firstSolidStep; }
-Fixed BflGetCarry() { return carry; }
-u16 BflGetRimMarker() { return rimMarker; }
-const BflFlightTrack& BflGetTrack() { return track; }
-i32 BflGetNotedFact(u16 fact) { return fact < notedFacts.size() ? notedFacts[fact] : kBflNoFact; }
+u16 BflGetPhase() { return g.phase; }
+u16 BflGetEndPhase() { return g.track.endPhase; }
+u16 BflGetComputedSteps() { return g.track.computedSteps; }
+u16 BflGetShownSteps() { return g.shownSteps; }
+u16 BflGetFirstLandingStep() { return g.firstLandingStep; }
+u16 BflGetBounceCount() { return g.landingCount; }
+u16 BflGetFirstSolidMaterial() { return g.firstSolidMaterial; }
+u16 BflGetFirstSolidStep() { return g.firstSolidStep; }
+Fixed BflGetCarry() { return g.carry; }
+u16 BflGetRimMarker() { return g.rimMarker; }
+const BflFlightTrack& BflGetTrack() { return g.track; }
+i32 BflGetNotedFact(u16 fact) { return fact < g.notedFacts.size() ? g.notedFacts[fact] : kBflNoFact; }
 void BflNoteFact(u16 fact, i32 value) { SetFactInternal(fact, value); }
-void BflClearNotedFacts() { notedFacts.fill(kBflNoFact); }
+void BflClearNotedFacts() { g.notedFacts.fill(kBflNoFact); }
 
-BflFlightTrack* BflGetTrackForReplay() { return &track; }
-void BflSetPhase(u16 value) { phase = value; }
-void BflGetStart(WorldPos* out) { *out = startPos; }
-Fixed BflGetStartGround() { return startGround; }
-Fixed BflGetShownGround() { return shownGround; }
+BflFlightTrack* BflGetTrackForReplay() { return &g.track; }
+void BflSetPhase(u16 value) { g.phase = value; }
+void BflGetStart(WorldPos* out) { *out = g.startPos; }
+Fixed BflGetStartGround() { return g.startGround; }
+Fixed BflGetShownGround() { return g.shownGround; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/memory.h"

@@ -19,6 +19,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -37,8 +38,12 @@ i32 ParOfTee() { return CrsGetCourseInfo(1, 1, Tee()); }
 
 PlayerRecord* Current() { return PlrGetSlotRecord(PlrGetCurrentPlayer()); }
 
-// Where HcpShowUpdates stands while the panel waits for its click.
-u16 gShowingFrom = kPlrNoSlot;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  // Where HcpShowUpdates stands while the panel waits for its click.
+  u16 showingFrom = kPlrNoSlot;
+};
+State g;
 
 }  // namespace
 
@@ -180,7 +185,7 @@ i16 HcpUpdatePlayer(u32 showOnly) {
 
 i16 HcpUpdateAfterRound(u32 stopAtFirst) {
   if (MatchGetOption(kMoHolesOfRound) != 18 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
-  gShowingFrom = 0;
+  g.showingFrom = 0;
   return HcpShowUpdates(stopAtFirst);
 }
 
@@ -199,12 +204,11 @@ std::string HcpFormatPanelText(const char* name, i16 index, u16 kindChanged, u16
   return text;
 }
 
-
 i16 HcpShowUpdates(u32 stopAtFirst) {
   const u16 previous = PlrGetCurrentPlayer();
   bool shown = false;
-  u16 s = gShowingFrom == kPlrNoSlot ? 0 : gShowingFrom;
-  gShowingFrom = kPlrNoSlot;
+  u16 s = g.showingFrom == kPlrNoSlot ? 0 : g.showingFrom;
+  g.showingFrom = kPlrNoSlot;
   for (; s < kPlrSlotCount; ++s) {
     PlayerRecord* r = PlrGetSlotRecord(s);
     if (r->state == 0 || r->group != 0 || r->details.type == kPlrTypeReplay) continue;
@@ -218,12 +222,12 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
     if (error != kErrNone) ErrFatalError(error);
     shown = true;
     if (stopAtFirst != 0) {
-      gShowingFrom = static_cast<u16>(s + 1);
+      g.showingFrom = static_cast<u16>(s + 1);
       break;
     }
   }
   if (previous < kPlrSlotCount) PlrSelectPlayer(previous);
-  if (gShowingFrom != kPlrNoSlot) return 0;
+  if (g.showingFrom != kPlrNoSlot) return 0;
   if (PlrGetNumPlayers() < 2 || MatchGetExtOption(kMoTournament) != 0 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
   ScdShowMatchResult();
   return 1;
@@ -233,7 +237,7 @@ i16 HcpPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmLeftUp) {
     WinSendMessage(hwnd, kWmHide, 1, 0);
     WinRepaintAll();
-    if (gShowingFrom != kPlrNoSlot) HcpShowUpdates(1);
+    if (g.showingFrom != kPlrNoSlot) HcpShowUpdates(1);
     return 0;
   }
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
@@ -296,3 +300,5 @@ u16 GscHandicapPanelBack() {
   WinSendMessageToWindowID(kHcpPanelId, kWmLeftUp, 0, 0);
   return 1;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -7,10 +7,11 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "course/course.h"
+#include "net/gameclient.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "play/player.h"
 #include "sim/standings.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -28,14 +29,18 @@ constexpr std::array<std::array<u16, 8>, 3> kPresetValues = {{
     {3, 0, 0, 24, 24, 66, 1, 12},
 }};
 
-MatchSettingsRecord live;
-MatchTournamentBlock tournament;
-MatchSettingsRecord savedRecord;
-MatchTournamentBlock savedTournament;
-std::array<u16, kMatchHoleCount> savedHoles{};
-std::array<MatchSettingsRecord, 3> presets;
-u16 changedFlag = 0;
-bool started = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  MatchSettingsRecord live;
+  MatchTournamentBlock tournament;
+  MatchSettingsRecord savedRecord;
+  MatchTournamentBlock savedTournament;
+  std::array<u16, kMatchHoleCount> savedHoles{};
+  std::array<MatchSettingsRecord, 3> presets;
+  u16 changedFlag = 0;
+  bool started = false;
+};
+State gState;
 
 u16 CountNonZero(const std::array<u16, kMatchHoleCount>& holes) {
   return static_cast<u16>(std::count_if(holes.begin(), holes.end(), [](u16 h) { return h != 0; }));
@@ -63,7 +68,7 @@ void StartRecord(MatchSettingsRecord* record) {
 }
 
 void EnsureStarted() {
-  if (!started) MatchResetSettings();
+  if (!gState.started) MatchResetSettings();
 }
 
 u32 VersionOf(const MatchSettingsRecord& record) {
@@ -140,19 +145,19 @@ void MatchDecodeTournamentBlock(std::span<const u8, kMatchTournamentBlockSize> b
 // ---- start -----------------------------------------------------------------------------------
 
 void MatchResetSettings() {
-  started = true;
-  StartRecord(&live);
-  tournament = MatchTournamentBlock{};
-  savedRecord = live;
-  savedTournament = tournament;
-  savedHoles.fill(0);
-  for (size_t level = 0; level < presets.size(); ++level) {
-    StartRecord(&presets[level]);
+  gState.started = true;
+  StartRecord(&gState.live);
+  gState.tournament = MatchTournamentBlock{};
+  gState.savedRecord = gState.live;
+  gState.savedTournament = gState.tournament;
+  gState.savedHoles.fill(0);
+  for (size_t level = 0; level < gState.presets.size(); ++level) {
+    StartRecord(&gState.presets[level]);
     for (size_t i = 0; i < kPresetOptions.size(); ++i) {
-      presets[level].options[kPresetOptions[i]] = kPresetValues[level][i];
+      gState.presets[level].options[kPresetOptions[i]] = kPresetValues[level][i];
     }
   }
-  changedFlag = 0;
+  gState.changedFlag = 0;
 }
 
 // ---- options ---------------------------------------------------------------------------------
@@ -164,19 +169,19 @@ u16 MatchGetFormat() {
 
 u32 MatchGetOption(u16 option) {
   EnsureStarted();
-  if (option <= 5 || (option >= 7 && option <= 12)) return live.options[option];
-  if (option >= 13 && option <= 16) return live.groupOptions[option - 13];
+  if (option <= 5 || (option >= 7 && option <= 12)) return gState.live.options[option];
+  if (option >= 13 && option <= 16) return gState.live.groupOptions[option - 13];
   switch (option) {
-    case 6: return CountNonZero(live.holesToPlay);
-    case 17: return live.flags & 1u;
-    case 18: return (live.flags >> 1) & 1u;
-    case 19: return live.rounds;
-    case 20: return live.groupOptions[1] == 2 ? live.groupOptions[0] : 1u;
+    case 6: return CountNonZero(gState.live.holesToPlay);
+    case 17: return gState.live.flags & 1u;
+    case 18: return (gState.live.flags >> 1) & 1u;
+    case 19: return gState.live.rounds;
+    case 20: return gState.live.groupOptions[1] == 2 ? gState.live.groupOptions[0] : 1u;
     case 21:
       // A record from a file may hold 0 players per group: no groups then, not a division by 0.
-      return live.groupOptions[0] == 0 ? 0u : PlrGetNumPlayers() / live.groupOptions[0];
-    case 22: return tournament.options[0] == 0 ? 0u : live.roundsLeft;
-    case 23: return CountNonZero(live.roundHoles);
+      return gState.live.groupOptions[0] == 0 ? 0u : PlrGetNumPlayers() / gState.live.groupOptions[0];
+    case 22: return gState.tournament.options[0] == 0 ? 0u : gState.live.roundsLeft;
+    case 23: return CountNonZero(gState.live.roundHoles);
     default: return 0;
   }
 }
@@ -184,39 +189,39 @@ u32 MatchGetOption(u16 option) {
 void MatchSetOption(u16 option, u16 value) {
   EnsureStarted();
   if (option <= 5 || (option >= 7 && option <= 12)) {
-    live.options[option] = value;
+    gState.live.options[option] = value;
   } else if (option >= 13 && option <= 16) {
-    live.groupOptions[option - 13] = value;
+    gState.live.groupOptions[option - 13] = value;
   } else if (option == 6) {
-    const u16 count = CountNonZero(live.holesToPlay);
-    live.options[6] = count;
-    live.options[7] = count;
+    const u16 count = CountNonZero(gState.live.holesToPlay);
+    gState.live.options[6] = count;
+    gState.live.options[7] = count;
   } else if (option == 17 || option == 18) {
     const u16 bit = option == 17 ? 1 : 2;
-    live.flags = value ? (live.flags | bit) : (live.flags & ~bit);
+    gState.live.flags = value ? (gState.live.flags | bit) : (gState.live.flags & ~bit);
   } else if (option == 19) {
-    live.rounds = static_cast<u8>(value);
+    gState.live.rounds = static_cast<u8>(value);
   }
 }
 
 i32 MatchGetExtOption(u16 option) {
   EnsureStarted();
-  if (option >= 24 && option <= 28) return tournament.options[option - 24];
+  if (option >= 24 && option <= 28) return gState.tournament.options[option - 24];
   switch (option) {
-    case 29: return tournament.option29;
+    case 29: return gState.tournament.option29;
     case 30:
       ErrFatalMessage("Cannot return this as a USHORT - its too big.");
       return 0;
     case 31: {
-      const i32 rounds = tournament.options[1] + 1 + (tournament.options[1] == 2 ? 1 : 0);
-      return rounds * (live.groupOptions[0] == 3 ? 15 : 16);
+      const i32 rounds = gState.tournament.options[1] + 1 + (gState.tournament.options[1] == 2 ? 1 : 0);
+      return rounds * (gState.live.groupOptions[0] == 3 ? 15 : 16);
     }
     case 32: {
       // A group size of 0 from a damaged block makes no groups rather than dividing by 0.
-      if (tournament.option29 == 0) return 0;
-      return (MatchGetExtOption(kMoFieldSize) + tournament.option29 - 1) / tournament.option29;
+      if (gState.tournament.option29 == 0) return 0;
+      return (MatchGetExtOption(kMoFieldSize) + gState.tournament.option29 - 1) / gState.tournament.option29;
     }
-    case 33: return tournament.flags & 1;
+    case 33: return gState.tournament.flags & 1;
     default: return 0;
   }
 }
@@ -225,70 +230,70 @@ void MatchSetExtOption(u16 option, u32 value) {
   EnsureStarted();
   if (option == 24) {
     // The group size is the players per group chosen before the switch forces one per side.
-    const u16 groupSize = live.groupOptions[0];
-    tournament.options[0] = static_cast<u16>(value);
-    live.options[0] = 0;
-    live.groupOptions[0] = 1;
-    live.groupOptions[1] = 0;
+    const u16 groupSize = gState.live.groupOptions[0];
+    gState.tournament.options[0] = static_cast<u16>(value);
+    gState.live.options[0] = 0;
+    gState.live.groupOptions[0] = 1;
+    gState.live.groupOptions[1] = 0;
     if (value != 0) {
-      tournament.options[1] = 2;
-      live.rounds = 4;
-      tournament.options[2] = tournament.options[3] = tournament.options[4] = 0;
-      tournament.option29 = groupSize;
+      gState.tournament.options[1] = 2;
+      gState.live.rounds = 4;
+      gState.tournament.options[2] = gState.tournament.options[3] = gState.tournament.options[4] = 0;
+      gState.tournament.option29 = groupSize;
     } else {
-      live.rounds = 1;
+      gState.live.rounds = 1;
     }
-    live.groupOptions[2] = live.groupOptions[3] = 0;
-    changedFlag = 1;
+    gState.live.groupOptions[2] = gState.live.groupOptions[3] = 0;
+    gState.changedFlag = 1;
   } else if (option >= 25 && option <= 28) {
-    tournament.options[option - 24] = static_cast<u16>(value);
+    gState.tournament.options[option - 24] = static_cast<u16>(value);
   } else if (option == 29) {
-    tournament.option29 = static_cast<u16>(value);
+    gState.tournament.option29 = static_cast<u16>(value);
   } else if (option == 30) {
-    tournament.option30 = value;
+    gState.tournament.option30 = value;
   } else if (option == 33) {
-    tournament.flags = value ? (tournament.flags | 1u) : (tournament.flags & ~1u);
+    gState.tournament.flags = value ? (gState.tournament.flags | 1u) : (gState.tournament.flags & ~1u);
   }
 }
 
 u32 MatchGetTournamentSeed() {
   EnsureStarted();
-  return tournament.option30;
+  return gState.tournament.option30;
 }
 
 u16 MatchGetHoleInPlay(u16 hole) {
   EnsureStarted();
-  return hole < kMatchHoleCount ? live.holesToPlay[hole] : 0;
+  return hole < kMatchHoleCount ? gState.live.holesToPlay[hole] : 0;
 }
 
 void MatchSetHoleInPlay(u16 hole, u16 value) {
   EnsureStarted();
-  if (hole < kMatchHoleCount) live.holesToPlay[hole] = value;
+  if (hole < kMatchHoleCount) gState.live.holesToPlay[hole] = value;
 }
 
 u16 MatchCountDownHolesLeft() {
   EnsureStarted();
-  const u16 old = live.options[7];
-  if (old != 0) live.options[7] = static_cast<u16>(old - 1);
+  const u16 old = gState.live.options[7];
+  if (old != 0) gState.live.options[7] = static_cast<u16>(old - 1);
   return old;
 }
 
 void MatchSaveHoles() {
   EnsureStarted();
-  savedHoles = live.holesToPlay;
-  live.roundHoles = live.holesToPlay;
-  live.options[6] = CountNonZero(live.holesToPlay);
+  gState.savedHoles = gState.live.holesToPlay;
+  gState.live.roundHoles = gState.live.holesToPlay;
+  gState.live.options[6] = CountNonZero(gState.live.holesToPlay);
 }
 
 void MatchGetSavedHoles(std::array<u16, kMatchHoleCount>* out) {
   EnsureStarted();
-  *out = savedHoles;
+  *out = gState.savedHoles;
 }
 
 void MatchRestoreHolesInPlay() {
   EnsureStarted();
-  live.holesToPlay = savedHoles;
-  live.options[6] = CountNonZero(live.holesToPlay);
+  gState.live.holesToPlay = gState.savedHoles;
+  gState.live.options[6] = CountNonZero(gState.live.holesToPlay);
 }
 
 u16 MatchGetOptionChoices(std::span<u16> out, u16 first, u16 option) {
@@ -304,7 +309,7 @@ u16 MatchIsInChoiceList(u16 value, u16 option) { return InList(value, option) ? 
 
 void MatchCopySettings(MatchRecordBytes* out) {
   EnsureStarted();
-  MatchEncodeRecord(live, out);
+  MatchEncodeRecord(gState.live, out);
 }
 
 void MatchUpgradeRecord(MatchSettingsRecord* record) {
@@ -344,7 +349,7 @@ u16 MatchLoadSettings(std::span<const u8, kMatchRecordSize> bytes) {
   }
   MatchUpgradeRecord(&record);
   MarkCurrent(&record);
-  live = record;
+  gState.live = record;
   return 1;
 }
 
@@ -356,7 +361,7 @@ ErrorCode MatchValidateRecord(std::span<const u8, kMatchRecordSize> bytes) {
   const auto& g = record.groupOptions;
   const bool bad =
       record.versionMajor < 2 || (record.versionMajor == 2 && record.versionMinor == 0) ||
-      o[0] > 2 || (o[0] != 0 && tournament.options[0] != 0) || o[1] > 5 || !InList(o[2], 2) ||
+      o[0] > 2 || (o[0] != 0 && gState.tournament.options[0] != 0) || o[1] > 5 || !InList(o[2], 2) ||
       !InList(o[3], 3) || o[4] > 4 || o[6] > 18 || o[7] > 18 || o[8] > 100 || o[9] > 100 ||
       !InList(o[10], 10) || g[0] > 1 || g[1] != 0 || g[2] != 0 || g[3] != 0;
   return bad ? kErrIncompatibleFile : kErrNone;
@@ -364,23 +369,23 @@ ErrorCode MatchValidateRecord(std::span<const u8, kMatchRecordSize> bytes) {
 
 void MatchSetFromRecord(std::span<const u8, kMatchRecordSize> bytes) {
   EnsureStarted();
-  MatchDecodeRecord(bytes, &live);
-  MatchUpgradeRecord(&live);
-  MarkCurrent(&live);
-  savedHoles = live.roundHoles;
+  MatchDecodeRecord(bytes, &gState.live);
+  MatchUpgradeRecord(&gState.live);
+  MarkCurrent(&gState.live);
+  gState.savedHoles = gState.live.roundHoles;
 }
 
 void MatchSetFromRecordKeepFormat(std::span<const u8, kMatchRecordSize> bytes) {
   EnsureStarted();
-  const u16 format = live.options[0];
+  const u16 format = gState.live.options[0];
   MatchSetFromRecord(bytes);
-  live.options[0] = format;
+  gState.live.options[0] = format;
 }
 
 ErrorCode MatchWriteSettings(int file, u16 withSavedHoles) {
   EnsureStarted();
-  MatchSettingsRecord record = live;
-  if (withSavedHoles) record.roundHoles = savedHoles;
+  MatchSettingsRecord record = gState.live;
+  if (withSavedHoles) record.roundHoles = gState.savedHoles;
   MatchRecordBytes bytes;
   MatchEncodeRecord(record, &bytes);
   return FilWrite(file, bytes.data(), kMatchRecordSize) == static_cast<i32>(kMatchRecordSize)
@@ -401,34 +406,34 @@ ErrorCode MatchReadSettings(int file, MatchRecordBytes* out) {
 
 void MatchApplyPreset(u16 level) {
   EnsureStarted();
-  const MatchSettingsRecord& preset = presets[level <= 2 ? level : 0];
-  for (const u16 option : kPresetOptions) live.options[option] = preset.options[option];
-  changedFlag = 0;
+  const MatchSettingsRecord& preset = gState.presets[level <= 2 ? level : 0];
+  for (const u16 option : kPresetOptions) gState.live.options[option] = preset.options[option];
+  gState.changedFlag = 0;
 }
 
-u16 MatchGetChangedFlag() { return changedFlag; }
-void MatchSetChangedFlag(u16 changed) { changedFlag = changed; }
+u16 MatchGetChangedFlag() { return gState.changedFlag; }
+void MatchSetChangedFlag(u16 changed) { gState.changedFlag = changed; }
 
 u32 MatchGetMaxPlayers() {
   EnsureStarted();
-  const u32 perSide = live.groupOptions[0];
-  if (live.options[0] == 7) return live.rounds == 0 ? 16u : 16u / live.rounds;
-  if (live.options[0] == 1) return perSide * 2;
+  const u32 perSide = gState.live.groupOptions[0];
+  if (gState.live.options[0] == 7) return gState.live.rounds == 0 ? 16u : 16u / gState.live.rounds;
+  if (gState.live.options[0] == 1) return perSide * 2;
   const u32 players = perSide * 4;
-  return (players > 8 && live.groupOptions[1] != 1) ? 8u : players;
+  return (players > 8 && gState.live.groupOptions[1] != 1) ? 8u : players;
 }
 
 u32 MatchStartRoundHoles(u16 first) {
   EnsureStarted();
-  tournament.flags &= static_cast<u16>(~1u);
-  live.flags &= static_cast<u16>(~3u);
+  gState.tournament.flags &= static_cast<u16>(~1u);
+  gState.live.flags &= static_cast<u16>(~3u);
   if (first == 1) {
     MatchSaveHoles();
-    live.roundsLeft = static_cast<u8>(live.rounds == 0 ? 0 : live.rounds - 1);
+    gState.live.roundsLeft = static_cast<u8>(gState.live.rounds == 0 ? 0 : gState.live.rounds - 1);
     return 1;
   }
-  if (tournament.options[0] == 0 || live.roundsLeft == 0) return 0;
-  --live.roundsLeft;
+  if (gState.tournament.options[0] == 0 || gState.live.roundsLeft == 0) return 0;
+  --gState.live.roundsLeft;
   PlrStartTournamentRound();
   CrsSetCurrentHole(0);
   return 1;
@@ -436,22 +441,22 @@ u32 MatchStartRoundHoles(u16 first) {
 
 void MatchSaveSettings() {
   EnsureStarted();
-  savedRecord = live;
-  if (tournament.options[0] != 0) savedTournament = tournament;
+  gState.savedRecord = gState.live;
+  if (gState.tournament.options[0] != 0) gState.savedTournament = gState.tournament;
 }
 
 void MatchRestoreSettings() {
   EnsureStarted();
-  live = savedRecord;
-  if (tournament.options[0] != 0) tournament = savedTournament;
+  gState.live = gState.savedRecord;
+  if (gState.tournament.options[0] != 0) gState.tournament = gState.savedTournament;
 }
 
 ErrorCode MatchWriteTournamentBlock(int file) {
   EnsureStarted();
-  tournament.size = kMatchTournamentBlockSize;
-  tournament.version1 = tournament.version2 = kMatchTournamentVersion;
+  gState.tournament.size = kMatchTournamentBlockSize;
+  gState.tournament.version1 = gState.tournament.version2 = kMatchTournamentVersion;
   MatchTournamentBytes bytes;
-  MatchEncodeTournamentBlock(tournament, &bytes);
+  MatchEncodeTournamentBlock(gState.tournament, &bytes);
   return FilWrite(file, bytes.data(), kMatchTournamentBlockSize) ==
                  static_cast<i32>(kMatchTournamentBlockSize)
              ? kErrNone
@@ -484,7 +489,7 @@ ErrorCode MatchReadTournamentBlock(int file) {
     return kErrIncompatibleFile;
   }
   block.flags &= static_cast<u16>(~1u);
-  tournament = block;
+  gState.tournament = block;
   return kErrNone;
 }
 
@@ -496,3 +501,5 @@ u16 MatchIsFormatAllowed(u16 format, u16 playersPerSide) {
   if (format == 7 && playersPerSide != 1) return 0;
   return 1;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { gState = State{}; });

@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "net/router.h"
+#include "net/netcore.h"
 #include "sim/ballflight.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
@@ -53,11 +53,10 @@ void PutInHole(PlayerRecord& r) {
 }
 
 // A machine owns a player whose address is its own or empty (a local game).
+// The machine is told by D and H: a player's address may carry another kind in C and L.
 bool OwnAddress(const NetAddress& a) {
-  NetAddress own{};
-  NETGetOwnAddress(&own);
   const NetAddress empty{};
-  return std::memcmp(&a, &own, sizeof a) == 0 || std::memcmp(&a, &empty, sizeof a) == 0;
+  return NETIsOwnAddress(a) != 0 || std::memcmp(&a, &empty, sizeof a) == 0;
 }
 
 // The profile of the current player into his file (when he has one), through the details

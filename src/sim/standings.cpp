@@ -17,12 +17,17 @@
 #include "play/player.h"
 #include "sim/scoring.h"
 #include "sound/commentary.h"
+#include "platform/statereset.h"
 
 namespace {
 
-std::array<u32, kPlrSlotCount> gStandings{};
-std::array<u8, 64> gOrder{};
-StdCounters gCounters;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<u32, kPlrSlotCount> standings{};
+  std::array<u8, 64> order{};
+  StdCounters counters;
+};
+State g;
 
 // Rows: rounds 0 to 4; columns: rounds left 0 to 3. The value less 1 is the kind of arranging
 // (0 random, 1 kept, 2 and 3 by the standings); 0 leaves the groups alone.
@@ -45,7 +50,7 @@ u16 Kind(const PlayerDetails& d) { return (d.flags >> 4) & 3; }
 i32 OrderPosition(u8 group, i32 absent) {
   const u16 groups = GroupCount();
   for (u16 i = 0; i < groups; ++i) {
-    if (gOrder[i] == group) return i;
+    if (g.order[i] == group) return i;
   }
   return absent;
 }
@@ -67,7 +72,7 @@ u16 NextRoundHole(const std::array<u16, 18>& holes, u16 hole) {
   return 0;
 }
 
-void Reverse(u16 groups) { std::reverse(gOrder.begin(), gOrder.begin() + groups); }
+void Reverse(u16 groups) { std::reverse(g.order.begin(), g.order.begin() + groups); }
 
 // One field golfer: the next saved computer golfer of the wanted kind not yet in the game, or a
 // new unsaved one when the list is used up.
@@ -112,12 +117,12 @@ void AddFieldPlayer(u16 kind, u16* listPosition) {
 
 void PlrSortStandings() {
   const u16 n = std::min<u16>(PlrGetNumPlayers(), kPlrSlotCount);
-  gStandings.fill(0);
-  for (u16 i = 0; i < n; ++i) gStandings[i] = i;
+  g.standings.fill(0);
+  for (u16 i = 0; i < n; ++i) g.standings[i] = i;
   if (MatchGetFormat() == kFormatMatch) {
     if (n >= 2 && Slot(0).score < 0) {
-      gStandings[0] = 1;
-      gStandings[1] = 0;
+      g.standings[0] = 1;
+      g.standings[1] = 0;
     }
     return;
   }
@@ -136,8 +141,8 @@ void PlrSortStandings() {
   for (u16 pass = 1; pass < n; ++pass) {
     bool swapped = false;
     for (u16 j = 0; j + pass < n; ++j) {
-      if (key[gStandings[j]] > key[gStandings[j + 1u]]) {
-        std::swap(gStandings[j], gStandings[j + 1u]);
+      if (key[g.standings[j]] > key[g.standings[j + 1u]]) {
+        std::swap(g.standings[j], g.standings[j + 1u]);
         swapped = true;
       }
     }
@@ -145,12 +150,12 @@ void PlrSortStandings() {
   }
 }
 
-u32 PlrGetSortedPlayer(u16 position) { return position < kPlrSlotCount ? gStandings[position] : 0; }
+u32 PlrGetSortedPlayer(u16 position) { return position < kPlrSlotCount ? g.standings[position] : 0; }
 
 u16 PlrGetStandingsPosition(u16 slot) {
   const u16 n = std::min<u16>(PlrGetNumPlayers(), kPlrSlotCount);
   for (u16 i = 0; i < n; ++i) {
-    if (gStandings[i] == slot) return i;
+    if (g.standings[i] == slot) return i;
   }
   return 0;
 }
@@ -160,9 +165,9 @@ u16 PlrCountLeaders(u16* humans) {
   u16 count = 0;
   u16 people = 0;
   if (n > 0) {
-    const i16 lead = Slot(static_cast<u16>(gStandings[0])).score;
+    const i16 lead = Slot(static_cast<u16>(g.standings[0])).score;
     for (u16 i = 0; i < n; ++i) {
-      const PlayerRecord& r = Slot(static_cast<u16>(gStandings[i]));
+      const PlayerRecord& r = Slot(static_cast<u16>(g.standings[i]));
       if (r.score != lead) break;
       ++count;
       if (r.details.type == kPlrTypeHuman && r.group == 0) ++people;
@@ -249,7 +254,7 @@ void PlrBuildTournamentField() {
 // ---- the groups of a round ------------------------------------------------------------------------
 
 void PlrStartTournamentRound() {
-  gCounters = StdCounters{};
+  g.counters = StdCounters{};
   PlrArrangeGroups();
   const u16 tee = static_cast<u16>(MatchGetOption(kMoTee));
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
@@ -270,10 +275,10 @@ void PlrArrangeGroups() {
   switch (value - 1) {
     case 0: {
       UtlSeedRandom(SysGetTicks32());
-      for (u16 i = 0; i < groups; ++i) gOrder[i] = static_cast<u8>(i);
+      for (u16 i = 0; i < groups; ++i) g.order[i] = static_cast<u8>(i);
       for (u16 i = 0; i < groups; ++i) {
         const i32 j = UtlRandomRange(static_cast<i16>(groups));
-        std::swap(gOrder[i], gOrder[static_cast<u16>(j)]);
+        std::swap(g.order[i], g.order[static_cast<u16>(j)]);
       }
       return;
     }
@@ -291,7 +296,7 @@ void PlrArrangeGroups() {
   bool courseMet = false;
   bool coursePending = false;  // group 0 goes after the group being filled
   for (u16 i = 0; i < n; ++i) {
-    PlayerRecord& r = Slot(static_cast<u16>(gStandings[i]));
+    PlayerRecord& r = Slot(static_cast<u16>(g.standings[i]));
     if (r.group == 0) {
       if (!courseMet) {
         courseMet = true;
@@ -312,9 +317,9 @@ void PlrArrangeGroups() {
   }
   if (filled != 0) order.push_back(number);
   if (coursePending || !courseMet) order.push_back(0);
-  gOrder.fill(0);
-  const u16 count = static_cast<u16>(std::min<size_t>(order.size(), gOrder.size()));
-  std::copy_n(order.begin(), count, gOrder.begin());
+  g.order.fill(0);
+  const u16 count = static_cast<u16>(std::min<size_t>(order.size(), g.order.size()));
+  std::copy_n(order.begin(), count, g.order.begin());
   Reverse(std::max(groups, count));
 }
 
@@ -323,21 +328,21 @@ u16 PlrGroupsCanAdvance() {
   PlrChooseNextPlayer(&next);
   if (next != kPlrNoSlot || !InTournament()) return 0;
   const u16 groups = GroupCount();
-  if (gCounters.finished >= groups) return 0;
-  for (u16 i = 0; i < gCounters.inProgress; ++i) {
-    const u16 at = static_cast<u16>(gCounters.firstPlaying + i);
-    if (at < gOrder.size() && gOrder[at] == 0) return 0;
+  if (g.counters.finished >= groups) return 0;
+  for (u16 i = 0; i < g.counters.inProgress; ++i) {
+    const u16 at = static_cast<u16>(g.counters.firstPlaying + i);
+    if (at < g.order.size() && g.order[at] == 0) return 0;
   }
-  const u16 following = static_cast<u16>(gCounters.firstPlaying + gCounters.inProgress);
-  if (following >= groups || following >= gOrder.size()) return 1;
-  return gOrder[following] != 0 ? 1 : 0;
+  const u16 following = static_cast<u16>(g.counters.firstPlaying + g.counters.inProgress);
+  if (following >= groups || following >= g.order.size()) return 1;
+  return g.order[following] != 0 ? 1 : 0;
 }
 
 u16 PlrAdvanceSimulatedGroups() {
   const u16 groups = GroupCount();
-  if (gCounters.finished >= groups) return 0;
-  const u16 remaining = static_cast<u16>(groups - gCounters.finished);
-  if (gCounters.inProgress < kStdMaxInProgress && gCounters.inProgress < remaining) ++gCounters.inProgress;
+  if (g.counters.finished >= groups) return 0;
+  const u16 remaining = static_cast<u16>(groups - g.counters.finished);
+  if (g.counters.inProgress < kStdMaxInProgress && g.counters.inProgress < remaining) ++g.counters.inProgress;
   const std::array<u16, 18> holes = RoundHoles();
   u16 last = 0;
   for (u16 h = 1; h <= 18; ++h) {
@@ -345,10 +350,10 @@ u16 PlrAdvanceSimulatedGroups() {
   }
   const u16 previous = PlrGetCurrentPlayer();
   u16 finishedNow = 0;
-  for (u16 k = 0; k < gCounters.inProgress; ++k) {
-    const u16 at = static_cast<u16>(gCounters.firstPlaying + k);
-    if (at >= gOrder.size() || at >= groups) break;
-    const u8 group = gOrder[at];
+  for (u16 k = 0; k < g.counters.inProgress; ++k) {
+    const u16 at = static_cast<u16>(g.counters.firstPlaying + k);
+    if (at >= g.order.size() || at >= groups) break;
+    const u8 group = g.order[at];
     bool done = false;
     bool any = false;
     for (u16 s = 0; s < kPlrSlotCount; ++s) {
@@ -377,9 +382,9 @@ u16 PlrAdvanceSimulatedGroups() {
   }
   // Groups finish in the order they started: the first ones still playing.
   for (u16 i = 0; i < finishedNow; ++i) {
-    if (gCounters.inProgress > 0) --gCounters.inProgress;
-    ++gCounters.firstPlaying;
-    ++gCounters.finished;
+    if (g.counters.inProgress > 0) --g.counters.inProgress;
+    ++g.counters.firstPlaying;
+    ++g.counters.finished;
   }
   if (previous < kPlrSlotCount) PlrSelectPlayer(previous);
   return 1;
@@ -387,8 +392,8 @@ u16 PlrAdvanceSimulatedGroups() {
 
 u16 PlrCountOrderedGroups() {
   const u16 n = std::max<u16>(PlrGetNumPlayers(), 1);
-  for (u16 i = 0; i < n && i < gOrder.size(); ++i) {
-    if (gOrder[i] == 0) return i;
+  for (u16 i = 0; i < n && i < g.order.size(); ++i) {
+    if (g.order[i] == 0) return i;
   }
   return static_cast<u16>(std::min<u16>(n, 64) - 1);
 }
@@ -404,10 +409,10 @@ ErrorCode PlrWriteTournamentOrder(int file) {
   WriteLeU16(p + 6, kStdOrderVersion);
   WriteLeU16(p + 8, n);
   WriteLeU16(p + 10, static_cast<u16>(MatchGetOption(kMoRounds)));
-  std::copy_n(gOrder.begin(), n, p + 12);
-  WriteLeU16(p + 12 + n, gCounters.inProgress);
-  WriteLeU16(p + 14 + n, gCounters.firstPlaying);
-  WriteLeU16(p + 16 + n, gCounters.finished);
+  std::copy_n(g.order.begin(), n, p + 12);
+  WriteLeU16(p + 12 + n, g.counters.inProgress);
+  WriteLeU16(p + 14 + n, g.counters.firstPlaying);
+  WriteLeU16(p + 16 + n, g.counters.finished);
   return FilWrite(file, block.data(), static_cast<u32>(block.size())) == static_cast<i32>(block.size())
              ? kErrNone
              : kErrWriteFileNamed;
@@ -420,7 +425,7 @@ ErrorCode PlrReadTournamentOrder(int file) {
   const u16 second = ReadLeU16(header + 6);
   const u16 n = ReadLeU16(header + 8);
   // The order holds 64 groups: a longer one would run past it.
-  if (second > kStdOrderVersion || n > gOrder.size()) return kErrIncompatibleFile;
+  if (second > kStdOrderVersion || n > g.order.size()) return kErrIncompatibleFile;
   const i64 rest = static_cast<i64>(size) - kStdOrderHeaderSize - n - 6;
   if (rest < 0) return kErrIncompatibleFile;
   std::array<u8, 64 + 6> body{};
@@ -432,15 +437,17 @@ ErrorCode PlrReadTournamentOrder(int file) {
     if (FilRead(file, piece, step) != static_cast<i32>(step)) return kErrIncompatibleFile;
     skip -= step;
   }
-  gOrder.fill(0);
-  std::copy_n(body.begin(), n, gOrder.begin());
-  gCounters.inProgress = ReadLeU16(body.data() + n);
-  gCounters.firstPlaying = ReadLeU16(body.data() + n + 2);
-  gCounters.finished = ReadLeU16(body.data() + n + 4);
+  g.order.fill(0);
+  std::copy_n(body.begin(), n, g.order.begin());
+  g.counters.inProgress = ReadLeU16(body.data() + n);
+  g.counters.firstPlaying = ReadLeU16(body.data() + n + 2);
+  g.counters.finished = ReadLeU16(body.data() + n + 4);
   return kErrNone;
 }
 
-const std::array<u8, 64>& PlrGetGroupOrder() { return gOrder; }
-void PlrSetGroupOrder(const std::array<u8, 64>& order) { gOrder = order; }
-StdCounters PlrGetGroupCounters() { return gCounters; }
-void PlrSetGroupCounters(const StdCounters& counters) { gCounters = counters; }
+const std::array<u8, 64>& PlrGetGroupOrder() { return g.order; }
+void PlrSetGroupOrder(const std::array<u8, 64>& order) { g.order = order; }
+StdCounters PlrGetGroupCounters() { return g.counters; }
+void PlrSetGroupCounters(const StdCounters& counters) { g.counters = counters; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -17,7 +17,6 @@
 #include "core/utility.h"
 #include "course/landscape.h"
 #include "net/netcore.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
@@ -29,26 +28,33 @@
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
 constexpr f64 kPi = 3.1415927;
 constexpr f64 kHalfPi = 1.57079635;
 
-MouSwingHeader g_header;
-MouPathBlock g_path;
-std::array<i16, kMouMaxSamples> g_samples{};
-u16 g_sampleIndex = 0;
-MouShotSetup g_setup;
-u16 g_puttFlag = 0;  // see MouSetPuttFlag
-f64 g_curveRatio = 0;  // the warp of the last back-swing curve evaluation
-std::array<f64, 4> g_measures{};
-f64 g_twoBack = 0;
-i16 g_appliedSteps = 0;
-MouLaunchValues g_lastLaunch;
-WorldPos g_heldBall;
-bool g_recordedRest = false;
-bool g_ballHeld = false;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  MouSwingHeader header;
+  MouPathBlock path;
+  std::array<i16, kMouMaxSamples> samples{};
+  u16 sampleIndex = 0;
+  MouShotSetup setup;
+  u16 puttFlag = 0;  // see MouSetPuttFlag
+  f64 curveRatio = 0;  // the warp of the last back-swing curve evaluation
+  std::array<f64, 4> measures{};
+  f64 twoBack = 0;
+  i16 appliedSteps = 0;
+  MouLaunchValues lastLaunch;
+  WorldPos heldBall;
+  bool recordedRest = false;
+  bool ballHeld = false;
+  // Set while the planner plans a shot for whoever plays (the test build's scripted shots).
+  u16 anyPlayerPlan = 0;
+};
+State gState;
 
 // The computer golfers set up hundreds of shots a decision: each name is looked up once and
 // its value read where it lives.
@@ -94,11 +100,11 @@ f64 MirroredTiltFactor(f64 base, f64 measure, i16 above, i16 below) {
 
 }  // namespace
 
-MouSwingHeader& MouGetSwingHeader() { return g_header; }
-MouPathBlock& MouGetPathBlock() { return g_path; }
-std::span<i16, kMouMaxSamples> MouGetSamples() { return g_samples; }
-u16 MouGetSampleIndex() { return g_sampleIndex; }
-void MouSetSampleIndex(u16 index) { g_sampleIndex = std::min<u16>(index, kMouMaxSamples); }
+MouSwingHeader& MouGetSwingHeader() { return gState.header; }
+MouPathBlock& MouGetPathBlock() { return gState.path; }
+std::span<i16, kMouMaxSamples> MouGetSamples() { return gState.samples; }
+u16 MouGetSampleIndex() { return gState.sampleIndex; }
+void MouSetSampleIndex(u16 index) { gState.sampleIndex = std::min<u16>(index, kMouMaxSamples); }
 
 void MouWaitMilliseconds(u16 milliseconds) {
   const ProgramTicks end = SysGetTicks() + static_cast<ProgramTicks>(milliseconds) * 1193;
@@ -124,10 +130,10 @@ f64 MouOverswingCurveFor(u16 club, f64 x, u16 keep) {
       y = club == kMouPutter ? 1 - std::cos((1 + x) * kPi / 4) / 0.70710678
                              : 1 - std::cos(x * kPi / 2);
     }
-    g_curveRatio = (y == 0 || x == 0) ? 0 : y / x;
+    gState.curveRatio = (y == 0 || x == 0) ? 0 : y / x;
     x = y;
   } else {
-    x = std::max(x * g_curveRatio, -0.5);
+    x = std::max(x * gState.curveRatio, -0.5);
   }
   if (club == kMouPutter) return WedgeCurve(x);
   const f64 d = DriverCurve(x);
@@ -180,15 +186,15 @@ i16 MouFrameLookup(const MouFrameTable& table, u16 keyColumn, u16 valueColumn, i
 }
 
 void MouSetAISwingHeader(f32 v, f32 adjustedSpeed, f32 timing, u16 holed) {
-  g_header.holedAtAddress = holed == 1 ? 1 : 0;
-  g_header.swingSpeed = v;
-  g_header.adjustedSpeed = adjustedSpeed;
-  g_header.startAngle = -1.0995f;
-  g_header.samplePeriod = 29826;
-  g_header.startPosition = -220.0f;
-  g_header.seed = static_cast<u16>(UtlRandom());
-  g_header.releaseCount = kMouMaxSamples;
-  g_header.version = 513;
+  gState.header.holedAtAddress = holed == 1 ? 1 : 0;
+  gState.header.swingSpeed = v;
+  gState.header.adjustedSpeed = adjustedSpeed;
+  gState.header.startAngle = -1.0995f;
+  gState.header.samplePeriod = 29826;
+  gState.header.startPosition = -220.0f;
+  gState.header.seed = static_cast<u16>(UtlRandom());
+  gState.header.releaseCount = kMouMaxSamples;
+  gState.header.version = 513;
   const f64 d = static_cast<f64>(v) - 1;
   i32 end = 0, over = 0;
   if (v >= 1) {
@@ -198,12 +204,12 @@ void MouSetAISwingHeader(f32 v, f32 adjustedSpeed, f32 timing, u16 holed) {
   } else {
     end = static_cast<i32>(20 * d + 100);
   }
-  g_path.followEndIndex = static_cast<i16>(end);
-  g_path.overswingIndex = static_cast<i16>(over);
-  g_path.followStartIndex = static_cast<i16>(0.7 * end);
-  g_path.topIndex = static_cast<i16>(0.5 * end);
-  g_path.releaseTiming = static_cast<i16>(32768 * static_cast<f64>(timing));
-  g_path.topAmplitude = g_path.followAmplitude = MouSwingLengthToPosition(v);
+  gState.path.followEndIndex = static_cast<i16>(end);
+  gState.path.overswingIndex = static_cast<i16>(over);
+  gState.path.followStartIndex = static_cast<i16>(0.7 * end);
+  gState.path.topIndex = static_cast<i16>(0.5 * end);
+  gState.path.releaseTiming = static_cast<i16>(32768 * static_cast<f64>(timing));
+  gState.path.topAmplitude = gState.path.followAmplitude = MouSwingLengthToPosition(v);
 }
 
 u16 MouGetSwingFault(i16 a, i16 b) {
@@ -222,10 +228,10 @@ u16 MouGetSwingFault(i16 a, i16 b) {
 
 // ---- the shot ----------------------------------------------------------------------------------
 
-MouShotSetup& MouGetShotSetup() { return g_setup; }
+MouShotSetup& MouGetShotSetup() { return gState.setup; }
 
 void MouSetupShotFrom(const MouShotInputs& in, f64 bearing) {
-  MouShotSetup& s = g_setup;
+  MouShotSetup& s = gState.setup;
   s = MouShotSetup{};
   s.in = in;
   s.bearing = bearing;
@@ -288,8 +294,8 @@ void MouSetupShot(f64 bearing) {
   in.club = PlrGetClub();
   in.lieClass = static_cast<u8>((PlrGetLie() >> 8) & 127);
   PlrGetShotSetting(&in.shotSetting);
-  WorldPos ball = g_heldBall;
-  if (!g_ballHeld) BflGetBallPosition(&ball);
+  WorldPos ball = gState.heldBall;
+  if (!gState.ballHeld) BflGetBallPosition(&ball);
   i32 gx = 0, gz = 0;
   SplGetGroundSlope(&ball, &gx, &gz);
   // The downhill gradient turned into the aim frame, as the pre-shot facts take it.
@@ -301,18 +307,18 @@ void MouSetupShot(f64 bearing) {
 }
 
 void MouHoldBallPosition(const WorldPos* position) {
-  g_heldBall = *position;
-  g_ballHeld = true;
+  gState.heldBall = *position;
+  gState.ballHeld = true;
 }
 
-f64 MouGetSwingMeasure(u16 index) { return g_measures[index < 4 ? index : 3]; }
-void MouSetPositionTwoBack(f64 position) { g_twoBack = position; }
-i16 MouGetAppliedRoughSteps() { return g_appliedSteps; }
-void MouSetAppliedRoughSteps(i16 steps) { g_appliedSteps = steps; }
+f64 MouGetSwingMeasure(u16 index) { return gState.measures[index < 4 ? index : 3]; }
+void MouSetPositionTwoBack(f64 position) { gState.twoBack = position; }
+i16 MouGetAppliedRoughSteps() { return gState.appliedSteps; }
+void MouSetAppliedRoughSteps(i16 steps) { gState.appliedSteps = steps; }
 
 void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timing, f64* bearing,
                     f64* outScale, f64* outAngle) {
-  MouShotSetup& su = g_setup;
+  MouShotSetup& su = gState.setup;
   const u16 club = su.in.club;
   const u16 level = std::min<u16>(su.in.skillLevel, 2);
   const u16 lie = su.in.lieClass;
@@ -368,7 +374,7 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   const f64 u = lie == kGndPath ? 0.0 : Param("tl_minus_te") / 100.0;
   su.lowerTiming = su.timingLimit - u;
   su.upperTiming = su.timingLimit + u;
-  g_measures[0] = su.timingLimit - p;
+  gState.measures[0] = su.timingLimit - p;
 
   const auto& row = su.row;
   f64 r0 = row[0] / 100.0;
@@ -444,30 +450,28 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
 }
 
 void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
-  f64 bearing = g_setup.bearing;
+  f64 bearing = gState.setup.bearing;
   f64 spin = 100, angle = 0;
   MouAdjustSwing(&speed, &slice, &fade, &direction, &timing, &bearing, &spin, &angle);
-  g_lastLaunch = {speed, slice, fade, direction, bearing + direction, spin, angle};
-  BflLaunchBall(g_setup.in.club, speed, slice, fade, bearing + direction,
-                g_setup.in.leftHanded ? 0 : 1);
+  gState.lastLaunch = {speed, slice, fade, direction, bearing + direction, spin, angle};
+  BflLaunchBall(gState.setup.in.club, speed, slice, fade, bearing + direction,
+                gState.setup.in.leftHanded ? 0 : 1);
   BflAdjustLaunchVector(spin / 100, angle);
-  g_appliedSteps = static_cast<i16>(20 * g_twoBack / 4000);
+  gState.appliedSteps = static_cast<i16>(20 * gState.twoBack / 4000);
 }
 
 // ---- a computer golfer's planned shot -----------------------------------------------------------
 
 namespace {
-// Set while the planner plans a shot for whoever plays (the test build's scripted shots).
-u16 g_anyPlayerPlan = 0;
 }  // namespace
 
-void MouSetPuttFlag(u16 on) { g_puttFlag = on != 0 ? 1 : 0; }
-u16 MouGetPuttFlag() { return g_puttFlag; }
+void MouSetPuttFlag(u16 on) { gState.puttFlag = on != 0 ? 1 : 0; }
+u16 MouGetPuttFlag() { return gState.puttFlag; }
 
-void MouPlanForAnyPlayer(u16 on) { g_anyPlayerPlan = on != 0 ? 1 : 0; }
+void MouPlanForAnyPlayer(u16 on) { gState.anyPlayerPlan = on != 0 ? 1 : 0; }
 
 void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
-  if (PlrIsAI() == 0 && g_anyPlayerPlan == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
+  if (PlrIsAI() == 0 && gState.anyPlayerPlan == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
   MouShotPlan plan = in;
   const u8* p = plan.data();
   const u8 club = p[kMouPlanClub];
@@ -482,14 +486,14 @@ void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
   PlrSetShotSetting(&setting);
 
   f64 speed = std::min(ReadLeF64(p + kMouPlanSpeed), 1.25);
-  if (g_puttFlag != 0 && club == kMouPutter) speed = std::max(speed, 0.05);
+  if (gState.puttFlag != 0 && club == kMouPutter) speed = std::max(speed, 0.05);
   f64 slice = ReadLeF64(p + kMouPlanSlice);
   f64 fade = ReadLeF64(p + kMouPlanFade);
   f64 direction = 0;
   f64 timing = ReadLeF64(p + kMouPlanTiming);
   f64 bearing = ReadLeF64(p + kMouPlanBearing);
   MouSetupShot(bearing);
-  g_setup.launchScale = 1.0;
+  gState.setup.launchScale = 1.0;
   f64 spin = 100, angle = 0;
   MouAdjustSwing(&speed, &slice, &fade, &direction, &timing, &bearing, &spin, &angle);
   u8* w = plan.data();
@@ -502,7 +506,7 @@ void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
   *out = plan;
 }
 
-const MouLaunchValues& MouGetLastLaunch() { return g_lastLaunch; }
+const MouLaunchValues& MouGetLastLaunch() { return gState.lastLaunch; }
 
 // ---- the recorded shot -------------------------------------------------------------------------
 
@@ -594,25 +598,25 @@ ErrorCode MouParseShotRecord(std::span<const u8> block, MouShotRecord* out,
 }
 
 MemHandle MouBuildShotRecord() {
-  g_header.samplesTaken = g_sampleIndex;
-  g_header.version = kMouVersion;
+  gState.header.samplesTaken = gState.sampleIndex;
+  gState.header.version = kMouVersion;
   MemHandle handle = 0;
   u8* data = nullptr;
   const ErrorCode error = MemAllocateMemory(kMouHeaderSize + kMouPathBlockSize, &handle, &data,
                                             MID_KLX3DATA, 0);
   if (error != kErrNone) ErrFatalError(error);
-  MouEncodeHeader(g_header, std::span<u8, kMouHeaderSize>(data, kMouHeaderSize));
-  g_path.length = kMouPathBlockSize;
-  BflGetBallPosition(&g_path.finalPosition);
+  MouEncodeHeader(gState.header, std::span<u8, kMouHeaderSize>(data, kMouHeaderSize));
+  gState.path.length = kMouPathBlockSize;
+  BflGetBallPosition(&gState.path.finalPosition);
   u8* p = data + kMouHeaderSize;
-  WriteLeU16(p, g_path.length);
-  const i16 fields[] = {g_path.overswingIndex, g_path.topIndex,     g_path.followStartIndex,
-                        g_path.followEndIndex, g_path.topAmplitude, g_path.followAmplitude,
-                        g_path.releaseTiming};
+  WriteLeU16(p, gState.path.length);
+  const i16 fields[] = {gState.path.overswingIndex, gState.path.topIndex,     gState.path.followStartIndex,
+                        gState.path.followEndIndex, gState.path.topAmplitude, gState.path.followAmplitude,
+                        gState.path.releaseTiming};
   for (size_t i = 0; i < 7; ++i) WriteLeI16(p + 2 + 2 * i, fields[i]);
-  WriteLeI32(p + 20, g_path.finalPosition.x);
-  WriteLeI32(p + 24, g_path.finalPosition.y);
-  WriteLeI32(p + 28, g_path.finalPosition.z);
+  WriteLeI32(p + 20, gState.path.finalPosition.x);
+  WriteLeI32(p + 24, gState.path.finalPosition.y);
+  WriteLeI32(p + 28, gState.path.finalPosition.z);
   BflRecordFlight(&handle, kMouHeaderSize + kMouPathBlockSize);
   return handle;
 }
@@ -632,20 +636,22 @@ ErrorCode MouReplaySwing(MemHandle handle, const WorldPos* ballStart) {
   if (error == kErrNone) error = BflReplayFlight(handle, record.flightOffset, ballStart);
   MemUnLockMemoryBlock(handle);
   if (error != kErrNone) return error;
-  g_header = record.header;
-  g_recordedRest = record.hasFinal;
+  gState.header = record.header;
+  gState.recordedRest = record.hasFinal;
   if (record.hasPath) {
-    const WorldPos keep = g_path.finalPosition;
-    g_path = record.path;
-    if (!record.hasFinal) g_path.finalPosition = keep;
+    const WorldPos keep = gState.path.finalPosition;
+    gState.path = record.path;
+    if (!record.hasFinal) gState.path.finalPosition = keep;
   } else {
-    std::copy(samples.begin(), samples.begin() + record.sampleCount, g_samples.begin());
+    std::copy(samples.begin(), samples.begin() + record.sampleCount, gState.samples.begin());
   }
   return kErrNone;
 }
 
 u16 MouGetRecordedRest(WorldPos* out) {
-  if (!g_recordedRest) return 0;
-  *out = g_path.finalPosition;
+  if (!gState.recordedRest) return 0;
+  *out = gState.path.finalPosition;
   return 1;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { gState = State{}; });

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/clock.h"
 #include "core/input.h"
 #include "core/options.h"
@@ -20,6 +20,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -27,15 +28,19 @@ constexpr f64 kMphToMetresPerSecond = 0.44704;
 constexpr f64 kMetresPerSecondToMph = 2.236936292;
 constexpr u32 kTicksPerSecond32 = 1193046;
 
-WndState state;
-WndStrength strength;
-i32 holeDirection = 0;
-u16 active = 0;
-std::array<i32, 2> lastFacts{};  // facts 3 and 4
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  WndState state;
+  WndStrength strength;
+  i32 holeDirection = 0;
+  u16 active = 0;
+  std::array<i32, 2> lastFacts{};  // facts 3 and 4
+};
+State g;
 
 u32 NextValue() {
-  state.seed = state.seed * 1664525u + 1013904223u;
-  return state.seed;
+  g.state.seed = g.state.seed * 1664525u + 1013904223u;
+  return g.state.seed;
 }
 // -32768..32767
 i32 R16() { return static_cast<i32>(NextValue()) >> 16; }
@@ -47,29 +52,29 @@ i32 R8() { return static_cast<i32>(NextValue() >> 24); }
 bool FixedSurface() { return BorderGetSimulationOverride() != 0; }
 
 void UpdateOnce() {
-  if (--state.countdown < 1) {
-    const i32 d = holeDirection - state.direction;
+  if (--g.state.countdown < 1) {
+    const i32 d = g.holeDirection - g.state.direction;
     i32 r = R16();
     // A step more than twice the way back is turned to point back: the wind never runs away
     // from the hole's direction. On the hole's direction itself the step goes positive.
     if (std::abs(r) > 2 * std::abs(d)) r = d >= 0 ? std::abs(r) : -std::abs(r);
-    state.direction += static_cast<i32>((static_cast<i64>(r) * strength.directionStep) >> 16);
-    state.countdown = strength.directionDelay;
-    state.countdown += static_cast<i32>((static_cast<i64>(R16()) * (state.countdown / 10)) >> 16);
+    g.state.direction += static_cast<i32>((static_cast<i64>(r) * g.strength.directionStep) >> 16);
+    g.state.countdown = g.strength.directionDelay;
+    g.state.countdown += static_cast<i32>((static_cast<i64>(R16()) * (g.state.countdown / 10)) >> 16);
   }
-  if (FixedSurface()) state.direction = holeDirection;
-  const i32 spread = strength.maximumSpeed - strength.minimumSpeed;
-  if (state.currentSpeed == state.goalSpeed) {
-    state.goalSpeed = strength.minimumSpeed + static_cast<i32>((static_cast<i64>(spread) * R8()) >> 8);
+  if (FixedSurface()) g.state.direction = g.holeDirection;
+  const i32 spread = g.strength.maximumSpeed - g.strength.minimumSpeed;
+  if (g.state.currentSpeed == g.state.goalSpeed) {
+    g.state.goalSpeed = g.strength.minimumSpeed + static_cast<i32>((static_cast<i64>(spread) * R8()) >> 8);
   }
   i32 step = static_cast<i32>((static_cast<i64>(spread >> 2) * R8()) >> 8);
   step = std::max(step, spread >> 4);
-  step /= strength.speedStepDivisor;
-  state.speedStep = step;
-  if (state.currentSpeed < state.goalSpeed) {
-    state.currentSpeed = std::min(state.goalSpeed, state.currentSpeed + step);
-  } else if (state.currentSpeed > state.goalSpeed) {
-    state.currentSpeed = std::max(state.goalSpeed, state.currentSpeed - step);
+  step /= g.strength.speedStepDivisor;
+  g.state.speedStep = step;
+  if (g.state.currentSpeed < g.state.goalSpeed) {
+    g.state.currentSpeed = std::min(g.state.goalSpeed, g.state.currentSpeed + step);
+  } else if (g.state.currentSpeed > g.state.goalSpeed) {
+    g.state.currentSpeed = std::max(g.state.goalSpeed, g.state.currentSpeed - step);
   }
 }
 
@@ -78,12 +83,12 @@ void UpdateOnce() {
 // ---- a hole's wind -----------------------------------------------------------------------
 
 void WndInitForHole(u32 seed) {
-  state.seed = seed;
-  holeDirection = static_cast<i32>(CrsGetHoleWind() * 32768.0 / 6.2831855);
-  state.direction = holeDirection;
+  g.state.seed = seed;
+  g.holeDirection = static_cast<i32>(CrsGetHoleWind() * 32768.0 / 6.2831855);
+  g.state.direction = g.holeDirection;
   WndSetStrengthFromOptions();
-  state.countdown = strength.directionDelay;
-  InpStartTimer(&state.clock);
+  g.state.countdown = g.strength.directionDelay;
+  InpStartTimer(&g.state.clock);
   // The wind window's indicator picture belongs to the play screen, which loads it with its
   // window; there is none to give it to here.
 }
@@ -105,61 +110,61 @@ i32 WndSliderToSpeed(u16 option8) {
 }
 
 void WndSetStrengthFromOptions() {
-  strength.sliderSpeed = WndSliderToSpeed(static_cast<u16>(MatchGetOption(kMoWindSpeed)));
-  strength.gustRange =
-      static_cast<i32>(static_cast<i64>(MatchGetOption(kMoGusts)) * strength.sliderSpeed / 100);
-  const i32 low = std::max(0, strength.sliderSpeed - strength.gustRange / 2);
-  const i32 high = strength.sliderSpeed + strength.gustRange / 2;
-  strength.minimumSpeed = static_cast<i32>(low * kMphToMetresPerSecond);
-  strength.maximumSpeed = static_cast<i32>(high * kMphToMetresPerSecond);
-  state.goalSpeed = strength.minimumSpeed;
-  state.currentSpeed = strength.minimumSpeed;
+  g.strength.sliderSpeed = WndSliderToSpeed(static_cast<u16>(MatchGetOption(kMoWindSpeed)));
+  g.strength.gustRange =
+      static_cast<i32>(static_cast<i64>(MatchGetOption(kMoGusts)) * g.strength.sliderSpeed / 100);
+  const i32 low = std::max(0, g.strength.sliderSpeed - g.strength.gustRange / 2);
+  const i32 high = g.strength.sliderSpeed + g.strength.gustRange / 2;
+  g.strength.minimumSpeed = static_cast<i32>(low * kMphToMetresPerSecond);
+  g.strength.maximumSpeed = static_cast<i32>(high * kMphToMetresPerSecond);
+  g.state.goalSpeed = g.strength.minimumSpeed;
+  g.state.currentSpeed = g.strength.minimumSpeed;
 }
 
 // ---- the gusts ------------------------------------------------------------------------------
 
 u32 WndUpdateGusts(i32 wind[3], i16 mode) {
   wind[0] = wind[1] = wind[2] = 0;
-  if (active == 0 || MatchGetOption(kMoWindSpeed) == 0) {
-    state.direction = 0;
-    state.currentSpeed = 0;
-    return state.seed;
+  if (g.active == 0 || MatchGetOption(kMoWindSpeed) == 0) {
+    g.state.direction = 0;
+    g.state.currentSpeed = 0;
+    return g.state.seed;
   }
   i32 updates = 1;
   if (mode == 1) {
     const u32 now = SysGetTicks32();
-    const u32 seconds = SysTicksSince32(now, state.clock) / kTicksPerSecond32;
+    const u32 seconds = SysTicksSince32(now, g.state.clock) / kTicksPerSecond32;
     updates = static_cast<i32>(std::min<u32>(seconds, 3600));
-    state.clock = now;
+    g.state.clock = now;
   } else if (mode == 2) {
     updates = 40;
   }
   for (i32 i = 0; i < updates; ++i) UpdateOnce();
   if (FixedSurface()) {
-    state.currentSpeed = static_cast<i32>(strength.sliderSpeed * kMphToMetresPerSecond);
+    g.state.currentSpeed = static_cast<i32>(g.strength.sliderSpeed * kMphToMetresPerSecond);
   }
-  const f64 a = state.direction * 3.1415926536 / 16384.0;
-  const i64 s = state.currentSpeed >> 8;
+  const f64 a = g.state.direction * 3.1415926536 / 16384.0;
+  const i64 s = g.state.currentSpeed >> 8;
   const i64 sine = static_cast<i64>(std::sin(a) * 65536.0);
   const i64 cosine = static_cast<i64>(std::cos(a) * 65536.0);
   wind[0] = static_cast<i32>((sine * s) >> 8);
   wind[2] = static_cast<i32>(-((cosine * s) >> 8));
 
   const f64 strengthClass = std::log2(static_cast<f64>(std::max<i64>(s, 64)) / 256.0) + 1.0;
-  lastFacts[0] = std::clamp(static_cast<i32>(strengthClass), 0, 5);
-  lastFacts[1] = WndGetViewDirection(state.direction) * 360 / 32768;
-  CmntSetFact(3, lastFacts[0]);
-  CmntSetFact(4, lastFacts[1]);
-  return state.seed;
+  g.lastFacts[0] = std::clamp(static_cast<i32>(strengthClass), 0, 5);
+  g.lastFacts[1] = WndGetViewDirection(g.state.direction) * 360 / 32768;
+  CmntSetFact(3, g.lastFacts[0]);
+  CmntSetFact(4, g.lastFacts[1]);
+  return g.state.seed;
 }
 
 void WndSetSpeedAndDirection(i32 speed, i32 direction) {
-  state.currentSpeed = speed;
-  state.direction = direction;
-  state.countdown = strength.directionDelay;
+  g.state.currentSpeed = speed;
+  g.state.direction = direction;
+  g.state.countdown = g.strength.directionDelay;
 }
 
-f64 WndGetSpeedMph() { return state.currentSpeed / 65536.0 * kMetresPerSecondToMph; }
+f64 WndGetSpeedMph() { return g.state.currentSpeed / 65536.0 * kMetresPerSecondToMph; }
 
 i32 WndGetViewDirection(i32 direction) {
   const i32 yaw = CamGetYaw(0);
@@ -171,15 +176,15 @@ i32 WndGetViewDirection(i32 direction) {
 
 // ---- the state --------------------------------------------------------------------------------
 
-void WndGetState(WndState* out) { *out = state; }
-void WndSetState(const WndState& in) { state = in; }
-const WndStrength& WndGetStrength() { return strength; }
-i32 WndGetHoleDirection() { return holeDirection; }
-u16 WndIsActive() { return active; }
-void WndSetActive(u16 on) { active = on; }
-u32 WndGetSeed() { return state.seed; }
+void WndGetState(WndState* out) { *out = g.state; }
+void WndSetState(const WndState& in) { g.state = in; }
+const WndStrength& WndGetStrength() { return g.strength; }
+i32 WndGetHoleDirection() { return g.holeDirection; }
+u16 WndIsActive() { return g.active; }
+void WndSetActive(u16 on) { g.active = on; }
+u32 WndGetSeed() { return g.state.seed; }
 void WndSetSeed(u32 seed) {
-  if (seed != 0) state.seed = seed;
+  if (seed != 0) g.state.seed = seed;
 }
 u16 WndGetFlagWave() { return 0; }
 u16 WndGetCloudScale() {
@@ -187,8 +192,8 @@ u16 WndGetCloudScale() {
   return static_cast<u16>(ground * 256 / 100);
 }
 i32 WndGetLastFact(u16 fact) {
-  if (fact == 3) return lastFacts[0];
-  if (fact == 4) return lastFacts[1];
+  if (fact == 3) return g.lastFacts[0];
+  if (fact == 4) return g.lastFacts[1];
   return 0;
 }
 
@@ -241,3 +246,5 @@ i16 WndWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmHide || msg == kWmDestroy) WinRemoveDelayedMessages(hwnd, kWmCommand);
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

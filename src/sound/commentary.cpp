@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/bytes.h"
 #include "core/clock.h"
 #include "core/errors.h"

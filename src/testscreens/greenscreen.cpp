@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/memory.h"

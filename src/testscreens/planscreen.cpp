@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/errors.h"
 #include "core/setup.h"
 #include "course/camera.h"

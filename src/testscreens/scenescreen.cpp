@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/golfer.h"
 #include "core/clock.h"
 #include "core/entry.h"

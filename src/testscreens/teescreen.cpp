@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/golfer.h"
 #include "core/automsg.h"
 #include "core/errors.h"

@@ -17,6 +17,7 @@
 #include "testscreens/planscreen.h"
 #include "testscreens/previewscreen.h"
 #include "testscreens/playdemo.h"
+#include "testscreens/netscreen.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/scorecardscreen.h"
 #include "testscreens/soundscreen.h"
@@ -68,6 +69,7 @@ constexpr TestScreen kScreens[] = {
     {"tee", &TstOpenTeeScreen},
     {"scorecard", &TstOpenScoreCardScreen},
     {"ai", &TstOpenAIScreen},
+    {"net", &TstOpenNetScreen},
     // The advert page, which nothing in the game opens.
     {"advert", &OpenAdvertPage},
 };

@@ -17,20 +17,25 @@
 #include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
 constexpr u8 kPushLevel = 255;  // push-button pictures are drawn as they are
 
-std::array<PictureRecord, kWinPushTypes> g_pushUp{};
-std::array<PictureRecord, kWinPushTypes> g_pushDown{};
-std::array<PictureRecord, kWinNavTypes> g_navUp{};
-std::array<PictureRecord, kWinNavTypes> g_navDown{};
-std::array<PictureRecord, kWinThreeTypes> g_threeNormal{};
-std::array<PictureRecord, kWinThreeTypes> g_threePressed{};
-std::array<PictureRecord, kWinThreeTypes> g_threeDisabled{};
-std::array<PictureRecord, kWinLabelledTypes> g_bars{};
-std::array<BitmapInfo, kWinLabelledTypes> g_boxes{};
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<PictureRecord, kWinPushTypes> pushUp{};
+  std::array<PictureRecord, kWinPushTypes> pushDown{};
+  std::array<PictureRecord, kWinNavTypes> navUp{};
+  std::array<PictureRecord, kWinNavTypes> navDown{};
+  std::array<PictureRecord, kWinThreeTypes> threeNormal{};
+  std::array<PictureRecord, kWinThreeTypes> threePressed{};
+  std::array<PictureRecord, kWinThreeTypes> threeDisabled{};
+  std::array<PictureRecord, kWinLabelledTypes> bars{};
+  std::array<BitmapInfo, kWinLabelledTypes> boxes{};
+};
+State g;
 
 struct ThreeStateNames {
   const char* normal;
@@ -92,9 +97,9 @@ struct ButtonForm {
 
 ButtonForm FormOfClass(u16 classId) {
   switch (classId) {
-    case 6: return {7, kWinNavTypes, g_navUp.data(), true};
-    case 19: return {15, kWinThreeTypes, g_threeNormal.data(), true};
-    default: return {3, kWinPushTypes, g_pushUp.data(), false};
+    case 6: return {7, kWinNavTypes, g.navUp.data(), true};
+    case 19: return {15, kWinThreeTypes, g.threeNormal.data(), true};
+    default: return {3, kWinPushTypes, g.pushUp.data(), false};
   }
 }
 
@@ -196,11 +201,11 @@ ErrorCode SetButtonText(WinHandle hwnd, u16 text, u16 flags, u16 classId) {
 // ---- loading ---------------------------------------------------------------------------------------
 
 ErrorCode WinLoadPushButtonPictures() {
-  FreeSet(g_pushUp);
-  FreeSet(g_pushDown);
+  FreeSet(g.pushUp);
+  FreeSet(g.pushDown);
   for (u16 i = 0; i < kWinPushTypes; ++i) {
     const char letter = static_cast<char>('L' + i);
-    for (auto [set, stem] : {std::pair{&g_pushUp, "BUTTUP"}, std::pair{&g_pushDown, "BUTTDN"}}) {
+    for (auto [set, stem] : {std::pair{&g.pushUp, "BUTTUP"}, std::pair{&g.pushDown, "BUTTDN"}}) {
       PictureRecord& record = (*set)[i];
       if (const ErrorCode error = LoadPicture(std::string(stem) + letter + ".TGA", &record);
           error != kErrNone) {
@@ -215,27 +220,27 @@ ErrorCode WinLoadPushButtonPictures() {
 }
 
 ErrorCode WinLoadButtonPictureSets() {
-  FreeSet(g_navUp);
-  FreeSet(g_navDown);
-  FreeSet(g_threeNormal);
-  FreeSet(g_threePressed);
-  FreeSet(g_threeDisabled);
+  FreeSet(g.navUp);
+  FreeSet(g.navDown);
+  FreeSet(g.threeNormal);
+  FreeSet(g.threePressed);
+  FreeSet(g.threeDisabled);
   for (u16 i = 0; i < kWinNavTypes; ++i) {
     const char letter = static_cast<char>('L' + i);
-    if (const ErrorCode error = LoadPicture(std::string("XBUTTUP") + letter + ".TGA", &g_navUp[i]);
+    if (const ErrorCode error = LoadPicture(std::string("XBUTTUP") + letter + ".TGA", &g.navUp[i]);
         error != kErrNone) {
       return error;
     }
-    if (const ErrorCode error = LoadPicture(std::string("XBUTTDN") + letter + ".TGA", &g_navDown[i]);
+    if (const ErrorCode error = LoadPicture(std::string("XBUTTDN") + letter + ".TGA", &g.navDown[i]);
         error != kErrNone) {
       return error;
     }
   }
   for (u16 i = 0; i < kWinThreeTypes; ++i) {
     const ThreeStateNames& names = kThreeStateNames[i];
-    for (auto [record, name] : {std::pair{&g_threeNormal[i], names.normal},
-                                std::pair{&g_threePressed[i], names.pressed},
-                                std::pair{&g_threeDisabled[i], names.disabled}}) {
+    for (auto [record, name] : {std::pair{&g.threeNormal[i], names.normal},
+                                std::pair{&g.threePressed[i], names.pressed},
+                                std::pair{&g.threeDisabled[i], names.disabled}}) {
       if (const ErrorCode error = LoadPicture(std::string(name) + ".TGA", record);
           error != kErrNone) {
         return error;
@@ -246,22 +251,22 @@ ErrorCode WinLoadButtonPictureSets() {
 }
 
 ErrorCode WinLoadLabelledControlPictures() {
-  FreeSet(g_bars);
-  for (BitmapInfo& box : g_boxes) {
+  FreeSet(g.bars);
+  for (BitmapInfo& box : g.boxes) {
     MemFreeMemory(&box.pixels);
     box = BitmapInfo{};
   }
   for (u16 i = 0; i < kWinLabelledTypes; ++i) {
     const char digit = static_cast<char>('1' + i);
-    if (const ErrorCode error = LoadPicture(std::string("STRKBAR") + digit + ".TGA", &g_bars[i]);
+    if (const ErrorCode error = LoadPicture(std::string("STRKBAR") + digit + ".TGA", &g.bars[i]);
         error != kErrNone) {
       return error;
     }
-    DropMask(&g_bars[i]);
+    DropMask(&g.bars[i]);
     const std::string name = std::string("STRK00") + digit + "1.EGB";
     const std::string path = std::string(GcfGetDataPath(0)) + name;
     AnmHeader header{};
-    BitmapInfo& box = g_boxes[i];
+    BitmapInfo& box = g.boxes[i];
     if (const ErrorCode error = ScrLoadAnm(path.c_str(), &box.pixels, &header); error != kErrNone) {
       MemFreeMemory(&box.pixels);
       return WinFailPictureLoad(error, path);
@@ -279,30 +284,30 @@ ErrorCode WinLoadLabelledControlPictures() {
 }
 
 void WinFreeButtonPictures() {
-  FreeSet(g_pushUp);
-  FreeSet(g_pushDown);
-  FreeSet(g_navUp);
-  FreeSet(g_navDown);
-  FreeSet(g_threeNormal);
-  FreeSet(g_threePressed);
-  FreeSet(g_threeDisabled);
-  FreeSet(g_bars);
-  for (BitmapInfo& box : g_boxes) {
+  FreeSet(g.pushUp);
+  FreeSet(g.pushDown);
+  FreeSet(g.navUp);
+  FreeSet(g.navDown);
+  FreeSet(g.threeNormal);
+  FreeSet(g.threePressed);
+  FreeSet(g.threeDisabled);
+  FreeSet(g.bars);
+  for (BitmapInfo& box : g.boxes) {
     MemFreeMemory(&box.pixels);
     box = BitmapInfo{};
   }
 }
 
 void WinForgetButtonPictures() {
-  g_pushUp.fill({});
-  g_pushDown.fill({});
-  g_navUp.fill({});
-  g_navDown.fill({});
-  g_threeNormal.fill({});
-  g_threePressed.fill({});
-  g_threeDisabled.fill({});
-  g_bars.fill({});
-  g_boxes.fill({});
+  g.pushUp.fill({});
+  g.pushDown.fill({});
+  g.navUp.fill({});
+  g.navDown.fill({});
+  g.threeNormal.fill({});
+  g.threePressed.fill({});
+  g.threeDisabled.fill({});
+  g.bars.fill({});
+  g.boxes.fill({});
 }
 
 const PictureRecord* WinGetButtonPicture(WinButtonSet set, u16 index) {
@@ -310,20 +315,20 @@ const PictureRecord* WinGetButtonPicture(WinButtonSet set, u16 index) {
     return index < table.size() ? &table[index] : nullptr;
   };
   switch (set) {
-    case WinButtonSet::kPushUp: return pick(g_pushUp);
-    case WinButtonSet::kPushDown: return pick(g_pushDown);
-    case WinButtonSet::kNavUp: return pick(g_navUp);
-    case WinButtonSet::kNavDown: return pick(g_navDown);
-    case WinButtonSet::kThreeNormal: return pick(g_threeNormal);
-    case WinButtonSet::kThreePressed: return pick(g_threePressed);
-    case WinButtonSet::kThreeDisabled: return pick(g_threeDisabled);
-    case WinButtonSet::kBar: return pick(g_bars);
+    case WinButtonSet::kPushUp: return pick(g.pushUp);
+    case WinButtonSet::kPushDown: return pick(g.pushDown);
+    case WinButtonSet::kNavUp: return pick(g.navUp);
+    case WinButtonSet::kNavDown: return pick(g.navDown);
+    case WinButtonSet::kThreeNormal: return pick(g.threeNormal);
+    case WinButtonSet::kThreePressed: return pick(g.threePressed);
+    case WinButtonSet::kThreeDisabled: return pick(g.threeDisabled);
+    case WinButtonSet::kBar: return pick(g.bars);
   }
   return nullptr;
 }
 
 const BitmapInfo* WinGetBoxStrip(u16 index) {
-  return index < g_boxes.size() ? &g_boxes[index] : nullptr;
+  return index < g.boxes.size() ? &g.boxes[index] : nullptr;
 }
 
 // ---- button texts -----------------------------------------------------------------------------
@@ -406,3 +411,5 @@ ErrorCode WinComposeButtonFace(WinHandle hwnd, MemHandle face, u16 fetch) {
   return ScrDissolveLevel(pixels, Data(info.face), pixels, static_cast<u8>(info.mask & 0xFF),
                           count);
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });

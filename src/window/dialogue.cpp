@@ -19,6 +19,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -35,11 +36,16 @@ constexpr u16 kDataPathStartFolder = 11;
 constexpr u32 kAutoCloseMs = 1500;
 constexpr u16 kEsc = 27;
 
-WinHandle g_savedScreen = 0;
-MemHandle g_styleTable = 0;
-u16 g_result = 0;
-u32 g_frameStyle = 1;
-void (*g_waitHook)() = nullptr;
+using WaitHook = void (*)();
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  WinHandle savedScreen = 0;
+  MemHandle styleTable = 0;
+  u16 result = 0;
+  u32 frameStyle = 1;
+  WaitHook waitHook = nullptr;
+};
+State g;
 
 // Left, right and single button of a mode (text ids; -1 none) and which one is the default.
 struct Mode {
@@ -139,12 +145,12 @@ ErrorCode CreateButton(WinHandle frame, u16 classId, i16 x, i16 y, TextID text, 
 // ---- saved window states ----------------------------------------------------------------------
 
 void WinDisableChildWindows(WinHandle hwnd) {
-  g_savedScreen = hwnd;
-  SaveAndDisable(hwnd, &g_styleTable);
+  g.savedScreen = hwnd;
+  SaveAndDisable(hwnd, &g.styleTable);
 }
 
 void WinRestoreChildWindows(WinHandle hwnd) {
-  if (hwnd != g_savedScreen || g_styleTable == 0 || !WinIsValidHandle(hwnd)) {
+  if (hwnd != g.savedScreen || g.styleTable == 0 || !WinIsValidHandle(hwnd)) {
     ErrFatalMessage("Invalid restoration of disabled window state!");
     return;
   }
@@ -152,8 +158,8 @@ void WinRestoreChildWindows(WinHandle hwnd) {
     WinHandle frame = WinGetWinHandleFromWindowID(kWinDialogueId);
     WinDestroyWindow(&frame);
   }
-  RestoreFromTable(hwnd, &g_styleTable);
-  g_savedScreen = 0;
+  RestoreFromTable(hwnd, &g.styleTable);
+  g.savedScreen = 0;
   WinSetFocusWindow(hwnd);
   if (WinNetwork().isStarted()) WinNetwork().suspendPolling(0);
 }
@@ -171,12 +177,12 @@ void WinRestoreSavedChildWindows(WinHandle hwnd, MemHandle* table) {
   RestoreFromTable(hwnd, table);
 }
 
-WinHandle WinGetSavedScreen() { return g_savedScreen; }
+WinHandle WinGetSavedScreen() { return g.savedScreen; }
 
 // ---- the dialogue -----------------------------------------------------------------------------
 
-void WinSetDialogResult(u16 result) { g_result = result; }
-u16 WinGetDialogResult() { return g_result; }
+void WinSetDialogResult(u16 result) { g.result = result; }
+u16 WinGetDialogResult() { return g.result; }
 
 u16 WinWaitForDialogResult() {
   const u16 cursor = ScrGetCursor();
@@ -186,24 +192,24 @@ u16 WinWaitForDialogResult() {
   const WinHandle dialogue =
       WinWindowIDExists(kWinDialogueId) ? WinGetWinHandleFromWindowID(kWinDialogueId) : 0;
   WinNetwork().controlState();
-  while (g_result == 0) {
+  while (g.result == 0) {
     if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
-    if (g_waitHook != nullptr) g_waitHook();
+    if (g.waitHook != nullptr) g.waitHook();
     // Closed without an answer (Esc, a screen that closed it, a dialogue that was never shown
     // because another was open), or the program is ending: nobody will answer now.
-    if (g_result == 0 && (!WinWindowIDExists(kWinDialogueId) || WinGetQuitFlag() != 0)) {
-      g_result = 2;
+    if (g.result == 0 && (!WinWindowIDExists(kWinDialogueId) || WinGetQuitFlag() != 0)) {
+      g.result = 2;
       // A frame destroyed behind the dialogue's back leaves its screen disabled: restore it.
-      if (!WinWindowIDExists(kWinDialogueId) && g_styleTable != 0 &&
-          WinIsValidHandle(g_savedScreen)) {
-        WinRestoreChildWindows(g_savedScreen);
+      if (!WinWindowIDExists(kWinDialogueId) && g.styleTable != 0 &&
+          WinIsValidHandle(g.savedScreen)) {
+        WinRestoreChildWindows(g.savedScreen);
       }
     }
   }
   if (dialogue != 0) WinRemoveDelayedMessagesParam(dialogue, kWmCommand, kCmdCloseDialog);
   if (!wasShown) ScrHideCursor();
   ScrSetCursor(cursor);
-  return g_result;
+  return g.result;
 }
 
 WinHandle WinGetCurrentScreenWindow() {
@@ -241,8 +247,8 @@ ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u
   const i16 right = longText ? 349 : 339;
   const i16 single = 286;
   const i16 y = longText ? 244 : 225;
-  if (g_styleTable != 0) {
-    WinRestoreChildWindows(g_savedScreen);
+  if (g.styleTable != 0) {
+    WinRestoreChildWindows(g.savedScreen);
     WinRepaintAll();
     return kErrNone;
   }
@@ -255,7 +261,7 @@ ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u
   WinResetPointerWindow();
   ScrSetCursor(0);
   WinDisableChildWindows(screen);
-  g_result = 0;
+  g.result = 0;
   WinHandle frame = 0;
   if (const ErrorCode error = WinCreateDialogueFrame(screen, &frame, text); error != kErrNone) {
     return error;
@@ -299,7 +305,7 @@ ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u
 
 ErrorCode WinCreateDialogueFrame(WinHandle parent, WinHandle* frame, const char* text) {
   const bool longText = std::strlen(text) > kLongText;
-  const char* picture = longText ? "BIGDIALG.TGA" : g_frameStyle != 0 ? "DIALGW.TGA" : "DIALOGUE.TGA";
+  const char* picture = longText ? "BIGDIALG.TGA" : g.frameStyle != 0 ? "DIALGW.TGA" : "DIALOGUE.TGA";
   const u16 x = longText ? 120 : 180;
   const u16 y = longText ? 130 : 150;
   const u16 areaW = longText ? 400 : 280;
@@ -330,8 +336,8 @@ ErrorCode WinCreateDialogueFrame(WinHandle parent, WinHandle* frame, const char*
   return kErrNone;
 }
 
-void WinSetDialogueFrameStyle(u32 flag) { g_frameStyle = flag; }
-u32 WinGetDialogueFrameStyle() { return g_frameStyle; }
+void WinSetDialogueFrameStyle(u32 flag) { g.frameStyle = flag; }
+u32 WinGetDialogueFrameStyle() { return g.frameStyle; }
 
 u16 WinIsMessageDialogOpen() { return WinWindowIDExists(kWinDialogueId); }
 
@@ -340,16 +346,18 @@ void WinCloseMessageDialog() {
 }
 
 void WinDialogueShutdown() {
-  MemFreeMemory(&g_styleTable);
-  g_savedScreen = 0;
-  g_result = 0;
+  MemFreeMemory(&g.styleTable);
+  g.savedScreen = 0;
+  g.result = 0;
 }
 
 void WinDialogueForget() {
-  g_styleTable = 0;
-  g_savedScreen = 0;
-  g_result = 0;
-  g_frameStyle = 1;
+  g.styleTable = 0;
+  g.savedScreen = 0;
+  g.result = 0;
+  g.frameStyle = 1;
 }
 
-void WinSetDialogWaitHookForTests(void (*hook)()) { g_waitHook = hook; }
+void WinSetDialogWaitHookForTests(void (*hook)()) { g.waitHook = hook; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });

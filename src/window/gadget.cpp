@@ -20,6 +20,7 @@
 #include "window/winlooks.h"
 #include "window/slider.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -31,8 +32,12 @@ struct GadStrip {
   u16 frames = 0;
 };
 
-std::array<GadStrip, kGadRadioPictureCount> g_radioPictures{};
-u16 g_bytesPerPixel = 2;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<GadStrip, kGadRadioPictureCount> radioPictures{};
+  u16 bytesPerPixel = 2;
+};
+State g;
 
 // Radio button record (MID_RADIO_B).
 struct RadioData {
@@ -54,7 +59,7 @@ void LoadRadioPictures() {
     char name[16];
     std::snprintf(name, sizeof name, "RADB00%u1.EGB", static_cast<unsigned>(i + 1));
     const std::string path = std::string(GcfGetDataPath(0)) + name;
-    GadStrip& strip = g_radioPictures[i];
+    GadStrip& strip = g.radioPictures[i];
     AnmHeader header{};
     const ErrorCode code = ScrLoadAnm(path.c_str(), &strip.pixels, &header);
     if (code != kErrNone) {
@@ -73,7 +78,7 @@ void LoadRadioPictures() {
 }
 
 void FreeRadioPictures() {
-  for (GadStrip& strip : g_radioPictures) {
+  for (GadStrip& strip : g.radioPictures) {
     MemFreeMemory(&strip.pixels);
     strip = GadStrip{};
   }
@@ -82,7 +87,7 @@ void FreeRadioPictures() {
 // Draws one frame of a strip at (x, y), skipping key-colour pixels.
 void DrawStripFrame(const GadStrip& strip, u16 frame, i16 x, i16 y) {
   if (strip.pixels == 0 || frame >= strip.frames) return;
-  const u32 frameBytes = static_cast<u32>(strip.width) * strip.height * g_bytesPerPixel;
+  const u32 frameBytes = static_cast<u32>(strip.width) * strip.height * g.bytesPerPixel;
   if (MemGetSizeofMemoryBlock(strip.pixels) < frameBytes * (frame + 1u)) return;
   const u8* pixels = nullptr;
   MemGetPointerFromID(strip.pixels, &pixels);
@@ -96,7 +101,7 @@ MemHandle RadioRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_
 
 // Style bits 0-2 pick one of the seven pictures; the eighth value has none and shows the first.
 const GadStrip& RadioPicture(u16 style) {
-  return g_radioPictures[(style & 7) % kGadRadioPictureCount];
+  return g.radioPictures[(style & 7) % kGadRadioPictureCount];
 }
 
 void PaintRadio(WinHandle hwnd, u16 wParam) {
@@ -153,7 +158,7 @@ void PaintRect(WinHandle hwnd, u16 wParam, u32 lParam) {
 // ---- start-up and shutdown ------------------------------------------------------------------
 
 ErrorCode GadInitialise() {
-  g_bytesPerPixel = ScrGetBytesPerPixel() != 0 ? ScrGetBytesPerPixel() : 2;
+  g.bytesPerPixel = ScrGetBytesPerPixel() != 0 ? ScrGetBytesPerPixel() : 2;
   FreeRadioPictures();
   LoadRadioPictures();
   return GadLoadSliderPictures();
@@ -422,7 +427,7 @@ void GadPreparePaint(u16 wParam) {
   if (wParam != 2) ScrClearWriteToDisplay(0);
 }
 
-u16 GadGetBytesPerPixel() { return g_bytesPerPixel; }
+u16 GadGetBytesPerPixel() { return g.bytesPerPixel; }
 
 void GadFailPicture(ErrorCode code, const char* path) {
   if (code == kErrOpenFile) {
@@ -433,3 +438,5 @@ void GadFailPicture(ErrorCode code, const char* path) {
     ErrFatalError(kErrAllocNamed, path);
   }
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });

@@ -14,14 +14,22 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
-u16 g_paintChildren = 1;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u16 paintChildren = 1;
+  // WinPaintBitmapRect's part, while it paints; the record's own paint rectangle is the frame.
+  bool partActive = false;
+  i32 partX = 0;
+  i32 partY = 0;
+  i32 partW = 0;
+  i32 partH = 0;
+};
+State g;
 
-// WinPaintBitmapRect's part, while it paints; the record's own paint rectangle is the frame.
-bool g_partActive = false;
-i32 g_partX = 0, g_partY = 0, g_partW = 0, g_partH = 0;
 
 bool Hidden(const WindowRecord& record) { return (record.style & kWsHidden) != 0; }
 
@@ -96,16 +104,16 @@ i16 PaintBitmapWindow(WinHandle hwnd, u16 wParam, u32 lParam) {
   const MemHandle block = WinGetBitmapInfoHandle(hwnd, 0);
   if (block == 0 || !WinReadBitmapInfo(block, &info) || info.pixels == 0) return 0;
   ScrClearWriteToDisplay(0);
-  if (g_partActive) {
-    DrawPicturePart(info, g_partX - record.x, g_partY - record.y, g_partW, g_partH, g_partX,
-                    g_partY);
+  if (g.partActive) {
+    DrawPicturePart(info, g.partX - record.x, g.partY - record.y, g.partW, g.partH, g.partX,
+                    g.partY);
   } else if (info.paintW == 0 || info.paintH == 0) {
     DrawPicturePart(info, 0, 0, info.width, info.height, record.x, record.y);
   } else {
     // An animation strip: the current frame's rows at the window's place.
     DrawPicturePart(info, 0, info.paintY, info.paintW, info.paintH, record.x, record.y);
   }
-  if (g_paintChildren != 0) PaintVisibleChildren(hwnd, wParam, lParam);
+  if (g.paintChildren != 0) PaintVisibleChildren(hwnd, wParam, lParam);
   return 1;
 }
 
@@ -555,15 +563,17 @@ void WinSetButtonPressed(WinHandle hwnd, u8 pressed) {
 ErrorCode WinPaintBitmapRect(WinHandle hwnd, i16 x, i16 y, i16 w, i16 h) {
   BitmapInfo info;
   if (const ErrorCode error = WinGetWindowImage(hwnd, &info); error != kErrNone) return error;
-  const bool wasActive = g_partActive;
-  const u16 children = g_paintChildren;
-  g_partActive = true;
-  g_partX = x, g_partY = y, g_partW = w, g_partH = h;
-  g_paintChildren = 0;
+  const bool wasActive = g.partActive;
+  const u16 children = g.paintChildren;
+  g.partActive = true;
+  g.partX = x, g.partY = y, g.partW = w, g.partH = h;
+  g.paintChildren = 0;
   WinBitmapWindowProc(hwnd, kWmPaint, 0, 0);
-  g_paintChildren = children;
-  g_partActive = wasActive;
+  g.paintChildren = children;
+  g.partActive = wasActive;
   return kErrNone;
 }
 
-void WinSetBitmapChildPaint(u16 flag) { g_paintChildren = flag; }
+void WinSetBitmapChildPaint(u16 flag) { g.paintChildren = flag; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });

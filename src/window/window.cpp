@@ -16,6 +16,7 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/winnet.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -25,53 +26,57 @@ struct ClassEntry {
   u16 extraBytes = 0;
 };
 
-std::array<WindowRecord, kWinTableSize> g_windows{};
-std::array<ClassEntry, kWinClassCount> g_classes{};
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  std::array<WindowRecord, kWinTableSize> windows{};
+  std::array<ClassEntry, kWinClassCount> classes{};
+  // Entry [wid] is the handle of the window with that id, 0 when none: 65536 u16 in one block.
+  MemHandle widMap = 0;
+  // The language text: every line packed and zero-ended in one block, a u32 offset a line in the
+  // other.
+  MemHandle textBlock = 0;
+  MemHandle textIndex = 0;
+  u16 textLines = 0;
+  // The last successful look-up by id.
+  WindowID cacheWid = 0;
+  u16 cacheIndex = 0;
+  bool cacheValid = false;
+  const WinNetworkHooksForTests* netHooks = nullptr;
+  WinHandle inputWindow = kWinRootHandle;
+  WinHandle pointerWindow = kWinRootHandle;
+};
+State g;
 
-// Entry [wid] is the handle of the window with that id, 0 when none: 65536 u16 in one block.
-MemHandle g_widMap = 0;
 constexpr u32 kWidMapBytes = 65536 * 2;
 
-// The language text: every line packed and zero-ended in one block, a u32 offset a line in the
-// other.
-MemHandle g_textBlock = 0;
-MemHandle g_textIndex = 0;
-u16 g_textLines = 0;
 
-// The last successful look-up by id.
-WindowID g_cacheWid = 0;
-u16 g_cacheIndex = 0;
-bool g_cacheValid = false;
 
-const WinNetworkHooksForTests* g_netHooks = nullptr;
 
 u16 NetSessionActive() {
-  return g_netHooks && g_netHooks->isSessionActive ? g_netHooks->isSessionActive()
+  return g.netHooks && g.netHooks->isSessionActive ? g.netHooks->isSessionActive()
                                                    : WinNetwork().isSessionActive();
 }
 u16 NetForwarding() {
-  return g_netHooks && g_netHooks->isForwarding ? g_netHooks->isForwarding()
+  return g.netHooks && g.netHooks->isForwarding ? g.netHooks->isForwarding()
                                                 : WinNetwork().isForwarding();
 }
 u16 NetMapWindowId(WindowID wid) {
-  return g_netHooks && g_netHooks->mapWindowId ? g_netHooks->mapWindowId(wid)
+  return g.netHooks && g.netHooks->mapWindowId ? g.netHooks->mapWindowId(wid)
                                                : WinNetwork().mapWindowId(wid);
 }
 i16 NetSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return g_netHooks && g_netHooks->sendWinSendMsg
-             ? g_netHooks->sendWinSendMsg(hwnd, msg, wParam, lParam)
+  return g.netHooks && g.netHooks->sendWinSendMsg
+             ? g.netHooks->sendWinSendMsg(hwnd, msg, wParam, lParam)
              : WinNetwork().sendWinSendMsg(hwnd, msg, wParam, lParam);
 }
 void NetRemoveWindowIdMapping(WinHandle hwnd) {
-  if (g_netHooks && g_netHooks->removeWindowIdMapping) {
-    g_netHooks->removeWindowIdMapping(hwnd);
+  if (g.netHooks && g.netHooks->removeWindowIdMapping) {
+    g.netHooks->removeWindowIdMapping(hwnd);
   } else {
     WinNetwork().removeWindowIdMapping(hwnd);
   }
 }
 
-WinHandle g_inputWindow = kWinRootHandle;
-WinHandle g_pointerWindow = kWinRootHandle;
 
 ErrorCode LoadStandardButtonSets() {
   if (const ErrorCode error = WinLoadPushButtonPictures(); error != kErrNone) return error;
@@ -87,8 +92,8 @@ void FreeWindowSystemPictures() {
 
 u16* WidMap() {
   u16* map = nullptr;
-  if (g_widMap == 0) ErrFatalMessage("The window id map is used before WinInitialise");
-  MemGetPointerFromID(g_widMap, &map);
+  if (g.widMap == 0) ErrFatalMessage("The window id map is used before WinInitialise");
+  MemGetPointerFromID(g.widMap, &map);
   return map;
 }
 
@@ -120,23 +125,23 @@ void FreeLookRecord(MemHandle record) {
 }
 
 void ClearTables() {
-  g_windows.fill(WindowRecord{});
-  g_cacheValid = false;
-  g_inputWindow = kWinRootHandle;
-  g_pointerWindow = kWinRootHandle;
+  g.windows.fill(WindowRecord{});
+  g.cacheValid = false;
+  g.inputWindow = kWinRootHandle;
+  g.pointerWindow = kWinRootHandle;
 }
 
 void AllocateWidMap() {
-  if (g_widMap != 0) MemFreeMemory(&g_widMap);
-  const ErrorCode error = MemAllocateMemory(kWidMapBytes, &g_widMap, static_cast<void**>(nullptr),
+  if (g.widMap != 0) MemFreeMemory(&g.widMap);
+  const ErrorCode error = MemAllocateMemory(kWidMapBytes, &g.widMap, static_cast<void**>(nullptr),
                                             MID_WIN, 0);
   if (error != kErrNone) ErrFatalError(error);
 }
 
 void FreeTextTable() {
-  MemFreeMemory(&g_textBlock);
-  MemFreeMemory(&g_textIndex);
-  g_textLines = 0;
+  MemFreeMemory(&g.textBlock);
+  MemFreeMemory(&g.textIndex);
+  g.textLines = 0;
 }
 
 // Sends `msg` to every child of hwnd (skipping empty slots), reading the list afresh for each
@@ -226,16 +231,16 @@ void DestroyWindow(WinHandle hwnd) {
 
 // ---- start-up and classes ------------------------------------------------------------------------
 
-u16 WinIsInitialised() { return g_widMap != 0 ? 1 : 0; }
+u16 WinIsInitialised() { return g.widMap != 0 ? 1 : 0; }
 
 ErrorCode WinInitialise() {
   ClearTables();
   AllocateWidMap();
   FreeTextTable();
-  const ErrorCode textError = GcfLoadDialogueText(&g_textBlock, &g_textIndex, &g_textLines);
+  const ErrorCode textError = GcfLoadDialogueText(&g.textBlock, &g.textIndex, &g.textLines);
   if (textError != kErrNone) return textError;
-  if (g_textLines == 0) return kErrEmptyDialogueText;
-  g_classes.fill(ClassEntry{});
+  if (g.textLines == 0) return kErrEmptyDialogueText;
+  g.classes.fill(ClassEntry{});
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
   if (const ErrorCode error = LoadStandardButtonSets(); error != kErrNone) return error;
@@ -244,7 +249,7 @@ ErrorCode WinInitialise() {
 }
 
 ErrorCode WinCreateRootWindow(u16 maxChildren) {
-  WindowRecord& root = g_windows[0];
+  WindowRecord& root = g.windows[0];
   root = WindowRecord{};
   root.hwnd = kWinRootHandle;
   root.wid = kWinRootId;
@@ -269,7 +274,7 @@ void WinRegisterClass(u16 classId, u16 extraBytes, WindowProc proc) {
     ErrFatalError(kErrTooFewClasses);
     return;  // only while shutting down: there is no slot to write
   }
-  g_classes[classId - 1] = ClassEntry{classId, proc, extraBytes};
+  g.classes[classId - 1] = ClassEntry{classId, proc, extraBytes};
 }
 
 void WinRegisterBuiltInClasses() {
@@ -294,33 +299,33 @@ void WinRegisterBuiltInClasses() {
 WindowProc WinGetWindowProc(WinHandle hwnd) {
   const WindowRecord& record = WinGetRecord(hwnd);
   if (record.classId < 1 || record.classId > kWinClassCount) return nullptr;
-  const ClassEntry& entry = g_classes[record.classId - 1];
+  const ClassEntry& entry = g.classes[record.classId - 1];
   return entry.classId == 0 ? nullptr : entry.proc;
 }
 
 u16 WinGetClassExtraBytes(u16 classId) {
   if (classId < 1 || classId > kWinClassCount) return 0;
-  return g_classes[classId - 1].extraBytes;
+  return g.classes[classId - 1].extraBytes;
 }
 
 const char* WinGetTextFromID(TextID id) {
-  if (g_textLines == 0 || g_textBlock == 0 || g_textIndex == 0) return "";
-  if (id >= g_textLines) id = static_cast<TextID>(g_textLines - 1);
+  if (g.textLines == 0 || g.textBlock == 0 || g.textIndex == 0) return "";
+  if (id >= g.textLines) id = static_cast<TextID>(g.textLines - 1);
   const u8* index = nullptr;
   const char* text = nullptr;
-  MemGetPointerFromID(g_textIndex, &index);
-  MemGetPointerFromID(g_textBlock, &text);
+  MemGetPointerFromID(g.textIndex, &index);
+  MemGetPointerFromID(g.textBlock, &text);
   const u32 offset = ReadLeU32(index + 4u * id);
-  if (offset >= MemGetSizeofMemoryBlock(g_textBlock)) return "";
+  if (offset >= MemGetSizeofMemoryBlock(g.textBlock)) return "";
   return text + offset;
 }
 
 void WinShutdown() {
   WinLoopShutdown();
-  MemFreeMemory(&g_widMap);
+  MemFreeMemory(&g.widMap);
   FreeTextTable();
   FreeWindowSystemPictures();
-  g_cacheValid = false;
+  g.cacheValid = false;
 }
 
 // ---- ids and handles ------------------------------------------------------------------------------
@@ -337,16 +342,16 @@ WindowID WinGetUniqueWindowID() {
 u16 WinWindowIDExists(WindowID wid) { return WidMap()[wid] != 0 ? 1 : 0; }
 
 WinHandle WinGetWinHandleFromWindowID(WindowID wid) {
-  if (g_cacheValid && g_cacheWid == wid && g_windows[g_cacheIndex].hwnd != 0 &&
-      g_windows[g_cacheIndex].wid == wid) {
-    return g_windows[g_cacheIndex].hwnd;
+  if (g.cacheValid && g.cacheWid == wid && g.windows[g.cacheIndex].hwnd != 0 &&
+      g.windows[g.cacheIndex].wid == wid) {
+    return g.windows[g.cacheIndex].hwnd;
   }
   for (u16 i = 0; i < kWinTableSize; ++i) {
-    if (g_windows[i].hwnd != 0 && g_windows[i].wid == wid) {
-      g_cacheWid = wid;
-      g_cacheIndex = i;
-      g_cacheValid = true;
-      return g_windows[i].hwnd;
+    if (g.windows[i].hwnd != 0 && g.windows[i].wid == wid) {
+      g.cacheWid = wid;
+      g.cacheIndex = i;
+      g.cacheValid = true;
+      return g.windows[i].hwnd;
     }
   }
   ErrFatalMessage("WinGetWinHandleFromWindowID : ERROR. WID = %d", wid);
@@ -367,7 +372,7 @@ u16 GetIndexFromWinHandle(WinHandle hwnd) {
 
 u16 GetWinIndexFromWindowID(WindowID wid) {
   for (u16 i = 0; i < kWinTableSize; ++i) {
-    if (g_windows[i].hwnd != 0 && g_windows[i].wid == wid) return i;
+    if (g.windows[i].hwnd != 0 && g.windows[i].wid == wid) return i;
   }
   ErrFatalMessage("GetWinIndexFromWindowID Error: wid = %d", wid);
   return 0;
@@ -375,10 +380,10 @@ u16 GetWinIndexFromWindowID(WindowID wid) {
 
 u16 WinIsValidHandle(WinHandle hwnd) {
   if (hwnd < 1 || hwnd > kWinTableSize) return 0;
-  return g_windows[hwnd - 1].hwnd == hwnd ? 1 : 0;
+  return g.windows[hwnd - 1].hwnd == hwnd ? 1 : 0;
 }
 
-WindowRecord& WinGetRecord(WinHandle hwnd) { return g_windows[GetIndexFromWinHandle(hwnd)]; }
+WindowRecord& WinGetRecord(WinHandle hwnd) { return g.windows[GetIndexFromWinHandle(hwnd)]; }
 
 WindowID WinGetWindowIDFromWinHandle(WinHandle hwnd) { return WinGetRecord(hwnd).wid; }
 u16 WinGetWindowClass(WinHandle hwnd) { return WinGetRecord(hwnd).classId; }
@@ -434,7 +439,7 @@ u16* WinGetChildSlots(WinHandle hwnd, u16* count) {
 ErrorCode WinCreateWindow(WinHandle* hwnd, WindowID wid, u16 classId, u32 style, u16 x, u16 y,
                           u16 w, u16 h, WinHandle parent, u16 maxChildren) {
   u16 index = 0;
-  while (index < kWinTableSize && g_windows[index].hwnd != 0) ++index;
+  while (index < kWinTableSize && g.windows[index].hwnd != 0) ++index;
   if (index == kWinTableSize) return kErrNoMoreWindows;
   u16* map = WidMap();
   if (map[wid] != 0) {
@@ -443,7 +448,7 @@ ErrorCode WinCreateWindow(WinHandle* hwnd, WindowID wid, u16 classId, u32 style,
   }
   const WinHandle handle = static_cast<WinHandle>(index + 1);
   map[wid] = handle;
-  WindowRecord& record = g_windows[index];
+  WindowRecord& record = g.windows[index];
   record = WindowRecord{};
   record.hwnd = handle;
   record.wid = wid;
@@ -464,7 +469,7 @@ ErrorCode WinCreateWindow(WinHandle* hwnd, WindowID wid, u16 classId, u32 style,
       WinFreeWindow(handle);
       return error;
     }
-    g_windows[index].data = data;
+    g.windows[index].data = data;
   }
   // A window made before the root takes the root's handle: it is not its own child (painting
   // it would never end).
@@ -531,10 +536,10 @@ void WinDestroyWindow(WinHandle* hwnd) {
 
 void WinFreeWindow(WinHandle hwnd) {
   WindowRecord& record = WinGetRecord(hwnd);
-  if (g_inputWindow == hwnd) g_inputWindow = kWinRootHandle;
+  if (g.inputWindow == hwnd) g.inputWindow = kWinRootHandle;
   // A window may go inside its own message (a dialogue button ends its dialogue): nothing may
   // reach its handle afterwards.
-  if (g_pointerWindow == hwnd) g_pointerWindow = kWinRootHandle;
+  if (g.pointerWindow == hwnd) g.pointerWindow = kWinRootHandle;
   WinLoopForgetWindow(hwnd);
   if (record.data != 0) {
     const u16 extra = WinGetClassExtraBytes(record.classId);
@@ -547,7 +552,7 @@ void WinFreeWindow(WinHandle hwnd) {
     }
     MemFreeMemory(&record.data);
   }
-  if (record.hwnd != 0 && g_widMap != 0) {
+  if (record.hwnd != 0 && g.widMap != 0) {
     u16* map = WidMap();
     if (map[record.wid] == hwnd) map[record.wid] = 0;
   }
@@ -685,22 +690,22 @@ void WinDisableWindow(WindowID wid) {
 
 // ---- the input window -----------------------------------------------------------------------------
 
-WinHandle WinGetInputWindow() { return g_inputWindow; }
-void WinSetInputWindow(WinHandle hwnd) { g_inputWindow = hwnd; }
-WinHandle WinGetPointerWindow() { return g_pointerWindow; }
-void WinSetPointerWindow(WinHandle hwnd) { g_pointerWindow = hwnd; }
+WinHandle WinGetInputWindow() { return g.inputWindow; }
+void WinSetInputWindow(WinHandle hwnd) { g.inputWindow = hwnd; }
+WinHandle WinGetPointerWindow() { return g.pointerWindow; }
+void WinSetPointerWindow(WinHandle hwnd) { g.pointerWindow = hwnd; }
 
 // ---- tests ------------------------------------------------------------------------------------------
 
 void WinResetForTests() {
   // The memory manager may have been started afresh: the old handles name nothing now.
-  g_widMap = 0;
-  g_textBlock = 0;
-  g_textIndex = 0;
-  g_textLines = 0;
+  g.widMap = 0;
+  g.textBlock = 0;
+  g.textIndex = 0;
+  g.textLines = 0;
   ClearTables();
   AllocateWidMap();
-  g_classes.fill(ClassEntry{});
+  g.classes.fill(ClassEntry{});
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
   WinForgetButtonPictures();
@@ -709,9 +714,11 @@ void WinResetForTests() {
 
 ErrorCode WinLoadTextForTests() {
   FreeTextTable();
-  const ErrorCode error = GcfLoadDialogueText(&g_textBlock, &g_textIndex, &g_textLines);
+  const ErrorCode error = GcfLoadDialogueText(&g.textBlock, &g.textIndex, &g.textLines);
   if (error != kErrNone) return error;
-  return g_textLines == 0 ? kErrEmptyDialogueText : kErrNone;
+  return g.textLines == 0 ? kErrEmptyDialogueText : kErrNone;
 }
 
-void WinSetNetworkHooksForTests(const WinNetworkHooksForTests* hooks) { g_netHooks = hooks; }
+void WinSetNetworkHooksForTests(const WinNetworkHooksForTests* hooks) { g.netHooks = hooks; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });

@@ -10,17 +10,22 @@
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "platform/statereset.h"
 
 namespace {
 
-u16 g_repaintLock = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u16 repaintLock = 0;
+  // The pointer note: the text window shown inside another, 0 when none is shown.
+  WinHandle noteWindow = 0;
+  bool noteShown = false;
+};
+State g;
 
 constexpr u8 kNoteColour = 32;
 constexpr u8 kNoteBackColour = 1;
 
-// The pointer note: the text window shown inside another, 0 when none is shown.
-WinHandle g_noteWindow = 0;
-bool g_noteShown = false;
 
 constexpr u16 kKeyColour = 0xF81F;
 
@@ -50,7 +55,7 @@ bool HitTest(const WindowRecord& r, u16 x, u16 y) {
 }
 
 void Repaint(WinHandle hwnd) {
-  if (g_repaintLock != 0) return;
+  if (g.repaintLock != 0) return;
   WinSendMessage(hwnd, kWmPaint, 0, 0);
   if (WinScreenUpdatesHeld()) return;
   ScrUpdateScreen();
@@ -255,9 +260,9 @@ void WinRepaintAll() {
 
 void WinRepaintWindow(WinHandle hwnd) { Repaint(hwnd); }
 
-void WinLockRepaint() { g_repaintLock = 1; }
-void WinUnlockRepaint() { g_repaintLock = 0; }
-u16 WinIsRepaintLocked() { return g_repaintLock; }
+void WinLockRepaint() { g.repaintLock = 1; }
+void WinUnlockRepaint() { g.repaintLock = 0; }
+u16 WinIsRepaintLocked() { return g.repaintLock; }
 
 // ---- the pointer -------------------------------------------------------------------------------------
 
@@ -284,24 +289,24 @@ ErrorCode WinShowPointerNote(WinHandle hwnd, TextID text) {
   error = WinSetWindowText(note, text, kTxfTextId | kTxfTight | 1);
   if (error != kErrNone) return error;
   WinSetTextColours(note, kNoteColour, kNoteBackColour);
-  g_noteWindow = note;
+  g.noteWindow = note;
   ScrHideCursor();
   PtrSetClipRect(static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(x + w - 1),
                  static_cast<i16>(y + h - 1));
   WinPaintWindowNow(kWinRootHandle);
   WinPaintWindowNow(kWinRootHandle);
-  g_noteShown = true;
+  g.noteShown = true;
   return kErrNone;
 }
 
 void WinEndPointerNote() {
-  if (!g_noteShown) return;
-  if (WinIsValidHandle(g_noteWindow)) WinSendMessage(g_noteWindow, kWmDisable, 0, 0);
+  if (!g.noteShown) return;
+  if (WinIsValidHandle(g.noteWindow)) WinSendMessage(g.noteWindow, kWmDisable, 0, 0);
   WinPaintWindowNow(kWinRootHandle);
   WinPaintWindowNow(kWinRootHandle);
   ScrShowCursor();
   PtrSetClipRect(0, 0, 640, 480);
-  g_noteShown = false;
+  g.noteShown = false;
 }
 
 // ---- masks -------------------------------------------------------------------------------------------
@@ -323,3 +328,5 @@ void WinCopyMasked(u8* dest, const u8* source, const u8* mask, u32 count) {
 void WinInvertMask(u8* mask, u32 count) {
   for (u32 i = 0; i < count; ++i) mask[i] = mask[i] == 0 ? 1 : 0;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });

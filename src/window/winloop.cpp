@@ -19,6 +19,7 @@
 #include "sound/stream.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -43,21 +44,26 @@ struct DelayedNode {
 };
 
 // Guarded by "TELock"; the head is also read without it to skip the lock when the list is empty.
+// An atomic, so it stands beside the module's state struct and is reset with it.
 std::atomic<MemHandle> g_head{0};
-u32 g_clockHigh = 0;
-u32 g_clockLow = 0;
-os::Mutex* g_timerLock = nullptr;
 
-// The pass's own state.
-WinHandle g_captureWindow = 0;
-u16 g_lastX = 0;
-u16 g_lastY = 0;
-u16 g_buttonState = kBtnIdle;
-bool g_firstPass = true;
-long g_nextSoundFeed = 0;
-u16 g_quitFlag = 0;
-bool g_quitSent = false;
-u16 g_updatesHeld = 0;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  u32 clockHigh = 0;
+  u32 clockLow = 0;
+  os::Mutex* timerLock = nullptr;
+  // The pass's own state.
+  WinHandle captureWindow = 0;
+  u16 lastX = 0;
+  u16 lastY = 0;
+  u16 buttonState = kBtnIdle;
+  bool firstPass = true;
+  long nextSoundFeed = 0;
+  u16 quitFlag = 0;
+  bool quitSent = false;
+  u16 updatesHeld = 0;
+};
+State g;
 
 u8* NodeBytes(MemHandle node) {
   u8* bytes = nullptr;
@@ -90,7 +96,7 @@ void WriteNode(MemHandle handle, const DelayedNode& node) {
 
 void SetNext(MemHandle handle, MemHandle next) { WriteLeU16(NodeBytes(handle) + kNodeNext, next); }
 
-u64 Clock64() { return static_cast<u64>(g_clockHigh) << 32 | g_clockLow; }
+u64 Clock64() { return static_cast<u64>(g.clockHigh) << 32 | g.clockLow; }
 
 // Unlinks (under the lock) every node that `match` accepts.
 template <typename Match>
@@ -126,9 +132,9 @@ namespace {
 // The input script's "quit", a closed window or SIGTERM: the program ends the way a screen would
 // end it, by message 18 to the root, whose default procedure sets the quit flag.
 void SendQuitWhenAsked() {
-  if (g_quitSent) return;
+  if (g.quitSent) return;
   if (WinQuitAsked() == 0) return;
-  g_quitSent = true;
+  g.quitSent = true;
   if (WinIsValidHandle(kWinRootHandle)) {
     WinSendMessage(kWinRootHandle, kWmQuit, 0, 0);
   } else {
@@ -144,7 +150,7 @@ WinHandle WindowUnderPointer(u16 x, u16 y) {
 }
 
 void StepButtonState(u16 buttons) {
-  u16& state = g_buttonState;
+  u16& state = g.buttonState;
   if (buttons == 1) {
     state = (state == kBtnLeftPressed || state == kBtnLeftHeld) ? kBtnLeftHeld : kBtnLeftPressed;
   } else {
@@ -164,7 +170,7 @@ void StepButtonState(u16 buttons) {
 // ---- the loop ------------------------------------------------------------------------------------
 
 i16 WinMainLoop() {
-  while (g_quitFlag == 0) {
+  while (g.quitFlag == 0) {
     if (WinNetwork().isStarted() && WinNetwork().isSessionActive()) WinNetwork().applySendWinMsgs();
     if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
   }
@@ -172,10 +178,10 @@ i16 WinMainLoop() {
 }
 
 u16 WinProcessInput(u16 skip) {
-  if (g_firstPass) {
-    PtrReadPointer(&g_buttonState, &g_lastX, &g_lastY);
+  if (g.firstPass) {
+    PtrReadPointer(&g.buttonState, &g.lastX, &g.lastY);
     ScrShowCursor();
-    ScrSetCursorPosition(static_cast<i16>(g_lastX), static_cast<i16>(g_lastY));
+    ScrSetCursorPosition(static_cast<i16>(g.lastX), static_cast<i16>(g.lastY));
     ScrAddDirtyRect(0, 0, 640, 480);
   }
 
@@ -196,9 +202,9 @@ u16 WinProcessInput(u16 skip) {
       u16 y = 0;
       PtrReadPointer(&buttons, &x, &y);
       if (buttons != 0) idle = 0;
-      if (x != g_lastX || y != g_lastY || g_firstPass) {
+      if (x != g.lastX || y != g.lastY || g.firstPass) {
         idle = 0;
-        g_firstPass = false;
+        g.firstPass = false;
         const WinHandle under = WindowUnderPointer(x, y);
         WinSetInputWindow(under);
         const WinHandle previous = WinGetPointerWindow();
@@ -213,8 +219,8 @@ u16 WinProcessInput(u16 skip) {
           WinSetPointerWindow(under);
         }
         ScrSetCursorPosition(static_cast<i16>(x), static_cast<i16>(y));
-        g_lastX = x;
-        g_lastY = y;
+        g.lastX = x;
+        g.lastY = y;
       }
       ScrUpdateScreen();
       if (idle == 0) {
@@ -228,26 +234,26 @@ u16 WinProcessInput(u16 skip) {
       // A waiting key takes the place of this pass's button message, and is read only once the
       // buttons are at rest.
       idle = 0;
-      if (g_buttonState == kBtnIdle) key = KeyGetLastChar();
+      if (g.buttonState == kBtnIdle) key = KeyGetLastChar();
     } else if ((skip & kWinSkipPointer) == 0) {
-      const u32 point = WinMakePoint(g_lastX, g_lastY);
-      switch (g_buttonState) {
+      const u32 point = WinMakePoint(g.lastX, g.lastY);
+      switch (g.buttonState) {
         case kBtnLeftPressed: {
           idle = 0;
-          const WinHandle under = WindowUnderPointer(g_lastX, g_lastY);
+          const WinHandle under = WindowUnderPointer(g.lastX, g.lastY);
           WinSetInputWindow(under);
-          g_captureWindow = under;
+          g.captureWindow = under;
           WinSendMessage(under, kWmLeftDown, 0, point);
           break;
         }
         case kBtnLeftHeld:
           idle = 0;
-          WinSendMessage(WinGetInputWindow(), kWmLeftHeld, g_captureWindow, point);
+          WinSendMessage(WinGetInputWindow(), kWmLeftHeld, g.captureWindow, point);
           break;
         case kBtnLeftReleased:
           idle = 0;
-          if (g_captureWindow == WinGetInputWindow()) {
-            WinSendMessage(WinGetInputWindow(), kWmLeftUp, g_captureWindow, point);
+          if (g.captureWindow == WinGetInputWindow()) {
+            WinSendMessage(WinGetInputWindow(), kWmLeftUp, g.captureWindow, point);
           }
           break;
         case kBtnRightReleased:
@@ -268,8 +274,8 @@ u16 WinProcessInput(u16 skip) {
 
   if ((skip & kWinSkipSound) == 0) {
     const long now = os::ClockMs();
-    if (now > g_nextSoundFeed) {
-      g_nextSoundFeed = now + kWinSoundFeedMs;
+    if (now > g.nextSoundFeed) {
+      g.nextSoundFeed = now + kWinSoundFeedMs;
       SndFeedStream();
     }
     if (IsSoundServiceThread()) SndService();
@@ -278,8 +284,8 @@ u16 WinProcessInput(u16 skip) {
   return idle == 1 && netIdle == 1 ? 1 : 0;
 }
 
-void WinSetQuitFlag() { g_quitFlag = 1; }
-u16 WinGetQuitFlag() { return g_quitFlag; }
+void WinSetQuitFlag() { g.quitFlag = 1; }
+u16 WinGetQuitFlag() { return g.quitFlag; }
 
 void WinResetPointerWindow() { WinSetPointerWindow(kWinRootHandle); }
 
@@ -287,14 +293,14 @@ void WinSetFocusWindow(WinHandle hwnd) {
   WinSetInputWindow(hwnd == 0 ? kWinRootHandle : hwnd);
 }
 
-void WinHoldScreenUpdates() { g_updatesHeld = 1; }
-void WinReleaseScreenUpdates() { g_updatesHeld = 0; }
-u16 WinScreenUpdatesHeld() { return g_updatesHeld; }
-u16 WinGetButtonState() { return g_buttonState; }
-WinHandle WinGetCaptureWindow() { return g_captureWindow; }
+void WinHoldScreenUpdates() { g.updatesHeld = 1; }
+void WinReleaseScreenUpdates() { g.updatesHeld = 0; }
+u16 WinScreenUpdatesHeld() { return g.updatesHeld; }
+u16 WinGetButtonState() { return g.buttonState; }
+WinHandle WinGetCaptureWindow() { return g.captureWindow; }
 
 void WinLoopForgetWindow(WinHandle hwnd) {
-  if (g_captureWindow == hwnd) g_captureWindow = 0;
+  if (g.captureWindow == hwnd) g.captureWindow = 0;
 }
 
 // ---- delayed messages -------------------------------------------------------------------------------
@@ -402,49 +408,54 @@ void WinFreeDelayedMessages() {
 }
 
 void WinLockTimerTable() {
-  if (g_timerLock != nullptr) os::LockMutex(g_timerLock);
+  if (g.timerLock != nullptr) os::LockMutex(g.timerLock);
 }
 
 void WinUnlockTimerTable() {
-  if (g_timerLock != nullptr) os::UnlockMutex(g_timerLock);
+  if (g.timerLock != nullptr) os::UnlockMutex(g.timerLock);
 }
 
 void WinAdvanceClock() {
   const u32 now = static_cast<u32>(os::ClockMs());
-  if (g_clockLow > now) ++g_clockHigh;
-  g_clockLow = now;
+  if (g.clockLow > now) ++g.clockHigh;
+  g.clockLow = now;
 }
 
 void WinGetClock(u32* high, u32* low) {
   WinLockTimerTable();
-  *high = g_clockHigh;
-  *low = g_clockLow;
+  *high = g.clockHigh;
+  *low = g.clockLow;
   WinUnlockTimerTable();
 }
 
 // ---- start-up and shutdown ------------------------------------------------------------------------
 
 void WinLoopInitialise() {
-  g_timerLock = os::OpenMutex("TELock");
+  g.timerLock = os::OpenMutex("TELock");
   WinLockTimerTable();
-  g_clockHigh = 0;
-  g_clockLow = 0;
+  g.clockHigh = 0;
+  g.clockLow = 0;
   // At start-up the list is empty; after a test has started the memory manager afresh its old
   // handles name nothing, so it is forgotten rather than freed.
   g_head.store(0);
   WinUnlockTimerTable();
-  g_captureWindow = 0;
-  g_lastX = 0;
-  g_lastY = 0;
-  g_buttonState = kBtnIdle;
-  g_firstPass = true;
-  g_nextSoundFeed = 0;
-  g_quitFlag = 0;
-  g_quitSent = false;
-  g_updatesHeld = 0;
+  g.captureWindow = 0;
+  g.lastX = 0;
+  g.lastY = 0;
+  g.buttonState = kBtnIdle;
+  g.firstPass = true;
+  g.nextSoundFeed = 0;
+  g.quitFlag = 0;
+  g.quitSent = false;
+  g.updatesHeld = 0;
 }
 
 void WinLoopShutdown() {
   WinFreeDelayedMessages();
-  g_timerLock = nullptr;
+  g.timerLock = nullptr;
 }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, [] {
+  g = State{};
+  g_head.store(0);
+});

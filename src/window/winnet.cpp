@@ -2,6 +2,7 @@
 #include "window/winnet.h"
 
 #include "core/memory.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -28,7 +29,11 @@ constexpr WinNetworkTable kNoNetwork{NoFlag,      NoFlag,    NoFlag, NoFlag,    
                                      NoSend,      NoMapping, NoUnmapping, NoApply, NoFlag,
                                      NoSuspend,   FreeEvent, NoChat, NoControlState};
 
-WinNetworkTable g_table = kNoNetwork;
+// The module's state: one struct, which the tests' one reset makes fresh.
+struct State {
+  WinNetworkTable table = kNoNetwork;
+};
+State g;
 
 template <typename F>
 void Take(F* into, F from, F neutral) {
@@ -38,22 +43,24 @@ void Take(F* into, F from, F neutral) {
 }  // namespace
 
 void WinInstallNetworkTable(const WinNetworkTable* table) {
-  g_table = kNoNetwork;
+  g.table = kNoNetwork;
   if (table == nullptr) return;
-  Take(&g_table.isStarted, table->isStarted, kNoNetwork.isStarted);
-  Take(&g_table.isSessionActive, table->isSessionActive, kNoNetwork.isSessionActive);
-  Take(&g_table.isGameActive, table->isGameActive, kNoNetwork.isGameActive);
-  Take(&g_table.isForwarding, table->isForwarding, kNoNetwork.isForwarding);
-  Take(&g_table.mapWindowId, table->mapWindowId, kNoNetwork.mapWindowId);
-  Take(&g_table.sendWinSendMsg, table->sendWinSendMsg, kNoNetwork.sendWinSendMsg);
-  Take(&g_table.addWindowIdMapping, table->addWindowIdMapping, kNoNetwork.addWindowIdMapping);
-  Take(&g_table.removeWindowIdMapping, table->removeWindowIdMapping, kNoNetwork.removeWindowIdMapping);
-  Take(&g_table.applySendWinMsgs, table->applySendWinMsgs, kNoNetwork.applySendWinMsgs);
-  Take(&g_table.poll, table->poll, kNoNetwork.poll);
-  Take(&g_table.suspendPolling, table->suspendPolling, kNoNetwork.suspendPolling);
-  Take(&g_table.handleEvent, table->handleEvent, kNoNetwork.handleEvent);
-  Take(&g_table.toggleChat, table->toggleChat, kNoNetwork.toggleChat);
-  Take(&g_table.controlState, table->controlState, kNoNetwork.controlState);
+  Take(&g.table.isStarted, table->isStarted, kNoNetwork.isStarted);
+  Take(&g.table.isSessionActive, table->isSessionActive, kNoNetwork.isSessionActive);
+  Take(&g.table.isGameActive, table->isGameActive, kNoNetwork.isGameActive);
+  Take(&g.table.isForwarding, table->isForwarding, kNoNetwork.isForwarding);
+  Take(&g.table.mapWindowId, table->mapWindowId, kNoNetwork.mapWindowId);
+  Take(&g.table.sendWinSendMsg, table->sendWinSendMsg, kNoNetwork.sendWinSendMsg);
+  Take(&g.table.addWindowIdMapping, table->addWindowIdMapping, kNoNetwork.addWindowIdMapping);
+  Take(&g.table.removeWindowIdMapping, table->removeWindowIdMapping, kNoNetwork.removeWindowIdMapping);
+  Take(&g.table.applySendWinMsgs, table->applySendWinMsgs, kNoNetwork.applySendWinMsgs);
+  Take(&g.table.poll, table->poll, kNoNetwork.poll);
+  Take(&g.table.suspendPolling, table->suspendPolling, kNoNetwork.suspendPolling);
+  Take(&g.table.handleEvent, table->handleEvent, kNoNetwork.handleEvent);
+  Take(&g.table.toggleChat, table->toggleChat, kNoNetwork.toggleChat);
+  Take(&g.table.controlState, table->controlState, kNoNetwork.controlState);
 }
 
-const WinNetworkTable& WinNetwork() { return g_table; }
+const WinNetworkTable& WinNetwork() { return g.table; }
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });

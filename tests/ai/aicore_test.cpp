@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../../tools/ailab/aiworld.h"
-#include "ai/hitmasks.h"
+#include "course/hitmasks.h"
 #include "core/memory.h"
 #include "core/bytes.h"
 #include "course/camera.h"

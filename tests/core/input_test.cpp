@@ -294,9 +294,45 @@ TEST_F(Input, TheButtonFlagSwapsTheButtonsAndReadsDoNotFlipThem) {
   At(10);
   Button(SDL_BUTTON_LEFT, false);
   Button(SDL_BUTTON_RIGHT, true);
+  // Each change is a read of its own: the left let go, then the right down.
+  EXPECT_EQ(ReadPointer().buttons, 0);
   EXPECT_EQ(ReadPointer().buttons, 1);
   PtrSetButtonFlag(1);
   EXPECT_EQ(ReadPointer().buttons, 2);
+}
+
+// A quick click (xdotool's, or a light finger on a busy machine) puts its press and release
+// in one pass of the window loop, often under one time stamp: the pointer shows the press in one
+// read and the release in the next, so that a button sees a click; the motion after them waits
+// for the read after.
+TEST_F(Input, AQuickClickIsAPressReadAndThenAReleaseRead) {
+  StartDevicesAt(5);
+  PtrSetDivisors(1, 1);
+  const u16 x0 = 320;
+  PtrSetPosition(static_cast<i16>(x0), 240);
+  At(10);
+  Motion(4, 0);
+  Button(SDL_BUTTON_LEFT, true);
+  Button(SDL_BUTTON_LEFT, false);
+  At(14);
+  Motion(2, 0);
+  const Read press = ReadPointer();
+  EXPECT_EQ(press.buttons, 1);
+  EXPECT_EQ(press.x, x0 + 4);
+  const Read release = ReadPointer();
+  EXPECT_EQ(release.buttons, 0);
+  EXPECT_EQ(release.x, x0 + 4);
+  const Read after = ReadPointer();
+  EXPECT_EQ(after.buttons, 0);
+  EXPECT_EQ(after.x, x0 + 6);
+  // The swing's samples keep them apart too.
+  Button(SDL_BUTTON_RIGHT, true);
+  Button(SDL_BUTTON_RIGHT, false);
+  i16 sample[3] = {};
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  EXPECT_EQ(sample[2], 2);
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  EXPECT_EQ(sample[2], 0);
 }
 
 TEST_F(Input, PointerStatus) {

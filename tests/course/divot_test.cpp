@@ -15,6 +15,7 @@
 #include "core/options.h"
 #include "course/camera.h"
 #include "coursetree.h"
+#include "display/overlay.h"
 #include "sim/ballflight.h"
 #include "play/player.h"
 #include "sceneart.h"
@@ -296,6 +297,58 @@ TEST_F(DivotTree, WaitingForTheEffectsEndsThemWithinFourSeconds) {
   DivSetClockForTests(nullptr);
   EXPECT_LE(gFakeNow, 6u * 1193046);
   for (u16 i = 0; i < kDivEffects; ++i) EXPECT_EQ(DivGetEffect(i)->active, 0) << i;
+}
+
+// The overlay layers draw the effects only while they run, restoring the photograph after each
+// frame; the divot's mark (it holds its last frame) is put into the photograph once the flight's
+// effects have settled, so it is still there when the effects have ended and the layers have
+// stopped. The photograph here is one grey; the mark, seen 15 m ahead on the view's axis,
+// leaves pixels of other colours in its rectangle, and nothing outside it changes.
+TEST_F(DivotTree, ADivotsMarkStaysInThePhotographOnceTheLayersStop) {
+  ASSERT_EQ(DivLoadCourse(), 1);
+  BflInitClubTable();
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  // Where there is no landscape the ground stands at 50 m: the eye 2 m above it.
+  const WorldPos eye{0, 52 * kMetre, 0};
+  const WorldPos target{0, 50 * kMetre, -100 * kMetre};
+  CamSetFromEyeTarget(&eye, &target, 0.8f, 0);
+  const WorldPos ball{0, static_cast<i32>(51.7 * kMetre), -15 * kMetre};
+  PlrSetBallPosition(&ball);
+  constexpr u16 kGrey = (10 << 11) | (20 << 5) | 10;
+  std::fill(screen_.pixels.begin(), screen_.pixels.end(), kGrey);
+  OvlStartLayers();
+  DivMakeDivot(-1.0f, 1, 16, 0.0f);
+  const DivEffect* mark = DivGetEffect(1);
+  ASSERT_EQ(mark->active, 1);
+  ASSERT_EQ(mark->onScreen, 1);
+  gFakeNow = 0;
+  DivSetClockForTests(&FakeClock);
+  DivWaitForLoads();
+  DivSetClockForTests(nullptr);
+  OvlStopLayers();
+  for (u16 i = 0; i < kDivEffects; ++i) EXPECT_EQ(DivGetEffect(i)->active, 0) << i;
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (screen_.At(x, y) == kGrey) continue;
+      const bool in = x >= mark->rect[0] && x < mark->rect[2] && y >= mark->rect[1] && y < mark->rect[3];
+      ++(in ? inside : outside);
+    }
+  }
+  EXPECT_GT(inside, 0);
+  // The clump flew on from the mark and rests beside it: it is drawn too, but nowhere else.
+  const DivEffect* clump = DivGetEffect(0);
+  int stray = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (screen_.At(x, y) == kGrey) continue;
+      const bool inMark = x >= mark->rect[0] && x < mark->rect[2] && y >= mark->rect[1] && y < mark->rect[3];
+      const bool inClump = x >= clump->rect[0] && x < clump->rect[2] && y >= clump->rect[1] && y < clump->rect[3];
+      stray += inMark || inClump ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(stray, 0) << outside;
 }
 
 TEST_F(DivotTree, AnEffectIsDrawnBetweenFourAndOneHundredFiftyPixelsHigh) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "cameras.h"
 #include "core/files.h"
 #include "core/gamecfg.h"

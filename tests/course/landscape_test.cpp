@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/memory.h"
 #include "course/course.h"
 #include "course/materials.h"

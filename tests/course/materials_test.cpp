@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -258,6 +259,32 @@ TEST_F(MaterialsTest, TheDemoFileLoadsEncipheredAndGivesTheWritersValues) {
   }
   EXPECT_STREQ(ColGetBitmapName(6), MkDemoBitmapNames()[0].c_str());
   EXPECT_STREQ(ColGetBitmapName(7), MkDemoBitmapNames()[1].c_str());
+}
+
+// mkdata's --rolling-friction: the named material's rolling friction, dry and wet, scaled and
+// rounded to the thousandth (the green's 0.120 and 0.171 at 110 % are 0.132 and 0.188; the
+// fairway's 0.120 and 0.180 at 90 % are 0.108 and 0.162), the rest as they were; a name no
+// material has, or a percentage of 0, is refused.
+TEST_F(MaterialsTest, TheRollingFrictionOfANamedGroundCanBeScaled) {
+  struct Restore {
+    ~Restore() {
+      MkScaleRollingFriction("GREEN", 100);
+      MkScaleRollingFriction("FAIRWAY", 100);
+    }
+  } restore;
+  EXPECT_FALSE(MkScaleRollingFriction("LAVA", 110));
+  EXPECT_FALSE(MkScaleRollingFriction("GREEN", 0));
+  ASSERT_TRUE(MkScaleRollingFriction("GREEN", 110));
+  ASSERT_TRUE(MkScaleRollingFriction("FAIRWAY", 90));
+  ASSERT_TRUE(MkWriteMaterialsFile(folder_ / "GENERAL"));
+  ColLoadMaterialsFile((folder_ / "GENERAL/MATTER.TXT").c_str());
+  const std::vector<MkMaterial>& materials = MkDemoMaterials();
+  for (u16 m = 1; m <= materials.size(); ++m) {
+    std::array<int, 6> expected = materials[m - 1].thousandths;
+    if (std::string(materials[m - 1].name) == "GREEN") expected[2] = 132, expected[5] = 188;
+    if (std::string(materials[m - 1].name) == "FAIRWAY") expected[2] = 108, expected[5] = 162;
+    for (u16 k = 1; k <= 6; ++k) EXPECT_EQ(ColGetMaterialConstant(k, m), expected[k - 1]) << m << " k" << k;
+  }
 }
 
 TEST_F(MaterialsTest, APlainFileLoadsAsItIs) {

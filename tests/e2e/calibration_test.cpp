@@ -1,5 +1,5 @@
 // The mouse calibration in the whole program, from a set-up file that has none: the screen
-// shows its backdrop, the script moves the mouse four ways and clicks, and the left button at the
+// shows its backdrop, the script slides the mouse four ways and clicks, and the left button at the
 // confirmation stores the medians and the status word in teemark.ini; the next start goes
 // straight on. The right button measures again from +-25; a single wild report sets no extreme;
 // three directions never end the measuring; Esc leaves it with nothing stored.
@@ -96,6 +96,33 @@ TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartG
   run.Run("wait 3000\nshot second.bmp\nquit\n", Env());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(ShowsBackdrop(run.Shot("second.bmp")));
+}
+
+// The screen asks for distance: slow slides of 200 counts each way (5 counts a report, slower
+// than any flick) end the round as well as quick ones, and one short quick flick each way (three
+// reports of 40, 120 counts) does not. The fastest reports of the round (the median of three:
+// the flicks' 40) are stored.
+TEST_F(Calibration, SlowSlidesEndTheRoundAndShortFlicksDoNot) {
+  shots::GameRun run;
+  Link(run);
+  const std::string flicks = Moves(-40, 0, 3) + Moves(40, 0, 3) + Moves(0, -40, 3) + Moves(0, 40, 3);
+  const std::string slides = Moves(-5, 0, 40) + Moves(5, 0, 40) + Moves(0, -5, 40) + Moves(0, 5, 40);
+  run.Run("wait 3000\n" + Click("left") + flicks + Click("left") + "wait 300\nshot flicks.bmp\n" + slides +
+              "shot slides.bmp\n" + Click("left") + "shot confirm.bmp\n" + Click("left") + "wait 1500\nquit\n",
+          Env());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot flicked = run.Shot("flicks.bmp");
+  const shots::Screenshot slid = run.Shot("slides.bmp");
+  const shots::Screenshot confirm = run.Shot("confirm.bmp");
+  ASSERT_TRUE(flicked.Valid() && slid.Valid() && confirm.Valid());
+  // The confirmation's lines take the place of the instructions only after the slides.
+  EXPECT_GT(shots::Differ(slid, confirm, 300, 90, 640, 210), 200);
+  EXPECT_LT(shots::Differ(flicked, slid, 300, 90, 640, 150), 50) << "the instructions still stand";
+  const auto mouse = MouseSection(run.start.path());
+  EXPECT_EQ(AsI16(mouse.at("MinX")), -40);
+  EXPECT_EQ(AsI16(mouse.at("MaxX")), 40);
+  EXPECT_EQ(AsI16(mouse.at("MinY")), -40);
+  EXPECT_EQ(AsI16(mouse.at("MaxY")), 40);
 }
 
 TEST_F(Calibration, ThreeDirectionsNeverEndItAndEscStoresNothing) {

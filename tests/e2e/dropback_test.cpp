@@ -131,9 +131,10 @@ TEST_F(DropRun, TheAfterShotDropFromThePondCountsTwoStrokes) {
   shots::GameRun run;
   roads::Prepare(run, {});
   roads::Script script;
-  // The drive into the pond was found by playing the hole (0.64 of a full back swing).
-  script.Driver().Swing(0.64, "pond.bmp").PickUp(3000).Shot("panel.bmp").Click(kOkX, kOkY, 3000).Shot("after.bmp");
-  run.Run(script.Text(), roads::kEnv);
+  // The ball put down before the pond and putted into it.
+  script.Place(roads::BeforeThePond()).Strike(1.0, 0, 0, "pond.bmp", 90000, roads::kPutter);
+  script.PickUp(3000).Shot("panel.bmp").Click(kOkX, kOkY, 3000).Shot("after.bmp");
+  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "pond-drop-", {"pond.bmp", "panel.bmp", "after.bmp"});
   const std::vector<roads::Result> results = roads::Results(run.output);
@@ -144,13 +145,20 @@ TEST_F(DropRun, TheAfterShotDropFromThePondCountsTwoStrokes) {
   ASSERT_EQ(drops.size(), 1u) << run.output;
   const Drop& d = drops[0];
   EXPECT_EQ(d.kind, 2u);
+  // The putt was stroke 1: the drop counts it and the penalty stroke, so the next is stroke 3.
+  EXPECT_EQ(d.after, 3u);
   EXPECT_EQ(d.after, d.before + 2);
+  // The last playable spot lies on the putt's way to the water: no farther from the pin than
+  // where the ball was put down.
+  const std::vector<roads::Placed> placed = roads::Placements(run.output);
+  ASSERT_EQ(placed.size(), 1u) << run.output;
   const double distance = std::hypot(d.toX - d.fromX, d.toZ - d.fromZ);
   const double fromPin = std::hypot(d.fromX - d.pinX, d.fromZ - d.pinZ);
   const double toPin = std::hypot(d.toX - d.pinX, d.toZ - d.pinZ);
   EXPECT_NEAR(toPin - fromPin, distance, 0.001);
   const long yards = std::lround(distance / 0.9144);
   EXPECT_GE(yards, 1);
+  EXPECT_LE(fromPin, placed[0].toPin + 0.05);
   EXPECT_NEAR(distance, yards * 0.9144, 0.001);
 
   const std::vector<Entry> entries = HoleThree(run.start / "SAVED/TEMP/PLR00000.TMP");

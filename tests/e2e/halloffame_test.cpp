@@ -12,7 +12,6 @@
 #include "quickstartset.h"
 #include "screenshot.h"
 #include "shotroads.h"
-#include "support/swingscript.h"
 
 namespace {
 
@@ -27,6 +26,7 @@ constexpr int kCreditsX0 = 340, kCreditsY0 = 74, kCreditsX1 = 610, kCreditsY1 = 
 class HallOfFameRun : public shots::ReaderTest {};
 
 TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
   shots::LinkCourseData(run);
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
@@ -36,15 +36,13 @@ TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
   // Hole 3 (a par 3) alone, player file 1, a human.
   testsupport::WriteFile(run.start / "QCKSTART.SET", shots::QuickStartSet({3}, {{1, 2}}));
 
-  testsupport::SwingScriptSpec swing;
-  swing.length = 0.7;
-  // Quick start, the preview ended with Esc, the tee shot; save shot (254) on the panel; Esc
+  // Quick start, the preview ended with Esc, the tee shot (planned towards 8 m short of the
+  // pin, so that it rests in play and can be saved); save shot (254) on the panel; Esc
   // asks to quit the round and Yes returns to the main menu; the hall of fame (menu entry 8),
   // its Shots button, the first line, Replay; the replay's panel; its OK; the credits. The
   // script waits on the two panels until they open (cued by the lines the test build prints).
-  run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" + roads::kDriverFromTheBag +
-          "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(swing) +
-              "until shot 60000\nwait 500\nshot panel.bmp\nclick 285 276\nwait 1500\n"
+  run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nplan pin 8\n"
+              "until shot 90000\nwait 500\nshot panel.bmp\nclick 285 276\nwait 1500\n"
               "key Escape\nwait 800\nclick 266 237\nwait 2500\n"
               "click 150 353\nwait 1500\nclick 240 414\nwait 800\nclick 100 108\nwait 800\n"
               "moveto 630 5\nwait 300\nshot details.bmp\n"
@@ -67,7 +65,7 @@ TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
   }
   // The replay runs on the play screen: nothing of the hall's details is left there.
   EXPECT_GT(Differ(details, flight, kDetailsX0, kDetailsY0, kDetailsX1, kDetailsY1), 20000);
-  // The same swing and flight again: the replay's panel reads as the shot's own did (strokes,
+  // The same shot and flight again: the replay's panel reads as the shot's own did (strokes,
   // length, distance left and lie, pixel for pixel).
   EXPECT_EQ(Differ(panel, replay, kLinesX0, kLinesY0, kLinesX1, kLinesY1), 0);
   EXPECT_GT(Differ(details, replay, kLinesX0, kLinesY0, kLinesX1, kLinesY1), 5000);

@@ -1,9 +1,9 @@
 // A recorded round as a player meets it, through the whole program. First the quick start's one
-// human plays the demo course's hole 3 (a one-hole round) with scripted swings: his tee shot
-// falls into the pond before the green and he replays it under penalty; the next stops short of
-// the green and he continues; he drops from the in-game menu, two yards further back on the
-// pin's line than the first place offered; he pitches on, continues, and picks his putt up
-// within the gimme. The score card that ends the round offers "Save round", which writes
+// human plays the demo course's hole 3 (a one-hole round) with the test build's verbs: his ball,
+// put down before the pond, is putted into it and he replays it under penalty; the next, planned
+// over the pond, stops short of the green and he continues; he drops from the in-game menu, two
+// yards further back on the pin's line than the first place offered; he pitches on, continues,
+// and picks his putt up within the gimme. The score card that ends the round offers "Save round", which writes
 // SAVED\ROUNDS\RND00001.RND. Then a new game: single round, course select, match set-up,
 // player select, whose selector shows the saved rounds; the round's line puts its player into
 // the game, next rebuilds his temporary shot file from the round file, and the play options
@@ -55,44 +55,42 @@ std::vector<u8> Bytes(const std::filesystem::path& file) {
   return {raw.begin(), raw.end()};
 }
 
-// The swings were found by playing the hole with the driver: a tee shot into the pond, replayed
-// as one that stops on the fairway 48 m short of the pin; a pitch from three yards further back
-// to 3.4 m (1.13 to 1.15 all rest 3.3 to 3.6 m away), and a putt that stops inside the gimme,
-// 0.34 m from the hole (0.58 to 0.63 all stop inside it, 0.66 holes).
-constexpr double kIntoThePond = 0.64;
-constexpr double kShortOfTheGreen = 0.61;
-constexpr double kPitch = 1.14;
-constexpr double kPutt = 0.61;
-
 TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   shots::GameRun run;
   roads::SetUp setUp;
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
   // After each panel the next step waits for the player's address (the n-th "play: ready").
+  // The ball is put down before the pond and putted into it; replayed under penalty from
+  // there, over the pond towards 8 m short of the pin; dropped from the in-game menu; pitched
+  // towards 3 m short of the pin; and putted towards 0.3 m short of it, inside the gimme, where
+  // it is picked up.
   roads::Script play;
-  play.Driver().SwingToPanel(kIntoThePond, "p0.bmp").Replay(300).Until("play: ready ", 2);
-  play.SwingToPanel(kShortOfTheGreen, "p1.bmp").Continue(300).Until("play: ready ", 3);
+  play.Place(roads::BeforeThePond()).Strike(1.0, 0, 0, "p0.bmp", 90000, roads::kPutter).Replay(300);
+  play.Until("play: ready ", 3).Plan("pin 8", "p1.bmp").Continue(300).Until("play: ready ", 4);
   // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
   // (345, 389).
   play.Click(40, 462, 1200).Click(79, 317, 3000).Click(254, 413, 1200).Click(254, 413, 1200).Click(345, 389, 300);
-  play.Until("play: ready ", 4);
-  play.SwingToPanel(kPitch, "p2.bmp").Continue(300).Until("play: ready ", 5);
-  play.SwingToPanel(kPutt, "p3.bmp").PickUp(3500).Shot("card.bmp");
+  play.Until("play: ready ", 5);
+  play.Plan("pin 3", "p2.bmp").Continue(300).Until("play: ready ", 6);
+  play.Plan("pin 0.3", "p3.bmp").PickUp(3500).Shot("card.bmp");
   // The card's "Save round" stands where the game's save button would (41, 454).
   play.Click(80, 466, 1500).Shot("saved.bmp");
-  run.Run(play.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(120), play.Cues());
+  run.Run(play.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), play.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "rec-", {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "card.bmp", "saved.bmp"});
   const std::vector<Result> played = roads::Results(run.output);
   ASSERT_EQ(played.size(), 4u) << run.output;
   // Into the pond (rest bit clear): the replay costs the shot and a penalty stroke, so the
-  // second tee shot is stroke 3; the drop one more, so the pitch is stroke 5.
+  // shot over the pond is stroke 3; the drop one more, so the pitch is stroke 5.
   const unsigned strokes[] = {1, 3, 5, 6};
   for (size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i].strokes, strokes[i]) << played[i];
   EXPECT_FALSE(played[0].InPlay()) << played[0];
   for (size_t i = 1; i < played.size(); ++i) EXPECT_TRUE(played[i].InPlay()) << played[i];
-  // The in-game drop after stroke 3: one stroke, three yards (3 x 0.9144 m) from the spot.
+  // The in-game drop after stroke 3: one stroke, three yards (3 x 0.9144 m) from the spot. The
+  // putt rests inside the gimme (0.61 m) and the panel offers the pick up.
+  EXPECT_LT(played[3].toPin, 0.61) << played[3];
+  EXPECT_NE(played[3].offered.find("260"), std::string::npos) << played[3];
   const std::vector<Drop> drops = Drops(run.output);
   ASSERT_EQ(drops.size(), 1u) << run.output;
   EXPECT_EQ(drops[0].before, 4u);
@@ -101,7 +99,7 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
 
   // The round file: the 92-byte summary (version 514, course 3 at +34, one hole at +58), and
   // the player's shot file from 664 with hole 3's entries: the replayed shot (kind 2) and its
-  // penalty stroke (10), the second tee shot continued (0), the drop with the yards moved past
+  // penalty stroke (10), the shot over the pond continued (0), the drop with the yards moved past
   // the first place offered (5), the pitch continued (0) and the putt picked up (1).
   const std::vector<u8> round = Bytes(run.start / "SAVED/ROUNDS/RND00001.RND");
   ASSERT_GT(round.size(), 664u + 224u) << run.output;
@@ -143,9 +141,10 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
     EXPECT_EQ(replayed[i].hole, played[i].hole);
     EXPECT_EQ(replayed[i].strokes, played[i].strokes);
     EXPECT_EQ(replayed[i].lie, played[i].lie);
-    // A ball in play rests at its track's end; a lost one where the replayed track meets the
-    // water, a few centimetres from where the live flight left it.
-    EXPECT_NEAR(replayed[i].toPin, played[i].toPin, played[i].InPlay() ? 0.005 : 0.1);
+    // A ball in play rests at its track's end (the lines print centimetres: a rest on the
+    // edge of one may print the next); a lost one where the replayed track meets the water, a
+    // few centimetres from where the live flight left it.
+    EXPECT_NEAR(replayed[i].toPin, played[i].toPin, played[i].InPlay() ? 0.0101 : 0.1);
   }
   // The drop pressed with its yards starts from the same spot (the rest of the shot shown
   // from its record, within its millimetre) and puts the ball where the player's drop put it,

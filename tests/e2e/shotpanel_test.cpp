@@ -1,10 +1,11 @@
 // The after-shot panel and the rules of a shot's result through the whole program: the quick
 // start on the demo course's hole 3 (a par 3 of 145 m with a pond across the line some 30 m
 // short of the green), the test build's planned shots ("plan pin D": the computer golfers'
-// planner towards a point D metres short of the pin, on the line back to the tee) and, into the
-// pond, a swing found by playing the hole; and clicks on the panel's buttons. The test build
-// prints a line each time the panel opens (the hole, the player, the stroke counter, the lie,
-// the panel's flags and the buttons offered), which the tests read beside the screenshots.
+// planner towards a point D metres short of the pin, on the line back to the tee), a ball put
+// down before the pond and putted into it ("place", "strike" with the putter); and clicks on
+// the panel's buttons. The test build prints a line each time the panel opens (the hole, the
+// player, the stroke counter, the lie, the panel's flags and the buttons offered), which the
+// tests read beside the screenshots.
 #include <gtest/gtest.h>
 
 #include "shotroads.h"
@@ -61,21 +62,21 @@ TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
   EXPECT_NE(panel.At(270, 130), kValueBox);
 }
 
-// A drive a little short of three quarters ends in the pond: the ball is lost (rest bit clear)
-// and the panel offers retake, mulligan (one given), replay under penalty and drop, but neither
-// continue nor save shot. The mulligan leaves ball and strokes as they were and uses the only
-// one: the same shot again ends in the pond with the counter still at 1, and now no mulligan
-// is offered. Replay under penalty counts the stroke and one penalty stroke: the next tee shot,
-// from the tee again, is shot 3.
+// A ball put down before the pond and putted into it is lost (rest bit clear): the panel
+// offers retake, mulligan (one given), replay under penalty and drop, but neither continue nor
+// save shot. The mulligan leaves ball and strokes as they were and uses the only one: the same
+// putt again ends in the pond with the counter still at 1, and now no mulligan is offered.
+// Replay under penalty counts the stroke and one penalty stroke: the next shot, from the same
+// spot again, is shot 3.
 TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   shots::GameRun run;
   roads::SetUp setUp;
   setUp.mulligans = 1;
   roads::Prepare(run, setUp);
-  // The pond's swing was found by playing the hole with the driver (0.64 of a full back swing);
-  // the third is planned towards 8 m short of the pin.
+  // The third is planned towards 8 m short of the pin, over the pond.
   roads::Script script;
-  script.Driver().Swing(0.64, "pond.bmp").Mulligan().Swing(0.64, "again.bmp").Replay().Plan("pin 8", "third.bmp");
+  script.Place(roads::BeforeThePond()).Strike(1.0, 0, 0, "pond.bmp", 90000, roads::kPutter).Mulligan();
+  script.Strike(1.0, 0, 0, "again.bmp", 90000, roads::kPutter).Replay().Plan("pin 8", "third.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(200), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "pond-", {"pond.bmp", "again.bmp", "third.bmp"});
@@ -91,13 +92,14 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   }
   EXPECT_EQ(results[0].offered, "256 258 295 296");  // retake, mulligan, replay, drop
   EXPECT_EQ(results[1].offered, "256 295 296");       // the mulligan is used
-  // The mulligan put the ball back on the tee: the same swing, the same place in the pond.
+  // The mulligan put the ball back where it was: the same putt, the same place in the pond.
   EXPECT_NEAR(results[1].toPin, results[0].toPin, 0.01);
   EXPECT_TRUE(results[2].InPlay()) << results[2];
   EXPECT_EQ(results[2].strokes, 3u);
   EXPECT_EQ(results[2].offered, kNormalOffer);
-  // Played from the tee again (planned towards 8 m short of the pin): where it rests is the
-  // planner's, not this road's; that it is in play, stroke 3, with the plain offer is the rule.
+  // Played from the same spot again (planned towards 8 m short of the pin): where it rests is
+  // the planner's, not this road's; that it is in play, stroke 3, with the plain offer is the
+  // rule.
 
   // The lost ball's panel is the red one, with its four buttons over it.
   const shots::Screenshot pond = run.Shot("pond.bmp");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "coursemodel.h"
 #include "core/gamecfg.h"
 #include "core/options.h"
 #include "core/memory.h"
@@ -106,6 +108,25 @@ inline void WriteFlightViewOptions(const shots::GameRun& run, unsigned views) {
   testsupport::WriteFile(run.start / "SYSOPTS.CFG", std::string(options.begin(), options.end()));
 }
 
+// A point of the demo course's hole 3 (a par 3 with a pond across the line before the green)
+// on the tee's side of the pond, `metres` short of its near bank on the line from the pin
+// through the pond's middle, as "X Z" for "place": a ball struck from there towards the pin
+// with the putter rolls into the water whatever the ground's speed. The pond's middle and its
+// half length along the line are the course's own (mkdata's model of the hole, which the hole
+// files are made from).
+inline std::string BeforeThePond(double metres = 3.0) {
+  const MkHoleModel& hole = MkGetDemoCourse().holes[2];
+  const MkHoleModel::WaterBody& pond = hole.water.at(0);
+  const double dx = pond.centre.x - hole.pin.x, dz = pond.centre.z - hole.pin.z;
+  const double length = std::hypot(dx, dz);
+  const double out = pond.radiusX + metres;
+  std::ostringstream text;
+  text << pond.centre.x + dx / length * out << " " << pond.centre.z + dz / length * out;
+  return text.str();
+}
+// The putter's club number for "strike".
+inline constexpr int kPutter = 18;
+
 // The club button opens the club bag; the bag's first line (467 + 40, 328 + 6) is the driver;
 // the club button closes the bag.
 inline const std::string kDriverFromTheBag = "click 615 455\nwait 600\nclick 507 334\nwait 800\nclick 615 455\nwait 600\n";
@@ -166,9 +187,12 @@ class Script {
   Script& PlanInFlight(const std::string& target, const std::string& flight, const std::string& shot) {
     return VerbShot((target.empty() ? "plan" : "plan " + target) + "\nwait 5000\nshot " + flight, shot, 90000);
   }
-  Script& Strike(double power, double bearing, double curve, const std::string& shot = "", int ms = 90000) {
+  // A shot of `power`, `bearing` and `curve` ("strike"), with the club in hand or `club`.
+  Script& Strike(double power, double bearing, double curve, const std::string& shot = "", int ms = 90000,
+                 int club = -1) {
     std::ostringstream line;
     line << "strike " << power << " " << bearing << " " << curve;
+    if (club >= 0) line << " " << club;
     return VerbShot(line.str(), shot, ms);
   }
   // The current player's ball put at rest ("place X Z" or "place pin D [DEG]"); the script
@@ -208,6 +232,11 @@ class Script {
   // A key, and the time the game takes over it.
   Script& Key(const std::string& name, int ms) {
     text_ += "key " + name + "\nwait " + std::to_string(ms) + "\n";
+    return *this;
+  }
+  // A line of the script as it stands (a verb whose panel the road waits for itself).
+  Script& Line(const std::string& line) {
+    text_ += line + "\n";
     return *this;
   }
   Script& Wait(int ms) {

@@ -1,5 +1,5 @@
 // The temporary shot file through the whole program: the quick start's one human on the demo
-// course's third hole plays a scripted shot and continues; his file SAVED\TEMP\PLR00000.TMP
+// course's third hole plays a planned shot and continues; his file SAVED\TEMP\PLR00000.TMP
 // then holds the shot. Expected bytes worked from the layout: the 224-byte header gives hole
 // 3's block size at 2 + 8 x 2, its offset at 6 + 8 x 2 (224, the first block of a new file) and
 // its count at 146 + 2 x 2; the block is the stored shot (the 133-byte header with the magic
@@ -20,12 +20,14 @@ namespace {
 class TempShotsRun : public shots::ReaderTest {};
 
 TEST_F(TempShotsRun, AShotPlayedAndContinuedIsInThePlayersTemporaryFile) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
   roads::Prepare(run, {});
-  // The continue writes the shot at once: a second after it is time enough.
+  // A tee shot planned towards 8 m short of the pin rests in play; the continue writes the shot
+  // at once: a second after it is time enough.
   roads::Script script;
-  script.Driver().Swing(0.95, "rest.bmp", 7000).Continue(1000);
-  run.Run(script.Text(), roads::kEnv);
+  script.Plan("pin 8", "rest.bmp").Continue(1000);
+  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string text = testsupport::ReadFile(run.start / "SAVED/TEMP/PLR00000.TMP");
   const std::vector<u8> file(text.begin(), text.end());

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "coursemodel.h"
 #include "screens/lesson.h"
 

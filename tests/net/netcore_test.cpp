@@ -110,7 +110,7 @@ TEST_F(NetCore, WindowIdsMapToNetworkIdsAndAWindowsEntriesCanBeReused) {
 }
 
 TEST_F(NetCore, TheServerThreadLivesWhileAServerRoleRuns) {
-  StartWithTestLink({kRoleGameServer});
+  StartWithTestLink({kRoleGameServer}, true);
   EXPECT_EQ(NETIsServerThreadRunning(), 1);
   NETSignalServer();
   ASSERT_EQ(NETOpenRole(nullptr, kRoleLobbyServer), 0);

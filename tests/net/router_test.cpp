@@ -36,17 +36,23 @@ TEST_F(Router, TheGameRunsAsANetworkNeverStarted) {
   EXPECT_EQ(own, NetAddress{});
 }
 
-TEST_F(Router, StartUpFillsTheInternalLinkAndMakesAnAddress) {
+TEST_F(Router, StartUpFillsTheLinksAndMakesAnAddress) {
   ASSERT_EQ(NETStartup(), 0);
   EXPECT_EQ(NETIsStarted(), 1);
-  ASSERT_NE(NETGetLinkRecord(0), nullptr);
-  EXPECT_STREQ(NETGetLinkName(0), "INTERNAL");
-  EXPECT_EQ(NETGetLinkRecord(1), nullptr);
-  EXPECT_EQ(NETCountActiveLinks(), 0);  // INTERNAL is never offered to the player
-  EXPECT_EQ(NETGetActiveLink(0), nullptr);
+  // The TCP/IP driver's direct and lobby-server links, then the INTERNAL link.
+  ASSERT_NE(NETGetLinkRecord(2), nullptr);
+  EXPECT_EQ(NETGetLinkRecord(0)->instance, 4u);
+  EXPECT_EQ(NETGetLinkRecord(1)->instance, 5u);
+  EXPECT_STREQ(NETGetLinkName(2), "INTERNAL");
+  EXPECT_EQ(NETGetLinkRecord(3), nullptr);
+  // Only the direct link is offered to the player: not the lobby-server link, never INTERNAL.
+  EXPECT_EQ(NETCountActiveLinks(), 1);
+  ASSERT_NE(NETGetActiveLink(0), nullptr);
+  EXPECT_EQ(NETGetActiveLink(0)->instance, 4u);
+  EXPECT_EQ(NETGetActiveLink(1), nullptr);
   EXPECT_STREQ(NETFindLinkName(kDriverInternal, 0xFFFFFFFF), "INTERNAL");
-  EXPECT_EQ(NETFindLinkName(kDriverTcpip, 4), nullptr);
-  // No link is enabled and available, so none is current; 10 (or more) is ignored.
+  EXPECT_NE(NETFindLinkName(kDriverTcpip, 4), nullptr);
+  // Without GOLFLNK.INI no link is enabled, so none is current; 10 (or more) is ignored.
   EXPECT_EQ(NETGetCurrentLink(), kNoLink);
   NETSetCurrentLink(10);
   EXPECT_EQ(NETGetCurrentLink(), kNoLink);
@@ -133,8 +139,7 @@ TEST_F(Router, ABroadcastGoesOnEveryEnabledLinkAndArrivesHereOnce) {
   EXPECT_EQ(Drain(1).size(), 1u);
   EXPECT_EQ(testlink::TakeInbox().size(), 1u);  // and once to the machine behind TESTLINK
   // With no enabled link a broadcast is not sent.
-  NETDisableLink(0);
-  NETDisableLink(1);
+  for (u32 i = 0; i < 4; ++i) NETDisableLink(i);
   EXPECT_EQ(Send(testlink::Packet(own_, NetAddress{}, 8, 0, {43})), 1);
   EXPECT_EQ(Drain(1).size(), 0u);
 }
@@ -216,8 +221,8 @@ TEST_F(Router, PacketsThatCannotBeRoutedAreFreed) {
 
 TEST_F(Router, RolesOpenOnTheChosenLinkAndEveryInternalOne) {
   ASSERT_EQ(NETStartup(), 0);
-  ASSERT_EQ(testlink::Install(), 1);
-  const LinkRecord* internal = NETGetLinkRecord(0);
+  ASSERT_EQ(testlink::Install(), 3);  // after the TCP/IP driver's two links and INTERNAL
+  const LinkRecord* internal = NETGetLinkRecord(2);
   EXPECT_EQ(internal->enabled, 0);
   EXPECT_EQ(NETOpenRole(nullptr, kRoleLobbyClient), 0);
   EXPECT_EQ(internal->enabled, 1);  // the loopback registered this machine's addresses

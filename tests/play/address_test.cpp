@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <thread>
+#include <atomic>
+#include <algorithm>
 
 #include "ai/aicore.h"
 #include "anim/golfer.h"
@@ -38,6 +41,14 @@
 #include "course/planview.h"
 #include "course/sky.h"
 #include "display/screen.h"
+#include "net/gameclient.h"
+#include "net/gameserver.h"
+#include "net/netcore.h"
+#include "net/router.h"
+#include "net/support/testlink.h"
+#include "net/zamp.h"
+#include "netscreens/netwindow.h"
+#include "play/netservices.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -50,7 +61,6 @@
 #include "play/holeplay.h"
 #include "play/perform.h"
 #include "core/automsg.h"
-#include "net/pending.h"
 #include "screens/clubpanel.h"
 #include "screens/playscreen.h"
 #include "play/holestart.h"
@@ -561,6 +571,12 @@ TEST_F(Address, ARestWithoutAPhotographIsClass22) {
   BflSetLie(0x0E01);
   GamCheckRestingPlace(&far, kShotNone);
   EXPECT_EQ(BflGetLie(), 0x0E01);
+  // A holed ball (class 13) is not played again, so no view need show a golfer there: it stays
+  // holed even where none could (a putt that drops is holed whatever the photographs).
+  BflSetLie(0x8D01);
+  GamCheckRestingPlace(&far, kShotNone);
+  EXPECT_EQ(BflGetLie(), 0x8D01);
+  EXPECT_EQ(PlrGetSwingPhoto(), swingPhoto);
 }
 
 // With nobody left on hole 1 play moves to the next hole in play: its tee, the first player.
@@ -712,7 +728,7 @@ TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
     PlrSetLie(0x8D01);  // in the hole
   }
   WinPostDelayedMessage(1800, H(200), 528, 4, 0);
-  const u32 shotCalls = NETGetShotCallsForTests();
+  const u32 shotCalls = GclGetPacketsBuilt();
   EXPECT_EQ(GamEndHole(1), 0);
   EXPECT_EQ(ScreenGetCurrentID(), 400);
   EXPECT_EQ(ScreenGetPreviousID(), 200);
@@ -724,7 +740,7 @@ TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
   for (const WindowMessage other : {512, 516, 520, 524}) WinRemoveDelayedMessages(32767, other);
   EXPECT_EQ(WinCountDelayedMessages(), 0);
   // Offline no network step was taken.
-  EXPECT_EQ(NETGetShotCallsForTests(), shotCalls);
+  EXPECT_EQ(GclGetPacketsBuilt(), shotCalls);
   // In a tournament the card shows the finished hole and its timer starts.
   ScreenSetCurrentID(200);
   MatchSetExtOption(24, 1);
@@ -875,6 +891,132 @@ TEST_F(Address, ARetakeAndASwingFromAnotherMachineRestWhereTheShotRested) {
     }
     WinRemoveDelayedMessages(32767, 32767);
   }
+  FreeScoreCardLooks();
+}
+
+// A network game: the current player plays at the peer's machine (behind TESTLINK), this machine
+// hosts the game server. The swing button's run waits in PerformSwing at semaphore 7, then for
+// the remote swing; the peer, once the server released the semaphore to it, sends its recorded
+// driver shot from the tee in pieces through the game server. This machine replays it inside the
+// wait (GamPlayNetworkSwing), the ball rests where the header says, with its lie, and the
+// after-shot panel is handed the shot once: the wait's return hands over nothing more. Real
+// time: the recorded swing takes its samples by the clock.
+TEST_F(Address, AShotFromTheTurnOwnersMachineIsReplayedInTheWaitAndHandedOverOnce) {
+  LoadScoreCardLooks();
+  GamInstallNetworkServices();
+  ASSERT_EQ(GamStartRound(), 0);
+  for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+  ASSERT_EQ(PlrGetClub(), 0);  // the driver, from the tee
+  WorldPos tee{}, rest{};
+  ComputeShot(0.5, &tee, &rest);
+  ASSERT_GT(Metres(tee, rest), 30.0);
+  const LieWord restLie = BflGetLie();
+  MouSetAISwingHeader(0.5f, 0.5f, 0.0f, 0);
+  MemHandle record = MouBuildShotRecord();
+  ASSERT_NE(record, 0);
+  u8* recordBytes = nullptr;
+  MemGetPointerFromID(record, &recordBytes);
+  const std::vector<u8> shot(recordBytes, recordBytes + MemGetSizeofMemoryBlock(record));
+  MemFreeMemory(&record);
+  BflSetBallStart(&tee);
+  BflSetFlightAtRest();
+
+  // The network: this machine hosts, the peer plays the current player.
+  ASSERT_EQ(NETStartup(), 0);
+  ASSERT_NE(testlink::Install(), kNoLink);
+  const NetAddress peer = NetAddrMake(7, 0xBEEF0001, 0, 0);
+  testlink::AddMachine(peer);
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  ASSERT_EQ(GameServerInit(), 0);
+  GameServerAddMember(own);
+  GameServerAddMember(peer);
+  const NetAddress game = GameServerAddress();
+  const LinkRecord link = testlink::Record();
+  ASSERT_EQ(NETOpenRole(&link, kRoleGameServer), 0);
+  ASSERT_EQ(NETOpenRole(&link, kRoleGameClient), 0);
+  NETStopServerThread();  // the peer's thread below runs the dispatcher
+  GclStart(game);
+  NETSetGameActive(1);
+  NetInstallWindowTable();
+  PlrGetSlotRecord(0)->address = peer;
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  ASSERT_EQ(NETIsHost(), 0);
+
+  // The peer's side of the wire, built with TESTLINK's encoder.
+  auto fromPeer = [&](u8 command, std::vector<testlink::Element> payload) {
+    std::vector<testlink::Element> e{{1, {command}}, {134, testlink::Addr(game)}, {135, testlink::Addr(peer)}};
+    e.insert(e.end(), payload.begin(), payload.end());
+    e.push_back({136, {kClassGameServer}});
+    testlink::Deliver(testlink::Encode(e));
+  };
+  std::vector<u8> semaphore = testlink::U32(7);
+  semaphore.resize(14, 0);
+  fromPeer(kGameSemaphore, {{ZAMP_ID_SEMAPHORE, semaphore}});
+  auto put = [](std::vector<u8>& b, size_t at, u32 v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<u8>(v >> (8 * i));
+  };
+  std::atomic<bool> stop{false};
+  std::thread peerThread([&] {
+    bool released = false;
+    for (int round = 0; round < 4000 && !stop.load(); ++round) {
+      GameServer();
+      for (const auto& bytes : testlink::TakeInbox()) {
+        std::vector<testlink::Element> e;
+        if (!released && testlink::Decode(bytes, &e) && testlink::Find(e, 1)->data[0] == kGameSemaphore) {
+          released = true;
+          // The turn is the peer's: its shot goes out in pieces.
+          const u32 total = static_cast<u32>(shot.size());
+          const u32 n = GclShotPieceCount(total);
+          u32 size = GclShotPieceSize(total);
+          for (u32 i = 0, offset = 0; i < n; ++i, offset += size) {
+            size = std::min(size, total - offset);
+            std::vector<u8> h(kNetShotHeaderSize, 0);
+            put(h, 0, 0x301, 2);
+            put(h, 2, 3, 2);
+            h[4] = 1;
+            h[5] = 0;
+            put(h, 6, static_cast<u32>(tee.x), 4);
+            put(h, 10, static_cast<u32>(tee.y), 4);
+            put(h, 14, static_cast<u32>(tee.z), 4);
+            h[24] = static_cast<u8>((n > 1 ? 1 : 0) | ((n - 1 - i) << 1));
+            put(h, 25, size, 2);
+            put(h, 27, total, 4);
+            put(h, 31, offset, 4);
+            put(h, 35, 4, 2);
+            put(h, 37, static_cast<u32>(rest.x), 4);
+            put(h, 41, static_cast<u32>(rest.y), 4);
+            put(h, 45, static_cast<u32>(rest.z), 4);
+            put(h, 49, restLie, 2);
+            h.insert(h.end(), shot.begin() + offset, shot.begin() + offset + size);
+            fromPeer(kGameShot, {{ZAMP_ID_SHOT, h}});
+          }
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  testing::internal::CaptureStdout();
+  GamRunNetworkSwing();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  stop = true;
+  peerThread.join();
+
+  WorldPos now{};
+  BflGetBallPosition(&now);
+  EXPECT_LT(Metres(now, rest), 0.01) << "rests " << Metres(now, tee) << " m from the tee";
+  EXPECT_EQ(BflGetLie(), restLie);
+  EXPECT_TRUE(WinWindowIDExists(251)) << "the after-shot panel";
+  size_t results = 0;
+  for (size_t at = printed.find("play: result"); at != std::string::npos; at = printed.find("play: result", at + 1)) ++results;
+  EXPECT_EQ(results, 1u) << printed;
+  if (WinWindowIDExists(251)) {
+    WinHandle panel = H(251);
+    WinDestroyWindow(&panel);
+  }
+  WinRemoveDelayedMessages(32767, 32767);
+  NETResetForTests();
+  GclInstallGameServices(nullptr);
   FreeScoreCardLooks();
 }
 

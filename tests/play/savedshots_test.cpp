@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "core/bytes.h"

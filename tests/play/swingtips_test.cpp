@@ -8,6 +8,9 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "anim/swingtable.h"
 #include "core/entry.h"
@@ -175,9 +178,47 @@ TEST_F(SwingTips, AFaultInThreeSwingsInARowGivesItsTipOnTheThird) {
   EXPECT_EQ(Three(SwingSpec{}), (std::array<u16, 3>{0, 0, 0}));
 }
 
-// The tips 16 to 20 stand behind a fault that names no other tip: |A + B| at least 10 with B at
-// most 10 and A at most 10 (a slope whose fade is 0.10 or a little more). Each is shown by the
-// swing that has it, three times, and not by the same swing without it.
+// The tips 16 to 20 stand behind a fault that names no other tip: |A + B| at least 10 with A
+// and B each within 10 (a slope whose fade is 0.10: A 0, B 10). The plain swing at that slope
+// (a steady down swing of 50 counts a sample, let go ten samples in, twelve samples past the
+// ball) gives none. Each tip is shown by the swing that has its fault, on the third of three,
+// and the plain swing around it shows that nothing else gave it:
+//   16, fast samples: a down swing of 120 counts a sample is above the fast swing's 102 from
+//       its first sample, so more than 8 samples run fast;
+//   18, the follow-through overrun: at 90 counts a sample the club is asked past where the
+//       arc lets it go in the follow-through, more than 1000 counts in all (it stays below the
+//       fast swing's 102, so 16 is not met).
+TEST_F(SwingTips, TheFaultsBehindNoOtherTipGiveTheirOwn) {
+  SwingSpec plain;
+  plain.slope = 0.33;
+  plain.downDx = 50;
+  plain.through = 12;
+  EXPECT_EQ(Three(plain), (std::array<u16, 3>{0, 0, 0}));
+  {
+    const auto [a, b] = Deviations();
+    ASSERT_EQ(a, 0);
+    ASSERT_EQ(b, 10);
+  }
+  const struct {
+    const char* fault;
+    SwingSpec swing;
+    u16 tip;
+  } cases[] = {
+      {"fast samples", [&] { SwingSpec s = plain; s.downDx = 120; return s; }(), 16},
+      {"follow-through overrun", [&] { SwingSpec s = plain; s.downDx = 90; return s; }(), 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    MouResetTipsForTests();
+    EXPECT_EQ(Three(c.swing), (std::array<u16, 3>{0, 0, c.tip}));
+    const auto [a, b] = Deviations();
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 10);
+    MouResetTipsForTests();
+    EXPECT_EQ(Three(plain), (std::array<u16, 3>{0, 0, 0}));
+  }
+}
+
 // The check of the swing's start, sample by sample, with tips on: the fourth press of the
 // swing button since the swing started gives tip 1 (three do not); a movement summed to 1200
 // counts gives tip 2 when its angle from a back swing's line, atan2(sum dy, -sum dx), is 120

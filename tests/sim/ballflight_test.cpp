@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "../../tools/flightlab/flightworld.h"
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "course/landscape.h"
 #include "sim/matchsettings.h"
 #include "sim/wind.h"

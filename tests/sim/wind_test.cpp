@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "course/course.h"
 #include "sim/matchsettings.h"
 

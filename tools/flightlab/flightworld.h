@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "core/memory.h"
 #include "course/course.h"
 #include "course/landscape.h"

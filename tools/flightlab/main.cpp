@@ -30,7 +30,7 @@
 #include <cstring>
 #include <string>
 
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "course/landscape.h"
 #include "flightworld.h"
 #include "sim/ballflight.h"

@@ -54,12 +54,9 @@ struct FlwSwingResult {
 };
 
 // Loads the demo ground effects once.
-inline void FlwLoadDemoGroundEffects() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
-  GndParseGroundEffects(MkGroundEffectsText());
-}
+// Parsed on every call: the tables belong to the ground module, which the tests' one reset
+// makes fresh between tests, so a copy remembered here would outlive them.
+inline void FlwLoadDemoGroundEffects() { GndParseGroundEffects(MkGroundEffectsText()); }
 
 inline FlwSwingResult FlwPlaySwing(const FlwSwing& s) {
   constexpr double kDeg = 3.14159265358979 / 180.0;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "../flightlab/swinglab.h"
-#include "ai/borders.h"
+#include "course/borders.h"
 #include "cameras.h"
 #include "core/bytes.h"
 #include "core/memory.h"

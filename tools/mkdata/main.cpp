@@ -1,8 +1,9 @@
 // mkdata: writes the complete demo data tree the game reads, in the game's own formats, from
-// nothing but this program. Usage: mkdata --out FOLDER
+// nothing but this program. Usage: mkdata --out FOLDER [--rolling-friction MATERIAL=PERCENT ...]
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -22,6 +23,7 @@
 #include "groundfx.h"
 #include "holemap.h"
 #include "langtext.h"
+#include "materials.h"
 #include "lessons.h"
 #include "lessonswings.h"
 #include "planview.h"
@@ -71,9 +73,24 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
     if (std::strcmp(argv[i], "--maps") == 0 && i + 1 < argc) maps = argv[++i];
     if (std::strcmp(argv[i], "--golfer-sheets") == 0 && i + 1 < argc) sheets = argv[++i];
+    if (std::strcmp(argv[i], "--rolling-friction") == 0 && i + 1 < argc) {
+      // NAME=PERCENT, e.g. GREEN=110: that material's rolling friction a tenth higher.
+      const std::string setting = argv[++i];
+      const size_t equals = setting.find('=');
+      char* end = nullptr;
+      const long percent = equals == std::string::npos ? 0 : std::strtol(setting.c_str() + equals + 1, &end, 10);
+      if (equals == std::string::npos || end == nullptr || *end != '\0' ||
+          !MkScaleRollingFriction(setting.substr(0, equals), static_cast<int>(percent))) {
+        std::fprintf(stderr, "mkdata: --rolling-friction wants MATERIAL=PERCENT (1 to 1000), not %s\n",
+                     setting.c_str());
+        return 2;
+      }
+    }
   }
   if (out.empty() && maps.empty() && sheets.empty()) {
-    std::fprintf(stderr, "usage: mkdata --out FOLDER [--maps FOLDER] [--golfer-sheets FOLDER]\n");
+    std::fprintf(stderr,
+                 "usage: mkdata --out FOLDER [--maps FOLDER] [--golfer-sheets FOLDER] "
+                 "[--rolling-friction MATERIAL=PERCENT ...]\n");
     return 2;
   }
   // Top-down pictures of the demo course's holes, for people to look at.

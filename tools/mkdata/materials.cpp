@@ -1,7 +1,9 @@
 #include "materials.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "cipher.h"
 
@@ -42,6 +44,27 @@ const std::vector<std::string>& MkDemoBitmapNames() {
   return names;
 }
 
+namespace {
+
+// Percentages of rolling friction by material name (--rolling-friction); 100 when absent.
+std::map<std::string, int>& RollingScale() {
+  static std::map<std::string, int> scale;
+  return scale;
+}
+
+}  // namespace
+
+bool MkScaleRollingFriction(const std::string& name, int percent) {
+  if (percent < 1 || percent > 1000 || name.empty()) return false;
+  for (const MkMaterial& material : MkDemoMaterials()) {
+    if (name == material.name) {
+      RollingScale()[name] = percent;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string MkMaterialsText() {
   // The game finds each name within 20 bytes of the material before it, and takes every "("
   // after Glass for a further material: no comments inside the Materials section.
@@ -54,7 +77,11 @@ std::string MkMaterialsText() {
   text += "}\r\n\r\nMaterials\r\n{\r\n";
   for (const MkMaterial& material : MkDemoMaterials()) {
     char line[160];
-    const auto& k = material.thousandths;
+    auto k = material.thousandths;
+    if (const auto scaled = RollingScale().find(material.name); scaled != RollingScale().end()) {
+      k[2] = (k[2] * scaled->second + 50) / 100;
+      k[5] = (k[5] * scaled->second + 50) / 100;
+    }
     std::snprintf(line, sizeof line,
                   "%-10s(%d.%03d %d.%03d %d.%03d) (%d.%03d %d.%03d %d.%03d)\r\n", material.name,
                   k[0] / 1000, k[0] % 1000, k[1] / 1000, k[1] % 1000, k[2] / 1000, k[2] % 1000,

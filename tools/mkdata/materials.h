@@ -29,6 +29,11 @@ const std::vector<std::string>& MkDemoBitmapNames();
 
 // The plain text of MATTER.TXT.
 std::string MkMaterialsText();
+// Scales a named material's rolling friction, dry and wet, in every MATTER.TXT written after it
+// (mkdata's --rolling-friction NAME=PERCENT): the whole-program roads are run on greens or
+// fairways a tenth faster or slower to show that they assert rules, not rests. False for a
+// name no material has or a percentage outside 1 to 1000. Not kept between runs of mkdata.
+bool MkScaleRollingFriction(const std::string& name, int percent);
 // Writes `folder`/MATTER.TXT enciphered (making the folder): the demo course's data folder,
 // "<out>/cd/TEEMARK/coursexx/03/GENERAL". False when it cannot be written.
 bool MkWriteMaterialsFile(const std::string& folder);

@@ -15,7 +15,7 @@
 // from which the game rebuilds the green border). A band index lets the game test only the
 // edges near a point.
 //
-// File layouts are the game's (src/course/landscape.h, src/ai/borders.h, src/ai/hitmasks.h);
+// File layouts are the game's (src/course/landscape.h, src/course/borders.h, src/course/hitmasks.h);
 // everything is little-endian.
 #pragma once
 

@@ -22,39 +22,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--build DIR] [--repeats N] [--load]" >&2; exit 2 ;;
   esac
 done
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
-done
-[ -x "$build/teemark" ] && [ -f "$build/data/teemark.ini" ] || { echo "$0: no game in $build" >&2; exit 1; }
-game_bin="$(cd "$build" && pwd)/teemark"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-# The start folder: the demo data's, with the mouse calibrated to +-120 counts each way (as the
-# whole-program tests have it), so that no calibration screen comes first.
-start="$work/start"
-mkdir -p "$start" "$work/home"
-for entry in "$(cd "$build/data" && pwd)"/*; do
-  [ "$(basename "$entry")" = teemark.ini ] || ln -s "$entry" "$start/"
-done
-awk 'BEGIN{skip=0}
-     /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
-     /^\[/{skip=0}
-     !skip{print}' "$build/data/teemark.ini" >"$start/teemark.ini"
+. tools/xswing/xcommon.sh
 
 if [ "$load" = 1 ]; then
   # A parallel build (four jobs, no compiler cache), again and again while the swings are made.

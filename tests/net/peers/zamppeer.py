@@ -9,7 +9,7 @@ resends of delivered packets are dropped), and reports what it sees as lines on 
 output, which the tests watch:
 
     listening tcp ADDR:PORT | connected tcp ADDR:PORT | accepted tcp ADDR:PORT | closed tcp ...
-    recv tcp|udp cmd=N src=D.H.C.L dst=... class=N ack=N nak=N ackd=N len=N
+    recv tcp|udp cmd=N src=D.H.C.L dst=... class=N ack=N nak=N ackd=N len=N sum=CRC32
     deliver src=... class=N n=N cmd=N     (in sequence, after flow control)
     sent-ack n=N class=N | sent-nak n=N class=N | bad tcp|udp REASON
 
@@ -24,6 +24,7 @@ Commands come from a file the test appends lines to (--commands), read as they a
     skip DEST CLASS                take the next number for (DEST, CLASS) without sending
     resend N                       send the Nth packet sent (1 = first) again, unchanged
     close                          close the last TCP connection
+    mute | unmute                  stop (or go on) acknowledging packets that ask for it
     quit
 
 It ends by itself after --lifetime seconds.
@@ -35,6 +36,7 @@ import socket
 import struct
 import sys
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zamp  # noqa: E402
@@ -62,6 +64,7 @@ class Peer:
         self.stored = {}        # (source, class) -> {number: elements}
         self.sent = []          # (where, bytes) of every packet sent
         self.naks = set()
+        self.muted = False
 
     # ---- transports ------------------------------------------------------------------------
 
@@ -140,9 +143,10 @@ class Peer:
         def number(record):
             return struct.unpack("<IB", record)[0] if record is not None and len(record) == 5 else "-"
 
-        say("recv %s cmd=%s src=%s dst=%s class=%s ack=%s nak=%s ackd=%s len=%d" % (
+        say("recv %s cmd=%s src=%s dst=%s class=%s ack=%s nak=%s ackd=%s len=%d sum=%08x" % (
             label, cmd[0] if cmd else "-", zamp.address_text(src), zamp.address_text(zamp.element(elements, 134)),
-            route_class[0] if route_class else "-", number(want), number(nak), number(ack), len(data)))
+            route_class[0] if route_class else "-", number(want), number(nak), number(ack), len(data),
+            zlib.crc32(data)))
         if zamp.same_machine(src, self.own):
             return  # our own broadcast
         if nak is not None and len(nak) == 5:
@@ -162,6 +166,8 @@ class Peer:
             self.deliver(src, route_class, None, elements)
             return
         n, c = struct.unpack("<IB", want)
+        if self.muted:
+            return
         self.answer(where, elements, 200, n, c)
         say("sent-ack n=%d class=%d" % (n, c))
         key = ((src or b"\0" * 10)[:5], c)
@@ -253,6 +259,8 @@ class Peer:
                     s, _, label = self.connections.pop()
                     s.close()
                     say("closed tcp %s" % label)
+            elif verb in ("mute", "unmute"):
+                self.muted = verb == "mute"
             elif verb == "quit":
                 return False
             else:

@@ -10,6 +10,7 @@
 
 #include "core/memory.h"
 #include "net/flowcon.h"
+#include "net/netcore.h"
 #include "net/queues.h"
 #include "net/router.h"
 #include "net/zamp.h"
@@ -76,13 +77,16 @@ class NetTest : public wintest::WindowTest {
     wintest::WindowTest::TearDown();
   }
 
-  // Starts the network (the INTERNAL link), adds TESTLINK and opens `roles` on it.
-  void StartWithTestLink(std::initializer_list<u16> roles) {
+  // Starts the network (the INTERNAL link), adds TESTLINK and opens `roles` on it. A server role
+  // starts the server thread, whose dispatchers would take the packets a test reads from the
+  // servers' queues itself: it is stopped unless asked for.
+  void StartWithTestLink(std::initializer_list<u16> roles, bool serverThread = false) {
     ASSERT_EQ(NETStartup(), 0);
     ASSERT_NE(testlink::Install(), kNoLink);
     NETGetOwnAddress(&own_);
     const LinkRecord link = testlink::Record();
     for (u16 role : roles) ASSERT_EQ(NETOpenRole(&link, role), 0);
+    if (!serverThread) NETStopServerThread();
   }
 
   void Advance(u32 ms) { clock_ += static_cast<u64>(ms) * 1000000u; }

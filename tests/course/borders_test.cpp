@@ -1,4 +1,4 @@
-#include "ai/borders.h"
+#include "course/borders.h"
 
 #include <gtest/gtest.h>
 

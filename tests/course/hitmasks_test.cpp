@@ -1,4 +1,4 @@
-#include "ai/hitmasks.h"
+#include "course/hitmasks.h"
 
 #include <gtest/gtest.h>
 

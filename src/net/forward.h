@@ -1,0 +1,60 @@
+// Window-message forwarding: in a network game every machine runs the same screens, and what the
+// player does at the machine that owns the turn happens on all of them.
+//
+// While forwarding is on, a window message the player causes at the turn owner is not executed
+// at once: the window system (through its network table) hands it to NETSendWinSendMsg, which
+// sends it as a NetWinMsg through the game server to the other machines and then executes it
+// here; each other machine executes it when it arrives. A filter keeps purely local messages
+// local (pointer motion, hover, paint, keys, the chat panel, the network's own windows); a
+// replay guard keeps a message that is being executed from being forwarded again, and every
+// message its procedure sends meanwhile stays local; a message that opened a modal box is held
+// and executed again once the box has gone (NETPoll).
+//
+// A received message passes the same filter, and 16 (destroy) and 18 (quit) never run from the
+// network. Main thread only.
+#pragma once
+
+#include "core/types.h"
+
+struct ZampParsedPacket;
+
+// NetWinMsg (element 193, 10 bytes): u16 window id, u16 message, u16 wParam, u32 lParam.
+struct NetWinMsg {
+  u16 wid = 0;
+  u16 msg = 0;
+  u16 wParam = 0;
+  u32 lParam = 0;
+};
+
+inline constexpr u32 kWinMsgLocalMs = 250;
+
+// 1 when forwarding is current, this machine owns the turn and no received message is being
+// replayed: the window system then forwards.
+u16 NETShouldForward();
+// The forwarding states: current (in force) and requested (made current by the main loop, at
+// the end of a replay and by NETApplySendWinMsgs).
+u16 NETGetSendWinMsgs();
+void NETSetSendWinMsgs(u16 on);
+u16 NETGetCurrentSendWinMsgs();
+i16 NETApplySendWinMsgs();
+
+// Forwards the message (or, kept local, delivers it here only) and executes it here: the
+// window procedure's answer.
+i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+// 1 forward, 0 keep local (the filter; it also notes the awaited window of mode 1).
+u16 GclFilterWinMsg(WindowID wid, WindowMessage msg, u16 wParam);
+// 0 (56 and 7 always local), 1 (56 only for the awaited window, 7 local within 250 ms of a
+// forwarded one), 2 (no further rule; the start). Other values are ignored.
+void GclSetMsgFilterMode(u32 mode);
+// Executes a message (sent here or received) with the replay guard: the procedure's answer.
+i16 GclApplyWinMsg(const NetWinMsg& message);
+// A received 203: checked, filtered and executed.
+void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed);
+void GclHoldWinMsg(const NetWinMsg& message);
+void GclReplayWinMsg();
+// Small stacks (depth 10) of saved flags; overflow and underflow are traced and ignored.
+void GclPushWinMsg(u32 stack, u16 value);
+u16 GclPopWinMsg(u32 stack);
+
+// Tests: every forwarding state back to the start.
+void ForwardResetForTests();

@@ -1,0 +1,137 @@
+// The game client: the part of each machine that takes part in a network game.
+//
+// It sends this machine's game events to the game server (net/gameserver.h), which relays them to
+// every machine of the game, and it applies what the server relays: player records, shots, the
+// playing order, the agreed course list, the next hole, semaphore releases, the end of the game,
+// resignations, concessions and broken connections. It keeps the network clock in step with the
+// server's (a thread of its own asks every 5000 ms until a reply moves the clock by under
+// 100 ms) and watches the server for silence. The senders and GameClient, the dispatcher, run on
+// the main thread (GameClient from NETPoll); the waits pump input and the network until the
+// server's answer has been applied.
+//
+// A shot travels as pieces of at most 317 bytes of the recorded shot, each behind a 133-byte
+// header (element 196). Every piece is checked before it is copied (length, offset within the
+// one total, at most 64 KB, a repeated piece ignored), and a shot whose header does not belong to
+// the current player's hole is dropped: the swing wait then ends with status 3 and the game
+// server's machine is reported to the network message window (576, code 16).
+//
+// The game itself sits beside the network on the same floor and includes it, so the client
+// reaches the player table, the aim and the replay of a swing through a table the game installs
+// (NetGameServices); until it is installed a received shot or record has nothing to apply to.
+#pragma once
+
+#include <span>
+
+#include "core/types.h"
+#include "net/netaddress.h"
+
+struct ZampParsedPacket;
+
+// What the game lends the game client.
+struct NetGameServices {
+  ErrorCode (*setPlayerRecord)(u16 slot, std::span<const u8, 444> record) = nullptr;
+  u8 (*playerHole)() = nullptr;  // the current player's hole
+  u8 (*club)() = nullptr;
+  void (*setClub)(u8 club) = nullptr;
+  void (*ballPosition)(WorldPos* out) = nullptr;
+  ErrorCode (*setBallPosition)(const WorldPos* position) = nullptr;
+  LieWord (*lie)() = nullptr;
+  void (*setLie)(LieWord lie) = nullptr;
+  u16 (*shotSetting)() = nullptr;
+  void (*setShotSetting)(u16 setting) = nullptr;
+  i16 (*aimScreenX)() = nullptr;
+  void (*setAimScreenX)(i16 x) = nullptr;
+  // Loads a received recorded shot for its replay (MouReplaySwing when not given).
+  ErrorCode (*replaySwing)(MemHandle shot, const WorldPos* start) = nullptr;
+  // Plays the received swing and its flight now (inside the dispatcher).
+  void (*playNetworkSwing)() = nullptr;
+};
+// Installs the game's table (copied); null takes it away.
+void GclInstallGameServices(const NetGameServices* services);
+
+inline constexpr u32 kNetShotHeaderSize = 133;
+inline constexpr u32 kShotPieceMax = 317;
+inline constexpr u32 kShotMaxTotal = 65536;
+inline constexpr u16 kShotVersion = 0x301;
+inline constexpr u16 kShotDefaultVersion = 3;
+inline constexpr u32 kKeepAliveMs = 10000;
+inline constexpr u32 kServerSilenceMs = 60000;
+inline constexpr u32 kClockSyncMs = 5000;
+inline constexpr u32 kSemaphoreResendMs = 10000;
+
+// Event codes of message 576 the game client posts to the network message window.
+enum : u16 {
+  kNetEventUserCreated = 1,
+  kNetEventSilent = 16,
+  kNetEventResigned = 26,
+  kNetEventConceded = 31,
+  kNetEventConcededCode32 = 32,
+  kNetEventGameOver = 33,
+};
+
+// The pieces a shot of `total` bytes goes in: n = total / 317 + 1, each total / n + 1 bytes but
+// the last, cut to what remains.
+u32 GclShotPieceCount(u32 total);
+u32 GclShotPieceSize(u32 total);
+
+// ---- the game server's address ------------------------------------------------------------------
+void NETSetGameServerAddress(u32 dh[2], u16 rest);
+void NETSetGameServerAddress(const NetAddress& address);
+const NetAddress* NETGetGameServerAddress();
+
+// ---- senders (0 sent, 1 refused, 8 not built) -----------------------------------------------------
+// Waits, pumping input and the network, until the game server releases `semaphore`; the window
+// is disabled meanwhile. The request goes again every 10000 ms.
+void NETWaitSemaphore(u16 semaphore, WindowID wid);
+u16 NETSemaphoreOverride();
+u16 NETPlayerSend(std::span<const u8, 444> record);
+// The shot just played by this machine's player (MouBuildShotRecord) with its result and rest.
+u16 NETSendSwing(u16 status, const WorldPos* rest, LieWord restLie);
+// The same for a recorded shot in `data` (the pieces and header as NETSendSwing makes them).
+u16 GclSendShotBlock(u16 status, const WorldPos* rest, LieWord restLie, const u8* data, u32 size);
+// No shot follows (3 when the swing was abandoned).
+u16 NETSendSwingAbort(u16 status);
+u16 NETSendEndGame();
+u16 NETSendShuffle(const u8* order18);
+// The course numbers this machine can play; every machine keeps those all can.
+u16 NETCoordinateValidCourses(MemHandle list, u16 count);
+u16 NETSendSync(const NetAddress& address);
+u16 NETSendNextHole(u16 hole);
+u16 GclSendPlayerResignation();
+u16 GclSendPlayerConceding(u16 code);
+// Reports a broken connection with the machine whose address the 10 bytes hold.
+u16 NETSendConnectionBroken(const void* address10);
+// The game's keep-alive (21) to the game server.
+u16 GclSendKeepAlive();
+
+// The number of machines in the game (told at game start; 0 outside one): match play is open
+// for exactly two.
+u16 NetMatchPlayQuery();
+void GclSetMachineCount(u16 machines);
+
+// ---- waits ---------------------------------------------------------------------------------------
+// The shot of the player whose machine owns the turn: its status (4 made, 3 none), the rest
+// position and lie.
+i16 GclWaitForRemoteSwing(WorldPos* rest, LieWord* restLie = nullptr);
+void GclWaitForShuffle(u8* order18);
+u16 GclWaitForNextHole(u16* hole);
+void GclWaitForSync();
+void GclClearSemaphoreWait();
+
+// ---- the dispatcher and the tick -----------------------------------------------------------------
+// Every packet of route class 1 until a semaphore release or a shot ends the pass: 18 when none
+// was taken, else 0.
+u16 GameClient();
+void GclCheckConnection(u16 idle);
+// The clock-sync thread ends (NETShutdown and the end of the game client call it).
+void GclStopClockSync();
+u16 GclIsClockSynced();
+// Packets the game client built (its senders and the shot pieces).
+u32 GclGetPacketsBuilt();
+// The game client's start-up at game start: the server's address, the swing and shuffle waits armed.
+void GclStart(const NetAddress& server);
+// The client's shot state, for the tests: whether a shot is being assembled.
+u16 GclIsAssembling();
+
+// Tests: every flag, the shot in assembly, the address and the thread back to the start.
+void GameClientResetForTests();

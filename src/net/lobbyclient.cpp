@@ -1,0 +1,961 @@
+// The lobby client: core, receive handlers and senders; see lobbyclient.h.
+#include "net/lobbyclient.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/memoryids.h"
+#include "core/settings.h"
+#include "net/flowcon.h"
+#include "net/logonrecord.h"
+#include "net/netcore.h"
+#include "net/netname.h"
+#include "net/nettrace.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
+#include "net/pending.h"
+#include "net/router.h"
+#include "net/tcpdriver.h"
+#include "net/zamp.h"
+#include "platform/statereset.h"
+#include "platform/system.h"
+#include "window/window.h"
+#include "window/winloop.h"
+
+namespace {
+
+const NetAddress kAutomaticLobby = NetAddrMake(0, 0, 1, 0);
+
+// Owners of the blocks the lobby client makes.
+constexpr MemoryId kSendId = static_cast<MemoryId>(143);
+constexpr MemoryId kCreatedLobbyId = static_cast<MemoryId>(145);
+constexpr MemoryId kCreatedUserId = static_cast<MemoryId>(146);
+constexpr MemoryId kCreatedGameId = static_cast<MemoryId>(147);
+constexpr MemoryId kRemovedId = static_cast<MemoryId>(148);
+constexpr MemoryId kLogonDataId = static_cast<MemoryId>(149);
+constexpr MemoryId kTextId = static_cast<MemoryId>(150);
+constexpr MemoryId kListedLobbyId = static_cast<MemoryId>(151);
+constexpr MemoryId kListedUserId = static_cast<MemoryId>(152);
+constexpr MemoryId kListedGameId = static_cast<MemoryId>(153);
+constexpr MemoryId kValidateId = static_cast<MemoryId>(154);
+
+struct State {
+  NetAddress record{};
+  u32 clientState = 0;
+  std::vector<LobbyServerNode> servers;
+  u32 hailDue = 0;
+  u16 hailRestart = 1;
+  u16 noticePosted = 0;
+  u16 firstCreated = 1;
+  u16 startRequested = 0;
+  long clock = 0;
+};
+State g;
+
+void Reset() { g = State{}; }
+const StateReset kStateReset(kStateLayerNet, Reset);
+
+u32 Now() { return static_cast<u32>(os::ClockMs()); }
+
+// ---- element reading -------------------------------------------------------------------------------
+
+bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) {
+  u8* data = nullptr;
+  u32 length = 0;
+  if (GetElement(packet, id, &data, &length) != kZampOk) return false;
+  out->assign(data, data + length);
+  FreeElement(&data);
+  return true;
+}
+
+bool GetAddress(const ZampParsedPacket* packet, u8 id, NetAddress* out) {
+  std::vector<u8> data;
+  if (!Get(packet, id, &data) || data.size() < 10) return false;
+  std::memcpy(out->data(), data.data(), 10);
+  return true;
+}
+
+bool GetU16(const ZampParsedPacket* packet, u8 id, u16* out) {
+  std::vector<u8> data;
+  if (!Get(packet, id, &data) || data.size() < 2) return false;
+  *out = ZampGetU16(data.data());
+  return true;
+}
+
+// Row `i` of a list of 32-byte names, bounded and terminated; empty past the data.
+void NameAt(const std::vector<u8>& names, u32 i, char (&out)[32]) {
+  std::memset(out, 0, sizeof out);
+  if ((i + 1) * 32u > names.size()) return;
+  std::memcpy(out, names.data() + i * 32u, 31);
+}
+
+// A zero-terminated text of at most `size` - 1 characters from an element's bytes.
+void TextOf(const std::vector<u8>& data, char* out, u32 size) {
+  std::memset(out, 0, size);
+  const u32 n = static_cast<u32>(std::min<size_t>(data.size(), size - 1));
+  std::memcpy(out, data.data(), n);
+}
+
+// ---- messages to the windows -----------------------------------------------------------------------
+
+void Post(WindowID wid, u16 code, u32 lParam, u32 delayMs = 0) {
+  if (WinWindowIDExists(wid) == 0) {
+    if (wid == kNetEventWindow && lParam != 0 && code != kNetEventKeepAlive) {
+      MemHandle block = static_cast<MemHandle>(lParam);
+      MemFreeMemory(&block);
+    }
+    return;
+  }
+  WinPostDelayedMessage(delayMs, WinGetWinHandleFromWindowID(wid), kNetEventMessage, code, lParam);
+}
+
+// A 60-byte list entry, posted with `code`: false when no block could be had.
+bool PostEntry(u16 code, MemoryId owner, const NetAddress& address, u32 kind, const char* name) {
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  if (MemAllocateMemory(kLobbyEntrySize, &block, &bytes, owner, 0) != 0) return false;
+  std::memset(bytes, 0, kLobbyEntrySize);
+  std::memcpy(bytes, address.data(), 10);
+  std::memcpy(bytes + 10, &kind, 4);
+  if (name) std::memcpy(bytes + 14, name, 32);
+  const u16 present = 1;
+  std::memcpy(bytes + 46, &present, 2);
+  Post(kNetEventWindow, code, block);
+  return true;
+}
+
+// ---- building packets ------------------------------------------------------------------------------
+
+class Packet {
+ public:
+  explicit Packet(u8 command) {
+    error_ = StartPacket(&bytes_, &length_);
+    Add(ZAMP_G_ID_COMMAND, &command, 1);
+  }
+  ~Packet() { FreePacket(&bytes_, &length_); }
+  Packet& Add(u8 id, const void* data, u32 length) {
+    if (error_ == kZampOk) error_ = AddElement(&bytes_, &length_, id, data, length);
+    return *this;
+  }
+  Packet& Address(u8 id, const NetAddress& a) { return Add(id, a.data(), 10); }
+  Packet& U8(u8 id, u8 v) { return Add(id, &v, 1); }
+  Packet& U16(u8 id, u16 v) {
+    u8 b[2];
+    u32 n = 0;
+    ZampPutU16(b, &n, v);
+    return Add(id, b, 2);
+  }
+  Packet& U32(u8 id, u32 v) {
+    u8 b[4];
+    u32 n = 0;
+    ZampPutU32(b, &n, v);
+    return Add(id, b, 4);
+  }
+  Packet& Name(u8 id, const char* name) {
+    char field[32] = {};
+    if (name) std::snprintf(field, sizeof field, "%s", name);
+    return Add(id, field, 32);
+  }
+  Packet& Ack(const NetAddress& to, u8 routeClass) {
+    if (error_ == kZampOk) NETRequestAck(to, routeClass, &bytes_, &length_);
+    return *this;
+  }
+  // Finishes, copies into a block and routes it: 0 sent, 1 refused, 8 not built.
+  i32 Send(MemoryId owner, const char* what) {
+    if (error_ == kZampOk) error_ = FinishPacket(&bytes_, &length_);
+    if (error_ != kZampOk) {
+      NETDebugPrint("lobbyclt : %s : error in FinishPkt (%d)\n", what, error_);
+      return kLcNoMemory;
+    }
+    MemHandle block = 0;
+    u8* to = nullptr;
+    if (MemAllocateMemory(length_, &block, &to, owner, 0) != 0) return kLcNoMemory;
+    std::memcpy(to, bytes_, length_);
+    return NETRouteSend(&block, length_) == 0 ? kLcOk : kLcRefused;
+  }
+
+ private:
+  u8* bytes_ = nullptr;
+  u32 length_ = 0;
+  i16 error_ = kZampOk;
+};
+
+NetAddress Own() {
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  return own;
+}
+
+// The upgrade text to this machine (the peer is newer) or to the peer (it is older).
+void SendUpgradeText(const char* text, u16 version, const NetAddress& sender) {
+  u8 block[kLobbyMessageSize] = {};
+  std::snprintf(reinterpret_cast<char*>(block), kLobbyTextSize, "%s", text);
+  const NetAddress own = Own();
+  std::memcpy(block + 128, own.data(), 10);
+  std::snprintf(reinterpret_cast<char*>(block + 140), 32, "%s", CnxGetConnectedID());
+  sendmessagetoaddress(version > kLobbyProtocol ? own : sender, block);
+}
+
+// Element 4 is 513; otherwise the upgrade text goes out and false.
+bool VersionOk(const ZampParsedPacket* packet, const char* text, const NetAddress& sender) {
+  u16 version = 0;
+  if (GetU16(packet, 4, &version) && version == kLobbyProtocol) return true;
+  SendUpgradeText(text, version, sender);
+  return false;
+}
+
+// The names of a list from 154, 155 or 156 by the ids of 151.
+void ReadNames(const ZampParsedPacket* packet, const std::vector<u8>& ids, std::vector<u8>* lobbies,
+               std::vector<u8>* users, std::vector<u8>* games) {
+  for (u8 id : ids) {
+    switch (id) {
+      case 154: Get(packet, 154, lobbies); break;
+      case 155: Get(packet, 155, users); break;
+      case 156: Get(packet, 156, games); break;
+      case 161: NETDebugPrint("Unhandled Additional - Lobby Access list %x \n", id); break;
+      default: NETDebugPrint("Unhandled Additional %x \n", id); break;
+    }
+  }
+}
+
+// Addresses of a list element: 10 bytes a row from 138, or D and H from 149 (5 bytes a row).
+bool Rows(const std::vector<u8>& data, u32 row, std::vector<NetAddress>* out) {
+  if (data.empty() || data.size() % row != 0) return false;
+  for (size_t at = 0; at < data.size(); at += row) {
+    NetAddress a{};
+    std::memcpy(a.data(), data.data() + at, row);
+    out->push_back(a);
+  }
+  return true;
+}
+
+// Posts the entries of a created or listed list: 0, or 8 when a block could not be had.
+i32 PostList(u8 kind, const std::vector<NetAddress>& addresses, const std::vector<u8>& lobbies,
+             const std::vector<u8>& users, const std::vector<u8>& games, bool created) {
+  for (u32 i = 0; i < addresses.size(); ++i) {
+    char name[32];
+    bool ok = true;
+    switch (kind) {
+      case 1:
+        NameAt(users, i, name);
+        ok = PostEntry(kNetEventUserListed, created ? kCreatedUserId : kListedUserId, addresses[i],
+                       kEntryUser, name);
+        if (ok && created) NETAddLobbyCounts(1, 0, 0);
+        break;
+      case 2:
+        NameAt(lobbies, i, name);
+        ok = PostEntry(kNetEventLobbyListed, created ? kCreatedLobbyId : kListedLobbyId, addresses[i],
+                       kEntryLobby, name);
+        if (ok && created) NETAddLobbyCounts(0, 1, 0);
+        break;
+      case 3:
+        NameAt(games, i, name);
+        ok = PostEntry(kNetEventGameListed, created ? kCreatedGameId : kListedGameId, addresses[i],
+                       kEntryGame, name);
+        if (ok && created) NETAddLobbyCounts(0, 0, 1);
+        break;
+      default:
+        NETDebugPrint("%s : %d : UnHandled ListType %d\n", "Lobcread", 299, kind);
+        return kLcOk;
+    }
+    if (!ok) {
+      NETDebugPrint("Lobby list malloc failure.\n");
+      return kLcNoMemory;
+    }
+  }
+  return kLcOk;
+}
+
+}  // namespace
+
+// ---- the core ------------------------------------------------------------------------------------------
+
+void LobbyClientStart() {
+  NETCreateClientEvent();
+  g.record = kAutomaticLobby;
+  NETSetLoggedOn(0);
+  g.firstCreated = 1;
+}
+
+void LobbyClientReset() {
+  if (NETIsLoggedOn()) SendRemoveSelfFromAutoLobby();
+  FreeServerList();
+}
+
+const NetAddress* NETGetLobbyClientRecord() { return &g.record; }
+
+void LobbyClientSetState(u32 state) {
+  if (state <= 3) g.clientState = state;
+}
+
+u32 LobbyClientGetState() { return g.clientState; }
+
+u16 Addserver(const NetAddress& address, const char* name) {
+  char field[32] = {};
+  if (name) std::snprintf(field, sizeof field, "%s", name);
+  for (const LobbyServerNode& node : g.servers) {
+    if (std::memcmp(node.name, field, 32) == 0) return kNoServer;
+  }
+  LobbyServerNode node;
+  node.index = static_cast<u16>(g.servers.empty() ? 0 : g.servers.back().index + 1);
+  node.address = address;
+  std::memcpy(node.name, field, 32);
+  g.servers.push_back(node);
+  return node.index;
+}
+
+void FreeServerList() { g.servers.clear(); }
+
+const LobbyServerNode* GetServerNode(u16 index) {
+  if (g.servers.empty()) NETDebugPrint("No\n");
+  return index < g.servers.size() ? &g.servers[index] : nullptr;
+}
+
+u16 GetServerName(u16 index, const char** out) {
+  const LobbyServerNode* node = GetServerNode(index);
+  if (node == nullptr) return 1;
+  *out = node->name;
+  return 0;
+}
+
+u16 LobbyClientHailTick() {
+  const u32 now = Now();
+  const auto due = [&] { return static_cast<i32>(now - g.hailDue) >= 0; };
+  if (NETExtAddrMatches()) {
+    if (g.hailRestart) {
+      g.hailDue = now;
+      g.hailRestart = 0;
+    }
+    if (due()) {
+      sendhail();
+      g.hailDue = now + kLobbyHailMs;
+    }
+  } else if (due()) {
+    if (NETExtAddrDiffers() && !g.noticePosted) {
+      Post(kNetRequestWindow, kNetEventKeepAlive, 0);
+      g.noticePosted = 1;
+    }
+    g.hailDue = now + 1000;
+  }
+  return 0;
+}
+
+void LobbyClientTick() { LobbyClientHailTick(); }
+
+u16 LobbyClientDispatch() {
+  i32 status = kNetIdle;
+  while (status == 0 || status == kNetIdle) {
+    MemHandle handle = 0;
+    u32 length = 0;
+    if (NETRouteReceive(kClassLobbyClient, &handle, &length) != 0) break;
+    u8* bytes = nullptr;
+    ZampParsedPacket* packet = nullptr;
+    std::vector<u8> command;
+    if (MemGetPointerFromID(handle, &bytes) != 0) {
+      status = kLcRefused;
+    } else if (const i16 error = ParsePacket(&packet, bytes, length); error != kZampOk) {
+      NETDebugPrint("error in ParsePkt (%d)\n", error);
+      status = kLcRefused;
+    } else if (!Get(packet, ZAMP_G_ID_COMMAND, &command) || command.size() != 1) {
+      NETDebugPrint("%s : %d : error in ListElements %d\n", "Lobbyc", 480, kZampNoElement);
+      status = kLcRefused;
+    } else {
+      if (status == kNetIdle) status = 0;
+      switch (command[0]) {
+        case kLobbyCreated: status = NETReceiveCreated(packet); break;
+        case kLobbyRemoved: status = NETReceiveRemoved(packet); break;
+        case kLobbyLogonReply: status = LogonReplyReceived(packet); break;
+        case kLobbyText: status = LobbyReceiveMessage(packet); break;
+        case kLobbyError: status = LobbyReceiveError(packet); break;
+        case kLobbyListing: status = NETReceiveListing(packet); break;
+        case kLobbyGameStart: status = NETReceiveGameStart(packet); break;
+        case kLobbySyncReply: status = NETReceiveSyncReply(packet); break;
+        case kLobbyClock: status = LobbyReceiveClock(packet); break;
+        case kLobbyJoinFailed: status = LobbyReceiveJoinFailed(packet); break;
+        case kLobbyValidate: status = ValidateAddress(packet); break;
+        case kLobbyPeerHail: status = PeerHailReceive(packet); break;
+        case kLobbyServerAnnounce1:
+        case kLobbyServerAnnounce2:
+        case kLobbyServerAnnounce3: status = LobbyReceiveServer(packet); break;
+        case kLobbyBroken: LobbyReceiveBroken(packet); break;
+        case kLobbyLost: LobbyReceiveLost(packet); break;
+        case kLobbyKeepAliveAnswer:
+          Post(kNetEventWindow, kNetEventKeepAlive, 60000);
+          Post(kNetRequestWindow, kNetEventKeepAlive, 0, 60000);
+          break;
+        case kLobbyStartFailed:
+        case kLobbyStartFailed2: NETDebugPrint("lobbyclt : start failed\n"); break;
+        case kLobbySyncRequest:
+        case kLobbyIgnored: break;
+        default: NETDebugPrint("lobbyclt : Lobby Client : unhandled message type (%d)\n", command[0]); break;
+      }
+    }
+    FreeParsedPacket(&packet);
+    MemFreeMemory(&handle);
+  }
+  return static_cast<u16>(status);
+}
+
+// ---- the receive handlers ---------------------------------------------------------------------------
+
+i32 NETReceiveCreated(const ZampParsedPacket* packet) {
+  if (g.firstCreated && !NETIsLoggedOn()) {
+    // The first created message logs this machine on: on the direct link nothing else does.
+    g.firstCreated = 0;
+    NETSetLoggedOn(1);
+    NETSetLobbyServerAddr(g.record);
+    NETSetLobbyPktAddress(NetAddress{});
+    NETSetLobbyCounts(0, 0, 0);
+    NETSetLogonExtAddress(g.record);
+    Post(kNetEventWindow, kNetEventLoggedOn, 0);
+  }
+  NetAddress sender{};
+  if (!GetAddress(packet, ZAMP_ID_SOURCE, &sender)) return kLcMissing;
+  if (!VersionOk(packet, "You have an old version upgrade - NETReceiveCreated", sender)) return kLcOk;
+  const bool machine = NetAddrC(sender) == 0 && NetAddrL(sender) == 0;
+  if (!(sender == *NETGetLobbyServerAddr()) && !machine) return kLcRefused;
+  std::vector<u8> kind, ids, list;
+  if (!Get(packet, 132, &kind) || kind.size() != 1) {
+    NETDebugPrint("lobbyclt : NETReceiveCreated 3: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!Get(packet, 151, &ids)) {
+    NETDebugPrint("lobbyclt : NETReceiveCreated 5b: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  std::vector<NetAddress> addresses;
+  if (!Get(packet, 138, &list) || !Rows(list, 10, &addresses)) {
+    NETDebugPrint("lobbyclt : NETReceiveListing 5: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  std::vector<u8> lobbies, users, games;
+  ReadNames(packet, ids, &lobbies, &users, &games);
+  if (kind[0] == 2 && machine) {
+    // A machine (not a lobby server) names its lobby: join it at once.
+    NETSetLobbyAddress(addresses[0]);
+    NETSetExtAddrDiffers(1);
+    sendjoinlobby(addresses[0]);
+    return kLcOk;
+  }
+  return PostList(kind[0], addresses, lobbies, users, games, true);
+}
+
+i32 NETReceiveRemoved(const ZampParsedPacket* packet) {
+  NetAddress sender{};
+  if (!GetAddress(packet, ZAMP_ID_SOURCE, &sender)) {
+    NETDebugPrint("lobbyclt : NETReceiveRemoved 1: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  std::vector<u8> list;
+  std::vector<NetAddress> addresses;
+  if (!Get(packet, 138, &list) || !Rows(list, 10, &addresses)) {
+    NETDebugPrint("%s : NETReceiveRemoved 2: Get Element error %d\n", "lobbyclt", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!(sender == *NETGetLobbyServerAddr())) return kLcOk;
+  for (const NetAddress& a : addresses) {
+    u16 code = 0;
+    switch (NetAddrC(a)) {
+      case 1: code = kNetEventLobbyRemoved; NETAddLobbyCounts(0, -1, 0); NETDebugPrint("Remove Lobby\n"); break;
+      case 3: code = kNetEventUserRemoved; NETAddLobbyCounts(-1, 0, 0); NETDebugPrint("Remove User\n"); break;
+      case 4: code = kNetEventGameRemoved; NETAddLobbyCounts(0, 0, -1); NETDebugPrint("Remove GameLobby\n"); break;
+      default:
+        NETDebugPrint("%s : NETReceiveRemoved : Invalid Packet Class %d\n", "lobbyclt", NetAddrC(a));
+        continue;
+    }
+    if (!PostEntry(code, kRemovedId, a, 0, nullptr)) return kLcNoMemory;
+  }
+  return kLcOk;
+}
+
+i32 LogonReplyReceived(const ZampParsedPacket* packet) {
+  NetAddress server{}, pkt{};
+  std::vector<u8> name;
+  u16 users = 0, lobbies = 0, games = 0;
+  if (!GetAddress(packet, ZAMP_ID_SOURCE, &server)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : PPktAddr : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!Get(packet, 141, &name)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : LobbyName : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!GetU16(packet, 142, &users)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : USER_COUNT : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!GetU16(packet, 143, &lobbies)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : LOBBY_COUNT : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!GetU16(packet, 144, &games)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : GAME_COUNT : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!GetAddress(packet, 145, &pkt)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : PPKTADDRESS : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  char lobbyName[32];
+  TextOf(name, lobbyName, sizeof lobbyName);
+  NETSetLogonLobbyName(lobbyName);
+  const NetAddress previous = NETGetLogonRecord()->extAddress;
+  NETSetLobbyServerAddr(server);
+  NETSetLobbyPktAddress(pkt);
+  NETSetLobbyCounts(users, lobbies, games);
+  std::vector<u8> ext;
+  if (Get(packet, 133, &ext) && ext.size() >= 5) {
+    NetAddress seen{};
+    std::memcpy(seen.data(), ext.data(), 5);
+    if (!NetAddrSameMachine(seen, g.record)) {
+      NETSetExtAddrDiffers(1);
+      NETSetExtAddrMatches(0);
+      SendRemoveSelfFromAutoLobby();
+    } else if (previous == g.record) {
+      NETDebugPrint("C %s\n", "EXT_ADDR unchanged");
+    } else {
+      NETSetExtAddrDiffers(0);
+      NETSetExtAddrMatches(1);
+    }
+    NETSetLogonExtAddress(seen);
+    AddTcpipEntry(packet);
+    std::vector<u8> data;
+    if (Get(packet, 162, &data) && !data.empty() && data.size() <= 0xFFFF) {
+      MemHandle block = 0;
+      u8* bytes = nullptr;
+      if (MemAllocateMemory(static_cast<u32>(data.size()), &block, &bytes, kLogonDataId, 0) == 0) {
+        std::memcpy(bytes, data.data(), data.size());
+        NETSetLogonData(block, static_cast<u16>(data.size()));
+      }
+    }
+  } else {
+    NETDebugPrint("No EXT_ADDR %s\n", "");
+  }
+  if (users != kLobbyCountNotGiven) SendListRequest(1);
+  if (lobbies != kLobbyCountNotGiven) SendListRequest(2);
+  if (games != kLobbyCountNotGiven) SendListRequest(3);
+  NETSetLoggedOn(1);
+  Post(kNetEventWindow, kNetEventLoggedOn, 0);
+  return kLcOk;
+}
+
+i32 LobbyReceiveMessage(const ZampParsedPacket* packet) {
+  std::vector<u8> text, name;
+  NetAddress sender{};
+  if (!Get(packet, 11, &text) || !GetAddress(packet, ZAMP_ID_SOURCE, &sender)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  if (MemAllocateMemory(kLobbyMessageSize, &block, &bytes, kTextId, 0) != 0) return kLcNoMemory;
+  std::memset(bytes, 0, kLobbyMessageSize);
+  TextOf(text, reinterpret_cast<char*>(bytes), kLobbyTextSize);
+  std::memcpy(bytes + 128, sender.data(), 10);
+  if (Get(packet, 15, &name)) TextOf(name, reinterpret_cast<char*>(bytes + 140), 32);
+  Post(kNetEventWindow, kNetEventText, block);
+  return kLcOk;
+}
+
+i32 LobbyReceiveError(const ZampParsedPacket* packet) {
+  std::vector<u8> text;
+  u16 severity = 0, number = 0;
+  if (!GetU16(packet, 12, &severity) || !GetU16(packet, 13, &number) || !Get(packet, 11, &text)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  char line[kLobbyTextSize];
+  TextOf(text, line, sizeof line);
+  NETDebugPrint("Received Error message : %s\n", line);
+  NETDebugPrint("Received Error message : ErrNum %d , Severity %d\n", number, severity);
+  return kLcOk;
+}
+
+i32 NETReceiveListing(const ZampParsedPacket* packet) {
+  NetAddress sender{};
+  std::vector<u8> kind, ids, filler, list;
+  if (!GetAddress(packet, ZAMP_ID_SOURCE, &sender)) {
+    NETDebugPrint("lobbyclt : NETReceiveListing 1: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!Get(packet, 132, &kind) || kind.size() != 1) {
+    NETDebugPrint("lobbyclt : NETReceiveListing 2: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!Get(packet, 151, &ids)) {
+    NETDebugPrint("lobbyclt : NETReceiveListing 3: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  if (!Get(packet, 25, &filler)) {
+    NETDebugPrint("lobbyclt : NETReceiveListing 4: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  std::vector<NetAddress> addresses;
+  if (kind[0] == 1) {
+    if (!Get(packet, 149, &list) || !Rows(list, 5, &addresses)) {
+      NETDebugPrint("lobbyclt : NETReceiveListing 5a: Get Element error %d\n", kZampNoElement);
+      return kLcMissing;
+    }
+  } else if (!Get(packet, 138, &list) || !Rows(list, 10, &addresses)) {
+    NETDebugPrint("lobbyclt : NETReceiveListing 5b: Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  std::vector<u8> lobbies, users, games;
+  ReadNames(packet, ids, &lobbies, &users, &games);
+  if (kind[0] == 2 && NetAddrC(sender) == 1 && NetAddrL(sender) == 0) {
+    NETSetLobbyAddress(addresses[0]);
+    NETSetExtAddrDiffers(1);
+    sendjoinlobby(addresses[0]);
+    return kLcOk;
+  }
+  if (kind[0] < 1 || kind[0] > 3) {
+    NETDebugPrint("%s : %d : UnHandled ListType %d\n", "Lobcread", 890, kind[0]);
+    return kLcOk;
+  }
+  return PostList(kind[0], addresses, lobbies, users, games, false);
+}
+
+i32 NETReceiveGameStart(const ZampParsedPacket* packet) {
+  std::vector<u8> list;
+  std::vector<NetAddress> peers;
+  if (!Get(packet, 149, &list) || !Rows(list, 5, &peers)) {
+    NETDebugPrint("lobbyclt : NETReceiveGameStart : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  const NetAddress server = NetAddrMake(NetAddrD(peers[0]), NetAddrH(peers[0]), 2, 1);
+  NETFlowInit();
+  NETOpenRole(NETGetLinkRecord(NETGetCurrentLink()), kRoleGameClient);
+  NETCloseRole(kRoleLobbyClient);
+  NETSetSendWinMsgs(1);
+  NETSetGameActive(1);
+  WinRemoveDelayedMessages(32767, kNetEventMessage);
+  WinSendMessageToWindowID(kNetEventWindow, kNetEventMessage, kNetEventGameStart, 0);
+  NETSetHost(server);
+  // Placeholder: the game's start proper (the game server's tree and start-up on the host, the
+  // reachability test bounded by ConnectTimeOut, the sync, the join and the course select) comes
+  // with the game client and the game server.
+  g.startRequested = 0;
+  return kLcOk;
+}
+
+i32 NETReceiveSyncReply(const ZampParsedPacket* packet) {
+  std::vector<u8> info, ext;
+  NetAddress server{};
+  if (!Get(packet, 137, &info) || !Get(packet, 133, &ext) || !GetAddress(packet, ZAMP_ID_SOURCE, &server)) {
+    NETDebugPrint("lobbyclt : NETReceiveSyncReply : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  Addserver(server, "Vostra");
+  if (ext.size() >= 5 && ext[0] != 0) {
+    NetAddress seen{};
+    std::memcpy(seen.data(), ext.data(), 5);
+    const NetAddress own = NetAddrMake(NetAddrD(seen), NetAddrH(seen), 3, 0);
+    NETSetOwnAddress(own);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %ld %d %ld", NetAddrD(own), static_cast<long>(NetAddrH(own)), NetAddrC(own),
+                  static_cast<long>(NetAddrL(own)));
+    IniWriteString("GOLFLNK.INI", "GLOBAL", "ADDRESS", text);
+  }
+  SendListRequest(0);
+  return kLcOk;
+}
+
+i32 LobbyReceiveClock(const ZampParsedPacket* /*packet*/) {
+  g.clock = os::ClockMs();
+  NETDebugPrint("Clock %ld\n", g.clock);
+  return kLcOk;
+}
+
+i32 LobbyReceiveJoinFailed(const ZampParsedPacket* packet) {
+  NETDebugPrint("Join Failed\n");
+  std::vector<u8> text;
+  u16 reason = 0;
+  if (!GetU16(packet, 27, &reason) || !Get(packet, 11, &text)) {
+    NETDebugPrint("lobbyclt : LogonReplyReceived : Get Element error %d\n", kZampNoElement);
+    return kLcMissing;
+  }
+  char line[kLobbyTextSize];
+  TextOf(text, line, sizeof line);
+  NETDebugPrint("Received Error message : %s\n", line);
+  NETDebugPrint("Received Error message : Reason %d \n", reason);
+  return kLcOk;
+}
+
+i32 ValidateAddress(const ZampParsedPacket* packet) {
+  NetAddress address{};
+  if (!GetAddress(packet, ZAMP_ID_SOURCE, &address)) return kLcMissing;
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  if (MemAllocateMemory(kLobbyMessageSize, &block, &bytes, kValidateId, 0) != 0) {
+    NETDebugPrint("ValidateAddress : memory allocation failure!\n");
+    return kLcNoMemory;
+  }
+  std::memset(bytes, 0, kLobbyMessageSize);
+  std::memcpy(bytes + 128, address.data(), 10);
+  Post(kNetEventWindow, kNetEventValidateAddress, block);
+  return kLcOk;
+}
+
+i32 PeerHailReceive(const ZampParsedPacket* packet) {
+  if (NETExtAddrMatches()) return kLcRefused;
+  NetAddress sender{};
+  if (!GetAddress(packet, ZAMP_ID_SOURCE, &sender)) return kLcMissing;
+  if (!VersionOk(packet, "You have an old version upgrade - From PeerHailReceive", sender)) return kLcOk;
+  const u8 ids[1] = {155};
+  return Packet(kLobbyCreated)
+      .Address(ZAMP_ID_DESTINATION, sender)
+      .Address(ZAMP_ID_SOURCE, *NETGetLobbyServerAddr())
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassToLobbyClient)
+      .Address(138, Own())
+      .Add(151, ids, 1)
+      .U8(132, 1)
+      .Name(155, CnxGetConnectedID())
+      .U16(4, kLobbyProtocol)
+      .Send(kSendId, "sendhail");
+}
+
+i32 LobbyReceiveServer(const ZampParsedPacket* packet) {
+  NetAddress server{};
+  std::vector<u8> name;
+  if (!GetAddress(packet, ZAMP_ID_SOURCE, &server) || !Get(packet, 204, &name)) return kLcMissing;
+  char text[32];
+  TextOf(name, text, sizeof text);
+  Addserver(server, text);
+  return kLcOk;
+}
+
+i32 LobbyReceiveBroken(const ZampParsedPacket* packet) {
+  NetAddress member{};
+  GetAddress(packet, 140, &member);
+  NETDebugPrint("Connection with %08lx broke return to GameRoom\n", static_cast<unsigned long>(NetAddrH(member)));
+  Post(kNetEventWindow, kNetEventBroken, 0);
+  return kLcOk;
+}
+
+i32 LobbyReceiveLost(const ZampParsedPacket* /*packet*/) {
+  Post(kNetEventWindow, kNetEventBroken, 0);
+  return kLcOk;
+}
+
+// ---- the senders ---------------------------------------------------------------------------------------
+
+i32 sendhail() {
+  const NetAddress own = Own();
+  const char* name = CnxGetConnectedID();
+  const i32 first = Packet(kLobbyHail)
+                        .Address(ZAMP_ID_DESTINATION, NetAddress{})
+                        .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
+                        .Address(ZAMP_ID_SOURCE, own)
+                        .Name(205, name)
+                        .U16(4, kLobbyProtocol)
+                        .Send(kSendId, "sendhail");
+  if (first == kLcNoMemory) return first;
+  return Packet(kLobbyPeerHail)
+      .Address(ZAMP_ID_DESTINATION, NetAddress{})
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassToLobbyClient)
+      .Address(ZAMP_ID_SOURCE, own)
+      .Name(205, name)
+      .U16(4, kLobbyProtocol)
+      .Send(kSendId, "sendhail");
+}
+
+i32 sendcreatelobby(const u8* request) {
+  if (!NETExtAddrDiffers() && !NETIsRoleRunning(kRoleLobbyServer)) {
+    NETOpenRole(NETGetLinkRecord(NETGetCurrentLink()), kRoleLobbyServer);
+  }
+  const NetAddress to = NETExtAddrDiffers() ? NETGetLobbyRecord()->address : Own();
+  char name[32] = {};
+  std::memcpy(name, request, 31);
+  return Packet(kLobbyCreate)
+      .Address(ZAMP_ID_DESTINATION, to)
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
+      .Address(ZAMP_ID_SOURCE, Own())
+      .U8(158, 4)
+      .Add(141, name, 32)
+      .U16(142, 4)
+      .U32(159, 0)
+      .U8(160, 1)
+      .Add(162, request + 32, 5)
+      .Send(kSendId, "sendcreatelobby");
+}
+
+i32 sendjoinlobby(const NetAddress& lobby) {
+  const NetAddress to = NETExtAddrDiffers() ? NETGetLogonRecord()->extAddress : lobby;
+  return Packet(kLobbyJoin)
+      .Address(ZAMP_ID_DESTINATION, to)
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
+      .Address(ZAMP_ID_SOURCE, Own())
+      .Address(140, lobby)
+      .Send(kSendId, "sendjoinlobby");
+}
+
+i32 sendmessagetoaddress(const NetAddress& to, const u8* block) {
+  const bool empty = to == NetAddress{};
+  u8 routeClass = 0;
+  if (NETIsGameActive()) {
+    routeClass = !empty && NetAddrC(to) == 4 ? kClassGameServer : kClassToGameClient;
+  } else {
+    routeClass = !empty && (NetAddrC(to) == 1 || NetAddrC(to) == 4) ? kClassLobbyServer : kClassToLobbyClient;
+  }
+  NETDebugPrint("%s D:%03x H:%08lx C:%03x L:%08lx\n", "Client: Send Message to", NetAddrD(to),
+                static_cast<unsigned long>(NetAddrH(to)), NetAddrC(to), static_cast<unsigned long>(NetAddrL(to)));
+  char text[kLobbyTextSize];
+  char name[32];
+  std::memcpy(text, block, kLobbyTextSize - 1);
+  text[kLobbyTextSize - 1] = '\0';
+  std::memcpy(name, block + 140, 31);
+  name[31] = '\0';
+  const i32 result = Packet(kLobbyText)
+                         .Address(ZAMP_ID_DESTINATION, to)
+                         .U8(ZAMP_ID_ROUTE_CLASS, routeClass)
+                         .Address(ZAMP_ID_SOURCE, Own())
+                         .U8(152, 1)
+                         .U8(21, 1)
+                         .Add(11, text, static_cast<u32>(std::strlen(text) + 1))
+                         .Add(15, name, static_cast<u32>(std::strlen(name) + 1))
+                         .Send(kSendId, "sendmessagetoaddress");
+  if (result == kLcRefused) NETDebugPrint("Error\n");
+  return result;
+}
+
+i32 SendGameStartRequest(MemHandle block) {
+  u8* request = nullptr;
+  if (block == 0 || MemGetPointerFromID(block, &request) != 0 || MemGetSizeofMemoryBlock(block) < 4) {
+    NETDebugPrint("%s : %d : Problem\n", "Lobcsend", __LINE__);
+    return kLcRefused;
+  }
+  MemHandle list = 0;
+  std::memcpy(&list, request, 2);
+  u8* peers = nullptr;
+  if (list == 0 || MemGetPointerFromID(list, &peers) != 0) {
+    NETDebugPrint("%s : %d : Problem\n", "Lobcsend", __LINE__);
+    return kLcRefused;
+  }
+  g.startRequested = 1;
+  const i32 result = Packet(kLobbyStartRequest)
+                         .Address(ZAMP_ID_DESTINATION, *NETGetLobbyServerAddr())
+                         .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
+                         .Address(ZAMP_ID_SOURCE, Own())
+                         .Add(149, peers, MemGetSizeofMemoryBlock(list))
+                         .U16(33, request[2])
+                         .U16(16, request[3])
+                         .Send(kSendId, "SendGameStartRequest");
+  MemFreeMemory(&list);
+  MemFreeMemory(&block);
+  return result;
+}
+
+i32 SendListRequest(u16 kind) {
+  NetAddress to = *NETGetLobbyServerAddr();
+  u8 listKind = static_cast<u8>(kind);
+  u8 id = 0;
+  switch (kind) {
+    case 0: {
+      const LobbyServerNode* first = GetServerNode(0);
+      if (first == nullptr) return kLcNoMemory;  // no server known: nothing to ask
+      to = first->address;
+      listKind = 2;
+      id = 154;
+      break;
+    }
+    case 1: id = 155; break;
+    case 2: id = 154; break;
+    case 3: id = 156; break;
+    default: NETDebugPrint("%s : %d : Unkown List Type\n", "Lobcsend", 607); break;
+  }
+  Packet packet(kLobbyListRequest);
+  packet.Address(ZAMP_ID_DESTINATION, to).U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer).Address(ZAMP_ID_SOURCE, Own());
+  if (id != 0) {
+    packet.U8(132, listKind);
+    if (kind == 0) packet.Name(154, "DEFAULT");
+    packet.Add(151, &id, 1);
+  }
+  packet.U8(147, 1);
+  return packet.Send(kSendId, "SendListRequest");
+}
+
+i32 SendSyncRequest(const NetAddress& to) {
+  const NetAddress own = Own();
+  u8 ext[5] = {};
+  if (NetAddrD(own) != 0) std::memcpy(ext, own.data(), 5);
+  return Packet(kLobbySyncRequest)
+      .Address(ZAMP_ID_DESTINATION, to)
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassToLobbyClient)
+      .Address(ZAMP_ID_SOURCE, own)
+      .Add(133, ext, 5)
+      .Send(kSendId, "SendSyncRequest");
+}
+
+i32 SendMessageToList(u8* block) {
+  MemHandle list = 0;
+  std::memcpy(&list, block + 138, 2);
+  u8* rows = nullptr;
+  if (list == 0 || MemGetPointerFromID(list, &rows) != 0) return kLcRefused;
+  const u32 count = MemGetSizeofMemoryBlock(list) / 10;
+  for (u32 i = 0; i < count; ++i) {
+    NetAddress to{};
+    std::memcpy(to.data(), rows + i * 10, 10);
+    sendmessagetoaddress(to, block);
+  }
+  MemFreeMemory(&list);
+  const u16 none = 0;
+  std::memcpy(block + 138, &none, 2);
+  return kLcOk;
+}
+
+i32 SendGameJoin() {
+  u8 join[42] = {};
+  std::snprintf(reinterpret_cast<char*>(join), 32, "%s", CnxGetConnectedID());
+  const NetAddress own = Own();
+  std::memcpy(join + 32, own.data(), 10);
+  return Packet(kLobbyGameJoin)
+      .Address(ZAMP_ID_DESTINATION, *NETGetGameServerAddress())
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassGameServer)
+      .Address(ZAMP_ID_SOURCE, own)
+      .Add(205, join, 42)
+      .Send(kSendId, "SendGameJoin");
+}
+
+i32 SendKeepAlive() {
+  const bool game = NETIsGameActive() != 0;
+  if (game) NETDebugPrint("bong\n");
+  return Packet(kLobbyKeepAlive)
+      .Address(ZAMP_ID_DESTINATION, game ? *NETGetGameServerAddress() : *NETGetLobbyServerAddr())
+      .U8(ZAMP_ID_ROUTE_CLASS, game ? kClassGameServer : kClassLobbyServer)
+      .Address(ZAMP_ID_SOURCE, Own())
+      .U8(35, 1)
+      .U32(5, 0)
+      .Send(kSendId, "SendKeepAlive");
+}
+
+i32 SendRemoveSelfFromAutoLobby() {
+  return Packet(kLobbyRemoved)
+      .Address(ZAMP_ID_DESTINATION, NetAddress{})
+      .Address(ZAMP_ID_SOURCE, NetAddress{})
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassToLobbyClient)
+      .Address(138, Own())
+      .Send(kSendId, "SendRemoveSelfFromAutoLobby");
+}
+
+i32 SendLobbyNotice(const NetAddress& lobby) {
+  return Packet(kLobbyNotice)
+      .Address(ZAMP_ID_DESTINATION, NETGetLogonRecord()->extAddress)
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
+      .Address(ZAMP_ID_SOURCE, Own())
+      .Address(140, lobby)
+      .Send(kSendId, "SendLobbyNotice");
+}
+
+i32 SendLogonRequest() {
+  return Packet(kLobbyLogon)
+      .Address(ZAMP_ID_DESTINATION, NetAddress{})
+      .Address(ZAMP_ID_SOURCE, Own())
+      .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
+      .Send(kSendId, "SendLogonRequest");
+}
+
+u16 LobbyStartRequested() { return g.startRequested; }

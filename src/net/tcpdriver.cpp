@@ -1,0 +1,1203 @@
+// The TCP/IP link driver; see tcpdriver.h.
+#include "net/tcpdriver.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/memory.h"
+#include "net/flowcon.h"
+#include "net/lobbyclient.h"
+#include "net/lobbylogon.h"
+#include "net/logonrecord.h"
+#include "net/lookup.h"
+#include "net/netcore.h"
+#include "net/nettrace.h"
+#include "net/gameclient.h"
+#include "net/pending.h"
+#include "net/queues.h"
+#include "net/tcpip.h"
+#include "net/zamp.h"
+#include "platform/system.h"
+#include "window/window.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr u32 kLookupKey = 1;
+constexpr MemoryId kEntryBlockId = static_cast<MemoryId>(104);
+constexpr MemoryId kPacketId = static_cast<MemoryId>(100);
+constexpr MemoryId kEventBlockId = static_cast<MemoryId>(132);
+constexpr u32 kSliceMs = 100;
+// How long a send waits for room on a connection whose peer does not read, in slices.
+constexpr u32 kSendSlices = 100;
+
+// ---- connection records ----------------------------------------------------------------------------
+
+struct TcpConnection {
+  u32 id = 0;
+  std::atomic<ws::SOCKET> socket{ws::INVALID_SOCKET};
+  bool ownsSocket = true;                  // the UDP socket's peers share it
+  os::Mutex* sendLock = nullptr;           // serialises sends and reconnects
+  std::mutex fieldLock;                    // the fields below that change after the start
+  ws::SockAddrIn peer{};
+  ws::SockAddrIn local{};
+  NetAddress address{};
+  std::vector<u16> entries;                // its lookup entries' IDs
+  u16 lookupId = 0;                        // the entry that takes the peer's address
+  u16 linkIndex = 0;
+  u32 instance = 0;
+  std::atomic<u32> state{kTcpStateKnown};
+  std::atomic<bool> peerSet{false};
+  std::atomic<bool> announced{false};
+  std::atomic<bool> localSet{false};
+  std::atomic<bool> stop{false};
+  std::atomic<u32> failures{0};
+  std::atomic<u32> entryCount{0};
+  bool listener = false;
+  bool portListener = false;
+  char target[kTcpTargetSize] = {};
+  u32 lastConnectTry = 0;                  // under sendLock
+  bool triedConnect = false;
+  // Set when the peer's first packet has named the connection (held routing on Windows).
+  os::Event* announcedEvent = nullptr;
+
+  TcpConnection() {
+    sendLock = os::OpenMutex(nullptr);
+    announcedEvent = os::OpenEvent(nullptr, true);
+  }
+  ~TcpConnection() {
+    Shut();
+    os::CloseMutex(sendLock);
+    os::CloseEvent(announcedEvent);
+  }
+  // Ends the connection: its reader wakes with an interrupted call and ends.
+  void Shut() {
+    stop = true;
+    CloseSocket();
+  }
+  void CloseSocket() {
+    const ws::SOCKET s = socket.exchange(ws::INVALID_SOCKET);
+    if (s != ws::INVALID_SOCKET && ownsSocket) ws::closesocket(s);
+  }
+  NetAddress Address() {
+    std::lock_guard<std::mutex> guard(fieldLock);
+    return address;
+  }
+  ws::SockAddrIn Peer() {
+    std::lock_guard<std::mutex> guard(fieldLock);
+    return peer;
+  }
+};
+using Conn = std::shared_ptr<TcpConnection>;
+
+// ---- driver state ----------------------------------------------------------------------------------
+
+std::atomic<u16> gWinsockStarted{0};
+std::atomic<u16> gDriverStarted{0};
+std::atomic<u32> gStopAllThreads{0};  // never set; kept for an orderly stop
+std::array<std::atomic<u16>, 4> gRoleOpen{};
+u16 gListenStarted = 0;
+u16 gActiveStarted = 0;
+std::atomic<u16> gLinkIndex{0};
+std::vector<u16> gLinkIndices;  // every link index a role was opened on (main thread)
+
+std::mutex gStateLock;  // the fields below
+ws::SockAddrIn gLocalSockAddr{};
+bool gLocalAddrKnown = false;
+NetAddress gLastPeerAddress{};
+ws::SockAddrIn gOwnUdpTarget{};
+bool gOwnEchoRecorded = false;
+ws::SockAddrIn gOwnEchoFrom{};
+Conn gEphemeralListener;
+Conn gPortListener;
+Conn gOutgoing;
+std::atomic<u32> gOutgoingAttempts{0};
+
+// Records that have lookup entries, by id.
+std::mutex gRegistryLock;
+std::unordered_map<u32, Conn> gRegistry;
+std::atomic<u32> gNextConnId{1};
+
+// The send queue. Its lock and event are made once and kept for the process's life: a sender on
+// another thread may be queueing while the driver stops.
+os::Mutex* QueueLock() {
+  static os::Mutex* lock = os::OpenMutex("TCPQueueLock");
+  return lock;
+}
+os::Event* QueueEvent() {
+  static os::Event* event = os::OpenEvent("TCPQueueEvent", false);
+  return event;
+}
+PacketQueue gSendQueue;
+
+// The driver's threads: joined when the driver stops; finished ones are joined as new ones start.
+struct DriverThread {
+  os::Thread* thread = nullptr;
+  std::atomic<bool> done{false};
+  void (*body)(const Conn&) = nullptr;
+  Conn conn;
+};
+std::mutex gThreadLock;
+std::vector<std::unique_ptr<DriverThread>> gThreads;
+
+void ThreadMain(void* arg) {
+  auto* t = static_cast<DriverThread*>(arg);
+  t->body(t->conn);
+  t->conn.reset();
+  t->done = true;
+}
+
+void ReapThreads(bool all) {
+  std::vector<std::unique_ptr<DriverThread>> ended;
+  {
+    std::lock_guard<std::mutex> guard(gThreadLock);
+    for (auto it = gThreads.begin(); it != gThreads.end();) {
+      if (all || (*it)->done) {
+        ended.push_back(std::move(*it));
+        it = gThreads.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& t : ended) os::JoinThread(t->thread);
+}
+
+bool StartDriverThread(void (*body)(const Conn&), const Conn& conn) {
+  ReapThreads(false);
+  auto t = std::make_unique<DriverThread>();
+  t->body = body;
+  t->conn = conn;
+  DriverThread* raw = t.get();
+  std::lock_guard<std::mutex> guard(gThreadLock);
+  raw->thread = os::StartJoinableThread(&ThreadMain, raw);
+  if (raw->thread == nullptr) return false;
+  gThreads.push_back(std::move(t));
+  return true;
+}
+
+bool Running(const Conn& conn) {
+  return gDriverStarted.load() != 0 && gStopAllThreads.load() == 0 && !(conn && conn->stop.load());
+}
+
+// Waits until `ms` have passed on the process clock since `from`, in slices, while `conn` runs.
+// False when the driver stopped meanwhile.
+bool WaitSince(u32 from, u32 ms, const Conn& conn) {
+  while (os::GetTickCount() - from < ms) {
+    if (!Running(conn)) return false;
+    os::Sleep(kSliceMs);
+  }
+  return Running(conn);
+}
+
+// ---- messages to the network message window ------------------------------------------------------------
+
+void Post(u16 code, MemHandle block, u32 delayMs = 0) {
+  if (WinWindowIDExists(kNetEventWindow) == 0) {
+    if (block != 0) MemFreeMemory(&block);
+    return;
+  }
+  WinPostDelayedMessage(delayMs, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, code, block);
+}
+
+MemHandle Block(u32 size, const void* data, u32 at = 0, u32 length = 0) {
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  if (MemAllocateMemory(size, &block, &bytes, kEventBlockId, 0) != 0) return 0;
+  std::memset(bytes, 0, size);
+  if (data) std::memcpy(bytes + at, data, length);
+  return block;
+}
+
+void PostPeerLost(const NetAddress& address) { Post(kTcpEventPeerLost, Block(10, address.data(), 0, 10)); }
+
+void PostNotConnected(u32 timedOut, u32 result) {
+  u8 data[8];
+  std::memcpy(data, &timedOut, 4);
+  std::memcpy(data + 4, &result, 4);
+  Post(kTcpEventNotConnected, Block(18, data, 0, 8));
+}
+
+void PostValidate(const NetAddress& address) {
+  Post(kTcpEventValidate, Block(172, address.data(), 128, 10), kTcpValidateDelayMs);
+}
+
+// ---- lookup entries ------------------------------------------------------------------------------------
+
+Conn FindConn(u32 id) {
+  std::lock_guard<std::mutex> guard(gRegistryLock);
+  const auto it = gRegistry.find(id);
+  return it == gRegistry.end() ? nullptr : it->second;
+}
+
+Conn ConnOfBlock(MemHandle data) {
+  u8* bytes = nullptr;
+  if (data == 0 || MemGetPointerFromID(data, &bytes) != 0) return nullptr;
+  u32 id = 0;
+  std::memcpy(&id, bytes, 4);
+  return FindConn(id);
+}
+
+// One entry of key 1 for the connection; `named` makes it the one that takes the peer's address.
+bool AddEntry(const Conn& conn, const NetAddress& address, bool named) {
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  if (MemAllocateMemory(4, &block, &bytes, kEntryBlockId, 0) != 0) return false;
+  std::memcpy(bytes, &conn->id, 4);
+  {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    gRegistry[conn->id] = conn;
+    ++conn->entryCount;
+  }
+  u16 id = 0;
+  if (LookupAddEntry(&address, kLookupKey, block, 0, conn->linkIndex, &id) != kLookupOk) {
+    NETDebugPrint("%s : %d : Error Addentry %d\n", "Tcpip", __LINE__, 0);
+    TcpReleaseRecord(block);
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(conn->fieldLock);
+  conn->entries.push_back(id);
+  if (named) conn->lookupId = id;
+  return true;
+}
+
+// Every entry of the connection removed; the last one ends it.
+void DropConn(const Conn& conn) {
+  std::vector<u16> ids;
+  {
+    std::lock_guard<std::mutex> guard(conn->fieldLock);
+    ids.swap(conn->entries);
+  }
+  for (u16 id : ids) LookupRemoveId(id, &TcpReleaseRecord);
+  conn->Shut();
+}
+
+// Entries of `address` whose connection `match` picks.
+template <typename Match>
+void DropEntriesWhere(const NetAddress& address, Match match) {
+  std::vector<u16> ids;
+  LookupIterator iterator = 0;
+  MemHandle data = 0;
+  while (LookupFindEntry(&iterator, address, kLookupKey, &data, nullptr) == kLookupOk) {
+    const Conn conn = ConnOfBlock(data);
+    if (conn && match(conn)) ids.push_back(iterator);
+  }
+  for (u16 id : ids) LookupRemoveId(id, &TcpReleaseRecord);
+}
+
+u32 CountConnections() {
+  std::lock_guard<std::mutex> guard(gRegistryLock);
+  u32 n = 0;
+  for (const auto& [id, conn] : gRegistry) n += conn->state != kTcpStateUdp ? 1 : 0;
+  return n;
+}
+
+// ---- packets -------------------------------------------------------------------------------------------
+
+// A finished packet of the given elements (command, destination, own source, route class).
+bool BuildPacket(u8 command, const NetAddress& destination, u8 routeClass, std::vector<u8>* out) {
+  u8* packet = nullptr;
+  u32 length = 0;
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  i16 error = StartPacket(&packet, &length);
+  if (error == kZampOk) error = AddElement(&packet, &length, ZAMP_G_ID_COMMAND, &command, 1);
+  if (error == kZampOk) error = AddElement(&packet, &length, ZAMP_ID_DESTINATION, destination.data(), 10);
+  if (error == kZampOk) error = AddElement(&packet, &length, ZAMP_ID_SOURCE, own.data(), 10);
+  if (error == kZampOk) error = AddElement(&packet, &length, ZAMP_ID_ROUTE_CLASS, &routeClass, 1);
+  if (error == kZampOk) error = FinishPacket(&packet, &length);
+  if (error != kZampOk) {
+    NETDebugPrint("lobbyclt : sendhail : error in FinishPkt (%d)\n", error);
+    FreePacket(&packet, &length);
+    return false;
+  }
+  out->assign(packet, packet + length);
+  FreePacket(&packet, &length);
+  return true;
+}
+
+bool ReadAddressElement(const ZampParsedPacket* record, u8 id, NetAddress* out) {
+  u8* data = nullptr;
+  u32 length = 0;
+  if (GetElement(record, id, &data, &length) != kZampOk) return false;
+  const bool ok = length == 10;
+  if (ok) std::memcpy(out->data(), data, 10);
+  FreeElement(&data);
+  return ok;
+}
+
+// Sends all of `length` bytes on a socket that may be non-blocking, waiting for room in slices.
+bool SendWhole(ws::SOCKET s, const u8* data, u32 length) {
+  u32 sent = 0;
+  u32 slices = 0;
+  while (sent < length) {
+    const int n = ws::send(s, data + sent, static_cast<int>(length - sent), 0);
+    if (n > 0) {
+      sent += static_cast<u32>(n);
+      continue;
+    }
+    if (n < 0 && ws::WSAGetLastError() != ws::WSAEWOULDBLOCK) return false;
+    if (++slices > kSendSlices) return false;
+    ws::FdSet write;
+    ws::FdZero(&write);
+    ws::FdAdd(s, &write);
+    const ws::TimeVal wait{0, static_cast<long>(kSliceMs) * 1000};
+    if (ws::select(0, nullptr, &write, nullptr, &wait) < 0) return false;
+  }
+  return true;
+}
+
+void SetOption(ws::SOCKET s, int option) {
+  const int on = 1;
+  ws::setsockopt(s, ws::kSolSocket, option, &on, sizeof on);
+}
+
+// A failure on a connection: the third in a row reports the peer lost and drops its entries.
+void CountFailure(const Conn& conn) {
+  const u32 failures = ++conn->failures;
+  if (failures >= 3) {
+    const NetAddress address = conn->Address();
+    NETDebugPrint("Tcpip : peer %08lx lost\n", static_cast<unsigned long>(NetAddrH(address)));
+    PostPeerLost(address);
+    DropConn(conn);
+  } else {
+    Post(kTcpEventLinkError, 0);
+  }
+}
+
+void ReadThread(const Conn& conn);
+
+// ---- sending -------------------------------------------------------------------------------------------
+
+// The peer of a known connection is connected again; false when it cannot be reached now.
+bool Reconnect(const Conn& conn) {
+  const ws::SockAddrIn peer = conn->Peer();
+  const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockStream, 0);
+  if (s == ws::INVALID_SOCKET) return false;
+  SetOption(s, ws::kSoReuseAddr);
+  SetOption(s, ws::kSoKeepAlive);
+  conn->state = kTcpStateConnecting;
+  if (ws::connect(s, &peer) != 0) {
+    ws::closesocket(s);
+    conn->state = kTcpStateKnown;
+    return false;
+  }
+  ws::SockAddrIn local{};
+  ws::getsockname(s, &local);
+  {
+    std::lock_guard<std::mutex> guard(conn->fieldLock);
+    conn->local = local;
+  }
+  conn->localSet = true;
+  conn->socket = s;
+  conn->state = kTcpStateOutgoing;
+  if (!StartDriverThread(&ReadThread, conn)) {
+    conn->CloseSocket();
+    conn->state = kTcpStateKnown;
+    return false;
+  }
+  return true;
+}
+
+// Sends one packet on one connection: true when it went.
+bool SendOn(const Conn& conn, const u8* data, u32 length) {
+  os::MutexLock held(conn->sendLock);
+  switch (conn->state.load()) {
+    case kTcpStateOutgoing:
+    case kTcpStateConnecting:
+    case kTcpStateAccepted: {
+      const ws::SOCKET s = conn->socket.load();
+      if (s != ws::INVALID_SOCKET && SendWhole(s, data, length)) {
+        conn->failures = 0;
+        return true;
+      }
+      NETDebugPrint("TCPIP : send fails Last error %d\n", ws::WSAGetLastError());
+      if (conn->state == kTcpStateAccepted) {
+        CountFailure(conn);
+        DropConn(conn);
+      } else {
+        conn->CloseSocket();
+        conn->state = kTcpStateKnown;
+        CountFailure(conn);
+      }
+      return false;
+    }
+    case kTcpStateKnown: {
+      if (!conn->peerSet) return false;
+      // A peer that went away is tried again at most once a second.
+      const u32 now = os::GetTickCount();
+      if (conn->triedConnect && now - conn->lastConnectTry < kTcpRetryMs) return false;
+      conn->triedConnect = true;
+      conn->lastConnectTry = now;
+      if (!Reconnect(conn)) {
+        CountFailure(conn);
+        return false;
+      }
+      const ws::SOCKET s = conn->socket.load();
+      if (SendWhole(s, data, length)) {
+        conn->failures = 0;
+        return true;
+      }
+      conn->CloseSocket();
+      conn->state = kTcpStateKnown;
+      CountFailure(conn);
+      return false;
+    }
+    case kTcpStateUdp: {
+      const ws::SOCKET s = conn->socket.load();
+      const ws::SockAddrIn to = conn->Peer();
+      if (s != ws::INVALID_SOCKET && ws::sendto(s, data, static_cast<int>(length), 0, &to) == static_cast<int>(length)) {
+        conn->failures = 0;
+        return true;
+      }
+      CountFailure(conn);
+      return false;
+    }
+    default: {
+      const NetAddress address = conn->Address();
+      NETDebugPrint("NO Valid Route to %08lx Status %u Class %d \n", static_cast<unsigned long>(NetAddrH(address)),
+                    conn->state.load(), 0);
+      return false;
+    }
+  }
+}
+
+// Sends a packet to every connection the lookup names for its destination (each once): 0 when
+// one send succeeded, 1 otherwise, 7 when none leads there.
+u16 TcpSendPacket(const u8* bytes, u32 length) {
+  ZampParsedPacket* record = nullptr;
+  const i16 error = ParsePacket(&record, bytes, length);
+  if (error != kZampOk) {
+    NETDebugPrint("%s at %d error in ParsePacket (%d)\n", "Tcpip", __LINE__, error);
+    return kNetFailed;
+  }
+  NetAddress destination{};
+  const bool hasDestination = ReadAddressElement(record, ZAMP_ID_DESTINATION, &destination);
+  FreeParsedPacket(&record);
+  if (!hasDestination) {
+    NETDebugPrint("error in GetElement (%d)\n", kZampNoElement);
+    return kNetFailed;
+  }
+  std::vector<Conn> targets;
+  LookupIterator iterator = 0;
+  MemHandle data = 0;
+  while (LookupFindEntry(&iterator, destination, kLookupKey, &data, nullptr) == kLookupOk) {
+    const Conn conn = ConnOfBlock(data);
+    if (!conn) continue;
+    bool seen = false;
+    for (const Conn& t : targets) seen = seen || t == conn;
+    if (!seen) targets.push_back(conn);
+  }
+  if (targets.empty()) return kNetNotFound;
+  u16 result = kNetFailed;
+  for (const Conn& conn : targets) {
+    if (SendOn(conn, bytes, length)) result = kNetOk;
+  }
+  return result;
+}
+
+void QueueThread(const Conn&) {
+  while (gDriverStarted.load() != 0 && gStopAllThreads.load() == 0) {
+    os::WaitEvent(QueueEvent(), kSliceMs);
+    for (;;) {
+      MemHandle packet = 0;
+      u32 length = 0;
+      {
+        os::MutexLock held(QueueLock());
+        if (PopQueueNode(&gSendQueue, &packet, &length) != 0) break;
+      }
+      u8* bytes = nullptr;
+      if (MemGetPointerFromID(packet, &bytes) == 0) TcpSendPacket(bytes, length);
+      MemFreeMemory(&packet);
+      if (gDriverStarted.load() == 0) break;
+    }
+  }
+}
+
+// ---- receiving -----------------------------------------------------------------------------------------
+
+// The first packet of a TCP peer names its connection.
+void Announce(const Conn& conn, const NetAddress& source) {
+  const NetAddress address = conn->Address();
+  const ws::SockAddrIn peer = conn->Peer();
+  if (!NetAddrSameMachine(source, address)) {
+    std::lock_guard<std::mutex> guard(gStateLock);
+    gLastPeerAddress = source;
+  }
+  // Older connections of the same machine from the same port are gone.
+  DropEntriesWhere(source, [&](const Conn& other) { return other != conn && other->Peer().port == peer.port; });
+  u16 lookupId = 0;
+  {
+    std::lock_guard<std::mutex> guard(conn->fieldLock);
+    conn->address = source;
+    lookupId = conn->lookupId;
+  }
+  if (LookupSetAddress(lookupId, source) != kLookupOk) TcpDropUdpEntries(source);
+  conn->announced = true;
+  os::SetEvent(conn->announcedEvent);
+}
+
+// A peer heard on the UDP socket gets a record of its own, sharing the socket.
+void AddUdpPeer(const Conn& udp, const NetAddress& source, const ws::SockAddrIn& from) {
+  LookupIterator iterator = 0;
+  MemHandle data = 0;
+  if (LookupFindEntry(&iterator, source, kLookupKey, &data, nullptr) == kLookupOk) return;
+  if (NetAddrH(source) == 0) return;
+  auto conn = std::make_shared<TcpConnection>();
+  conn->id = gNextConnId++;
+  conn->ownsSocket = false;
+  conn->socket = udp->socket.load();
+  conn->peer = from;
+  conn->address = source;
+  {
+    std::lock_guard<std::mutex> guard(gStateLock);
+    conn->local = gLocalSockAddr;
+  }
+  conn->linkIndex = udp->linkIndex;
+  conn->instance = udp->instance;
+  conn->state = kTcpStateUdp;
+  conn->peerSet = true;
+  conn->announced = true;
+  if (!AddEntry(conn, source, true)) NETDebugPrint("2 Free %d \n", 0);
+}
+
+// Hands one whole packet on: registers its peer, then flow control and the receive queues.
+void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn& from, bool udp) {
+  ZampParsedPacket* record = nullptr;
+  const i16 error = ParsePacket(&record, bytes, length);
+  if (error != kZampOk) {
+    NETDebugPrint("%s at %d error in ParsePacket (%d)\n", "Tcpip", __LINE__, error);
+    return;
+  }
+  NetAddress source{};
+  const bool hasSource = ReadAddressElement(record, ZAMP_ID_SOURCE, &source);
+  u8* command = nullptr;
+  u32 commandLength = 0;
+  if (GetElement(record, ZAMP_G_ID_COMMAND, &command, &commandLength) == kZampOk && commandLength == 1 &&
+      command[0] == 193) {
+    NETDebugPrint("TCPIP CREATED from %08lx\n", static_cast<unsigned long>(NetAddrH(source)));
+  }
+  FreeElement(&command);
+  FreeParsedPacket(&record);
+  if (hasSource && NETIsOwnAddress(source)) {
+    // This machine's own broadcast, come back.
+    std::lock_guard<std::mutex> guard(gStateLock);
+    if (!gOwnEchoRecorded) {
+      gOwnEchoRecorded = true;
+      gOwnEchoFrom = from;
+    }
+    return;
+  }
+  if (hasSource && !NetAddrIsEveryMachine(source)) {
+    if (!udp && !conn->announced) {
+      Announce(conn, source);
+    } else if (udp) {
+      AddUdpPeer(conn, source, from);
+    }
+  }
+  conn->failures = 0;
+  MemHandle block = 0;
+  u8* copy = nullptr;
+  if (MemAllocateMemory(length, &block, &copy, kPacketId, 0) != 0) {
+    // Out of blocks: this packet is lost, the connection goes on.
+    NETDebugPrint("ReadThread : memory allocation failure!\n");
+    return;
+  }
+  std::memcpy(copy, bytes, length);
+  if (NETReceive(block, length) == 0) {
+    AddToQueue(block, length);
+  } else {
+    MemFreeMemory(&block);
+  }
+}
+
+// The end of a TCP connection: its peer closed it, or a read failed.
+void ConnectionEnded(const Conn& conn, bool failed) {
+  if (conn->state == kTcpStateAccepted) {
+    if (failed) CountFailure(conn);
+    const NetAddress address = conn->Address();
+    const u16 port = conn->Peer().port;
+    if (!NetAddrIsEveryMachine(address)) TcpDropEntriesByPort(address, port);
+    DropConn(conn);
+  } else {
+    os::MutexLock held(conn->sendLock);
+    conn->CloseSocket();
+    conn->state = kTcpStateKnown;
+    if (failed) CountFailure(conn);
+  }
+}
+
+void ReadThread(const Conn& conn) {
+  const bool udp = conn->state == kTcpStateUdp;
+  std::vector<u8> packet;
+  while (Running(conn)) {
+    const ws::SOCKET s = conn->socket.load();
+    if (s == ws::INVALID_SOCKET) break;
+    if (udp) {
+      packet.resize(kTcpMaxDatagram);
+      ws::SockAddrIn from{};
+      const int n = ws::recvfrom(s, packet.data(), static_cast<int>(packet.size()), 0, &from);
+      if (n < 0) {
+        const int error = ws::WSAGetLastError();
+        if (error == ws::WSAEMSGSIZE) {
+          NETDebugPrint("Tcpip : datagram over %u bytes dropped\n", kTcpMaxDatagram);
+          continue;
+        }
+        if (error != ws::WSAEINTR) NETDebugPrint("Read : 4  Socket %u fails error %d HeadRet %d\n", s, error, n);
+        break;
+      }
+      if (n > 0) Deliver(conn, packet.data(), static_cast<u32>(n), from, true);
+      continue;
+    }
+    const i32 result = TcpReadStreamPacket(s, &packet);
+    if (result == kTcpReadOk) {
+      Deliver(conn, packet.data(), static_cast<u32>(packet.size()), conn->Peer(), false);
+      continue;
+    }
+    if (!Running(conn) || conn->socket.load() != s) break;  // closed here: the driver stops
+    if (result == kTcpReadFailed && ws::WSAGetLastError() == ws::WSAEINTR) {
+      NETDebugPrint("WSAGetLastError()!=WSAEINTR 1\n");
+      break;
+    }
+    if (result == kTcpReadTooLarge) NETDebugPrint("Tcpip : packet over %u bytes: connection closed\n", kTcpMaxPacket);
+    ConnectionEnded(conn, result == kTcpReadFailed);
+    break;
+  }
+}
+
+// ---- accepting -----------------------------------------------------------------------------------------
+
+// While this machine's external address is not confirmed, a connection on the listen port is a
+// lobby server probing whether it can be reached: it gets one packet and is closed.
+void AnswerProbe(ws::SOCKET s) {
+  std::vector<u8> packet;
+  if (BuildPacket(211, NetAddress{}, kClassToLobbyClient, &packet)) {
+    SendWhole(s, packet.data(), static_cast<u32>(packet.size()));
+  }
+  ws::closesocket(s);
+}
+
+void AcceptThread(const Conn& listener) {
+  while (Running(listener)) {
+    ws::SockAddrIn peer{};
+    const ws::SOCKET s = ws::accept(listener->socket.load(), &peer);
+    if (s == ws::INVALID_SOCKET) {
+      if (ws::WSAGetLastError() != ws::WSAEINTR && Running(listener)) Post(kTcpEventLinkError, 0);
+      break;
+    }
+    if (!Running(listener)) {
+      ws::closesocket(s);
+      break;
+    }
+    if (listener->portListener && NETExtAddrMatches() == 0) {
+      AnswerProbe(s);
+      continue;
+    }
+    if (CountConnections() >= kTcpMaxConnections) {
+      NETDebugPrint("Tcpip : %u connections: one more refused\n", kTcpMaxConnections);
+      ws::closesocket(s);
+      continue;
+    }
+    u32 on = 1;
+    ws::ioctlsocket(s, ws::kFionbio, &on);
+    SetOption(s, ws::kSoKeepAlive);
+    ws::SockAddrIn local{};
+    if (ws::getsockname(s, &local) != 0) NETDebugPrint("%s : %d : GetSockname error \n", "Tcpip", __LINE__);
+    auto conn = std::make_shared<TcpConnection>();
+    conn->id = gNextConnId++;
+    conn->socket = s;
+    conn->peer = peer;
+    conn->local = local;
+    conn->linkIndex = listener->linkIndex;
+    conn->instance = listener->instance;
+    conn->state = kTcpStateAccepted;
+    conn->peerSet = true;
+    conn->localSet = true;
+    {
+      std::lock_guard<std::mutex> guard(gStateLock);
+      if (!gLocalAddrKnown) {
+        gLocalSockAddr = local;
+        gLocalAddrKnown = true;
+      }
+    }
+    const NetAddress empty{};
+    if (!AddEntry(conn, empty, true) || !AddEntry(conn, empty, false) || !StartDriverThread(&ReadThread, conn)) {
+      DropConn(conn);
+    }
+  }
+}
+
+// A listener of its own record, with its accept thread: false when it cannot be made.
+bool StartListener(u16 port, bool portListener, u32 instance, Conn* out) {
+  auto conn = std::make_shared<TcpConnection>();
+  conn->id = gNextConnId++;
+  conn->listener = true;
+  conn->portListener = portListener;
+  conn->instance = instance;
+  conn->linkIndex = gLinkIndex;
+  ws::SockAddrIn bound{};
+  const ws::SOCKET s = TcpMakeListener(port, &bound);
+  if (s == ws::INVALID_SOCKET) {
+    NETDebugPrint("Make TCP Socket listen fails Last error %d\n", ws::WSAGetLastError());
+    return false;
+  }
+  conn->socket = s;
+  conn->local = bound;
+  conn->localSet = true;
+  *out = conn;
+  return StartDriverThread(&AcceptThread, conn);
+}
+
+// ---- the outgoing connection ---------------------------------------------------------------------------
+
+// The socket the outgoing record connects with, or INVALID_SOCKET; *logonResult for instance 5.
+ws::SOCKET MakeSocket(const Conn& conn, i32* logonResult) {
+  *logonResult = 0;
+  if (conn->instance == kTcpLobbyInstance) return TcpMakeLobbySocket(logonResult);
+  return TcpMakeDirectSocket(conn->target);
+}
+
+void ActiveThread(const Conn& conn) {
+  const u32 start = os::GetTickCount();
+  ws::SOCKET s = ws::INVALID_SOCKET;
+  for (;;) {
+    const u32 attempt = os::GetTickCount();
+    ++gOutgoingAttempts;
+    i32 logonResult = 0;
+    s = MakeSocket(conn, &logonResult);
+    if (s != ws::INVALID_SOCKET) break;
+    if (!Running(conn)) return;
+    if (conn->instance == kTcpLobbyInstance && logonResult != 0) {
+      // The lobby server answered and refused: trying again changes nothing.
+      NETDebugPrint("Connect fails 2 Last error %d\n", logonResult);
+      PostNotConnected(0, static_cast<u32>(logonResult));
+      return;
+    }
+    if (os::GetTickCount() - start >= kTcpConnectPeriodMs) {
+      NETDebugPrint("TCPIPInitialise : LC memory Acctive Sock failes!\n");
+      PostNotConnected(1, 0);
+      return;
+    }
+    if (!WaitSince(attempt, kTcpRetryMs, conn)) return;
+  }
+  if (!Running(conn)) {
+    ws::closesocket(s);
+    return;
+  }
+  const bool udp = std::strcmp(conn->target, kTcpBroadcastTarget) == 0 && conn->instance == kTcpDirectInstance;
+  ws::SockAddrIn local{};
+  ws::getsockname(s, &local);
+  {
+    std::lock_guard<std::mutex> guard(conn->fieldLock);
+    conn->local = local;
+  }
+  conn->localSet = true;
+  conn->socket = s;
+  if (udp) {
+    conn->state = kTcpStateUdp;
+  } else {
+    conn->state = kTcpStateOutgoing;
+    conn->peerSet = true;
+  }
+  const NetAddress address = conn->Address();
+  const NetAddress empty{};
+  if (!AddEntry(conn, address, true) || !AddEntry(conn, empty, false) || !StartDriverThread(&ReadThread, conn)) {
+    DropConn(conn);
+    return;
+  }
+  if (conn->instance == kTcpLobbyInstance) SendLogonRequest();
+}
+
+// ---- start and stop ------------------------------------------------------------------------------------
+
+void StartDriver() {
+  gDriverStarted = 1;
+  os::ResetEvent(QueueEvent());
+  StartDriverThread(&QueueThread, nullptr);
+}
+
+void StopDriver() {
+  if (gDriverStarted.exchange(0) == 0) return;
+  for (u16 index : gLinkIndices) LookupRemoveInterface(index, &TcpReleaseRecord);
+  gLinkIndices.clear();
+  Conn listeners[3];
+  {
+    std::lock_guard<std::mutex> guard(gStateLock);
+    listeners[0] = std::move(gEphemeralListener);
+    listeners[1] = std::move(gPortListener);
+    listeners[2] = std::move(gOutgoing);
+    gLocalAddrKnown = false;
+    gOwnEchoRecorded = false;
+  }
+  for (const Conn& c : listeners) {
+    if (c) c->Shut();
+  }
+  std::vector<Conn> left;
+  {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    for (auto& [id, conn] : gRegistry) left.push_back(conn);
+  }
+  for (const Conn& c : left) c->Shut();
+  Lobby_Finished();
+  os::SetEvent(QueueEvent());
+  // A thread may start another while it ends (a reconnect's reader): join until none is left.
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(gThreadLock);
+      if (gThreads.empty()) break;
+    }
+    ReapThreads(true);
+  }
+  {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    gRegistry.clear();
+  }
+  {
+    os::MutexLock held(QueueLock());
+    ClearQueueNodes(&gSendQueue);
+  }
+  gListenStarted = 0;
+  gActiveStarted = 0;
+  for (auto& role : gRoleOpen) role = 0;
+}
+
+// Prepares the outgoing record of the link and starts its thread: 0, or 4 when the player
+// cancelled the address prompt.
+u16 StartOutgoing(const LinkRecord& link) {
+  auto conn = std::make_shared<TcpConnection>();
+  conn->id = gNextConnId++;
+  conn->instance = link.instance;
+  conn->linkIndex = gLinkIndex;
+  ws::SockAddrIn peer;
+  peer.port = ws::htons(TcpGetListenPort());
+  if (link.instance == kTcpLobbyInstance) {
+    NETSetExtAddrMatches(0);
+    // Placeholder: the network screens' TCP/IP link kind (2) is set here once they exist.
+    peer.addr = ws::inet_addr(TcpGetServerAddr());
+    std::snprintf(conn->target, sizeof conn->target, "%s", TcpGetServerAddr());
+    TCPIPShowStartMessage();
+  } else if (link.instance == kTcpDirectInstance) {
+    // Placeholder: the network screens' TCP/IP link kind (3) is set here once they exist.
+    peer.addr = ws::kInaddrNone;
+    if (TcpConnectMode(kTcpDirectInstance, conn->target) != 1) return 4;
+    if (std::strcmp(conn->target, kTcpBroadcastTarget) != 0) {
+      const u32 address = ws::inet_addr(conn->target);
+      if (address != ws::kInaddrNone) peer.addr = address;
+    }
+  } else {
+    NETDebugPrint("Crash And burn\n");
+    return 0;
+  }
+  conn->peer = peer;
+  {
+    std::lock_guard<std::mutex> guard(gStateLock);
+    gOutgoing = conn;
+  }
+  gOutgoingAttempts = 0;
+  StartDriverThread(&ActiveThread, conn);
+  return 0;
+}
+
+}  // namespace
+
+// ---- the link operations ---------------------------------------------------------------------------
+
+i32 TCPIPSetup(LinkRecord* records, u32 room) {
+  if (records == nullptr) {
+    StopDriver();
+    if (gWinsockStarted.exchange(0) != 0) ws::WSACleanup();
+    return -1;
+  }
+  if (gWinsockStarted.load() == 0) {
+    if (ws::WSAStartup(0x0101) != 0) return -1;
+    gWinsockStarted = 1;
+  }
+  i32 filled = 0;
+  for (u16 instance : {kTcpDirectInstance, kTcpLobbyInstance}) {
+    if (static_cast<u32>(filled) >= room) break;
+    LinkRecord& r = records[filled];
+    r = LinkRecord{};
+    r.driverId = kDriverTcpip;
+    r.instance = instance;
+    std::snprintf(r.name, sizeof r.name, "%s", TcpLinkSection(instance));
+    r.usable = 1;
+    TcpReadLinkSettings(instance, &r.enabled);
+    r.available = instance == kTcpDirectInstance ? 1 : 0;
+    r.configure = &TCPIPConfigure;
+    r.open = &TCPIPInitialise;
+    r.send = &TCPIPSend;
+    r.receive = &TCPIPReceive;
+    r.close = &TCPIPClose;
+    ++filled;
+  }
+  return filled;
+}
+
+u16 TCPIPConfigure(LinkRecord* /*link*/, u32 /*panel*/) {
+  // Placeholder: the TCP/IP set-up panel (instance 4) and the link-book panel (instance 5) are
+  // built with the network screens; until then there is nothing to show.
+  return 0;
+}
+
+u16 TCPIPInitialise(LinkRecord* link, u16 role, u16 index) {
+  if (role == 4) return 3;
+  if (role > 4 || link == nullptr) return 4;
+  if (gDriverStarted.load() == 0) StartDriver();
+  gLinkIndex = index;
+  bool known = false;
+  for (u16 i : gLinkIndices) known = known || i == index;
+  if (!known) gLinkIndices.push_back(index);
+  if (gRoleOpen[role] != 0) return 2;
+  if (role == kRoleGameClient) {
+    TcpDropUdpEntries(*NETGetGameServerAddress());
+  } else if (role == kRoleLobbyClient) {
+    if (!gListenStarted) {
+      Conn ephemeral, port;
+      StartListener(0, false, link->instance, &ephemeral);
+      StartListener(TcpGetListenPort(), true, link->instance, &port);
+      std::lock_guard<std::mutex> guard(gStateLock);
+      gEphemeralListener = ephemeral;
+      gPortListener = port;
+      gListenStarted = 1;
+    }
+    if (!gActiveStarted) {
+      if (StartOutgoing(*link) != 0) return 4;
+      gActiveStarted = 1;
+    }
+  }
+  gRoleOpen[role] = 1;
+  return 0;
+}
+
+u16 TCPIPSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
+  u8* bytes = nullptr;
+  if (gDriverStarted.load() == 0 || packet == 0 || MemGetPointerFromID(packet, &bytes) != 0 ||
+      length > MemGetSizeofMemoryBlock(packet)) {
+    return kNetFailed;
+  }
+  MemHandle copy = 0;
+  u8* to = nullptr;
+  if (MemAllocateMemory(length, &copy, &to, kPacketId, 0) != 0) return kNetFailed;
+  std::memcpy(to, bytes, length);
+  {
+    os::MutexLock held(QueueLock());
+    AppendQueueNode(&gSendQueue, copy, length);
+  }
+  os::SetEvent(QueueEvent());
+  return kNetOk;
+}
+
+u16 TCPIPReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* length) {
+  return GetFromQueue(routeClass, packet, length, 1);
+}
+
+u16 TCPIPClose(LinkRecord* /*link*/, u16 role, u16 /*index*/) {
+  if (role == 4) return 3;
+  if (role > 4) return 4;
+  if (gRoleOpen[role].exchange(0) == 0) return 5;
+  if (role == kRoleLobbyClient) gActiveStarted = 0;
+  bool anyOpen = false;
+  for (const auto& open : gRoleOpen) anyOpen = anyOpen || open.load() != 0;
+  if (!anyOpen) StopDriver();
+  return 0;
+}
+
+// ---- peers named by the lobby server ---------------------------------------------------------------
+
+namespace {
+
+void ValidateAddressThread(const Conn& conn) {
+  const ws::SockAddrIn peer = conn->Peer();
+  const NetAddress address = conn->Address();
+  const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockStream, 0);
+  if (s == ws::INVALID_SOCKET) return;
+  SetOption(s, ws::kSoReuseAddr);
+  SetOption(s, ws::kSoKeepAlive);
+  if (ws::connect(s, &peer) != 0) {
+    NETDebugPrint("Accept connect fails Last error %d, TCPIP %d\n", ws::WSAGetLastError(), 0);
+    ws::closesocket(s);
+    return;
+  }
+  std::vector<u8> hail;
+  if (BuildPacket(193, address, kClassToLobbyClient, &hail)) {
+    const bool sent = SendWhole(s, hail.data(), static_cast<u32>(hail.size()));
+    NETDebugPrint("Send val ret %d\n", sent ? 0 : -1);
+  }
+  ws::SockAddrIn local{};
+  ws::getsockname(s, &local);
+  {
+    std::lock_guard<std::mutex> guard(conn->fieldLock);
+    conn->local = local;
+  }
+  conn->localSet = true;
+  conn->socket = s;
+  conn->peerSet = true;
+  conn->announced = true;
+  conn->state = kTcpStateOutgoing;
+  conn->failures = 0;
+  if (!Running(conn)) return;
+  DropEntriesWhere(address, [&](const Conn& other) { return other != conn && other->Peer().port == peer.port; });
+  if (!AddEntry(conn, address, true) || !AddEntry(conn, NetAddress{}, false)) {
+    DropConn(conn);
+    return;
+  }
+  NETDebugPrint("Validate socket =%u\n", s);
+  if (!StartDriverThread(&ReadThread, conn)) {
+    DropConn(conn);
+    return;
+  }
+  TcpDropUdpEntries(address);
+  PostValidate(address);
+}
+
+}  // namespace
+
+u16 AddTcpipEntry(const ZampParsedPacket* packet) {
+  u8* data = nullptr;
+  u32 length = 0;
+  NetAddress address{};
+  if (GetElement(packet, 133, &data, &length) != kZampOk) return kNetFailed;
+  std::memcpy(address.data(), data, std::min<u32>(length, 10));
+  FreeElement(&data);
+  u32 ip = 0;
+  if (GetElement(packet, 7, &data, &length) != kZampOk) return kNetFailed;
+  const bool ipOk = length == 4;
+  if (ipOk) std::memcpy(&ip, data, 4);
+  FreeElement(&data);
+  u16 port = 0;
+  if (GetElement(packet, 8, &data, &length) != kZampOk) return kNetFailed;
+  const bool portOk = length == 2;
+  if (portOk) port = ZampGetU16(data);
+  FreeElement(&data);
+  if (!ipOk || !portOk || port == 0) return kNetFailed;
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  NETDebugPrint("Owner %08lx Local %08lx\n", static_cast<unsigned long>(NetAddrH(address)),
+                static_cast<unsigned long>(NetAddrH(own)));
+  ws::SockAddrIn peer;
+  peer.port = ws::htons(port);
+  peer.addr = ip;
+  if (NETIsOwnAddress(address)) {
+    {
+      std::lock_guard<std::mutex> guard(gStateLock);
+      gOwnUdpTarget = peer;
+    }
+    PostValidate(own);
+    return kNetOk;
+  }
+  if (gDriverStarted.load() == 0) return kNetFailed;
+  auto conn = std::make_shared<TcpConnection>();
+  conn->id = gNextConnId++;
+  conn->peer = peer;
+  conn->address = NetAddrMake(NetAddrD(address), NetAddrH(address), 0, 0);
+  conn->linkIndex = gLinkIndex;
+  conn->instance = kTcpLobbyInstance;
+  conn->state = kTcpStateKnown;
+  return StartDriverThread(&ValidateAddressThread, conn) ? kNetOk : kNetFailed;
+}
+
+u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length) {
+  ws::SockAddrIn local{};
+  bool known = false;
+  LookupIterator iterator = 0;
+  MemHandle data = 0;
+  if (LookupFindEntry(&iterator, address, kLookupKey, &data, nullptr) != kLookupOk) {
+    std::lock_guard<std::mutex> guard(gStateLock);
+    known = gLocalAddrKnown;
+    local = gLocalSockAddr;
+  } else if (const Conn conn = ConnOfBlock(data); conn && conn->localSet) {
+    std::lock_guard<std::mutex> guard(conn->fieldLock);
+    local = conn->local;
+    known = true;
+  }
+  u16 port = 0;
+  {
+    std::lock_guard<std::mutex> guard(gStateLock);
+    if (gEphemeralListener) port = ws::ntohs(gEphemeralListener->local.port);
+  }
+  if (!known || port == 0) return kNetFailed;
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  u8 ip[4];
+  u32 n = 0;
+  ZampPutU32(ip, &n, local.addr);
+  u8 portBytes[2];
+  ZampPutU16(portBytes, &n, port);
+  if (AddElement(packet, length, 133, own.data(), 5) != kZampOk) return kNetFailed;
+  if (AddElement(packet, length, 7, ip, 4) != kZampOk) return kNetFailed;
+  if (AddElement(packet, length, 8, portBytes, 2) != kZampOk) return kNetFailed;
+  return kNetOk;
+}
+
+void TcpDropUdpEntries(const NetAddress& address) {
+  DropEntriesWhere(address, [](const Conn& conn) { return conn->state == kTcpStateUdp; });
+}
+
+void TcpDropEntriesByPort(const NetAddress& address, u16 port) {
+  DropEntriesWhere(address, [port](const Conn& conn) { return conn->Peer().port == port; });
+}
+
+void TcpReleaseRecord(MemHandle data) {
+  const Conn conn = ConnOfBlock(data);
+  MemHandle block = data;
+  MemFreeMemory(&block);
+  if (!conn) return;
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    if (conn->entryCount > 0 && --conn->entryCount == 0) {
+      gRegistry.erase(conn->id);
+      last = true;
+    }
+  }
+  if (last) conn->Shut();
+}
+
+// ---- for tests -------------------------------------------------------------------------------------
+
+u16 TcpDriverStarted() { return gDriverStarted.load(); }
+
+u32 TcpConnectionCount() { return CountConnections(); }
+
+u32 TcpOutgoingState() {
+  std::lock_guard<std::mutex> guard(gStateLock);
+  return gOutgoing ? gOutgoing->state.load() : 0xFFFFFFFFu;
+}
+
+u32 TcpOutgoingAttempts() { return gOutgoingAttempts.load(); }
+
+u16 TcpEphemeralPort() {
+  std::lock_guard<std::mutex> guard(gStateLock);
+  return gEphemeralListener ? ws::ntohs(gEphemeralListener->local.port) : 0;
+}
+
+u16 TcpPortListenerPort() {
+  std::lock_guard<std::mutex> guard(gStateLock);
+  return gPortListener ? ws::ntohs(gPortListener->local.port) : 0;
+}
+
+u32 TcpRunningThreads() {
+  std::lock_guard<std::mutex> guard(gThreadLock);
+  u32 n = 0;
+  for (const auto& t : gThreads) n += t->done ? 0 : 1;
+  return n;
+}
+
+void TcpDriverResetForTests() {
+  StopDriver();
+  ReapThreads(true);
+  for (auto& role : gRoleOpen) role = 0;
+  gLinkIndices.clear();
+  std::lock_guard<std::mutex> guard(gStateLock);
+  gLastPeerAddress = {};
+  gOwnUdpTarget = {};
+  gOutgoing.reset();
+  gOutgoingAttempts = 0;
+}

@@ -1,0 +1,107 @@
+// The TCP/IP link driver: ZAMP packets between machines over sockets.
+//
+// At network start TCPIPSetup fills two link records (the direct link, instance 4, and the
+// lobby-server link, instance 5) with the driver's five operations; from then on the router
+// calls those and never touches a socket. The driver owns every socket of the game:
+//
+//   - two listeners (an ephemeral port and the listen port, 2914 by default), each with an
+//     accept thread, made when the lobby-client role first opens;
+//   - one outgoing connection per driver start (the active thread): on the direct link a TCP
+//     connection to the chosen partner, or, for a host or a broadcast, the UDP socket bound to
+//     the listen port; on the lobby-server link the socket the remote logon hands over;
+//   - one reader thread per connection and per UDP socket, which frames the TCP byte stream by
+//     the packet's length prefix, gives each packet to flow control and the receive queues, and
+//     names a connection by the source address of the first packet its peer sends;
+//   - a send queue served by a thread of its own, so that no caller waits for a socket.
+//
+// A connection is a record shared by the threads and the address lookup through atomic
+// references; the lookup's entries (key 1) tell the router which connection reaches a machine:
+// each connection has one entry that takes its peer's address and one that stays empty, so that
+// broadcasts reach every peer (once: a broadcast goes once over each connection).
+//
+// A connection whose peer closes is dropped (an accepted one) or falls back to "known peer, not
+// connected" (the outgoing one), and the next send to it reconnects, at most once a second.
+// Three failures in a row report the peer lost (message 576 code 16 to the network message
+// window, with its address) and drop its entries; the first two report code 18. A success
+// clears the count. The window also hears code 17 when the outgoing connection could not be
+// made within 60 s (tried once a second; the tries end when the driver stops), and code 19 for
+// a peer the lobby server named once it is connected.
+//
+// Every period is measured with os::GetTickCount and waited in slices of at most 100 ms, so
+// tests run them on the test clock. The driver stops (threads joined, sockets closed) when its
+// last role closes.
+#pragma once
+
+#include "core/types.h"
+#include "net/netaddress.h"
+#include "net/router.h"
+#include "platform/sockets.h"
+
+struct ZampParsedPacket;
+
+// Message 576 codes the driver posts to the network message window.
+enum : u16 {
+  kTcpEventPeerLost = 16,      // a 10-byte block with the peer's NetAddress
+  kTcpEventNotConnected = 17,  // an 18-byte block: u32 1 timed out, or u32 0 and the logon's result
+  kTcpEventLinkError = 18,     // 0
+  kTcpEventValidate = 19,      // a 172-byte block with the NetAddress at byte 128, after 4000 ms
+};
+
+// Connection states.
+enum : u32 {
+  kTcpStateUdp = 0,        // the UDP broadcast socket, or a peer heard on it
+  kTcpStateKnown = 1,      // a known peer, not connected: the next send connects
+  kTcpStateOutgoing = 2,   // an outgoing TCP connection, connected
+  kTcpStateConnecting = 3, // an outgoing TCP connection being made
+  kTcpStateAccepted = 5,   // an accepted TCP connection
+};
+
+inline constexpr u32 kTcpMaxConnections = 32;
+inline constexpr u32 kTcpMaxDatagram = 8192;
+inline constexpr u32 kTcpConnectPeriodMs = 60000;
+inline constexpr u32 kTcpRetryMs = 1000;
+inline constexpr u32 kTcpValidateDelayMs = 4000;
+
+// The set-up the router calls at network start: fills the two records from `records` on (at most
+// `room`) and answers how many; -1 when sockets cannot start. Null records: the shutdown.
+i32 TCPIPSetup(LinkRecord* records, u32 room);
+
+// The link operations (see LinkRecord).
+u16 TCPIPConfigure(LinkRecord* link, u32 panel);
+// 0 opened, 2 already open, 3 role 4, 4 another role or the outgoing connection not prepared
+// (the player cancelled the address prompt).
+u16 TCPIPInitialise(LinkRecord* link, u16 role, u16 index);
+// Queues a copy of the packet: 0, or 1 when no copy could be made or the driver is stopped.
+u16 TCPIPSend(LinkRecord* link, MemHandle packet, u32 length);
+u16 TCPIPReceive(LinkRecord* link, u8 routeClass, MemHandle* packet, u32* length);
+// 0 closed, 5 not open, 3 role 4, 4 out of range.
+u16 TCPIPClose(LinkRecord* link, u16 role, u16 index);
+
+// A peer the lobby server reported (elements 133 its NetAddress, 7 its IPv4 address, 8 its
+// port): a connection is made and validated on a thread of its own. 0 when the entry is made.
+u16 AddTcpipEntry(const ZampParsedPacket* packet);
+// While building a packet for `address`: this machine's NetAddress (133, first 5 bytes), IPv4
+// address (7) and ephemeral listener port (8), when the peer cannot reach it yet and the local
+// address is known. 0 when the elements were added, 1 otherwise.
+u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length);
+// Removes the entries of that machine whose connection is a UDP one.
+void TcpDropUdpEntries(const NetAddress& address);
+// Removes the entries of that machine whose connection has that peer port (network order).
+void TcpDropEntriesByPort(const NetAddress& address, u16 port);
+// The lookup's release callback for the driver's entries.
+void TcpReleaseRecord(MemHandle data);
+
+// ---- for tests -------------------------------------------------------------------------------------
+u16 TcpDriverStarted();
+// TCP connections with lookup entries (not the listeners, the UDP socket nor its peers).
+u32 TcpConnectionCount();
+// The outgoing connection's state (0xFFFFFFFF when there is none) and attempts to make it.
+u32 TcpOutgoingState();
+u32 TcpOutgoingAttempts();
+// The listeners' ports (host order; 0 when not listening).
+u16 TcpEphemeralPort();
+u16 TcpPortListenerPort();
+// Threads of the driver still running.
+u32 TcpRunningThreads();
+// Stops the driver whatever roles are open and forgets every state.
+void TcpDriverResetForTests();

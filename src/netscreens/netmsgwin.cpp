@@ -1,0 +1,199 @@
+// The network message windows; see netmsgwin.h.
+#include "netscreens/netmsgwin.h"
+
+#include <cstring>
+
+#include "core/automsg.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "net/forward.h"
+#include "net/gameclient.h"
+#include "net/gameserver.h"
+#include "net/lobbyclient.h"
+#include "net/logonrecord.h"
+#include "net/netcore.h"
+#include "net/netstage.h"
+#include "net/nettrace.h"
+#include "net/router.h"
+#include "netscreens/pending.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr WindowID kLiveIcon = 1165;
+constexpr u16 kCmdLiveRefresh = 3;
+constexpr u16 kEndReasonResigned = 8;
+
+void FreeBlock(u32 lParam) {
+  MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
+  if (block != 0) MemFreeMemory(&block);
+}
+
+// The current screen hears the event as if it had been sent to it.
+i16 PassToScreen(WinHandle self, u16 code, u32 lParam) {
+  const WindowID screen = ScreenGetCurrentID();
+  if (screen != 0 && WinWindowIDExists(screen) != 0) {
+    return WinSendMessageToWindowID(screen, kWmNetEvent, code, lParam);
+  }
+  return WinDefWindowProc(self, kWmNetEvent, code, lParam);
+}
+
+u16 OpenLobbyClient() {
+  const LinkRecord* link = NETGetLinkRecord(NETGetCurrentLink());
+  return link != nullptr ? NETOpenRole(link, kRoleLobbyClient) : static_cast<u16>(kNetFailed);
+}
+
+// ---- 3990: the network's events ----------------------------------------------------------------
+
+i16 Event(WinHandle self, u16 code, u32 lParam) {
+  switch (code) {
+    case 8:
+      ChtShowReceivedMessage(static_cast<MemHandle>(lParam & 0xFFFF));
+      FreeBlock(lParam);
+      return 0;
+    case 13:
+      return 0;
+    case 22:
+      NscSetLiveDeadline(lParam);
+      if (WinWindowIDExists(kLiveIcon) != 0) {
+        WinSendMessageToWindowID(kLiveIcon, kWmCommand, kCmdLiveRefresh, 0);
+      }
+      return 0;
+    case kNetEventTurnElsewhere:
+      NscSetControlState(kNscTurnElsewhere);
+      return 0;
+    case kNetEventTurnHere:
+      NscSetControlState(kNscControlsOn);
+      return 0;
+    case kNetEventResigned:
+      NmwEndNetworkGame(kEndReasonResigned, static_cast<MemHandle>(lParam & 0xFFFF));
+      FreeBlock(lParam);
+      return 0;
+    case kNetEventConceded: {
+      // The screen's answer may open a box: no network traffic meanwhile.
+      NETSuspendPolling(1);
+      const i16 answer = PassToScreen(self, code, lParam);
+      NETSuspendPolling(0);
+      return answer;
+    }
+    case kNetEventGameOver:
+      NETSetSendWinMsgs(0);
+      NETApplySendWinMsgs();
+      NETSetExtAddrMatches(0);
+      OpenLobbyClient();
+      if (NETIsRoleRunning(kRoleGameClient)) NETCloseRole(kRoleGameClient);
+      if (NETIsRoleRunning(kRoleGameServer)) GameServerClose();
+      NscSetControlState(kNscControlsOn);
+      NmwRejoinLobby();
+      return 0;
+    default:
+      return PassToScreen(self, code, lParam);
+  }
+}
+
+// ---- 3992: the screens' requests ---------------------------------------------------------------
+
+// The block's bytes when it holds at least `size`, else null.
+u8* BlockBytes(MemHandle block, u32 size) {
+  u8* p = nullptr;
+  if (block == 0 || MemGetPointerFromID(block, &p) != 0 || MemGetSizeofMemoryBlock(block) < size) return nullptr;
+  return p;
+}
+
+bool BlockAddress(MemHandle block, NetAddress* out) {
+  const u8* p = BlockBytes(block, 10);
+  if (p == nullptr) return false;
+  std::memcpy(out->data(), p, 10);
+  return true;
+}
+
+i16 Request(u16 code, u32 lParam) {
+  const MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
+  NetAddress address{};
+  switch (code) {
+    case 8:
+      if (u8* message = BlockBytes(block, kLobbyMessageSize)) SendMessageToList(message);
+      break;
+    case 9:
+      if (OpenLobbyClient() != kNetOk && WinWindowIDExists(kNetMsgWindow) != 0) {
+        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, 17, 0);
+      }
+      break;
+    case 10:
+    case 11:
+      break;
+    case 12:
+      sendmessagetolobby(block);
+      break;
+    case 13:
+      NETDebugPrint("%s : NET_MSG_COMMENCE_GAME\n", "netmsgwin");
+      NETSemaphoreOverride();
+      break;
+    case 14:
+      if (BlockAddress(block, &address)) sendjoinlobby(address);
+      FreeBlock(lParam);
+      break;
+    case 15:
+      // A 32-byte name and 5 bytes of lobby data.
+      if (const u8* request = BlockBytes(block, 37)) sendcreatelobby(request);
+      FreeBlock(lParam);
+      break;
+    case 17:
+      NETDebugPrint("%s : %d : NET_MSG_CONNECTION_NOTMADE wrong window\n", "netmsgwin", __LINE__);
+      break;
+    case 20:
+    case 21:
+      FreeBlock(lParam);
+      break;
+    case 22:
+      if (NETIsGameActive() != 0) {
+        GclSendKeepAlive();
+      } else {
+        SendKeepAlive();
+      }
+      break;
+    case 26:
+      GclSendPlayerResignation();
+      break;
+    case 30:
+      if (BlockAddress(block, &address)) SendLobbyNotice(address);
+      FreeBlock(lParam);
+      break;
+    case 31:
+    case 32:
+      GclSendPlayerConceding(code);
+      break;
+    default:
+      NETDebugPrint("%s : UNKNOWN Network Msg 0x%x\n", "netmsgwin", code);
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+i16 NscNetMsgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmNetEvent) return Event(hwnd, wParam, lParam);
+  if (msg == 6 || msg == 96) return 0;
+  return WinDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+i16 NscNetRequestWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmNetEvent) return Request(wParam, lParam);
+  return WinDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+ErrorCode NscCreateNetMsgWindows() {
+  if (WinWindowIDExists(kNetMsgWindow) != 0) return kErrNone;
+  WinRegisterClass(kNetMsgClass, 0, &NscNetMsgWindowProc);
+  WinRegisterClass(kNetRequestClass, 0, &NscNetRequestWindowProc);
+  WinHandle hwnd = 0;
+  if (const ErrorCode e = WinCreateWindow(&hwnd, kNetMsgWindow, kNetMsgClass, kWsHidden, 0, 0, 1, 1,
+                                          kWinRootHandle, 0);
+      e != kErrNone) {
+    return e;
+  }
+  hwnd = 0;
+  return WinCreateWindow(&hwnd, kNetRequestWindow, kNetRequestClass, kWsHidden, 0, 0, 1, 1,
+                         kWinRootHandle, 0);
+}

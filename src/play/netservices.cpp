@@ -1,0 +1,42 @@
+// The game's services for the network's game client; see netservices.h.
+#include "play/netservices.h"
+
+#include "net/gameclient.h"
+#include "play/game.h"
+#include "play/perform.h"
+#include "play/player.h"
+#include "sim/swing.h"
+
+namespace {
+
+ErrorCode SetRecord(u16 slot, std::span<const u8, 444> bytes) {
+  const PlayerRecord record = PlrDecodeRecord(bytes);
+  return PlrSetPlayerRecord(slot, &record);
+}
+u16 ShotSetting() {
+  u16 setting = 0;
+  PlrGetShotSetting(&setting);
+  return setting;
+}
+void SetShotSetting(u16 setting) { PlrSetShotSetting(&setting); }
+
+}  // namespace
+
+void GamInstallNetworkServices() {
+  NetGameServices s;
+  s.setPlayerRecord = SetRecord;
+  s.playerHole = PlrGetHole;
+  s.club = PlrGetClub;
+  s.setClub = PlrSetClub;
+  s.ballPosition = PlrGetBallPosition;
+  s.setBallPosition = PlrSetBallPosition;
+  s.lie = PlrGetLie;
+  s.setLie = PlrSetLie;
+  s.shotSetting = ShotSetting;
+  s.setShotSetting = SetShotSetting;
+  s.aimScreenX = GamGetAimScreenX;
+  s.setAimScreenX = GamSetAimScreenX;
+  s.replaySwing = MouReplaySwing;
+  s.playNetworkSwing = GamPlayNetworkSwing;
+  GclInstallGameServices(&s);
+}

@@ -1,0 +1,369 @@
+// The game client: shot pieces and their assembly, bad pieces, semaphore releases, player
+// records, the next hole, clock synchronisation, keep-alive and the silence watch. Piece sizes
+// are worked from the rule n = S / 317 + 1 pieces of S / n + 1 bytes, the last cut to what
+// remains; flags bit 0 marks a shot of several pieces and bits 1-7 count the pieces still to
+// come.
+#include "net/gameclient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "course/course.h"
+#include "net/support/gamefixture.h"
+#include "netscreens/netwindow.h"
+#include "window/winloop.h"
+
+namespace {
+
+using nettest::Bytes;
+using nettest::Decoded;
+
+// What the game client handed the game.
+struct Applied {
+  std::vector<Bytes> shots;
+  u32 swings = 0;
+  std::vector<std::pair<u16, u8>> records;  // slot, first byte
+  WorldPos ball{};
+};
+Applied g_applied;
+
+ErrorCode CaptureReplay(MemHandle shot, const WorldPos*) {
+  u8* p = nullptr;
+  MemGetPointerFromID(shot, &p);
+  g_applied.shots.emplace_back(p, p + MemGetSizeofMemoryBlock(shot));
+  return kErrNone;
+}
+void CaptureSwing() { ++g_applied.swings; }
+u8 Hole() { return CrsGetCurrentHole(); }
+ErrorCode SetBall(const WorldPos* p) {
+  g_applied.ball = *p;
+  return kErrNone;
+}
+ErrorCode SetRecord(u16 slot, std::span<const u8, 444> bytes) {
+  g_applied.records.push_back({slot, bytes[0]});
+  return kErrNone;
+}
+
+class GameClientTest : public nettest::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    g_applied = {};
+    NetGameServices s;
+    s.replaySwing = CaptureReplay;
+    s.playNetworkSwing = CaptureSwing;
+    s.playerHole = Hole;
+    s.setBallPosition = SetBall;
+    s.setPlayerRecord = SetRecord;
+    GclInstallGameServices(&s);
+  }
+  void TearDown() override {
+    GclInstallGameServices(nullptr);
+    GameTest::TearDown();
+  }
+  // The client takes everything waiting for it.
+  void RunClient() {
+    for (int i = 0; i < 200 && GameClient() != kNetIdle; ++i) {
+    }
+  }
+  // The shot's pieces as the game server relays them to this machine.
+  void RelayPieces(const std::vector<Decoded>& pieces) {
+    for (const Decoded& d : pieces) Relay(kGameShot, {{ZAMP_ID_SHOT, d.Find(ZAMP_ID_SHOT)->data}});
+  }
+  static Bytes Header(u8 flags, u16 length, u32 total, u32 offset, u8 hole) {
+    Bytes h(kNetShotHeaderSize, 0);
+    h[0] = 0x01;
+    h[1] = 0x03;
+    h[2] = 3;
+    h[4] = hole;
+    h[24] = flags;
+    h[25] = static_cast<u8>(length);
+    h[26] = static_cast<u8>(length >> 8);
+    for (int i = 0; i < 4; ++i) h[27 + i] = static_cast<u8>(total >> (8 * i));
+    for (int i = 0; i < 4; ++i) h[31 + i] = static_cast<u8>(offset >> (8 * i));
+    h[35] = 4;
+    return h;
+  }
+  static Bytes Piece(u8 flags, u32 total, u32 offset, const Bytes& data, u8 hole) {
+    Bytes b = Header(flags, static_cast<u16>(data.size()), total, offset, hole);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+  }
+};
+
+Bytes ShotBytes(u32 size) {
+  Bytes b(size);
+  for (u32 i = 0; i < size; ++i) b[i] = static_cast<u8>(i * 7 + 3);
+  return b;
+}
+
+TEST_F(GameClientTest, ShotsGoInPiecesAndReassembleByteIdentical) {
+  HostGame({peer_});
+  struct Case {
+    u32 size;
+    std::vector<u32> lengths;
+    std::vector<u8> flags;
+  };
+  const Case cases[] = {
+      {0, {0}, {0}},
+      {316, {316}, {0}},
+      {317, {159, 158}, {3, 1}},
+      {5000, {313, 313, 313, 313, 313, 313, 313, 313, 313, 313, 313, 313, 313, 313, 313, 305},
+       {31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    g_applied = {};
+    const Bytes shot = ShotBytes(c.size);
+    const WorldPos rest{65536, 2, -3};
+    ASSERT_EQ(GclSendShotBlock(4, &rest, 0x8105, shot.data(), c.size), 0);
+    const auto pieces = ToServer();
+    ASSERT_EQ(pieces.size(), c.lengths.size());
+    u32 offset = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const Bytes& e = pieces[i].Find(ZAMP_ID_SHOT)->data;
+      ASSERT_EQ(e.size(), kNetShotHeaderSize + c.lengths[i]);
+      EXPECT_EQ(e[24], c.flags[i]);
+      EXPECT_EQ(e[25] | (e[26] << 8), c.lengths[i]);
+      EXPECT_EQ(testlink::GetU32(e, 27), c.size);
+      EXPECT_EQ(testlink::GetU32(e, 31), offset);
+      EXPECT_EQ(e[35], 4);
+      EXPECT_EQ(testlink::GetU32(e, 37), 65536u);
+      EXPECT_EQ(e[49] | (e[50] << 8), 0x8105);
+      offset += c.lengths[i];
+    }
+    RelayPieces(pieces);
+    RunClient();
+    WorldPos at{};
+    LieWord lie = 0;
+    const i16 status = GclWaitForRemoteSwing(&at, &lie);
+    if (c.size == 0) {
+      EXPECT_TRUE(g_applied.shots.empty());  // a total of 0: no shot follows
+    } else {
+      ASSERT_EQ(g_applied.shots.size(), 1u);
+      EXPECT_EQ(g_applied.shots[0], shot);
+      EXPECT_EQ(g_applied.swings, 1u);
+      EXPECT_EQ(at.x, 65536);
+      EXPECT_EQ(at.z, -3);
+      EXPECT_EQ(lie, 0x8105);
+    }
+    EXPECT_EQ(status, 4);
+  }
+}
+
+TEST_F(GameClientTest, AShotWithNoWaitArmedIsDropped) {
+  HostGame({peer_});
+  const u8 hole = CrsGetCurrentHole();
+  Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 10, 0, ShotBytes(10), hole)}});
+  RunClient();
+  EXPECT_EQ(g_applied.shots.size(), 1u);  // armed from the start
+  Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 10, 0, ShotBytes(10), hole)}});
+  RunClient();
+  EXPECT_EQ(g_applied.shots.size(), 1u);  // the first is not yet taken by a wait
+  GclWaitForRemoteSwing(nullptr);
+  Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 10, 0, ShotBytes(10), hole)}});
+  RunClient();
+  EXPECT_EQ(g_applied.shots.size(), 2u);
+}
+
+TEST_F(GameClientTest, MalformedGamePacketsAreDroppedAndTheNextShotApplied) {
+  HostGame({peer_});
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);
+  const u8 hole = CrsGetCurrentHole();
+  const u32 memory = MemGetUsage(nullptr);
+  const Bytes data = ShotBytes(400);
+  const Bytes first(data.begin(), data.begin() + 201);
+  const Bytes second(data.begin() + 201, data.end());
+  const std::vector<Bytes> bad = {
+      Bytes(132, 0),                                       // shorter than a header
+      [&] { Bytes b = Piece(3, 400, 0, first, hole); b.pop_back(); return b; }(),  // length
+      Piece(3, 400, 300, first, hole),                     // beyond the total
+      Piece(3, 70000, 0, first, hole),                     // over 64 KB
+      Piece(0, 400, 0, first, hole),                       // one piece, not the whole shot
+      Piece(3, 400, 0, first, hole),                       // a good first piece ...
+      Piece(1, 401, 201, second, hole),                    // ... and a changing total
+      Piece(3, 400, 0, first, hole),                       // again, repeated: counted once
+      Piece(3, 400, 0, first, hole),
+  };
+  for (const Bytes& b : bad) Relay(kGameShot, {{ZAMP_ID_SHOT, b}});
+  Relay(kGameShot);                                        // no element at all
+  Relay(kGamePlayerRecord, {{ZAMP_ID_PLAYER_RECORD, Bytes(445, 1)}});
+  Relay(kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Bytes(15, 0)}});
+  Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, Bytes(9, 0)}});
+  Relay(kGameShuffle, {{ZAMP_ID_SHUFFLE, Bytes(19, 0)}});
+  Relay(kGameNextHole, {{ZAMP_ID_HOLE, Bytes(3, 0)}});
+  Relay(kGameClockReply, {{ZAMP_ID_CLOCK, Bytes(2, 0)}});
+  testlink::Deliver({0x03, 0x33, 0x7F, 0x01});
+  RunClient();
+  EXPECT_TRUE(g_applied.shots.empty());
+  EXPECT_TRUE(g_applied.records.empty());
+  EXPECT_EQ(GclIsAssembling(), 1);  // the repeated first piece waits for its second
+  Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(1, 400, 201, second, hole)}});
+  RunClient();
+  ASSERT_EQ(g_applied.shots.size(), 1u);
+  EXPECT_EQ(g_applied.shots[0], data);
+  GclWaitForRemoteSwing(nullptr);
+  // Another hole's shot is refused: the wait ends without a shot and the server is reported.
+  Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 10, 0, ShotBytes(10), static_cast<u8>(hole + 1))}});
+  RunClient();
+  EXPECT_EQ(GclWaitForRemoteSwing(nullptr), 3);
+  EXPECT_EQ(g_applied.shots.size(), 1u);
+  EXPECT_EQ(NETRunDeferred(), 1);
+  wintest::g_received.clear();
+  for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);  // the window frees the report's block
+  ASSERT_EQ(wintest::g_received.size(), 1u);
+  EXPECT_EQ(wintest::g_received[0].wParam, kNetEventSilent);
+  EXPECT_EQ(GclIsAssembling(), 0);
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
+}
+
+TEST_F(GameClientTest, AnEmptyReleaseTurnsForwardingOffAndMakesThisMachineTheTurnOwner) {
+  HostGame({peer_});
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);
+  NETSetHost(peer_);
+  NETSetSendWinMsgs(1);
+  wintest::g_received.clear();
+  Relay(kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(4)}});
+  RunClient();
+  EXPECT_EQ(NETGetSendWinMsgs(), 0);
+  EXPECT_EQ(NETIsHost(), 1);
+  ASSERT_FALSE(wintest::g_received.empty());
+  EXPECT_EQ(wintest::g_received.back().msg, kNetEventMessage);
+  EXPECT_EQ(wintest::g_received.back().wParam, kNetEventTurnHere);
+  // A release naming another machine: forwarding requested, the turn elsewhere.
+  Bytes named = testlink::U32(7);
+  const Bytes p = testlink::Addr(peer_);
+  named.insert(named.end(), p.begin(), p.end());
+  Relay(kGameSemaphore, {{ZAMP_ID_SEMAPHORE, named}});
+  RunClient();
+  EXPECT_EQ(NETGetSendWinMsgs(), 1);
+  EXPECT_EQ(NETIsHost(), 0);
+  EXPECT_EQ(wintest::g_received.back().wParam, kNetEventTurnElsewhere);
+}
+
+TEST_F(GameClientTest, TheWaitForASemaphoreEndsWithTheServersRelease) {
+  HostGame({peer_});
+  NetInstallWindowTable();
+  NETNoteCurrentPlayer(own_);
+  Request(peer_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(7)}});
+  NETStartServerThread();  // the real thread from here on
+  NETWaitSemaphore(7, 200);
+  EXPECT_EQ(NETIsHost(), 1);
+  NETStopServerThread();
+  const auto out = Outside();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].Command(), kGameSemaphore);
+}
+
+TEST_F(GameClientTest, RecordsAndTheNextHoleComeBackThroughTheServer) {
+  HostGame({peer_});
+  NETPlayerSend(std::span<const u8, 444>(Bytes(444, 0x42).data(), 444));
+  NETSendNextHole(5);
+  GameServer();
+  RunClient();
+  ASSERT_EQ(g_applied.records.size(), 1u);
+  EXPECT_EQ(g_applied.records[0], (std::pair<u16, u8>{0, 0x42}));
+  u16 hole = 0;
+  EXPECT_EQ(GclWaitForNextHole(&hole), 5);
+  EXPECT_EQ(hole, 5);
+  // The peer plays the same hole.
+  bool peerHeard = false;
+  for (const Decoded& d : Outside()) {
+    if (d.Command() == kGameNextHole) peerHeard = d.Find(ZAMP_ID_HOLE)->data == nettest::U16(5);
+  }
+  EXPECT_TRUE(peerHeard);
+  EXPECT_EQ(GclGetPacketsBuilt(), 2u);
+}
+
+// Waits (real time, bounded) until the peer has received a packet of that command.
+std::vector<Decoded> AwaitOutside(u8 command, int ms = 3000) {
+  std::vector<Decoded> seen;
+  for (int waited = 0; waited < ms; waited += 5) {
+    for (const Decoded& d : nettest::DecodeAll(testlink::TakeInbox())) {
+      if (d.Command() == command) seen.push_back(d);
+    }
+    if (!seen.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return seen;
+}
+
+TEST_F(GameClientTest, AClientSyncsItsClockUntilAReplyMovesItByUnder100Ms) {
+  JoinPeersGame();
+  Advance(100000);
+  Relay(kGameSync, {}, kClassToGameClient);
+  RunClient();
+  auto asked = AwaitOutside(kGameClockRequest);
+  ASSERT_EQ(asked.size(), 1u);
+  Bytes sent = asked[0].Find(ZAMP_ID_CLOCK)->data;
+  EXPECT_EQ(testlink::GetU32(sent), 100000u);
+  // A first reply far off: the clock moves by 5000 ms, not synced.
+  Advance(40);
+  Relay(kGameClockReply, {{ZAMP_ID_CLOCK, sent}, {ZAMP_ID_CLOCK_REPLY, testlink::U32(105000)}});
+  RunClient();
+  EXPECT_EQ(NETGetClock(), 105000u + 20u);
+  EXPECT_EQ(GclIsClockSynced(), 0);
+  EXPECT_TRUE(AwaitOutside(kGameClockRequest, 100).empty());  // not before 5000 ms
+  Advance(kClockSyncMs);
+  asked = AwaitOutside(kGameClockRequest);
+  ASSERT_EQ(asked.size(), 1u);
+  sent = asked[0].Find(ZAMP_ID_CLOCK)->data;
+  Advance(40);
+  Relay(kGameClockReply, {{ZAMP_ID_CLOCK, sent}, {ZAMP_ID_CLOCK_REPLY, testlink::U32(NETGetClock() + 30)}});
+  RunClient();
+  EXPECT_EQ(GclIsClockSynced(), 1);
+  Advance(kClockSyncMs);
+  EXPECT_TRUE(AwaitOutside(kGameClockRequest, 200).empty());
+}
+
+TEST_F(GameClientTest, TheHostNeverSyncsItsClock) {
+  HostGame({peer_});
+  NETSendSync(game_);
+  GameServer();
+  RunClient();
+  Advance(kClockSyncMs);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(ToServer().empty());
+  EXPECT_EQ(Outside().size(), 1u);  // the relayed sync
+}
+
+TEST_F(GameClientTest, KeepAliveEvery10sAndOneReportOfASilentServer) {
+  HostGame({peer_});
+  NetInstallWindowTable();
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);
+  auto keepAlives = [&] {
+    u32 n = 0;
+    for (const Decoded& d : ToServer()) n += d.Command() == kGameKeepAlive ? 1 : 0;
+    return n;
+  };
+  Advance(kKeepAliveMs - 1);
+  GclCheckConnection(0);
+  EXPECT_EQ(keepAlives(), 0u);
+  Advance(1);
+  GclCheckConnection(0);
+  EXPECT_EQ(keepAlives(), 1u);
+  Advance(kKeepAliveMs / 2);
+  GclCheckConnection(0);
+  EXPECT_EQ(keepAlives(), 0u);
+  Advance(kKeepAliveMs / 2);
+  GclCheckConnection(0);
+  EXPECT_EQ(keepAlives(), 1u);
+  Relay(kGameKeepAliveAnswer);
+  RunClient();
+  Advance(kServerSilenceMs + 1);
+  for (int i = 0; i < 5; ++i) GclCheckConnection(1);
+  ToServer();
+  EXPECT_EQ(NETRunDeferred(), 1);
+  EXPECT_EQ(NETRunDeferred(), 0);  // once per silence
+  // The window system answers code 16 with the broken connection (221), here to this machine.
+  for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);
+  u32 broken = 0;
+  for (const Decoded& d : OwnClient()) broken += d.Command() == kGameBroken ? 1 : 0;
+  EXPECT_EQ(broken, 1u);
+}
+
+}  // namespace

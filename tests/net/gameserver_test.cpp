@@ -1,0 +1,265 @@
+// The game server: semaphores, the numbering of player records, relays, the clock reply, the
+// silence watch, the end of the game and bad requests. Expected packets are worked from the
+// relay rules: "to all" includes the sender, window messages and shot pieces go to the others
+// only, a semaphore releases when every active member waits at it and names the machine that
+// controls the screens next (the host for 1, nobody for 4, the current player for 7).
+#include "net/gameserver.h"
+
+#include <gtest/gtest.h>
+
+#include "core/memory.h"
+#include "net/localserver.h"
+#include "net/support/gamefixture.h"
+#include "window/winloop.h"
+
+namespace {
+
+using nettest::Bytes;
+using nettest::Decoded;
+
+class GameServerTest : public nettest::GameTest {};
+
+NetAddress AddressIn(const Decoded& d, u8 id, size_t at = 0) {
+  NetAddress a{};
+  const auto* e = d.Find(id);
+  if (e && e->data.size() >= at + 10) std::copy(e->data.begin() + at, e->data.begin() + at + 10, a.begin());
+  return a;
+}
+
+TEST_F(GameServerTest, TheFirstRequestMarksAndTheSecondReleasesBoth) {
+  HostGame({peer_});
+  NETNoteCurrentPlayer(peer_);
+  struct Case {
+    u32 semaphore;
+    NetAddress names;
+  };
+  const Case cases[] = {{1, own_}, {4, NetAddress{}}, {7, peer_}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.semaphore);
+    Request(peer_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(c.semaphore)}});
+    Request(peer_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(c.semaphore)}});  // repeated
+    GameServer();
+    EXPECT_TRUE(Outside().empty());
+    EXPECT_TRUE(OwnClient().empty());
+    Request(own_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(c.semaphore)}});
+    GameServer();
+    const auto out = Outside();
+    const auto mine = OwnClient();
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(mine.size(), 1u);
+    for (const Decoded& d : {out[0], mine[0]}) {
+      EXPECT_EQ(d.Command(), kGameSemaphore);
+      ASSERT_NE(d.Find(ZAMP_ID_SEMAPHORE), nullptr);
+      EXPECT_EQ(testlink::GetU32(d.Find(ZAMP_ID_SEMAPHORE)->data), c.semaphore);
+      EXPECT_TRUE(NetAddrSameMachine(AddressIn(d, ZAMP_ID_SEMAPHORE, 4), c.names));
+      EXPECT_EQ(AddressIn(d, ZAMP_ID_SEMAPHORE, 4), c.names);
+    }
+    EXPECT_TRUE(NetAddrSameMachine(out[0].To(), peer_));
+    EXPECT_TRUE(NetAddrSameMachine(mine[0].To(), own_));
+  }
+}
+
+TEST_F(GameServerTest, AnOverrideDropsTheMemberThatDoesNotWait) {
+  HostGame({peer_, third_});
+  NETNoteCurrentPlayer(third_);
+  Request(peer_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(7)}});
+  Request(third_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(7)}});
+  GameServer();
+  EXPECT_TRUE(Outside().empty());
+  // This machine never asks: the commence button overrides it.
+  Request(peer_, kGameSemaphoreOverride);
+  GameServer();
+  const auto out = Outside();
+  ASSERT_EQ(out.size(), 2u);  // the peer and the third, not the dropped member
+  for (const Decoded& d : out) {
+    EXPECT_EQ(testlink::GetU32(d.Find(ZAMP_ID_SEMAPHORE)->data), 7u);
+    EXPECT_EQ(AddressIn(d, ZAMP_ID_SEMAPHORE, 4), third_);
+  }
+  EXPECT_TRUE(OwnClient().empty());
+}
+
+TEST_F(GameServerTest, RecordsFromThreeSendersGetSlotsInArrivalOrder) {
+  HostGame({peer_, third_});
+  const NetAddress order[] = {third_, own_, peer_};
+  for (u8 i = 0; i < 3; ++i) {
+    Request(order[i], kGamePlayerRecord, {{ZAMP_ID_PLAYER_RECORD, Bytes(444, static_cast<u8>(0xA0 + i))}});
+    GameServer();  // one at a time: the order the server received them in
+  }
+  const auto mine = OwnClient();
+  const auto out = Outside();
+  ASSERT_EQ(mine.size(), 3u);  // the sender's copy included
+  ASSERT_EQ(out.size(), 6u);
+  for (u16 i = 0; i < 3; ++i) {
+    const Bytes& r = mine[i].Find(ZAMP_ID_PLAYER_RECORD)->data;
+    ASSERT_EQ(r.size(), 446u);
+    EXPECT_EQ(r[0] | (r[1] << 8), i);
+    EXPECT_EQ(r[2], 0xA0 + i);
+    EXPECT_EQ(r[445], 0xA0 + i);
+  }
+  EXPECT_EQ(GameServerRecordCounter(), 3);
+}
+
+TEST_F(GameServerTest, WindowMessagesAndShotsGoToTheOthersOnly) {
+  HostGame({peer_, third_});
+  Request(peer_, kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, Bytes(10, 1)}});
+  Request(peer_, kGameShot, {{ZAMP_ID_SHOT, Bytes(140, 2)}});
+  Request(peer_, kGameResign);
+  GameServer();
+  const auto out = Outside();
+  const auto mine = OwnClient();
+  ASSERT_EQ(out.size(), 4u);  // 203 and 207 to the third; 216 to the third and the peer
+  ASSERT_EQ(mine.size(), 3u);
+  int toPeer = 0;
+  for (const Decoded& d : out) toPeer += NetAddrSameMachine(d.To(), peer_) ? 1 : 0;
+  EXPECT_EQ(toPeer, 1);  // only the resignation, which names the sender
+  EXPECT_EQ(mine[2].Command(), kGameResign);
+  EXPECT_EQ(AddressIn(mine[2], ZAMP_ID_SERVER_REPLY2), peer_);
+}
+
+TEST_F(GameServerTest, AClockRequestIsAnsweredWithTheEchoAndTheServerClock) {
+  HostGame({peer_});
+  Advance(5000);
+  NETSetClock(1000000);
+  Request(peer_, kGameClockRequest, {{ZAMP_ID_CLOCK, testlink::U32(0x12345678)}});
+  GameServer();
+  const auto out = Outside();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].Command(), kGameClockReply);
+  EXPECT_EQ(out[0].To(), peer_);
+  EXPECT_EQ(testlink::GetU32(out[0].Find(ZAMP_ID_CLOCK)->data), 0x12345678u);
+  EXPECT_EQ(testlink::GetU32(out[0].Find(ZAMP_ID_CLOCK_REPLY)->data), 1000000u);
+}
+
+TEST_F(GameServerTest, ASilentMemberIsReportedOnce) {
+  HostGame({peer_});
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);
+  Request(peer_, kGameKeepAlive, {{35, {1}}, {5, testlink::U32(0)}});
+  GameServer();
+  const auto answer = Outside();
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_EQ(answer[0].Command(), kGameKeepAliveAnswer);
+  Advance(kMemberSilenceMs + 1);
+  for (int tick = 0; tick < 5; ++tick) GameServer();
+  NETRunDeferred();
+  u32 reports = 0;
+  for (int i = 0; i < 10; ++i) {
+    wintest::g_received.clear();
+    WinDeliverDelayedMessages(0);
+    for (const auto& r : wintest::g_received) {
+      if (r.msg != kNetEventMessage) continue;
+      EXPECT_EQ(r.wParam, kNetEventRouteFailed);
+      // Both members went quiet (this machine's client sent nothing either); the window
+      // system's handler frees each block.
+      ++reports;
+    }
+  }
+  EXPECT_EQ(reports, 2u);
+  // Stamped again, the peer may be reported after a new silence.
+  Request(peer_, kGameKeepAlive, {{35, {1}}, {5, testlink::U32(0)}});
+  GameServer();
+  Outside();
+  Advance(kMemberSilenceMs + 1);
+  GameServer();
+  EXPECT_EQ(NETRunDeferred(), 1);
+  WinRemoveDelayedMessages(32767, 32767);
+}
+
+TEST_F(GameServerTest, TheEndOfTheGameClosesTheServerOnTheMainThread) {
+  HostGame({peer_});
+  Request(peer_, kGameEnd);
+  GameServer();
+  EXPECT_EQ(Outside().size(), 1u);
+  EXPECT_EQ(OwnClient().size(), 1u);
+  EXPECT_EQ(NETIsRoleRunning(kRoleGameServer), 1);  // not from the server thread
+  EXPECT_NE(*MemberTreeRoot(kTreeGame), 0);
+  NETPoll();
+  EXPECT_EQ(NETIsRoleRunning(kRoleGameServer), 0);
+  EXPECT_EQ(*MemberTreeRoot(kTreeGame), 0);
+}
+
+TEST_F(GameServerTest, ABrokenMemberIsRemovedBeforeTheOthersAreTold) {
+  HostGame({peer_, third_});
+  Request(own_, kGameBroken, {{ZAMP_ID_SUBJECT, testlink::Addr(third_)}});
+  GameServer();
+  const auto out = Outside();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].To(), NetAddrMake(7, 0xBEEF0001, 2, 1));
+  EXPECT_EQ(OwnClient().size(), 1u);
+  // It no longer holds up a semaphore.
+  Request(own_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(2)}});
+  Request(peer_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(2)}});
+  GameServer();
+  EXPECT_EQ(Outside().size(), 1u);
+  EXPECT_EQ(OwnClient().size(), 1u);
+}
+
+TEST_F(GameServerTest, MalformedRequestsAreAnsweredWithNothing) {
+  HostGame({peer_});
+  const u32 memory = MemGetUsage(nullptr);
+  struct Case {
+    u8 command;
+    std::vector<testlink::Element> payload;
+  };
+  const Case cases[] = {
+      {kGamePlayerRecord, {{ZAMP_ID_PLAYER_RECORD, Bytes(445, 1)}}},
+      {kGamePlayerRecord, {{ZAMP_ID_PLAYER_RECORD, Bytes(443, 1)}}},
+      {kGamePlayerRecord, {}},
+      {kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Bytes(13, 0)}}},
+      {kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, Bytes(11, 0)}}},
+      {kGameShuffle, {{ZAMP_ID_SHUFFLE, Bytes(17, 0)}}},
+      {kGameCourses, {{ZAMP_ID_COURSE_LIST, Bytes(3, 0)}}},
+      {kGameNextHole, {{ZAMP_ID_HOLE, Bytes(1, 0)}}},
+      {kGameClockRequest, {{ZAMP_ID_CLOCK, Bytes(3, 0)}}},
+      {kGameBroken, {{ZAMP_ID_SUBJECT, Bytes(9, 0)}}},
+      {kGameJoin, {{ZAMP_ID_SERVER_REPLY, Bytes(41, 0)}}},
+      {99, {}},
+  };
+  for (const Case& c : cases) Request(peer_, c.command, c.payload);
+  testlink::Deliver({0x05, 0x33, 0x02, 0x01});  // cut short
+  GameServer();
+  EXPECT_TRUE(Outside().empty());
+  EXPECT_TRUE(OwnClient().empty());
+  EXPECT_EQ(GameServerRecordCounter(), 0);
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
+}
+
+TEST_F(GameServerTest, TheMemberTreeFindsLobbiesByEveryByte) {
+  HostGame({peer_});
+  MemHandle root = *MemberTreeRoot(kTreeGame);
+  const NetAddress game = GameServerAddress();
+  EXPECT_EQ(FindMemberByAddress(root, &game), root);
+  // Same kind (C 2, L 1) on another machine: the old compare of C and L alone matched it.
+  const NetAddress other = NetAddrMake(7, 0x1234, 2, 1);
+  EXPECT_EQ(FindMemberByAddress(root, &other), 0);
+  const NetAddress member = NetAddrMake(NetAddrD(peer_), NetAddrH(peer_), 2, 1);
+  EXPECT_NE(LobbyTreeFindChild(root, &game, &peer_), 0);
+  EXPECT_EQ(LobbyTreeAddMember(MemberTreeRoot(kTreeGame), &game, &member, "07:beef0001"), kNetFailed);
+  EXPECT_EQ(MemberCount(root), 2);
+  EXPECT_EQ(DeleteMember(MemberTreeRoot(kTreeGame), &game, &member), kNetOk);
+  EXPECT_EQ(DeleteMember(MemberTreeRoot(kTreeGame), &game, &member), kNetNotFound);
+  EXPECT_EQ(MemberCount(root), 1);
+  EXPECT_EQ(LobbyTreeAddMember(MemberTreeRoot(kTreeGame), &other, &member, "x"), kNetNotFound);
+}
+
+TEST_F(GameServerTest, TheLocalServerRecordCarriesTheGame) {
+  StartWithTestLink({});
+  NscSetGameName("A very long game name that goes on");
+  NscSetPlayerCount(3);
+  MemHandle record = 0;
+  ASSERT_EQ(NscAddLocalServer(&record, 2), 0);
+  u8* p = nullptr;
+  MemGetPointerFromID(record, &p);
+  EXPECT_EQ(MemGetSizeofMemoryBlock(record), kLocalServerRecordSize);
+  EXPECT_EQ(p[0], NetAddrD(own_));
+  EXPECT_EQ(p[5], 2);
+  EXPECT_EQ(p[6], 1);
+  EXPECT_EQ(p[10], 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p + 14)), std::string("A very long game name that goes").substr(0, 31));
+  EXPECT_EQ(p[46], 1);
+  EXPECT_EQ(p[48], 1);
+  EXPECT_EQ(p[52], 3);
+  NscFreeLocalServer(&record);
+  EXPECT_EQ(record, 0);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The network message windows: every event code of window 3990 and every request code of window
+// 3992 against the calls it makes (the calls into screens and a lobby not built yet are read
+// from their placeholders' notes, the network's own calls from the packets they send), and the
+// shared words' start values.
+#include "netscreens/netmsgwin.h"
+
+#include <gtest/gtest.h>
+
+#include "core/automsg.h"
+#include "core/memory.h"
+#include "net/logonrecord.h"
+#include "net/netstage.h"
+#include "net/support/gamefixture.h"
+#include "netscreens/netwindow.h"
+#include "netscreens/pending.h"
+#include "window/winloop.h"
+
+namespace {
+
+using nettest::Decoded;
+using Calls = std::vector<std::string>;
+
+constexpr WindowID kScreen = 700;
+
+class NetMsgWindows : public nettest::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    HostGame({peer_});
+    NETSetCurrentLink(testlink::ThePeer().index);
+    NetInstallWindowTable();
+    ASSERT_EQ(NscCreateNetMsgWindows(), 0);
+    Create(kScreen);
+    Create(1165);
+    ScreenSetCurrentID(kScreen);
+    NscTakePlaceholderCalls();
+    wintest::g_received.clear();
+  }
+  MemHandle Block() {
+    MemHandle block = 0;
+    u8* p = nullptr;
+    EXPECT_EQ(MemAllocateMemory(60, &block, &p, static_cast<MemoryId>(100), 0), 0);
+    return block;
+  }
+  static i16 Event(u16 code, u32 lParam = 0) {
+    return WinSendMessageToWindowID(kNetMsgWindow, kWmNetEvent, code, lParam);
+  }
+  static i16 Ask(u16 code, u32 lParam = 0) {
+    return WinSendMessageToWindowID(kNetRequestWindow, kWmNetEvent, code, lParam);
+  }
+  std::vector<u8> Commands() {
+    std::vector<u8> out;
+    for (const Decoded& d : ToServer()) out.push_back(d.Command());
+    return out;
+  }
+  u32 ScreenHeard(u16 code) {
+    u32 n = 0;
+    for (const auto& r : wintest::g_received) {
+      n += r.hwnd == WinGetWinHandleFromWindowID(kScreen) && r.msg == kWmNetEvent && r.wParam == code;
+    }
+    return n;
+  }
+};
+
+TEST_F(NetMsgWindows, TheWindowsAreMadeOnceHiddenAndTiny) {
+  ASSERT_EQ(NscCreateNetMsgWindows(), 0);
+  for (WindowID wid : {kNetMsgWindow, kNetRequestWindow}) {
+    const WindowRecord& r = WinGetRecord(WinGetWinHandleFromWindowID(wid));
+    EXPECT_EQ(r.w, 1);
+    EXPECT_EQ(r.h, 1);
+    EXPECT_EQ(WinIsWindowIDVisible(wid), 0);
+  }
+}
+
+TEST_F(NetMsgWindows, EventsOfWindow3990) {
+  const u32 memory = MemGetUsage(nullptr);
+  Event(8, Block());
+  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"ChtShowReceivedMessage"});
+  Event(13);
+  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
+  Event(22, 15000);
+  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NscSetLiveDeadline"});
+  ASSERT_FALSE(wintest::g_received.empty());
+  EXPECT_EQ(wintest::g_received.back().msg, kWmCommand);
+  EXPECT_EQ(wintest::g_received.back().wParam, 3);
+  Event(kNetEventTurnElsewhere);
+  EXPECT_EQ(NscGetControlState(), 1);
+  Event(kNetEventTurnHere);
+  EXPECT_EQ(NscGetControlState(), 2);
+  Event(kNetEventResigned, Block());
+  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NmwEndNetworkGame"});
+  EXPECT_EQ(MemGetUsage(nullptr), memory);  // the blocks were freed
+  wintest::g_received.clear();
+  Event(kNetEventConceded);
+  EXPECT_EQ(ScreenHeard(kNetEventConceded), 1u);
+  EXPECT_EQ(NETGetSuspensionDepth(), 0u);
+  Event(kNetEventSilent, 0);
+  Event(kNetEventUserCreated, 0);
+  EXPECT_EQ(ScreenHeard(kNetEventSilent), 1u);
+  EXPECT_EQ(ScreenHeard(kNetEventUserCreated), 1u);
+  // The game is over: back to the lobby.
+  NETSetSendWinMsgs(1);
+  NETApplySendWinMsgs();
+  Event(kNetEventGameOver);
+  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NmwRejoinLobby"});
+  EXPECT_EQ(NETExtAddrMatches(), 0);
+  EXPECT_EQ(NETGetCurrentSendWinMsgs(), 0);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
+  EXPECT_EQ(NETIsRoleRunning(kRoleGameClient), 0);
+  EXPECT_EQ(NETIsRoleRunning(kRoleGameServer), 0);
+}
+
+TEST_F(NetMsgWindows, RequestsOfWindow3992) {
+  const u32 memory = MemGetUsage(nullptr);
+  struct Case {
+    u16 code;
+    bool block;
+    Calls calls;
+    std::vector<u8> commands;
+  };
+  const Case cases[] = {
+      {8, false, {}, {}},
+      {10, false, {}, {}},
+      {11, false, {}, {}},
+      {12, false, {"sendmessagetolobby"}, {}},
+      {13, false, {}, {kGameSemaphoreOverride}},
+      {14, true, {}, {}},  // the lobby client's join, the block freed
+      {17, false, {}, {}},
+      {20, true, {}, {}},
+      {21, true, {}, {}},
+      {22, false, {}, {kGameKeepAlive}},
+      {30, true, {}, {}},
+      {32, false, {}, {kGameConcedeCode32}},
+      {99, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Ask(c.code, c.block ? Block() : 0);
+    EXPECT_EQ(NscTakePlaceholderCalls(), c.calls);
+    EXPECT_EQ(Commands(), c.commands);
+  }
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
+  // The play screen posts its resignation and concession.
+  for (u16 code : {26, 31}) {
+    WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetRequestWindow), kWmNetEvent, code, 0);
+  }
+  for (int i = 0; i < 4; ++i) WinDeliverDelayedMessages(0);
+  EXPECT_EQ(Commands(), (std::vector<u8>{kGameResign, kGameConcede}));
+  // Outside a game the keep-alive is the lobby's.
+  NETSetGameActive(0);
+  Ask(22);
+  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{});
+  EXPECT_EQ(Commands(), std::vector<u8>{});
+  // The lobby opened on the current link.
+  Ask(9);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
+  // A lobby created: the lobby client opens a lobby server of its own first.
+  Ask(15, Block());
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 1);
+  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
+}
+
+TEST(NetScreenWords, StartValues) {
+  EXPECT_EQ(NscGetTcpLinkKind(), 2u);
+  EXPECT_EQ(NscGetNetStage(), 0u);
+  EXPECT_EQ(NscGetControlState(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+# What the real-input scripts share: a display of their own under Xvfb, a start folder with the
+# demo data and a calibrated mouse, and clean-up of what they started. Sourced, with `build` set.
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
+done
+[ -x "$build/teemark" ] && [ -f "$build/data/teemark.ini" ] || { echo "$0: no game in $build" >&2; exit 1; }
+game_bin="$(cd "$build" && pwd)/teemark"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # The newest first: the game goes before its display.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The start folder: the demo data's, with the mouse calibrated to +-120 counts each way (as the
+# whole-program tests have it), so that no calibration screen comes first.
+start="$work/start"
+mkdir -p "$start" "$work/home"
+for entry in "$(cd "$build/data" && pwd)"/*; do
+  [ "$(basename "$entry")" = teemark.ini ] || ln -s "$entry" "$start/"
+done
+awk 'BEGIN{skip=0}
+     /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
+     /^\[/{skip=0}
+     !skip{print}' "$build/data/teemark.ini" >"$start/teemark.ini"
+
+# wait_for LOG TEXT SECONDS: until the game has printed TEXT; false when it never did.
+wait_for() {
+  for _ in $(seq $(($3 * 10))); do grep -aq "$2" "$1" && return 0; sleep 0.1; done
+  return 1
+}
