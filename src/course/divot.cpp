@@ -528,7 +528,7 @@ void DivWaitForLoads() {
 }
 
 void DivDrawEffects() {
-  if (gDivotsOn == 0 && gHotSpotsOn == 0) return;
+  if (gState.divotsOn == 0 && gState.hotSpotsOn == 0) return;
   OvlDrawLayersKept();
 }
 

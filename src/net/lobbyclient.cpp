@@ -17,7 +17,6 @@
 #include "net/nettrace.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "net/tcpdriver.h"
 #include "net/zamp.h"
@@ -72,12 +71,7 @@ bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) {
   return true;
 }
 
-bool GetAddress(const ZampParsedPacket* packet, u8 id, NetAddress* out) {
-  std::vector<u8> data;
-  if (!Get(packet, id, &data) || data.size() < 10) return false;
-  std::memcpy(out->data(), data.data(), 10);
-  return true;
-}
+bool GetAddress(const ZampParsedPacket* packet, u8 id, NetAddress* out) { return ZampGetAddress(packet, id, out); }
 
 bool GetU16(const ZampParsedPacket* packet, u8 id, u16* out) {
   std::vector<u8> data;

@@ -17,6 +17,7 @@
 #include "net/localserver.h"
 #include "net/membertree.h"
 #include "net/nettrace.h"
+#include "net/lobbyserver.h"
 #include "net/pending.h"
 #include "net/router.h"
 #include "platform/system.h"

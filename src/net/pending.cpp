@@ -4,8 +4,3 @@
 // Placeholder: the DirectPlay driver fills no link record yet.
 i32 DIREPSetup(LinkRecord* /*records*/, u32 /*room*/) { return -1; }
 
-// Placeholder: the lobby server's dispatcher finds nothing to do; nothing to start.
-u16 LobbyServerDispatch() { return 18; }
-u16 LobbyServerInit() { return 0; }
-void LobbyServerDeInit() {}
-void NETFreeSessionTrees() {}

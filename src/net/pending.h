@@ -14,11 +14,5 @@
 struct LinkRecord;
 i32 DIREPSetup(LinkRecord* records, u32 room);
 
-// Placeholder: the lobby server is not built yet. The network core's server thread calls its
-// dispatcher, which finds nothing to do (18), and its start-up and shutdown, which have nothing
-// to set up (0). (The lobby client's dispatcher, tick, start and reset are net/lobbyclient.h's.)
-u16 LobbyServerDispatch();
-u16 LobbyServerInit();
-void LobbyServerDeInit();
-// Placeholder: the lobby's member trees, freed when the session closes.
-void NETFreeSessionTrees();
+// (The lobby server's dispatcher, start-up, shutdown and NETFreeSessionTrees are
+// net/lobbyserver.h's; the lobby client's net/lobbyclient.h's.)

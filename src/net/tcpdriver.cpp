@@ -20,7 +20,6 @@
 #include "net/netcore.h"
 #include "net/nettrace.h"
 #include "net/gameclient.h"
-#include "net/pending.h"
 #include "net/queues.h"
 #include "net/tcpip.h"
 #include "net/zamp.h"
@@ -323,16 +322,6 @@ bool BuildPacket(u8 command, const NetAddress& destination, u8 routeClass, std::
   return true;
 }
 
-bool ReadAddressElement(const ZampParsedPacket* record, u8 id, NetAddress* out) {
-  u8* data = nullptr;
-  u32 length = 0;
-  if (GetElement(record, id, &data, &length) != kZampOk) return false;
-  const bool ok = length == 10;
-  if (ok) std::memcpy(out->data(), data, 10);
-  FreeElement(&data);
-  return ok;
-}
-
 // Sends all of `length` bytes on a socket that may be non-blocking, waiting for room in slices.
 bool SendWhole(ws::SOCKET s, const u8* data, u32 length) {
   u32 sent = 0;
@@ -376,19 +365,22 @@ void ReadThread(const Conn& conn);
 
 // ---- sending -------------------------------------------------------------------------------------------
 
-// The peer of a known connection is connected again; false when it cannot be reached now.
-bool Reconnect(const Conn& conn) {
-  const ws::SockAddrIn peer = conn->Peer();
+// A TCP connection to `peer` (SO_REUSEADDR, SO_KEEPALIVE), or INVALID_SOCKET.
+ws::SOCKET ConnectTo(const ws::SockAddrIn& peer) {
   const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockStream, 0);
-  if (s == ws::INVALID_SOCKET) return false;
+  if (s == ws::INVALID_SOCKET) return s;
   SetOption(s, ws::kSoReuseAddr);
   SetOption(s, ws::kSoKeepAlive);
-  conn->state = kTcpStateConnecting;
   if (ws::connect(s, &peer) != 0) {
+    NETDebugPrint("Accept connect fails Last error %d, TCPIP %d\n", ws::WSAGetLastError(), 0);
     ws::closesocket(s);
-    conn->state = kTcpStateKnown;
-    return false;
+    return ws::INVALID_SOCKET;
   }
+  return s;
+}
+
+// The record takes a socket just made: its local address, and the state it is now in.
+void TakeSocket(const Conn& conn, ws::SOCKET s, u32 state) {
   ws::SockAddrIn local{};
   ws::getsockname(s, &local);
   {
@@ -397,7 +389,19 @@ bool Reconnect(const Conn& conn) {
   }
   conn->localSet = true;
   conn->socket = s;
-  conn->state = kTcpStateOutgoing;
+  if (state != kTcpStateUdp) conn->peerSet = true;
+  conn->state = state;
+}
+
+// The peer of a known connection is connected again; false when it cannot be reached now.
+bool Reconnect(const Conn& conn) {
+  conn->state = kTcpStateConnecting;
+  const ws::SOCKET s = ConnectTo(conn->Peer());
+  if (s == ws::INVALID_SOCKET) {
+    conn->state = kTcpStateKnown;
+    return false;
+  }
+  TakeSocket(conn, s, kTcpStateOutgoing);
   if (!StartDriverThread(&ReadThread, conn)) {
     conn->CloseSocket();
     conn->state = kTcpStateKnown;
@@ -479,7 +483,7 @@ u16 TcpSendPacket(const u8* bytes, u32 length) {
     return kNetFailed;
   }
   NetAddress destination{};
-  const bool hasDestination = ReadAddressElement(record, ZAMP_ID_DESTINATION, &destination);
+  const bool hasDestination = ZampGetAddress(record, ZAMP_ID_DESTINATION, &destination);
   FreeParsedPacket(&record);
   if (!hasDestination) {
     NETDebugPrint("error in GetElement (%d)\n", kZampNoElement);
@@ -577,7 +581,7 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
     return;
   }
   NetAddress source{};
-  const bool hasSource = ReadAddressElement(record, ZAMP_ID_SOURCE, &source);
+  const bool hasSource = ZampGetAddress(record, ZAMP_ID_SOURCE, &source);
   u8* command = nullptr;
   u32 commandLength = 0;
   if (GetElement(record, ZAMP_G_ID_COMMAND, &command, &commandLength) == kZampOk && commandLength == 1 &&
@@ -792,20 +796,7 @@ void ActiveThread(const Conn& conn) {
     return;
   }
   const bool udp = std::strcmp(conn->target, kTcpBroadcastTarget) == 0 && conn->instance == kTcpDirectInstance;
-  ws::SockAddrIn local{};
-  ws::getsockname(s, &local);
-  {
-    std::lock_guard<std::mutex> guard(conn->fieldLock);
-    conn->local = local;
-  }
-  conn->localSet = true;
-  conn->socket = s;
-  if (udp) {
-    conn->state = kTcpStateUdp;
-  } else {
-    conn->state = kTcpStateOutgoing;
-    conn->peerSet = true;
-  }
+  TakeSocket(conn, s, udp ? kTcpStateUdp : kTcpStateOutgoing);
   const NetAddress address = conn->Address();
   const NetAddress empty{};
   if (!AddEntry(conn, address, true) || !AddEntry(conn, empty, false) || !StartDriverThread(&ReadThread, conn)) {
@@ -1016,32 +1007,16 @@ namespace {
 void ValidateAddressThread(const Conn& conn) {
   const ws::SockAddrIn peer = conn->Peer();
   const NetAddress address = conn->Address();
-  const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockStream, 0);
+  const ws::SOCKET s = ConnectTo(peer);
   if (s == ws::INVALID_SOCKET) return;
-  SetOption(s, ws::kSoReuseAddr);
-  SetOption(s, ws::kSoKeepAlive);
-  if (ws::connect(s, &peer) != 0) {
-    NETDebugPrint("Accept connect fails Last error %d, TCPIP %d\n", ws::WSAGetLastError(), 0);
-    ws::closesocket(s);
-    return;
-  }
   std::vector<u8> hail;
   if (BuildPacket(193, address, kClassToLobbyClient, &hail)) {
     const bool sent = SendWhole(s, hail.data(), static_cast<u32>(hail.size()));
     NETDebugPrint("Send val ret %d\n", sent ? 0 : -1);
   }
-  ws::SockAddrIn local{};
-  ws::getsockname(s, &local);
-  {
-    std::lock_guard<std::mutex> guard(conn->fieldLock);
-    conn->local = local;
-  }
-  conn->localSet = true;
-  conn->socket = s;
-  conn->peerSet = true;
   conn->announced = true;
-  conn->state = kTcpStateOutgoing;
   conn->failures = 0;
+  TakeSocket(conn, s, kTcpStateOutgoing);
   if (!Running(conn)) return;
   DropEntriesWhere(address, [&](const Conn& other) { return other != conn && other->Peer().port == peer.port; });
   if (!AddEntry(conn, address, true) || !AddEntry(conn, NetAddress{}, false)) {

@@ -316,3 +316,13 @@ i16 ZampMaxElementData(u32 current, u32 limit, u32* max) {
   *max = data < 0 ? 0 : static_cast<u32>(data);
   return kZampOk;
 }
+
+bool ZampGetAddress(const ZampParsedPacket* record, u8 id, NetAddress* out) {
+  u8* data = nullptr;
+  u32 length = 0;
+  if (GetElement(record, id, &data, &length) != kZampOk) return false;
+  const bool ok = length == 10;
+  if (ok) std::memcpy(out->data(), data, 10);
+  FreeElement(&data);
+  return ok;
+}

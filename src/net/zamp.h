@@ -18,6 +18,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "net/netaddress.h"
 
 // ---- element ids -------------------------------------------------------------------------------
 // The same number may mean different things in the game, lobby and remote-server protocols; a
@@ -97,6 +98,9 @@ void FreeElement(u8** buffer);
 void FreeParsedPacket(ZampParsedPacket** record);
 
 // ---- numbers inside elements (little-endian) ---------------------------------------------------
+// A NetAddress element (exactly 10 bytes): false when absent or of another length.
+bool ZampGetAddress(const ZampParsedPacket* record, u8 id, NetAddress* out);
+
 void ZampPutU16(u8* buffer, u32* length, u16 value);
 void ZampPutU32(u8* buffer, u32* length, u32 value);
 u16 ZampGetU16(const u8* bytes);

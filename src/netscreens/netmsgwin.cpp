@@ -6,6 +6,7 @@
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/settings.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
 #include "net/gameserver.h"
@@ -36,6 +37,27 @@ i16 PassToScreen(WinHandle self, u16 code, u32 lParam) {
     return WinSendMessageToWindowID(screen, kWmNetEvent, code, lParam);
   }
   return WinDefWindowProc(self, kWmNetEvent, code, lParam);
+}
+
+// The bytes of a request's block when it holds at least `size`; null otherwise.
+u8* BlockBytes(MemHandle block, u32 size) {
+  u8* bytes = nullptr;
+  if (block == 0 || MemGetSizeofMemoryBlock(block) < size || MemGetPointerFromID(block, &bytes) != 0) return nullptr;
+  return bytes;
+}
+
+// The NetAddress at the start of a request's block (a lobby to join, a game box clicked).
+bool BlockAddress(MemHandle block, NetAddress* out) {
+  const u8* bytes = BlockBytes(block, 10);
+  if (bytes == nullptr) return false;
+  std::memcpy(out->data(), bytes, 10);
+  return true;
+}
+
+// GOLFLNK.INI [GLOBAL] HostingGame is exactly "YES".
+bool Hosting() {
+  char value[kIniValueSize] = {};
+  return IniGetString("GOLFLNK.INI", "GLOBAL", "HostingGame", value) == 1 && std::strcmp(value, "YES") == 0;
 }
 
 u16 OpenLobbyClient() {
@@ -93,46 +115,43 @@ i16 Event(WinHandle self, u16 code, u32 lParam) {
 
 // ---- 3992: the screens' requests ---------------------------------------------------------------
 
-// The block's bytes when it holds at least `size`, else null.
-u8* BlockBytes(MemHandle block, u32 size) {
-  u8* p = nullptr;
-  if (block == 0 || MemGetPointerFromID(block, &p) != 0 || MemGetSizeofMemoryBlock(block) < size) return nullptr;
-  return p;
-}
-
-bool BlockAddress(MemHandle block, NetAddress* out) {
-  const u8* p = BlockBytes(block, 10);
-  if (p == nullptr) return false;
-  std::memcpy(out->data(), p, 10);
-  return true;
-}
-
 i16 Request(u16 code, u32 lParam) {
   const MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
-  NetAddress address{};
   switch (code) {
     case 8:
-      if (u8* message = BlockBytes(block, kLobbyMessageSize)) SendMessageToList(message);
+      if (u8* text = BlockBytes(block, kLobbyMessageSize)) SendMessageToList(text);
+      FreeBlock(lParam);
       break;
     case 9:
-      if (OpenLobbyClient() != kNetOk && WinWindowIDExists(kNetMsgWindow) != 0) {
-        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, 17, 0);
+      if (OpenLobbyClient() != kNetOk) {
+        if (WinWindowIDExists(kNetMsgWindow) != 0) {
+          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, 17, 0);
+        }
+      } else if (Hosting()) {
+        // A host's lobby server runs from the start: its own hail logs this machine on over the
+        // INTERNAL link, and the joiners' hails are answered the same way. Without it the first
+        // machine on a network could never log on.
+        const LinkRecord* link = NETGetLinkRecord(NETGetCurrentLink());
+        if (link != nullptr) NETOpenRole(link, kRoleLobbyServer);
       }
       break;
     case 10:
     case 11:
       break;
     case 12:
-      sendmessagetolobby(block);
+      // The game room's start request: its block is a LobbyStartRequest, freed by the sender.
+      if (block != 0) SendGameStartRequest(block);
       break;
     case 13:
       NETDebugPrint("%s : NET_MSG_COMMENCE_GAME\n", "netmsgwin");
       NETSemaphoreOverride();
       break;
-    case 14:
-      if (BlockAddress(block, &address)) sendjoinlobby(address);
+    case 14: {
+      NetAddress lobby{};
+      if (BlockAddress(block, &lobby)) sendjoinlobby(lobby);
       FreeBlock(lParam);
       break;
+    }
     case 15:
       // A 32-byte name and 5 bytes of lobby data.
       if (const u8* request = BlockBytes(block, 37)) sendcreatelobby(request);
@@ -155,10 +174,12 @@ i16 Request(u16 code, u32 lParam) {
     case 26:
       GclSendPlayerResignation();
       break;
-    case 30:
-      if (BlockAddress(block, &address)) SendLobbyNotice(address);
+    case 30: {
+      NetAddress lobby{};
+      if (BlockAddress(block, &lobby)) SendLobbyNotice(lobby);
       FreeBlock(lParam);
       break;
+    }
     case 31:
     case 32:
       GclSendPlayerConceding(code);

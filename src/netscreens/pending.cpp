@@ -71,7 +71,6 @@ void ChtShowReceivedMessage(MemHandle /*block*/) { Note("ChtShowReceivedMessage"
 void NscSetLiveDeadline(u32 /*ms*/) { Note("NscSetLiveDeadline"); }
 void NmwEndNetworkGame(u16 /*reason*/, MemHandle /*block*/) { Note("NmwEndNetworkGame"); }
 void NmwRejoinLobby() { Note("NmwRejoinLobby"); }
-i32 sendmessagetolobby(MemHandle /*block*/) { return Note("sendmessagetolobby"); }
 std::vector<std::string> NscTakePlaceholderCalls() {
   std::vector<std::string> out;
   out.swap(g_calls);

@@ -55,15 +55,13 @@ void NscShowLobbyScreen();
 
 // ---- The network message windows' calls -----------------------------------------------------------
 // Placeholder: the chat display, the live indicator, the end of a network game and the way back
-// to the lobby belong to network screens not built yet, and the game room's text to the lobby
-// (sendmessagetolobby) to a sender the lobby client does not have yet; windows 3990 and 3992 call
-// these, which do nothing but note the call (the tests read the notes). The block handed to a
-// call stays the caller's.
+// to the lobby belong to network screens not built yet; window 3990 calls these, which do
+// nothing but note the call (the tests read the notes). The block handed to a call stays the
+// caller's. (The lobby client's senders are net/lobbyclient.h's.)
 void ChtShowReceivedMessage(MemHandle block);
 void NscSetLiveDeadline(u32 ms);
 void NmwEndNetworkGame(u16 reason, MemHandle block);
 void NmwRejoinLobby();
-i32 sendmessagetolobby(MemHandle block);
 // The names of the placeholder calls made since the last look, oldest first.
 std::vector<std::string> NscTakePlaceholderCalls();
 

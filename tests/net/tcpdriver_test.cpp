@@ -20,6 +20,7 @@
 #include "core/gamecfg.h"
 #include "net/flowcon.h"
 #include "net/lookup.h"
+#include "net/netcore.h"
 #include "net/logonrecord.h"
 #include "net/support/netfixture.h"
 #include "net/tcpip.h"
@@ -217,6 +218,7 @@ TEST_F(TcpDriver, APeerOnTheListenPortIsNamedAcknowledgedAndAskedForWhatItSkippe
   WriteSettings(true);
   OpenDirectLink();
   ASSERT_EQ(NETOpenRole(NETGetLinkRecord(0), kRoleLobbyServer), 0);
+  NETStopServerThread();  // the test takes the lobby server's packets itself
   const std::string dest = "0," + std::to_string(kOwnH) + ",0,0";
   StartPeer("connect " + LoopbackAddress(1) + " " + std::to_string(port_) + "\n" +
             PeerSends("tcp", 40, dest, 6, "ack:6") + "\n");

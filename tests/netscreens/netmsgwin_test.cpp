@@ -8,11 +8,13 @@
 
 #include "core/automsg.h"
 #include "core/memory.h"
-#include "net/logonrecord.h"
+#include "core/settings.h"
 #include "net/netstage.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
 #include "netscreens/pending.h"
+#include "net/logonrecord.h"
+#include <cstring>
 #include "window/winloop.h"
 
 namespace {
@@ -40,6 +42,7 @@ class NetMsgWindows : public nettest::GameTest {
     MemHandle block = 0;
     u8* p = nullptr;
     EXPECT_EQ(MemAllocateMemory(60, &block, &p, static_cast<MemoryId>(100), 0), 0);
+    std::memset(p, 0, 60);
     return block;
   }
   static i16 Event(u16 code, u32 lParam = 0) {
@@ -122,9 +125,10 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
       {8, false, {}, {}},
       {10, false, {}, {}},
       {11, false, {}, {}},
-      {12, false, {"sendmessagetolobby"}, {}},
+      {12, false, {}, {}},
       {13, false, {}, {kGameSemaphoreOverride}},
-      {14, true, {}, {}},  // the lobby client's join, the block freed
+      {14, true, {}, {}},
+      {15, true, {}, {}},
       {17, false, {}, {}},
       {20, true, {}, {}},
       {21, true, {}, {}},
@@ -138,7 +142,16 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
     Ask(c.code, c.block ? Block() : 0);
     EXPECT_EQ(NscTakePlaceholderCalls(), c.calls);
     EXPECT_EQ(Commands(), c.commands);
+    if (c.code == 15) {
+      // Creating a lobby opens this machine's lobby server first; its thread would take the
+      // game server's packets the rest of the table reads, so it goes again.
+      EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 1);
+      NETCloseRole(kRoleLobbyServer);
+      NETStopServerThread();
+    }
   }
+  // The lobby's packets (the join, the create, the notice) went to the lobby queues.
+  for (u8 routeClass : {kClassLobbyServer, kClassToLobbyClient}) nettest::Drain(routeClass);
   EXPECT_EQ(MemGetUsage(nullptr), memory);
   // The play screen posts its resignation and concession.
   for (u16 code : {26, 31}) {
@@ -149,11 +162,18 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   // Outside a game the keep-alive is the lobby's.
   NETSetGameActive(0);
   Ask(22);
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{});
-  EXPECT_EQ(Commands(), std::vector<u8>{});
-  // The lobby opened on the current link.
+  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
+  // The lobby opened on the current link; a machine that does not host runs no lobby server.
   Ask(9);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 0);
+  // A host's lobby server opens right after its lobby client.
+  NETCloseRole(kRoleLobbyClient);
+  IniWriteString("GOLFLNK.INI", "GLOBAL", "HostingGame", "YES");
+  Ask(9);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 1);
+  NETCloseRole(kRoleLobbyServer);
   // A lobby created: the lobby client opens a lobby server of its own first.
   Ask(15, Block());
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 1);

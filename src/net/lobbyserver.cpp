@@ -1,0 +1,461 @@
+// The lobby server; see lobbyserver.h.
+#include "net/lobbyserver.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/memory.h"
+#include "net/lobbyclient.h"
+#include "net/localserver.h"
+#include "net/membertree.h"
+#include "net/netcore.h"
+#include "net/netname.h"
+#include "net/nettrace.h"
+#include "net/router.h"
+#include "net/tcpdriver.h"
+#include "net/zamp.h"
+#include "platform/statereset.h"
+
+namespace {
+
+constexpr u8 kSendId = 101;
+constexpr u8 kReplyId = 96;
+constexpr MemoryId kLobbyDataId = static_cast<MemoryId>(144);
+const NetAddress kAutomaticLobby = NetAddrMake(0, 0, 1, 0);
+
+struct NameRecord {
+  char name[32] = {};
+  NetAddress address{};
+};
+
+struct State {
+  u16 started = 0;
+  u16 closed = 0;
+  NetAddress server{};
+  std::array<NameRecord, kLobbyNameTableSize> names{};
+  u32 nameCount = 0;
+};
+State g;
+
+void Reset() { g = State{}; }
+const StateReset kStateReset(kStateLayerNet, Reset);
+
+MemHandle& Root() { return *MemberTreeRoot(kTreeLobby); }
+
+NetAddress Own() {
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  return own;
+}
+
+// The root's fields: its address at 0, its name at 14, its data block at 56 and 58.
+u8* RootBytes() {
+  u8* bytes = nullptr;
+  if (Root() == 0 || MemGetPointerFromID(Root(), &bytes) != 0) return nullptr;
+  return bytes;
+}
+NetAddress RootAddress() {
+  NetAddress a{};
+  if (const u8* r = RootBytes()) std::memcpy(a.data(), r, 10);
+  return a;
+}
+void RootName(char (&out)[32]) {
+  std::memset(out, 0, sizeof out);
+  if (const u8* r = RootBytes()) std::memcpy(out, r + 14, 31);
+}
+
+bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) {
+  u8* data = nullptr;
+  u32 length = 0;
+  if (GetElement(packet, id, &data, &length) != kZampOk) return false;
+  out->assign(data, data + length);
+  FreeElement(&data);
+  return true;
+}
+
+// ---- the name table --------------------------------------------------------------------------------
+
+const NameRecord* FindName(const NetAddress& address) {
+  for (u32 i = 0; i < g.nameCount; ++i) {
+    if (NetAddrH(g.names[i].address) == NetAddrH(address)) return &g.names[i];
+  }
+  return nullptr;
+}
+
+void AddName(const NetAddress& address, const char* name) {
+  if (FindName(address) != nullptr) return;
+  if (g.nameCount >= kLobbyNameTableSize) {
+    NETDebugPrint("lobbysvr : name table full\n");
+    return;
+  }
+  NameRecord& r = g.names[g.nameCount++];
+  std::snprintf(r.name, sizeof r.name, "%s", name ? name : "");
+  r.address = address;
+}
+
+void NameOf(const NetAddress& address, char (&out)[32]) {
+  std::memset(out, 0, sizeof out);
+  if (const NameRecord* r = FindName(address)) std::memcpy(out, r->name, 31);
+}
+
+// ---- messages --------------------------------------------------------------------------------------
+
+// A created message (145) about one user, with its name, to `to`.
+void SendCreatedUser(const NetAddress& to, const NetAddress& user, u8 routeClass) {
+  char name[32];
+  NameOf(user, name);
+  const u8 kind = 1, id = 155;
+  u8 version[2];
+  u32 n = 0;
+  ZampPutU16(version, &n, kLobbyProtocol);
+  NETSendElements(kLobbyCreated, to, g.server, routeClass,
+                  {{132, &kind, 1}, {151, &id, 1}, {138, user.data(), 10}, {155, name, 32}, {4, version, 2}}, false,
+                  kSendId, "lobbysvr : created : Send Failed");
+}
+
+// A removed message (146) about `who` to `to`.
+void SendRemoved(const NetAddress& to, const NetAddress& who) {
+  NETSendElements(kLobbyRemoved, to, g.server, kClassLobbyClient, {{138, who.data(), 10}}, false, kSendId,
+                  "lobbysvr : removed : Send Failed");
+}
+
+// Every active member of the lobby.
+std::vector<NetAddress> Members() {
+  std::vector<NetAddress> out;
+  for (MemHandle m = MemberFirstChild(Root()); m != 0; m = MemberNext(m)) {
+    if (MemberIsActive(m)) out.push_back(MemberAddress(m));
+  }
+  return out;
+}
+
+// The logon reply (141) to `to`: into this lobby, or (automatic, or no lobby) into the
+// automatic one; then the created message about `to` to this server.
+void LobbyServerLogon(const NetAddress& to, bool automatic) {
+  u8* packet = nullptr;
+  u32 length = 0;
+  const u8 command = kLobbyLogonReply, routeClass = kClassLobbyClient;
+  const u16 none = kLobbyCountNotGiven;
+  const NetAddress empty{};
+  automatic = automatic || Root() == 0;
+  i16 e = StartPacket(&packet, &length);
+  const auto add = [&](u8 id, const void* data, u32 n) {
+    if (e == kZampOk) e = AddElement(&packet, &length, id, data, n);
+  };
+  add(ZAMP_G_ID_COMMAND, &command, 1);
+  add(ZAMP_ID_DESTINATION, to.data(), 10);
+  add(ZAMP_ID_ROUTE_CLASS, &routeClass, 1);
+  for (u8 id : {142, 143, 144}) add(id, &none, 2);
+  add(145, empty.data(), 10);
+  if (automatic) {
+    char wildcard[32] = "WildCard";
+    const u8 zero[5] = {};
+    add(ZAMP_ID_SOURCE, kAutomaticLobby.data(), 10);
+    add(141, wildcard, 32);
+    add(133, zero, 5);
+  } else {
+    char name[32];
+    RootName(name);
+    add(ZAMP_ID_SOURCE, g.server.data(), 10);
+    if (const u8* r = RootBytes()) {
+      MemHandle data = 0;
+      u16 size = 0;
+      std::memcpy(&data, r + 56, 2);
+      std::memcpy(&size, r + 58, 2);
+      u8* bytes = nullptr;
+      if (data != 0 && size != 0 && MemGetPointerFromID(data, &bytes) == 0) add(162, bytes, size);
+    }
+    add(141, name, 32);
+    if (e == kZampOk && TcpAddOwnAddress(to, &packet, &length) != 0 && NETIsOwnAddress(to)) {
+      // This machine's own client always hears its D and H, so that the creator is known as
+      // such whether a joiner came before or after the game was made.
+      const NetAddress own = Own();
+      add(133, own.data(), 5);
+    }
+  }
+  if (e == kZampOk) e = FinishPacket(&packet, &length);
+  if (e != kZampOk) {
+    NETDebugPrint("lobbysvr : LobbyServerLogon : error in FinishPkt (%d)\n", e);
+    FreePacket(&packet, &length);
+    return;
+  }
+  NETSendBuilt(&packet, &length, kReplyId, "lobbysvr : LobbyServerLogon : Send Failed");
+  SendCreatedUser(g.server, to, kClassLobbyClient);
+}
+
+// The listing (144) of the lobby's members (at most 20) to a new member.
+void SendListing(const NetAddress& to) {
+  std::vector<u8> rows, names;
+  for (const NetAddress& m : Members()) {
+    if (rows.size() / 5 >= kLobbyListingMembers) break;
+    rows.insert(rows.end(), m.begin(), m.begin() + 5);
+    char name[32];
+    NameOf(m, name);
+    names.insert(names.end(), name, name + 32);
+  }
+  if (rows.empty()) return;
+  const u8 id = 155, kind = 1, filler = 2;
+  NETSendElements(kLobbyListing, to, g.server, kClassLobbyClient,
+                  {{149, rows.data(), static_cast<u32>(rows.size())},
+                   {151, &id, 1},
+                   {132, &kind, 1},
+                   {155, names.data(), static_cast<u32>(names.size())},
+                   {25, &filler, 1}},
+                  false, kSendId, "lobbysvr : listing : Send Failed");
+}
+
+// ---- the handlers -----------------------------------------------------------------------------------
+
+u16 SendHailReply(const ZampParsedPacket* packet) {
+  if (g.closed) return 0;
+  NetAddress from{};
+  if (!ZampGetAddress(packet, ZAMP_ID_SOURCE, &from)) return kNetNoMemory;
+  u16 version = 0;
+  std::vector<u8> data;
+  if (Get(packet, 4, &data) && data.size() == 2) version = ZampGetU16(data.data());
+  if (version != kLobbyProtocol) {
+    u8 block[kLobbyMessageSize] = {};
+    std::snprintf(reinterpret_cast<char*>(block), kLobbyTextSize, "%s",
+                  "You have an old version upgrade - SendHailReply");
+    sendmessagetoaddress(from, block);
+    return 0;
+  }
+  std::vector<u8> nameBytes;
+  if (!Get(packet, 205, &nameBytes)) return kNetNoMemory;
+  char name[32] = {};
+  std::memcpy(name, nameBytes.data(), std::min<size_t>(nameBytes.size(), 31));
+  AddName(from, name);
+  if (Root() == 0) return 0;
+  char game[32];
+  RootName(game);
+  const u8 id = 156, kind = 3;
+  u8 versionBytes[2];
+  u32 n = 0;
+  ZampPutU16(versionBytes, &n, kLobbyProtocol);
+  NETSendElements(kLobbyCreated, from, Own(), kClassLobbyClient,
+                  {{138, g.server.data(), 10}, {151, &id, 1}, {132, &kind, 1}, {156, game, 32}, {4, versionBytes, 2}},
+                  false, kSendId, "lobbysvr : SendHailReply : Send Failed");
+  return 0;
+}
+
+u16 SendLogonReply(const ZampParsedPacket* packet) {
+  NetAddress from{};
+  if (!ZampGetAddress(packet, ZAMP_ID_SOURCE, &from)) return kNetNoMemory;
+  char gameName[32] = {};
+  std::snprintf(gameName, sizeof gameName, "%s", NscGetGameName());
+  char name[32];
+  RootName(name);
+  const NetAddress root = RootAddress();
+  const u16 none = kLobbyCountNotGiven;
+  const NetAddress empty{};
+  // The counts and the packet address the client requires, as in every other logon reply.
+  return NETSendElements(kLobbyLogonReply, from, Own(), kClassLobbyClient,
+                         {{139, gameName, static_cast<u32>(std::strlen(gameName) + 1)},
+                          {140, root.data(), 10},
+                          {141, name, 32},
+                          {142, &none, 2},
+                          {143, &none, 2},
+                          {144, &none, 2},
+                          {145, empty.data(), 10}},
+                         false, kReplyId, "lobbysvr : SendLogonReply : Send Failed");
+}
+
+u16 JoinOrLeave(const ZampParsedPacket* packet) {
+  NetAddress from{};
+  if (!ZampGetAddress(packet, ZAMP_ID_SOURCE, &from)) return kNetNoMemory;
+  from[5] = 3;  // a member
+  NetAddress lobby{};
+  const bool named = ZampGetAddress(packet, 140, &lobby);
+  const NetAddress own = Own();
+  const NetAddress root = RootAddress();
+  if (!named || NetAddrH(lobby) == NetAddrH(own)) {
+    char name[32];
+    NameOf(from, name);
+    if (LobbyTreeAddMember(&Root(), &root, &from, name) == 0) {
+      LobbyServerLogon(from, false);
+      for (const NetAddress& m : Members()) SendCreatedUser(m, from, kClassLobbyClient);
+      SendListing(from);
+    }
+    return 0;
+  }
+  if (!NetAddrSameMachine(from, own)) {
+    DeleteMember(&Root(), &root, &from);
+    LobbyServerLogon(from, true);
+    for (const NetAddress& m : Members()) SendRemoved(m, from);
+    return 0;
+  }
+  // This machine leaves its own lobby: everyone goes back to the automatic lobby.
+  for (const NetAddress& m : Members()) LobbyServerLogon(m, true);
+  SendRemoved(kAutomaticLobby, g.server);
+  NETDeferCloseRole(kRoleLobbyServer);
+  return 0;
+}
+
+u16 StoreLobbyData(const ZampParsedPacket* packet) {
+  std::vector<u8> data;
+  u8* root = RootBytes();
+  if (root != nullptr && Get(packet, 162, &data) && !data.empty() && data.size() <= 0xFFFF) {
+    MemHandle old = 0;
+    std::memcpy(&old, root + 56, 2);
+    if (old != 0) MemFreeMemory(&old);
+    MemHandle block = 0;
+    u8* bytes = nullptr;
+    u16 size = 0;
+    if (MemAllocateMemory(static_cast<u32>(data.size()), &block, &bytes, kLobbyDataId, 0) == 0) {
+      std::memcpy(bytes, data.data(), data.size());
+      size = static_cast<u16>(data.size());
+    }
+    root = RootBytes();
+    std::memcpy(root + 56, &block, 2);
+    std::memcpy(root + 58, &size, 2);
+  }
+  return JoinOrLeave(packet);
+}
+
+u16 GameStart(const ZampParsedPacket* packet) {
+  NetAddress lobby{};
+  std::vector<u8> peers, a, b;
+  if (!ZampGetAddress(packet, ZAMP_ID_DESTINATION, &lobby) || !Get(packet, 149, &peers) || !Get(packet, 33, &a) ||
+      !Get(packet, 16, &b)) {
+    return kNetNoMemory;
+  }
+  if (peers.empty() || peers.size() % 5 != 0) return kNetNoMemory;
+  g.closed = 1;
+  SendRemoved(kAutomaticLobby, g.server);
+  const NetAddress own = Own();
+  std::vector<u8> list(own.begin(), own.begin() + 5);
+  list.insert(list.end(), peers.begin(), peers.end());
+  SendToMembers(Root(), 1, &lobby, nullptr, kLobbyGameStart, 149, kClassLobbyClient, list.data(),
+                static_cast<u32>(list.size()));
+  return 0;
+}
+
+u16 MemberBroke(const ZampParsedPacket* packet) {
+  NetAddress lobby{}, member{};
+  if (!ZampGetAddress(packet, ZAMP_ID_DESTINATION, &lobby) || !ZampGetAddress(packet, 140, &member)) {
+    return kNetNoMemory;
+  }
+  DeleteMember(&Root(), &lobby, &member);
+  SendToMembers(Root(), 1, &lobby, nullptr, kLobbyBroken, 140, kClassLobbyClient, member.data(), 10);
+  return 0;
+}
+
+// Checked and answered with nothing: no detail records are kept.
+u16 MemberDetail(const ZampParsedPacket* packet) {
+  std::vector<u8> addresses;
+  NetAddress from{}, to{};
+  if (!Get(packet, 192, &addresses) || addresses.empty() || addresses.size() % 10 != 0) {
+    NETDebugPrint("lobbysvr : NETReceiveGetLobbyMemberDetail : Failed to get ADDRESSES\n");
+    return kNetNoMemory;
+  }
+  if (!ZampGetAddress(packet, ZAMP_ID_SOURCE, &from)) {
+    NETDebugPrint("lobbysvr : NETReceiveGetLobbyMemberDetail : Failed to get FROMAddress\n");
+    return kNetNoMemory;
+  }
+  if (!ZampGetAddress(packet, ZAMP_ID_DESTINATION, &to)) {
+    NETDebugPrint("lobbysvr : NETReceiveGetLobbyMemberDetail : Failed to get TOAddress\n");
+    return kNetNoMemory;
+  }
+  if (FindMemberByAddress(Root(), &to) == 0) {
+    NETDebugPrint("lobbysvr : NETReceiveGetLobbyMemberDetail : Failed to find user details\n");
+    return kNetNoMemory;
+  }
+  return 0;
+}
+
+}  // namespace
+
+u16 LobbyServerInit() {
+  if (g.started) {
+    NETDebugPrint("LobbyServerInit allready done\n");
+    return kNetAlreadyStarted;
+  }
+  os::MutexLock held(MemberTreeLock());
+  if (Root() == 0 && NscAddLocalServer(&Root(), 4) != 0) return kNetNoMemory;
+  if (NscGetGameName()[0] == '\0') {
+    // No game named yet: the lobby takes the player's network name, which the joiners see.
+    if (u8* r = RootBytes()) {
+      std::memset(r + 14, 0, 32);
+      std::snprintf(reinterpret_cast<char*>(r + 14), 32, "%s", CnxGetConnectedID());
+    }
+  }
+  const NetAddress own = Own();
+  g.server = NetAddrMake(NetAddrD(own), NetAddrH(own), 4, 1);
+  g.started = 1;
+  g.closed = 0;
+  AddName(own, CnxGetConnectedID());
+  return kNetOk;
+}
+
+u16 LobbyServerDeInit() {
+  if (!g.started) {
+    NETDebugPrint("LobbyServerDeInit allready done\n");
+    return kNetNotStarted;
+  }
+  g.started = 0;
+  {
+    os::MutexLock held(MemberTreeLock());
+    FreeMemberTree(&Root());
+  }
+  SendRemoved(kAutomaticLobby, g.server);
+  return 1;
+}
+
+u16 LobbyServerDispatch() {
+  if (!g.started) return kNetNotStarted;
+  u16 status = kNetIdle;
+  while (status == 0 || status == kNetIdle) {
+    MemHandle handle = 0;
+    u32 length = 0;
+    if (NETRouteReceive(kClassLobbyServer, &handle, &length) != 0) break;
+    status = 0;
+    u8* bytes = nullptr;
+    ZampParsedPacket* packet = nullptr;
+    std::vector<u8> command;
+    if (MemGetPointerFromID(handle, &bytes) != 0 || ParsePacket(&packet, bytes, length) != kZampOk) {
+      NETDebugPrint("error in ParsePkt (%d)\n", kZampShort);
+      status = kNetFailed;
+    } else if (!Get(packet, ZAMP_G_ID_COMMAND, &command) || command.size() != 1) {
+      NETDebugPrint("%s : %d : error in ListElements %d\n", "Lobbysvr", 1236, kZampNoElement);
+      status = kNetFailed;
+    } else {
+      os::MutexLock held(MemberTreeLock());
+      switch (command[0]) {
+        case kLobbyNotice: break;
+        case kLobbyKeepAlive: ServerKeepAliveReply(packet); break;
+        case kLobbyJoin: status = JoinOrLeave(packet); break;
+        case kLobbyListRequest: status = MemberDetail(packet); break;
+        case kLobbyText: ServerSendMessageTo(Root(), packet); break;
+        case kLobbyCreate: status = StoreLobbyData(packet); break;
+        case kLobbyStartRequest: status = GameStart(packet); break;
+        case kLobbyHail: status = SendHailReply(packet); break;
+        case kLobbyLogon: status = SendLogonReply(packet) == kNetNoMemory ? kNetNoMemory : 0; break;
+        case kLobbyBroken: status = MemberBroke(packet); break;
+        default:
+          NETDebugPrint("lobbysvr : Lobby Server : unhandled message type %d\n", command[0]);
+          status = 16;
+          break;
+      }
+    }
+    FreeParsedPacket(&packet);
+    MemFreeMemory(&handle);
+  }
+  return status;
+}
+
+NetAddress LobbyServerAddress() { return g.server; }
+u16 LobbyServerClosed() { return g.closed; }
+u32 LobbyNameCount() { return g.nameCount; }
+
+bool LobbyNameOf(const NetAddress& address, char (&name)[32]) {
+  if (FindName(address) == nullptr) return false;
+  NameOf(address, name);
+  return true;
+}
+
+void NETFreeSessionTrees() {
+  os::MutexLock held(MemberTreeLock());
+  FreeMemberTree(&Root());
+}

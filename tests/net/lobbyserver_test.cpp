@@ -1,0 +1,199 @@
+// The lobby server with a second machine played by the TESTLINK peer, in one process: the
+// dispatcher is run by the test (the server thread stopped), and what the server sends the peer
+// is read by the peer's own decoder.
+#include "net/lobbyserver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "net/lobbyclient.h"
+#include "net/membertree.h"
+#include "net/netcore.h"
+#include "net/netname.h"
+#include "net/support/netfixture.h"
+#include "window/winloop.h"
+
+namespace {
+
+using testlink::Bytes;
+using testlink::Element;
+
+const NetAddress kPeer = NetAddrMake(0, 0x5E, 0, 0);
+
+Bytes U16(u16 v) { return {static_cast<u8>(v), static_cast<u8>(v >> 8)}; }
+Bytes Name(const std::string& name) {
+  Bytes b(32, 0);
+  std::memcpy(b.data(), name.data(), std::min<size_t>(name.size(), 32));
+  return b;
+}
+std::string Text(const Bytes& b) { return std::string(reinterpret_cast<const char*>(b.data()), strnlen(reinterpret_cast<const char*>(b.data()), b.size())); }
+
+class LobbyServer : public nettest::NetTest {
+ protected:
+  void SetUp() override {
+    nettest::NetTest::SetUp();
+    StartWithTestLink({kRoleLobbyServer});
+    NETStopServerThread();  // the test runs the dispatcher
+    testlink::AddMachine(kPeer);
+    server_ = LobbyServerAddress();
+    testlink::TakeInbox();
+  }
+  // A packet from the peer to this machine's lobby server (class 6).
+  void FromPeer(u8 command, std::vector<Element> elements, const NetAddress& to = NetAddress{}) {
+    elements.insert(elements.begin(), {{1, {command}}, {134, testlink::Addr(to)}, {135, testlink::Addr(kPeer)},
+                                       {136, {kClassLobbyServer}}});
+    testlink::Deliver(testlink::Encode(elements));
+  }
+  static std::vector<std::vector<Element>> Sent() {
+    std::vector<std::vector<Element>> out;
+    for (const Bytes& b : testlink::TakeInbox()) {
+      std::vector<Element> e;
+      if (testlink::Decode(b, &e)) out.push_back(e);
+    }
+    return out;
+  }
+  static u8 Command(const std::vector<Element>& e) { return testlink::Find(e, 1)->data.at(0); }
+  void Hail(u16 version, const std::string& name = "Pat") {
+    FromPeer(kLobbyHail, {{205, Name(name)}, {4, U16(version)}});
+  }
+  NetAddress server_{};
+};
+
+TEST_F(LobbyServer, HailsAreAnsweredWithTheGameUntilItStarts) {
+  EXPECT_EQ(LobbyNameCount(), 1u);  // this machine's own name
+  // An old version: the upgrade text, no created message.
+  Hail(512);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Command(sent[0]), kLobbyText);
+  EXPECT_EQ(Text(testlink::Find(sent[0], 11)->data), "You have an old version upgrade - SendHailReply");
+  EXPECT_EQ(LobbyNameCount(), 1u);
+  // This version: a created message naming the game (the player's network name while no game
+  // name is set), kind 3, from the lobby server's address.
+  Hail(513);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Command(sent[0]), kLobbyCreated);
+  EXPECT_EQ(testlink::Find(sent[0], 134)->data, testlink::Addr(kPeer));
+  EXPECT_EQ(testlink::Find(sent[0], 138)->data, testlink::Addr(server_));
+  EXPECT_EQ(testlink::Find(sent[0], 132)->data, Bytes{3});
+  EXPECT_EQ(Text(testlink::Find(sent[0], 156)->data), CnxGetConnectedID());
+  EXPECT_EQ(testlink::Find(sent[0], 4)->data, U16(513));
+  EXPECT_EQ(LobbyNameCount(), 2u);
+  // A second hail from the same machine adds no name.
+  Hail(513, "Another");
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  EXPECT_EQ(LobbyNameCount(), 2u);
+  char name[32];
+  ASSERT_TRUE(LobbyNameOf(kPeer, name));
+  EXPECT_STREQ(name, "Pat");
+  Sent();
+  // The game starts: hails get nothing.
+  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, U16(0)}, {16, U16(0)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  EXPECT_EQ(LobbyServerClosed(), 1);
+  Sent();
+  Hail(513);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  EXPECT_TRUE(Sent().empty());
+}
+
+// The answer to a logon request carries the counts and packet address a client requires.
+TEST_F(LobbyServer, TheLogonReplyCarriesWhatTheClientRequires) {
+  FromPeer(kLobbyLogon, {});
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Command(sent[0]), kLobbyLogonReply);
+  for (u8 id : {135, 141, 142, 143, 144, 145}) EXPECT_NE(testlink::Find(sent[0], id), nullptr) << int(id);
+  EXPECT_EQ(testlink::Find(sent[0], 142)->data, U16(65535));
+  EXPECT_EQ(testlink::Find(sent[0], 145)->data, Bytes(10, 0));
+  EXPECT_EQ(testlink::Find(sent[0], 140)->data, testlink::Addr(server_));
+}
+
+// A join: the joiner gets the logon reply into this lobby and the listing of its members; the
+// members hear of the joiner; a start request then goes to every member, acknowledged, with the
+// server's machine first in the list.
+TEST_F(LobbyServer, AJoinerIsLoggedOnListedAndStartedWithTheOthers) {
+  Hail(513, "Pat");
+  LobbyServerDispatch();
+  Sent();
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  std::vector<u8> commands;
+  const auto sent = Sent();
+  for (const auto& e : sent) commands.push_back(Command(e));
+  // The logon reply, the created message to the members (the joiner is one now), the listing.
+  EXPECT_EQ(commands, (std::vector<u8>{kLobbyLogonReply, kLobbyCreated, kLobbyListing}));
+  const auto& listing = sent.back();
+  EXPECT_EQ(testlink::Find(listing, 149)->data, (Bytes{0, 0x5E, 0, 0, 0}));
+  EXPECT_EQ(Text(testlink::Find(listing, 155)->data), "Pat");
+  EXPECT_EQ(Text(testlink::Find(sent[1], 155)->data), "Pat");
+  // Bad start requests: a peer list of 3 bytes, or none.
+  FromPeer(kLobbyStartRequest, {{149, {1, 2, 3}}, {33, U16(0)}, {16, U16(0)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), kNetNoMemory);
+  FromPeer(kLobbyStartRequest, {{33, U16(0)}, {16, U16(0)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), kNetNoMemory);
+  EXPECT_EQ(LobbyServerClosed(), 0);
+  EXPECT_TRUE(Sent().empty());
+  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, U16(2)}, {16, U16(4)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  auto start = Sent();
+  // The lobby leaves the automatic lobby's lists (146 to every machine), then the start.
+  ASSERT_EQ(start.size(), 2u);
+  EXPECT_EQ(Command(start[0]), kLobbyRemoved);
+  EXPECT_EQ(testlink::Find(start[0], 138)->data, testlink::Addr(server_));
+  start.erase(start.begin());
+  EXPECT_EQ(Command(start[0]), kLobbyGameStart);
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  Bytes list(own.begin(), own.begin() + 5);
+  list.insert(list.end(), {0, 0x5E, 0, 0, 0});
+  EXPECT_EQ(testlink::Find(start[0], 149)->data, list);
+  EXPECT_NE(testlink::Find(start[0], 199), nullptr);  // acknowledged
+}
+
+// A host's lobby client logs on at its own lobby server: its hail reaches the server over the
+// INTERNAL link, whose created message (the game under the player's network name) logs it on.
+TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
+  const WinHandle events = Create(kNetEventWindow);
+  const LinkRecord link = testlink::Record();
+  ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
+  NETStopServerThread();
+  LobbyClientHailTick();
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  for (int i = 0; i < 3; ++i) LobbyClientDispatch();
+  for (int i = 0; i < 10; ++i) WinDeliverDelayedMessages(0);
+  std::vector<u16> codes;
+  u32 gameBlock = 0;
+  for (const auto& r : wintest::g_received) {
+    if (r.hwnd != events || r.msg != kNetEventMessage) continue;
+    codes.push_back(r.wParam);
+    if (r.wParam == kNetEventGameListed) gameBlock = r.lParam;
+  }
+  EXPECT_EQ(codes, (std::vector<u16>{kNetEventLoggedOn, kNetEventGameListed}));
+  u8* entry = nullptr;
+  ASSERT_EQ(MemGetPointerFromID(static_cast<MemHandle>(gameBlock), &entry), 0);
+  NetAddress game{};
+  std::memcpy(game.data(), entry, 10);
+  EXPECT_EQ(game, server_);
+  EXPECT_EQ(entry[10], kEntryGame);
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry + 14), CnxGetConnectedID());
+}
+
+TEST_F(LobbyServer, UnknownMessagesEndTheTickAndInitTwiceIsRefused) {
+  FromPeer(77, {});
+  EXPECT_EQ(LobbyServerDispatch(), 16);
+  EXPECT_EQ(LobbyServerInit(), kNetAlreadyStarted);
+  EXPECT_EQ(LobbyServerDeInit(), 1);
+  EXPECT_EQ(LobbyServerDeInit(), kNetNotStarted);
+  EXPECT_EQ(LobbyServerDispatch(), kNetNotStarted);
+  EXPECT_EQ(*MemberTreeRoot(kTreeLobby), 0);
+}
+
+}  // namespace
