@@ -122,9 +122,11 @@ BENCHMARK(BM_RecordMemcpy);
 
 namespace {
 
-// An idle NETPoll: a session is active and no signal waits; budget 1 us.
+// An idle NETPoll: a session is active, the game client runs (its tick checks the keep-alive
+// and the silence on every pass) and no signal waits; budget 1 us.
 void BM_IdlePoll(benchmark::State& state) {
   StartNetwork();
+  NETOpenRole(nullptr, kRoleGameClient);
   NETPoll();
   const auto start = std::chrono::steady_clock::now();
   u64 polls = 0;

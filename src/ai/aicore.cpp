@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "ai/aiplayers.h"
+#include "core/services.h"
 #include "course/borders.h"
 #include "course/hitmasks.h"
 #include "core/bytes.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
 #include "course/camera.h"
 #include "course/course.h"
@@ -139,7 +139,7 @@ struct ModuleState {
 ModuleState gState;
 
 void ServiceSound() {
-  if (IsSoundServiceThread() != 0) SndService();
+  CoreServiceSound();
   SndFeedStream();
   if (gState.reentryProbe) {
     gState.reentryProbe = false;
@@ -285,7 +285,7 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   ServiceSound();
   gState.s.lastRate = rate;
   AICandidate& c = gState.candidates[gState.s.slot];
-  BflPrepareShot(320);
+  BflPrepareShot(PlrGetFlightSetup(), 320);
   MouSetPuttFlag(0);
   AIShotPlan plan = planIn;
   plan.ballStart = gState.s.ball;
@@ -832,7 +832,7 @@ u16 AISecondGuess(f64 powerFactor) { return Guess(powerFactor, true); }
 void AISimulatePutt(AIShotPlan* plan, AIPuttResult* result) {
   ServiceSound();
   BflSetBallStart(&gState.s.ball);
-  BflPrepareShot(320);
+  BflPrepareShot(PlrGetFlightSetup(), 320);
   MouSetPuttFlag(0);
   plan->club = 18;
   plan->power = std::clamp(plan->power, 0.05, 1.25);
@@ -1605,7 +1605,7 @@ void AIPlayCalculatedShot() {
   gState.s.shotReady = 0;
   BflSetBallStart(&plan.ballStart);
   PlrSetBallPosition(&plan.ballStart);
-  BflPrepareShot(320);
+  BflPrepareShot(PlrGetFlightSetup(), 320);
   BflLaunchBall(static_cast<i16>(plan.club), plan.launchValue1, plan.launchValue2, plan.launchValue3,
                 plan.launchBearing, 1);
   BflAdjustLaunchVector(plan.launchScale * 0.01, plan.launchTurn);

@@ -14,8 +14,8 @@
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/input.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "platform/system.h"
 #include "play/calib.h"
 #include "screens/lesson.h"
@@ -51,7 +51,7 @@ WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
 void Feed() { SndFeedStream(); }
 
 void Service() {
-  if (IsSoundServiceThread() != 0) SndService();
+  CoreServiceSound();
 }
 
 ErrorCode Show(WindowID wid, const char* picture) {

@@ -528,7 +528,7 @@ void EcbStart() {
     WinSendMessage(play, 96, 0, 0);
     WinRemoveDelayedMessages(play, 520);
   }
-  for (const WindowID wid : {kEcbWindow, kEcbTextWindow}) {
+  for (const WindowID wid : {kEcbWindow, kEcbTextWindow, kEcbSkipWindow}) {
     if (const WinHandle hwnd = Window(wid); hwnd != 0) {
       WinSendMessage(hwnd, 6, 0, 0);
       WinSendMessage(hwnd, 96, 0, 0);

@@ -32,6 +32,8 @@
 inline constexpr u16 kEcbFrames = 50;
 inline constexpr WindowID kEcbWindow = 290;
 inline constexpr WindowID kEcbTextWindow = 297;
+// The line under the preview that says how to skip it.
+inline constexpr WindowID kEcbSkipWindow = 298;
 inline constexpr i16 kEcbPhotoWidth = 256;
 inline constexpr i16 kEcbPhotoHeight = 192;
 inline constexpr i16 kEcbPictureWidth = 264;

@@ -1,14 +1,15 @@
 #include "core/errors.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "core/crash.h"
 #include "core/files.h"
 #include "core/mainroutine.h"
+#include "core/services.h"
 #include "platform/system.h"
-#include "play/player.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -154,7 +155,7 @@ void ErrFatalError(ErrorCode code, ...) {
   va_end(args);
 
   i32 position[3];
-  const i32* ball = PlrGetBallPositionOrDefault(position);
+  const i32* ball = CoreBallPosition(position);
   char positionLine[96];
   std::snprintf(positionLine, sizeof(positionLine), " X: %4.1f, Y: %4.1f, Z: %4.1f",
                 ball[0] / 65536.0, ball[1] / 65536.0, ball[2] / 65536.0);
@@ -295,4 +296,16 @@ void ErrFormatGuarded(char* out, int size, const char* format, std::string_view 
   }
   va_end(ap);
   out[used] = '\0';
+}
+
+void ErrDeveloperTrace(const char* format, ...) {
+#ifdef NDEBUG
+  (void)format;
+#else
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
+#endif
 }

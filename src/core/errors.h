@@ -99,6 +99,9 @@ const char* ErrGetMessageFormat(ErrorCode code);
 void ErrFatalError(ErrorCode code, ...);
 // Formats a free text and hands it to ErrFatalError(91, text).
 void ErrFatalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The developer trace (standard output): lines a player need not read ("Loading file: ...").
+// Debug and test builds print them; a Release build prints nothing.
+void ErrDeveloperTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Formats the code's message and prints it to standard output; nothing in the game calls it.
 u16 ErrPrintError(ErrorCode code, ...);
 

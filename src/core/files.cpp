@@ -9,13 +9,9 @@
 
 #include "core/drives.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "core/textids.h"
-#include "course/media.h"
-#include "sound/manager.h"
-#include "window/dialogue.h"
-#include "window/window.h"
 
 struct FilStream {
   fs::Stream* stream = nullptr;
@@ -35,10 +31,6 @@ u16 gOpenHandles = 0;
 u16 gOpenStreams = 0;
 u32 gLastLoadSize = 0;
 FilRetryQuestion gRetryQuestion = nullptr;
-
-void ServiceSound() {
-  if (IsSoundServiceThread()) SndService();
-}
 
 char UpperLetter(char letter) {
   if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
@@ -80,7 +72,7 @@ bool OpenForReading(char* name, Opener open) {
   const char original = name[0];
   do {
     if (SearchCdRoms(name, open)) return true;
-  } while (CrsAskForCourseDisc() != 0);
+  } while (CoreAskForCourseDisc() != 0);
   name[0] = original;
   return false;
 }
@@ -95,9 +87,9 @@ fs::OpenMode LowLevelMode(u16 mode) {
 // Closes and counts down; false when the close itself failed (data not written).
 bool CloseStream(FilStream* stream) {
   if (stream == nullptr) return true;
-  ServiceSound();
+  CoreServiceSound();
   const int result = fs::CloseStream(stream->stream);
-  ServiceSound();
+  CoreServiceSound();
   delete stream;
   if (gOpenStreams > 0) --gOpenStreams;
   return result == 0;
@@ -116,9 +108,9 @@ ErrorCode FilOpen(int* handle, char* name, u16 mode) {
     opened = fs::Open(candidate, how);
     return opened >= 0;
   };
-  ServiceSound();
+  CoreServiceSound();
   const bool found = (mode & kFilRead) ? OpenForReading(name, open) : open(name);
-  ServiceSound();
+  CoreServiceSound();
   if (!found) {
     if (mode & kFilFatal) ErrFatalMessage("Failed to open %s\n", name);
     return kErrOpenFile;
@@ -136,7 +128,7 @@ i32 FilRead(int handle, void* buffer, u32 length) {
   while (remaining > 0) {
     const u32 piece = std::min(remaining, kReadPiece);
     const long got = fs::Read(handle, destination, piece);
-    ServiceSound();
+    CoreServiceSound();
     if (got < 0) {
       if (++failures >= kFailuresBeforeAsking) {
         failures = 0;
@@ -155,9 +147,9 @@ i32 FilRead(int handle, void* buffer, u32 length) {
 }
 
 i32 FilWrite(int handle, const void* buffer, u32 length) {
-  ServiceSound();
+  CoreServiceSound();
   const long written = fs::Write(handle, buffer, length);
-  ServiceSound();
+  CoreServiceSound();
   return static_cast<i32>(written);
 }
 
@@ -172,9 +164,9 @@ i32 FilLength(int handle) { return static_cast<i32>(fs::Length(handle)); }
 ErrorCode FilTruncate(int handle, i32 length) { return fs::Truncate(handle, length) ? 0 : 89; }
 
 void FilClose(int handle) {
-  ServiceSound();
+  CoreServiceSound();
   const int result = fs::Close(handle);
-  ServiceSound();
+  CoreServiceSound();
   if (result == 0 && gOpenHandles > 0) --gOpenHandles;
 }
 
@@ -200,9 +192,9 @@ ErrorCode FilOpenStream(FilStream** stream, const char* name, u16 mode) {
     return opened != nullptr;
   };
   std::string candidate = name;
-  ServiceSound();
+  CoreServiceSound();
   const bool found = (mode & kFilRead) ? OpenForReading(candidate.data(), open) : open(name);
-  ServiceSound();
+  CoreServiceSound();
   if (!found) {
     if (mode & kFilFatal) {
       const bool reads = (mode & kFilRead) != 0;
@@ -223,11 +215,11 @@ size_t FilStreamRead(void* buffer, size_t itemSize, size_t count, FilStream* str
   const size_t total = itemSize * count;
   char* destination = static_cast<char*>(buffer);
   size_t done = 0;
-  ServiceSound();
+  CoreServiceSound();
   while (done < total) {
     const size_t piece = std::min<size_t>(total - done, kReadPiece);
     const size_t got = fs::StreamRead(destination + done, 1, piece, stream->stream);
-    ServiceSound();
+    CoreServiceSound();
     done += got;
     if (got < piece) break;
   }
@@ -236,17 +228,17 @@ size_t FilStreamRead(void* buffer, size_t itemSize, size_t count, FilStream* str
 
 size_t FilStreamWrite(const void* buffer, size_t itemSize, size_t count, FilStream* stream) {
   if (stream == nullptr) return 0;
-  ServiceSound();
+  CoreServiceSound();
   const size_t written = fs::StreamWrite(buffer, itemSize, count, stream->stream);
-  ServiceSound();
+  CoreServiceSound();
   return written;
 }
 
 char* FilStreamGets(char* buffer, int size, FilStream* stream) {
   if (stream == nullptr) return nullptr;
-  ServiceSound();
+  CoreServiceSound();
   char* line = fs::StreamGets(buffer, size, stream->stream);
-  ServiceSound();
+  CoreServiceSound();
   return line;
 }
 
@@ -340,15 +332,15 @@ ErrorCode FilGetFileSize(const char* name, u32* size) {
 
 int FilAccess(const char* name, int mode) {
   if (mode == 4) return FilStatAnyCDROM(name);
-  ServiceSound();
+  CoreServiceSound();
   const int result = fs::Access(name, mode);
-  ServiceSound();
+  CoreServiceSound();
   return result;
 }
 
 int FilStatAnyCDROM(const char* name) {
   if (name == nullptr) return -1;
-  ServiceSound();
+  CoreServiceSound();
   if (fs::Exists(name)) return 0;
   // Only a name with a drive letter has a letter to change; putting a CD-ROM letter over the
   // first character of "lesson.txt" would look for a different name altogether.
@@ -357,7 +349,7 @@ int FilStatAnyCDROM(const char* name) {
   for (u8 index = 0; index < 26; ++index) {
     if (!DrvIsCdRom(index)) continue;
     candidate[0] = static_cast<char>('A' + index);
-    ServiceSound();
+    CoreServiceSound();
     if (fs::Exists(candidate.c_str())) {
       DrvRecordDataDrive(candidate[0]);
       return 0;
@@ -393,16 +385,16 @@ ErrorCode FilMakeDirectory(const char* path) {
   if (HasDriveLetter(path)) fs::SetCurrentDrive(path[0]);
   std::string folder = path;
   while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  ServiceSound();
+  CoreServiceSound();
   const bool made = fs::MakeDirectory(folder.c_str());
-  ServiceSound();
+  CoreServiceSound();
   return made ? 0 : kErrSaveDirectories;
 }
 
 void FilRemove(const char* name) {
-  ServiceSound();
+  CoreServiceSound();
   fs::Remove(name);
-  ServiceSound();
+  CoreServiceSound();
 }
 
 ErrorCode FilMakePath(const char* path) {
@@ -415,7 +407,7 @@ ErrorCode FilMakePath(const char* path) {
     const std::string folder = full.substr(0, at);
     if (folder.empty() || (folder.size() == 2 && folder[1] == ':')) continue;
     if (fs::IsFolder(folder.c_str())) continue;
-    ServiceSound();
+    CoreServiceSound();
     if (!fs::MakeDirectory(folder.c_str()) && !fs::IsFolder(folder.c_str())) {
       return kErrSaveDirectories;
     }
@@ -435,7 +427,7 @@ ErrorCode FilCopyFile(const char* from, const char* to) {
   std::vector<u8> chunk(kFilCopyChunk);
   ErrorCode result = kErrNone;
   for (;;) {
-    ServiceSound();
+    CoreServiceSound();
     const long got = fs::Read(source, chunk.data(), chunk.size());
     if (got < 0) {
       result = kErrReadFileNamed;
@@ -462,7 +454,7 @@ u16 FilFindFirst(const char* pattern, u16 attribute, FilFindRecord* record, FilF
                                                 : fs::kAttrReadOnly | fs::kAttrArchive |
                                                       fs::kAttrNormal;
   if (pattern == nullptr) return 0;
-  ServiceSound();
+  CoreServiceSound();
   fs::Find* search = fs::FindFirst(pattern, &record->data);
   if (search == nullptr && HasDriveLetter(pattern)) {
     std::string candidate = pattern;
@@ -473,7 +465,7 @@ u16 FilFindFirst(const char* pattern, u16 attribute, FilFindRecord* record, FilF
       if (search != nullptr) DrvRecordDataDrive(candidate[0]);
     }
   }
-  ServiceSound();
+  CoreServiceSound();
   if (search == nullptr) return 0;
   if (record->data.attributes & record->mask) {
     record->name = record->data.name.data();
@@ -487,7 +479,7 @@ u16 FilFindFirst(const char* pattern, u16 attribute, FilFindRecord* record, FilF
 
 u16 FilFindNext(FilFindHandle find, FilFindRecord* record) {
   if (find == nullptr) return 0;
-  ServiceSound();
+  CoreServiceSound();
   while (fs::FindNext(find, &record->data)) {
     if (record->data.attributes & record->mask) {
       record->name = record->data.name.data();
@@ -505,7 +497,7 @@ void FilFindClose(FilFindHandle find) { fs::FindClose(find); }
 
 u16 FilAskRetry() {
   if (gRetryQuestion != nullptr) return gRetryQuestion();
-  return WinAskQuestion(6, WinGetTextFromID(kTxtRetryRead)) == 1 ? 1 : 0;
+  return CoreAskRetryRead();
 }
 
 void FilSetRetryQuestion(FilRetryQuestion question) { gRetryQuestion = question; }

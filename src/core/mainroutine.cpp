@@ -14,6 +14,7 @@
 #include "core/automsg.h"
 #include "core/pending.h"
 #include "core/prefetch.h"
+#include "core/services.h"
 #include "core/setup.h"
 #include "course/course.h"
 #include "course/landscape.h"
@@ -46,7 +47,6 @@ u16 g_commentary = 1;
 u16 g_lessonText = 1;
 constexpr u32 kSoundRate = 22050;
 
-thread_local u16 t_soundServiceThread = 0;
 u16 g_traceFirstWrite = 1;
 
 ShutdownStageHook g_stageHook = nullptr;
@@ -61,7 +61,7 @@ void Check(ErrorCode code) {
 
 void ServiceSoundBetweenSteps() {
   SndFeedStream();
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
 }
 
 // Runs `stage` when it is the next one, advancing the counter first.
@@ -74,7 +74,6 @@ bool EnterStage(int stage) {
 
 }  // namespace
 
-u16 IsSoundServiceThread() { return t_soundServiceThread; }
 
 void WriteTraceDb(const char* text) {
   std::FILE* file = std::fopen("TRACE_DB", g_traceFirstWrite ? "w" : "a");
@@ -94,11 +93,11 @@ u16 RunMainRoutine() {
   PlrClearAll(0);
   IntroEnable();
 
-  t_soundServiceThread = 1;
+  CoreSetSoundServiceThread();
   PtrResetStatus();
   CrsMediaInit();
 
-  std::printf("Initialising memory.\n");
+  ErrDeveloperTrace("Initialising memory.\n");
   // Between 8.5 MB and 16.5 MB: what the game was balanced for.
   Check(MemInit(0x880000, 17301504));
 

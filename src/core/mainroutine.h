@@ -13,9 +13,6 @@
 u16 RunMainRoutine();
 u16 RestoreMachineState();
 
-// Nonzero on the main thread only: long loops service streamed sound when it answers so.
-u16 IsSoundServiceThread();
-
 // Appends the text and a newline to TRACE_DB in the current folder; the first call of a run
 // starts the file afresh.
 void WriteTraceDb(const char* text);

@@ -11,10 +11,8 @@
 
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/mainroutine.h"
-#include "net/zamp.h"
+#include "core/services.h"
 #include "platform/system.h"
-#include "sound/manager.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -93,10 +91,6 @@ class TableLock {
   bool held_ = true;
 };
 
-void ServiceSound() {
-  if (IsSoundServiceThread()) SndService();
-}
-
 bool IsLegal(MemHandle handle) {
   return handle >= kMemFirstHandle && handle <= kMemLastHandle;
 }
@@ -130,7 +124,7 @@ void FillInPieces(u8* destination, u32 length) {
     const u32 piece = std::min(kMemPieceSize, length - done);
     std::memset(destination + done, 0, piece);
     done += piece;
-    if (done < length) ServiceSound();
+    if (done < length) CoreServiceSound();
   }
 }
 
@@ -139,7 +133,7 @@ void CopyInPieces(u8* destination, const u8* source, u32 length) {
     const u32 piece = std::min(kMemPieceSize, length - done);
     std::memcpy(destination + done, source + done, piece);
     done += piece;
-    if (done < length) ServiceSound();
+    if (done < length) CoreServiceSound();
   }
 }
 
@@ -199,7 +193,7 @@ std::string FormatReport() {
   const u32 current = MemGetUsage(&peak);
   Append(text, "Current memory allocated : %lu\n", static_cast<unsigned long>(current));
   Append(text, "Peak memory usage : %lu\n", static_cast<unsigned long>(peak));
-  Append(text, "ZAMP system memory usage : %d\n", static_cast<int>(ZampMemoryUsage()));
+  Append(text, "ZAMP system memory usage : %d\n", static_cast<int>(CoreNetworkMemory()));
 
   // The blocks by address: a gap between neighbours is starred.
   std::array<u16, kMemSlotCount> order{};
@@ -325,7 +319,7 @@ ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryI
     }
     return kErrDosMemoryLock;
   }
-  ServiceSound();
+  CoreServiceSound();
   if (size == 0) return kErrZeroByteBlock;
   if (size > kMemMaxBlockSize) return kErrHeapBlockFailed;
 
@@ -410,7 +404,7 @@ ErrorCode MemGetPointerFromID(MemHandle handle, void** pointer) {
 }
 
 ErrorCode MemReAllocateMemory(MemHandle* handle, u32 size) {
-  ServiceSound();
+  CoreServiceSound();
   if (size < 1) return kErrZeroByteBlock;
   if (*handle == 0) return MemAllocateMemory(size, handle, nullptr, MID_REMEM, 0);
   if (!IsLegal(*handle)) {
@@ -444,7 +438,7 @@ ErrorCode MemEnsureMemorySize(MemHandle* handle, u32 size) {
 }
 
 ErrorCode MemDuplicateMemory(MemHandle source, MemHandle* copy) {
-  ServiceSound();
+  CoreServiceSound();
   TableLock lock;  // for the whole copy: no thread may free or resize the source meanwhile
   void* from = nullptr;
   ErrorCode error = MemGetPointerFromID(source, &from);

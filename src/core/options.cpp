@@ -5,8 +5,8 @@
 #include "core/files.h"
 #include "core/input.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "core/setup.h"
-#include "sound/manager.h"
 
 namespace {
 
@@ -168,16 +168,16 @@ void OptSetOption(SystemOption option, u16 value) {
     gOptions.option0 = value;
   } else if (option >= kOptFirstVolume && option <= kOptLastVolume) {
     gOptions.volumes[option - kOptFirstVolume] = low;
-    SndSetStreamVolumes();
+    CoreSetStreamVolumes();
   } else if (option == kOptCommentary) {
     gOptions.option25 = low;
-    SndSetStreamVolumes();
+    CoreSetStreamVolumes();
   } else if (option == kOptStreamRate) {
     gOptions.option26 = low;
   } else {
     bool on = (value & 1) != 0;
     // Sound cannot be switched on without a sound system to play it.
-    if (option == kOptSound && on && !SndIsAvailable()) on = false;
+    if (option == kOptSound && on && !CoreSoundAvailable()) on = false;
     SetFlag(gOptions, option, on);
     if (option == kOptLeftHandedMouse) PtrSetButtonFlag(on ? 0 : 1);
   }

@@ -540,7 +540,8 @@
   X(kTxtCredits14, 766) \
   X(kTxtCredits15, 767) \
   X(kTxtCreditsLast, 768) \
-  X(kTxtNoneWord, 769) /* a statistic that has no value yet */
+  X(kTxtNoneWord, 769) /* a statistic that has no value yet */ \
+  X(kTxtPreviewSkip, 770) /* under the hole's preview: how to end it */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -564,5 +565,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 769;
+inline constexpr TextID kTxtHighestNamed = 770;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

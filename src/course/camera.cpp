@@ -6,16 +6,15 @@
 
 #include "anim/swingtable.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/maths.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "course/course.h"
 #include "course/depthmask.h"
 #include "course/landscape.h"
 #include "display/draw.h"
 #include "sim/ballflight.h"
 #include "play/player.h"
-#include "sound/manager.h"
 #include "sound/commentary.h"
 #include "platform/statereset.h"
 
@@ -655,7 +654,7 @@ void CamPlotWorldLine(const WorldPos* a, const WorldPos* b) {
 }
 
 ErrorCode CamGetDepthMask(MemHandle mask, i16* rectangle, i32 depth, u16 slot, i32 mode) {
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
   return ColBuildDepthMask(mask, rectangle, static_cast<f64>(depth), slot, mode);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).

@@ -55,9 +55,9 @@ struct State {
   u16 ratingAdjust = 0;
   MemHandle courseList = 0;
   u16 courseCount = 0;
+  u8 loadedHole = 255;
 };
 State g;
-u8 gLoadedHole = 255;
 
 // The description becomes the window's text; id 0 names no window (a caller that only wants the
 // text in its block).
@@ -374,7 +374,7 @@ void CrsInit() {
   g.hole = HoleRecord{};
   g.secondHole = HoleRecord{};
   g.currentHole = 0;
-  gLoadedHole = 255;
+  g.loadedHole = 255;
   g.ratingAdjust = 0;
 }
 
@@ -671,7 +671,7 @@ ErrorCode CrsLoadHole() {
     code = PhoSetCurrentKey(key);
     if (code != 0) ErrFatalError(code);
   }
-  gLoadedHole = g.currentHole;
+  g.loadedHole = g.currentHole;
   return 0;
 }
 
@@ -681,7 +681,7 @@ void CrsFreeHole() {
   ColFreeHoleSolids();
   SplFreeDepthSlots();
   VidFreeBuffers();
-  gLoadedHole = 255;
+  g.loadedHole = 255;
 }
 
 void CrsUnloadCourse() {

@@ -8,10 +8,9 @@
 
 #include "core/bytes.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "course/camera.h"
-#include "sound/manager.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -249,7 +248,7 @@ i32 ColumnOf(f64 relative, const Image& image) {
 }
 
 void ServiceSound() {
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
 }
 
 // The screen row of a direction through the image's own camera, as CamProjectDirection does

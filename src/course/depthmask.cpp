@@ -7,13 +7,12 @@
 
 #include "core/bytes.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "course/camera.h"
 #include "course/collide.h"
 #include "course/depth.h"
 #include "course/solids.h"
-#include "sound/manager.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -289,7 +288,7 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   const bool scene = slot == 0 || slot == 2 || slot == 4;
   u16 result = 0;
   for (i16 x = cx0; x <= cx1; ++x) {
-    if (IsSoundServiceThread()) SndService();
+    CoreServiceSound();
     const i32 ringSlot = (ring + offset + (x - cx0)) % n;
     ColMaskColumn column = ColumnAt(columns, ringSlot);
     u8* held = cells + 8 * static_cast<size_t>(ringSlot) * static_cast<size_t>(gState.rows);

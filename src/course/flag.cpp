@@ -11,9 +11,9 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
+#include "core/services.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/depth.h"
@@ -24,7 +24,6 @@
 #include "net/router.h"
 #include "play/player.h"
 #include "sim/wind.h"
-#include "sound/manager.h"
 #include "sound/commentary.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -70,7 +69,7 @@ struct State {
 State g;
 
 void ServiceSound() {
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
 }
 
 WinHandle WindowOf(WindowID wid) { return WinWindowIDExists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }

@@ -7,20 +7,19 @@
 #include <cstring>
 #include <vector>
 
+#include "core/services.h"
 #include "course/borders.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/maths.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
 #include "core/setup.h"
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/solids.h"
-#include "sound/manager.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -534,7 +533,7 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
     WorldPos b = ray.At(next);
     const i32 groundB = SplGetGroundHeight(&b);
     const f64 aboveB = ray.HeightAt(next) - groundB;
-    if (IsSoundServiceThread() != 0) SndService();
+    CoreServiceSound();
     if (screenRow != nullptr) {
       // The whole segment is walked; the highest ground point on screen is kept.
       WorldPos ground = b;

@@ -6,15 +6,14 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
-#include "core/mainroutine.h"
 #include "core/pending.h"
+#include "core/services.h"
 #include "core/setup.h"
 #include "core/textids.h"
 #include "core/utility.h"
 #include "course/course.h"
 #include "net/netcore.h"
 #include "net/router.h"
-#include "sound/manager.h"
 #include "window/dialogue.h"
 #include "window/window.h"
 #include "platform/statereset.h"
@@ -151,7 +150,7 @@ void CrsKeepDriveAwake(u32 first) {
     if (SysTicksSince32(now, g.keepAwakeLast) < wait) return;
   } else {
     FilAccess(g.keepAwakeName.c_str(), 0);
-    if (IsSoundServiceThread()) SndService();
+    CoreServiceSound();
     FilStatAnyCDROM(g.keepAwakeName.c_str());
     ReadAt(0x200000);
     ReadAt(0x400000);
@@ -169,3 +168,8 @@ void CrsKeepDriveAwake(u32 first) {
 i32 CrsGetKeepAwakeOffset() { return g.keepAwakeOffset; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.askForCourseDisc = CrsAskForCourseDisc;
+});

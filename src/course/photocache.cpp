@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/services.h"
 #include "course/borders.h"
 #include "anim/golfer.h"
 #include "core/clock.h"
 #include "core/crush.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/prefetch.h"
@@ -23,7 +23,6 @@
 #include "display/screen.h"
 #include "display/tga.h"
 #include "play/player.h"
-#include "sound/manager.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
@@ -376,7 +375,7 @@ void PhotoLoaderCallback(u16 reason, u32 argument, u16 request) {
       break;
     }
     case kPrefReasonStep:
-      if (IsSoundServiceThread() != 0) SndService();
+      CoreServiceSound();
       g.inStep = true;
       LoaderStep(argument);
       g.inStep = false;

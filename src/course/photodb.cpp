@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
 #include "course/borders.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
 #include "core/options.h"
 #include "course/course.h"
@@ -19,7 +19,6 @@
 #include "course/photocache.h"
 #include "sim/ballflight.h"
 #include "play/player.h"
-#include "sound/manager.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -118,7 +117,7 @@ std::string DiscHoleFolder(u8 hole) {
 }
 
 void ServiceSound() {
-  if (IsSoundServiceThread() != 0) SndService();
+  CoreServiceSound();
 }
 
 f64 HorizontalDistance(const WorldPos& a, const WorldPos& b) {

@@ -13,11 +13,11 @@
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "core/options.h"
 #include "core/prefetch.h"
+#include "core/services.h"
 #include "course/camera.h"
 #include "course/flag.h"
 #include "course/landscape.h"
@@ -27,7 +27,6 @@
 #include "play/player.h"
 #include "screens/fbbar.h"
 #include "screens/lesson.h"
-#include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
@@ -114,7 +113,7 @@ bool EnsurePicture(u16 w, u16 h) {
 }
 
 void ServiceSound() {
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
 }
 
 struct GridPoint {

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "platform/statereset.h"
-#include "sound/manager.h"
 
 namespace {
 
@@ -507,7 +506,7 @@ void ScrReversePixels(const void* source, void* destination, u32 count) {
                   from + static_cast<size_t>(count - 1 - i) * size, size);
     }
     done += step;
-    if (done < count && IsSoundServiceThread()) SndService();
+    if (done < count) CoreServiceSound();
   }
 }
 // Joins the tests' one reset of every module (platform/statereset.h).

@@ -6,9 +6,8 @@
 
 #include "core/bytes.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
-#include "sound/manager.h"
+#include "core/services.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -37,7 +36,7 @@ struct State {
 State g;
 
 void ServiceSound() {
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
 }
 
 // A zero-filled block of bytes; a refusal ends the program with the block's own text. Blocks

@@ -11,12 +11,11 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "display/egb.h"
 #include "display/jpeg.h"
 #include "display/screen.h"
-#include "sound/manager.h"
 
 namespace {
 
@@ -310,7 +309,7 @@ void ScrPrepareMaskField(PictureRecord* record, bool wantMask) {
 }
 
 void ScrServiceSound() {
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
 }
 
 // ---- readers ---------------------------------------------------------------------------------

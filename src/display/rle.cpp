@@ -7,9 +7,8 @@
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/mainroutine.h"
+#include "core/services.h"
 #include "display/draw.h"
-#include "sound/manager.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -23,7 +22,7 @@ struct State {
 State g;
 
 void ServiceSound() {
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
 }
 
 // The count of a run code and how many bytes the code itself takes (1, or 2 with the

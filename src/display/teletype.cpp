@@ -9,8 +9,8 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "display/draw.h"
 #include "display/font.h"
 #include "platform/system.h"
@@ -352,7 +352,7 @@ u16 TtyIsChannelIdle(u8 channel) {
 }
 
 i16 TtyUpdateChannel(u8 channel, MemHandle* speech) {
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
   TeletypeChannel* c = Channel(channel);
   if (c == nullptr || c->idle) return SpeechPlays() ? kTtyTextDoneSpeaking : kTtyAllDone;
   const u32 elapsed = SysTicksSince32(Now(), c->startTime);

@@ -120,16 +120,6 @@ bool ReadAck(const ZampParsedPacket* record, u8 id, AckRecord* ack, bool* presen
   return ok;
 }
 
-bool ReadAddress(const ZampParsedPacket* record, u8 id, NetAddress* out) {
-  u8* data = nullptr;
-  u32 length = 0;
-  if (GetElement(record, id, &data, &length) != kZampOk) return false;
-  const bool ok = length == 10;
-  if (ok) std::memcpy(out->data(), data, 10);
-  FreeElement(&data);
-  return ok;
-}
-
 // Parses a packet held in a managed block; null when it cannot be read.
 ZampParsedPacket* ParseBlock(MemHandle packet, u32 length) {
   u8* bytes = nullptr;
@@ -299,9 +289,8 @@ void NETAckReceived(const AckRecord& ack, const NetAddress& source) {
   ShrinkAckCount();
 }
 
-}  // namespace
-
-void NETFlowInit() {
+// Empties every table; the held packets go back to the memory manager.
+void ClearTables() {
   HeldCheck held;
   FreeAllHeld();
   gSenders = {};
@@ -309,6 +298,12 @@ void NETFlowInit() {
   gReceivers = {};
   gReceiverCount = 0;
   gHistoryCount = 0;
+}
+
+}  // namespace
+
+void NETFlowInit() {
+  ClearTables();
   gNextCheck = os::GetTickCount();
   gOn = true;
 }
@@ -386,8 +381,8 @@ u16 NETReceive(MemHandle packet, u32 length) {
   ZampParsedPacket* record = ParseBlock(packet, length);
   if (record == nullptr) return 0;  // the queue refuses it
   NetAddress source{}, destination{};
-  const bool hasSource = ReadAddress(record, ZAMP_ID_SOURCE, &source);
-  ReadAddress(record, ZAMP_ID_DESTINATION, &destination);
+  const bool hasSource = ZampGetAddress(record, ZAMP_ID_SOURCE, &source);
+  ZampGetAddress(record, ZAMP_ID_DESTINATION, &destination);
   u8 routeClass = 0;
   {
     u8* data = nullptr;
@@ -436,8 +431,8 @@ u16 NETReceiveInOrder(MemHandle packet, u32 length) {
   if (present || acked) {
     consumed = true;
   } else if (const bool ok = ReadAck(record, ZAMP_ID_ACK_WANTED, &ack, &present); present) {
-    const bool hasSource = ReadAddress(record, ZAMP_ID_SOURCE, &source);
-    ReadAddress(record, ZAMP_ID_DESTINATION, &own);
+    const bool hasSource = ZampGetAddress(record, ZAMP_ID_SOURCE, &source);
+    ZampGetAddress(record, ZAMP_ID_DESTINATION, &own);
     HeldCheck held;
     ReceiverSlot* slot = nullptr;
     for (u32 i = 0; ok && hasSource && i < gReceiverCount; ++i) {
@@ -606,12 +601,6 @@ u32 NETFlowHeldPackets() { return CountInUse(gHeld, gHeldCount); }
 u32 NETFlowPendingNaks() { return CountInUse(gNaks, gNakCount); }
 
 void FlowResetForTests() {
-  HeldCheck held;
-  FreeAllHeld();
-  gSenders = {};
-  gSenderCount = 0;
-  gReceivers = {};
-  gReceiverCount = 0;
-  gHistoryCount = 0;
+  ClearTables();
   gOn = false;
 }

@@ -570,8 +570,8 @@ u16 NETSendConnectionBroken(const void* address10) {
     to = server ? Own() : g.server;
     routeClass = server ? kClassToGameClient : kClassGameServer;
   } else {
-    // Placeholder: the lobby client's server address is not kept yet; outside a game the report
-    // goes to this machine's own lobby client.
+    // Placeholder: the lobby server does not take this report yet; outside a game it goes to
+    // this machine's own lobby client.
     to = Own();
     routeClass = kClassToLobbyClient;
   }

@@ -62,14 +62,7 @@ u32 Now() { return static_cast<u32>(os::ClockMs()); }
 
 // ---- element reading -------------------------------------------------------------------------------
 
-bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) {
-  u8* data = nullptr;
-  u32 length = 0;
-  if (GetElement(packet, id, &data, &length) != kZampOk) return false;
-  out->assign(data, data + length);
-  FreeElement(&data);
-  return true;
-}
+bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) { return ZampGetBytes(packet, id, out); }
 
 bool GetAddress(const ZampParsedPacket* packet, u8 id, NetAddress* out) { return ZampGetAddress(packet, id, out); }
 

@@ -67,14 +67,7 @@ void RootName(char (&out)[32]) {
   if (const u8* r = RootBytes()) std::memcpy(out, r + 14, 31);
 }
 
-bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) {
-  u8* data = nullptr;
-  u32 length = 0;
-  if (GetElement(packet, id, &data, &length) != kZampOk) return false;
-  out->assign(data, data + length);
-  FreeElement(&data);
-  return true;
-}
+bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) { return ZampGetBytes(packet, id, out); }
 
 // ---- the name table --------------------------------------------------------------------------------
 

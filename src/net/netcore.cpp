@@ -1,4 +1,5 @@
 // The network core; see netcore.h.
+#include "core/services.h"
 #include "net/netcore.h"
 
 #include <array>
@@ -8,7 +9,6 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
-#include "core/mainroutine.h"
 #include "net/flowcon.h"
 #include "net/gameclient.h"
 #include "net/gameserver.h"
@@ -21,7 +21,6 @@
 #include "net/pending.h"
 #include "net/router.h"
 #include "platform/system.h"
-#include "sound/manager.h"
 #include "window/window.h"
 #include "window/winloop.h"
 
@@ -39,8 +38,9 @@ u16 gLastPollIdle = 0;
 std::atomic<u32> gClockOffset{0};
 
 // The events, made once and kept for the process's life.
-os::Event* gServerTimer = nullptr;
-os::Event* gClientEvent = nullptr;
+// Atomic: the drivers' threads make them on their first signal.
+std::atomic<os::Event*> gServerTimer{nullptr};
+std::atomic<os::Event*> gClientEvent{nullptr};
 std::atomic<u32> gClientSignals{0};
 
 std::atomic<bool> gServerRun{false};
@@ -190,7 +190,7 @@ u16 NETPoll() {
   if (NETIsRoleRunning(kRoleGameClient)) GclCheckConnection(handled ? 0 : 1);
   if (NETCheckResends() != kNetIdle) handled = 1;
   gLastPollIdle = handled ? 0 : 1;
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
   return gLastPollIdle;
 }
 

@@ -104,17 +104,6 @@ void ReportRouteFailed(const NetAddress& destination) {
   WinPostDelayedMessage(0, window, kNetEventMessage, kNetEventRouteFailed, block);
 }
 
-// Reads a NetAddress element; false when absent or not 10 bytes.
-bool ReadAddress(const ZampParsedPacket* record, u8 id, NetAddress* out) {
-  u8* data = nullptr;
-  u32 length = 0;
-  if (GetElement(record, id, &data, &length) != kZampOk) return false;
-  const bool ok = length == 10;
-  if (ok) std::memcpy(out->data(), data, 10);
-  FreeElement(&data);
-  return ok;
-}
-
 u16 SendOn(LinkRecord& link, MemHandle packet, u32 length) {
   if (link.send == nullptr) return kNetFailed;
   return link.send(&link, packet, length);
@@ -246,10 +235,19 @@ u16 NETOpenRole(const LinkRecord* link, u16 role) {
     if (!record.usable || record.open == nullptr) continue;
     const bool chosen = link != nullptr && SameLink(record, *link);
     if (!chosen && record.driverId != kDriverInternal) continue;
-    u16 result = record.open(&record, role, static_cast<u16>(i));
+    u16 result = 0;
+    if (record.driverId == kDriverInternal) {
+      // The loopback's open switches its record on, which the server thread's routing reads.
+      HeldSR held;
+      result = record.open(&record, role, static_cast<u16>(i));
+    } else {
+      result = record.open(&record, role, static_cast<u16>(i));
+    }
     if (result == 2) result = 0;
     if (result != 0) return result;
   }
+  // A server role runs before the core starts the server thread, which ends when none runs.
+  if (role == kRoleGameServer || role == kRoleLobbyServer) gRoleRunning[role] = 1;
   const u16 result = NETRoleOpened(role);
   gRoleRunning[role] = 1;
   return result;
@@ -287,7 +285,7 @@ u16 NETRouteSend(MemHandle* packet, u32 length) {
   if (*packet == 0 || MemGetPointerFromID(*packet, &bytes) != 0 ||
       length > MemGetSizeofMemoryBlock(*packet) || ParsePacket(&record, bytes, length) != kZampOk) {
     NETDebugPrint("Router : NETRouteSend : packet cannot be read\n");
-  } else if (!ReadAddress(record, ZAMP_ID_DESTINATION, &destination)) {
+  } else if (!ZampGetAddress(record, ZAMP_ID_DESTINATION, &destination)) {
     NETDebugPrint("Router : NETRouteSend : no destination\n");
   } else {
     u8* data = nullptr;

@@ -18,6 +18,7 @@
 #include "net/logonrecord.h"
 #include "net/lookup.h"
 #include "net/netcore.h"
+#include "net/netstage.h"
 #include "net/nettrace.h"
 #include "net/gameclient.h"
 #include "net/queues.h"
@@ -870,12 +871,12 @@ u16 StartOutgoing(const LinkRecord& link) {
   peer.port = ws::htons(TcpGetListenPort());
   if (link.instance == kTcpLobbyInstance) {
     NETSetExtAddrMatches(0);
-    // Placeholder: the network screens' TCP/IP link kind (2) is set here once they exist.
+    NscSetTcpLinkKind(2);
     peer.addr = ws::inet_addr(TcpGetServerAddr());
     std::snprintf(conn->target, sizeof conn->target, "%s", TcpGetServerAddr());
     TCPIPShowStartMessage();
   } else if (link.instance == kTcpDirectInstance) {
-    // Placeholder: the network screens' TCP/IP link kind (3) is set here once they exist.
+    NscSetTcpLinkKind(3);
     peer.addr = ws::kInaddrNone;
     if (TcpConnectMode(kTcpDirectInstance, conn->target) != 1) return 4;
     if (std::strcmp(conn->target, kTcpBroadcastTarget) != 0) {

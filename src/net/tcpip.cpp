@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/textids.h"
 #include "net/linkbook.h"
+#include "net/netstage.h"
 #include "net/zamp.h"
 #include "net/lobbylogon.h"
 #include "net/webannounce.h"
@@ -110,7 +111,7 @@ u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]) {
   if (IniGetString(kLinkFile, "GLOBAL", "HostingGame", value) && std::strcmp(value, "YES") == 0) {
     // A host waits for the others on the broadcast socket and never connects.
     std::snprintf(target, kTcpTargetSize, "%s", kTcpBroadcastTarget);
-    // Placeholder: the network stage word (2) of the network screens is set here once they exist.
+    NscSetNetStage(2);
     if (OnConnectionScreen()) NETWebAnnounce(kWebAnnounce, TcpGetListenPort());
     return 1;
   }

@@ -1,4 +1,5 @@
 // The packet codec; see zamp.h.
+#include "core/services.h"
 #include "net/zamp.h"
 
 #include <atomic>
@@ -326,3 +327,17 @@ bool ZampGetAddress(const ZampParsedPacket* record, u8 id, NetAddress* out) {
   FreeElement(&data);
   return ok;
 }
+
+bool ZampGetBytes(const ZampParsedPacket* record, u8 id, std::vector<u8>* out) {
+  u8* data = nullptr;
+  u32 length = 0;
+  if (GetElement(record, id, &data, &length) != kZampOk) return false;
+  out->assign(data, data + length);
+  FreeElement(&data);
+  return true;
+}
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.networkMemory = ZampMemoryUsage;
+});

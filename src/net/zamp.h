@@ -17,6 +17,8 @@
 // sequence counter and the memory total are shared, and both are atomic.
 #pragma once
 
+#include <vector>
+
 #include "core/types.h"
 #include "net/netaddress.h"
 
@@ -98,6 +100,8 @@ void FreeElement(u8** buffer);
 void FreeParsedPacket(ZampParsedPacket** record);
 
 // ---- numbers inside elements (little-endian) ---------------------------------------------------
+// An element's data copied into `out`: false when absent.
+bool ZampGetBytes(const ZampParsedPacket* record, u8 id, std::vector<u8>* out);
 // A NetAddress element (exactly 10 bytes): false when absent or of another length.
 bool ZampGetAddress(const ZampParsedPacket* record, u8 id, NetAddress* out);
 

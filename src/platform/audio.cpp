@@ -1,6 +1,8 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace aud {
@@ -188,6 +191,38 @@ double GainOfVolume(int32_t volume) {
   return std::pow(10.0, volume / 2000.0);
 }
 
+namespace {
+
+// The sound libraries under SDL (ALSA's above all) write a page of their own errors to stderr
+// when the machine has no sound device. While the device is opened, stderr goes nowhere; a
+// failure is then told in one line of our own.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+void SayNoSound() { std::fprintf(stderr, "The Teemark: no sound device could be opened; the game plays without sound.\n"); }
+
+}  // namespace
+
 Result Create(Device** device) {
   *device = nullptr;
   if (g_device != nullptr) return kErrAllocated;
@@ -201,7 +236,10 @@ Result Create(Device** device) {
     *device = made;
     return kOk;
   }
+  std::optional<QuietStderr> quiet(std::in_place);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    quiet.reset();
+    SayNoSound();
     delete made;
     return kErrNoDriver;
   }
@@ -214,7 +252,9 @@ Result Create(Device** device) {
   want.userdata = made;
   SDL_AudioSpec have{};
   made->sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  quiet.reset();
   if (made->sdl == 0) {
+    SayNoSound();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     delete made;
     return kErrNoDriver;

@@ -436,6 +436,7 @@ struct Script {
   int lastY = -1;
 
   ScreenshotHook shot = nullptr;
+  ScreenshotHook observer = nullptr;
   PointerQuery pointer = nullptr;
   GameVerbHook game = nullptr;
   int64_t gameVerbEnd = 0;  // a game verb the game cannot take yet is asked again until then
@@ -761,6 +762,7 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
       return false;
     }
     case ScriptOp::kShot:
+      if (gScript.observer != nullptr) gScript.observer(cmd.text.c_str());
       if (gScript.shot != nullptr) {
         gScript.shot(cmd.text.c_str());
       } else if (!gScript.warnedNoShot) {
@@ -1060,6 +1062,11 @@ void PumpScript() {
 // ---- the input script ---------------------------------------------------------------------
 
 void SetScreenshotHook(ScreenshotHook hook) { gScript.shot = hook; }
+void SetShotObserver(ScreenshotHook hook) { gScript.observer = hook; }
+bool LayoutCheckWanted() {
+  const char* wanted = std::getenv("TEEMARK_LAYOUT");
+  return wanted != nullptr && *wanted != '\0' && *wanted != '0';
+}
 void SetPointerQuery(PointerQuery query) { gScript.pointer = query; }
 void SetGameVerbHook(GameVerbHook hook) { gScript.game = hook; }
 

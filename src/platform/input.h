@@ -175,6 +175,10 @@ void PumpScript();
 // The display registers how to write the front surface to a file (BMP).
 using ScreenshotHook = void (*)(const char* file);
 void SetScreenshotHook(ScreenshotHook hook);
+// Called after each `shot` of an input script, with its file name (the window system's layout
+// check of the test build). LayoutCheckWanted: TEEMARK_LAYOUT is set.
+void SetShotObserver(ScreenshotHook hook);
+bool LayoutCheckWanted();
 
 // The game's pointer registers how to read where it is and its speed divisors, so that
 // "moveto" and "click" can reach a screen position through relative motion alone. Without it

@@ -431,9 +431,18 @@ void LockMutex(Mutex* mutex) {
     return;
   }
   // The main thread waits in short slices and keeps the window answering in between.
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer (GCC 12's) does not see the timed lock's clock-lock call, and would then take
+  // every later unlock for an unlock of a free mutex: plain tries, with a short sleep between.
+  while (!mutex->lock.try_lock()) {
+    if (PumpProc pump = g_waitPump.load()) pump();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+#else
   while (!mutex->lock.try_lock_for(std::chrono::milliseconds(5))) {
     if (PumpProc pump = g_waitPump.load()) pump();
   }
+#endif
 }
 
 bool TryLockMutex(Mutex* mutex) { return mutex->lock.try_lock(); }

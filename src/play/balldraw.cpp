@@ -6,8 +6,8 @@
 
 #include "anim/golfer.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "course/ballsprite.h"
 #include "course/camera.h"
 #include "course/divot.h"
@@ -22,7 +22,6 @@
 #include "sim/ballflight.h"
 #include "play/holestart.h"
 #include "play/player.h"
-#include "sound/manager.h"
 #include "window/window.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
@@ -53,7 +52,7 @@ u32 gRedrawDeadline = 0;
 u16 gBallWindowPaint = 0;
 
 void PollSound() {
-  if (IsSoundServiceThread() != 0) SndService();
+  CoreServiceSound();
 }
 
 bool GolferShown() { return WinWindowIDExists(kGolferWindow) != 0 && WinIsWindowIDVisible(kGolferWindow) != 0; }

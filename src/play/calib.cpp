@@ -195,7 +195,7 @@ u16 MouWaitForStill(i16 sample[3]) {
     Pump();
     if (EscapePressed()) {
       // The developer trace is standard output.
-      std::printf("ESCAPE KEY PRESSED !!\n");
+      ErrDeveloperTrace("ESCAPE KEY PRESSED !!\n");
       return 0;
     }
     while (InpReadMouseBuffer(sample) != 0) {

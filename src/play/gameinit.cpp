@@ -30,6 +30,7 @@
 #include "play/holeplay.h"
 #include "play/perform.h"
 #include "play/dropback.h"
+#include "play/flightevents.h"
 #include "play/savedrounds.h"
 #include "play/player.h"
 #include "play/savefolders.h"
@@ -341,6 +342,7 @@ ErrorCode GamInit() {
   Trace("temporary shot files");
   SavDeleteTempShotFiles();
   FeedStream();
+  GamInstallFlightEvents();
 #ifdef TEEMARK_TEST_BUILD
   GamInstallScriptVerbs();
 #endif

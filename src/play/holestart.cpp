@@ -10,9 +10,9 @@
 #include "core/clock.h"
 #include "core/entry.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
 #include "core/options.h"
 #include "core/prefetch.h"
+#include "core/services.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/flag.h"
@@ -37,7 +37,6 @@
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
 #include "screens/playscreen.h"
-#include "sound/manager.h"
 #include "sound/commentary.h"
 #include "window/winloop.h"
 #include "window/window.h"
@@ -79,7 +78,7 @@ void WaitABit() {
     g.waitHook();
     return;
   }
-  if (IsSoundServiceThread() != 0) SndService();
+  CoreServiceSound();
   os::Sleep(1);
 }
 
@@ -103,7 +102,9 @@ u32 GamPaceFrame(u16 first) {
   const bool late = static_cast<i32>(Now() - g.deadline) > 0;
   if (!(late && BflHasStepsToShow() != 0)) {
     const u16 before = BflGetComputedSteps();
-    BflStep(g.deadline);
+    // The flight stops 4.0 ms before the deadline while a swing is carried out, else 3.2 ms.
+    const f64 margin = (GamIsFramePacing() ? 4.0 : 3.2) * 1193.0465;
+    BflStep(g.deadline, SysGetTicks32, static_cast<u32>(margin));
     if (BflGetComputedSteps() != before) PrefRunStep(g.deadline);
   }
   // Shown at real speed, a frame waits for its time; the whole-program tests' quick pace shows
@@ -361,7 +362,7 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
   } else {
     GamEnterPlayScreen();
   }
-  BflPrepareShot(static_cast<u16>(GamGetAimScreenX()));
+  BflPrepareShot(PlrGetFlightSetup(), static_cast<u16>(GamGetAimScreenX()));
   CmntSayPreShot(kPreShotLimit);
   GamRedrawBallsAndPresent();
   return kErrNone;

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/services.h"
 #include "course/borders.h"
 #include "ai/aiplayers.h"
 #include "anim/golfer.h"
@@ -24,6 +25,7 @@
 #include "course/course.h"
 #include "course/photodb.h"
 #include "net/gameclient.h"
+#include "sim/ballflight.h"
 #include "sim/clubdist.h"
 #include "sim/matchsettings.h"
 #include "play/game.h"
@@ -1002,6 +1004,15 @@ u16 PlrUseBackTee() {
 
 // ---- the current player's state ---------------------------------------------------------------------
 
+BflShotSetup PlrGetFlightSetup() {
+  BflShotSetup shot;
+  PlrGetBallPosition(&shot.ball);
+  shot.club = PlrGetClub();
+  shot.lie = PlrGetLie();
+  shot.leftHanded = PlrGetDetail(7, 0) != 0;
+  return shot;
+}
+
 void PlrGetBallPosition(WorldPos* out) {
   if (!Guard()) {
     // Only while the machine is being taken down does the fatal error return; the caller
@@ -1321,3 +1332,8 @@ void PlrSendLocalPlayer() {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.ballPosition = PlrGetBallPositionOrDefault;
+});

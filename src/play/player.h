@@ -242,6 +242,9 @@ u16 PlrUseBackTee();
 
 // The current player's state.
 void PlrGetBallPosition(WorldPos* out);
+// The current player's shot for the flight's preparation: ball, club, lie and hand.
+struct BflShotSetup;
+BflShotSetup PlrGetFlightSetup();
 i32* PlrGetBallPositionOrDefault(i32 out[3]);
 ErrorCode PlrSetBallPosition(const WorldPos* position);
 void PlrClearShotState();

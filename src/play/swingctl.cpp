@@ -482,6 +482,13 @@ void MouResetSwing() {
   g.rawButtons = keep.rawButtons;
   g.lastReported = keep.lastReported;
   g.holedAtAddress = keep.holedAtAddress;
+  // What outlives one swing: the start check, the tips, the impact, the planned replays.
+  g.check = keep.check;
+  g.lastTip = keep.lastTip;
+  g.impactValues = keep.impactValues;
+  g.resetPause = keep.resetPause;
+  g.plannedNext = keep.plannedNext;
+  g.planned = keep.planned;
   MouSetSampleIndex(0);
   BflSetFlightActive(0);
   if (g.resetPause) MouWaitMilliseconds(120);

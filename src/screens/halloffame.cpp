@@ -487,7 +487,7 @@ ErrorCode Build() {
     TextID text;
     u16 flags;
   };
-  for (const B& b : {B{kBack, kThreeClass, 516, 455, kTxtBack, 0x1208},
+  for (const B& b : {B{kBack, kThreeClass, 516, 448, kTxtBack, 0x1208},
                      B{kTextButton, kNavClass, 156, 406, kTxtHallCreditsButton, 0x1208},
                      B{kShotsButton, kNavClass, 220, 406, kTxtHallShotsButton, 0x1208},
                      B{kStatsButton, kNavClass, 156, 376, kTxtHallStatsButton, 0x1208},

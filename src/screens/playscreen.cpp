@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anim/preview.h"
 #include "core/errors.h"
+#include "core/textids.h"
 #include "core/memory.h"
 #include "course/camera.h"
 #include "course/shadow.h"
@@ -310,6 +312,9 @@ ErrorCode GscCreatePlayScreen() {
   WinHandle preview = 0;
   PS_TRY(PictureWindow(&preview, kPsPreview, 33, kHidden, 250, 50, screen, 0, "ECBEDGE.TGA", false));
   PS_TRY(Create(&hwnd, 297, kPreviewTextClass, kHidden, 262, 264, 236, 56, preview, 0));
+  // The preview takes 20 seconds and more: the player is told at once how to go on.
+  PS_TRY(IdTextWindow(&hwnd, kEcbSkipWindow, 34, kHidden, 250, 326, 264, 16, preview, kTxtPreviewSkip,
+                      kTxfCentre | kTxfTight, 6, 32, 35));
   PS_TRY(PictureWindow(&hwnd, kPsAimMarker, 88, kHidden, 0, 0, screen, 0, "AIM.ANM", true));
   PS_TRY(GscCreateHoleInfoPanel(screen));
   if (PlrAnyReplayPlayers() != 0) {

@@ -295,7 +295,22 @@ void GwpAskQuitRound(WinHandle hwnd, u16 yesClass) {
   WinCreateMessageDialog(hwnd, 1, text, yesClass, 0);
 }
 
+namespace {
+
+// While the hole's preview plays, a click anywhere on the screen (the photograph or the preview)
+// ends it as Esc does: a player clicks to go on long before he thinks of the keyboard. The
+// press starts no aim drag; true when the message was the preview's.
+bool EndPreviewOnClick(WindowMessage msg) {
+  if (EcbIsPlaying() == 0) return false;
+  if (msg != kWmLeftDown && msg != kWmLeftHeld && msg != kWmLeftUp && msg != kWmRightUp) return false;
+  if (msg == kWmLeftUp || msg == kWmRightUp) Send(kPsPreview, kWmCommand, 3, 0);
+  return true;
+}
+
+}  // namespace
+
 i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (EndPreviewOnClick(msg)) return 0;
   switch (msg) {
     case kWmChar:
       if (wParam == kEsc) {
@@ -403,6 +418,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 }
 
 i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (EndPreviewOnClick(msg)) return 0;
   switch (msg) {
     case kWmPointerEnter:
       if (ScrGetCursor() != kCrossHairCursor) {

@@ -4,27 +4,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "course/borders.h"
-#include "core/pending.h"
 #include "core/clock.h"
 #include "core/maths.h"
 #include "core/options.h"
+#include "core/pending.h"
+#include "course/borders.h"
 #include "course/camera.h"
 #include "course/collide.h"
-#include "display/screen.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/materials.h"
-#include "sim/matchsettings.h"
-#include "play/balldraw.h"
-#include "play/holestart.h"
-#include "play/player.h"
-#include "sim/wind.h"
 #include "platform/system.h"
-#include "sound/manager.h"
-#include "sound/commentary.h"
-#include "course/divot.h"
 #include "platform/statereset.h"
+#include "sim/matchsettings.h"
+#include "sim/wind.h"
 
 namespace {
 
@@ -76,8 +69,6 @@ std::array<i32, 64> NoFacts() {
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct State {
   bool simulating = false;
-  u32 shotStartFrame = 0;
-  bool ratingSwitch = true;
   std::array<BflClub, kBflClubCount> clubs{};
   bool clubsFilled = false;
   f64 vel[3] = {};
@@ -143,6 +134,9 @@ State g;
 
 constexpr u16 kCrawlStepsToStop = 80;  // two seconds
 constexpr f64 kCrawlSpeed = 0.8;
+// The game's listener (sim/ballflight.h): the program's make-up, not the flight's state, so the
+// tests' reset leaves it.
+const BflListener* listener = nullptr;
 
 // ---- small helpers ----------------------------------------------------------------------------
 
@@ -219,9 +213,30 @@ void FromFrame(const Frame& f, f64 v[3]) {
   v[2] = a * f.e1.z + b * f.n.z + c * f.e2.z;
 }
 
+// ---- the listener ---------------------------------------------------------------------------
+
+void TellShowStarts() {
+  if (listener && listener->showStarts) listener->showStarts();
+}
+void TellSurface(LieWord surface, u16 when) {
+  if (listener && listener->surface) listener->surface(surface, when);
+}
+void TellEvent(const BflEvent& event, const WorldPos& at) {
+  if (listener && listener->event) listener->event(event.code, event.strength, &at);
+}
+void TellMoment(i32 moment) {
+  if (listener && listener->moment) listener->moment(moment);
+}
+void TellSpeak() {
+  if (listener && listener->speak) listener->speak();
+}
+void TellHoled() {
+  if (listener && listener->holed) listener->holed();
+}
+
 void SetFactInternal(u16 fact, i32 value) {
   if (fact < g.notedFacts.size()) g.notedFacts[fact] = value;
-  CmntSetFact(fact, value);
+  if (listener && listener->fact) listener->fact(fact, value);
 }
 
 f64 ToYards(f64 metres) { return metres / kYard; }
@@ -251,7 +266,7 @@ void RecordLanding(const WorldPos& at, LieWord surface, bool inCup) {
       SetFactInternal(37, 0);
     } else {
       SetFactInternal(36, SurfaceType(surface));
-      SetFactInternal(37, CmntGetSurfaceClass(&surface));
+      SetFactInternal(37, BflSurfaceClass(surface));
     }
   } else if (g.landingCount == 2) {
     g.secondLanding = at;
@@ -341,33 +356,36 @@ Pending Bounce(f64 v[3], f64 s[3], u16 surface, bool onSolid) {
 
 // ---- the cup ----------------------------------------------------------------------------------
 
-// The ball of `state` moving for dt toward `trial`. 1 when the cup took the ball (it moved it
-// and wrote trial), 0 when the ball is not at the cup.
-bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event) {
-  if (FixedSurface()) return false;
+// The ball near the cup, in metres relative to the pin (the bottom of the cup's axis at ground
+// level), in the frame levelled by the slope at the pin.
+struct CupWork {
   WorldPos pin;
-  CrsGetPinPos(&pin);
-  const WorldPos ball = ToPos(state);
-  UpdateNearest(ball);
-  // Metres relative to the pin, the bottom of the cup's axis at ground level.
-  f64 px = (ball.x - pin.x) * kFixedToMetres, py = (ball.y - pin.y) * kFixedToMetres,
-      pz = (ball.z - pin.z) * kFixedToMetres;
+  f64 px = 0, py = 0, pz = 0;  // the ball
+  f64 vy = 0;                  // the vertical speed in the levelled frame
+  f64 sgx = 0, sgz = 0;        // the slope at the pin
+  f64 dt = 0;                  // what is left of the step
+};
+
+// Whether the ball is over the cup (within its 6 cm radius), or reaches it within the step:
+// then it is moved to the edge and the rest of the step is left, and the heading it came in
+// with is kept for the rim marker.
+bool ReachesTheCup(CupWork& c) {
   if (!(g.phase & kBflPhaseOverCup)) {
-    if (px * px + py * py + pz * pz >= 4.0) return false;
-    const f64 r2 = px * px + pz * pz;
+    if (c.px * c.px + c.py * c.py + c.pz * c.pz >= 4.0) return false;
+    const f64 r2 = c.px * c.px + c.pz * c.pz;
     if (r2 < 0.06 * 0.06) {
       g.phase |= kBflPhaseOverCup;
     } else {
       const f64 h = std::max(std::sqrt(g.vel[0] * g.vel[0] + g.vel[2] * g.vel[2]), 0.0001);
-      const f64 e = (-px * g.vel[0] - pz * g.vel[2]) / h;
+      const f64 e = (-c.px * g.vel[0] - c.pz * g.vel[2]) / h;
       const f64 disc = 0.0036 - (r2 - e * e);
       if (disc > 0 && e > 0) {
         const f64 t = (e - std::sqrt(disc)) / h;
-        if (t <= dt) {
-          px += g.vel[0] * t;
-          py += g.vel[1] * t;
-          pz += g.vel[2] * t;
-          dt -= t;
+        if (t <= c.dt) {
+          c.px += g.vel[0] * t;
+          c.py += g.vel[1] * t;
+          c.pz += g.vel[2] * t;
+          c.dt -= t;
           g.phase |= kBflPhaseOverCup;
         }
       }
@@ -375,117 +393,140 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
     if (!(g.phase & kBflPhaseOverCup)) return false;
     g.entryHeading = std::atan2(g.vel[0], g.vel[2]);
   }
+  return true;
+}
 
-  // The frame levelled by the slope at the pin.
+// The frame levelled by the slope at the pin.
+void LevelByTheSlope(CupWork& c) {
   i32 igx = 0, igz = 0;
-  SplGetGroundSlope(&pin, &igx, &igz);
-  const f64 sgx = igx / 65536.0, sgz = igz / 65536.0;
-  py -= sgx * px + sgz * pz;
-  f64 vy = g.vel[1] - (sgx * g.vel[0] + sgz * g.vel[2]);
+  SplGetGroundSlope(&c.pin, &igx, &igz);
+  c.sgx = igx / 65536.0;
+  c.sgz = igz / 65536.0;
+  c.py -= c.sgx * c.px + c.sgz * c.pz;
+  c.vy = g.vel[1] - (c.sgx * g.vel[0] + c.sgz * g.vel[2]);
+}
 
-  bool holed = false;
-  if (-py > 0.15 && vy < 0) {
-    const f64 total = std::sqrt(g.vel[0] * g.vel[0] + vy * vy + g.vel[2] * g.vel[2]);
-    if (total <= 2.0) {
-      holed = true;
-      g.phase = kBflPhaseHoled;
-      const f64 heading = std::atan2(g.vel[0], g.vel[2]);
-      if (std::fabs(WrapAngle(heading - g.entryHeading)) > 0.785398175) g.rimMarker = 1;
-      px = pz = 0;
-      event->code = kBflEventCup;
-      event->strength = 127;
-      g.vel[0] = g.vel[1] = g.vel[2] = 0;
-      vy = 0;
-      g.speed = 0;
-    } else {
-      vy *= -0.1;
-    }
+// A ball 15 cm down and falling drops in at 2 m/s or less (the cup's event, a rim marker when
+// it turned more than 45 degrees on the way); a faster one bounces off the bottom with a tenth
+// of its speed. True when it is holed.
+bool DropsIn(CupWork& c, Pending* event) {
+  if (!(-c.py > 0.15 && c.vy < 0)) return false;
+  const f64 total = std::sqrt(g.vel[0] * g.vel[0] + c.vy * c.vy + g.vel[2] * g.vel[2]);
+  if (!(total <= 2.0)) {
+    c.vy *= -0.1;
+    return false;
   }
+  g.phase = kBflPhaseHoled;
+  const f64 heading = std::atan2(g.vel[0], g.vel[2]);
+  if (std::fabs(WrapAngle(heading - g.entryHeading)) > 0.785398175) g.rimMarker = 1;
+  c.px = c.pz = 0;
+  event->code = kBflEventCup;
+  event->strength = 127;
+  g.vel[0] = g.vel[1] = g.vel[2] = 0;
+  c.vy = 0;
+  g.speed = 0;
+  return true;
+}
 
-  f64 left = holed ? 0.0 : dt;
+// A ball rolling on the lip (6 to 4.5 cm from the axis) follows its curve down and is pulled
+// in; off it, or inside, it leaves the ground.
+void RollOnTheLip(CupWork& c, f64 r, f64 ux, f64 uz, f64 before, f64 step) {
+  if (r > 0.06) return;  // on the green round the cup
+  if (!(r > 0.045)) {
+    g.phase &= static_cast<u16>(~kBflPhaseContact);
+    return;
+  }
+  const f64 f = std::clamp((0.06 - r) / 0.015, 0.0, 1.0);
+  const f64 a = std::asin(f);
+  const f64 lipHeight = -(1.0 - std::cos(a)) * 0.015;
+  if (c.py > lipHeight) {
+    g.phase &= static_cast<u16>(~kBflPhaseContact);
+    return;
+  }
+  c.vy = std::min(0.0, (lipHeight - before) / step);
+  c.py = lipHeight;
+  const f64 pull = std::sin(2.0 * a) * kCupGravity * step / 2.0;
+  g.vel[0] = (g.vel[0] + ux * pull) * (1.0 - 0.00001);
+  g.vel[2] = (g.vel[2] + uz * pull) * (1.0 - 0.00001);
+}
+
+// A ball in the air in the cup meets the lip's round edge (restitution 0.2), the wall or the
+// bottom (0.4); the first such touch is the flight's first landing when it has none.
+void BounceInTheCup(CupWork& c, f64 r, f64 ux, f64 uz) {
+  const f64 depth = -c.py;
+  const f64 lipDx = 0.06 - r, lipDz = 0.015 - depth;
+  const bool none = r < 0.045 || depth < 0 ||
+                    (r <= 0.06 && depth <= 0.015 && std::sqrt(lipDx * lipDx + lipDz * lipDz) > 0.015);
+  if (none) return;
+  const f64 m = r - 0.045;
+  Vec3 n;
+  f64 restitution = 0.4;
+  if (m < 0.015 && depth < 0.015) {
+    n = Vec3{ux * lipDx, lipDz, uz * lipDx};
+    restitution = 0.2;
+  } else if (m <= depth) {
+    n = Vec3{ux * std::max(r, 0.001), 0, uz * std::max(r, 0.001)};
+  } else {
+    n = Vec3{0, 1, 0};
+  }
+  const f64 nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(nl > 0)) return;
+  n = {n.x / nl, n.y / nl, n.z / nl};
+  const f64 vn = g.vel[0] * n.x + c.vy * n.y + g.vel[2] * n.z;
+  if (!(vn <= 0)) return;
+  const f64 change = -(1.0 + restitution) * vn;
+  g.vel[0] += change * n.x;
+  c.vy += change * n.y;
+  g.vel[2] += change * n.z;
+  if (g.firstLandingStep == kNoStep) {
+    WorldPos at{c.pin.x + ToFixed(c.px), c.pin.y + ToFixed(c.py + c.sgx * c.px + c.sgz * c.pz),
+                c.pin.z + ToFixed(c.pz)};
+    RecordLanding(at, 0, true);
+  }
+}
+
+// The rest of the step in steps of 1 ms under the cup's stronger gravity, until the ball rolls
+// back out over the edge.
+void MoveInTheCup(CupWork& c) {
+  f64 left = c.dt;
   while (left >= 0.00001) {
     const f64 step = left < 0.001 ? left : 0.001;
     left -= step;
-    const f64 before = py;
-    vy -= kCupGravity * step;
-    px += g.vel[0] * step;
-    py += vy * step;
-    pz += g.vel[2] * step;
-    const f64 hx = -px, hz = -pz;
+    const f64 before = c.py;
+    c.vy -= kCupGravity * step;
+    c.px += g.vel[0] * step;
+    c.py += c.vy * step;
+    c.pz += g.vel[2] * step;
+    const f64 hx = -c.px, hz = -c.pz;
     const f64 r = std::sqrt(hx * hx + hz * hz);
     const f64 ux = r > 0 ? hx / r : 0, uz = r > 0 ? hz / r : 0;
-    const f64 depth = -py;
     if (r > 0.06 && g.vel[0] * hx + g.vel[2] * hz < 0) {
       g.phase &= static_cast<u16>(~kBflPhaseOverCup);
-      if (g.phase & kBflPhaseContact) vy = 0;
-      px += g.vel[0] * left;
-      pz += g.vel[2] * left;
-      py += vy * left;
+      if (g.phase & kBflPhaseContact) c.vy = 0;
+      c.px += g.vel[0] * left;
+      c.pz += g.vel[2] * left;
+      c.py += c.vy * left;
       break;
     }
     if (g.phase & kBflPhaseContact) {
-      if (r > 0.06) {
-        // on the green round the cup
-      } else if (r > 0.045) {
-        const f64 f = std::clamp((0.06 - r) / 0.015, 0.0, 1.0);
-        const f64 a = std::asin(f);
-        const f64 lipHeight = -(1.0 - std::cos(a)) * 0.015;
-        if (py > lipHeight) {
-          g.phase &= static_cast<u16>(~kBflPhaseContact);
-        } else {
-          vy = std::min(0.0, (lipHeight - before) / step);
-          py = lipHeight;
-          const f64 pull = std::sin(2.0 * a) * kCupGravity * step / 2.0;
-          g.vel[0] = (g.vel[0] + ux * pull) * (1.0 - 0.00001);
-          g.vel[2] = (g.vel[2] + uz * pull) * (1.0 - 0.00001);
-        }
-      } else {
-        g.phase &= static_cast<u16>(~kBflPhaseContact);
-      }
+      RollOnTheLip(c, r, ux, uz, before, step);
     } else {
-      const f64 lipDx = 0.06 - r, lipDz = 0.015 - depth;
-      const bool none = r < 0.045 || depth < 0 ||
-                        (r <= 0.06 && depth <= 0.015 &&
-                         std::sqrt(lipDx * lipDx + lipDz * lipDz) > 0.015);
-      if (!none) {
-        const f64 m = r - 0.045;
-        Vec3 n;
-        f64 restitution = 0.4;
-        if (m < 0.015 && depth < 0.015) {
-          n = Vec3{ux * lipDx, lipDz, uz * lipDx};
-          restitution = 0.2;
-        } else if (m <= depth) {
-          n = Vec3{ux * std::max(r, 0.001), 0, uz * std::max(r, 0.001)};
-        } else {
-          n = Vec3{0, 1, 0};
-        }
-        const f64 nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        if (nl > 0) {
-          n = {n.x / nl, n.y / nl, n.z / nl};
-          const f64 vn = g.vel[0] * n.x + vy * n.y + g.vel[2] * n.z;
-          if (vn <= 0) {
-            const f64 change = -(1.0 + restitution) * vn;
-            g.vel[0] += change * n.x;
-            vy += change * n.y;
-            g.vel[2] += change * n.z;
-            if (g.firstLandingStep == kNoStep) {
-              WorldPos at{pin.x + ToFixed(px), pin.y + ToFixed(py + sgx * px + sgz * pz),
-                          pin.z + ToFixed(pz)};
-              RecordLanding(at, 0, true);
-            }
-          }
-        }
-      }
+      BounceInTheCup(c, r, ux, uz);
     }
   }
+}
 
-  g.vel[1] = vy + sgx * g.vel[0] + sgz * g.vel[2];
-  const f64 y = py + sgx * px + sgz * pz;
-  trial->x = pin.x + ToFixed(px);
-  trial->y = pin.y + ToFixed(y);
-  trial->z = pin.z + ToFixed(pz);
+// Back into the world: the trial position, and the ground under it (the cup's bottom, 15 cm
+// down, while over the cup); a ball that left the cup turned by more than 30 degrees sets the
+// rim marker.
+void LeaveTheCup(const CupWork& c, BallState* trial) {
+  g.vel[1] = c.vy + c.sgx * g.vel[0] + c.sgz * g.vel[2];
+  const f64 y = c.py + c.sgx * c.px + c.sgz * c.pz;
+  trial->x = c.pin.x + ToFixed(c.px);
+  trial->y = c.pin.y + ToFixed(y);
+  trial->z = c.pin.z + ToFixed(c.pz);
   if (g.phase & (kBflPhaseOverCup | kBflPhaseHoled)) {
-    trial->ground = pin.y - 9830;
+    trial->ground = c.pin.y - 9830;
   } else {
     const f64 heading = std::atan2(g.vel[0], g.vel[2]);
     if (std::fabs(WrapAngle(heading - g.entryHeading)) > 0.5235987833333333) g.rimMarker = 1;
@@ -493,6 +534,25 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
     if (trial->y < trial->ground) trial->y = trial->ground;
   }
   Recompute();
+}
+
+// The ball of `state` moving for dt toward `trial`. 1 when the cup took the ball (it moved it
+// and wrote trial), 0 when the ball is not at the cup.
+bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event) {
+  if (FixedSurface()) return false;
+  CupWork c;
+  CrsGetPinPos(&c.pin);
+  const WorldPos ball = ToPos(state);
+  UpdateNearest(ball);
+  c.px = (ball.x - c.pin.x) * kFixedToMetres;
+  c.py = (ball.y - c.pin.y) * kFixedToMetres;
+  c.pz = (ball.z - c.pin.z) * kFixedToMetres;
+  c.dt = dt;
+  if (!ReachesTheCup(c)) return false;
+  LevelByTheSlope(c);
+  if (DropsIn(c, event)) c.dt = 0;
+  MoveInTheCup(c);
+  LeaveTheCup(c, trial);
   return true;
 }
 
@@ -524,9 +584,25 @@ bool Lost(const BallState& s) {
   return s.ground == kOffLandscape || (s.y == kOffLandscape && FixedSurface());
 }
 
-Pending Integrate(BallState* state, f64 dt, f64 scale) {
+// One step's working values, shared by its stages: where it starts, the trial point it moves
+// to, what it met on the way and the event it leaves.
+struct StepWork {
+  BallState* state = nullptr;  // the step's start; the step is taken into it
+  f64 dt = 0;
+  f64 scale = 0;
   Pending event;
-  // 1. runaway values
+  f64 wind[3] = {};            // m/s at the ball, dying down near the ground
+  f64 vx0 = 0, vz0 = 0;        // the horizontal velocity the step began with
+  BallState trial;
+  f64 fraction = 1.0;          // of the step before an impact
+  bool cupTook = false;
+  bool impact = false;
+  bool haveLie = false;
+  LieWord contactLie = 0;
+};
+
+// 1. Runaway values (a numerical blow-up) stop the ball dead rather than fly it off.
+void StopRunawayValues() {
   for (int i = 0; i < 3; ++i) {
     if (!(std::fabs(g.vel[i]) < 999.0) || !(std::fabs(g.spin[i]) < 9999.0)) {
       g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
@@ -538,324 +614,365 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
     g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
     Recompute();
   }
-  // 2. the spinning ball's picture
-  {
-    const f64 h = std::atan2(g.vel[0], g.vel[2]);
-    const f64 turn = (g.spin[0] * std::cos(h) + g.spin[2] * std::sin(h)) * 1608.4954624 * dt;
-    g.displaySpin = static_cast<u8>(g.displaySpin + static_cast<i32>(turn));
-  }
-  // 3. wind, and a ball that has left the landscape
+}
+
+// 2. The spinning ball's picture turns with the spin about the flight's horizontal axis.
+void TurnSpinPicture(f64 dt) {
+  const f64 h = std::atan2(g.vel[0], g.vel[2]);
+  const f64 turn = (g.spin[0] * std::cos(h) + g.spin[2] * std::sin(h)) * 1608.4954624 * dt;
+  g.displaySpin = static_cast<u8>(g.displaySpin + static_cast<i32>(turn));
+}
+
+// 3. and 4. The wind's gusts at the ball, dying down below ten metres above the ground. False
+// when the ball has left the landscape (the flight is lost).
+bool WindAtTheBall(StepWork& w) {
   i32 windFixed[3] = {};
   WndUpdateGusts(windFixed, 0);
-  const Fixed heightAbove = state->y - state->ground;
-  if (Lost(*state)) {
+  const Fixed heightAbove = w.state->y - w.state->ground;
+  if (Lost(*w.state)) {
     g.phase = kBflPhaseLost;
-    return event;
+    return false;
   }
-  // 4. the wind dies down near the ground
-  g.currentPos = ToPos(*state);
-  f64 wind[3] = {windFixed[0] / 65536.0, 0.0, windFixed[2] / 65536.0};
+  g.currentPos = ToPos(*w.state);
+  w.wind[0] = windFixed[0] / 65536.0;
+  w.wind[2] = windFixed[2] / 65536.0;
   if (heightAbove < kTenMetres) {
     const f64 share = std::max<Fixed>(heightAbove, 0) / static_cast<f64>(kTenMetres);
-    wind[0] *= share;
-    wind[2] *= share;
+    w.wind[0] *= share;
+    w.wind[2] *= share;
   }
+  return true;
+}
 
-  const f64 vx0 = g.vel[0], vz0 = g.vel[2];
-  BallState trial = *state;
-  f64 fraction = 1.0;
-  bool cupTook = false;
-  bool impact = false;
-  LieWord contactLie = 0;
-  bool haveLie = false;
+void MakeTrial(StepWork& w, f64 t) {
+  w.trial.x = w.state->x + static_cast<Fixed>(g.vel[0] * t * 65536.0);
+  w.trial.y = w.state->y + static_cast<Fixed>(g.vel[1] * t * 65536.0);
+  w.trial.z = w.state->z + static_cast<Fixed>(g.vel[2] * t * 65536.0);
+  w.trial.ground = Ground(ToPos(w.trial));
+}
+
+// 6. The trial step: in the air, or touching the ground (a bounced ball's first contact step
+// is halved, so that it does not sink far).
+void TrialStep(StepWork& w) {
+  MakeTrial(w, w.dt);
+  if (w.trial.y > w.trial.ground) {
+    g.phase &= static_cast<u16>(~kBflPhaseContact);
+    return;
+  }
+  if ((g.phase & kBflPhaseBounced) && w.scale == 0.0) {
+    w.dt *= 0.5;
+    MakeTrial(w, w.dt);
+  }
+  g.phase |= kBflPhaseContact;
+  if (g.firstContactStep == kNoStep) {
+    g.firstContactStep = g.track.computedSteps;
+    g.firstContact = ToPos(w.trial);
+  }
+}
+
+// 7. Rolling contact: the ground pushes the ball back onto its surface with friction; a ball
+// coming down too hard for that is an impact instead. False when the flight ends in this step
+// (lost, slipped into water, stopped).
+bool RollOnTheGround(StepWork& w) {
+  g.phase &= static_cast<u16>(~kBflPhaseBounced);
+  w.cupTook = CupContact(*w.state, &w.trial, w.dt, &w.event);
+  if (w.cupTook) return true;
+  const WorldPos tp = ToPos(w.trial);
+  w.contactLie = FindLie(tp);
+  w.haveLie = true;
+  TellSurface(w.contactLie, 2);
+  if (LieClass(w.contactLie) == kBflLieClassLost) {
+    g.phase = kBflPhaseLost;
+    return false;
+  }
+  const u16 type = SurfaceType(w.contactLie);
+  const u16 m = type < kBflSurfaceCount ? type : 0;
+  const f64 f = g.coeffRF[m] / 1000.0;
+  const Vec3 n = GroundNormal(tp, type);
+  f64 depth = (w.trial.ground - w.trial.y) * kFixedToMetres;
+  const f64 vyShare = g.speed > 0 ? g.vel[1] / g.speed : 0.0;
+  f64 denominator = n.y - f * vyShare;
+  // A rolling friction from the materials file large enough to cancel the normal would
+  // divide by zero: the ground then pushes as if without friction.
+  if (!(denominator > 1e-6)) denominator = n.y;
+  const f64 dt = w.dt;
+  f64 a = depth / denominator / (dt * dt) + kGravity;
+  // A ball that rolls into water slips in with a small splash; one that arrives hard
+  // enough to bounce lands in it (the impact below), with a splash by its speed.
+  if (IsWater(w.contactLie) && !(a / kGravity / n.y > 10.0)) {
+    // It stops where the step began: the step into the water is not taken.
+    w.event.strength = ClampStrength(g.speed * 10.0, 20, 127);
+    w.event.code = kBflEventSplashSmall;
+    g.phase = kBflPhaseStopped;
+    return false;
+  }
+  // A trial point exactly on the ground has no depth: a still ball stops, a moving one
+  // rolls on.
+  const f64 q = depth > 0 ? g.speed * g.speed / (2.0 * kGravity * depth)
+                          : (g.speed > 0 ? 1.0e30 : 0.0);
+  if (q < 1.0 && !IsWater(w.contactLie)) {
+    if (q < 0.25) {
+      g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
+      g.speed = g.spinRate = 0;
+      g.phase = kBflPhaseStopped;
+      w.state->y = w.state->ground;
+      return false;
+    }
+    if (type < 5) {
+      // Pulled back along the step to where the ball's speed runs out, on the ground.
+      w.trial.x = w.state->x + static_cast<Fixed>((w.trial.x - w.state->x) * q);
+      w.trial.z = w.state->z + static_cast<Fixed>((w.trial.z - w.state->z) * q);
+      w.trial.ground = Ground(ToPos(w.trial));
+      w.trial.y = w.trial.ground;
+      // The depth of the full step stays: it lifts the ball onto the surface below.
+      a = 0;
+    }
+  }
+  if (a / kGravity / n.y > 10.0) {
+    g.phase &= static_cast<u16>(~kBflPhaseContact);
+    w.impact = true;
+    return true;
+  }
+  f64 acc[3];
+  if (g.speed > 0) {
+    acc[0] = a * (n.x - f / g.speed * g.vel[0]);
+    acc[1] = a * (n.y - f / g.speed * g.vel[1]) - kGravity;
+    acc[2] = a * (n.z - f / g.speed * g.vel[2]);
+  } else {
+    acc[0] = a * n.x;
+    acc[1] = a * n.y - kGravity;
+    acc[2] = a * n.z;
+  }
+  g.vel[0] += acc[0] * dt;
+  g.vel[2] += acc[2] * dt;
+  g.vel[1] = g.vel[1] + depth / dt - kGravity * dt;
+  const f64 k = SurfaceDamping(type);
+  if (k > 0) DampBy(k, g.speed);
+  f64 wx = g.vel[0] - kBallRadius * g.spin[2], wz = g.vel[2] + kBallRadius * g.spin[0];
+  const f64 limit = f * std::max(0.0, acc[1] + kGravity);
+  const f64 slip = std::sqrt(wx * wx + wz * wz);
+  if (slip > limit && slip > 0) {
+    wx *= limit / slip;
+    wz *= limit / slip;
+  }
+  g.vel[0] -= wx * dt;
+  g.vel[2] -= wz * dt;
+  g.spin[0] -= 2.0 * wz / kBallRadius * dt;
+  g.spin[2] += 2.0 * wx / kBallRadius * dt;
+  Recompute();
+  w.trial.y = w.trial.ground;
+  return true;
+}
+
+// 8. Impact: where the step meets the ground, the landing, and the bounce off the surface
+// there (water takes the ball). False when the ball splashed down.
+bool LandAndBounce(StepWork& w) {
+  const WorldPos from = ToPos(*w.state), to = ToPos(w.trial);
+  WorldPos at;
+  w.fraction = BflIntersectGroundFraction(&from, &at, &to);
+  w.cupTook = CupContact(*w.state, &w.trial, w.dt, &w.event);
+  if (w.cupTook) return true;
+  w.contactLie = FindLie(at);
+  w.haveLie = true;
+  RecordLanding(at, w.contactLie, false);
+  // The first landing puts the flight's lie back to "in flight", except on the green,
+  // where the lie word stays as it was.
+  if (g.landingCount == 1 && SurfaceType(w.contactLie) != 1) g.lie = kBflLieInFlight;
+  TellSurface(w.contactLie, 2);
+  if (IsWater(w.contactLie)) {
+    w.event.strength = ClampStrength(g.speed * 10.0, 20, 127);
+    w.event.code = g.speed <= 3.0 ? kBflEventSplashSmall : kBflEventSplashLarge;
+    g.phase = kBflPhaseStopped;
+    w.state->x = at.x;
+    w.state->y = at.y;
+    w.state->z = at.z;
+    w.state->ground = at.y;
+    return false;
+  }
+  const u16 type = SurfaceType(w.contactLie);
+  const Frame frame = MakeFrame(GroundNormal(at, type));
+  ToFrame(frame, g.vel);
+  ToFrame(frame, g.spin);
+  w.event = Bounce(g.vel, g.spin, type, false);
+  FromFrame(frame, g.vel);
+  FromFrame(frame, g.spin);
+  Recompute();
+  g.phase |= g.contactFlags;
+  w.trial.x = at.x;
+  w.trial.y = at.y;
+  w.trial.z = at.z;
+  w.trial.ground = at.y;
+  return true;
+}
+
+// 9. The air, always (over the cup too): spin decay, drag and lift against the wind, gravity.
+void AirStep(const StepWork& w) {
+  const f64 dt = w.dt;
+  const f64 decay = std::exp(-0.06 * dt);
+  for (f64& s : g.spin) s *= decay;
+  const f64 u[3] = {g.vel[0] - w.wind[0], g.vel[1], g.vel[2] - w.wind[2]};
+  const f64 uLen = Length3(u);
+  const f64 sLen = Length3(g.spin);
+  const f64 k = uLen * 0.0187 * dt;
+  const f64 ratio = uLen > 0 ? kBallRadius * sLen / uLen : 0.0;
+  const f64 drag = k * (0.227 + 0.278 * ratio);
+  const f64 lift = sLen > 0 ? k * std::sqrt(ratio) * (0.58 - 0.24 * ratio) / sLen : 0.0;
+  const f64 cross[3] = {u[1] * g.spin[2] - u[2] * g.spin[1], u[2] * g.spin[0] - u[0] * g.spin[2],
+                        u[0] * g.spin[1] - u[1] * g.spin[0]};
+  for (int i = 0; i < 3; ++i) g.vel[i] += lift * cross[i] - drag * u[i];
+  g.vel[1] -= kGravity * dt;
+  Recompute();
+}
+
+// 10. Long grass near the ground holds the ball back by its kind.
+void LongGrass(const StepWork& w) {
+  const Fixed above = w.trial.y - w.trial.ground;
+  if (above >= 3277) return;
+  const u16 type = BorderGetSurfaceType(&g.currentPos, FixedSurface() ? 1 : 0);
+  f64 k2 = 0;
+  if (type == kMatLightRough) k2 = 10;
+  else if (type == kMatMediumRough) k2 = 20;
+  else if (type == kMatHeavyRough || type == kMatHeather) k2 = 40;
+  else if (type == kMatSemiRough && above < 2637) k2 = 5;
+  if (k2 > 0) DampBy(k2, g.speed * 40.0 * w.dt);
+}
+
+// 11. The collision solids on the step's way (trees, furniture, water plates, the flag pole):
+// the ball is put where it met one, with the solid's sound. False when that ended the flight
+// (water met as a solid).
+bool HitSolids(StepWork& w) {
+  if (FixedSurface()) return true;
+  WorldPos from = ToPos(*w.state), to = ToPos(w.trial);
+  const f64 vBefore[3] = {g.vel[0], g.vel[1], g.vel[2]};
+  const u16 hit = ColTestBallPath(&from, &to, g.spin, g.vel);
+  if (hit == 0) return true;
+  if (g.firstSolidMaterial == 0) {
+    g.firstSolidMaterial = hit;
+    g.firstSolidStep = g.track.computedSteps;
+  }
+  UpdateNearest(to);
+  g.phase |= g.contactFlags;
+  w.trial.x = to.x;
+  w.trial.y = to.y;
+  w.trial.z = to.z;
+  w.trial.ground = Ground(to);
+  if (g.firstLandingStep == kNoStep) RecordLanding(to, 0, false);
+  const f64 change[3] = {g.vel[0] - vBefore[0], g.vel[1] - vBefore[1], g.vel[2] - vBefore[2]};
+  Recompute();
+  Pending solid;
+  solid.strength = ClampStrength(Length3(change) * 10.0, 10, 127);
+  switch (hit) {
+    case 13:
+      solid.code = solid.strength >= 101 ? 31 : solid.strength >= 51 ? 32 : kBflEventNone;
+      break;
+    case 14: solid.code = 35; break;
+    case 15:
+      g.phase = kBflPhaseWaterSolid;
+      solid.strength = std::clamp<u8>(solid.strength, 20, 127);
+      solid.code = kBflEventSplashLarge;
+      break;
+    case 16: solid.code = 28; break;
+    case 17: solid.code = 29; break;
+    case 18: solid.code = 30; break;
+    default:
+      solid.code = solid.strength > 100  ? kBflEventHardImpact
+                   : solid.strength > 60 ? kBflEventMediumImpact
+                   : solid.strength > 30 ? kBflEventSoftImpact
+                                         : kBflEventNone;
+      break;
+  }
+  if (solid.code != kBflEventNone) w.event = solid;
+  if (g.phase >= kBflPhaseStopped) {
+    *w.state = w.trial;
+    return false;
+  }
+  return true;
+}
+
+// 12. The stop rule of a ball on the ground or a solid: on the green a slow ball counts up by
+// two a step and a faster one down by one, stopping past 32; elsewhere a slow or turned-back
+// ball counts up by two and any other starts again, stopping past 20, and a crawling ball
+// stops after two seconds. False when the ball stopped.
+bool StopRule(StepWork& w) {
+  if (!(g.phase & (kBflPhaseContact | kBflPhaseSolid))) return true;
+  const u16 type = w.haveLie ? SurfaceType(w.contactLie)
+                             : BorderGetSurfaceType(&g.currentPos, FixedSurface() ? 1 : 0);
+  if (type == kMatGreen) {
+    const f64 m = std::max(0.0, std::fabs(g.vel[1] + 0.3) - 0.3);
+    if (std::fabs(g.vel[0]) + m + std::fabs(g.vel[2]) < 0.3 || g.speed < 0.6) {
+      g.stopCounter = static_cast<u16>(g.stopCounter + 2);
+    } else if (g.stopCounter > 0) {
+      --g.stopCounter;
+    }
+    if (g.stopCounter > 32) {
+      g.phase = kBflPhaseStopped;
+      return false;
+    }
+    return true;
+  }
+  const bool reversed = g.vel[0] * w.vx0 + g.vel[2] * w.vz0 < 0;
+  if (std::fabs(g.vel[0]) + std::fabs(g.vel[1]) + std::fabs(g.vel[2]) < 0.8 ||
+      (g.speed < 0.8 && (g.speed < 0.2 || reversed))) {
+    g.stopCounter = static_cast<u16>(g.stopCounter + 2);
+  } else {
+    g.stopCounter = 0;
+  }
+  g.crawlSteps = std::hypot(g.vel[0], g.vel[2]) < kCrawlSpeed ? static_cast<u16>(g.crawlSteps + 1) : 0;
+  if (g.stopCounter > 20 || g.crawlSteps >= kCrawlStepsToStop) {
+    g.phase = kBflPhaseStopped;
+    return false;
+  }
+  return true;
+}
+
+// One step of the ball over dt seconds: the stages in the order the flight meets them. The
+// event is the step's sound (the last one met wins).
+Pending Integrate(BallState* state, f64 dt, f64 scale) {
+  StepWork w;
+  w.state = state;
+  w.dt = dt;
+  w.scale = scale;
+  StopRunawayValues();
+  TurnSpinPicture(w.dt);
+  if (!WindAtTheBall(w)) return w.event;
+  w.vx0 = g.vel[0];
+  w.vz0 = g.vel[2];
+  w.trial = *state;
 
   if (g.phase & kBflPhaseOverCup) {
     // 5. the cup routine moves the ball
-    cupTook = CupContact(*state, &trial, dt, &event);
+    w.cupTook = CupContact(*state, &w.trial, w.dt, &w.event);
   } else {
-    // 6. the trial step
-    auto makeTrial = [&](f64 t) {
-      trial.x = state->x + static_cast<Fixed>(g.vel[0] * t * 65536.0);
-      trial.y = state->y + static_cast<Fixed>(g.vel[1] * t * 65536.0);
-      trial.z = state->z + static_cast<Fixed>(g.vel[2] * t * 65536.0);
-      trial.ground = Ground(ToPos(trial));
-    };
-    makeTrial(dt);
-    if (trial.y > trial.ground) {
-      g.phase &= static_cast<u16>(~kBflPhaseContact);
-    } else {
-      if ((g.phase & kBflPhaseBounced) && scale == 0.0) {
-        dt *= 0.5;
-        makeTrial(dt);
-      }
-      g.phase |= kBflPhaseContact;
-      if (g.firstContactStep == kNoStep) {
-        g.firstContactStep = g.track.computedSteps;
-        g.firstContact = ToPos(trial);
-      }
-    }
-
-    // 7. rolling contact
+    TrialStep(w);
     if (g.phase & kBflPhaseContact) {
-      g.phase &= static_cast<u16>(~kBflPhaseBounced);
-      cupTook = CupContact(*state, &trial, dt, &event);
-      if (!cupTook) {
-        const WorldPos tp = ToPos(trial);
-        contactLie = FindLie(tp);
-        haveLie = true;
-        CmntNoteBallSurface(&contactLie, 2);
-        if (LieClass(contactLie) == kBflLieClassLost) {
-          g.phase = kBflPhaseLost;
-          return event;
-        }
-        const u16 type = SurfaceType(contactLie);
-        const u16 m = type < kBflSurfaceCount ? type : 0;
-        const f64 f = g.coeffRF[m] / 1000.0;
-        const Vec3 n = GroundNormal(tp, type);
-        f64 depth = (trial.ground - trial.y) * kFixedToMetres;
-        const f64 vyShare = g.speed > 0 ? g.vel[1] / g.speed : 0.0;
-        f64 denominator = n.y - f * vyShare;
-        // A rolling friction from the materials file large enough to cancel the normal would
-        // divide by zero: the ground then pushes as if without friction.
-        if (!(denominator > 1e-6)) denominator = n.y;
-        f64 a = depth / denominator / (dt * dt) + kGravity;
-        // A ball that rolls into water slips in with a small splash; one that arrives hard
-        // enough to bounce lands in it (the impact below), with a splash by its speed.
-        if (IsWater(contactLie) && !(a / kGravity / n.y > 10.0)) {
-          // It stops where the step began: the step into the water is not taken.
-          event.strength = ClampStrength(g.speed * 10.0, 20, 127);
-          event.code = kBflEventSplashSmall;
-          g.phase = kBflPhaseStopped;
-          return event;
-        }
-        // A trial point exactly on the ground has no depth: a still ball stops, a moving one
-        // rolls on.
-        const f64 q = depth > 0 ? g.speed * g.speed / (2.0 * kGravity * depth)
-                                : (g.speed > 0 ? 1.0e30 : 0.0);
-        if (q < 1.0 && !IsWater(contactLie)) {
-          if (q < 0.25) {
-            g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
-            g.speed = g.spinRate = 0;
-            g.phase = kBflPhaseStopped;
-            state->y = state->ground;
-            return event;
-          }
-          if (type < 5) {
-            // Pulled back along the step to where the ball's speed runs out, on the ground.
-            trial.x = state->x + static_cast<Fixed>((trial.x - state->x) * q);
-            trial.z = state->z + static_cast<Fixed>((trial.z - state->z) * q);
-            trial.ground = Ground(ToPos(trial));
-            trial.y = trial.ground;
-            // The depth of the full step stays: it lifts the ball onto the surface below.
-            a = 0;
-          }
-        }
-        if (a / kGravity / n.y > 10.0) {
-          g.phase &= static_cast<u16>(~kBflPhaseContact);
-          impact = true;
-        } else {
-          f64 acc[3];
-          if (g.speed > 0) {
-            acc[0] = a * (n.x - f / g.speed * g.vel[0]);
-            acc[1] = a * (n.y - f / g.speed * g.vel[1]) - kGravity;
-            acc[2] = a * (n.z - f / g.speed * g.vel[2]);
-          } else {
-            acc[0] = a * n.x;
-            acc[1] = a * n.y - kGravity;
-            acc[2] = a * n.z;
-          }
-          g.vel[0] += acc[0] * dt;
-          g.vel[2] += acc[2] * dt;
-          g.vel[1] = g.vel[1] + depth / dt - kGravity * dt;
-          const f64 k = SurfaceDamping(type);
-          if (k > 0) DampBy(k, g.speed);
-          f64 wx = g.vel[0] - kBallRadius * g.spin[2], wz = g.vel[2] + kBallRadius * g.spin[0];
-          const f64 limit = f * std::max(0.0, acc[1] + kGravity);
-          const f64 w = std::sqrt(wx * wx + wz * wz);
-          if (w > limit && w > 0) {
-            wx *= limit / w;
-            wz *= limit / w;
-          }
-          g.vel[0] -= wx * dt;
-          g.vel[2] -= wz * dt;
-          g.spin[0] -= 2.0 * wz / kBallRadius * dt;
-          g.spin[2] += 2.0 * wx / kBallRadius * dt;
-          Recompute();
-          trial.y = trial.ground;
-        }
-      }
-    } else if (trial.y <= trial.ground) {
-      impact = true;
+      if (!RollOnTheGround(w)) return w.event;
+    } else if (w.trial.y <= w.trial.ground) {
+      w.impact = true;
     }
-
-    // 8. impact and bounce
-    if (impact) {
-      const WorldPos from = ToPos(*state), to = ToPos(trial);
-      WorldPos at;
-      fraction = BflIntersectGroundFraction(&from, &at, &to);
-      cupTook = CupContact(*state, &trial, dt, &event);
-      if (!cupTook) {
-        contactLie = FindLie(at);
-        haveLie = true;
-        RecordLanding(at, contactLie, false);
-        // The first landing puts the flight's lie back to "in flight", except on the green,
-        // where the lie word stays as it was.
-        if (g.landingCount == 1 && SurfaceType(contactLie) != 1) g.lie = kBflLieInFlight;
-        CmntNoteBallSurface(&contactLie, 2);
-        if (IsWater(contactLie)) {
-          event.strength = ClampStrength(g.speed * 10.0, 20, 127);
-          event.code = g.speed <= 3.0 ? kBflEventSplashSmall : kBflEventSplashLarge;
-          g.phase = kBflPhaseStopped;
-          state->x = at.x;
-          state->y = at.y;
-          state->z = at.z;
-          state->ground = at.y;
-          return event;
-        }
-        const u16 type = SurfaceType(contactLie);
-        const Frame frame = MakeFrame(GroundNormal(at, type));
-        ToFrame(frame, g.vel);
-        ToFrame(frame, g.spin);
-        event = Bounce(g.vel, g.spin, type, false);
-        FromFrame(frame, g.vel);
-        FromFrame(frame, g.spin);
-        Recompute();
-        g.phase |= g.contactFlags;
-        trial.x = at.x;
-        trial.y = at.y;
-        trial.z = at.z;
-        trial.ground = at.y;
-      }
-    }
+    if (w.impact && !LandAndBounce(w)) return w.event;
   }
-
-  {
-    // 9. the air: spin decay, drag, lift, gravity; always, over the cup too
-    const f64 decay = std::exp(-0.06 * dt);
-    for (f64& s : g.spin) s *= decay;
-    const f64 u[3] = {g.vel[0] - wind[0], g.vel[1], g.vel[2] - wind[2]};
-    const f64 uLen = Length3(u);
-    const f64 sLen = Length3(g.spin);
-    const f64 k = uLen * 0.0187 * dt;
-    const f64 ratio = uLen > 0 ? kBallRadius * sLen / uLen : 0.0;
-    const f64 drag = k * (0.227 + 0.278 * ratio);
-    const f64 lift = sLen > 0 ? k * std::sqrt(ratio) * (0.58 - 0.24 * ratio) / sLen : 0.0;
-    const f64 cross[3] = {u[1] * g.spin[2] - u[2] * g.spin[1], u[2] * g.spin[0] - u[0] * g.spin[2],
-                          u[0] * g.spin[1] - u[1] * g.spin[0]};
-    for (int i = 0; i < 3; ++i) g.vel[i] += lift * cross[i] - drag * u[i];
-    g.vel[1] -= kGravity * dt;
-    Recompute();
-
-    // 10. long grass near the ground
-    const Fixed above = trial.y - trial.ground;
-    if (above < 3277) {
-      const u16 type = BorderGetSurfaceType(&g.currentPos, FixedSurface() ? 1 : 0);
-      f64 k2 = 0;
-      if (type == kMatLightRough) k2 = 10;
-      else if (type == kMatMediumRough) k2 = 20;
-      else if (type == kMatHeavyRough || type == kMatHeather) k2 = 40;
-      else if (type == kMatSemiRough && above < 2637) k2 = 5;
-      if (k2 > 0) DampBy(k2, g.speed * 40.0 * dt);
-    }
-  }
-
-  // 11. collision solids
-  if (!FixedSurface()) {
-    WorldPos from = ToPos(*state), to = ToPos(trial);
-    f64 vBefore[3] = {g.vel[0], g.vel[1], g.vel[2]};
-    const u16 hit = ColTestBallPath(&from, &to, g.spin, g.vel);
-    if (hit != 0) {
-      if (g.firstSolidMaterial == 0) {
-        g.firstSolidMaterial = hit;
-        g.firstSolidStep = g.track.computedSteps;
-      }
-      UpdateNearest(to);
-      g.phase |= g.contactFlags;
-      trial.x = to.x;
-      trial.y = to.y;
-      trial.z = to.z;
-      trial.ground = Ground(to);
-      if (g.firstLandingStep == kNoStep) RecordLanding(to, 0, false);
-      const f64 change[3] = {g.vel[0] - vBefore[0], g.vel[1] - vBefore[1], g.vel[2] - vBefore[2]};
-      Recompute();
-      Pending solid;
-      solid.strength = ClampStrength(Length3(change) * 10.0, 10, 127);
-      switch (hit) {
-        case 13:
-          solid.code = solid.strength >= 101 ? 31 : solid.strength >= 51 ? 32 : kBflEventNone;
-          break;
-        case 14: solid.code = 35; break;
-        case 15:
-          g.phase = kBflPhaseWaterSolid;
-          solid.strength = std::clamp<u8>(solid.strength, 20, 127);
-          solid.code = kBflEventSplashLarge;
-          break;
-        case 16: solid.code = 28; break;
-        case 17: solid.code = 29; break;
-        case 18: solid.code = 30; break;
-        default:
-          solid.code = solid.strength > 100  ? kBflEventHardImpact
-                       : solid.strength > 60 ? kBflEventMediumImpact
-                       : solid.strength > 30 ? kBflEventSoftImpact
-                                             : kBflEventNone;
-          break;
-      }
-      if (solid.code != kBflEventNone) event = solid;
-      if (g.phase >= kBflPhaseStopped) {
-        *state = trial;
-        return event;
-      }
-    }
-  }
-
-  // 12. the stop rule
-  if (g.phase & (kBflPhaseContact | kBflPhaseSolid)) {
-    const u16 type = haveLie ? SurfaceType(contactLie)
-                             : BorderGetSurfaceType(&g.currentPos, FixedSurface() ? 1 : 0);
-    if (type == kMatGreen) {
-      const f64 m = std::max(0.0, std::fabs(g.vel[1] + 0.3) - 0.3);
-      if (std::fabs(g.vel[0]) + m + std::fabs(g.vel[2]) < 0.3 || g.speed < 0.6) {
-        g.stopCounter = static_cast<u16>(g.stopCounter + 2);
-      } else if (g.stopCounter > 0) {
-        --g.stopCounter;
-      }
-      if (g.stopCounter > 32) {
-        g.phase = kBflPhaseStopped;
-        return event;
-      }
-    } else {
-      const bool reversed = g.vel[0] * vx0 + g.vel[2] * vz0 < 0;
-      if (std::fabs(g.vel[0]) + std::fabs(g.vel[1]) + std::fabs(g.vel[2]) < 0.8 ||
-          (g.speed < 0.8 && (g.speed < 0.2 || reversed))) {
-        g.stopCounter = static_cast<u16>(g.stopCounter + 2);
-      } else {
-        g.stopCounter = 0;
-      }
-      g.crawlSteps = std::hypot(g.vel[0], g.vel[2]) < kCrawlSpeed ? static_cast<u16>(g.crawlSteps + 1) : 0;
-      if (g.stopCounter > 20 || g.crawlSteps >= kCrawlStepsToStop) {
-        g.phase = kBflPhaseStopped;
-        return event;
-      }
-    }
-  }
+  AirStep(w);
+  LongGrass(w);
+  if (!HitSolids(w)) return w.event;
+  if (!StopRule(w)) return w.event;
 
   // 13. the step is taken
-  *state = trial;
-  if (Lost(*state) || (haveLie && LieClass(contactLie) == kBflLieClassLost)) {
+  *state = w.trial;
+  if (Lost(*state) || (w.haveLie && LieClass(w.contactLie) == kBflLieClassLost)) {
     g.phase = kBflPhaseLost;
-    return event;
+    return w.event;
   }
 
   // 14. the rest of a step cut short by an impact
-  if (impact && !cupTook && fraction < 0.95 && g.phase < kBflPhaseStopped &&
+  if (w.impact && !w.cupTook && w.fraction < 0.95 && g.phase < kBflPhaseStopped &&
       g.recursionDepth < kMaxRecursion) {
     ++g.recursionDepth;
     g.recursionMaximum = std::max(g.recursionMaximum, g.recursionDepth);
-    const Pending deeper = Integrate(state, (1.0 - fraction) * dt, scale);
+    const Pending deeper = Integrate(state, (1.0 - w.fraction) * w.dt, scale);
     --g.recursionDepth;
-    if (deeper.code != kBflEventNone) event = deeper;
+    if (deeper.code != kBflEventNone) w.event = deeper;
   }
-  return event;
+  return w.event;
 }
 
 // ---- the launch -------------------------------------------------------------------------------
@@ -904,22 +1021,17 @@ void ShowOneStep(WorldPos* position, WorldPos* display, bool withEffects) {
   g.shownGround += 8 * e.dGround;
   while (g.eventCursor < g.track.eventCount && g.track.events[g.eventCursor].step <= g.shownSteps) {
     const BflEvent& ev = g.track.events[g.eventCursor++];
-    if (withEffects && ev.step == g.shownSteps) {
-      SndPlayEffect(ev.code, 0, ev.strength, -2);
-      if (ev.code == kBflEventSplashLarge || ev.code == kBflEventSplashSmall) {
-        DivTriggerHotSpot(1, ev.strength, &g.shownPos);
-      }
-    }
+    if (withEffects && ev.step == g.shownSteps) TellEvent(ev, g.shownPos);
   }
   if (withEffects) {
     if (g.track.computedSteps > 0 && g.shownSteps + 1 == g.track.computedSteps - 1) {
       const f64 inches = std::sqrt(g.nearestApproach) * 36.0 / kYard;
       const bool holed = LieClass(g.lie) == kBflLieClassHoled;
       SetFactInternal(43, (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches));
-      CmntQueueEvent(3);
-      if (g.phase == kBflPhaseAtRest) CmntSayPending(0);
+      TellMoment(kBflMomentLastStepShown);
+      if (g.phase == kBflPhaseAtRest) TellSpeak();
     }
-    if (g.shownSteps == g.firstLandingStep) CmntQueueEvent(2);
+    if (g.shownSteps == g.firstLandingStep) TellMoment(kBflMomentFirstLandingShown);
   }
   ++g.shownSteps;
   if (position) *position = g.shownPos;
@@ -1006,7 +1118,7 @@ void FinishFlight() {
   const i32 approach = (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches);
   SetFactInternal(43, approach);
   g.statPinApproach = static_cast<u16>(approach);
-  SetFactInternal(38, CmntGetSurfaceClass(&g.landingSurface));
+  SetFactInternal(38, BflSurfaceClass(g.landingSurface));
   SetFactInternal(39, SurfaceType(FindLie(R)));
   SetFactInternal(44, g.rimMarker);
   {
@@ -1025,9 +1137,11 @@ void FinishFlight() {
   }
   BflRateShot(static_cast<f32>(d), static_cast<f32>(r), static_cast<f32>(s));
   SetFactInternal(45, static_cast<i8>(g.ratingClass));
-  if (holed) CmntShotFinished();
-  CmntQueueEvent(1);
-  if (g.firstLandingStep != kNoStep && g.shownSteps > g.firstLandingStep) CmntQueueEvent(2);
+  if (holed) TellHoled();
+  TellMoment(kBflMomentFinished);
+  if (g.firstLandingStep != kNoStep && g.shownSteps > g.firstLandingStep) {
+    TellMoment(kBflMomentFirstLandingShown);
+  }
   WndGetState(&g.windAtEnd);
 
   g.track.endLie = g.lie;
@@ -1156,15 +1270,14 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
   E = std::clamp(E, -kFaceClamp, kFaceClamp);
 
   g.lie = kBflLieInFlight;
-  CmntNoteBallSurface(&g.lie, 0);
+  TellSurface(g.lie, 0);
   StartFromBallStart();
   g.startGround = Ground(g.startPos);
   g.previous.ground = g.sim.ground = g.startGround;
   g.shownGround = g.startGround;
   BflSetLaunchVectors(power * k.headSpeed, D, E);
 
-  g.shotStartFrame = ScrGetLastUpdateTime();
-  GamSetShotStartFrame(g.shotStartFrame);
+  TellShowStarts();
 
   const f64 D1 = D - pathValue * wC * 0.5 + faceValue * wL * 0.5;
   f64 D2 = D1 - pathValue / 2.0;
@@ -1243,12 +1356,11 @@ void BflSetGroundTables() {
   g.sandValue = w + 0.3 * (1.0 - w);
 }
 
-void BflPrepareShot(u16 aimScreenX) {
+void BflPrepareShot(const BflShotSetup& shot, u16 aimScreenX) {
   BflSetFlightAtRest();
-  WorldPos ball;
-  PlrGetBallPosition(&ball);
-  const u8 club = PlrGetClub();
-  const LieWord playerLie = PlrGetLie();
+  WorldPos ball = shot.ball;
+  const u8 club = shot.club;
+  const LieWord playerLie = shot.lie;
   const Fixed toPin = CrsDistanceToPin(&ball);
   WorldPos pin;
   CrsGetPinPos(&pin);
@@ -1272,7 +1384,7 @@ void BflPrepareShot(u16 aimScreenX) {
   SysRotateDoubles(std::sin(beta), std::cos(beta), &zPart, &xPart);
   SetFactInternal(18, static_cast<i32>(std::clamp(8.2 * std::atan(zPart), -3.0, 3.0)));
   f64 across = std::clamp(8.2 * std::atan(xPart), -3.0, 3.0);
-  if (PlrGetDetail(7, 0)) across = -across;
+  if (shot.leftHanded) across = -across;
   SetFactInternal(19, static_cast<i32>(across));
 
   if (!putting) {
@@ -1328,19 +1440,19 @@ f64 BflGetSpinRate() { return g.spinRate; }
 
 // ---- the flight -------------------------------------------------------------------------------
 
-u16 BflStep(u32 deadline) {
+u16 BflStep(u32 deadline, BflClock clock, u32 margin) {
   if (g.phase == kBflPhaseAtRest) return 1;
+  if (clock == nullptr) deadline = 0;
   u32 end = 0;
   if (deadline != 0) {
     if (!g.flightActive) return 0;
-    const f64 margin = (GamIsFramePacing() ? 4.0 : 3.2) * 1193.0465;
-    end = deadline - static_cast<u32>(margin);
+    end = deadline - margin;
   }
   while (g.phase < kBflPhaseStopped) {
     ComputeOneStep();
-    if (deadline == 0 || SysTicksReached32(SysGetTicks32(), end)) break;
+    if (deadline == 0 || SysTicksReached32(clock(), end)) break;
   }
-  if (g.phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(SysGetTicks32(), deadline))) {
+  if (g.phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(clock(), deadline))) {
     FinishFlight();
     return 1;
   }
@@ -1400,7 +1512,7 @@ void BflSetFlightAtRest() {
 void BflSetFlightActive(u16 active) { g.flightActive = active; }
 
 void BflRewindFlight() {
-  GamSetShotStartFrame(ScrGetLastUpdateTime());
+  TellShowStarts();
   g.shownSteps = 0;
   g.eventCursor = 0;
   g.shownPos = g.startPos;
@@ -1523,13 +1635,9 @@ i32 BflRatingClass(f64 a, f64 b, LieWord restingLie) {
 }
 
 void BflRateShot(f32 a, f32 b, f32 c) {
-  i32 cls = 0;
+  (void)c;  // the shot's length does not enter the class
+  i32 cls = BflRatingClass(a, b, g.lie);
   const bool holed = LieClass(g.lie) == kBflLieClassHoled;
-  if (g.ratingSwitch) {
-    cls = BflRatingClass(a, b, g.lie);
-  } else {
-    cls = CmntRateLaunch(a, b, c);
-  }
   i16 reaction = g.preShotReaction;
   if (!holed) {
     const f64 threshold = g.rimMarker ? 0.2222222222222222 : 0.3888888888888889;
@@ -1572,10 +1680,25 @@ i32 BflGetNotedFact(u16 fact) { return fact < g.notedFacts.size() ? g.notedFacts
 void BflNoteFact(u16 fact, i32 value) { SetFactInternal(fact, value); }
 void BflClearNotedFacts() { g.notedFacts.fill(kBflNoFact); }
 
+i32 BflSurfaceClass(LieWord surface) {
+  const u8 first = static_cast<u8>(surface & 0xFF);
+  const u8 second = static_cast<u8>(surface >> 8);
+  if (first == 1) return 1;
+  if (first == 2) return 2;
+  if (first == 8) return 3;
+  if (second & 0x80) return 0;
+  const i32 k = (second & 127) - 15;
+  return (k == 0 || k == 1 || k == 3 || k == 6) ? 4 : 5;
+}
+
+void BflSetListener(const BflListener* table) { listener = table; }
+const BflListener* BflGetListener() { return listener; }
+void BflNoteHoled() { TellHoled(); }
+
 BflFlightTrack* BflGetTrackForReplay() { return &g.track; }
 void BflSetPhase(u16 value) { g.phase = value; }
 void BflGetStart(WorldPos* out) { *out = g.startPos; }
 Fixed BflGetStartGround() { return g.startGround; }
 Fixed BflGetShownGround() { return g.shownGround; }
-// Joins the tests' one reset of every module (platform/statereset.h).
+
 const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

@@ -16,7 +16,11 @@
 // is the ground height); its radius (0.0213 m) only enters spin, friction and lift.
 //
 // The flight is module state: one flight at a time, on the main thread. Nothing is allocated
-// while it runs.
+// while it runs. It is a function of that state and of the course's ground, surfaces and solids:
+// it plays no sound, says nothing and reads no clock. What happens (a bounce on a surface, a
+// splash, the cup, the ball at rest, a divot's place, a commentary fact) reaches the game through
+// one listener the game installs (BflSetListener, below), and the one caller that computes
+// against a deadline hands over its own clock.
 #pragma once
 
 #include <array>
@@ -120,9 +124,16 @@ void BflScaleLaunch(f64 k);
 // Starts a flight from the start with given vectors (m/s, rad/s), counters reset as by the
 // launch: for the shot simulation of tools and tests.
 void BflStartFlight(const f64 velocity[3], const f64 spin[3]);
-// Before a swing: the flight at rest and the pre-shot commentary facts of the current player;
-// then the ground tables (BflSetGroundTables).
-void BflPrepareShot(u16 aimScreenX);
+// The shot about to be played, as the player table holds it.
+struct BflShotSetup {
+  WorldPos ball;          // where the ball lies (16.16 m)
+  u8 club = 0;            // 0..18, 18 the putter
+  LieWord lie = 0;
+  bool leftHanded = false;  // the slope across the line is read from the other side
+};
+// Before a swing: the flight at rest and the pre-shot commentary facts of `shot`; then the
+// ground tables (BflSetGroundTables).
+void BflPrepareShot(const BflShotSetup& shot, u16 aimScreenX);
 // The per-surface restitution, sliding and rolling friction (thousandths) from the course's
 // materials blended by match option 10, and the sand value.
 void BflSetGroundTables();
@@ -134,9 +145,12 @@ f64 BflGetSpinRate();
 
 // ---- the flight -------------------------------------------------------------------------------
 
-// Computes flight steps: with a deadline (32-bit clock) until shortly before it, with 0 one
-// step. 1 when the flight is at rest or has just been finished.
-u16 BflStep(u32 deadline);
+// The caller's clock: the 32-bit tick count its deadline is in.
+using BflClock = u32 (*)();
+// Computes flight steps: with a deadline, by the caller's clock until `margin` ticks before it
+// (a step must still fit), and the flight is finished if it stopped before the deadline; with
+// deadline 0 (or no clock) one step. 1 when the flight is at rest or has just been finished.
+u16 BflStep(u32 deadline, BflClock clock = nullptr, u32 margin = 0);
 // One integration of the simulated ball for the computer golfers' prediction, dt = 1/rate;
 // *lost 1 when the ball left the landscape. 1 when the ball has been slow for a simulated
 // second or is lost.
@@ -190,6 +204,46 @@ void BflRateShot(f32 startDistance, f32 remaining, f32 shotDistance);
 i32 BflRatingClass(f64 a, f64 b, LieWord restingLie);
 // The reaction value when system option 7 is on, else -1.
 i16 BflGetShotReaction();
+
+// The commentary's class of a surface lie word: 1, 2 and 3 for the surface types 1 (green), 2 and
+// 8; else 0 in flight (bit 15), 4 for the lie classes 15, 16, 18 and 21, 5 for the others.
+i32 BflSurfaceClass(LieWord surface);
+
+// ---- what the flight tells the game -----------------------------------------------------------
+//
+// One table of functions, filled and installed by the game (play/flightevents.cpp). Every entry
+// may be null; a flight without a listener (a tool's, a test's) tells nobody. The calls come at
+// the step and in the order the flight meets them: while a step is computed (surfaces, facts),
+// while it is shown (events, moments) and when the flight is finished (facts, holed, moment 1).
+enum : i32 {
+  kBflMomentFinished = 1,          // the flight is over: its end facts are noted
+  kBflMomentFirstLandingShown = 2, // the step of the first landing has been shown
+  kBflMomentLastStepShown = 3,     // the last step is being shown
+};
+struct BflListener {
+  // The flight starts to be shown (a launch, a rewind): the display takes this frame as its
+  // time 0.
+  void (*showStarts)();
+  // The ball's surface: phase 0 at the launch (the lie "in flight"), 2 at each contact with the
+  // ground and each landing (the surface's lie word).
+  void (*surface)(LieWord lie, u16 phase);
+  // A commentary fact (0..63) and its value, as the flight learns it.
+  void (*fact)(u16 fact, i32 value);
+  // A shown step's event (kBflEvent... or a solid's sound, strength 0..127) where the ball is
+  // shown: the sound, and for a splash the hot spot in the water.
+  void (*event)(u8 code, u8 strength, const WorldPos* at);
+  // A moment of the flight for the commentary (kBflMoment...).
+  void (*moment)(i32 moment);
+  // The last step has been shown with the flight at rest: the commentary speaks now.
+  void (*speak)();
+  // The ball went in (noted before the flight's end facts are passed on).
+  void (*holed)();
+};
+// The listener of every flight from now on (null: none). The table must outlive its use.
+void BflSetListener(const BflListener* listener);
+const BflListener* BflGetListener();
+// Tells the listener the ball went in: for the recorder's replay, which ends a flight too.
+void BflNoteHoled();
 
 // ---- what the flight left (display, recorder, tools) -----------------------------------------
 

@@ -13,7 +13,6 @@
 #include "course/course.h"
 #include "course/landscape.h"
 #include "sim/ballflight.h"
-#include "sound/commentary.h"
 
 namespace {
 
@@ -261,7 +260,7 @@ ErrorCode BflReplayFlightBytes(std::span<const u8> record, const WorldPos* start
 
   // 6. the replay's facts
   const bool holed = ((restingLie >> 8) & 0x7F) == kBflLieClassHoled;
-  if (holed) CmntShotFinished();
+  if (holed) BflNoteHoled();
   BflNoteFact(32, restingLie & 0xFF);
   BflNoteFact(33, (restingLie >> 8) & 0x7F);
   BflRateShot(static_cast<f32>(d), static_cast<f32>(r), static_cast<f32>(s));

@@ -1,4 +1,5 @@
 // The swing's arithmetic and the recorded shot block.
+#include "core/services.h"
 #include "sim/swing.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "core/bytes.h"
 #include "core/clock.h"
 #include "core/entry.h"
-#include "core/mainroutine.h"
 #include "core/errors.h"
 #include "core/maths.h"
 #include "core/memory.h"
@@ -25,7 +25,6 @@
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
-#include "sound/manager.h"
 #include "sound/commentary.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
@@ -113,7 +112,7 @@ void MouWaitMilliseconds(u16 milliseconds) {
     // Nothing is worth waiting for once the program is asked to quit.
     if (WinQuitAsked() != 0) break;
     if (NETIsStarted()) NETPoll();
-    if (IsSoundServiceThread()) SndService();
+    CoreServiceSound();
     os::Sleep(1);
   }
 }

@@ -387,16 +387,7 @@ void CmntSetFact(u32 id, i32 value) {
   r[word] = value;
 }
 
-i32 CmntGetSurfaceClass(const LieWord* surface) {
-  const u8 first = static_cast<u8>(*surface & 0xFF);
-  const u8 second = static_cast<u8>(*surface >> 8);
-  if (first == 1) return 1;
-  if (first == 2) return 2;
-  if (first == 8) return 3;
-  if (second & 0x80) return 0;
-  const i32 k = (second & 127) - 15;
-  return (k == 0 || k == 1 || k == 3 || k == 6) ? 4 : 5;
-}
+i32 CmntGetSurfaceClass(const LieWord* surface) { return BflSurfaceClass(*surface); }
 
 void CmntNoteBallSurface(LieWord* surface, u16 phase) {
   if (!g_active || surface == nullptr) return;
@@ -578,7 +569,7 @@ void CmntPlayerPickedUp() {
 
 void CmntBallGivenHoled() {
   if (!g_active) return;
-  BflPrepareShot(320);
+  BflPrepareShot(PlrGetFlightSetup(), 320);
   CmntWaitForSpeech();
   CmntSayPreShot(0);
   CmntSay(4, 0);

@@ -84,7 +84,7 @@ fs::Stream* SndFindFile(u32 fileNumber, const char* mode) {
     ErrFatalMessage("Unable to find file %s", (std::string("SFX/") + SndDrvBankFileName(fileNumber)).c_str());
     return nullptr;
   }
-  std::printf("Loading file: %s\n", path.c_str());
+  ErrDeveloperTrace("Loading file: %s\n", path.c_str());
   return stream;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/services.h"
 #include "sound/loader.h"
 #include "sound/stream.h"
 
@@ -467,3 +468,10 @@ void SndReleaseBankSlot(u32 bankSlot) {
 SndVoiceView SndViewVoice(u32 v) { return v < kSndVoiceMax ? g_voices[v] : SndVoiceView{}; }
 
 u32 SndGetLastVoice() { return g_lastVoice; }
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.serviceSound = SndService;
+  s.soundAvailable = SndIsAvailable;
+  s.setStreamVolumes = SndSetStreamVolumes;
+});

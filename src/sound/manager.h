@@ -34,7 +34,8 @@ u16 SndIsAvailable();
 // 1 while the manager is enabled (after a successful start).
 u16 SndIsEnabled();
 // Feeds the stream while stream service is on, and services the driver. The input pass and
-// every long loop call it where IsSoundServiceThread allows.
+// every long loop call it through CoreServiceSound (core/services.h), which asks whether this is
+// the thread that services the sound.
 void SndService();
 
 // ---- effects and phrases ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/options.h"
+#include "core/services.h"
 #include "platform/audio.h"
 #include "sound/driver.h"
 #include "sound/manager.h"
@@ -387,3 +388,8 @@ SndStreamView SndViewStream() {
   view.volume = record.volume;
   return view;
 }
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.feedStream = SndFeedStream;
+});

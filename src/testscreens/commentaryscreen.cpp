@@ -66,7 +66,7 @@ void LaunchDrive() {
 void Step(u16 step) {
   switch (step) {
     case kStepPreShot:
-      BflPrepareShot(320);
+      BflPrepareShot(PlrGetFlightSetup(), 320);
       CmntSayPreShot(kCmntNoLimitMs);
       break;
     case kStepFly: {

@@ -9,12 +9,11 @@
 
 #include "core/errors.h"
 #include "core/gamecfg.h"
-#include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "display/font.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "sound/manager.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
@@ -403,7 +402,7 @@ ErrorCode WinComposeButtonFace(WinHandle hwnd, MemHandle face, u16 fetch) {
     if (error != kErrNone) return error;
     std::memcpy(Data(info.pixels), under.data(), static_cast<size_t>(count) * bytes);
   }
-  if (IsSoundServiceThread()) SndService();
+  CoreServiceSound();
   void* pixels = Data(info.pixels);
   if ((info.format & kBmiFormatWeights) != 0) {
     return ScrDissolveAlpha(pixels, Data(info.face), pixels, Data(info.mask), count);

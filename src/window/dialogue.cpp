@@ -5,6 +5,7 @@
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "core/textids.h"
 #include "display/font.h"
 #include "display/screen.h"
@@ -361,3 +362,8 @@ void WinDialogueForget() {
 void WinSetDialogWaitHookForTests(void (*hook)()) { g.waitHook = hook; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });
+
+// Core reaches this module through its table of services (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.askRetryRead = [] { return WinAskQuestion(6, WinGetTextFromID(kTxtRetryRead)) == 1 ? u16{1} : u16{0}; };
+});

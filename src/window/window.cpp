@@ -8,6 +8,7 @@
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/automsg.h"
+#include "window/winlayout.h"
 #include "core/pending.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
@@ -245,6 +246,9 @@ ErrorCode WinInitialise() {
   WinLoopInitialise();
   if (const ErrorCode error = LoadStandardButtonSets(); error != kErrNone) return error;
   if (const ErrorCode error = GadInitialise(); error != kErrNone) return error;
+#ifdef TEEMARK_TEST_BUILD
+  WinInstallLayoutCheck();
+#endif
   return kErrNone;
 }
 

@@ -10,13 +10,13 @@
 #include "core/input.h"
 #include "core/mainroutine.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "display/screen.h"
 #include "window/winnet.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "sound/manager.h"
-#include "sound/stream.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
@@ -276,9 +276,9 @@ u16 WinProcessInput(u16 skip) {
     const long now = os::ClockMs();
     if (now > g.nextSoundFeed) {
       g.nextSoundFeed = now + kWinSoundFeedMs;
-      SndFeedStream();
+      CoreFeedStream();
     }
-    if (IsSoundServiceThread()) SndService();
+    CoreServiceSound();
   }
 
   return idle == 1 && netIdle == 1 ? 1 : 0;

@@ -3,10 +3,6 @@
 // the turn here), and the program ends through message 18 with exit code 0.
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "screenshot.h"
 #include "winlog.h"
 
@@ -15,34 +11,13 @@ namespace {
 using shots::GameRun;
 using shots::TestScreenEnv;
 
-struct NetLogLine {
-  long ms = 0;
-  unsigned wid = 0;
-  unsigned code = 0;
-  unsigned lParam = 0;
-};
-
-std::vector<NetLogLine> ParseNetLog(const std::string& output) {
-  std::vector<NetLogLine> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto at = line.find("NETLOG ");
-    if (at == std::string::npos) continue;
-    std::istringstream fields(line.substr(at + 7));
-    NetLogLine entry;
-    if (fields >> entry.ms >> entry.wid >> entry.code >> entry.lParam) lines.push_back(entry);
-  }
-  return lines;
-}
-
 TEST(NetScreen, AOneMachineGameReleasesTheTurnHereAndQuits) {
   SKIP_UNLESS_TEST_BUILD();
   GameRun run;
   run.Run("until turnhere 30000\nquit\n", TestScreenEnv("net"), {"-wireplay"}, std::chrono::seconds(60),
           {{"NETLOG", 1, "turnhere"}});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const auto log = ParseNetLog(run.output);
+  const auto log = winlog::ParseNetLog(run.output);
   ASSERT_FALSE(log.empty()) << run.output;
   EXPECT_EQ(log[0].wid, 3990u);
   EXPECT_EQ(log[0].code, 25u);  // the turn here, and nothing before it

@@ -1,7 +1,8 @@
 // The hole preview through the whole program, on the preview test screen: command 43 to
 // window 290 runs hole 1's preview; its frames change with their wipes, chalk appears in
 // palette colour 20, the notes are typed in window 297 while their speech is in the audio
-// capture; Esc stops it and the play view returns.
+// capture; Esc stops it and the play view returns. A click anywhere on the screen stops it too,
+// and a line under the notes says so from the start.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "audiocapture.h"
 #include "screenshot.h"
 #include "sound/driver.h"
+#include "shotroads.h"
 #include "uiart.h"
 
 namespace {
@@ -99,6 +101,33 @@ TEST(PreviewGame, Hole1sPreviewWipesChalksTypesSpeaksAndStopsOnEsc) {
   ASSERT_GT(speech.size(), 22050u);
   const auto found = audiotest::Find(capture.left, 0, capture.left.size(), audiotest::Upsample(speech), 44100);
   EXPECT_GT(found.second, 0.9) << "at frame " << found.first;
+}
+
+// The preview takes 20 s and more: in the real game (the quick start's first hole, at a person's
+// pace) the line under its notes tells how to skip it, and a click on the photograph beside it
+// (not on the preview) ends it as Esc does: the player stands at his address long before the
+// preview would have ended.
+TEST(PreviewGame, AClickOnThePhotographEndsThePreviewAndALineSaysSo) {
+#ifndef TEEMARK_TEST_BUILD
+  GTEST_SKIP() << "the address line is printed by the test build only";
+#endif
+  shots::GameRun run;
+  roads::Prepare(run, roads::SetUp{});
+  auto env = shots::kGameEnv;
+  env["TEEMARK_QUICK_PACE"] = "0";
+  run.Run("wait 300\nclick 176 164\nwait 2500\nmoveto 630 5\nwait 300\nshot first.bmp\nclick 100 400\nwait 1500\n"
+          "moveto 630 5\nwait 300\nshot stopped.bmp\nquit\n",
+          env, {"-wireplay"}, std::chrono::seconds(60));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const Screenshot first = run.Shot("first.bmp"), stopped = run.Shot("stopped.bmp");
+  ASSERT_TRUE(first.Valid() && stopped.Valid());
+  // The preview's photograph (256 x 192 at 254, 54) gives way to the hole's, and the skip line
+  // (264 x 16 at 250, 326) is written while the preview plays and gone after.
+  EXPECT_GT(Differing(first, stopped, 254, 54, 256, 192), 256 * 192 / 4) << "the click left the preview playing";
+  EXPECT_GT(Differing(first, stopped, 250, 326, 264, 16), 100);
+  // The address came 4.5 s after the start of a preview of 20 s and more.
+  EXPECT_NE(run.output.find("play: ready hole "), std::string::npos) << run.output;
+  roads::Keep(run, "preview-", {"first.bmp", "stopped.bmp"});
 }
 
 }  // namespace

@@ -289,6 +289,19 @@ TEST_F(LobbyClient, BadListsAndLongTextsAreRefusedOrCutNeverOverrun) {
   EXPECT_STREQ(reinterpret_cast<const char*>(g_heard[1].block.data() + 14), "");
   EXPECT_EQ(g_heard[2].block[1], 3);  // H of the third, C and L zero
   EXPECT_EQ(g_heard[2].block[5], 0);
+  // A listing of 20 users with 30 names: 20 entries, each with its own name.
+  g_heard.clear();
+  Bytes twenty, thirty;
+  for (u8 i = 0; i < 20; ++i) twenty.insert(twenty.end(), {0, static_cast<u8>(i + 1), 0, 0, 0});
+  for (u8 i = 0; i < 30; ++i) {
+    const Bytes n = Name("user" + std::to_string(i));
+    thirty.insert(thirty.end(), n.begin(), n.end());
+  }
+  FromPeer(kLobbyListing, {{132, {1}}, {151, {155}}, {25, {2}}, {149, twenty}, {155, thirty}});
+  EXPECT_EQ(Dispatch(), 0);
+  ASSERT_EQ(Codes().size(), 20u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_heard[19].block.data() + 14), "user19");
+  EXPECT_EQ(g_heard[19].block[1], 20);
   g_heard.clear();
   FromPeer(kLobbyText, {{11, Bytes(2000, 't')}, {15, Bytes(50, 'p')}});
   EXPECT_EQ(Dispatch(), 0);

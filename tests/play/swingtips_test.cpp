@@ -8,9 +8,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "anim/swingtable.h"
 #include "core/entry.h"
@@ -187,7 +184,10 @@ TEST_F(SwingTips, AFaultInThreeSwingsInARowGivesItsTipOnTheThird) {
 //       its first sample, so more than 8 samples run fast;
 //   18, the follow-through overrun: at 90 counts a sample the club is asked past where the
 //       arc lets it go in the follow-through, more than 1000 counts in all (it stays below the
-//       fast swing's 102, so 16 is not met).
+//       fast swing's 102, so 16 is not met);
+//   20, stopped short: the hand stops 21 samples into the down swing (1050 of the 2000 counts
+//       back to the ball); the club swings on through the ball by itself but its largest P stays
+//       far under half the top's amplitude (1000).
 TEST_F(SwingTips, TheFaultsBehindNoOtherTipGiveTheirOwn) {
   SwingSpec plain;
   plain.slope = 0.33;
@@ -206,6 +206,7 @@ TEST_F(SwingTips, TheFaultsBehindNoOtherTipGiveTheirOwn) {
   } cases[] = {
       {"fast samples", [&] { SwingSpec s = plain; s.downDx = 120; return s; }(), 16},
       {"follow-through overrun", [&] { SwingSpec s = plain; s.downDx = 90; return s; }(), 18},
+      {"stopped short", [&] { SwingSpec s = plain; s.through = -20; return s; }(), 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);

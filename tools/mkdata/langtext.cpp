@@ -324,6 +324,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtCredits15, "and keeps the card honest"},
     {kTxtCreditsLast, "See you on the first tee"},
     {kTxtNoneWord, "none"},
+    {kTxtPreviewSkip, "Click or press Esc to skip the preview"},
     {kTxtSoundRestartNote, "The game will close to switch sound on. Start it again afterwards."},
     {kTxtCommentaryRestartNote, "The game will close to switch commentary on. Start it again afterwards."},
     {kTxtMatchStrokesReceive, "On this hole you receive"},

@@ -1,0 +1,159 @@
+// The layout check over the screens as the game builds them (the test build's TEEMARK_LAYOUT:
+// at every `shot` the window system lists each shown window outside the screen or outside its
+// parent, each two shown siblings that overlap in part, and each text wider than its window;
+// window/winlayout.h). Two tours through the real program: the front end (main menu, both pages
+// of the options, hall of fame, load, course select, match set-up, player select and creation,
+// play options) and a quick start (the hole's preview, the address, the after-shot panel). A fault fails the test unless it is one of the
+// placements below that are meant so, each with its reason, or one of the play screen's that
+// are known and not yet mended (listed apart, so that mending one shows here as a line to drop).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screenshot.h"
+#include "shotroads.h"
+
+#ifdef TEEMARK_TEST_BUILD
+
+namespace {
+
+// A fault line without its "layout: " head, matched by its beginning (the windows' ids and
+// places, which the faults name first), or anywhere in it when it starts with '*' (windows that
+// take unique ids, which differ from run to run).
+struct Allowed {
+  const char* fault;
+  const char* reason;
+};
+
+// Placements meant so.
+constexpr Allowed kMeantSo[] = {
+    {"overlap 741 at 72,", "the options' tab marker runs one pixel into the page frame, so tab and page read as one"},
+    {"*22x17 and ", "a switch's light stands at (x + w + 5, y + 3) on its 17-pixel frame, two pixels below it"},
+    {"*22x18 and ", "the same on player creation's 18-pixel frames"},
+    {"*at 243,126 338x25 and ", "the sound page's first frame and the volume rows' frame share their edge row"},
+    {"outside parent 297 at 262,264", "the preview's typed line stands under its picture: the preview window is the picture"},
+    {"outside parent 298 at 250,326", "the preview's skip line, under its typed line"},
+    {"outside parent 252 at 205,84", "the after-shot panel's title strip sits on the panel's top edge"},
+    {"outside parent 276 at 205,84", "the after-shot panel's title text, on that strip"},
+    {"overlap 201 at 40,7 300x38 and 269 at", "the stroke strip lies over the player bar's lower edge, as one panel"},
+};
+
+// Faults of the play screen that the check finds and that are not mended yet.
+constexpr Allowed kNotYetMended[] = {
+    {"overlap 224 at 11,8 30x38 and 201 at 40,7", "the hole number's box and the player bar share a column"},
+    {"outside parent 225 at 19,20", "the hole number's text is wider than its box"},
+    {"overlap 228 at 83,8", "the par text's box runs into the player name and the bar"},
+    {"outside parent 226 at 43,22", "the par's label hangs below the bar"},
+    {"outside parent 271 at 267,28", "the stroke figures' boxes are taller than the strip"},
+    {"outside parent 265 at 320,28", "the distance's box is taller than the strip"},
+    {"outside screen 287 at 548,455", "the wind text's box reaches past the bottom edge"},
+    {"outside parent 287 at 548,455", "the wind text's box is taller than its panel"},
+    {"outside screen 278 at 86,455", "the lie name's box reaches past the bottom edge"},
+    {"outside parent 278 at 86,455", "the lie name's box is taller than its panel"},
+    {"outside screen 215 at 603,471", "the club button's shadow runs three pixels past the right edge"},
+    {"outside parent 215 at 603,471", "the same shadow"},
+    {"overlap 215 at 603,471", "the shadow and the club button"},
+    {"outside screen 213 at 596,", "the club's name is wider than the club button (\"Putter\" most)"},
+    {"outside parent 213 at 596,", "the same name"},
+    {"overlap 272 at 276,115", "the shot panel's value boxes and their labels"},
+    {"overlap 292 at 276,145", "the same, second row"},
+    {"outside parent 211 at 519,11", "the wind's figure: a text box sized with its margins starts left of its panel"},
+    {"outside screen 339 at 475,453", "the view number's box, sized with its margins, reaches past the bottom edge"},
+    {"outside parent 339 at 475,453", "the same box, taller than the view toggle"},
+    {"overlap 6072 at 303,50", "player select: the list's scroll arrow stands on the list's frame"},
+    {"overlap 519 at 126,83 210x260 and 570", "player select: the list's frame and the next column's marker"},
+    {"outside parent 512 at 124,250", "player select: the new-player button hangs off the list's left edge"},
+    {"overlap 32855 at 160,203 43x21 and 691", "player creation: the handicap figure's box and its frame"},
+    {"outside parent 700 at 444,80", "player creation: the sex buttons are taller than their strip"},
+    {"overlap 700 at 444,80 81x33 and 702", "player creation: the two sex buttons share a column"},
+    {"outside parent 701 at 525,80", "player creation: the same"},
+    {"outside parent 702 at 524,79", "player creation: the same"},
+    {"outside parent 32792 at 185,250", "play options: the holes choice's highlight runs into the hole grid's panel"},
+    {"outside parent 32793 at 287,251", "play options: the same highlight's end"},
+    {"overlap 32908 at 302,221", "play options: the holes-to-play label and its slider's box share a row"},
+};
+
+bool Matches(const std::string& fault, const Allowed* table, size_t n) {
+  return std::any_of(table, table + n, [&](const Allowed& a) {
+    return a.fault[0] == '*' ? fault.find(a.fault + 1) != std::string::npos : fault.rfind(a.fault, 0) == 0;
+  });
+}
+
+// The faults of a run's output, each with the shot it was found at.
+std::vector<std::string> Faults(const std::string& output, std::set<std::string>* shots) {
+  std::vector<std::string> faults;
+  std::istringstream in(output);
+  std::string shot;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("layout: ", 0) != 0) continue;
+    const std::string rest = line.substr(8);
+    if (rest.rfind("shot ", 0) == 0) {
+      shot = rest.substr(5);
+      shots->insert(shot);
+      continue;
+    }
+    if (Matches(rest, kMeantSo, std::size(kMeantSo)) || Matches(rest, kNotYetMended, std::size(kNotYetMended))) continue;
+    faults.push_back(shot + ": " + rest);
+  }
+  return faults;
+}
+
+std::map<std::string, std::string> LayoutEnv() {
+  auto env = shots::kGameEnv;
+  env["TEEMARK_LAYOUT"] = "1";
+  return env;
+}
+
+std::string Shot(const std::string& name) { return "moveto 630 470\nwait 300\nshot " + name + "\n"; }
+
+TEST(Layout, TheFrontEndScreensFit) {
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
+                             std::filesystem::copy_options::skip_existing);
+  const std::string script = "wait 800\n" + Shot("menu.bmp") +
+                             "click 150 333\nwait 1200\n" + Shot("options.bmp") +     // options, game page
+                             "click 150 139\nwait 600\n" + Shot("sound.bmp") +        // sound page
+                             "key Escape\nwait 1200\nclick 150 353\nwait 1500\n" + Shot("halloffame.bmp") +
+                             "key Escape\nwait 1200\nclick 150 204\nwait 1500\n" + Shot("load.bmp") +
+                             "key Escape\nwait 1500\nclick 130 184\nwait 1000\n" + Shot("course.bmp") +
+                             "click 552 403\nwait 1000\n" + Shot("match.bmp") +
+                             "click 552 362\nwait 900\n" + Shot("select.bmp") +     // player select
+                             "click 200 286\nwait 900\n" + Shot("create.bmp") +     // a new player
+                             "click 577 405\nwait 900\nclick 200 92\nwait 500\n"    // saved, into the game
+                             "click 532 422\nwait 900\n" + Shot("playoptions.bmp") + "quit\n";
+  run.Run(script, LayoutEnv());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  const std::vector<std::string> faults = Faults(run.output, &shots);
+  EXPECT_EQ(shots.size(), 10u) << run.output;
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+TEST(Layout, ThePlayScreenPreviewAndPanelFit) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  setUp.gimme = 61;
+  roads::Prepare(run, setUp);
+  // Quick start; the preview as it plays; a click ends it; the address; a short putt's panel.
+  const std::string script = "wait 300\nclick 176 164\nwait 2500\nshot preview.bmp\nclick 100 400\nwait 1500\n" +
+                             Shot("address.bmp") + "place pin 0.5\nwait 1000\nstrike 0.01 90 0\nwait 6000\n" +
+                             Shot("panel.bmp") + "quit\n";
+  run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  const std::vector<std::string> faults = Faults(run.output, &shots);
+  EXPECT_EQ(shots.size(), 3u) << run.output;
+  ASSERT_NE(run.output.find("play: result "), std::string::npos) << run.output;
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+}  // namespace
+
+#endif
