@@ -21,6 +21,7 @@
 #include "course/camera.h"
 #include "core/utility.h"
 #include "course/course.h"
+#include "cameras.h"
 #include "course/photodb.h"
 #include "platform/system.h"
 #include "sim/wind.h"
@@ -141,10 +142,33 @@ struct AiwHoleResult {
 // ailab's view count: when set, the folder of the data tree whose photo databases are loaded
 // with each hole, so that every rest is asked for its photograph as the game asks.
 inline std::string gAiwPhotoData;
+// When set, the photo databases come from mkdata's camera placement itself (no data needed),
+// to try a placement before its photographs are rendered.
+inline bool gAiwPlacedViews = false;
+// When set, every ball at rest in play writes one line: hole, x, z (metres), its lie word and
+// the photograph the choice gives it (0: "Out of view"), whether the golfer is right-handed, the
+// ball's distance from the pin, along and across the centre line, and the hole's par.
+inline std::FILE* gAiwRestLog = nullptr;
 
 // The hole's photo database from gAiwPhotoData into the hole record, as the hole loader leaves
 // it; false when there is none.
 inline bool AiwLoadPhotoDatabase(int number) {
+  if (gAiwPlacedViews) {
+    const std::vector<MkCamera> cameras = MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]);
+    const std::vector<uint8_t> bytes = MkEncodePhotoDatabase(number, cameras);
+    HoleRecord* record = CrsGetHoleRecord();
+    MemFreeMemory(&record->blocks[kCrsHoleBlockPhotoDatabase]);
+    u8* block = nullptr;
+    const size_t size = bytes.size() - kPhoHeaderBytes;
+    if (MemAllocateMemory(static_cast<u32>(size), &record->blocks[kCrsHoleBlockPhotoDatabase], &block, MID_PHOTO, 0) !=
+        kErrNone) {
+      return false;
+    }
+    std::copy_n(bytes.begin() + kPhoHeaderBytes, size, block);
+    record->photoCount = static_cast<u16>(cameras.size());
+    record->photoParams = {999, 0};
+    return true;
+  }
   char name[64];
   std::snprintf(name, sizeof name, "/course03/GENERAL/HOLE%02d.DBF", number);
   std::FILE* f = std::fopen((gAiwPhotoData + name).c_str(), "rb");
@@ -287,6 +311,23 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
       u16 photo = 0;
       if (PhoFindForPosition(&rest, &photo, kPhoKindOrdinary, static_cast<u8>((lie >> 8) & 0x7F)) != kErrNone) {
         ++result.outOfView;
+        photo = 0;
+      }
+      if (gAiwRestLog != nullptr) {
+        // Along the centre line from the back tee to the nearest point of it, and how far off.
+        const double x = rest.x / 65536.0, z = rest.z / 65536.0;
+        double along = 0, across = 1e18, run = 0;
+        for (size_t i = 1; i < hole.centreLine.size(); ++i) {
+          const MkPoint& a = hole.centreLine[i - 1];
+          const MkPoint& b = hole.centreLine[i];
+          const double length = std::hypot(b.x - a.x, b.z - a.z);
+          const double t = length > 0 ? std::clamp(((x - a.x) * (b.x - a.x) + (z - a.z) * (b.z - a.z)) / (length * length), 0.0, 1.0) : 0.0;
+          const double d = std::hypot(a.x + (b.x - a.x) * t - x, a.z + (b.z - a.z) * t - z);
+          if (d < across) across = d, along = run + t * length;
+          run += length;
+        }
+        std::fprintf(gAiwRestLog, "%d,%.2f,%.2f,%04x,%u,%u,%.1f,%.1f,%.1f,%d\n", number, x, z, lie, photo, PlrIsRightHanded(),
+                     AiwPinDistance(rest), along, across, hole.par);
       }
     }
     AIRecordShotResult(outcome == PlrShotOutcome::kPlayOn ? 1 : 0, &rest);

@@ -2,7 +2,7 @@
 // table, plan conversion and ball flight, and the lab prints how they score.
 //
 //   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
-//         [--no-errors] [--putts FILE] [--shots FILE] [--views]
+//         [--no-errors] [--putts FILE] [--shots FILE] [--views] [--placed-views] [--rests FILE]
 //
 // Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
@@ -17,7 +17,11 @@
 // power, the error draws, how near the planner's flight came and where the ball rested; --shots
 // one line a shot: where the plan expected the ball to rest and where it did. --views asks every
 // ball at rest in play for its photograph, as the game does where a ball comes to rest, from
-// the data's photo databases, and prints the share left "Out of view" (no photograph fits).
+// the data's photo databases, and prints the share left "Out of view" (no photograph fits);
+// --placed-views does the same with the cameras mkdata places (no photographs rendered), and
+// --rests writes one line a ball at rest in play: hole, x, z, lie word, photograph (0: none)
+// and whether the golfer is right-handed, its distance to the pin, along and across the centre
+// line (metres) and the hole's par.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -49,11 +53,12 @@ struct Options {
   std::string csv;
   std::string putts;
   std::string shots;
+  std::string rests;
   std::string data = TEEMARK_DATA_DIR;
 };
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE] [--views]\n", why);
+  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE] [--views] [--placed-views] [--rests FILE]\n", why);
   return 2;
 }
 
@@ -91,10 +96,13 @@ int main(int argc, char** argv) {
       o.wind = true;
     } else if (a == "--views") {
       o.views = true;
+    } else if (a == "--placed-views") {
+      o.views = true;
+      gAiwPlacedViews = true;
     } else if (a == "--no-errors") {
       o.errors = false;
     } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data" ||
-                a == "--putts" || a == "--shots") &&
+                a == "--putts" || a == "--shots" || a == "--rests") &&
                (v = next()) != nullptr) {
       if (a == "--level") o.level = std::atoi(v);
       if (a == "--rounds") o.rounds = std::atoi(v);
@@ -104,6 +112,7 @@ int main(int argc, char** argv) {
       if (a == "--data") o.data = v;
       if (a == "--putts") o.putts = v;
       if (a == "--shots") o.shots = v;
+      if (a == "--rests") o.rests = v;
     } else {
       return Usage(("unknown or incomplete option " + a).c_str());
     }
@@ -115,6 +124,7 @@ int main(int argc, char** argv) {
   if (!o.csv.empty()) o.csv = std::filesystem::absolute(o.csv).string();
   if (!o.putts.empty()) o.putts = std::filesystem::absolute(o.putts).string();
   if (!o.shots.empty()) o.shots = std::filesystem::absolute(o.shots).string();
+  if (!o.rests.empty()) o.rests = std::filesystem::absolute(o.rests).string();
   std::filesystem::current_path(o.data);
   os::MarkMainThread();
   AiwStart(".");
@@ -125,6 +135,12 @@ int main(int argc, char** argv) {
   AiwUseDemoCard();
   AISetGolferErrorsForTools(o.errors);
   MatchSetOption(kMoTee, static_cast<u16>(o.tee));
+  if (!o.rests.empty()) {
+    if (!o.views) return Usage("--rests needs --views or --placed-views");
+    gAiwRestLog = std::fopen(o.rests.c_str(), "w");
+    if (gAiwRestLog == nullptr) return Usage(("cannot write " + o.rests).c_str());
+    std::fprintf(gAiwRestLog, "hole,x,z,lie,photo,right,pin,along,across,par\n");
+  }
   std::FILE* csv = o.csv.empty() ? nullptr : std::fopen(o.csv.c_str(), "w");
   if (csv != nullptr) std::fprintf(csv, "level,round,hole,strokes,putts,penalties,fallbacks,restarts,capped\n");
   if (!o.putts.empty()) {
@@ -198,5 +214,6 @@ int main(int argc, char** argv) {
   if (csv != nullptr) std::fclose(csv);
   if (gAiwPuttLog != nullptr) std::fclose(gAiwPuttLog);
   if (gAiwShotLog != nullptr) std::fclose(gAiwShotLog);
+  if (gAiwRestLog != nullptr) std::fclose(gAiwRestLog);
   return 0;
 }

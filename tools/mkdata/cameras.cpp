@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <array>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <span>
 
@@ -21,17 +23,17 @@ constexpr int kOriginY = kMkPhotoHeight / 2;
 constexpr double kEyeHeight = 3.0;     // metres above the ground
 constexpr double kTeeEyeHeight = 4.0;
 constexpr double kReverseEyeHeight = 5.0;
-constexpr double kGrid = 4.0;          // spacing of the points to cover, metres
 
 // What the placement asks of a view, a little stricter than the game's choice (10 pixels,
 // 30..150, 4 m, 32 m, 50 degrees), so that the game's landscape, which follows the model's
-// ground to within centimetres, never tips a point out of its photograph.
-constexpr int kMargin = 16;
+// ground to within centimetres, and its own measure of the aim never tip a point out of its
+// photograph.
+constexpr int kMargin = 12;
 constexpr int kMinScale = 30;
-constexpr int kMaxScale = 146;
-constexpr int32_t kMinDepth = -(9 * kMetre) / 2;
-constexpr double kWindowMetres = 30.0;
-constexpr double kMaxAimDegrees = 40.0;
+constexpr int kMaxScale = 148;
+constexpr int32_t kMinDepth = -(17 * kMetre) / 4;
+constexpr double kWindowMetres = 31.5;
+constexpr double kMaxAimDegrees = 46.0;
 
 int32_t ToFixed(double metres) { return static_cast<int32_t>(std::lround(metres * 65536.0)); }
 
@@ -67,16 +69,12 @@ double AngleDifferenceDegrees(double a, double b) {
   return d;
 }
 
-// What a putting view asks more: the golfer nearer than 18 m (his size above 64 per cent),
-// the view within 20 degrees of the line to the pin, the pin's foot and top inside the frame
-// with room to spare, so that the player sees the hole he putts at, and the pin clear of the
-// band over the golfer's swing where the game counts him hiding it. Such a view costs the
-// game's choice less than 105 (the size term 2 x |110 - s| at most 92, the angle terms at most
-// 12), so that it always wins over a view from afar that shows the golfer under half his size
-// (a cost of 120 and more).
-constexpr int32_t kPuttMaxDepth = 18 * kMetre;
-constexpr double kPuttMaxAimDegrees = 20.0;
-constexpr int kPinMargin = 24;
+// What a putting view asks more: the golfer nearer than 20 m (his size above 62 per cent),
+// the view within 28 degrees of the line to the pin, and the pin's foot and top inside the
+// frame, so that the player sees the hole he putts at beyond the ball.
+constexpr int32_t kPuttMaxDepth = 20 * kMetre;
+constexpr double kPuttMaxAimDegrees = 28.0;
+constexpr int kPinMargin = 12;
 constexpr double kPinHeight = 2.3;
 
 // Where a ball is played from, for what its view must show.
@@ -87,7 +85,10 @@ bool InFrame(int64_t x, int64_t y, int margin) {
 }
 
 // Whether the camera shows the point as the game's ordinary choice wants it, for a
-// right-handed golfer (his swing reaches to the left of the ball).
+// right-handed golfer (his swing reaches 1.8 times his height in pixels to the left of the
+// ball): the computer golfers are all right-handed and so are most players. A left-handed
+// golfer's swing reaches to the right, which a view centred on the ball also shows; viewlab
+// --left measures how often.
 bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double pinY,
            TargetKind kind = kOrdinary) {
   if (std::abs(c.EyeX() - p.x) > kWindowMetres || std::abs(c.EyeZ() - p.z) > kWindowMetres) {
@@ -114,9 +115,6 @@ bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double p
     int64_t fx = 0, fy = 0, tx = 0, ty = 0;
     if (!MkCameraProject(c, pin.x, pinY, pin.z, &fx, &fy) || !InFrame(fx, fy, kPinMargin)) return false;
     if (!MkCameraProject(c, pin.x, pinY + kPinHeight, pin.z, &tx, &ty) || !InFrame(tx, ty, kPinMargin)) return false;
-    // The game's band on a green (the wide one): from 3.3 s to 0.3 s left of the ball, s the
-    // golfer's height in pixels; a little wider here.
-    if (std::hypot(pin.x - p.x, pin.z - p.z) > 0.5 && fx > x - s * 36 / 10 && fx < x) return false;
   }
   return true;
 }
@@ -155,62 +153,55 @@ MkCamera Looking(const MkHoleModel& hole, double ex, double ez, double height, d
 }
 
 // Candidate ordinary cameras: along the centre line and beside it looking toward the pin or
-// down the line, and round the green looking at the pin.
-std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkViewPoint>& targets) {
+// down the line; in rings round the pin looking at it (the putting views close in, the views
+// of the approach further out); and behind points of the hole on their line to the pin, where
+// the line of play runs across the centre line (on wide bends and in the rough).
+std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkViewPoint>& behind) {
   std::vector<MkCamera> out;
   const Line line(hole.centreLine);
   const double turn = 12.0 * kPi / 180.0;
-  for (double s = -24.0; s <= line.Length(); s += 6.0) {
+  for (double s = 20.0; s <= line.Length(); s += 8.0) {
     MkPoint c, d;
     line.Sample(s, &c, &d);
-    for (const double side : {-28.0, -21.0, -14.0, -7.0, 0.0, 7.0, 14.0, 21.0, 28.0}) {
+    for (const double side : {-40.0, -30.0, -20.0, -10.0, 0.0, 10.0, 20.0, 30.0, 40.0}) {
       const double ex = c.x - d.z * side;
       const double ez = c.z + d.x * side;
       const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
       const double pinDistance = std::hypot(hole.pin.x - ex, hole.pin.z - ez);
-      if (pinDistance < 6.0) continue;
+      if (pinDistance < 20.0) continue;
       MkPoint ahead, unused;
       line.Sample(std::min(s + 50.0, line.Length()), &ahead, &unused);
       const double down = Bearing(ex, ez, ahead.x, ahead.z);
       for (const double base : {toPin, down}) {
-        for (const double offset : {0.0, -turn}) {
-          out.push_back(Looking(hole, ex, ez, kEyeHeight, base + offset,
-                                std::min(30.0, pinDistance)));
+        for (const double offset : {0.0, -turn, turn}) {
+          out.push_back(Looking(hole, ex, ez, kEyeHeight, base + offset, std::min(30.0, pinDistance)));
         }
       }
     }
   }
-  // Behind points of the hole as seen from the pin, where the line of play runs across the
-  // centre line (round the green, in the rough and on wide bends); close behind the ball on
-  // and round the green, where the golfer putts or chips at the hole.
-  for (size_t t = 0; t < targets.size(); t += 2) {
-    const MkViewPoint& p = targets[t];
-    const double pinDistance = std::hypot(hole.pin.x - p.x, hole.pin.z - p.z);
-    if (pinDistance < 0.5) continue;
-    const double ux = (p.x - hole.pin.x) / pinDistance;
-    const double uz = (p.z - hole.pin.z) / pinDistance;
-    static constexpr std::array<double, 3> kCloseBacks = {6.0, 10.0, 16.0};
-    static constexpr std::array<double, 2> kFarBacks = {10.0, 18.0};
-    const std::span<const double> backs =
-        pinDistance < 45.0 ? std::span<const double>(kCloseBacks) : std::span<const double>(kFarBacks);
-    for (const double back : backs) {
-      const double ex = p.x + ux * back;
-      const double ez = p.z + uz * back;
-      const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
-      for (const double offset : {0.0, -turn}) {
-        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset,
-                              std::min(30.0, pinDistance + back)));
-      }
-    }
-  }
-  for (const double radius : {8.0, 14.0, 20.0, 26.0}) {
-    for (int k = 0; k < 12; ++k) {
-      const double a = k * kPi / 6.0;
+  for (const double radius : {7.0, 10.0, 13.0, 17.0, 22.0, 28.0, 35.0, 43.0}) {
+    const int steps = radius < 20.0 ? 48 : 36;
+    for (int k = 0; k < steps; ++k) {
+      const double a = k * 2.0 * kPi / steps;
       const double ex = hole.pin.x + std::sin(a) * radius;
       const double ez = hole.pin.z - std::cos(a) * radius;
       const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
-      for (const double offset : {0.0, -turn}) {
-        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset, radius));
+      for (const double offset : {0.0, -turn / 2, turn / 2}) {
+        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset, std::min(radius, 30.0)));
+      }
+    }
+  }
+  for (const MkViewPoint& p : behind) {
+    const double pinDistance = std::hypot(hole.pin.x - p.x, hole.pin.z - p.z);
+    if (pinDistance < 45.0) continue;  // the rings cover the ground round the green
+    const double ux = (p.x - hole.pin.x) / pinDistance;
+    const double uz = (p.z - hole.pin.z) / pinDistance;
+    for (const double back : {12.0, 20.0}) {
+      const double ex = p.x + ux * back;
+      const double ez = p.z + uz * back;
+      const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
+      for (const double offset : {0.0, -turn, turn}) {
+        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset, std::min(30.0, pinDistance + back)));
       }
     }
   }
@@ -268,23 +259,52 @@ uint16_t AimScreenX(const MkCamera& camera, const MkHoleModel& hole) {
   return x >= 0 && x < kMkPhotoWidth ? static_cast<uint16_t>(x) : static_cast<uint16_t>(kOriginX);
 }
 
-// A point to show and what its view must show of it.
+// A place where balls come to rest, a point of a 2 m grid, and what its view must show of it.
 struct Target {
   MkViewPoint p;
   TargetKind kind = kOrdinary;
-  bool extra = false;  // the rough and the ground round the green: shown by modest views
+  bool modest = false;  // the rough beside the landing areas: shown by modest views
+  int weight = 0;       // how often balls stop there, roughly (see Targets)
 };
 
-// Where else a ball comes to rest beside the points every hole must show (MkCameraTargets):
-// the ground in play within 32 m of the green (apron, bunkers, rough), the roughs and bunkers
-// beside the line of play out to 22 m past the fairway's edge from 55 m past the back tee on,
-// and the green on a 2 m grid for putting views.
-constexpr double kNearGreenReach = 32.0;
-constexpr double kRoughBeyondFairway = 22.0;
-constexpr double kRoughFromTee = 55.0;
-constexpr double kGreenGrid = 2.0;
+// Where balls come to rest and must be seen, each point of a 2 m grid weighted by how often
+// the computer golfers' rounds leave a ball there (ailab --rests; per square metre the green
+// sees some 50 times as many as the ground the drives and approaches reach, the ground round
+// the green twice as many):
+//   the green, in putting views, above everything else;
+//   the ground in play within 25 m of the green, where approaches end and chips start;
+//   from 170 m along the centre line past the back tee to the green (60 m on a par 3), where
+//   drives and approaches come down: fairway and rough out to the heavy rough 45 m from the
+//   centre line, the rough more than 10 m beyond the fairway's edge counting less;
+//   the fairway and the rough beside it from 60 m on, less again.
+// The rough is shown by modest views. The photographs go where they show the most balls (see
+// MinimumGain): balls that stop where none does (short of the landing areas, in the heavy
+// rough, in the woods, and some in the rough) are "Out of view" and played from the
+// photograph the game kept.
+constexpr double kGrid = 2.0;
+constexpr double kNearGreenReach = 25.0;
+constexpr double kCoverFrom = 60.0;
+constexpr double kLandingFrom = 170.0;
+constexpr int kWeightGreen = 400;
+constexpr int kWeightNearGreen = 20;
+constexpr int kWeightLanding = 10;
+constexpr int kWeightWideLanding = 6;
+constexpr int kWeightElsewhere = 2;
+constexpr size_t kMinimumGain = 1000;
 
-std::vector<Target> MoreTargets(const MkHoleModel& hole) {
+// The weight of a point off the green and away from it, `along` and `across` the centre line.
+int LandingWeight(const MkHoleModel& hole, double along, double across) {
+  if (along < kCoverFrom || across > kMkMediumRoughReach) return 0;
+  if (hole.par != 3 && along < kLandingFrom) return kWeightElsewhere;
+  return across <= hole.fairwayHalfWidth + 10.0 ? kWeightLanding : kWeightWideLanding;
+}
+
+std::vector<Target> Targets(const MkHoleModel& hole) {
+  std::vector<Target> out;
+  for (int t = 0; t < 4; ++t) {
+    const MkPoint& tee = hole.tees[static_cast<size_t>(t)];
+    out.push_back({{tee.x, hole.HeightAt(tee.x, tee.z), tee.z}, kOrdinary, false, kWeightGreen});
+  }
   std::vector<MkPoint> green;
   for (double x = std::floor(hole.green.centre.x) - 60; x <= hole.green.centre.x + 60; x += 1.0) {
     for (double z = std::floor(hole.green.centre.z) - 60; z <= hole.green.centre.z + 60; z += 1.0) {
@@ -298,35 +318,35 @@ std::vector<Target> MoreTargets(const MkHoleModel& hole) {
     }
     return false;
   };
-  const auto besideLine = [&](double x, double z) {
-    double best = 1e18, along = 0;
+  // The distance along the centre line of its point nearest (x, z), and how far that is.
+  const auto place = [&](double x, double z, double* along, double* across) {
+    *across = 1e18;
     for (double s = 0; s <= line.Length(); s += 2.0) {
       MkPoint c, d;
       line.Sample(s, &c, &d);
       const double gap = std::hypot(c.x - x, c.z - z);
-      if (gap < best) best = gap, along = s;
+      if (gap < *across) *across = gap, *along = s;
     }
-    return best <= hole.fairwayHalfWidth + kRoughBeyondFairway && along >= kRoughFromTee;
   };
-  std::vector<Target> out;
-  const double x0 = std::floor(hole.extent.minX / kGreenGrid) * kGreenGrid;
-  const double z0 = std::floor(hole.extent.minZ / kGreenGrid) * kGreenGrid;
-  for (double x = x0; x <= hole.extent.maxX; x += kGreenGrid) {
-    for (double z = z0; z <= hole.extent.maxZ; z += kGreenGrid) {
+  const double x0 = std::floor(hole.extent.minX / kGrid) * kGrid;
+  const double z0 = std::floor(hole.extent.minZ / kGrid) * kGrid;
+  for (double x = x0; x <= hole.extent.maxX; x += kGrid) {
+    for (double z = z0; z <= hole.extent.maxZ; z += kGrid) {
       const uint16_t surface = hole.SurfaceAt(x, z);
-      if ((surface & 0x8000) == 0 || surface == kMkSurfaceTee || surface == kMkSurfacePath) continue;
+      if ((surface & 0x8000) == 0 || surface == kMkSurfaceTee) continue;
       const MkViewPoint p{x, hole.HeightAt(x, z), z};
       if (surface == kMkSurfaceGreen) {
-        out.push_back({p, kPutt});
+        out.push_back({p, kPutt, false, kWeightGreen});
         continue;
       }
-      // The rest on the coarser grid of the ordinary targets.
-      if (std::fmod(std::abs(x - x0), kGrid) > 0.5 || std::fmod(std::abs(z - z0), kGrid) > 0.5) continue;
-      if (surface == kMkSurfaceFairway) continue;  // among the ordinary targets already
-      if ((std::hypot(x - hole.green.centre.x, z - hole.green.centre.z) < 100.0 && nearGreen(x, z)) ||
-          besideLine(x, z)) {
-        out.push_back({p, kOrdinary, true});
+      if (std::hypot(x - hole.green.centre.x, z - hole.green.centre.z) < 100.0 && nearGreen(x, z)) {
+        out.push_back({p, kOrdinary, false, kWeightNearGreen});
+        continue;
       }
+      double along = 0, across = 0;
+      place(x, z, &along, &across);
+      const int weight = LandingWeight(hole, along, across);
+      if (weight > 0) out.push_back({p, kOrdinary, surface != kMkSurfaceFairway, weight});
     }
   }
   return out;
@@ -416,66 +436,46 @@ void MkCameraRay(const MkCamera& c, double px, double py, double direction[3]) {
   direction[2] = z2 / length;
 }
 
-std::vector<MkViewPoint> MkCameraTargets(const MkHoleModel& hole) {
-  std::vector<MkViewPoint> out;
-  for (int t = 0; t < 4; ++t) {
-    const MkPoint& tee = hole.tees[static_cast<size_t>(t)];
-    out.push_back({tee.x, hole.HeightAt(tee.x, tee.z), tee.z});
-  }
-  // The line of play closely (every 2 m along each piece of the centre line), where most
-  // balls come to rest.
-  for (size_t i = 1; i < hole.centreLine.size(); ++i) {
-    const MkPoint& a = hole.centreLine[i - 1];
-    const MkPoint& b = hole.centreLine[i];
-    const double length = std::hypot(b.x - a.x, b.z - a.z);
-    for (double s = 0; s < length; s += 2.0) {
-      const double x = a.x + (b.x - a.x) * s / length;
-      const double z = a.z + (b.z - a.z) * s / length;
-      const uint16_t surface = hole.SurfaceAt(x, z);
-      if (surface == kMkSurfaceFairway || surface == kMkSurfaceGreen || surface == kMkSurfaceTee) {
-        out.push_back({x, hole.HeightAt(x, z), z});
-      }
-    }
-  }
-  const double x0 = std::floor(hole.extent.minX / kGrid) * kGrid;
-  const double z0 = std::floor(hole.extent.minZ / kGrid) * kGrid;
-  for (double x = x0; x <= hole.extent.maxX; x += kGrid) {
-    for (double z = z0; z <= hole.extent.maxZ; z += kGrid) {
-      const uint16_t surface = hole.SurfaceAt(x, z);
-      if (surface == kMkSurfaceFairway || surface == kMkSurfaceGreen || surface == kMkSurfaceTee) {
-        out.push_back({x, hole.HeightAt(x, z), z});
-      }
-    }
-  }
-  return out;
-}
-
 namespace {
 
+// The least a camera must add to be taken, in weighted points (a point of the green alone is
+// always worth one): the same for every hole, so that the course's photographs go where they
+// show the most balls, as if the cameras of all holes were chosen in one list.
+size_t MinimumGain() {
+  if (const char* v = std::getenv("MKDATA_CAMERA_MIN_GAIN"); v != nullptr) return std::strtoul(v, nullptr, 10);
+  return kMinimumGain;
+}
+
 std::vector<MkCamera> PlaceCameras(const MkHoleModel& hole) {
-  std::vector<Target> targets;
-  for (const MkViewPoint& p : MkCameraTargets(hole)) targets.push_back({p, kOrdinary});
-  const std::vector<Target> more = MoreTargets(hole);
-  targets.insert(targets.end(), more.begin(), more.end());
-  std::vector<MkViewPoint> points;
-  for (const Target& t : targets) points.push_back(t.p);
+  const std::vector<Target> targets = Targets(hole);
+  std::vector<MkViewPoint> behind;
+  for (size_t t = 0; t < targets.size(); t += 8) behind.push_back(targets[t].p);
   std::vector<MkCamera> candidates = TeeCameras(hole);
   const size_t teeCameras = candidates.size();
-  const std::vector<MkCamera> extra = Candidates(hole, points);
+  const std::vector<MkCamera> extra = Candidates(hole, behind);
   candidates.insert(candidates.end(), extra.begin(), extra.end());
 
   const double pinY = hole.HeightAt(hole.pin.x, hole.pin.z);
   std::vector<std::vector<uint32_t>> shows(candidates.size());
-  for (size_t c = 0; c < candidates.size(); ++c) {
-    for (size_t t = 0; t < targets.size(); ++t) {
-      if (Shows(candidates[c], targets[t].p, hole.pin, pinY, targets[t].kind)) {
-        shows[c].push_back(static_cast<uint32_t>(t));
+  // Each candidate against each place, the candidates shared out among a few threads.
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t c = next++; c < candidates.size(); c = next++) {
+      for (size_t t = 0; t < targets.size(); ++t) {
+        if (Shows(candidates[c], targets[t].p, hole.pin, pinY, targets[t].kind)) {
+          shows[c].push_back(static_cast<uint32_t>(t));
+        }
       }
     }
-  }
+  };
+  std::vector<std::thread> pool;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
   // The tee cameras first, then greedily the candidate that shows most of what is not yet
-  // shown, until nothing more can be: first for the line of play, the tees and the green's
-  // putts, then, as modest views, for what is left of the rough and the ground round the green.
+  // shown, until nothing more can be: first for the greens, the ground round them and the
+  // fairways, then, as modest views, for what is left of the rough beside the landing areas.
   std::vector<bool> covered(targets.size(), false);
   std::vector<MkCamera> chosen;
   const auto take = [&](size_t c, bool modest) {
@@ -486,24 +486,30 @@ std::vector<MkCamera> PlaceCameras(const MkHoleModel& hole) {
   for (size_t c = 0; c < teeCameras; ++c) {
     if (!shows[c].empty()) take(c, false);
   }
-  for (const bool extra : {false, true}) {
+  for (const bool modest : {false, true}) {
     for (;;) {
       size_t bestCandidate = 0, bestGain = 0;
       for (size_t c = teeCameras; c < candidates.size(); ++c) {
         size_t gain = 0;
-        for (const uint32_t t : shows[c]) gain += covered[t] || (targets[t].extra && !extra) ? 0 : 1;
+        for (const uint32_t t : shows[c]) gain += covered[t] || (targets[t].modest && !modest) ? 0 : targets[t].weight;
         if (gain > bestGain) bestGain = gain, bestCandidate = c;
       }
-      if (bestGain == 0) break;
-      take(bestCandidate, extra);
+      if (bestGain < MinimumGain()) break;
+      if (std::getenv("MKDATA_CAMERA_GAINS") != nullptr) {
+        size_t putts = 0;
+        for (const uint32_t t : shows[bestCandidate]) putts += !covered[t] && targets[t].kind == kPutt ? 1 : 0;
+        std::fprintf(stderr, " %zu%s", bestGain, putts > 0 ? "p" : "");
+      }
+      take(bestCandidate, modest);
     }
   }
   if (const char* trace = std::getenv("MKDATA_CAMERA_TRACE"); trace != nullptr) {
-    size_t missed = 0;
+    size_t missed = 0, modest = 0;
     for (const bool c : covered) missed += c ? 0 : 1;
-    std::fprintf(stderr, "hole %d: %zu cameras, %zu of %zu points not shown\n", hole.number,
-                 chosen.size(), missed, targets.size());
-    for (size_t t = 0; t < targets.size(); ++t) {
+    for (const MkCamera& c : chosen) modest += c.modest ? 1 : 0;
+    std::fprintf(stderr, "hole %d: %zu cameras (%zu modest) of %zu candidates, %zu of %zu places not shown\n",
+                 hole.number, chosen.size(), modest, candidates.size(), missed, targets.size());
+    for (size_t t = 0; t < targets.size() && trace[0] == '2'; ++t) {
       if (!covered[t]) {
         const MkViewPoint& p = targets[t].p;
         std::fprintf(stderr, "  %.0f %.0f surface %04x pin %.1f%s\n", p.x, p.z, hole.SurfaceAt(p.x, p.z),

@@ -83,12 +83,10 @@ void MkCameraRay(const MkCamera& camera, double px, double py, double direction[
 // The cameras of one hole: ordinary views numbered 1.. in eye-z order, then the reverse views.
 std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole);
 
-// The points of the hole the ordinary cameras must show (fairway, green and tee ground on a
-// grid, and the tees), metres; y is the ground height.
+// A ground point a camera must show, metres; y is the ground height.
 struct MkViewPoint {
   double x = 0, y = 0, z = 0;
 };
-std::vector<MkViewPoint> MkCameraTargets(const MkHoleModel& hole);
 
 // The database file of a hole's cameras (sorted by eye z as the game needs).
 std::vector<uint8_t> MkEncodePhotoDatabase(int hole, const std::vector<MkCamera>& cameras);

@@ -1,7 +1,8 @@
 // viewlab: what the demo course's photographs show of each hole, through the game's own choice
 // of photograph (see viewworld.h for the zones and the figures).
 //
-//   viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER]
+//   viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left]
+//   viewlab --probe N X Z
 //
 // For every hole (or hole N) the cameras mkdata places are loaded as the hole's photo database,
 // and points on a grid of METRES (default 2) are asked for their photograph. Per hole and zone
@@ -13,7 +14,10 @@
 // photograph chosen for a putt of 2, 10 and 30 feet (the ball short of the pin on the line of
 // approach), rendered as mkdata renders it, with marks where the game draws the ball (white),
 // the golfer (a dark figure his height on screen, standing left of the ball) and the pin and
-// flag: a sketch of the view, not the game's own screen.
+// flag: a sketch of the view, not the game's own screen. --left measures for a left-handed
+// golfer (his swing reaches to the right of the ball). --probe lists, for the point (X, Z) of
+// hole N, the photograph the choice gives a right- and a left-handed golfer, and every camera
+// within the choice's window that would show the point on its own, with its cost rank.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,12 +93,46 @@ bool WritePutt(const std::string& folder, int number, const std::vector<MkCamera
   return true;
 }
 
+// The choice for the point of the hole (as VwUseHole left it) with one camera at a time, for
+// each hand: which cameras could show it, and which the whole database gives.
+void Probe(int number, double x, double z) {
+  const std::vector<MkCamera> placed = MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]);
+  const MkHoleModel& hole = VwUseHole(number, placed);
+  const WorldPos p = FlwAt(x, z);
+  const u16 mode = static_cast<u16>((BorderGetSurfaceCode(&p) >> 8) & 0x7F);
+  std::printf("hole %d point %.2f %.2f surface %04x mode %u, %zu cameras\n", number, x, z, hole.SurfaceAt(x, z), mode,
+              placed.size());
+  for (const u16 right : {1, 0}) {
+    PlrSetCurrentPlayerDetail(2, right);
+    VwUseHole(number, placed);
+    u16 photo = 0;
+    const u16 error = PhoFindForPosition(&p, &photo, kPhoKindOrdinary, static_cast<u8>(mode));
+    std::printf("%s-handed: %s %u\n", right != 0 ? "right" : "left", error == kErrNone ? "photograph" : "out of view",
+                error == kErrNone ? photo : 0);
+    for (const MkCamera& c : placed) {
+      if (std::abs(c.EyeX() - x) > 32.0 || std::abs(c.EyeZ() - z) > 32.0) continue;
+      VwUseHole(number, {c});
+      int64_t sx = 0, sy = 0;
+      int32_t depth = 0;
+      const bool front = MkCameraProject(c, x, hole.HeightAt(x, z), z, &sx, &sy, &depth);
+      const bool shown = PhoFindForPosition(&p, &photo, kPhoKindOrdinary, static_cast<u8>(mode)) == kErrNone;
+      std::printf("  camera %4d eye %7.1f %7.1f%s: screen %4lld %4lld golfer %3d%% %s\n", c.photoNumber, c.EyeX(), c.EyeZ(),
+                  c.modest ? " modest" : "", front ? static_cast<long long>(sx) : -1LL, front ? static_cast<long long>(sy) : -1LL,
+                  front ? CamGolferPercent(depth) : 0, shown ? "shows it" : "-");
+    }
+  }
+  PlrSetCurrentPlayerDetail(2, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double grid = 2.0;
   int only = 0;
   bool listMisses = false;
+  bool left = false;
+  int probeHole = 0;
+  double probeX = 0, probeZ = 0;
   std::string putts;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -106,8 +144,14 @@ int main(int argc, char** argv) {
       putts = argv[++i];
     } else if (a == "--misses") {
       listMisses = true;
+    } else if (a == "--left") {
+      left = true;
+    } else if (a == "--probe" && i + 3 < argc) {
+      probeHole = std::atoi(argv[++i]);
+      probeX = std::atof(argv[++i]);
+      probeZ = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER]\n");
+      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] | --probe N X Z\n");
       return 2;
     }
   }
@@ -117,6 +161,11 @@ int main(int argc, char** argv) {
   }
   os::MarkMainThread();
   VwStart();
+  if (probeHole >= 1 && probeHole <= 18) {
+    Probe(probeHole, probeX, probeZ);
+    return 0;
+  }
+  if (left) PlrSetCurrentPlayerDetail(2, 0);
   if (!putts.empty()) {
     for (int number = 1; number <= 3; ++number) {
       const std::vector<MkCamera> placed = MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]);
@@ -156,7 +205,8 @@ int main(int argc, char** argv) {
     for (int zone = 0; zone < kVwZoneCount; ++zone) course[static_cast<size_t>(zone)].Add(tally[static_cast<size_t>(zone)]);
     std::fflush(stdout);
   }
-  std::printf("course: %d photographs (%d modest), grid %.2f m\n", cameras, modestCameras, grid);
+  std::printf("course: %d photographs (%d modest), grid %.2f m, %s-handed golfer\n", cameras, modestCameras, grid,
+              left ? "left" : "right");
   VwPrintTally(stdout, "course", course);
   return 0;
 }
