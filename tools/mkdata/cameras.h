@@ -1,23 +1,23 @@
 // The cameras of the demo course's photographs and the photo database files they go into.
 //
-// Each hole gets a set of cameras such that every point of its fairway, green and tees is shown
-// well inside some photograph the way the game's choice of photograph asks: the position more
-// than 10 pixels inside the 640 x 480 frame, the golfer standing there between 30 and 150 per
-// cent (pixels) tall with his whole swing inside the frame, the view seen from behind the
+// Each hole gets a set of cameras chosen for where balls come to rest, each place shown the
+// way the game's choice of photograph asks: the position more than 10 pixels inside the
+// 640 x 480 frame, the golfer standing there between 30 and 150 per cent (pixels) tall with
+// his whole swing inside the frame (for a right-handed golfer), the view seen from behind the
 // ball toward the pin (aim angle at most 50 degrees), the eye within 32 m of the position in
 // x and z. The cameras stand 3 m (4 m on the tees) above the ground: behind each tee looking
-// down the hole, along and beside the fairway looking toward the pin or down the line, round
-// the green looking at the pin, and close behind points of the green and the ground round it
-// on the line from the pin. The fewest that cover the points are kept (a greedy cover over the
-// candidates), in two rounds: first the tees, the line of play and the green, where every
-// point of the green needs a putting view (the golfer nearer than 18 m, seen within 20
-// degrees of the line to the pin, with the pin's foot and top well inside the frame and clear
-// of the golfer's swing), so that the game's choice prefers it to any view from afar; then, as
-// modest views (rendered at half resolution, coded at a lower quality, to keep the data
-// cheap), the ground in play within 32 m of the green and the roughs and bunkers beside the
-// line of play out to 22 m past the fairway's edge. A few reverse views, numbered above the
-// hole file's highest ordinary photo number (999), look back from the green and the landing
-// area toward the tee.
+// down the hole, along and beside the centre line looking toward the pin or down the line, in
+// rings round the pin looking at it, and behind points of the hole on their line to the pin.
+// The places are the points of a 2 m grid, weighted by how often balls stop there: every
+// point of the green needs a putting view (the golfer nearer than 20 m, seen within 28
+// degrees of the line to the pin, with the pin's foot and top inside the frame, so that the
+// game's choice prefers it to any view from afar); then the ground round the green and the
+// landing areas of drives and approaches. A greedy cover takes the candidate that shows the
+// most weight not yet shown while it adds at least the same threshold on every hole, which
+// keeps the course's photograph count where it was before the putting views came; the views
+// whose new places are mostly rough are modest ones (rendered at half resolution, coded at a
+// lower quality). A few reverse views, numbered above the hole file's highest ordinary photo
+// number (999), look back from the green and the landing area toward the tee.
 //
 // Every camera is kept exactly as the database record stores it (16.16 eye, 2.14 sines and
 // cosines, integer scales), built as the game's CamSetFromEyeTarget builds a camera from an
