@@ -29,6 +29,7 @@
 #include "play/player.h"
 #include "sim/scoring.h"
 #include "../flightlab/swinglab.h"
+#include "../viewlab/viewworld.h"
 
 inline void AiwStart(const std::string& dataDir) {
   FlwStart();
@@ -314,18 +315,9 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
         photo = 0;
       }
       if (gAiwRestLog != nullptr) {
-        // Along the centre line from the back tee to the nearest point of it, and how far off.
         const double x = rest.x / 65536.0, z = rest.z / 65536.0;
-        double along = 0, across = 1e18, run = 0;
-        for (size_t i = 1; i < hole.centreLine.size(); ++i) {
-          const MkPoint& a = hole.centreLine[i - 1];
-          const MkPoint& b = hole.centreLine[i];
-          const double length = std::hypot(b.x - a.x, b.z - a.z);
-          const double t = length > 0 ? std::clamp(((x - a.x) * (b.x - a.x) + (z - a.z) * (b.z - a.z)) / (length * length), 0.0, 1.0) : 0.0;
-          const double d = std::hypot(a.x + (b.x - a.x) * t - x, a.z + (b.z - a.z) * t - z);
-          if (d < across) across = d, along = run + t * length;
-          run += length;
-        }
+        double along = 0, across = 0;
+        VwAlongAcross(hole, x, z, &along, &across);
         std::fprintf(gAiwRestLog, "%d,%.2f,%.2f,%04x,%u,%u,%.1f,%.1f,%.1f,%d\n", number, x, z, lie, photo, PlrIsRightHanded(),
                      AiwPinDistance(rest), along, across, hole.par);
       }

@@ -108,6 +108,23 @@ inline const MkHoleModel& VwUseHole(int number, const std::vector<MkCamera>& cam
   return model;
 }
 
+// Where (x, z) lies against the centre line: the distance along it from the back tee to its
+// nearest point, and how far off that point it lies (metres).
+inline void VwAlongAcross(const MkHoleModel& hole, double x, double z, double* along, double* across) {
+  double run = 0;
+  *along = 0;
+  *across = 1e18;
+  for (size_t i = 1; i < hole.centreLine.size(); ++i) {
+    const MkPoint& a = hole.centreLine[i - 1];
+    const MkPoint& b = hole.centreLine[i];
+    const double length = std::hypot(b.x - a.x, b.z - a.z);
+    const double t = length > 0 ? std::clamp(((x - a.x) * (b.x - a.x) + (z - a.z) * (b.z - a.z)) / (length * length), 0.0, 1.0) : 0.0;
+    const double d = std::hypot(a.x + (b.x - a.x) * t - x, a.z + (b.z - a.z) * t - z);
+    if (d < *across) *across = d, *along = run + t * length;
+    run += length;
+  }
+}
+
 // The zone of a ground point of the hole, or -1 when a ball does not rest there in play.
 // `green` holds the green's points on a 1 m grid, for the distance to it.
 inline int VwZoneOf(const MkHoleModel& hole, const std::vector<MkPoint>& green, double x, double z) {
@@ -120,17 +137,8 @@ inline int VwZoneOf(const MkHoleModel& hole, const std::vector<MkPoint>& green, 
   }
   if (surface == kMkSurfaceFairway) return kVwFairway;
   if (surface == kMkSurfaceTee || surface == kMkSurfacePath) return -1;
-  // Along and across the centre line: the nearest point of its pieces.
-  double best = 1e18, along = 0, run = 0;
-  for (size_t i = 1; i < hole.centreLine.size(); ++i) {
-    const MkPoint& a = hole.centreLine[i - 1];
-    const MkPoint& b = hole.centreLine[i];
-    const double length = std::hypot(b.x - a.x, b.z - a.z);
-    const double t = length > 0 ? std::clamp(((x - a.x) * (b.x - a.x) + (z - a.z) * (b.z - a.z)) / (length * length), 0.0, 1.0) : 0.0;
-    const double d = std::hypot(a.x + (b.x - a.x) * t - x, a.z + (b.z - a.z) * t - z);
-    if (d < best) best = d, along = run + t * length;
-    run += length;
-  }
+  double along = 0, best = 0;
+  VwAlongAcross(hole, x, z, &along, &best);
   if (best > hole.fairwayHalfWidth + kVwRoughBeyondFairway || along < kVwRoughFromTee) return -1;
   return kVwRough;
 }
