@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/cpuclock.h"
 #include "core/memory.h"
 #include "net/flowcon.h"
 #include "net/netcore.h"
@@ -128,14 +129,16 @@ void BM_IdlePoll(benchmark::State& state) {
   StartNetwork();
   NETOpenRole(nullptr, kRoleGameClient);
   NETPoll();
-  const auto start = std::chrono::steady_clock::now();
+  // Timed by the process's CPU clock: on a loaded machine the wall clock would count the time
+  // the poll waited for a core, not the time it took.
+  const auto start = benchsupport::CpuClock::now();
   u64 polls = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(NETPoll());
     ++polls;
   }
   const double ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+      std::chrono::duration<double, std::nano>(benchsupport::CpuClock::now() - start).count();
   state.counters["ratio_to_1us"] = ns / static_cast<double>(polls) / 1000.0;
 }
 BENCHMARK(BM_IdlePoll);

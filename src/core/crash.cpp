@@ -5,8 +5,7 @@
 
 #include "core/errors.h"
 #include "core/input.h"
-#include "core/mainroutine.h"
-#include "display/ddraw.h"
+#include "core/services.h"
 #include "platform/display.h"
 #include "platform/system.h"
 
@@ -70,12 +69,12 @@ void CrashWhenAsked() {
 
 }  // namespace
 
-u16 SysRunGuarded() {
+u16 SysRunGuarded(u16 (*mainRoutine)()) {
   os::InstallFaultFilter(SysExceptionFilter);
 #ifdef TEEMARK_TEST_BUILD
   CrashWhenAsked();
 #endif
-  const u16 result = RunMainRoutine();
+  const u16 result = mainRoutine();
   os::RemoveFaultFilter();
   return result;
 }
@@ -129,7 +128,7 @@ void SysDumpCallStack(const os::FaultContext* context) {
 const char* SysGetExceptionReport() { return g_report; }
 
 void SysShutdown() {
-  SysReleaseDirectDraw();
+  CoreReleaseScreen();
   disp::DestroyMainWindow();
   InpReleaseDirectInput();
   if (ErrGetCrashFlag()) {

@@ -20,8 +20,9 @@
 inline constexpr u32 kSysReportSize = 1024;
 inline constexpr int kSysCallStackLines = 10;
 
-// Runs RunMainRoutine with SysExceptionFilter watching for faults and returns its result.
-u16 SysRunGuarded();
+// Runs the main routine (RunMainRoutine, handed down from main()) with SysExceptionFilter
+// watching for faults and returns its result.
+u16 SysRunGuarded(u16 (*mainRoutine)());
 // Writes the report of the fault to error.txt and starts the report program; answers 0 (go on
 // searching), so the fault goes on to the system's handling. Runs inside a signal handler: it
 // only formats by hand into a fixed buffer and uses the platform's signal-safe calls.

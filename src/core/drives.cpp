@@ -5,14 +5,21 @@
 
 #include "core/setup.h"
 #include "platform/files.h"
+#include "platform/statereset.h"
 
 namespace {
 
 constexpr u64 kFreeSpaceReserve = 0x500000;
 
-std::array<u8, 26> gClasses{};
-char gFirstCdRom = 0;
-char gLastCdRom = 0;
+// The module's state: each drive letter's class and the first and last CD-ROM drive.
+struct State {
+  std::array<u8, 26> classes{};
+  char firstCdRom = 0;
+  char lastCdRom = 0;
+};
+State g;
+
+const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
 
 char UpperLetter(char letter) {
   if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
@@ -31,30 +38,30 @@ bool SameNoCase(const char* a, const char* b) {
 }  // namespace
 
 u16 DrvScanDrives() {
-  gFirstCdRom = 0;
-  gLastCdRom = 0;
+  g.firstCdRom = 0;
+  g.lastCdRom = 0;
   for (int i = 0; i < 26; ++i) {
     const char letter = static_cast<char>('A' + i);
-    gClasses[i] = DrvGetDriveClass(static_cast<u8>(letter));
-    if (gClasses[i] == kDrvCdRom) {
-      gLastCdRom = letter;
-      if (gFirstCdRom == 0) gFirstCdRom = letter;
+    g.classes[i] = DrvGetDriveClass(static_cast<u8>(letter));
+    if (g.classes[i] == kDrvCdRom) {
+      g.lastCdRom = letter;
+      if (g.firstCdRom == 0) g.firstCdRom = letter;
     }
   }
-  char chosen = gFirstCdRom;
+  char chosen = g.firstCdRom;
   const char* cdPath = SetupGetCdPath();
   const char named = UpperLetter(cdPath != nullptr ? cdPath[0] : 0);
-  if (IsLetter(named) && gClasses[named - 'A'] == kDrvCdRom) chosen = named;
+  if (IsLetter(named) && g.classes[named - 'A'] == kDrvCdRom) chosen = named;
   // Without a CD-ROM drive the path the player set up stays: writing "\0:\TEEMARK\" would
   // turn the CD path into the root of the current drive on the next start.
   if (chosen == 0) return 0;
   return DrvRecordDataDrive(chosen);
 }
 
-u8 DrvIsCdRom(u8 index) { return (index < 26 && gClasses[index] == kDrvCdRom) ? 1 : 0; }
+u8 DrvIsCdRom(u8 index) { return (index < 26 && g.classes[index] == kDrvCdRom) ? 1 : 0; }
 
-char DrvGetFirstCdRom() { return gFirstCdRom; }
-char DrvGetLastCdRom() { return gLastCdRom; }
+char DrvGetFirstCdRom() { return g.firstCdRom; }
+char DrvGetLastCdRom() { return g.lastCdRom; }
 
 u8 DrvGetDriveClass(u8 letter) {
   switch (fs::GetDriveClass(static_cast<char>(letter))) {

@@ -6,13 +6,12 @@
 
 #include "core/crash.h"
 #include "core/errors.h"
-#include "display/screen.h"
+#include "core/services.h"
 #include "platform/display.h"
 #include "core/automsg.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system.h"
-#include "sim/ballflight.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ intptr_t MainWindowProc(unsigned message, uintptr_t wParam, intptr_t /*lParam*/)
         g_restorePending = 1;
       } else {
         // Whatever covered the window is gone: everything must be drawn again.
-        ScrAddDirtyRect(0, 0, 640, 480);
+        CoreRepaintScreen();
         g_restorePending = 0;
       }
       return 0;
@@ -113,7 +112,7 @@ u32 CreateMainWindow() {
 
 void SysPumpMessages() { disp::PumpEvents(); }
 
-int WinMain() {
+int WinMain(u16 (*mainRoutine)()) {
   os::MarkMainThread();
   os::SetWaitPump(SysPumpMessages);
 
@@ -140,15 +139,13 @@ int WinMain() {
   (void)g_fullScreen;
   (void)g_windowStyle;
 
-  BflInitClubTable();
-
   g_screenWidth = 640;
   g_screenHeight = 480;
   g_screenDepth = 16;
 
   if (!CreateMainWindow()) ErrShowWarning(7);
 
-  SysRunGuarded();
+  SysRunGuarded(mainRoutine);
   SysShutdown();
   return 0;
 }

@@ -15,8 +15,9 @@ inline constexpr const char* kProductKey = "SOFTWARE\\Vostra Interactive\\The Te
 inline constexpr const char* kProductKey2 = "SOFTWARE\\Vostra Interactive\\The Teemark 2";
 inline constexpr const char* kProductTitle = "The Teemark";
 
-// The process entry after main(): argv has been recorded with os::SetCommandLine.
-int WinMain();
+// The process entry after main(): argv has been recorded with os::SetCommandLine. The main
+// routine is handed in by main(), which stands above every floor (core/mainroutine.h's).
+int WinMain(u16 (*mainRoutine)());
 
 // Sets the no-intro, scripted-clicking and no-sound flags from the command line. An option is a
 // blank, a dash and a word ending at a blank or at the end of the line, whatever its case; every

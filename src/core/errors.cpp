@@ -7,7 +7,6 @@
 
 #include "core/crash.h"
 #include "core/files.h"
-#include "core/mainroutine.h"
 #include "core/services.h"
 #include "platform/system.h"
 #include "platform/statereset.h"
@@ -161,7 +160,7 @@ void ErrFatalError(ErrorCode code, ...) {
                 ball[0] / 65536.0, ball[1] / 65536.0, ball[2] / 65536.0);
 
   if (!wasClosingDown) {
-    RestoreMachineState();
+    CoreRestoreMachineState();
     std::printf("%s\n", message);
     std::printf("%s\n", positionLine);
     std::fflush(stdout);

@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/textids.h"
+#include "platform/statereset.h"
 
 struct FilStream {
   fs::Stream* stream = nullptr;
@@ -27,10 +28,17 @@ constexpr std::array<const char*, 11> kFileErrorNames = {
     "ERR_ZEROLEN", "ERR_NOMEM", "ERR_TOOLONG", "ERR_READSIZE", "ERR_FRENAME",
 };
 
-u16 gOpenHandles = 0;
-u16 gOpenStreams = 0;
-u32 gLastLoadSize = 0;
-FilRetryQuestion gRetryQuestion = nullptr;
+// The module's state: the files and streams open, the size of the last load, the question asked
+// when a read keeps failing.
+struct State {
+  u16 openHandles = 0;
+  u16 openStreams = 0;
+  u32 lastLoadSize = 0;
+  FilRetryQuestion retryQuestion = nullptr;
+};
+State g;
+
+const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
 
 char UpperLetter(char letter) {
   if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
@@ -91,7 +99,7 @@ bool CloseStream(FilStream* stream) {
   const int result = fs::CloseStream(stream->stream);
   CoreServiceSound();
   delete stream;
-  if (gOpenStreams > 0) --gOpenStreams;
+  if (g.openStreams > 0) --g.openStreams;
   return result == 0;
 }
 
@@ -116,7 +124,7 @@ ErrorCode FilOpen(int* handle, char* name, u16 mode) {
     return kErrOpenFile;
   }
   *handle = opened;
-  ++gOpenHandles;
+  ++g.openHandles;
   return 0;
 }
 
@@ -167,7 +175,7 @@ void FilClose(int handle) {
   CoreServiceSound();
   const int result = fs::Close(handle);
   CoreServiceSound();
-  if (result == 0 && gOpenHandles > 0) --gOpenHandles;
+  if (result == 0 && g.openHandles > 0) --g.openHandles;
 }
 
 // ---- streams ------------------------------------------------------------------------------
@@ -205,7 +213,7 @@ ErrorCode FilOpenStream(FilStream** stream, const char* name, u16 mode) {
     return kErrOpenFile;
   }
   *stream = new FilStream{opened};
-  ++gOpenStreams;
+  ++g.openStreams;
   return 0;
 }
 
@@ -284,11 +292,11 @@ u16 FilLoadFile(const char* name, MemHandle* handle, u16 reportFlags) {
     return FilReportError(name, stream, ERR_READSIZE, reportFlags);
   }
   FilCloseStream(stream);
-  gLastLoadSize = static_cast<u32>(length);
+  g.lastLoadSize = static_cast<u32>(length);
   return 1;
 }
 
-u32 FilGetLastLoadSize() { return gLastLoadSize; }
+u32 FilGetLastLoadSize() { return g.lastLoadSize; }
 
 u16 FilReportError(const char* name, FilStream* stream, FileErrorKind kind, u16 reportFlags) {
   if (stream != nullptr) FilCloseStream(stream);
@@ -496,19 +504,19 @@ void FilFindClose(FilFindHandle find) { fs::FindClose(find); }
 // ---- questions and reports ----------------------------------------------------------------
 
 u16 FilAskRetry() {
-  if (gRetryQuestion != nullptr) return gRetryQuestion();
+  if (g.retryQuestion != nullptr) return g.retryQuestion();
   return CoreAskRetryRead();
 }
 
-void FilSetRetryQuestion(FilRetryQuestion question) { gRetryQuestion = question; }
+void FilSetRetryQuestion(FilRetryQuestion question) { g.retryQuestion = question; }
 
-u16 FilGetOpenHandleCount() { return gOpenHandles; }
-u16 FilGetOpenStreamCount() { return gOpenStreams; }
+u16 FilGetOpenHandleCount() { return g.openHandles; }
+u16 FilGetOpenStreamCount() { return g.openStreams; }
 
 void FilReportOpenFiles() {
-  if (gOpenHandles == 0 && gOpenStreams == 0) return;
-  std::printf("There are %u files still opened\n", static_cast<unsigned>(gOpenHandles));
-  std::printf(" and %u files still fopened.\n\n", static_cast<unsigned>(gOpenStreams));
+  if (g.openHandles == 0 && g.openStreams == 0) return;
+  std::printf("There are %u files still opened\n", static_cast<unsigned>(g.openHandles));
+  std::printf(" and %u files still fopened.\n\n", static_cast<unsigned>(g.openStreams));
   std::fflush(stdout);
 }
 

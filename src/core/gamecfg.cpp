@@ -11,8 +11,8 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "core/setup.h"
-#include "play/player.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -95,11 +95,11 @@ ErrorCode GcfReadGolfCfg() {
   if (text.substr(0, kKey.size()) == kKey && text.size() > kKey.size()) {
     const std::string_view word = text.substr(kKey.size() + 1);
     if (word.substr(0, 10) == "LEFTHANDED") {
-      PlrSetDefaultLeftHanded(0);
+      CoreSetDefaultLeftHanded(0);
       return kErrNone;
     }
     if (word.substr(0, 11) == "RIGHTHANDED") {
-      PlrSetDefaultLeftHanded(1);
+      CoreSetDefaultLeftHanded(1);
       return kErrNone;
     }
   }

@@ -534,19 +534,41 @@ i16 InpScaleAxis(i32 value, i32 numerator, i32 denominator, i32 offset) {
   return ClampI16(static_cast<i64>(value) * numerator / denominator + offset);
 }
 
-u16 InpFlushMouseBuffer() {
+namespace {
+
+// Empties the buffer; with `keepButtons` what the buttons did in it stays in the button word.
+void FlushMouse(bool keepButtons) {
   gMouse.eventsLeft = 0;
   gMouse.nextEvent = 0;
   gMouse.scripted.clear();
   SysPumpMessages();
   u32 count = 0;
   std::array<in::MouseRecord, kMouseBufferRecords> discard{};
-  if (!in::Succeeded(in::GetMouseData(discard, &count))) ReacquireMouse();
+  if (!in::Succeeded(in::GetMouseData(discard, &count))) {
+    ReacquireMouse();
+    return;
+  }
+  if (!keepButtons) return;
+  i32 dx = 0, dy = 0;
+  u16 buttons = gMouse.buttons;
+  for (u32 i = 0; i < count && i < discard.size(); ++i) AddRecord(discard[i], &dx, &dy, &buttons);
+  gMouse.buttons = buttons;
+}
+
+}  // namespace
+
+u16 InpFlushMouseBuffer() {
+  FlushMouse(false);
+  return 0;
+}
+
+u16 InpFlushMouseMovement() {
+  FlushMouse(true);
   return 0;
 }
 
 void InpStartSwingSampling() {
-  InpFlushMouseBuffer();
+  InpFlushMouseMovement();
   gMouse.scripted.clear();
   gMouse.clockUnset = true;
   gMouse.swingSampling = true;

@@ -75,8 +75,13 @@ void InpSetMouseRange(const i16 range[4]);
 void InpNormaliseSwingDelta(i16* dx, i16* dy);
 // value * numerator / denominator + offset.
 i16 InpScaleAxis(i32 value, i32 numerator, i32 denominator, i32 offset);
-// Discards the buffered mouse records; always 0 (no key is pending here).
+// Discards the buffered mouse records; always 0 (no key is pending here). A press or release
+// in them is forgotten: a click that ended one screen does not reach the next.
 u16 InpFlushMouseBuffer();
+// Before a swing: discards the buffered movement but keeps what the buttons did (a press just
+// before the swing's sampling is still held, and its release reads as one: the swing's tips
+// count the lets-go of the swing button); always 0.
+u16 InpFlushMouseMovement();
 // Before a swing reads: discards the buffered records, and the sample clock starts at the next
 // report (no time-keeping samples are owed for the time before it). Until InpEndSwingSampling,
 // while an input script drives the mouse, samples run on the script's clock alone

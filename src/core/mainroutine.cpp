@@ -16,6 +16,7 @@
 #include "core/prefetch.h"
 #include "core/services.h"
 #include "core/setup.h"
+#include "core/trace.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/media.h"
@@ -24,6 +25,7 @@
 #include "net/netcore.h"
 #include "net/router.h"
 #include "platform/display.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/calib.h"
 #include "play/game.h"
@@ -41,15 +43,20 @@
 
 namespace {
 
-i16 g_shutdownStage = 0;
-u16 g_noSound = 0;
-u16 g_commentary = 1;
-u16 g_lessonText = 1;
 constexpr u32 kSoundRate = 22050;
 
-u16 g_traceFirstWrite = 1;
+// The module's state: the shutdown's next stage, the sound switches read at start-up and the
+// tests' hook on the stages.
+struct State {
+  i16 shutdownStage = 0;
+  u16 noSound = 0;
+  u16 commentary = 1;
+  u16 lessonText = 1;
+  ShutdownStageHook stageHook = nullptr;
+};
+State g;
 
-ShutdownStageHook g_stageHook = nullptr;
+const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
 
 constexpr u16 kOptSound = 18;
 constexpr u16 kOptMusic = 21;
@@ -66,28 +73,22 @@ void ServiceSoundBetweenSteps() {
 
 // Runs `stage` when it is the next one, advancing the counter first.
 bool EnterStage(int stage) {
-  if (g_shutdownStage != stage) return false;
-  g_shutdownStage = static_cast<i16>(stage + 1);
-  if (g_stageHook) g_stageHook(stage);
+  if (g.shutdownStage != stage) return false;
+  g.shutdownStage = static_cast<i16>(stage + 1);
+  if (g.stageHook) g.stageHook(stage);
   return true;
 }
 
 }  // namespace
 
 
-void WriteTraceDb(const char* text) {
-  std::FILE* file = std::fopen("TRACE_DB", g_traceFirstWrite ? "w" : "a");
-  g_traceFirstWrite = 0;
-  if (!file) return;
-  std::fprintf(file, "%s\n", text);
-  std::fclose(file);
-}
+i16 GetShutdownStage() { return g.shutdownStage; }
 
-void SysTraceCheckpoint(const char* /*text*/) {}
+void SetShutdownStageHook(ShutdownStageHook hook) { g.stageHook = hook; }
 
-i16 GetShutdownStage() { return g_shutdownStage; }
-
-void SetShutdownStageHook(ShutdownStageHook hook) { g_stageHook = hook; }
+// The fatal error takes the machine down through core's table (core/services.h), so that it does
+// not bring the main routine into every program that can fail.
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) { s.restoreMachineState = RestoreMachineState; });
 
 u16 RunMainRoutine() {
   PlrClearAll(0);
@@ -121,8 +122,8 @@ u16 RunMainRoutine() {
   // A machine short of memory runs silent unless the player asked for sound; a sound card that
   // fails to start does not change that decision, and the sound module's calls then do nothing.
   const bool fullMemory = MemGetMemoryClass() == 4;
-  if ((!fullMemory && OptGetOption(kOptSound) == 0) || GetNoSoundFlag()) g_noSound = 1;
-  if (!g_noSound) {
+  if ((!fullMemory && OptGetOption(kOptSound) == 0) || GetNoSoundFlag()) g.noSound = 1;
+  if (!g.noSound) {
     SysTraceCheckpoint("Before SndInit()");
     SndInit(kSoundRate);
     SysTraceCheckpoint("After SndInit()");
@@ -130,23 +131,23 @@ u16 RunMainRoutine() {
     // whenever sound is not available; the decision below stands.
     if (!SndIsAvailable()) OptSetOption(kOptSound, 0);
   }
-  if (g_noSound) {
+  if (g.noSound) {
     OptSetOption(kOptSound, 0);
-    g_commentary = 0;
-    g_lessonText = 0;
+    g.commentary = 0;
+    g.lessonText = 0;
   } else {
     SndSetStreamFormat(kSoundRate, 60);
   }
 
-  if (!fullMemory && OptGetOption(kOptCommentary) == 0) g_commentary = 0;
-  if (g_commentary) {
+  if (!fullMemory && OptGetOption(kOptCommentary) == 0) g.commentary = 0;
+  if (g.commentary) {
     char language[4];
     SetupGetSpeechLanguage(language);
-    if (CmntInit(GcfGetDataPath(0), language) == 0) g_commentary = 0;
+    if (CmntInit(GcfGetDataPath(0), language) == 0) g.commentary = 0;
   }
-  if (!g_commentary) OptSetOption(kOptCommentary, 0);
+  if (!g.commentary) OptSetOption(kOptCommentary, 0);
 
-  if (g_lessonText) LesEnableSpeech();
+  if (g.lessonText) LesEnableSpeech();
 
   SplBuildCurveTable();
   KeySetAcquired();

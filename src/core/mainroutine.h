@@ -4,7 +4,7 @@
 // RestoreMachineState runs numbered stages 0 to 14. The stage counter advances before each
 // stage's work, so a call made while a stage runs (a fatal error inside shutdown) resumes with
 // the next stage, and a call after the last stage does nothing. The fatal-error report calls it
-// too, which is why it must be safe to enter twice.
+// too (through core's table, core/services.h), which is why it must be safe to enter twice.
 #pragma once
 
 #include "core/types.h"
@@ -12,12 +12,6 @@
 // 0 after a normal end, 1 when the screen or the input devices could not be started.
 u16 RunMainRoutine();
 u16 RestoreMachineState();
-
-// Appends the text and a newline to TRACE_DB in the current folder; the first call of a run
-// starts the file afresh.
-void WriteTraceDb(const char* text);
-// A developer trace point; this build records nothing.
-void SysTraceCheckpoint(const char* text);
 
 // The next shutdown stage, 0 to 15.
 i16 GetShutdownStage();

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/setup.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct OptionsRecord {
 
 // As the game ships: every display aid and sound on except option 2 and the left-handed
 // mouse, imperial units, volumes 100 but option 15 at 80.
-OptionsRecord gBuiltIn = {
+constexpr OptionsRecord kShipped = {
     .option0 = 0,
     .flags1To8 = 0xFD,
     .flags9To12And18To21 = 0xF7,
@@ -47,7 +48,15 @@ OptionsRecord gBuiltIn = {
     .nextPlayer = 0,
 };
 
-OptionsRecord gOptions = gBuiltIn;
+// The module's state: the defaults as this machine sets them (fewer display aids for a small
+// memory class, metric units for another language) and the options in force.
+struct State {
+  OptionsRecord builtIn = kShipped;
+  OptionsRecord options = kShipped;
+};
+State g;
+
+const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
 
 // The byte and bit of a flag option, or null for an option that is not a flag.
 u8* FlagByte(OptionsRecord& record, u16 option, u8* bit) {
@@ -93,14 +102,14 @@ std::array<u8, kOptFileSize> OptEncodeRecord() {
   std::array<u8, kOptFileSize> bytes{};
   bytes[0] = 0;
   bytes[1] = 1;
-  WriteLeU16(&bytes[2], gOptions.option0);
-  bytes[4] = gOptions.flags1To8;
-  bytes[5] = gOptions.flags9To12And18To21;
-  bytes[6] = gOptions.flags22To24 & 0x07;
-  for (size_t i = 0; i < gOptions.volumes.size(); ++i) bytes[7 + i] = gOptions.volumes[i];
-  bytes[12] = gOptions.option25;
-  WriteLeU16(&bytes[13], gOptions.option26);
-  WriteLeU32(&bytes[15], gOptions.nextPlayer);
+  WriteLeU16(&bytes[2], g.options.option0);
+  bytes[4] = g.options.flags1To8;
+  bytes[5] = g.options.flags9To12And18To21;
+  bytes[6] = g.options.flags22To24 & 0x07;
+  for (size_t i = 0; i < g.options.volumes.size(); ++i) bytes[7 + i] = g.options.volumes[i];
+  bytes[12] = g.options.option25;
+  WriteLeU16(&bytes[13], g.options.option26);
+  WriteLeU32(&bytes[15], g.options.nextPlayer);
   return bytes;
 }
 
@@ -115,7 +124,7 @@ void OptDecodeRecord(const std::array<u8, kOptFileSize>& bytes) {
   record.option26 = ReadLeU16(&bytes[13]);
   record.nextPlayer = ReadLeU32(&bytes[15]);
   Clamp(record);
-  gOptions = record;
+  g.options = record;
 }
 
 ErrorCode OptLoadOptions() {
@@ -139,7 +148,7 @@ ErrorCode OptLoadOptions() {
     MemFreeMemory(&handle);
   }
   OptSetDefaults();
-  gOptions = gBuiltIn;
+  g.options = g.builtIn;
   return kErrNone;
 }
 
@@ -150,14 +159,14 @@ ErrorCode OptSaveOptions() {
 }
 
 u16 OptGetOption(SystemOption option) {
-  if (option == 0) return gOptions.option0;
+  if (option == 0) return g.options.option0;
   if (option >= kOptFirstVolume && option <= kOptLastVolume) {
-    return gOptions.volumes[option - kOptFirstVolume];
+    return g.options.volumes[option - kOptFirstVolume];
   }
-  if (option == kOptCommentary) return gOptions.option25;
-  if (option == kOptStreamRate) return gOptions.option26;
+  if (option == kOptCommentary) return g.options.option25;
+  if (option == kOptStreamRate) return g.options.option26;
   u8 bit = 0;
-  if (const u8* byte = FlagByte(gOptions, option, &bit)) return (*byte & bit) ? 1 : 0;
+  if (const u8* byte = FlagByte(g.options, option, &bit)) return (*byte & bit) ? 1 : 0;
   return 0;
 }
 
@@ -165,43 +174,43 @@ void OptSetOption(SystemOption option, u16 value) {
   if (option >= kOptCount) return;
   const u8 low = static_cast<u8>(value);
   if (option == 0) {
-    gOptions.option0 = value;
+    g.options.option0 = value;
   } else if (option >= kOptFirstVolume && option <= kOptLastVolume) {
-    gOptions.volumes[option - kOptFirstVolume] = low;
+    g.options.volumes[option - kOptFirstVolume] = low;
     CoreSetStreamVolumes();
   } else if (option == kOptCommentary) {
-    gOptions.option25 = low;
+    g.options.option25 = low;
     CoreSetStreamVolumes();
   } else if (option == kOptStreamRate) {
-    gOptions.option26 = low;
+    g.options.option26 = low;
   } else {
     bool on = (value & 1) != 0;
     // Sound cannot be switched on without a sound system to play it.
     if (option == kOptSound && on && !CoreSoundAvailable()) on = false;
-    SetFlag(gOptions, option, on);
+    SetFlag(g.options, option, on);
     if (option == kOptLeftHandedMouse) PtrSetButtonFlag(on ? 0 : 1);
   }
 }
 
 void OptToggleOption(SystemOption option) {
   u8 bit = 0;
-  if (FlagByte(gOptions, option, &bit) == nullptr) return;
+  if (FlagByte(g.options, option, &bit) == nullptr) return;
   OptSetOption(option, OptGetOption(option) ? 0 : 1);
 }
 
 u16 OptTestOptions5To7() { return (OptGetOption(5) || OptGetOption(6) || OptGetOption(7)) ? 1 : 0; }
 
-u32 OptGetNextPlayerNumber() { return gOptions.nextPlayer; }
+u32 OptGetNextPlayerNumber() { return g.options.nextPlayer; }
 
 void OptAdvancePlayerNumber() {
-  ++gOptions.nextPlayer;
+  ++g.options.nextPlayer;
   OptSaveOptions();
 }
 
 void OptSetDefaults() {
-  if (SetupGetTextLanguage() != kSetupEnglish) SetFlag(gBuiltIn, kOptUnits, false);
+  if (SetupGetTextLanguage() != kSetupEnglish) SetFlag(g.builtIn, kOptUnits, false);
   if (MemIsInitialised() && MemGetMemoryClass() < 4) {
-    for (u16 option : {6, 7, 8}) SetFlag(gBuiltIn, option, false);
-    gBuiltIn.flags22To24 = 3;  // commentary and divots on, hot spots off
+    for (u16 option : {6, 7, 8}) SetFlag(g.builtIn, option, false);
+    g.builtIn.flags22To24 = 3;  // commentary and divots on, hot spots off
   }
 }

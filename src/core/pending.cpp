@@ -1,4 +1,4 @@
-// Placeholders of subsystems 1 to 3; see pending.h for what each one answers.
+// Placeholders of the lower floors' services; see pending.h for what each one answers.
 #include "core/pending.h"
 
 

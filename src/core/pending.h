@@ -1,4 +1,4 @@
-// Placeholders for services of subsystems 1 to 3 that are not built yet.
+// Placeholders for services of the lower floors (core, display, course) that are not built yet.
 //
 // Each function here has the name and signature of the real one and gives the neutral answer
 // that lets start-up and shutdown run; the module that builds it for real removes it from this

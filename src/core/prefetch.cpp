@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -25,9 +26,15 @@ struct PrefetchRequest {
   u32 use = 0;
 };
 
-std::array<PrefetchRequest, kPrefSlotCount> g_slots;
-u16 g_count = 0;
-MemHandle g_info = 0;
+// The module's state: the request slots, how many are taken and the info block's handle.
+struct State {
+  std::array<PrefetchRequest, kPrefSlotCount> slots;
+  u16 count = 0;
+  MemHandle info = 0;
+};
+State g;
+
+const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
 
 constexpr u32 kInfoNumber = 2000;
 // Reads start in pieces of 16 bytes, so that a request gets going even in a short gap, then go
@@ -43,7 +50,7 @@ constexpr f64 kBoundaryMargin = 12526.98825;
 
 PrefetchRequest* SlotOf(u16 request) {
   if (request < 1 || request > kPrefSlotCount) return nullptr;
-  return &g_slots[request - 1];
+  return &g.slots[request - 1];
 }
 
 // Ticks from now to the deadline, negative once it has passed.
@@ -147,16 +154,16 @@ bool ReadPiece(int file, u8* block, PrefReadCursor* cursor, u32 piece) {
 // ---- the list ----------------------------------------------------------------------------
 
 void PrefInit() {
-  for (PrefetchRequest& slot : g_slots) slot = PrefetchRequest{};
-  MemFreeMemory(&g_info);
-  if (MemAllocateMemory(sizeof(PrefInfo), &g_info, static_cast<void**>(nullptr), MID_PREF, 0) !=
+  for (PrefetchRequest& slot : g.slots) slot = PrefetchRequest{};
+  MemFreeMemory(&g.info);
+  if (MemAllocateMemory(sizeof(PrefInfo), &g.info, static_cast<void**>(nullptr), MID_PREF, 0) !=
       0) {
     ErrFatalMessage("Failed to allocate prefetch info block\n");
   }
-  g_count = 0;
+  g.count = 0;
 }
 
-void PrefFree() { MemFreeMemory(&g_info); }
+void PrefFree() { MemFreeMemory(&g.info); }
 
 ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallback callback,
                          u16* request) {
@@ -171,7 +178,7 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
   }
   u16 free = kPrefSlotCount;
   for (u16 i = 0; i < kPrefSlotCount; ++i) {
-    if (g_slots[i].state == kPrefStateFree) {
+    if (g.slots[i].state == kPrefStateFree) {
       free = i;
       break;
     }
@@ -181,7 +188,7 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
   bool anyPending = false;
   u8 lowest = 255;
   u8 highest = 0;
-  for (const PrefetchRequest& slot : g_slots) {
+  for (const PrefetchRequest& slot : g.slots) {
     if (slot.state != kPrefStatePending) continue;
     anyPending = true;
     lowest = std::min(lowest, slot.priority);
@@ -193,7 +200,7 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
     priority = anyPending ? static_cast<u8>(std::min(highest + 1, 253)) : 0;
   }
 
-  PrefetchRequest& slot = g_slots[free];
+  PrefetchRequest& slot = g.slots[free];
   const u32 use = slot.use + 1;
   slot = PrefetchRequest{};
   slot.use = use;
@@ -205,12 +212,12 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
   const u16 handle = static_cast<u16>(free + 1);
   if (request) *request = handle;
   u8* info = nullptr;
-  if (g_info != 0 && MemGetPointerFromID(g_info, &info) == 0 && info != nullptr) {
+  if (g.info != 0 && MemGetPointerFromID(g.info, &info) == 0 && info != nullptr) {
     const PrefInfo fields{slot.fileName, kInfoNumber, request};
     std::memcpy(info, &fields, sizeof fields);
   }
-  callback(kPrefReasonStart, g_info, handle);
-  ++g_count;
+  callback(kPrefReasonStart, g.info, handle);
+  ++g.count;
   return 0;
 }
 
@@ -226,7 +233,7 @@ void PrefCancelRequest(u16 request) {
   }
   *slot = PrefetchRequest{};
   slot->use = use;
-  if (g_count > 0) --g_count;
+  if (g.count > 0) --g.count;
 }
 
 PrefInfo PrefGetInfo(MemHandle infoBlock) {
@@ -248,7 +255,7 @@ void PrefSetState(u16 request, u16 state) {
   if (PrefetchRequest* slot = SlotOf(request)) slot->state = state;
 }
 
-u16 PrefGetCount() { return g_count; }
+u16 PrefGetCount() { return g.count; }
 
 u8 PrefGetPriority(u16 request) {
   const PrefetchRequest* slot = SlotOf(request);
@@ -263,11 +270,11 @@ const char* PrefGetFileName(u16 request) {
 void PrefRunStep(u32 deadline) {
   int best = -1;
   for (int i = 0; i < kPrefSlotCount; ++i) {
-    if (g_slots[i].state != kPrefStatePending) continue;
-    if (best < 0 || g_slots[i].priority >= g_slots[best].priority) best = i;
+    if (g.slots[i].state != kPrefStatePending) continue;
+    if (best < 0 || g.slots[i].priority >= g.slots[best].priority) best = i;
   }
   if (best < 0 || SysTicksReached32(SysGetTicks32(), deadline)) return;
-  g_slots[best].callback(kPrefReasonStep, deadline, static_cast<u16>(best + 1));
+  g.slots[best].callback(kPrefReasonStep, deadline, static_cast<u16>(best + 1));
 }
 
 void PrefWaitRequest(u16 request) {
@@ -277,12 +284,12 @@ void PrefWaitRequest(u16 request) {
 }
 
 void PrefPrintList() {
-  if (g_count == 0) return;
+  if (g.count == 0) return;
   std::printf("PREFETCH LIST\n");
   for (u16 i = 0; i < kPrefSlotCount; ++i) {
-    if (g_slots[i].state != kPrefStateFree) {
+    if (g.slots[i].state != kPrefStateFree) {
       std::printf("Item : %-2u  is %u\n", static_cast<unsigned>(i),
-                  static_cast<unsigned>(g_slots[i].state));
+                  static_cast<unsigned>(g.slots[i].state));
     }
   }
 }
@@ -298,7 +305,7 @@ ErrorCode PrefQueueFileRead(const char* fileName, PrefFileRead* record) {
   record->seekOffset = 0;
   record->bytesDone = 0;
   record->length = 0;
-  g_slots[record->request - 1].owner = record;
+  g.slots[record->request - 1].owner = record;
   return 0;
 }
 

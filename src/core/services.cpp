@@ -1,5 +1,7 @@
 #include "core/services.h"
 
+#include "core/errors.h"
+
 namespace {
 
 // Zero before any static object runs, so that the higher modules may fill it from theirs. It is
@@ -46,4 +48,24 @@ i32* CoreBallPosition(i32 out[3]) {
   if (gServices.ballPosition != nullptr) return gServices.ballPosition(out);
   out[0] = out[1] = out[2] = kDefaultBallCoordinate;
   return out;
+}
+
+void CoreReleaseScreen() {
+  if (gServices.releaseScreen != nullptr) gServices.releaseScreen();
+}
+
+void CoreRepaintScreen() {
+  if (gServices.repaintScreen != nullptr) gServices.repaintScreen();
+}
+
+void CoreSetDefaultLeftHanded(u8 flag) {
+  if (gServices.setDefaultLeftHanded != nullptr) gServices.setDefaultLeftHanded(flag);
+}
+
+void CoreRestoreMachineState() {
+  if (gServices.restoreMachineState != nullptr) {
+    gServices.restoreMachineState();
+  } else {
+    ErrSetClosingDown();
+  }
 }

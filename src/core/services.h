@@ -4,13 +4,17 @@
 // every floor let the sound manager run between their pieces, the window loop keeps the music
 // stream fed, the options ask whether there is a sound card and set the streams' volumes, the
 // memory report counts the network's packet buffers, a file wanted from the CD-ROM asks for the
-// course disc and a failed read asks the player whether to try again, and the fatal error names
-// where the ball lay. Those calls go through this one table, as an engine reaches its game
+// course disc and a failed read asks the player whether to try again, the fatal error names
+// where the ball lay, takes the machine down in the main routine's stages and lets the screen
+// go, the main window's return repaints the screen, and the set-up's handedness becomes the
+// players' default. Those calls go through this one table, as an engine reaches its game
 // module: each higher module fills its own entries when it is part of the program (a static
-// CoreServicesFiller beside its code: sound/manager.cpp, sound/stream.cpp, net/zamp.cpp, course/media.cpp,
-// window/dialogue.cpp, play/player.cpp), never by an include from below. An entry left empty
-// answers as a program without that module: nothing to service or feed, no sound card, no
-// network memory, no disc to ask for, no retry, the ball at the default position.
+// CoreServicesFiller beside its code: sound/manager.cpp, sound/stream.cpp, net/zamp.cpp,
+// course/media.cpp, window/dialogue.cpp, play/player.cpp, display/ddraw.cpp, display/screen.cpp,
+// core/mainroutine.cpp), never by an include from below. An entry left empty answers as a
+// program without that module: nothing to service or feed, no sound card, no network memory, no
+// disc to ask for, no retry, the ball at the default position, no stages to run, no screen to
+// let go or repaint, no players to tell.
 #pragma once
 
 #include "core/types.h"
@@ -24,6 +28,10 @@ struct CoreServices {
   u32 (*askForCourseDisc)() = nullptr;       // nonzero: look on the drives again
   u16 (*askRetryRead)() = nullptr;           // 1: the player wants the read tried again
   i32* (*ballPosition)(i32 out[3]) = nullptr;  // where the current ball lies, or the default
+  void (*releaseScreen)() = nullptr;         // lets the screen's surfaces go (SysReleaseDirectDraw)
+  void (*repaintScreen)() = nullptr;         // marks the whole screen for drawing again
+  void (*setDefaultLeftHanded)(u8 flag) = nullptr;  // the players' default hand (PlrSetDefaultLeftHanded)
+  u16 (*restoreMachineState)() = nullptr;    // the fatal error's staged shutdown (core/mainroutine.cpp)
 };
 
 // The table, for the higher modules to fill their entries (at static initialisation).
@@ -53,3 +61,8 @@ u16 CoreAskRetryRead();
 // The ball's position for the crash report (16.16 m), `out` holding it; the default without
 // the player table.
 i32* CoreBallPosition(i32 out[3]);
+void CoreReleaseScreen();
+void CoreRepaintScreen();
+void CoreSetDefaultLeftHanded(u8 flag);
+// The staged shutdown of the fatal error; without the main routine only the closing-down mark.
+void CoreRestoreMachineState();

@@ -10,9 +10,9 @@
 #include "core/drives.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/services.h"
 #include "core/settings.h"
 #include "platform/files.h"
-#include "play/player.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -729,7 +729,7 @@ const char* SetupGetMouseDirection() {
 void SetupSetMouseDirection(const char* direction) {
   const bool left = direction != nullptr && StartsWith(direction, "LEFTHANDED");
   gSetup.language = static_cast<u16>((gSetup.language & ~kRightHanded) | (left ? 0 : kRightHanded));
-  PlrSetDefaultLeftHanded(static_cast<u8>(gSetup.language & kRightHanded));
+  CoreSetDefaultLeftHanded(static_cast<u8>(gSetup.language & kRightHanded));
 }
 
 // ---- languages, machine, CD-ROM -------------------------------------------------------------

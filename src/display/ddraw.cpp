@@ -1,5 +1,6 @@
 #include "display/ddraw.h"
 
+#include "core/services.h"
 #include "platform/display.h"
 #include "platform/statereset.h"
 
@@ -113,3 +114,6 @@ u16 SysGetKeyColour() { return g.keyColour; }
 u16 SysGetGreenBlueMask() { return g.greenBlueMask; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });
+
+// The fatal error's shutdown lets the surfaces go through core's table (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) { s.releaseScreen = SysReleaseDirectDraw; });

@@ -11,6 +11,7 @@
 #include "core/gamecfg.h"
 #include "core/input.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "core/setup.h"
 #include "course/camera.h"
 #include "display/ddraw.h"
@@ -579,6 +580,12 @@ void ScrResetForTests() {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerDisplay, ScrResetForTests);
+
+// The main window's return to the front repaints everything through core's table
+// (core/services.h).
+const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+  s.repaintScreen = [] { ScrAddDirtyRect(0, 0, kWidth, kHeight); };
+});
 
 void ScrSetModeWordsForTests(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder) {
   g_bytesPerPixel = bytesPerPixel;

@@ -15,6 +15,7 @@
 #include "net/forward.h"
 #include "net/gameserver.h"
 #include "net/lobbyclient.h"
+#include "net/logonrecord.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
@@ -420,6 +421,8 @@ void GclInstallGameServices(const NetGameServices* services) {
   g.services = services ? *services : NetGameServices{};
 }
 
+const NetGameServices& GclGameServices() { return g.services; }
+
 u32 GclShotPieceCount(u32 total) { return total / kShotPieceMax + 1; }
 u32 GclShotPieceSize(u32 total) { return total / GclShotPieceCount(total) + 1; }
 
@@ -570,10 +573,12 @@ u16 NETSendConnectionBroken(const void* address10) {
     to = server ? Own() : g.server;
     routeClass = server ? kClassToGameClient : kClassGameServer;
   } else {
-    // Placeholder: the lobby server does not take this report yet; outside a game it goes to
-    // this machine's own lobby client.
-    to = Own();
-    routeClass = kClassToLobbyClient;
+    // Outside a game the lobby server drops the member and tells the others; a lobby server
+    // that is itself the lost machine can only be reported to this machine's lobby client.
+    const NetAddress lobbyServer = *NETGetLobbyServerAddr();
+    const bool server = NetAddrSameMachine(who, lobbyServer);
+    to = server ? Own() : lobbyServer;
+    routeClass = server ? kClassToLobbyClient : kClassLobbyServer;
   }
   ++g.packetsBuilt;
   return NETSendElements(kGameBroken, to, Own(), routeClass, {{ZAMP_ID_SUBJECT, who.data(), 10}},
@@ -615,6 +620,17 @@ u16 GclWaitForNextHole(u16* hole) {
 void GclWaitForSync() {
   g.syncWait = 1;
   WaitWhile(g.syncWait);
+}
+
+void GclArmSyncWait() { g.syncWait = 1; }
+
+u16 GclWaitForSyncFor(u32 ms) {
+  const u32 start = os::GetTickCount();
+  while (g.syncWait != 0 && os::GetTickCount() - start < ms) {
+    if (WinGetQuitFlag() != 0 || NETIsRoleRunning(kRoleGameClient) == 0) break;
+    if (WinProcessInput(0) == 1 && g.syncWait != 0) NETWaitClientEvent();
+  }
+  return g.syncWait == 0 ? 1 : 0;
 }
 
 void GclClearSemaphoreWait() { g.semaphoreWait = 0; }

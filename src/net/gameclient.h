@@ -45,9 +45,14 @@ struct NetGameServices {
   ErrorCode (*replaySwing)(MemHandle shot, const WorldPos* start) = nullptr;
   // Plays the received swing and its flight now (inside the dispatcher).
   void (*playNetworkSwing)() = nullptr;
+  // The game's first step once a network game has started on every machine (the course select
+  // after semaphore 1); nothing when not given.
+  i16 (*startCourseSelect)() = nullptr;
 };
 // Installs the game's table (copied); null takes it away.
 void GclInstallGameServices(const NetGameServices* services);
+// The table installed now (a copy may be changed and installed again).
+const NetGameServices& GclGameServices();
 
 inline constexpr u32 kNetShotHeaderSize = 133;
 inline constexpr u32 kShotPieceMax = 317;
@@ -116,6 +121,10 @@ i16 GclWaitForRemoteSwing(WorldPos* rest, LieWord* restLie = nullptr);
 void GclWaitForShuffle(u8* order18);
 u16 GclWaitForNextHole(u16* hole);
 void GclWaitForSync();
+// The same wait in steps: the flag armed once, then waits of at most `ms` (the process clock)
+// that answer 1 once the sync has come, so that a caller may send it again between them.
+void GclArmSyncWait();
+u16 GclWaitForSyncFor(u32 ms);
 void GclClearSemaphoreWait();
 
 // ---- the dispatcher and the tick -----------------------------------------------------------------

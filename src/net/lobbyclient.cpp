@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "net/nettrace.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
+#include "net/gameserver.h"
 #include "net/router.h"
 #include "net/tcpdriver.h"
 #include "net/zamp.h"
@@ -60,6 +62,9 @@ const StateReset kStateReset(kStateLayerNet, Reset);
 
 u32 Now() { return static_cast<u32>(os::ClockMs()); }
 
+// A round of the host's reachability test: its test connections go again after this long.
+constexpr u32 kReachCycleMs = 1000;
+
 // ---- element reading -------------------------------------------------------------------------------
 
 bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) { return ZampGetBytes(packet, id, out); }
@@ -85,6 +90,66 @@ void TextOf(const std::vector<u8>& data, char* out, u32 size) {
   std::memset(out, 0, size);
   const u32 n = static_cast<u32>(std::min<size_t>(data.size(), size - 1));
   std::memcpy(out, data.data(), n);
+}
+
+// ---- the game's start ---------------------------------------------------------------------------
+
+// GOLFLNK.INI [GLOBAL] ConnectTimeOut in seconds; 60 when missing or not a number.
+u32 ConnectTimeOutMs() {
+  char value[kIniValueSize] = {};
+  if (IniGetString("GOLFLNK.INI", "GLOBAL", "ConnectTimeOut", value) != 1) return 60000;
+  char* end = nullptr;
+  const long seconds = std::strtol(value, &end, 10);
+  if (end == value || seconds <= 0 || seconds > 3600) return 60000;
+  return static_cast<u32>(seconds) * 1000u;
+}
+
+// The host's test that every other machine of the game answers: a test connection to each one
+// not yet reached about once a second, the window loop and the network running between, until
+// all have answered (their answers reach the game server). A machine still silent after
+// ConnectTimeOut is reported broken through the game server, which tells every machine to go
+// back: false.
+bool ReachEveryMachine(const std::vector<NetAddress>& peers) {
+  const u32 start = os::GetTickCount();
+  const u32 limit = ConnectTimeOutMs();
+  const auto unreached = [&] {
+    std::vector<NetAddress> out;
+    for (const NetAddress& peer : peers) {
+      if (GameServerPeerReached(peer) == 0) out.push_back(peer);
+    }
+    return out;
+  };
+  for (std::vector<NetAddress> left = unreached(); !left.empty(); left = unreached()) {
+    if (os::GetTickCount() - start >= limit || WinGetQuitFlag() != 0) {
+      for (const NetAddress& peer : left) {
+        NETDebugPrint("lobbyclt : NETReceiveGameStart : %08x not reached\n", static_cast<unsigned>(NetAddrH(peer)));
+        NETSendConnectionBroken(peer.data());
+      }
+      return false;
+    }
+    for (const NetAddress& peer : left) NETTestConnection(NetAddrMake(NetAddrD(peer), NetAddrH(peer), 0, 0));
+    const u32 cycle = os::GetTickCount();
+    while (os::GetTickCount() - cycle < kReachCycleMs && !unreached().empty() && WinGetQuitFlag() == 0) {
+      if (WinProcessInput(0) == 1) NETWaitClientEvent();
+    }
+  }
+  return true;
+}
+
+// A joiner's sync, sent about once a second until the game server relays it back: the first
+// may reach the host before its game server runs. False after ConnectTimeOut without it.
+bool SyncWithGameServer(const NetAddress& server) {
+  const u32 start = os::GetTickCount();
+  const u32 limit = ConnectTimeOutMs();
+  GclArmSyncWait();
+  for (;;) {
+    NETSendSync(server);
+    if (GclWaitForSyncFor(kReachCycleMs) != 0) return true;
+    if (os::GetTickCount() - start >= limit || WinGetQuitFlag() != 0 || NETIsRoleRunning(kRoleGameClient) == 0) {
+      NETDebugPrint("lobbyclt : NETReceiveGameStart : no sync from %08x\n", static_cast<unsigned>(NetAddrH(server)));
+      return false;
+    }
+  }
 }
 
 // ---- messages to the windows -----------------------------------------------------------------------
@@ -352,6 +417,10 @@ u16 LobbyClientDispatch() {
       status = kLcRefused;
     } else {
       if (status == kNetIdle) status = 0;
+      NetAddress from{};
+      GetAddress(packet, ZAMP_ID_SOURCE, &from);
+      NETDebugPrint("lobbyclt : message %d from %08lx C %d\n", command[0], static_cast<unsigned long>(NetAddrH(from)),
+                    NetAddrC(from));
       switch (command[0]) {
         case kLobbyCreated: status = NETReceiveCreated(packet); break;
         case kLobbyRemoved: status = NETReceiveRemoved(packet); break;
@@ -498,11 +567,16 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
   if (Get(packet, 133, &ext) && ext.size() >= 5) {
     NetAddress seen{};
     std::memcpy(seen.data(), ext.data(), 5);
-    if (!NetAddrSameMachine(seen, g.record)) {
+    // The external address differs from this machine's own when the lobby lives on another
+    // machine (a joiner) and matches on the machine that runs it (the host). Compared with the
+    // lobby client record, the automatic lobby with D and H zero, every address would differ and
+    // a host would stop answering the machines that connect to it.
+    const NetAddress own = Own();
+    if (!NetAddrSameMachine(seen, own)) {
       NETSetExtAddrDiffers(1);
       NETSetExtAddrMatches(0);
       SendRemoveSelfFromAutoLobby();
-    } else if (previous == g.record) {
+    } else if (NetAddrSameMachine(previous, own) && NETExtAddrMatches() != 0) {
       NETDebugPrint("C %s\n", "EXT_ADDR unchanged");
     } else {
       NETSetExtAddrDiffers(0);
@@ -608,24 +682,44 @@ i32 NETReceiveListing(const ZampParsedPacket* packet) {
 
 i32 NETReceiveGameStart(const ZampParsedPacket* packet) {
   std::vector<u8> list;
-  std::vector<NetAddress> peers;
-  if (!Get(packet, 149, &list) || !Rows(list, 5, &peers)) {
+  std::vector<NetAddress> machines;
+  if (!Get(packet, 149, &list) || !Rows(list, 5, &machines)) {
     NETDebugPrint("lobbyclt : NETReceiveGameStart : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  const NetAddress server = NetAddrMake(NetAddrD(peers[0]), NetAddrH(peers[0]), 2, 1);
+  // The first machine of the list runs the game server.
+  const NetAddress server = NetAddrMake(NetAddrD(machines[0]), NetAddrH(machines[0]), 2, 1);
+  const LinkRecord* link = NETGetLinkRecord(NETGetCurrentLink());
   NETFlowInit();
-  NETOpenRole(NETGetLinkRecord(NETGetCurrentLink()), kRoleGameClient);
+  NETOpenRole(link, kRoleGameClient);
+  GclStart(server);
   NETCloseRole(kRoleLobbyClient);
   NETSetSendWinMsgs(1);
   NETSetGameActive(1);
   WinRemoveDelayedMessages(32767, kNetEventMessage);
   WinSendMessageToWindowID(kNetEventWindow, kNetEventMessage, kNetEventGameStart, 0);
   NETSetHost(server);
-  // Placeholder: the game's start proper (the game server's tree and start-up on the host, the
-  // reachability test bounded by ConnectTimeOut, the sync, the join and the course select) comes
-  // with the game client and the game server.
+  if (NETIsHost() != 0) {
+    GameServerInit();
+    // This machine is a member of its own game too: the releases and relays reach it as they
+    // reach the others, and its own requests count at the semaphores.
+    for (const NetAddress& machine : machines) GameServerAddMember(machine);
+    NETOpenRole(link, kRoleGameServer);
+    if (NETIsRoleRunning(kRoleLobbyServer)) NETCloseRole(kRoleLobbyServer);
+    std::vector<NetAddress> peers(machines.begin() + 1, machines.end());
+    if (!ReachEveryMachine(peers)) {
+      g.startRequested = 0;
+      return kLcOk;
+    }
+  } else if (!SyncWithGameServer(server)) {
+    // The game server never answered: reported broken here, which sends this machine back.
+    NETSendConnectionBroken(server.data());
+    g.startRequested = 0;
+    return kLcOk;
+  }
   g.startRequested = 0;
+  SendGameJoin();
+  if (const auto start = GclGameServices().startCourseSelect) start();
   return kLcOk;
 }
 

@@ -330,7 +330,12 @@ u16 MemberBroke(const ZampParsedPacket* packet) {
   if (!ZampGetAddress(packet, ZAMP_ID_DESTINATION, &lobby) || !ZampGetAddress(packet, 140, &member)) {
     return kNetNoMemory;
   }
-  DeleteMember(&Root(), &lobby, &member);
+  // The member of that machine, whatever kind of its address the reporter knew (the lobby
+  // records its members as users, C 3).
+  if (const MemHandle node = LobbyTreeFindChild(Root(), &lobby, &member); node != 0) {
+    const NetAddress exact = MemberAddress(node);
+    DeleteMember(&Root(), &lobby, &exact);
+  }
   SendToMembers(Root(), 1, &lobby, nullptr, kLobbyBroken, 140, kClassLobbyClient, member.data(), 10);
   return 0;
 }
@@ -415,6 +420,10 @@ u16 LobbyServerDispatch() {
       status = kNetFailed;
     } else {
       os::MutexLock held(MemberTreeLock());
+      NetAddress from{};
+      ZampGetAddress(packet, ZAMP_ID_SOURCE, &from);
+      NETDebugPrint("lobbysvr : message %d from %08lx C %d\n", command[0], static_cast<unsigned long>(NetAddrH(from)),
+                    NetAddrC(from));
       switch (command[0]) {
         case kLobbyNotice: break;
         case kLobbyKeepAlive: ServerKeepAliveReply(packet); break;

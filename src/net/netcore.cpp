@@ -18,7 +18,6 @@
 #include "net/membertree.h"
 #include "net/nettrace.h"
 #include "net/lobbyserver.h"
-#include "net/pending.h"
 #include "net/router.h"
 #include "platform/system.h"
 #include "window/window.h"

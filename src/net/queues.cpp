@@ -25,6 +25,7 @@ std::array<ReceiveQueue, 4> gQueues;
 u16 gUsers = 0;
 
 constexpr MemoryId kInternalId = static_cast<MemoryId>(102);
+constexpr MemoryId kPacketCopyId = static_cast<MemoryId>(100);  // the drivers' copies
 
 // Made on first use and kept for the process's life: a driver thread may be queueing while the
 // last role closes.
@@ -160,6 +161,36 @@ u16 INTERNALClose(LinkRecord* /*link*/, u16 role, u16 index) {
 }  // namespace
 
 // ---- node lists ----------------------------------------------------------------------------------
+
+u16 QueueCopyForSending(PacketQueue* queue, os::Mutex* lock, os::Event* wake, MemHandle packet, u32 length) {
+  u8* bytes = nullptr;
+  if (packet == 0 || MemGetPointerFromID(packet, &bytes) != 0 || length > MemGetSizeofMemoryBlock(packet)) {
+    return kNetFailed;
+  }
+  MemHandle copy = 0;
+  u8* to = nullptr;
+  if (MemAllocateMemory(length, &copy, &to, kPacketCopyId, 0) != 0) return kNetFailed;
+  std::memcpy(to, bytes, length);
+  {
+    os::MutexLock held(lock);
+    AppendQueueNode(queue, copy, length);
+  }
+  os::SetEvent(wake);
+  return kNetOk;
+}
+
+bool PassReceivedPacket(const u8* bytes, u32 length) {
+  MemHandle block = 0;
+  u8* copy = nullptr;
+  if (MemAllocateMemory(length, &block, &copy, kPacketCopyId, 0) != 0) return false;
+  std::memcpy(copy, bytes, length);
+  if (NETReceive(block, length) == 0) {
+    AddToQueue(block, length);
+  } else {
+    MemFreeMemory(&block);
+  }
+  return true;
+}
 
 void AppendQueueNode(PacketQueue* queue, MemHandle packet, u32 length) {
   queue->nodes.push_back({packet, length});

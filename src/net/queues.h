@@ -19,6 +19,11 @@
 #include "core/types.h"
 #include "net/router.h"
 
+namespace os {
+struct Mutex;
+struct Event;
+}  // namespace os
+
 inline constexpr u32 kQueueMaxPackets = 256;
 
 // A FIFO of packets (managed blocks it owns until popped). The callers lock it themselves; the
@@ -36,6 +41,15 @@ u16 PopQueueNode(PacketQueue* queue, MemHandle* packet, u32* length);
 u32 CountQueueNodes(const PacketQueue& queue);
 // Frees every packet left in the queue.
 void ClearQueueNodes(PacketQueue* queue);
+
+// What the link drivers share around their queues.
+// The send operation: a copy of the finished packet (the block stays the caller's) appended to
+// the driver's send queue under `lock`, and `wake` set. 0, or 1 when the block is not a packet
+// of that length or no copy could be made.
+u16 QueueCopyForSending(PacketQueue* queue, os::Mutex* lock, os::Event* wake, MemHandle packet, u32 length);
+// A receive thread: a copy of a packet taken from the link goes through flow control's
+// link-side check to the receive queues. False when no memory was left for the copy.
+bool PassReceivedPacket(const u8* bytes, u32 length);
 
 // Enables the queues a role reads: 0, or 1 for a role above 3.
 u16 InitQueue(u16 role);

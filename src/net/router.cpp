@@ -8,7 +8,9 @@
 
 #include "core/memory.h"
 #include "core/settings.h"
+#include "net/direplay.h"
 #include "net/flowcon.h"
+#include "net/logonrecord.h"
 #include "net/lookup.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
@@ -16,7 +18,6 @@
 #include "net/membertree.h"
 #include "net/netcore.h"
 #include "net/nettrace.h"
-#include "net/pending.h"
 #include "net/queues.h"
 #include "net/tcpdriver.h"
 #include "net/zamp.h"
@@ -227,6 +228,10 @@ void NETSetOwnAddress(const NetAddress& address) {
 u16 NETOpenRole(const LinkRecord* link, u16 role) {
   if (role > kRoleLobbyClient) return kNetFailed;
   InitQueue(role);
+  // A lobby client starts out taking this machine for its own lobby's (its hail runs, peers'
+  // hails are left to the lobby server); a link that logs on to a lobby elsewhere clears it as
+  // it opens.
+  if (role == kRoleLobbyClient && gRoleRunning[role] == 0) NETSetExtAddrMatches(1);
   SRLock();
   // On from the first role; again after the last game role closed and switched it off.
   if (NETIsFlowControlOn() == 0) NETFlowInit();
@@ -360,6 +365,7 @@ void NETResetForTests() {
   ForwardResetForTests();
   MemberTreeResetForTests();
   TcpDriverResetForTests();
+  DirectPlayResetForTests();
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();

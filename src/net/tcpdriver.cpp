@@ -32,7 +32,6 @@ namespace {
 
 constexpr u32 kLookupKey = 1;
 constexpr MemoryId kEntryBlockId = static_cast<MemoryId>(104);
-constexpr MemoryId kPacketId = static_cast<MemoryId>(100);
 constexpr MemoryId kEventBlockId = static_cast<MemoryId>(132);
 constexpr u32 kSliceMs = 100;
 // How long a send waits for room on a connection whose peer does not read, in slices.
@@ -501,11 +500,13 @@ u16 TcpSendPacket(const u8* bytes, u32 length) {
     if (!seen) targets.push_back(conn);
   }
   if (targets.empty()) return kNetNotFound;
-  u16 result = kNetFailed;
+  // One machine may stand behind several connections (its own, and the one this machine opened
+  // to validate its address): a packet goes once, on the first that takes it, so that nothing
+  // arrives twice.
   for (const Conn& conn : targets) {
-    if (SendOn(conn, bytes, length)) result = kNetOk;
+    if (SendOn(conn, bytes, length)) return kNetOk;
   }
-  return result;
+  return kNetFailed;
 }
 
 void QueueThread(const Conn&) {
@@ -608,19 +609,8 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
     }
   }
   conn->failures = 0;
-  MemHandle block = 0;
-  u8* copy = nullptr;
-  if (MemAllocateMemory(length, &block, &copy, kPacketId, 0) != 0) {
-    // Out of blocks: this packet is lost, the connection goes on.
-    NETDebugPrint("ReadThread : memory allocation failure!\n");
-    return;
-  }
-  std::memcpy(copy, bytes, length);
-  if (NETReceive(block, length) == 0) {
-    AddToQueue(block, length);
-  } else {
-    MemFreeMemory(&block);
-  }
+  // Out of blocks: this packet is lost, the connection goes on.
+  if (!PassReceivedPacket(bytes, length)) NETDebugPrint("ReadThread : memory allocation failure!\n");
 }
 
 // The end of a TCP connection: its peer closed it, or a read failed.
@@ -874,7 +864,7 @@ u16 StartOutgoing(const LinkRecord& link) {
     NscSetTcpLinkKind(2);
     peer.addr = ws::inet_addr(TcpGetServerAddr());
     std::snprintf(conn->target, sizeof conn->target, "%s", TcpGetServerAddr());
-    TCPIPShowStartMessage();
+    TcpShowStartMessage();
   } else if (link.instance == kTcpDirectInstance) {
     NscSetTcpLinkKind(3);
     peer.addr = ws::kInaddrNone;
@@ -969,21 +959,8 @@ u16 TCPIPInitialise(LinkRecord* link, u16 role, u16 index) {
 }
 
 u16 TCPIPSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
-  u8* bytes = nullptr;
-  if (gDriverStarted.load() == 0 || packet == 0 || MemGetPointerFromID(packet, &bytes) != 0 ||
-      length > MemGetSizeofMemoryBlock(packet)) {
-    return kNetFailed;
-  }
-  MemHandle copy = 0;
-  u8* to = nullptr;
-  if (MemAllocateMemory(length, &copy, &to, kPacketId, 0) != 0) return kNetFailed;
-  std::memcpy(to, bytes, length);
-  {
-    os::MutexLock held(QueueLock());
-    AppendQueueNode(&gSendQueue, copy, length);
-  }
-  os::SetEvent(QueueEvent());
-  return kNetOk;
+  if (gDriverStarted.load() == 0) return kNetFailed;
+  return QueueCopyForSending(&gSendQueue, QueueLock(), QueueEvent(), packet, length);
 }
 
 u16 TCPIPReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* length) {
@@ -1077,6 +1054,11 @@ u16 AddTcpipEntry(const ZampParsedPacket* packet) {
   conn->instance = kTcpLobbyInstance;
   conn->state = kTcpStateKnown;
   return StartDriverThread(&ValidateAddressThread, conn) ? kNetOk : kNetFailed;
+}
+
+NetAddress TcpLastPeerAddress() {
+  std::lock_guard<std::mutex> guard(gStateLock);
+  return gLastPeerAddress;
 }
 
 u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length) {

@@ -84,6 +84,8 @@ u16 AddTcpipEntry(const ZampParsedPacket* packet);
 // address (7) and ephemeral listener port (8), when the peer cannot reach it yet and the local
 // address is known. 0 when the elements were added, 1 otherwise.
 u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length);
+// The machine whose first packet last named a connection (empty before any).
+NetAddress TcpLastPeerAddress();
 // Removes the entries of that machine whose connection is a UDP one.
 void TcpDropUdpEntries(const NetAddress& address);
 // Removes the entries of that machine whose connection has that peer port (network order).

@@ -121,7 +121,7 @@ u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]) {
   if (mode == 0) {
     LbkLoad();
     LinkBookEntry entry;
-    if (LbkGetEntry(1, TCPIPGetDefaultServerUser(), &entry) == 0) {
+    if (const i32 chosen = TCPIPGetDefaultServerUser(); chosen >= 0 && LbkGetEntry(1, static_cast<u16>(chosen), &entry) == 0) {
       char host[64];
       LbkEntryHost(entry, host);
       std::snprintf(target, kTcpTargetSize, "%s", host[0] ? host : ws::inet_ntoa(LbkEntryAddress(entry)));
@@ -130,7 +130,7 @@ u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]) {
     std::snprintf(target, kTcpTargetSize, "%s", kTcpBroadcastTarget);
   } else {
     if (OnConnectionScreen()) {
-      if (!TCPIPAskSpecificAddress(target)) return 0;
+      if (!TcpAskSpecificAddress(target)) return 0;
     } else {
       if (!IniGetString(kLinkFile, section, "SpecificAddress", value)) {
         std::snprintf(value, sizeof value, "%s", kTcpBroadcastTarget);
@@ -138,7 +138,7 @@ u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]) {
       std::snprintf(target, kTcpTargetSize, "%s", value);
     }
   }
-  if (OnConnectionScreen()) TCPIPShowStartMessage();
+  if (OnConnectionScreen()) TcpShowStartMessage();
   return 1;
 }
 
@@ -256,9 +256,22 @@ i32 TcpReadStreamPacket(ws::SOCKET s, std::vector<u8>* packet) {
   return ReadExactly(s, packet->data() + size, value);
 }
 
-void TCPIPShowStartMessage() {}
+namespace {
+TcpPromptTable prompt;
+}  // namespace
 
-u16 TCPIPAskSpecificAddress(char (&address)[kTcpTargetSize]) {
+void TcpInstallPromptTable(const TcpPromptTable* table) { prompt = table != nullptr ? *table : TcpPromptTable{}; }
+
+void TcpShowStartMessage() {
+  if (prompt.showStartMessage != nullptr) prompt.showStartMessage();
+}
+
+u16 TcpAskSpecificAddress(char (&address)[kTcpTargetSize]) {
+  if (prompt.askSpecificAddress != nullptr && prompt.getSpecificAddress != nullptr) {
+    if (prompt.askSpecificAddress(0, 0) != 1) return 0;
+    prompt.getSpecificAddress(address, kTcpTargetSize);
+    return 1;
+  }
   char value[kIniValueSize];
   if (!IniGetString(kLinkFile, TcpLinkSection(kTcpDirectInstance), "SpecificAddress", value)) {
     std::snprintf(value, sizeof value, "%s", kTcpBroadcastTarget);
@@ -267,7 +280,12 @@ u16 TCPIPAskSpecificAddress(char (&address)[kTcpTargetSize]) {
   return 1;
 }
 
-u16 TCPIPGetDefaultServerUser() { return ReadNumber(TcpLinkSection(kTcpDirectInstance), "DEFAULTSERVERUSER", 0); }
+i32 TCPIPGetDefaultServerUser() {
+  const u16 entries = LbkCount(1);
+  if (entries == 0) return -1;
+  const u16 index = ReadNumber(TcpLinkSection(kTcpDirectInstance), "DEFAULTSERVERUSER", 0);
+  return index < entries ? index : 0;
+}
 
 u16 CwnGetDefaultServerUser() { return ReadNumber(TcpLinkSection(kTcpLobbyInstance), "DEFAULTSERVERUSER", 0); }
 

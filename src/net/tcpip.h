@@ -70,12 +70,23 @@ inline constexpr u32 kTcpMaxPacket = 65536;
 // bytes arrive), then the rest. `packet` gets prefix and body.
 i32 TcpReadStreamPacket(ws::SOCKET s, std::vector<u8>* packet);
 
-// Placeholder: until the TCP/IP set-up panel and the lobby-server link panel are built,
-// TCPIPShowStartMessage shows nothing; TCPIPAskSpecificAddress answers OK with the direct link's
-// SpecificAddress; the default server users are the sections' DEFAULTSERVERUSER numbers.
-void TCPIPShowStartMessage();
-u16 TCPIPAskSpecificAddress(char (&address)[kTcpTargetSize]);
-u16 TCPIPGetDefaultServerUser();
+// What the driver asks of the screens while it opens the direct link from the connection
+// screen: the host's address (the prompt over the connection screen; 1 OK, 0 cancelled), the
+// address typed there, and the connect message once the attempt starts. The network screens
+// install the table at start-up (the network stands below them); without it the driver takes
+// the direct link's SpecificAddress as it stands and shows nothing.
+struct TcpPromptTable {
+  u16 (*askSpecificAddress)(u32 ignored, u16 skip) = nullptr;
+  void (*getSpecificAddress)(char* target, u32 size) = nullptr;
+  void (*showStartMessage)() = nullptr;
+};
+// Copies the table; null takes it away.
+void TcpInstallPromptTable(const TcpPromptTable* table);
+void TcpShowStartMessage();
+u16 TcpAskSpecificAddress(char (&address)[kTcpTargetSize]);
+// DEFAULTSERVERUSER of the direct link: the default kind-1 link-book entry; 0 when missing or at
+// or past the count of kind-1 entries, -1 when there are none.
+i32 TCPIPGetDefaultServerUser();
 u16 CwnGetDefaultServerUser();
 
 // For tests: the settings back to their defaults.

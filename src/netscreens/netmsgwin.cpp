@@ -7,6 +7,8 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/settings.h"
+#include "core/textids.h"
+#include "core/services.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
 #include "net/gameserver.h"
@@ -16,13 +18,25 @@
 #include "net/netstage.h"
 #include "net/nettrace.h"
 #include "net/router.h"
-#include "netscreens/pending.h"
+#include "netscreens/chat.h"
+#include "netscreens/connect.h"
+#include "netscreens/liveicon.h"
+#include "netscreens/lobby.h"
+#include "netscreens/netcontrols.h"
+#include "platform/statereset.h"
+#include "play/gamesound.h"
+#include "play/player.h"
+#include "window/dialogue.h"
+#include "window/editbox.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
 #include "window/winloop.h"
 
 namespace {
 
-constexpr WindowID kLiveIcon = 1165;
-constexpr u16 kCmdLiveRefresh = 3;
+constexpr WindowID kLiveIcon = kLiveIconId;
+constexpr u16 kCmdLiveRefresh = kLiveCmdFrame;
+constexpr u16 kKeyEscape = 27;
 constexpr u16 kEndReasonResigned = 8;
 
 void FreeBlock(u32 lParam) {
@@ -70,7 +84,7 @@ u16 OpenLobbyClient() {
 i16 Event(WinHandle self, u16 code, u32 lParam) {
   switch (code) {
     case 8:
-      ChtShowReceivedMessage(static_cast<MemHandle>(lParam & 0xFFFF));
+      ChtShowReceivedBlock(static_cast<MemHandle>(lParam & 0xFFFF));
       FreeBlock(lParam);
       return 0;
     case 13:
@@ -116,6 +130,7 @@ i16 Event(WinHandle self, u16 code, u32 lParam) {
 // ---- 3992: the screens' requests ---------------------------------------------------------------
 
 i16 Request(u16 code, u32 lParam) {
+  NscLogRequest(code);
   const MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
   switch (code) {
     case 8:
@@ -136,6 +151,13 @@ i16 Request(u16 code, u32 lParam) {
       }
       break;
     case 10:
+      // A connection attempt given up (time-out, cancel, the player's way back): its session
+      // goes, or the next Connect would find it open and do nothing.
+      // (Never under a running game: its dialogue buttons post 10 too.)
+      if (NETIsGameActive() == 0 && (NETIsSessionActive() != 0 || NETIsRoleRunning(kRoleLobbyClient) != 0)) {
+        NETCloseSession();
+      }
+      break;
     case 11:
       break;
     case 12:
@@ -202,6 +224,130 @@ i16 NscNetMsgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 i16 NscNetRequestWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmNetEvent) return Request(wParam, lParam);
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- results in front of the player ------------------------------------------------------------
+
+namespace {
+
+u32 g_noticeKind = 0;
+const StateReset kNoticeReset(kStateLayerScreens, [] { g_noticeKind = 0; });
+
+void PostRequest(u16 code, u32 lParam) {
+  if (WinWindowIDExists(kNetRequestWindow) == 0) return;
+  WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetRequestWindow), kWmNetEvent, code, lParam);
+}
+
+}  // namespace
+
+void NmwRegisterClasses() {
+  WinRegisterClass(kNmwContinueClass, 4, &NmwContinueButtonProc);
+  WinRegisterClass(kNmwReconnectClass, 4, &NmwReconnectButtonProc);
+}
+
+i16 NmwContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  WinPushButtonProc(hwnd, msg, wParam, lParam);
+  WinRestoreChildWindows(WinGetCurrentScreenWindow());
+  WinResetPointerWindow();
+  WinSetFocusWindow(0);
+  PostRequest(11, 0);
+  WinRepaintAll();
+  return 0;
+}
+
+i16 NmwReconnectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmLeftUp) return WinPushButtonProc(hwnd, msg, wParam, lParam);
+  WinPushButtonProc(hwnd, msg, wParam, lParam);
+  WinHandle old = WinGetCurrentScreenWindow();
+  const WindowID oldId = WinGetWindowIDFromWinHandle(old);
+  WinRestoreChildWindows(old);
+  WinResetPointerWindow();
+  WinSetFocusWindow(0);
+  PostRequest(10, 0);
+  if (const ErrorCode error = CnxCreateConnectionScreen(); error != kErrNone) ErrFatalError(error);
+  CnxShowConnectionScreen();
+  CnxCloseNetworkSession();
+  // The connection screen itself may have been the current one (it was made anew).
+  if (oldId != kConnectionScreenId && WinWindowIDExists(oldId) != 0) {
+    old = WinGetWinHandleFromWindowID(oldId);
+    WinDestroyWindow(&old);
+  }
+  WinRepaintAll();
+  return 0;
+}
+
+NmwConnectionResult NmwConnectionResultFor(u32 kind, u32 code) {
+  if (kind == 0) return {code == 216 ? kTxtConnectRefused : kTxtConnectFailed, 4, 0};
+  if (code == 1) return {kTxtConnectDone, 4, 0};
+  if (code == 4) return {kTxtServerGone, 8, kNmwReconnectClass};
+  return {kTxtConnectionLost, 4, 0};
+}
+
+void NmwCloseEditBox() {
+  u16 edited = kGadNoEditWindow;
+  if (GadGetEditState(&edited) == 0 || edited == kGadNoEditWindow || WinIsValidHandle(edited) == 0) return;
+  NETSuspendPolling(1);
+  WinSendMessage(edited, kWmChar, kKeyEscape, 0);
+  NETSuspendPolling(0);
+}
+
+void NmwShowConnectionResult(u32 kind, u32 code) {
+  NmwCloseEditBox();
+  const NmwConnectionResult result = NmwConnectionResultFor(kind, code);
+  WinCreateMessageDialog(WinGetCurrentScreenWindow(), result.mode, WinGetTextFromID(result.text), result.buttonClass);
+}
+
+i32 NmwReturnToLobby(WinHandle window) {
+  if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
+  NscShowLobbyScreen();
+  WinSetDialogueFrameStyle(1);
+  GamStartMusic(0);
+  if (window != 0 && WinIsValidHandle(window) != 0 && window != kWinRootHandle) {
+    WinSendMessage(window, kWmDestroy, 0, 0);
+  }
+  CoreServiceSound();
+  PlrResetAll();
+  return 0;
+}
+
+void NmwShowNetworkNotice(u32 kind) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s", WinGetTextFromID(kind == 3 ? kTxtWaitForHost : kTxtWaitForPlayers));
+  WinCreateMessageDialog(WinGetCurrentScreenWindow(), 5, text);
+  g_noticeKind = kind;
+}
+
+u32 NmwGetNoticeKind() { return g_noticeKind; }
+
+void NmwCloseNetworkNotice() { WinRestoreChildWindows(WinGetCurrentScreenWindow()); }
+
+void NmwRejoinLobby() {
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  if (const ErrorCode error = MemAllocateMemory(10, &block, &bytes, MID_LOADDRV, 0); error != kErrNone) {
+    ErrFatalError(error);
+  }
+  NetAddress lobby{};
+  if (NETGetLobbyAddress(&lobby) != 0) {
+    if (const NetAddress* own = NETGetLobbyClientRecord()) lobby = *own;
+  }
+  std::memcpy(bytes, lobby.data(), lobby.size());
+  if (WinWindowIDExists(kNetRequestWindow) == 0) {
+    MemFreeMemory(&block);
+    return;
+  }
+  PostRequest(14, block);
+}
+
+void NmwEndNetworkGame(u16 /*reason*/, MemHandle /*block*/) {
+  NETSuspendPolling(1);
+  if (NETIsGameServer() != 0) {
+    NETSendEndGame();
+    const WindowID screen = ScreenGetCurrentID();
+    if (screen != 0 && WinWindowIDExists(screen) != 0) WinSendMessageToWindowID(screen, kWmDisable, 0, 0);
+  }
+  NETSuspendPolling(0);
 }
 
 ErrorCode NscCreateNetMsgWindows() {

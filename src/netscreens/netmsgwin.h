@@ -11,6 +11,11 @@
 // lobby client directly.
 //
 // Both are 1 by 1 pixel at 0,0, style 1 (hidden), children of the root; made once.
+//
+// Beside the windows, the ways the network's results reach the player: the connection result and
+// the network notices as message dialogues, the return to the lobby, the rejoin of the lobby after
+// a game and the end of a game; and the two dialogue buttons that act on them (class 322 goes on,
+// posting request 11; class 323 gives the connection up and goes back to the connection screen).
 #pragma once
 
 #include "core/types.h"
@@ -25,3 +30,39 @@ inline constexpr u16 kNetRequestClass = 321;
 ErrorCode NscCreateNetMsgWindows();
 i16 NscNetMsgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 i16 NscNetRequestWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+
+inline constexpr u16 kNmwContinueClass = 322;
+inline constexpr u16 kNmwReconnectClass = 323;
+
+// Registers the dialogue buttons 322 and 323 (4 extra bytes each).
+void NmwRegisterClasses();
+i16 NmwContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+i16 NmwReconnectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
+
+// The text, mode and extra button class of a connection result (kind, code): kind 0 is a refusal
+// (216) or another failure of the link; any other kind a failure of the connection, whose code 4
+// (the server went away) offers the way back to the connection screen.
+struct NmwConnectionResult {
+  u16 text;
+  u16 mode;
+  u16 buttonClass;
+};
+NmwConnectionResult NmwConnectionResultFor(u32 kind, u32 code);
+// Closes an edit box that is being edited (Esc to it, with network polling suspended meanwhile),
+// so that a dialogue or a new screen never opens under a caret.
+void NmwCloseEditBox();
+// Shows the connection result as a message dialogue over the current screen.
+void NmwShowConnectionResult(u32 kind, u32 code);
+// Creates and shows the lobby screen (a failure is fatal), selects the short dialogues' DIALGW
+// frame, starts the menu music, destroys `window` and empties the player table; 0.
+i32 NmwReturnToLobby(WinHandle window);
+// The notice while a network game waits: text 568 for kind 3, else 567 (mode 5, no button).
+void NmwShowNetworkNotice(u32 kind);
+u32 NmwGetNoticeKind();
+void NmwCloseNetworkNotice();
+// Asks to join the current lobby again (its address, else this machine's lobby record) after a
+// game: request 14 with a 10-byte block.
+void NmwRejoinLobby();
+// The end of a network game that a message (its block stays the caller's) reports: the host ends
+// the game for everyone and disables its screen. Polling is suspended meanwhile.
+void NmwEndNetworkGame(u16 reason, MemHandle block);

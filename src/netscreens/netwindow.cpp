@@ -3,14 +3,16 @@
 
 #include <cstring>
 
-#include "core/bytes.h"
 #include "core/memory.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
-#include "netscreens/pending.h"
+#include "netscreens/chat.h"
+#include "netscreens/lobbylists.h"
+#include "netscreens/netmsgwin.h"
+#include "netscreens/tcpipprompt.h"
 #include "window/window.h"
 #include "window/winnet.h"
 
@@ -29,11 +31,11 @@ void HandleEvent(WinHandle root, u16 code, u32 lParam) {
   switch (code) {
     case kNetEventSlotAdded: {
       // A block shorter than an entry is refused rather than read past its end.
-      if (data != nullptr && size >= sizeof(NetSlotEntry)) {
-        NetSlotEntry entry{};
-        std::memcpy(entry.data(), data, entry.size());
+      if (data != nullptr && size >= kLobbyEntryBytes) {
+        u8 entry[kLobbyEntryBytes];
+        std::memcpy(entry, data, sizeof entry);
         u16 position = 0;
-        if (NetSlotListAdd(1, &entry, &position) == 4 && NETIsGameActive()) ChtRefreshChatWindow();
+        if (LobbyListInsert(1, entry, &position) == kLobbyListAdded && NETIsGameActive()) ChtRefreshMembers();
       }
       MemFreeMemory(&block);
       break;
@@ -41,17 +43,17 @@ void HandleEvent(WinHandle root, u16 code, u32 lParam) {
     case kNetEventSlotRemoved: {
       if (data != nullptr && size >= 10) {
         u16 position = 0;
-        if (NetSlotListRemove(1, ReadLeU32(data), ReadLeU32(data + 4),
-                              ReadLeU16(data + 8), &position) == 3 &&
-            NETIsGameActive()) {
-          ChtRefreshChatWindow();
+        NetAddress address;
+        std::memcpy(address.data(), data, address.size());
+        if (LobbyListDelete(1, address, &position) == kLobbyListRemoved && NETIsGameActive()) {
+          ChtRefreshMembers();
         }
       }
       MemFreeMemory(&block);
       break;
     }
     case kNetEventReturnToLobby:
-      NmwReturnToLobby(6, root);
+      NmwReturnToLobby(root);
       break;
     case kNetEventConnectionBroken:
       if (data != nullptr) NETSendConnectionBroken(data);
@@ -88,4 +90,6 @@ void NetInstallWindowTable() {
   table.toggleChat = ToggleChat;
   table.controlState = NscGetControlState;
   WinInstallNetworkTable(&table);
+  // The TCP/IP driver's questions to the connection screen.
+  TCPIPInstallPrompt();
 }

@@ -218,6 +218,15 @@ uint64_t HighResolutionNanos() {
 
 uint32_t GetTickCount() { return static_cast<uint32_t>(HighResolutionNanos() / 1000000u); }
 
+std::string ComputerName() {
+  char buffer[256] = {};
+  if (gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == 0) return "PC";
+  std::string name(buffer);
+  if (const size_t dot = name.find('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  if (name.size() > kComputerNameMax) name.resize(kComputerNameMax);
+  return name;
+}
+
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

@@ -45,6 +45,12 @@ void MessageBox(const char* text, const char* caption);
 // = nt, nodx or dx3 answers as such a machine would, so that the start-up warnings can be tried.
 void ProbePlatform(uint32_t* version, uint32_t* platform);
 
+// The computer's name as GetComputerNameA gives it into a buffer of 21 bytes: the host name cut
+// at 20 characters (at the first dot too, as a Windows machine's name has none); "PC" when the
+// system has none to give.
+inline constexpr size_t kComputerNameMax = 20;
+std::string ComputerName();
+
 // The running executable's full path (from /proc/self/exe); empty when it cannot be read.
 std::string ExecutablePath();
 // The file's modification time in the C runtime's ctime form ("Sat Dec 12 14:02:03 2026\n",

@@ -12,7 +12,6 @@
 #include "course/flag.h"
 #include "display/screen.h"
 #include "net/netstage.h"
-#include "netscreens/pending.h"
 #include "play/balldraw.h"
 #include "sim/ballflight.h"
 #include "play/gametexts.h"
@@ -70,14 +69,8 @@ void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
 }
 u8 LieClass(LieWord lie) { return static_cast<u8>((lie >> 8) & 0x7F); }
 
-// The window keeps its own flags: passing them again keeps its margins (flags without "tight"
-// would grow the value boxes by 20 pixels each way).
 void SetText(WindowID wid, const char* text) {
-  if (!Exists(wid)) return;
-  const WinHandle hwnd = WinGetWinHandleFromWindowID(wid);
-  TextInfo info;
-  const u16 flags = WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info) ? info.flags : 0;
-  WinSetWindowString(hwnd, text, static_cast<u16>(flags & ~kTxfTextId));
+  if (Exists(wid)) WinReplaceWindowString(WinGetWinHandleFromWindowID(wid), text);
 }
 
 // The three-dimensional distance between two places, 16.16 metres.

@@ -14,7 +14,6 @@
 #include "net/gameclient.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
-#include "netscreens/pending.h"
 #include "sim/ballflight.h"
 #include "play/game.h"
 #include "play/holestart.h"

@@ -18,7 +18,10 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
-#include "netscreens/pending.h"
+#include "netscreens/chat.h"
+#include "netscreens/connect.h"
+#include "netscreens/liveicon.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/gamesound.h"
 #include "play/balldraw.h"
@@ -50,10 +53,10 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "play/scriptverbs.h"
 #include "testscreens/testscreens.h"
-#include "platform/statereset.h"
 #endif
 
 namespace {
@@ -297,6 +300,7 @@ i16 GamNetStartCourseSelect() {
   GamEnterCourseSelect();
   NscMoveLiveIcon(kScrCourseSelect);
   Destroy(3600);
+  ChtStartGameChat();
   ChtCreateChatWindows(kScrCourseSelect);
   ChtPlaceChatPanel(kScrCourseSelect, 0);
   return 1;

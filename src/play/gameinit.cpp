@@ -20,7 +20,11 @@
 #include "course/shadow.h"
 #include "course/sky.h"
 #include "display/screen.h"
-#include "netscreens/pending.h"
+#include "netscreens/chat.h"
+#include "netscreens/connect.h"
+#include "netscreens/gamecreate.h"
+#include "netscreens/gameroom.h"
+#include "netscreens/lobby.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"
@@ -94,11 +98,12 @@ const ClassEntry kClassTable[] = {
     Cls(43, 4, GamLoadButtonProc),
     Cls(219, 4, QckConfirmButtonProc),
     Cls(221, 4, HcpPanelProc),
-    // Placeholder: the network screens' registrars register nothing of their own yet but the
-    // chat panel's class (netscreens/pending.h).
+    // The network screens: the connection screen (with the network message windows' dialogue
+    // buttons), the lobby and the chat panel.
     Registrar(CnxRegisterClasses, "connection"),
     Registrar(NscRegisterLobbyClasses, "lobby"),
     Registrar(ChtRegisterClasses, "chat"),
+    Registrar(GrmRegisterClasses, "game room"),
     Cls(44, 4, GamExitButtonProc),
     Cls(45, 4, GamQuitConfirmProc),
     Cls(207, 4, GwpMainMenuProc),
@@ -268,16 +273,7 @@ void AllocateWorkBlock(u16 index, u32 size) {
 }
 
 // The chat panel is made once, hidden; a network game shows and moves it.
-ErrorCode CreateChatPanel() {
-  WinHandle panel = 0;
-  if (const ErrorCode error =
-          WinCreateWindow(&panel, 4000, 95, kWsHidden, 160, 120, 0, 0, kWinRootHandle, 20);
-      error != kErrNone) {
-    return error;
-  }
-  // Data folder 11 is the start folder, where the dialogue frames lie too.
-  return WinSetWindowBitmap(panel, 11, "CHAT.TGA", 0);
-}
+ErrorCode CreateChatPanel() { return ChtCreatePanelWindow(kWinRootHandle); }
 
 }  // namespace
 

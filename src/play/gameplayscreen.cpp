@@ -24,7 +24,8 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
-#include "netscreens/pending.h"
+#include "netscreens/chat.h"
+#include "netscreens/liveicon.h"
 #include "play/gametexts.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"
@@ -95,7 +96,7 @@ void ShowAndEnable(WindowID wid) {
 // that exists and refuses the text.
 ErrorCode SetText(WindowID wid, const char* text) {
   if (!Exists(wid)) return kErrNone;
-  return WinSetWindowString(Handle(wid), text, 0);
+  return WinReplaceWindowString(Handle(wid), text);
 }
 
 bool OnTheGreen() { return (PlrGetLie() & 0xFF) == 1; }
@@ -140,6 +141,8 @@ ErrorCode GamRefreshPlayerPanel() {
   char rest[kPlrNameSize] = {};
   PlrGetCurrentPlayerName(first, 1);
   PlrGetCurrentPlayerName(rest, 2);
+  // The first name's box fits this player's name, not the longest one shown before it.
+  if (Exists(kFirstName)) WinSetWindowSize(Handle(kFirstName), 0, 0);
   if (const ErrorCode error = SetText(kFirstName, first); error != kErrNone) return error;
   // The surname stands right after the first name, wherever that ends in the plate's font.
   if (Exists(kFirstName) && Exists(kSurname)) {

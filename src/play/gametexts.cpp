@@ -161,7 +161,7 @@ void GamShowLieIndicator(WindowID wid, LieWord lie) {
   // Our fonts hold letters, not lie pictures: the window shows the lie's name.
   char text[48];
   std::snprintf(text, sizeof text, "%s", WinGetTextFromID(GamGetLieName(lie)));
-  WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0);
+  WinReplaceWindowString(WinGetWinHandleFromWindowID(wid), text);
 }
 
 ErrorCode GamUpdateClubText() {
@@ -174,7 +174,7 @@ ErrorCode GamUpdateClubText() {
   }
   const WinHandle window = Window(kClubText);
   if (window == 0) return kErrBadWindowHandle;
-  if (const ErrorCode error = WinSetWindowString(window, text, kTxfTight); error != kErrNone) return error;
+  if (const ErrorCode error = WinReplaceWindowString(window, text); error != kErrNone) return error;
   if (WinWindowIDExists(kClubPicture)) WinSetWindowAnimFrameFromWindowID(kClubPicture, PlrGetClubClass(club));
   return kErrNone;
 }
@@ -199,11 +199,11 @@ void GamShowDistanceToHole() {
   char text[32];
   if (const WinHandle window = Window(kHeightText); window != 0) {
     GamFormatDistance(text, sizeof text, height, kGamDistanceNoUnit | 4);
-    WinSetWindowString(window, text, 0);
+    WinReplaceWindowString(window, text);
   }
   if (const WinHandle window = Window(kPinDistanceText); window != 0) {
     GamFormatDistance(text, sizeof text, PlrGetDistanceToPin(), OnTheGreen() ? 4 : 1);
-    WinSetWindowString(window, text, 0);
+    WinReplaceWindowString(window, text);
   }
 }
 

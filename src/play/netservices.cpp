@@ -38,5 +38,6 @@ void GamInstallNetworkServices() {
   s.setAimScreenX = GamSetAimScreenX;
   s.replaySwing = MouReplaySwing;
   s.playNetworkSwing = GamPlayNetworkSwing;
+  s.startCourseSelect = GamNetStartCourseSelect;
   GclInstallGameServices(&s);
 }

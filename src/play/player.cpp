@@ -32,6 +32,7 @@
 #include "play/holestart.h"
 #include "play/savedrounds.h"
 #include "sim/scoring.h"
+#include "sim/simservices.h"
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
 #include "screens/quickstart.h"
@@ -1336,4 +1337,24 @@ const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
 // Core reaches this module through its table of services (core/services.h).
 const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
   s.ballPosition = PlrGetBallPositionOrDefault;
+  s.setDefaultLeftHanded = PlrSetDefaultLeftHanded;
+});
+
+// The swing and the match settings reach the player table, and the network beside it, through
+// the simulation's table (sim/simservices.h).
+const SimServicesFiller kFillSimServices([](SimServices& s) {
+  s.playerCount = PlrGetNumPlayers;
+  s.playerClub = PlrGetClub;
+  s.setPlayerClub = PlrSetClub;
+  s.playerRightHanded = PlrIsRightHanded;
+  s.playerDetail = PlrGetDetail;
+  s.playerLie = PlrGetLie;
+  s.playerShotSetting = PlrGetShotSetting;
+  s.setPlayerShotSetting = PlrSetShotSetting;
+  s.playerIsAI = PlrIsAI;
+  s.setPlayerBall = PlrSetBallPosition;
+  s.networkStarted = NETIsStarted;
+  s.networkPoll = NETPoll;
+  s.networkGameActive = NETIsGameActive;
+  s.networkMatchPlayQuery = NetMatchPlayQuery;
 });

@@ -297,6 +297,7 @@ void GamRunScriptVerb() {
   g.running = false;
 }
 
-#endif  // TEEMARK_TEST_BUILD
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+
+#endif  // TEEMARK_TEST_BUILD

@@ -1103,7 +1103,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     g.holedAtAddress = header.holedAtAddress != 0;
     g.recording = true;
   } else if (LesIsLessonActive() == 0) {
-    if (InpFlushMouseBuffer() == 41) return kMouSwingCancelled;
+    if (InpFlushMouseMovement() == 41) return kMouSwingCancelled;
   }
   InpStartSwingSampling();
   g.lastService = 0;

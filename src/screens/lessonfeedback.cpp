@@ -450,6 +450,10 @@ void LesShotResult(const WorldPos* rest) {
     LesRecordShotPoints(&start, rest);
     LesAnalyseSwing(LesGetLevel());
     StepFeedbackUntilDone();
+    // The shot is judged: the next address starts a capture of its own. Kept, the swing's and
+    // the flight's samples would already count past an eighth with the analysis's movement
+    // cleared, and the next address would hear "Move the mouse to swing." at its first samples.
+    LesResetSwingCapture();
   } else if (LesIsLessonActive() != 0 && kind == 0) {
     LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, kTextLimit);
   } else if (LesIsCourseLesson() != 0) {

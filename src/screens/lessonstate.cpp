@@ -1,6 +1,8 @@
 // The lesson mode state; see lessonstate.h.
 #include "screens/lessonstate.h"
 
+#include "sim/simservices.h"
+
 namespace {
 
 struct LessonState {
@@ -32,3 +34,6 @@ u8 LesGetLevel() { return g.level; }
 void LesSetLevel(u8 level) { g.level = level; }
 u16 LesIsNextAllowed() { return g.nextAllowed; }
 void LesSetNextAllowed(u16 allowed) { g.nextAllowed = allowed != 0 ? 1 : 0; }
+
+// The wind's clouds ask through the simulation's table (sim/simservices.h).
+const SimServicesFiller kFillSimServices([](SimServices& s) { s.lessonActive = LesIsLessonActive; });

@@ -227,8 +227,9 @@ ErrorCode BuildPlayerSelect() {
   ScrSetFont(kFontScreen);
   if (error != kErrNone) return error;
   const u32 steps[] = {0, 1, 2, 3, 4};
-  // Placed on the people's panel; the first step back (below) shows that panel.
-  if (error = PlsSteppedSlider(screen, kSelSelector, 169, 303, 50, 0, kSpinnerHeight, kSpinnerFlags,
+  // Beside the list's heading, its lower arrow ending where the panels begin (y 83); the first
+  // step back (below) shows the people's panel.
+  if (error = PlsSteppedSlider(screen, kSelSelector, 169, 303, 49, 0, kSpinnerHeight, kSpinnerFlags,
                                 steps, 5, 3);
       error != kErrNone) {
     return error;

@@ -17,7 +17,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
-#include "netscreens/pending.h"
+#include "netscreens/chat.h"
 #include "platform/system.h"
 #include "play/game.h"
 #include "play/gametexts.h"

@@ -14,7 +14,6 @@
 #include "display/font.h"
 #include "display/teletype.h"
 #include "net/netstage.h"
-#include "netscreens/pending.h"
 #include "play/game.h"
 #include "play/dropback.h"
 #include "play/player.h"
@@ -163,7 +162,9 @@ ErrorCode ClubButton(WinHandle screen) {
   WinHandle button = 0;
   PS_TRY(PictureWindow(&hwnd, kPsClubShadow, 2, kDisabled, 603, 471, screen, 0, "CBGPSHAD.TGA", false));
   PS_TRY(PictureWindow(&button, kPsClubButton, 89, kEnabled, 594, 441, screen, 2, "CBGP0001.EGB", true));
-  return TextWindow(&hwnd, kPsClubName, 4, kDisabled, 596, 448, 0, 0, button, " 1W ", 0x800, 7, 20, 6);
+  // The club's name is centred in a box as wide as the button's field: "Putter" fits it only
+  // with the tight margins of a placed text.
+  return TextWindow(&hwnd, kPsClubName, 4, kDisabled, 596, 448, 40, 0, button, " 1W ", 0xA00, 7, 20, 6);
 }
 
 ErrorCode ChipBar(WinHandle screen) {
@@ -240,14 +241,17 @@ ErrorCode GscCreateHoleInfoPanel(WinHandle parent) {
   WinHandle blue = 0;
   WinHandle hwnd = 0;
   PS_TRY(PictureWindow(&number, 224, 2, kDisabled, 11, 8, parent, 1, "HOLENR.TGA", false));
-  PS_TRY(TextWindow(&hwnd, 225, 34, kDisabled, 19, 20, 20, 18, number, "18", 0xC00, 10, 32, 35));
+  // The hole number in the plate's font size: two figures fit the 20-pixel box.
+  PS_TRY(TextWindow(&hwnd, 225, 34, kDisabled, 19, 20, 20, 18, number, "18", 0xC00, 9, 32, 35));
   PS_TRY(PictureWindow(&plate, 201, 2, kDisabled, 40, 7, parent, 4, "NAME_SM.TGA", false));
   // The score against par is rewritten as raw text by the game (level, "+3", "-2").
   PS_TRY(TextWindow(&hwnd, 227, 34, kDisabled, 279, 9, 0, 0, plate, WinGetTextFromID(171), 0x800, 8,
                     20, 35));
-  PS_TRY(TextWindow(&hwnd, 228, 34, kDisabled, 83, 8, 0, 0, plate, "Player", 0x800, 9, 32, 35));
-  PS_TRY(TextWindow(&hwnd, 202, 34, kDisabled, 121, 8, 0, 0, plate, "One", 0x800, 9, 32, 35));
-  PS_TRY(TextWindow(&hwnd, 226, 34, kDisabled, 43, 22, 0, 0, plate, "PAR 6", 0x800, 6, 33, 35));
+  // The names and the par sit close to one another on the plate: their boxes hug their texts
+  // (tight, from the left), so that the surname can stand right after the first name.
+  PS_TRY(TextWindow(&hwnd, 228, 34, kDisabled, 83, 8, 0, 0, plate, "Player", 0x900, 9, 32, 35));
+  PS_TRY(TextWindow(&hwnd, 202, 34, kDisabled, 121, 8, 0, 0, plate, "One", 0x900, 9, 32, 35));
+  PS_TRY(TextWindow(&hwnd, 226, 34, kDisabled, 43, 22, 0, 0, plate, "PAR 6", 0x900, 6, 33, 35));
   PS_TRY(PictureWindow(&blue, 269, 2, kDisabled, 213, 27, parent, 4, "BLUEPAN.TGA", false));
   WinHandle label = 0;
   PS_TRY(IdTextWindow(&label, 270, 34, kDisabled, 222, 28, 0, 0, blue, 169, 0x1800, 6, 33, 35));

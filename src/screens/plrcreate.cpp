@@ -144,11 +144,12 @@ ErrorCode BuildLeftColumn(WinHandle screen) {
   if (error = Toggle(screen, 76, 686, 34, 181, 126, 18, kTxtPlayerSwitch166); error != kErrNone) {
     return error;
   }
-  SetRadio(kPcSaveSwitch, true);
+  SetRadio(kPcOwnClubSwitch, true);
   if (error = Label(screen, 690, 34, 204, 126, 19, kTxtHandicapLabel); error != kErrNone) return error;
   if (error = PlsFrame(screen, 160, 203, 43, 21, kGadRectBevelled, 18, 6); error != kErrNone) return error;
   WinHandle handicap = 0;
-  if (error = PlsMake(screen, kPcHandicap, kTextClass, kWsEnabled, 164, 206, 42, 18, 0, &handicap);
+  // The figure's box stands inside its bevelled frame (160, 203, 43 x 21), clear of its edges.
+  if (error = PlsMake(screen, kPcHandicap, kTextClass, kWsEnabled, 164, 206, 37, 16, 0, &handicap);
       error != kErrNone) {
     return error;
   }
@@ -415,7 +416,7 @@ void GscFillPlayerCreateScreen(u16 kind) {
   const bool right = PlrGetBufferDetail(2) != 0;
   SetRadio(kPcRightHanded, right);
   SetRadio(kPcLeftHanded, !right);
-  SetRadio(kPcSaveSwitch, PlrGetBufferDetail(4) != 0);
+  SetRadio(kPcOwnClubSwitch, PlrGetBufferDetail(4) != 0);
   SetRadio(kPcButtonSwitch, PlrGetBufferDetail(3) != 0);
   ShowHandicap(static_cast<i16>(PlrGetBufferDetail(10)));
   RewriteSkillLines();

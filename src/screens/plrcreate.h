@@ -24,7 +24,8 @@ inline constexpr WindowID kPcRightHanded = 678;
 inline constexpr WindowID kPcLeftHanded = 682;
 inline constexpr WindowID kPcGolferName = 684;
 inline constexpr WindowID kPcGolferSlider = 685;
-inline constexpr WindowID kPcSaveSwitch = 688;
+// Detail 4: the player keeps the club he chose; the game does not choose one for each lie.
+inline constexpr WindowID kPcOwnClubSwitch = 688;
 inline constexpr WindowID kPcHandicap = 691;
 inline constexpr WindowID kPcColour = 695;
 inline constexpr WindowID kPcBackSwingLeft = 700;

@@ -198,6 +198,9 @@ i16 PlsNewPlayerButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   }
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
+  // The creation screen takes the pointer away without a leave message: the button is seen
+  // again on player select, and must not keep the pointed-at colour there.
+  WinSetTextColour(hwnd, 32);
   PlsSetEditFlag(0);
   const bool computer = WinGetWindowIDFromWinHandle(hwnd) == kSelNewComputer;
   const u8 type = computer ? kPlrTypeComputer : kPlrTypeHuman;

@@ -50,6 +50,9 @@ constexpr u16 kNameWidth = 470;    // from x 86 to the box's right edge less its
 u16 g_loadSlot = kNone;
 u16 g_saveSlot = kNone;
 u16 g_mode = 0;
+// Which slots hold a game, as the list found them; the load button, which follows the choice.
+bool g_used[4] = {};
+WinHandle g_loadButton = 0;
 
 bool Tournament() { return MatchGetExtOption(kMoTournament) != 0; }
 
@@ -87,7 +90,7 @@ ErrorCode CreateButtons(WinHandle panel, u16 mode) {
   if (mode == 0) {
     error = GscCreateButton(panel, {0, kBackLoadClass, 490, 378, 0, 0, kWsEnabled, 0, kTxtStart,
                                     0x1210, 32, 47},
-                            GscButtonKind::kThreeState);
+                            GscButtonKind::kThreeState, &g_loadButton);
     if (error == kErrNone) {
       error = GscCreateTextControl(panel, {0, kTextClass, 71, 378, 199, 18, kWsEnabled, 0,
                                            Tournament() ? kTxtLoadTournamentNote : kTxtLoadGameNote,
@@ -125,6 +128,7 @@ std::string GscJoinSlotNames(const std::vector<std::string>& names, u16 width) {
 }
 
 u16 GscGetRememberedLoadSlot() { return g_loadSlot; }
+WinHandle GscGetLoadButton() { return g_loadButton != 0 && WinIsValidHandle(g_loadButton) != 0 ? g_loadButton : 0; }
 u16 GscGetRememberedSaveSlot() { return g_saveSlot; }
 
 ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
@@ -138,6 +142,7 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   GadSetRectInfo(box, kGadRectBevelled, 52, 60);
   GameRecord record;
   const bool read = SavReadSavedGame(slot, &record, 0) == kErrNone && record.playerCount != 0;
+  if (slot < kSlotCount) g_used[slot] = read;
   if (!read) {
     if (g_saveSlot == kNone) g_saveSlot = slot;
     ScrSetFont(kFontList);
@@ -223,6 +228,7 @@ ErrorCode GscBuildSaveScreen(u16 mode) {
   g_mode = mode;
   g_loadSlot = kNone;
   g_saveSlot = kNone;
+  g_loadButton = 0;
   MatchSaveSettings();
   WinHandle screen = 0;
   if (WinWindowIDExists(kSaveScreen) != 0) {
@@ -295,10 +301,16 @@ i16 GwpSaveSlotFrameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
         WinRepaintAll();
       }
       return 0;
-    case kWmSelect:
+    case kWmSelect: {
       WinDefWindowProc(hwnd, msg, wParam, lParam);
       GadSetRectInfo(hwnd, kGadRectBevelled, 52, 31);
+      // Loading wants a game: the start button greys while an empty slot is chosen.
+      const u16 slot = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kSaveFirstSlot);
+      if (const WinHandle load = GscGetLoadButton(); load != 0 && slot < kSlotCount) {
+        WinSendMessage(load, g_used[slot] ? kWmEnable : kWmDisable, 0, 0);
+      }
       return 0;
+    }
     case kWmDeselect:
       WinDefWindowProc(hwnd, msg, wParam, lParam);
       GadSetRectInfo(hwnd, kGadRectBevelled, 52, 60);

@@ -35,6 +35,9 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot);
 // (save) one; 0xFFFF when none.
 u16 GscGetRememberedLoadSlot();
 u16 GscGetRememberedSaveSlot();
+// The load mode's start button (0 in save mode or without the screen). It is enabled only while
+// the chosen slot holds a game: greyed, it tells the player that an empty slot cannot be loaded.
+WinHandle GscGetLoadButton();
 // The names of a saved game as the first line shows them: the longest run of names that fits
 // `width` pixels in the current font, joined by ", " and always ending in ", ...".
 std::string GscJoinSlotNames(const std::vector<std::string>& names, u16 width);

@@ -20,7 +20,7 @@
 #include "net/gameclient.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
-#include "netscreens/pending.h"
+#include "netscreens/lobby.h"
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"

@@ -6,7 +6,7 @@
 
 #include "core/automsg.h"
 #include "core/errors.h"
-#include "core/mainroutine.h"
+#include "core/trace.h"
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/textids.h"

@@ -7,9 +7,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "course/course.h"
-#include "net/gameclient.h"
-#include "net/netcore.h"
-#include "play/player.h"
+#include "sim/simservices.h"
 #include "sim/standings.h"
 #include "platform/statereset.h"
 
@@ -179,7 +177,7 @@ u32 MatchGetOption(u16 option) {
     case 20: return gState.live.groupOptions[1] == 2 ? gState.live.groupOptions[0] : 1u;
     case 21:
       // A record from a file may hold 0 players per group: no groups then, not a division by 0.
-      return gState.live.groupOptions[0] == 0 ? 0u : PlrGetNumPlayers() / gState.live.groupOptions[0];
+      return gState.live.groupOptions[0] == 0 ? 0u : SimPlayerCount() / gState.live.groupOptions[0];
     case 22: return gState.tournament.options[0] == 0 ? 0u : gState.live.roundsLeft;
     case 23: return CountNonZero(gState.live.roundHoles);
     default: return 0;
@@ -495,8 +493,8 @@ ErrorCode MatchReadTournamentBlock(int file) {
 
 u16 MatchIsFormatAllowed(u16 format, u16 playersPerSide) {
   if (format == 1) {
-    if (PlrGetNumPlayers() > 2u * playersPerSide) return 0;
-    if (NETIsGameActive() && NetMatchPlayQuery() != 2) return 0;
+    if (SimPlayerCount() > 2u * playersPerSide) return 0;
+    if (SimNetworkGameActive() && SimNetworkMatchPlayQuery() != 2) return 0;
   }
   if (format == 7 && playersPerSide != 1) return 0;
   return 1;

@@ -16,16 +16,13 @@
 #include "core/memory.h"
 #include "core/utility.h"
 #include "course/landscape.h"
-#include "net/netcore.h"
-#include "net/router.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "sim/clubdist.h"
 #include "sim/flightrec.h"
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
-#include "play/player.h"
-#include "sound/commentary.h"
+#include "sim/simservices.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
 
@@ -111,7 +108,7 @@ void MouWaitMilliseconds(u16 milliseconds) {
     SysPumpMessages();
     // Nothing is worth waiting for once the program is asked to quit.
     if (WinQuitAsked() != 0) break;
-    if (NETIsStarted()) NETPoll();
+    if (SimNetworkStarted()) SimNetworkPoll();
     CoreServiceSound();
     os::Sleep(1);
   }
@@ -119,7 +116,7 @@ void MouWaitMilliseconds(u16 milliseconds) {
 
 // ---- curves and tables -------------------------------------------------------------------------
 
-f64 MouOverswingCurve(f64 x, u16 keep) { return MouOverswingCurveFor(PlrGetClub(), x, keep); }
+f64 MouOverswingCurve(f64 x, u16 keep) { return MouOverswingCurveFor(SimPlayerClub(), x, keep); }
 
 f64 MouOverswingCurveFor(u16 club, f64 x, u16 keep) {
   if (keep == 0) {
@@ -139,7 +136,7 @@ f64 MouOverswingCurveFor(u16 club, f64 x, u16 keep) {
   return d + (WedgeCurve(x) - d) * WedgeWeight(club);
 }
 
-i16 MouSwingLengthToPosition(f64 v) { return MouSwingLengthToPositionFor(PlrGetClub(), v); }
+i16 MouSwingLengthToPosition(f64 v) { return MouSwingLengthToPositionFor(SimPlayerClub(), v); }
 
 i16 MouSwingLengthToPositionFor(u16 club, f64 v) {
   f64 lo = 0, fLo = 0, hi = 2.0, fHi = 1.25;
@@ -239,9 +236,9 @@ void MouSetupShotFrom(const MouShotInputs& in, f64 bearing) {
   s.sideSlope = in.sideSlope;
   s.upSlope = in.upSlope;
   const f64 factSide = in.leftHanded ? -s.sideSlope : s.sideSlope;
-  CmntSetFact(8, in.club);
-  CmntSetFact(18, static_cast<i32>(std::clamp(8.2 * s.upSlope, -3.0, 3.0)));
-  CmntSetFact(19, static_cast<i32>(std::clamp(8.2 * factSide, -3.0, 3.0)));
+  SimCommentaryFact(8, in.club);
+  SimCommentaryFact(18, static_cast<i32>(std::clamp(8.2 * s.upSlope, -3.0, 3.0)));
+  SimCommentaryFact(19, static_cast<i32>(std::clamp(8.2 * factSide, -3.0, 3.0)));
 
   const f64 c0 = BflGetClub(0).coefficient, c17 = BflGetClub(kMouSandWedge).coefficient;
   const f64 c = BflGetClub(in.club).coefficient;
@@ -288,11 +285,11 @@ void MouSetupShot(f64 bearing) {
   MouShotInputs in;
   // The hand the golfer plays with (detail 7 is the mouse's direction, read by the swing's
   // sampling).
-  in.leftHanded = PlrIsRightHanded() == 0 ? 1 : 0;
-  in.skillLevel = std::min<u16>(PlrGetDetail(5, 0), 2);
-  in.club = PlrGetClub();
-  in.lieClass = static_cast<u8>((PlrGetLie() >> 8) & 127);
-  PlrGetShotSetting(&in.shotSetting);
+  in.leftHanded = SimPlayerRightHanded() == 0 ? 1 : 0;
+  in.skillLevel = std::min<u16>(SimPlayerDetail(5, 0), 2);
+  in.club = SimPlayerClub();
+  in.lieClass = static_cast<u8>((SimPlayerLie() >> 8) & 127);
+  SimPlayerShotSetting(&in.shotSetting);
   WorldPos ball = gState.heldBall;
   if (!gState.ballHeld) BflGetBallPosition(&ball);
   i32 gx = 0, gz = 0;
@@ -326,8 +323,8 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   const f64 p = *timing;
 
   su.launchScale = 1.0;
-  CmntSetFact(23, static_cast<i32>(5 * x));
-  CmntSetFact(54, su.shotFlag);
+  SimCommentaryFact(23, static_cast<i32>(5 * x));
+  SimCommentaryFact(54, su.shotFlag);
 
   f = std::clamp(f, -1.2, 1.2);
   s = std::clamp(s, -1.2, 1.2);
@@ -421,8 +418,8 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
     e += r * general.duffShotDirection * kPi / 180 / 65536;
   }
 
-  CmntSetFact(24, static_cast<i32>(100 * x));
-  CmntSetFact(20, static_cast<i32>(e * 180 / kPi));
+  SimCommentaryFact(24, static_cast<i32>(100 * x));
+  SimCommentaryFact(20, static_cast<i32>(e * 180 / kPi));
   i32 curveFact = 4;
   if (c < -0.5) curveFact = -4;
   else if (c < -0.2) curveFact = -3;
@@ -432,8 +429,8 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   else if (c <= 0.1) curveFact = 1;
   else if (c <= 0.2) curveFact = 2;
   else if (c <= 0.5) curveFact = 3;
-  CmntSetFact(22, curveFact);
-  CmntAddPhraseAge(1);
+  SimCommentaryFact(22, curveFact);
+  SimCommentaryPhraseAge(1);
 
   su.keptSpeed = static_cast<f32>(x);
   a += Param("UpSlope_Angle") * (su.upSlope / 4) / 100;
@@ -470,19 +467,19 @@ u16 MouGetPuttFlag() { return gState.puttFlag; }
 void MouPlanForAnyPlayer(u16 on) { gState.anyPlayerPlan = on != 0 ? 1 : 0; }
 
 void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
-  if (PlrIsAI() == 0 && gState.anyPlayerPlan == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
+  if (SimPlayerIsAI() == 0 && gState.anyPlayerPlan == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
   MouShotPlan plan = in;
   const u8* p = plan.data();
   const u8 club = p[kMouPlanClub];
   const WorldPos ball{ReadLeI32(p + kMouPlanBall), ReadLeI32(p + kMouPlanBall + 4),
                       ReadLeI32(p + kMouPlanBall + 8)};
-  PlrSetClub(club);
-  PlrSetBallPosition(&ball);
+  SimSetPlayerClub(club);
+  SimSetPlayerBall(&ball);
   MouHoldBallPosition(&ball);
   // A computer golfer stands as the club and lie ask; only the shot flag is his choice.
   u16 setting = (ReadLeU16(p + kMouPlanShotFlag) != 0) ? 0x8000 : 0;
-  MouDefaultShotSetting(&setting, club, static_cast<u8>((PlrGetLie() >> 8) & 127));
-  PlrSetShotSetting(&setting);
+  MouDefaultShotSetting(&setting, club, static_cast<u8>((SimPlayerLie() >> 8) & 127));
+  SimSetPlayerShotSetting(&setting);
 
   f64 speed = std::min(ReadLeF64(p + kMouPlanSpeed), 1.25);
   if (gState.puttFlag != 0 && club == kMouPutter) speed = std::max(speed, 0.05);

@@ -13,8 +13,7 @@
 #include "course/course.h"
 #include "platform/system.h"
 #include "sim/matchsettings.h"
-#include "screens/lessonstate.h"
-#include "sound/commentary.h"
+#include "sim/simservices.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -153,8 +152,8 @@ u32 WndUpdateGusts(i32 wind[3], i16 mode) {
   const f64 strengthClass = std::log2(static_cast<f64>(std::max<i64>(s, 64)) / 256.0) + 1.0;
   g.lastFacts[0] = std::clamp(static_cast<i32>(strengthClass), 0, 5);
   g.lastFacts[1] = WndGetViewDirection(g.state.direction) * 360 / 32768;
-  CmntSetFact(3, g.lastFacts[0]);
-  CmntSetFact(4, g.lastFacts[1]);
+  SimCommentaryFact(3, g.lastFacts[0]);
+  SimCommentaryFact(4, g.lastFacts[1]);
   return g.state.seed;
 }
 
@@ -188,7 +187,7 @@ void WndSetSeed(u32 seed) {
 }
 u16 WndGetFlagWave() { return 0; }
 u16 WndGetCloudScale() {
-  const u32 ground = LesIsLessonActive() ? 100u : MatchGetOption(kMoGround);
+  const u32 ground = SimLessonActive() ? 100u : MatchGetOption(kMoGround);
   return static_cast<u16>(ground * 256 / 100);
 }
 i32 WndGetLastFact(u16 fact) {

@@ -23,6 +23,7 @@
 #include "sim/matchsettings.h"
 #include "play/player.h"
 #include "sim/scoring.h"
+#include "sim/simservices.h"
 #include "sim/swing.h"
 #include "play/swingctl.h"
 #include "sound/commentaryrules.h"
@@ -1061,3 +1062,9 @@ i16 CmntGetPendingCursor() { return g_cursor; }
 u16 CmntIsEventPending(u32 event) { return event < 6 ? g_pending[event] : 0; }
 void CmntSetPhraseObserver(CmntPhraseObserver observer) { g_observer = observer; }
 CmntSpeechDonePost CmntGetLastSpeechDonePost() { return g_lastPost; }
+
+// The swing and the wind tell their facts through the simulation's table (sim/simservices.h).
+const SimServicesFiller kFillSimServices([](SimServices& s) {
+  s.commentaryFact = CmntSetFact;
+  s.commentaryPhraseAge = CmntAddPhraseAge;
+});

@@ -18,6 +18,7 @@
 #include "testscreens/previewscreen.h"
 #include "testscreens/playdemo.h"
 #include "testscreens/netscreen.h"
+#include "testscreens/roomscreen.h"
 #include "testscreens/scenescreen.h"
 #include "testscreens/scorecardscreen.h"
 #include "testscreens/soundscreen.h"
@@ -70,6 +71,10 @@ constexpr TestScreen kScreens[] = {
     {"scorecard", &TstOpenScoreCardScreen},
     {"ai", &TstOpenAIScreen},
     {"net", &TstOpenNetScreen},
+    {"gamecreate", &TstOpenGameCreateScreen},
+    {"gameroom", &TstOpenGameRoomScreen},
+    {"gamestart", &TstOpenGameStartScreen},
+    {"chatplay", &TstOpenChatPlayScreen},
     // The advert page, which nothing in the game opens.
     {"advert", &OpenAdvertPage},
 };

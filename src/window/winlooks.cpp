@@ -531,6 +531,12 @@ ErrorCode WinSetWindowString(WinHandle hwnd, const char* string, u16 flags) {
   return WinSetWindowText(hwnd, block, flags);
 }
 
+ErrorCode WinReplaceWindowString(WinHandle hwnd, const char* string) {
+  TextInfo info;
+  const u16 flags = WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info) ? info.flags : 0;
+  return WinSetWindowString(hwnd, string, static_cast<u16>(flags & ~kTxfTextId));
+}
+
 ErrorCode WinSetLabelledControlText(WinHandle hwnd, u16 text, u16 flags) {
   u16 count = 0;
   const u16* slots = WinGetChildSlots(hwnd, &count);

@@ -124,6 +124,9 @@ ErrorCode WinStoreText(MemHandle block, TextInfo* info, u16 text, u16 flags, u16
                        u16* height);
 // Copies the string into a new block and sets it as a raw text.
 ErrorCode WinSetWindowString(WinHandle hwnd, const char* string, u16 flags);
+// A new raw text for a label that has one, measured with the label's own flags: the margins
+// stay those it was made with (flags 0 would grow a tight value box by 20 pixels each way).
+ErrorCode WinReplaceWindowString(WinHandle hwnd, const char* string);
 // The text of a labelled control's label (child 1); 56 with fewer than two children.
 ErrorCode WinSetLabelledControlText(WinHandle hwnd, u16 text, u16 flags);
 // The buffer must hold WinGetWindowTextLength bytes.

@@ -8,7 +8,7 @@
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/input.h"
-#include "core/mainroutine.h"
+#include "core/trace.h"
 #include "core/memory.h"
 #include "core/services.h"
 #include "display/screen.h"

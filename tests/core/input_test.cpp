@@ -484,6 +484,42 @@ TEST_F(Input, FlushingAndClearingForgetWhatWasNotTaken) {
   EXPECT_EQ(sample[2], 0) << "the button word was cleared";
 }
 
+// The swing's flush drops the movement but not what the buttons did: a press flushed away is
+// still held (the next sample carries it), and a release flushed away lets it go. (The plain
+// flush forgets them: FlushingAndClearingForgetWhatWasNotTaken.)
+TEST_F(Input, AFlushKeepsTheButtonsAsTheHandLeftThem) {
+  // The movement read after a flush (zero samples keep the time up to it) and the buttons of
+  // its sample.
+  const auto next = [](int* moved, i16* buttons) {
+    i16 sample[3] = {};
+    *moved = 0;
+    for (int i = 0; i < 20 && *moved == 0 && InpReadMouseBuffer(sample) != 0; ++i) {
+      *moved += sample[0];
+      *buttons = sample[2];
+    }
+  };
+  int moved = 0;
+  i16 buttons = -1;
+  At(10);
+  Motion(9, 9);
+  Button(SDL_BUTTON_LEFT, true);
+  EXPECT_EQ(InpFlushMouseMovement(), 0);
+  At(40);
+  Motion(1, 0);
+  At(60);
+  next(&moved, &buttons);
+  EXPECT_EQ(moved, 1) << "the flushed movement is gone";
+  EXPECT_EQ(buttons, 1) << "the flushed press is held";
+  Button(SDL_BUTTON_LEFT, false);
+  EXPECT_EQ(InpFlushMouseMovement(), 0);
+  At(80);
+  Motion(1, 0);
+  At(100);
+  next(&moved, &buttons);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(buttons, 0) << "the flushed release let it go";
+}
+
 TEST_F(Input, ImmediateButtons) {
   u16 buttons = 9;
   InpGetMouseButtons(&buttons);

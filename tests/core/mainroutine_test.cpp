@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/mainroutine.h"
+#include "core/trace.h"
 #include "core/services.h"
 #include "support/process.h"
 

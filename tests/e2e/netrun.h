@@ -16,6 +16,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,5 +146,34 @@ class NetRun {
   std::vector<std::unique_ptr<Peer>> peers_;
   std::vector<Cue> cues_;
 };
+
+// A machine's H word as the NETLOG lines print it.
+inline std::string NetHex(unsigned h) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", h);
+  return text;
+}
+
+// The cues of the net test screen's shared game, whatever the link: program 0 hosts (its H word
+// `hostH`), program 1 joins (`joinerH`). Each script waits on the files these cues write.
+inline void AddSharedGameCues(NetRun& run, unsigned hostH, unsigned joinerH) {
+  // The host: logged on by itself (code 6); its game made (a second logon, into the game).
+  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(0, "loggedon")});
+  run.AddCue({false, 0, " 3990 6 0", 1, run.ProgramFile(1, "hostlisted")});
+  run.AddCue({false, 0, " 3990 6 0", 2, run.ProgramFile(0, "hostcreated")});
+  run.AddCue({false, 0, " 3990 6 0", 2, run.ProgramFile(1, "hostcreated")});
+  // The joiner: the host's game listed under the host's name.
+  run.AddCue({false, 1, "NETLOG entry 2 4 0 " + NetHex(hostH), 1, run.ProgramFile(1, "gamelisted")});
+  run.AddCue({false, 0, "NETLOG entry 1 1 0 " + NetHex(joinerH), 1, run.ProgramFile(0, "joinerlisted")});
+  run.AddCue({false, 1, "NETLOG entry 1 1 0 " + NetHex(hostH), 1, run.ProgramFile(1, "members")});
+  run.AddCue({false, 0, "NETLOG text Joina Hello from Joina", 1, run.ProgramFile(0, "text")});
+  run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(0, "bothstarted")});
+  run.AddCue({false, 1, "NETLOG game started joiner", 1, run.ProgramFile(1, "started")});
+  run.AddCue({false, 1, "NETLOG shot ", 1, run.ProgramFile(0, "joinershot")});
+  run.AddCue({false, 0, "NETLOG game started host", 1, run.ProgramFile(0, "hoststarted")});
+  run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(0, "joinerover")});
+  run.AddCue({false, 0, " 3990 33 0", 1, run.ProgramFile(0, "hostover")});
+  run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(1, "over")});
+}
 
 }  // namespace shots

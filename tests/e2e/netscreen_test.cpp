@@ -14,7 +14,7 @@ using shots::TestScreenEnv;
 TEST(NetScreen, AOneMachineGameReleasesTheTurnHereAndQuits) {
   SKIP_UNLESS_TEST_BUILD();
   GameRun run;
-  run.Run("until turnhere 30000\nquit\n", TestScreenEnv("net"), {"-wireplay"}, std::chrono::seconds(60),
+  run.Run("key o\nuntil turnhere 30000\nquit\n", TestScreenEnv("net"), {"-wireplay"}, std::chrono::seconds(60),
           {{"NETLOG", 1, "turnhere"}});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto log = winlog::ParseNetLog(run.output);

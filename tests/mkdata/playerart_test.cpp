@@ -20,9 +20,10 @@ TEST(PlayerArt, PicturesHaveTheSizesTheScreensPlaceThemBy) {
   // Two halves of 81 x 33 (windows 700 and 701).
   EXPECT_EQ(mouse.width, 162);
   EXPECT_EQ(mouse.height, 33);
+  // The holes-to-play plate stands at y0 + 54, over the slider's frame at y0 + 69: 15 high.
   const MkImage plate = MkDrawHoleCountPlate();
   EXPECT_EQ(plate.width, 124);
-  EXPECT_EQ(plate.height, 16);
+  EXPECT_EQ(plate.height, 15);
 }
 
 TEST(PlayerArt, ArrowsAreSixFramesOnTheKeyColourPointingTheirWay) {

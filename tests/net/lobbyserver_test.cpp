@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "net/gameclient.h"
 #include "net/lobbyclient.h"
+#include "net/logonrecord.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
 #include "net/netname.h"
@@ -185,6 +187,79 @@ TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
   EXPECT_EQ(entry[10], kEntryGame);
   EXPECT_STREQ(reinterpret_cast<const char*>(entry + 14), CnxGetConnectedID());
 }
+
+// Outside a game a lost connection is reported to the lobby server, which drops the member of
+// that machine (its user address, whatever kind of address the report named) and tells the
+// others; a lost lobby server can only be told to this machine's own lobby client (code 33).
+TEST_F(LobbyServer, ABrokenConnectionOutsideAGameDropsTheMemberOrGoesBack) {
+  const WinHandle events = Create(kNetEventWindow);
+  const LinkRecord link = testlink::Record();
+  ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
+  NETStopServerThread();
+  Hail(513, "Pat");
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  ASSERT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 1u);
+  Sent();
+  NETSetLobbyServerAddr(server_);
+  NETSendConnectionBroken(kPeer.data());
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  EXPECT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 0u);
+  for (const auto& e : Sent()) EXPECT_NE(Command(e), kLobbyBroken);  // nobody left to tell
+  wintest::g_received.clear();
+  NETSendConnectionBroken(server_.data());
+  EXPECT_EQ(LobbyServerDispatch(), kNetIdle);  // nothing for the server
+  // What the lobby client still had queued from the join goes first.
+  for (int i = 0; i < 3; ++i) LobbyClientDispatch();
+  for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);
+  u32 back = 0;
+  for (const auto& r : wintest::g_received) {
+    back += r.hwnd == events && r.msg == kNetEventMessage && r.wParam == kNetEventBroken ? 1 : 0;
+  }
+  EXPECT_EQ(back, 1u);
+}
+
+// The host creates its game before and after a joiner connected: its own logon into the game
+// carries its D and H as the external address both times, so it is the game's creator; the
+// joiner is not.
+class GameCreator : public LobbyServer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GameCreator, TheHostIsItsGamesCreatorWhetherTheJoinerCameBeforeOrAfter) {
+  {
+    const bool joinerFirst = GetParam();
+    Create(kNetEventWindow);
+    const LinkRecord link = testlink::Record();
+    ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
+    NETStopServerThread();
+    const auto run = [] {
+      for (int i = 0; i < 4; ++i) {
+        LobbyServerDispatch();
+        for (int k = 0; k < 4; ++k) LobbyClientDispatch();
+      }
+    };
+    LobbyClientHailTick();
+    run();
+    ASSERT_EQ(NETIsLoggedOn(), 1);
+    const auto joiner = [&] {
+      Hail(513, "Pat");
+      FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+      run();
+    };
+    if (joinerFirst) joiner();
+    u8 request[37] = "Teemark test";
+    EXPECT_EQ(sendcreatelobby(request), 0);
+    run();
+    if (!joinerFirst) joiner();
+    NetAddress own{};
+    NETGetOwnAddress(&own);
+    EXPECT_EQ(NETIsLogonExtAddress(own), 1);
+    EXPECT_EQ(NETIsLogonExtAddress(kPeer), 0);
+    EXPECT_EQ(*NETGetLobbyServerAddr(), server_);
+    EXPECT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 2u);
+    Sent();
+  }
+}
+INSTANTIATE_TEST_SUITE_P(JoinerFirstOrGameFirst, GameCreator, ::testing::Bool());
 
 TEST_F(LobbyServer, UnknownMessagesEndTheTickAndInitTwiceIsRefused) {
   FromPeer(77, {});

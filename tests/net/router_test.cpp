@@ -39,12 +39,15 @@ TEST_F(Router, TheGameRunsAsANetworkNeverStarted) {
 TEST_F(Router, StartUpFillsTheLinksAndMakesAnAddress) {
   ASSERT_EQ(NETStartup(), 0);
   EXPECT_EQ(NETIsStarted(), 1);
-  // The TCP/IP driver's direct and lobby-server links, then the INTERNAL link.
-  ASSERT_NE(NETGetLinkRecord(2), nullptr);
+  // The TCP/IP driver's direct and lobby-server links, the DirectPlay driver's link of the
+  // session service's one provider on a machine, then the INTERNAL link.
+  ASSERT_NE(NETGetLinkRecord(3), nullptr);
   EXPECT_EQ(NETGetLinkRecord(0)->instance, 4u);
   EXPECT_EQ(NETGetLinkRecord(1)->instance, 5u);
-  EXPECT_STREQ(NETGetLinkName(2), "INTERNAL");
-  EXPECT_EQ(NETGetLinkRecord(3), nullptr);
+  EXPECT_EQ(NETGetLinkRecord(2)->driverId, 3u);
+  EXPECT_STREQ(NETGetLinkName(2), "TCP/IP");
+  EXPECT_STREQ(NETGetLinkName(3), "INTERNAL");
+  EXPECT_EQ(NETGetLinkRecord(4), nullptr);
   // Only the direct link is offered to the player: not the lobby-server link, never INTERNAL.
   EXPECT_EQ(NETCountActiveLinks(), 1);
   ASSERT_NE(NETGetActiveLink(0), nullptr);
@@ -139,7 +142,7 @@ TEST_F(Router, ABroadcastGoesOnEveryEnabledLinkAndArrivesHereOnce) {
   EXPECT_EQ(Drain(1).size(), 1u);
   EXPECT_EQ(testlink::TakeInbox().size(), 1u);  // and once to the machine behind TESTLINK
   // With no enabled link a broadcast is not sent.
-  for (u32 i = 0; i < 4; ++i) NETDisableLink(i);
+  for (u32 i = 0; i < 5; ++i) NETDisableLink(i);
   EXPECT_EQ(Send(testlink::Packet(own_, NetAddress{}, 8, 0, {43})), 1);
   EXPECT_EQ(Drain(1).size(), 0u);
 }
@@ -221,8 +224,8 @@ TEST_F(Router, PacketsThatCannotBeRoutedAreFreed) {
 
 TEST_F(Router, RolesOpenOnTheChosenLinkAndEveryInternalOne) {
   ASSERT_EQ(NETStartup(), 0);
-  ASSERT_EQ(testlink::Install(), 3);  // after the TCP/IP driver's two links and INTERNAL
-  const LinkRecord* internal = NETGetLinkRecord(2);
+  ASSERT_EQ(testlink::Install(), 4);  // after the TCP/IP, DirectPlay and INTERNAL links
+  const LinkRecord* internal = NETGetLinkRecord(3);
   EXPECT_EQ(internal->enabled, 0);
   EXPECT_EQ(NETOpenRole(nullptr, kRoleLobbyClient), 0);
   EXPECT_EQ(internal->enabled, 1);  // the loopback registered this machine's addresses

@@ -12,7 +12,7 @@
 #include "net/netstage.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
-#include "netscreens/pending.h"
+#include "netscreens/liveicon.h"
 #include "net/logonrecord.h"
 #include <cstring>
 #include "window/winloop.h"
@@ -35,7 +35,6 @@ class NetMsgWindows : public nettest::GameTest {
     Create(kScreen);
     Create(1165);
     ScreenSetCurrentID(kScreen);
-    NscTakePlaceholderCalls();
     wintest::g_received.clear();
   }
   MemHandle Block() {
@@ -77,12 +76,10 @@ TEST_F(NetMsgWindows, TheWindowsAreMadeOnceHiddenAndTiny) {
 
 TEST_F(NetMsgWindows, EventsOfWindow3990) {
   const u32 memory = MemGetUsage(nullptr);
-  Event(8, Block());
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"ChtShowReceivedMessage"});
+  Event(8, Block());  // a chat line for the chat (tests/netscreens/chat_test.cpp); freed here
   Event(13);
-  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   Event(22, 15000);
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NscSetLiveDeadline"});
+  EXPECT_EQ(NscLiveDeadlinePassed(), 0);
   ASSERT_FALSE(wintest::g_received.empty());
   EXPECT_EQ(wintest::g_received.back().msg, kWmCommand);
   EXPECT_EQ(wintest::g_received.back().wParam, 3);
@@ -90,8 +87,11 @@ TEST_F(NetMsgWindows, EventsOfWindow3990) {
   EXPECT_EQ(NscGetControlState(), 1);
   Event(kNetEventTurnHere);
   EXPECT_EQ(NscGetControlState(), 2);
+  // This machine runs the game server: a resignation ends the game for everyone.
+  NETSetGameServer(1);
   Event(kNetEventResigned, Block());
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NmwEndNetworkGame"});
+  EXPECT_EQ(Commands(), std::vector<u8>{kGameEnd});
+  EXPECT_EQ(NETGetSuspensionDepth(), 0u);
   EXPECT_EQ(MemGetUsage(nullptr), memory);  // the blocks were freed
   wintest::g_received.clear();
   Event(kNetEventConceded);
@@ -104,9 +104,11 @@ TEST_F(NetMsgWindows, EventsOfWindow3990) {
   // The game is over: back to the lobby.
   NETSetSendWinMsgs(1);
   NETApplySendWinMsgs();
+  const u32 pending = WinCountDelayedMessages();
   Event(kNetEventGameOver);
-  EXPECT_EQ(NscTakePlaceholderCalls(), Calls{"NmwRejoinLobby"});
-  EXPECT_EQ(NETExtAddrMatches(), 0);
+  EXPECT_EQ(WinCountDelayedMessages(), pending + 1);  // request 14: join the lobby again
+  // Cleared, then set again by the router as the lobby client's role opens anew.
+  EXPECT_EQ(NETExtAddrMatches(), 1);
   EXPECT_EQ(NETGetCurrentSendWinMsgs(), 0);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
   EXPECT_EQ(NETIsRoleRunning(kRoleGameClient), 0);
@@ -118,29 +120,27 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   struct Case {
     u16 code;
     bool block;
-    Calls calls;
     std::vector<u8> commands;
   };
   const Case cases[] = {
-      {8, false, {}, {}},
-      {10, false, {}, {}},
-      {11, false, {}, {}},
-      {12, false, {}, {}},
-      {13, false, {}, {kGameSemaphoreOverride}},
-      {14, true, {}, {}},
-      {15, true, {}, {}},
-      {17, false, {}, {}},
-      {20, true, {}, {}},
-      {21, true, {}, {}},
-      {22, false, {}, {kGameKeepAlive}},
-      {30, true, {}, {}},
-      {32, false, {}, {kGameConcedeCode32}},
-      {99, false, {}, {}},
+      {8, false, {}},
+      {10, false, {}},
+      {11, false, {}},
+      {12, false, {}},
+      {13, false, {kGameSemaphoreOverride}},
+      {14, true, {}},
+      {15, true, {}},
+      {17, false, {}},
+      {20, true, {}},
+      {21, true, {}},
+      {22, false, {kGameKeepAlive}},
+      {30, true, {}},
+      {32, false, {kGameConcedeCode32}},
+      {99, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     Ask(c.code, c.block ? Block() : 0);
-    EXPECT_EQ(NscTakePlaceholderCalls(), c.calls);
     EXPECT_EQ(Commands(), c.commands);
     if (c.code == 15) {
       // Creating a lobby opens this machine's lobby server first; its thread would take the
@@ -162,7 +162,6 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   // Outside a game the keep-alive is the lobby's.
   NETSetGameActive(0);
   Ask(22);
-  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
   // The lobby opened on the current link; a machine that does not host runs no lobby server.
   Ask(9);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
@@ -177,7 +176,6 @@ TEST_F(NetMsgWindows, RequestsOfWindow3992) {
   // A lobby created: the lobby client opens a lobby server of its own first.
   Ask(15, Block());
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 1);
-  EXPECT_TRUE(NscTakePlaceholderCalls().empty());
 }
 
 TEST(NetScreenWords, StartValues) {

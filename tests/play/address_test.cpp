@@ -41,6 +41,7 @@
 #include "course/planview.h"
 #include "course/sky.h"
 #include "display/screen.h"
+#include "net/forward.h"
 #include "net/gameclient.h"
 #include "net/gameserver.h"
 #include "net/netcore.h"
@@ -715,6 +716,19 @@ void FreeScoreCardLooks() {
   ScrFreeFonts();
 }
 
+// After a network game's shot: the after-shot panel closed, the network and the game's services
+// for it taken down, the score card's looks freed.
+void EndNetworkGame() {
+  if (WinWindowIDExists(251)) {
+    WinHandle panel = WinGetWinHandleFromWindowID(251);
+    WinDestroyWindow(&panel);
+  }
+  WinRemoveDelayedMessages(32767, 32767);
+  NETResetForTests();
+  GclInstallGameServices(nullptr);
+  FreeScoreCardLooks();
+}
+
 TEST_F(Address, TheEndOfAHoleHandsOverToTheScoreCard) {
   LoadScoreCardLooks();
   ASSERT_EQ(GamStartRound(), 0);
@@ -1010,18 +1024,56 @@ TEST_F(Address, AShotFromTheTurnOwnersMachineIsReplayedInTheWaitAndHandedOverOnc
   size_t results = 0;
   for (size_t at = printed.find("play: result"); at != std::string::npos; at = printed.find("play: result", at + 1)) ++results;
   EXPECT_EQ(results, 1u) << printed;
-  if (WinWindowIDExists(251)) {
-    WinHandle panel = H(251);
-    WinDestroyWindow(&panel);
-  }
-  WinRemoveDelayedMessages(32767, 32767);
-  NETResetForTests();
-  GclInstallGameServices(nullptr);
-  FreeScoreCardLooks();
+  EndNetworkGame();
 }
 
 // System option 6: while the hole's fly-over video is open the video window follows the tee
 // shot (shown, the follow word set); with the option off it stays hidden.
+// A network game whose turn is this machine's (a game of one machine: its own request at
+// semaphore 7 releases it): while the swing is read and the shot flies, window messages stay on
+// this machine; once the shot has gone out, forwarding is as it was before the swing, both the
+// requested and the current state. Real time: the planned swing is replayed by the clock.
+TEST_F(Address, AfterAnOwnSwingInANetworkGameForwardingIsAsBefore) {
+  LoadScoreCardLooks();
+  GamInstallNetworkServices();
+  ASSERT_EQ(GamStartRound(), 0);
+  for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+  ASSERT_EQ(NETStartup(), 0);
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  ASSERT_EQ(GameServerInit(), 0);
+  GameServerAddMember(own);
+  ASSERT_EQ(NETOpenRole(nullptr, kRoleGameServer), 0);  // its server thread releases the turn
+  ASSERT_EQ(NETOpenRole(nullptr, kRoleGameClient), 0);
+  GclStart(GameServerAddress());
+  NETSetGameActive(1);
+  NetInstallWindowTable();
+  PlrGetSlotRecord(0)->address = own;
+  NETNoteCurrentPlayer(own);
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  NETSetHost(own);
+  ASSERT_EQ(NETIsHost(), 1);
+  NETSetSendWinMsgs(1);
+  NETApplySendWinMsgs();
+  ASSERT_EQ(NETGetCurrentSendWinMsgs(), 1);
+  const u32 built = GclGetPacketsBuilt();
+  WorldPos tee{}, pin{};
+  PlrGetBallPosition(&tee);
+  CrsGetPinPos(&pin);
+  const f64 aim = std::atan2((pin.x - tee.x) / 65536.0, -((pin.z - tee.z) / 65536.0));
+  ASSERT_NE(AIPlanShot(PlrGetClub(), 0.4, aim, 0), 0);
+  MouReplayPlannedShot();
+  GamSetFreshAddress(0);
+  GamRunNetworkSwing();
+  WorldPos rest{};
+  BflGetBallPosition(&rest);
+  EXPECT_GT(Metres(tee, rest), 10.0) << "the shot flew";
+  EXPECT_GT(GclGetPacketsBuilt(), built) << "the shot went out";
+  EXPECT_EQ(NETGetSendWinMsgs(), 1);
+  EXPECT_EQ(NETGetCurrentSendWinMsgs(), 1);
+  EndNetworkGame();
+}
+
 TEST_F(Address, WithOption6TheFlyOverFollowsTheFlight) {
   for (const u16 option : {0, 1}) {
     SCOPED_TRACE(option);

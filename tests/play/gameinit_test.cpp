@@ -69,12 +69,12 @@ TEST_F(GameInit, TheClassTableRegistersItsRowsInOrderWithTheRegistrarsBetween) {
   for (const std::string& c : classes) joined += (joined.empty() ? "" : ",") + c;
   EXPECT_EQ(classes.size(), 143u);
   EXPECT_EQ(joined, kExpectedTable);
-  // Three network registrars after the handicap panel (row 12), the score card's after class
+  // Four network registrars after the handicap panel (row 12), the score card's after class
   // 172 (row 85) and four after the intro window 63 (row 125).
-  EXPECT_EQ(registrars, (std::vector<std::string>{"connection", "lobby", "chat", "score card",
+  EXPECT_EQ(registrars, (std::vector<std::string>{"connection", "lobby", "chat", "game room", "score card",
                                                   "lessons", "hall of fame", "data management",
                                                   "plan view"}));
-  EXPECT_EQ(registrarAfter, (std::vector<size_t>{12, 12, 12, 85, 125, 125, 125, 125}));
+  EXPECT_EQ(registrarAfter, (std::vector<size_t>{12, 12, 12, 12, 85, 125, 125, 125, 125}));
   // The window system now knows them: extra bytes as the table gives, and the chat panel's class.
   EXPECT_EQ(WinGetClassExtraBytes(328), 0);
   EXPECT_EQ(WinGetClassExtraBytes(34), 2);

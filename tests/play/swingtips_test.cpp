@@ -5,6 +5,7 @@
 // so the third faulty swing already gives it. The start of a swing: its check, sample by sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -81,7 +82,9 @@ std::string Script(const SwingSpec& s) {
   }
   out += "wait 50\n";
   const int downDy = static_cast<int>(std::lround(s.downDx * s.slope));
-  const int down = 2000 * s.back / 20 / s.downDx + 1 + s.through;
+  // Down to the ball from where the club turned: the back swing's movement, but no further
+  // than the arc's end (P = -4000) where the club stops however far the hand goes.
+  const int down = std::min(s.back * -s.backDx, 4000) / s.downDx + 1 + s.through;
   for (int i = 0; i < down; ++i) {
     if (s.release >= 0 && i == s.release) out += "up right\n";
     if (i > s.release + 1 && i <= s.release + 1 + 2 * s.extraClicks) out += (i - s.release) % 2 == 0 ? "down right\n" : "up right\n";
@@ -187,7 +190,14 @@ TEST_F(SwingTips, AFaultInThreeSwingsInARowGivesItsTipOnTheThird) {
 //       fast swing's 102, so 16 is not met);
 //   20, stopped short: the hand stops 21 samples into the down swing (1050 of the 2000 counts
 //       back to the ball); the club swings on through the ball by itself but its largest P stays
-//       far under half the top's amplitude (1000).
+//       far under half the top's amplitude (1000);
+//   17, the back-swing overrun: the arc lets the club go back only to P = -4000 (twice a full
+//       back swing: past -2000 the club's angle is held at the top), so a hand that pulls 25
+//       samples of 200 counts (5000) is asked 1000 past it, more than 500 (the slope 0.32 keeps
+//       this longer swing's fade at 0.10);
+//   19, let go often: a long swing (past 600 back) whose button is let go three times, once at
+//       the release and twice more in the follow-through (three presses in all: not a fourth,
+//       which would be tip 1).
 TEST_F(SwingTips, TheFaultsBehindNoOtherTipGiveTheirOwn) {
   SwingSpec plain;
   plain.slope = 0.33;
@@ -207,6 +217,8 @@ TEST_F(SwingTips, TheFaultsBehindNoOtherTipGiveTheirOwn) {
       {"fast samples", [&] { SwingSpec s = plain; s.downDx = 120; return s; }(), 16},
       {"follow-through overrun", [&] { SwingSpec s = plain; s.downDx = 90; return s; }(), 18},
       {"stopped short", [&] { SwingSpec s = plain; s.through = -20; return s; }(), 20},
+      {"back-swing overrun", [&] { SwingSpec s = plain; s.back = 25; s.backDx = -200; s.slope = 0.32; return s; }(), 17},
+      {"let go often", [&] { SwingSpec s = plain; s.extraClicks = 2; return s; }(), 19},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);

@@ -536,6 +536,26 @@ TEST_F(LessonFeedback, CaptureCountsAndOverflows) {
   EXPECT_EQ(LesGetCaptureView().overflow, 1);
 }
 
+// A swing that struck the ball, in a step of kind 3: its samples and those of the flight are
+// captured (300 of them, with the down swing moving the marker), the shot's result is judged at
+// rest. The next address then begins a capture of its own: 100 still samples there (2.5 s, an
+// eighth of the capture being 374) give no comment; 375 still samples give NOTHING, the prompt
+// of a player who does not swing.
+TEST_F(LessonFeedback, AfterAStruckShotTheNextAddressStartsItsOwnCapture) {
+  Step(3, 1);
+  LesTrackDownSwing(1, 0.2f);
+  LesTrackDownSwing(0, 0.9f);
+  for (u16 i = 0; i < 300; ++i) LesCaptureSample(i < 100 ? 60 : 0);
+  const WorldPos rest{};
+  LesShotResult(&rest);
+  Advance(60000);  // past any pause between comments
+  for (u16 i = 0; i < 100; ++i) LesCaptureSample(0);
+  EXPECT_NE(LesGetCurrentFeedbackRow(), Row("NOTHING"));
+  EXPECT_EQ(LesGetCaptureView().count, 100);
+  for (u16 i = 100; i < 375; ++i) LesCaptureSample(0);
+  EXPECT_EQ(LesGetCurrentFeedbackRow(), Row("NOTHING"));
+}
+
 // ---- swing problems --------------------------------------------------------------------------------
 
 // Each code gives one of its rows at a level where they count; 4, 5 and 20 mark nothing that any

@@ -31,6 +31,7 @@
 #include "window/editbox.h"
 #include "window/gadget.h"
 #include "window/listview.h"
+#include "window/winlooks.h"
 #include "window/slider.h"
 
 namespace {
@@ -355,6 +356,26 @@ TEST_F(PlayerScreens, EachSelectorPageShowsItsHeadingButtonsAndNoStrayScrollBar)
     for (const WindowID wid : page.hidden) EXPECT_FALSE(Shown(wid)) << wid;
     // The details panels as pointing at a line leaves them, for the next page to put away.
     WinSendMessage(Handle(page.panel == kSelComputerPanel ? kSelComputerDetails : kSelDetailsPanel), kWmShow, 1, 0);
+  }
+}
+
+// The new-player buttons light (colour 47) while pointed at and go back to 32 when the pointer
+// leaves. A click opens player creation, which takes the pointer away without a leave message:
+// back on player select after one new player, the button must read as before, not lit.
+TEST_F(PlayerScreens, TheNewButtonLooksAsBeforeOnceANewPlayerIsMade) {
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  const auto colour = [](WindowID wid) {
+    TextInfo info;
+    EXPECT_TRUE(WinReadTextInfo(WinGetTextInfoHandle(Handle(wid), 0), &info));
+    return info.colour1;
+  };
+  for (const WindowID button : {WindowID{506}, WindowID{6090}}) {
+    SCOPED_TRACE(button);
+    WinSendMessage(Handle(button), kWmPointerEnter, 0, 0);
+    EXPECT_EQ(colour(button), 47);
+    Click(button);
+    Click(kPcBack);
+    EXPECT_EQ(colour(button), 32);
   }
 }
 

@@ -69,6 +69,32 @@ TEST_F(SaveScreen, WithSlotsOneAndThreeUsedLoadChoosesOneAndSaveChoosesZero) {
   EXPECT_FALSE(Selected(2012));
 }
 
+// Loading wants a game: the start button is greyed while an empty slot is chosen (with every
+// slot empty from the start) and lights when a used slot is chosen; back on an empty one it
+// greys again. Save mode has no load button.
+TEST_F(SaveScreen, LoadsStartButtonLightsOnlyOnAUsedSlot) {
+  const auto enabled = [] { return (WinGetRecord(GscGetLoadButton()).style & kWsEnabled) != 0; };
+  ASSERT_EQ(GscOpenSaveScreen(0), 0);
+  ASSERT_NE(GscGetLoadButton(), 0);
+  EXPECT_FALSE(enabled());
+  WinHandle screen = Handle(2000);
+  WinDestroyWindow(&screen);
+
+  AddHuman(1, "Ann Example");
+  SaveInto(2);
+  ASSERT_EQ(GscOpenSaveScreen(0), 0);
+  EXPECT_TRUE(Selected(2013));
+  EXPECT_TRUE(enabled());
+  for (const auto& [slot, used] : {std::pair{2011, false}, {2013, true}, {2014, false}}) {
+    SCOPED_TRACE(slot);
+    WinSendMessage(Handle(static_cast<WindowID>(slot)), kWmLeftUp, 0, 0);
+    EXPECT_TRUE(Selected(static_cast<WindowID>(slot)));
+    EXPECT_EQ(enabled(), used);
+  }
+  ASSERT_EQ(GscBuildSaveScreen(1), 0);
+  EXPECT_EQ(GscGetLoadButton(), 0);
+}
+
 TEST_F(SaveScreen, ADamagedSlotShowsEmptyAndIsOfferedForSaving) {
   AddHuman(1, "Ann Example");
   for (const u16 slot : {1, 2, 3}) SaveInto(slot);

@@ -12,9 +12,6 @@ inline constexpr const char* kIsolatedSuites[] = {
     // Folders not yet tried in one process: every suite.
     "*",
 #endif
-    // core: the files and drives, the shutdown stages, the fatal-error paths, the prefetch
-    // slots, the set-up file and the options record.
-    "FileLayer", "MemoryTest", "PrefetchTest", "SetupFile", "Shutdown", "SliceTest", "SystemOptions",
     // window: the picture readers' files.
     "Files/MissingPicture",
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/automsg.h"
+#include "window/autoscript.h"
 #include "platform/system.h"
 #include "window/fixture.h"
 

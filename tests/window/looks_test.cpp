@@ -64,6 +64,26 @@ TEST_F(Looks, ALabelOnlyGrows) {
   EXPECT_EQ(w, Extent(longer, 6).first + 12);
 }
 
+// A value box rewritten by the game keeps the margins of the flags it was made with: a tight
+// placed label (margins 2 and 2) stays text + 2 high when its text is replaced, where a second
+// WinSetWindowString with flags 0 would grow it by the untight margins (20 and 20).
+TEST_F(Looks, AReplacedTextIsMeasuredWithTheLabelsOwnFlags) {
+  const WinHandle label = CreateOf(4, 500);
+  ASSERT_EQ(WinSetWindowString(label, "1", 0x900), 0);
+  ASSERT_EQ(WinReplaceWindowString(label, "Player"), 0);
+  const auto [w, h] = Extent("Player", 6);
+  u16 x, y, width, height;
+  WinGetWindowRect(label, &x, &y, &width, &height);
+  EXPECT_EQ(width, w + 2);
+  EXPECT_EQ(height, h + 2);
+  // A window without a text yet takes it as an untight one.
+  const WinHandle bare = CreateOf(4, 501);
+  ASSERT_EQ(WinReplaceWindowString(bare, "Player"), 0);
+  WinGetWindowRect(bare, &x, &y, &width, &height);
+  EXPECT_EQ(width, w + 20);
+  EXPECT_EQ(height, h + 20);
+}
+
 TEST_F(Looks, ANewRecordTakesTheDefaultColoursOfItsKindAndASecondTextKeepsTheFirstFlags) {
   struct Case {
     u16 kind;

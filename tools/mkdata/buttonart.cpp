@@ -221,7 +221,9 @@ std::vector<MkButtonPicture> MkDrawDialogueFrames() {
           {"DIALGW.TGA", DrawFrame(280, 110, false), 24},
           {"DIALOGUE.TGA", DrawFrame(280, 110, true), 24},
           // The network game's chat panel: four member lines, four text rows and an entry.
-          {"CHAT.TGA", DrawFrame(248, 122, false), 24}};
+          {"CHAT.TGA", DrawFrame(248, 122, false), 24},
+          // The network game's creation panel and the game room's start panel.
+          {"GAMECRT.TGA", DrawFrame(300, 160, false), 24}};
 }
 
 bool MkWriteButtonPictures(const std::string& dataFolder) {

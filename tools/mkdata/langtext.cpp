@@ -151,7 +151,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtDeleteButton, "Delete"},
     {kTxtDeletePlayerQuestion, "Do you really want to delete this player?"},
     {kTxtCreateGame, "Create game"},
-    {kTxtPlayerSwitch166, "Save player"},
+    {kTxtPlayerSwitch166, "I choose my clubs"},
     {kTxtParLabel, "Par"},
     {kTxtStrokeLabel, "Stroke"},
     {kTxtShotLengthLabel, "Shot"},

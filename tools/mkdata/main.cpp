@@ -30,6 +30,7 @@
 #include "playart.h"
 #include "render.h"
 #include "playerart.h"
+#include "netart.h"
 #include "screenart.h"
 #include "solids.h"
 #include "sounds.h"
@@ -40,6 +41,7 @@
 #include "videos.h"
 #include "buttonart.h"
 #include "calibart.h"
+#include "chatart.h"
 #include "trialart.h"
 
 namespace {
@@ -209,6 +211,11 @@ int main(int argc, char** argv) {
     const StageTimer timer("play pictures");
     if (!MkWritePlayPictures(out + "/DATA")) return 1;
   }
+  // The chat's icon, turn mark and chosen mark: data path 0.
+  {
+    const StageTimer timer("chat pictures");
+    if (!MkWriteChatPictures(out + "/DATA")) return 1;
+  }
   // The cloud pictures the sky is painted with: data path 0.
   {
     const StageTimer timer("clouds");
@@ -283,6 +290,14 @@ int main(int argc, char** argv) {
     const StageTimer timer("screen art");
     if (!MkWriteScreenArt(out)) {
       std::fprintf(stderr, "mkdata: cannot write the screen pictures in %s\n", out.c_str());
+      return 1;
+    }
+  }
+  // The network screens' small pictures.
+  {
+    const StageTimer timer("network art");
+    if (!MkWriteNetworkArt(out + "/DATA")) {
+      std::fprintf(stderr, "mkdata: cannot write the network pictures in %s/DATA\n", out.c_str());
       return 1;
     }
   }

@@ -165,9 +165,11 @@ MkImage PanelPicture(int w, int h, const PanelStyle& style = PanelStyle{}) {
 
 // ---- the hole plate, wind, height, lie -----------------------------------------------------------
 
+// 29 wide: the plate stands at x 11 and the name plate at 40. Its field lies under the hole
+// number's box (19, 20 on the screen, 20 wide).
 MkImage HolePlate() {
-  MkImage image = PanelPicture(30, 38, {{70, 40, 30}, {34, 16, 12}, kRim, 6});
-  TextField(image, 6, 11, 20, 20, {28, 14, 10});
+  MkImage image = PanelPicture(29, 38, {{70, 40, 30}, {34, 16, 12}, kRim, 6});
+  TextField(image, 7, 12, 20, 24, {28, 14, 10});
   return image;
 }
 
@@ -270,11 +272,12 @@ MkImage ClubFrame(int kind) {
   return image;
 }
 
+// 37 wide: it stands at x 603 and ends at the screen's right edge.
 MkImage ClubShadow() {
-  MkImage image = Keyed(40, 9);
+  MkImage image = Keyed(37, 9);
   for (int y = 0; y < 9; ++y) {
-    for (int x = 0; x < 40; ++x) {
-      const double dx = (x - 19.5) / 20.0, dy = (y - 4) / 4.5;
+    for (int x = 0; x < 37; ++x) {
+      const double dx = (x - 18) / 18.5, dy = (y - 4) / 4.5;
       if (dx * dx + dy * dy < 1.0) Put(image, x, y, {10, 14, 10});
     }
   }

@@ -145,11 +145,12 @@ MkImage MkDrawMouseDirections() {
   return image;
 }
 
+// 15 high: it stands at y0 + 54 and the slider's frame below it at y0 + 69.
 MkImage MkDrawHoleCountPlate() {
-  MkImage plate(124, 16);
+  MkImage plate(124, 15);
   DrawPlate(plate, false);
   // The count's well at the right end (x 86..110 under the count window).
-  DrawBox(plate, 86, 2, 110, 14, {16, 24, 32});
+  DrawBox(plate, 86, 2, 110, 13, {16, 24, 32});
   return plate;
 }
 

@@ -67,6 +67,20 @@ constexpr MkRoleColour kRoles[] = {
     {86, {196, 204, 214}},  // par 4
     {87, {170, 222, 160}},  // par 5
     {97, {240, 210, 170}},  // computer golfers' lines
+    // The network screens.
+    {3, {255, 236, 160}},   // the network name while it is typed
+    {63, {30, 40, 50}},     // the lobby's list lines: the panel's own colour
+    // The network game: the creation panel's box and its labels, the game room's creator line,
+    // the chat's entries and option labels.
+    {14, {255, 214, 120}},  // the game's creator in the room's member list
+    {19, {255, 236, 160}},  // the chat entry's text while it is typed
+    {36, {30, 40, 50}},     // under the chat's option labels: the panel
+    {51, {236, 240, 232}},  // the lobby and room chat entry
+    {55, {16, 22, 28}},     // under the lobby and room chat entry
+    {65, {200, 212, 224}},  // under the creation panel's labels and the prompt's tab; the prompt's label
+    {69, {24, 32, 44}},     // the creation panel's and the address prompt's frames and dark texts
+    {70, {226, 232, 240}},  // under the creation panel's number of players and name, the prompt's field
+    {81, {200, 224, 240}},  // the chat's option labels and the lobby's chat choice
 };
 
 // Text colours and what lies under them on the screens these pictures serve. Disabled rows
@@ -115,6 +129,27 @@ constexpr MkContrastPair kPairs[] = {
     {86, kMkOnPanel, "par 4 holes out of play"},
     {87, kMkOnPanel, "par 5 holes out of play"},
     {97, 6, "computer golfers' lines"},
+    {3, 92, "network name while typed"},
+    {32, 92, "connection screen choices"},
+    {58, 52, "the current link"},
+    {58, 6, "the link's name"},
+    {32, 68, "the web announcement choice"},
+    {28, kMkOnPanel, "lobby headings, lobby and game box names"},
+    {46, 63, "lobby user lines"},
+    {20, 63, "lobby line under the pointer"},
+    {81, kMkOnPanel, "lobby chat choice"},
+    {65, 69, "address prompt label"},
+    {48, 54, "chat rows"},
+    {75, 54, "chat: another player's name"},
+    {25, 54, "chat: this player's name"},
+    {19, 54, "chat entry while typed"},
+    {51, 55, "lobby and room chat entry"},
+    {81, 36, "chat option labels"},
+    {14, 6, "game room: the creator's line"},
+    {28, 89, "game room headings"},
+    {58, 52, "game room option controls"},
+    {69, 65, "creation panel labels, address prompt tab"},
+    {69, 70, "creation panel values, address prompt field"},
 };
 
 double Channel(uint8_t v) {
@@ -323,6 +358,18 @@ const std::vector<MkScreenLayout> kLayouts = {
     {"SAVESCRN.TGA", 0, 4, 42, {{62, 54, 532, 330}, {64, 372, 440, 30}, {480, 370, 148, 82}}},
     // System options: the two page tabs, the page area, the back button's plate.
     {"SYSBACK.TGA", 0, 46, 92, {{62, 98, 176, 62}, {222, 90, 379, 274}, {410, 374, 206, 40}}},
+    // Connection screen: the link, name and link-name rows, the hosting choices (with the
+    // announcement box at their right), the plates of Connect, Set-up and Back.
+    {"CONNECT.TGA", 0, 2, 44,
+     {{62, 48, 452, 108}, {212, 160, 362, 52}, {212, 386, 106, 44}, {518, 50, 114, 46}, {518, 446, 114, 34}}},
+    // Lobby screen: the users with their slider, the lobby and game boxes with theirs and the
+    // create button, the chat strip, the leave button's plate.
+    {"LOBBY.TGA", 1, 2, 44,
+     {{62, 46, 208, 186}, {282, 46, 292, 200}, {70, 246, 504, 170}, {518, 446, 114, 34}}},
+    // Game room: the lobby's users with their slider, the option controls, the game's members
+    // with theirs, the chat (its options, text and entry), the leave button's plate.
+    {"GAMEROOM.TGA", 1, 0, 40,
+     {{68, 46, 198, 184}, {280, 62, 82, 146}, {360, 46, 212, 184}, {76, 228, 492, 184}, {510, 446, 120, 34}}},
 };
 
 constexpr MkDescriptionFile kDescriptions[] = {
@@ -415,6 +462,21 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtPracticeLevel1, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1287"},
     {kTxtPracticeLevel2, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1288"},
     {kTxtPracticeLevel3, MkButtonSet::kPush, 1, kFontNav, false, "lesson level 1289"},
+    // The network screens.
+    {kTxtConnect, MkButtonSet::kPush, 2, 7, false, "connection screen connect 1132"},
+    {kTxtNetworkSetup, MkButtonSet::kNav, 4, kFontNav, false, "connection screen set-up 1131"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false,
+     "connection back 1129, lobby leave 1130, game room leave 3602"},
+    {kTxtNetOk, MkButtonSet::kNav, 5, kFontNav, false, "address prompt OK 4652"},
+    {kTxtNetCancel, MkButtonSet::kNav, 5, kFontNav, false, "address prompt cancel 4654"},
+    {kTxtCreateGame, MkButtonSet::kPush, 3, kFontNav, false, "lobby create game 1133"},
+    {kTxtDlgCancel, MkButtonSet::kPush, 3, 0, false, "connect message cancel"},
+    // The network game's creation panel and game room (font 6).
+    {kTxtNetOk, MkButtonSet::kNav, 6, kFontNav, false, "game creation create 4305"},
+    {kTxtNetCancel, MkButtonSet::kNav, 6, kFontNav, false, "game creation cancel 4306"},
+    {kTxtBlankCaption, MkButtonSet::kThreeState, 7, kFontNav, false, "game creation more players 1117"},
+    {kTxtBlankCaption, MkButtonSet::kThreeState, 8, kFontNav, false, "game creation fewer players 1118"},
+    {kTxtStart, MkButtonSet::kNav, 6, kFontNav, false, "game room start 1134, start panel 3634"},
 };
 
 std::string ButtonPictureName(MkButtonSet set, int type) {

@@ -1,0 +1,69 @@
+// What the simulation asks of the game above it.
+//
+// The swing's arithmetic, the wind and the match settings are functions of their own state, yet
+// a few of their answers depend on the game: the swing is set up for the current player (his
+// club, hand, skill, lie and stance) and places a computer golfer's ball; the match settings count
+// the players and ask the network whether match play is allowed; the wind and the swing tell the
+// commentary their facts; the clouds stand still in a lesson; the swing's waits keep the network
+// polled. Those calls go through this one table, as core's go through core/services.h: each
+// higher module fills its own entries with a static SimServicesFiller beside its code when it is
+// part of the program (play/player.cpp for the players and the network beside them,
+// sound/commentary.cpp, screens/lessonstate.cpp), never by an include from below. An entry left
+// empty answers as a program without that module: no players (club 0, right-handed, the first
+// skill level, the tee's lie, the default stance, nobody computer-driven), no network, no
+// commentary to tell, no lesson.
+#pragma once
+
+#include "core/types.h"
+
+struct SimServices {
+  // The player table (play/player.cpp).
+  u16 (*playerCount)() = nullptr;                       // PlrGetNumPlayers
+  u8 (*playerClub)() = nullptr;                         // PlrGetClub
+  void (*setPlayerClub)(u8 club) = nullptr;             // PlrSetClub
+  u16 (*playerRightHanded)() = nullptr;                 // PlrIsRightHanded
+  u16 (*playerDetail)(u16 option, u16 source) = nullptr;  // PlrGetDetail
+  LieWord (*playerLie)() = nullptr;                     // PlrGetLie
+  void (*playerShotSetting)(u16* out) = nullptr;        // PlrGetShotSetting
+  void (*setPlayerShotSetting)(const u16* in) = nullptr;  // PlrSetShotSetting
+  u16 (*playerIsAI)() = nullptr;                        // PlrIsAI
+  ErrorCode (*setPlayerBall)(const WorldPos* at) = nullptr;  // PlrSetBallPosition
+  // The network (filled by the game, which stands beside it: play/player.cpp).
+  u16 (*networkStarted)() = nullptr;                    // NETIsStarted
+  u16 (*networkPoll)() = nullptr;                       // NETPoll
+  u16 (*networkGameActive)() = nullptr;                 // NETIsGameActive
+  u16 (*networkMatchPlayQuery)() = nullptr;             // NetMatchPlayQuery: 2 allows match play
+  // The commentary (sound/commentary.cpp).
+  void (*commentaryFact)(u32 id, i32 value) = nullptr;  // CmntSetFact
+  void (*commentaryPhraseAge)(u16 steps) = nullptr;     // CmntAddPhraseAge
+  // The lessons (screens/lessonstate.cpp).
+  u16 (*lessonActive)() = nullptr;                      // LesIsLessonActive
+};
+
+// The table, for the higher modules to fill their entries (at static initialisation).
+SimServices& SimGetServices();
+
+// A module fills its entries with one static object beside its code:
+//   const SimServicesFiller kFillSimServices([](SimServices& s) { s.lessonActive = LesIsLessonActive; });
+struct SimServicesFiller {
+  explicit SimServicesFiller(void (*fill)(SimServices& services)) { fill(SimGetServices()); }
+};
+
+// The calls the simulation makes through the table.
+u16 SimPlayerCount();
+u8 SimPlayerClub();
+void SimSetPlayerClub(u8 club);
+u16 SimPlayerRightHanded();
+u16 SimPlayerDetail(u16 option, u16 source);
+LieWord SimPlayerLie();
+void SimPlayerShotSetting(u16* out);
+void SimSetPlayerShotSetting(const u16* in);
+u16 SimPlayerIsAI();
+ErrorCode SimSetPlayerBall(const WorldPos* at);
+u16 SimNetworkStarted();
+u16 SimNetworkPoll();
+u16 SimNetworkGameActive();
+u16 SimNetworkMatchPlayQuery();
+void SimCommentaryFact(u32 id, i32 value);
+void SimCommentaryPhraseAge(u16 steps);
+u16 SimLessonActive();

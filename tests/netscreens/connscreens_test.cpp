@@ -1,0 +1,497 @@
+// The connection screen, the live indicator and the connection results in one process: the
+// screen built from GOLFLNK.INI (which panels, what is written back), the network name, the
+// hosting flag, the events of an attempt in each stage, the connection-result table and its
+// dialogue, and the indicator's frames on the test clock. The whole-program roads (screenshots,
+// Back, real time-outs, two machines) are tests/e2e/connscreen_test.cpp.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "core/memory.h"
+#include "core/settings.h"
+#include "core/textids.h"
+#include "linkbook.h"
+#include "net/netcore.h"
+#include "net/netname.h"
+#include "net/netstage.h"
+#include "net/router.h"
+#include "netscreens/connect.h"
+#include "netscreens/liveicon.h"
+#include "netscreens/netmsgwin.h"
+#include "platform/system.h"
+#include "play/game.h"
+#include "screens/screenfixture.h"
+#include "window/dialogue.h"
+#include "window/editbox.h"
+#include "window/gadget.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr uint64_t kMs = 1000000;
+
+class ConnScreens : public screentest::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    nanos_ = 1000 * kMs;
+    os::SetTestClock(&nanos_);
+    ASSERT_TRUE(MkWriteLinkSettings("."));
+  }
+  void TearDown() override {
+    WinDialogueForget();
+    NETResetForTests();
+    ScreenTest::TearDown();
+  }
+  void At(uint64_t ms) { nanos_ = ms * kMs; }
+  // Delivers every due delayed message.
+  static void Deliver() {
+    for (int i = 0; i < 20 && WinCountDelayedMessages() != 0; ++i) WinDeliverDelayedMessages(0);
+  }
+  static std::string Ini() { return testsupport::ReadFile("GOLFLNK.INI"); }
+  static std::string Global(const char* key) {
+    char value[kIniValueSize] = {};
+    return IniGetString("GOLFLNK.INI", "GLOBAL", key, value) == 1 ? value : "";
+  }
+  static void SetGlobal(const char* key, const char* value) { IniWriteString("GOLFLNK.INI", "GLOBAL", key, value); }
+  // The connection screen built and shown over a stand-in screen 700.
+  void ShowConnectionScreen() {
+    Create(700);
+    ScreenSetCurrentID(700);
+    ASSERT_EQ(CnxCreateConnectionScreen(), 0);
+    ASSERT_EQ(CnxShowConnectionScreen(), 0);
+  }
+  static MemHandle ResultBlock(u32 kind, u32 code) {
+    MemHandle block = 0;
+    u8* p = nullptr;
+    EXPECT_EQ(MemAllocateMemory(8, &block, &p, static_cast<MemoryId>(100), 0), 0);
+    std::memcpy(p, &kind, 4);
+    std::memcpy(p + 4, &code, 4);
+    return block;
+  }
+  static std::string DialogueText() {
+    // The dialogue's text label is the frame's first child.
+    const WinHandle frame = WinGetWinHandleFromWindowID(kWinDialogueId);
+    const WinHandle label = WinGetChildWindow(frame, 0);
+    u32 length = 0;
+    if (WinGetWindowTextLength(label, &length) != 0 || length == 0) return "";
+    std::string text(length, '\0');
+    WinGetWindowText(label, text.data());
+    text.pop_back();
+    return text;
+  }
+  uint64_t nanos_ = 0;
+};
+
+TEST_F(ConnScreens, WithoutConnectWindowsOnlyTheLinkLineAndTheNameAreBuiltAndNothingIsWritten) {
+  std::string ini = Ini();
+  ini.erase(ini.find("ConnectWindows=31\r\n"), 19);  // the [GLOBAL] one
+  testsupport::WriteFile("GOLFLNK.INI", ini);
+  ShowConnectionScreen();
+  for (WindowID wid : {1120, 1151, 1121, 1122, 1123, 1132, 1131, 1129}) EXPECT_TRUE(WinWindowIDExists(wid)) << wid;
+  for (WindowID wid : {1153, 1154, 1156, 1160, 3100, 1103}) EXPECT_FALSE(WinWindowIDExists(wid)) << wid;
+  // Nothing of the screen's is written (the link drivers may add their own sections).
+  EXPECT_EQ(Ini().substr(0, Ini().find("\r\n[")), ini.substr(0, ini.find("\r\n[")));
+  EXPECT_EQ(TextOfWindow(1151), WinGetTextFromID(kTxtDirectLinkName));
+  EXPECT_EQ(ScreenGetCurrentID(), kConnectionScreenId);
+  EXPECT_FALSE(WinWindowIDExists(700) && WinIsWindowIDVisible(700));
+}
+
+TEST_F(ConnScreens, MissingSettingsAreWrittenBackAndTheNameIsCutTo23) {
+  std::string ini = Ini();
+  ini.erase(ini.find("ConnectTimeOut=60\r\n"), 19);
+  ini.erase(ini.find("HostingGame=NO\r\n"), 16);
+  testsupport::WriteFile("GOLFLNK.INI", ini);
+  SetGlobal("ConnectedID", "A name far longer than the twenty-three bytes");
+  ShowConnectionScreen();
+  EXPECT_EQ(Global("ConnectTimeOut"), "60");
+  EXPECT_EQ(Global("HostingGame"), "NO");
+  EXPECT_EQ(Global("DESCRIPTION"), WinGetTextFromID(kTxtDefaultLinkDescription));
+  EXPECT_EQ(Global("LINKNAME"), os::ComputerName());
+  EXPECT_EQ(std::string(CnxGetConnectedID()), "A name far longer than ");
+  EXPECT_EQ(TextOfWindow(1123), "A name far longer than ");
+  // Joining: the join choice set, the announce box away, the link name shown.
+  EXPECT_EQ(GadGetRadioState(Handle(kCnxJoinRadio)), 1);
+  EXPECT_EQ(GadGetRadioState(Handle(kCnxHostRadio)), 0);
+  EXPECT_FALSE(WinIsWindowIDVisible(1160));
+  EXPECT_TRUE(WinIsWindowIDVisible(3100));
+  // Choosing to host writes YES and swaps the panels.
+  WinSendMessageToWindowID(kCnxHostRadio, kWmLeftUp, 0, 0);
+  EXPECT_EQ(Global("HostingGame"), "YES");
+  EXPECT_EQ(GadGetRadioState(Handle(kCnxHostRadio)), 1);
+  EXPECT_EQ(GadGetRadioState(Handle(kCnxJoinRadio)), 0);
+  EXPECT_TRUE(WinIsWindowIDVisible(1160));
+  EXPECT_FALSE(WinIsWindowIDVisible(3100));
+  // A second click on the set choice changes nothing.
+  WinSendMessageToWindowID(kCnxHostRadio, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GadGetRadioState(Handle(kCnxHostRadio)), 1);
+  WinSendMessageToWindowID(kCnxAnnounceBox, kWmLeftUp, 0, 0);
+  EXPECT_EQ(Global("AnnounceOnWeb"), "YES");
+}
+
+TEST_F(ConnScreens, AnEmptyNameBecomesTheComputerName) {
+  ShowConnectionScreen();
+  const WinHandle field = Handle(kCnxNameField);
+  WinSendMessage(field, kWmLeftUp, 0, 0);  // editing begins
+  for (int i = 0; i < 30; ++i) WinSendMessage(field, kWmChar, 8, 0);
+  WinSendMessage(field, kWmChar, 13, 0);
+  EXPECT_EQ(std::string(CnxGetConnectedID()), os::ComputerName());
+  EXPECT_EQ(TextOfWindow(kCnxNameField), os::ComputerName());
+  EXPECT_EQ(Global("ConnectedID"), os::ComputerName());
+  // Typing stops at 23 characters.
+  WinSendMessage(field, kWmLeftUp, 0, 0);
+  for (int i = 0; i < 30; ++i) WinSendMessage(field, kWmChar, 8, 0);
+  for (int i = 0; i < 30; ++i) WinSendMessage(field, kWmChar, 'a' + i % 26, 0);
+  WinSendMessage(field, kWmChar, 13, 0);
+  EXPECT_EQ(std::string(CnxGetConnectedID()), "abcdefghijklmnopqrstuvw");
+  EXPECT_EQ(Global("ConnectedID"), "abcdefghijklmnopqrstuvw");
+}
+
+TEST_F(ConnScreens, BackShutsTheNetworkDownAndEntersTheMainMenu) {
+  ShowConnectionScreen();
+  ASSERT_EQ(NETIsStarted(), 1);
+  WinSendMessageToWindowID(kCnxBackButton, kWmLeftUp, 0, 0);
+  EXPECT_EQ(NETIsStarted(), 0);
+  EXPECT_FALSE(WinWindowIDExists(kConnectionScreenId));
+  EXPECT_EQ(ScreenGetCurrentID(), 2);  // the main menu
+  EXPECT_TRUE(WinIsWindowIDVisible(2));
+}
+
+TEST_F(ConnScreens, HostingMeansExactlyYes) {
+  ShowConnectionScreen();
+  for (WindowID wid : {1153, 1155, 1154, 1156}) EXPECT_TRUE(WinIsWindowIDVisible(wid)) << wid;
+  WinSendMessageToWindowID(kCnxConnectButton, kWmLeftUp, 0, 0);
+  for (WindowID wid : {1153, 1155, 1154, 1156}) EXPECT_TRUE(WinIsWindowIDVisible(wid)) << wid;
+  WinRemoveDelayedMessages(kWinAny, kWinAny);
+  for (const auto& [value, hosting] : {std::pair{"yes", 0}, std::pair{"YES", 1}, std::pair{"NO", 0}}) {
+    SetGlobal("HostingGame", value);
+    CnxStartConnect();
+    EXPECT_EQ(CnxIsHosting(), hosting) << value;
+    WinRemoveDelayedMessages(kWinAny, kWinAny);
+  }
+}
+
+TEST_F(ConnScreens, EventsOfAnAttemptActOnlyInItsStages) {
+  ShowConnectionScreen();
+  const u32 memory = MemGetUsage(nullptr);
+  // Stage 0: a logon and a result are ignored; the result's block is freed all the same.
+  WinSendMessageToWindowID(kConnectionScreenId, kWmNetEvent, 6, 0);
+  EXPECT_TRUE(WinWindowIDExists(kConnectionScreenId));
+  WinSendMessageToWindowID(kConnectionScreenId, kWmNetEvent, 17, ResultBlock(1, 7));
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+  // Lists for a lobby not shown yet are freed, not kept.
+  for (u16 code = 0; code <= 5; ++code) {
+    WinSendMessageToWindowID(kConnectionScreenId, kWmNetEvent, code, ResultBlock(0, 0));
+  }
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
+  // An attempt times out: stage 3, Connect back, request 10 posted.
+  WinSendMessageToWindowID(kCnxConnectButton, kWmDisable, 0, 0);
+  NscSetNetStage(kCnxMessageShown);
+  CnxShowConnectMessage();
+  EXPECT_EQ(WinIsMessageDialogOpen(), 1);
+  WinSendMessageToWindowID(kConnectionScreenId, kWmNetEvent, 23, 0);
+  EXPECT_EQ(NscGetNetStage(), kCnxAbandoned);
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+  EXPECT_TRUE(WinTestWindowStyle(Handle(kCnxConnectButton), kWsEnabled));
+  EXPECT_EQ(WinCountDelayedMessages(), 1u);
+  // A late result after the time-out: ignored, its block freed.
+  WinSendMessageToWindowID(kConnectionScreenId, kWmNetEvent, 17, ResultBlock(1, 4));
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+  EXPECT_EQ(NscGetNetStage(), kCnxAbandoned);
+  WinRemoveDelayedMessages(kWinAny, kWinAny);
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
+  // In stage 1 a result closes the connect message and shows its text.
+  CnxShowConnectMessage();
+  WinSendMessageToWindowID(kConnectionScreenId, kWmNetEvent, 17, ResultBlock(0, 216));
+  EXPECT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_EQ(DialogueText(), WinGetTextFromID(kTxtConnectRefused));
+  EXPECT_EQ(NscGetNetStage(), kCnxIdle);
+  WinRestoreChildWindows(Handle(kConnectionScreenId));
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
+}
+
+TEST_F(ConnScreens, TheConnectionResultTable) {
+  struct Case {
+    u32 kind, code;
+    u16 text, mode, button;
+  };
+  const Case cases[] = {
+      {0, 216, kTxtConnectRefused, 4, 0}, {0, 4, kTxtConnectFailed, 4, 0},
+      {1, 1, kTxtConnectDone, 4, 0},      {9, 1, kTxtConnectDone, 4, 0},
+      {1, 4, kTxtServerGone, 8, 323},     {1, 216, kTxtConnectionLost, 4, 0},
+  };
+  for (const Case& c : cases) {
+    const NmwConnectionResult r = NmwConnectionResultFor(c.kind, c.code);
+    EXPECT_EQ(r.text, c.text) << c.kind << " " << c.code;
+    EXPECT_EQ(r.mode, c.mode) << c.kind << " " << c.code;
+    EXPECT_EQ(r.buttonClass, c.button) << c.kind << " " << c.code;
+  }
+}
+
+TEST_F(ConnScreens, TheServerGoneButtonClosesTheEditBoxFirstAndGoesBackToTheConnectionScreen) {
+  ASSERT_EQ(NscCreateNetMsgWindows(), 0);
+  NETStartup();
+  const WinHandle screen = Create(700, kWinRootHandle, 0, 0, 640, 480, 4);
+  ScreenSetCurrentID(700);
+  WinHandle edit = 0;
+  ASSERT_EQ(WinCreateWindow(&edit, 701, 24, kWsEnabled, 10, 10, 100, 18, screen, 0), 0);
+  ASSERT_EQ(WinSetWindowString(edit, "typed", 0x800), 0);
+  WinSendMessage(edit, kWmLeftUp, 0, 0);
+  u16 edited = 0;
+  ASSERT_EQ(GadGetEditState(&edited), 1);
+  NmwShowConnectionResult(1, 4);
+  EXPECT_EQ(GadGetEditState(&edited), 0);
+  ASSERT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_EQ(DialogueText(), WinGetTextFromID(kTxtServerGone));
+  // The dialogue's one button is of class 323.
+  const WinHandle frame = WinGetWinHandleFromWindowID(kWinDialogueId);
+  WinHandle button = 0;
+  for (u16 i = 0; i < 4 && button == 0; ++i) {
+    const WinHandle child = WinGetChildWindow(frame, i);
+    if (child != 0 && WinIsValidHandle(child) && WinGetWindowClass(child) == kNmwReconnectClass) button = child;
+  }
+  ASSERT_NE(button, 0);
+  NscSetNetStage(5);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kConnectionScreenId);
+  EXPECT_FALSE(WinWindowIDExists(700));
+  EXPECT_EQ(NETIsSessionActive(), 0);
+  EXPECT_EQ(NscGetNetStage(), 0u);
+  EXPECT_EQ(NscGetControlState(), 2);
+}
+
+TEST_F(ConnScreens, TheLiveIndicatorAnimatesTenFramesASecondUntilItsDeadline) {
+  const WinHandle a = Create(700, kWinRootHandle, 0, 0, 640, 480, 4, wintest::kExtraClass);
+  const WinHandle b = Create(701, kWinRootHandle, 0, 0, 640, 480, 4, wintest::kExtraClass);
+  EXPECT_EQ(NscCreateLiveIcon(999), 56);
+  ASSERT_EQ(NscCreateLiveIcon(700), 0);
+  const WinHandle icon = Handle(kLiveIconId);
+  EXPECT_EQ(WinGetParent(icon), a);
+  EXPECT_EQ(WinIsWindowVisible(icon), 0);
+  // Show is swallowed; only the start shows it.
+  WinSendMessage(icon, kWmShow, 0, 0);
+  EXPECT_EQ(WinIsWindowVisible(icon), 0);
+  NscStartLiveIndicator();
+  EXPECT_EQ(WinIsWindowVisible(icon), 1);
+  u16 frames = 0;
+  ASSERT_EQ(WinGetWindowAnimFrame(icon, &frames, 1), 0);
+  ASSERT_GT(frames, 1);
+  // A second in steps of 10 ms: ten frame changes.
+  u16 last = 0, changes = 0;
+  WinGetWindowAnimFrame(icon, &last, 0);
+  for (u64 ms = 1000; ms <= 2000; ms += 10) {
+    At(ms);
+    Deliver();
+    u16 frame = 0;
+    WinGetWindowAnimFrame(icon, &frame, 0);
+    if (frame != last) ++changes;
+    last = frame;
+  }
+  EXPECT_EQ(changes, 10);
+  // Past the minute: still shown, on frame 0, and nothing more pending.
+  At(62000);
+  Deliver();
+  At(62200);
+  Deliver();
+  u16 frame = 9;
+  WinGetWindowAnimFrame(icon, &frame, 0);
+  EXPECT_EQ(frame, 0);
+  EXPECT_EQ(WinIsWindowVisible(icon), 1);
+  EXPECT_EQ(WinCountDelayedMessages(), 0u);
+  EXPECT_EQ(NscLiveDeadlinePassed(), 1);
+  // Moved to another screen it keeps its corner; a second create makes no second window.
+  WinSendMessage(icon, kWmMove, 0, WinMakePoint(300, 200));
+  ASSERT_EQ(NscCreateLiveIcon(701), 0);
+  EXPECT_EQ(Handle(kLiveIconId), icon);
+  EXPECT_EQ(WinGetParent(icon), b);
+  u16 x = 0, y = 0;
+  WinGetWindowPos(icon, &x, &y);
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200);
+  // A keep-alive's new deadline starts it again.
+  NscSetLiveDeadline(1000);
+  EXPECT_EQ(NscLiveDeadlinePassed(), 0);
+  NscSetLiveStopped(1);
+  EXPECT_EQ(NscLiveDeadlinePassed(), 1);
+}
+
+}  // namespace
+
+#include "netscreens/addrlist.h"
+#include "netscreens/lobby.h"
+#include "netscreens/lobbylists.h"
+#include "net/logonrecord.h"
+#include "netscreens/netnames.h"
+#include "window/slider.h"
+
+namespace {
+
+// The lobby screen fed as the network feeds it: entries handed with message 576 and applied by
+// the 500 ms refresh (command 42, sent here directly).
+class LobbyScreenTest : public ConnScreens {
+ protected:
+  void SetUp() override {
+    ConnScreens::SetUp();
+    ASSERT_EQ(NscCreateNetMsgWindows(), 0);
+    NETStartup();
+    Create(700);
+    ScreenSetCurrentID(700);
+    ASSERT_EQ(NscCreateLobbyScreen(), 0);
+    NscShowLobbyScreen();
+    ASSERT_EQ(ScreenGetCurrentID(), kLobbyScreenId);
+  }
+  static MemHandle EntryBlock(u32 h, const char* name, u8 kind) {
+    MemHandle block = 0;
+    u8* p = nullptr;
+    EXPECT_EQ(MemAllocateMemory(kLobbyEntryBytes, &block, &p, static_cast<MemoryId>(100), 0), 0);
+    std::memcpy(p + 1, &h, 4);
+    p[5] = kind;
+    std::snprintf(reinterpret_cast<char*>(p + kLobbyEntryNameAt), kLobbyEntryNameBytes, "%s", name);
+    return block;
+  }
+  static NetAddress Address(u32 h, u8 kind) {
+    NetAddress a{};
+    std::memcpy(a.data() + 1, &h, 4);
+    a[5] = kind;
+    return a;
+  }
+  static void Event(u16 code, MemHandle block) { WinSendMessageToWindowID(kLobbyScreenId, kWmNetEvent, code, block); }
+  static void AddUser(u32 h, const char* name) { Event(1, EntryBlock(h, name, 3)); }
+  static void RemoveUser(u32 h) { Event(4, EntryBlock(h, "", 3)); }
+  static void Tick() { WinSendMessageToWindowID(kLobbyScreenId, kWmCommand, kLobbyCmdRefresh, 0); }
+  static u32 Shown(WindowID slider) { return GadGetSliderValue(WinGetWinHandleFromWindowID(slider)); }
+  static u16 Steps(WindowID slider) {
+    u16 steps = 0;
+    MemHandle table = 0;
+    GadGetSliderSteps(WinGetWinHandleFromWindowID(slider), &steps, &table);
+    return steps;
+  }
+};
+
+TEST_F(LobbyScreenTest, TheUserListKeepsItsShownPartSteady) {
+  const char* names[] = {"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"};
+  for (u32 i = 0; i < 8; ++i) AddUser(100 + i, names[i]);
+  Tick();
+  EXPECT_EQ(LobbyListCount(0), 8);
+  EXPECT_FALSE(WinIsWindowIDVisible(kLobbyUserSlider));  // eight fit
+  for (WindowID wid = kLobbyFirstUserLine; wid < kLobbyFirstUserLine + 8; ++wid) EXPECT_TRUE(WinIsWindowIDVisible(wid));
+  AddUser(200, "c9");
+  Tick();
+  EXPECT_TRUE(WinIsWindowIDVisible(kLobbyUserSlider));  // the ninth shows it
+  EXPECT_EQ(Steps(kLobbyUserSlider), 2);
+  EXPECT_EQ(Shown(kLobbyUserSlider), 0u);
+  // Scroll down one; a user sorted above the shown part moves the index with it.
+  GadSetSliderValue(WinGetWinHandleFromWindowID(kLobbyUserSlider), 1);
+  ASSERT_EQ(Shown(kLobbyUserSlider), 1u);
+  AddUser(201, "a0");
+  Tick();
+  EXPECT_EQ(Shown(kLobbyUserSlider), 2u);
+  RemoveUser(201);
+  Tick();
+  EXPECT_EQ(Shown(kLobbyUserSlider), 1u);
+  // Removals above it never take it below 0.
+  GadSetSliderValue(WinGetWinHandleFromWindowID(kLobbyUserSlider), 0);
+  RemoveUser(100);
+  Tick();
+  EXPECT_EQ(Shown(kLobbyUserSlider), 0u);
+  EXPECT_FALSE(WinIsWindowIDVisible(kLobbyUserSlider));  // eight again
+}
+
+TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {
+  AddUser(100, "pal");
+  Tick();
+  // A click on the line chooses the partner; the partner's removal drops the choice.
+  WinSendMessageToWindowID(kLobbyFirstUserLine, kWmLeftUp, 0, 0);
+  EXPECT_EQ(AddrListContains(1, Address(100, 3)), 1);
+  RemoveUser(100);
+  Tick();
+  EXPECT_EQ(AddrListContains(1, Address(100, 3)), 0);
+  // This machine's own record renames the player.
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  MemHandle block = EntryBlock(0, "Renamed", 3);
+  u8* p = nullptr;
+  MemGetPointerFromID(block, &p);
+  std::memcpy(p, own.data(), 10);
+  Event(1, block);
+  Tick();
+  EXPECT_EQ(std::string(CnxGetConnectedID()), "Renamed");
+  // Games: the notice follows the count; the slider comes with the fifth box.
+  NETGetLogonRecord()->loggedOn = 1;
+  NETSetLobbyCounts(0, 0, 0);
+  NscUpdateEmptyListNotices();
+  EXPECT_TRUE(WinIsWindowIDVisible(kLobbyNoGames));
+  for (u32 i = 0; i < 5; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "g%u", i);
+    NETSetLobbyCounts(0, 0, static_cast<u16>(i + 1));
+    Event(2, EntryBlock(300 + i, name, 4));
+    Tick();
+    EXPECT_FALSE(WinIsWindowIDVisible(kLobbyNoGames));
+    EXPECT_EQ(WinIsWindowIDVisible(kLobbyGameSlider) != 0, i == 4) << i;
+  }
+  EXPECT_EQ(Steps(kLobbyGameSlider), 2);
+  // On the direct link the lobby notices stay hidden.
+  NscSetTcpLinkKind(3);
+  NscUpdateEmptyListNotices();
+  EXPECT_FALSE(WinIsWindowIDVisible(kLobbyNoLobbies));
+  EXPECT_FALSE(WinIsWindowIDVisible(kLobbyWaiting));
+  NscSetTcpLinkKind(2);
+  NscUpdateEmptyListNotices();
+  EXPECT_TRUE(WinIsWindowIDVisible(kLobbyNoLobbies));
+  // Lobby boxes get their slider at the fifth too.
+  for (u32 i = 0; i < 5; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "l%u", i);
+    Event(0, EntryBlock(400 + i, name, 1));
+  }
+  Tick();
+  EXPECT_TRUE(WinIsWindowIDVisible(kLobbyLobbySlider));
+  // The session closed: back to the connection screen.
+  Event(29, 0);
+  EXPECT_EQ(ScreenGetCurrentID(), kConnectionScreenId);
+  EXPECT_FALSE(WinWindowIDExists(kLobbyScreenId));
+}
+
+TEST_F(LobbyScreenTest, BadEntriesLeaveSaneListsAndNoMemoryBehind) {
+  u8* p = nullptr;
+  // A line keeps the text of the last name it showed: show the longest once before counting.
+  for (int pass = 0; pass < 2; ++pass) {
+    MemHandle block = EntryBlock(500, "", 3);
+    MemGetPointerFromID(block, &p);
+    std::memset(p + kLobbyEntryNameAt, 'x', kLobbyEntryBytes - kLobbyEntryNameAt);
+    Event(1, block);
+    Tick();
+    if (pass == 1) break;
+    RemoveUser(500);
+    Tick();
+    NetNameClear();
+  }
+  RemoveUser(500);
+  Tick();
+  NetNameClear();
+  const u32 memory = MemGetUsage(nullptr);
+  // Short blocks, unterminated 32-byte names, removals of kind 2 and of unknown addresses.
+  MemHandle shortBlock = 0;
+  ASSERT_EQ(MemAllocateMemory(7, &shortBlock, &p, static_cast<MemoryId>(100), 0), 0);
+  Event(1, shortBlock);
+  MemHandle longName = EntryBlock(500, "", 3);
+  MemGetPointerFromID(longName, &p);
+  std::memset(p + kLobbyEntryNameAt, 'x', kLobbyEntryBytes - kLobbyEntryNameAt);
+  Event(1, longName);
+  Event(4, EntryBlock(999, "", 2));
+  Event(5, EntryBlock(999, "", 4));
+  Event(3, 0);
+  Tick();
+  EXPECT_EQ(LobbyListCount(0), 1);
+  EXPECT_EQ(TextOfWindow(kLobbyFirstUserLine + 0).size(), 0u);  // the line, not its label
+  RemoveUser(500);
+  Tick();
+  EXPECT_EQ(LobbyListCount(0), 0);
+  NetNameClear();
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
+}
+
+}  // namespace
