@@ -290,7 +290,8 @@ TEST(PhotoDatabaseFile, DamagedFilesAreRefusedWithTheirReason) {
       {"count too big", with([&](auto& f) { put16(f, 6, good.size()); }), "record count"},
       {"no records", with([&](auto& f) { put16(f, 6, 0); }), "no photographs"},
       {"negative count", with([&](auto& f) { put16(f, 6, 0x8001); }), "no photographs"},
-      {"out of z order", with([&](auto& f) { std::swap_ranges(f.begin() + 12, f.begin() + 46, f.begin() + 46); }),
+      // The first record with the last: neighbours may share an eye z, the ends do not.
+      {"out of z order", with([&](auto& f) { std::swap_ranges(f.begin() + 12, f.begin() + 46, f.end() - 34); }),
        "not sorted"},
       {"number twice", with([&](auto& f) { put16(f, 46, f[12] | (f[13] << 8)); }), "twice"},
       {"no scale", with([&](auto& f) { std::fill(f.begin() + 12 + 26, f.begin() + 12 + 30, 0); }),

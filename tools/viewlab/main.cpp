@@ -1,10 +1,12 @@
 // viewlab: what the demo course's photographs show of each hole, through the game's own choice
 // of photograph (see viewworld.h for the zones and the figures).
 //
-//   viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left]
+//   viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] [--data FOLDER]
 //   viewlab --probe N X Z
 //
-// For every hole (or hole N) the cameras mkdata places are loaded as the hole's photo database,
+// For every hole (or hole N) the cameras mkdata places (or, with --data, the photo databases
+// of a data set mkdata made, course03/GENERAL/HOLEhh.DBF: another build's cameras to compare
+// with) are loaded as the hole's photo database,
 // and points on a grid of METRES (default 2) are asked for their photograph. Per hole and zone
 // it prints the points, the share with a photograph, and of those the share with the pin
 // inside the picture and with the golfer at least half his full size, the smallest golfer and
@@ -21,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/memory.h"
@@ -93,6 +97,36 @@ bool WritePutt(const std::string& folder, int number, const std::vector<MkCamera
   return true;
 }
 
+// The cameras of a photo database file as mkdata writes it (see cameras.h): a 12-byte header
+// with the record count at offset 6, then 34-byte records. A file that is missing, short or
+// counts more records than it holds gives no cameras.
+std::vector<MkCamera> ReadPhotoDatabase(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u16 = [&b](size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
+  const auto i32 = [&b](size_t at) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+                                static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+  };
+  if (b.size() < 12) return {};
+  const size_t count = u16(6);
+  if (b.size() < 12 + count * 34) return {};
+  std::vector<MkCamera> out(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = 12 + i * 34;
+    MkCamera& c = out[i];
+    c.photoNumber = u16(at);
+    c.secondValue = u16(at + 2);
+    c.aimScreenX = u16(at + 4);
+    c.reverse = c.photoNumber >= kMkFirstReversePhoto;
+    c.eyeX = i32(at + 6), c.eyeY = i32(at + 10), c.eyeZ = i32(at + 14);
+    c.yawSin = static_cast<int16_t>(u16(at + 18)), c.yawCos = static_cast<int16_t>(u16(at + 20));
+    c.pitchSin = static_cast<int16_t>(u16(at + 22)), c.pitchCos = static_cast<int16_t>(u16(at + 24));
+    c.scaleX = i32(at + 26), c.scaleY = i32(at + 30);
+  }
+  return out;
+}
+
 // The choice for the point of the hole (as VwUseHole left it) with one camera at a time, for
 // each hand: which cameras could show it, and which the whole database gives.
 void Probe(int number, double x, double z) {
@@ -134,6 +168,7 @@ int main(int argc, char** argv) {
   int probeHole = 0;
   double probeX = 0, probeZ = 0;
   std::string putts;
+  std::string data;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--grid" && i + 1 < argc) {
@@ -142,6 +177,8 @@ int main(int argc, char** argv) {
       only = std::atoi(argv[++i]);
     } else if (a == "--putts" && i + 1 < argc) {
       putts = argv[++i];
+    } else if (a == "--data" && i + 1 < argc) {
+      data = argv[++i];
     } else if (a == "--misses") {
       listMisses = true;
     } else if (a == "--left") {
@@ -151,7 +188,7 @@ int main(int argc, char** argv) {
       probeX = std::atof(argv[++i]);
       probeZ = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] | --probe N X Z\n");
+      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] [--data FOLDER] | --probe N X Z\n");
       return 2;
     }
   }
@@ -180,7 +217,14 @@ int main(int argc, char** argv) {
   int cameras = 0, modestCameras = 0;
   for (int number = 1; number <= 18; ++number) {
     if (only != 0 && number != only) continue;
-    const std::vector<MkCamera> placed = MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]);
+    char file[40];
+    std::snprintf(file, sizeof file, "/course03/GENERAL/HOLE%02d.DBF", number);
+    const std::vector<MkCamera> placed = data.empty() ? MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)])
+                                                      : ReadPhotoDatabase(data + file);
+    if (placed.empty()) {
+      std::fprintf(stderr, "viewlab: no photo database for hole %d\n", number);
+      return 1;
+    }
     cameras += static_cast<int>(placed.size());
     int modest = 0;
     for (const MkCamera& c : placed) modest += c.modest ? 1 : 0;
