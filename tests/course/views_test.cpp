@@ -95,8 +95,8 @@ TEST_F(Views, ZonesFollowTheGroundAndTheLineOfPlay) {
 // putting view within 20 m, or where a view from further off costs the choice less, one
 // within 32 m: 640 / 32 + 30 = 50 per cent, less a little for the quantised camera and the
 // ground's height), and the fairways of the landing areas mostly have one. Less is promised
-// of the rough (see the placement's head): a course of main's photograph count cannot show
-// all of it.
+// of the rough (see the placement's head): the placement's threshold leaves the rough where
+// few balls stop unshown.
 TEST_F(Views, TheDemoCourseShowsEveryGreenWithItsPinAndMostOfTheFairways) {
   VwHoleTally course{};
   for (const int number : {1, 3, 13}) {

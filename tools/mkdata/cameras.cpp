@@ -290,7 +290,7 @@ constexpr int kWeightNearGreen = 20;
 constexpr int kWeightLanding = 10;
 constexpr int kWeightWideLanding = 6;
 constexpr int kWeightElsewhere = 2;
-constexpr size_t kMinimumGain = 1000;
+constexpr size_t kMinimumGain = 250;
 
 // The weight of a point off the green and away from it, `along` and `across` the centre line.
 int LandingWeight(const MkHoleModel& hole, double along, double across) {

@@ -13,9 +13,11 @@
 // degrees of the line to the pin, with the pin's foot and top inside the frame, so that the
 // game's choice prefers it to any view from afar); then the ground round the green and the
 // landing areas of drives and approaches. A greedy cover takes the candidate that shows the
-// most weight not yet shown while it adds at least the same threshold on every hole, which
-// keeps the course's photograph count where it was before the putting views came; the views
-// whose new places are mostly rough are modest ones (rendered at half resolution, coded at a
+// most weight not yet shown while it adds at least the same threshold on every hole (some
+// 100 square metres of a landing area's fairway not yet shown, or as much weight elsewhere):
+// about 1,400 photographs for the course, which leave some 2 per cent of the balls the
+// computer golfers leave at rest in play "Out of view"; the views whose new places are mostly
+// rough are modest ones (rendered at half resolution, coded at a
 // lower quality). A few reverse views, numbered above the hole file's highest ordinary photo
 // number (999), look back from the green and the landing area toward the tee.
 //
