@@ -1,13 +1,21 @@
 // A computer golfer's decision: every candidate is flown through the ball flight, so a decision
-// must stay well under 50 ms on one core. Three decisions of the demo course: a par 5's tee shot,
-// an approach to the green and a putt, and the slowest decision ailab met over ten seeded rounds
-// (hole 6's tee shot, 54.5 ms of CPU when it was found). The ratio printed is one decision's time to 50 ms (below
-// 1 is within it); the counters show how many flights and integration steps a decision takes.
+// must stay well under 50 ms on one core. Three decisions of the demo course (a par 5's tee
+// shot, an approach to the green and a putt) and the slowest decision ailab met over its seeded
+// rounds, made again from its fixture (bench/fixtures/ai_worst_decision.txt, written by
+// `ailab --worst FILE`: the golfer's attributes, the hole, the ball, the shot memory and the
+// draws the hole started with). The ratio printed, "ratio_to_50ms", is one decision's CPU time
+// over 50 ms (below 1 is within it); "found_ms" is the CPU time ailab measured for the worst one
+// in its round; the counters "flights" and "steps" show how many flights and integration steps a
+// decision takes.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "../tools/ailab/aiworld.h"
+#include "support/cpuclock.h"
 
 namespace {
 
@@ -18,7 +26,7 @@ void SetUpWorld() {
   if (done) return;
   done = true;
   AiwStart(TEEMARK_DATA_DIR);
-  AiwAddGolfer(AiwAttributes(0.8f));
+  AiwUseDemoCard();
 }
 
 // A hole of the demo course (hole 4 is a par 5) with the ball at a fraction of the way from the
@@ -30,36 +38,120 @@ WorldPos BallOn(u16 number, f64 fraction) {
   return FlwAt(x, z);
 }
 
-void Decide(benchmark::State& state, u16 number, f64 fraction, f64 metresShort) {
+// The decision at `ball` of hole `number` by a golfer of `attributes` from tee `tee`, with the
+// shot memory as given, timed in CPU time; both generators start from `random` each time.
+struct Position {
+  u16 hole = 4;
+  int tee = 3;
+  WorldPos ball{};
+  AIAttributes attributes = AiwAttributes(0.8f);
+  u32 random = 5;
+  u32 memory[4] = {0, 0, 0, 0};
+  WorldPos memoryA{}, memoryB{};
+};
+
+void Decide(benchmark::State& state, const Position& p) {
   SetUpWorld();
-  FlwUseDemoHole(number);
-  WorldPos ball = BallOn(number, fraction);
-  if (metresShort > 0) {
-    WorldPos pin;
-    CrsGetPinPos(&pin);
-    ball = FlwAt(pin.x / kM, pin.z / kM + metresShort);
+  PlrResetAll();
+  const u16 slot = AiwAddGolfer(p.attributes);
+  if (slot == kPlrNoSlot) {
+    state.SkipWithError("the golfer could not be added");
+    return;
   }
+  PlrGetSlotRecord(slot)->tee = static_cast<i8>(p.tee);
+  MatchSetOption(kMoTee, static_cast<u16>(p.tee));
+  FlwUseDemoHole(p.hole);
+  CrsSetCurrentHole(static_cast<u8>(p.hole));
+  WndSetActive(0);
+  BflSetGroundTables();
   AIResetStats();
   u32 decisions = 0;
+  double cpu = 0;
   for (auto _ : state) {
-    AiwPlaceBall(ball);
-    AiwSeed(5);
+    AiwPlaceBall(p.ball);
+    AIPlrSetShotMemory(p.memory[0], p.memory[1], p.memory[2], p.memory[3], &p.memoryA, &p.memoryB);
+    AiwSeed(p.random);
+    const auto start = benchsupport::CpuClock::now();
     AIMainPlayerDecision();
+    cpu += std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count();
     AIClearDecisionFlags();
     ++decisions;
   }
   state.counters["flights"] = static_cast<double>(AIGetStats().simulatedFlights) / decisions;
   state.counters["steps"] = static_cast<double>(AIGetStats().simulatedSteps) / decisions;
-  state.counters["ratio_to_50ms"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 50e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ratio_to_50ms"] = cpu / decisions / 50e-3;
 }
 
-void BM_TeeShotOfAPar5(benchmark::State& state) { Decide(state, 4, 0.0, 0.0); }
-void BM_Approach(benchmark::State& state) { Decide(state, 4, 0.72, 0.0); }
-void BM_Putt(benchmark::State& state) { Decide(state, 4, 1.0, 6.0); }
-void BM_WorstOfTenRoundsHole6Tee(benchmark::State& state) { Decide(state, 6, 0.0, 0.0); }
+Position Along(u16 hole, f64 fraction, f64 metresShort) {
+  SetUpWorld();
+  FlwUseDemoHole(hole);
+  Position p;
+  p.hole = hole;
+  p.ball = BallOn(hole, fraction);
+  if (metresShort > 0) {
+    WorldPos pin;
+    CrsGetPinPos(&pin);
+    p.ball = FlwAt(pin.x / kM, pin.z / kM + metresShort);
+  }
+  return p;
+}
+
+void BM_TeeShotOfAPar5(benchmark::State& state) { Decide(state, Along(4, 0.0, 0.0)); }
+void BM_Approach(benchmark::State& state) { Decide(state, Along(4, 0.72, 0.0)); }
+void BM_Putt(benchmark::State& state) { Decide(state, Along(4, 1.0, 6.0)); }
+
+// The fixture ailab wrote; false (and `why`) when it is missing or incomplete.
+bool ReadWorst(Position* p, double* foundMs, std::string* why) {
+  std::ifstream in(TEEMARK_BENCH_FIXTURES "/ai_worst_decision.txt");
+  if (!in) {
+    *why = "bench/fixtures/ai_worst_decision.txt cannot be read";
+    return false;
+  }
+  int seen = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name == "cpu_ms") seen += static_cast<bool>(words >> *foundMs);
+    if (name == "hole") seen += static_cast<bool>(words >> p->hole);
+    if (name == "tee") seen += static_cast<bool>(words >> p->tee);
+    if (name == "random") seen += static_cast<bool>(words >> p->random);
+    if (name == "ball") seen += static_cast<bool>(words >> p->ball.x >> p->ball.y >> p->ball.z);
+    if (name == "memory") seen += static_cast<bool>(words >> p->memory[0] >> p->memory[1] >> p->memory[2] >> p->memory[3]);
+    if (name == "memory_a") seen += static_cast<bool>(words >> p->memoryA.x >> p->memoryA.y >> p->memoryA.z);
+    if (name == "memory_b") seen += static_cast<bool>(words >> p->memoryB.x >> p->memoryB.y >> p->memoryB.z);
+    if (name == "attributes") {
+      bool all = true;
+      for (f32& a : p->attributes) {
+        std::string word;
+        all = all && static_cast<bool>(words >> word);
+        if (all) a = std::strtof(word.c_str(), nullptr);  // hexadecimal floats: exact
+      }
+      seen += all;
+    }
+  }
+  if (seen != 9 || p->hole < 1 || p->hole > 18 || p->tee < 0 || p->tee > 4) {
+    *why = "bench/fixtures/ai_worst_decision.txt is incomplete";
+    return false;
+  }
+  return true;
+}
+
+void BM_WorstDecisionAilabFound(benchmark::State& state) {
+  Position p;
+  double foundMs = 0;
+  std::string why;
+  if (!ReadWorst(&p, &foundMs, &why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  Decide(state, p);
+  state.counters["found_ms"] = foundMs;
+}
+
 BENCHMARK(BM_TeeShotOfAPar5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstOfTenRoundsHole6Tee)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstDecisionAilabFound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Approach)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Putt)->Unit(benchmark::kMillisecond);
 

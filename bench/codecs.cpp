@@ -1,16 +1,23 @@
-// The codecs of the golfer frames and the videos, against their speed targets:
-// - a 200x300 run-length sprite frame decodes in under 0.1 ms; "vs_memcpy" is its time over a
-//   plain memcpy of the frame's 120,000 bytes of pixels;
-// - a 320x240 block of 16-bit symbols decodes with its Huffman tree in under 3 ms;
-//   "vs_memcpy" is its time over a memcpy of the decoded 153,600 bytes;
-// - a 200x300 frame is sheared in place in under 0.2 ms; "vs_memcpy" as for the sprite.
-// Each also prints "vs_target", its time over the target: below 1 meets it.
+// The codecs of the golfer frames and the videos, against their speed targets and against what
+// a library does with the same work:
+// - a 200x300 run-length sprite frame decodes in under 0.1 ms; "vs_sdl_rle" is its time over
+//   SDL's own colour-keyed RLE blit of the same frame (SDL_RLEACCEL, 5-6-5 to 5-6-5), which
+//   skips the same transparent runs and copies the same opaque ones;
+// - a 320x240 block of 16-bit symbols decodes with its Huffman tree in under 3 ms; "vs_zlib" is
+//   its time over zlib's inflate of the same 153,600 bytes deflated (at zlib's default level);
+// - a 200x300 frame is sheared in place in under 0.2 ms; "vs_memcpy" is its time over a plain
+//   memcpy of the frame's 120,000 bytes of pixels (no library shears).
+// Each also prints "vs_target", its time over the target: below 1 meets it. Every figure is CPU
+// time (support/cpuclock.h).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include <SDL.h>
+#include <zlib.h>
 
 #include "core/memory.h"
 #include "display/draw.h"
@@ -22,22 +29,30 @@
 
 namespace {
 
-double MemcpySeconds(size_t bytes) {
-  std::vector<unsigned char> from(bytes, 0x5A);
-  std::vector<unsigned char> to(bytes);
+// The best of twenty rounds of `body`, fifty calls each, in CPU seconds per call.
+template <typename Body>
+double BestSeconds(Body body) {
   double best = 1e9;
   for (int round = 0; round < 20; ++round) {
-    constexpr int kCopies = 50;
+    constexpr int kCalls = 50;
     const auto start = benchsupport::CpuClock::now();
-    for (int i = 0; i < kCopies; ++i) {
-      std::memcpy(to.data(), from.data(), bytes);
-      benchmark::DoNotOptimize(to.data());
+    for (int i = 0; i < kCalls; ++i) {
+      body();
       benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-    best = std::min(best, spent.count() / kCopies);
+    best = std::min(best, spent.count() / kCalls);
   }
   return best;
+}
+
+double MemcpySeconds(size_t bytes) {
+  std::vector<unsigned char> from(bytes, 0x5A);
+  std::vector<unsigned char> to(bytes);
+  return BestSeconds([&] {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+  });
 }
 
 void StartMemory() {
@@ -45,15 +60,15 @@ void StartMemory() {
   if (!MemIsInitialised()) MemInit(0x880000, 17301504);
 }
 
-// Times the loop body and reports it against a memcpy of `bytes` and against the target.
+// Times the loop body and reports it against the anchor's time (`anchorName`) and against the
+// target.
 template <typename Body>
-void Measure(benchmark::State& state, size_t bytes, double targetSeconds, Body body) {
-  const double memcpySeconds = MemcpySeconds(bytes);
+void Measure(benchmark::State& state, const char* anchorName, double anchorSeconds, double targetSeconds, Body body) {
   const auto start = benchsupport::CpuClock::now();
   for (auto _ : state) body();
   const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
   const double each = spent.count() / static_cast<double>(state.iterations());
-  state.counters["vs_memcpy"] = each / memcpySeconds;
+  state.counters[anchorName] = each / anchorSeconds;
   state.counters["vs_target"] = each / targetSeconds;
 }
 
@@ -83,7 +98,31 @@ void BM_RleDecodeFrame(benchmark::State& state) {
   }
   coded.push_back(kRleEndOfImage);
   std::vector<u16> surface(kW * kH);
-  Measure(state, kW * kH * 2, 0.1e-3, [&] {
+
+  // SDL's blit of the same frame with its key colour, run-length coded by SDL (on the first
+  // blit), onto a surface of the same size and format.
+  std::vector<u16> source = frame;
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(source.data(), kW, kH, 16, kW * 2, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565);
+  if (from == nullptr || to == nullptr || SDL_SetColorKey(from, SDL_TRUE, ScrGetKeyColour()) != 0 ||
+      SDL_SetSurfaceRLE(from, 1) != 0 || SDL_BlitSurface(from, nullptr, to, nullptr) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  const double sdlSeconds = BestSeconds([&] {
+    SDL_BlitSurface(from, nullptr, to, nullptr);
+    benchmark::DoNotOptimize(to->pixels);
+  });
+  // The two must draw the same picture, or the comparison means nothing.
+  RleDecodeToSurface(surface.data(), coded.data(), kW);
+  const bool same = std::memcmp(surface.data(), to->pixels, surface.size() * 2) == 0 && to->pitch == kW * 2;
+  SDL_FreeSurface(from);
+  SDL_FreeSurface(to);
+  if (!same) {
+    state.SkipWithError("the decoded frame differs from SDL's blit");
+    return;
+  }
+  Measure(state, "vs_sdl_rle", sdlSeconds, 0.1e-3, [&] {
     benchmark::DoNotOptimize(RleDecodeToSurface(surface.data(), coded.data(), kW));
     benchmark::ClobberMemory();
   });
@@ -116,7 +155,28 @@ void BM_HuffmanDecode16BitBlock(benchmark::State& state) {
   HufReadTree(tree, HufBlockInfo{0, 16, 2000, 0});
   MemHandle out = 0;
   MemAllocateMemory(kSymbols * 2 + 2, &out, static_cast<void**>(nullptr), MID_MMEM, 0);
-  Measure(state, kSymbols * 2, 3e-3, [&] { benchmark::DoNotOptimize(HufDecodeBlock(coded, out, info)); });
+  // zlib's inflate of the same bytes, deflated at its default level. (The memory manager may
+  // move a block when others are made: its address is asked for again.)
+  const u8* symbols = nullptr;
+  MemGetPointerFromID(source, &symbols);
+  const std::vector<u8> plain(symbols, symbols + kSymbols * 2);
+  std::vector<Bytef> deflated(compressBound(kSymbols * 2));
+  uLongf deflatedSize = deflated.size();
+  std::vector<Bytef> inflated(kSymbols * 2);
+  const bool deflatedWell = compress(deflated.data(), &deflatedSize, plain.data(), plain.size()) == Z_OK;
+  const double zlibSeconds = BestSeconds([&] {
+    uLongf size = inflated.size();
+    benchmark::DoNotOptimize(uncompress(inflated.data(), &size, deflated.data(), deflatedSize));
+  });
+  Measure(state, "vs_zlib", zlibSeconds, 3e-3, [&] { benchmark::DoNotOptimize(HufDecodeBlock(coded, out, info)); });
+  // Both must give back the symbols themselves.
+  const u8* decoded = nullptr;
+  if (!deflatedWell || inflated != plain) {
+    state.SkipWithError("zlib did not give the block back");
+  } else if (MemGetPointerFromID(out, &decoded) != 0 || decoded == nullptr ||
+             std::memcmp(decoded, plain.data(), plain.size()) != 0) {
+    state.SkipWithError("the decoded block differs from the symbols");
+  }
   HufFreeTree();
   HufFreeCodes();
   MemFreeMemory(&source);
@@ -131,7 +191,7 @@ void BM_ShearFrame(benchmark::State& state) {
   constexpr int kW = 200, kH = 300, kExtra = 40;
   ShearBuildTables(kW, kH, kExtra);
   std::vector<u16> pixels = Frame(kW, kH + kExtra);
-  Measure(state, kW * kH * 2, 0.2e-3, [&] {
+  Measure(state, "vs_memcpy", MemcpySeconds(kW * kH * 2), 0.2e-3, [&] {
     ShearApplyTables(pixels.data(), kW, kH, kExtra, 1);
     benchmark::ClobberMemory();
   });

@@ -1,10 +1,12 @@
 // One 640 x 480 photograph decoded by the JPEG front end (query, library, brightness table and
-// packing to 5-6-5), and the same bytes through plain libjpeg-turbo to BGR rows. The counter
-// vs_libjpeg is the front end's time over libjpeg's: what the front end adds on top. The front
-// end's picture is checked against libjpeg's rows, so that a decode that went wrong (or did
-// nothing) cannot pass for a fast one.
+// packing to 5-6-5), against libjpeg-turbo's own 5-6-5 output of the same bytes (JCS_RGB565,
+// no dithering): the counter "vs_libjpeg_rgb565" is the front end's CPU time over the library's
+// decoding straight to the same pixel format, what the front end costs beyond the library's
+// best. The front end's picture is checked against libjpeg's BGR rows, so that a decode that
+// went wrong (or did nothing) cannot pass for a fast one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -48,22 +50,28 @@ const std::vector<uint8_t>& Photograph() {
   return jpeg;
 }
 
-void PlainDecode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) {
+// libjpeg-turbo's own decode into `space`, `bytes` to a pixel: the plain 24-bit rows, or its own
+// 5-6-5 packing (its colour conversion packs the pixels itself, undithered).
+void LibDecode(const std::vector<uint8_t>& jpeg, J_COLOR_SPACE space, size_t bytes, std::vector<uint8_t>* rows) {
   jpeg_decompress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGR;
+  info.out_color_space = space;
+  info.dither_mode = JDITHER_NONE;
   jpeg_start_decompress(&info);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = rows->data() + static_cast<size_t>(info.output_scanline) * kWidth * 3;
+    JSAMPROW row = rows->data() + static_cast<size_t>(info.output_scanline) * kWidth * bytes;
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
 }
+
+void PlainDecode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) { LibDecode(jpeg, JCS_EXT_BGR, 3, rows); }
+void Rgb565Decode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) { LibDecode(jpeg, JCS_RGB565, 2, rows); }
 
 double Seconds(benchsupport::CpuClock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -100,10 +108,16 @@ void FrontEndPhotograph(benchmark::State& state) {
   std::memcpy(data, jpeg.data(), jpeg.size());
 
   std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 3);
-  constexpr int kPlainRuns = 50;
-  const auto plainStart = benchsupport::CpuClock::now();
-  for (int i = 0; i < kPlainRuns; ++i) PlainDecode(jpeg, &rows);
-  const double plain = Seconds(benchsupport::CpuClock::now() - plainStart) / kPlainRuns;
+  PlainDecode(jpeg, &rows);
+  // The anchor: the best of ten rounds of ten of libjpeg-turbo's 5-6-5 decodes.
+  std::vector<uint8_t> packed(static_cast<size_t>(kWidth) * kHeight * 2);
+  double anchor = 1e9;
+  for (int round = 0; round < 10; ++round) {
+    constexpr int kRuns = 10;
+    const auto anchorStart = benchsupport::CpuClock::now();
+    for (int i = 0; i < kRuns; ++i) Rgb565Decode(jpeg, &packed);
+    anchor = std::min(anchor, Seconds(benchsupport::CpuClock::now() - anchorStart) / kRuns);
+  }
 
   PictureRecord record;
   const auto start = benchsupport::CpuClock::now();
@@ -114,7 +128,7 @@ void FrontEndPhotograph(benchmark::State& state) {
   }
   const double ours =
       Seconds(benchsupport::CpuClock::now() - start) / static_cast<double>(state.iterations());
-  state.counters["vs_libjpeg"] = ours / plain;
+  state.counters["vs_libjpeg_rgb565"] = ours / anchor;
   if (const char* wrong = CheckAgainstPlain(record, rows); wrong != nullptr) {
     state.SkipWithError(wrong);
   }

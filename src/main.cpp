@@ -4,6 +4,7 @@
 // folder; teemark.ini, WARNINGS.TXT and SYSOPTS.CFG are read from it.
 #include "core/entry.h"
 #include "core/mainroutine.h"
+#include "netscreens/netgametable.h"
 #include "netscreens/netwindow.h"
 #include "platform/system.h"
 #include "play/netservices.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
   os::SetCommandLine(argc, argv);
   NetInstallWindowTable();
+  NetInstallGameTable();
   GamInstallNetworkServices();
   BflInitClubTable();
   return WinMain(RunMainRoutine);

@@ -4,6 +4,7 @@
 // wall-clock figures say little. The budgets' ratios are made from CPU time (cpuclock.h, or
 // Google Benchmark's own rate counters, which divide by CPU time).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +23,21 @@ void PrintLoad(const char* when) {
 
 class BusyReporter : public benchmark::ConsoleReporter {
  public:
+  // Counters in columns; colours only on a terminal (a file or a pipe gets plain text).
+  BusyReporter()
+      : ConsoleReporter(isatty(STDOUT_FILENO) ? OutputOptions(OO_Tabular | OO_Color) : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.cpu_accumulated_time <= 0) continue;
+      // With only the aggregates displayed the single runs never reach the reporter: the
+      // median stands for them.
+      const bool single = run.run_type == Run::RT_Iteration;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((!single && !median) || run.cpu_accumulated_time <= 0) continue;
       if (run.real_accumulated_time > 1.2 * run.cpu_accumulated_time) {
         ++busy_;
-        std::fprintf(stdout, "note: %s: wall %.3f s is %.2f x its CPU %.3f s\n", run.benchmark_name().c_str(),
-                     run.real_accumulated_time, run.real_accumulated_time / run.cpu_accumulated_time,
-                     run.cpu_accumulated_time);
+        std::fprintf(stdout, "note: %s: its wall time is %.2f x its CPU time (the machine was busy)\n",
+                     run.benchmark_name().c_str(), run.real_accumulated_time / run.cpu_accumulated_time);
       }
     }
   }

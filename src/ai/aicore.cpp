@@ -1461,8 +1461,8 @@ void AIMainPlayerDecision() {
   RestoreBall();
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests follow the computer golfers' decisions in the output.
-  std::printf("ai: club %u power %.3f bearing %.4f marker %u\n", gState.s.ready.club, gState.s.ready.power, gState.s.ready.bearing,
-              gState.stats.markerX);
+  std::printf("ai: club %u power %.3f bearing %.4f marker %u from %.2f %.2f\n", gState.s.ready.club, gState.s.ready.power,
+              gState.s.ready.bearing, gState.stats.markerX, gState.s.ball.x / kMetre, gState.s.ball.z / kMetre);
   std::fflush(stdout);
 #endif
   MouSetAISwingHeader(gState.s.ready.headerPower, gState.s.ready.headerLaunch1, gState.s.ready.headerPullBack, v1 > 9 ? 1 : 0);

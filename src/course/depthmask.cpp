@@ -178,58 +178,29 @@ void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld
   DrawPictureRun(p, r0, r1, (sa - tt) * q, (sb - tt) * q, bearing, entry, distance2, firstHeld);
 }
 
-u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode) {
-  gState.computed = 0;
-  const i16 cameraSlot = static_cast<i16>(slot);
-  gState.camera = CamGetSlot(cameraSlot);
-  const ViewportSlot* view = CamGetViewport(cameraSlot);
-  const i16 cx0 = static_cast<i16>(rectangle[0] - view->originX);
-  const i16 cy0 = static_cast<i16>(rectangle[1] - view->originY);
-  const i16 cx1 = static_cast<i16>(rectangle[2] - view->originX);
-  const i16 cy1 = static_cast<i16>(rectangle[3] - view->originY);
-  if (cx1 < cx0 || cy1 < cy0) return 0;
-  const i32 w = cx1 - cx0 + 1;
-  const i32 h = cy1 - cy0 + 1;
-  const f64 nearer = depth + kAllowance;
-  f64 heading = static_cast<i16>(CamGetRecordYaw(gState.camera)) * kPi / 32768;
-  if (heading < 0) heading += kTwoPi;
+// ---- the depth mask, step by step ---------------------------------------------------------------
 
-  // The buffer: the rings of modes 1 and 2 when the rectangle fits them, else one of its own.
-  ColMaskBuffer* buffer = nullptr;
-  bool own = true;
+namespace {
+
+// The buffer of a call: the rings of modes 1 and 2 when the rectangle fits them, else one of its
+// own (`own` set), allocated here; null when that allocation fails.
+ColMaskBuffer* ChooseMaskBuffer(i32 mode, i32 w, i32 h, bool* own) {
+  *own = true;
   if (mode == 1 || mode == 2) {
     ColMaskBuffer* ring = ColGetMaskBuffer(mode);
     if (ring->columns > 0 && w <= ring->columns && h <= ring->rows) {
-      buffer = ring;
-      own = false;
+      *own = false;
+      return ring;
     }
   }
-  if (own) {
-    buffer = ColGetMaskBuffer(0);
-    if (ColAllocMaskBuffer(static_cast<i16>(w), static_cast<i16>(h), buffer) != kErrNone) return 0;
-  }
-  // Mode 3 lets its buffer go, and so does a rectangle too big for the ring of mode 1 or 2.
-  const bool freeAfter = own && mode >= 1 && mode <= 3;
-  u8* bytes = ColLock<u8>(mask);
-  if (bytes == nullptr) return 0;
-  if (MemGetSizeofMemoryBlock(mask) < static_cast<u32>(w) * static_cast<u32>(h)) {
-    ErrFatalMessage("ColBuildDepthMask: a mask of %u bytes for a %d x %d rectangle",
-                    MemGetSizeofMemoryBlock(mask), w, h);
-    return 0;
-  }
-  u8* columns = ColLock<u8>(buffer->columnTable);
-  u8* cells = ColLock<u8>(buffer->cells);
-  if (columns == nullptr || cells == nullptr) return 0;
-  const MemHandle bmap = ColGetBmapTable();
-  gState.bmap = bmap != 0 ? ColLock<const u8>(bmap) : nullptr;
-  i16 listCount = 0;
-  const MemHandle listBlock = ColGetViewList(0, &listCount);  // slot 0's list serves every slot
-  const u8* list = listBlock != 0 && gState.bmap != nullptr ? ColLock<const u8>(listBlock) : nullptr;
-  if (list == nullptr) listCount = 0;
-  gState.rows = buffer->rows;
+  ColMaskBuffer* buffer = ColGetMaskBuffer(0);
+  if (ColAllocMaskBuffer(static_cast<i16>(w), static_cast<i16>(h), buffer) != kErrNone) return nullptr;
+  return buffer;
+}
 
-  MemHoldMemoryMutex(1);
-  // Columns to work out again.
+// Turns the ring of columns so that it holds the columns cx0..cx1: the columns it drops are
+// emptied for the new ones, all of them when the rectangle moved by a ring or more.
+void TurnColumnRing(ColMaskBuffer* buffer, u8* columns, i16 cx0, i16 cx1) {
   const i16 n = buffer->columns;
   i16& first = buffer->firstColumn;
   i16& last = buffer->lastColumn;
@@ -260,7 +231,203 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     last = cx1;
     first = static_cast<i16>(cx1 - n + 1);
   }
-  const i32 offset = cx0 - first;
+}
+
+// The candidate pictures of the work list: those of the view list (sorted by left bearing) that
+// reach into the bearings bl..br and stand nearer than `nearer`.
+void GatherCandidates(const u8* list, i16 listCount, f32 bl, f32 br, f64 nearer) {
+  gState.work.clear();
+  for (i16 i = 0; i < listCount; ++i) {
+    ColViewEntry e;
+    std::memcpy(&e, list + sizeof(ColViewEntry) * static_cast<size_t>(i), sizeof e);
+    if (e.leftBearing > br) break;
+    if (e.rightBearing > bl && e.nearDepth >= nearer) gState.work.push_back(e);
+  }
+}
+
+// The rows a column holds after a call, and the stretches of them (at most two, above and below
+// the rows held before) that are worked out again; `oldDepth` is the depth the held rows were
+// worked out for (0 when none are kept).
+struct ColumnRows {
+  i16 first = 0;
+  i16 last = 0;
+  i16 fresh[2][2] = {{1, 0}, {1, 0}};  // empty stretches
+  f64 oldDepth = 0;
+  bool AnyFresh() const { return fresh[0][0] <= fresh[0][1] || fresh[1][0] <= fresh[1][1]; }
+};
+
+// Works out the rows of one column for the rows cy0..cy1 (h of them), moving the cells it keeps
+// to their new places in `held` and clearing them all when none are kept.
+ColumnRows RowsToWorkOut(const ColMaskColumn& column, u8* held, i16 cy0, i16 cy1, i32 h) {
+  ColumnRows rows;
+  rows.oldDepth = column.depth;
+  rows.first = column.firstRow;
+  rows.last = column.lastRow;
+  const bool overlaps = column.firstRow != kColEmptyColumn && column.lastRow >= cy0 &&
+                        column.firstRow <= cy1;
+  if (!overlaps) {
+    rows.oldDepth = 0;
+    rows.first = cy0;
+    rows.last = cy1;
+    for (i32 r = 0; r < h; ++r) SetCell(held, r, kColNoPicture);
+    rows.fresh[0][0] = cy0;
+    rows.fresh[0][1] = cy1;
+    return rows;
+  }
+  if (!(cy0 < column.firstRow || cy1 > column.lastRow)) return rows;
+  i16& nf = rows.first;
+  i16& nl = rows.last;
+  nf = std::min(column.firstRow, cy0);
+  nl = std::max(column.lastRow, cy1);
+  if (nl - nf + 1 > gState.rows) {
+    if (cy0 < column.firstRow) {
+      nf = cy0;
+      nl = static_cast<i16>(cy0 + gState.rows - 1);
+    } else {
+      nl = cy1;
+      nf = static_cast<i16>(cy1 - gState.rows + 1);
+    }
+  }
+  f64 moved[480];
+  std::vector<f64> large;
+  f64* to = moved;
+  if (gState.rows > 480) {
+    large.resize(static_cast<size_t>(gState.rows));
+    to = large.data();
+  }
+  for (i32 r = nf; r <= nl; ++r) {
+    to[r - nf] = r >= column.firstRow && r <= column.lastRow ? Cell(held, r - column.firstRow)
+                                                             : kColNoPicture;
+  }
+  std::memcpy(held, to, 8 * static_cast<size_t>(nl - nf + 1));
+  if (nf < column.firstRow) {
+    rows.fresh[0][0] = nf;
+    rows.fresh[0][1] = static_cast<i16>(std::min<i32>(column.firstRow - 1, nl));
+  }
+  if (nl > column.lastRow) {
+    rows.fresh[1][0] = static_cast<i16>(std::max<i32>(column.lastRow + 1, nf));
+    rows.fresh[1][1] = nl;
+  }
+  return rows;
+}
+
+// Draws the candidates into the column x (its cells in gState.cells): a picture farther than the
+// depth the held rows were worked out for draws only into the fresh stretches, a nearer one into
+// every row. A candidate wholly left of this column is dropped, as it is of every later one.
+void DrawCandidatesInColumn(i16 x, f32 relative, f64 bearing, f64 nearer, const ColumnRows& rows) {
+  auto draw = [&](const ColViewEntry* e, i16 r0, i16 r1) {
+    if (r1 < r0) return;
+    const f32 top = RayElevation(x, r0);
+    const f32 bottom = RayElevation(x, r1);
+    if (!(e->bottomElevation < top && e->topElevation > bottom)) return;
+    ColDrawSolidInColumn(r0, r1, x, static_cast<f32>(bearing), rows.first, e);
+  };
+  for (size_t i = 0; i < gState.work.size();) {
+    const ColViewEntry* e = &gState.work[i];
+    if (e->rightBearing < relative) {
+      gState.work.erase(gState.work.begin() + static_cast<std::ptrdiff_t>(i));  // left of every later column
+      continue;
+    }
+    ++i;
+    if (!(e->leftBearing <= relative && e->nearDepth > nearer)) continue;
+    if (e->farDepth > rows.oldDepth) {
+      for (const auto& stretch : rows.fresh) draw(e, stretch[0], stretch[1]);
+    } else {
+      draw(e, rows.first, rows.last);
+    }
+  }
+}
+
+// The rectangle's part of one column of the mask: what lies behind the scene (from the row above
+// its nearer occluder down to the rectangle's bottom, in the scene's slots) or behind a picture
+// nearer than `limit` (a squared distance) is cleared. The bits the call returns: the count of
+// rows the scene hides, and 1 when a picture hid a row.
+struct MaskColumnCall {
+  u8* out;        // the column's first byte of the mask, rows `w` apart
+  i32 w;
+  i32 h;
+  i16 x;
+  i16 cy0;
+  i16 cy1;
+  f64 depth;
+  u16 slot;
+  bool scene;
+  i16 originY;
+  f64 limit;
+};
+
+u16 MaskColumn(const MaskColumnCall& c, const ColMaskColumn& column, const u8* held) {
+  u16 result = 0;
+  i32 hiddenFrom = c.h;  // first hidden row of the rectangle
+  if (c.scene) {
+    f32 yaw = 0, elevation = 0;
+    CamRayAnglesLocal(&yaw, &elevation, c.x, c.cy1, gState.camera);
+    const i32 row = SplGetOccluderScreenRow(yaw, elevation, static_cast<f32>(c.depth), c.slot);
+    const i32 count = (c.cy1 + c.originY) - row;
+    if (count > 0) {
+      result = static_cast<u16>(result | static_cast<u16>(count));
+      hiddenFrom = std::max(0, c.h - count);
+    }
+  }
+  for (i32 r = 0; r < c.h; ++r) {
+    bool hidden = r >= hiddenFrom;
+    if (!hidden) {
+      const i32 cell = c.cy0 + r - column.firstRow;
+      if (cell >= 0 && cell < gState.rows && Cell(held, cell) < c.limit) {
+        hidden = true;
+        result |= 1;
+      }
+    }
+    if (hidden) c.out[static_cast<size_t>(r) * static_cast<size_t>(c.w)] = 0;
+  }
+  return result;
+}
+
+}  // namespace
+
+u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode) {
+  gState.computed = 0;
+  const i16 cameraSlot = static_cast<i16>(slot);
+  gState.camera = CamGetSlot(cameraSlot);
+  const ViewportSlot* view = CamGetViewport(cameraSlot);
+  const i16 cx0 = static_cast<i16>(rectangle[0] - view->originX);
+  const i16 cy0 = static_cast<i16>(rectangle[1] - view->originY);
+  const i16 cx1 = static_cast<i16>(rectangle[2] - view->originX);
+  const i16 cy1 = static_cast<i16>(rectangle[3] - view->originY);
+  if (cx1 < cx0 || cy1 < cy0) return 0;
+  const i32 w = cx1 - cx0 + 1;
+  const i32 h = cy1 - cy0 + 1;
+  const f64 nearer = depth + kAllowance;
+  f64 heading = static_cast<i16>(CamGetRecordYaw(gState.camera)) * kPi / 32768;
+  if (heading < 0) heading += kTwoPi;
+
+  bool own = true;
+  ColMaskBuffer* buffer = ChooseMaskBuffer(mode, w, h, &own);
+  if (buffer == nullptr) return 0;
+  // Mode 3 lets its buffer go, and so does a rectangle too big for the ring of mode 1 or 2.
+  const bool freeAfter = own && mode >= 1 && mode <= 3;
+  u8* bytes = ColLock<u8>(mask);
+  if (bytes == nullptr) return 0;
+  if (MemGetSizeofMemoryBlock(mask) < static_cast<u32>(w) * static_cast<u32>(h)) {
+    ErrFatalMessage("ColBuildDepthMask: a mask of %u bytes for a %d x %d rectangle",
+                    MemGetSizeofMemoryBlock(mask), w, h);
+    return 0;
+  }
+  u8* columns = ColLock<u8>(buffer->columnTable);
+  u8* cells = ColLock<u8>(buffer->cells);
+  if (columns == nullptr || cells == nullptr) return 0;
+  const MemHandle bmap = ColGetBmapTable();
+  gState.bmap = bmap != 0 ? ColLock<const u8>(bmap) : nullptr;
+  i16 listCount = 0;
+  const MemHandle listBlock = ColGetViewList(0, &listCount);  // slot 0's list serves every slot
+  const u8* list = listBlock != 0 && gState.bmap != nullptr ? ColLock<const u8>(listBlock) : nullptr;
+  if (list == nullptr) listCount = 0;
+  gState.rows = buffer->rows;
+
+  MemHoldMemoryMutex(1);
+  TurnColumnRing(buffer, columns, cx0, cx1);
+  const i16 n = buffer->columns;
+  const i32 offset = cx0 - buffer->firstColumn;
   if (offset < 0) {
     MemHoldMemoryMutex(0);
     ErrFatalMessage("MaskErr1");
@@ -272,131 +439,36 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     return 0;
   }
 
-  // Candidate pictures: those that reach into the rectangle's bearings and stand nearer.
   const i16 midRow = static_cast<i16>((cy0 + cy1) / 2);
   const f32 bl = RayBearing(cx0, midRow);
   const f32 br = RayBearing(cx1, midRow);
-  gState.work.clear();
-  for (i16 i = 0; i < listCount; ++i) {
-    ColViewEntry e;
-    std::memcpy(&e, list + sizeof(ColViewEntry) * static_cast<size_t>(i), sizeof e);
-    if (e.leftBearing > br) break;
-    if (e.rightBearing > bl && e.nearDepth >= nearer) gState.work.push_back(e);
-  }
+  GatherCandidates(list, listCount, bl, br, nearer);
 
-  const f64 limit = nearer * nearer;
-  const bool scene = slot == 0 || slot == 2 || slot == 4;
+  MaskColumnCall call{nullptr, w, h, 0, cy0, cy1, depth, slot, slot == 0 || slot == 2 || slot == 4,
+                      view->originY, nearer * nearer};
   u16 result = 0;
   for (i16 x = cx0; x <= cx1; ++x) {
     CoreServiceSound();
-    const i32 ringSlot = (ring + offset + (x - cx0)) % n;
+    const i32 ringSlot = (buffer->ringStart + offset + (x - cx0)) % n;
     ColMaskColumn column = ColumnAt(columns, ringSlot);
     u8* held = cells + 8 * static_cast<size_t>(ringSlot) * static_cast<size_t>(gState.rows);
     const f32 relative = RayBearing(x, midRow);
     f64 bearing = relative + heading;
     if (bearing > kPi) bearing -= kTwoPi;
 
-    // Rows to work out again: at most two stretches, above and below the rows held.
-    f64 oldDepth = column.depth;
-    i16 nf = column.firstRow, nl = column.lastRow;
-    i16 fresh[2][2] = {{1, 0}, {1, 0}};  // empty stretches
-    const bool overlaps = column.firstRow != kColEmptyColumn && column.lastRow >= cy0 &&
-                          column.firstRow <= cy1;
-    if (!overlaps) {
-      oldDepth = 0;
-      nf = cy0;
-      nl = cy1;
-      for (i32 r = 0; r < h; ++r) SetCell(held, r, kColNoPicture);
-      fresh[0][0] = cy0;
-      fresh[0][1] = cy1;
-    } else if (cy0 < column.firstRow || cy1 > column.lastRow) {
-      nf = std::min(column.firstRow, cy0);
-      nl = std::max(column.lastRow, cy1);
-      if (nl - nf + 1 > gState.rows) {
-        if (cy0 < column.firstRow) {
-          nf = cy0;
-          nl = static_cast<i16>(cy0 + gState.rows - 1);
-        } else {
-          nl = cy1;
-          nf = static_cast<i16>(cy1 - gState.rows + 1);
-        }
-      }
-      f64 moved[480];
-      std::vector<f64> large;
-      f64* to = moved;
-      if (gState.rows > 480) {
-        large.resize(static_cast<size_t>(gState.rows));
-        to = large.data();
-      }
-      for (i32 r = nf; r <= nl; ++r) {
-        to[r - nf] = r >= column.firstRow && r <= column.lastRow ? Cell(held, r - column.firstRow)
-                                                                 : kColNoPicture;
-      }
-      std::memcpy(held, to, 8 * static_cast<size_t>(nl - nf + 1));
-      if (nf < column.firstRow) {
-        fresh[0][0] = nf;
-        fresh[0][1] = static_cast<i16>(std::min<i32>(column.firstRow - 1, nl));
-      }
-      if (nl > column.lastRow) {
-        fresh[1][0] = static_cast<i16>(std::max<i32>(column.lastRow + 1, nf));
-        fresh[1][1] = nl;
-      }
-    }
-    const bool anyFresh = fresh[0][0] <= fresh[0][1] || fresh[1][0] <= fresh[1][1];
-    if (anyFresh || static_cast<f32>(nearer) < column.depth) {
+    const ColumnRows rows = RowsToWorkOut(column, held, cy0, cy1, h);
+    if (rows.AnyFresh() || static_cast<f32>(nearer) < column.depth) {
       ++gState.computed;
       column.depth = static_cast<f32>(nearer);
-      column.firstRow = nf;
-      column.lastRow = nl;
+      column.firstRow = rows.first;
+      column.lastRow = rows.last;
       SetColumn(columns, ringSlot, column);
       gState.cells = held;
-      auto draw = [&](const ColViewEntry* e, i16 r0, i16 r1) {
-        if (r1 < r0) return;
-        const f32 top = RayElevation(x, r0);
-        const f32 bottom = RayElevation(x, r1);
-        if (!(e->bottomElevation < top && e->topElevation > bottom)) return;
-        ColDrawSolidInColumn(r0, r1, x, static_cast<f32>(bearing), nf, e);
-      };
-      for (size_t i = 0; i < gState.work.size();) {
-        const ColViewEntry* e = &gState.work[i];
-        if (e->rightBearing < relative) {
-          gState.work.erase(gState.work.begin() + static_cast<std::ptrdiff_t>(i));  // left of every later column
-          continue;
-        }
-        ++i;
-        if (!(e->leftBearing <= relative && e->nearDepth > nearer)) continue;
-        if (e->farDepth > oldDepth) {
-          for (const auto& stretch : fresh) draw(e, stretch[0], stretch[1]);
-        } else {
-          draw(e, nf, nl);
-        }
-      }
+      DrawCandidatesInColumn(x, relative, bearing, nearer, rows);
     }
-
-    // The scene: from the row above its nearer occluder down to the rectangle's bottom.
-    i32 hiddenFrom = h;  // first hidden row of the rectangle
-    if (scene) {
-      f32 yaw = 0, elevation = 0;
-      CamRayAnglesLocal(&yaw, &elevation, x, cy1, gState.camera);
-      const i32 row = SplGetOccluderScreenRow(yaw, elevation, static_cast<f32>(depth), slot);
-      const i32 count = (cy1 + view->originY) - row;
-      if (count > 0) {
-        result = static_cast<u16>(result | static_cast<u16>(count));
-        hiddenFrom = std::max(0, h - count);
-      }
-    }
-    u8* out = bytes + (x - cx0);
-    for (i32 r = 0; r < h; ++r) {
-      bool hidden = r >= hiddenFrom;
-      if (!hidden) {
-        const i32 cell = cy0 + r - column.firstRow;
-        if (cell >= 0 && cell < gState.rows && Cell(held, cell) < limit) {
-          hidden = true;
-          result |= 1;
-        }
-      }
-      if (hidden) out[static_cast<size_t>(r) * static_cast<size_t>(w)] = 0;
-    }
+    call.out = bytes + (x - cx0);
+    call.x = x;
+    result |= MaskColumn(call, column, held);
   }
   MemHoldMemoryMutex(0);
   gState.cells = nullptr;

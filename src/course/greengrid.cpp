@@ -123,7 +123,12 @@ void DrawLines(u16* pixels, const Frame& frame, const GgrCrossings& lines, bool 
     const int n = std::min<int>(lines.count[static_cast<size_t>(k)], kGgrMaxCrossings);
     if (n < 2) continue;
     std::array<i32, kGgrMaxCrossings> at = lines.at[static_cast<size_t>(k)];
+    // n is at most kGgrMaxCrossings (above); GCC 12 at -O3 still follows std::sort's heap path
+    // for a range it cannot bound and reports an index past the array, which cannot happen.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     std::sort(at.begin(), at.begin() + n);
+#pragma GCC diagnostic pop
     const i32 fixed = lower + k * kMetre;
     for (int i = 0; i + 1 < n; i += 2) DrawGridLine(pixels, frame, alongA, fixed, at[i], at[i + 1], slot);
   }

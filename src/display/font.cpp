@@ -18,9 +18,23 @@
 namespace {
 
 constexpr std::array<const char*, kScrFontCount> kFontFiles = {
-    "SMALLFNT.ADF", "ARIAL14.ADF",  "ARIAL16.ADF",  "ARIALITA.ADF", "LUCIDA14.ADF", "FUT_BCN.ADF",
-    "FUTBCN10.ADF", "FUTBCN11.ADF", "FUTBCN12.ADF", "FUTBCN14.ADF", "FUTXB14.ADF",  "FUTXB14I.ADF",
-    "FUTL10.ADF",   "FUTBC10A.ADF", "FUTBC10.ADF",  "FUT05.ADF"};
+#define TEEMARK_FONT_FILE(slot, name, file) file,
+    TEEMARK_FONT_LIST(TEEMARK_FONT_FILE)
+#undef TEEMARK_FONT_FILE
+};
+// The list holds slots 0 to 15, in order, so that the names and the files agree.
+constexpr u16 kListedSlots[] = {
+#define TEEMARK_FONT_SLOT(slot, name, file) slot,
+    TEEMARK_FONT_LIST(TEEMARK_FONT_SLOT)
+#undef TEEMARK_FONT_SLOT
+};
+constexpr bool ListedInSlotOrder() {
+  for (u16 i = 0; i < std::size(kListedSlots); ++i) {
+    if (kListedSlots[i] != i) return false;
+  }
+  return std::size(kListedSlots) == kScrFontCount;
+}
+static_assert(ListedInSlotOrder(), "the font list holds slots 0 to 15 in order");
 
 // ---- the ADF layout ------------------------------------------------------------------------
 
@@ -88,6 +102,9 @@ u8 ColourOrDefault(u8 colour) { return colour == 0 ? kDefaultColour : colour; }
 // The text's shades are never the key colour, which would make them holes.
 u16 AvoidKey(u16 pixel, u16 key) { return pixel == key ? static_cast<u16>(pixel ^ 1) : pixel; }
 
+// How light a palette entry (blue, green, red) looks: the weights of the eye's response.
+int Lightness(const u8* bgr) { return 722 * bgr[0] + 7152 * bgr[1] + 2126 * bgr[2]; }
+
 void BuildSlot(ColourSlot* slot, u8 colour, u8 second, const std::array<u8, 6>& bgr) {
   slot->built = true;
   slot->colour = colour;
@@ -96,12 +113,17 @@ void BuildSlot(ColourSlot* slot, u8 colour, u8 second, const std::array<u8, 6>& 
   slot->pixels565[0] = 0xF81F;
   slot->pixels555[0] = 0x7C1F;
   slot->pixels8[0] = 0;
+  // The ramp runs from the second colour when that is well darker than the text colour, at
+  // most half as light (the panel's own colour under light letters: their edges melt into it),
+  // otherwise from black, the colour scaled by k / 15. A second colour nearly as light as the
+  // letters, or lighter, would give them a light fringe on the dark panels and photographs they
+  // stand on, and small letters would run together into one blot.
+  const bool fromSecond = 2 * Lightness(bgr.data() + 3) <= Lightness(bgr.data());
   for (int k = 1; k < kShadeCount; ++k) {
     std::array<u8, 3> mix{};
     for (int c = 0; c < 3; ++c) {
-      // From the second colour at shade 0 to the text colour at shade 15, rounded.
-      mix[c] = static_cast<u8>((bgr[3 + c] * (kMaxShade - k) + bgr[c] * k + kMaxShade / 2) /
-                               kMaxShade);
+      const int start = fromSecond ? bgr[3 + c] : 0;
+      mix[c] = static_cast<u8>((start * (kMaxShade - k) + bgr[c] * k + kMaxShade / 2) / kMaxShade);
     }
     slot->pixels565[k] = AvoidKey(ScrPack565(mix[0], mix[1], mix[2]), 0xF81F);
     slot->pixels555[k] = AvoidKey(ScrPack555(mix[0], mix[1], mix[2]), 0x7C1F);
@@ -425,7 +447,7 @@ ErrorCode ScrLoadFonts() {
     const std::string name = std::string(GcfGetDataPath(0)) + kFontFiles[id];
     if (const ErrorCode error = ScrLoadFont(id, name.c_str()); error != 0) return error;
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return 0;
 }
 

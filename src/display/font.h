@@ -24,6 +24,34 @@
 
 inline constexpr u16 kScrFontCount = 16;
 
+// The sixteen fonts: one list of slot, name and file, expanded below into the ids every module
+// uses and in font.cpp into the table of file names. A module names the font it draws in by its
+// id here (or by a name of its own for the font's role, defined as one of these), never by its
+// number.
+#define TEEMARK_FONT_LIST(X)            \
+  X(0, kFontSmall, "SMALLFNT.ADF")      \
+  X(1, kFontArial14, "ARIAL14.ADF")     \
+  X(2, kFontArial16, "ARIAL16.ADF")     \
+  X(3, kFontArialItalic, "ARIALITA.ADF") \
+  X(4, kFontLucida14, "LUCIDA14.ADF")   \
+  X(5, kFontFutBcn, "FUT_BCN.ADF")      \
+  X(6, kFontFutBcn10, "FUTBCN10.ADF")   \
+  X(7, kFontFutBcn11, "FUTBCN11.ADF")   \
+  X(8, kFontFutBcn12, "FUTBCN12.ADF")   \
+  X(9, kFontFutBcn14, "FUTBCN14.ADF")   \
+  X(10, kFontFutXb14, "FUTXB14.ADF")    \
+  X(11, kFontFutXb14Italic, "FUTXB14I.ADF") \
+  X(12, kFontFutL10, "FUTL10.ADF")      \
+  X(13, kFontFutBc10A, "FUTBC10A.ADF")  \
+  X(14, kFontFutBc10, "FUTBC10.ADF")    \
+  X(15, kFontFut05, "FUT05.ADF")
+
+enum : u16 {
+#define TEEMARK_FONT_ID(slot, name, file) name = slot,
+  TEEMARK_FONT_LIST(TEEMARK_FONT_ID)
+#undef TEEMARK_FONT_ID
+};
+
 // ---- loading ---------------------------------------------------------------------------------
 
 // The file names of fonts 0 to 15, in the main data folder.

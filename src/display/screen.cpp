@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr u16 kFontCount = 16;
+constexpr u16 kFontCount = kScrFontCount;
 
 // ---- mode words -------------------------------------------------------------------------------
 
@@ -405,7 +405,7 @@ void ScrToggleWriteToDisplay() { ErrFatalMessage("Surprisingly in ScrToggleWrite
 void ScrShowStatusText(const char* text, u16 x, u16 y) {
   const u16 saved = g_writeToDisplay;
   ScrSetTextColour(18);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   u16 width = 0;
   u16 height = 0;
   ScrGetTextExtent(text, &width, &height);

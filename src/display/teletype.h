@@ -17,6 +17,7 @@
 #include <array>
 
 #include "core/types.h"
+#include "display/font.h"
 #include "window/window.h"
 
 inline constexpr u8 kTtyChannelCount = 5;
@@ -24,7 +25,7 @@ inline constexpr u16 kTtyLines = 4;
 inline constexpr u32 kTtyTextSize = 2048;
 inline constexpr u32 kTtyLineSize = 100;
 inline constexpr u32 kTtyWordBufferSize = 64;
-inline constexpr u16 kTtyFont = 12;
+inline constexpr u16 kTtyFont = kFontFutL10;
 inline constexpr u16 kTtyLineStep = 13;
 
 // What TtyUpdateChannel reports.

@@ -20,6 +20,7 @@
 #include "core/memory.h"
 #include "core/settings.h"
 #include "net/flowcon.h"
+#include "net/linkpanels.h"
 #include "net/localserver.h"
 #include "net/lobbyclient.h"
 #include "net/lookup.h"
@@ -485,10 +486,9 @@ i32 DIREPSetup(LinkRecord* records, u32 room) {
   return filled > 0 ? filled : -1;
 }
 
-u16 DIREPConfigure(LinkRecord* /*link*/, u32 /*panel*/) {
-  // Placeholder: the DirectPlay set-up panels (the link-name panel, the notes, the link book)
-  // come with the network set-up screens; until then there is nothing to build.
-  return 0;
+u16 DIREPConfigure(LinkRecord* link, u32 panel) {
+  // Chosen by the provider's kind: the link-name panel, the session book or a note (the screens').
+  return link != nullptr ? NETShowDirectPlayPanel(link->instance, panel) : 0;
 }
 
 u16 DIREPOpen(LinkRecord* link, u16 role, u16 index) {

@@ -195,6 +195,10 @@ bool HeaderBelongsHere(const u8* h) {
 
 void ApplyShot(const u8* h, MemHandle block) {
   NETSetApplyingRemoteShot(1);
+  // Where the sender's ball came to rest, known before the replay: the replay's own flight
+  // ends there (GclGetAppliedShotRest), whatever this machine's arithmetic made of it.
+  g.rest = GetPos(h + kHdrRest);
+  g.restLie = ZampGetU16(h + kHdrRestLie);
   const NetGameServices& s = g.services;
   const WorldPos start = GetPos(h + kHdrStart);
   if (s.setBallPosition) s.setBallPosition(&start);
@@ -208,8 +212,6 @@ void ApplyShot(const u8* h, MemHandle block) {
   } else if (s.playNetworkSwing) {
     s.playNetworkSwing();
   }
-  g.rest = GetPos(h + kHdrRest);
-  g.restLie = ZampGetU16(h + kHdrRestLie);
   NETSetApplyingRemoteShot(0);
 }
 
@@ -507,6 +509,13 @@ u16 GclSendShotBlock(u16 status, const WorldPos* rest, LieWord restLie, const u8
   }
   if (remaining > 0) NETDebugPrint("BytesRemaining > 0\n");
   return result;
+}
+
+bool GclGetAppliedShotRest(WorldPos* rest, LieWord* restLie) {
+  if (NETIsApplyingRemoteShot() == 0) return false;
+  if (rest != nullptr) *rest = g.rest;
+  if (restLie != nullptr) *restLie = g.restLie;
+  return true;
 }
 
 u16 NETSendSwing(u16 status, const WorldPos* rest, LieWord restLie) {

@@ -118,6 +118,9 @@ void GclSetMachineCount(u16 machines);
 // The shot of the player whose machine owns the turn: its status (4 made, 3 none), the rest
 // position and lie.
 i16 GclWaitForRemoteSwing(WorldPos* rest, LieWord* restLie = nullptr);
+// While a shot from another machine is replayed: where its ball came to rest there, and its
+// lie (the shot's header), true; false at any other time.
+bool GclGetAppliedShotRest(WorldPos* rest, LieWord* restLie);
 void GclWaitForShuffle(u8* order18);
 u16 GclWaitForNextHole(u16* hole);
 void GclWaitForSync();

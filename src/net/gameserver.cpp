@@ -156,7 +156,7 @@ void Dispatch(Request& r) {
       ServerStampMember(r.parsed);
       break;
     case kGameText:
-      ServerSendMessageTo(Root(), r.parsed);
+      ServerSendMessageTo(Root(), r.parsed, &r.game);
       break;
     case kGameJoin: {
       std::array<u8, 42> user{};

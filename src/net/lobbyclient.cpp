@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "net/flowcon.h"
 #include "net/logonrecord.h"
+#include "net/membertree.h"
 #include "net/netcore.h"
 #include "net/netname.h"
 #include "net/nettrace.h"
@@ -616,6 +617,9 @@ i32 LobbyReceiveMessage(const ZampParsedPacket* packet) {
   if (MemAllocateMemory(kLobbyMessageSize, &block, &bytes, kTextId, 0) != 0) return kLcNoMemory;
   std::memset(bytes, 0, kLobbyMessageSize);
   TextOf(text, reinterpret_cast<char*>(bytes), kLobbyTextSize);
+  // A line relayed by the lobby names the machine that wrote it: that is the sender shown.
+  std::vector<u8> writer;
+  if (Get(packet, kTextSenderElement, &writer) && writer.size() == 10) std::memcpy(sender.data(), writer.data(), 10);
   std::memcpy(bytes + 128, sender.data(), 10);
   if (Get(packet, 15, &name)) TextOf(name, reinterpret_cast<char*>(bytes + 140), 32);
   Post(kNetEventWindow, kNetEventText, block);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "net/tcpdriver.h"
 #include "net/zamp.h"
 #include "platform/statereset.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -31,16 +33,33 @@ struct NameRecord {
   NetAddress address{};
 };
 
+// A machine that hails this lobby server while it waits in the automatic lobby. On the direct
+// link nobody else tells the machines there who else is online (a peer hail is answered only
+// while the external address differs, which it never does there), so this server does: a
+// machine heard for the first time, or again after a silence, gets the users of the automatic
+// lobby and the others get it; one silent for three hails, or gone into the game lobby, is
+// removed from the others' lists.
+struct Hailer {
+  NetAddress machine{};  // where its hails come from (D and H, C and L zero)
+  u32 lastMs = 0;
+  bool listed = false;
+};
+
 struct State {
-  u16 started = 0;
   u16 closed = 0;
   NetAddress server{};
   std::array<NameRecord, kLobbyNameTableSize> names{};
   u32 nameCount = 0;
+  std::vector<Hailer> hailers;
 };
 State g;
+// Set and cleared by the main thread, read by the server thread's dispatcher outside TreeLock.
+std::atomic<u16> gStarted{0};
 
-void Reset() { g = State{}; }
+void Reset() {
+  g = State{};
+  gStarted = 0;
+}
 const StateReset kStateReset(kStateLayerNet, Reset);
 
 MemHandle& Root() { return *MemberTreeRoot(kTreeLobby); }
@@ -96,22 +115,24 @@ void NameOf(const NetAddress& address, char (&out)[32]) {
 
 // ---- messages --------------------------------------------------------------------------------------
 
-// A created message (145) about one user, with its name, to `to`.
-void SendCreatedUser(const NetAddress& to, const NetAddress& user, u8 routeClass) {
+// A created message (145) about one user, with its name, to `to`, from `from` (the lobby, or
+// this machine for the automatic lobby's users).
+void SendCreatedUser(const NetAddress& to, const NetAddress& user, u8 routeClass, const NetAddress& from) {
   char name[32];
   NameOf(user, name);
   const u8 kind = 1, id = 155;
   u8 version[2];
   u32 n = 0;
   ZampPutU16(version, &n, kLobbyProtocol);
-  NETSendElements(kLobbyCreated, to, g.server, routeClass,
+  NETSendElements(kLobbyCreated, to, from, routeClass,
                   {{132, &kind, 1}, {151, &id, 1}, {138, user.data(), 10}, {155, name, 32}, {4, version, 2}}, false,
                   kSendId, "lobbysvr : created : Send Failed");
 }
 
-// A removed message (146) about `who` to `to`.
-void SendRemoved(const NetAddress& to, const NetAddress& who) {
-  NETSendElements(kLobbyRemoved, to, g.server, kClassLobbyClient, {{138, who.data(), 10}}, false, kSendId,
+// A removed message (146) about `who` to `to`, from `from` (the clients take removals only from
+// the lobby they are in).
+void SendRemoved(const NetAddress& to, const NetAddress& who, const NetAddress& from = g.server) {
+  NETSendElements(kLobbyRemoved, to, from, kClassLobbyClient, {{138, who.data(), 10}}, false, kSendId,
                   "lobbysvr : removed : Send Failed");
 }
 
@@ -175,7 +196,7 @@ void LobbyServerLogon(const NetAddress& to, bool automatic) {
     return;
   }
   NETSendBuilt(&packet, &length, kReplyId, "lobbysvr : LobbyServerLogon : Send Failed");
-  SendCreatedUser(g.server, to, kClassLobbyClient);
+  SendCreatedUser(g.server, to, kClassLobbyClient, g.server);
 }
 
 // The listing (144) of the lobby's members (at most 20) to a new member.
@@ -199,6 +220,69 @@ void SendListing(const NetAddress& to) {
                   false, kSendId, "lobbysvr : listing : Send Failed");
 }
 
+// ---- the automatic lobby's users --------------------------------------------------------------------
+
+// A machine's user address: its D and H, C 3 (a user), L 0.
+NetAddress UserOf(const NetAddress& machine) { return NetAddrMake(NetAddrD(machine), NetAddrH(machine), 3, 0); }
+
+// Silent this long (three hails missed), a machine has left the automatic lobby.
+constexpr u32 kHailerSilenceMs = 3 * kLobbyHailMs + 1000;
+// Heard again after this long, a machine has come back (its lists were cleared meanwhile).
+constexpr u32 kHailerReturnMs = 2 * kLobbyHailMs + 500;
+
+bool InGameLobby(const NetAddress& machine) {
+  const NetAddress root = RootAddress();
+  const NetAddress user = UserOf(machine);
+  return Root() != 0 && LobbyTreeFindChild(Root(), &root, &user) != 0;
+}
+
+// `gone` leaves the automatic lobby: the machines still listed there hear it removed.
+void UnlistHailer(Hailer& gone) {
+  gone.listed = false;
+  for (const Hailer& h : g.hailers) {
+    if (h.listed) SendRemoved(h.machine, UserOf(gone.machine), kAutomaticLobby);
+  }
+}
+
+void DropSilentHailers(u32 now) {
+  for (size_t i = 0; i < g.hailers.size();) {
+    if (now - g.hailers[i].lastMs > kHailerSilenceMs) {
+      if (g.hailers[i].listed) UnlistHailer(g.hailers[i]);
+      g.hailers.erase(g.hailers.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+// A hail from `machine` (its name already in the name table).
+void HailerHeard(const NetAddress& machine) {
+  const u32 now = os::GetTickCount();
+  DropSilentHailers(now);
+  auto it = std::find_if(g.hailers.begin(), g.hailers.end(),
+                         [&](const Hailer& h) { return NetAddrSameMachine(h.machine, machine); });
+  if (it == g.hailers.end()) {
+    if (g.hailers.size() >= kLobbyNameTableSize) return;
+    g.hailers.push_back(Hailer{machine, now, false});
+    it = g.hailers.end() - 1;
+  }
+  const bool returning = now - it->lastMs > kHailerReturnMs;
+  it->lastMs = now;
+  Hailer& hailer = *it;
+  if (InGameLobby(machine)) {
+    if (hailer.listed) UnlistHailer(hailer);
+    return;
+  }
+  if (hailer.listed && !returning) return;
+  hailer.listed = true;
+  const NetAddress own = Own();
+  for (const Hailer& h : g.hailers) {
+    if (!h.listed) continue;
+    SendCreatedUser(machine, UserOf(h.machine), kClassLobbyClient, own);
+    if (!NetAddrSameMachine(h.machine, machine)) SendCreatedUser(h.machine, UserOf(machine), kClassLobbyClient, own);
+  }
+}
+
 // ---- the handlers -----------------------------------------------------------------------------------
 
 u16 SendHailReply(const ZampParsedPacket* packet) {
@@ -220,6 +304,7 @@ u16 SendHailReply(const ZampParsedPacket* packet) {
   char name[32] = {};
   std::memcpy(name, nameBytes.data(), std::min<size_t>(nameBytes.size(), 31));
   AddName(from, name);
+  HailerHeard(NetAddrMake(NetAddrD(from), NetAddrH(from), 0, 0));
   if (Root() == 0) return 0;
   char game[32];
   RootName(game);
@@ -267,8 +352,13 @@ u16 JoinOrLeave(const ZampParsedPacket* packet) {
     char name[32];
     NameOf(from, name);
     if (LobbyTreeAddMember(&Root(), &root, &from, name) == 0) {
+      // Gone into the game lobby: out of the automatic lobby's lists at once, so that its room
+      // hears of no newcomer there.
+      for (Hailer& h : g.hailers) {
+        if (h.listed && NetAddrSameMachine(h.machine, from)) UnlistHailer(h);
+      }
       LobbyServerLogon(from, false);
-      for (const NetAddress& m : Members()) SendCreatedUser(m, from, kClassLobbyClient);
+      for (const NetAddress& m : Members()) SendCreatedUser(m, from, kClassLobbyClient, g.server);
       SendListing(from);
     }
     return 0;
@@ -366,7 +456,7 @@ u16 MemberDetail(const ZampParsedPacket* packet) {
 }  // namespace
 
 u16 LobbyServerInit() {
-  if (g.started) {
+  if (gStarted.load() != 0) {
     NETDebugPrint("LobbyServerInit allready done\n");
     return kNetAlreadyStarted;
   }
@@ -381,18 +471,19 @@ u16 LobbyServerInit() {
   }
   const NetAddress own = Own();
   g.server = NetAddrMake(NetAddrD(own), NetAddrH(own), 4, 1);
-  g.started = 1;
   g.closed = 0;
+  g.hailers.clear();
   AddName(own, CnxGetConnectedID());
+  gStarted = 1;
   return kNetOk;
 }
 
 u16 LobbyServerDeInit() {
-  if (!g.started) {
+  if (gStarted.load() == 0) {
     NETDebugPrint("LobbyServerDeInit allready done\n");
     return kNetNotStarted;
   }
-  g.started = 0;
+  gStarted = 0;
   {
     os::MutexLock held(MemberTreeLock());
     FreeMemberTree(&Root());
@@ -402,7 +493,7 @@ u16 LobbyServerDeInit() {
 }
 
 u16 LobbyServerDispatch() {
-  if (!g.started) return kNetNotStarted;
+  if (gStarted.load() == 0) return kNetNotStarted;
   u16 status = kNetIdle;
   while (status == 0 || status == kNetIdle) {
     MemHandle handle = 0;

@@ -8,6 +8,12 @@
 // starts the game: every member hears the game start (152) with the list of the game's machines,
 // the lobby server's own first. After the start it answers no more hails.
 //
+// It also keeps the automatic lobby's players online, which on the direct link nobody else names
+// (a peer hail is answered only while the external address differs): a machine that hails for
+// the first time, or again after a silence, is told every user there (itself included) and the
+// others are told of it, as created users (C 3) from this machine; one silent for three hails, or
+// gone into the game lobby, is removed from the others' lists (from the automatic lobby).
+//
 // Every list it reads is checked against its row size (a game start's peer list is a whole
 // number of 5-byte rows, at least one) and every name is copied bounded and terminated. It holds
 // "TreeLock" while it reads or changes the tree; what only the main thread may do (closing its

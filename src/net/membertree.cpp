@@ -308,9 +308,17 @@ u16 NETSendElements(u8 command, const NetAddress& to, const NetAddress& from, u8
   return NETSendBuilt(&packet, &length, owner, failure);
 }
 
-u16 SendToMembers2(MemHandle head, u16 ack, const NetAddress* lobby, const NetAddress* except,
-                   u8 command, u8 element1, const void* data1, u32 length1, u8 element2,
-                   const void* data2, u32 length2, u8 routeClass) {
+namespace {
+
+struct Element {
+  u8 id = 0;  // 0: none
+  const void* data = nullptr;
+  u32 length = 0;
+};
+
+template <size_t N>
+u16 SendToMembersWith(MemHandle head, u16 ack, const NetAddress* lobby, const NetAddress* except, u8 command,
+                      const Element (&elements)[N], u8 routeClass) {
   const MemHandle parent = FindMemberByAddress(head, lobby);
   u16 result = 1;
   u32 steps = 0;
@@ -324,8 +332,9 @@ u16 SendToMembers2(MemHandle head, u16 ack, const NetAddress* lobby, const NetAd
     if (e == kZampOk) e = AddElement(&packet, &length, ZAMP_G_ID_COMMAND, &command, 1);
     if (e == kZampOk) e = AddElement(&packet, &length, ZAMP_ID_DESTINATION, to.data(), 10);
     if (e == kZampOk) e = AddElement(&packet, &length, ZAMP_ID_SOURCE, lobby->data(), 10);
-    if (e == kZampOk && element1 != 0) e = AddElement(&packet, &length, element1, data1, length1);
-    if (e == kZampOk && element2 != 0) e = AddElement(&packet, &length, element2, data2, length2);
+    for (const Element& element : elements) {
+      if (e == kZampOk && element.id != 0) e = AddElement(&packet, &length, element.id, element.data, element.length);
+    }
     if (e == kZampOk) e = AddElement(&packet, &length, ZAMP_ID_ROUTE_CLASS, &routeClass, 1);
     if (e == kZampOk && ack != 0) NETRequestAck(to, routeClass, &packet, &length);
     if (e == kZampOk) e = FinishPacket(&packet, &length);
@@ -343,15 +352,25 @@ u16 SendToMembers2(MemHandle head, u16 ack, const NetAddress* lobby, const NetAd
   return result;
 }
 
+}  // namespace
+
+u16 SendToMembers2(MemHandle head, u16 ack, const NetAddress* lobby, const NetAddress* except,
+                   u8 command, u8 element1, const void* data1, u32 length1, u8 element2,
+                   const void* data2, u32 length2, u8 routeClass) {
+  const Element elements[] = {{element1, data1, length1}, {element2, data2, length2}};
+  return SendToMembersWith(head, ack, lobby, except, command, elements, routeClass);
+}
+
 u16 SendToMembers(MemHandle head, u16 ack, const NetAddress* lobby, const NetAddress* except,
                   u8 command, u8 element, u8 routeClass, const void* data, u32 length) {
   return SendToMembers2(head, ack, lobby, except, command, element, data, length, 0, nullptr, 0,
                         routeClass);
 }
 
-u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet) {
+u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet, const NetAddress* group) {
   NetAddress lobby{};
   if (!ZampGetExact(packet, ZAMP_ID_DESTINATION, lobby.data(), 10)) return kNetNoMemory;
+  if (group != nullptr) lobby = *group;
   u8* probe = nullptr;
   u32 probeLength = 0;
   if (GetElement(packet, 192, &probe, &probeLength) == kZampOk) {
@@ -368,8 +387,14 @@ u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet) {
                 static_cast<unsigned long>(NetAddrH(lobby)), NetAddrC(lobby),
                 static_cast<unsigned long>(NetAddrL(lobby)));
   const u8 routeClass = NETIsGameActive() ? kClassGameClient : kClassLobbyClient;
-  SendToMembers2(head, 0, &lobby, nullptr, 147, 11, text, textLength, hasName ? 15 : 0, name,
-                 nameLength, routeClass);
+  // The relay goes out from the lobby, so the line's own machine rides along (element 138, one
+  // address): each member tells its own lines from the others' by it, the lobby's machine too.
+  NetAddress sender{};
+  const bool hasSender = ZampGetExact(packet, ZAMP_ID_SOURCE, sender.data(), 10);
+  const Element elements[] = {
+      {11, text, textLength}, {static_cast<u8>(hasName ? 15 : 0), name, nameLength},
+      {static_cast<u8>(hasSender ? kTextSenderElement : 0), sender.data(), 10}};
+  SendToMembersWith(head, 0, &lobby, nullptr, 147, elements, routeClass);
   FreeElement(&text);
   if (hasName) FreeElement(&name);
   return kNetOk;

@@ -79,8 +79,12 @@ u16 SendToMembers(MemHandle head, u16 ack, const NetAddress* lobby, const NetAdd
 u16 SendToMembers2(MemHandle head, u16 ack, const NetAddress* lobby, const NetAddress* except,
                    u8 command, u8 element1, const void* data1, u32 length1, u8 element2,
                    const void* data2, u32 length2, u8 routeClass);
-// A text message (147) relayed to every active member of the lobby of its element 134.
-u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet);
+// A text message (147) relayed to every active member of the lobby of its element 134. The relay
+// comes from the lobby; element 138 names the machine that wrote the line (its 10-byte address).
+inline constexpr u8 kTextSenderElement = 138;
+// The game server names its game as `group`: a line to the game goes to all its members, whatever
+// address its writer gave (a game's chat with no member chosen names the lobby it came from).
+u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet, const NetAddress* group = nullptr);
 // Answers a keep-alive (21) with 22 while the server it reached runs: 0 answered, 8 the
 // requester missing, 1 not answered.
 u16 ServerKeepAliveReply(const ZampParsedPacket* packet);

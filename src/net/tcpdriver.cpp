@@ -16,6 +16,7 @@
 #include "net/lobbyclient.h"
 #include "net/lobbylogon.h"
 #include "net/logonrecord.h"
+#include "net/linkpanels.h"
 #include "net/lookup.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
@@ -922,10 +923,9 @@ i32 TCPIPSetup(LinkRecord* records, u32 room) {
   return filled;
 }
 
-u16 TCPIPConfigure(LinkRecord* /*link*/, u32 /*panel*/) {
-  // Placeholder: the TCP/IP set-up panel (instance 4) and the link-book panel (instance 5) are
-  // built with the network screens; until then there is nothing to show.
-  return 0;
+u16 TCPIPConfigure(LinkRecord* link, u32 panel) {
+  // The direct link's partners (instance 4) or the lobby servers (instance 5): the screens'.
+  return link != nullptr ? NETShowTcpipPanel(link->instance, panel) : 0;
 }
 
 u16 TCPIPInitialise(LinkRecord* link, u16 role, u16 index) {

@@ -287,7 +287,10 @@ i32 TCPIPGetDefaultServerUser() {
   return index < entries ? index : 0;
 }
 
-u16 CwnGetDefaultServerUser() { return ReadNumber(TcpLinkSection(kTcpLobbyInstance), "DEFAULTSERVERUSER", 0); }
+u16 CwnGetDefaultServerUser() {
+  const u16 index = ReadNumber(TcpLinkSection(kTcpLobbyInstance), "DEFAULTSERVERUSER", 0);
+  return index < LbkCount(0) ? index : 0;
+}
 
 void TcpResetSettingsForTests() {
   std::lock_guard<std::mutex> guard(settingsLock);

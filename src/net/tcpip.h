@@ -87,6 +87,8 @@ u16 TcpAskSpecificAddress(char (&address)[kTcpTargetSize]);
 // DEFAULTSERVERUSER of the direct link: the default kind-1 link-book entry; 0 when missing or at
 // or past the count of kind-1 entries, -1 when there are none.
 i32 TCPIPGetDefaultServerUser();
+// DEFAULTSERVERUSER of the lobby-server link: the default kind-0 entry; 0 when missing or at or
+// past the count of kind-0 entries.
 u16 CwnGetDefaultServerUser();
 
 // For tests: the settings back to their defaults.

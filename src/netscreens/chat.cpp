@@ -672,6 +672,7 @@ void ChtShowReceivedLine(const NetAddress& sender, const char* text, const char*
   ChtWrapLine(line, g.textWidth);
   ScrSetFont(previous);
   ChtStoreLine(line);
+  NscLogEvent(kChtText, 8, colour);
   ChtUpdateChatSlider(0);
   ChtDrawChatText();
   WinRepaintAll();
@@ -804,6 +805,7 @@ ErrorCode ChtCreateChatWindows(WindowID screen) {
 }
 
 void ChtPlaceChatPanel(WindowID screen, u16 mode) {
+  NscLogScreen(screen);
   if (!NscExists(kChtPanel)) return;
   u16 x = 94, y = 354;
   if (screen == kPlayScreen) {

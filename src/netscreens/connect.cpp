@@ -26,6 +26,7 @@
 #include "netscreens/netcontrols.h"
 #include "netscreens/netmsgwin.h"
 #include "netscreens/netnames.h"
+#include "netscreens/netsetup.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/game.h"
@@ -274,13 +275,18 @@ i16 BackButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return 0;
 }
 
-// Placeholder: the network set-up screen is not built yet; Set-up and the no-link message's
-// button only close what is open and stay on this screen.
+// Over to the network set-up screen; this screen goes.
+void OpenNetSetupScreen() {
+  if (const ErrorCode e = NscShowNetSetupScreen(); e != kErrNone) ErrFatalError(e);
+  if (WinHandle screen = Screen(); screen != 0) WinSendMessage(screen, kWmDestroy, 0, 0);
+}
+
 i16 SetupButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   WinResetPointerWindow();
   WinSetFocusWindow(0);
+  OpenNetSetupScreen();
   return 0;
 }
 
@@ -290,7 +296,7 @@ i16 NoLinkButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
   CloseMessage();
   WinResetPointerWindow();
   WinSetFocusWindow(0);
-  WinRepaintAll();
+  OpenNetSetupScreen();
   return 0;
 }
 
@@ -410,7 +416,7 @@ void CnxRegisterClasses() {
   WinRegisterClass(kNameFieldClass, 2, &ConnectedIDFieldProc);
   WinRegisterClass(kHostRadioClass, 2, &HostRadioProc);
   WinRegisterClass(kAnnounceClass, 2, &AnnounceBoxProc);
-  // Placeholder: the network set-up screen's classes come with that screen.
+  NscRegisterNetSetupClasses();
   NmwRegisterClasses();
 }
 
@@ -552,11 +558,7 @@ i16 CnxConnectionScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   }
   if (msg == kWmChar) {
     if (wParam == kKeyEscape) {
-      if (WinIsMessageDialogOpen() != 0) {
-        WinCloseMessageDialog();
-      } else {
-        NscSend(kCnxBackButton, kWmLeftUp);
-      }
+      NscEscape(kCnxBackButton);
       return 0;
     }
     if (wParam == kKeyAutoMsg && AutoMsgIsEnabled() != 0) {

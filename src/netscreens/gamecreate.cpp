@@ -117,6 +117,8 @@ i16 NscFewerPlayersProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   return result;
 }
 
+constexpr u8 kFieldInk = 69;
+
 i16 NscGameNameFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmChar) return GadEditBoxProc(hwnd, msg, wParam, lParam);
   // The field keeps its row in the box whatever its text measures.
@@ -134,7 +136,9 @@ i16 NscGameNameFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   GadGetEditState(&edited);
   if (edited == hwnd) GadEditBoxProc(hwnd, kWmChar, kKeyEnter, 0);
   WinSetWindowSize(hwnd, w, h);
-  WinSetTextColour(hwnd, 32);
+  // The name taken stands in the box's own ink: the light ink of the buttons (32) would vanish
+  // on the box's light ground.
+  WinSetTextColour(hwnd, kFieldInk);
   text[kNscGameNameMax] = '\0';
   NscSetGameName(text);
   ShowCreateButton();

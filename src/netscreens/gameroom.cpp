@@ -71,6 +71,8 @@ enum : u16 { kRequestStart = 12, kRequestCommence = 13, kRequestInvite = 20, kRe
 enum : u32 { kStageNone = 0, kStageReturning = 6, kStageStarting = 7 };
 constexpr MemoryId kRequestId = static_cast<MemoryId>(103);
 constexpr MemoryId kStartListId = static_cast<MemoryId>(106);
+constexpr size_t kRoomTextMax = 400;        // the dialogue shows no more
+constexpr size_t kDialogueLongText = 78;    // longer texts take the big frame
 
 // Colours of the member lines: plain, the creator's, under the pointer, chosen.
 constexpr u8 kPlain = 46;
@@ -106,6 +108,16 @@ bool IsCreatorMachine() { return NETIsLogonExtAddress(Own()) != 0; }
 
 bool ReadMember(u16 index, GrmRecord* record) { return LobbyListGet(1, record->data(), index) == kLobbyListOk; }
 bool WriteMember(u16 index, const GrmRecord& record) { return LobbyListSet(1, record.data(), index) == kLobbyListOk; }
+
+// The room's questions and refusals over the room, broken into the dialogue's rows (40
+// characters in the small frame, 64 in the big one): the frame draws a text as given, and a
+// line longer than its box would run past it.
+void AskOverRoom(u16 mode, TextID text, u16 buttonClass = 0) {
+  char copy[kRoomTextMax + 1];
+  std::snprintf(copy, sizeof copy, "%s", WinGetTextFromID(text));
+  ScrWrapText(copy, std::strlen(copy) > kDialogueLongText ? 64 : 40);
+  WinCreateMessageDialog(NscWindow(kGrmScreen), mode, copy, buttonClass);
+}
 
 void PostRequest(u16 code, MemHandle block) {
   if (!NscExists(kRequestWindow)) {
@@ -280,7 +292,7 @@ i16 GrmMemberClicked(WinHandle line, GrmRecord* record) {
     default: {
       u32 flags = GrmFlags(*record);
       if ((flags & kGrmConnected) == 0) {
-        WinCreateMessageDialog(NscWindow(kGrmScreen), 4, WinGetTextFromID(kTxtMemberNotConnected));
+        AskOverRoom(4, kTxtMemberNotConnected);
         return 0;
       }
       flags ^= kGrmChosen;
@@ -438,7 +450,7 @@ i16 GrmLeaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       if (!IsCreatorMachine()) {
         AskToReturn();
       } else {
-        WinCreateMessageDialog(NscWindow(kGrmScreen), 1, WinGetTextFromID(kTxtHostLeaveQuestion), kLeaveAnywayClass);
+        AskOverRoom(1, kTxtHostLeaveQuestion, kLeaveAnywayClass);
       }
       return result;
     }
@@ -484,6 +496,9 @@ void CloseEditBox() {
 }
 
 void GrmGameStarting() {
+  // A question still open over the room (a refusal, the creator's leave) is answered No: the
+  // start panel takes over, and the room's children keep the styles they had.
+  WinCloseMessageDialog();
   CloseEditBox();
   LobbyListClear(0);
   LobbyListClear(1);
@@ -576,6 +591,8 @@ i16 Event(WinHandle hwnd, u16 code, u32 lParam) {
       FreeBlock(lParam);
       return 0;
     case 6: {
+      // A question of the room still open goes first: its restore belongs to the room.
+      WinCloseMessageDialog();
       CloseEditBox();
       if (const ErrorCode e = NscCreateLobbyScreen(); e != kErrNone) ErrFatalError(e);
       NscShowLobbyScreen();
@@ -595,6 +612,11 @@ i16 Event(WinHandle hwnd, u16 code, u32 lParam) {
       WinRepaintAll();
       return 0;
     }
+    case 16:
+    case 17:
+      // A connection broken or a connection's result: the default procedure reports it and
+      // frees the block.
+      return WinBitmapWindowProc(hwnd, kWmNetEvent, code, lParam);
     default:
       // The lobby's other events (lobbies and games listed or removed) are no business of the
       // room: their blocks go.
@@ -607,6 +629,7 @@ i16 Event(WinHandle hwnd, u16 code, u32 lParam) {
 i16 GrmGameRoomProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmNetEvent:
+      NscLogEvent(kGrmScreen, wParam, lParam);
       return Event(hwnd, wParam, lParam);
     case kWmCommand:
       if (wParam == kCmdRefresh) {
@@ -618,11 +641,7 @@ i16 GrmGameRoomProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmChar:
       if (wParam == kKeyEscape) {
-        if (WinIsMessageDialogOpen() != 0) {
-          WinCloseMessageDialog();
-        } else {
-          NscSend(kGrmLeaveButton, kWmLeftUp);
-        }
+        NscEscape(kGrmLeaveButton);
         return 0;
       }
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
@@ -904,12 +923,11 @@ void GrmStartClicked() {
     SendStartRequest();
     return;
   }
-  const WinHandle room = NscWindow(kGrmScreen);
   if (ready < 2) {
-    WinCreateMessageDialog(room, 4, WinGetTextFromID(ready == 1 ? kTxtOnePlayerReady : kTxtNoPlayersReady));
+    AskOverRoom(4, ready == 1 ? kTxtOnePlayerReady : kTxtNoPlayersReady);
     return;
   }
-  WinCreateMessageDialog(room, 1, WinGetTextFromID(ready < players ? kTxtNotAllReady : kTxtTooManyReady), kGoOnClass);
+  AskOverRoom(1, ready < players ? kTxtNotAllReady : kTxtTooManyReady, kGoOnClass);
 }
 
 void GrmDrainMemberQueue(u16 redraw) {
@@ -1030,6 +1048,7 @@ ErrorCode GrmOpenGameRoom() {
   NscMoveLiveIcon(kGrmScreen);
   NscSetNetStage(kStageNone);
   ScreenSetCurrentID(kGrmScreen);
+  NscLogScreen(kGrmScreen);
   if (previous != 0 && previous != kGrmScreen && NscExists(previous)) {
     WinHandle old = NscWindow(previous);
     WinDestroyWindow(&old);

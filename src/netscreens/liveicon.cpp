@@ -1,6 +1,8 @@
 // The 'live' indicator; see liveicon.h.
 #include "netscreens/liveicon.h"
 
+#include <cstdio>
+
 #include "core/clock.h"
 #include "core/errors.h"
 #include "platform/statereset.h"
@@ -39,12 +41,24 @@ u16 CurrentFrame(WinHandle hwnd) {
   return frame;
 }
 
+// The test build prints "LIVEICON <frame>" at each frame the lamp shows, so that the
+// whole-program tests take their shots on the lamp's own steps rather than on real time.
+void LogFrame(WinHandle hwnd) {
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("LIVEICON %u\n", CurrentFrame(hwnd));
+  std::fflush(stdout);
+#else
+  static_cast<void>(hwnd);
+#endif
+}
+
 void Step(WinHandle hwnd, u16 frame) {
   if (NscLiveDeadlinePassed() != 0) {
     // The lamp stays lit, still, on its first frame.
     if (CurrentFrame(hwnd) != 0) {
       WinBitmapWindowProc(hwnd, kWmCommand, kCmdSelectFrame, 0);
       WinRepaintWindow(hwnd);
+      LogFrame(hwnd);
     }
     return;
   }
@@ -54,6 +68,7 @@ void Step(WinHandle hwnd, u16 frame) {
   const u16 next = g.frames != 0 ? static_cast<u16>((CurrentFrame(hwnd) + 1) % g.frames) : 0;
   WinPostDelayedMessage(kFrameMs, hwnd, kWmCommand, kLiveCmdFrame, next);
   WinRepaintWindow(hwnd);
+  LogFrame(hwnd);
 }
 
 void Refresh(WinHandle hwnd, u32 now) {
@@ -70,6 +85,7 @@ void Refresh(WinHandle hwnd, u32 now) {
   }
   g.lastFrame = now;
   WinRepaintWindow(hwnd);
+  LogFrame(hwnd);
 }
 
 }  // namespace

@@ -128,6 +128,11 @@ i16 LineProc(LineKind kind, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   switch (msg) {
     case kWmCreate:
       return 1;
+    case kWmEnable:
+      // The line alone: a click finds the deepest enabled window under the pointer, and an
+      // enabled label or icon would take the click meant for the line (showing the screen
+      // enables every child).
+      return WinDefWindowProc(hwnd, msg, 0, lParam);
     case kWmPointerEnter:
     case kWmPointerLeave:
       if (label != 0 && WinIsValidHandle(label)) WinSetTextColour(label, msg == kWmPointerEnter ? 20 : rest);
@@ -211,6 +216,40 @@ ErrorCode MakePicture(WinHandle parent, u16 x, u16 y, u32 style, const char* nam
 
 // ---- the lists ------------------------------------------------------------------------------------
 
+#ifdef TEEMARK_TEST_BUILD
+// The whole-program tests read a list's state as the player sees it: "LOBBYLIST <table>
+// count=<entries> first=<first shown> slider=<0 hidden, 1 shown> steps=<slider steps>
+// partners=<chat partners chosen> name=<this player's network name> shown=<names shown>".
+void LogList(const ListShape& list) {
+  const WinHandle slider = NscWindow(list.slider);
+  u16 steps = 0;
+  MemHandle table = 0;
+  if (slider != 0) GadGetSliderSteps(slider, &steps, &table);
+  std::printf("LOBBYLIST %u count=%u first=%u slider=%u steps=%u partners=%u name=%s shown=", list.table,
+              LobbyListCount(list.table), ShownIndex(list), slider != 0 ? WinIsWindowVisible(slider) : 0u, steps,
+              AddrListCount(1), CnxGetConnectedID());
+  const char* comma = "";
+  for (u16 i = 0; i < list.visible; ++i) {
+    const WinHandle line = NscWindow(static_cast<WindowID>(list.firstLine + i));
+    u8 entry[kLobbyEntryBytes];
+    if (line == 0 || WinIsWindowVisible(line) == 0 || !LineEntry(line, list, entry)) continue;
+    std::printf("%s%s", comma, EntryName(entry).data());
+    comma = ",";
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+// "LOBBYNOTICES nolobbies=<0|1> waiting=<0|1> nogames=<0|1>": which empty-list notices show.
+void LogNotices() {
+  std::printf("LOBBYNOTICES nolobbies=%u waiting=%u nogames=%u\n", WinIsWindowIDVisible(kLobbyNoLobbies),
+              WinIsWindowIDVisible(kLobbyWaiting), WinIsWindowIDVisible(kLobbyNoGames));
+  std::fflush(stdout);
+}
+#else
+void LogList(const ListShape&) {}
+void LogNotices() {}
+#endif
+
 ErrorCode ShowList(const ListShape& list, u8 ink, u8 paper, bool boxes) {
   const u16 count = LobbyListCount(list.table);
   const u32 index = ShownIndex(list);
@@ -246,6 +285,7 @@ ErrorCode ShowList(const ListShape& list, u8 ink, u8 paper, bool boxes) {
   }
   ShowWindow(list.slider, count > list.visible);
   ScrSetFont(0);
+  LogList(list);
   return kErrNone;
 }
 
@@ -518,6 +558,7 @@ void NscUpdateEmptyListNotices() {
     NscSend(kLobbyWaiting, kWmHide);
   }
   NscSend(kLobbyNoGames, games == 0 ? kWmShow : kWmHide);
+  LogNotices();
 }
 
 ErrorCode NscShowUserList() { return ShowList(kUsers, 46, 6, false); }
@@ -664,11 +705,7 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmChar:
       if (wParam == kKeyEscape) {
-        if (WinIsMessageDialogOpen() != 0) {
-          WinCloseMessageDialog();
-        } else {
-          NscSend(kLobbyLeaveButton, kWmLeftUp);
-        }
+        NscEscape(kLobbyLeaveButton);
         return 0;
       }
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);

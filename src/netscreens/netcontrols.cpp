@@ -8,6 +8,7 @@
 #include "display/font.h"
 #include "platform/system.h"
 #include "window/buttons.h"
+#include "window/dialogue.h"
 #include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
@@ -147,6 +148,14 @@ WinHandle NscWindow(WindowID wid) { return NscExists(wid) ? WinGetWinHandleFromW
 bool NscExists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 void NscSend(WindowID wid, WindowMessage msg, u16 wParam, u32 lParam) {
   if (NscExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+void NscEscape(WindowID leaveButton) {
+  if (WinIsMessageDialogOpen() != 0) {
+    WinCloseMessageDialog();
+  } else {
+    NscSend(leaveButton, kWmLeftUp);
+  }
 }
 
 #ifdef TEEMARK_TEST_BUILD

@@ -67,3 +67,6 @@ bool NscExists(WindowID wid);
 // Sends the message to the window of the id when there is one (a screen's controls come and go
 // with the panels over it).
 void NscSend(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0);
+// Esc on a network screen: closes the message standing over it, or else presses the screen's
+// way out (its Back or Leave button), as a click would.
+void NscEscape(WindowID leaveButton);

@@ -238,6 +238,19 @@ void PostRequest(u16 code, u32 lParam) {
   WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetRequestWindow), kWmNetEvent, code, lParam);
 }
 
+// A button of a network dialogue gives back the children of the screen the dialogue stands on:
+// the screen under it when it was opened (a network event may have made another one current
+// since), and nothing when that screen went with the dialogue.
+void RestoreDialogueScreen(WinHandle button) {
+  const WinHandle frame = WinGetParent(button);
+  if (WinDialogueRestoresScreen(frame) != 0) {
+    WinRestoreChildWindows(WinGetSavedScreen());
+  } else if (WinIsValidHandle(frame) != 0) {
+    WinHandle gone = frame;
+    WinDestroyWindow(&gone);
+  }
+}
+
 }  // namespace
 
 void NmwRegisterClasses() {
@@ -248,7 +261,7 @@ void NmwRegisterClasses() {
 i16 NmwContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return WinPushButtonProc(hwnd, msg, wParam, lParam);
   WinPushButtonProc(hwnd, msg, wParam, lParam);
-  WinRestoreChildWindows(WinGetCurrentScreenWindow());
+  RestoreDialogueScreen(hwnd);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   PostRequest(11, 0);
@@ -261,7 +274,7 @@ i16 NmwReconnectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   WinPushButtonProc(hwnd, msg, wParam, lParam);
   WinHandle old = WinGetCurrentScreenWindow();
   const WindowID oldId = WinGetWindowIDFromWinHandle(old);
-  WinRestoreChildWindows(old);
+  RestoreDialogueScreen(hwnd);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   PostRequest(10, 0);
@@ -320,7 +333,9 @@ void NmwShowNetworkNotice(u32 kind) {
 
 u32 NmwGetNoticeKind() { return g_noticeKind; }
 
-void NmwCloseNetworkNotice() { WinRestoreChildWindows(WinGetCurrentScreenWindow()); }
+// The notice does not hold the network: a network event may have replaced the screen it stood
+// on meanwhile, which took the notice with it.
+void NmwCloseNetworkNotice() { WinCloseMessageDialog(); }
 
 void NmwRejoinLobby() {
   MemHandle block = 0;

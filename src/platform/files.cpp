@@ -84,10 +84,11 @@ std::string StripTrailingSlashes(std::string path) {
   return path;
 }
 
+// On the stack: every relative name is mapped through it, and a fresh 4 KB string each time
+// (zero-filled, and under the sanitizers a fresh block of memory) cost more than the lookup.
 std::string ProcessFolder() {
-  std::string folder(PATH_MAX, '\0');
-  if (getcwd(folder.data(), folder.size()) == nullptr) return "/";
-  folder.resize(std::strlen(folder.c_str()));
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return "/";
   return folder;
 }
 
@@ -154,7 +155,12 @@ std::optional<std::string> MapPathLocked(std::string_view name) {
       base = floor;
     } else if (drive == 'C') {
       base = ProcessFolder();
+      // GCC 12 at -O3 reports an overlap inside libstdc++'s string copy here that cannot happen
+      // (its bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
       floor = "/";
+#pragma GCC diagnostic pop
     } else {
       base = floor;
     }

@@ -645,7 +645,7 @@ bool StepMoveTo(int targetX, int targetY, int64_t now) {
 // ---- the game's verbs ----------------------------------------------------------------------
 
 // The names the test build's script hands to the game.
-constexpr std::string_view kGameVerbs[] = {"place", "strike", "plan"};
+constexpr std::string_view kGameVerbs[] = {"place", "strike", "plan", "computer"};
 
 // Hands a game verb to the game's hook; true when the step is over (carried out, refused, or
 // given up on after kScriptGameVerbWaitMs of "not now").
@@ -765,6 +765,12 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
       if (gScript.observer != nullptr) gScript.observer(cmd.text.c_str());
       if (gScript.shot != nullptr) {
         gScript.shot(cmd.text.c_str());
+#ifdef TEEMARK_TEST_BUILD
+        // "SHOT <file>": where a shot falls among the lines the game prints, for the tests that
+        // take a shot on a cue and read what it should show from the lines before it.
+        std::printf("SHOT %s\n", cmd.text.c_str());
+        std::fflush(stdout);
+#endif
       } else if (!gScript.warnedNoShot) {
         gScript.warnedNoShot = true;
         std::fprintf(stderr, "%s:%d: no screenshot hook is registered; \"shot %s\" is skipped\n",

@@ -338,7 +338,12 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     if (!profile.lines.empty() && !Trim(profile.lines.back().text).empty()) {
       profile.lines.push_back(MakeLine(std::string(), profile.eol));
     }
+    // GCC 12 at -O3 reports an overlap inside libstdc++'s string copy here that cannot happen
+    // (its bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     profile.lines.push_back(MakeLine("[" + std::string(Trim(section)) + "]", profile.eol));
+#pragma GCC diagnostic pop
     profile.lines.push_back(MakeKeyLine(keyName, keyValue, profile.eol));
     return SaveProfile(profile, path);
   }

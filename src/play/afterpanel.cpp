@@ -210,7 +210,12 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
   BflGetBallPosition(&rest);
   for (const WindowID wid : {kRetake, kMulligan, kReplay, kDrop, kSaveShot, kPickUp, kContinue}) {
     if (Exists(wid) && (WinGetWindowStyle(WinGetWinHandleFromWindowID(wid)) & kWsEnabled) != 0) {
+      // GCC 12 at -O3 reports an overlap inside libstdc++'s string copy here that cannot happen
+      // (its bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
       offered += " " + std::to_string(wid);
+#pragma GCC diagnostic pop
     }
   }
   std::printf("play: result hole %u player %u strokes %u lie %04x flags %u topin %.2f offered%s\n",

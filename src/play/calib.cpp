@@ -39,8 +39,8 @@ constexpr u8 kTextColour = 20;
 constexpr u8 kTextShade = 45;
 constexpr u8 kTitleColour = 32;
 constexpr u8 kTitleShade = 35;
-constexpr u16 kTitleFont = 10;
-constexpr u16 kTextFont = 6;
+constexpr u16 kTitleFont = kFontFutXb14;
+constexpr u16 kTextFont = kFontFutBcn10;
 constexpr i16 kCentreX = 157;
 constexpr i16 kCentreY = 198;
 

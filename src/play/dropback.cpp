@@ -373,7 +373,7 @@ ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
     if (ErrorCode e = WinCreateWindow(&hwnd, t.wid, 65, kWsHidden, 300, t.y, 90, 18, panel, 0); e != kErrNone) {
       return e;
     }
-    ScrSetFont(8);
+    ScrSetFont(kFontFutBcn12);
     // Centred on the panel's dark field, which shows through: no box of its own.
     if (ErrorCode e = WinSetWindowText(hwnd, t.text, kTxfTextId | kTxfTight | kTxfCentre); e != kErrNone) {
       return e;

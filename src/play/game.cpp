@@ -18,15 +18,13 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
-#include "netscreens/chat.h"
-#include "netscreens/connect.h"
-#include "netscreens/liveicon.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
+#include "play/gamnet.h"
 #include "play/gamesound.h"
 #include "play/balldraw.h"
 #include "play/golferwin.h"
-#include "sim/handicaps.h"
+#include "play/hcppanel.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"
@@ -113,9 +111,10 @@ void Check(ErrorCode error) {
 // In a network game the live icon and the chat windows follow every screen change.
 void FollowNetwork(WindowID to) {
   if (NETIsStarted() == 0) return;
-  NscMoveLiveIcon(to);
-  ChtCreateChatWindows(to);
-  ChtPlaceChatPanel(to, 0);
+  const GamNetScreenTable& screens = GamNetScreens();
+  screens.moveLiveIcon(to);
+  screens.createChatWindows(to);
+  screens.placeChatPanel(to, 0);
 }
 
 // The screen being left: disabled and hidden (it is not destroyed, a road may come back to it).
@@ -298,11 +297,12 @@ i16 GamNetStartCourseSelect() {
   MatchSetExtOption(kMatchTournament, 0);
   Check(GscCreateCourseSelectScreen());
   GamEnterCourseSelect();
-  NscMoveLiveIcon(kScrCourseSelect);
+  const GamNetScreenTable& screens = GamNetScreens();
+  screens.moveLiveIcon(kScrCourseSelect);
   Destroy(3600);
-  ChtStartGameChat();
-  ChtCreateChatWindows(kScrCourseSelect);
-  ChtPlaceChatPanel(kScrCourseSelect, 0);
+  screens.startGameChat();
+  screens.createChatWindows(kScrCourseSelect);
+  screens.placeChatPanel(kScrCourseSelect, 0);
   return 1;
 }
 
@@ -315,8 +315,7 @@ void GamEnterMainMenu() {
   if (NETIsStarted() != 0) {
     NETSendEndGame();
     NETCloseSession();
-    Check(CnxCreateConnectionScreen());
-    CnxShowConnectionScreen();
+    Check(GamNetScreens().openConnectionScreen());
     return;
   }
   GamStopGameSounds();

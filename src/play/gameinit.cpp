@@ -20,15 +20,11 @@
 #include "course/shadow.h"
 #include "course/sky.h"
 #include "display/screen.h"
-#include "netscreens/chat.h"
-#include "netscreens/connect.h"
-#include "netscreens/gamecreate.h"
-#include "netscreens/gameroom.h"
-#include "netscreens/lobby.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
 #include "play/game.h"
-#include "sim/handicaps.h"
+#include "play/hcppanel.h"
+#include "play/gamnet.h"
 #include "play/gamesound.h"
 #include "play/afterpanel.h"
 #include "play/holeplay.h"
@@ -38,7 +34,7 @@
 #include "play/savedrounds.h"
 #include "play/player.h"
 #include "play/savefolders.h"
-#include "sim/wind.h"
+#include "play/windwindow.h"
 #include "screens/clubpanel.h"
 #include "screens/courseselect.h"
 #include "screens/datamgmt.h"
@@ -84,6 +80,12 @@ constexpr ClassEntry Registrar(void (*registrar)(), const char* name) {
   return {0, 0, nullptr, registrar, name};
 }
 
+// The network screens' classes, registered through their table (play/gamnet.h).
+void RegisterConnectionClasses() { GamNetScreens().registerConnectionClasses(); }
+void RegisterLobbyClasses() { GamNetScreens().registerLobbyClasses(); }
+void RegisterChatClasses() { GamNetScreens().registerChatClasses(); }
+void RegisterGameRoomClasses() { GamNetScreens().registerGameRoomClasses(); }
+
 // The table's order matters: a later registration of the same class id replaces the earlier one.
 const ClassEntry kClassTable[] = {
     Cls(31, 0, GamGolferWindowProc),
@@ -100,10 +102,10 @@ const ClassEntry kClassTable[] = {
     Cls(221, 4, HcpPanelProc),
     // The network screens: the connection screen (with the network message windows' dialogue
     // buttons), the lobby and the chat panel.
-    Registrar(CnxRegisterClasses, "connection"),
-    Registrar(NscRegisterLobbyClasses, "lobby"),
-    Registrar(ChtRegisterClasses, "chat"),
-    Registrar(GrmRegisterClasses, "game room"),
+    Registrar(RegisterConnectionClasses, "connection"),
+    Registrar(RegisterLobbyClasses, "lobby"),
+    Registrar(RegisterChatClasses, "chat"),
+    Registrar(RegisterGameRoomClasses, "game room"),
     Cls(44, 4, GamExitButtonProc),
     Cls(45, 4, GamQuitConfirmProc),
     Cls(207, 4, GwpMainMenuProc),
@@ -273,7 +275,7 @@ void AllocateWorkBlock(u16 index, u32 size) {
 }
 
 // The chat panel is made once, hidden; a network game shows and moves it.
-ErrorCode CreateChatPanel() { return ChtCreatePanelWindow(kWinRootHandle); }
+ErrorCode CreateChatPanel() { return GamNetScreens().createChatPanel(kWinRootHandle); }
 
 }  // namespace
 

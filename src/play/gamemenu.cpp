@@ -18,9 +18,8 @@
 #include "course/flag.h"
 #include "display/screen.h"
 #include "net/router.h"
-#include "netscreens/chat.h"
-#include "netscreens/connect.h"
 #include "platform/system.h"
+#include "play/gamnet.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"
 #include "sim/matchsettings.h"
@@ -190,8 +189,7 @@ void TournamentRoad() {
 }
 
 void NetworkRoad() {
-  Check(CnxCreateConnectionScreen());
-  CnxShowConnectionScreen();
+  Check(GamNetScreens().openConnectionScreen());
   DestroyMainMenu();
 }
 
@@ -305,7 +303,7 @@ void GamGameMenuCommand(WinHandle entry) {
       SendTo(kScrPlay, kMsgDropback, wid == kEntryDrop ? 0 : 1);
       break;
     case kEntryChat:
-      if (NETIsStarted() != 0) ChtToggleChat(WinGetCurrentScreenWindow());
+      if (NETIsStarted() != 0) GamNetScreens().toggleChat(WinGetCurrentScreenWindow());
       break;
     case kEntryScoreCard:
       ScdScrollToCurrentHole();

@@ -24,8 +24,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
-#include "netscreens/chat.h"
-#include "netscreens/liveicon.h"
+#include "play/gamnet.h"
 #include "play/gametexts.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"
@@ -63,7 +62,7 @@ constexpr WindowID kClubDistancePanel = 4300;
 constexpr WindowID kChatPanel = 4000;
 constexpr WindowID kLiveIcon = 1165;
 constexpr WindowID kNetMessageWindow = 3992;
-constexpr u16 kNameFont = 9;
+constexpr u16 kNameFont = kFontFutBcn14;
 constexpr u16 kPreviewStart = 43;
 constexpr u16 kReplayAnimate = 3;
 constexpr u16 kNetWaitAddress = 6;
@@ -338,10 +337,10 @@ void GamEnterPlayScreen() {
     Hide(kPsPlanView);
   }
   if (NETIsStarted() != 0) {
-    NscMoveLiveIcon(kScrPlay);
+    GamNetScreens().moveLiveIcon(kScrPlay);
     SendTo(kLiveIcon, kWmMove, 0, 0u | (45u << 16));
     SendTo(kChatPanel, kWmMark);
-    if (ScreenGetPreviousID() != kScrPlay) ChtCreateChatWindows(kScrPlay);
+    if (ScreenGetPreviousID() != kScrPlay) GamNetScreens().createChatWindows(kScrPlay);
   }
   FlgScaleToView();
 

@@ -542,6 +542,16 @@ u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
     }
   }
   BflGetBallPosition(position);
+  WorldPos sent{};
+  LieWord sentLie = 0;
+  if (result != kShotLeave && GclGetAppliedShotRest(&sent, &sentLie)) {
+    // A shot replayed from another machine rests where it rested there, with that lie: every
+    // machine plays the next shot from the same place, even when this one's flight ended a
+    // hair away.
+    BflSetBallPosition(&sent);
+    BflSetLie(sentLie);
+    *position = sent;
+  }
   FlgSetLastFrameTime(static_cast<u32>(SysGetTicks()));
   GamCheckRestingPlace(position, result);
   GamSetSwingInProgress(0);

@@ -23,17 +23,17 @@
 #include "display/screen.h"
 #include "display/timing.h"
 #include "net/router.h"
-#include "netscreens/chat.h"
-#include "netscreens/liveicon.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "play/balldraw.h"
 #include "sim/clubdist.h"
 #include "play/game.h"
+#include "play/gamnet.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
+#include "play/scriptverbs.h"
 #include "sim/wind.h"
 #include "screens/lessonstate.h"
 #include "screens/lesson.h"
@@ -198,6 +198,13 @@ void FatalIf(ErrorCode error) {
 // A computer golfer makes up his mind and addresses the ball again for the shot he chose.
 void ComputerDecides(PhotoRequest* record) {
   if (PlrIsAI() == 0) return;
+#ifdef TEEMARK_TEST_BUILD
+  // A test script's "computer ..." lines: his ball put down, a shot in place of his decision.
+  if (GamRunComputerScriptVerbs(record)) {
+    if (GamSetUpAddress(0, record) != kErrNone) ErrFatalMessage("AI error readressing ball! \n");
+    return;
+  }
+#endif
   AIMainPlayerDecision();
   if (GamSetUpAddress(0, record) != kErrNone) ErrFatalMessage("AI error readressing ball! \n");
 }
@@ -251,8 +258,8 @@ ErrorCode GamStartHole() {
   WndStartHole();
   if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) return error;
   if (NETIsStarted() != 0) {
-    NscMoveLiveIcon(kPlayWindow);
-    ChtCreateChatWindows(kPlayWindow);
+    GamNetScreens().moveLiveIcon(kPlayWindow);
+    GamNetScreens().createChatWindows(kPlayWindow);
   }
   g.holePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
   g.matchPanel = MatchGetOption(kMoFormat) == 1 ? 1 : 0;

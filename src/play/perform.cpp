@@ -18,13 +18,12 @@
 #include "net/gameclient.h"
 #include "net/netcore.h"
 #include "net/router.h"
-#include "netscreens/chat.h"
-#include "netscreens/liveicon.h"
 #include "play/afterpanel.h"
 #include "sim/ballflight.h"
 #include "play/game.h"
+#include "play/gamnet.h"
 #include "play/gamesound.h"
-#include "sim/handicaps.h"
+#include "play/hcppanel.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"
@@ -299,7 +298,7 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     if (result != kPerformHoled && NETIsStarted() == 0) MouWaitMilliseconds(static_cast<u16>(SysPaceMs(1000)));
   }
   if (session && !applying) {
-    ChtPlaceChatPanel(kPlayWindow, 2);
+    GamNetScreens().placeChatPanel(kPlayWindow, 2);
     SendTo(kChatPanel, kMsgChatBack);
   }
   if (result != kPerformNoShot) WaitForButtonsUp();
@@ -367,9 +366,10 @@ i32 GamEndHole(u16 showCard) {
     WinSetDialogueFrameStyle(1);
   }
   if (NETIsGameActive() != 0) {
-    NscMoveLiveIcon(kScrScoreCard);
-    ChtCreateChatWindows(kScrScoreCard);
-    ChtPlaceChatPanel(kScrScoreCard, 2);
+    const GamNetScreenTable& screens = GamNetScreens();
+    screens.moveLiveIcon(kScrScoreCard);
+    screens.createChatWindows(kScrScoreCard);
+    screens.placeChatPanel(kScrScoreCard, 2);
   }
   ScrSetCursor(0);
   GamStopGameSounds();

@@ -1357,4 +1357,6 @@ const SimServicesFiller kFillSimServices([](SimServices& s) {
   s.networkPoll = NETPoll;
   s.networkGameActive = NETIsGameActive;
   s.networkMatchPlayQuery = NetMatchPlayQuery;
+  s.networkOwnAddress = NETGetOwnAddress;
+  s.networkIsOwnAddress = NETIsOwnAddress;
 });

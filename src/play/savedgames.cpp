@@ -410,7 +410,7 @@ ErrorCode SavSaveGameFromDialog() {
     MatchSaveSettings();
     const ErrorCode error = GscShowSavedGameDetails(WinGetWinHandleFromWindowID(kSaveSlotList), slot);
     MatchRestoreSettings();
-    ScrSetFont(0);
+    ScrSetFont(kFontSmall);
     if (error != kErrNone) ErrFatalError(error);
     WinSendMessageToWindowID(line, kWmSelect, 0, 0);
   }

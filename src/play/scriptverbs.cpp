@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,9 +54,14 @@ struct Request {
   std::string line;
   i32 club = -1;  // strike's club; -1 the one in the player's hand
 };
+bool IsPlace(Verb v) { return v == Verb::kPlace || v == Verb::kPlaceFromPin; }
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct State {
   Request pending;
+  // What the next computer golfer's address carries out ("computer ..."): his ball put down
+  // first, then the shot played in place of his own decision.
+  Request computerPlace;
+  Request computerShot;
   // Set while a verb is carried out: the address it makes pumps messages, and no second verb may
   // start inside it.
   bool running = false;
@@ -75,11 +81,16 @@ bool Numbers(std::istringstream& in, std::vector<f64>* out) {
   return true;
 }
 
+std::string Lower(std::string word) {
+  for (char& ch : word) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  return word;
+}
+
 bool Parse(const char* line, Request* r) {
   std::istringstream in(line);
   std::string verb;
   in >> verb;
-  for (char& ch : verb) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  verb = Lower(verb);
   std::string second;
   const std::streampos afterVerb = in.tellg();
   in >> second;
@@ -127,20 +138,40 @@ bool AtAddress() {
          PlrIsComputerDriven() == 0 && PlrIsReplayPlayer() == 0;
 }
 
+// "computer VERB ...": the verb for the next computer golfer's address; the rest of the line.
+const char* ComputerVerb(const char* line) {
+  std::istringstream in(line);
+  std::string first;
+  in >> first;
+  if (Lower(first) != "computer") return nullptr;
+  const char* rest = std::strstr(line, first.c_str()) + first.size();
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  return rest;
+}
+
 int Hook(const char* line) {
   Request request;
-  if (!Parse(line, &request)) {
+  const char* forComputer = ComputerVerb(line);
+  if (!Parse(forComputer != nullptr ? forComputer : line, &request)) {
     std::fprintf(stderr,
-                 "script verb \"%s\": expected place X Z | place pin D [DEG] | strike POWER BEARING CURVE [CLUB] | "
-                 "plan [X Z | pin D [DEG]]\n",
+                 "script verb \"%s\": expected [computer] place X Z | place pin D [DEG] | strike POWER BEARING CURVE "
+                 "[CLUB] | plan [X Z | pin D [DEG]]\n",
                  line);
     return in::kGameVerbRefused;
   }
+  request.line = line;
   // Once the hole is over and its card shows, no verb will find an address: the line is
   // skipped at once rather than waited on.
   if (ScreenGetCurrentID() != kScrPlay && WinWindowIDExists(kScrScoreCard) != 0) {
     std::fprintf(stderr, "script verb \"%s\": the hole is over\n", line);
     return in::kGameVerbRefused;
+  }
+  if (forComputer != nullptr) {
+    // Kept for the next computer golfer's address, one place and one shot at a time.
+    Request& slot = IsPlace(request.verb) ? g.computerPlace : g.computerShot;
+    if (ScreenGetCurrentID() != kScrPlay || slot.verb != Verb::kNone) return in::kGameVerbNotNow;
+    slot = request;
+    return in::kGameVerbDone;
   }
   if (g.running || g.pending.verb != Verb::kNone || !AtAddress()) return in::kGameVerbNotNow;
   g.pending = request;
@@ -172,7 +203,8 @@ void Refuse(const Request& r, const char* why) {
 
 // The current player's ball put at rest at `at`, as a flight's rest and the continue that
 // follows it put it: lie, resting checks (photograph, room to swing), lie indicator, address.
-void Place(const Request& r, WorldPos at) {
+// `record` receives the photograph of the new address. False when refused.
+bool Place(const Request& r, WorldPos at, PhotoRequest* record) {
   at.y = SplGetGroundHeight(&at);
   const WorldPos before = [] {
     WorldPos p{};
@@ -185,7 +217,7 @@ void Place(const Request& r, WorldPos at) {
   const u16 cls = LieClassOf(lie);
   if (cls == 18 || cls == 21 || (lie & kRestBit) == 0) {
     Refuse(r, "the ball cannot rest there (water or off the course)");
-    return;
+    return false;
   }
   BflSetBallPosition(&at);
   BflSetLie(lie);
@@ -195,7 +227,7 @@ void Place(const Request& r, WorldPos at) {
     Refuse(r, "no photograph can show the golfer there");
     BflSetBallPosition(&before);
     BflSetLie(beforeLie);
-    return;
+    return false;
   }
   const u16 me = PlrGetCurrentPlayer();
   if (const ErrorCode error = PlrSetBallPosition(&at); error != kErrNone) ErrFatalError(error);
@@ -208,29 +240,80 @@ void Place(const Request& r, WorldPos at) {
   GamReplaceBallView(&at, 0, 1);
   if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) ErrFatalError(error);
   if (const ErrorCode error = PlrSetCurrentPlayer(me, 1); error != kErrNone) ErrFatalError(error);
-  PhotoRequest record{};
-  if (const ErrorCode error = CrsLoadBallPhoto(&record); error != kErrNone) ErrFatalError(error);
+  *record = PhotoRequest{};
+  if (const ErrorCode error = CrsLoadBallPhoto(record); error != kErrNone) ErrFatalError(error);
   // The address opens the view and says so ("play: ready"), as every address does.
-  if (const ErrorCode error = GamSetUpAddress(1, &record); error != kErrNone) ErrFatalError(error);
+  if (const ErrorCode error = GamSetUpAddress(1, record); error != kErrNone) ErrFatalError(error);
   std::printf("play: placed hole %u player %u at %.2f %.2f lie %04x topin %.2f\n",
               static_cast<unsigned>(CrsGetCurrentHole()), static_cast<unsigned>(me), at.x / kMetre, at.z / kMetre,
               static_cast<unsigned>(lie), CrsDistanceToPin(&at) / kMetre);
   std::fflush(stdout);
+  return true;
 }
 
-// The ready plan played through the swing's replay of its synthetic swing: the swing button's
-// click, as a computer golfer's is pressed, with the replay told to launch the plan.
-void PlayPlan(const char* what) {
+// The places a request names: the ball, the pin, and the current player's tee. "pin D"
+// points lie on the line from the pin back to the tee, the line the hole is played along, so
+// that a script names the same place wherever the ball happens to lie.
+struct Places {
+  WorldPos ball, pin, tee;
+};
+Places CurrentPlaces() {
+  Places p;
+  PlrGetBallPosition(&p.ball);
+  CrsGetPinPos(&p.pin);
+  CrsGetTeePos(&p.tee, static_cast<u16>(std::max<i8>(PlrGetPlayerRecord(PlrGetCurrentPlayer()).tee, 0)));
+  return p;
+}
+
+// A place request carried out for the current player.
+bool CarryPlace(const Request& r, PhotoRequest* record) {
+  const Places p = CurrentPlaces();
+  if (r.verb == Verb::kPlace) {
+    return Place(r, WorldPos{static_cast<Fixed>(r.a * kMetre), 0, static_cast<Fixed>(r.b * kMetre)}, record);
+  }
+  return Place(r, FromPin(p.pin, p.tee, r.a, r.b), record);
+}
+
+// Both generators started from the ball's place (see SeedOf).
+void SeedFrom(const WorldPos& ball) {
+  UtlSeedRandom(SeedOf(ball));
+  os::Srand(SeedOf(ball));
+}
+
+// A shot request made the ready plan, without a golfer's errors, its synthetic swing in the
+// swing's header, and said ("play: strike ..." or "play: plan ..."). The random draws start
+// from the ball's place. False when refused.
+bool SetUpShot(const Request& r) {
+  const Places p = CurrentPlaces();
+  SeedFrom(p.ball);
+  const char* what = "plan";
+  if (r.verb == Verb::kStrike) {
+    what = "strike";
+    if (r.club >= 0 && r.club != PlrGetClub()) {
+      // The club taken from the bag, as the bag's own line hands it over.
+      PlrSetClub(static_cast<u8>(r.club));
+      if (const ErrorCode error = GamUpdateClubText(); error != kErrNone) ErrFatalError(error);
+      GamLoadGolferAnimation(PlrChooseSwing(static_cast<u8>(r.club)));
+    }
+    if (AIPlanShot(PlrGetClub(), r.a, BearingTo(p.ball, p.pin) + r.b * kRadiansPerDegree, r.c) == 0) {
+      Refuse(r, "no shot could be set up");
+      return false;
+    }
+  } else {
+    const WorldPos target = r.verb == Verb::kPlanFromPin
+                                ? FromPin(p.pin, p.tee, r.a, r.b)
+                                : WorldPos{static_cast<Fixed>(r.a * kMetre), 0, static_cast<Fixed>(r.b * kMetre)};
+    if (AIPlanShotTo(r.verb == Verb::kPlan ? nullptr : &target) == 0) {
+      Refuse(r, "the planner found no shot");
+      return false;
+    }
+  }
   const AIShotPlan& plan = AIGetReadyPlan();
-  std::printf("play: %s club %u power %.3f bearing %.4f curve %.3f\n", what, static_cast<unsigned>(plan.club),
-              plan.power, plan.bearing, plan.aimError);
+  std::printf("play: %s club %u power %.3f bearing %.4f curve %.3f\n", what, static_cast<unsigned>(plan.club), plan.power,
+              plan.bearing, plan.aimError);
   std::fflush(stdout);
-  WorldPos ball{};
-  PlrGetBallPosition(&ball);
-  MouGetSwingHeader().seed = static_cast<u16>(SeedOf(ball));
-  MouReplayPlannedShot();
-  GamSetFreshAddress(0);
-  WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kSwingButton), kMsgClick, 0, 0);
+  MouGetSwingHeader().seed = static_cast<u16>(SeedOf(p.ball));
+  return true;
 }
 
 void Carry(const Request& r) {
@@ -238,50 +321,18 @@ void Carry(const Request& r) {
     Refuse(r, "the player is no longer at his address");
     return;
   }
-  WorldPos ball{}, pin{}, tee{};
-  PlrGetBallPosition(&ball);
-  UtlSeedRandom(SeedOf(ball));
-  os::Srand(SeedOf(ball));
-  CrsGetPinPos(&pin);
-  // "pin D" points lie on the line from the pin back to the player's tee, the line the hole is
-  // played along, so that a script names the same place wherever the ball happens to lie.
-  CrsGetTeePos(&tee, static_cast<u16>(std::max<i8>(PlrGetPlayerRecord(PlrGetCurrentPlayer()).tee, 0)));
-  switch (r.verb) {
-    case Verb::kNone:
-      return;
-    case Verb::kPlace:
-      Place(r, WorldPos{static_cast<Fixed>(r.a * kMetre), 0, static_cast<Fixed>(r.b * kMetre)});
-      return;
-    case Verb::kPlaceFromPin:
-      Place(r, FromPin(pin, tee, r.a, r.b));
-      return;
-    case Verb::kStrike:
-      if (r.club >= 0 && r.club != PlrGetClub()) {
-        // The club taken from the bag, as the bag's own line hands it over.
-        PlrSetClub(static_cast<u8>(r.club));
-        if (const ErrorCode error = GamUpdateClubText(); error != kErrNone) ErrFatalError(error);
-        GamLoadGolferAnimation(PlrChooseSwing(static_cast<u8>(r.club)));
-      }
-      if (AIPlanShot(PlrGetClub(), r.a, BearingTo(ball, pin) + r.b * kRadiansPerDegree, r.c) == 0) {
-        Refuse(r, "no shot could be set up");
-        return;
-      }
-      PlayPlan("strike");
-      return;
-    case Verb::kPlan:
-    case Verb::kPlanTo:
-    case Verb::kPlanFromPin: {
-      const WorldPos target = r.verb == Verb::kPlanFromPin
-                                  ? FromPin(pin, tee, r.a, r.b)
-                                  : WorldPos{static_cast<Fixed>(r.a * kMetre), 0, static_cast<Fixed>(r.b * kMetre)};
-      if (AIPlanShotTo(r.verb == Verb::kPlan ? nullptr : &target) == 0) {
-        Refuse(r, "the planner found no shot");
-        return;
-      }
-      PlayPlan("plan");
-      return;
-    }
+  if (IsPlace(r.verb)) {
+    SeedFrom(CurrentPlaces().ball);
+    PhotoRequest record{};
+    CarryPlace(r, &record);
+    return;
   }
+  if (r.verb == Verb::kNone || !SetUpShot(r)) return;
+  // The ready plan played through the swing's replay of its synthetic swing: the swing
+  // button's click, as a computer golfer's is pressed, with the replay told to launch the plan.
+  MouReplayPlannedShot();
+  GamSetFreshAddress(0);
+  WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kSwingButton), kMsgClick, 0, 0);
 }
 
 }  // namespace
@@ -295,6 +346,15 @@ void GamRunScriptVerb() {
   Carry(r);
   g.pending = Request{};
   g.running = false;
+}
+
+bool GamRunComputerScriptVerbs(PhotoRequest* record) {
+  if (PlrIsAI() == 0) return false;
+  const Request place = g.computerPlace, shot = g.computerShot;
+  g.computerPlace = g.computerShot = Request{};
+  if (place.verb != Verb::kNone) CarryPlace(place, record);
+  // His swing button presses itself once his address is set up, as for his own decision.
+  return shot.verb != Verb::kNone && SetUpShot(shot);
 }
 
 // Joins the tests' one reset of every module (platform/statereset.h).

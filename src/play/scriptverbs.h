@@ -23,7 +23,13 @@
 // A placed ball rests as a flight's rest does: its lie from the ground (a ball that cannot be
 // played there, in water or where no photograph shows the golfer, is refused), the photograph
 // chosen by the resting checks, the lie indicator and the address of the same player; no
-// stroke is counted. Compiled in the test build only.
+// stroke is counted.
+//   computer VERB ...    place, strike or plan as above, kept for the next computer golfer's
+//                        address instead (taken at once on the play screen, one place and one
+//                        shot at a time): his ball is put down first, then the shot is played
+//                        in place of his own decision (without his errors), by his own swing
+//                        button; his next addresses decide by themselves again.
+// Compiled in the test build only.
 #pragma once
 
 #ifdef TEEMARK_TEST_BUILD
@@ -37,5 +43,11 @@ inline constexpr u16 kGamMsgScriptVerb = 548;
 void GamInstallScriptVerbs();
 // The play window's 548: carries out the kept request.
 void GamRunScriptVerb();
+// At a computer golfer's address, before his decision: what "computer ..." lines kept for it
+// (his ball put down, then a shot in place of his own decision). True when a shot was set up
+// (the ready plan is his shot and he does not decide); `record` is his address's photograph,
+// made afresh when his ball was put down.
+struct PhotoRequest;
+bool GamRunComputerScriptVerbs(PhotoRequest* record);
 
 #endif  // TEEMARK_TEST_BUILD

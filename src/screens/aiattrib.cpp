@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr u16 kFontScreen = 6;  // FUTBCN10
+constexpr u16 kFontScreen = kFontFutBcn10;
 constexpr u16 kSliderHeight = 17;
 // The block keeps whether it holds a level's defaults untouched.
 constexpr u16 kDefaultsMark = 9;

@@ -33,9 +33,9 @@
 namespace {
 
 constexpr u16 kScreenClass = 206;
-constexpr u16 kFontScreen = 6;    // FUTBCN10
-constexpr u16 kFontHeading = 8;   // FUTBCN12
-constexpr u16 kFontDescription = 12;  // FUTL10
+constexpr u16 kFontScreen = kFontFutBcn10;
+constexpr u16 kFontHeading = kFontFutBcn12;
+constexpr u16 kFontDescription = kFontFutL10;
 constexpr u16 kProgramFolder = 11;    // names relative to the start folder
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kTeeIndex = 3;
@@ -259,7 +259,7 @@ ErrorCode Build() {
 ErrorCode GscCreateCourseSelectScreen() {
   ScrSetFont(kFontScreen);
   const ErrorCode error = Build();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 

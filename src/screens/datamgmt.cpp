@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr u16 kFontButton = 6;  // FUTBCN10
+constexpr u16 kFontButton = kFontFutBcn10;
 constexpr u16 kBusyCursor = 8;
 constexpr u32 kUnmeasurable = 0x7FFFFFFF;
 constexpr u16 kButtonFlags = 0x1210;

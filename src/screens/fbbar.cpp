@@ -24,7 +24,7 @@ namespace {
 
 constexpr u8 kPutter = 18;
 constexpr u16 kRefresh = 42;
-constexpr u16 kLabelFont = 15;
+constexpr u16 kLabelFont = kFontFut05;
 constexpr i16 kRowY[2] = {460, 443};
 constexpr i16 kNotchY = 462;
 constexpr i16 kLabelY = 470;

@@ -28,8 +28,8 @@
 namespace {
 
 constexpr u16 kKeyEscape = 27;
-constexpr u16 kFontTitle = 11;     // FUTXB14I
-constexpr u16 kFontSubtitle = 9;   // FUTBCN14
+constexpr u16 kFontTitle = kFontFutXb14Italic;
+constexpr u16 kFontSubtitle = kFontFutBcn14;
 constexpr u16 kTitleTextClass = 34;
 constexpr u16 kRectClass = 20;
 constexpr WindowID kChatPanel = 4000;
@@ -254,7 +254,7 @@ ErrorCode GscCreateScreenTitle(WinHandle parent, u16 /*unused*/, WindowID titleW
                                           static_cast<u16>(tx + tw + 8), ty, 0, 0, kWsEnabled, 0,
                                           subtitle, kGscHeadingFlags, 20, 89});
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 

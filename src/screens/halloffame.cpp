@@ -87,10 +87,10 @@ constexpr u16 kLabelClass = 34;
 constexpr u16 kShotSliderClass = 230;
 constexpr u16 kPlayerSliderClass = 231;
 constexpr u16 kDeleteYesClass = 249;
-constexpr u16 kFontButtons = 6;   // FUTBCN10
-constexpr u16 kFontLines = 8;     // FUTBCN12
-constexpr u16 kFontTitle = 11;    // FUTXB14I
-constexpr u16 kFontSubtitle = 9;  // FUTBCN14
+constexpr u16 kFontButtons = kFontFutBcn10;
+constexpr u16 kFontLines = kFontFutBcn12;
+constexpr u16 kFontTitle = kFontFutXb14Italic;
+constexpr u16 kFontSubtitle = kFontFutBcn14;
 constexpr u16 kTextFlags = 0x800;
 
 struct State {
@@ -252,18 +252,18 @@ ErrorCode BuildStatistics(const PlayerDetails& d) {
     if (const ErrorCode error = Text(screen, static_cast<WindowID>(kStatsLayout + i), 348, 90, 0, 0,
                                      kWsHidden, label.c_str(), heading ? 91 : 32, 6);
         error != kErrNone) {
-      ScrSetFont(0);
+      ScrSetFont(kFontSmall);
       return error;
     }
     if (const ErrorCode error = Text(screen, static_cast<WindowID>(kStatsValue + i), 500, 90, 0, 0,
                                      kWsHidden, lines[i].value.c_str(), 35, 6);
         error != kErrNone) {
-      ScrSetFont(0);
+      ScrSetFont(kFontSmall);
       return error;
     }
     RightAlign(static_cast<WindowID>(kStatsValue + i));
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   g.statsLines = static_cast<u16>(lines.size());
   g.statsFilled = true;
   g.firstStats = 0;
@@ -498,7 +498,7 @@ ErrorCode Build() {
     if (error == kErrNone) error = Button(screen, b.wid, b.classId, b.x, b.y, b.text, b.flags);
   }
   if (error != kErrNone) {
-    ScrSetFont(0);
+    ScrSetFont(kFontSmall);
     return error;
   }
   GscFeedSound();
@@ -544,7 +544,7 @@ ErrorCode Build() {
       error = Text(box, static_cast<WindowID>(kShotValue + i), 500, 82, 0, 0, kWsHidden, " ", 35, 6);
     }
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   if (error != kErrNone) return error;
   // The lists.
   g.players.clear();
@@ -724,7 +724,7 @@ ErrorCode GscCreateHallOfFameScreen() {
   g = State{};
   gKept = Kept{};
   const ErrorCode error = Build();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   if (error != kErrNone) return error;
   return HofShowPage(1);
 }
@@ -746,7 +746,7 @@ ErrorCode HofShowPage(u8 page) {
   const TextID title = page == 1 ? kTxtPlayers : page == 0 ? kTxtHallTextPage : kTxtHallShotsPage;
   ScrSetFont(kFontSubtitle);
   const ErrorCode error = WinSetWindowText(H(kSubtitle), title, 6144);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   if (error != kErrNone) return error;
   if (page == 1) {
     ShowStatisticsPage();
@@ -821,7 +821,7 @@ void HofLeaveToScreen() {
   WinSetFocusWindow(0);
   g = State{};
   if (const ErrorCode error = Build(); error != kErrNone) ErrFatalError(error);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   GamStopGameSounds();
   GamStartMusic(0);
   // The shot replayed stays chosen, and so does the player whose statistics were shown.

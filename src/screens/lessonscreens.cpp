@@ -61,7 +61,7 @@ ErrorCode OptionalPicture(WinHandle hwnd, u16 index, const std::string& name, u1
   if (FilStatAnyCDROM(path.c_str()) != 0) return kErrNone;
   return WinSetWindowBitmap(hwnd, index, name.c_str(), masked);
 }
-constexpr u16 kButtonFont = 6;
+constexpr u16 kButtonFont = kFontFutBcn10;
 constexpr u8 kButtonColour1 = 32;
 constexpr u8 kButtonColour2 = 33;
 
@@ -120,7 +120,7 @@ ErrorCode PushButton(WindowID wid, u16 classId, u32 style, u16 x, u16 y, WinHand
   ScrSetFont(kButtonFont);
   const ErrorCode error =
       WinSetPushButtonText(hwnd, text, static_cast<u16>(kTxfTextId | kTxfCentre | (type << kTxfTypeShift)));
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   LES_TRY(error);
   WinSetTextColours(hwnd, kButtonColour1, kButtonColour2);
   WinSendMessage(hwnd, kWmCommand, kCmdComposeFace, 1);
@@ -132,7 +132,7 @@ ErrorCode TitleText(WindowID wid, u16 x, u16 y, u16 w, WinHandle parent, TextID 
   LES_TRY(Make(&hwnd, wid, 34, kWsEnabled, x, y, w, 0, parent, 0));
   ScrSetFont(font);
   const ErrorCode error = WinSetWindowText(hwnd, text, kTxfTextId);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   LES_TRY(error);
   WinSetTextColours(hwnd, c1, c2);
   return kErrNone;
@@ -144,7 +144,7 @@ ErrorCode StringText(WindowID wid, u16 x, u16 y, u16 w, WinHandle parent, const 
   LES_TRY(Make(&hwnd, wid, 34, kWsEnabled, x, y, w, 0, parent, 0));
   ScrSetFont(font);
   const ErrorCode error = WinSetWindowString(hwnd, text, 0);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   LES_TRY(error);
   WinSetTextColours(hwnd, c1, c2);
   return kErrNone;
@@ -215,11 +215,13 @@ ErrorCode LesCreatePracticeScreen() {
   for (const auto& [wid, y, text] : {std::tuple<WindowID, u16, TextID>{1209, 63, kTxtIntroLesson},
                                      std::tuple<WindowID, u16, TextID>{1210, 83, kTxtLessonChoosePlayer}}) {
     LES_TRY(Make(&hwnd, wid, 136, kWsEnabled, 95, y, 120, 17, screen, 0));
-    ScrSetFont(9);
-    // The chooser's entry names the chosen player later: its text is kept as a string.
-    const ErrorCode error = wid == 1210 ? WinSetWindowString(hwnd, WinGetTextFromID(text), kTxfLeft)
-                                        : WinSetWindowText(hwnd, text, kTxfTextId | kTxfLeft);
-    ScrSetFont(0);
+    ScrSetFont(kFontFutBcn14);
+    // The chooser's entry names the chosen player later: its text is kept as a string. Each text
+    // stands tight in its 17-pixel window, where the pointer finds it (a text from the left
+    // without it would stand ten pixels lower, half over the entry below and off the plate).
+    const ErrorCode error = wid == 1210 ? WinSetWindowString(hwnd, WinGetTextFromID(text), kTxfLeft | kTxfTight)
+                                        : WinSetWindowText(hwnd, text, kTxfTextId | kTxfLeft | kTxfTight);
+    ScrSetFont(kFontSmall);
     LES_TRY(error);
     WinSetTextColours(hwnd, kEntryPlain, kEntryPlain);
   }
@@ -292,9 +294,9 @@ void FillChooser() {
     const size_t at = static_cast<size_t>(first) + i;
     char name[kPlrNameSize] = {};
     if (at < g_guests.size()) PlrReadSavedPlayerName(g_guests[at], name, kPlrTypeHuman);
-    ScrSetFont(9);
+    ScrSetFont(kFontFutBcn14);
     WinSetWindowString(line, name, kTxfLeft);
-    ScrSetFont(0);
+    ScrSetFont(kFontSmall);
   }
 }
 
@@ -311,9 +313,9 @@ ErrorCode OpenChooser() {
   for (u16 i = 0; i < lines; ++i) {
     LES_TRY(Make(&hwnd, static_cast<WindowID>(kChooserLine + i), 139, kWsEnabled, kChooserX,
                  static_cast<u16>(kChooserY + i * kChooserLineHeight), 120, kChooserLineHeight, screen, 0));
-    ScrSetFont(9);
+    ScrSetFont(kFontFutBcn14);
     const ErrorCode error = WinSetWindowString(hwnd, "", kTxfLeft);
-    ScrSetFont(0);
+    ScrSetFont(kFontSmall);
     LES_TRY(error);
     WinSetTextColours(hwnd, kEntryPlain, kEntryPlain);
   }
@@ -370,9 +372,9 @@ void LesShowChosenGuest(u16 fileNumber) {
   if (entry == 0) return;
   char name[kPlrNameSize] = {};
   if (fileNumber != 0) PlrReadSavedPlayerName(fileNumber, name, kPlrTypeHuman);
-  ScrSetFont(9);
-  WinSetWindowString(entry, name[0] != '\0' ? name : WinGetTextFromID(kTxtLessonChoosePlayer), kTxfLeft);
-  ScrSetFont(0);
+  ScrSetFont(kFontFutBcn14);
+  WinSetWindowString(entry, name[0] != '\0' ? name : WinGetTextFromID(kTxtLessonChoosePlayer), kTxfLeft | kTxfTight);
+  ScrSetFont(kFontSmall);
   WinRepaintWindow(entry);
 }
 
@@ -402,7 +404,8 @@ ErrorCode LesCreateIntroScreen() {
   LES_TRY(WinSetWindowBitmap(screen, kMainData, "INTROBG.TGA", 0));
   WinHandle hwnd = 0;
   LES_TRY(Make(&hwnd, 1279, 143, kWsEnabled, 221, 414, 196, 56, screen, 0));
-  LES_TRY(TitleText(1236, 50, 111, 540, screen, kTxtLessonIntroTitle, 11, 61, 57));
+  // Gold over the evening sky, as the screens' headings (slate letters vanished into it).
+  LES_TRY(TitleText(1236, 50, 111, 540, screen, kTxtLessonIntroTitle, 11, 91, 92));
   LES_TRY(PushButton(1239, 140, kWsEnabled, 285, 360, screen, kTxtLessonLeaveIntro, 1));
   LES_TRY(PictureWindow(1237, 32, kWsHidden, 212, 368, screen, "SMALLPAN.TGA"));
   LES_TRY(PushButton(LesGetHandButton(0).wid, 140, kWsHidden, 230, 454, screen, LesGetHandButton(0).text, 1));
@@ -685,9 +688,9 @@ void LesShowDistance(i32 distance) {
   char text[48];
   const u16 kind = PlrGetCurrentPlayer() < 64 && (PlrGetLie() & 0xFF) == 1 ? 4 : 8;
   GamFormatDistance(text, sizeof text, distance, kind);
-  ScrSetFont(8);
+  ScrSetFont(kFontFutBcn12);
   WinSetWindowString(h, text, 0);
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   WinRepaintWindow(h);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr WindowID kMainMenu = 2;
 constexpr u16 kMainMenuClass = 207;
-constexpr u16 kFontEntries = 6;  // FUTBCN10
+constexpr u16 kFontEntries = kFontFutBcn10;
 
 // The entries in their order of creation. Options and hall of fame sit apart, lower, in the
 // quieter second colour pair.
@@ -48,6 +48,6 @@ ErrorCode Build() {
 ErrorCode GscCreateMainMenu() {
   ScrSetFont(kFontEntries);
   const ErrorCode error = Build();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }

@@ -42,9 +42,9 @@
 
 namespace {
 
-constexpr u16 kFontScreen = 6;       // FUTBCN10
-constexpr u16 kFontHeading = 8;      // FUTBCN12
-constexpr u16 kFontDescription = 12; // FUTL10
+constexpr u16 kFontScreen = kFontFutBcn10;
+constexpr u16 kFontHeading = kFontFutBcn12;
+constexpr u16 kFontDescription = kFontFutL10;
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kRowFlags = 0x1801;
 constexpr u16 kHeadingFlags = 0x1800;
@@ -369,14 +369,14 @@ ErrorCode GscCreateMatchScreen() {
   WinLockRepaint();
   const ErrorCode error = BuildMatch();
   WinUnlockRepaint();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 
 ErrorCode GscCreateTournamentScreen() {
   ScrSetFont(kFontScreen);
   const ErrorCode error = BuildTournament();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 

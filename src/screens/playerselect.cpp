@@ -39,11 +39,11 @@
 
 namespace {
 
-constexpr u16 kFontScreen = 6;    // FUTBCN10
-constexpr u16 kFontHeading = 8;   // FUTBCN12
-constexpr u16 kFontDetails = 12;  // FUTL10
-constexpr u16 kFontFirstWord = 9;  // FUTBCN14: the player panel's first word
-constexpr u16 kFontRestOfName = 11;  // FUTXB14I: the rest of the name, in capitals
+constexpr u16 kFontScreen = kFontFutBcn10;
+constexpr u16 kFontHeading = kFontFutBcn12;
+constexpr u16 kFontDetails = kFontFutL10;
+constexpr u16 kFontFirstWord = kFontFutBcn14;  // the player panel's first word
+constexpr u16 kFontRestOfName = kFontFutXb14Italic;  // the rest of the name, in capitals
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kPanelClass = 1;
 constexpr u16 kTextClass = 4;
@@ -357,7 +357,7 @@ void ShowSelectorPanel(u16 value) {
   if (const WinHandle title = PlsHandle(kSelSelectorHeading); title != 0) {
     ScrSetFont(kFontHeading);
     PlsFatal(WinSetWindowText(title, heading, 0x1800));
-    ScrSetFont(0);
+    ScrSetFont(kFontSmall);
   }
   WinRepaintAll();
 }
@@ -434,7 +434,7 @@ ErrorCode GscCreatePlayerSelectScreen() {
   ErrorCode error = BuildPlayerSelect();
   if (error == kErrNone) error = GscCreatePlayerCreateScreen();
   WinUnlockRepaint();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 
@@ -600,7 +600,7 @@ u16 GwpFitNameToBox(const char* name) {
   ScrSetFont(kFontRestOfName);
   if (result == 0 && !rest.empty() && ScrGetTextExtent(rest.c_str(), &w2, &h) != kErrNone) result = 1;
   if (result == 0 && w1 + w2 + 4 > 150) result = 1;
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return result;
 }
 

@@ -45,8 +45,8 @@
 
 namespace {
 
-constexpr u16 kFontScreen = 6;    // FUTBCN10
-constexpr u16 kFontHeading = 8;   // FUTBCN12
+constexpr u16 kFontScreen = kFontFutBcn10;
+constexpr u16 kFontHeading = kFontFutBcn12;
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kTextClass = 4;
 constexpr u16 kPictureClass = 2;
@@ -389,7 +389,7 @@ ErrorCode GscCreatePlayOptionsScreen() {
   WinLockRepaint();
   const ErrorCode error = BuildPlayOptions();
   WinUnlockRepaint();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 

@@ -131,8 +131,10 @@ ErrorCode OptionsButton(WinHandle screen) {
   PS_TRY(IdTextWindow(&first, 248, 34, kDisabled, 14, 452, 0, 0, button, 172, 0x1901, 10, 31, 34));
   u16 fx = 0, fy = 0, fw = 0, fh = 0;
   WinGetWindowRect(first, &fx, &fy, &fw, &fh);
+  // The caption's box is filled with its second colour: the dark of the marker beside it, so
+  // that the light caption reads (on the gold of the shown values it was lost).
   PS_TRY(IdTextWindow(&second, 249, 34, kDisabled, static_cast<u16>(14 + fw), 452, 0, fh, button, 12,
-                      0x1901, 7, 32, 35));
+                      0x1901, 7, 32, 31));
   u16 sx = 0, sy = 0, sw = 0, sh = 0;
   WinGetWindowRect(second, &sx, &sy, &sw, &sh);
   WinSetWindowSize(button, static_cast<u16>(fw + sw), static_cast<u16>(fh > sh ? fh : sh));
@@ -345,7 +347,7 @@ ErrorCode GscCreatePlayScreen() {
   // in-game menu): it takes the pointer only where none of them does.
   WinSetWindowLayer(hwnd, 1);
   PS_TRY(VideoFrame(screen));
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }
 // ---- the after-shot panel --------------------------------------------------------------------------
@@ -431,7 +433,7 @@ ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags) {
     const PsPanelButton& b = layout.buttons[i];
     PS_TRY(PanelButton(panel, b.wid, b.classId, b.style, b.x, b.y, b.text, b.flags, b.colour1, b.colour2));
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return kErrNone;
 }
 
@@ -448,19 +450,21 @@ struct MenuItem {
   u8 colour1;
   u8 colour2;
 };
-// Bits 1 (the distance row, built apart), 2 to 1024.
+// Bits 1 (the distance row, built apart), 2 to 1024. The items that open a view of their own
+// (plan view, pin photos, preview) have the blue plate; every item's caption is in the play
+// screen's button font (FUTBCN12), so that the menu reads as one.
 constexpr MenuItem kMenuItems[11] = {
     {0, 0, nullptr, 241, 6, 35, 34},
-    {240, 50, "OPT_BUTT.TGA", 17, 6, 32, 35},
-    {241, 34, "OPT_BUTT.TGA", 187, 6, 32, 35},
-    {238, 34, "OPT_BUTT.TGA", 16, 6, 32, 35},
+    {240, 50, "OPT_BUTT.TGA", 17, 8, 32, 35},
+    {241, 34, "OPT_BUTT.TGA", 187, 8, 32, 35},
+    {238, 34, "OPT_BUTT.TGA", 16, 8, 32, 35},
     {795, 244, "OPT_BUTO.TGA", 220, 8, 32, 53},
     {151, 245, "OPT_BUTO.TGA", 248, 8, 32, 53},
-    {347, 34, "OPT_BUTT.TGA", 183, 6, 32, 35},
-    {346, 34, "OPT_BUTT.TGA", 184, 6, 32, 35},
+    {347, 34, "OPT_BUTT.TGA", 183, 8, 32, 35},
+    {346, 34, "OPT_BUTT.TGA", 184, 8, 32, 35},
     {219, 220, "OPT_BUTO.TGA", 269, 8, 32, 53},
-    {0, 144, "OPT_BUTT.TGA", 276, 6, 32, 35},
-    {348, 34, "OPT_BUTT.TGA", 362, 6, 32, 35},
+    {0, 144, "OPT_BUTT.TGA", 276, 8, 32, 35},
+    {348, 34, "OPT_BUTT.TGA", 362, 8, 32, 35},
 };
 
 ErrorCode DistanceRow(WinHandle strip, u16 x, u16 y) {
@@ -507,7 +511,7 @@ ErrorCode GscCreateOptionsScreen(WinHandle parent, u16 expected, u32 mask) {
     y -= sh - 2;
     ++rows;
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   if (rows != expected) ErrFatalMessage("Option count and required option list mismatch!");
   return kErrNone;
 }

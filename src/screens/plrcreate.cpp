@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr u16 kFontScreen = 6;  // FUTBCN10
+constexpr u16 kFontScreen = kFontFutBcn10;
 constexpr u16 kTextClass = 4;
 constexpr u16 kTitleClass = 34;
 constexpr u16 kPictureClass = 2;

@@ -30,8 +30,8 @@ namespace {
 constexpr u16 kBagLimit = 14;
 constexpr u32 kWarningMs = 1000;
 constexpr u16 kCmdWarningOver = 33;
-constexpr u16 kFontTitle = 11;    // FUTXB14I
-constexpr u16 kFontSubtitle = 9;  // FUTBCN14
+constexpr u16 kFontTitle = kFontFutXb14Italic;
+constexpr u16 kFontSubtitle = kFontFutBcn14;
 
 u16 g_editFlag = 0;
 

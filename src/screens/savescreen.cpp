@@ -38,10 +38,10 @@ constexpr u16 kSaveClass = 195;
 constexpr u16 kBackSaveClass = 196;
 constexpr u16 kSwitchClass = 172;
 constexpr u16 kTextClass = 4;
-constexpr u16 kFontTitle = 11;     // FUTXB14I
-constexpr u16 kFontSubtitle = 9;   // FUTBCN14
-constexpr u16 kFontList = 8;       // FUTBCN12
-constexpr u16 kFontDetails = 6;    // FUTBCN10
+constexpr u16 kFontTitle = kFontFutXb14Italic;
+constexpr u16 kFontSubtitle = kFontFutBcn14;
+constexpr u16 kFontList = kFontFutBcn12;
+constexpr u16 kFontDetails = kFontFutBcn10;
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kNone = 0xFFFF;
 constexpr u16 kSlotCount = 4;
@@ -284,7 +284,7 @@ ErrorCode GscBuildSaveScreen(u16 mode) {
     const WindowID chosen = static_cast<WindowID>(kSaveFirstSlot + (remembered == kNone ? 0 : remembered));
     WinSendMessageToWindowID(chosen, kWmSelect, 0, 0);
   }
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 

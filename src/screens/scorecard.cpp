@@ -24,6 +24,7 @@
 #include "play/game.h"
 #include "play/gamesound.h"
 #include "play/gametexts.h"
+#include "play/hcppanel.h"
 #include "sim/handicaps.h"
 #include "play/holeplay.h"
 #include "play/holestart.h"
@@ -66,8 +67,8 @@ constexpr WindowID kChatPanel = 4000;
 constexpr WindowID kPanel3006 = 3006;
 constexpr WindowID kPanel3008 = 3008;
 
-constexpr u16 kFontCells = 6;   // FUTBCN10
-constexpr u16 kFontTitle = 11;  // FUTXB14I
+constexpr u16 kFontCells = kFontFutBcn10;
+constexpr u16 kFontTitle = kFontFutXb14Italic;
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kKeyEscape = 27;
 constexpr u16 kKeyEnter = 13;
@@ -398,7 +399,7 @@ void SetTitle(TextID id) {
   if (title == 0) return;
   ScrSetFont(kFontTitle);
   Fatal(WinSetWindowText(title, id, 0x1800));
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
 }
 
 // The summary of a finished round with more to come.
@@ -816,25 +817,25 @@ void ScdFormatHandicap(char* out, std::size_t size, i32 tenths) {
 
 // ---- building ------------------------------------------------------------------------------------
 
-ErrorCode ScdCreateScoreCard(u32 mode) {
-  if (mode == 2) {
-    g.pageFlag = g.rememberedPage;
-  } else {
-    g.pageFlag = mode == 0 ? 1 : 0;
-  }
-  g.pageId = g.pageFlag != 0 ? kScdGroupPage : kScdStandingsPage;
-  if (const ErrorCode e = BuildScreen(); e != kErrNone) return e;
-  const WinHandle screen = Screen();
-  for (const WindowID old : {kScdGroupPage, kScdStandingsPage}) {
-    if (WinHandle hwnd = Handle(old); hwnd != 0) WinDestroyWindow(&hwnd);
-  }
-  WinHandle page = 0;
-  if (const ErrorCode e = MakeWindow(screen, g.pageId, kPageClass, kWsEnabled, 0, 0, 640, 480, 13, &page);
-      e != kErrNone) {
-    return e;
-  }
-  ScrSetFont(kFontCells);
-  const u32 active = ActiveStyle();
+// ---- the card's creator, step by step -----------------------------------------------------------
+
+namespace {
+
+// The headings over the grid, on the top bar: (wid, x, width, text); the hole numbers follow.
+struct GridHeading {
+  WindowID wid;
+  u16 x;
+  u16 w;
+  TextID text;
+};
+constexpr GridHeading kGridHeadings[] = {
+    {5002, 50, 89, kTxtHeadingPlayer},
+    {5003, 139, 49, kTxtHeadingHandicap},
+    {5013, 537, 66, kTxtHeadingTotal},
+};
+
+// The page's frame: Quit, Continue, the title, the course's logo and the header lines.
+ErrorCode BuildPageFrame(WinHandle page, u32 active) {
   if (const ErrorCode e = GscCreateButton(page, {0, kQuitClass, 141, 454, 0, 0, active, 0, kTxtQuitRound,
                                                  kButtonFlags, 32, 33},
                                           GscButtonKind::kPush);
@@ -850,39 +851,30 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
     return e;
   }
   ScrSetFont(kFontTitle);
-  ErrorCode error = MakeIdText(page, kScdTitle, 63, 8, 0, 0, kTxtScoreCardTitle, 0x1800, 20, 89);
+  const ErrorCode error = MakeIdText(page, kScdTitle, 63, 8, 0, 0, kTxtScoreCardTitle, 0x1800, 20, 89);
   ScrSetFont(kFontCells);
   if (error != kErrNone) return error;
   char logo[48];
   std::snprintf(logo, sizeof logo, "COURSES\\%sCSSMLG%02u.TGA", "",
                 static_cast<unsigned>(CrsGetCurrentCourse() % 100));
-  {
-    WinHandle hwnd = 0;
-    if (const ErrorCode e = MakeWindow(page, 0, kPictureClass, 0, 566, 7, 0, 0, 0, &hwnd); e != kErrNone) return e;
-    if (const ErrorCode e = WinSetWindowBitmap(hwnd, kProgramFolder, logo, 0); e != kErrNone) return e;
-  }
-  if (const ErrorCode e = BuildHeader(page); e != kErrNone) return e;
+  WinHandle hwnd = 0;
+  if (const ErrorCode e = MakeWindow(page, 0, kPictureClass, 0, 566, 7, 0, 0, 0, &hwnd); e != kErrNone) return e;
+  if (const ErrorCode e = WinSetWindowBitmap(hwnd, kProgramFolder, logo, 0); e != kErrNone) return e;
+  return BuildHeader(page);
+}
 
-  const ScdLayout layout = ScdComputeLayout(g.pageFlag);
-  g.rowCount = g.pageFlag != 0 ? layout.rowCount
-                               : static_cast<u16>(layout.playersPerGroup * MatchGetOption(kMoGroups));
-  g.firstRow = std::clamp<i16>(g.firstRow, 0, static_cast<i16>(RowSliderSteps() - 1));
-  const u16 top = layout.gridTop;
+// The top bar above the grid (its top at `top`) with the headings and the hole columns' numbers.
+ErrorCode BuildGridHeadings(WinHandle page, u16 top) {
   if (const ErrorCode e = MakePicture(page, kScdTopBar, 13, static_cast<u16>(top - 1), "TOPBAR.TGA"); e != kErrNone) {
     return e;
   }
   const u16 barY = static_cast<u16>(top - 1);
-  if (const ErrorCode e = MakeIdText(page, 5002, 50, barY, 89, 20, kTxtHeadingPlayer, kHeadingFlags, 53, 0);
-      e != kErrNone) {
-    return e;
-  }
-  if (const ErrorCode e = MakeIdText(page, 5003, 139, barY, 49, 20, kTxtHeadingHandicap, kHeadingFlags, 53, 0);
-      e != kErrNone) {
-    return e;
-  }
-  if (const ErrorCode e = MakeIdText(page, 5013, 537, barY, 66, 20, kTxtHeadingTotal, kHeadingFlags, 53, 0);
-      e != kErrNone) {
-    return e;
+  for (const GridHeading& heading : kGridHeadings) {
+    if (const ErrorCode e = MakeIdText(page, heading.wid, heading.x, barY, heading.w, 20, heading.text,
+                                       kHeadingFlags, 53, 0);
+        e != kErrNone) {
+      return e;
+    }
   }
   for (u16 i = 0; i < kHoleColumns; ++i) {
     if (const ErrorCode e = MakeText(page, static_cast<WindowID>(kScdCellIdBase - kHoleColumns + i),
@@ -891,34 +883,43 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
       return e;
     }
   }
+  return kErrNone;
+}
+
+// One group's block: its picture, its players' lines and its rows (each side, round and kind of
+// row, the last kind first), with their cells.
+ErrorCode BuildGroupBlock(WinHandle page, const ScdLayout& layout, u16 group) {
   const u16 P = layout.playersPerGroup;
-  for (u16 group = 0; group < layout.groups; ++group) {
-    const u16 blockTop = ScdBlockTop(layout, group);
-    char picture[16];
-    std::snprintf(picture, sizeof picture, "GRP%u.TGA", static_cast<unsigned>(std::min<u16>(layout.blockRows, 4)));
-    if (const ErrorCode e = MakePicture(page, 0, kGroupX, blockTop, picture); e != kErrNone) return e;
-    for (u16 i = 0; i < P; ++i) {
-      if (const ErrorCode e = BuildPlayerLine(page, static_cast<u16>(group * P + i),
-                                              static_cast<u16>(blockTop + i * kRowPitch));
-          e != kErrNone) {
-        return e;
-      }
+  const u16 blockTop = ScdBlockTop(layout, group);
+  char picture[16];
+  std::snprintf(picture, sizeof picture, "GRP%u.TGA", static_cast<unsigned>(std::min<u16>(layout.blockRows, 4)));
+  if (const ErrorCode e = MakePicture(page, 0, kGroupX, blockTop, picture); e != kErrNone) return e;
+  for (u16 i = 0; i < P; ++i) {
+    if (const ErrorCode e = BuildPlayerLine(page, static_cast<u16>(group * P + i),
+                                            static_cast<u16>(blockTop + i * kRowPitch));
+        e != kErrNone) {
+      return e;
     }
-    u16 row = 0;
-    for (u16 s = 0; s < layout.sides; ++s) {
-      for (u16 r = 0; r < layout.rounds; ++r) {
-        for (i16 k = static_cast<i16>(layout.rowKinds - 1); k >= 0; --k) {
-          const u16 y = static_cast<u16>(blockTop + row * kRowPitch);
-          Fatal(BuildRowFrame(page, y, k == 0));
-          const u16 key = static_cast<u16>((((group * layout.sides + s) * layout.rounds + r) * layout.rowKinds + k) *
-                                           kScdCellsPerRow);
-          BuildRowCells(page, key, y);
-          ++row;
-        }
-      }
-    }
-    GscFeedSound();
   }
+  u16 row = 0;
+  for (u16 s = 0; s < layout.sides; ++s) {
+    for (u16 r = 0; r < layout.rounds; ++r) {
+      for (i16 k = static_cast<i16>(layout.rowKinds - 1); k >= 0; --k) {
+        const u16 y = static_cast<u16>(blockTop + row * kRowPitch);
+        Fatal(BuildRowFrame(page, y, k == 0));
+        const u16 key = static_cast<u16>((((group * layout.sides + s) * layout.rounds + r) * layout.rowKinds + k) *
+                                         kScdCellsPerRow);
+        BuildRowCells(page, key, y);
+        ++row;
+      }
+    }
+  }
+  return kErrNone;
+}
+
+// The par rows of a compact card, the hole slider under the grid and, on the standings page, the
+// row slider beside it.
+ErrorCode BuildSliders(WinHandle page, const ScdLayout& layout) {
   u16 sliderY = 425;
   if (layout.compact) {
     const u16 parTop = ScdParRowsTop(layout);
@@ -938,9 +939,13 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
       return e;
     }
   }
-  ScdRefreshScoreCard();
-  // Saving the game while the round goes on; saving the round once it is over outside a
-  // tournament. Both stand at one place, so only one of them shows.
+  return kErrNone;
+}
+
+// The buttons along the bottom: saving the game while the round goes on, saving the round once
+// it is over outside a tournament (both stand at one place, so only one of them shows), the
+// other page; then the status line.
+ErrorCode BuildPageFoot(WinHandle page, u32 active) {
   const bool roundOver = GamIsRoundOver() != 0 && PlrGroupsCanAdvance() == 0;
   const bool saveRound = roundOver && !InTournament() && PlrAnyReplayPlayers() == 0;
   // Only the offered one is made: the card is shown and enabled with all its children, which
@@ -970,8 +975,45 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
   }
   const std::string status = Guarded(WinGetTextFromID(kTxtScoreCardStatus), "dd", static_cast<int>(ScdHoleOfRound()),
                                      static_cast<int>(MatchGetOption(kMoHolesOfRound)));
-  error = MakeText(page, 0, 260, 455, 144, 17, kStatusFlags, 18, 62, status.c_str());
-  ScrSetFont(0);
+  return MakeText(page, 0, 260, 455, 144, 17, kStatusFlags, 18, 62, status.c_str());
+}
+
+}  // namespace
+
+ErrorCode ScdCreateScoreCard(u32 mode) {
+  if (mode == 2) {
+    g.pageFlag = g.rememberedPage;
+  } else {
+    g.pageFlag = mode == 0 ? 1 : 0;
+  }
+  g.pageId = g.pageFlag != 0 ? kScdGroupPage : kScdStandingsPage;
+  if (const ErrorCode e = BuildScreen(); e != kErrNone) return e;
+  const WinHandle screen = Screen();
+  for (const WindowID old : {kScdGroupPage, kScdStandingsPage}) {
+    if (WinHandle hwnd = Handle(old); hwnd != 0) WinDestroyWindow(&hwnd);
+  }
+  WinHandle page = 0;
+  if (const ErrorCode e = MakeWindow(screen, g.pageId, kPageClass, kWsEnabled, 0, 0, 640, 480, 13, &page);
+      e != kErrNone) {
+    return e;
+  }
+  ScrSetFont(kFontCells);
+  const u32 active = ActiveStyle();
+  if (const ErrorCode e = BuildPageFrame(page, active); e != kErrNone) return e;
+
+  const ScdLayout layout = ScdComputeLayout(g.pageFlag);
+  g.rowCount = g.pageFlag != 0 ? layout.rowCount
+                               : static_cast<u16>(layout.playersPerGroup * MatchGetOption(kMoGroups));
+  g.firstRow = std::clamp<i16>(g.firstRow, 0, static_cast<i16>(RowSliderSteps() - 1));
+  if (const ErrorCode e = BuildGridHeadings(page, layout.gridTop); e != kErrNone) return e;
+  for (u16 group = 0; group < layout.groups; ++group) {
+    if (const ErrorCode e = BuildGroupBlock(page, layout, group); e != kErrNone) return e;
+    GscFeedSound();
+  }
+  if (const ErrorCode e = BuildSliders(page, layout); e != kErrNone) return e;
+  ScdRefreshScoreCard();
+  const ErrorCode error = BuildPageFoot(page, active);
+  ScrSetFont(kFontSmall);
   return error;
 }
 

@@ -47,8 +47,8 @@ constexpr u16 kRectClass = 20;
 constexpr u16 kPictureClass = 32;
 constexpr u16 kPageClass = 1;
 
-constexpr u16 kFontTabs = 8;   // FUTBCN12
-constexpr u16 kFontPages = 6;  // FUTBCN10
+constexpr u16 kFontTabs = kFontFutBcn12;
+constexpr u16 kFontPages = kFontFutBcn10;
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kPicturesFolder = 0;
 
@@ -500,7 +500,7 @@ u16 GscVolumeStartStep(u16 volume) { return static_cast<u16>((volume + 1) / 4); 
 ErrorCode GscCreateSystemOptionsScreen() {
   ScrSetFont(kFontPages);
   const ErrorCode error = Build();
-  ScrSetFont(0);
+  ScrSetFont(kFontSmall);
   return error;
 }
 

@@ -3,20 +3,16 @@
 // module turns the index into a course handicap for the tee being played (by the tee's slope and
 // rating), gives the strokes a player receives on a hole by its stroke index, and after an
 // 18-hole stroke-play round works out a new index from the player's recent rounds (a weighted
-// history of 20) and shows the change on the handicap panel, one player at a time.
+// history of 20); the game shows the change on its handicap panel (play/hcppanel.h).
 //
 // Course values are those of the tee of match option 1: par (course field 1), rating x 100
 // (field 2), slope (field 3), stroke index (field 6). A slope of 0 counts as the standard 113.
 #pragma once
 
-#include <string>
-
 #include "core/types.h"
 
 inline constexpr i32 kHcpStandardSlope = 113;
 inline constexpr i32 kHcpCourseHandicapCap = 364;
-inline constexpr WindowID kHcpPanelId = 2210;
-inline constexpr u16 kHcpPanelClass = 221;
 
 // The slope of the tee of match option 1, 113 when the course gives 0.
 i32 HcpGetSlope();
@@ -44,23 +40,3 @@ u32 HcpComputeNewIndex(i16 adjustedGross);
 // Adjusted gross, rounds counted + 1, new index; writes it (detail 10) unless `showOnly` or
 // fewer than two rounds are recorded. 1 when written.
 i16 HcpUpdatePlayer(u32 showOnly);
-// Only after an 18-hole round (match option 23 = 18) that is not match play: the updates are
-// shown (HcpShowUpdates). 0 otherwise.
-i16 HcpUpdateAfterRound(u32 stopAtFirst);
-// Updates the players in turn; the first whose index was written is shown on the panel (with
-// `stopAtFirst` the loop stops there and a click on the panel resumes it). 1 when the round's
-// result screen was opened, 0 with fewer than two players, in a tournament or in match play.
-i16 HcpShowUpdates(u32 stopAtFirst);
-// The panel's text for a player whose index became `index`: "%s %s %5.1f" (or "%+5.1f" of
-// index / -10 for a plus handicap) of the name, text 389 and the index; when the kind changed,
-// "%s %s %s\n%s %s" of the name with the index, the new kind's text (34 + kind), text 390 and
-// text 389.
-std::string HcpFormatPanelText(const char* name, i16 index, u16 kindChanged, u16 newKind);
-// The panel's procedure (class 221): a click moves on to the next player.
-// The handicap panel (class 221, window 2210) over the current screen, in the message
-// dialogue's frame, with `text` centred; a panel already up gives way to it. Its click (52)
-// hides it and shows the next player's change. The error of a window, picture or text.
-ErrorCode GscShowHandicapPanel(const char* text);
-// The back action while the panel is up: its click, 1; 0 without a panel up.
-u16 GscHandicapPanelBack();
-i16 HcpPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

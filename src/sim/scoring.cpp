@@ -8,12 +8,11 @@
 #include "core/errors.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "net/netcore.h"
 #include "sim/ballflight.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
+#include "sim/simservices.h"
 #include "play/player.h"
-#include "sound/commentary.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ void PutInHole(PlayerRecord& r) {
 // The machine is told by D and H: a player's address may carry another kind in C and L.
 bool OwnAddress(const NetAddress& a) {
   const NetAddress empty{};
-  return NETIsOwnAddress(a) != 0 || std::memcmp(&a, &empty, sizeof a) == 0;
+  return SimNetworkIsOwnAddress(a) != 0 || std::memcmp(&a, &empty, sizeof a) == 0;
 }
 
 // The profile of the current player into his file (when he has one), through the details
@@ -150,14 +149,14 @@ void PlrCountStroke() {
   PlayerRecord& r = Cur();
   if (r.strokes >= kPlrStrokeLimit) return;
   ++r.strokes;
-  CmntCountStroke(r.commentary);
+  SimCommentaryCountStroke(r.commentary);
   if (PlrKeepsStatistics(PlrGetCurrentPlayer()) != 0) AddLong(&r.details, kStatStrokesPlayed, 1);
 }
 
 u8 PlrTakeMulligan() {
   PlayerRecord& r = Cur();
   if (r.mulligans == 0) return 0;
-  CmntCountMulligan(r.commentary);
+  SimCommentaryCountMulligan(r.commentary);
   if (r.mulligans != kPlrUnlimitedMulligans) --r.mulligans;
   if (r.mulligansTaken != 0xFFFF) ++r.mulligansTaken;
   return r.mulligans;
@@ -345,7 +344,7 @@ void PlrConcedeHole() {
   if (own.strokes < least) own.strokes = least;
   own.holeStrokes[hole - 1u] = static_cast<i8>(std::min<u16>(own.strokes, 127));
   own.score = static_cast<i16>(own.score - 1);
-  CmntPlayerPickedUp();
+  SimCommentaryPlayerPickedUp();
 }
 
 u16 PlrIsMatchDecided() {
@@ -365,7 +364,7 @@ void PlrClearRoundScores() {
     r->holeStrokes.fill(0);
     r->holeWord = static_cast<u16>(r->holeWord & ~0x1F);
   }
-  CmntStartHole();
+  SimCommentaryStartHole();
 }
 
 u16 PlrKeepsStatistics(u16 slot) {

@@ -39,10 +39,35 @@ u16 SimNetworkStarted() { return Ask<u16>(gServices.networkStarted, 0); }
 u16 SimNetworkPoll() { return Ask<u16>(gServices.networkPoll, 0); }
 u16 SimNetworkGameActive() { return Ask<u16>(gServices.networkGameActive, 0); }
 u16 SimNetworkMatchPlayQuery() { return Ask<u16>(gServices.networkMatchPlayQuery, 0); }
+void SimNetworkOwnAddress(std::array<u8, 10>* out) {
+  if (gServices.networkOwnAddress != nullptr) {
+    gServices.networkOwnAddress(out);
+  } else {
+    out->fill(0);
+  }
+}
+u16 SimNetworkIsOwnAddress(const std::array<u8, 10>& address) {
+  return gServices.networkIsOwnAddress != nullptr ? gServices.networkIsOwnAddress(address) : 0;
+}
 void SimCommentaryFact(u32 id, i32 value) {
   if (gServices.commentaryFact != nullptr) gServices.commentaryFact(id, value);
 }
 void SimCommentaryPhraseAge(u16 steps) {
   if (gServices.commentaryPhraseAge != nullptr) gServices.commentaryPhraseAge(steps);
+}
+void SimCommentaryStartHole() {
+  if (gServices.commentaryStartHole != nullptr) gServices.commentaryStartHole();
+}
+void SimCommentaryCountStroke(MemHandle record) {
+  if (gServices.commentaryCountStroke != nullptr) gServices.commentaryCountStroke(record);
+}
+void SimCommentaryCountMulligan(MemHandle record) {
+  if (gServices.commentaryCountMulligan != nullptr) gServices.commentaryCountMulligan(record);
+}
+void SimCommentaryPlayerPickedUp() {
+  if (gServices.commentaryPlayerPickedUp != nullptr) gServices.commentaryPlayerPickedUp();
+}
+void SimCommentaryNoteHoleScore(u16 slot, i32 score) {
+  if (gServices.commentaryNoteHoleScore != nullptr) gServices.commentaryNoteHoleScore(slot, score);
 }
 u16 SimLessonActive() { return Ask<u16>(gServices.lessonActive, 0); }

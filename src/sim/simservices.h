@@ -4,8 +4,10 @@
 // a few of their answers depend on the game: the swing is set up for the current player (his
 // club, hand, skill, lie and stance) and places a computer golfer's ball; the match settings count
 // the players and ask the network whether match play is allowed; the wind and the swing tell the
-// commentary their facts; the clouds stand still in a lesson; the swing's waits keep the network
-// polled. Those calls go through this one table, as core's go through core/services.h: each
+// commentary their facts, and so do the score of a hole (its strokes, Mulligans, a pick-up, the
+// hole's start) and the standings (each hole's score); the scoring and the standings ask the
+// network for this machine's own address; the clouds stand still in a lesson; the swing's waits
+// keep the network polled. Those calls go through this one table, as core's go through core/services.h: each
 // higher module fills its own entries with a static SimServicesFiller beside its code when it is
 // part of the program (play/player.cpp for the players and the network beside them,
 // sound/commentary.cpp, screens/lessonstate.cpp), never by an include from below. An entry left
@@ -13,6 +15,8 @@
 // skill level, the tee's lie, the default stance, nobody computer-driven), no network, no
 // commentary to tell, no lesson.
 #pragma once
+
+#include <array>
 
 #include "core/types.h"
 
@@ -33,9 +37,19 @@ struct SimServices {
   u16 (*networkPoll)() = nullptr;                       // NETPoll
   u16 (*networkGameActive)() = nullptr;                 // NETIsGameActive
   u16 (*networkMatchPlayQuery)() = nullptr;             // NetMatchPlayQuery: 2 allows match play
+  // This machine's network address (a NetAddress: 10 bytes), and whether one is this machine's.
+  void (*networkOwnAddress)(std::array<u8, 10>* out) = nullptr;                 // NETGetOwnAddress
+  u16 (*networkIsOwnAddress)(const std::array<u8, 10>& address) = nullptr;     // NETIsOwnAddress
   // The commentary (sound/commentary.cpp).
   void (*commentaryFact)(u32 id, i32 value) = nullptr;  // CmntSetFact
   void (*commentaryPhraseAge)(u16 steps) = nullptr;     // CmntAddPhraseAge
+  // What the score of a hole tells the commentary (the player's record, the slot, the score
+  // against par).
+  void (*commentaryStartHole)() = nullptr;                    // CmntStartHole
+  void (*commentaryCountStroke)(MemHandle record) = nullptr;  // CmntCountStroke
+  void (*commentaryCountMulligan)(MemHandle record) = nullptr;  // CmntCountMulligan
+  void (*commentaryPlayerPickedUp)() = nullptr;               // CmntPlayerPickedUp
+  void (*commentaryNoteHoleScore)(u16 slot, i32 score) = nullptr;  // CmntNoteHoleScore
   // The lessons (screens/lessonstate.cpp).
   u16 (*lessonActive)() = nullptr;                      // LesIsLessonActive
 };
@@ -64,6 +78,14 @@ u16 SimNetworkStarted();
 u16 SimNetworkPoll();
 u16 SimNetworkGameActive();
 u16 SimNetworkMatchPlayQuery();
+// Without the network: an all-zero address, and no address is this machine's.
+void SimNetworkOwnAddress(std::array<u8, 10>* out);
+u16 SimNetworkIsOwnAddress(const std::array<u8, 10>& address);
 void SimCommentaryFact(u32 id, i32 value);
 void SimCommentaryPhraseAge(u16 steps);
+void SimCommentaryStartHole();
+void SimCommentaryCountStroke(MemHandle record);
+void SimCommentaryCountMulligan(MemHandle record);
+void SimCommentaryPlayerPickedUp();
+void SimCommentaryNoteHoleScore(u16 slot, i32 score);
 u16 SimLessonActive();

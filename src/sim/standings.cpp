@@ -11,12 +11,11 @@
 #include "core/files.h"
 #include "core/utility.h"
 #include "course/course.h"
-#include "net/router.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
 #include "sim/scoring.h"
-#include "sound/commentary.h"
+#include "sim/simservices.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -104,7 +103,7 @@ void AddFieldPlayer(u16 kind, u16* listPosition) {
   }
   const u16 index = PlrGetNumPlayers();
   record.group = static_cast<u8>(index / GroupSize());
-  NETGetOwnAddress(&record.address);
+  SimNetworkOwnAddress(&record.address);
   u16 slot = kPlrFirstFreeSlot;
   if (const ErrorCode error = PlrAddPlayer(&record, &ai, &slot); error != kErrNone) {
     ErrFatalError(error);
@@ -374,7 +373,7 @@ u16 PlrAdvanceSimulatedGroups() {
         PlrSelectPlayer(s);
         const i32 net = score - HcpStrokesOnHole(static_cast<u16>(r.details.handicap), static_cast<u8>(next));
         r.score = static_cast<i16>(r.score + net - CrsGetCourseInfo(5, next, tee));
-        CmntNoteHoleScore(s, score - CrsGetCourseInfo(5, next, tee));
+        SimCommentaryNoteHoleScore(s, score - CrsGetCourseInfo(5, next, tee));
       }
       if ((r.holeWord & 0x1F) == last) done = true;
     }

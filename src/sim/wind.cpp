@@ -3,22 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "course/borders.h"
 #include "core/clock.h"
 #include "core/input.h"
-#include "core/options.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "platform/system.h"
 #include "sim/matchsettings.h"
 #include "sim/simservices.h"
-#include "window/winclasses.h"
-#include "window/window.h"
-#include "window/wingeom.h"
-#include "window/winlooks.h"
-#include "window/winloop.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -196,54 +189,5 @@ i32 WndGetLastFact(u16 fact) {
   return 0;
 }
 
-// ---- the wind window -----------------------------------------------------------------------
-
-namespace {
-
-constexpr WindowID kWindSpeedText = 211;
-constexpr WindowID kWindUnitText = 210;
-constexpr WindowID kWindArrow = 209;
-constexpr u16 kWindStepCommand = 3;
-constexpr u32 kWindStepMs = 1000;
-
-void SetWindowString(WindowID wid, const char* text) {
-  if (!WinWindowIDExists(wid)) return;
-  WinSetWindowString(WinGetWinHandleFromWindowID(wid), text, 0x800);
-}
-
-}  // namespace
-
-u16 WndGetArrowFrame(i32 viewDirection) {
-  const i32 turn = ((viewDirection % 32768) + 32768) % 32768;
-  return static_cast<u16>(((turn + 1024) / 2048) % 16);
-}
-
-void WndShowWindText() {
-  WndState state;
-  WndGetState(&state);
-  const bool imperial = OptGetOption(11) == 1;
-  const f64 speed = imperial ? WndGetSpeedMph() : WndGetSpeedMph() * 1.6;
-  char text[32];
-  std::snprintf(text, sizeof text, "%4.0f", speed);
-  SetWindowString(kWindSpeedText, text);
-  SetWindowString(kWindUnitText, WinGetTextFromID(imperial ? 126 : 127));
-  if (WinWindowIDExists(kWindArrow)) {
-    WinSetWindowAnimFrameFromWindowID(kWindArrow, WndGetArrowFrame(WndGetViewDirection(state.direction)));
-  }
-}
-
-i16 WndWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmCommand && wParam == kWindStepCommand) {
-    i32 wind[3] = {0, 0, 0};
-    WndUpdateGusts(wind, 2);
-    WndShowWindText();
-    WinRemoveDelayedMessagesParam(hwnd, kWmCommand, kWindStepCommand);
-    WinPostDelayedMessage(kWindStepMs, hwnd, kWmCommand, kWindStepCommand, 0);
-    WinRepaintWindow(hwnd);
-    return 0;
-  }
-  if (msg == kWmHide || msg == kWmDestroy) WinRemoveDelayedMessages(hwnd, kWmCommand);
-  return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
-}
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });

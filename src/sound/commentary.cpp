@@ -1063,8 +1063,13 @@ u16 CmntIsEventPending(u32 event) { return event < 6 ? g_pending[event] : 0; }
 void CmntSetPhraseObserver(CmntPhraseObserver observer) { g_observer = observer; }
 CmntSpeechDonePost CmntGetLastSpeechDonePost() { return g_lastPost; }
 
-// The swing and the wind tell their facts through the simulation's table (sim/simservices.h).
+// The swing, the wind and the score of a hole tell their facts through the simulation's table (sim/simservices.h).
 const SimServicesFiller kFillSimServices([](SimServices& s) {
   s.commentaryFact = CmntSetFact;
   s.commentaryPhraseAge = CmntAddPhraseAge;
+  s.commentaryStartHole = CmntStartHole;
+  s.commentaryCountStroke = CmntCountStroke;
+  s.commentaryCountMulligan = CmntCountMulligan;
+  s.commentaryPlayerPickedUp = CmntPlayerPickedUp;
+  s.commentaryNoteHoleScore = CmntNoteHoleScore;
 });

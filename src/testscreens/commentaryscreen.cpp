@@ -45,9 +45,14 @@ void Note(const std::string& line) {
 }
 
 void ObservePhrase(i16 event, u32 timeMs, const i32* samples, u32 count) {
+  // GCC 12 at -O3 reports an overlap inside libstdc++'s string copy here that cannot happen
+  // (its bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   std::string line = "CMNTPHRASE " + std::to_string(event) + " " + std::to_string(timeMs) + " " +
                      std::to_string(aud::RenderedFrames());
   for (u32 i = 0; i < count; ++i) line += " " + std::to_string(samples[i]);
+#pragma GCC diagnostic pop
   Note(line);
 }
 

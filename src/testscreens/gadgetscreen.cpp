@@ -41,7 +41,7 @@ constexpr u8 kInkPanel = 196;
 constexpr u8 kInkDark = 1;
 constexpr u8 kInkDisabled = 12;
 constexpr u8 kInkPointer = 33;
-constexpr u16 kLabelFont = 6;
+constexpr u16 kLabelFont = kFontFutBcn10;
 
 i16 g_lastReport = -1;
 std::array<WinHandle, 3> g_valueLabels{};

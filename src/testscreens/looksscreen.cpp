@@ -115,10 +115,10 @@ ErrorCode WinOpenLooksScreen() {
   if (const ErrorCode e = Create(&h, kLooksLabelId, 4, kWsEnabled, 40, 40, screen); e != kErrNone) {
     return e;
   }
-  ScrSetFont(9);
+  ScrSetFont(kFontFutBcn14);
   WinSetWindowString(h, "Window looks and standard buttons", 0x802);
   WinSetTextColours(h, 32, 1);
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
 
   struct Button {
     WindowID wid;

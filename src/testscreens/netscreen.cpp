@@ -1,6 +1,7 @@
 // The network test screen; see netscreen.h.
 #include "testscreens/netscreen.h"
 #include "testscreens/dplaykey.h"
+#include "testscreens/setupkeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,7 +380,7 @@ void Key(WinHandle hwnd, u16 key) {
     case 'a': SendLinkTest(true); break;
     case 'd': TstUseDirectPlayLink(); break;
     case 'm': Say("memory %u", static_cast<unsigned>(MemGetUsage(nullptr))); break;
-    default: break;
+    default: TstSetupKey(key); break;
   }
 }
 

@@ -29,6 +29,8 @@
 //   m  prints the memory in use
 //   d  makes the first DirectPlay link current (the set-up screen never offers it), so that c, h
 //      and j connect over it ("NETLOG directplay link <n> <name>")
+//   V, R, U  the set-up screen's keys (testscreens/setupkeys.h): every link available, the next
+//      link current, the network set-up screen
 // The network name is GOLFLNK.INI [GLOBAL] ConnectedID when given, as the connection screen
 // takes it.
 #pragma once

@@ -15,7 +15,7 @@
 #include "play/balldraw.h"
 #include "sim/scoring.h"
 #include "play/player.h"
-#include "sim/wind.h"
+#include "play/windwindow.h"
 #include "screens/clubpanel.h"
 #include "screens/fbbar.h"
 #include "screens/playscreen.h"

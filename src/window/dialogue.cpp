@@ -27,7 +27,7 @@ namespace {
 constexpr u32 kEntryBytes = 6;  // child hwnd u16, style u32 (low 30 bits)
 constexpr u32 kLongText = 78;   // longer texts take the big frame
 constexpr u32 kTextLimit = 400;
-constexpr u16 kTextFont = 6;
+constexpr u16 kTextFont = kFontFutBcn10;
 constexpr u8 kTextColour = 58;
 constexpr u8 kTextBackColour = 67;
 constexpr u8 kButtonColour = 32;
@@ -179,6 +179,19 @@ void WinRestoreSavedChildWindows(WinHandle hwnd, MemHandle* table) {
 }
 
 WinHandle WinGetSavedScreen() { return g.savedScreen; }
+
+void WinDialogueScreenDestroyed(WinHandle hwnd) {
+  if (hwnd == 0 || hwnd != g.savedScreen) return;
+  MemFreeMemory(&g.styleTable);
+  g.savedScreen = 0;
+  if (WinNetwork().isStarted()) WinNetwork().suspendPolling(0);
+}
+
+u16 WinDialogueRestoresScreen(WinHandle frame) {
+  return g.styleTable != 0 && g.savedScreen != 0 && WinIsValidHandle(frame) && WinGetParent(frame) == g.savedScreen
+             ? 1
+             : 0;
+}
 
 // ---- the dialogue -----------------------------------------------------------------------------
 

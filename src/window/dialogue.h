@@ -33,6 +33,13 @@ void WinSaveAndDisableChildWindows(WinHandle hwnd, MemHandle* table);
 void WinRestoreSavedChildWindows(WinHandle hwnd, MemHandle* table);
 // The screen under the open dialogue, 0 when none.
 WinHandle WinGetSavedScreen();
+// A screen destroyed under its open dialogue takes the saved table with it (and the network's
+// polling, held while the dialogue was open, goes on): a later dialogue must not restore the
+// children of a window that is gone.
+void WinDialogueScreenDestroyed(WinHandle hwnd);
+// Whether Esc to this frame gives the saved screen's children back: it is a message dialogue
+// standing on the saved screen.
+u16 WinDialogueRestoresScreen(WinHandle frame);
 
 // ---- the dialogue -----------------------------------------------------------------------------
 
@@ -57,7 +64,9 @@ ErrorCode WinCreateDialogueFrame(WinHandle parent, WinHandle* frame, const char*
 void WinSetDialogueFrameStyle(u32 flag);
 u32 WinGetDialogueFrameStyle();
 u16 WinIsMessageDialogOpen();
-// Esc to the open dialogue.
+// Esc to the open dialogue. A bare frame (WinCreateDialogueFrame alone, whose maker keeps the
+// children's styles in a table of its own) only goes away; a message dialogue gives its screen's
+// children back.
 void WinCloseMessageDialog();
 
 // The window-system shutdown forgets the table and the saved screen.

@@ -252,7 +252,7 @@ ErrorCode GadCreateListView(WindowID wid, WinHandle* hwnd, WinHandle parent, u16
                      static_cast<u16>(kGadSliderVertical |
                                       (header->visibleRows == 1 ? kGadSliderNoThumb : 0)),
                      2, 1);
-  ScrSetFont(6);
+  ScrSetFont(kFontFutBcn10);
   for (u16 i = 0; i < rowWindows; ++i) {
     WinHandle row = 0;
     const u16 y = static_cast<u16>(top + i * kRowPitch);

@@ -537,9 +537,16 @@ i16 WinDialogButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 i16 WinDialogFrameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmChar) {
     if (wParam == 27) {
-      // Esc answers as the second button would.
+      // Esc answers as the second button would. A bare frame restores nothing: its maker holds
+      // the children's styles (a lobby request's notice), and the saved screen may be another
+      // window or none.
       WinSetDialogResult(2);
-      WinRestoreChildWindows(WinGetSavedScreen());
+      if (WinDialogueRestoresScreen(hwnd) != 0) {
+        WinRestoreChildWindows(WinGetSavedScreen());
+      } else {
+        WinHandle frame = hwnd;
+        WinDestroyWindow(&frame);
+      }
       WinResetPointerWindow();
       WinRepaintAll();
     }

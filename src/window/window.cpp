@@ -219,6 +219,7 @@ void MoveWindow(WinHandle hwnd, u16 wParam, u32 lParam) {
 
 void DestroyWindow(WinHandle hwnd) {
   SendToAllChildren(hwnd, kWmDestroy, 0, 0);
+  WinDialogueScreenDestroyed(hwnd);
   // A hover aimed at any window may name this one by the time it fires; they are cheap to post
   // again, so all of them go.
   WinRemoveDelayedMessages(kWinAny, kWmHover);

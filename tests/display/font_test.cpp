@@ -185,6 +185,36 @@ TEST_F(Fonts, ALineIsDrawnMaskedAsOneRectangleThroughTheShadeRamp) {
   EXPECT_EQ(ScrGetTextShadePixel(0), 0xF81F);
 }
 
+// The ramp starts at the second colour only when that is at most half as light as the text (a
+// light text's edges melting into its dark panel); a second colour nearly as light as the text,
+// or lighter, would give the letters a light fringe that runs them together, so the ramp then
+// starts at black: shade k is the text colour scaled by k / 15. Lightness by the eye's weights
+// (blue 0.0722, green 0.7152, red 0.2126): white 255, green 182, red 54, blue 18. Expected
+// pixels worked by hand from the entries.
+TEST_F(Fonts, ALightSecondColourGivesWayToBlack) {
+  struct Case {
+    u8 text, second;
+    int blue, green, red;  // shade 7
+  } const kCases[] = {
+      {21, 9, (255 * 7 + 7) / 15, 0, 0},                     // blue with white: from black
+      {9, 21, 255, (255 * 7 + 7) / 15, (255 * 7 + 7) / 15},  // white with blue (18 of 255): from blue
+      {9, 22, (255 * 7 + 7) / 15, (255 * 7 + 7) / 15, (255 * 7 + 7) / 15},  // white with green (182): black
+      {22, 9, 0, (255 * 7 + 7) / 15, 0},                     // green with white: from black
+      {22, 22, 0, (255 * 7 + 7) / 15, 0},                    // a pair of one colour: from black
+  };
+  for (const Case& c : kCases) {
+    ScrSetTextColour(c.text);
+    ScrSetTextSecondColour(c.second);
+    // ScrPack565 takes blue, green, red, as the palette holds them.
+    EXPECT_EQ(ScrGetTextShadePixel(7), ScrPack565(static_cast<u8>(c.blue), static_cast<u8>(c.green),
+                                                  static_cast<u8>(c.red)))
+        << int(c.text) << " with " << int(c.second);
+    EXPECT_EQ(ScrGetTextShadePixel(15), c.text == 21 ? ScrPack565(255, 0, 0)
+                                       : c.text == 9 ? ScrPack565(255, 255, 255)
+                                                     : ScrPack565(0, 255, 0));
+  }
+}
+
 TEST_F(Fonts, TheFiveFiveFiveFormatDrawsItsOwnPixels) {
   ScrSelectDrawSet(ScrPixelFormat::k555);
   ScrSetTextColour(20);

@@ -2,10 +2,11 @@
 // without wind (each computer golfer's player file written by the game's own player-file code):
 // alone on hole 3, a par 3, he decides at each address (the test build prints each decision),
 // presses the swing button himself, replays his synthetic swing, and his tee shot comes to rest
-// in play; with a human, the two take their turns as the rules give them, and his lost ball is
-// replayed by itself; over two holes to the card, both finish each hole and next on the last
-// card ends the round. Two runs of the lost ball decide alike. The scripts wait on what the program
-// prints (the decisions', the addresses' and the panels' lines) rather than for fixed times.
+// in play, alike in two runs; with a human, his ball put down before the pond and putted into it
+// (the script's "computer" lines) is replayed by himself under penalty and the turns follow the
+// rules; over two holes to the card, both finish each hole and next on the last card ends the
+// round. The scripts wait on what the program prints (the decisions', the addresses' and the
+// panels' lines) rather than for fixed times, and no road depends on a swing length.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,86 +77,110 @@ void PrepareWithComputerGolfer(shots::GameRun& run, roads::SetUp setUp, u16 skil
   testsupport::WriteFile(run.start / "QCKSTART.SET", text);
 }
 
-// One run: that two runs decide and land alike is shown by the game of a human and a computer
-// golfer below, whose road passes through the same decisions.
+// Two runs: his decision is the first thing after the fixed clock, so both decide alike (where
+// the ball rests after a bounce is not compared: see the two-hole road below).
 TEST_F(AIGameRun, AComputerGolferPlaysHisShotsByHimselfFromTheQuickStart) {
-  shots::GameRun run;
-  PrepareWithComputerGolfer(run, roads::SetUp{});
-  // The script waits until the shot has come to rest (cued by the decision's rest line).
-  run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil rested 120000\nwait 300\nshot after.bmp\nquit\n",
-          roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), {{"ai: rest ", 1, "rested"}});
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::vector<std::string> lines = AILines(run.output);
-  ASSERT_GE(lines.size(), 2u) << run.output;
-  EXPECT_EQ(lines[0].rfind("ai: club ", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("ai: rest ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[1].find("in play"), std::string::npos) << lines[1];
-  roads::Keep(run, "aigame-", {"after.bmp"});
-}
-
-// A human and a computer golfer on hole 3: the human tees off first (the tee order) and his
-// panel's continue hands over; the computer golfer's tee shot (decided with the random state the
-// fixed clock gives) is lost, his panel replays it under penalty by itself and he
-// tees off again: the swing button presses itself for the replay too, or the round would wait
-// for ever. His second drive rests nearer the pin than the human's, so the human, the farther,
-// plays next. Two runs play alike.
-TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
-  roads::SetUp setUp;
-  setUp.players = 2;
-  // Found by playing the hole with the driver (a search over swing lengths): the human's drive
-  // rests in play 18.5 m from the pin, out of view; after it the computer golfer's tee shot
-  // drops into the pond (of the drives from 0.70 to 0.82 only this one leaves him that: his
-  // shot follows the random draws the human's flight leaves) and his replay rests 17.5 m from
-  // the pin. The human's wedge after it is the hole road's second shot.
-  testsupport::SwingScriptSpec drive, wedge;
-  drive.length = 0.75;
-  wedge.length = 0.7;
-  // The script waits on the panels as they open (cued by their result lines): the human's, to
-  // continue, and the fourth, to end; and on the human's second address.
-  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n" +
-                             roads::kDriverFromTheBag + "moveto 630 5\nwait 500\nclick 290 455\nwait 800\n" +
-                             testsupport::MakeSwingScript(drive) +
-                             "until first 60000\nwait 500\nmoveto 630 5\nwait 300\nclick 306 344\n"
-                             "until second 150000\nwait 500\nclick 290 455\nwait 800\n" +
-                             testsupport::MakeSwingScript(wedge) + "until fourth 60000\nwait 300\nshot after.bmp\n";
-  const std::vector<shots::GameRun::Cue> cues = {{"play: result ", 1, "first"},
-                                                 {"play: ready hole 3 player 0 strokes 2", 1, "second"},
-                                                 {"play: result ", 4, "fourth"}};
   std::vector<std::string> runs[2];
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     shots::GameRun run;
-    PrepareWithComputerGolfer(run, setUp);
-    run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), cues);
+    PrepareWithComputerGolfer(run, roads::SetUp{});
+    // The script waits until the shot has come to rest (cued by the decision's rest line).
+    run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil rested 120000\nwait 300\nshot after.bmp\nquit\n",
+            roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), {{"ai: rest ", 1, "rested"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    roads::Keep(run, "ailost" + std::to_string(round) + "-", {"after.bmp"});
-    // The panels as they open: the human's tee shot (player 0, stroke 1), the computer
-    // golfer's lost ball (player 1, rest bit clear, replay offered: 295), his ball after the
-    // replay (his third stroke) and the human's second shot.
-    const std::vector<roads::Result> results = roads::Results(run.output);
-    ASSERT_GE(results.size(), 4u) << run.output;
-    EXPECT_EQ(results[0].player, 0u) << results[0];
-    EXPECT_EQ(results[0].strokes, 1u) << results[0];
-    EXPECT_TRUE(results[0].InPlay()) << results[0];
-    EXPECT_EQ(results[1].player, 1u) << results[1];
-    EXPECT_FALSE(results[1].InPlay()) << results[1];
-    EXPECT_NE(results[1].offered.find("295"), std::string::npos) << results[1];
-    EXPECT_EQ(results[2].player, 1u) << results[2];
-    EXPECT_EQ(results[2].strokes, 3u) << results[2];  // the lost shot, its penalty, the replay
-    EXPECT_TRUE(results[2].InPlay()) << results[2];
-    // Nearer the pin than the human's ball: the human plays next.
-    EXPECT_LT(results[2].toPin, results[0].toPin);
-    EXPECT_EQ(results[3].player, 0u) << results[3];
-    EXPECT_EQ(results[3].strokes, 2u) << results[3];
     const std::vector<std::string> lines = AILines(run.output);
-    ASSERT_GE(lines.size(), 4u) << run.output;
-    EXPECT_NE(lines[1].find("lost"), std::string::npos) << lines[1];
-    EXPECT_EQ(lines[2].rfind("ai: club ", 0), 0u) << lines[2];
-    EXPECT_NE(lines[3].find("in play"), std::string::npos) << lines[3];
-    // His lines up to the human's second panel: what the script waits for, whatever follows it.
-    runs[round].assign(lines.begin(), lines.begin() + 4);
+    ASSERT_GE(lines.size(), 2u) << run.output;
+    EXPECT_EQ(lines[0].rfind("ai: club ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("ai: rest ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("in play"), std::string::npos) << lines[1];
+    roads::Keep(run, "aigame" + std::to_string(round) + "-", {"after.bmp"});
+    runs[round].assign(lines.begin(), lines.begin() + 1);
   }
   EXPECT_EQ(runs[0], runs[1]);
+}
+
+// One "ai: club" line: the decision's club and the ball it was made from (metres).
+struct Decision {
+  unsigned club = 0;
+  double x = 0, z = 0;
+};
+std::vector<Decision> Decisions(const std::string& output) {
+  std::vector<Decision> out;
+  for (const std::string& line : AILines(output)) {
+    Decision d;
+    if (std::sscanf(line.c_str(), "ai: club %u power %*f bearing %*f marker %*u from %lf %lf", &d.club, &d.x, &d.z) == 3) {
+      out.push_back(d);
+    }
+  }
+  return out;
+}
+
+// A human and a computer golfer on hole 3 (a par 3 with a pond across the line before the
+// green). The human tees off first (the tee order): the planner's shot at a point 100 m short
+// of the pin, on the fairway before the pond. Before his panel's continue hands over, the
+// script keeps two lines for the computer golfer's address: his ball put down 3 m short of the
+// pond on the pin's line, and a full putt at the pin, which rolls into the water whatever the
+// ground's speed. The rules then: his ball is lost (rest bit clear, in water, the replay offered);
+// he replays it by himself under penalty (stroke and distance), from the same place (his own
+// decision, made where the ball was put down), as his third stroke, pressing his swing button
+// himself, or the round would wait for ever; a replay lost again costs two strokes more. Once
+// both balls are in play, the one farther from the pin plays next.
+TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
+  roads::SetUp setUp;
+  setUp.players = 2;
+  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil tee 60000\nwait 300\n"
+                             "plan pin 100\nuntil first 90000\nwait 500\n"
+                             "computer place " + roads::BeforeThePond() + "\ncomputer strike 1 0 0 " +
+                             std::to_string(roads::kPutter) + "\nmoveto 630 5\nwait 300\nclick 306 344\n"
+                             "until inplay 150000\nplan\nuntil second 150000\nwait 300\nshot after.bmp\nquit\n";
+  const std::vector<shots::GameRun::Cue> cues = {{"play: ready hole 3 player 0 strokes 1", 1, "tee"},
+                                                 {"play: result ", 1, "first"},
+                                                 {"lie in play", 1, "inplay"},
+                                                 {"play: result hole 3 player 0 strokes 2 ", 1, "second"}};
+  shots::GameRun run;
+  PrepareWithComputerGolfer(run, setUp);
+  run.Run(script, roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), cues);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "ailost-", {"after.bmp"});
+  const std::vector<roads::Result> results = roads::Results(run.output);
+  ASSERT_GE(results.size(), 4u) << run.output;
+  // The human's tee shot rests in play.
+  EXPECT_EQ(results[0].player, 0u) << results[0];
+  EXPECT_EQ(results[0].strokes, 1u) << results[0];
+  EXPECT_TRUE(results[0].InPlay()) << results[0];
+  // The computer golfer's ball put down before the pond, and his putt.
+  const std::vector<roads::Placed> placed = roads::Placements(run.output);
+  ASSERT_EQ(placed.size(), 1u) << run.output;
+  EXPECT_EQ(placed[0].player, 1u);
+  EXPECT_NE(run.output.find("play: strike club 18 "), std::string::npos) << run.output;
+  // Lost in the water, the replay offered.
+  EXPECT_EQ(results[1].player, 1u) << results[1];
+  EXPECT_EQ(results[1].strokes, 1u) << results[1];
+  EXPECT_FALSE(results[1].InPlay()) << results[1];
+  EXPECT_EQ(results[1].LieClass(), 18u) << results[1];
+  EXPECT_NE(results[1].offered.find("295"), std::string::npos) << results[1];
+  // His replays: each lost ball of his is followed by his own shot two strokes on, decided
+  // from where the ball was put down, until one rests in play.
+  const std::vector<Decision> decisions = Decisions(run.output);
+  size_t at = 1, replays = 0;
+  while (at + 1 < results.size() && results[at].player == 1 && !results[at].InPlay()) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(results[at + 1].player, 1u) << results[at + 1];
+    EXPECT_EQ(results[at + 1].strokes, results[at].strokes + 2) << results[at + 1];
+    ASSERT_LT(replays, decisions.size()) << run.output;
+    EXPECT_NEAR(decisions[replays].x, placed[0].x, 0.1);
+    EXPECT_NEAR(decisions[replays].z, placed[0].z, 0.1);
+    ++replays;
+    ++at;
+  }
+  ASSERT_GE(replays, 1u);
+  ASSERT_TRUE(results[at].InPlay()) << results[at];
+  EXPECT_EQ(results[at].strokes, 1 + 2 * replays) << results[at];
+  // Both in play: the farther from the pin plays next.
+  ASSERT_LT(at + 1, results.size()) << run.output;
+  const unsigned farther = results[0].toPin > results[at].toPin ? 0u : 1u;
+  EXPECT_EQ(results[at + 1].player, farther) << results[0] << " / " << results[at] << " / " << results[at + 1];
 }
 
 // What the human does at one of his addresses: where his ball is put first ("place", empty
@@ -263,7 +288,7 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
 
   // One run: its rests are not compared with another's. A flight's bounces draw from the
   // generator the commentary also draws from as it speaks, so where a ball comes to rest after
-  // a bounce follows how the frames fell; two runs of the lost-ball road above compare what
+  // a bounce follows how the frames fell; two runs of the lone golfer's road above compare what
   // precedes any such bounce.
   shots::GameRun run;
   PrepareWithComputerGolfer(run, setUp, 2);

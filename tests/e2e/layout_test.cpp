@@ -36,8 +36,6 @@ constexpr Allowed kMeantSo[] = {
     {"*22x17 and ", "a switch's light stands at (x + w + 5, y + 3) on its 17-pixel frame, two pixels below it"},
     {"*22x18 and ", "the same on player creation's 18-pixel frames"},
     {"*at 243,126 338x25 and ", "the sound page's first frame and the volume rows' frame share their edge row"},
-    {"outside parent 297 at 262,264", "the preview's typed line stands under its picture: the preview window is the picture"},
-    {"outside parent 298 at 250,326", "the preview's skip line, under its typed line"},
     {"outside parent 252 at 205,84", "the after-shot panel's title strip sits on the panel's top edge"},
     {"outside parent 276 at 205,84", "the after-shot panel's title text, on that strip"},
     {"overlap 201 at 40,7 300x38 and 269 at", "the stroke strip lies over the player bar's lower edge, as one panel"},

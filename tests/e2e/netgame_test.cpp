@@ -201,8 +201,12 @@ TEST(NetGame, BadLobbyPacketsFromAPeerAreSurvivedAndItStillLogsOn) {
   EXPECT_EQ(run.program(0).exitCode, 0) << ho;
   EXPECT_NE(run.peer(0).output.find("recv tcp cmd=145"), std::string::npos) << run.peer(0).output;
   // 20 users listed (the 30 names cut to the 20 addresses, each to 31 characters); the created
-  // user with 3 addresses and 40 bytes of names: one name, the others empty.
-  EXPECT_EQ(Count(ho, "NETLOG entry 1 1 0 "), 23u) << ho;
+  // user with 3 addresses and 40 bytes of names: one name, the others empty. Besides them the
+  // host's lobby server names the automatic lobby's players online: the host itself, and the
+  // peer once it hailed.
+  EXPECT_EQ(Count(ho, "NETLOG entry 1 1 0 "), 25u) << ho;
+  EXPECT_EQ(Count(ho, "NETLOG entry 1 1 0 " + shots::NetHex(kHostH) + " 3 0 Hosta"), 1u) << ho;
+  EXPECT_EQ(Count(ho, "NETLOG entry 1 1 0 " + shots::NetHex(peerH) + " 3 0 Peer"), 1u) << ho;
   EXPECT_EQ(Count(ho, "NETLOG entry 1 1 0 00000014 0 0 " + std::string(31, 'n')), 1u) << ho;
   EXPECT_EQ(Count(ho, "NETLOG text " + std::string(31, 'p') + " " + std::string(127, 't')), 1u) << ho;
 }

@@ -3,7 +3,8 @@
 // Each program is a `GameRun` of its own (its own start folder, with GOLFLNK.INI and the link
 // book, and its own TEEMARK_HOME, so that the single-instance lock of one does not stop the
 // other), bound to a loopback address of this test process's own (127.N.M.x, TEEMARK_NET_BIND),
-// and driven by its input script. Each peer is a program of tests/net/peers in a folder of its
+// its broadcasts going to the run's programs alone (TEEMARK_NET_BROADCAST), and driven by its
+// input script. Each peer is a program of tests/net/peers in a folder of its
 // own. All start together; the run watches every output and makes the cue files: a cue names
 // whose output to watch (a program or a peer), the text and how often it must have appeared,
 // and the file to make, usually in a program's start folder where its script waits for it with
@@ -77,7 +78,10 @@ class NetRun {
     p.args = args;
     return p;
   }
-  void AddCue(const Cue& cue) { cues_.push_back(cue); }
+  void AddCue(const Cue& cue) { cues_.push_back({cue, ""}); }
+  // A cue that counts only what the output holds after the first appearance of `after` (a step
+  // after a shot, say).
+  void AddCueAfter(const std::string& after, const Cue& cue) { cues_.push_back({cue, after}); }
   // The path of a file in program `index`'s start folder.
   std::string ProgramFile(size_t index, const std::string& name) const { return programs_[index]->run->start / name; }
 
@@ -92,7 +96,11 @@ class NetRun {
                                                       std::map<std::string, std::string>{});
       ASSERT_TRUE(p->child->started()) << p->script;
     }
+    // A broadcast reaches the run's own programs, and no test's beside it.
+    std::string everyone;
+    for (auto& p : programs_) everyone += (everyone.empty() ? "" : ",") + p->address();
     for (auto& p : programs_) {
+      p->env.try_emplace("TEEMARK_NET_BROADCAST", everyone);
       testsupport::WriteFile(p->run->start / "input.txt", "ready\n" + p->script);
       p->env["TEEMARK_HOME"] = p->run->home.path();
       p->env["TEEMARK_INPUT"] = p->run->start / "input.txt";
@@ -130,11 +138,16 @@ class NetRun {
     return false;
   }
   void MakeCues() {
-    for (Cue& cue : cues_) {
+    for (auto& [cue, after] : cues_) {
       if (cue.made) continue;
       const std::string output = cue.peer ? peers_[cue.index]->child->Output() : programs_[cue.index]->child->Output();
+      size_t from = 0;
+      if (!after.empty()) {
+        from = output.find(after);
+        if (from == std::string::npos) continue;
+      }
       size_t seen = 0;
-      for (size_t at = output.find(cue.text); at != std::string::npos; at = output.find(cue.text, at + 1)) ++seen;
+      for (size_t at = output.find(cue.text, from); at != std::string::npos; at = output.find(cue.text, at + 1)) ++seen;
       if (seen >= cue.count) {
         testsupport::WriteFile(cue.file, "");
         cue.made = true;
@@ -144,7 +157,11 @@ class NetRun {
 
   std::vector<std::unique_ptr<Program>> programs_;
   std::vector<std::unique_ptr<Peer>> peers_;
-  std::vector<Cue> cues_;
+  struct Watched {
+    Cue cue;
+    std::string after;
+  };
+  std::vector<Watched> cues_;
 };
 
 // A machine's H word as the NETLOG lines print it.

@@ -25,6 +25,9 @@ TEST(NetRun, TwoProgramsAndAPeerRunSideBySideOnAddressesOfTheirOwn) {
     EXPECT_EQ(run.program(i).exitCode, 0) << run.program(i).output;
     EXPECT_TRUE(testsupport::FileExists(run.program(i).run->start / "up.bmp")) << "program " << i;
     EXPECT_EQ(run.program(i).env.at("TEEMARK_NET_BIND"), testsupport::LoopbackAddress(static_cast<int>(i) + 1));
+    // Their broadcasts reach the run's two programs and nobody else.
+    EXPECT_EQ(run.program(i).env.at("TEEMARK_NET_BROADCAST"),
+              testsupport::LoopbackAddress(1) + "," + testsupport::LoopbackAddress(2));
   }
   EXPECT_NE(run.peer(0).output.find("listening tcp " + testsupport::LoopbackAddress(3)), std::string::npos)
       << run.peer(0).output;

@@ -22,6 +22,7 @@
 #include "display/screen.h"
 #include "platform/system.h"
 #include "startfolder.h"
+#include "support/loopback.h"
 #include "support/process.h"
 
 // A road that reads what only the test build prints (or uses its script verbs or test screens)
@@ -132,6 +133,9 @@ struct GameRun {
     env["TEEMARK_INPUT"] = start / "input.txt";
     env["SDL_VIDEODRIVER"] = "offscreen";
     env.try_emplace("SDL_AUDIODRIVER", "dummy");
+    // Even a road that never means to reach the network keeps to this test's own address.
+    env.try_emplace("TEEMARK_NET_BIND", testsupport::LoopbackAddress(1));
+    env.try_emplace("TEEMARK_NET_BROADCAST", testsupport::LoopbackAddress(1));
     testsupport::Child game(TEEMARK_BINARY, args, start.path(), env);
     ASSERT_TRUE(game.started());
     const auto end = std::chrono::steady_clock::now() + limit;

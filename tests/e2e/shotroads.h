@@ -1,7 +1,9 @@
 // What the whole-program roads through the play of a hole share: a start folder with the demo
 // course, human players made by the game's own player-file code and a quick-start set-up; an
-// input script built from the player's actions (swings, the after-shot panel's choices); and
-// the "play: result" lines the test build prints each time the after-shot panel opens.
+// input script built from the player's actions (the test build's verbs that put the ball down
+// and play planned or given shots, the after-shot panel's choices); and the "play: result"
+// lines the test build prints each time the after-shot panel opens. No road here swings a
+// length found by trying: the mouse swing itself is tested on the swing screen (swing_test.cpp).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +27,6 @@
 #include "play/player.h"
 #include "quickstartset.h"
 #include "screenshot.h"
-#include "support/swingscript.h"
 #include "window/window.h"
 
 namespace roads {
@@ -127,21 +128,6 @@ inline std::string BeforeThePond(double metres = 3.0) {
 // The putter's club number for "strike".
 inline constexpr int kPutter = 18;
 
-// The club button opens the club bag; the bag's first line (467 + 40, 328 + 6) is the driver;
-// the club button closes the bag.
-inline const std::string kDriverFromTheBag = "click 615 455\nwait 600\nclick 507 334\nwait 800\nclick 615 455\nwait 600\n";
-
-// The hole roads' drive with the driver, found by playing the hole: a little under three
-// quarters of a full back swing, the down swing's path rising one count in ten, carries the
-// green into the rough 18.4 m past the pin, in view of a photograph (lengths 0.717 to 0.730 and
-// slopes -0.05 to -0.14 all rest there; the straight swing's rests are out of view).
-inline testsupport::SwingScriptSpec DriveOverTheGreen() {
-  testsupport::SwingScriptSpec spec;
-  spec.length = 0.725;
-  spec.slope = -0.1;
-  return spec;
-}
-
 // The input script, step by step. The panel's buttons: pick up (or drop) 248, 181; mulligan
 // 248, 201; retake 248, 221; replay 248, 241; continue 272, 332 (the buttons are 64 by 20 and
 // 72 by 24): each is clicked in its middle.
@@ -149,37 +135,11 @@ class Script {
  public:
   // Main menu's quick start; the hole's preview opens the hole and Esc ends it.
   Script() { text_ = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"; }
-  // A click on the swing button and a scripted swing of `length` of a full back swing; the
-  // flight, the rest and the panel (1.8 s after rest) take up to `ms`; then a screenshot.
-  Script& Swing(double length, const std::string& shot, int ms = 9000) {
-    testsupport::SwingScriptSpec spec;
-    spec.length = length;
-    return Swing(spec, shot, ms);
-  }
-  Script& Swing(const testsupport::SwingScriptSpec& spec, const std::string& shot, int ms = 9000) {
-    text_ += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "wait " + std::to_string(ms) +
-             "\nmoveto 630 5\nwait 300\nshot " + shot + "\n";
-    ++panels_;
-    return *this;
-  }
-  // The same swing, but the script waits until its panel has opened (cued by the panel's result
-  // line, at most `ms`), then a screenshot unless `shot` is empty; the run takes the cues from
-  // Cues(). Every swing before it is taken to have opened a panel of its own.
-  Script& SwingToPanel(double length, const std::string& shot, int ms = 60000) {
-    testsupport::SwingScriptSpec spec;
-    spec.length = length;
-    ++panels_;
-    const std::string cue = "panel" + std::to_string(panels_);
-    cues_.push_back({"play: result ", panels_, cue});
-    text_ += "click 290 455\nwait 800\n" + testsupport::MakeSwingScript(spec) + "until " + cue + " " +
-             std::to_string(ms) + "\nwait 500\n";
-    if (!shot.empty()) text_ += "moveto 630 5\nwait 300\nshot " + shot + "\n";
-    return *this;
-  }
   const std::vector<shots::GameRun::Cue>& Cues() const { return cues_; }
   // The test build's script verbs (docs/design.md, "Input script"): the game carries each out
   // once the player stands at his address. A shot ("plan", "strike") opens a panel: the script
-  // waits for it as SwingToPanel does, then a screenshot unless `shot` is empty.
+  // waits until it has opened (cued by the panel's result line, at most `ms`), then a
+  // screenshot unless `shot` is empty.
   Script& Plan(const std::string& target = "", const std::string& shot = "", int ms = 90000) {
     return VerbShot(target.empty() ? "plan" : "plan " + target, shot, ms);
   }
@@ -208,13 +168,6 @@ class Script {
     const std::string cue = "cue" + std::to_string(++untils_);
     cues_.push_back({text, count, cue});
     text_ += "until " + cue + " " + std::to_string(ms) + "\n";
-    return *this;
-  }
-  // The driver from the club bag: a tee hands the player the club for the hole's length (an
-  // iron on a par 3), and these roads' tee shots were found with the driver. The club button
-  // opens the bag, its first line is the driver, the button closes the bag again.
-  Script& Driver() {
-    text_ += kDriverFromTheBag;
     return *this;
   }
   Script& Click(int x, int y, int ms = 2500) {

@@ -5,8 +5,14 @@
 #include <array>
 #include <cmath>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "coursefiles.h"
 #include "coursemodel.h"
 #include "holemap.h"
+#include "support/process.h"
 
 namespace {
 
@@ -128,6 +134,31 @@ TEST(CourseModel, HoleMapIsABitmapOfTheExtent) {
   EXPECT_EQ(size, bmp.size());
   const int width = bmp[18] | bmp[19] << 8;
   EXPECT_EQ(width, static_cast<int>((hole.extent.maxX - hole.extent.minX) * 0.5));
+}
+
+TEST(CourseModel, TheDescriptionFitsTheCourseSelectsBox) {
+  // The course select shows a description in a box of six lines of 46 characters, wrapped at
+  // the last blank within the limit; more lines are cut off, mid-sentence. Wrapped here by that
+  // rule, independently of the game's own wrapping.
+  testsupport::TempFolder start;
+  ASSERT_TRUE(MkWriteCourseFiles(start.path(), Course()));
+  const std::string text = testsupport::ReadFile(start / "coursexx/COURSES/CRSDSC03.ENG");
+  ASSERT_FALSE(text.empty());
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (line.size() > 46) {
+      const size_t blank = line.rfind(' ', 46);
+      ASSERT_NE(blank, std::string::npos) << line;
+      lines.push_back(line.substr(0, blank));
+      line = line.substr(blank + 1);
+    }
+    lines.push_back(line);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  EXPECT_LE(lines.size(), 6u) << text;
+  EXPECT_EQ(lines.back().back(), '.') << "the last line ends its sentence";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,3 +205,24 @@ TEST(ScreenArt, CoursePictureAndLogoHaveTheirSizes) {
 }
 
 }  // namespace
+
+TEST(ScreenArt, APlateStandsOnTheScreenAndClearOfTheOthers) {
+  // Two plates of one screen that overlap show as one plate's rim cut by the other (the play
+  // options' tees under the conditions, the save screen's slots under its buttons); a plate
+  // past the screen's edge loses its rim there. Joined on purpose: the options' tabs run into
+  // their page, so that the chosen tab and its page read as one; the game room's lists, option
+  // column and chat share their edge rows (its screen is laid out with the room's own work).
+  const std::set<std::string> kJoined = {"SYSBACK.TGA", "GAMEROOM.TGA"};
+  for (const MkScreenLayout& layout : MkScreenLayouts()) {
+    SCOPED_TRACE(layout.file);
+    for (size_t i = 0; i < layout.panels.size(); ++i) {
+      const MkPanelRect& a = layout.panels[i];
+      EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= 640 && a.y + a.h <= 480) << "plate " << i;
+      for (size_t j = i + 1; j < layout.panels.size() && kJoined.count(layout.file) == 0; ++j) {
+        const MkPanelRect& b = layout.panels[j];
+        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        EXPECT_TRUE(apart) << "plates " << i << " and " << j;
+      }
+    }
+  }
+}

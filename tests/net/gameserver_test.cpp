@@ -9,6 +9,7 @@
 
 #include "core/memory.h"
 #include "net/localserver.h"
+#include "net/membertree.h"
 #include "net/support/gamefixture.h"
 #include "window/winloop.h"
 
@@ -114,6 +115,28 @@ TEST_F(GameServerTest, WindowMessagesAndShotsGoToTheOthersOnly) {
   EXPECT_EQ(toPeer, 1);  // only the resignation, which names the sender
   EXPECT_EQ(mine[2].Command(), kGameResign);
   EXPECT_EQ(AddressIn(mine[2], ZAMP_ID_SERVER_REPLY2), peer_);
+}
+
+// A game's chat line with no member chosen names the lobby the game came from (the logon's
+// server address, C 4), not the game: the game server still hands it to every member of its
+// game, the writer too, naming the writer in element 138.
+TEST_F(GameServerTest, ALineAddressedToTheLobbyReachesEveryMemberOfTheGame) {
+  HostGame({peer_});
+  NetAddress lobby = own_;
+  lobby[5] = 4;
+  lobby[6] = 1;
+  const std::vector<testlink::Element> e{{1, {kGameText}}, {134, testlink::Addr(lobby)}, {135, testlink::Addr(peer_)},
+                                         {11, {'h', 'i', 0}}, {15, {'P', 0}}, {136, {kClassGameServer}}};
+  testlink::Deliver(testlink::Encode(e));
+  GameServer();
+  const auto out = Outside();
+  const auto mine = OwnClient();
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(mine.size(), 1u);
+  for (const Decoded& d : {out[0], mine[0]}) {
+    EXPECT_EQ(d.Command(), kGameText);
+    EXPECT_EQ(AddressIn(d, kTextSenderElement), peer_);
+  }
 }
 
 TEST_F(GameServerTest, AClockRequestIsAnsweredWithTheEchoAndTheServerClock) {

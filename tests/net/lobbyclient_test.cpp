@@ -310,6 +310,35 @@ TEST_F(LobbyClient, BadListsAndLongTextsAreRefusedOrCutNeverOverrun) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_heard[0].block.data() + 140)), std::string(31, 'p'));
 }
 
+// A text's sender (bytes 128 to 137 of the block, by which the chat colours a line as one's own or
+// another's): the packet's source, unless the lobby that relayed it names the line's own machine
+// in element 138; an element 138 that is not exactly one address is ignored.
+TEST_F(LobbyClient, ARelayedTextNamesTheMachineThatWroteIt) {
+  const NetAddress writer = NetAddrMake(0, 0x77, 3, 0);
+  struct Case {
+    const char* what;
+    std::vector<Element> extra;
+    NetAddress sender;
+  };
+  const Case cases[] = {
+      {"no element 138", {}, kServer},
+      {"the writer", {{138, testlink::Addr(writer)}}, writer},
+      {"nine bytes", {{138, Bytes(9, 7)}}, kServer},
+      {"two addresses", {{138, Bytes(20, 7)}}, kServer},
+  };
+  for (const Case& c : cases) {
+    g_heard.clear();
+    std::vector<Element> elements{{11, {'h', 'i', 0}}, {15, Name("Pat")}};
+    elements.insert(elements.end(), c.extra.begin(), c.extra.end());
+    FromPeer(kLobbyText, elements);
+    EXPECT_EQ(Dispatch(), 0) << c.what;
+    ASSERT_EQ(Codes(), std::vector<u16>{kNetEventText}) << c.what;
+    EXPECT_EQ(Bytes(g_heard[0].block.begin() + 128, g_heard[0].block.begin() + 138), testlink::Addr(c.sender))
+        << c.what;
+    EXPECT_STREQ(reinterpret_cast<const char*>(g_heard[0].block.data()), "hi") << c.what;
+  }
+}
+
 // The senders' destinations and classes: a text to the empty address goes as class 7, to a lobby
 // (C 1) as 6; a start request carries the peer list and frees it.
 TEST_F(LobbyClient, SendersPickTheirDestinationAndClass) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +32,43 @@ Bytes Name(const std::string& name) {
   std::memcpy(b.data(), name.data(), std::min<size_t>(name.size(), 32));
   return b;
 }
+std::string NetHexOf(const NetAddress& a) {
+  std::string out;
+  char two[3];
+  for (u8 b : a) {
+    std::snprintf(two, sizeof two, "%02x", b);
+    out += two;
+  }
+  return out;
+}
 std::string Text(const Bytes& b) { return std::string(reinterpret_cast<const char*>(b.data()), strnlen(reinterpret_cast<const char*>(b.data()), b.size())); }
+
+// What the event window heard: the code and the 60-byte entry of a list event (the block is
+// freed here, as a screen frees it).
+struct Heard {
+  u16 code = 0;
+  NetAddress address{};
+  std::string name;
+};
+std::vector<Heard> g_heard;
+
+i16 EventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kNetEventMessage) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  Heard h;
+  h.code = wParam;
+  u8* bytes = nullptr;
+  if (wParam <= 5 && lParam != 0 && MemGetPointerFromID(static_cast<MemHandle>(lParam), &bytes) == 0) {
+    std::memcpy(h.address.data(), bytes, 10);
+    char name[33] = {};
+    std::memcpy(name, bytes + 14, 32);
+    h.name = name;
+    MemHandle handle = static_cast<MemHandle>(lParam);
+    MemFreeMemory(&handle);
+  }
+  g_heard.push_back(h);
+  return 0;
+}
+constexpr u16 kEventClass = 311;
 
 class LobbyServer : public nettest::NetTest {
  protected:
@@ -42,7 +79,11 @@ class LobbyServer : public nettest::NetTest {
     testlink::AddMachine(kPeer);
     server_ = LobbyServerAddress();
     testlink::TakeInbox();
+    g_heard.clear();
+    WinRegisterClass(kEventClass, 0, &EventProc);
   }
+  // The network's event window, recording what it hears.
+  WinHandle EventWindow() { return Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1, 0, kEventClass); }
   // A packet from the peer to this machine's lobby server (class 6).
   void FromPeer(u8 command, std::vector<Element> elements, const NetAddress& to = NetAddress{}) {
     elements.insert(elements.begin(), {{1, {command}}, {134, testlink::Addr(to)}, {135, testlink::Addr(kPeer)},
@@ -75,11 +116,14 @@ TEST_F(LobbyServer, HailsAreAnsweredWithTheGameUntilItStarts) {
   EXPECT_EQ(Text(testlink::Find(sent[0], 11)->data), "You have an old version upgrade - SendHailReply");
   EXPECT_EQ(LobbyNameCount(), 1u);
   // This version: a created message naming the game (the player's network name while no game
-  // name is set), kind 3, from the lobby server's address.
+  // name is set), kind 3, from the lobby server's address. (Before it the hailer hears the
+  // automatic lobby's users: itself alone here.)
   Hail(513);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   sent = Sent();
-  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(testlink::Find(sent[0], 132)->data, Bytes{1});
+  sent.erase(sent.begin());
   EXPECT_EQ(Command(sent[0]), kLobbyCreated);
   EXPECT_EQ(testlink::Find(sent[0], 134)->data, testlink::Addr(kPeer));
   EXPECT_EQ(testlink::Find(sent[0], 138)->data, testlink::Addr(server_));
@@ -160,10 +204,30 @@ TEST_F(LobbyServer, AJoinerIsLoggedOnListedAndStartedWithTheOthers) {
   EXPECT_NE(testlink::Find(start[0], 199), nullptr);  // acknowledged
 }
 
+// A joiner's line to the lobby is relayed from the lobby to every member, the joiner too, with
+// the text, the name and the joiner's own address in element 138 (the receivers colour by it).
+TEST_F(LobbyServer, ALineToTheLobbyIsRelayedNamingTheMachineThatWroteIt) {
+  Hail(513, "Pat");
+  LobbyServerDispatch();
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  LobbyServerDispatch();
+  Sent();
+  FromPeer(kLobbyText, {{152, {1}}, {21, {1}}, {11, {'h', 'i', 0}}, {15, Name("Pat")}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Command(sent[0]), kLobbyText);
+  EXPECT_EQ(testlink::Find(sent[0], 135)->data, testlink::Addr(server_));
+  EXPECT_EQ(Text(testlink::Find(sent[0], 11)->data), "hi");
+  EXPECT_EQ(Text(testlink::Find(sent[0], 15)->data), "Pat");
+  ASSERT_NE(testlink::Find(sent[0], kTextSenderElement), nullptr);
+  EXPECT_EQ(testlink::Find(sent[0], kTextSenderElement)->data, testlink::Addr(kPeer));
+}
+
 // A host's lobby client logs on at its own lobby server: its hail reaches the server over the
 // INTERNAL link, whose created message (the game under the player's network name) logs it on.
 TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
-  const WinHandle events = Create(kNetEventWindow);
+  EventWindow();
   const LinkRecord link = testlink::Record();
   ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
   NETStopServerThread();
@@ -172,20 +236,105 @@ TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
   for (int i = 0; i < 3; ++i) LobbyClientDispatch();
   for (int i = 0; i < 10; ++i) WinDeliverDelayedMessages(0);
   std::vector<u16> codes;
-  u32 gameBlock = 0;
-  for (const auto& r : wintest::g_received) {
-    if (r.hwnd != events || r.msg != kNetEventMessage) continue;
-    codes.push_back(r.wParam);
-    if (r.wParam == kNetEventGameListed) gameBlock = r.lParam;
+  for (const Heard& h : g_heard) codes.push_back(h.code);
+  // Logged on; the player online in the automatic lobby (this machine itself, a user: C 3, by
+  // its network name); its game under that name, at the lobby server's address.
+  ASSERT_EQ(codes, (std::vector<u16>{kNetEventLoggedOn, kNetEventUserListed, kNetEventGameListed}));
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  EXPECT_EQ(g_heard[1].address, NetAddrMake(NetAddrD(own), NetAddrH(own), 3, 0));
+  EXPECT_EQ(g_heard[1].name, CnxGetConnectedID());
+  EXPECT_EQ(g_heard[2].address, server_);
+  EXPECT_EQ(g_heard[2].name, CnxGetConnectedID());
+}
+
+// The automatic lobby's players online on the direct link, where no outside lobby server names
+// them and peer hails go unanswered: the host's own lobby server tells them. A machine heard for
+// the first time gets every user there (the host and itself, by their network names, as users:
+// C 3); the host's client hears of the newcomer. Hailing again changes nothing; three hails
+// missed (10 s and more of silence) removes it from the others' lists, and it comes back whole
+// when it hails again; once it is a member of the host's game lobby it leaves the automatic
+// lobby's lists too.
+TEST_F(LobbyServer, TheAutomaticLobbysUsersReachEveryMachineThere) {
+  EventWindow();
+  const LinkRecord link = testlink::Record();
+  ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
+  NETStopServerThread();
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  const NetAddress hostUser = NetAddrMake(NetAddrD(own), NetAddrH(own), 3, 0);
+  const NetAddress peerUser = NetAddrMake(0, 0x5E, 3, 0);
+  using Event = Heard;
+  // One round: the host's hail when due, the server, the host's client, the events delivered;
+  // what the event window heard meanwhile.
+  const auto round = [&] {
+    LobbyClientHailTick();
+    LobbyServerDispatch();
+    for (int i = 0; i < 4; ++i) LobbyClientDispatch();
+    for (int i = 0; i < 10; ++i) WinDeliverDelayedMessages(0);
+    std::vector<Event> out;
+    out.swap(g_heard);
+    return out;
+  };
+  const auto users = [](const std::vector<Event>& events, u16 code) {
+    std::vector<std::string> out;
+    for (const Event& e : events) {
+      if (e.code == code) out.push_back(code == kNetEventUserListed ? e.name : NetHexOf(e.address));
+    }
+    return out;
+  };
+  // The users the peer was told of (created, kind 1), by name, each from this machine.
+  const auto toldPeer = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : Sent()) {
+      if (Command(e) != kLobbyCreated || testlink::Find(e, 132)->data != Bytes{1}) continue;
+      EXPECT_EQ(testlink::Find(e, 135)->data, testlink::Addr(own));
+      NetAddress a{};
+      std::memcpy(a.data(), testlink::Find(e, 138)->data.data(), 10);
+      EXPECT_TRUE(a == hostUser || a == peerUser);
+      out.push_back(Text(testlink::Find(e, 155)->data));
+    }
+    return out;
+  };
+  const std::string host = CnxGetConnectedID();
+  EXPECT_EQ(users(round(), kNetEventUserListed), (std::vector<std::string>{host}));
+  // The peer hails: it hears both; the host hears it.
+  Hail(513, "Pat");
+  auto heard = round();
+  EXPECT_EQ(users(heard, kNetEventUserListed), (std::vector<std::string>{"Pat"}));
+  EXPECT_EQ(toldPeer(), (std::vector<std::string>{host, "Pat"}));
+  // Hails every 3 s change nothing.
+  for (int i = 0; i < 3; ++i) {
+    Advance(3000);
+    Hail(513, "Pat");
+    const auto events = round();
+    EXPECT_TRUE(users(events, kNetEventUserListed).empty());
+    EXPECT_TRUE(users(events, kNetEventUserRemoved).empty());
+    EXPECT_TRUE(toldPeer().empty());
   }
-  EXPECT_EQ(codes, (std::vector<u16>{kNetEventLoggedOn, kNetEventGameListed}));
-  u8* entry = nullptr;
-  ASSERT_EQ(MemGetPointerFromID(static_cast<MemHandle>(gameBlock), &entry), 0);
-  NetAddress game{};
-  std::memcpy(game.data(), entry, 10);
-  EXPECT_EQ(game, server_);
-  EXPECT_EQ(entry[10], kEntryGame);
-  EXPECT_STREQ(reinterpret_cast<const char*>(entry + 14), CnxGetConnectedID());
+  // The peer falls silent: after three missed hails the host hears it removed (code 4, its user
+  // address), once.
+  std::vector<std::string> removed;
+  for (int i = 0; i < 5; ++i) {
+    Advance(3000);
+    for (const std::string& r : users(round(), kNetEventUserRemoved)) removed.push_back(r);
+  }
+  EXPECT_EQ(removed, (std::vector<std::string>{NetHexOf(peerUser)}));
+  // Back again: both lists whole once more.
+  Hail(513, "Pat");
+  EXPECT_EQ(users(round(), kNetEventUserListed), (std::vector<std::string>{"Pat"}));
+  EXPECT_EQ(toldPeer(), (std::vector<std::string>{host, "Pat"}));
+  // The peer joins the host's game lobby: it leaves the automatic lobby's lists at once, and its
+  // hails there bring it back to nobody's.
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  EXPECT_EQ(users(round(), kNetEventUserRemoved), (std::vector<std::string>{NetHexOf(peerUser)}));
+  Sent();
+  Advance(3000);
+  Hail(513, "Pat");
+  const auto later = round();
+  EXPECT_TRUE(users(later, kNetEventUserListed).empty());
+  EXPECT_TRUE(users(later, kNetEventUserRemoved).empty());
+  EXPECT_TRUE(toldPeer().empty());
 }
 
 // Outside a game a lost connection is reported to the lobby server, which drops the member of

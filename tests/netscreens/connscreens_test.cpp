@@ -20,6 +20,7 @@
 #include "netscreens/connect.h"
 #include "netscreens/liveicon.h"
 #include "netscreens/netmsgwin.h"
+#include "netscreens/tcpipprompt.h"
 #include "platform/system.h"
 #include "play/game.h"
 #include "screens/screenfixture.h"
@@ -147,6 +148,25 @@ TEST_F(ConnScreens, AnEmptyNameBecomesTheComputerName) {
   WinSendMessage(field, kWmChar, 13, 0);
   EXPECT_EQ(std::string(CnxGetConnectedID()), "abcdefghijklmnopqrstuvw");
   EXPECT_EQ(Global("ConnectedID"), "abcdefghijklmnopqrstuvw");
+}
+
+// The direct link disabled in GOLFLNK.INI: no link is current, so Connect is hidden and the
+// screen asks about the missing link with text 543 in a message dialogue; Back still leaves.
+TEST_F(ConnScreens, WithTheDirectLinkDisabledConnectIsHiddenAndText543Asks) {
+  std::string ini = Ini();
+  const size_t section = ini.find("[Direct TCP/IP]");
+  ASSERT_NE(section, std::string::npos);
+  const size_t enabled = ini.find("ENABLED=YES", section);
+  ASSERT_NE(enabled, std::string::npos);
+  ini.replace(enabled, 11, "ENABLED=NO");
+  testsupport::WriteFile("GOLFLNK.INI", ini);
+  ShowConnectionScreen();
+  EXPECT_EQ(NETGetCurrentLink(), kNoLink);
+  ASSERT_TRUE(WinWindowIDExists(kCnxConnectButton));
+  EXPECT_FALSE(WinIsWindowIDVisible(kCnxConnectButton));
+  ASSERT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_EQ(DialogueText(), WinGetTextFromID(kTxtNoLinkQuestion));
+  EXPECT_EQ(TextOfWindow(1151), WinGetTextFromID(kTxtNoLinkName));
 }
 
 TEST_F(ConnScreens, BackShutsTheNetworkDownAndEntersTheMainMenu) {
@@ -325,6 +345,7 @@ TEST_F(ConnScreens, TheLiveIndicatorAnimatesTenFramesASecondUntilItsDeadline) {
 #include "net/logonrecord.h"
 #include "netscreens/netnames.h"
 #include "window/slider.h"
+#include "window/wingeom.h"
 
 namespace {
 
@@ -397,6 +418,30 @@ TEST_F(LobbyScreenTest, TheUserListKeepsItsShownPartSteady) {
   Tick();
   EXPECT_EQ(Shown(kLobbyUserSlider), 0u);
   EXPECT_FALSE(WinIsWindowIDVisible(kLobbyUserSlider));  // eight again
+}
+
+// A click finds the deepest enabled window under the pointer: a player's line and a game box
+// take their own clicks, with their names and icons on them, also after the screen is shown
+// again (which enables every child).
+TEST_F(LobbyScreenTest, TheLinesTakeTheirOwnClicks) {
+  AddUser(100, "pal");
+  Event(2, EntryBlock(300, "game", 4));
+  Tick();
+  NscShowLobbyScreen();
+  Tick();
+  struct Case {
+    WindowID line;
+    u16 x, y;  // inside the line: on its name, on its icon
+  };
+  const Case cases[] = {{kLobbyFirstUserLine, 90, 80}, {kLobbyFirstUserLine, 225, 80},
+                        {kLobbyFirstGameBox, 320, 215}, {kLobbyFirstGameBox, 320, 185}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << " at " << c.x << "," << c.y);
+    ASSERT_TRUE(WinIsWindowIDVisible(c.line));
+    WinHandle found = 0;
+    WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(c.x, c.y));
+    EXPECT_EQ(found, WinGetWinHandleFromWindowID(c.line)) << "found " << WinGetWindowIDFromWinHandle(found);
+  }
 }
 
 TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {
@@ -492,6 +537,96 @@ TEST_F(LobbyScreenTest, BadEntriesLeaveSaneListsAndNoMemoryBehind) {
   EXPECT_EQ(LobbyListCount(0), 0);
   NetNameClear();
   EXPECT_EQ(MemGetUsage(nullptr), memory);
+}
+
+}  // namespace
+
+namespace {
+
+// The address prompt's reading of a dotted address. Worked from the rules by hand: the text is
+// cut at dots; each part's leading decimal digits (none read as 0) must come to 0..255 and go to
+// the next byte; four parts make the answer 0, and one dot may follow the fourth; fewer parts, a
+// fifth part, a number above 255 or an empty text answer 11 with all six bytes zero. The two
+// bytes after the address are always zero.
+TEST(AddressText, ParsedByTheRulesOfTheAddressPrompt) {
+  struct Case {
+    const char* text;
+    u16 result;
+    u8 bytes[4];
+  };
+  const Case cases[] = {
+      {"127.0.0.1", 0, {127, 0, 0, 1}},
+      {"0.0.0.0", 0, {0, 0, 0, 0}},
+      {"255.255.255.255", 0, {255, 255, 255, 255}},
+      {"10.20.30.40.", 0, {10, 20, 30, 40}},       // one dot after the fourth part
+      {"007.08.0009.1", 0, {7, 8, 9, 1}},          // leading zeros are only digits
+      {"0000000000000127.0.0.1", 0, {127, 0, 0, 1}},
+      {"1..2.3", 0, {1, 0, 2, 3}},                 // an empty part has no number: 0
+      {"12ab.3x.4.5", 0, {12, 3, 4, 5}},           // only the leading digits count
+      {"a.b.c.d", 0, {0, 0, 0, 0}},                // letters have no number: the empty address
+      {" 1.2.3.4", 0, {0, 2, 3, 4}},               // a space before the digits: no number
+      {"-1.2.3.4", 0, {0, 2, 3, 4}},               // a sign is not a digit
+      {"", 11, {}},
+      {"localhost", 11, {}},                       // one part
+      {"1.2.3", 11, {}},                           // three parts
+      {"1.2.3.4.5", 11, {}},                       // a fifth part
+      {"1.2.3.4..", 11, {}},                       // an empty fifth part and a dot after it
+      {"256.1.1.1", 11, {}},
+      {"1.1.1.256", 11, {}},                       // the last part checked too
+      {"1.2.999.4", 11, {}},
+      {"99999999999999999999999.1.1.1", 11, {}},   // a number past any integer: still only > 255
+      {"1.2.3.1000", 11, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    u8 out[6];
+    std::memset(out, 0xCC, sizeof out);
+    EXPECT_EQ(TCPIPParseAddress(c.text, out), c.result);
+    const u8 expected[6] = {c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3], 0, 0};
+    EXPECT_EQ(std::memcmp(out, expected, 6), 0)
+        << int(out[0]) << "." << int(out[1]) << "." << int(out[2]) << "." << int(out[3]) << " " << int(out[4]) << " "
+        << int(out[5]);
+  }
+  // A null text is an empty one; a text far longer than the field holds is read to its end.
+  u8 out[6];
+  EXPECT_EQ(TCPIPParseAddress(nullptr, out), 11);
+  std::string long_text = "1.2.3.4";
+  long_text.append(5000, '7');
+  EXPECT_EQ(TCPIPParseAddress(long_text.c_str(), out), 11);  // 47777... is above 255
+  std::string padded = "1.2.3.";
+  padded.append(5000, '0');
+  padded += "9";
+  EXPECT_EQ(TCPIPParseAddress(padded.c_str(), out), 0);
+  EXPECT_EQ(out[3], 9);
+  // The caller's text is left as it was (the dots are not written over).
+  char text[] = "192.168.1.2";
+  EXPECT_EQ(TCPIPParseAddress(text, out), 0);
+  EXPECT_STREQ(text, "192.168.1.2");
+}
+
+// "%hu.%hu.%hu.%hu" of the four bytes: no padding, the longest text 15 characters, and what it
+// writes reads back to the same bytes.
+TEST(AddressText, FormattedAsFourPlainNumbersThatReadBack) {
+  struct Case {
+    u8 bytes[4];
+    const char* text;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, "0.0.0.0"},
+      {{127, 0, 0, 1}, "127.0.0.1"},
+      {{255, 255, 255, 255}, "255.255.255.255"},
+      {{10, 9, 100, 7}, "10.9.100.7"},
+  };
+  for (const Case& c : cases) {
+    char out[20];
+    std::memset(out, 'x', sizeof out);
+    TCPIPFormatAddress(c.bytes, out);
+    EXPECT_STREQ(out, c.text);
+    EXPECT_EQ(out[16], 'x') << "wrote past 16 bytes";
+    u8 back[6];
+    EXPECT_EQ(TCPIPParseAddress(out, back), 0);
+    EXPECT_EQ(std::memcmp(back, c.bytes, 4), 0) << c.text;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,7 +141,22 @@ class Room : public screentest::ScreenTest {
     wintest::g_received.clear();
     return codes;
   }
+  // The dialogue's words, its rows joined by blanks (the room breaks its texts into the frame's
+  // rows of 40 characters).
   static std::string DialogueText() {
+    std::string all = DialogueRows();
+    for (char& c : all) c = c == '\n' ? ' ' : c;
+    return all;
+  }
+  static size_t LongestDialogueRow() {
+    size_t longest = 0;
+    std::string rows = DialogueRows() + "\n";
+    for (size_t at = 0, end = rows.find('\n'); end != std::string::npos; at = end + 1, end = rows.find('\n', at)) {
+      longest = std::max(longest, end - at);
+    }
+    return longest;
+  }
+  static std::string DialogueRows() {
     if (!WinIsMessageDialogOpen()) return "";
     std::string all;
     for (WinHandle child : Children(WinGetWinHandleFromWindowID(kWinDialogueId))) {
@@ -332,6 +348,7 @@ TEST_F(Room, WrongCountsExplainThemselvesAndSendNothingButTheGoOnButtonSends) {
     NscSetPlayerCount(c.players);
     GrmStartClicked();
     EXPECT_EQ(DialogueText(), WinGetTextFromID(c.text));
+    EXPECT_LE(LongestDialogueRow(), 40u) << DialogueRows();
     EXPECT_TRUE(TakeRequests().empty());
     WinCloseMessageDialog();
   }

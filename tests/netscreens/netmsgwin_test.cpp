@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "buttonart.h"
+#include "window/dialogue.h"
+
 #include "core/automsg.h"
 #include "core/memory.h"
 #include "core/settings.h"
@@ -63,6 +66,26 @@ class NetMsgWindows : public nettest::GameTest {
     return n;
   }
 };
+
+// The waiting notice stands over the screen of its time; a network event may replace that
+// screen before the notice is closed. Closing it then restores nothing (the screen took its
+// table with it) and is no fatal error; the next dialogue over the new screen opens.
+TEST_F(NetMsgWindows, ANoticeWhoseScreenWasReplacedClosesWithoutAFatalRestore) {
+  ASSERT_TRUE(MkWriteDialogueFrames("."));
+  NmwShowNetworkNotice(1);
+  ASSERT_EQ(WinIsMessageDialogOpen(), 1);
+  Create(701);
+  ScreenSetCurrentID(701);
+  WinHandle old = WinGetWinHandleFromWindowID(kScreen);
+  WinDestroyWindow(&old);
+  NmwCloseNetworkNotice();
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+  EXPECT_EQ(WinGetSavedScreen(), 0);
+  ASSERT_EQ(WinCreateMessageDialog(WinGetWinHandleFromWindowID(701), 5, "Back"), 0);
+  EXPECT_EQ(WinIsMessageDialogOpen(), 1);
+  WinCloseMessageDialog();
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+}
 
 TEST_F(NetMsgWindows, TheWindowsAreMadeOnceHiddenAndTiny) {
   ASSERT_EQ(NscCreateNetMsgWindows(), 0);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <mutex>
 #include <thread>
 #include <atomic>
 #include <algorithm>
@@ -911,20 +912,31 @@ TEST_F(Address, ARetakeAndASwingFromAnotherMachineRestWhereTheShotRested) {
 // A network game: the current player plays at the peer's machine (behind TESTLINK), this machine
 // hosts the game server. The swing button's run waits in PerformSwing at semaphore 7, then for
 // the remote swing; the peer, once the server released the semaphore to it, sends its recorded
-// driver shot from the tee in pieces through the game server. This machine replays it inside the
-// wait (GamPlayNetworkSwing), the ball rests where the header says, with its lie, and the
-// after-shot panel is handed the shot once: the wait's return hands over nothing more. Real
-// time: the recorded swing takes its samples by the clock.
+// driver shot from hole 1's back tee in pieces through the game server. This machine replays it
+// inside the wait (GamPlayNetworkSwing), the ball rests where the header says, with its lie (both
+// made to differ from this machine's own flight: 2 m further along x, another surface type of
+// the same class), and the after-shot panel is handed the shot once: the wait's return hands
+// over nothing more. Real time: the recorded swing takes its samples by the clock.
 TEST_F(Address, AShotFromTheTurnOwnersMachineIsReplayedInTheWaitAndHandedOverOnce) {
   LoadScoreCardLooks();
   GamInstallNetworkServices();
+  MatchSetOption(kMoTee, 4);  // the back tee
   ASSERT_EQ(GamStartRound(), 0);
   for (u16 slot = 0; slot < 2; ++slot) PlrGetSlotRecord(slot)->statisticsOff = 1;
+  ASSERT_EQ(CrsGetCurrentHole(), 1);
   ASSERT_EQ(PlrGetClub(), 0);  // the driver, from the tee
-  WorldPos tee{}, rest{};
-  ComputeShot(0.5, &tee, &rest);
-  ASSERT_GT(Metres(tee, rest), 30.0);
-  const LieWord restLie = BflGetLie();
+  ASSERT_EQ(PlrGetTee(), 4);
+  WorldPos backTee{}, tee{}, computed{};
+  CrsGetTeePos(&backTee, 4);
+  ComputeShot(0.5, &tee, &computed);
+  ASSERT_LT(Metres(tee, backTee), 0.01);
+  ASSERT_GT(Metres(tee, computed), 30.0);
+  // Where the peer's ball came to rest, as its header says: not quite where this machine's
+  // arithmetic puts it.
+  WorldPos rest = computed;
+  rest.x += 2 * 65536;
+  const LieWord computedLie = BflGetLie();
+  const LieWord restLie = static_cast<LieWord>(computedLie ^ 0x0001);
   MouSetAISwingHeader(0.5f, 0.5f, 0.0f, 0);
   MemHandle record = MouBuildShotRecord();
   ASSERT_NE(record, 0);
@@ -1018,12 +1030,96 @@ TEST_F(Address, AShotFromTheTurnOwnersMachineIsReplayedInTheWaitAndHandedOverOnc
 
   WorldPos now{};
   BflGetBallPosition(&now);
-  EXPECT_LT(Metres(now, rest), 0.01) << "rests " << Metres(now, tee) << " m from the tee";
+  EXPECT_LT(Metres(now, rest), 0.01) << "rests " << Metres(now, tee) << " m from the tee, "
+                                     << Metres(now, computed) << " m from this machine's own rest";
   EXPECT_EQ(BflGetLie(), restLie);
   EXPECT_TRUE(WinWindowIDExists(251)) << "the after-shot panel";
   size_t results = 0;
   for (size_t at = printed.find("play: result"); at != std::string::npos; at = printed.find("play: result", at + 1)) ++results;
   EXPECT_EQ(results, 1u) << printed;
+  EndNetworkGame();
+}
+
+// Random hole order in a network game: the turn owner's draw is the one both machines play.
+// This machine hosts the game server; the peer stands behind TESTLINK, and a thread runs the
+// game server's dispatcher as its server thread would. Worked from the rules: the platform's
+// generator seeded with 7 draws 61 first, 61 mod 18 = 7, so the search for a hole in play
+// starts after index 7 and gives hole 9; the peer's draw of 2 starts after index 2: hole 4.
+// Owning the turn, this machine sends its draw, the server relays it to the peer too, and both
+// take it from the relay (hole 9); when the peer owns the turn, its relayed draw (2) is the one
+// played here (hole 4), whatever this machine's own generator would have drawn (hole 9 again).
+TEST_F(Address, ARandomNextHoleDrawnByTheTurnOwnerIsTheOneBothPlay) {
+  LoadScoreCardLooks();
+  GamInstallNetworkServices();
+  ASSERT_EQ(GamStartRound(), 0);
+  MatchSetOption(5, 1);
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  ASSERT_EQ(NETStartup(), 0);
+  ASSERT_NE(testlink::Install(), kNoLink);
+  const NetAddress peer = NetAddrMake(7, 0xBEEF0001, 0, 0);
+  testlink::AddMachine(peer);
+  NetAddress own{};
+  NETGetOwnAddress(&own);
+  ASSERT_EQ(GameServerInit(), 0);
+  GameServerAddMember(own);
+  GameServerAddMember(peer);
+  const NetAddress game = GameServerAddress();
+  const LinkRecord link = testlink::Record();
+  ASSERT_EQ(NETOpenRole(&link, kRoleGameServer), 0);
+  ASSERT_EQ(NETOpenRole(&link, kRoleGameClient), 0);
+  NETStopServerThread();
+  GclStart(game);
+  NETSetGameActive(1);
+  NetInstallWindowTable();
+  // The game server's dispatcher; the holes it relays to the peer.
+  std::mutex lock;
+  std::vector<u16> toPeer;
+  std::atomic<bool> stop{false};
+  std::thread server([&] {
+    for (int round = 0; round < 4000 && !stop.load(); ++round) {
+      GameServer();
+      for (const auto& bytes : testlink::TakeInbox()) {
+        std::vector<testlink::Element> e;
+        if (!testlink::Decode(bytes, &e) || testlink::Find(e, 1)->data[0] != kGameNextHole) continue;
+        const testlink::Element* hole = testlink::Find(e, ZAMP_ID_HOLE);
+        std::lock_guard<std::mutex> held(lock);
+        if (hole != nullptr && hole->data.size() == 2) toPeer.push_back(static_cast<u16>(hole->data[0] | hole->data[1] << 8));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+
+  // This machine owns the turn.
+  PlrGetSlotRecord(0)->address = own;
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  ASSERT_EQ(NETIsHost(), 1);
+  os::Srand(7);
+  GamSetRandomStartFlag(1);
+  EXPECT_EQ(GamPickNextHole(0), 9);
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard<std::mutex> held(lock);
+      if (!toPeer.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  {
+    std::lock_guard<std::mutex> held(lock);
+    EXPECT_EQ(toPeer, std::vector<u16>{7});  // the peer is told the same draw
+  }
+
+  // The peer owns the turn: its draw of 2 comes through the server.
+  PlrGetSlotRecord(0)->address = peer;
+  ASSERT_EQ(PlrSetCurrentPlayer(0, 1), 0);
+  ASSERT_EQ(NETIsHost(), 0);
+  std::vector<testlink::Element> e{{1, {kGameNextHole}}, {134, testlink::Addr(game)}, {135, testlink::Addr(peer)},
+                                   {ZAMP_ID_HOLE, {2, 0}}, {136, {kClassGameServer}}};
+  testlink::Deliver(testlink::Encode(e));
+  os::Srand(7);
+  GamSetRandomStartFlag(1);
+  EXPECT_EQ(GamPickNextHole(0), 4);
+  stop = true;
+  server.join();
   EndNetworkGame();
 }
 

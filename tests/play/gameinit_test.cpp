@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "course/shadow.h"
+#include "netscreens/netgametable.h"
 #include "play/game.h"
 #include "play/gameinit.h"
 #include "play/savefolders.h"
@@ -39,6 +40,8 @@ class GameInit : public ::testing::Test {
   void SetUp() override {
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
     WinResetForTests();
+    // The network screens' classes come through their table, installed as the program does.
+    NetInstallGameTable();
     ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
   }
   void TearDown() override { GamSetInitTraceForTests(nullptr); }

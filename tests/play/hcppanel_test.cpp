@@ -7,7 +7,7 @@
 
 #include "core/automsg.h"
 #include "play/game.h"
-#include "sim/handicaps.h"
+#include "play/hcppanel.h"
 #include "screens/screenfixture.h"
 #include "window/winlooks.h"
 

@@ -184,7 +184,8 @@ TEST_F(SwingTips, AFaultInThreeSwingsInARowGivesItsTipOnTheThird) {
 // ball) gives none. Each tip is shown by the swing that has its fault, on the third of three,
 // and the plain swing around it shows that nothing else gave it:
 //   16, fast samples: a down swing of 120 counts a sample is above the fast swing's 102 from
-//       its first sample, so more than 8 samples run fast;
+//       its first sample, so more than 8 samples run fast; and the button let go three
+//       samples before the club turns at the top;
 //   18, the follow-through overrun: at 90 counts a sample the club is asked past where the
 //       arc lets it go in the follow-through, more than 1000 counts in all (it stays below the
 //       fast swing's 102, so 16 is not met);
@@ -215,6 +216,7 @@ TEST_F(SwingTips, TheFaultsBehindNoOtherTipGiveTheirOwn) {
     u16 tip;
   } cases[] = {
       {"fast samples", [&] { SwingSpec s = plain; s.downDx = 120; return s; }(), 16},
+      {"let go before the top", [&] { SwingSpec s = plain; s.release = -3; return s; }(), 16},
       {"follow-through overrun", [&] { SwingSpec s = plain; s.downDx = 90; return s; }(), 18},
       {"stopped short", [&] { SwingSpec s = plain; s.through = -20; return s; }(), 20},
       {"back-swing overrun", [&] { SwingSpec s = plain; s.back = 25; s.backDx = -200; s.slope = 0.32; return s; }(), 17},

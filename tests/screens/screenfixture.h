@@ -13,6 +13,7 @@
 #include "core/gamecfg.h"
 #include "course/course.h"
 #include "display/font.h"
+#include "netscreens/netgametable.h"
 #include "play/gameinit.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
@@ -30,6 +31,8 @@ class ScreenTest : public wintest::DemoLooksTest {
     ASSERT_EQ(WinLoadLabelledControlPictures(), 0);
     ASSERT_EQ(GadInitialise(), 0);
     ASSERT_TRUE(MkWriteDialogueFrames("."));
+    // The network screens' classes come through their table, installed as the program does.
+    NetInstallGameTable();
     GamRegisterClasses();
     ScrSetFont(0);
     // The demo course: its cards where the course list looks, its pictures in the start

@@ -19,6 +19,7 @@
 #include "course/course.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
+#include "play/hcppanel.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"

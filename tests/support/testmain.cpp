@@ -23,12 +23,16 @@
 #include <vector>
 
 #include "support/isolated.h"
+#include "support/loopback.h"
 #include "support/reset.h"
 
 namespace {
 
 class FreshModules : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { testsupport::ResetAll(); }
+  void OnTestStart(const testing::TestInfo&) override {
+    testsupport::ResetAll();
+    testsupport::KeepNetworkOnLoopback();
+  }
 };
 
 // GoogleTest's filter syntax: positive patterns, then '-' and negative ones, ':'-separated,

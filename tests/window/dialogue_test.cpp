@@ -216,6 +216,39 @@ TEST_F(DialogueDeathTest, ACallersTableIsRestoredFreedAndCleared) {
                     "Restored window style table mismatch");
 }
 
+// A request's notice: a bare frame over a screen whose maker keeps the children's styles in its
+// own table (the lobby's join and create requests). Closing it restores nothing of the global
+// table, and the maker's own restore still matches (the frame's slot is empty by then).
+TEST_F(Dialogue, ClosingABareFrameOnlyTakesItAwayAndTheMakersTableStillRestores) {
+  WinHandle frame = 0;
+  ASSERT_EQ(WinCreateDialogueFrame(screen_, &frame, "Contacting"), 0);
+  MemHandle table = 0;
+  WinSaveAndDisableChildWindows(screen_, &table);
+  EXPECT_EQ(WinIsMessageDialogOpen(), 1);
+  WinCloseMessageDialog();
+  EXPECT_EQ(WinIsMessageDialogOpen(), 0);
+  EXPECT_EQ(WinGetWindowStyle(b_), kWsSelected);  // still the maker's to give back
+  WinRestoreSavedChildWindows(screen_, &table);
+  EXPECT_EQ(table, 0);
+  EXPECT_EQ(WinGetWindowStyle(b_), kWsEnabled | kWsSelected);
+}
+
+// A screen that goes while its dialogue is open (the network replaced it) takes the saved table
+// with it: the next dialogue over another screen opens, instead of restoring a window that is gone.
+TEST_F(Dialogue, AScreenDestroyedUnderItsDialogueLeavesNoTableBehind) {
+  ASSERT_EQ(WinCreateMessageDialog(screen_, 4, "Not connected"), 0);
+  WinHandle gone = screen_;
+  WinDestroyWindow(&gone);
+  EXPECT_EQ(WinGetSavedScreen(), 0);
+  const WinHandle next = CreateOf(1, 910, 0, 0, 640, 480, kWinRootHandle, 3);
+  const WinHandle child = CreateOf(1, 911, 10, 10, 50, 50, next);
+  ASSERT_EQ(WinCreateMessageDialog(next, 4, "Back in the lobby"), 0);
+  EXPECT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_EQ(WinGetWindowStyle(child) & kWsEnabled, 0u);
+  WinCloseMessageDialog();
+  EXPECT_EQ(WinGetWindowStyle(child) & kWsEnabled, static_cast<u32>(kWsEnabled));
+}
+
 // ---- the modal wait -----------------------------------------------------------------------------
 
 int g_passes = 0;

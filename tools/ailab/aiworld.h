@@ -11,10 +11,11 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+#include <time.h>
 
 #include "ai/aicore.h"
 #include "ai/aiplayers.h"
@@ -126,6 +127,25 @@ inline void AiwUseDemoCard() {
   }
 }
 
+// The slowest decision of a hole, as much of it as a benchmark needs to make it again: where
+// the ball lay, the shot memory the golfer carried into it, the stroke it was for and its CPU
+// time.
+struct AiwDecision {
+  double ms = 0;
+  int stroke = 0;
+  WorldPos ball{};
+  u32 memory[4] = {0, 0, 0, 0};
+  WorldPos memoryA{}, memoryB{};
+};
+
+// The CPU time of this thread in milliseconds: a decision's cost, whatever else the machine
+// runs beside it.
+inline double AiwThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct AiwHoleResult {
   int strokes = 0;
   int putts = 0;
@@ -133,7 +153,8 @@ struct AiwHoleResult {
   bool capped = false;
   u32 fallbacks = 0;
   u32 restarts = 0;
-  double slowestMs = 0;
+  double slowestMs = 0;  // CPU time
+  AiwDecision slowest;
   WorldPos teeRest;       // where the tee shot came to rest
   LieWord teeLie = 0;
   int rests = 0;          // balls at rest in play, not holed (with a photo database loaded)
@@ -279,10 +300,18 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
   while (result.strokes < kAiwStrokeCap) {
     AiwPlaceBall(ball);
     PlrGetBallPosition(&ball);
-    const auto start = std::chrono::steady_clock::now();
+    AiwDecision decision;
+    decision.stroke = result.strokes + 1;
+    decision.ball = ball;
+    AIPlrGetShotMemory(&decision.memory[0], &decision.memory[1], &decision.memory[2], &decision.memory[3],
+                       &decision.memoryA, &decision.memoryB);
+    const double start = AiwThreadCpuMs();
     AIMainPlayerDecision();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    result.slowestMs = std::max(result.slowestMs, ms);
+    decision.ms = AiwThreadCpuMs() - start;
+    if (decision.ms > result.slowestMs) {
+      result.slowestMs = decision.ms;
+      result.slowest = decision;
+    }
     const AIShotPlan played = AIGetReadyPlan();
     const u16 club = played.club;
     const LieWord from = PlrGetLie();

@@ -3,6 +3,7 @@
 //
 //   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
 //         [--no-errors] [--putts FILE] [--shots FILE] [--views] [--placed-views] [--rests FILE]
+//         [--worst FILE]
 //
 // Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
@@ -21,7 +22,9 @@
 // --placed-views does the same with the cameras mkdata places (no photographs rendered), and
 // --rests writes one line a ball at rest in play: hole, x, z, lie word, photograph (0: none)
 // and whether the golfer is right-handed, its distance to the pin, along and across the centre
-// line (metres) and the hole's par.
+// line (metres) and the hole's par. --worst writes the slowest decision of the whole run (its
+// CPU time, the golfer, the hole, the ball and the shot memory) in the form bench/ai.cpp reads
+// as its fixture.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,11 +57,12 @@ struct Options {
   std::string putts;
   std::string shots;
   std::string rests;
+  std::string worst;
   std::string data = TEEMARK_DATA_DIR;
 };
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE] [--views] [--placed-views] [--rests FILE]\n", why);
+  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE] [--views] [--placed-views] [--rests FILE] [--worst FILE]\n", why);
   return 2;
 }
 
@@ -84,6 +88,37 @@ void MakeGolfer(int level, unsigned seed) {
   AiwAddGolfer(a, PlrGetDetailsBuffer().name.data());
 }
 
+// The slowest decision of a run and whose it was. `random` seeds both generators as the hole's
+// start did (AiwSeed), so a tee shot's decision starts from the same draws again.
+struct Worst {
+  AiwDecision decision;
+  int level = 0;
+  unsigned seed = 0;
+  int hole = 0;
+  unsigned random = 0;
+  AIAttributes attributes{};
+};
+
+// One "name value..." line each; the coordinates in the game's 16.16 fixed point, the
+// attributes as hexadecimal floats so that they read back exactly.
+bool WriteWorst(const std::string& path, const Worst& w, const Options& o) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fprintf(f, "# The slowest computer golfer's decision ailab met: ailab --rounds %d --seed %u --tee %d%s --worst FILE\n",
+               o.rounds, o.seed, o.tee, o.wind ? " --wind" : "");
+  std::fprintf(f, "cpu_ms %.2f\nlevel %d\nround_seed %u\nhole %d\ntee %d\nstroke %d\nrandom %u\n", w.decision.ms,
+               w.level, w.seed, w.hole, o.tee, w.decision.stroke, w.random);
+  std::fprintf(f, "ball %d %d %d\n", w.decision.ball.x, w.decision.ball.y, w.decision.ball.z);
+  std::fprintf(f, "memory %u %u %u %u\n", w.decision.memory[0], w.decision.memory[1], w.decision.memory[2],
+               w.decision.memory[3]);
+  std::fprintf(f, "memory_a %d %d %d\nmemory_b %d %d %d\n", w.decision.memoryA.x, w.decision.memoryA.y,
+               w.decision.memoryA.z, w.decision.memoryB.x, w.decision.memoryB.y, w.decision.memoryB.z);
+  std::fprintf(f, "attributes");
+  for (const f32 a : w.attributes) std::fprintf(f, " %a", static_cast<double>(a));
+  std::fprintf(f, "\n");
+  return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +137,7 @@ int main(int argc, char** argv) {
     } else if (a == "--no-errors") {
       o.errors = false;
     } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data" ||
-                a == "--putts" || a == "--shots" || a == "--rests") &&
+                a == "--putts" || a == "--shots" || a == "--rests" || a == "--worst") &&
                (v = next()) != nullptr) {
       if (a == "--level") o.level = std::atoi(v);
       if (a == "--rounds") o.rounds = std::atoi(v);
@@ -113,6 +148,7 @@ int main(int argc, char** argv) {
       if (a == "--putts") o.putts = v;
       if (a == "--shots") o.shots = v;
       if (a == "--rests") o.rests = v;
+      if (a == "--worst") o.worst = v;
     } else {
       return Usage(("unknown or incomplete option " + a).c_str());
     }
@@ -125,6 +161,7 @@ int main(int argc, char** argv) {
   if (!o.putts.empty()) o.putts = std::filesystem::absolute(o.putts).string();
   if (!o.shots.empty()) o.shots = std::filesystem::absolute(o.shots).string();
   if (!o.rests.empty()) o.rests = std::filesystem::absolute(o.rests).string();
+  if (!o.worst.empty()) o.worst = std::filesystem::absolute(o.worst).string();
   std::filesystem::current_path(o.data);
   os::MarkMainThread();
   AiwStart(".");
@@ -158,6 +195,7 @@ int main(int argc, char** argv) {
   for (const MkHoleModel& h : MkGetDemoCourse().holes) par += h.par;
   std::printf("ailab: par %d, tee %d, %s, %d rounds a level, seed %u\n", par, o.tee, o.wind ? "wind" : "no wind",
               o.rounds, o.seed);
+  Worst worst;
   for (int level = 0; level <= 3; ++level) {
     if (o.level >= 0 && level != o.level) continue;
     std::vector<int> scores;
@@ -186,6 +224,14 @@ int main(int argc, char** argv) {
         rests += r.rests;
         outOfView += r.outOfView;
         slowest = std::max(slowest, r.slowestMs);
+        if (r.slowestMs > worst.decision.ms) {
+          worst.decision = r.slowest;
+          worst.level = level;
+          worst.seed = seed;
+          worst.hole = hole;
+          worst.random = seed * 31u + static_cast<unsigned>(hole);
+          AIPlrGetCurrentAttributes(worst.attributes.data());
+        }
         if (csv != nullptr) {
           std::fprintf(csv, "%d,%d,%d,%d,%d,%d,%u,%u,%d\n", level, round, hole, r.strokes, r.putts, r.penalties,
                        r.fallbacks, r.restarts, r.capped ? 1 : 0);
@@ -210,6 +256,11 @@ int main(int argc, char** argv) {
                   rests > 0 ? 100.0 * outOfView / rests : 0.0);
     }
     std::fflush(stdout);
+  }
+  if (worst.hole > 0) {
+    std::printf("slowest decision: %.1f ms of CPU, level %d, round seed %u, hole %d, stroke %d\n", worst.decision.ms,
+                worst.level, worst.seed, worst.hole, worst.decision.stroke);
+    if (!o.worst.empty() && !WriteWorst(o.worst, worst, o)) return Usage(("cannot write " + o.worst).c_str());
   }
   if (csv != nullptr) std::fclose(csv);
   if (gAiwPuttLog != nullptr) std::fclose(gAiwPuttLog);

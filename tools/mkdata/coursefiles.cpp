@@ -40,9 +40,9 @@ std::string DescriptionText(const MkCourseModel& course) {
   std::string text = course.name + "\n\n";
   text += Format("18 holes, par %d, %d yards from the back tees.\n", par,
                  course.teeCards[3].yards);
-  text +=
-      "A links course laid out over rolling ground: fairways that bend round hills, greens "
-      "with gentle slopes guarded by bunkers, and ponds and lakes that wait on some holes.\n";
+  // The course select's box shows six lines of 46 characters: the name, a blank line, two
+  // lines of figures and two of words. Anything longer is cut off mid-sentence.
+  text += "Rolling links: bunkers guard the greens, and ponds wait on some holes.\n";
   return text;
 }
 

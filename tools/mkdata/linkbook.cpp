@@ -87,7 +87,8 @@ bool MkWriteLinkSettings(const std::string& folder) {
   const std::string text =
       "[GLOBAL]\r\nConnectWindows=31\r\nConnectTimeOut=60\r\nHostingGame=NO\r\nAnnounceOnWeb=NO\r\n"
       "[" + direct + "]\r\nENABLED=YES\r\nConnectToMode=2\r\nSpecificAddress=127.0.0.1\r\n"
-      "ConnectWindows=31\r\nWebAnnounceAddr=localhost\r\n"
+      "ConnectWindows=31\r\nWebAnnounceAddr=localhost\r\nDESCRIPTION=" + std::string(MkGetEnglishText(kTxtTcpLinkDescription)) +
+      "\r\nLINKNAME=" + std::string(MkGetEnglishText(kTxtChoiceAddress)) + "\r\n"
       "[" + lobby + "]\r\nENABLED=NO\r\nSERVERNAME=localhost\r\nSERVERADDR=127.0.0.1\r\nLISTENPORT=2914\r\n"
       "DEFAULTSERVERUSER=0\r\n";
   return WriteBytes(folder + "/GOLFLNK.INI", text.data(), text.size());

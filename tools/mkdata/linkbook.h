@@ -31,7 +31,8 @@ bool MkWriteLinkBook(const std::string& folder);
 
 // Writes GOLFLNK.INI into `folder`: [GLOBAL] (ConnectWindows 31, HostingGame and AnnounceOnWeb
 // NO), the direct link's section named by text 497 (enabled, ConnectToMode 2, the specific
-// address 127.0.0.1, ConnectWindows 31, WebAnnounceAddr localhost) and the lobby-server link's
+// address 127.0.0.1, ConnectWindows 31, WebAnnounceAddr localhost, the DESCRIPTION and
+// LINKNAME its set-up panel writes: texts 546 and 545) and the lobby-server link's
 // named by text 485 (not enabled, SERVERNAME localhost, SERVERADDR 127.0.0.1, LISTENPORT 2914,
 // DEFAULTSERVERUSER 0). False when it cannot be written.
 bool MkWriteLinkSettings(const std::string& folder);

@@ -498,7 +498,22 @@ MkImage TrialPanel() {
   return image;
 }
 
-MkImage PreviewEdge() { return Frame(264, 200, 4); }
+// The hole preview's picture: the frame round the 256 x 192 photograph (at 4, 4) and, under it,
+// the panel of the notes. The notes' typed lines (12, 214 in the picture, 236 x 56) take their
+// background from this panel each time they are drawn, and the skip line (0, 276, 264 x 16)
+// stands on it too, so the picture reaches 294 rows down.
+MkImage PreviewEdge() {
+  constexpr int kW = 264, kH = 294, kEdge = 4, kPhotoBottom = 4 + 192;
+  MkImage image = Keyed(kW, kH);
+  Panel(image, 0, 0, kW, kH, {{40, 48, 62}, {18, 22, 30}, kRim, 6});
+  for (int y = kEdge; y < kPhotoBottom; ++y) {
+    for (int x = kEdge; x < kW - kEdge; ++x) image.Set(x, y, 255, 0, 255);
+  }
+  Fill(image, kEdge - 1, kEdge - 1, kW - 2 * kEdge + 2, 1, kShade);
+  Fill(image, kEdge - 1, kEdge - 1, 1, kPhotoBottom - kEdge + 2, kShade);
+  Fill(image, kEdge, kPhotoBottom, kW - 2 * kEdge, 1, kRim);
+  return image;
+}
 MkImage VideoEdge() { return Frame(232, 176, 4); }
 
 }  // namespace

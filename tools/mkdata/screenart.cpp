@@ -320,8 +320,8 @@ const std::vector<MkScreenLayout> kLayouts = {
     // Main menu: its entries stand on a circle (centre 280, 271, radius 189 through their left
     // ends, within a pixel and a half), so they sit on two bands bent along it: the six roads
     // (down to the tournament at y 289) on one, options and hall of fame on the other. The quit
-    // button has its own plate at the bottom right.
-    {"MENUBACK.TGA", 0, 0, 0, {{522, 446, 108, 32}},
+    // button (532, 454, 84 x 26) has its own plate at the bottom right, down to the screen's edge.
+    {"MENUBACK.TGA", 0, 0, 0, {{522, 444, 108, 36}},
      {{280, 271, 203, 144, 312, 236}, {280, 271, 203, 318, 370, 236}}},
     // Course select: list, picture with logo and ratings, description, the two buttons.
     {"CRSSEL.TGA", 1, 46, 92,
@@ -333,29 +333,32 @@ const std::vector<MkScreenLayout> kLayouts = {
     {"NEWSCORE.TGA", 0, 2, 30, {{6, 58, 630, 380}, {30, 448, 606, 32}}},
     // Tournament set-up: field and rounds, the two lists, the load line, the buttons.
     {"TOURNEY1.TGA", 0, 46, 92,
-     {{70, 98, 244, 100}, {322, 98, 292, 208}, {230, 302, 384, 34}, {372, 341, 250, 42}}},
+     {{70, 98, 244, 100}, {322, 98, 292, 206}, {230, 305, 384, 33}, {372, 341, 250, 42}}},
     // Player select: the stored lists with their buttons and details, the game's players, the
     // buttons; the arrows stand in the gap between the two panels.
     {"PLRSEL1.TGA", 1, 12, 46,
      {{112, 52, 210, 322}, {352, 52, 256, 198}, {352, 400, 256, 42}}},
     // Player creation: the left column (name to shirt), the right (swing, bag, short game), the
-    // buttons.
+    // buttons (Accept ends at 635: the plate's rim runs to the screen's edge, clear of it).
     {"PLRCRT.TGA", 0, 6, 40,
-     {{26, 52, 278, 290}, {436, 52, 180, 312}, {410, 382, 228, 46}}},
+     {{26, 52, 278, 290}, {436, 52, 180, 312}, {410, 382, 230, 46}}},
     // Computer golfer attributes: the seven rows, the presets, the buttons.
     {"AISTATS.TGA", 1, 46, 92,
      {{100, 116, 506, 192}, {258, 332, 302, 42}, {372, 376, 250, 42}}},
     // Play options: tees and ratings, holes, wind and skill, the handicap and quick-start
-    // block, the buttons (the hole-count panel is a plate of its own, shown when needed).
+    // block, the buttons (the hole-count panel is a plate of its own, shown when needed). The
+    // tees' plate ends where the tee lines do (287), left of the conditions' plate (from 290).
     {"PLAYOPT1.TGA", 0, 12, 50,
-     {{36, 60, 258, 122}, {36, 184, 258, 100}, {286, 58, 330, 104}, {178, 302, 440, 88},
+     {{36, 60, 252, 122}, {36, 184, 258, 100}, {290, 58, 326, 104}, {178, 302, 440, 88},
       {392, 396, 226, 44}}},
-    // Hall of fame: the list at the left, the page at the right, the page buttons under the
-    // list, the replay and delete plate and the back button's plate.
+    // Hall of fame: the list at the left, the page at the right (wide enough for the page's
+    // arrows at 618), the page buttons under the list, the replay and delete plate and the back
+    // button's plate.
     {"HALLFAME.TGA", 1, 16, 86,
-     {{60, 92, 240, 280}, {336, 56, 282, 352}, {146, 370, 148, 66}, {500, 446, 130, 34}}},
-    // Save and load: the four slots, the note and the buttons under them.
-    {"SAVESCRN.TGA", 0, 4, 42, {{62, 54, 532, 330}, {64, 372, 440, 30}, {480, 370, 148, 82}}},
+     {{60, 92, 240, 280}, {336, 56, 300, 354}, {146, 374, 148, 62}, {500, 446, 130, 34}}},
+    // Save and load: the four slots (the last ends at 370), the note and the buttons under them,
+    // each plate clear of the others.
+    {"SAVESCRN.TGA", 0, 4, 42, {{62, 54, 532, 318}, {64, 374, 410, 30}, {480, 374, 148, 78}}},
     // System options: the two page tabs, the page area, the back button's plate.
     {"SYSBACK.TGA", 0, 46, 92, {{62, 98, 176, 62}, {222, 90, 379, 274}, {410, 374, 206, 40}}},
     // Connection screen: the link, name and link-name rows, the hosting choices (with the
@@ -366,6 +369,10 @@ const std::vector<MkScreenLayout> kLayouts = {
     // create button, the chat strip, the leave button's plate.
     {"LOBBY.TGA", 1, 2, 44,
      {{62, 46, 208, 186}, {282, 46, 292, 200}, {70, 246, 504, 170}, {518, 446, 114, 34}}},
+    // Network set-up: the link lines with their slider, the version plate, the description, the
+    // link's own panel, the leave button's plate.
+    {"NETSETUP.TGA", 0, 2, 44,
+     {{82, 46, 436, 96}, {524, 46, 108, 24}, {108, 144, 464, 72}, {62, 224, 552, 204}, {518, 446, 114, 34}}},
     // Game room: the lobby's users with their slider, the option controls, the game's members
     // with theirs, the chat (its options, text and entry), the leave button's plate.
     {"GAMEROOM.TGA", 1, 0, 40,
@@ -382,6 +389,19 @@ constexpr MkDescriptionFile kDescriptions[] = {
     {"MCHDSC03",
      "Stableford\nPoints for each hole against its par: one for\na bogey, two for par, three for "
      "a birdie.\nA bad hole costs no more than no points."},
+    // The network set-up screen's link descriptions: the general text, the direct link, the
+    // lobby-server link and the DirectPlay provider "TCP/IP".
+    {"NDSCXXXX",
+     "Choose the link over which you play with others, then set it up\nbelow. Only the direct "
+     "link can be chosen here."},
+    {"NDSC0104",
+     "Direct TCP/IP: play over a local network or the Internet. Connect\nto a partner from your "
+     "address book, search the local network,\nor type the host's address when you connect."},
+    {"NDSC0105",
+     "Lobby server: log on to a lobby server on the Internet and meet\nother players there. "
+     "Choose the server and your user name below."},
+    {"NDSC0301",
+     "DirectPlay over TCP/IP: the session service finds the games on\nyour network by itself."},
     {"TM_DSC01",
      "Singles\nEvery golfer plays his own ball and keeps his\nown score from the first tee to "
      "the last green."},
@@ -470,6 +490,10 @@ constexpr MkButtonFitRow kFitRows[] = {
     {kTxtNetOk, MkButtonSet::kNav, 5, kFontNav, false, "address prompt OK 4652"},
     {kTxtNetCancel, MkButtonSet::kNav, 5, kFontNav, false, "address prompt cancel 4654"},
     {kTxtCreateGame, MkButtonSet::kPush, 3, kFontNav, false, "lobby create game 1133"},
+    {kTxtNewButton, MkButtonSet::kPush, 3, kFontNav, false, "link-book panels new 2822"},
+    {kTxtNetOk, MkButtonSet::kNav, 5, kFontNav, false, "link-book editors OK 2858, 2758"},
+    {kTxtNetCancel, MkButtonSet::kNav, 5, kFontNav, false, "link-book editors cancel 2860, 2760"},
+    {kTxtBack, MkButtonSet::kThreeState, 1, kFontNav, false, "network set-up leave 2601"},
     {kTxtDlgCancel, MkButtonSet::kPush, 3, 0, false, "connect message cancel"},
     // The network game's creation panel and game room (font 6).
     {kTxtNetOk, MkButtonSet::kNav, 6, kFontNav, false, "game creation create 4305"},

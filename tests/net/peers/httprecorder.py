@@ -31,6 +31,8 @@ def serve(connection, log_path):
         line = data.split(b"\r\n", 1)[0].decode("latin-1")
         with open(log_path, "a", encoding="latin-1") as log:
             log.write(line + "\n")
+        # The same line on the output, for the tests that wait on it.
+        print("request " + line, flush=True)
         body = b"" if line.startswith("HEAD ") else BODY
         answer = b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body
         try:

@@ -1,0 +1,281 @@
+// The lobby-server link's set-up panel; see lobbylinkpanel.h.
+#include "netscreens/lobbylinkpanel.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/errors.h"
+#include "core/settings.h"
+#include "core/textids.h"
+#include "display/font.h"
+#include "net/router.h"
+#include "net/tcpip.h"
+#include "netscreens/lbkcontrols.h"
+#include "netscreens/netcontrols.h"
+#include "netscreens/netsetup.h"
+#include "platform/statereset.h"
+#include "window/dialogue.h"
+#include "window/gadget.h"
+#include "window/winclasses.h"
+#include "window/wingeom.h"
+#include "window/winlooks.h"
+#include "window/winloop.h"
+
+namespace {
+
+constexpr const char* kLinkFile = "GOLFLNK.INI";
+constexpr u16 kTextClass = 4;
+constexpr u16 kRowClass = 265, kSliderClass = 266, kNewClass = 296, kNameClass = 271, kUserClass = 272,
+              kPasswordClass = 273, kOkClass = 274, kCancelClass = 275, kConfirmClass = 270;
+constexpr u32 kNameRoom = 31, kUserRoom = 8, kPasswordRoom = 12;
+
+struct State {
+  u16 defaultIndex = 0;
+  LinkBookEntry buffer;
+  u16 edited = 0;
+  u16 confirmed = 0;
+  MemHandle saved = 0;
+};
+State g;
+void Reset() { g = State{}; }
+const StateReset kStateReset(kStateLayerScreens, Reset);
+
+const char* Section() {
+  const char* name = NETFindLinkName(kDriverTcpip, kTcpLobbyInstance);
+  return name != nullptr ? name : TcpLinkSection(kTcpLobbyInstance);
+}
+
+void WriteDefault() {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(g.defaultIndex));
+  IniWriteString(kLinkFile, Section(), "DEFAULTSERVERUSER", text);
+}
+
+void ShowDefaultServer() {
+  LinkBookEntry e;
+  if (LbkGetEntry(0, g.defaultIndex, &e) != 0) return;
+  ScrSetFont(6);
+  if (const WinHandle name = NscWindow(kCwnDefaultName); name != 0) WinReplaceWindowString(name, e.name);
+  ScrSetFont(0);
+  IniWriteString(kLinkFile, Section(), "LINKNAME", e.name);
+  if (NscIsSelectedLinkCurrent() != 0) {
+    IniWriteString(kLinkFile, "GLOBAL", "LINKNAME", e.name);
+    IniWriteString(kLinkFile, "GLOBAL", "ConnectWindows", "33");
+  }
+}
+
+void RefillRows() {
+  const u16 n = LbkCount(0), first = LbkFirstShown(kCwnSlider);
+  const WinHandle list = NscWindow(kCwnFirstRow) != 0 ? WinGetParent(NscWindow(kCwnFirstRow)) : 0;
+  WinHandle chosen = 0;
+  for (u16 i = 0; i < kLbkRows; ++i) {
+    const WindowID row = static_cast<WindowID>(kCwnFirstRow + i);
+    LinkBookEntry e;
+    if (first + i >= n || LbkGetEntry(0, static_cast<u16>(first + i), &e) != 0) {
+      const std::array<const char*, 1> none = {nullptr};
+      LbkShowRow(row, none);
+      continue;
+    }
+    char user[9];
+    LbkEntryUser(e, user);  // by its length: 8 characters have no terminator
+    const std::array<const char*, 2> cells = {e.name, user};
+    LbkShowRow(row, cells);
+    if (first + i == g.defaultIndex) chosen = NscWindow(row);
+  }
+  if (list != 0) WinSendMessage(list, kWmCommand, kGadRadioSelect, chosen);
+}
+
+// ---- the editor --------------------------------------------------------------------------------------
+
+void UpdateOk() {
+  LbkShowOk(kCwnEditorOk, CwnIsEditBufferValid(g.buffer));
+  if (const WinHandle editor = NscWindow(kCwnEditor); editor != 0) WinRepaintWindow(editor);
+}
+
+ErrorCode OpenEditor(TextID heading) {
+  char user[9], password[64];
+  LbkEntryUser(g.buffer, user);
+  LbkEntryPassword(g.buffer, password);
+  password[kPasswordRoom] = '\0';
+  const LbkEditorField fields[] = {
+      {kTxtEntryNameHeading, kCwnNameField, kNameClass, g.buffer.name},
+      {kTxtEntryUserHeading, kCwnUserField, kUserClass, user},
+      {kTxtPasswordLabel, kCwnPasswordField, kPasswordClass, password},
+  };
+  const LbkEditorShape shape = {kCwnEditor,   heading,   100, 308, 160, kCwnEditorOk, kOkClass, kCwnEditorCancel,
+                                kCancelClass, CwnIsEditBufferValid(g.buffer)};
+  return LbkOpenEditor(shape, fields, &g.saved);
+}
+
+i16 FieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
+  const u32 room = wid == kCwnNameField ? kNameRoom : wid == kCwnUserField ? kUserRoom : kPasswordRoom;
+  std::string text;
+  i16 result = 0;
+  if (!LbkFieldKey(hwnd, msg, wParam, lParam, room, &text, &result)) return result;
+  if (wid == kCwnNameField) {
+    std::memset(g.buffer.name, 0, sizeof g.buffer.name);
+    std::memcpy(g.buffer.name, text.data(), text.size());
+  } else if (wid == kCwnUserField) {
+    // The user's 8 bytes, then the password as it was: a user of 8 has no terminator.
+    char password[64];
+    LbkEntryPassword(g.buffer, password);
+    LbkSetEntryUser(&g.buffer, text.c_str());
+    LbkSetEntryPassword(&g.buffer, password);
+  } else {
+    LbkSetEntryPassword(&g.buffer, text.c_str());
+  }
+  UpdateOk();
+  return result;
+}
+
+i16 EditorOkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  LbkCloseEditor(kCwnEditor, &g.saved);
+  if (LbkGetEditMode() == kLbkModeEdit) {
+    if (const ErrorCode e = LbkReplaceEntry(g.edited, g.buffer); e != kErrNone) ErrFatalError(e);
+  } else {
+    u16 index = 0;
+    if (const ErrorCode e = LbkAddEntry(g.buffer, &index); e != kErrNone) ErrFatalError(e);
+    if (index <= g.defaultIndex) {
+      ++g.defaultIndex;
+      WriteDefault();
+    }
+  }
+  LbkToggleEditMode(0);
+  LbkSetListPosition(kCwnSlider, LbkFirstShown(kCwnSlider), LbkCount(0));
+  RefillRows();
+  ShowDefaultServer();
+  WinRepaintAll();
+  return 0;
+}
+
+i16 EditorCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  LbkCloseEditor(kCwnEditor, &g.saved);
+  LbkToggleEditMode(0);
+  WinRepaintAll();
+  return 0;
+}
+
+i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  i16 result = 0;
+  if (!LbkNewButtonClicked(hwnd, msg, wParam, lParam, &result)) return result;
+  g.buffer = LinkBookEntry{};
+  if (const ErrorCode e = OpenEditor(kTxtNewEntryTitle); e != kErrNone) ErrFatalError(e);
+  WinRepaintAll();
+  return 0;
+}
+
+// ---- rows, slider, confirmation ----------------------------------------------------------------------
+
+i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  i16 result = 0;
+  const u16 widths[] = {240, 174};
+  if (LbkRowMessage(hwnd, msg, wParam, lParam, widths, &result)) return result;
+  const u16 index = static_cast<u16>(LbkFirstShown(kCwnSlider) + WinGetWindowIDFromWinHandle(hwnd) - kCwnFirstRow);
+  g.confirmed = index;
+  switch (LbkRowClick(0, index, kConfirmClass)) {
+    case LbkRowAction::kEdit:
+      if (LbkGetEntry(0, index, &g.buffer) == 0) {
+        g.edited = index;
+        if (const ErrorCode e = OpenEditor(kTxtEditEntryTitle); e != kErrNone) ErrFatalError(e);
+      }
+      break;
+    case LbkRowAction::kSelect:
+      if (LbkChooseRow(hwnd)) {
+        g.defaultIndex = index;
+        WriteDefault();
+        ShowDefaultServer();
+      }
+      break;
+    case LbkRowAction::kNone:
+      break;
+  }
+  WinRepaintAll();
+  return 0;
+}
+
+i16 SliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  return LbkListSliderProc(hwnd, msg, wParam, lParam, &RefillRows);
+}
+
+i16 ConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return result;
+  const bool confirmed = LbkDeleteConfirmed(hwnd);
+  if (confirmed && LbkDeleteEntry(0, g.confirmed) == kErrNone) {
+    const i32 shifted = LbkShiftedDefault(g.defaultIndex, g.confirmed, 1, LbkCount(0));
+    if (shifted >= 0 && shifted != g.defaultIndex) {
+      g.defaultIndex = static_cast<u16>(shifted);
+      WriteDefault();
+    }
+    LbkSetListPosition(kCwnSlider, LbkFirstShown(kCwnSlider), LbkCount(0));
+    RefillRows();
+    ShowDefaultServer();
+  }
+  WinResetPointerWindow();
+  WinRepaintAll();
+  return 0;
+}
+
+void RegisterClasses() {
+  LbkRegisterToggleClasses();
+  WinRegisterClass(kRowClass, 0, &RowProc);
+  WinRegisterClass(kSliderClass, 2, &SliderProc);
+  WinRegisterClass(kNewClass, 4, &NewButtonProc);
+  WinRegisterClass(kNameClass, 2, &FieldProc);
+  WinRegisterClass(kUserClass, 2, &FieldProc);
+  WinRegisterClass(kPasswordClass, 2, &FieldProc);
+  WinRegisterClass(kOkClass, 4, &EditorOkProc);
+  WinRegisterClass(kCancelClass, 4, &EditorCancelProc);
+  WinRegisterClass(kConfirmClass, 4, &ConfirmProc);
+}
+
+}  // namespace
+
+u16 CwnDefaultServer() { return g.defaultIndex; }
+const LinkBookEntry& CwnEditBuffer() { return g.buffer; }
+
+bool CwnIsEditBufferValid(const LinkBookEntry& e) {
+  return e.name[0] != '\0' && static_cast<u8>(e.data[0]) >= 32 && static_cast<u8>(e.data[8]) >= 32;
+}
+
+u16 CwnCreateLinkBookPanel(WinHandle* panel) {
+  RegisterClasses();
+  if (panel == nullptr || *panel == 0) return 0;
+  LbkLoad();
+  LbkSetEditMode(kLbkModeSelect);
+  g.defaultIndex = CwnGetDefaultServerUser();
+  IniWriteString(kLinkFile, Section(), "DESCRIPTION", WinGetTextFromID(kTxtDefaultServerLabel));
+  char value[kIniValueSize] = {};
+  if (IniGetString(kLinkFile, Section(), "ConnectWindows", value) != 1) {
+    IniWriteString(kLinkFile, Section(), "ConnectWindows", "33");
+  }
+  const NscControl labels[] = {
+      {0, kTextClass, NscKind::kText, 0, 95, 240, 120, 19, 0, 8, kTxtDefaultServerLabel, 0x1801, 32, 61},
+      {0, kTextClass, NscKind::kText, 0, 95, 304, 240, 19, 0, 8, kTxtEntryNameHeading, 0x1801, 32, 52},
+      {0, kTextClass, NscKind::kText, 0, 336, 304, 200, 19, 0, kNscKeepFont, kTxtEntryUserHeading, 0x1801, 32, 52},
+  };
+  if (const ErrorCode e = NscMakeControl(*panel, labels[0]); e != kErrNone) return e;
+  ScrSetFont(6);
+  WinHandle name = 0;
+  if (const ErrorCode e =
+          NscMakeString(*panel, kCwnDefaultName, kTextClass, 0, 215, 240, 180, 19, "", 0x801, 35, 62, &name);
+      e != kErrNone) {
+    return e;
+  }
+  WinSetWindowSize(name, 180, 19);
+  if (const ErrorCode e = NscMakeControls(*panel, std::span(labels).subspan(1)); e != kErrNone) return e;
+  const LbkListShape shape = {20, 0, 95, 324, kCwnFirstRow, kRowClass, kCwnSlider, kSliderClass, 515, 30};
+  if (const ErrorCode e = LbkMakeEntryList(*panel, shape, LbkCount(0)); e != kErrNone) return e;
+  if (const ErrorCode e = LbkCreateEditButtons(*panel, 380, 270, false, kNewClass); e != kErrNone) return e;
+  RefillRows();
+  ShowDefaultServer();
+  ScrSetFont(0);
+  return 0;
+}
