@@ -90,13 +90,15 @@ TEST_F(Views, ZonesFollowTheGroundAndTheLineOfPlay) {
 
 // The demo course's cover on a coarse grid (8 m) over three holes, a par 4, a par 3 and a par
 // 5 (placing a hole's cameras takes a second or two; viewlab --grid 2 gives the whole course's
-// fine figures). The photographs go where balls stop most: every point of every green has a
-// photograph with the pin inside it and the golfer at least 46 per cent of his size (a
-// putting view within 20 m, or where a view from further off costs the choice less, one
-// within 32 m: 640 / 32 + 30 = 50 per cent, less a little for the quantised camera and the
-// ground's height), and the fairways of the landing areas mostly have one. Less is promised
-// of the rough (see the placement's head): the placement's threshold leaves the rough where
-// few balls stop unshown.
+// fine figures). Every point of every green has a photograph with the pin inside it and the
+// golfer at least half his size: a putting view whose cost in the choice (twice the golfer's
+// distance from 110 per cent, the angle to the pin, the pin behind his swing) stays under the
+// 120 a view drawing him under half his size costs at the least, (110 - 49) x 2 = 122. The
+// placement shows 99.8 % of the ground round the green and of the fairway and 99.5 % of the
+// rough beside the line of play by its own stricter measure (a few pixels' margin, see the
+// placement's head); the game's choice, measured here on a few hundred points, must find
+// photographs for nearly all of them (a point or two may fall where the placement's grid did
+// not look).
 TEST_F(Views, TheDemoCourseShowsEveryGreenWithItsPinAndMostOfTheFairways) {
   VwHoleTally course{};
   for (const int number : {1, 3, 13}) {
@@ -106,13 +108,18 @@ TEST_F(Views, TheDemoCourseShowsEveryGreenWithItsPinAndMostOfTheFairways) {
     const VwTally& green = tally[kVwGreen];
     EXPECT_EQ(green.withPhoto, green.points) << "hole " << number;
     EXPECT_EQ(green.pinInside, green.withPhoto) << "hole " << number;
-    EXPECT_GE(green.smallestGolfer, 46) << "hole " << number;
+    EXPECT_GE(green.smallestGolfer, 50) << "hole " << number;
     for (const VwMiss& m : misses) {
       if (m.zone == kVwGreen && m.photo == 0) ADD_FAILURE() << "hole " << number << " green at " << m.x << "," << m.z;
     }
     for (int zone = 0; zone < kVwZoneCount; ++zone) course[static_cast<size_t>(zone)].Add(tally[static_cast<size_t>(zone)]);
   }
   EXPECT_GT(course[kVwGreen].points, 20);
-  EXPECT_GE(course[kVwNearGreen].PhotoShare(), 50.0);
-  EXPECT_GE(course[kVwFairway].PhotoShare(), 55.0);
+  EXPECT_EQ(course[kVwGreen].golferHalf, course[kVwGreen].withPhoto);
+  EXPECT_GT(course[kVwNearGreen].points, 200);
+  EXPECT_GE(course[kVwNearGreen].PhotoShare(), 98.0);
+  EXPECT_GT(course[kVwFairway].points, 100);
+  EXPECT_GE(course[kVwFairway].PhotoShare(), 98.0);
+  EXPECT_GT(course[kVwRough].points, 200);
+  EXPECT_GE(course[kVwRough].PhotoShare(), 97.0);
 }

@@ -169,8 +169,10 @@ inline std::string gAiwPhotoData;
 inline bool gAiwPlacedViews = false;
 // When set, every ball at rest in play writes one line: hole, x, z (metres), its lie word and
 // the photograph the choice gives it (0: "Out of view"), whether the golfer is right-handed, the
-// ball's distance from the pin, along and across the centre line, and the hole's par.
+// ball's distance from the pin, along and across the centre line, the hole's par and the
+// golfers' level (gAiwRestLevel, set by whoever plays them).
 inline std::FILE* gAiwRestLog = nullptr;
+inline int gAiwRestLevel = 0;
 
 // The hole's photo database from gAiwPhotoData into the hole record, as the hole loader leaves
 // it; false when there is none.
@@ -347,8 +349,8 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
         const double x = rest.x / 65536.0, z = rest.z / 65536.0;
         double along = 0, across = 0;
         VwAlongAcross(hole, x, z, &along, &across);
-        std::fprintf(gAiwRestLog, "%d,%.2f,%.2f,%04x,%u,%u,%.1f,%.1f,%.1f,%d\n", number, x, z, lie, photo, PlrIsRightHanded(),
-                     AiwPinDistance(rest), along, across, hole.par);
+        std::fprintf(gAiwRestLog, "%d,%.2f,%.2f,%04x,%u,%u,%.1f,%.1f,%.1f,%d,%d\n", number, x, z, lie, photo,
+                     PlrIsRightHanded(), AiwPinDistance(rest), along, across, hole.par, gAiwRestLevel);
       }
     }
     AIRecordShotResult(outcome == PlrShotOutcome::kPlayOn ? 1 : 0, &rest);

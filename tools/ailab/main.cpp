@@ -22,7 +22,7 @@
 // --placed-views does the same with the cameras mkdata places (no photographs rendered), and
 // --rests writes one line a ball at rest in play: hole, x, z, lie word, photograph (0: none)
 // and whether the golfer is right-handed, its distance to the pin, along and across the centre
-// line (metres) and the hole's par. --worst writes the slowest decision of the whole run (its
+// line (metres), the hole's par and the level. --worst writes the slowest decision of the whole run (its
 // CPU time, the golfer, the hole, the ball and the shot memory) in the form bench/ai.cpp reads
 // as its fixture.
 #include <chrono>
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     if (!o.views) return Usage("--rests needs --views or --placed-views");
     gAiwRestLog = std::fopen(o.rests.c_str(), "w");
     if (gAiwRestLog == nullptr) return Usage(("cannot write " + o.rests).c_str());
-    std::fprintf(gAiwRestLog, "hole,x,z,lie,photo,right,pin,along,across,par\n");
+    std::fprintf(gAiwRestLog, "hole,x,z,lie,photo,right,pin,along,across,par,level\n");
   }
   std::FILE* csv = o.csv.empty() ? nullptr : std::fopen(o.csv.c_str(), "w");
   if (csv != nullptr) std::fprintf(csv, "level,round,hole,strokes,putts,penalties,fallbacks,restarts,capped\n");
@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
   Worst worst;
   for (int level = 0; level <= 3; ++level) {
     if (o.level >= 0 && level != o.level) continue;
+    gAiwRestLevel = level;
     std::vector<int> scores;
     int putts = 0, penalties = 0, capped = 0, shots = 0, rests = 0, outOfView = 0;
     u32 fallbacks = 0, restarts = 0;

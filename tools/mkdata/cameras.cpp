@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <optional>
+#include <queue>
 #include <span>
 
 #include "files.h"
@@ -77,6 +78,37 @@ constexpr double kPuttMaxAimDegrees = 28.0;
 constexpr int kPinMargin = 12;
 constexpr double kPinHeight = 2.3;
 
+// What the game's choice charges a view of a ball on the green, as near as the placement can
+// tell: twice the golfer's distance from 110 per cent, the angle a (whole degrees) between the
+// view and the line to the pin as a^2 / 100 + a^3 / 1000, and a penalty (100 within 10 m of
+// the pin, 70 within 20 m, 40 within 30 m) when the pin stands behind the golfer's swing: its
+// foot on screen inside the band from 3.3 to 0.3 times his height left of the ball (the swing
+// reaches 1.8 times his height left of the ball and the band 1.5 times his swing's width round
+// its left edge; a few pixels more here) and below his head (1.6875 m over the ball). A view
+// from afar draws the golfer under half his size and costs at least 120: a putting view must
+// cost less than that with some room, so that the choice never prefers one from afar.
+constexpr int kPuttMaxCost = 108;
+constexpr double kHeadHeight = 1.6875;
+
+int PuttCost(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, int s, int64_t x, int64_t pinX,
+             int64_t pinY) {
+  int cost = std::abs(110 - s) * 2;
+  const double d = std::hypot(pin.x - p.x, pin.z - p.z);
+  if (d > 1.0) {
+    const double aim = Bearing(p.x, p.z, pin.x, pin.z);
+    const double view = Bearing(c.EyeX(), c.EyeZ(), p.x, p.z);
+    const int a = static_cast<int>(std::abs(AngleDifferenceDegrees(aim, view))) + 1;
+    cost += a * a / 100 + (d < 20.0 ? a * a * a / 1000 : 0);
+  }
+  if (pinX > x - s * 330 / 100 - 4 && pinX < x - s * 30 / 100 + 4) {
+    int64_t hx = 0, hy = 0;
+    if (!MkCameraProject(c, p.x, p.y + kHeadHeight, p.z, &hx, &hy) || pinY > hy - 2) {
+      cost += d < 10.0 ? 100 : d < 20.0 ? 70 : d < 30.0 ? 40 : 10;
+    }
+  }
+  return cost;
+}
+
 // Where a ball is played from, for what its view must show.
 enum TargetKind : uint8_t { kOrdinary = 0, kPutt = 1 };
 
@@ -115,6 +147,7 @@ bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double p
     int64_t fx = 0, fy = 0, tx = 0, ty = 0;
     if (!MkCameraProject(c, pin.x, pinY, pin.z, &fx, &fy) || !InFrame(fx, fy, kPinMargin)) return false;
     if (!MkCameraProject(c, pin.x, pinY + kPinHeight, pin.z, &tx, &ty) || !InFrame(tx, ty, kPinMargin)) return false;
+    if (PuttCost(c, p, pin, s, x, fx, fy) > kPuttMaxCost) return false;
   }
   return true;
 }
@@ -163,7 +196,7 @@ std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkVi
   for (double s = 20.0; s <= line.Length(); s += 8.0) {
     MkPoint c, d;
     line.Sample(s, &c, &d);
-    for (const double side : {-40.0, -30.0, -20.0, -10.0, 0.0, 10.0, 20.0, 30.0, 40.0}) {
+    for (const double side : {-60.0, -50.0, -40.0, -30.0, -20.0, -10.0, 0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0}) {
       const double ex = c.x - d.z * side;
       const double ez = c.z + d.x * side;
       const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
@@ -179,8 +212,8 @@ std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkVi
       }
     }
   }
-  for (const double radius : {7.0, 10.0, 13.0, 17.0, 22.0, 28.0, 35.0, 43.0}) {
-    const int steps = radius < 20.0 ? 48 : 36;
+  for (const double radius : {7.0, 10.0, 13.0, 17.0, 22.0, 28.0, 35.0, 43.0, 52.0, 62.0}) {
+    const int steps = radius < 20.0 ? 48 : radius < 45.0 ? 36 : 48;
     for (int k = 0; k < steps; ++k) {
       const double a = k * 2.0 * kPi / steps;
       const double ex = hole.pin.x + std::sin(a) * radius;
@@ -193,7 +226,7 @@ std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkVi
   }
   for (const MkViewPoint& p : behind) {
     const double pinDistance = std::hypot(hole.pin.x - p.x, hole.pin.z - p.z);
-    if (pinDistance < 45.0) continue;  // the rings cover the ground round the green
+    if (pinDistance < 20.0) continue;  // the rings cover the green and the ground just round it
     const double ux = (p.x - hole.pin.x) / pinDistance;
     const double uz = (p.z - hole.pin.z) / pinDistance;
     for (const double back : {12.0, 20.0}) {
@@ -259,12 +292,26 @@ uint16_t AimScreenX(const MkCamera& camera, const MkHoleModel& hole) {
   return x >= 0 && x < kMkPhotoWidth ? static_cast<uint16_t>(x) : static_cast<uint16_t>(kOriginX);
 }
 
+// The kinds of ground the photographs must show, each with the share of its places the
+// placement makes sure of (see PlaceCameras).
+enum Zone : uint8_t {
+  kZoneTee = 0,    // the four tees
+  kZoneGreen,      // the green, in putting views
+  kZoneNearGreen,  // ground in play within 30 m of the green
+  kZoneFairway,    // the rest of the fairway
+  kZoneRough,      // the rough beside the line of play: within the fairway's half width + 20 m
+                   // of the centre line, from 60 m past the back tee
+  kZoneWide,       // the rough beyond that, out to the heavy rough
+  kZoneCount
+};
+constexpr std::array<double, kZoneCount> kZoneGoal = {1.0, 1.0, 0.998, 0.998, 0.995, 0.95};
+
 // A place where balls come to rest, a point of a 2 m grid, and what its view must show of it.
 struct Target {
   MkViewPoint p;
   TargetKind kind = kOrdinary;
-  bool modest = false;  // the rough beside the landing areas: shown by modest views
-  int weight = 0;       // how often balls stop there, roughly (see Targets)
+  Zone zone = kZoneWide;
+  int weight = 0;  // how often balls stop there, roughly (see Targets)
 };
 
 // Where balls come to rest and must be seen, each point of a 2 m grid weighted by how often
@@ -272,17 +319,14 @@ struct Target {
 // sees some 50 times as many as the ground the drives and approaches reach, the ground round
 // the green twice as many):
 //   the green, in putting views, above everything else;
-//   the ground in play within 25 m of the green, where approaches end and chips start;
+//   the ground in play within 30 m of the green, where approaches end and chips start;
 //   from 170 m along the centre line past the back tee to the green (60 m on a par 3), where
 //   drives and approaches come down: fairway and rough out to the heavy rough 45 m from the
 //   centre line, the rough more than 10 m beyond the fairway's edge counting less;
-//   the fairway and the rough beside it from 60 m on, less again.
-// The rough is shown by modest views. The photographs go where they show the most balls (see
-// MinimumGain): balls that stop where none does (short of the landing areas, in the heavy
-// rough, in the woods, and some in the rough) are "Out of view" and played from the
-// photograph the game kept.
+//   the fairway and the rough beside it before that, less again.
 constexpr double kGrid = 2.0;
-constexpr double kNearGreenReach = 25.0;
+constexpr double kNearGreenReach = 30.0;
+constexpr double kRoughBeyondFairway = 20.0;
 constexpr double kCoverFrom = 60.0;
 constexpr double kLandingFrom = 170.0;
 constexpr int kWeightGreen = 400;
@@ -291,11 +335,15 @@ constexpr int kWeightLanding = 10;
 constexpr int kWeightWideLanding = 6;
 constexpr int kWeightElsewhere = 2;
 constexpr size_t kMinimumGain = 250;
+constexpr double kWideLandingReach = 65.0;
 
 // The weight of a point off the green and away from it, `along` and `across` the centre line.
+// Where the drives come down (and on a par 3 anywhere past 60 m) a wide drive reaches the heavy
+// rough beyond the medium rough, most of all where the hole bends away from the tee's line.
 int LandingWeight(const MkHoleModel& hole, double along, double across) {
-  if (along < kCoverFrom || across > kMkMediumRoughReach) return 0;
-  if (hole.par != 3 && along < kLandingFrom) return kWeightElsewhere;
+  const bool landing = hole.par == 3 ? along >= kCoverFrom : along >= kLandingFrom - 30.0 && along <= kLandingFrom + 130.0;
+  if (along < kCoverFrom || across > (landing ? kWideLandingReach : kMkMediumRoughReach)) return 0;
+  if (hole.par != 3 && along < kLandingFrom) return across <= kMkMediumRoughReach ? kWeightElsewhere : kWeightWideLanding;
   return across <= hole.fairwayHalfWidth + 10.0 ? kWeightLanding : kWeightWideLanding;
 }
 
@@ -303,7 +351,7 @@ std::vector<Target> Targets(const MkHoleModel& hole) {
   std::vector<Target> out;
   for (int t = 0; t < 4; ++t) {
     const MkPoint& tee = hole.tees[static_cast<size_t>(t)];
-    out.push_back({{tee.x, hole.HeightAt(tee.x, tee.z), tee.z}, kOrdinary, false, kWeightGreen});
+    out.push_back({{tee.x, hole.HeightAt(tee.x, tee.z), tee.z}, kOrdinary, kZoneTee, kWeightGreen});
   }
   std::vector<MkPoint> green;
   for (double x = std::floor(hole.green.centre.x) - 60; x <= hole.green.centre.x + 60; x += 1.0) {
@@ -314,14 +362,14 @@ std::vector<Target> Targets(const MkHoleModel& hole) {
   const Line line(hole.centreLine);
   const auto nearGreen = [&](double x, double z) {
     for (const MkPoint& g : green) {
-      if (std::hypot(g.x - x, g.z - z) <= kNearGreenReach) return true;
+      if ((g.x - x) * (g.x - x) + (g.z - z) * (g.z - z) <= kNearGreenReach * kNearGreenReach) return true;
     }
     return false;
   };
   // The distance along the centre line of its point nearest (x, z), and how far that is.
   const auto place = [&](double x, double z, double* along, double* across) {
     *across = 1e18;
-    for (double s = 0; s <= line.Length(); s += 2.0) {
+    for (double s = 0; s <= line.Length(); s += 1.0) {
       MkPoint c, d;
       line.Sample(s, &c, &d);
       const double gap = std::hypot(c.x - x, c.z - z);
@@ -333,20 +381,24 @@ std::vector<Target> Targets(const MkHoleModel& hole) {
   for (double x = x0; x <= hole.extent.maxX; x += kGrid) {
     for (double z = z0; z <= hole.extent.maxZ; z += kGrid) {
       const uint16_t surface = hole.SurfaceAt(x, z);
-      if ((surface & 0x8000) == 0 || surface == kMkSurfaceTee) continue;
+      if ((surface & 0x8000) == 0 || surface == kMkSurfaceTee || surface == kMkSurfacePath) continue;
       const MkViewPoint p{x, hole.HeightAt(x, z), z};
       if (surface == kMkSurfaceGreen) {
-        out.push_back({p, kPutt, false, kWeightGreen});
+        out.push_back({p, kPutt, kZoneGreen, kWeightGreen});
         continue;
       }
       if (std::hypot(x - hole.green.centre.x, z - hole.green.centre.z) < 100.0 && nearGreen(x, z)) {
-        out.push_back({p, kOrdinary, false, kWeightNearGreen});
+        out.push_back({p, kOrdinary, kZoneNearGreen, kWeightNearGreen});
         continue;
       }
       double along = 0, across = 0;
       place(x, z, &along, &across);
-      const int weight = LandingWeight(hole, along, across);
-      if (weight > 0) out.push_back({p, kOrdinary, surface != kMkSurfaceFairway, weight});
+      const int weight = std::max(LandingWeight(hole, along, across), surface == kMkSurfaceFairway ? 1 : 0);
+      if (weight == 0) continue;
+      const Zone zone = surface == kMkSurfaceFairway ? kZoneFairway
+                        : across <= hole.fairwayHalfWidth + kRoughBeyondFairway ? kZoneRough
+                                                                                : kZoneWide;
+      out.push_back({p, kOrdinary, zone, weight});
     }
   }
   return out;
@@ -446,6 +498,66 @@ size_t MinimumGain() {
   return kMinimumGain;
 }
 
+// The least a camera must add in the second round, in places of a zone still short of its
+// goal (a few square metres of ground).
+constexpr size_t kMinimumCompletionGain = 2;
+// The golfer's size (per cent) from which a view of the fairway is worth its full resolution.
+constexpr int kFullViewGolfer = 70;
+
+// The places each candidate shows, found through a grid of cells so that a candidate is only
+// tried against the places within the choice's window round its eye.
+std::vector<std::vector<uint32_t>> ShownPlaces(const MkHoleModel& hole, const std::vector<MkCamera>& candidates,
+                                               const std::vector<Target>& targets) {
+  constexpr double kCell = 8.0;
+  double minX = 1e18, minZ = 1e18, maxX = -1e18, maxZ = -1e18;
+  for (const Target& t : targets) {
+    minX = std::min(minX, t.p.x), maxX = std::max(maxX, t.p.x);
+    minZ = std::min(minZ, t.p.z), maxZ = std::max(maxZ, t.p.z);
+  }
+  const int columns = static_cast<int>((maxX - minX) / kCell) + 1;
+  const int rows = static_cast<int>((maxZ - minZ) / kCell) + 1;
+  std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+  const auto cellOf = [&](double v, double low, int count) {
+    return std::clamp(static_cast<int>(std::floor((v - low) / kCell)), 0, count - 1);
+  };
+  for (size_t t = 0; t < targets.size(); ++t) {
+    cells[static_cast<size_t>(cellOf(targets[t].p.z, minZ, rows)) * static_cast<size_t>(columns) +
+          static_cast<size_t>(cellOf(targets[t].p.x, minX, columns))]
+        .push_back(static_cast<uint32_t>(t));
+  }
+  const double pinY = hole.HeightAt(hole.pin.x, hole.pin.z);
+  std::vector<std::vector<uint32_t>> shows(candidates.size());
+  // The candidates shared out among a few threads.
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t c = next++; c < candidates.size(); c = next++) {
+      const MkCamera& camera = candidates[c];
+      if (camera.EyeX() + kWindowMetres < minX || camera.EyeX() - kWindowMetres > maxX ||
+          camera.EyeZ() + kWindowMetres < minZ || camera.EyeZ() - kWindowMetres > maxZ) {
+        continue;
+      }
+      const int x0 = cellOf(camera.EyeX() - kWindowMetres, minX, columns);
+      const int x1 = cellOf(camera.EyeX() + kWindowMetres, minX, columns);
+      const int z0 = cellOf(camera.EyeZ() - kWindowMetres, minZ, rows);
+      const int z1 = cellOf(camera.EyeZ() + kWindowMetres, minZ, rows);
+      for (int row = z0; row <= z1; ++row) {
+        for (int column = x0; column <= x1; ++column) {
+          for (const uint32_t t : cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)]) {
+            if (Shows(camera, targets[t].p, hole.pin, pinY, targets[t].kind)) shows[c].push_back(t);
+          }
+        }
+      }
+      std::sort(shows[c].begin(), shows[c].end());
+    }
+  };
+  std::vector<std::thread> pool;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return shows;
+}
+
 std::vector<MkCamera> PlaceCameras(const MkHoleModel& hole) {
   const std::vector<Target> targets = Targets(hole);
   std::vector<MkViewPoint> behind;
@@ -454,66 +566,90 @@ std::vector<MkCamera> PlaceCameras(const MkHoleModel& hole) {
   const size_t teeCameras = candidates.size();
   const std::vector<MkCamera> extra = Candidates(hole, behind);
   candidates.insert(candidates.end(), extra.begin(), extra.end());
+  const std::vector<std::vector<uint32_t>> shows = ShownPlaces(hole, candidates, targets);
 
-  const double pinY = hole.HeightAt(hole.pin.x, hole.pin.z);
-  std::vector<std::vector<uint32_t>> shows(candidates.size());
-  // Each candidate against each place, the candidates shared out among a few threads.
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t c = next++; c < candidates.size(); c = next++) {
-      for (size_t t = 0; t < targets.size(); ++t) {
-        if (Shows(candidates[c], targets[t].p, hole.pin, pinY, targets[t].kind)) {
-          shows[c].push_back(static_cast<uint32_t>(t));
-        }
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-  // The tee cameras first, then greedily the candidate that shows most of what is not yet
-  // shown, until nothing more can be: first for the greens, the ground round them and the
-  // fairways, then, as modest views, for what is left of the rough beside the landing areas.
+  std::array<size_t, kZoneCount> places{}, shown{};
+  for (const Target& t : targets) ++places[t.zone];
   std::vector<bool> covered(targets.size(), false);
   std::vector<MkCamera> chosen;
-  const auto take = [&](size_t c, bool modest) {
+  // A camera is taken at full resolution when it shows a tee or a green (the views a player
+  // sees most and closest) or when most of what it adds is fairway or ground round the green
+  // where the golfer stands near it (drawn at 70 per cent or more); the rest, views of the
+  // rough or of a golfer far off, are modest ones.
+  const auto take = [&](size_t c) {
+    size_t close = 0, near = 0, all = 0;
+    for (const uint32_t t : shows[c]) {
+      if (covered[t]) continue;
+      ++all;
+      const Target& target = targets[t];
+      if (target.zone == kZoneTee || target.zone == kZoneGreen) ++close;
+      if (target.zone == kZoneFairway || target.zone == kZoneNearGreen) {
+        int64_t x = 0, y = 0;
+        int32_t depth = 0;
+        MkCameraProject(candidates[c], target.p.x, target.p.y, target.p.z, &x, &y, &depth);
+        if (SpriteScale(depth) >= kFullViewGolfer) ++near;
+      }
+      covered[t] = true;
+      ++shown[target.zone];
+    }
     chosen.push_back(candidates[c]);
-    chosen.back().modest = modest;
-    for (const uint32_t t : shows[c]) covered[t] = true;
+    chosen.back().modest = close == 0 && 2 * near < all;
   };
   for (size_t c = 0; c < teeCameras; ++c) {
-    if (!shows[c].empty()) take(c, false);
+    if (!shows[c].empty()) take(c);
   }
-  for (const bool modest : {false, true}) {
-    for (;;) {
-      size_t bestCandidate = 0, bestGain = 0;
-      for (size_t c = teeCameras; c < candidates.size(); ++c) {
-        size_t gain = 0;
-        for (const uint32_t t : shows[c]) gain += covered[t] || (targets[t].modest && !modest) ? 0 : targets[t].weight;
-        if (gain > bestGain) bestGain = gain, bestCandidate = c;
-      }
-      if (bestGain < MinimumGain()) break;
-      if (std::getenv("MKDATA_CAMERA_GAINS") != nullptr) {
-        size_t putts = 0;
-        for (const uint32_t t : shows[bestCandidate]) putts += !covered[t] && targets[t].kind == kPutt ? 1 : 0;
-        std::fprintf(stderr, " %zu%s", bestGain, putts > 0 ? "p" : "");
-      }
-      take(bestCandidate, modest);
+  // Greedily the candidate that adds the most, found lazily: what a candidate adds only shrinks
+  // as others are taken, so one whose fresh gain still tops every other's last known gain is
+  // the best. First by weight, while a camera adds at least the threshold; then, for each zone
+  // short of its goal, by the places of those zones it adds.
+  const auto greedy = [&](const auto& gainOf, size_t least) {
+    std::priority_queue<std::pair<size_t, size_t>> queue;  // (gain, candidates.size() - index)
+    for (size_t c = teeCameras; c < candidates.size(); ++c) {
+      const size_t gain = gainOf(c);
+      if (gain >= least) queue.push({gain, candidates.size() - c});
     }
-  }
+    while (!queue.empty()) {
+      const size_t c = candidates.size() - queue.top().second;
+      queue.pop();
+      const size_t gain = gainOf(c);
+      if (gain < least) continue;
+      if (!queue.empty() && gain < queue.top().first) {
+        queue.push({gain, candidates.size() - c});
+        continue;
+      }
+      if (std::getenv("MKDATA_CAMERA_GAINS") != nullptr) std::fprintf(stderr, " %zu", gain);
+      take(c);
+    }
+  };
+  greedy(
+      [&](size_t c) {
+        size_t gain = 0;
+        for (const uint32_t t : shows[c]) gain += covered[t] ? 0 : static_cast<size_t>(targets[t].weight);
+        return gain;
+      },
+      MinimumGain());
+  const auto short_ = [&](Zone zone) {
+    return static_cast<double>(shown[zone]) < kZoneGoal[zone] * static_cast<double>(places[zone]);
+  };
+  greedy(
+      [&](size_t c) {
+        size_t gain = 0;
+        for (const uint32_t t : shows[c]) gain += !covered[t] && short_(targets[t].zone) ? 1 : 0;
+        return gain;
+      },
+      kMinimumCompletionGain);
   if (const char* trace = std::getenv("MKDATA_CAMERA_TRACE"); trace != nullptr) {
-    size_t missed = 0, modest = 0;
-    for (const bool c : covered) missed += c ? 0 : 1;
+    size_t modest = 0;
     for (const MkCamera& c : chosen) modest += c.modest ? 1 : 0;
-    std::fprintf(stderr, "hole %d: %zu cameras (%zu modest) of %zu candidates, %zu of %zu places not shown\n",
-                 hole.number, chosen.size(), modest, candidates.size(), missed, targets.size());
+    std::fprintf(stderr, "hole %d: %zu cameras (%zu modest) of %zu candidates;", hole.number, chosen.size(), modest,
+                 candidates.size());
+    for (int zone = 0; zone < kZoneCount; ++zone) std::fprintf(stderr, " %zu/%zu", shown[zone], places[zone]);
+    std::fprintf(stderr, "\n");
     for (size_t t = 0; t < targets.size() && trace[0] == '2'; ++t) {
       if (!covered[t]) {
         const MkViewPoint& p = targets[t].p;
-        std::fprintf(stderr, "  %.0f %.0f surface %04x pin %.1f%s\n", p.x, p.z, hole.SurfaceAt(p.x, p.z),
-                     std::hypot(p.x - hole.pin.x, p.z - hole.pin.z), targets[t].kind == kPutt ? " putt" : "");
+        std::fprintf(stderr, "  %.0f %.0f surface %04x zone %d pin %.1f\n", p.x, p.z, hole.SurfaceAt(p.x, p.z),
+                     targets[t].zone, std::hypot(p.x - hole.pin.x, p.z - hole.pin.z));
       }
     }
   }

@@ -10,14 +10,18 @@
 // rings round the pin looking at it, and behind points of the hole on their line to the pin.
 // The places are the points of a 2 m grid, weighted by how often balls stop there: every
 // point of the green needs a putting view (the golfer nearer than 20 m, seen within 28
-// degrees of the line to the pin, with the pin's foot and top inside the frame, so that the
-// game's choice prefers it to any view from afar); then the ground round the green and the
-// landing areas of drives and approaches. A greedy cover takes the candidate that shows the
-// most weight not yet shown while it adds at least the same threshold on every hole (some
-// 100 square metres of a landing area's fairway not yet shown, or as much weight elsewhere):
-// about 1,400 photographs for the course, which leave some 2 per cent of the balls the
-// computer golfers leave at rest in play "Out of view"; the views whose new places are mostly
-// rough are modest ones (rendered at half resolution, coded at a
+// degrees of the line to the pin, with the pin's foot and top inside the frame and not behind
+// his swing, at a cost in the game's own terms below what any view from afar costs, so that
+// the choice always prefers it); then the ground round the green and the landing areas of
+// drives and approaches, out to the heavy rough where the drives come down. A lazy greedy
+// cover takes the candidate that shows the most weight not yet shown while it adds at least
+// the same threshold on every hole, then, while a kind of ground has less than its share shown
+// (99.8 % of the ground round the green and of the fairway, 99.5 % of the rough beside the
+// line of play, 95 % of the wide rough where the drives come down), the candidate that shows
+// the most of it: about 2,350 photographs for the course, which leave some 0.2 per cent of
+// the balls the computer golfers leave at rest in play "Out of view". Tee views, putting views
+// and views of the fairway with the golfer near are rendered at full resolution; the rest (the
+// rough, the golfer far off) are modest ones (rendered at half resolution, coded at a
 // lower quality). A few reverse views, numbered above the hole file's highest ordinary photo
 // number (999), look back from the green and the landing area toward the tee.
 //

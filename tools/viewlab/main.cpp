@@ -2,6 +2,7 @@
 // of photograph (see viewworld.h for the zones and the figures).
 //
 //   viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] [--data FOLDER]
+//   viewlab --rests FILE [--data FOLDER] [--misses]
 //   viewlab --probe N X Z
 //
 // For every hole (or hole N) the cameras mkdata places (or, with --data, the photo databases
@@ -17,9 +18,13 @@
 // approach), rendered as mkdata renders it, with marks where the game draws the ball (white),
 // the golfer (a dark figure his height on screen, standing left of the ball) and the pin and
 // flag: a sketch of the view, not the game's own screen. --left measures for a left-handed
-// golfer (his swing reaches to the right of the ball). --probe lists, for the point (X, Z) of
+// golfer (his swing reaches to the right of the ball). --rests reads the balls at rest that
+// ailab --rests logged and asks each again for its photograph, as the game does where a ball
+// comes to rest (its lie's mode, the golfer's hand), and prints the share "Out of view" per
+// level: a new placement measured against the same rounds in seconds. --probe lists, for the point (X, Z) of
 // hole N, the photograph the choice gives a right- and a left-handed golfer, and every camera
 // within the choice's window that would show the point on its own, with its cost rank.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +163,72 @@ void Probe(int number, double x, double z) {
   PlrSetCurrentPlayerDetail(2, 1);
 }
 
+// The balls at rest ailab --rests logged, asked again for their photograph with these cameras
+// (the placement's, or the data set's): the share "Out of view" per level and for all. A line
+// that does not read as ailab writes it is counted and skipped.
+int Rests(const std::string& path, const std::string& data, bool listMisses) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "viewlab: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  struct Rest {
+    int hole = 0, level = 0;
+    double x = 0, z = 0;
+    unsigned lie = 0, right = 1;
+  };
+  std::vector<Rest> rests;
+  int unreadable = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("hole,", 0) == 0) continue;  // the header
+    Rest r;
+    unsigned photo = 0;
+    double pin = 0, along = 0, across = 0;
+    int par = 0;
+    const int fields = std::sscanf(line.c_str(), "%d,%lf,%lf,%x,%u,%u,%lf,%lf,%lf,%d,%d", &r.hole, &r.x, &r.z, &r.lie,
+                                   &photo, &r.right, &pin, &along, &across, &par, &r.level);
+    if (fields < 10 || r.hole < 1 || r.hole > 18 || r.level < 0 || r.level > 3 || !(std::abs(r.x) < 1e5) ||
+        !(std::abs(r.z) < 1e5)) {
+      ++unreadable;
+      continue;
+    }
+    rests.push_back(r);
+  }
+  std::array<int, 4> count{}, out{};
+  for (int number = 1; number <= 18; ++number) {
+    char file[40];
+    std::snprintf(file, sizeof file, "/course03/GENERAL/HOLE%02d.DBF", number);
+    const std::vector<MkCamera> cameras = data.empty() ? MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)])
+                                                       : ReadPhotoDatabase(data + file);
+    VwUseHole(number, cameras);
+    for (const Rest& r : rests) {
+      if (r.hole != number) continue;
+      PlrSetCurrentPlayerDetail(2, r.right != 0 ? 1 : 0);
+      const WorldPos p = FlwAt(r.x, r.z);
+      u16 photo = 0;
+      ++count[static_cast<size_t>(r.level)];
+      if (PhoFindForPosition(&p, &photo, kPhoKindOrdinary, static_cast<u8>((r.lie >> 8) & 0x7F)) != kErrNone) {
+        ++out[static_cast<size_t>(r.level)];
+        if (listMisses) std::printf("  out of view: hole %d %.2f %.2f lie %04x level %d\n", number, r.x, r.z, r.lie, r.level);
+      }
+    }
+  }
+  PlrSetCurrentPlayerDetail(2, 1);
+  int all = 0, allOut = 0;
+  for (int level = 0; level < 4; ++level) {
+    all += count[static_cast<size_t>(level)];
+    allOut += out[static_cast<size_t>(level)];
+    if (count[static_cast<size_t>(level)] == 0) continue;
+    std::printf("level %d: out of view %d of %d rests (%.2f%%)\n", level, out[static_cast<size_t>(level)],
+                count[static_cast<size_t>(level)], 100.0 * out[static_cast<size_t>(level)] / count[static_cast<size_t>(level)]);
+  }
+  std::printf("all: out of view %d of %d rests (%.2f%%)%s\n", allOut, all, all > 0 ? 100.0 * allOut / all : 0.0,
+              unreadable > 0 ? ", some lines unreadable" : "");
+  if (unreadable > 0) std::printf("%d lines unreadable\n", unreadable);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +240,7 @@ int main(int argc, char** argv) {
   double probeX = 0, probeZ = 0;
   std::string putts;
   std::string data;
+  std::string rests;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--grid" && i + 1 < argc) {
@@ -179,6 +251,8 @@ int main(int argc, char** argv) {
       putts = argv[++i];
     } else if (a == "--data" && i + 1 < argc) {
       data = argv[++i];
+    } else if (a == "--rests" && i + 1 < argc) {
+      rests = argv[++i];
     } else if (a == "--misses") {
       listMisses = true;
     } else if (a == "--left") {
@@ -188,7 +262,7 @@ int main(int argc, char** argv) {
       probeX = std::atof(argv[++i]);
       probeZ = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] [--data FOLDER] | --probe N X Z\n");
+      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] [--data FOLDER] [--rests FILE] | --probe N X Z\n");
       return 2;
     }
   }
@@ -202,6 +276,7 @@ int main(int argc, char** argv) {
     Probe(probeHole, probeX, probeZ);
     return 0;
   }
+  if (!rests.empty()) return Rests(rests, data, listMisses);
   if (left) PlrSetCurrentPlayerDetail(2, 0);
   if (!putts.empty()) {
     for (int number = 1; number <= 3; ++number) {
