@@ -3,6 +3,8 @@
 // microseconds a choice on one core.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "cameras.h"
@@ -46,7 +48,14 @@ std::vector<WorldPos> LoadDemoHole(int number) {
   PlrAddPlayerFromDetails();
 
   std::vector<WorldPos> positions;
-  for (const MkViewPoint& p : MkCameraTargets(hole)) {
+  // The places the photographs promise to show: the tees and the green.
+  std::vector<MkPoint> points(hole.tees.begin(), hole.tees.end());
+  for (double x = std::floor(hole.green.centre.x) - 40; x <= hole.green.centre.x + 40; x += 2.0) {
+    for (double z = std::floor(hole.green.centre.z) - 40; z <= hole.green.centre.z + 40; z += 2.0) {
+      if (hole.SurfaceAt(x, z) == kMkSurfaceGreen) points.push_back({x, z});
+    }
+  }
+  for (const MkPoint& p : points) {
     WorldPos w{Fixed(p.x), 0, Fixed(p.z)};
     w.y = SplGetGroundHeight(&w);
     positions.push_back(w);

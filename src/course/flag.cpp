@@ -277,6 +277,11 @@ void FlgScaleToView() {
     g.inView = 0;
     return;
   }
+  // Each view shows an indicator afresh: one shown for the view before would otherwise stay
+  // on the screen beside a flag now in view, or point to the wrong side.
+  for (const WindowID indicator : {kFlgLeftIndicator, kFlgRightIndicator}) {
+    if (WinWindowIDExists(indicator)) WinSendMessageToWindowID(indicator, kWmHide, 0, 0);
+  }
   CamScreenPoint foot;
   const ClipCode clip = CamProjectPoint(&pin, &foot, 1);
   if (clip != 0) {
@@ -353,7 +358,9 @@ void FlgScaleToView() {
 
 u16 FlgShowWindow() {
   const WinHandle area = WindowOf(kFlgAreaWindow);
-  if ((PlrGetLie() & 0xFF) == 1 || g.inView == 0) {
+  // The flag stays in on the green too (a lie of surface type 1): the photographs show no hole
+  // of their own, and without the flag a putt would have nothing to aim at.
+  if (g.inView == 0) {
     if (area != 0) WinSendMessage(area, kWmHide, 0, 0);
     g.shown = 0;
   } else {

@@ -714,6 +714,23 @@ u16 ShdDraw(i32 frame) {
       MemFreeMemory(&mask);
     }
   }
+  // His ball lies in his shadow at address, drawn before the shadow's picture is laid: the
+  // rectangle the ball's sprite may cover (at most 6 x 6, its foot at the projected point of
+  // the camera at twice the screen's resolution) stays as it is beneath.
+  {
+    WorldPos ball;
+    PlrGetBallPosition(&ball);
+    CamScreenPoint at;
+    if (CamProjectPoint(&ball, &at, 1) == 0) {
+      MemGetPointerFromID(g.picture, &picture);
+      const i32 cx = at.x >> 1, cy = at.y >> 1;
+      for (i32 y = std::max<i32>(cy - 5, top); y <= std::min<i32>(cy, top + h - 1); ++y) {
+        for (i32 x = std::max<i32>(cx - 2, left); x <= std::min<i32>(cx + 3, left + w - 1); ++x) {
+          picture[(y - top) * w + (x - left)] = key;
+        }
+      }
+    }
+  }
   // The flag stands in front of its own shadow's ground, where its depth cut shows it.
   if (FlgIsWindowVisible() != 0) {
     i16 area[4];

@@ -4,6 +4,8 @@
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "core/errors.h"
+#include "course/shadow.h"
+#include "window/window.h"
 
 ErrorCode GamPaintGolferWindow(WinHandle /*hwnd*/, u16 frame) {
   const u32 swing = AnimGetLoadedSwing();
@@ -11,5 +13,11 @@ ErrorCode GamPaintGolferWindow(WinHandle /*hwnd*/, u16 frame) {
   // The frame index past the last one shows the last: the swing's frame positions end on it.
   const u16 span = AnimGetFrameCount();
   const u32 time = span > 0 && frame >= span ? span - 1u : frame;
-  return AnimShowFrameAtTime(time, nullptr);
+  u16 shown = 0;
+  const ErrorCode error = AnimShowFrameAtTime(time, &shown);
+  // His shadow lies on the grass for the frame he stands in.
+  if (error == kErrNone && WinWindowIDExists(kShdWindowId) != 0) {
+    WinSendMessageToWindowID(kShdWindowId, kWmPaint, 0, shown);
+  }
+  return error;
 }

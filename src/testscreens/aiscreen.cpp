@@ -95,5 +95,8 @@ ErrorCode TstOpenAIScreen() {
   if (AnimGetFrameTotal() != 0) AnimDrawFrame(0);
   WinRepaintAll();
   GamRedrawBallsAndPresent();
+  // The screen is drawn as it stays: a script's shot waits for this line.
+  std::printf("ai screen: shown\n");
+  std::fflush(stdout);
   return kErrNone;
 }

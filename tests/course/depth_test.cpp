@@ -87,6 +87,35 @@ class DepthTest : public ::testing::Test {
     std::filesystem::current_path(previous_);
   }
 
+  // Codes the image, has the game's reader expand it and checks that it holds what the writer
+  // reports and what was asked: within 1/32 m of each distance, never above an elevation and
+  // at most a third of a column width (a pixel at the photographs' three-pixel columns) below.
+  // Returns the coded size.
+  size_t ExpectReaderGetsWhatWasAsked(const MkDepthImage& image, u32 magic) {
+    MkDepthImage decoded;
+    const std::vector<u8> file = MkEncodeDepthImage(image, &decoded, magic);
+    EXPECT_FALSE(file.empty());
+    if (file.empty()) return 0;
+    const Expanded e = Load(file, magic == kMkDepthMagic ? 0 : 2);
+    EXPECT_EQ(e.n, image.columns.size());
+    for (u16 k = 0; k < e.n && k < image.columns.size(); ++k) {
+      const auto column = e.Column(k);
+      EXPECT_EQ(column.size(), decoded.columns[k].size()) << k;
+      EXPECT_EQ(column.size(), image.columns[k].size()) << k;
+      for (size_t i = 0; i < column.size() && i < image.columns[k].size(); ++i) {
+        EXPECT_EQ(column[i].first, decoded.columns[k][i].d2);
+        EXPECT_EQ(column[i].second, decoded.columns[k][i].e);
+        const MkDepthEntry& asked = image.columns[k][i];
+        EXPECT_NEAR(std::sqrt(column[i].first) / 65536.0, std::sqrt(asked.d2) / 65536.0, 1.0 / 32 + 1e-4)
+            << "column " << k << " entry " << i;
+        EXPECT_LE(column[i].second, asked.e + 1e-6) << "column " << k << " entry " << i;
+        EXPECT_GE(column[i].second, asked.e - kW / 3 - 1e-6) << "column " << k << " entry " << i;
+      }
+    }
+    SplFreeDepthSlots();
+    return file.size();
+  }
+
   MemHandle Block(const std::vector<u8>& bytes) {
     MemHandle h = 0;
     void* p = nullptr;
@@ -224,26 +253,35 @@ TEST_F(DepthTest, WriterRoundTripGivesTheEntriesItReports) {
     }
     image.columns.push_back(column);
   }
-  for (u32 magic : {kMkDepthMagic, kMkDepthMagicOld}) {
-    MkDepthImage decoded;
-    const std::vector<u8> file = MkEncodeDepthImage(image, &decoded, magic);
-    ASSERT_FALSE(file.empty());
-    const Expanded e = Load(file, magic == kMkDepthMagic ? 0 : 2);
-    ASSERT_EQ(e.n, image.columns.size());
-    for (u16 k = 0; k < e.n; ++k) {
-      const auto column = e.Column(k);
-      ASSERT_EQ(column.size(), decoded.columns[k].size()) << k;
-      for (size_t i = 0; i < column.size(); ++i) {
-        EXPECT_EQ(column[i].first, decoded.columns[k][i].d2);
-        EXPECT_EQ(column[i].second, decoded.columns[k][i].e);
-        // Within 1/32 m of the distance asked for, and never above the elevation asked for.
-        const MkDepthEntry& asked = image.columns[k][i];
-        EXPECT_NEAR(std::sqrt(column[i].first) / 65536.0, std::sqrt(asked.d2) / 65536.0, 1.0 / 32 + 1e-4);
-        EXPECT_LE(column[i].second, asked.e + 1e-6);
-        EXPECT_GE(column[i].second, asked.e - kW - 1e-6);
-      }
+  for (u32 magic : {kMkDepthMagic, kMkDepthMagicOld}) ExpectReaderGetsWhatWasAsked(image, magic);
+}
+
+TEST_F(DepthTest, EntriesThatComeAndGoCostOnlyThemselves) {
+  // A staircase of 30 entries that drifts a little from column to column (deltas fit), with a
+  // tree's entry in the middle of columns 3 to 5 and one entry missing in columns 8 and 9.
+  // Written in place, every entry behind the new or missing one would no longer meet its
+  // partner of the column before and be written whole (9 bytes each, some 180 bytes a
+  // change); dropped or inserted, the change costs 1 or 9 bytes and the rest stay deltas.
+  MkDepthImage image;
+  image.camera = LevelCamera();
+  image.viewport = {320, 240, 0, 639, 0, 479};
+  image.columnWidth = kW;
+  for (int k = 0; k < 12; ++k) {
+    std::vector<MkDepthEntry> column;
+    for (int i = 0; i < 30; ++i) {
+      if (i == 10 && k >= 3 && k < 6) column.push_back({Meters2(104.0 + 0.05 * k), 0.2f});
+      if (i == 20 && (k == 8 || k == 9)) continue;
+      column.push_back({Meters2(10.0 * (i + 1) + 0.05 * k), static_cast<f32>(-0.3 + 0.02 * i)});
     }
+    image.columns.push_back(column);
   }
+  // The header (54), the first column whole (5, 30, then 30 x 9), 329 deltas in the eleven
+  // columns after it, four new counts (2 bytes each), two insertions (the tree's entry, the
+  // entry that comes back: 9 each) and two drops (1 each).
+  EXPECT_LE(ExpectReaderGetsWhatWasAsked(image, kMkDepthMagic), 54u + 272 + 329 + 4 * 2 + 2 * 9 + 2 * 1);
+  // The older format moves the entries over the new count only, so that a drop loses the last
+  // entry; whatever the writer makes of it, the reader must get what was asked.
+  ExpectReaderGetsWhatWasAsked(image, kMkDepthMagicOld);
 }
 
 TEST_F(DepthTest, PointVisibility) {

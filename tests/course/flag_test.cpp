@@ -134,7 +134,16 @@ TEST_F(Flag, OffScreenIndicators) {
   Place(At(-200, 80, -30));
   EXPECT_FALSE(Hidden(kFlgLeftIndicator));
   EXPECT_TRUE(Hidden(kFlgRightIndicator));
-  WinSendMessageToWindowID(kFlgLeftIndicator, kWmHide, 0, 0);
+  // The next view puts the pin in the picture: the indicator of the view before goes.
+  Place(At(0, 0, -30));
+  EXPECT_EQ(FlgIsInView(), 1);
+  EXPECT_TRUE(Hidden(kFlgLeftIndicator));
+  EXPECT_TRUE(Hidden(kFlgRightIndicator));
+  // Left, then right: only the right one.
+  Place(At(-200, 0, -30));
+  Place(At(200, 0, -30));
+  EXPECT_TRUE(Hidden(kFlgLeftIndicator));
+  EXPECT_FALSE(Hidden(kFlgRightIndicator));
   // In mode 1 (a swing) none.
   FlgSetMode(1);
   Place(At(200, 0, -30));
@@ -143,6 +152,20 @@ TEST_F(Flag, OffScreenIndicators) {
   FlgSetMode(0);
   Place(At(200, 0, -30));
   EXPECT_FALSE(Hidden(kFlgRightIndicator));
+}
+
+// The photographs show no hole of their own: on the green the flag is the only mark of it, and
+// stays in (a ball on the green has a lie of surface type 1).
+TEST_F(Flag, StaysInWithTheBallOnTheGreen) {
+  PlrResetAll();
+  PlrAddPlayerFromDetails();
+  PlrSetLie(0x8101);
+  Place(At(0, 0, -12));
+  EXPECT_EQ(FlgIsInView(), 1);
+  EXPECT_EQ(FlgIsShown(), 1);
+  EXPECT_FALSE(Hidden(kFlgAreaWindow));
+  PlrClearAll(1);
+  PlrResetAll();
 }
 
 TEST_F(Flag, CalmAirWavesEvery125MillisecondsAndAStrongWindEvery50) {

@@ -4,6 +4,7 @@
 // seed decide and land alike.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,7 +43,11 @@ TEST_F(AIScreen, AComputerGolferDecidesAimsAndPlaysFromTheFirstTee) {
   for (AILine& line : lines) {
     shots::GameRun run;
     shots::LinkCourseData(run);
-    run.Run("moveto 630 5\nwait 2000\nshot a.bmp\nquit\n", shots::TestScreenEnv("ai"));
+    // The shot waits for the screen's last line, not for a time: the script runs from the
+    // view's first reveal, before the golfer decides, and under load his decision and aim walk
+    // outlast any fixed wait, so that a timed shot caught the marker part way along the walk.
+    run.Run("moveto 630 5\nuntil ai.done 60000\nshot a.bmp\nquit\n", shots::TestScreenEnv("ai"), {"-wireplay"},
+            std::chrono::seconds(90), {{"ai screen: shown", 1, "ai.done"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     line = Parse(run.output);
     // The decision's own line comes first, with the same club and marker.

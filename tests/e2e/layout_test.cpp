@@ -42,6 +42,8 @@ constexpr Allowed kMeantSo[] = {
     {"outside parent 211 at 519,11", "the wind's figure (\"%4.0f\") starts five pixels left of its panel: its leading blanks "
                                      "stand there, the digits fall inside"},
     {"overlap 215 at 603,471", "the club button's shadow lies under the button's lower edge, as a shadow does"},
+    {"*and 152 at ", "the golfer's shadow (window 152) lies on the photograph's ground round his ball: on a short putt "
+                     "the flag's area stands in it, and the shadow leaves the flag's pixels undarkened"},
     {"overlap 272 at 276,115", "the after-shot panel's figure strips start under the shot's length box: their left part "
                                "is clear, their field begins at 340, right of it"},
     {"overlap 292 at 276,145", "the same for the distance to the pin"},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -350,11 +351,129 @@ TEST_F(Address, TheAddressWritesThePlayersPlate) {
   EXPECT_EQ(Text(227), "+2  ");
 }
 
-// The new-photograph button is offered only when another photograph shows the ball: not on
-// the demo tee, where one alone does, but for a ball a fifth of the way down the hole still
-// seen in the tee's photograph. Its click makes the next photograph the player's (with its own
-// aim column) and rebuilds the view; further clicks go round the photographs that show the
-// ball. Its number is the photograph's rank among those that show the ball.
+// The new-photograph button goes round the photographs that show the ball best. The rule: of
+// the ordinary photographs (numbered up to the hole's highest ordinary number) whose eye stands
+// within 32 m of the ball in x and z, at least 4 m in front of the ball, and which show the ball
+// more than 10 pixels inside the viewport, each scores a cost: twice how far the golfer's height
+// on screen is from 110 pixels (he must be 30..150 pixels tall and lie inside the left and right
+// edges), plus the pin-hiding penalty when the pin stands in the band over his back swing and
+// below his head, plus a^2 / 100 for the aim angle a (at most 50 degrees). The three cheapest
+// are kept in order, earlier records first among equal costs. The button takes the entry after
+// the player's own (his own sought among the first two, else taken as the third), going back to
+// the first past the third or at a cost of 121 or more; its number is the rank of the player's
+// own. So it goes round the leading entries that cost 120 or less and comes back to the first.
+// The test works that list itself from the hole's photo database file, for the tee and for a
+// ball down the demo's first hole that more than one photograph shows, so that it holds
+// whatever cameras the demo course has: the button must go round every photograph of that
+// round, each click giving the next with its own aim column and number, and come back.
+struct ButtonEntry {
+  u16 photo = 0;
+  i32 cost = 30000;
+};
+
+std::array<ButtonEntry, 3> BestThreeForTheBall(const WorldPos& ball) {
+  std::array<ButtonEntry, 3> best{};
+  char name[600];
+  PhoBuildDatabasePath(CrsGetCurrentHole(), name, sizeof name);
+  std::vector<u8> file;
+  int handle = -1;
+  FilOpen(&handle, name, kFilRead);
+  if (handle >= 0) {
+    file.resize(static_cast<size_t>(std::max(FilLength(handle), 0)));
+    const i32 got = file.empty() ? 0 : FilRead(handle, file.data(), static_cast<u32>(file.size()));
+    file.resize(static_cast<size_t>(std::max(got, 0)));
+    FilClose(handle);
+  }
+  u16 count = 0;
+  char problem[700];
+  if (PhoCheckDatabase(file, name, &count, problem, sizeof problem) != kErrNone) {
+    ADD_FAILURE() << problem;
+    return best;
+  }
+  u16 highestOrdinary = 0, second = 0;
+  CrsGetHolePhotoParams(&highestOrdinary, &second);
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const f64 dx = static_cast<f64>(ball.x) - pin.x, dz = static_cast<f64>(ball.z) - pin.z;
+  const f64 d = std::sqrt(dx * dx + dz * dz) / 65536.0;  // metres
+  const i32 penalty = d < 10.0 ? 100 : d < 20.0 ? 70 : d < 30.0 ? 40 : 10;
+  constexpr i64 kWindow = 32 * 65536;
+  const CameraSlot kept = *CamGetSlot(0);
+  for (u16 i = 0; i < count; ++i) {
+    const PhotoDbRecord r = PhoDecodeRecord(
+        std::span<const u8>(file).subspan(kPhoHeaderBytes + i * kPhoRecordBytes).first<kPhoRecordBytes>());
+    if (r.photoNumber > highestOrdinary) continue;
+    if (std::abs(static_cast<i64>(r.camera.eye.z) - ball.z) > kWindow ||
+        std::abs(static_cast<i64>(r.camera.eye.x) - ball.x) > kWindow) {
+      continue;
+    }
+    CamSetSlot(&r.camera, 0);
+    WorldPos c;
+    CamWorldToCamera(&c, &ball, 0);
+    if (c.z >= -4 * 65536) continue;
+    CamScreenPoint at;
+    CamProjectPoint(&ball, &at, 0);
+    const ViewportSlot& view = *CamGetViewport(0);
+    if (at.x <= view.clipLeft + 10 || at.x >= view.clipRight - 10 || at.y <= view.clipTop + 10 ||
+        at.y >= view.clipBottom - 10) {
+      continue;
+    }
+    i16 left = 0, right = 0, height = 0;
+    if (PlrGetGolferScreenBox(&left, &right, &height, c.z) != 0) continue;
+    if (left <= view.clipLeft || right >= view.clipRight || height < 30 || height > 150) continue;
+    i32 cost = std::abs((110 - height) * 2);
+    const i32 w = right - left;
+    const i32 bandLeft = PlrIsRightHanded() != 0 ? left - w / 4 : right - (3 * w) / 4;
+    const i32 bandRight = PlrIsRightHanded() != 0 ? left + (3 * w) / 4 : right + w / 4;
+    const i16 pinX = CamGetPinScreenX(0);
+    if (pinX > bandLeft && pinX < bandRight) {
+      WorldPos head = ball;
+      head.y += 0x1B000;  // 1.6875 m
+      CamScreenPoint headAt;
+      CamProjectPoint(&head, &headAt, 0);
+      if (CamGetPinScreenY(0) > headAt.y) cost += penalty;
+    }
+    const i32 a = std::abs(static_cast<i32>(PlrGetAimAngleFromView(&ball, pinX)));
+    if (a > 50) continue;
+    cost += static_cast<i32>(a * a * 0.01);
+    if (d < 20.0) cost += static_cast<i32>(a * a * a * 0.001);
+    // Into the list before the first strictly dearer entry.
+    for (size_t j = 0; j < best.size(); ++j) {
+      if (best[j].cost > cost) {
+        for (size_t k = best.size() - 1; k > j; --k) best[k] = best[k - 1];
+        best[j] = {r.photoNumber, cost};
+        break;
+      }
+    }
+  }
+  CamSetSlot(&kept, 0);
+  return best;
+}
+
+// The button's round for the three best: the leading entries that cost 120 or less (the first
+// always); the number shown for a photograph, and the photograph its click gives.
+struct ButtonRound {
+  std::array<ButtonEntry, 3> best;
+  std::vector<u16> round;
+  explicit ButtonRound(const std::array<ButtonEntry, 3>& three) : best(three), round{three[0].photo} {
+    for (size_t j = 1; j < best.size() && best[j].cost <= 120; ++j) round.push_back(best[j].photo);
+  }
+  size_t Place(u16 photo) const {
+    for (size_t j = 0; j < 2; ++j) {
+      if (best[j].cost != 30000 && best[j].photo == photo) return j;
+    }
+    return 2;
+  }
+  std::string Rank(u16 photo) const {
+    const size_t j = Place(photo);
+    return j < round.size() ? std::to_string(j + 1) : "1";  // else taken as the first
+  }
+  u16 Next(u16 photo) const {
+    const size_t j = Place(photo) + 1;
+    return j < round.size() ? round[j] : round[0];
+  }
+};
+
 TEST_F(Address, TheNewPhotographButtonGoesRoundThePhotographsOfTheBall) {
   WinRegisterClass(32, 4, &GamPanelWindowProc);  // the button is a plain panel of the game
   WinHandle button = 0;
@@ -362,38 +481,52 @@ TEST_F(Address, TheNewPhotographButtonGoesRoundThePhotographsOfTheBall) {
   WinHandle number = 0;
   ASSERT_EQ(WinCreateWindow(&number, 339, kText, kWsEnabled, 475, 453, 0, 0, button, 0), 0);
   ASSERT_EQ(GamStartRound(), 0);
-  EXPECT_FALSE(WinIsWindowIDVisible(338));
   WorldPos tee;
   PlrGetBallPosition(&tee);
+  {
+    // On the tee the button is offered only when its click would give another photograph.
+    const ButtonRound onTee(BestThreeForTheBall(tee));
+    EXPECT_EQ(WinIsWindowIDVisible(338), onTee.Next(PlrGetPhotoNumber()) != PlrGetPhotoNumber());
+  }
+  // The ball: the first of the points every twentieth of the way down the line to the pin
+  // (from a fifth on) that the rule shows from more than one place at the cost the round takes.
   WorldPos pin;
   CrsGetPinPos(&pin);
-  WorldPos ball{tee.x + static_cast<i32>((static_cast<i64>(pin.x) - tee.x) / 5), 0,
-                tee.z + static_cast<i32>((static_cast<i64>(pin.z) - tee.z) / 5)};
-  ball.y = SplGetGroundHeight(&ball);
-  PlrSetBallPosition(&ball);
-  PlrSetLie(0x8004);
-  GamAddressNextPlayer();
+  WorldPos ball{};
+  std::optional<ButtonRound> rule;
+  for (int k = 4; k < 20 && !rule; ++k) {
+    ball = {tee.x + static_cast<i32>((static_cast<i64>(pin.x) - tee.x) * k / 20), 0,
+            tee.z + static_cast<i32>((static_cast<i64>(pin.z) - tee.z) * k / 20)};
+    ball.y = SplGetGroundHeight(&ball);
+    PlrSetBallPosition(&ball);
+    PlrSetLie(0x8004);
+    // The golfer's size follows the club the address takes: the round is worked after it.
+    if (ButtonRound(BestThreeForTheBall(ball)).round.size() < 2) continue;
+    GamAddressNextPlayer();
+    ButtonRound here(BestThreeForTheBall(ball));
+    if (here.round.size() >= 2) rule = here;
+  }
+  ASSERT_TRUE(rule) << "the demo course shows some ball down the first hole from more than one place";
   const u16 first = PlrGetPhotoNumber();
+  ASSERT_NE(rule->Next(first), first);
   ASSERT_TRUE(WinIsWindowIDVisible(338));
-  EXPECT_EQ(Text(339), "1");
-  WinSendMessage(button, kWmLeftUp, 0, 0);
-  EXPECT_NE(PlrGetPhotoNumber(), first);
-  EXPECT_EQ(GamGetAimScreenX(), static_cast<i16>(PhoGetCurrentPhotoField()));
-  // That is the ball's best photograph. On the demo hole's straight fairway the photographs
-  // stand every 20-odd metres, two of them a little behind a ball 145 m out (their eyes 15 and
-  // 23 m back), so the button stays and goes round those two: the other one, ranked 2, and
-  // then the best again.
-  u16 best = 0;
-  ASSERT_EQ(PhoFindForPosition(&ball, &best, kPhoKindOrdinary, 0), 0);
-  EXPECT_EQ(PlrGetPhotoNumber(), best);
-  ASSERT_TRUE(WinIsWindowIDVisible(338));
-  WinSendMessage(button, kWmLeftUp, 0, 0);
-  const u16 other = PlrGetPhotoNumber();
-  EXPECT_NE(other, best);
-  EXPECT_NE(other, first);
-  EXPECT_EQ(Text(339), "2");
-  WinSendMessage(button, kWmLeftUp, 0, 0);
-  EXPECT_EQ(PlrGetPhotoNumber(), best);
+  EXPECT_EQ(Text(339), rule->Rank(first));
+  // From the address's photograph, then once round and back to where the round began.
+  u16 shown = first;
+  std::vector<u16> seen;
+  for (size_t click = 0; click <= rule->round.size(); ++click) {
+    const u16 expected = rule->Next(shown);
+    WinSendMessage(button, kWmLeftUp, 0, 0);
+    shown = PlrGetPhotoNumber();
+    EXPECT_EQ(shown, expected) << "click " << click;
+    EXPECT_EQ(GamGetAimScreenX(), static_cast<i16>(PhoGetCurrentPhotoField())) << "click " << click;
+    ASSERT_TRUE(WinIsWindowIDVisible(338)) << "click " << click;
+    EXPECT_EQ(Text(339), rule->Rank(shown)) << "click " << click;
+    seen.push_back(shown);
+  }
+  // Every photograph of the round was shown, and the round came back to its start.
+  for (const u16 photo : rule->round) EXPECT_NE(std::find(seen.begin(), seen.end(), photo), seen.end()) << photo;
+  EXPECT_EQ(seen.front(), seen.back());
   // The view was rebuilt round the photograph: it is the play window's picture.
   PhotoKey key = 0;
   PhoGetCurrentKey(&key);

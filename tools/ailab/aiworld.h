@@ -22,12 +22,15 @@
 #include "course/camera.h"
 #include "core/utility.h"
 #include "course/course.h"
+#include "cameras.h"
+#include "course/photodb.h"
 #include "platform/system.h"
 #include "sim/wind.h"
 #include "sim/clubdist.h"
 #include "play/player.h"
 #include "sim/scoring.h"
 #include "../flightlab/swinglab.h"
+#include "../viewlab/viewworld.h"
 
 inline void AiwStart(const std::string& dataDir) {
   FlwStart();
@@ -154,7 +157,65 @@ struct AiwHoleResult {
   AiwDecision slowest;
   WorldPos teeRest;       // where the tee shot came to rest
   LieWord teeLie = 0;
+  int rests = 0;          // balls at rest in play, not holed (with a photo database loaded)
+  int outOfView = 0;      // of those, places the game's choice finds no photograph for
 };
+
+// ailab's view count: when set, the folder of the data tree whose photo databases are loaded
+// with each hole, so that every rest is asked for its photograph as the game asks.
+inline std::string gAiwPhotoData;
+// When set, the photo databases come from mkdata's camera placement itself (no data needed),
+// to try a placement before its photographs are rendered.
+inline bool gAiwPlacedViews = false;
+// When set, every ball at rest in play writes one line: hole, x, z (metres), its lie word and
+// the photograph the choice gives it (0: "Out of view"), whether the golfer is right-handed, the
+// ball's distance from the pin, along and across the centre line, the hole's par and the
+// golfers' level (gAiwRestLevel, set by whoever plays them).
+inline std::FILE* gAiwRestLog = nullptr;
+inline int gAiwRestLevel = 0;
+
+// The hole's photo database from gAiwPhotoData into the hole record, as the hole loader leaves
+// it; false when there is none.
+inline bool AiwLoadPhotoDatabase(int number) {
+  if (gAiwPlacedViews) {
+    const std::vector<MkCamera> cameras = MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]);
+    const std::vector<uint8_t> bytes = MkEncodePhotoDatabase(number, cameras);
+    HoleRecord* record = CrsGetHoleRecord();
+    MemFreeMemory(&record->blocks[kCrsHoleBlockPhotoDatabase]);
+    u8* block = nullptr;
+    const size_t size = bytes.size() - kPhoHeaderBytes;
+    if (MemAllocateMemory(static_cast<u32>(size), &record->blocks[kCrsHoleBlockPhotoDatabase], &block, MID_PHOTO, 0) !=
+        kErrNone) {
+      return false;
+    }
+    std::copy_n(bytes.begin() + kPhoHeaderBytes, size, block);
+    record->photoCount = static_cast<u16>(cameras.size());
+    record->photoParams = {999, 0};
+    return true;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "/course03/GENERAL/HOLE%02d.DBF", number);
+  std::FILE* f = std::fopen((gAiwPhotoData + name).c_str(), "rb");
+  if (f == nullptr) return false;
+  std::vector<u8> bytes;
+  u8 chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  u16 count = 0;
+  char problem[256];
+  if (PhoCheckDatabase(bytes, name, &count, problem, sizeof problem) != kErrNone) return false;
+  HoleRecord* record = CrsGetHoleRecord();
+  MemFreeMemory(&record->blocks[kCrsHoleBlockPhotoDatabase]);
+  u8* block = nullptr;
+  if (MemAllocateMemory(count * static_cast<u32>(kPhoRecordBytes), &record->blocks[kCrsHoleBlockPhotoDatabase], &block,
+                        MID_PHOTO, 0) != kErrNone) {
+    return false;
+  }
+  std::copy_n(bytes.begin() + kPhoHeaderBytes, count * kPhoRecordBytes, block);
+  record->photoCount = count;
+  record->photoParams = {999, 0};
+  return true;
+}
 
 inline constexpr int kAiwStrokeCap = 15;
 
@@ -223,6 +284,7 @@ inline void AiwLogShot(int hole, int stroke, const WorldPos& ball, LieWord from,
 inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
   const MkHoleModel& hole = FlwUseDemoHole(number);
   CrsSetCurrentHole(static_cast<u8>(number));
+  const bool views = !gAiwPhotoData.empty() && AiwLoadPhotoDatabase(number);
   if (wind) {
     MatchSetOption(kMoWindSpeed, 33);
     MatchSetOption(kMoGusts, 30);
@@ -275,6 +337,22 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
       AiwLogPutt(number, result.strokes, ball, from, played, rest, outcome == PlrShotOutcome::kHoled);
     }
     if (outcome == PlrShotOutcome::kHoled) break;
+    if (views && outcome == PlrShotOutcome::kPlayOn) {
+      // The resting place asked for its photograph as the game asks (GamCheckRestingPlace).
+      ++result.rests;
+      u16 photo = 0;
+      if (PhoFindForPosition(&rest, &photo, kPhoKindOrdinary, static_cast<u8>((lie >> 8) & 0x7F)) != kErrNone) {
+        ++result.outOfView;
+        photo = 0;
+      }
+      if (gAiwRestLog != nullptr) {
+        const double x = rest.x / 65536.0, z = rest.z / 65536.0;
+        double along = 0, across = 0;
+        VwAlongAcross(hole, x, z, &along, &across);
+        std::fprintf(gAiwRestLog, "%d,%.2f,%.2f,%04x,%u,%u,%.1f,%.1f,%.1f,%d,%d\n", number, x, z, lie, photo,
+                     PlrIsRightHanded(), AiwPinDistance(rest), along, across, hole.par, gAiwRestLevel);
+      }
+    }
     AIRecordShotResult(outcome == PlrShotOutcome::kPlayOn ? 1 : 0, &rest);
     if (outcome == PlrShotOutcome::kReplayUnderPenalty) {
       result.penalties += cost - 1;

@@ -2,7 +2,8 @@
 // table, plan conversion and ball flight, and the lab prints how they score.
 //
 //   ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR]
-//         [--no-errors] [--putts FILE] [--shots FILE] [--worst FILE]
+//         [--no-errors] [--putts FILE] [--shots FILE] [--views] [--placed-views] [--rests FILE]
+//         [--worst FILE]
 //
 // Levels 0-2 are new computer golfers of those skills (their defaults), level 3 generated
 // golfers of field ability 3 (the name file loaded under a fixed clock). Without --level every
@@ -15,9 +16,15 @@
 // --no-errors plays every shot as planned (the golfers' errors left out), to tell the planner's
 // misses from the golfers'. --putts writes one line a putt: its length, the planned and played
 // power, the error draws, how near the planner's flight came and where the ball rested; --shots
-// one line a shot: where the plan expected the ball to rest and where it did. --worst writes the
-// slowest decision of the whole run (its CPU time, the golfer, the hole, the ball and the shot
-// memory) in the form bench/ai.cpp reads as its fixture.
+// one line a shot: where the plan expected the ball to rest and where it did. --views asks every
+// ball at rest in play for its photograph, as the game does where a ball comes to rest, from
+// the data's photo databases, and prints the share left "Out of view" (no photograph fits);
+// --placed-views does the same with the cameras mkdata places (no photographs rendered), and
+// --rests writes one line a ball at rest in play: hole, x, z, lie word, photograph (0: none)
+// and whether the golfer is right-handed, its distance to the pin, along and across the centre
+// line (metres), the hole's par and the level. --worst writes the slowest decision of the whole run (its
+// CPU time, the golfer, the hole, the ball and the shot memory) in the form bench/ai.cpp reads
+// as its fixture.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -45,15 +52,17 @@ struct Options {
   int tee = 3;
   bool wind = false;
   bool errors = true;
+  bool views = false;
   std::string csv;
   std::string putts;
   std::string shots;
+  std::string rests;
   std::string worst;
   std::string data = TEEMARK_DATA_DIR;
 };
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE] [--worst FILE]\n", why);
+  std::fprintf(stderr, "ailab: %s\nusage: ailab [--level 0..3] [--rounds N] [--seed S] [--tee T] [--wind] [--csv FILE] [--data DIR] [--no-errors] [--putts FILE] [--shots FILE] [--views] [--placed-views] [--rests FILE] [--worst FILE]\n", why);
   return 2;
 }
 
@@ -120,10 +129,15 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (a == "--wind") {
       o.wind = true;
+    } else if (a == "--views") {
+      o.views = true;
+    } else if (a == "--placed-views") {
+      o.views = true;
+      gAiwPlacedViews = true;
     } else if (a == "--no-errors") {
       o.errors = false;
     } else if ((a == "--level" || a == "--rounds" || a == "--seed" || a == "--tee" || a == "--csv" || a == "--data" ||
-                a == "--putts" || a == "--shots" || a == "--worst") &&
+                a == "--putts" || a == "--shots" || a == "--rests" || a == "--worst") &&
                (v = next()) != nullptr) {
       if (a == "--level") o.level = std::atoi(v);
       if (a == "--rounds") o.rounds = std::atoi(v);
@@ -133,6 +147,7 @@ int main(int argc, char** argv) {
       if (a == "--data") o.data = v;
       if (a == "--putts") o.putts = v;
       if (a == "--shots") o.shots = v;
+      if (a == "--rests") o.rests = v;
       if (a == "--worst") o.worst = v;
     } else {
       return Usage(("unknown or incomplete option " + a).c_str());
@@ -145,16 +160,24 @@ int main(int argc, char** argv) {
   if (!o.csv.empty()) o.csv = std::filesystem::absolute(o.csv).string();
   if (!o.putts.empty()) o.putts = std::filesystem::absolute(o.putts).string();
   if (!o.shots.empty()) o.shots = std::filesystem::absolute(o.shots).string();
+  if (!o.rests.empty()) o.rests = std::filesystem::absolute(o.rests).string();
   if (!o.worst.empty()) o.worst = std::filesystem::absolute(o.worst).string();
   std::filesystem::current_path(o.data);
   os::MarkMainThread();
   AiwStart(".");
+  if (o.views) gAiwPhotoData = ".";
   WinResetForTests();
   GcfSetDataPath(0, "DATA/");
   WinLoadTextForTests();
   AiwUseDemoCard();
   AISetGolferErrorsForTools(o.errors);
   MatchSetOption(kMoTee, static_cast<u16>(o.tee));
+  if (!o.rests.empty()) {
+    if (!o.views) return Usage("--rests needs --views or --placed-views");
+    gAiwRestLog = std::fopen(o.rests.c_str(), "w");
+    if (gAiwRestLog == nullptr) return Usage(("cannot write " + o.rests).c_str());
+    std::fprintf(gAiwRestLog, "hole,x,z,lie,photo,right,pin,along,across,par,level\n");
+  }
   std::FILE* csv = o.csv.empty() ? nullptr : std::fopen(o.csv.c_str(), "w");
   if (csv != nullptr) std::fprintf(csv, "level,round,hole,strokes,putts,penalties,fallbacks,restarts,capped\n");
   if (!o.putts.empty()) {
@@ -175,8 +198,9 @@ int main(int argc, char** argv) {
   Worst worst;
   for (int level = 0; level <= 3; ++level) {
     if (o.level >= 0 && level != o.level) continue;
+    gAiwRestLevel = level;
     std::vector<int> scores;
-    int putts = 0, penalties = 0, capped = 0, shots = 0;
+    int putts = 0, penalties = 0, capped = 0, shots = 0, rests = 0, outOfView = 0;
     u32 fallbacks = 0, restarts = 0;
     double slowest = 0, simulated = 0;
     for (int round = 0; round < o.rounds; ++round) {
@@ -198,6 +222,8 @@ int main(int argc, char** argv) {
         shots += r.strokes - r.penalties;
         fallbacks += r.fallbacks;
         restarts += r.restarts;
+        rests += r.rests;
+        outOfView += r.outOfView;
         slowest = std::max(slowest, r.slowestMs);
         if (r.slowestMs > worst.decision.ms) {
           worst.decision = r.slowest;
@@ -226,6 +252,10 @@ int main(int argc, char** argv) {
         "restarts %u capped %d slowest %.0f ms simulated mean %.2f\n",
         level, mean, sd, best, worst, static_cast<double>(putts) / o.rounds, penalties, fallbacks,
         shots > 0 ? 100.0 * fallbacks / shots : 0.0, shots, restarts, capped, slowest, simulated / o.rounds);
+    if (o.views) {
+      std::printf("level %d: out of view %d of %d rests (%.2f%%)\n", level, outOfView, rests,
+                  rests > 0 ? 100.0 * outOfView / rests : 0.0);
+    }
     std::fflush(stdout);
   }
   if (worst.hole > 0) {
@@ -236,5 +266,6 @@ int main(int argc, char** argv) {
   if (csv != nullptr) std::fclose(csv);
   if (gAiwPuttLog != nullptr) std::fclose(gAiwPuttLog);
   if (gAiwShotLog != nullptr) std::fclose(gAiwShotLog);
+  if (gAiwRestLog != nullptr) std::fclose(gAiwRestLog);
   return 0;
 }

@@ -4,6 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <optional>
+#include <queue>
+#include <span>
 
 #include "files.h"
 #include "lebytes.h"
@@ -17,17 +24,17 @@ constexpr int kOriginY = kMkPhotoHeight / 2;
 constexpr double kEyeHeight = 3.0;     // metres above the ground
 constexpr double kTeeEyeHeight = 4.0;
 constexpr double kReverseEyeHeight = 5.0;
-constexpr double kGrid = 4.0;          // spacing of the points to cover, metres
 
 // What the placement asks of a view, a little stricter than the game's choice (10 pixels,
 // 30..150, 4 m, 32 m, 50 degrees), so that the game's landscape, which follows the model's
-// ground to within centimetres, never tips a point out of its photograph.
-constexpr int kMargin = 16;
+// ground to within centimetres, and its own measure of the aim never tip a point out of its
+// photograph.
+constexpr int kMargin = 12;
 constexpr int kMinScale = 30;
-constexpr int kMaxScale = 146;
-constexpr int32_t kMinDepth = -(9 * kMetre) / 2;
-constexpr double kWindowMetres = 30.0;
-constexpr double kMaxAimDegrees = 40.0;
+constexpr int kMaxScale = 148;
+constexpr int32_t kMinDepth = -(17 * kMetre) / 4;
+constexpr double kWindowMetres = 31.5;
+constexpr double kMaxAimDegrees = 46.0;
 
 int32_t ToFixed(double metres) { return static_cast<int32_t>(std::lround(metres * 65536.0)); }
 
@@ -63,9 +70,59 @@ double AngleDifferenceDegrees(double a, double b) {
   return d;
 }
 
+// What a putting view asks more: the golfer nearer than 20 m (his size above 62 per cent),
+// the view within 28 degrees of the line to the pin, and the pin's foot and top inside the
+// frame, so that the player sees the hole he putts at beyond the ball.
+constexpr int32_t kPuttMaxDepth = 20 * kMetre;
+constexpr double kPuttMaxAimDegrees = 28.0;
+constexpr int kPinMargin = 12;
+constexpr double kPinHeight = 2.3;
+
+// What the game's choice charges a view of a ball on the green, as near as the placement can
+// tell: twice the golfer's distance from 110 per cent, the angle a (whole degrees) between the
+// view and the line to the pin as a^2 / 100 + a^3 / 1000, and a penalty (100 within 10 m of
+// the pin, 70 within 20 m, 40 within 30 m) when the pin stands behind the golfer's swing: its
+// foot on screen inside the band from 3.3 to 0.3 times his height left of the ball (the swing
+// reaches 1.8 times his height left of the ball and the band 1.5 times his swing's width round
+// its left edge; a few pixels more here) and below his head (1.6875 m over the ball). A view
+// from afar draws the golfer under half his size and costs at least 120: a putting view must
+// cost less than that with some room, so that the choice never prefers one from afar.
+constexpr int kPuttMaxCost = 108;
+constexpr double kHeadHeight = 1.6875;
+
+int PuttCost(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, int s, int64_t x, int64_t pinX,
+             int64_t pinY) {
+  int cost = std::abs(110 - s) * 2;
+  const double d = std::hypot(pin.x - p.x, pin.z - p.z);
+  if (d > 1.0) {
+    const double aim = Bearing(p.x, p.z, pin.x, pin.z);
+    const double view = Bearing(c.EyeX(), c.EyeZ(), p.x, p.z);
+    const int a = static_cast<int>(std::abs(AngleDifferenceDegrees(aim, view))) + 1;
+    cost += a * a / 100 + (d < 20.0 ? a * a * a / 1000 : 0);
+  }
+  if (pinX > x - s * 330 / 100 - 4 && pinX < x - s * 30 / 100 + 4) {
+    int64_t hx = 0, hy = 0;
+    if (!MkCameraProject(c, p.x, p.y + kHeadHeight, p.z, &hx, &hy) || pinY > hy - 2) {
+      cost += d < 10.0 ? 100 : d < 20.0 ? 70 : d < 30.0 ? 40 : 10;
+    }
+  }
+  return cost;
+}
+
+// Where a ball is played from, for what its view must show.
+enum TargetKind : uint8_t { kOrdinary = 0, kPutt = 1 };
+
+bool InFrame(int64_t x, int64_t y, int margin) {
+  return x > margin && x < kMkPhotoWidth - 1 - margin && y > margin && y < kMkPhotoHeight - 1 - margin;
+}
+
 // Whether the camera shows the point as the game's ordinary choice wants it, for a
-// right-handed golfer (his swing reaches to the left of the ball).
-bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin) {
+// right-handed golfer (his swing reaches 1.8 times his height in pixels to the left of the
+// ball): the computer golfers are all right-handed and so are most players. A left-handed
+// golfer's swing reaches to the right, which a view centred on the ball also shows; viewlab
+// --left measures how often.
+bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double pinY,
+           TargetKind kind = kOrdinary) {
   if (std::abs(c.EyeX() - p.x) > kWindowMetres || std::abs(c.EyeZ() - p.z) > kWindowMetres) {
     return false;
   }
@@ -79,10 +136,18 @@ bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin) {
   const int s = SpriteScale(depth);
   if (s < kMinScale || s > kMaxScale) return false;
   if (x - s * 180 / 100 <= 4 || x + s * 20 / 100 >= kMkPhotoWidth - 5) return false;
+  const double maxAim = kind == kPutt ? kPuttMaxAimDegrees : kMaxAimDegrees;
   if (std::hypot(pin.x - p.x, pin.z - p.z) > 1.5) {
     const double aim = Bearing(p.x, p.z, pin.x, pin.z);
     const double view = Bearing(c.EyeX(), c.EyeZ(), p.x, p.z);
-    if (std::abs(AngleDifferenceDegrees(aim, view)) > kMaxAimDegrees) return false;
+    if (std::abs(AngleDifferenceDegrees(aim, view)) > maxAim) return false;
+  }
+  if (kind == kPutt) {
+    if (depth < -kPuttMaxDepth) return false;
+    int64_t fx = 0, fy = 0, tx = 0, ty = 0;
+    if (!MkCameraProject(c, pin.x, pinY, pin.z, &fx, &fy) || !InFrame(fx, fy, kPinMargin)) return false;
+    if (!MkCameraProject(c, pin.x, pinY + kPinHeight, pin.z, &tx, &ty) || !InFrame(tx, ty, kPinMargin)) return false;
+    if (PuttCost(c, p, pin, s, x, fx, fy) > kPuttMaxCost) return false;
   }
   return true;
 }
@@ -121,57 +186,55 @@ MkCamera Looking(const MkHoleModel& hole, double ex, double ez, double height, d
 }
 
 // Candidate ordinary cameras: along the centre line and beside it looking toward the pin or
-// down the line, and round the green looking at the pin.
-std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkViewPoint>& targets) {
+// down the line; in rings round the pin looking at it (the putting views close in, the views
+// of the approach further out); and behind points of the hole on their line to the pin, where
+// the line of play runs across the centre line (on wide bends and in the rough).
+std::vector<MkCamera> Candidates(const MkHoleModel& hole, const std::vector<MkViewPoint>& behind) {
   std::vector<MkCamera> out;
   const Line line(hole.centreLine);
   const double turn = 12.0 * kPi / 180.0;
-  for (double s = -24.0; s <= line.Length(); s += 6.0) {
+  for (double s = 20.0; s <= line.Length(); s += 8.0) {
     MkPoint c, d;
     line.Sample(s, &c, &d);
-    for (const double side : {-14.0, -7.0, 0.0, 7.0, 14.0}) {
+    for (const double side : {-60.0, -50.0, -40.0, -30.0, -20.0, -10.0, 0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0}) {
       const double ex = c.x - d.z * side;
       const double ez = c.z + d.x * side;
       const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
       const double pinDistance = std::hypot(hole.pin.x - ex, hole.pin.z - ez);
-      if (pinDistance < 6.0) continue;
+      if (pinDistance < 20.0) continue;
       MkPoint ahead, unused;
       line.Sample(std::min(s + 50.0, line.Length()), &ahead, &unused);
       const double down = Bearing(ex, ez, ahead.x, ahead.z);
       for (const double base : {toPin, down}) {
-        for (const double offset : {0.0, -turn}) {
-          out.push_back(Looking(hole, ex, ez, kEyeHeight, base + offset,
-                                std::min(30.0, pinDistance)));
+        for (const double offset : {0.0, -turn, turn}) {
+          out.push_back(Looking(hole, ex, ez, kEyeHeight, base + offset, std::min(30.0, pinDistance)));
         }
       }
     }
   }
-  // Behind points of the hole as seen from the pin, where the line of play runs across the
-  // centre line (round the green and on wide bends).
-  for (size_t t = 0; t < targets.size(); t += 3) {
-    const MkViewPoint& p = targets[t];
-    const double pinDistance = std::hypot(hole.pin.x - p.x, hole.pin.z - p.z);
-    if (pinDistance < 3.0) continue;
-    const double ux = (p.x - hole.pin.x) / pinDistance;
-    const double uz = (p.z - hole.pin.z) / pinDistance;
-    for (const double back : {10.0, 18.0}) {
-      const double ex = p.x + ux * back;
-      const double ez = p.z + uz * back;
-      const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
-      for (const double offset : {0.0, -turn}) {
-        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset,
-                              std::min(30.0, pinDistance + back)));
-      }
-    }
-  }
-  for (const double radius : {8.0, 14.0, 20.0, 26.0}) {
-    for (int k = 0; k < 12; ++k) {
-      const double a = k * kPi / 6.0;
+  for (const double radius : {7.0, 10.0, 13.0, 17.0, 22.0, 28.0, 35.0, 43.0, 52.0, 62.0}) {
+    const int steps = radius < 20.0 ? 48 : radius < 45.0 ? 36 : 48;
+    for (int k = 0; k < steps; ++k) {
+      const double a = k * 2.0 * kPi / steps;
       const double ex = hole.pin.x + std::sin(a) * radius;
       const double ez = hole.pin.z - std::cos(a) * radius;
       const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
-      for (const double offset : {0.0, -turn}) {
-        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset, radius));
+      for (const double offset : {0.0, -turn / 2, turn / 2}) {
+        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset, std::min(radius, 30.0)));
+      }
+    }
+  }
+  for (const MkViewPoint& p : behind) {
+    const double pinDistance = std::hypot(hole.pin.x - p.x, hole.pin.z - p.z);
+    if (pinDistance < 20.0) continue;  // the rings cover the green and the ground just round it
+    const double ux = (p.x - hole.pin.x) / pinDistance;
+    const double uz = (p.z - hole.pin.z) / pinDistance;
+    for (const double back : {12.0, 20.0}) {
+      const double ex = p.x + ux * back;
+      const double ez = p.z + uz * back;
+      const double toPin = Bearing(ex, ez, hole.pin.x, hole.pin.z);
+      for (const double offset : {0.0, -turn, turn}) {
+        out.push_back(Looking(hole, ex, ez, kEyeHeight, toPin + offset, std::min(30.0, pinDistance + back)));
       }
     }
   }
@@ -227,6 +290,118 @@ uint16_t AimScreenX(const MkCamera& camera, const MkHoleModel& hole) {
     return kOriginX;
   }
   return x >= 0 && x < kMkPhotoWidth ? static_cast<uint16_t>(x) : static_cast<uint16_t>(kOriginX);
+}
+
+// The kinds of ground the photographs must show, each with the share of its places the
+// placement makes sure of (see PlaceCameras).
+enum Zone : uint8_t {
+  kZoneTee = 0,    // the four tees
+  kZoneGreen,      // the green, in putting views
+  kZoneNearGreen,  // ground in play within 30 m of the green
+  kZoneFairway,    // the rest of the fairway
+  kZoneRough,      // the rough beside the line of play: within the fairway's half width + 20 m
+                   // of the centre line, from 60 m past the back tee
+  kZoneWide,       // the rough beyond that, out to the heavy rough
+  kZoneCount
+};
+constexpr std::array<double, kZoneCount> kZoneGoal = {1.0, 1.0, 0.998, 0.998, 0.995, 0.95};
+
+// A place where balls come to rest, a point of a 2 m grid, and what its view must show of it.
+struct Target {
+  MkViewPoint p;
+  TargetKind kind = kOrdinary;
+  Zone zone = kZoneWide;
+  int weight = 0;  // how often balls stop there, roughly (see Targets)
+};
+
+// Where balls come to rest and must be seen, each point of a 2 m grid weighted by how often
+// the computer golfers' rounds leave a ball there (ailab --rests; per square metre the green
+// sees some 50 times as many as the ground the drives and approaches reach, the ground round
+// the green twice as many):
+//   the green, in putting views, above everything else;
+//   the ground in play within 30 m of the green, where approaches end and chips start;
+//   from 170 m along the centre line past the back tee to the green (60 m on a par 3), where
+//   drives and approaches come down: fairway and rough out to the heavy rough 45 m from the
+//   centre line, the rough more than 10 m beyond the fairway's edge counting less;
+//   the fairway and the rough beside it before that, less again.
+constexpr double kGrid = 2.0;
+constexpr double kNearGreenReach = 30.0;
+constexpr double kRoughBeyondFairway = 20.0;
+constexpr double kCoverFrom = 60.0;
+constexpr double kLandingFrom = 170.0;
+constexpr int kWeightGreen = 400;
+constexpr int kWeightNearGreen = 20;
+constexpr int kWeightLanding = 10;
+constexpr int kWeightWideLanding = 6;
+constexpr int kWeightElsewhere = 2;
+constexpr size_t kMinimumGain = 250;
+constexpr double kWideLandingReach = 65.0;
+
+// The weight of a point off the green and away from it, `along` and `across` the centre line.
+// Where the drives come down (and on a par 3 anywhere past 60 m) a wide drive reaches the heavy
+// rough beyond the medium rough, most of all where the hole bends away from the tee's line.
+int LandingWeight(const MkHoleModel& hole, double along, double across) {
+  const bool landing = hole.par == 3 ? along >= kCoverFrom : along >= kLandingFrom - 30.0 && along <= kLandingFrom + 130.0;
+  if (along < kCoverFrom || across > (landing ? kWideLandingReach : kMkMediumRoughReach)) return 0;
+  if (hole.par != 3 && along < kLandingFrom) return across <= kMkMediumRoughReach ? kWeightElsewhere : kWeightWideLanding;
+  return across <= hole.fairwayHalfWidth + 10.0 ? kWeightLanding : kWeightWideLanding;
+}
+
+std::vector<Target> Targets(const MkHoleModel& hole) {
+  std::vector<Target> out;
+  for (int t = 0; t < 4; ++t) {
+    const MkPoint& tee = hole.tees[static_cast<size_t>(t)];
+    out.push_back({{tee.x, hole.HeightAt(tee.x, tee.z), tee.z}, kOrdinary, kZoneTee, kWeightGreen});
+  }
+  std::vector<MkPoint> green;
+  for (double x = std::floor(hole.green.centre.x) - 60; x <= hole.green.centre.x + 60; x += 1.0) {
+    for (double z = std::floor(hole.green.centre.z) - 60; z <= hole.green.centre.z + 60; z += 1.0) {
+      if (hole.SurfaceAt(x, z) == kMkSurfaceGreen) green.push_back({x, z});
+    }
+  }
+  const Line line(hole.centreLine);
+  const auto nearGreen = [&](double x, double z) {
+    for (const MkPoint& g : green) {
+      if ((g.x - x) * (g.x - x) + (g.z - z) * (g.z - z) <= kNearGreenReach * kNearGreenReach) return true;
+    }
+    return false;
+  };
+  // The distance along the centre line of its point nearest (x, z), and how far that is.
+  const auto place = [&](double x, double z, double* along, double* across) {
+    *across = 1e18;
+    for (double s = 0; s <= line.Length(); s += 1.0) {
+      MkPoint c, d;
+      line.Sample(s, &c, &d);
+      const double gap = std::hypot(c.x - x, c.z - z);
+      if (gap < *across) *across = gap, *along = s;
+    }
+  };
+  const double x0 = std::floor(hole.extent.minX / kGrid) * kGrid;
+  const double z0 = std::floor(hole.extent.minZ / kGrid) * kGrid;
+  for (double x = x0; x <= hole.extent.maxX; x += kGrid) {
+    for (double z = z0; z <= hole.extent.maxZ; z += kGrid) {
+      const uint16_t surface = hole.SurfaceAt(x, z);
+      if ((surface & 0x8000) == 0 || surface == kMkSurfaceTee || surface == kMkSurfacePath) continue;
+      const MkViewPoint p{x, hole.HeightAt(x, z), z};
+      if (surface == kMkSurfaceGreen) {
+        out.push_back({p, kPutt, kZoneGreen, kWeightGreen});
+        continue;
+      }
+      if (std::hypot(x - hole.green.centre.x, z - hole.green.centre.z) < 100.0 && nearGreen(x, z)) {
+        out.push_back({p, kOrdinary, kZoneNearGreen, kWeightNearGreen});
+        continue;
+      }
+      double along = 0, across = 0;
+      place(x, z, &along, &across);
+      const int weight = std::max(LandingWeight(hole, along, across), surface == kMkSurfaceFairway ? 1 : 0);
+      if (weight == 0) continue;
+      const Zone zone = surface == kMkSurfaceFairway ? kZoneFairway
+                        : across <= hole.fairwayHalfWidth + kRoughBeyondFairway ? kZoneRough
+                                                                                : kZoneWide;
+      out.push_back({p, kOrdinary, zone, weight});
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -313,84 +488,168 @@ void MkCameraRay(const MkCamera& c, double px, double py, double direction[3]) {
   direction[2] = z2 / length;
 }
 
-std::vector<MkViewPoint> MkCameraTargets(const MkHoleModel& hole) {
-  std::vector<MkViewPoint> out;
-  for (int t = 0; t < 4; ++t) {
-    const MkPoint& tee = hole.tees[static_cast<size_t>(t)];
-    out.push_back({tee.x, hole.HeightAt(tee.x, tee.z), tee.z});
-  }
-  // The line of play closely (every 2 m along each piece of the centre line), where most
-  // balls come to rest.
-  for (size_t i = 1; i < hole.centreLine.size(); ++i) {
-    const MkPoint& a = hole.centreLine[i - 1];
-    const MkPoint& b = hole.centreLine[i];
-    const double length = std::hypot(b.x - a.x, b.z - a.z);
-    for (double s = 0; s < length; s += 2.0) {
-      const double x = a.x + (b.x - a.x) * s / length;
-      const double z = a.z + (b.z - a.z) * s / length;
-      const uint16_t surface = hole.SurfaceAt(x, z);
-      if (surface == kMkSurfaceFairway || surface == kMkSurfaceGreen || surface == kMkSurfaceTee) {
-        out.push_back({x, hole.HeightAt(x, z), z});
-      }
-    }
-  }
-  const double x0 = std::floor(hole.extent.minX / kGrid) * kGrid;
-  const double z0 = std::floor(hole.extent.minZ / kGrid) * kGrid;
-  for (double x = x0; x <= hole.extent.maxX; x += kGrid) {
-    for (double z = z0; z <= hole.extent.maxZ; z += kGrid) {
-      const uint16_t surface = hole.SurfaceAt(x, z);
-      if (surface == kMkSurfaceFairway || surface == kMkSurfaceGreen || surface == kMkSurfaceTee) {
-        out.push_back({x, hole.HeightAt(x, z), z});
-      }
-    }
-  }
-  return out;
+namespace {
+
+// The least a camera must add to be taken, in weighted points (a point of the green alone is
+// always worth one): the same for every hole, so that the course's photographs go where they
+// show the most balls, as if the cameras of all holes were chosen in one list.
+size_t MinimumGain() {
+  if (const char* v = std::getenv("MKDATA_CAMERA_MIN_GAIN"); v != nullptr) return std::strtoul(v, nullptr, 10);
+  return kMinimumGain;
 }
 
-std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
-  const std::vector<MkViewPoint> targets = MkCameraTargets(hole);
+// The least a camera must add in the second round, in places of a zone still short of its
+// goal (a few square metres of ground).
+constexpr size_t kMinimumCompletionGain = 2;
+// The golfer's size (per cent) from which a view of the fairway is worth its full resolution.
+constexpr int kFullViewGolfer = 70;
+
+// The places each candidate shows, found through a grid of cells so that a candidate is only
+// tried against the places within the choice's window round its eye.
+std::vector<std::vector<uint32_t>> ShownPlaces(const MkHoleModel& hole, const std::vector<MkCamera>& candidates,
+                                               const std::vector<Target>& targets) {
+  constexpr double kCell = 8.0;
+  double minX = 1e18, minZ = 1e18, maxX = -1e18, maxZ = -1e18;
+  for (const Target& t : targets) {
+    minX = std::min(minX, t.p.x), maxX = std::max(maxX, t.p.x);
+    minZ = std::min(minZ, t.p.z), maxZ = std::max(maxZ, t.p.z);
+  }
+  const int columns = static_cast<int>((maxX - minX) / kCell) + 1;
+  const int rows = static_cast<int>((maxZ - minZ) / kCell) + 1;
+  std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+  const auto cellOf = [&](double v, double low, int count) {
+    return std::clamp(static_cast<int>(std::floor((v - low) / kCell)), 0, count - 1);
+  };
+  for (size_t t = 0; t < targets.size(); ++t) {
+    cells[static_cast<size_t>(cellOf(targets[t].p.z, minZ, rows)) * static_cast<size_t>(columns) +
+          static_cast<size_t>(cellOf(targets[t].p.x, minX, columns))]
+        .push_back(static_cast<uint32_t>(t));
+  }
+  const double pinY = hole.HeightAt(hole.pin.x, hole.pin.z);
+  std::vector<std::vector<uint32_t>> shows(candidates.size());
+  // The candidates shared out among a few threads.
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t c = next++; c < candidates.size(); c = next++) {
+      const MkCamera& camera = candidates[c];
+      if (camera.EyeX() + kWindowMetres < minX || camera.EyeX() - kWindowMetres > maxX ||
+          camera.EyeZ() + kWindowMetres < minZ || camera.EyeZ() - kWindowMetres > maxZ) {
+        continue;
+      }
+      const int x0 = cellOf(camera.EyeX() - kWindowMetres, minX, columns);
+      const int x1 = cellOf(camera.EyeX() + kWindowMetres, minX, columns);
+      const int z0 = cellOf(camera.EyeZ() - kWindowMetres, minZ, rows);
+      const int z1 = cellOf(camera.EyeZ() + kWindowMetres, minZ, rows);
+      for (int row = z0; row <= z1; ++row) {
+        for (int column = x0; column <= x1; ++column) {
+          for (const uint32_t t : cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)]) {
+            if (Shows(camera, targets[t].p, hole.pin, pinY, targets[t].kind)) shows[c].push_back(t);
+          }
+        }
+      }
+      std::sort(shows[c].begin(), shows[c].end());
+    }
+  };
+  std::vector<std::thread> pool;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return shows;
+}
+
+std::vector<MkCamera> PlaceCameras(const MkHoleModel& hole) {
+  const std::vector<Target> targets = Targets(hole);
+  std::vector<MkViewPoint> behind;
+  for (size_t t = 0; t < targets.size(); t += 8) behind.push_back(targets[t].p);
   std::vector<MkCamera> candidates = TeeCameras(hole);
   const size_t teeCameras = candidates.size();
-  const std::vector<MkCamera> more = Candidates(hole, targets);
-  candidates.insert(candidates.end(), more.begin(), more.end());
+  const std::vector<MkCamera> extra = Candidates(hole, behind);
+  candidates.insert(candidates.end(), extra.begin(), extra.end());
+  const std::vector<std::vector<uint32_t>> shows = ShownPlaces(hole, candidates, targets);
 
-  std::vector<std::vector<uint32_t>> shows(candidates.size());
-  for (size_t c = 0; c < candidates.size(); ++c) {
-    for (size_t t = 0; t < targets.size(); ++t) {
-      if (Shows(candidates[c], targets[t], hole.pin)) shows[c].push_back(static_cast<uint32_t>(t));
-    }
-  }
-  // The tee cameras first, then greedily the candidate that shows most of what is not yet
-  // shown, until nothing more can be.
+  std::array<size_t, kZoneCount> places{}, shown{};
+  for (const Target& t : targets) ++places[t.zone];
   std::vector<bool> covered(targets.size(), false);
   std::vector<MkCamera> chosen;
+  // A camera is taken at full resolution when it shows a tee or a green (the views a player
+  // sees most and closest) or when most of what it adds is fairway or ground round the green
+  // where the golfer stands near it (drawn at 70 per cent or more); the rest, views of the
+  // rough or of a golfer far off, are modest ones.
   const auto take = [&](size_t c) {
+    size_t close = 0, near = 0, all = 0;
+    for (const uint32_t t : shows[c]) {
+      if (covered[t]) continue;
+      ++all;
+      const Target& target = targets[t];
+      if (target.zone == kZoneTee || target.zone == kZoneGreen) ++close;
+      if (target.zone == kZoneFairway || target.zone == kZoneNearGreen) {
+        int64_t x = 0, y = 0;
+        int32_t depth = 0;
+        MkCameraProject(candidates[c], target.p.x, target.p.y, target.p.z, &x, &y, &depth);
+        if (SpriteScale(depth) >= kFullViewGolfer) ++near;
+      }
+      covered[t] = true;
+      ++shown[target.zone];
+    }
     chosen.push_back(candidates[c]);
-    for (const uint32_t t : shows[c]) covered[t] = true;
+    chosen.back().modest = close == 0 && 2 * near < all;
   };
   for (size_t c = 0; c < teeCameras; ++c) {
     if (!shows[c].empty()) take(c);
   }
-  for (;;) {
-    size_t bestCandidate = 0, bestGain = 0;
+  // Greedily the candidate that adds the most, found lazily: what a candidate adds only shrinks
+  // as others are taken, so one whose fresh gain still tops every other's last known gain is
+  // the best. First by weight, while a camera adds at least the threshold; then, for each zone
+  // short of its goal, by the places of those zones it adds.
+  const auto greedy = [&](const auto& gainOf, size_t least) {
+    std::priority_queue<std::pair<size_t, size_t>> queue;  // (gain, candidates.size() - index)
     for (size_t c = teeCameras; c < candidates.size(); ++c) {
-      size_t gain = 0;
-      for (const uint32_t t : shows[c]) gain += covered[t] ? 0 : 1;
-      if (gain > bestGain) bestGain = gain, bestCandidate = c;
+      const size_t gain = gainOf(c);
+      if (gain >= least) queue.push({gain, candidates.size() - c});
     }
-    if (bestGain == 0) break;
-    take(bestCandidate);
-  }
+    while (!queue.empty()) {
+      const size_t c = candidates.size() - queue.top().second;
+      queue.pop();
+      const size_t gain = gainOf(c);
+      if (gain < least) continue;
+      if (!queue.empty() && gain < queue.top().first) {
+        queue.push({gain, candidates.size() - c});
+        continue;
+      }
+      if (std::getenv("MKDATA_CAMERA_GAINS") != nullptr) std::fprintf(stderr, " %zu", gain);
+      take(c);
+    }
+  };
+  greedy(
+      [&](size_t c) {
+        size_t gain = 0;
+        for (const uint32_t t : shows[c]) gain += covered[t] ? 0 : static_cast<size_t>(targets[t].weight);
+        return gain;
+      },
+      MinimumGain());
+  const auto short_ = [&](Zone zone) {
+    return static_cast<double>(shown[zone]) < kZoneGoal[zone] * static_cast<double>(places[zone]);
+  };
+  greedy(
+      [&](size_t c) {
+        size_t gain = 0;
+        for (const uint32_t t : shows[c]) gain += !covered[t] && short_(targets[t].zone) ? 1 : 0;
+        return gain;
+      },
+      kMinimumCompletionGain);
   if (const char* trace = std::getenv("MKDATA_CAMERA_TRACE"); trace != nullptr) {
-    size_t missed = 0;
-    for (const bool c : covered) missed += c ? 0 : 1;
-    std::fprintf(stderr, "hole %d: %zu cameras, %zu of %zu points not shown\n", hole.number,
-                 chosen.size(), missed, targets.size());
-    for (size_t t = 0; t < targets.size(); ++t) {
+    size_t modest = 0;
+    for (const MkCamera& c : chosen) modest += c.modest ? 1 : 0;
+    std::fprintf(stderr, "hole %d: %zu cameras (%zu modest) of %zu candidates;", hole.number, chosen.size(), modest,
+                 candidates.size());
+    for (int zone = 0; zone < kZoneCount; ++zone) std::fprintf(stderr, " %zu/%zu", shown[zone], places[zone]);
+    std::fprintf(stderr, "\n");
+    for (size_t t = 0; t < targets.size() && trace[0] == '2'; ++t) {
       if (!covered[t]) {
-        std::fprintf(stderr, "  %.0f %.0f surface %04x pin %.1f\n", targets[t].x, targets[t].z,
-                     hole.SurfaceAt(targets[t].x, targets[t].z),
-                     std::hypot(targets[t].x - hole.pin.x, targets[t].z - hole.pin.z));
+        const MkViewPoint& p = targets[t].p;
+        std::fprintf(stderr, "  %.0f %.0f surface %04x zone %d pin %.1f\n", p.x, p.z, hole.SurfaceAt(p.x, p.z),
+                     targets[t].zone, std::hypot(p.x - hole.pin.x, p.z - hole.pin.z));
       }
     }
   }
@@ -409,6 +668,21 @@ std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
     chosen.push_back(c);
   }
   return chosen;
+}
+
+}  // namespace
+
+std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
+  // The demo course's holes never change: their cameras are placed once (the data, the
+  // renders, the previews and the tests all ask for them).
+  const MkCourseModel& demo = MkGetDemoCourse();
+  if (&hole < demo.holes.data() || &hole >= demo.holes.data() + demo.holes.size()) return PlaceCameras(hole);
+  static std::mutex lock;
+  static std::array<std::optional<std::vector<MkCamera>>, 18> placed;
+  const size_t index = static_cast<size_t>(&hole - demo.holes.data());
+  const std::lock_guard<std::mutex> hold(lock);
+  if (!placed[index]) placed[index] = PlaceCameras(hole);
+  return *placed[index];
 }
 
 std::vector<uint8_t> MkEncodePhotoDatabase(int hole, const std::vector<MkCamera>& cameras) {

@@ -1,15 +1,29 @@
 // The cameras of the demo course's photographs and the photo database files they go into.
 //
-// Each hole gets a set of cameras such that every point of its fairway, green and tees is shown
-// well inside some photograph the way the game's choice of photograph asks: the position more
-// than 10 pixels inside the 640 x 480 frame, the golfer standing there between 30 and 150 per
-// cent (pixels) tall with his whole swing inside the frame, the view seen from behind the
+// Each hole gets a set of cameras chosen for where balls come to rest, each place shown the
+// way the game's choice of photograph asks: the position more than 10 pixels inside the
+// 640 x 480 frame, the golfer standing there between 30 and 150 per cent (pixels) tall with
+// his whole swing inside the frame (for a right-handed golfer), the view seen from behind the
 // ball toward the pin (aim angle at most 50 degrees), the eye within 32 m of the position in
 // x and z. The cameras stand 3 m (4 m on the tees) above the ground: behind each tee looking
-// down the hole, along the fairway looking toward the pin, round the green looking at the pin;
-// the fewest that cover every point are kept (a greedy cover over candidate positions). A few
-// reverse views, numbered above the hole file's highest ordinary photo number (999), look
-// back from the green and the landing area toward the tee.
+// down the hole, along and beside the centre line looking toward the pin or down the line, in
+// rings round the pin looking at it, and behind points of the hole on their line to the pin.
+// The places are the points of a 2 m grid, weighted by how often balls stop there: every
+// point of the green needs a putting view (the golfer nearer than 20 m, seen within 28
+// degrees of the line to the pin, with the pin's foot and top inside the frame and not behind
+// his swing, at a cost in the game's own terms below what any view from afar costs, so that
+// the choice always prefers it); then the ground round the green and the landing areas of
+// drives and approaches, out to the heavy rough where the drives come down. A lazy greedy
+// cover takes the candidate that shows the most weight not yet shown while it adds at least
+// the same threshold on every hole, then, while a kind of ground has less than its share shown
+// (99.8 % of the ground round the green and of the fairway, 99.5 % of the rough beside the
+// line of play, 95 % of the wide rough where the drives come down), the candidate that shows
+// the most of it: about 2,350 photographs for the course, which leave some 0.2 per cent of
+// the balls the computer golfers leave at rest in play "Out of view". Tee views, putting views
+// and views of the fairway with the golfer near are rendered at full resolution; the rest (the
+// rough, the golfer far off) are modest ones (rendered at half resolution, coded at a
+// lower quality). A few reverse views, numbered above the hole file's highest ordinary photo
+// number (999), look back from the green and the landing area toward the tee.
 //
 // Every camera is kept exactly as the database record stores it (16.16 eye, 2.14 sines and
 // cosines, integer scales), built as the game's CamSetFromEyeTarget builds a camera from an
@@ -39,6 +53,7 @@ struct MkCamera {
   uint16_t secondValue = 0;
   uint16_t aimScreenX = 320;  // the database's view field
   bool reverse = false;       // a reverse view (numbered from kMkFirstReversePhoto)
+  bool modest = false;        // rendered at half resolution and coded at a lower quality
   int32_t eyeX = 0, eyeY = 0, eyeZ = 0;  // 16.16 metres
   int16_t yawSin = 0, yawCos = 16384, pitchSin = 0, pitchCos = 16384;  // 2.14
   int32_t scaleX = 0, scaleY = 0;  // pixels per unit of lateral offset / depth
@@ -74,12 +89,10 @@ void MkCameraRay(const MkCamera& camera, double px, double py, double direction[
 // The cameras of one hole: ordinary views numbered 1.. in eye-z order, then the reverse views.
 std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole);
 
-// The points of the hole the ordinary cameras must show (fairway, green and tee ground on a
-// grid, and the tees), metres; y is the ground height.
+// A ground point a camera must show, metres; y is the ground height.
 struct MkViewPoint {
   double x = 0, y = 0, z = 0;
 };
-std::vector<MkViewPoint> MkCameraTargets(const MkHoleModel& hole);
 
 // The database file of a hole's cameras (sorted by eye z as the game needs).
 std::vector<uint8_t> MkEncodePhotoDatabase(int hole, const std::vector<MkCamera>& cameras);

@@ -31,7 +31,10 @@
 #include "mkdata_sources.h"
 
 // Bump when the pictures change for the same model, so that every hole is rendered again.
-constexpr int kRenderVersion = 4;
+constexpr int kRenderVersion = 6;
+// JPEG qualities: the photographs of the line of play and the green, and the modest views.
+constexpr int kQuality = 90;
+constexpr int kModestQuality = 80;
 
 namespace {
 
@@ -205,6 +208,7 @@ struct Tree {
   std::array<Lobe, 5> lobes{};  // the crown is a main mass and four smaller ones round it
   double trunkRadius = 0, trunkTop = 0, baseY = 0;
   double x = 0, z = 0;
+  double reach = 1e9;  // how far from (x, z) across the ground the crown's lobes and the trunk reach
   Colour leaf;
   bool bush = false;
 };
@@ -438,6 +442,11 @@ std::shared_ptr<const MkHoleScene> MkBuildHoleScene(const MkHoleModel& hole, int
     }
     const double v = Hash(static_cast<int>(o.at.x * 10), static_cast<int>(o.at.z * 10), 77);
     t.leaf = t.bush ? Colour{0.22, 0.34, 0.13} : Mix(Colour{0.16, 0.30, 0.11}, Colour{0.27, 0.36, 0.12}, v);
+    t.reach = t.bush ? 0.0 : t.trunkRadius;
+    for (const Lobe& l : t.lobes) {
+      t.reach = std::max(t.reach, std::hypot(l.centre.x - t.x, l.centre.z - t.z) + l.rx);
+    }
+    t.reach += 1e-6;  // the lobes' own test is strict
     s->trees.push_back(t);
   }
 
@@ -877,19 +886,41 @@ ScreenBox TreeBox(const Tree& t, const View& view) {
 
 namespace {
 
-// The depth image: per column of bearing, the staircase of the highest elevation reached so
-// far by ground, canopy and trees, stepping by at least `step` radians.
+// What a column of the depth image meets along its bearing: the surface seen from above
+// (ground, canopy, the tops of crowns and trunks), and under a canopy the ground itself, where a
+// ball can lie unseen.
+struct DepthSample {
+  double d = 0;  // slant distance, metres
+  double e = 0;  // elevation, radians
+  bool floor = false;  // the ground under a canopy: it hides nothing, but can be hidden
+  bool operator<(const DepthSample& o) const { return d < o.d || (d == o.d && e < o.e); }
+};
+
+// The depth image: per column of bearing, where the highest elevation reached so far (by
+// ground, canopy and trees) hides what lies beyond. A point hides behind the column's entries
+// when one nearer than it stands higher. Only the rises that hide something are written: while
+// the ground climbs in plain view every point on or above it is seen, and the rises stay
+// pending until something beyond them (ground, or the ground under a canopy or a crown) falls
+// more than `step` radians below the highest, when those above it are written, each at least
+// `step` above the last. A dense staircase of every rise from the camera's feet to the horizon
+// held tens of thousands of entries a photograph, most of them hiding nothing.
 MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& view, double bearing,
-                                      double minElevation, double step) {
+                                             double minElevation, double step) {
   const double sb = std::sin(bearing), cb = std::cos(bearing);
   const Vec eye = view.eye;
-  std::vector<std::pair<double, double>> seen;  // (slant distance, elevation)
-  seen.reserve(1400);
+  // One buffer a thread, kept from column to column.
+  thread_local std::vector<DepthSample> seen;
+  seen.clear();
+  seen.reserve(2800);
+  const auto add = [](double along, double dy, bool floor) {
+    seen.push_back({std::hypot(along, dy), std::atan2(dy, along), floor});
+  };
   for (double r = 0.5; r < kFar;) {
-    const double h = s.Top(eye.x + r * sb, eye.z - r * cb);
+    const double x = eye.x + r * sb, z = eye.z - r * cb;
+    const double h = s.Top(x, z);
     if (h < -1e8) break;
-    const double dy = h - eye.y;
-    seen.emplace_back(std::sqrt(r * r + dy * dy), std::atan2(dy, r));
+    add(r, h - eye.y, false);
+    if (const double canopy = s.CanopyAt(x, z); canopy > 0.05) add(r, h - canopy - eye.y, true);
     r += std::max(0.25, r * (r < 1200 ? 0.003 : 0.006));
   }
   for (const Tree& t : s.trees) {
@@ -897,6 +928,8 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
     const double along = ox * sb - oz * cb;
     const double off = ox * cb + oz * sb;
     if (along <= 0.3) continue;
+    // A tree whose crown and trunk all lie further to the side than they reach adds nothing.
+    if (std::fabs(off) >= t.reach) continue;
     for (const Lobe& l : t.lobes) {
       const double lx = l.centre.x - eye.x, lz = l.centre.z - eye.z;
       const double la = lx * sb - lz * cb;
@@ -908,26 +941,34 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
         if (ta <= 0.3) continue;
         const double q = 1 - ((ta - la) * (ta - la) + lo * lo) / (l.rx * l.rx);
         if (q < 0) continue;
-        const double dy = l.centre.y + l.ry * std::sqrt(q) - eye.y;
-        seen.emplace_back(std::hypot(ta, dy), std::atan2(dy, ta));
+        add(ta, l.centre.y + l.ry * std::sqrt(q) - eye.y, false);
       }
     }
-    if (!t.bush && std::fabs(off) < t.trunkRadius) {
-      const double dy = t.baseY + t.trunkTop - eye.y;
-      seen.emplace_back(std::hypot(along, dy), std::atan2(dy, along));
-    }
+    if (!t.bush && std::fabs(off) < t.trunkRadius) add(along, t.baseY + t.trunkTop - eye.y, false);
   }
   std::sort(seen.begin(), seen.end());
   std::vector<MkDepthEntry> out;
   double highest = -10;
   double written = -10;
-  for (const auto& [d, e] : seen) {
-    highest = std::max(highest, e);
-    if (highest < minElevation) continue;
-    if (!out.empty() && highest < written + step) continue;
-    const double units = d * 65536.0;
-    out.push_back({static_cast<float>(units * units), static_cast<float>(highest)});
-    written = highest;
+  thread_local std::vector<DepthSample> pending;  // rises not yet written, each `step` above the last
+  pending.clear();
+  for (const DepthSample& p : seen) {
+    if (p.e > highest && !p.floor) {
+      highest = p.e;
+      if (highest >= minElevation && highest >= (pending.empty() ? written : pending.back().e) + step) {
+        pending.push_back(p);
+      }
+      continue;
+    }
+    if (highest - p.e <= step) continue;
+    // Hidden: the rises above it are what hides it.
+    for (const DepthSample& rise : pending) {
+      if (rise.e <= p.e || rise.e < written + step) continue;
+      const double units = rise.d * 65536.0;
+      out.push_back({static_cast<float>(units * units), static_cast<float>(rise.e)});
+      written = rise.e;
+    }
+    pending.clear();
   }
   return out;
 }
@@ -982,7 +1023,47 @@ MkDepthImage BuildDepth(const MkHoleScene& s, const View& view, const MkRenderCa
 namespace {
 
 // The picture of a view and, when `sky` is not null, which of its pixels are sky.
-MkImage RenderImage(const MkHoleScene& s, const View& view, int threads, std::vector<uint8_t>* skyMask) {
+// The picture of a view. With `step` 2 a ray is cast through the middle of each block of 2 x 2
+// pixels only, and the picture filled in between them (a modest view at a quarter of the cost);
+// the sky mask takes each block's answer.
+MkImage RenderImage(const MkHoleScene& s, const View& view, int threads, std::vector<uint8_t>* skyMask,
+                    int step = 1) {
+  if (step == 2) {
+    View half = view;
+    half.width = view.width / 2;
+    half.height = view.height / 2;
+    half.originX = view.originX / 2.0;
+    half.originY = view.originY / 2.0;
+    half.scaleX = view.scaleX / 2.0;
+    half.scaleY = view.scaleY / 2.0;
+    std::vector<uint8_t> halfSky;
+    const MkImage small = RenderImage(s, half, threads, skyMask != nullptr ? &halfSky : nullptr);
+    MkImage image(view.width, view.height);
+    std::vector<uint8_t> sky(static_cast<size_t>(view.width) * view.height, 0);
+    for (int y = 0; y < view.height; ++y) {
+      // Pixel centres of the full frame in the half frame's pixels: (y + 0.5) / 2 - 0.5.
+      const double fy = std::clamp((y + 0.5) / 2.0 - 0.5, 0.0, small.height - 1.0);
+      const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, small.height - 1);
+      const double ty = fy - y0;
+      for (int x = 0; x < view.width; ++x) {
+        const double fx = std::clamp((x + 0.5) / 2.0 - 0.5, 0.0, small.width - 1.0);
+        const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, small.width - 1);
+        const double tx = fx - x0;
+        uint8_t rgb[3];
+        for (int k = 0; k < 3; ++k) {
+          const double top = small.At(x0, y0)[k] * (1 - tx) + small.At(x1, y0)[k] * tx;
+          const double bottom = small.At(x0, y1)[k] * (1 - tx) + small.At(x1, y1)[k] * tx;
+          rgb[k] = static_cast<uint8_t>(std::lround(top * (1 - ty) + bottom * ty));
+        }
+        image.Set(x, y, rgb[0], rgb[1], rgb[2]);
+        if (skyMask != nullptr) {
+          sky[static_cast<size_t>(y) * view.width + x] = halfSky[static_cast<size_t>(y / 2) * small.width + x / 2];
+        }
+      }
+    }
+    if (skyMask != nullptr) *skyMask = std::move(sky);
+    return image;
+  }
   const int kWidth = view.width, kHeight = view.height;
   MkPhoto photo;
   photo.image = MkImage(kWidth, kHeight);
@@ -1059,7 +1140,8 @@ MkImage RenderImage(const MkHoleScene& s, const View& view, int threads, std::ve
 MkPhoto MkRenderPhoto(const MkHoleScene& s, const MkRenderCamera& camera, int threads) {
   const View view(camera);
   MkPhoto photo;
-  photo.image = RenderImage(s, view, threads, &photo.sky);
+  photo.modest = camera.modest;
+  photo.image = RenderImage(s, view, threads, &photo.sky, camera.modest ? 2 : 1);
   photo.depth = BuildDepth(s, view, camera, threads);
   return photo;
 }
@@ -1182,6 +1264,7 @@ std::string HoleKey(const MkHoleModel& hole, const std::vector<MkRenderCamera>& 
   for (const auto& c : cameras) {
     const auto record = MkEncodeCameraRecord(c);
     k.Int(c.photoNumber);
+    k.Int(c.modest ? 1 : 0);
     k.Bytes(record.data(), record.size());
   }
   char text[64];
@@ -1212,7 +1295,7 @@ int ThreadCount(int asked) {
 
 MkPhotoFiles MkEncodePhoto(const MkPhoto& photo) {
   MkPhotoFiles files;
-  files.jpeg = EncodeJpeg(photo.image, 90);
+  files.jpeg = EncodeJpeg(photo.image, photo.modest ? kModestQuality : kQuality);
   files.sky = MkEncodeSkyMask(photo.sky);
   files.depth = MkEncodeDepthImage(photo.depth);
   return files;

@@ -49,6 +49,7 @@ struct MkPhoto {
   MkImage image;              // 640 x 480, opaque
   std::vector<uint8_t> sky;   // 640 x 480, 1 for a sky pixel
   MkDepthImage depth;         // columns of the depth image, before coding
+  bool modest = false;        // a modest view: rendered at half resolution, coded at a lower quality
 };
 MkPhoto MkRenderPhoto(const MkHoleScene& scene, const MkRenderCamera& camera, int threads);
 // The picture alone of a frame of any size, its optical centre in the middle (the videos).

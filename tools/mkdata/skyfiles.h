@@ -11,7 +11,8 @@
 // viewport, f32 w, u16 N, then per column: 2 (empty) or 5 n (a new count) or nothing (same
 // count), then per entry either a one-byte delta from the previous column's entry (bit 7, bits
 // 0-3 the distance step in 1/16 m, bits 4-6 the elevation step in w, both two's complement) or
-// 0 and the two f32 values. The writer follows the reader's arithmetic exactly, so the entries
+// 0 and the two f32 values; 3 drops the previous column's entry at that place, 4 and two f32
+// values inserts one there. The writer follows the reader's arithmetic exactly, so the entries
 // the game decodes are the entries `decoded` reports.
 #pragma once
 
@@ -40,10 +41,12 @@ struct MkDepthImage {
 inline constexpr uint32_t kMkDepthMagic = 0xDEC0DE02u;
 inline constexpr uint32_t kMkDepthMagicOld = 0xDEC0DE01u;
 
-// The compressed file. Entries whose change from the previous column fits a delta within 1/32 m
-// and one column width (never raising the elevation) are written as deltas. `decoded`, when not
-// null, gets the columns as the reader will expand them. Empty for an image the format cannot
-// hold (more than 255 entries in a column, 65535 in all, or 65535 columns).
+// The compressed file. Every entry comes out within 1/32 m of its distance and at most a third
+// of a column width (a pixel of the photographs) below its elevation, never above. Entries
+// whose change from an entry of the previous column fits a delta are written as deltas; where
+// entries come or go between two columns, the others keep theirs through drops and insertions.
+// `decoded`, when not null, gets the columns as the reader will expand them. Empty for an image
+// the format cannot hold (more than 255 entries in a column, 65535 in all, or 65535 columns).
 std::vector<uint8_t> MkEncodeDepthImage(const MkDepthImage& image, MkDepthImage* decoded = nullptr,
                                         uint32_t magic = kMkDepthMagic);
 // The expanded form, as the game holds it in memory (the reader also takes it as a file).
