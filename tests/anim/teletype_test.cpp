@@ -225,7 +225,8 @@ TEST_F(Teletype, LoadTextFileReadsTheWholeFileIntoALockedBlock) {
 
 TEST_F(Teletype, TheTwoLessonChannelsPaintTogether) {
   // Channels 1 and 2 share a panel: painting either window draws both texts, channel 1 in
-  // colour 20 and channel 2 in colour 33. Each text sits on the window's last line (3 x 13 down).
+  // colour 20 and channel 2 in colour 33. The lesson panel's boxes show their lines from the
+  // window's top, so each one-line text sits on the window's first line.
   WinHandle one = 0, two = 0;
   ASSERT_EQ(WinCreateWindow(&one, 1225, kChannelClass, kWsEnabled, 100, 100, 143, 52,
                             kWinRootHandle, 0), 0);
@@ -238,13 +239,13 @@ TEST_F(Teletype, TheTwoLessonChannelsPaintTogether) {
   TtyUpdateChannel(2, nullptr);
   screen_.back.assign(640 * 480, gadgettest::kBackground);
   WinSendMessage(one, kWmPaint, 0, 0);
-  EXPECT_EQ(Pixel(105, 100 + 39 + 5), Colour(20));
-  EXPECT_EQ(Pixel(105, 200 + 39 + 5), Colour(33));
+  EXPECT_EQ(Pixel(105, 100 + 5), Colour(20));
+  EXPECT_EQ(Pixel(105, 200 + 5), Colour(33));
   // A hidden window is left alone.
   WinSendMessage(two, kWmHide, 0, 0);
   screen_.back.assign(640 * 480, gadgettest::kBackground);
   WinSendMessage(one, kWmPaint, 0, 0);
-  EXPECT_EQ(Pixel(105, 200 + 39 + 5), gadgettest::kBackground);
+  EXPECT_EQ(Pixel(105, 200 + 5), gadgettest::kBackground);
 }
 
 TEST_F(Teletype, AnUnclosedTimingEndsTheText) {
