@@ -98,10 +98,9 @@ TEST_F(DropPanel, ItIsMadeHiddenAndShowsAsOneBox) {
 // The confirm and cancel texts are drawn: on the panel's near-black field (14, 18, 24 in the
 // demo art) the text's own colour 32 is near-white (246, 242, 230 in the demo palette), so
 // the glyphs are the light pixels of each text's box; "Cancel" has more ink than "OK". Under
-// the pointer the text takes colour 47, which the demo palette makes the dark green (22, 42, 32)
-// of its second panel colour: the glyphs turn dark green (green well above red and blue, all
-// low) inside their gold shading and no light pixel is left, where the old highlight 20 (255,
-// 204, 48) gave warm light ones.
+// the pointer the text takes colour 47, the light gold (255, 230, 130) of every caption under
+// the pointer in the demo palette: the glyphs turn gold (red and green high, blue near half)
+// and no near-white pixel is left.
 TEST_F(DropPanel, ConfirmAndCancelTextsPaintAndLightUnderThePointer) {
   const WinHandle screen = Create(200, kWinRootHandle, 0, 0, 640, 480, 16);
   ASSERT_EQ(DrpCreateDropBackWindows(screen), 0);
@@ -112,7 +111,7 @@ TEST_F(DropPanel, ConfirmAndCancelTextsPaintAndLightUnderThePointer) {
   WinRepaintAll();
   struct Counts {
     int light = 0;
-    int green = 0;
+    int gold = 0;  // colour 47, a caption under the pointer: (255, 230, 130)
   };
   const auto count = [&](WindowID wid) {
     u16 x = 0, y = 0, w = 0, h = 0;
@@ -123,7 +122,7 @@ TEST_F(DropPanel, ConfirmAndCancelTextsPaintAndLightUnderThePointer) {
         const u16 v = Back(col, row);
         const int r = (v >> 11) * 255 / 31, g = ((v >> 5) & 63) * 255 / 63, b = (v & 31) * 255 / 31;
         if (r > 200 && g > 200 && b > 180) ++c.light;
-        if (r < 30 && b < 45 && g >= 34 && g <= 52) ++c.green;
+        if (r > 200 && g > 200 && b >= 100 && b <= 160) ++c.gold;
       }
     }
     return c;
@@ -132,7 +131,7 @@ TEST_F(DropPanel, ConfirmAndCancelTextsPaintAndLightUnderThePointer) {
   const Counts cancel = count(kDrpCancel);
   EXPECT_GT(ok.light, 15);
   EXPECT_GT(cancel.light, ok.light);
-  EXPECT_EQ(ok.green, 0);
+  EXPECT_EQ(ok.gold, 0);
   // The text sits centred in its box: ink on both halves.
   u16 x = 0, y = 0, w = 0, h = 0;
   ASSERT_EQ(WinGetWindowRectFromWindowID(kDrpCancel, &x, &y, &w, &h), 0);
@@ -148,12 +147,12 @@ TEST_F(DropPanel, ConfirmAndCancelTextsPaintAndLightUnderThePointer) {
 
   WinSendMessageToWindowID(kDrpConfirm, kWmPointerEnter, 0, 0);
   const Counts lit = count(kDrpConfirm);
-  EXPECT_GT(lit.green, 15);
+  EXPECT_GT(lit.gold, 15);
   EXPECT_EQ(lit.light, 0);
   EXPECT_EQ(count(kDrpCancel).light, cancel.light);
   WinSendMessageToWindowID(kDrpConfirm, kWmPointerLeave, 0, 0);
   EXPECT_EQ(count(kDrpConfirm).light, ok.light);
-  EXPECT_EQ(count(kDrpConfirm).green, 0);
+  EXPECT_EQ(count(kDrpConfirm).gold, 0);
 }
 
 }  // namespace

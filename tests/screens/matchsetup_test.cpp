@@ -64,7 +64,8 @@ TEST_F(MatchSetup, MatchScreenStandsAsItsTableSays) {
   EXPECT_EQ(box.y, 245);
   EXPECT_EQ(box.w, 334);
   EXPECT_EQ(box.h, 82);
-  EXPECT_FALSE(Shown(839));
+  // The box says what the chosen format (0, stroke play: MCHDSC01) is before any row is pointed at.
+  EXPECT_TRUE(Shown(839));
   // The format list: three rows, the present format (0) chosen; the team-size list one row.
   const WinHandle formats = Handle(884);
   ASSERT_EQ(GadListViewGetRowCount(formats), 3);
@@ -90,7 +91,7 @@ TEST_F(MatchSetup, MatchScreenStandsAsItsTableSays) {
   EXPECT_EQ(WinGetRecord(Handle(899)).x, 382);
 }
 
-TEST_F(MatchSetup, PointingAtARowShowsItsDescriptionAndLeavingHidesIt) {
+TEST_F(MatchSetup, PointingAtARowShowsItsDescriptionAndLeavingShowsTheChosenFormatsAgain) {
   ASSERT_EQ(GscCreateMatchScreen(), 0);
   const WinHandle row1 = RowWindow(884, 1);
   WinSendMessage(row1, kWmHover, 0, 0);
@@ -101,8 +102,13 @@ TEST_F(MatchSetup, PointingAtARowShowsItsDescriptionAndLeavingHidesIt) {
   ASSERT_FALSE(written.empty());
   EXPECT_EQ(TextOfWindow(839), written.substr(0, written.find_last_not_of('\n') + 1));
   EXPECT_EQ(Text(Handle(839)).colour1, 20);
+  // Away from the rows the box goes back to the chosen format's description (MCHDSC01), never empty.
   WinSendMessage(row1, kWmPointerLeave, 0, 0);
-  EXPECT_FALSE(Shown(839));
+  EXPECT_TRUE(Shown(839));
+  std::ifstream chosen(std::string(TEEMARK_DATA_DIR) + "/DATA/MCHDSC01.ENG", std::ios::binary);
+  const std::string first((std::istreambuf_iterator<char>(chosen)), {});
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(TextOfWindow(839), first.substr(0, first.find_last_not_of('\n') + 1));
   // The team-size list's row shows TM_DSC01.
   WinSendMessage(RowWindow(885, 0), kWmHover, 0, 0);
   EXPECT_EQ(TextOfWindow(839).rfind("Singles", 0), 0u);
