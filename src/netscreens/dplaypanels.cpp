@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kLinkFile = "GOLFLNK.INI";
 constexpr u16 kTextClass = kWcText;
-constexpr u16 kNameFieldClass = kWcHoleCountBox, kRowClass = kWcLinkRow, kSliderClass = kWcLinkSlider, kNewClass = kWcLinkNew;
+constexpr u16 kNameFieldClass = kWcDplayNameField, kRowClass = kWcLinkRow, kSliderClass = kWcLinkSlider, kNewClass = kWcLinkNew;
 constexpr u32 kNameRoom = 23;
 constexpr const char* kFillIn = "Fill in";
 

@@ -205,12 +205,13 @@
   X(243, kWcHandicapOkButton)                                                                       \
   X(244, kWcMenuPlanViewItem)                                                                       \
   X(245, kWcMenuPhotoItem)                                                                          \
-  X(246, kWcHoleCountBox) /* also the DirectPlay panel's name field */                              \
+  X(246, kWcHoleCountBox)                                                                           \
   X(247, kWcCnxNameField)                                                                           \
   X(248, kWcGolferView)                                                                             \
   X(249, kWcHofDeleteYes)                                                                           \
   X(250, kWcPlayView)                                                                               \
   X(251, kWcRecordSymbol)                                                                           \
+  X(252, kWcDplayNameField) /* its own: 246 is the hole-count box */                              \
   /* the link panels, the lobby's lists, the game room, the network messages */                     \
   X(265, kWcLobbyLinkRow)                                                                           \
   X(266, kWcLobbyLinkSlider)                                                                        \

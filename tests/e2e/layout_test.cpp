@@ -44,6 +44,8 @@ constexpr Allowed kMeantSo[] = {
     {"overlap 215 at 603,471", "the club button's shadow lies under the button's lower edge, as a shadow does"},
     {"*and 152 at ", "the golfer's shadow (window 152) lies on the photograph's ground round his ball: on a short putt "
                      "the flag's area stands in it, and the shadow leaves the flag's pixels undarkened"},
+    {"overlap 152 at ", "the golfer's shadow is drawn into the photograph's ground: a panel over the view, as the "
+                        "after-shot panel, stands over it as it stands over the ball"},
     {"overlap 272 at 276,115", "the after-shot panel's figure strips start under the shot's length box: their left part "
                                "is clear, their field begins at 340, right of it"},
     {"overlap 292 at 276,145", "the same for the distance to the pin"},

@@ -28,6 +28,7 @@
 #include "netscreens/netsetup.h"
 #include "netscreens/tcpippanel.h"
 #include "platform/dplay.h"
+#include "window/winclassids.h"
 #include "platform/system.h"
 #include "screens/screenfixture.h"
 #include "window/dialogue.h"
@@ -439,8 +440,16 @@ TEST_F(NetSetup, TheDirectPlayPanelsByInstance) {
   ASSERT_EQ(NETStartup(), 0);
   MakeAllAvailable();
   // Instance 0: the link name, the computer's when none is set, and what Enter confirms.
+  // The name field's class is its own: the play options' hole-count box, registered before any
+  // panel opens (as the game registers it at start-up), keeps its procedure once the panel has
+  // registered the field's.
+  const WindowProc holeCountBox = [](WinHandle, WindowMessage, u16, u32) -> i16 { return 7; };
+  WinRegisterClass(kWcHoleCountBox, 2, holeCountBox);
   MakeCurrent(3, 0);
   Show();
+  WinHandle box = 0;
+  ASSERT_EQ(WinCreateWindow(&box, 3999, kWcHoleCountBox, kWsEnabled, 0, 0, 20, 20, kWinRootHandle, 0), 0);
+  EXPECT_EQ(WinGetWindowProc(box), holeCountBox);
   EXPECT_EQ(Key("IPX", "LINKNAME"), os::ComputerName().substr(0, 23));
   EXPECT_EQ(TextOfWindow(kDpNameField), os::ComputerName().substr(0, 23));
   Type(kDpNameField, "Mine");
