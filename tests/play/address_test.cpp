@@ -1190,9 +1190,12 @@ TEST_F(Address, AShotFromTheTurnOwnersMachineIsReplayedInTheWaitAndHandedOverOnc
                                      << Metres(now, computed) << " m from this machine's own rest";
   EXPECT_EQ(BflGetLie(), restLie);
   EXPECT_TRUE(WinWindowIDExists(251)) << "the after-shot panel";
+#ifdef TEEMARK_TEST_BUILD
+  // The result is handed over once: the test build prints a line for each result it opens.
   size_t results = 0;
   for (size_t at = printed.find("play: result"); at != std::string::npos; at = printed.find("play: result", at + 1)) ++results;
   EXPECT_EQ(results, 1u) << printed;
+#endif
   EndNetworkGame();
 }
 
