@@ -1,5 +1,7 @@
 # What the real-input scripts share: a display of their own under Xvfb, a start folder with the
-# demo data and a calibrated mouse, and clean-up of what they started. Sourced, with `build` set.
+# demo data and a calibrated mouse, and clean-up of what they started. Sourced, with `build` set;
+# `xscreen` chooses the display's size (800x600x24), and `xstart=own` leaves the start folder to
+# the script (the tour makes a first start's).
 
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
@@ -21,22 +23,24 @@ trap cleanup EXIT
 
 # A display of our own.
 display=:$((90 + RANDOM % 100))
-"${hand[@]}" Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+"${hand[@]}" Xvfb "$display" -screen 0 "${xscreen:-800x600x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The start folder: the demo data's, with the mouse calibrated to +-120 counts each way (as the
 # whole-program tests have it), so that no calibration screen comes first.
-start="$work/start"
-mkdir -p "$start" "$work/home"
-for entry in "$(cd "$build/data" && pwd)"/*; do
-  [ "$(basename "$entry")" = teemark.ini ] || ln -s "$entry" "$start/"
-done
-awk 'BEGIN{skip=0}
-     /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
-     /^\[/{skip=0}
-     !skip{print}' "$build/data/teemark.ini" >"$start/teemark.ini"
+if [ "${xstart:-}" != own ]; then
+  start="$work/start"
+  mkdir -p "$start" "$work/home"
+  for entry in "$(cd "$build/data" && pwd)"/*; do
+    [ "$(basename "$entry")" = teemark.ini ] || ln -s "$entry" "$start/"
+  done
+  awk 'BEGIN{skip=0}
+       /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
+       /^\[/{skip=0}
+       !skip{print}' "$build/data/teemark.ini" >"$start/teemark.ini"
+fi
 
 # wait_for LOG TEXT SECONDS: until the game has printed TEXT; false when it never did.
 wait_for() {

@@ -37,30 +37,16 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--build DIR] [--out DIR] [--runs \"1 2 3\"]" >&2; exit 2 ;;
   esac
 done
-for tool in Xvfb xdotool xwd import; do
-  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool imagemagick)" >&2; exit 1; }
+for tool in xwd import; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install x11-apps imagemagick)" >&2; exit 1; }
 done
-[ -x "$build/teemark" ] && [ -f "$build/data/teemark.ini" ] || { echo "$0: no game in $build" >&2; exit 1; }
-game_bin="$(cd "$build" && pwd)/teemark"
-data="$(cd "$build/data" && pwd)"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$(dirname "${BASH_SOURCE[0]}")/xhand.sh"
-display=:$((90 + RANDOM % 100))
-"${hand[@]}" Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# The display, the work folder and their clean-up as every real-input script has them; the start
+# folder is a first start's, made below.
+xscreen=1024x768x24 xstart=own
+. tools/xswing/xcommon.sh
+data="$(cd "$build/data" && pwd)"
 # No pointer acceleration, where xset is at hand: a move of n is n counts (Xvfb moves the
 # pointer by XTest's relative motions unaccelerated anyway).
 command -v xset >/dev/null && xset m 1 1
