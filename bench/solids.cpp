@@ -13,6 +13,7 @@
 #include "../tools/flightlab/flightworld.h"
 #include "course/camera.h"
 #include "course/collide.h"
+#include "sim/flightsolids.h"
 #include "course/depthmask.h"
 #include "course/viewsolids.h"
 #include "sim/ballflight.h"
