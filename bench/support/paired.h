@@ -1,0 +1,111 @@
+// A benchmark's figure: the CPU time of the code measured over the CPU time of a reference that
+// does the same kind of work (a library's own routine, or a plain loop over the same data), the
+// two run in turns in one process: measured, reference, reference, measured, ... in short rounds
+// of about half a millisecond each. Whatever slows the machine in one round (another program's
+// work evicting the caches, a busy neighbour on the same physical core, a slower clock) slows
+// both sides of that round alike, so the ratio of a round holds where each side's own time does
+// not: on this machine a parallel build on the same cores made the fastest-of-ten CPU times of
+// some benchmarks 20 % slower, while the ratios of the same code run in turns with its reference
+// moved a few per cent. The figure is the median of the rounds' ratios.
+//
+// Times are the calling thread's CPU time (a thread the code under test leaves running, such as
+// SDL's, is not counted). A CPU-time clock costs a system call here (about 1.5 us), so a side of
+// a round makes as many calls as fill about half a millisecond, and the reference as many as
+// take as long as the measured side.
+//
+// The counters: the figure (named by the caller, "vs_<reference>"), "each_us" (the measured
+// code's fastest round, microseconds a call) and, where a budget is given, "of_budget" (the
+// fastest round over the budget: below 1 meets it). The budget's ratio is an absolute time and
+// grows on a loaded machine; the figure is what holds.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+// The calling thread's CPU time in seconds.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const size_t half = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half), values.end());
+  if (values.size() % 2 == 1) return values[half];
+  const double upper = values[half];
+  return (upper + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half))) / 2;
+}
+
+// Runs `body` `calls` times and returns the CPU seconds of a call.
+template <typename Body>
+double SecondsEach(Body& body, long calls) {
+  const double start = ThreadSeconds();
+  for (long i = 0; i < calls; ++i) {
+    body();
+    benchmark::ClobberMemory();
+  }
+  return (ThreadSeconds() - start) / static_cast<double>(calls);
+}
+
+// The calls of `body` that take about `seconds` (at least one), worked out by doubling.
+template <typename Body>
+long CallsFor(Body& body, double seconds) {
+  long calls = 1;
+  double each = SecondsEach(body, 1);
+  while (each * static_cast<double>(calls) < seconds / 4 && calls < (1L << 24)) {
+    calls *= 2;
+    each = SecondsEach(body, calls);
+  }
+  return std::max(1L, std::lround(seconds / std::max(each, 1e-12)));
+}
+
+struct PairOptions {
+  double budgetSeconds = 0;  // 0: no budget
+  double roundSeconds = 0.5e-3;
+};
+
+// Measures `measured` against `reference` in turns for as many rounds as Google Benchmark's loop
+// asks for and sets the counters; returns the figure.
+template <typename Measured, typename Reference>
+double Paired(benchmark::State& state, const std::string& figure, Measured&& measured,
+              Reference&& reference, PairOptions options = {}) {
+  // Warm both, then size the rounds.
+  measured();
+  reference();
+  const long measuredCalls = CallsFor(measured, options.roundSeconds);
+  const double measuredRound = SecondsEach(measured, measuredCalls) * static_cast<double>(measuredCalls);
+  const long referenceCalls = CallsFor(reference, std::max(options.roundSeconds, measuredRound));
+  std::vector<double> ratios, each;
+  bool measuredFirst = true;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (measuredFirst) {
+      a = SecondsEach(measured, measuredCalls);
+      b = SecondsEach(reference, referenceCalls);
+    } else {
+      b = SecondsEach(reference, referenceCalls);
+      a = SecondsEach(measured, measuredCalls);
+    }
+    measuredFirst = !measuredFirst;
+    if (b > 0) ratios.push_back(a / b);
+    each.push_back(a);
+  }
+  if (ratios.empty()) return 0;
+  const double result = Median(ratios);
+  const double fastest = *std::min_element(each.begin(), each.end());
+  state.counters[figure] = result;
+  state.counters["each_us"] = fastest * 1e6;
+  if (options.budgetSeconds > 0) state.counters["of_budget"] = fastest / options.budgetSeconds;
+  return result;
+}
+
+}  // namespace benchsupport
