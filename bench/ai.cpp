@@ -3,10 +3,12 @@
 // shot, an approach to the green and a putt) and the slowest decision ailab met over its seeded
 // rounds, made again from its fixture (bench/fixtures/ai_worst_decision.txt, written by
 // `ailab --worst FILE`: the golfer's attributes, the hole, the ball, the shot memory and the
-// draws the hole started with). The ratio printed, "ratio_to_50ms", is one decision's CPU time
-// over 50 ms (below 1 is within it); "found_ms" is the CPU time ailab measured for the worst one
-// in its round; the counters "flights" and "steps" show how many flights and integration steps a
-// decision takes.
+// draws the hole started with). Each decision runs in turns with a plain point-mass flight
+// (support/plainflight.h, support/paired.h): "vs_plain_step" is one decision's CPU time over one
+// plain flight step's, what the decision costs in plain steps (its own "steps" count is the
+// flight steps it simulated); "of_budget" is its fastest CPU time over 50 ms (below 1 is within
+// it); "found_ms" is the CPU time ailab measured for the worst one in its round; "flights" and
+// "steps" show how many flights and integration steps a decision takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,7 +17,8 @@
 #include <string>
 
 #include "../tools/ailab/aiworld.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
+#include "support/plainflight.h"
 
 namespace {
 
@@ -66,20 +69,25 @@ void Decide(benchmark::State& state, const Position& p) {
   BflSetGroundTables();
   AIResetStats();
   u32 decisions = 0;
-  double cpu = 0;
-  for (auto _ : state) {
-    AiwPlaceBall(p.ball);
-    AIPlrSetShotMemory(p.memory[0], p.memory[1], p.memory[2], p.memory[3], &p.memoryA, &p.memoryB);
-    AiwSeed(p.random);
-    const auto start = benchsupport::CpuClock::now();
-    AIMainPlayerDecision();
-    cpu += std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count();
-    AIClearDecisionFlags();
-    ++decisions;
-  }
+  // A plain flight of 1000 steps as the reference: a decision over it, times 1000.
+  constexpr int kPlainSteps = 1000;
+  const double ratio = benchsupport::Paired(
+      state, "vs_plain_step",
+      benchsupport::Prepared{[&] {
+                               AiwPlaceBall(p.ball);
+                               AIPlrSetShotMemory(p.memory[0], p.memory[1], p.memory[2], p.memory[3],
+                                                  &p.memoryA, &p.memoryB);
+                               AiwSeed(p.random);
+                             },
+                             [&] {
+                               AIMainPlayerDecision();
+                               AIClearDecisionFlags();
+                               ++decisions;
+                             }},
+      benchsupport::PlainFlight{kPlainSteps}, {.budgetSeconds = 50e-3, .roundSeconds = 5e-3});
+  state.counters["vs_plain_step"] = ratio * kPlainSteps;
   state.counters["flights"] = static_cast<double>(AIGetStats().simulatedFlights) / decisions;
   state.counters["steps"] = static_cast<double>(AIGetStats().simulatedSteps) / decisions;
-  state.counters["ratio_to_50ms"] = cpu / decisions / 50e-3;
 }
 
 Position Along(u16 hole, f64 fraction, f64 metresShort) {

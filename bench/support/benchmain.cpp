@@ -10,6 +10,7 @@
 // are made from CPU time (cpuclock.h, or Google Benchmark's own rate counters, which divide by
 // CPU time).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -105,6 +106,13 @@ bool Given(int argc, char** argv, const char* flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator kept steady: glibc maps big blocks afresh and gives the heap's top back to the
+  // system by thresholds that it moves as blocks come and go, so the same screen built again and
+  // again took 6 ms for a while and 60 ms the next time (its pictures' pages faulted in anew).
+  // Every block from the heap, and the heap never trimmed: after its first round a benchmark
+  // measures its own work, not where the allocator's thresholds stand.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::vector<std::string> args(argv, argv + argc);
   if (!Given(argc, argv, "--benchmark_repetitions")) args.emplace_back("--benchmark_repetitions=10");
   if (!Given(argc, argv, "--benchmark_min_time")) args.emplace_back("--benchmark_min_time=0.2");

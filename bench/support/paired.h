@@ -45,7 +45,21 @@ inline double Median(std::vector<double> values) {
   return (upper + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half))) / 2;
 }
 
-// Runs `body` `calls` times and returns the CPU seconds of a call.
+struct PairOptions {
+  double budgetSeconds = 0;  // 0: no budget
+  double roundSeconds = 0.5e-3;
+};
+
+// Code whose every call needs its state made afresh first (`prepare`, not timed): each call is
+// timed alone, so it suits calls of a tenth of a millisecond or more.
+template <typename Prepare, typename Body>
+struct Prepared {
+  Prepare prepare;
+  Body body;
+};
+template <typename Prepare, typename Body>
+Prepared(Prepare, Body) -> Prepared<Prepare, Body>;
+
 template <typename Body>
 double SecondsEach(Body& body, long calls) {
   const double start = ThreadSeconds();
@@ -56,31 +70,42 @@ double SecondsEach(Body& body, long calls) {
   return (ThreadSeconds() - start) / static_cast<double>(calls);
 }
 
-// The calls of `body` that take about `seconds` (at least one), worked out by doubling.
-template <typename Body>
-long CallsFor(Body& body, double seconds) {
+template <typename Prepare, typename Body>
+double SecondsEach(Prepared<Prepare, Body>& code, long calls) {
+  double spent = 0;
+  for (long i = 0; i < calls; ++i) {
+    code.prepare();
+    const double start = ThreadSeconds();
+    code.body();
+    benchmark::ClobberMemory();
+    spent += ThreadSeconds() - start;
+  }
+  return spent / static_cast<double>(calls);
+}
+
+// The calls of `code` that take about `seconds` (at least one), worked out by doubling.
+template <typename Code>
+long CallsFor(Code& code, double seconds) {
   long calls = 1;
-  double each = SecondsEach(body, 1);
+  double each = SecondsEach(code, 1);
   while (each * static_cast<double>(calls) < seconds / 4 && calls < (1L << 24)) {
     calls *= 2;
-    each = SecondsEach(body, calls);
+    each = SecondsEach(code, calls);
   }
   return std::max(1L, std::lround(seconds / std::max(each, 1e-12)));
 }
 
-struct PairOptions {
-  double budgetSeconds = 0;  // 0: no budget
-  double roundSeconds = 0.5e-3;
-};
-
 // Measures `measured` against `reference` in turns for as many rounds as Google Benchmark's loop
-// asks for and sets the counters; returns the figure.
+// asks for and sets the counters; returns the figure. Either may be a Prepared.
 template <typename Measured, typename Reference>
 double Paired(benchmark::State& state, const std::string& figure, Measured&& measured,
               Reference&& reference, PairOptions options = {}) {
-  // Warm both, then size the rounds.
-  measured();
-  reference();
+  // Warm both (a screen's first builds still find its pictures' memory new), then size the
+  // rounds.
+  for (int i = 0; i < 3; ++i) {
+    SecondsEach(measured, 1);
+    SecondsEach(reference, 1);
+  }
   const long measuredCalls = CallsFor(measured, options.roundSeconds);
   const double measuredRound = SecondsEach(measured, measuredCalls) * static_cast<double>(measuredCalls);
   const long referenceCalls = CallsFor(reference, std::max(options.roundSeconds, measuredRound));
