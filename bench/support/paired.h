@@ -9,7 +9,7 @@
 // moved a few per cent. The figure is the median of the rounds' ratios.
 //
 // Times are the calling thread's CPU time (a thread the code under test leaves running, such as
-// SDL's, is not counted). A CPU-time clock costs a system call here (about 1.5 us), so a side of
+// SDL's, is not counted), or the process's for code that works on threads of its own. A CPU-time clock costs a system call here (about 1.5 us), so a side of
 // a round makes as many calls as fill about half a millisecond, and the reference as many as
 // take as long as the measured side.
 //
@@ -29,10 +29,11 @@
 
 namespace benchsupport {
 
-// The calling thread's CPU time in seconds.
-inline double ThreadSeconds() {
+// A CPU-time clock in seconds: the calling thread's, or the whole process's (code that runs
+// threads of its own).
+inline double CpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -48,6 +49,11 @@ inline double Median(std::vector<double> values) {
 struct PairOptions {
   double budgetSeconds = 0;  // 0: no budget
   double roundSeconds = 0.5e-3;
+  bool wholeProcess = false;  // the process's CPU time, for code that runs threads of its own
+  // Code that takes seconds a call: one call a round, neither warmed nor sized first (the first
+  // round's call warms it), and a reference side of at most `longest` seconds.
+  bool oneCallARound = false;
+  double longest = 2.0;
 };
 
 // Code whose every call needs its state made afresh first (`prepare`, not timed): each call is
@@ -60,37 +66,38 @@ struct Prepared {
 template <typename Prepare, typename Body>
 Prepared(Prepare, Body) -> Prepared<Prepare, Body>;
 
+// The CPU seconds of a call of `body`, over `calls` calls.
 template <typename Body>
-double SecondsEach(Body& body, long calls) {
-  const double start = ThreadSeconds();
+double SecondsEach(Body& body, long calls, clockid_t clock) {
+  const double start = CpuSeconds(clock);
   for (long i = 0; i < calls; ++i) {
     body();
     benchmark::ClobberMemory();
   }
-  return (ThreadSeconds() - start) / static_cast<double>(calls);
+  return (CpuSeconds(clock) - start) / static_cast<double>(calls);
 }
 
 template <typename Prepare, typename Body>
-double SecondsEach(Prepared<Prepare, Body>& code, long calls) {
+double SecondsEach(Prepared<Prepare, Body>& code, long calls, clockid_t clock) {
   double spent = 0;
   for (long i = 0; i < calls; ++i) {
     code.prepare();
-    const double start = ThreadSeconds();
+    const double start = CpuSeconds(clock);
     code.body();
     benchmark::ClobberMemory();
-    spent += ThreadSeconds() - start;
+    spent += CpuSeconds(clock) - start;
   }
   return spent / static_cast<double>(calls);
 }
 
 // The calls of `code` that take about `seconds` (at least one), worked out by doubling.
 template <typename Code>
-long CallsFor(Code& code, double seconds) {
+long CallsFor(Code& code, double seconds, clockid_t clock) {
   long calls = 1;
-  double each = SecondsEach(code, 1);
+  double each = SecondsEach(code, 1, clock);
   while (each * static_cast<double>(calls) < seconds / 4 && calls < (1L << 24)) {
     calls *= 2;
-    each = SecondsEach(code, calls);
+    each = SecondsEach(code, calls, clock);
   }
   return std::max(1L, std::lround(seconds / std::max(each, 1e-12)));
 }
@@ -102,23 +109,36 @@ double Paired(benchmark::State& state, const std::string& figure, Measured&& mea
               Reference&& reference, PairOptions options = {}) {
   // Warm both (a screen's first builds still find its pictures' memory new), then size the
   // rounds.
-  for (int i = 0; i < 3; ++i) {
-    SecondsEach(measured, 1);
-    SecondsEach(reference, 1);
+  const clockid_t clock = options.wholeProcess ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID;
+  long measuredCalls = 1;
+  long referenceCalls = 0;  // sized after the first round's measured side
+  if (!options.oneCallARound) {
+    for (int i = 0; i < 3; ++i) {
+      SecondsEach(measured, 1, clock);
+      SecondsEach(reference, 1, clock);
+    }
+    measuredCalls = CallsFor(measured, options.roundSeconds, clock);
   }
-  const long measuredCalls = CallsFor(measured, options.roundSeconds);
-  const double measuredRound = SecondsEach(measured, measuredCalls) * static_cast<double>(measuredCalls);
-  const long referenceCalls = CallsFor(reference, std::max(options.roundSeconds, measuredRound));
   std::vector<double> ratios, each;
   bool measuredFirst = true;
   for (auto _ : state) {
     double a = 0, b = 0;
-    if (measuredFirst) {
-      a = SecondsEach(measured, measuredCalls);
-      b = SecondsEach(reference, referenceCalls);
-    } else {
-      b = SecondsEach(reference, referenceCalls);
-      a = SecondsEach(measured, measuredCalls);
+    bool done = false;
+    if (referenceCalls == 0) {
+      // The reference sized to the measured side: a round of its own for code of a call a round,
+      // else before the first round.
+      a = SecondsEach(measured, measuredCalls, clock);
+      const double side = std::min(options.longest, a * static_cast<double>(measuredCalls));
+      referenceCalls = CallsFor(reference, std::max(options.roundSeconds, side), clock);
+      b = SecondsEach(reference, referenceCalls, clock);
+      done = options.oneCallARound;
+    }
+    if (!done && measuredFirst) {
+      a = SecondsEach(measured, measuredCalls, clock);
+      b = SecondsEach(reference, referenceCalls, clock);
+    } else if (!done) {
+      b = SecondsEach(reference, referenceCalls, clock);
+      a = SecondsEach(measured, measuredCalls, clock);
     }
     measuredFirst = !measuredFirst;
     if (b > 0) ratios.push_back(a / b);
