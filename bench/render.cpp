@@ -5,11 +5,12 @@
 // and one photograph alone, on one thread and on two. Each runs in turns with a plain
 // ray-marcher over the same hole (support/paired.h; the course a hole and a march at a time):
 // a 320 x 240 view from the back tee to the pin, each pixel's ray stepped a metre at a time over
-// a plain 2 m grid of the hole's heights, bilinearly interpolated, until it meets the ground, and
-// shaded by the slope there. It does the same kind of work with none of the renderer's craft (no
-// column coherence, no surfaces, trees or sky); "vs_plain_march" is the renderer's CPU time (all
-// its threads) over the marcher's (for the course, the sum over its holes over the sum of the
-// marches). The course's "of_budget" is its CPU time over the 90 s of two threads.
+// a plain 1 m grid of the hole's heights (the renderer's own height grid is 1 m too), bilinearly
+// interpolated, until it meets the ground, and shaded by the slope there. It does the same kind
+// of work with none of the renderer's craft (no column coherence, no surfaces, trees or sky);
+// "vs_plain_march" is the renderer's CPU time (all its threads) over the marcher's (for the
+// course, the sum over its holes over the sum of the marches). The course's "of_budget" is its
+// CPU time over the 90 s of two threads.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -29,12 +30,12 @@ struct PlainMarch {
     const MkExtent& e = hole.extent;
     minX = e.minX;
     minZ = e.minZ;
-    columns = static_cast<int>((e.maxX - e.minX) / 2) + 2;
-    rows = static_cast<int>((e.maxZ - e.minZ) / 2) + 2;
+    columns = static_cast<int>(e.maxX - e.minX) + 2;
+    rows = static_cast<int>(e.maxZ - e.minZ) + 2;
     heights.resize(static_cast<size_t>(columns) * rows);
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
-        heights[static_cast<size_t>(r) * columns + c] = static_cast<float>(hole.HeightAt(minX + 2 * c, minZ + 2 * r));
+        heights[static_cast<size_t>(r) * columns + c] = static_cast<float>(hole.HeightAt(minX + c, minZ + r));
       }
     }
     const MkPoint tee = hole.tees[3];
@@ -46,7 +47,7 @@ struct PlainMarch {
     forward[2] = dz / length;
   }
   double Height(double x, double z) const {
-    const double gx = std::clamp((x - minX) / 2, 0.0, columns - 1.001), gz = std::clamp((z - minZ) / 2, 0.0, rows - 1.001);
+    const double gx = std::clamp(x - minX, 0.0, columns - 1.001), gz = std::clamp(z - minZ, 0.0, rows - 1.001);
     const int c = static_cast<int>(gx), r = static_cast<int>(gz);
     const double fx = gx - c, fz = gz - r;
     const float* v = heights.data() + static_cast<size_t>(r) * columns + c;

@@ -1,22 +1,24 @@
 // A benchmark's figure: the CPU time of the code measured over the CPU time of a reference that
 // does the same kind of work (a library's own routine, or a plain loop over the same data), the
 // two run in turns in one process: measured, reference, reference, measured, ... in short rounds
-// of about half a millisecond each. Whatever slows the machine in one round (another program's
-// work evicting the caches, a busy neighbour on the same physical core, a slower clock) slows
-// both sides of that round alike, so the ratio of a round holds where each side's own time does
-// not: on this machine a parallel build on the same cores made the fastest-of-ten CPU times of
-// some benchmarks 20 % slower, while the ratios of the same code run in turns with its reference
-// moved a few per cent. The figure is the median of the rounds' ratios.
+// of about half a millisecond a side. The figure is the fastest round of the measured side over
+// the fastest round of the reference: on this machine's virtual cores a parallel build, or
+// another program that wanders onto the same cores, slows code for seconds at a time, and slows
+// code with a large footprint (the game's) more than a plain loop, so the median of the rounds'
+// ratios moved with it (a flight 11 idle, 14 loaded), while the fastest rounds of both sides,
+// taken from the same stretch of time, are the ones that ran undisturbed. scripts/bench takes the
+// fastest rounds over all ten runs of a benchmark; "median_ratio" is shown beside it.
 //
 // Times are the calling thread's CPU time (a thread the code under test leaves running, such as
-// SDL's, is not counted), or the process's for code that works on threads of its own. A CPU-time clock costs a system call here (about 1.5 us), so a side of
-// a round makes as many calls as fill about half a millisecond, and the reference as many as
-// take as long as the measured side.
+// SDL's, is not counted), or the process's for code that works on threads of its own. A CPU-time
+// clock costs a system call here (about 1.5 us), so a side of a round makes as many calls as fill
+// about half a millisecond, and the reference as many as take as long as the measured side (at
+// most two seconds).
 //
-// The counters: the figure (named by the caller, "vs_<reference>"), "each_us" (the measured
-// code's fastest round, microseconds a call) and, where a budget is given, "of_budget" (the
-// fastest round over the budget: below 1 meets it). The budget's ratio is an absolute time and
-// grows on a loaded machine; the figure is what holds.
+// The counters: the figure (named by the caller, "vs_<reference>"), "median_ratio", "each_us"
+// and "reference_us" (the fastest rounds, microseconds a call) and, where a budget is given,
+// "of_budget" (the fastest round over the budget: below 1 meets it). The budget's ratio is an
+// absolute time and grows on a loaded machine; the figure is what holds.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -119,7 +121,7 @@ double Paired(benchmark::State& state, const std::string& figure, Measured&& mea
     }
     measuredCalls = CallsFor(measured, options.roundSeconds, clock);
   }
-  std::vector<double> ratios, each;
+  std::vector<double> ratios, each, references;
   bool measuredFirst = true;
   for (auto _ : state) {
     double a = 0, b = 0;
@@ -141,15 +143,21 @@ double Paired(benchmark::State& state, const std::string& figure, Measured&& mea
       a = SecondsEach(measured, measuredCalls, clock);
     }
     measuredFirst = !measuredFirst;
-    if (b > 0) ratios.push_back(a / b);
+    if (b <= 0) continue;
+    ratios.push_back(a / b);
     each.push_back(a);
+    references.push_back(b);
   }
   if (ratios.empty()) return 0;
-  const double result = Median(ratios);
-  const double fastest = *std::min_element(each.begin(), each.end());
+  // The fastest round of each side: the one least disturbed by whatever else ran.
+  const double fastestMeasured = *std::min_element(each.begin(), each.end());
+  const double fastestReference = *std::min_element(references.begin(), references.end());
+  const double result = fastestMeasured / fastestReference;
   state.counters[figure] = result;
-  state.counters["each_us"] = fastest * 1e6;
-  if (options.budgetSeconds > 0) state.counters["of_budget"] = fastest / options.budgetSeconds;
+  state.counters["median_ratio"] = Median(ratios);
+  state.counters["each_us"] = fastestMeasured * 1e6;
+  state.counters["reference_us"] = fastestReference * 1e6;
+  if (options.budgetSeconds > 0) state.counters["of_budget"] = fastestMeasured / options.budgetSeconds;
   return result;
 }
 
