@@ -247,6 +247,10 @@ ErrorCode GscBuildSaveScreen(u16 mode) {
       MatchRestoreSettings();
       return error;
     }
+    // Keys go to the window the pointer last pointed at: the menu entry that opened this screen
+    // is gone, and the score card's Save button stands hidden under it. Until the pointer moves,
+    // Esc must reach this screen's own procedure, which clicks Back.
+    WinSetFocusWindow(screen);
   }
   WinHandle panel = 0;
   ErrorCode error = WinCreateWindow(&panel, tournament ? kSaveTourneyPanel : kSaveGamesPanel,
