@@ -107,7 +107,7 @@ struct Columns {
   std::array<u8, kAIColumns> mark{};
 };
 
-struct State {
+struct AICoreState {
   AIShotPlan ready;
   AIFanRecord working;
   u16 running = 0, searching = 0, shotReady = 0, restart = 0, erratic = 0;
@@ -131,18 +131,18 @@ struct ModuleState {
   std::array<AICandidate, kAICandidateSlots> candidates;
   Fan fan;
   Columns cols;
-  State s;
+  AICoreState s;
   AIStats stats;
   std::vector<AIAimMessage> aimMessages;
   u32 decisionClears = 0;
 };
-ModuleState gState;
+ModuleState gAICore;
 
 void ServiceSound() {
   CoreServiceSound();
   SndFeedStream();
-  if (gState.reentryProbe) {
-    gState.reentryProbe = false;
+  if (gAICore.reentryProbe) {
+    gAICore.reentryProbe = false;
     AIMainPlayerDecision();
   }
 }
@@ -159,7 +159,7 @@ f32 Attribute(u16 n) {
 }
 
 // The absolute bearing of a fan column.
-f64 ColumnRelative(i32 c) { return gState.fan.left + (c - 5) * gState.fan.width / 512.0; }
+f64 ColumnRelative(i32 c) { return gAICore.fan.left + (c - 5) * gAICore.fan.width / 512.0; }
 
 i32 ClampColumn(i32 c) { return std::clamp(c, 0, static_cast<i32>(kAIColumns) - 1); }
 
@@ -182,7 +182,7 @@ std::vector<Object> SceneryObjects() {
 // The two side points of an object: its position moved by its half-width across the line
 // from the ball.
 void SidePoints(const Object& o, WorldPos* left, WorldPos* right) {
-  const f64 b = AIGroundBearing(static_cast<f64>(o.position.x) - gState.s.ball.x, static_cast<f64>(o.position.z) - gState.s.ball.z);
+  const f64 b = AIGroundBearing(static_cast<f64>(o.position.x) - gAICore.s.ball.x, static_cast<f64>(o.position.z) - gAICore.s.ball.z);
   const f64 w = o.halfWidth;
   // Across the line of sight: the bearing turned a quarter turn (right is b + pi/2).
   *left = WorldPos{static_cast<Fixed>(o.position.x - w * std::cos(b)), o.position.y,
@@ -196,16 +196,16 @@ AIShotPlan BasePlan(u16 club, f64 power) {
   AIShotPlan p;
   p.club = club;
   p.power = power;
-  p.aimError = gState.s.aimError;
+  p.aimError = gAICore.s.aimError;
   p.searchValue3 = 0;
   p.pullBack = 0;
   p.launchScale = 1.0;
   p.launchTurn = 0;
-  p.ballStart = gState.s.ball;
+  p.ballStart = gAICore.s.ball;
   return p;
 }
 
-f64 ScreenCentreBearing() { return AIWrapAngle(CamScreenXToBearing(&gState.s.ball, 320, 0)); }
+f64 ScreenCentreBearing() { return AIWrapAngle(CamScreenXToBearing(&gAICore.s.ball, 320, 0)); }
 
 }  // namespace
 
@@ -283,28 +283,28 @@ f64 AIGroundBearing(f64 dx, f64 dz) {
 
 void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   ServiceSound();
-  gState.s.lastRate = rate;
-  AICandidate& c = gState.candidates[gState.s.slot];
+  gAICore.s.lastRate = rate;
+  AICandidate& c = gAICore.candidates[gAICore.s.slot];
   BflPrepareShot(PlrGetFlightSetup(), 320);
   MouSetPuttFlag(0);
   AIShotPlan plan = planIn;
-  plan.ballStart = gState.s.ball;
+  plan.ballStart = gAICore.s.ball;
   AIConvertPlan(&plan);
   BflSetBallStart(&plan.ballStart);
-  c.planBearing = static_cast<f32>(AISignedAngle(plan.bearing - gState.fan.centre));
+  c.planBearing = static_cast<f32>(AISignedAngle(plan.bearing - gAICore.fan.centre));
   BflLaunchBall(static_cast<i16>(plan.club), plan.launchValue1, plan.launchValue2, plan.launchValue3,
                 plan.launchBearing, 1);
   BflAdjustLaunchVector(plan.launchScale * 0.01, plan.launchTurn);
   BflSetFlightActive(1);
   BorderSetSimulationOverride(1);
-  ++gState.stats.simulatedFlights;
+  ++gAICore.stats.simulatedFlights;
 
   const WorldPos start = plan.ballStart;
   auto toPoint = [&](const WorldPos& p) {
     AITrajPoint t;
     t.distance = static_cast<f32>(GroundDistance(start, p));
     t.bearing = static_cast<f32>(AISignedAngle(
-        AIGroundBearing(static_cast<f64>(p.x) - start.x, static_cast<f64>(p.z) - start.z) - gState.fan.centre));
+        AIGroundBearing(static_cast<f64>(p.x) - start.x, static_cast<f64>(p.z) - start.z) - gAICore.fan.centre));
     t.height = static_cast<f32>(static_cast<f64>(p.y) - start.y);
     t.point = p;
     return t;
@@ -318,7 +318,7 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   while (BflSimulateStep(rate, &lost) == 0 && c.steps < kAIMaxRecordedSteps) {
     WorldPos p;
     BflGetSimPosition(&p);
-    ++gState.stats.simulatedSteps;
+    ++gAICore.stats.simulatedSteps;
     if (BflGetBounceCount() > 0) {
       if (!bounced) {
         bounced = true;
@@ -333,11 +333,11 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
       if (offTarget && p.y < h0 - kMetre) break;
     }
     c.points[c.steps] = toPoint(p);
-    gState.fan.minBearing = std::min<f64>(gState.fan.minBearing, c.points[c.steps].bearing);
-    gState.fan.maxBearing = std::max<f64>(gState.fan.maxBearing, c.points[c.steps].bearing);
+    gAICore.fan.minBearing = std::min<f64>(gAICore.fan.minBearing, c.points[c.steps].bearing);
+    gAICore.fan.maxBearing = std::max<f64>(gAICore.fan.maxBearing, c.points[c.steps].bearing);
     ++c.steps;
   }
-  gState.fan.longestSteps = std::max(gState.fan.longestSteps, c.steps);
+  gAICore.fan.longestSteps = std::max(gAICore.fan.longestSteps, c.steps);
   c.settled = lost == 0 ? 1 : 0;
   WorldPos rest;
   BflGetSimPosition(&rest);
@@ -355,41 +355,41 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   c.landingCode = BorderGetSurfaceCode(&landing);
   // A ball that left the landscape rests nowhere: lie class 14.
   c.restCode = lost != 0 ? static_cast<u16>(14 << 8) : BorderGetSurfaceCode(&rest);
-  gState.fan.maxLandingAny = std::max<f64>(gState.fan.maxLandingAny, c.landing.distance);
+  gAICore.fan.maxLandingAny = std::max<f64>(gAICore.fan.maxLandingAny, c.landing.distance);
   plan.restPoint = rest;
   plan.restBearing = AIWrapAngle(AIGroundBearing(static_cast<f64>(rest.x) - start.x, static_cast<f64>(rest.z) - start.z));
   c.plan = plan;
 }
 
 void AISimulatePlan(const AIShotPlan& plan, f64 rate) {
-  gState.s.slot = kAIWorkSlot;
+  gAICore.s.slot = kAIWorkSlot;
   AISimulateCandidate(plan, rate);
 }
 
 void AIResimulateCandidate(u16 n) {
   if (n >= kAICandidateSlots) return;
-  gState.s.slot = n;
-  const AIShotPlan plan = gState.candidates[n].plan;
-  AISimulateCandidate(plan, gState.s.lastRate);
+  gAICore.s.slot = n;
+  const AIShotPlan plan = gAICore.candidates[n].plan;
+  AISimulateCandidate(plan, gAICore.s.lastRate);
 }
 
-const AICandidate& AIGetCandidate(u16 n) { return gState.candidates[std::min<u16>(n, kAICandidateSlots - 1)]; }
-u16 AIGetCandidateCount() { return static_cast<u16>(std::max(gState.fan.count, 0)); }
+const AICandidate& AIGetCandidate(u16 n) { return gAICore.candidates[std::min<u16>(n, kAICandidateSlots - 1)]; }
+u16 AIGetCandidateCount() { return static_cast<u16>(std::max(gAICore.fan.count, 0)); }
 
 void AIBuildFan(AIFanRecord* fan) {
-  gState.fan.centre = fan->centre;
+  gAICore.fan.centre = fan->centre;
   f64 left = AISignedAngle(fan->left - fan->centre);
   f64 right = AISignedAngle(fan->right - fan->centre);
   f64 step = AISignedAngle(fan->right - fan->left) / 200.0;
   const i32 n = std::clamp(fan->count, 1, 24);
-  gState.fan.minBearing = 256.0;
-  gState.fan.maxBearing = -256.0;
+  gAICore.fan.minBearing = 256.0;
+  gAICore.fan.maxBearing = -256.0;
 
   // The trial shot down the centre tells how far the fan flies and how it drifts.
   AIShotPlan trial = fan->plan;
   trial.bearing = fan->centre;
   AISimulatePlan(trial, kFanRate);
-  const AICandidate& t = gState.candidates[kAIWorkSlot];
+  const AICandidate& t = gAICore.candidates[kAIWorkSlot];
   const f64 L = t.landing.distance;
   const f64 o = AISignedAngle(t.landing.bearing);
 
@@ -399,7 +399,7 @@ void AIBuildFan(AIFanRecord* fan) {
     const f64 b = fan->centre + rel;
     const f64 distances[3] = {L, 0.8 * L, 1.2 * L};
     for (int k = 0; k < 3; ++k) {
-      const WorldPos p = Along(gState.s.ball, b, distances[k]);
+      const WorldPos p = Along(gAICore.s.ball, b, distances[k]);
       const u16 code = BorderGetSurfaceCode(&p);
       if (LieClass(code) != 1) continue;
       if (k != 1 && (code & 0x8000) == 0) continue;
@@ -415,47 +415,47 @@ void AIBuildFan(AIFanRecord* fan) {
   const f64 half = AISignedAngle(right - left) / 2;
   left = -half * 1.2;
   right = half * 1.2;
-  gState.fan.centre = mid;
+  gAICore.fan.centre = mid;
   fan->centre = mid;
   fan->left = AIWrapAngle(mid + left + o);
   fan->right = AIWrapAngle(mid + right + o);
-  gState.fan.left = left;
-  gState.fan.right = right;
-  gState.fan.width = right - left;
-  if (gState.fan.width <= 0) gState.fan.width = 1e-6;
-  gState.fan.step = n > 1 ? AISignedAngle(right - left) / (n - 1) : 0.0;
-  gState.fan.count = n;
-  gState.fan.record = *fan;
-  gState.fan.maxLandingAny = 0;
-  gState.fan.longestSteps = 0;
-  gState.fan.minBearing = 256.0;
-  gState.fan.maxBearing = -256.0;
+  gAICore.fan.left = left;
+  gAICore.fan.right = right;
+  gAICore.fan.width = right - left;
+  if (gAICore.fan.width <= 0) gAICore.fan.width = 1e-6;
+  gAICore.fan.step = n > 1 ? AISignedAngle(right - left) / (n - 1) : 0.0;
+  gAICore.fan.count = n;
+  gAICore.fan.record = *fan;
+  gAICore.fan.maxLandingAny = 0;
+  gAICore.fan.longestSteps = 0;
+  gAICore.fan.minBearing = 256.0;
+  gAICore.fan.maxBearing = -256.0;
   for (i32 i = 0; i < n; ++i) {
     AIShotPlan p = fan->plan;
-    p.bearing = AIWrapAngle(mid + left + i * gState.fan.step);
-    gState.s.slot = static_cast<u16>(i);
+    p.bearing = AIWrapAngle(mid + left + i * gAICore.fan.step);
+    gAICore.s.slot = static_cast<u16>(i);
     AISimulateCandidate(p, kFanRate);
   }
   // Statistics over the settled candidates.
   f64 sumL = 0, sumR = 0;
   i32 settled = 0;
-  gState.fan.minLanding = -1;
-  gState.fan.maxLanding = -1;
+  gAICore.fan.minLanding = -1;
+  gAICore.fan.maxLanding = -1;
   for (i32 i = 0; i < n; ++i) {
-    const AICandidate& c = gState.candidates[i];
+    const AICandidate& c = gAICore.candidates[i];
     if (c.settled == 0) continue;
-    if (settled == 0 || c.landing.distance < gState.fan.minLanding) gState.fan.minLanding = c.landing.distance;
-    gState.fan.maxLanding = std::max<f64>(gState.fan.maxLanding, c.landing.distance);
+    if (settled == 0 || c.landing.distance < gAICore.fan.minLanding) gAICore.fan.minLanding = c.landing.distance;
+    gAICore.fan.maxLanding = std::max<f64>(gAICore.fan.maxLanding, c.landing.distance);
     sumL += c.landing.distance;
     sumR += c.rest.distance;
     ++settled;
   }
-  gState.fan.meanLanding = settled > 0 ? sumL / settled : -1.0;
-  gState.fan.meanRest = settled > 0 ? sumR / settled : -1.0;
+  gAICore.fan.meanLanding = settled > 0 ? sumL / settled : -1.0;
+  gAICore.fan.meanRest = settled > 0 ? sumR / settled : -1.0;
 }
 
 void AICandidateHeightAt(f64 d, u16 n, f64* height, f64* bearing) {
-  const AICandidate& c = gState.candidates[std::min<u16>(n, kAICandidateSlots - 1)];
+  const AICandidate& c = gAICore.candidates[std::min<u16>(n, kAICandidateSlots - 1)];
   if (d >= c.rest.distance || c.steps < 2) {
     *height = c.rest.height;
     *bearing = c.rest.bearing;
@@ -490,20 +490,20 @@ void AICandidateHeightAt(f64 d, u16 n, f64* height, f64* bearing) {
 }
 
 f64 AIFanHeightAt(f64 d, f64 b, f64* bearing) {
-  if (gState.fan.count <= 0) {
+  if (gAICore.fan.count <= 0) {
     ErrFatalMessage("MaxTrajSections range error in AICore!");
     return kNoHeight;
   }
-  if (gState.fan.count == 1) return kNoHeight;
-  for (i32 n = 0; n + 1 < gState.fan.count; ++n) {
+  if (gAICore.fan.count == 1) return kNoHeight;
+  for (i32 n = 0; n + 1 < gAICore.fan.count; ++n) {
     f64 h1, b1, h2, b2;
     AICandidateHeightAt(d, static_cast<u16>(n), &h1, &b1);
     AICandidateHeightAt(d, static_cast<u16>(n + 1), &h2, &b2);
     const f64 lo = std::min(b1, b2), hi = std::max(b1, b2);
     if (b < lo || b > hi) continue;
     const f64 f = hi > lo ? (b - b1) / (b2 - b1) : 0.0;
-    const AICandidate& c1 = gState.candidates[n];
-    const AICandidate& c2 = gState.candidates[n + 1];
+    const AICandidate& c1 = gAICore.candidates[n];
+    const AICandidate& c2 = gAICore.candidates[n + 1];
     if (bearing != nullptr) *bearing = c1.planBearing + (static_cast<f64>(c2.planBearing) - c1.planBearing) * f;
     const f64 landingHere = c1.landing.distance + (static_cast<f64>(c2.landing.distance) - c1.landing.distance) * f;
     if (d > landingHere || d > c1.landing.distance || d > c2.landing.distance) return kNoHeight;
@@ -514,29 +514,29 @@ f64 AIFanHeightAt(f64 d, f64 b, f64* bearing) {
 }
 
 void AIPointToFan(const WorldPos* point, f64* distance, f64* bearing, f64* height) {
-  const f64 dx = static_cast<f64>(point->x) - gState.s.ball.x;
-  const f64 dz = static_cast<f64>(point->z) - gState.s.ball.z;
+  const f64 dx = static_cast<f64>(point->x) - gAICore.s.ball.x;
+  const f64 dz = static_cast<f64>(point->z) - gAICore.s.ball.z;
   if (distance != nullptr) *distance = std::sqrt(dx * dx + dz * dz);
-  if (bearing != nullptr) *bearing = AISignedAngle(AIGroundBearing(dx, dz) - gState.fan.centre);
-  if (height != nullptr) *height = static_cast<f64>(point->y) - gState.s.ball.y;
+  if (bearing != nullptr) *bearing = AISignedAngle(AIGroundBearing(dx, dz) - gAICore.fan.centre);
+  if (height != nullptr) *height = static_cast<f64>(point->y) - gAICore.s.ball.y;
 }
 
 i32 AIBearingToColumn(f64 relativeBearing) {
-  return static_cast<i32>(std::trunc((relativeBearing - gState.fan.left) * 512.0 / gState.fan.width)) + 5;
+  return static_cast<i32>(std::trunc((relativeBearing - gAICore.fan.left) * 512.0 / gAICore.fan.width)) + 5;
 }
 
-u16 AIIsColumnBlocked(u16 column) { return column < kAIColumns ? gState.cols.blocked[column] : 0; }
+u16 AIIsColumnBlocked(u16 column) { return column < kAIColumns ? gAICore.cols.blocked[column] : 0; }
 
 void AIGetColumnEdges(u16 column, f32* nearEdge, f32* farEdge) {
   const bool in = column < kAIColumns;
-  if (nearEdge != nullptr) *nearEdge = in ? gState.cols.nearEdge[column] : -1.0f;
-  if (farEdge != nullptr) *farEdge = in ? gState.cols.farEdge[column] : -1.0f;
+  if (nearEdge != nullptr) *nearEdge = in ? gAICore.cols.nearEdge[column] : -1.0f;
+  if (farEdge != nullptr) *farEdge = in ? gAICore.cols.farEdge[column] : -1.0f;
 }
 
 WorldPos AIFindTargetPoint(f64 reach) {
-  gState.cols.reach.fill(static_cast<f32>(reach));
-  gState.cols.nearest.fill(-1.0f);
-  gState.cols.farthest.fill(-1.0f);
+  gAICore.cols.reach.fill(static_cast<f32>(reach));
+  gAICore.cols.nearest.fill(-1.0f);
+  gAICore.cols.farthest.fill(-1.0f);
   for (const Object& o : SceneryObjects()) {
     f64 d = 0;
     AIPointToFan(&o.position, &d, nullptr, nullptr);
@@ -549,18 +549,18 @@ WorldPos AIFindTargetPoint(f64 reach) {
     i32 c0 = std::clamp(AIBearingToColumn(bl), 2, 510);
     i32 c1 = std::clamp(AIBearingToColumn(br), 2, 510);
     if (c0 > c1) std::swap(c0, c1);
-    for (i32 c = c0; c <= c1; ++c) gState.cols.reach[c] = std::min(gState.cols.reach[c], static_cast<f32>(d));
+    for (i32 c = c0; c <= c1; ++c) gAICore.cols.reach[c] = std::min(gAICore.cols.reach[c], static_cast<f32>(d));
   }
   WorldPos pin;
   CrsGetPinPos(&pin);
   WorldPos best = pin;
   f64 bestDistance = 4294967296000000.0;
   for (i32 c = 3; c <= 508; c += 12) {
-    const f64 b = gState.fan.centre + ColumnRelative(c);
-    for (f64 r = gState.cols.reach[c]; r > 10 * kMetre; r -= 6 * kMetre) {
-      const WorldPos p = Along(gState.s.ball, b, r);
+    const f64 b = gAICore.fan.centre + ColumnRelative(c);
+    for (f64 r = gAICore.cols.reach[c]; r > 10 * kMetre; r -= 6 * kMetre) {
+      const WorldPos p = Along(gAICore.s.ball, b, r);
       if (LieClass(BorderGetSurfaceCode(&p)) != 1) continue;
-      gState.cols.farthest[c] = gState.cols.nearest[c] = static_cast<f32>(r);
+      gAICore.cols.farthest[c] = gAICore.cols.nearest[c] = static_cast<f32>(r);
       const f64 dx = static_cast<f64>(p.x) - pin.x, dz = static_cast<f64>(p.z) - pin.z;
       if (dx * dx + dz * dz < bestDistance) {
         bestDistance = dx * dx + dz * dz;
@@ -573,13 +573,13 @@ WorldPos AIFindTargetPoint(f64 reach) {
 }
 
 void AIMarkBlockedColumns() {
-  gState.cols.blocked.fill(0);
-  if (gState.fan.count <= 0) return;
+  gAICore.cols.blocked.fill(0);
+  if (gAICore.fan.count <= 0) return;
   for (const Object& o : SceneryObjects()) {
     ServiceSound();
     f64 d = 0, ob = 0, oh = 0;
     AIPointToFan(&o.position, &d, &ob, &oh);
-    if (d >= gState.fan.maxLandingAny || o.height <= 0) continue;
+    if (d >= gAICore.fan.maxLandingAny || o.height <= 0) continue;
     const f64 h = o.height;
     const f64 t = (d * 0.05 + 19660.8) * 0.6;
     WorldPos lp, rp;
@@ -594,7 +594,7 @@ void AIMarkBlockedColumns() {
     const f64 nc = normalised(d, ob);
     const f64 nl = normalised(dl, bl);
     const f64 nr = normalised(dr, br);
-    if (!(br < gState.fan.maxBearing && bl > gState.fan.minBearing)) continue;
+    if (!(br < gAICore.fan.maxBearing && bl > gAICore.fan.minBearing)) continue;
     f64 sum = 0;
     i32 count = 0;
     for (const f64 v : {nc, nl, nr}) {
@@ -630,7 +630,7 @@ void AIMarkBlockedColumns() {
       i32 c0 = ClampColumn(AIBearingToColumn(ba));
       i32 c1 = ClampColumn(AIBearingToColumn(bb));
       if (c0 > c1) std::swap(c0, c1);
-      for (i32 col = c0; col <= c1; ++col) gState.cols.blocked[col] = 1;
+      for (i32 col = c0; col <= c1; ++col) gAICore.cols.blocked[col] = 1;
     }
   }
 }
@@ -638,53 +638,53 @@ void AIMarkBlockedColumns() {
 void AIBuildColumnTargets() {
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const i32 n = gState.fan.count;
+  const i32 n = gAICore.fan.count;
   for (i32 c = 0; c < kAIColumns; ++c) {
     const f64 rel = ColumnRelative(c);
     i32 i = 0;
-    while (i < n && gState.candidates[i].planBearing < rel) ++i;
-    gState.cols.bracketed[c] = i > 0 && i < n;
-    if (!gState.cols.bracketed[c]) {
-      gState.cols.landingClass[c] = gState.cols.restClass[c] = 14;
-      gState.cols.pinDistance[c] = 65536000.0;
-      gState.cols.landingDistance[c] = 0;
-      gState.cols.stretched[c] = 0;
-      gState.cols.restBearing[c] = -1.0;
-      gState.cols.restPoint[c] = pin;
+    while (i < n && gAICore.candidates[i].planBearing < rel) ++i;
+    gAICore.cols.bracketed[c] = i > 0 && i < n;
+    if (!gAICore.cols.bracketed[c]) {
+      gAICore.cols.landingClass[c] = gAICore.cols.restClass[c] = 14;
+      gAICore.cols.pinDistance[c] = 65536000.0;
+      gAICore.cols.landingDistance[c] = 0;
+      gAICore.cols.stretched[c] = 0;
+      gAICore.cols.restBearing[c] = -1.0;
+      gAICore.cols.restPoint[c] = pin;
       continue;
     }
-    const AICandidate& a = gState.candidates[i - 1];
-    const AICandidate& b = gState.candidates[i];
+    const AICandidate& a = gAICore.candidates[i - 1];
+    const AICandidate& b = gAICore.candidates[i];
     const f64 span = static_cast<f64>(b.planBearing) - a.planBearing;
     const f64 f = span > 0 ? (rel - a.planBearing) / span : 0.0;
     const WorldPos landing = Lerp(a.landing.point, b.landing.point, f);
     const WorldPos rest = Lerp(a.rest.point, b.rest.point, f);
-    gState.cols.landingClass[c] = LieClass(BorderGetSurfaceCode(&landing));
-    gState.cols.restClass[c] = LieClass(BorderGetSurfaceCode(&rest));
-    const f64 D = GroundDistance(gState.s.ball, landing);
-    const f64 R = GroundDistance(gState.s.ball, rest);
-    gState.cols.landingDistance[c] = D;
-    gState.cols.landingBearing[c] = AIGroundBearing(static_cast<f64>(landing.x) - gState.s.ball.x, static_cast<f64>(landing.z) - gState.s.ball.z);
-    gState.cols.restBearing[c] = AIGroundBearing(static_cast<f64>(rest.x) - gState.s.ball.x, static_cast<f64>(rest.z) - gState.s.ball.z);
-    gState.cols.pinDistance[c] = GroundDistance(rest, pin);
-    gState.cols.stretched[c] = D + (R - D) * 1.2;
-    gState.cols.restPoint[c] = rest;
+    gAICore.cols.landingClass[c] = LieClass(BorderGetSurfaceCode(&landing));
+    gAICore.cols.restClass[c] = LieClass(BorderGetSurfaceCode(&rest));
+    const f64 D = GroundDistance(gAICore.s.ball, landing);
+    const f64 R = GroundDistance(gAICore.s.ball, rest);
+    gAICore.cols.landingDistance[c] = D;
+    gAICore.cols.landingBearing[c] = AIGroundBearing(static_cast<f64>(landing.x) - gAICore.s.ball.x, static_cast<f64>(landing.z) - gAICore.s.ball.z);
+    gAICore.cols.restBearing[c] = AIGroundBearing(static_cast<f64>(rest.x) - gAICore.s.ball.x, static_cast<f64>(rest.z) - gAICore.s.ball.z);
+    gAICore.cols.pinDistance[c] = GroundDistance(rest, pin);
+    gAICore.cols.stretched[c] = D + (R - D) * 1.2;
+    gAICore.cols.restPoint[c] = rest;
   }
 }
 
-f64 AIGetMeanLanding() { return gState.fan.meanLanding; }
+f64 AIGetMeanLanding() { return gAICore.fan.meanLanding; }
 
 // ---- the search stage ----------------------------------------------------------------------
 
 u16 AISearchStage(u16 mode) {
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const i32 n = gState.fan.count;
+  const i32 n = gAICore.fan.count;
   f64 nearestAll = 65536000.0, nearest = 65536000.0;
   i32 best = -1;
   std::array<bool, kAICandidateSlots> qualifies{};
   for (i32 i = 0; i < n; ++i) {
-    const AICandidate& c = gState.candidates[i];
+    const AICandidate& c = gAICore.candidates[i];
     const f64 d = GroundDistance(c.landing.point, pin);
     nearestAll = std::min(nearestAll, d);
     const u16 code = BorderGetSurfaceCode(&c.landing.point);
@@ -696,8 +696,8 @@ u16 AISearchStage(u16 mode) {
   }
   if (best < 0) return 0;
   auto free = [&](i32 i) {
-    const i32 col = AIBearingToColumn(gState.candidates[i].planBearing);
-    return col < 0 || col >= kAIColumns || gState.cols.blocked[col] == 0;
+    const i32 col = AIBearingToColumn(gAICore.candidates[i].planBearing);
+    return col < 0 || col >= kAIColumns || gAICore.cols.blocked[col] == 0;
   };
   i32 chosen = best;
   if (!free(best)) {
@@ -708,7 +708,7 @@ u16 AISearchStage(u16 mode) {
     const bool noBack = backward < 0;
     const bool noForward = forward >= n;
     if (noBack && noForward) {
-      gState.s.shotReady = 0;
+      gAICore.s.shotReady = 0;
       return 0;
     }
     if (noBack) {
@@ -719,37 +719,37 @@ u16 AISearchStage(u16 mode) {
       chosen = (forward - best) < (best - backward) ? forward : backward;
     }
   }
-  gState.s.ready = gState.candidates[chosen].plan;
-  gState.s.shotReady = 1;
-  gState.s.chosenCandidate = chosen;
-  gState.s.referenceDistance = gState.candidates[chosen].landing.distance;
+  gAICore.s.ready = gAICore.candidates[chosen].plan;
+  gAICore.s.shotReady = 1;
+  gAICore.s.chosenCandidate = chosen;
+  gAICore.s.referenceDistance = gAICore.candidates[chosen].landing.distance;
   return 1;
 }
 
 // ---- the stages ----------------------------------------------------------------------------
 
 u16 AIClubAllowed(u16 club) {
-  if (gState.s.fewClubs != 0 || club > 18) return 1;
-  const u16 cls = LieClass(gState.s.savedLie);
+  if (gAICore.s.fewClubs != 0 || club > 18) return 1;
+  const u16 cls = LieClass(gAICore.s.savedLie);
   if (club == 0) return cls == 0 ? 1 : 0;
   if (club <= 4) return (cls >= 2 && cls <= 4) ? 0 : 1;
-  if (club == 17) return SurfaceByte(gState.s.savedLie) == 8 ? 1 : 0;
+  if (club == 17) return SurfaceByte(gAICore.s.savedLie) == 8 ? 1 : 0;
   if (club == 18) return 0;
   return 1;
 }
 
 u16 AIAimAtPoint(const WorldPos* target, AIShotPlan* plan) {
-  const f64 bt = AIGroundBearing(static_cast<f64>(target->x) - gState.s.ball.x, static_cast<f64>(target->z) - gState.s.ball.z);
-  const f64 dt = GroundDistance(gState.s.ball, *target);
-  gState.fan.centre = bt;
+  const f64 bt = AIGroundBearing(static_cast<f64>(target->x) - gAICore.s.ball.x, static_cast<f64>(target->z) - gAICore.s.ball.z);
+  const f64 dt = GroundDistance(gAICore.s.ball, *target);
+  gAICore.fan.centre = bt;
   plan->bearing = bt;
   AISimulatePlan(*plan, kFanRate);
-  if (dt > gState.candidates[kAIWorkSlot].rest.distance) return 0;
+  if (dt > gAICore.candidates[kAIWorkSlot].rest.distance) return 0;
   f64 lo = 0, hi = plan->power;
   plan->power = hi / 2;
   AISimulatePlan(*plan, kFanRate);
   for (int pass = 0; pass < 8; ++pass) {
-    const AICandidate& c = gState.candidates[kAIWorkSlot];
+    const AICandidate& c = gAICore.candidates[kAIWorkSlot];
     const bool long_ = dt < c.rest.distance || c.settled == 0 || LieClass(c.restCode) == 14;
     if (long_) {
       hi = plan->power;
@@ -760,7 +760,7 @@ u16 AIAimAtPoint(const WorldPos* target, AIShotPlan* plan) {
     plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(c.plan.restBearing - bt) / 2);
     AISimulatePlan(*plan, kFanRate);
   }
-  plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(gState.candidates[kAIWorkSlot].plan.restBearing - bt));
+  plan->bearing = AIWrapAngle(plan->bearing - AISignedAngle(gAICore.candidates[kAIWorkSlot].plan.restBearing - bt));
   return 1;
 }
 
@@ -774,8 +774,8 @@ u16 FanAndSearch(const AIShotPlan& plan, f64 halfWidth, bool bothModes) {
   fan.left = AIWrapAngle(plan.bearing - halfWidth);
   fan.right = AIWrapAngle(plan.bearing + halfWidth);
   fan.count = 21;
-  gState.s.working = fan;
-  gState.s.stageFactor = 1.0;
+  gAICore.s.working = fan;
+  gAICore.s.stageFactor = 1.0;
   AIBuildFan(&fan);
   AIMarkBlockedColumns();
   if (AISearchStage(0) != 0) return 1;
@@ -785,17 +785,17 @@ u16 FanAndSearch(const AIShotPlan& plan, f64 halfWidth, bool bothModes) {
 u16 Guess(f64 p, bool pin) {
   WorldPos target;
   const f64 centre = ScreenCentreBearing();
-  gState.fan.centre = centre;
-  gState.fan.left = -1.2566371;
-  gState.fan.right = 1.2566371;
-  gState.fan.width = gState.fan.right - gState.fan.left;
-  gState.fan.count = std::max(gState.fan.count, 0);
+  gAICore.fan.centre = centre;
+  gAICore.fan.left = -1.2566371;
+  gAICore.fan.right = 1.2566371;
+  gAICore.fan.width = gAICore.fan.right - gAICore.fan.left;
+  gAICore.fan.count = std::max(gAICore.fan.count, 0);
   if (pin) {
     CrsGetPinPos(&target);
   } else {
     target = AIFindTargetPoint(250.0 * kMetre);
   }
-  const f64 bt = AIGroundBearing(static_cast<f64>(target.x) - gState.s.ball.x, static_cast<f64>(target.z) - gState.s.ball.z);
+  const f64 bt = AIGroundBearing(static_cast<f64>(target.x) - gAICore.s.ball.x, static_cast<f64>(target.z) - gAICore.s.ball.z);
   const f64 half = pin ? 0.20943952 : 0.4712389;
   i32 lastAllowed = -1;
   for (i32 club = 18; club >= 0; --club) {
@@ -803,13 +803,13 @@ u16 Guess(f64 p, bool pin) {
     lastAllowed = club;
     AIShotPlan plan = BasePlan(static_cast<u16>(club), p);
     plan.bearing = bt;
-    if (pin) plan.pullBack = gState.s.pullBack;
+    if (pin) plan.pullBack = gAICore.s.pullBack;
     if (AIAimAtPoint(&target, &plan) == 0) continue;
     if (pin) {
       const f64 found = plan.power;
       AISimulatePlan(plan, kFanRate);
-      if (SurfaceByte(gState.candidates[kAIWorkSlot].landingCode) != 1) {
-        while (SurfaceByte(gState.candidates[kAIWorkSlot].landingCode) != 1 && plan.power < 1.25 * found) {
+      if (SurfaceByte(gAICore.candidates[kAIWorkSlot].landingCode) != 1) {
+        while (SurfaceByte(gAICore.candidates[kAIWorkSlot].landingCode) != 1 && plan.power < 1.25 * found) {
           plan.power *= 1.01;
           AISimulatePlan(plan, kFanRate);
         }
@@ -831,31 +831,31 @@ u16 AISecondGuess(f64 powerFactor) { return Guess(powerFactor, true); }
 
 void AISimulatePutt(AIShotPlan* plan, AIPuttResult* result) {
   ServiceSound();
-  BflSetBallStart(&gState.s.ball);
+  BflSetBallStart(&gAICore.s.ball);
   BflPrepareShot(PlrGetFlightSetup(), 320);
   MouSetPuttFlag(0);
   plan->club = 18;
   plan->power = std::clamp(plan->power, 0.05, 1.25);
-  plan->ballStart = gState.s.ball;
+  plan->ballStart = gAICore.s.ball;
   AIConvertPlan(plan);
-  BflSetBallStart(&gState.s.ball);
+  BflSetBallStart(&gAICore.s.ball);
   BflLaunchBall(18, plan->launchValue1, plan->launchValue2, plan->launchValue3, plan->launchBearing, 1);
   BflAdjustLaunchVector(plan->launchScale * 0.01, plan->launchTurn);
   BflSetFlightActive(1);
-  ++gState.stats.simulatedFlights;
-  ++gState.stats.putts;
-  for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) ++gState.stats.simulatedSteps;
+  ++gAICore.stats.simulatedFlights;
+  ++gAICore.stats.putts;
+  for (int i = 0; i <= kBflMaxSteps + 1 && BflStep(0) == 0; ++i) ++gAICore.stats.simulatedSteps;
   WorldPos rest;
   BflGetBallPosition(&rest);
   BflShowSteps(0);
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const f64 toPin = GroundDistance(gState.s.ball, pin);
-  result->distance = GroundDistance(gState.s.ball, rest);
-  result->bearing = AIGroundBearing(static_cast<f64>(rest.x) - gState.s.ball.x, static_cast<f64>(rest.z) - gState.s.ball.z);
+  const f64 toPin = GroundDistance(gAICore.s.ball, pin);
+  result->distance = GroundDistance(gAICore.s.ball, rest);
+  result->bearing = AIGroundBearing(static_cast<f64>(rest.x) - gAICore.s.ball.x, static_cast<f64>(rest.z) - gAICore.s.ball.z);
   result->miss = GroundDistance(rest, pin) / kMetre;
   result->lengthError = toPin > 0 ? result->distance / toPin - 1.0 : 0.0;
-  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gState.s.ball.x, static_cast<f64>(pin.z) - gState.s.ball.z);
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gAICore.s.ball.x, static_cast<f64>(pin.z) - gAICore.s.ball.z);
   result->angleError = result->distance > 0 ? AISignedAngle(result->bearing - bp) : 0.0;
   plan->restPoint = rest;
   plan->restBearing = result->bearing;
@@ -864,8 +864,8 @@ void AISimulatePutt(AIShotPlan* plan, AIPuttResult* result) {
 void AIPuttingStage() {
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const f64 d = GroundDistance(gState.s.ball, pin);
-  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gState.s.ball.x, static_cast<f64>(pin.z) - gState.s.ball.z);
+  const f64 d = GroundDistance(gAICore.s.ball, pin);
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gAICore.s.ball.x, static_cast<f64>(pin.z) - gAICore.s.ball.z);
   AIShotPlan plan = BasePlan(18, MouGetPowerForDistance(static_cast<i32>(d)));
   plan.bearing = bp;
   // The putt is played without the golfer's aim error (the finished plan clears it), so it is
@@ -901,7 +901,7 @@ void AIPuttingStage() {
       best = plan;
     }
   }
-  gState.stats.puttPlanMiss = bestMiss;
+  gAICore.stats.puttPlanMiss = bestMiss;
   AIShotPlan final = best;
   final.aimError = 0;
   final.searchValue3 = 0;
@@ -912,31 +912,31 @@ void AIPuttingStage() {
   final.restPoint = pin;
   final.spare = 0;
   MouSetPuttFlag(1);
-  BflSetBallStart(&gState.s.ball);
-  PlrSetBallPosition(&gState.s.ball);
-  gState.s.ready = final;
-  gState.s.shotReady = 1;
+  BflSetBallStart(&gAICore.s.ball);
+  PlrSetBallPosition(&gAICore.s.ball);
+  gAICore.s.ready = final;
+  gAICore.s.shotReady = 1;
   CmntSaveShotContext();
 }
 
 void AIBorderQuery(f64 scale) {
-  gState.cols.nearEdge.fill(-1.0f);
-  gState.cols.farEdge.fill(-1.0f);
-  gState.cols.nearCost.fill(0.0f);
-  gState.cols.farCost.fill(0.0f);
+  gAICore.cols.nearEdge.fill(-1.0f);
+  gAICore.cols.farEdge.fill(-1.0f);
+  gAICore.cols.nearCost.fill(0.0f);
+  gAICore.cols.farCost.fill(0.0f);
   const f64 mean = AIGetMeanLanding();
   if (mean <= 0) return;
   const i32 steps = static_cast<i32>(std::floor(mean / kMetre));  // 0.5 to 1.5 x mean in 1 m steps
   if (steps <= 0) return;
   std::vector<u16> codes(static_cast<size_t>(steps) + 1);
   const f64 limit = 3.0 * mean;  // a stretch still going on there is taken as unbounded
-  const i32 first = std::max(0, AIBearingToColumn(gState.candidates[0].planBearing) - 1);
-  const i32 last = std::min<i32>(kAIColumns - 1, AIBearingToColumn(gState.candidates[std::max(gState.fan.count - 1, 0)].planBearing) + 1);
+  const i32 first = std::max(0, AIBearingToColumn(gAICore.candidates[0].planBearing) - 1);
+  const i32 last = std::min<i32>(kAIColumns - 1, AIBearingToColumn(gAICore.candidates[std::max(gAICore.fan.count - 1, 0)].planBearing) + 1);
   for (i32 c = first; c <= last; ++c) {
-    const f64 b = gState.fan.centre + ColumnRelative(c);
+    const f64 b = gAICore.fan.centre + ColumnRelative(c);
     const f64 from = 0.5 * mean;
     for (i32 k = 0; k <= steps; ++k) {
-      const WorldPos p = Along(gState.s.ball, b, from + k * kMetre);
+      const WorldPos p = Along(gAICore.s.ball, b, from + k * kMetre);
       codes[k] = BorderGetSurfaceCode(&p);
     }
     auto inRegion = [](u16 code) { return LieClass(code) == 1 && SurfaceByte(code) != 3; };
@@ -969,7 +969,7 @@ void AIBorderQuery(f64 scale) {
       for (;;) {
         const f64 next = *distance + step;
         if (next <= 0 || next > limit) return false;  // reaches the ball, or runs on
-        const WorldPos p = Along(gState.s.ball, b, next);
+        const WorldPos p = Along(gAICore.s.ball, b, next);
         const u16 code = BorderGetSurfaceCode(&p);
         if (!inRegion(code)) {
           *beyond = code;
@@ -981,122 +981,122 @@ void AIBorderQuery(f64 scale) {
     f64 nearDistance = from + bestStart * kMetre;
     u16 nearBeyond = bestStart > 0 ? codes[bestStart - 1] : 0;
     if (bestStart > 0 || walk(&nearDistance, -kMetre, &nearBeyond)) {
-      gState.cols.nearEdge[c] = static_cast<f32>(nearDistance);
-      gState.cols.nearCost[c] = BorderGetSurfaceCost(LieClass(nearBeyond));
+      gAICore.cols.nearEdge[c] = static_cast<f32>(nearDistance);
+      gAICore.cols.nearCost[c] = BorderGetSurfaceCost(LieClass(nearBeyond));
     }
     f64 farDistance = from + bestEnd * kMetre;
     u16 farBeyond = bestEnd < steps ? codes[bestEnd + 1] : 0;
     if (bestEnd < steps || walk(&farDistance, kMetre, &farBeyond)) {
-      gState.cols.farEdge[c] = static_cast<f32>(farDistance);
-      gState.cols.farCost[c] = BorderGetSurfaceCost(LieClass(farBeyond));
+      gAICore.cols.farEdge[c] = static_cast<f32>(farDistance);
+      gAICore.cols.farCost[c] = BorderGetSurfaceCost(LieClass(farBeyond));
     }
   }
   // Smoothing: each pass takes the tightest edges of a column and its neighbours.
   const i32 passes = static_cast<i32>(std::trunc(8.0 * scale));
   for (i32 pass = 0; pass < passes; ++pass) {
-    auto nearEdge = gState.cols.nearEdge;
-    auto farEdge = gState.cols.farEdge;
+    auto nearEdge = gAICore.cols.nearEdge;
+    auto farEdge = gAICore.cols.farEdge;
     for (i32 c = 0; c < kAIColumns; ++c) {
       f32 n = -1.0f, f = -1.0f;
       for (i32 k = std::max(0, c - 1); k <= std::min<i32>(kAIColumns - 1, c + 1); ++k) {
-        n = std::max(n, gState.cols.nearEdge[k]);
-        if (gState.cols.farEdge[k] >= 0 && (f < 0 || gState.cols.farEdge[k] < f)) f = gState.cols.farEdge[k];
+        n = std::max(n, gAICore.cols.nearEdge[k]);
+        if (gAICore.cols.farEdge[k] >= 0 && (f < 0 || gAICore.cols.farEdge[k] < f)) f = gAICore.cols.farEdge[k];
       }
       nearEdge[c] = n;
       farEdge[c] = f;
     }
-    gState.cols.nearEdge = nearEdge;
-    gState.cols.farEdge = farEdge;
+    gAICore.cols.nearEdge = nearEdge;
+    gAICore.cols.farEdge = farEdge;
   }
 }
 
 void AIRefineCandidates() {
   AIBuildColumnTargets();
-  const i32 n = gState.fan.count;
+  const i32 n = gAICore.fan.count;
   for (i32 i = 0; i < n; ++i) {
-    gState.s.refineCase[i] = 0;
-    const i32 c = ClampColumn(AIBearingToColumn(gState.candidates[i].planBearing));
-    const f64 N = gState.cols.nearEdge[c], F = gState.cols.farEdge[c];
+    gAICore.s.refineCase[i] = 0;
+    const i32 c = ClampColumn(AIBearingToColumn(gAICore.candidates[i].planBearing));
+    const f64 N = gAICore.cols.nearEdge[c], F = gAICore.cols.farEdge[c];
     const bool hasN = N >= 0, hasF = F >= 0;
     if (!hasN && !hasF) continue;
-    f64 lo = gState.candidates[i].landing.distance;
-    f64 hi = lo + (static_cast<f64>(gState.candidates[i].rest.distance) - lo) * 1.2;
+    f64 lo = gAICore.candidates[i].landing.distance;
+    f64 hi = lo + (static_cast<f64>(gAICore.candidates[i].rest.distance) - lo) * 1.2;
     if (lo > hi) std::swap(lo, hi);
     if (hasN && hasF && hi - lo > F - N) {
-      gState.s.refineTarget[i] = (N + F) / 2;
-      gState.s.refineCase[i] = 1;
+      gAICore.s.refineTarget[i] = (N + F) / 2;
+      gAICore.s.refineCase[i] = 1;
     } else if (hasN && hasF) {
       if (lo > N && hi < F) continue;
       if (hi <= F) {
-        gState.s.refineTarget[i] = N;
-        gState.s.refineCase[i] = 2;
+        gAICore.s.refineTarget[i] = N;
+        gAICore.s.refineCase[i] = 2;
       } else {
-        gState.s.refineTarget[i] = F;
-        gState.s.refineCase[i] = 3;
+        gAICore.s.refineTarget[i] = F;
+        gAICore.s.refineCase[i] = 3;
       }
     } else if (hasN) {
       if (lo < N) {
-        gState.s.refineTarget[i] = N;
-        gState.s.refineCase[i] = 2;
+        gAICore.s.refineTarget[i] = N;
+        gAICore.s.refineCase[i] = 2;
       }
     } else if (F < hi) {
-      gState.s.refineTarget[i] = F;
-      gState.s.refineCase[i] = 3;
+      gAICore.s.refineTarget[i] = F;
+      gAICore.s.refineCase[i] = 3;
     }
   }
   for (int pass = 0; pass < 3; ++pass) {
     for (i32 i = 0; i < n; ++i) {
-      if (gState.s.refineCase[i] == 0) continue;
-      f64 lo = gState.candidates[i].landing.distance;
-      f64 hi = lo + (static_cast<f64>(gState.candidates[i].rest.distance) - lo) * 1.2;
+      if (gAICore.s.refineCase[i] == 0) continue;
+      f64 lo = gAICore.candidates[i].landing.distance;
+      f64 hi = lo + (static_cast<f64>(gAICore.candidates[i].rest.distance) - lo) * 1.2;
       if (lo > hi) std::swap(lo, hi);
       f64 reference = 0;
-      switch (gState.s.refineCase[i]) {
+      switch (gAICore.s.refineCase[i]) {
         case 1: reference = (lo + hi) / 2; break;
         case 2: reference = lo; break;
         case 3: reference = hi; break;
         default: ErrFatalMessage("Unhandled case in AICORE !"); return;
       }
       if (reference <= 0) continue;  // nothing to scale from
-      AIShotPlan& plan = gState.candidates[i].plan;
-      plan.power = std::clamp(plan.power * gState.s.refineTarget[i] / reference, 0.5, 1.25);
+      AIShotPlan& plan = gAICore.candidates[i].plan;
+      plan.power = std::clamp(plan.power * gAICore.s.refineTarget[i] / reference, 0.5, 1.25);
       AIResimulateCandidate(static_cast<u16>(i));
-      gState.candidates[i].refinementMark = 0;
+      gAICore.candidates[i].refinementMark = 0;
     }
   }
   AIBorderQuery(0.8 * AIGetErrorScale());
   AIBuildColumnTargets();
-  const f64 ref = gState.s.referenceDistance;
+  const f64 ref = gAICore.s.referenceDistance;
   for (i32 c = 0; c < kAIColumns; ++c) {
-    gState.cols.mark[c] = 0;
+    gAICore.cols.mark[c] = 0;
     if (ref <= 0) continue;
-    const f64 D = gState.cols.landingDistance[c];
+    const f64 D = gAICore.cols.landingDistance[c];
     const f64 ratio = D / ref;
     if (ratio < 0.5 || ratio > 1.5) continue;
-    const bool both = gState.cols.landingClass[c] == 1 && gState.cols.restClass[c] == 1;
-    if (both) gState.cols.mark[c] = 1;
-    const f64 N = gState.cols.nearEdge[c], F = gState.cols.farEdge[c];
-    if (both && ((N >= 0 && D > N) || (F >= 0 && gState.cols.stretched[c] < F))) gState.cols.mark[c] = 2;
+    const bool both = gAICore.cols.landingClass[c] == 1 && gAICore.cols.restClass[c] == 1;
+    if (both) gAICore.cols.mark[c] = 1;
+    const f64 N = gAICore.cols.nearEdge[c], F = gAICore.cols.farEdge[c];
+    if (both && ((N >= 0 && D > N) || (F >= 0 && gAICore.cols.stretched[c] < F))) gAICore.cols.mark[c] = 2;
   }
 }
 
 u16 AIDecisionStage() {
-  const i32 n = gState.fan.count;
+  const i32 n = gAICore.fan.count;
   if (n <= 0) return 2;
-  const i32 firstCol = AIBearingToColumn(gState.candidates[0].planBearing);
-  const i32 lastCol = AIBearingToColumn(gState.candidates[n - 1].planBearing);
+  const i32 firstCol = AIBearingToColumn(gAICore.candidates[0].planBearing);
+  const i32 lastCol = AIBearingToColumn(gAICore.candidates[n - 1].planBearing);
   for (i32 c = 0; c < kAIColumns; ++c) {
-    if (gState.cols.blocked[c] != 0 || c < firstCol || c > lastCol) gState.cols.mark[c] = 0;
+    if (gAICore.cols.blocked[c] != 0 || c < firstCol || c > lastCol) gAICore.cols.mark[c] = 0;
   }
   // The longest run of good columns.
   i32 runLength = 0, runStart = -1;
   for (i32 c = 0; c < kAIColumns;) {
-    if (gState.cols.mark[c] != 2) {
+    if (gAICore.cols.mark[c] != 2) {
       ++c;
       continue;
     }
     i32 e = c;
-    while (e + 1 < kAIColumns && gState.cols.mark[e + 1] == 2) ++e;
+    while (e + 1 < kAIColumns && gAICore.cols.mark[e + 1] == 2) ++e;
     if (e - c + 1 > runLength) {
       runLength = e - c + 1;
       runStart = c;
@@ -1110,8 +1110,8 @@ u16 AIDecisionStage() {
     f64 sx = 0, sy = 0, sxx = 0, sxy = 0;
     i32 count = 0;
     for (i32 c = 0; c < kAIColumns; ++c) {
-      if (gState.cols.mark[c] != 2) continue;
-      const f64 x = ColumnRelative(c), y = gState.cols.landingDistance[c];
+      if (gAICore.cols.mark[c] != 2) continue;
+      const f64 x = ColumnRelative(c), y = gAICore.cols.landingDistance[c];
       sx += x;
       sy += y;
       sxx += x * x;
@@ -1125,8 +1125,8 @@ u16 AIDecisionStage() {
     }
   }
   const i32 middle = ClampColumn(static_cast<i32>(runStart + runLength * 0.5));
-  const f64 dMiddle = gState.cols.landingDistance[middle];
-  if (gState.s.searching != 0 && slope != 0 && dMiddle != 0) {
+  const f64 dMiddle = gAICore.cols.landingDistance[middle];
+  if (gAICore.s.searching != 0 && slope != 0 && dMiddle != 0) {
     const f64 s = slope / dMiddle;
     const f64 a = std::atan(s) * 57.29577866666166;
     const f64 g = a >= 0 ? 1.0 : -1.0;
@@ -1136,7 +1136,7 @@ u16 AIDecisionStage() {
     k *= g;
     f64 squares = 0;
     for (i32 c = runStart; c < runStart + runLength; ++c) {
-      const f64 r = gState.cols.landingDistance[c] - (intercept + slope * ColumnRelative(c));
+      const f64 r = gAICore.cols.landingDistance[c] - (intercept + slope * ColumnRelative(c));
       squares += r * r;
     }
     const f64 scatter = std::sqrt(squares / (runLength * 0.6)) / kMetre;
@@ -1153,28 +1153,28 @@ u16 AIDecisionStage() {
     }
     if (k < 0) k /= 2;
     if (std::fabs(k) > 0.005) {
-      gState.s.aimError = std::clamp(gState.s.aimError + k, -0.2, 0.2);
+      gAICore.s.aimError = std::clamp(gAICore.s.aimError + k, -0.2, 0.2);
       return 1;
     }
   }
 
   f64 smallestPin = 1e300, largestD = -1;
   for (i32 c = 0; c < kAIColumns; ++c) {
-    if (gState.cols.mark[c] != 2) continue;
-    smallestPin = std::min(smallestPin, gState.cols.pinDistance[c]);
-    largestD = std::max(largestD, gState.cols.landingDistance[c]);
+    if (gAICore.cols.mark[c] != 2) continue;
+    smallestPin = std::min(smallestPin, gAICore.cols.pinDistance[c]);
+    largestD = std::max(largestD, gAICore.cols.landingDistance[c]);
   }
   std::vector<i32> byPin, byLength;
   for (i32 c = 0; c < kAIColumns; ++c) {
-    if (gState.cols.mark[c] != 2) continue;
-    if (gState.cols.pinDistance[c] < 1.15 * smallestPin) byPin.push_back(c);
-    if (gState.cols.landingDistance[c] > 0.9 * largestD) byLength.push_back(c);
+    if (gAICore.cols.mark[c] != 2) continue;
+    if (gAICore.cols.pinDistance[c] < 1.15 * smallestPin) byPin.push_back(c);
+    if (gAICore.cols.landingDistance[c] > 0.9 * largestD) byLength.push_back(c);
   }
-  gState.cols.mark.fill(0);
+  gAICore.cols.mark.fill(0);
   const std::vector<i32>& pick = byPin.size() < byLength.size() ? byPin : byLength;
   i32 chosen = -1;
   if (!pick.empty()) {
-    for (const i32 c : pick) gState.cols.mark[c] = 2;
+    for (const i32 c : pick) gAICore.cols.mark[c] = 2;
     const i32 count = static_cast<i32>(pick.size());
     i32 index = -1;
     do {
@@ -1187,37 +1187,37 @@ u16 AIDecisionStage() {
   chosen = ClampColumn(chosen);
   const f64 b = ColumnRelative(chosen);
   for (i32 i = 1; i < n; ++i) {
-    const AICandidate& lo = gState.candidates[i - 1];
-    const AICandidate& hi = gState.candidates[i];
+    const AICandidate& lo = gAICore.candidates[i - 1];
+    const AICandidate& hi = gAICore.candidates[i];
     if (b < lo.planBearing || b > hi.planBearing) continue;
     const f64 span = static_cast<f64>(hi.planBearing) - lo.planBearing;
     const f64 f = span > 0 ? (b - lo.planBearing) / span : 0.0;
-    gState.s.ready.power = lo.plan.power + (hi.plan.power - lo.plan.power) * f;
-    gState.s.ready.bearing = AIWrapAngle(b + gState.fan.centre);
-    gState.s.ready.restBearing = gState.cols.restBearing[chosen];
-    gState.s.ready.restPoint = gState.cols.restPoint[chosen];
+    gAICore.s.ready.power = lo.plan.power + (hi.plan.power - lo.plan.power) * f;
+    gAICore.s.ready.bearing = AIWrapAngle(b + gAICore.fan.centre);
+    gAICore.s.ready.restBearing = gAICore.cols.restBearing[chosen];
+    gAICore.s.ready.restPoint = gAICore.cols.restPoint[chosen];
     break;
   }
   return 0;
 }
 
 f64 AIGetErrorScale() {
-  if (gState.s.searching != 0) return 0.0;
-  if (gState.s.erratic != 0) return Draw();
+  if (gAICore.s.searching != 0) return 0.0;
+  if (gAICore.s.erratic != 0) return Draw();
   return 1.0 - 0.85 * Attribute(2);
 }
 
 // ---- the decision --------------------------------------------------------------------------
 
 void AIFinishPlan() {
-  AIShotPlan& plan = gState.s.ready;
-  if (!gState.golferErrors) {
+  AIShotPlan& plan = gAICore.s.ready;
+  if (!gAICore.golferErrors) {
     plan.headerPower = static_cast<f32>(plan.power);
     plan.headerLaunch1 = static_cast<f32>(plan.launchValue1);
     plan.headerAimError = static_cast<f32>(plan.aimError);
     plan.headerValue3 = static_cast<f32>(plan.searchValue3);
     plan.headerPullBack = static_cast<f32>(plan.pullBack);
-    plan.ballStart = gState.s.ball;
+    plan.ballStart = gAICore.s.ball;
     AIConvertPlan(&plan);
     return;
   }
@@ -1243,7 +1243,7 @@ void AIFinishPlan() {
   }
   f64 s = 0.21 - 0.16 * ability;
   if (plan.club == 18) s /= 1 + (Attribute(3) - 0.5) * 0.3;
-  if (LieClass(gState.s.savedLie) != 1) s /= 0.5 + 0.5 * Attribute(4);
+  if (LieClass(gAICore.s.savedLie) != 1) s /= 0.5 + 0.5 * Attribute(4);
   const u16 club = std::min<u16>(plan.club, 18);
   const f64 k = kPowerSpread[club];
   const f64 q = kDirectionSpread[club];
@@ -1254,15 +1254,15 @@ void AIFinishPlan() {
   plan.headerPullBack = static_cast<f32>(plan.pullBack);
   plan.power = (e1 * s * k + 1) * plan.power;
   if (n != 0) {
-    const f64 d1 = GroundDistance(gState.s.ball, a);
-    const f64 d2 = GroundDistance(gState.s.ball, b);
+    const f64 d1 = GroundDistance(gAICore.s.ball, a);
+    const f64 d2 = GroundDistance(gAICore.s.ball, b);
     f64 t = d1 <= d2 ? -0.04 : 0.04;
     if (plan.power > 1.2) t = -0.04;
     const f64 m = n > 5 ? static_cast<f64>(n) : 5.0;
     plan.power += m * t;
   }
   plan.aimError += e2 * s * 0.12;
-  plan.ballStart = gState.s.ball;
+  plan.ballStart = gAICore.s.ball;
   AIConvertPlan(&plan);
   const f64 dev = std::fabs(AISignedAngle(plan.launchBearing - plan.restBearing));
   if (plan.club != 18 && e3 > 0) e3 /= 2;
@@ -1280,9 +1280,9 @@ void Fallback() {
   AIShotPlan p = BasePlan(16, 0.5);
   p.bearing = p.restBearing = ScreenCentreBearing();
   p.spare = 0;
-  gState.s.ready = p;
-  gState.s.shotReady = 1;
-  ++gState.stats.fallbacks;
+  gAICore.s.ready = p;
+  gAICore.s.shotReady = 1;
+  ++gAICore.stats.fallbacks;
 }
 
 u16 SearchBoth() { return AISearchStage(0) != 0 ? 1 : AISearchStage(1); }
@@ -1298,11 +1298,11 @@ u16 BorderCheck() {
 u16 PlanByClubs() {
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gState.s.ball.x, static_cast<f64>(pin.z) - gState.s.ball.z);
+  const f64 bp = AIGroundBearing(static_cast<f64>(pin.x) - gAICore.s.ball.x, static_cast<f64>(pin.z) - gAICore.s.ball.z);
   for (u16 club = 0; club <= 17; ++club) {
     if (PlrHasClub(static_cast<u8>(club)) == 0 || AIClubAllowed(club) == 0) continue;
-    AIShotPlan p = BasePlan(club, gState.s.powerFactor);
-    const u16 surface = SurfaceByte(gState.s.savedLie);
+    AIShotPlan p = BasePlan(club, gAICore.s.powerFactor);
+    const u16 surface = SurfaceByte(gAICore.s.savedLie);
     if (surface >= 5 && surface <= 7) p.power *= 1.25;
     p.bearing = bp;
     if (FanAndSearch(p, 0.4712389, false) != 0) {
@@ -1315,56 +1315,56 @@ u16 PlanByClubs() {
 
 void SendAim(u16 message, i16 marker, i16 pinY) {
   const u32 lParam = static_cast<u16>(marker) | (static_cast<u32>(static_cast<u16>(pinY)) << 16);
-  gState.aimMessages.push_back({message, lParam});
+  gAICore.aimMessages.push_back({message, lParam});
   if (WinIsInitialised() != 0 && WinWindowIDExists(kViewWindow) != 0) WinSendMessageToWindowID(kViewWindow, message, 0, lParam);
 }
 
 void RestoreBall() {
-  BflSetBallStart(&gState.s.ball);
-  PlrSetBallPosition(&gState.s.ball);
-  PlrSetLie(gState.s.savedLie);
-  PlrSetClub(static_cast<u8>(gState.s.ready.club));
+  BflSetBallStart(&gAICore.s.ball);
+  PlrSetBallPosition(&gAICore.s.ball);
+  PlrSetLie(gAICore.s.savedLie);
+  PlrSetClub(static_cast<u8>(gAICore.s.ready.club));
 }
 
 }  // namespace
 
 void AIMainPlayerDecision() {
-  gState.s.restart = 0;
+  gAICore.s.restart = 0;
   if (PlrIsAI() == 0) {
     ErrFatalMessage("Player type mismatch during AI player decision!");
     return;
   }
-  if (gState.s.running != 0) {
+  if (gAICore.s.running != 0) {
     ErrFatalMessage("Attempted to re-enter AIMainPlayerDecision");
     return;
   }
-  gState.s.running = 1;
-  gState.s.searching = 1;
-  ++gState.stats.decisions;
+  gAICore.s.running = 1;
+  gAICore.s.searching = 1;
+  ++gAICore.stats.decisions;
   ScrSetCursor(8);
   ScrUpdateScreen();
 
-  gState.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
+  gAICore.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
   u32 v1 = 0;
   AIPlrGetShotMemory(&v1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  gState.s.erraticFactor = 1.0;
+  gAICore.s.erraticFactor = 1.0;
   f64 p = Attribute(5);
   if (v1 > 0) {
-    gState.s.erratic = 1;
+    gAICore.s.erratic = 1;
     p = Draw();
-    gState.s.erraticFactor = 0.8;
+    gAICore.s.erraticFactor = 0.8;
   } else {
-    gState.s.erratic = 0;
+    gAICore.s.erratic = 0;
   }
-  gState.s.powerFactor = 1.05 + 0.2 * p + 0.2 * (Draw() - 0.5);
-  PlrGetShotSetting(&gState.s.savedSetting);
-  gState.s.aimError = (Attribute(1) - 0.5) * 0.04;
-  PlrGetBallPosition(&gState.s.ball);
-  gState.s.savedLie = PlrGetLie();
+  gAICore.s.powerFactor = 1.05 + 0.2 * p + 0.2 * (Draw() - 0.5);
+  PlrGetShotSetting(&gAICore.s.savedSetting);
+  gAICore.s.aimError = (Attribute(1) - 0.5) * 0.04;
+  PlrGetBallPosition(&gAICore.s.ball);
+  gAICore.s.savedLie = PlrGetLie();
   {
     WorldPos pin;
     CrsGetPinPos(&pin);
-    gState.s.pullBack = AIPullBackFactor(Attribute(0), gState.s.savedLie, GroundDistance(gState.s.ball, pin));
+    gAICore.s.pullBack = AIPullBackFactor(Attribute(0), gAICore.s.savedLie, GroundDistance(gAICore.s.ball, pin));
   }
 
   u16 attempts = 0;
@@ -1373,67 +1373,67 @@ void AIMainPlayerDecision() {
       ErrFatalMessage("Multiple restart error in AICore");
       return;
     }
-    const u16 surface = SurfaceByte(gState.s.savedLie);
+    const u16 surface = SurfaceByte(gAICore.s.savedLie);
     if (surface == 1 || surface == 2 ||
-        (LieClass(gState.s.savedLie) == 1 && BorderGetDistanceToEdge(&gState.s.ball) < 3.0)) {
+        (LieClass(gAICore.s.savedLie) == 1 && BorderGetDistanceToEdge(&gAICore.s.ball) < 3.0)) {
       AIPuttingStage();
-      gState.s.stageFactor = 1.0;
-      gState.s.searching = 0;
+      gAICore.s.stageFactor = 1.0;
+      gAICore.s.searching = 0;
       break;
     }
-    gState.s.shotReady = 0;
-    if (AIFirstGuess(gState.s.powerFactor) == 0 || gState.s.shotReady == 0) PlanByClubs();
+    gAICore.s.shotReady = 0;
+    if (AIFirstGuess(gAICore.s.powerFactor) == 0 || gAICore.s.shotReady == 0) PlanByClubs();
     bool fallback = false;
     auto secondGuess = [&]() {
-      gState.s.aimError = 0;
-      if (AISecondGuess(gState.s.powerFactor) == 0 && gState.s.shotReady == 0) SearchBoth();
-      if (gState.s.shotReady == 0) SearchBoth();
-      if (gState.s.shotReady != 0) return true;
-      if (gState.s.restart == 0) {
-        gState.s.restart = 1;
-        ++gState.stats.restarts;
+      gAICore.s.aimError = 0;
+      if (AISecondGuess(gAICore.s.powerFactor) == 0 && gAICore.s.shotReady == 0) SearchBoth();
+      if (gAICore.s.shotReady == 0) SearchBoth();
+      if (gAICore.s.shotReady != 0) return true;
+      if (gAICore.s.restart == 0) {
+        gAICore.s.restart = 1;
+        ++gAICore.stats.restarts;
         return false;
       }
       fallback = true;
       return false;
     };
-    if (gState.s.shotReady == 0 && !secondGuess()) {
+    if (gAICore.s.shotReady == 0 && !secondGuess()) {
       if (fallback) {
         Fallback();
         break;
       }
       continue;
     }
-    gState.s.searching = 1;
+    gAICore.s.searching = 1;
     u16 check = BorderCheck();
     if (check == 1) {
-      gState.s.shotReady = 0;
-      gState.s.searching = 0;
-      gState.s.working.plan.aimError = gState.s.aimError;
-      AIFanRecord fan = gState.s.working;
+      gAICore.s.shotReady = 0;
+      gAICore.s.searching = 0;
+      gAICore.s.working.plan.aimError = gAICore.s.aimError;
+      AIFanRecord fan = gAICore.s.working;
       fan.centre = fan.plan.bearing;
       AIBuildFan(&fan);
       AIMarkBlockedColumns();
       if (SearchBoth() != 0) check = BorderCheck();
     }
-    if (check == 2) gState.s.shotReady = 0;
-    if (gState.s.shotReady == 0 && !secondGuess()) {
+    if (check == 2) gAICore.s.shotReady = 0;
+    if (gAICore.s.shotReady == 0 && !secondGuess()) {
       if (fallback) {
         Fallback();
         break;
       }
       continue;
     }
-    if (gState.s.shotReady != 0) break;
+    if (gAICore.s.shotReady != 0) break;
   }
-  gState.s.searching = 0;
+  gAICore.s.searching = 0;
 
   AIFinishPlan();
 
   // The marker walks from the centre in 6-column steps until the camera's bearing crosses the
   // plan's.
   RestoreBall();
-  gState.aimMessages.clear();
+  gAICore.aimMessages.clear();
   i16 x = 320;
   const i16 pinY = CamGetPinScreenY(0);
   i16 marker = static_cast<i16>((x - 320) / 2 + 320);
@@ -1446,7 +1446,7 @@ void AIMainPlayerDecision() {
       return;
     }
     SendAim(kMsgAimStep, marker, pinY);
-    const f64 d = AISignedAngle(CamScreenXToBearing(&gState.s.ball, x, 0) - gState.s.ready.bearing);
+    const f64 d = AISignedAngle(CamScreenXToBearing(&gAICore.s.ball, x, 0) - gAICore.s.ready.bearing);
     const i16 step = d >= 0 ? -6 : 6;
     if (previous != 0 && (step > 0) != (previous > 0)) break;
     previous = step;
@@ -1455,20 +1455,20 @@ void AIMainPlayerDecision() {
     if (marker > 635 || marker < 5) break;
   }
   SendAim(kMsgAimEnd, marker, pinY);
-  gState.stats.markerX = static_cast<u16>(marker);
-  gState.stats.aimSteps = count;
+  gAICore.stats.markerX = static_cast<u16>(marker);
+  gAICore.stats.aimSteps = count;
 
   RestoreBall();
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests follow the computer golfers' decisions in the output.
-  std::printf("ai: club %u power %.3f bearing %.4f marker %u from %.2f %.2f\n", gState.s.ready.club, gState.s.ready.power,
-              gState.s.ready.bearing, gState.stats.markerX, gState.s.ball.x / kMetre, gState.s.ball.z / kMetre);
+  std::printf("ai: club %u power %.3f bearing %.4f marker %u from %.2f %.2f\n", gAICore.s.ready.club, gAICore.s.ready.power,
+              gAICore.s.ready.bearing, gAICore.stats.markerX, gAICore.s.ball.x / kMetre, gAICore.s.ball.z / kMetre);
   std::fflush(stdout);
 #endif
-  MouSetAISwingHeader(gState.s.ready.headerPower, gState.s.ready.headerLaunch1, gState.s.ready.headerPullBack, v1 > 9 ? 1 : 0);
+  MouSetAISwingHeader(gAICore.s.ready.headerPower, gAICore.s.ready.headerLaunch1, gAICore.s.ready.headerPullBack, v1 > 9 ? 1 : 0);
   ScrSetCursor(0);
   ScrUpdateScreen();
-  gState.s.running = 0;
+  gAICore.s.running = 0;
 }
 
 namespace {
@@ -1477,27 +1477,27 @@ namespace {
 // stance, without a golfer's attributes (no aim error, no pull-back, a full swing's power).
 void StartPlanning() {
   MouPlanForAnyPlayer(1);
-  gState.s.restart = 0;
-  gState.s.running = 1;
-  gState.s.searching = 1;
-  gState.s.shotReady = 0;
-  gState.s.erratic = 0;
-  gState.s.erraticFactor = 1.0;
-  gState.s.powerFactor = 1.0;
-  gState.s.aimError = 0;
-  gState.s.pullBack = 0;
-  gState.s.stageFactor = 1.0;
-  gState.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
-  PlrGetShotSetting(&gState.s.savedSetting);
-  PlrGetBallPosition(&gState.s.ball);
-  gState.s.savedLie = PlrGetLie();
+  gAICore.s.restart = 0;
+  gAICore.s.running = 1;
+  gAICore.s.searching = 1;
+  gAICore.s.shotReady = 0;
+  gAICore.s.erratic = 0;
+  gAICore.s.erraticFactor = 1.0;
+  gAICore.s.powerFactor = 1.0;
+  gAICore.s.aimError = 0;
+  gAICore.s.pullBack = 0;
+  gAICore.s.stageFactor = 1.0;
+  gAICore.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
+  PlrGetShotSetting(&gAICore.s.savedSetting);
+  PlrGetBallPosition(&gAICore.s.ball);
+  gAICore.s.savedLie = PlrGetLie();
 }
 
 // The last flown plan (the work slot) read on the real ground (the flight itself flies over
 // fairway everywhere): true when a ball may be played wherever it came down and rolled, from
 // its landing to its rest in 1 m steps (a roll across the pond short of a green would end in it).
 bool LandsAndRollsInPlay() {
-  const AICandidate& c = gState.candidates[kAIWorkSlot];
+  const AICandidate& c = gAICore.candidates[kAIWorkSlot];
   const WorldPos& from = c.landing.point;
   const WorldPos& to = c.rest.point;
   const f64 length = GroundDistance(from, to) / kMetre;
@@ -1514,19 +1514,19 @@ bool LandsAndRollsInPlay() {
 // rests there, and the line so that it comes down on the line. 0 when the club's full power
 // does not carry so far.
 u16 CarryToPoint(const WorldPos* target, AIShotPlan* plan) {
-  const WorldPos& ball = gState.s.ball;
+  const WorldPos& ball = gAICore.s.ball;
   const f64 bt = AIGroundBearing(static_cast<f64>(target->x) - ball.x, static_cast<f64>(target->z) - ball.z);
   const f64 dt = GroundDistance(ball, *target);
-  gState.fan.centre = bt;
+  gAICore.fan.centre = bt;
   plan->bearing = bt;
   plan->power = 1.0;
   AISimulatePlan(*plan, kFanRate);
-  if (dt > gState.candidates[kAIWorkSlot].landing.distance) return 0;
+  if (dt > gAICore.candidates[kAIWorkSlot].landing.distance) return 0;
   f64 lo = 0, hi = plan->power;
   for (int pass = 0; pass < 10; ++pass) {
     plan->power = (lo + hi) / 2;
     AISimulatePlan(*plan, kFanRate);
-    const AICandidate& c = gState.candidates[kAIWorkSlot];
+    const AICandidate& c = gAICore.candidates[kAIWorkSlot];
     if (dt < c.landing.distance) {
       hi = plan->power;
     } else {
@@ -1542,27 +1542,27 @@ u16 CarryToPoint(const WorldPos* target, AIShotPlan* plan) {
 
 // The ready plan as planned (no golfer's errors), converted, its synthetic swing in the header.
 void FinishPlanning(const AIShotPlan& plan) {
-  gState.s.ready = plan;
-  AIShotPlan& r = gState.s.ready;
-  r.ballStart = gState.s.ball;
+  gAICore.s.ready = plan;
+  AIShotPlan& r = gAICore.s.ready;
+  r.ballStart = gAICore.s.ball;
   AIConvertPlan(&r);
   r.headerPower = static_cast<f32>(r.power);
   r.headerLaunch1 = static_cast<f32>(r.launchValue1);
   r.headerAimError = static_cast<f32>(r.aimError);
   r.headerValue3 = static_cast<f32>(r.searchValue3);
   r.headerPullBack = static_cast<f32>(r.pullBack);
-  gState.s.shotReady = 1;
-  gState.s.searching = 0;
+  gAICore.s.shotReady = 1;
+  gAICore.s.searching = 0;
   RestoreBall();
   MouSetAISwingHeader(r.headerPower, r.headerLaunch1, r.headerPullBack, 0);
-  gState.s.running = 0;
+  gAICore.s.running = 0;
   MouPlanForAnyPlayer(0);
 }
 
 }  // namespace
 
 u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve) {
-  if (gState.s.running != 0 || club > 18) return 0;
+  if (gAICore.s.running != 0 || club > 18) return 0;
   StartPlanning();
   AIShotPlan plan = BasePlan(club, power);
   plan.bearing = AIWrapAngle(bearing);
@@ -1572,25 +1572,25 @@ u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve) {
 }
 
 u16 AIPlanShotTo(const WorldPos* target) {
-  if (gState.s.running != 0) return 0;
+  if (gAICore.s.running != 0) return 0;
   StartPlanning();
   WorldPos goal;
   CrsGetPinPos(&goal);
   if (target != nullptr) goal = *target;
-  const u16 surface = SurfaceByte(gState.s.savedLie);
+  const u16 surface = SurfaceByte(gAICore.s.savedLie);
   const bool onGreen = surface == 1 || surface == 2 ||
-                       (LieClass(gState.s.savedLie) == 1 && BorderGetDistanceToEdge(&gState.s.ball) < 3.0);
+                       (LieClass(gAICore.s.savedLie) == 1 && BorderGetDistanceToEdge(&gAICore.s.ball) < 3.0);
   if (onGreen && target == nullptr) {
     // The computer golfer's own putt at the hole, struck firm enough to drop.
     AIPuttingStage();
-    FinishPlanning(gState.s.ready);
+    FinishPlanning(gAICore.s.ready);
     return 1;
   }
-  const f64 line = AIGroundBearing(static_cast<f64>(goal.x) - gState.s.ball.x, static_cast<f64>(goal.z) - gState.s.ball.z);
+  const f64 line = AIGroundBearing(static_cast<f64>(goal.x) - gAICore.s.ball.x, static_cast<f64>(goal.z) - gAICore.s.ball.z);
   if (onGreen) {
     // A putt to a point: rolled out with the flight's own steps, as the golfers' putts are,
     // its line and pace corrected until it stops at the point.
-    const f64 d = GroundDistance(gState.s.ball, goal);
+    const f64 d = GroundDistance(gAICore.s.ball, goal);
     AIShotPlan plan = BasePlan(18, MouGetPowerForDistance(static_cast<i32>(d)));
     plan.bearing = line;
     plan.aimError = 0;
@@ -1605,7 +1605,7 @@ u16 AIPlanShotTo(const WorldPos* target) {
         best = plan;
       }
       if (miss < 0.02 * kMetre || d <= 0) break;
-      const f64 rolled = GroundDistance(gState.s.ball, plan.restPoint);
+      const f64 rolled = GroundDistance(gAICore.s.ball, plan.restPoint);
       const f64 turn = rolled > 0 ? AISignedAngle(r.bearing - line) : 0.0;
       plan.bearing = AIWrapAngle(plan.bearing - turn);
       plan.power = std::clamp(plan.power - plan.power * (rolled / d - 1.0) * 0.5, 0.05, 1.25);
@@ -1645,8 +1645,8 @@ u16 AIPlanShotTo(const WorldPos* target) {
     }
   }
   if (longest < 0) {
-    gState.s.searching = 0;
-    gState.s.running = 0;
+    gAICore.s.searching = 0;
+    gAICore.s.running = 0;
     RestoreBall();
     MouPlanForAnyPlayer(0);
     return 0;
@@ -1658,12 +1658,12 @@ u16 AIPlanShotTo(const WorldPos* target) {
 }
 
 void AIPlayCalculatedShot() {
-  if (gState.s.shotReady == 0) {
+  if (gAICore.s.shotReady == 0) {
     ErrFatalMessage("AI shot attempted but has not been calculated! \n");
     return;
   }
-  const AIShotPlan plan = gState.s.ready;
-  gState.s.shotReady = 0;
+  const AIShotPlan plan = gAICore.s.ready;
+  gAICore.s.shotReady = 0;
   BflSetBallStart(&plan.ballStart);
   PlrSetBallPosition(&plan.ballStart);
   BflPrepareShot(PlrGetFlightSetup(), 320);
@@ -1674,13 +1674,13 @@ void AIPlayCalculatedShot() {
   GamSetShotStartFrame(ScrGetLastUpdateTime());
 }
 
-u16 AIIsDecisionRunning() { return gState.s.running; }
-void AIGetSavedShotSetting(u16* out) { *out = gState.s.savedSetting; }
+u16 AIIsDecisionRunning() { return gAICore.s.running; }
+void AIGetSavedShotSetting(u16* out) { *out = gAICore.s.savedSetting; }
 void AIClearDecisionFlags() {
-  gState.s.shotReady = 0;
-  ++gState.decisionClears;
+  gAICore.s.shotReady = 0;
+  ++gAICore.decisionClears;
 }
-u16 AIIsShotReady() { return gState.s.shotReady; }
+u16 AIIsShotReady() { return gAICore.s.shotReady; }
 
 void AIRecordShotResult(u16 restBit, const WorldPos* rest) {
   u32 count = 0, v2 = 0, v3 = 0, v4 = 0;
@@ -1690,31 +1690,31 @@ void AIRecordShotResult(u16 restBit, const WorldPos* rest) {
   std::fflush(stdout);
 #endif
   if (restBit != 0) {
-    AIPlrSetShotMemory(0, v2, v3, v4, &gState.s.ball, &gState.s.ball);
+    AIPlrSetShotMemory(0, v2, v3, v4, &gAICore.s.ball, &gAICore.s.ball);
     return;
   }
   WorldPos pin;
   CrsGetPinPos(&pin);
   AIPlrSetShotMemory(count + 1, v2, v3, v4, &pin, rest);
 }
-u32 AIGetDecisionFlagClearsForTests() { return gState.decisionClears; }
+u32 AIGetDecisionFlagClearsForTests() { return gAICore.decisionClears; }
 
-const AIShotPlan& AIGetReadyPlan() { return gState.s.ready; }
+const AIShotPlan& AIGetReadyPlan() { return gAICore.s.ready; }
 void AISetReadyPlan(const AIShotPlan& plan) {
-  gState.s.ready = plan;
-  gState.s.shotReady = 1;
+  gAICore.s.ready = plan;
+  gAICore.s.shotReady = 1;
 }
 void AISetDecisionContext(const WorldPos* ball, LieWord lie, u16 fewClubs) {
-  gState.s.ball = *ball;
-  gState.s.savedLie = lie;
-  gState.s.fewClubs = fewClubs;
+  gAICore.s.ball = *ball;
+  gAICore.s.savedLie = lie;
+  gAICore.s.fewClubs = fewClubs;
 }
 void AISetFan(f64 centre, f64 left, f64 right, i32 count) {
-  gState.fan.centre = centre;
-  gState.fan.left = left;
-  gState.fan.right = right;
-  gState.fan.width = right - left;
-  gState.fan.count = count;
+  gAICore.fan.centre = centre;
+  gAICore.fan.left = left;
+  gAICore.fan.right = right;
+  gAICore.fan.width = right - left;
+  gAICore.fan.count = count;
 }
 f64 AIPullBackFactor(f64 ability, LieWord lie, f64 distanceToPin) {
   f64 pullBack = -0.2 - 0.3 * ability;
@@ -1722,10 +1722,10 @@ f64 AIPullBackFactor(f64 ability, LieWord lie, f64 distanceToPin) {
   if (distanceToPin > 9175040.0) pullBack /= 2;
   return pullBack;
 }
-const AIStats& AIGetStats() { return gState.stats; }
-void AISetReentryProbeForTests(bool on) { gState.reentryProbe = on; }
-void AISetGolferErrorsForTools(bool on) { gState.golferErrors = on; }
-void AIResetStats() { gState.stats = AIStats{}; }
-const std::vector<AIAimMessage>& AIGetAimMessages() { return gState.aimMessages; }
+const AIStats& AIGetStats() { return gAICore.stats; }
+void AISetReentryProbeForTests(bool on) { gAICore.reentryProbe = on; }
+void AISetGolferErrorsForTools(bool on) { gAICore.golferErrors = on; }
+void AIResetStats() { gAICore.stats = AIStats{}; }
+const std::vector<AIAimMessage>& AIGetAimMessages() { return gAICore.aimMessages; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerAi, [] { gState = ModuleState{}; });
+const StateReset kAICoreReset(kStateLayerAi, [] { gAICore = ModuleState{}; });

@@ -54,7 +54,7 @@ struct NameFile {
   bool loaded = false;
 };
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct AIPlayersState {
   std::array<AIPlrRecord, kAIPlrSlotCount> records{};
   AIAttributes current{};
   AIAttributes spare{};
@@ -63,13 +63,13 @@ struct State {
   WeightTable weights = BuiltInWeights();
   NameFile names;
 };
-State g;
+AIPlayersState gAIPlayers;
 
-AIPlrRecord* SlotRecord(u16 slot) { return slot < kAIPlrSlotCount ? &g.records[slot] : nullptr; }
+AIPlrRecord* SlotRecord(u16 slot) { return slot < kAIPlrSlotCount ? &gAIPlayers.records[slot] : nullptr; }
 
 AIPlrRecord& CheckedSlot(u16 slot) {
   if (slot >= kAIPlrSlotCount) ErrFatalMessage("Corrupt AI player record!");
-  return g.records[slot];
+  return gAIPlayers.records[slot];
 }
 
 // The current player's record, when he is a computer golfer.
@@ -155,7 +155,7 @@ void AIPlrReadRecord(int file, u16 slot) {
 void AIPlrWriteRecord(int file, u16 slot) {
   if (slot >= kAIPlrSlotCount) ErrFatalMessage("Error writing AI player record!");
   std::array<u8, kAIPlrRecordSize> bytes{};
-  AIPlrEncodeRecord(g.records[slot], bytes);
+  AIPlrEncodeRecord(gAIPlayers.records[slot], bytes);
   if (FilWrite(file, bytes.data(), kAIPlrRecordSize) != static_cast<i32>(kAIPlrRecordSize)) {
     ErrFatalMessage("Error writing AI player record!");
   }
@@ -189,20 +189,20 @@ AIPlrRecord* AIPlrGetRecord(u16 slot) { return SlotRecord(slot); }
 
 // ---- the current attribute block -----------------------------------------------------------
 
-void AIPlrWriteCurrentAttributes(std::span<u8, kAIPlrAttributeBytes> out) { AIPlrEncodeAttributes(g.current, out); }
-void AIPlrReadCurrentAttributes(std::span<const u8, kAIPlrAttributeBytes> in) { g.current = AIPlrDecodeAttributes(in); }
+void AIPlrWriteCurrentAttributes(std::span<u8, kAIPlrAttributeBytes> out) { AIPlrEncodeAttributes(gAIPlayers.current, out); }
+void AIPlrReadCurrentAttributes(std::span<const u8, kAIPlrAttributeBytes> in) { gAIPlayers.current = AIPlrDecodeAttributes(in); }
 
 void AIPlrLoadCurrentAttributes(u16 slot) {
-  if (const AIPlrRecord* r = SlotRecord(slot)) g.current = r->attributes;
+  if (const AIPlrRecord* r = SlotRecord(slot)) gAIPlayers.current = r->attributes;
 }
 
-void AIPlrGetCurrentAttributes(f32 out[kAIPlrAttributeCount]) { std::copy(g.current.begin(), g.current.end(), out); }
-void AIPlrBackupCurrentAttributes() { g.spare = g.current; }
-void AIPlrRestoreCurrentAttributes() { g.current = g.spare; }
+void AIPlrGetCurrentAttributes(f32 out[kAIPlrAttributeCount]) { std::copy(gAIPlayers.current.begin(), gAIPlayers.current.end(), out); }
+void AIPlrBackupCurrentAttributes() { gAIPlayers.spare = gAIPlayers.current; }
+void AIPlrRestoreCurrentAttributes() { gAIPlayers.current = gAIPlayers.spare; }
 
 u16 AIPlrSetNewAttribute(u16 n, f32 value) {
   if (n >= kAIPlrAttributeCount) return 0;
-  g.current[n] = value;
+  gAIPlayers.current[n] = value;
   if (n == 0) {
     const i16 tenths = HandicapTenths(value);
     PlrSetBufferDetail(10, static_cast<u16>(tenths));
@@ -213,7 +213,7 @@ u16 AIPlrSetNewAttribute(u16 n, f32 value) {
 
 u16 AIPlrGetNewAttribute(u16 n, f32* out) {
   if (n >= kAIPlrAttributeCount || out == nullptr) return 0;
-  *out = g.current[n];
+  *out = gAIPlayers.current[n];
   return 1;
 }
 
@@ -235,9 +235,9 @@ u16 AIPlrGetPlayerAttribute(u16 n, f32* out) {
 i32 AIPlrGetAttributeOrder(u16 i) { return i < kAttributeOrder.size() ? kAttributeOrder[i] : 0; }
 
 void AIPlrSetDefaultNewPlr(u16 skill) {
-  g.current.fill(0.0f);
-  for (u32 n = 1; n <= 6; ++n) g.current[n] = 0.5f;
-  g.current[9] = 1.0f;
+  gAIPlayers.current.fill(0.0f);
+  for (u32 n = 1; n <= 6; ++n) gAIPlayers.current[n] = 0.5f;
+  gAIPlayers.current[9] = 1.0f;
   const char* fatal = "AIPlrSetDefaultNewPlr() in AIPlayrs called with unsupported skill level! \n";
   if (skill > 2) {
     ErrFatalMessage("%s", fatal);
@@ -245,8 +245,8 @@ void AIPlrSetDefaultNewPlr(u16 skill) {
   }
   PlrSetBufferDetail(5, skill);
   AIPlrSetNewAttribute(0, AbilityForLevel(skill, 2, fatal));
-  g.current[7] = kAIPlrLowNotSet;
-  g.current[8] = kAIPlrHighNotSet;
+  gAIPlayers.current[7] = kAIPlrLowNotSet;
+  gAIPlayers.current[8] = kAIPlrHighNotSet;
 }
 
 // ---- backups of the table ------------------------------------------------------------------
@@ -255,27 +255,27 @@ void AIPlrBackupRecords() {
   AIPlrFreeRecordBackup();
   u8* block = nullptr;
   const ErrorCode error =
-      MemAllocateMemory(kAIPlrRecordSize * kAIPlrSlotCount, &g.backup, &block, MID_MERRIT3, 0);
+      MemAllocateMemory(kAIPlrRecordSize * kAIPlrSlotCount, &gAIPlayers.backup, &block, MID_MERRIT3, 0);
   if (error != kErrNone || block == nullptr) {
     ErrFatalError(error != kErrNone ? error : static_cast<ErrorCode>(kErrInsufficientMemory));
     return;
   }
   for (u16 s = 0; s < kAIPlrSlotCount; ++s) {
-    AIPlrEncodeRecord(g.records[s], std::span<u8, kAIPlrRecordSize>(block + s * kAIPlrRecordSize, kAIPlrRecordSize));
+    AIPlrEncodeRecord(gAIPlayers.records[s], std::span<u8, kAIPlrRecordSize>(block + s * kAIPlrRecordSize, kAIPlrRecordSize));
   }
 }
 
 void AIPlrRestoreRecord(u16 slot, u16 backupSlot) {
-  if (g.backup == 0 || slot >= kAIPlrSlotCount || backupSlot >= kAIPlrSlotCount) return;
-  const u8* block = MemPointer<u8>(g.backup);
+  if (gAIPlayers.backup == 0 || slot >= kAIPlrSlotCount || backupSlot >= kAIPlrSlotCount) return;
+  const u8* block = MemPointer<u8>(gAIPlayers.backup);
   if (block == nullptr) return;
-  g.records[slot] = AIPlrDecodeRecord(
+  gAIPlayers.records[slot] = AIPlrDecodeRecord(
       std::span<const u8, kAIPlrRecordSize>(block + backupSlot * kAIPlrRecordSize, kAIPlrRecordSize));
 }
 
 void AIPlrFreeRecordBackup() {
-  if (g.backup != 0) MemFreeMemory(&g.backup);
-  g.backup = 0;
+  if (gAIPlayers.backup != 0) MemFreeMemory(&gAIPlayers.backup);
+  gAIPlayers.backup = 0;
 }
 
 // ---- shot memory and statistics ------------------------------------------------------------
@@ -305,15 +305,15 @@ void AIPlrSetShotMemory(u32 value1, u32 value2, u32 value3, u32 value4, const Wo
   if (pointB != nullptr) r->memoryB = {pointB->x, pointB->y, pointB->z};
 }
 
-u32 AIPlrGetStatValue(u16 n) { return n < kAIPlrStatCount ? g.stats[n] : 0; }
+u32 AIPlrGetStatValue(u16 n) { return n < kAIPlrStatCount ? gAIPlayers.stats[n] : 0; }
 void AIPlrSetStatValue(u16 n, u32 value) {
-  if (n < kAIPlrStatCount) g.stats[n] = value;
+  if (n < kAIPlrStatCount) gAIPlayers.stats[n] = value;
 }
 
 // ---- simulated scores ----------------------------------------------------------------------
 
 void AIPlrNormaliseScoreTables() {
-  for (auto& row : g.weights) {
+  for (auto& row : gAIPlayers.weights) {
     f64 sum = 0.0;
     for (const f32 w : row) sum += w;
     if (sum <= 0.0) continue;
@@ -334,7 +334,7 @@ f64 AIPlrScoreWeight(i32 s, f64 e) {
     --i;
     f += 1.0;
   }
-  return g.weights[i][s] + (static_cast<f64>(g.weights[i + 1][s]) - g.weights[i][s]) * f;
+  return gAIPlayers.weights[i][s] + (static_cast<f64>(gAIPlayers.weights[i + 1][s]) - gAIPlayers.weights[i][s]) * f;
 }
 
 void AIPlrCalcRoundScores(u16 slot) {
@@ -424,7 +424,7 @@ i8 AIPlrGetHoleScore(u16 slot, u16 hole) {
 
 void AIPlrLoadNameFile(i32 fieldAbility) {
   AIPlrFreeNameFile();
-  g.names.ability = fieldAbility;
+  gAIPlayers.names.ability = fieldAbility;
   char name[] = ".\\aidata\\plrtxt.nam";
   u32 size = 0;
   if (FilGetFileSize(name, &size) != kErrNone) FatalNames("Error reading size of plrtxt.nam");
@@ -453,61 +453,61 @@ void AIPlrLoadNameFile(i32 fieldAbility) {
   }
   const u8* text = MemPointer<u8>(handle);
   if (text == nullptr) FatalNames("Error retrieving name text pointer");
-  g.names.text.assign(text, text + std::min(length, MemGetSizeofMemoryBlock(handle)));
+  gAIPlayers.names.text.assign(text, text + std::min(length, MemGetSizeofMemoryBlock(handle)));
   MemFreeMemory(&handle);
 
   // Lines end in LF or CR LF; a name longer than the player-name limit is cut.
-  g.names.lines.clear();
+  gAIPlayers.names.lines.clear();
   u32 at = 0;
   bool ended = false;
   for (u32 i = 0; i < kAIPlrMaxNames && !ended; ++i) {
-    const auto begin = g.names.text.begin() + at;
-    const auto feed = std::find(begin, g.names.text.end(), '\n');
-    if (feed == g.names.text.end()) FatalNames("Corrupt EOF marker in plrtxt.nam");
-    const u32 end = static_cast<u32>(feed - g.names.text.begin());
-    g.names.text[end] = '\0';
-    if (end > at && g.names.text[end - 1] == '\r') g.names.text[end - 1] = '\0';
+    const auto begin = gAIPlayers.names.text.begin() + at;
+    const auto feed = std::find(begin, gAIPlayers.names.text.end(), '\n');
+    if (feed == gAIPlayers.names.text.end()) FatalNames("Corrupt EOF marker in plrtxt.nam");
+    const u32 end = static_cast<u32>(feed - gAIPlayers.names.text.begin());
+    gAIPlayers.names.text[end] = '\0';
+    if (end > at && gAIPlayers.names.text[end - 1] == '\r') gAIPlayers.names.text[end - 1] = '\0';
     const u32 limit = at + kPlrNameSize;  // sex letter and at most 31 characters
-    if (limit < end) g.names.text[limit] = '\0';
-    if (std::strcmp(&g.names.text[at], "END") == 0) {
+    if (limit < end) gAIPlayers.names.text[limit] = '\0';
+    if (std::strcmp(&gAIPlayers.names.text[at], "END") == 0) {
       ended = true;
     } else {
-      g.names.lines.push_back(at);
+      gAIPlayers.names.lines.push_back(at);
       at = end + 1;
     }
   }
   if (!ended) FatalNames("Corrupt EOF marker in plrtxt.nam");
-  g.names.count = static_cast<u32>(g.names.lines.size());
+  gAIPlayers.names.count = static_cast<u32>(gAIPlayers.names.lines.size());
 
-  g.names.field.clear();
-  for (u32 i = fieldAbility >= 0 ? static_cast<u32>(fieldAbility) : g.names.count; i < g.names.count; i += 4) {
-    g.names.field.push_back(i);
+  gAIPlayers.names.field.clear();
+  for (u32 i = fieldAbility >= 0 ? static_cast<u32>(fieldAbility) : gAIPlayers.names.count; i < gAIPlayers.names.count; i += 4) {
+    gAIPlayers.names.field.push_back(i);
   }
   os::Srand(static_cast<u32>(SysGetTicks()) & 0xFFFF);
-  const u32 n = static_cast<u32>(g.names.field.size());
+  const u32 n = static_cast<u32>(gAIPlayers.names.field.size());
   for (u32 i = 0; i < n; ++i) {
     u32 j = 0;
     do {
       j = static_cast<u32>(std::trunc(os::Rand() * static_cast<f64>(n) / 32768.0));
     } while (j >= n);
-    std::swap(g.names.field[i], g.names.field[j]);
+    std::swap(gAIPlayers.names.field[i], gAIPlayers.names.field[j]);
   }
-  g.names.used = 0;
-  g.names.loaded = true;
+  gAIPlayers.names.used = 0;
+  gAIPlayers.names.loaded = true;
 }
 
-void AIPlrFreeNameFile() { g.names = NameFile{}; }
+void AIPlrFreeNameFile() { gAIPlayers.names = NameFile{}; }
 
-u32 AIPlrGetNameCount() { return g.names.count; }
+u32 AIPlrGetNameCount() { return gAIPlayers.names.count; }
 
-const char* AIPlrGetNameLine(u32 i) { return i < g.names.count ? &g.names.text[g.names.lines[i]] : ""; }
+const char* AIPlrGetNameLine(u32 i) { return i < gAIPlayers.names.count ? &gAIPlayers.names.text[gAIPlayers.names.lines[i]] : ""; }
 
 void AIPlrCreatePlrToFill() {
-  if (!g.names.loaded || g.names.used >= g.names.field.size()) {
+  if (!gAIPlayers.names.loaded || gAIPlayers.names.used >= gAIPlayers.names.field.size()) {
     ErrFatalMessage("Not enough player names to create players!");
     return;
   }
-  const u32 n = g.names.field[g.names.used];
+  const u32 n = gAIPlayers.names.field[gAIPlayers.names.used];
   os::Srand(n * 3 + 10914);
   for (u32 i = 0; i < n + 5; ++i) os::Rand();
   PlrCreateNewPlayer(kPlrTypeComputer);
@@ -528,11 +528,11 @@ void AIPlrCreatePlrToFill() {
   PlrSetPlayerName(line + 1);
   PlrSetBufferDetail(12, static_cast<u16>(std::trunc(Draw() * 24.0)));
   PlrSetBufferDetail(2, os::Rand() >= 3500 ? 1 : 0);
-  AIPlrSetNewAttribute(0, AbilityForLevel(g.names.ability, 3, "AIPlrCreatePlrToFill() in AIPlayrs called with illegal field ability! \n"));
-  for (const u16 a : {2, 3, 4, 6, 5, 1}) g.current[a] = static_cast<f32>(Draw());
-  g.current[7] = kAIPlrLowNotSet;
-  g.current[8] = kAIPlrHighNotSet;
-  ++g.names.used;
+  AIPlrSetNewAttribute(0, AbilityForLevel(gAIPlayers.names.ability, 3, "AIPlrCreatePlrToFill() in AIPlayrs called with illegal field ability! \n"));
+  for (const u16 a : {2, 3, 4, 6, 5, 1}) gAIPlayers.current[a] = static_cast<f32>(Draw());
+  gAIPlayers.current[7] = kAIPlrLowNotSet;
+  gAIPlayers.current[8] = kAIPlrHighNotSet;
+  ++gAIPlayers.names.used;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerAi, [] { g = State{}; });
+const StateReset kAIPlayersReset(kStateLayerAi, [] { gAIPlayers = AIPlayersState{}; });

@@ -34,7 +34,7 @@ namespace {
 struct GolferState {
   u16 forceReload = 1;
 };
-GolferState g;
+GolferState gGolfer;
 
 // The last frame in lo .. hi - 1 whose stamp is at or below k (the stamp of lo is).
 u16 FindFrame(std::span<const u8> index, u16 lo, u16 hi, u32 k) {
@@ -138,8 +138,8 @@ u16 AnimSpanOfIndex(std::span<const u8> index, u16 count) {
                           AnimIndexStamp(index, 0) + 1);
 }
 
-void AnimSetForceReload(u16 flag) { g.forceReload = flag; }
-u16 AnimGetForceReload() { return g.forceReload; }
+void AnimSetForceReload(u16 flag) { gGolfer.forceReload = flag; }
+u16 AnimGetForceReload() { return gGolfer.forceReload; }
 
 // ---- loading, drawing and coverage ---------------------------------------------------------------
 
@@ -525,13 +525,13 @@ ErrorCode AnimLoadSwingAnimation(u32 swing) {
   const u16 count = AnimGetSwingCount();
   Stance stance;
   if (const ErrorCode e = TakeStance(&stance)) return e;
-  const bool same = !a.single && swing < count && g.forceReload == 0 && swing == a.swing &&
+  const bool same = !a.single && swing < count && gGolfer.forceReload == 0 && swing == a.swing &&
                     stance.percent == a.percent && a.placed && stance.right == a.rightHanded &&
                     stance.hole == a.hole && AnimGetLoadedSwingSet() == a.set && stance.ball.x == a.ball.x &&
                     stance.ball.y == a.ball.y && stance.ball.z == a.ball.z;
   RecordStance(stance);
   if (!same && !LoadFile(swing, stance, false)) return kErrBadSpriteFrame;
-  g.forceReload = 0;
+  gGolfer.forceReload = 0;
   Installed(swing, same);
   return 0;
 }
@@ -543,7 +543,7 @@ ErrorCode AnimLoadSingleAnimation(MemHandle picture, u32 animation) {
   RecordStance(stance);
   if (!LoadFile(animation, stance, true)) return kErrBadSpriteFrame;
   // The whole animation is read again by the next swing load, whatever stands unchanged.
-  g.forceReload = 1;
+  gGolfer.forceReload = 1;
   Installed(animation, false);
   return 0;
 }
@@ -672,7 +672,7 @@ void AnimFreeGolferAnims() {
   a.reads = reads;
   gTo555.clear();
   gTo555.shrink_to_fit();
-  g.forceReload = 1;
+  gGolfer.forceReload = 1;
   ShdFreeShadows();
 }
 
@@ -793,7 +793,7 @@ bool LoadStep(u16 request) {
       ReadStep();
       return false;
     case Step::kRead: {
-      g.forceReload = 1;
+      gGolfer.forceReload = 1;
       gSpecial.cursor.length = gSpecial.header.indexOffset + gSpecial.header.frameCount * kAnimIndexEntryBytes;
       gSpecial.step = Step::kIndex;
       return false;
@@ -823,7 +823,7 @@ bool LoadStep(u16 request) {
       if (Placement(&ball, &fx, &fy, &percent) != 0) {
         // The ball left the view: nothing is installed, and the next load reads again.
         FreeSpecialBuffer();
-        g.forceReload = 1;
+        gGolfer.forceReload = 1;
         gSpecial.step = Step::kDone;
         EndRequest(request);
         return true;
@@ -860,7 +860,7 @@ bool LoadStep(u16 request) {
       t.reads = a.reads;
       a = std::move(t);
       gSpecial.staged = Animation{};
-      g.forceReload = 0;
+      gGolfer.forceReload = 0;
       gSpecial.step = Step::kDone;
       EndRequest(request);
       MakeShadow();
@@ -882,7 +882,7 @@ void Cancelled() {
   gSpecial.request = 0;
   gSpecial.step = Step::kOpen;
   gSpecial.staged = Animation{};
-  g.forceReload = 1;
+  gGolfer.forceReload = 1;
 }
 
 void SpecialReadCallback(u16 reason, u32 argument, u16 request) {
@@ -937,7 +937,7 @@ void AnimCancelSpecialLoad(u16 request) {
     if (gSpecial.ended == request) gSpecial.ended = 0;
     FreeSpecialBuffer();
     gSpecial.step = Step::kOpen;
-    g.forceReload = 1;
+    gGolfer.forceReload = 1;
     return;
   }
   PrefCancelRequest(request);

@@ -409,7 +409,7 @@ void IntroResetForTests() {
   gView = {};
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerAnim, IntroResetForTests);
+const StateReset kIntroReset(kStateLayerAnim, IntroResetForTests);
 
 // The opening times itself from the logo the screen's start-up shows (display/screen.h).
 const ScrServicesFiller kFillScrServices([](ScrServices& s) { s.logoShown = IntroMarkTime; });

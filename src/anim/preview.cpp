@@ -270,7 +270,7 @@ struct Show {
   u16 speeches = 0;
 };
 
-Show g;
+Show gPreview;
 
 WinHandle Window(WindowID wid) { return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0; }
 
@@ -311,20 +311,20 @@ void Repaint290() {
   if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinRepaintWindow(hwnd);
 }
 
-void StepText() { TtyUpdateChannel(3, &g.speech); }
+void StepText() { TtyUpdateChannel(3, &gPreview.speech); }
 
-bool HasPhoto(i32 frame) { return frame <= g.script.lastFrame && g.script.frames[static_cast<size_t>(frame)].photo != 0xFFFF; }
+bool HasPhoto(i32 frame) { return frame <= gPreview.script.lastFrame && gPreview.script.frames[static_cast<size_t>(frame)].photo != 0xFFFF; }
 
 // The next frame's photograph, reduced to 256 x 192; frames without one are passed over.
 void LoadPhoto() {
-  while (g.nextToLoad <= g.script.lastFrame && !HasPhoto(g.nextToLoad)) ++g.nextToLoad;
-  if (g.nextToLoad > g.script.lastFrame) return;
-  const EcbFrame& f = g.script.frames[static_cast<size_t>(g.nextToLoad)];
+  while (gPreview.nextToLoad <= gPreview.script.lastFrame && !HasPhoto(gPreview.nextToLoad)) ++gPreview.nextToLoad;
+  if (gPreview.nextToLoad > gPreview.script.lastFrame) return;
+  const EcbFrame& f = gPreview.script.frames[static_cast<size_t>(gPreview.nextToLoad)];
   PhotoKey key = PhoMakeKey(f.photo, CrsGetCurrentHole(), CrsGetCurrentCourse());
   PhoUpdateKeyFlag(&key);
   MemHandle picture = 0;
   if (const ErrorCode e = PhoLoadPhoto(&key, &picture, 1); e != kErrNone) ErrFatalError(e);
-  MemHandle& reduced = g.photos[static_cast<size_t>(g.nextToLoad)];
+  MemHandle& reduced = gPreview.photos[static_cast<size_t>(gPreview.nextToLoad)];
   u16* out = nullptr;
   if (const ErrorCode e = MemAllocateMemory(static_cast<u32>(kEcbPhotoWidth) * kEcbPhotoHeight * 2, &reduced, &out, MID_ECB, 0);
       e != kErrNone) {
@@ -338,11 +338,11 @@ void LoadPhoto() {
   }
   PhoReloadCurrent();
   StepText();
-  ++g.nextToLoad;
+  ++gPreview.nextToLoad;
 }
 
 const u16* PhotoOf(i16 frame) {
-  const MemHandle h = g.photos[static_cast<size_t>(frame)];
+  const MemHandle h = gPreview.photos[static_cast<size_t>(frame)];
   return h != 0 ? MemPointer<u16>(h) : nullptr;
 }
 
@@ -367,26 +367,26 @@ void Wipe(u16* picture, const u16* photo, u8 wipe) {
 }
 
 void StartSpeech(const char* section) {
-  if (g.sounds == 0 || section[0] == '\0') return;
+  if (gPreview.sounds == 0 || section[0] == '\0') return;
   TtyClearChannel(3);
   TtyLoadChannelText(3, NotesName().c_str(), section);
   const char* word = TtyGetTextBuffer();
   if (word == nullptr || word[0] == '\0') return;
   const std::string path = GeneralFolder() + SetupGetCourseLangName() + "\\" + word;
-  const u32 length = TtyLoadTextFile(path.c_str(), &g.speech);
+  const u32 length = TtyLoadTextFile(path.c_str(), &gPreview.speech);
   if (length > 0) {
-    TtyStartSpeech(length, &g.speech);
-    ++g.speeches;
+    TtyStartSpeech(length, &gPreview.speech);
+    ++gPreview.speeches;
   }
 }
 
 void ShowFrame(bool plain) {
-  g.previous = g.shown;
-  g.shown = g.current;
-  ++g.framesShown;
-  const EcbFrame& f = g.script.frames[static_cast<size_t>(g.current)];
+  gPreview.previous = gPreview.shown;
+  gPreview.shown = gPreview.current;
+  ++gPreview.framesShown;
+  const EcbFrame& f = gPreview.script.frames[static_cast<size_t>(gPreview.current)];
   u16* picture = PictureOf290();
-  const u16* photo = PhotoOf(g.current);
+  const u16* photo = PhotoOf(gPreview.current);
   if (picture != nullptr && photo != nullptr) {
     if (plain) {
       CopyWhole(picture, photo);
@@ -396,12 +396,12 @@ void ShowFrame(bool plain) {
     }
   }
   StartSpeech(f.sound.data());
-  g.chalk.clear();
+  gPreview.chalk.clear();
   if (f.chalk[0] != '\0') {
     std::vector<u8> bytes;
-    if (FilReadWholeFile((GeneralFolder() + f.chalk.data()).c_str(), &bytes)) g.chalk = EcbReadChalk(bytes);
+    if (FilReadWholeFile((GeneralFolder() + f.chalk.data()).c_str(), &bytes)) gPreview.chalk = EcbReadChalk(bytes);
   }
-  g.last = g.chalk.empty() ? EcbChalkPoint{} : g.chalk.front();
+  gPreview.last = gPreview.chalk.empty() ? EcbChalkPoint{} : gPreview.chalk.front();
   if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinSendMessage(hwnd, kCommand, 1004, 0);
 }
 
@@ -412,7 +412,7 @@ void Post(u32 delayMs, u16 command) {
 void Finish() {
   // The notes are typed out (and their speech heard) before the show ends.
   const u32 started = SysGetTicks32();
-  while (TtyUpdateChannel(3, &g.speech) != kTtyAllDone && SysGetTicks32() - started < 60000u * kTicksPerMs) {
+  while (TtyUpdateChannel(3, &gPreview.speech) != kTtyAllDone && SysGetTicks32() - started < 60000u * kTicksPerMs) {
     SysPumpMessages();
     os::Sleep(5);
   }
@@ -420,32 +420,32 @@ void Finish() {
 }
 
 void ChalkStep() {
-  if (g.chalkIndex >= g.chalk.size()) {
+  if (gPreview.chalkIndex >= gPreview.chalk.size()) {
     // The drawing is done: the next frame comes at its time, counted from the show's start.
-    const EcbFrame& f = g.script.frames[static_cast<size_t>(g.current)];
-    const u32 elapsed = (SysGetTicks32() - g.start) / kTicksPerMs;
+    const EcbFrame& f = gPreview.script.frames[static_cast<size_t>(gPreview.current)];
+    const u32 elapsed = (SysGetTicks32() - gPreview.start) / kTicksPerMs;
     const u32 due = SysPaceMs(f.timeMs);
     Post(due > elapsed ? due - elapsed : 0, 1002);
     LoadPhoto();
     Post(0, 1006);
     return;
   }
-  const EcbChalkPoint p = g.chalk[g.chalkIndex];
+  const EcbChalkPoint p = gPreview.chalk[gPreview.chalkIndex];
   if ((p.word & 1) != 0) {
     if (u16* picture = PictureOf290(); picture != nullptr) {
-      EcbDrawChalkLine(picture, g.last.x, g.last.y, p.x, p.y, ScrColourToPixel(kEcbChalkColour));
+      EcbDrawChalkLine(picture, gPreview.last.x, gPreview.last.y, p.x, p.y, ScrColourToPixel(kEcbChalkColour));
       Repaint290();
     }
   }
   Post(SysPaceMs(p.word >> 1), 1004);
   StepText();
-  g.last = p;
-  ++g.chalkIndex;
+  gPreview.last = p;
+  ++gPreview.chalkIndex;
 }
 
 // The next frame after the current one that has a photograph, or -1.
 i16 NextFrame(i32 from) {
-  for (i32 k = from; k <= g.script.lastFrame; ++k) {
+  for (i32 k = from; k <= gPreview.script.lastFrame; ++k) {
     if (HasPhoto(k)) return static_cast<i16>(k);
   }
   return -1;
@@ -455,11 +455,11 @@ void Command(WinHandle hwnd, u16 command) {
   if (command != 1004 && command != 1006) WinRemoveDelayedMessages(hwnd, kCommand);
   switch (command) {
     case 1000: {
-      StartSpeech(g.script.commentary.data());
-      g.start = SysGetTicks32();
-      g.chalkIndex = 0;
-      g.current = NextFrame(0);
-      if (g.current < 0) {
+      StartSpeech(gPreview.script.commentary.data());
+      gPreview.start = SysGetTicks32();
+      gPreview.chalkIndex = 0;
+      gPreview.current = NextFrame(0);
+      if (gPreview.current < 0) {
         Finish();
       } else {
         ShowFrame(true);
@@ -467,9 +467,9 @@ void Command(WinHandle hwnd, u16 command) {
       break;
     }
     case 1002:
-      g.chalkIndex = 0;
-      g.current = NextFrame(g.current + 1);
-      if (g.current < 0) {
+      gPreview.chalkIndex = 0;
+      gPreview.current = NextFrame(gPreview.current + 1);
+      if (gPreview.current < 0) {
         Finish();
       } else {
         ShowFrame(false);
@@ -479,7 +479,7 @@ void Command(WinHandle hwnd, u16 command) {
       ChalkStep();
       break;
     case 1006:
-      if (TtyUpdateChannel(3, &g.speech) != kTtyAllDone) Post(0, 1006);
+      if (TtyUpdateChannel(3, &gPreview.speech) != kTtyAllDone) Post(0, 1006);
       break;
     case 43:
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
@@ -510,15 +510,15 @@ void EcbStart() {
                           [] { return static_cast<u32>(os::Rand()); })) {
     return;
   }
-  if (g.playing != 0) EcbStop();
-  g = Show{};
-  g.script = script;
+  if (gPreview.playing != 0) EcbStop();
+  gPreview = Show{};
+  gPreview.script = script;
   // The show's own voice replaces the commentator's while it runs.
-  g.savedSwitch = CmntGetSpeechSwitch();
+  gPreview.savedSwitch = CmntGetSpeechSwitch();
   if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(0);
-  g.sounds = OptGetOption(kOptionSound) != 0 && (CmntIsEnabled() == 0 || g.savedSwitch != 0) ? 1 : 0;
+  gPreview.sounds = OptGetOption(kOptionSound) != 0 && (CmntIsEnabled() == 0 || gPreview.savedSwitch != 0) ? 1 : 0;
   SndSetStreamFormat(22050, 60);
-  g.playing = 1;
+  gPreview.playing = 1;
   if (const WinHandle play = Window(kPlayWindow); play != 0) {
     WinSendMessage(play, 24, 1, 0);
     WinSendMessage(play, 6, 0, 0);
@@ -547,21 +547,21 @@ void EcbStart() {
   if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinSendMessage(hwnd, kCommand, 1000, 0);
 }
 
-u16 EcbIsPlaying() { return g.playing; }
+u16 EcbIsPlaying() { return gPreview.playing; }
 
 void EcbStop() {
-  for (MemHandle& h : g.photos) MemFreeMemory(&h);
-  MemFreeMemory(&g.chalkBlock);
-  g.chalk.clear();
+  for (MemHandle& h : gPreview.photos) MemFreeMemory(&h);
+  MemFreeMemory(&gPreview.chalkBlock);
+  gPreview.chalk.clear();
   SndStopStream();
   SndStopAllEffects();
-  if (g.speech != 0) {
-    MemUnLockMemoryBlock(g.speech);
-    MemFreeMemory(&g.speech);
+  if (gPreview.speech != 0) {
+    MemUnLockMemoryBlock(gPreview.speech);
+    MemFreeMemory(&gPreview.speech);
   }
-  if (g.playing == 0) return;
-  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(g.savedSwitch);
-  g.playing = 0;
+  if (gPreview.playing == 0) return;
+  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(gPreview.savedSwitch);
+  gPreview.playing = 0;
   WinResetPointerWindow();
   WinSetFocusWindow(0);
   if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) {
@@ -638,5 +638,5 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 }
 
 EcbView EcbGetViewForTests() {
-  return {g.playing, g.shown, g.previous, g.chalkIndex, g.framesShown, g.speeches};
+  return {gPreview.playing, gPreview.shown, gPreview.previous, gPreview.chalkIndex, gPreview.framesShown, gPreview.speeches};
 }

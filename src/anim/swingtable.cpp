@@ -29,10 +29,10 @@ struct SwingTableState {
   u8 loadedSet = kSwingSetNone;
   i32 colour = -1;  // the shirt colour the colour table was built for; -1 none
 };
-SwingTableState g;
+SwingTableState gSwingTable;
 
 const u8* Record(u8 swing) {
-  return g.table.data() + kSwingTableHeaderBytes + static_cast<size_t>(swing) * kSwingRecordBytes;
+  return gSwingTable.table.data() + kSwingTableHeaderBytes + static_cast<size_t>(swing) * kSwingRecordBytes;
 }
 
 u32 Mask(const u8* record) { return ReadLeU32(record + 82); }
@@ -54,7 +54,7 @@ void BuildColourTable(u8 colour) {
   ScrGetPaletteEntry(colour, entry);
   ScrSelectPalette(0);
   RleSetColourTable(entry);
-  g.colour = colour;
+  gSwingTable.colour = colour;
   AnimSetForceReload(1);
 }
 
@@ -94,8 +94,8 @@ const char* AnimDecodeSwingTable(std::span<const u8> file, std::vector<u8>* tabl
 
 ErrorCode AnimLoadSwingTable(u8 set) {
   const u8 colour = static_cast<u8>(AnimGetServices().detail(kShirtColourDetail, 0));
-  if (set == g.loadedSet && colour == g.colour) return 0;
-  if (set != g.loadedSet) {
+  if (set == gSwingTable.loadedSet && colour == gSwingTable.colour) return 0;
+  if (set != gSwingTable.loadedSet) {
     AnimFreeSwingTable();
     char name[260] = "";
     AnimBuildSwingFolder(name, set);
@@ -108,32 +108,32 @@ ErrorCode AnimLoadSwingTable(u8 set) {
       std::fprintf(stderr, "No swing table %s: no golfer is drawn\n", name);
       return 0;
     }
-    if (const char* fault = AnimDecodeSwingTable(bytes, &g.table)) ErrFatalMessage("%s", fault);
-    g.count = ReadLeU16(g.table.data() + 2);
-    if (ReadLeU16(g.table.data()) == kSwingTableVersion) RleSetColourDivisor(ReadLeU16(g.table.data() + 4));
-    g.loadedSet = set;
+    if (const char* fault = AnimDecodeSwingTable(bytes, &gSwingTable.table)) ErrFatalMessage("%s", fault);
+    gSwingTable.count = ReadLeU16(gSwingTable.table.data() + 2);
+    if (ReadLeU16(gSwingTable.table.data()) == kSwingTableVersion) RleSetColourDivisor(ReadLeU16(gSwingTable.table.data() + 4));
+    gSwingTable.loadedSet = set;
   }
   BuildColourTable(colour);
   return 0;
 }
 
 void AnimFreeSwingTable() {
-  g.table.clear();
-  g.table.shrink_to_fit();
-  g.count = 0;
-  g.loadedSet = kSwingSetNone;
-  g.colour = -1;
+  gSwingTable.table.clear();
+  gSwingTable.table.shrink_to_fit();
+  gSwingTable.count = 0;
+  gSwingTable.loadedSet = kSwingSetNone;
+  gSwingTable.colour = -1;
 }
 
-u16 AnimGetSwingCount() { return g.count; }
-u8 AnimGetLoadedSwingSet() { return g.loadedSet; }
+u16 AnimGetSwingCount() { return gSwingTable.count; }
+u8 AnimGetLoadedSwingSet() { return gSwingTable.loadedSet; }
 
 u16 AnimBuildValidSwings(MemHandle* list, u8 kind) {
   MemFreeMemory(list);
   *list = 0;
   if (kind > 31) return 0;
   u16 count = 0;
-  for (u16 i = 0; i < g.count; ++i) {
+  for (u16 i = 0; i < gSwingTable.count; ++i) {
     if ((Mask(Record(static_cast<u8>(i))) >> kind) & 1) ++count;
   }
   // An empty list is no block at all: the caller keeps its swing 0.
@@ -142,7 +142,7 @@ u16 AnimBuildValidSwings(MemHandle* list, u8 kind) {
   if (MemAllocateMemory(count * 10u, list, &out, MID_SWING, 0) != 0 || out == nullptr) {
     ErrFatalMessage("Unable to allocate Valid Swings memory\n");
   }
-  for (u16 i = 0; i < g.count; ++i) {
+  for (u16 i = 0; i < gSwingTable.count; ++i) {
     const u8* record = Record(static_cast<u8>(i));
     if ((Mask(record) >> kind) & 1) {
       std::memcpy(out, record, 10);
@@ -153,12 +153,12 @@ u16 AnimBuildValidSwings(MemHandle* list, u8 kind) {
 }
 
 void AnimGetSwingIdent(AnimSwingIdent* out, u8 swing) {
-  if (swing >= g.count) ErrFatalMessage("Invalid Swing ID for Info request %u from %u\n", swing, g.count);
+  if (swing >= gSwingTable.count) ErrFatalMessage("Invalid Swing ID for Info request %u from %u\n", swing, gSwingTable.count);
   std::memcpy(out->data(), Record(swing), out->size());
 }
 
 void AnimGetSwingLinkage(AnimSwingLinkage* out, u8 swing) {
-  if (swing >= g.count) ErrFatalMessage("Invalid Swing ID for linkage request\n");
+  if (swing >= gSwingTable.count) ErrFatalMessage("Invalid Swing ID for linkage request\n");
   std::memcpy(out->data(), Record(swing) + 10, out->size());
 }
 
@@ -189,13 +189,13 @@ u16 AnimBuildSwingFolder(std::span<char> path, u8 set) {
   return installed;
 }
 
-void AnimBuildCurrentSwingFolder(std::span<char> path) { AnimBuildSwingFolder(path, g.loadedSet); }
+void AnimBuildCurrentSwingFolder(std::span<char> path) { AnimBuildSwingFolder(path, gSwingTable.loadedSet); }
 
 void AnimAppendSpecialSuffix(std::span<char> path, u32 number) {
-  if (number <= g.count) {
+  if (number <= gSwingTable.count) {
     Append(path, "B1");
     return;
   }
-  const char suffix[3] = {'G', static_cast<char>('0' + (number - g.count) % 10), '\0'};
+  const char suffix[3] = {'G', static_cast<char>('0' + (number - gSwingTable.count) % 10), '\0'};
   Append(path, suffix);
 }

@@ -561,4 +561,4 @@ void TtyResetForTests() {
   g_wordBuffer.fill('\0');
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerAnim, TtyResetForTests);
+const StateReset kTeletypeReset(kStateLayerAnim, TtyResetForTests);

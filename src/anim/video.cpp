@@ -63,25 +63,25 @@ struct Player {
   std::vector<u16> decoded;
 };
 
-Player g;
+Player gVideo;
 
 void FreeVideoParts() {
-  if (g.file >= 0) {
-    FilClose(g.file);
-    g.file = -1;
+  if (gVideo.file >= 0) {
+    FilClose(gVideo.file);
+    gVideo.file = -1;
   }
-  if (g.locked != 0 && g.image != 0) MemUnLockMemoryBlock(g.image);
-  g.locked = 0;
-  MemFreeMemory(&g.image);
-  MemFreeMemory(&g.buffer0);
-  MemFreeMemory(&g.buffer1);
-  g.imageSize = 0;
-  g.palette.clear();
-  g.offsets.clear();
+  if (gVideo.locked != 0 && gVideo.image != 0) MemUnLockMemoryBlock(gVideo.image);
+  gVideo.locked = 0;
+  MemFreeMemory(&gVideo.image);
+  MemFreeMemory(&gVideo.buffer0);
+  MemFreeMemory(&gVideo.buffer1);
+  gVideo.imageSize = 0;
+  gVideo.palette.clear();
+  gVideo.offsets.clear();
   HufFreeTree();
-  g.open = 0;
-  g.frames = 0;
-  g.current = 0;
+  gVideo.open = 0;
+  gVideo.frames = 0;
+  gVideo.current = 0;
 }
 
 MemHandle AllocateOrDie(u32 size) {
@@ -92,15 +92,15 @@ MemHandle AllocateOrDie(u32 size) {
   return handle;
 }
 
-u32 FrameBytes() { return static_cast<u32>(g.width) * g.height * 2; }
+u32 FrameBytes() { return static_cast<u32>(gVideo.width) * gVideo.height * 2; }
 
 // Every frame block within the data, at least a header long, announcing a frame's size.
 bool CheckFrameData() {
-  const u8* data = MemPointer<u8>(g.image);
+  const u8* data = MemPointer<u8>(gVideo.image);
   u32 start = 0;
-  for (u16 k = 0; k < g.frames; ++k) {
-    const u32 end = g.offsets[k];
-    if (end < start || end > g.imageSize || end - start < 16) return false;
+  for (u16 k = 0; k < gVideo.frames; ++k) {
+    const u32 end = gVideo.offsets[k];
+    if (end < start || end > gVideo.imageSize || end - start < 16) return false;
     if (ReadLeU32(data + start + 6) != FrameBytes()) return false;
     start = end;
   }
@@ -133,39 +133,39 @@ ErrorCode VidOpen(const char* fileName) {
   std::snprintf(name, sizeof name, "%s", fileName);
   int file = -1;
   if (FilOpen(&file, name, kFilRead) != kErrNone || file < 0) return kErrOpenFileNamed;
-  g.file = file;
+  gVideo.file = file;
   const i32 length = FilLength(file);
   u8 header[kVidHeaderSize];
   if (length < static_cast<i32>(kVidHeaderSize) || FilRead(file, header, kVidHeaderSize) != static_cast<i32>(kVidHeaderSize)) {
     return Refuse(kErrIncompatibleFile);
   }
-  g.coding = ReadLeU16(header + 2);
-  g.frames = ReadLeU16(header + 4);
+  gVideo.coding = ReadLeU16(header + 2);
+  gVideo.frames = ReadLeU16(header + 4);
   const i16 w = ReadLeI16(header + 6), h = ReadLeI16(header + 8);
-  g.entries = ReadLeU16(header + 10);
-  g.keyInterval = ReadLeU16(header + 12);
-  if (g.frames == 0 || w <= 0 || h <= 0 || g.entries == 0 || w > 1024 || h > 1024) {
+  gVideo.entries = ReadLeU16(header + 10);
+  gVideo.keyInterval = ReadLeU16(header + 12);
+  if (gVideo.frames == 0 || w <= 0 || h <= 0 || gVideo.entries == 0 || w > 1024 || h > 1024) {
     return Refuse(kErrIncompatibleFile);
   }
-  g.width = static_cast<u16>(w);
-  g.height = static_cast<u16>(h);
-  if (g.keyInterval == 0) g.keyInterval = 1;
+  gVideo.width = static_cast<u16>(w);
+  gVideo.height = static_cast<u16>(h);
+  if (gVideo.keyInterval == 0) gVideo.keyInterval = 1;
   // Palette, offsets and the tree descriptor must lie inside the file.
-  const u64 fixedPart = kVidHeaderSize + 2ull * g.entries + 4ull * g.frames + 16;
+  const u64 fixedPart = kVidHeaderSize + 2ull * gVideo.entries + 4ull * gVideo.frames + 16;
   if (fixedPart > static_cast<u64>(length)) return Refuse(kErrIncompatibleFile);
-  std::vector<u8> table(2ull * g.entries + 4ull * g.frames + 16);
+  std::vector<u8> table(2ull * gVideo.entries + 4ull * gVideo.frames + 16);
   if (FilRead(file, table.data(), static_cast<u32>(table.size())) != static_cast<i32>(table.size())) {
     return Refuse(kErrIncompatibleFile);
   }
   const bool fifteen = ScrGetGreenBits() == 15;
-  g.palette.resize(g.entries);
-  for (u16 i = 0; i < g.entries; ++i) {
+  gVideo.palette.resize(gVideo.entries);
+  for (u16 i = 0; i < gVideo.entries; ++i) {
     const u16 c = ReadLeU16(table.data() + 2 * i);
-    g.palette[i] = fifteen ? To555(c) : c;
+    gVideo.palette[i] = fifteen ? To555(c) : c;
   }
-  g.offsets.resize(g.frames);
-  for (u16 k = 0; k < g.frames; ++k) g.offsets[k] = ReadLeU32(table.data() + 2 * g.entries + 4 * k);
-  const u8* descriptor = table.data() + 2 * g.entries + 4 * g.frames;
+  gVideo.offsets.resize(gVideo.frames);
+  for (u16 k = 0; k < gVideo.frames; ++k) gVideo.offsets[k] = ReadLeU32(table.data() + 2 * gVideo.entries + 4 * k);
+  const u8* descriptor = table.data() + 2 * gVideo.entries + 4 * gVideo.frames;
   HufBlockInfo treeInfo = HufDecodeBlockInfo(descriptor);
   const u32 treeLength = ReadLeU32(descriptor + 6);
   if (treeLength == 0 || fixedPart + treeLength > static_cast<u64>(length) ||
@@ -185,42 +185,42 @@ ErrorCode VidOpen(const char* fileName) {
   const ErrorCode treeError = HufReadTree(tree, treeInfo);
   MemFreeMemory(&tree);
   if (treeError != kErrNone) return Refuse(kErrIncompatibleFile);
-  g.treeSymbols = treeInfo.symbols;
+  gVideo.treeSymbols = treeInfo.symbols;
   // Both frame buffers; the second holds nothing but the colour key.
-  g.buffer0 = AllocateOrDie(FrameBytes());
-  g.buffer1 = AllocateOrDie(FrameBytes());
-  std::fill_n(MemPointer<u16>(g.buffer1), static_cast<size_t>(g.width) * g.height, kVidKeyColour);
+  gVideo.buffer0 = AllocateOrDie(FrameBytes());
+  gVideo.buffer1 = AllocateOrDie(FrameBytes());
+  std::fill_n(MemPointer<u16>(gVideo.buffer1), static_cast<size_t>(gVideo.width) * gVideo.height, kVidKeyColour);
   // The rest of the file, the frame data, is read in steps.
-  g.imageSize = static_cast<u32>(length - static_cast<i64>(fixedPart + treeLength));
-  if (g.imageSize == 0) return Refuse(kErrIncompatibleFile);
+  gVideo.imageSize = static_cast<u32>(length - static_cast<i64>(fixedPart + treeLength));
+  if (gVideo.imageSize == 0) return Refuse(kErrIncompatibleFile);
   void* pointer = nullptr;
-  if (MemAllocateMemory(g.imageSize, &g.image, &pointer, MID_VID, 0) != kErrNone) {
+  if (MemAllocateMemory(gVideo.imageSize, &gVideo.image, &pointer, MID_VID, 0) != kErrNone) {
     ErrFatalMessage("failed to allocate memory for video buffer\n");
   }
-  g.readDone = 0;
+  gVideo.readDone = 0;
   return kErrNone;
 }
 
 u16 VidLoadStep() {
-  if (g.file < 0) return 1;
-  u8* data = MemPointer<u8>(g.image);
-  const u32 left = g.imageSize - g.readDone;
+  if (gVideo.file < 0) return 1;
+  u8* data = MemPointer<u8>(gVideo.image);
+  const u32 left = gVideo.imageSize - gVideo.readDone;
   const u32 take = std::min(left, kVidLoadStepBytes);
-  if (FilRead(g.file, data + g.readDone, take) != static_cast<i32>(take)) {
+  if (FilRead(gVideo.file, data + gVideo.readDone, take) != static_cast<i32>(take)) {
     FreeVideoParts();
     return 1;
   }
-  g.readDone += take;
+  gVideo.readDone += take;
   if (left > kVidLoadStepBytes) return 0;
-  FilClose(g.file);
-  g.file = -1;
+  FilClose(gVideo.file);
+  gVideo.file = -1;
   if (!CheckFrameData()) {
     FreeVideoParts();
     return 1;
   }
-  g.open = 1;
-  g.trackCount = g.frames;
-  g.current = 0;
+  gVideo.open = 1;
+  gVideo.trackCount = gVideo.frames;
+  gVideo.current = 0;
   return 1;
 }
 
@@ -229,19 +229,19 @@ ErrorCode VidLoad(const char* fileName) {
   if (error != kErrNone) return error;
   while (VidLoadStep() == 0) {
   }
-  return g.open != 0 ? kErrNone : kErrIncompatibleFile;
+  return gVideo.open != 0 ? kErrNone : kErrIncompatibleFile;
 }
 
 // ---- frames ----------------------------------------------------------------------------------
 
 ErrorCode VidDecodeFrame(u16 frame) {
-  if (g.open == 0) return kErrVideoNotLoaded;
-  if (frame >= g.frames) return kErrVideoFrameRange;
+  if (gVideo.open == 0) return kErrVideoNotLoaded;
+  if (frame >= gVideo.frames) return kErrVideoFrameRange;
   VidSetCurrentFrame(frame);
   ScrServiceSound();
-  const u8* data = MemPointer<u8>(g.image);
-  const u32 start = frame == 0 ? 0 : g.offsets[frame - 1];
-  const u32 end = g.offsets[frame];
+  const u8* data = MemPointer<u8>(gVideo.image);
+  const u32 start = frame == 0 ? 0 : gVideo.offsets[frame - 1];
+  const u32 end = gVideo.offsets[frame];
   const u32 coded = end - start - 16;
   HufBlockInfo info = HufDecodeBlockInfo(data + start);
   if (ReadLeU32(data + start + 6) != FrameBytes()) {
@@ -254,28 +254,28 @@ ErrorCode VidDecodeFrame(u16 frame) {
     ErrFatalMessage("failed to allocate memory for video buffer\n");
   }
   std::memcpy(copy, data + start + 16, coded);
-  const ErrorCode error = HufDecodeBlock(temp, g.buffer0, info);
+  const ErrorCode error = HufDecodeBlock(temp, gVideo.buffer0, info);
   MemFreeMemory(&temp);
   if (error != kErrNone) return error;
-  if (g.decoded.size() < 4096) g.decoded.push_back(frame);
+  if (gVideo.decoded.size() < 4096) gVideo.decoded.push_back(frame);
   // The palette, in place: a running index restarts with every frame.
-  u16* pixels = MemPointer<u16>(g.buffer0);
-  const u16* palette = g.palette.data();
-  const u32 n = g.entries;
-  if (g.coding == kVidRunningIndex) {
+  u16* pixels = MemPointer<u16>(gVideo.buffer0);
+  const u16* palette = gVideo.palette.data();
+  const u32 n = gVideo.entries;
+  if (gVideo.coding == kVidRunningIndex) {
     u32 index = 0;
-    for (u16 row = 0; row < g.height; ++row) {
-      u16* p = pixels + static_cast<size_t>(row) * g.width;
-      for (u16 c = 0; c < g.width; ++c) {
+    for (u16 row = 0; row < gVideo.height; ++row) {
+      u16* p = pixels + static_cast<size_t>(row) * gVideo.width;
+      for (u16 c = 0; c < gVideo.width; ++c) {
         index = (index + p[c]) % n;
         p[c] = palette[index];
       }
       ScrServiceSound();
     }
   } else {
-    for (u16 row = 0; row < g.height; ++row) {
-      u16* p = pixels + static_cast<size_t>(row) * g.width;
-      for (u16 c = 0; c < g.width; ++c) {
+    for (u16 row = 0; row < gVideo.height; ++row) {
+      u16* p = pixels + static_cast<size_t>(row) * gVideo.width;
+      for (u16 c = 0; c < gVideo.width; ++c) {
         if (p[c] >= n) return kErrIncompatibleFile;
         p[c] = palette[p[c]];
       }
@@ -285,25 +285,25 @@ ErrorCode VidDecodeFrame(u16 frame) {
   return kErrNone;
 }
 
-const u16* VidGetFramePixels() { return g.buffer0 != 0 ? MemPointer<u16>(g.buffer0) : nullptr; }
+const u16* VidGetFramePixels() { return gVideo.buffer0 != 0 ? MemPointer<u16>(gVideo.buffer0) : nullptr; }
 
 ErrorCode VidDrawFrame(MemHandle destination, u16 frame, WindowID wid) {
   const ErrorCode error = VidDecodeFrame(frame);
   if (error != kErrNone) return error;
   // Without its window the picture is taken to be the frame's size.
-  u16 x = 0, y = 0, width = g.width, height = g.height;
+  u16 x = 0, y = 0, width = gVideo.width, height = gVideo.height;
   if (WinWindowIDExists(wid) != 0) WinGetWindowRect(WinGetWinHandleFromWindowID(wid), &x, &y, &width, &height);
   u16* out = MemPointer<u16>(destination);
   if (out == nullptr) return kErrInvalidMemoryHandle;
   const u32 capacity = MemGetSizeofMemoryBlock(destination) / 2;
-  const u16* in = MemPointer<u16>(g.buffer0);
+  const u16* in = MemPointer<u16>(gVideo.buffer0);
   // The window's rows are as wide as the window, the frame's as wide as the frame: only what
   // both hold is drawn.
-  const u32 stride = width != 0 ? width : g.width;
-  const u32 rows = std::min<u32>(height, g.height), cols = std::min<u32>(stride, g.width);
+  const u32 stride = width != 0 ? width : gVideo.width;
+  const u32 rows = std::min<u32>(height, gVideo.height), cols = std::min<u32>(stride, gVideo.width);
   if (rows == 0 || cols == 0 || (rows - 1) * stride + cols > capacity) return kErrIncompatibleFile;
-  if (g.keyed == 0) {
-    for (u32 r = 0; r < rows; ++r) std::memcpy(out + r * stride, in + r * g.width, cols * 2);
+  if (gVideo.keyed == 0) {
+    for (u32 r = 0; r < rows; ++r) std::memcpy(out + r * stride, in + r * gVideo.width, cols * 2);
     return kErrNone;
   }
   BitmapInfo background{};
@@ -317,7 +317,7 @@ ErrorCode VidDrawFrame(MemHandle destination, u16 frame, WindowID wid) {
   const u32 backHeight = back != nullptr ? background.height : 0;
   for (u32 r = 0; r < rows; ++r) {
     u16* o = out + r * stride;
-    const u16* i = in + r * g.width;
+    const u16* i = in + r * gVideo.width;
     const u32 by = y + r;
     for (u32 c = 0; c < cols; ++c) {
       if (i[c] != kVidKeyColour) {
@@ -331,9 +331,9 @@ ErrorCode VidDrawFrame(MemHandle destination, u16 frame, WindowID wid) {
 }
 
 ErrorCode VidSeekFrame(MemHandle destination, u16 frame, WindowID wid) {
-  if (g.open == 0) return kErrVideoNotLoaded;
-  if (frame >= g.frames) frame = static_cast<u16>(g.frames - 1);
-  for (u32 k = frame / g.keyInterval * g.keyInterval; k <= frame; ++k) {
+  if (gVideo.open == 0) return kErrVideoNotLoaded;
+  if (frame >= gVideo.frames) frame = static_cast<u16>(gVideo.frames - 1);
+  for (u32 k = frame / gVideo.keyInterval * gVideo.keyInterval; k <= frame; ++k) {
     const ErrorCode error = VidDrawFrame(destination, static_cast<u16>(k), wid);
     if (error != kErrNone) return error;
   }
@@ -344,9 +344,9 @@ ErrorCode VidEnlarge(MemHandle destination, u16 method) {
   if (method != 1 && method != 5 && method != 6 && method != 7) {
     ErrFatalMessage("Unrecognised enlarging method.");
   }
-  if (g.buffer0 == 0) return kErrVideoNotLoaded;
+  if (gVideo.buffer0 == 0) return kErrVideoNotLoaded;
   if (method == 6) return kErrNone;
-  const u32 w = g.width, h = g.height;
+  const u32 w = gVideo.width, h = gVideo.height;
   const u32 stride = method == 5 ? w + 8 : 2 * w + 8;
   const u32 rows = method == 1 ? 2 * h : h;
   u16* out = MemPointer<u16>(destination);
@@ -354,7 +354,7 @@ ErrorCode VidEnlarge(MemHandle destination, u16 method) {
   if (static_cast<u64>(stride) * (rows + 4) > MemGetSizeofMemoryBlock(destination) / 2) {
     return kErrIncompatibleFile;
   }
-  const u16* in = MemPointer<u16>(g.buffer0);
+  const u16* in = MemPointer<u16>(gVideo.buffer0);
   u16* base = out + 4 * stride + 4;
   for (u32 r = 0; r < h; ++r) {
     const u16* s = in + r * w;
@@ -385,61 +385,61 @@ ErrorCode VidEnlarge(MemHandle destination, u16 method) {
 // ---- state -----------------------------------------------------------------------------------
 
 void VidSetCurrentFrame(u16 frame) {
-  if (g.open == 0 && g.frames == 0) {
-    g.current = 0;
+  if (gVideo.open == 0 && gVideo.frames == 0) {
+    gVideo.current = 0;
     return;
   }
-  const u16 count = g.trackCount != 0 ? g.trackCount : g.frames;
-  g.current = frame >= count ? static_cast<u16>(count - 1) : frame;
+  const u16 count = gVideo.trackCount != 0 ? gVideo.trackCount : gVideo.frames;
+  gVideo.current = frame >= count ? static_cast<u16>(count - 1) : frame;
 }
-void VidAdvanceFrame() { ++g.current; }
-u16 VidGetCurrentFrame() { return g.current; }
-u16 VidGetFrameCount() { return g.open != 0 ? g.frames : 0; }
-u16 VidGetFrameWidth() { return g.open != 0 ? g.width : 0; }
-u16 VidGetFrameHeight() { return g.open != 0 ? g.height : 0; }
-u16 VidIsOpen() { return g.open; }
-u16 VidIsDepthLoaded() { return g.depthLoaded; }
+void VidAdvanceFrame() { ++gVideo.current; }
+u16 VidGetCurrentFrame() { return gVideo.current; }
+u16 VidGetFrameCount() { return gVideo.open != 0 ? gVideo.frames : 0; }
+u16 VidGetFrameWidth() { return gVideo.open != 0 ? gVideo.width : 0; }
+u16 VidGetFrameHeight() { return gVideo.open != 0 ? gVideo.height : 0; }
+u16 VidIsOpen() { return gVideo.open; }
+u16 VidIsDepthLoaded() { return gVideo.depthLoaded; }
 void VidSetFrameRate(f32 framesPerSecond) {
-  if (framesPerSecond > 0) g.period = static_cast<u32>(1193046.0f / framesPerSecond);
+  if (framesPerSecond > 0) gVideo.period = static_cast<u32>(1193046.0f / framesPerSecond);
 }
-u32 VidGetFramePeriod() { return g.period; }
-void VidSetStopFlag(u16 flag) { g.stop = flag; }
-u16 VidIsNotStopped() { return g.stop == 0 ? 1 : 0; }
-void VidSetKeyedDraw(u16 flag) { g.keyed = flag != 0 ? 1 : 0; }
-u16 VidGetKeyedDraw() { return g.keyed; }
+u32 VidGetFramePeriod() { return gVideo.period; }
+void VidSetStopFlag(u16 flag) { gVideo.stop = flag; }
+u16 VidIsNotStopped() { return gVideo.stop == 0 ? 1 : 0; }
+void VidSetKeyedDraw(u16 flag) { gVideo.keyed = flag != 0 ? 1 : 0; }
+u16 VidGetKeyedDraw() { return gVideo.keyed; }
 
 ErrorCode VidLockBuffer() {
-  if (g.image == 0) return kErrVideoNotLoaded;
-  if (g.locked != 0) return kErrNone;
-  if (MemLockMemoryBlock(g.image) != kErrNone) {
+  if (gVideo.image == 0) return kErrVideoNotLoaded;
+  if (gVideo.locked != 0) return kErrNone;
+  if (MemLockMemoryBlock(gVideo.image) != kErrNone) {
     std::fputs("failed to lock video memory buffer\n", stderr);
     VidClose();
     return kErrVideoNotLoaded;
   }
-  g.locked = 1;
+  gVideo.locked = 1;
   return kErrNone;
 }
 
 void VidTouchBuffer() {
-  if (g.image == 0) return;
-  const volatile u8* data = MemPointer<u8>(g.image);
+  if (gVideo.image == 0) return;
+  const volatile u8* data = MemPointer<u8>(gVideo.image);
   u32 sum = 0;
-  for (u32 at = 0; at < g.imageSize; at += 65536) sum += data[at];
+  for (u32 at = 0; at < gVideo.imageSize; at += 65536) sum += data[at];
   (void)sum;
 }
 
 void VidClose() {
   FreeVideoParts();
-  g.keyed = 1;
+  gVideo.keyed = 1;
 }
 
 void VidFreeBuffers() {
   FreeVideoParts();
-  g.track.clear();
-  g.trackCount = 0;
-  g.variants.clear();
-  g.letter = 0;
-  g.depthLoaded = 0;
+  gVideo.track.clear();
+  gVideo.trackCount = 0;
+  gVideo.variants.clear();
+  gVideo.letter = 0;
+  gVideo.depthLoaded = 0;
 }
 
 // ---- hole fly-overs --------------------------------------------------------------------------
@@ -522,7 +522,7 @@ void HoleFileName(char* out, size_t size, const char* pattern) {
   char folder[512];
   CrsBuildDataPath(-1, folder, sizeof folder);
   char file[64];
-  std::snprintf(file, sizeof file, pattern, static_cast<unsigned>(CrsGetCurrentHole()), g.letter);
+  std::snprintf(file, sizeof file, pattern, static_cast<unsigned>(CrsGetCurrentHole()), gVideo.letter);
   std::snprintf(out, size, "%s%s", folder, file);
 }
 
@@ -567,36 +567,36 @@ i32 ScoreVariant(const VidFlybyVariant& v, const WorldPos* ball, const WorldPos*
 }  // namespace
 
 ErrorCode VidLoadHoleList() {
-  g.variants.clear();
-  g.letter = 0;
+  gVideo.variants.clear();
+  gVideo.letter = 0;
   char name[600];
   HoleFileName(name, sizeof name, "HOLE%02u.LST");
   std::vector<u8> bytes;
   if (FilAccess(name, 4) != 0 || !ReadWhole(name, &bytes)) {
-    g.open = 0;
-    g.depthLoaded = 0;
+    gVideo.open = 0;
+    gVideo.depthLoaded = 0;
     return kErrNone;
   }
-  g.variants = VidDecodeVariantList(bytes);
+  gVideo.variants = VidDecodeVariantList(bytes);
   return kErrNone;
 }
 
 ErrorCode VidPrepareHoleVideo() {
   VidFreeBuffers();
   if (const ErrorCode error = VidLoadHoleList(); error != kErrNone) return error;
-  for (const VidFlybyVariant& v : g.variants) {
+  for (const VidFlybyVariant& v : gVideo.variants) {
     if (!VidIsVariantUsable(v)) continue;
-    g.letter = v.letter;
+    gVideo.letter = v.letter;
     return VidLoadHoleFlyby();
   }
   return kErrNone;
 }
 
 u16 VidChooseFlyby(const WorldPos* ball, const WorldPos* pin) {
-  if (g.variants.empty()) return 0;
+  if (gVideo.variants.empty()) return 0;
   i32 best = 0;
   const VidFlybyVariant* chosen = nullptr;
-  for (const VidFlybyVariant& v : g.variants) {
+  for (const VidFlybyVariant& v : gVideo.variants) {
     const i32 score = ScoreVariant(v, ball, pin);
     if (score > best) {
       best = score;
@@ -604,24 +604,24 @@ u16 VidChooseFlyby(const WorldPos* ball, const WorldPos* pin) {
     }
   }
   if (chosen == nullptr) return 0;
-  g.letter = chosen->letter;
+  gVideo.letter = chosen->letter;
   return 1;
 }
 
-char VidGetVariantLetter() { return g.letter; }
+char VidGetVariantLetter() { return gVideo.letter; }
 
 ErrorCode VidLoadHoleFlyby() {
-  if (g.letter == 0) return kErrNone;
+  if (gVideo.letter == 0) return kErrNone;
   char name[600];
   // The depth image: without it the ball is simply never hidden.
   HoleFileName(name, sizeof name, "HOLE%02u%cB.VZB");
-  g.depthLoaded = 0;
+  gVideo.depthLoaded = 0;
   {
     MemHandle file = 0;
     if (FilAccess(name, 4) == 0 && FilLoadFile(name, &file, 0) == 1 && file != 0) {
       SplLoadDepthBuffer(file, 2);
       MemFreeMemory(&file);
-      g.depthLoaded = 1;
+      gVideo.depthLoaded = 1;
     } else {
       SplFreeDepthSlot2();
     }
@@ -632,26 +632,26 @@ ErrorCode VidLoadHoleFlyby() {
     VidFreeBuffers();
     return kErrNone;
   }
-  if (VidDecodeTrack(track, &g.eye, &g.track) != kErrNone) {
+  if (VidDecodeTrack(track, &gVideo.eye, &gVideo.track) != kErrNone) {
     VidFreeBuffers();
     return kErrNone;
   }
-  const u16 count = static_cast<u16>(g.track.size());
+  const u16 count = static_cast<u16>(gVideo.track.size());
   HoleFileName(name, sizeof name, "HOLE%02u%cB.EVF");
   const ErrorCode error = VidLoad(name);
-  if (error != kErrNone || g.frames > count) {
+  if (error != kErrNone || gVideo.frames > count) {
     VidFreeBuffers();
     return kErrNone;
   }
-  g.trackCount = count;
+  gVideo.trackCount = count;
   return kErrNone;
 }
 
 namespace {
 
 const VidFlybyVariant* ChosenVariant() {
-  for (const VidFlybyVariant& v : g.variants) {
-    if (v.letter == g.letter && VidIsVariantUsable(v)) return &v;
+  for (const VidFlybyVariant& v : gVideo.variants) {
+    if (v.letter == gVideo.letter && VidIsVariantUsable(v)) return &v;
   }
   return nullptr;
 }
@@ -659,11 +659,11 @@ const VidFlybyVariant* ChosenVariant() {
 }  // namespace
 
 ErrorCode VidGetFrameCamera(VidCameraInput* out, u16 frame) {
-  if (g.track.empty()) return kErrVideoNotLoaded;
-  const u32 record = frame + static_cast<u32>(g.track.size()) - std::min<u32>(g.frames, static_cast<u32>(g.track.size()));
-  if (record >= g.track.size()) return kErrVideoFrameRange;
-  out->eye = g.eye;
-  out->target = g.track[record];
+  if (gVideo.track.empty()) return kErrVideoNotLoaded;
+  const u32 record = frame + static_cast<u32>(gVideo.track.size()) - std::min<u32>(gVideo.frames, static_cast<u32>(gVideo.track.size()));
+  if (record >= gVideo.track.size()) return kErrVideoFrameRange;
+  out->eye = gVideo.eye;
+  out->target = gVideo.track[record];
   out->repeat = out->target.z;
   return kErrNone;
 }
@@ -672,7 +672,7 @@ ErrorCode VidSetFrameCameraSlot(u16 frame) {
   VidCameraInput input;
   const ErrorCode error = VidGetFrameCamera(&input, frame);
   if (error != kErrNone) return error;
-  const u32 record = frame + static_cast<u32>(g.track.size()) - std::min<u32>(g.frames, static_cast<u32>(g.track.size()));
+  const u32 record = frame + static_cast<u32>(gVideo.track.size()) - std::min<u32>(gVideo.frames, static_cast<u32>(gVideo.track.size()));
   const VidFlybyVariant* v = ChosenVariant();
   // A track without its variant keeps the photographs' 50 degrees.
   const f32 degrees = v != nullptr ? VidTrackAngle(*v, static_cast<u16>(record)) : 50.0f;
@@ -689,9 +689,9 @@ ErrorCode VidDecodeFlybyFrame(MemHandle destination, u16 frame) {
 }
 
 ErrorCode VidSeekFlybyFrame(MemHandle destination, u16 frame) {
-  if (g.open == 0) return kErrVideoNotLoaded;
-  if (frame >= g.frames) frame = static_cast<u16>(g.frames - 1);
-  for (u32 k = frame / g.keyInterval * g.keyInterval; k <= frame; ++k) {
+  if (gVideo.open == 0) return kErrVideoNotLoaded;
+  if (frame >= gVideo.frames) frame = static_cast<u16>(gVideo.frames - 1);
+  for (u32 k = frame / gVideo.keyInterval * gVideo.keyInterval; k <= frame; ++k) {
     const ErrorCode error = VidDecodeFlybyFrame(destination, static_cast<u16>(k));
     if (error != kErrNone) return error;
   }
@@ -699,14 +699,14 @@ ErrorCode VidSeekFlybyFrame(MemHandle destination, u16 frame) {
 }
 
 ErrorCode VidDecodeNextFlybyFrame(MemHandle destination) {
-  return VidDecodeFlybyFrame(destination, static_cast<u16>(g.current + 1));
+  return VidDecodeFlybyFrame(destination, static_cast<u16>(gVideo.current + 1));
 }
 
 u16 VidFindFlybyStart(const WorldPos* point, i32 timeMs, u16* startFrame, u16* visibleFrame,
                       i32* playMs) {
-  if (g.open == 0 || g.frames == 0) return 0;
+  if (gVideo.open == 0 || gVideo.frames == 0) return 0;
   i32 v = -1;
-  for (i32 k = g.frames - 1; k >= 0; --k) {
+  for (i32 k = gVideo.frames - 1; k >= 0; --k) {
     if (VidSetFrameCameraSlot(static_cast<u16>(k)) != kErrNone) continue;
     if (CamProjectPointZoomed(point, 2, 80) != 0) {
       v = k;
@@ -732,18 +732,18 @@ u16 VidFindFlybyStart(const WorldPos* point, i32 timeMs, u16* startFrame, u16* v
 // ---- for tests ---------------------------------------------------------------------------------
 
 void VidSetFlybyForTests(const VidFlybyVariant* variants, u16 count) {
-  g.variants.assign(variants, variants + count);
-  g.letter = 0;
+  gVideo.variants.assign(variants, variants + count);
+  gVideo.letter = 0;
 }
 
 void VidSetTrackForTests(const WorldPos& eye, const WorldPos* targets, u16 count) {
-  g.eye = eye;
-  g.track.assign(targets, targets + count);
-  g.trackCount = count;
+  gVideo.eye = eye;
+  gVideo.track.assign(targets, targets + count);
+  gVideo.trackCount = count;
 }
 
-u32 VidGetDecodeCountForTests() { return static_cast<u32>(g.decoded.size()); }
-u16 VidGetLastDecodedForTests(u16 index) { return index < g.decoded.size() ? g.decoded[index] : 0xFFFF; }
-void VidResetDecodeLogForTests() { g.decoded.clear(); }
+u32 VidGetDecodeCountForTests() { return static_cast<u32>(gVideo.decoded.size()); }
+u16 VidGetLastDecodedForTests(u16 index) { return index < gVideo.decoded.size() ? gVideo.decoded[index] : 0xFFFF; }
+void VidResetDecodeLogForTests() { gVideo.decoded.clear(); }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerAnim, VidResetDecodeLogForTests);
+const StateReset kVideoReset(kStateLayerAnim, VidResetDecodeLogForTests);

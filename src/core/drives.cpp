@@ -12,14 +12,14 @@ namespace {
 constexpr u64 kFreeSpaceReserve = 0x500000;
 
 // The module's state: each drive letter's class and the first and last CD-ROM drive.
-struct State {
+struct CoreDrivesState {
   std::array<u8, 26> classes{};
   char firstCdRom = 0;
   char lastCdRom = 0;
 };
-State g;
+CoreDrivesState gCoreDrives;
 
-const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
+const StateReset kCoreDrivesReset(kStateLayerCore, [] { gCoreDrives = CoreDrivesState{}; });
 
 char UpperLetter(char letter) {
   if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
@@ -38,30 +38,30 @@ bool SameNoCase(const char* a, const char* b) {
 }  // namespace
 
 u16 DrvScanDrives() {
-  g.firstCdRom = 0;
-  g.lastCdRom = 0;
+  gCoreDrives.firstCdRom = 0;
+  gCoreDrives.lastCdRom = 0;
   for (int i = 0; i < 26; ++i) {
     const char letter = static_cast<char>('A' + i);
-    g.classes[i] = DrvGetDriveClass(static_cast<u8>(letter));
-    if (g.classes[i] == kDrvCdRom) {
-      g.lastCdRom = letter;
-      if (g.firstCdRom == 0) g.firstCdRom = letter;
+    gCoreDrives.classes[i] = DrvGetDriveClass(static_cast<u8>(letter));
+    if (gCoreDrives.classes[i] == kDrvCdRom) {
+      gCoreDrives.lastCdRom = letter;
+      if (gCoreDrives.firstCdRom == 0) gCoreDrives.firstCdRom = letter;
     }
   }
-  char chosen = g.firstCdRom;
+  char chosen = gCoreDrives.firstCdRom;
   const char* cdPath = SetupGetCdPath();
   const char named = UpperLetter(cdPath != nullptr ? cdPath[0] : 0);
-  if (IsLetter(named) && g.classes[named - 'A'] == kDrvCdRom) chosen = named;
+  if (IsLetter(named) && gCoreDrives.classes[named - 'A'] == kDrvCdRom) chosen = named;
   // Without a CD-ROM drive the path the player set up stays: writing "\0:\TEEMARK\" would
   // turn the CD path into the root of the current drive on the next start.
   if (chosen == 0) return 0;
   return DrvRecordDataDrive(chosen);
 }
 
-u8 DrvIsCdRom(u8 index) { return (index < 26 && g.classes[index] == kDrvCdRom) ? 1 : 0; }
+u8 DrvIsCdRom(u8 index) { return (index < 26 && gCoreDrives.classes[index] == kDrvCdRom) ? 1 : 0; }
 
-char DrvGetFirstCdRom() { return g.firstCdRom; }
-char DrvGetLastCdRom() { return g.lastCdRom; }
+char DrvGetFirstCdRom() { return gCoreDrives.firstCdRom; }
+char DrvGetLastCdRom() { return gCoreDrives.lastCdRom; }
 
 u8 DrvGetDriveClass(u8 letter) {
   switch (fs::GetDriveClass(static_cast<char>(letter))) {

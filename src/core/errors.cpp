@@ -108,17 +108,17 @@ constexpr std::array<const char*, kErrMessageCount> kMessages = {
     "%s",
 };
 
-// The module's whole state: a fresh process's is State{}.
-struct State {
+// The module's whole state: a fresh process's is ErrorsState{}.
+struct ErrorsState {
   u16 closingDown = 0;
   u32 crashFlag = 0;
   char crashText[kErrCrashTextSize] = "";
   char freeText[kErrCrashTextSize] = "";
   char warnings[kWarningLineCount][kWarningLineSize] = {};
 };
-State g;
+ErrorsState gErrors;
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
+const StateReset kErrorsReset(kStateLayerCore, [] { gErrors = ErrorsState{}; });
 
 // The conversions a warning line may carry: line 0 names the missing file, line 6 gives the
 // memory manager's minimum in megabytes. Lines from WARNINGS.TXT are not ours to trust.
@@ -145,7 +145,7 @@ const char* ErrGetMessageFormat(ErrorCode code) {
 }
 
 void ErrFatalError(ErrorCode code, ...) {
-  const u16 wasClosingDown = g.closingDown;
+  const u16 wasClosingDown = gErrors.closingDown;
 
   char message[kErrCrashTextSize];
   va_list args;
@@ -169,8 +169,8 @@ void ErrFatalError(ErrorCode code, ...) {
   }
 
   if (code != 0) {
-    g.crashFlag = 1;
-    std::snprintf(g.crashText, sizeof(g.crashText), "%s", message);
+    gErrors.crashFlag = 1;
+    std::snprintf(gErrors.crashText, sizeof(gErrors.crashText), "%s", message);
   }
   SysShutdown();
   os::ExitProcess(code);
@@ -179,9 +179,9 @@ void ErrFatalError(ErrorCode code, ...) {
 void ErrFatalMessage(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g.freeText, sizeof(g.freeText), format, args);
+  std::vsnprintf(gErrors.freeText, sizeof(gErrors.freeText), format, args);
   va_end(args);
-  ErrFatalError(kErrFreeText, g.freeText);
+  ErrFatalError(kErrFreeText, gErrors.freeText);
 }
 
 u16 ErrPrintError(ErrorCode code, ...) {
@@ -195,41 +195,41 @@ u16 ErrPrintError(ErrorCode code, ...) {
   return 0;
 }
 
-void ErrSetClosingDown() { g.closingDown = 1; }
+void ErrSetClosingDown() { gErrors.closingDown = 1; }
 
-u16 ErrIsClosingDown() { return g.closingDown; }
+u16 ErrIsClosingDown() { return gErrors.closingDown; }
 
 u16 ErrLoadWarnings() {
-  std::snprintf(g.warnings[0], kWarningLineSize, "There is no %s file available", "WARNINGS.TXT");
+  std::snprintf(gErrors.warnings[0], kWarningLineSize, "There is no %s file available", "WARNINGS.TXT");
   FilStream* stream = nullptr;
   if (FilOpenStream(&stream, "WARNINGS.TXT", kFilRead) != 0) return 2;
   for (int line = 1; line < kWarningLineCount; ++line) {
-    if (!FilStreamGets(g.warnings[line], kWarningLineSize, stream)) break;
+    if (!FilStreamGets(gErrors.warnings[line], kWarningLineSize, stream)) break;
   }
   FilCloseStream(stream);
   return 0;
 }
 
 const char* ErrGetWarningLine(u32 line) {
-  return line < kWarningLineCount ? g.warnings[line] : "";
+  return line < kWarningLineCount ? gErrors.warnings[line] : "";
 }
 
 void ErrShowWarning(u32 line, ...) {
   if (line >= kWarningLineCount) {
-    std::snprintf(g.freeText, sizeof(g.freeText), "%s", g.warnings[7]);
+    std::snprintf(gErrors.freeText, sizeof(gErrors.freeText), "%s", gErrors.warnings[7]);
   } else {
     va_list args;
     va_start(args, line);
-    ErrFormatGuarded(g.freeText, sizeof(g.freeText), g.warnings[line], WarningConversions(line),
+    ErrFormatGuarded(gErrors.freeText, sizeof(gErrors.freeText), gErrors.warnings[line], WarningConversions(line),
                      args);
     va_end(args);
   }
-  ErrFatalError(kErrFreeText, g.freeText);
+  ErrFatalError(kErrFreeText, gErrors.freeText);
 }
 
-u32 ErrGetCrashFlag() { return g.crashFlag; }
+u32 ErrGetCrashFlag() { return gErrors.crashFlag; }
 
-const char* ErrGetCrashText() { return g.crashText; }
+const char* ErrGetCrashText() { return gErrors.crashText; }
 
 void ErrFormatGuarded(char* out, int size, const char* format, std::string_view allowed,
                       va_list args) {

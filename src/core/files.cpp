@@ -30,15 +30,15 @@ constexpr std::array<const char*, 11> kFileErrorNames = {
 
 // The module's state: the files and streams open, the size of the last load, the question asked
 // when a read keeps failing.
-struct State {
+struct FilesState {
   u16 openHandles = 0;
   u16 openStreams = 0;
   u32 lastLoadSize = 0;
   FilRetryQuestion retryQuestion = nullptr;
 };
-State g;
+FilesState gFiles;
 
-const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
+const StateReset kFilesReset(kStateLayerCore, [] { gFiles = FilesState{}; });
 
 char UpperLetter(char letter) {
   if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
@@ -99,7 +99,7 @@ bool CloseStream(FilStream* stream) {
   const int result = fs::CloseStream(stream->stream);
   CoreServiceSound();
   delete stream;
-  if (g.openStreams > 0) --g.openStreams;
+  if (gFiles.openStreams > 0) --gFiles.openStreams;
   return result == 0;
 }
 
@@ -124,7 +124,7 @@ ErrorCode FilOpen(int* handle, char* name, u16 mode) {
     return kErrOpenFile;
   }
   *handle = opened;
-  ++g.openHandles;
+  ++gFiles.openHandles;
   return 0;
 }
 
@@ -175,7 +175,7 @@ void FilClose(int handle) {
   CoreServiceSound();
   const int result = fs::Close(handle);
   CoreServiceSound();
-  if (result == 0 && g.openHandles > 0) --g.openHandles;
+  if (result == 0 && gFiles.openHandles > 0) --gFiles.openHandles;
 }
 
 // ---- streams ------------------------------------------------------------------------------
@@ -213,7 +213,7 @@ ErrorCode FilOpenStream(FilStream** stream, const char* name, u16 mode) {
     return kErrOpenFile;
   }
   *stream = new FilStream{opened};
-  ++g.openStreams;
+  ++gFiles.openStreams;
   return 0;
 }
 
@@ -292,11 +292,11 @@ u16 FilLoadFile(const char* name, MemHandle* handle, u16 reportFlags) {
     return FilReportError(name, stream, ERR_READSIZE, reportFlags);
   }
   FilCloseStream(stream);
-  g.lastLoadSize = static_cast<u32>(length);
+  gFiles.lastLoadSize = static_cast<u32>(length);
   return 1;
 }
 
-u32 FilGetLastLoadSize() { return g.lastLoadSize; }
+u32 FilGetLastLoadSize() { return gFiles.lastLoadSize; }
 
 u16 FilReportError(const char* name, FilStream* stream, FileErrorKind kind, u16 reportFlags) {
   if (stream != nullptr) FilCloseStream(stream);
@@ -504,19 +504,19 @@ void FilFindClose(FilFindHandle find) { fs::FindClose(find); }
 // ---- questions and reports ----------------------------------------------------------------
 
 u16 FilAskRetry() {
-  if (g.retryQuestion != nullptr) return g.retryQuestion();
+  if (gFiles.retryQuestion != nullptr) return gFiles.retryQuestion();
   return CoreAskRetryRead();
 }
 
-void FilSetRetryQuestion(FilRetryQuestion question) { g.retryQuestion = question; }
+void FilSetRetryQuestion(FilRetryQuestion question) { gFiles.retryQuestion = question; }
 
-u16 FilGetOpenHandleCount() { return g.openHandles; }
-u16 FilGetOpenStreamCount() { return g.openStreams; }
+u16 FilGetOpenHandleCount() { return gFiles.openHandles; }
+u16 FilGetOpenStreamCount() { return gFiles.openStreams; }
 
 void FilReportOpenFiles() {
-  if (g.openHandles == 0 && g.openStreams == 0) return;
-  std::printf("There are %u files still opened\n", static_cast<unsigned>(g.openHandles));
-  std::printf(" and %u files still fopened.\n\n", static_cast<unsigned>(g.openStreams));
+  if (gFiles.openHandles == 0 && gFiles.openStreams == 0) return;
+  std::printf("There are %u files still opened\n", static_cast<unsigned>(gFiles.openHandles));
+  std::printf(" and %u files still fopened.\n\n", static_cast<unsigned>(gFiles.openStreams));
   std::fflush(stdout);
 }
 

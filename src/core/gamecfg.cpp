@@ -196,4 +196,4 @@ u32 GcfReadTextOffset(const void* indexBlock, u16 line) {
   return u32{bytes[0]} | (u32{bytes[1]} << 8) | (u32{bytes[2]} << 16) | (u32{bytes[3]} << 24);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCore, [] { gBuiltIn = BuiltInFolders(); });
+const StateReset kGameCfgReset(kStateLayerCore, [] { gBuiltIn = BuiltInFolders(); });

@@ -693,4 +693,4 @@ void InpResetForTests() {
   gPointer = Pointer{};
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCore, InpResetForTests);
+const StateReset kCoreInputReset(kStateLayerCore, InpResetForTests);

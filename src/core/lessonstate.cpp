@@ -11,24 +11,24 @@ struct LessonState {
   u8 level = 0;
   u16 nextAllowed = 0;
 };
-LessonState g;
+LessonState gLessonState;
 
 }  // namespace
 
-u16 LesIsLessonActive() { return g.lesson != 0 || g.practice != 0 ? 1 : 0; }
-u16 LesIsCourseLesson() { return g.courseLesson; }
-u8 LesGetLessonKind() { return g.step != nullptr ? g.step[4] : 0; }
+u16 LesIsLessonActive() { return gLessonState.lesson != 0 || gLessonState.practice != 0 ? 1 : 0; }
+u16 LesIsCourseLesson() { return gLessonState.courseLesson; }
+u8 LesGetLessonKind() { return gLessonState.step != nullptr ? gLessonState.step[4] : 0; }
 
 void LesSetLessonFlags(u16 lesson, u16 practice, u16 courseLesson) {
-  g.lesson = lesson;
-  g.practice = practice;
-  g.courseLesson = courseLesson;
+  gLessonState.lesson = lesson;
+  gLessonState.practice = practice;
+  gLessonState.courseLesson = courseLesson;
 }
 
-void LesSetCurrentStep(const u8* record) { g.step = record; }
-void LesClearLessonState() { g = LessonState{}; }
+void LesSetCurrentStep(const u8* record) { gLessonState.step = record; }
+void LesClearLessonState() { gLessonState = LessonState{}; }
 
-u8 LesGetLevel() { return g.level; }
-void LesSetLevel(u8 level) { g.level = level; }
-u16 LesIsNextAllowed() { return g.nextAllowed; }
-void LesSetNextAllowed(u16 allowed) { g.nextAllowed = allowed != 0 ? 1 : 0; }
+u8 LesGetLevel() { return gLessonState.level; }
+void LesSetLevel(u8 level) { gLessonState.level = level; }
+u16 LesIsNextAllowed() { return gLessonState.nextAllowed; }
+void LesSetNextAllowed(u16 allowed) { gLessonState.nextAllowed = allowed != 0 ? 1 : 0; }

@@ -26,18 +26,18 @@ constexpr u32 kSoundRate = 22050;
 
 // The module's state: the shutdown's next stage, the sound switches read at start-up and the
 // tests' hook on the stages.
-struct State {
+struct MainRoutineState {
   i16 shutdownStage = 0;
   u16 noSound = 0;
   u16 commentary = 1;
   u16 lessonText = 1;
   ShutdownStageHook stageHook = nullptr;
 };
-State g;
+MainRoutineState gMainRoutine;
 // The steps main installed: set once before the routine runs, so not part of the reset.
 MainRoutineSteps gSteps;
 
-const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
+const StateReset kMainRoutineReset(kStateLayerCore, [] { gMainRoutine = MainRoutineState{}; });
 
 constexpr u16 kOptSound = 18;
 constexpr u16 kOptMusic = 21;
@@ -49,18 +49,18 @@ void Check(ErrorCode code) {
 
 // Runs `stage` when it is the next one, advancing the counter first.
 bool EnterStage(int stage) {
-  if (g.shutdownStage != stage) return false;
-  g.shutdownStage = static_cast<i16>(stage + 1);
-  if (g.stageHook) g.stageHook(stage);
+  if (gMainRoutine.shutdownStage != stage) return false;
+  gMainRoutine.shutdownStage = static_cast<i16>(stage + 1);
+  if (gMainRoutine.stageHook) gMainRoutine.stageHook(stage);
   return true;
 }
 
 }  // namespace
 
 
-i16 GetShutdownStage() { return g.shutdownStage; }
+i16 GetShutdownStage() { return gMainRoutine.shutdownStage; }
 
-void SetShutdownStageHook(ShutdownStageHook hook) { g.stageHook = hook; }
+void SetShutdownStageHook(ShutdownStageHook hook) { gMainRoutine.stageHook = hook; }
 
 // The fatal error takes the machine down through core's table (core/services.h), so that it does
 // not bring the main routine into every program that can fail.
@@ -102,8 +102,8 @@ u16 RunMainRoutine() {
   // A machine short of memory runs silent unless the player asked for sound; a sound card that
   // fails to start does not change that decision, and the sound module's calls then do nothing.
   const bool fullMemory = MemGetMemoryClass() == 4;
-  if ((!fullMemory && OptGetOption(kOptSound) == 0) || GetNoSoundFlag()) g.noSound = 1;
-  if (!g.noSound) {
+  if ((!fullMemory && OptGetOption(kOptSound) == 0) || GetNoSoundFlag()) gMainRoutine.noSound = 1;
+  if (!gMainRoutine.noSound) {
     SysTraceCheckpoint("Before SndInit()");
     const u16 available = steps.startSound(kSoundRate);
     SysTraceCheckpoint("After SndInit()");
@@ -111,23 +111,23 @@ u16 RunMainRoutine() {
     // whenever sound is not available; the decision below stands.
     if (available == 0) OptSetOption(kOptSound, 0);
   }
-  if (g.noSound) {
+  if (gMainRoutine.noSound) {
     OptSetOption(kOptSound, 0);
-    g.commentary = 0;
-    g.lessonText = 0;
+    gMainRoutine.commentary = 0;
+    gMainRoutine.lessonText = 0;
   } else {
     steps.setStreamFormat(kSoundRate, 60);
   }
 
-  if (!fullMemory && OptGetOption(kOptCommentary) == 0) g.commentary = 0;
-  if (g.commentary) {
+  if (!fullMemory && OptGetOption(kOptCommentary) == 0) gMainRoutine.commentary = 0;
+  if (gMainRoutine.commentary) {
     char language[4];
     SetupGetSpeechLanguage(language);
-    if (steps.startCommentary(GcfGetDataPath(0), language) == 0) g.commentary = 0;
+    if (steps.startCommentary(GcfGetDataPath(0), language) == 0) gMainRoutine.commentary = 0;
   }
-  if (!g.commentary) OptSetOption(kOptCommentary, 0);
+  if (!gMainRoutine.commentary) OptSetOption(kOptCommentary, 0);
 
-  if (g.lessonText) steps.enableLessonSpeech();
+  if (gMainRoutine.lessonText) steps.enableLessonSpeech();
 
   steps.buildCurveTable();
   KeySetAcquired();

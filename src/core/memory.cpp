@@ -52,8 +52,8 @@ struct MemBlockSlot {
   u8 state = kSlotEmpty;   // MemSlotState
 };
 
-// The manager's whole state: a fresh process's is State{}.
-struct State {
+// The manager's whole state: a fresh process's is MemoryState{}.
+struct MemoryState {
   std::array<MemBlockSlot, kMemSlotCount> slots{};
   u32 budget = 0;
   u32 total = 0;
@@ -65,7 +65,7 @@ struct State {
   u16 initialised = 0;
   u16 firstReport = 1;  // the first report of a run replaces DEFRAG.ERR
 };
-State g;
+MemoryState gMemory;
 
 // The named mutex is the same object for every opener, so it can be had before MemInit (and
 // after MemRestoreMemory, for a network thread that is still winding down).
@@ -95,7 +95,7 @@ bool IsLegal(MemHandle handle) {
   return handle >= kMemFirstHandle && handle <= kMemLastHandle;
 }
 
-MemBlockSlot& SlotOf(MemHandle handle) { return g.slots[handle - kMemFirstHandle]; }
+MemBlockSlot& SlotOf(MemHandle handle) { return gMemory.slots[handle - kMemFirstHandle]; }
 
 bool HoldsBlock(const MemBlockSlot& slot) {
   return slot.state == kSlotUsed || slot.state == kSlotLocked;
@@ -114,8 +114,8 @@ bool GuardsIntact(const MemBlockSlot& slot) {
 }
 
 void CountAllocation(u32 added, u32 removed) {
-  g.allocated = g.allocated - removed + added;
-  g.peak = std::max(g.peak, g.allocated);
+  gMemory.allocated = gMemory.allocated - removed + added;
+  gMemory.peak = std::max(gMemory.peak, gMemory.allocated);
 }
 
 // Fills and copies stop every 100,000 bytes to let streamed sound play on.
@@ -145,21 +145,21 @@ ErrorCode IllegalHandle(const char* format, MemHandle handle) {
 }
 
 void FreeEveryBlock() {
-  for (MemBlockSlot& slot : g.slots) {
+  for (MemBlockSlot& slot : gMemory.slots) {
     std::free(slot.address);
     slot = MemBlockSlot{};
   }
-  g.allocated = 0;
+  gMemory.allocated = 0;
 }
 
 // A fresh process's manager: every block handed back, the state as at the start.
 void ResetState() {
   TableLock lock;
   FreeEveryBlock();
-  g = State{};
+  gMemory = MemoryState{};
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCore, ResetState);
+const StateReset kMemoryReset(kStateLayerCore, ResetState);
 
 // ---- the memory report ----
 
@@ -187,8 +187,8 @@ unsigned long AddressOf(const MemBlockSlot& slot) {
 std::string FormatReport() {
   std::string text;
   Append(text, "\nDumping Defrag info.........\n\n");
-  Append(text, "\nTotal Available Memory is %lu bytes\n", static_cast<unsigned long>(g.budget));
-  Append(text, "Main Memory Block is %lu bytes\n\n", static_cast<unsigned long>(g.total));
+  Append(text, "\nTotal Available Memory is %lu bytes\n", static_cast<unsigned long>(gMemory.budget));
+  Append(text, "Main Memory Block is %lu bytes\n\n", static_cast<unsigned long>(gMemory.total));
   u32 peak = 0;
   const u32 current = MemGetUsage(&peak);
   Append(text, "Current memory allocated : %lu\n", static_cast<unsigned long>(current));
@@ -199,15 +199,15 @@ std::string FormatReport() {
   std::array<u16, kMemSlotCount> order{};
   u16 count = 0;
   for (u16 i = 0; i < kMemSlotCount; ++i) {
-    if (g.slots[i].state != kSlotEmpty) order[count++] = i;
+    if (gMemory.slots[i].state != kSlotEmpty) order[count++] = i;
   }
   std::stable_sort(order.begin(), order.begin() + count, [](u16 a, u16 b) {
-    return AddressOf(g.slots[a]) < AddressOf(g.slots[b]);
+    return AddressOf(gMemory.slots[a]) < AddressOf(gMemory.slots[b]);
   });
   Append(text, "\n********** Ordered memory table\n");
   unsigned long previousEnd = 0;
   for (u16 n = 0; n < count; ++n) {
-    const MemBlockSlot& slot = g.slots[order[n]];
+    const MemBlockSlot& slot = gMemory.slots[order[n]];
     static constexpr std::array<const char*, 4> kStates = {"?Type?", "Free  ", "Used  ", "Locked"};
     const unsigned long address = AddressOf(slot);
     Append(text, "Block %-4u ", static_cast<unsigned>(order[n]));
@@ -225,7 +225,7 @@ std::string FormatReport() {
   unsigned long listedBytes = 0;
   unsigned long freeBytes = 0;
   for (u16 i = 0; i < kMemSlotCount; ++i) {
-    const MemBlockSlot& slot = g.slots[i];
+    const MemBlockSlot& slot = gMemory.slots[i];
     if (slot.state == kSlotEmpty) continue;
     if (slot.state == kSlotFree) freeBytes += slot.size;
     if (listed++ == 0) {
@@ -271,41 +271,41 @@ ErrorCode MemInit(u32 minimum, u32 maximum) {
   if (maximum == 0) maximum = budget;
   if (budget < minimum) ErrShowWarning(6, static_cast<int>(minimum >> 20));
 
-  g.budget = budget;
-  g.total = std::min(budget, maximum);
+  gMemory.budget = budget;
+  gMemory.total = std::min(budget, maximum);
   if (budget < 0x400000) {
-    g.memoryClass = 0;
+    gMemory.memoryClass = 0;
   } else if (budget < 0x800000) {
-    g.memoryClass = 1;
+    gMemory.memoryClass = 1;
   } else if (budget < 0xC00000) {
-    g.memoryClass = 2;
+    gMemory.memoryClass = 2;
   } else if (budget < 0x1000000) {
-    g.memoryClass = 3;
+    gMemory.memoryClass = 3;
   } else {
-    g.memoryClass = 4;
+    gMemory.memoryClass = 4;
   }
 
   TableLock lock;
   // Blocks of an earlier run of the manager would otherwise be lost with the cleared table.
   FreeEveryBlock();
-  g.peak = 0;
-  g.holdCount = 0;
-  g.allocationDisabled = 0;
-  g.initialised = 1;
+  gMemory.peak = 0;
+  gMemory.holdCount = 0;
+  gMemory.allocationDisabled = 0;
+  gMemory.initialised = 1;
   return kErrNone;
 }
 
 void MemRestoreMemory() {
-  if (!g.initialised) {
+  if (!gMemory.initialised) {
     ErrFatalMessage("Restoring memory state but already done.");
     return;
   }
-  g.initialised = 0;
+  gMemory.initialised = 0;
 }
 
-u16 MemIsInitialised() { return g.initialised; }
+u16 MemIsInitialised() { return gMemory.initialised; }
 
-u16 MemGetMemoryClass() { return g.memoryClass; }
+u16 MemGetMemoryClass() { return gMemory.memoryClass; }
 
 // ---- blocks ------------------------------------------------------------------------------------
 
@@ -324,7 +324,7 @@ ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryI
   if (size > kMemMaxBlockSize) return kErrHeapBlockFailed;
 
   TableLock lock;
-  if (g.allocationDisabled) {
+  if (gMemory.allocationDisabled) {
     // Only the thread of the hold gets past the lock while it lasts.
     lock.Release();
     ErrFatalMessage("Memory allocation has been disabled!\n");
@@ -335,9 +335,9 @@ ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryI
     ErrFatalMessage("Memory allocation with non-NULL handle\n");
     return kErrHeapBlockFailed;
   }
-  const auto empty = std::find_if(g.slots.begin(), g.slots.end(),
+  const auto empty = std::find_if(gMemory.slots.begin(), gMemory.slots.end(),
                                   [](const MemBlockSlot& s) { return s.state == kSlotEmpty; });
-  if (empty == g.slots.end()) return kErrTooManyBlocks;
+  if (empty == gMemory.slots.end()) return kErrTooManyBlocks;
   MemBlockSlot& slot = *empty;
   if (slot.address != nullptr) {
     lock.Release();
@@ -349,7 +349,7 @@ ErrorCode MemAllocateMemory(u32 size, MemHandle* handle, void** pointer, MemoryI
   if (block == nullptr) return kErrHeapBlockFailed;
   CountAllocation(blockSize, 0);
 
-  const MemHandle newHandle = static_cast<MemHandle>(empty - g.slots.begin() + kMemFirstHandle);
+  const MemHandle newHandle = static_cast<MemHandle>(empty - gMemory.slots.begin() + kMemFirstHandle);
   *handle = newHandle;
   slot.handle = newHandle;
   slot.address = block;
@@ -378,7 +378,7 @@ void MemFreeMemory(MemHandle* handle) {
     TableLock lock;
     MemBlockSlot& slot = SlotOf(h);
     std::free(slot.address);
-    g.allocated -= slot.size;
+    gMemory.allocated -= slot.size;
     slot = MemBlockSlot{};
   }
   *handle = 0;
@@ -532,29 +532,29 @@ u16 MemIsMemoryLocked(MemHandle handle) {
 u32 MemGetAvailableMemory() {
   TableLock lock;
   u64 used = 0;
-  for (const MemBlockSlot& slot : g.slots) {
+  for (const MemBlockSlot& slot : gMemory.slots) {
     if (slot.state != kSlotEmpty) used += slot.size;
   }
   // Blocks come from the system heap, so they can outgrow the budget; that leaves nothing.
-  return used >= g.total ? 0 : static_cast<u32>(g.total - used);
+  return used >= gMemory.total ? 0 : static_cast<u32>(gMemory.total - used);
 }
 
 u32 MemGetUsage(u32* peak) {
   TableLock lock;
-  if (peak) *peak = g.peak;
-  return g.allocated;
+  if (peak) *peak = gMemory.peak;
+  return gMemory.allocated;
 }
 
 void MemHoldMemoryMutex(u16 on) {
   if (on) {
     // Every hold takes the (recursive) mutex, so that the count only ever changes under it.
     os::LockMutex(LockObject());
-    ++g.holdCount;
-    g.allocationDisabled = 1;
+    ++gMemory.holdCount;
+    gMemory.allocationDisabled = 1;
     return;
   }
-  if (g.holdCount == 0) return;
-  if (--g.holdCount == 0) g.allocationDisabled = 0;
+  if (gMemory.holdCount == 0) return;
+  if (--gMemory.holdCount == 0) gMemory.allocationDisabled = 0;
   os::UnlockMutex(LockObject());
 }
 
@@ -566,9 +566,9 @@ void MemDumpDefragInfo(u16 mode) {
     report = FormatReport();
   }
   FilStream* stream = nullptr;
-  const u16 openMode = g.firstReport ? u16{kFilStreamWrite} : u16(kFilStreamWrite | u16{kFilAppend});
+  const u16 openMode = gMemory.firstReport ? u16{kFilStreamWrite} : u16(kFilStreamWrite | u16{kFilAppend});
   if (FilOpenStream(&stream, kReportName, openMode) != kErrNone || stream == nullptr) return;
-  g.firstReport = 0;
+  gMemory.firstReport = 0;
   FilStreamWrite(report.data(), 1, report.size(), stream);
   FilCloseStream(stream);
 }

@@ -50,13 +50,13 @@ constexpr OptionsRecord kShipped = {
 
 // The module's state: the defaults as this machine sets them (fewer display aids for a small
 // memory class, metric units for another language) and the options in force.
-struct State {
+struct OptionsState {
   OptionsRecord builtIn = kShipped;
   OptionsRecord options = kShipped;
 };
-State g;
+OptionsState gOptions;
 
-const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
+const StateReset kOptionsReset(kStateLayerCore, [] { gOptions = OptionsState{}; });
 
 // The byte and bit of a flag option, or null for an option that is not a flag.
 u8* FlagByte(OptionsRecord& record, u16 option, u8* bit) {
@@ -102,14 +102,14 @@ std::array<u8, kOptFileSize> OptEncodeRecord() {
   std::array<u8, kOptFileSize> bytes{};
   bytes[0] = 0;
   bytes[1] = 1;
-  WriteLeU16(&bytes[2], g.options.option0);
-  bytes[4] = g.options.flags1To8;
-  bytes[5] = g.options.flags9To12And18To21;
-  bytes[6] = g.options.flags22To24 & 0x07;
-  for (size_t i = 0; i < g.options.volumes.size(); ++i) bytes[7 + i] = g.options.volumes[i];
-  bytes[12] = g.options.option25;
-  WriteLeU16(&bytes[13], g.options.option26);
-  WriteLeU32(&bytes[15], g.options.nextPlayer);
+  WriteLeU16(&bytes[2], gOptions.options.option0);
+  bytes[4] = gOptions.options.flags1To8;
+  bytes[5] = gOptions.options.flags9To12And18To21;
+  bytes[6] = gOptions.options.flags22To24 & 0x07;
+  for (size_t i = 0; i < gOptions.options.volumes.size(); ++i) bytes[7 + i] = gOptions.options.volumes[i];
+  bytes[12] = gOptions.options.option25;
+  WriteLeU16(&bytes[13], gOptions.options.option26);
+  WriteLeU32(&bytes[15], gOptions.options.nextPlayer);
   return bytes;
 }
 
@@ -124,7 +124,7 @@ void OptDecodeRecord(const std::array<u8, kOptFileSize>& bytes) {
   record.option26 = ReadLeU16(&bytes[13]);
   record.nextPlayer = ReadLeU32(&bytes[15]);
   Clamp(record);
-  g.options = record;
+  gOptions.options = record;
 }
 
 ErrorCode OptLoadOptions() {
@@ -148,7 +148,7 @@ ErrorCode OptLoadOptions() {
     MemFreeMemory(&handle);
   }
   OptSetDefaults();
-  g.options = g.builtIn;
+  gOptions.options = gOptions.builtIn;
   return kErrNone;
 }
 
@@ -159,14 +159,14 @@ ErrorCode OptSaveOptions() {
 }
 
 u16 OptGetOption(SystemOption option) {
-  if (option == 0) return g.options.option0;
+  if (option == 0) return gOptions.options.option0;
   if (option >= kOptFirstVolume && option <= kOptLastVolume) {
-    return g.options.volumes[option - kOptFirstVolume];
+    return gOptions.options.volumes[option - kOptFirstVolume];
   }
-  if (option == kOptCommentary) return g.options.option25;
-  if (option == kOptStreamRate) return g.options.option26;
+  if (option == kOptCommentary) return gOptions.options.option25;
+  if (option == kOptStreamRate) return gOptions.options.option26;
   u8 bit = 0;
-  if (const u8* byte = FlagByte(g.options, option, &bit)) return (*byte & bit) ? 1 : 0;
+  if (const u8* byte = FlagByte(gOptions.options, option, &bit)) return (*byte & bit) ? 1 : 0;
   return 0;
 }
 
@@ -174,43 +174,43 @@ void OptSetOption(SystemOption option, u16 value) {
   if (option >= kOptCount) return;
   const u8 low = static_cast<u8>(value);
   if (option == 0) {
-    g.options.option0 = value;
+    gOptions.options.option0 = value;
   } else if (option >= kOptFirstVolume && option <= kOptLastVolume) {
-    g.options.volumes[option - kOptFirstVolume] = low;
+    gOptions.options.volumes[option - kOptFirstVolume] = low;
     CoreSetStreamVolumes();
   } else if (option == kOptCommentary) {
-    g.options.option25 = low;
+    gOptions.options.option25 = low;
     CoreSetStreamVolumes();
   } else if (option == kOptStreamRate) {
-    g.options.option26 = low;
+    gOptions.options.option26 = low;
   } else {
     bool on = (value & 1) != 0;
     // Sound cannot be switched on without a sound system to play it.
     if (option == kOptSound && on && !CoreSoundAvailable()) on = false;
-    SetFlag(g.options, option, on);
+    SetFlag(gOptions.options, option, on);
     if (option == kOptLeftHandedMouse) PtrSetButtonFlag(on ? 0 : 1);
   }
 }
 
 void OptToggleOption(SystemOption option) {
   u8 bit = 0;
-  if (FlagByte(g.options, option, &bit) == nullptr) return;
+  if (FlagByte(gOptions.options, option, &bit) == nullptr) return;
   OptSetOption(option, OptGetOption(option) ? 0 : 1);
 }
 
 u16 OptTestOptions5To7() { return (OptGetOption(5) || OptGetOption(6) || OptGetOption(7)) ? 1 : 0; }
 
-u32 OptGetNextPlayerNumber() { return g.options.nextPlayer; }
+u32 OptGetNextPlayerNumber() { return gOptions.options.nextPlayer; }
 
 void OptAdvancePlayerNumber() {
-  ++g.options.nextPlayer;
+  ++gOptions.options.nextPlayer;
   OptSaveOptions();
 }
 
 void OptSetDefaults() {
-  if (SetupGetTextLanguage() != kSetupEnglish) SetFlag(g.builtIn, kOptUnits, false);
+  if (SetupGetTextLanguage() != kSetupEnglish) SetFlag(gOptions.builtIn, kOptUnits, false);
   if (MemIsInitialised() && MemGetMemoryClass() < 4) {
-    for (u16 option : {6, 7, 8}) SetFlag(g.builtIn, option, false);
-    g.builtIn.flags22To24 = 3;  // commentary and divots on, hot spots off
+    for (u16 option : {6, 7, 8}) SetFlag(gOptions.builtIn, option, false);
+    gOptions.builtIn.flags22To24 = 3;  // commentary and divots on, hot spots off
   }
 }

@@ -27,14 +27,14 @@ struct PrefetchRequest {
 };
 
 // The module's state: the request slots, how many are taken and the info block's handle.
-struct State {
+struct PrefetchState {
   std::array<PrefetchRequest, kPrefSlotCount> slots;
   u16 count = 0;
   MemHandle info = 0;
 };
-State g;
+PrefetchState gPrefetch;
 
-const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
+const StateReset kPrefetchReset(kStateLayerCore, [] { gPrefetch = PrefetchState{}; });
 
 constexpr u32 kInfoNumber = 2000;
 // Reads start in pieces of 16 bytes, so that a request gets going even in a short gap, then go
@@ -50,7 +50,7 @@ constexpr f64 kBoundaryMargin = 12526.98825;
 
 PrefetchRequest* SlotOf(u16 request) {
   if (request < 1 || request > kPrefSlotCount) return nullptr;
-  return &g.slots[request - 1];
+  return &gPrefetch.slots[request - 1];
 }
 
 // Ticks from now to the deadline, negative once it has passed.
@@ -154,16 +154,16 @@ bool ReadPiece(int file, u8* block, PrefReadCursor* cursor, u32 piece) {
 // ---- the list ----------------------------------------------------------------------------
 
 void PrefInit() {
-  for (PrefetchRequest& slot : g.slots) slot = PrefetchRequest{};
-  MemFreeMemory(&g.info);
-  if (MemAllocateMemory(sizeof(PrefInfo), &g.info, static_cast<void**>(nullptr), MID_PREF, 0) !=
+  for (PrefetchRequest& slot : gPrefetch.slots) slot = PrefetchRequest{};
+  MemFreeMemory(&gPrefetch.info);
+  if (MemAllocateMemory(sizeof(PrefInfo), &gPrefetch.info, static_cast<void**>(nullptr), MID_PREF, 0) !=
       0) {
     ErrFatalMessage("Failed to allocate prefetch info block\n");
   }
-  g.count = 0;
+  gPrefetch.count = 0;
 }
 
-void PrefFree() { MemFreeMemory(&g.info); }
+void PrefFree() { MemFreeMemory(&gPrefetch.info); }
 
 ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallback callback,
                          u16* request) {
@@ -178,7 +178,7 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
   }
   u16 free = kPrefSlotCount;
   for (u16 i = 0; i < kPrefSlotCount; ++i) {
-    if (g.slots[i].state == kPrefStateFree) {
+    if (gPrefetch.slots[i].state == kPrefStateFree) {
       free = i;
       break;
     }
@@ -188,7 +188,7 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
   bool anyPending = false;
   u8 lowest = 255;
   u8 highest = 0;
-  for (const PrefetchRequest& slot : g.slots) {
+  for (const PrefetchRequest& slot : gPrefetch.slots) {
     if (slot.state != kPrefStatePending) continue;
     anyPending = true;
     lowest = std::min(lowest, slot.priority);
@@ -200,7 +200,7 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
     priority = anyPending ? static_cast<u8>(std::min(highest + 1, 253)) : 0;
   }
 
-  PrefetchRequest& slot = g.slots[free];
+  PrefetchRequest& slot = gPrefetch.slots[free];
   const u32 use = slot.use + 1;
   slot = PrefetchRequest{};
   slot.use = use;
@@ -212,12 +212,12 @@ ErrorCode PrefAddRequest(const char* fileName, u8 kind, u8 priority, PrefCallbac
   const u16 handle = static_cast<u16>(free + 1);
   if (request) *request = handle;
   u8* info = nullptr;
-  if (g.info != 0 && MemGetPointerFromID(g.info, &info) == 0 && info != nullptr) {
+  if (gPrefetch.info != 0 && MemGetPointerFromID(gPrefetch.info, &info) == 0 && info != nullptr) {
     const PrefInfo fields{slot.fileName, kInfoNumber, request};
     std::memcpy(info, &fields, sizeof fields);
   }
-  callback(kPrefReasonStart, g.info, handle);
-  ++g.count;
+  callback(kPrefReasonStart, gPrefetch.info, handle);
+  ++gPrefetch.count;
   return 0;
 }
 
@@ -233,7 +233,7 @@ void PrefCancelRequest(u16 request) {
   }
   *slot = PrefetchRequest{};
   slot->use = use;
-  if (g.count > 0) --g.count;
+  if (gPrefetch.count > 0) --gPrefetch.count;
 }
 
 PrefInfo PrefGetInfo(MemHandle infoBlock) {
@@ -255,7 +255,7 @@ void PrefSetState(u16 request, u16 state) {
   if (PrefetchRequest* slot = SlotOf(request)) slot->state = state;
 }
 
-u16 PrefGetCount() { return g.count; }
+u16 PrefGetCount() { return gPrefetch.count; }
 
 u8 PrefGetPriority(u16 request) {
   const PrefetchRequest* slot = SlotOf(request);
@@ -270,11 +270,11 @@ const char* PrefGetFileName(u16 request) {
 void PrefRunStep(u32 deadline) {
   int best = -1;
   for (int i = 0; i < kPrefSlotCount; ++i) {
-    if (g.slots[i].state != kPrefStatePending) continue;
-    if (best < 0 || g.slots[i].priority >= g.slots[best].priority) best = i;
+    if (gPrefetch.slots[i].state != kPrefStatePending) continue;
+    if (best < 0 || gPrefetch.slots[i].priority >= gPrefetch.slots[best].priority) best = i;
   }
   if (best < 0 || SysTicksReached32(SysGetTicks32(), deadline)) return;
-  g.slots[best].callback(kPrefReasonStep, deadline, static_cast<u16>(best + 1));
+  gPrefetch.slots[best].callback(kPrefReasonStep, deadline, static_cast<u16>(best + 1));
 }
 
 void PrefWaitRequest(u16 request) {
@@ -284,12 +284,12 @@ void PrefWaitRequest(u16 request) {
 }
 
 void PrefPrintList() {
-  if (g.count == 0) return;
+  if (gPrefetch.count == 0) return;
   std::printf("PREFETCH LIST\n");
   for (u16 i = 0; i < kPrefSlotCount; ++i) {
-    if (g.slots[i].state != kPrefStateFree) {
+    if (gPrefetch.slots[i].state != kPrefStateFree) {
       std::printf("Item : %-2u  is %u\n", static_cast<unsigned>(i),
-                  static_cast<unsigned>(g.slots[i].state));
+                  static_cast<unsigned>(gPrefetch.slots[i].state));
     }
   }
 }
@@ -305,7 +305,7 @@ ErrorCode PrefQueueFileRead(const char* fileName, PrefFileRead* record) {
   record->seekOffset = 0;
   record->bytesDone = 0;
   record->length = 0;
-  g.slots[record->request - 1].owner = record;
+  gPrefetch.slots[record->request - 1].owner = record;
   return 0;
 }
 

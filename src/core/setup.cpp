@@ -823,4 +823,4 @@ ErrorCode SetupSetDataInstalled(u16 installed) {
   return SetupWriteIniFile();
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCore, [] { gSetup = InitialRecord(); });
+const StateReset kSetupReset(kStateLayerCore, [] { gSetup = InitialRecord(); });

@@ -7,18 +7,18 @@
 namespace {
 
 // The module's state: whether the trace file is still to be begun (its first line replaces it).
-struct State {
+struct TraceState {
   unsigned traceFirstWrite = 1;
 };
-State g;
+TraceState gTrace;
 
-const StateReset kStateReset(kStateLayerCore, [] { g = State{}; });
+const StateReset kTraceReset(kStateLayerCore, [] { gTrace = TraceState{}; });
 
 }  // namespace
 
 void WriteTraceDb(const char* text) {
-  std::FILE* file = std::fopen("TRACE_DB", g.traceFirstWrite ? "w" : "a");
-  g.traceFirstWrite = 0;
+  std::FILE* file = std::fopen("TRACE_DB", gTrace.traceFirstWrite ? "w" : "a");
+  gTrace.traceFirstWrite = 0;
   if (!file) return;
   std::fprintf(file, "%s\n", text);
   std::fclose(file);

@@ -16,10 +16,10 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct BallSpriteState {
   std::array<u8, kBallFileBytes> images{};
 };
-State g;
+BallSpriteState gBallSprite;
 
 // The image of each of twelve frames; images 5 to 10 only.
 constexpr std::array<u16, 12> kImageOrder = {10, 10, 10, 9, 9, 8, 8, 7, 6, 5, 5, 5};
@@ -41,7 +41,7 @@ bool Valid(u16 size, i16 phase) { return size >= 2 && size <= 6 && phase >= 0 &&
 // The sample of grid cell (r, c) of the current image.
 const u8* Sample(u32 image, i16 phase, u32 r, u32 c) {
   const u32 at = kPhaseOffset[static_cast<size_t>(phase)] + r * 24 + c * 2;
-  return &g.images[image * kBallImageBytes + at * 4];
+  return &gBallSprite.images[image * kBallImageBytes + at * 4];
 }
 
 }  // namespace
@@ -59,13 +59,13 @@ ErrorCode BallLoadSprite() {
     ErrFatalMessage("%s ball sprite file is the wrong size\n", name);
     return kErrIncompatibleFile;
   }
-  g.images = bytes;
+  gBallSprite.images = bytes;
   return kErrNone;
 }
 
 ErrorCode BallUseImages(std::span<const u8> bytes) {
   if (bytes.size() < kBallFileBytes) return kErrIncompatibleFile;
-  std::copy_n(bytes.begin(), kBallFileBytes, g.images.begin());
+  std::copy_n(bytes.begin(), kBallFileBytes, gBallSprite.images.begin());
   return kErrNone;
 }
 
@@ -100,7 +100,7 @@ ErrorCode BallMakeSpriteFrame8(u8* out, u16 size, i16 phase) {
   if (!Valid(size, phase)) return kErrBadSpriteFrame;
   // The image taken as 144 bytes in rows of 24 (its first quarter), every second byte, with
   // the phase offsets 12 and 1 in bytes.
-  const u8* bytes = &g.images[BallPickImage() * kBallImageBytes];
+  const u8* bytes = &gBallSprite.images[BallPickImage() * kBallImageBytes];
   constexpr std::array<u32, 4> kByteOffset = {13, 12, 1, 0};
   std::fill_n(out, kBallSpriteSide * kBallSpriteSide, u8{0});
   const auto& rows = kSizeRows[size - 2];
@@ -113,4 +113,4 @@ ErrorCode BallMakeSpriteFrame8(u8* out, u16 size, i16 phase) {
   return kErrNone;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kBallSpriteReset(kStateLayerCourse, [] { gBallSprite = BallSpriteState{}; });

@@ -77,7 +77,7 @@ struct Borders {
 // ---- module state --------------------------------------------------------------------------
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct BordersState {
   u16 state = kStateNoData;
   u16 simulationOverride = 0;
   u16 fixedCode = 0;
@@ -87,16 +87,16 @@ struct State {
   u16 greenCount = 0;
   std::array<f32, 36> surfaceCost{};
 };
-State g;
+BordersState gBorders;
 
 void SetUpSurfaceCosts() {
-  g.surfaceCost.fill(983040.0f);
-  g.surfaceCost[1] = 0.0f;
-  g.surfaceCost[2] = g.surfaceCost[3] = g.surfaceCost[4] = 524288.0f;
-  g.surfaceCost[5] = g.surfaceCost[6] = g.surfaceCost[7] = 655360.0f;
-  g.surfaceCost[11] = 196608.0f;
-  g.surfaceCost[15] = g.surfaceCost[16] = g.surfaceCost[18] = 983040.0f;
-  for (f32& cost : g.surfaceCost) cost *= 0.6f;
+  gBorders.surfaceCost.fill(983040.0f);
+  gBorders.surfaceCost[1] = 0.0f;
+  gBorders.surfaceCost[2] = gBorders.surfaceCost[3] = gBorders.surfaceCost[4] = 524288.0f;
+  gBorders.surfaceCost[5] = gBorders.surfaceCost[6] = gBorders.surfaceCost[7] = 655360.0f;
+  gBorders.surfaceCost[11] = 196608.0f;
+  gBorders.surfaceCost[15] = gBorders.surfaceCost[16] = gBorders.surfaceCost[18] = 983040.0f;
+  for (f32& cost : gBorders.surfaceCost) cost *= 0.6f;
 }
 
 bool InRange(i64 v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }
@@ -200,8 +200,8 @@ bool DecodeBorders(std::span<const u8> file, Borders* out) {
 }
 
 void FreeBlocks() {
-  for (MemHandle& handle : g.blocks) MemFreeMemory(&handle);
-  g.greenCount = 0;
+  for (MemHandle& handle : gBorders.blocks) MemFreeMemory(&handle);
+  gBorders.greenCount = 0;
 }
 
 // Keeps each block of the file in a block of its own (size + 1 bytes, memory id 118), as the
@@ -216,7 +216,7 @@ void StoreBlocks(const std::vector<u8>& file, const Borders& b) {
   for (int i = 0; i < 5; ++i) {
     u8* p = nullptr;
     const ErrorCode error =
-        MemAllocateMemory(static_cast<u32>(sizes[i] + 1), &g.blocks[i], &p, MID_MERRIT2, 0);
+        MemAllocateMemory(static_cast<u32>(sizes[i] + 1), &gBorders.blocks[i], &p, MID_MERRIT2, 0);
     if (error != kErrNone) {
       ErrFatalError(error);
       return;
@@ -244,27 +244,27 @@ bool StringContains(const StringRec& str, i32 x, i32 z) {
   bool inside = false;
   for (u32 i = str.first; i <= str.last; ++i) {
     const u32 next = i == str.last ? str.first : i + 1;
-    if (Crosses(EdgeOf(g.data.vertices[i], g.data.vertices[next]), x, z)) inside = !inside;
+    if (Crosses(EdgeOf(gBorders.data.vertices[i], gBorders.data.vertices[next]), x, z)) inside = !inside;
   }
   return inside;
 }
 
 // The string whose area holds the point, or -1.
 i32 FindContainingString(i32 x, i32 z) {
-  if (x < g.data.xMin || x > g.data.xMax || z < g.data.zMin || z > g.data.zMax) return -1;
-  if (g.data.bandHeight == 0) {
-    for (i32 s = static_cast<i32>(g.data.strings.size()) - 1; s >= 0; --s) {
-      const StringRec& str = g.data.strings[s];
+  if (x < gBorders.data.xMin || x > gBorders.data.xMax || z < gBorders.data.zMin || z > gBorders.data.zMax) return -1;
+  if (gBorders.data.bandHeight == 0) {
+    for (i32 s = static_cast<i32>(gBorders.data.strings.size()) - 1; s >= 0; --s) {
+      const StringRec& str = gBorders.data.strings[s];
       if ((str.kind & kAreaKind) != 0 && StringContains(str, x, z)) return s;
     }
     return -1;
   }
-  const i64 band = (static_cast<i64>(z) - g.data.zMin) / g.data.bandHeight;
-  if (band + 1 >= static_cast<i64>(g.data.bandStarts.size())) return -1;
-  const u32 end = g.data.bandStarts[band + 1];
-  for (u32 k = g.data.bandStarts[band]; k < end; ++k) {
-    const BandEntry& entry = g.data.bandEntries[k];
-    const Edge* edge = g.data.edges.data() + entry.firstEdge;
+  const i64 band = (static_cast<i64>(z) - gBorders.data.zMin) / gBorders.data.bandHeight;
+  if (band + 1 >= static_cast<i64>(gBorders.data.bandStarts.size())) return -1;
+  const u32 end = gBorders.data.bandStarts[band + 1];
+  for (u32 k = gBorders.data.bandStarts[band]; k < end; ++k) {
+    const BandEntry& entry = gBorders.data.bandEntries[k];
+    const Edge* edge = gBorders.data.edges.data() + entry.firstEdge;
     const Edge* last = edge + entry.edgeCount;
     bool inside = false;
     for (; edge != last; ++edge) {
@@ -290,8 +290,8 @@ i32 NearestString(bool areas, i32 x, i32 z) {
   const f64 limit = static_cast<f64>(kOneMetre) * kOneMetre;
   f64 best = limit;
   i32 found = -1;
-  for (size_t s = 0; s < g.data.strings.size(); ++s) {
-    const StringRec& str = g.data.strings[s];
+  for (size_t s = 0; s < gBorders.data.strings.size(); ++s) {
+    const StringRec& str = gBorders.data.strings[s];
     if (((str.kind & kAreaKind) != 0) != areas) continue;
     for (u32 i = str.first; i <= str.last; ++i) {
       u32 next = i + 1;
@@ -299,14 +299,14 @@ i32 NearestString(bool areas, i32 x, i32 z) {
         if (!areas) break;
         next = str.first;
       }
-      const f64 d = SegmentDistanceSquared(g.data.vertices[i], g.data.vertices[next], x, z);
+      const f64 d = SegmentDistanceSquared(gBorders.data.vertices[i], gBorders.data.vertices[next], x, z);
       if (d <= best) {
         best = d;
         found = static_cast<i32>(s);
       }
     }
     if (str.first == str.last) {
-      const f64 d = SegmentDistanceSquared(g.data.vertices[str.first], g.data.vertices[str.first], x, z);
+      const f64 d = SegmentDistanceSquared(gBorders.data.vertices[str.first], gBorders.data.vertices[str.first], x, z);
       if (d <= best) {
         best = d;
         found = static_cast<i32>(s);
@@ -354,11 +354,11 @@ u16 BorderLoadFile(const char* name, u16 neutral) {
     ErrFatalMessage("File is corrupted : %s!", name);
     return 0;
   }
-  g.data = std::move(decoded);
-  StoreBlocks(file, g.data);
-  g.state = kStateLoaded;
+  gBorders.data = std::move(decoded);
+  StoreBlocks(file, gBorders.data);
+  gBorders.state = kStateLoaded;
   BorderRebuildGreenBorder();
-  if (neutral) g.state = kStateNeutral;
+  if (neutral) gBorders.state = kStateNeutral;
   return 1;
 }
 
@@ -369,69 +369,69 @@ ErrorCode BorderCheckFile(std::span<const u8> file) {
 
 void BorderFreeHoleData() {
   FreeBlocks();
-  g.data = Borders{};
-  g.state = kStateNoData;
+  gBorders.data = Borders{};
+  gBorders.state = kStateNoData;
 }
 
-u16 BorderHasNoData() { return g.state != kStateLoaded ? 1 : 0; }
+u16 BorderHasNoData() { return gBorders.state != kStateLoaded ? 1 : 0; }
 
 // ---- surface queries -----------------------------------------------------------------------
 
 u16 BorderGetSurfaceCode(const WorldPos* point, u16* flag) {
   if (flag) *flag = 0;
-  if (g.simulationOverride) return kBorderSimulationCode;
-  if (g.state == kStateNeutral) return g.fixedCode;
-  if (g.state != kStateLoaded) {
+  if (gBorders.simulationOverride) return kBorderSimulationCode;
+  if (gBorders.state == kStateNeutral) return gBorders.fixedCode;
+  if (gBorders.state != kStateLoaded) {
     NoData();
     return 0;
   }
   const i32 s = FindContainingString(point->x, point->z);
-  if (s < 0) return g.data.defaultCode;
-  if (flag) *flag = g.data.strings[s].flag;
-  return g.data.strings[s].code;
+  if (s < 0) return gBorders.data.defaultCode;
+  if (flag) *flag = gBorders.data.strings[s].flag;
+  return gBorders.data.strings[s].code;
 }
 
 u16 BorderGetSurfaceType(const WorldPos* point, u16 fixedSurface) {
-  if (g.simulationOverride || fixedSurface) return kBorderSimulationCode & 0xFF;
+  if (gBorders.simulationOverride || fixedSurface) return kBorderSimulationCode & 0xFF;
   return BorderGetSurfaceCode(point) & 0xFF;
 }
 
 u16 BorderFindSurfaceCode(const WorldPos* point, u16* code) {
-  if (g.simulationOverride) return *code = kBorderSimulationCode;
-  if (g.state == kStateNeutral) return *code = g.fixedCode;
-  if (g.state != kStateLoaded) {
+  if (gBorders.simulationOverride) return *code = kBorderSimulationCode;
+  if (gBorders.state == kStateNeutral) return *code = gBorders.fixedCode;
+  if (gBorders.state != kStateLoaded) {
     NoData();
     return *code;
   }
   const i32 s = FindContainingString(point->x, point->z);
-  if (s >= 0) return *code = g.data.strings[s].code;
+  if (s >= 0) return *code = gBorders.data.strings[s].code;
   if ((*code & 0xFF) == 0) {
     const i32 inner = NearestString(true, point->x, point->z);
-    if (inner >= 0) return *code = g.data.strings[inner].code;
+    if (inner >= 0) return *code = gBorders.data.strings[inner].code;
     const i32 outer = NearestString(false, point->x, point->z);
-    if (outer >= 0) return *code = g.data.strings[outer].code2;
+    if (outer >= 0) return *code = gBorders.data.strings[outer].code2;
     for (const i32 dz : {-kOneMetre, kOneMetre}) {
       const i64 z = static_cast<i64>(point->z) + dz;
       if (z < INT32_MIN || z > INT32_MAX) continue;
       const i32 near = FindContainingString(point->x, static_cast<i32>(z));
-      if (near >= 0) return *code = g.data.strings[near].code;
+      if (near >= 0) return *code = gBorders.data.strings[near].code;
     }
   }
-  return *code = g.data.defaultCode;
+  return *code = gBorders.data.defaultCode;
 }
 
 f64 BorderGetDistanceToEdge(const WorldPos* point) {
-  if (g.state == kStateNeutral) return 0.0;
-  if (g.state != kStateLoaded) {
+  if (gBorders.state == kStateNeutral) return 0.0;
+  if (gBorders.state != kStateLoaded) {
     NoData();
     return 0.0;
   }
   f64 best = 65536000.0 * 65536000.0;
-  for (const u32 s : g.data.distance) {
-    const StringRec& str = g.data.strings[s];
+  for (const u32 s : gBorders.data.distance) {
+    const StringRec& str = gBorders.data.strings[s];
     for (u32 i = str.first; i <= str.last; ++i) {
-      const f64 dx = static_cast<f64>(g.data.vertices[i].x) - point->x;
-      const f64 dz = static_cast<f64>(g.data.vertices[i].z) - point->z;
+      const f64 dx = static_cast<f64>(gBorders.data.vertices[i].x) - point->x;
+      const f64 dz = static_cast<f64>(gBorders.data.vertices[i].z) - point->z;
       best = std::min(best, dx * dx + dz * dz);
     }
   }
@@ -439,16 +439,16 @@ f64 BorderGetDistanceToEdge(const WorldPos* point) {
 }
 
 u16 BorderGetCrossing(const WorldPos* from, const WorldPos* to, f64* fraction) {
-  if (g.state == kStateNoData) return 0;
+  if (gBorders.state == kStateNoData) return 0;
   const f64 ax = from->x, az = from->z;
   const f64 dx = static_cast<f64>(to->x) - ax, dz = static_cast<f64>(to->z) - az;
   bool haveAhead = false, haveBehind = false;
   f64 ahead = 0.0, behind = 0.0;
-  for (const u32 s : g.data.crossing) {
-    const StringRec& str = g.data.strings[s];
+  for (const u32 s : gBorders.data.crossing) {
+    const StringRec& str = gBorders.data.strings[s];
     for (u32 i = str.first; i < str.last; ++i) {
-      const Vertex& p = g.data.vertices[i];
-      const Vertex& q = g.data.vertices[i + 1];
+      const Vertex& p = gBorders.data.vertices[i];
+      const Vertex& q = gBorders.data.vertices[i + 1];
       // Side of the line AB, and the signed distance along it from the perpendicular at A.
       const f64 sideP = dx * (p.z - az) - dz * (p.x - ax);
       const f64 sideQ = dx * (q.z - az) - dz * (q.x - ax);
@@ -474,14 +474,14 @@ u16 BorderGetCrossing(const WorldPos* from, const WorldPos* to, f64* fraction) {
 void BorderGetExtent(WorldPos* minimum, WorldPos* maximum) {
   *minimum = WorldPos{};
   *maximum = WorldPos{};
-  if (g.state == kStateNoData) return;
-  minimum->x = g.data.xMin;
-  minimum->z = g.data.zMin;
-  maximum->x = g.data.xMax;
-  maximum->z = g.data.zMax;
+  if (gBorders.state == kStateNoData) return;
+  minimum->x = gBorders.data.xMin;
+  minimum->z = gBorders.data.zMin;
+  maximum->x = gBorders.data.xMax;
+  maximum->z = gBorders.data.zMax;
 }
 
-void BorderSetFixedSurfaceCode(u16 code) { g.fixedCode = code; }
+void BorderSetFixedSurfaceCode(u16 code) { gBorders.fixedCode = code; }
 
 u16 BorderGetListPointer(const u8** list) {
   if (list) *list = nullptr;
@@ -492,28 +492,28 @@ void BorderPlotBorder() {
   ErrFatalMessage("The plot border function is not supported by new borders.");
 }
 
-void BorderSetSimulationOverride(u16 on) { g.simulationOverride = on; }
-u16 BorderGetSimulationOverride() { return g.simulationOverride; }
+void BorderSetSimulationOverride(u16 on) { gBorders.simulationOverride = on; }
+u16 BorderGetSimulationOverride() { return gBorders.simulationOverride; }
 
 // ---- the rebuilt green border --------------------------------------------------------------
 
 void BorderRebuildGreenBorder() {
-  if (g.state != kStateLoaded) {
+  if (gBorders.state != kStateLoaded) {
     ErrFatalMessage("Bad .nbr data making old green border!");
     return;
   }
-  MemFreeMemory(&g.blocks[5]);
-  g.greenCount = 0;
+  MemFreeMemory(&gBorders.blocks[5]);
+  gBorders.greenCount = 0;
 
   // The chain, as (string, forwards) pairs, starting point first.
   std::vector<std::pair<u32, bool>> chain;
-  const std::vector<u32>& list = g.data.distance;
-  const auto& v = g.data.vertices;
+  const std::vector<u32>& list = gBorders.data.distance;
+  const auto& v = gBorders.data.vertices;
   if (list.size() == 1) {
     chain.emplace_back(list[0], true);
   } else if (list.size() >= 2) {
-    const StringRec& s0 = g.data.strings[list[0]];
-    const StringRec& s1 = g.data.strings[list[1]];
+    const StringRec& s0 = gBorders.data.strings[list[0]];
+    const StringRec& s1 = gBorders.data.strings[list[1]];
     Vertex current;
     if (SameVertex(v[s0.first], v[s1.first]) || SameVertex(v[s0.first], v[s1.last])) {
       current = v[s0.last];
@@ -524,7 +524,7 @@ void BorderRebuildGreenBorder() {
       return;
     }
     for (const u32 s : list) {
-      const StringRec& str = g.data.strings[s];
+      const StringRec& str = gBorders.data.strings[s];
       const bool forwards = SameVertex(v[str.first], current);
       chain.emplace_back(s, forwards);
       current = forwards ? v[str.last] : v[str.first];
@@ -534,11 +534,11 @@ void BorderRebuildGreenBorder() {
   // The block holds every vertex the chain can give, whatever capacity the file claims.
   u32 available = 0;
   for (const auto& [s, forwards] : chain) {
-    available += g.data.strings[s].last - g.data.strings[s].first + 1;
+    available += gBorders.data.strings[s].last - gBorders.data.strings[s].first + 1;
   }
-  const u32 capacity = std::max<u32>(available, g.data.greenWords[2] & 0xFFFF);
+  const u32 capacity = std::max<u32>(available, gBorders.data.greenWords[2] & 0xFFFF);
   u8* block = nullptr;
-  const ErrorCode error = MemAllocateMemory(capacity * 8 + 32, &g.blocks[5], &block, MID_MERRIT2, 0);
+  const ErrorCode error = MemAllocateMemory(capacity * 8 + 32, &gBorders.blocks[5], &block, MID_MERRIT2, 0);
   if (error != kErrNone) {
     ErrFatalError(error);
     return;
@@ -558,7 +558,7 @@ void BorderRebuildGreenBorder() {
     ++written;
   };
   for (const auto& [s, forwards] : chain) {
-    const StringRec& str = g.data.strings[s];
+    const StringRec& str = gBorders.data.strings[s];
     if (chain.size() == 1) {
       for (u32 i = str.first; i <= str.last; ++i) take(v[i]);
     } else if (forwards) {
@@ -567,17 +567,17 @@ void BorderRebuildGreenBorder() {
       for (u32 i = str.last; i > str.first; --i) take(v[i]);
     }
   }
-  const u32 header[8] = {g.data.greenWords[0], g.data.greenWords[1],
-                         (g.data.greenWords[2] & 0xFFFF0000u) | written,
-                         g.data.greenWords[3], g.data.greenWords[4], g.data.greenWords[5],
-                         g.data.greenWords[6], 32};
+  const u32 header[8] = {gBorders.data.greenWords[0], gBorders.data.greenWords[1],
+                         (gBorders.data.greenWords[2] & 0xFFFF0000u) | written,
+                         gBorders.data.greenWords[3], gBorders.data.greenWords[4], gBorders.data.greenWords[5],
+                         gBorders.data.greenWords[6], 32};
   for (int i = 0; i < 8; ++i) WriteLeU32(block + 4 * i, header[i]);
-  g.greenCount = static_cast<u16>(written);
+  gBorders.greenCount = static_cast<u16>(written);
 }
 
-MemHandle BorderGetGreenBorderHandle() { return g.blocks[5]; }
-u16 BorderGetGreenBorderCount() { return g.greenCount; }
+MemHandle BorderGetGreenBorderHandle() { return gBorders.blocks[5]; }
+u16 BorderGetGreenBorderCount() { return gBorders.greenCount; }
 
-f32 BorderGetSurfaceCost(u16 surface) { return surface < g.surfaceCost.size() ? g.surfaceCost[surface] : 0.0f; }
+f32 BorderGetSurfaceCost(u16 surface) { return surface < gBorders.surfaceCost.size() ? gBorders.surfaceCost[surface] : 0.0f; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerAi, [] { g = State{}; });
+const StateReset kBordersReset(kStateLayerAi, [] { gBorders = BordersState{}; });

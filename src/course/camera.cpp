@@ -18,21 +18,21 @@ constexpr i32 kOneMetre = 0x10000;
 constexpr i32 kRefusedDepth = -250;      // recorded for a point that is not in front
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct CameraState {
   std::array<CameraSlot, kCamSlotCount> cameras{};
   std::array<ViewportSlot, kCamViewportCount> viewports{};
   WorldPos last;  // camera-space point of the last projection
   u32 camScale = 33100;
 };
-State gState;
+CameraState gCamera;
 
 // Slot numbers are trusted by the callers' contract; a wild one is folded into range rather
 // than read past the tables.
 CameraSlot& Camera(i16 slot) {
-  return gState.cameras[static_cast<size_t>(slot) % gState.cameras.size()];
+  return gCamera.cameras[static_cast<size_t>(slot) % gCamera.cameras.size()];
 }
 ViewportSlot& Viewport(i16 slot) {
-  return gState.viewports[static_cast<size_t>(static_cast<u16>(slot)) % gState.viewports.size()];
+  return gCamera.viewports[static_cast<size_t>(static_cast<u16>(slot)) % gCamera.viewports.size()];
 }
 
 i16 Round14(f64 value) {
@@ -139,16 +139,16 @@ CameraSlot CamDecodeSlot(std::span<const u8, kCameraSlotBytes> b) {
 // ---- set-up -----------------------------------------------------------------------------------
 
 void CamInit() {
-  gState.cameras.fill(CameraSlot{});
-  gState.viewports.fill(ViewportSlot{});
-  gState.last = WorldPos{};
+  gCamera.cameras.fill(CameraSlot{});
+  gCamera.viewports.fill(ViewportSlot{});
+  gCamera.last = WorldPos{};
   CamSetViewport(640, 480, 0, 0, 0);
   CamSetViewport(1280, 960, 0, 0, 1);
   CamSetViewport(640, 480, 0, 0, 4);
   CamSetViewport(640, 480, 0, 0, 6);
 }
 
-void CamSetScaleFactor(u32 camScale) { gState.camScale = camScale; }
+void CamSetScaleFactor(u32 camScale) { gCamera.camScale = camScale; }
 
 
 void CamSetFromEyeTarget(const WorldPos* eye, const WorldPos* target, f32 fov, i16 slot) {
@@ -165,7 +165,7 @@ void CamSetFromEyeTarget(const WorldPos* eye, const WorldPos* target, f32 fov, i
   cam.pitchSin = ToAngle14Sin(pitch);
   cam.pitchCos = ToAngle14Cos(pitch);
   const ViewportSlot& view = Viewport(slot);
-  const i32 k = Low32(static_cast<i64>(view.clipBottom - view.clipTop) * gState.camScale);
+  const i32 k = Low32(static_cast<i64>(view.clipBottom - view.clipTop) * gCamera.camScale);
   const f64 t = std::tan(fov / 2.0);
   // A zero or wild field of view would give an infinite scale: keep the largest there is.
   const f64 scale = t != 0 ? k / t / 65536.0 : 0.0;
@@ -188,7 +188,7 @@ void CamGetEye(WorldPos* out, i16 slot) { *out = Camera(slot).eye; }
 
 void CamSetViewport(i16 width, i16 height, i16 left, i16 top, i16 slot) {
   if (slot < 0 || slot >= kCamViewportCount) return;
-  ViewportSlot& v = gState.viewports[static_cast<size_t>(slot)];
+  ViewportSlot& v = gCamera.viewports[static_cast<size_t>(slot)];
   v.clipLeft = left;
   v.clipRight = static_cast<i16>(left + width - 1);
   v.clipTop = top;
@@ -235,10 +235,10 @@ void CamCameraToWorld(WorldPos* out, const WorldPos* camera, i16 slot) {
 }
 
 ClipCode CamProjectPoint(const WorldPos* world, CamScreenPoint* screen, i16 slot) {
-  CamWorldToCamera(&gState.last, world, slot);
+  CamWorldToCamera(&gCamera.last, world, slot);
   const ViewportSlot& view = Viewport(slot);
-  if (gState.last.z >= -kOneMetre) {
-    gState.last.z = kRefusedDepth;
+  if (gCamera.last.z >= -kOneMetre) {
+    gCamera.last.z = kRefusedDepth;
     screen->x = view.originX;
     screen->y = view.clipBottom;
     return kClipBehind;
@@ -247,7 +247,7 @@ ClipCode CamProjectPoint(const WorldPos* world, CamScreenPoint* screen, i16 slot
   // so that a point far off to one side stays off that side of the screen.
   i64 x = 0;
   i64 y = 0;
-  ProjectWide(gState.last, Camera(slot), view, &x, &y);
+  ProjectWide(gCamera.last, Camera(slot), view, &x, &y);
   screen->x = Saturate16(x);
   screen->y = Saturate16(y);
   return ClipOf(x, y, view);
@@ -304,8 +304,8 @@ i16 CamGetPinScreenY(i16 slot) {
   return s.y;
 }
 
-i32 CamGetLastDepth() { return gState.last.z; }
-i32 CamGetLastX() { return gState.last.x; }
+i32 CamGetLastDepth() { return gCamera.last.z; }
+i32 CamGetLastX() { return gCamera.last.x; }
 
 i32 CamDepthScale(i32 depth) {
   // Depths come from projections (at most -65537, or -250 for a refused point); a depth of 0
@@ -355,7 +355,7 @@ f64 CamScreenXToBearing(const WorldPos* ball, i16 screenX, i16 slot) {
     return std::atan2(static_cast<f64>(pin.x) - ball->x, static_cast<f64>(ball->z) - pin.z);
   }
   WorldPos c;
-  c.z = code != 0 ? -200 * kOneMetre : gState.last.z;
+  c.z = code != 0 ? -200 * kOneMetre : gCamera.last.z;
   CamScreenToWorld({screenX, pinScreen.y}, &c, slot);
   return std::atan2(static_cast<f64>(c.x) - ball->x, static_cast<f64>(ball->z) - c.z);
 }
@@ -459,4 +459,4 @@ void CamBearingAndElevation(f32* bearing, f32* elevation, const WorldPos* a, con
 }
 
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });
+const StateReset kCameraReset(kStateLayerCourse, [] { gCamera = CameraState{}; });

@@ -24,11 +24,11 @@ namespace {
 constexpr f64 kPiAsStored = 3.1415927;  // the program's own pi, as the camera's
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct CameraSceneState {
   i32 swapThreshold = 72;
   i32 hillThreshold = 65;
 };
-State g;
+CameraSceneState gCameraScene;
 
 i16 Round14(f64 value) {
   // value x 16384 + 0.5 truncated toward zero, as the camera set-up stores its sines.
@@ -61,8 +61,8 @@ f64 DegreesToRadians(f64 degrees) { return degrees * kPiAsStored / 180.0; }
 }  // namespace
 
 void CamSetStanceThresholds(i32 swapThreshold, i32 hillThreshold) {
-  g.swapThreshold = swapThreshold;
-  g.hillThreshold = hillThreshold;
+  gCameraScene.swapThreshold = swapThreshold;
+  gCameraScene.hillThreshold = hillThreshold;
 }
 
 // ---- golfer stance ----------------------------------------------------------------------------
@@ -96,8 +96,8 @@ u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading) {
   for (size_t i = 0; i < count; ++i) {
     const SwingEntry e = ReadEntry(entries + i * 10);
     f64 heading = DegreesToRadians(e.heading);
-    f64 tilt1 = DegreesToRadians(e.tiltAcross) * 2 * g.swapThreshold / 100.0;
-    const f64 tilt2 = DegreesToRadians(e.tiltAlong) * 2 * g.hillThreshold / 100.0;
+    f64 tilt1 = DegreesToRadians(e.tiltAcross) * 2 * gCameraScene.swapThreshold / 100.0;
+    const f64 tilt2 = DegreesToRadians(e.tiltAlong) * 2 * gCameraScene.hillThreshold / 100.0;
     f64 side = e.halfWidth * f;
     if (!rightHanded) {
       heading = -heading;
@@ -156,8 +156,8 @@ f64 CamPlaceAnimFrame(const WorldPos* golfer, i32* depth, const u8* entry, u16 f
   const f64 tilt2 = DegreesToRadians(e.tiltAlong);
   f64 heading = DegreesToRadians(e.heading);
 
-  WorldPos g;
-  CamWorldToCamera(&g, golfer, 0);
+  WorldPos gCameraScene;
+  CamWorldToCamera(&gCameraScene, golfer, 0);
   CamScreenPoint gs;
   CamProjectPoint(golfer, &gs, 0);
   f32 yaw = 0;
@@ -184,8 +184,8 @@ f64 CamPlaceAnimFrame(const WorldPos* golfer, i32* depth, const u8* entry, u16 f
     SysRotate2D14(ToAngle14Sin(tilt2), ToAngle14Cos(tilt2), &z, &y);
     x = Low32(static_cast<i64>(x - z * std::tan(shearYaw)));
     y = Low32(static_cast<i64>(y - z * std::tan(elevation + 0.2)));
-    const WorldPos c{Low32(static_cast<i64>(x) + g.x), Low32(static_cast<i64>(y) + g.y),
-                     Low32(static_cast<i64>(z) + g.z)};
+    const WorldPos c{Low32(static_cast<i64>(x) + gCameraScene.x), Low32(static_cast<i64>(y) + gCameraScene.y),
+                     Low32(static_cast<i64>(z) + gCameraScene.z)};
     WorldPos world;
     CamCameraToWorld(&world, &c, 0);
     CamProjectPoint(&world, &raised[static_cast<size_t>(k)], 0);
@@ -236,7 +236,7 @@ ErrorCode CamGetDepthMask(MemHandle mask, i16* rectangle, i32 depth, u16 slot, i
   return ColBuildDepthMask(mask, rectangle, static_cast<f64>(depth), slot, mode);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kCameraSceneReset(kStateLayerCourse, [] { gCameraScene = CameraSceneState{}; });
 
 // The camera's viewports are set once the screen is open, and the crosshair cursor sits on the
 // pin's row (display/screen.h). It is filled here, beside the scene, so that the course's data

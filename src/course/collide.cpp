@@ -26,10 +26,10 @@ constexpr u16 kNotLanded = 0x7FFF;
 enum ContactClass : u16 { kNone = 0, kPrimitive = 1, kMesh = 2, kTree = 3, kPicture = 4 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct CollideState {
   u16 lastClass = kNone;
 };
-State g;
+CollideState gCollide;
 
 bool Near(const WorldPos& a, const WorldPos& b, i64 reach) {
   return std::llabs(static_cast<i64>(a.x) - b.x) <= reach &&
@@ -467,7 +467,7 @@ u16 TestPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], const
   TestPictures(*start, *end, &c);
   TestShapes(*start, *end, &c);
   if (c.cls == kNone) return 0;
-  g.lastClass = c.cls;
+  gCollide.lastClass = c.cls;
 
   if (c.cls == kPrimitive) {
     UnscaleShape(c.normal, c.shape);
@@ -730,6 +730,6 @@ u16 ColProbeWaterColumn(const WorldPos* point) {
   return meets(y, high + 256) ? 1 : 0;
 }
 
-u16 ColGetLastContactClass() { return g.lastClass; }
+u16 ColGetLastContactClass() { return gCollide.lastClass; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kCollideReset(kStateLayerCourse, [] { gCollide = CollideState{}; });

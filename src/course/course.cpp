@@ -28,7 +28,7 @@ constexpr f64 kPiAsStored = 3.1415927;
 constexpr f64 kMaxCoordinateMetres = 30000.0;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct CourseState {
   CourseRecord course;
   HoleRecord hole;
   HoleRecord secondHole;  // only ever zeroed; its photo database handle is read
@@ -38,7 +38,7 @@ struct State {
   u16 courseCount = 0;
   CrsCardYards yards;  // the current course's card, in yards
 };
-State g;
+CourseState gCourse;
 
 // ---- paths ----------------------------------------------------------------------------------
 
@@ -362,42 +362,42 @@ ErrorCode CrsParseHoleText(std::string_view text, const char* fileName, HoleReco
 // ---- start and current state ------------------------------------------------------------------
 
 void CrsInit() {
-  g.course = CourseRecord{};
-  g.hole = HoleRecord{};
-  g.secondHole = HoleRecord{};
-  g.currentHole = 0;
-  g.ratingAdjust = 0;
-  g.yards = CrsCardYards{};
+  gCourse.course = CourseRecord{};
+  gCourse.hole = HoleRecord{};
+  gCourse.secondHole = HoleRecord{};
+  gCourse.currentHole = 0;
+  gCourse.ratingAdjust = 0;
+  gCourse.yards = CrsCardYards{};
 }
 
-u32 CrsGetCurrentCourse() { return g.course.courseNumber; }
-void CrsSetCurrentCourse(u32 course) { g.course.courseNumber = course; }
+u32 CrsGetCurrentCourse() { return gCourse.course.courseNumber; }
+void CrsSetCurrentCourse(u32 course) { gCourse.course.courseNumber = course; }
 
 void CrsSetCurrentHole(u8 hole) {
   if (hole > 18) ErrFatalMessage("Illegal Hole number (%d) in CrsSetCurrentHole()", hole);
   CrsSetNeededDisc(static_cast<u16>(hole / 10 + 1));
-  g.currentHole = hole;
+  gCourse.currentHole = hole;
 }
 
-u8 CrsGetCurrentHole() { return g.currentHole; }
+u8 CrsGetCurrentHole() { return gCourse.currentHole; }
 
 const char* CrsGetCourseName(u16 full) {
-  if (g.course.courseNumber == 0) return nullptr;
-  return full != 0 ? g.course.name : g.course.shortName;
+  if (gCourse.course.courseNumber == 0) return nullptr;
+  return full != 0 ? gCourse.course.name : gCourse.course.shortName;
 }
 
 i32 CrsGetCourseInfo(u16 field, u16 hole, u16 tee) {
   if (tee >= kCrsTeeCount) return 0;
   switch (field) {
-    case 0: return g.course.teeLength[tee];
-    case 1: return g.course.teeValue1[tee];
+    case 0: return gCourse.course.teeLength[tee];
+    case 1: return gCourse.course.teeValue1[tee];
     case 2:
-      return static_cast<u16>(static_cast<i32>(g.course.teeRating[tee] * 100.0f) + g.ratingAdjust);
-    case 3: return g.course.teeValue2[tee];
+      return static_cast<u16>(static_cast<i32>(gCourse.course.teeRating[tee] * 100.0f) + gCourse.ratingAdjust);
+    case 3: return gCourse.course.teeValue2[tee];
     default: break;
   }
   if (hole < 1 || hole > kCrsHoleCount) return 0;
-  const CourseHoleEntry& entry = g.course.holes[hole - 1u];
+  const CourseHoleEntry& entry = gCourse.course.holes[hole - 1u];
   switch (field) {
     case 4: return entry.disc;
     case 5: return ((entry.parAndIndex[tee] >> 5) & 3) + 3;
@@ -407,82 +407,82 @@ i32 CrsGetCourseInfo(u16 field, u16 hole, u16 tee) {
   }
 }
 
-void CrsSetRatingAdjust(u16 adjust) { g.ratingAdjust = adjust; }
+void CrsSetRatingAdjust(u16 adjust) { gCourse.ratingAdjust = adjust; }
 
-CrsCardYards* CrsGetCardYards() { return &g.yards; }
+CrsCardYards* CrsGetCardYards() { return &gCourse.yards; }
 
 i32 CrsGetLengthYards(u16 hole, u16 tee) {
   if (tee >= kCrsTeeCount || hole > kCrsHoleCount) return 0;
-  return static_cast<i32>(hole == 0 ? g.yards.tee[tee] : g.yards.holes[hole - 1u][tee]);
+  return static_cast<i32>(hole == 0 ? gCourse.yards.tee[tee] : gCourse.yards.holes[hole - 1u][tee]);
 }
 
-const CourseRecord* CrsGetCourseRecord() { return &g.course; }
-HoleRecord* CrsGetHoleRecord() { return &g.hole; }
+const CourseRecord* CrsGetCourseRecord() { return &gCourse.course; }
+HoleRecord* CrsGetHoleRecord() { return &gCourse.hole; }
 
 std::string CrsCoursesRoot() { return CoursesRootPath(); }
 std::string CrsInstalledFolder(u32 course) { return InstalledFolder(course); }
 
-void CrsFreeHoleBlocks() { FreeHoleBlocks(g.hole); }
+void CrsFreeHoleBlocks() { FreeHoleBlocks(gCourse.hole); }
 
 void CrsClearRecords() {
-  g.currentHole = 0;
-  g.course = CourseRecord{};
-  g.hole = HoleRecord{};
-  g.secondHole = HoleRecord{};
+  gCourse.currentHole = 0;
+  gCourse.course = CourseRecord{};
+  gCourse.hole = HoleRecord{};
+  gCourse.secondHole = HoleRecord{};
 }
 
 void CrsFreeCourseList() {
-  MemFreeMemory(&g.courseList);
-  g.courseCount = 0;
+  MemFreeMemory(&gCourse.courseList);
+  gCourse.courseCount = 0;
 }
 
 // ---- hole data --------------------------------------------------------------------------------
 
-void CrsGetPinPos(WorldPos* out) { *out = g.hole.pin; }
+void CrsGetPinPos(WorldPos* out) { *out = gCourse.hole.pin; }
 
 i32 CrsDistanceToPin(const WorldPos* position) {
   const i32 a[3] = {position->x, position->y, position->z};
-  const i32 b[3] = {g.hole.pin.x, g.hole.pin.y, g.hole.pin.z};
+  const i32 b[3] = {gCourse.hole.pin.x, gCourse.hole.pin.y, gCourse.hole.pin.z};
   const f64 d = UtlDistance3D(a, b);
   if (!(d > 0)) return 0;
   return d >= 2147483647.0 ? 2147483647 : static_cast<i32>(d);
 }
 
 i32 CrsHeightAbovePin(const WorldPos* position) {
-  const i32 dy = static_cast<i32>(static_cast<u32>(position->y) - static_cast<u32>(g.hole.pin.y));
+  const i32 dy = static_cast<i32>(static_cast<u32>(position->y) - static_cast<u32>(gCourse.hole.pin.y));
   return dy & ~0xFFF;
 }
 
 void CrsGetPinScreenPos(i16* x, i16* y) {
   CamScreenPoint s;
-  CamProjectPoint(&g.hole.pin, &s, 0);
+  CamProjectPoint(&gCourse.hole.pin, &s, 0);
   *x = s.x;
   *y = s.y;
 }
 
-f32 CrsGetHoleBearing() { return g.hole.bearing; }
-f32 CrsGetHoleWind() { return g.hole.wind; }
+f32 CrsGetHoleBearing() { return gCourse.hole.bearing; }
+f32 CrsGetHoleWind() { return gCourse.hole.wind; }
 
 void CrsGetHoleColours(u8* water, u8* fairway) {
-  *water = g.hole.waterColour;
-  *fairway = g.hole.fairwayColour;
+  *water = gCourse.hole.waterColour;
+  *fairway = gCourse.hole.fairwayColour;
 }
 
 void CrsGetHolePhotoParams(u16* first, u16* second) {
-  *first = g.hole.photoParams[0];
-  *second = g.hole.photoParams[1];
+  *first = gCourse.hole.photoParams[0];
+  *second = gCourse.hole.photoParams[1];
 }
 
 MemHandle CrsGetHoleDataHandle(u16 which) {
-  return which == 1 ? g.secondHole.blocks[kCrsHoleBlockPhotoDatabase]
-                    : g.hole.blocks[kCrsHoleBlockPhotoDatabase];
+  return which == 1 ? gCourse.secondHole.blocks[kCrsHoleBlockPhotoDatabase]
+                    : gCourse.hole.blocks[kCrsHoleBlockPhotoDatabase];
 }
 
 // ---- installed courses ------------------------------------------------------------------------
 
 ErrorCode CrsBuildCourseList() {
-  MemFreeMemory(&g.courseList);
-  g.courseCount = 0;
+  MemFreeMemory(&gCourse.courseList);
+  gCourse.courseCount = 0;
   const std::string root = CoursesRootPath() + "COURSES\\";
   auto exists = [&root](u32 n) {
     char name[32];
@@ -493,7 +493,7 @@ ErrorCode CrsBuildCourseList() {
   for (u32 n = 1; n <= 99; ++n) count = static_cast<u16>(count + (exists(n) ? 1 : 0));
   if (count == 0) return 0;
   void* data = nullptr;
-  const ErrorCode code = MemAllocateMemory(count * 2u, &g.courseList, &data, MID_COURSE, 0);
+  const ErrorCode code = MemAllocateMemory(count * 2u, &gCourse.courseList, &data, MID_COURSE, 0);
   if (code != 0) return code;
   u16* numbers = static_cast<u16*>(data);
   u16 stored = 0;
@@ -501,25 +501,25 @@ ErrorCode CrsBuildCourseList() {
   for (u32 n = 1; n <= 99 && stored < count; ++n) {
     if (exists(n)) numbers[stored++] = static_cast<u16>(n);
   }
-  g.courseCount = stored;
+  gCourse.courseCount = stored;
   return 0;
 }
 
-i16 CrsGetCourseCount() { return static_cast<i16>(g.courseCount); }
+i16 CrsGetCourseCount() { return static_cast<i16>(gCourse.courseCount); }
 
 u16 CrsGetListedCourse(u16 index) {
-  if (g.courseList == 0 || index >= g.courseCount) return 0;
+  if (gCourse.courseList == 0 || index >= gCourse.courseCount) return 0;
   void* data = nullptr;
-  if (MemGetPointerFromID(g.courseList, &data) != 0) return 0;
+  if (MemGetPointerFromID(gCourse.courseList, &data) != 0) return 0;
   return static_cast<const u16*>(data)[index];
 }
 
-MemHandle CrsGetCourseListHandle() { return g.courseList; }
+MemHandle CrsGetCourseListHandle() { return gCourse.courseList; }
 
 void CrsSetCourseCount(u16 count) {
   // The network hands over a count for a list it wrote into our block: never more than fits.
-  const u32 capacity = g.courseList != 0 ? MemGetSizeofMemoryBlock(g.courseList) / 2 : 0;
-  g.courseCount = static_cast<u16>(std::min<u32>(count, capacity));
+  const u32 capacity = gCourse.courseList != 0 ? MemGetSizeofMemoryBlock(gCourse.courseList) / 2 : 0;
+  gCourse.courseCount = static_cast<u16>(std::min<u32>(count, capacity));
 }
 
 // ---- loading ----------------------------------------------------------------------------------
@@ -542,15 +542,15 @@ ErrorCode CrsLoadCourseFile(u32 course) {
   if (CrsParseCourseCard(text, name.c_str(), &parsed, &yards, problem, sizeof problem) != 0) {
     ErrFatalMessage("%s", problem);
   }
-  parsed.leading = g.course.leading;
-  parsed.courseNumber = g.course.courseNumber;
-  g.course = parsed;
-  g.yards = yards;
+  parsed.leading = gCourse.course.leading;
+  parsed.courseNumber = gCourse.course.courseNumber;
+  gCourse.course = parsed;
+  gCourse.yards = yards;
   return 0;
 }
 
 void CrsBuildDataPath(i32 course, char* buffer, size_t size) {
-  const u32 number = course < 0 ? g.course.courseNumber : static_cast<u32>(course);
+  const u32 number = course < 0 ? gCourse.course.courseNumber : static_cast<u32>(course);
   std::snprintf(buffer, size, "%sGENERAL\\", CourseFolder(number).c_str());
 }
 
@@ -558,7 +558,7 @@ ErrorCode CrsLoadHoleFile() {
   char folder[512];
   CrsBuildDataPath(-1, folder, sizeof folder);
   char name[600];
-  std::snprintf(name, sizeof name, "%sHOLE%02u.INF", folder, static_cast<unsigned>(g.currentHole));
+  std::snprintf(name, sizeof name, "%sHOLE%02u.INF", folder, static_cast<unsigned>(gCourse.currentHole));
   std::string text;
   UtlLoadDecipheredText(name, true, &text);
   HoleRecord parsed;
@@ -566,12 +566,12 @@ ErrorCode CrsLoadHoleFile() {
   if (CrsParseHoleText(text, name, &parsed, problem, sizeof problem) != 0) {
     ErrFatalMessage("%s", problem);
   }
-  parsed.photoCount = g.hole.photoCount;
-  parsed.blocks = g.hole.blocks;
-  g.hole = parsed;
-  SetGroundHeights(g.hole);
+  parsed.photoCount = gCourse.hole.photoCount;
+  parsed.blocks = gCourse.hole.blocks;
+  gCourse.hole = parsed;
+  SetGroundHeights(gCourse.hole);
   return 0;
 }
 
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kCourseReset(kStateLayerCourse, [] { gCourse = CourseState{}; });

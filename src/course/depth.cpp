@@ -55,7 +55,7 @@ struct WorkList {
   u32 count = 0;
 };
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct CourseDepthState {
   WorkList carried;
   WorkList copy;
   std::array<MemHandle, 3> slots{};  // depth slots 0, 2, 4
@@ -64,17 +64,17 @@ struct State {
   i32 searchDefaultRow = -1;  // -1: the viewport's bottom row
   bool searchSet = false;
 };
-State g;
+CourseDepthState gCourseDepth;
 
 MemHandle& SlotRef(DepthSlot slot) {
   switch (slot) {
-    case 0: return g.slots[0];
-    case 2: return g.slots[1];
-    case 4: return g.slots[2];
+    case 0: return gCourseDepth.slots[0];
+    case 2: return gCourseDepth.slots[1];
+    case 4: return gCourseDepth.slots[2];
     default: break;
   }
   ErrFatalMessage("SplLoadDepthBuffer Error: depth slot %u does not exist", slot);
-  return g.slots[0];  // not reached
+  return gCourseDepth.slots[0];  // not reached
 }
 
 std::span<u8> BlockBytes(MemHandle handle) {
@@ -164,7 +164,7 @@ void Expand(std::span<const u8> file, std::span<u8> image) {
   const u32 n = ReadLeU16(file.data() + kFileColumnCount);
   const size_t entriesAt = kImageTable + 2 * (static_cast<size_t>(n) + 1);
   Stream in{file, kFileColumns};
-  g.carried = WorkList{};
+  gCourseDepth.carried = WorkList{};
   u32 total = 0;
   for (u32 k = 0; k < n; ++k) {
     if (kImageTable + 2 * (static_cast<size_t>(k) + 1) > image.size() || total > 0xFFFF) {
@@ -172,18 +172,18 @@ void Expand(std::span<const u8> file, std::span<u8> image) {
     }
     WriteLeU16(image.data() + kImageTable + 2 * k, static_cast<u16>(total));
     const size_t start = in.at;
-    g.copy = g.carried;
-    DecodeColumn(in, g.copy, w, true);
-    const size_t end = entriesAt + (static_cast<size_t>(total) + g.copy.count) * kEntryBytes;
+    gCourseDepth.copy = gCourseDepth.carried;
+    DecodeColumn(in, gCourseDepth.copy, w, true);
+    const size_t end = entriesAt + (static_cast<size_t>(total) + gCourseDepth.copy.count) * kEntryBytes;
     if (end > image.size()) ErrFatalMessage("%s", kBufferTooSmall);
-    for (u32 i = 0; i < g.copy.count; ++i) {
+    for (u32 i = 0; i < gCourseDepth.copy.count; ++i) {
       u8* out = image.data() + entriesAt + (static_cast<size_t>(total) + i) * kEntryBytes;
-      WriteLeF32(out, g.copy.entries[i].d2);
-      WriteLeF32(out + 4, g.copy.entries[i].e);
+      WriteLeF32(out, gCourseDepth.copy.entries[i].d2);
+      WriteLeF32(out + 4, gCourseDepth.copy.entries[i].e);
     }
     in.at = start;
-    DecodeColumn(in, g.carried, w, magic == kMagicCurrent);
-    total += g.copy.count;
+    DecodeColumn(in, gCourseDepth.carried, w, magic == kMagicCurrent);
+    total += gCourseDepth.copy.count;
   }
   if (entriesAt > image.size() || total > 0xFFFF) ErrFatalMessage("%s", kTooManyColumns);
   WriteLeU16(image.data() + kImageTable + 2 * n, static_cast<u16>(total));
@@ -307,19 +307,19 @@ MemHandle SplLoadDepthBuffer(MemHandle file, DepthSlot slot) {
 
 MemHandle* SplGetDepthSlotHandle(DepthSlot slot) {
   switch (slot) {
-    case 0: return &g.slots[0];
-    case 2: return &g.slots[1];
-    case 4: return &g.slots[2];
+    case 0: return &gCourseDepth.slots[0];
+    case 2: return &gCourseDepth.slots[1];
+    case 4: return &gCourseDepth.slots[2];
     default: return nullptr;
   }
 }
 
-void SplFreeDepthSlot2() { MemFreeMemory(&g.slots[1]); }
+void SplFreeDepthSlot2() { MemFreeMemory(&gCourseDepth.slots[1]); }
 
 void SplFreeDepthSlots() {
-  MemFreeMemory(&g.slots[1]);
-  MemFreeMemory(&g.slots[0]);
-  MemFreeMemory(&g.slots[2]);
+  MemFreeMemory(&gCourseDepth.slots[1]);
+  MemFreeMemory(&gCourseDepth.slots[0]);
+  MemFreeMemory(&gCourseDepth.slots[2]);
 }
 
 u16 SplIsPointVisible(const WorldPos* point, DepthSlot slot) {
@@ -346,30 +346,30 @@ u16 SplIsPointVisible(const WorldPos* point, DepthSlot slot) {
 }
 
 void SplSetOccluderSearch(i32 firstColumn, i32 lastColumn, i32 defaultRow) {
-  g.searchFirst = firstColumn;
-  g.searchLast = lastColumn;
-  g.searchDefaultRow = defaultRow;
-  g.searchSet = true;
+  gCourseDepth.searchFirst = firstColumn;
+  gCourseDepth.searchLast = lastColumn;
+  gCourseDepth.searchDefaultRow = defaultRow;
+  gCourseDepth.searchSet = true;
 }
 
 void SplResetOccluderSearch() {
-  g.searchFirst = 0;
-  g.searchLast = -1;
-  g.searchDefaultRow = -1;
-  g.searchSet = false;
+  gCourseDepth.searchFirst = 0;
+  gCourseDepth.searchLast = -1;
+  gCourseDepth.searchDefaultRow = -1;
+  gCourseDepth.searchSet = false;
 }
 
 i32 SplGetOccluderScreenRow(f32 bearing, f32 elevation, f32 depth, DepthSlot slot) {
   Image image;
-  if (!ReadImage(slot, &image)) return g.searchSet ? g.searchDefaultRow : 479;
-  const i32 defaultRow = g.searchSet ? g.searchDefaultRow : image.viewport.clipBottom;
+  if (!ReadImage(slot, &image)) return gCourseDepth.searchSet ? gCourseDepth.searchDefaultRow : 479;
+  const i32 defaultRow = gCourseDepth.searchSet ? gCourseDepth.searchDefaultRow : image.viewport.clipBottom;
   const f64 s = (static_cast<f64>(depth) / std::cos(bearing)) / std::cos(elevation);
   const f64 d2 = s * s;
   f64 a = bearing;
   if (a < -kPi) a += kTwoPi;
   const i32 k = ColumnOf(a, image);
-  const i32 first = g.searchSet ? std::max(g.searchFirst, 0) : 0;
-  const i32 last = g.searchSet ? std::min<i32>(g.searchLast, image.n - 1) : image.n - 1;
+  const i32 first = gCourseDepth.searchSet ? std::max(gCourseDepth.searchFirst, 0) : 0;
+  const i32 last = gCourseDepth.searchSet ? std::min<i32>(gCourseDepth.searchLast, image.n - 1) : image.n - 1;
   if (k < first || k > last) return defaultRow;
   bool found = false;
   Entry occluder;
@@ -399,4 +399,4 @@ f32 SplGetDepthColumnWidth(DepthSlot slot) {
   return ReadImage(slot, &image) ? image.w : 0.0f;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kCourseDepthReset(kStateLayerCourse, [] { gCourseDepth = CourseDepthState{}; });

@@ -25,7 +25,7 @@ constexpr f64 kAllowance = 16384;
 constexpr i32 kRunRows = 10;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct DepthMaskState {
   // The call in progress.
   const CameraSlot* camera = nullptr;
   const u8* bmap = nullptr;
@@ -34,7 +34,7 @@ struct State {
   u32 computed = 0;
   std::vector<ColViewEntry> work;
 };
-State gState;
+DepthMaskState gDepthMask;
 
 // The manager's blocks are 2-byte aligned: cells and column records are copied in and out.
 f64 Cell(const u8* cells, i32 i) { return ReadLeF64(cells + 8 * static_cast<size_t>(i)); }
@@ -50,12 +50,12 @@ void SetColumn(u8* table, i32 i, const ColMaskColumn& c) {
 
 f32 RayBearing(i16 dx, i16 dy) {
   f32 out = 0;
-  CamRayBearing(&out, dx, dy, gState.camera);
+  CamRayBearing(&out, dx, dy, gDepthMask.camera);
   return out;
 }
 f32 RayElevation(i16 dx, i16 dy) {
   f32 out = 0;
-  CamRayElevation(&out, dx, dy, gState.camera);
+  CamRayElevation(&out, dx, dy, gDepthMask.camera);
   return out;
 }
 
@@ -96,8 +96,8 @@ void DrawPictureRun(const Picture& p, i16 ra, i16 rb, f64 ua, f64 ub, f64 bearin
       read = index + 1;
     }
     const i32 cell = r - firstHeld;
-    if (pixel == 0 || cell < 0 || cell >= gState.rows) continue;
-    if (Cell(gState.cells, cell) > distance2) SetCell(gState.cells, cell, distance2);
+    if (pixel == 0 || cell < 0 || cell >= gDepthMask.rows) continue;
+    if (Cell(gDepthMask.cells, cell) > distance2) SetCell(gDepthMask.cells, cell, distance2);
   }
 }
 
@@ -106,7 +106,7 @@ void DrawPictureRun(const Picture& p, i16 ra, i16 rb, f64 ua, f64 ub, f64 bearin
 f64 ColPictureRayCrossing(const u8* record, f64 distance, f32 bearing, f64* range) {
   const ColPicture pic = ColReadPicture(record);
   f32 beta = 0;
-  CamBearingBetween(&beta, &pic.position, &gState.camera->eye);
+  CamBearingBetween(&beta, &pic.position, &gDepthMask.camera->eye);
   const f64 a = static_cast<f64>(bearing) - beta;
   if (pic.facing == 0) {
     const f64 g = (pic.heading - 1.5707964) - beta;
@@ -130,7 +130,7 @@ f64 ColPictureRayCrossing(const u8* record, f64 distance, f32 bearing, f64* rang
 void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld,
                           const ColViewEntry* entry) {
   Picture p;
-  p.record = ColGetRecord(gState.bmap, static_cast<u16>(entry->index));
+  p.record = ColGetRecord(gDepthMask.bmap, static_cast<u16>(entry->index));
   p.solid = ColReadPicture(p.record);
   if (p.solid.shape == 0) return;
   p.shape = ColLock<const u8>(p.solid.shape);
@@ -144,7 +144,7 @@ void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld
   f64 range = 0;
   ColPictureRayCrossing(p.record, entry->distance, bearing, &range);
   if (!(range > 0)) return;  // the ray passes beside a picture that turns to the camera
-  const f64 foot = static_cast<f64>(p.solid.position.y) - gState.camera->eye.y;
+  const f64 foot = static_cast<f64>(p.solid.position.y) - gDepthMask.camera->eye.y;
   const f64 top = foot + p.solid.height;
   const f64 tf = foot / range;
   const f64 tt = top / range;
@@ -153,7 +153,7 @@ void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld
   // that a screen row below the foot (which the elevation test already leaves out of a one-row
   // rectangle) never reads the bottom row in a taller one.
   const f64 q = p.height / (tf - tt);
-  const f64 slopeMid = CamRaySlope(column, static_cast<i16>((r0 + r1) / 2), gState.camera);
+  const f64 slopeMid = CamRaySlope(column, static_cast<i16>((r0 + r1) / 2), gDepthMask.camera);
   const f64 hm = top + (foot - top) * (slopeMid - tt) / (tf - tt);
   const f64 distance2 = range * range + hm * hm;
 
@@ -166,15 +166,15 @@ void ColDrawSolidInColumn(i16 r0, i16 r1, i16 column, f32 bearing, i16 firstHeld
       const i16 rb = static_cast<i16>(r0 + rows * (k + 1) / runs - 1);
       if (rb < ra) continue;
       f32 ba = 0, bb = 0;
-      const f64 sa = CamRayBearingAndSlope(&ba, column, ra, gState.camera);
-      const f64 sb = CamRayBearingAndSlope(&bb, column, rb, gState.camera);
+      const f64 sa = CamRayBearingAndSlope(&ba, column, ra, gDepthMask.camera);
+      const f64 sb = CamRayBearingAndSlope(&bb, column, rb, gDepthMask.camera);
       DrawPictureRun(p, ra, rb, (sa - tt) * q, (sb - tt) * q, (static_cast<f64>(ba) + bb) / 2, entry,
                      distance2, firstHeld);
     }
     return;
   }
-  const f64 sa = CamRaySlope(column, r0, gState.camera);
-  const f64 sb = CamRaySlope(column, r1, gState.camera);
+  const f64 sa = CamRaySlope(column, r0, gDepthMask.camera);
+  const f64 sb = CamRaySlope(column, r1, gDepthMask.camera);
   DrawPictureRun(p, r0, r1, (sa - tt) * q, (sb - tt) * q, bearing, entry, distance2, firstHeld);
 }
 
@@ -236,12 +236,12 @@ void TurnColumnRing(ColMaskBuffer* buffer, u8* columns, i16 cx0, i16 cx1) {
 // The candidate pictures of the work list: those of the view list (sorted by left bearing) that
 // reach into the bearings bl..br and stand nearer than `nearer`.
 void GatherCandidates(const u8* list, i16 listCount, f32 bl, f32 br, f64 nearer) {
-  gState.work.clear();
+  gDepthMask.work.clear();
   for (i16 i = 0; i < listCount; ++i) {
     ColViewEntry e;
     std::memcpy(&e, list + sizeof(ColViewEntry) * static_cast<size_t>(i), sizeof e);
     if (e.leftBearing > br) break;
-    if (e.rightBearing > bl && e.nearDepth >= nearer) gState.work.push_back(e);
+    if (e.rightBearing > bl && e.nearDepth >= nearer) gDepthMask.work.push_back(e);
   }
 }
 
@@ -279,20 +279,20 @@ ColumnRows RowsToWorkOut(const ColMaskColumn& column, u8* held, i16 cy0, i16 cy1
   i16& nl = rows.last;
   nf = std::min(column.firstRow, cy0);
   nl = std::max(column.lastRow, cy1);
-  if (nl - nf + 1 > gState.rows) {
+  if (nl - nf + 1 > gDepthMask.rows) {
     if (cy0 < column.firstRow) {
       nf = cy0;
-      nl = static_cast<i16>(cy0 + gState.rows - 1);
+      nl = static_cast<i16>(cy0 + gDepthMask.rows - 1);
     } else {
       nl = cy1;
-      nf = static_cast<i16>(cy1 - gState.rows + 1);
+      nf = static_cast<i16>(cy1 - gDepthMask.rows + 1);
     }
   }
   f64 moved[480];
   std::vector<f64> large;
   f64* to = moved;
-  if (gState.rows > 480) {
-    large.resize(static_cast<size_t>(gState.rows));
+  if (gDepthMask.rows > 480) {
+    large.resize(static_cast<size_t>(gDepthMask.rows));
     to = large.data();
   }
   for (i32 r = nf; r <= nl; ++r) {
@@ -311,7 +311,7 @@ ColumnRows RowsToWorkOut(const ColMaskColumn& column, u8* held, i16 cy0, i16 cy1
   return rows;
 }
 
-// Draws the candidates into the column x (its cells in gState.cells): a picture farther than the
+// Draws the candidates into the column x (its cells in gDepthMask.cells): a picture farther than the
 // depth the held rows were worked out for draws only into the fresh stretches, a nearer one into
 // every row. A candidate wholly left of this column is dropped, as it is of every later one.
 void DrawCandidatesInColumn(i16 x, f32 relative, f64 bearing, f64 nearer, const ColumnRows& rows) {
@@ -322,10 +322,10 @@ void DrawCandidatesInColumn(i16 x, f32 relative, f64 bearing, f64 nearer, const 
     if (!(e->bottomElevation < top && e->topElevation > bottom)) return;
     ColDrawSolidInColumn(r0, r1, x, static_cast<f32>(bearing), rows.first, e);
   };
-  for (size_t i = 0; i < gState.work.size();) {
-    const ColViewEntry* e = &gState.work[i];
+  for (size_t i = 0; i < gDepthMask.work.size();) {
+    const ColViewEntry* e = &gDepthMask.work[i];
     if (e->rightBearing < relative) {
-      gState.work.erase(gState.work.begin() + static_cast<std::ptrdiff_t>(i));  // left of every later column
+      gDepthMask.work.erase(gDepthMask.work.begin() + static_cast<std::ptrdiff_t>(i));  // left of every later column
       continue;
     }
     ++i;
@@ -361,7 +361,7 @@ u16 MaskColumn(const MaskColumnCall& c, const ColMaskColumn& column, const u8* h
   i32 hiddenFrom = c.h;  // first hidden row of the rectangle
   if (c.scene) {
     f32 yaw = 0, elevation = 0;
-    CamRayAnglesLocal(&yaw, &elevation, c.x, c.cy1, gState.camera);
+    CamRayAnglesLocal(&yaw, &elevation, c.x, c.cy1, gDepthMask.camera);
     const i32 row = SplGetOccluderScreenRow(yaw, elevation, static_cast<f32>(c.depth), c.slot);
     const i32 count = (c.cy1 + c.originY) - row;
     if (count > 0) {
@@ -373,7 +373,7 @@ u16 MaskColumn(const MaskColumnCall& c, const ColMaskColumn& column, const u8* h
     bool hidden = r >= hiddenFrom;
     if (!hidden) {
       const i32 cell = c.cy0 + r - column.firstRow;
-      if (cell >= 0 && cell < gState.rows && Cell(held, cell) < c.limit) {
+      if (cell >= 0 && cell < gDepthMask.rows && Cell(held, cell) < c.limit) {
         hidden = true;
         result |= 1;
       }
@@ -386,9 +386,9 @@ u16 MaskColumn(const MaskColumnCall& c, const ColMaskColumn& column, const u8* h
 }  // namespace
 
 u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 mode) {
-  gState.computed = 0;
+  gDepthMask.computed = 0;
   const i16 cameraSlot = static_cast<i16>(slot);
-  gState.camera = CamGetSlot(cameraSlot);
+  gDepthMask.camera = CamGetSlot(cameraSlot);
   const ViewportSlot* view = CamGetViewport(cameraSlot);
   const i16 cx0 = static_cast<i16>(rectangle[0] - view->originX);
   const i16 cy0 = static_cast<i16>(rectangle[1] - view->originY);
@@ -398,7 +398,7 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   const i32 w = cx1 - cx0 + 1;
   const i32 h = cy1 - cy0 + 1;
   const f64 nearer = depth + kAllowance;
-  f64 heading = static_cast<i16>(CamGetRecordYaw(gState.camera)) * kPi / 32768;
+  f64 heading = static_cast<i16>(CamGetRecordYaw(gDepthMask.camera)) * kPi / 32768;
   if (heading < 0) heading += kTwoPi;
 
   bool own = true;
@@ -417,12 +417,12 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   u8* cells = ColLock<u8>(buffer->cells);
   if (columns == nullptr || cells == nullptr) return 0;
   const MemHandle bmap = ColGetBmapTable();
-  gState.bmap = bmap != 0 ? ColLock<const u8>(bmap) : nullptr;
+  gDepthMask.bmap = bmap != 0 ? ColLock<const u8>(bmap) : nullptr;
   i16 listCount = 0;
   const MemHandle listBlock = ColGetViewList(0, &listCount);  // slot 0's list serves every slot
-  const u8* list = listBlock != 0 && gState.bmap != nullptr ? ColLock<const u8>(listBlock) : nullptr;
+  const u8* list = listBlock != 0 && gDepthMask.bmap != nullptr ? ColLock<const u8>(listBlock) : nullptr;
   if (list == nullptr) listCount = 0;
-  gState.rows = buffer->rows;
+  gDepthMask.rows = buffer->rows;
 
   MemHoldMemoryMutex(1);
   TurnColumnRing(buffer, columns, cx0, cx1);
@@ -451,19 +451,19 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     CoreServiceSound();
     const i32 ringSlot = (buffer->ringStart + offset + (x - cx0)) % n;
     ColMaskColumn column = ColumnAt(columns, ringSlot);
-    u8* held = cells + 8 * static_cast<size_t>(ringSlot) * static_cast<size_t>(gState.rows);
+    u8* held = cells + 8 * static_cast<size_t>(ringSlot) * static_cast<size_t>(gDepthMask.rows);
     const f32 relative = RayBearing(x, midRow);
     f64 bearing = relative + heading;
     if (bearing > kPi) bearing -= kTwoPi;
 
     const ColumnRows rows = RowsToWorkOut(column, held, cy0, cy1, h);
     if (rows.AnyFresh() || static_cast<f32>(nearer) < column.depth) {
-      ++gState.computed;
+      ++gDepthMask.computed;
       column.depth = static_cast<f32>(nearer);
       column.firstRow = rows.first;
       column.lastRow = rows.last;
       SetColumn(columns, ringSlot, column);
-      gState.cells = held;
+      gDepthMask.cells = held;
       DrawCandidatesInColumn(x, relative, bearing, nearer, rows);
     }
     call.out = bytes + (x - cx0);
@@ -471,8 +471,8 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
     result |= MaskColumn(call, column, held);
   }
   MemHoldMemoryMutex(0);
-  gState.cells = nullptr;
-  gState.work.clear();
+  gDepthMask.cells = nullptr;
+  gDepthMask.work.clear();
   if (freeAfter) {
     MemFreeMemory(&buffer->columnTable);
     MemFreeMemory(&buffer->cells);
@@ -481,6 +481,6 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
   return result;
 }
 
-u32 ColGetMaskColumnsComputed() { return gState.computed; }
+u32 ColGetMaskColumnsComputed() { return gDepthMask.computed; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });
+const StateReset kDepthMaskReset(kStateLayerCourse, [] { gDepthMask = DepthMaskState{}; });

@@ -66,7 +66,7 @@ constexpr std::array<SetKind, kDivSetKinds> kKinds = {{
 
 using ClockFn = u32 (*)();
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct DivotState {
   std::array<std::array<std::array<DivPictureSet, kDivDirections>, kDivSizes>, kDivSetKinds> sets{};
   std::array<DivEffect, kDivEffects> effects{};
   std::array<u16, 256> colours{};
@@ -77,12 +77,12 @@ struct State {
   u32 decodeSize = 0;
   ClockFn clock = nullptr;
 };
-State gState;
+DivotState gDivot;
 
-u32 Now() { return gState.clock ? gState.clock() : SysGetTicks32(); }
+u32 Now() { return gDivot.clock ? gDivot.clock() : SysGetTicks32(); }
 
 void FreeSets() {
-  for (auto& kind : gState.sets) {
+  for (auto& kind : gDivot.sets) {
     for (auto& size : kind) {
       for (auto& set : size) {
         MemFreeMemory(&set.frames);
@@ -93,7 +93,7 @@ void FreeSets() {
 }
 
 void ClearEffects() {
-  for (DivEffect& e : gState.effects) {
+  for (DivEffect& e : gDivot.effects) {
     e.active = 0;
     e.visible = 0;
     e.moving = 0;
@@ -114,8 +114,8 @@ bool ReadPalette(const u8* data, u32 size) {
     const u8 b = data[start + i * 3];
     const u8 g = data[start + i * 3 + 1];
     const u8 r = data[start + i * 3 + 2];
-    gState.levels[i] = static_cast<u8>(g >> 4);
-    gState.colours[i] = (r > 240 && g < 16 && b > 240) ? ScrGetKeyColour() : ScrPackPixel(b, g, r, greenBits);
+    gDivot.levels[i] = static_cast<u8>(g >> 4);
+    gDivot.colours[i] = (r > 240 && g < 16 && b > 240) ? ScrGetKeyColour() : ScrPackPixel(b, g, r, greenBits);
   }
   return true;
 }
@@ -178,7 +178,7 @@ bool LoadSet(MemHandle archive, const std::string& text, u32 course, u16 kind, u
   const std::string sequence = SequenceName(course, kind, size, direction);
   HotSpotLine line;
   if (!FindHotSpotLine(text, sequence, &line)) return false;
-  DivPictureSet& set = gState.sets[kind][size][direction];
+  DivPictureSet& set = gDivot.sets[kind][size][direction];
   set = DivPictureSet{};
   set.scale = static_cast<i32>(line.scale * 65536.0f);
   set.anchorX = static_cast<i32>(line.x);
@@ -214,7 +214,7 @@ bool LoadSet(MemHandle archive, const std::string& text, u32 course, u16 kind, u
   }
   std::memcpy(block, bytes.data(), bytes.size());
   const u32 frameBytes = static_cast<u32>(set.width) * static_cast<u32>(set.height);
-  gState.decodeSize = std::max(gState.decodeSize, frameBytes);
+  gDivot.decodeSize = std::max(gDivot.decodeSize, frameBytes);
   return true;
 }
 
@@ -240,7 +240,7 @@ bool LoadSets(u16 divots, u16 hotSpots) {
     ok = hot != nullptr;
     if (ok) text.assign(reinterpret_cast<const char*>(hot), size);
   }
-  gState.decodeSize = 0;
+  gDivot.decodeSize = 0;
   for (u16 kind = 0; ok && kind < kDivSetKinds; ++kind) {
     const bool wanted = kKinds[kind].option == kOptDivots ? divots != 0 : hotSpots != 0;
     if (!wanted) continue;
@@ -249,9 +249,9 @@ bool LoadSets(u16 divots, u16 hotSpots) {
     }
   }
   MemFreeMemory(&archive);
-  if (ok && gState.decodeSize != 0) {
-    MemFreeMemory(&gState.decode);
-    ok = MemAllocateMemory(gState.decodeSize, &gState.decode, static_cast<void**>(nullptr), MID_PRFSIMPLE, 0) == kErrNone;
+  if (ok && gDivot.decodeSize != 0) {
+    MemFreeMemory(&gDivot.decode);
+    ok = MemAllocateMemory(gDivot.decodeSize, &gDivot.decode, static_cast<void**>(nullptr), MID_PRFSIMPLE, 0) == kErrNone;
   }
   return ok;
 }
@@ -259,7 +259,7 @@ bool LoadSets(u16 divots, u16 hotSpots) {
 DivPictureSet* SetFor(u16 kind, u16 size, u16 direction) {
   size = std::min<u16>(size, kKinds[kind].sizes - 1);
   direction = std::min<u16>(direction, kKinds[kind].directions - 1);
-  return &gState.sets[kind][size][direction];
+  return &gDivot.sets[kind][size][direction];
 }
 
 u16 SizeIndex(i32 value, i32 small, i32 medium, bool inclusive) {
@@ -333,7 +333,7 @@ void EndEffect(DivEffect* e) {
 
 i16 DrawEffect(OverlayLayer* layer) {
   DivEffect* e = static_cast<DivEffect*>(layer->context);
-  if (e == nullptr || e->active == 0 || e->visible == 0 || e->set == nullptr || gState.decode == 0) return 0;
+  if (e == nullptr || e->active == 0 || e->visible == 0 || e->set == nullptr || gDivot.decode == 0) return 0;
   const DivPictureSet& set = *e->set;
   i32 frame = e->frame;
   if (e->running != 0) frame = static_cast<i32>((e->current - e->start) / static_cast<u32>(e->ticksPerFrame));
@@ -354,10 +354,10 @@ i16 DrawEffect(OverlayLayer* layer) {
   u8* decoded = nullptr;
   u16* pixels = nullptr;
   MemGetPointerFromID(set.frames, &frames);
-  MemGetPointerFromID(gState.decode, &decoded);
+  MemGetPointerFromID(gDivot.decode, &decoded);
   MemGetPointerFromID(layer->pixels, &pixels);
   const u32 frameBytes = static_cast<u32>(set.width) * static_cast<u32>(set.height);
-  if (frameBytes > MemGetSizeofMemoryBlock(gState.decode)) return 0;
+  if (frameBytes > MemGetSizeofMemoryBlock(gDivot.decode)) return 0;
   const std::span<const u8> data(frames + set.offsets[frame],
                                  static_cast<size_t>(set.offsets[frame + 1] - set.offsets[frame]));
   const u32 got = DivDecodeFrame(data, std::span<u8>(decoded, frameBytes));
@@ -372,13 +372,13 @@ i16 DrawEffect(OverlayLayer* layer) {
     i32 sx = 0x2000;
     for (i32 x = 0; x < columns; ++x, sx += step) {
       const u8 index = src[std::min(sx >> 16, set.width - 1)];
-      const u16 colour = gState.colours[index];
+      const u16 colour = gDivot.colours[index];
       if (colour == key) continue;
       if (set.whiten == 0) {
         dst[x] = colour;
         continue;
       }
-      const u32 l = gState.levels[index];
+      const u32 l = gDivot.levels[index];
       const u16 p = dst[x];
       const auto lift = [l](u32 c, u32 top) { return static_cast<u16>((c * (15 - l) + l * top) >> 4); };
       if (is565) {
@@ -459,13 +459,13 @@ void StepClump(DivEffect* e, f64 seconds) {
 void DivApplyOptions() {
   const u16 divots = OptGetOption(kOptDivots) == 1 ? 1 : 0;
   const u16 hotSpots = OptGetOption(kOptHotSpots) == 1 ? 1 : 0;
-  if (divots == gState.divotsOn && hotSpots == gState.hotSpotsOn) return;
+  if (divots == gDivot.divotsOn && hotSpots == gDivot.hotSpotsOn) return;
   DivClear();
   if (divots != 0 || hotSpots != 0) DivLoadCourse();
 }
 
 u16 DivLoadCourse() {
-  if (gState.divotsOn != 0 || gState.hotSpotsOn != 0) return 1;
+  if (gDivot.divotsOn != 0 || gDivot.hotSpotsOn != 0) return 1;
   FreeSets();
   ClearEffects();
   const u16 divots = OptGetOption(kOptDivots) == 1 ? 1 : 0;
@@ -473,30 +473,30 @@ u16 DivLoadCourse() {
   if (divots == 0 && hotSpots == 0) return 1;
   if (!LoadSets(divots, hotSpots)) {
     FreeSets();
-    MemFreeMemory(&gState.decode);
-    gState.divotsOn = gState.hotSpotsOn = 0;
+    MemFreeMemory(&gDivot.decode);
+    gDivot.divotsOn = gDivot.hotSpotsOn = 0;
     return 0;
   }
-  gState.divotsOn = divots;
-  gState.hotSpotsOn = hotSpots;
+  gDivot.divotsOn = divots;
+  gDivot.hotSpotsOn = hotSpots;
   return 1;
 }
 
 void DivClear() {
-  if (gState.divotsOn == 0 && gState.hotSpotsOn == 0) return;
+  if (gDivot.divotsOn == 0 && gDivot.hotSpotsOn == 0) return;
   ClearEffects();
   FreeSets();
-  MemFreeMemory(&gState.decode);
-  gState.divotsOn = gState.hotSpotsOn = 0;
+  MemFreeMemory(&gDivot.decode);
+  gDivot.divotsOn = gDivot.hotSpotsOn = 0;
 }
 
-u16 DivAreDivotsOn() { return gState.divotsOn; }
-u16 DivAreHotSpotsOn() { return gState.hotSpotsOn; }
+u16 DivAreDivotsOn() { return gDivot.divotsOn; }
+u16 DivAreHotSpotsOn() { return gDivot.hotSpotsOn; }
 
 // ---- the overlay layers ------------------------------------------------------------------------
 
 void DivAllocLoadSlots() {
-  for (DivEffect& e : gState.effects) {
+  for (DivEffect& e : gDivot.effects) {
     OvlFreeLayer(&e.layer);
     e.layer.draw = &DrawEffect;
     e.layer.context = &e;
@@ -505,20 +505,20 @@ void DivAllocLoadSlots() {
 }
 
 void DivFreeLoadSlots() {
-  for (DivEffect& e : gState.effects) OvlFreeLayer(&e.layer);
+  for (DivEffect& e : gDivot.effects) OvlFreeLayer(&e.layer);
 }
 
 void DivStartLoads() {
-  for (DivEffect& e : gState.effects) {
+  for (DivEffect& e : gDivot.effects) {
     if (e.active != 0 && e.visible != 0 && e.onScreen != 0) OvlQueueLayer(&e.layer);
   }
 }
 
 void DivWaitForLoads() {
-  if (gState.divotsOn == 0 && gState.hotSpotsOn == 0) return;
+  if (gDivot.divotsOn == 0 && gDivot.hotSpotsOn == 0) return;
   const u32 start = Now();
   const auto busy = [] {
-    return std::any_of(gState.effects.begin(), gState.effects.end(),
+    return std::any_of(gDivot.effects.begin(), gDivot.effects.end(),
                        [](const DivEffect& e) { return e.active != 0 && e.visible != 0 && e.moving != 0; });
   };
   while (busy() && Now() - start < kDivWaitTicks) GamRedrawScene(0);
@@ -529,14 +529,14 @@ void DivWaitForLoads() {
 }
 
 void DivDrawEffects() {
-  if (gState.divotsOn == 0 && gState.hotSpotsOn == 0) return;
+  if (gDivot.divotsOn == 0 && gDivot.hotSpotsOn == 0) return;
   OvlDrawLayersKept();
 }
 
 // ---- effects ---------------------------------------------------------------------------------------
 
 void DivUpdateEffects(u32 now) {
-  for (DivEffect& e : gState.effects) {
+  for (DivEffect& e : gDivot.effects) {
     if (e.active == 0) continue;
     if (e.started == 0) {
       e.started = 1;
@@ -554,7 +554,7 @@ void DivUpdateEffects(u32 now) {
 }
 
 void DivEndEffects() {
-  for (DivEffect& e : gState.effects) {
+  for (DivEffect& e : gDivot.effects) {
     if (e.active != 0) {
       e.active = 0;
       e.running = 0;
@@ -563,7 +563,7 @@ void DivEndEffects() {
 }
 
 void DivResetEffects() {
-  for (DivEffect& e : gState.effects) {
+  for (DivEffect& e : gDivot.effects) {
     e.set = e.savedSet;
     if (e.kind == kDivKindMark) e.visible = 0;
   }
@@ -571,7 +571,7 @@ void DivResetEffects() {
 }
 
 void DivPlaceEffects() {
-  for (DivEffect& e : gState.effects) PlaceEffect(&e);
+  for (DivEffect& e : gDivot.effects) PlaceEffect(&e);
 }
 
 i32 DivGetEffectSize(u16 club, f32 impact, u16 full) {
@@ -588,7 +588,7 @@ i32 DivGetEffectSize(u16 club, f32 impact, u16 full) {
 }
 
 void DivMakeDivot(f32 impact, u16 full, u16 club, f32 direction) {
-  if (gState.divotsOn == 0) return;
+  if (gDivot.divotsOn == 0) return;
   f64 launch = BflGetClub(std::min<u16>(club, 18)).loft;
   if (club <= 6) launch *= 1.5;
   if (club == 17) launch -= 0.0877193;
@@ -603,8 +603,8 @@ void DivMakeDivot(f32 impact, u16 full, u16 club, f32 direction) {
   const u16 directionIndex = path < -10 ? 0 : path <= 10 ? 1 : 2;
   WorldPos ball;
   PlrGetBallPosition(&ball);
-  StartEffect(&gState.effects[1], kDivKindMark, SetFor(kDivSetMark, sizeIndex, directionIndex), &ball, 1.0);
-  DivEffect& clump = gState.effects[0];
+  StartEffect(&gDivot.effects[1], kDivKindMark, SetFor(kDivSetMark, sizeIndex, directionIndex), &ball, 1.0);
+  DivEffect& clump = gDivot.effects[0];
   StartEffect(&clump, kDivKindClump, SetFor(kDivSetClump, sizeIndex, directionIndex), &ball, 1.0);
   if (clump.active != 0) {
     clump.moving = 1;
@@ -619,25 +619,25 @@ void DivMakeDivot(f32 impact, u16 full, u16 club, f32 direction) {
 }
 
 void DivTriggerHotSpot(u16 kind, u16 strength, const WorldPos* point) {
-  if (gState.hotSpotsOn == 0) return;
+  if (gDivot.hotSpotsOn == 0) return;
   if (strength > 100) strength = 100;
   if (strength < 10) return;
   const u16 sizeIndex = SizeIndex(strength, 40, 70, true);
   switch (kind) {
     case kDivKindWater:
-      StartEffect(&gState.effects[2], kDivKindWater, SetFor(kDivSetWater, 0, 0), point, strength / 100.0);
+      StartEffect(&gDivot.effects[2], kDivKindWater, SetFor(kDivSetWater, 0, 0), point, strength / 100.0);
       break;
     case kDivKindSpray: {
       const i32 s = 2 * strength / 3 + 33;
-      StartEffect(&gState.effects[0], kDivKindSpray, SetFor(kDivSetSpray, SizeIndex(s, 40, 70, true), 1), point, 1.0);
+      StartEffect(&gDivot.effects[0], kDivKindSpray, SetFor(kDivSetSpray, SizeIndex(s, 40, 70, true), 1), point, 1.0);
       break;
     }
     case kDivKindRough:
-      StartEffect(&gState.effects[0], kDivKindRough, SetFor(kDivSetRough, 0, 1), point, 1.0);
+      StartEffect(&gDivot.effects[0], kDivKindRough, SetFor(kDivSetRough, 0, 1), point, 1.0);
       break;
     case kDivKindSplash:
-      StartEffect(&gState.effects[0], kDivKindSplash, SetFor(kDivSetWater, 0, 0), point, 1.0);
-      OvlAllocMaskCache(&gState.effects[0].layer);
+      StartEffect(&gDivot.effects[0], kDivKindSplash, SetFor(kDivSetWater, 0, 0), point, 1.0);
+      OvlAllocMaskCache(&gDivot.effects[0].layer);
       break;
     default:
       (void)sizeIndex;
@@ -684,11 +684,11 @@ u32 DivDecodeFrame(std::span<const u8> data, std::span<u8> out) {
 
 const DivPictureSet* DivGetSet(u16 kind, u16 size, u16 direction) {
   if (kind >= kDivSetKinds || size >= kDivSizes || direction >= kDivDirections) return nullptr;
-  return &gState.sets[kind][size][direction];
+  return &gDivot.sets[kind][size][direction];
 }
 
-DivEffect* DivGetEffect(u16 index) { return index < kDivEffects ? &gState.effects[index] : nullptr; }
-u16 DivGetPaletteColour(u8 index) { return gState.colours[index]; }
-void DivSetClockForTests(u32 (*clock)()) { gState.clock = clock; }
+DivEffect* DivGetEffect(u16 index) { return index < kDivEffects ? &gDivot.effects[index] : nullptr; }
+u16 DivGetPaletteColour(u8 index) { return gDivot.colours[index]; }
+void DivSetClockForTests(u32 (*clock)()) { gDivot.clock = clock; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });
+const StateReset kDivotReset(kStateLayerCourse, [] { gDivot = DivotState{}; });

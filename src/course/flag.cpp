@@ -38,7 +38,7 @@ constexpr Fixed kPoleHeight = 0x24CCC;  // 2.3 m
 constexpr f64 kTicksPerMs = 1193.0465;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct FlagState {
   PictureRecord cloth;        // the cloth strip: frames one after another
   PictureRecord pole;         // FLAGPOLE.TGA
   PictureRecord poleImage;    // the pole scaled to the view (window 341's picture)
@@ -66,7 +66,7 @@ struct State {
   FlgPhotoSource photoSource = nullptr;
   u16 started = 0;  // FlgInit has run and FlgExit has not
 };
-State g;
+FlagState gFlag;
 
 void ServiceSound() {
   CoreServiceSound();
@@ -77,43 +77,43 @@ WinHandle WindowOf(WindowID wid) { return WinWindowIDExists(wid) ? WinGetWinHand
 u8 FormatFor(u16 bytes) { return PicSetFormatBytes(0, static_cast<u8>(bytes)); }
 
 void FreePictures() {
-  ScrFreePicture(&g.cloth);
-  ScrFreePicture(&g.pole);
-  g.frameCount = 0;
-  g.frameIndex = 0;
+  ScrFreePicture(&gFlag.cloth);
+  ScrFreePicture(&gFlag.pole);
+  gFlag.frameCount = 0;
+  gFlag.frameIndex = 0;
 }
 
 ErrorCode LoadPictures() {
-  if (g.bytesPerPixel == 0) g.bytesPerPixel = ScrGetBytesPerPixel();
-  const u16 bytes = g.bytesPerPixel == 3 ? 3 : 2;
+  if (gFlag.bytesPerPixel == 0) gFlag.bytesPerPixel = ScrGetBytesPerPixel();
+  const u16 bytes = gFlag.bytesPerPixel == 3 ? 3 : 2;
   char folder[512];
   CrsBuildDataPath(-1, folder, sizeof folder);
   char name[600];
   std::snprintf(name, sizeof name, "%sFLAGTOP.EGB", folder);
   if (FilStatAnyCDROM(name) != 0) std::snprintf(name, sizeof name, "%sFLAGTOP.EGB", GcfGetDataPath(0));
-  g.cloth = PictureRecord{};
+  gFlag.cloth = PictureRecord{};
   std::array<u8, 24> header{};
   header[3] = static_cast<u8>(bytes);
-  if (const ErrorCode error = EgbLoadPicture(name, &g.cloth.pixels, header.data()); error != kErrNone) {
-    MemFreeMemory(&g.cloth.pixels);
+  if (const ErrorCode error = EgbLoadPicture(name, &gFlag.cloth.pixels, header.data()); error != kErrNone) {
+    MemFreeMemory(&gFlag.cloth.pixels);
     return error;
   }
-  g.cloth.width = static_cast<u16>(header[8] | header[9] << 8);
-  g.cloth.height = static_cast<u16>(header[10] | header[11] << 8);
-  g.frameCount = static_cast<u16>(header[12] | header[13] << 8);
-  g.cloth.format = static_cast<u8>(FormatFor(bytes) | (bytes == 3 ? kPicCodeThreeBytes : kPicCodeTwoBytes));
+  gFlag.cloth.width = static_cast<u16>(header[8] | header[9] << 8);
+  gFlag.cloth.height = static_cast<u16>(header[10] | header[11] << 8);
+  gFlag.frameCount = static_cast<u16>(header[12] | header[13] << 8);
+  gFlag.cloth.format = static_cast<u8>(FormatFor(bytes) | (bytes == 3 ? kPicCodeThreeBytes : kPicCodeTwoBytes));
   // A strip without frames has no frame to show and nothing to advance through.
-  if (g.frameCount == 0 || g.cloth.width == 0 || g.cloth.height == 0) {
+  if (gFlag.frameCount == 0 || gFlag.cloth.width == 0 || gFlag.cloth.height == 0) {
     FreePictures();
     return kErrBadPicture;
   }
-  g.frameIndex = 0;
-  g.pole = PictureRecord{};
-  g.pole.dataFolder = 0;
-  std::snprintf(g.pole.fileName.data(), g.pole.fileName.size(), "FLAGPOLE.TGA");
-  g.pole.format = FormatFor(bytes);
+  gFlag.frameIndex = 0;
+  gFlag.pole = PictureRecord{};
+  gFlag.pole.dataFolder = 0;
+  std::snprintf(gFlag.pole.fileName.data(), gFlag.pole.fileName.size(), "FLAGPOLE.TGA");
+  gFlag.pole.format = FormatFor(bytes);
   std::snprintf(name, sizeof name, "%sFLAGPOLE.TGA", GcfGetDataPath(0));
-  if (const ErrorCode error = TgaLoadPicture(name, &g.pole); error != kErrNone) {
+  if (const ErrorCode error = TgaLoadPicture(name, &gFlag.pole); error != kErrNone) {
     FreePictures();
     return error;
   }
@@ -125,21 +125,21 @@ void SendMove(WinHandle hwnd, i16 x, i16 y) {
 }
 
 // The pixel size of the flag's buffers (the screen's, 2 or 3).
-u16 Bytes() { return g.bytesPerPixel == 3 ? 3 : 2; }
+u16 Bytes() { return gFlag.bytesPerPixel == 3 ? 3 : 2; }
 
 void Composite() {
-  if (g.composite == 0 || g.areaW <= 0 || g.areaH <= 0) return;
+  if (gFlag.composite == 0 || gFlag.areaW <= 0 || gFlag.areaH <= 0) return;
   const u16 bpp = Bytes();
-  const u32 count = static_cast<u32>(g.areaW) * static_cast<u32>(g.areaH);
+  const u32 count = static_cast<u32>(gFlag.areaW) * static_cast<u32>(gFlag.areaH);
   PictureRecord buffer;
-  buffer.width = static_cast<u16>(g.areaW);
-  buffer.height = static_cast<u16>(g.areaH);
-  buffer.pixels = g.composite;
+  buffer.width = static_cast<u16>(gFlag.areaW);
+  buffer.height = static_cast<u16>(gFlag.areaH);
+  buffer.pixels = gFlag.composite;
   buffer.format = static_cast<u8>(FormatFor(bpp) | (bpp == 3 ? kPicCodeThreeBytes : kPicCodeTwoBytes));
-  u8* pixels = MemPointer<u8>(g.composite);
+  u8* pixels = MemPointer<u8>(gFlag.composite);
   if (bpp == 2) {
     std::fill(reinterpret_cast<u16*>(pixels), reinterpret_cast<u16*>(pixels) + count, ScrGetKeyColour());
-    FlgGetPhotographRect(g.areaX, g.areaY, g.areaW, g.areaH, reinterpret_cast<u16*>(pixels));
+    FlgGetPhotographRect(gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH, reinterpret_cast<u16*>(pixels));
   } else {
     for (u32 i = 0; i < count; ++i) {
       pixels[i * 3] = 255;
@@ -147,37 +147,37 @@ void Composite() {
       pixels[i * 3 + 2] = 255;
     }
   }
-  if (g.poleImage.pixels != 0) {
-    if (const ErrorCode error = ScrCompositeImages(&buffer, &g.poleImage, static_cast<i16>(g.sideOffset), 0);
+  if (gFlag.poleImage.pixels != 0) {
+    if (const ErrorCode error = ScrCompositeImages(&buffer, &gFlag.poleImage, static_cast<i16>(gFlag.sideOffset), 0);
         error != kErrNone) {
       ErrFatalError(error);
     }
   }
-  if (g.clothImage.pixels != 0) {
-    const u32 rowPixels = g.clothImage.width;
-    u8* cloth = MemPointer<u8>(g.clothImage.pixels);
+  if (gFlag.clothImage.pixels != 0) {
+    const u32 rowPixels = gFlag.clothImage.width;
+    u8* cloth = MemPointer<u8>(gFlag.clothImage.pixels);
     const auto mirror = [&] {
-      for (u32 y = 0; y < g.clothImage.height; ++y) {
+      for (u32 y = 0; y < gFlag.clothImage.height; ++y) {
         u8* row = cloth + y * rowPixels * bpp;
         ScrReversePixels(row, row, rowPixels);
       }
     };
-    if (g.side != 0 && bpp == 2) mirror();
-    const ErrorCode error = ScrCompositeImages(&buffer, &g.clothImage, 0, 0);
-    if (g.side != 0 && bpp == 2) mirror();
+    if (gFlag.side != 0 && bpp == 2) mirror();
+    const ErrorCode error = ScrCompositeImages(&buffer, &gFlag.clothImage, 0, 0);
+    if (gFlag.side != 0 && bpp == 2) mirror();
     if (error != kErrNone) ErrFatalError(error);
   }
-  if (g.mode == 0 && g.golferMask != 0) {
-    std::memset(MemPointer<u8>(g.golferMask), 0, count);
-    AnimBlitGolferFrame(g.golferMask, g.areaX, g.areaY, g.areaW, g.areaH, 0);
+  if (gFlag.mode == 0 && gFlag.golferMask != 0) {
+    std::memset(MemPointer<u8>(gFlag.golferMask), 0, count);
+    AnimBlitGolferFrame(gFlag.golferMask, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH, 0);
   }
-  const u8* golfer = g.golferMask != 0 ? MemPointer<u8>(g.golferMask) : nullptr;
-  const u8* depth = g.depthMask != 0 ? MemPointer<u8>(g.depthMask) : nullptr;
-  const bool depthCut = g.disabled == 0;
-  pixels = MemPointer<u8>(g.composite);
+  const u8* golfer = gFlag.golferMask != 0 ? MemPointer<u8>(gFlag.golferMask) : nullptr;
+  const u8* depth = gFlag.depthMask != 0 ? MemPointer<u8>(gFlag.depthMask) : nullptr;
+  const bool depthCut = gFlag.disabled == 0;
+  pixels = MemPointer<u8>(gFlag.composite);
   const u16 key = ScrGetKeyColour();
   for (u32 i = 0; i < count; ++i) {
-    const bool cut = (g.mode == 0 && golfer != nullptr && golfer[i] != 0) || (depthCut && depth != nullptr && depth[i] == 0);
+    const bool cut = (gFlag.mode == 0 && golfer != nullptr && golfer[i] != 0) || (depthCut && depth != nullptr && depth[i] == 0);
     if (!cut) continue;
     if (bpp == 2) {
       reinterpret_cast<u16*>(pixels)[i] = key;
@@ -187,18 +187,18 @@ void Composite() {
       pixels[i * 3 + 2] = 255;
     }
   }
-  if (bpp == 2) ScrBlitMasked(pixels, g.areaX, g.areaY, g.areaW, g.areaH);
+  if (bpp == 2) ScrBlitMasked(pixels, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH);
 }
 
 void ReallocateBuffers() {
-  MemFreeMemory(&g.composite);
-  MemFreeMemory(&g.golferMask);
-  MemFreeMemory(&g.depthMask);
-  const u32 count = static_cast<u32>(std::max<i16>(g.areaW, 1)) * static_cast<u32>(std::max<i16>(g.areaH, 1));
+  MemFreeMemory(&gFlag.composite);
+  MemFreeMemory(&gFlag.golferMask);
+  MemFreeMemory(&gFlag.depthMask);
+  const u32 count = static_cast<u32>(std::max<i16>(gFlag.areaW, 1)) * static_cast<u32>(std::max<i16>(gFlag.areaH, 1));
   u8* depth = nullptr;
-  ErrorCode error = MemAllocateMemory(count * Bytes(), &g.composite, static_cast<void**>(nullptr), MID_VBE, 0);
-  if (error == kErrNone) error = MemAllocateMemory(count, &g.golferMask, static_cast<void**>(nullptr), MID_VBE, 0);
-  if (error == kErrNone) error = MemAllocateMemory(count, &g.depthMask, &depth, MID_VBE, 0);
+  ErrorCode error = MemAllocateMemory(count * Bytes(), &gFlag.composite, static_cast<void**>(nullptr), MID_VBE, 0);
+  if (error == kErrNone) error = MemAllocateMemory(count, &gFlag.golferMask, static_cast<void**>(nullptr), MID_VBE, 0);
+  if (error == kErrNone) error = MemAllocateMemory(count, &gFlag.depthMask, &depth, MID_VBE, 0);
   if (error != kErrNone) ErrFatalError(error);
   std::memset(depth, 255, count);
 }
@@ -208,73 +208,73 @@ void ReallocateBuffers() {
 // ---- start-up and pictures ---------------------------------------------------------------------
 
 ErrorCode FlgInit() {
-  if (g.bytesPerPixel == 0) g.bytesPerPixel = ScrGetBytesPerPixel();
+  if (gFlag.bytesPerPixel == 0) gFlag.bytesPerPixel = ScrGetBytesPerPixel();
   WinRegisterClass(kFlgWindowClass, 4, &FlgWindowProc);
   const ErrorCode error = LoadPictures();
-  if (error == kErrNone) g.side = WndGetFlagWave();
-  g.started = 1;
+  if (error == kErrNone) gFlag.side = WndGetFlagWave();
+  gFlag.started = 1;
   return error;
 }
 
 void FlgExit() {
-  g.started = 0;
+  gFlag.started = 0;
   FreePictures();
-  ScrFreePicture(&g.poleImage);
-  ScrFreePicture(&g.clothImage);
-  MemFreeMemory(&g.composite);
-  MemFreeMemory(&g.golferMask);
-  MemFreeMemory(&g.depthMask);
+  ScrFreePicture(&gFlag.poleImage);
+  ScrFreePicture(&gFlag.clothImage);
+  MemFreeMemory(&gFlag.composite);
+  MemFreeMemory(&gFlag.golferMask);
+  MemFreeMemory(&gFlag.depthMask);
 }
 
 void FlgReloadPictures() {
   // A course loaded before the game's start-up (a tool, a test) has no flag to reload.
-  if (g.started == 0) return;
+  if (gFlag.started == 0) return;
   FreePictures();
   if (const ErrorCode error = LoadPictures(); error != kErrNone) ErrFatalError(error);
 }
 
 // ---- state words --------------------------------------------------------------------------------
 
-void FlgSetMode(u16 mode) { g.mode = mode; }
-u16 FlgGetMode() { return g.mode; }
-void FlgSetDisabled(u16 disabled) { g.disabled = disabled; }
-u16 FlgIsDisabled() { return g.disabled; }
-u16 FlgIsInView() { return g.inView; }
-u16 FlgShouldAnimate() { return (g.disabled != 0 || g.shown == 0 || g.inView == 0) ? 0 : g.animate; }
-void FlgSetAnimate(u16 animate) { g.animate = animate; }
-MemHandle FlgGetDepthMaskHandle() { return g.depthMask; }
+void FlgSetMode(u16 mode) { gFlag.mode = mode; }
+u16 FlgGetMode() { return gFlag.mode; }
+void FlgSetDisabled(u16 disabled) { gFlag.disabled = disabled; }
+u16 FlgIsDisabled() { return gFlag.disabled; }
+u16 FlgIsInView() { return gFlag.inView; }
+u16 FlgShouldAnimate() { return (gFlag.disabled != 0 || gFlag.shown == 0 || gFlag.inView == 0) ? 0 : gFlag.animate; }
+void FlgSetAnimate(u16 animate) { gFlag.animate = animate; }
+MemHandle FlgGetDepthMaskHandle() { return gFlag.depthMask; }
 void FlgGetArea(i16 area[4]) {
-  area[0] = g.areaX;
-  area[1] = g.areaY;
-  area[2] = g.areaW;
-  area[3] = g.areaH;
+  area[0] = gFlag.areaX;
+  area[1] = gFlag.areaY;
+  area[2] = gFlag.areaW;
+  area[3] = gFlag.areaH;
 }
-i32 FlgGetDepth() { return g.depth; }
-u16 FlgIsShown() { return g.shown; }
-void FlgSetShownForTests(u16 shown) { g.shown = shown; }
+i32 FlgGetDepth() { return gFlag.depth; }
+u16 FlgIsShown() { return gFlag.shown; }
+void FlgSetShownForTests(u16 shown) { gFlag.shown = shown; }
 
 u16 FlgIsWindowVisible() {
   const WinHandle hwnd = WindowOf(kFlgAreaWindow);
   return hwnd != 0 && WinTestWindowStyle(hwnd, kWsHidden) == 0 ? 1 : 0;
 }
 
-void FlgSetLastFrameTime(u32 ticks) { g.lastFrameTime = ticks; }
+void FlgSetLastFrameTime(u32 ticks) { gFlag.lastFrameTime = ticks; }
 
 void FlgClearBuffer() {
-  if (g.golferMask != 0) std::memset(MemPointer<u8>(g.golferMask), 0, MemGetSizeofMemoryBlock(g.golferMask));
+  if (gFlag.golferMask != 0) std::memset(MemPointer<u8>(gFlag.golferMask), 0, MemGetSizeofMemoryBlock(gFlag.golferMask));
 }
 
 // ---- placement and drawing -----------------------------------------------------------------------
 
 void FlgScaleToView() {
   ServiceSound();
-  g.side = WndGetFlagWave();
+  gFlag.side = WndGetFlagWave();
   WorldPos pin;
   CrsGetPinPos(&pin);
   const WinHandle area = WindowOf(kFlgAreaWindow);
   if (area == 0) {
-    g.shown = 0;
-    g.inView = 0;
+    gFlag.shown = 0;
+    gFlag.inView = 0;
     return;
   }
   // Each view shows an indicator afresh: one shown for the view before would otherwise stay
@@ -286,9 +286,9 @@ void FlgScaleToView() {
   const ClipCode clip = CamProjectPoint(&pin, &foot, 1);
   if (clip != 0) {
     WinSendMessage(area, kWmHide, 0, 0);
-    g.inView = 0;
+    gFlag.inView = 0;
     CmntSetFact(kFlgCommentaryFact, 0);
-    if (clip != kClipBehind && g.mode == 0) {
+    if (clip != kClipBehind && gFlag.mode == 0) {
       if ((clip & kClipLeft) != 0 && WinWindowIDExists(kFlgLeftIndicator)) {
         WinSendMessageToWindowID(kFlgLeftIndicator, kWmShow, 0, 0);
       }
@@ -298,59 +298,59 @@ void FlgScaleToView() {
     }
     return;
   }
-  g.inView = 1;
+  gFlag.inView = 1;
   i32 fact = SplIsPointVisible(&pin, 0) != 0 ? 1 : 0;
   foot.x = static_cast<i16>(foot.x >> 1);
   foot.y = static_cast<i16>(foot.y >> 1);
-  g.depth = CamGetLastDepth();
+  gFlag.depth = CamGetLastDepth();
   WorldPos top = pin;
   top.y += kPoleHeight;
   CamScreenPoint topPoint;
   CamProjectPoint(&top, &topPoint, 1);
   topPoint.y = static_cast<i16>(topPoint.y >> 1);
-  const u16 poleSourceH = std::max<u16>(g.pole.height, 1);
-  g.scale = static_cast<f32>(foot.y - topPoint.y) / poleSourceH;
-  if (!(g.scale > 0.0f)) g.scale = 0.0f;
+  const u16 poleSourceH = std::max<u16>(gFlag.pole.height, 1);
+  gFlag.scale = static_cast<f32>(foot.y - topPoint.y) / poleSourceH;
+  if (!(gFlag.scale > 0.0f)) gFlag.scale = 0.0f;
 
-  const i16 poleW = static_cast<i16>(std::max(1, static_cast<i32>(g.pole.width * g.scale + 1.15)));
-  const i16 poleH = static_cast<i16>(std::max(16, static_cast<i32>(g.pole.height * g.scale)));
+  const i16 poleW = static_cast<i16>(std::max(1, static_cast<i32>(gFlag.pole.width * gFlag.scale + 1.15)));
+  const i16 poleH = static_cast<i16>(std::max(16, static_cast<i32>(gFlag.pole.height * gFlag.scale)));
   const WinHandle poleWindow = WindowOf(kFlgPoleWindow);
   const WinHandle clothWindow = WindowOf(kFlgClothWindow);
   if (poleWindow != 0) WinSetWindowSize(poleWindow, static_cast<u16>(poleW), static_cast<u16>(poleH));
-  g.areaW = poleW;
-  g.areaH = poleH;
-  const i16 clothW = static_cast<i16>(std::max(6, static_cast<i32>(g.cloth.width * g.scale * 2.0f)));
+  gFlag.areaW = poleW;
+  gFlag.areaH = poleH;
+  const i16 clothW = static_cast<i16>(std::max(6, static_cast<i32>(gFlag.cloth.width * gFlag.scale * 2.0f)));
   i16 x = 0;
-  if (g.side == 0) {
-    g.sideOffset = 0;
+  if (gFlag.side == 0) {
+    gFlag.sideOffset = 0;
     x = static_cast<i16>(foot.x - poleW / 2);
   } else {
-    g.sideOffset = static_cast<u16>(std::max(0, clothW - poleW));
+    gFlag.sideOffset = static_cast<u16>(std::max(0, clothW - poleW));
     x = static_cast<i16>(foot.x - clothW + poleW / 2);
   }
-  g.poleImage.width = static_cast<u16>(poleW);
-  g.poleImage.height = static_cast<u16>(poleH);
-  g.poleImage.format = g.pole.format;
-  if (ScrScaleImage(&g.pole, &g.poleImage) != kErrNone) ErrFatalMessage("Problem scaling flag pole\n");
+  gFlag.poleImage.width = static_cast<u16>(poleW);
+  gFlag.poleImage.height = static_cast<u16>(poleH);
+  gFlag.poleImage.format = gFlag.pole.format;
+  if (ScrScaleImage(&gFlag.pole, &gFlag.poleImage) != kErrNone) ErrFatalMessage("Problem scaling flag pole\n");
   const i16 y = static_cast<i16>(foot.y - poleH);
   if (poleWindow != 0) SendMove(poleWindow, x, y);
 
-  const i16 clothH = static_cast<i16>(std::max(6, static_cast<i32>(g.cloth.height * g.scale * 2.0f)));
+  const i16 clothH = static_cast<i16>(std::max(6, static_cast<i32>(gFlag.cloth.height * gFlag.scale * 2.0f)));
   if (clothWindow != 0) WinSetWindowSize(clothWindow, static_cast<u16>(clothW), static_cast<u16>(clothH));
   // The area holds the pole and the cloth, whichever is wider or taller.
-  g.areaW = std::max(g.areaW, clothW);
-  g.areaH = std::max(g.areaH, clothH);
+  gFlag.areaW = std::max(gFlag.areaW, clothW);
+  gFlag.areaH = std::max(gFlag.areaH, clothH);
   if (clothWindow != 0) SendMove(clothWindow, x, y);
-  g.areaX = x;
-  g.areaY = y;
-  g.animate = FlgOverlapsPanel() == 1 ? 0 : 1;
+  gFlag.areaX = x;
+  gFlag.areaY = y;
+  gFlag.animate = FlgOverlapsPanel() == 1 ? 0 : 1;
 
   ServiceSound();
   ReallocateBuffers();
   SendMove(area, x, y);
-  WinSetWindowSize(area, static_cast<u16>(g.areaW), static_cast<u16>(g.areaH));
-  std::array<i16, 4> rect = {x, y, static_cast<i16>(x + g.areaW - 1), static_cast<i16>(y + g.areaH - 1)};
-  if (CamGetDepthMask(g.depthMask, rect.data(), g.depth, 0, 3) == 0) fact = 2;
+  WinSetWindowSize(area, static_cast<u16>(gFlag.areaW), static_cast<u16>(gFlag.areaH));
+  std::array<i16, 4> rect = {x, y, static_cast<i16>(x + gFlag.areaW - 1), static_cast<i16>(y + gFlag.areaH - 1)};
+  if (CamGetDepthMask(gFlag.depthMask, rect.data(), gFlag.depth, 0, 3) == 0) fact = 2;
   CmntSetFact(kFlgCommentaryFact, fact);
   ServiceSound();
   FlgScaleFrame();
@@ -360,35 +360,35 @@ u16 FlgShowWindow() {
   const WinHandle area = WindowOf(kFlgAreaWindow);
   // The flag stays in on the green too (a lie of surface type 1): the photographs show no hole
   // of their own, and without the flag a putt would have nothing to aim at.
-  if (g.inView == 0) {
+  if (gFlag.inView == 0) {
     if (area != 0) WinSendMessage(area, kWmHide, 0, 0);
-    g.shown = 0;
+    gFlag.shown = 0;
   } else {
     if (area != 0) WinSendMessage(area, kWmShow, 0, 0);
-    g.shown = area != 0 ? 1 : 0;
+    gFlag.shown = area != 0 ? 1 : 0;
   }
-  return g.shown;
+  return gFlag.shown;
 }
 
 void FlgScaleFrame() {
-  if (g.frameCount == 0 || g.cloth.pixels == 0) return;
-  g.clothImage.width = static_cast<u16>(std::max(6, static_cast<i32>(g.cloth.width * g.scale * 2.0f)));
-  g.clothImage.height = static_cast<u16>(std::max(6, static_cast<i32>(g.cloth.height * g.scale * 2.0f)));
-  g.clothImage.format = g.cloth.format;
-  const u32 frameBytes = static_cast<u32>(g.cloth.width) * g.cloth.height * ((g.cloth.format & 7) == 7 ? 3 : 2);
-  const u32 offset = frameBytes * g.frameIndex;
-  if (offset + frameBytes > MemGetSizeofMemoryBlock(g.cloth.pixels)) ErrFatalMessage("Problem scaling flag \n");
-  PictureRecord frame = g.cloth;
+  if (gFlag.frameCount == 0 || gFlag.cloth.pixels == 0) return;
+  gFlag.clothImage.width = static_cast<u16>(std::max(6, static_cast<i32>(gFlag.cloth.width * gFlag.scale * 2.0f)));
+  gFlag.clothImage.height = static_cast<u16>(std::max(6, static_cast<i32>(gFlag.cloth.height * gFlag.scale * 2.0f)));
+  gFlag.clothImage.format = gFlag.cloth.format;
+  const u32 frameBytes = static_cast<u32>(gFlag.cloth.width) * gFlag.cloth.height * ((gFlag.cloth.format & 7) == 7 ? 3 : 2);
+  const u32 offset = frameBytes * gFlag.frameIndex;
+  if (offset + frameBytes > MemGetSizeofMemoryBlock(gFlag.cloth.pixels)) ErrFatalMessage("Problem scaling flag \n");
+  PictureRecord frame = gFlag.cloth;
   frame.pixels = 0;
   u8* copy = nullptr;
   if (const ErrorCode error = MemAllocateMemory(frameBytes, &frame.pixels, &copy, MID_VBE, 0); error != kErrNone) {
     ErrFatalError(error);
   }
-  std::memcpy(copy, MemPointer<u8>(g.cloth.pixels) + offset, frameBytes);
-  const ErrorCode error = ScrScaleImage(&frame, &g.clothImage);
+  std::memcpy(copy, MemPointer<u8>(gFlag.cloth.pixels) + offset, frameBytes);
+  const ErrorCode error = ScrScaleImage(&frame, &gFlag.clothImage);
   MemFreeMemory(&frame.pixels);
   if (error != kErrNone) ErrFatalMessage("Problem scaling flag \n");
-  g.frameIndex = static_cast<u16>((g.frameIndex + 1) % g.frameCount);
+  gFlag.frameIndex = static_cast<u16>((gFlag.frameIndex + 1) % gFlag.frameCount);
 }
 
 u16 FlgGetWaveDelay() {
@@ -419,35 +419,35 @@ void FlgAnimate(u32 now) {
   const WinHandle area = WindowOf(kFlgAreaWindow);
   if (area == 0 || FlgShouldAnimate() == 0) return;
   const f64 wait = FlgGetWaveDelay() * 25 * kTicksPerMs;
-  if (static_cast<f64>(now - g.lastFrameTime) <= wait) return;
+  if (static_cast<f64>(now - gFlag.lastFrameTime) <= wait) return;
   FlgScaleFrame();
   WinSendMessage(area, kWmPaint, 0, 0);
-  g.lastFrameTime = now;
+  gFlag.lastFrameTime = now;
 }
 
 i16 FlgMaskSpriteBehindFlag(u8* mask, u16 distance, const i16 rect[4]) {
   if (FlgIsWindowVisible() == 0) return 0;
-  if ((-g.depth) >> 16 > static_cast<i32>(distance)) return 0;
+  if ((-gFlag.depth) >> 16 > static_cast<i32>(distance)) return 0;
   const i32 rx = rect[0], ry = rect[1], rw = rect[2], rh = rect[3];
   WinRect cloth;
-  if (g.clothImage.pixels != 0 && WinGetWindowBoundsFromWindowID(kFlgClothWindow, &cloth) == kErrNone &&
+  if (gFlag.clothImage.pixels != 0 && WinGetWindowBoundsFromWindowID(kFlgClothWindow, &cloth) == kErrNone &&
       Bytes() == 2) {
     const i32 x0 = std::max<i32>(cloth.left, rx), y0 = std::max<i32>(cloth.top, ry);
-    const i32 x1 = std::min<i32>({cloth.right, rx + rw, cloth.left + g.clothImage.width});
-    const i32 y1 = std::min<i32>({cloth.bottom, ry + rh, cloth.top + g.clothImage.height});
-    const u16* pixels = MemPointer<u16>(g.clothImage.pixels);
+    const i32 x1 = std::min<i32>({cloth.right, rx + rw, cloth.left + gFlag.clothImage.width});
+    const i32 y1 = std::min<i32>({cloth.bottom, ry + rh, cloth.top + gFlag.clothImage.height});
+    const u16* pixels = MemPointer<u16>(gFlag.clothImage.pixels);
     const u16 key = ScrGetKeyColour();
     for (i32 y = y0; y < y1; ++y) {
       for (i32 x = x0; x < x1; ++x) {
         // The cloth flies to the left mirrored, as it is drawn.
-        const i32 cx = g.side != 0 ? g.clothImage.width - 1 - (x - cloth.left) : x - cloth.left;
-        if (pixels[(y - cloth.top) * g.clothImage.width + cx] != key) mask[(y - ry) * rw + (x - rx)] = 0;
+        const i32 cx = gFlag.side != 0 ? gFlag.clothImage.width - 1 - (x - cloth.left) : x - cloth.left;
+        if (pixels[(y - cloth.top) * gFlag.clothImage.width + cx] != key) mask[(y - ry) * rw + (x - rx)] = 0;
       }
     }
   }
   WinRect pole;
   if (WinGetWindowBoundsFromWindowID(kFlgPoleWindow, &pole) == kErrNone) {
-    const i32 shift = g.sideOffset;
+    const i32 shift = gFlag.sideOffset;
     const i32 x0 = std::max<i32>(pole.left + shift, rx), y0 = std::max<i32>(pole.top, ry);
     const i32 x1 = std::min<i32>(pole.right + shift, rx + rw), y1 = std::min<i32>(pole.bottom, ry + rh);
     for (i32 y = y0; y < y1; ++y) {
@@ -474,7 +474,7 @@ i16 FlgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       if (WinTestWindowStyle(hwnd, kWsHidden) != 0) return 0;
       if (AnimGetAltViewMode() == 1 && WinWindowIDExists(232)) WinSendMessageToWindowID(232, kWmCommand, 42, 0);
       ScrClearWriteToDisplay(0);
-      if (g.inView != 0) Composite();
+      if (gFlag.inView != 0) Composite();
       return 0;
     case kWmDestroy:
       WinRemoveDelayedMessages(hwnd, kWmCommand);
@@ -487,7 +487,7 @@ i16 FlgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 // ---- the photograph ------------------------------------------------------------------------------
 
 u16 FlgGetPhotographRect(i16 x, i16 y, i16 w, i16 h, u16* out) {
-  if (g.photoSource != nullptr) return g.photoSource(x, y, w, h, out);
+  if (gFlag.photoSource != nullptr) return gFlag.photoSource(x, y, w, h, out);
   if (WinWindowIDExists(kPlayWindow) == 0) return 0;
   const WinHandle play = WinGetWinHandleFromWindowID(kPlayWindow);
   MemHandle picture = 0;
@@ -495,11 +495,11 @@ u16 FlgGetPhotographRect(i16 x, i16 y, i16 w, i16 h, u16* out) {
   return WinGetWindowBitmapRect(play, x, y, w, h, out) == kErrNone ? 1 : 0;
 }
 
-void FlgSetPhotographSourceForTests(FlgPhotoSource source) { g.photoSource = source; }
+void FlgSetPhotographSourceForTests(FlgPhotoSource source) { gFlag.photoSource = source; }
 
-u16 FlgGetFrameCount() { return g.frameCount; }
-u16 FlgGetFrameIndex() { return g.frameIndex; }
-const PictureRecord* FlgGetPoleImage() { return &g.poleImage; }
-const PictureRecord* FlgGetClothImage() { return &g.clothImage; }
+u16 FlgGetFrameCount() { return gFlag.frameCount; }
+u16 FlgGetFrameIndex() { return gFlag.frameIndex; }
+const PictureRecord* FlgGetPoleImage() { return &gFlag.poleImage; }
+const PictureRecord* FlgGetClothImage() { return &gFlag.clothImage; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kFlagReset(kStateLayerCourse, [] { gFlag = FlagState{}; });

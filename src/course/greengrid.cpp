@@ -31,7 +31,7 @@ struct Rgb {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct GreenGridState {
   i32 fadeStart = -(30 * kMetre);
   i32 fadeEnd = 0;
   Rgb near{255, 255, 255};
@@ -42,7 +42,7 @@ struct State {
   bool hasMask = false;
   MemHandle pointMask = 0;  // the per-point test's one-byte mask
 };
-State gState;
+GreenGridState gGreenGrid;
 
 u16 RedBlueMask() { return ScrGetPixelFormat() == ScrPixelFormat::k555 ? 0x7C1F : 0xF81F; }
 
@@ -137,24 +137,24 @@ void DrawLines(u16* pixels, const Frame& frame, const GgrCrossings& lines, bool 
 }  // namespace
 
 void GgrSetFadeRange(i32 start, i32 end) {
-  gState.fadeStart = start;
-  gState.fadeEnd = end;
+  gGreenGrid.fadeStart = start;
+  gGreenGrid.fadeEnd = end;
 }
 
 u16 GgrColourAtDepth(i32 depth) {
-  const f64 span = static_cast<f64>(gState.fadeEnd) - gState.fadeStart;
-  f64 t = span != 0 ? (static_cast<f64>(depth) - gState.fadeStart) / span : 0;
+  const f64 span = static_cast<f64>(gGreenGrid.fadeEnd) - gGreenGrid.fadeStart;
+  f64 t = span != 0 ? (static_cast<f64>(depth) - gGreenGrid.fadeStart) / span : 0;
   t = std::clamp(t, 0.0, 1.0);
   const f64 f = 1 - t;
   auto channel = [&](f64 a, f64 b, f64 scale) {
     return static_cast<u32>(std::trunc((a + (b - a) * f) * scale));
   };
-  const u32 red = channel(gState.near.red, gState.far.red, 0.125);
-  const u32 blue = channel(gState.near.blue, gState.far.blue, 0.125);
+  const u32 red = channel(gGreenGrid.near.red, gGreenGrid.far.red, 0.125);
+  const u32 blue = channel(gGreenGrid.near.blue, gGreenGrid.far.blue, 0.125);
   if (ScrGetPixelFormat() == ScrPixelFormat::k555) {
-    return static_cast<u16>(red << 10 | channel(gState.near.green, gState.far.green, 0.125) << 5 | blue);
+    return static_cast<u16>(red << 10 | channel(gGreenGrid.near.green, gGreenGrid.far.green, 0.125) << 5 | blue);
   }
-  return static_cast<u16>(red << 11 | channel(gState.near.green, gState.far.green, 0.25) << 5 | blue);
+  return static_cast<u16>(red << 11 | channel(gGreenGrid.near.green, gGreenGrid.far.green, 0.25) << 5 | blue);
 }
 
 bool GgrIsPointHidden(i16 x, i16 y, i32 depth, u16 slot) {
@@ -163,20 +163,20 @@ bool GgrIsPointHidden(i16 x, i16 y, i32 depth, u16 slot) {
   const f64 tested = std::min<f64>(-kMetre / 4.0, static_cast<f64>(depth) + kGgrPointClearance);
   // One byte, kept while a grid is drawn (the walk tests thousands of points).
   u8* byte = nullptr;
-  if (gState.pointMask == 0 && MemAllocateMemory(1, &gState.pointMask, &byte, MID_MMEM, 0) != kErrNone) return false;
-  if (MemGetPointerFromID(gState.pointMask, &byte) != kErrNone || byte == nullptr) return false;
+  if (gGreenGrid.pointMask == 0 && MemAllocateMemory(1, &gGreenGrid.pointMask, &byte, MID_MMEM, 0) != kErrNone) return false;
+  if (MemGetPointerFromID(gGreenGrid.pointMask, &byte) != kErrNone || byte == nullptr) return false;
   *byte = 255;
   i16 rectangle[4] = {x, y, x, y};
-  ColBuildDepthMask(gState.pointMask, rectangle, tested, slot, 2);
-  MemGetPointerFromID(gState.pointMask, &byte);
+  ColBuildDepthMask(gGreenGrid.pointMask, rectangle, tested, slot, 2);
+  MemGetPointerFromID(gGreenGrid.pointMask, &byte);
   return *byte == 0;
 }
 
 bool GgrIsVisible(i16 x, i16 y) {
-  if (!gState.hasMask) return true;
-  if (x < gState.box.left || x > gState.box.right || y < gState.box.top || y > gState.box.bottom) return true;
-  const size_t width = static_cast<size_t>(gState.box.right - gState.box.left + 1);
-  return gState.mask[static_cast<size_t>(y - gState.box.top) * width + static_cast<size_t>(x - gState.box.left)] != 0;
+  if (!gGreenGrid.hasMask) return true;
+  if (x < gGreenGrid.box.left || x > gGreenGrid.box.right || y < gGreenGrid.box.top || y > gGreenGrid.box.bottom) return true;
+  const size_t width = static_cast<size_t>(gGreenGrid.box.right - gGreenGrid.box.left + 1);
+  return gGreenGrid.mask[static_cast<size_t>(y - gGreenGrid.box.top) * width + static_cast<size_t>(x - gGreenGrid.box.left)] != 0;
 }
 
 void GgrToggle() {
@@ -219,11 +219,11 @@ void GgrScanPolygon(const i32* points, u16 count, i32 lowerA, GgrCrossings* line
 ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   const u32 course = CrsGetCurrentCourse();
   if (course == 2) {
-    gState.near = {220, 224, 220};
-    gState.far = {90, 127, 90};
+    gGreenGrid.near = {220, 224, 220};
+    gGreenGrid.far = {90, 127, 90};
   } else {
-    gState.near = {255, 255, 255};
-    gState.far = {110, 140, 110};
+    gGreenGrid.near = {255, 255, 255};
+    gGreenGrid.far = {110, 140, 110};
   }
   const MemHandle border = BorderGetGreenBorderHandle();
   const u16 count = BorderGetGreenBorderCount();
@@ -283,7 +283,7 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   GgrScanPolygon(along.data(), count, lowerA, &constantA);
   GgrScanPolygon(across.data(), count, lowerB, &constantB);
 
-  gState.hasMask = false;
+  gGreenGrid.hasMask = false;
   // The view's solids, for the box's mask and the test of each grid point.
   ColBuildViewSolids(static_cast<i16>(slot));
   if (box.left <= box.right && box.top <= box.bottom) {
@@ -303,9 +303,9 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
         i16 rectangle[4] = {box.left, box.top, box.right, box.bottom};
         CamGetDepthMask(mask, rectangle, static_cast<i32>(maskDepth), slot, 3);
       }
-      gState.mask.assign(bytes, bytes + width * height);
-      gState.box = box;
-      gState.hasMask = true;
+      gGreenGrid.mask.assign(bytes, bytes + width * height);
+      gGreenGrid.box = box;
+      gGreenGrid.hasMask = true;
       MemFreeMemory(&mask);
     } else {
       // A mask that cannot be had leaves the grid undrawn.
@@ -314,10 +314,10 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   }
   DrawLines(pixels, frame, constantA, false, lowerA, slot);
   DrawLines(pixels, frame, constantB, true, lowerB, slot);
-  gState.hasMask = false;
-  gState.mask.clear();
-  MemFreeMemory(&gState.pointMask);
+  gGreenGrid.hasMask = false;
+  gGreenGrid.mask.clear();
+  MemFreeMemory(&gGreenGrid.pointMask);
   return kErrNone;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });
+const StateReset kGreenGridReset(kStateLayerCourse, [] { gGreenGrid = GreenGridState{}; });

@@ -38,7 +38,7 @@ struct Mask {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct HitMasksState {
   bool hazardsLoaded = false;
   std::vector<Hazard> hazards;
   std::vector<Primitive> primitives;
@@ -46,7 +46,7 @@ struct State {
   i32 maskCount = -1;
   std::array<Mask, kAIHitMaxObjects> masks{};
 };
-State g;
+HitMasksState gHitMasks;
 
 // The fatal path returns only inside a shutdown; the data then stays absent.
 void Corrupt(const char* name) { ErrFatalMessage("Error loading %s!", name); }
@@ -98,13 +98,13 @@ bool DecodeHazards(std::span<const u8> file, std::vector<Hazard>* outHazards,
 void LoadHazards(const char* name) {
   std::vector<u8> file;
   if (!FilReadWholeFile(name, &file)) return;
-  if (!DecodeHazards(file, &g.hazards, &g.primitives)) return Corrupt(name);
-  g.hazardsLoaded = true;
+  if (!DecodeHazards(file, &gHitMasks.hazards, &gHitMasks.primitives)) return Corrupt(name);
+  gHitMasks.hazardsLoaded = true;
 }
 
 void LoadMasks(const char* name) {
   std::vector<u8> file;
-  g.maskCount = -1;
+  gHitMasks.maskCount = -1;
   if (!FilReadWholeFile(name, &file)) return;
   if (file.size() < 4) return Corrupt(name);
   const u32 n = ReadLeU32(file.data());
@@ -115,10 +115,10 @@ void LoadMasks(const char* name) {
   if (file.size() != 4 + static_cast<size_t>(n) * kMaskEntrySize) return Corrupt(name);
   const u8* at = file.data() + 4;
   for (u32 i = 0; i < n; ++i, at += kMaskEntrySize) {
-    g.masks[i].id = ReadLeU16(at);
-    for (u32 k = 0; k < 64; ++k) g.masks[i].bytes[k] = at[2 + k];
+    gHitMasks.masks[i].id = ReadLeU16(at);
+    for (u32 k = 0; k < 64; ++k) gHitMasks.masks[i].bytes[k] = at[2 + k];
   }
-  g.maskCount = static_cast<i32>(n);
+  gHitMasks.maskCount = static_cast<i32>(n);
 }
 
 std::string HoleFileName(const char* extension) {
@@ -144,28 +144,28 @@ ErrorCode AIHitCheckHazardFile(std::span<const u8> file) {
 
 u16 AIHitLoadFiles(const char* hazardFile, const char* maskFile) {
   AIHitFreeHoleData();
-  g.hazardFileName = hazardFile;
+  gHitMasks.hazardFileName = hazardFile;
   LoadHazards(hazardFile);
   LoadMasks(maskFile);
   return 1;
 }
 
 void AIHitFreeHoleData() {
-  g.hazardsLoaded = false;
-  g.hazards.clear();
-  g.primitives.clear();
-  g.maskCount = -1;
+  gHitMasks.hazardsLoaded = false;
+  gHitMasks.hazards.clear();
+  gHitMasks.primitives.clear();
+  gHitMasks.maskCount = -1;
 }
 
 u16 AIHitPointInHazard(const WorldPos* point, u16* code) {
-  if (!g.hazardsLoaded) {
-    if (g.hazardFileName.empty()) g.hazardFileName = HoleFileName("hmf");
-    LoadHazards(g.hazardFileName.c_str());
+  if (!gHitMasks.hazardsLoaded) {
+    if (gHitMasks.hazardFileName.empty()) gHitMasks.hazardFileName = HoleFileName("hmf");
+    LoadHazards(gHitMasks.hazardFileName.c_str());
   }
-  if (!g.hazardsLoaded) return 0;
-  for (const Hazard& hazard : g.hazards) {
-    for (i16 k = hazard.first; k != kChainEnd; k = g.primitives[k].next) {
-      const Primitive& q = g.primitives[k];
+  if (!gHitMasks.hazardsLoaded) return 0;
+  for (const Hazard& hazard : gHitMasks.hazards) {
+    for (i16 k = hazard.first; k != kChainEnd; k = gHitMasks.primitives[k].next) {
+      const Primitive& q = gHitMasks.primitives[k];
       if (q.kind != 1) continue;
       // In doubles: the squares of 16.16 differences overflow 64-bit integers.
       const f64 dx = static_cast<f64>(point->x) - q.x;
@@ -181,17 +181,17 @@ u16 AIHitPointInHazard(const WorldPos* point, u16* code) {
 }
 
 u16 AIHitHasMask(u16 objectId) {
-  for (i32 i = 0; i < g.maskCount; ++i) {
-    if (g.masks[i].id == objectId) return 1;
+  for (i32 i = 0; i < gHitMasks.maskCount; ++i) {
+    if (gHitMasks.masks[i].id == objectId) return 1;
   }
   return 0;
 }
 
 u16 AIHitGetMask(u16 objectId, i32 index, u8* low, u8* high) {
-  if (g.maskCount <= 0 || index < 0 || index > 63) return 0;
-  for (i32 i = 0; i < g.maskCount; ++i) {
-    if (g.masks[i].id != objectId) continue;
-    const u8 byte = g.masks[i].bytes[index];
+  if (gHitMasks.maskCount <= 0 || index < 0 || index > 63) return 0;
+  for (i32 i = 0; i < gHitMasks.maskCount; ++i) {
+    if (gHitMasks.masks[i].id != objectId) continue;
+    const u8 byte = gHitMasks.masks[i].bytes[index];
     if (byte == 0x0F) return 0;
     *low = byte & 15;
     *high = byte >> 4;
@@ -200,8 +200,8 @@ u16 AIHitGetMask(u16 objectId, i32 index, u8* low, u8* high) {
   return 0;
 }
 
-u16 AIHitHazardsLoaded() { return g.hazardsLoaded ? 1 : 0; }
-i32 AIHitGetHazardCount() { return g.hazardsLoaded ? static_cast<i32>(g.hazards.size()) : 0; }
-i32 AIHitGetMaskCount() { return g.maskCount; }
+u16 AIHitHazardsLoaded() { return gHitMasks.hazardsLoaded ? 1 : 0; }
+i32 AIHitGetHazardCount() { return gHitMasks.hazardsLoaded ? static_cast<i32>(gHitMasks.hazards.size()) : 0; }
+i32 AIHitGetMaskCount() { return gHitMasks.maskCount; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerAi, [] { g = State{}; });
+const StateReset kHitMasksReset(kStateLayerAi, [] { gHitMasks = HitMasksState{}; });

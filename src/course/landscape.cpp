@@ -116,7 +116,7 @@ struct PatchCache {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct LandscapeState {
   std::array<Fixed, 65> curveTable{};
   bool curveTableBuilt = false;
   std::vector<Region> regions;
@@ -125,7 +125,7 @@ struct State {
   PatchCache patch;
   u16 slopeScatterEnabled = 1;
 };
-State gState;
+LandscapeState gLandscape;
 
 // The cardinal basis of tension 0.25, 16.16.
 constexpr i32 kBasis[4][4] = {
@@ -136,8 +136,8 @@ constexpr i32 kBasis[4][4] = {
 };
 
 void ClearCaches() {
-  gState.cell = CellCache{};
-  gState.patch = PatchCache{};
+  gLandscape.cell = CellCache{};
+  gLandscape.patch = PatchCache{};
 }
 
 // Shifts right by s, or left by -s when s is negative (the cell sizes are powers of two).
@@ -145,8 +145,8 @@ i64 ShiftBy(i64 value, i32 s) { return s >= 0 ? value >> s : value * (i64{1} << 
 
 // The last region that holds (x, z), bounds inclusive; -1 for none.
 i32 FindRegion(i32 x, i32 z) {
-  for (i32 r = static_cast<i32>(gState.regions.size()) - 1; r >= 0; --r) {
-    const Region& g = gState.regions[r];
+  for (i32 r = static_cast<i32>(gLandscape.regions.size()) - 1; r >= 0; --r) {
+    const Region& g = gLandscape.regions[r];
     if (g.x0 <= x && x <= g.x1 && g.z0 <= z && z <= g.z1) return r;
   }
   return -1;
@@ -159,15 +159,15 @@ i32 CellIndex(i32 value, i32 origin, i32 shift, i32 cells) {
 }
 
 void SetCellX(const Region& g, i32 x) {
-  gState.cell.ix = CellIndex(x, g.x0, g.sx, g.nx);
-  gState.cell.cx0 = g.x0 + (gState.cell.ix << g.sx);
-  gState.cell.cx1 = gState.cell.cx0 + g.cellWidth;
+  gLandscape.cell.ix = CellIndex(x, g.x0, g.sx, g.nx);
+  gLandscape.cell.cx0 = g.x0 + (gLandscape.cell.ix << g.sx);
+  gLandscape.cell.cx1 = gLandscape.cell.cx0 + g.cellWidth;
 }
 
 void SetCellZ(const Region& g, i32 z) {
-  gState.cell.iz = CellIndex(z, g.z0, g.sz, g.nz);
-  gState.cell.cz0 = g.z0 + (gState.cell.iz << g.sz);
-  gState.cell.cz1 = gState.cell.cz0 + g.cellDepth;
+  gLandscape.cell.iz = CellIndex(z, g.z0, g.sz, g.nz);
+  gLandscape.cell.cz0 = g.z0 + (gLandscape.cell.iz << g.sz);
+  gLandscape.cell.cz1 = gLandscape.cell.cz0 + g.cellDepth;
 }
 
 // The cell of (x, z) through the cache: in the cached region, an axis whose cached bounds
@@ -175,15 +175,15 @@ void SetCellZ(const Region& g, i32 z) {
 bool FindCell(i32 x, i32 z) {
   const i32 r = FindRegion(x, z);
   if (r < 0) return false;
-  const Region& g = gState.regions[r];
-  if (r != gState.cell.region) {
-    gState.cell.region = r;
+  const Region& g = gLandscape.regions[r];
+  if (r != gLandscape.cell.region) {
+    gLandscape.cell.region = r;
     SetCellX(g, x);
     SetCellZ(g, z);
     return true;
   }
-  if (x < gState.cell.cx0 || x > gState.cell.cx1) SetCellX(g, x);
-  if (z < gState.cell.cz0 || z > gState.cell.cz1) SetCellZ(g, z);
+  if (x < gLandscape.cell.cx0 || x > gLandscape.cell.cx1) SetCellX(g, x);
+  if (z < gLandscape.cell.cz0 || z > gLandscape.cell.cz1) SetCellZ(g, z);
   return true;
 }
 
@@ -191,25 +191,25 @@ bool FindCell(i32 x, i32 z) {
 bool FindCellFresh(i32 x, i32 z) {
   const i32 r = FindRegion(x, z);
   if (r < 0) return false;
-  gState.cell.region = r;
-  SetCellX(gState.regions[r], x);
-  SetCellZ(gState.regions[r], z);
+  gLandscape.cell.region = r;
+  SetCellX(gLandscape.regions[r], x);
+  SetCellZ(gLandscape.regions[r], z);
   return true;
 }
 
 // Coefficients of the cell found last (rebuilt only when the cell changed) and the curve
 // parameters of (x, z) in it.
 void PreparePatch(i32 x, i32 z) {
-  const Region& g = gState.regions[gState.cell.region];
-  if (gState.patch.region != gState.cell.region || gState.patch.ix != gState.cell.ix || gState.patch.iz != gState.cell.iz) {
-    gState.patch.region = gState.cell.region;
-    gState.patch.ix = gState.cell.ix;
-    gState.patch.iz = gState.cell.iz;
-    gState.patch.shiftX = g.sx - 16;
-    gState.patch.shiftZ = g.sz - 16;
+  const Region& g = gLandscape.regions[gLandscape.cell.region];
+  if (gLandscape.patch.region != gLandscape.cell.region || gLandscape.patch.ix != gLandscape.cell.ix || gLandscape.patch.iz != gLandscape.cell.iz) {
+    gLandscape.patch.region = gLandscape.cell.region;
+    gLandscape.patch.ix = gLandscape.cell.ix;
+    gLandscape.patch.iz = gLandscape.cell.iz;
+    gLandscape.patch.shiftX = g.sx - 16;
+    gLandscape.patch.shiftZ = g.sz - 16;
     i32 control[4][4];
     const size_t row = static_cast<size_t>(g.nx) + 3;
-    const i32* first = gState.grids.data() + g.grid + row * gState.cell.iz + gState.cell.ix;
+    const i32* first = gLandscape.grids.data() + g.grid + row * gLandscape.cell.iz + gLandscape.cell.ix;
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j) control[i][j] = first[row * i + j];
     }
@@ -221,14 +221,14 @@ void PreparePatch(i32 x, i32 z) {
     UtlFixedMatrixMul(product, kBasis, control);
     UtlFixedMatrixMul(product, product, basisT);
     for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 4; ++j) gState.patch.k[4 * i + j] = product[i][j];
+      for (int j = 0; j < 4; ++j) gLandscape.patch.k[4 * i + j] = product[i][j];
     }
   }
-  gState.patch.u = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(x) - gState.cell.cx0,
-                                                      gState.patch.shiftX)));
-  gState.patch.v = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(z) - gState.cell.cz0,
-                                                      gState.patch.shiftZ)));
-  gState.patch.onGround = true;
+  gLandscape.patch.u = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(x) - gLandscape.cell.cx0,
+                                                      gLandscape.patch.shiftX)));
+  gLandscape.patch.v = SplCurveLookup(static_cast<Fixed>(ShiftBy(static_cast<i64>(z) - gLandscape.cell.cz0,
+                                                      gLandscape.patch.shiftZ)));
+  gLandscape.patch.onGround = true;
 }
 
 // x'(t) of the curve, 16.16, from the basis: -3 t^2 + 3 t + 0.5, never below 0.5.
@@ -249,13 +249,13 @@ i32 GradientFromParameter(i32 derivative, i32 shift, i32 t) {
 }
 
 void PatchSlope(i32* gx, i32* gz) {
-  if (!gState.patch.onGround || gState.patch.region == kNoPatchRegion) {
+  if (!gLandscape.patch.onGround || gLandscape.patch.region == kNoPatchRegion) {
     *gx = 0;
     *gz = 0;
     return;
   }
-  *gx = GradientFromParameter(SysPatchSlopeU(gState.patch.u, gState.patch.v, gState.patch.k), gState.patch.shiftX, gState.patch.u);
-  *gz = GradientFromParameter(SysPatchSlopeV(gState.patch.u, gState.patch.v, gState.patch.k), gState.patch.shiftZ, gState.patch.v);
+  *gx = GradientFromParameter(SysPatchSlopeU(gLandscape.patch.u, gLandscape.patch.v, gLandscape.patch.k), gLandscape.patch.shiftX, gLandscape.patch.u);
+  *gz = GradientFromParameter(SysPatchSlopeV(gLandscape.patch.u, gLandscape.patch.v, gLandscape.patch.k), gLandscape.patch.shiftZ, gLandscape.patch.v);
 }
 
 }  // namespace
@@ -268,11 +268,11 @@ void SplBuildCurveTable() {
   for (int i = 0; i <= 64; ++i) {
     const f32 target = static_cast<f32>(i) / 64.0f;
     if (target <= 0.0f) {
-      gState.curveTable[i] = 0;
+      gLandscape.curveTable[i] = 0;
       continue;
     }
     if (target >= 1.0f) {
-      gState.curveTable[i] = 65536;
+      gLandscape.curveTable[i] = 65536;
       continue;
     }
     f32 t = 0.5f;
@@ -286,13 +286,13 @@ void SplBuildCurveTable() {
       }
       step *= 0.5f;
     }
-    gState.curveTable[i] = static_cast<Fixed>(65536.0f * t);
+    gLandscape.curveTable[i] = static_cast<Fixed>(65536.0f * t);
   }
-  gState.curveTableBuilt = true;
+  gLandscape.curveTableBuilt = true;
 }
 
 Fixed SplGetCurveTableEntry(int index) {
-  return index >= 0 && index <= 64 ? gState.curveTable[index] : 0;
+  return index >= 0 && index <= 64 ? gLandscape.curveTable[index] : 0;
 }
 
 Fixed SplCurveLookup(Fixed fraction) {
@@ -300,7 +300,7 @@ Fixed SplCurveLookup(Fixed fraction) {
   if (fraction > 65535) return 65536;
   const i32 k = fraction >> 10;
   const i32 w = fraction & 1023;
-  return gState.curveTable[k] + ((w * (gState.curveTable[k + 1] - gState.curveTable[k])) >> 10);
+  return gLandscape.curveTable[k] + ((w * (gLandscape.curveTable[k + 1] - gLandscape.curveTable[k])) >> 10);
 }
 
 // ---- loading -------------------------------------------------------------------------------
@@ -312,15 +312,15 @@ ErrorCode SplCheckLandscape(std::span<const u8> file) {
 }
 
 u16 SplUseLandscape(std::span<const u8> file, const char* name) {
-  if (!gState.curveTableBuilt) SplBuildCurveTable();
+  if (!gLandscape.curveTableBuilt) SplBuildCurveTable();
   std::vector<Region> decodedRegions;
   std::vector<i32> decodedGrids;
   if (!DecodeLandscape(file, &decodedRegions, &decodedGrids)) {
     ErrFatalError(kErrIncompatibleFile, name);
     return 0;
   }
-  gState.regions = std::move(decodedRegions);
-  gState.grids = std::move(decodedGrids);
+  gLandscape.regions = std::move(decodedRegions);
+  gLandscape.grids = std::move(decodedGrids);
   ClearCaches();
   return 1;
 }
@@ -374,22 +374,22 @@ u16 SplUseLandscapeBlock(MemHandle block, u32 size, const char* name) {
 }
 
 void SplFreeLandscape() {
-  gState.regions.clear();
-  gState.grids.clear();
+  gLandscape.regions.clear();
+  gLandscape.grids.clear();
   ClearCaches();
 }
 
-u16 SplHasLandscape() { return gState.regions.empty() ? 0 : 1; }
+u16 SplHasLandscape() { return gLandscape.regions.empty() ? 0 : 1; }
 
 // ---- height and slope ----------------------------------------------------------------------
 
 i32 SplGetGroundHeight(const WorldPos* point) {
   if (!FindCell(point->x, point->z)) {
-    gState.patch.onGround = false;
+    gLandscape.patch.onGround = false;
     return kSplOffLandscapeHeight;
   }
   PreparePatch(point->x, point->z);
-  return SysPatchEvaluate(gState.patch.u, gState.patch.v, gState.patch.k);
+  return SysPatchEvaluate(gLandscape.patch.u, gLandscape.patch.v, gLandscape.patch.k);
 }
 
 f64 SplIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end) {
@@ -428,7 +428,7 @@ f64 SplIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end
 
 void SplGetGroundSlope(const WorldPos* point, i32* gx, i32* gz) {
   if (!FindCellFresh(point->x, point->z)) {
-    gState.patch.onGround = false;
+    gLandscape.patch.onGround = false;
     *gx = 0;
     *gz = 0;
     return;
@@ -440,7 +440,7 @@ void SplGetGroundSlope(const WorldPos* point, i32* gx, i32* gz) {
 void SplGetPatchSlope(const WorldPos* /*point*/, i32* gx, i32* gz) { PatchSlope(gx, gz); }
 
 void SplScatterSlope(i16 surfaceType, i32* gx, i32* gz) {
-  if (gState.slopeScatterEnabled == 0) return;
+  if (gLandscape.slopeScatterEnabled == 0) return;
   u32 mask = 0;
   switch (surfaceType) {
     case 1: mask = 511; break;
@@ -457,8 +457,8 @@ void SplScatterSlope(i16 surfaceType, i32* gx, i32* gz) {
   *gz = static_cast<i32>(static_cast<u32>(*gz) + (r2 & mask) - (mask >> 1));
 }
 
-void SplSetSlopeScatterEnabled(u16 enabled) { gState.slopeScatterEnabled = enabled; }
-u16 SplGetSlopeScatterEnabled() { return gState.slopeScatterEnabled; }
+void SplSetSlopeScatterEnabled(u16 enabled) { gLandscape.slopeScatterEnabled = enabled; }
+u16 SplGetSlopeScatterEnabled() { return gLandscape.slopeScatterEnabled; }
 
 MemHandle SplGetBordersHandle() {
   ErrFatalMessage("mhBorders requested but superceded by .nbr data");
@@ -510,7 +510,7 @@ f64 CellExit(const Region& g, i32 at, f64 origin, f64 d, bool alongX) {
 
 u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
   if (screenRow != nullptr) *screenRow = kNoScreenRow;
-  if (slot < 0 || slot >= kCamSlotCount || gState.regions.empty()) return 0;
+  if (slot < 0 || slot >= kCamSlotCount || gLandscape.regions.empty()) return 0;
   const WorldPos eye = CamGetSlot(slot)->eye;
   // An eye on no region, or under the ground, sees no ground along any ray.
   if (FindRegion(eye.x, eye.z) < 0 || eye.y < SplGetGroundHeight(&eye)) return 0;
@@ -524,7 +524,7 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
   ray.dz = static_cast<f64>(farPoint->z) - eye.z;
 
   // Region 0 bounds the walk.
-  const Region& outer = gState.regions[0];
+  const Region& outer = gLandscape.regions[0];
   f64 t = 0;
   f64 end = 1;
   if (!ClipAxis(ray.x0, ray.dx, outer.x0, outer.x1, &t, &end) ||
@@ -551,7 +551,7 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
     const i32 aheadX = a.x + (ray.dx > 0 ? 1 : ray.dx < 0 ? -1 : 0);
     const i32 aheadZ = a.z + (ray.dz > 0 ? 1 : ray.dz < 0 ? -1 : 0);
     const i32 r = FindRegion(aheadX, aheadZ);
-    const Region& g = gState.regions[r < 0 ? 0 : r];
+    const Region& g = gLandscape.regions[r < 0 ? 0 : r];
     f64 next = end;
     if (ray.dx != 0) {
       const f64 exit = CellExit(g, aheadX, ray.x0, ray.dx, true);
@@ -596,4 +596,4 @@ u16 SplFindGroundAlongRay(i16 slot, WorldPos* farPoint, i16* screenRow) {
   return 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });
+const StateReset kLandscapeReset(kStateLayerCourse, [] { gLandscape = LandscapeState{}; });

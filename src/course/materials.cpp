@@ -17,10 +17,10 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct MaterialsState {
   ColMaterialTable table;
 };
-State g;
+MaterialsState gMaterials;
 
 constexpr std::array<const char*, kColNamedMaterials + 1> kNames = {
     nullptr,   "GREEN",   "APRON", "TEE",     "FAIRWAY", "LGT_ROUGH", "MED_ROUGH",
@@ -138,12 +138,12 @@ bool ParseBitmapNames(Scanner& scan) {
                       static_cast<unsigned>(kColBitmapNameSize - 1));
       return false;
     }
-    if (g.table.bitmapNameCount == kColBitmapNameCount) {
+    if (gMaterials.table.bitmapNameCount == kColBitmapNameCount) {
       ErrFatalMessage("Too many Bitmap_names in MATTER.TXT (at most %u)",
                       static_cast<unsigned>(kColBitmapNameCount));
       return false;
     }
-    auto& entry = g.table.bitmapNames[g.table.bitmapNameCount++];
+    auto& entry = gMaterials.table.bitmapNames[gMaterials.table.bitmapNameCount++];
     entry.fill('\0');
     name.copy(entry.data(), name.size());
   }
@@ -183,7 +183,7 @@ bool ParseConstants(Scanner& scan, u16 material, size_t end, bool openDone) {
     // in the u16 table and turn, say, a friction into nonsense: refuse it instead.
     const f64 thousandths = std::trunc(values[i] * 1000.0);
     if (!(thousandths >= 0.0 && thousandths <= kLargestThousandths)) return false;
-    g.table.k[i][material] = static_cast<u16>(thousandths);
+    gMaterials.table.k[i][material] = static_cast<u16>(thousandths);
   }
   return true;
 }
@@ -234,14 +234,14 @@ bool ParseMaterials(Scanner& scan) {
       return false;
     }
   }
-  g.table.highestMaterial = number - 1;
+  gMaterials.table.highestMaterial = number - 1;
   return true;
 }
 
 }  // namespace
 
 void ColParseMaterials(std::string_view text) {
-  g.table = ColMaterialTable{};
+  gMaterials.table = ColMaterialTable{};
   Scanner scan(text);
   if (ParseBitmapNames(scan)) ParseMaterials(scan);
 }
@@ -259,20 +259,20 @@ void ColLoadMaterials() {
   ColLoadMaterialsFile(name.c_str());
 }
 
-const ColMaterialTable& ColGetMaterialTable() { return g.table; }
+const ColMaterialTable& ColGetMaterialTable() { return gMaterials.table; }
 
 u16 ColGetMaterialConstant(u16 constant, u16 material) {
   if (constant < 1 || constant > 6 || material >= kColMaterialCount) return 0;
-  return g.table.k[constant - 1][material];
+  return gMaterials.table.k[constant - 1][material];
 }
 
-u32 ColGetHighestMaterial() { return g.table.highestMaterial; }
+u32 ColGetHighestMaterial() { return gMaterials.table.highestMaterial; }
 
 const char* ColGetBitmapName(u16 kind) {
-  if (kind < kColFirstShapeKind || kind - kColFirstShapeKind >= g.table.bitmapNameCount) {
+  if (kind < kColFirstShapeKind || kind - kColFirstShapeKind >= gMaterials.table.bitmapNameCount) {
     return "";
   }
-  return g.table.bitmapNames[kind - kColFirstShapeKind].data();
+  return gMaterials.table.bitmapNames[kind - kColFirstShapeKind].data();
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kMaterialsReset(kStateLayerCourse, [] { gMaterials = MaterialsState{}; });

@@ -27,14 +27,14 @@ constexpr i32 kKeepAwakeWrap = 0x1000000;  // the reads wander over the first 16
 constexpr u32 kKeepAwakeReadSize = 1000;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct MediaState {
   CrsDiscQuestion discQuestion = nullptr;
   FilStream* keepAwake = nullptr;
   std::string keepAwakeName;
   u32 keepAwakeLast = 0;  // low word of the program clock at the last read
   i32 keepAwakeOffset = 0;
 };
-State g;
+MediaState gMedia;
 
 // The prompt over the caller's window, its buttons of the given class (0: the dialogue's own).
 u16 ShowDialog(WinHandle window, u16 mode, const char* text, u16 buttons) {
@@ -53,8 +53,8 @@ u16 NeededDisc() {
 
 void ReadAt(i32 offset) {
   static char scratch[kKeepAwakeReadSize];
-  if (FilStreamSeek(g.keepAwake, offset, SEEK_SET) != 0) return;
-  FilStreamRead(scratch, 1, sizeof scratch, g.keepAwake);  // only the drive's spinning matters
+  if (FilStreamSeek(gMedia.keepAwake, offset, SEEK_SET) != 0) return;
+  FilStreamRead(scratch, 1, sizeof scratch, gMedia.keepAwake);  // only the drive's spinning matters
 }
 
 }  // namespace
@@ -105,11 +105,11 @@ u16 CrsShowDiscMessage(u16 boxStyle, WinHandle window, u16 buttons) {
 u32 CrsAskForCourseDisc() {
   char text[256];
   CrsFormatDiscMessage(text, sizeof text);
-  const u32 answer = g.discQuestion != nullptr ? g.discQuestion(text) : WaitForAnswer(text);
+  const u32 answer = gMedia.discQuestion != nullptr ? gMedia.discQuestion(text) : WaitForAnswer(text);
   return answer == 1 ? 1 : 0;
 }
 
-void CrsSetDiscQuestion(CrsDiscQuestion question) { g.discQuestion = question; }
+void CrsSetDiscQuestion(CrsDiscQuestion question) { gMedia.discQuestion = question; }
 
 u16 CrsGetMediaNotice(u32* a, u32* b) {
   *a = 0;
@@ -123,42 +123,42 @@ void CrsClearMediaNotice() {}
 
 void CrsOpenKeepAwakeFile(const char* name) {
   CrsCloseKeepAwakeFile();
-  g.keepAwakeName = name;
-  if (FilOpenStream(&g.keepAwake, g.keepAwakeName.c_str(), 145) != 0) g.keepAwake = nullptr;
+  gMedia.keepAwakeName = name;
+  if (FilOpenStream(&gMedia.keepAwake, gMedia.keepAwakeName.c_str(), 145) != 0) gMedia.keepAwake = nullptr;
   CrsKeepDriveAwake(1);
 }
 
 void CrsCloseKeepAwakeFile() {
-  if (g.keepAwake != nullptr) FilCloseStream(g.keepAwake);
-  g.keepAwake = nullptr;
+  if (gMedia.keepAwake != nullptr) FilCloseStream(gMedia.keepAwake);
+  gMedia.keepAwake = nullptr;
 }
 
 void CrsKeepDriveAwake(u32 first) {
-  if (g.keepAwake == nullptr) return;
+  if (gMedia.keepAwake == nullptr) return;
   const u32 now = SysGetTicks32();
   if (first != 1) {
     const f64 wait = CrsGetSpinTime() * 1193.0465;
-    if (SysTicksSince32(now, g.keepAwakeLast) < wait) return;
+    if (SysTicksSince32(now, gMedia.keepAwakeLast) < wait) return;
   } else {
-    FilAccess(g.keepAwakeName.c_str(), 0);
+    FilAccess(gMedia.keepAwakeName.c_str(), 0);
     CoreServiceSound();
-    FilStatAnyCDROM(g.keepAwakeName.c_str());
+    FilStatAnyCDROM(gMedia.keepAwakeName.c_str());
     ReadAt(0x200000);
     ReadAt(0x400000);
   }
   const i32 reads = SetupGetCDROMPoll();
   for (i32 i = 0; i < reads; ++i) {
-    const i32 offset = g.keepAwakeOffset;
-    g.keepAwakeOffset += static_cast<i32>(UtlRandom() & 0x3FFF) + 16384;
-    if (g.keepAwakeOffset > kKeepAwakeWrap) g.keepAwakeOffset = 0;
+    const i32 offset = gMedia.keepAwakeOffset;
+    gMedia.keepAwakeOffset += static_cast<i32>(UtlRandom() & 0x3FFF) + 16384;
+    if (gMedia.keepAwakeOffset > kKeepAwakeWrap) gMedia.keepAwakeOffset = 0;
     ReadAt(offset);
   }
-  g.keepAwakeLast = now;
+  gMedia.keepAwakeLast = now;
 }
 
-i32 CrsGetKeepAwakeOffset() { return g.keepAwakeOffset; }
+i32 CrsGetKeepAwakeOffset() { return gMedia.keepAwakeOffset; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kMediaReset(kStateLayerCourse, [] { gMedia = MediaState{}; });
 
 // Core reaches this module through its table of services (core/services.h).
 const CoreServicesFiller kFillCoreServices([](CoreServices& s) {

@@ -72,7 +72,7 @@ struct Loader {
   MemHandle sky = 0;
 };
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct PhotoCacheState {
   std::array<PhotoCacheSlot, kPhoCacheSlotsLarge> slots{};
   u16 slotCount = kPhoCacheSlotsLarge;
   bool cacheReady = false;
@@ -81,19 +81,19 @@ struct State {
   // within the step.
   bool inStep = false;
 };
-State g;
+PhotoCacheState gPhotoCache;
 
 // ---- the cache ----------------------------------------------------------------------------------
 
 void EnsureCache() {
-  if (!g.cacheReady) PhoInitCache();
+  if (!gPhotoCache.cacheReady) PhoInitCache();
 }
 
 bool SameKey(PhotoKey a, PhotoKey b) { return (a & kKeyIdentity) == (b & kKeyIdentity); }
 
 i32 FindSlotIndex(PhotoKey key) {
-  for (u16 i = 0; i < g.slotCount; ++i) {
-    const PhotoCacheSlot& s = g.slots[i];
+  for (u16 i = 0; i < gPhotoCache.slotCount; ++i) {
+    const PhotoCacheSlot& s = gPhotoCache.slots[i];
     if ((s.picture != 0 || s.depth != 0) && SameKey(s.key, key)) return i;
   }
   return -1;
@@ -102,15 +102,15 @@ i32 FindSlotIndex(PhotoKey key) {
 // The first empty slot, else the slot holding a picture that was used longest ago (the first
 // of equal stamps), never `keep`; slot 0 when none qualifies.
 u16 TakeSlotExcept(i32 keep) {
-  for (u16 i = 0; i < g.slotCount; ++i) {
-    if (i != keep && g.slots[i].picture == 0 && g.slots[i].depth == 0) return i;
+  for (u16 i = 0; i < gPhotoCache.slotCount; ++i) {
+    if (i != keep && gPhotoCache.slots[i].picture == 0 && gPhotoCache.slots[i].depth == 0) return i;
   }
   i32 oldest = -1;
-  for (u16 i = 0; i < g.slotCount; ++i) {
-    const PhotoCacheSlot& s = g.slots[i];
+  for (u16 i = 0; i < gPhotoCache.slotCount; ++i) {
+    const PhotoCacheSlot& s = gPhotoCache.slots[i];
     if (i == keep || s.picture == 0) continue;
-    if (oldest < 0 || s.stampHigh < g.slots[oldest].stampHigh ||
-        (s.stampHigh == g.slots[oldest].stampHigh && s.stampLow < g.slots[oldest].stampLow)) {
+    if (oldest < 0 || s.stampHigh < gPhotoCache.slots[oldest].stampHigh ||
+        (s.stampHigh == gPhotoCache.slots[oldest].stampHigh && s.stampLow < gPhotoCache.slots[oldest].stampLow)) {
       oldest = i;
     }
   }
@@ -120,27 +120,27 @@ u16 TakeSlotExcept(i32 keep) {
 // ---- the loader ---------------------------------------------------------------------------------
 
 void CloseLoaderFile() {
-  if (g.loader.file >= 0) FilClose(g.loader.file);
-  g.loader.file = -1;
+  if (gPhotoCache.loader.file >= 0) FilClose(gPhotoCache.loader.file);
+  gPhotoCache.loader.file = -1;
 }
 
 // Lets go of everything the loader holds except the picture block, which is the slot's.
 void ResetLoader() {
   CloseLoaderFile();
-  if (g.loader.stage == Stage::kDecode) JpgCancelStepwise();
-  if (g.loader.stage == Stage::kSkyPaint) {
+  if (gPhotoCache.loader.stage == Stage::kDecode) JpgCancelStepwise();
+  if (gPhotoCache.loader.stage == Stage::kSkyPaint) {
     // The sky locks the picture while it paints: let it finish, so that it lets go.
-    while (SkyDrawStep(PhoKeyPhoto(g.loader.key), g.loader.picture, g.loader.sky,
+    while (SkyDrawStep(PhoKeyPhoto(gPhotoCache.loader.key), gPhotoCache.loader.picture, gPhotoCache.loader.sky,
                        SysGetTicks() + SysTicksFromMilliseconds(10000)) != 0) {
     }
   }
-  MemFreeMemory(&g.loader.cursor.data);
-  MemFreeMemory(&g.loader.sky);
-  g.loader.cursor = {};
-  g.loader.stage = Stage::kIdle;
-  g.loader.busy = 0;
-  g.loader.picture = 0;
-  g.loader.record = {};
+  MemFreeMemory(&gPhotoCache.loader.cursor.data);
+  MemFreeMemory(&gPhotoCache.loader.sky);
+  gPhotoCache.loader.cursor = {};
+  gPhotoCache.loader.stage = Stage::kIdle;
+  gPhotoCache.loader.busy = 0;
+  gPhotoCache.loader.picture = 0;
+  gPhotoCache.loader.record = {};
 }
 
 // Every failure of a load ends the program with its code; the loader lets go first, and its
@@ -148,7 +148,7 @@ void ResetLoader() {
 // never end.
 void LoaderFails(ErrorCode code, const char* name) {
   ResetLoader();
-  if (g.loader.request != 0) PrefSetState(g.loader.request, kPrefStateEnded);
+  if (gPhotoCache.loader.request != 0) PrefSetState(gPhotoCache.loader.request, kPrefStateEnded);
   if (name != nullptr) {
     ErrFatalError(code, name);
   } else {
@@ -161,15 +161,15 @@ f64 TicksLeft(u32 deadline) { return static_cast<f64>(static_cast<i32>(deadline 
 // The member's place in the data file, checked against the file: the read starts there.
 bool StartMember(const char* extension) {
   char name[48];
-  std::snprintf(name, sizeof name, "%s.%s", g.loader.member, extension);
+  std::snprintf(name, sizeof name, "%s.%s", gPhotoCache.loader.member, extension);
   CrushHeader header{};
   MemHandle types = 0;
   MemHandle offsets = 0;
   PhoGetIndex(&header, &types, &offsets);
   // The index is the loaded hole's: a photograph of another hole or course is not in it,
   // whatever its name's digits would find there.
-  const bool ofLoadedHole = PhoKeyHole(g.loader.key) == CrsGetCurrentHole() &&
-                            PhoKeyCourse(g.loader.key) == (CrsGetCurrentCourse() & 0xFF);
+  const bool ofLoadedHole = PhoKeyHole(gPhotoCache.loader.key) == CrsGetCurrentHole() &&
+                            PhoKeyCourse(gPhotoCache.loader.key) == (CrsGetCurrentCourse() & 0xFF);
   const i32 size = ofLoadedHole && types != 0 && offsets != 0
                        ? CrushGetMemberSize(name, header, types, offsets)
                        : -1;
@@ -178,21 +178,21 @@ bool StartMember(const char* extension) {
     LoaderFails(kErrDecrusher, nullptr);
     return false;
   }
-  if (static_cast<i64>(offset) + size > g.loader.fileLength ||
-      FilSeek(g.loader.file, offset, SEEK_SET) == -1) {
-    LoaderFails(kErrReadFileNamed, g.loader.dataFile);
+  if (static_cast<i64>(offset) + size > gPhotoCache.loader.fileLength ||
+      FilSeek(gPhotoCache.loader.file, offset, SEEK_SET) == -1) {
+    LoaderFails(kErrReadFileNamed, gPhotoCache.loader.dataFile);
     return false;
   }
   // An empty member still gets a block, so that its reader refuses it in its own words.
   const u32 bytes = static_cast<u32>(std::max(size, 1));
-  g.loader.cursor = {};
-  const ErrorCode error = MemEnsureMemorySize(&g.loader.cursor.data, bytes);
+  gPhotoCache.loader.cursor = {};
+  const ErrorCode error = MemEnsureMemorySize(&gPhotoCache.loader.cursor.data, bytes);
   if (error != kErrNone) {
     LoaderFails(error, nullptr);
     return false;
   }
-  MemTagMemory(g.loader.cursor.data, MID_PHOTO);
-  g.loader.cursor.length = static_cast<u32>(size);
+  MemTagMemory(gPhotoCache.loader.cursor.data, MID_PHOTO);
+  gPhotoCache.loader.cursor.length = static_cast<u32>(size);
   return true;
 }
 
@@ -204,13 +204,13 @@ enum class ReadState : u8 {
 
 // One slice of the member.
 ReadState ReadMember(u32 deadline) {
-  const u32 before = g.loader.cursor.bytesDone;
-  if (PrefReadSlice(g.loader.file, &g.loader.cursor, deadline) != 0) {
-    LoaderFails(kErrReadFileNamed, g.loader.dataFile);
+  const u32 before = gPhotoCache.loader.cursor.bytesDone;
+  if (PrefReadSlice(gPhotoCache.loader.file, &gPhotoCache.loader.cursor, deadline) != 0) {
+    LoaderFails(kErrReadFileNamed, gPhotoCache.loader.dataFile);
     return ReadState::kWaiting;
   }
-  if (g.loader.cursor.bytesDone >= g.loader.cursor.length) return ReadState::kComplete;
-  return g.loader.cursor.bytesDone == before ? ReadState::kWaiting : ReadState::kMore;
+  if (gPhotoCache.loader.cursor.bytesDone >= gPhotoCache.loader.cursor.length) return ReadState::kComplete;
+  return gPhotoCache.loader.cursor.bytesDone == before ? ReadState::kWaiting : ReadState::kMore;
 }
 
 u8 WantedBytesPerPixel() {
@@ -244,42 +244,42 @@ void DrawGreenGridIfWanted(PhotoKey key, MemHandle picture) {
 // Runs stages until the load is done or the deadline is near; every call makes progress.
 void LoaderStep(u32 deadline) {
   bool first = true;
-  while (g.loader.stage != Stage::kDone && g.loader.stage != Stage::kIdle &&
+  while (gPhotoCache.loader.stage != Stage::kDone && gPhotoCache.loader.stage != Stage::kIdle &&
          (first || TicksLeft(deadline) > kStageMargin)) {
     first = false;
-    switch (g.loader.stage) {
+    switch (gPhotoCache.loader.stage) {
       case Stage::kOpen: {
         int file = -1;
-        if (FilOpen(&file, g.loader.dataFile, kFilRead) != kErrNone || file < 0) {
-          LoaderFails(kErrOpenFileNamed, g.loader.dataFile);
+        if (FilOpen(&file, gPhotoCache.loader.dataFile, kFilRead) != kErrNone || file < 0) {
+          LoaderFails(kErrOpenFileNamed, gPhotoCache.loader.dataFile);
           return;
         }
-        g.loader.file = file;
-        g.loader.fileLength = FilLength(file);
-        g.loader.stage = Stage::kPhotoMember;
+        gPhotoCache.loader.file = file;
+        gPhotoCache.loader.fileLength = FilLength(file);
+        gPhotoCache.loader.stage = Stage::kPhotoMember;
         break;
       }
       case Stage::kPhotoMember:
         if (!StartMember("JPG")) return;
-        g.loader.stage = Stage::kPhotoRead;
+        gPhotoCache.loader.stage = Stage::kPhotoRead;
         break;
       case Stage::kPhotoRead: {
         if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
           if (state == ReadState::kWaiting) return;
           break;
         }
-        g.loader.record = {};
-        g.loader.record.format = PicSetFormatBytes(0, WantedBytesPerPixel());
-        g.loader.record.pixels = g.loader.picture;
+        gPhotoCache.loader.record = {};
+        gPhotoCache.loader.record.format = PicSetFormatBytes(0, WantedBytesPerPixel());
+        gPhotoCache.loader.record.pixels = gPhotoCache.loader.picture;
         // The decoder owns the member's block from here on, and frees it when it ends.
-        const MemHandle source = g.loader.cursor.data;
-        g.loader.cursor = {};
-        const ErrorCode error = JpgStartStepwise(source, &g.loader.record);
+        const MemHandle source = gPhotoCache.loader.cursor.data;
+        gPhotoCache.loader.cursor = {};
+        const ErrorCode error = JpgStartStepwise(source, &gPhotoCache.loader.record);
         if (error != kErrNone) {
           LoaderFails(error, nullptr);
           return;
         }
-        g.loader.stage = Stage::kDecode;
+        gPhotoCache.loader.stage = Stage::kDecode;
         break;
       }
       case Stage::kDecode: {
@@ -292,50 +292,50 @@ void LoaderStep(u32 deadline) {
           return;
         }
         if (done == 0) break;
-        if (!PictureFits(g.loader.record)) {
+        if (!PictureFits(gPhotoCache.loader.record)) {
           LoaderFails(kErrJpegImage, nullptr);
           return;
         }
-        g.loader.stage = Stage::kSkyMember;
+        gPhotoCache.loader.stage = Stage::kSkyMember;
         break;
       }
       case Stage::kSkyMember:
         if (!StartMember("SKY")) return;
-        g.loader.stage = Stage::kSkyRead;
+        gPhotoCache.loader.stage = Stage::kSkyRead;
         break;
       case Stage::kSkyRead:
         if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
           if (state == ReadState::kWaiting) return;
           break;
         }
-        g.loader.sky = g.loader.cursor.data;
-        g.loader.cursor = {};
+        gPhotoCache.loader.sky = gPhotoCache.loader.cursor.data;
+        gPhotoCache.loader.cursor = {};
         // The sky is painted into 16-bit pictures only; other depths show the photograph's own.
-        if (MemGetSizeofMemoryBlock(g.loader.picture) >=
+        if (MemGetSizeofMemoryBlock(gPhotoCache.loader.picture) >=
                 static_cast<u32>(kPhoPhotoWidth) * kPhoPhotoHeight * 2 &&
-            g.loader.record.format != 0 && PicGetFormatBytes(g.loader.record.format) != 0 &&
+            gPhotoCache.loader.record.format != 0 && PicGetFormatBytes(gPhotoCache.loader.record.format) != 0 &&
             WantedBytesPerPixel() == 2) {
-          SkyPrepare(PhoKeyPhoto(g.loader.key), g.loader.picture, g.loader.sky);
-          g.loader.stage = Stage::kSkyPaint;
+          SkyPrepare(PhoKeyPhoto(gPhotoCache.loader.key), gPhotoCache.loader.picture, gPhotoCache.loader.sky);
+          gPhotoCache.loader.stage = Stage::kSkyPaint;
         } else {
-          MemFreeMemory(&g.loader.sky);
-          g.loader.stage = Stage::kDepthMember;
+          MemFreeMemory(&gPhotoCache.loader.sky);
+          gPhotoCache.loader.stage = Stage::kDepthMember;
         }
         break;
       case Stage::kSkyPaint: {
         const ProgramTicks end = SysGetTicks() + static_cast<ProgramTicks>(
                                                      std::max(TicksLeft(deadline), 1.0));
-        if (SkyDrawStep(PhoKeyPhoto(g.loader.key), g.loader.picture, g.loader.sky, end) != 0) {
+        if (SkyDrawStep(PhoKeyPhoto(gPhotoCache.loader.key), gPhotoCache.loader.picture, gPhotoCache.loader.sky, end) != 0) {
           // Out of time: the painting goes on at the next step (it always paints a row).
           return;
         }
-        MemFreeMemory(&g.loader.sky);
-        g.loader.stage = Stage::kDepthMember;
+        MemFreeMemory(&gPhotoCache.loader.sky);
+        gPhotoCache.loader.stage = Stage::kDepthMember;
         break;
       }
       case Stage::kDepthMember:
         if (!StartMember("ZB")) return;
-        g.loader.stage = Stage::kDepthRead;
+        gPhotoCache.loader.stage = Stage::kDepthRead;
         break;
       case Stage::kDepthRead: {
         if (const ReadState state = ReadMember(deadline); state != ReadState::kComplete) {
@@ -343,17 +343,17 @@ void LoaderStep(u32 deadline) {
           break;
         }
         CloseLoaderFile();
-        const MemHandle depth = g.loader.cursor.data;
-        g.loader.cursor = {};
-        PhoSetDepthBlock(depth, g.loader.key);
+        const MemHandle depth = gPhotoCache.loader.cursor.data;
+        gPhotoCache.loader.cursor = {};
+        PhoSetDepthBlock(depth, gPhotoCache.loader.key);
         // A photograph made current while it was loading gets its depth image now.
         PhotoKey current = 0;
         PhoGetCurrentKey(&current);
-        if (SameKey(current, g.loader.key)) PhoUseDepthForKey(current, 0);
-        DrawGreenGridIfWanted(g.loader.key, g.loader.picture);
-        g.loader.stage = Stage::kDone;
-        g.loader.busy = 0;
-        PrefSetState(g.loader.request, kPrefStateEnded);
+        if (SameKey(current, gPhotoCache.loader.key)) PhoUseDepthForKey(current, 0);
+        DrawGreenGridIfWanted(gPhotoCache.loader.key, gPhotoCache.loader.picture);
+        gPhotoCache.loader.stage = Stage::kDone;
+        gPhotoCache.loader.busy = 0;
+        PrefSetState(gPhotoCache.loader.request, kPrefStateEnded);
         return;
       }
       default:
@@ -366,28 +366,28 @@ void LoaderStep(u32 deadline) {
 void PhotoLoaderCallback(u16 reason, u32 argument, u16 request) {
   switch (reason) {
     case kPrefReasonStart: {
-      g.loader.busy = 1;
-      g.loader.request = request;
+      gPhotoCache.loader.busy = 1;
+      gPhotoCache.loader.request = request;
       const PrefInfo info = PrefGetInfo(static_cast<MemHandle>(argument));
       const char* name = info.fileName != nullptr ? info.fileName : PrefGetFileName(request);
-      std::snprintf(g.loader.fileName, sizeof g.loader.fileName, "%s", name);
-      g.loader.stage = Stage::kOpen;
+      std::snprintf(gPhotoCache.loader.fileName, sizeof gPhotoCache.loader.fileName, "%s", name);
+      gPhotoCache.loader.stage = Stage::kOpen;
       break;
     }
     case kPrefReasonStep:
       CoreServiceSound();
-      g.inStep = true;
+      gPhotoCache.inStep = true;
       LoaderStep(argument);
-      g.inStep = false;
+      gPhotoCache.inStep = false;
       break;
     case kPrefReasonCancel: {
       // Cancelled before it ended: the slot's picture is incomplete and must not be shown.
-      const PhotoKey key = g.loader.key;
-      const MemHandle picture = g.loader.picture;
+      const PhotoKey key = gPhotoCache.loader.key;
+      const MemHandle picture = gPhotoCache.loader.picture;
       ResetLoader();
-      g.loader.request = 0;
+      gPhotoCache.loader.request = 0;
       const i32 slot = FindSlotIndex(key);
-      if (slot >= 0 && g.slots[slot].picture == picture) PhoFreeCacheSlot(static_cast<u16>(slot));
+      if (slot >= 0 && gPhotoCache.slots[slot].picture == picture) PhoFreeCacheSlot(static_cast<u16>(slot));
       break;
     }
     default:
@@ -431,24 +431,24 @@ void WriteRequest(PhotoRequest* request, MemHandle picture) {
 void PhoInitCache() {
   // Called again (data management starts the cache anew): what the slots hold is let go
   // rather than lost.
-  if (g.cacheReady) {
+  if (gPhotoCache.cacheReady) {
     PhoFinishPendingLoad();
-    for (u16 i = 0; i < g.slotCount; ++i) PhoFreeCacheSlot(i);
+    for (u16 i = 0; i < gPhotoCache.slotCount; ++i) PhoFreeCacheSlot(i);
   }
-  g.slotCount = MemGetMemoryClass() < 4 ? kPhoCacheSlotsSmall : kPhoCacheSlotsLarge;
-  g.slots.fill(PhotoCacheSlot{});
-  g.cacheReady = true;
+  gPhotoCache.slotCount = MemGetMemoryClass() < 4 ? kPhoCacheSlotsSmall : kPhoCacheSlotsLarge;
+  gPhotoCache.slots.fill(PhotoCacheSlot{});
+  gPhotoCache.cacheReady = true;
 }
 
 void PhoFreeCache() {
   PhoFinishPendingLoad();
-  for (u16 i = 0; i < g.slotCount; ++i) PhoFreeCacheSlot(i);
+  for (u16 i = 0; i < gPhotoCache.slotCount; ++i) PhoFreeCacheSlot(i);
   PhoFreeIndex();
 }
 
 void PhoFreeCacheSlot(u16 slot) {
-  if (slot >= g.slotCount) return;
-  PhotoCacheSlot& s = g.slots[slot];
+  if (slot >= gPhotoCache.slotCount) return;
+  PhotoCacheSlot& s = gPhotoCache.slots[slot];
   MemFreeMemory(&s.picture);
   MemFreeMemory(&s.depth);
   s = PhotoCacheSlot{};
@@ -456,14 +456,14 @@ void PhoFreeCacheSlot(u16 slot) {
 
 PhotoCacheSlot* PhoFindCacheSlot(PhotoKey key) {
   const i32 index = FindSlotIndex(key);
-  return index >= 0 ? &g.slots[index] : nullptr;
+  return index >= 0 ? &gPhotoCache.slots[index] : nullptr;
 }
 
 MemHandle PhoLookupCache(const PhotoKey* key, u16* slot) {
-  for (u16 i = 0; i < g.slotCount; ++i) {
-    if (g.slots[i].picture != 0 && SameKey(g.slots[i].key, *key)) {
+  for (u16 i = 0; i < gPhotoCache.slotCount; ++i) {
+    if (gPhotoCache.slots[i].picture != 0 && SameKey(gPhotoCache.slots[i].key, *key)) {
       *slot = i;
-      return g.slots[i].picture;
+      return gPhotoCache.slots[i].picture;
     }
   }
   return 0;
@@ -475,17 +475,17 @@ ErrorCode PhoTakeCacheSlot(u16* slot) {
 }
 
 void PhoTouchCacheSlot(u16 slot) {
-  if (slot >= g.slotCount) return;
+  if (slot >= gPhotoCache.slotCount) return;
   WinAdvanceClock();
-  WinGetClock(&g.slots[slot].stampHigh, &g.slots[slot].stampLow);
+  WinGetClock(&gPhotoCache.slots[slot].stampHigh, &gPhotoCache.slots[slot].stampLow);
 }
 
 void PhoDropCacheEntry(MemHandle picture) {
   if (picture == 0) return;
-  for (u16 i = 0; i < g.slotCount; ++i) {
-    if (g.slots[i].picture == picture) {
-      g.slots[i].picture = 0;
-      if (g.loader.picture == picture) g.loader.picture = 0;
+  for (u16 i = 0; i < gPhotoCache.slotCount; ++i) {
+    if (gPhotoCache.slots[i].picture == picture) {
+      gPhotoCache.slots[i].picture = 0;
+      if (gPhotoCache.loader.picture == picture) gPhotoCache.loader.picture = 0;
       return;
     }
   }
@@ -496,16 +496,16 @@ ErrorCode PhoSetDepthBlock(MemHandle depth, PhotoKey key) {
   const i32 own = FindSlotIndex(key);
   const i32 other = FindSlotIndex(key ^ kPhoKeyViewFlag);
   if (own >= 0) {
-    if (g.slots[own].depth != depth) MemFreeMemory(&g.slots[own].depth);
-    g.slots[own].depth = depth;
+    if (gPhotoCache.slots[own].depth != depth) MemFreeMemory(&gPhotoCache.slots[own].depth);
+    gPhotoCache.slots[own].depth = depth;
   }
   if (other >= 0) {
-    MemFreeMemory(&g.slots[other].depth);
+    MemFreeMemory(&gPhotoCache.slots[other].depth);
     if (own >= 0) {
-      const ErrorCode error = MemDuplicateMemory(depth, &g.slots[other].depth);
+      const ErrorCode error = MemDuplicateMemory(depth, &gPhotoCache.slots[other].depth);
       if (error != kErrNone) ErrFatalError(error);
     } else {
-      g.slots[other].depth = depth;
+      gPhotoCache.slots[other].depth = depth;
     }
   }
   // Nobody holds the photograph any more (its slot was given up meanwhile).
@@ -517,28 +517,28 @@ ErrorCode PhoUseDepthForKey(PhotoKey key, u16 mode) {
   if (mode != 0 && mode != 2 && mode != 4) return kErrNone;
   EnsureCache();
   i32 index = FindSlotIndex(key);
-  if (index < 0 || g.slots[index].depth == 0) index = FindSlotIndex(key ^ kPhoKeyViewFlag);
-  if (index < 0 || g.slots[index].depth == 0) return kErrNone;
-  SplLoadDepthBuffer(g.slots[index].depth, mode);
+  if (index < 0 || gPhotoCache.slots[index].depth == 0) index = FindSlotIndex(key ^ kPhoKeyViewFlag);
+  if (index < 0 || gPhotoCache.slots[index].depth == 0) return kErrNone;
+  SplLoadDepthBuffer(gPhotoCache.slots[index].depth, mode);
   return kErrNone;
 }
 
 u16 PhoGetCacheSlotCount() {
   EnsureCache();
-  return g.slotCount;
+  return gPhotoCache.slotCount;
 }
 
 const PhotoCacheSlot* PhoGetCacheSlot(u16 slot) {
   EnsureCache();
-  return slot < g.slotCount ? &g.slots[slot] : nullptr;
+  return slot < gPhotoCache.slotCount ? &gPhotoCache.slots[slot] : nullptr;
 }
 
 // ---- loading ----------------------------------------------------------------------------------------
 
 void PhoFinishPendingLoad() {
-  if (g.loader.request == 0) return;
-  const u16 request = g.loader.request;
-  if (g.inStep) {
+  if (gPhotoCache.loader.request == 0) return;
+  const u16 request = gPhotoCache.loader.request;
+  if (gPhotoCache.inStep) {
     // A fatal error inside a step of this load shuts the program down from within that step:
     // the load can neither go on nor be waited for, so it is given up where it stands.
     CloseLoaderFile();
@@ -546,9 +546,9 @@ void PhoFinishPendingLoad() {
   }
   PrefWaitRequest(request);
   PrefCancelRequest(request);
-  g.loader.request = 0;
-  g.loader.stage = Stage::kIdle;
-  g.loader.picture = 0;
+  gPhotoCache.loader.request = 0;
+  gPhotoCache.loader.stage = Stage::kIdle;
+  gPhotoCache.loader.picture = 0;
 }
 
 ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
@@ -560,7 +560,7 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
     PhoTouchCacheSlot(slot);
     *picture = cached;
     // Still loading: a caller who must show it waits for it.
-    if (wait != 0 && g.loader.request != 0 && g.loader.picture == cached) PhoFinishPendingLoad();
+    if (wait != 0 && gPhotoCache.loader.request != 0 && gPhotoCache.loader.picture == cached) PhoFinishPendingLoad();
   } else {
     // One load at a time: the one under way ends first, so that a copy or a reused slot never
     // meets a half-decoded picture.
@@ -574,7 +574,7 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
     const i32 stale = FindSlotIndex(k);
     slot = stale >= 0 ? static_cast<u16>(stale) : TakeSlotExcept(plainPicture != 0 ? plainSlot : -1);
     PhoFreeCacheSlot(slot);
-    PhotoCacheSlot& s = g.slots[slot];
+    PhotoCacheSlot& s = gPhotoCache.slots[slot];
     s.key = k;
 
     char path[kNameSize];
@@ -583,8 +583,8 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
     if (plainPicture != 0) {
       // The view variant shows the same photograph: copy it instead of decoding it again.
       ErrorCode error = MemDuplicateMemory(plainPicture, &s.picture);
-      if (error == kErrNone && g.slots[plainSlot].depth != 0) {
-        error = MemDuplicateMemory(g.slots[plainSlot].depth, &s.depth);
+      if (error == kErrNone && gPhotoCache.slots[plainSlot].depth != 0) {
+        error = MemDuplicateMemory(gPhotoCache.slots[plainSlot].depth, &s.depth);
       }
       if (error != kErrNone) ErrFatalError(error);
       DrawGreenGridIfWanted(k, s.picture);
@@ -596,21 +596,21 @@ ErrorCode PhoLoadPhoto(const PhotoKey* key, MemHandle* picture, u8 wait) {
         s = PhotoCacheSlot{};
         return error;
       }
-      g.loader = Loader{};
-      g.loader.key = k;
-      g.loader.slot = slot;
-      g.loader.picture = s.picture;
-      BuildDataFileName(path, PhoKeyHole(k), g.loader.dataFile, sizeof g.loader.dataFile);
-      BuildMemberName(k, g.loader.member, sizeof g.loader.member);
+      gPhotoCache.loader = Loader{};
+      gPhotoCache.loader.key = k;
+      gPhotoCache.loader.slot = slot;
+      gPhotoCache.loader.picture = s.picture;
+      BuildDataFileName(path, PhoKeyHole(k), gPhotoCache.loader.dataFile, sizeof gPhotoCache.loader.dataFile);
+      BuildMemberName(k, gPhotoCache.loader.member, sizeof gPhotoCache.loader.member);
       u16 request = 0;
       const ErrorCode added =
           PrefAddRequest(path, kPrefKindFile, kPrefPriorityHighest, PhotoLoaderCallback, &request);
       if (added != kErrNone) {
-        g.loader = Loader{};
+        gPhotoCache.loader = Loader{};
         PhoFreeCacheSlot(slot);
         return added;
       }
-      g.loader.request = request;
+      gPhotoCache.loader.request = request;
       if (wait != 0) PhoFinishPendingLoad();
     }
     PhoTouchCacheSlot(slot);
@@ -685,12 +685,12 @@ ErrorCode CrsLoadPhotoByNumber(u16 photo, PhotoRequest* request) {
   return PhoSetCurrentKey(PhoMakeKey(photo, hole, CrsGetCurrentCourse()));
 }
 
-u16 ScnGetLoaderRequest() { return g.loader.request; }
-MemHandle ScnGetLoadingPicture() { return g.loader.busy != 0 ? g.loader.picture : MemHandle{0}; }
+u16 ScnGetLoaderRequest() { return gPhotoCache.loader.request; }
+MemHandle ScnGetLoadingPicture() { return gPhotoCache.loader.busy != 0 ? gPhotoCache.loader.picture : MemHandle{0}; }
 
 void ScnGetLoadingFileName(char* buffer, size_t size) {
   if (size == 0) return;
-  std::snprintf(buffer, size, "%s", g.loader.busy != 0 ? g.loader.fileName : "");
+  std::snprintf(buffer, size, "%s", gPhotoCache.loader.busy != 0 ? gPhotoCache.loader.fileName : "");
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kPhotoCacheReset(kStateLayerCourse, [] { gPhotoCache = PhotoCacheState{}; });

@@ -37,7 +37,7 @@ constexpr u16 kOptionViewFlag = 2;
 constexpr u16 kSurfaceGreen = 1;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct PhotoDbState {
   // The loaded hole's database is read through the hole record; these keep what the record
   // does not: the hole it belongs to, the copy of its count, the photo index and the choice's
   // own state.
@@ -51,7 +51,7 @@ struct State {
   // The camera PhoGetCameraPtr hands out (the block is not aligned for a CameraSlot).
   CameraSlot cameraCopy;
 };
-State g;
+PhotoDbState gPhotoDb;
 u16 gCount = 0;
 
 // The database block (the records as on disc, 34 bytes each: the block is only 2-byte aligned)
@@ -209,7 +209,7 @@ bool ScoreRecord(const PhotoDbRecord& record, const ChoiceInput& in, f64 pinDist
     if (pinDistance > 100.0 * kMetre) z *= 2;
     cost = aboveOrdinary ? static_cast<i32>(std::abs(z >> 16) + (12 - stat0) / 10)
                          : static_cast<i32>(std::abs(z >> 14));
-    if (cost > g.costLimit) return false;
+    if (cost > gPhotoDb.costLimit) return false;
     // The view must look roughly along the last shot's heading.
     const i16 h = static_cast<i16>(static_cast<u16>(BflGetShotStatistic(2) + 32768 -
                                                     CamGetRecordYaw(&record.camera)));
@@ -318,12 +318,12 @@ ErrorCode Choose(const WorldPos& position, u16* photo, u16 viewKind, u8 mode) {
     }
     if (in.kind == kPhoKindNext) ++chosen;
     if (chosen > 2 || best[chosen].cost >= 121 || best[chosen].cost == kEmptyCost) chosen = 0;
-    g.lastRank = static_cast<u8>(chosen + 1);
-    if (chosen == 0 && (best[0].cost > 120 || best[1].cost == kEmptyCost)) g.lastRank = 0;
+    gPhotoDb.lastRank = static_cast<u8>(chosen + 1);
+    if (chosen == 0 && (best[0].cost > 120 || best[1].cost == kEmptyCost)) gPhotoDb.lastRank = 0;
   }
   const Candidate& pick = best[chosen];
   if (pick.cost == kEmptyCost) return kErrNoPhotoForPosition;
-  if ((in.kind & kPhoKindOther) != 0 && pick.cost > g.costLimit) return kErrNoPhotoForPosition;
+  if ((in.kind & kPhoKindOther) != 0 && pick.cost > gPhotoDb.costLimit) return kErrNoPhotoForPosition;
   *photo = NumberAt(records, pick.index);
   return kErrNone;
 }
@@ -438,24 +438,24 @@ ErrorCode PhoLoadDatabase(u8 hole, MemHandle* out, u16* count) {
   std::copy_n(bytes.begin() + kPhoHeaderBytes, n * kPhoRecordBytes, records);
   *count = n;
   gCount = n;
-  g.loadedHole = hole;
+  gPhotoDb.loadedHole = hole;
 
   PhoFreeIndex();
   char index[600];
   PhoBuildIndexPath(hole, index, sizeof index);
-  return CrushOpenIndex(index, &g.indexHeader, &g.typeTable, &g.offsetTable);
+  return CrushOpenIndex(index, &gPhotoDb.indexHeader, &gPhotoDb.typeTable, &gPhotoDb.offsetTable);
 }
 
 void PhoFreeIndex() {
-  MemFreeMemory(&g.typeTable);
-  MemFreeMemory(&g.offsetTable);
-  g.indexHeader = {};
+  MemFreeMemory(&gPhotoDb.typeTable);
+  MemFreeMemory(&gPhotoDb.offsetTable);
+  gPhotoDb.indexHeader = {};
 }
 
 void PhoGetIndex(CrushHeader* header, MemHandle* typeTable, MemHandle* offsetTable) {
-  *header = g.indexHeader;
-  *typeTable = g.typeTable;
-  *offsetTable = g.offsetTable;
+  *header = gPhotoDb.indexHeader;
+  *typeTable = gPhotoDb.typeTable;
+  *offsetTable = gPhotoDb.offsetTable;
 }
 
 // ---- records ----------------------------------------------------------------------------------
@@ -486,8 +486,8 @@ ErrorCode PhoGetCamera(u16 photo, MemHandle database, CameraSlot* out) {
 
 const CameraSlot* PhoGetCameraPtr(u16 photo) {
   PhotoDbRecord record;
-  if (RecordOrFatal(photo, &record)) g.cameraCopy = record.camera;
-  return &g.cameraCopy;
+  if (RecordOrFatal(photo, &record)) gPhotoDb.cameraCopy = record.camera;
+  return &gPhotoDb.cameraCopy;
 }
 
 Angle16 PhoGetPhotoEye(u16 photo, WorldPos* out) {
@@ -516,14 +516,14 @@ u16 PhoGetCurrentPhotoField() {
 // ---- current photograph and view flag ---------------------------------------------------------
 
 ErrorCode PhoSetCurrentKey(PhotoKey key) {
-  g.currentKey = key;
+  gPhotoDb.currentKey = key;
   const ErrorCode error = PhoSetCameraFromPhoto(PhoKeyPhoto(key));
   // The current photograph's depth image is the one sprites are hidden by.
   PhoUseDepthForKey(key, 0);
   return error;
 }
 
-void PhoGetCurrentKey(PhotoKey* out) { *out = g.currentKey; }
+void PhoGetCurrentKey(PhotoKey* out) { *out = gPhotoDb.currentKey; }
 
 void PhoUpdateKeyFlag(PhotoKey* key) {
   if (OptGetOption(kOptionViewFlag) == 0) {
@@ -572,9 +572,9 @@ ErrorCode PhoFindForPosition(const WorldPos* position, u16* photo, u16 viewKind,
   PlrGetBallPosition(&saved);
   PlrSetBallPosition(position);
 
-  g.costLimit = kFirstCostLimit;
+  gPhotoDb.costLimit = kFirstCostLimit;
   if ((mode == 1 || mode == 2 || mode == 4) && PhoIsPositionInView(0, position, 0) == 0) {
-    g.costLimit >>= 1;
+    gPhotoDb.costLimit >>= 1;
   }
   // Nothing below allocates: "MemLock" is held over the raw record pointer.
   MemHoldMemoryMutex(1);
@@ -591,7 +591,7 @@ ErrorCode PhoFindPhotoKey(const WorldPos* position, PhotoKey* key, u16 viewKind,
   u16 photo = 0;
   const ErrorCode result = PhoFindForPosition(position, &photo, viewKind, mode);
   if (result != kErrNone) return result;
-  *key = PhoMakeKey(photo, g.loadedHole, CrsGetCurrentCourse());
+  *key = PhoMakeKey(photo, gPhotoDb.loadedHole, CrsGetCurrentCourse());
   return kErrNone;
 }
 
@@ -600,12 +600,12 @@ u8 PhoGetViewRank() {
   PlrGetBallPosition(&ball);
   u16 photo = 0;
   PhoFindForPosition(&ball, &photo, kPhoKindCurrent, 0);
-  return g.lastRank;
+  return gPhotoDb.lastRank;
 }
 
-u8 PhoGetLastRank() { return g.lastRank; }
+u8 PhoGetLastRank() { return gPhotoDb.lastRank; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kPhotoDbReset(kStateLayerCourse, [] { gPhotoDb = PhotoDbState{}; });
 
 // The solids ask for the current photograph through their table (course/solids.h).
 const ColSceneServicesFiller kFillSceneServices([](ColSceneServices& s) {

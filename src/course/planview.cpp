@@ -42,7 +42,7 @@ constexpr u8 kBallColour = 32;
 constexpr u8 kBallEdge = 1;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct PlanViewState {
   i32 scaleX = 0;
   i32 scaleZ = 0;
   u16 aimMode = 0;
@@ -54,7 +54,7 @@ struct State {
   u8 blink = 0;
   u16 placedX = 0xFFFF;
 };
-State g;
+PlanViewState gPlanView;
 
 // The value of the last whole occurrence of `tag` (`count` floats), or null.
 const u8* FindTag(std::span<const u8> file, u16 tag, size_t count) {
@@ -119,7 +119,7 @@ bool ClipToScreen(f64* x0, f64* y0, f64* x1, f64* y1) {
 }
 
 void DrawBallMarker(i16 x, i16 y) {
-  if (g.blink) {
+  if (gPlanView.blink) {
     // Size 20: a bright square with a dark edge.
     ScrFillRect(0, kBallEdge, static_cast<i16>(x - 3), static_cast<i16>(y - 3), 7, 7);
     ScrFillRect(0, kBallColour, static_cast<i16>(x - 2), static_cast<i16>(y - 2), 5, 5);
@@ -139,7 +139,7 @@ void DrawPinMarker(i16 x, i16 y) {
 // The arrow from the ball to the aim end, its head two strokes an eighth of its length turned
 // 33.75 degrees to either side, each clipped to the plan window.
 void DrawAimArrow(i16 bx, i16 by) {
-  const i16 ex = g.aimEnd[0], ey = g.aimEnd[1];
+  const i16 ex = gPlanView.aimEnd[0], ey = gPlanView.aimEnd[1];
   if (ex == bx && ey == by) return;
   ScrDrawLine(bx, by, ex, ey, kAimColour);
   const f64 angle = std::atan2(static_cast<f64>(by - ey), static_cast<f64>(bx - ex));
@@ -160,12 +160,12 @@ void PaintOverlay() {
   BallPosition(&ballPos);
   if (Project(pinPos, &pin)) DrawPinMarker(pin.x, pin.y);
   const bool ballSeen = Project(ballPos, &ball);
-  if (g.aimMode == 1 && ballSeen) {
-    if (g.aimValue == kPlanWindowId) {
+  if (gPlanView.aimMode == 1 && ballSeen) {
+    if (gPlanView.aimValue == kPlanWindowId) {
       // The aim end follows the pointer, with a cross where it ends.
       PlanDragAim();
       DrawAimArrow(ball.x, ball.y);
-      const i16 ex = g.aimEnd[0], ey = g.aimEnd[1];
+      const i16 ex = gPlanView.aimEnd[0], ey = gPlanView.aimEnd[1];
       ScrDrawLine(static_cast<i16>(ex - 2), static_cast<i16>(ey - 2), static_cast<i16>(ex + 2), static_cast<i16>(ey + 2), kPinColour);
       ScrDrawLine(static_cast<i16>(ex - 2), static_cast<i16>(ey + 2), static_cast<i16>(ex + 2), static_cast<i16>(ey - 2), kPinColour);
     } else {
@@ -225,18 +225,18 @@ void PlanComputeScale() {
   BallPosition(&ballPos);
   CamScreenPoint pin, ball;
   if (!Project(pinPos, &pin) || !Project(ballPos, &ball)) {
-    g.scaleX = g.scaleZ = 0;
+    gPlanView.scaleX = gPlanView.scaleZ = 0;
     return;
   }
   const i32 dx = pinPos.x - ballPos.x;
   const i32 dz = pinPos.z - ballPos.z;
-  g.scaleX = pin.x == ball.x ? dx : dx / (pin.x - ball.x);
-  g.scaleZ = pin.y == ball.y ? dz : dz / (pin.y - ball.y);
+  gPlanView.scaleX = pin.x == ball.x ? dx : dx / (pin.x - ball.x);
+  gPlanView.scaleZ = pin.y == ball.y ? dz : dz / (pin.y - ball.y);
 }
 
 void PlanGetScale(i32* x, i32* z) {
-  *x = g.scaleX;
-  *z = g.scaleZ;
+  *x = gPlanView.scaleX;
+  *z = gPlanView.scaleZ;
 }
 
 // ---- the window ------------------------------------------------------------------------------------
@@ -253,15 +253,15 @@ u16 PlanIsWindowVisible(WindowID wid, u32 point) {
 }
 
 void PlanSetAimMode(u16 value) {
-  g.aimMode = 1;
-  g.aimValue = value;
+  gPlanView.aimMode = 1;
+  gPlanView.aimValue = value;
 }
-void PlanClearAimMode() { g.aimMode = 0; }
-u16 PlanGetAimMode() { return g.aimMode; }
-void PlanSetFlag() { g.flag = 1; }
-void PlanClearFlag() { g.flag = 0; }
-u16 PlanGetFlag() { return g.flag; }
-u8 PlanGetBlinkState() { return g.blink; }
+void PlanClearAimMode() { gPlanView.aimMode = 0; }
+u16 PlanGetAimMode() { return gPlanView.aimMode; }
+void PlanSetFlag() { gPlanView.flag = 1; }
+void PlanClearFlag() { gPlanView.flag = 0; }
+u16 PlanGetFlag() { return gPlanView.flag; }
+u8 PlanGetBlinkState() { return gPlanView.blink; }
 
 void PlanClickTarget(u32 point) {
   GamSetPlanViewOpen(1);
@@ -269,21 +269,21 @@ void PlanClickTarget(u32 point) {
   WorldPos ground;
   CamScreenToGround(screen, &ground, kPlanSlot);
   if (BorderGetSurfaceType(&ground) != 0) {
-    g.targetSet = 1;
-    g.target = ground;
+    gPlanView.targetSet = 1;
+    gPlanView.target = ground;
   }
   PlanShowTarget();
 }
 
 u16 PlanGetTarget(WorldPos* out) {
-  if (g.targetSet) *out = g.target;
-  return g.targetSet;
+  if (gPlanView.targetSet) *out = gPlanView.target;
+  return gPlanView.targetSet;
 }
 
 void PlanShowTarget() {
   if (WinWindowIDExists(kPlayWindow)) WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kPlayWindow), 520);
   if (WinWindowIDExists(kTargetMessage)) WinSendMessageToWindowID(kTargetMessage, kWmDestroy, 0, 0);
-  if (g.targetSet == 0) {
+  if (gPlanView.targetSet == 0) {
     if (WinWindowIDExists(kTargetWindow)) WinSendMessageToWindowID(kTargetWindow, kWmLeftUp, 0, 0);
     return;
   }
@@ -300,7 +300,7 @@ void PlanShowTarget() {
   }
   u16 photo = 0;
   PhotoRequest request;
-  if (PhoFindForPosition(&g.target, &photo, 2, 3) == kErrNone && photo != 0 &&
+  if (PhoFindForPosition(&gPlanView.target, &photo, 2, 3) == kErrNone && photo != 0 &&
       CrsLoadPhotoByNumber(photo, &request) == kErrNone && WinWindowIDExists(kPlayWindow)) {
     const WinHandle play = WinGetWinHandleFromWindowID(kPlayWindow);
     BitmapInfo look;
@@ -328,9 +328,9 @@ void PlanPlaceWindow() {
   const WinHandle plan = WinGetWinHandleFromWindowID(kPlanWindowId);
   u16 oldX = 0, oldY = 0;
   WinGetWindowPos(plan, &oldX, &oldY);
-  if (x == oldX && oldY == 100 && g.placedX == x) return;
+  if (x == oldX && oldY == 100 && gPlanView.placedX == x) return;
   WinSetWindowPos(plan, x, 100);
-  g.placedX = x;
+  gPlanView.placedX = x;
   if (const ErrorCode error = PlanLoadCamera(); error != kErrNone) ErrFatalError(error);
   PlanComputeAim();
 }
@@ -341,8 +341,8 @@ void PlanComputeAim() {
   CrsGetPinPos(&pinPos);
   CamScreenPoint ball;
   const bool ballSeen = Project(ballPos, &ball);
-  g.aimEnd[0] = ball.x;
-  g.aimEnd[1] = ball.y;
+  gPlanView.aimEnd[0] = ball.x;
+  gPlanView.aimEnd[1] = ball.y;
   const f64 dx = (static_cast<f64>(pinPos.x) - ballPos.x) / 65536.0;
   const f64 dz = (static_cast<f64>(pinPos.z) - ballPos.z) / 65536.0;
   const f64 toPin = std::hypot(dx, dz);
@@ -354,7 +354,7 @@ void PlanComputeAim() {
   end.z = static_cast<i32>(ballPos.z + dz / toPin * reach * 65536.0);
   CamScreenPoint endScreen;
   if (CamProjectPoint(&end, &endScreen, kPlanSlot) < 0) return;
-  PlanClipLine(ball.x, ball.y, endScreen.x, endScreen.y, g.aimEnd);
+  PlanClipLine(ball.x, ball.y, endScreen.x, endScreen.y, gPlanView.aimEnd);
 }
 
 PlanDrag PlanDragAimWith(i16 bx, i16 by, i16 px, i16 py, f64 reach, PlanInsideTest inside, void* context) {
@@ -389,8 +389,8 @@ void PlanDragAim() {
   if (!Project(ballPos, &ball) || !Project(pinPos, &pin)) return;
   const f64 toPin = std::hypot((static_cast<f64>(pinPos.x) - ballPos.x) / 65536.0,
                                (static_cast<f64>(pinPos.z) - ballPos.z) / 65536.0);
-  g.aimEnd[0] = ball.x;
-  g.aimEnd[1] = ball.y;
+  gPlanView.aimEnd[0] = ball.x;
+  gPlanView.aimEnd[1] = ball.y;
   // A ball at the pin has no line of aim (and would divide by zero).
   if (toPin < 1e-6) return;
   const f64 onScreen = std::hypot(static_cast<f64>(pin.x) - ball.x, static_cast<f64>(pin.y) - ball.y);
@@ -411,13 +411,13 @@ void PlanDragAim() {
     return;
   }
   if (drag.movePointer) PtrSetPosition(drag.pointer[0], drag.pointer[1]);
-  g.aimEnd[0] = drag.end[0];
-  g.aimEnd[1] = drag.end[1];
+  gPlanView.aimEnd[0] = drag.end[0];
+  gPlanView.aimEnd[1] = drag.end[1];
 }
 
 void PlanGetAimEnd(i16* x, i16* y) {
-  *x = g.aimEnd[0];
-  *y = g.aimEnd[1];
+  *x = gPlanView.aimEnd[0];
+  *y = gPlanView.aimEnd[1];
 }
 
 void PlanClipLineWith(i16 x0, i16 y0, i16 x1, i16 y1, i16 out[2], PlanInsideTest inside,
@@ -479,7 +479,7 @@ i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmCommand:
       if (wParam == kPlanBlinkCode) {
-        g.blink ^= 1;
+        gPlanView.blink ^= 1;
         if (WinIsWindowVisible(hwnd)) {
           // The play screen hides under the score card without hiding its children: the
           // blink waits there, unpainted, for the next hole.
@@ -507,4 +507,4 @@ i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   }
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kPlanViewReset(kStateLayerCourse, [] { gPlanView = PlanViewState{}; });

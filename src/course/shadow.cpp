@@ -43,7 +43,7 @@ constexpr i16 kBehind = 0x7FFF;
 constexpr f64 kGridSpan = 3.5999756;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct ShadowState {
   MemHandle data = 0;      // the .SHD file (or header + data)
   MemHandle shade = 0;     // the decoded frame, 16384 bytes
   MemHandle index = 0;     // the index map, 2 bytes a pixel of the box
@@ -65,7 +65,7 @@ struct State {
   std::array<i16, 4> box{};  // x0, y0, x1, y1
   u16 classRegistered = 0;
 };
-State g;
+ShadowState gShadow;
 u16 gTwoReads = 0;
 
 template <typename T>
@@ -77,8 +77,8 @@ T* Pointer(MemHandle handle) {
 }
 
 std::span<const u8> DataBytes() {
-  if (g.data == 0) return {};
-  return {Pointer<const u8>(g.data), MemGetSizeofMemoryBlock(g.data)};
+  if (gShadow.data == 0) return {};
+  return {Pointer<const u8>(gShadow.data), MemGetSizeofMemoryBlock(gShadow.data)};
 }
 
 bool OptionOn() { return OptGetOption(kOptShadows) == 1; }
@@ -94,21 +94,21 @@ bool TakeData(MemHandle* block) {
     MemFreeMemory(block);
     return false;
   }
-  MemFreeMemory(&g.data);
-  g.data = *block;
+  MemFreeMemory(&gShadow.data);
+  gShadow.data = *block;
   *block = 0;
   return true;
 }
 
 bool EnsurePicture(u16 w, u16 h) {
   const u32 bytes = static_cast<u32>(std::max<u16>(w, 1)) * std::max<u16>(h, 1) * 2;
-  if (g.picture == 0) {
-    if (MemAllocateMemory(bytes, &g.picture, static_cast<void**>(nullptr), MID_MAT4, 0) != kErrNone) return false;
-  } else if (MemGetSizeofMemoryBlock(g.picture) < bytes) {
-    if (MemReAllocateMemory(&g.picture, bytes) != kErrNone) return false;
+  if (gShadow.picture == 0) {
+    if (MemAllocateMemory(bytes, &gShadow.picture, static_cast<void**>(nullptr), MID_MAT4, 0) != kErrNone) return false;
+  } else if (MemGetSizeofMemoryBlock(gShadow.picture) < bytes) {
+    if (MemReAllocateMemory(&gShadow.picture, bytes) != kErrNone) return false;
   }
-  g.pictureW = w;
-  g.pictureH = h;
+  gShadow.pictureW = w;
+  gShadow.pictureH = h;
   return true;
 }
 
@@ -249,9 +249,9 @@ ErrorCode ShdDecodeFrame(std::span<const u8> file, u16 frame, std::span<u8, kShd
 // ---- the window -------------------------------------------------------------------------------------
 
 ErrorCode ShdCreateWindow(WinHandle parent) {
-  if (g.classRegistered == 0) {
+  if (gShadow.classRegistered == 0) {
     WinRegisterClass(kShdWindowClass, 4, &ShdWindowProc);
-    g.classRegistered = 1;
+    gShadow.classRegistered = 1;
   }
   WinHandle hwnd = 0;
   if (const ErrorCode error =
@@ -265,12 +265,12 @@ ErrorCode ShdCreateWindow(WinHandle parent) {
 }
 
 u16 ShdSetupWindowImage(WinHandle /*hwnd*/) {
-  MemFreeMemory(&g.picture);
+  MemFreeMemory(&gShadow.picture);
   if (!EnsurePicture(kPictureSide, kPictureSide)) {
     ShdDisable();
     return 0;
   }
-  u16* p = Pointer<u16>(g.picture);
+  u16* p = Pointer<u16>(gShadow.picture);
   std::fill(p, p + kPictureSide * kPictureSide, ScrGetKeyColour());
   return 1;
 }
@@ -282,7 +282,7 @@ void ShdHideWindow() {
 u16 ShdShowWindow() {
   const WinHandle hwnd = Window();
   if (hwnd == 0) return 0;
-  if (g.picture == 0 && ShdSetupWindowImage(hwnd) == 0) {
+  if (gShadow.picture == 0 && ShdSetupWindowImage(hwnd) == 0) {
     ShdDisable();
     return 0;
   }
@@ -295,39 +295,39 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmPaint: {
       if (!OptionOn()) return 0;
       WinSendMessage(hwnd, kWmCommand, 6, lParam);
-      if (WinTestWindowStyle(hwnd, kWsHidden) != 0 || g.picture == 0) return 0;
+      if (WinTestWindowStyle(hwnd, kWsHidden) != 0 || gShadow.picture == 0) return 0;
       u16 x = 0, y = 0, w = 0, h = 0;
       WinGetWindowRect(hwnd, &x, &y, &w, &h);
-      w = std::min(w, g.pictureW);
-      h = std::min(h, g.pictureH);
-      if (w != 0 && h != 0 && g.pictureW == w) {
-        ScrBlitMasked(Pointer<u16>(g.picture), static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(w),
+      w = std::min(w, gShadow.pictureW);
+      h = std::min(h, gShadow.pictureH);
+      if (w != 0 && h != 0 && gShadow.pictureW == w) {
+        ScrBlitMasked(Pointer<u16>(gShadow.picture), static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(w),
                       static_cast<i16>(h));
       }
       return 0;
     }
     case kWmCommand:
       if (wParam != 6 || !OptionOn()) return 1;
-      if (g.loadPending != 0) ShdWaitForLoad();
+      if (gShadow.loadPending != 0) ShdWaitForLoad();
       if (ShdIsReady() != 0) {
         const i32 frame = static_cast<i32>(lParam);
         ShdCheckState(frame);
-        if (g.built == 0) {
+        if (gShadow.built == 0) {
           if (ShdBuildMap() != 0) {
-            g.built = 1;
-            g.drawn = 0;
+            gShadow.built = 1;
+            gShadow.drawn = 0;
           } else {
-            g.drawn = 1;
+            gShadow.drawn = 1;
           }
         }
-        if (g.drawn == 0) {
+        if (gShadow.drawn == 0) {
           ShdDraw(frame);
-          g.drawn = 1;
+          gShadow.drawn = 1;
         }
       }
       return 0;
     case kWmShow:
-      if (OptionOn() && g.picture != 0) WinDefWindowProc(hwnd, msg, wParam, lParam);
+      if (OptionOn() && gShadow.picture != 0) WinDefWindowProc(hwnd, msg, wParam, lParam);
       return 1;
     case kWmEnable:
     case kWmDestroy:
@@ -384,7 +384,7 @@ void ShdLoadFile(const char* name) {
     return;
   }
   if (!TakeData(&block)) ShdDisable();
-  g.built = 0;
+  gShadow.built = 0;
 }
 
 void ShdLoadFileChecked(const char* name) {
@@ -414,7 +414,7 @@ void ShdLoadFileChecked(const char* name) {
     MemFreeMemory(&block);
     ShdDisable();
   }
-  g.built = 0;
+  gShadow.built = 0;
 }
 
 namespace {
@@ -425,50 +425,50 @@ void ShdReadNotify(PrefFileRead* record, u16 event) {
 
 u16 ShdLoadFileAsync(const char* name) {
   if (!OptionOn()) return 0;
-  if (g.loadPending != 0 && g.request != 0) PrefCancelRequest(g.request);
-  g.loadPending = 0;
+  if (gShadow.loadPending != 0 && gShadow.request != 0) PrefCancelRequest(gShadow.request);
+  gShadow.loadPending = 0;
   std::string withExtension(name);
   withExtension.resize(withExtension.size() + 6);
   FilSetExtension(withExtension.data(), name, "SHD");
-  g.read = PrefFileRead{};
-  g.read.notify = &ShdReadNotify;
-  if (PrefQueueFileRead(withExtension.c_str(), &g.read) != kErrNone) return 0;
-  g.request = g.read.request;
-  g.loadPending = 1;
+  gShadow.read = PrefFileRead{};
+  gShadow.read.notify = &ShdReadNotify;
+  if (PrefQueueFileRead(withExtension.c_str(), &gShadow.read) != kErrNone) return 0;
+  gShadow.request = gShadow.read.request;
+  gShadow.loadPending = 1;
   return 1;
 }
 
 void ShdLoadDone(u16 /*request*/, u16 reason) {
-  g.loadPending = 0;
-  g.request = 0;
+  gShadow.loadPending = 0;
+  gShadow.request = 0;
   if (reason == kPrefEventComplete) {
-    MemHandle block = g.read.data;
-    g.read.data = 0;
+    MemHandle block = gShadow.read.data;
+    gShadow.read.data = 0;
     gTwoReads = 0;
     if (!TakeData(&block)) ShdDisable();
-    g.built = 0;
+    gShadow.built = 0;
   } else {
     ShdDisable();
   }
 }
 
 void ShdWaitForLoad() {
-  if (g.loadPending != 0 && g.request != 0) PrefWaitRequest(g.request);
+  if (gShadow.loadPending != 0 && gShadow.request != 0) PrefWaitRequest(gShadow.request);
 }
-u16 ShdIsLoadPending() { return g.loadPending; }
-u16 ShdIsReady() { return g.loadPending == 0 && g.data != 0 ? 1 : 0; }
-u16 ShdIsIncomplete() { return OptionOn() && (g.index == 0 || g.data == 0 || g.shade == 0) ? 1 : 0; }
-void ShdMarkRedraw() { g.drawn = 0; }
-void ShdMarkRebuild() { g.built = 0; }
+u16 ShdIsLoadPending() { return gShadow.loadPending; }
+u16 ShdIsReady() { return gShadow.loadPending == 0 && gShadow.data != 0 ? 1 : 0; }
+u16 ShdIsIncomplete() { return OptionOn() && (gShadow.index == 0 || gShadow.data == 0 || gShadow.shade == 0) ? 1 : 0; }
+void ShdMarkRedraw() { gShadow.drawn = 0; }
+void ShdMarkRebuild() { gShadow.built = 0; }
 
 void ShdFreeShadows() {
-  MemFreeMemory(&g.index);
-  MemFreeMemory(&g.data);
-  MemFreeMemory(&g.shade);
-  MemFreeMemory(&g.edges);
-  MemFreeMemory(&g.picture);
-  g.pictureW = g.pictureH = 0;
-  g.built = 0;
+  MemFreeMemory(&gShadow.index);
+  MemFreeMemory(&gShadow.data);
+  MemFreeMemory(&gShadow.shade);
+  MemFreeMemory(&gShadow.edges);
+  MemFreeMemory(&gShadow.picture);
+  gShadow.pictureW = gShadow.pictureH = 0;
+  gShadow.built = 0;
 }
 
 void ShdDisable() {
@@ -482,17 +482,17 @@ void ShdCheckState(i32 frame) {
   WorldPos ball;
   PlrGetBallPosition(&ball);
   const u16 bar = FbbIsBarVisible();
-  if (ball.x != g.seenBall.x || ball.y != g.seenBall.y || ball.z != g.seenBall.z || bar != g.seenBar) g.built = 0;
+  if (ball.x != gShadow.seenBall.x || ball.y != gShadow.seenBall.y || ball.z != gShadow.seenBall.z || bar != gShadow.seenBar) gShadow.built = 0;
   const u16 flagVisible = FlgIsWindowVisible();
   const u16 flagDisabled = FlgIsDisabled();
-  if (frame != g.seenFrame || flagVisible != g.seenFlagVisible || flagDisabled != g.seenFlagDisabled || g.built == 0) {
-    g.drawn = 0;
+  if (frame != gShadow.seenFrame || flagVisible != gShadow.seenFlagVisible || flagDisabled != gShadow.seenFlagDisabled || gShadow.built == 0) {
+    gShadow.drawn = 0;
   }
-  g.seenBall = ball;
-  g.seenBar = bar;
-  g.seenFrame = frame;
-  g.seenFlagVisible = flagVisible;
-  g.seenFlagDisabled = flagDisabled;
+  gShadow.seenBall = ball;
+  gShadow.seenBar = bar;
+  gShadow.seenFrame = frame;
+  gShadow.seenFlagVisible = flagVisible;
+  gShadow.seenFlagDisabled = flagDisabled;
 }
 
 u16 ShdBuildMap() {
@@ -504,7 +504,7 @@ u16 ShdBuildMap() {
     return 0;
   }
   const WinHandle hwnd = Window();
-  if (hwnd != 0 && g.picture == 0) {
+  if (hwnd != 0 && gShadow.picture == 0) {
     if (ShdShowWindow() == 0) return 0;
     WinSendMessage(hwnd, kWmHide, 0, 0);
   }
@@ -576,20 +576,20 @@ u16 ShdBuildMap() {
     ShdDisable();
     return 0;
   }
-  g.box = {static_cast<i16>(left), static_cast<i16>(top), static_cast<i16>(right), static_cast<i16>(bottom)};
+  gShadow.box = {static_cast<i16>(left), static_cast<i16>(top), static_cast<i16>(right), static_cast<i16>(bottom)};
   const i32 w = right - left;
   const i32 h = bottom - top;
   if (hwnd != 0) {
     WinSetWindowPos(hwnd, static_cast<u16>(left), static_cast<u16>(top));
     WinSetWindowSize(hwnd, static_cast<u16>(w), static_cast<u16>(h));
   }
-  MemFreeMemory(&g.index);
-  MemFreeMemory(&g.edges);
+  MemFreeMemory(&gShadow.index);
+  MemFreeMemory(&gShadow.edges);
   u16* index = nullptr;
   u8* edges = nullptr;
-  bool ok = MemAllocateMemory(static_cast<u32>(w * h * 2), &g.index, &index, MID_MAT5, 0) == kErrNone &&
-            (g.shade != 0 || MemAllocateMemory(kShdFrameBytes, &g.shade, static_cast<void**>(nullptr), MID_MAT8, 0) == kErrNone) &&
-            MemAllocateMemory(kShdMaxRows * kEdgeRowBytes, &g.edges, &edges, MID_MAT6, 0) == kErrNone &&
+  bool ok = MemAllocateMemory(static_cast<u32>(w * h * 2), &gShadow.index, &index, MID_MAT5, 0) == kErrNone &&
+            (gShadow.shade != 0 || MemAllocateMemory(kShdFrameBytes, &gShadow.shade, static_cast<void**>(nullptr), MID_MAT8, 0) == kErrNone) &&
+            MemAllocateMemory(kShdMaxRows * kEdgeRowBytes, &gShadow.edges, &edges, MID_MAT6, 0) == kErrNone &&
             EnsurePicture(static_cast<u16>(w), static_cast<u16>(h));
   if (!ok) {
     ShdDisable();
@@ -632,22 +632,22 @@ u16 ShdBuildMap() {
       FbbMaskBarArea(mask, area);
     }
     MemGetPointerFromID(mask, &m);
-    MemGetPointerFromID(g.index, &index);
+    MemGetPointerFromID(gShadow.index, &index);
     for (i32 i = 0; i < w * h; ++i) {
       if (m[i] == 0) index[i] = kShdNoTexel;
     }
     MemFreeMemory(&mask);
   }
   for (int l = 0; l < 16; ++l) {
-    for (int col = 0; col < 64; ++col) g.shading[l][col] = static_cast<u8>(((l + 48) * col) / 63);
+    for (int col = 0; col < 64; ++col) gShadow.shading[l][col] = static_cast<u8>(((l + 48) * col) / 63);
   }
   if (hwnd != 0) WinSendMessage(hwnd, kWmShow, 0, 0);
   return 1;
 }
 
 u16 ShdDraw(i32 frame) {
-  if (g.index == 0 || g.picture == 0 || g.data == 0) return 0;
-  if (g.shade == 0 && MemAllocateMemory(kShdFrameBytes, &g.shade, static_cast<void**>(nullptr), MID_MAT8, 0) != kErrNone) {
+  if (gShadow.index == 0 || gShadow.picture == 0 || gShadow.data == 0) return 0;
+  if (gShadow.shade == 0 && MemAllocateMemory(kShdFrameBytes, &gShadow.shade, static_cast<void**>(nullptr), MID_MAT8, 0) != kErrNone) {
     ShdDisable();
     return 0;
   }
@@ -657,18 +657,18 @@ u16 ShdDraw(i32 frame) {
     return 0;
   }
   const u16 f = static_cast<u16>(std::clamp<i32>(frame, 0, header.frameCount - 1));
-  u8* shade = Pointer<u8>(g.shade);
+  u8* shade = Pointer<u8>(gShadow.shade);
   ShdDecodeFrame(DataBytes(), f, std::span<u8, kShdFrameBytes>(shade, kShdFrameBytes));
-  const i32 left = g.box[0], top = g.box[1];
-  const i32 w = g.box[2] - g.box[0], h = g.box[3] - g.box[1];
-  if (w <= 0 || h <= 0 || w != g.pictureW || h != g.pictureH) return 0;
-  u16* picture = Pointer<u16>(g.picture);
+  const i32 left = gShadow.box[0], top = gShadow.box[1];
+  const i32 w = gShadow.box[2] - gShadow.box[0], h = gShadow.box[3] - gShadow.box[1];
+  if (w <= 0 || h <= 0 || w != gShadow.pictureW || h != gShadow.pictureH) return 0;
+  u16* picture = Pointer<u16>(gShadow.picture);
   const u16 key = ScrGetKeyColour();
   if (FlgGetPhotographRect(static_cast<i16>(left), static_cast<i16>(top), static_cast<i16>(w),
                            static_cast<i16>(h), picture) == 0) {
     std::fill(picture, picture + w * h, key);
   }
-  const u16* index = Pointer<u16>(g.index);
+  const u16* index = Pointer<u16>(gShadow.index);
   const bool is565 = ScrGetGreenBits() != 15;
   for (i32 i = 0; i < w * h; ++i) {
     if (index[i] == kShdNoTexel) {
@@ -679,7 +679,7 @@ u16 ShdDraw(i32 frame) {
     if (p == key) continue;
     const u8 t = shade[index[i] & 0x3FFF];
     if (t >= 63) continue;
-    const auto& row = g.shading[t >> 2];
+    const auto& row = gShadow.shading[t >> 2];
     if (is565) {
       picture[i] = static_cast<u16>(row[p >> 11] << 11 | row[(p >> 5) & 63] << 5 | row[p & 31]);
     } else {
@@ -704,7 +704,7 @@ u16 ShdDraw(i32 frame) {
       if (AnimBlitGolferFrame(mask, static_cast<i16>(ix0), static_cast<i16>(iy0), static_cast<i16>(mw),
                               static_cast<i16>(mh), 0) == kErrNone) {
         MemGetPointerFromID(mask, &m);
-        MemGetPointerFromID(g.picture, &picture);
+        MemGetPointerFromID(gShadow.picture, &picture);
         for (i32 y = 0; y < mh; ++y) {
           for (i32 x = 0; x < mw; ++x) {
             if (m[y * mw + x] != 0) picture[(iy0 - top + y) * w + (ix0 - left + x)] = key;
@@ -722,7 +722,7 @@ u16 ShdDraw(i32 frame) {
     PlrGetBallPosition(&ball);
     CamScreenPoint at;
     if (CamProjectPoint(&ball, &at, 1) == 0) {
-      MemGetPointerFromID(g.picture, &picture);
+      MemGetPointerFromID(gShadow.picture, &picture);
       const i32 cx = at.x >> 1, cy = at.y >> 1;
       for (i32 y = std::max<i32>(cy - 5, top); y <= std::min<i32>(cy, top + h - 1); ++y) {
         for (i32 x = std::max<i32>(cx - 2, left); x <= std::min<i32>(cx + 3, left + w - 1); ++x) {
@@ -758,7 +758,7 @@ u16 ShdDraw(i32 frame) {
           ShdCombineMasks(m, maskRect, fm, flagRect, 1);
         }
       }
-      MemGetPointerFromID(g.picture, &picture);
+      MemGetPointerFromID(gShadow.picture, &picture);
       for (i32 y = 0; y < mh; ++y) {
         for (i32 x = 0; x < mw; ++x) {
           if (m[y * mw + x] != 0) picture[(y0 - top + y) * w + (x0 - left + x)] = key;
@@ -772,7 +772,7 @@ u16 ShdDraw(i32 frame) {
 
 f64 ShdGetSizeFactor() {
   ShdHeader header;
-  if (g.data == 0 || !ReadHeader(&header)) return 1.0;
+  if (gShadow.data == 0 || !ReadHeader(&header)) return 1.0;
   return header.sizePercent / 100.0;
 }
 
@@ -803,17 +803,17 @@ void ShdLimitBoxRows(i32* top, i32* bottom) {
   *bottom = *top + kShdMaxRows;
 }
 
-void ShdGetBox(i16 box[4]) { std::copy(g.box.begin(), g.box.end(), box); }
-const u16* ShdGetIndexMap() { return Pointer<const u16>(g.index); }
-const u16* ShdGetPicture() { return Pointer<const u16>(g.picture); }
+void ShdGetBox(i16 box[4]) { std::copy(gShadow.box.begin(), gShadow.box.end(), box); }
+const u16* ShdGetIndexMap() { return Pointer<const u16>(gShadow.index); }
+const u16* ShdGetPicture() { return Pointer<const u16>(gShadow.picture); }
 
 u16 ShdUseFileForTests(std::span<const u8> file) {
   MemHandle block = 0;
   u8* p = nullptr;
   if (file.empty() || MemAllocateMemory(static_cast<u32>(file.size()), &block, &p, MID_MAT10, 0) != kErrNone) return 0;
   std::memcpy(p, file.data(), file.size());
-  g.built = 0;
+  gShadow.built = 0;
   return TakeData(&block) ? 1 : 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kShadowReset(kStateLayerCourse, [] { gShadow = ShadowState{}; });

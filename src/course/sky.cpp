@@ -32,7 +32,7 @@ constexpr ProgramTicks kDeadlineMargin = 1789;    // 1.5 ms of program ticks
 constexpr SystemOption kOptionClouds = 9;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct SkyState {
   std::array<MemHandle, kCloudPictures> cloudPictures{};
   std::array<u8, 768> cloudPalette{};  // per entry: opacity, brightness, unused
   MemHandle cloudRecords = 0;
@@ -49,7 +49,7 @@ struct State {
   i16 reference = 0;
   bool pictureLocked = false;
 };
-State gState;
+SkyState gSky;
 
 u8* Pointer(MemHandle handle) {
   void* p = nullptr;
@@ -75,14 +75,14 @@ void WriteCloud(u8* p, const SkyCloud& c) {
 }
 
 void GenerateClouds() {
-  const ErrorCode code = MemAllocateMemory(kMostClouds * kCloudRecordBytes, &gState.cloudRecords,
+  const ErrorCode code = MemAllocateMemory(kMostClouds * kCloudRecordBytes, &gSky.cloudRecords,
                                            nullptr, MID_DRMDATA, 0);
   if (code != 0) ErrFatalError(code);
-  gState.generatedCount = kMostClouds;
+  gSky.generatedCount = kMostClouds;
   // Seeded from the time of day: every round has its own sky.
   os::Srand(static_cast<unsigned>(os::CalendarSeconds()));
-  u8* records = Pointer(gState.cloudRecords);
-  for (u32 i = 0; i < gState.generatedCount; ++i) {
+  u8* records = Pointer(gSky.cloudRecords);
+  for (u32 i = 0; i < gSky.generatedCount; ++i) {
     const i32 r = os::Rand() / 4;  // 0 .. 8191
     SkyCloud c;
     c.bearing = static_cast<i16>(static_cast<u16>((os::Rand() * 2) & 0xFFFF));
@@ -104,30 +104,30 @@ const CameraSlot* PhotoCamera(u16 photoNumber) {
 
 void ChooseVisibleClouds(u16 photoNumber) {
   const CameraSlot* camera = PhotoCamera(photoNumber);
-  gState.yaw = static_cast<i16>(CamGetRecordYaw(camera));
-  gState.reference = static_cast<i16>(static_cast<i32>(
+  gSky.yaw = static_cast<i16>(CamGetRecordYaw(camera));
+  gSky.reference = static_cast<i16>(static_cast<i32>(
       10430.378 * std::atan2(static_cast<f64>(camera->pitchSin), static_cast<f64>(camera->pitchCos))));
-  MemFreeMemory(&gState.visible);
-  gState.visibleCount = 0;
-  if (gState.cloudRecords == 0) return;
+  MemFreeMemory(&gSky.visible);
+  gSky.visibleCount = 0;
+  if (gSky.cloudRecords == 0) return;
   std::vector<SkyCloud> visible;
-  const u8* records = Pointer(gState.cloudRecords);
-  const u32 count = std::min(gState.cloudCount, gState.generatedCount);
+  const u8* records = Pointer(gSky.cloudRecords);
+  const u32 count = std::min(gSky.cloudCount, gSky.generatedCount);
   for (u32 i = 0; i < count; ++i) {
     const SkyCloud c = ReadCloud(records + i * kCloudRecordBytes);
-    const i16 off = static_cast<i16>(static_cast<u16>(c.bearing - gState.yaw));
-    const i32 up = c.elevation + gState.reference;
+    const i16 off = static_cast<i16>(static_cast<u16>(c.bearing - gSky.yaw));
+    const i32 up = c.elevation + gSky.reference;
     if (off > -4759 && off < 4759 && up >= -3697 && up <= 3697) visible.push_back(c);
   }
   std::stable_sort(visible.begin(), visible.end(),
                    [](const SkyCloud& a, const SkyCloud& b) { return a.elevation > b.elevation; });
   if (visible.empty()) return;
   const u32 bytes = static_cast<u32>(visible.size()) * (kCloudRecordBytes + kCloudStateBytes);
-  const ErrorCode code = MemAllocateMemory(bytes, &gState.visible, nullptr, MID_DRMDATA, 0);
+  const ErrorCode code = MemAllocateMemory(bytes, &gSky.visible, nullptr, MID_DRMDATA, 0);
   if (code != 0) ErrFatalError(code);
-  u8* list = Pointer(gState.visible);
+  u8* list = Pointer(gSky.visible);
   for (size_t i = 0; i < visible.size(); ++i) WriteCloud(list + i * kCloudRecordBytes, visible[i]);
-  gState.visibleCount = static_cast<u32>(visible.size());
+  gSky.visibleCount = static_cast<u32>(visible.size());
 }
 
 bool Is565() { return ScrGetPixelFormat() != ScrPixelFormat::k555; }
@@ -140,7 +140,7 @@ u16 PackSky(i32 red, i32 green, i32 blue) {
 void PaintRow(u16* row, const u8* maskRow, i32 r) {
   const u32 scale = WndGetCloudScale();
   const i32 tint = static_cast<i32>(std::trunc(0.6 * std::min<u32>(scale, 256) + 102.4));
-  const f64 g = std::min(63.0, (r - static_cast<f64>(gState.cap)) / 8.0 + 50.0);
+  const f64 g = std::min(63.0, (r - static_cast<f64>(gSky.cap)) / 8.0 + 50.0);
   const i32 i = static_cast<i32>(std::trunc(g));
   const f64 f = g - i;
   auto blueOf = [tint](i32 red) { return red + (((31 - red) * tint) >> 8); };
@@ -169,16 +169,16 @@ void PaintRow(u16* row, const u8* maskRow, i32 r) {
 void DrawCloud(u16* pixels, const u8* mask, const SkyCloud& c) {
   i32 x0 = 0;
   i32 y0 = 0;
-  SkyGetCloudOrigin(c, gState.yaw, gState.reference, &x0, &y0);
+  SkyGetCloudOrigin(c, gSky.yaw, gSky.reference, &x0, &y0);
   const i32 w = c.width;
   const i32 h = c.height / 2;
   if (w <= 0 || h <= 0) return;
-  if (x0 + w <= 0 || x0 >= kSkyWidth || y0 + h <= 0 || y0 >= static_cast<i32>(gState.rows)) return;
-  const MemHandle picture = gState.cloudPictures[static_cast<size_t>(c.picture) % gState.cloudPictures.size()];
+  if (x0 + w <= 0 || x0 >= kSkyWidth || y0 + h <= 0 || y0 >= static_cast<i32>(gSky.rows)) return;
+  const MemHandle picture = gSky.cloudPictures[static_cast<size_t>(c.picture) % gSky.cloudPictures.size()];
   if (picture == 0) return;
   const u8* source = Pointer(picture);
   const bool wide = Is565();
-  for (i32 dy = std::max(0, -y0); dy < h && y0 + dy < static_cast<i32>(gState.rows); ++dy) {
+  for (i32 dy = std::max(0, -y0); dy < h && y0 + dy < static_cast<i32>(gSky.rows); ++dy) {
     const i32 y = y0 + dy;
     const i32 sy = std::min(dy * kCloudPictureHeight / h, kCloudPictureHeight - 1);
     for (i32 dx = std::max(0, -x0); dx < w && x0 + dx < kSkyWidth; ++dx) {
@@ -186,8 +186,8 @@ void DrawCloud(u16* pixels, const u8* mask, const SkyCloud& c) {
       if (!(mask[y * 80 + (x >> 3)] & (1u << (x & 7)))) continue;
       const i32 sx = std::min(dx * kCloudPictureWidth / w, kCloudPictureWidth - 1);
       const u8 index = source[sy * kCloudPictureWidth + sx];
-      const i32 a = std::min<i32>(gState.cloudPalette[index * 3u], 63);
-      const i32 v = gState.cloudPalette[index * 3u + 1];
+      const i32 a = std::min<i32>(gSky.cloudPalette[index * 3u], 63);
+      const i32 v = gSky.cloudPalette[index * 3u + 1];
       if (a == 0) continue;
       u16& p = pixels[y * kSkyWidth + x];
       auto five = [a, v](i32 k) { return (k * (63 - a) + (v * a) / 2) >> 6; };
@@ -207,12 +207,12 @@ void DrawCloud(u16* pixels, const u8* mask, const SkyCloud& c) {
 }
 
 void Finish(MemHandle picture) {
-  MemFreeMemory(&gState.visible);
-  gState.visibleCount = 0;
-  gState.nextRow = -1;
-  if (gState.pictureLocked) {
+  MemFreeMemory(&gSky.visible);
+  gSky.visibleCount = 0;
+  gSky.nextRow = -1;
+  if (gSky.pictureLocked) {
     MemUnLockMemoryBlock(picture);
-    gState.pictureLocked = false;
+    gSky.pictureLocked = false;
   }
 }
 
@@ -253,63 +253,63 @@ u32 SkyDecodeMask(std::span<const u8> file, std::span<u8, kSkyMaskBytes> mask) {
 }
 
 void SkyInit() {
-  gState.cloudCount = CloudCountFor(0);
+  gSky.cloudCount = CloudCountFor(0);
   for (int i = 0; i < kCloudPictures; ++i) {
     char name[512];
     std::snprintf(name, sizeof name, "%sCld%ld.PCX", GcfGetDataPath(0), static_cast<long>(i));
     PcxHeader header;
     std::array<u8, 768> palette{};
     const ErrorCode code =
-        ScrLoadPcxWithPalette(name, &gState.cloudPictures[static_cast<size_t>(i)], &header, palette.data());
+        ScrLoadPcxWithPalette(name, &gSky.cloudPictures[static_cast<size_t>(i)], &header, palette.data());
     if (code != 0) ErrFatalError(code, name);
     if (header.xmax < kCloudPictureWidth || header.ymax < kCloudPictureHeight) {
       ErrFatalMessage("Cloud picture %s is not %d x %d", name, kCloudPictureWidth,
                       kCloudPictureHeight);
     }
-    gState.cloudPalette = palette;
+    gSky.cloudPalette = palette;
   }
-  if (gState.mask == 0) {
-    const ErrorCode code = MemAllocateMemory(kSkyMaskBytes, &gState.mask, nullptr, MID_MAT2, 0);
+  if (gSky.mask == 0) {
+    const ErrorCode code = MemAllocateMemory(kSkyMaskBytes, &gSky.mask, nullptr, MID_MAT2, 0);
     if (code != 0) ErrFatalError(code);
   }
   GenerateClouds();
-  gState.nextRow = -1;
+  gSky.nextRow = -1;
 }
 
 void SkyFree() {
-  for (MemHandle& h : gState.cloudPictures) MemFreeMemory(&h);
-  MemFreeMemory(&gState.cloudRecords);
-  MemFreeMemory(&gState.visible);
-  MemFreeMemory(&gState.mask);
-  gState.generatedCount = 0;
-  gState.visibleCount = 0;
-  gState.rows = 0;
-  gState.nextRow = -1;
-  gState.pictureLocked = false;
+  for (MemHandle& h : gSky.cloudPictures) MemFreeMemory(&h);
+  MemFreeMemory(&gSky.cloudRecords);
+  MemFreeMemory(&gSky.visible);
+  MemFreeMemory(&gSky.mask);
+  gSky.generatedCount = 0;
+  gSky.visibleCount = 0;
+  gSky.rows = 0;
+  gSky.nextRow = -1;
+  gSky.pictureLocked = false;
 }
 
 void SkyPrepare(u16 photoNumber, MemHandle picture, MemHandle skyData) {
-  if (MemLockMemoryBlock(picture) == 0) gState.pictureLocked = true;
+  if (MemLockMemoryBlock(picture) == 0) gSky.pictureLocked = true;
   ChooseVisibleClouds(photoNumber);
-  gState.cloudCount = CloudCountFor(WndGetCloudScale());
+  gSky.cloudCount = CloudCountFor(WndGetCloudScale());
   const u8* sky = Pointer(skyData);
-  if (gState.mask == 0) {
-    const ErrorCode code = MemAllocateMemory(kSkyMaskBytes, &gState.mask, nullptr, MID_MAT2, 0);
+  if (gSky.mask == 0) {
+    const ErrorCode code = MemAllocateMemory(kSkyMaskBytes, &gSky.mask, nullptr, MID_MAT2, 0);
     if (code != 0) ErrFatalError(code);
   }
-  gState.rows = SkyDecodeMask(std::span<const u8>(sky, MemGetSizeofMemoryBlock(skyData)),
-                        std::span<u8, kSkyMaskBytes>(Pointer(gState.mask), kSkyMaskBytes));
-  gState.cap = std::min<u32>(gState.rows, 120);
-  gState.nextRow = 0;
-  gState.nextCloud = 0;
+  gSky.rows = SkyDecodeMask(std::span<const u8>(sky, MemGetSizeofMemoryBlock(skyData)),
+                        std::span<u8, kSkyMaskBytes>(Pointer(gSky.mask), kSkyMaskBytes));
+  gSky.cap = std::min<u32>(gSky.rows, 120);
+  gSky.nextRow = 0;
+  gSky.nextCloud = 0;
 }
 
 i16 SkyDrawStep(u16 /*photoNumber*/, MemHandle picture, MemHandle /*skyData*/,
                 ProgramTicks deadline) {
-  if (gState.mask == 0) return 0;
-  if (gState.nextRow < 0) {  // a call after a finished picture paints it again
-    gState.nextRow = 0;
-    gState.nextCloud = 0;
+  if (gSky.mask == 0) return 0;
+  if (gSky.nextRow < 0) {  // a call after a finished picture paints it again
+    gSky.nextRow = 0;
+    gSky.nextCloud = 0;
   }
   const ProgramTicks stop = deadline > kDeadlineMargin ? deadline - kDeadlineMargin : 0;
   if (MemGetSizeofMemoryBlock(picture) < kSkyWidth * kSkyHeight * 2u) {
@@ -317,25 +317,25 @@ i16 SkyDrawStep(u16 /*photoNumber*/, MemHandle picture, MemHandle /*skyData*/,
   }
   MemHoldMemoryMutex(1);
   u16* pixels = reinterpret_cast<u16*>(Pointer(picture));
-  const u8* mask = Pointer(gState.mask);
+  const u8* mask = Pointer(gSky.mask);
   bool timeUp = false;
-  while (gState.nextRow < static_cast<i32>(gState.rows)) {
+  while (gSky.nextRow < static_cast<i32>(gSky.rows)) {
     if (SysGetTicks() >= stop) {
       timeUp = true;
       break;
     }
-    PaintRow(pixels + gState.nextRow * kSkyWidth, mask + gState.nextRow * 80, gState.nextRow);
-    ++gState.nextRow;
+    PaintRow(pixels + gSky.nextRow * kSkyWidth, mask + gSky.nextRow * 80, gSky.nextRow);
+    ++gSky.nextRow;
   }
-  if (!timeUp && OptGetOption(kOptionClouds) == 1 && gState.visible != 0) {
-    const u8* list = Pointer(gState.visible);
-    while (gState.nextCloud < gState.visibleCount) {
+  if (!timeUp && OptGetOption(kOptionClouds) == 1 && gSky.visible != 0) {
+    const u8* list = Pointer(gSky.visible);
+    while (gSky.nextCloud < gSky.visibleCount) {
       if (SysGetTicks() >= stop) {
         timeUp = true;
         break;
       }
-      DrawCloud(pixels, mask, ReadCloud(list + gState.nextCloud * kCloudRecordBytes));
-      ++gState.nextCloud;
+      DrawCloud(pixels, mask, ReadCloud(list + gSky.nextCloud * kCloudRecordBytes));
+      ++gSky.nextCloud;
     }
   }
   MemHoldMemoryMutex(0);
@@ -344,17 +344,17 @@ i16 SkyDrawStep(u16 /*photoNumber*/, MemHandle picture, MemHandle /*skyData*/,
   return 0;
 }
 
-const u8* SkyGetMask() { return gState.mask != 0 ? Pointer(gState.mask) : nullptr; }
-u32 SkyGetRowCount() { return gState.rows; }
-u32 SkyGetCloudCount() { return gState.cloudCount; }
-u32 SkyGetVisibleCloudCount() { return gState.visibleCount; }
+const u8* SkyGetMask() { return gSky.mask != 0 ? Pointer(gSky.mask) : nullptr; }
+u32 SkyGetRowCount() { return gSky.rows; }
+u32 SkyGetCloudCount() { return gSky.cloudCount; }
+u32 SkyGetVisibleCloudCount() { return gSky.visibleCount; }
 
 void SkySetClouds(std::span<const SkyCloud> clouds) {
-  if (gState.cloudRecords == 0) return;
-  const u32 n = std::min<u32>(static_cast<u32>(clouds.size()), gState.generatedCount);
-  u8* records = Pointer(gState.cloudRecords);
+  if (gSky.cloudRecords == 0) return;
+  const u32 n = std::min<u32>(static_cast<u32>(clouds.size()), gSky.generatedCount);
+  u8* records = Pointer(gSky.cloudRecords);
   for (u32 i = 0; i < n; ++i) WriteCloud(records + i * kCloudRecordBytes, clouds[i]);
-  gState.cloudCount = n;
+  gSky.cloudCount = n;
 }
 
 void SkyGetCloudOrigin(const SkyCloud& cloud, i16 yaw, i16 reference, i32* x, i32* y) {
@@ -363,4 +363,4 @@ void SkyGetCloudOrigin(const SkyCloud& cloud, i16 yaw, i16 reference, i32* x, i3
   *y = (cloud.elevation + reference) * 240 / 3186 + 240;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { gState = State{}; });
+const StateReset kSkyReset(kStateLayerCourse, [] { gSky = SkyState{}; });

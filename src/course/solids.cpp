@@ -37,7 +37,7 @@ struct Solids {
   MemHandle shapeList = 0;
   u16 shapeCount = 0;
 };
-Solids g;
+Solids gSolids;
 
 // ---- little-endian fields ---------------------------------------------------------------------
 
@@ -122,23 +122,23 @@ ErrorCode CheckMesh(std::span<const u8> file, const MeshArrays& arrays, u32 inde
 MemHandle ShapeAt(const u8* list, u16 entry) { return ReadLeU16(list + 4 * entry + 2); }
 
 void FreeShapes() {
-  if (g.shapeList != 0) {
-    u8* list = ColLock<u8>(g.shapeList);
+  if (gSolids.shapeList != 0) {
+    u8* list = ColLock<u8>(gSolids.shapeList);
     if (list != nullptr) {
-      for (u16 i = 0; i < g.shapeCount; ++i) {
+      for (u16 i = 0; i < gSolids.shapeCount; ++i) {
         MemHandle shape = ShapeAt(list, i);
         if (shape == 0) continue;
         // Solids that share a picture share its entry's handle: free it once.
-        for (u16 j = static_cast<u16>(i + 1); j < g.shapeCount; ++j) {
+        for (u16 j = static_cast<u16>(i + 1); j < gSolids.shapeCount; ++j) {
           if (ShapeAt(list, j) == shape) WriteLeU16(list + 4 * j + 2, 0);
         }
         WriteLeU16(list + 4 * i + 2, 0);
         MemFreeMemory(&shape);
       }
     }
-    MemFreeMemory(&g.shapeList);
+    MemFreeMemory(&gSolids.shapeList);
   }
-  g.shapeCount = 0;
+  gSolids.shapeCount = 0;
 }
 
 // Loads, checks and pads the picture of BMAP record `index`; 0 when a fatal error returned.
@@ -148,7 +148,7 @@ MemHandle LoadShape(const char* folder, u16 word, u16 index) {
   if (prefix == nullptr || prefix[0] == '\0') {
     ErrFatalMessage("BMAP%02u.LST: picture solid %u has kind %u, for which MATTER.TXT names no "
                     "picture",
-                    static_cast<unsigned>(g.loadedHole), index, kind);
+                    static_cast<unsigned>(gSolids.loadedHole), index, kind);
     return 0;
   }
   char name[kPathSize];
@@ -436,7 +436,7 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
   char folder[kPathSize];
   ColBuildShapeFolder(folder, sizeof folder);
   const u16 hole = CrsGetCurrentHole();
-  if (hole == g.loadedHole) {
+  if (hole == gSolids.loadedHole) {
     for (MemHandle& handle : incoming) MemFreeMemory(&handle);
     return;
   }
@@ -477,60 +477,60 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
   }
 
   ColFreeHoleSolids();
-  g.files = incoming;
-  g.loadedHole = hole;
-  g.collCount = static_cast<u16>(ReadLeU32(bytes[kCollList].data()));
-  g.bmapCount = static_cast<u16>(ReadLeU32(bytes[kBmapList].data()));
+  gSolids.files = incoming;
+  gSolids.loadedHole = hole;
+  gSolids.collCount = static_cast<u16>(ReadLeU32(bytes[kCollList].data()));
+  gSolids.bmapCount = static_cast<u16>(ReadLeU32(bytes[kBmapList].data()));
   u8* coll = const_cast<u8*>(bytes[kCollList].data());
   u8* bmap = const_cast<u8*>(bytes[kBmapList].data());
 
   // The selection bit and the picture handles are the game's own, stored as 0: whatever a
   // file holds there means nothing (a mesh keeps its word 1, the low half of its reach).
-  for (u16 i = 0; i < g.collCount; ++i) {
+  for (u16 i = 0; i < gSolids.collCount; ++i) {
     u8* record = ColGetRecord(coll, i);
     const u16 word = static_cast<u16>(ReadLeU16(record) & ~kColSelectedBit);
     WriteLeU16(record, word);
     if (ColSolidKind(word) >= kColFirstShapeKind) WriteLeU16(record + kColAtShape, 0);
   }
-  for (u16 i = 0; i < g.bmapCount; ++i) {
+  for (u16 i = 0; i < gSolids.bmapCount; ++i) {
     u8* record = ColGetRecord(bmap, i);
     WriteLeU16(record, static_cast<u16>(ReadLeU16(record) & ~kColSelectedBit));
     WriteLeU16(record + kColAtShape, 0);
   }
 
-  if (g.bmapCount > 0) {
-    if (const ErrorCode code = MemAllocateMemory(4u * g.bmapCount, &g.shapeList,
+  if (gSolids.bmapCount > 0) {
+    if (const ErrorCode code = MemAllocateMemory(4u * gSolids.bmapCount, &gSolids.shapeList,
                                                  static_cast<void**>(nullptr), MID_KLX1DATA, 0);
         code != kErrNone) {
       ErrFatalError(code);
       return;
     }
   }
-  MarkLocked(g.shapeList, true);
-  MarkLocked(g.files[kCollList], true);
-  MarkLocked(g.files[kBmapList], true);
+  MarkLocked(gSolids.shapeList, true);
+  MarkLocked(gSolids.files[kCollList], true);
+  MarkLocked(gSolids.files[kBmapList], true);
 
-  for (u16 i = 0; i < g.bmapCount; ++i) {
+  for (u16 i = 0; i < gSolids.bmapCount; ++i) {
     u8* record = ColGetRecord(bmap, i);
     const u16 word = ReadLeU16(record);
     if (ColSolidKind(word) < kColFirstShapeKind || ReadLeU16(record + kColAtShape) != 0) continue;
     const MemHandle shape = LoadShape(folder, word, i);
     if (shape == 0) break;  // only when a fatal error returned during shutdown
-    u8* list = ColLock<u8>(g.shapeList);
+    u8* list = ColLock<u8>(gSolids.shapeList);
     if (list == nullptr) break;
-    WriteLeU16(list + 4 * g.shapeCount, word);
-    WriteLeU16(list + 4 * g.shapeCount + 2, shape);
-    ++g.shapeCount;
-    for (u16 j = i; j < g.bmapCount; ++j) {
+    WriteLeU16(list + 4 * gSolids.shapeCount, word);
+    WriteLeU16(list + 4 * gSolids.shapeCount + 2, shape);
+    ++gSolids.shapeCount;
+    for (u16 j = i; j < gSolids.bmapCount; ++j) {
       u8* other = ColGetRecord(bmap, j);
       if (ReadLeU16(other) == word) WriteLeU16(other + kColAtShape, shape);
     }
-    for (u16 j = 0; j < g.collCount; ++j) {
+    for (u16 j = 0; j < gSolids.collCount; ++j) {
       u8* other = ColGetRecord(coll, j);
       if (ReadLeU16(other) == word) WriteLeU16(other + kColAtShape, shape);
     }
   }
-  for (u16 i = 0; i < g.collCount; ++i) {
+  for (u16 i = 0; i < gSolids.collCount; ++i) {
     const u8* record = ColGetRecord(coll, i);
     if (ColSolidKind(ReadLeU16(record)) >= kColFirstShapeKind &&
         ReadLeU16(record + kColAtShape) == 0) {
@@ -539,13 +539,13 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
     }
   }
 
-  MarkLocked(g.files[kBmapList], false);
-  MarkLocked(g.files[kCollList], false);
-  MarkLocked(g.shapeList, false);
-  if (g.shapeList != 0 && g.shapeCount == 0) {
-    MemFreeMemory(&g.shapeList);
-  } else if (g.shapeList != 0) {
-    if (const ErrorCode code = MemReAllocateMemory(&g.shapeList, 4u * g.shapeCount);
+  MarkLocked(gSolids.files[kBmapList], false);
+  MarkLocked(gSolids.files[kCollList], false);
+  MarkLocked(gSolids.shapeList, false);
+  if (gSolids.shapeList != 0 && gSolids.shapeCount == 0) {
+    MemFreeMemory(&gSolids.shapeList);
+  } else if (gSolids.shapeList != 0) {
+    if (const ErrorCode code = MemReAllocateMemory(&gSolids.shapeList, 4u * gSolids.shapeCount);
         code != kErrNone) {
       ErrFatalError(code);
     }
@@ -553,19 +553,19 @@ void ColLoadHoleSolids(MemHandle collList, MemHandle bmapList, MemHandle collHid
 }
 
 void ColSelectSolidsForPhoto(u16 photo) {
-  if (g.loadedHole == kColNoHole) return;
+  if (gSolids.loadedHole == kColNoHole) return;
   struct Table {
     int list;
     int hidden;
     u16 count;
   };
-  const Table tables[2] = {{kCollList, kCollHidden, g.collCount},
-                           {kBmapList, kBmapHidden, g.bmapCount}};
+  const Table tables[2] = {{kCollList, kCollHidden, gSolids.collCount},
+                           {kBmapList, kBmapHidden, gSolids.bmapCount}};
   for (const Table& table : tables) {
-    u8* records = ColLock<u8>(g.files[table.list]);
-    const u8* words = ColLock<const u8>(g.files[table.hidden]);
+    u8* records = ColLock<u8>(gSolids.files[table.list]);
+    const u8* words = ColLock<const u8>(gSolids.files[table.hidden]);
     if (records == nullptr || words == nullptr) return;
-    const size_t wordCount = MemGetSizeofMemoryBlock(g.files[table.hidden]) / 2;
+    const size_t wordCount = MemGetSizeofMemoryBlock(gSolids.files[table.hidden]) / 2;
     for (u16 i = 0; i < table.count; ++i) {
       u8* record = ColGetRecord(records, i);
       WriteLeU16(record, static_cast<u16>(ReadLeU16(record) & ~kColSelectedBit));
@@ -605,19 +605,19 @@ void ColSelectPhotoSolids() {
 }
 
 void ColFreeHoleSolids() {
-  g.loadedHole = kColNoHole;
-  for (MemHandle& handle : g.files) MemFreeMemory(&handle);
-  g.collCount = 0;
-  g.bmapCount = 0;
+  gSolids.loadedHole = kColNoHole;
+  for (MemHandle& handle : gSolids.files) MemFreeMemory(&handle);
+  gSolids.collCount = 0;
+  gSolids.bmapCount = 0;
   FreeShapes();
   if (gScene.freeViewLists != nullptr) gScene.freeViewLists();
 }
 
-u16 ColGetLoadedHole() { return g.loadedHole; }
-MemHandle ColGetCollTable() { return g.files[kCollList]; }
-u16 ColGetCollCount() { return g.collCount; }
-MemHandle ColGetBmapTable() { return g.files[kBmapList]; }
-u16 ColGetBmapCount() { return g.bmapCount; }
-u16 ColGetLoadedShapeCount() { return g.shapeCount; }
+u16 ColGetLoadedHole() { return gSolids.loadedHole; }
+MemHandle ColGetCollTable() { return gSolids.files[kCollList]; }
+u16 ColGetCollCount() { return gSolids.collCount; }
+MemHandle ColGetBmapTable() { return gSolids.files[kBmapList]; }
+u16 ColGetBmapCount() { return gSolids.bmapCount; }
+u16 ColGetLoadedShapeCount() { return gSolids.shapeCount; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = Solids{}; });
+const StateReset kSolidsReset(kStateLayerCourse, [] { gSolids = Solids{}; });

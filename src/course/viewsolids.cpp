@@ -28,16 +28,16 @@ struct ViewList {
   i16 count = 0;
 };
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct ViewSolidsState {
   std::array<ViewList, 2> lists{};  // slot 0, every other slot
   // Mode 1 (6 x 6), mode 2 (1 x 2), any other mode (the rectangle's own size).
   std::array<ColMaskBuffer, 3> buffers{};
   WorldPos eye;
   std::vector<ColViewEntry> built;
 };
-State g;
+ViewSolidsState gViewSolids;
 
-ViewList& ListOf(i16 slot) { return g.lists[slot == 0 ? 0 : 1]; }
+ViewList& ListOf(i16 slot) { return gViewSolids.lists[slot == 0 ? 0 : 1]; }
 
 void Fatal(ErrorCode code) {
   if (code != kErrNone) ErrFatalError(code);
@@ -121,7 +121,7 @@ void ColBuildViewSolids(i16 slot) {
   const ViewportSlot* view = CamGetViewport(slot);
   f64 heading = static_cast<i16>(CamGetRecordYaw(camera)) * kPi / 32768;
   if (heading < 0) heading += kTwoPi;
-  g.eye = camera->eye;
+  gViewSolids.eye = camera->eye;
 
   PlacePole();
 
@@ -140,7 +140,7 @@ void ColBuildViewSolids(i16 slot) {
   list.count = 0;
   const MemHandle table = ColGetBmapTable();
   const u16 records = table != 0 ? ColGetBmapCount() : 0;
-  g.built.clear();
+  gViewSolids.built.clear();
   if (records > 0) {
     u8* bmap = ColLock<u8>(table);
     MemHoldMemoryMutex(1);
@@ -148,9 +148,9 @@ void ColBuildViewSolids(i16 slot) {
       u8* record = ColGetRecord(bmap, i);
       if (ReadLeU16(record) & kColSelectedBit) continue;
       const ColPicture pic = ColReadPicture(record);
-      const i32 dx = static_cast<i32>(static_cast<i64>(pic.position.x) - g.eye.x);
-      const i32 dy = static_cast<i32>(static_cast<i64>(pic.position.y) - g.eye.y);
-      const i32 dz = static_cast<i32>(static_cast<i64>(pic.position.z) - g.eye.z);
+      const i32 dx = static_cast<i32>(static_cast<i64>(pic.position.x) - gViewSolids.eye.x);
+      const i32 dy = static_cast<i32>(static_cast<i64>(pic.position.y) - gViewSolids.eye.y);
+      const i32 dz = static_cast<i32>(static_cast<i64>(pic.position.z) - gViewSolids.eye.z);
       f64 h = pic.heading;
       if (pic.facing != 0) {
         h = std::atan2(static_cast<f64>(dx), -static_cast<f64>(dz));
@@ -203,7 +203,7 @@ void ColBuildViewSolids(i16 slot) {
         if (t != 0 && std::isfinite(t)) secondZ += static_cast<i64>(std::trunc(ends[1][0] / t));
       }
       if (!(secondZ < kNearestKept)) continue;
-      ColViewEntry& entry = g.built.emplace_back();
+      ColViewEntry& entry = gViewSolids.built.emplace_back();
       entry.distance = std::sqrt(static_cast<f64>(dx) * dx + static_cast<f64>(dz) * dz);
       entry.nearDepth = nearDepth;
       entry.farDepth = farDepth;
@@ -217,27 +217,27 @@ void ColBuildViewSolids(i16 slot) {
     }
     MemHoldMemoryMutex(0);
   }
-  std::stable_sort(g.built.begin(), g.built.end(), [](const ColViewEntry& x, const ColViewEntry& y) {
+  std::stable_sort(gViewSolids.built.begin(), gViewSolids.built.end(), [](const ColViewEntry& x, const ColViewEntry& y) {
     return ColCompareViewSolids(&x, &y) < 0;
   });
   // Blocks of the memory manager are only 2-byte aligned: the entries go in as bytes.
   u8* bytes = nullptr;
-  Fatal(MemAllocateMemory(static_cast<u32>(sizeof(ColViewEntry) * g.built.size() + 1), &list.block,
+  Fatal(MemAllocateMemory(static_cast<u32>(sizeof(ColViewEntry) * gViewSolids.built.size() + 1), &list.block,
                           &bytes, MID_KLX2DATA, 0));
   if (bytes == nullptr) return;
-  if (!g.built.empty()) std::memcpy(bytes, g.built.data(), sizeof(ColViewEntry) * g.built.size());
-  list.count = static_cast<i16>(g.built.size());
+  if (!gViewSolids.built.empty()) std::memcpy(bytes, gViewSolids.built.data(), sizeof(ColViewEntry) * gViewSolids.built.size());
+  list.count = static_cast<i16>(gViewSolids.built.size());
 
-  Fatal(ColAllocMaskBuffer(6, 6, &g.buffers[0]));
-  Fatal(ColAllocMaskBuffer(1, 2, &g.buffers[1]));
+  Fatal(ColAllocMaskBuffer(6, 6, &gViewSolids.buffers[0]));
+  Fatal(ColAllocMaskBuffer(1, 2, &gViewSolids.buffers[1]));
 }
 
 void ColFreeViewLists() {
-  for (ViewList& list : g.lists) {
+  for (ViewList& list : gViewSolids.lists) {
     MemFreeMemory(&list.block);
     list.count = 0;
   }
-  for (ColMaskBuffer& buffer : g.buffers) {
+  for (ColMaskBuffer& buffer : gViewSolids.buffers) {
     MemFreeMemory(&buffer.columnTable);
     MemFreeMemory(&buffer.cells);
     buffer = ColMaskBuffer{};
@@ -260,12 +260,12 @@ MemHandle ColGetViewList(i16 slot, i16* count) {
 }
 
 ColMaskBuffer* ColGetMaskBuffer(i32 mode) {
-  return &g.buffers[mode == 1 ? 0 : mode == 2 ? 1 : 2];
+  return &gViewSolids.buffers[mode == 1 ? 0 : mode == 2 ? 1 : 2];
 }
 
-WorldPos ColGetViewEye() { return g.eye; }
+WorldPos ColGetViewEye() { return gViewSolids.eye; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerCourse, [] { g = State{}; });
+const StateReset kViewSolidsReset(kStateLayerCourse, [] { gViewSolids = ViewSolidsState{}; });
 
 // The solids let the view lists go with themselves through their table (course/solids.h).
 const ColSceneServicesFiller kFillSceneServices([](ColSceneServices& s) { s.freeViewLists = ColFreeViewLists; });

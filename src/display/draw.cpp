@@ -14,7 +14,7 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct DrawState {
   std::array<u8, kScrPaletteBytes> defaultPalette{};
   std::array<u8, kScrPaletteBytes> shirtPalette{};
   bool shirtSelected = false;  // the shirt palette is the current one
@@ -25,9 +25,9 @@ struct State {
   ScrPixelFormat format = ScrPixelFormat::k565;
   const ScrDrawTable* table = nullptr;  // set below, once the sets exist
 };
-State g;
+DrawState gDraw;
 
-const u8* CurrentPalette() { return g.shirtSelected ? g.shirtPalette.data() : g.defaultPalette.data(); }
+const u8* CurrentPalette() { return gDraw.shirtSelected ? gDraw.shirtPalette.data() : gDraw.defaultPalette.data(); }
 
 constexpr u16 kKey565 = 0xF81F;
 constexpr u16 kKey555 = 0x7C1F;
@@ -102,17 +102,17 @@ class Locked {
  public:
   enum class Use { kDraw, kReadBack };
   Locked(Use use, const Clip& clip) {
-    if (!g.haveTarget) return;
-    auto lock = use == Use::kDraw ? g.target.lockForDrawing : g.target.lockBackBuffer;
+    if (!gDraw.haveTarget) return;
+    auto lock = use == Use::kDraw ? gDraw.target.lockForDrawing : gDraw.target.lockBackBuffer;
     if (lock == nullptr || !lock(&surface_) || surface_.pixels == nullptr) return;
     ok_ = true;
-    if (use == Use::kDraw && !surface_.front && g.target.addDirtyRect != nullptr) {
-      g.target.addDirtyRect(static_cast<i16>(clip.x0), static_cast<i16>(clip.y0),
+    if (use == Use::kDraw && !surface_.front && gDraw.target.addDirtyRect != nullptr) {
+      gDraw.target.addDirtyRect(static_cast<i16>(clip.x0), static_cast<i16>(clip.y0),
                            static_cast<i16>(clip.width), static_cast<i16>(clip.height));
     }
   }
   ~Locked() {
-    if (ok_ && g.target.unlock != nullptr) g.target.unlock(surface_);
+    if (ok_ && gDraw.target.unlock != nullptr) gDraw.target.unlock(surface_);
   }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
@@ -213,7 +213,7 @@ struct Set {
   }
 
   static ErrorCode FillRectChecker(u32, u8 colour, i16 x, i16 y, i16 width, i16 height) {
-    return Fill(g.defaultPalette.data(), colour, x, y, width, height, true);
+    return Fill(gDraw.defaultPalette.data(), colour, x, y, width, height, true);
   }
 
   static ErrorCode SaveRect(void* pixels, i16 x, i16 y, i16 width, i16 height) {
@@ -238,19 +238,19 @@ struct Set {
 }  // namespace
 
 bool ScrLockDrawTarget(ScrSurface* surface) {
-  return g.haveTarget && g.target.lockForDrawing != nullptr && g.target.lockForDrawing(surface);
+  return gDraw.haveTarget && gDraw.target.lockForDrawing != nullptr && gDraw.target.lockForDrawing(surface);
 }
 
 void ScrUnlockDrawTarget(const ScrSurface& surface, i16 x, i16 y, i16 width, i16 height) {
-  if (!surface.front && g.target.addDirtyRect != nullptr) g.target.addDirtyRect(x, y, width, height);
-  if (g.target.unlock != nullptr) g.target.unlock(surface);
+  if (!surface.front && gDraw.target.addDirtyRect != nullptr) gDraw.target.addDirtyRect(x, y, width, height);
+  if (gDraw.target.unlock != nullptr) gDraw.target.unlock(surface);
 }
 
 // ---- the draw target and table -------------------------------------------------------------------
 
 void ScrSetDrawTarget(const ScrDrawTarget* target) {
-  g.haveTarget = target != nullptr;
-  g.target = target != nullptr ? *target : ScrDrawTarget{};
+  gDraw.haveTarget = target != nullptr;
+  gDraw.target = target != nullptr ? *target : ScrDrawTarget{};
 }
 
 const ScrDrawTable& ScrGetDrawSet(ScrPixelFormat format) {
@@ -266,14 +266,14 @@ const ScrDrawTable& ScrGetDrawSet(ScrPixelFormat format) {
 }
 
 void ScrSelectDrawSet(ScrPixelFormat format) {
-  g.format = format;
-  g.table = &ScrGetDrawSet(format);
+  gDraw.format = format;
+  gDraw.table = &ScrGetDrawSet(format);
 }
 
-ScrPixelFormat ScrGetPixelFormat() { return g.format; }
+ScrPixelFormat ScrGetPixelFormat() { return gDraw.format; }
 
 u16 ScrGetKeyColour() {
-  switch (g.format) {
+  switch (gDraw.format) {
     case ScrPixelFormat::kIndexed8:
       return kKeyIndexed;
     case ScrPixelFormat::k555:
@@ -284,10 +284,10 @@ u16 ScrGetKeyColour() {
   return kKey565;
 }
 
-u16 ScrGetDrawBytesPerPixel() { return g.format == ScrPixelFormat::kIndexed8 ? 1 : 2; }
+u16 ScrGetDrawBytesPerPixel() { return gDraw.format == ScrPixelFormat::kIndexed8 ? 1 : 2; }
 
 namespace {
-const ScrDrawTable& Table() { return g.table != nullptr ? *g.table : ScrGetDrawSet(g.format); }
+const ScrDrawTable& Table() { return gDraw.table != nullptr ? *gDraw.table : ScrGetDrawSet(gDraw.format); }
 }  // namespace
 
 void ScrSetPixel(i16 x, i16 y, u8 colour) { Table().setPixel(x, y, colour); }
@@ -364,12 +364,12 @@ void ScrDisplayMirrorBitmap(MemHandle, i16, i16, i16, i16) {
 // ---- palettes and colours ----------------------------------------------------------------------
 
 std::span<u8, kScrPaletteBytes> ScrGetPaletteTable(u16 which) {
-  return which == 1 ? std::span<u8, kScrPaletteBytes>(g.shirtPalette)
-                    : std::span<u8, kScrPaletteBytes>(g.defaultPalette);
+  return which == 1 ? std::span<u8, kScrPaletteBytes>(gDraw.shirtPalette)
+                    : std::span<u8, kScrPaletteBytes>(gDraw.defaultPalette);
 }
 
 void ScrSelectPalette(u16 which) {
-  g.shirtSelected = which == 1;
+  gDraw.shirtSelected = which == 1;
 }
 
 void ScrGetPaletteEntry(u8 index, u8* entry) {
@@ -393,7 +393,7 @@ void ScrColourToPixel555(u8 index, u16* pixel) {
 }
 
 u16 ScrColourToPixel(u8 index) {
-  switch (g.format) {
+  switch (gDraw.format) {
     case ScrPixelFormat::kIndexed8:
       return index;
     case ScrPixelFormat::k555:
@@ -474,7 +474,7 @@ void ScrDrawLine(i16 x0, i16 y0, i16 x1, i16 y1, u8 colour) {
   bounds.y0 = top;
   bounds.width = right - left + 1;
   bounds.height = bottom - top + 1;
-  switch (g.format) {
+  switch (gDraw.format) {
     case ScrPixelFormat::kIndexed8:
       DrawPoints<ScrPixelFormat::kIndexed8>(points, bounds, colour);
       break;
@@ -510,4 +510,4 @@ void ScrReversePixels(const void* source, void* destination, u32 count) {
   }
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });
+const StateReset kDrawReset(kStateLayerDisplay, [] { gDraw = DrawState{}; });

@@ -85,7 +85,7 @@ struct ColourSlot {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct FontState {
   std::array<Font, kScrFontCount> fonts{};
   u16 currentFont = 0;
   std::array<ColourSlot, kColourSlotCount> slots{};
@@ -95,7 +95,7 @@ struct State {
   u16 upperCase = 0;
   u16 lastFitting = 0;
 };
-State gState;
+FontState gFont;
 
 u8 ColourOrDefault(u8 colour) { return colour == 0 ? kDefaultColour : colour; }
 
@@ -138,11 +138,11 @@ int RequestSlot(u8 colour, u8 second) {
   std::array<u8, 6> bgr{};
   ScrGetPaletteEntry(colour, bgr.data());
   ScrGetPaletteEntry(second, bgr.data() + 3);
-  for (ColourSlot& slot : gState.slots) {
+  for (ColourSlot& slot : gFont.slots) {
     if (slot.age > 0) --slot.age;
   }
   for (int i = 0; i < kColourSlotCount; ++i) {
-    ColourSlot& slot = gState.slots[i];
+    ColourSlot& slot = gFont.slots[i];
     if (slot.built && slot.colour == colour && slot.second == second && slot.bgr == bgr) {
       slot.age = 255;
       return i;
@@ -150,10 +150,10 @@ int RequestSlot(u8 colour, u8 second) {
   }
   int oldest = 0;
   for (int i = 1; i < kColourSlotCount; ++i) {
-    if (gState.slots[i].age < gState.slots[oldest].age) oldest = i;
+    if (gFont.slots[i].age < gFont.slots[oldest].age) oldest = i;
   }
-  BuildSlot(&gState.slots[oldest], colour, second, bgr);
-  gState.slots[oldest].age = 255;
+  BuildSlot(&gFont.slots[oldest], colour, second, bgr);
+  gFont.slots[oldest].age = 255;
   return oldest;
 }
 
@@ -263,8 +263,8 @@ struct FontView {
 
 FontView CurrentFontView() {
   FontView view;
-  if (gState.currentFont >= kScrFontCount || !gState.fonts[gState.currentFont].loaded) return view;
-  const Font& font = gState.fonts[gState.currentFont];
+  if (gFont.currentFont >= kScrFontCount || !gFont.fonts[gFont.currentFont].loaded) return view;
+  const Font& font = gFont.fonts[gFont.currentFont];
   void* bitmaps = nullptr;
   void* glyphs = nullptr;
   MemGetPointerFromID(font.bitmaps, &bitmaps);
@@ -304,7 +304,7 @@ struct Extent {
 ErrorCode Measure(const FontView& view, std::string_view text, bool upper, Extent* extent) {
   if (text.empty()) {
     *extent = Extent{0, kBlankHeight};
-    gState.lastFitting = 0;
+    gFont.lastFitting = 0;
     return 0;
   }
   i32 widest = 0, height = 0, pen = 0, lineWidth = 0, lineHeight = 0;
@@ -336,12 +336,12 @@ ErrorCode Measure(const FontView& view, std::string_view text, bool upper, Exten
     }
     lineWidth = std::max(lineWidth, pen);
     if (lineWidth > kScrWidth) {
-      gState.lastFitting = static_cast<u16>(i == 0 ? 0 : i - 1);
+      gFont.lastFitting = static_cast<u16>(i == 0 ? 0 : i - 1);
       *extent = Extent{std::max(widest, lineWidth), height + lineHeight};
       return kErrTextTooWide;
     }
   }
-  gState.lastFitting = static_cast<u16>(std::min<size_t>(text.size(), 0xFFFF));
+  gFont.lastFitting = static_cast<u16>(std::min<size_t>(text.size(), 0xFFFF));
   *extent = Extent{std::max(widest, lineWidth), height + lineHeight};
   return 0;
 }
@@ -401,14 +401,14 @@ void ComposeAndBlit(const FontView& view, std::string_view line, bool upper, con
                 static_cast<i16>(size.height));
 }
 
-const u16* Shades565(int slot) { return gState.slots[slot].pixels565.data(); }
-const u16* Shades555(int slot) { return gState.slots[slot].pixels555.data(); }
-const u8* Shades8(int slot) { return gState.slots[slot].pixels8.data(); }
+const u16* Shades565(int slot) { return gFont.slots[slot].pixels565.data(); }
+const u16* Shades555(int slot) { return gFont.slots[slot].pixels555.data(); }
+const u8* Shades8(int slot) { return gFont.slots[slot].pixels8.data(); }
 
 ErrorCode DrawLine(std::string_view line, i16 x, i16 y, u16* height, u8* colour, u8* second) {
   const FontView view = CurrentFontView();
-  const bool upper = gState.upperCase != 0;
-  gState.upperCase = 0;
+  const bool upper = gFont.upperCase != 0;
+  gFont.upperCase = 0;
   Extent size;
   if (const ErrorCode error = Measure(view, line, upper, &size); error != 0) return error;
   if (height != nullptr) *height = static_cast<u16>(size.height);
@@ -463,12 +463,12 @@ ErrorCode ScrLoadFont(u16 fontId, const char* fileName) {
   MemFreeMemory(&file);
   if (error != 0) return error;
   ScrFreeFont(fontId);
-  gState.fonts[fontId] = font;
+  gFont.fonts[fontId] = font;
   return 0;
 }
 
 void ScrFreeFont(u16 fontId) {
-  if (fontId < kScrFontCount) FreeFontBlocks(&gState.fonts[fontId]);
+  if (fontId < kScrFontCount) FreeFontBlocks(&gFont.fonts[fontId]);
 }
 
 void ScrFreeFonts() {
@@ -476,31 +476,31 @@ void ScrFreeFonts() {
 }
 
 void ScrSetFont(u16 fontId) {
-  if (fontId < kScrFontCount && gState.fonts[fontId].loaded) gState.currentFont = fontId;
+  if (fontId < kScrFontCount && gFont.fonts[fontId].loaded) gFont.currentFont = fontId;
 }
 
-u16 ScrGetFont() { return gState.currentFont; }
+u16 ScrGetFont() { return gFont.currentFont; }
 
 // ---- colours and case ------------------------------------------------------------------------
 
 void ScrSetTextColour(u8 colour) {
-  gState.colour = ColourOrDefault(colour);
-  gState.currentSlot = RequestSlot(gState.colour, gState.secondColour);
+  gFont.colour = ColourOrDefault(colour);
+  gFont.currentSlot = RequestSlot(gFont.colour, gFont.secondColour);
 }
 
 void ScrSetTextSecondColour(u8 colour) {
-  gState.secondColour = ColourOrDefault(colour);
-  gState.currentSlot = RequestSlot(gState.colour, gState.secondColour);
+  gFont.secondColour = ColourOrDefault(colour);
+  gFont.currentSlot = RequestSlot(gFont.colour, gFont.secondColour);
 }
 
-void ScrSetUpperCase(u16 on) { gState.upperCase = on; }
-u16 ScrGetUpperCase() { return gState.upperCase; }
+void ScrSetUpperCase(u16 on) { gFont.upperCase = on; }
+u16 ScrGetUpperCase() { return gFont.upperCase; }
 
 // ---- measuring and drawing -------------------------------------------------------------------
 
 ErrorCode ScrGetTextExtent(const char* text, u16* width, u16* height) {
-  const bool upper = gState.upperCase != 0;
-  gState.upperCase = 0;
+  const bool upper = gFont.upperCase != 0;
+  gFont.upperCase = 0;
   Extent extent;
   const ErrorCode error = Measure(CurrentFontView(), text != nullptr ? text : "", upper, &extent);
   if (width != nullptr) *width = static_cast<u16>(extent.width);
@@ -508,21 +508,21 @@ ErrorCode ScrGetTextExtent(const char* text, u16* width, u16* height) {
   return error;
 }
 
-u16 ScrGetLastFittingCharacter() { return gState.lastFitting; }
+u16 ScrGetLastFittingCharacter() { return gFont.lastFitting; }
 
 ErrorCode ScrDrawTextLine(const char* text, i16 x, i16 y, u16* height) {
   if (height != nullptr) *height = 0;
   if (text == nullptr) return 0;
-  u8 colour = gState.colour;
-  u8 second = gState.secondColour;
+  u8 colour = gFont.colour;
+  u8 second = gFont.secondColour;
   return DrawLine(UpToNewline(text), x, y, height, &colour, &second);
 }
 
 ErrorCode ScrDrawTextLines(const char* text, i16 x, i16 y) {
   if (text == nullptr) return 0;
   // A colour switched inside the text holds for its later lines, not for the next text.
-  u8 colour = gState.colour;
-  u8 second = gState.secondColour;
+  u8 colour = gFont.colour;
+  u8 second = gFont.secondColour;
   std::string_view rest(text);
   i32 top = y;
   for (;;) {
@@ -563,7 +563,7 @@ void ScrWrapText(char* text, u16 columns) {
 // ---- for tests -------------------------------------------------------------------------------
 
 u16 ScrGetTextShadePixel(u8 shade) {
-  const ColourSlot& slot = gState.slots[gState.currentSlot];
+  const ColourSlot& slot = gFont.slots[gFont.currentSlot];
   const int k = std::min<int>(shade, kMaxShade);
   switch (ScrGetPixelFormat()) {
     case ScrPixelFormat::kIndexed8:
@@ -576,6 +576,6 @@ u16 ScrGetTextShadePixel(u8 shade) {
   return slot.pixels565[k];
 }
 
-u16 ScrGetTextColourSlot() { return static_cast<u16>(gState.currentSlot); }
+u16 ScrGetTextColourSlot() { return static_cast<u16>(gFont.currentSlot); }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, [] { gState = State{}; });
+const StateReset kFontReset(kStateLayerDisplay, [] { gFont = FontState{}; });

@@ -23,7 +23,7 @@ struct Code {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct HuffmanState {
   // The tree in use for decoding: the stored nodes (12-byte records) and the root.
   MemHandle treeHandle = 0;
   u32 treeRoot = 0;
@@ -33,7 +33,7 @@ struct State {
   // The code table kept by HufStoreTree for HufEncodeWithTree (empty when there is none).
   std::vector<Code> keptCodes;
 };
-State g;
+HuffmanState gHuffman;
 
 void ServiceSound() {
   CoreServiceSound();
@@ -299,37 +299,37 @@ ErrorCode HufReadTree(MemHandle tree, const HufBlockInfo& info) {
       if (ReadLeU32(nodes + i * kHufNodeSize + 4 + 4 * bit) >= i) return kErrHuffNoNodeTable;
     }
   }
-  u8* copy = Allocate(size - 4, &g.treeHandle, "Error allocating nodes array\n");
+  u8* copy = Allocate(size - 4, &gHuffman.treeHandle, "Error allocating nodes array\n");
   std::copy(nodes, nodes + (size - 4), copy);
-  g.treeChildren.assign(2 * (2 * n + 2), 0);
+  gHuffman.treeChildren.assign(2 * (2 * n + 2), 0);
   for (u32 i = n + 1; i <= root; ++i) {
-    g.treeChildren[2 * i] = ReadLeU32(nodes + i * kHufNodeSize + 4);
-    g.treeChildren[2 * i + 1] = ReadLeU32(nodes + i * kHufNodeSize + 8);
+    gHuffman.treeChildren[2 * i] = ReadLeU32(nodes + i * kHufNodeSize + 4);
+    gHuffman.treeChildren[2 * i + 1] = ReadLeU32(nodes + i * kHufNodeSize + 8);
   }
-  g.treeRoot = root;
-  g.treeSymbols = n;
+  gHuffman.treeRoot = root;
+  gHuffman.treeSymbols = n;
   return kErrNone;
 }
 
 ErrorCode HufDecodeBlock(MemHandle source, MemHandle destination, const HufBlockInfo& info) {
-  if (g.treeHandle == 0) return kErrHuffNoNodeTable;
-  if (info.symbols != g.treeSymbols) return kErrIncompatibleFile;
+  if (gHuffman.treeHandle == 0) return kErrHuffNoNodeTable;
+  if (info.symbols != gHuffman.treeSymbols) return kErrIncompatibleFile;
   ServiceSound();
   u16* out = nullptr;
   MemGetPointerFromID(destination, &out);
   const std::span<u16> target(out, MemGetSizeofMemoryBlock(destination) / 2);
   u32 written = 0;
   const ErrorCode error =
-      WalkTree(g.treeChildren, g.treeRoot, g.treeSymbols, SourceOf(source, info), target, &written);
+      WalkTree(gHuffman.treeChildren, gHuffman.treeRoot, gHuffman.treeSymbols, SourceOf(source, info), target, &written);
   ServiceSound();
   return error;
 }
 
 void HufFreeTree() {
-  MemFreeMemory(&g.treeHandle);
-  g.treeChildren = {};
-  g.treeRoot = 0;
-  g.treeSymbols = 0;
+  MemFreeMemory(&gHuffman.treeHandle);
+  gHuffman.treeChildren = {};
+  gHuffman.treeRoot = 0;
+  gHuffman.treeSymbols = 0;
 }
 
 // ---- the coding side --------------------------------------------------------------------------------
@@ -345,17 +345,17 @@ ErrorCode HufStoreTree(MemHandle source, MemHandle* out, HufBlockInfo* info) {
   coder.StoreNodes(stored + 4);
   info->length = size;
   // The code table stays for HufEncodeWithTree.
-  g.keptCodes = std::move(coder.codes);
+  gHuffman.keptCodes = std::move(coder.codes);
   return kErrNone;
 }
 
 ErrorCode HufEncodeWithTree(MemHandle source, MemHandle* out, HufBlockInfo* info) {
-  if (g.keptCodes.empty()) return kErrHuffNoCodeTable;
+  if (gHuffman.keptCodes.empty()) return kErrHuffNoCodeTable;
   CheckBitSize(info->bits);
-  const u32 codesSymbols = static_cast<u32>(g.keptCodes.size() - 1);
+  const u32 codesSymbols = static_cast<u32>(gHuffman.keptCodes.size() - 1);
   if (info->symbols != codesSymbols) return kErrIncompatibleFile;
   const std::span<const u8> data = SourceOf(source, *info);
-  const Code* codes = g.keptCodes.data();
+  const Code* codes = gHuffman.keptCodes.data();
   // A value the tree was not built for has no code (length 0) and cannot be written.
   for (size_t i = 0; i < data.size(); i += info->bits / 8) {
     if (info->bits == 16 && i + 1 >= data.size()) break;
@@ -367,7 +367,7 @@ ErrorCode HufEncodeWithTree(MemHandle source, MemHandle* out, HufBlockInfo* info
   return kErrNone;
 }
 
-void HufFreeCodes() { g.keptCodes = {}; }
+void HufFreeCodes() { gHuffman.keptCodes = {}; }
 
 // ---- the self-contained form ---------------------------------------------------------------------
 
@@ -494,4 +494,4 @@ ErrorCode HufExpand(MemHandle source, MemHandle destination, const HufBlockInfo&
   return error;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });
+const StateReset kHuffmanReset(kStateLayerDisplay, [] { gHuffman = HuffmanState{}; });

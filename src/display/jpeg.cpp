@@ -345,11 +345,11 @@ struct Stepwise {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct JpegState {
   u16 targetWidth = 0;
   Stepwise step;
 };
-State g;
+JpegState gJpeg;
 
 // Steps 1 and 2: a cleared block whose get queue holds all of `size` bytes at `data`.
 void PrepareBlock(jpg::ParameterBlock* block, u8* data, u32 size) {
@@ -371,9 +371,9 @@ bool SetOutputRequest(jpg::ParameterBlock* block, std::array<u8, 1024>* colourTa
   block->operation = jpg::kOpJpegToBitmap;
   block->colourTable = colourTable;
   block->bitCount = 24;
-  if (g.targetWidth != 0) {
-    if (block->header.width > g.targetWidth) return false;
-    block->header.width = g.targetWidth;
+  if (gJpeg.targetWidth != 0) {
+    if (block->header.width > gJpeg.targetWidth) return false;
+    block->header.width = gJpeg.targetWidth;
   }
   block->rowSize = jpg::RowSize(block->header.width, 24);
   if (block->header.height < 1) {
@@ -528,18 +528,18 @@ ErrorCode DecodeWhole(u8* data, u32 size, const char* name, PictureRecord* recor
 
 // Ends the decode under way and answers `code`.
 ErrorCode EndStepwise(ErrorCode code) {
-  if (g.step.block.decoder != nullptr) jpg::Pegasus(&g.step.block, jpg::kReqTerminate);
-  g.step.block.get = jpg::Queue{};
-  g.step.block.put = jpg::Queue{};
-  MemFreeMemory(&g.step.putBuffer);
-  MemFreeMemory(&g.step.source);
-  g.step.record = nullptr;
-  g.step.phase = StepPhase::kIdle;
+  if (gJpeg.step.block.decoder != nullptr) jpg::Pegasus(&gJpeg.step.block, jpg::kReqTerminate);
+  gJpeg.step.block.get = jpg::Queue{};
+  gJpeg.step.block.put = jpg::Queue{};
+  MemFreeMemory(&gJpeg.step.putBuffer);
+  MemFreeMemory(&gJpeg.step.source);
+  gJpeg.step.record = nullptr;
+  gJpeg.step.phase = StepPhase::kIdle;
   return code;
 }
 
 ErrorCode StepFailure(ErrorCode usual) {
-  return EndStepwise(g.step.block.status == jpg::kStatusUnknownMarker ? ErrorCode{kErrJpegMarker}
+  return EndStepwise(gJpeg.step.block.status == jpg::kStatusUnknownMarker ? ErrorCode{kErrJpegMarker}
                                                                       : usual);
 }
 
@@ -643,19 +643,19 @@ ErrorCode JpgLoadFromMemory(MemHandle source, PictureRecord* record) {
 
 ErrorCode JpgStartStepwise(MemHandle source, PictureRecord* record) {
   JpgCancelStepwise();
-  g.step.source = source;
-  g.step.record = record;
+  gJpeg.step.source = source;
+  gJpeg.step.record = record;
   u8* data = nullptr;
   MemGetPointerFromID(source, &data);
-  PrepareBlock(&g.step.block, data, MemGetSizeofMemoryBlock(source));
-  if (PegasusQuery(&g.step.block) == 0 || !IsJpegCode(g.step.block.header.compression) ||
-      !SetOutputRequest(&g.step.block, &g.step.colourTable)) {
+  PrepareBlock(&gJpeg.step.block, data, MemGetSizeofMemoryBlock(source));
+  if (PegasusQuery(&gJpeg.step.block) == 0 || !IsJpegCode(gJpeg.step.block.header.compression) ||
+      !SetOutputRequest(&gJpeg.step.block, &gJpeg.step.colourTable)) {
     return EndStepwise(kErrJpegImage);
   }
-  u32 response = jpg::Pegasus(&g.step.block, jpg::kReqInitialise);
+  u32 response = jpg::Pegasus(&gJpeg.step.block, jpg::kReqInitialise);
   while (response != jpg::kRespDone) {
     if (response == jpg::kRespStatus) {
-      if (g.step.block.status < 0) return StepFailure(kErrJpegInit);
+      if (gJpeg.step.block.status < 0) return StepFailure(kErrJpegInit);
     } else if (response == jpg::kRespGetMore || response == jpg::kRespYield) {
       return EndStepwise(kErrJpegInit);
     } else {
@@ -663,35 +663,35 @@ ErrorCode JpgStartStepwise(MemHandle source, PictureRecord* record) {
       ErrFatalMessage("Unexpected or unknown response %d ", static_cast<int>(response));
       return kErrFreeText;
     }
-    response = jpg::Pegasus(&g.step.block, jpg::kReqContinue);
+    response = jpg::Pegasus(&gJpeg.step.block, jpg::kReqContinue);
   }
-  g.step.phase = StepPhase::kReady;
+  gJpeg.step.phase = StepPhase::kReady;
   return kErrNone;
 }
 
 ErrorCode JpgDecodeStep(u32 budgetMs, u8* done) {
   *done = 0;
-  if (g.step.phase == StepPhase::kIdle) return kErrJpegStrip;
+  if (gJpeg.step.phase == StepPhase::kIdle) return kErrJpegStrip;
   ScrServiceSound();
-  g.step.block.stepNanos = static_cast<u64>(budgetMs) * kNanosPerMs;
-  const u32 rowsBefore = g.step.block.rowsDone;
-  const bool first = g.step.phase == StepPhase::kReady;
-  g.step.phase = StepPhase::kExecuting;
-  const u32 response = jpg::Pegasus(&g.step.block, first ? jpg::kReqExecute : jpg::kReqContinue);
+  gJpeg.step.block.stepNanos = static_cast<u64>(budgetMs) * kNanosPerMs;
+  const u32 rowsBefore = gJpeg.step.block.rowsDone;
+  const bool first = gJpeg.step.phase == StepPhase::kReady;
+  gJpeg.step.phase = StepPhase::kExecuting;
+  const u32 response = jpg::Pegasus(&gJpeg.step.block, first ? jpg::kReqExecute : jpg::kReqContinue);
   switch (response) {
     case jpg::kRespPutRows:
-      if (g.step.putBuffer == 0) {
+      if (gJpeg.step.putBuffer == 0) {
         bool tooLarge = false;
-        const ErrorCode error = AllocatePutBuffer(&g.step.block, &g.step.putBuffer, &tooLarge);
+        const ErrorCode error = AllocatePutBuffer(&gJpeg.step.block, &gJpeg.step.putBuffer, &tooLarge);
         if (error != kErrNone) return EndStepwise(tooLarge ? ErrorCode{kErrJpegStrip} : error);
-      } else if (g.step.block.rowsDone == rowsBefore) {
+      } else if (gJpeg.step.block.rowsDone == rowsBefore) {
         return EndStepwise(kErrJpegStrip);  // rows announced, none came: it would never end
       }
       return kErrNone;
     case jpg::kRespYield:
       return kErrNone;
     case jpg::kRespStatus:
-      if (g.step.block.status < 0) return StepFailure(kErrJpegStrip);
+      if (gJpeg.step.block.status < 0) return StepFailure(kErrJpegStrip);
       return kErrNone;
     case jpg::kRespGetMore:
       return EndStepwise(kErrJpegStrip);  // all the input was there already
@@ -702,24 +702,24 @@ ErrorCode JpgDecodeStep(u32 budgetMs, u8* done) {
       ErrFatalMessage("Unexpected or unknown response %d ", static_cast<int>(response));
       return kErrFreeText;
   }
-  jpg::Pegasus(&g.step.block, jpg::kReqTerminate);
-  if (g.step.putBuffer == 0) return EndStepwise(kErrJpegStrip);
-  const ErrorCode error = ConvertToRecord(g.step.block, g.step.putBuffer, g.step.record);
+  jpg::Pegasus(&gJpeg.step.block, jpg::kReqTerminate);
+  if (gJpeg.step.putBuffer == 0) return EndStepwise(kErrJpegStrip);
+  const ErrorCode error = ConvertToRecord(gJpeg.step.block, gJpeg.step.putBuffer, gJpeg.step.record);
   EndStepwise(error);
   if (error == kErrNone) *done = 1;
   return error;
 }
 
 void JpgCancelStepwise() {
-  if (g.step.phase != StepPhase::kIdle || g.step.source != 0) EndStepwise(kErrNone);
+  if (gJpeg.step.phase != StepPhase::kIdle || gJpeg.step.source != 0) EndStepwise(kErrNone);
 }
 
-u16 JpgIsDecoding() { return g.step.phase != StepPhase::kIdle ? 1 : 0; }
+u16 JpgIsDecoding() { return gJpeg.step.phase != StepPhase::kIdle ? 1 : 0; }
 
 // ---- settings and brightness
 // -----------------------------------------------------------------------
 
-void JpgSetTargetWidth(u16 width) { g.targetWidth = width; }
+void JpgSetTargetWidth(u16 width) { gJpeg.targetWidth = width; }
 
 void JpgMakeBrightnessTable(u16 percent, std::array<u8, 256>* table) {
   for (u32 i = 0; i < 256; ++i) {
@@ -754,4 +754,4 @@ void JpgApplyBrightnessInPlace(MemHandle pixels, u32 end, u32 start, u16 kind) {
   }
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });
+const StateReset kJpegReset(kStateLayerDisplay, [] { gJpeg = JpegState{}; });

@@ -14,12 +14,12 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct RleState {
   std::array<u16, 256> colourTable{};
   u16 colourDivisor = 255;
   std::array<u8, 3> baseColour{};  // blue, green, red
 };
-State g;
+RleState gRle;
 
 void ServiceSound() {
   CoreServiceSound();
@@ -45,16 +45,16 @@ inline RunCode ReadRun(const u8* code) {
 
 void BuildColourTable() {
   // A divisor of 0 would divide by zero: read it as 1 (every shade past 0 is then the colour).
-  const i32 divisor = g.colourDivisor == 0 ? 1 : g.colourDivisor;
+  const i32 divisor = gRle.colourDivisor == 0 ? 1 : gRle.colourDivisor;
   for (i32 i = 0; i < 256; ++i) {
     auto channel = [&](u8 value) {
       const i32 c = i * value / divisor;
       return static_cast<u32>(std::clamp(c, 0, 255));
     };
-    const u32 red = channel(g.baseColour[2]);
-    const u32 green = channel(g.baseColour[1]);
-    const u32 blue = channel(g.baseColour[0]);
-    g.colourTable[i] = static_cast<u16>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
+    const u32 red = channel(gRle.baseColour[2]);
+    const u32 green = channel(gRle.baseColour[1]);
+    const u32 blue = channel(gRle.baseColour[0]);
+    gRle.colourTable[i] = static_cast<u16>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
   }
 }
 
@@ -72,7 +72,7 @@ const u8* DecodeRow(u16* position, const u8* code) {
       position += run.count;
       code += run.count * 2u;
     } else {
-      for (u32 i = 0; i < run.count; ++i) position[i] = g.colourTable[code[i]];
+      for (u32 i = 0; i < run.count; ++i) position[i] = gRle.colourTable[code[i]];
       position += run.count;
       code += run.count;
     }
@@ -224,14 +224,14 @@ u16 RleWriteEndOfLine(u8* destination) {
 
 // ---- the colour table ------------------------------------------------------------------------------
 
-void RleSetColourDivisor(u16 divisor) { g.colourDivisor = divisor; }
+void RleSetColourDivisor(u16 divisor) { gRle.colourDivisor = divisor; }
 
 void RleSetColourTable(const u8* colour) {
-  std::copy(colour, colour + 3, g.baseColour.begin());
+  std::copy(colour, colour + 3, gRle.baseColour.begin());
   BuildColourTable();
 }
 
-u16 RleGetColourEntry(u8 index) { return g.colourTable[index]; }
+u16 RleGetColourEntry(u8 index) { return gRle.colourTable[index]; }
 
 // ---- the file header ----------------------------------------------------------------------------
 
@@ -252,4 +252,4 @@ ErrorCode RleWriteFileHeader(int file, u8* header) {
   return kErrNone;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });
+const StateReset kRleReset(kStateLayerDisplay, [] { gRle = RleState{}; });

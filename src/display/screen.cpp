@@ -584,7 +584,7 @@ void ScrResetForTests() {
   g_underIndex = 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, ScrResetForTests);
+const StateReset kDisplayScreenReset(kStateLayerDisplay, ScrResetForTests);
 
 // The main window's return to the front repaints everything through core's table
 // (core/services.h).

@@ -7,7 +7,7 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct ShearState {
   MemHandle stepsHandle = 0;    // width x (height + extra) source steps: width or 0
   MemHandle offsetsHandle = 0;  // width rows gained per column
   MemHandle sourcesHandle = 0;  // width indices of each column's bottom pixel
@@ -15,7 +15,7 @@ struct State {
   i32 builtHeight = 0;
   i32 builtExtra = 0;
 };
-State g;
+ShearState gShear;
 
 template <typename T>
 T* Allocate(u32 bytes, MemHandle* handle, const char* failure) {
@@ -34,11 +34,11 @@ ErrorCode ShearBuildTables(i16 width, i16 height, i16 extra) {
   const i32 w = width;
   const i32 h0 = height;
   const i32 rows = h0 + extra;
-  u16* steps = Allocate<u16>(static_cast<u32>(w * rows * 2), &g.stepsHandle,
+  u16* steps = Allocate<u16>(static_cast<u32>(w * rows * 2), &gShear.stepsHandle,
                              "Unable to allocate shear table memory (%ld Bytes)\n");
-  u16* offsets = Allocate<u16>(static_cast<u32>(w * 2), &g.offsetsHandle,
+  u16* offsets = Allocate<u16>(static_cast<u32>(w * 2), &gShear.offsetsHandle,
                                "Unable to allocate shear offsets memory (%ld Bytes)\n");
-  u16* sources = Allocate<u16>(static_cast<u32>(w * 2), &g.sourcesHandle,
+  u16* sources = Allocate<u16>(static_cast<u32>(w * 2), &gShear.sourcesHandle,
                                "Unable to allocate source offsets memory (%ld Bytes)\n");
   for (i32 x = 0; x < w; ++x) {
     offsets[x] = static_cast<u16>(x * extra / w);
@@ -56,9 +56,9 @@ ErrorCode ShearBuildTables(i16 width, i16 height, i16 extra) {
     }
     sources[x] = static_cast<u16>((h0 - 1) * w + x);
   }
-  g.builtWidth = w;
-  g.builtHeight = h0;
-  g.builtExtra = extra;
+  gShear.builtWidth = w;
+  gShear.builtHeight = h0;
+  gShear.builtExtra = extra;
   return kErrNone;
 }
 
@@ -66,17 +66,17 @@ ErrorCode ShearApplyTables(u16* pixels, i16 width, i16 height, i32 extra, i16 di
   const u16* steps = nullptr;
   const u16* offsets = nullptr;
   const u16* sources = nullptr;
-  if (g.stepsHandle == 0 || g.offsetsHandle == 0 || g.sourcesHandle == 0) {
+  if (gShear.stepsHandle == 0 || gShear.offsetsHandle == 0 || gShear.sourcesHandle == 0) {
     ErrFatalError(kErrInvalidMemoryHandle);
     return kErrInvalidMemoryHandle;
   }
   // Tables built for other sizes would walk outside the frame.
-  if (width != g.builtWidth || height != g.builtHeight || extra != g.builtExtra) {
+  if (width != gShear.builtWidth || height != gShear.builtHeight || extra != gShear.builtExtra) {
     return kErrBadSpriteFrame;
   }
-  MemGetPointerFromID(g.stepsHandle, &steps);
-  MemGetPointerFromID(g.offsetsHandle, &offsets);
-  MemGetPointerFromID(g.sourcesHandle, &sources);
+  MemGetPointerFromID(gShear.stepsHandle, &steps);
+  MemGetPointerFromID(gShear.offsetsHandle, &offsets);
+  MemGetPointerFromID(gShear.sourcesHandle, &sources);
   const i32 w = width;
   const i32 rows = height + extra;
   for (i32 x = 0; x < w; ++x) {
@@ -95,10 +95,10 @@ ErrorCode ShearApplyTables(u16* pixels, i16 width, i16 height, i32 extra, i16 di
 }
 
 void ShearFreeTables() {
-  MemFreeMemory(&g.stepsHandle);
-  MemFreeMemory(&g.offsetsHandle);
-  MemFreeMemory(&g.sourcesHandle);
-  g.builtWidth = g.builtHeight = g.builtExtra = 0;
+  MemFreeMemory(&gShear.stepsHandle);
+  MemFreeMemory(&gShear.offsetsHandle);
+  MemFreeMemory(&gShear.sourcesHandle);
+  gShear.builtWidth = gShear.builtHeight = gShear.builtExtra = 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, [] { g = State{}; });
+const StateReset kShearReset(kStateLayerDisplay, [] { gShear = ShearState{}; });

@@ -112,4 +112,4 @@ void TimResetForTests() {
   g_blankWait = nullptr;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerDisplay, TimResetForTests);
+const StateReset kTimingReset(kStateLayerDisplay, TimResetForTests);

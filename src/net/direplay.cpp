@@ -86,7 +86,7 @@ struct FoundServer {
   char name[dp::kNameSize] = {};
 };
 
-struct State {
+struct DireplayState {
   std::unique_ptr<dp::DirectPlay> play;
   std::vector<Provider> providers;
   bool initialised = false;
@@ -106,7 +106,7 @@ struct State {
   std::atomic<bool> stop{false};
   PacketQueue sendQueue;  // under "DPQueueLock"
 };
-State g;
+DireplayState gDireplay;
 
 std::mutex& PeerLock() {
   static std::mutex lock;
@@ -145,8 +145,8 @@ dp::SessionDesc AskDesc() {
 // ---- the service's wrappers --------------------------------------------------------------------------
 
 dp::HRESULT DPlayReceive(dp::DPID* from, dp::DPID* to, u32 flags, void* buffer, u32* size) {
-  if (!g.play) return dp::DPERR_GENERIC;
-  const dp::HRESULT result = g.play->Receive(from, to, flags, buffer, size);
+  if (!gDireplay.play) return dp::DPERR_GENERIC;
+  const dp::HRESULT result = gDireplay.play->Receive(from, to, flags, buffer, size);
   if (result != dp::DP_OK && result != dp::DPERR_NOMESSAGES && result != dp::DPERR_BUFFERTOOSMALL) {
     NETDebugPrint("DPlayReceive Error %lu\n", static_cast<unsigned long>(result));
   }
@@ -154,26 +154,26 @@ dp::HRESULT DPlayReceive(dp::DPID* from, dp::DPID* to, u32 flags, void* buffer, 
 }
 
 dp::HRESULT DPlaySend(dp::DPID from, dp::DPID to, u32 flags, const void* data, u32 size) {
-  if (!g.play) return dp::DPERR_GENERIC;
-  const dp::HRESULT result = g.play->Send(from, to, flags, data, size);
+  if (!gDireplay.play) return dp::DPERR_GENERIC;
+  const dp::HRESULT result = gDireplay.play->Send(from, to, flags, data, size);
   if (result != dp::DP_OK) NETDebugPrint("DPlaySend Error %lu\n", static_cast<unsigned long>(result));
   return result;
 }
 
 dp::HRESULT DIREPCreatePlayer(u32 flags) {
   dp::DPID id = 0;
-  const dp::HRESULT result = g.play->CreatePlayer(&id, CnxGetConnectedID(), ReadEvent(), flags);
-  if (result == dp::DP_OK) g.ownPlayer = id;
+  const dp::HRESULT result = gDireplay.play->CreatePlayer(&id, CnxGetConnectedID(), ReadEvent(), flags);
+  if (result == dp::DP_OK) gDireplay.ownPlayer = id;
   return result;
 }
 
 // Records a session found (on the receive thread); under the peer lock.
 bool DIREPEnumSession(const dp::SessionDesc* desc, u32* /*timeout*/, u32 flags, void* /*context*/) {
   if ((flags & dp::DPESC_TIMEDOUT) != 0 || desc == nullptr) return false;
-  for (const Session& s : g.sessions) {
+  for (const Session& s : gDireplay.sessions) {
     if (std::strncmp(s.desc.name, desc->name, dp::kNameSize) == 0) return true;
   }
-  if (g.sessions.size() >= dp::kMaxSessions) return true;
+  if (gDireplay.sessions.size() >= dp::kMaxSessions) return true;
   Session session;
   session.desc = *desc;
   session.desc.name[dp::kNameSize - 1] = '\0';
@@ -186,34 +186,34 @@ bool DIREPEnumSession(const dp::SessionDesc* desc, u32* /*timeout*/, u32 flags, 
   u8* bytes = nullptr;
   if (MemAllocateMemory(kPeerBlockSize, &block, &bytes, kDirectPlayBlockId, 0) != 0) return true;
   PeerBlock peer;
-  peer.linkIndex = g.linkIndex;
-  peer.session = static_cast<i16>(g.sessions.size());
+  peer.linkIndex = gDireplay.linkIndex;
+  peer.session = static_cast<i16>(gDireplay.sessions.size());
   WriteBlock(bytes, peer);
   u16 id = 0;
-  if (LookupAddEntry(&session.host, kLookupKey, block, kPeerBlockSize, g.linkIndex, &id) != kLookupOk) {
+  if (LookupAddEntry(&session.host, kLookupKey, block, kPeerBlockSize, gDireplay.linkIndex, &id) != kLookupOk) {
     MemFreeMemory(&block);
     return true;
   }
   peer.entryId = id;
   WriteBlock(bytes, peer);
-  g.sessions.push_back(session);
-  if (std::find(g.peers.begin(), g.peers.end(), session.host) == g.peers.end()) g.peers.push_back(session.host);
+  gDireplay.sessions.push_back(session);
+  if (std::find(gDireplay.peers.begin(), gDireplay.peers.end(), session.host) == gDireplay.peers.end()) gDireplay.peers.push_back(session.host);
   FoundServer server;
   server.address = session.host;
   std::memcpy(server.name, session.desc.name, dp::kNameSize);
-  g.found.push_back(server);
+  gDireplay.found.push_back(server);
   NETSignalClient();  // the lobby client lists it at its next receive
   return true;
 }
 
 void EnumerateSessions() {
   std::lock_guard<std::mutex> guard(PeerLock());
-  if (g.play) g.play->EnumSessions(AskDesc(), 0, &DIREPEnumSession, nullptr, dp::DPENUMSESSIONS_ASYNC);
+  if (gDireplay.play) gDireplay.play->EnumSessions(AskDesc(), 0, &DIREPEnumSession, nullptr, dp::DPENUMSESSIONS_ASYNC);
 }
 
 dp::HRESULT DIREPInitConnection(const Provider& provider) {
-  if (!g.play) return dp::DPERR_GENERIC;
-  dp::HRESULT result = g.play->InitializeConnection(provider.connection.data(), static_cast<u32>(provider.connection.size()), 0);
+  if (!gDireplay.play) return dp::DPERR_GENERIC;
+  dp::HRESULT result = gDireplay.play->InitializeConnection(provider.connection.data(), static_cast<u32>(provider.connection.size()), 0);
   if (result == dp::DP_OK) EnumerateSessions();
   return result;
 }
@@ -231,12 +231,12 @@ void DIREPHostSession() {
   u16 low = 0;
   std::memcpy(&low, own.data() + 8, 2);
   desc.user3 = low;
-  if (g.play->Open(desc, dp::DPOPEN_CREATE) != dp::DP_OK) {
+  if (gDireplay.play->Open(desc, dp::DPOPEN_CREATE) != dp::DP_OK) {
     NETDebugPrint("%s : the session could not be hosted\n", kSource);
-    g.play->Close();
+    gDireplay.play->Close();
     return;
   }
-  g.hosting = true;
+  gDireplay.hosting = true;
   if (DIREPCreatePlayer(dp::DPPLAYER_SERVERPLAYER) != dp::DP_OK) {
     NETDebugPrint("%s : the server player could not be made\n", kSource);
   }
@@ -256,20 +256,20 @@ bool SendToPeers(const NetAddress& address, const u8* packet, u32 length, bool* 
     PeerBlock peer = ReadBlock(bytes);
     if (!peer.joined) {
       // Only one session at a time: a second one found is skipped.
-      if (g.joinedSession >= 0 || peer.session < 0 || static_cast<u32>(peer.session) >= g.sessions.size()) continue;
+      if (gDireplay.joinedSession >= 0 || peer.session < 0 || static_cast<u32>(peer.session) >= gDireplay.sessions.size()) continue;
       dp::SessionDesc join = AskDesc();
-      join.instance = g.sessions[static_cast<u32>(peer.session)].desc.instance;
-      if (g.play->Open(join, dp::DPOPEN_JOIN) != dp::DP_OK) {
+      join.instance = gDireplay.sessions[static_cast<u32>(peer.session)].desc.instance;
+      if (gDireplay.play->Open(join, dp::DPOPEN_JOIN) != dp::DP_OK) {
         NETDebugPrint("%s : the session could not be joined\n", kSource);
         continue;
       }
       if (DIREPCreatePlayer(0) != dp::DP_OK) NETDebugPrint("%s : no player in the session\n", kSource);
-      g.joinedSession = peer.session;
+      gDireplay.joinedSession = peer.session;
       peer.joined = 1;
       peer.playerId = dp::DPID_SERVERPLAYER;
       WriteBlock(bytes, peer);
     }
-    if (DPlaySend(g.ownPlayer, peer.playerId, 0, packet, length) != dp::DP_OK) {
+    if (DPlaySend(gDireplay.ownPlayer, peer.playerId, 0, packet, length) != dp::DP_OK) {
       NETDebugPrint("DIREP : DIREPSend : 1 : Write Fail Last error %d\n", 0);
     } else {
       sent = true;
@@ -296,11 +296,11 @@ u16 DIREPSend(MemHandle packet, u32 length) {
     return kNetFailed;
   }
   std::lock_guard<std::mutex> guard(PeerLock());
-  if (!g.play) return kNetFailed;
+  if (!gDireplay.play) return kNetFailed;
   bool anyPeer = false;
   bool sent = false;
   if (NetAddrIsEveryMachine(destination)) {
-    const std::vector<NetAddress> peers = g.peers;
+    const std::vector<NetAddress> peers = gDireplay.peers;
     for (const NetAddress& address : peers) sent = SendToPeers(address, bytes, length, &anyPeer) || sent;
   } else {
     sent = SendToPeers(destination, bytes, length, &anyPeer);
@@ -310,14 +310,14 @@ u16 DIREPSend(MemHandle packet, u32 length) {
 }
 
 void SendWorker(void*) {
-  while (!g.stop.load()) {
+  while (!gDireplay.stop.load()) {
     os::WaitEvent(QueueEvent(), kSliceMs);
     for (;;) {
       MemHandle packet = 0;
       u32 length = 0;
       {
         os::MutexLock held(QueueLock());
-        if (g.stop.load() || PopQueueNode(&g.sendQueue, &packet, &length) != 0) break;
+        if (gDireplay.stop.load() || PopQueueNode(&gDireplay.sendQueue, &packet, &length) != 0) break;
       }
       DIREPSend(packet, length);
       MemFreeMemory(&packet);
@@ -355,14 +355,14 @@ void Deliver(dp::DPID from, const u8* bytes, u32 length) {
     u8* b = nullptr;
     if (!known && MemAllocateMemory(kPeerBlockSize, &block, &b, kDirectPlayBlockId, 0) == 0) {
       PeerBlock peer;
-      peer.linkIndex = g.linkIndex;
+      peer.linkIndex = gDireplay.linkIndex;
       peer.playerId = from;
       peer.joined = 1;
       u16 id = 0;
-      if (LookupAddEntry(&source, kLookupKey, block, kPeerBlockSize, g.linkIndex, &id) == kLookupOk) {
+      if (LookupAddEntry(&source, kLookupKey, block, kPeerBlockSize, gDireplay.linkIndex, &id) == kLookupOk) {
         peer.entryId = id;
         WriteBlock(b, peer);
-        if (std::find(g.peers.begin(), g.peers.end(), source) == g.peers.end()) g.peers.push_back(source);
+        if (std::find(gDireplay.peers.begin(), gDireplay.peers.end(), source) == gDireplay.peers.end()) gDireplay.peers.push_back(source);
       } else {
         MemFreeMemory(&block);
       }
@@ -376,14 +376,14 @@ void ReceiveThread(void*) {
   // message's 64 KB), so that a long message is read instead of stalling the receive for good.
   std::vector<u8> block(kDirectPlayFirstBlock);
   // The open that started the thread has just looked for sessions: each round waits first.
-  while (!g.stop.load()) {
+  while (!gDireplay.stop.load()) {
     const u32 start = os::GetTickCount();
-    while (!g.stop.load() && os::GetTickCount() - start < kDirectPlayRoundMs) {
+    while (!gDireplay.stop.load() && os::GetTickCount() - start < kDirectPlayRoundMs) {
       if (os::WaitEvent(ReadEvent(), kSliceMs)) break;
     }
-    if (g.stop.load()) break;
+    if (gDireplay.stop.load()) break;
     EnumerateSessions();
-    while (!g.stop.load()) {
+    while (!gDireplay.stop.load()) {
       dp::DPID from = 0, to = 0;
       u32 size = static_cast<u32>(block.size());
       const dp::HRESULT result = DPlayReceive(&from, &to, dp::DPRECEIVE_ALL, block.data(), &size);
@@ -398,43 +398,43 @@ void ReceiveThread(void*) {
 }
 
 void StopThreads() {
-  g.running = false;
-  g.stop = true;
+  gDireplay.running = false;
+  gDireplay.stop = true;
   os::SetEvent(ReadEvent());
   os::SetEvent(QueueEvent());
-  os::JoinThread(g.reader);
-  os::JoinThread(g.worker);
-  g.reader = g.worker = nullptr;
-  g.stop = false;
+  os::JoinThread(gDireplay.reader);
+  os::JoinThread(gDireplay.worker);
+  gDireplay.reader = gDireplay.worker = nullptr;
+  gDireplay.stop = false;
   os::MutexLock held(QueueLock());
-  ClearQueueNodes(&g.sendQueue);
+  ClearQueueNodes(&gDireplay.sendQueue);
 }
 
 // Leaves the session and forgets what was found: the link's lookup entries go too.
 void ForgetSessions() {
   std::lock_guard<std::mutex> guard(PeerLock());
-  if (g.play) g.play->Close();
-  g.hosting = false;
-  g.ownPlayer = 0;
-  LookupRemoveInterface(g.linkIndex, nullptr);
-  g.sessions.clear();
-  g.peers.clear();
-  g.found.clear();
-  g.joinedSession = -1;
+  if (gDireplay.play) gDireplay.play->Close();
+  gDireplay.hosting = false;
+  gDireplay.ownPlayer = 0;
+  LookupRemoveInterface(gDireplay.linkIndex, nullptr);
+  gDireplay.sessions.clear();
+  gDireplay.peers.clear();
+  gDireplay.found.clear();
+  gDireplay.joinedSession = -1;
 }
 
 void Shutdown() {
   StopThreads();
-  if (g.initialised) ForgetSessions();
-  g.play.reset();
-  g.providers.clear();
-  g.initialised = false;
-  for (auto& role : g.roleOpen) role = 0;
+  if (gDireplay.initialised) ForgetSessions();
+  gDireplay.play.reset();
+  gDireplay.providers.clear();
+  gDireplay.initialised = false;
+  for (auto& role : gDireplay.roleOpen) role = 0;
 }
 
 bool CollectProvider(const dp::Guid& guid, const void* connection, u32 size, const char* name, u32 /*flags*/,
                      void* /*context*/) {
-  if (g.providers.size() >= dp::kMaxProviders) return false;
+  if (gDireplay.providers.size() >= dp::kMaxProviders) return false;
   Provider p;
   char bounded[dp::kNameSize] = {};
   std::snprintf(bounded, sizeof bounded, "%s", name != nullptr ? name : "");
@@ -442,7 +442,7 @@ bool CollectProvider(const dp::Guid& guid, const void* connection, u32 size, con
   const auto* bytes = static_cast<const u8*>(connection);
   p.connection.assign(bytes, bytes + size);
   p.kind = KindOf(guid);
-  g.providers.push_back(p);
+  gDireplay.providers.push_back(p);
   return true;
 }
 
@@ -455,12 +455,12 @@ i32 DIREPSetup(LinkRecord* records, u32 room) {
     Shutdown();
     return -1;
   }
-  if (!g.play && dp::DirectPlay::Create(&g.play) != dp::DP_OK) return -1;
-  g.providers.clear();
-  g.play->EnumConnections(&dp::kGuidTeemark, &CollectProvider, nullptr, 0);
+  if (!gDireplay.play && dp::DirectPlay::Create(&gDireplay.play) != dp::DP_OK) return -1;
+  gDireplay.providers.clear();
+  gDireplay.play->EnumConnections(&dp::kGuidTeemark, &CollectProvider, nullptr, 0);
   i32 filled = 0;
-  for (size_t i = 0; i < g.providers.size() && static_cast<u32>(filled) < room; ++i) {
-    const Provider& p = g.providers[i];
+  for (size_t i = 0; i < gDireplay.providers.size() && static_cast<u32>(filled) < room; ++i) {
+    const Provider& p = gDireplay.providers[i];
     LinkRecord& r = records[filled];
     r = LinkRecord{};
     r.driverId = kDriverDirectPlay;
@@ -492,44 +492,44 @@ u16 DIREPConfigure(LinkRecord* link, u32 panel) {
 }
 
 u16 DIREPOpen(LinkRecord* link, u16 role, u16 index) {
-  if (!g.initialised && link != nullptr && g.play && link->driverWord < g.providers.size()) {
-    g.linkIndex = index;
-    g.initialised = DIREPInitConnection(g.providers[link->driverWord]) == dp::DP_OK;
+  if (!gDireplay.initialised && link != nullptr && gDireplay.play && link->driverWord < gDireplay.providers.size()) {
+    gDireplay.linkIndex = index;
+    gDireplay.initialised = DIREPInitConnection(gDireplay.providers[link->driverWord]) == dp::DP_OK;
     ReadEvent();
     QueueEvent();
     QueueLock();
-    if (g.initialised) {
+    if (gDireplay.initialised) {
       // A wake-up left from a stop before belongs to no round of these threads.
       os::ResetEvent(ReadEvent());
       os::ResetEvent(QueueEvent());
-      g.reader = os::StartJoinableThread(&ReceiveThread, nullptr);
-      g.worker = os::StartJoinableThread(&SendWorker, nullptr);
-      g.running = g.worker != nullptr;
+      gDireplay.reader = os::StartJoinableThread(&ReceiveThread, nullptr);
+      gDireplay.worker = os::StartJoinableThread(&SendWorker, nullptr);
+      gDireplay.running = gDireplay.worker != nullptr;
     }
   }
-  if (!g.initialised) return 1;
+  if (!gDireplay.initialised) return 1;
   switch (role) {
     case kRoleGameServer:
     case kRoleGameClient: {
       const u16 other = role == kRoleGameServer ? kRoleGameClient : kRoleGameServer;
-      if (g.roleOpen[role] != 0) return 2;
+      if (gDireplay.roleOpen[role] != 0) return 2;
       // The game roles exclude each other, but for the session's host: the game's start opens
       // its game server and its own game client side by side, and on this link every machine
       // reaches the game server through the session's host.
-      if (g.roleOpen[other] != 0 && !g.hosting) return 6;
-      g.roleOpen[role] = 1;
+      if (gDireplay.roleOpen[other] != 0 && !gDireplay.hosting) return 6;
+      gDireplay.roleOpen[role] = 1;
       break;
     }
     case kRoleLobbyServer: {
-      if (g.roleOpen[role] != 0) return 2;
-      g.roleOpen[role] = 1;
+      if (gDireplay.roleOpen[role] != 0) return 2;
+      gDireplay.roleOpen[role] = 1;
       std::lock_guard<std::mutex> guard(PeerLock());
       DIREPHostSession();
       break;
     }
     case kRoleLobbyClient:
-      if (g.roleOpen[role] != 0) return 2;
-      g.roleOpen[role] = 1;
+      if (gDireplay.roleOpen[role] != 0) return 2;
+      gDireplay.roleOpen[role] = 1;
       break;
     case 4:
       return 3;
@@ -541,8 +541,8 @@ u16 DIREPOpen(LinkRecord* link, u16 role, u16 index) {
 }
 
 u16 DIREPQueueSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
-  if (!g.running.load()) return kNetFailed;
-  return QueueCopyForSending(&g.sendQueue, QueueLock(), QueueEvent(), packet, length);
+  if (!gDireplay.running.load()) return kNetFailed;
+  return QueueCopyForSending(&gDireplay.sendQueue, QueueLock(), QueueEvent(), packet, length);
 }
 
 u16 DIREPReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* length) {
@@ -551,7 +551,7 @@ u16 DIREPReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* le
     std::vector<FoundServer> found;
     {
       std::lock_guard<std::mutex> guard(PeerLock());
-      found.swap(g.found);
+      found.swap(gDireplay.found);
     }
     for (const FoundServer& server : found) Addserver(server.address, server.name);
   }
@@ -561,9 +561,9 @@ u16 DIREPReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* le
 u16 DIREPClose(LinkRecord* /*link*/, u16 role, u16 /*index*/) {
   if (role == 4) return 3;
   if (role > 4) return 4;
-  if (g.roleOpen[role].exchange(0) == 0) return 5;
+  if (gDireplay.roleOpen[role].exchange(0) == 0) return 5;
   bool anyOpen = false;
-  for (const auto& open : g.roleOpen) anyOpen = anyOpen || open.load() != 0;
+  for (const auto& open : gDireplay.roleOpen) anyOpen = anyOpen || open.load() != 0;
   // The session is left when the last role closes: a game's end must not cut the lobby.
   if (!anyOpen) ForgetSessions();
   return 0;
@@ -571,16 +571,16 @@ u16 DIREPClose(LinkRecord* /*link*/, u16 role, u16 /*index*/) {
 
 // ---- for tests -------------------------------------------------------------------------------------
 
-u32 DIREPRunningThreads() { return (g.reader != nullptr ? 1u : 0u) + (g.worker != nullptr ? 1u : 0u); }
+u32 DIREPRunningThreads() { return (gDireplay.reader != nullptr ? 1u : 0u) + (gDireplay.worker != nullptr ? 1u : 0u); }
 
 u32 DIREPSessionCount() {
   std::lock_guard<std::mutex> guard(PeerLock());
-  return static_cast<u32>(g.sessions.size());
+  return static_cast<u32>(gDireplay.sessions.size());
 }
 
-u32 DIREPPlayerId() { return g.ownPlayer.load(); }
+u32 DIREPPlayerId() { return gDireplay.ownPlayer.load(); }
 
 void DirectPlayResetForTests() {
   Shutdown();
-  g.linkIndex = 0;
+  gDireplay.linkIndex = 0;
 }

@@ -25,7 +25,7 @@ struct Stack {
   u32 depth = 0;
 };
 
-struct State {
+struct ForwardState {
   u16 current = 0;
   u16 requested = 0;
   u32 nesting = 0;
@@ -39,8 +39,8 @@ struct State {
   WindowID awaited = 0;   // the window that last received a forwarded 7
   u32 mode = 2;
 };
-State g;
-const StateReset kStateReset(kStateLayerNet, [] { g = State{}; });
+ForwardState gForward;
+const StateReset kForwardReset(kStateLayerNet, [] { gForward = ForwardState{}; });
 
 bool Before(u32 until) { return static_cast<i32>(os::GetTickCount() - until) < 0; }
 
@@ -85,30 +85,30 @@ void Execute(const NetWinMsg& m, i16* answer) {
 }  // namespace
 
 u16 NETShouldForward() {
-  return g.current != 0 && NETIsHost() != 0 && NETIsReplaying() == 0 ? 1 : 0;
+  return gForward.current != 0 && NETIsHost() != 0 && NETIsReplaying() == 0 ? 1 : 0;
 }
-u16 NETGetSendWinMsgs() { return g.requested; }
-void NETSetSendWinMsgs(u16 on) { g.requested = on ? 1 : 0; }
-u16 NETGetCurrentSendWinMsgs() { return g.current; }
+u16 NETGetSendWinMsgs() { return gForward.requested; }
+void NETSetSendWinMsgs(u16 on) { gForward.requested = on ? 1 : 0; }
+u16 NETGetCurrentSendWinMsgs() { return gForward.current; }
 i16 NETApplySendWinMsgs() {
-  g.current = g.requested;
-  return static_cast<i16>(g.current);
+  gForward.current = gForward.requested;
+  return static_cast<i16>(gForward.current);
 }
 
 void GclSetMsgFilterMode(u32 mode) {
-  if (mode <= 2) g.mode = mode;
+  if (mode <= 2) gForward.mode = mode;
 }
 
 u16 GclFilterWinMsg(WindowID wid, WindowMessage msg, u16 wParam) {
   if (StaticallyLocal(wid, msg, wParam)) return 0;
-  if ((msg == kWmLeftHeld || msg == 72) && Before(g.leftHeldUntil)) return 0;
+  if ((msg == kWmLeftHeld || msg == 72) && Before(gForward.leftHeldUntil)) return 0;
   if (msg == kWmPointerLeave || msg == kWmPointerEnter) {
-    if (g.mode == 0) return 0;
-    if (g.mode == 1) {
+    if (gForward.mode == 0) return 0;
+    if (gForward.mode == 1) {
       if (msg == kWmPointerLeave) {
-        if (wid != g.awaited) return 0;
-        g.awaited = 0;
-      } else if (Before(g.enterUntil)) {
+        if (wid != gForward.awaited) return 0;
+        gForward.awaited = 0;
+      } else if (Before(gForward.enterUntil)) {
         return 0;
       }
     }
@@ -121,21 +121,21 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
   NetWinMsg m{wid, msg, wParam, lParam};
   const u32 now = os::GetTickCount();
-  if (wid == g.lastWid && msg == g.lastMsg && now == g.lastTime) {
+  if (wid == gForward.lastWid && msg == gForward.lastMsg && now == gForward.lastTime) {
     NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u twice in one ms\n", wid, msg);
   }
   if (NETIsSessionActive() == 0 || GclFilterWinMsg(wid, msg, wParam) == 0) {
     if (msg == kWmLeftUp && wid == 206) NETSuspendPolling(1);
     return WinSendLocalMessage(wid, msg, wParam, lParam);
   }
-  if (msg == kWmLeftHeld || msg == 72) g.leftHeldUntil = now + kWinMsgLocalMs;
+  if (msg == kWmLeftHeld || msg == 72) gForward.leftHeldUntil = now + kWinMsgLocalMs;
   if (msg == kWmPointerEnter) {
-    g.enterUntil = now + kWinMsgLocalMs;
-    g.awaited = wid;
+    gForward.enterUntil = now + kWinMsgLocalMs;
+    gForward.awaited = wid;
   }
-  g.lastWid = wid;
-  g.lastMsg = msg;
-  g.lastTime = now;
+  gForward.lastWid = wid;
+  gForward.lastMsg = msg;
+  gForward.lastTime = now;
   NetWinMsg wire = m;
   if (wid >= 32768) wire.wid = NETMapWindowId(wid);
   std::array<u8, 10> element{};
@@ -156,21 +156,21 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 }
 
 i16 GclApplyWinMsg(const NetWinMsg& message) {
-  ++g.nesting;
+  ++gForward.nesting;
   NetWinMsg m = message;
   if (m.wid >= kNetworkIdBase) {
     const WindowID wid = NETUnmapWindowId(m.wid);
     if (wid == 0) NETDebugPrint("Gameclt : GclApplyWinMsg : unknown network id %u\n", m.wid);
     m.wid = wid;
   }
-  if (g.current != 0) {
-    g.current = 0;
-    g.requested = 1;
+  if (gForward.current != 0) {
+    gForward.current = 0;
+    gForward.requested = 1;
   }
   i16 answer = 0;
   if (m.wid != 0) Execute(m, &answer);
-  if (g.nesting == 1) g.current = g.requested;
-  --g.nesting;
+  if (gForward.nesting == 1) gForward.current = gForward.requested;
+  --gForward.nesting;
   return answer;
 }
 
@@ -193,17 +193,17 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
   GclApplyWinMsg(m);
 }
 
-void GclHoldWinMsg(const NetWinMsg& message) { g.held = message; }
+void GclHoldWinMsg(const NetWinMsg& message) { gForward.held = message; }
 
 void GclReplayWinMsg() {
-  if (g.held.wid == 0) return;
-  const NetWinMsg m = g.held;
-  g.held = {};
+  if (gForward.held.wid == 0) return;
+  const NetWinMsg m = gForward.held;
+  gForward.held = {};
   Execute(m, nullptr);
 }
 
 void GclPushWinMsg(u32 stack, u16 value) {
-  Stack& s = g.replaying;
+  Stack& s = gForward.replaying;
   (void)stack;
   if (s.depth >= kStackDepth) {
     NETDebugPrint("Gameclt : GclPushWinMsg : overflow\n");
@@ -213,7 +213,7 @@ void GclPushWinMsg(u32 stack, u16 value) {
 }
 
 u16 GclPopWinMsg(u32 stack) {
-  Stack& s = g.replaying;
+  Stack& s = gForward.replaying;
   (void)stack;
   if (s.depth == 0) {
     NETDebugPrint("Gameclt : GclPopWinMsg : underflow\n");
@@ -222,4 +222,4 @@ u16 GclPopWinMsg(u32 stack) {
   return s.values[--s.depth];
 }
 
-void ForwardResetForTests() { g = State{}; }
+void ForwardResetForTests() { gForward = ForwardState{}; }

@@ -51,7 +51,7 @@ enum : u32 {
 constexpr u16 kStatusNone = 3;
 constexpr MemoryId kShotOwner = static_cast<MemoryId>(4);
 
-struct State {
+struct GameClientState {
   NetGameServices services;
   NetAddress server{};
   // Wait flags: the swing and the shuffle stay armed between waits, so that what arrives before
@@ -80,7 +80,7 @@ struct State {
   u32 packetsBuilt = 0;
   u16 machines = 0;
 };
-State g;
+GameClientState gGameClient;
 
 // The clock-sync thread and the flags it shares with the main thread.
 std::atomic<u16> gSynced{0};
@@ -88,22 +88,22 @@ std::atomic<bool> gSyncRun{false};
 os::Thread* gSyncThread = nullptr;
 
 void FreeShot() {
-  if (g.shot != 0) MemFreeMemory(&g.shot);
-  g.shot = 0;
-  g.shotBytes = nullptr;
-  g.assembling = 0;
-  g.assembled = 0;
-  g.total = 0;
-  g.offsets.clear();
+  if (gGameClient.shot != 0) MemFreeMemory(&gGameClient.shot);
+  gGameClient.shot = 0;
+  gGameClient.shotBytes = nullptr;
+  gGameClient.assembling = 0;
+  gGameClient.assembled = 0;
+  gGameClient.total = 0;
+  gGameClient.offsets.clear();
 }
 
-void Reset() {
+void ResetGameClient() {
   GclStopClockSync();
   if (MemIsInitialised()) FreeShot();
-  g = State{};
+  gGameClient = GameClientState{};
   gSynced = 0;
 }
-const StateReset kStateReset(kStateLayerNet, Reset);
+const StateReset kGameClientReset(kStateLayerNet, ResetGameClient);
 
 NetAddress Own() {
   NetAddress own{};
@@ -114,8 +114,8 @@ NetAddress Own() {
 u16 Send(u8 command, std::initializer_list<NetElement> elements, bool ack, const char* failure,
          u8 owner = 100) {
   if (NETIsRoleRunning(kRoleGameClient) == 0) return kNetFailed;  // no game to tell
-  ++g.packetsBuilt;
-  return NETSendElements(command, g.server, Own(), kClassGameServer, elements, ack, owner, failure);
+  ++gGameClient.packetsBuilt;
+  return NETSendElements(command, gGameClient.server, Own(), kClassGameServer, elements, ack, owner, failure);
 }
 
 void Put16(u8* p, u16 v) {
@@ -153,7 +153,7 @@ std::array<u8, kNetShotHeaderSize> MakeHeader(u16 status, const WorldPos* rest, 
   Put16(&h[kHdrVersion], kShotVersion);
   Put16(&h[kHdrDefault], kShotDefaultVersion);
   h[kHdrHole] = CrsGetCurrentHole();
-  const NetGameServices& s = g.services;
+  const NetGameServices& s = gGameClient.services;
   if (s.club) h[kHdrClub] = s.club();
   WorldPos start{};
   if (s.ballPosition) s.ballPosition(&start);
@@ -170,9 +170,9 @@ std::array<u8, kNetShotHeaderSize> MakeHeader(u16 status, const WorldPos* rest, 
 // The swing wait ends without a shot, and the machine that sent it is reported.
 void RefuseShot() {
   FreeShot();
-  g.swingWait = 0;
-  g.status = kStatusNone;
-  NETPostEventBlock(kNetEventSilent, g.server.data(), 10, 132);
+  gGameClient.swingWait = 0;
+  gGameClient.status = kStatusNone;
+  NETPostEventBlock(kNetEventSilent, gGameClient.server.data(), 10, 132);
 }
 
 bool HeaderBelongsHere(const u8* h) {
@@ -181,7 +181,7 @@ bool HeaderBelongsHere(const u8* h) {
     NETDebugPrint("Invalid rec header version for network shot\n");
     ok = false;
   }
-  const u8 hole = g.services.playerHole ? g.services.playerHole() : CrsGetCurrentHole();
+  const u8 hole = gGameClient.services.playerHole ? gGameClient.services.playerHole() : CrsGetCurrentHole();
   if (h[kHdrHole] != hole) {
     NETDebugPrint("Invalid rec header Hole for network shot H=%d Valid=%d\n", h[kHdrHole], hole);
     ok = false;
@@ -197,9 +197,9 @@ void ApplyShot(const u8* h, MemHandle block) {
   NETSetApplyingRemoteShot(1);
   // Where the sender's ball came to rest, known before the replay: the replay's own flight
   // ends there (GclGetAppliedShotRest), whatever this machine's arithmetic made of it.
-  g.rest = GetPos(h + kHdrRest);
-  g.restLie = ZampGetU16(h + kHdrRestLie);
-  const NetGameServices& s = g.services;
+  gGameClient.rest = GetPos(h + kHdrRest);
+  gGameClient.restLie = ZampGetU16(h + kHdrRestLie);
+  const NetGameServices& s = gGameClient.services;
   const WorldPos start = GetPos(h + kHdrStart);
   if (s.setBallPosition) s.setBallPosition(&start);
   if (s.setLie) s.setLie(ZampGetU16(h + kHdrLie));
@@ -223,7 +223,7 @@ void ReceiveSwing(const ZampParsedPacket* parsed) {
     u8** p;
     ~Free() { FreeElement(p); }
   } freeElement{&element};
-  if (g.swingWait == 0) return;  // no wait is armed
+  if (gGameClient.swingWait == 0) return;  // no wait is armed
   if (length < kNetShotHeaderSize) {
     NETDebugPrint("Gameclt : GclReceiveSwing : short piece %u\n", length);
     return;
@@ -243,43 +243,43 @@ void ReceiveSwing(const ZampParsedPacket* parsed) {
   if (total == 0) {
     // No shot follows: the waiting caller gets the status alone.
     FreeShot();
-    g.swingWait = 0;
-    g.status = ZampGetU16(h + kHdrStatus);
+    gGameClient.swingWait = 0;
+    gGameClient.status = ZampGetU16(h + kHdrStatus);
     return;
   }
   if (several) {
-    if (g.assembling == 0) {
+    if (gGameClient.assembling == 0) {
       FreeShot();
-      if (MemAllocateMemory(total, &g.shot, &g.shotBytes, kShotOwner, 0) != 0) return;
-      g.assembling = 1;
-      g.total = total;
-    } else if (total != g.total) {
+      if (MemAllocateMemory(total, &gGameClient.shot, &gGameClient.shotBytes, kShotOwner, 0) != 0) return;
+      gGameClient.assembling = 1;
+      gGameClient.total = total;
+    } else if (total != gGameClient.total) {
       // Pieces of two different shots: neither can be trusted.
-      NETDebugPrint("Gameclt : GclReceiveSwing : total changed %u %u\n", total, g.total);
+      NETDebugPrint("Gameclt : GclReceiveSwing : total changed %u %u\n", total, gGameClient.total);
       FreeShot();
       return;
     }
-    if (std::find(g.offsets.begin(), g.offsets.end(), offset) != g.offsets.end()) return;
-    g.offsets.push_back(offset);
-    std::memcpy(g.shotBytes + offset, piece, pieceLength);
-    g.assembled += pieceLength;
-    if (g.assembled < g.total) return;
+    if (std::find(gGameClient.offsets.begin(), gGameClient.offsets.end(), offset) != gGameClient.offsets.end()) return;
+    gGameClient.offsets.push_back(offset);
+    std::memcpy(gGameClient.shotBytes + offset, piece, pieceLength);
+    gGameClient.assembled += pieceLength;
+    if (gGameClient.assembled < gGameClient.total) return;
   } else {
     FreeShot();
-    if (MemAllocateMemory(pieceLength, &g.shot, &g.shotBytes, kShotOwner, 0) != 0) return;
-    std::memcpy(g.shotBytes, piece, pieceLength);
+    if (MemAllocateMemory(pieceLength, &gGameClient.shot, &gGameClient.shotBytes, kShotOwner, 0) != 0) return;
+    std::memcpy(gGameClient.shotBytes, piece, pieceLength);
   }
-  g.assembling = 0;
+  gGameClient.assembling = 0;
   if (!HeaderBelongsHere(h)) {
     RefuseShot();
     return;
   }
-  g.swingWait = 0;
-  g.status = ZampGetU16(h + kHdrStatus);
-  MemHandle block = g.shot;
-  g.shot = 0;
-  g.shotBytes = nullptr;
-  g.offsets.clear();
+  gGameClient.swingWait = 0;
+  gGameClient.status = ZampGetU16(h + kHdrStatus);
+  MemHandle block = gGameClient.shot;
+  gGameClient.shot = 0;
+  gGameClient.shotBytes = nullptr;
+  gGameClient.offsets.clear();
   ApplyShot(h, block);
   MemFreeMemory(&block);
 }
@@ -291,7 +291,7 @@ void ReceiveSemaphore(const ZampParsedPacket* parsed) {
   if (!ZampGetExact(parsed, ZAMP_ID_SEMAPHORE, element.data(), element.size())) return;
   NetAddress next{};
   std::memcpy(next.data(), element.data() + 4, 10);
-  g.semaphoreWait = 0;
+  gGameClient.semaphoreWait = 0;
   NETSetSendWinMsgs(NetAddrIsEveryMachine(next) ? 0 : 1);
   NETSetHost(next);
   NETDebugPrint("ZAMP system memory usage : %d\n", ZampMemoryUsage());
@@ -304,8 +304,8 @@ void ReceivePlayerRecord(const ZampParsedPacket* parsed) {
     return;
   }
   const u16 slot = ZampGetU16(element.data());
-  if (g.services.setPlayerRecord) {
-    g.services.setPlayerRecord(slot, std::span<const u8, 444>(element.data() + 2, 444));
+  if (gGameClient.services.setPlayerRecord) {
+    gGameClient.services.setPlayerRecord(slot, std::span<const u8, 444>(element.data() + 2, 444));
   }
 }
 
@@ -318,7 +318,7 @@ void ReceiveCreatedUser(const ZampParsedPacket* parsed) {
   std::memcpy(&block[14], user.data(), 31);  // the name, always ended
   Put16(&block[46], 1);
   if (user[32 + 5] != 3) NETDebugPrint("%s : %d : Created user Class not set\n", "Gameclt", __LINE__);
-  g.lastContact = os::GetTickCount();
+  gGameClient.lastContact = os::GetTickCount();
   NETPostEventBlock(kNetEventUserCreated, block.data(), block.size(), 100);
 }
 
@@ -349,8 +349,8 @@ void ReceiveBroken(const ZampParsedPacket* parsed) {
   ZampGetExact(parsed, ZAMP_ID_SUBJECT, who.data(), 10);
   NETDebugPrint("Connection with %08x broke return to GameRoom\n", ZampGetU32(who.data() + 1));
   NETPostEvent(kNetEventGameOver, 0);
-  g.nextHoleWait = 0;
-  g.semaphoreWait = 0;
+  gGameClient.nextHoleWait = 0;
+  gGameClient.semaphoreWait = 0;
 }
 
 void TestConnectionReceive(const ZampParsedPacket* parsed) {
@@ -360,7 +360,7 @@ void TestConnectionReceive(const ZampParsedPacket* parsed) {
       !ZampGetExact(parsed, ZAMP_ID_SOURCE, from.data(), 10)) {
     return;
   }
-  ++g.packetsBuilt;
+  ++gGameClient.packetsBuilt;
   NETSendElements(kGameTestConnection, from, Own(), kClassGameServer, {{ZAMP_ID_CLOCK, clock.data(), 4}},
                   false, 100, "Gameclt : NETTestConnectionReceive : Send Failed ");
 }
@@ -387,7 +387,7 @@ void ClockSyncThread(void*) {
     if (static_cast<i32>(now - next) >= 0) {
       std::array<u8, 4> clock{};
       Put32(clock.data(), now);
-      if (NETSendElements(kGameClockRequest, g.server, Own(), kClassGameServer,
+      if (NETSendElements(kGameClockRequest, gGameClient.server, Own(), kClassGameServer,
                           {{ZAMP_ID_CLOCK, clock.data(), 4}}, false, 143, nullptr) == kNetNoMemory) {
         NETDebugPrint("Gameclt : ClockSync : error in FinishPkt\n");
       }
@@ -401,8 +401,8 @@ void ClockSyncThread(void*) {
 }
 
 void StartClockSync(const ZampParsedPacket*) {
-  g.syncWait = 0;
-  if (NetAddrSameMachine(Own(), g.server)) return;  // the host keeps its own clock
+  gGameClient.syncWait = 0;
+  if (NetAddrSameMachine(Own(), gGameClient.server)) return;  // the host keeps its own clock
   GclStopClockSync();
   gSynced = 0;
   gSyncRun = true;
@@ -413,37 +413,37 @@ void StartClockSync(const ZampParsedPacket*) {
 void SendNextHoleKept(const ZampParsedPacket* parsed) {
   std::array<u8, 2> hole{};
   if (!ZampGetExact(parsed, ZAMP_ID_HOLE, hole.data(), 2)) return;
-  g.hole = ZampGetU16(hole.data());
-  g.nextHoleWait = 0;
+  gGameClient.hole = ZampGetU16(hole.data());
+  gGameClient.nextHoleWait = 0;
 }
 
 }  // namespace
 
 void GclInstallGameServices(const NetGameServices* services) {
-  g.services = services ? *services : NetGameServices{};
+  gGameClient.services = services ? *services : NetGameServices{};
 }
 
-const NetGameServices& GclGameServices() { return g.services; }
+const NetGameServices& GclGameServices() { return gGameClient.services; }
 
 u32 GclShotPieceCount(u32 total) { return total / kShotPieceMax + 1; }
 u32 GclShotPieceSize(u32 total) { return total / GclShotPieceCount(total) + 1; }
 
 void NETSetGameServerAddress(u32 dh[2], u16 rest) {
-  g.server = NetAddrMake(static_cast<u8>(dh[0]), dh[1], static_cast<u8>(rest), rest >> 8);
+  gGameClient.server = NetAddrMake(static_cast<u8>(dh[0]), dh[1], static_cast<u8>(rest), rest >> 8);
 }
-void NETSetGameServerAddress(const NetAddress& address) { g.server = address; }
-const NetAddress* NETGetGameServerAddress() { return &g.server; }
+void NETSetGameServerAddress(const NetAddress& address) { gGameClient.server = address; }
+const NetAddress* NETGetGameServerAddress() { return &gGameClient.server; }
 
 void GclStart(const NetAddress& server) {
-  g.server = server;
-  g.swingWait = 1;
-  g.shuffleWait = 1;
-  g.nextHoleWait = 1;
-  g.semaphoreWait = 0;
-  g.syncWait = 0;
-  g.lastContact = 0;
-  g.silenceReported = 0;
-  g.nextKeepAlive = os::GetTickCount() + kKeepAliveMs;
+  gGameClient.server = server;
+  gGameClient.swingWait = 1;
+  gGameClient.shuffleWait = 1;
+  gGameClient.nextHoleWait = 1;
+  gGameClient.semaphoreWait = 0;
+  gGameClient.syncWait = 0;
+  gGameClient.lastContact = 0;
+  gGameClient.silenceReported = 0;
+  gGameClient.nextKeepAlive = os::GetTickCount() + kKeepAliveMs;
   FreeShot();
 }
 
@@ -455,11 +455,11 @@ void NETWaitSemaphore(u16 semaphore, WindowID wid) {
   ScrSetCursor(8);
   ScrUpdateScreen();
   if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, kWmDisable, 0, 0);
-  g.semaphoreWait = 1;
+  gGameClient.semaphoreWait = 1;
   u32 nextSend = os::GetTickCount();
   std::array<u8, kSemaphoreElementSize> element{};
   Put32(element.data(), semaphore);
-  while (g.semaphoreWait != 0) {
+  while (gGameClient.semaphoreWait != 0) {
     if (WinGetQuitFlag() != 0 || NETIsRoleRunning(kRoleGameClient) == 0) break;
     const u32 now = os::GetTickCount();
     if (static_cast<i32>(now - nextSend) >= 0) {
@@ -468,7 +468,7 @@ void NETWaitSemaphore(u16 semaphore, WindowID wid) {
            "Gameclt : NETWaitSemaphore : Send Failed ");
     }
     const u16 idle = WinProcessInput(0);
-    if (idle == 1 && g.semaphoreWait != 0) NETWaitClientEvent();
+    if (idle == 1 && gGameClient.semaphoreWait != 0) NETWaitClientEvent();
   }
   if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, kWmEnable, 0, 0);
   ScrSetCursor(0);
@@ -513,8 +513,8 @@ u16 GclSendShotBlock(u16 status, const WorldPos* rest, LieWord restLie, const u8
 
 bool GclGetAppliedShotRest(WorldPos* rest, LieWord* restLie) {
   if (NETIsApplyingRemoteShot() == 0) return false;
-  if (rest != nullptr) *rest = g.rest;
-  if (restLie != nullptr) *restLie = g.restLie;
+  if (rest != nullptr) *rest = gGameClient.rest;
+  if (restLie != nullptr) *restLie = gGameClient.restLie;
   return true;
 }
 
@@ -554,7 +554,7 @@ u16 NETCoordinateValidCourses(MemHandle list, u16 count) {
 }
 
 u16 NETSendSync(const NetAddress& address) {
-  ++g.packetsBuilt;
+  ++gGameClient.packetsBuilt;
   return NETSendElements(kGameSync, address, Own(), kClassGameServer, {}, false, 100,
                          "Gameclt : NETSendSync : Send Failed ");
 }
@@ -578,8 +578,8 @@ u16 NETSendConnectionBroken(const void* address10) {
   NetAddress to{};
   u8 routeClass = 0;
   if (NETIsGameActive() != 0) {
-    const bool server = NetAddrSameMachine(who, g.server);
-    to = server ? Own() : g.server;
+    const bool server = NetAddrSameMachine(who, gGameClient.server);
+    to = server ? Own() : gGameClient.server;
     routeClass = server ? kClassToGameClient : kClassGameServer;
   } else {
     // Outside a game the lobby server drops the member and tells the others; a lobby server
@@ -589,7 +589,7 @@ u16 NETSendConnectionBroken(const void* address10) {
     to = server ? Own() : lobbyServer;
     routeClass = server ? kClassToLobbyClient : kClassLobbyServer;
   }
-  ++g.packetsBuilt;
+  ++gGameClient.packetsBuilt;
   return NETSendElements(kGameBroken, to, Own(), routeClass, {{ZAMP_ID_SUBJECT, who.data(), 10}},
                          true, 100, "Gameclt : NETSendConnectionBroken : Send Failed ");
 }
@@ -604,45 +604,45 @@ u16 GclSendKeepAlive() {
 // ---- waits -----------------------------------------------------------------------------------------
 
 i16 GclWaitForRemoteSwing(WorldPos* rest, LieWord* restLie) {
-  WaitWhile(g.swingWait);
-  const bool got = g.swingWait == 0;
-  g.swingWait = 1;
+  WaitWhile(gGameClient.swingWait);
+  const bool got = gGameClient.swingWait == 0;
+  gGameClient.swingWait = 1;
   if (!got) return kStatusNone;
-  if (rest) *rest = g.rest;
-  if (restLie) *restLie = g.restLie;
-  return static_cast<i16>(g.status);
+  if (rest) *rest = gGameClient.rest;
+  if (restLie) *restLie = gGameClient.restLie;
+  return static_cast<i16>(gGameClient.status);
 }
 
 void GclWaitForShuffle(u8* order18) {
-  WaitWhile(g.shuffleWait);
-  if (g.shuffleWait == 0 && order18) std::memcpy(order18, g.shuffle.data(), kShuffleSize);
-  g.shuffleWait = 1;
+  WaitWhile(gGameClient.shuffleWait);
+  if (gGameClient.shuffleWait == 0 && order18) std::memcpy(order18, gGameClient.shuffle.data(), kShuffleSize);
+  gGameClient.shuffleWait = 1;
 }
 
 u16 GclWaitForNextHole(u16* hole) {
-  WaitWhile(g.nextHoleWait);
-  g.nextHoleWait = 1;
-  if (hole) *hole = g.hole;
-  return g.hole;
+  WaitWhile(gGameClient.nextHoleWait);
+  gGameClient.nextHoleWait = 1;
+  if (hole) *hole = gGameClient.hole;
+  return gGameClient.hole;
 }
 
 void GclWaitForSync() {
-  g.syncWait = 1;
-  WaitWhile(g.syncWait);
+  gGameClient.syncWait = 1;
+  WaitWhile(gGameClient.syncWait);
 }
 
-void GclArmSyncWait() { g.syncWait = 1; }
+void GclArmSyncWait() { gGameClient.syncWait = 1; }
 
 u16 GclWaitForSyncFor(u32 ms) {
   const u32 start = os::GetTickCount();
-  while (g.syncWait != 0 && os::GetTickCount() - start < ms) {
+  while (gGameClient.syncWait != 0 && os::GetTickCount() - start < ms) {
     if (WinGetQuitFlag() != 0 || NETIsRoleRunning(kRoleGameClient) == 0) break;
-    if (WinProcessInput(0) == 1 && g.syncWait != 0) NETWaitClientEvent();
+    if (WinProcessInput(0) == 1 && gGameClient.syncWait != 0) NETWaitClientEvent();
   }
-  return g.syncWait == 0 ? 1 : 0;
+  return gGameClient.syncWait == 0 ? 1 : 0;
 }
 
-void GclClearSemaphoreWait() { g.semaphoreWait = 0; }
+void GclClearSemaphoreWait() { gGameClient.semaphoreWait = 0; }
 
 // ---- the dispatcher --------------------------------------------------------------------------------
 
@@ -667,8 +667,8 @@ u16 GameClient() {
       switch (command) {
         case kGameKeepAliveAnswer:
           NETDebugPrint("Set Server time\n");
-          g.lastContact = os::GetTickCount();
-          g.silenceReported = 0;
+          gGameClient.lastContact = os::GetTickCount();
+          gGameClient.silenceReported = 0;
           break;
         case kGameText: LobbyReceiveMessage(parsed); break;
         case kGameJoin: ReceiveCreatedUser(parsed); break;
@@ -685,15 +685,15 @@ u16 GameClient() {
         case kGameEnd:
           NETDebugPrint("End the game\n");
           NETPostEvent(kNetEventGameOver, 0);
-          g.nextHoleWait = 0;
-          g.semaphoreWait = 0;
+          gGameClient.nextHoleWait = 0;
+          gGameClient.semaphoreWait = 0;
           ScrSetCursor(0);
           break;
         case kGameShuffle: {
           std::array<u8, kShuffleSize> order{};
-          if (g.shuffleWait != 0 && ZampGetExact(parsed, ZAMP_ID_SHUFFLE, order.data(), kShuffleSize)) {
-            g.shuffle = order;
-            g.shuffleWait = 0;
+          if (gGameClient.shuffleWait != 0 && ZampGetExact(parsed, ZAMP_ID_SHUFFLE, order.data(), kShuffleSize)) {
+            gGameClient.shuffle = order;
+            gGameClient.shuffleWait = 0;
           }
           break;
         }
@@ -723,15 +723,15 @@ u16 GameClient() {
 
 void GclCheckConnection(u16 idle) {
   const u32 now = os::GetTickCount();
-  if (static_cast<i32>(now - g.nextKeepAlive) >= 0) {
+  if (static_cast<i32>(now - gGameClient.nextKeepAlive) >= 0) {
     if (NETIsGameActive() != 0) GclSendKeepAlive();
-    g.nextKeepAlive = now + kKeepAliveMs;
+    gGameClient.nextKeepAlive = now + kKeepAliveMs;
   }
   // Silence is reported once; a keep-alive answer starts the watch again.
-  if (idle != 0 && g.lastContact != 0 && g.silenceReported == 0 &&
-      now - g.lastContact > kServerSilenceMs) {
-    g.silenceReported = 1;
-    NETPostEventBlock(kNetEventSilent, g.server.data(), 10, 132);
+  if (idle != 0 && gGameClient.lastContact != 0 && gGameClient.silenceReported == 0 &&
+      now - gGameClient.lastContact > kServerSilenceMs) {
+    gGameClient.silenceReported = 1;
+    NETPostEventBlock(kNetEventSilent, gGameClient.server.data(), 10, 132);
   }
 }
 
@@ -741,11 +741,11 @@ void GclStopClockSync() {
   gSyncThread = nullptr;
 }
 
-u16 NetMatchPlayQuery() { return g.machines; }
-void GclSetMachineCount(u16 machines) { g.machines = machines; }
+u16 NetMatchPlayQuery() { return gGameClient.machines; }
+void GclSetMachineCount(u16 machines) { gGameClient.machines = machines; }
 
 u16 GclIsClockSynced() { return gSynced.load(); }
-u32 GclGetPacketsBuilt() { return g.packetsBuilt; }
-u16 GclIsAssembling() { return g.assembling; }
+u32 GclGetPacketsBuilt() { return gGameClient.packetsBuilt; }
+u16 GclIsAssembling() { return gGameClient.assembling; }
 
-void GameClientResetForTests() { Reset(); }
+void GameClientResetForTests() { ResetGameClient(); }

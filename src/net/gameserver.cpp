@@ -25,21 +25,21 @@ struct Peer {
   std::atomic<u16> reached{0};
 };
 
-struct State {
+struct NetGameServerState {
   u16 counter = 0;
   std::vector<std::unique_ptr<Peer>> peers;
 };
-State g;
+NetGameServerState gNetGameServer;
 
 MemHandle& Root() { return *MemberTreeRoot(kTreeGame); }
 
-void Reset() {
+void ResetNetGameServer() {
   if (Root() != 0 && MemIsInitialised()) FreeMemberTree(&Root());
   Root() = 0;
-  g.counter = 0;
-  g.peers.clear();
+  gNetGameServer.counter = 0;
+  gNetGameServer.peers.clear();
 }
-const StateReset kStateReset(kStateLayerNet, Reset);
+const StateReset kNetGameServerReset(kStateLayerNet, ResetNetGameServer);
 
 // One packet being handled: the parse and the two addresses every request carries.
 struct Request {
@@ -184,10 +184,10 @@ void Dispatch(Request& r) {
       if (!Element(r, ZAMP_ID_PLAYER_RECORD, &record)) break;
       std::array<u8, kPlayerRecordWireSize + 2> slotted{};
       u32 n = 0;
-      ZampPutU16(slotted.data(), &n, g.counter);
+      ZampPutU16(slotted.data(), &n, gNetGameServer.counter);
       std::memcpy(slotted.data() + 2, record.data(), record.size());
       Relay(r, true, false, ZAMP_ID_PLAYER_RECORD, slotted.data(), slotted.size());
-      ++g.counter;
+      ++gNetGameServer.counter;
       break;
     }
     case kGameShot: {
@@ -218,7 +218,7 @@ void Dispatch(Request& r) {
     }
     case kGameTestConnection:
       if (r.hasFrom) {
-        for (auto& peer : g.peers) {
+        for (auto& peer : gNetGameServer.peers) {
           if (NetAddrH(peer->address) == NetAddrH(r.from)) peer->reached = 1;
           os::Sleep(0);
         }
@@ -256,8 +256,8 @@ void Dispatch(Request& r) {
 ErrorCode GameServerInit() {
   os::MutexLock hold(MemberTreeLock());
   if (Root() != 0) FreeMemberTree(&Root());
-  g.counter = 0;
-  g.peers.clear();
+  gNetGameServer.counter = 0;
+  gNetGameServer.peers.clear();
   return NscAddLocalServer(&Root(), 2);
 }
 
@@ -278,19 +278,19 @@ u16 GameServerAddMember(const NetAddress& machine) {
   if (result == kNetOk) {
     auto peer = std::make_unique<Peer>();
     peer->address = member;
-    g.peers.push_back(std::move(peer));
+    gNetGameServer.peers.push_back(std::move(peer));
   }
   return result;
 }
 
 u16 GameServerPeerReached(const NetAddress& machine) {
-  for (auto& peer : g.peers) {
+  for (auto& peer : gNetGameServer.peers) {
     if (NetAddrSameMachine(peer->address, machine)) return peer->reached.load();
   }
   return 0;
 }
 
-u16 GameServerRecordCounter() { return g.counter; }
+u16 GameServerRecordCounter() { return gNetGameServer.counter; }
 
 u16 GameServer() {
   os::MutexLock hold(MemberTreeLock());
@@ -325,7 +325,7 @@ void GameServerClose() {
     os::MutexLock hold(MemberTreeLock());
     // The members go with the record (the record alone would leave them behind).
     if (Root() != 0) FreeMemberTree(&Root());
-    g.peers.clear();
+    gNetGameServer.peers.clear();
   }
   if (NETIsRoleRunning(kRoleGameServer)) NETCloseRole(kRoleGameServer);
 }
@@ -341,4 +341,4 @@ u16 NETTestConnection(const NetAddress& address) {
                          "Gameclt : NETTestConnection : Send Failed ");
 }
 
-void GameServerResetForTests() { Reset(); }
+void GameServerResetForTests() { ResetNetGameServer(); }

@@ -198,7 +198,7 @@ void TraceHex(const void* data, u32 length) {
 void VostraSetTraceSink(VostraTraceSink sink) { traceSink.store(sink); }
 // Joins the tests' one reset of every module (platform/statereset.h).
 // Only the proxy to use is state of its own; the trace sink is set by whoever traces.
-const StateReset kStateReset(kStateLayerNet, [] {
+const StateReset kInetLibReset(kStateLayerNet, [] {
   std::lock_guard<std::mutex> guard(socksLock);
   socks = Socks4Settings{};
 });

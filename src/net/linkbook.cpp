@@ -367,4 +367,4 @@ void LbkResetForTests() {
   editMode = kLbkModeSelect;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerNet, LbkResetForTests);
+const StateReset kLinkBookReset(kStateLayerNet, LbkResetForTests);

@@ -45,7 +45,7 @@ constexpr MemoryId kListedUserId = static_cast<MemoryId>(152);
 constexpr MemoryId kListedGameId = static_cast<MemoryId>(153);
 constexpr MemoryId kValidateId = static_cast<MemoryId>(154);
 
-struct State {
+struct LobbyClientState {
   NetAddress record{};
   u32 clientState = 0;
   std::vector<LobbyServerNode> servers;
@@ -56,10 +56,10 @@ struct State {
   u16 startRequested = 0;
   long clock = 0;
 };
-State g;
+LobbyClientState gLobbyClient;
 
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerNet, Reset);
+void ResetLobbyClient() { gLobbyClient = LobbyClientState{}; }
+const StateReset kLobbyClientReset(kStateLayerNet, ResetLobbyClient);
 
 u32 Now() { return static_cast<u32>(os::ClockMs()); }
 
@@ -329,9 +329,9 @@ i32 PostList(u8 kind, const std::vector<NetAddress>& addresses, const std::vecto
 
 void LobbyClientStart() {
   NETCreateClientEvent();
-  g.record = kAutomaticLobby;
+  gLobbyClient.record = kAutomaticLobby;
   NETSetLoggedOn(0);
-  g.firstCreated = 1;
+  gLobbyClient.firstCreated = 1;
 }
 
 void LobbyClientReset() {
@@ -339,33 +339,33 @@ void LobbyClientReset() {
   FreeServerList();
 }
 
-const NetAddress* NETGetLobbyClientRecord() { return &g.record; }
+const NetAddress* NETGetLobbyClientRecord() { return &gLobbyClient.record; }
 
 void LobbyClientSetState(u32 state) {
-  if (state <= 3) g.clientState = state;
+  if (state <= 3) gLobbyClient.clientState = state;
 }
 
-u32 LobbyClientGetState() { return g.clientState; }
+u32 LobbyClientGetState() { return gLobbyClient.clientState; }
 
 u16 Addserver(const NetAddress& address, const char* name) {
   char field[32] = {};
   if (name) std::snprintf(field, sizeof field, "%s", name);
-  for (const LobbyServerNode& node : g.servers) {
+  for (const LobbyServerNode& node : gLobbyClient.servers) {
     if (std::memcmp(node.name, field, 32) == 0) return kNoServer;
   }
   LobbyServerNode node;
-  node.index = static_cast<u16>(g.servers.empty() ? 0 : g.servers.back().index + 1);
+  node.index = static_cast<u16>(gLobbyClient.servers.empty() ? 0 : gLobbyClient.servers.back().index + 1);
   node.address = address;
   std::memcpy(node.name, field, 32);
-  g.servers.push_back(node);
+  gLobbyClient.servers.push_back(node);
   return node.index;
 }
 
-void FreeServerList() { g.servers.clear(); }
+void FreeServerList() { gLobbyClient.servers.clear(); }
 
 const LobbyServerNode* GetServerNode(u16 index) {
-  if (g.servers.empty()) NETDebugPrint("No\n");
-  return index < g.servers.size() ? &g.servers[index] : nullptr;
+  if (gLobbyClient.servers.empty()) NETDebugPrint("No\n");
+  return index < gLobbyClient.servers.size() ? &gLobbyClient.servers[index] : nullptr;
 }
 
 u16 GetServerName(u16 index, const char** out) {
@@ -377,22 +377,22 @@ u16 GetServerName(u16 index, const char** out) {
 
 u16 LobbyClientHailTick() {
   const u32 now = Now();
-  const auto due = [&] { return static_cast<i32>(now - g.hailDue) >= 0; };
+  const auto due = [&] { return static_cast<i32>(now - gLobbyClient.hailDue) >= 0; };
   if (NETExtAddrMatches()) {
-    if (g.hailRestart) {
-      g.hailDue = now;
-      g.hailRestart = 0;
+    if (gLobbyClient.hailRestart) {
+      gLobbyClient.hailDue = now;
+      gLobbyClient.hailRestart = 0;
     }
     if (due()) {
       sendhail();
-      g.hailDue = now + kLobbyHailMs;
+      gLobbyClient.hailDue = now + kLobbyHailMs;
     }
   } else if (due()) {
-    if (NETExtAddrDiffers() && !g.noticePosted) {
+    if (NETExtAddrDiffers() && !gLobbyClient.noticePosted) {
       Post(kNetRequestWindow, kNetEventKeepAlive, 0);
-      g.noticePosted = 1;
+      gLobbyClient.noticePosted = 1;
     }
-    g.hailDue = now + 1000;
+    gLobbyClient.hailDue = now + 1000;
   }
   return 0;
 }
@@ -460,14 +460,14 @@ u16 LobbyClientDispatch() {
 // ---- the receive handlers ---------------------------------------------------------------------------
 
 i32 NETReceiveCreated(const ZampParsedPacket* packet) {
-  if (g.firstCreated && !NETIsLoggedOn()) {
+  if (gLobbyClient.firstCreated && !NETIsLoggedOn()) {
     // The first created message logs this machine on: on the direct link nothing else does.
-    g.firstCreated = 0;
+    gLobbyClient.firstCreated = 0;
     NETSetLoggedOn(1);
-    NETSetLobbyServerAddr(g.record);
+    NETSetLobbyServerAddr(gLobbyClient.record);
     NETSetLobbyPktAddress(NetAddress{});
     NETSetLobbyCounts(0, 0, 0);
-    NETSetLogonExtAddress(g.record);
+    NETSetLogonExtAddress(gLobbyClient.record);
     Post(kNetEventWindow, kNetEventLoggedOn, 0);
   }
   NetAddress sender{};
@@ -712,16 +712,16 @@ i32 NETReceiveGameStart(const ZampParsedPacket* packet) {
     if (NETIsRoleRunning(kRoleLobbyServer)) NETCloseRole(kRoleLobbyServer);
     std::vector<NetAddress> peers(machines.begin() + 1, machines.end());
     if (!ReachEveryMachine(peers)) {
-      g.startRequested = 0;
+      gLobbyClient.startRequested = 0;
       return kLcOk;
     }
   } else if (!SyncWithGameServer(server)) {
     // The game server never answered: reported broken here, which sends this machine back.
     NETSendConnectionBroken(server.data());
-    g.startRequested = 0;
+    gLobbyClient.startRequested = 0;
     return kLcOk;
   }
-  g.startRequested = 0;
+  gLobbyClient.startRequested = 0;
   SendGameJoin();
   if (const auto start = GclGameServices().startCourseSelect) start();
   return kLcOk;
@@ -750,8 +750,8 @@ i32 NETReceiveSyncReply(const ZampParsedPacket* packet) {
 }
 
 i32 LobbyReceiveClock(const ZampParsedPacket* /*packet*/) {
-  g.clock = os::ClockMs();
-  NETDebugPrint("Clock %ld\n", g.clock);
+  gLobbyClient.clock = os::ClockMs();
+  NETDebugPrint("Clock %ld\n", gLobbyClient.clock);
   return kLcOk;
 }
 
@@ -920,7 +920,7 @@ i32 SendGameStartRequest(MemHandle block) {
     NETDebugPrint("%s : %d : Problem\n", "Lobcsend", __LINE__);
     return kLcRefused;
   }
-  g.startRequested = 1;
+  gLobbyClient.startRequested = 1;
   const i32 result = Packet(kLobbyStartRequest)
                          .Address(ZAMP_ID_DESTINATION, *NETGetLobbyServerAddr())
                          .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
@@ -1043,4 +1043,4 @@ i32 SendLogonRequest() {
       .Send(kSendId, "SendLogonRequest");
 }
 
-u16 LobbyStartRequested() { return g.startRequested; }
+u16 LobbyStartRequested() { return gLobbyClient.startRequested; }

@@ -349,4 +349,4 @@ void LobbyResetForTests() {
   logon = Logon{};
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerNet, LobbyResetForTests);
+const StateReset kLobbyLogonReset(kStateLayerNet, LobbyResetForTests);

@@ -45,22 +45,22 @@ struct Hailer {
   bool listed = false;
 };
 
-struct State {
+struct LobbyServerState {
   u16 closed = 0;
   NetAddress server{};
   std::array<NameRecord, kLobbyNameTableSize> names{};
   u32 nameCount = 0;
   std::vector<Hailer> hailers;
 };
-State g;
+LobbyServerState gLobbyServer;
 // Set and cleared by the main thread, read by the server thread's dispatcher outside TreeLock.
 std::atomic<u16> gStarted{0};
 
-void Reset() {
-  g = State{};
+void ResetLobbyServer() {
+  gLobbyServer = LobbyServerState{};
   gStarted = 0;
 }
-const StateReset kStateReset(kStateLayerNet, Reset);
+const StateReset kLobbyServerReset(kStateLayerNet, ResetLobbyServer);
 
 MemHandle& Root() { return *MemberTreeRoot(kTreeLobby); }
 
@@ -91,19 +91,19 @@ bool Get(const ZampParsedPacket* packet, u8 id, std::vector<u8>* out) { return Z
 // ---- the name table --------------------------------------------------------------------------------
 
 const NameRecord* FindName(const NetAddress& address) {
-  for (u32 i = 0; i < g.nameCount; ++i) {
-    if (NetAddrH(g.names[i].address) == NetAddrH(address)) return &g.names[i];
+  for (u32 i = 0; i < gLobbyServer.nameCount; ++i) {
+    if (NetAddrH(gLobbyServer.names[i].address) == NetAddrH(address)) return &gLobbyServer.names[i];
   }
   return nullptr;
 }
 
 void AddName(const NetAddress& address, const char* name) {
   if (FindName(address) != nullptr) return;
-  if (g.nameCount >= kLobbyNameTableSize) {
+  if (gLobbyServer.nameCount >= kLobbyNameTableSize) {
     NETDebugPrint("lobbysvr : name table full\n");
     return;
   }
-  NameRecord& r = g.names[g.nameCount++];
+  NameRecord& r = gLobbyServer.names[gLobbyServer.nameCount++];
   std::snprintf(r.name, sizeof r.name, "%s", name ? name : "");
   r.address = address;
 }
@@ -131,7 +131,7 @@ void SendCreatedUser(const NetAddress& to, const NetAddress& user, u8 routeClass
 
 // A removed message (146) about `who` to `to`, from `from` (the clients take removals only from
 // the lobby they are in).
-void SendRemoved(const NetAddress& to, const NetAddress& who, const NetAddress& from = g.server) {
+void SendRemoved(const NetAddress& to, const NetAddress& who, const NetAddress& from = gLobbyServer.server) {
   NETSendElements(kLobbyRemoved, to, from, kClassLobbyClient, {{138, who.data(), 10}}, false, kSendId,
                   "lobbysvr : removed : Send Failed");
 }
@@ -172,7 +172,7 @@ void LobbyServerLogon(const NetAddress& to, bool automatic) {
   } else {
     char name[32];
     RootName(name);
-    add(ZAMP_ID_SOURCE, g.server.data(), 10);
+    add(ZAMP_ID_SOURCE, gLobbyServer.server.data(), 10);
     if (const u8* r = RootBytes()) {
       MemHandle data = 0;
       u16 size = 0;
@@ -196,7 +196,7 @@ void LobbyServerLogon(const NetAddress& to, bool automatic) {
     return;
   }
   NETSendBuilt(&packet, &length, kReplyId, "lobbysvr : LobbyServerLogon : Send Failed");
-  SendCreatedUser(g.server, to, kClassLobbyClient, g.server);
+  SendCreatedUser(gLobbyServer.server, to, kClassLobbyClient, gLobbyServer.server);
 }
 
 // The listing (144) of the lobby's members (at most 20) to a new member.
@@ -211,7 +211,7 @@ void SendListing(const NetAddress& to) {
   }
   if (rows.empty()) return;
   const u8 id = 155, kind = 1, filler = 2;
-  NETSendElements(kLobbyListing, to, g.server, kClassLobbyClient,
+  NETSendElements(kLobbyListing, to, gLobbyServer.server, kClassLobbyClient,
                   {{149, rows.data(), static_cast<u32>(rows.size())},
                    {151, &id, 1},
                    {132, &kind, 1},
@@ -239,16 +239,16 @@ bool InGameLobby(const NetAddress& machine) {
 // `gone` leaves the automatic lobby: the machines still listed there hear it removed.
 void UnlistHailer(Hailer& gone) {
   gone.listed = false;
-  for (const Hailer& h : g.hailers) {
+  for (const Hailer& h : gLobbyServer.hailers) {
     if (h.listed) SendRemoved(h.machine, UserOf(gone.machine), kAutomaticLobby);
   }
 }
 
 void DropSilentHailers(u32 now) {
-  for (size_t i = 0; i < g.hailers.size();) {
-    if (now - g.hailers[i].lastMs > kHailerSilenceMs) {
-      if (g.hailers[i].listed) UnlistHailer(g.hailers[i]);
-      g.hailers.erase(g.hailers.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t i = 0; i < gLobbyServer.hailers.size();) {
+    if (now - gLobbyServer.hailers[i].lastMs > kHailerSilenceMs) {
+      if (gLobbyServer.hailers[i].listed) UnlistHailer(gLobbyServer.hailers[i]);
+      gLobbyServer.hailers.erase(gLobbyServer.hailers.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
     }
@@ -259,12 +259,12 @@ void DropSilentHailers(u32 now) {
 void HailerHeard(const NetAddress& machine) {
   const u32 now = os::GetTickCount();
   DropSilentHailers(now);
-  auto it = std::find_if(g.hailers.begin(), g.hailers.end(),
+  auto it = std::find_if(gLobbyServer.hailers.begin(), gLobbyServer.hailers.end(),
                          [&](const Hailer& h) { return NetAddrSameMachine(h.machine, machine); });
-  if (it == g.hailers.end()) {
-    if (g.hailers.size() >= kLobbyNameTableSize) return;
-    g.hailers.push_back(Hailer{machine, now, false});
-    it = g.hailers.end() - 1;
+  if (it == gLobbyServer.hailers.end()) {
+    if (gLobbyServer.hailers.size() >= kLobbyNameTableSize) return;
+    gLobbyServer.hailers.push_back(Hailer{machine, now, false});
+    it = gLobbyServer.hailers.end() - 1;
   }
   const bool returning = now - it->lastMs > kHailerReturnMs;
   it->lastMs = now;
@@ -276,7 +276,7 @@ void HailerHeard(const NetAddress& machine) {
   if (hailer.listed && !returning) return;
   hailer.listed = true;
   const NetAddress own = Own();
-  for (const Hailer& h : g.hailers) {
+  for (const Hailer& h : gLobbyServer.hailers) {
     if (!h.listed) continue;
     SendCreatedUser(machine, UserOf(h.machine), kClassLobbyClient, own);
     if (!NetAddrSameMachine(h.machine, machine)) SendCreatedUser(h.machine, UserOf(machine), kClassLobbyClient, own);
@@ -286,7 +286,7 @@ void HailerHeard(const NetAddress& machine) {
 // ---- the handlers -----------------------------------------------------------------------------------
 
 u16 SendHailReply(const ZampParsedPacket* packet) {
-  if (g.closed) return 0;
+  if (gLobbyServer.closed) return 0;
   NetAddress from{};
   if (!ZampGetAddress(packet, ZAMP_ID_SOURCE, &from)) return kNetNoMemory;
   u16 version = 0;
@@ -313,7 +313,7 @@ u16 SendHailReply(const ZampParsedPacket* packet) {
   u32 n = 0;
   ZampPutU16(versionBytes, &n, kLobbyProtocol);
   NETSendElements(kLobbyCreated, from, Own(), kClassLobbyClient,
-                  {{138, g.server.data(), 10}, {151, &id, 1}, {132, &kind, 1}, {156, game, 32}, {4, versionBytes, 2}},
+                  {{138, gLobbyServer.server.data(), 10}, {151, &id, 1}, {132, &kind, 1}, {156, game, 32}, {4, versionBytes, 2}},
                   false, kSendId, "lobbysvr : SendHailReply : Send Failed");
   return 0;
 }
@@ -354,11 +354,11 @@ u16 JoinOrLeave(const ZampParsedPacket* packet) {
     if (LobbyTreeAddMember(&Root(), &root, &from, name) == 0) {
       // Gone into the game lobby: out of the automatic lobby's lists at once, so that its room
       // hears of no newcomer there.
-      for (Hailer& h : g.hailers) {
+      for (Hailer& h : gLobbyServer.hailers) {
         if (h.listed && NetAddrSameMachine(h.machine, from)) UnlistHailer(h);
       }
       LobbyServerLogon(from, false);
-      for (const NetAddress& m : Members()) SendCreatedUser(m, from, kClassLobbyClient, g.server);
+      for (const NetAddress& m : Members()) SendCreatedUser(m, from, kClassLobbyClient, gLobbyServer.server);
       SendListing(from);
     }
     return 0;
@@ -371,7 +371,7 @@ u16 JoinOrLeave(const ZampParsedPacket* packet) {
   }
   // This machine leaves its own lobby: everyone goes back to the automatic lobby.
   for (const NetAddress& m : Members()) LobbyServerLogon(m, true);
-  SendRemoved(kAutomaticLobby, g.server);
+  SendRemoved(kAutomaticLobby, gLobbyServer.server);
   NETDeferCloseRole(kRoleLobbyServer);
   return 0;
 }
@@ -405,8 +405,8 @@ u16 GameStart(const ZampParsedPacket* packet) {
     return kNetNoMemory;
   }
   if (peers.empty() || peers.size() % 5 != 0) return kNetNoMemory;
-  g.closed = 1;
-  SendRemoved(kAutomaticLobby, g.server);
+  gLobbyServer.closed = 1;
+  SendRemoved(kAutomaticLobby, gLobbyServer.server);
   const NetAddress own = Own();
   std::vector<u8> list(own.begin(), own.begin() + 5);
   list.insert(list.end(), peers.begin(), peers.end());
@@ -470,9 +470,9 @@ u16 LobbyServerInit() {
     }
   }
   const NetAddress own = Own();
-  g.server = NetAddrMake(NetAddrD(own), NetAddrH(own), 4, 1);
-  g.closed = 0;
-  g.hailers.clear();
+  gLobbyServer.server = NetAddrMake(NetAddrD(own), NetAddrH(own), 4, 1);
+  gLobbyServer.closed = 0;
+  gLobbyServer.hailers.clear();
   AddName(own, CnxGetConnectedID());
   gStarted = 1;
   return kNetOk;
@@ -488,7 +488,7 @@ u16 LobbyServerDeInit() {
     os::MutexLock held(MemberTreeLock());
     FreeMemberTree(&Root());
   }
-  SendRemoved(kAutomaticLobby, g.server);
+  SendRemoved(kAutomaticLobby, gLobbyServer.server);
   return 1;
 }
 
@@ -538,9 +538,9 @@ u16 LobbyServerDispatch() {
   return status;
 }
 
-NetAddress LobbyServerAddress() { return g.server; }
-u16 LobbyServerClosed() { return g.closed; }
-u32 LobbyNameCount() { return g.nameCount; }
+NetAddress LobbyServerAddress() { return gLobbyServer.server; }
+u16 LobbyServerClosed() { return gLobbyServer.closed; }
+u32 LobbyNameCount() { return gLobbyServer.nameCount; }
 
 bool LobbyNameOf(const NetAddress& address, char (&name)[32]) {
   if (FindName(address) == nullptr) return false;

@@ -13,12 +13,12 @@
 
 namespace {
 
-struct State {
+struct LocalServerState {
   char name[kGameNameSize] = {};
   u16 players = 2;
 };
-State g;
-const StateReset kStateReset(kStateLayerNet, [] { g = State{}; });
+LocalServerState gLocalServer;
+const StateReset kLocalServerReset(kStateLayerNet, [] { gLocalServer = LocalServerState{}; });
 
 void PutU16(u8* p, u16 v) {
   u32 n = 0;
@@ -31,15 +31,15 @@ void PutU32(u8* p, u32 v) {
 
 }  // namespace
 
-const char* NscGetGameName() { return g.name; }
+const char* NscGetGameName() { return gLocalServer.name; }
 
 void NscSetGameName(const char* name) {
-  std::memset(g.name, 0, sizeof g.name);
-  if (name) std::strncpy(g.name, name, sizeof g.name - 1);
+  std::memset(gLocalServer.name, 0, sizeof gLocalServer.name);
+  if (name) std::strncpy(gLocalServer.name, name, sizeof gLocalServer.name - 1);
 }
 
-u16 NscGetPlayerCount() { return g.players; }
-void NscSetPlayerCount(u16 count) { g.players = count; }
+u16 NscGetPlayerCount() { return gLocalServer.players; }
+void NscSetPlayerCount(u16 count) { gLocalServer.players = count; }
 
 ErrorCode NscAddLocalServer(MemHandle* handle, u8 kind) {
   u8* p = nullptr;
@@ -54,11 +54,11 @@ ErrorCode NscAddLocalServer(MemHandle* handle, u8 kind) {
   const NetAddress address = NetAddrMake(NetAddrD(own), NetAddrH(own), kind, 1);
   std::memcpy(p, address.data(), 10);
   PutU32(p + 10, 4);
-  std::memcpy(p + 14, g.name, kGameNameSize);
+  std::memcpy(p + 14, gLocalServer.name, kGameNameSize);
   PutU16(p + 46, 1);
   PutU32(p + 48, 1);
-  PutU16(p + 52, g.players);
-  Addserver(address, g.name);
+  PutU16(p + 52, gLocalServer.players);
+  Addserver(address, gLocalServer.name);
   return kErrNone;
 }
 

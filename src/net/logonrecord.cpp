@@ -10,12 +10,12 @@
 
 namespace {
 
-struct State {
+struct LogonRecordState {
   LobbyRecord lobby;
   LobbyLogon logon;
   u16 extDiffers = 0;
 };
-State g;
+LogonRecordState gLogonRecord;
 std::atomic<u16> gExtMatches{1};
 
 void CopyName(char (&to)[kLobbyNameSize], const char* name) {
@@ -23,91 +23,91 @@ void CopyName(char (&to)[kLobbyNameSize], const char* name) {
   if (name) std::snprintf(to, sizeof to, "%s", name);
 }
 
-void Reset() {
-  g = State{};
+void ResetLogonRecord() {
+  gLogonRecord = LogonRecordState{};
   gExtMatches = 1;
 }
-const StateReset kStateReset(kStateLayerNet, Reset);
+const StateReset kLogonRecordReset(kStateLayerNet, ResetLogonRecord);
 
 }  // namespace
 
-void NETSetLobbyName(const char* name) { CopyName(g.lobby.name, name); }
-void NETSetLobbyAddress(const NetAddress& address) { g.lobby.address = address; }
-LobbyRecord* NETGetLobbyRecord() { return &g.lobby; }
+void NETSetLobbyName(const char* name) { CopyName(gLogonRecord.lobby.name, name); }
+void NETSetLobbyAddress(const NetAddress& address) { gLogonRecord.lobby.address = address; }
+LobbyRecord* NETGetLobbyRecord() { return &gLogonRecord.lobby; }
 
 u16 NETGetLobbyAddress(NetAddress* out) {
-  *out = g.lobby.address;
-  return g.lobby.address == NetAddress{} ? kNetNotLoggedOn : 0;
+  *out = gLogonRecord.lobby.address;
+  return gLogonRecord.lobby.address == NetAddress{} ? kNetNotLoggedOn : 0;
 }
 
-void NETSetLobbyServerAddr(const NetAddress& address) { g.logon.serverAddr = address; }
-const NetAddress* NETGetLobbyServerAddr() { return &g.logon.serverAddr; }
-void NETSetLobbyPktAddress(const NetAddress& address) { g.logon.pktAddress = address; }
+void NETSetLobbyServerAddr(const NetAddress& address) { gLogonRecord.logon.serverAddr = address; }
+const NetAddress* NETGetLobbyServerAddr() { return &gLogonRecord.logon.serverAddr; }
+void NETSetLobbyPktAddress(const NetAddress& address) { gLogonRecord.logon.pktAddress = address; }
 
 u16 NETGetLobbyPktAddress(NetAddress* out) {
-  if (!g.logon.loggedOn) return kNetNotLoggedOn;
-  *out = g.logon.pktAddress;
+  if (!gLogonRecord.logon.loggedOn) return kNetNotLoggedOn;
+  *out = gLogonRecord.logon.pktAddress;
   return 0;
 }
 
-u16 NETIsPktAddressLZero() { return NetAddrL(g.logon.pktAddress) == 0 ? 1 : 0; }
+u16 NETIsPktAddressLZero() { return NetAddrL(gLogonRecord.logon.pktAddress) == 0 ? 1 : 0; }
 
 void NETSetLobbyCounts(u16 users, u16 lobbies, u16 games) {
-  g.logon.users = users;
-  g.logon.lobbies = lobbies;
-  g.logon.games = games;
+  gLogonRecord.logon.users = users;
+  gLogonRecord.logon.lobbies = lobbies;
+  gLogonRecord.logon.games = games;
 }
 
 u16 NETGetLobbyCounts(u16* users, u16* lobbies, u16* games) {
-  if (!g.logon.loggedOn) return kNetNotLoggedOn;
-  *users = g.logon.users;
-  *lobbies = g.logon.lobbies;
-  *games = g.logon.games;
+  if (!gLogonRecord.logon.loggedOn) return kNetNotLoggedOn;
+  *users = gLogonRecord.logon.users;
+  *lobbies = gLogonRecord.logon.lobbies;
+  *games = gLogonRecord.logon.games;
   return 0;
 }
 
 void NETAddLobbyCounts(i16 users, i16 lobbies, i16 games) {
-  g.logon.users = static_cast<u16>(g.logon.users + users);
-  g.logon.lobbies = static_cast<u16>(g.logon.lobbies + lobbies);
-  g.logon.games = static_cast<u16>(g.logon.games + games);
+  gLogonRecord.logon.users = static_cast<u16>(gLogonRecord.logon.users + users);
+  gLogonRecord.logon.lobbies = static_cast<u16>(gLogonRecord.logon.lobbies + lobbies);
+  gLogonRecord.logon.games = static_cast<u16>(gLogonRecord.logon.games + games);
 }
 
-LobbyLogon* NETGetLogonRecord() { return &g.logon; }
-void NETSetLogonLobbyName(const char* name) { CopyName(g.logon.lobbyName, name); }
+LobbyLogon* NETGetLogonRecord() { return &gLogonRecord.logon; }
+void NETSetLogonLobbyName(const char* name) { CopyName(gLogonRecord.logon.lobbyName, name); }
 
 void NETSetLogonData(MemHandle data, u16 size) {
-  if (g.logon.data != 0 && g.logon.data != data) MemFreeMemory(&g.logon.data);
-  g.logon.data = data;
-  g.logon.dataSize = size;
+  if (gLogonRecord.logon.data != 0 && gLogonRecord.logon.data != data) MemFreeMemory(&gLogonRecord.logon.data);
+  gLogonRecord.logon.data = data;
+  gLogonRecord.logon.dataSize = size;
 }
 
 void NETGetLogonData(MemHandle* data, u16* size) {
-  *data = g.logon.data;
-  *size = g.logon.dataSize;
+  *data = gLogonRecord.logon.data;
+  *size = gLogonRecord.logon.dataSize;
 }
 
 void NETFreeLogonData() {
-  if (g.logon.data != 0) MemFreeMemory(&g.logon.data);
-  g.logon.dataSize = 0;
+  if (gLogonRecord.logon.data != 0) MemFreeMemory(&gLogonRecord.logon.data);
+  gLogonRecord.logon.dataSize = 0;
 }
 
 void NETSetLogonExtAddress(const NetAddress& address) {
-  g.logon.extAddress = NetAddrMake(NetAddrD(address), NetAddrH(address), 0, 0);
+  gLogonRecord.logon.extAddress = NetAddrMake(NetAddrD(address), NetAddrH(address), 0, 0);
 }
 
 u16 NETGetLogonExtAddress(NetAddress* out) {
-  if (!g.logon.loggedOn) return kNetNotLoggedOn;
-  *out = g.logon.extAddress;
+  if (!gLogonRecord.logon.loggedOn) return kNetNotLoggedOn;
+  *out = gLogonRecord.logon.extAddress;
   return 0;
 }
 
 u16 NETIsLogonExtAddress(const NetAddress& address) {
-  return g.logon.loggedOn && NetAddrSameMachine(address, g.logon.extAddress) ? 1 : 0;
+  return gLogonRecord.logon.loggedOn && NetAddrSameMachine(address, gLogonRecord.logon.extAddress) ? 1 : 0;
 }
 
-void NETSetExtAddrDiffers(u16 on) { g.extDiffers = on ? 1 : 0; }
-u16 NETExtAddrDiffers() { return g.extDiffers; }
+void NETSetExtAddrDiffers(u16 on) { gLogonRecord.extDiffers = on ? 1 : 0; }
+u16 NETExtAddrDiffers() { return gLogonRecord.extDiffers; }
 void NETSetExtAddrMatches(u16 on) { gExtMatches = on ? 1 : 0; }
 u16 NETExtAddrMatches() { return gExtMatches.load(); }
-void NETSetLoggedOn(u16 on) { g.logon.loggedOn = on ? 1 : 0; }
-u16 NETIsLoggedOn() { return g.logon.loggedOn; }
+void NETSetLoggedOn(u16 on) { gLogonRecord.logon.loggedOn = on ? 1 : 0; }
+u16 NETIsLoggedOn() { return gLogonRecord.logon.loggedOn; }

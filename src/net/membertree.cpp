@@ -30,10 +30,10 @@ enum : u32 {
 
 constexpr MemoryId kNodeOwner = static_cast<MemoryId>(96);
 
-struct State {
+struct MemberTreeState {
   MemHandle roots[2] = {0, 0};
 };
-State g;
+MemberTreeState gMemberTree;
 
 // A field of a node, or null when the block is too small for it (a lobby record has no parent
 // or stamp) or is not there at all.
@@ -72,17 +72,17 @@ bool SameAddress(MemHandle node, const NetAddress& key) {
 // Guards against a chain that loops back on itself: no tree holds this many nodes.
 constexpr u32 kMaxWalk = 4096;
 
-void Reset() {
-  for (MemHandle& root : g.roots) {
+void ResetMemberTree() {
+  for (MemHandle& root : gMemberTree.roots) {
     if (root != 0 && MemIsInitialised()) FreeMemberTree(&root);
     root = 0;
   }
 }
-const StateReset kStateReset(kStateLayerNet, Reset);
+const StateReset kMemberTreeReset(kStateLayerNet, ResetMemberTree);
 
 }  // namespace
 
-MemHandle* MemberTreeRoot(u16 tree) { return &g.roots[tree == kTreeGame ? 1 : 0]; }
+MemHandle* MemberTreeRoot(u16 tree) { return &gMemberTree.roots[tree == kTreeGame ? 1 : 0]; }
 
 os::Mutex* MemberTreeLock() {
   static os::Mutex* lock = os::OpenMutex("TreeLock");
@@ -404,7 +404,7 @@ u16 ServerKeepAliveReply(const ZampParsedPacket* packet) {
   NetAddress from{};
   if (!ZampGetExact(packet, ZAMP_ID_SOURCE, from.data(), 10)) return kNetNoMemory;
   const bool game = NETIsGameActive() != 0;
-  const bool answer = (g.roots[0] != 0 && !game) || (g.roots[1] != 0 && game);
+  const bool answer = (gMemberTree.roots[0] != 0 && !game) || (gMemberTree.roots[1] != 0 && game);
   if (!answer) return kNetFailed;
   NetAddress own{};
   NETGetOwnAddress(&own);
@@ -433,7 +433,7 @@ u16 ServerStampMember(const ZampParsedPacket* packet) {
     return 1;
   }
   NETDebugPrint("try to stamp\n");
-  const MemHandle root = g.roots[1];
+  const MemHandle root = gMemberTree.roots[1];
   const NetAddress game = MemberAddress(root);
   if (const MemHandle c = LobbyTreeFindChild(root, &game, &from); c != 0) {
     MemberSetStamp(c, os::GetTickCount());
@@ -444,7 +444,7 @@ u16 ServerStampMember(const ZampParsedPacket* packet) {
 }
 
 void ServerCheckStamps() {
-  const MemHandle root = g.roots[1];
+  const MemHandle root = gMemberTree.roots[1];
   if (root == 0) return;
   const u32 now = os::GetTickCount();
   u32 steps = 0;
@@ -460,4 +460,4 @@ void ServerCheckStamps() {
   }
 }
 
-void MemberTreeResetForTests() { Reset(); }
+void MemberTreeResetForTests() { ResetMemberTree(); }

@@ -26,4 +26,4 @@ void CnxSetConnectedID(const char* name) {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 // The name a fresh process starts with.
-const StateReset kStateReset(kStateLayerNet, [] { CnxSetConnectedID("Uno"); });
+const StateReset kNetNameReset(kStateLayerNet, [] { CnxSetConnectedID("Uno"); });

@@ -7,25 +7,25 @@
 
 namespace {
 
-struct State {
+struct NetStageState {
   std::atomic<u32> stage{0};
   std::atomic<u32> linkKind{2};
   std::atomic<i32> control{kNscControlStart};
 };
-State g;
+NetStageState gNetStage;
 
-void Reset() {
-  g.stage = 0;
-  g.linkKind = 2;
-  g.control = kNscControlStart;
+void ResetNetStage() {
+  gNetStage.stage = 0;
+  gNetStage.linkKind = 2;
+  gNetStage.control = kNscControlStart;
 }
-const StateReset kStateReset(kStateLayerNet, Reset);
+const StateReset kNetStageReset(kStateLayerNet, ResetNetStage);
 
 }  // namespace
 
-void NscSetNetStage(u32 stage) { g.stage = stage; }
-u32 NscGetNetStage() { return g.stage.load(); }
-void NscSetTcpLinkKind(u32 kind) { g.linkKind = kind; }
-u32 NscGetTcpLinkKind() { return g.linkKind.load(); }
-void NscSetControlState(i32 state) { g.control = state; }
-i32 NscGetControlState() { return g.control.load(); }
+void NscSetNetStage(u32 stage) { gNetStage.stage = stage; }
+u32 NscGetNetStage() { return gNetStage.stage.load(); }
+void NscSetTcpLinkKind(u32 kind) { gNetStage.linkKind = kind; }
+u32 NscGetTcpLinkKind() { return gNetStage.linkKind.load(); }
+void NscSetControlState(i32 state) { gNetStage.control = state; }
+i32 NscGetControlState() { return gNetStage.control.load(); }

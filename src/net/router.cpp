@@ -373,4 +373,4 @@ void NETResetForTests() {
   ZampResetForTests();
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerNet, NETResetForTests);
+const StateReset kRouterReset(kStateLayerNet, NETResetForTests);

@@ -297,4 +297,4 @@ void TcpResetSettingsForTests() {
   settings = Settings{};
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerNet, TcpResetSettingsForTests);
+const StateReset kTcpipReset(kStateLayerNet, TcpResetSettingsForTests);

@@ -16,10 +16,10 @@ struct List {
   MemHandle block = 0;
 };
 
-struct State {
+struct AddrListState {
   std::array<List, kAddrLists> lists{};
 };
-State g;
+AddrListState gAddrList;
 
 u8* Records(const List& list) {
   u8* bytes = nullptr;
@@ -47,14 +47,14 @@ u16 Search(const List& list, const NetAddress& key, u16* position) {
   return kAddrListAbsent;
 }
 
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+void ResetAddrList() { gAddrList = AddrListState{}; }
+const StateReset kAddrListReset(kStateLayerScreens, ResetAddrList);
 
 }  // namespace
 
 u16 AddrListInsert(u16 n, const NetAddress& address) {
   if (n >= kAddrLists) return kAddrListBadList;
-  List& list = g.lists[n];
+  List& list = gAddrList.lists[n];
   u16 at = 0;
   if (Search(list, address, &at) == kAddrListPresent) return kAddrListPresent;
   MemHandle block = list.block;
@@ -70,7 +70,7 @@ u16 AddrListInsert(u16 n, const NetAddress& address) {
 
 u16 AddrListDelete(u16 n, const NetAddress& address) {
   if (n >= kAddrLists) return kAddrListBadList;
-  List& list = g.lists[n];
+  List& list = gAddrList.lists[n];
   u16 at = 0;
   if (Search(list, address, &at) != kAddrListPresent) return kAddrListAbsent;
   if (list.count == 1) {
@@ -97,23 +97,23 @@ u16 AddrListToggle(u16 n, const NetAddress& address) {
   return AddrListInsert(n, address) == kAddrListOk ? 1 : 0;
 }
 
-u16 AddrListCount(u16 n) { return n < kAddrLists ? g.lists[n].count : 0; }
+u16 AddrListCount(u16 n) { return n < kAddrLists ? gAddrList.lists[n].count : 0; }
 
 u16 AddrListContains(u16 n, const NetAddress& address) {
   if (n >= kAddrLists) return 0;
   u16 at = 0;
-  return Search(g.lists[n], address, &at) == kAddrListPresent ? 1 : 0;
+  return Search(gAddrList.lists[n], address, &at) == kAddrListPresent ? 1 : 0;
 }
 
 void AddrListClear(u16 n) {
   if (n >= kAddrLists) return;
-  MemFreeMemory(&g.lists[n].block);
-  g.lists[n].count = 0;
+  MemFreeMemory(&gAddrList.lists[n].block);
+  gAddrList.lists[n].count = 0;
 }
 
 u16 AddrListGetEntry(u16 n, u16 index, NetAddress* out) {
-  if (n >= kAddrLists || index >= g.lists[n].count) return kAddrListAbsent;
-  const u8* records = Records(g.lists[n]);
+  if (n >= kAddrLists || index >= gAddrList.lists[n].count) return kAddrListAbsent;
+  const u8* records = Records(gAddrList.lists[n]);
   if (records == nullptr) return kAddrListAbsent;
   std::memcpy(out->data(), records + index * 10u, 10);
   return kAddrListPresent;

@@ -61,7 +61,7 @@ constexpr u16 kMembersTable = 1;
 
 using MemberRecord = std::array<u8, 60>;
 
-struct State {
+struct ChatState {
   std::array<char, kChtStoreSize> store{};
   u16 tail = 0;
   u16 head = 0;
@@ -75,10 +75,10 @@ struct State {
   u16 newLine = 0;
   std::array<MemberRecord, kChtMembers> members{};
 };
-State g;
+ChatState gChat;
 
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+void ResetChat() { gChat = ChatState{}; }
+const StateReset kChatReset(kStateLayerScreens, ResetChat);
 
 // ---- small helpers -------------------------------------------------------------------------------
 
@@ -125,8 +125,8 @@ u16 MemberCount() { return std::min<u16>(LobbyListCount(kMembersTable), kChtMemb
 
 void FillMemberTable() {
   for (u16 i = 0; i < kChtMembers; ++i) {
-    g.members[i].fill(0);
-    if (LobbyListGet(kMembersTable, g.members[i].data(), i) != kLobbyListOk) g.members[i].fill(0);
+    gChat.members[i].fill(0);
+    if (LobbyListGet(kMembersTable, gChat.members[i].data(), i) != kLobbyListOk) gChat.members[i].fill(0);
   }
 }
 
@@ -175,8 +175,8 @@ ErrorCode CreateTextWindow(WinHandle parent, u16 x, u16 y, u16 w, u16 h) {
   if (const ErrorCode e = WinSetWindowString(text, "", 0x900); e != kErrNone) return e;
   WinSetTextColours(text, kTextColour, kBackColour);
   WinSetWindowSize(text, w, h);
-  g.textWidth = w;
-  g.textHeight = h;
+  gChat.textWidth = w;
+  gChat.textHeight = h;
   return kErrNone;
 }
 
@@ -206,7 +206,7 @@ void DestroyPanelContents() {
     DestroyIfThere(static_cast<WindowID>(kChtFirstMemberLine + i));
     DestroyIfThere(static_cast<WindowID>(kChtFirstTurnIndicator + i));
   }
-  g.built = 0;
+  gChat.built = 0;
 }
 
 void SetTurnIndicators() {
@@ -233,7 +233,7 @@ ErrorCode SetMemberLine(u16 i) {
   const WinHandle label = LineLabel(wid);
   if (label == 0) return kErrNone;
   char name[kChtNameMax + 1];
-  NameOf(g.members[i], name);
+  NameOf(gChat.members[i], name);
   if (const ErrorCode e = SetTextKeepingSize(label, name, 0x900); e != kErrNone) return e;
   WinSetTextColours(label, kTextColour, kBackColour);
   return kErrNone;
@@ -260,7 +260,7 @@ void EndEntry() {
 
 void GiveFocusBack() {
   WinResetPointerWindow();
-  WinSetFocusWindow(WinIsValidHandle(g.focusReturn) ? g.focusReturn : 0);
+  WinSetFocusWindow(WinIsValidHandle(gChat.focusReturn) ? gChat.focusReturn : 0);
 }
 
 // The panel's contents, the panel at its current corner.
@@ -268,9 +268,9 @@ ErrorCode ChtCreateGameChat(WinHandle focus) {
   const WinHandle panel = NscWindow(kChtPanel);
   if (panel == 0) return kErrNone;
   DestroyPanelContents();
-  g.visibleRows = kChtPanelRows;
+  gChat.visibleRows = kChtPanelRows;
   ChtClearChatText();
-  g.focusReturn = focus;
+  gChat.focusReturn = focus;
   u16 px = 0, py = 0;
   WinGetWindowPos(panel, &px, &py);
   const auto at = [](u16 base, u16 offset) { return static_cast<u16>(base + offset); };
@@ -289,7 +289,7 @@ ErrorCode ChtCreateGameChat(WinHandle focus) {
       return e;
     }
     if (const ErrorCode e = SetMemberLine(i); e != kErrNone) return e;
-    const bool chosen = InUse(g.members[i]) && AddrListContains(0, AddressOf(g.members[i])) != 0;
+    const bool chosen = InUse(gChat.members[i]) && AddrListContains(0, AddressOf(gChat.members[i])) != 0;
     WinSendMessage(line, chosen ? kWmSelect : kWmDeselect, 0, 0);
   }
   for (u16 i = 0; i < kChtMembers; ++i) {
@@ -306,21 +306,21 @@ ErrorCode ChtCreateGameChat(WinHandle focus) {
     return e;
   }
   WinSetTextThirdColour(NscWindow(kChtEntry), 19);
-  g.built = 1;
+  gChat.built = 1;
   return kErrNone;
 }
 
 void ChtOpenChatPanel() {
   const WinHandle panel = NscWindow(kChtPanel);
   if (panel == 0 || Has(kChtPanel, kWsSelected) || LobbyListCount(kMembersTable) == 0) return;
-  g.cursorWasShown = ScrIsCursorShown();
+  gChat.cursorWasShown = ScrIsCursorShown();
   ScrShowCursor();
   NscSend(kChtWindow, kWmShow);
   WinSendMessage(panel, kWmShow, 0, 0);
   WinSendMessage(panel, kWmEnable, 0, 0);
   WinSendMessage(panel, kWmSelect, 0, 0);
-  if (g.newLine != 0) NscSend(kChtIcon, kWmHide);
-  g.newLine = 0;
+  if (gChat.newLine != 0) NscSend(kChtIcon, kWmHide);
+  gChat.newLine = 0;
   ShowMemberLines();
   ChtUpdateChatSlider(1);
   ChtDrawChatText();
@@ -343,8 +343,8 @@ i16 ChtChatPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     case kWmPaint:
       return ChtIsChatVisible() != 0 ? WinBitmapWindowProc(hwnd, msg, wParam, lParam) : 0;
     case kWmDestroy:
-      g.built = 0;
-      g.focusReturn = 0;
+      gChat.built = 0;
+      gChat.focusReturn = 0;
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmDeselect:
       EndEntry();
@@ -401,13 +401,13 @@ i16 ChtChatWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 i16 ChtChatIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmPaint:
-      if (g.newLine == 0 || Has(kChtPanel, kWsMarked)) return 0;
+      if (gChat.newLine == 0 || Has(kChtPanel, kWsMarked)) return 0;
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmShow:
-      return g.newLine != 0 ? WinBitmapWindowProc(hwnd, msg, wParam, lParam) : 0;
+      return gChat.newLine != 0 ? WinBitmapWindowProc(hwnd, msg, wParam, lParam) : 0;
     case kWmNetEvent:
       if (wParam == kRequestChat && !Has(kChtPanel, kWsSelected)) {
-        g.newLine = 1;
+        gChat.newLine = 1;
         WinBitmapWindowProc(hwnd, kWmShow, 0, 0);
         WinRepaintWindow(hwnd);
       }
@@ -473,8 +473,8 @@ i16 ChtMemberLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     }
     case kWmLeftUp: {
       const u16 index = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kChtFirstMemberLine);
-      if (index >= kChtMembers || !InUse(g.members[index])) return 0;
-      if (AddrListToggle(0, AddressOf(g.members[index])) != 0) {
+      if (index >= kChtMembers || !InUse(gChat.members[index])) return 0;
+      if (AddrListToggle(0, AddressOf(gChat.members[index])) != 0) {
         WinSendMessage(hwnd, kWmSelect, 0, 0);
         WinRepaintWindow(hwnd);
       } else {
@@ -503,7 +503,7 @@ u16 NameColumn(const char* name) {
   u16 column = TextWidth(probe, kTextFont);
   const WindowID screen = ScreenGetCurrentID();
   if (screen == kLobbyScreen || screen == kGameRoom) return column;
-  for (const MemberRecord& record : g.members) {
+  for (const MemberRecord& record : gChat.members) {
     if (!InUse(record)) continue;
     char member[kNetNameSize];
     NetQGetName(AddressOf(record), member);
@@ -521,8 +521,8 @@ u16 NameColumn(const char* name) {
 // ---- the store ----------------------------------------------------------------------------------------
 
 void ChtClearChatText() {
-  g.store.fill(0);
-  g.tail = g.head = 0;
+  gChat.store.fill(0);
+  gChat.tail = gChat.head = 0;
   if (const WinHandle slider = NscWindow(kChtSlider); slider != 0) {
     GadSetSliderSteps(slider, 1, 0);
     FillDescending(slider);
@@ -535,40 +535,40 @@ u16 ChtStoreLine(const char* line) {
   const u32 length = static_cast<u32>(std::strlen(line));
   if (length == 0 || length >= kChtStoreSize) return 0;
   // One byte stays free for the zero at the head, so that a full ring never reads as empty.
-  const auto used = [] { return static_cast<u32>((g.head + kChtStoreSize - g.tail) % kChtStoreSize); };
+  const auto used = [] { return static_cast<u32>((gChat.head + kChtStoreSize - gChat.tail) % kChtStoreSize); };
   while (used() + length > kChtStoreSize - 1) {
-    while (g.tail != g.head && g.store[g.tail] != '\n') g.tail = static_cast<u16>((g.tail + 1) % kChtStoreSize);
-    if (g.tail != g.head) g.tail = static_cast<u16>((g.tail + 1) % kChtStoreSize);
+    while (gChat.tail != gChat.head && gChat.store[gChat.tail] != '\n') gChat.tail = static_cast<u16>((gChat.tail + 1) % kChtStoreSize);
+    if (gChat.tail != gChat.head) gChat.tail = static_cast<u16>((gChat.tail + 1) % kChtStoreSize);
   }
   for (u32 i = 0; i < length; ++i) {
-    g.store[g.head] = line[i];
-    g.head = static_cast<u16>((g.head + 1) % kChtStoreSize);
+    gChat.store[gChat.head] = line[i];
+    gChat.head = static_cast<u16>((gChat.head + 1) % kChtStoreSize);
   }
-  g.store[g.head] = '\0';
+  gChat.store[gChat.head] = '\0';
   return 1;
 }
 
 u16 ChtCountRows() {
   u16 rows = 0;
-  for (u16 at = g.tail; at != g.head; at = static_cast<u16>((at + 1) % kChtStoreSize)) rows += g.store[at] == '\n';
+  for (u16 at = gChat.tail; at != gChat.head; at = static_cast<u16>((at + 1) % kChtStoreSize)) rows += gChat.store[at] == '\n';
   return rows;
 }
 
 std::string ChtGetRows(u16 skip, u16 rows) {
-  u16 at = g.tail;
-  for (u16 skipped = 0; skipped < skip && at != g.head; at = static_cast<u16>((at + 1) % kChtStoreSize)) {
-    skipped += g.store[at] == '\n';
+  u16 at = gChat.tail;
+  for (u16 skipped = 0; skipped < skip && at != gChat.head; at = static_cast<u16>((at + 1) % kChtStoreSize)) {
+    skipped += gChat.store[at] == '\n';
   }
   std::string out;
-  for (u16 copied = 0; copied < rows && at != g.head; at = static_cast<u16>((at + 1) % kChtStoreSize)) {
-    out.push_back(g.store[at]);
-    copied += g.store[at] == '\n';
+  for (u16 copied = 0; copied < rows && at != gChat.head; at = static_cast<u16>((at + 1) % kChtStoreSize)) {
+    out.push_back(gChat.store[at]);
+    copied += gChat.store[at] == '\n';
   }
   return out;
 }
 
-u16 ChtGetStoreTail() { return g.tail; }
-u16 ChtGetStoreHead() { return g.head; }
+u16 ChtGetStoreTail() { return gChat.tail; }
+u16 ChtGetStoreHead() { return gChat.head; }
 
 void ChtFormatLine(char* out, const char* name, u8 colour, u16 column, const char* text) {
   char cleanName[kChtNameMax + 1];
@@ -628,9 +628,9 @@ void ChtUpdateChatSlider(u16 fromStart) {
   const WinHandle slider = NscWindow(kChtSlider);
   if (slider == 0) return;
   const u16 rows = ChtCountRows();
-  if (rows > g.visibleRows) {
-    const u16 steps = static_cast<u16>(rows - g.visibleRows + 1);
-    GadSetSliderSteps(slider, steps, fromStart != 0 ? static_cast<u16>(rows - g.visibleRows) : 0);
+  if (rows > gChat.visibleRows) {
+    const u16 steps = static_cast<u16>(rows - gChat.visibleRows + 1);
+    GadSetSliderSteps(slider, steps, fromStart != 0 ? static_cast<u16>(rows - gChat.visibleRows) : 0);
     FillDescending(slider);
     WinSendMessage(slider, kWmShow, 0, 0);
     WinSendMessage(slider, kWmEnable, 1, 0);
@@ -647,12 +647,12 @@ void ChtDrawChatText() {
   if (text == 0) return;
   const WinHandle slider = NscWindow(kChtSlider);
   const u16 skip = slider != 0 ? static_cast<u16>(GadGetSliderValue(slider)) : 0;
-  const std::string rows = ChtGetRows(skip, g.visibleRows);
+  const std::string rows = ChtGetRows(skip, gChat.visibleRows);
   const u16 previous = ScrGetFont();
   ScrSetFont(kTextFont);
   WinSetWindowString(text, rows.c_str(), 0x900);
   ScrSetFont(previous);
-  WinSetWindowSize(text, g.textWidth, g.textHeight);
+  WinSetWindowSize(text, gChat.textWidth, gChat.textHeight);
 }
 
 // ---- lines ----------------------------------------------------------------------------------------------
@@ -669,7 +669,7 @@ void ChtShowReceivedLine(const NetAddress& sender, const char* text, const char*
   ChtFormatLine(line, cleanName, colour, column == 0xFFFF ? 0 : column, text);
   const u16 previous = ScrGetFont();
   ScrSetFont(kTextFont);
-  ChtWrapLine(line, g.textWidth);
+  ChtWrapLine(line, gChat.textWidth);
   ScrSetFont(previous);
   ChtStoreLine(line);
   NscLogEvent(kChtText, 8, colour);
@@ -831,12 +831,12 @@ i32 ChtToggleChat(WinHandle focus) {
     ChtCloseChatPanel();
     return 1;
   }
-  if (g.built == 0) {
+  if (gChat.built == 0) {
     FillMemberTable();
     Fatal(ChtCreateGameChat(focus));
   }
   // The input goes back to the screen the chat was opened over.
-  g.focusReturn = focus;
+  gChat.focusReturn = focus;
   ChtOpenChatPanel();
   return 1;
 }
@@ -851,7 +851,7 @@ i16 ChtCloseChatPanel() {
   WinSendMessage(panel, kWmHide, 0, 0);
   NscSend(kChtWindow, kWmHide);
   GiveFocusBack();
-  if (g.cursorWasShown == 0) ScrHideCursor();
+  if (gChat.cursorWasShown == 0) ScrHideCursor();
   WinRepaintAll();
   return 0;
 }
@@ -860,11 +860,11 @@ ErrorCode ChtRefreshMembers() {
   FillMemberTable();
   for (u16 i = 0; i < kChtMembers; ++i) {
     if (const ErrorCode e = SetMemberLine(i); e != kErrNone) return e;
-    if (InUse(g.members[i]) && AddrListInsert(0, AddressOf(g.members[i])) == kAddrListOk) {
+    if (InUse(gChat.members[i]) && AddrListInsert(0, AddressOf(gChat.members[i])) == kAddrListOk) {
       NscSend(static_cast<WindowID>(kChtFirstMemberLine + i), kWmSelect);
     }
   }
-  if (g.built != 0) ShowMemberLines();
+  if (gChat.built != 0) ShowMemberLines();
   SetTurnIndicators();
   if (LobbyListCount(kMembersTable) == 0) {
     ChtCloseChatPanel();
@@ -874,8 +874,8 @@ ErrorCode ChtRefreshMembers() {
   return kErrNone;
 }
 
-WinHandle ChtGetFocusReturn() { return g.focusReturn; }
-void ChtSetFocusReturn(WinHandle hwnd) { g.focusReturn = hwnd; }
+WinHandle ChtGetFocusReturn() { return gChat.focusReturn; }
+void ChtSetFocusReturn(WinHandle hwnd) { gChat.focusReturn = hwnd; }
 
 ErrorCode ChtCreateChatPanel(WinHandle parent, u16 rows) {
   const WinHandle entry = NscWindow(kChtEntry);
@@ -893,7 +893,7 @@ ErrorCode ChtCreateChatPanel(WinHandle parent, u16 rows) {
     if (const ErrorCode e = CreateTextWindow(parent, 86, 284, 450, 84); e != kErrNone) return e;
     if (const ErrorCode e = CreateSlider(parent, 540, 284, 80); e != kErrNone) return e;
   }
-  g.visibleRows = rows;
+  gChat.visibleRows = rows;
   ChtClearChatText();
   ChtDrawChatText();
   return kErrNone;

@@ -59,14 +59,14 @@ constexpr WindowID kHostLabel = 1153, kJoinLabel = 1155, kAnnouncePanel = 1160, 
 // ConnectWindows bits.
 enum : i32 { kMaskLink = 1, kMaskName = 2, kMaskHosting = 4, kMaskAnnounce = 8, kMaskLinkName = 16 | 32 };
 
-struct State {
+struct ConnectState {
   i32 mask = 3;
   i32 timeout = 60;
   u16 hosting = 0;
 };
-State g;
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+ConnectState gConnect;
+void ResetConnect() { gConnect = ConnectState{}; }
+const StateReset kConnectReset(kStateLayerScreens, ResetConnect);
 
 bool GlobalIs(const char* key, const char* value) {
   char text[kIniValueSize] = {};
@@ -218,7 +218,7 @@ ErrorCode MakeHostingPanel(WinHandle screen) {
     WinSetTextColours(NscWindow(c.label), 32, 92);
     if (c.set) NscSend(c.button, kWmCommand, kGadRadioSetState, 1);
   }
-  if ((g.mask & kMaskAnnounce) != 0) {
+  if ((gConnect.mask & kMaskAnnounce) != 0) {
     bool announce = GlobalIs("AnnounceOnWeb", "YES");
     if (Global("AnnounceOnWeb").empty()) {
       IniWriteString(kLinkFile, "GLOBAL", "AnnounceOnWeb", "YES");
@@ -426,8 +426,8 @@ void CnxRegisterClasses() {
 
 ErrorCode CnxCreateConnectionScreen() {
   NETStartup();
-  g.mask = ReadMask();
-  g.timeout = ReadTimeout();
+  gConnect.mask = ReadMask();
+  gConnect.timeout = ReadTimeout();
   WinHandle screen = 0;
   if (const ErrorCode e = NscMakeScreen(kConnectionScreenId, kScreenClass, "CONNECT.TGA", 40, &screen); e != kErrNone) {
     return e;
@@ -438,16 +438,16 @@ ErrorCode CnxCreateConnectionScreen() {
       {kCnxSetupButton, kSetupClass, NscKind::kNav, kWsEnabled, 527, 60, 0, 0, 0, kFontFutBcn10, kTxtNetworkSetup, 0x1220, 32, 53},
   };
   if (const ErrorCode e = NscMakeControls(screen, buttons); e != kErrNone) return e;
-  if ((g.mask & kMaskLink) != 0) {
+  if ((gConnect.mask & kMaskLink) != 0) {
     if (const ErrorCode e = MakeLinkLine(screen); e != kErrNone) return e;
   }
-  if ((g.mask & kMaskName) != 0) {
+  if ((gConnect.mask & kMaskName) != 0) {
     if (const ErrorCode e = MakeNamePanel(screen); e != kErrNone) return e;
   }
-  if ((g.mask & kMaskLinkName) != 0) {
+  if ((gConnect.mask & kMaskLinkName) != 0) {
     if (const ErrorCode e = MakeLinkNamePanel(screen); e != kErrNone) return e;
   }
-  if ((g.mask & kMaskHosting) != 0) {
+  if ((gConnect.mask & kMaskHosting) != 0) {
     if (const ErrorCode e = MakeHostingPanel(screen); e != kErrNone) return e;
   }
   const NscControl back = {kCnxBackButton, kBackClass, NscKind::kThreeState, kWsEnabled, 527, 454, 0, 0, 0, kFontFutBcn10,
@@ -476,10 +476,10 @@ void CnxActivateConnectionScreen() {
   WinSendMessage(screen, kWmEnable, 1, 0);
   WinSendMessage(screen, kWmShow, 1, 0);
   // Showing the screen showed every child: what belongs to the other choice goes again.
-  if ((g.mask & kMaskHosting) != 0) CnxShowHostingDependents(GlobalIs("HostingGame", "YES") ? 1 : 0);
+  if ((gConnect.mask & kMaskHosting) != 0) CnxShowHostingDependents(GlobalIs("HostingGame", "YES") ? 1 : 0);
   if (NETGetCurrentLink() == kNoLink) {
     NscSend(kCnxConnectButton, kWmHide);
-    if ((g.mask & kMaskLinkName) != 0) {
+    if ((gConnect.mask & kMaskLinkName) != 0) {
       NscSend(kDescription, kWmHide);
       NscSend(kLinkNameFrame, kWmHide);
     }
@@ -493,10 +493,10 @@ void CnxActivateConnectionScreen() {
 void CnxStartConnect() {
   PostRequest(9);
   if (const WinHandle screen = Screen(); screen != 0) {
-    WinPostDelayedMessage(static_cast<u32>(g.timeout) * 1000u, screen, kWmNetEvent, 23, 0);
+    WinPostDelayedMessage(static_cast<u32>(gConnect.timeout) * 1000u, screen, kWmNetEvent, 23, 0);
   }
-  g.hosting = GlobalIs("HostingGame", "YES") ? 1 : 0;
-  if (g.hosting != 0) ScrSetCursor(kBusyCursor);
+  gConnect.hosting = GlobalIs("HostingGame", "YES") ? 1 : 0;
+  if (gConnect.hosting != 0) ScrSetCursor(kBusyCursor);
   WinRepaintAll();
 }
 
@@ -522,14 +522,14 @@ void CnxCloseNetworkSession() {
   NscSetNetStage(kCnxIdle);
 }
 
-u16 CnxIsHosting() { return g.hosting; }
+u16 CnxIsHosting() { return gConnect.hosting; }
 
 void CnxShowHostingDependents(u16 hosting) {
-  if ((g.mask & kMaskAnnounce) != 0) {
+  if ((gConnect.mask & kMaskAnnounce) != 0) {
     NscSend(kAnnouncePanel, hosting ? kWmShow : kWmHide, 1);
     NscSend(kAnnouncePanel, hosting ? kWmEnable : kWmDisable, 1);
   }
-  if ((g.mask & kMaskLinkName) != 0) {
+  if ((gConnect.mask & kMaskLinkName) != 0) {
     for (WindowID wid : {kDescription, kLinkNameFrame}) NscSend(wid, hosting ? kWmHide : kWmShow, 1);
   }
 }

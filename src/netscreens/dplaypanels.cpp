@@ -34,13 +34,13 @@ constexpr u16 kNameFieldClass = kWcDplayNameField, kRowClass = kWcLinkRow, kSlid
 constexpr u32 kNameRoom = 23;
 constexpr const char* kFillIn = "Fill in";
 
-struct State {
+struct DplayPanelsState {
   char linkName[24] = {};
   u32 instance = 0;
 };
-State g;
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+DplayPanelsState gDplayPanels;
+void ResetDplayPanels() { gDplayPanels = DplayPanelsState{}; }
+const StateReset kDplayPanelsReset(kStateLayerScreens, ResetDplayPanels);
 
 const char* Section(u32 instance) {
   const char* name = NETFindLinkName(kDriverDirectPlay, instance);
@@ -52,8 +52,8 @@ i16 NameFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
   if (!LbkFieldKey(hwnd, msg, wParam, lParam, kNameRoom, &text, &result)) return result;
   WinSetTextColour(hwnd, 32);
-  std::snprintf(g.linkName, sizeof g.linkName, "%s", text.c_str());
-  IniWriteString(kLinkFile, Section(0), "LINKNAME", g.linkName);
+  std::snprintf(gDplayPanels.linkName, sizeof gDplayPanels.linkName, "%s", text.c_str());
+  IniWriteString(kLinkFile, Section(0), "LINKNAME", gDplayPanels.linkName);
   WinRepaintWindow(hwnd);
   return result;
 }
@@ -98,10 +98,10 @@ i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 }  // namespace
 
-const char* DIREPLinkName() { return g.linkName; }
+const char* DIREPLinkName() { return gDplayPanels.linkName; }
 
 u16 DIREPBuildPanel(u32 instance, WinHandle* panel) {
-  g.instance = instance;
+  gDplayPanels.instance = instance;
   switch (instance) {
     case 0: return DIREPLinkNamePanel(panel);
     case 1: return DIREPLinkPanelNote(panel, kTxtDirectPlayNote1);
@@ -140,12 +140,12 @@ ErrorCode DIREPLinkNamePanel(WinHandle* panel) {
     IniWriteString(kLinkFile, section, "LINKNAME", value);
   }
   // Cut to the 23 characters the name holds.
-  const size_t length = std::min(std::strlen(value), sizeof g.linkName - 1);
-  std::memcpy(g.linkName, value, length);
-  g.linkName[length] = '\0';
+  const size_t length = std::min(std::strlen(value), sizeof gDplayPanels.linkName - 1);
+  std::memcpy(gDplayPanels.linkName, value, length);
+  gDplayPanels.linkName[length] = '\0';
   WinHandle field = 0;
   const ErrorCode e =
-      NscMakeString(frame, kDpNameField, kNameFieldClass, kWsEnabled, 221, 240, 194, 19, g.linkName, 0x800, 32, 30, &field);
+      NscMakeString(frame, kDpNameField, kNameFieldClass, kWsEnabled, 221, 240, 194, 19, gDplayPanels.linkName, 0x800, 32, 30, &field);
   if (e == kErrNone) WinSetTextThirdColour(field, 3);
   ScrSetFont(kFontSmall);
   return e;

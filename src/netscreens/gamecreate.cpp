@@ -35,14 +35,14 @@ enum : u16 {
 constexpr u16 kKeyEnter = 13;
 constexpr u16 kRectClass = kWcRect;
 
-struct State {
+struct GameCreateState {
   MemHandle savedStyles = 0;
   WinHandle screen = 0;
 };
-State g;
+GameCreateState gGameCreate;
 
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+void ResetGameCreate() { gGameCreate = GameCreateState{}; }
+const StateReset kGameCreateReset(kStateLayerScreens, ResetGameCreate);
 
 // A text window of the panel: a language line (or a raw string when text is 0xFFFF) in its
 // colours.
@@ -247,8 +247,8 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
       e != kErrNone) {
     return e;
   }
-  g.screen = screen;
-  WinSaveAndDisableChildWindows(screen, &g.savedStyles);
+  gGameCreate.screen = screen;
+  WinSaveAndDisableChildWindows(screen, &gGameCreate.savedStyles);
   // The panel shows itself, alone: its texts and box keep their own styles (enabled, the box
   // would take the clicks meant for the name field under it) and create stays hidden unnamed.
   WinSendMessage(panel, kWmEnable, 0, 0);
@@ -262,8 +262,8 @@ void NscCloseGameCreationPanel() {
     WinHandle panel = NscWindow(kNscCreatePanel);
     WinDestroyWindow(&panel);
   }
-  if (g.savedStyles != 0 && WinIsValidHandle(g.screen)) WinRestoreSavedChildWindows(g.screen, &g.savedStyles);
-  g.savedStyles = 0;
+  if (gGameCreate.savedStyles != 0 && WinIsValidHandle(gGameCreate.screen)) WinRestoreSavedChildWindows(gGameCreate.screen, &gGameCreate.savedStyles);
+  gGameCreate.savedStyles = 0;
   WinResetPointerWindow();
   WinSetFocusWindow(0);
 }

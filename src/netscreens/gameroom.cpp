@@ -81,13 +81,13 @@ constexpr u8 kCreatorColour = 14;
 constexpr u8 kPointed = 20;
 constexpr u8 kChosenColour = 28;
 
-struct State {
+struct GameRoomState {
   u32 clickMode = 0;
 };
-State g;
+GameRoomState gGameRoom;
 
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+void ResetGameRoom() { gGameRoom = GameRoomState{}; }
+const StateReset kGameRoomReset(kStateLayerScreens, ResetGameRoom);
 
 WinHandle ChildAt(WinHandle hwnd, u16 index) {
   u16 count = 0;
@@ -271,7 +271,7 @@ i16 GrmMemberLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 
 i16 GrmMemberClicked(WinHandle line, GrmRecord* record) {
   const NetAddress address = AddressOf(*record);
-  switch (g.clickMode) {
+  switch (gGameRoom.clickMode) {
     case 0: {
       const u16 added = AddrListToggle(0, address);
       if (const WinHandle chaton = ChildAt(line, 1); chaton != 0) WinSendMessage(chaton, added ? kWmShow : kWmHide, 0, 0);
@@ -284,9 +284,9 @@ i16 GrmMemberClicked(WinHandle line, GrmRecord* record) {
       u8* bytes = nullptr;
       if (MemAllocateMemory(10, &block, &bytes, kRequestId, 0) == kErrNone) {
         std::memcpy(bytes, address.data(), 10);
-        PostRequest(g.clickMode == 1 ? kRequestInvite : kRequestRemove, block);
+        PostRequest(gGameRoom.clickMode == 1 ? kRequestInvite : kRequestRemove, block);
       }
-      NscSend(g.clickMode == 1 ? kGrmOptionInvite : kGrmOptionRemove, kWmDeselect);
+      NscSend(gGameRoom.clickMode == 1 ? kGrmOptionInvite : kGrmOptionRemove, kWmDeselect);
       WinRepaintAll();
       return 0;
     }
@@ -332,10 +332,10 @@ i16 OptionControl(u32 mode, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
       return GadRectProc(hwnd, msg, wParam, lParam);
     case kWmLeftUp: {
       const i16 result = GadRectProc(hwnd, msg, wParam, lParam);
-      if (g.clickMode == mode) {
+      if (gGameRoom.clickMode == mode) {
         WinSendMessage(hwnd, kWmDeselect, 0, 0);
       } else {
-        if (const WindowID current = ModeControl(g.clickMode); current != 0 && NscExists(current)) {
+        if (const WindowID current = ModeControl(gGameRoom.clickMode); current != 0 && NscExists(current)) {
           NscSend(current, kWmDeselect);
           WinRepaintWindow(NscWindow(current));
         }
@@ -351,11 +351,11 @@ i16 OptionControl(u32 mode, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
       return GadRectProc(hwnd, msg, wParam, lParam);
     case kWmSelect:
       GadSetRectInfo(hwnd, kGadRectBevelled, 52, 33);
-      g.clickMode = mode;
+      gGameRoom.clickMode = mode;
       return GadRectProc(hwnd, msg, wParam, lParam);
     case kWmDeselect:
       GadSetRectInfo(hwnd, kGadRectBevelled, 52, 58);
-      g.clickMode = 0;
+      gGameRoom.clickMode = 0;
       return GadRectProc(hwnd, msg, wParam, lParam);
     case kWmRightUp:
       if (mode == 3) {
@@ -827,8 +827,8 @@ ErrorCode GrmCreateGameRoom() {
 
 // ---- the room's rules --------------------------------------------------------------------------------
 
-u32 GrmGetClickMode() { return g.clickMode; }
-void GrmSetClickMode(u32 mode) { g.clickMode = mode; }
+u32 GrmGetClickMode() { return gGameRoom.clickMode; }
+void GrmSetClickMode(u32 mode) { gGameRoom.clickMode = mode; }
 
 u32 GrmFlags(const GrmRecord& record) {
   u32 flags = 0;
@@ -1044,7 +1044,7 @@ ErrorCode GrmOpenGameRoom() {
   if (previous != 0 && NscExists(previous)) WinRemoveDelayedMessages(NscWindow(previous), kWmCommand);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
-  g.clickMode = 0;
+  gGameRoom.clickMode = 0;
   if (const ErrorCode e = GrmCreateGameRoom(); e != kErrNone) return e;
   NscMoveLiveIcon(kGrmScreen);
   NscSetNetStage(kStageNone);

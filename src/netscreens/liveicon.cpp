@@ -17,7 +17,7 @@ constexpr u16 kPicturesFolder = 0;
 constexpr u32 kFrameMs = 100;
 constexpr u32 kLiveMs = 60000;
 
-struct State {
+struct LiveIconState {
   u16 x = 10, y = 454;
   u16 width = 0, height = 0;
   u16 frames = 0;
@@ -26,13 +26,13 @@ struct State {
   u16 stopped = 0;
   u16 registered = 0;
 };
-State g;
+LiveIconState gLiveIcon;
 
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+void ResetLiveIcon() { gLiveIcon = LiveIconState{}; }
+const StateReset kLiveIconReset(kStateLayerScreens, ResetLiveIcon);
 
 void ReadFrameCount(WinHandle hwnd) {
-  if (g.frames == 0) WinGetWindowAnimFrame(hwnd, &g.frames, 1);
+  if (gLiveIcon.frames == 0) WinGetWindowAnimFrame(hwnd, &gLiveIcon.frames, 1);
 }
 
 u16 CurrentFrame(WinHandle hwnd) {
@@ -65,7 +65,7 @@ void Step(WinHandle hwnd, u16 frame) {
   WinBitmapWindowProc(hwnd, kWmCommand, kCmdSelectFrame, frame);
   WinRemoveDelayedMessages(hwnd, kWmCommand);
   ReadFrameCount(hwnd);
-  const u16 next = g.frames != 0 ? static_cast<u16>((CurrentFrame(hwnd) + 1) % g.frames) : 0;
+  const u16 next = gLiveIcon.frames != 0 ? static_cast<u16>((CurrentFrame(hwnd) + 1) % gLiveIcon.frames) : 0;
   WinPostDelayedMessage(kFrameMs, hwnd, kWmCommand, kLiveCmdFrame, next);
   WinRepaintWindow(hwnd);
   LogFrame(hwnd);
@@ -74,16 +74,16 @@ void Step(WinHandle hwnd, u16 frame) {
 void Refresh(WinHandle hwnd, u32 now) {
   ReadFrameCount(hwnd);
   if (NscLiveDeadlinePassed() != 0) return;
-  if (SysTicksSince32(now, g.lastFrame) > 0x80000000u) {
+  if (SysTicksSince32(now, gLiveIcon.lastFrame) > 0x80000000u) {
     // A clock value before the last frame's: start over.
     WinBitmapWindowProc(hwnd, kWmCommand, kCmdSelectFrame, 0);
-  } else if (SysTicksSince32(now, g.lastFrame) > SysTicksFromMilliseconds(kFrameMs)) {
-    const u16 next = g.frames != 0 ? static_cast<u16>((CurrentFrame(hwnd) + 1) % g.frames) : 0;
+  } else if (SysTicksSince32(now, gLiveIcon.lastFrame) > SysTicksFromMilliseconds(kFrameMs)) {
+    const u16 next = gLiveIcon.frames != 0 ? static_cast<u16>((CurrentFrame(hwnd) + 1) % gLiveIcon.frames) : 0;
     WinBitmapWindowProc(hwnd, kWmCommand, kCmdSelectFrame, next);
   } else {
     return;
   }
-  g.lastFrame = now;
+  gLiveIcon.lastFrame = now;
   WinRepaintWindow(hwnd);
   LogFrame(hwnd);
 }
@@ -95,13 +95,13 @@ i16 NscLiveIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmPaint:
       // The lamp is keyed: what lies under it is the parent's picture.
       if (const WinHandle parent = WinGetParent(hwnd); parent != 0) {
-        WinPaintBitmapRect(parent, static_cast<i16>(g.x), static_cast<i16>(g.y), static_cast<i16>(g.width),
-                           static_cast<i16>(g.height));
+        WinPaintBitmapRect(parent, static_cast<i16>(gLiveIcon.x), static_cast<i16>(gLiveIcon.y), static_cast<i16>(gLiveIcon.width),
+                           static_cast<i16>(gLiveIcon.height));
       }
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmMove:
-      g.x = static_cast<u16>(lParam & 0xFFFF);
-      g.y = static_cast<u16>(lParam >> 16);
+      gLiveIcon.x = static_cast<u16>(lParam & 0xFFFF);
+      gLiveIcon.y = static_cast<u16>(lParam >> 16);
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmHide:
       WinRemoveDelayedMessages(hwnd, kWmCommand);
@@ -131,12 +131,12 @@ ErrorCode NscCreateLiveIcon(WindowID screen) {
     }
     return kErrNone;
   }
-  if (g.registered == 0) {
+  if (gLiveIcon.registered == 0) {
     WinRegisterClass(kLiveIconClass, 4, &NscLiveIconProc);
-    g.registered = 1;
+    gLiveIcon.registered = 1;
   }
   WinHandle hwnd = 0;
-  if (const ErrorCode error = WinCreateWindow(&hwnd, kLiveIconId, kLiveIconClass, kWsHidden, g.x, g.y, 0, 0,
+  if (const ErrorCode error = WinCreateWindow(&hwnd, kLiveIconId, kLiveIconClass, kWsHidden, gLiveIcon.x, gLiveIcon.y, 0, 0,
                                               WinGetWinHandleFromWindowID(screen), 0);
       error != kErrNone) {
     return error;
@@ -146,8 +146,8 @@ ErrorCode NscCreateLiveIcon(WindowID screen) {
   }
   BitmapInfo picture;
   if (WinGetWindowImage(hwnd, &picture) == kErrNone) {
-    g.width = picture.paintW != 0 ? picture.paintW : picture.width;
-    g.height = picture.paintH != 0 ? picture.paintH : picture.height;
+    gLiveIcon.width = picture.paintW != 0 ? picture.paintW : picture.width;
+    gLiveIcon.height = picture.paintH != 0 ? picture.paintH : picture.height;
   }
   return kErrNone;
 }
@@ -172,13 +172,13 @@ void NscStopLiveIndicator() {
 }
 
 void NscSetLiveDeadline(u32 ms) {
-  g.deadline = SysGetTicks32() + static_cast<u32>(SysTicksFromMilliseconds(ms));
+  gLiveIcon.deadline = SysGetTicks32() + static_cast<u32>(SysTicksFromMilliseconds(ms));
 }
 
-void NscSetLiveStopped(u16 flag) { g.stopped = flag; }
+void NscSetLiveStopped(u16 flag) { gLiveIcon.stopped = flag; }
 
 u16 NscLiveDeadlinePassed() {
   // Stopped means still: the deadline counts as passed.
-  if (g.stopped != 0) return 1;
-  return SysTicksReached32(SysGetTicks32(), g.deadline) ? 1 : 0;
+  if (gLiveIcon.stopped != 0) return 1;
+  return SysTicksReached32(SysGetTicks32(), gLiveIcon.deadline) ? 1 : 0;
 }

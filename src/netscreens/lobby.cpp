@@ -52,13 +52,13 @@ constexpr u16 kSliderThickness = 17;
 
 enum class LineKind : u8 { kUser, kMember, kLobby, kGame };
 
-struct State {
+struct LobbyState {
   u16 lineW = 162, lineH = 17;
   MemHandle saved = 0;  // the lobby's children's styles under a request's dialogue
 };
-State g;
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+LobbyState gLobby;
+void ResetLobby() { gLobby = LobbyState{}; }
+const StateReset kLobbyReset(kStateLayerScreens, ResetLobby);
 
 // One list of the screen: its queue, table, slider, lines and how many show.
 struct ListShape {
@@ -190,13 +190,13 @@ struct LineLook {
 ErrorCode MakeLine(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, u32 style, const LineLook& look,
                    WinHandle* made) {
   WinHandle line = 0;
-  if (const ErrorCode e = WinCreateWindow(&line, wid, classId, style, x, y, g.lineW, g.lineH, parent, 3); e != kErrNone) {
+  if (const ErrorCode e = WinCreateWindow(&line, wid, classId, style, x, y, gLobby.lineW, gLobby.lineH, parent, 3); e != kErrNone) {
     return e;
   }
   ScrSetFont(look.font);
   WinHandle label = 0;
   if (const ErrorCode e = WinCreateWindow(&label, WinGetUniqueWindowID(), kTextClass, 0, x,
-                                          static_cast<u16>(y + look.labelDy), g.lineW, look.labelH, line, 0);
+                                          static_cast<u16>(y + look.labelDy), gLobby.lineW, look.labelH, line, 0);
       e != kErrNone) {
     return e;
   }
@@ -361,7 +361,7 @@ void CloseRequestDialogue() {
   const WinHandle lobby = Lobby();
   if (lobby == 0) return;
   if (WinIsMessageDialogOpen() != 0) WinCloseMessageDialog();
-  if (g.saved != 0) WinRestoreSavedChildWindows(lobby, &g.saved);
+  if (gLobby.saved != 0) WinRestoreSavedChildWindows(lobby, &gLobby.saved);
 }
 
 void Answered() {
@@ -479,30 +479,30 @@ void NscRegisterLobbyClasses() {
 }
 
 void NscSetListLineSize(u16 width, u16 height) {
-  g.lineW = width;
-  g.lineH = height;
+  gLobby.lineW = width;
+  gLobby.lineH = height;
 }
 
 ErrorCode NscCreateUserLine(WinHandle parent, WindowID wid, u16 x, u16 y, u32 style) {
   WinHandle line = 0;
-  if (const ErrorCode e = MakeLine(parent, wid, kUserLineClass, x, y, style, {0, g.lineH, 6, 0x801, 46, 63}, &line);
+  if (const ErrorCode e = MakeLine(parent, wid, kUserLineClass, x, y, style, {0, gLobby.lineH, 6, 0x801, 46, 63}, &line);
       e != kErrNone) {
     return e;
   }
-  return MakePicture(line, static_cast<u16>(x - 30 + g.lineW), y, kWsHidden, "CHATON.TGA", false);
+  return MakePicture(line, static_cast<u16>(x - 30 + gLobby.lineW), y, kWsHidden, "CHATON.TGA", false);
 }
 
 ErrorCode NscCreateMemberLine(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, u32 style) {
   WinHandle line = 0;
-  if (const ErrorCode e = MakeLine(parent, wid, classId, x, y, style, {0, g.lineH, 6, 0x801, 46, 63}, &line);
+  if (const ErrorCode e = MakeLine(parent, wid, classId, x, y, style, {0, gLobby.lineH, 6, 0x801, 46, 63}, &line);
       e != kErrNone) {
     return e;
   }
-  if (const ErrorCode e = MakePicture(line, static_cast<u16>(x - 30 + g.lineW), y, kWsHidden, "CHATON.TGA", false);
+  if (const ErrorCode e = MakePicture(line, static_cast<u16>(x - 30 + gLobby.lineW), y, kWsHidden, "CHATON.TGA", false);
       e != kErrNone) {
     return e;
   }
-  return MakePicture(line, static_cast<u16>(x - 44 + g.lineW), static_cast<u16>(y + 2), 0, "NOCONN.TGA", false);
+  return MakePicture(line, static_cast<u16>(x - 44 + gLobby.lineW), static_cast<u16>(y + 2), 0, "NOCONN.TGA", false);
 }
 
 ErrorCode NscCreateLobbyBox(WinHandle parent, WindowID wid, u16 x, u16 y, u32 style) {
@@ -694,7 +694,7 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
         case 19: return 0;
         case 29: BackToConnectionScreen(); return 0;
         default:
-          if (g.saved != 0) WinRestoreSavedChildWindows(hwnd, &g.saved);
+          if (gLobby.saved != 0) WinRestoreSavedChildWindows(hwnd, &gLobby.saved);
           WinRepaintAll();
           return 0;
       }
@@ -727,7 +727,7 @@ void NscRequestJoinGame(const NetAddress& address) {
       kErrNone) {
     return;
   }
-  if (g.saved == 0) WinSaveAndDisableChildWindows(lobby, &g.saved);
+  if (gLobby.saved == 0) WinSaveAndDisableChildWindows(lobby, &gLobby.saved);
   WinRepaintAll();
   if (PostBlock(14, address.data(), 10, MID_LOADDRV)) NscSetNetStage(room ? kLobbyJoinGameRoom : kLobbyJoinOther);
 }
@@ -739,7 +739,7 @@ void NscRequestCreateGame() {
   if (lobby == 0) return;
   WinHandle frame = 0;
   if (WinCreateDialogueFrame(lobby, &frame, WinGetTextFromID(kTxtContactingServer)) != kErrNone) return;
-  if (g.saved == 0) WinSaveAndDisableChildWindows(lobby, &g.saved);
+  if (gLobby.saved == 0) WinSaveAndDisableChildWindows(lobby, &gLobby.saved);
   u8 request[37] = {};
   std::snprintf(reinterpret_cast<char*>(request), 32, "%s", name != nullptr ? name : "");
   request[32] = players;
@@ -770,6 +770,6 @@ void NscLeaveLobby() {
       IniGetString(kLinkFile, "GLOBAL", "AnnounceOnWeb", announce) == 1 && std::strcmp(announce, "YES") == 0) {
     NETWebAnnounce(kWebRemove, 0);
   }
-  if (g.saved != 0) MemFreeMemory(&g.saved);
+  if (gLobby.saved != 0) MemFreeMemory(&gLobby.saved);
   CnxCloseNetworkSession();
 }

@@ -32,16 +32,16 @@ constexpr u16 kRowClass = kWcLobbyLinkRow, kSliderClass = kWcLobbyLinkSlider, kN
               kPasswordClass = kWcLobbyLinkPassword, kOkClass = kWcLobbyLinkOk, kCancelClass = kWcLobbyLinkCancel, kConfirmClass = kWcLobbyLinkConfirm;
 constexpr u32 kNameRoom = 31, kUserRoom = 8, kPasswordRoom = 12;
 
-struct State {
+struct LobbyLinkPanelState {
   u16 defaultIndex = 0;
   LinkBookEntry buffer;
   u16 edited = 0;
   u16 confirmed = 0;
   MemHandle saved = 0;
 };
-State g;
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+LobbyLinkPanelState gLobbyLinkPanel;
+void ResetLobbyLinkPanel() { gLobbyLinkPanel = LobbyLinkPanelState{}; }
+const StateReset kLobbyLinkPanelReset(kStateLayerScreens, ResetLobbyLinkPanel);
 
 const char* Section() {
   const char* name = NETFindLinkName(kDriverTcpip, kTcpLobbyInstance);
@@ -50,13 +50,13 @@ const char* Section() {
 
 void WriteDefault() {
   char text[16];
-  std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(g.defaultIndex));
+  std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(gLobbyLinkPanel.defaultIndex));
   IniWriteString(kLinkFile, Section(), "DEFAULTSERVERUSER", text);
 }
 
 void ShowDefaultServer() {
   LinkBookEntry e;
-  if (LbkGetEntry(0, g.defaultIndex, &e) != 0) return;
+  if (LbkGetEntry(0, gLobbyLinkPanel.defaultIndex, &e) != 0) return;
   ScrSetFont(kFontFutBcn10);
   if (const WinHandle name = NscWindow(kCwnDefaultName); name != 0) WinReplaceWindowString(name, e.name);
   ScrSetFont(kFontSmall);
@@ -83,7 +83,7 @@ void RefillRows() {
     LbkEntryUser(e, user);  // by its length: 8 characters have no terminator
     const std::array<const char*, 2> cells = {e.name, user};
     LbkShowRow(row, cells);
-    if (first + i == g.defaultIndex) chosen = NscWindow(row);
+    if (first + i == gLobbyLinkPanel.defaultIndex) chosen = NscWindow(row);
   }
   if (list != 0) WinSendMessage(list, kWmCommand, kGadRadioSelect, chosen);
 }
@@ -91,23 +91,23 @@ void RefillRows() {
 // ---- the editor --------------------------------------------------------------------------------------
 
 void UpdateOk() {
-  LbkShowOk(kCwnEditorOk, CwnIsEditBufferValid(g.buffer));
+  LbkShowOk(kCwnEditorOk, CwnIsEditBufferValid(gLobbyLinkPanel.buffer));
   if (const WinHandle editor = NscWindow(kCwnEditor); editor != 0) WinRepaintWindow(editor);
 }
 
 ErrorCode OpenEditor(TextID heading) {
   char user[9], password[64];
-  LbkEntryUser(g.buffer, user);
-  LbkEntryPassword(g.buffer, password);
+  LbkEntryUser(gLobbyLinkPanel.buffer, user);
+  LbkEntryPassword(gLobbyLinkPanel.buffer, password);
   password[kPasswordRoom] = '\0';
   const LbkEditorField fields[] = {
-      {kTxtEntryNameHeading, kCwnNameField, kNameClass, g.buffer.name},
+      {kTxtEntryNameHeading, kCwnNameField, kNameClass, gLobbyLinkPanel.buffer.name},
       {kTxtEntryUserHeading, kCwnUserField, kUserClass, user},
       {kTxtPasswordLabel, kCwnPasswordField, kPasswordClass, password},
   };
   const LbkEditorShape shape = {kCwnEditor,   heading,   100, 308, 160, kCwnEditorOk, kOkClass, kCwnEditorCancel,
-                                kCancelClass, CwnIsEditBufferValid(g.buffer)};
-  return LbkOpenEditor(shape, fields, &g.saved);
+                                kCancelClass, CwnIsEditBufferValid(gLobbyLinkPanel.buffer)};
+  return LbkOpenEditor(shape, fields, &gLobbyLinkPanel.saved);
 }
 
 i16 FieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
@@ -117,16 +117,16 @@ i16 FieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
   if (!LbkFieldKey(hwnd, msg, wParam, lParam, room, &text, &result)) return result;
   if (wid == kCwnNameField) {
-    std::memset(g.buffer.name, 0, sizeof g.buffer.name);
-    std::memcpy(g.buffer.name, text.data(), text.size());
+    std::memset(gLobbyLinkPanel.buffer.name, 0, sizeof gLobbyLinkPanel.buffer.name);
+    std::memcpy(gLobbyLinkPanel.buffer.name, text.data(), text.size());
   } else if (wid == kCwnUserField) {
     // The user's 8 bytes, then the password as it was: a user of 8 has no terminator.
     char password[64];
-    LbkEntryPassword(g.buffer, password);
-    LbkSetEntryUser(&g.buffer, text.c_str());
-    LbkSetEntryPassword(&g.buffer, password);
+    LbkEntryPassword(gLobbyLinkPanel.buffer, password);
+    LbkSetEntryUser(&gLobbyLinkPanel.buffer, text.c_str());
+    LbkSetEntryPassword(&gLobbyLinkPanel.buffer, password);
   } else {
-    LbkSetEntryPassword(&g.buffer, text.c_str());
+    LbkSetEntryPassword(&gLobbyLinkPanel.buffer, text.c_str());
   }
   UpdateOk();
   return result;
@@ -135,14 +135,14 @@ i16 FieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 EditorOkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  LbkCloseEditor(kCwnEditor, &g.saved);
+  LbkCloseEditor(kCwnEditor, &gLobbyLinkPanel.saved);
   if (LbkGetEditMode() == kLbkModeEdit) {
-    if (const ErrorCode e = LbkReplaceEntry(g.edited, g.buffer); e != kErrNone) ErrFatalError(e);
+    if (const ErrorCode e = LbkReplaceEntry(gLobbyLinkPanel.edited, gLobbyLinkPanel.buffer); e != kErrNone) ErrFatalError(e);
   } else {
     u16 index = 0;
-    if (const ErrorCode e = LbkAddEntry(g.buffer, &index); e != kErrNone) ErrFatalError(e);
-    if (index <= g.defaultIndex) {
-      ++g.defaultIndex;
+    if (const ErrorCode e = LbkAddEntry(gLobbyLinkPanel.buffer, &index); e != kErrNone) ErrFatalError(e);
+    if (index <= gLobbyLinkPanel.defaultIndex) {
+      ++gLobbyLinkPanel.defaultIndex;
       WriteDefault();
     }
   }
@@ -157,7 +157,7 @@ i16 EditorOkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 EditorCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  LbkCloseEditor(kCwnEditor, &g.saved);
+  LbkCloseEditor(kCwnEditor, &gLobbyLinkPanel.saved);
   LbkToggleEditMode(0);
   WinRepaintAll();
   return 0;
@@ -166,7 +166,7 @@ i16 EditorCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
   if (!LbkNewButtonClicked(hwnd, msg, wParam, lParam, &result)) return result;
-  g.buffer = LinkBookEntry{};
+  gLobbyLinkPanel.buffer = LinkBookEntry{};
   if (const ErrorCode e = OpenEditor(kTxtNewEntryTitle); e != kErrNone) ErrFatalError(e);
   WinRepaintAll();
   return 0;
@@ -179,17 +179,17 @@ i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const u16 widths[] = {240, 174};
   if (LbkRowMessage(hwnd, msg, wParam, lParam, widths, &result)) return result;
   const u16 index = static_cast<u16>(LbkFirstShown(kCwnSlider) + WinGetWindowIDFromWinHandle(hwnd) - kCwnFirstRow);
-  g.confirmed = index;
+  gLobbyLinkPanel.confirmed = index;
   switch (LbkRowClick(0, index, kConfirmClass)) {
     case LbkRowAction::kEdit:
-      if (LbkGetEntry(0, index, &g.buffer) == 0) {
-        g.edited = index;
+      if (LbkGetEntry(0, index, &gLobbyLinkPanel.buffer) == 0) {
+        gLobbyLinkPanel.edited = index;
         if (const ErrorCode e = OpenEditor(kTxtEditEntryTitle); e != kErrNone) ErrFatalError(e);
       }
       break;
     case LbkRowAction::kSelect:
       if (LbkChooseRow(hwnd)) {
-        g.defaultIndex = index;
+        gLobbyLinkPanel.defaultIndex = index;
         WriteDefault();
         ShowDefaultServer();
       }
@@ -209,10 +209,10 @@ i16 ConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   const bool confirmed = LbkDeleteConfirmed(hwnd);
-  if (confirmed && LbkDeleteEntry(0, g.confirmed) == kErrNone) {
-    const i32 shifted = LbkShiftedDefault(g.defaultIndex, g.confirmed, 1, LbkCount(0));
-    if (shifted >= 0 && shifted != g.defaultIndex) {
-      g.defaultIndex = static_cast<u16>(shifted);
+  if (confirmed && LbkDeleteEntry(0, gLobbyLinkPanel.confirmed) == kErrNone) {
+    const i32 shifted = LbkShiftedDefault(gLobbyLinkPanel.defaultIndex, gLobbyLinkPanel.confirmed, 1, LbkCount(0));
+    if (shifted >= 0 && shifted != gLobbyLinkPanel.defaultIndex) {
+      gLobbyLinkPanel.defaultIndex = static_cast<u16>(shifted);
       WriteDefault();
     }
     LbkSetListPosition(kCwnSlider, LbkFirstShown(kCwnSlider), LbkCount(0));
@@ -239,8 +239,8 @@ void RegisterClasses() {
 
 }  // namespace
 
-u16 CwnDefaultServer() { return g.defaultIndex; }
-const LinkBookEntry& CwnEditBuffer() { return g.buffer; }
+u16 CwnDefaultServer() { return gLobbyLinkPanel.defaultIndex; }
+const LinkBookEntry& CwnEditBuffer() { return gLobbyLinkPanel.buffer; }
 
 bool CwnIsEditBufferValid(const LinkBookEntry& e) {
   return e.name[0] != '\0' && static_cast<u8>(e.data[0]) >= 32 && static_cast<u8>(e.data[8]) >= 32;
@@ -251,7 +251,7 @@ u16 CwnCreateLinkBookPanel(WinHandle* panel) {
   if (panel == nullptr || *panel == 0) return 0;
   LbkLoad();
   LbkSetEditMode(kLbkModeSelect);
-  g.defaultIndex = CwnGetDefaultServerUser();
+  gLobbyLinkPanel.defaultIndex = CwnGetDefaultServerUser();
   IniWriteString(kLinkFile, Section(), "DESCRIPTION", WinGetTextFromID(kTxtDefaultServerLabel));
   char value[kIniValueSize] = {};
   if (IniGetString(kLinkFile, Section(), "ConnectWindows", value) != 1) {

@@ -16,10 +16,10 @@ struct Table {
   MemHandle block = 0;
 };
 
-struct State {
+struct LobbyListsState {
   std::array<Table, kLobbyTables> tables{};
 };
-State g;
+LobbyListsState gLobbyLists;
 
 u8* Entries(const Table& table) {
   u8* bytes = nullptr;
@@ -36,14 +36,14 @@ int CompareNames(const u8* a, const u8* b) {
   return 0;
 }
 
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+void ResetLobbyLists() { gLobbyLists = LobbyListsState{}; }
+const StateReset kLobbyListsReset(kStateLayerScreens, ResetLobbyLists);
 
 }  // namespace
 
 u32 LobbyListInsert(u16 t, const u8* entry, u16* position) {
   if (t >= kLobbyTables || entry == nullptr) return kLobbyListBadTable;
-  Table& table = g.tables[t];
+  Table& table = gLobbyLists.tables[t];
   const u8* name = entry + kLobbyEntryNameAt;
   u16 at = 0;
   if (const u8* entries = Entries(table)) {
@@ -73,7 +73,7 @@ u32 LobbyListInsert(u16 t, const u8* entry, u16* position) {
 
 u32 LobbyListDelete(u16 t, const NetAddress& address, u16* position) {
   if (t >= kLobbyTables) return kLobbyListBadTable;
-  Table& table = g.tables[t];
+  Table& table = gLobbyLists.tables[t];
   u8* entries = Entries(table);
   if (entries == nullptr) return kLobbyListAbsent;
   u16 at = 0;
@@ -102,11 +102,11 @@ u32 LobbyListDelete(u16 t, const NetAddress& address, u16* position) {
   return kLobbyListRemoved;
 }
 
-u16 LobbyListCount(u16 t) { return t < kLobbyTables ? g.tables[t].count : 0; }
+u16 LobbyListCount(u16 t) { return t < kLobbyTables ? gLobbyLists.tables[t].count : 0; }
 
 u32 LobbyListGet(u16 t, u8* out, u16 index) {
   if (t >= kLobbyTables || out == nullptr) return kLobbyListBadTable;
-  const Table& table = g.tables[t];
+  const Table& table = gLobbyLists.tables[t];
   const u8* entries = Entries(table);
   if (index >= table.count || entries == nullptr) return kLobbyListAbsent;
   std::memcpy(out, entries + index * kLobbyEntryBytes, kLobbyEntryBytes);
@@ -115,7 +115,7 @@ u32 LobbyListGet(u16 t, u8* out, u16 index) {
 
 u32 LobbyListSet(u16 t, const u8* in, u16 index) {
   if (t >= kLobbyTables || in == nullptr) return kLobbyListBadTable;
-  Table& table = g.tables[t];
+  Table& table = gLobbyLists.tables[t];
   u8* entries = Entries(table);
   if (index >= table.count || entries == nullptr) return kLobbyListAbsent;
   std::memcpy(entries + index * kLobbyEntryBytes, in, kLobbyEntryBytes);
@@ -124,6 +124,6 @@ u32 LobbyListSet(u16 t, const u8* in, u16 index) {
 
 void LobbyListClear(u16 t) {
   if (t >= kLobbyTables) return;
-  MemFreeMemory(&g.tables[t].block);
-  g.tables[t].count = 0;
+  MemFreeMemory(&gLobbyLists.tables[t].block);
+  gLobbyLists.tables[t].count = 0;
 }

@@ -22,12 +22,12 @@ struct Queue {
   MemHandle block = 0;
 };
 
-struct State {
+struct NetNamesState {
   MemHandle names = 0;
   u32 nameCount = 0;
   std::array<Queue, kNetQueues> queues{};
 };
-State g;
+NetNamesState gNetNames;
 
 u8* Bytes(MemHandle block) {
   u8* bytes = nullptr;
@@ -37,7 +37,7 @@ u8* Bytes(MemHandle block) {
 
 u16 Push(u16 q, const u8* entry) {
   if (q >= kNetQueues) return 1;
-  Queue& queue = g.queues[q];
+  Queue& queue = gNetNames.queues[q];
   MemHandle block = queue.block;
   if (MemReAllocateMemory(&block, (queue.count + 1u) * kEntrySize) != 0) return 2;
   MemSetMemoryID(block, MID_NETQUEUES);
@@ -47,32 +47,32 @@ u16 Push(u16 q, const u8* entry) {
   return 0;
 }
 
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+void ResetNetNames() { gNetNames = NetNamesState{}; }
+const StateReset kNetNamesReset(kStateLayerScreens, ResetNetNames);
 
 }  // namespace
 
 u16 NetNameAdd(NetAddress address, const char* name) {
   u32 index = 0;
   if (NetNameFind(address, &index)) return 1;
-  MemHandle block = g.names;
-  const ErrorCode error = MemReAllocateMemory(&block, (g.nameCount + 1) * kRecordSize);
+  MemHandle block = gNetNames.names;
+  const ErrorCode error = MemReAllocateMemory(&block, (gNetNames.nameCount + 1) * kRecordSize);
   if (error != 0) ErrFatalError(error);
   MemSetMemoryID(block, MID_NETNAMES);
-  g.names = block;
-  u8* record = Bytes(block) + g.nameCount * kRecordSize;
+  gNetNames.names = block;
+  u8* record = Bytes(block) + gNetNames.nameCount * kRecordSize;
   std::memcpy(record, address.data(), 10);
   char* stored = reinterpret_cast<char*>(record + 10);
   std::memset(stored, 0, kNetNameSize);
   if (name) std::snprintf(stored, kNetNameSize, "%s", name);
-  ++g.nameCount;
+  ++gNetNames.nameCount;
   return 0;
 }
 
 u16 NetQGetName(NetAddress address, char* out) {
   u32 index = 0;
   if (NetNameFind(address, &index)) {
-    std::memcpy(out, Bytes(g.names) + index * kRecordSize + 10, kNetNameSize);
+    std::memcpy(out, Bytes(gNetNames.names) + index * kRecordSize + 10, kNetNameSize);
     out[kNetNameSize - 1] = '\0';
     return 1;
   }
@@ -81,8 +81,8 @@ u16 NetQGetName(NetAddress address, char* out) {
 }
 
 u16 NetNameFind(const NetAddress& address, u32* index) {
-  const u8* records = Bytes(g.names);
-  for (u32 i = 0; records && i < g.nameCount; ++i) {
+  const u8* records = Bytes(gNetNames.names);
+  for (u32 i = 0; records && i < gNetNames.nameCount; ++i) {
     if (std::memcmp(records + i * kRecordSize, address.data(), 10) == 0) {
       *index = i;
       return 1;
@@ -92,11 +92,11 @@ u16 NetNameFind(const NetAddress& address, u32* index) {
 }
 
 void NetNameClear() {
-  MemFreeMemory(&g.names);
-  g.nameCount = 0;
+  MemFreeMemory(&gNetNames.names);
+  gNetNames.nameCount = 0;
 }
 
-u32 NetNameCount() { return g.nameCount; }
+u32 NetNameCount() { return gNetNames.nameCount; }
 
 u16 NetQPushRecord(u16 q, const u8* record60) {
   u8 entry[kEntrySize] = {};
@@ -117,8 +117,8 @@ u16 NetQPushValues(u16 q, u32 first, u32 second, u16 third) {
 }
 
 u16 NetQDropFirst(u16 q) {
-  if (q >= kNetQueues || g.queues[q].count == 0) return 0;
-  Queue& queue = g.queues[q];
+  if (q >= kNetQueues || gNetNames.queues[q].count == 0) return 0;
+  Queue& queue = gNetNames.queues[q];
   if (queue.count == 1) {
     MemFreeMemory(&queue.block);
     queue.count = 0;
@@ -138,11 +138,11 @@ u16 NetQDropFirst(u16 q) {
   return 0;
 }
 
-u16 NetQGetCount(u16 q) { return q < kNetQueues ? g.queues[q].count : 0; }
+u16 NetQGetCount(u16 q) { return q < kNetQueues ? gNetNames.queues[q].count : 0; }
 
 u16 NetQPeekFirst(u16 q, u32* kind, u8* out60) {
-  if (q >= kNetQueues || g.queues[q].count == 0) return 1;
-  const u8* entry = Bytes(g.queues[q].block);
+  if (q >= kNetQueues || gNetNames.queues[q].count == 0) return 1;
+  const u8* entry = Bytes(gNetNames.queues[q].block);
   if (entry == nullptr) return 1;
   std::memcpy(kind, entry, 4);
   std::memcpy(out60, entry + 4, kNetQRecordSize);
@@ -151,6 +151,6 @@ u16 NetQPeekFirst(u16 q, u32* kind, u8* out60) {
 
 void NetQClear(u16 q) {
   if (q >= kNetQueues) return;
-  MemFreeMemory(&g.queues[q].block);
-  g.queues[q].count = 0;
+  MemFreeMemory(&gNetNames.queues[q].block);
+  gNetNames.queues[q].count = 0;
 }

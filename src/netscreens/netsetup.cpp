@@ -47,12 +47,12 @@ constexpr u16 kSliderThickness = 17;
 constexpr u16 kDescX = 120, kDescY = 150, kDescW = 440, kDescH = 60;
 constexpr u32 kDescriptionMost = 65536;
 
-struct State {
+struct NetSetupState {
   u16 selected = kNscNoLink;  // among the available links
 };
-State g;
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+NetSetupState gNetSetup;
+void ResetNetSetup() { gNetSetup = NetSetupState{}; }
+const StateReset kNetSetupReset(kStateLayerScreens, ResetNetSetup);
 
 WinHandle Screen() { return NscWindow(kNscSetupScreenId); }
 
@@ -87,7 +87,7 @@ void MarkSelectedLine() {
   WindowID line = 0;
   const WinHandle frame = NscWindow(kNscLinkFrame);
   if (frame == 0) return;
-  const WinHandle chosen = NscLinkLineVisible(g.selected, &line) != 0 ? NscWindow(line) : 0;
+  const WinHandle chosen = NscLinkLineVisible(gNetSetup.selected, &line) != 0 ? NscWindow(line) : 0;
   WinSendMessage(frame, kWmCommand, kGadRadioSelect, chosen);
   for (u16 i = 0; i < kNscLinkLines; ++i) {
     const WinHandle l = NscWindow(static_cast<WindowID>(kNscFirstLinkLine + i));
@@ -173,7 +173,7 @@ i16 LinkLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         WinRepaintAll();
         return 0;
       }
-      g.selected = link;
+      gNetSetup.selected = link;
       MarkSelectedLine();
       if (const ErrorCode e = NscOpenLinkPanel(link); e != kErrNone) ErrFatalError(e);
       WinRepaintAll();
@@ -227,8 +227,8 @@ ErrorCode MakeVersionLine(WinHandle screen) {
 void SelectInitialLink() {
   const u16 count = NETCountActiveLinks();
   if (count != 0) {
-    if (g.selected == kNscNoLink || g.selected >= count) g.selected = 0;
-    if (const ErrorCode e = NscOpenLinkPanel(g.selected); e != kErrNone) ErrFatalError(e);
+    if (gNetSetup.selected == kNscNoLink || gNetSetup.selected >= count) gNetSetup.selected = 0;
+    if (const ErrorCode e = NscOpenLinkPanel(gNetSetup.selected); e != kErrNone) ErrFatalError(e);
     MarkSelectedLine();
   } else {
     NscSend(kNscDescription, kWmHide);
@@ -317,7 +317,7 @@ ErrorCode NscBuildLinkList(WinHandle screen, u16* count) {
 ErrorCode NscShowNetSetupScreen() {
   if (const ErrorCode e = NscCreateNetSetupScreen(); e != kErrNone) return e;
   NscHandOverTo(kNscSetupScreenId);
-  g.selected = CurrentAsAvailable();
+  gNetSetup.selected = CurrentAsAvailable();
   SelectInitialLink();
   ScreenSetCurrentID(kNscSetupScreenId);
   NscLogScreen(kNscSetupScreenId);
@@ -408,14 +408,14 @@ u16 NscLinkLineVisible(u16 link, WindowID* line) {
 }
 
 u16 NscIsSelectedLinkCurrent() {
-  return g.selected != kNscNoLink && TableIndexOfAvailable(g.selected) == NETGetCurrentLink() ? 1 : 0;
+  return gNetSetup.selected != kNscNoLink && TableIndexOfAvailable(gNetSetup.selected) == NETGetCurrentLink() ? 1 : 0;
 }
 
-u16 NscGetSelectedLink() { return g.selected; }
+u16 NscGetSelectedLink() { return gNetSetup.selected; }
 
 void NscApplyLinkChoice() {
   const u16 current = NETGetCurrentLink();
-  const u16 chosen = g.selected == kNscNoLink ? kNoLink : TableIndexOfAvailable(g.selected);
+  const u16 chosen = gNetSetup.selected == kNscNoLink ? kNoLink : TableIndexOfAvailable(gNetSetup.selected);
   if (chosen == kNoLink || chosen == current) return;
   if (current != kNoLink && NETGetLinkName(current) != nullptr) {
     NETDisableLink(current);

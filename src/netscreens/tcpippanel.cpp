@@ -36,7 +36,7 @@ constexpr u16 kNewClass = kWcLinkNew, kOkClass = kWcTcpIpOk, kCancelClass = kWcT
 constexpr u32 kNameRoom = 31, kHostRoom = 63, kAddressRoom = 31;
 constexpr u16 kHostAt = 0, kAddressAt = 64, kPortAt = 70;  // in the entry's data (bytes 40 on)
 
-struct State {
+struct TcpipPanelState {
   i32 defaultIndex = -1;
   LinkBookEntry buffer;
   u16 edited = 0;
@@ -44,17 +44,17 @@ struct State {
   MemHandle saved = 0;
   u16 x = 70, y = 230;  // the panel's corner
 };
-State g;
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+TcpipPanelState gTcpipPanel;
+void ResetTcpipPanel() { gTcpipPanel = TcpipPanelState{}; }
+const StateReset kTcpipPanelReset(kStateLayerScreens, ResetTcpipPanel);
 
 const char* Section() {
   const char* name = NETFindLinkName(kDriverTcpip, kTcpDirectInstance);
   return name != nullptr ? name : TcpLinkSection(kTcpDirectInstance);
 }
 
-u16 X(u16 dx) { return static_cast<u16>(g.x + dx); }
-u16 Y(u16 dy) { return static_cast<u16>(g.y + dy); }
+u16 X(u16 dx) { return static_cast<u16>(gTcpipPanel.x + dx); }
+u16 Y(u16 dy) { return static_cast<u16>(gTcpipPanel.y + dy); }
 
 void WriteNumber(const char* key, long value) {
   char text[24];
@@ -92,9 +92,9 @@ std::string EntryHost(const LinkBookEntry& e) {
 }
 
 void ClearBuffer() {
-  g.buffer = LinkBookEntry{};
-  g.buffer.kind = 1;
-  SetPort(&g.buffer, kTcpDefaultPort);
+  gTcpipPanel.buffer = LinkBookEntry{};
+  gTcpipPanel.buffer.kind = 1;
+  SetPort(&gTcpipPanel.buffer, kTcpDefaultPort);
 }
 
 // ---- the list --------------------------------------------------------------------------------------
@@ -117,7 +117,7 @@ void RefillRows() {
     if (host.empty()) host = "    -";
     const std::array<const char*, 3> cells = {e.name, host.c_str(), address};
     LbkShowRow(row, cells);
-    if (first + i == g.defaultIndex) chosen = NscWindow(row);
+    if (first + i == gTcpipPanel.defaultIndex) chosen = NscWindow(row);
   }
   // The default entry's row stands chosen.
   if (list != 0) WinSendMessage(list, kWmCommand, kGadRadioSelect, chosen);
@@ -126,7 +126,7 @@ void RefillRows() {
 ErrorCode ShowDefaultEntry() {
   std::string name;
   LinkBookEntry e;
-  if (LbkCount(1) != 0 && g.defaultIndex >= 0 && LbkGetEntry(1, static_cast<u16>(g.defaultIndex), &e) == 0) {
+  if (LbkCount(1) != 0 && gTcpipPanel.defaultIndex >= 0 && LbkGetEntry(1, static_cast<u16>(gTcpipPanel.defaultIndex), &e) == 0) {
     name = e.name;
   } else {
     name = WinGetTextFromID(kTxtNoDefaultEntry);
@@ -188,25 +188,25 @@ void ApplyConnectMode(bool write) {
 // ---- the editor --------------------------------------------------------------------------------------
 
 void UpdateOk() {
-  LbkShowOk(kTcpEditorOk, TCPIPIsEditBufferValid(g.buffer));
+  LbkShowOk(kTcpEditorOk, TCPIPIsEditBufferValid(gTcpipPanel.buffer));
   if (const WinHandle editor = NscWindow(kTcpEditor); editor != 0) WinRepaintWindow(editor);
 }
 
 ErrorCode OpenEditor() {
   char address[16];
-  EntryAddressText(g.buffer, address);
+  EntryAddressText(gTcpipPanel.buffer, address);
   char port[64];
-  TCPIPShowPort(EntryPort(g.buffer), port, sizeof port);
+  TCPIPShowPort(EntryPort(gTcpipPanel.buffer), port, sizeof port);
   const LbkEditorField fields[] = {
-      {kTxtEntryNameLabel, kTcpNameField, kNameClass, g.buffer.name},
-      {kTxtEntryHostLabel, kTcpHostField, kHostClass, EntryHost(g.buffer)},
+      {kTxtEntryNameLabel, kTcpNameField, kNameClass, gTcpipPanel.buffer.name},
+      {kTxtEntryHostLabel, kTcpHostField, kHostClass, EntryHost(gTcpipPanel.buffer)},
       {kTxtEntryAddressLabel, kTcpAddressField, kAddressClass, address},
       {kTxtEntryPortLabel, kTcpPortField, kPortClass, port},
   };
   const LbkEditorShape shape = {kTcpEditor, LbkGetEditMode() == kLbkModeEdit ? kTxtEditEntryTitle : kTxtNewEntryTitle,
                                 120, 328, 140, kTcpEditorOk, kOkClass, kTcpEditorCancel, kCancelClass,
-                                TCPIPIsEditBufferValid(g.buffer)};
-  return LbkOpenEditor(shape, fields, &g.saved);
+                                TCPIPIsEditBufferValid(gTcpipPanel.buffer)};
+  return LbkOpenEditor(shape, fields, &gTcpipPanel.saved);
 }
 
 i16 TextFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
@@ -216,15 +216,15 @@ i16 TextFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   i16 result = 0;
   if (!LbkFieldKey(hwnd, msg, wParam, lParam, room, &text, &result)) return result;
   if (wid == kTcpNameField) {
-    std::memset(g.buffer.name, 0, sizeof g.buffer.name);
-    std::memcpy(g.buffer.name, text.data(), text.size());
+    std::memset(gTcpipPanel.buffer.name, 0, sizeof gTcpipPanel.buffer.name);
+    std::memcpy(gTcpipPanel.buffer.name, text.data(), text.size());
   } else if (wid == kTcpHostField) {
-    std::memset(g.buffer.data + kHostAt, 0, 64);
-    std::memcpy(g.buffer.data + kHostAt, text.data(), text.size());
+    std::memset(gTcpipPanel.buffer.data + kHostAt, 0, 64);
+    std::memcpy(gTcpipPanel.buffer.data + kHostAt, text.data(), text.size());
   } else {
     u8 parsed[6] = {};
     TCPIPParseAddress(text.c_str(), parsed);  // a failed parse leaves all six bytes zero
-    std::memcpy(g.buffer.data + kAddressAt, parsed, 6);
+    std::memcpy(gTcpipPanel.buffer.data + kAddressAt, parsed, 6);
   }
   UpdateOk();
   return result;
@@ -236,9 +236,9 @@ i16 PortFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   // The port is taken on Enter only; 78 characters (the box's most) can hold no port anyway.
   if (!LbkFieldKey(hwnd, msg, wParam, lParam, 78, &text, &result)) return result;
   u16 port = 0;
-  if (TCPIPReadPort(text.c_str(), &port)) SetPort(&g.buffer, port);
+  if (TCPIPReadPort(text.c_str(), &port)) SetPort(&gTcpipPanel.buffer, port);
   char shown[64];
-  TCPIPShowPort(EntryPort(g.buffer), shown, sizeof shown);
+  TCPIPShowPort(EntryPort(gTcpipPanel.buffer), shown, sizeof shown);
   u16 x = 0, y = 0, w = 0, h = 0;
   WinGetWindowRect(hwnd, &x, &y, &w, &h);
   ScrSetFont(kFontFutBcn10);
@@ -252,12 +252,12 @@ i16 PortFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 EditorOkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  LbkCloseEditor(kTcpEditor, &g.saved);
+  LbkCloseEditor(kTcpEditor, &gTcpipPanel.saved);
   if (LbkGetEditMode() == kLbkModeEdit) {
-    if (const ErrorCode e = LbkReplaceEntry(g.edited, g.buffer); e != kErrNone) ErrFatalError(e);
+    if (const ErrorCode e = LbkReplaceEntry(gTcpipPanel.edited, gTcpipPanel.buffer); e != kErrNone) ErrFatalError(e);
   } else {
     u16 index = 0;
-    if (const ErrorCode e = LbkAddEntry(g.buffer, &index); e != kErrNone) ErrFatalError(e);
+    if (const ErrorCode e = LbkAddEntry(gTcpipPanel.buffer, &index); e != kErrNone) ErrFatalError(e);
     TCPIPShiftDefaultEntry(index, 0);
     const u16 n = LbkCount(1);
     if (n == 1) {
@@ -278,7 +278,7 @@ i16 EditorOkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 i16 EditorCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinNavButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  LbkCloseEditor(kTcpEditor, &g.saved);
+  LbkCloseEditor(kTcpEditor, &gTcpipPanel.saved);
   LbkToggleEditMode(0);
   WinRepaintAll();
   return 0;
@@ -300,17 +300,17 @@ i16 RowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const u16 widths[] = {140, 180, 94};
   if (LbkRowMessage(hwnd, msg, wParam, lParam, widths, &result)) return result;
   const u16 index = static_cast<u16>(LbkFirstShown(kTcpSlider) + WinGetWindowIDFromWinHandle(hwnd) - kTcpFirstRow);
-  g.confirmed = index;
+  gTcpipPanel.confirmed = index;
   switch (LbkRowClick(1, index, kConfirmClass)) {
     case LbkRowAction::kEdit:
-      if (LbkGetEntry(1, index, &g.buffer) == 0) {
-        g.edited = index;
+      if (LbkGetEntry(1, index, &gTcpipPanel.buffer) == 0) {
+        gTcpipPanel.edited = index;
         if (const ErrorCode e = OpenEditor(); e != kErrNone) ErrFatalError(e);
       }
       break;
     case LbkRowAction::kSelect:
       if (LbkChooseRow(hwnd)) {
-        g.defaultIndex = index;
+        gTcpipPanel.defaultIndex = index;
         WriteNumber("DEFAULTSERVERUSER", index);
         ShowDefaultEntry();
       }
@@ -330,11 +330,11 @@ i16 ConfirmProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   const bool confirmed = LbkDeleteConfirmed(hwnd);
-  if (confirmed && LbkDeleteEntry(1, g.confirmed) == kErrNone) {
+  if (confirmed && LbkDeleteEntry(1, gTcpipPanel.confirmed) == kErrNone) {
     const u16 n = LbkCount(1);
     const u16 last = n > kLbkRows ? static_cast<u16>(n - kLbkRows) : 0;
-    LbkSetListPosition(kTcpSlider, g.confirmed < last ? g.confirmed : last, n);
-    TCPIPShiftDefaultEntry(g.confirmed, 1);
+    LbkSetListPosition(kTcpSlider, gTcpipPanel.confirmed < last ? gTcpipPanel.confirmed : last, n);
+    TCPIPShiftDefaultEntry(gTcpipPanel.confirmed, 1);
     RefillRows();
     ShowDefaultEntry();
   }
@@ -400,7 +400,7 @@ ErrorCode MakeModeChoice(WinHandle panel, WindowID label, WindowID button, u16 d
 
 }  // namespace
 
-const LinkBookEntry& TCPIPEditBuffer() { return g.buffer; }
+const LinkBookEntry& TCPIPEditBuffer() { return gTcpipPanel.buffer; }
 
 bool TCPIPIsEditBufferValid(const LinkBookEntry& e) {
   const bool named = e.name[0] != '\0';
@@ -409,13 +409,13 @@ bool TCPIPIsEditBufferValid(const LinkBookEntry& e) {
 }
 
 void TCPIPShiftDefaultEntry(u16 index, u16 change) {
-  const i32 shifted = LbkShiftedDefault(g.defaultIndex, index, change, LbkCount(1));
-  if (shifted == g.defaultIndex) return;
-  g.defaultIndex = shifted;
+  const i32 shifted = LbkShiftedDefault(gTcpipPanel.defaultIndex, index, change, LbkCount(1));
+  if (shifted == gTcpipPanel.defaultIndex) return;
+  gTcpipPanel.defaultIndex = shifted;
   WriteNumber("DEFAULTSERVERUSER", shifted);
 }
 
-i32 TCPIPDefaultEntry() { return g.defaultIndex; }
+i32 TCPIPDefaultEntry() { return gTcpipPanel.defaultIndex; }
 
 void TCPIPShowPort(u16 port, char* out, u32 size) {
   if (port == kTcpDefaultPort) {
@@ -443,10 +443,10 @@ u16 TCPIPSetupPanel(WinHandle* panel) {
 
 ErrorCode TCPIPBuildSetupPanel(WinHandle panel) {
   u16 w = 0, h = 0;
-  WinGetWindowRect(panel, &g.x, &g.y, &w, &h);
+  WinGetWindowRect(panel, &gTcpipPanel.x, &gTcpipPanel.y, &w, &h);
   LbkLoad();
   LbkSetEditMode(kLbkModeSelect);
-  g.defaultIndex = TCPIPGetDefaultServerUser();
+  gTcpipPanel.defaultIndex = TCPIPGetDefaultServerUser();
   WriteLinkDefaults();
   const NscControl labels[] = {
       {kTcpDefaultLabel, kTextClass, NscKind::kText, 0, X(14), Y(166), 120, 19, 0, kFontFutBcn12, kTxtTcpLinkDescription, 0x1801,

@@ -33,14 +33,14 @@ constexpr u16 kTextClass = kWcText, kPictureClass = kWcPicture;
 constexpr u16 kKeyEnter = 13;
 constexpr u32 kTakeAt = 32;  // the field's text is taken on Enter or when it reaches this length
 
-struct State {
+struct TcpipPromptState {
   char address[kTcpAddressBufferSize] = "255.255.255.255";
   u16 answer = 0;       // 1 OK, 2 Cancel, 0 while the prompt waits
   MemHandle saved = 0;  // the connection screen's children's styles while the prompt stands
 };
-State g;
-void Reset() { g = State{}; }
-const StateReset kStateReset(kStateLayerScreens, Reset);
+TcpipPromptState gTcpipPrompt;
+void ResetTcpipPrompt() { gTcpipPrompt = TcpipPromptState{}; }
+const StateReset kTcpipPromptReset(kStateLayerScreens, ResetTcpipPrompt);
 
 const char* LinkSection() {
   const char* name = NETFindLinkName(1, 4);
@@ -52,7 +52,7 @@ void TakeField(WinHandle field) {
   if (WinGetWindowTextLength(field, &length) != kErrNone) return;
   std::string text(length + 1, '\0');
   WinGetWindowText(field, text.data());
-  std::snprintf(g.address, sizeof g.address, "%s", text.c_str());
+  std::snprintf(gTcpipPrompt.address, sizeof gTcpipPrompt.address, "%s", text.c_str());
 }
 
 i16 FieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
@@ -73,18 +73,18 @@ i16 ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const bool ok = WinGetWindowIDFromWinHandle(hwnd) == kTcpPromptOk;
   const WinHandle screen = NscWindow(kConnectionScreenId);
   if (ok) {
-    IniWriteString(kLinkFile, LinkSection(), "SpecificAddress", g.address);
-    g.answer = 1;
+    IniWriteString(kLinkFile, LinkSection(), "SpecificAddress", gTcpipPrompt.address);
+    gTcpipPrompt.answer = 1;
     i32 seconds = 60;
     if (IniGetLong(kLinkFile, "GLOBAL", "ConnectTimeOut", &seconds) != 0) seconds = 60;
     if (screen != 0) WinPostDelayedMessage(static_cast<u32>(seconds) * 1000u, screen, kWmNetEvent, 23, 0);
   } else {
-    g.answer = 2;
+    gTcpipPrompt.answer = 2;
     NscSetNetStage(kCnxIdle);
   }
   // The prompt goes first: the saved styles are those of the screen's children before it came.
   if (WinHandle prompt = NscWindow(kTcpPromptId); prompt != 0) WinSendMessage(prompt, kWmDestroy, 0, 0);
-  if (screen != 0) WinRestoreSavedChildWindows(screen, &g.saved);
+  if (screen != 0) WinRestoreSavedChildWindows(screen, &gTcpipPrompt.saved);
   // Cancel ends the attempt here: Connect (disabled by its click) comes back.
   if (!ok && WinWindowIDExists(kCnxConnectButton) != 0) WinSendMessageToWindowID(kCnxConnectButton, kWmEnable, 0, 0);
   WinResetPointerWindow();
@@ -96,7 +96,7 @@ i16 ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 ErrorCode BuildPrompt(WinHandle screen, WinHandle* made) {
   char stored[kIniValueSize] = {};
   if (IniGetString(kLinkFile, LinkSection(), "SpecificAddress", stored) == 1) {
-    std::snprintf(g.address, sizeof g.address, "%s", stored);
+    std::snprintf(gTcpipPrompt.address, sizeof gTcpipPrompt.address, "%s", stored);
   }
   WinHandle prompt = 0;
   if (const ErrorCode e = WinCreateWindow(&prompt, kTcpPromptId, kPictureClass, kWsEnabled, 200, 100, 0, 0, screen, 12);
@@ -120,7 +120,7 @@ ErrorCode BuildPrompt(WinHandle screen, WinHandle* made) {
   if (const ErrorCode e = NscMakeControls(frame, labels); e != kErrNone) return e;
   WinHandle field = 0;
   if (const ErrorCode e =
-          NscMakeString(frame, kTcpPromptField, kFieldClass, kWsEnabled, 308, 163, 160, 18, g.address, 0x801, 69, 70, &field);
+          NscMakeString(frame, kTcpPromptField, kFieldClass, kWsEnabled, 308, 163, 160, 18, gTcpipPrompt.address, 0x801, 69, 70, &field);
       e != kErrNone) {
     return e;
   }
@@ -145,12 +145,12 @@ u16 AskThroughTable(u32 ignored, u16 skip) { return TCPIPAskSpecificAddress(igno
 // own answer, running the input passes meanwhile. A prompt taken away, or the program ending,
 // answers Cancel.
 u16 WaitForAnswer() {
-  g.answer = 0;
-  while (g.answer == 0) {
+  gTcpipPrompt.answer = 0;
+  while (gTcpipPrompt.answer == 0) {
     if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
-    if (g.answer == 0 && (WinWindowIDExists(kTcpPromptId) == 0 || WinGetQuitFlag() != 0)) g.answer = 2;
+    if (gTcpipPrompt.answer == 0 && (WinWindowIDExists(kTcpPromptId) == 0 || WinGetQuitFlag() != 0)) gTcpipPrompt.answer = 2;
   }
-  return g.answer;
+  return gTcpipPrompt.answer;
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ u16 TCPIPAskSpecificAddress(u32 /*ignored*/, u16 skip) {
   WinRemoveDelayedMessagesParam(screen, kWmNetEvent, 23);
   if (WinWindowIDExists(kTcpPromptId) != 0) return 0;
   // The controls are saved before the prompt is built, so that it alone takes input.
-  WinSaveAndDisableChildWindows(screen, &g.saved);
+  WinSaveAndDisableChildWindows(screen, &gTcpipPrompt.saved);
   WinHandle prompt = 0;
   if (const ErrorCode e = BuildPrompt(screen, &prompt); e != kErrNone) ErrFatalError(e);
   WinSendMessage(prompt, kWmEnable, 1, 0);
@@ -175,7 +175,7 @@ u16 TCPIPAskSpecificAddress(u32 /*ignored*/, u16 skip) {
 }
 
 void TCPIPGetSpecificAddress(char* target, u32 size) {
-  if (target != nullptr && size != 0) std::snprintf(target, size, "%s", g.address);
+  if (target != nullptr && size != 0) std::snprintf(target, size, "%s", gTcpipPrompt.address);
 }
 
 void TCPIPShowStartMessage() { CnxShowConnectMessage(); }

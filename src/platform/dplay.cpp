@@ -866,7 +866,7 @@ uint32_t ConnectionCount() { return gConnections.load(); }
 uint64_t BufferedBytes() { return static_cast<uint64_t>(std::max<int64_t>(0, gBuffered.load())); }
 
 namespace {
-const StateReset kStateReset(kStateLayerPlatform, ResetProvidersForTests);
+const StateReset kDplayReset(kStateLayerPlatform, ResetProvidersForTests);
 }  // namespace
 
 }  // namespace dp

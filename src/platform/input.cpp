@@ -1342,7 +1342,7 @@ void ResetForTests() {
   gPumps = 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlatform, ResetForTests);
+const StateReset kPlatformInputReset(kStateLayerPlatform, ResetForTests);
 
 void SetHeadlessForTests(bool headless) { gDev.headlessOverride = headless ? 1 : 0; }
 

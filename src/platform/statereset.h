@@ -3,7 +3,11 @@
 //
 // A module that keeps state between calls holds it in one struct in its .cpp and joins the
 // reset with one line there:
-//   const StateReset kReset(kStateLayerDisplay, [] { g = State{}; });
+//   const StateReset kShearReset(kStateLayerDisplay, [] { gShear = ShearState{}; });
+// The struct, its one value and the reset are named for the module (ShearState, gShear,
+// kShearReset in shear.cpp), never plain State and g: the sanitised test build compiles the
+// library's sources several to a unit (CMakeLists.txt, unity builds), where two modules' file-local
+// names would meet.
 // StateResetAll() then gives every joined module a fresh state, the higher layers first (a
 // screen may still hand memory back to the memory manager before the manager is wiped). Only
 // the modules linked into a program join, and a module that is not linked has no state to reset.

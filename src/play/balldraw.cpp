@@ -437,7 +437,7 @@ void GamResetBallDrawForTests() {
   gVideoDot = {};
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, GamResetBallDrawForTests);
+const StateReset kBallDrawReset(kStateLayerPlay, GamResetBallDrawForTests);
 
 // The video window draws the ball's dot over its frames (anim/animservices.h).
 const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.drawVideoBallDot = GamDrawVideoBallDot; });

@@ -49,7 +49,7 @@ constexpr u8 kDrpTextLit = 47;
 constexpr u8 kDrpTextSecond = 35;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct DropBackState {
   WorldPos base;
   DrpStep step{0, kDrpYard};
   u32 kind = 1;
@@ -61,11 +61,11 @@ struct State {
   DrpLegality legality = nullptr;
   DrpRepaint repaint = nullptr;
 };
-State g;
+DropBackState gDropBack;
 
 void RepaintAll() {
-  if (g.repaint != nullptr) {
-    g.repaint();
+  if (gDropBack.repaint != nullptr) {
+    gDropBack.repaint();
   } else {
     WinRepaintAll();
   }
@@ -119,7 +119,7 @@ void HidePanel() {
   if (WinWindowIDExists(kDrpCancel) && input == WinGetWinHandleFromWindowID(kDrpCancel)) {
     WinSetFocusWindow(WinWindowIDExists(kPlayWindow) ? WinGetWinHandleFromWindowID(kPlayWindow) : 0);
   }
-  if (g.shotWindowsShown) {
+  if (gDropBack.shotWindowsShown) {
     const WindowMessage enable = EnableMessage();
     for (const WindowID wid : {kShotWindows, kShotWindowsMore}) {
       Send(wid, kWmShow);
@@ -160,20 +160,20 @@ u32 DrpStepOf(const WorldPos& base, const WorldPos& point) {
 
 WorldPos DrpPointOfStep(u32 n) {
   WorldPos p;
-  p.x = static_cast<Fixed>(g.base.x - static_cast<i64>(n) * g.step.x);
-  p.z = static_cast<Fixed>(g.base.z - static_cast<i64>(n) * g.step.z);
+  p.x = static_cast<Fixed>(gDropBack.base.x - static_cast<i64>(n) * gDropBack.step.x);
+  p.z = static_cast<Fixed>(gDropBack.base.z - static_cast<i64>(n) * gDropBack.step.z);
   p.y = SplGetGroundHeight(&p);
   return p;
 }
 
-void DrpSetLegalityForTests(DrpLegality legality) { g.legality = legality; }
-void DrpSetRepaintForTests(DrpRepaint repaint) { g.repaint = repaint; }
-WorldPos DrpGetBase() { return g.base; }
-DrpStep DrpGetStep() { return g.step; }
-u16 DrpIsLimitSet() { return g.limitSet ? 1 : 0; }
+void DrpSetLegalityForTests(DrpLegality legality) { gDropBack.legality = legality; }
+void DrpSetRepaintForTests(DrpRepaint repaint) { gDropBack.repaint = repaint; }
+WorldPos DrpGetBase() { return gDropBack.base; }
+DrpStep DrpGetStep() { return gDropBack.step; }
+u16 DrpIsLimitSet() { return gDropBack.limitSet ? 1 : 0; }
 
 u16 DrpIsLegalDropPoint(const WorldPos* point, u16* photo) {
-  if (g.legality != nullptr) return g.legality(point, photo);
+  if (gDropBack.legality != nullptr) return gDropBack.legality(point, photo);
   const u16 code = BorderGetSurfaceCode(point);
   if ((code & 0x8000) == 0) return 0;
   u16 found = 0;
@@ -185,7 +185,7 @@ u16 DrpIsLegalDropPoint(const WorldPos* point, u16* photo) {
 }
 
 u16 DrpFindForward(const WorldPos* point, WorldPos* out, u16* photo) {
-  const u32 s = DrpStepOf(g.base, *point);
+  const u32 s = DrpStepOf(gDropBack.base, *point);
   for (u32 t = s; t-- > 1;) {
     const WorldPos p = DrpPointOfStep(t);
     if (Legal(p, photo)) {
@@ -197,13 +197,13 @@ u16 DrpFindForward(const WorldPos* point, WorldPos* out, u16* photo) {
 }
 
 u16 DrpFindBackward(const WorldPos* point, WorldPos* out, u16* photo) {
-  const u32 s = DrpStepOf(g.base, *point);
+  const u32 s = DrpStepOf(gDropBack.base, *point);
   for (u32 t = s + 1;; ++t) {
-    if (g.limitSet && t > g.limit) return 0;
+    if (gDropBack.limitSet && t > gDropBack.limit) return 0;
     if (t > kDrpSearchLimit) {
       // Nothing within reach: later searches stop where this one began.
-      g.limit = s;
-      g.limitSet = true;
+      gDropBack.limit = s;
+      gDropBack.limitSet = true;
       return 0;
     }
     const WorldPos p = DrpPointOfStep(t);
@@ -214,17 +214,17 @@ u16 DrpFindBackward(const WorldPos* point, WorldPos* out, u16* photo) {
   }
 }
 
-void DrpSetDropKind(u32 kind) { g.kind = kind; }
-u32 DrpGetDropKind() { return g.kind; }
+void DrpSetDropKind(u32 kind) { gDropBack.kind = kind; }
+u32 DrpGetDropKind() { return gDropBack.kind; }
 
 u32 DrpStartDropBack(u32 check, u16 testOnly) {
   WorldPos start{};
   PlrGetBallPosition(&start);
   if (testOnly == 0) {
-    PlrStoreBallState(&g.saved);
-    g.savedLie = BflGetLie();
+    PlrStoreBallState(&gDropBack.saved);
+    gDropBack.savedLie = BflGetLie();
   }
-  g.limitSet = false;
+  gDropBack.limitSet = false;
   if (check != 0) {
     if (PlrGetStrokes() < 2) return 0;
   } else {
@@ -232,15 +232,15 @@ u32 DrpStartDropBack(u32 check, u16 testOnly) {
   }
   WorldPos pin{};
   CrsGetPinPos(&pin);
-  g.base = start;
-  g.step = DrpStepToward(start, pin);
+  gDropBack.base = start;
+  gDropBack.step = DrpStepToward(start, pin);
   WorldPos drop{};
   u16 photo = 0;
-  if (DrpFindBackward(&g.base, &drop, &photo) == 0) return 0;
+  if (DrpFindBackward(&gDropBack.base, &drop, &photo) == 0) return 0;
   if (testOnly != 0) return 1;
-  g.shotWindowsShown = WinWindowIDExists(kShotWindows) && WinIsWindowIDVisible(kShotWindows) != 0;
+  gDropBack.shotWindowsShown = WinWindowIDExists(kShotWindows) && WinIsWindowIDVisible(kShotWindows) != 0;
   WinHoldScreenUpdates();
-  if (g.shotWindowsShown) Send(kShotWindowsClose, kWmLeftUp);
+  if (gDropBack.shotWindowsShown) Send(kShotWindowsClose, kWmLeftUp);
   PutBall(drop, photo);
   GamRefreshShotWindows();
   ShowPanel(drop);
@@ -268,12 +268,12 @@ void DrpConfirm() {
   WorldPos at{};
   PlrGetBallPosition(&at);
   if (PlrIsReplayPlayer() == 0) {
-    const u32 step = DrpStepOf(g.base, at);
+    const u32 step = DrpStepOf(gDropBack.base, at);
     SavWriteDropbackValue(PlrGetCurrentPlayer(), PlrGetHole(), static_cast<u16>(step > 0 ? step - 1 : 0));
   }
   const u16 before = PlrGetStrokes();
   PlrCountStroke();
-  if (g.kind == 2) PlrCountStroke();
+  if (gDropBack.kind == 2) PlrCountStroke();
   // The player's file keeps every stroke counted at once: a round left now loses none.
   PlrSaveCurrentPlayerStats();
 #ifdef TEEMARK_TEST_BUILD
@@ -283,7 +283,7 @@ void DrpConfirm() {
   CrsGetPinPos(&pin);
   const auto m = [](Fixed v) { return v / 65536.0; };
   std::printf("drop: confirmed kind %u from %.4f %.4f to %.4f %.4f pin %.4f %.4f strokes %u %u\n",
-              static_cast<unsigned>(g.kind), m(g.base.x), m(g.base.z), m(at.x), m(at.z), m(pin.x), m(pin.z),
+              static_cast<unsigned>(gDropBack.kind), m(gDropBack.base.x), m(gDropBack.base.z), m(at.x), m(at.z), m(pin.x), m(pin.z),
               static_cast<unsigned>(before), static_cast<unsigned>(PlrGetStrokes()));
   std::fflush(stdout);
 #else
@@ -298,11 +298,11 @@ void DrpConfirm() {
 
 void DrpCancel() {
   if (NETIsSessionActive() != 0) NETWaitSemaphore(17, 200);
-  PlrRestoreBallState(&g.saved);
-  BflSetLie(g.savedLie);  // the flight's lie, for the shot's result shown again
+  PlrRestoreBallState(&gDropBack.saved);
+  BflSetLie(gDropBack.savedLie);  // the flight's lie, for the shot's result shown again
   WorldPos at{};
   PlrGetBallPosition(&at);
-  if (g.kind != 2) {
+  if (gDropBack.kind != 2) {
     HidePanel();
     GamReplaceBallView(&at, kBallViewDrop, 0);
     GamAddressBall(0);
@@ -421,4 +421,4 @@ i16 DrpDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kDropBackReset(kStateLayerPlay, [] { gDropBack = DropBackState{}; });

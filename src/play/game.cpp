@@ -50,7 +50,7 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct GameState {
   u16 gameMenuOpen = 0;
   u16 planViewOpen = 0;
   u16 planViewToggle = 0;
@@ -61,7 +61,7 @@ struct State {
   std::array<GamPlayerSlot, kGamPlayerSlotCount> slots{};
   u16 revealPending = 0;
 };
-State g;
+GameState gGame;
 
 constexpr u16 kBusyCursor = 8;
 constexpr u16 kOptFlyoverVideo = 6;
@@ -206,11 +206,11 @@ void GamEnterShotViewer() {
   WinRepaintAll();
 }
 
-void GamSetRevealPending(u16 pending) { g.revealPending = pending; }
-u16 GamIsRevealPending() { return g.revealPending; }
+void GamSetRevealPending(u16 pending) { gGame.revealPending = pending; }
+u16 GamIsRevealPending() { return gGame.revealPending; }
 
 void GamRevealPlayView() {
-  g.revealPending = 0;
+  gGame.revealPending = 0;
   SendTo(kAimMarker, kWmShow);
   FlgScaleToView();
   FlgShowWindow();
@@ -402,21 +402,21 @@ void GamQuitRound() {
   PlrResetAll();
 }
 
-u16 GamIsGameMenuOpen() { return g.gameMenuOpen; }
-void GamSetGameMenuOpen(u16 open) { g.gameMenuOpen = open; }
-u16 GamIsPlanViewOpen() { return g.planViewOpen; }
-void GamSetPlanViewOpen(u16 open) { g.planViewOpen = open; }
-u16 GamGetPlanViewToggle() { return g.planViewToggle; }
-void GamSetPlanViewToggle(u16 toggle) { g.planViewToggle = toggle; }
-u16 GamIsAimDragActive() { return g.aimDrag; }
-void GamSetAimDragActive(u16 active) { g.aimDrag = active; }
-void GamCancelAimDrag() { g.aimDrag = 0; }
-i16 GamGetAimScreenX() { return g.aimScreenX; }
-void GamSetAimScreenX(i16 x) { g.aimScreenX = x; }
-void GamRequestCourseCheck() { g.courseCheck = 1; }
-u16 GamIsCourseCheckRequested() { return g.courseCheck; }
-u16 GamGetTraceDisplay() { return g.traceDisplay; }
-void GamSetTraceDisplay(u16 on) { g.traceDisplay = on; }
+u16 GamIsGameMenuOpen() { return gGame.gameMenuOpen; }
+void GamSetGameMenuOpen(u16 open) { gGame.gameMenuOpen = open; }
+u16 GamIsPlanViewOpen() { return gGame.planViewOpen; }
+void GamSetPlanViewOpen(u16 open) { gGame.planViewOpen = open; }
+u16 GamGetPlanViewToggle() { return gGame.planViewToggle; }
+void GamSetPlanViewToggle(u16 toggle) { gGame.planViewToggle = toggle; }
+u16 GamIsAimDragActive() { return gGame.aimDrag; }
+void GamSetAimDragActive(u16 active) { gGame.aimDrag = active; }
+void GamCancelAimDrag() { gGame.aimDrag = 0; }
+i16 GamGetAimScreenX() { return gGame.aimScreenX; }
+void GamSetAimScreenX(i16 x) { gGame.aimScreenX = x; }
+void GamRequestCourseCheck() { gGame.courseCheck = 1; }
+u16 GamIsCourseCheckRequested() { return gGame.courseCheck; }
+u16 GamGetTraceDisplay() { return gGame.traceDisplay; }
+void GamSetTraceDisplay(u16 on) { gGame.traceDisplay = on; }
 
 void GamBeep(u16 kind) {
   if (kind != 3) return;
@@ -425,8 +425,8 @@ void GamBeep(u16 kind) {
   SysSpeakerOff();
 }
 
-void GamClearPlayerSlotTable() { g.slots.fill(GamPlayerSlot{}); }
-std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return g.slots; }
+void GamClearPlayerSlotTable() { gGame.slots.fill(GamPlayerSlot{}); }
+std::array<GamPlayerSlot, kGamPlayerSlotCount>& GamGetPlayerSlotTable() { return gGame.slots; }
 
 // The golfer window paints the swing's frame (wParam); the rest of its messages are the
 // default's.
@@ -478,7 +478,7 @@ i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
   }
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kGameReset(kStateLayerPlay, [] { gGame = GameState{}; });
 
 // A preview closes the game menu it played under (anim/animservices.h).
 const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.gameMenuOpen = GamIsGameMenuOpen; });

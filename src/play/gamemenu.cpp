@@ -59,10 +59,10 @@ constexpr WindowID kMenuButton = 206;
 constexpr WindowID kPlanView = 218;
 constexpr u16 kPlanViewOption = 3;
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct GameMenuState {
   bool planViewUnderMenu = false;
 };
-State g;
+GameMenuState gGameMenu;
 constexpr WindowID kMenu = 239;
 constexpr WindowID kFlagCloth = 342;
 constexpr WindowID kEntrySystemOptions = 238;
@@ -316,12 +316,12 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     if (WinWindowIDExists(kMenu)) WinSendMessageToWindowID(kMenu, kWmDestroy, 0, 0);
     GamSetGameMenuOpen(0);
     // The plan view comes back where the menu stood over it.
-    if (g.planViewUnderMenu && OptGetOption(kPlanViewOption) == 1) SendTo(kPlanView, kWmShow);
-    g.planViewUnderMenu = false;
+    if (gGameMenu.planViewUnderMenu && OptGetOption(kPlanViewOption) == 1) SendTo(kPlanView, kWmShow);
+    gGameMenu.planViewUnderMenu = false;
   } else {
     // The menu's upper rows reach into the plan view, which would draw over them.
-    g.planViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;
-    if (g.planViewUnderMenu) SendTo(kPlanView, kWmHide);
+    gGameMenu.planViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;
+    if (gGameMenu.planViewUnderMenu) SendTo(kPlanView, kWmHide);
     const WinHandle screen = WinWindowIDExists(kScrPlay) ? WinGetWinHandleFromWindowID(kScrPlay)
                                                          : WinGetParent(hwnd);
     const u32 mask = GamGetGameMenuMask();
@@ -403,4 +403,4 @@ i16 GamOptionsBoxProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   return 1;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kGameMenuReset(kStateLayerPlay, [] { gGameMenu = GameMenuState{}; });

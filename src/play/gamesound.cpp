@@ -117,7 +117,7 @@ void GamResetSoundForTests() {
   g_outputRate = kDefaultOutputRate;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, GamResetSoundForTests);
+const StateReset kGameSoundReset(kStateLayerPlay, GamResetSoundForTests);
 
 // A preview stops the game's sounds before it plays (anim/animservices.h).
 const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.stopGameSounds = GamStopGameSounds; });

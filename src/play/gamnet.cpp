@@ -20,10 +20,10 @@ constexpr GamNetScreenTable kNoNetScreens{NoClasses,   NoClasses,          NoCla
                                           NoPlacing,   NoGameChat,         NoToggle};
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct GamNetState {
   GamNetScreenTable table = kNoNetScreens;
 };
-State g;
+GamNetState gGamNet;
 
 template <typename F>
 void Take(F* into, F from, F neutral) {
@@ -33,22 +33,22 @@ void Take(F* into, F from, F neutral) {
 }  // namespace
 
 void GamInstallNetScreenTable(const GamNetScreenTable* table) {
-  g.table = kNoNetScreens;
+  gGamNet.table = kNoNetScreens;
   if (table == nullptr) return;
   const GamNetScreenTable& n = kNoNetScreens;
-  Take(&g.table.registerConnectionClasses, table->registerConnectionClasses, n.registerConnectionClasses);
-  Take(&g.table.registerLobbyClasses, table->registerLobbyClasses, n.registerLobbyClasses);
-  Take(&g.table.registerChatClasses, table->registerChatClasses, n.registerChatClasses);
-  Take(&g.table.registerGameRoomClasses, table->registerGameRoomClasses, n.registerGameRoomClasses);
-  Take(&g.table.createChatPanel, table->createChatPanel, n.createChatPanel);
-  Take(&g.table.openConnectionScreen, table->openConnectionScreen, n.openConnectionScreen);
-  Take(&g.table.moveLiveIcon, table->moveLiveIcon, n.moveLiveIcon);
-  Take(&g.table.createChatWindows, table->createChatWindows, n.createChatWindows);
-  Take(&g.table.placeChatPanel, table->placeChatPanel, n.placeChatPanel);
-  Take(&g.table.startGameChat, table->startGameChat, n.startGameChat);
-  Take(&g.table.toggleChat, table->toggleChat, n.toggleChat);
+  Take(&gGamNet.table.registerConnectionClasses, table->registerConnectionClasses, n.registerConnectionClasses);
+  Take(&gGamNet.table.registerLobbyClasses, table->registerLobbyClasses, n.registerLobbyClasses);
+  Take(&gGamNet.table.registerChatClasses, table->registerChatClasses, n.registerChatClasses);
+  Take(&gGamNet.table.registerGameRoomClasses, table->registerGameRoomClasses, n.registerGameRoomClasses);
+  Take(&gGamNet.table.createChatPanel, table->createChatPanel, n.createChatPanel);
+  Take(&gGamNet.table.openConnectionScreen, table->openConnectionScreen, n.openConnectionScreen);
+  Take(&gGamNet.table.moveLiveIcon, table->moveLiveIcon, n.moveLiveIcon);
+  Take(&gGamNet.table.createChatWindows, table->createChatWindows, n.createChatWindows);
+  Take(&gGamNet.table.placeChatPanel, table->placeChatPanel, n.placeChatPanel);
+  Take(&gGamNet.table.startGameChat, table->startGameChat, n.startGameChat);
+  Take(&gGamNet.table.toggleChat, table->toggleChat, n.toggleChat);
 }
 
-const GamNetScreenTable& GamNetScreens() { return g.table; }
+const GamNetScreenTable& GamNetScreens() { return gGamNet.table; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kGamNetReset(kStateLayerPlay, [] { gGamNet = GamNetState{}; });

@@ -6,15 +6,15 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct GamScreensState {
   GamScreenTable table;
 };
-State g;
+GamScreensState gGamScreens;
 
 }  // namespace
 
-void GamInstallScreenTable(const GamScreenTable* table) { g.table = table != nullptr ? *table : GamScreenTable{}; }
+void GamInstallScreenTable(const GamScreenTable* table) { gGamScreens.table = table != nullptr ? *table : GamScreenTable{}; }
 
-const GamScreenTable& GamScreens() { return g.table; }
+const GamScreenTable& GamScreens() { return gGamScreens.table; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kGamScreensReset(kStateLayerPlay, [] { gGamScreens = GamScreensState{}; });

@@ -22,17 +22,17 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct HcpPanelState {
   // Where HcpShowUpdates stands while the panel waits for its click.
   u16 showingFrom = kPlrNoSlot;
 };
-State g;
+HcpPanelState gHcpPanel;
 
 }  // namespace
 
 i16 HcpUpdateAfterRound(u32 stopAtFirst) {
   if (MatchGetOption(kMoHolesOfRound) != 18 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
-  g.showingFrom = 0;
+  gHcpPanel.showingFrom = 0;
   return HcpShowUpdates(stopAtFirst);
 }
 
@@ -54,8 +54,8 @@ std::string HcpFormatPanelText(const char* name, i16 index, u16 kindChanged, u16
 i16 HcpShowUpdates(u32 stopAtFirst) {
   const u16 previous = PlrGetCurrentPlayer();
   bool shown = false;
-  u16 s = g.showingFrom == kPlrNoSlot ? 0 : g.showingFrom;
-  g.showingFrom = kPlrNoSlot;
+  u16 s = gHcpPanel.showingFrom == kPlrNoSlot ? 0 : gHcpPanel.showingFrom;
+  gHcpPanel.showingFrom = kPlrNoSlot;
   for (; s < kPlrSlotCount; ++s) {
     PlayerRecord* r = PlrGetSlotRecord(s);
     if (r->state == 0 || r->group != 0 || r->details.type == kPlrTypeReplay) continue;
@@ -69,12 +69,12 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
     if (error != kErrNone) ErrFatalError(error);
     shown = true;
     if (stopAtFirst != 0) {
-      g.showingFrom = static_cast<u16>(s + 1);
+      gHcpPanel.showingFrom = static_cast<u16>(s + 1);
       break;
     }
   }
   if (previous < kPlrSlotCount) PlrSelectPlayer(previous);
-  if (g.showingFrom != kPlrNoSlot) return 0;
+  if (gHcpPanel.showingFrom != kPlrNoSlot) return 0;
   if (PlrGetNumPlayers() < 2 || MatchGetExtOption(kMoTournament) != 0 || MatchGetOption(kMoFormat) == kFormatMatch) return 0;
   GamScreens().showMatchResult();
   return 1;
@@ -84,7 +84,7 @@ i16 HcpPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmLeftUp) {
     WinSendMessage(hwnd, kWmHide, 1, 0);
     WinRepaintAll();
-    if (g.showingFrom != kPlrNoSlot) HcpShowUpdates(1);
+    if (gHcpPanel.showingFrom != kPlrNoSlot) HcpShowUpdates(1);
     return 0;
   }
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
@@ -148,4 +148,4 @@ u16 GscHandicapPanelBack() {
   return 1;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kHcpPanelReset(kStateLayerPlay, [] { gHcpPanel = HcpPanelState{}; });

@@ -117,7 +117,7 @@ struct FlightDisplay {
   ProgramTicks puttClock = 0;
 };
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct HolePlayState {
   u16 pickedUp = 0;
   // The event the commentator was last asked for by a notice 528 since the last rest (-1 none).
   i32 askedEvent = -1;
@@ -128,7 +128,7 @@ struct State {
   u16 randomStart = 0;
   FlightDisplay display;
 };
-State g;
+HolePlayState gHolePlay;
 constexpr u32 kCutEarliestMs = 1001;
 constexpr u32 kCutLeadFrames = 6;
 constexpr WindowID kTraceWindow = 203;
@@ -157,49 +157,49 @@ WinHandle PlayWindowHandle() {
 void LoadLandingPhotoInBackground() {
   const CameraSlot view = *CamGetSlot(0);
   const CameraSlot twice = *CamGetSlot(1);
-  g.display.landingKey = PhoMakeKey(g.display.landingPhoto, CrsGetCurrentHole(), CrsGetCurrentCourse());
+  gHolePlay.display.landingKey = PhoMakeKey(gHolePlay.display.landingPhoto, CrsGetCurrentHole(), CrsGetCurrentCourse());
   MemHandle picture = 0;
-  if (const ErrorCode error = PhoLoadPhoto(&g.display.landingKey, &picture, 0); error != kErrNone) {
+  if (const ErrorCode error = PhoLoadPhoto(&gHolePlay.display.landingKey, &picture, 0); error != kErrNone) {
     ErrFatalError(error);
   }
   // A photograph already in the cache needs no waiting for.
-  g.display.request = ScnGetLoadingPicture() == picture && picture != 0 ? ScnGetLoaderRequest() : 0;
+  gHolePlay.display.request = ScnGetLoadingPicture() == picture && picture != 0 ? ScnGetLoaderRequest() : 0;
   CamSetSlot(&view, 0);
   CamSetSlot(&twice, 1);
 }
 
 // Stage 1: each chosen view is made ready.
 void ArmFlightViews() {
-  u16& views = g.flightViews;
+  u16& views = gHolePlay.flightViews;
   if ((views & kViewFlyoverFollow) != 0) {
-    if (VidFindFlybyStart(&g.display.landing, static_cast<i32>(BflGetComputedTimeMs()), &g.display.flyoverStart,
-                          &g.display.flyoverVisible, &g.display.flyoverPlayMs) != 0 &&
-        VidSetFrameCameraSlot(g.display.flyoverVisible) == kErrNone) {
+    if (VidFindFlybyStart(&gHolePlay.display.landing, static_cast<i32>(BflGetComputedTimeMs()), &gHolePlay.display.flyoverStart,
+                          &gHolePlay.display.flyoverVisible, &gHolePlay.display.flyoverPlayMs) != 0 &&
+        VidSetFrameCameraSlot(gHolePlay.display.flyoverVisible) == kErrNone) {
       // The fly-over shows the landing itself: no cut is needed.
-      if (CamIsPointOnScreen(&g.display.landing, 2) != 0 || GamGetPlanViewToggle() != 0) views &= ~kViewLandingCut;
+      if (CamIsPointOnScreen(&gHolePlay.display.landing, 2) != 0 || GamGetPlanViewToggle() != 0) views &= ~kViewLandingCut;
     } else {
       views &= ~kViewFlyoverFollow;
     }
   }
-  g.display.stage = 3;
+  gHolePlay.display.stage = 3;
   if ((views & kViewLandingCut) != 0) {
     u16 photo = 0;
     // A landing seen best from the photograph on show needs no cut.
-    if (PhoFindForPosition(&g.display.landing, &photo, kPhoKindOther, LieClass(BflGetLie())) == kErrNone && photo != 0 &&
+    if (PhoFindForPosition(&gHolePlay.display.landing, &photo, kPhoKindOther, LieClass(BflGetLie())) == kErrNone && photo != 0 &&
         photo != PlrGetPhotoNumber()) {
-      g.display.cutArmed = true;
-      g.display.landingPhoto = photo;
+      gHolePlay.display.cutArmed = true;
+      gHolePlay.display.landingPhoto = photo;
       LoadLandingPhotoInBackground();
-      g.display.stage = 2;
+      gHolePlay.display.stage = 2;
     }
   }
-  if ((views & kViewPuttFollow) != 0) g.display.putt = 1;
+  if ((views & kViewPuttFollow) != 0) gHolePlay.display.putt = 1;
 }
 
 // Stage 2: the landing photograph arrives; the cut stays armed when its view holds the landing
 // place, and the golfer is seen there as a still.
 void AwaitLandingPhoto() {
-  const u16 request = g.display.request;
+  const u16 request = gHolePlay.display.request;
   if (request != 0 && ScnGetLoaderRequest() == request && PrefGetState(request) != kPrefStateEnded) {
     if (BflHasStepsToShow() != 0) {
       // Every step is computed: the frame's spare time goes to the photograph.
@@ -210,23 +210,23 @@ void AwaitLandingPhoto() {
   }
   if (ScnGetLoaderRequest() == request) PhoFinishPendingLoad();
   u16 slot = 0;
-  const bool cached = PhoLookupCache(&g.display.landingKey, &slot) != 0;
-  g.display.cutArmed = cached && PhoSetSlotFromKey(&g.display.landingKey) == kErrNone &&
-                      CamIsPointOnScreen(&g.display.landing, 4) != 0;
-  if (g.display.cutArmed) {
+  const bool cached = PhoLookupCache(&gHolePlay.display.landingKey, &slot) != 0;
+  gHolePlay.display.cutArmed = cached && PhoSetSlotFromKey(&gHolePlay.display.landingKey) == kErrNone &&
+                      CamIsPointOnScreen(&gHolePlay.display.landing, 4) != 0;
+  if (gHolePlay.display.cutArmed) {
     WorldPos golfer{};
     PlrGetBallPosition(&golfer);
     AnimOpenAltViewSprite(&golfer, kAltViewLanding, PlayWindowHandle());
   }
-  g.display.request = 0;
-  g.display.stage = 3;
+  gHolePlay.display.request = 0;
+  gHolePlay.display.stage = 3;
 }
 
 // The cut: the landing photograph becomes the view, the golfer (now a still in it) leaves the
 // golfer window, and the rest of the flight is shown there.
 void CutToLandingPhoto() {
   PhotoRequest record{};
-  FatalIf(CrsLoadPhotoByNumber(g.display.landingPhoto, &record));
+  FatalIf(CrsLoadPhotoByNumber(gHolePlay.display.landingPhoto, &record));
   FlgSetMode(1);
   if (const WinHandle play = PlayWindowHandle(); play != 0) {
     BitmapInfo look;
@@ -253,22 +253,22 @@ void CutToLandingPhoto() {
     WinRepaintAll();
     GamRedrawScene(0);
   }
-  g.display.cutArmed = false;
-  g.display.cutDone = true;
+  gHolePlay.display.cutArmed = false;
+  gHolePlay.display.cutDone = true;
 }
 
 // The fly-over follows the ball: its first pass shows the video window at the start frame,
 // later passes the frame due; the golfer stands in it as a still.
 void FollowInFlyover() {
-  if (static_cast<i32>(ShownMs()) >= g.display.flyoverPlayMs) return;
+  if (static_cast<i32>(ShownMs()) >= gHolePlay.display.flyoverPlayMs) return;
   GamSetVideoFollow(1);
   WorldPos golfer{};
   PlrGetBallPosition(&golfer);
-  if (!g.display.flyoverShown) {
-    g.display.flyoverShown = true;
+  if (!gHolePlay.display.flyoverShown) {
+    gHolePlay.display.flyoverShown = true;
     SendTo(kVideoWindow, kWmShow, 1);
     SendTo(kVideoWindow, kWmCommand, kVideoShowFrames,
-           static_cast<u32>(g.display.flyoverStart) | static_cast<u32>(g.display.flyoverVisible) << 16);
+           static_cast<u32>(gHolePlay.display.flyoverStart) | static_cast<u32>(gHolePlay.display.flyoverVisible) << 16);
     if (AnimOpenAltViewSprite(&golfer, kAltViewFlyover, PlayWindowHandle()) == kErrNone) {
       AnimMaskAltViewSprite(kAltViewFlyover);
     }
@@ -288,31 +288,31 @@ void FollowInFlyover() {
 // B1 watching, G1 pleased, G2 disappointed) is read and loaded in the background while the ball
 // rolls, then played by its own clock in the golfer window. 1 while it has frames to show.
 u16 StepPuttFollow() {
-  switch (g.display.putt) {
+  switch (gHolePlay.display.putt) {
     case 1:
       // The follow-through ends first.
       if (MouGetSwingFlag() != 0 && MouIsFollowThroughOver() == 0) return 1;
-      g.display.puttNumber = AnimGetSwingCount() + static_cast<u32>(g.puttFollow);
-      if (const u16 error = AnimQueueSpecialRead(g.display.puttNumber); error != 0) ErrFatalError(error);
-      g.display.putt = 2;
+      gHolePlay.display.puttNumber = AnimGetSwingCount() + static_cast<u32>(gHolePlay.puttFollow);
+      if (const u16 error = AnimQueueSpecialRead(gHolePlay.display.puttNumber); error != 0) ErrFatalError(error);
+      gHolePlay.display.putt = 2;
       return 1;
     case 2:
       if (AnimGetSpecialRequest() != 0 && AnimIsSpecialReadDone() == 0) return 1;
-      if (const u16 error = AnimQueueSpecialLoad(g.display.puttNumber); error != 0) ErrFatalError(error);
-      g.display.putt = 3;
+      if (const u16 error = AnimQueueSpecialLoad(gHolePlay.display.puttNumber); error != 0) ErrFatalError(error);
+      gHolePlay.display.putt = 3;
       return 1;
     case 3:
       if (AnimGetSpecialRequest() != 0) return 1;
       FatalIf(AnimRestorePlacement());
-      g.display.puttClock = SysGetTicks();
-      g.display.putt = 4;
+      gHolePlay.display.puttClock = SysGetTicks();
+      gHolePlay.display.putt = 4;
       [[fallthrough]];
     case 4: {
-      const u32 time = static_cast<u32>(static_cast<f64>(SysGetTicks() - g.display.puttClock) * 75.0 / 1193046.0);
+      const u32 time = static_cast<u32>(static_cast<f64>(SysGetTicks() - gHolePlay.display.puttClock) * 75.0 / 1193046.0);
       const u16 span = AnimGetFrameCount();
       SendTo(kMouGolferWindow, kWmPaint, static_cast<u16>(std::min<u32>(time, span)));
       if (time < span) return 1;
-      g.display.putt = 5;
+      gHolePlay.display.putt = 5;
       return 0;
     }
     default:
@@ -323,26 +323,26 @@ u16 StepPuttFollow() {
 // After the flight the reaction is seen to its end: its loads are waited for and its last
 // frames played.
 void FinishPuttFollow() {
-  for (u32 pass = 0; g.display.putt >= 1 && g.display.putt <= 4 && pass < kMaxDisplayFrames; ++pass) {
+  for (u32 pass = 0; gHolePlay.display.putt >= 1 && gHolePlay.display.putt <= 4 && pass < kMaxDisplayFrames; ++pass) {
     if (const u16 request = AnimGetSpecialRequest(); request != 0) PrefWaitRequest(request);
     if (StepPuttFollow() == 0) break;
-    if (g.display.putt == 4) WinWaitMilliseconds(13);
+    if (gHolePlay.display.putt == 4) WinWaitMilliseconds(13);
   }
-  g.display.putt = 0;
+  gHolePlay.display.putt = 0;
 }
 
 // Display stage 0, once the flight is at rest: the views of the flight are chosen for the
 // landing place. 0 while the flight goes on.
 u16 GamShowFlightViews() {
-  BflGetBallPosition(&g.display.landing);
-  g.flightViews = GamChooseFlightViews(&g.display.landing, PlrGetLie());
-  g.display.stage = 1;
+  BflGetBallPosition(&gHolePlay.display.landing);
+  gHolePlay.flightViews = GamChooseFlightViews(&gHolePlay.display.landing, PlrGetLie());
+  gHolePlay.display.stage = 1;
   return 0;
 }
 
 // One pass of the display stages; the result 4 once every step has been shown.
 u16 StepFlightDisplay() {
-  switch (g.display.stage) {
+  switch (gHolePlay.display.stage) {
     case 0:
       return GamShowFlightViews();
     case 1:
@@ -360,13 +360,13 @@ u16 StepFlightDisplay() {
   // The flight's own count of what is still to show (BflGetShownTimeMs): the cut comes while
   // the ball still has the first half of that ahead of it.
   const u32 cutTime = computed - BflGetShownTimeMs() / 2;
-  if (g.display.cutArmed && shown >= kCutEarliestMs && shown < cutTime) {
+  if (gHolePlay.display.cutArmed && shown >= kCutEarliestMs && shown < cutTime) {
     WorldPos ball{}, shadow{};
     BflAdvanceToTime(static_cast<i32>(GamGetFrameDeadline() - GamGetShotStartFrame()), &ball, &shadow);
     if (CamIsPointOnScreen(&ball, 4) != 0) CutToLandingPhoto();
   }
-  if ((g.flightViews & kViewFlyoverFollow) != 0) FollowInFlyover();
-  if (g.display.putt >= 1 && g.display.putt <= 4) StepPuttFollow();
+  if ((gHolePlay.flightViews & kViewFlyoverFollow) != 0) FollowInFlyover();
+  if (gHolePlay.display.putt >= 1 && gHolePlay.display.putt <= 4) StepPuttFollow();
   return 0;
 }
 
@@ -380,9 +380,9 @@ void StepSwingStage() {
     return;
   }
   // The putt follow has the golfer window once the reaction plays.
-  if (g.display.putt >= 4) return;
+  if (gHolePlay.display.putt >= 4) return;
   WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);
-  if (MouSwingInputLoop() != 0 && WinWindowIDExists(kMouGolferWindow) && !g.display.cutDone) {
+  if (MouSwingInputLoop() != 0 && WinWindowIDExists(kMouGolferWindow) && !gHolePlay.display.cutDone) {
     WinSendMessageToWindowID(kMouGolferWindow, kWmPaint, MouGetSwingFrame(), 0);
   }
 }
@@ -420,12 +420,12 @@ u16 GamChooseFlightViews(const WorldPos* landing, LieWord startLie) {
     CrsGetPinPos(&pin);
     if (VidChooseFlyby(landing, &pin) != 0 && GamPlaceVideoWindow() != 0) views |= kViewFlyoverFollow;
   }
-  g.puttFollow = BflGetShotReaction();
-  if (OptGetOption(7) == 1 && PlrGetClub() == kPutter && g.puttFollow != -1) views |= kViewPuttFollow;
+  gHolePlay.puttFollow = BflGetShotReaction();
+  if (OptGetOption(7) == 1 && PlrGetClub() == kPutter && gHolePlay.puttFollow != -1) views |= kViewPuttFollow;
   return views;
 }
 
-u16 GamGetFlightViews() { return g.flightViews; }
+u16 GamGetFlightViews() { return gHolePlay.flightViews; }
 
 namespace {
 
@@ -512,7 +512,7 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
     if ((lie & kLieRestBit) != 0) PlrSaveSwingPhoto(photo);
   }
   if (result == kShotLeave || result == kShotNone) return;
-  g.askedEvent = -1;
+  gHolePlay.askedEvent = -1;
   if (GamGetShotAddressMode() != 1) CmntSay(kEventShotOver, kSayLimit);
   if (const WinHandle play = PlayWindow(); play != 0) {
     WinRemoveDelayedMessages(play, kMsgAfterShot);
@@ -523,12 +523,12 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
 u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
   GamSetSwingInProgress(1);
   FlgSetMode(0);
-  g.flightViews = 0;
-  g.display = FlightDisplay{};
+  gHolePlay.flightViews = 0;
+  gHolePlay.display = FlightDisplay{};
   if (result == 0) result = ShowFlight();
   // The views of the flight close: the golfer's still goes, the reaction is seen to its end.
   if (WinWindowIDExists(kAnimAltViewWindow)) AnimCloseAltView();
-  if (g.display.request != 0 && ScnGetLoaderRequest() == g.display.request) PhoFinishPendingLoad();
+  if (gHolePlay.display.request != 0 && ScnGetLoaderRequest() == gHolePlay.display.request) PhoFinishPendingLoad();
   FinishPuttFollow();
   if (result != kShotLeave) {
     // The rest of the flight, computed and shown at once, gives the resting place.
@@ -558,8 +558,8 @@ u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
 
 void GamHandOverAfterShot(u16 event) {
   if (CmntGetSpeechTimeLeft() + kQuietMs > 0) return;
-  if (g.askedEvent == static_cast<i32>(event)) return;
-  g.askedEvent = event;
+  if (gHolePlay.askedEvent == static_cast<i32>(event)) return;
+  gHolePlay.askedEvent = event;
   CmntSayIfQuiet(static_cast<i16>(event));
 }
 
@@ -578,16 +578,16 @@ u8 GamPickNextHole(u8 hole) {
       GamSetRandomStartFlag(0);
       // The platform's generator, as every other draw of the game, so that a run that seeds it
       // plays its random holes in the same order every time.
-      g.randomStart = static_cast<u16>(os::Rand() % kHolesPerRound);
+      gHolePlay.randomStart = static_cast<u16>(os::Rand() % kHolesPerRound);
       if (NETIsGameActive() != 0) {
         // In a network game the turn owner's draw is the one every machine plays.
-        if (NETIsHost() != 0) NETSendNextHole(g.randomStart);
-        u16 agreed = g.randomStart;
+        if (NETIsHost() != 0) NETSendNextHole(gHolePlay.randomStart);
+        u16 agreed = gHolePlay.randomStart;
         GclWaitForNextHole(&agreed);
-        g.randomStart = static_cast<u16>(agreed % kHolesPerRound);
+        gHolePlay.randomStart = static_cast<u16>(agreed % kHolesPerRound);
       }
     }
-    start = g.randomStart;
+    start = gHolePlay.randomStart;
   }
   for (u16 i = 1; i <= kHolesPerRound; ++i) {
     const u16 index = static_cast<u16>((start + i) % kHolesPerRound);
@@ -625,7 +625,7 @@ u16 GamIsRoundOver() {
   return 0;
 }
 
-u16 GamGetPickedUp() { return g.pickedUp; }
+u16 GamGetPickedUp() { return gHolePlay.pickedUp; }
 
 namespace {
 
@@ -650,12 +650,12 @@ void GamContinueShot() {
     GamScreens().leaveHallOfFameShot();
     return;
   }
-  if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), g.pickedUp);
+  if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), CrsGetCurrentHole(), gHolePlay.pickedUp);
   // A picked-up ball was put in the hole for the player: scored as holed, but its hole keeps
   // the status of a ball not holed by play (0), so that the statistics count no holed shot
   // and no complete round for it.
-  const bool pickedUp = g.pickedUp != 0;
-  g.pickedUp = 0;
+  const bool pickedUp = gHolePlay.pickedUp != 0;
+  gHolePlay.pickedUp = 0;
   GamSetShotAddressMode(kAddressFresh);
   GamSetFreshAddress(1);
   WorldPos rest{};
@@ -742,7 +742,7 @@ void GamPickUpBall() {
   BflSetLie(static_cast<LieWord>(kLieRestBit | (static_cast<u16>(kLieClassHoled) << 8) | (BflGetLie() & 0xFF)));
   // Given as holed, not holed: the status of a ball put in the hole for the player.
   PlrSetHoleStatus(0);
-  g.pickedUp = 1;
+  gHolePlay.pickedUp = 1;
   GamSetShotAddressMode(kAddressPickedUp);
   CmntBallGivenHoled();
   if (WinWindowIDExists(kContinueButton)) {
@@ -787,4 +787,4 @@ i16 GamReplayButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   return ChoiceButton(hwnd, msg, wParam, lParam, GamReplayUnderPenalty);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kHolePlayReset(kStateLayerPlay, [] { gHolePlay = HolePlayState{}; });

@@ -54,7 +54,7 @@ constexpr u32 kMostPeriodsPerFrame = 10;
 constexpr u32 kLongestWaitPeriods = 80;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct HoleStartState {
   u32 deadline = 0;
   u32 lastPresent = 0;
   u32 shotStartFrame = 0;
@@ -70,13 +70,13 @@ struct State {
   u16 holePreview = 0;
   u16 matchPanel = 0;
 };
-State g;
+HoleStartState gHoleStart;
 
 u32 Now() { return SysGetTicks32(); }
 
 void WaitABit() {
-  if (g.waitHook != nullptr) {
-    g.waitHook();
+  if (gHoleStart.waitHook != nullptr) {
+    gHoleStart.waitHook();
     return;
   }
   CoreServiceSound();
@@ -86,63 +86,63 @@ void WaitABit() {
 }  // namespace
 
 u32 GamGetFramePeriod() {
-  if (g.framePeriod == 0) g.framePeriod = TimGetFramePeriod();
-  return g.framePeriod;
+  if (gHoleStart.framePeriod == 0) gHoleStart.framePeriod = TimGetFramePeriod();
+  return gHoleStart.framePeriod;
 }
 
 u32 GamPaceFrame(u16 first) {
   const u32 period = GamGetFramePeriod();
   if (first == 1) {
-    g.lastPresent = Now();
-    g.history = FrameTimeHistory{};
-    g.deadline = g.lastPresent;
+    gHoleStart.lastPresent = Now();
+    gHoleStart.history = FrameTimeHistory{};
+    gHoleStart.deadline = gHoleStart.lastPresent;
   }
-  const i32 frameTime = TimSmoothFrameTime(static_cast<i32>(Now() - g.lastPresent), &g.history);
+  const i32 frameTime = TimSmoothFrameTime(static_cast<i32>(Now() - gHoleStart.lastPresent), &gHoleStart.history);
   f64 budget = frameTime * 1.05;
   // The flight is computed ahead while the frame waits, unless it is already late.
-  const bool late = static_cast<i32>(Now() - g.deadline) > 0;
+  const bool late = static_cast<i32>(Now() - gHoleStart.deadline) > 0;
   if (!(late && BflHasStepsToShow() != 0)) {
     const u16 before = BflGetComputedSteps();
     // The flight stops 4.0 ms before the deadline while a swing is carried out, else 3.2 ms.
     const f64 margin = (GamIsFramePacing() ? 4.0 : 3.2) * 1193.0465;
-    BflStep(g.deadline, SysGetTicks32, static_cast<u32>(margin));
-    if (BflGetComputedSteps() != before) PrefRunStep(g.deadline);
+    BflStep(gHoleStart.deadline, SysGetTicks32, static_cast<u32>(margin));
+    if (BflGetComputedSteps() != before) PrefRunStep(gHoleStart.deadline);
   }
   // Shown at real speed, a frame waits for its time; the whole-program tests' quick pace shows
   // the same steps as fast as the frames are drawn.
   if (first != 1 && !SysQuickPace()) {
     const u32 start = Now();
-    while (static_cast<i32>(static_cast<u32>(g.deadline - kWaitMargin) - Now()) > 0) {
+    while (static_cast<i32>(static_cast<u32>(gHoleStart.deadline - kWaitMargin) - Now()) > 0) {
       if (Now() - start > kLongestWaitPeriods * period) break;
       WaitABit();
     }
   }
-  g.deadline = ScrUpdateScreen();
-  g.lastPresent = Now();
+  gHoleStart.deadline = ScrUpdateScreen();
+  gHoleStart.lastPresent = Now();
   SysPumpMessages();
-  const bool loading = g.swingInProgress != 0 || PrefGetCount() > 0;
+  const bool loading = gHoleStart.swingInProgress != 0 || PrefGetCount() > 0;
   if (loading) {
     budget += kLoadingGrant;
-    if (g.puttFollow != -1) budget += kLoadingGrant;
+    if (gHoleStart.puttFollow != -1) budget += kLoadingGrant;
   }
   u32 steps = 1;
-  g.deadline += period;
-  while (steps < kMostPeriodsPerFrame && static_cast<f64>(static_cast<i32>(g.deadline - g.lastPresent)) < budget) {
-    g.deadline += period;
+  gHoleStart.deadline += period;
+  while (steps < kMostPeriodsPerFrame && static_cast<f64>(static_cast<i32>(gHoleStart.deadline - gHoleStart.lastPresent)) < budget) {
+    gHoleStart.deadline += period;
     ++steps;
   }
-  if (steps == 1 && loading) g.deadline += period;
-  return g.deadline;
+  if (steps == 1 && loading) gHoleStart.deadline += period;
+  return gHoleStart.deadline;
 }
 
-u32 GamGetFrameDeadline() { return g.deadline; }
-void GamSetShotStartFrame(u32 frame) { g.shotStartFrame = frame; }
-u32 GamGetShotStartFrame() { return g.shotStartFrame; }
-void GamSetSwingInProgress(u16 active) { g.swingInProgress = active; }
-u16 GamIsFramePacing() { return g.swingInProgress; }
-void GamSetPuttFollow(i16 value) { g.puttFollow = value; }
-void GamSetPaceWaitForTests(GamWaitHook hook) { g.waitHook = hook; }
-void GamSetFrameDeadlineForTests(u32 deadline) { g.deadline = deadline; }
+u32 GamGetFrameDeadline() { return gHoleStart.deadline; }
+void GamSetShotStartFrame(u32 frame) { gHoleStart.shotStartFrame = frame; }
+u32 GamGetShotStartFrame() { return gHoleStart.shotStartFrame; }
+void GamSetSwingInProgress(u16 active) { gHoleStart.swingInProgress = active; }
+u16 GamIsFramePacing() { return gHoleStart.swingInProgress; }
+void GamSetPuttFollow(i16 value) { gHoleStart.puttFollow = value; }
+void GamSetPaceWaitForTests(GamWaitHook hook) { gHoleStart.waitHook = hook; }
+void GamSetFrameDeadlineForTests(u32 deadline) { gHoleStart.deadline = deadline; }
 
 // ---- the round, the hole and the address ---------------------------------------------------------
 
@@ -237,9 +237,9 @@ ErrorCode GamStartRound() {
 }
 
 ErrorCode GamStartHole() {
-  g.randomStart = 1;
-  g.addressMode = kAddressFresh;
-  g.freshAddress = 1;
+  gHoleStart.randomStart = 1;
+  gHoleStart.addressMode = kAddressFresh;
+  gHoleStart.freshAddress = 1;
   PhotoRequest record{};
   if (const ErrorCode error = CrsLoadHole(); error != kErrNone) return error;
   if (const ErrorCode error = CrsLoadBallPhoto(&record); error != kErrNone) return error;
@@ -261,9 +261,9 @@ ErrorCode GamStartHole() {
     GamNetScreens().moveLiveIcon(kPlayWindow);
     GamNetScreens().createChatWindows(kPlayWindow);
   }
-  g.holePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
-  g.matchPanel = MatchGetOption(kMoFormat) == 1 ? 1 : 0;
-  FatalIf(GamSetUpAddress(g.savedShotPlayback != 0 ? 0 : 1, &record));
+  gHoleStart.holePreview = NETIsStarted() == 0 && OptGetOption(10) == 1 ? 1 : 0;
+  gHoleStart.matchPanel = MatchGetOption(kMoFormat) == 1 ? 1 : 0;
+  FatalIf(GamSetUpAddress(gHoleStart.savedShotPlayback != 0 ? 0 : 1, &record));
   ComputerDecides(&record);
   GamPressSwingButtonForComputer();
   return kErrNone;
@@ -290,13 +290,13 @@ void GamEnterCurrentHole() {
 }
 
 void GamSetShotAddressMode(u16 mode) {
-  g.addressMode = mode;
-  g.freshAddress = 1;
+  gHoleStart.addressMode = mode;
+  gHoleStart.freshAddress = 1;
 }
-u16 GamGetShotAddressMode() { return g.addressMode; }
-u16 GamGetFreshAddress() { return g.freshAddress; }
-void GamSetFreshAddress(u16 fresh) { g.freshAddress = fresh; }
-u16 GamIsShotRetaken() { return g.addressMode == kAddressRetake ? 1 : 0; }
+u16 GamGetShotAddressMode() { return gHoleStart.addressMode; }
+u16 GamGetFreshAddress() { return gHoleStart.freshAddress; }
+void GamSetFreshAddress(u16 fresh) { gHoleStart.freshAddress = fresh; }
+u16 GamIsShotRetaken() { return gHoleStart.addressMode == kAddressRetake ? 1 : 0; }
 
 u16 GamAddressBall(u16 next) {
   if (NETIsStarted() != 0) ScrShowCursor();
@@ -339,7 +339,7 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
     GamUpdateClubTextColour();
     GamScreens().updateStancePanel();
   }
-  g.framePeriod = TimGetFramePeriod();
+  gHoleStart.framePeriod = TimGetFramePeriod();
   if (const ErrorCode error = SetPlayPicture(*record); error != kErrNone) return error;
 
   ColSelectPhotoSolids();
@@ -380,7 +380,7 @@ u16 GamAddressNextPlayer() {
   PlrClearShotState();
   if (Exists(kPlayWindow)) WinRemoveDelayedMessages(Handle(kPlayWindow), kMsgAfterShot);
   WinResetPointerWindow();
-  g.addressMode = kAddressAgain;
+  gHoleStart.addressMode = kAddressAgain;
   return GamAddressBall(0);
 }
 
@@ -439,16 +439,16 @@ i16 GamAimMarkerY(i16 pinScreenY) {
   return std::clamp<i16>(static_cast<i16>(pinScreenY - 12), kAimTop, kAimBottom);
 }
 
-u16 GamIsSavedShotPlayback() { return g.savedShotPlayback; }
-void GamSetSavedShotPlayback(u16 on) { g.savedShotPlayback = on; }
-u16 GamGetHolePreviewFlag() { return g.holePreview; }
-u16 GamGetMatchPanelFlag() { return g.matchPanel; }
-void GamClearHolePreviewFlag() { g.holePreview = 0; }
-void GamClearMatchPanelFlag() { g.matchPanel = 0; }
-u16 GamGetRandomStartFlag() { return g.randomStart; }
-void GamSetRandomStartFlag(u16 flag) { g.randomStart = flag; }
+u16 GamIsSavedShotPlayback() { return gHoleStart.savedShotPlayback; }
+void GamSetSavedShotPlayback(u16 on) { gHoleStart.savedShotPlayback = on; }
+u16 GamGetHolePreviewFlag() { return gHoleStart.holePreview; }
+u16 GamGetMatchPanelFlag() { return gHoleStart.matchPanel; }
+void GamClearHolePreviewFlag() { gHoleStart.holePreview = 0; }
+void GamClearMatchPanelFlag() { gHoleStart.matchPanel = 0; }
+u16 GamGetRandomStartFlag() { return gHoleStart.randomStart; }
+void GamSetRandomStartFlag(u16 flag) { gHoleStart.randomStart = flag; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kHoleStartReset(kStateLayerPlay, [] { gHoleStart = HoleStartState{}; });
 
 // The previews stay quiet while a saved shot plays back (anim/animservices.h).
 const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.savedShotPlayback = GamIsSavedShotPlayback; });

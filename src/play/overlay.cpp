@@ -385,4 +385,4 @@ void OvlResetForTests() {
   gBallDrawn = 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, OvlResetForTests);
+const StateReset kOverlayReset(kStateLayerPlay, OvlResetForTests);

@@ -73,10 +73,10 @@ constexpr u16 kSemaphoreEndHole = 18;
 constexpr u16 kNobodyLeft = kPlrNoSlot;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct PerformState {
   u16 lastCardMode = 0;
 };
-State g;
+PerformState gPerform;
 
 bool Exists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 WinHandle Handle(WindowID wid) { return Exists(wid) ? WinGetWinHandleFromWindowID(wid) : 0; }
@@ -337,7 +337,7 @@ i32 GamEndHole(u16 showCard) {
   }
   const bool tournament = MatchGetExtOption(kMoTournament) != 0;
   if (!tournament) mode = 0;
-  g.lastCardMode = mode;
+  gPerform.lastCardMode = mode;
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests wait for the card of a finished hole, however many shots it took.
   if (showCard != 0 && next == kNobodyLeft) {
@@ -388,6 +388,6 @@ i32 GamEndHole(u16 showCard) {
   return 0;
 }
 
-u16 GamGetLastCardMode() { return g.lastCardMode; }
+u16 GamGetLastCardMode() { return gPerform.lastCardMode; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kPerformReset(kStateLayerPlay, [] { gPerform = PerformState{}; });

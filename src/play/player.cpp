@@ -144,7 +144,7 @@ namespace {
 constexpr const char* kPlayersFolder = "SAVED\\PLAYERS\\";
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct PlayerState {
   PlayerDetails details;
   u16 newPlayerCounter = 1;
   // As the set-up file reader hands it over (1 until it does).
@@ -159,7 +159,7 @@ struct State {
   // cleared before each use, so that nothing outside the table is touched.
   PlayerRecord noRecord;
 };
-State g;
+PlayerState gPlayer;
 // Detail option 12 of a record given the default profile; nothing sets it yet.
 u8 g_defaultOption12 = 0;
 
@@ -240,10 +240,10 @@ PlayerDetails PlrDecodeDetails(std::span<const u8, kPlrDetailsSize> bytes) {
   return d;
 }
 
-void PlrSetDefaultLeftHanded(u8 flag) { g.defaultLeftHanded = flag; }
-u8 PlrGetDefaultLeftHanded() { return g.defaultLeftHanded; }
+void PlrSetDefaultLeftHanded(u8 flag) { gPlayer.defaultLeftHanded = flag; }
+u8 PlrGetDefaultLeftHanded() { return gPlayer.defaultLeftHanded; }
 
-PlayerDetails& PlrGetDetailsBuffer() { return g.details; }
+PlayerDetails& PlrGetDetailsBuffer() { return gPlayer.details; }
 
 std::string PlrGetPlayerFileName(u16 fileNumber, u8 type) {
   char name[64];
@@ -277,7 +277,7 @@ void PlrNewPlayerDetails(u8 type) {
   }
   PlrSetStatisticWord(&d, 282, 0xFFFF);
   PlrSetStatisticWord(&d, 284, 0xFFFF);
-  g.details = d;
+  gPlayer.details = d;
   // The defaults give the new golfer his level and the handicap of his ability: the buffer must
   // hold him first.
   if (type == kPlrTypeComputer) AIPlrSetDefaultNewPlr(0);
@@ -285,34 +285,34 @@ void PlrNewPlayerDetails(u8 type) {
 
 ErrorCode PlrCreateNewPlayer(u8 type) {
   PlrNewPlayerDetails(type);
-  ++g.newPlayerCounter;
+  ++gPlayer.newPlayerCounter;
   return kErrNone;
 }
 
 ErrorCode PlrCancelNewPlayer() {
-  --g.newPlayerCounter;
+  --gPlayer.newPlayerCounter;
   return kErrNone;
 }
 
-u16 PlrGetNewPlayerCounter() { return g.newPlayerCounter; }
+u16 PlrGetNewPlayerCounter() { return gPlayer.newPlayerCounter; }
 
 void PlrSetPlayerName(const char* text) {
   if (std::strlen(text) >= kPlrNameSize) {
     ErrFatalMessage("Setting a player name too long");
     return;
   }
-  g.details.name.fill(0);
-  std::memcpy(g.details.name.data(), text, std::strlen(text));
+  gPlayer.details.name.fill(0);
+  std::memcpy(gPlayer.details.name.data(), text, std::strlen(text));
 }
 
 ErrorCode PlrGetPlayerName(char out[kPlrNameSize]) {
-  std::memcpy(out, g.details.name.data(), kPlrNameSize);
+  std::memcpy(out, gPlayer.details.name.data(), kPlrNameSize);
   out[kPlrNameSize - 1] = 0;
   return kErrNone;
 }
 
 u16 PlrGetBufferDetail(u16 option) {
-  const PlayerDetails& d = g.details;
+  const PlayerDetails& d = gPlayer.details;
   switch (option) {
     case 1: case 2: case 3: case 4: return (d.flags >> (option - 1)) & 1;
     case 5: return (d.flags >> 4) & 3;
@@ -330,7 +330,7 @@ u16 PlrGetBufferDetail(u16 option) {
 }
 
 void PlrSetBufferDetail(u16 option, u16 value) {
-  PlayerDetails& d = g.details;
+  PlayerDetails& d = gPlayer.details;
   switch (option) {
     case 1: case 2: case 3: case 4: SetBit(&d.flags, static_cast<u8>(1 << (option - 1)), value); break;
     case 5: d.flags = static_cast<u8>((d.flags & ~0x30) | ((value & 3) << 4)); break;
@@ -353,39 +353,39 @@ u16 PlrToggleDetail(u16 option) {
     case 5:
       PlrSetBufferDetail(5, static_cast<u16>((PlrGetBufferDetail(5) + 1) % 3));
       return PlrGetBufferDetail(5);
-    case 12: return g.details.option12;
+    case 12: return gPlayer.details.option12;
     default: return 0;
   }
 }
 
 ErrorCode PlrSaveProfile(PlayerDetails* details) {
-  g.details = *details;
+  gPlayer.details = *details;
   if (details->type == kPlrTypeComputer) AIPlrLoadCurrentAttributes(PlrGetCurrentPlayer());
   const ErrorCode error = PlrSavePlayerDetails(details->fileNumber, details->type);
-  if (error == kErrNone) details->uniqueId = g.details.uniqueId;
+  if (error == kErrNone) details->uniqueId = gPlayer.details.uniqueId;
   return error;
 }
 
 ErrorCode PlrSavePlayerDetails(u16 fileNumber, u8 type) {
-  if (type != g.details.type) {
+  if (type != gPlayer.details.type) {
     ErrFatalMessage("Doh! Player type mismatch in PlrSavePlayerDetails");
     return kErrNone;
   }
-  g.details.fileNumber = fileNumber;
-  if (g.details.uniqueId == 0) {
+  gPlayer.details.fileNumber = fileNumber;
+  if (gPlayer.details.uniqueId == 0) {
     // 0 means "not yet given": a counter that stands at 0 moves on first, or the id would be
     // given again at the next save.
     if (OptGetNextPlayerNumber() == 0) OptAdvancePlayerNumber();
-    g.details.uniqueId = OptGetNextPlayerNumber();
+    gPlayer.details.uniqueId = OptGetNextPlayerNumber();
     OptAdvancePlayerNumber();
   }
   std::vector<u8> bytes(FileSize(type));
-  PlrEncodeDetails(g.details, std::span<u8, kPlrDetailsSize>(bytes.data(), kPlrDetailsSize));
+  PlrEncodeDetails(gPlayer.details, std::span<u8, kPlrDetailsSize>(bytes.data(), kPlrDetailsSize));
   if (type == kPlrTypeComputer) {
     AIPlrWriteCurrentAttributes(std::span<u8, kPlrAiBlockSize>(bytes.data() + kPlrDetailsSize, kPlrAiBlockSize));
   }
   FilSaveFile(bytes.data(), static_cast<u32>(bytes.size()), PlrGetPlayerFileName(fileNumber, type).c_str());
-  if (type < g.listStale.size()) g.listStale[type] = true;
+  if (type < gPlayer.listStale.size()) gPlayer.listStale[type] = true;
   return kErrNone;
 }
 
@@ -432,7 +432,7 @@ ErrorCode PlrLoadPlayerDetails(u16 fileNumber, u8 type) {
     return error;
   }
   if (type == kPlrTypeComputer) AIPlrReadCurrentAttributes(ai);
-  g.details = d;
+  gPlayer.details = d;
   return kErrNone;
 }
 
@@ -464,8 +464,8 @@ void PlrConvertDetails(PlayerDetails* d) {
 }
 
 void PlrBuildSavedPlayerList(u8 type) {
-  if (type >= g.lists.size()) return;
-  std::vector<u16>& list = g.lists[type];
+  if (type >= gPlayer.lists.size()) return;
+  std::vector<u16>& list = gPlayer.lists[type];
   list.clear();
   const std::string pattern = std::string(kPlayersFolder) + "*" + Extension(type);
   FilFindRecord record;
@@ -485,44 +485,44 @@ void PlrBuildSavedPlayerList(u8 type) {
     if (record.data.size < FileSize(type)) continue;
     list.push_back(static_cast<u16>(n));
   }
-  g.listStale[type] = false;
+  gPlayer.listStale[type] = false;
 }
 
 u16 PlrGetNumSavedPlayers(u8 type) {
-  if (type >= g.lists.size()) return 0;
-  if (g.listStale[type]) PlrBuildSavedPlayerList(type);
-  return static_cast<u16>(g.lists[type].size());
+  if (type >= gPlayer.lists.size()) return 0;
+  if (gPlayer.listStale[type]) PlrBuildSavedPlayerList(type);
+  return static_cast<u16>(gPlayer.lists[type].size());
 }
 
 u16 PlrGetSavedPlayerNumber(u16 index, u8 type) {
-  if (type >= g.lists.size() || index >= PlrGetNumSavedPlayers(type)) return 0;
-  return g.lists[type][index];
+  if (type >= gPlayer.lists.size() || index >= PlrGetNumSavedPlayers(type)) return 0;
+  return gPlayer.lists[type][index];
 }
 
 void PlrSetPlayerToDelete(u16 fileNumber, u8 type) {
-  g.deleteNumber = fileNumber;
-  g.deleteType = type;
+  gPlayer.deleteNumber = fileNumber;
+  gPlayer.deleteType = type;
 }
 
 u8 PlrCommitPlayerDelete(u16 confirm) {
-  const u8 type = g.deleteType;
-  if (confirm == 1 && g.deleteNumber != 0) {
-    FilRemove(PlrGetPlayerFileName(g.deleteNumber, type).c_str());
-    GamScreens().forgetGuestPlayer(g.deleteNumber);
-    if (type < g.listStale.size()) {
-      g.listStale[type] = true;
+  const u8 type = gPlayer.deleteType;
+  if (confirm == 1 && gPlayer.deleteNumber != 0) {
+    FilRemove(PlrGetPlayerFileName(gPlayer.deleteNumber, type).c_str());
+    GamScreens().forgetGuestPlayer(gPlayer.deleteNumber);
+    if (type < gPlayer.listStale.size()) {
+      gPlayer.listStale[type] = true;
       PlrBuildSavedPlayerList(type);
     }
   }
-  g.deleteNumber = 0;
-  g.deleteType = kPlrTypeHuman;
+  gPlayer.deleteNumber = 0;
+  gPlayer.deleteType = kPlrTypeHuman;
   return type;
 }
 
 void PlrFreeSavedPlayerLists() {
-  for (size_t t = 0; t < g.lists.size(); ++t) {
-    g.lists[t].clear();
-    g.listStale[t] = true;
+  for (size_t t = 0; t < gPlayer.lists.size(); ++t) {
+    gPlayer.lists[t].clear();
+    gPlayer.listStale[t] = true;
   }
 }
 
@@ -535,8 +535,8 @@ constexpr u16 kLieClassHoled = 13;
 
 PlayerRecord& Current() {
   if (PlrGetTable().currentIndex < kPlrSlotCount) return PlrGetTable().slots[PlrGetTable().currentIndex];
-  g.noRecord = PlayerRecord{};
-  return g.noRecord;
+  gPlayer.noRecord = PlayerRecord{};
+  return gPlayer.noRecord;
 }
 
 // The guarded accessors: fatal without a current player.
@@ -664,9 +664,9 @@ void PlrClearAll(u16 mode) {
     r = PlayerRecord{};
   }
   if (mode == 0) {
-    for (u8 t = 0; t < g.listStale.size(); ++t) {
-      g.lists[t].clear();
-      g.listStale[t] = true;
+    for (u8 t = 0; t < gPlayer.listStale.size(); ++t) {
+      gPlayer.lists[t].clear();
+      gPlayer.listStale[t] = true;
     }
   }
   PlrGetTable().currentIndex = 0;
@@ -732,7 +732,7 @@ void PlrSetDefaultDetails(PlayerRecord* record) {
 }
 
 void PlrGetPlayerFromNewPlayer(PlayerRecord* out, PlrAiRecord* aiData) {
-  if (g.details.type == kPlrTypeComputer) {
+  if (gPlayer.details.type == kPlrTypeComputer) {
     if (aiData == nullptr) {
       ErrFatalMessage("NULL pointer passed to PlrGetPlayerFromNewPlayer");
       return;
@@ -741,7 +741,7 @@ void PlrGetPlayerFromNewPlayer(PlayerRecord* out, PlrAiRecord* aiData) {
     AIPlrWriteCurrentAttributes(std::span<u8, kPlrAiBlockSize>(aiData->data(), kPlrAiBlockSize));
   }
   *out = PlayerRecord{};
-  out->details = g.details;
+  out->details = gPlayer.details;
 }
 
 ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* aiData, u16 fileNumber, u8 type) {
@@ -764,7 +764,7 @@ ErrorCode PlrLoadPlayerRecord(PlayerRecord* out, PlrAiRecord* aiData, u16 fileNu
 void PlrAddPlayerFromDetails() {
   PlayerRecord r;
   PlrSetDefaultDetails(&r);
-  r.details = g.details;
+  r.details = gPlayer.details;
   r.group = 0;
   NETGetOwnAddress(&r.address);
   u16 slot = kPlrFirstFreeSlot;
@@ -1049,8 +1049,8 @@ void PlrSetClub(u8 club) {
   PlayerRecord& r = Current();
   r.club = ToClub(club);
   // The shot flag stays only with the irons and wedges off the path.
-  if (!(r.club >= 10 && r.club <= 17 && LieClass(r.lie) != 8)) g.shotSetting &= 0x7FFF;
-  MouDefaultShotSetting(&g.shotSetting, r.club, static_cast<u8>(LieClass(r.lie)));
+  if (!(r.club >= 10 && r.club <= 17 && LieClass(r.lie) != 8)) gPlayer.shotSetting &= 0x7FFF;
+  MouDefaultShotSetting(&gPlayer.shotSetting, r.club, static_cast<u8>(LieClass(r.lie)));
   CmntSetFact(8, r.club);
 }
 
@@ -1062,11 +1062,11 @@ void PlrSetLie(LieWord lie) {
   CmntSetFact(11, LieClass(lie));
 }
 
-void PlrGetShotSetting(u16* out) { *out = g.shotSetting; }
-void PlrSetShotSetting(const u16* in) { g.shotSetting = *in; }
+void PlrGetShotSetting(u16* out) { *out = gPlayer.shotSetting; }
+void PlrSetShotSetting(const u16* in) { gPlayer.shotSetting = *in; }
 void PlrToggleShotSettingFlag() {
   if (!Guard()) return;
-  g.shotSetting ^= 0x8000;
+  gPlayer.shotSetting ^= 0x8000;
   PlrSetClub(Current().club);
 }
 i32 PlrGetDistanceToPin() { return Current().distanceToPin; }
@@ -1092,7 +1092,7 @@ void PlrChooseClub() {
   }
   if ((r.details.flags & 0x08) != 0) return;  // the player keeps his club choice
   i64 d = r.distanceToPin;
-  g.shotSetting &= 0x7FFF;
+  gPlayer.shotSetting &= 0x7FFF;
   std::array<i32, kMouClubCount> full{};
   MouGetClubDistancesForLie(full, LieClass(r.lie));
   d = static_cast<i64>(static_cast<f64>(d) * 1.05);
@@ -1106,7 +1106,7 @@ void PlrChooseClub() {
     default: limit(2); break;
   }
   if (surface == 8 && d < 50 * 65536) {
-    g.shotSetting |= 0x8000;
+    gPlayer.shotSetting |= 0x8000;
     if (PlrHasClub(17) != 0) {
       PlrSetClub(17);
       return;
@@ -1117,7 +1117,7 @@ void PlrChooseClub() {
     if (PlrHasClub(club) != 0 && std::llabs(full[club] - d) < std::llabs(full[chosen] - d)) chosen = club;
   }
   const i64 centimetres = (d >> 16) * 100;
-  if (centimetres < 6412 && centimetres < r.details.shortGame) g.shotSetting |= 0x8000;
+  if (centimetres < 6412 && centimetres < r.details.shortGame) gPlayer.shotSetting |= 0x8000;
   PlrSetClub(chosen);
 }
 
@@ -1141,9 +1141,9 @@ u16 PlrAnyReplayPlayers() {
              : 0;
 }
 u16 PlrHasClub(u8 club) { return club < 19 && ((Current().details.bag >> club) & 1) != 0 ? 1 : 0; }
-u16 PlrDetailsHasClub(u8 club) { return club < 19 && ((g.details.bag >> club) & 1) != 0 ? 1 : 0; }
+u16 PlrDetailsHasClub(u8 club) { return club < 19 && ((gPlayer.details.bag >> club) & 1) != 0 ? 1 : 0; }
 u16 PlrCountClubs(u16 source) {
-  const u32 bag = (source == 0 ? Current().details.bag : g.details.bag) & 0x7FFFF;
+  const u32 bag = (source == 0 ? Current().details.bag : gPlayer.details.bag) & 0x7FFFF;
   return static_cast<u16>(std::popcount(bag));
 }
 u8 PlrGetNthBagClub(u16 n) {
@@ -1163,9 +1163,9 @@ u16 PlrGetCurrentClubBagIndex() {
 void PlrSetBagClub(u8 club, u16 on) {
   if (club >= 19) return;
   if (on == 1) {
-    g.details.bag |= 1u << club;
+    gPlayer.details.bag |= 1u << club;
   } else {
-    g.details.bag &= ~(1u << club);
+    gPlayer.details.bag &= ~(1u << club);
   }
 }
 u16 PlrGetClubClass(u8 club) {
@@ -1178,14 +1178,14 @@ u16 PlrGetDetail(u16 option, u16 source) {
   if (source != 0) return PlrGetBufferDetail(option);
   const PlayerRecord& r = Current();
   switch (option) {
-    case 15: return (g.shotSetting >> 15) & 1;
+    case 15: return (gPlayer.shotSetting >> 15) & 1;
     case 32: return r.group;
     case 33: return static_cast<u16>(r.aimBearing);
     default: {
-      const PlayerDetails kept = g.details;
-      g.details = r.details;
+      const PlayerDetails kept = gPlayer.details;
+      gPlayer.details = r.details;
       const u16 value = PlrGetBufferDetail(option);
-      g.details = kept;
+      gPlayer.details = kept;
       return option <= 14 ? value : 0;
     }
   }
@@ -1196,11 +1196,11 @@ void PlrSetDetail(PlayerRecord* record, u16 option, u16 value) {
     PlrSetBufferDetail(option, value);
     return;
   }
-  const PlayerDetails kept = g.details;
-  g.details = record->details;
+  const PlayerDetails kept = gPlayer.details;
+  gPlayer.details = record->details;
   PlrSetBufferDetail(option, value);
-  record->details = g.details;
-  g.details = kept;
+  record->details = gPlayer.details;
+  gPlayer.details = kept;
 }
 
 void PlrSetCurrentPlayerDetail(u16 option, u16 value) {
@@ -1214,7 +1214,7 @@ void PlrSaveShotState() {
   if (!Guard()) return;
   PlayerRecord& r = Current();
   r.ballBefore = r.ball;
-  r.settingBefore = g.shotSetting;
+  r.settingBefore = gPlayer.shotSetting;
   r.clubBefore = r.club;
   r.lieBefore = r.lie;
   r.photoBefore = r.photo;
@@ -1226,7 +1226,7 @@ void PlrRestoreShotState() {
   if (!Guard()) return;
   PlayerRecord& r = Current();
   r.ball = r.ballBefore;
-  g.shotSetting = r.settingBefore;
+  gPlayer.shotSetting = r.settingBefore;
   r.club = r.clubBefore;
   r.lie = r.lieBefore;
   r.photo = r.photoBefore;
@@ -1238,7 +1238,7 @@ void PlrStoreBallState(PlrBallState* out) {
   out->ball = r.ball;
   out->lie = r.lie;
   out->club = r.club;
-  out->shotSetting = g.shotSetting;
+  out->shotSetting = gPlayer.shotSetting;
   out->aimScreenX = GamGetAimScreenX();
   out->photo = r.photo;
 }
@@ -1248,7 +1248,7 @@ void PlrRestoreBallState(const PlrBallState* in) {
   PlayerRecord& r = Current();
   r.lie = in->lie;
   r.club = in->club;
-  g.shotSetting = in->shotSetting;
+  gPlayer.shotSetting = in->shotSetting;
   GamSetAimScreenX(in->aimScreenX);
   r.photo = in->photo;
 }
@@ -1303,7 +1303,7 @@ void PlrSendLocalPlayer() {
   NETPlayerSend(bytes);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kPlayerReset(kStateLayerPlay, [] { gPlayer = PlayerState{}; });
 
 // Core reaches this module through its table of services (core/services.h).
 const CoreServicesFiller kFillCoreServices([](CoreServices& s) {

@@ -21,7 +21,7 @@ namespace {
 constexpr u32 kCopyPiece = 2000;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct SavedRoundsState {
   std::vector<SavedRoundEntry> rounds;
   bool roundsStale = true;
   u32 filterKey = 0;
@@ -30,7 +30,7 @@ struct State {
   u16 lastSaved = 0;
   u16 recordedBackTee = 0;
 };
-State g;
+SavedRoundsState gSavedRounds;
 
 bool ReadAt(int handle, u32 at, void* buffer, u32 length) {
   if (FilSeek(handle, static_cast<i32>(at), SEEK_SET) != static_cast<i32>(at)) return false;
@@ -264,12 +264,12 @@ ErrorCode SavSaveRound() {
     FilRemove(name);
     return kErrWriteFileNamed;
   }
-  g.lastSaved = number;
+  gSavedRounds.lastSaved = number;
   SavBuildRoundList();
   return kErrNone;
 }
 
-u16 SavGetLastSavedRound() { return g.lastSaved; }
+u16 SavGetLastSavedRound() { return gSavedRounds.lastSaved; }
 
 ErrorCode SavReadRoundFile(u16 number, RoundSummary* summary, std::array<u8, 128>* settings,
                            PlayerRecord* record) {
@@ -319,28 +319,28 @@ ErrorCode SavLoadRoundForReplay(u16 number, u16 slot) {
   // line would put other holes in play, whose shots the round does not hold.
   MatchSetOption(kMoSkill, 3);
   if (s.version >= 514) {
-    g.recordedBackTee = s.backTee != 0 ? 1 : 0;
+    gSavedRounds.recordedBackTee = s.backTee != 0 ? 1 : 0;
   } else {
     // Older rounds did not say; a low-handicap round from tee 3 whose fifth hole started high
     // up was played from the back tee.
-    g.recordedBackTee = 0;
+    gSavedRounds.recordedBackTee = 0;
     if (s.tee == 3 && s.handicap < 81) {
       u32 kind = 0;
       if (SavReadShot(slot, 5, 1, &kind, kSavReadPosition) == kErrNone && ShotKindFixedSize(kind) < 0 &&
           SavGetReadPosition().y > 20 * 65536) {
-        g.recordedBackTee = 1;
+        gSavedRounds.recordedBackTee = 1;
       }
     }
   }
   return kErrNone;
 }
 
-u16 SavGetRecordedBackTee() { return g.recordedBackTee; }
+u16 SavGetRecordedBackTee() { return gSavedRounds.recordedBackTee; }
 
 // ---- the list ---------------------------------------------------------------------------------
 
 void SavBuildRoundList() {
-  g.rounds.clear();
+  gSavedRounds.rounds.clear();
   FilFindRecord found;
   FilFindHandle find = nullptr;
   for (u16 more = FilFindFirst("SAVED\\ROUNDS\\RND*.RND", kFilFindFiles, &found, &find); more != 0;
@@ -359,33 +359,33 @@ void SavBuildRoundList() {
     std::array<u8, 128> settings{};
     PlayerRecord record;
     if (SavReadRoundFile(static_cast<u16>(n), &s, &settings, &record) != kErrNone) continue;
-    g.rounds.push_back({static_cast<u16>(n), s.handicap, s.course, s.tee, s.score});
+    gSavedRounds.rounds.push_back({static_cast<u16>(n), s.handicap, s.course, s.tee, s.score});
   }
-  std::sort(g.rounds.begin(), g.rounds.end(),
+  std::sort(gSavedRounds.rounds.begin(), gSavedRounds.rounds.end(),
             [](const SavedRoundEntry& a, const SavedRoundEntry& b) { return a.number < b.number; });
-  g.roundsStale = false;
+  gSavedRounds.roundsStale = false;
 }
 
-void SavMarkRoundList() { g.roundsStale = true; }
+void SavMarkRoundList() { gSavedRounds.roundsStale = true; }
 
 const std::vector<SavedRoundEntry>& SavGetRoundList() {
-  if (g.roundsStale) SavBuildRoundList();
-  return g.rounds;
+  if (gSavedRounds.roundsStale) SavBuildRoundList();
+  return gSavedRounds.rounds;
 }
 
 void SavFreeRoundLists() {
-  g.rounds.clear();
-  g.rounds.shrink_to_fit();
-  g.roundsStale = true;
+  gSavedRounds.rounds.clear();
+  gSavedRounds.rounds.shrink_to_fit();
+  gSavedRounds.roundsStale = true;
 }
 
-void SavSetRoundFilterKey(u32 course) { g.filterKey = course; }
-void SavSetRoundFilterValue(u16 value) { g.filterValue = value; }
-u32 SavGetRoundFilterKey() { return g.filterKey; }
-u16 SavGetRoundFilterValue() { return g.filterValue; }
+void SavSetRoundFilterKey(u32 course) { gSavedRounds.filterKey = course; }
+void SavSetRoundFilterValue(u16 value) { gSavedRounds.filterValue = value; }
+u32 SavGetRoundFilterKey() { return gSavedRounds.filterKey; }
+u16 SavGetRoundFilterValue() { return gSavedRounds.filterValue; }
 
 u16 SavRoundMatchesFilter(const SavedRoundEntry& entry) {
-  return entry.course == g.filterKey && entry.handicap > static_cast<i16>(g.filterValue) ? 1 : 0;
+  return entry.course == gSavedRounds.filterKey && entry.handicap > static_cast<i16>(gSavedRounds.filterValue) ? 1 : 0;
 }
 
 u16 SavCountMatchingRounds() {
@@ -409,16 +409,16 @@ u16 SavIsRoundMatching(u16 number) {
   return 0;
 }
 
-void SavSetRoundToDelete(u16 number) { g.roundToDelete = number; }
+void SavSetRoundToDelete(u16 number) { gSavedRounds.roundToDelete = number; }
 
 void SavCommitRoundDelete(u16 confirm) {
-  if (confirm != 0 && g.roundToDelete != 0) {
+  if (confirm != 0 && gSavedRounds.roundToDelete != 0) {
     char name[64];
-    SavRoundFileName(name, sizeof name, g.roundToDelete);
+    SavRoundFileName(name, sizeof name, gSavedRounds.roundToDelete);
     FilRemove(name);
-    g.roundsStale = true;
+    gSavedRounds.roundsStale = true;
   }
-  g.roundToDelete = 0;
+  gSavedRounds.roundToDelete = 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kSavedRoundsReset(kStateLayerPlay, [] { gSavedRounds = SavedRoundsState{}; });

@@ -33,14 +33,14 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct SavedShotsState {
   ShotHeader lastHeader;
   u16 dropbackValue = 0;
   u32 recordedKind = 0;
   WorldPos readPosition;
   ErrorCode lastSavedShotResult = kErrNone;
 };
-State g;
+SavedShotsState gSavedShots;
 
 constexpr u32 kMinStoredShot = kShotHeaderSize + 1;
 
@@ -130,7 +130,7 @@ ErrorCode GamApplyStoredShot(std::span<const u8> bytes) {
   if (ErrorCode e = SplitStoredShot(bytes, &header, &block); e != kErrNone) {
     return kErrSavedShotReload;  // not a stored shot at all: the same refusal as a wrong hole
   }
-  g.lastHeader = header;
+  gSavedShots.lastHeader = header;
   if (header.hole != PlrGetHole() || header.courseNumber != static_cast<u16>(CrsGetCurrentCourse())) {
     return kErrSavedShotReload;
   }
@@ -170,31 +170,31 @@ ErrorCode GamReadShotFile(int handle, u32 length) {
   return GamApplyStoredShot(bytes);
 }
 
-const ShotHeader& GamGetLastShotHeader() { return g.lastHeader; }
+const ShotHeader& GamGetLastShotHeader() { return gSavedShots.lastHeader; }
 
 ErrorCode SavReadShot(u16 player, u16 hole, u16 shot, u32* kind, u16 mode) {
   std::vector<u8> data;
   u32 k = 0;
   if (ErrorCode e = SavReadShotEntry(player, hole, shot, &k, &data); e != kErrNone) return e;
   *kind = k;
-  if (mode != kSavReadPosition) g.recordedKind = k;
+  if (mode != kSavReadPosition) gSavedShots.recordedKind = k;
   if (k == kShotKindDropback) {
-    g.dropbackValue = static_cast<u16>(data[0] | (data[1] << 8));
+    gSavedShots.dropbackValue = static_cast<u16>(data[0] | (data[1] << 8));
     return kErrNone;
   }
   if (ShotKindFixedSize(k) == 0) return kErrNone;
   if (mode == kSavReadPosition) {
     ShotHeader header;
     if (DecodeShotHeader(data, &header) != kErrNone) return kErrIncompatibleFile;
-    g.readPosition = WorldPos{header.start[0], header.start[1], header.start[2]};
+    gSavedShots.readPosition = WorldPos{header.start[0], header.start[1], header.start[2]};
     return kErrNone;
   }
   return GamApplyStoredShot(data);
 }
 
-u16 SavGetDropbackValue() { return g.dropbackValue; }
-u32 GamGetRecordedShotKind() { return g.recordedKind; }
-WorldPos SavGetReadPosition() { return g.readPosition; }
+u16 SavGetDropbackValue() { return gSavedShots.dropbackValue; }
+u32 GamGetRecordedShotKind() { return gSavedShots.recordedKind; }
+WorldPos SavGetReadPosition() { return gSavedShots.readPosition; }
 
 void GamSavedShotFileName(char* name, std::size_t size, u16 fileNumber) {
   std::snprintf(name, size, "SAVED\\SHOTS\\SHOT%04u.REC", static_cast<unsigned>(fileNumber));
@@ -227,14 +227,14 @@ i16 GamLoadSavedShot(u16 play, u16 number) {
   GamSavedShotFileName(name, sizeof name, static_cast<u16>(number + 1));
   int handle = -1;
   if (FilAccess(name, 0) != 0 || FilOpen(&handle, name, kFilRead) != kErrNone) {
-    g.lastSavedShotResult = kErrOpenFile;
+    gSavedShots.lastSavedShotResult = kErrOpenFile;
     GamBeep(1);
     return 0;
   }
   const i32 length = FilLength(handle);
-  g.lastSavedShotResult = length < 0 ? ErrorCode{kErrIncompatibleFile} : GamReadShotFile(handle, static_cast<u32>(length));
+  gSavedShots.lastSavedShotResult = length < 0 ? ErrorCode{kErrIncompatibleFile} : GamReadShotFile(handle, static_cast<u32>(length));
   FilClose(handle);
-  if (g.lastSavedShotResult != kErrNone) {
+  if (gSavedShots.lastSavedShotResult != kErrNone) {
     GamBeep(1);
   } else if (play != 0) {
     GamBeep(3);
@@ -244,7 +244,7 @@ i16 GamLoadSavedShot(u16 play, u16 number) {
   return 0;
 }
 
-ErrorCode GamGetLastSavedShotResult() { return g.lastSavedShotResult; }
+ErrorCode GamGetLastSavedShotResult() { return gSavedShots.lastSavedShotResult; }
 
 // ---- replays -----------------------------------------------------------------------------------
 
@@ -404,4 +404,4 @@ i16 GamPlaySavedShot(u16 number, const ShotHeader& header) {
   return 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kSavedShotsReset(kStateLayerPlay, [] { gSavedShots = SavedShotsState{}; });

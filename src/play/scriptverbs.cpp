@@ -56,7 +56,7 @@ struct Request {
 };
 bool IsPlace(Verb v) { return v == Verb::kPlace || v == Verb::kPlaceFromPin; }
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct ScriptVerbsState {
   Request pending;
   // What the next computer golfer's address carries out ("computer ..."): his ball put down
   // first, then the shot played in place of his own decision.
@@ -66,7 +66,7 @@ struct State {
   // start inside it.
   bool running = false;
 };
-State g;
+ScriptVerbsState gScriptVerbs;
 
 u16 LieClassOf(LieWord lie) { return static_cast<u16>((lie >> 8) & 0x7F); }
 
@@ -168,13 +168,13 @@ int Hook(const char* line) {
   }
   if (forComputer != nullptr) {
     // Kept for the next computer golfer's address, one place and one shot at a time.
-    Request& slot = IsPlace(request.verb) ? g.computerPlace : g.computerShot;
+    Request& slot = IsPlace(request.verb) ? gScriptVerbs.computerPlace : gScriptVerbs.computerShot;
     if (ScreenGetCurrentID() != kScrPlay || slot.verb != Verb::kNone) return in::kGameVerbNotNow;
     slot = request;
     return in::kGameVerbDone;
   }
-  if (g.running || g.pending.verb != Verb::kNone || !AtAddress()) return in::kGameVerbNotNow;
-  g.pending = request;
+  if (gScriptVerbs.running || gScriptVerbs.pending.verb != Verb::kNone || !AtAddress()) return in::kGameVerbNotNow;
+  gScriptVerbs.pending = request;
   WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kScrPlay), kGamMsgScriptVerb, 0, 0);
   return in::kGameVerbDone;
 }
@@ -340,24 +340,24 @@ void Carry(const Request& r) {
 void GamInstallScriptVerbs() { in::SetGameVerbHook(&Hook); }
 
 void GamRunScriptVerb() {
-  const Request r = g.pending;
-  if (r.verb == Verb::kNone || g.running) return;
-  g.running = true;
+  const Request r = gScriptVerbs.pending;
+  if (r.verb == Verb::kNone || gScriptVerbs.running) return;
+  gScriptVerbs.running = true;
   Carry(r);
-  g.pending = Request{};
-  g.running = false;
+  gScriptVerbs.pending = Request{};
+  gScriptVerbs.running = false;
 }
 
 bool GamRunComputerScriptVerbs(PhotoRequest* record) {
   if (PlrIsAI() == 0) return false;
-  const Request place = g.computerPlace, shot = g.computerShot;
-  g.computerPlace = g.computerShot = Request{};
+  const Request place = gScriptVerbs.computerPlace, shot = gScriptVerbs.computerShot;
+  gScriptVerbs.computerPlace = gScriptVerbs.computerShot = Request{};
   if (place.verb != Verb::kNone) CarryPlace(place, record);
   // His swing button presses itself once his address is set up, as for his own decision.
   return shot.verb != Verb::kNone && SetUpShot(shot);
 }
 
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kScriptVerbsReset(kStateLayerPlay, [] { gScriptVerbs = ScriptVerbsState{}; });
 
 #endif  // TEEMARK_TEST_BUILD

@@ -32,10 +32,10 @@ constexpr u16 kRowTextFlags = 0x0801;       // a raw string, left-aligned
 constexpr i32 kMaxFilterValue = 120;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct SlotsState {
   u32 refusals = 0;
 };
-State g;
+SlotsState gSlots;
 
 void Fatal(ErrorCode e) {
   if (e != kErrNone) ErrFatalError(e);
@@ -109,7 +109,7 @@ std::string RoundPlayerName(u16 number) {
 }
 
 void RefuseWithTone() {
-  ++g.refusals;
+  ++gSlots.refusals;
   SysSpeakerOn(100);
   os::Sleep(150);
   SysSpeakerOff();
@@ -134,7 +134,7 @@ u16 GamFindFreePlayerSlot() {
   return kGamPlayerSlotCount;
 }
 
-u32 GamGetRefusalCount() { return g.refusals; }
+u32 GamGetRefusalCount() { return gSlots.refusals; }
 
 u32 GamAddPlayerToGame(i16 id, u16 kind) {
   WindowID target = kPlsGameList;
@@ -382,4 +382,4 @@ void GamActivatePlrCreateWindow(u16 kind) {
   WinRepaintAll();
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kSlotsReset(kStateLayerPlay, [] { gSlots = SlotsState{}; });

@@ -65,7 +65,7 @@ struct StartCheck {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct SwingCtlState {
   u16 mode = 1;
   u16 flag = 0;
   Linkage link;
@@ -153,11 +153,11 @@ struct State {
   bool planned = false;
 };
 
-State g;
+SwingCtlState gSwingCtl;
 
 i32 Param(const char* name) { return GndGetParam(name); }
-bool Live() { return g.mode != 0; }
-bool ReplayPath() { return g.mode == 0 && MouGetSwingHeader().version > 512; }
+bool Live() { return gSwingCtl.mode != 0; }
+bool ReplayPath() { return gSwingCtl.mode == 0 && MouGetSwingHeader().version > 512; }
 
 // The linkage record's bytes: two signed speed bytes, three i16 frame positions, eight rows of
 // four i16.
@@ -271,15 +271,15 @@ namespace {
 
 // Prepares the down swing's frame mapping from the amplitude at the top.
 void PrepareDownSwing(f64 amplitude, f64 followAmplitude) {
-  const Linkage& l = g.link;
-  g.topSet = true;
-  g.topAmplitude = std::max(amplitude, 1.0);
-  g.followTarget = std::max(followAmplitude, 1.0);
-  g.downStart = MouFrameLookup(l.table, 1, 2, g.frame);
-  g.followFrame = g.topAmplitude <= 2000 ? MouFrameLookup(l.table, 1, 3, g.frame) : l.end;
-  const f64 w = std::clamp(g.topAmplitude / 2000, 0.2, 1.0);
-  g.omega1 = 117.80972625 / FrameSteps(g.downStart, l.impact) * w;
-  g.omega2 = 117.80972625 / FrameSteps(l.impact, g.followFrame) * w;
+  const Linkage& l = gSwingCtl.link;
+  gSwingCtl.topSet = true;
+  gSwingCtl.topAmplitude = std::max(amplitude, 1.0);
+  gSwingCtl.followTarget = std::max(followAmplitude, 1.0);
+  gSwingCtl.downStart = MouFrameLookup(l.table, 1, 2, gSwingCtl.frame);
+  gSwingCtl.followFrame = gSwingCtl.topAmplitude <= 2000 ? MouFrameLookup(l.table, 1, 3, gSwingCtl.frame) : l.end;
+  const f64 w = std::clamp(gSwingCtl.topAmplitude / 2000, 0.2, 1.0);
+  gSwingCtl.omega1 = 117.80972625 / FrameSteps(gSwingCtl.downStart, l.impact) * w;
+  gSwingCtl.omega2 = 117.80972625 / FrameSteps(l.impact, gSwingCtl.followFrame) * w;
 }
 
 // The swing-speed value from the length and the down swing's tempo.
@@ -293,23 +293,23 @@ void FormSwingSpeed() {
     sum += value * weight;
     weights += weight;
   }
-  g.tempo = weights > 0 ? static_cast<f64>(sum) / (static_cast<f64>(weights) * 256) : 0;
-  const f64 b = std::max(g.length, 1e-6);
-  f64 d = std::min(g.tempo - std::min(g.length, 1.0), 0.4);
+  gSwingCtl.tempo = weights > 0 ? static_cast<f64>(sum) / (static_cast<f64>(weights) * 256) : 0;
+  const f64 b = std::max(gSwingCtl.length, 1e-6);
+  f64 d = std::min(gSwingCtl.tempo - std::min(gSwingCtl.length, 1.0), 0.4);
   if (d <= -0.2) d = -std::pow(std::abs(d), 2.5);
   else if (d <= 0) d = -0.2 * std::pow(std::abs(d), 1.5);
   else d = 0.1 * d;
   if (b + d < 0.02) d = 2 * d + b;
-  g.ratio = (b + d) / b;
-  g.v = (MouGetShotSetup().in.club == kPutter && Param("ProportionalPuttPower") == 0) ? g.ratio : b * g.ratio;
+  gSwingCtl.ratio = (b + d) / b;
+  gSwingCtl.v = (MouGetShotSetup().in.club == kPutter && Param("ProportionalPuttPower") == 0) ? gSwingCtl.ratio : b * gSwingCtl.ratio;
 }
 
 }  // namespace
 
 i16 MouAdvanceClubPath(i16 speed, u16 down) {
-  const Linkage& l = g.link;
+  const Linkage& l = gSwingCtl.link;
   MouPathBlock& path = MouGetPathBlock();
-  const f64 q = g.secondsPerSample;
+  const f64 q = gSwingCtl.secondsPerSample;
   const i32 animSpeed = Param("AnimSpeed"), fasterBack = Param("FasterBackswings");
   const f64 s1 = animSpeed != -1 ? animSpeed : l.followSpeed;
   const f64 s2 = fasterBack != -1 ? fasterBack : l.backSpeed;
@@ -322,174 +322,174 @@ i16 MouAdvanceClubPath(i16 speed, u16 down) {
     const f64 iTop = std::max<f64>(path.topIndex, 1);
     const f64 aTop = path.topAmplitude, aFt = path.followAmplitude;
     if (path.overswingIndex > 0 && n < path.overswingIndex) {
-      g.p = -(2000 / g.overswingSine) * std::sin(n / iTop * kHalfPi);
+      gSwingCtl.p = -(2000 / gSwingCtl.overswingSine) * std::sin(n / iTop * kHalfPi);
     } else if (n < path.topIndex) {
       const f64 s = std::sin(n / iTop * kHalfPi);
-      g.p = path.overswingIndex == 0 ? -aTop * s
-                                      : -2000 - (s - g.overswingSine) * (aTop - 2000) / std::max(1 - g.overswingSine, 1e-6);
+      gSwingCtl.p = path.overswingIndex == 0 ? -aTop * s
+                                      : -2000 - (s - gSwingCtl.overswingSine) * (aTop - 2000) / std::max(1 - gSwingCtl.overswingSine, 1e-6);
     } else if (n < path.followStartIndex) {
-      if (!g.topSet) PrepareDownSwing(aTop, aFt);
-      g.p = -aTop * std::sin(((n - path.topIndex) / std::max<f64>(path.followStartIndex - path.topIndex, 1) + 1) * kHalfPi);
+      if (!gSwingCtl.topSet) PrepareDownSwing(aTop, aFt);
+      gSwingCtl.p = -aTop * std::sin(((n - path.topIndex) / std::max<f64>(path.followStartIndex - path.topIndex, 1) + 1) * kHalfPi);
     } else if (n < path.followEndIndex) {
-      if (!g.topSet) PrepareDownSwing(aTop, aFt);
-      g.p = aFt * std::sin((n - path.followStartIndex) / std::max<f64>(path.followEndIndex - path.followStartIndex, 1) * kHalfPi);
+      if (!gSwingCtl.topSet) PrepareDownSwing(aTop, aFt);
+      gSwingCtl.p = aFt * std::sin((n - path.followStartIndex) / std::max<f64>(path.followEndIndex - path.followStartIndex, 1) * kHalfPi);
     } else {
-      if (!g.topSet) PrepareDownSwing(aTop, aFt);
-      g.p = aFt;
+      if (!gSwingCtl.topSet) PrepareDownSwing(aTop, aFt);
+      gSwingCtl.p = aFt;
     }
   } else {
-    if (down != 0 && !g.topSet) {
+    if (down != 0 && !gSwingCtl.topSet) {
       // The first sample of the down swing: the top is where the club turned.
-      PrepareDownSwing(-g.top, -g.top);
+      PrepareDownSwing(-gSwingCtl.top, -gSwingCtl.top);
       path.topIndex = static_cast<i16>(n - 1);
-      path.topAmplitude = static_cast<i16>(g.topAmplitude);
+      path.topAmplitude = static_cast<i16>(gSwingCtl.topAmplitude);
     }
     if (down == 0) {
-      const f64 theta0 = std::max(g.angle, -0.94247781);
+      const f64 theta0 = std::max(gSwingCtl.angle, -0.94247781);
       const f64 rate = s2 * (235.6194525 / FrameSteps(0, l.top)) / 100;
       const f64 thetaL = theta0 + shortStep * rate > kHalfPi ? kHalfPi : std::min(theta0 + longStep * rate, kHalfPi);
       const f64 reach = (-std::sin(thetaL) - 1) * 2000;
-      if (g.p + v < reach) {
-        g.backOverrun += static_cast<i32>(reach - (g.p + v));
-        v = reach - g.p;
+      if (gSwingCtl.p + v < reach) {
+        gSwingCtl.backOverrun += static_cast<i32>(reach - (gSwingCtl.p + v));
+        v = reach - gSwingCtl.p;
       }
     } else {
-      f64 rate = g.p >= 0 ? g.omega2 : g.omega1;
-      if (g.length > 1) rate *= g.length;
-      const f64 thetaL = g.angle + shortStep * rate > kThreeHalfPi ? kThreeHalfPi : std::min(g.angle + longStep * rate, kThreeHalfPi);
-      const f64 reach = -std::sin(thetaL) * g.topAmplitude;
-      if (g.p + v > reach) {
-        g.followOverrun += static_cast<i32>(g.p + v - reach);
-        v = reach - g.p;
+      f64 rate = gSwingCtl.p >= 0 ? gSwingCtl.omega2 : gSwingCtl.omega1;
+      if (gSwingCtl.length > 1) rate *= gSwingCtl.length;
+      const f64 thetaL = gSwingCtl.angle + shortStep * rate > kThreeHalfPi ? kThreeHalfPi : std::min(gSwingCtl.angle + longStep * rate, kThreeHalfPi);
+      const f64 reach = -std::sin(thetaL) * gSwingCtl.topAmplitude;
+      if (gSwingCtl.p + v > reach) {
+        gSwingCtl.followOverrun += static_cast<i32>(gSwingCtl.p + v - reach);
+        v = reach - gSwingCtl.p;
       }
-      if (!g.done && g.p >= 0 && g.p + v < 0) {
+      if (!gSwingCtl.done && gSwingCtl.p >= 0 && gSwingCtl.p + v < 0) {
         // The club swung back through the ball: start again.
         MouResetSwing();
-        return g.frame;
+        return gSwingCtl.frame;
       }
     }
-    g.p += v;
+    gSwingCtl.p += v;
   }
 
   // The back swing's length.
-  const f64 c = MouOverswingCurve(-g.p / 2000, down);
-  if (g.p < g.top) {
-    g.length = c / 100;
-    g.top = static_cast<i16>(g.p);
-    g.lengthClamp = std::min(g.length, 1.0);
+  const f64 c = MouOverswingCurve(-gSwingCtl.p / 2000, down);
+  if (gSwingCtl.p < gSwingCtl.top) {
+    gSwingCtl.length = c / 100;
+    gSwingCtl.top = static_cast<i16>(gSwingCtl.p);
+    gSwingCtl.lengthClamp = std::min(gSwingCtl.length, 1.0);
   }
   // The FB bar follows the club (the lessons' recorder would take c / 125 instead).
   if (LesIsLessonActive() == 0 && (GamScreens().fbBarMode() & 4) != 0) {
-    GamScreens().updateFbBar(0, down, c / 125, MouOverswingCurve(-2 * g.release, 1) / 125);
+    GamScreens().updateFbBar(0, down, c / 125, MouOverswingCurve(-2 * gSwingCtl.release, 1) / 125);
   }
 
   if (down == 0) {
-    g.p = std::min(g.p, 0.0);
-    if (-g.p > 600) g.fairlyLong = true;
-    if (-g.p > 1000) g.longSwing = true;
-    if (-g.p > 2000) {
-      if (!g.overswingRecorded && Live()) {
-        g.overswingRecorded = true;
+    gSwingCtl.p = std::min(gSwingCtl.p, 0.0);
+    if (-gSwingCtl.p > 600) gSwingCtl.fairlyLong = true;
+    if (-gSwingCtl.p > 1000) gSwingCtl.longSwing = true;
+    if (-gSwingCtl.p > 2000) {
+      if (!gSwingCtl.overswingRecorded && Live()) {
+        gSwingCtl.overswingRecorded = true;
         path.overswingIndex = static_cast<i16>(n);
       }
-      const f64 e = -g.p / 2000 - 0.9;
-      g.overswingSum += e;
-      const i32 o = std::min(static_cast<i32>(g.overswingSum * e + 3.0), 10);
-      g.angle = kHalfPi;
+      const f64 e = -gSwingCtl.p / 2000 - 0.9;
+      gSwingCtl.overswingSum += e;
+      const i32 o = std::min(static_cast<i32>(gSwingCtl.overswingSum * e + 3.0), 10);
+      gSwingCtl.angle = kHalfPi;
       // The golfer wobbles about the top: the factor runs 1..11, 11..1 and again.
-      if (g.wobble >= 0) {
-        ++g.wobble;
-        g.frame = static_cast<i16>(l.top - (o * g.wobble / 12) * 32);
-        if (g.wobble >= 11) g.wobble = -1;
+      if (gSwingCtl.wobble >= 0) {
+        ++gSwingCtl.wobble;
+        gSwingCtl.frame = static_cast<i16>(l.top - (o * gSwingCtl.wobble / 12) * 32);
+        if (gSwingCtl.wobble >= 11) gSwingCtl.wobble = -1;
       } else {
-        g.frame = static_cast<i16>(l.top - (o * (g.wobble + 12) / 12) * 32);
-        --g.wobble;
-        if (g.wobble <= -12) g.wobble = 0;
+        gSwingCtl.frame = static_cast<i16>(l.top - (o * (gSwingCtl.wobble + 12) / 12) * 32);
+        --gSwingCtl.wobble;
+        if (gSwingCtl.wobble <= -12) gSwingCtl.wobble = 0;
       }
     } else {
-      g.angle = std::asin(std::clamp(-1 - g.p / 2000, -1.0, 1.0));
-      g.frame = MouFrameLookup(l.table, 0, 1, static_cast<i16>(32 * c));
+      gSwingCtl.angle = std::asin(std::clamp(-1 - gSwingCtl.p / 2000, -1.0, 1.0));
+      gSwingCtl.frame = MouFrameLookup(l.table, 0, 1, static_cast<i16>(32 * c));
     }
   } else {
-    g.p = std::max(g.p, -g.topAmplitude);
-    if (Live()) path.followAmplitude = std::max<i16>(path.followAmplitude, static_cast<i16>(g.p));
-    const f64 aFt = g.followTarget;
-    if (g.p >= aFt) {
-      g.p = aFt;
-      g.angle = kThreeHalfPi;
-      g.frame = (LesIsLessonActive() != 0 && LesGetLessonKind() == 2) ? l.impact : g.followFrame;
-      g.followComplete = true;
-    } else if (g.p >= 0) {
-      g.angle = std::asin(std::min(g.p / aFt * 100 / Param("FollowThruLength"), 1.0)) + kPi;
-      g.frame = static_cast<i16>(l.impact + static_cast<i32>((g.followFrame - l.impact) * (2 * g.angle / kPi - 2)));
+    gSwingCtl.p = std::max(gSwingCtl.p, -gSwingCtl.topAmplitude);
+    if (Live()) path.followAmplitude = std::max<i16>(path.followAmplitude, static_cast<i16>(gSwingCtl.p));
+    const f64 aFt = gSwingCtl.followTarget;
+    if (gSwingCtl.p >= aFt) {
+      gSwingCtl.p = aFt;
+      gSwingCtl.angle = kThreeHalfPi;
+      gSwingCtl.frame = (LesIsLessonActive() != 0 && LesGetLessonKind() == 2) ? l.impact : gSwingCtl.followFrame;
+      gSwingCtl.followComplete = true;
+    } else if (gSwingCtl.p >= 0) {
+      gSwingCtl.angle = std::asin(std::min(gSwingCtl.p / aFt * 100 / Param("FollowThruLength"), 1.0)) + kPi;
+      gSwingCtl.frame = static_cast<i16>(l.impact + static_cast<i32>((gSwingCtl.followFrame - l.impact) * (2 * gSwingCtl.angle / kPi - 2)));
       if (Live()) {
-        if (!g.followStartRecorded) {
-          g.followStartRecorded = true;
+        if (!gSwingCtl.followStartRecorded) {
+          gSwingCtl.followStartRecorded = true;
           path.followStartIndex = static_cast<i16>(n);
         }
         path.followEndIndex = static_cast<i16>(n);
       }
-      if (g.p * 1.05 > aFt) g.followComplete = true;
+      if (gSwingCtl.p * 1.05 > aFt) gSwingCtl.followComplete = true;
     } else {
       // Before impact the club comes down the arc of the back swing's amplitude.
-      g.angle = std::asin(std::max(g.p / g.topAmplitude, -1.0)) + kPi;
-      g.frame = static_cast<i16>(g.downStart + static_cast<i32>((l.impact - g.downStart) * (2 * g.angle / kPi - 1)));
+      gSwingCtl.angle = std::asin(std::max(gSwingCtl.p / gSwingCtl.topAmplitude, -1.0)) + kPi;
+      gSwingCtl.frame = static_cast<i16>(gSwingCtl.downStart + static_cast<i32>((l.impact - gSwingCtl.downStart) * (2 * gSwingCtl.angle / kPi - 1)));
     }
-    g.frame = std::min(g.frame, l.end);
+    gSwingCtl.frame = std::min(gSwingCtl.frame, l.end);
     if (Live()) FormSwingSpeed();
   }
-  if (g.top < 0 && path.topAmplitude < 0) path.topAmplitude = 0;
-  return g.frame;
+  if (gSwingCtl.top < 0 && path.topAmplitude < 0) path.topAmplitude = 0;
+  return gSwingCtl.frame;
 }
 
 // ---- reset, sampling and timers -----------------------------------------------------------------------
 
 void MouResetSwing() {
-  if (g.done) return;
+  if (gSwingCtl.done) return;
   MouGiveSwingTip(0);
   MouSwingHeader& header = MouGetSwingHeader();
   MouPathBlock& path = MouGetPathBlock();
-  if (g.mode == 0 && header.version > 512) {
+  if (gSwingCtl.mode == 0 && header.version > 512) {
     const f64 top = std::max<f64>(path.topIndex, 1);
-    g.overswingSine = path.overswingIndex > 0 ? std::sin(path.overswingIndex * 1.57079635 / top) : 1;
+    gSwingCtl.overswingSine = path.overswingIndex > 0 ? std::sin(path.overswingIndex * 1.57079635 / top) : 1;
   } else if (Live()) {
     header.version = kMouVersion;
     path.overswingIndex = 0;
     path.followAmplitude = 0;
     path.followStartIndex = 0;
   }
-  const i16 shownFrame = g.frame;
-  const State keep = g;
-  g = State{};
-  g.mode = keep.mode;
-  g.flag = keep.flag;
-  g.link = keep.link;
-  g.linkGiven = keep.linkGiven;
-  g.secondsPerSample = keep.secondsPerSample;
-  g.period = keep.period;
-  g.mouseScale = keep.mouseScale;
-  g.timer = keep.timer;
-  g.histories = keep.histories;
-  g.overswingSine = keep.overswingSine;
-  g.lastService = keep.lastService;
-  g.serviced = keep.serviced;
-  g.servicedSet = keep.servicedSet;
-  g.windTextTimer = keep.windTextTimer;
-  g.flagDelay = keep.flagDelay;
-  g.button = keep.button;
-  g.rawButtons = keep.rawButtons;
-  g.lastReported = keep.lastReported;
-  g.holedAtAddress = keep.holedAtAddress;
+  const i16 shownFrame = gSwingCtl.frame;
+  const SwingCtlState keep = gSwingCtl;
+  gSwingCtl = SwingCtlState{};
+  gSwingCtl.mode = keep.mode;
+  gSwingCtl.flag = keep.flag;
+  gSwingCtl.link = keep.link;
+  gSwingCtl.linkGiven = keep.linkGiven;
+  gSwingCtl.secondsPerSample = keep.secondsPerSample;
+  gSwingCtl.period = keep.period;
+  gSwingCtl.mouseScale = keep.mouseScale;
+  gSwingCtl.timer = keep.timer;
+  gSwingCtl.histories = keep.histories;
+  gSwingCtl.overswingSine = keep.overswingSine;
+  gSwingCtl.lastService = keep.lastService;
+  gSwingCtl.serviced = keep.serviced;
+  gSwingCtl.servicedSet = keep.servicedSet;
+  gSwingCtl.windTextTimer = keep.windTextTimer;
+  gSwingCtl.flagDelay = keep.flagDelay;
+  gSwingCtl.button = keep.button;
+  gSwingCtl.rawButtons = keep.rawButtons;
+  gSwingCtl.lastReported = keep.lastReported;
+  gSwingCtl.holedAtAddress = keep.holedAtAddress;
   // What outlives one swing: the start check, the tips, the impact, the planned replays.
-  g.check = keep.check;
-  g.lastTip = keep.lastTip;
-  g.impactValues = keep.impactValues;
-  g.resetPause = keep.resetPause;
-  g.plannedNext = keep.plannedNext;
-  g.planned = keep.planned;
+  gSwingCtl.check = keep.check;
+  gSwingCtl.lastTip = keep.lastTip;
+  gSwingCtl.impactValues = keep.impactValues;
+  gSwingCtl.resetPause = keep.resetPause;
+  gSwingCtl.plannedNext = keep.plannedNext;
+  gSwingCtl.planned = keep.planned;
   MouSetSampleIndex(0);
   BflSetFlightActive(0);
-  if (g.resetPause) WinWaitMilliseconds(120);
+  if (gSwingCtl.resetPause) WinWaitMilliseconds(120);
   SndStopAllEffects();
   if (shownFrame != 0) {
     PaintGolfer(0);
@@ -502,36 +502,36 @@ i16 MouReadSwingSample(i16 out[3]) {
   const MouSwingHeader& header = MouGetSwingHeader();
   u16 n = MouGetSampleIndex();
   if (!Live()) {
-    if (InpTimerPeriods(&g.timer, static_cast<i32>(g.period)) == 0) return 0;
+    if (InpTimerPeriods(&gSwingCtl.timer, static_cast<i32>(gSwingCtl.period)) == 0) return 0;
     i16 v = 1;
     if (header.version <= 512) v = MouGetSamples()[std::min<u16>(n, kMouMaxSamples - 1)];
     out[0] = v;
     out[1] = 0;
     out[2] = n < header.releaseCount ? 1 : 0;
-    g.lastSlope = 0;
+    gSwingCtl.lastSlope = 0;
     MouSetSampleIndex(std::min<u16>(static_cast<u16>(n + 1), kMouMaxSamples - 1));
-    g.lastService += g.period;
+    gSwingCtl.lastService += gSwingCtl.period;
     return 1;
   }
   i16 raw[3] = {0, 0, 0};
   if (InpReadMouseBuffer(raw) == 0) return 0;
-  g.lastService = InpGetSampleTime();
+  gSwingCtl.lastService = InpGetSampleTime();
   i16 dx = raw[0], dy = raw[1];
   if (PlrGetDetail(8, 0) == 1) InpNormaliseSwingDelta(&dx, &dy);
   // Detail 7 turns the mouse's direction round: the back swing is a push to the right.
   if (PlrGetDetail(7, 0) != 0) dx = static_cast<i16>(-dx);
   const bool swap = PlrGetDetail(3, 0) == 0;
   const u16 buttons = static_cast<u16>(raw[2]);
-  g.rawButtons = buttons;
+  gSwingCtl.rawButtons = buttons;
   const u16 button = swap ? (buttons >> 1) & 1 : buttons & 1;
   const u16 cancel = swap ? buttons & 1 : (buttons >> 1) & 1;
-  if (cancel != 0) g.cancelPressed = true;
-  if (const u16 tip = MouCheckSwingStart(dx, dy, button); tip != 0) g.pendingTip = tip;
-  const f64 s = g.mouseScale;
+  if (cancel != 0) gSwingCtl.cancelPressed = true;
+  if (const u16 tip = MouCheckSwingStart(dx, dy, button); tip != 0) gSwingCtl.pendingTip = tip;
+  const f64 s = gSwingCtl.mouseScale;
   f64 v = std::min(std::sqrt(static_cast<f64>(dx) * dx + static_cast<f64>(dy) * dy) * s, 256.0);
   if (dx < 0) v = -v;
   const i16 dyScaled = static_cast<i16>(std::clamp(dy * s, -256.0, 256.0));
-  g.lastSlope = dx != 0 ? static_cast<f64>(dy) / dx : 0.0;
+  gSwingCtl.lastSlope = dx != 0 ? static_cast<f64>(dy) / dx : 0.0;
   out[0] = static_cast<i16>(v);
   out[1] = dyScaled;
   out[2] = static_cast<i16>(button);
@@ -543,22 +543,22 @@ i16 MouReadSwingSample(i16 out[3]) {
 }
 
 void MouServiceSwingTimers() {
-  if (g.done) return;
-  const ProgramTicks now = g.lastService;
+  if (gSwingCtl.done) return;
+  const ProgramTicks now = gSwingCtl.lastService;
   // The timers start with the swing's first sample; a long gap (the device was still) is not
   // made up period by period.
-  if (!g.servicedSet || g.serviced > now || now - g.serviced > 40ull * kInpSamplePeriod) {
-    g.servicedSet = true;
-    g.serviced = now;
+  if (!gSwingCtl.servicedSet || gSwingCtl.serviced > now || now - gSwingCtl.serviced > 40ull * kInpSamplePeriod) {
+    gSwingCtl.servicedSet = true;
+    gSwingCtl.serviced = now;
   }
-  while (now - g.serviced >= kInpSamplePeriod) {
-    g.serviced += kInpSamplePeriod;
+  while (now - gSwingCtl.serviced >= kInpSamplePeriod) {
+    gSwingCtl.serviced += kInpSamplePeriod;
     i32 wind[3];
     WndUpdateGusts(wind, 0);
-    if (g.windTextTimer == 0 || --g.windTextTimer == 0) g.windTextTimer = 40;
+    if (gSwingCtl.windTextTimer == 0 || --gSwingCtl.windTextTimer == 0) gSwingCtl.windTextTimer = 40;
     if (WindowExists(kFlagWindow)) {
-      if (g.flagDelay == 0) g.flagDelay = FlgGetWaveDelay();
-      if (g.flagDelay > 0 && --g.flagDelay == 0) {
+      if (gSwingCtl.flagDelay == 0) gSwingCtl.flagDelay = FlgGetWaveDelay();
+      if (gSwingCtl.flagDelay > 0 && --gSwingCtl.flagDelay == 0) {
         FlgScaleToView();
         WinRepaintWindow(WinGetWinHandleFromWindowID(kFlagWindow));
       }
@@ -567,32 +567,32 @@ void MouServiceSwingTimers() {
 }
 
 void MouSetSwingFlag(u16 flag) {
-  g.flag = flag;
+  gSwingCtl.flag = flag;
   if (flag == 0) {
     InpEndSwingSampling();
     PtrFlushMouse();
   }
 }
-u16 MouGetSwingFlag() { return g.flag; }
+u16 MouGetSwingFlag() { return gSwingCtl.flag; }
 
-u16 MouGetSwingFrame() { return static_cast<u16>(std::max<i16>(g.frame, 0) >> 5); }
-i16 MouGetFramePosition() { return g.frame; }
+u16 MouGetSwingFrame() { return static_cast<u16>(std::max<i16>(gSwingCtl.frame, 0) >> 5); }
+i16 MouGetFramePosition() { return gSwingCtl.frame; }
 u16 MouIsFollowThroughOver() {
-  return g.done && (g.followComplete || (g.timerStarted && g.lastService >= g.deadline)) ? 1 : 0;
+  return gSwingCtl.done && (gSwingCtl.followComplete || (gSwingCtl.timerStarted && gSwingCtl.lastService >= gSwingCtl.deadline)) ? 1 : 0;
 }
-u16 MouIsSwingDone() { return g.done ? 1 : 0; }
-f64 MouGetPathPosition() { return g.p; }
-f64 MouGetClubAngle() { return g.angle; }
-const MouImpactValues& MouGetImpactValues() { return g.impactValues; }
+u16 MouIsSwingDone() { return gSwingCtl.done ? 1 : 0; }
+f64 MouGetPathPosition() { return gSwingCtl.p; }
+f64 MouGetClubAngle() { return gSwingCtl.angle; }
+const MouImpactValues& MouGetImpactValues() { return gSwingCtl.impactValues; }
 
 void MouUseLinkage(const AnimSwingLinkage& linkage) {
-  g.link = DecodeLinkage(linkage);
-  g.linkGiven = true;
+  gSwingCtl.link = DecodeLinkage(linkage);
+  gSwingCtl.linkGiven = true;
 }
 
-void MouSetResetPauseForTests(u16 on) { g.resetPause = on != 0; }
-void MouReplayPlannedShot() { g.plannedNext = true; }
-u16 MouIsPlannedShotWaiting() { return g.plannedNext ? 1 : 0; }
+void MouSetResetPauseForTests(u16 on) { gSwingCtl.resetPause = on != 0; }
+void MouReplayPlannedShot() { gSwingCtl.plannedNext = true; }
+u16 MouIsPlannedShotWaiting() { return gSwingCtl.plannedNext ? 1 : 0; }
 
 // ---- tips -------------------------------------------------------------------------------------------
 
@@ -609,16 +609,16 @@ u16 MouTipAge(u64 history) {
 
 }  // namespace
 
-u16 MouGetLastSwingFault() { return MouGetSwingFault(g.faultA, g.faultB); }
+u16 MouGetLastSwingFault() { return MouGetSwingFault(gSwingCtl.faultA, gSwingCtl.faultB); }
 
 u16 MouGiveSwingTip(u16 force) {
-  if (!g.recording || !g.analysed) return 0;
-  if (g.pendingTip != 0 && force == 0) return 0;
-  for (u64& h : g.histories) h <<= 1;
-  g.analysed = false;
+  if (!gSwingCtl.recording || !gSwingCtl.analysed) return 0;
+  if (gSwingCtl.pendingTip != 0 && force == 0) return 0;
+  for (u64& h : gSwingCtl.histories) h <<= 1;
+  gSwingCtl.analysed = false;
   // Tips are given only in lessons; outside them the histories still move on.
   if (LesIsLessonActive() == 0) return 0;
-  const i32 a = g.faultA, b = g.faultB;
+  const i32 a = gSwingCtl.faultA, b = gSwingCtl.faultB;
   if (std::abs(a + b) < 10) return 0;
   const bool candidates[11] = {
       a > 10,                                  // 10
@@ -629,19 +629,19 @@ u16 MouGiveSwingTip(u16 force) {
       b < -10,                                 // 15
       // 16: let go before the top, a long run of fast samples, or a fast swing that slowed
       // into the ball (its top speed beyond 204, the sample at the ball under two thirds of it).
-      g.releasedBeforeTop || g.fastCount > 8 || (g.maxV > 204 && 3 * g.impactSpeed < 2 * g.maxV),
-      g.backOverrun > 500,                     // 17
-      g.followOverrun > 1000,                  // 18
-      g.fairlyLong && g.check.releases > 2,    // 19: a long swing with the button let go often
+      gSwingCtl.releasedBeforeTop || gSwingCtl.fastCount > 8 || (gSwingCtl.maxV > 204 && 3 * gSwingCtl.impactSpeed < 2 * gSwingCtl.maxV),
+      gSwingCtl.backOverrun > 500,                     // 17
+      gSwingCtl.followOverrun > 1000,                  // 18
+      gSwingCtl.fairlyLong && gSwingCtl.check.releases > 2,    // 19: a long swing with the button let go often
       // 20: the club stopped short: its largest P past the ball under half the top's amplitude.
-      g.topSet && g.largestP < g.topAmplitude / 2,
+      gSwingCtl.topSet && gSwingCtl.largestP < gSwingCtl.topAmplitude / 2,
   };
   static constexpr u16 kOrder[11] = {12, 10, 13, 11, 14, 15, 16, 17, 18, 19, 20};
   u16 best = 0, bestLevel = 0;
   for (const u16 tip : kOrder) {
     if ((tip == 10 && best == 12) || (tip == 11 && best == 13)) continue;
     if (!candidates[tip - 10]) continue;
-    u64& h = g.histories[tip - 10];
+    u64& h = gSwingCtl.histories[tip - 10];
     h |= 1;
     const u16 level = MouTipAge(h);
     if (level > bestLevel) {
@@ -654,50 +654,50 @@ u16 MouGiveSwingTip(u16 force) {
 }
 
 void MouShowSwingTip(u16 code) {
-  g.lastTip = code;
+  gSwingCtl.lastTip = code;
   GamScreens().swingProblem(code);
 }
 
-u16 MouGetLastSwingTip() { return g.lastTip; }
+u16 MouGetLastSwingTip() { return gSwingCtl.lastTip; }
 
 void MouBeginSwingChecks() {
-  g.check = StartCheck{};
-  g.lastTip = 0;
+  gSwingCtl.check = StartCheck{};
+  gSwingCtl.lastTip = 0;
 }
 
 void MouResetTipsForTests() {
-  g.histories.fill(1);
-  g.analysed = false;
-  g.pendingTip = 0;
+  gSwingCtl.histories.fill(1);
+  gSwingCtl.analysed = false;
+  gSwingCtl.pendingTip = 0;
   MouBeginSwingChecks();
 }
 
 u16 MouCheckSwingStart(i16 dx, i16 dy, u16 button) {
   // Stillness after a recorded swing is when its tip is due; a tip given ends the check.
   if (dx == 0 && dy == 0) {
-    if (++g.check.still == 40 && MouGiveSwingTip(0) != 0) return 0;
+    if (++gSwingCtl.check.still == 40 && MouGiveSwingTip(0) != 0) return 0;
   } else {
-    g.check.still = 0;
+    gSwingCtl.check.still = 0;
   }
-  const bool pressed = button != 0 && g.check.button == 0;
-  const bool released = button == 0 && g.check.button != 0;
-  g.check.button = button;
-  if (pressed) ++g.check.presses;
+  const bool pressed = button != 0 && gSwingCtl.check.button == 0;
+  const bool released = button == 0 && gSwingCtl.check.button != 0;
+  gSwingCtl.check.button = button;
+  if (pressed) ++gSwingCtl.check.presses;
   if (released) {
-    ++g.check.releases;
-    if (g.backStarted && (g.phase & 1) == 0) g.releasedBeforeTop = true;
+    ++gSwingCtl.check.releases;
+    if (gSwingCtl.backStarted && (gSwingCtl.phase & 1) == 0) gSwingCtl.releasedBeforeTop = true;
   }
   // Tips are on in the lessons only (as the tips of the swing's faults).
   if (LesIsLessonActive() == 0) return 0;
-  if (pressed && g.check.presses == 4) return 1;
-  if ((g.phase & 1) == 0 && !g.directionChecked) {
-    g.startSumX += dx;
-    g.startSumY += dy;
-    const f64 length = std::hypot(static_cast<f64>(g.startSumX), static_cast<f64>(g.startSumY));
+  if (pressed && gSwingCtl.check.presses == 4) return 1;
+  if ((gSwingCtl.phase & 1) == 0 && !gSwingCtl.directionChecked) {
+    gSwingCtl.startSumX += dx;
+    gSwingCtl.startSumY += dy;
+    const f64 length = std::hypot(static_cast<f64>(gSwingCtl.startSumX), static_cast<f64>(gSwingCtl.startSumY));
     if (length >= 1200) {
       // A back swing pulls the mouse toward the player (dx below 0): the angle from that line.
-      g.directionChecked = true;
-      const f64 angle = std::atan2(static_cast<f64>(g.startSumY), -static_cast<f64>(g.startSumX));
+      gSwingCtl.directionChecked = true;
+      const f64 angle = std::atan2(static_cast<f64>(gSwingCtl.startSumY), -static_cast<f64>(gSwingCtl.startSumX));
       if (std::abs(angle) >= 2.0943951333333333) return 2;
     }
   }
@@ -713,16 +713,16 @@ void FormLaunchValues() {
   const MouShotSetup& su = MouGetShotSetup();
   const MouSwingHeader& header = MouGetSwingHeader();
   const bool putter = su.in.club == kPutter;
-  f64 p = g.release;
-  if (!g.releaseFixed) {
+  f64 p = gSwingCtl.release;
+  if (!gSwingCtl.releaseFixed) {
     if (su.in.skillLevel == 0) p = su.timingLimit;
     else p = putter ? 0.0 : MouGetPathBlock().releaseTiming / 32768.0;
   }
   if (p < 0) p = (std::sin((p - 0.5) * kPi) + 1) * (-Param("EarliestTiming") / 100.0) / 2;
-  const f64 m = g.slopeSum / g.slopeCount;
-  const f64 mHalf = g.halfSum / g.halfCount;
+  const f64 m = gSwingCtl.slopeSum / gSwingCtl.slopeCount;
+  const f64 mHalf = gSwingCtl.halfSum / gSwingCtl.halfCount;
   const f64 fadeRaw = std::abs(m) * m / 50;
-  const f64 fs = putter ? 1.0 : std::max(1.0, 5000.0 / (1000.0 - g.top));
+  const f64 fs = putter ? 1.0 : std::max(1.0, 5000.0 / (1000.0 - gSwingCtl.top));
   const f64 sliceRaw = (m - mHalf) * fs * 0.05333 * std::max(0.2, 1 - 3 * std::abs(m));
   const char* sliceName = "SliceFactor";
   const char* fadeName = "FadeFactor";
@@ -735,43 +735,43 @@ void FormLaunchValues() {
   }
   static constexpr f64 kSliceSkill[3] = {0.6, 1.4, 3.0};
   const u16 level = std::min<u16>(su.in.skillLevel, 2);
-  MouImpactValues& iv = g.impactValues;
-  iv.speed = std::min(g.v, 1.25);
+  MouImpactValues& iv = gSwingCtl.impactValues;
+  iv.speed = std::min(gSwingCtl.v, 1.25);
   iv.slice = Param(sliceName) * sliceRaw * kSliceSkill[level];
   iv.fade = Param(fadeName) * fadeRaw;
   iv.direction = 0;  // the swing gives no direction of its own: stance and slope do
   iv.timing = p;
-  iv.ratio = g.ratio;
+  iv.ratio = gSwingCtl.ratio;
   iv.meanSlope = m;
   iv.halfSlope = mHalf;
-  g.faultA = static_cast<i16>(std::clamp(iv.slice * 100, -32768.0, 32767.0));
-  g.faultB = static_cast<i16>(std::clamp(iv.fade * 100, -32768.0, 32767.0));
-  g.analysed = true;
+  gSwingCtl.faultA = static_cast<i16>(std::clamp(iv.slice * 100, -32768.0, 32767.0));
+  gSwingCtl.faultB = static_cast<i16>(std::clamp(iv.fade * 100, -32768.0, 32767.0));
+  gSwingCtl.analysed = true;
   (void)header;
 }
 
 void Impact() {
   FormLaunchValues();
-  const MouImpactValues& iv = g.impactValues;
+  const MouImpactValues& iv = gSwingCtl.impactValues;
   MouSwingHeader& header = MouGetSwingHeader();
   MouGetShotSetup().pathRatio = iv.ratio;
-  if ((g.phase & 2) != 0 && g.mode != 2) {
-    if (g.mode == 0) {
-      if (g.planned) AIPlayCalculatedShot();
+  if ((gSwingCtl.phase & 2) != 0 && gSwingCtl.mode != 2) {
+    if (gSwingCtl.mode == 0) {
+      if (gSwingCtl.planned) AIPlayCalculatedShot();
       else BflRewindFlight();
-    } else if (g.mode == 1) {
+    } else if (gSwingCtl.mode == 1) {
       header.slice = static_cast<f32>(iv.slice);
       header.fade = static_cast<f32>(iv.fade);
       header.direction = static_cast<f32>(iv.direction);
       header.swingSpeed = static_cast<f32>(iv.speed);
-      MouSetPositionTwoBack(g.history[1]);
+      MouSetPositionTwoBack(gSwingCtl.history[1]);
       MouLaunchSwing(iv.speed, iv.slice, iv.fade, iv.direction, iv.timing);
       header.adjustedSpeed = MouGetShotSetup().keptSpeed;
     } else {
-      MouSetPositionTwoBack(g.history[1]);
+      MouSetPositionTwoBack(gSwingCtl.history[1]);
       MouLaunchSwing(header.swingSpeed, header.slice, header.fade, header.direction, iv.timing);
     }
-    g.launched = true;
+    gSwingCtl.launched = true;
     BflSetFlightActive(1);
     MouFinishLaunch(MouGetShotSetup().keptSpeed, iv.timing);
     if (WindowExists(kWindIndicator)) WinSendMessageToWindowID(kWindIndicator, kWmHide, 0, 0);
@@ -782,30 +782,30 @@ void Impact() {
 void HumanRelease() {
   const MouShotSetup& su = MouGetShotSetup();
   MouSwingHeader& header = MouGetSwingHeader();
-  const f64 r = static_cast<i32>(g.history[1]) / 4000.0;
-  if (!g.releaseFixed) {
+  const f64 r = static_cast<i32>(gSwingCtl.history[1]) / 4000.0;
+  if (!gSwingCtl.releaseFixed) {
     const bool beginner = su.in.skillLevel == 0;
     if (beginner && r >= su.timingLimit) {
-      g.release = su.timingLimit;
-      g.releaseFixed = true;
+      gSwingCtl.release = su.timingLimit;
+      gSwingCtl.releaseFixed = true;
     } else if (!beginner || r < su.timingLimit) {
-      if (g.done) ++g.releasedPasses;
-      if (g.released || r > 0.5 || (g.done && g.releasedPasses > 5)) {
+      if (gSwingCtl.done) ++gSwingCtl.releasedPasses;
+      if (gSwingCtl.released || r > 0.5 || (gSwingCtl.done && gSwingCtl.releasedPasses > 5)) {
         f64 p = r;
         const f64 floor = beginner ? -0.4 : -0.5;
         if (p < floor) p = floor;
         if (beginner && p >= su.timingLimit) p = su.timingLimit;
-        if (g.mode == 0 && header.version > 512) p = MouGetPathBlock().releaseTiming / 32768.0;
-        g.release = p;
-        g.releaseFixed = true;
+        if (gSwingCtl.mode == 0 && header.version > 512) p = MouGetPathBlock().releaseTiming / 32768.0;
+        gSwingCtl.release = p;
+        gSwingCtl.releaseFixed = true;
       }
     }
-    if (g.releaseFixed && g.mode != 0) {
-      MouGetPathBlock().releaseTiming = static_cast<i16>(std::clamp(g.release * 32768, -32768.0, 32767.0));
+    if (gSwingCtl.releaseFixed && gSwingCtl.mode != 0) {
+      MouGetPathBlock().releaseTiming = static_cast<i16>(std::clamp(gSwingCtl.release * 32768, -32768.0, 32767.0));
     }
   }
   // Rough drag: a late swing through heavy grass slows the ball once it is struck.
-  if (su.in.club != kPutter && g.done && g.launched) {
+  if (su.in.club != kPutter && gSwingCtl.done && gSwingCtl.launched) {
     MouShotSetup& setup = MouGetShotSetup();
     const i32 steps = static_cast<i32>(20 * r);
     if (steps > 20 * setup.upperTiming) {
@@ -838,15 +838,15 @@ void HumanRelease() {
 // Starts recording when the back swing passes -200.
 void StartRecording() {
   MouSwingHeader& header = MouGetSwingHeader();
-  if (g.mode == 1) {
-    g.recording = true;
+  if (gSwingCtl.mode == 1) {
+    gSwingCtl.recording = true;
     MouSetSampleIndex(0);
-    header.startAngle = static_cast<f32>(g.angle);
-    header.samplePeriod = g.period;
-    header.startPosition = static_cast<f32>(g.p);
+    header.startAngle = static_cast<f32>(gSwingCtl.angle);
+    header.samplePeriod = gSwingCtl.period;
+    header.startPosition = static_cast<f32>(gSwingCtl.p);
     header.seed = static_cast<u16>(os::Rand());
     header.releaseCount = kMouMaxSamples;
-    header.mouseScale = static_cast<f32>(g.mouseScale);
+    header.mouseScale = static_cast<f32>(gSwingCtl.mouseScale);
     UtlSeedRandom(header.seed);
     WndState wind;
     WndGetState(&wind);
@@ -854,21 +854,21 @@ void StartRecording() {
                    static_cast<u32>(wind.countdown), static_cast<u32>(wind.direction),
                    static_cast<u32>(wind.currentSpeed), wind.clock};
   } else {
-    ++g.stillCounter;
+    ++gSwingCtl.stillCounter;
   }
-  g.backStarted = true;
+  gSwingCtl.backStarted = true;
 }
 
 void OneSample(i16 v, i16 dy, u16 button) {
-  g.history[2] = g.history[1];
-  g.history[1] = g.history[0];
-  g.history[0] = static_cast<i16>(std::lround(g.p));
-  g.sumV += v;
+  gSwingCtl.history[2] = gSwingCtl.history[1];
+  gSwingCtl.history[1] = gSwingCtl.history[0];
+  gSwingCtl.history[0] = static_cast<i16>(std::lround(gSwingCtl.p));
+  gSwingCtl.sumV += v;
   MouServiceSwingTimers();
 
   // The swing button.
-  if (g.done && g.button == 0 && Param("DrivingRange") == 0) button = 0;
-  if (button != 0 && g.button == 0 && g.mode != 0) {
+  if (gSwingCtl.done && gSwingCtl.button == 0 && Param("DrivingRange") == 0) button = 0;
+  if (button != 0 && gSwingCtl.button == 0 && gSwingCtl.mode != 0) {
     if (LesIsLessonActive() == 0) {
       MouResetSwing();
     } else {
@@ -888,18 +888,18 @@ void OneSample(i16 v, i16 dy, u16 button) {
       }
     }
   }
-  if (button == 0 && g.button != 0) {
-    g.released = true;
-    if (g.mode == 1) MouGetSwingHeader().releaseCount = MouGetSampleIndex();
+  if (button == 0 && gSwingCtl.button != 0) {
+    gSwingCtl.released = true;
+    if (gSwingCtl.mode == 1) MouGetSwingHeader().releaseCount = MouGetSampleIndex();
   }
-  g.button = button;
+  gSwingCtl.button = button;
 
   if (LesIsLessonActive() != 0) {
     // The lesson panel's markers follow the swing; the player's own movements are recorded.
     const u8 kind = LesGetLessonKind();
     if (kind == 2 || kind == 3) GamScreens().captureSample(v);
     const f32 speed = static_cast<f32>(v) / 256.0f;
-    if ((g.phase & 1) == 0 && kind != 2) {
+    if ((gSwingCtl.phase & 1) == 0 && kind != 2) {
       GamScreens().trackBackSwing(0, speed);
     } else {
       GamScreens().trackDownSwing(0, speed);
@@ -908,100 +908,100 @@ void OneSample(i16 v, i16 dy, u16 button) {
   }
 
   if (std::abs(v) > 30) {
-    g.slopeSum += static_cast<f32>(g.lastSlope);
-    ++g.slopeCount;
+    gSwingCtl.slopeSum += static_cast<f32>(gSwingCtl.lastSlope);
+    ++gSwingCtl.slopeCount;
   }
 
   // Stillness returns to address: 1 s at address, 8 s at the top, 3 s in the follow-through.
-  if (v == 0 && dy == 0 && !g.done) {
-    ++g.idle;
-    const f64 unit = std::abs(g.frame - g.link.top) <= 480 ? 2.0 : (g.frame <= g.link.impact ? 0.25 : 0.75);
-    u32 limit = static_cast<u32>(unit / g.secondsPerSample);
-    if ((g.phase & 2) != 0) limit *= 2;
-    if (g.idle > 4 * limit) MouResetSwing();
+  if (v == 0 && dy == 0 && !gSwingCtl.done) {
+    ++gSwingCtl.idle;
+    const f64 unit = std::abs(gSwingCtl.frame - gSwingCtl.link.top) <= 480 ? 2.0 : (gSwingCtl.frame <= gSwingCtl.link.impact ? 0.25 : 0.75);
+    u32 limit = static_cast<u32>(unit / gSwingCtl.secondsPerSample);
+    if ((gSwingCtl.phase & 2) != 0) limit *= 2;
+    if (gSwingCtl.idle > 4 * limit) MouResetSwing();
   } else {
-    g.idle = 0;
+    gSwingCtl.idle = 0;
   }
 
-  if (g.fast) {
-    ++g.fastCount;
+  if (gSwingCtl.fast) {
+    ++gSwingCtl.fastCount;
     if (v < 25) {
-      if (g.slowCount > 10) g.fast = false;
-      ++g.slowCount;
+      if (gSwingCtl.slowCount > 10) gSwingCtl.fast = false;
+      ++gSwingCtl.slowCount;
     } else {
-      g.slowCount = 0;
+      gSwingCtl.slowCount = 0;
     }
   }
 
-  if ((g.phase & 1) == 0) {
-    g.frame = MouAdvanceClubPath(v, 0);
-    if (!g.backStarted && g.p < -200) StartRecording();
+  if ((gSwingCtl.phase & 1) == 0) {
+    gSwingCtl.frame = MouAdvanceClubPath(v, 0);
+    if (!gSwingCtl.backStarted && gSwingCtl.p < -200) StartRecording();
     bool begin = false;
-    if (g.mode == 0 && MouGetSwingHeader().version > 512) {
+    if (gSwingCtl.mode == 0 && MouGetSwingHeader().version > 512) {
       begin = MouGetSampleIndex() >= MouGetPathBlock().topIndex && MouGetPathBlock().topIndex > 0;
-    } else if (g.backStarted) {
-      begin = (v > 24 && g.stillCounter != 0) || g.p > 0.8 * g.top;
+    } else if (gSwingCtl.backStarted) {
+      begin = (v > 24 && gSwingCtl.stillCounter != 0) || gSwingCtl.p > 0.8 * gSwingCtl.top;
     }
     if (begin) {
-      g.phase |= 1;
-      if (g.button != 0 || g.mode == 0) g.phase |= 2;
-    } else if (g.frame < 480 || std::abs(v) > 24) {
-      g.stillCounter = 0;
+      gSwingCtl.phase |= 1;
+      if (gSwingCtl.button != 0 || gSwingCtl.mode == 0) gSwingCtl.phase |= 2;
+    } else if (gSwingCtl.frame < 480 || std::abs(v) > 24) {
+      gSwingCtl.stillCounter = 0;
     } else {
-      ++g.stillCounter;
+      ++gSwingCtl.stillCounter;
     }
   } else {
-    if (!g.whooshed && g.p > g.top / 4.0) {
-      g.whooshed = true;
+    if (!gSwingCtl.whooshed && gSwingCtl.p > gSwingCtl.top / 4.0) {
+      gSwingCtl.whooshed = true;
       PlayWhoosh();
     }
-    if (!g.halfSeen && g.p > g.top / 2.0) {
-      g.halfSeen = true;
-      g.halfSum = g.slopeSum;
-      g.halfCount = g.slopeCount;
+    if (!gSwingCtl.halfSeen && gSwingCtl.p > gSwingCtl.top / 2.0) {
+      gSwingCtl.halfSeen = true;
+      gSwingCtl.halfSum = gSwingCtl.slopeSum;
+      gSwingCtl.halfCount = gSwingCtl.slopeCount;
     }
     i16 fed = v;
     if (v > 0) {
-      const i16 accel = static_cast<i16>(std::min<i32>(v - g.prevV, 128));
-      g.maxAccel = std::max(g.maxAccel, accel);
+      const i16 accel = static_cast<i16>(std::min<i32>(v - gSwingCtl.prevV, 128));
+      gSwingCtl.maxAccel = std::max(gSwingCtl.maxAccel, accel);
       if (v > 102) {
-        g.fast = true;
-        g.slowCount = 0;
+        gSwingCtl.fast = true;
+        gSwingCtl.slowCount = 0;
       }
-      g.maxV = std::max(g.maxV, v);
+      gSwingCtl.maxV = std::max(gSwingCtl.maxV, v);
     } else if (v == 0) {
-      fed = static_cast<i16>(std::max(g.prevV - g.maxAccel / 3, 0));
-    } else if (g.fast) {
-      fed = static_cast<i16>(std::min<f64>(g.prevV + g.maxAccel / 2, 50 * g.v));
+      fed = static_cast<i16>(std::max(gSwingCtl.prevV - gSwingCtl.maxAccel / 3, 0));
+    } else if (gSwingCtl.fast) {
+      fed = static_cast<i16>(std::min<f64>(gSwingCtl.prevV + gSwingCtl.maxAccel / 2, 50 * gSwingCtl.v));
     }
-    g.frame = MouAdvanceClubPath(fed, 1);
-    if ((PlrIsAI() != 0 && PlrGetCurrentPlayer() < 64) || (g.planned && PlrIsAI() == 0)) {
+    gSwingCtl.frame = MouAdvanceClubPath(fed, 1);
+    if ((PlrIsAI() != 0 && PlrGetCurrentPlayer() < 64) || (gSwingCtl.planned && PlrIsAI() == 0)) {
       BflSetFlightActive(1);
-      g.launched = true;
+      gSwingCtl.launched = true;
     } else {
       HumanRelease();
     }
-    g.largestP = std::max(g.largestP, g.p);
-    if (g.p >= 0 && !g.impact) {
-      g.impact = true;
-      g.impactSpeed = fed;
+    gSwingCtl.largestP = std::max(gSwingCtl.largestP, gSwingCtl.p);
+    if (gSwingCtl.p >= 0 && !gSwingCtl.impact) {
+      gSwingCtl.impact = true;
+      gSwingCtl.impactSpeed = fed;
       Impact();
     }
-    if (g.p >= 0 && (g.phase & 2) != 0 && !g.timerStarted) {
-      g.timerStarted = true;
-      if (g.mode != 2) g.done = true;
-      g.deadline = g.lastService + kFollowThroughTicks;
+    if (gSwingCtl.p >= 0 && (gSwingCtl.phase & 2) != 0 && !gSwingCtl.timerStarted) {
+      gSwingCtl.timerStarted = true;
+      if (gSwingCtl.mode != 2) gSwingCtl.done = true;
+      gSwingCtl.deadline = gSwingCtl.lastService + kFollowThroughTicks;
     }
     v = fed;
   }
-  g.prevV = v;
+  gSwingCtl.prevV = v;
 }
 
 // Esc while the swing may still be abandoned.
 bool CheckEscapeKey() {
   if (KeyIsKeyReady() == 0) return false;
   const u8 code = KeyWaitForKey();
-  return code == in::kDikEscape && !g.done && PlrIsComputerDriven() == 0;
+  return code == in::kDikEscape && !gSwingCtl.done && PlrIsComputerDriven() == 0;
 }
 
 }  // namespace
@@ -1011,54 +1011,54 @@ u16 MouSwingInputLoop() {
   while (MouReadSwingSample(sample) != 0) {
     OneSample(sample[0], sample[1], static_cast<u16>(sample[2]));
   }
-  if (g.pendingTip != 0) {
-    MouShowSwingTip(g.pendingTip);
-    g.pendingTip = 0;
+  if (gSwingCtl.pendingTip != 0) {
+    MouShowSwingTip(gSwingCtl.pendingTip);
+    gSwingCtl.pendingTip = 0;
     if (LesIsLessonActive() == 0) {
       MouResetSwing();
     } else if (LesGetLessonKind() == 3) {
       GamScreens().resetSwingCapture();
     }
   }
-  const i16 shown = static_cast<i16>(std::max<i16>(g.frame, 0) >> 5);
-  const u16 changed = shown != g.lastReported ? 1 : 0;
-  g.lastReported = shown;
+  const i16 shown = static_cast<i16>(std::max<i16>(gSwingCtl.frame, 0) >> 5);
+  const u16 changed = shown != gSwingCtl.lastReported ? 1 : 0;
+  gSwingCtl.lastReported = shown;
   return changed;
 }
 
 u16 MouCheckEscape(u16* result) {
   if (!CheckEscapeKey()) return 0;
-  g.escape = true;
+  gSwingCtl.escape = true;
   *result = kMouSwingCancelled;
   return 1;
 }
 
 i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   BflSetBallStart(ballPosition);
-  g.done = false;
-  g.followComplete = false;
-  g.escape = false;
+  gSwingCtl.done = false;
+  gSwingCtl.followComplete = false;
+  gSwingCtl.escape = false;
   MouBeginSwingChecks();
   MouSetSwingFlag(1);
 
-  if (InpGetMouseRateCount() > 10) g.period = std::max<u32>(InpGetMouseRateSum() / InpGetMouseRateCount(), 1);
-  g.mode = mode;
-  g.planned = mode == 0 && (PlrIsAI() != 0 || g.plannedNext);
-  g.plannedNext = false;
+  if (InpGetMouseRateCount() > 10) gSwingCtl.period = std::max<u32>(InpGetMouseRateSum() / InpGetMouseRateCount(), 1);
+  gSwingCtl.mode = mode;
+  gSwingCtl.planned = mode == 0 && (PlrIsAI() != 0 || gSwingCtl.plannedNext);
+  gSwingCtl.plannedNext = false;
 
   // The linkage of the golfer's swing, which must match its animation.
   const u32 swing = AnimGetLoadedSwing();
   if (swing < AnimGetSwingCount()) {
     AnimSwingLinkage bytes{};
     AnimGetSwingLinkage(&bytes, static_cast<u8>(swing));
-    g.link = DecodeLinkage(bytes);
+    gSwingCtl.link = DecodeLinkage(bytes);
     const u16 frames = AnimGetFrameCount();
-    const i32 expected = (g.link.end >> 5) + 1;
+    const i32 expected = (gSwingCtl.link.end >> 5) + 1;
     if (frames != 0 && frames != expected) {
       ErrFatalMessage("Swing #%-2d has %d frames, but MOUSE.C assumes there are %d.", static_cast<int>(swing),
                       static_cast<int>(frames), expected);
     }
-  } else if (!g.linkGiven) {
+  } else if (!gSwingCtl.linkGiven) {
     ErrFatalMessage("No swing animation is loaded for the swing");
   }
 
@@ -1069,24 +1069,24 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   // A short club needs less hand movement for the same path.
   u16 range = PlrGetDetail(9, 0);
   if (range == 0) range = 793;
-  g.mouseScale = std::exp(std::log(2000.0 / range) * (0.5 * MouGetShotSetup().clubFactor + 0.5));
+  gSwingCtl.mouseScale = std::exp(std::log(2000.0 / range) * (0.5 * MouGetShotSetup().clubFactor + 0.5));
 
   MouResetSwing();
-  InpStartTimer(&g.timer);
+  InpStartTimer(&gSwingCtl.timer);
   if (WindowExists(kFlagWindow)) {
     FlgScaleToView();
     WinRepaintWindow(WinGetWinHandleFromWindowID(kFlagWindow));
   }
   i32 wind[3];
   WndUpdateGusts(wind, 1);
-  InpStartTimer(&g.timer);
+  InpStartTimer(&gSwingCtl.timer);
 
   MouSwingHeader& header = MouGetSwingHeader();
   if (mode == 0) {
-    g.angle = header.startAngle;
-    g.p = header.startPosition;
-    g.period = std::max<u32>(header.samplePeriod, 1);
-    if (!g.planned) {
+    gSwingCtl.angle = header.startAngle;
+    gSwingCtl.p = header.startPosition;
+    gSwingCtl.period = std::max<u32>(header.samplePeriod, 1);
+    if (!gSwingCtl.planned) {
       WndState state;
       state.seed = header.wind[0];
       state.goalSpeed = static_cast<i32>(header.wind[1]);
@@ -1098,15 +1098,15 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
       WndSetState(state);
     }
     UtlSeedRandom(header.seed);
-    g.holedAtAddress = header.holedAtAddress != 0;
-    g.recording = true;
+    gSwingCtl.holedAtAddress = header.holedAtAddress != 0;
+    gSwingCtl.recording = true;
   } else if (LesIsLessonActive() == 0) {
     if (InpFlushMouseMovement() == 41) return kMouSwingCancelled;
   }
   InpStartSwingSampling();
-  g.lastService = 0;
-  g.servicedSet = false;
-  g.secondsPerSample = g.period / kClockRate;
+  gSwingCtl.lastService = 0;
+  gSwingCtl.servicedSet = false;
+  gSwingCtl.secondsPerSample = gSwingCtl.period / kClockRate;
   GamRedrawScene(1);
 
   for (;;) {
@@ -1114,34 +1114,34 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     const u16 changed = MouSwingInputLoop();
     if (LesIsLessonActive() != 0) {
       const u8 kind = LesGetLessonKind();
-      if (kind == 0 && g.followComplete) return kMouSwingOver;
+      if (kind == 0 && gSwingCtl.followComplete) return kMouSwingOver;
       if (kind == 0 || kind == 1) GamScreens().stepLessonText();
       if (kind == 2 && GamScreens().finishPendingText() != 0) return kMouSwingOver;
       if (kind == 3) GamScreens().stepLessonText();
     }
     if (changed != 0) {
-      PaintGolfer(g.frame);
+      PaintGolfer(gSwingCtl.frame);
       GamRedrawScene(0);
     } else {
       os::Sleep(1);
     }
 
-    if (g.mode == 2 && g.timerStarted && g.lastService >= g.deadline) return kMouSwingCaptured;
-    if (g.done && BflHasStepsToShow() == 0) return kMouSwingOver;
-    if (g.cancelPressed) {
-      g.cancelPressed = false;
-      if (!g.done && (g.frame >> 5) == 0) {
+    if (gSwingCtl.mode == 2 && gSwingCtl.timerStarted && gSwingCtl.lastService >= gSwingCtl.deadline) return kMouSwingCaptured;
+    if (gSwingCtl.done && BflHasStepsToShow() == 0) return kMouSwingOver;
+    if (gSwingCtl.cancelPressed) {
+      gSwingCtl.cancelPressed = false;
+      if (!gSwingCtl.done && (gSwingCtl.frame >> 5) == 0) {
         MouGiveSwingTip(0);
         return kMouSwingCancelled;
       }
     }
-    if (g.escape || CheckEscapeKey()) {
-      g.escape = false;
+    if (gSwingCtl.escape || CheckEscapeKey()) {
+      gSwingCtl.escape = false;
       MouGiveSwingTip(0);
       return kMouSwingCancelled;
     }
-    if (g.holedAtAddress) {
-      g.holedAtAddress = false;
+    if (gSwingCtl.holedAtAddress) {
+      gSwingCtl.holedAtAddress = false;
       BflSetLie(static_cast<LieWord>((BflGetLie() & 0x8000) | (13 << 8) | 1));
       WorldPos pin;
       CrsGetPinPos(&pin);
@@ -1149,7 +1149,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
       CmntShotFinished();
       return kMouSwingHoled;
     }
-    if (g.launched && g.done) {
+    if (gSwingCtl.launched && gSwingCtl.done) {
       MouGiveSwingTip(0);
       return kMouSwingFlying;
     }
@@ -1169,10 +1169,10 @@ i16 MouPlayShot(u16 mode, MouSwingOutcome* outcome) {
   o.slice = header.slice;
   o.fade = header.fade;
   o.direction = header.direction;
-  o.timing = g.impactValues.timing;
+  o.timing = gSwingCtl.impactValues.timing;
   o.samples = MouGetSampleIndex();
   if (outcome != nullptr) *outcome = o;
   return result;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kSwingCtlReset(kStateLayerPlay, [] { gSwingCtl = SwingCtlState{}; });

@@ -94,7 +94,7 @@ constexpr u16 kFontTitle = kFontFutXb14Italic;
 constexpr u16 kFontSubtitle = kFontFutBcn14;
 constexpr u16 kTextFlags = 0x800;
 
-struct State {
+struct HallOfFameState {
   u8 page = 1;
   i16 firstText = 1;
   i16 firstStats = 0;
@@ -110,7 +110,7 @@ struct State {
   std::vector<u16> players;
   ShotHeader header{};
 };
-State g;
+HallOfFameState gHallOfFame;
 
 // What outlives the screen while a saved shot is replayed: the shot and the player chosen, and
 // the commentary's switch before the replay silenced it.
@@ -233,7 +233,7 @@ void ListCourses(std::vector<u16>* numbers, std::vector<std::string>* names) {
 
 ErrorCode BuildStatistics(const PlayerDetails& d) {
   WinHandle screen = H(kScreen);
-  for (u16 i = 0; i < g.statsLines; ++i) {
+  for (u16 i = 0; i < gHallOfFame.statsLines; ++i) {
     for (const WindowID wid : {static_cast<WindowID>(kStatsLayout + i), static_cast<WindowID>(kStatsValue + i)}) {
       WinHandle old = H(wid);
       if (old != 0) WinDestroyWindow(&old);
@@ -265,9 +265,9 @@ ErrorCode BuildStatistics(const PlayerDetails& d) {
     RightAlign(static_cast<WindowID>(kStatsValue + i));
   }
   ScrSetFont(kFontSmall);
-  g.statsLines = static_cast<u16>(lines.size());
-  g.statsFilled = true;
-  g.firstStats = 0;
+  gHallOfFame.statsLines = static_cast<u16>(lines.size());
+  gHallOfFame.statsFilled = true;
+  gHallOfFame.firstStats = 0;
   return kErrNone;
 }
 
@@ -286,12 +286,12 @@ void UpdatePageButtons(i16 last, i16 first, i16 perPage) {
 }
 
 void LayOutStatistics() {
-  for (u16 i = 0; i < g.statsLines; ++i) {
+  for (u16 i = 0; i < gHallOfFame.statsLines; ++i) {
     Send(static_cast<WindowID>(kStatsLayout + i), kWmHide);
     Send(static_cast<WindowID>(kStatsValue + i), kWmHide);
   }
   u16 y = 90;
-  for (u16 i = static_cast<u16>(g.firstStats); i < g.statsLines && i < g.firstStats + kStatsPerPage; ++i) {
+  for (u16 i = static_cast<u16>(gHallOfFame.firstStats); i < gHallOfFame.statsLines && i < gHallOfFame.firstStats + kStatsPerPage; ++i) {
     const WindowID label = static_cast<WindowID>(kStatsLayout + i);
     const WindowID value = static_cast<WindowID>(kStatsValue + i);
     u16 x = 0, oldY = 0, w = 0, h = 0;
@@ -304,7 +304,7 @@ void LayOutStatistics() {
     y = static_cast<u16>(y + 20);
   }
   // The statistics page counts its lines from 0; the buttons' rule counts from 1.
-  UpdatePageButtons(static_cast<i16>(g.statsLines), static_cast<i16>(g.firstStats + 1), kStatsPerPage);
+  UpdatePageButtons(static_cast<i16>(gHallOfFame.statsLines), static_cast<i16>(gHallOfFame.firstStats + 1), kStatsPerPage);
   WinRepaintAll();
 }
 
@@ -332,10 +332,10 @@ bool FillShotDetails(u16 number) {
   ShotHeader header;
   if (!FilReadWholeFile(ShotFileName(number).c_str(), &bytes) ||
       DecodeShotHeader(bytes, &header) != kErrNone) {
-    g.shotFilled = false;
+    gHallOfFame.shotFilled = false;
     return false;
   }
-  g.header = header;
+  gHallOfFame.header = header;
   char text[96];
   std::vector<std::string> values;
   values.emplace_back(header.playerName.data());
@@ -358,7 +358,7 @@ bool FillShotDetails(u16 number) {
   for (u16 i = 0; i < kShotDetailLines; ++i) {
     SetString(static_cast<WindowID>(kShotValue + i), values[i]);
   }
-  g.shotFilled = true;
+  gHallOfFame.shotFilled = true;
   return true;
 }
 
@@ -426,7 +426,7 @@ ErrorCode MakeSlider(WinHandle screen, WindowID wid, u16 classId, size_t entries
 
 std::vector<std::string> PlayerNames() {
   std::vector<std::string> names;
-  for (const u16 number : g.players) {
+  for (const u16 number : gHallOfFame.players) {
     PlayerDetails d;
     names.emplace_back(PlrReadPlayerFile(number, kPlrTypeHuman, &d) == kErrNone ? d.name.data() : "?");
   }
@@ -435,7 +435,7 @@ std::vector<std::string> PlayerNames() {
 
 std::vector<std::string> ShotNames() {
   std::vector<std::string> names;
-  for (const u16 number : g.shots) {
+  for (const u16 number : gHallOfFame.shots) {
     char text[64];
     std::snprintf(text, sizeof text, "%s %-u", WinGetTextFromID(kTxtSavedShotWord), static_cast<unsigned>(number));
     names.emplace_back(text);
@@ -443,14 +443,14 @@ std::vector<std::string> ShotNames() {
   return names;
 }
 
-void FillPlayerList() { FillList(kPlayerLine, kPlayerSlider, PlayerNames(), &g.playerLines); }
-void FillShotList() { FillList(kShotLine, kShotSlider, ShotNames(), &g.shotLines); }
+void FillPlayerList() { FillList(kPlayerLine, kPlayerSlider, PlayerNames(), &gHallOfFame.playerLines); }
+void FillShotList() { FillList(kShotLine, kShotSlider, ShotNames(), &gHallOfFame.shotLines); }
 
 ErrorCode BuildShotListNow() {
-  g.shots = HofScanShotFolder("SAVED\\SHOTS\\");
+  gHallOfFame.shots = HofScanShotFolder("SAVED\\SHOTS\\");
   WinHandle old = H(kShotSlider);
   if (old != 0) WinDestroyWindow(&old);
-  if (const ErrorCode error = MakeSlider(H(kScreen), kShotSlider, kShotSliderClass, g.shots.size());
+  if (const ErrorCode error = MakeSlider(H(kScreen), kShotSlider, kShotSliderClass, gHallOfFame.shots.size());
       error != kErrNone) {
     return error;
   }
@@ -520,11 +520,11 @@ ErrorCode Build() {
     // A plain window: it only holds the lines and paints them.
     error = WinCreateWindow(&textPage, kTextPage, 1, kWsHidden, 340, 70, 270, 340, screen, 20);
   }
-  g.textLines = 0;
+  gHallOfFame.textLines = 0;
   for (TextID id = kTxtCreditsFirst; id <= kTxtCreditsLast && error == kErrNone; ++id) {
-    ++g.textLines;
+    ++gHallOfFame.textLines;
     const bool heading = id == kTxtCreditsFirst || id == kTxtCredits2 || id == kTxtCredits5 || id == kTxtCredits13;
-    error = Text(textPage, static_cast<WindowID>(kTextPage + g.textLines), 348, 76, 0, 0, kWsHidden,
+    error = Text(textPage, static_cast<WindowID>(kTextPage + gHallOfFame.textLines), 348, 76, 0, 0, kWsHidden,
                  WinGetTextFromID(id), heading ? 91 : 32, 6);
   }
   ScrSetFont(kFontLines);
@@ -548,12 +548,12 @@ ErrorCode Build() {
   ScrSetFont(kFontSmall);
   if (error != kErrNone) return error;
   // The lists.
-  g.players.clear();
+  gHallOfFame.players.clear();
   PlrBuildSavedPlayerList(kPlrTypeHuman);
   for (u16 i = 0; i < PlrGetNumSavedPlayers(kPlrTypeHuman); ++i) {
-    g.players.push_back(PlrGetSavedPlayerNumber(i, kPlrTypeHuman));
+    gHallOfFame.players.push_back(PlrGetSavedPlayerNumber(i, kPlrTypeHuman));
   }
-  if (error = MakeSlider(screen, kPlayerSlider, kPlayerSliderClass, g.players.size()); error != kErrNone) {
+  if (error = MakeSlider(screen, kPlayerSlider, kPlayerSliderClass, gHallOfFame.players.size()); error != kErrNone) {
     return error;
   }
   FillPlayerList();
@@ -574,22 +574,22 @@ void ShowStatisticsPage() {
   Send(kTextPage, kWmHide, 1);
   Send(kShotBox, kWmHide, 1);
   ShowLines(kShotLine, 0, false);
-  ShowLines(kPlayerLine, g.playerLines, true);
-  Show(kPlayerSlider, SliderNeeded(g.players.size()));
-  for (u16 i = 0; i < g.statsLines; ++i) {
+  ShowLines(kPlayerLine, gHallOfFame.playerLines, true);
+  Show(kPlayerSlider, SliderNeeded(gHallOfFame.players.size()));
+  for (u16 i = 0; i < gHallOfFame.statsLines; ++i) {
     Send(static_cast<WindowID>(kStatsLayout + i), kWmHide);
     Send(static_cast<WindowID>(kStatsValue + i), kWmHide);
   }
-  if (g.statsFilled) LayOutStatistics();
+  if (gHallOfFame.statsFilled) LayOutStatistics();
 }
 
 // The credits roll upward a pixel a step; each line shows while it stands within the page's 17
 // rows, and after the last line has gone by the first comes up from below again.
 void PlaceCredits() {
-  const i32 cycle = (g.textLines + kTextPerPage) * kTextRow;
-  for (u16 i = 1; i <= g.textLines; ++i) {
+  const i32 cycle = (gHallOfFame.textLines + kTextPerPage) * kTextRow;
+  for (u16 i = 1; i <= gHallOfFame.textLines; ++i) {
     const WindowID line = static_cast<WindowID>(kTextPage + i);
-    const i32 offset = (((i - g.firstText) * kTextRow - g.roll) % cycle + cycle) % cycle;
+    const i32 offset = (((i - gHallOfFame.firstText) * kTextRow - gHallOfFame.roll) % cycle + cycle) % cycle;
     if (offset > (kTextPerPage - 1) * kTextRow) {
       Send(line, kWmHide);
       continue;
@@ -612,35 +612,35 @@ void ShowTextPage() {
   Show(kReplay, false);
   Show(kDelete, false);
   Send(kShotBox, kWmHide, 1);
-  for (u16 i = 0; i < g.statsLines; ++i) {
+  for (u16 i = 0; i < gHallOfFame.statsLines; ++i) {
     Send(static_cast<WindowID>(kStatsLayout + i), kWmHide);
     Send(static_cast<WindowID>(kStatsValue + i), kWmHide);
   }
   ShowLines(kShotLine, 0, false);
   ShowLines(kPlayerLine, 0, false);
   Send(kTextPage, kWmShow);
-  g.roll = 0;
+  gHallOfFame.roll = 0;
   PlaceCredits();
-  UpdatePageButtons(static_cast<i16>(g.textLines - 1), g.firstText, kTextPerPage);
+  UpdatePageButtons(static_cast<i16>(gHallOfFame.textLines - 1), gHallOfFame.firstText, kTextPerPage);
   StartRoll();
 }
 
 void ShowShotPage() {
-  Send(kReplay, g.shotFilled ? kWmEnable : kWmDisable);
-  Show(kDelete, g.shotFilled);
+  Send(kReplay, gHallOfFame.shotFilled ? kWmEnable : kWmDisable);
+  Show(kDelete, gHallOfFame.shotFilled);
   Send(kReplay, kWmShow);
-  for (u16 i = 0; i < g.statsLines; ++i) {
+  for (u16 i = 0; i < gHallOfFame.statsLines; ++i) {
     Send(static_cast<WindowID>(kStatsLayout + i), kWmHide);
     Send(static_cast<WindowID>(kStatsValue + i), kWmHide);
   }
   Send(kTextPage, kWmHide, 1);
   ShowLines(kPlayerLine, 0, false);
-  ShowLines(kShotLine, g.shotLines, true);
-  Show(kShotSlider, SliderNeeded(g.shots.size()));
+  ShowLines(kShotLine, gHallOfFame.shotLines, true);
+  Show(kShotSlider, SliderNeeded(gHallOfFame.shots.size()));
   Send(kShotBox, kWmHide, 1);
   Show(kPageUp, false);
   Show(kPageDown, false);
-  if (g.shotFilled) LayOutShotDetails();
+  if (gHallOfFame.shotFilled) LayOutShotDetails();
 }
 
 }  // namespace
@@ -722,7 +722,7 @@ std::vector<u16> HofScanShotFolder(const std::string& folder) {
 // ---- the screen -----------------------------------------------------------------------------------
 
 ErrorCode GscCreateHallOfFameScreen() {
-  g = State{};
+  gHallOfFame = HallOfFameState{};
   gKept = Kept{};
   const ErrorCode error = Build();
   ScrSetFont(kFontSmall);
@@ -743,7 +743,7 @@ ErrorCode HofShowPage(u8 page) {
   }
   Show(kShotSlider, false);
   Show(kPlayerSlider, false);
-  g.page = page;
+  gHallOfFame.page = page;
   const TextID title = page == 1 ? kTxtPlayers : page == 0 ? kTxtHallTextPage : kTxtHallShotsPage;
   ScrSetFont(kFontSubtitle);
   const ErrorCode error = WinSetWindowText(H(kSubtitle), title, 6144);
@@ -820,15 +820,15 @@ void HofLeaveToScreen() {
   CrsUnloadCourse();
   WinResetPointerWindow();
   WinSetFocusWindow(0);
-  g = State{};
+  gHallOfFame = HallOfFameState{};
   if (const ErrorCode error = Build(); error != kErrNone) ErrFatalError(error);
   ScrSetFont(kFontSmall);
   GamStopGameSounds();
   GamStartMusic(0);
   // The shot replayed stays chosen, and so does the player whose statistics were shown.
-  const auto at = std::find(g.shots.begin(), g.shots.end(), gKept.shot);
-  if (gKept.shot != 0 && at != g.shots.end()) {
-    g.selectedShot = static_cast<u16>(at - g.shots.begin());
+  const auto at = std::find(gHallOfFame.shots.begin(), gHallOfFame.shots.end(), gKept.shot);
+  if (gKept.shot != 0 && at != gHallOfFame.shots.end()) {
+    gHallOfFame.selectedShot = static_cast<u16>(at - gHallOfFame.shots.begin());
     FillShotDetails(gKept.shot);
   }
   PlayerDetails d;
@@ -847,7 +847,7 @@ u16 HofLeaveIfShown() {
 }
 
 WorldPos HofGetShotHeaderPosition() {
-  return WorldPos{g.header.start[0], g.header.start[1], g.header.start[2]};
+  return WorldPos{gHallOfFame.header.start[0], gHallOfFame.header.start[1], gHallOfFame.header.start[2]};
 }
 
 WorldPos* GamGetSavedShotTee(WorldPos* out) {
@@ -871,8 +871,8 @@ void HofRegisterClasses() {
 i16 GwpHallOfFameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmCommand && wParam == kCmdRollStep) {
     // The roll runs only while the credits are shown.
-    if (g.page == 0) {
-      ++g.roll;
+    if (gHallOfFame.page == 0) {
+      ++gHallOfFame.roll;
       PlaceCredits();
       WinRepaintAll();
       StartRoll();
@@ -898,7 +898,7 @@ i16 HofButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return result;
   switch (WinGetWindowIDFromWinHandle(hwnd)) {
     case kDelete:
-      if (g.shotFilled) {
+      if (gHallOfFame.shotFilled) {
         char text[256];
         std::snprintf(text, sizeof text, "%s", WinGetTextFromID(kTxtDeletePlayerQuestion));
         WinCreateMessageDialog(H(kScreen), 1, text, kDeleteYesClass, kDeleteYesClass);
@@ -906,7 +906,7 @@ i16 HofButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       break;
     case kBack: {
       GamEnterMainMenu();
-      g.shots.clear();
+      gHallOfFame.shots.clear();
       WinHandle screen = H(kScreen);
       if (screen != 0) WinDestroyWindow(&screen);
       break;
@@ -915,8 +915,8 @@ i16 HofButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kStatsButton: HofShowPage(1); break;
     case kShotsButton: HofShowPage(2); break;
     case kReplay:
-      if (g.shotFilled && g.selectedShot < g.shots.size()) {
-        const ShotHeader header = g.header;
+      if (gHallOfFame.shotFilled && gHallOfFame.selectedShot < gHallOfFame.shots.size()) {
+        const ShotHeader header = gHallOfFame.header;
         if (HofCheckCourseAvailable(header.courseNumber, header.hole) == 0) break;
         // The shot is played again on the play screen, as a round of one shot, in silence.
         if (const ErrorCode error = GscCreatePlayScreen(); error != kErrNone) ErrFatalError(error);
@@ -924,7 +924,7 @@ i16 HofButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         ScreenSetCurrentID(kScrPlay);
         gKept.header = header;
         HofSilenceCommentary();
-        const u16 number = static_cast<u16>(g.shots[g.selectedShot] - 1);
+        const u16 number = static_cast<u16>(gHallOfFame.shots[gHallOfFame.selectedShot] - 1);
         WinHandle screen = H(kScreen);
         if (screen != 0) WinDestroyWindow(&screen);
         GamPlaySavedShot(number, header);
@@ -935,11 +935,11 @@ i16 HofButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kPageUp:
     case kPageDown: {
       const i16 step = WinGetWindowIDFromWinHandle(hwnd) == kPageUp ? -1 : 1;
-      if (g.page == 0) {
-        g.firstText = static_cast<i16>(std::max(1, g.firstText + step * kTextPerPage));
+      if (gHallOfFame.page == 0) {
+        gHallOfFame.firstText = static_cast<i16>(std::max(1, gHallOfFame.firstText + step * kTextPerPage));
         HofShowPage(0);
-      } else if (g.page == 1) {
-        g.firstStats = static_cast<i16>(std::max(0, g.firstStats + step * kStatsPerPage));
+      } else if (gHallOfFame.page == 1) {
+        gHallOfFame.firstStats = static_cast<i16>(std::max(0, gHallOfFame.firstStats + step * kStatsPerPage));
         LayOutStatistics();
       }
       break;
@@ -973,20 +973,20 @@ i16 HofListLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return 0;
     case kWmLeftUp: {
       const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
-      if (g.page == 1 && wid >= kPlayerLine && wid < kPlayerLine + kListLines) {
+      if (gHallOfFame.page == 1 && wid >= kPlayerLine && wid < kPlayerLine + kListLines) {
         const size_t index = static_cast<size_t>(wid - kPlayerLine) + GadGetSliderValue(H(kPlayerSlider));
         PlayerDetails d;
-        if (index < g.players.size() && PlrReadPlayerFile(g.players[index], kPlrTypeHuman, &d) == kErrNone) {
+        if (index < gHallOfFame.players.size() && PlrReadPlayerFile(gHallOfFame.players[index], kPlrTypeHuman, &d) == kErrNone) {
           gKept.playerChosen = true;
-          gKept.player = g.players[index];
+          gKept.player = gHallOfFame.players[index];
           if (const ErrorCode error = BuildStatistics(d); error != kErrNone) ErrFatalError(error);
           LayOutStatistics();
         }
-      } else if (g.page == 2 && wid >= kShotLine && wid < kShotLine + kListLines) {
+      } else if (gHallOfFame.page == 2 && wid >= kShotLine && wid < kShotLine + kListLines) {
         const size_t index = static_cast<size_t>(wid - kShotLine) + GadGetSliderValue(H(kShotSlider));
-        if (index < g.shots.size()) {
-          g.selectedShot = static_cast<u16>(index);
-          gKept.shot = FillShotDetails(g.shots[index]) ? g.shots[index] : 0;
+        if (index < gHallOfFame.shots.size()) {
+          gHallOfFame.selectedShot = static_cast<u16>(index);
+          gKept.shot = FillShotDetails(gHallOfFame.shots[index]) ? gHallOfFame.shots[index] : 0;
           HofShowPage(2);
         }
       }
@@ -1033,9 +1033,9 @@ i16 HofDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     }
   }
   WinRestoreChildWindows(H(kScreen));
-  if (yes && g.shotFilled && g.selectedShot < g.shots.size()) {
-    FilRemove(ShotFileName(g.shots[g.selectedShot]).c_str());
-    g.shotFilled = false;
+  if (yes && gHallOfFame.shotFilled && gHallOfFame.selectedShot < gHallOfFame.shots.size()) {
+    FilRemove(ShotFileName(gHallOfFame.shots[gHallOfFame.selectedShot]).c_str());
+    gHallOfFame.shotFilled = false;
     if (const ErrorCode error = BuildShotListNow(); error != kErrNone) ErrFatalError(error);
   }
   WinResetPointerWindow();
@@ -1043,5 +1043,5 @@ i16 HofDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
   return 0;
 }
 
-u8 HofGetPageForTests() { return g.page; }
-const std::vector<u16>& HofGetShotListForTests() { return g.shots; }
+u8 HofGetPageForTests() { return gHallOfFame.page; }
+const std::vector<u16>& HofGetShotListForTests() { return gHallOfFame.shots; }

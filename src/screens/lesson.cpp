@@ -81,7 +81,7 @@ constexpr u16 kOptionB = 9;
 constexpr u16 kMatchLessonOption = 10;
 constexpr u16 kLessonFormat = 830;
 
-struct State {
+struct LessonScreenState {
   const LessonRecord* first = nullptr;
   const LessonRecord* current = nullptr;
   i16 count = 0;
@@ -101,7 +101,7 @@ struct State {
   char videoName[kLesNameSize + 1] = {};
   MemHandle replay = 0;
 };
-State g;
+LessonScreenState gLessonScreen;
 
 void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
   if (WinIsInitialised() != 0 && WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, msg, wParam, lParam);
@@ -113,7 +113,7 @@ void Check(ErrorCode error) {
 
 u16 Detail7() { return PlrGetCurrentPlayer() < 64 ? PlrGetDetail(7, 0) : 0; }
 
-std::span<const LessonRecord> CurrentScript() { return LesFindScriptOf(g.current); }
+std::span<const LessonRecord> CurrentScript() { return LesFindScriptOf(gLessonScreen.current); }
 
 u16 IndexOf(std::span<const LessonRecord> script, const LessonRecord* step) {
   return static_cast<u16>(step - script.data());
@@ -121,10 +121,10 @@ u16 IndexOf(std::span<const LessonRecord> script, const LessonRecord* step) {
 
 // A swing step's state: panel 1, the capture cleared, the markers home and the step's flags.
 void BeginSwingStep() {
-  g.panelState = 1;
+  gLessonScreen.panelState = 1;
   LesResetSwingCapture();
-  if (g.current != nullptr) {
-    LesSetPictureState(LesRecordGauges(g.current), LesRecordMousePictures(g.current), 0);
+  if (gLessonScreen.current != nullptr) {
+    LesSetPictureState(LesRecordGauges(gLessonScreen.current), LesRecordMousePictures(gLessonScreen.current), 0);
   }
 }
 
@@ -134,7 +134,7 @@ void EndScript() {
 }
 
 void SetCurrent(const LessonRecord* step) {
-  g.current = step;
+  gLessonScreen.current = step;
   LesSetCurrentStep(step != nullptr ? step->bytes.data() : nullptr);
 }
 
@@ -182,8 +182,8 @@ u16 LesGetPanelRect(u16 rect[4]) {
 
 WorldPos* LesGetLessonTee(WorldPos* out) {
   WorldPos tee = LesIntroTee();
-  if (LesIsCourseLesson() != 0 || g.number >= 5) LesGetLessonTable(g.number, &tee, nullptr, nullptr);
-  if (LesIsLessonActive() != 0 && g.number < 5) tee = LesIntroTee();
+  if (LesIsCourseLesson() != 0 || gLessonScreen.number >= 5) LesGetLessonTable(gLessonScreen.number, &tee, nullptr, nullptr);
+  if (LesIsLessonActive() != 0 && gLessonScreen.number < 5) tee = LesIntroTee();
   tee.y = SplGetGroundHeight(&tee);
   *out = tee;
   return out;
@@ -222,16 +222,16 @@ u16 LesPracticeBack() {
 }
 
 void LesReleaseReplay() {
-  if (g.replay != 0) MemFreeMemory(&g.replay);
-  g.replay = 0;
+  if (gLessonScreen.replay != 0) MemFreeMemory(&gLessonScreen.replay);
+  gLessonScreen.replay = 0;
 }
 
 void LesForgetGuestPlayer(u16 fileNumber) {
-  if (g.guestChosen != 0 && g.guestNumber == fileNumber) {
-    g.guestChosen = 0;
-    g.guestLoaded = 0;
-    g.guestNumber = 0;
-    g.guestPosition = 0;
+  if (gLessonScreen.guestChosen != 0 && gLessonScreen.guestNumber == fileNumber) {
+    gLessonScreen.guestChosen = 0;
+    gLessonScreen.guestLoaded = 0;
+    gLessonScreen.guestNumber = 0;
+    gLessonScreen.guestPosition = 0;
   }
 }
 
@@ -239,45 +239,45 @@ void LesChooseGuest(u16 position) {
   PlrBuildSavedPlayerList(kPlrTypeHuman);
   const u16 number = PlrGetSavedPlayerNumber(position, kPlrTypeHuman);
   if (number == 0) return;
-  g.guestChosen = 1;
-  g.guestLoaded = 0;
-  g.guestNumber = number;
-  g.guestPosition = position;
+  gLessonScreen.guestChosen = 1;
+  gLessonScreen.guestLoaded = 0;
+  gLessonScreen.guestNumber = number;
+  gLessonScreen.guestPosition = position;
 }
 
 u16 LesLoadGuestPlayer() {
-  g.guestLoaded = 0;
-  if (g.guestChosen == 0) return 0;
+  gLessonScreen.guestLoaded = 0;
+  if (gLessonScreen.guestChosen == 0) return 0;
   PlrBuildSavedPlayerList(kPlrTypeHuman);
   // The list may have moved since the choice (players made or deleted): the player at the
   // remembered position is taken when he is still the one chosen, else he is looked for.
-  u16 position = g.guestPosition;
-  if (PlrGetSavedPlayerNumber(position, kPlrTypeHuman) != g.guestNumber) {
+  u16 position = gLessonScreen.guestPosition;
+  if (PlrGetSavedPlayerNumber(position, kPlrTypeHuman) != gLessonScreen.guestNumber) {
     position = kLesNoGuest;
     for (u16 i = 0; i < PlrGetNumSavedPlayers(kPlrTypeHuman); ++i) {
-      if (PlrGetSavedPlayerNumber(i, kPlrTypeHuman) == g.guestNumber) position = i;
+      if (PlrGetSavedPlayerNumber(i, kPlrTypeHuman) == gLessonScreen.guestNumber) position = i;
     }
   }
-  if (position == kLesNoGuest || PlrLoadPlayerDetails(g.guestNumber, kPlrTypeHuman) != kErrNone) {
-    LesForgetGuestPlayer(g.guestNumber);
+  if (position == kLesNoGuest || PlrLoadPlayerDetails(gLessonScreen.guestNumber, kPlrTypeHuman) != kErrNone) {
+    LesForgetGuestPlayer(gLessonScreen.guestNumber);
     return 0;
   }
-  g.guestPosition = position;
-  g.guest = PlrGetDetailsBuffer();
-  g.guestLoaded = 1;
+  gLessonScreen.guestPosition = position;
+  gLessonScreen.guest = PlrGetDetailsBuffer();
+  gLessonScreen.guestLoaded = 1;
   return 1;
 }
 
-u16 LesGetChosenGuest() { return g.guestChosen != 0 ? g.guestNumber : 0; }
-u16 LesIsGuestLoaded() { return g.guestLoaded; }
+u16 LesGetChosenGuest() { return gLessonScreen.guestChosen != 0 ? gLessonScreen.guestNumber : 0; }
+u16 LesIsGuestLoaded() { return gLessonScreen.guestLoaded; }
 
-const LessonRecord* LesGetCurrentStep() { return g.current; }
-const LessonRecord* LesGetFirstStep() { return g.first; }
-u16 LesGetLessonNumber() { return g.number; }
-u8 LesGetPanelState() { return g.panelState; }
-u16 LesIsIntroSeen() { return g.introSeen; }
-void LesSetIntroSeen(u16 seen) { g.introSeen = seen; }
-void LesSetPanelState(u8 state) { g.panelState = state; }
+const LessonRecord* LesGetCurrentStep() { return gLessonScreen.current; }
+const LessonRecord* LesGetFirstStep() { return gLessonScreen.first; }
+u16 LesGetLessonNumber() { return gLessonScreen.number; }
+u8 LesGetPanelState() { return gLessonScreen.panelState; }
+u16 LesIsIntroSeen() { return gLessonScreen.introSeen; }
+void LesSetIntroSeen(u16 seen) { gLessonScreen.introSeen = seen; }
+void LesSetPanelState(u8 state) { gLessonScreen.panelState = state; }
 void LesSetCurrentStepRecord(const LessonRecord* step) { SetCurrent(step); }
 u16 LesIsIntroScript() {
   const auto script = CurrentScript();
@@ -313,12 +313,12 @@ u16 LesSkipIndex(std::span<const LessonRecord> script, u16 index) {
 
 void LesNextStep() {
   const auto script = CurrentScript();
-  if (script.empty() || g.current == nullptr) return;
-  ++g.count;
-  const u16 index = IndexOf(script, g.current);
+  if (script.empty() || gLessonScreen.current == nullptr) return;
+  ++gLessonScreen.count;
+  const u16 index = IndexOf(script, gLessonScreen.current);
   if (index + 1u >= script.size()) return;
   SetCurrent(&script[index + 1]);
-  if (LesRecordKind(g.current) == kLesKindEnd) {
+  if (LesRecordKind(gLessonScreen.current) == kLesKindEnd) {
     EndScript();
     return;
   }
@@ -329,12 +329,12 @@ void LesNextStep() {
 void LesStepBack(u16 chapters) {
   TtyClearChannel(kLesStepChannel);
   const auto script = CurrentScript();
-  if (script.empty() || g.current == nullptr) return;
-  const u16 index = LesStepBackIndex(script, IndexOf(script, g.current), chapters);
-  g.count = static_cast<i16>(index - IndexOf(script, g.first));
-  if (g.count < 0) {
-    g.count = 0;
-    SetCurrent(g.first);
+  if (script.empty() || gLessonScreen.current == nullptr) return;
+  const u16 index = LesStepBackIndex(script, IndexOf(script, gLessonScreen.current), chapters);
+  gLessonScreen.count = static_cast<i16>(index - IndexOf(script, gLessonScreen.first));
+  if (gLessonScreen.count < 0) {
+    gLessonScreen.count = 0;
+    SetCurrent(gLessonScreen.first);
   } else {
     SetCurrent(&script[index]);
   }
@@ -344,12 +344,12 @@ void LesStepBack(u16 chapters) {
 void LesSkipChapter() {
   SndStopAllEffects();
   const auto script = CurrentScript();
-  if (script.empty() || g.current == nullptr) return;
-  const u16 from = IndexOf(script, g.current);
+  if (script.empty() || gLessonScreen.current == nullptr) return;
+  const u16 from = IndexOf(script, gLessonScreen.current);
   const u16 index = LesSkipIndex(script, from);
-  g.count = static_cast<i16>(g.count + (index - from));
+  gLessonScreen.count = static_cast<i16>(gLessonScreen.count + (index - from));
   SetCurrent(&script[index]);
-  if (LesRecordKind(g.current) == kLesKindEnd) {
+  if (LesRecordKind(gLessonScreen.current) == kLesKindEnd) {
     EndScript();
     return;
   }
@@ -358,9 +358,9 @@ void LesSkipChapter() {
 
 // The follow-up of a step: what runs once the step's text and action are under way.
 void LesRunStep() {
-  if (g.current == nullptr) return;
-  const u8 kind = LesRecordKind(g.current);
-  const std::string name = LesRecordName(g.current);
+  if (gLessonScreen.current == nullptr) return;
+  const u8 kind = LesRecordKind(gLessonScreen.current);
+  const std::string name = LesRecordName(gLessonScreen.current);
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests wait for the step they act on.
   std::printf("lesson: step %u %s\n", static_cast<unsigned>(kind), name.c_str());
@@ -392,7 +392,7 @@ void LesRunStep() {
       LesStartSpeech(length, LesGetLessonSpeech());
       ScrShowCursor();
       if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));
-      if (LesRecordArgument(g.current) != 0) {
+      if (LesRecordArgument(gLessonScreen.current) != 0) {
         if (WinWindowIDExists(1225) != 0) {
           WinPostDelayedMessage(10, WinGetWinHandleFromWindowID(1225), kWmCommand, 3, 0);
         }
@@ -403,7 +403,7 @@ void LesRunStep() {
       return;
     }
     case kLesKindVideo:
-      if (LesPlayVideoStep(g.videoName, 1) == 86) {
+      if (LesPlayVideoStep(gLessonScreen.videoName, 1) == 86) {
         GamEscapeScreen();
         return;
       }
@@ -411,27 +411,27 @@ void LesRunStep() {
       LesNextStep();
       return;
     case kLesKindVideoName:
-      std::snprintf(g.videoName, sizeof g.videoName, "%s", name.c_str());
-      g.panelState = 0;
+      std::snprintf(gLessonScreen.videoName, sizeof gLessonScreen.videoName, "%s", name.c_str());
+      gLessonScreen.panelState = 0;
       LesNextStep();
       return;
     case kLesKindChapter:
-      LesSetLevel(LesLevelOfLesson(static_cast<u16>(LesRecordArgument(g.current))));
+      LesSetLevel(LesLevelOfLesson(static_cast<u16>(LesRecordArgument(gLessonScreen.current))));
       LesPrepareFeedbackSpeech();
       LesArrangeLessonPanels();
       TtyClearChannel(kLesStepChannel);
       LesNextStep();
       return;
     case kLesKindMousePicture: {
-      g_mousePictureIndex = static_cast<u16>(std::min<u32>(LesRecordArgument(g.current), 2));
-      LesSetPictureState(LesRecordGauges(g.current), LesRecordMousePictures(g.current), g_mousePictureIndex);
+      g_mousePictureIndex = static_cast<u16>(std::min<u32>(LesRecordArgument(gLessonScreen.current), 2));
+      LesSetPictureState(LesRecordGauges(gLessonScreen.current), LesRecordMousePictures(gLessonScreen.current), g_mousePictureIndex);
       const u32 length = LesLoadStepText(kLesStepChannel, name.c_str());
       LesStartSpeech(length, LesGetLessonSpeech());
       LesNextStep();
       return;
     }
     case kLesKindTopic:
-      LesSetTopicPicture(LesRecordArgument(g.current));
+      LesSetTopicPicture(LesRecordArgument(gLessonScreen.current));
       LesNextStep();
       return;
     case kLesKindEnd:
@@ -446,7 +446,7 @@ void LesRunStep() {
 void LesAfterShot(u16 result) {
   LesArrangeLessonPanels();
   LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, 20 * 1193046u);
-  const u8 kind = g.current != nullptr ? LesRecordKind(g.current) : static_cast<u8>(kLesKindIdle);
+  const u8 kind = gLessonScreen.current != nullptr ? LesRecordKind(gLessonScreen.current) : static_cast<u8>(kLesKindIdle);
 #ifdef TEEMARK_TEST_BUILD
   std::printf("lesson: after shot %u kind %u\n", static_cast<unsigned>(result), static_cast<unsigned>(kind));
   std::fflush(stdout);
@@ -510,11 +510,11 @@ void LesReturnToPlayScreen() {
 
 void LesChooseLessonClub() {
   if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) return;
-  if (g.number == 23) {
+  if (gLessonScreen.number == 23) {
     PlrSetClub(15);
     // The lesson's chip is played with the shot-setting flag on.
     if (PlrGetDetail(15, 0) != 1) PlrToggleShotSettingFlag();
-  } else if (g.number >= 8 && g.number <= 10) {
+  } else if (gLessonScreen.number >= 8 && gLessonScreen.number <= 10) {
     PlrSetClub(4);
   }
   if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
@@ -539,8 +539,8 @@ ErrorCode LesPlayRecordedSwing(const char* name) {
   LesReleaseReplay();
   const u32 rest = static_cast<u32>(bytes.size() - kShotHeaderSize);
   u8* block = nullptr;
-  if (rest == 0 || MemAllocateMemory(rest, &g.replay, &block, MID_GAME, 0) != kErrNone) {
-    g.replay = 0;
+  if (rest == 0 || MemAllocateMemory(rest, &gLessonScreen.replay, &block, MID_GAME, 0) != kErrNone) {
+    gLessonScreen.replay = 0;
     return rest == 0 ? 90 : 6;
   }
   std::memcpy(block, bytes.data() + kShotHeaderSize, rest);
@@ -557,7 +557,7 @@ ErrorCode LesPlayRecordedSwing(const char* name) {
     PlrSetShotSetting(&setting);
     GamSetAimScreenX(static_cast<i16>(h[89] | h[90] << 8));
   }
-  const ErrorCode error = MouReplaySwing(g.replay, &ball);
+  const ErrorCode error = MouReplaySwing(gLessonScreen.replay, &ball);
   LesReleaseReplay();
   // A demonstration is watched to its end with every click held: one whose ball creeps on in
   // the rough must not keep the player for half a minute.
@@ -577,7 +577,7 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
   // A video that does not load counts as stopped, so the step does not wait for ever.
   if (!loaded) VidSetStopFlag(1);
   if (WinWindowIDExists(1224) != 0) LesArrangeLessonPanels();
-  const std::string text = g.current != nullptr ? LesRecordName(g.current) : "";
+  const std::string text = gLessonScreen.current != nullptr ? LesRecordName(gLessonScreen.current) : "";
   const u32 length = LesLoadStepText(kLesVideoChannel, text.c_str());
   if (loaded) VidLockBuffer();
   u16 result = 0;
@@ -622,31 +622,31 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
 namespace {
 
 void SaveCommentary() {
-  g.savedCommentary = CmntGetSpeechSwitch();
+  gLessonScreen.savedCommentary = CmntGetSpeechSwitch();
   if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(0);
 }
 
 void SetUpLessonPlayer(u16 row) {
   (void)row;
-  g.savedOptions[0] = OptGetOption(kOptionA);
-  g.savedOptions[1] = OptGetOption(kOptionB);
+  gLessonScreen.savedOptions[0] = OptGetOption(kOptionA);
+  gLessonScreen.savedOptions[1] = OptGetOption(kOptionB);
   OptSetOption(kOptionA, 0);
   OptSetOption(kOptionB, 0);
-  g.savedOptions[2] = static_cast<u16>(MatchGetOption(kMatchLessonOption));
+  gLessonScreen.savedOptions[2] = static_cast<u16>(MatchGetOption(kMatchLessonOption));
   MatchSetOption(kMatchLessonOption, 66);
   MatchSetOption(kMoFormat, kLessonFormat);
-  g.savedWind = WndIsActive();
+  gLessonScreen.savedWind = WndIsActive();
   WndSetActive(0);
-  g.optionsSaved = 1;
+  gLessonScreen.optionsSaved = 1;
   PlrResetAll();
   PlrNewPlayerDetails(kPlrTypeHuman);
   PlayerRecord record;
   record.details = PlrGetDetailsBuffer();
   std::snprintf(record.details.name.data(), record.details.name.size(), "%s", WinGetTextFromID(kTxtLessonPlayerName));
-  if (g.guestLoaded != 0) {
+  if (gLessonScreen.guestLoaded != 0) {
     // The saved player takes the lesson as himself, but his file is not his record: nothing of
     // the lesson is saved to it.
-    record.details = g.guest;
+    record.details = gLessonScreen.guest;
     record.details.fileNumber = 0;
     record.details.uniqueId = 0;
   }
@@ -663,18 +663,18 @@ void SetUpLessonPlayer(u16 row) {
 // The practice start: the idle step current, the panels built and the hole entered.
 void StartPracticeRun() {
   SetCurrent(LesGetNamedStep("intro1"));
-  g.first = g.current;
+  gLessonScreen.first = gLessonScreen.current;
   LesSetPictureState(0, 0, 0);
-  g.panelState = 2;
+  gLessonScreen.panelState = 2;
   for (u8 c = 0; c <= 4; ++c) TtyClearChannel(c);
   if (LesCreateLessonPanels() == kErrNone) GamEnterCurrentHole();
 }
 
 void StartScript(std::span<const LessonRecord> script) {
   if (script.empty()) return;
-  g.first = script.data();
-  SetCurrent(g.first);
-  g.count = 0;
+  gLessonScreen.first = script.data();
+  SetCurrent(gLessonScreen.first);
+  gLessonScreen.count = 0;
   LesFinishPendingText();
   LesRunStep();
 }
@@ -701,8 +701,8 @@ bool EnsureLessonData(WindowID button) {
 }
 
 u16 LesStartLessonMode() {
-  g.introSeen = 0;
-  g.returnScreen = ScreenGetCurrentID() == kLesPracticeScreen ? 2 : 0;
+  gLessonScreen.introSeen = 0;
+  gLessonScreen.returnScreen = ScreenGetCurrentID() == kLesPracticeScreen ? 2 : 0;
   if (!EnsureLessonData(1209)) return 0;
   GamFadeOutMusic(3);
   ScrSetCursor(kBusyCursor);
@@ -734,7 +734,7 @@ void LesChooseHand(u16 choice) {
   LesSetLessonFlags(1, 0, 0);
   LesSetNextAllowed(0);
   SetUpLessonPlayer(0);
-  g.number = 0;
+  gLessonScreen.number = 0;
   LesTakeHand(choice);
   for (WindowID wid : {1237, 1227, 1235}) {
     if (WinWindowIDExists(wid) != 0) {
@@ -755,14 +755,14 @@ void LesEnterCourseLesson(u16 number) {
   LesCloseChooser();
   SaveCommentary();
   GamFadeOutMusic(3);
-  g.number = number;
+  gLessonScreen.number = number;
   LesSetLevel(LesLevelOfLesson(number));
   LesSetLessonFlags(0, 0, 1);
   SetUpLessonPlayer(static_cast<u16>(number - 5));
   Check(LesCreateLessonHeader());
   Check(LesCreateLevelButtons());
   SetCurrent(LesGetNamedStep("intro1"));
-  g.first = g.current;
+  gLessonScreen.first = gLessonScreen.current;
   GamEnterCurrentHole();
   LesPlaceBallAtLessonTee(nullptr);
   SndSetStreamFormat(22050, 60);
@@ -775,7 +775,7 @@ void LesStartPractice(u16 number) {
   LesDestroyLessonHeader();
   LesSetLessonFlags(0, 1, 0);
   LesSetNextAllowed(0);
-  g.number = number;
+  gLessonScreen.number = number;
   TtyInitChannels();
   StartPracticeRun();
   u16 variant = 0;
@@ -797,34 +797,34 @@ void LesRestoreSystemOptions() {
     WinResetPointerWindow();
     WinSetFocusWindow(0);
   }
-  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(g.savedCommentary);
+  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(gLessonScreen.savedCommentary);
   if (LesIsCourseLesson() != 0) LesDestroyLessonHeader();
   if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) {
-    g.optionsSaved = 0;
+    gLessonScreen.optionsSaved = 0;
     LesFreeFeedbackSpeech();
     return;
   }
   LesSetLessonFlags(0, 0, 0);
   SetCurrent(LesGetNamedStep("intro1"));
   CrsSetCurrentHole(kLesHole);
-  if (g.optionsSaved == 0) {
+  if (gLessonScreen.optionsSaved == 0) {
     ErrFatalMessage("Resetting the system options before they've been set!!");
     return;
   }
-  OptSetOption(kOptionA, g.savedOptions[0]);
-  OptSetOption(kOptionB, g.savedOptions[1]);
-  MatchSetOption(kMatchLessonOption, g.savedOptions[2]);
+  OptSetOption(kOptionA, gLessonScreen.savedOptions[0]);
+  OptSetOption(kOptionB, gLessonScreen.savedOptions[1]);
+  MatchSetOption(kMatchLessonOption, gLessonScreen.savedOptions[2]);
   MatchSetOption(kMoFormat, 0);
-  WndSetActive(g.savedWind);
+  WndSetActive(gLessonScreen.savedWind);
   if (PlrGetCurrentPlayer() < 64) PlrRemoveCurrentPlayer();
   PlrResetAll();
-  g.optionsSaved = 0;
+  gLessonScreen.optionsSaved = 0;
   LesFreeFeedbackSpeech();
 }
 
 void LesEndLesson() {
   ScrSetCursor(kBusyCursor);
-  const bool practice = LesIsLessonActive() != 0 && LesIsCourseLesson() == 0 && g.number >= 5;
+  const bool practice = LesIsLessonActive() != 0 && LesIsCourseLesson() == 0 && gLessonScreen.number >= 5;
   const bool courseLesson = LesIsCourseLesson() != 0;
   const bool any = LesIsLessonActive() != 0 || courseLesson;
   LesRestoreSystemOptions();
@@ -832,16 +832,16 @@ void LesEndLesson() {
     LesDestroyLessonPanels();
     if (practice) {
       CrsUnloadCourse();
-      LesEnterCourseLesson(g.number - (g.number - 5) % 3);
+      LesEnterCourseLesson(gLessonScreen.number - (gLessonScreen.number - 5) % 3);
     } else if (courseLesson) {
       GamStopGameSounds();
       Check(LesCreatePracticeScreen());
       GamStartMusic(0);
       SendTo(kPsScreen, kWmDestroy);
-      g.number = 0;
+      gLessonScreen.number = 0;
     } else {
       GamStopGameSounds();
-      if (g.returnScreen == 2) {
+      if (gLessonScreen.returnScreen == 2) {
         GamStartMusic(0);
         Check(LesCreatePracticeScreen());
       } else {
@@ -932,7 +932,7 @@ void LesButtonCommand(WindowID wid) {
     case 1287:
     case 1288:
     case 1289:
-      LesStartPractice(static_cast<u16>(g.number + (wid - 1287)));
+      LesStartPractice(static_cast<u16>(gLessonScreen.number + (wid - 1287)));
       return;
     default:
       return;
@@ -941,12 +941,12 @@ void LesButtonCommand(WindowID wid) {
 
 void LesResetForTests() {
   LesReleaseReplay();
-  g = State{};
+  gLessonScreen = LessonScreenState{};
   g_mousePictureIndex = 0;
   LesClearLessonState();
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerScreens, LesResetForTests);
+const StateReset kLessonScreenReset(kStateLayerScreens, LesResetForTests);
 
 // The opening asks whether the lesson comes next, and the lesson's video plays on its screen
 // (anim/animservices.h).

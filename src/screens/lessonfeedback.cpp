@@ -182,7 +182,7 @@ constexpr WindowID kDownBall = 1232;
 constexpr WindowID kBackPictures = 1240;
 constexpr WindowID kDownPictures = 1250;
 
-struct State {
+struct LessonFeedbackState {
   std::array<FeedbackRow, kLesFeedbackRowCount> rows = BuildRows();
   std::array<i16, kLesCaptureSize> samples{};
   u16 count = 0;
@@ -218,10 +218,10 @@ struct State {
   u16 pictureIndex = 0;
   i16 handForTests = -1;
 };
-State g;
+LessonFeedbackState gLessonFeedback;
 
 i16 Hand() {
-  if (g.handForTests >= 0) return g.handForTests;
+  if (gLessonFeedback.handForTests >= 0) return gLessonFeedback.handForTests;
   return PlrGetCurrentPlayer() < 64 ? static_cast<i16>(PlrGetDetail(7, 0)) : 0;
 }
 
@@ -255,27 +255,27 @@ u16 YOf(WindowID wid) {
 
 // The mouse pictures follow the markers; only while the panels exist.
 void RedrawBackPictures() {
-  if (g.mousePictures == 0 || Window(kBackMarker) == 0) return;
-  const i16 x = g.backMarkerX;
-  const WindowID shown = static_cast<WindowID>((g.pictureFlag != 0 ? 1245 : kBackPictures) + g.pictureIndex);
+  if (gLessonFeedback.mousePictures == 0 || Window(kBackMarker) == 0) return;
+  const i16 x = gLessonFeedback.backMarkerX;
+  const WindowID shown = static_cast<WindowID>((gLessonFeedback.pictureFlag != 0 ? 1245 : kBackPictures) + gLessonFeedback.pictureIndex);
   for (WindowID wid : {1240, 1241, 1242, 1245, 1246, 1247}) {
     if (Window(wid) == 0) continue;
     PlaceWindow(wid, static_cast<i16>(x - 16), static_cast<i16>(YOf(wid)), wid == shown);
   }
-  PlaceWindow(kBackBall, static_cast<i16>(g.origin - 4), static_cast<i16>(YOf(kBackBall)), true);
+  PlaceWindow(kBackBall, static_cast<i16>(gLessonFeedback.origin - 4), static_cast<i16>(YOf(kBackBall)), true);
   PlaceWindow(kBackMarker, static_cast<i16>(x - 6), static_cast<i16>(YOf(kBackMarker)),
               LesGetLevel() >= 4 && LesGetLessonKind() != 0);
 }
 
 void RedrawDownPictures() {
-  if (g.gauges == 0 || Window(kDownMarker) == 0) return;
-  const i16 x = g.downMarkerX;
-  const WindowID shown = static_cast<WindowID>((g.sideFlag != 0 ? 1255 : kDownPictures) + g.side);
+  if (gLessonFeedback.gauges == 0 || Window(kDownMarker) == 0) return;
+  const i16 x = gLessonFeedback.downMarkerX;
+  const WindowID shown = static_cast<WindowID>((gLessonFeedback.sideFlag != 0 ? 1255 : kDownPictures) + gLessonFeedback.side);
   for (WindowID wid : {1250, 1251, 1252, 1255, 1256, 1257}) {
     if (Window(wid) == 0) continue;
     PlaceWindow(wid, static_cast<i16>(x - 16), static_cast<i16>(YOf(wid)), wid == shown);
   }
-  PlaceWindow(kDownBall, static_cast<i16>(g.origin - 4), static_cast<i16>(YOf(kDownBall)), true);
+  PlaceWindow(kDownBall, static_cast<i16>(gLessonFeedback.origin - 4), static_cast<i16>(YOf(kDownBall)), true);
   PlaceWindow(kDownMarker, static_cast<i16>(x - 6), static_cast<i16>(YOf(kDownMarker)), LesGetLevel() >= 4);
   if (const WinHandle h = Window(1230); h != 0) WinRepaintWindow(h);
 }
@@ -284,7 +284,7 @@ i32 MarkerPosition(f32 speed) {
   return speed > 0 ? 240 + static_cast<i32>(204 * speed) : 240 + static_cast<i32>(52 * speed);
 }
 
-void Mark(u16 row) { g.rows[row].wanted = 1; }
+void Mark(u16 row) { gLessonFeedback.rows[row].wanted = 1; }
 void Mark(std::initializer_list<u16> rows) {
   for (u16 r : rows) Mark(r);
 }
@@ -293,32 +293,32 @@ void MarkPraise() { Mark({GREAT, NICE, GOOD, EXCELLENT, NICE1, LIKESWING, STRIKE
 // Level 0: the rhythm of the captured samples.
 void MarkRhythm() {
   const u8 rhythm = LesRhythmClass();
-  const u8 previous = g.rhythm[0];
+  const u8 previous = gLessonFeedback.rhythm[0];
   if (rhythm == 1) {
     // Two clean rhythms in a row earn praise; the first after a poor one is an improvement.
     if (previous == 1) {
       MarkPraise();
-      ++g.goodSwings;
+      ++gLessonFeedback.goodSwings;
       LesSetNextAllowed(1);
     } else {
       Mark({BETTER, WELLDONE});
     }
-  } else if (rhythm == 3 && g.largestMovement != 0) {
+  } else if (rhythm == 3 && gLessonFeedback.largestMovement != 0) {
     Mark(NORHYTHM);
   }
-  g.rhythm[1] = g.rhythm[0];
-  g.rhythm[0] = rhythm;
-  if (g.largestMovement >= 1 && g.largestMovement <= 4) Mark({FEEBLE, SLOW});
-  if (g.largestSpeed > 0.05f && g.largestSpeed < 0.5f) {
+  gLessonFeedback.rhythm[1] = gLessonFeedback.rhythm[0];
+  gLessonFeedback.rhythm[0] = rhythm;
+  if (gLessonFeedback.largestMovement >= 1 && gLessonFeedback.largestMovement <= 4) Mark({FEEBLE, SLOW});
+  if (gLessonFeedback.largestSpeed > 0.05f && gLessonFeedback.largestSpeed < 0.5f) {
     Mark(MOREBACKSWING);
-  } else if (g.largestSpeed > 0.5f && g.downPosition >= 221 && g.downPosition <= 239) {
+  } else if (gLessonFeedback.largestSpeed > 0.5f && gLessonFeedback.downPosition >= 221 && gLessonFeedback.downPosition <= 239) {
     Mark({SWINGTHRU, HITTHRU, FOLLOWTHRU1, FOLLOWTHRU2});
   }
 }
 
 // Gives a row: its text into channel 2, its speech, and the pause before the next comment.
 void GiveRow(u16 row) {
-  FeedbackRow& r = g.rows[row];
+  FeedbackRow& r = gLessonFeedback.rows[row];
   LesLoadText(kLesFeedbackChannel, r.key.data());
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests read which comment the player's swing was given.
@@ -326,8 +326,8 @@ void GiveRow(u16 row) {
   std::fflush(stdout);
 #endif
   const u32 duration = LesStartSpeech(r.speechLength, &r.speech);
-  g.nextTime = SysGetTicks32() + duration + kCommentGap;
-  g.due = 0;
+  gLessonFeedback.nextTime = SysGetTicks32() + duration + kCommentGap;
+  gLessonFeedback.due = 0;
 }
 
 i16 StepFeedbackUntilDone() {
@@ -338,11 +338,11 @@ i16 StepFeedbackUntilDone() {
 
 // ---- the table ---------------------------------------------------------------------------------------
 
-const FeedbackRow& LesGetFeedbackRow(u16 row) { return g.rows[std::min<u16>(row, kLesFeedbackRowCount - 1)]; }
+const FeedbackRow& LesGetFeedbackRow(u16 row) { return gLessonFeedback.rows[std::min<u16>(row, kLesFeedbackRowCount - 1)]; }
 
 i16 LesFindFeedbackRow(const char* key) {
   for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
-    if (std::strncmp(g.rows[i].key.data(), key, kLesKeySize) == 0) return static_cast<i16>(i);
+    if (std::strncmp(gLessonFeedback.rows[i].key.data(), key, kLesKeySize) == 0) return static_cast<i16>(i);
   }
   return -1;
 }
@@ -350,93 +350,93 @@ i16 LesFindFeedbackRow(const char* key) {
 // ---- capture -------------------------------------------------------------------------------------------
 
 void LesResetSwingCapture() {
-  g.downPosition = 240;
-  g.downMarkerX = static_cast<i16>(g.origin);
-  g.largestMovement = 0;
-  g.count = 0;
+  gLessonFeedback.downPosition = 240;
+  gLessonFeedback.downMarkerX = static_cast<i16>(gLessonFeedback.origin);
+  gLessonFeedback.largestMovement = 0;
+  gLessonFeedback.count = 0;
 }
 
 i16 LesCaptureSample(i16 sample) {
-  if (g.count >= kLesCaptureSize) {
-    g.overflow = 1;
+  if (gLessonFeedback.count >= kLesCaptureSize) {
+    gLessonFeedback.overflow = 1;
   } else {
-    g.samples[g.count++] = sample;
+    gLessonFeedback.samples[gLessonFeedback.count++] = sample;
   }
   constexpr u16 kEighth = kLesCaptureSize / 8;  // 374
-  if (g.count <= kEighth) {
+  if (gLessonFeedback.count <= kEighth) {
     // A swing that starts by pushing forward is no swing to comment on.
-    if (g.downPosition < 240 && sample < 1) g.overflow = 1;
-  } else if (g.largestMovement == 0) {
+    if (gLessonFeedback.downPosition < 240 && sample < 1) gLessonFeedback.overflow = 1;
+  } else if (gLessonFeedback.largestMovement == 0) {
     Mark(NOTHING);
     LesChooseFeedback(LesGetLevel());
-    g.count = 0;
-    g.overflow = 1;
+    gLessonFeedback.count = 0;
+    gLessonFeedback.overflow = 1;
   }
   return LesStepFeedbackText();
 }
 
 void LesTrackBackSwing(u16 hand, f32 speed) {
   const i32 position = MarkerPosition(speed);
-  if (hand != 0) g.backExtreme = static_cast<i16>(g.backExtreme - 3);
-  g.backPosition = static_cast<i16>(position);
-  g.backExtreme = static_cast<i16>(std::min<i32>(g.backExtreme, position));
-  g.backMarkerX = MarkerX(std::clamp<i32>(position, 188, 444));
+  if (hand != 0) gLessonFeedback.backExtreme = static_cast<i16>(gLessonFeedback.backExtreme - 3);
+  gLessonFeedback.backPosition = static_cast<i16>(position);
+  gLessonFeedback.backExtreme = static_cast<i16>(std::min<i32>(gLessonFeedback.backExtreme, position));
+  gLessonFeedback.backMarkerX = MarkerX(std::clamp<i32>(position, 188, 444));
   RedrawBackPictures();
 }
 
 void LesTrackDownSwing(u16 hand, f32 speed) {
   const i32 position = MarkerPosition(speed);
   if (hand != 0) {
-    g.downExtreme = static_cast<i16>(g.downExtreme - 3);
-    g.lastDown = static_cast<i16>(position);
+    gLessonFeedback.downExtreme = static_cast<i16>(gLessonFeedback.downExtreme - 3);
+    gLessonFeedback.lastDown = static_cast<i16>(position);
   }
-  const i32 movement = std::abs(position - g.lastDown);
-  g.largestMovement = static_cast<i16>(std::max<i32>(g.largestMovement, movement));
-  g.lastDown = static_cast<i16>(position);
-  g.largestSpeed = std::max(g.largestSpeed, speed);
-  g.furthestDown = static_cast<i16>(std::max<i32>(g.furthestDown, position));
-  g.downExtreme = static_cast<i16>(std::max<i32>(g.downExtreme, position));
-  g.downPosition = static_cast<i16>(position);
-  g.downMarkerX = MarkerX(position);
+  const i32 movement = std::abs(position - gLessonFeedback.lastDown);
+  gLessonFeedback.largestMovement = static_cast<i16>(std::max<i32>(gLessonFeedback.largestMovement, movement));
+  gLessonFeedback.lastDown = static_cast<i16>(position);
+  gLessonFeedback.largestSpeed = std::max(gLessonFeedback.largestSpeed, speed);
+  gLessonFeedback.furthestDown = static_cast<i16>(std::max<i32>(gLessonFeedback.furthestDown, position));
+  gLessonFeedback.downExtreme = static_cast<i16>(std::max<i32>(gLessonFeedback.downExtreme, position));
+  gLessonFeedback.downPosition = static_cast<i16>(position);
+  gLessonFeedback.downMarkerX = MarkerX(position);
   RedrawDownPictures();
 }
 
 void LesSetSwingSide(u16 flag, i16 dx, i16 dy) {
-  g.sideFlag = flag;
+  gLessonFeedback.sideFlag = flag;
   if (LesGetLevel() < 3) {
-    g.side = 0;
+    gLessonFeedback.side = 0;
     return;
   }
   const i32 sideways = dx >= 0 ? -dy : dy;
   const bool swap = Hand() == 1;
   if (sideways >= -5 && sideways <= 5) {
-    g.side = 0;
+    gLessonFeedback.side = 0;
   } else if (sideways < -12) {
-    g.side = swap ? 2 : 1;
+    gLessonFeedback.side = swap ? 2 : 1;
   } else if (sideways > 12) {
-    g.side = swap ? 1 : 2;
+    gLessonFeedback.side = swap ? 1 : 2;
   }
   RedrawDownPictures();
 }
 
 void LesSetPictureFlag(u16 flag) {
-  g.pictureFlag = flag;
+  gLessonFeedback.pictureFlag = flag;
   RedrawBackPictures();
 }
 
 u16 LesIsEarlyLevel() { return LesGetLevel() < 3 ? 1 : 0; }
 
 void LesAfterSwingFeedback() {
-  g.downMarkerX = static_cast<i16>(g.origin);
-  g.backMarkerX = static_cast<i16>(g.origin);
+  gLessonFeedback.downMarkerX = static_cast<i16>(gLessonFeedback.origin);
+  gLessonFeedback.backMarkerX = static_cast<i16>(gLessonFeedback.origin);
   LesAnalyseSwing(0);
-  g.count = 0;
-  g.overflow = 0;
+  gLessonFeedback.count = 0;
+  gLessonFeedback.overflow = 0;
   LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, kSecond, kTextLimit);
 }
 
 u16 LesFinishPendingText() {
-  if (!SysTicksReached32(SysGetTicks32(), g.dueTime) || g.overflow == 0) return 0;
+  if (!SysTicksReached32(SysGetTicks32(), gLessonFeedback.dueTime) || gLessonFeedback.overflow == 0) return 0;
   LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, kTextLimit);
   return 1;
 }
@@ -464,14 +464,14 @@ void LesShotResult(const WorldPos* rest) {
 void LesSwingProblem(u16 code) {
   const u8 kind = LesGetLessonKind();
   if (LesIsLessonActive() == 0 || (kind != 2 && kind != 3)) {
-    g.problem = 0;
+    gLessonFeedback.problem = 0;
     return;
   }
   if (code == 16 || code > 20) {
-    g.problem = 0;
+    gLessonFeedback.problem = 0;
     return;
   }
-  g.problem = code;
+  gLessonFeedback.problem = code;
   if (code != 0 && LesStepFeedbackText() == kTtyAllDone) {
     switch (code) {
       case 1: Mark({MOUSECLICK, BUTTONS1}); break;
@@ -502,9 +502,9 @@ LesShotFacts LesGatherShotFacts() {
   LesShotFacts f;
   WorldPos pin{};
   CrsGetPinPos(&pin);
-  f.distance = HorizontalDistance(g.start, g.rest);
-  f.startToPin = HorizontalDistance(g.start, pin);
-  f.restToPin = HorizontalDistance(g.rest, pin);
+  f.distance = HorizontalDistance(gLessonFeedback.start, gLessonFeedback.rest);
+  f.startToPin = HorizontalDistance(gLessonFeedback.start, pin);
+  f.restToPin = HorizontalDistance(gLessonFeedback.rest, pin);
   f.fault = MouGetLastSwingFault();
   const LieWord lie = BflGetLie();
   f.holed = ((lie >> 8) & 0x7F) == kBflLieClassHoled ? 1 : 0;
@@ -515,16 +515,16 @@ LesShotFacts LesGatherShotFacts() {
 }
 
 u8 LesRhythmClass() {
-  if (g.count <= 2) return 0;
+  if (gLessonFeedback.count <= 2) return 0;
   u16 i = 0;
-  while (i < g.count && g.samples[i] >= 0) ++i;
+  while (i < gLessonFeedback.count && gLessonFeedback.samples[i] >= 0) ++i;
   u16 changes = 0;
-  for (u16 k = static_cast<u16>(i + 1); k < g.count; ++k) {
-    if ((g.samples[k] < 0) != (g.samples[k - 1] < 0)) ++changes;
+  for (u16 k = static_cast<u16>(i + 1); k < gLessonFeedback.count; ++k) {
+    if ((gLessonFeedback.samples[k] < 0) != (gLessonFeedback.samples[k - 1] < 0)) ++changes;
   }
   if (changes >= 5) return 3;
   if (changes >= 2) return 2;
-  return g.downPosition < 200 ? 1 : 0;
+  return gLessonFeedback.downPosition < 200 ? 1 : 0;
 }
 
 u16 LesMarkRowsForShot(u8 level, const LesShotFacts& f) {
@@ -538,8 +538,8 @@ u16 LesMarkRowsForShot(u8 level, const LesShotFacts& f) {
   const bool longOfPin = f.startToPin + kMetre < d;
   // Levels 4, 6 and 20 read the loft marker by the swing's own direction; 14 to 19 read the
   // window's x as it stands.
-  const i32 loft = g.downPosition;
-  const i32 x = g.downMarkerX;
+  const i32 loft = gLessonFeedback.downPosition;
+  const i32 x = gLessonFeedback.downMarkerX;
   u16 success = 0;
   switch (level) {
     case 0:
@@ -554,13 +554,13 @@ u16 LesMarkRowsForShot(u8 level, const LesShotFacts& f) {
       break;
     case 2:
     case 7:
-      if (g.furthestDown >= 421 && d > 200 * kMetre && clean) {
+      if (gLessonFeedback.furthestDown >= 421 && d > 200 * kMetre && clean) {
         Mark({POWERLONG, POWERGREAT, TEE3C});
         MarkPraise();
         success = 1;
-      } else if (g.furthestDown > 400) {
+      } else if (gLessonFeedback.furthestDown > 400) {
         Mark(TEE3B);
-      } else if (g.furthestDown < 400) {
+      } else if (gLessonFeedback.furthestDown < 400) {
         Mark(POWERBACKSWING);
       }
       break;
@@ -647,7 +647,7 @@ u16 LesMarkRowsForShot(u8 level, const LesShotFacts& f) {
       if (f.holed != 0) {
         Mark(APPROACH1F);
       } else if (x > 270 && onGreen && (f.fault == 10 || f.fault == 14)) {
-        g.problem = f.fault;
+        gLessonFeedback.problem = f.fault;
         if (percent < 3) {
           Mark({APPROACH1D, APPROACH1E});
         } else if (percent < 8) {
@@ -686,17 +686,17 @@ u16 LesMarkRowsForShot(u8 level, const LesShotFacts& f) {
 }
 
 void LesAnalyseSwingWith(u8 level, const LesShotFacts& facts) {
-  if (g.current != -1) {
-    g.current = -1;
+  if (gLessonFeedback.current != -1) {
+    gLessonFeedback.current = -1;
     return;
   }
   if (LesStepFeedbackText() != kTtyAllDone) return;
   LesMarkRowsForShot(level, facts);
   LesChooseFeedback(level);
-  g.problem = 0;
-  g.furthestDown = 0;
-  g.largestMovement = 0;
-  g.largestSpeed = 0;
+  gLessonFeedback.problem = 0;
+  gLessonFeedback.furthestDown = 0;
+  gLessonFeedback.largestMovement = 0;
+  gLessonFeedback.largestSpeed = 0;
 }
 
 void LesAnalyseSwing(u8 level) {
@@ -711,17 +711,17 @@ void LesMarkFeedback(const char* key) {
 
 i16 LesChooseFeedback(u8 level) {
   const u8 column = std::min<u8>(level, kLesLevelColumns - 1);
-  if (g.due == 0 && !SysTicksReached32(SysGetTicks32(), g.nextTime)) {
-    g.current = -1;
-    for (FeedbackRow& r : g.rows) r.wanted = 0;
+  if (gLessonFeedback.due == 0 && !SysTicksReached32(SysGetTicks32(), gLessonFeedback.nextTime)) {
+    gLessonFeedback.current = -1;
+    for (FeedbackRow& r : gLessonFeedback.rows) r.wanted = 0;
     return -1;
   }
-  g.due = 1;
+  gLessonFeedback.due = 1;
   std::array<u16, kLesFeedbackRowCount> tied{};
   u16 tiedCount = 0;
   u8 best = 0;
   for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
-    FeedbackRow& r = g.rows[i];
+    FeedbackRow& r = gLessonFeedback.rows[i];
     if (r.holdOffLeft == 0 && r.wanted != 0) {
       const u8 p = r.priority[column];
       if (p > best) {
@@ -735,29 +735,29 @@ i16 LesChooseFeedback(u8 level) {
   i16 picked = -1;
   if (best > 0 && tiedCount > 0) {
     picked = static_cast<i16>(tied[(UtlRandom() >> 16) % tiedCount]);
-    std::copy_backward(g.given.begin(), g.given.end() - 1, g.given.end());
-    g.given[0] = picked;
+    std::copy_backward(gLessonFeedback.given.begin(), gLessonFeedback.given.end() - 1, gLessonFeedback.given.end());
+    gLessonFeedback.given[0] = picked;
     GiveRow(static_cast<u16>(picked));
-    g.rows[static_cast<u16>(picked)].holdOffLeft = g.rows[static_cast<u16>(picked)].holdOff;
+    gLessonFeedback.rows[static_cast<u16>(picked)].holdOffLeft = gLessonFeedback.rows[static_cast<u16>(picked)].holdOff;
   }
   for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
-    if (static_cast<i16>(i) == g.given[0]) continue;
-    if (g.rows[i].holdOffLeft > 0) --g.rows[i].holdOffLeft;
+    if (static_cast<i16>(i) == gLessonFeedback.given[0]) continue;
+    if (gLessonFeedback.rows[i].holdOffLeft > 0) --gLessonFeedback.rows[i].holdOffLeft;
   }
-  g.current = picked;
+  gLessonFeedback.current = picked;
   return picked;
 }
 
 void LesResetFeedback() {
-  g.problem = 0;
-  for (FeedbackRow& r : g.rows) r.holdOffLeft = 0;
-  g.given.fill(-1);
+  gLessonFeedback.problem = 0;
+  for (FeedbackRow& r : gLessonFeedback.rows) r.holdOffLeft = 0;
+  gLessonFeedback.given.fill(-1);
 }
 
 void LesCancelFeedback() {
-  g.dueTime = SysGetTicks32() + kCancelPause;
-  g.rhythm[0] = g.rhythm[1] = 0;
-  g.goodSwings = 0;
+  gLessonFeedback.dueTime = SysGetTicks32() + kCancelPause;
+  gLessonFeedback.rhythm[0] = gLessonFeedback.rhythm[1] = 0;
+  gLessonFeedback.goodSwings = 0;
   TtyClearChannel(kLesFeedbackChannel);
 }
 
@@ -771,7 +771,7 @@ i16 LesStepFeedbackText() {
 
 void LesPrepareFeedbackSpeech() {
   const u8 column = std::min<u8>(LesGetLevel(), kLesLevelColumns - 1);
-  for (FeedbackRow& r : g.rows) {
+  for (FeedbackRow& r : gLessonFeedback.rows) {
     if (r.priority[column] != 0 && r.speech == 0) {
       LesLoadText(kLesFeedbackChannel, r.key.data());
       if (TtyIsChannelIdle(kLesFeedbackChannel) == 0) r.speechLength = LesLoadSpeech(TtyGetTextBuffer(), &r.speech);
@@ -787,7 +787,7 @@ void LesPrepareFeedbackSpeech() {
 
 void LesFreeFeedbackSpeech() {
   SndStopAllEffects();
-  for (FeedbackRow& r : g.rows) {
+  for (FeedbackRow& r : gLessonFeedback.rows) {
     if (r.speech != 0) {
       MemUnLockMemoryBlock(r.speech);
       MemFreeMemory(&r.speech);
@@ -798,7 +798,7 @@ void LesFreeFeedbackSpeech() {
 }
 
 void LesClearFeedbackSpeechHandles() {
-  for (FeedbackRow& r : g.rows) {
+  for (FeedbackRow& r : gLessonFeedback.rows) {
     r.speech = 0;
     r.speechLength = 0;
   }
@@ -806,58 +806,58 @@ void LesClearFeedbackSpeechHandles() {
 
 // ---- state ---------------------------------------------------------------------------------------------
 
-void LesSetCaptureOrigin(u16 x) { g.origin = x; }
-u16 LesGetCaptureOrigin() { return g.origin; }
+void LesSetCaptureOrigin(u16 x) { gLessonFeedback.origin = x; }
+u16 LesGetCaptureOrigin() { return gLessonFeedback.origin; }
 
 void LesSetPictureState(u16 gauges, u16 mousePictures, u16 pictureIndex) {
-  g.gauges = gauges;
-  g.mousePictures = mousePictures;
-  g.pictureIndex = std::min<u16>(pictureIndex, 2);
-  g.downMarkerX = static_cast<i16>(g.origin);
-  g.backMarkerX = static_cast<i16>(g.origin);
+  gLessonFeedback.gauges = gauges;
+  gLessonFeedback.mousePictures = mousePictures;
+  gLessonFeedback.pictureIndex = std::min<u16>(pictureIndex, 2);
+  gLessonFeedback.downMarkerX = static_cast<i16>(gLessonFeedback.origin);
+  gLessonFeedback.backMarkerX = static_cast<i16>(gLessonFeedback.origin);
   RedrawBackPictures();
   RedrawDownPictures();
 }
 
-i16 LesGetCurrentFeedbackRow() { return g.current; }
-void LesClearCurrentFeedbackRow() { g.current = -1; }
-u16 LesGetProblemCode() { return g.problem; }
-u8 LesGetSwingSide() { return g.side; }
+i16 LesGetCurrentFeedbackRow() { return gLessonFeedback.current; }
+void LesClearCurrentFeedbackRow() { gLessonFeedback.current = -1; }
+u16 LesGetProblemCode() { return gLessonFeedback.problem; }
+u8 LesGetSwingSide() { return gLessonFeedback.side; }
 
 void LesRecordShotPoints(const WorldPos* start, const WorldPos* rest) {
-  if (start != nullptr) g.start = *start;
-  if (rest != nullptr) g.rest = *rest;
+  if (start != nullptr) gLessonFeedback.start = *start;
+  if (rest != nullptr) gLessonFeedback.rest = *rest;
 }
 
 LesCaptureView LesGetCaptureView() {
   LesCaptureView v;
-  v.count = g.count;
-  v.overflow = g.overflow;
-  v.backPosition = g.backPosition;
-  v.downPosition = g.downPosition;
-  v.backMarkerX = g.backMarkerX;
-  v.downMarkerX = g.downMarkerX;
-  v.furthestDown = g.furthestDown;
-  v.largestMovement = g.largestMovement;
-  v.largestSpeed = g.largestSpeed;
-  v.rhythm[0] = g.rhythm[0];
-  v.rhythm[1] = g.rhythm[1];
-  v.goodSwings = g.goodSwings;
-  v.given = g.given;
-  v.due = g.due;
-  v.nextTime = g.nextTime;
-  v.dueTime = g.dueTime;
+  v.count = gLessonFeedback.count;
+  v.overflow = gLessonFeedback.overflow;
+  v.backPosition = gLessonFeedback.backPosition;
+  v.downPosition = gLessonFeedback.downPosition;
+  v.backMarkerX = gLessonFeedback.backMarkerX;
+  v.downMarkerX = gLessonFeedback.downMarkerX;
+  v.furthestDown = gLessonFeedback.furthestDown;
+  v.largestMovement = gLessonFeedback.largestMovement;
+  v.largestSpeed = gLessonFeedback.largestSpeed;
+  v.rhythm[0] = gLessonFeedback.rhythm[0];
+  v.rhythm[1] = gLessonFeedback.rhythm[1];
+  v.goodSwings = gLessonFeedback.goodSwings;
+  v.given = gLessonFeedback.given;
+  v.due = gLessonFeedback.due;
+  v.nextTime = gLessonFeedback.nextTime;
+  v.dueTime = gLessonFeedback.dueTime;
   return v;
 }
 
-void LesSetHandForTests(i16 detail7) { g.handForTests = detail7; }
+void LesSetHandForTests(i16 detail7) { gLessonFeedback.handForTests = detail7; }
 bool LesPanelMirrored() { return Hand() != 1; }
 
 void LesSetSamplesForTests(const i16* samples, u16 count) {
-  g.count = std::min<u16>(count, kLesCaptureSize);
-  std::copy(samples, samples + g.count, g.samples.begin());
+  gLessonFeedback.count = std::min<u16>(count, kLesCaptureSize);
+  std::copy(samples, samples + gLessonFeedback.count, gLessonFeedback.samples.begin());
 }
 
-void LesResetFeedbackForTests() { g = State{}; }
+void LesResetFeedbackForTests() { gLessonFeedback = LessonFeedbackState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerScreens, LesResetFeedbackForTests);
+const StateReset kLessonFeedbackReset(kStateLayerScreens, LesResetFeedbackForTests);

@@ -439,4 +439,4 @@ void QckForgetForTests() {
   gFresh = 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerScreens, QckForgetForTests);
+const StateReset kQuickStartReset(kStateLayerScreens, QckForgetForTests);

@@ -110,7 +110,7 @@ constexpr std::array<std::array<u16, 2>, 8> kCellTypes = {{
     {3, 2}, {4, 3}, {4, 3}, {4, 3}, {4, 3}, {4, 3}, {2, 3}, {3, 2},
 }};
 
-struct State {
+struct ScorecardState {
   u16 pageFlag = 1;
   u16 rememberedPage = 1;
   i16 firstColumn = 0;
@@ -119,7 +119,7 @@ struct State {
   WindowID pageId = kScdGroupPage;
   i32 countdown = 1;
 };
-State g;
+ScorecardState gScorecard;
 
 void Fatal(ErrorCode error) {
   if (error != kErrNone) ErrFatalError(error);
@@ -391,7 +391,7 @@ ErrorCode BuildSlider(WinHandle page, WindowID wid, u16 classId, u16 x, u16 y, u
   return kErrNone;
 }
 
-u16 RowSliderSteps() { return g.rowCount > kVisibleRows ? static_cast<u16>(g.rowCount - kVisibleRows + 1) : 1; }
+u16 RowSliderSteps() { return gScorecard.rowCount > kVisibleRows ? static_cast<u16>(gScorecard.rowCount - kVisibleRows + 1) : 1; }
 
 // ---- refresh ------------------------------------------------------------------------------------
 
@@ -426,7 +426,7 @@ void PrepareGameSummary() {
 }
 
 void RefreshTitle() {
-  const bool groupPage = g.pageFlag != 0;
+  const bool groupPage = gScorecard.pageFlag != 0;
   if (PlrGroupsCanAdvance() != 0 || GamIsRoundOver() == 0) {
     SetTitle(groupPage ? kTxtScoreCardTitle : kTxtScoreCardTitle3);
     AutoClickContinue();
@@ -451,7 +451,7 @@ void RefreshParRows() {
   unsigned total = 0;
   char text[16];
   for (u16 i = 0; i < kHoleColumns; ++i) {
-    const u16 hole = static_cast<u16>(g.firstColumn + i + 1);
+    const u16 hole = static_cast<u16>(gScorecard.firstColumn + i + 1);
     const unsigned par = static_cast<unsigned>(CrsGetCourseInfo(5, hole, tee));
     total += par;
     std::snprintf(text, sizeof text, "%2u", par);
@@ -466,7 +466,7 @@ void RefreshParRows() {
 void RefreshHoleNumbers() {
   char text[8];
   for (u16 i = 0; i < kHoleColumns; ++i) {
-    std::snprintf(text, sizeof text, "%d", g.firstColumn + i + 1);
+    std::snprintf(text, sizeof text, "%d", gScorecard.firstColumn + i + 1);
     SetString(static_cast<WindowID>(kScdCellIdBase - kHoleColumns + i), text, 0xA00);
   }
 }
@@ -518,19 +518,19 @@ void FillRow(u16 key, u16 slot, u16 rowKind) {
 // The players of the page, line by line.
 std::vector<u16> PageSlots(const ScdLayout& layout) {
   std::vector<u16> slots;
-  if (g.pageFlag != 0) {
+  if (gScorecard.pageFlag != 0) {
     slots = GroupSlots();
   } else {
     PlrSortStandings();
     const u16 n = PlrGetNumPlayers();
-    for (u16 p = static_cast<u16>(g.firstRow); p < n; ++p) slots.push_back(static_cast<u16>(PlrGetSortedPlayer(p)));
+    for (u16 p = static_cast<u16>(gScorecard.firstRow); p < n; ++p) slots.push_back(static_cast<u16>(PlrGetSortedPlayer(p)));
   }
   slots.resize(std::min<std::size_t>(slots.size(), layout.playersPerGroup * layout.groups));
   return slots;
 }
 
 void RefreshCells() {
-  const ScdLayout layout = ScdComputeLayout(g.pageFlag);
+  const ScdLayout layout = ScdComputeLayout(gScorecard.pageFlag);
   const std::vector<u16> slots = PageSlots(layout);
   const u16 P = layout.playersPerGroup;
   for (u16 group = 0; group < layout.groups; ++group) {
@@ -566,7 +566,7 @@ void LeaveCard() {
 void StartNextRound() {
   MatchRestoreHolesInPlay();
   CrsSetCurrentHole(0);
-  if (g.rememberedPage != g.pageFlag) {
+  if (gScorecard.rememberedPage != gScorecard.pageFlag) {
     Fatal(ScdCreateScoreCard(2));
     WinRepaintAll();
   } else {
@@ -607,7 +607,7 @@ void Continue() {
       }
     }
     if (GamIsRoundOver() != 0) {
-      if (g.pageFlag != 0 && MatchGetOption(kMoSummaryShown) == 0) {
+      if (gScorecard.pageFlag != 0 && MatchGetOption(kMoSummaryShown) == 0) {
         ScrSetCursor(0);
         WinSendMessageToWindowID(kScdPageButton, kWmSelect, 0, 0);
         return;
@@ -648,12 +648,12 @@ void TimerTick() {
     return;
   }
   if (PlrGroupsCanAdvance() != 0 || MatchGetOption(kMoRoundMessageShown) == 0) {
-    if (--g.countdown <= 0) {
+    if (--gScorecard.countdown <= 0) {
       ScdAdvanceTournament();
       switch (MatchGetExtOption(kMoFieldKind)) {
-        case 0: g.countdown = 6; break;
-        case 1: g.countdown = 3; break;
-        case 2: g.countdown = 2; break;
+        case 0: gScorecard.countdown = 6; break;
+        case 1: gScorecard.countdown = 3; break;
+        case 2: gScorecard.countdown = 2; break;
         default: break;
       }
     }
@@ -742,7 +742,7 @@ u8 ScdFormatScoreCell(char* out, std::size_t size, u16 slot, u16 rowKind, u16 co
   const bool match = format == kFormatMatch;
   u8 colour = kCellColour;
   if (column < kHoleColumns) {
-    const u16 hole = static_cast<u16>(g.firstColumn + column + 1);
+    const u16 hole = static_cast<u16>(gScorecard.firstColumn + column + 1);
     const i16 score = PlrGetHoleScore(hole);
     if (score != 0) {
       const bool dash = match && PlrGetHoleStatus(hole) == 0;
@@ -928,14 +928,14 @@ ErrorCode BuildSliders(WinHandle page, const ScdLayout& layout) {
     sliderY = static_cast<u16>(parTop + 2 * kRowPitch + 4);
   }
   if (const ErrorCode e = BuildSlider(page, kScdHoleSlider, kHoleSliderClass, 240, sliderY, 311, 19, 0,
-                                      kLastFirstColumn + 1, static_cast<u16>(g.firstColumn));
+                                      kLastFirstColumn + 1, static_cast<u16>(gScorecard.firstColumn));
       e != kErrNone) {
     return e;
   }
-  if (g.pageFlag == 0) {
+  if (gScorecard.pageFlag == 0) {
     const u16 steps = RowSliderSteps();
     if (const ErrorCode e = BuildSlider(page, kScdRowSlider, kRowSliderClass, 619, 77, 17, 342, kGadSliderVertical,
-                                        steps, static_cast<u16>(steps - 1 - g.firstRow));
+                                        steps, static_cast<u16>(steps - 1 - gScorecard.firstRow));
         e != kErrNone) {
       return e;
     }
@@ -968,7 +968,7 @@ ErrorCode BuildPageFoot(WinHandle page, u32 active) {
     }
   }
   if (const ErrorCode e = GscCreateButton(page, {kScdPageButton, kPageButtonClass, 404, 453, 0, 0, active, 0,
-                                                 g.pageFlag != 0 ? kTxtPageToStandings : kTxtPageToGroups,
+                                                 gScorecard.pageFlag != 0 ? kTxtPageToStandings : kTxtPageToGroups,
                                                  kButtonFlags, 32, 33},
                                           GscButtonKind::kPush);
       e != kErrNone) {
@@ -983,18 +983,18 @@ ErrorCode BuildPageFoot(WinHandle page, u32 active) {
 
 ErrorCode ScdCreateScoreCard(u32 mode) {
   if (mode == 2) {
-    g.pageFlag = g.rememberedPage;
+    gScorecard.pageFlag = gScorecard.rememberedPage;
   } else {
-    g.pageFlag = mode == 0 ? 1 : 0;
+    gScorecard.pageFlag = mode == 0 ? 1 : 0;
   }
-  g.pageId = g.pageFlag != 0 ? kScdGroupPage : kScdStandingsPage;
+  gScorecard.pageId = gScorecard.pageFlag != 0 ? kScdGroupPage : kScdStandingsPage;
   if (const ErrorCode e = BuildScreen(); e != kErrNone) return e;
   const WinHandle screen = Screen();
   for (const WindowID old : {kScdGroupPage, kScdStandingsPage}) {
     if (WinHandle hwnd = Handle(old); hwnd != 0) WinDestroyWindow(&hwnd);
   }
   WinHandle page = 0;
-  if (const ErrorCode e = MakeWindow(screen, g.pageId, kPageClass, kWsEnabled, 0, 0, 640, 480, 13, &page);
+  if (const ErrorCode e = MakeWindow(screen, gScorecard.pageId, kPageClass, kWsEnabled, 0, 0, 640, 480, 13, &page);
       e != kErrNone) {
     return e;
   }
@@ -1002,10 +1002,10 @@ ErrorCode ScdCreateScoreCard(u32 mode) {
   const u32 active = ActiveStyle();
   if (const ErrorCode e = BuildPageFrame(page, active); e != kErrNone) return e;
 
-  const ScdLayout layout = ScdComputeLayout(g.pageFlag);
-  g.rowCount = g.pageFlag != 0 ? layout.rowCount
+  const ScdLayout layout = ScdComputeLayout(gScorecard.pageFlag);
+  gScorecard.rowCount = gScorecard.pageFlag != 0 ? layout.rowCount
                                : static_cast<u16>(layout.playersPerGroup * MatchGetOption(kMoGroups));
-  g.firstRow = std::clamp<i16>(g.firstRow, 0, static_cast<i16>(RowSliderSteps() - 1));
+  gScorecard.firstRow = std::clamp<i16>(gScorecard.firstRow, 0, static_cast<i16>(RowSliderSteps() - 1));
   if (const ErrorCode e = BuildGridHeadings(page, layout.gridTop); e != kErrNone) return e;
   for (u16 group = 0; group < layout.groups; ++group) {
     if (const ErrorCode e = BuildGroupBlock(page, layout, group); e != kErrNone) return e;
@@ -1024,14 +1024,14 @@ void ScdShowHoleLengths(WindowID first) {
   for (u16 i = 0; i < kHoleColumns; ++i) {
     const WindowID wid = static_cast<WindowID>(first + i);
     if (!Exists(wid)) continue;
-    const u16 hole = static_cast<u16>(g.firstColumn + i + 1);
+    const u16 hole = static_cast<u16>(gScorecard.firstColumn + i + 1);
     GamFormatCourseLength(text, sizeof text, hole, tee, kGamDistanceNoUnit | 1);
     SetString(wid, text, kCellFlags);
   }
 }
 
 void ScdRefreshScoreCard() {
-  if (!Exists(g.pageId)) return;
+  if (!Exists(gScorecard.pageId)) return;
   const u16 previous = PlrGetCurrentPlayer();
   RefreshTitle();
   if (MatchGetOption(kMoRounds) > 1 && Exists(kScdRoundNumber)) {
@@ -1054,9 +1054,9 @@ void ScdScrollToCurrentHole() {
   // before the round's first hole.
   int first = std::clamp(hole - static_cast<int>(kHoleColumns), 0, static_cast<int>(kLastFirstColumn));
   first = std::max(first, std::min(firstPlayed - 1, hole - 1));
-  g.firstColumn = static_cast<i16>(std::clamp(first, 0, static_cast<int>(kLastFirstColumn)));
+  gScorecard.firstColumn = static_cast<i16>(std::clamp(first, 0, static_cast<int>(kLastFirstColumn)));
   if (const WinHandle slider = Handle(kScdHoleSlider); slider != 0) {
-    GadSetSliderPosition(slider, static_cast<u16>(g.firstColumn));
+    GadSetSliderPosition(slider, static_cast<u16>(gScorecard.firstColumn));
     GadUpdateSliderThumb(slider);
   }
   ScdRefreshScoreCard();
@@ -1099,7 +1099,7 @@ u16 ScdAdvanceTournament() {
     ScrSetCursor(kBusyCursor);
     ScrUpdateScreen();
     PlrAdvanceSimulatedGroups();
-    if (g.pageFlag == 0) ScdRefreshScoreCard();
+    if (gScorecard.pageFlag == 0) ScdRefreshScoreCard();
     ScrSetCursor(0);
     WinRepaintAll();
     if (PlrGroupsCanAdvance() != 0) return 1;
@@ -1121,8 +1121,8 @@ void ScdStopTournamentTimer() {
   if (const WinHandle screen = Screen(); screen != 0) WinRemoveDelayedMessages(screen, kScdTimerMessage);
 }
 
-i32 ScdGetTournamentCountdown() { return g.countdown; }
-void ScdSetTournamentCountdown(i32 steps) { g.countdown = steps; }
+i32 ScdGetTournamentCountdown() { return gScorecard.countdown; }
+void ScdSetTournamentCountdown(i32 steps) { gScorecard.countdown = steps; }
 
 std::string ScdComposeTournamentMessage(u16 roundsLeft, u16 fieldSize, const std::vector<ScdLeader>& leaders) {
   Bounded out{kTournamentMessageSize, {}};
@@ -1371,14 +1371,14 @@ i16 ScdHoleSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
   if (wParam == kGadSliderStepDown) {
-    if (g.firstColumn > 0) --g.firstColumn;
+    if (gScorecard.firstColumn > 0) --gScorecard.firstColumn;
   } else if (wParam == kGadSliderStepUp) {
-    if (g.firstColumn < kLastFirstColumn) ++g.firstColumn;
+    if (gScorecard.firstColumn < kLastFirstColumn) ++gScorecard.firstColumn;
   } else {
-    g.firstColumn = static_cast<i16>(std::clamp<i32>(kLastFirstColumn - static_cast<i32>(GadGetSliderValue(hwnd)), 0,
+    gScorecard.firstColumn = static_cast<i16>(std::clamp<i32>(kLastFirstColumn - static_cast<i32>(GadGetSliderValue(hwnd)), 0,
                                                      kLastFirstColumn));
   }
-  SyncSlider(hwnd, static_cast<u16>(g.firstColumn));
+  SyncSlider(hwnd, static_cast<u16>(gScorecard.firstColumn));
   return result;
 }
 
@@ -1387,13 +1387,13 @@ i16 ScdRowSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
   const i16 last = static_cast<i16>(RowSliderSteps() - 1);
   if (wParam == kGadSliderStepDown) {
-    if (g.firstRow < last) ++g.firstRow;
+    if (gScorecard.firstRow < last) ++gScorecard.firstRow;
   } else if (wParam == kGadSliderStepUp) {
-    if (g.firstRow > 0) --g.firstRow;
+    if (gScorecard.firstRow > 0) --gScorecard.firstRow;
   } else {
-    g.firstRow = static_cast<i16>(std::clamp<i32>(static_cast<i32>(GadGetSliderValue(hwnd)), 0, last));
+    gScorecard.firstRow = static_cast<i16>(std::clamp<i32>(static_cast<i32>(GadGetSliderValue(hwnd)), 0, last));
   }
-  SyncSlider(hwnd, static_cast<u16>(last - g.firstRow));
+  SyncSlider(hwnd, static_cast<u16>(last - gScorecard.firstRow));
   return result;
 }
 
@@ -1433,12 +1433,12 @@ i16 ScdSaveRoundButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
 i16 ScdPageButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp && msg != kWmSelect) return result;
-  g.pageFlag = g.pageFlag != 0 ? 0 : 1;
-  if (msg == kWmLeftUp) g.rememberedPage = g.pageFlag;
+  gScorecard.pageFlag = gScorecard.pageFlag != 0 ? 0 : 1;
+  if (msg == kWmLeftUp) gScorecard.rememberedPage = gScorecard.pageFlag;
   WinSetFocusWindow(0);
   WinResetPointerWindow();
   // The button is part of the page it rebuilds: nothing of it is touched from here on.
-  Fatal(ScdCreateScoreCard(g.pageFlag != 0 ? 0 : 1));
+  Fatal(ScdCreateScoreCard(gScorecard.pageFlag != 0 ? 0 : 1));
   WinRepaintAll();
   return result;
 }
@@ -1497,10 +1497,10 @@ void GscRegisterScoreCardClasses() {
   WinRegisterClass(228, 2, &ScdPanelRadioProc);
 }
 
-u16 ScdGetPageFlag() { return g.pageFlag; }
-u16 ScdGetFirstColumn() { return static_cast<u16>(g.firstColumn); }
-u16 ScdGetFirstRow() { return static_cast<u16>(g.firstRow); }
-u16 ScdGetRowCount() { return g.rowCount; }
-void ScdResetForTests() { g = State{}; }
+u16 ScdGetPageFlag() { return gScorecard.pageFlag; }
+u16 ScdGetFirstColumn() { return static_cast<u16>(gScorecard.firstColumn); }
+u16 ScdGetFirstRow() { return static_cast<u16>(gScorecard.firstRow); }
+u16 ScdGetRowCount() { return gScorecard.rowCount; }
+void ScdResetForTests() { gScorecard = ScorecardState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerScreens, ScdResetForTests);
+const StateReset kScorecardReset(kStateLayerScreens, ScdResetForTests);

@@ -68,7 +68,7 @@ std::array<i32, 64> NoFacts() {
 }
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct BallFlightState {
   bool simulating = false;
   std::array<BflClub, kBflClubCount> clubs{};
   bool clubsFilled = false;
@@ -130,7 +130,7 @@ struct State {
   WndState windAtEnd;
   std::array<i32, 64> notedFacts = NoFacts();
 };
-State g;
+BallFlightState gBallFlight;
 
 constexpr u16 kCrawlStepsToStop = 80;  // two seconds
 constexpr f64 kCrawlSpeed = 0.8;
@@ -142,8 +142,8 @@ const BflListener* listener = nullptr;
 
 f64 Length3(const f64 v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 void Recompute() {
-  g.speed = Length3(g.vel);
-  g.spinRate = Length3(g.spin);
+  gBallFlight.speed = Length3(gBallFlight.vel);
+  gBallFlight.spinRate = Length3(gBallFlight.spin);
 }
 
 Fixed ToFixed(f64 metres) { return static_cast<Fixed>(metres * 65536.0); }
@@ -235,7 +235,7 @@ void TellHoled() {
 }
 
 void SetFactInternal(u16 fact, i32 value) {
-  if (fact < g.notedFacts.size()) g.notedFacts[fact] = value;
+  if (fact < gBallFlight.notedFacts.size()) gBallFlight.notedFacts[fact] = value;
   if (listener && listener->fact) listener->fact(fact, value);
 }
 
@@ -247,20 +247,20 @@ void UpdateNearest(const WorldPos& ball) {
   const f64 dx = (pin.x - ball.x) * kFixedToMetres, dy = (pin.y - ball.y) * kFixedToMetres,
             dz = (pin.z - ball.z) * kFixedToMetres;
   const f64 d2 = dx * dx + dy * dy + dz * dz;
-  if (d2 < g.nearestApproach) {
-    g.nearestApproach = d2;
-    if (d2 < 100.0 && g.nearestStep == 0xFFFF) g.nearestStep = g.track.computedSteps;
+  if (d2 < gBallFlight.nearestApproach) {
+    gBallFlight.nearestApproach = d2;
+    if (d2 < 100.0 && gBallFlight.nearestStep == 0xFFFF) gBallFlight.nearestStep = gBallFlight.track.computedSteps;
   }
 }
 
 void RecordLanding(const WorldPos& at, LieWord surface, bool inCup) {
-  ++g.landingCount;
-  if (g.firstLandingStep == kNoStep) {
-    g.firstLandingStep = g.track.computedSteps;
-    g.firstLanding = at;
-    g.carry = ToFixed(Distance(g.startPos, at));
-    g.landingSurface = inCup ? 13 : surface;
-    SetFactInternal(48, static_cast<i32>(ToYards(g.carry * kFixedToMetres)));
+  ++gBallFlight.landingCount;
+  if (gBallFlight.firstLandingStep == kNoStep) {
+    gBallFlight.firstLandingStep = gBallFlight.track.computedSteps;
+    gBallFlight.firstLanding = at;
+    gBallFlight.carry = ToFixed(Distance(gBallFlight.startPos, at));
+    gBallFlight.landingSurface = inCup ? 13 : surface;
+    SetFactInternal(48, static_cast<i32>(ToYards(gBallFlight.carry * kFixedToMetres)));
     if (inCup) {
       SetFactInternal(36, 1);
       SetFactInternal(37, 0);
@@ -268,8 +268,8 @@ void RecordLanding(const WorldPos& at, LieWord surface, bool inCup) {
       SetFactInternal(36, SurfaceType(surface));
       SetFactInternal(37, BflSurfaceClass(surface));
     }
-  } else if (g.landingCount == 2) {
-    g.secondLanding = at;
+  } else if (gBallFlight.landingCount == 2) {
+    gBallFlight.secondLanding = at;
   }
 }
 
@@ -287,8 +287,8 @@ struct Pending {
 // Velocity and spin in the contact frame (y along the surface normal).
 Pending Bounce(f64 v[3], f64 s[3], u16 surface, bool onSolid) {
   const u16 m = surface < kBflSurfaceCount ? surface : 0;
-  const f64 e = g.coeffR[m] / 1000.0;
-  const f64 mu = g.coeffSF[m] / 1000.0;
+  const f64 e = gBallFlight.coeffR[m] / 1000.0;
+  const f64 mu = gBallFlight.coeffSF[m] / 1000.0;
   // 1. the motion into the y-z plane
   const f64 beta = std::atan2(v[0], v[2]);
   const f64 cb = std::cos(beta), sb = std::sin(beta);
@@ -305,21 +305,21 @@ Pending Bounce(f64 v[3], f64 s[3], u16 surface, bool onSolid) {
   if (m == kMatSand && std::fabs(vyIn) > 3.0) {
     const f64 incidence = std::atan2(std::fabs(vyIn), std::fabs(v[2]));
     const f64 off = (incidence - 1.57079635) * (incidence - 1.57079635);
-    if (std::fabs(vyIn) > 32.0 * off + 3.0 * g.sandValue + 4.0) {
-      g.contactFlags |= kBflPhasePlugged;
-    } else if (std::fabs(vyIn) > 26.0 * off + 3.0 * g.sandValue) {
-      g.contactFlags |= kBflPhaseSandLying;
+    if (std::fabs(vyIn) > 32.0 * off + 3.0 * gBallFlight.sandValue + 4.0) {
+      gBallFlight.contactFlags |= kBflPhasePlugged;
+    } else if (std::fabs(vyIn) > 26.0 * off + 3.0 * gBallFlight.sandValue) {
+      gBallFlight.contactFlags |= kBflPhaseSandLying;
     }
   }
   // 3. solids
   if (onSolid) {
-    if (g.contactFlags & kBflPhaseSolid) {
+    if (gBallFlight.contactFlags & kBflPhaseSolid) {
       v[2] *= 0.95;
       s[0] *= 0.95;
     }
-    g.contactFlags |= kBflPhaseSolid;
+    gBallFlight.contactFlags |= kBflPhaseSolid;
   }
-  g.contactFlags |= kBflPhaseBounced;
+  gBallFlight.contactFlags |= kBflPhaseBounced;
   // 4. friction: grip into rolling, or slide
   const f64 impulse = (v[1] - vyIn) * mu;
   const f64 slipX = v[0] - kBallRadius * s[2], slipZ = v[2] + kBallRadius * s[0];
@@ -370,28 +370,28 @@ struct CupWork {
 // then it is moved to the edge and the rest of the step is left, and the heading it came in
 // with is kept for the rim marker.
 bool ReachesTheCup(CupWork& c) {
-  if (!(g.phase & kBflPhaseOverCup)) {
+  if (!(gBallFlight.phase & kBflPhaseOverCup)) {
     if (c.px * c.px + c.py * c.py + c.pz * c.pz >= 4.0) return false;
     const f64 r2 = c.px * c.px + c.pz * c.pz;
     if (r2 < 0.06 * 0.06) {
-      g.phase |= kBflPhaseOverCup;
+      gBallFlight.phase |= kBflPhaseOverCup;
     } else {
-      const f64 h = std::max(std::sqrt(g.vel[0] * g.vel[0] + g.vel[2] * g.vel[2]), 0.0001);
-      const f64 e = (-c.px * g.vel[0] - c.pz * g.vel[2]) / h;
+      const f64 h = std::max(std::sqrt(gBallFlight.vel[0] * gBallFlight.vel[0] + gBallFlight.vel[2] * gBallFlight.vel[2]), 0.0001);
+      const f64 e = (-c.px * gBallFlight.vel[0] - c.pz * gBallFlight.vel[2]) / h;
       const f64 disc = 0.0036 - (r2 - e * e);
       if (disc > 0 && e > 0) {
         const f64 t = (e - std::sqrt(disc)) / h;
         if (t <= c.dt) {
-          c.px += g.vel[0] * t;
-          c.py += g.vel[1] * t;
-          c.pz += g.vel[2] * t;
+          c.px += gBallFlight.vel[0] * t;
+          c.py += gBallFlight.vel[1] * t;
+          c.pz += gBallFlight.vel[2] * t;
           c.dt -= t;
-          g.phase |= kBflPhaseOverCup;
+          gBallFlight.phase |= kBflPhaseOverCup;
         }
       }
     }
-    if (!(g.phase & kBflPhaseOverCup)) return false;
-    g.entryHeading = std::atan2(g.vel[0], g.vel[2]);
+    if (!(gBallFlight.phase & kBflPhaseOverCup)) return false;
+    gBallFlight.entryHeading = std::atan2(gBallFlight.vel[0], gBallFlight.vel[2]);
   }
   return true;
 }
@@ -403,7 +403,7 @@ void LevelByTheSlope(CupWork& c) {
   c.sgx = igx / 65536.0;
   c.sgz = igz / 65536.0;
   c.py -= c.sgx * c.px + c.sgz * c.pz;
-  c.vy = g.vel[1] - (c.sgx * g.vel[0] + c.sgz * g.vel[2]);
+  c.vy = gBallFlight.vel[1] - (c.sgx * gBallFlight.vel[0] + c.sgz * gBallFlight.vel[2]);
 }
 
 // A ball 15 cm down and falling drops in at 2 m/s or less (the cup's event, a rim marker when
@@ -411,20 +411,20 @@ void LevelByTheSlope(CupWork& c) {
 // of its speed. True when it is holed.
 bool DropsIn(CupWork& c, Pending* event) {
   if (!(-c.py > 0.15 && c.vy < 0)) return false;
-  const f64 total = std::sqrt(g.vel[0] * g.vel[0] + c.vy * c.vy + g.vel[2] * g.vel[2]);
+  const f64 total = std::sqrt(gBallFlight.vel[0] * gBallFlight.vel[0] + c.vy * c.vy + gBallFlight.vel[2] * gBallFlight.vel[2]);
   if (!(total <= 2.0)) {
     c.vy *= -0.1;
     return false;
   }
-  g.phase = kBflPhaseHoled;
-  const f64 heading = std::atan2(g.vel[0], g.vel[2]);
-  if (std::fabs(WrapAngle(heading - g.entryHeading)) > 0.785398175) g.rimMarker = 1;
+  gBallFlight.phase = kBflPhaseHoled;
+  const f64 heading = std::atan2(gBallFlight.vel[0], gBallFlight.vel[2]);
+  if (std::fabs(WrapAngle(heading - gBallFlight.entryHeading)) > 0.785398175) gBallFlight.rimMarker = 1;
   c.px = c.pz = 0;
   event->code = kBflEventCup;
   event->strength = 127;
-  g.vel[0] = g.vel[1] = g.vel[2] = 0;
+  gBallFlight.vel[0] = gBallFlight.vel[1] = gBallFlight.vel[2] = 0;
   c.vy = 0;
-  g.speed = 0;
+  gBallFlight.speed = 0;
   return true;
 }
 
@@ -433,21 +433,21 @@ bool DropsIn(CupWork& c, Pending* event) {
 void RollOnTheLip(CupWork& c, f64 r, f64 ux, f64 uz, f64 before, f64 step) {
   if (r > 0.06) return;  // on the green round the cup
   if (!(r > 0.045)) {
-    g.phase &= static_cast<u16>(~kBflPhaseContact);
+    gBallFlight.phase &= static_cast<u16>(~kBflPhaseContact);
     return;
   }
   const f64 f = std::clamp((0.06 - r) / 0.015, 0.0, 1.0);
   const f64 a = std::asin(f);
   const f64 lipHeight = -(1.0 - std::cos(a)) * 0.015;
   if (c.py > lipHeight) {
-    g.phase &= static_cast<u16>(~kBflPhaseContact);
+    gBallFlight.phase &= static_cast<u16>(~kBflPhaseContact);
     return;
   }
   c.vy = std::min(0.0, (lipHeight - before) / step);
   c.py = lipHeight;
   const f64 pull = std::sin(2.0 * a) * kCupGravity * step / 2.0;
-  g.vel[0] = (g.vel[0] + ux * pull) * (1.0 - 0.00001);
-  g.vel[2] = (g.vel[2] + uz * pull) * (1.0 - 0.00001);
+  gBallFlight.vel[0] = (gBallFlight.vel[0] + ux * pull) * (1.0 - 0.00001);
+  gBallFlight.vel[2] = (gBallFlight.vel[2] + uz * pull) * (1.0 - 0.00001);
 }
 
 // A ball in the air in the cup meets the lip's round edge (restitution 0.2), the wall or the
@@ -472,13 +472,13 @@ void BounceInTheCup(CupWork& c, f64 r, f64 ux, f64 uz) {
   const f64 nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   if (!(nl > 0)) return;
   n = {n.x / nl, n.y / nl, n.z / nl};
-  const f64 vn = g.vel[0] * n.x + c.vy * n.y + g.vel[2] * n.z;
+  const f64 vn = gBallFlight.vel[0] * n.x + c.vy * n.y + gBallFlight.vel[2] * n.z;
   if (!(vn <= 0)) return;
   const f64 change = -(1.0 + restitution) * vn;
-  g.vel[0] += change * n.x;
+  gBallFlight.vel[0] += change * n.x;
   c.vy += change * n.y;
-  g.vel[2] += change * n.z;
-  if (g.firstLandingStep == kNoStep) {
+  gBallFlight.vel[2] += change * n.z;
+  if (gBallFlight.firstLandingStep == kNoStep) {
     WorldPos at{c.pin.x + ToFixed(c.px), c.pin.y + ToFixed(c.py + c.sgx * c.px + c.sgz * c.pz),
                 c.pin.z + ToFixed(c.pz)};
     RecordLanding(at, 0, true);
@@ -494,21 +494,21 @@ void MoveInTheCup(CupWork& c) {
     left -= step;
     const f64 before = c.py;
     c.vy -= kCupGravity * step;
-    c.px += g.vel[0] * step;
+    c.px += gBallFlight.vel[0] * step;
     c.py += c.vy * step;
-    c.pz += g.vel[2] * step;
+    c.pz += gBallFlight.vel[2] * step;
     const f64 hx = -c.px, hz = -c.pz;
     const f64 r = std::sqrt(hx * hx + hz * hz);
     const f64 ux = r > 0 ? hx / r : 0, uz = r > 0 ? hz / r : 0;
-    if (r > 0.06 && g.vel[0] * hx + g.vel[2] * hz < 0) {
-      g.phase &= static_cast<u16>(~kBflPhaseOverCup);
-      if (g.phase & kBflPhaseContact) c.vy = 0;
-      c.px += g.vel[0] * left;
-      c.pz += g.vel[2] * left;
+    if (r > 0.06 && gBallFlight.vel[0] * hx + gBallFlight.vel[2] * hz < 0) {
+      gBallFlight.phase &= static_cast<u16>(~kBflPhaseOverCup);
+      if (gBallFlight.phase & kBflPhaseContact) c.vy = 0;
+      c.px += gBallFlight.vel[0] * left;
+      c.pz += gBallFlight.vel[2] * left;
       c.py += c.vy * left;
       break;
     }
-    if (g.phase & kBflPhaseContact) {
+    if (gBallFlight.phase & kBflPhaseContact) {
       RollOnTheLip(c, r, ux, uz, before, step);
     } else {
       BounceInTheCup(c, r, ux, uz);
@@ -520,16 +520,16 @@ void MoveInTheCup(CupWork& c) {
 // down, while over the cup); a ball that left the cup turned by more than 30 degrees sets the
 // rim marker.
 void LeaveTheCup(const CupWork& c, BallState* trial) {
-  g.vel[1] = c.vy + c.sgx * g.vel[0] + c.sgz * g.vel[2];
+  gBallFlight.vel[1] = c.vy + c.sgx * gBallFlight.vel[0] + c.sgz * gBallFlight.vel[2];
   const f64 y = c.py + c.sgx * c.px + c.sgz * c.pz;
   trial->x = c.pin.x + ToFixed(c.px);
   trial->y = c.pin.y + ToFixed(y);
   trial->z = c.pin.z + ToFixed(c.pz);
-  if (g.phase & (kBflPhaseOverCup | kBflPhaseHoled)) {
+  if (gBallFlight.phase & (kBflPhaseOverCup | kBflPhaseHoled)) {
     trial->ground = c.pin.y - 9830;
   } else {
-    const f64 heading = std::atan2(g.vel[0], g.vel[2]);
-    if (std::fabs(WrapAngle(heading - g.entryHeading)) > 0.5235987833333333) g.rimMarker = 1;
+    const f64 heading = std::atan2(gBallFlight.vel[0], gBallFlight.vel[2]);
+    if (std::fabs(WrapAngle(heading - gBallFlight.entryHeading)) > 0.5235987833333333) gBallFlight.rimMarker = 1;
     trial->ground = Ground(ToPos(*trial));
     if (trial->y < trial->ground) trial->y = trial->ground;
   }
@@ -561,11 +561,11 @@ bool CupContact(const BallState& state, BallState* trial, f64 dt, Pending* event
 void DampBy(f64 k, f64 factorSpeed) {
   const f64 factor = std::max(0.1, 1.0 - k / 1000.0 * factorSpeed);
   for (int i = 0; i < 3; ++i) {
-    g.vel[i] *= factor;
-    g.spin[i] *= factor;
+    gBallFlight.vel[i] *= factor;
+    gBallFlight.spin[i] *= factor;
   }
-  g.speed *= factor;
-  g.spinRate *= factor;
+  gBallFlight.speed *= factor;
+  gBallFlight.spinRate *= factor;
 }
 
 f64 SurfaceDamping(u16 type) {
@@ -604,23 +604,23 @@ struct StepWork {
 // 1. Runaway values (a numerical blow-up) stop the ball dead rather than fly it off.
 void StopRunawayValues() {
   for (int i = 0; i < 3; ++i) {
-    if (!(std::fabs(g.vel[i]) < 999.0) || !(std::fabs(g.spin[i]) < 9999.0)) {
-      g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
+    if (!(std::fabs(gBallFlight.vel[i]) < 999.0) || !(std::fabs(gBallFlight.spin[i]) < 9999.0)) {
+      gBallFlight.vel[0] = gBallFlight.vel[1] = gBallFlight.vel[2] = gBallFlight.spin[0] = gBallFlight.spin[1] = gBallFlight.spin[2] = 0;
       break;
     }
   }
   Recompute();
-  if (!(g.speed < 999.0) || !(g.spinRate < 9999.0)) {
-    g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
+  if (!(gBallFlight.speed < 999.0) || !(gBallFlight.spinRate < 9999.0)) {
+    gBallFlight.vel[0] = gBallFlight.vel[1] = gBallFlight.vel[2] = gBallFlight.spin[0] = gBallFlight.spin[1] = gBallFlight.spin[2] = 0;
     Recompute();
   }
 }
 
 // 2. The spinning ball's picture turns with the spin about the flight's horizontal axis.
 void TurnSpinPicture(f64 dt) {
-  const f64 h = std::atan2(g.vel[0], g.vel[2]);
-  const f64 turn = (g.spin[0] * std::cos(h) + g.spin[2] * std::sin(h)) * 1608.4954624 * dt;
-  g.displaySpin = static_cast<u8>(g.displaySpin + static_cast<i32>(turn));
+  const f64 h = std::atan2(gBallFlight.vel[0], gBallFlight.vel[2]);
+  const f64 turn = (gBallFlight.spin[0] * std::cos(h) + gBallFlight.spin[2] * std::sin(h)) * 1608.4954624 * dt;
+  gBallFlight.displaySpin = static_cast<u8>(gBallFlight.displaySpin + static_cast<i32>(turn));
 }
 
 // 3. and 4. The wind's gusts at the ball, dying down below ten metres above the ground. False
@@ -630,10 +630,10 @@ bool WindAtTheBall(StepWork& w) {
   WndUpdateGusts(windFixed, 0);
   const Fixed heightAbove = w.state->y - w.state->ground;
   if (Lost(*w.state)) {
-    g.phase = kBflPhaseLost;
+    gBallFlight.phase = kBflPhaseLost;
     return false;
   }
-  g.currentPos = ToPos(*w.state);
+  gBallFlight.currentPos = ToPos(*w.state);
   w.wind[0] = windFixed[0] / 65536.0;
   w.wind[2] = windFixed[2] / 65536.0;
   if (heightAbove < kTenMetres) {
@@ -645,9 +645,9 @@ bool WindAtTheBall(StepWork& w) {
 }
 
 void MakeTrial(StepWork& w, f64 t) {
-  w.trial.x = w.state->x + static_cast<Fixed>(g.vel[0] * t * 65536.0);
-  w.trial.y = w.state->y + static_cast<Fixed>(g.vel[1] * t * 65536.0);
-  w.trial.z = w.state->z + static_cast<Fixed>(g.vel[2] * t * 65536.0);
+  w.trial.x = w.state->x + static_cast<Fixed>(gBallFlight.vel[0] * t * 65536.0);
+  w.trial.y = w.state->y + static_cast<Fixed>(gBallFlight.vel[1] * t * 65536.0);
+  w.trial.z = w.state->z + static_cast<Fixed>(gBallFlight.vel[2] * t * 65536.0);
   w.trial.ground = Ground(ToPos(w.trial));
 }
 
@@ -656,17 +656,17 @@ void MakeTrial(StepWork& w, f64 t) {
 void TrialStep(StepWork& w) {
   MakeTrial(w, w.dt);
   if (w.trial.y > w.trial.ground) {
-    g.phase &= static_cast<u16>(~kBflPhaseContact);
+    gBallFlight.phase &= static_cast<u16>(~kBflPhaseContact);
     return;
   }
-  if ((g.phase & kBflPhaseBounced) && w.scale == 0.0) {
+  if ((gBallFlight.phase & kBflPhaseBounced) && w.scale == 0.0) {
     w.dt *= 0.5;
     MakeTrial(w, w.dt);
   }
-  g.phase |= kBflPhaseContact;
-  if (g.firstContactStep == kNoStep) {
-    g.firstContactStep = g.track.computedSteps;
-    g.firstContact = ToPos(w.trial);
+  gBallFlight.phase |= kBflPhaseContact;
+  if (gBallFlight.firstContactStep == kNoStep) {
+    gBallFlight.firstContactStep = gBallFlight.track.computedSteps;
+    gBallFlight.firstContact = ToPos(w.trial);
   }
 }
 
@@ -674,7 +674,7 @@ void TrialStep(StepWork& w) {
 // coming down too hard for that is an impact instead. False when the flight ends in this step
 // (lost, slipped into water, stopped).
 bool RollOnTheGround(StepWork& w) {
-  g.phase &= static_cast<u16>(~kBflPhaseBounced);
+  gBallFlight.phase &= static_cast<u16>(~kBflPhaseBounced);
   w.cupTook = CupContact(*w.state, &w.trial, w.dt, &w.event);
   if (w.cupTook) return true;
   const WorldPos tp = ToPos(w.trial);
@@ -682,15 +682,15 @@ bool RollOnTheGround(StepWork& w) {
   w.haveLie = true;
   TellSurface(w.contactLie, 2);
   if (LieClass(w.contactLie) == kBflLieClassLost) {
-    g.phase = kBflPhaseLost;
+    gBallFlight.phase = kBflPhaseLost;
     return false;
   }
   const u16 type = SurfaceType(w.contactLie);
   const u16 m = type < kBflSurfaceCount ? type : 0;
-  const f64 f = g.coeffRF[m] / 1000.0;
+  const f64 f = gBallFlight.coeffRF[m] / 1000.0;
   const Vec3 n = GroundNormal(tp, type);
   f64 depth = (w.trial.ground - w.trial.y) * kFixedToMetres;
-  const f64 vyShare = g.speed > 0 ? g.vel[1] / g.speed : 0.0;
+  const f64 vyShare = gBallFlight.speed > 0 ? gBallFlight.vel[1] / gBallFlight.speed : 0.0;
   f64 denominator = n.y - f * vyShare;
   // A rolling friction from the materials file large enough to cancel the normal would
   // divide by zero: the ground then pushes as if without friction.
@@ -701,20 +701,20 @@ bool RollOnTheGround(StepWork& w) {
   // enough to bounce lands in it (the impact below), with a splash by its speed.
   if (IsWater(w.contactLie) && !(a / kGravity / n.y > 10.0)) {
     // It stops where the step began: the step into the water is not taken.
-    w.event.strength = ClampStrength(g.speed * 10.0, 20, 127);
+    w.event.strength = ClampStrength(gBallFlight.speed * 10.0, 20, 127);
     w.event.code = kBflEventSplashSmall;
-    g.phase = kBflPhaseStopped;
+    gBallFlight.phase = kBflPhaseStopped;
     return false;
   }
   // A trial point exactly on the ground has no depth: a still ball stops, a moving one
   // rolls on.
-  const f64 q = depth > 0 ? g.speed * g.speed / (2.0 * kGravity * depth)
-                          : (g.speed > 0 ? 1.0e30 : 0.0);
+  const f64 q = depth > 0 ? gBallFlight.speed * gBallFlight.speed / (2.0 * kGravity * depth)
+                          : (gBallFlight.speed > 0 ? 1.0e30 : 0.0);
   if (q < 1.0 && !IsWater(w.contactLie)) {
     if (q < 0.25) {
-      g.vel[0] = g.vel[1] = g.vel[2] = g.spin[0] = g.spin[1] = g.spin[2] = 0;
-      g.speed = g.spinRate = 0;
-      g.phase = kBflPhaseStopped;
+      gBallFlight.vel[0] = gBallFlight.vel[1] = gBallFlight.vel[2] = gBallFlight.spin[0] = gBallFlight.spin[1] = gBallFlight.spin[2] = 0;
+      gBallFlight.speed = gBallFlight.spinRate = 0;
+      gBallFlight.phase = kBflPhaseStopped;
       w.state->y = w.state->ground;
       return false;
     }
@@ -729,36 +729,36 @@ bool RollOnTheGround(StepWork& w) {
     }
   }
   if (a / kGravity / n.y > 10.0) {
-    g.phase &= static_cast<u16>(~kBflPhaseContact);
+    gBallFlight.phase &= static_cast<u16>(~kBflPhaseContact);
     w.impact = true;
     return true;
   }
   f64 acc[3];
-  if (g.speed > 0) {
-    acc[0] = a * (n.x - f / g.speed * g.vel[0]);
-    acc[1] = a * (n.y - f / g.speed * g.vel[1]) - kGravity;
-    acc[2] = a * (n.z - f / g.speed * g.vel[2]);
+  if (gBallFlight.speed > 0) {
+    acc[0] = a * (n.x - f / gBallFlight.speed * gBallFlight.vel[0]);
+    acc[1] = a * (n.y - f / gBallFlight.speed * gBallFlight.vel[1]) - kGravity;
+    acc[2] = a * (n.z - f / gBallFlight.speed * gBallFlight.vel[2]);
   } else {
     acc[0] = a * n.x;
     acc[1] = a * n.y - kGravity;
     acc[2] = a * n.z;
   }
-  g.vel[0] += acc[0] * dt;
-  g.vel[2] += acc[2] * dt;
-  g.vel[1] = g.vel[1] + depth / dt - kGravity * dt;
+  gBallFlight.vel[0] += acc[0] * dt;
+  gBallFlight.vel[2] += acc[2] * dt;
+  gBallFlight.vel[1] = gBallFlight.vel[1] + depth / dt - kGravity * dt;
   const f64 k = SurfaceDamping(type);
-  if (k > 0) DampBy(k, g.speed);
-  f64 wx = g.vel[0] - kBallRadius * g.spin[2], wz = g.vel[2] + kBallRadius * g.spin[0];
+  if (k > 0) DampBy(k, gBallFlight.speed);
+  f64 wx = gBallFlight.vel[0] - kBallRadius * gBallFlight.spin[2], wz = gBallFlight.vel[2] + kBallRadius * gBallFlight.spin[0];
   const f64 limit = f * std::max(0.0, acc[1] + kGravity);
   const f64 slip = std::sqrt(wx * wx + wz * wz);
   if (slip > limit && slip > 0) {
     wx *= limit / slip;
     wz *= limit / slip;
   }
-  g.vel[0] -= wx * dt;
-  g.vel[2] -= wz * dt;
-  g.spin[0] -= 2.0 * wz / kBallRadius * dt;
-  g.spin[2] += 2.0 * wx / kBallRadius * dt;
+  gBallFlight.vel[0] -= wx * dt;
+  gBallFlight.vel[2] -= wz * dt;
+  gBallFlight.spin[0] -= 2.0 * wz / kBallRadius * dt;
+  gBallFlight.spin[2] += 2.0 * wx / kBallRadius * dt;
   Recompute();
   w.trial.y = w.trial.ground;
   return true;
@@ -777,12 +777,12 @@ bool LandAndBounce(StepWork& w) {
   RecordLanding(at, w.contactLie, false);
   // The first landing puts the flight's lie back to "in flight", except on the green,
   // where the lie word stays as it was.
-  if (g.landingCount == 1 && SurfaceType(w.contactLie) != 1) g.lie = kBflLieInFlight;
+  if (gBallFlight.landingCount == 1 && SurfaceType(w.contactLie) != 1) gBallFlight.lie = kBflLieInFlight;
   TellSurface(w.contactLie, 2);
   if (IsWater(w.contactLie)) {
-    w.event.strength = ClampStrength(g.speed * 10.0, 20, 127);
-    w.event.code = g.speed <= 3.0 ? kBflEventSplashSmall : kBflEventSplashLarge;
-    g.phase = kBflPhaseStopped;
+    w.event.strength = ClampStrength(gBallFlight.speed * 10.0, 20, 127);
+    w.event.code = gBallFlight.speed <= 3.0 ? kBflEventSplashSmall : kBflEventSplashLarge;
+    gBallFlight.phase = kBflPhaseStopped;
     w.state->x = at.x;
     w.state->y = at.y;
     w.state->z = at.z;
@@ -791,13 +791,13 @@ bool LandAndBounce(StepWork& w) {
   }
   const u16 type = SurfaceType(w.contactLie);
   const Frame frame = MakeFrame(GroundNormal(at, type));
-  ToFrame(frame, g.vel);
-  ToFrame(frame, g.spin);
-  w.event = Bounce(g.vel, g.spin, type, false);
-  FromFrame(frame, g.vel);
-  FromFrame(frame, g.spin);
+  ToFrame(frame, gBallFlight.vel);
+  ToFrame(frame, gBallFlight.spin);
+  w.event = Bounce(gBallFlight.vel, gBallFlight.spin, type, false);
+  FromFrame(frame, gBallFlight.vel);
+  FromFrame(frame, gBallFlight.spin);
   Recompute();
-  g.phase |= g.contactFlags;
+  gBallFlight.phase |= gBallFlight.contactFlags;
   w.trial.x = at.x;
   w.trial.y = at.y;
   w.trial.z = at.z;
@@ -809,18 +809,18 @@ bool LandAndBounce(StepWork& w) {
 void AirStep(const StepWork& w) {
   const f64 dt = w.dt;
   const f64 decay = std::exp(-0.06 * dt);
-  for (f64& s : g.spin) s *= decay;
-  const f64 u[3] = {g.vel[0] - w.wind[0], g.vel[1], g.vel[2] - w.wind[2]};
+  for (f64& s : gBallFlight.spin) s *= decay;
+  const f64 u[3] = {gBallFlight.vel[0] - w.wind[0], gBallFlight.vel[1], gBallFlight.vel[2] - w.wind[2]};
   const f64 uLen = Length3(u);
-  const f64 sLen = Length3(g.spin);
+  const f64 sLen = Length3(gBallFlight.spin);
   const f64 k = uLen * 0.0187 * dt;
   const f64 ratio = uLen > 0 ? kBallRadius * sLen / uLen : 0.0;
   const f64 drag = k * (0.227 + 0.278 * ratio);
   const f64 lift = sLen > 0 ? k * std::sqrt(ratio) * (0.58 - 0.24 * ratio) / sLen : 0.0;
-  const f64 cross[3] = {u[1] * g.spin[2] - u[2] * g.spin[1], u[2] * g.spin[0] - u[0] * g.spin[2],
-                        u[0] * g.spin[1] - u[1] * g.spin[0]};
-  for (int i = 0; i < 3; ++i) g.vel[i] += lift * cross[i] - drag * u[i];
-  g.vel[1] -= kGravity * dt;
+  const f64 cross[3] = {u[1] * gBallFlight.spin[2] - u[2] * gBallFlight.spin[1], u[2] * gBallFlight.spin[0] - u[0] * gBallFlight.spin[2],
+                        u[0] * gBallFlight.spin[1] - u[1] * gBallFlight.spin[0]};
+  for (int i = 0; i < 3; ++i) gBallFlight.vel[i] += lift * cross[i] - drag * u[i];
+  gBallFlight.vel[1] -= kGravity * dt;
   Recompute();
 }
 
@@ -828,13 +828,13 @@ void AirStep(const StepWork& w) {
 void LongGrass(const StepWork& w) {
   const Fixed above = w.trial.y - w.trial.ground;
   if (above >= 3277) return;
-  const u16 type = BorderGetSurfaceType(&g.currentPos, FixedSurface() ? 1 : 0);
+  const u16 type = BorderGetSurfaceType(&gBallFlight.currentPos, FixedSurface() ? 1 : 0);
   f64 k2 = 0;
   if (type == kMatLightRough) k2 = 10;
   else if (type == kMatMediumRough) k2 = 20;
   else if (type == kMatHeavyRough || type == kMatHeather) k2 = 40;
   else if (type == kMatSemiRough && above < 2637) k2 = 5;
-  if (k2 > 0) DampBy(k2, g.speed * 40.0 * w.dt);
+  if (k2 > 0) DampBy(k2, gBallFlight.speed * 40.0 * w.dt);
 }
 
 // 11. The collision solids on the step's way (trees, furniture, water plates, the flag pole):
@@ -843,21 +843,21 @@ void LongGrass(const StepWork& w) {
 bool HitSolids(StepWork& w) {
   if (FixedSurface()) return true;
   WorldPos from = ToPos(*w.state), to = ToPos(w.trial);
-  const f64 vBefore[3] = {g.vel[0], g.vel[1], g.vel[2]};
-  const u16 hit = ColTestBallPath(&from, &to, g.spin, g.vel);
+  const f64 vBefore[3] = {gBallFlight.vel[0], gBallFlight.vel[1], gBallFlight.vel[2]};
+  const u16 hit = ColTestBallPath(&from, &to, gBallFlight.spin, gBallFlight.vel);
   if (hit == 0) return true;
-  if (g.firstSolidMaterial == 0) {
-    g.firstSolidMaterial = hit;
-    g.firstSolidStep = g.track.computedSteps;
+  if (gBallFlight.firstSolidMaterial == 0) {
+    gBallFlight.firstSolidMaterial = hit;
+    gBallFlight.firstSolidStep = gBallFlight.track.computedSteps;
   }
   UpdateNearest(to);
-  g.phase |= g.contactFlags;
+  gBallFlight.phase |= gBallFlight.contactFlags;
   w.trial.x = to.x;
   w.trial.y = to.y;
   w.trial.z = to.z;
   w.trial.ground = Ground(to);
-  if (g.firstLandingStep == kNoStep) RecordLanding(to, 0, false);
-  const f64 change[3] = {g.vel[0] - vBefore[0], g.vel[1] - vBefore[1], g.vel[2] - vBefore[2]};
+  if (gBallFlight.firstLandingStep == kNoStep) RecordLanding(to, 0, false);
+  const f64 change[3] = {gBallFlight.vel[0] - vBefore[0], gBallFlight.vel[1] - vBefore[1], gBallFlight.vel[2] - vBefore[2]};
   Recompute();
   Pending solid;
   solid.strength = ClampStrength(Length3(change) * 10.0, 10, 127);
@@ -867,7 +867,7 @@ bool HitSolids(StepWork& w) {
       break;
     case 14: solid.code = 35; break;
     case 15:
-      g.phase = kBflPhaseWaterSolid;
+      gBallFlight.phase = kBflPhaseWaterSolid;
       solid.strength = std::clamp<u8>(solid.strength, 20, 127);
       solid.code = kBflEventSplashLarge;
       break;
@@ -882,7 +882,7 @@ bool HitSolids(StepWork& w) {
       break;
   }
   if (solid.code != kBflEventNone) w.event = solid;
-  if (g.phase >= kBflPhaseStopped) {
+  if (gBallFlight.phase >= kBflPhaseStopped) {
     *w.state = w.trial;
     return false;
   }
@@ -894,32 +894,32 @@ bool HitSolids(StepWork& w) {
 // ball counts up by two and any other starts again, stopping past 20, and a crawling ball
 // stops after two seconds. False when the ball stopped.
 bool StopRule(StepWork& w) {
-  if (!(g.phase & (kBflPhaseContact | kBflPhaseSolid))) return true;
+  if (!(gBallFlight.phase & (kBflPhaseContact | kBflPhaseSolid))) return true;
   const u16 type = w.haveLie ? SurfaceType(w.contactLie)
-                             : BorderGetSurfaceType(&g.currentPos, FixedSurface() ? 1 : 0);
+                             : BorderGetSurfaceType(&gBallFlight.currentPos, FixedSurface() ? 1 : 0);
   if (type == kMatGreen) {
-    const f64 m = std::max(0.0, std::fabs(g.vel[1] + 0.3) - 0.3);
-    if (std::fabs(g.vel[0]) + m + std::fabs(g.vel[2]) < 0.3 || g.speed < 0.6) {
-      g.stopCounter = static_cast<u16>(g.stopCounter + 2);
-    } else if (g.stopCounter > 0) {
-      --g.stopCounter;
+    const f64 m = std::max(0.0, std::fabs(gBallFlight.vel[1] + 0.3) - 0.3);
+    if (std::fabs(gBallFlight.vel[0]) + m + std::fabs(gBallFlight.vel[2]) < 0.3 || gBallFlight.speed < 0.6) {
+      gBallFlight.stopCounter = static_cast<u16>(gBallFlight.stopCounter + 2);
+    } else if (gBallFlight.stopCounter > 0) {
+      --gBallFlight.stopCounter;
     }
-    if (g.stopCounter > 32) {
-      g.phase = kBflPhaseStopped;
+    if (gBallFlight.stopCounter > 32) {
+      gBallFlight.phase = kBflPhaseStopped;
       return false;
     }
     return true;
   }
-  const bool reversed = g.vel[0] * w.vx0 + g.vel[2] * w.vz0 < 0;
-  if (std::fabs(g.vel[0]) + std::fabs(g.vel[1]) + std::fabs(g.vel[2]) < 0.8 ||
-      (g.speed < 0.8 && (g.speed < 0.2 || reversed))) {
-    g.stopCounter = static_cast<u16>(g.stopCounter + 2);
+  const bool reversed = gBallFlight.vel[0] * w.vx0 + gBallFlight.vel[2] * w.vz0 < 0;
+  if (std::fabs(gBallFlight.vel[0]) + std::fabs(gBallFlight.vel[1]) + std::fabs(gBallFlight.vel[2]) < 0.8 ||
+      (gBallFlight.speed < 0.8 && (gBallFlight.speed < 0.2 || reversed))) {
+    gBallFlight.stopCounter = static_cast<u16>(gBallFlight.stopCounter + 2);
   } else {
-    g.stopCounter = 0;
+    gBallFlight.stopCounter = 0;
   }
-  g.crawlSteps = std::hypot(g.vel[0], g.vel[2]) < kCrawlSpeed ? static_cast<u16>(g.crawlSteps + 1) : 0;
-  if (g.stopCounter > 20 || g.crawlSteps >= kCrawlStepsToStop) {
-    g.phase = kBflPhaseStopped;
+  gBallFlight.crawlSteps = std::hypot(gBallFlight.vel[0], gBallFlight.vel[2]) < kCrawlSpeed ? static_cast<u16>(gBallFlight.crawlSteps + 1) : 0;
+  if (gBallFlight.stopCounter > 20 || gBallFlight.crawlSteps >= kCrawlStepsToStop) {
+    gBallFlight.phase = kBflPhaseStopped;
     return false;
   }
   return true;
@@ -935,16 +935,16 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
   StopRunawayValues();
   TurnSpinPicture(w.dt);
   if (!WindAtTheBall(w)) return w.event;
-  w.vx0 = g.vel[0];
-  w.vz0 = g.vel[2];
+  w.vx0 = gBallFlight.vel[0];
+  w.vz0 = gBallFlight.vel[2];
   w.trial = *state;
 
-  if (g.phase & kBflPhaseOverCup) {
+  if (gBallFlight.phase & kBflPhaseOverCup) {
     // 5. the cup routine moves the ball
     w.cupTook = CupContact(*state, &w.trial, w.dt, &w.event);
   } else {
     TrialStep(w);
-    if (g.phase & kBflPhaseContact) {
+    if (gBallFlight.phase & kBflPhaseContact) {
       if (!RollOnTheGround(w)) return w.event;
     } else if (w.trial.y <= w.trial.ground) {
       w.impact = true;
@@ -959,17 +959,17 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
   // 13. the step is taken
   *state = w.trial;
   if (Lost(*state) || (w.haveLie && LieClass(w.contactLie) == kBflLieClassLost)) {
-    g.phase = kBflPhaseLost;
+    gBallFlight.phase = kBflPhaseLost;
     return w.event;
   }
 
   // 14. the rest of a step cut short by an impact
-  if (w.impact && !w.cupTook && w.fraction < 0.95 && g.phase < kBflPhaseStopped &&
-      g.recursionDepth < kMaxRecursion) {
-    ++g.recursionDepth;
-    g.recursionMaximum = std::max(g.recursionMaximum, g.recursionDepth);
+  if (w.impact && !w.cupTook && w.fraction < 0.95 && gBallFlight.phase < kBflPhaseStopped &&
+      gBallFlight.recursionDepth < kMaxRecursion) {
+    ++gBallFlight.recursionDepth;
+    gBallFlight.recursionMaximum = std::max(gBallFlight.recursionMaximum, gBallFlight.recursionDepth);
     const Pending deeper = Integrate(state, (1.0 - w.fraction) * w.dt, scale);
-    --g.recursionDepth;
+    --gBallFlight.recursionDepth;
     if (deeper.code != kBflEventNone) w.event = deeper;
   }
   return w.event;
@@ -978,75 +978,75 @@ Pending Integrate(BallState* state, f64 dt, f64 scale) {
 // ---- the launch -------------------------------------------------------------------------------
 
 void ResetFlight() {
-  g.track.computedSteps = 0;
-  g.track.eventCount = 0;
-  g.track.events[0] = BflEvent{};
-  g.track.reaction = -1;
-  g.shownSteps = 0;
-  g.eventCursor = 0;
-  g.firstContactStep = kNoStep;
-  g.firstLandingStep = kNoStep;
-  g.firstSolidMaterial = 0;
-  g.firstSolidStep = kNoStep;
-  g.landingCount = 0;
-  g.landingSurface = 0;
-  g.carry = 0;
-  g.nearestApproach = 1.0e10;
-  g.nearestStep = 0xFFFF;
-  g.rimMarker = 0;
-  g.stopCounter = 0;
-  g.crawlSteps = 0;
-  g.recursionDepth = 0;
-  g.recursionMaximum = 0;
-  g.contactFlags = 0;
-  g.phase = kBflPhaseLaunched;
+  gBallFlight.track.computedSteps = 0;
+  gBallFlight.track.eventCount = 0;
+  gBallFlight.track.events[0] = BflEvent{};
+  gBallFlight.track.reaction = -1;
+  gBallFlight.shownSteps = 0;
+  gBallFlight.eventCursor = 0;
+  gBallFlight.firstContactStep = kNoStep;
+  gBallFlight.firstLandingStep = kNoStep;
+  gBallFlight.firstSolidMaterial = 0;
+  gBallFlight.firstSolidStep = kNoStep;
+  gBallFlight.landingCount = 0;
+  gBallFlight.landingSurface = 0;
+  gBallFlight.carry = 0;
+  gBallFlight.nearestApproach = 1.0e10;
+  gBallFlight.nearestStep = 0xFFFF;
+  gBallFlight.rimMarker = 0;
+  gBallFlight.stopCounter = 0;
+  gBallFlight.crawlSteps = 0;
+  gBallFlight.recursionDepth = 0;
+  gBallFlight.recursionMaximum = 0;
+  gBallFlight.contactFlags = 0;
+  gBallFlight.phase = kBflPhaseLaunched;
 }
 
 void StartFromBallStart() {
-  g.previous = BallState{g.startPos.x, g.startPos.y, g.startPos.z, g.startGround};
-  g.sim = g.previous;
-  g.currentPos = g.startPos;
-  g.shownPos = g.startPos;
-  g.shownGround = g.startGround;
-  g.firstLanding = g.secondLanding = g.firstContact = g.startPos;
+  gBallFlight.previous = BallState{gBallFlight.startPos.x, gBallFlight.startPos.y, gBallFlight.startPos.z, gBallFlight.startGround};
+  gBallFlight.sim = gBallFlight.previous;
+  gBallFlight.currentPos = gBallFlight.startPos;
+  gBallFlight.shownPos = gBallFlight.startPos;
+  gBallFlight.shownGround = gBallFlight.startGround;
+  gBallFlight.firstLanding = gBallFlight.secondLanding = gBallFlight.firstContact = gBallFlight.startPos;
 }
 
 // Shows one step: the track entry, then the events of that step.
 void ShowOneStep(WorldPos* position, WorldPos* display, bool withEffects) {
-  const BflTrackEntry& e = g.track.steps[g.shownSteps];
-  g.shownPos.x += 8 * e.dx;
-  g.shownPos.y += 8 * e.dy;
-  g.shownPos.z += 8 * e.dz;
-  g.shownGround += 8 * e.dGround;
-  while (g.eventCursor < g.track.eventCount && g.track.events[g.eventCursor].step <= g.shownSteps) {
-    const BflEvent& ev = g.track.events[g.eventCursor++];
-    if (withEffects && ev.step == g.shownSteps) TellEvent(ev, g.shownPos);
+  const BflTrackEntry& e = gBallFlight.track.steps[gBallFlight.shownSteps];
+  gBallFlight.shownPos.x += 8 * e.dx;
+  gBallFlight.shownPos.y += 8 * e.dy;
+  gBallFlight.shownPos.z += 8 * e.dz;
+  gBallFlight.shownGround += 8 * e.dGround;
+  while (gBallFlight.eventCursor < gBallFlight.track.eventCount && gBallFlight.track.events[gBallFlight.eventCursor].step <= gBallFlight.shownSteps) {
+    const BflEvent& ev = gBallFlight.track.events[gBallFlight.eventCursor++];
+    if (withEffects && ev.step == gBallFlight.shownSteps) TellEvent(ev, gBallFlight.shownPos);
   }
   if (withEffects) {
-    if (g.track.computedSteps > 0 && g.shownSteps + 1 == g.track.computedSteps - 1) {
-      const f64 inches = std::sqrt(g.nearestApproach) * 36.0 / kYard;
-      const bool holed = LieClass(g.lie) == kBflLieClassHoled;
+    if (gBallFlight.track.computedSteps > 0 && gBallFlight.shownSteps + 1 == gBallFlight.track.computedSteps - 1) {
+      const f64 inches = std::sqrt(gBallFlight.nearestApproach) * 36.0 / kYard;
+      const bool holed = LieClass(gBallFlight.lie) == kBflLieClassHoled;
       SetFactInternal(43, (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches));
       TellMoment(kBflMomentLastStepShown);
-      if (g.phase == kBflPhaseAtRest) TellSpeak();
+      if (gBallFlight.phase == kBflPhaseAtRest) TellSpeak();
     }
-    if (g.shownSteps == g.firstLandingStep) TellMoment(kBflMomentFirstLandingShown);
+    if (gBallFlight.shownSteps == gBallFlight.firstLandingStep) TellMoment(kBflMomentFirstLandingShown);
   }
-  ++g.shownSteps;
-  if (position) *position = g.shownPos;
-  if (display) *display = WorldPos{g.shownPos.x, g.shownGround, g.shownPos.z};
+  ++gBallFlight.shownSteps;
+  if (position) *position = gBallFlight.shownPos;
+  if (display) *display = WorldPos{gBallFlight.shownPos.x, gBallFlight.shownGround, gBallFlight.shownPos.z};
 }
 
 void FinishFlight() {
-  const u16 endPhase = g.phase;
-  g.currentPos = WorldPos{g.previous.x, g.previous.y, g.previous.z};
-  g.currentPos.y = Ground(g.currentPos);
-  const WorldPos rest = ToPos(g.sim);
+  const u16 endPhase = gBallFlight.phase;
+  gBallFlight.currentPos = WorldPos{gBallFlight.previous.x, gBallFlight.previous.y, gBallFlight.previous.z};
+  gBallFlight.currentPos.y = Ground(gBallFlight.currentPos);
+  const WorldPos rest = ToPos(gBallFlight.sim);
 
   // Fact 49: from where the ball first touched down to where it lies, in feet.
-  if (g.firstContactStep != kNoStep) {
-    const WorldPos restOnGround = g.currentPos;
-    const f64 fixedDistance = Distance(g.firstContact, restOnGround) * 65536.0;
+  if (gBallFlight.firstContactStep != kNoStep) {
+    const WorldPos restOnGround = gBallFlight.currentPos;
+    const f64 fixedDistance = Distance(gBallFlight.firstContact, restOnGround) * 65536.0;
     SetFactInternal(49, static_cast<i32>(fixedDistance * 5.0061643905839896e-5));
   } else {
     SetFactInternal(49, 0);
@@ -1064,14 +1064,14 @@ void FinishFlight() {
   } else if (endPhase & 0x100) {
     resting = WithClass(resting, 6);
   }
-  g.lie = resting;
-  const bool holed = LieClass(g.lie) == kBflLieClassHoled;
+  gBallFlight.lie = resting;
+  const bool holed = LieClass(gBallFlight.lie) == kBflLieClassHoled;
 
   // End-of-flight facts.
   WorldPos pin;
   CrsGetPinPos(&pin);
-  const WorldPos& S = g.startPos;
-  const WorldPos& L = g.firstLandingStep != kNoStep ? g.firstLanding : rest;
+  const WorldPos& S = gBallFlight.startPos;
+  const WorldPos& L = gBallFlight.firstLandingStep != kNoStep ? gBallFlight.firstLanding : rest;
   const WorldPos& R = rest;
   // Both less the cup's 3 cm: a ball resting (or starting) nearer the pin than that gives a
   // small negative distance, passed on as it is.
@@ -1079,14 +1079,14 @@ void FinishFlight() {
   const f64 r = holed ? 0.0 : ToYards(Distance(R, pin) - 0.03);
   const f64 s = ToYards(Distance(R, S));
   const f64 shotBearing = Bearing(S, R);
-  g.statBearing = static_cast<i32>(shotBearing * 32768.0 / kPi);
-  g.statShotYards = static_cast<i32>(s);
-  g.statCarryYards = static_cast<i32>(ToYards(g.carry * kFixedToMetres));
+  gBallFlight.statBearing = static_cast<i32>(shotBearing * 32768.0 / kPi);
+  gBallFlight.statShotYards = static_cast<i32>(s);
+  gBallFlight.statCarryYards = static_cast<i32>(ToYards(gBallFlight.carry * kFixedToMetres));
   const f64 straight = Distance(S, R);
-  g.statRollPercent =
-      straight > 0 ? static_cast<i32>((straight - g.carry * kFixedToMetres) * 100.0 / straight) : 0;
+  gBallFlight.statRollPercent =
+      straight > 0 ? static_cast<i32>((straight - gBallFlight.carry * kFixedToMetres) * 100.0 / straight) : 0;
 
-  if (g.firstLandingStep != kNoStep && ToYards(Distance(L, R)) >= 2.0) {
+  if (gBallFlight.firstLandingStep != kNoStep && ToYards(Distance(L, R)) >= 2.0) {
     f64 deg = (Bearing(R, L) - Bearing(L, S)) * 180.0 / kPi;
     while (deg > 180.0) deg -= 360.0;
     while (deg < -180.0) deg += 360.0;
@@ -1113,19 +1113,19 @@ void FinishFlight() {
     SetFactInternal(21, static_cast<i32>(deg));
   }
   SetFactInternal(31, static_cast<i32>(BorderGetDistanceToEdge(&R) / kYard));
-  const f64 inches = std::sqrt(g.nearestApproach) * 36.0 / kYard;
+  const f64 inches = std::sqrt(gBallFlight.nearestApproach) * 36.0 / kYard;
   const i32 approach = (inches >= 120.0 || holed) ? -1000 : static_cast<i32>(inches);
   SetFactInternal(43, approach);
-  g.statPinApproach = static_cast<u16>(approach);
-  SetFactInternal(38, BflSurfaceClass(g.landingSurface));
+  gBallFlight.statPinApproach = static_cast<u16>(approach);
+  SetFactInternal(38, BflSurfaceClass(gBallFlight.landingSurface));
   SetFactInternal(39, SurfaceType(FindLie(R)));
-  SetFactInternal(44, g.rimMarker);
+  SetFactInternal(44, gBallFlight.rimMarker);
   {
     i32 edge = -1000;
     if (CrsGetEdgeFactFlag() && r <= 50.0) {
       f64 t = 0;
       if (BorderGetCrossing(&R, &S, &t)) {
-        if (SurfaceType(g.lie) != 4) {
+        if (SurfaceType(gBallFlight.lie) != 4) {
           edge = t >= 0.5 ? 2 : -2;
         } else if (t >= 0.0 && t <= 1.0) {
           edge = t < 0.15 ? -1 : (t <= 0.85 ? 0 : 1);
@@ -1135,35 +1135,35 @@ void FinishFlight() {
     SetFactInternal(50, edge);
   }
   BflRateShot(static_cast<f32>(d), static_cast<f32>(r), static_cast<f32>(s));
-  SetFactInternal(45, static_cast<i8>(g.ratingClass));
+  SetFactInternal(45, static_cast<i8>(gBallFlight.ratingClass));
   if (holed) TellHoled();
   TellMoment(kBflMomentFinished);
-  if (g.firstLandingStep != kNoStep && g.shownSteps > g.firstLandingStep) {
+  if (gBallFlight.firstLandingStep != kNoStep && gBallFlight.shownSteps > gBallFlight.firstLandingStep) {
     TellMoment(kBflMomentFirstLandingShown);
   }
-  WndGetState(&g.windAtEnd);
+  WndGetState(&gBallFlight.windAtEnd);
 
-  g.track.endLie = g.lie;
-  g.track.endPhase = endPhase;
-  g.track.events[std::min<u16>(g.track.eventCount, kBflMaxEvents)].step = 0xFFFF;
-  g.phase = kBflPhaseAtRest;
+  gBallFlight.track.endLie = gBallFlight.lie;
+  gBallFlight.track.endPhase = endPhase;
+  gBallFlight.track.events[std::min<u16>(gBallFlight.track.eventCount, kBflMaxEvents)].step = 0xFFFF;
+  gBallFlight.phase = kBflPhaseAtRest;
 }
 
 // Appends the step's event; the 100th and later overwrite the 99th.
 void AppendEvent(const Pending& event) {
   if (event.code == kBflEventNone) return;
-  const u16 index = g.track.eventCount < kBflMaxEvents ? g.track.eventCount : kBflMaxEvents - 1;
-  g.track.events[index] = BflEvent{g.track.computedSteps, event.code, event.strength};
-  if (g.track.eventCount < kBflMaxEvents) ++g.track.eventCount;
-  g.track.events[g.track.eventCount] = BflEvent{};
+  const u16 index = gBallFlight.track.eventCount < kBflMaxEvents ? gBallFlight.track.eventCount : kBflMaxEvents - 1;
+  gBallFlight.track.events[index] = BflEvent{gBallFlight.track.computedSteps, event.code, event.strength};
+  if (gBallFlight.track.eventCount < kBflMaxEvents) ++gBallFlight.track.eventCount;
+  gBallFlight.track.events[gBallFlight.track.eventCount] = BflEvent{};
 }
 
 Fixed ClearLow(Fixed v) { return static_cast<Fixed>(static_cast<u32>(v) & ~7u); }
 
 // One computed step: integrate, clear the low bits, store the deltas.
 void ComputeOneStep() {
-  const Pending event = Integrate(&g.sim, kStepSeconds, 1.0);
-  BallState cleared{ClearLow(g.sim.x), ClearLow(g.sim.y), ClearLow(g.sim.z), ClearLow(g.sim.ground)};
+  const Pending event = Integrate(&gBallFlight.sim, kStepSeconds, 1.0);
+  BallState cleared{ClearLow(gBallFlight.sim.x), ClearLow(gBallFlight.sim.y), ClearLow(gBallFlight.sim.z), ClearLow(gBallFlight.sim.ground)};
   // A delta must fit its i16 (about 160 m/s): a runaway step is cut to what the track can
   // hold, and the ball is put where the track says, so that shown and computed never part.
   auto delta = [](Fixed now, Fixed before, Fixed* adjusted) {
@@ -1172,17 +1172,17 @@ void ComputeOneStep() {
     *adjusted = static_cast<Fixed>(before + c * 8);
     return static_cast<i16>(c);
   };
-  BflTrackEntry& entry = g.track.steps[g.track.computedSteps];
-  entry.dx = delta(cleared.x, g.previous.x, &cleared.x);
-  entry.dy = delta(cleared.y, g.previous.y, &cleared.y);
-  entry.dz = delta(cleared.z, g.previous.z, &cleared.z);
-  entry.dGround = delta(cleared.ground, g.previous.ground, &cleared.ground);
-  g.sim = cleared;
+  BflTrackEntry& entry = gBallFlight.track.steps[gBallFlight.track.computedSteps];
+  entry.dx = delta(cleared.x, gBallFlight.previous.x, &cleared.x);
+  entry.dy = delta(cleared.y, gBallFlight.previous.y, &cleared.y);
+  entry.dz = delta(cleared.z, gBallFlight.previous.z, &cleared.z);
+  entry.dGround = delta(cleared.ground, gBallFlight.previous.ground, &cleared.ground);
+  gBallFlight.sim = cleared;
   AppendEvent(event);
-  g.previous = cleared;
-  ++g.track.computedSteps;
-  if (g.track.computedSteps > kBflMaxSteps && g.phase < kBflPhaseStopped) {
-    g.phase = (g.phase & kBflPhaseOverCup) ? kBflPhaseHoled : kBflPhaseStopped;
+  gBallFlight.previous = cleared;
+  ++gBallFlight.track.computedSteps;
+  if (gBallFlight.track.computedSteps > kBflMaxSteps && gBallFlight.phase < kBflPhaseStopped) {
+    gBallFlight.phase = (gBallFlight.phase & kBflPhaseOverCup) ? kBflPhaseHoled : kBflPhaseStopped;
   }
 }
 
@@ -1192,17 +1192,17 @@ void ComputeOneStep() {
 
 void BflInitClubTable() {
   for (size_t i = 0; i < kBflClubCount; ++i) {
-    g.clubs[i].headSpeed = kClubRows[i].headSpeed;
-    g.clubs[i].loft = kClubRows[i].loftDegrees * 3.1415927 / 180.0;
-    g.clubs[i].faceAxisTilt = kClubRows[i].tiltDegrees * 3.1415927 / 180.0;
-    g.clubs[i].coefficient = kClubRows[i].coefficient;
+    gBallFlight.clubs[i].headSpeed = kClubRows[i].headSpeed;
+    gBallFlight.clubs[i].loft = kClubRows[i].loftDegrees * 3.1415927 / 180.0;
+    gBallFlight.clubs[i].faceAxisTilt = kClubRows[i].tiltDegrees * 3.1415927 / 180.0;
+    gBallFlight.clubs[i].coefficient = kClubRows[i].coefficient;
   }
-  g.clubsFilled = true;
+  gBallFlight.clubsFilled = true;
 }
 
 const BflClub& BflGetClub(u16 club) {
-  if (!g.clubsFilled) BflInitClubTable();
-  return g.clubs[club < kBflClubCount ? club : 0];
+  if (!gBallFlight.clubsFilled) BflInitClubTable();
+  return gBallFlight.clubs[club < kBflClubCount ? club : 0];
 }
 
 f64 BflClubCoefficientWeight(u16 club) {
@@ -1217,9 +1217,9 @@ f64 BflClubLoftWeight(u16 club) {
 // ---- the launch -------------------------------------------------------------------------------
 
 void BflSetBallStart(const WorldPos* start) {
-  g.startPos = *start;
-  g.startGround = Ground(g.startPos);
-  g.currentPos = g.startPos;
+  gBallFlight.startPos = *start;
+  gBallFlight.startGround = Ground(gBallFlight.startPos);
+  gBallFlight.currentPos = gBallFlight.startPos;
   StartFromBallStart();
 }
 
@@ -1234,14 +1234,14 @@ void BflSetLaunchVectors(f64 ballSpeedIn, f64 faceBearing, f64 faceElevation) {
   const f64 w = ballSpeedIn * r * (1.3 - 0.4 * r * r) / 1.461333333333 / 0.0213;
   const f64 vn = 1.517341040462 * ballSpeedIn * p;
   const f64 vt = 0.00852 * w;
-  g.vel[0] = vt * a1;
-  g.vel[1] = vn * sE - vt * cE * a2;
-  g.vel[2] = vn * cE + vt * sE * a2;
-  g.spin[0] = w * a2;
-  g.spin[1] = w * cE * a1;
-  g.spin[2] = -w * sE * a1;
-  g.speed = std::sqrt(vn * vn + vt * vt);
-  g.spinRate = w;
+  gBallFlight.vel[0] = vt * a1;
+  gBallFlight.vel[1] = vn * sE - vt * cE * a2;
+  gBallFlight.vel[2] = vn * cE + vt * sE * a2;
+  gBallFlight.spin[0] = w * a2;
+  gBallFlight.spin[1] = w * cE * a1;
+  gBallFlight.spin[2] = -w * sE * a1;
+  gBallFlight.speed = std::sqrt(vn * vn + vt * vt);
+  gBallFlight.spinRate = w;
   ResetFlight();
 }
 
@@ -1267,12 +1267,12 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
   D = std::clamp(D, -kFaceClamp, kFaceClamp);
   E = std::clamp(E, -kFaceClamp, kFaceClamp);
 
-  g.lie = kBflLieInFlight;
-  TellSurface(g.lie, 0);
+  gBallFlight.lie = kBflLieInFlight;
+  TellSurface(gBallFlight.lie, 0);
   StartFromBallStart();
-  g.startGround = Ground(g.startPos);
-  g.previous.ground = g.sim.ground = g.startGround;
-  g.shownGround = g.startGround;
+  gBallFlight.startGround = Ground(gBallFlight.startPos);
+  gBallFlight.previous.ground = gBallFlight.sim.ground = gBallFlight.startGround;
+  gBallFlight.shownGround = gBallFlight.startGround;
   BflSetLaunchVectors(power * k.headSpeed, D, E);
 
   TellShowStarts();
@@ -1280,9 +1280,9 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
   const f64 D1 = D - pathValue * wC * 0.5 + faceValue * wL * 0.5;
   f64 D2 = D1 - pathValue / 2.0;
   if (rightHanded == 0) {
-    g.vel[0] = -g.vel[0];
-    g.spin[1] = -g.spin[1];
-    g.spin[2] = -g.spin[2];
+    gBallFlight.vel[0] = -gBallFlight.vel[0];
+    gBallFlight.spin[1] = -gBallFlight.spin[1];
+    gBallFlight.spin[2] = -gBallFlight.spin[2];
     D2 = -D2;
   }
   const f64 phi = 3.1415927 + aimBearing + D2;
@@ -1292,28 +1292,28 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
     w[0] = x * cp - z * sp;
     w[2] = x * sp + z * cp;
   };
-  turn(g.vel);
-  turn(g.spin);
-  g.launchBearing = static_cast<f32>(std::atan2(g.vel[0], -g.vel[2]));
+  turn(gBallFlight.vel);
+  turn(gBallFlight.spin);
+  gBallFlight.launchBearing = static_cast<f32>(std::atan2(gBallFlight.vel[0], -gBallFlight.vel[2]));
 }
 
 void BflStartFlight(const f64 velocity[3], const f64 spinIn[3]) {
-  g.lie = kBflLieInFlight;
+  gBallFlight.lie = kBflLieInFlight;
   StartFromBallStart();
-  g.startGround = Ground(g.startPos);
-  g.previous.ground = g.sim.ground = g.startGround;
-  g.shownGround = g.startGround;
+  gBallFlight.startGround = Ground(gBallFlight.startPos);
+  gBallFlight.previous.ground = gBallFlight.sim.ground = gBallFlight.startGround;
+  gBallFlight.shownGround = gBallFlight.startGround;
   ResetFlight();
   for (int i = 0; i < 3; ++i) {
-    g.vel[i] = velocity[i];
-    g.spin[i] = spinIn[i];
+    gBallFlight.vel[i] = velocity[i];
+    gBallFlight.spin[i] = spinIn[i];
   }
   Recompute();
-  g.launchBearing = static_cast<f32>(std::atan2(g.vel[0], -g.vel[2]));
+  gBallFlight.launchBearing = static_cast<f32>(std::atan2(gBallFlight.vel[0], -gBallFlight.vel[2]));
 }
 
 void BflAdjustLaunchVector(f64 backspinScale, f64 tilt) {
-  const f64 h = std::atan2(g.vel[0], -g.vel[2]);
+  const f64 h = std::atan2(gBallFlight.vel[0], -gBallFlight.vel[2]);
   const f64 ch = std::cos(h), sh = std::sin(h);
   // Turns (x, z) by the angle whose cosine and sine are c and s. A heading h lies at
   // (sin h, -cos h): turned by -h it points along -z, the heading's frame with x across the
@@ -1323,35 +1323,35 @@ void BflAdjustLaunchVector(f64 backspinScale, f64 tilt) {
     w[0] = x * c - z * s;
     w[2] = x * s + z * c;
   };
-  turn(g.vel, ch, -sh);
-  turn(g.spin, ch, -sh);
-  g.spin[0] *= backspinScale;
+  turn(gBallFlight.vel, ch, -sh);
+  turn(gBallFlight.spin, ch, -sh);
+  gBallFlight.spin[0] *= backspinScale;
   const f64 ct = std::cos(tilt), st = std::sin(tilt);
-  const f64 y = g.vel[1], z = g.vel[2];
-  g.vel[1] = y * ct - z * st;
-  g.vel[2] = y * st + z * ct;
-  turn(g.vel, ch, sh);
-  turn(g.spin, ch, sh);
+  const f64 y = gBallFlight.vel[1], z = gBallFlight.vel[2];
+  gBallFlight.vel[1] = y * ct - z * st;
+  gBallFlight.vel[2] = y * st + z * ct;
+  turn(gBallFlight.vel, ch, sh);
+  turn(gBallFlight.spin, ch, sh);
   Recompute();
 }
 
 void BflScaleLaunch(f64 k) {
   for (int i = 0; i < 3; ++i) {
-    g.vel[i] *= k;
-    g.spin[i] *= k;
+    gBallFlight.vel[i] *= k;
+    gBallFlight.spin[i] *= k;
   }
-  g.speed *= k;
-  g.spinRate *= k;
+  gBallFlight.speed *= k;
+  gBallFlight.spinRate *= k;
 }
 
 void BflSetGroundTables() {
   const f64 w = std::min<u32>(MatchGetOption(kMoGround), 100) / 100.0;
   for (u16 m = 0; m < kBflSurfaceCount; ++m) {
-    g.coeffR[m] = static_cast<u16>(ColGetMaterialConstant(1, m) * w + ColGetMaterialConstant(4, m) * (1 - w));
-    g.coeffSF[m] = static_cast<u16>(ColGetMaterialConstant(2, m) * w + ColGetMaterialConstant(5, m) * (1 - w));
-    g.coeffRF[m] = static_cast<u16>(ColGetMaterialConstant(3, m) * w + ColGetMaterialConstant(6, m) * (1 - w));
+    gBallFlight.coeffR[m] = static_cast<u16>(ColGetMaterialConstant(1, m) * w + ColGetMaterialConstant(4, m) * (1 - w));
+    gBallFlight.coeffSF[m] = static_cast<u16>(ColGetMaterialConstant(2, m) * w + ColGetMaterialConstant(5, m) * (1 - w));
+    gBallFlight.coeffRF[m] = static_cast<u16>(ColGetMaterialConstant(3, m) * w + ColGetMaterialConstant(6, m) * (1 - w));
   }
-  g.sandValue = w + 0.3 * (1.0 - w);
+  gBallFlight.sandValue = w + 0.3 * (1.0 - w);
 }
 
 void BflPrepareShot(const BflShotSetup& shot, u16 aimScreenX) {
@@ -1387,7 +1387,7 @@ void BflPrepareShot(const BflShotSetup& shot, u16 aimScreenX) {
 
   if (!putting) {
     SetFactInternal(17, -1000);
-    g.preShotReaction = -1;
+    gBallFlight.preShotReaction = -1;
   } else {
     const f64 phi = std::atan2(static_cast<f64>(pin.x - ball.x), -static_cast<f64>(pin.z - ball.z));
     const i32 stepX = (pin.x - ball.x) / 16, stepZ = (pin.z - ball.z) / 16;
@@ -1420,37 +1420,37 @@ void BflPrepareShot(const BflShotSetup& shot, u16 aimScreenX) {
     SetFactInternal(15, static_cast<i32>(B * 2.0 + 0.5));
     SetFactInternal(16, static_cast<i32>(E) - 1);
     SetFactInternal(17, static_cast<i32>(L * E));
-    g.preShotReaction = -2;
+    gBallFlight.preShotReaction = -2;
   }
   BflSetGroundTables();
 }
 
-f32 BflGetLaunchBearing() { return g.launchBearing; }
-void BflSetLaunchBearing(f32 bearing) { g.launchBearing = bearing; }
+f32 BflGetLaunchBearing() { return gBallFlight.launchBearing; }
+void BflSetLaunchBearing(f32 bearing) { gBallFlight.launchBearing = bearing; }
 void BflGetVelocity(f64 out[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = g.vel[i];
+  for (int i = 0; i < 3; ++i) out[i] = gBallFlight.vel[i];
 }
 void BflGetSpin(f64 out[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = g.spin[i];
+  for (int i = 0; i < 3; ++i) out[i] = gBallFlight.spin[i];
 }
-f64 BflGetBallSpeed() { return g.speed; }
-f64 BflGetSpinRate() { return g.spinRate; }
+f64 BflGetBallSpeed() { return gBallFlight.speed; }
+f64 BflGetSpinRate() { return gBallFlight.spinRate; }
 
 // ---- the flight -------------------------------------------------------------------------------
 
 u16 BflStep(u32 deadline, BflClock clock, u32 margin) {
-  if (g.phase == kBflPhaseAtRest) return 1;
+  if (gBallFlight.phase == kBflPhaseAtRest) return 1;
   if (clock == nullptr) deadline = 0;
   u32 end = 0;
   if (deadline != 0) {
-    if (!g.flightActive) return 0;
+    if (!gBallFlight.flightActive) return 0;
     end = deadline - margin;
   }
-  while (g.phase < kBflPhaseStopped) {
+  while (gBallFlight.phase < kBflPhaseStopped) {
     ComputeOneStep();
     if (deadline == 0 || SysTicksReached32(clock(), end)) break;
   }
-  if (g.phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(clock(), deadline))) {
+  if (gBallFlight.phase >= kBflPhaseStopped && (deadline == 0 || !SysTicksReached32(clock(), deadline))) {
     FinishFlight();
     return 1;
   }
@@ -1466,31 +1466,31 @@ u16 BflStep(u32 deadline, BflClock clock, u32 margin) {
 // rest. The prediction ends where the flight ends: stopped, in water, holed or lost.
 u16 BflSimulateStep(f64 rate, u16* lost) {
   const i32 steps = std::max<i32>(1, static_cast<i32>(std::lround(1.0 / (rate * kStepSeconds))));
-  g.simulating = true;
-  for (i32 i = 0; i < steps && g.phase < kBflPhaseStopped; ++i) ComputeOneStep();
-  g.simulating = false;
-  if (g.sim.y == kOffLandscape) g.phase = kBflPhaseLost;
-  *lost = g.phase == kBflPhaseLost ? 1 : 0;
-  return g.phase >= kBflPhaseStopped ? 1 : 0;
+  gBallFlight.simulating = true;
+  for (i32 i = 0; i < steps && gBallFlight.phase < kBflPhaseStopped; ++i) ComputeOneStep();
+  gBallFlight.simulating = false;
+  if (gBallFlight.sim.y == kOffLandscape) gBallFlight.phase = kBflPhaseLost;
+  *lost = gBallFlight.phase == kBflPhaseLost ? 1 : 0;
+  return gBallFlight.phase >= kBflPhaseStopped ? 1 : 0;
 }
 
-void BflGetSimPosition(WorldPos* out) { *out = ToPos(g.sim); }
+void BflGetSimPosition(WorldPos* out) { *out = ToPos(gBallFlight.sim); }
 
 u16 BflAdvanceToTime(i32 elapsedTicks, WorldPos* ball, WorldPos* shadow) {
   const i64 target = static_cast<i64>(std::max(0, elapsedTicks) / 1193046.5 * 40.0);
-  while (g.track.computedSteps < target && g.flightActive && g.phase < kBflPhaseAtRest) BflStep(0);
-  const i64 toShow = std::clamp<i64>(target - g.shownSteps, 0, kBflTrackEntries);
+  while (gBallFlight.track.computedSteps < target && gBallFlight.flightActive && gBallFlight.phase < kBflPhaseAtRest) BflStep(0);
+  const i64 toShow = std::clamp<i64>(target - gBallFlight.shownSteps, 0, kBflTrackEntries);
   BflShowStep(static_cast<i16>(toShow), ball, shadow, 1);
   if (toShow == 0) {
-    if (ball) *ball = g.shownPos;
-    if (shadow) *shadow = WorldPos{g.shownPos.x, g.shownGround, g.shownPos.z};
+    if (ball) *ball = gBallFlight.shownPos;
+    if (shadow) *shadow = WorldPos{gBallFlight.shownPos.x, gBallFlight.shownGround, gBallFlight.shownPos.z};
   }
-  return (BflHasStepsToShow() || (g.lie & 0x8000)) ? 1 : 0;
+  return (BflHasStepsToShow() || (gBallFlight.lie & 0x8000)) ? 1 : 0;
 }
 
 u16 BflShowStep(i16 count, WorldPos* position, WorldPos* display, u16 withEffects) {
   u16 shown = 0;
-  for (i16 i = 0; i < count && g.shownSteps < g.track.computedSteps; ++i) {
+  for (i16 i = 0; i < count && gBallFlight.shownSteps < gBallFlight.track.computedSteps; ++i) {
     ShowOneStep(position, display, withEffects != 0);
     ++shown;
   }
@@ -1498,85 +1498,85 @@ u16 BflShowStep(i16 count, WorldPos* position, WorldPos* display, u16 withEffect
 }
 
 u16 BflHasStepsToShow() {
-  return (g.phase < kBflPhaseStopped || g.shownSteps < g.track.computedSteps) ? 1 : 0;
+  return (gBallFlight.phase < kBflPhaseStopped || gBallFlight.shownSteps < gBallFlight.track.computedSteps) ? 1 : 0;
 }
-u16 BflIsAtRest() { return g.phase == kBflPhaseAtRest ? 1 : 0; }
+u16 BflIsAtRest() { return gBallFlight.phase == kBflPhaseAtRest ? 1 : 0; }
 
 void BflSetFlightAtRest() {
-  g.currentPos = g.startPos;
-  g.phase = kBflPhaseAtRest;
-  g.shownSteps = g.track.computedSteps;
+  gBallFlight.currentPos = gBallFlight.startPos;
+  gBallFlight.phase = kBflPhaseAtRest;
+  gBallFlight.shownSteps = gBallFlight.track.computedSteps;
 }
 
-void BflSetFlightActive(u16 active) { g.flightActive = active; }
+void BflSetFlightActive(u16 active) { gBallFlight.flightActive = active; }
 
 void BflRewindFlight() {
   TellShowStarts();
-  g.shownSteps = 0;
-  g.eventCursor = 0;
-  g.shownPos = g.startPos;
-  g.shownGround = g.startGround;
-  g.currentPos = g.startPos;
-  g.phase = g.track.endPhase >= kBflPhaseStopped ? static_cast<u16>(kBflPhaseAtRest) : g.track.endPhase;
-  g.lie = g.track.endLie;
+  gBallFlight.shownSteps = 0;
+  gBallFlight.eventCursor = 0;
+  gBallFlight.shownPos = gBallFlight.startPos;
+  gBallFlight.shownGround = gBallFlight.startGround;
+  gBallFlight.currentPos = gBallFlight.startPos;
+  gBallFlight.phase = gBallFlight.track.endPhase >= kBflPhaseStopped ? static_cast<u16>(kBflPhaseAtRest) : gBallFlight.track.endPhase;
+  gBallFlight.lie = gBallFlight.track.endLie;
   // A finished flight shown again (a retake, a swing that arrived from another machine) is not
   // computed again: the ball rests where its track ends, not where it was struck.
-  if (g.phase == kBflPhaseAtRest) {
-    WorldPos end = g.startPos;
-    Fixed ground = g.startGround;
-    for (u16 i = 0; i < g.track.computedSteps; ++i) {
-      end.x += 8 * g.track.steps[i].dx;
-      end.y += 8 * g.track.steps[i].dy;
-      end.z += 8 * g.track.steps[i].dz;
-      ground += 8 * g.track.steps[i].dGround;
+  if (gBallFlight.phase == kBflPhaseAtRest) {
+    WorldPos end = gBallFlight.startPos;
+    Fixed ground = gBallFlight.startGround;
+    for (u16 i = 0; i < gBallFlight.track.computedSteps; ++i) {
+      end.x += 8 * gBallFlight.track.steps[i].dx;
+      end.y += 8 * gBallFlight.track.steps[i].dy;
+      end.z += 8 * gBallFlight.track.steps[i].dz;
+      ground += 8 * gBallFlight.track.steps[i].dGround;
     }
-    g.currentPos = WorldPos{end.x, ground, end.z};
+    gBallFlight.currentPos = WorldPos{end.x, ground, end.z};
   }
 }
 
 void BflShowSteps(u16 /*view*/) {
-  const LieWord keep = g.lie;
+  const LieWord keep = gBallFlight.lie;
   BflRewindFlight();
-  BflShowStep(static_cast<i16>(g.track.computedSteps), &g.currentPos, nullptr, 0);
-  g.currentPos.y = g.shownGround;
-  g.lie = keep;
+  BflShowStep(static_cast<i16>(gBallFlight.track.computedSteps), &gBallFlight.currentPos, nullptr, 0);
+  gBallFlight.currentPos.y = gBallFlight.shownGround;
+  gBallFlight.lie = keep;
 }
 
-void BflGetBallPosition(WorldPos* out) { *out = g.currentPos; }
-void BflSetBallPosition(const WorldPos* position) { g.currentPos = *position; }
-LieWord BflGetLie() { return g.lie; }
-void BflSetLie(LieWord l) { g.lie = l; }
-u32 BflGetComputedTimeMs() { return g.track.computedSteps * 1000u / 40u; }
+void BflGetBallPosition(WorldPos* out) { *out = gBallFlight.currentPos; }
+void BflSetBallPosition(const WorldPos* position) { gBallFlight.currentPos = *position; }
+LieWord BflGetLie() { return gBallFlight.lie; }
+void BflSetLie(LieWord l) { gBallFlight.lie = l; }
+u32 BflGetComputedTimeMs() { return gBallFlight.track.computedSteps * 1000u / 40u; }
 u32 BflGetShownTimeMs() {
-  if (g.phase < kBflPhaseStopped) return 0;
-  return static_cast<u32>(g.track.computedSteps - g.shownSteps) * 1000u / 40u;
+  if (gBallFlight.phase < kBflPhaseStopped) return 0;
+  return static_cast<u32>(gBallFlight.track.computedSteps - gBallFlight.shownSteps) * 1000u / 40u;
 }
 
 i32 BflGetShotStatistic(u16 index) {
   switch (index) {
-    case 0: return g.statShotYards;
-    case 1: return g.statCarryYards;
-    case 2: return g.statBearing;
-    case 3: return g.statRollPercent;
-    default: return g.statPinApproach;
+    case 0: return gBallFlight.statShotYards;
+    case 1: return gBallFlight.statCarryYards;
+    case 2: return gBallFlight.statBearing;
+    case 3: return gBallFlight.statRollPercent;
+    default: return gBallFlight.statPinApproach;
   }
 }
 
 void BflFindLastPlayablePoint(WorldPos* out) {
-  WorldPos p = g.startPos;
-  *out = g.startPos;
-  for (u16 i = 0; i < g.track.computedSteps; ++i) {
-    p.x += 8 * g.track.steps[i].dx;
-    p.y += 8 * g.track.steps[i].dy;
-    p.z += 8 * g.track.steps[i].dz;
+  WorldPos p = gBallFlight.startPos;
+  *out = gBallFlight.startPos;
+  for (u16 i = 0; i < gBallFlight.track.computedSteps; ++i) {
+    p.x += 8 * gBallFlight.track.steps[i].dx;
+    p.y += 8 * gBallFlight.track.steps[i].dy;
+    p.z += 8 * gBallFlight.track.steps[i].dz;
     const u16 cls = LieClass(BorderGetSurfaceCode(&p));
     if (cls < 12 || cls == kBflLieClassHoled) *out = p;
   }
 }
 
 void BflGetRestPositions(WorldPos* first, WorldPos* second) {
-  *first = g.firstLanding;
-  *second = g.landingCount >= 2 ? g.secondLanding : g.firstLanding;
+  *first = gBallFlight.firstLanding;
+  *second = gBallFlight.landingCount >= 2 ? gBallFlight.secondLanding : gBallFlight.firstLanding;
 }
 
 u16 BflDepthNoise() { return static_cast<u16>((-static_cast<i64>(CamGetLastDepth())) % 8847); }
@@ -1585,7 +1585,7 @@ i32 BflGetBallDepthSeed() { return BflDepthNoise(); }
 void BflBounceOffObject(f64 velocity[3], f64 spinIn[3], u8 material) {
   const Pending event = Bounce(velocity, spinIn, material, true);
   (void)event;
-  g.contactFlags &= static_cast<u16>(~kBflPhaseContact);
+  gBallFlight.contactFlags &= static_cast<u16>(~kBflPhaseContact);
 }
 
 f64 BflIntersectGroundFraction(const WorldPos* start, WorldPos* out, const WorldPos* end) {
@@ -1605,49 +1605,49 @@ i32 BflRatingClass(f64 a, f64 b, LieWord restingLie) {
 
 void BflRateShot(f32 a, f32 b, f32 c) {
   (void)c;  // the shot's length does not enter the class
-  i32 cls = BflRatingClass(a, b, g.lie);
-  const bool holed = LieClass(g.lie) == kBflLieClassHoled;
-  i16 reaction = g.preShotReaction;
+  i32 cls = BflRatingClass(a, b, gBallFlight.lie);
+  const bool holed = LieClass(gBallFlight.lie) == kBflLieClassHoled;
+  i16 reaction = gBallFlight.preShotReaction;
   if (!holed) {
-    const f64 threshold = g.rimMarker ? 0.2222222222222222 : 0.3888888888888889;
+    const f64 threshold = gBallFlight.rimMarker ? 0.2222222222222222 : 0.3888888888888889;
     // The flight's end value is read as the class the flight ends with (after the holed
     // adjustment below, where there is one): the comparisons then choose the best shots.
     if (b < threshold && static_cast<i32>(MatchGetOption(kMoHolesLeft) / 6 + 3) < cls) reaction = 0;
   } else {
     cls = std::max(cls + 1, 2);
-    if (!(4 - g.rimMarker > cls)) {
-      if (os::Rand() <= g.adaptiveByte) {
+    if (!(4 - gBallFlight.rimMarker > cls)) {
+      if (os::Rand() <= gBallFlight.adaptiveByte) {
         reaction = 2;
-        g.adaptiveByte = static_cast<u8>(std::max(5, g.adaptiveByte - 1));
+        gBallFlight.adaptiveByte = static_cast<u8>(std::max(5, gBallFlight.adaptiveByte - 1));
       } else {
         reaction = 1;
-        g.adaptiveByte = static_cast<u8>(std::min(250, g.adaptiveByte + 1));
+        gBallFlight.adaptiveByte = static_cast<u8>(std::min(250, gBallFlight.adaptiveByte + 1));
       }
     }
   }
   if (reaction == -2) reaction = -1;
-  g.ratingClass = static_cast<u8>(static_cast<i8>(cls));
-  g.track.reaction = reaction;
+  gBallFlight.ratingClass = static_cast<u8>(static_cast<i8>(cls));
+  gBallFlight.track.reaction = reaction;
 }
 
-i16 BflGetShotReaction() { return OptGetOption(7) ? g.track.reaction : static_cast<i16>(-1); }
+i16 BflGetShotReaction() { return OptGetOption(7) ? gBallFlight.track.reaction : static_cast<i16>(-1); }
 
 // ---- what the flight left -------------------------------------------------------------------------
 
-u16 BflGetPhase() { return g.phase; }
-u16 BflGetEndPhase() { return g.track.endPhase; }
-u16 BflGetComputedSteps() { return g.track.computedSteps; }
-u16 BflGetShownSteps() { return g.shownSteps; }
-u16 BflGetFirstLandingStep() { return g.firstLandingStep; }
-u16 BflGetBounceCount() { return g.landingCount; }
-u16 BflGetFirstSolidMaterial() { return g.firstSolidMaterial; }
-u16 BflGetFirstSolidStep() { return g.firstSolidStep; }
-Fixed BflGetCarry() { return g.carry; }
-u16 BflGetRimMarker() { return g.rimMarker; }
-const BflFlightTrack& BflGetTrack() { return g.track; }
-i32 BflGetNotedFact(u16 fact) { return fact < g.notedFacts.size() ? g.notedFacts[fact] : kBflNoFact; }
+u16 BflGetPhase() { return gBallFlight.phase; }
+u16 BflGetEndPhase() { return gBallFlight.track.endPhase; }
+u16 BflGetComputedSteps() { return gBallFlight.track.computedSteps; }
+u16 BflGetShownSteps() { return gBallFlight.shownSteps; }
+u16 BflGetFirstLandingStep() { return gBallFlight.firstLandingStep; }
+u16 BflGetBounceCount() { return gBallFlight.landingCount; }
+u16 BflGetFirstSolidMaterial() { return gBallFlight.firstSolidMaterial; }
+u16 BflGetFirstSolidStep() { return gBallFlight.firstSolidStep; }
+Fixed BflGetCarry() { return gBallFlight.carry; }
+u16 BflGetRimMarker() { return gBallFlight.rimMarker; }
+const BflFlightTrack& BflGetTrack() { return gBallFlight.track; }
+i32 BflGetNotedFact(u16 fact) { return fact < gBallFlight.notedFacts.size() ? gBallFlight.notedFacts[fact] : kBflNoFact; }
 void BflNoteFact(u16 fact, i32 value) { SetFactInternal(fact, value); }
-void BflClearNotedFacts() { g.notedFacts.fill(kBflNoFact); }
+void BflClearNotedFacts() { gBallFlight.notedFacts.fill(kBflNoFact); }
 
 i32 BflSurfaceClass(LieWord surface) {
   const u8 first = static_cast<u8>(surface & 0xFF);
@@ -1664,10 +1664,10 @@ void BflSetListener(const BflListener* table) { listener = table; }
 const BflListener* BflGetListener() { return listener; }
 void BflNoteHoled() { TellHoled(); }
 
-BflFlightTrack* BflGetTrackForReplay() { return &g.track; }
-void BflSetPhase(u16 value) { g.phase = value; }
-void BflGetStart(WorldPos* out) { *out = g.startPos; }
-Fixed BflGetStartGround() { return g.startGround; }
-Fixed BflGetShownGround() { return g.shownGround; }
+BflFlightTrack* BflGetTrackForReplay() { return &gBallFlight.track; }
+void BflSetPhase(u16 value) { gBallFlight.phase = value; }
+void BflGetStart(WorldPos* out) { *out = gBallFlight.startPos; }
+Fixed BflGetStartGround() { return gBallFlight.startGround; }
+Fixed BflGetShownGround() { return gBallFlight.shownGround; }
 
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kBallFlightReset(kStateLayerPlay, [] { gBallFlight = BallFlightState{}; });

@@ -21,14 +21,14 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct ClubDistState {
   std::array<i32, kMouClubCount> clubMax{};
   std::array<i32, kMouPuttEntries> putts{};
   i32 putterMax = 0;
   MouNotches metricNotches{};
   MouNotches feetNotches{};
 };
-State g;
+ClubDistState gClubDist;
 
 constexpr SystemOption kOptionImperial = 11;
 
@@ -70,9 +70,9 @@ struct Reader {
 };
 
 void BuildNotchTables() {
-  g.putterMax = g.putts[kMouPuttEntries - 1];
-  MouBuildPuttNotches(&g.metricNotches, g.putterMax >= kMouLongPutterReach ? 163840 : 131072, true);
-  MouBuildPuttNotches(&g.feetNotches, kMouFeetStep, true);
+  gClubDist.putterMax = gClubDist.putts[kMouPuttEntries - 1];
+  MouBuildPuttNotches(&gClubDist.metricNotches, gClubDist.putterMax >= kMouLongPutterReach ? 163840 : 131072, true);
+  MouBuildPuttNotches(&gClubDist.feetNotches, kMouFeetStep, true);
 }
 
 }  // namespace
@@ -108,23 +108,23 @@ bool MouParseClubDistances(std::string_view text) {
   }
   if (clubs[kMouClubCount - 1] != putts[kMouPuttEntries - 1]) return false;
   if (!r.SkipPast("End")) return false;
-  g.clubMax = clubs;
-  g.putts = putts;
+  gClubDist.clubMax = clubs;
+  gClubDist.putts = putts;
   BuildNotchTables();
   return true;
 }
 
-i32 MouGetClubMaxDistance(u8 club) { return club < kMouClubCount ? g.clubMax[club] : 0; }
+i32 MouGetClubMaxDistance(u8 club) { return club < kMouClubCount ? gClubDist.clubMax[club] : 0; }
 
-i32 MouGetPuttDistance(u16 k) { return k < kMouPuttEntries ? g.putts[k] : 0; }
+i32 MouGetPuttDistance(u16 k) { return k < kMouPuttEntries ? gClubDist.putts[k] : 0; }
 
 f64 MouGetPowerForDistance(i32 distance) {
-  if (distance > g.putts[kMouPuttEntries - 1]) return 0.0;
+  if (distance > gClubDist.putts[kMouPuttEntries - 1]) return 0.0;
   u16 k = 0;
-  while (k + 1 < kMouPuttEntries - 1 && g.putts[k + 1] < distance) ++k;
-  const i64 step = static_cast<i64>(g.putts[k + 1]) - g.putts[k];
+  while (k + 1 < kMouPuttEntries - 1 && gClubDist.putts[k + 1] < distance) ++k;
+  const i64 step = static_cast<i64>(gClubDist.putts[k + 1]) - gClubDist.putts[k];
   // A flat step (two equal entries) is reached at its start rather than by 0 / 0.
-  const f64 within = step == 0 ? 0.0 : static_cast<f64>(static_cast<i64>(distance) - g.putts[k]) / step;
+  const f64 within = step == 0 ? 0.0 : static_cast<f64>(static_cast<i64>(distance) - gClubDist.putts[k]) / step;
   return (k + within) / 25.0;
 }
 
@@ -148,13 +148,13 @@ void MouBuildPuttNotches(MouNotches* out, i32 step, bool putter) {
 }
 
 void MouGetDistanceBarScale(f32* scale, MouNotches* notches) {
-  g.putterMax = g.putts[kMouPuttEntries - 1];
+  gClubDist.putterMax = gClubDist.putts[kMouPuttEntries - 1];
   if (OptGetOption(kOptionImperial) != 0) {
     *scale = 10.0f;
-    *notches = g.feetNotches;
+    *notches = gClubDist.feetNotches;
   } else {
-    *scale = g.putterMax >= kMouLongPutterReach ? 2.5f : 2.0f;
-    *notches = g.metricNotches;
+    *scale = gClubDist.putterMax >= kMouLongPutterReach ? 2.5f : 2.0f;
+    *notches = gClubDist.metricNotches;
   }
 }
 
@@ -165,7 +165,7 @@ void MouGetClubDistancesForLie(std::span<i32, kMouClubCount> out, u16 lieClass) 
     const i16 cell = GndGetPowerRow(lieClass, club)[0];
     const f64 power = cell == kGndUnset ? 100.0 : cell;
     out[club] = static_cast<i32>(
-        std::lround(g.clubMax[club] * (rough ? 1.12 : 1.0) * power / 100.0));
+        std::lround(gClubDist.clubMax[club] * (rough ? 1.12 : 1.0) * power / 100.0));
   }
 }
 
@@ -190,4 +190,4 @@ void MouDefaultShotSetting(u16* setting, u8 club, u8 lieClass) {
   *setting = static_cast<u16>(flag | ((tee & 7) << 12) | ((ball & 0x3F) << 6) | (open & 0x3F));
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kClubDistReset(kStateLayerPlay, [] { gClubDist = ClubDistState{}; });

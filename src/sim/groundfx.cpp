@@ -50,7 +50,7 @@ struct Surface {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct GroundFxState {
   std::array<Surface, kGndSurfaceCount> surfaces{};
   GndGeneral general;
   // Where the parser is, for the messages.
@@ -63,7 +63,7 @@ struct State {
   bool failed = false;
   std::string fault;
 };
-State g;
+GroundFxState gGroundFx;
 
 bool IsBar(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -119,15 +119,15 @@ T Truncate(f64 v) {
 }
 
 void Fail(const char* tail) {
-  if (g.failed) return;
-  g.failed = true;
-  g.fault = std::string(kPrefix) + g.section + g.part + tail;
-  if (!g.quiet) ErrFatalMessage("%s", g.fault.c_str());
+  if (gGroundFx.failed) return;
+  gGroundFx.failed = true;
+  gGroundFx.fault = std::string(kPrefix) + gGroundFx.section + gGroundFx.part + tail;
+  if (!gGroundFx.quiet) ErrFatalMessage("%s", gGroundFx.fault.c_str());
 }
 
 // Entry of a step that may be called on its own: a fault of an earlier call does not stop it.
 void BeginStep() {
-  if (!g.quiet) g.failed = false;
+  if (!gGroundFx.quiet) gGroundFx.failed = false;
 }
 
 i16 Cell(const std::span<i16> table, u16 columns, u16 row, u16 column) {
@@ -145,7 +145,7 @@ void ReadTable(GndCursor* section, std::span<i16> table, u16 columns) {
   GndSkipPast(section, "Club");
   for (const u16 row : kRowsRead) {
     GndReadTableRow(section, columns, table, row);
-    if (g.failed) return;
+    if (gGroundFx.failed) return;
     if (row == kGndAllRow || row == 0 || row == 7) {
       if (section->end - section->at >= 2 && section->at[0] == '\r' && section->at[1] == '\n') {
         section->at += 2;
@@ -228,12 +228,12 @@ bool ParseText(std::string_view text) {
   GndCursor cursor{begin, end};
 
   // The general section, up to the first surface.
-  g.section = Find(begin, end, "TEEMARK2_MISC") != nullptr ? "TEEMARK2_MISC" : "MISCELLANEOUS";
-  g.part = kPartHeader;
-  GndSkipPast(&cursor, g.section.c_str());
+  gGroundFx.section = Find(begin, end, "TEEMARK2_MISC") != nullptr ? "TEEMARK2_MISC" : "MISCELLANEOUS";
+  gGroundFx.part = kPartHeader;
+  GndSkipPast(&cursor, gGroundFx.section.c_str());
   GndCursor general = cursor;
   GndSkipPast(&cursor, kSurfaceNames[0]);
-  if (g.failed) return false;
+  if (gGroundFx.failed) return false;
   general.end = cursor.at - std::strlen(kSurfaceNames[0]);
   GndGeneral values;
   GndSkipPast(&general, "LightRoughClosedness =");
@@ -268,26 +268,26 @@ bool ParseText(std::string_view text) {
     if (s == kGndExtra1 && !hasExtra1) return "EXTRA2";
     return kSurfaceNames[s];
   };
-  if (g.failed) return false;
+  if (gGroundFx.failed) return false;
   std::array<GndCursor, kGndSurfaceCount> sections{};
   cursor.at -= std::strlen(kSurfaceNames[0]);  // back to the start of "TEE"
   for (u16 s = 0; s < kGndSurfaceCount; ++s) {
-    g.section = sectionName(s);
-    g.part = kPartHeader;
+    gGroundFx.section = sectionName(s);
+    gGroundFx.part = kPartHeader;
     GndSkipPast(&cursor, sectionName(s));
     const char* start = cursor.at;
     GndSkipPast(&cursor, sectionName(static_cast<u16>(s + 1)));
-    if (g.failed) return false;
+    if (gGroundFx.failed) return false;
     cursor.at -= std::strlen(sectionName(static_cast<u16>(s + 1)));
     sections[s] = GndCursor{start, cursor.at};
   }
 
-  std::array<Surface, kGndSurfaceCount> surfaces = g.surfaces;
+  std::array<Surface, kGndSurfaceCount> surfaces = gGroundFx.surfaces;
   for (const u16 s : kSurfacesRead) {
     Surface& surface = surfaces[s];
     GndCursor section = sections[s];
-    g.section = sectionName(s);
-    g.part = kPartHeader;
+    gGroundFx.section = sectionName(s);
+    gGroundFx.part = kPartHeader;
     GndSkipPast(&section, "tc =");
     surface.tc = GndReadNumber(&section, "tc") / 100.0;
     GndSkipPast(&section, "gl(beg,amt,pro) =");
@@ -296,38 +296,38 @@ bool ParseText(std::string_view text) {
       if (section.at < section.end) ++section.at;  // the separator after each value
     }
     GndSkipPast(&section, kPartPower);
-    g.part = kPartPower;
+    gGroundFx.part = kPartPower;
     // The power table ends where the spin table starts, so that a row missing from it is not
     // taken from the spin table.
     GndCursor power = section;
     if (const char* spin = Find(section.at, section.end, kPartSpin); spin != nullptr) power.end = spin;
     ReadTable(&power, surface.power, kGndPowerColumns);
     section.at = power.at;
-    g.part = kPartSpin;
+    gGroundFx.part = kPartSpin;
     GndSkipPast(&section, kPartSpin);
     ReadTable(&section, surface.spin, kGndSpinColumns);
-    if (g.failed) return false;
+    if (gGroundFx.failed) return false;
   }
-  g.surfaces = surfaces;
-  g.general = values;
+  gGroundFx.surfaces = surfaces;
+  gGroundFx.general = values;
   GndBlendSurface(kGndLightRough, 0.67f, kGndFairway, kGndHeavyRough);
   GndBlendSurface(kGndMediumRough, 0.45f, kGndFairway, kGndHeavyRough);
   GndBlendSurface(kGndMediumSand, 0.5f, kGndGoodSand, kGndPluggedSand);
-  for (Surface& surface : g.surfaces) DeriveSpinValues(surface);
-  CamSetScaleFactor(g.general.camScale);
-  CrsSetSpinTime(g.general.spinTime);
+  for (Surface& surface : gGroundFx.surfaces) DeriveSpinValues(surface);
+  CamSetScaleFactor(gGroundFx.general.camScale);
+  CrsSetSpinTime(gGroundFx.general.spinTime);
   return true;
 }
 
 }  // namespace
 
 bool GndParseGroundEffectsText(std::string_view text, std::string* fault) {
-  g.quiet = true;
-  g.failed = false;
+  gGroundFx.quiet = true;
+  gGroundFx.failed = false;
   const bool parsed = ParseText(text);
-  g.quiet = false;
-  g.failed = false;
-  if (!parsed && fault != nullptr) *fault = g.fault;
+  gGroundFx.quiet = false;
+  gGroundFx.failed = false;
+  if (!parsed && fault != nullptr) *fault = gGroundFx.fault;
   return parsed;
 }
 
@@ -335,7 +335,7 @@ bool GndParseGroundEffectsText(std::string_view text, std::string* fault) {
 
 void GndSkipPast(GndCursor* cursor, const char* keyword) {
   BeginStep();
-  if (g.failed) return;
+  if (gGroundFx.failed) return;
   const char* at = Find(cursor->at, cursor->end, keyword);
   if (at == nullptr) {
     const std::string tail = std::string(" scanning for \"") + keyword + "\"";
@@ -347,7 +347,7 @@ void GndSkipPast(GndCursor* cursor, const char* keyword) {
 
 i32 GndReadNumber(GndCursor* cursor, const char* name) {
   BeginStep();
-  if (g.failed) return 0;
+  if (gGroundFx.failed) return 0;
   while (cursor->at < cursor->end &&
          (*cursor->at == ' ' || *cursor->at == '\t' || *cursor->at == '\r' || *cursor->at == '\n')) {
     ++cursor->at;
@@ -363,10 +363,10 @@ i32 GndReadNumber(GndCursor* cursor, const char* name) {
 
 void GndReadTableRow(GndCursor* cursor, u16 columns, std::span<i16> table, u16 row) {
   BeginStep();
-  if (g.failed) return;
+  if (gGroundFx.failed) return;
   const char* name = kRowNames[ClampClub(row)];
   GndSkipPast(cursor, name);
-  if (g.failed) return;
+  if (gGroundFx.failed) return;
   char tail[160];
   for (u16 column = 0; column < columns; ++column) {
     // The column bar within 5 characters.
@@ -431,7 +431,7 @@ void GndReadTableRow(GndCursor* cursor, u16 columns, std::span<i16> table, u16 r
 
 void GndInterpolateColumn(u16 column, std::span<i16> table, u16 columns) {
   BeginStep();
-  if (g.failed) return;
+  if (gGroundFx.failed) return;
   const i16 all = Cell(table, columns, kGndAllRow, column);
   const i16 first = Cell(table, columns, 0, column);
   const i16 wedge = Cell(table, columns, 17, column);
@@ -474,9 +474,9 @@ void GndInterpolateColumn(u16 column, std::span<i16> table, u16 columns) {
 
 void GndBlendSurface(u16 target, f32 t, u16 a, u16 b) {
   if (target >= kGndSurfaceCount || a >= kGndSurfaceCount || b >= kGndSurfaceCount) return;
-  const Surface& sa = g.surfaces[a];
-  const Surface& sb = g.surfaces[b];
-  Surface& out = g.surfaces[target];
+  const Surface& sa = gGroundFx.surfaces[a];
+  const Surface& sb = gGroundFx.surfaces[b];
+  Surface& out = gGroundFx.surfaces[target];
   const f64 ta = t;
   const f64 tb = 1.0 - ta;
   out.tc = ta * sa.tc + tb * sb.tc;
@@ -492,28 +492,28 @@ void GndBlendSurface(u16 target, f32 t, u16 a, u16 b) {
 // ---- the tables ---------------------------------------------------------------------------------
 
 std::span<const i16, kGndPowerColumns> GndGetPowerRow(u16 lieClass, u16 club) {
-  const Surface& s = g.surfaces[ClampClass(lieClass)];
+  const Surface& s = gGroundFx.surfaces[ClampClass(lieClass)];
   return std::span<const i16, kGndPowerColumns>(s.power.data() + ClampClub(club) * kGndPowerColumns,
                                                 kGndPowerColumns);
 }
 
 std::span<const i16, kGndSpinColumns> GndGetSpinRow(u16 lieClass, u16 club) {
-  const Surface& s = g.surfaces[ClampClass(lieClass)];
+  const Surface& s = gGroundFx.surfaces[ClampClass(lieClass)];
   return std::span<const i16, kGndSpinColumns>(s.spin.data() + ClampClub(club) * kGndSpinColumns,
                                                kGndSpinColumns);
 }
 
-f64 GndGetTimingLimit(u16 lieClass) { return g.surfaces[ClampClass(lieClass)].tc; }
+f64 GndGetTimingLimit(u16 lieClass) { return gGroundFx.surfaces[ClampClass(lieClass)].tc; }
 f64 GndGetRoughRate(u16 lieClass, u16 index) {
-  return g.surfaces[ClampClass(lieClass)].gl[std::min<u16>(index, 2)];
+  return gGroundFx.surfaces[ClampClass(lieClass)].gl[std::min<u16>(index, 2)];
 }
 f64 GndGetSpinFactor(u16 lieClass, u16 club) {
-  return g.surfaces[ClampClass(lieClass)].spinFactor[std::min<u16>(club, kGndClubCount - 1)];
+  return gGroundFx.surfaces[ClampClass(lieClass)].spinFactor[std::min<u16>(club, kGndClubCount - 1)];
 }
 f64 GndGetSpinTerm(u16 lieClass, u16 club) {
-  return g.surfaces[ClampClass(lieClass)].spinTerm[std::min<u16>(club, kGndClubCount - 1)];
+  return gGroundFx.surfaces[ClampClass(lieClass)].spinTerm[std::min<u16>(club, kGndClubCount - 1)];
 }
-const GndGeneral& GndGetGeneral() { return g.general; }
+const GndGeneral& GndGetGeneral() { return gGroundFx.general; }
 const char* GndGetSurfaceName(u16 surface) {
   return surface < kGndSurfaceCount ? kSurfaceNames[surface] : "";
 }
@@ -637,7 +637,7 @@ void GndResetParams() {
 // Joins the tests' one reset of every module (platform/statereset.h).
 // The named parameters stay one table (callers keep pointers to their values): only their
 // values are set back.
-const StateReset kStateReset(kStateLayerPlay, [] {
-  g = State{};
+const StateReset kGroundFxReset(kStateLayerPlay, [] {
+  gGroundFx = GroundFxState{};
   GndResetParams();
 });

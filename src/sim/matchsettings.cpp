@@ -27,7 +27,7 @@ constexpr std::array<std::array<u16, 8>, 3> kPresetValues = {{
 }};
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct MatchSettingsState {
   MatchSettingsRecord live;
   MatchTournamentBlock tournament;
   MatchSettingsRecord savedRecord;
@@ -37,7 +37,7 @@ struct State {
   u16 changedFlag = 0;
   bool started = false;
 };
-State gState;
+MatchSettingsState gMatchSettings;
 
 u16 CountNonZero(const std::array<u16, kMatchHoleCount>& holes) {
   return static_cast<u16>(std::count_if(holes.begin(), holes.end(), [](u16 h) { return h != 0; }));
@@ -65,7 +65,7 @@ void StartRecord(MatchSettingsRecord* record) {
 }
 
 void EnsureStarted() {
-  if (!gState.started) MatchResetSettings();
+  if (!gMatchSettings.started) MatchResetSettings();
 }
 
 u32 VersionOf(const MatchSettingsRecord& record) {
@@ -142,19 +142,19 @@ void MatchDecodeTournamentBlock(std::span<const u8, kMatchTournamentBlockSize> b
 // ---- start -----------------------------------------------------------------------------------
 
 void MatchResetSettings() {
-  gState.started = true;
-  StartRecord(&gState.live);
-  gState.tournament = MatchTournamentBlock{};
-  gState.savedRecord = gState.live;
-  gState.savedTournament = gState.tournament;
-  gState.savedHoles.fill(0);
-  for (size_t level = 0; level < gState.presets.size(); ++level) {
-    StartRecord(&gState.presets[level]);
+  gMatchSettings.started = true;
+  StartRecord(&gMatchSettings.live);
+  gMatchSettings.tournament = MatchTournamentBlock{};
+  gMatchSettings.savedRecord = gMatchSettings.live;
+  gMatchSettings.savedTournament = gMatchSettings.tournament;
+  gMatchSettings.savedHoles.fill(0);
+  for (size_t level = 0; level < gMatchSettings.presets.size(); ++level) {
+    StartRecord(&gMatchSettings.presets[level]);
     for (size_t i = 0; i < kPresetOptions.size(); ++i) {
-      gState.presets[level].options[kPresetOptions[i]] = kPresetValues[level][i];
+      gMatchSettings.presets[level].options[kPresetOptions[i]] = kPresetValues[level][i];
     }
   }
-  gState.changedFlag = 0;
+  gMatchSettings.changedFlag = 0;
 }
 
 // ---- options ---------------------------------------------------------------------------------
@@ -166,19 +166,19 @@ u16 MatchGetFormat() {
 
 u32 MatchGetOption(u16 option) {
   EnsureStarted();
-  if (option <= 5 || (option >= 7 && option <= 12)) return gState.live.options[option];
-  if (option >= 13 && option <= 16) return gState.live.groupOptions[option - 13];
+  if (option <= 5 || (option >= 7 && option <= 12)) return gMatchSettings.live.options[option];
+  if (option >= 13 && option <= 16) return gMatchSettings.live.groupOptions[option - 13];
   switch (option) {
-    case 6: return CountNonZero(gState.live.holesToPlay);
-    case 17: return gState.live.flags & 1u;
-    case 18: return (gState.live.flags >> 1) & 1u;
-    case 19: return gState.live.rounds;
-    case 20: return gState.live.groupOptions[1] == 2 ? gState.live.groupOptions[0] : 1u;
+    case 6: return CountNonZero(gMatchSettings.live.holesToPlay);
+    case 17: return gMatchSettings.live.flags & 1u;
+    case 18: return (gMatchSettings.live.flags >> 1) & 1u;
+    case 19: return gMatchSettings.live.rounds;
+    case 20: return gMatchSettings.live.groupOptions[1] == 2 ? gMatchSettings.live.groupOptions[0] : 1u;
     case 21:
       // A record from a file may hold 0 players per group: no groups then, not a division by 0.
-      return gState.live.groupOptions[0] == 0 ? 0u : SimPlayerCount() / gState.live.groupOptions[0];
-    case 22: return gState.tournament.options[0] == 0 ? 0u : gState.live.roundsLeft;
-    case 23: return CountNonZero(gState.live.roundHoles);
+      return gMatchSettings.live.groupOptions[0] == 0 ? 0u : SimPlayerCount() / gMatchSettings.live.groupOptions[0];
+    case 22: return gMatchSettings.tournament.options[0] == 0 ? 0u : gMatchSettings.live.roundsLeft;
+    case 23: return CountNonZero(gMatchSettings.live.roundHoles);
     default: return 0;
   }
 }
@@ -186,39 +186,39 @@ u32 MatchGetOption(u16 option) {
 void MatchSetOption(u16 option, u16 value) {
   EnsureStarted();
   if (option <= 5 || (option >= 7 && option <= 12)) {
-    gState.live.options[option] = value;
+    gMatchSettings.live.options[option] = value;
   } else if (option >= 13 && option <= 16) {
-    gState.live.groupOptions[option - 13] = value;
+    gMatchSettings.live.groupOptions[option - 13] = value;
   } else if (option == 6) {
-    const u16 count = CountNonZero(gState.live.holesToPlay);
-    gState.live.options[6] = count;
-    gState.live.options[7] = count;
+    const u16 count = CountNonZero(gMatchSettings.live.holesToPlay);
+    gMatchSettings.live.options[6] = count;
+    gMatchSettings.live.options[7] = count;
   } else if (option == 17 || option == 18) {
     const u16 bit = option == 17 ? 1 : 2;
-    gState.live.flags = value ? (gState.live.flags | bit) : (gState.live.flags & ~bit);
+    gMatchSettings.live.flags = value ? (gMatchSettings.live.flags | bit) : (gMatchSettings.live.flags & ~bit);
   } else if (option == 19) {
-    gState.live.rounds = static_cast<u8>(value);
+    gMatchSettings.live.rounds = static_cast<u8>(value);
   }
 }
 
 i32 MatchGetExtOption(u16 option) {
   EnsureStarted();
-  if (option >= 24 && option <= 28) return gState.tournament.options[option - 24];
+  if (option >= 24 && option <= 28) return gMatchSettings.tournament.options[option - 24];
   switch (option) {
-    case 29: return gState.tournament.option29;
+    case 29: return gMatchSettings.tournament.option29;
     case 30:
       ErrFatalMessage("Cannot return this as a USHORT - its too big.");
       return 0;
     case 31: {
-      const i32 rounds = gState.tournament.options[1] + 1 + (gState.tournament.options[1] == 2 ? 1 : 0);
-      return rounds * (gState.live.groupOptions[0] == 3 ? 15 : 16);
+      const i32 rounds = gMatchSettings.tournament.options[1] + 1 + (gMatchSettings.tournament.options[1] == 2 ? 1 : 0);
+      return rounds * (gMatchSettings.live.groupOptions[0] == 3 ? 15 : 16);
     }
     case 32: {
       // A group size of 0 from a damaged block makes no groups rather than dividing by 0.
-      if (gState.tournament.option29 == 0) return 0;
-      return (MatchGetExtOption(kMoFieldSize) + gState.tournament.option29 - 1) / gState.tournament.option29;
+      if (gMatchSettings.tournament.option29 == 0) return 0;
+      return (MatchGetExtOption(kMoFieldSize) + gMatchSettings.tournament.option29 - 1) / gMatchSettings.tournament.option29;
     }
-    case 33: return gState.tournament.flags & 1;
+    case 33: return gMatchSettings.tournament.flags & 1;
     default: return 0;
   }
 }
@@ -227,70 +227,70 @@ void MatchSetExtOption(u16 option, u32 value) {
   EnsureStarted();
   if (option == 24) {
     // The group size is the players per group chosen before the switch forces one per side.
-    const u16 groupSize = gState.live.groupOptions[0];
-    gState.tournament.options[0] = static_cast<u16>(value);
-    gState.live.options[0] = 0;
-    gState.live.groupOptions[0] = 1;
-    gState.live.groupOptions[1] = 0;
+    const u16 groupSize = gMatchSettings.live.groupOptions[0];
+    gMatchSettings.tournament.options[0] = static_cast<u16>(value);
+    gMatchSettings.live.options[0] = 0;
+    gMatchSettings.live.groupOptions[0] = 1;
+    gMatchSettings.live.groupOptions[1] = 0;
     if (value != 0) {
-      gState.tournament.options[1] = 2;
-      gState.live.rounds = 4;
-      gState.tournament.options[2] = gState.tournament.options[3] = gState.tournament.options[4] = 0;
-      gState.tournament.option29 = groupSize;
+      gMatchSettings.tournament.options[1] = 2;
+      gMatchSettings.live.rounds = 4;
+      gMatchSettings.tournament.options[2] = gMatchSettings.tournament.options[3] = gMatchSettings.tournament.options[4] = 0;
+      gMatchSettings.tournament.option29 = groupSize;
     } else {
-      gState.live.rounds = 1;
+      gMatchSettings.live.rounds = 1;
     }
-    gState.live.groupOptions[2] = gState.live.groupOptions[3] = 0;
-    gState.changedFlag = 1;
+    gMatchSettings.live.groupOptions[2] = gMatchSettings.live.groupOptions[3] = 0;
+    gMatchSettings.changedFlag = 1;
   } else if (option >= 25 && option <= 28) {
-    gState.tournament.options[option - 24] = static_cast<u16>(value);
+    gMatchSettings.tournament.options[option - 24] = static_cast<u16>(value);
   } else if (option == 29) {
-    gState.tournament.option29 = static_cast<u16>(value);
+    gMatchSettings.tournament.option29 = static_cast<u16>(value);
   } else if (option == 30) {
-    gState.tournament.option30 = value;
+    gMatchSettings.tournament.option30 = value;
   } else if (option == 33) {
-    gState.tournament.flags = value ? (gState.tournament.flags | 1u) : (gState.tournament.flags & ~1u);
+    gMatchSettings.tournament.flags = value ? (gMatchSettings.tournament.flags | 1u) : (gMatchSettings.tournament.flags & ~1u);
   }
 }
 
 u32 MatchGetTournamentSeed() {
   EnsureStarted();
-  return gState.tournament.option30;
+  return gMatchSettings.tournament.option30;
 }
 
 u16 MatchGetHoleInPlay(u16 hole) {
   EnsureStarted();
-  return hole < kMatchHoleCount ? gState.live.holesToPlay[hole] : 0;
+  return hole < kMatchHoleCount ? gMatchSettings.live.holesToPlay[hole] : 0;
 }
 
 void MatchSetHoleInPlay(u16 hole, u16 value) {
   EnsureStarted();
-  if (hole < kMatchHoleCount) gState.live.holesToPlay[hole] = value;
+  if (hole < kMatchHoleCount) gMatchSettings.live.holesToPlay[hole] = value;
 }
 
 u16 MatchCountDownHolesLeft() {
   EnsureStarted();
-  const u16 old = gState.live.options[7];
-  if (old != 0) gState.live.options[7] = static_cast<u16>(old - 1);
+  const u16 old = gMatchSettings.live.options[7];
+  if (old != 0) gMatchSettings.live.options[7] = static_cast<u16>(old - 1);
   return old;
 }
 
 void MatchSaveHoles() {
   EnsureStarted();
-  gState.savedHoles = gState.live.holesToPlay;
-  gState.live.roundHoles = gState.live.holesToPlay;
-  gState.live.options[6] = CountNonZero(gState.live.holesToPlay);
+  gMatchSettings.savedHoles = gMatchSettings.live.holesToPlay;
+  gMatchSettings.live.roundHoles = gMatchSettings.live.holesToPlay;
+  gMatchSettings.live.options[6] = CountNonZero(gMatchSettings.live.holesToPlay);
 }
 
 void MatchGetSavedHoles(std::array<u16, kMatchHoleCount>* out) {
   EnsureStarted();
-  *out = gState.savedHoles;
+  *out = gMatchSettings.savedHoles;
 }
 
 void MatchRestoreHolesInPlay() {
   EnsureStarted();
-  gState.live.holesToPlay = gState.savedHoles;
-  gState.live.options[6] = CountNonZero(gState.live.holesToPlay);
+  gMatchSettings.live.holesToPlay = gMatchSettings.savedHoles;
+  gMatchSettings.live.options[6] = CountNonZero(gMatchSettings.live.holesToPlay);
 }
 
 u16 MatchGetOptionChoices(std::span<u16> out, u16 first, u16 option) {
@@ -306,7 +306,7 @@ u16 MatchIsInChoiceList(u16 value, u16 option) { return InList(value, option) ? 
 
 void MatchCopySettings(MatchRecordBytes* out) {
   EnsureStarted();
-  MatchEncodeRecord(gState.live, out);
+  MatchEncodeRecord(gMatchSettings.live, out);
 }
 
 void MatchUpgradeRecord(MatchSettingsRecord* record) {
@@ -346,7 +346,7 @@ u16 MatchLoadSettings(std::span<const u8, kMatchRecordSize> bytes) {
   }
   MatchUpgradeRecord(&record);
   MarkCurrent(&record);
-  gState.live = record;
+  gMatchSettings.live = record;
   return 1;
 }
 
@@ -358,7 +358,7 @@ ErrorCode MatchValidateRecord(std::span<const u8, kMatchRecordSize> bytes) {
   const auto& g = record.groupOptions;
   const bool bad =
       record.versionMajor < 2 || (record.versionMajor == 2 && record.versionMinor == 0) ||
-      o[0] > 2 || (o[0] != 0 && gState.tournament.options[0] != 0) || o[1] > 5 || !InList(o[2], 2) ||
+      o[0] > 2 || (o[0] != 0 && gMatchSettings.tournament.options[0] != 0) || o[1] > 5 || !InList(o[2], 2) ||
       !InList(o[3], 3) || o[4] > 4 || o[6] > 18 || o[7] > 18 || o[8] > 100 || o[9] > 100 ||
       !InList(o[10], 10) || g[0] > 1 || g[1] != 0 || g[2] != 0 || g[3] != 0;
   return bad ? kErrIncompatibleFile : kErrNone;
@@ -366,23 +366,23 @@ ErrorCode MatchValidateRecord(std::span<const u8, kMatchRecordSize> bytes) {
 
 void MatchSetFromRecord(std::span<const u8, kMatchRecordSize> bytes) {
   EnsureStarted();
-  MatchDecodeRecord(bytes, &gState.live);
-  MatchUpgradeRecord(&gState.live);
-  MarkCurrent(&gState.live);
-  gState.savedHoles = gState.live.roundHoles;
+  MatchDecodeRecord(bytes, &gMatchSettings.live);
+  MatchUpgradeRecord(&gMatchSettings.live);
+  MarkCurrent(&gMatchSettings.live);
+  gMatchSettings.savedHoles = gMatchSettings.live.roundHoles;
 }
 
 void MatchSetFromRecordKeepFormat(std::span<const u8, kMatchRecordSize> bytes) {
   EnsureStarted();
-  const u16 format = gState.live.options[0];
+  const u16 format = gMatchSettings.live.options[0];
   MatchSetFromRecord(bytes);
-  gState.live.options[0] = format;
+  gMatchSettings.live.options[0] = format;
 }
 
 ErrorCode MatchWriteSettings(int file, u16 withSavedHoles) {
   EnsureStarted();
-  MatchSettingsRecord record = gState.live;
-  if (withSavedHoles) record.roundHoles = gState.savedHoles;
+  MatchSettingsRecord record = gMatchSettings.live;
+  if (withSavedHoles) record.roundHoles = gMatchSettings.savedHoles;
   MatchRecordBytes bytes;
   MatchEncodeRecord(record, &bytes);
   return FilWrite(file, bytes.data(), kMatchRecordSize) == static_cast<i32>(kMatchRecordSize)
@@ -403,34 +403,34 @@ ErrorCode MatchReadSettings(int file, MatchRecordBytes* out) {
 
 void MatchApplyPreset(u16 level) {
   EnsureStarted();
-  const MatchSettingsRecord& preset = gState.presets[level <= 2 ? level : 0];
-  for (const u16 option : kPresetOptions) gState.live.options[option] = preset.options[option];
-  gState.changedFlag = 0;
+  const MatchSettingsRecord& preset = gMatchSettings.presets[level <= 2 ? level : 0];
+  for (const u16 option : kPresetOptions) gMatchSettings.live.options[option] = preset.options[option];
+  gMatchSettings.changedFlag = 0;
 }
 
-u16 MatchGetChangedFlag() { return gState.changedFlag; }
-void MatchSetChangedFlag(u16 changed) { gState.changedFlag = changed; }
+u16 MatchGetChangedFlag() { return gMatchSettings.changedFlag; }
+void MatchSetChangedFlag(u16 changed) { gMatchSettings.changedFlag = changed; }
 
 u32 MatchGetMaxPlayers() {
   EnsureStarted();
-  const u32 perSide = gState.live.groupOptions[0];
-  if (gState.live.options[0] == 7) return gState.live.rounds == 0 ? 16u : 16u / gState.live.rounds;
-  if (gState.live.options[0] == 1) return perSide * 2;
+  const u32 perSide = gMatchSettings.live.groupOptions[0];
+  if (gMatchSettings.live.options[0] == 7) return gMatchSettings.live.rounds == 0 ? 16u : 16u / gMatchSettings.live.rounds;
+  if (gMatchSettings.live.options[0] == 1) return perSide * 2;
   const u32 players = perSide * 4;
-  return (players > 8 && gState.live.groupOptions[1] != 1) ? 8u : players;
+  return (players > 8 && gMatchSettings.live.groupOptions[1] != 1) ? 8u : players;
 }
 
 u32 MatchStartRoundHoles(u16 first) {
   EnsureStarted();
-  gState.tournament.flags &= static_cast<u16>(~1u);
-  gState.live.flags &= static_cast<u16>(~3u);
+  gMatchSettings.tournament.flags &= static_cast<u16>(~1u);
+  gMatchSettings.live.flags &= static_cast<u16>(~3u);
   if (first == 1) {
     MatchSaveHoles();
-    gState.live.roundsLeft = static_cast<u8>(gState.live.rounds == 0 ? 0 : gState.live.rounds - 1);
+    gMatchSettings.live.roundsLeft = static_cast<u8>(gMatchSettings.live.rounds == 0 ? 0 : gMatchSettings.live.rounds - 1);
     return 1;
   }
-  if (gState.tournament.options[0] == 0 || gState.live.roundsLeft == 0) return 0;
-  --gState.live.roundsLeft;
+  if (gMatchSettings.tournament.options[0] == 0 || gMatchSettings.live.roundsLeft == 0) return 0;
+  --gMatchSettings.live.roundsLeft;
   SimStartTournamentRound();
   CrsSetCurrentHole(0);
   return 1;
@@ -438,22 +438,22 @@ u32 MatchStartRoundHoles(u16 first) {
 
 void MatchSaveSettings() {
   EnsureStarted();
-  gState.savedRecord = gState.live;
-  if (gState.tournament.options[0] != 0) gState.savedTournament = gState.tournament;
+  gMatchSettings.savedRecord = gMatchSettings.live;
+  if (gMatchSettings.tournament.options[0] != 0) gMatchSettings.savedTournament = gMatchSettings.tournament;
 }
 
 void MatchRestoreSettings() {
   EnsureStarted();
-  gState.live = gState.savedRecord;
-  if (gState.tournament.options[0] != 0) gState.tournament = gState.savedTournament;
+  gMatchSettings.live = gMatchSettings.savedRecord;
+  if (gMatchSettings.tournament.options[0] != 0) gMatchSettings.tournament = gMatchSettings.savedTournament;
 }
 
 ErrorCode MatchWriteTournamentBlock(int file) {
   EnsureStarted();
-  gState.tournament.size = kMatchTournamentBlockSize;
-  gState.tournament.version1 = gState.tournament.version2 = kMatchTournamentVersion;
+  gMatchSettings.tournament.size = kMatchTournamentBlockSize;
+  gMatchSettings.tournament.version1 = gMatchSettings.tournament.version2 = kMatchTournamentVersion;
   MatchTournamentBytes bytes;
-  MatchEncodeTournamentBlock(gState.tournament, &bytes);
+  MatchEncodeTournamentBlock(gMatchSettings.tournament, &bytes);
   return FilWrite(file, bytes.data(), kMatchTournamentBlockSize) ==
                  static_cast<i32>(kMatchTournamentBlockSize)
              ? kErrNone
@@ -486,7 +486,7 @@ ErrorCode MatchReadTournamentBlock(int file) {
     return kErrIncompatibleFile;
   }
   block.flags &= static_cast<u16>(~1u);
-  gState.tournament = block;
+  gMatchSettings.tournament = block;
   return kErrNone;
 }
 
@@ -499,4 +499,4 @@ u16 MatchIsFormatAllowed(u16 format, u16 playersPerSide) {
   return 1;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { gState = State{}; });
+const StateReset kMatchSettingsReset(kStateLayerPlay, [] { gMatchSettings = MatchSettingsState{}; });

@@ -9,11 +9,11 @@
 namespace {
 
 // The module's state: the table, which the tests' one reset makes fresh.
-PlrTable g;
+PlrTable gPlayerTable;
 
 }  // namespace
 
-PlrTable& PlrGetTable() { return g; }
+PlrTable& PlrGetTable() { return gPlayerTable; }
 
 u16 PlrGetStatisticWord(const PlayerDetails& d, u32 offset) {
   if (offset < 126 || offset + 2 > kPlrDetailsSize) return 0;
@@ -25,10 +25,10 @@ void PlrSetStatisticWord(PlayerDetails* d, u32 offset, u16 value) {
   WriteLeU16(d->statistics.data() + (offset - 126), value);
 }
 
-u16 PlrGetNumPlayers() { return g.count; }
+u16 PlrGetNumPlayers() { return gPlayerTable.count; }
 
 u16 PlrGetNumActivePlayers() {
-  return static_cast<u16>(std::count_if(g.slots.begin(), g.slots.end(), [](const PlayerRecord& r) {
+  return static_cast<u16>(std::count_if(gPlayerTable.slots.begin(), gPlayerTable.slots.end(), [](const PlayerRecord& r) {
     return r.state != 0 && r.group == 0;
   }));
 }
@@ -36,20 +36,20 @@ u16 PlrGetNumActivePlayers() {
 u16 PlrGetIndexFromNumber(u16 n) {
   u16 seen = 0;
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
-    if (g.slots[s].state != 0 && ++seen == n) return s;
+    if (gPlayerTable.slots[s].state != 0 && ++seen == n) return s;
   }
   return kPlrNoSlot;
 }
 
 ErrorCode PlrSelectPlayer(u16 index) {
-  if (index >= kPlrSlotCount || g.slots[index].state == 0) return kErrBadPlayerIndex;
-  g.currentIndex = index;
+  if (index >= kPlrSlotCount || gPlayerTable.slots[index].state == 0) return kErrBadPlayerIndex;
+  gPlayerTable.currentIndex = index;
   return kErrNone;
 }
 
-u16 PlrGetCurrentPlayer() { return g.currentIndex; }
+u16 PlrGetCurrentPlayer() { return gPlayerTable.currentIndex; }
 
-PlayerRecord PlrGetPlayerRecord(u16 slot) { return slot < kPlrSlotCount ? g.slots[slot] : PlayerRecord{}; }
-PlayerRecord* PlrGetSlotRecord(u16 slot) { return slot < kPlrSlotCount ? &g.slots[slot] : nullptr; }
+PlayerRecord PlrGetPlayerRecord(u16 slot) { return slot < kPlrSlotCount ? gPlayerTable.slots[slot] : PlayerRecord{}; }
+PlayerRecord* PlrGetSlotRecord(u16 slot) { return slot < kPlrSlotCount ? &gPlayerTable.slots[slot] : nullptr; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = PlrTable{}; });
+const StateReset kPlayerTableReset(kStateLayerPlay, [] { gPlayerTable = PlrTable{}; });

@@ -20,12 +20,12 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct StandingsState {
   std::array<u32, kPlrSlotCount> standings{};
   std::array<u8, 64> order{};
   StdCounters counters;
 };
-State g;
+StandingsState gStandings;
 
 // Rows: rounds 0 to 4; columns: rounds left 0 to 3. The value less 1 is the kind of arranging
 // (0 random, 1 kept, 2 and 3 by the standings); 0 leaves the groups alone.
@@ -48,7 +48,7 @@ u16 Kind(const PlayerDetails& d) { return (d.flags >> 4) & 3; }
 i32 OrderPosition(u8 group, i32 absent) {
   const u16 groups = GroupCount();
   for (u16 i = 0; i < groups; ++i) {
-    if (g.order[i] == group) return i;
+    if (gStandings.order[i] == group) return i;
   }
   return absent;
 }
@@ -70,7 +70,7 @@ u16 NextRoundHole(const std::array<u16, 18>& holes, u16 hole) {
   return 0;
 }
 
-void Reverse(u16 groups) { std::reverse(g.order.begin(), g.order.begin() + groups); }
+void Reverse(u16 groups) { std::reverse(gStandings.order.begin(), gStandings.order.begin() + groups); }
 
 // One field golfer: the next saved computer golfer of the wanted kind not yet in the game, or a
 // new unsaved one when the list is used up.
@@ -115,12 +115,12 @@ void AddFieldPlayer(u16 kind, u16* listPosition) {
 
 void PlrSortStandings() {
   const u16 n = std::min<u16>(PlrGetNumPlayers(), kPlrSlotCount);
-  g.standings.fill(0);
-  for (u16 i = 0; i < n; ++i) g.standings[i] = i;
+  gStandings.standings.fill(0);
+  for (u16 i = 0; i < n; ++i) gStandings.standings[i] = i;
   if (MatchGetFormat() == kFormatMatch) {
     if (n >= 2 && Slot(0).score < 0) {
-      g.standings[0] = 1;
-      g.standings[1] = 0;
+      gStandings.standings[0] = 1;
+      gStandings.standings[1] = 0;
     }
     return;
   }
@@ -139,8 +139,8 @@ void PlrSortStandings() {
   for (u16 pass = 1; pass < n; ++pass) {
     bool swapped = false;
     for (u16 j = 0; j + pass < n; ++j) {
-      if (key[g.standings[j]] > key[g.standings[j + 1u]]) {
-        std::swap(g.standings[j], g.standings[j + 1u]);
+      if (key[gStandings.standings[j]] > key[gStandings.standings[j + 1u]]) {
+        std::swap(gStandings.standings[j], gStandings.standings[j + 1u]);
         swapped = true;
       }
     }
@@ -148,12 +148,12 @@ void PlrSortStandings() {
   }
 }
 
-u32 PlrGetSortedPlayer(u16 position) { return position < kPlrSlotCount ? g.standings[position] : 0; }
+u32 PlrGetSortedPlayer(u16 position) { return position < kPlrSlotCount ? gStandings.standings[position] : 0; }
 
 u16 PlrGetStandingsPosition(u16 slot) {
   const u16 n = std::min<u16>(PlrGetNumPlayers(), kPlrSlotCount);
   for (u16 i = 0; i < n; ++i) {
-    if (g.standings[i] == slot) return i;
+    if (gStandings.standings[i] == slot) return i;
   }
   return 0;
 }
@@ -163,9 +163,9 @@ u16 PlrCountLeaders(u16* humans) {
   u16 count = 0;
   u16 people = 0;
   if (n > 0) {
-    const i16 lead = Slot(static_cast<u16>(g.standings[0])).score;
+    const i16 lead = Slot(static_cast<u16>(gStandings.standings[0])).score;
     for (u16 i = 0; i < n; ++i) {
-      const PlayerRecord& r = Slot(static_cast<u16>(g.standings[i]));
+      const PlayerRecord& r = Slot(static_cast<u16>(gStandings.standings[i]));
       if (r.score != lead) break;
       ++count;
       if (r.details.type == kPlrTypeHuman && r.group == 0) ++people;
@@ -252,7 +252,7 @@ void PlrBuildTournamentField() {
 // ---- the groups of a round ------------------------------------------------------------------------
 
 void PlrStartTournamentRound() {
-  g.counters = StdCounters{};
+  gStandings.counters = StdCounters{};
   PlrArrangeGroups();
   const u16 tee = static_cast<u16>(MatchGetOption(kMoTee));
   for (u16 s = 0; s < kPlrSlotCount; ++s) {
@@ -273,10 +273,10 @@ void PlrArrangeGroups() {
   switch (value - 1) {
     case 0: {
       UtlSeedRandom(SysGetTicks32());
-      for (u16 i = 0; i < groups; ++i) g.order[i] = static_cast<u8>(i);
+      for (u16 i = 0; i < groups; ++i) gStandings.order[i] = static_cast<u8>(i);
       for (u16 i = 0; i < groups; ++i) {
         const i32 j = UtlRandomRange(static_cast<i16>(groups));
-        std::swap(g.order[i], g.order[static_cast<u16>(j)]);
+        std::swap(gStandings.order[i], gStandings.order[static_cast<u16>(j)]);
       }
       return;
     }
@@ -294,7 +294,7 @@ void PlrArrangeGroups() {
   bool courseMet = false;
   bool coursePending = false;  // group 0 goes after the group being filled
   for (u16 i = 0; i < n; ++i) {
-    PlayerRecord& r = Slot(static_cast<u16>(g.standings[i]));
+    PlayerRecord& r = Slot(static_cast<u16>(gStandings.standings[i]));
     if (r.group == 0) {
       if (!courseMet) {
         courseMet = true;
@@ -315,9 +315,9 @@ void PlrArrangeGroups() {
   }
   if (filled != 0) order.push_back(number);
   if (coursePending || !courseMet) order.push_back(0);
-  g.order.fill(0);
-  const u16 count = static_cast<u16>(std::min<size_t>(order.size(), g.order.size()));
-  std::copy_n(order.begin(), count, g.order.begin());
+  gStandings.order.fill(0);
+  const u16 count = static_cast<u16>(std::min<size_t>(order.size(), gStandings.order.size()));
+  std::copy_n(order.begin(), count, gStandings.order.begin());
   Reverse(std::max(groups, count));
 }
 
@@ -326,21 +326,21 @@ u16 PlrGroupsCanAdvance() {
   SimChooseNextPlayer(&next);
   if (next != kPlrNoSlot || !InTournament()) return 0;
   const u16 groups = GroupCount();
-  if (g.counters.finished >= groups) return 0;
-  for (u16 i = 0; i < g.counters.inProgress; ++i) {
-    const u16 at = static_cast<u16>(g.counters.firstPlaying + i);
-    if (at < g.order.size() && g.order[at] == 0) return 0;
+  if (gStandings.counters.finished >= groups) return 0;
+  for (u16 i = 0; i < gStandings.counters.inProgress; ++i) {
+    const u16 at = static_cast<u16>(gStandings.counters.firstPlaying + i);
+    if (at < gStandings.order.size() && gStandings.order[at] == 0) return 0;
   }
-  const u16 following = static_cast<u16>(g.counters.firstPlaying + g.counters.inProgress);
-  if (following >= groups || following >= g.order.size()) return 1;
-  return g.order[following] != 0 ? 1 : 0;
+  const u16 following = static_cast<u16>(gStandings.counters.firstPlaying + gStandings.counters.inProgress);
+  if (following >= groups || following >= gStandings.order.size()) return 1;
+  return gStandings.order[following] != 0 ? 1 : 0;
 }
 
 u16 PlrAdvanceSimulatedGroups() {
   const u16 groups = GroupCount();
-  if (g.counters.finished >= groups) return 0;
-  const u16 remaining = static_cast<u16>(groups - g.counters.finished);
-  if (g.counters.inProgress < kStdMaxInProgress && g.counters.inProgress < remaining) ++g.counters.inProgress;
+  if (gStandings.counters.finished >= groups) return 0;
+  const u16 remaining = static_cast<u16>(groups - gStandings.counters.finished);
+  if (gStandings.counters.inProgress < kStdMaxInProgress && gStandings.counters.inProgress < remaining) ++gStandings.counters.inProgress;
   const std::array<u16, 18> holes = RoundHoles();
   u16 last = 0;
   for (u16 h = 1; h <= 18; ++h) {
@@ -348,10 +348,10 @@ u16 PlrAdvanceSimulatedGroups() {
   }
   const u16 previous = PlrGetCurrentPlayer();
   u16 finishedNow = 0;
-  for (u16 k = 0; k < g.counters.inProgress; ++k) {
-    const u16 at = static_cast<u16>(g.counters.firstPlaying + k);
-    if (at >= g.order.size() || at >= groups) break;
-    const u8 group = g.order[at];
+  for (u16 k = 0; k < gStandings.counters.inProgress; ++k) {
+    const u16 at = static_cast<u16>(gStandings.counters.firstPlaying + k);
+    if (at >= gStandings.order.size() || at >= groups) break;
+    const u8 group = gStandings.order[at];
     bool done = false;
     bool any = false;
     for (u16 s = 0; s < kPlrSlotCount; ++s) {
@@ -380,9 +380,9 @@ u16 PlrAdvanceSimulatedGroups() {
   }
   // Groups finish in the order they started: the first ones still playing.
   for (u16 i = 0; i < finishedNow; ++i) {
-    if (g.counters.inProgress > 0) --g.counters.inProgress;
-    ++g.counters.firstPlaying;
-    ++g.counters.finished;
+    if (gStandings.counters.inProgress > 0) --gStandings.counters.inProgress;
+    ++gStandings.counters.firstPlaying;
+    ++gStandings.counters.finished;
   }
   if (previous < kPlrSlotCount) PlrSelectPlayer(previous);
   return 1;
@@ -390,8 +390,8 @@ u16 PlrAdvanceSimulatedGroups() {
 
 u16 PlrCountOrderedGroups() {
   const u16 n = std::max<u16>(PlrGetNumPlayers(), 1);
-  for (u16 i = 0; i < n && i < g.order.size(); ++i) {
-    if (g.order[i] == 0) return i;
+  for (u16 i = 0; i < n && i < gStandings.order.size(); ++i) {
+    if (gStandings.order[i] == 0) return i;
   }
   return static_cast<u16>(std::min<u16>(n, 64) - 1);
 }
@@ -407,10 +407,10 @@ ErrorCode PlrWriteTournamentOrder(int file) {
   WriteLeU16(p + 6, kStdOrderVersion);
   WriteLeU16(p + 8, n);
   WriteLeU16(p + 10, static_cast<u16>(MatchGetOption(kMoRounds)));
-  std::copy_n(g.order.begin(), n, p + 12);
-  WriteLeU16(p + 12 + n, g.counters.inProgress);
-  WriteLeU16(p + 14 + n, g.counters.firstPlaying);
-  WriteLeU16(p + 16 + n, g.counters.finished);
+  std::copy_n(gStandings.order.begin(), n, p + 12);
+  WriteLeU16(p + 12 + n, gStandings.counters.inProgress);
+  WriteLeU16(p + 14 + n, gStandings.counters.firstPlaying);
+  WriteLeU16(p + 16 + n, gStandings.counters.finished);
   return FilWrite(file, block.data(), static_cast<u32>(block.size())) == static_cast<i32>(block.size())
              ? kErrNone
              : kErrWriteFileNamed;
@@ -423,7 +423,7 @@ ErrorCode PlrReadTournamentOrder(int file) {
   const u16 second = ReadLeU16(header + 6);
   const u16 n = ReadLeU16(header + 8);
   // The order holds 64 groups: a longer one would run past it.
-  if (second > kStdOrderVersion || n > g.order.size()) return kErrIncompatibleFile;
+  if (second > kStdOrderVersion || n > gStandings.order.size()) return kErrIncompatibleFile;
   const i64 rest = static_cast<i64>(size) - kStdOrderHeaderSize - n - 6;
   if (rest < 0) return kErrIncompatibleFile;
   std::array<u8, 64 + 6> body{};
@@ -435,17 +435,17 @@ ErrorCode PlrReadTournamentOrder(int file) {
     if (FilRead(file, piece, step) != static_cast<i32>(step)) return kErrIncompatibleFile;
     skip -= step;
   }
-  g.order.fill(0);
-  std::copy_n(body.begin(), n, g.order.begin());
-  g.counters.inProgress = ReadLeU16(body.data() + n);
-  g.counters.firstPlaying = ReadLeU16(body.data() + n + 2);
-  g.counters.finished = ReadLeU16(body.data() + n + 4);
+  gStandings.order.fill(0);
+  std::copy_n(body.begin(), n, gStandings.order.begin());
+  gStandings.counters.inProgress = ReadLeU16(body.data() + n);
+  gStandings.counters.firstPlaying = ReadLeU16(body.data() + n + 2);
+  gStandings.counters.finished = ReadLeU16(body.data() + n + 4);
   return kErrNone;
 }
 
-const std::array<u8, 64>& PlrGetGroupOrder() { return g.order; }
-void PlrSetGroupOrder(const std::array<u8, 64>& order) { g.order = order; }
-StdCounters PlrGetGroupCounters() { return g.counters; }
-void PlrSetGroupCounters(const StdCounters& counters) { g.counters = counters; }
+const std::array<u8, 64>& PlrGetGroupOrder() { return gStandings.order; }
+void PlrSetGroupOrder(const std::array<u8, 64>& order) { gStandings.order = order; }
+StdCounters PlrGetGroupCounters() { return gStandings.counters; }
+void PlrSetGroupCounters(const StdCounters& counters) { gStandings.counters = counters; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kStandingsReset(kStateLayerPlay, [] { gStandings = StandingsState{}; });

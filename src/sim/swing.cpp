@@ -29,7 +29,7 @@ constexpr f64 kPi = 3.1415927;
 constexpr f64 kHalfPi = 1.57079635;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct SwingState {
   MouSwingHeader header;
   MouPathBlock path;
   std::array<i16, kMouMaxSamples> samples{};
@@ -47,7 +47,7 @@ struct State {
   // Set while the planner plans a shot for whoever plays (the test build's scripted shots).
   u16 anyPlayerPlan = 0;
 };
-State gState;
+SwingState gSwing;
 
 // The computer golfers set up hundreds of shots a decision: each name is looked up once and
 // its value read where it lives.
@@ -93,11 +93,11 @@ f64 MirroredTiltFactor(f64 base, f64 measure, i16 above, i16 below) {
 
 }  // namespace
 
-MouSwingHeader& MouGetSwingHeader() { return gState.header; }
-MouPathBlock& MouGetPathBlock() { return gState.path; }
-std::span<i16, kMouMaxSamples> MouGetSamples() { return gState.samples; }
-u16 MouGetSampleIndex() { return gState.sampleIndex; }
-void MouSetSampleIndex(u16 index) { gState.sampleIndex = std::min<u16>(index, kMouMaxSamples); }
+MouSwingHeader& MouGetSwingHeader() { return gSwing.header; }
+MouPathBlock& MouGetPathBlock() { return gSwing.path; }
+std::span<i16, kMouMaxSamples> MouGetSamples() { return gSwing.samples; }
+u16 MouGetSampleIndex() { return gSwing.sampleIndex; }
+void MouSetSampleIndex(u16 index) { gSwing.sampleIndex = std::min<u16>(index, kMouMaxSamples); }
 
 // ---- curves and tables -------------------------------------------------------------------------
 
@@ -111,10 +111,10 @@ f64 MouOverswingCurveFor(u16 club, f64 x, u16 keep) {
       y = club == kMouPutter ? 1 - std::cos((1 + x) * kPi / 4) / 0.70710678
                              : 1 - std::cos(x * kPi / 2);
     }
-    gState.curveRatio = (y == 0 || x == 0) ? 0 : y / x;
+    gSwing.curveRatio = (y == 0 || x == 0) ? 0 : y / x;
     x = y;
   } else {
-    x = std::max(x * gState.curveRatio, -0.5);
+    x = std::max(x * gSwing.curveRatio, -0.5);
   }
   if (club == kMouPutter) return WedgeCurve(x);
   const f64 d = DriverCurve(x);
@@ -167,15 +167,15 @@ i16 MouFrameLookup(const MouFrameTable& table, u16 keyColumn, u16 valueColumn, i
 }
 
 void MouSetAISwingHeader(f32 v, f32 adjustedSpeed, f32 timing, u16 holed) {
-  gState.header.holedAtAddress = holed == 1 ? 1 : 0;
-  gState.header.swingSpeed = v;
-  gState.header.adjustedSpeed = adjustedSpeed;
-  gState.header.startAngle = -1.0995f;
-  gState.header.samplePeriod = 29826;
-  gState.header.startPosition = -220.0f;
-  gState.header.seed = static_cast<u16>(UtlRandom());
-  gState.header.releaseCount = kMouMaxSamples;
-  gState.header.version = 513;
+  gSwing.header.holedAtAddress = holed == 1 ? 1 : 0;
+  gSwing.header.swingSpeed = v;
+  gSwing.header.adjustedSpeed = adjustedSpeed;
+  gSwing.header.startAngle = -1.0995f;
+  gSwing.header.samplePeriod = 29826;
+  gSwing.header.startPosition = -220.0f;
+  gSwing.header.seed = static_cast<u16>(UtlRandom());
+  gSwing.header.releaseCount = kMouMaxSamples;
+  gSwing.header.version = 513;
   const f64 d = static_cast<f64>(v) - 1;
   i32 end = 0, over = 0;
   if (v >= 1) {
@@ -185,12 +185,12 @@ void MouSetAISwingHeader(f32 v, f32 adjustedSpeed, f32 timing, u16 holed) {
   } else {
     end = static_cast<i32>(20 * d + 100);
   }
-  gState.path.followEndIndex = static_cast<i16>(end);
-  gState.path.overswingIndex = static_cast<i16>(over);
-  gState.path.followStartIndex = static_cast<i16>(0.7 * end);
-  gState.path.topIndex = static_cast<i16>(0.5 * end);
-  gState.path.releaseTiming = static_cast<i16>(32768 * static_cast<f64>(timing));
-  gState.path.topAmplitude = gState.path.followAmplitude = MouSwingLengthToPosition(v);
+  gSwing.path.followEndIndex = static_cast<i16>(end);
+  gSwing.path.overswingIndex = static_cast<i16>(over);
+  gSwing.path.followStartIndex = static_cast<i16>(0.7 * end);
+  gSwing.path.topIndex = static_cast<i16>(0.5 * end);
+  gSwing.path.releaseTiming = static_cast<i16>(32768 * static_cast<f64>(timing));
+  gSwing.path.topAmplitude = gSwing.path.followAmplitude = MouSwingLengthToPosition(v);
 }
 
 u16 MouGetSwingFault(i16 a, i16 b) {
@@ -209,10 +209,10 @@ u16 MouGetSwingFault(i16 a, i16 b) {
 
 // ---- the shot ----------------------------------------------------------------------------------
 
-MouShotSetup& MouGetShotSetup() { return gState.setup; }
+MouShotSetup& MouGetShotSetup() { return gSwing.setup; }
 
 void MouSetupShotFrom(const MouShotInputs& in, f64 bearing) {
-  MouShotSetup& s = gState.setup;
+  MouShotSetup& s = gSwing.setup;
   s = MouShotSetup{};
   s.in = in;
   s.bearing = bearing;
@@ -275,8 +275,8 @@ void MouSetupShot(f64 bearing) {
   in.club = SimPlayerClub();
   in.lieClass = static_cast<u8>((SimPlayerLie() >> 8) & 127);
   SimPlayerShotSetting(&in.shotSetting);
-  WorldPos ball = gState.heldBall;
-  if (!gState.ballHeld) BflGetBallPosition(&ball);
+  WorldPos ball = gSwing.heldBall;
+  if (!gSwing.ballHeld) BflGetBallPosition(&ball);
   i32 gx = 0, gz = 0;
   SplGetGroundSlope(&ball, &gx, &gz);
   // The downhill gradient turned into the aim frame, as the pre-shot facts take it.
@@ -288,18 +288,18 @@ void MouSetupShot(f64 bearing) {
 }
 
 void MouHoldBallPosition(const WorldPos* position) {
-  gState.heldBall = *position;
-  gState.ballHeld = true;
+  gSwing.heldBall = *position;
+  gSwing.ballHeld = true;
 }
 
-f64 MouGetSwingMeasure(u16 index) { return gState.measures[index < 4 ? index : 3]; }
-void MouSetPositionTwoBack(f64 position) { gState.twoBack = position; }
-i16 MouGetAppliedRoughSteps() { return gState.appliedSteps; }
-void MouSetAppliedRoughSteps(i16 steps) { gState.appliedSteps = steps; }
+f64 MouGetSwingMeasure(u16 index) { return gSwing.measures[index < 4 ? index : 3]; }
+void MouSetPositionTwoBack(f64 position) { gSwing.twoBack = position; }
+i16 MouGetAppliedRoughSteps() { return gSwing.appliedSteps; }
+void MouSetAppliedRoughSteps(i16 steps) { gSwing.appliedSteps = steps; }
 
 void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timing, f64* bearing,
                     f64* outScale, f64* outAngle) {
-  MouShotSetup& su = gState.setup;
+  MouShotSetup& su = gSwing.setup;
   const u16 club = su.in.club;
   const u16 level = std::min<u16>(su.in.skillLevel, 2);
   const u16 lie = su.in.lieClass;
@@ -355,7 +355,7 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   const f64 u = lie == kGndPath ? 0.0 : Param("tl_minus_te") / 100.0;
   su.lowerTiming = su.timingLimit - u;
   su.upperTiming = su.timingLimit + u;
-  gState.measures[0] = su.timingLimit - p;
+  gSwing.measures[0] = su.timingLimit - p;
 
   const auto& row = su.row;
   f64 r0 = row[0] / 100.0;
@@ -431,14 +431,14 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
 }
 
 void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
-  f64 bearing = gState.setup.bearing;
+  f64 bearing = gSwing.setup.bearing;
   f64 spin = 100, angle = 0;
   MouAdjustSwing(&speed, &slice, &fade, &direction, &timing, &bearing, &spin, &angle);
-  gState.lastLaunch = {speed, slice, fade, direction, bearing + direction, spin, angle};
-  BflLaunchBall(gState.setup.in.club, speed, slice, fade, bearing + direction,
-                gState.setup.in.leftHanded ? 0 : 1);
+  gSwing.lastLaunch = {speed, slice, fade, direction, bearing + direction, spin, angle};
+  BflLaunchBall(gSwing.setup.in.club, speed, slice, fade, bearing + direction,
+                gSwing.setup.in.leftHanded ? 0 : 1);
   BflAdjustLaunchVector(spin / 100, angle);
-  gState.appliedSteps = static_cast<i16>(20 * gState.twoBack / 4000);
+  gSwing.appliedSteps = static_cast<i16>(20 * gSwing.twoBack / 4000);
 }
 
 // ---- a computer golfer's planned shot -----------------------------------------------------------
@@ -446,13 +446,13 @@ void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
 namespace {
 }  // namespace
 
-void MouSetPuttFlag(u16 on) { gState.puttFlag = on != 0 ? 1 : 0; }
-u16 MouGetPuttFlag() { return gState.puttFlag; }
+void MouSetPuttFlag(u16 on) { gSwing.puttFlag = on != 0 ? 1 : 0; }
+u16 MouGetPuttFlag() { return gSwing.puttFlag; }
 
-void MouPlanForAnyPlayer(u16 on) { gState.anyPlayerPlan = on != 0 ? 1 : 0; }
+void MouPlanForAnyPlayer(u16 on) { gSwing.anyPlayerPlan = on != 0 ? 1 : 0; }
 
 void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
-  if (SimPlayerIsAI() == 0 && gState.anyPlayerPlan == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
+  if (SimPlayerIsAI() == 0 && gSwing.anyPlayerPlan == 0) ErrFatalMessage("MouSetupAIShot called for non-AI player!");
   MouShotPlan plan = in;
   const u8* p = plan.data();
   const u8 club = p[kMouPlanClub];
@@ -467,14 +467,14 @@ void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
   SimSetPlayerShotSetting(&setting);
 
   f64 speed = std::min(ReadLeF64(p + kMouPlanSpeed), 1.25);
-  if (gState.puttFlag != 0 && club == kMouPutter) speed = std::max(speed, 0.05);
+  if (gSwing.puttFlag != 0 && club == kMouPutter) speed = std::max(speed, 0.05);
   f64 slice = ReadLeF64(p + kMouPlanSlice);
   f64 fade = ReadLeF64(p + kMouPlanFade);
   f64 direction = 0;
   f64 timing = ReadLeF64(p + kMouPlanTiming);
   f64 bearing = ReadLeF64(p + kMouPlanBearing);
   MouSetupShot(bearing);
-  gState.setup.launchScale = 1.0;
+  gSwing.setup.launchScale = 1.0;
   f64 spin = 100, angle = 0;
   MouAdjustSwing(&speed, &slice, &fade, &direction, &timing, &bearing, &spin, &angle);
   u8* w = plan.data();
@@ -487,7 +487,7 @@ void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
   *out = plan;
 }
 
-const MouLaunchValues& MouGetLastLaunch() { return gState.lastLaunch; }
+const MouLaunchValues& MouGetLastLaunch() { return gSwing.lastLaunch; }
 
 // ---- the recorded shot -------------------------------------------------------------------------
 
@@ -579,25 +579,25 @@ ErrorCode MouParseShotRecord(std::span<const u8> block, MouShotRecord* out,
 }
 
 MemHandle MouBuildShotRecord() {
-  gState.header.samplesTaken = gState.sampleIndex;
-  gState.header.version = kMouVersion;
+  gSwing.header.samplesTaken = gSwing.sampleIndex;
+  gSwing.header.version = kMouVersion;
   MemHandle handle = 0;
   u8* data = nullptr;
   const ErrorCode error = MemAllocateMemory(kMouHeaderSize + kMouPathBlockSize, &handle, &data,
                                             MID_KLX3DATA, 0);
   if (error != kErrNone) ErrFatalError(error);
-  MouEncodeHeader(gState.header, std::span<u8, kMouHeaderSize>(data, kMouHeaderSize));
-  gState.path.length = kMouPathBlockSize;
-  BflGetBallPosition(&gState.path.finalPosition);
+  MouEncodeHeader(gSwing.header, std::span<u8, kMouHeaderSize>(data, kMouHeaderSize));
+  gSwing.path.length = kMouPathBlockSize;
+  BflGetBallPosition(&gSwing.path.finalPosition);
   u8* p = data + kMouHeaderSize;
-  WriteLeU16(p, gState.path.length);
-  const i16 fields[] = {gState.path.overswingIndex, gState.path.topIndex,     gState.path.followStartIndex,
-                        gState.path.followEndIndex, gState.path.topAmplitude, gState.path.followAmplitude,
-                        gState.path.releaseTiming};
+  WriteLeU16(p, gSwing.path.length);
+  const i16 fields[] = {gSwing.path.overswingIndex, gSwing.path.topIndex,     gSwing.path.followStartIndex,
+                        gSwing.path.followEndIndex, gSwing.path.topAmplitude, gSwing.path.followAmplitude,
+                        gSwing.path.releaseTiming};
   for (size_t i = 0; i < 7; ++i) WriteLeI16(p + 2 + 2 * i, fields[i]);
-  WriteLeI32(p + 20, gState.path.finalPosition.x);
-  WriteLeI32(p + 24, gState.path.finalPosition.y);
-  WriteLeI32(p + 28, gState.path.finalPosition.z);
+  WriteLeI32(p + 20, gSwing.path.finalPosition.x);
+  WriteLeI32(p + 24, gSwing.path.finalPosition.y);
+  WriteLeI32(p + 28, gSwing.path.finalPosition.z);
   BflRecordFlight(&handle, kMouHeaderSize + kMouPathBlockSize);
   return handle;
 }
@@ -617,22 +617,22 @@ ErrorCode MouReplaySwing(MemHandle handle, const WorldPos* ballStart) {
   if (error == kErrNone) error = BflReplayFlight(handle, record.flightOffset, ballStart);
   MemUnLockMemoryBlock(handle);
   if (error != kErrNone) return error;
-  gState.header = record.header;
-  gState.recordedRest = record.hasFinal;
+  gSwing.header = record.header;
+  gSwing.recordedRest = record.hasFinal;
   if (record.hasPath) {
-    const WorldPos keep = gState.path.finalPosition;
-    gState.path = record.path;
-    if (!record.hasFinal) gState.path.finalPosition = keep;
+    const WorldPos keep = gSwing.path.finalPosition;
+    gSwing.path = record.path;
+    if (!record.hasFinal) gSwing.path.finalPosition = keep;
   } else {
-    std::copy(samples.begin(), samples.begin() + record.sampleCount, gState.samples.begin());
+    std::copy(samples.begin(), samples.begin() + record.sampleCount, gSwing.samples.begin());
   }
   return kErrNone;
 }
 
 u16 MouGetRecordedRest(WorldPos* out) {
-  if (!gState.recordedRest) return 0;
-  *out = gState.path.finalPosition;
+  if (!gSwing.recordedRest) return 0;
+  *out = gSwing.path.finalPosition;
   return 1;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { gState = State{}; });
+const StateReset kSwingReset(kStateLayerPlay, [] { gSwing = SwingState{}; });

@@ -21,18 +21,18 @@ constexpr f64 kMetresPerSecondToMph = 2.236936292;
 constexpr u32 kTicksPerSecond32 = 1193046;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct WindState {
   WndState state;
   WndStrength strength;
   i32 holeDirection = 0;
   u16 active = 0;
   std::array<i32, 2> lastFacts{};  // facts 3 and 4
 };
-State g;
+WindState gWind;
 
 u32 NextValue() {
-  g.state.seed = g.state.seed * 1664525u + 1013904223u;
-  return g.state.seed;
+  gWind.state.seed = gWind.state.seed * 1664525u + 1013904223u;
+  return gWind.state.seed;
 }
 // -32768..32767
 i32 R16() { return static_cast<i32>(NextValue()) >> 16; }
@@ -44,29 +44,29 @@ i32 R8() { return static_cast<i32>(NextValue() >> 24); }
 bool FixedSurface() { return BorderGetSimulationOverride() != 0; }
 
 void UpdateOnce() {
-  if (--g.state.countdown < 1) {
-    const i32 d = g.holeDirection - g.state.direction;
+  if (--gWind.state.countdown < 1) {
+    const i32 d = gWind.holeDirection - gWind.state.direction;
     i32 r = R16();
     // A step more than twice the way back is turned to point back: the wind never runs away
     // from the hole's direction. On the hole's direction itself the step goes positive.
     if (std::abs(r) > 2 * std::abs(d)) r = d >= 0 ? std::abs(r) : -std::abs(r);
-    g.state.direction += static_cast<i32>((static_cast<i64>(r) * g.strength.directionStep) >> 16);
-    g.state.countdown = g.strength.directionDelay;
-    g.state.countdown += static_cast<i32>((static_cast<i64>(R16()) * (g.state.countdown / 10)) >> 16);
+    gWind.state.direction += static_cast<i32>((static_cast<i64>(r) * gWind.strength.directionStep) >> 16);
+    gWind.state.countdown = gWind.strength.directionDelay;
+    gWind.state.countdown += static_cast<i32>((static_cast<i64>(R16()) * (gWind.state.countdown / 10)) >> 16);
   }
-  if (FixedSurface()) g.state.direction = g.holeDirection;
-  const i32 spread = g.strength.maximumSpeed - g.strength.minimumSpeed;
-  if (g.state.currentSpeed == g.state.goalSpeed) {
-    g.state.goalSpeed = g.strength.minimumSpeed + static_cast<i32>((static_cast<i64>(spread) * R8()) >> 8);
+  if (FixedSurface()) gWind.state.direction = gWind.holeDirection;
+  const i32 spread = gWind.strength.maximumSpeed - gWind.strength.minimumSpeed;
+  if (gWind.state.currentSpeed == gWind.state.goalSpeed) {
+    gWind.state.goalSpeed = gWind.strength.minimumSpeed + static_cast<i32>((static_cast<i64>(spread) * R8()) >> 8);
   }
   i32 step = static_cast<i32>((static_cast<i64>(spread >> 2) * R8()) >> 8);
   step = std::max(step, spread >> 4);
-  step /= g.strength.speedStepDivisor;
-  g.state.speedStep = step;
-  if (g.state.currentSpeed < g.state.goalSpeed) {
-    g.state.currentSpeed = std::min(g.state.goalSpeed, g.state.currentSpeed + step);
-  } else if (g.state.currentSpeed > g.state.goalSpeed) {
-    g.state.currentSpeed = std::max(g.state.goalSpeed, g.state.currentSpeed - step);
+  step /= gWind.strength.speedStepDivisor;
+  gWind.state.speedStep = step;
+  if (gWind.state.currentSpeed < gWind.state.goalSpeed) {
+    gWind.state.currentSpeed = std::min(gWind.state.goalSpeed, gWind.state.currentSpeed + step);
+  } else if (gWind.state.currentSpeed > gWind.state.goalSpeed) {
+    gWind.state.currentSpeed = std::max(gWind.state.goalSpeed, gWind.state.currentSpeed - step);
   }
 }
 
@@ -75,12 +75,12 @@ void UpdateOnce() {
 // ---- a hole's wind -----------------------------------------------------------------------
 
 void WndInitForHole(u32 seed) {
-  g.state.seed = seed;
-  g.holeDirection = static_cast<i32>(CrsGetHoleWind() * 32768.0 / 6.2831855);
-  g.state.direction = g.holeDirection;
+  gWind.state.seed = seed;
+  gWind.holeDirection = static_cast<i32>(CrsGetHoleWind() * 32768.0 / 6.2831855);
+  gWind.state.direction = gWind.holeDirection;
   WndSetStrengthFromOptions();
-  g.state.countdown = g.strength.directionDelay;
-  InpStartTimer(&g.state.clock);
+  gWind.state.countdown = gWind.strength.directionDelay;
+  InpStartTimer(&gWind.state.clock);
   // The wind window's indicator picture belongs to the play screen, which loads it with its
   // window; there is none to give it to here.
 }
@@ -102,61 +102,61 @@ i32 WndSliderToSpeed(u16 option8) {
 }
 
 void WndSetStrengthFromOptions() {
-  g.strength.sliderSpeed = WndSliderToSpeed(static_cast<u16>(MatchGetOption(kMoWindSpeed)));
-  g.strength.gustRange =
-      static_cast<i32>(static_cast<i64>(MatchGetOption(kMoGusts)) * g.strength.sliderSpeed / 100);
-  const i32 low = std::max(0, g.strength.sliderSpeed - g.strength.gustRange / 2);
-  const i32 high = g.strength.sliderSpeed + g.strength.gustRange / 2;
-  g.strength.minimumSpeed = static_cast<i32>(low * kMphToMetresPerSecond);
-  g.strength.maximumSpeed = static_cast<i32>(high * kMphToMetresPerSecond);
-  g.state.goalSpeed = g.strength.minimumSpeed;
-  g.state.currentSpeed = g.strength.minimumSpeed;
+  gWind.strength.sliderSpeed = WndSliderToSpeed(static_cast<u16>(MatchGetOption(kMoWindSpeed)));
+  gWind.strength.gustRange =
+      static_cast<i32>(static_cast<i64>(MatchGetOption(kMoGusts)) * gWind.strength.sliderSpeed / 100);
+  const i32 low = std::max(0, gWind.strength.sliderSpeed - gWind.strength.gustRange / 2);
+  const i32 high = gWind.strength.sliderSpeed + gWind.strength.gustRange / 2;
+  gWind.strength.minimumSpeed = static_cast<i32>(low * kMphToMetresPerSecond);
+  gWind.strength.maximumSpeed = static_cast<i32>(high * kMphToMetresPerSecond);
+  gWind.state.goalSpeed = gWind.strength.minimumSpeed;
+  gWind.state.currentSpeed = gWind.strength.minimumSpeed;
 }
 
 // ---- the gusts ------------------------------------------------------------------------------
 
 u32 WndUpdateGusts(i32 wind[3], i16 mode) {
   wind[0] = wind[1] = wind[2] = 0;
-  if (g.active == 0 || MatchGetOption(kMoWindSpeed) == 0) {
-    g.state.direction = 0;
-    g.state.currentSpeed = 0;
-    return g.state.seed;
+  if (gWind.active == 0 || MatchGetOption(kMoWindSpeed) == 0) {
+    gWind.state.direction = 0;
+    gWind.state.currentSpeed = 0;
+    return gWind.state.seed;
   }
   i32 updates = 1;
   if (mode == 1) {
     const u32 now = SysGetTicks32();
-    const u32 seconds = SysTicksSince32(now, g.state.clock) / kTicksPerSecond32;
+    const u32 seconds = SysTicksSince32(now, gWind.state.clock) / kTicksPerSecond32;
     updates = static_cast<i32>(std::min<u32>(seconds, 3600));
-    g.state.clock = now;
+    gWind.state.clock = now;
   } else if (mode == 2) {
     updates = 40;
   }
   for (i32 i = 0; i < updates; ++i) UpdateOnce();
   if (FixedSurface()) {
-    g.state.currentSpeed = static_cast<i32>(g.strength.sliderSpeed * kMphToMetresPerSecond);
+    gWind.state.currentSpeed = static_cast<i32>(gWind.strength.sliderSpeed * kMphToMetresPerSecond);
   }
-  const f64 a = g.state.direction * 3.1415926536 / 16384.0;
-  const i64 s = g.state.currentSpeed >> 8;
+  const f64 a = gWind.state.direction * 3.1415926536 / 16384.0;
+  const i64 s = gWind.state.currentSpeed >> 8;
   const i64 sine = static_cast<i64>(std::sin(a) * 65536.0);
   const i64 cosine = static_cast<i64>(std::cos(a) * 65536.0);
   wind[0] = static_cast<i32>((sine * s) >> 8);
   wind[2] = static_cast<i32>(-((cosine * s) >> 8));
 
   const f64 strengthClass = std::log2(static_cast<f64>(std::max<i64>(s, 64)) / 256.0) + 1.0;
-  g.lastFacts[0] = std::clamp(static_cast<i32>(strengthClass), 0, 5);
-  g.lastFacts[1] = WndGetViewDirection(g.state.direction) * 360 / 32768;
-  SimCommentaryFact(3, g.lastFacts[0]);
-  SimCommentaryFact(4, g.lastFacts[1]);
-  return g.state.seed;
+  gWind.lastFacts[0] = std::clamp(static_cast<i32>(strengthClass), 0, 5);
+  gWind.lastFacts[1] = WndGetViewDirection(gWind.state.direction) * 360 / 32768;
+  SimCommentaryFact(3, gWind.lastFacts[0]);
+  SimCommentaryFact(4, gWind.lastFacts[1]);
+  return gWind.state.seed;
 }
 
 void WndSetSpeedAndDirection(i32 speed, i32 direction) {
-  g.state.currentSpeed = speed;
-  g.state.direction = direction;
-  g.state.countdown = g.strength.directionDelay;
+  gWind.state.currentSpeed = speed;
+  gWind.state.direction = direction;
+  gWind.state.countdown = gWind.strength.directionDelay;
 }
 
-f64 WndGetSpeedMph() { return g.state.currentSpeed / 65536.0 * kMetresPerSecondToMph; }
+f64 WndGetSpeedMph() { return gWind.state.currentSpeed / 65536.0 * kMetresPerSecondToMph; }
 
 i32 WndGetViewDirection(i32 direction) {
   const i32 yaw = CamGetYaw(0);
@@ -168,15 +168,15 @@ i32 WndGetViewDirection(i32 direction) {
 
 // ---- the state --------------------------------------------------------------------------------
 
-void WndGetState(WndState* out) { *out = g.state; }
-void WndSetState(const WndState& in) { g.state = in; }
-const WndStrength& WndGetStrength() { return g.strength; }
-i32 WndGetHoleDirection() { return g.holeDirection; }
-u16 WndIsActive() { return g.active; }
-void WndSetActive(u16 on) { g.active = on; }
-u32 WndGetSeed() { return g.state.seed; }
+void WndGetState(WndState* out) { *out = gWind.state; }
+void WndSetState(const WndState& in) { gWind.state = in; }
+const WndStrength& WndGetStrength() { return gWind.strength; }
+i32 WndGetHoleDirection() { return gWind.holeDirection; }
+u16 WndIsActive() { return gWind.active; }
+void WndSetActive(u16 on) { gWind.active = on; }
+u32 WndGetSeed() { return gWind.state.seed; }
 void WndSetSeed(u32 seed) {
-  if (seed != 0) g.state.seed = seed;
+  if (seed != 0) gWind.state.seed = seed;
 }
 u16 WndGetFlagWave() { return 0; }
 u16 WndGetCloudScale() {
@@ -184,10 +184,10 @@ u16 WndGetCloudScale() {
   return static_cast<u16>(ground * 256 / 100);
 }
 i32 WndGetLastFact(u16 fact) {
-  if (fact == 3) return g.lastFacts[0];
-  if (fact == 4) return g.lastFacts[1];
+  if (fact == 3) return gWind.lastFacts[0];
+  if (fact == 4) return gWind.lastFacts[1];
   return 0;
 }
 
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerPlay, [] { g = State{}; });
+const StateReset kWindReset(kStateLayerPlay, [] { gWind = WindState{}; });

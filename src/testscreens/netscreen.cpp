@@ -58,14 +58,14 @@ struct Ball {
   u16 setting = 0;
   i16 aim = 320;
 };
-struct State {
+struct NetScreenState {
   std::vector<Listed> games;
   std::vector<Listed> users;
   Ball ball;
   bool holeLoaded = false;
 };
-State g;
-const StateReset kStateReset(kStateLayerScreens, [] { g = State{}; });
+NetScreenState gNetScreen;
+const StateReset kNetScreenReset(kStateLayerScreens, [] { gNetScreen = NetScreenState{}; });
 
 void Say(const char* format, ...) {
   std::va_list args;
@@ -107,8 +107,8 @@ void NoteEntry(u16 code, u32 lParam) {
   Say("entry %u %u %u %08x %u %u %s", static_cast<unsigned>(code), static_cast<unsigned>(kind),
       static_cast<unsigned>(NetAddrD(a)), static_cast<unsigned>(NetAddrH(a)), static_cast<unsigned>(NetAddrC(a)),
       static_cast<unsigned>(NetAddrL(a)), entry.name);
-  std::vector<Listed>* list = code == kNetEventGameListed || code == kNetEventGameRemoved ? &g.games
-                              : code == kNetEventUserListed || code == kNetEventUserRemoved ? &g.users
+  std::vector<Listed>* list = code == kNetEventGameListed || code == kNetEventGameRemoved ? &gNetScreen.games
+                              : code == kNetEventUserListed || code == kNetEventUserRemoved ? &gNetScreen.users
                                                                                             : nullptr;
   if (list == nullptr) return;
   const auto same = [&](const Listed& l) { return NetAddrSameMachine(l.address, a); };
@@ -181,21 +181,21 @@ void CreateGame() {
 }
 
 void JoinFirstGame() {
-  if (g.games.empty()) {
+  if (gNetScreen.games.empty()) {
     Say("no game listed");
     return;
   }
   u8* bytes = nullptr;
   const MemHandle block = NewBlock(10, &bytes);
   if (block == 0) return;
-  std::memcpy(bytes, g.games.front().address.data(), 10);
+  std::memcpy(bytes, gNetScreen.games.front().address.data(), 10);
   Request(14, block);
 }
 
 // The start request: every listed member but this machine (the creator) plays.
 void StartGame() {
   std::vector<u8> rows;
-  for (const Listed& user : g.users) {
+  for (const Listed& user : gNetScreen.users) {
     if (NETIsOwnAddress(user.address) != 0) continue;
     rows.insert(rows.end(), user.address.begin(), user.address.begin() + 5);
   }
@@ -250,34 +250,34 @@ constexpr u16 kShotMade = 4;
 constexpr u32 kShotSeed = 31;
 
 u8 ShotHole() { return kShotHole; }
-u8 Club() { return g.ball.club; }
-void SetClub(u8 club) { g.ball.club = club; }
-void BallPosition(WorldPos* out) { *out = g.ball.position; }
+u8 Club() { return gNetScreen.ball.club; }
+void SetClub(u8 club) { gNetScreen.ball.club = club; }
+void BallPosition(WorldPos* out) { *out = gNetScreen.ball.position; }
 ErrorCode SetBallPosition(const WorldPos* position) {
-  g.ball.position = *position;
+  gNetScreen.ball.position = *position;
   return kErrNone;
 }
-LieWord Lie() { return g.ball.lie; }
-void SetLie(LieWord lie) { g.ball.lie = lie; }
-u16 ShotSetting() { return g.ball.setting; }
-void SetShotSetting(u16 setting) { g.ball.setting = setting; }
-i16 AimX() { return g.ball.aim; }
-void SetAimX(i16 x) { g.ball.aim = x; }
+LieWord Lie() { return gNetScreen.ball.lie; }
+void SetLie(LieWord lie) { gNetScreen.ball.lie = lie; }
+u16 ShotSetting() { return gNetScreen.ball.setting; }
+void SetShotSetting(u16 setting) { gNetScreen.ball.setting = setting; }
+i16 AimX() { return gNetScreen.ball.aim; }
+void SetAimX(i16 x) { gNetScreen.ball.aim = x; }
 // The received shot is only loaded; where it rests is read from its record once the wait ends.
 void PlayReceivedSwing() {}
 
 // Hole 1 of the demo course with the ball on its back tee and the driver in hand.
 bool LoadShotHole() {
-  if (!g.holeLoaded) {
+  if (!gNetScreen.holeLoaded) {
     CrsLoadCourseData(kShotCourse);
     CrsSetCurrentHole(kShotHole);
     if (CrsLoadHole() != kErrNone) return false;
     BflSetGroundTables();
-    g.holeLoaded = true;
+    gNetScreen.holeLoaded = true;
   }
-  CrsGetTeePos(&g.ball.position, kBackTee);
-  g.ball.club = 0;
-  g.ball.lie = 0;
+  CrsGetTeePos(&gNetScreen.ball.position, kBackTee);
+  gNetScreen.ball.club = 0;
+  gNetScreen.ball.lie = 0;
   return true;
 }
 
@@ -297,7 +297,7 @@ void PlayShot() {
   NETNoteCurrentPlayer(NetAddrMake(NetAddrD(server), NetAddrH(server), 0, 0));
   NETWaitSemaphore(kSemaphoreSwing, kNetTestScreenId);
   if (NETIsHost() != 0) {
-    const WorldPos tee = g.ball.position;
+    const WorldPos tee = gNetScreen.ball.position;
     WorldPos pin{};
     CrsGetPinPos(&pin);
     UtlSeedRandom(kShotSeed);

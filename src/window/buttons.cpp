@@ -23,7 +23,7 @@ namespace {
 constexpr u8 kPushLevel = 255;  // push-button pictures are drawn as they are
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct ButtonsState {
   std::array<PictureRecord, kWinPushTypes> pushUp{};
   std::array<PictureRecord, kWinPushTypes> pushDown{};
   std::array<PictureRecord, kWinNavTypes> navUp{};
@@ -34,7 +34,7 @@ struct State {
   std::array<PictureRecord, kWinLabelledTypes> bars{};
   std::array<BitmapInfo, kWinLabelledTypes> boxes{};
 };
-State g;
+ButtonsState gButtons;
 
 struct ThreeStateNames {
   const char* normal;
@@ -96,9 +96,9 @@ struct ButtonForm {
 
 ButtonForm FormOfClass(u16 classId) {
   switch (classId) {
-    case 6: return {7, kWinNavTypes, g.navUp.data(), true};
-    case 19: return {15, kWinThreeTypes, g.threeNormal.data(), true};
-    default: return {3, kWinPushTypes, g.pushUp.data(), false};
+    case 6: return {7, kWinNavTypes, gButtons.navUp.data(), true};
+    case 19: return {15, kWinThreeTypes, gButtons.threeNormal.data(), true};
+    default: return {3, kWinPushTypes, gButtons.pushUp.data(), false};
   }
 }
 
@@ -200,11 +200,11 @@ ErrorCode SetButtonText(WinHandle hwnd, u16 text, u16 flags, u16 classId) {
 // ---- loading ---------------------------------------------------------------------------------------
 
 ErrorCode WinLoadPushButtonPictures() {
-  FreeSet(g.pushUp);
-  FreeSet(g.pushDown);
+  FreeSet(gButtons.pushUp);
+  FreeSet(gButtons.pushDown);
   for (u16 i = 0; i < kWinPushTypes; ++i) {
     const char letter = static_cast<char>('L' + i);
-    for (auto [set, stem] : {std::pair{&g.pushUp, "BUTTUP"}, std::pair{&g.pushDown, "BUTTDN"}}) {
+    for (auto [set, stem] : {std::pair{&gButtons.pushUp, "BUTTUP"}, std::pair{&gButtons.pushDown, "BUTTDN"}}) {
       PictureRecord& record = (*set)[i];
       if (const ErrorCode error = LoadPicture(std::string(stem) + letter + ".TGA", &record);
           error != kErrNone) {
@@ -219,27 +219,27 @@ ErrorCode WinLoadPushButtonPictures() {
 }
 
 ErrorCode WinLoadButtonPictureSets() {
-  FreeSet(g.navUp);
-  FreeSet(g.navDown);
-  FreeSet(g.threeNormal);
-  FreeSet(g.threePressed);
-  FreeSet(g.threeDisabled);
+  FreeSet(gButtons.navUp);
+  FreeSet(gButtons.navDown);
+  FreeSet(gButtons.threeNormal);
+  FreeSet(gButtons.threePressed);
+  FreeSet(gButtons.threeDisabled);
   for (u16 i = 0; i < kWinNavTypes; ++i) {
     const char letter = static_cast<char>('L' + i);
-    if (const ErrorCode error = LoadPicture(std::string("XBUTTUP") + letter + ".TGA", &g.navUp[i]);
+    if (const ErrorCode error = LoadPicture(std::string("XBUTTUP") + letter + ".TGA", &gButtons.navUp[i]);
         error != kErrNone) {
       return error;
     }
-    if (const ErrorCode error = LoadPicture(std::string("XBUTTDN") + letter + ".TGA", &g.navDown[i]);
+    if (const ErrorCode error = LoadPicture(std::string("XBUTTDN") + letter + ".TGA", &gButtons.navDown[i]);
         error != kErrNone) {
       return error;
     }
   }
   for (u16 i = 0; i < kWinThreeTypes; ++i) {
     const ThreeStateNames& names = kThreeStateNames[i];
-    for (auto [record, name] : {std::pair{&g.threeNormal[i], names.normal},
-                                std::pair{&g.threePressed[i], names.pressed},
-                                std::pair{&g.threeDisabled[i], names.disabled}}) {
+    for (auto [record, name] : {std::pair{&gButtons.threeNormal[i], names.normal},
+                                std::pair{&gButtons.threePressed[i], names.pressed},
+                                std::pair{&gButtons.threeDisabled[i], names.disabled}}) {
       if (const ErrorCode error = LoadPicture(std::string(name) + ".TGA", record);
           error != kErrNone) {
         return error;
@@ -250,22 +250,22 @@ ErrorCode WinLoadButtonPictureSets() {
 }
 
 ErrorCode WinLoadLabelledControlPictures() {
-  FreeSet(g.bars);
-  for (BitmapInfo& box : g.boxes) {
+  FreeSet(gButtons.bars);
+  for (BitmapInfo& box : gButtons.boxes) {
     MemFreeMemory(&box.pixels);
     box = BitmapInfo{};
   }
   for (u16 i = 0; i < kWinLabelledTypes; ++i) {
     const char digit = static_cast<char>('1' + i);
-    if (const ErrorCode error = LoadPicture(std::string("STRKBAR") + digit + ".TGA", &g.bars[i]);
+    if (const ErrorCode error = LoadPicture(std::string("STRKBAR") + digit + ".TGA", &gButtons.bars[i]);
         error != kErrNone) {
       return error;
     }
-    DropMask(&g.bars[i]);
+    DropMask(&gButtons.bars[i]);
     const std::string name = std::string("STRK00") + digit + "1.EGB";
     const std::string path = std::string(GcfGetDataPath(0)) + name;
     AnmHeader header{};
-    BitmapInfo& box = g.boxes[i];
+    BitmapInfo& box = gButtons.boxes[i];
     if (const ErrorCode error = ScrLoadAnm(path.c_str(), &box.pixels, &header); error != kErrNone) {
       MemFreeMemory(&box.pixels);
       return WinFailPictureLoad(error, path);
@@ -283,30 +283,30 @@ ErrorCode WinLoadLabelledControlPictures() {
 }
 
 void WinFreeButtonPictures() {
-  FreeSet(g.pushUp);
-  FreeSet(g.pushDown);
-  FreeSet(g.navUp);
-  FreeSet(g.navDown);
-  FreeSet(g.threeNormal);
-  FreeSet(g.threePressed);
-  FreeSet(g.threeDisabled);
-  FreeSet(g.bars);
-  for (BitmapInfo& box : g.boxes) {
+  FreeSet(gButtons.pushUp);
+  FreeSet(gButtons.pushDown);
+  FreeSet(gButtons.navUp);
+  FreeSet(gButtons.navDown);
+  FreeSet(gButtons.threeNormal);
+  FreeSet(gButtons.threePressed);
+  FreeSet(gButtons.threeDisabled);
+  FreeSet(gButtons.bars);
+  for (BitmapInfo& box : gButtons.boxes) {
     MemFreeMemory(&box.pixels);
     box = BitmapInfo{};
   }
 }
 
 void WinForgetButtonPictures() {
-  g.pushUp.fill({});
-  g.pushDown.fill({});
-  g.navUp.fill({});
-  g.navDown.fill({});
-  g.threeNormal.fill({});
-  g.threePressed.fill({});
-  g.threeDisabled.fill({});
-  g.bars.fill({});
-  g.boxes.fill({});
+  gButtons.pushUp.fill({});
+  gButtons.pushDown.fill({});
+  gButtons.navUp.fill({});
+  gButtons.navDown.fill({});
+  gButtons.threeNormal.fill({});
+  gButtons.threePressed.fill({});
+  gButtons.threeDisabled.fill({});
+  gButtons.bars.fill({});
+  gButtons.boxes.fill({});
 }
 
 const PictureRecord* WinGetButtonPicture(WinButtonSet set, u16 index) {
@@ -314,20 +314,20 @@ const PictureRecord* WinGetButtonPicture(WinButtonSet set, u16 index) {
     return index < table.size() ? &table[index] : nullptr;
   };
   switch (set) {
-    case WinButtonSet::kPushUp: return pick(g.pushUp);
-    case WinButtonSet::kPushDown: return pick(g.pushDown);
-    case WinButtonSet::kNavUp: return pick(g.navUp);
-    case WinButtonSet::kNavDown: return pick(g.navDown);
-    case WinButtonSet::kThreeNormal: return pick(g.threeNormal);
-    case WinButtonSet::kThreePressed: return pick(g.threePressed);
-    case WinButtonSet::kThreeDisabled: return pick(g.threeDisabled);
-    case WinButtonSet::kBar: return pick(g.bars);
+    case WinButtonSet::kPushUp: return pick(gButtons.pushUp);
+    case WinButtonSet::kPushDown: return pick(gButtons.pushDown);
+    case WinButtonSet::kNavUp: return pick(gButtons.navUp);
+    case WinButtonSet::kNavDown: return pick(gButtons.navDown);
+    case WinButtonSet::kThreeNormal: return pick(gButtons.threeNormal);
+    case WinButtonSet::kThreePressed: return pick(gButtons.threePressed);
+    case WinButtonSet::kThreeDisabled: return pick(gButtons.threeDisabled);
+    case WinButtonSet::kBar: return pick(gButtons.bars);
   }
   return nullptr;
 }
 
 const BitmapInfo* WinGetBoxStrip(u16 index) {
-  return index < g.boxes.size() ? &g.boxes[index] : nullptr;
+  return index < gButtons.boxes.size() ? &gButtons.boxes[index] : nullptr;
 }
 
 // ---- button texts -----------------------------------------------------------------------------
@@ -411,4 +411,4 @@ ErrorCode WinComposeButtonFace(WinHandle hwnd, MemHandle face, u16 fetch) {
                           count);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });
+const StateReset kButtonsReset(kStateLayerWindow, [] { gButtons = ButtonsState{}; });

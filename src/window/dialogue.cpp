@@ -38,14 +38,14 @@ constexpr u16 kEsc = 27;
 
 using WaitHook = void (*)();
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct DialogueState {
   WinHandle savedScreen = 0;
   MemHandle styleTable = 0;
   u16 result = 0;
   u32 frameStyle = 1;
   WaitHook waitHook = nullptr;
 };
-State g;
+DialogueState gDialogue;
 
 // Left, right and single button of a mode (text ids; -1 none) and which one is the default.
 struct Mode {
@@ -145,12 +145,12 @@ ErrorCode CreateButton(WinHandle frame, u16 classId, i16 x, i16 y, TextID text, 
 // ---- saved window states ----------------------------------------------------------------------
 
 void WinDisableChildWindows(WinHandle hwnd) {
-  g.savedScreen = hwnd;
-  SaveAndDisable(hwnd, &g.styleTable);
+  gDialogue.savedScreen = hwnd;
+  SaveAndDisable(hwnd, &gDialogue.styleTable);
 }
 
 void WinRestoreChildWindows(WinHandle hwnd) {
-  if (hwnd != g.savedScreen || g.styleTable == 0 || !WinIsValidHandle(hwnd)) {
+  if (hwnd != gDialogue.savedScreen || gDialogue.styleTable == 0 || !WinIsValidHandle(hwnd)) {
     ErrFatalMessage("Invalid restoration of disabled window state!");
     return;
   }
@@ -158,8 +158,8 @@ void WinRestoreChildWindows(WinHandle hwnd) {
     WinHandle frame = WinGetWinHandleFromWindowID(kWinDialogueId);
     WinDestroyWindow(&frame);
   }
-  RestoreFromTable(hwnd, &g.styleTable);
-  g.savedScreen = 0;
+  RestoreFromTable(hwnd, &gDialogue.styleTable);
+  gDialogue.savedScreen = 0;
   WinSetFocusWindow(hwnd);
   if (WinNetwork().isStarted()) WinNetwork().suspendPolling(0);
 }
@@ -177,25 +177,25 @@ void WinRestoreSavedChildWindows(WinHandle hwnd, MemHandle* table) {
   RestoreFromTable(hwnd, table);
 }
 
-WinHandle WinGetSavedScreen() { return g.savedScreen; }
+WinHandle WinGetSavedScreen() { return gDialogue.savedScreen; }
 
 void WinDialogueScreenDestroyed(WinHandle hwnd) {
-  if (hwnd == 0 || hwnd != g.savedScreen) return;
-  MemFreeMemory(&g.styleTable);
-  g.savedScreen = 0;
+  if (hwnd == 0 || hwnd != gDialogue.savedScreen) return;
+  MemFreeMemory(&gDialogue.styleTable);
+  gDialogue.savedScreen = 0;
   if (WinNetwork().isStarted()) WinNetwork().suspendPolling(0);
 }
 
 u16 WinDialogueRestoresScreen(WinHandle frame) {
-  return g.styleTable != 0 && g.savedScreen != 0 && WinIsValidHandle(frame) && WinGetParent(frame) == g.savedScreen
+  return gDialogue.styleTable != 0 && gDialogue.savedScreen != 0 && WinIsValidHandle(frame) && WinGetParent(frame) == gDialogue.savedScreen
              ? 1
              : 0;
 }
 
 // ---- the dialogue -----------------------------------------------------------------------------
 
-void WinSetDialogResult(u16 result) { g.result = result; }
-u16 WinGetDialogResult() { return g.result; }
+void WinSetDialogResult(u16 result) { gDialogue.result = result; }
+u16 WinGetDialogResult() { return gDialogue.result; }
 
 u16 WinWaitForDialogResult() {
   const u16 cursor = ScrGetCursor();
@@ -205,24 +205,24 @@ u16 WinWaitForDialogResult() {
   const WinHandle dialogue =
       WinWindowIDExists(kWinDialogueId) ? WinGetWinHandleFromWindowID(kWinDialogueId) : 0;
   WinNetwork().controlState();
-  while (g.result == 0) {
+  while (gDialogue.result == 0) {
     if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
-    if (g.waitHook != nullptr) g.waitHook();
+    if (gDialogue.waitHook != nullptr) gDialogue.waitHook();
     // Closed without an answer (Esc, a screen that closed it, a dialogue that was never shown
     // because another was open), or the program is ending: nobody will answer now.
-    if (g.result == 0 && (!WinWindowIDExists(kWinDialogueId) || WinGetQuitFlag() != 0)) {
-      g.result = 2;
+    if (gDialogue.result == 0 && (!WinWindowIDExists(kWinDialogueId) || WinGetQuitFlag() != 0)) {
+      gDialogue.result = 2;
       // A frame destroyed behind the dialogue's back leaves its screen disabled: restore it.
-      if (!WinWindowIDExists(kWinDialogueId) && g.styleTable != 0 &&
-          WinIsValidHandle(g.savedScreen)) {
-        WinRestoreChildWindows(g.savedScreen);
+      if (!WinWindowIDExists(kWinDialogueId) && gDialogue.styleTable != 0 &&
+          WinIsValidHandle(gDialogue.savedScreen)) {
+        WinRestoreChildWindows(gDialogue.savedScreen);
       }
     }
   }
   if (dialogue != 0) WinRemoveDelayedMessagesParam(dialogue, kWmCommand, kCmdCloseDialog);
   if (!wasShown) ScrHideCursor();
   ScrSetCursor(cursor);
-  return g.result;
+  return gDialogue.result;
 }
 
 WinHandle WinGetCurrentScreenWindow() {
@@ -260,8 +260,8 @@ ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u
   const i16 right = longText ? 349 : 339;
   const i16 single = 286;
   const i16 y = longText ? 244 : 225;
-  if (g.styleTable != 0) {
-    WinRestoreChildWindows(g.savedScreen);
+  if (gDialogue.styleTable != 0) {
+    WinRestoreChildWindows(gDialogue.savedScreen);
     WinRepaintAll();
     return kErrNone;
   }
@@ -274,7 +274,7 @@ ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u
   WinResetPointerWindow();
   ScrSetCursor(0);
   WinDisableChildWindows(screen);
-  g.result = 0;
+  gDialogue.result = 0;
   WinHandle frame = 0;
   if (const ErrorCode error = WinCreateDialogueFrame(screen, &frame, text); error != kErrNone) {
     return error;
@@ -318,7 +318,7 @@ ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u
 
 ErrorCode WinCreateDialogueFrame(WinHandle parent, WinHandle* frame, const char* text) {
   const bool longText = std::strlen(text) > kLongText;
-  const char* picture = longText ? "BIGDIALG.TGA" : g.frameStyle != 0 ? "DIALGW.TGA" : "DIALOGUE.TGA";
+  const char* picture = longText ? "BIGDIALG.TGA" : gDialogue.frameStyle != 0 ? "DIALGW.TGA" : "DIALOGUE.TGA";
   const u16 x = longText ? 120 : 180;
   const u16 y = longText ? 130 : 150;
   const u16 areaW = longText ? 400 : 280;
@@ -349,8 +349,8 @@ ErrorCode WinCreateDialogueFrame(WinHandle parent, WinHandle* frame, const char*
   return kErrNone;
 }
 
-void WinSetDialogueFrameStyle(u32 flag) { g.frameStyle = flag; }
-u32 WinGetDialogueFrameStyle() { return g.frameStyle; }
+void WinSetDialogueFrameStyle(u32 flag) { gDialogue.frameStyle = flag; }
+u32 WinGetDialogueFrameStyle() { return gDialogue.frameStyle; }
 
 u16 WinIsMessageDialogOpen() { return WinWindowIDExists(kWinDialogueId); }
 
@@ -359,21 +359,21 @@ void WinCloseMessageDialog() {
 }
 
 void WinDialogueShutdown() {
-  MemFreeMemory(&g.styleTable);
-  g.savedScreen = 0;
-  g.result = 0;
+  MemFreeMemory(&gDialogue.styleTable);
+  gDialogue.savedScreen = 0;
+  gDialogue.result = 0;
 }
 
 void WinDialogueForget() {
-  g.styleTable = 0;
-  g.savedScreen = 0;
-  g.result = 0;
-  g.frameStyle = 1;
+  gDialogue.styleTable = 0;
+  gDialogue.savedScreen = 0;
+  gDialogue.result = 0;
+  gDialogue.frameStyle = 1;
 }
 
-void WinSetDialogWaitHookForTests(void (*hook)()) { g.waitHook = hook; }
+void WinSetDialogWaitHookForTests(void (*hook)()) { gDialogue.waitHook = hook; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });
+const StateReset kDialogueReset(kStateLayerWindow, [] { gDialogue = DialogueState{}; });
 
 // Core reaches this module through its table of services (core/services.h).
 const CoreServicesFiller kFillCoreServices([](CoreServices& s) {

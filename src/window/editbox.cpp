@@ -235,4 +235,4 @@ i16 GadGetEditCaret() { return g_edit.caret; }
 
 void GadResetEditForTests() { g_edit = EditState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, GadResetEditForTests);
+const StateReset kEditBoxReset(kStateLayerWindow, GadResetEditForTests);

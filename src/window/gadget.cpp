@@ -34,11 +34,11 @@ struct GadStrip {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct GadgetState {
   std::array<GadStrip, kGadRadioPictureCount> radioPictures{};
   u16 bytesPerPixel = 2;
 };
-State g;
+GadgetState gGadget;
 
 // Radio button record (MID_RADIO_B).
 struct RadioData {
@@ -60,7 +60,7 @@ void LoadRadioPictures() {
     char name[16];
     std::snprintf(name, sizeof name, "RADB00%u1.EGB", static_cast<unsigned>(i + 1));
     const std::string path = std::string(GcfGetDataPath(0)) + name;
-    GadStrip& strip = g.radioPictures[i];
+    GadStrip& strip = gGadget.radioPictures[i];
     AnmHeader header{};
     const ErrorCode code = ScrLoadAnm(path.c_str(), &strip.pixels, &header);
     if (code != kErrNone) {
@@ -79,7 +79,7 @@ void LoadRadioPictures() {
 }
 
 void FreeRadioPictures() {
-  for (GadStrip& strip : g.radioPictures) {
+  for (GadStrip& strip : gGadget.radioPictures) {
     MemFreeMemory(&strip.pixels);
     strip = GadStrip{};
   }
@@ -88,7 +88,7 @@ void FreeRadioPictures() {
 // Draws one frame of a strip at (x, y), skipping key-colour pixels.
 void DrawStripFrame(const GadStrip& strip, u16 frame, i16 x, i16 y) {
   if (strip.pixels == 0 || frame >= strip.frames) return;
-  const u32 frameBytes = static_cast<u32>(strip.width) * strip.height * g.bytesPerPixel;
+  const u32 frameBytes = static_cast<u32>(strip.width) * strip.height * gGadget.bytesPerPixel;
   if (MemGetSizeofMemoryBlock(strip.pixels) < frameBytes * (frame + 1u)) return;
   const u8* pixels = nullptr;
   MemGetPointerFromID(strip.pixels, &pixels);
@@ -102,7 +102,7 @@ MemHandle RadioRecord(WinHandle hwnd) { return GadGetCheckedRecord(hwnd, 0, MID_
 
 // Style bits 0-2 pick one of the seven pictures; the eighth value has none and shows the first.
 const GadStrip& RadioPicture(u16 style) {
-  return g.radioPictures[(style & 7) % kGadRadioPictureCount];
+  return gGadget.radioPictures[(style & 7) % kGadRadioPictureCount];
 }
 
 void PaintRadio(WinHandle hwnd, u16 wParam) {
@@ -159,7 +159,7 @@ void PaintRect(WinHandle hwnd, u16 wParam, u32 lParam) {
 // ---- start-up and shutdown ------------------------------------------------------------------
 
 ErrorCode GadInitialise() {
-  g.bytesPerPixel = ScrGetBytesPerPixel() != 0 ? ScrGetBytesPerPixel() : 2;
+  gGadget.bytesPerPixel = ScrGetBytesPerPixel() != 0 ? ScrGetBytesPerPixel() : 2;
   FreeRadioPictures();
   LoadRadioPictures();
   return GadLoadSliderPictures();
@@ -428,7 +428,7 @@ void GadPreparePaint(u16 wParam) {
   if (wParam != 2) ScrClearWriteToDisplay(0);
 }
 
-u16 GadGetBytesPerPixel() { return g.bytesPerPixel; }
+u16 GadGetBytesPerPixel() { return gGadget.bytesPerPixel; }
 
 void GadFailPicture(ErrorCode code, const char* path) {
   if (code == kErrOpenFile) {
@@ -440,4 +440,4 @@ void GadFailPicture(ErrorCode code, const char* path) {
   }
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });
+const StateReset kGadgetReset(kStateLayerWindow, [] { gGadget = GadgetState{}; });

@@ -817,4 +817,4 @@ void GadGetDragClipForTests(i16* left, i16* top, i16* right, i16* bottom) {
 
 void GadResetDragForTests() { g_drag = DragState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, GadResetDragForTests);
+const StateReset kSliderReset(kStateLayerWindow, GadResetDragForTests);

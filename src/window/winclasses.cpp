@@ -21,7 +21,7 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct WinClassesState {
   u16 paintChildren = 1;
   // WinPaintBitmapRect's part, while it paints; the record's own paint rectangle is the frame.
   bool partActive = false;
@@ -30,7 +30,7 @@ struct State {
   i32 partW = 0;
   i32 partH = 0;
 };
-State g;
+WinClassesState gWinClasses;
 
 
 bool Hidden(const WindowRecord& record) { return (record.style & kWsHidden) != 0; }
@@ -143,16 +143,16 @@ i16 PaintBitmapWindow(WinHandle hwnd, u16 wParam, u32 lParam) {
   const MemHandle block = WinGetBitmapInfoHandle(hwnd, 0);
   if (block == 0 || !WinReadBitmapInfo(block, &info) || info.pixels == 0) return 0;
   ScrClearWriteToDisplay(0);
-  if (g.partActive) {
-    DrawPicturePart(info, g.partX - record.x, g.partY - record.y, g.partW, g.partH, g.partX,
-                    g.partY);
+  if (gWinClasses.partActive) {
+    DrawPicturePart(info, gWinClasses.partX - record.x, gWinClasses.partY - record.y, gWinClasses.partW, gWinClasses.partH, gWinClasses.partX,
+                    gWinClasses.partY);
   } else if (info.paintW == 0 || info.paintH == 0) {
     DrawPicturePart(info, 0, 0, info.width, info.height, record.x, record.y);
   } else {
     // An animation strip: the current frame's rows at the window's place.
     DrawPicturePart(info, 0, info.paintY, info.paintW, info.paintH, record.x, record.y);
   }
-  if (g.paintChildren != 0) PaintVisibleChildren(hwnd, wParam, lParam);
+  if (gWinClasses.paintChildren != 0) PaintVisibleChildren(hwnd, wParam, lParam);
   return 1;
 }
 
@@ -609,17 +609,17 @@ void WinSetButtonPressed(WinHandle hwnd, u8 pressed) {
 ErrorCode WinPaintBitmapRect(WinHandle hwnd, i16 x, i16 y, i16 w, i16 h) {
   BitmapInfo info;
   if (const ErrorCode error = WinGetWindowImage(hwnd, &info); error != kErrNone) return error;
-  const bool wasActive = g.partActive;
-  const u16 children = g.paintChildren;
-  g.partActive = true;
-  g.partX = x, g.partY = y, g.partW = w, g.partH = h;
-  g.paintChildren = 0;
+  const bool wasActive = gWinClasses.partActive;
+  const u16 children = gWinClasses.paintChildren;
+  gWinClasses.partActive = true;
+  gWinClasses.partX = x, gWinClasses.partY = y, gWinClasses.partW = w, gWinClasses.partH = h;
+  gWinClasses.paintChildren = 0;
   WinBitmapWindowProc(hwnd, kWmPaint, 0, 0);
-  g.paintChildren = children;
-  g.partActive = wasActive;
+  gWinClasses.paintChildren = children;
+  gWinClasses.partActive = wasActive;
   return kErrNone;
 }
 
-void WinSetBitmapChildPaint(u16 flag) { g.paintChildren = flag; }
+void WinSetBitmapChildPaint(u16 flag) { gWinClasses.paintChildren = flag; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });
+const StateReset kWinClassesReset(kStateLayerWindow, [] { gWinClasses = WinClassesState{}; });

@@ -29,7 +29,7 @@ struct ClassEntry {
 };
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct WindowsState {
   std::array<WindowRecord, kWinTableSize> windows{};
   std::array<ClassEntry, kWinClassCount> classes{};
   // Entry [wid] is the handle of the window with that id, 0 when none: 65536 u16 in one block.
@@ -47,7 +47,7 @@ struct State {
   WinHandle inputWindow = kWinRootHandle;
   WinHandle pointerWindow = kWinRootHandle;
 };
-State g;
+WindowsState gWindows;
 
 constexpr u32 kWidMapBytes = 65536 * 2;
 
@@ -55,25 +55,25 @@ constexpr u32 kWidMapBytes = 65536 * 2;
 
 
 u16 NetSessionActive() {
-  return g.netHooks && g.netHooks->isSessionActive ? g.netHooks->isSessionActive()
+  return gWindows.netHooks && gWindows.netHooks->isSessionActive ? gWindows.netHooks->isSessionActive()
                                                    : WinNetwork().isSessionActive();
 }
 u16 NetForwarding() {
-  return g.netHooks && g.netHooks->isForwarding ? g.netHooks->isForwarding()
+  return gWindows.netHooks && gWindows.netHooks->isForwarding ? gWindows.netHooks->isForwarding()
                                                 : WinNetwork().isForwarding();
 }
 u16 NetMapWindowId(WindowID wid) {
-  return g.netHooks && g.netHooks->mapWindowId ? g.netHooks->mapWindowId(wid)
+  return gWindows.netHooks && gWindows.netHooks->mapWindowId ? gWindows.netHooks->mapWindowId(wid)
                                                : WinNetwork().mapWindowId(wid);
 }
 i16 NetSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  return g.netHooks && g.netHooks->sendWinSendMsg
-             ? g.netHooks->sendWinSendMsg(hwnd, msg, wParam, lParam)
+  return gWindows.netHooks && gWindows.netHooks->sendWinSendMsg
+             ? gWindows.netHooks->sendWinSendMsg(hwnd, msg, wParam, lParam)
              : WinNetwork().sendWinSendMsg(hwnd, msg, wParam, lParam);
 }
 void NetRemoveWindowIdMapping(WinHandle hwnd) {
-  if (g.netHooks && g.netHooks->removeWindowIdMapping) {
-    g.netHooks->removeWindowIdMapping(hwnd);
+  if (gWindows.netHooks && gWindows.netHooks->removeWindowIdMapping) {
+    gWindows.netHooks->removeWindowIdMapping(hwnd);
   } else {
     WinNetwork().removeWindowIdMapping(hwnd);
   }
@@ -94,8 +94,8 @@ void FreeWindowSystemPictures() {
 
 u16* WidMap() {
   u16* map = nullptr;
-  if (g.widMap == 0) ErrFatalMessage("The window id map is used before WinInitialise");
-  MemGetPointerFromID(g.widMap, &map);
+  if (gWindows.widMap == 0) ErrFatalMessage("The window id map is used before WinInitialise");
+  MemGetPointerFromID(gWindows.widMap, &map);
   return map;
 }
 
@@ -127,23 +127,23 @@ void FreeLookRecord(MemHandle record) {
 }
 
 void ClearTables() {
-  g.windows.fill(WindowRecord{});
-  g.cacheValid = false;
-  g.inputWindow = kWinRootHandle;
-  g.pointerWindow = kWinRootHandle;
+  gWindows.windows.fill(WindowRecord{});
+  gWindows.cacheValid = false;
+  gWindows.inputWindow = kWinRootHandle;
+  gWindows.pointerWindow = kWinRootHandle;
 }
 
 void AllocateWidMap() {
-  if (g.widMap != 0) MemFreeMemory(&g.widMap);
-  const ErrorCode error = MemAllocateMemory(kWidMapBytes, &g.widMap, static_cast<void**>(nullptr),
+  if (gWindows.widMap != 0) MemFreeMemory(&gWindows.widMap);
+  const ErrorCode error = MemAllocateMemory(kWidMapBytes, &gWindows.widMap, static_cast<void**>(nullptr),
                                             MID_WIN, 0);
   if (error != kErrNone) ErrFatalError(error);
 }
 
 void FreeTextTable() {
-  MemFreeMemory(&g.textBlock);
-  MemFreeMemory(&g.textIndex);
-  g.textLines = 0;
+  MemFreeMemory(&gWindows.textBlock);
+  MemFreeMemory(&gWindows.textIndex);
+  gWindows.textLines = 0;
 }
 
 // Sends `msg` to every child of hwnd (skipping empty slots), reading the list afresh for each
@@ -234,16 +234,16 @@ void DestroyWindow(WinHandle hwnd) {
 
 // ---- start-up and classes ------------------------------------------------------------------------
 
-u16 WinIsInitialised() { return g.widMap != 0 ? 1 : 0; }
+u16 WinIsInitialised() { return gWindows.widMap != 0 ? 1 : 0; }
 
 ErrorCode WinInitialise() {
   ClearTables();
   AllocateWidMap();
   FreeTextTable();
-  const ErrorCode textError = GcfLoadDialogueText(&g.textBlock, &g.textIndex, &g.textLines);
+  const ErrorCode textError = GcfLoadDialogueText(&gWindows.textBlock, &gWindows.textIndex, &gWindows.textLines);
   if (textError != kErrNone) return textError;
-  if (g.textLines == 0) return kErrEmptyDialogueText;
-  g.classes.fill(ClassEntry{});
+  if (gWindows.textLines == 0) return kErrEmptyDialogueText;
+  gWindows.classes.fill(ClassEntry{});
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
   if (const ErrorCode error = LoadStandardButtonSets(); error != kErrNone) return error;
@@ -255,7 +255,7 @@ ErrorCode WinInitialise() {
 }
 
 ErrorCode WinCreateRootWindow(u16 maxChildren) {
-  WindowRecord& root = g.windows[0];
+  WindowRecord& root = gWindows.windows[0];
   root = WindowRecord{};
   root.hwnd = kWinRootHandle;
   root.wid = kWinRootId;
@@ -280,7 +280,7 @@ void WinRegisterClass(u16 classId, u16 extraBytes, WindowProc proc) {
     ErrFatalError(kErrTooFewClasses);
     return;  // only while shutting down: there is no slot to write
   }
-  g.classes[classId - 1] = ClassEntry{classId, proc, extraBytes};
+  gWindows.classes[classId - 1] = ClassEntry{classId, proc, extraBytes};
 }
 
 void WinRegisterBuiltInClasses() {
@@ -307,33 +307,33 @@ void WinRegisterBuiltInClasses() {
 WindowProc WinGetWindowProc(WinHandle hwnd) {
   const WindowRecord& record = WinGetRecord(hwnd);
   if (record.classId < 1 || record.classId > kWinClassCount) return nullptr;
-  const ClassEntry& entry = g.classes[record.classId - 1];
+  const ClassEntry& entry = gWindows.classes[record.classId - 1];
   return entry.classId == 0 ? nullptr : entry.proc;
 }
 
 u16 WinGetClassExtraBytes(u16 classId) {
   if (classId < 1 || classId > kWinClassCount) return 0;
-  return g.classes[classId - 1].extraBytes;
+  return gWindows.classes[classId - 1].extraBytes;
 }
 
 const char* WinGetTextFromID(TextID id) {
-  if (g.textLines == 0 || g.textBlock == 0 || g.textIndex == 0) return "";
-  if (id >= g.textLines) id = static_cast<TextID>(g.textLines - 1);
+  if (gWindows.textLines == 0 || gWindows.textBlock == 0 || gWindows.textIndex == 0) return "";
+  if (id >= gWindows.textLines) id = static_cast<TextID>(gWindows.textLines - 1);
   const u8* index = nullptr;
   const char* text = nullptr;
-  MemGetPointerFromID(g.textIndex, &index);
-  MemGetPointerFromID(g.textBlock, &text);
+  MemGetPointerFromID(gWindows.textIndex, &index);
+  MemGetPointerFromID(gWindows.textBlock, &text);
   const u32 offset = ReadLeU32(index + 4u * id);
-  if (offset >= MemGetSizeofMemoryBlock(g.textBlock)) return "";
+  if (offset >= MemGetSizeofMemoryBlock(gWindows.textBlock)) return "";
   return text + offset;
 }
 
 void WinShutdown() {
   WinLoopShutdown();
-  MemFreeMemory(&g.widMap);
+  MemFreeMemory(&gWindows.widMap);
   FreeTextTable();
   FreeWindowSystemPictures();
-  g.cacheValid = false;
+  gWindows.cacheValid = false;
 }
 
 // ---- ids and handles ------------------------------------------------------------------------------
@@ -350,16 +350,16 @@ WindowID WinGetUniqueWindowID() {
 u16 WinWindowIDExists(WindowID wid) { return WidMap()[wid] != 0 ? 1 : 0; }
 
 WinHandle WinGetWinHandleFromWindowID(WindowID wid) {
-  if (g.cacheValid && g.cacheWid == wid && g.windows[g.cacheIndex].hwnd != 0 &&
-      g.windows[g.cacheIndex].wid == wid) {
-    return g.windows[g.cacheIndex].hwnd;
+  if (gWindows.cacheValid && gWindows.cacheWid == wid && gWindows.windows[gWindows.cacheIndex].hwnd != 0 &&
+      gWindows.windows[gWindows.cacheIndex].wid == wid) {
+    return gWindows.windows[gWindows.cacheIndex].hwnd;
   }
   for (u16 i = 0; i < kWinTableSize; ++i) {
-    if (g.windows[i].hwnd != 0 && g.windows[i].wid == wid) {
-      g.cacheWid = wid;
-      g.cacheIndex = i;
-      g.cacheValid = true;
-      return g.windows[i].hwnd;
+    if (gWindows.windows[i].hwnd != 0 && gWindows.windows[i].wid == wid) {
+      gWindows.cacheWid = wid;
+      gWindows.cacheIndex = i;
+      gWindows.cacheValid = true;
+      return gWindows.windows[i].hwnd;
     }
   }
   ErrFatalMessage("WinGetWinHandleFromWindowID : ERROR. WID = %d", wid);
@@ -380,7 +380,7 @@ u16 GetIndexFromWinHandle(WinHandle hwnd) {
 
 u16 GetWinIndexFromWindowID(WindowID wid) {
   for (u16 i = 0; i < kWinTableSize; ++i) {
-    if (g.windows[i].hwnd != 0 && g.windows[i].wid == wid) return i;
+    if (gWindows.windows[i].hwnd != 0 && gWindows.windows[i].wid == wid) return i;
   }
   ErrFatalMessage("GetWinIndexFromWindowID Error: wid = %d", wid);
   return 0;
@@ -388,10 +388,10 @@ u16 GetWinIndexFromWindowID(WindowID wid) {
 
 u16 WinIsValidHandle(WinHandle hwnd) {
   if (hwnd < 1 || hwnd > kWinTableSize) return 0;
-  return g.windows[hwnd - 1].hwnd == hwnd ? 1 : 0;
+  return gWindows.windows[hwnd - 1].hwnd == hwnd ? 1 : 0;
 }
 
-WindowRecord& WinGetRecord(WinHandle hwnd) { return g.windows[GetIndexFromWinHandle(hwnd)]; }
+WindowRecord& WinGetRecord(WinHandle hwnd) { return gWindows.windows[GetIndexFromWinHandle(hwnd)]; }
 
 WindowID WinGetWindowIDFromWinHandle(WinHandle hwnd) { return WinGetRecord(hwnd).wid; }
 u16 WinGetWindowClass(WinHandle hwnd) { return WinGetRecord(hwnd).classId; }
@@ -447,7 +447,7 @@ u16* WinGetChildSlots(WinHandle hwnd, u16* count) {
 ErrorCode WinCreateWindow(WinHandle* hwnd, WindowID wid, u16 classId, u32 style, u16 x, u16 y,
                           u16 w, u16 h, WinHandle parent, u16 maxChildren) {
   u16 index = 0;
-  while (index < kWinTableSize && g.windows[index].hwnd != 0) ++index;
+  while (index < kWinTableSize && gWindows.windows[index].hwnd != 0) ++index;
   if (index == kWinTableSize) return kErrNoMoreWindows;
   u16* map = WidMap();
   if (map[wid] != 0) {
@@ -456,7 +456,7 @@ ErrorCode WinCreateWindow(WinHandle* hwnd, WindowID wid, u16 classId, u32 style,
   }
   const WinHandle handle = static_cast<WinHandle>(index + 1);
   map[wid] = handle;
-  WindowRecord& record = g.windows[index];
+  WindowRecord& record = gWindows.windows[index];
   record = WindowRecord{};
   record.hwnd = handle;
   record.wid = wid;
@@ -477,7 +477,7 @@ ErrorCode WinCreateWindow(WinHandle* hwnd, WindowID wid, u16 classId, u32 style,
       WinFreeWindow(handle);
       return error;
     }
-    g.windows[index].data = data;
+    gWindows.windows[index].data = data;
   }
   // A window made before the root takes the root's handle: it is not its own child (painting
   // it would never end).
@@ -544,10 +544,10 @@ void WinDestroyWindow(WinHandle* hwnd) {
 
 void WinFreeWindow(WinHandle hwnd) {
   WindowRecord& record = WinGetRecord(hwnd);
-  if (g.inputWindow == hwnd) g.inputWindow = kWinRootHandle;
+  if (gWindows.inputWindow == hwnd) gWindows.inputWindow = kWinRootHandle;
   // A window may go inside its own message (a dialogue button ends its dialogue): nothing may
   // reach its handle afterwards.
-  if (g.pointerWindow == hwnd) g.pointerWindow = kWinRootHandle;
+  if (gWindows.pointerWindow == hwnd) gWindows.pointerWindow = kWinRootHandle;
   WinLoopForgetWindow(hwnd);
   if (record.data != 0) {
     const u16 extra = WinGetClassExtraBytes(record.classId);
@@ -560,7 +560,7 @@ void WinFreeWindow(WinHandle hwnd) {
     }
     MemFreeMemory(&record.data);
   }
-  if (record.hwnd != 0 && g.widMap != 0) {
+  if (record.hwnd != 0 && gWindows.widMap != 0) {
     u16* map = WidMap();
     if (map[record.wid] == hwnd) map[record.wid] = 0;
   }
@@ -698,22 +698,22 @@ void WinDisableWindow(WindowID wid) {
 
 // ---- the input window -----------------------------------------------------------------------------
 
-WinHandle WinGetInputWindow() { return g.inputWindow; }
-void WinSetInputWindow(WinHandle hwnd) { g.inputWindow = hwnd; }
-WinHandle WinGetPointerWindow() { return g.pointerWindow; }
-void WinSetPointerWindow(WinHandle hwnd) { g.pointerWindow = hwnd; }
+WinHandle WinGetInputWindow() { return gWindows.inputWindow; }
+void WinSetInputWindow(WinHandle hwnd) { gWindows.inputWindow = hwnd; }
+WinHandle WinGetPointerWindow() { return gWindows.pointerWindow; }
+void WinSetPointerWindow(WinHandle hwnd) { gWindows.pointerWindow = hwnd; }
 
 // ---- tests ------------------------------------------------------------------------------------------
 
 void WinResetForTests() {
   // The memory manager may have been started afresh: the old handles name nothing now.
-  g.widMap = 0;
-  g.textBlock = 0;
-  g.textIndex = 0;
-  g.textLines = 0;
+  gWindows.widMap = 0;
+  gWindows.textBlock = 0;
+  gWindows.textIndex = 0;
+  gWindows.textLines = 0;
   ClearTables();
   AllocateWidMap();
-  g.classes.fill(ClassEntry{});
+  gWindows.classes.fill(ClassEntry{});
   WinRegisterBuiltInClasses();
   WinLoopInitialise();
   WinForgetButtonPictures();
@@ -722,11 +722,11 @@ void WinResetForTests() {
 
 ErrorCode WinLoadTextForTests() {
   FreeTextTable();
-  const ErrorCode error = GcfLoadDialogueText(&g.textBlock, &g.textIndex, &g.textLines);
+  const ErrorCode error = GcfLoadDialogueText(&gWindows.textBlock, &gWindows.textIndex, &gWindows.textLines);
   if (error != kErrNone) return error;
-  return g.textLines == 0 ? kErrEmptyDialogueText : kErrNone;
+  return gWindows.textLines == 0 ? kErrEmptyDialogueText : kErrNone;
 }
 
-void WinSetNetworkHooksForTests(const WinNetworkHooksForTests* hooks) { g.netHooks = hooks; }
+void WinSetNetworkHooksForTests(const WinNetworkHooksForTests* hooks) { gWindows.netHooks = hooks; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });
+const StateReset kWindowsReset(kStateLayerWindow, [] { gWindows = WindowsState{}; });

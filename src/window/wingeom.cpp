@@ -15,13 +15,13 @@
 namespace {
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct WinGeomState {
   u16 repaintLock = 0;
   // The pointer note: the text window shown inside another, 0 when none is shown.
   WinHandle noteWindow = 0;
   bool noteShown = false;
 };
-State g;
+WinGeomState gWinGeom;
 
 constexpr u8 kNoteColour = 32;
 constexpr u8 kNoteBackColour = 1;
@@ -55,7 +55,7 @@ bool HitTest(const WindowRecord& r, u16 x, u16 y) {
 }
 
 void Repaint(WinHandle hwnd) {
-  if (g.repaintLock != 0) return;
+  if (gWinGeom.repaintLock != 0) return;
   WinSendMessage(hwnd, kWmPaint, 0, 0);
   if (WinScreenUpdatesHeld()) return;
   ScrUpdateScreen();
@@ -260,9 +260,9 @@ void WinRepaintAll() {
 
 void WinRepaintWindow(WinHandle hwnd) { Repaint(hwnd); }
 
-void WinLockRepaint() { g.repaintLock = 1; }
-void WinUnlockRepaint() { g.repaintLock = 0; }
-u16 WinIsRepaintLocked() { return g.repaintLock; }
+void WinLockRepaint() { gWinGeom.repaintLock = 1; }
+void WinUnlockRepaint() { gWinGeom.repaintLock = 0; }
+u16 WinIsRepaintLocked() { return gWinGeom.repaintLock; }
 
 // ---- the pointer -------------------------------------------------------------------------------------
 
@@ -289,24 +289,24 @@ ErrorCode WinShowPointerNote(WinHandle hwnd, TextID text) {
   error = WinSetWindowText(note, text, kTxfTextId | kTxfTight | 1);
   if (error != kErrNone) return error;
   WinSetTextColours(note, kNoteColour, kNoteBackColour);
-  g.noteWindow = note;
+  gWinGeom.noteWindow = note;
   ScrHideCursor();
   PtrSetClipRect(static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(x + w - 1),
                  static_cast<i16>(y + h - 1));
   WinPaintWindowNow(kWinRootHandle);
   WinPaintWindowNow(kWinRootHandle);
-  g.noteShown = true;
+  gWinGeom.noteShown = true;
   return kErrNone;
 }
 
 void WinEndPointerNote() {
-  if (!g.noteShown) return;
-  if (WinIsValidHandle(g.noteWindow)) WinSendMessage(g.noteWindow, kWmDisable, 0, 0);
+  if (!gWinGeom.noteShown) return;
+  if (WinIsValidHandle(gWinGeom.noteWindow)) WinSendMessage(gWinGeom.noteWindow, kWmDisable, 0, 0);
   WinPaintWindowNow(kWinRootHandle);
   WinPaintWindowNow(kWinRootHandle);
   ScrShowCursor();
   PtrSetClipRect(0, 0, 640, 480);
-  g.noteShown = false;
+  gWinGeom.noteShown = false;
 }
 
 // ---- masks -------------------------------------------------------------------------------------------
@@ -329,4 +329,4 @@ void WinInvertMask(u8* mask, u32 count) {
   for (u32 i = 0; i < count; ++i) mask[i] = mask[i] == 0 ? 1 : 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });
+const StateReset kWinGeomReset(kStateLayerWindow, [] { gWinGeom = WinGeomState{}; });

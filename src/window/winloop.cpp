@@ -48,7 +48,7 @@ struct DelayedNode {
 std::atomic<MemHandle> g_head{0};
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct WinLoopState {
   u32 clockHigh = 0;
   u32 clockLow = 0;
   os::Mutex* timerLock = nullptr;
@@ -63,7 +63,7 @@ struct State {
   bool quitSent = false;
   u16 updatesHeld = 0;
 };
-State g;
+WinLoopState gWinLoop;
 
 u8* NodeBytes(MemHandle node) {
   u8* bytes = nullptr;
@@ -96,7 +96,7 @@ void WriteNode(MemHandle handle, const DelayedNode& node) {
 
 void SetNext(MemHandle handle, MemHandle next) { WriteLeU16(NodeBytes(handle) + kNodeNext, next); }
 
-u64 Clock64() { return static_cast<u64>(g.clockHigh) << 32 | g.clockLow; }
+u64 Clock64() { return static_cast<u64>(gWinLoop.clockHigh) << 32 | gWinLoop.clockLow; }
 
 // Unlinks (under the lock) every node that `match` accepts.
 template <typename Match>
@@ -143,9 +143,9 @@ namespace {
 // The input script's "quit", a closed window or SIGTERM: the program ends the way a screen would
 // end it, by message 18 to the root, whose default procedure sets the quit flag.
 void SendQuitWhenAsked() {
-  if (g.quitSent) return;
+  if (gWinLoop.quitSent) return;
   if (WinQuitAsked() == 0) return;
-  g.quitSent = true;
+  gWinLoop.quitSent = true;
   if (WinIsValidHandle(kWinRootHandle)) {
     WinSendMessage(kWinRootHandle, kWmQuit, 0, 0);
   } else {
@@ -161,7 +161,7 @@ WinHandle WindowUnderPointer(u16 x, u16 y) {
 }
 
 void StepButtonState(u16 buttons) {
-  u16& state = g.buttonState;
+  u16& state = gWinLoop.buttonState;
   if (buttons == 1) {
     state = (state == kBtnLeftPressed || state == kBtnLeftHeld) ? kBtnLeftHeld : kBtnLeftPressed;
   } else {
@@ -181,7 +181,7 @@ void StepButtonState(u16 buttons) {
 // ---- the loop ------------------------------------------------------------------------------------
 
 i16 WinMainLoop() {
-  while (g.quitFlag == 0) {
+  while (gWinLoop.quitFlag == 0) {
     if (WinNetwork().isStarted() && WinNetwork().isSessionActive()) WinNetwork().applySendWinMsgs();
     if (WinProcessInput(0) == 1) os::Sleep(kWinIdleSleepMs);
   }
@@ -189,10 +189,10 @@ i16 WinMainLoop() {
 }
 
 u16 WinProcessInput(u16 skip) {
-  if (g.firstPass) {
-    PtrReadPointer(&g.buttonState, &g.lastX, &g.lastY);
+  if (gWinLoop.firstPass) {
+    PtrReadPointer(&gWinLoop.buttonState, &gWinLoop.lastX, &gWinLoop.lastY);
     ScrShowCursor();
-    ScrSetCursorPosition(static_cast<i16>(g.lastX), static_cast<i16>(g.lastY));
+    ScrSetCursorPosition(static_cast<i16>(gWinLoop.lastX), static_cast<i16>(gWinLoop.lastY));
     ScrAddDirtyRect(0, 0, 640, 480);
   }
 
@@ -213,9 +213,9 @@ u16 WinProcessInput(u16 skip) {
       u16 y = 0;
       PtrReadPointer(&buttons, &x, &y);
       if (buttons != 0) idle = 0;
-      if (x != g.lastX || y != g.lastY || g.firstPass) {
+      if (x != gWinLoop.lastX || y != gWinLoop.lastY || gWinLoop.firstPass) {
         idle = 0;
-        g.firstPass = false;
+        gWinLoop.firstPass = false;
         const WinHandle under = WindowUnderPointer(x, y);
         WinSetInputWindow(under);
         const WinHandle previous = WinGetPointerWindow();
@@ -230,8 +230,8 @@ u16 WinProcessInput(u16 skip) {
           WinSetPointerWindow(under);
         }
         ScrSetCursorPosition(static_cast<i16>(x), static_cast<i16>(y));
-        g.lastX = x;
-        g.lastY = y;
+        gWinLoop.lastX = x;
+        gWinLoop.lastY = y;
       }
       ScrUpdateScreen();
       if (idle == 0) {
@@ -245,26 +245,26 @@ u16 WinProcessInput(u16 skip) {
       // A waiting key takes the place of this pass's button message, and is read only once the
       // buttons are at rest.
       idle = 0;
-      if (g.buttonState == kBtnIdle) key = KeyGetLastChar();
+      if (gWinLoop.buttonState == kBtnIdle) key = KeyGetLastChar();
     } else if ((skip & kWinSkipPointer) == 0) {
-      const u32 point = WinMakePoint(g.lastX, g.lastY);
-      switch (g.buttonState) {
+      const u32 point = WinMakePoint(gWinLoop.lastX, gWinLoop.lastY);
+      switch (gWinLoop.buttonState) {
         case kBtnLeftPressed: {
           idle = 0;
-          const WinHandle under = WindowUnderPointer(g.lastX, g.lastY);
+          const WinHandle under = WindowUnderPointer(gWinLoop.lastX, gWinLoop.lastY);
           WinSetInputWindow(under);
-          g.captureWindow = under;
+          gWinLoop.captureWindow = under;
           WinSendMessage(under, kWmLeftDown, 0, point);
           break;
         }
         case kBtnLeftHeld:
           idle = 0;
-          WinSendMessage(WinGetInputWindow(), kWmLeftHeld, g.captureWindow, point);
+          WinSendMessage(WinGetInputWindow(), kWmLeftHeld, gWinLoop.captureWindow, point);
           break;
         case kBtnLeftReleased:
           idle = 0;
-          if (g.captureWindow == WinGetInputWindow()) {
-            WinSendMessage(WinGetInputWindow(), kWmLeftUp, g.captureWindow, point);
+          if (gWinLoop.captureWindow == WinGetInputWindow()) {
+            WinSendMessage(WinGetInputWindow(), kWmLeftUp, gWinLoop.captureWindow, point);
           }
           break;
         case kBtnRightReleased:
@@ -285,8 +285,8 @@ u16 WinProcessInput(u16 skip) {
 
   if ((skip & kWinSkipSound) == 0) {
     const long now = os::ClockMs();
-    if (now > g.nextSoundFeed) {
-      g.nextSoundFeed = now + kWinSoundFeedMs;
+    if (now > gWinLoop.nextSoundFeed) {
+      gWinLoop.nextSoundFeed = now + kWinSoundFeedMs;
       CoreFeedStream();
     }
     CoreServiceSound();
@@ -295,8 +295,8 @@ u16 WinProcessInput(u16 skip) {
   return idle == 1 && netIdle == 1 ? 1 : 0;
 }
 
-void WinSetQuitFlag() { g.quitFlag = 1; }
-u16 WinGetQuitFlag() { return g.quitFlag; }
+void WinSetQuitFlag() { gWinLoop.quitFlag = 1; }
+u16 WinGetQuitFlag() { return gWinLoop.quitFlag; }
 
 void WinResetPointerWindow() { WinSetPointerWindow(kWinRootHandle); }
 
@@ -304,14 +304,14 @@ void WinSetFocusWindow(WinHandle hwnd) {
   WinSetInputWindow(hwnd == 0 ? kWinRootHandle : hwnd);
 }
 
-void WinHoldScreenUpdates() { g.updatesHeld = 1; }
-void WinReleaseScreenUpdates() { g.updatesHeld = 0; }
-u16 WinScreenUpdatesHeld() { return g.updatesHeld; }
-u16 WinGetButtonState() { return g.buttonState; }
-WinHandle WinGetCaptureWindow() { return g.captureWindow; }
+void WinHoldScreenUpdates() { gWinLoop.updatesHeld = 1; }
+void WinReleaseScreenUpdates() { gWinLoop.updatesHeld = 0; }
+u16 WinScreenUpdatesHeld() { return gWinLoop.updatesHeld; }
+u16 WinGetButtonState() { return gWinLoop.buttonState; }
+WinHandle WinGetCaptureWindow() { return gWinLoop.captureWindow; }
 
 void WinLoopForgetWindow(WinHandle hwnd) {
-  if (g.captureWindow == hwnd) g.captureWindow = 0;
+  if (gWinLoop.captureWindow == hwnd) gWinLoop.captureWindow = 0;
 }
 
 // ---- delayed messages -------------------------------------------------------------------------------
@@ -419,54 +419,54 @@ void WinFreeDelayedMessages() {
 }
 
 void WinLockTimerTable() {
-  if (g.timerLock != nullptr) os::LockMutex(g.timerLock);
+  if (gWinLoop.timerLock != nullptr) os::LockMutex(gWinLoop.timerLock);
 }
 
 void WinUnlockTimerTable() {
-  if (g.timerLock != nullptr) os::UnlockMutex(g.timerLock);
+  if (gWinLoop.timerLock != nullptr) os::UnlockMutex(gWinLoop.timerLock);
 }
 
 void WinAdvanceClock() {
   const u32 now = static_cast<u32>(os::ClockMs());
-  if (g.clockLow > now) ++g.clockHigh;
-  g.clockLow = now;
+  if (gWinLoop.clockLow > now) ++gWinLoop.clockHigh;
+  gWinLoop.clockLow = now;
 }
 
 void WinGetClock(u32* high, u32* low) {
   WinLockTimerTable();
-  *high = g.clockHigh;
-  *low = g.clockLow;
+  *high = gWinLoop.clockHigh;
+  *low = gWinLoop.clockLow;
   WinUnlockTimerTable();
 }
 
 // ---- start-up and shutdown ------------------------------------------------------------------------
 
 void WinLoopInitialise() {
-  g.timerLock = os::OpenMutex("TELock");
+  gWinLoop.timerLock = os::OpenMutex("TELock");
   WinLockTimerTable();
-  g.clockHigh = 0;
-  g.clockLow = 0;
+  gWinLoop.clockHigh = 0;
+  gWinLoop.clockLow = 0;
   // At start-up the list is empty; after a test has started the memory manager afresh its old
   // handles name nothing, so it is forgotten rather than freed.
   g_head.store(0);
   WinUnlockTimerTable();
-  g.captureWindow = 0;
-  g.lastX = 0;
-  g.lastY = 0;
-  g.buttonState = kBtnIdle;
-  g.firstPass = true;
-  g.nextSoundFeed = 0;
-  g.quitFlag = 0;
-  g.quitSent = false;
-  g.updatesHeld = 0;
+  gWinLoop.captureWindow = 0;
+  gWinLoop.lastX = 0;
+  gWinLoop.lastY = 0;
+  gWinLoop.buttonState = kBtnIdle;
+  gWinLoop.firstPass = true;
+  gWinLoop.nextSoundFeed = 0;
+  gWinLoop.quitFlag = 0;
+  gWinLoop.quitSent = false;
+  gWinLoop.updatesHeld = 0;
 }
 
 void WinLoopShutdown() {
   WinFreeDelayedMessages();
-  g.timerLock = nullptr;
+  gWinLoop.timerLock = nullptr;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, [] {
-  g = State{};
+const StateReset kWinLoopReset(kStateLayerWindow, [] {
+  gWinLoop = WinLoopState{};
   g_head.store(0);
 });

@@ -30,10 +30,10 @@ constexpr WinNetworkTable kNoNetwork{NoFlag,      NoFlag,    NoFlag, NoFlag,    
                                      NoSuspend,   FreeEvent, NoChat, NoControlState};
 
 // The module's state: one struct, which the tests' one reset makes fresh.
-struct State {
+struct WinNetState {
   WinNetworkTable table = kNoNetwork;
 };
-State g;
+WinNetState gWinNet;
 
 template <typename F>
 void Take(F* into, F from, F neutral) {
@@ -43,24 +43,24 @@ void Take(F* into, F from, F neutral) {
 }  // namespace
 
 void WinInstallNetworkTable(const WinNetworkTable* table) {
-  g.table = kNoNetwork;
+  gWinNet.table = kNoNetwork;
   if (table == nullptr) return;
-  Take(&g.table.isStarted, table->isStarted, kNoNetwork.isStarted);
-  Take(&g.table.isSessionActive, table->isSessionActive, kNoNetwork.isSessionActive);
-  Take(&g.table.isGameActive, table->isGameActive, kNoNetwork.isGameActive);
-  Take(&g.table.isForwarding, table->isForwarding, kNoNetwork.isForwarding);
-  Take(&g.table.mapWindowId, table->mapWindowId, kNoNetwork.mapWindowId);
-  Take(&g.table.sendWinSendMsg, table->sendWinSendMsg, kNoNetwork.sendWinSendMsg);
-  Take(&g.table.addWindowIdMapping, table->addWindowIdMapping, kNoNetwork.addWindowIdMapping);
-  Take(&g.table.removeWindowIdMapping, table->removeWindowIdMapping, kNoNetwork.removeWindowIdMapping);
-  Take(&g.table.applySendWinMsgs, table->applySendWinMsgs, kNoNetwork.applySendWinMsgs);
-  Take(&g.table.poll, table->poll, kNoNetwork.poll);
-  Take(&g.table.suspendPolling, table->suspendPolling, kNoNetwork.suspendPolling);
-  Take(&g.table.handleEvent, table->handleEvent, kNoNetwork.handleEvent);
-  Take(&g.table.toggleChat, table->toggleChat, kNoNetwork.toggleChat);
-  Take(&g.table.controlState, table->controlState, kNoNetwork.controlState);
+  Take(&gWinNet.table.isStarted, table->isStarted, kNoNetwork.isStarted);
+  Take(&gWinNet.table.isSessionActive, table->isSessionActive, kNoNetwork.isSessionActive);
+  Take(&gWinNet.table.isGameActive, table->isGameActive, kNoNetwork.isGameActive);
+  Take(&gWinNet.table.isForwarding, table->isForwarding, kNoNetwork.isForwarding);
+  Take(&gWinNet.table.mapWindowId, table->mapWindowId, kNoNetwork.mapWindowId);
+  Take(&gWinNet.table.sendWinSendMsg, table->sendWinSendMsg, kNoNetwork.sendWinSendMsg);
+  Take(&gWinNet.table.addWindowIdMapping, table->addWindowIdMapping, kNoNetwork.addWindowIdMapping);
+  Take(&gWinNet.table.removeWindowIdMapping, table->removeWindowIdMapping, kNoNetwork.removeWindowIdMapping);
+  Take(&gWinNet.table.applySendWinMsgs, table->applySendWinMsgs, kNoNetwork.applySendWinMsgs);
+  Take(&gWinNet.table.poll, table->poll, kNoNetwork.poll);
+  Take(&gWinNet.table.suspendPolling, table->suspendPolling, kNoNetwork.suspendPolling);
+  Take(&gWinNet.table.handleEvent, table->handleEvent, kNoNetwork.handleEvent);
+  Take(&gWinNet.table.toggleChat, table->toggleChat, kNoNetwork.toggleChat);
+  Take(&gWinNet.table.controlState, table->controlState, kNoNetwork.controlState);
 }
 
-const WinNetworkTable& WinNetwork() { return g.table; }
+const WinNetworkTable& WinNetwork() { return gWinNet.table; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStateReset(kStateLayerWindow, [] { g = State{}; });
+const StateReset kWinNetReset(kStateLayerWindow, [] { gWinNet = WinNetState{}; });
