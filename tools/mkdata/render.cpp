@@ -29,6 +29,7 @@
 #include "containers.h"
 #include "jpegwrite.h"
 #include "mkdata_sources.h"
+#include "parallel.h"
 
 // Bump when the pictures change for the same model, so that every hole is rendered again.
 constexpr int kRenderVersion = 6;
@@ -112,26 +113,6 @@ double Fbm2(double x, double y, int octaves, int seed = 0) {
     amp *= 0.5;
   }
   return sum / total;
-}
-
-template <typename F>
-void ParallelFor(int count, int threads, F&& body) {
-  if (threads <= 1 || count < 2) {
-    for (int i = 0; i < count; ++i) body(i);
-    return;
-  }
-  std::atomic<int> next{0};
-  auto worker = [&]() {
-    for (;;) {
-      const int i = next.fetch_add(1);
-      if (i >= count) break;
-      body(i);
-    }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < std::min(threads, count); ++t) pool.emplace_back(worker);
-  worker();
-  for (std::thread& t : pool) t.join();
 }
 
 // A regular grid of floats, bilinear between the samples.
@@ -454,7 +435,7 @@ std::shared_ptr<const MkHoleScene> MkBuildHoleScene(const MkHoleModel& hole, int
                        e.maxZ + kFineMargin, kFineCell);
   s->top = s->ground;
   s->canopy = s->ground;
-  ParallelFor(s->ground.nz, threads, [&](int j) {
+  MkParallelFor(s->ground.nz, threads, [&](int j) {
     for (int i = 0; i < s->ground.nx; ++i) {
       const double x = s->ground.x0 + i * kFineCell, z = s->ground.z0 + j * kFineCell;
       const double h = OuterGround(hole, x, z, cx, cz);
@@ -474,7 +455,7 @@ std::shared_ptr<const MkHoleScene> MkBuildHoleScene(const MkHoleModel& hole, int
                        : MakeGrid(cx - kCoarseReach, cz - kCoarseReach, cx + kCoarseReach,
                                   cz + kCoarseReach, cell);
     layer.canopy = layer.top;
-    ParallelFor(layer.top.nz, threads, [&](int j) {
+    MkParallelFor(layer.top.nz, threads, [&](int j) {
       for (int i = 0; i < layer.top.nx; ++i) {
         const double x = layer.top.x0 + i * cell, z = layer.top.z0 + j * cell;
         // Inside the finer grid this one is never read (but round its edge it is).
@@ -1007,7 +988,7 @@ MkDepthImage BuildDepth(const MkHoleScene& s, const View& view, const MkRenderCa
   const float wf = image.columnWidth;
   image.columns.resize(static_cast<size_t>(n));
   for (double step = 1.2 / view.scaleX;; step *= 1.5) {
-    ParallelFor(n, threads, [&](int k) {
+    MkParallelFor(n, threads, [&](int k) {
       const double bearing = ((k + 0.5) * wf - n * static_cast<double>(wf) / 2) + view.yaw;
       double stepHere = step;
       for (;;) {
@@ -1085,7 +1066,7 @@ void RenderImage(const MkHoleScene& s, const View& view, int threads, MkImage* i
     for (int y = std::max(0, b.y0); y <= std::min(kHeight - 1, b.y1); ++y) rows[static_cast<size_t>(y)].push_back(static_cast<int>(i));
   }
   const Vec eye = view.eye;
-  ParallelFor(kWidth, threads, [&](int px) MK_HOT {
+  MkParallelFor(kWidth, threads, [&](int px) MK_HOT {
     double reached = 0.3;  // horizontal metres of this column known to be clear of the ground
     bool skyAbove = false;
     for (int py = kHeight - 1; py >= 0; --py) {
@@ -1303,11 +1284,7 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-int ThreadCount(int asked) {
-  if (asked > 0) return asked;
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(n, 1u, 4u));
-}
+int ThreadCount(int asked) { return asked > 0 ? asked : MkWorkerCount(); }
 
 }  // namespace
 
@@ -1340,7 +1317,7 @@ bool RenderHole(const std::string& start, const MkHoleModel& hole, int courseNum
   const auto scene = MkBuildHoleScene(hole, threads);
   // Whole photographs to each thread: a hole has dozens, and coding them runs in parallel too.
   std::vector<MkPhotoFiles> files(cameras.size());
-  ParallelFor(static_cast<int>(cameras.size()), threads, [&](int i) {
+  MkParallelFor(static_cast<int>(cameras.size()), threads, [&](int i) {
     thread_local MkPhoto photo;  // its buffers kept from photograph to photograph
     RenderPhotoInto(*scene, cameras[static_cast<size_t>(i)], 1, &photo);
     files[static_cast<size_t>(i)] = MkEncodePhoto(photo);
