@@ -74,6 +74,32 @@ Colour operator*(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b};
 Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 Colour Mix(Colour a, Colour b, double t) { return a * (1 - t) + b * t; }
 
+// sqrt(x^2 + y^2), correctly rounded: the C library's own method (one correction step of the
+// square root, after Borges, "An Improved Algorithm for hypot(a, b)"), inline. The library's
+// call, with its checks for overflow and underflow and of the rounding mode, took a tenth of a
+// photograph's time in the depth image's hundreds of thousands of samples; for the sizes met
+// here (metres) the two give the same bits, and others go to the library.
+double Hypot(double x, double y) {
+  x = std::fabs(x);
+  y = std::fabs(y);
+  const double ax = x < y ? y : x, ay = x < y ? x : y;
+  if (!(ax < 0x1p500) || (ay < 0x1p-500 && ay != 0)) return std::hypot(x, y);
+  if (ay <= ax * 0x1p-54) return ax + ay;
+  double h = std::sqrt(ax * ax + ay * ay);
+  double t1, t2;
+  if (h <= 2.0 * ay) {
+    const double delta = h - ay;
+    t1 = ax * (2.0 * delta - ax);
+    t2 = (delta - 2.0 * (ax - ay)) * delta;
+  } else {
+    const double delta = h - ax;
+    t1 = 2.0 * delta * (ax - 2.0 * ay);
+    t2 = (4.0 * delta - ay) * ay + delta * delta;
+  }
+  h -= (t1 + t2) / (2.0 * h);
+  return h;
+}
+
 double Lerp(double a, double b, double t) { return a + (b - a) * t; }
 double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double Smooth(double t) {
@@ -251,7 +277,7 @@ double CanopyHeight(const MkHoleModel& hole, double x, double z) {
 
 // The land beyond the hole's own design: the model's ground, rising to a ring of hills.
 double OuterGround(const MkHoleModel& hole, double x, double z, double cx, double cz) {
-  const double d = std::hypot(x - cx, z - cz);
+  const double d = Hypot(x - cx, z - cz);
   const double hills = 55.0 * Smooth((d - 650.0) / 900.0) * (0.35 + 0.9 * Fbm2(x / 500.0, z / 500.0, 3, 3));
   // The model's tilt goes on for ever; far off it is eased out so the horizon stays level.
   const double near = hole.HeightAt(x, z);
@@ -902,7 +928,7 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
   seen.clear();
   seen.reserve(2800);
   const auto add = [](double along, double dy, bool floor) {
-    seen.push_back({std::hypot(along, dy), std::atan2(dy, along), floor});
+    seen.push_back({Hypot(along, dy), std::atan2(dy, along), floor});
   };
   for (double r = 0.5; r < kFar;) {
     const double x = eye.x + r * sb, z = eye.z - r * cb;
@@ -1071,7 +1097,7 @@ void RenderImage(const MkHoleScene& s, const View& view, int threads, MkImage* i
     bool skyAbove = false;
     for (int py = kHeight - 1; py >= 0; --py) {
       const Vec dir = view.Ray(px + 0.5, py + 0.5);
-      const double horiz = std::max(1e-6, std::hypot(dir.x, dir.z));
+      const double horiz = std::max(1e-6, Hypot(dir.x, dir.z));
       double best = 1e300;
       const Tree* hitTree = nullptr;
       bool trunk = false;
