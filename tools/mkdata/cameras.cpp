@@ -8,12 +8,12 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
-#include <optional>
 #include <queue>
 #include <span>
 
 #include "files.h"
 #include "lebytes.h"
+#include "parallel.h"
 
 namespace {
 
@@ -677,12 +677,12 @@ std::vector<MkCamera> MkPlaceCameras(const MkHoleModel& hole) {
   // renders, the previews and the tests all ask for them).
   const MkCourseModel& demo = MkGetDemoCourse();
   if (&hole < demo.holes.data() || &hole >= demo.holes.data() + demo.holes.size()) return PlaceCameras(hole);
-  static std::mutex lock;
-  static std::array<std::optional<std::vector<MkCamera>>, 18> placed;
+  // One lock a hole: the holes are placed side by side on several threads.
+  static std::array<std::once_flag, 18> once;
+  static std::array<std::vector<MkCamera>, 18> placed;
   const size_t index = static_cast<size_t>(&hole - demo.holes.data());
-  const std::lock_guard<std::mutex> hold(lock);
-  if (!placed[index]) placed[index] = PlaceCameras(hole);
-  return *placed[index];
+  std::call_once(once[index], [&] { placed[index] = PlaceCameras(hole); });
+  return placed[index];
 }
 
 std::vector<uint8_t> MkEncodePhotoDatabase(int hole, const std::vector<MkCamera>& cameras) {
@@ -718,6 +718,12 @@ bool MkWritePhotoDatabases(const std::string& start, const MkCourseModel& course
   std::snprintf(number, sizeof number, "%02d", course.number);
   const std::string folders[] = {start + "/course" + number + "/GENERAL",
                                  start + "/cd/TEEMARK/course" + number + "/GENERAL"};
+  // The demo course's cameras placed side by side first, each hole's once (a placement is
+  // mostly serial; MkPlaceCameras keeps them).
+  if (&course == &MkGetDemoCourse()) {
+    MkParallelFor(static_cast<int>(course.holes.size()), MkWorkerCount(),
+                  [&](int i) { MkPlaceCameras(course.holes[static_cast<size_t>(i)]); });
+  }
   for (const MkHoleModel& hole : course.holes) {
     const std::vector<uint8_t> bytes = MkEncodePhotoDatabase(hole.number, MkPlaceCameras(hole));
     char name[16];

@@ -1,5 +1,6 @@
 #include "planview.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "parallel.h"
 #include "pictures.h"
 #include "render.h"
 
@@ -83,7 +85,10 @@ bool MkWritePlanViews(const std::string& start, const MkCourseModel& course) {
   std::snprintf(number, sizeof number, "%02d", course.number);
   const std::string folders[] = {start + "/course" + number + "/GENERAL",
                                  start + "/cd/TEEMARK/course" + number + "/GENERAL"};
-  for (const MkHoleModel& hole : course.holes) {
+  // The holes side by side, one thread each.
+  std::atomic<bool> ok{true};
+  MkParallelFor(static_cast<int>(course.holes.size()), MkWorkerCount(), [&](int index) {
+    const MkHoleModel& hole = course.holes[static_cast<size_t>(index)];
     const MkPlanCamera plan = MkPlacePlanCamera(hole);
     const std::vector<uint8_t> camera = MkEncodePlanCamera(plan);
     char cameraName[32], pictureName[32];
@@ -94,12 +99,13 @@ bool MkWritePlanViews(const std::string& start, const MkCourseModel& course) {
       current = current && ReadAll(folder + cameraName) == camera &&
                 std::filesystem::exists(folder + pictureName);
     }
-    if (current) continue;
+    if (current) return;
 
     // Rendered at twice the scale round the renderer's centre, then averaged 2 x 2: picture
     // pixel (u, v) is render pixels 320 + 2 (u - W / 2) and 240 + 2 (v - H / 2), and the next.
-    const auto scene = MkBuildHoleScene(hole, 4);
-    const MkPhoto photo = MkRenderPhoto(*scene, MkPlanRenderCamera(plan, 2), 4);
+    // The picture alone: the plan has no sky mask or depth image.
+    const auto scene = MkBuildHoleScene(hole, 1);
+    const MkImage render = MkRenderView(*scene, MkPlanRenderCamera(plan, 2), kMkPhotoWidth, kMkPhotoHeight, 1);
     MkImage picture(kMkPlanWidth, kMkPlanHeight);
     for (int v = 0; v < kMkPlanHeight; ++v) {
       for (int u = 0; u < kMkPlanWidth; ++u) {
@@ -108,7 +114,7 @@ bool MkWritePlanViews(const std::string& start, const MkCourseModel& course) {
         int sum[3] = {0, 0, 0};
         for (int j = 0; j < 2; ++j) {
           for (int i = 0; i < 2; ++i) {
-            const uint8_t* p = photo.image.At(px + i, py + j);
+            const uint8_t* p = render.At(px + i, py + j);
             for (int c = 0; c < 3; ++c) sum[c] += p[c];
           }
         }
@@ -130,9 +136,10 @@ bool MkWritePlanViews(const std::string& start, const MkCourseModel& course) {
       if (!MkWriteBytes(folder + pictureName, p24) || !MkWriteBytes(folder + cameraName, camera)) {
         std::fprintf(stderr, "mkdata: cannot write the plan view of hole %d in %s\n", hole.number,
                      folder.c_str());
-        return false;
+        ok = false;
+        return;
       }
     }
-  }
-  return true;
+  });
+  return ok;
 }

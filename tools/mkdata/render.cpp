@@ -29,6 +29,7 @@
 #include "containers.h"
 #include "jpegwrite.h"
 #include "mkdata_sources.h"
+#include "parallel.h"
 
 // Bump when the pictures change for the same model, so that every hole is rendered again.
 constexpr int kRenderVersion = 6;
@@ -73,6 +74,32 @@ Colour operator*(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b};
 Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 Colour Mix(Colour a, Colour b, double t) { return a * (1 - t) + b * t; }
 
+// sqrt(x^2 + y^2), correctly rounded: the C library's own method (one correction step of the
+// square root, after Borges, "An Improved Algorithm for hypot(a, b)"), inline. The library's
+// call, with its checks for overflow and underflow and of the rounding mode, took a tenth of a
+// photograph's time in the depth image's hundreds of thousands of samples; for the sizes met
+// here (metres) the two give the same bits, and others go to the library.
+double Hypot(double x, double y) {
+  x = std::fabs(x);
+  y = std::fabs(y);
+  const double ax = x < y ? y : x, ay = x < y ? x : y;
+  if (!(ax < 0x1p500) || (ay < 0x1p-500 && ay != 0)) return std::hypot(x, y);
+  if (ay <= ax * 0x1p-54) return ax + ay;
+  double h = std::sqrt(ax * ax + ay * ay);
+  double t1, t2;
+  if (h <= 2.0 * ay) {
+    const double delta = h - ay;
+    t1 = ax * (2.0 * delta - ax);
+    t2 = (delta - 2.0 * (ax - ay)) * delta;
+  } else {
+    const double delta = h - ax;
+    t1 = 2.0 * delta * (ax - 2.0 * ay);
+    t2 = (4.0 * delta - ay) * ay + delta * delta;
+  }
+  h -= (t1 + t2) / (2.0 * h);
+  return h;
+}
+
 double Lerp(double a, double b, double t) { return a + (b - a) * t; }
 double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double Smooth(double t) {
@@ -112,26 +139,6 @@ double Fbm2(double x, double y, int octaves, int seed = 0) {
     amp *= 0.5;
   }
   return sum / total;
-}
-
-template <typename F>
-void ParallelFor(int count, int threads, F&& body) {
-  if (threads <= 1 || count < 2) {
-    for (int i = 0; i < count; ++i) body(i);
-    return;
-  }
-  std::atomic<int> next{0};
-  auto worker = [&]() {
-    for (;;) {
-      const int i = next.fetch_add(1);
-      if (i >= count) break;
-      body(i);
-    }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < std::min(threads, count); ++t) pool.emplace_back(worker);
-  worker();
-  for (std::thread& t : pool) t.join();
 }
 
 // A regular grid of floats, bilinear between the samples.
@@ -270,7 +277,7 @@ double CanopyHeight(const MkHoleModel& hole, double x, double z) {
 
 // The land beyond the hole's own design: the model's ground, rising to a ring of hills.
 double OuterGround(const MkHoleModel& hole, double x, double z, double cx, double cz) {
-  const double d = std::hypot(x - cx, z - cz);
+  const double d = Hypot(x - cx, z - cz);
   const double hills = 55.0 * Smooth((d - 650.0) / 900.0) * (0.35 + 0.9 * Fbm2(x / 500.0, z / 500.0, 3, 3));
   // The model's tilt goes on for ever; far off it is eased out so the horizon stays level.
   const double near = hole.HeightAt(x, z);
@@ -454,7 +461,7 @@ std::shared_ptr<const MkHoleScene> MkBuildHoleScene(const MkHoleModel& hole, int
                        e.maxZ + kFineMargin, kFineCell);
   s->top = s->ground;
   s->canopy = s->ground;
-  ParallelFor(s->ground.nz, threads, [&](int j) {
+  MkParallelFor(s->ground.nz, threads, [&](int j) {
     for (int i = 0; i < s->ground.nx; ++i) {
       const double x = s->ground.x0 + i * kFineCell, z = s->ground.z0 + j * kFineCell;
       const double h = OuterGround(hole, x, z, cx, cz);
@@ -474,7 +481,7 @@ std::shared_ptr<const MkHoleScene> MkBuildHoleScene(const MkHoleModel& hole, int
                        : MakeGrid(cx - kCoarseReach, cz - kCoarseReach, cx + kCoarseReach,
                                   cz + kCoarseReach, cell);
     layer.canopy = layer.top;
-    ParallelFor(layer.top.nz, threads, [&](int j) {
+    MkParallelFor(layer.top.nz, threads, [&](int j) {
       for (int i = 0; i < layer.top.nx; ++i) {
         const double x = layer.top.x0 + i * cell, z = layer.top.z0 + j * cell;
         // Inside the finer grid this one is never read (but round its edge it is).
@@ -921,7 +928,7 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
   seen.clear();
   seen.reserve(2800);
   const auto add = [](double along, double dy, bool floor) {
-    seen.push_back({std::hypot(along, dy), std::atan2(dy, along), floor});
+    seen.push_back({Hypot(along, dy), std::atan2(dy, along), floor});
   };
   for (double r = 0.5; r < kFar;) {
     const double x = eye.x + r * sb, z = eye.z - r * cb;
@@ -1007,7 +1014,7 @@ MkDepthImage BuildDepth(const MkHoleScene& s, const View& view, const MkRenderCa
   const float wf = image.columnWidth;
   image.columns.resize(static_cast<size_t>(n));
   for (double step = 1.2 / view.scaleX;; step *= 1.5) {
-    ParallelFor(n, threads, [&](int k) {
+    MkParallelFor(n, threads, [&](int k) {
       const double bearing = ((k + 0.5) * wf - n * static_cast<double>(wf) / 2) + view.yaw;
       double stepHere = step;
       for (;;) {
@@ -1085,12 +1092,12 @@ void RenderImage(const MkHoleScene& s, const View& view, int threads, MkImage* i
     for (int y = std::max(0, b.y0); y <= std::min(kHeight - 1, b.y1); ++y) rows[static_cast<size_t>(y)].push_back(static_cast<int>(i));
   }
   const Vec eye = view.eye;
-  ParallelFor(kWidth, threads, [&](int px) MK_HOT {
+  MkParallelFor(kWidth, threads, [&](int px) MK_HOT {
     double reached = 0.3;  // horizontal metres of this column known to be clear of the ground
     bool skyAbove = false;
     for (int py = kHeight - 1; py >= 0; --py) {
       const Vec dir = view.Ray(px + 0.5, py + 0.5);
-      const double horiz = std::max(1e-6, std::hypot(dir.x, dir.z));
+      const double horiz = std::max(1e-6, Hypot(dir.x, dir.z));
       double best = 1e300;
       const Tree* hitTree = nullptr;
       bool trunk = false;
@@ -1303,11 +1310,7 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-int ThreadCount(int asked) {
-  if (asked > 0) return asked;
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(n, 1u, 4u));
-}
+int ThreadCount(int asked) { return asked > 0 ? asked : MkWorkerCount(); }
 
 }  // namespace
 
@@ -1340,7 +1343,7 @@ bool RenderHole(const std::string& start, const MkHoleModel& hole, int courseNum
   const auto scene = MkBuildHoleScene(hole, threads);
   // Whole photographs to each thread: a hole has dozens, and coding them runs in parallel too.
   std::vector<MkPhotoFiles> files(cameras.size());
-  ParallelFor(static_cast<int>(cameras.size()), threads, [&](int i) {
+  MkParallelFor(static_cast<int>(cameras.size()), threads, [&](int i) {
     thread_local MkPhoto photo;  // its buffers kept from photograph to photograph
     RenderPhotoInto(*scene, cameras[static_cast<size_t>(i)], 1, &photo);
     files[static_cast<size_t>(i)] = MkEncodePhoto(photo);

@@ -185,15 +185,22 @@ MkCamera FlybyCamera(const MkFlyby& f, int frame) {
 
 }  // namespace
 
-MkVideo MkRenderFlybyFrames(const MkHoleModel& hole, const MkFlyby& f, int threads) {
-  const auto scene = MkBuildHoleScene(hole, threads);
+namespace {
+
+MkVideo RenderFlybyFrames(const MkHoleScene& scene, const MkFlyby& f, int threads) {
   MkVideo video;
   video.width = kMkFlybyWidth;
   video.height = kMkFlybyHeight;
   for (int k = 0; k < static_cast<int>(f.targets.size()); ++k) {
-    video.frames.push_back(HalveAcross(MkRenderView(*scene, FlybyCamera(f, k), 2 * kMkFlybyWidth, kMkFlybyHeight, threads)));
+    video.frames.push_back(HalveAcross(MkRenderView(scene, FlybyCamera(f, k), 2 * kMkFlybyWidth, kMkFlybyHeight, threads)));
   }
   return video;
+}
+
+}  // namespace
+
+MkVideo MkRenderFlybyFrames(const MkHoleModel& hole, const MkFlyby& f, int threads) {
+  return RenderFlybyFrames(*MkBuildHoleScene(hole, threads), f, threads);
 }
 
 namespace {
@@ -218,7 +225,8 @@ bool WriteFlyby(const std::string (&folders)[2], const MkHoleModel& hole, int th
     for (const char* ext : {"AB.EVF", "AB.VZB", "AB.VID", ".LST"}) fresh = fresh && MkFileExists(folder + "/" + base + ext);
   }
   if (fresh) return true;
-  const MkVideo video = MkRenderFlybyFrames(hole, f, threads);
+  const auto scene = MkBuildHoleScene(hole, threads);  // the frames' and the depth image's
+  const MkVideo video = RenderFlybyFrames(*scene, f, threads);
   std::vector<uint8_t> evf;
   {
     // The coder runs on the game's own memory manager and Huffman coder, whose state is
@@ -237,7 +245,6 @@ bool WriteFlyby(const std::string (&folders)[2], const MkHoleModel& hole, int th
   };
   const double b0 = bearing(f.targets.front()), b1 = bearing(f.targets.back()), bm = bearing(f.targets[kMkFlybyMiddleKey - 1]);
   const double extra = std::max(std::fabs(std::remainder(b0 - bm, 2 * kPi)), std::fabs(std::remainder(b1 - bm, 2 * kPi))) + 0.05;
-  const auto scene = MkBuildHoleScene(hole, threads);
   const std::vector<uint8_t> depth =
       MkEncodeDepthImage(MkRenderPanDepth(*scene, middle, 2 * kMkFlybyWidth, kMkFlybyHeight, extra, threads));
   if (depth.empty()) {
