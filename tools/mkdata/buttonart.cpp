@@ -222,8 +222,9 @@ std::vector<MkButtonPicture> MkDrawDialogueFrames() {
   return {{"BIGDIALG.TGA", DrawFrame(400, 150, false), 24},
           {"DIALGW.TGA", DrawFrame(280, 110, false), 24},
           {"DIALOGUE.TGA", DrawFrame(280, 110, true), 24},
-          // The network game's chat panel: four member lines, four text rows and an entry.
-          {"CHAT.TGA", DrawFrame(248, 122, false), 24},
+          // The network game's chat panel: four member lines, four text rows and an entry; plain, so
+          // that no band runs under the first member line.
+          {"CHAT.TGA", DrawFrame(248, 122, true), 24},
           // The network game's creation panel and the game room's start panel.
           {"GAMECRT.TGA", DrawFrame(300, 160, false), 24}};
 }
