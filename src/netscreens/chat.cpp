@@ -807,15 +807,22 @@ ErrorCode ChtCreateChatWindows(WindowID screen) {
 void ChtPlaceChatPanel(WindowID screen, u16 mode) {
   NscLogScreen(screen);
   if (!NscExists(kChtPanel)) return;
+  // The pointer's point goes no lower than row 456 (its picture stays whole on the screen): a
+  // panel whose top is below this row puts the middle of its entry (99 + 9 under the top) out of
+  // the pointer's reach, and the line cannot be typed.
+  constexpr u16 kLowestTop = 456 - 99 - 9;
   u16 x = 94, y = 354;
   if (screen == kPlayScreen) {
-    x = mode == 2 ? 10 : 270;
-    y = mode == 2 ? 360 : 50;
+    // After a swing, beside the after-shot panel: at the left edge, clear of the swing button
+    // (248, 440), and whole on the screen.
+    x = mode == 2 ? 0 : 270;
+    y = mode == 2 ? kLowestTop : 50;
   } else if (screen == 400 || screen == 3000) {
     x = y = 2;
   } else if (screen == 800) {
     y = 348;
   }
+  y = std::min(y, kLowestTop);
   NscSend(kChtPanel, kWmMove, 1, WinMakePoint(x, y));
   NscSend(kChtWindow, kWmCommand, kCmdComposeFace, 1);
 }

@@ -20,6 +20,7 @@
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "netscreens/addrlist.h"
+#include "netscreens/gameroom.h"
 #include "netscreens/liveicon.h"
 #include "netscreens/lobby.h"
 #include "netscreens/lobbylists.h"
@@ -518,6 +519,7 @@ void CnxCloseNetworkSession() {
   AddrListClear(1);
   AddrListClear(0);
   NetNameClear();
+  GrmForgetValidations();
   NscSetControlState(kNscControlsOn);
   NscSetNetStage(kCnxIdle);
 }

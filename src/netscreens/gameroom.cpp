@@ -81,8 +81,15 @@ constexpr u8 kCreatorColour = 14;
 constexpr u8 kPointed = 20;
 constexpr u8 kChosenColour = 28;
 
+// The validations (19) heard on the lobby screen before the room opened: a joiner's own
+// connection to the game's creator is validated 4 s after it connects, mostly while the lobby
+// still stands, and without a note the joiner's own line would stay "not connected" for good.
+constexpr u16 kNotedValidations = 8;
+
 struct GameRoomState {
   u32 clickMode = 0;
+  std::array<NetAddress, kNotedValidations> validated{};
+  u16 validatedCount = 0;
 };
 GameRoomState gGameRoom;
 
@@ -837,6 +844,17 @@ u32 GrmFlags(const GrmRecord& record) {
 }
 void GrmSetFlags(GrmRecord* record, u32 flags) { std::memcpy(record->data() + kGrmFlagsAt, &flags, 4); }
 
+namespace {
+
+// The member a validation names: this machine itself when it names the game's creator (the
+// external address of the logon reply), else the machine named.
+NetAddress ValidatedMember(const NetAddress& given) { return NETIsLogonExtAddress(given) != 0 ? Own() : given; }
+u32 ConnectedBits() {
+  return IsCreatorMachine() ? static_cast<u32>(kGrmConnected | kGrmChosen) : static_cast<u32>(kGrmConnected);
+}
+
+}  // namespace
+
 void GrmCheckNewMember(GrmRecord* record) {
   const NetAddress address = AddressOf(*record);
   const bool creatorsRecord = NETIsLogonExtAddress(address) != 0;
@@ -847,12 +865,30 @@ void GrmCheckNewMember(GrmRecord* record) {
     flags = creatorsRecord ? static_cast<u32>(kGrmConnected | kGrmChosen) : 0u;
   }
   if (creatorsRecord) flags |= kGrmCreator;
+  for (u16 i = 0; i < gGameRoom.validatedCount; ++i) {
+    if (NetAddrSameMachine(address, ValidatedMember(gGameRoom.validated[i]))) flags |= ConnectedBits();
+  }
   GrmSetFlags(record, flags);
 }
 
+void GrmNoteValidation(u32 lParam) {
+  NetAddress address{};
+  if (BlockAddress(lParam, 128, &address)) {
+    // The oldest note gives way when the table is full.
+    if (gGameRoom.validatedCount == kNotedValidations) {
+      std::copy(gGameRoom.validated.begin() + 1, gGameRoom.validated.end(), gGameRoom.validated.begin());
+      --gGameRoom.validatedCount;
+    }
+    gGameRoom.validated[gGameRoom.validatedCount++] = address;
+  }
+  FreeBlock(lParam);
+}
+
+void GrmForgetValidations() { gGameRoom.validatedCount = 0; }
+
 void GrmSetMemberConnected(const NetAddress& given, u16 connected) {
-  const NetAddress address = NETIsLogonExtAddress(given) != 0 ? Own() : given;
-  const u32 bits = IsCreatorMachine() ? static_cast<u32>(kGrmConnected | kGrmChosen) : static_cast<u32>(kGrmConnected);
+  const NetAddress address = ValidatedMember(given);
+  const u32 bits = ConnectedBits();
   const u16 count = LobbyListCount(1);
   for (u16 i = 0; i < count; ++i) {
     GrmRecord record{};

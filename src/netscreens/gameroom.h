@@ -66,8 +66,14 @@ u32 GrmGetClickMode();
 void GrmSetClickMode(u32 mode);
 u32 GrmFlags(const GrmRecord& record);
 void GrmSetFlags(GrmRecord* record, u32 flags);
-// The flag word of a member record as it arrives (code 1).
+// The flag word of a member record as it arrives (code 1); a member whose connection was
+// validated on the lobby screen before the room opened (GrmNoteValidation) arrives connected.
 void GrmCheckNewMember(GrmRecord* record);
+// The lobby screen hands over the block of a validation (19) it hears, which the room notes for
+// the members it lists later; the block is freed. The notes last until the network session
+// closes (GrmForgetValidations).
+void GrmNoteValidation(u32 lParam);
+void GrmForgetValidations();
 void GrmSetMemberConnected(const NetAddress& address, u16 connected);
 u16 GrmCountReadyMembers();
 void GrmChooseConnectedMembers();

@@ -690,8 +690,8 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
         case 6: Answered(); return 0;
         case 16: FreeBlock(lParam); BackToConnectionScreen(); return 0;
         case 17: return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
-        case 18:
-        case 19: return 0;
+        case 18: return 0;
+        case 19: GrmNoteValidation(lParam); return 0;
         case 29: BackToConnectionScreen(); return 0;
         default:
           if (gLobby.saved != 0) WinRestoreSavedChildWindows(hwnd, &gLobby.saved);

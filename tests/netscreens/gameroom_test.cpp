@@ -246,6 +246,35 @@ TEST_F(Room, ValidationMarksAMemberConnectedAndTheCreatorChoosesIt) {
   EXPECT_EQ(FlagsOf(1), 2u);
 }
 
+// A validation heard on the lobby screen before the room opened (19 comes 4 s after a connection,
+// mostly while the lobby still stands) is kept for the members listed later: the joiner's own
+// line, its connection to the creator validated, arrives connected (2, not 0); on the creator's
+// machine a validated joiner arrives connected and chosen (6). The lobby frees the block; the
+// notes go when the session closes.
+TEST_F(Room, AValidationHeardOnTheLobbyMarksTheMemberWhenItArrives) {
+  struct Row {
+    bool creatorMachine;
+    NetAddress validated, member;
+    u32 flags;
+  };
+  const NetAddress other = Member(7);
+  for (const Row& row : {Row{false, kHost, kJoiner, 2}, Row{false, kHost, other, 2}, Row{true, kJoiner, kJoiner, 6},
+                         Row{true, kJoiner, other, 0}}) {
+    BeThe(row.creatorMachine);
+    std::array<u8, 172> block{};
+    std::memcpy(block.data() + 128, row.validated.data(), 10);
+    GrmNoteValidation(Block(block.data(), block.size()));
+    GrmRecord r = Record(row.member, "x", 0xFFFF);
+    GrmCheckNewMember(&r);
+    EXPECT_EQ(GrmFlags(r), row.flags) << row.creatorMachine << " " << NetAddrH(row.member);
+    GrmForgetValidations();
+    r = Record(row.member, "x", 0xFFFF);
+    GrmCheckNewMember(&r);
+    EXPECT_EQ(GrmFlags(r) & kGrmConnected, NetAddrSameMachine(row.member, other) && !row.creatorMachine ? 2u : 0u);
+  }
+  EXPECT_EQ(MemGetUsage(nullptr), memory_);
+}
+
 TEST_F(Room, TheStartListHoldsTheOtherChosenConnectedMachinesAtMostThree) {
   BeThe(true);
   Add(kHost, "a host", 7);

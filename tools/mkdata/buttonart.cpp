@@ -166,8 +166,10 @@ bool WriteAll(const std::string& folder, const std::vector<MkButtonPicture>& pic
 
 std::vector<MkButtonPicture> MkDrawButtonPictures() {
   std::vector<MkButtonPicture> out;
+  // Type 1 is the small button of rows 20 pixels apart (the sound page's Test buttons, the
+  // lesson's steps): two pixels shorter than the step, so that stacked ones stand apart.
   const int pushW[] = {56, 80, 68};
-  const int pushH[] = {20, 24, 24};
+  const int pushH[] = {18, 24, 24};
   for (int i = 0; i < 3; ++i) {
     const std::string letter(1, static_cast<char>('L' + i));
     out.push_back({"BUTTUP" + letter + ".TGA", Body(pushW[i], pushH[i], kPushUp, 24), 24});
@@ -220,8 +222,9 @@ std::vector<MkButtonPicture> MkDrawDialogueFrames() {
   return {{"BIGDIALG.TGA", DrawFrame(400, 150, false), 24},
           {"DIALGW.TGA", DrawFrame(280, 110, false), 24},
           {"DIALOGUE.TGA", DrawFrame(280, 110, true), 24},
-          // The network game's chat panel: four member lines, four text rows and an entry.
-          {"CHAT.TGA", DrawFrame(248, 122, false), 24},
+          // The network game's chat panel: four member lines, four text rows and an entry; plain, so
+          // that no band runs under the first member line.
+          {"CHAT.TGA", DrawFrame(248, 122, true), 24},
           // The network game's creation panel and the game room's start panel.
           {"GAMECRT.TGA", DrawFrame(300, 160, false), 24}};
 }

@@ -103,11 +103,16 @@ MkImage MkDrawChatOn() {
 }
 
 MkImage MkDrawNoConnection() {
-  // A red disc with a white bar: not connected yet.
+  // Not connected yet: an amber ring open at the top, a connection still being made. (A red disc
+  // with a white bar read as a control that takes the player out of the game.)
   MkImage image(12, 12);
   Key(image);
-  Disc(image, 6, 6, 5.6, {210, 44, 40}, true);
-  Box(image, 3, 5, 9, 7, {250, 246, 240});
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const double dx = x + 0.5 - 6, dy = y + 0.5 - 6;
+      const bool gap = dy < 0 && std::abs(dx) < 1.6;
+      if (!gap) Paint(image, x, y, {236, 172, 48}, 1.2 - std::abs(std::hypot(dx, dy) - 4.3), true);
+    }
   return image;
 }
 
