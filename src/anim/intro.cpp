@@ -17,6 +17,7 @@
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/services.h"
+#include "platform/input.h"
 #include "platform/system.h"
 #include "sound/manager.h"
 #include "sound/stream.h"
@@ -44,6 +45,8 @@ u16 gEnabled = 0;
 WinHandle gWindow = 0;
 u16 gVideoPlaying = 0;
 u32 gReference = 0;
+// The schedule's time of the last wait since the reference (ms), for the quick pace.
+u32 gScheduled = 0;
 WindowID gNotedScreen = 0;
 IntroRunView gView;
 
@@ -53,6 +56,14 @@ void Feed() { SndFeedStream(); }
 
 void Service() {
   CoreServiceSound();
+}
+
+// The whole-program roads' cue for the step the opening has reached ("intro5" while "presents"
+// shows, "intro10" while the video sting plays; in::RaiseScriptCue).
+void RaiseStepCue() {
+  char cue[32];
+  std::snprintf(cue, sizeof cue, "intro%u", static_cast<unsigned>(gView.lastStep));
+  in::RaiseScriptCue(cue);
 }
 
 ErrorCode Show(WindowID wid, const char* picture) {
@@ -164,12 +175,13 @@ ErrorCode PlaySting() {
   WinSendMessage(video, kCommand, 39, lParam);
   WinRepaintWindow(video);
   ErrorCode result = kErrNone;
-  while (VidIsNotStopped() != 0 && VidIsOpen() != 0) {
+  for (u32 pumps = 0; VidIsNotStopped() != 0 && VidIsOpen() != 0; ++pumps) {
     SysPumpMessages();
     if (IntroSkipRequested() != kErrNone) {
       result = kErrEscapePressed;
       break;
     }
+    if (pumps == 0) RaiseStepCue();
     Feed();
     WinSendMessage(video, kCommand, 40, lParam);
     os::Sleep(1);
@@ -334,6 +346,10 @@ ErrorCode IntroRun() {
   const u16 service = SndGetStreamService();
   SndSetStreamService(1);
   const ErrorCode result = RunSequence();
+  // A button that skipped the opening is let go before the first screen reads the pointer: held
+  // on (a person's click during the logo), it reached the menu as a fresh press and its release
+  // clicked whatever entry lay under the pointer.
+  if (result == kErrEscapePressed) WinWaitForButtonsUp();
   SndSetStreamService(service);
   gView.result = result;
 #ifdef TEEMARK_TEST_BUILD
@@ -341,6 +357,7 @@ ErrorCode IntroRun() {
   std::printf("Intro ended at step %u with %u.\n", static_cast<unsigned>(gView.lastStep), static_cast<unsigned>(result));
   std::fflush(stdout);
 #endif
+  in::RaiseScriptCue("intro-end");
   if (result != kErrNone && result != kErrEscapePressed) ErrFatalError(result);
   VidClose();
   gVideoPlaying = 0;
@@ -363,15 +380,27 @@ void IntroDestroy() {
   WinRepaintAll();
 }
 
-void IntroMarkTime() { gReference = SysGetTicks32(); }
+void IntroMarkTime() {
+  gReference = SysGetTicks32();
+  gScheduled = 0;
+}
 
 ErrorCode IntroWaitUntil(u32 ms) {
-  const u32 end = gReference + ms * kTicksPerMs;
-  while (static_cast<i32>(SysGetTicks32() - end) < 0) {
+  // At the quick pace of the whole-program tests a pause is a tenth of its place in the
+  // schedule, counted from where the wait begins: the dissolves and the video sting run at
+  // their own speed, and the pause after each is shortened, not swallowed by it.
+  const u32 end = SysQuickPace() ? SysGetTicks32() + SysPaceMs(ms > gScheduled ? ms - gScheduled : 0) * kTicksPerMs
+                                 : gReference + ms * kTicksPerMs;
+  gScheduled = std::max(gScheduled, ms);
+  // Two pumps at least, however late the wait begins: the first shows the step's picture, the
+  // step's cue is raised after it, and what a road's script does on that cue (a screenshot)
+  // is done at the second, while the step still shows.
+  for (u32 pumps = 0; pumps < 2 || static_cast<i32>(SysGetTicks32() - end) < 0; ++pumps) {
     SysPumpMessages();
     if (IntroSkipRequested() != kErrNone) return kErrEscapePressed;
     Service();
     Feed();
+    if (pumps == 0) RaiseStepCue();
     os::Sleep(2);
   }
   return kErrNone;
@@ -405,6 +434,7 @@ void IntroResetForTests() {
   gWindow = 0;
   gVideoPlaying = 0;
   gReference = 0;
+  gScheduled = 0;
   gNotedScreen = 0;
   gView = {};
 }

@@ -33,8 +33,9 @@ ErrorCode IntroRun();
 // when the opening began.
 void IntroDestroy();
 void IntroMarkTime();
-// Waits until the reference time + ms, pumping the input and feeding the sound stream. 0, or
-// 86 when a skip was asked for.
+// Waits until the reference time + ms (at the quick pace a tenth of the gap since the last wait's
+// ms, from now), pumping the input (twice at least; the step's cue raised after the first) and
+// feeding the sound stream. 0, or 86 when a skip was asked for.
 ErrorCode IntroWaitUntil(u32 ms);
 // 86 when a mouse button is down or Esc was typed, else 0.
 ErrorCode IntroSkipRequested();

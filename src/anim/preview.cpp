@@ -23,6 +23,7 @@
 #include "display/draw.h"
 #include "display/screen.h"
 #include "anim/teletype.h"
+#include "platform/input.h"
 #include "platform/system.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
@@ -396,6 +397,8 @@ void ShowFrame(bool plain) {
     }
   }
   StartSpeech(f.sound.data());
+  // The whole-program roads' cue: a frame shows (its chalk is still to come).
+  in::RaiseScriptCue("preview-frame");
   gPreview.chalk.clear();
   if (f.chalk[0] != '\0') {
     std::vector<u8> bytes;
@@ -421,6 +424,7 @@ void Finish() {
 
 void ChalkStep() {
   if (gPreview.chalkIndex >= gPreview.chalk.size()) {
+    in::RaiseScriptCue("preview-chalked");
     // The drawing is done: the next frame comes at its time, counted from the show's start.
     const EcbFrame& f = gPreview.script.frames[static_cast<size_t>(gPreview.current)];
     const u32 elapsed = (SysGetTicks32() - gPreview.start) / kTicksPerMs;
@@ -572,6 +576,7 @@ void EcbStop() {
   if (WinWindowIDExists(266) != 0) WinSendMessageToWindowID(266, 52, 0, 0);
   CmntSayPreShot(93216495);
   WinRepaintAll();
+  in::RaiseScriptCue("preview-stopped");
 }
 
 i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

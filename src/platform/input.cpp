@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/servertimes.h"
@@ -431,7 +432,14 @@ struct Script {
   int phase = 0;
   int64_t stepStart = 0;  // ms since the program's start when the last command ended
   int64_t waitUntil = 0;
-  int64_t untilEnd = 0;   // "until": when it gives up on its file
+  int64_t untilEnd = 0;   // "until": when it gives up on its file, "cue": on its cue
+  // "cue": how often each cue has been raised, and how many of those raises the script's cue
+  // steps have taken.
+  struct Cue {
+    uint64_t raised = 0;
+    uint64_t taken = 0;
+  };
+  std::map<std::string, Cue, std::less<>> cues;
   int64_t scriptMs = 0;   // the script's time: the waits begun so far, summed
 
   // The state change being held until the game has read it.
@@ -828,6 +836,24 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
       return true;
     case ScriptOp::kGame:
       return StepGameVerb(cmd, now);
+    case ScriptOp::kCue: {
+      // A raise no earlier cue step took, even one that came before the script got here (a
+      // screen that starts its show before the script's first step); the step takes them all.
+      Script::Cue& cue = gScript.cues[cmd.text];
+      if (phase++ == 0) gScript.untilEnd = now + cmd.a;
+      if (cue.raised > cue.taken || now >= gScript.untilEnd) {
+        if (cue.raised == cue.taken) {
+          std::fprintf(stderr, "%s:%d: cue %s not raised within %d ms\n", gScript.name.c_str(), cmd.line,
+                       cmd.text.c_str(), cmd.a);
+        }
+        cue.taken = cue.raised;
+        gScript.scriptMs += now - gScript.stepStart;
+        return true;
+      }
+      // Looked at again at the next pump or read of the input a millisecond on.
+      gScript.waitUntil = now + 1;
+      return false;
+    }
     case ScriptOp::kUntil: {
       // A wait whose end the test decides (it makes the file once the program has shown what
       // it waits for), so that a slow machine waits longer and a fast one not at all.
@@ -1100,7 +1126,7 @@ int64_t ScriptClockMs() {
     return gScript.scriptMs - cmd.a + elapsed;
   }
   // An "until" adds its time only at its end; until then the clock runs on as in a wait.
-  if (cmd.op == ScriptOp::kUntil && gScript.phase > 0) {
+  if ((cmd.op == ScriptOp::kUntil || cmd.op == ScriptOp::kCue) && gScript.phase > 0) {
     return gScript.scriptMs + std::clamp<int64_t>(now - gScript.stepStart, 0, gScript.untilEnd - gScript.stepStart);
   }
   return gScript.scriptMs;
@@ -1135,6 +1161,21 @@ bool IsGameVerb(std::string_view verb) {
   static_cast<void>(kGameVerbs);
 #endif
   return false;
+}
+
+void RaiseScriptCue(std::string_view name) {
+  EnsureScriptLoaded();
+  if (!gScript.active) return;
+  const auto found = gScript.cues.find(name);
+  if (found == gScript.cues.end()) {
+    gScript.cues.emplace(std::string(name), Script::Cue{1, 0});
+  } else {
+    ++found->second.raised;
+  }
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("CUE %.*s\n", static_cast<int>(name.size()), name.data());
+  std::fflush(stdout);
+#endif
 }
 
 bool ScriptWantsQuit() {
@@ -1208,6 +1249,14 @@ bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string*
       return fail("until takes a file name and a time limit in milliseconds (0 to 86400000)");
     }
     command->op = ScriptOp::kUntil;
+    command->text = std::string(words[1]);
+    return true;
+  }
+  if (EqualsNoCase(verb, "cue")) {
+    if (args != 2 || !ParseInt(words[2], 0, 86400000, &command->a)) {
+      return fail("cue takes a cue's name and a time limit in milliseconds (0 to 86400000)");
+    }
+    command->op = ScriptOp::kCue;
     command->text = std::string(words[1]);
     return true;
   }
@@ -1286,6 +1335,7 @@ bool LoadScript(std::string_view text, std::string_view name) {
   gScript.stepStart = 0;
   gScript.waitUntil = 0;
   gScript.untilEnd = 0;
+  gScript.cues.clear();
   gScript.scriptMs = 0;
   gScript.awaiting = Device::kNone;
   gScript.estimateX = 320;

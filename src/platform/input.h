@@ -217,6 +217,7 @@ enum class ScriptOp : uint8_t {
   kQuit,
   kRelease,  // the real keyboard and mouse take over from here
   kUntil,
+  kCue,   // wait for the program's own cue (RaiseScriptCue)
   kGame,  // a verb the game carries out (test build): the whole line goes to the game's hook
 };
 
@@ -226,8 +227,22 @@ struct ScriptCommand {
   int32_t a = 0;      // wait, until: ms; moveto, click: x; move: dx; down, up: 0 left, 1 right
   int32_t b = 0;      // moveto, click: y; move: dy
   int scancode = 0;   // key, keydown, keyup: the SDL scan code
-  std::string text;   // text: the characters in Windows-1252; shot, until: the file name; a game verb: its line
+  std::string text;   // text: the characters in Windows-1252; shot, until: the file name; cue: its name;
+                      // a game verb: its line
 };
+
+// ---- the program's own cues ------------------------------------------------------------------
+
+// A moment a whole-program road waits for, raised by the game itself where it reaches it (the
+// opening's steps, a flight shown to its rest, the hole preview's frames). "cue NAME MS" holds the
+// script until the program has raised NAME once more than the earlier "cue NAME" steps took (a
+// raise before the script got there counts), at most MS: the command after it runs at the
+// program's next pump or read of its input, in the program's own time, so that a screenshot of
+// a state that lasts a few frames at the quick pace is taken in it however busy the machine is
+// (a test watching the output for an "until" sees a line tens or hundreds of milliseconds late).
+// Raised on the main thread; a cue nobody waits for costs a counter. The test build prints
+// "CUE NAME" as it is raised while a script runs.
+void RaiseScriptCue(std::string_view name);
 
 // ---- the game's verbs (test build) ------------------------------------------------------------
 

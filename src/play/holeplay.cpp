@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "platform/input.h"
 #include "net/gameclient.h"
 #include "net/netcore.h"
 #include "course/solids.h"
@@ -388,22 +389,30 @@ void StepSwingStage() {
 }
 
 // One frame per pass until every computed step has been shown; the display stages run once
-// the flight has come to rest.
+// the flight has come to rest. The whole-program roads' cues (in::RaiseScriptCue): "flight" once
+// the flight's first frame is on the screen, "rest" once its last is (the ball at rest, the
+// view the flight ended in, the after-shot panel not yet asked for).
 u16 ShowFlight() {
   BflSetFlightActive(1);
+  GamSetShowingFlight(1);
   GamRedrawScene(1);
   u16 result = 0;
   for (u32 frame = 0; result == 0; ++frame) {
+    if (frame == 1) in::RaiseScriptCue("flight");
     StepSwingStage();
     if (BflIsAtRest() != 0) {
       result = StepFlightDisplay();
-      if (result != 0) break;
+      if (result != 0) {
+        in::RaiseScriptCue("rest");
+        break;
+      }
     } else {
       FlgAnimate(static_cast<u32>(SysGetTicks()));
     }
     GamRedrawScene(0);
     if (frame >= kMaxDisplayFrames || WinGetQuitFlag() != 0) result = kShotShown;
   }
+  GamSetShowingFlight(0);
   return result;
 }
 

@@ -69,6 +69,7 @@ struct HoleStartState {
   u16 randomStart = 0;
   u16 holePreview = 0;
   u16 matchPanel = 0;
+  u16 showingFlight = 0;
 };
 HoleStartState gHoleStart;
 
@@ -108,16 +109,22 @@ u32 GamPaceFrame(u16 first) {
     BflStep(gHoleStart.deadline, SysGetTicks32, static_cast<u32>(margin));
     if (BflGetComputedSteps() != before) PrefRunStep(gHoleStart.deadline);
   }
-  // Shown at real speed, a frame waits for its time; the whole-program tests' quick pace shows
-  // the same steps as fast as the frames are drawn.
-  if (first != 1 && !SysQuickPace()) {
+  // Shown at real speed, a frame waits for its time and the flight's clock follows the
+  // presents; the whole-program tests' quick pace shows a flight's steps as fast as the frames
+  // are drawn: no wait, and each frame shows the periods after the last one's (more only where
+  // the drawing falls behind real time). Taken from the present, a frame drawn early would show
+  // the same moment again, and the display loop's frame limit would end the flight's display
+  // with its steps unshown (no cut to the landing photograph, no rest shown).
+  const bool quick = first != 1 && gHoleStart.showingFlight != 0 && SysQuickPace();
+  if (first != 1 && !quick) {
     const u32 start = Now();
     while (static_cast<i32>(static_cast<u32>(gHoleStart.deadline - kWaitMargin) - Now()) > 0) {
       if (Now() - start > kLongestWaitPeriods * period) break;
       WaitABit();
     }
   }
-  gHoleStart.deadline = ScrUpdateScreen();
+  const u32 presented = ScrUpdateScreen();
+  if (!quick || static_cast<i32>(presented - gHoleStart.deadline) > 0) gHoleStart.deadline = presented;
   gHoleStart.lastPresent = Now();
   SysPumpMessages();
   const bool loading = gHoleStart.swingInProgress != 0 || PrefGetCount() > 0;
@@ -135,6 +142,12 @@ u32 GamPaceFrame(u16 first) {
   return gHoleStart.deadline;
 }
 
+void GamSetShowingFlight(u16 showing) {
+  // A quick flight's clock ran ahead of the presents: the frames after it go by the real clock
+  // again, not waiting until it catches up.
+  if (showing == 0 && gHoleStart.showingFlight != 0 && static_cast<i32>(gHoleStart.deadline - Now()) > 0) gHoleStart.deadline = Now();
+  gHoleStart.showingFlight = showing;
+}
 u32 GamGetFrameDeadline() { return gHoleStart.deadline; }
 void GamSetShotStartFrame(u32 frame) { gHoleStart.shotStartFrame = frame; }
 u32 GamGetShotStartFrame() { return gHoleStart.shotStartFrame; }

@@ -21,6 +21,11 @@ struct PictureRecord;
 // Presents the frame at its deadline and returns the next deadline; `first` 1 restarts the
 // pacing at now (and presents at once).
 u32 GamPaceFrame(u16 first);
+// Whether a launched shot's flight is being shown (GamPlayLaunchedShot): at the whole-program
+// tests' quick pace its frames are not waited for, and each shows the periods after the last
+// one's however soon it is drawn. Other animations (the swing at a test screen, the divot and
+// splash there) keep the real clock.
+void GamSetShowingFlight(u16 showing);
 u32 GamGetFrameDeadline();
 u32 GamGetFramePeriod();
 // The screen's frame count (the deadline) at which the shot started.

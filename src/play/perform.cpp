@@ -105,18 +105,6 @@ void OpenKeepAwakeFile() {
   CrsOpenKeepAwakeFile(name);
 }
 
-// Waits until every mouse button is up, so that the release of the swing does not click what
-// opens next.
-void WaitForButtonsUp() {
-  for (;;) {
-    u16 buttons = 0;
-    InpGetMouseButtons(&buttons);
-    if (buttons == 0 || WinGetQuitFlag() != 0) break;
-    WinWaitMilliseconds(10);
-  }
-  PtrFlushMouse();
-}
-
 // The play window and the golfer are made ready for the swing: the golfer, the wind, the FB bar
 // and the flag are shown over a freshly painted view.
 void PrepareViewForSwing() {
@@ -297,7 +285,8 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     GamNetScreens().placeChatPanel(kPlayWindow, 2);
     SendTo(kChatPanel, kMsgChatBack);
   }
-  if (result != kPerformNoShot) WaitForButtonsUp();
+  // The release of the swing does not click what opens next.
+  if (result != kPerformNoShot) WinWaitForButtonsUp();
   // What the effects still show stays in the photograph once the layers stop.
   DivDrawEffects();
   if (NETIsGameActive() == 0) OvlStopLayers();

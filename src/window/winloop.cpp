@@ -138,6 +138,16 @@ void WinWaitMilliseconds(u16 milliseconds) {
   }
 }
 
+void WinWaitForButtonsUp() {
+  for (;;) {
+    u16 buttons = 0;
+    InpGetMouseButtons(&buttons);
+    if (buttons == 0 || WinGetQuitFlag() != 0 || WinQuitAsked() != 0) break;
+    WinWaitMilliseconds(10);
+  }
+  PtrFlushMouse();
+}
+
 namespace {
 
 // The input script's "quit", a closed window or SIGTERM: the program ends the way a screen would

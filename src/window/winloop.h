@@ -61,6 +61,11 @@ u16 WinGetQuitFlag();
 // window events, polling the network when it is started and feeding the sound; it leaves early
 // once the program is asked to quit (nothing is worth waiting for then).
 void WinWaitMilliseconds(u16 milliseconds);
+// Waits (as WinWaitMilliseconds) until every mouse button is up, then forgets the buffered
+// mouse records: a button held past the moment it ended something (a swing, the opening it
+// skipped) would otherwise reach the next screen as a fresh press, and its release as a click on
+// whatever lies under the pointer. Leaves at once when the program is asked to quit.
+void WinWaitForButtonsUp();
 
 // The next pointer motion sends enter (7) to whatever window is under the pointer.
 void WinResetPointerWindow();

@@ -129,7 +129,8 @@ std::vector<Decision> Decisions(const std::string& output) {
 TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
   roads::SetUp setUp;
   setUp.players = 2;
-  const std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil tee 60000\nwait 300\n"
+  const std::string script = "wait 300\nclick 176 164\n" + std::string(shots::kPreviewSkipped) +
+                             "until tee 60000\nwait 300\n"
                              "plan pin 100\nuntil first 90000\nwait 500\n"
                              "computer place " + roads::BeforeThePond() + "\ncomputer strike 1 0 0 " +
                              std::to_string(roads::kPutter) + "\nmoveto 630 5\nwait 300\nclick 306 344\n"

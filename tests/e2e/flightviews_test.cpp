@@ -25,21 +25,18 @@
 namespace {
 
 // Quick start, the tee; the planner's tee shot past the pin; a screenshot at address (once the
-// view is ready for a swing), then a
-// burst while the golfer swings and the ball flies (how long the swing's replay takes depends on
-// the machine's load: the burst runs on until well after the panel) and the panel once it has
-// opened.
-constexpr int kBurst = 24, kBurstMs = 400;
+// view is ready for a swing), then one in the flight's first frame and one in its last (the
+// program's own cues "flight" and "rest": taken in those frames whatever the machine's load
+// and the pace the flight is shown at) and the panel once it has opened.
+constexpr int kBurst = 2;
 std::string TeeShotScript() {
-  std::string script =
-      "wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil ready 90000\nwait 1000\nmoveto 630 5\nwait 500\n"
-      "shot tee.bmp\n"
-      "plan pin 10 180\nuntil planned 90000\n";
-  for (int i = 0; i < kBurst; ++i) script += "shot f" + std::to_string(i) + ".bmp\nwait " + std::to_string(kBurstMs) + "\n";
-  return script + "until rested 90000\nwait 500\nmoveto 630 5\nwait 500\nshot panel.bmp\nquit\n";
+  return "wait 300\nclick 176 164\n" + std::string(shots::kPreviewSkipped) +
+         "until ready 90000\nwait 1000\nmoveto 630 5\nwait 500\n"
+         "shot tee.bmp\n"
+         "plan pin 10 180\ncue flight 90000\nshot f0.bmp\ncue rest 90000\nshot f1.bmp\n"
+         "until rested 90000\nwait 500\nmoveto 630 5\nwait 500\nshot panel.bmp\nquit\n";
 }
-const std::vector<shots::GameRun::Cue> kCues = {
-    {"play: ready ", 1, "ready"}, {"play: plan ", 1, "planned"}, {"play: result ", 1, "rested"}};
+const std::vector<shots::GameRun::Cue> kCues = {{"play: ready ", 1, "ready"}, {"play: result ", 1, "rested"}};
 
 // The view above the panels: the sky, the trees and the fairway of the photograph.
 constexpr int kX0 = 0, kY0 = 60, kX1 = 640, kY1 = 420;
@@ -71,7 +68,7 @@ void Play(bool cut, Flight* out) {
     ++out->inFlight;
     out->mostChanged = std::max(out->mostChanged, roads::Differ(out->tee, shot, kX0, kY0, kX1, kY1));
   }
-  roads::Keep(run, cut ? "cut-" : "nocut-", {"tee.bmp", "f4.bmp", "f8.bmp", "f12.bmp", "panel.bmp"});
+  roads::Keep(run, cut ? "cut-" : "nocut-", {"tee.bmp", "f0.bmp", "f1.bmp", "panel.bmp"});
   out->results = roads::Results(run.output);
 }
 
@@ -89,7 +86,7 @@ TEST_F(FlightViewsRun, TheLandingCutShowsTheBallComingDownInAnotherPhotograph) {
   // Without the cut the flight stays over the tee's photograph: only the golfer, the ball's
   // trace and the flag change.
   EXPECT_LT(without.mostChanged, 40000);
-  // With it, late in the flight the view is another photograph altogether.
+  // With it, late in the flight (its last frame) the view is another photograph altogether.
   EXPECT_GT(with.mostChanged, 100000);
   // The same shot either way: the panel opened once, the ball in play. (Where its bounces leave
   // it is not compared: the flight's scatter of the ground's slope draws from the random numbers

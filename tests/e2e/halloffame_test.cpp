@@ -40,13 +40,15 @@ TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
   // pin, so that it rests in play and can be saved); save shot (254) on the panel; Esc
   // asks to quit the round and Yes returns to the main menu; the hall of fame (menu entry 8),
   // its Shots button, the first line, Replay; the replay's panel; its OK; the credits. The
-  // script waits on the two panels until they open (cued by the lines the test build prints).
-  run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nplan pin 8\n"
+  // script waits on the two panels until they open (cued by the lines the test build prints),
+  // and takes the replay's screenshot in its flight's first frame (the program's cue "flight";
+  // the tee shot's own is taken as it flies, so that the replay's is the next).
+  run.Run("wait 300\nclick 176 164\n" + std::string(shots::kPreviewSkipped) + "plan pin 8\ncue flight 90000\n"
               "until shot 90000\nwait 500\nshot panel.bmp\nclick 285 276\nwait 1500\n"
               "key Escape\nwait 800\nclick 266 237\nwait 2500\n"
               "click 150 353\nwait 1500\nclick 240 414\nwait 800\nclick 100 108\nwait 800\n"
               "moveto 630 5\nwait 300\nshot details.bmp\n"
-              "click 545 417\nwait 3000\nshot flight.bmp\nuntil replayed 60000\nwait 500\nshot replay.bmp\n"
+              "click 545 417\ncue flight 60000\nshot flight.bmp\nuntil replayed 60000\nwait 500\nshot replay.bmp\n"
               "click 306 344\nwait 2500\nmoveto 630 5\nwait 300\nshot back.bmp\n"
               "click 184 414\nwait 300\nshot credits0.bmp\nwait 1500\nshot credits1.bmp\nquit\n",
           kEnv, {"-wireplay"}, std::chrono::seconds(150),

@@ -59,18 +59,22 @@ const MkImage& Picture(const std::string& name) {
 
 class IntroGame : public shots::ReaderTest {};
 
-// One run of the whole opening. Times count from the logo: "presents" from 2 s for the
-// sting's 2.5 s; blank at about 4.5 s (the mark M); the title's background at M + 3 s and the
-// title's dissolve at M + 5.8 s; the video window at once after it; the sting video from
-// M + 11.5 s for 3 s; the dissolve to the next background at M + 23.5 s.
+// One run of the whole opening. At a person's pace, times count from the logo: "presents" from
+// 2 s for the sting's 2.5 s; blank at about 4.5 s (the mark M); the title's background at
+// M + 3 s and the title's dissolve at M + 5.8 s; the video window at once after it; the sting
+// video from M + 11.5 s for 3 s; the dissolve to the next background at M + 23.5 s. The roads
+// run at the quick pace, each pause a tenth as long, so each screenshot is taken on the cue the
+// opening raises as a step's picture shows (step 5 "presents", 9 the title with the video window,
+// 10 the sting video, 13 its last frame kept before the dissolve): in the step, whenever the
+// machine gets there.
 TEST_F(IntroGame, PresentsTitleStingAndTheFinalDissolveAreShownAndTheStingIsHeard) {
   shots::GameRun run;
   run.Run(
-      "wait 3300\nshot presents.bmp\n"
-      "wait 9200\nshot title.bmp\n"
-      "wait 4800\nshot sting.bmp\n"
-      "wait 8200\nshot final.bmp\n"
-      "wait 7000\nshot after.bmp\nquit\n",
+      "cue intro5 60000\nshot presents.bmp\n"
+      "cue intro9 60000\nshot title.bmp\n"
+      "cue intro10 60000\nshot sting.bmp\n"
+      "cue intro13 60000\nshot final.bmp\n"
+      "cue intro-end 60000\nshot after.bmp\nquit\n",
       {{"TEEMARK_AUDIO_CAPTURE", run.start / "mix.wav"}}, {});
   ASSERT_EQ(run.exitCode, 0) << run.output;
 #ifdef TEEMARK_TEST_BUILD  // the line only the test build prints
@@ -116,9 +120,11 @@ TEST_F(IntroGame, PresentsTitleStingAndTheFinalDissolveAreShownAndTheStingIsHear
   EXPECT_GT(fine.second, 0.9) << "at frame " << fine.first;
 }
 
+// The button goes down while the logo shows (the opening's cue for step 3, before "presents")
+// and comes up on the first screen, which takes no click from it.
 TEST_F(IntroGame, AButtonInTheFirstSecondSkipsToTheFirstScreen) {
   shots::GameRun run;
-  run.Run("wait 400\ndown left\nwait 300\nup left\nwait 1500\nshot skipped.bmp\nquit\n", {}, {});
+  run.Run("cue intro3 60000\ndown left\nwait 300\nup left\nwait 1500\nshot skipped.bmp\nquit\n", {}, {});
   ASSERT_EQ(run.exitCode, 0) << run.output;
 #ifdef TEEMARK_TEST_BUILD  // the line only the test build prints
   // The skip came at the first wait, before "presents".

@@ -142,10 +142,12 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   // The intro skipped, its hand video over: Right. The opening talk types, then the
   // demonstration plays (its swing, flight and words), then the talk on the mouse and the
   // player's swing step. The script waits on the lesson's test-build lines: "lesson: hand
-  // choice" once the hand buttons take clicks, "lesson: step KIND NAME" as each step runs.
+  // choice" once the hand buttons take clicks, "lesson: step KIND NAME" as each step runs; the
+  // demonstration is taken in its flight's last frame (the program's cue "rest"), the golfer
+  // swung through, however fast the flight is shown.
   std::string script =
       "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\nuntil talk 30000\nwait 2500\nshot talk.bmp\n"
-      "until demo 40000\nwait 2500\nshot demo.bmp\nuntil capture 40000\nwait 1500\nshot swingstep.bmp\n"
+      "until demo 40000\ncue rest 40000\nshot demo.bmp\nuntil capture 40000\nwait 1500\nshot swingstep.bmp\n"
       "key Escape\nwait 3000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
   run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
           {{"lesson: hand choice", 1, "hand"},

@@ -62,12 +62,14 @@ TEST(PreviewGame, Hole1sPreviewWipesChalksTypesSpeaksAndStopsOnEsc) {
   for (const char* folder : {"cd", "coursexx", "course03", "aidata"}) {
     std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
   }
+  // Each screenshot on the preview's own cue (at the quick pace a frame's chalk takes a tenth
+  // of a person's time): the first frame shown, its chalk drawn, the second frame shown, the
+  // show stopped.
   run.Run(
-      "wait 1200\nshot first.bmp\n"
-      "wait 3300\nshot chalked.bmp\n"
-      // The second frame is due 5.7 s after the start; a loaded machine draws the chalk slower.
-      "wait 9000\nshot second.bmp\n"
-      "moveto 380 150\nkey Escape\nwait 800\nshot stopped.bmp\nquit\n",
+      "cue preview-frame 60000\nshot first.bmp\n"
+      "cue preview-chalked 60000\nshot chalked.bmp\n"
+      "cue preview-frame 60000\nshot second.bmp\n"
+      "moveto 380 150\nkey Escape\ncue preview-stopped 60000\nshot stopped.bmp\nquit\n",
       {{"TEEMARK_TEST_SCREEN", "preview"}, {"TEEMARK_PIXEL_FORMAT", "565"}, {"TEEMARK_AUDIO_CAPTURE", run.start / "mix.wav"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const Screenshot first = run.Shot("first.bmp"), chalked = run.Shot("chalked.bmp"), second = run.Shot("second.bmp"),

@@ -173,6 +173,12 @@ inline void LinkCourseData(GameRun& run) {
   }
 }
 
+// A script's lines for the hole preview that opens a hole from the quick start: Esc as it shows
+// its first frame, and the script held until it has stopped (the preview's own cues), so that
+// the Esc neither comes before the preview, which would then play on, nor waits longer than the
+// preview takes to start.
+inline constexpr const char* kPreviewSkipped = "cue preview-frame 60000\nkey Escape\ncue preview-stopped 60000\n";
+
 // The game's environment in a whole-program run: 5-6-5 pixels, so that expected colours are
 // exact, and the fixed calendar, so that the clouds and the times of saving are the same each run.
 inline const std::map<std::string, std::string> kGameEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},

@@ -133,8 +133,11 @@ inline constexpr int kPutter = 18;
 // 72 by 24): each is clicked in its middle.
 class Script {
  public:
-  // Main menu's quick start; the hole's preview opens the hole and Esc ends it.
-  Script() { text_ = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nmoveto 630 5\nwait 500\n"; }
+  // Main menu's quick start; the hole's preview opens the hole and Esc ends it (on the
+  // preview's own cues: its first frame shown, the show stopped).
+  Script() {
+    text_ = "wait 300\nclick 176 164\n" + std::string(shots::kPreviewSkipped) + "moveto 630 5\nwait 500\n";
+  }
   const std::vector<shots::GameRun::Cue>& Cues() const { return cues_; }
   // The test build's script verbs (docs/design.md, "Input script"): the game carries each out
   // once the player stands at his address. A shot ("plan", "strike") opens a panel: the script
@@ -143,9 +146,11 @@ class Script {
   Script& Plan(const std::string& target = "", const std::string& shot = "", int ms = 90000) {
     return VerbShot(target.empty() ? "plan" : "plan " + target, shot, ms);
   }
-  // The same, with a screenshot `flight` 5 s after the verb, while the ball flies.
+  // The same, with a screenshot `flight` of the flight's last frame: the program's own cue
+  // "rest" (the ball has come to rest on the screen, the panel is not yet asked for), taken in
+  // that frame however busy the machine is.
   Script& PlanInFlight(const std::string& target, const std::string& flight, const std::string& shot) {
-    return VerbShot((target.empty() ? "plan" : "plan " + target) + "\nwait 5000\nshot " + flight, shot, 90000);
+    return VerbShot((target.empty() ? "plan" : "plan " + target) + "\ncue rest 90000\nshot " + flight, shot, 90000);
   }
   // A shot of `power`, `bearing` and `curve` ("strike"), with the club in hand or `club`.
   Script& Strike(double power, double bearing, double curve, const std::string& shot = "", int ms = 90000,

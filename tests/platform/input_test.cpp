@@ -363,6 +363,7 @@ TEST(InputScriptParser, ReadsEveryCommand) {
       {"shot out/menu.bmp", in::ScriptOp::kShot, 0, 0, 0, "out/menu.bmp"},
       {"quit\r", in::ScriptOp::kQuit, 0, 0, 0, ""},
       {"until out/go 90000", in::ScriptOp::kUntil, 90000, 0, 0, "out/go"},
+      {"cue rest 60000", in::ScriptOp::kCue, 60000, 0, 0, "rest"},
       {"", in::ScriptOp::kNone, 0, 0, 0, ""},
       {"   # only a comment", in::ScriptOp::kNone, 0, 0, 0, ""},
   };
@@ -387,7 +388,7 @@ TEST(InputScriptParser, RefusesBadLinesWithAReason) {
       "key NoSuchKey",   "keydown",        "key VolumeUp",   "text",
       "text caf\xC3\xA9", "text \xFF\xFE",  "shot",            "quit now",
       "ready now",       "until go",       "until 5000",      "until go -1",
-      "until go 5 s",
+      "until go 5 s",     "cue rest",       "cue 5000",        "cue rest -1",
   };
   for (const char* line : bad) {
     in::ScriptCommand command;
@@ -706,6 +707,48 @@ TEST_F(InputDevices, UntilHoldsTheScriptTillItsFileAppearsOrItsLimit) {
     EXPECT_EQ(quitAt, c.quitAtMs) << c.made;
     EXPECT_EQ(in::ScriptClockMs(), c.quitAtMs) << c.made;
     std::filesystem::remove(cue);
+  }
+}
+
+// "cue" holds the script until the program raises the cue, going on at the next pump after it,
+// or gives up at its limit. A raise no earlier step took counts even when it came before the
+// script got to the step; each step takes the raises so far, so the next waits for a new one.
+TEST_F(InputDevices, ACueHoldsTheScriptTillTheProgramRaisesItOrItsLimit) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> raises;  // ms from the start, before that pump
+    int64_t quitAtMs;             // when quit is reached
+    bool other = false;           // another cue raised at 300 ms
+  } cases[] = {
+      // Raised at 300 ms: the second step waits on for a raise of its own, at 500 ms.
+      {"raised twice", {300, 500}, 500},
+      // Raised before the first pump: taken by the first step; the second gives up at its
+      // limit, 1000 ms after the first step ended.
+      {"raised before", {0}, 1000},
+      // Never raised: each step gives up 1000 ms after it began.
+      {"never", {}, 2000},
+      // Another cue's name does not end the wait.
+      {"other", {}, 2000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetMs(0);
+    in::LoadScript("cue rest 1000\ncue rest 1000\nquit\n", "cue");
+    ::testing::internal::CaptureStderr();
+    int64_t quitAt = -1;
+    for (int64_t ms = 0; ms <= 2500 && quitAt < 0; ms += 10) {
+      SetMs(static_cast<uint64_t>(ms));
+      for (const int64_t at : c.raises) {
+        if (at == ms) in::RaiseScriptCue("rest");
+      }
+      if (c.other && ms == 300) in::RaiseScriptCue("flight");
+      in::PumpScript();
+      if (in::ScriptWantsQuit()) quitAt = ms;
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quitAt, c.quitAtMs);
+    // A step that gave up says so.
+    EXPECT_EQ(err.find("cue rest not raised") != std::string::npos, c.quitAtMs >= 1000) << err;
   }
 }
 

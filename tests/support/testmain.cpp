@@ -63,6 +63,32 @@ bool Selected(const std::string& filter, const std::string& name) {
   return MatchesAny(positive, name) && !(negative.size() > 0 && MatchesAny(negative, name));
 }
 
+#ifdef TEEMARK_WHOLE_PROGRAM_ENV
+// The whole-program roads' environment (CMakeLists.txt, TEEMARK_TEST_ENV: headless, a 640x480
+// window, the quick pace, the leak checker's suppressions), set here at the binary's start so
+// that every road and every program it starts has the whole of it, under ctest and in a plain
+// run alike (ctest's ENVIRONMENT, handed through gtest_discover_tests, reached a road with its
+// first entry alone). A variable the caller has set keeps its value: SDL_VIDEODRIVER=x11 shows
+// a road on the screen. `say` prints what the roads run with, once, ahead of their output.
+void SetWholeProgramEnvironment(bool say) {
+  const std::string line = TEEMARK_WHOLE_PROGRAM_ENV;
+  std::string said;
+  for (size_t at = 0; at < line.size();) {
+    size_t bar = line.find('|', at);
+    if (bar == std::string::npos) bar = line.size();
+    const std::string entry = line.substr(at, bar - at);
+    const size_t equals = entry.find('=');
+    if (equals != std::string::npos) {
+      const std::string name = entry.substr(0, equals);
+      setenv(name.c_str(), entry.c_str() + equals + 1, 0);
+      said += " " + name + "=" + std::getenv(name.c_str());
+    }
+    at = bar + 1;
+  }
+  if (say) std::printf("Whole-program environment:%s\n", said.c_str());
+}
+#endif
+
 int EnvInt(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? std::atoi(value) : fallback;
@@ -148,6 +174,10 @@ int RunSelected(bool forkAll) {
 int main(int argc, char** argv) {
   // GoogleTest's own runs: the child of a death test, the list of tests (ctest's discovery).
   const bool internal = Flag(argc, argv, "--gtest_internal_run_death_test") || Flag(argc, argv, "--gtest_list_tests");
+#ifdef TEEMARK_WHOLE_PROGRAM_ENV
+  // Before any test or child program starts; the list of tests ctest reads stays as it is.
+  SetWholeProgramEnvironment(!internal);
+#endif
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshModules);
   const char* mode = std::getenv("TEEMARK_TESTS_SHARED");
