@@ -127,7 +127,16 @@ void ExitProcess(int code) {
 int StartProgram(const char* name, const char* folder) {
   // "error.exe" is the crash-report viewer, built beside the game as teemark-errorreport.
   std::string program = name;
-  if (program == "error.exe") program = "teemark-errorreport";
+  if (program == "error.exe") {
+    program = "teemark-errorreport";
+#ifdef TEEMARK_TEST_BUILD
+    // The unit tests end hundreds of children through the fatal-error report and read the
+    // report itself (error.txt); the viewer would be a program started, and left behind, for
+    // each of them. Their main sets TEEMARK_NO_REPORT_VIEWER.
+    const char* off = std::getenv("TEEMARK_NO_REPORT_VIEWER");
+    if (off != nullptr && *off != '\0' && *off != '0') return 0;
+#endif
+  }
   const std::string path = ExecutableFolder() + "/" + program;
   if (access(path.c_str(), X_OK) != 0) return 0;
 

@@ -11,6 +11,8 @@
 // TEEMARK_TESTS_SHARED=1 runs every selected test in the one process (to see which suites may
 // leave the list); TEEMARK_TESTS_SHARED=0 runs every test in a child of its own.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,11 +30,55 @@
 
 namespace {
 
+// A death test's child that ends through a fatal error (exit with a code other than 0) ends
+// there once the program's own static destructors have run: the sanitizers' leak check and
+// their unregistering of every global of the binary are skipped, which were most of a death
+// test's cost. A program ending on a fatal error leaves its memory to the system, so a leak
+// found there is no fault of the program; a child that ends with 0 (a garbled file that
+// loaded) still gets the full check, as do the children of the isolated suites. The handler
+// is registered before any static object's destructor (constructor priority 101), so it runs
+// after them, and before the leak check, which the sanitizer's start registered earlier still.
+bool g_deathTestChild = false;
+
+void EndFatalChildQuickly(int status, void*) {
+  if (!g_deathTestChild || status == 0) return;
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+__attribute__((constructor(101))) void InstallQuickFatalEnd() {
+  on_exit(EndFatalChildQuickly, nullptr);
+  // GoogleTest's "fast" death tests fork; the "threadsafe" ones start the binary again with
+  // --gtest_internal_run_death_test (main below).
+  pthread_atfork(nullptr, nullptr, [] { g_deathTestChild = true; });
+}
+
 class FreshModules : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     testsupport::ResetAll();
     testsupport::KeepNetworkOnLoopback();
   }
+};
+
+// TEEMARK_TEST_CPU=1: each test's CPU time (the process's and its waited-for children's, user
+// and system) printed after it, for finding where the suite's time goes on a loaded machine,
+// where the wall times GoogleTest prints say little.
+class CpuTimes : public testing::EmptyTestEventListener {
+  static double Now() {
+    double seconds = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+      rusage usage{};
+      getrusage(who, &usage);
+      seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return seconds;
+  }
+  void OnTestStart(const testing::TestInfo&) override { start_ = Now(); }
+  void OnTestEnd(const testing::TestInfo& info) override {
+    std::printf("[ CPU ms ] %.0f %s.%s\n", (Now() - start_) * 1000, info.test_suite_name(), info.name());
+  }
+  double start_ = 0;
 };
 
 // GoogleTest's filter syntax: positive patterns, then '-' and negative ones, ':'-separated,
@@ -141,6 +187,8 @@ int RunSelected(bool forkAll) {
       return 1;
     }
     if (child == 0) {
+      // Ends as a process does, whatever its code.
+      g_deathTestChild = false;
       GTEST_FLAG_SET(filter, name);
       GTEST_FLAG_SET(shuffle, false);
       // Through exit, as a process ends: static destructors and the sanitizers' leak check.
@@ -173,13 +221,23 @@ int RunSelected(bool forkAll) {
 
 int main(int argc, char** argv) {
   // GoogleTest's own runs: the child of a death test, the list of tests (ctest's discovery).
-  const bool internal = Flag(argc, argv, "--gtest_internal_run_death_test") || Flag(argc, argv, "--gtest_list_tests");
+  const bool deathChild = Flag(argc, argv, "--gtest_internal_run_death_test");
+  if (deathChild) g_deathTestChild = true;
+  const bool internal = deathChild || Flag(argc, argv, "--gtest_list_tests");
 #ifdef TEEMARK_WHOLE_PROGRAM_ENV
   // Before any test or child program starts; the list of tests ctest reads stays as it is.
   SetWholeProgramEnvironment(!internal);
 #endif
   testing::InitGoogleTest(&argc, argv);
+#ifndef TEEMARK_ISOLATE_EVERY_SUITE
+  // A fatal error in a unit test (a death test's child) writes its report and ends without
+  // starting the report's viewer (platform/system.h): the tests read error.txt, and a viewer
+  // started for each would cost as much as the test. The whole-program tests watch the viewer.
+  setenv("TEEMARK_NO_REPORT_VIEWER", "1", 1);
+#endif
   testing::UnitTest::GetInstance()->listeners().Append(new FreshModules);
+  const char* cpu = std::getenv("TEEMARK_TEST_CPU");
+  if (cpu != nullptr && *cpu == '1') testing::UnitTest::GetInstance()->listeners().Append(new CpuTimes);
   const char* mode = std::getenv("TEEMARK_TESTS_SHARED");
   if (internal || (mode != nullptr && *mode != '\0' && *mode != '0')) return RUN_ALL_TESTS();
   return RunSelected(mode != nullptr && *mode == '0');
