@@ -149,12 +149,22 @@ double Paired(benchmark::State& state, const std::string& figure, Measured&& mea
     references.push_back(b);
   }
   if (ratios.empty()) return 0;
-  // The fastest round of each side: the one least disturbed by whatever else ran.
+  // The fastest quarter of the rounds (by the time of both sides), and the median of their
+  // ratios: rounds that ran undisturbed, each side measured beside the other.
+  std::vector<size_t> order(ratios.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    return each[x] * static_cast<double>(measuredCalls) + references[x] * static_cast<double>(referenceCalls) <
+           each[y] * static_cast<double>(measuredCalls) + references[y] * static_cast<double>(referenceCalls);
+  });
+  std::vector<double> fastRatios;
+  for (size_t i = 0; i < std::max<size_t>(1, order.size() / 4); ++i) fastRatios.push_back(ratios[order[i]]);
   const double fastestMeasured = *std::min_element(each.begin(), each.end());
   const double fastestReference = *std::min_element(references.begin(), references.end());
-  const double result = fastestMeasured / fastestReference;
+  const double result = Median(fastRatios);
   state.counters[figure] = result;
   state.counters["median_ratio"] = Median(ratios);
+  state.counters["min_ratio"] = fastestMeasured / fastestReference;
   state.counters["each_us"] = fastestMeasured * 1e6;
   state.counters["reference_us"] = fastestReference * 1e6;
   if (options.budgetSeconds > 0) state.counters["of_budget"] = fastestMeasured / options.budgetSeconds;
