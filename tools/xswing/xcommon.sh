@@ -1,5 +1,6 @@
-# What the real-input scripts share: a display of their own under Xvfb, a start folder with the
-# demo data and a calibrated mouse, and clean-up of what they started. Sourced, with `build` set;
+# What the real-input scripts share: a display of their own under Xvfb, a loopback address of
+# their own for the games' network, a start folder with the demo data and a calibrated mouse, and
+# clean-up of what they started. Sourced, with `build` set;
 # `xscreen` chooses the display's size (800x600x24), and `xstart=own` leaves the start folder to
 # the script (the tour makes a first start's).
 
@@ -27,6 +28,32 @@ display=:$((90 + RANDOM % 100))
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The games' sockets on a loopback address of the run's own (127.N.M.1, N and M from the process
+# id, claimed for the run by a listener on 127.N.M.255:64999 as the tests claim theirs), their
+# broadcasts kept there: a tour beside a test run neither lists the tests' players and games in
+# its lobby nor is heard in theirs.
+python3 -c '
+import os, socket, sys, time
+first = os.getppid() % (254 * 254)
+for step in range(254 * 254):
+    pair = (first + step) % (254 * 254)
+    net = "127.%d.%d." % (1 + pair // 254, 1 + pair % 254)
+    claim = socket.socket()
+    try:
+        claim.bind((net + "255", 64999))
+        claim.listen(1)
+    except OSError:
+        claim.close()
+        continue
+    print(net + "1", flush=True)
+    break
+time.sleep(86400)
+' >"$work/loopback" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/loopback" ] && break; sleep 0.1; done
+[ -s "$work/loopback" ] || { echo "$0: no loopback address of its own" >&2; exit 1; }
+export TEEMARK_NET_BIND=$(cat "$work/loopback") TEEMARK_NET_BROADCAST=$(cat "$work/loopback")
 
 # The start folder: the demo data's, with the mouse calibrated to +-120 counts each way (as the
 # whole-program tests have it), so that no calibration screen comes first.

@@ -251,7 +251,7 @@ click 100 107; shot hall-of-fame-player
 click 562 462
 click 130 203; shot load-game
 loadscreen=$(look); key Escape; shot load-game-escaped
-# Esc leaves the load screen standing (a fault told to the screens' owner): its Back then.
+# Esc leaves the load screen as its Back does; should it stand, the tour says so and uses Back.
 if [ "$(look)" = "$loadscreen" ]; then echo "$0: Esc left the load screen standing" >&2; click 557 435; fi
 # Practice and the first lesson, swung as it teaches.
 click 118 223; shot practice
