@@ -4,12 +4,15 @@
 # spends most of its ten CPU-seconds of compiling on them.
 #
 # A group holds only sources that define no name another source of the group uses (helpers in
-# anonymous namespaces, file-local constants), no macros and no using-directives, so that no
-# call can meet another file's helper. A source not listed here is compiled alone: a new test
-# file is safe as it is, and is added to a group once it is checked. When a change to a listed
-# source brings a name clash (a redefinition, an ambiguous call), move that source out of its
-# group rather than renaming in the test.
-# One group a line, its sources separated by spaces.
+# anonymous namespaces, file-local constants), no macros left defined and no using-directives
+# that a later source does not share, so that no call can meet another file's helper:
+# tools/unitycheck/unitycheck.py checks every unit of a configured build (scripts/test runs it),
+# and `unitycheck.py --group 14 tests/<folder>/*.cpp` packs a folder's sources into such groups.
+# A source not listed here is compiled alone: a new test file is safe as it is, and is added to a
+# group once it is checked. When a change to a listed source brings a name clash (a
+# redefinition, an ambiguous call), move that source out of its group rather than renaming in
+# the test.
+# One group a string, its sources separated by spaces (over several lines where long).
 set(TEEMARK_TEST_UNITY_GROUPS_e2e
   "aigame_test.cpp aiscreen_test.cpp calibration_test.cpp chooser_test.cpp clubbag_test.cpp coreservices_test.cpp dplaygame_test.cpp fonts_test.cpp"
   "commentary_test.cpp connscreen_test.cpp crash_test.cpp datamgmt_test.cpp frontend_test.cpp gadgets_test.cpp gameshell_test.cpp greengrid_test.cpp"
