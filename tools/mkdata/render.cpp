@@ -22,9 +22,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <numbers>
 #include <sstream>
-#include <thread>
 
 #include "containers.h"
 #include "jpegwrite.h"
@@ -239,6 +239,18 @@ class MkHoleScene {
   Grid surfaceGrid;  // geometry of the surface grid (values unused)
   std::vector<Tree> trees;
   std::vector<MkHoleModel::WaterBody> water;
+  // Over each cell of the coarsest grid, a height no sample of the ground and canopy there
+  // reaches (whichever grid answers): a ray's march skips the samples of the steps it takes
+  // above it, which it would find clear.
+  std::vector<float> ceiling;
+
+  // Whether the point (x, y, z) lies surely above the ground and canopy.
+  bool SurelyAbove(double x, double y, double z) const {
+    const Grid& g = outer[1].top;
+    const double gx = (x - g.x0) * (1.0 / g.cell), gz = (z - g.z0) * (1.0 / g.cell);
+    if (!(gx >= 0 && gz >= 0 && gx < g.nx - 1 && gz < g.nz - 1)) return false;
+    return y > ceiling[static_cast<size_t>(gz) * (g.nx - 1) + static_cast<size_t>(gx)];
+  }
 
   double Top(double x, double z) const {
     if (top.Inside(x, z)) return top.Sample(x, z);
@@ -412,9 +424,57 @@ MK_HOT void CastShadows(MkHoleScene& s) {
   }
 }
 
+// The ceiling over each coarse cell: the highest vertex of every grid whose cells reach into
+// it (a cell wider on each side, so that a point rounded into the next cell is covered too),
+// with room for the rounding of the interpolation.
+void BuildCeiling(MkHoleScene& s) {
+  const Grid& coarse = s.outer[1].top;
+  const int cx = coarse.nx - 1, cz = coarse.nz - 1;
+  s.ceiling.assign(static_cast<size_t>(cx) * cz, -1e30f);
+  for (const Grid* g : {&s.top, &s.outer[0].top, &s.outer[1].top}) {
+    for (int j = 0; j < cz; ++j) {
+      const double z0 = coarse.z0 + j * coarse.cell - 2 * g->cell, z1 = z0 + coarse.cell + 4 * g->cell;
+      const int j0 = std::max(0, static_cast<int>(std::floor((z0 - g->z0) / g->cell)));
+      const int j1 = std::min(g->nz - 1, static_cast<int>(std::ceil((z1 - g->z0) / g->cell)));
+      if (j0 > j1) continue;
+      for (int i = 0; i < cx; ++i) {
+        const double x0 = coarse.x0 + i * coarse.cell - 2 * g->cell, x1 = x0 + coarse.cell + 4 * g->cell;
+        const int i0 = std::max(0, static_cast<int>(std::floor((x0 - g->x0) / g->cell)));
+        const int i1 = std::min(g->nx - 1, static_cast<int>(std::ceil((x1 - g->x0) / g->cell)));
+        if (i0 > i1) continue;
+        float& c = s.ceiling[static_cast<size_t>(j) * cx + i];
+        for (int jj = j0; jj <= j1; ++jj) {
+          for (int ii = i0; ii <= i1; ++ii) c = std::max(c, g->At(ii, jj));
+        }
+      }
+    }
+  }
+  for (float& c : s.ceiling) c = c + 0.01f + std::fabs(c) * 1e-5f;
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<const MkHoleScene> BuildScene(const MkHoleModel& hole, int threads);
+
 }  // namespace
 
 std::shared_ptr<const MkHoleScene> MkBuildHoleScene(const MkHoleModel& hole, int threads) {
+  // The demo course's holes never change: each one's scene is built once and kept (about
+  // 12 MB a hole), for its photographs, its fly-over, its plan and the screens' pictures.
+  const MkCourseModel& demo = MkGetDemoCourse();
+  if (&hole < demo.holes.data() || &hole >= demo.holes.data() + demo.holes.size()) return BuildScene(hole, threads);
+  static std::array<std::once_flag, 18> once;
+  static std::array<std::shared_ptr<const MkHoleScene>, 18> built;
+  const size_t index = static_cast<size_t>(&hole - demo.holes.data());
+  std::call_once(once[index], [&] { built[index] = BuildScene(hole, threads); });
+  return built[index];
+}
+
+namespace {
+
+std::shared_ptr<const MkHoleScene> BuildScene(const MkHoleModel& hole, int threads) {
   auto s = std::make_shared<MkHoleScene>();
   s->hole = &hole;
   s->water = hole.water;
@@ -507,8 +567,11 @@ std::shared_ptr<const MkHoleScene> MkBuildHoleScene(const MkHoleModel& hole, int
   FillAreas(*s);
   s->shadow = MakeGrid(e.minX, e.minZ, e.maxX, e.maxZ, kSurfaceCell);
   CastShadows(*s);
+  BuildCeiling(*s);
   return s;
 }
+
+}  // namespace
 
 double MkSceneGroundHeight(const MkHoleScene& scene, double x, double z) {
   return scene.Ground(x, z);
@@ -621,6 +684,13 @@ MK_HOT bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double
   while (t < tEnd) {
     const double step = std::max(0.15, t * 0.003);
     t = std::min(t + step, tEnd);
+    {
+      const Vec p = eye + dir * t;
+      if (s.SurelyAbove(p.x, p.y, p.z)) {
+        prevT = t;
+        continue;
+      }
+    }
     const double h = above(t);
     if (h < 0) {
       double lo = prevT, hi = t;
@@ -1389,18 +1459,17 @@ bool MkRenderCourseWith(const std::string& start, int threads, bool write) {
   // The holes side by side, each on one thread: building a hole's scene and coding its
   // photographs are serial, so holes in parallel keep the cores busier than threads inside one
   // hole do.
-  std::atomic<size_t> next{0};
+  // The holes with the most photographs first, so that the last to finish is a short one.
+  std::vector<size_t> order(course.holes.size()), photos(course.holes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i, photos[i] = MkPlaceCameras(course.holes[i]).size();
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return photos[a] > photos[b]; });
   std::atomic<bool> ok{true};
-  const auto work = [&] {
-    for (size_t i = next++; i < course.holes.size() && ok; i = next++) {
-      bool rendered = false;
-      if (!RenderHole(start, course.holes[i], course.number, 1, write, &rendered)) ok = false;
+  MkParallelFor(static_cast<int>(order.size()), threads, [&](int k) {
+    bool rendered = false;
+    if (ok && !RenderHole(start, course.holes[order[static_cast<size_t>(k)]], course.number, 1, write, &rendered)) {
+      ok = false;
     }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  });
   return ok;
 }
 
