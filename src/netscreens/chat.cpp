@@ -809,7 +809,8 @@ void ChtPlaceChatPanel(WindowID screen, u16 mode) {
   if (!NscExists(kChtPanel)) return;
   // The pointer's point goes no lower than row 456 (its picture stays whole on the screen): a
   // panel whose top is below this row puts the middle of its entry (99 + 9 under the top) out of
-  // the pointer's reach, and the line cannot be typed.
+  // the pointer's reach, and the line cannot be typed. (The other screens' places leave the
+  // entry's upper rows within reach.)
   constexpr u16 kLowestTop = 456 - 99 - 9;
   u16 x = 94, y = 354;
   if (screen == kPlayScreen) {
@@ -822,7 +823,6 @@ void ChtPlaceChatPanel(WindowID screen, u16 mode) {
   } else if (screen == 800) {
     y = 348;
   }
-  y = std::min(y, kLowestTop);
   NscSend(kChtPanel, kWmMove, 1, WinMakePoint(x, y));
   NscSend(kChtWindow, kWmCommand, kCmdComposeFace, 1);
 }

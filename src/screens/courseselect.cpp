@@ -239,8 +239,10 @@ ErrorCode Build() {
     CrsSetCurrentCourse(chosen);
     CrsLoadCourseFile(chosen);
     if (const ErrorCode error = GscLoadCoursePictures(chosen); error != kErrNone) return error;
-    if (const ErrorCode error = DmCreateCourseButton(screen, chosen); error != kErrNone) {
-      return error;
+    // The course's Install or Remove goes with Back and Next: a machine that follows the
+    // host's choice in a network game is shown neither (it could not use it).
+    if (!Hidden()) {
+      if (const ErrorCode error = DmCreateCourseButton(screen, chosen); error != kErrNone) return error;
     }
   }
   GscFeedSound();

@@ -6,7 +6,8 @@
 // (another machine's line) and in 25 at the joiner (its own). The host then chooses every
 // connected member (a right click on the choose control) and starts: both rooms hear the start
 // (7) and show the start panel, and both machines go in step through course select and match
-// set-up (the host's clicks forwarded to the joiner); at player select each machine chooses its
+// set-up (the host's clicks forwarded to the joiner; only the host's course select offers the
+// course's Install or Remove); at player select each machine chooses its
 // own player (the game server hands control to every machine there) and both start from play
 // options; on the play screen the host plays the planner's shot, the joiner replays it, and both
 // print the same result and show the same photograph. Every step waits on a cue made from the
@@ -167,6 +168,12 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndShareAShot) {
     ASSERT_TRUE(room.Valid() && start.Valid()) << i;
     EXPECT_GT(shots::Differ(room, start, 220, 122, 420, 242), 2000) << i;
   }
+  // The course's Install or Remove button (105,310) goes with Back and Next: the host's course
+  // select shows it, the joiner's, which follows the host's choice, does not.
+  const shots::Screenshot hostCourse = run.program(0).run->Shot("hostcourse.bmp");
+  const shots::Screenshot joinerCourse = run.program(1).run->Shot("joinercourse.bmp");
+  ASSERT_TRUE(hostCourse.Valid() && joinerCourse.Valid());
+  EXPECT_GT(shots::Differ(hostCourse, joinerCourse, 105, 310, 185, 332), 500);
   // The shared shot: struck by the host's planned shot, replayed at the joiner; both rest in the
   // same place (hole, strokes, lie, distance to the pin alike), with the same photograph on
   // both screens beside the result panel and in the hole's plan with the shot's trace.
