@@ -1,24 +1,28 @@
 // A benchmark's figure: the CPU time of the code measured over the CPU time of a reference that
 // does the same kind of work (a library's own routine, or a plain loop over the same data), the
 // two run in turns in one process: measured, reference, reference, measured, ... in short rounds
-// of about half a millisecond a side. The figure is the fastest round of the measured side over
-// the fastest round of the reference: on this machine's virtual cores a parallel build, or
-// another program that wanders onto the same cores, slows code for seconds at a time, and slows
-// code with a large footprint (the game's) more than a plain loop, so the median of the rounds'
-// ratios moved with it (a flight 11 idle, 14 loaded), while the fastest rounds of both sides,
-// taken from the same stretch of time, are the ones that ran undisturbed. scripts/bench takes the
-// fastest rounds over all ten runs of a benchmark; "median_ratio" is shown beside it.
-//
+// of about half a millisecond a side, so that what slows the machine slows both sides of a round.
+// A run's figure is its fastest round of the measured side over its fastest round of the
+// reference (scripts/bench takes both over all ten runs of a benchmark). On this machine's
+// virtual cores a parallel build, another program wandering onto the same cores, or the host
+// itself slows code for seconds at a time, and slows code with a large footprint (the game's)
+// more than a plain loop, so the median of all rounds' ratios moved with it (36 of 45 figures
+// within 10 % idle against loaded, where the fastest rounds gave 42 of 45; on other pairs of runs
+// 35 and about 34 of 45, and two idle runs differ as much: the machine's own noise, not the
+// load, is what is left). "fast_quarter_ratio", the median ratio of the fastest quarter of rounds
+// (each keeping its two sides together), did no better.
+
 // Times are the calling thread's CPU time (a thread the code under test leaves running, such as
 // SDL's, is not counted), or the process's for code that works on threads of its own. A CPU-time
 // clock costs a system call here (about 1.5 us), so a side of a round makes as many calls as fill
 // about half a millisecond, and the reference as many as take as long as the measured side (at
 // most two seconds).
 //
-// The counters: the figure (named by the caller, "vs_<reference>"), "median_ratio", "each_us"
-// and "reference_us" (the fastest rounds, microseconds a call) and, where a budget is given,
-// "of_budget" (the fastest round over the budget: below 1 meets it). The budget's ratio is an
-// absolute time and grows on a loaded machine; the figure is what holds.
+// The counters: the figure (named by the caller, "vs_<reference>"), "median_ratio" (all rounds),
+// "fast_quarter_ratio", "each_us" and "reference_us" (the fastest
+// rounds, microseconds a call) and, where a budget is given, "of_budget" (the fastest round over
+// the budget: below 1 meets it). The budget's ratio is an absolute time and grows on a loaded
+// machine; the figure is what holds.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -150,7 +154,7 @@ double Paired(benchmark::State& state, const std::string& figure, Measured&& mea
   }
   if (ratios.empty()) return 0;
   // The fastest quarter of the rounds (by the time of both sides), and the median of their
-  // ratios: rounds that ran undisturbed, each side measured beside the other.
+  // ratios, shown beside the figure.
   std::vector<size_t> order(ratios.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
@@ -161,10 +165,10 @@ double Paired(benchmark::State& state, const std::string& figure, Measured&& mea
   for (size_t i = 0; i < std::max<size_t>(1, order.size() / 4); ++i) fastRatios.push_back(ratios[order[i]]);
   const double fastestMeasured = *std::min_element(each.begin(), each.end());
   const double fastestReference = *std::min_element(references.begin(), references.end());
-  const double result = Median(fastRatios);
+  const double result = fastestMeasured / fastestReference;
   state.counters[figure] = result;
   state.counters["median_ratio"] = Median(ratios);
-  state.counters["min_ratio"] = fastestMeasured / fastestReference;
+  state.counters["fast_quarter_ratio"] = Median(fastRatios);
   state.counters["each_us"] = fastestMeasured * 1e6;
   state.counters["reference_us"] = fastestReference * 1e6;
   if (options.budgetSeconds > 0) state.counters["of_budget"] = fastestMeasured / options.budgetSeconds;
