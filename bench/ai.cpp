@@ -3,10 +3,13 @@
 // shot, an approach to the green and a putt) and the slowest decision ailab met over its seeded
 // rounds, made again from its fixture (bench/fixtures/ai_worst_decision.txt, written by
 // `ailab --worst FILE`: the golfer's attributes, the hole, the ball, the shot memory and the
-// draws the hole started with). The ratio printed, "ratio_to_50ms", is one decision's CPU time
-// over 50 ms (below 1 is within it); "found_ms" is the CPU time ailab measured for the worst one
-// in its round; the counters "flights" and "steps" show how many flights and integration steps a
-// decision takes.
+// draws the hole started with). Each decision runs in turns with a plain point-mass flight
+// (support/plainflight.h, support/paired.h): "vs_1000_plain_steps" is one decision's CPU time
+// over that of a plain flight of 1000 steps, what the decision costs in thousands of plain steps
+// (its own "steps" count is the flight steps it simulated; a decision runs a second a round so
+// that each run has several); "of_budget" is its fastest CPU time over 50 ms (below 1 is within
+// it); "found_ms" is the CPU time ailab measured for the worst one in its round; "flights" and
+// "steps" show how many flights and integration steps a decision takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,7 +18,8 @@
 #include <string>
 
 #include "../tools/ailab/aiworld.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
+#include "support/plainflight.h"
 
 namespace {
 
@@ -66,20 +70,23 @@ void Decide(benchmark::State& state, const Position& p) {
   BflSetGroundTables();
   AIResetStats();
   u32 decisions = 0;
-  double cpu = 0;
-  for (auto _ : state) {
-    AiwPlaceBall(p.ball);
-    AIPlrSetShotMemory(p.memory[0], p.memory[1], p.memory[2], p.memory[3], &p.memoryA, &p.memoryB);
-    AiwSeed(p.random);
-    const auto start = benchsupport::CpuClock::now();
-    AIMainPlayerDecision();
-    cpu += std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count();
-    AIClearDecisionFlags();
-    ++decisions;
-  }
+  // A plain flight of 1000 steps as the reference.
+  benchsupport::Paired(
+      state, "vs_1000_plain_steps",
+      benchsupport::Prepared{[&] {
+                               AiwPlaceBall(p.ball);
+                               AIPlrSetShotMemory(p.memory[0], p.memory[1], p.memory[2], p.memory[3],
+                                                  &p.memoryA, &p.memoryB);
+                               AiwSeed(p.random);
+                             },
+                             [&] {
+                               AIMainPlayerDecision();
+                               AIClearDecisionFlags();
+                               ++decisions;
+                             }},
+      benchsupport::PlainFlight{1000}, {.budgetSeconds = 50e-3, .roundSeconds = 5e-3});
   state.counters["flights"] = static_cast<double>(AIGetStats().simulatedFlights) / decisions;
   state.counters["steps"] = static_cast<double>(AIGetStats().simulatedSteps) / decisions;
-  state.counters["ratio_to_50ms"] = cpu / decisions / 50e-3;
 }
 
 Position Along(u16 hole, f64 fraction, f64 metresShort) {
@@ -150,9 +157,9 @@ void BM_WorstDecisionAilabFound(benchmark::State& state) {
   state.counters["found_ms"] = foundMs;
 }
 
-BENCHMARK(BM_TeeShotOfAPar5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstDecisionAilabFound)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Approach)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Putt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeeShotOfAPar5)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WorstDecisionAilabFound)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Approach)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Putt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

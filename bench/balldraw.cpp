@@ -1,6 +1,7 @@
 // Drawing one ball with its shadow into the photograph and undoing it, as every frame of a flight
 // does (budget 20 µs). It prints "vs_copy", its time over copying the same 6 x 6 rectangle out of
-// the back buffer and back, and "vs_budget", its time over the budget.
+// the back buffer and back, run in turns with it (support/paired.h), and "of_budget", its
+// fastest time over the budget.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +17,7 @@
 #include "play/balldraw.h"
 #include "window/window.h"
 #include "support/memscreen.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -46,28 +47,19 @@ struct Scene {
   }
 };
 
-// Seconds to copy a 6 x 6 rectangle of the back buffer out and back, the best of a few rounds.
-double CopySeconds() {
-  std::vector<u16> saved(36);
-  double best = 1e9;
-  for (int round = 0; round < 20; ++round) {
-    constexpr int kCopies = 2000;
-    const auto start = benchsupport::CpuClock::now();
-    for (int i = 0; i < kCopies; ++i) {
-      for (int r = 0; r < 6; ++r) std::copy_n(benchsupport::BackBuffer().data() + (300 + r) * 640 + 320, 6, saved.data() + r * 6);
-      benchmark::DoNotOptimize(saved.data());
-      for (int r = 0; r < 6; ++r) std::copy_n(saved.data() + r * 6, 6, benchsupport::BackBuffer().data() + (300 + r) * 640 + 320);
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-    best = std::min(best, spent.count() / kCopies);
+// The reference: the same 6 x 6 rectangle of the back buffer copied out and back.
+struct CopyOutAndBack {
+  std::vector<u16> saved = std::vector<u16>(36);
+  void operator()() {
+    u16* at = benchsupport::BackBuffer().data() + 300 * 640 + 320;
+    for (int r = 0; r < 6; ++r) std::copy_n(at + r * 640, 6, saved.data() + r * 6);
+    benchmark::DoNotOptimize(saved.data());
+    for (int r = 0; r < 6; ++r) std::copy_n(saved.data() + r * 6, 6, at + r * 640);
   }
-  return best;
-}
+};
 
 void BM_DrawAndUndoABallWithItsShadow(benchmark::State& state) {
   static Scene scene;
-  const double copy = CopySeconds();
   // A ball 5 m off in the air, its shadow on the ground under it: 6 pixels, both drawn.
   const WorldPos ball = At(0.3, 1.0, -5), shadow = At(0.3, 0, -5);
   BallMarkerRecord probe{};
@@ -75,18 +67,15 @@ void BM_DrawAndUndoABallWithItsShadow(benchmark::State& state) {
   GamDrawPlayerBall(&ball, &shadow, 1, &probe, kBallToBackBuffer);
   if (probe[kBallWanted] == 0 || probe[kShadowWanted] == 0) state.SkipWithError("the ball or its shadow is not drawn");
   GamDrawMarkerPair(&probe);
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    BallMarkerRecord rec{};
-    rec[kBallWanted] = rec[kShadowWanted] = 1;
-    GamDrawPlayerBall(&ball, &shadow, 0, &rec, kBallToBackBuffer);
-    GamDrawMarkerPair(&rec);
-    benchmark::ClobberMemory();
-  }
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
-  state.counters["vs_copy"] = each / copy;
-  state.counters["vs_budget"] = each / kBudgetSeconds;
+  benchsupport::Paired(
+      state, "vs_copy",
+      [&] {
+        BallMarkerRecord rec{};
+        rec[kBallWanted] = rec[kShadowWanted] = 1;
+        GamDrawPlayerBall(&ball, &shadow, 0, &rec, kBallToBackBuffer);
+        GamDrawMarkerPair(&rec);
+      },
+      CopyOutAndBack{}, {.budgetSeconds = kBudgetSeconds});
 }
 BENCHMARK(BM_DrawAndUndoABallWithItsShadow)->Unit(benchmark::kMicrosecond);
 

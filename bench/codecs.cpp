@@ -7,8 +7,8 @@
 //   its time over zlib's inflate of the same 153,600 bytes deflated (at zlib's default level);
 // - a 200x300 frame is sheared in place in under 0.2 ms; "vs_memcpy" is its time over a plain
 //   memcpy of the frame's 120,000 bytes of pixels (no library shears).
-// Each also prints "vs_target", its time over the target: below 1 meets it. Every figure is CPU
-// time (support/cpuclock.h).
+// Each runs in turns with its reference (support/paired.h); "of_budget" is its fastest time over
+// the target: below 1 meets it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,51 +25,13 @@
 #include "display/rle.h"
 #include "display/shear.h"
 #include "platform/system.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
-
-// The best of twenty rounds of `body`, fifty calls each, in CPU seconds per call.
-template <typename Body>
-double BestSeconds(Body body) {
-  double best = 1e9;
-  for (int round = 0; round < 20; ++round) {
-    constexpr int kCalls = 50;
-    const auto start = benchsupport::CpuClock::now();
-    for (int i = 0; i < kCalls; ++i) {
-      body();
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-    best = std::min(best, spent.count() / kCalls);
-  }
-  return best;
-}
-
-double MemcpySeconds(size_t bytes) {
-  std::vector<unsigned char> from(bytes, 0x5A);
-  std::vector<unsigned char> to(bytes);
-  return BestSeconds([&] {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-  });
-}
 
 void StartMemory() {
   os::MarkMainThread();
   if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-}
-
-// Times the loop body and reports it against the anchor's time (`anchorName`) and against the
-// target.
-template <typename Body>
-void Measure(benchmark::State& state, const char* anchorName, double anchorSeconds, double targetSeconds, Body body) {
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) body();
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / static_cast<double>(state.iterations());
-  state.counters[anchorName] = each / anchorSeconds;
-  state.counters["vs_target"] = each / targetSeconds;
 }
 
 // A golfer-like frame: a transparent surround and an opaque figure in the middle columns.
@@ -109,23 +71,22 @@ void BM_RleDecodeFrame(benchmark::State& state) {
     state.SkipWithError(SDL_GetError());
     return;
   }
-  const double sdlSeconds = BestSeconds([&] {
-    SDL_BlitSurface(from, nullptr, to, nullptr);
-    benchmark::DoNotOptimize(to->pixels);
-  });
   // The two must draw the same picture, or the comparison means nothing.
   RleDecodeToSurface(surface.data(), coded.data(), kW);
   const bool same = std::memcmp(surface.data(), to->pixels, surface.size() * 2) == 0 && to->pitch == kW * 2;
-  SDL_FreeSurface(from);
-  SDL_FreeSurface(to);
   if (!same) {
     state.SkipWithError("the decoded frame differs from SDL's blit");
-    return;
+  } else {
+    benchsupport::Paired(
+        state, "vs_sdl_rle", [&] { benchmark::DoNotOptimize(RleDecodeToSurface(surface.data(), coded.data(), kW)); },
+        [&] {
+          SDL_BlitSurface(from, nullptr, to, nullptr);
+          benchmark::DoNotOptimize(to->pixels);
+        },
+        {.budgetSeconds = 0.1e-3});
   }
-  Measure(state, "vs_sdl_rle", sdlSeconds, 0.1e-3, [&] {
-    benchmark::DoNotOptimize(RleDecodeToSurface(surface.data(), coded.data(), kW));
-    benchmark::ClobberMemory();
-  });
+  SDL_FreeSurface(from);
+  SDL_FreeSurface(to);
 }
 BENCHMARK(BM_RleDecodeFrame)->Unit(benchmark::kMicrosecond);
 
@@ -164,11 +125,13 @@ void BM_HuffmanDecode16BitBlock(benchmark::State& state) {
   uLongf deflatedSize = deflated.size();
   std::vector<Bytef> inflated(kSymbols * 2);
   const bool deflatedWell = compress(deflated.data(), &deflatedSize, plain.data(), plain.size()) == Z_OK;
-  const double zlibSeconds = BestSeconds([&] {
-    uLongf size = inflated.size();
-    benchmark::DoNotOptimize(uncompress(inflated.data(), &size, deflated.data(), deflatedSize));
-  });
-  Measure(state, "vs_zlib", zlibSeconds, 3e-3, [&] { benchmark::DoNotOptimize(HufDecodeBlock(coded, out, info)); });
+  benchsupport::Paired(
+      state, "vs_zlib", [&] { benchmark::DoNotOptimize(HufDecodeBlock(coded, out, info)); },
+      [&] {
+        uLongf size = inflated.size();
+        benchmark::DoNotOptimize(uncompress(inflated.data(), &size, deflated.data(), deflatedSize));
+      },
+      {.budgetSeconds = 3e-3});
   // Both must give back the symbols themselves.
   const u8* decoded = nullptr;
   if (!deflatedWell || inflated != plain) {
@@ -191,10 +154,15 @@ void BM_ShearFrame(benchmark::State& state) {
   constexpr int kW = 200, kH = 300, kExtra = 40;
   ShearBuildTables(kW, kH, kExtra);
   std::vector<u16> pixels = Frame(kW, kH + kExtra);
-  Measure(state, "vs_memcpy", MemcpySeconds(kW * kH * 2), 0.2e-3, [&] {
-    ShearApplyTables(pixels.data(), kW, kH, kExtra, 1);
-    benchmark::ClobberMemory();
-  });
+  // The reference: a plain copy of the frame's 120,000 bytes of pixels.
+  std::vector<u16> copy(static_cast<size_t>(kW) * kH);
+  benchsupport::Paired(
+      state, "vs_memcpy", [&] { ShearApplyTables(pixels.data(), kW, kH, kExtra, 1); },
+      [&] {
+        std::memcpy(copy.data(), pixels.data(), copy.size() * 2);
+        benchmark::DoNotOptimize(copy.data());
+      },
+      {.budgetSeconds = 0.2e-3});
   ShearFreeTables();
 }
 BENCHMARK(BM_ShearFrame)->Unit(benchmark::kMicrosecond);

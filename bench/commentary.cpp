@@ -1,13 +1,15 @@
 // One phrase chosen from a category of 1024 records: every record's flags, condition and
 // sample list scored against the fact table, the candidates sorted, the draw among the ten best
-// and the chosen phrase's sample list built. Target: under 1 ms on one core; the share of a
-// 25 ms frame is printed.
+// and the chosen phrase's sample list built. Target: under 1 ms on one core. It runs in turns
+// (support/paired.h) with a plain choice over the same 1024 records held in an array: each
+// record's fact compared with its threshold and its weight added up, the ten best sorted out and
+// one drawn. "vs_plain_choice" is its time over that; "of_budget" its fastest time over 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +23,7 @@
 #include "play/player.h"
 #include "sound/commentary.h"
 #include "sound/commentaryrules.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -85,22 +87,50 @@ struct Setup {
   }
 };
 
+// The same records as plain numbers: the fact, the threshold, the second condition and the
+// weight of each (as Source() writes them), and the facts' values.
+struct PlainChoice {
+  struct Record {
+    int fact, threshold, weight;
+  };
+  PlainChoice() {
+    for (int k = 0; k < 1024; ++k) records.push_back({124 + k % 8, k % 50, 100 + k % 400});
+    for (int& f : facts) f = 300;
+  }
+  void operator()() {
+    scored.clear();
+    for (size_t i = 0; i < records.size(); ++i) {
+      const Record& r = records[i];
+      if (facts[r.fact - 124] > r.threshold && secondFact >= 3) scored.push_back({r.weight + facts[0] / 2 * 5, static_cast<int>(i)});
+    }
+    std::partial_sort(scored.begin(), scored.begin() + std::min<size_t>(10, scored.size()), scored.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    draw = draw * 1664525u + 1013904223u;
+    benchmark::DoNotOptimize(scored[draw % std::min<size_t>(10, scored.size())].second);
+  }
+  std::vector<Record> records;
+  int facts[8];
+  int secondFact = 4;  // V14, the second condition's fact
+  std::vector<std::pair<int, int>> scored;
+  u32 draw = 1;
+};
+
 void BM_ChoosePhraseOf1024(benchmark::State& state) {
   Setup setup;
   const MemHandle record = PlrGetPlayerRecord(setup.slot).commentary;
-  u32 chosen = 0;
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    CmntSampleList list;
-    i32 link = -1;
-    benchmark::DoNotOptimize(CmntBuildPhrase(&list, record, 0, 1000000, &link));
-    chosen += CmntChosenRecord(0) >= 0 ? 1 : 0;
-  }
+  u32 chosen = 0, calls = 0;
+  benchsupport::Paired(
+      state, "vs_plain_choice",
+      [&] {
+        CmntSampleList list;
+        i32 link = -1;
+        benchmark::DoNotOptimize(CmntBuildPhrase(&list, record, 0, 1000000, &link));
+        chosen += CmntChosenRecord(0) >= 0 ? 1 : 0;
+        ++calls;
+      },
+      PlainChoice{}, {.budgetSeconds = 1e-3});
   state.counters["records"] = CmntRecordCount(0);
-  state.counters["chosen"] = static_cast<double>(chosen) / static_cast<double>(state.iterations());
-  // The share of a 25 ms frame one choice takes (the target: under 0.04, that is 1 ms).
-  const double seconds = std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count();
-  state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) / 0.025;
+  state.counters["chosen"] = static_cast<double>(chosen) / std::max(1u, calls);
 }
 BENCHMARK(BM_ChoosePhraseOf1024)->Unit(benchmark::kMicrosecond);
 

@@ -1,13 +1,12 @@
 // Building and entering the course select screen with its pictures (budget 20 ms), against
 // reading the same picture files (its background, the course picture and the logo) with the
-// picture reader alone. Prints "vs_reading", the build's time over the reading, and
-// "vs_budget", its time over 20 ms.
+// picture reader alone, run in turns (support/paired.h). Prints "vs_reading", the build's time
+// over the reading, and "of_budget", its fastest time over 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,7 @@
 #include "window/gadget.h"
 #include "window/window.h"
 #include "support/memscreen.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -54,20 +53,12 @@ void BuildAndEnter() {
   GamEnterCourseSelect();
 }
 
-double ReadingSeconds() {
-  return benchsupport::BestReadingSeconds({kData + "/DATA/CRSSEL.TGA", kData + "/COURSES/COURSE03.TGA",
-                                           kData + "/COURSES/CSLOGO03.TGA"});
-}
-
 void BM_BuildAndEnterCourseSelect(benchmark::State& state) {
   TheFront();
-  const double reading = ReadingSeconds();
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) BuildAndEnter();
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
-  state.counters["vs_reading"] = each / reading;
-  state.counters["vs_budget"] = each / 0.020;
+  benchsupport::Paired(state, "vs_reading", BuildAndEnter,
+                       benchsupport::ReadPictures{{kData + "/DATA/CRSSEL.TGA", kData + "/COURSES/COURSE03.TGA",
+                                                   kData + "/COURSES/CSLOGO03.TGA"}},
+                       {.budgetSeconds = 0.020});
 }
 BENCHMARK(BM_BuildAndEnterCourseSelect)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,9 @@
 //   left restored) in under 0.2 ms; "vs_decode" is its time over a plain decode of the frame;
 // - the whole swing read, scaled to 150 per cent and sheared in under 30 ms; "vs_decode" is its
 //   time over plain decoding of every frame of the file.
-// Each also prints "vs_target", its time over the target: below 1 meets it, and "shear_rows",
-// the rows the shear added (0 would mean the slope was not exercised).
+// Each runs in turns with its reference (support/paired.h) and prints "of_budget", its fastest
+// time over the target (below 1 meets it); the swing also "shear_rows", the rows the shear added
+// (0 would mean the slope was not exercised).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@
 #include "platform/system.h"
 #include "play/player.h"
 #include "support/memscreen.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -79,15 +80,15 @@ std::vector<u8> SwingFile() {
   return file;
 }
 
-// Seconds a plain decode of every frame of the file takes (of frame `only` when not -1).
-double DecodeSeconds(const std::vector<u8>& file, int only) {
-  AnimS16Header h;
-  if (AnimCheckS16File(file, &h) != 0) return 1;
-  const std::span<const u8> index(file.data() + h.indexOffset, h.frameCount * 6u);
-  std::vector<u16> out(static_cast<size_t>(h.width) * h.height);
-  double best = 1e9;
-  for (int round = 0; round < 10; ++round) {
-    const auto start = benchsupport::CpuClock::now();
+// A plain decode of every frame of the file (of frame `only` when not -1) into a frame-sized
+// buffer: the reference.
+struct PlainDecode {
+  PlainDecode(std::vector<u8> bytes, int onlyFrame) : file(std::move(bytes)), only(onlyFrame) {
+    if (AnimCheckS16File(file, &h) != 0) std::abort();
+    out.resize(static_cast<size_t>(h.width) * h.height);
+  }
+  void operator()() {
+    const std::span<const u8> index(file.data() + h.indexOffset, h.frameCount * 6u);
     u32 begin = kAnimS16HeaderBytes;
     for (u16 f = 0; f < h.frameCount; ++f) {
       const u32 end = AnimIndexEnd(index, f);
@@ -98,21 +99,12 @@ double DecodeSeconds(const std::vector<u8>& file, int only) {
       }
       begin = end;
     }
-    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-    best = std::min(best, spent.count());
   }
-  return best;
-}
-
-template <typename Body>
-void Measure(benchmark::State& state, double reference, double target, Body body) {
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) body();
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / static_cast<double>(state.iterations());
-  state.counters["vs_decode"] = each / reference;
-  state.counters["vs_target"] = each / target;
-}
+  std::vector<u8> file;
+  int only;
+  AnimS16Header h;
+  std::vector<u16> out;
+};
 
 void BM_DrawFrameAt150(benchmark::State& state) {
   Place(0);
@@ -122,11 +114,14 @@ void BM_DrawFrameAt150(benchmark::State& state) {
   const u16 total = AnimGetFrameTotal();
   u16 f = 0;
   // The reference: the file's frame 30 (impact) decoded plainly, at its own size.
-  Measure(state, DecodeSeconds(SwingFile(), 30), 0.2e-3, [&] {
-    AnimDrawFrame(f);
-    f = static_cast<u16>((f + 1) % total);
-    benchmark::DoNotOptimize(benchsupport::BackBuffer().data());
-  });
+  benchsupport::Paired(
+      state, "vs_decode",
+      [&] {
+        AnimDrawFrame(f);
+        f = static_cast<u16>((f + 1) % total);
+        benchmark::DoNotOptimize(benchsupport::BackBuffer().data());
+      },
+      PlainDecode(SwingFile(), 30), {.budgetSeconds = 0.2e-3});
 }
 BENCHMARK(BM_DrawFrameAt150)->Unit(benchmark::kMicrosecond);
 
@@ -137,10 +132,13 @@ void BM_ResizeSwingAt150Sheared(benchmark::State& state) {
   u16 hotX = 0, hotY = 0;
   AnimGetHotSpot(&hotX, &hotY);
   state.counters["shear_rows"] = h - 152 * 150 / 100;
-  Measure(state, DecodeSeconds(SwingFile(), -1), 30e-3, [&] {
-    AnimSetForceReload(1);
-    AnimLoadSwingAnimation(kDriver);
-  });
+  benchsupport::Paired(
+      state, "vs_decode",
+      [] {
+        AnimSetForceReload(1);
+        AnimLoadSwingAnimation(kDriver);
+      },
+      PlainDecode(SwingFile(), -1), {.budgetSeconds = 30e-3});
 }
 BENCHMARK(BM_ResizeSwingAt150Sheared)->Unit(benchmark::kMillisecond);
 

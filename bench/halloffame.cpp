@@ -1,11 +1,10 @@
 // The hall of fame's saved-shot list built over 1000 saved shots (budget 50 ms): the folder
 // read, the names taken, the slider made and the lines filled; against listing the same folder
-// with the platform layer alone. Prints "vs_listing", the build's time over the listing, and
-// "vs_budget", its time over 50 ms.
+// with the platform layer alone, the two run in turns (support/paired.h). Prints "vs_listing",
+// the build's time over the listing, and "of_budget", its fastest time over 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +17,7 @@
 #include "screens/halloffame.h"
 #include "support/memscreen.h"
 #include "window/window.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -61,35 +60,21 @@ Hall& TheHall() {
   return hall;
 }
 
-// The folder listed as the platform layer lists it, nothing else done.
-double ListingSeconds() {
-  double best = 1e9;
-  for (int round = 0; round < 10; ++round) {
-    const auto start = benchsupport::CpuClock::now();
-    int count = 0;
-    fs::FindData data;
-    fs::Find* find = fs::FindFirst("SAVED\\SHOTS\\*.REC", &data);
-    for (bool more = find != nullptr; more; more = fs::FindNext(find, &data)) ++count;
-    if (find != nullptr) fs::FindClose(find);
-    benchmark::DoNotOptimize(count);
-    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-    best = std::min(best, spent.count());
-  }
-  return best;
+// The folder listed as the platform layer lists it, nothing else done: the reference.
+void ListFolder() {
+  int count = 0;
+  fs::FindData data;
+  fs::Find* find = fs::FindFirst("SAVED\\SHOTS\\*.REC", &data);
+  for (bool more = find != nullptr; more; more = fs::FindNext(find, &data)) ++count;
+  if (find != nullptr) fs::FindClose(find);
+  benchmark::DoNotOptimize(count);
 }
 
 void BM_BuildSavedShotListOf1000(benchmark::State& state) {
   TheHall();
-  const double listing = ListingSeconds();
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    if (HofBuildShotList() != 0) std::abort();
-  }
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
+  benchsupport::Paired(
+      state, "vs_listing", [] { if (HofBuildShotList() != 0) std::abort(); }, ListFolder, {.budgetSeconds = 0.050});
   if (HofGetShotListForTests().size() != kShots) std::abort();
-  state.counters["vs_listing"] = each / listing;
-  state.counters["vs_budget"] = each / 0.050;
 }
 BENCHMARK(BM_BuildSavedShotListOf1000)->Unit(benchmark::kMillisecond);
 

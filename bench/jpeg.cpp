@@ -23,7 +23,7 @@
 #include "display/jpeg.h"
 #include "display/screen.h"
 #include "jpegwrite.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -73,10 +73,6 @@ void LibDecode(const std::vector<uint8_t>& jpeg, J_COLOR_SPACE space, size_t byt
 void PlainDecode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) { LibDecode(jpeg, JCS_EXT_BGR, 3, rows); }
 void Rgb565Decode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>* rows) { LibDecode(jpeg, JCS_RGB565, 2, rows); }
 
-double Seconds(benchsupport::CpuClock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
 // The front end's 5-6-5 picture against libjpeg's BGR rows of the same bytes: the size, and
 // every pixel within one step of each field (the brightness table is off). Null when right.
 const char* CheckAgainstPlain(const PictureRecord& record, const std::vector<uint8_t>& rows) {
@@ -109,26 +105,17 @@ void FrontEndPhotograph(benchmark::State& state) {
 
   std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 3);
   PlainDecode(jpeg, &rows);
-  // The anchor: the best of ten rounds of ten of libjpeg-turbo's 5-6-5 decodes.
+  // The anchor, in turns with the front end: libjpeg-turbo's own 5-6-5 decode of the same bytes.
   std::vector<uint8_t> packed(static_cast<size_t>(kWidth) * kHeight * 2);
-  double anchor = 1e9;
-  for (int round = 0; round < 10; ++round) {
-    constexpr int kRuns = 10;
-    const auto anchorStart = benchsupport::CpuClock::now();
-    for (int i = 0; i < kRuns; ++i) Rgb565Decode(jpeg, &packed);
-    anchor = std::min(anchor, Seconds(benchsupport::CpuClock::now() - anchorStart) / kRuns);
-  }
-
   PictureRecord record;
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    // A read leaves the file's own pixel size (3 bytes) in the record: ask for 2 every time.
-    record.format = PicSetFormatBytes(0, 2);
-    benchmark::DoNotOptimize(JpgLoadFromMemory(source, &record));
-  }
-  const double ours =
-      Seconds(benchsupport::CpuClock::now() - start) / static_cast<double>(state.iterations());
-  state.counters["vs_libjpeg_rgb565"] = ours / anchor;
+  benchsupport::Paired(
+      state, "vs_libjpeg_rgb565",
+      [&] {
+        // A read leaves the file's own pixel size (3 bytes) in the record: ask for 2 every time.
+        record.format = PicSetFormatBytes(0, 2);
+        benchmark::DoNotOptimize(JpgLoadFromMemory(source, &record));
+      },
+      [&] { Rgb565Decode(jpeg, &packed); });
   if (const char* wrong = CheckAgainstPlain(record, rows); wrong != nullptr) {
     state.SkipWithError(wrong);
   }

@@ -1,17 +1,20 @@
 // The network's inner loop: a packet to this machine through the router and the loopback and
 // back out of its queue. One round (NETRouteSend of a 100-byte packet over INTERNAL, then
-// NETRouteReceive) must stay under 10 us on one core; the ratio printed is a round's time to that
-// budget (below 1 is within it). Beside it, building and parsing a 446-byte player-record packet,
-// against a plain memcpy of the same bytes.
+// NETRouteReceive) must stay under 10 us on one core. Beside it, building and parsing a 446-byte
+// player-record packet, and an idle poll (budget 1 us). Each runs in turns with a reference
+// (support/paired.h): the round with a plain queue of the same packets (a block allocated, the
+// bytes copied in, queued, taken out and freed: "vs_plain_queue"), the record packet with a plain
+// copy of its bytes ("vs_memcpy"), the poll with one read of the millisecond clock it checks the
+// keep-alive by ("vs_clock_read"). "of_budget" is the fastest time over the budget.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <vector>
 
-#include "support/cpuclock.h"
+#include "support/paired.h"
 #include "core/memory.h"
 #include "net/flowcon.h"
 #include "net/netcore.h"
@@ -59,23 +62,30 @@ constexpr double kBudgetNs = 10000.0;
 void BM_LoopbackRound(benchmark::State& state) {
   StartNetwork();
   const std::vector<u8> packet = Packet(64, 8);  // 100 bytes in all
-  const auto start = std::chrono::steady_clock::now();
-  u64 rounds = 0;
-  for (auto _ : state) {
-    MemHandle block = 0;
-    u8* bytes = nullptr;
-    MemAllocateMemory(static_cast<u32>(packet.size()), &block, &bytes, MID_GCLIENT, 0);
-    std::memcpy(bytes, packet.data(), packet.size());
-    NETRouteSend(&block, static_cast<u32>(packet.size()));
-    MemHandle got = 0;
-    u32 length = 0;
-    if (NETRouteReceive(1, &got, &length) == 0) MemFreeMemory(&got);
-    ++rounds;
-  }
-  const double ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  std::deque<u8*> queue;
+  benchsupport::Paired(
+      state, "vs_plain_queue",
+      [&] {
+        MemHandle block = 0;
+        u8* bytes = nullptr;
+        MemAllocateMemory(static_cast<u32>(packet.size()), &block, &bytes, MID_GCLIENT, 0);
+        std::memcpy(bytes, packet.data(), packet.size());
+        NETRouteSend(&block, static_cast<u32>(packet.size()));
+        MemHandle got = 0;
+        u32 length = 0;
+        if (NETRouteReceive(1, &got, &length) == 0) MemFreeMemory(&got);
+      },
+      [&] {
+        u8* bytes = static_cast<u8*>(std::malloc(packet.size()));
+        std::memcpy(bytes, packet.data(), packet.size());
+        queue.push_back(bytes);
+        u8* got = queue.front();
+        queue.pop_front();
+        benchmark::DoNotOptimize(got);
+        std::free(got);
+      },
+      {.budgetSeconds = 10e-6});
   state.counters["bytes"] = static_cast<double>(packet.size());
-  state.counters["ratio_to_10us"] = ns / static_cast<double>(rounds) / kBudgetNs;
 }
 BENCHMARK(BM_LoopbackRound);
 
@@ -84,7 +94,8 @@ void BM_RecordPacketBuildAndParse(benchmark::State& state) {
   const std::vector<u8> record(446, 0x33);
   NetAddress own{};
   NETGetOwnAddress(&own);
-  for (auto _ : state) {
+  std::vector<u8> copy(446 + 26);
+  benchsupport::Paired(state, "vs_memcpy", [&] {
     u8* packet = nullptr;
     u32 length = 0;
     StartPacket(&packet, &length);
@@ -103,21 +114,13 @@ void BM_RecordPacketBuildAndParse(benchmark::State& state) {
     FreeElement(&data);
     FreeParsedPacket(&parsed);
     FreePacket(&packet, &length);
-  }
+  }, [&] {
+    std::memcpy(copy.data(), record.data(), record.size());
+    benchmark::DoNotOptimize(copy.data());
+  });
 }
 BENCHMARK(BM_RecordPacketBuildAndParse);
 
-// The reference: the same bytes copied once.
-void BM_RecordMemcpy(benchmark::State& state) {
-  const std::vector<u8> record(446 + 26, 0x33);
-  std::vector<u8> to(record.size());
-  for (auto _ : state) {
-    std::memcpy(to.data(), record.data(), record.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_RecordMemcpy);
 
 }  // namespace
 
@@ -129,17 +132,9 @@ void BM_IdlePoll(benchmark::State& state) {
   StartNetwork();
   NETOpenRole(nullptr, kRoleGameClient);
   NETPoll();
-  // Timed by the process's CPU clock: on a loaded machine the wall clock would count the time
-  // the poll waited for a core, not the time it took.
-  const auto start = benchsupport::CpuClock::now();
-  u64 polls = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(NETPoll());
-    ++polls;
-  }
-  const double ns =
-      std::chrono::duration<double, std::nano>(benchsupport::CpuClock::now() - start).count();
-  state.counters["ratio_to_1us"] = ns / static_cast<double>(polls) / 1000.0;
+  benchsupport::Paired(
+      state, "vs_clock_read", [] { benchmark::DoNotOptimize(NETPoll()); },
+      [] { benchmark::DoNotOptimize(os::GetTickCount()); }, {.budgetSeconds = 1e-6});
 }
 BENCHMARK(BM_IdlePoll);
 

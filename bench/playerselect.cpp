@@ -1,11 +1,12 @@
 // Building player select (with player creation, as the game does) over 64 stored players and 64
 // recorded rounds of the course (budget 30 ms), against reading the two screens' backgrounds
-// with the picture reader alone. Prints "vs_reading", the build's time over the reading, and
-// "vs_budget", its time over 30 ms.
+// with the picture reader alone, the two run in turns (support/paired.h). Prints "vs_reading",
+// the build's time over the reading, and "of_budget", its fastest time over 30 ms. (Each build
+// replaces the screens the one before made; with the allocator kept steady, benchmain.cpp, the
+// builds after the first few take the same time however many run.)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +31,7 @@
 #include "window/gadget.h"
 #include "window/window.h"
 #include "support/memscreen.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -84,21 +85,11 @@ Front& TheFront() {
   return front;
 }
 
-double ReadingSeconds() {
-  return benchsupport::BestReadingSeconds({kData + "/DATA/PLRSEL1.TGA", kData + "/DATA/PLRCRT.TGA"});
-}
-
 void BM_BuildPlayerSelect(benchmark::State& state) {
   TheFront();
-  const double reading = ReadingSeconds();
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    if (GscCreatePlayerSelectScreen() != 0) std::abort();
-  }
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
-  state.counters["vs_reading"] = each / reading;
-  state.counters["vs_budget"] = each / 0.030;
+  benchsupport::Paired(
+      state, "vs_reading", [] { if (GscCreatePlayerSelectScreen() != 0) std::abort(); },
+      benchsupport::ReadPictures{{kData + "/DATA/PLRSEL1.TGA", kData + "/DATA/PLRCRT.TGA"}}, {.budgetSeconds = 0.030});
 }
 BENCHMARK(BM_BuildPlayerSelect)->Unit(benchmark::kMillisecond);
 

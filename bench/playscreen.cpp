@@ -1,12 +1,12 @@
 // Building the play screen with its pictures (budget 30 ms), against reading the same picture
 // files with the picture readers alone; and one sample of the FB bar's swing meter (budget
-// 20 us), against filling the same three rows of the back buffer with a plain loop. Prints
-// "vs_reading" / "vs_fill", the time over the reference, and "vs_budget", the time over the
-// budget.
+// 20 us), against filling the same three rows of the back buffer with a plain loop. Each runs in
+// turns with its reference (support/paired.h) and prints "vs_reading" / "vs_fill", its time over
+// the reference, and "of_budget", its fastest time over the budget (the swing meter's for its 64
+// samples).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,7 +26,7 @@
 #include "window/gadget.h"
 #include "window/window.h"
 #include "support/memscreen.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void Build() {
 }
 
 // Every picture file the screen reads, read by the readers alone.
-double ReadingSeconds() {
+void ReadPictures() {
   static const char* const kNames[] = {
       "FLAGPOLE.TGA", "FLAGTOP.P24",  "FLAGLEFT.P24", "FLAGRGHT.P24", "GOLFBALL.TGA",
       "ECBEDGE.TGA",  "AIM.ANM",      "HOLENR.TGA",   "NAME_SM.TGA",  "BLUEPAN.TGA",
@@ -66,38 +66,25 @@ double ReadingSeconds() {
       "CHIPBAR.EGB",  "SHOWSTNC.EGB", "HIDESTNC.EGB", "CLBBAG.TGA",   "STNCBOX.TGA",
       "STANCE.TGA",   "STNCSMBK.TGA", "TEES.EGB",     "STNCOPEN.EGB", "STNCCLOS.EGB",
       "FOOTLEFT.EGB", "FOOTRGHT.TGA", "VIDEDGE.P24"};
-  double best = 1e9;
-  for (int round = 0; round < 10; ++round) {
-    const auto start = benchsupport::CpuClock::now();
-    for (const char* name : kNames) {
-      const std::string path = kData + "/DATA/" + name;
-      const std::string ext = path.substr(path.size() - 3);
-      MemHandle pixels = 0;
-      if (ext == "EGB" || ext == "ANM") {
-        AnmHeader header;
-        if (ScrLoadAnm(path.c_str(), &pixels, &header) != 0) std::abort();
-      } else {
-        PcxHeader header;
-        if (ScrLoadP24(path.c_str(), &pixels, &header) != 0) std::abort();
-      }
-      benchmark::DoNotOptimize(pixels);
-      MemFreeMemory(&pixels);
+  for (const char* name : kNames) {
+    const std::string path = kData + "/DATA/" + name;
+    const std::string ext = path.substr(path.size() - 3);
+    MemHandle pixels = 0;
+    if (ext == "EGB" || ext == "ANM") {
+      AnmHeader header;
+      if (ScrLoadAnm(path.c_str(), &pixels, &header) != 0) std::abort();
+    } else {
+      PcxHeader header;
+      if (ScrLoadP24(path.c_str(), &pixels, &header) != 0) std::abort();
     }
-    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-    best = std::min(best, spent.count());
+    benchmark::DoNotOptimize(pixels);
+    MemFreeMemory(&pixels);
   }
-  return best;
 }
 
 void BM_BuildPlayScreen(benchmark::State& state) {
   ThePlay();
-  const double reading = ReadingSeconds();
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) Build();
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
-  state.counters["vs_reading"] = each / reading;
-  state.counters["vs_budget"] = each / 0.030;
+  benchsupport::Paired(state, "vs_reading", Build, ReadPictures, {.budgetSeconds = 0.030});
 }
 BENCHMARK(BM_BuildPlayScreen)->Unit(benchmark::kMillisecond);
 
@@ -106,30 +93,27 @@ void BM_FbBarSample(benchmark::State& state) {
   ThePlay();
   constexpr int kSamples = 64;
   // The reference: the same rows filled by a plain loop, 3 x 200 pixels a sample.
-  const auto plainStart = benchsupport::CpuClock::now();
-  for (int round = 0; round < 1000; ++round) {
-    for (int row = 0; row < 3; ++row) {
-      u16* p = benchsupport::BackBuffer().data() + (460 + row) * 640 + 239;
-      std::fill(p, p + 200, static_cast<u16>(round + row));
-    }
-    benchmark::ClobberMemory();
-  }
-  const std::chrono::duration<double> plain = benchsupport::CpuClock::now() - plainStart;
-  const double plainEach = plain.count() / 1000;
-  i64 samples = 0;
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    MouResetFbBarMarks();
-    for (int i = 0; i < kSamples; ++i) {
-      const double v = i < kSamples / 2 ? 0.9 * i / (kSamples / 2) : 0.9 - 1.4 * (i - kSamples / 2) / (kSamples / 2);
-      MouUpdateFbBarForClub(0, i < kSamples / 2 ? 0 : 1, v, v / 2, 1);
-    }
-    samples += kSamples;
-  }
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(samples));
-  state.counters["vs_fill"] = each / plainEach;
-  state.counters["vs_budget"] = each / 20e-6;
+  u16 value = 0;
+  benchsupport::Paired(
+      state, "vs_fill",
+      [] {
+        MouResetFbBarMarks();
+        for (int i = 0; i < kSamples; ++i) {
+          const double v = i < kSamples / 2 ? 0.9 * i / (kSamples / 2) : 0.9 - 1.4 * (i - kSamples / 2) / (kSamples / 2);
+          MouUpdateFbBarForClub(0, i < kSamples / 2 ? 0 : 1, v, v / 2, 1);
+        }
+      },
+      [&value] {
+        for (int i = 0; i < kSamples; ++i) {
+          ++value;
+          for (int row = 0; row < 3; ++row) {
+            u16* p = benchsupport::BackBuffer().data() + (460 + row) * 640 + 239;
+            std::fill(p, p + 200, static_cast<u16>(value + row));
+          }
+          benchmark::ClobberMemory();
+        }
+      },
+      {.budgetSeconds = 20e-6 * kSamples});
 }
 BENCHMARK(BM_FbBarSample)->Unit(benchmark::kMicrosecond);
 

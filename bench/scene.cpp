@@ -1,8 +1,8 @@
 // What is drawn into the photograph each frame: an overlay frame of three 120 x 120 layers (save,
 // copy, mask, put and restore; budget 2 ms), the shadow's drape over the ground (ShdBuildMap,
 // 3 ms), the shadow's darkening of the photograph (ShdDraw, 1 ms) and a paint of the flag
-// (0.5 ms). Each prints "vs_copy", its time over a plain copy of the same pixels, and
-// "vs_budget", its time over its budget.
+// (0.5 ms). Each prints "vs_copy", its time over a plain copy of the same pixels run in turns
+// with it (support/paired.h), and "of_budget", its fastest time over its budget.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,30 +27,22 @@
 #include "sceneart.h"
 #include "window/window.h"
 #include "support/memscreen.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
 constexpr i32 kMetre = 65536;
 
 
-// Seconds a plain copy of `pixels` 16-bit pixels takes, the best of a few rounds.
-double CopySeconds(size_t pixels) {
-  std::vector<u16> from(pixels, 0x1234), to(pixels);
-  double best = 1e9;
-  for (int round = 0; round < 20; ++round) {
-    constexpr int kCopies = 50;
-    const auto start = benchsupport::CpuClock::now();
-    for (int i = 0; i < kCopies; ++i) {
-      std::memcpy(to.data(), from.data(), pixels * 2);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-    best = std::min(best, spent.count() / kCopies);
+// The reference: a plain copy of `pixels` 16-bit pixels.
+struct PlainCopy {
+  explicit PlainCopy(size_t pixels) : from(pixels, 0x1234), to(pixels) {}
+  void operator()() {
+    std::memcpy(to.data(), from.data(), from.size() * 2);
+    benchmark::DoNotOptimize(to.data());
   }
-  return best;
-}
+  std::vector<u16> from, to;
+};
 
 WorldPos At(f64 x, f64 y, f64 z) {
   return {static_cast<i32>(x * kMetre), static_cast<i32>(y * kMetre), static_cast<i32>(z * kMetre)};
@@ -82,15 +74,10 @@ Scene& TheScene() {
   return scene;
 }
 
-// Times the loop's body and prints its ratios to the plain copy and to the budget.
+// The body in turns with a plain copy of `pixels` pixels; its fastest time over the budget.
 template <typename Body>
-void Measure(benchmark::State& state, Body body, double copySeconds, double budgetSeconds) {
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) body();
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
-  state.counters["vs_copy"] = each / copySeconds;
-  state.counters["vs_budget"] = each / budgetSeconds;
+void Measure(benchmark::State& state, Body body, size_t pixels, double budgetSeconds) {
+  benchsupport::Paired(state, "vs_copy", body, PlainCopy(pixels), {.budgetSeconds = budgetSeconds});
 }
 
 // ---- overlay frame ----------------------------------------------------------------------------
@@ -130,7 +117,7 @@ void BM_OverlayFrameOfThreeLayers(benchmark::State& state) {
   }
   const OvlFrameHooks hooks{QueueThree, NoFlight, NoBall, NoPace, NoMarkers};
   OvlSetFrameHooksForTests(&hooks);
-  Measure(state, [] { OvlDrawFrame(0, 0); }, CopySeconds(3 * 120 * 120), 0.002);
+  Measure(state, [] { OvlDrawFrame(0, 0); }, 3 * 120 * 120, 0.002);
   OvlSetFrameHooksForTests(nullptr);
   for (OverlayLayer& l : gLayers) OvlFreeLayer(&l);
 }
@@ -144,7 +131,7 @@ void BM_ShadowBuildMap(benchmark::State& state) {
   i16 box[4];
   ShdGetBox(box);
   Measure(state, [] { benchmark::DoNotOptimize(ShdBuildMap()); },
-          CopySeconds(static_cast<size_t>((box[2] - box[0]) * (box[3] - box[1]))), 0.003);
+          static_cast<size_t>((box[2] - box[0]) * (box[3] - box[1])), 0.003);
 }
 BENCHMARK(BM_ShadowBuildMap)->Unit(benchmark::kMicrosecond);
 
@@ -155,7 +142,7 @@ void BM_ShadowDraw(benchmark::State& state) {
   i16 box[4];
   ShdGetBox(box);
   Measure(state, [&frame] { benchmark::DoNotOptimize(ShdDraw(frame++ % 12)); },
-          CopySeconds(static_cast<size_t>((box[2] - box[0]) * (box[3] - box[1]))), 0.001);
+          static_cast<size_t>((box[2] - box[0]) * (box[3] - box[1])), 0.001);
 }
 BENCHMARK(BM_ShadowDraw)->Unit(benchmark::kMicrosecond);
 
@@ -183,7 +170,7 @@ void BM_FlagPaint(benchmark::State& state) {
   FlgShowWindow();
   i16 a[4];
   FlgGetArea(a);
-  Measure(state, [area] { WinSendMessage(area, kWmPaint, 0, 0); }, CopySeconds(static_cast<size_t>(a[2] * a[3])),
+  Measure(state, [area] { WinSendMessage(area, kWmPaint, 0, 0); }, static_cast<size_t>(a[2] * a[3]),
           0.0005);
   FlgExit();
   WinDestroyWindow(&play);

@@ -1,12 +1,11 @@
 // Refreshing the score card's standings page for a field of 64 players after nine holes (budget
 // 5 ms): the standings sorted, 16 rows of names, handicaps and twelve cells each rewritten.
-// Prints "vs_budget", the refresh's time over 5 ms, and "vs_texts", its time over setting the
-// same number of texts (16 rows of 14 windows) straight into their windows, the floor any
-// refresh of those windows pays.
+// Prints "vs_texts", its time over setting the same number of texts (16 rows of 14 windows)
+// straight into their windows, the floor any refresh of those windows pays, the two run in turns
+// (support/paired.h); and "of_budget", the refresh's fastest time over 5 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +28,7 @@
 #include "window/gadget.h"
 #include "window/window.h"
 #include "window/winlooks.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -110,35 +109,22 @@ Field& TheField() {
 
 // The same texts set straight into the page's windows: 16 rows of 12 cells, a name and a
 // handicap.
-double TextsSeconds() {
-  double best = 1e9;
-  for (int round = 0; round < 20; ++round) {
-    const auto start = benchsupport::CpuClock::now();
-    for (u16 row = 0; row < 16; ++row) {
-      for (u16 c = 0; c < kScdCellsPerRow; ++c) {
-        const WindowID wid = static_cast<WindowID>(kScdCellIdBase + row * kScdCellsPerRow + c);
-        WinSetWindowString(WinGetWinHandleFromWindowID(wid), " 4", 0xA00);
-      }
-      for (u16 k = 0; k < 2; ++k) {
-        WinSetWindowString(WinGetWinHandleFromWindowID(static_cast<WindowID>(kScdNameIdBase + 2 * row + k)),
-                           "Number, Golfer 00", 0x900);
-      }
+void SetTexts() {
+  for (u16 row = 0; row < 16; ++row) {
+    for (u16 c = 0; c < kScdCellsPerRow; ++c) {
+      const WindowID wid = static_cast<WindowID>(kScdCellIdBase + row * kScdCellsPerRow + c);
+      WinSetWindowString(WinGetWinHandleFromWindowID(wid), " 4", 0xA00);
     }
-    const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-    best = std::min(best, spent.count());
+    for (u16 k = 0; k < 2; ++k) {
+      WinSetWindowString(WinGetWinHandleFromWindowID(static_cast<WindowID>(kScdNameIdBase + 2 * row + k)),
+                         "Number, Golfer 00", 0x900);
+    }
   }
-  return best;
 }
 
 void BM_RefreshStandingsOf64(benchmark::State& state) {
   TheField();
-  const double texts = TextsSeconds();
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) ScdRefreshScoreCard();
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double each = spent.count() / std::max<double>(1.0, static_cast<double>(state.iterations()));
-  state.counters["vs_texts"] = each / texts;
-  state.counters["vs_budget"] = each / 0.005;
+  benchsupport::Paired(state, "vs_texts", ScdRefreshScoreCard, SetTexts, {.budgetSeconds = 0.005});
 }
 BENCHMARK(BM_RefreshStandingsOf64)->Unit(benchmark::kMillisecond);
 

@@ -5,8 +5,9 @@
 // when TEEMARK_WINDOWED is set, so no scaling onto a desktop is measured. Together they must cost
 // under 1 ms on one core. Two ratios are printed: "vs_sdl", the whole update over SDL's own
 // update and present of a 640x480 5-6-5 streaming texture in a window of its own (the same
-// renderer, what any SDL program pays to show a frame), and "vs_1ms", the whole update over the
-// 1 ms budget. All in CPU time.
+// renderer, what any SDL program pays to show a frame), the two run in turns
+// (support/paired.h), and "of_budget", the fastest update over the 1 ms budget. All in CPU time
+// of the benchmark's thread.
 #include "display/screen.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -22,57 +22,53 @@
 #include "core/memory.h"
 #include "display/ddraw.h"
 #include "platform/display.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
-constexpr size_t kScreenBytes = 640 * 480 * 2;
-
-// Seconds (CPU) SDL itself takes to show one whole 5-6-5 frame: the texture updated, the
-// renderer cleared, the texture copied and presented, in a 640x480 window made as the game
-// makes its own (headless: the software renderer), the best of a few rounds. Negative when no
-// window can be opened.
-double SdlPresentSeconds() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-  if (headless) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  }
-  SDL_Window* window = SDL_CreateWindow("SDL anchor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
-  SDL_Renderer* renderer = window == nullptr ? nullptr
-                           : headless        ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
-                                             : SDL_CreateRenderer(window, -1, 0);
-  SDL_Texture* texture = renderer == nullptr ? nullptr
-                                             : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
-                                                                 SDL_TEXTUREACCESS_STREAMING, 640, 480);
-  double best = -1;
-  if (texture != nullptr) {
-    SDL_RenderSetLogicalSize(renderer, 640, 480);
-    std::vector<u16> pixels(640 * 480);
-    best = 1e9;
-    for (int round = 0; round < 10; ++round) {
-      constexpr int kFrames = 20;
-      const auto start = benchsupport::CpuClock::now();
-      for (int i = 0; i < kFrames; ++i) {
-        pixels[static_cast<size_t>(round * kFrames + i)] ^= 0xFFFF;  // a frame that changed
-        SDL_UpdateTexture(texture, nullptr, pixels.data(), 640 * 2);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-      }
-      const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-      best = std::min(best, spent.count() / kFrames);
+// SDL itself showing one whole 5-6-5 frame: the texture updated, the renderer cleared, the
+// texture copied and presented, in a 640x480 window made as the game makes its own (headless:
+// the software renderer). `ready` is false when no window can be opened.
+struct SdlPresent {
+  SdlPresent() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (headless) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
+    window = SDL_CreateWindow("SDL anchor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+    renderer = window == nullptr ? nullptr
+               : headless        ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
+                                 : SDL_CreateRenderer(window, -1, 0);
+    texture = renderer == nullptr
+                  ? nullptr
+                  : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 640, 480);
+    if (texture != nullptr) SDL_RenderSetLogicalSize(renderer, 640, 480);
   }
-  if (texture != nullptr) SDL_DestroyTexture(texture);
-  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-  if (window != nullptr) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return best;
-}
+  ~SdlPresent() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  bool ready() const { return texture != nullptr; }
+  void operator()() {
+    pixels[changed] ^= 0xFFFF;  // a frame that changed
+    changed = (changed + 641) % pixels.size();
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), 640 * 2);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<u16> pixels = std::vector<u16>(640 * 480);
+  size_t changed = 0;
+};
 
 intptr_t IgnoreEvents(unsigned, uintptr_t, intptr_t) { return 0; }
 
@@ -108,26 +104,22 @@ struct Screen {
 
 void BM_FullScreenUpdateWithCursor(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  const double sdlSeconds = SdlPresentSeconds();
+  SdlPresent sdl;
   Screen screen;
-  if (!screen.windowed || sdlSeconds <= 0) {
+  if (!screen.windowed || !sdl.ready()) {
     state.SkipWithError("no window could be opened to present in");
     return;
   }
   i16 x = 0;
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    ScrAddDirtyRect(0, 0, 640, 480);
-    ScrSetCursorPosition(x, 240);
-    x = static_cast<i16>((x + 7) % 640);
-    benchmark::DoNotOptimize(ScrUpdateScreen());
-  }
-  const std::chrono::duration<double> spent = benchsupport::CpuClock::now() - start;
-  const double perUpdate = spent.count() / static_cast<double>(state.iterations());
-  state.counters["vs_sdl"] = perUpdate / sdlSeconds;
-  state.counters["vs_1ms"] = perUpdate / 1e-3;
-  state.counters["sdl_us"] = sdlSeconds * 1e6;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+  benchsupport::Paired(
+      state, "vs_sdl",
+      [&x] {
+        ScrAddDirtyRect(0, 0, 640, 480);
+        ScrSetCursorPosition(x, 240);
+        x = static_cast<i16>((x + 7) % 640);
+        benchmark::DoNotOptimize(ScrUpdateScreen());
+      },
+      sdl, {.budgetSeconds = 1e-3});
 }
 BENCHMARK(BM_FullScreenUpdateWithCursor)->Unit(benchmark::kMicrosecond);
 

@@ -1,11 +1,13 @@
-// The sound output's two hot paths, on one core. The targets: one second of output with 8
-// busy voices and the stream mixed in under 5 ms (printed as a share of real time), and 1 MiB of
-// ring samples decoded under 1 ms (printed as a ratio to copying 1 MiB).
+// The sound output's two hot paths, on one core, each run in turns with a reference
+// (support/paired.h). The targets: one second of output with 8 busy voices and the stream mixed
+// in under 5 ms, against a plain mix of nine 16-bit sources into the same second of stereo
+// ("vs_plain_mix"); and 1 MiB of ring samples decoded under 1 ms, against copying 1 MiB
+// ("vs_memcpy"). "of_budget" is the fastest time over the target.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +16,7 @@
 #include "sound/driver.h"
 #include "sound/manager.h"
 #include "sound/stream.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -33,21 +35,48 @@ void StartBusySound() {
   for (u32 voice = 0; voice < 8; ++voice) SndDrvQueuePlay(voice, static_cast<i32>(voice * 4), 1, 0, 100, 0, 0x10000, 0, 0);
 }
 
+// The reference: nine 16-bit sources (eight voices and the stream) at their own volumes summed
+// into a second of stereo output, clamped, with no resampling.
+struct PlainMix {
+  PlainMix() : sources(9, std::vector<int16_t>(size_t{aud::kDeviceRate})), out(size_t{aud::kDeviceRate} * 2) {
+    u32 seed = 7;
+    for (auto& source : sources) {
+      for (int16_t& sample : source) {
+        seed = seed * 1664525 + 1013904223;
+        sample = static_cast<int16_t>(seed >> 16);
+      }
+    }
+  }
+  void operator()() {
+    for (size_t i = 0; i < aud::kDeviceRate; ++i) {
+      int left = 0, right = 0;
+      for (size_t v = 0; v < sources.size(); ++v) {
+        const int sample = sources[v][i] * static_cast<int>(100 + v) >> 8;
+        left += sample;
+        right += sample >> 1;
+      }
+      out[2 * i] = static_cast<int16_t>(std::clamp(left, -32768, 32767));
+      out[2 * i + 1] = static_cast<int16_t>(std::clamp(right, -32768, 32767));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  std::vector<std::vector<int16_t>> sources;
+  std::vector<int16_t> out;
+};
+
 void BM_OneSecondOfOutput(benchmark::State& state) {
   StartBusySound();
   std::vector<int16_t> out(size_t{aud::kDeviceRate} * 2);
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    SndFeedStream();
-    SndService();
-    aud::RenderFrames(aud::kDeviceRate, out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
+  benchsupport::Paired(
+      state, "vs_plain_mix",
+      [&] {
+        SndFeedStream();
+        SndService();
+        aud::RenderFrames(aud::kDeviceRate, out.data());
+        benchmark::DoNotOptimize(out.data());
+      },
+      PlainMix{}, {.budgetSeconds = 5e-3});
   state.counters["busy voices"] = static_cast<double>(SndBusyVoiceCount());
-  // Work per second of sound, in per cent of real time: the target is below 0.5 %.
-  const double each = std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  state.counters["% of real time"] = each * 100;
 }
 BENCHMARK(BM_OneSecondOfOutput)->Unit(benchmark::kMillisecond);
 
@@ -63,46 +92,23 @@ std::vector<u8> RingCode() {
   return code;
 }
 
-// Seconds to copy 1 MiB, the reference the decoder is measured against.
-double CopySeconds() {
-  std::vector<u8> from(kSndRingBytes, 1);
-  std::vector<u8> to(kSndRingBytes);
-  constexpr int kRounds = 200;
-  const auto start = benchsupport::CpuClock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    from[static_cast<size_t>(i)] = static_cast<u8>(i);
-    std::memcpy(to.data(), from.data(), to.size());
-    benchmark::DoNotOptimize(to.data());
-  }
-  return std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count() / kRounds;
-}
-
 void BM_DecodeOneMebibyte(benchmark::State& state) {
   const std::vector<u8> code = RingCode();
   std::vector<i16> ring(kSndRingBytes / 2);
-  const double copy = CopySeconds();
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    SndDecodeWords(code.data(), kRingWords, 0, ring.data());
-    benchmark::DoNotOptimize(ring.data());
-  }
-  const double each = std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSndRingBytes);
-  state.counters["ratio to memcpy"] = each / copy;
-}
-BENCHMARK(BM_DecodeOneMebibyte)->Unit(benchmark::kMicrosecond);
-
-// The reference: copying the same 1 MiB.
-void BM_CopyOneMebibyte(benchmark::State& state) {
   std::vector<u8> from(kSndRingBytes, 1);
   std::vector<u8> to(kSndRingBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size());
-    benchmark::DoNotOptimize(to.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSndRingBytes);
+  benchsupport::Paired(
+      state, "vs_memcpy",
+      [&] {
+        SndDecodeWords(code.data(), kRingWords, 0, ring.data());
+        benchmark::DoNotOptimize(ring.data());
+      },
+      [&] {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+      },
+      {.budgetSeconds = 1e-3});
 }
-BENCHMARK(BM_CopyOneMebibyte)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeOneMebibyte)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The video player's frames. Targets: a fly-over frame (112 x 168) decoded, paletted and
 // enlarged into its 232 x 176 window, and a sting frame (230 x 172) decoded and drawn, each
-// under 0.5 ms. Each prints "of_target" (its time over 0.5 ms, below 1 is within it) and
-// "vs_memcpy" (its time over a plain memcpy of the frame's pixels).
+// under 0.5 ms. Each prints "vs_memcpy" (its time over a plain memcpy of the frame's pixels, run
+// in turns with it: support/paired.h) and "of_budget" (its fastest time over 0.5 ms, below 1 is
+// within it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +17,7 @@
 #include "evf.h"
 #include "platform/system.h"
 #include "window/window.h"
-#include "support/cpuclock.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -46,17 +47,15 @@ MkVideo Scene(int w, int h, int frames) {
   return v;
 }
 
-double MemcpySeconds(size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes);
-  const auto start = benchsupport::CpuClock::now();
-  constexpr int kRounds = 20000;
-  for (int i = 0; i < kRounds; ++i) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    a[static_cast<size_t>(i) % bytes] ^= 1;
+// The reference: a plain copy of the frame's pixels.
+struct PlainCopy {
+  explicit PlainCopy(size_t bytes) : from(bytes, 1), to(bytes) {}
+  void operator()() {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
   }
-  return std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count() / kRounds;
-}
+  std::vector<uint8_t> from, to;
+};
 
 bool Open(int w, int h, const char* name) {
   os::MarkMainThread();
@@ -72,12 +71,6 @@ bool Open(int w, int h, const char* name) {
   return VidLoad(name) == 0;
 }
 
-void Report(benchmark::State& state, double seconds, size_t bytes) {
-  const double each = seconds / static_cast<double>(state.iterations());
-  state.counters["of_target"] = each / 0.0005;
-  state.counters["vs_memcpy"] = each / MemcpySeconds(bytes);
-}
-
 void BM_FlybyFrameDecodedAndEnlarged(benchmark::State& state) {
   if (!Open(112, 168, "/tmp/bench_flyby.evf")) {
     state.SkipWithError("cannot make the video");
@@ -87,13 +80,14 @@ void BM_FlybyFrameDecodedAndEnlarged(benchmark::State& state) {
   void* p = nullptr;
   MemAllocateMemory(232 * 176 * 2, &window, &p, MID_VID, 0);
   u16 frame = 0;
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    VidDecodeFrame(frame);
-    VidEnlarge(window, 7);
-    frame = static_cast<u16>((frame + 1) % VidGetFrameCount());
-  }
-  Report(state, std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count(), 112 * 168 * 2);
+  benchsupport::Paired(
+      state, "vs_memcpy",
+      [&] {
+        VidDecodeFrame(frame);
+        VidEnlarge(window, 7);
+        frame = static_cast<u16>((frame + 1) % VidGetFrameCount());
+      },
+      PlainCopy(112 * 168 * 2), {.budgetSeconds = 0.5e-3});
   MemFreeMemory(&window);
   VidClose();
 }
@@ -109,12 +103,13 @@ void BM_StingFrameDrawn(benchmark::State& state) {
   MemAllocateMemory(230 * 172 * 2, &window, &p, MID_VID, 0);
   VidSetKeyedDraw(0);
   u16 frame = 0;
-  const auto start = benchsupport::CpuClock::now();
-  for (auto _ : state) {
-    VidDrawFrame(window, frame, 0x7FFE);
-    frame = static_cast<u16>((frame + 1) % VidGetFrameCount());
-  }
-  Report(state, std::chrono::duration<double>(benchsupport::CpuClock::now() - start).count(), 230 * 172 * 2);
+  benchsupport::Paired(
+      state, "vs_memcpy",
+      [&] {
+        VidDrawFrame(window, frame, 0x7FFE);
+        frame = static_cast<u16>((frame + 1) % VidGetFrameCount());
+      },
+      PlainCopy(230 * 172 * 2), {.budgetSeconds = 0.5e-3});
   VidSetKeyedDraw(1);
   MemFreeMemory(&window);
   VidClose();

@@ -1,15 +1,13 @@
 // The benchmarks' main. Each benchmark runs ten times (0.2 s each, unless the command line asks
-// otherwise) and the fastest of them is the figure, shown as `_min` beside the mean, median and
-// spread: CPU time still grows when the machine is busy (other programs' work evicts this one's
-// caches, and the cores this machine's processors run on are shared), and the fastest run is the
-// one least disturbed. Measured with a parallel build running: the medians of five half-second
-// runs moved 30 to 70 % from the idle figures where the fastest run stayed near them. (Runs much
-// shorter than 0.2 s showed the first iterations' cold caches instead.) The load average is
-// printed before and after, and a run whose wall time exceeds 1.2 times its CPU time is named:
-// it waited, or the machine was busy, and its wall-clock figures say little. The budgets' ratios
-// are made from CPU time (cpuclock.h, or Google Benchmark's own rate counters, which divide by
-// CPU time).
+// otherwise); the aggregates shown are the mean, median, spread and, as `_min`, the fastest run.
+// A benchmark's figure is a ratio to a reference run in turns with it (support/paired.h), and
+// what scripts/bench reports is the median of the ten runs' figures. Absolute CPU time still
+// grows when the machine is busy (other programs' work evicts this one's caches, and the cores
+// this machine's processors run on are shared), which is why the figures are ratios. The load
+// average is printed before and after, and a run whose wall time exceeds 1.2 times its CPU time
+// is named: it waited, or the machine was busy, and its wall-clock figures say little.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -105,6 +103,13 @@ bool Given(int argc, char** argv, const char* flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator kept steady: glibc maps big blocks afresh and gives the heap's top back to the
+  // system by thresholds that it moves as blocks come and go, so the same screen built again and
+  // again took 6 ms for a while and 60 ms the next time (its pictures' pages faulted in anew).
+  // Every block from the heap, and the heap never trimmed: after its first round a benchmark
+  // measures its own work, not where the allocator's thresholds stand.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::vector<std::string> args(argv, argv + argc);
   if (!Given(argc, argv, "--benchmark_repetitions")) args.emplace_back("--benchmark_repetitions=10");
   if (!Given(argc, argv, "--benchmark_min_time")) args.emplace_back("--benchmark_min_time=0.2");

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -75,22 +74,18 @@ inline void LoadScreenLooks(const std::string& data) {
   GamRegisterClasses();
 }
 
-// The best of ten times of reading the pictures with the picture reader alone: the reference a
-// screen's build is measured against.
-inline double BestReadingSeconds(const std::vector<std::string>& names) {
-  double best = 1e9;
-  for (int round = 0; round < 10; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+// Reading the pictures with the picture reader alone, once: the reference a screen's build is
+// measured against (support/paired.h runs the two in turns).
+struct ReadPictures {
+  std::vector<std::string> names;
+  void operator()() const {
     for (const std::string& name : names) {
       PictureRecord picture;
       if (ScrLoadPicture(name.c_str(), &picture) != 0) std::abort();
       benchmark::DoNotOptimize(picture.pixels);
       ScrFreePicture(&picture);
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    best = std::min(best, spent.count());
   }
-  return best;
-}
+};
 
 }  // namespace benchsupport

@@ -372,7 +372,7 @@
   X(kTxtUnknownName, 534) \
   X(kTxtConnectRefused, 535) \
   X(kTxtConnectFailed, 536) \
-  X(kTxtConnectionLost, 537) \
+  X(kTxtConnectTimedOut, 537) \
   X(kTxtOnePlayerReady, 538) \
   X(kTxtNotAllReady, 539) \
   X(kTxtTooManyReady, 540) \

@@ -9,7 +9,6 @@
 #include "core/memory.h"
 #include "course/course.h"
 #include "course/landscape.h"
-#include "sim/ballflight.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -393,7 +392,7 @@ void CamScreenToGroundRay(CamScreenPoint screen, WorldPos* out, i16 slot) {
   // A depth at or behind the eye has no ray in front: look 1 m ahead at least.
   if (far.z > -kOneMetre) far.z = -kOneMetre;
   CamScreenToWorld(screen, &far, slot);
-  BflIntersectGround(&eye, out, &far);
+  SplIntersectGround(&eye, out, &far);
 }
 
 // ---- angles of screen rays --------------------------------------------------------------------

@@ -10,7 +10,6 @@
 #include "course/landscape.h"
 #include "course/materials.h"
 #include "course/solids.h"
-#include "sim/ballflight.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -460,9 +459,10 @@ Fixed ToFixed(f64 metres) {
   return static_cast<Fixed>(std::clamp(std::trunc(metres * kFixed), -2147483648.0, 2147483647.0));
 }
 
-// The whole test; a probe bounces nothing and sends no facts (only whether something is met
-// matters to it).
-u16 TestPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], bool probe) {
+// The whole test; a probe (no flight) bounces nothing and sends no facts (only whether
+// something is met matters to it).
+u16 TestPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], const ColFlight* flight) {
+  const bool probe = flight == nullptr;
   Contact c;
   TestPictures(*start, *end, &c);
   TestShapes(*start, *end, &c);
@@ -474,9 +474,9 @@ u16 TestPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], bool 
     RotateShape(c.normal, c.shape);
   }
   bool told = false;
-  if (c.cls == kTree && !probe && BflGetFirstLandingStep() == kNotLanded) {
-    BflNoteFact(36, -1);
-    BflNoteFact(37, -1000);
+  if (c.cls == kTree && !probe && flight->firstLandingStep() == kNotLanded) {
+    flight->noteFact(36, -1);
+    flight->noteFact(37, -1000);
     told = true;
   }
   if (c.cls == kTree && c.material == kColFoliage) {
@@ -507,7 +507,7 @@ u16 TestPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], bool 
   ColRotateXZ(&s[0], &s[1], angle1);
   ColRotateXZ(&s[1], &s[2], angle2);
   const u16 material = ClampMaterial(c.material);
-  if (!probe) BflBounceOffObject(v, s, static_cast<u8>(material));
+  if (!probe) flight->bounce(v, s, static_cast<u8>(material));
   ColRotateXZ(&s[1], &s[2], -angle2);
   ColRotateXZ(&s[0], &s[1], -angle1);
   ColRotateXZ(&v[1], &v[2], -angle2);
@@ -528,9 +528,9 @@ u16 TestPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], bool 
     }
   }
   *end = contact;
-  if (!told && !probe && BflGetFirstLandingStep() == kNotLanded) {
-    BflNoteFact(36, material == kColWater ? 4 : -2);
-    BflNoteFact(37, -1000);
+  if (!told && !probe && flight->firstLandingStep() == kNotLanded) {
+    flight->noteFact(36, material == kColWater ? 4 : -2);
+    flight->noteFact(37, -1000);
   }
   return material;
 }
@@ -665,8 +665,8 @@ u16 ColPlaneCrossing(f64 a, f64 b, f64 level, f64* t) {
 
 // ---- the path test --------------------------------------------------------------------------------
 
-u16 ColTestBallPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3]) {
-  return TestPath(start, end, spin, velocity, false);
+u16 ColTestSegment(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], const ColFlight& flight) {
+  return TestPath(start, end, spin, velocity, &flight);
 }
 
 u16 ColProbeWaterColumn(const WorldPos* point) {
@@ -721,7 +721,7 @@ u16 ColProbeWaterColumn(const WorldPos* point) {
     WorldPos b{point->x, static_cast<Fixed>(to), point->z};
     f64 spin[3] = {0, 0, 0};
     f64 velocity[3] = {0, 0, 0};
-    return TestPath(&a, &b, spin, velocity, true) != 0;
+    return TestPath(&a, &b, spin, velocity, nullptr) != 0;
   };
   i64 y = low;
   for (i64 i = 0; i < steps; ++i, y += 0x20000) {

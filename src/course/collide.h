@@ -1,10 +1,12 @@
 // The ball's path against the current hole's solids.
 //
-// Every step of a flight, roll or bounce is a short straight segment. ColTestBallPath tests it
+// Every step of a flight, roll or bounce is a short straight segment. ColTestSegment tests it
 // against the shaped solids of the COLL table (boxes, spheres, cylinders, plates, meshes) and
 // the upright pictures of the BMAP table (trees and other cut-outs), keeps the nearest, turns
 // velocity and spin into a frame whose y axis is the surface normal, lets the flight bounce
-// them there (BflBounceOffObject), turns them back and puts the ball at the point of contact.
+// them there, turns them back and puts the ball at the point of contact. The flight lies on the
+// floor above: its caller hands the test the flight's bounce, its first landing and its facts
+// (ColFlight); the flight's own test of a step is ColTestBallPath (sim/flightsolids.h).
 // Foliage lets the ball through, slowing it. All arithmetic is in doubles, in metres relative
 // to the solid; positions come and go as 16.16 WorldPos.
 //
@@ -70,13 +72,22 @@ inline constexpr u16 kColFoliage = 13;
 inline constexpr u16 kColWood = 14;
 inline constexpr u16 kColWater = 15;
 
+// What the test asks of the flight whose ball it bounces: the bounce in the contact frame
+// (BflBounceOffObject), the step of the flight's first landing (0x7FFF before it) and a
+// commentary fact noted for the flight's end (BflNoteFact).
+struct ColFlight {
+  void (*bounce)(f64 velocity[3], f64 spin[3], u8 material);
+  u16 (*firstLandingStep)();
+  void (*noteFact)(u16 fact, i32 value);
+};
+
 // 0: no solid met (or only one the ball is leaving). 13: through foliage (the velocity is
 // slowed, nothing else changed). Otherwise the material of the solid hit: velocity and spin
 // hold the bounced vectors and *end the point of contact (pulled back a twentieth toward the
 // start, or the start itself when it lies within 0.05 m of it, except in water). Before the
 // flight's first landing, commentary facts 36 and 37 say what the ball hit. With no solids
 // loaded nothing is met.
-u16 ColTestBallPath(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3]);
+u16 ColTestSegment(WorldPos* start, WorldPos* end, f64 spin[3], f64 velocity[3], const ColFlight& flight);
 
 // 1 when a vertical probe through the height range of the water solids standing over the
 // point meets a solid, else 0. The probe bounces nothing and tells the commentary nothing.
@@ -84,6 +95,6 @@ u16 ColProbeWaterColumn(const WorldPos* point);
 
 // ---- for the tests --------------------------------------------------------------------------
 
-// The contact of the last ColTestBallPath that met a solid: 1 a shaped primitive, 2 a mesh,
+// The contact of the last ColTestSegment that met a solid: 1 a shaped primitive, 2 a mesh,
 // 3 a tree, 4 another picture; 0 before any.
 u16 ColGetLastContactClass();

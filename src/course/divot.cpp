@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "course/camera.h"
 #include "course/collide.h"
+#include "sim/flightsolids.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/shadow.h"

@@ -392,6 +392,40 @@ i32 SplGetGroundHeight(const WorldPos* point) {
   return SysPatchEvaluate(gLandscape.patch.u, gLandscape.patch.v, gLandscape.patch.k);
 }
 
+f64 SplIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end) {
+  f64 ha = static_cast<f64>(start->y) - SplGetGroundHeight(start);
+  if (ha <= 0) {
+    *out = *start;
+    out->y = SplGetGroundHeight(start);
+    return 0.0;
+  }
+  f64 hb = static_cast<f64>(end->y) - SplGetGroundHeight(end);
+  if (hb > 0) {
+    *out = *end;
+    return 1.0;
+  }
+  f64 ta = 0.0, tb = 1.0, t = 1.0;
+  WorldPos m = *end;
+  for (int i = 0; i < 16; ++i) {
+    t = ta + (tb - ta) * ha / (ha - hb);
+    m.x = start->x + static_cast<Fixed>((end->x - static_cast<f64>(start->x)) * t);
+    m.y = start->y + static_cast<Fixed>((end->y - static_cast<f64>(start->y)) * t);
+    m.z = start->z + static_cast<Fixed>((end->z - static_cast<f64>(start->z)) * t);
+    const f64 hm = static_cast<f64>(m.y) - SplGetGroundHeight(&m);
+    if (std::fabs(hm) < 16.0) break;
+    if (hm > 0) {
+      ta = t;
+      ha = hm;
+    } else {
+      tb = t;
+      hb = hm;
+    }
+  }
+  m.y = SplGetGroundHeight(&m);
+  *out = m;
+  return t;
+}
+
 void SplGetGroundSlope(const WorldPos* point, i32* gx, i32* gz) {
   if (!FindCellFresh(point->x, point->z)) {
     gLandscape.patch.onGround = false;

@@ -68,6 +68,13 @@ u16 SplHasLandscape();
 
 // Ground height (16.16 m) under the point's x and z (y is ignored); 3276800 off the landscape.
 i32 SplGetGroundHeight(const WorldPos* point);
+// Where the segment from *start to *end meets the ground, found by repeated interpolation
+// between the heights above ground at its two ends (at most 16 steps, stopping within 16/65536 m
+// of the ground): *out is that point with y the ground height there, and the result the
+// fraction of the segment before it. A start at or under the ground is the meeting point
+// itself (0); an end still above the ground means none is met (*out the end, 1). The flight's
+// bounces and the camera's ray to the ground both find the ground so.
+f64 SplIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end);
 // Ground gradient: gx = dh/dx, gz = dh/dz in 16.16 (65536 is a rise of 1 m per metre); both 0
 // off the landscape.
 void SplGetGroundSlope(const WorldPos* point, i32* gx, i32* gz);

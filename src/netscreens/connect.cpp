@@ -402,6 +402,9 @@ void TimedOut() {
   NscSetNetStage(kCnxAbandoned);
   NscSend(kCnxConnectButton, kWmEnable);
   ScrSetCursor(0);
+  // The player is told, as a driver's own time-out tells him (a timed-out result, kind 1): else
+  // the connect message just goes and Connect comes back as if nothing had been tried.
+  NmwShowConnectionResult(1, 0);
   WinRepaintAll();
 }
 

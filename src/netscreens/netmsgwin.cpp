@@ -294,7 +294,7 @@ NmwConnectionResult NmwConnectionResultFor(u32 kind, u32 code) {
   if (kind == 0) return {code == 216 ? kTxtConnectRefused : kTxtConnectFailed, 4, 0};
   if (code == 1) return {kTxtConnectDone, 4, 0};
   if (code == 4) return {kTxtServerGone, 8, kNmwReconnectClass};
-  return {kTxtConnectionLost, 4, 0};
+  return {kTxtConnectTimedOut, 4, 0};
 }
 
 void NmwCloseEditBox() {

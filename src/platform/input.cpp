@@ -158,6 +158,10 @@ struct Devices {
   int headlessOverride = -1;
 
   std::array<uint8_t, kKeyCount> keys{};
+  // A tap whose press and release both arrive before the next read (a quick key on a busy
+  // machine: one pump holds both events) stays down for that one read, else it is never seen.
+  std::array<uint8_t, kKeyCount> unread{};
+  std::array<uint8_t, kKeyCount> upAfterRead{};
 
   std::array<MouseRecord, kMouseBufferCapacity> ring{};
   uint32_t ringHead = 0;  // index of the oldest record
@@ -217,6 +221,8 @@ void LoseFocus() {
   gDev.keyboardAcquired = false;
   if (gDev.mouseAcquired) UnacquireMouse();
   gDev.keys.fill(0);
+  gDev.unread.fill(0);
+  gDev.upAfterRead.fill(0);
   gDev.immediate = MouseState{};
 }
 
@@ -354,7 +360,16 @@ void Dispatch(const SDL_Event& event) {
     case SDL_KEYUP: {
       if (event.key.repeat != 0) break;
       const uint8_t dik = DikFromScancode(event.key.keysym.scancode);
-      if (dik != 0) gDev.keys[dik] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+      if (dik == 0) break;
+      if (event.type == SDL_KEYDOWN) {
+        gDev.keys[dik] = 0x80;
+        gDev.unread[dik] = 1;
+        gDev.upAfterRead[dik] = 0;
+      } else if (gDev.unread[dik] != 0) {
+        gDev.upAfterRead[dik] = 1;
+      } else {
+        gDev.keys[dik] = 0;
+      }
       break;
     }
     case SDL_TEXTINPUT: {
@@ -973,6 +988,11 @@ Status GetKeyboardState(std::span<uint8_t, kKeyCount> state) {
     return Status::kInputLost;
   }
   std::copy(gDev.keys.begin(), gDev.keys.end(), state.begin());
+  for (uint32_t k = 0; k < kKeyCount; ++k) {
+    if (gDev.upAfterRead[k] != 0) gDev.keys[k] = 0;
+  }
+  gDev.unread.fill(0);
+  gDev.upAfterRead.fill(0);
   NoteRead(Device::kKeyboard);
   return Status::kOk;
 }

@@ -85,12 +85,18 @@ void DestroyScreen() {
   WinDestroyWindow(&screen);
 }
 
+// The plate at the lower right holds the mode's button over Back, one width and one left edge:
+// both are the wide tab (three-state type 2), so Load or Save and Back read as one column. Load
+// and Back share a procedure and are told apart by their window id, Back being 2009.
+constexpr u16 kPlateX = 490;
+constexpr u16 kWideTab = 0x1210;
+
 ErrorCode CreateButtons(WinHandle panel, u16 mode) {
   ScrSetFont(kFontDetails);
   ErrorCode error = kErrNone;
   if (mode == 0) {
-    error = GscCreateButton(panel, {0, kBackLoadClass, 490, 378, 0, 0, kWsEnabled, 0, kTxtStart,
-                                    0x1210, 32, 47},
+    error = GscCreateButton(panel, {0, kBackLoadClass, kPlateX, 378, 0, 0, kWsEnabled, 0, kTxtStart,
+                                    kWideTab, 32, 47},
                             GscButtonKind::kThreeState, &g_loadButton);
     if (error == kErrNone) {
       error = GscCreateTextControl(panel, {0, kTextClass, 71, 378, 199, 18, kWsEnabled, 0,
@@ -103,13 +109,13 @@ ErrorCode CreateButtons(WinHandle panel, u16 mode) {
                               GscButtonKind::kPush);
     }
   } else {
-    error = GscCreateButton(panel, {0, kSaveClass, 499, 378, 0, 0, kWsEnabled, 0, kTxtSave, 0x1210,
-                                    32, 33},
-                            GscButtonKind::kPush);
+    error = GscCreateButton(panel, {0, kSaveClass, kPlateX, 378, 0, 0, kWsEnabled, 0, kTxtSave,
+                                    kWideTab, 32, 47},
+                            GscButtonKind::kThreeState);
   }
   if (error == kErrNone) {
-    error = GscCreateButton(panel, {kSaveBack, mode == 0 ? kBackLoadClass : kBackSaveClass, 510, 421,
-                                    0, 0, kWsEnabled, 0, kTxtBack, 0x1208, 32, 47},
+    error = GscCreateButton(panel, {kSaveBack, mode == 0 ? kBackLoadClass : kBackSaveClass, kPlateX,
+                                    421, 0, 0, kWsEnabled, 0, kTxtBack, kWideTab, 32, 47},
                             GscButtonKind::kThreeState);
   }
   return error;
@@ -247,6 +253,10 @@ ErrorCode GscBuildSaveScreen(u16 mode) {
       MatchRestoreSettings();
       return error;
     }
+    // Keys go to the window the pointer last pointed at: the menu entry that opened this screen
+    // is gone, and the score card's Save button stands hidden under it. Until the pointer moves,
+    // Esc must reach this screen's own procedure, which clicks Back.
+    WinSetFocusWindow(screen);
   }
   WinHandle panel = 0;
   ErrorCode error = WinCreateWindow(&panel, tournament ? kSaveTourneyPanel : kSaveGamesPanel,
@@ -326,7 +336,7 @@ i16 GwpSaveSlotFrameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 i16 GwpSaveScreenBackProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
-  if (WinGetButtonType(hwnd) == 16) {
+  if (WinGetWindowIDFromWinHandle(hwnd) != kSaveBack) {
     // Load: the chosen game goes on from its next hole.
     ScrSetCursor(kBusyCursor);
     const bool loaded = SavLoadGameFromDialog() == kErrNone;
@@ -378,7 +388,7 @@ i16 GwpSaveScreenCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
 }
 
 i16 GwpSaveGameButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  const i16 result = WinPushButtonProc(hwnd, msg, wParam, lParam);
+  const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   SavSaveGameFromDialog();
   WinRepaintAll();

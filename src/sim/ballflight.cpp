@@ -11,6 +11,7 @@
 #include "course/borders.h"
 #include "course/camera.h"
 #include "course/collide.h"
+#include "sim/flightsolids.h"
 #include "course/course.h"
 #include "course/landscape.h"
 #include "course/materials.h"
@@ -1588,37 +1589,7 @@ void BflBounceOffObject(f64 velocity[3], f64 spinIn[3], u8 material) {
 }
 
 f64 BflIntersectGroundFraction(const WorldPos* start, WorldPos* out, const WorldPos* end) {
-  f64 ha = static_cast<f64>(start->y) - Ground(*start);
-  if (ha <= 0) {
-    *out = *start;
-    out->y = Ground(*start);
-    return 0.0;
-  }
-  f64 hb = static_cast<f64>(end->y) - Ground(*end);
-  if (hb > 0) {
-    *out = *end;
-    return 1.0;
-  }
-  f64 ta = 0.0, tb = 1.0, t = 1.0;
-  WorldPos m = *end;
-  for (int i = 0; i < 16; ++i) {
-    t = ta + (tb - ta) * ha / (ha - hb);
-    m.x = start->x + static_cast<Fixed>((end->x - static_cast<f64>(start->x)) * t);
-    m.y = start->y + static_cast<Fixed>((end->y - static_cast<f64>(start->y)) * t);
-    m.z = start->z + static_cast<Fixed>((end->z - static_cast<f64>(start->z)) * t);
-    const f64 hm = static_cast<f64>(m.y) - Ground(m);
-    if (std::fabs(hm) < 16.0) break;
-    if (hm > 0) {
-      ta = t;
-      ha = hm;
-    } else {
-      tb = t;
-      hb = hm;
-    }
-  }
-  m.y = Ground(m);
-  *out = m;
-  return t;
+  return SplIntersectGround(start, out, end);
 }
 
 void BflIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end) {

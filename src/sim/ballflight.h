@@ -192,7 +192,7 @@ i32 BflGetBallDepthSeed();
 // The collision solids' bounce: velocity and spin in the contact frame (y along the solid's
 // normal), the material's constants, changed in place.
 void BflBounceOffObject(f64 velocity[3], f64 spin[3], u8 material);
-// Where the segment meets the landscape (by repeated interpolation).
+// Where the segment meets the landscape (by repeated interpolation: SplIntersectGround).
 void BflIntersectGround(const WorldPos* start, WorldPos* out, const WorldPos* end);
 // The same, also giving the fraction of the segment before the meeting point.
 f64 BflIntersectGroundFraction(const WorldPos* start, WorldPos* out, const WorldPos* end);

@@ -1,4 +1,5 @@
 #include "course/collide.h"
+#include "sim/flightsolids.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "course/collide.h"
+#include "sim/flightsolids.h"
 #include "solidworld.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // fixture game (four players after seven holes of the demo course) saves the game into the
 // first slot; a new start of the program loads it from the main menu's "Load game" and the game
 // goes on at hole 8 on the play screen. In a start folder without saved games "Load game" opens
-// the screen with four empty slots, and Back returns to the menu.
+// the screen with four empty slots, and Back (or Esc) returns to the menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,7 +106,10 @@ TEST_F(SaveLoadRun, SavedFromTheScoreCardTheGameGoesOnFromTheMainMenu) {
 TEST_F(SaveLoadRun, WithoutSavedGamesLoadGameShowsFourEmptySlotsAndBackReturns) {
   shots::GameRun run;
   LinkCourses(run);
+  // Esc right after the click, the pointer still where the menu's entry stood (the keys' window
+  // then was the entry, gone with the menu), leaves the screen as Back does.
   run.Run("wait 300\nmoveto 630 5\nwait 300\nshot menu.bmp\n"
+          "click 150 204\nwait 1500\nkey Escape\nwait 1500\nmoveto 630 5\nwait 300\nshot escaped.bmp\n"
           "click 150 204\nwait 1500\nmoveto 630 300\nwait 300\nshot load.bmp\n"
           "click 540 429\nwait 1500\nmoveto 630 5\nwait 300\nshot back.bmp\nquit\n",
           kEnv);
@@ -122,8 +125,11 @@ TEST_F(SaveLoadRun, WithoutSavedGamesLoadGameShowsFourEmptySlotsAndBackReturns) 
     EXPECT_EQ(DifferAt(load, kSlotX, kSlotY + kSlotStep, load, kSlotX, kSlotY + k * kSlotStep, kSlotW, kSlotH - 2), 0) << k;
   }
   EXPECT_GT(Differ(menu, load, kSlotX, kSlotY + kSlotStep, kSlotX + kSlotW, kSlotY + kSlotStep + kSlotH), 5000);
-  // Back: the menu as it was.
+  // Back, and Esc before it: the menu as it was.
   EXPECT_EQ(Differ(menu, back, kMenuX0, kMenuY0, kMenuX1, kMenuY1), 0);
+  const shots::Screenshot escaped = run.Shot("escaped.bmp");
+  ASSERT_TRUE(escaped.Valid());
+  EXPECT_EQ(Differ(menu, escaped, kMenuX0, kMenuY0, kMenuX1, kMenuY1), 0);
 }
 
 }  // namespace

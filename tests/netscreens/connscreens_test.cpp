@@ -206,13 +206,17 @@ TEST_F(ConnScreens, EventsOfAnAttemptActOnlyInItsStages) {
     WinSendMessageToWindowID(kConnectionScreenId, kWmNetEvent, code, ResultBlock(0, 0));
   }
   EXPECT_EQ(MemGetUsage(nullptr), memory);
-  // An attempt times out: stage 3, Connect back, request 10 posted.
+  // An attempt times out: stage 3, Connect back, request 10 posted; the connect message gives
+  // way to the timed-out result's text (kind 1), which the player closes.
   WinSendMessageToWindowID(kCnxConnectButton, kWmDisable, 0, 0);
   NscSetNetStage(kCnxMessageShown);
   CnxShowConnectMessage();
   EXPECT_EQ(WinIsMessageDialogOpen(), 1);
   WinSendMessageToWindowID(kConnectionScreenId, kWmNetEvent, 23, 0);
   EXPECT_EQ(NscGetNetStage(), kCnxAbandoned);
+  ASSERT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_EQ(DialogueText(), WinGetTextFromID(kTxtConnectTimedOut));
+  WinCloseMessageDialog();
   EXPECT_EQ(WinIsMessageDialogOpen(), 0);
   EXPECT_TRUE(WinTestWindowStyle(Handle(kCnxConnectButton), kWsEnabled));
   EXPECT_EQ(WinCountDelayedMessages(), 1u);
@@ -240,7 +244,7 @@ TEST_F(ConnScreens, TheConnectionResultTable) {
   const Case cases[] = {
       {0, 216, kTxtConnectRefused, 4, 0}, {0, 4, kTxtConnectFailed, 4, 0},
       {1, 1, kTxtConnectDone, 4, 0},      {9, 1, kTxtConnectDone, 4, 0},
-      {1, 4, kTxtServerGone, 8, 323},     {1, 216, kTxtConnectionLost, 4, 0},
+      {1, 4, kTxtServerGone, 8, 323},     {1, 216, kTxtConnectTimedOut, 4, 0},
   };
   for (const Case& c : cases) {
     const NmwConnectionResult r = NmwConnectionResultFor(c.kind, c.code);

@@ -154,6 +154,30 @@ TEST_F(InputDevices, KeyEventsSetAndClearTheStateByteOfTheirCode) {
   EXPECT_EQ(down, 1);
 }
 
+// A quick tap on a busy machine: press and release reach the device before the game reads it
+// (xdotool's key, a person's tap during a long frame). The read sees it down once, the next read
+// up; a key held across reads is released as soon as it goes up, and a tap read before it goes
+// up is released by that up.
+TEST_F(InputDevices, ATapBetweenTwoReadsIsSeenDownByTheFirstAndUpByTheNext) {
+  InitAndAcquire();
+  Key(SDL_SCANCODE_ESCAPE, true);
+  Key(SDL_SCANCODE_ESCAPE, false);
+  EXPECT_EQ(Keys()[0x01], 0x80);
+  EXPECT_EQ(Keys()[0x01], 0);
+  Key(SDL_SCANCODE_RETURN, true);
+  EXPECT_EQ(Keys()[0x1C], 0x80);
+  EXPECT_EQ(Keys()[0x1C], 0x80);
+  Key(SDL_SCANCODE_RETURN, false);
+  EXPECT_EQ(Keys()[0x1C], 0);
+  // Tapped twice before a read: one press seen, then up.
+  Key(SDL_SCANCODE_A, true);
+  Key(SDL_SCANCODE_A, false);
+  Key(SDL_SCANCODE_A, true);
+  Key(SDL_SCANCODE_A, false);
+  EXPECT_EQ(Keys()[0x1E], 0x80);
+  EXPECT_EQ(Keys()[0x1E], 0);
+}
+
 TEST_F(InputDevices, ReadsFailWithoutDevicesOrAcquisition) {
   std::array<uint8_t, 256> keys{};
   in::MouseState state;

@@ -8,6 +8,7 @@
 
 #include "../../tools/flightlab/flightworld.h"
 #include "course/collide.h"
+#include "sim/flightsolids.h"
 #include "course/landscape.h"
 #include "sim/matchsettings.h"
 

@@ -405,7 +405,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtUnknownName, "Unknown"},
     {kTxtConnectRefused, "The connection was refused."},
     {kTxtConnectFailed, "The connection could not be made."},
-    {kTxtConnectionLost, "The connection has been lost."},
+    {kTxtConnectTimedOut, "The connection attempt timed out."},
     {kTxtOnePlayerReady, "Only one player is ready. A game needs at least two."},
     {kTxtNotAllReady, "Not every player is ready. Start with the players who are?"},
     {kTxtTooManyReady, "More players are ready than the game has room for. Start anyway?"},

@@ -849,6 +849,14 @@ const ToneTable kTone;
 
 uint8_t ToByte(double v) { return kTone.value[static_cast<size_t>(Clamp01(v) * 4096.0 + 0.5)]; }
 
+// An image of the size asked for, its buffer kept when it is large enough (every pixel of a
+// rendered picture is written, so the old contents need no clearing).
+void SizeImage(MkImage* image, int width, int height) {
+  image->width = width;
+  image->height = height;
+  image->rgba.resize(static_cast<size_t>(width) * height * 4);
+}
+
 struct ScreenBox {
   int x0, x1, y0, y1;
 };
@@ -1022,12 +1030,13 @@ MkDepthImage BuildDepth(const MkHoleScene& s, const View& view, const MkRenderCa
 
 namespace {
 
-// The picture of a view and, when `sky` is not null, which of its pixels are sky.
-// The picture of a view. With `step` 2 a ray is cast through the middle of each block of 2 x 2
-// pixels only, and the picture filled in between them (a modest view at a quarter of the cost);
-// the sky mask takes each block's answer.
-MkImage RenderImage(const MkHoleScene& s, const View& view, int threads, std::vector<uint8_t>* skyMask,
-                    int step = 1) {
+// The picture of a view into `image` and, when `skyMask` is not null, which of its pixels are
+// sky. With `step` 2 a ray is cast through the middle of each block of 2 x 2 pixels only, and
+// the picture filled in between them (a modest view at a quarter of the cost); the sky mask
+// takes each block's answer. The buffers given are reused: a photograph's pictures are large,
+// and fresh ones cost the sanitised build's allocator a mapping and a page fault per page.
+void RenderImage(const MkHoleScene& s, const View& view, int threads, MkImage* image,
+                 std::vector<uint8_t>* skyMask, int step = 1) {
   if (step == 2) {
     View half = view;
     half.width = view.width / 2;
@@ -1036,10 +1045,11 @@ MkImage RenderImage(const MkHoleScene& s, const View& view, int threads, std::ve
     half.originY = view.originY / 2.0;
     half.scaleX = view.scaleX / 2.0;
     half.scaleY = view.scaleY / 2.0;
-    std::vector<uint8_t> halfSky;
-    const MkImage small = RenderImage(s, half, threads, skyMask != nullptr ? &halfSky : nullptr);
-    MkImage image(view.width, view.height);
-    std::vector<uint8_t> sky(static_cast<size_t>(view.width) * view.height, 0);
+    thread_local std::vector<uint8_t> halfSky;
+    thread_local MkImage small;
+    RenderImage(s, half, threads, &small, skyMask != nullptr ? &halfSky : nullptr);
+    SizeImage(image, view.width, view.height);
+    if (skyMask != nullptr) skyMask->assign(static_cast<size_t>(view.width) * view.height, 0);
     for (int y = 0; y < view.height; ++y) {
       // Pixel centres of the full frame in the half frame's pixels: (y + 0.5) / 2 - 0.5.
       const double fy = std::clamp((y + 0.5) / 2.0 - 0.5, 0.0, small.height - 1.0);
@@ -1055,19 +1065,17 @@ MkImage RenderImage(const MkHoleScene& s, const View& view, int threads, std::ve
           const double bottom = small.At(x0, y1)[k] * (1 - tx) + small.At(x1, y1)[k] * tx;
           rgb[k] = static_cast<uint8_t>(std::lround(top * (1 - ty) + bottom * ty));
         }
-        image.Set(x, y, rgb[0], rgb[1], rgb[2]);
+        image->Set(x, y, rgb[0], rgb[1], rgb[2]);
         if (skyMask != nullptr) {
-          sky[static_cast<size_t>(y) * view.width + x] = halfSky[static_cast<size_t>(y / 2) * small.width + x / 2];
+          (*skyMask)[static_cast<size_t>(y) * view.width + x] = halfSky[static_cast<size_t>(y / 2) * small.width + x / 2];
         }
       }
     }
-    if (skyMask != nullptr) *skyMask = std::move(sky);
-    return image;
+    return;
   }
   const int kWidth = view.width, kHeight = view.height;
-  MkPhoto photo;
-  photo.image = MkImage(kWidth, kHeight);
-  photo.sky.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+  SizeImage(image, kWidth, kHeight);
+  if (skyMask != nullptr) skyMask->assign(static_cast<size_t>(kWidth) * kHeight, 0);
   std::vector<ScreenBox> boxes;
   std::vector<std::vector<int>> rows(kHeight);
   for (size_t i = 0; i < s.trees.size(); ++i) {
@@ -1126,29 +1134,38 @@ MkImage RenderImage(const MkHoleScene& s, const View& view, int threads, std::ve
         c = trunk ? ShadeTrunk(*hitTree, eye, dir, best) : ShadeCrown(*hitTree, lobe, eye, dir, best);
       } else {
         c = SkyColour(dir);
-        photo.sky[static_cast<size_t>(py) * kWidth + px] = 1;
+        if (skyMask != nullptr) (*skyMask)[static_cast<size_t>(py) * kWidth + px] = 1;
       }
-      photo.image.Set(px, py, ToByte(c.r), ToByte(c.g), ToByte(c.b));
+      image->Set(px, py, ToByte(c.r), ToByte(c.g), ToByte(c.b));
     }
   });
-  if (skyMask != nullptr) *skyMask = std::move(photo.sky);
-  return std::move(photo.image);
+}
+
+}  // namespace
+
+namespace {
+
+// A photograph into `photo`, whose buffers are reused.
+void RenderPhotoInto(const MkHoleScene& s, const MkRenderCamera& camera, int threads, MkPhoto* photo) {
+  const View view(camera);
+  photo->modest = camera.modest;
+  RenderImage(s, view, threads, &photo->image, &photo->sky, camera.modest ? 2 : 1);
+  photo->depth = BuildDepth(s, view, camera, threads);
 }
 
 }  // namespace
 
 MkPhoto MkRenderPhoto(const MkHoleScene& s, const MkRenderCamera& camera, int threads) {
-  const View view(camera);
   MkPhoto photo;
-  photo.modest = camera.modest;
-  photo.image = RenderImage(s, view, threads, &photo.sky, camera.modest ? 2 : 1);
-  photo.depth = BuildDepth(s, view, camera, threads);
+  RenderPhotoInto(s, camera, threads, &photo);
   return photo;
 }
 
 MkImage MkRenderView(const MkHoleScene& s, const MkRenderCamera& camera, int width, int height,
                      int threads) {
-  return RenderImage(s, View(camera, width, height), threads, nullptr);
+  MkImage image;
+  RenderImage(s, View(camera, width, height), threads, &image, nullptr);
+  return image;
 }
 
 MkDepthImage MkRenderPanDepth(const MkHoleScene& s, const MkRenderCamera& camera, int width, int height,
@@ -1179,7 +1196,8 @@ bool MkSceneSeesPoint(const MkHoleScene& s, const MkRenderCamera& camera, double
 namespace {
 
 std::vector<uint8_t> EncodeJpeg(const MkImage& image, int quality) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
+  thread_local std::vector<uint8_t> rgb;  // kept from photograph to photograph
+  rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
   for (size_t i = 0, n = static_cast<size_t>(image.width) * image.height; i < n; ++i) {
     rgb[i * 3] = image.rgba[i * 4];
     rgb[i * 3 + 1] = image.rgba[i * 4 + 1];
@@ -1323,7 +1341,9 @@ bool RenderHole(const std::string& start, const MkHoleModel& hole, int courseNum
   // Whole photographs to each thread: a hole has dozens, and coding them runs in parallel too.
   std::vector<MkPhotoFiles> files(cameras.size());
   ParallelFor(static_cast<int>(cameras.size()), threads, [&](int i) {
-    files[static_cast<size_t>(i)] = MkEncodePhoto(MkRenderPhoto(*scene, cameras[static_cast<size_t>(i)], 1));
+    thread_local MkPhoto photo;  // its buffers kept from photograph to photograph
+    RenderPhotoInto(*scene, cameras[static_cast<size_t>(i)], 1, &photo);
+    files[static_cast<size_t>(i)] = MkEncodePhoto(photo);
   });
   std::vector<MkCrushMember> members;
   for (size_t i = 0; i < cameras.size(); ++i) {

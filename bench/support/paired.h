@@ -1,0 +1,164 @@
+// A benchmark's figure: the CPU time of the code measured over the CPU time of a reference that
+// does the same kind of work (a library's own routine, or a plain loop over the same data), the
+// two run in turns in one process: measured, reference, reference, measured, ... in short rounds
+// of about half a millisecond a side. The figure is the fastest round of the measured side over
+// the fastest round of the reference: on this machine's virtual cores a parallel build, or
+// another program that wanders onto the same cores, slows code for seconds at a time, and slows
+// code with a large footprint (the game's) more than a plain loop, so the median of the rounds'
+// ratios moved with it (a flight 11 idle, 14 loaded), while the fastest rounds of both sides,
+// taken from the same stretch of time, are the ones that ran undisturbed. scripts/bench takes the
+// fastest rounds over all ten runs of a benchmark; "median_ratio" is shown beside it.
+//
+// Times are the calling thread's CPU time (a thread the code under test leaves running, such as
+// SDL's, is not counted), or the process's for code that works on threads of its own. A CPU-time
+// clock costs a system call here (about 1.5 us), so a side of a round makes as many calls as fill
+// about half a millisecond, and the reference as many as take as long as the measured side (at
+// most two seconds).
+//
+// The counters: the figure (named by the caller, "vs_<reference>"), "median_ratio", "each_us"
+// and "reference_us" (the fastest rounds, microseconds a call) and, where a budget is given,
+// "of_budget" (the fastest round over the budget: below 1 meets it). The budget's ratio is an
+// absolute time and grows on a loaded machine; the figure is what holds.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+// A CPU-time clock in seconds: the calling thread's, or the whole process's (code that runs
+// threads of its own).
+inline double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const size_t half = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half), values.end());
+  if (values.size() % 2 == 1) return values[half];
+  const double upper = values[half];
+  return (upper + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half))) / 2;
+}
+
+struct PairOptions {
+  double budgetSeconds = 0;  // 0: no budget
+  double roundSeconds = 0.5e-3;
+  bool wholeProcess = false;  // the process's CPU time, for code that runs threads of its own
+  // Code that takes seconds a call: one call a round, neither warmed nor sized first (the first
+  // round's call warms it), and a reference side of at most `longest` seconds.
+  bool oneCallARound = false;
+  double longest = 2.0;
+};
+
+// Code whose every call needs its state made afresh first (`prepare`, not timed): each call is
+// timed alone, so it suits calls of a tenth of a millisecond or more.
+template <typename Prepare, typename Body>
+struct Prepared {
+  Prepare prepare;
+  Body body;
+};
+template <typename Prepare, typename Body>
+Prepared(Prepare, Body) -> Prepared<Prepare, Body>;
+
+// The CPU seconds of a call of `body`, over `calls` calls.
+template <typename Body>
+double SecondsEach(Body& body, long calls, clockid_t clock) {
+  const double start = CpuSeconds(clock);
+  for (long i = 0; i < calls; ++i) {
+    body();
+    benchmark::ClobberMemory();
+  }
+  return (CpuSeconds(clock) - start) / static_cast<double>(calls);
+}
+
+template <typename Prepare, typename Body>
+double SecondsEach(Prepared<Prepare, Body>& code, long calls, clockid_t clock) {
+  double spent = 0;
+  for (long i = 0; i < calls; ++i) {
+    code.prepare();
+    const double start = CpuSeconds(clock);
+    code.body();
+    benchmark::ClobberMemory();
+    spent += CpuSeconds(clock) - start;
+  }
+  return spent / static_cast<double>(calls);
+}
+
+// The calls of `code` that take about `seconds` (at least one), worked out by doubling.
+template <typename Code>
+long CallsFor(Code& code, double seconds, clockid_t clock) {
+  long calls = 1;
+  double each = SecondsEach(code, 1, clock);
+  while (each * static_cast<double>(calls) < seconds / 4 && calls < (1L << 24)) {
+    calls *= 2;
+    each = SecondsEach(code, calls, clock);
+  }
+  return std::max(1L, std::lround(seconds / std::max(each, 1e-12)));
+}
+
+// Measures `measured` against `reference` in turns for as many rounds as Google Benchmark's loop
+// asks for and sets the counters; returns the figure. Either may be a Prepared.
+template <typename Measured, typename Reference>
+double Paired(benchmark::State& state, const std::string& figure, Measured&& measured,
+              Reference&& reference, PairOptions options = {}) {
+  // Warm both (a screen's first builds still find its pictures' memory new), then size the
+  // rounds.
+  const clockid_t clock = options.wholeProcess ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID;
+  long measuredCalls = 1;
+  long referenceCalls = 0;  // sized after the first round's measured side
+  if (!options.oneCallARound) {
+    for (int i = 0; i < 3; ++i) {
+      SecondsEach(measured, 1, clock);
+      SecondsEach(reference, 1, clock);
+    }
+    measuredCalls = CallsFor(measured, options.roundSeconds, clock);
+  }
+  std::vector<double> ratios, each, references;
+  bool measuredFirst = true;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    bool done = false;
+    if (referenceCalls == 0) {
+      // The reference sized to the measured side: a round of its own for code of a call a round,
+      // else before the first round.
+      a = SecondsEach(measured, measuredCalls, clock);
+      const double side = std::min(options.longest, a * static_cast<double>(measuredCalls));
+      referenceCalls = CallsFor(reference, std::max(options.roundSeconds, side), clock);
+      b = SecondsEach(reference, referenceCalls, clock);
+      done = options.oneCallARound;
+    }
+    if (!done && measuredFirst) {
+      a = SecondsEach(measured, measuredCalls, clock);
+      b = SecondsEach(reference, referenceCalls, clock);
+    } else if (!done) {
+      b = SecondsEach(reference, referenceCalls, clock);
+      a = SecondsEach(measured, measuredCalls, clock);
+    }
+    measuredFirst = !measuredFirst;
+    if (b <= 0) continue;
+    ratios.push_back(a / b);
+    each.push_back(a);
+    references.push_back(b);
+  }
+  if (ratios.empty()) return 0;
+  // The fastest round of each side: the one least disturbed by whatever else ran.
+  const double fastestMeasured = *std::min_element(each.begin(), each.end());
+  const double fastestReference = *std::min_element(references.begin(), references.end());
+  const double result = fastestMeasured / fastestReference;
+  state.counters[figure] = result;
+  state.counters["median_ratio"] = Median(ratios);
+  state.counters["each_us"] = fastestMeasured * 1e6;
+  state.counters["reference_us"] = fastestReference * 1e6;
+  if (options.budgetSeconds > 0) state.counters["of_budget"] = fastestMeasured / options.budgetSeconds;
+  return result;
+}
+
+}  // namespace benchsupport
