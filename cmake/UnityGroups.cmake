@@ -93,10 +93,11 @@ set(TEEMARK_UNITY_GROUPS_game
 # The benchmarks' sources, only compiled in the sanitised build (relative to bench/).
 set(TEEMARK_UNITY_GROUPS_bench
   "ai.cpp balldraw.cpp codecs.cpp commentary.cpp courseselect.cpp jpeg.cpp net.cpp photodb.cpp
-   render.cpp screen.cpp"
-  "aishot.cpp golfer.cpp halloffame.cpp solids.cpp sound.cpp terrain.cpp video.cpp"
-  "flight.cpp playerselect.cpp scene.cpp"
-  "playscreen.cpp support/benchmain.cpp"
+   render.cpp screen.cpp sound.cpp"
+  "aishot.cpp golfer.cpp halloffame.cpp solids.cpp terrain.cpp video.cpp"
+  "flight.cpp playerselect.cpp"
+  "playscreen.cpp scene.cpp"
+  "scorecard.cpp support/benchmain.cpp"
 )
 
 # Gives the target's sources the groups listed (relative to `root`); a source of no group
