@@ -19,13 +19,13 @@
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "sim/clubdist.h"
-#include "play/holestart.h"
-#include "play/player.h"
 #include "sound/commentary.h"
 #include "sound/manager.h"
 #include "sound/stream.h"
 #include "window/window.h"
 #include "platform/statereset.h"
+#include "ai/aiservices.h"
+#include "sim/playertable.h"
 
 namespace {
 
@@ -1322,8 +1322,8 @@ void SendAim(u16 message, i16 marker, i16 pinY) {
 void RestoreBall() {
   BflSetBallStart(&gState.s.ball);
   PlrSetBallPosition(&gState.s.ball);
-  PlrSetLie(gState.s.savedLie);
-  PlrSetClub(static_cast<u8>(gState.s.ready.club));
+  AiGetServices().setPlayerLie(gState.s.savedLie);
+  AiGetServices().setPlayerClub(static_cast<u8>(gState.s.ready.club));
 }
 
 }  // namespace
@@ -1344,7 +1344,7 @@ void AIMainPlayerDecision() {
   ScrSetCursor(8);
   ScrUpdateScreen();
 
-  gState.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
+  gState.s.fewClubs = AiGetServices().countClubs(0) < 6 ? 1 : 0;
   u32 v1 = 0;
   AIPlrGetShotMemory(&v1, nullptr, nullptr, nullptr, nullptr, nullptr);
   gState.s.erraticFactor = 1.0;
@@ -1357,7 +1357,7 @@ void AIMainPlayerDecision() {
     gState.s.erratic = 0;
   }
   gState.s.powerFactor = 1.05 + 0.2 * p + 0.2 * (Draw() - 0.5);
-  PlrGetShotSetting(&gState.s.savedSetting);
+  AiGetServices().playerShotSetting(&gState.s.savedSetting);
   gState.s.aimError = (Attribute(1) - 0.5) * 0.04;
   PlrGetBallPosition(&gState.s.ball);
   gState.s.savedLie = PlrGetLie();
@@ -1487,8 +1487,8 @@ void StartPlanning() {
   gState.s.aimError = 0;
   gState.s.pullBack = 0;
   gState.s.stageFactor = 1.0;
-  gState.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
-  PlrGetShotSetting(&gState.s.savedSetting);
+  gState.s.fewClubs = AiGetServices().countClubs(0) < 6 ? 1 : 0;
+  AiGetServices().playerShotSetting(&gState.s.savedSetting);
   PlrGetBallPosition(&gState.s.ball);
   gState.s.savedLie = PlrGetLie();
 }
@@ -1671,7 +1671,7 @@ void AIPlayCalculatedShot() {
                 plan.launchBearing, 1);
   BflAdjustLaunchVector(plan.launchScale * 0.01, plan.launchTurn);
   BflSetFlightActive(1);
-  GamSetShotStartFrame(ScrGetLastUpdateTime());
+  AiGetServices().setShotStartFrame(ScrGetLastUpdateTime());
 }
 
 u16 AIIsDecisionRunning() { return gState.s.running; }
