@@ -16,7 +16,7 @@
 #include "core/memory.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/photodb.h"
+#include "scene/photodb.h"
 #include "play/player.h"
 
 #include "course/landscape.h"

@@ -14,7 +14,7 @@
 
 #include "core/gamecfg.h"
 #include "core/memory.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "display/draw.h"
 #include "display/font.h"
 #include "display/picture.h"

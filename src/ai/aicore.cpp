@@ -19,13 +19,13 @@
 #include "platform/system.h"
 #include "sim/ballflight.h"
 #include "sim/clubdist.h"
-#include "play/holestart.h"
-#include "play/player.h"
 #include "sound/commentary.h"
 #include "sound/manager.h"
 #include "sound/stream.h"
 #include "window/window.h"
 #include "platform/statereset.h"
+#include "ai/aiservices.h"
+#include "sim/playertable.h"
 
 namespace {
 
@@ -1322,8 +1322,8 @@ void SendAim(u16 message, i16 marker, i16 pinY) {
 void RestoreBall() {
   BflSetBallStart(&gAICore.s.ball);
   PlrSetBallPosition(&gAICore.s.ball);
-  PlrSetLie(gAICore.s.savedLie);
-  PlrSetClub(static_cast<u8>(gAICore.s.ready.club));
+  AiGetServices().setPlayerLie(gAICore.s.savedLie);
+  AiGetServices().setPlayerClub(static_cast<u8>(gAICore.s.ready.club));
 }
 
 }  // namespace
@@ -1344,7 +1344,7 @@ void AIMainPlayerDecision() {
   ScrSetCursor(8);
   ScrUpdateScreen();
 
-  gAICore.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
+  gAICore.s.fewClubs = AiGetServices().countClubs(0) < 6 ? 1 : 0;
   u32 v1 = 0;
   AIPlrGetShotMemory(&v1, nullptr, nullptr, nullptr, nullptr, nullptr);
   gAICore.s.erraticFactor = 1.0;
@@ -1357,7 +1357,7 @@ void AIMainPlayerDecision() {
     gAICore.s.erratic = 0;
   }
   gAICore.s.powerFactor = 1.05 + 0.2 * p + 0.2 * (Draw() - 0.5);
-  PlrGetShotSetting(&gAICore.s.savedSetting);
+  AiGetServices().playerShotSetting(&gAICore.s.savedSetting);
   gAICore.s.aimError = (Attribute(1) - 0.5) * 0.04;
   PlrGetBallPosition(&gAICore.s.ball);
   gAICore.s.savedLie = PlrGetLie();
@@ -1487,8 +1487,8 @@ void StartPlanning() {
   gAICore.s.aimError = 0;
   gAICore.s.pullBack = 0;
   gAICore.s.stageFactor = 1.0;
-  gAICore.s.fewClubs = PlrCountClubs(0) < 6 ? 1 : 0;
-  PlrGetShotSetting(&gAICore.s.savedSetting);
+  gAICore.s.fewClubs = AiGetServices().countClubs(0) < 6 ? 1 : 0;
+  AiGetServices().playerShotSetting(&gAICore.s.savedSetting);
   PlrGetBallPosition(&gAICore.s.ball);
   gAICore.s.savedLie = PlrGetLie();
 }
@@ -1671,7 +1671,7 @@ void AIPlayCalculatedShot() {
                 plan.launchBearing, 1);
   BflAdjustLaunchVector(plan.launchScale * 0.01, plan.launchTurn);
   BflSetFlightActive(1);
-  GamSetShotStartFrame(ScrGetLastUpdateTime());
+  AiGetServices().setShotStartFrame(ScrGetLastUpdateTime());
 }
 
 u16 AIIsDecisionRunning() { return gAICore.s.running; }

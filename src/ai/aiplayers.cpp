@@ -16,8 +16,9 @@
 #include "course/course.h"
 #include "platform/system.h"
 #include "sim/handicaps.h"
-#include "play/player.h"
 #include "platform/statereset.h"
+#include "ai/aiservices.h"
+#include "sim/playertable.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ u16 AIPlrSetNewAttribute(u16 n, f32 value) {
   gAIPlayers.current[n] = value;
   if (n == 0) {
     const i16 tenths = HandicapTenths(value);
-    PlrSetBufferDetail(10, static_cast<u16>(tenths));
+    AiGetServices().setBufferDetail(10, static_cast<u16>(tenths));
     HcpUpdateHandicapKind(tenths);
   }
   return 1;
@@ -243,7 +244,7 @@ void AIPlrSetDefaultNewPlr(u16 skill) {
     ErrFatalMessage("%s", fatal);
     return;
   }
-  PlrSetBufferDetail(5, skill);
+  AiGetServices().setBufferDetail(5, skill);
   AIPlrSetNewAttribute(0, AbilityForLevel(skill, 2, fatal));
   gAIPlayers.current[7] = kAIPlrLowNotSet;
   gAIPlayers.current[8] = kAIPlrHighNotSet;
@@ -510,7 +511,7 @@ void AIPlrCreatePlrToFill() {
   const u32 n = gAIPlayers.names.field[gAIPlayers.names.used];
   os::Srand(n * 3 + 10914);
   for (u32 i = 0; i < n + 5; ++i) os::Rand();
-  PlrCreateNewPlayer(kPlrTypeComputer);
+  AiGetServices().createNewPlayer(kPlrTypeComputer);
   const char* line = AIPlrGetNameLine(n);
   u16 sex = 0;
   if (line[0] == 'f') {
@@ -521,13 +522,13 @@ void AIPlrCreatePlrToFill() {
     ErrFatalMessage("File plrtxt.nam has been corrupted!");
     return;
   }
-  PlrSetBufferDetail(1, sex);
+  AiGetServices().setBufferDetail(1, sex);
   u16 golfer = static_cast<u16>(std::trunc(AnimGetGolferCount(sex) * Draw()) + 1);
   if (sex == 0) golfer |= 0x80;
-  PlrGetDetailsBuffer().golfer = static_cast<u8>(golfer);
-  PlrSetPlayerName(line + 1);
-  PlrSetBufferDetail(12, static_cast<u16>(std::trunc(Draw() * 24.0)));
-  PlrSetBufferDetail(2, os::Rand() >= 3500 ? 1 : 0);
+  AiGetServices().detailsBuffer().golfer = static_cast<u8>(golfer);
+  AiGetServices().setPlayerName(line + 1);
+  AiGetServices().setBufferDetail(12, static_cast<u16>(std::trunc(Draw() * 24.0)));
+  AiGetServices().setBufferDetail(2, os::Rand() >= 3500 ? 1 : 0);
   AIPlrSetNewAttribute(0, AbilityForLevel(gAIPlayers.names.ability, 3, "AIPlrCreatePlrToFill() in AIPlayrs called with illegal field ability! \n"));
   for (const u16 a : {2, 3, 4, 6, 5, 1}) gAIPlayers.current[a] = static_cast<f32>(Draw());
   gAIPlayers.current[7] = kAIPlrLowNotSet;

@@ -22,6 +22,8 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "scene/camerascene.h"
+#include "scene/sceneservices.h"
 
 namespace {
 
@@ -295,3 +297,6 @@ void AnimCloseAltView() {
 
 u16 AnimIsAltViewHidden() { return gSprite.hidden; }
 u16 AnimGetAltViewPercent() { return gSprite.percent; }
+
+// The scene's flag asks which view is up (scene/sceneservices.h).
+const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.altViewMode = AnimGetAltViewMode; });

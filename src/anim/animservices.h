@@ -8,13 +8,14 @@
 // as the simulation's go through sim/simservices.h: each higher module fills its own entries
 // with a static AnimServicesFiller beside its code when it is part of the program
 // (play/player.cpp, play/calib.cpp, play/game.cpp, play/gamesound.cpp, play/holestart.cpp,
-// play/balldraw.cpp, screens/lesson.cpp), never by an include from below. An entry not filled
+// play/balldraw.cpp, screens/lesson.cpp, screens/lessonscreens.cpp, screens/fbbar.cpp), never by an include from below. An entry not filled
 // answers as a program without that module: no current player (0xFFFF), right-handed, his ball
 // at the origin, club 0, every detail 0; no calibration, no lesson, no game menu, no playback, no
 // screen for the video, no dot.
 #pragma once
 
 #include "core/types.h"
+#include "window/winclasses.h"
 
 struct AnimServices {
   // The player table (play/player.cpp).
@@ -35,6 +36,15 @@ struct AnimServices {
   WinHandle (*introScreenHandle)() = [] { return WinHandle{0}; };  // LesGetIntroScreenHandle
   // One step of the lesson's text on the teletype: the lesson channel's result.
   i16 (*stepLessonText)() = [] { return i16{0}; };               // LesStepLessonText
+  // The shadow's window (anim/shadow.cpp) hands what it does not handle to the play view's
+  // panels (play/game.cpp), and keeps clear of the lesson's lower panel and the feedback bar
+  // (screens/lessonscreens.cpp, screens/fbbar.cpp). Without them: a plain picture window, no
+  // panel, no bar.
+  i16 (*panelWindowProc)(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) =
+      WinBitmapWindowProc;                                       // GamPanelWindowProc
+  u16 (*lowerPanelRect)(i16 rect[4]) = [](i16*) { return u16{0}; };  // GscGetLowerPanelRect
+  u16 (*fbBarVisible)() = [] { return u16{0}; };                 // FbbIsBarVisible
+  void (*maskFbBarArea)(MemHandle mask, const i16 rect[4]) = [](MemHandle, const i16*) {};  // FbbMaskBarArea
 };
 
 // The table, for the higher modules to fill their entries (at static initialisation) and for

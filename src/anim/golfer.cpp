@@ -21,13 +21,15 @@
 #include "core/prefetch.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/shadow.h"
+#include "anim/shadow.h"
 #include "display/draw.h"
 #include "display/rle.h"
 #include "display/screen.h"
 #include "display/shear.h"
 #include "window/winloop.h"
 #include "window/window.h"
+#include "scene/camerascene.h"
+#include "scene/sceneservices.h"
 
 namespace {
 
@@ -964,3 +966,10 @@ ErrorCode AnimRestorePlacement() {
   a.matte = a.occlusion;
   return 0;
 }
+
+// The scene's flag draws over the golfer's frame, and the photograph cache hands him his picture
+// (scene/sceneservices.h).
+const SceneServicesFiller kFillSceneServices([](SceneServices& s) {
+  s.blitGolferFrame = AnimBlitGolferFrame;
+  s.setGolferTargetImage = AnimSetTargetImage;
+});

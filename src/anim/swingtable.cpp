@@ -16,6 +16,7 @@
 #include "core/setup.h"
 #include "display/draw.h"
 #include "display/rle.h"
+#include "scene/sceneservices.h"
 
 namespace {
 
@@ -199,3 +200,6 @@ void AnimAppendSpecialSuffix(std::span<char> path, u32 number) {
   const char suffix[3] = {'G', static_cast<char>('0' + (number - gSwingTable.count) % 10), '\0'};
   Append(path, suffix);
 }
+
+// The camera's choice of a swing for the lie reads the table (scene/sceneservices.h).
+const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.validSwings = AnimBuildValidSwings; });

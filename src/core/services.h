@@ -10,7 +10,7 @@
 // players' default. Those calls go through this one table, as an engine reaches its game
 // module: each higher module fills its own entries when it is part of the program (a static
 // CoreServicesFiller beside its code: sound/manager.cpp, sound/stream.cpp, net/zamp.cpp,
-// course/media.cpp, window/dialogue.cpp, play/player.cpp, display/ddraw.cpp, display/screen.cpp,
+// play/media.cpp, window/dialogue.cpp, play/player.cpp, display/ddraw.cpp, display/screen.cpp,
 // core/mainroutine.cpp), never by an include from below. An entry left empty answers as a
 // program without that module: nothing to service or feed, no sound card, no network memory, no
 // disc to ask for, no retry, the ball at the default position, no stages to run, no screen to

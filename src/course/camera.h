@@ -126,6 +126,5 @@ void CamElevationBetween(f32* out, const WorldPos* a, const WorldPos* b);
 void CamBearingAndElevation(f32* bearing, f32* elevation, const WorldPos* a, const WorldPos* b);
 
 // The camera's work in the drawn scene (the golfer's stance against the view, the developer's
-// plots, the depth masks) is course/camerascene.h: it links with the scene, above the
-// simulation, which needs only the projection here.
-#include "course/camerascene.h"
+// plots, the depth masks) is scene/camerascene.h, on the scene's floor above the simulation,
+// which needs only the projection here.

@@ -87,7 +87,7 @@ void CrsSetRatingAdjust(u16 adjust);
 std::string CrsCoursesRoot();
 std::string CrsInstalledFolder(u32 course);
 // Frees the hole record's blocks; forgets the course and hole records and the current hole;
-// frees the installed-course list (the loading of the scene, course/courseplay.h, uses these).
+// frees the installed-course list (the game's loading of a course and a hole, play/courseplay.h, uses these).
 void CrsFreeHoleBlocks();
 void CrsClearRecords();
 void CrsFreeCourseList();
@@ -139,6 +139,5 @@ ErrorCode CrsParseHoleText(std::string_view text, const char* fileName, HoleReco
                            char* problem, size_t problemSize);
 
 // Loading the scene of a course and of a hole, the tee as the game sees it, the network's
-// agreement on the courses and the conditions' rating adjustment are course/courseplay.h: they
-// link with the scene, above the simulation, which needs only the records here.
-#include "course/courseplay.h"
+// agreement on the courses and the conditions' rating adjustment are the game's
+// (play/courseplay.h): the simulation needs only the records here.

@@ -2,7 +2,7 @@
 // opened from, and how long the disc drive may rest between two keep-awake reads.
 //
 // Plain state that the card of a course (course/course.h) and the ground effects' reader set,
-// kept apart from the disc prompt and the keep-awake reads (course/media.h) so that the course's
+// kept apart from the disc prompt and the keep-awake reads (play/media.h) so that the course's
 // data links without the window system and the network.
 #pragma once
 

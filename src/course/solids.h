@@ -181,8 +181,8 @@ void ColFreeHoleSolids();
 
 // What the solids ask of the scene drawn from them: to let its lists of the solids in view go
 // with the solids, and the number of the current photograph. The solids link with the course's
-// data, below the simulation; the view lists (course/viewsolids.cpp) and the photo database
-// (course/photodb.cpp) link with the scene above it and fill their entries with a static
+// data, below the simulation; the view lists (scene/viewsolids.cpp) and the photo database
+// (scene/photodb.cpp) link with the scene above it and fill their entries with a static
 // ColSceneServicesFiller beside their code when they are part of the program. An empty entry
 // answers as a program without the scene: no view lists to free, photograph 0.
 struct ColSceneServices {

@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "course/course.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "display/screen.h"
 #include "net/netstage.h"
 #include "play/balldraw.h"

@@ -10,8 +10,8 @@
 #include "core/services.h"
 #include "course/ballsprite.h"
 #include "course/camera.h"
-#include "course/divot.h"
-#include "course/flag.h"
+#include "play/divot.h"
+#include "scene/flag.h"
 #include "course/landscape.h"
 #include "display/draw.h"
 #include "play/overlay.h"
@@ -28,6 +28,7 @@
 #include "window/winlooks.h"
 #include "platform/statereset.h"
 #include "anim/animservices.h"
+#include "scene/camerascene.h"
 
 namespace {
 

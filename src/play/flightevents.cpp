@@ -1,6 +1,6 @@
 #include "play/flightevents.h"
 
-#include "course/divot.h"
+#include "play/divot.h"
 #include "display/screen.h"
 #include "play/holestart.h"
 #include "sim/ballflight.h"

@@ -11,7 +11,7 @@
 #include "core/maths.h"
 #include "core/options.h"
 #include "course/course.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "display/screen.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
@@ -45,6 +45,8 @@
 #include "anim/animservices.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "play/scriptverbs.h"
+#include "play/courseplay.h"
+#include "scene/sceneservices.h"
 #endif
 
 namespace {
@@ -480,5 +482,12 @@ i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kGameReset(kStateLayerPlay, [] { gGame = GameState{}; });
 
-// A preview closes the game menu it played under (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.gameMenuOpen = GamIsGameMenuOpen; });
+// A preview closes the game menu it played under, and the golfer's shadow hands the play view's
+// panels what it does not handle (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
+  s.gameMenuOpen = GamIsGameMenuOpen;
+  s.panelWindowProc = GamPanelWindowProc;
+});
+
+// The green's grid puts the play screen's buttons back (scene/sceneservices.h).
+const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.resetPlayButtons = GamResetPlayButtons; });

@@ -15,7 +15,7 @@
 #include "core/options.h"
 #include "core/textids.h"
 #include "course/course.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "display/screen.h"
 #include "net/router.h"
 #include "platform/system.h"
@@ -26,7 +26,7 @@
 #include "play/player.h"
 #include "sim/scoring.h"
 #include "play/savefolders.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "play/holestart.h"
 #include "play/holeplay.h"
 #include "play/gamscreens.h"
@@ -40,6 +40,7 @@
 #include "window/window.h"
 #include "platform/statereset.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -86,6 +86,17 @@ struct GamScreenTable {
   ErrorCode (*endHallOfFameShot)(const WorldPos* start, LieWord lie) = [](const WorldPos*, LieWord) {
     return ErrorCode{kErrNone};
   };
+  // The tee a saved shot plays back from (screens/halloffame.h), and a lesson's tee
+  // (screens/lesson.h), which take the hole's tee's place (CrsGetTeePos). Without the screens:
+  // the origin.
+  WorldPos* (*savedShotTee)(WorldPos* out) = [](WorldPos* out) {
+    *out = WorldPos{};
+    return out;
+  };
+  WorldPos* (*lessonTee)(WorldPos* out) = [](WorldPos* out) {
+    *out = WorldPos{};
+    return out;
+  };
 
   // ---- the feedback bar (screens/fbbar.h) ------------------------------------------------------
   u16 (*fbBarMode)() = [] { return u16{0}; };

@@ -4,7 +4,7 @@
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "core/errors.h"
-#include "course/shadow.h"
+#include "anim/shadow.h"
 #include "window/window.h"
 
 ErrorCode GamPaintGolferWindow(WinHandle /*hwnd*/, u16 frame) {

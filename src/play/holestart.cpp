@@ -15,11 +15,11 @@
 #include "core/services.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/flag.h"
-#include "course/photocache.h"
-#include "course/photodb.h"
+#include "scene/flag.h"
+#include "scene/photocache.h"
+#include "scene/photodb.h"
 #include "course/solids.h"
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
 #include "display/screen.h"
 #include "display/timing.h"
 #include "net/router.h"
@@ -44,6 +44,9 @@
 #include "window/winlooks.h"
 #include "platform/statereset.h"
 #include "anim/animservices.h"
+#include "play/courseplay.h"
+#include "ai/aiservices.h"
+#include "sound/soundservices.h"
 
 namespace {
 
@@ -465,3 +468,8 @@ const StateReset kHoleStartReset(kStateLayerPlay, [] { gHoleStart = HoleStartSta
 
 // The previews stay quiet while a saved shot plays back (anim/animservices.h).
 const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.savedShotPlayback = GamIsSavedShotPlayback; });
+
+// The computer golfer's shot starts at a frame (ai/aiservices.h); the commentary asks whether
+// the shot is taken again (sound/soundservices.h).
+const AiServicesFiller kFillAiServices([](AiServices& s) { s.setShotStartFrame = GamSetShotStartFrame; });
+const SoundServicesFiller kFillSoundServices([](SoundServices& s) { s.shotRetaken = GamIsShotRetaken; });

@@ -9,8 +9,8 @@
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "course/camera.h"
-#include "course/divot.h"
-#include "course/flag.h"
+#include "play/divot.h"
+#include "scene/flag.h"
 #include "display/draw.h"
 #include "sim/ballflight.h"
 #include "play/balldraw.h"
@@ -19,6 +19,7 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
+#include "scene/camerascene.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "core/textids.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/photodb.h"
+#include "scene/photodb.h"
 #include "net/gameclient.h"
 #include "sim/ballflight.h"
 #include "sim/clubdist.h"
@@ -43,51 +43,10 @@
 #include "net/router.h"
 #include "platform/statereset.h"
 #include "anim/animservices.h"
-
-i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX) {
-  const f64 aim = CamScreenXToBearing(position, screenX, 0);
-  WorldPos eye;
-  CamGetEye(&eye, 0);
-  // Bearings are atan2(dx, -dz): from the eye to the position.
-  const f64 view = std::atan2(static_cast<f64>(position->x) - eye.x,
-                              static_cast<f64>(eye.z) - position->z);
-  f64 difference = aim - view;
-  // The two bearings each lie in -pi..pi; their difference is taken the short way round.
-  if (difference > std::numbers::pi) difference -= 2.0 * std::numbers::pi;
-  if (difference < -std::numbers::pi) difference += 2.0 * std::numbers::pi;
-  const f64 degrees = std::trunc(difference * 180.0 / std::numbers::pi);
-  return static_cast<i16>(std::clamp(degrees, -180.0, 180.0));
-}
-
-namespace {
-
-// The extent of a swing reaching `back` per cent of s behind the ball and `front` in front;
-// behind is to the left for a right-handed golfer.
-void Extent(i16 x, i32 s, i32 back, i32 front, i16* left, i16* right) {
-  const i32 b = s * back / 100;
-  const i32 f = s * front / 100;
-  if (PlrIsRightHanded() != 0) {
-    *left = static_cast<i16>(x - b);
-    *right = static_cast<i16>(x + f);
-  } else {
-    *left = static_cast<i16>(x - f);
-    *right = static_cast<i16>(x + b);
-  }
-}
-
-}  // namespace
-
-u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth) {
-  WorldPos ball;
-  PlrGetBallPosition(&ball);
-  CamScreenPoint at;
-  if (CamProjectPoint(&ball, &at, 0) == kClipBehind) return kErrPositionNotInPhoto;
-  const i32 s = CamGolferPercent(depth);
-  if (s == 0) return kErrPositionNotInPhoto;
-  Extent(at.x, s, 180, 20, left, right);
-  *height = static_cast<i16>(s);
-  return kErrNone;
-}
+#include "scene/camerascene.h"
+#include "play/courseplay.h"
+#include "ai/aiservices.h"
+#include "sound/soundservices.h"
 
 u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode) {
   WorldPos ball;
@@ -102,8 +61,8 @@ u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode) {
   out->depth = depth;
   out->scale = static_cast<i16>(s);
   switch (mode) {
-    case 2: Extent(at.x, s, 180, 20, &out->left, &out->right); break;
-    case 4: Extent(at.x, s, 60, 8, &out->left, &out->right); break;
+    case 2: PlrGetSwingExtent(at.x, s, 180, 20, &out->left, &out->right); break;
+    case 4: PlrGetSwingExtent(at.x, s, 60, 8, &out->left, &out->right); break;
     case 3: {
       // The animation frame beside the ball: the golfer's offset in the frame, scaled.
       u16 width = 0;
@@ -131,7 +90,7 @@ u16 PlrGetGolferScreenBox(PlrGolferBox* out, u16 mode) {
 u16 PlrGetGolferBoxes(PlrGolferBox* box2, PlrGolferBox* box4, i16* x, i32* depth) {
   if (const u16 error = PlrGetGolferScreenBox(box2, 2); error != kErrNone) return error;
   *box4 = *box2;
-  Extent(box2->x, box2->scale, 60, 8, &box4->left, &box4->right);
+  PlrGetSwingExtent(box2->x, box2->scale, 60, 8, &box4->left, &box4->right);
   *x = box2->x;
   *depth = box2->depth;
   return kErrNone;
@@ -155,9 +114,6 @@ struct PlayerState {
   u16 deleteNumber = 0;
   u8 deleteType = kPlrTypeHuman;
   u16 shotSetting = kPlrShotSettingAtStart;
-  // What an accessor without a guard reads and writes while no slot is current: a free record,
-  // cleared before each use, so that nothing outside the table is touched.
-  PlayerRecord noRecord;
 };
 PlayerState gPlayer;
 // Detail option 12 of a record given the default profile; nothing sets it yet.
@@ -533,18 +489,11 @@ namespace {
 
 constexpr u16 kLieClassHoled = 13;
 
-PlayerRecord& Current() {
-  if (PlrGetTable().currentIndex < kPlrSlotCount) return PlrGetTable().slots[PlrGetTable().currentIndex];
-  gPlayer.noRecord = PlayerRecord{};
-  return gPlayer.noRecord;
-}
+// The current player's record (sim/playertable.h: a free record while none is current).
+PlayerRecord& Current() { return PlrGetCurrentRecord(); }
 
 // The guarded accessors: fatal without a current player.
-bool Guard() {
-  if (PlrGetTable().currentIndex != kPlrNoCurrent) return true;
-  ErrFatalMessage("Requesting info from invalid current player!");
-  return false;
-}
+bool Guard() { return PlrGuardCurrentPlayer(); }
 
 u16 LieClass(LieWord lie) { return (lie >> 8) & 0x7F; }
 
@@ -976,44 +925,9 @@ u16 PlrUseBackTee() {
 
 // ---- the current player's state ---------------------------------------------------------------------
 
-BflShotSetup PlrGetFlightSetup() {
-  BflShotSetup shot;
-  PlrGetBallPosition(&shot.ball);
-  shot.club = PlrGetClub();
-  shot.lie = PlrGetLie();
-  shot.leftHanded = PlrGetDetail(7, 0) != 0;
-  return shot;
-}
 
-void PlrGetBallPosition(WorldPos* out) {
-  if (!Guard()) {
-    // Only while the machine is being taken down does the fatal error return; the caller
-    // still reads *out.
-    *out = WorldPos{kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate, kPlrDefaultBallCoordinate};
-    return;
-  }
-  *out = Current().ball;
-}
 
-i32* PlrGetBallPositionOrDefault(i32 out[3]) {
-  if (PlrGetTable().currentIndex == kPlrNoCurrent) {
-    out[0] = out[1] = out[2] = kPlrDefaultBallCoordinate;
-  } else {
-    const WorldPos& b = Current().ball;
-    out[0] = b.x;
-    out[1] = b.y;
-    out[2] = b.z;
-  }
-  return out;
-}
 
-ErrorCode PlrSetBallPosition(const WorldPos* position) {
-  if (!Guard()) return kErrNone;
-  PlayerRecord& r = Current();
-  r.ball = *position;
-  r.distanceToPin = std::max(0, CrsDistanceToPin(position));
-  return kErrNone;
-}
 
 void PlrClearShotState() {
   if (Guard()) Current().shotStored = 0;
@@ -1028,13 +942,7 @@ u16 PlrGetPreShotPosition(WorldPos* out) {
   return 1;
 }
 
-ErrorCode PlrGetPhoto(u16* out) {
-  *out = Current().photo;
-  return kErrNone;
-}
-u16 PlrGetPhotoNumber() { return Current().photo; }
 void PlrSetPhoto(u16 photo) { Current().photo = photo; }
-u8 PlrGetHole() { return static_cast<u8>(Current().holeWord & 0x1F); }
 void PlrSetHole(u8 hole) {
   PlayerRecord& r = Current();
   r.holeWord = static_cast<u16>((r.holeWord & ~0x1F) | (hole & 0x1F));
@@ -1043,7 +951,6 @@ void PlrSetHoleWordHigh(u16 course) {
   PlayerRecord& r = Current();
   r.holeWord = static_cast<u16>((r.holeWord & 0x1F) | (course << 5));
 }
-u8 PlrGetClub() { return Current().club; }
 
 void PlrSetClub(u8 club) {
   PlayerRecord& r = Current();
@@ -1054,7 +961,6 @@ void PlrSetClub(u8 club) {
   CmntSetFact(8, r.club);
 }
 
-LieWord PlrGetLie() { return Current().lie; }
 
 void PlrSetLie(LieWord lie) {
   Current().lie = lie;
@@ -1069,9 +975,6 @@ void PlrToggleShotSettingFlag() {
   gPlayer.shotSetting ^= 0x8000;
   PlrSetClub(Current().club);
 }
-i32 PlrGetDistanceToPin() { return Current().distanceToPin; }
-i8 PlrGetTee() { return Current().tee; }
-u8 PlrGetSwingID() { return Current().swingId; }
 
 u8 PlrChooseSwing(u8 club) {
   PlayerRecord& r = Current();
@@ -1125,14 +1028,8 @@ void PlrGetNetAddress(NetAddress* out) { *out = Current().address; }
 u8 PlrGetPlayOption() { return Current().mulligans; }
 void PlrSetPlayOption(u8 mulligans) { Current().mulligans = mulligans; }
 void PlrSetGimmeDistance(u8 centimetres) { Current().gimme = centimetres; }
-// With no player in the current slot the golfer is a new player's: right-handed.
-u16 PlrIsRightHanded() {
-  const PlayerRecord& r = Current();
-  return r.state == 0 ? 1 : (r.details.flags >> 1) & 1;
-}
 u16 PlrIsDetail10Unset() { return Current().details.handicap < 1 ? 1 : 0; }
 u16 PlrIsReplayPlayer() { return Current().details.type == kPlrTypeReplay ? 1 : 0; }
-u16 PlrIsAI() { return Current().details.type == kPlrTypeComputer ? 1 : 0; }
 u16 PlrIsComputerDriven() { return PlrIsReplayPlayer() | PlrIsAI(); }
 u16 PlrAnyReplayPlayers() {
   return std::any_of(PlrGetTable().slots.begin(), PlrGetTable().slots.end(),
@@ -1140,7 +1037,6 @@ u16 PlrAnyReplayPlayers() {
              ? 1
              : 0;
 }
-u16 PlrHasClub(u8 club) { return club < 19 && ((Current().details.bag >> club) & 1) != 0 ? 1 : 0; }
 u16 PlrDetailsHasClub(u8 club) { return club < 19 && ((gPlayer.details.bag >> club) & 1) != 0 ? 1 : 0; }
 u16 PlrCountClubs(u16 source) {
   const u32 bag = (source == 0 ? Current().details.bag : gPlayer.details.bag) & 0x7FFFF;
@@ -1271,9 +1167,6 @@ void PlrSetLieFromBorder() {
 
 MemHandle PlrGetCommentaryHandle() { return Current().commentary; }
 
-void PlrSetCommentaryHandle(u16 slot, MemHandle handle) {
-  if (slot < kPlrSlotCount) PlrGetTable().slots[slot].commentary = handle;
-}
 
 void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type) {
   PlayerDetails d;
@@ -1368,4 +1261,24 @@ const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
   s.club = PlrGetClub;
   s.rightHanded = PlrIsRightHanded;
   s.detail = PlrGetDetail;
+});
+
+// The computer golfers set the club and the lie of their shots and make new golfers in the
+// details buffer through their table (ai/aiservices.h).
+const AiServicesFiller kFillAiServices([](AiServices& s) {
+  s.setPlayerLie = PlrSetLie;
+  s.setPlayerClub = PlrSetClub;
+  s.playerShotSetting = PlrGetShotSetting;
+  s.countClubs = PlrCountClubs;
+  s.createNewPlayer = PlrCreateNewPlayer;
+  s.detailsBuffer = PlrGetDetailsBuffer;
+  s.setBufferDetail = PlrSetBufferDetail;
+  s.setPlayerName = PlrSetPlayerName;
+});
+
+// The commentary walks the players and reads their details through its table
+// (sound/soundservices.h).
+const SoundServicesFiller kFillSoundServices([](SoundServices& s) {
+  s.setCurrentPlayer = PlrSetCurrentPlayer;
+  s.playerDetail = PlrGetDetail;
 });

@@ -15,19 +15,9 @@
 // scores them.
 #include "sim/playertable.h"
 
-// Whole degrees -180..180 (truncated towards 0) from the bearing of camera slot 0's eye to
-// `position` round to the aim bearing through screen column `screenX` (CamScreenXToBearing
-// from `position` through slot 0): how far across the line of play the view looks.
-i16 PlrGetAimAngleFromView(const WorldPos* position, i16 screenX);
-
-// The golfer standing at the current player's ball, seen through camera slot 0 at camera depth
-// `depth` (16.16, negative in front). His size is the sprite scale s of that depth
-// (CamSpriteScale of CamDepthScale), the per cent at which the swing frames are drawn; a frame
-// at 100 per cent stands 100 pixels tall, so *height = s. His swing reaches from the ball
-// s x 180 / 100 pixels behind him and s x 20 / 100 in front (right-handed: behind is to the
-// left). 55 when the ball does not project or s lies outside 10..200; the outputs are then
-// left alone.
-u16 PlrGetGolferScreenBox(i16* left, i16* right, i16* height, i32 depth);
+// How the golfer stands in the view (the aim across it, the screen box of his swing) is the
+// scene's, which the photo choice needs: scene/golferview.h.
+#include "scene/golferview.h"
 
 // ---- player details and player files ------------------------------------------------------------
 // Every player has a saved profile, PlayerDetails (286 bytes on disk, little-endian, version
@@ -155,44 +145,28 @@ u16 PlrGetTeeOrder();
 u16 PlrGetNextBallInPlay(WorldPos* out, u16 from);
 u16 PlrUseBackTee();
 
-// The current player's state.
-void PlrGetBallPosition(WorldPos* out);
-// The current player's shot for the flight's preparation: ball, club, lie and hand.
-struct BflShotSetup;
-BflShotSetup PlrGetFlightSetup();
-i32* PlrGetBallPositionOrDefault(i32 out[3]);
-ErrorCode PlrSetBallPosition(const WorldPos* position);
+// The current player's state (the plain reads of his record, his ball, photograph, hole, club,
+// lie, hand and bag, are the table's: sim/playertable.h).
 void PlrClearShotState();
 u16 PlrGetPreShotPosition(WorldPos* out);
-ErrorCode PlrGetPhoto(u16* out);
-u16 PlrGetPhotoNumber();
 void PlrSetPhoto(u16 photo);
-u8 PlrGetHole();
 void PlrSetHole(u8 hole);
 void PlrSetHoleWordHigh(u16 course);
-u8 PlrGetClub();
 void PlrSetClub(u8 club);
-LieWord PlrGetLie();
 void PlrSetLie(LieWord lie);
 void PlrGetShotSetting(u16* out);
 void PlrSetShotSetting(const u16* in);
 void PlrToggleShotSettingFlag();
-i32 PlrGetDistanceToPin();
-i8 PlrGetTee();
-u8 PlrGetSwingID();
 u8 PlrChooseSwing(u8 club);
 void PlrChooseClub();
 void PlrGetNetAddress(NetAddress* out);
 u8 PlrGetPlayOption();
 void PlrSetPlayOption(u8 mulligans);
 void PlrSetGimmeDistance(u8 centimetres);
-u16 PlrIsRightHanded();
 u16 PlrIsDetail10Unset();
 u16 PlrIsReplayPlayer();
-u16 PlrIsAI();
 u16 PlrIsComputerDriven();
 u16 PlrAnyReplayPlayers();
-u16 PlrHasClub(u8 club);
 u16 PlrDetailsHasClub(u8 club);
 u16 PlrCountClubs(u16 source);
 u8 PlrGetNthBagClub(u16 n);
@@ -230,7 +204,6 @@ u16 PlrGetSwingPhoto();
 // := the photograph's stored view field.
 void PlrSetLieFromBorder();
 MemHandle PlrGetCommentaryHandle();
-void PlrSetCommentaryHandle(u16 slot, MemHandle handle);
 // The name (out, 32 bytes) and handicap of a saved player, without touching the buffer; an
 // empty name and 0 for a file that cannot be read as a player.
 void PlrReadSavedPlayerName(u16 fileNumber, char out[kPlrNameSize], u8 type);

@@ -12,7 +12,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "course/course.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "display/font.h"
 #include "platform/system.h"
 #include "play/game.h"
@@ -29,6 +29,7 @@
 #include "sound/commentary.h"
 #include "window/dialogue.h"
 #include "window/window.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "sim/scoring.h"
 #include "sim/swing.h"
 #include "platform/statereset.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "course/landscape.h"
-#include "course/photocache.h"
+#include "scene/photocache.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
@@ -33,6 +33,7 @@
 #include "window/window.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/divot.h"
-#include "course/flag.h"
+#include "play/divot.h"
+#include "scene/flag.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
@@ -33,6 +33,7 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
+#include "sound/soundservices.h"
 
 namespace {
 
@@ -1176,3 +1177,6 @@ i16 MouPlayShot(u16 mode, MouSwingOutcome* outcome) {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kSwingCtlReset(kStateLayerPlay, [] { gSwingCtl = SwingCtlState{}; });
+
+// The commentary's speech slows while a swing runs (sound/soundservices.h).
+const SoundServicesFiller kFillSoundServices([](SoundServices& s) { s.swingFlag = MouGetSwingFlag; });

@@ -11,7 +11,7 @@
 #include "core/memory.h"
 #include "core/textids.h"
 #include "course/course.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/netcore.h"
@@ -30,6 +30,7 @@
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "anim/animservices.h"
 
 namespace {
 
@@ -297,3 +298,9 @@ void MouUpdateFbBarForClub(u16 row, u16 downSwing, f64 a, f64 b, u8 club) {
 void MouUpdateFbBar(u16 row, u16 downSwing, f64 a, f64 b) {
   MouUpdateFbBarForClub(row, downSwing, a, b, PlrGetClub());
 }
+
+// The golfer's shadow keeps clear of the bar (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
+  s.fbBarVisible = FbbIsBarVisible;
+  s.maskFbBarArea = FbbMaskBarArea;
+});

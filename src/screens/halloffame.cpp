@@ -15,7 +15,7 @@
 #include "core/textids.h"
 #include "anim/video.h"
 #include "course/course.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "platform/files.h"
@@ -42,6 +42,7 @@
 #include "window/winlooks.h"
 #include "window/window.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

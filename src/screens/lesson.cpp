@@ -20,8 +20,8 @@
 #include "course/borders.h"
 #include "course/course.h"
 #include "course/landscape.h"
-#include "course/media.h"
-#include "course/photodb.h"
+#include "play/media.h"
+#include "scene/photodb.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "anim/teletype.h"
@@ -36,7 +36,7 @@
 #include "play/shotfiles.h"
 #include "sim/swing.h"
 #include "sim/wind.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "play/holestart.h"
 #include "screens/fbbar.h"
 #include "screens/lessonfeedback.h"
@@ -53,6 +53,7 @@
 #include "platform/system.h"
 #include "core/clock.h"
 #include "platform/statereset.h"
+#include "play/courseplay.h"
 #include <cmath>
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/options.h"
 #include "core/setup.h"
 #include "core/textids.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "anim/teletype.h"
@@ -40,6 +40,7 @@
 #include "window/winloop.h"
 #include "window/wingeom.h"
 #include "window/winclassids.h"
+#include "anim/animservices.h"
 
 namespace {
 
@@ -859,3 +860,6 @@ i16 LesHistogramProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
   }
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
+
+// The golfer's shadow keeps above the lesson's lower panel (anim/animservices.h).
+const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.lowerPanelRect = GscGetLowerPanelRect; });

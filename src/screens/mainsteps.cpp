@@ -12,7 +12,7 @@
 #include "core/services.h"
 #include "course/course.h"
 #include "course/landscape.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "display/ddraw.h"
 #include "display/screen.h"
 #include "net/netcore.h"
@@ -30,6 +30,7 @@
 #include "sound/stream.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "play/courseplay.h"
 
 namespace {
 

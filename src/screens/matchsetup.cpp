@@ -14,7 +14,7 @@
 #include "core/setup.h"
 #include "core/textids.h"
 #include "course/course.h"
-#include "course/divot.h"
+#include "play/divot.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/gameclient.h"
@@ -40,6 +40,7 @@
 #include "window/winlooks.h"
 #include "window/window.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "core/textids.h"
 #include "course/course.h"
 #include "course/depth.h"
-#include "course/flag.h"
-#include "course/shadow.h"
+#include "scene/flag.h"
+#include "anim/shadow.h"
 #include "course/solids.h"
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
 #include "display/font.h"
 #include "play/overlay.h"
 #include "display/screen.h"
@@ -44,6 +44,7 @@
 #include "window/winloop.h"
 #include "window/window.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "core/textids.h"
 #include "course/course.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/forward.h"
@@ -43,6 +43,7 @@
 #include "window/winlooks.h"
 #include "window/window.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/textids.h"
 #include "core/memory.h"
 #include "course/camera.h"
-#include "course/shadow.h"
+#include "anim/shadow.h"
 #include "display/font.h"
 #include "anim/teletype.h"
 #include "net/netstage.h"

@@ -17,6 +17,7 @@
 #include "window/wingeom.h"
 #include "platform/statereset.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "window/winlooks.h"
 #include "window/window.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

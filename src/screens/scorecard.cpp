@@ -14,7 +14,7 @@
 #include "core/memory.h"
 #include "core/textids.h"
 #include "course/course.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/gameclient.h"

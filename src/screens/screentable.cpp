@@ -75,6 +75,8 @@ GamScreenTable GscGameTable() {
   t.offerSaveRound = ScdOfferSaveRound;
   t.leaveHallOfFameShot = HofLeaveToScreen;
   t.endHallOfFameShot = HofEndSavedShot;
+  t.savedShotTee = GamGetSavedShotTee;
+  t.lessonTee = LesGetLessonTee;
 
   t.fbBarMode = FbbGetBarMode;
   t.resetFbBarMarks = MouResetFbBarMarks;

@@ -121,3 +121,42 @@ PlayerRecord PlrGetPlayerRecord(u16 slot);
 // The slot's record itself, for the modules that keep the round's state in it (scoring,
 // standings); null for a slot past the table.
 PlayerRecord* PlrGetSlotRecord(u16 slot);
+
+// ---- the current player's record --------------------------------------------------------------------
+// The plain reads of the current player's record lie here with the table, so that the scene, the
+// animations, the sound and the computer golfers read the current player without the game above
+// them; the game (play/player.h) keeps what it decides (the club and its shot setting, the lie's
+// commentary, the turn order) and what it loads and saves.
+
+// The current player's record; with no current player a free record, cleared before each use, so
+// that nothing outside the table is touched.
+PlayerRecord& PlrGetCurrentRecord();
+// True with a current player; without one, the fatal "Requesting info from invalid current
+// player!" (which returns only while the machine is being taken down) and false.
+bool PlrGuardCurrentPlayer();
+
+// The ball; without a current player (after the fatal error) 15 m on every axis.
+void PlrGetBallPosition(WorldPos* out);
+// The ball into out[0..2], or 15 m on every axis while no player is current (the crash report's).
+i32* PlrGetBallPositionOrDefault(i32 out[3]);
+// Places the ball and keeps the distance to the pin (CrsDistanceToPin, 0 at least) with it.
+ErrorCode PlrSetBallPosition(const WorldPos* position);
+ErrorCode PlrGetPhoto(u16* out);
+u16 PlrGetPhotoNumber();
+u8 PlrGetHole();
+u8 PlrGetClub();
+LieWord PlrGetLie();
+i32 PlrGetDistanceToPin();
+i8 PlrGetTee();
+u8 PlrGetSwingID();
+// With no player in the current slot the golfer is a new player's: right-handed (1).
+u16 PlrIsRightHanded();
+u16 PlrIsAI();
+// 1 when club n (0..18) is in the current player's bag.
+u16 PlrHasClub(u8 club);
+// The current player's shot for the flight's preparation: ball, club, lie and hand (detail 7,
+// bit 7 of his profile's flags: left-handed).
+struct BflShotSetup;
+BflShotSetup PlrGetFlightSetup();
+// The commentary's block of a slot's player (nothing for a slot past the table).
+void PlrSetCommentaryHandle(u16 slot, MemHandle handle);

@@ -19,13 +19,10 @@
 #include "course/course.h"
 #include "sim/ballflight.h"
 #include "sim/handicaps.h"
-#include "play/holestart.h"
 #include "sim/matchsettings.h"
-#include "play/player.h"
 #include "sim/scoring.h"
 #include "sim/simservices.h"
 #include "sim/swing.h"
-#include "play/swingctl.h"
 #include "sound/commentaryrules.h"
 #include "sound/commentarysamples.h"
 #include "sound/driver.h"
@@ -33,6 +30,8 @@
 #include "sound/stream.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "sound/soundservices.h"
+#include "sim/playertable.h"
 
 namespace {
 
@@ -133,7 +132,7 @@ i32 PositionOf(MemHandle record) {
   return -1;
 }
 
-bool ShotRetaken() { return GamIsShotRetaken() != 0; }
+bool ShotRetaken() { return SndGetServices().shotRetaken() != 0; }
 
 void PostSpeechDone(i16 event, i32 lengthMs) {
   const i32 t = std::max(0, lengthMs);
@@ -300,7 +299,7 @@ void CmntStartHole() {
     for (u16 s = 0, n = 0; s < kSlots; ++s) {
       if (SlotUsed(s) && n++ == i) slot = s;
     }
-    PlrSetCurrentPlayer(slot, 0);
+    SndGetServices().setCurrentPlayer(slot, 0);
     Rec r(g_group[i]);
     r[117] = 1;
     r[237] = r[156];
@@ -310,10 +309,10 @@ void CmntStartHole() {
       r[w] = kCmntNoValue;
     }
     for (u32 w : {129u, 167u, 174u, 216u}) r[w] = 0;
-    r[263] = PlrGetDetail(32, 0) == 0 ? 1 : 0;
+    r[263] = SndGetServices().playerDetail(32, 0) == 0 ? 1 : 0;
     g_holes[i] = 0;
   }
-  if (previous < kSlots && SlotUsed(previous)) PlrSetCurrentPlayer(previous, 0);
+  if (previous < kSlots && SlotUsed(previous)) SndGetServices().setCurrentPlayer(previous, 0);
   g_holeFacts[0] = kCmntUnset;
 }
 
@@ -333,7 +332,7 @@ void CmntStartPlayerTurn() {
   const bool match = CmntShared(40) != 0;
   const i32 par = CmntIsSet(r[14]) ? r[14] : 4;
   r[14] = par;
-  const u16 index = PlrGetDetail(10, 0);
+  const u16 index = SndGetServices().playerDetail(10, 0);
   r[217] = match ? std::max<i32>(0, PlrGetMatchStrokes(hole)) : HcpStrokesOnHole(index, hole);
   if (!match) {
     if (pos >= 0) g_total[static_cast<size_t>(pos)] = r[156] == kCmntNoValue ? 0 : r[156];
@@ -716,7 +715,7 @@ u32 CmntSay(i16 event, u32 maxMs) {
     if (CmntReadSamples(&list, entries) == 1) {
       CmntCommitPhrase(record, category, 1);
       if (entries > 0) {
-        SndSetStreamFormat(CmntSampleRate(), MouGetSwingFlag() > 0 ? 60 : 6);
+        SndSetStreamFormat(CmntSampleRate(), SndGetServices().swingFlag() > 0 ? 60 : 6);
         SndPlaySpeech(list.parts.data(), 0);
         const f64 ms = static_cast<f64>(CmntListBytes(list)) * 2.0 / 22.05;
         const u32 ticks = static_cast<u32>(std::trunc(ms * kTicksPerMs));
@@ -845,7 +844,7 @@ std::string CmntEncodeState() {
   u16 written = 0;
   const u16 previous = PlrGetCurrentPlayer();
   for (u16 s = 0; s < kSlots; ++s) {
-    if (!SlotUsed(s) || PlrSetCurrentPlayer(s, 0) != kErrNone) continue;
+    if (!SlotUsed(s) || SndGetServices().setCurrentPlayer(s, 0) != kErrNone) continue;
     ++written;
     if (written > players) continue;  // reported below
     const MemHandle handle = SlotRecord(s);
@@ -855,7 +854,7 @@ std::string CmntEncodeState() {
     }
     w.Bytes(record);
   }
-  if (previous < kSlots) PlrSetCurrentPlayer(previous, 0);
+  if (previous < kSlots) SndGetServices().setCurrentPlayer(previous, 0);
   if (written != players) {
     ErrFatalMessage("Mismatch saving commentary state file (saved %d players of %d)!", written, players);
     return {};
@@ -913,7 +912,7 @@ ErrorCode CmntSaveState(int file) {
   if (FilWrite(file, bytes.data(), static_cast<u32>(bytes.size())) != static_cast<i32>(bytes.size())) {
     ErrFatalMessage("Mismatch saving commentary state file (saved %d players of %d)!", 0, PlrGetNumPlayers());
   }
-  return previous < kSlots ? PlrSetCurrentPlayer(previous, 0) : ErrorCode{kErrNone};
+  return previous < kSlots ? SndGetServices().setCurrentPlayer(previous, 0) : ErrorCode{kErrNone};
 }
 
 ErrorCode CmntLoadState(int file) {
@@ -934,7 +933,7 @@ ErrorCode CmntLoadState(int file) {
     FilClose(file);
     ErrFatalMessage("%s", error.c_str());
   }
-  return previous < kSlots ? PlrSetCurrentPlayer(previous, 0) : ErrorCode{kErrNone};
+  return previous < kSlots ? SndGetServices().setCurrentPlayer(previous, 0) : ErrorCode{kErrNone};
 }
 
 // ---- hole facts ------------------------------------------------------------------------------------

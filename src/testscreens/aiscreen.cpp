@@ -24,6 +24,7 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "play/courseplay.h"
 
 namespace {
 

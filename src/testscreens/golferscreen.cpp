@@ -7,7 +7,7 @@
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "course/shadow.h"
+#include "anim/shadow.h"
 #include "play/player.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"

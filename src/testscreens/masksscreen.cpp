@@ -8,15 +8,16 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "course/camera.h"
-#include "course/depthmask.h"
-#include "course/photocache.h"
+#include "scene/depthmask.h"
+#include "scene/photocache.h"
 #include "course/solids.h"
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
 #include "display/draw.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winclassids.h"
+#include "scene/camerascene.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include "window/window.h"
 #include "window/winloop.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

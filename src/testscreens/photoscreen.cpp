@@ -4,9 +4,9 @@
 #include "core/memory.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/photocache.h"
-#include "course/photodb.h"
-#include "course/sky.h"
+#include "scene/photocache.h"
+#include "scene/photodb.h"
+#include "scene/sky.h"
 #include "display/draw.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
@@ -14,6 +14,7 @@
 #include "window/winlooks.h"
 #include "window/wingeom.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/setup.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/planview.h"
+#include "play/planview.h"
 #include "sim/clubdist.h"
 #include "play/player.h"
 #include "platform/system.h"

@@ -11,6 +11,7 @@
 #include "screens/scorecard.h"
 #include "window/wingeom.h"
 #include "window/window.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/options.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "course/landscape.h"
 #include "display/screen.h"
 #include "play/balldraw.h"
@@ -25,6 +25,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winclassids.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "anim/swingtable.h"
 #include "core/setup.h"
 #include "course/solidworld.h"
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
 #include "display/draw.h"
 #include "play/player.h"
 #include "support/memoryscreen.h"

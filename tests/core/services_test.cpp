@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "course/media.h"
+#include "play/media.h"
 #include "net/zamp.h"
 #include "play/player.h"
 #include "sound/manager.h"

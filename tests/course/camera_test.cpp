@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "course/camera.h"
 #include "course/course.h"
+#include "scene/camerascene.h"
 
 namespace {
 

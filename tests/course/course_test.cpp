@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "course/cardyards.h"
 #include "coursetree.h"
+#include "play/courseplay.h"
 
 namespace {
 

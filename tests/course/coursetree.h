@@ -11,11 +11,12 @@
 #include "core/memory.h"
 #include "core/setup.h"
 #include "course/course.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "coursefiles.h"
 #include "coursemodel.h"
 #include "platform/files.h"
 #include "support/process.h"
+#include "play/courseplay.h"
 
 class CourseTree : public ::testing::Test {
  protected:

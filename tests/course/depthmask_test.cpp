@@ -1,4 +1,4 @@
-#include "course/depthmask.h"
+#include "scene/depthmask.h"
 
 #include <gtest/gtest.h>
 

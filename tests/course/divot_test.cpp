@@ -1,6 +1,6 @@
 // Divots and hot spots: effect sizes, the course archive (mkdata's, and damaged copies of it),
 // the strength and club limits, placement heights and the frame decoder.
-#include "course/divot.h"
+#include "play/divot.h"
 
 #include <gtest/gtest.h>
 

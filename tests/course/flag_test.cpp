@@ -1,6 +1,6 @@
 // The flag: wave pace by the wind, sizes at any distance, the off-screen indicators, the ball's
 // mask behind a nearer flag, the look-ups of missing windows, and damaged cloth pictures.
-#include "course/flag.h"
+#include "scene/flag.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "support/process.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The green grid's pieces: the colour fade worked from its formula, the box widened toward the
 // screen's edges, the crossing tables of the green's border, and the grid points that solids
 // of the view hide.
-#include "course/greengrid.h"
+#include "scene/greengrid.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
 #include "display/draw.h"
 #include "solidworld.h"
 

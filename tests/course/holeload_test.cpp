@@ -19,15 +19,16 @@
 #include "course/course.h"
 #include "course/depth.h"
 #include "course/landscape.h"
-#include "course/photocache.h"
-#include "course/photodb.h"
-#include "course/sky.h"
+#include "scene/photocache.h"
+#include "scene/photodb.h"
+#include "scene/sky.h"
 #include "course/solids.h"
 #include "support/process.h"
 #include "coursemodel.h"
 #include "play/player.h"
 #include "platform/files.h"
 #include "terrainfiles.h"
+#include "play/courseplay.h"
 
 namespace {
 

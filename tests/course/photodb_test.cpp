@@ -12,12 +12,13 @@
 #include "containers.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "course/photodb.h"
+#include "scene/photodb.h"
 #include "coursetree.h"
 #include "play/player.h"
 
 #include "course/landscape.h"
 #include "terrainfiles.h"
+#include "play/courseplay.h"
 
 // The game's ground: the landscape made from the model, as mkdata writes it.
 bool UseGround(const MkHoleModel& hole) {

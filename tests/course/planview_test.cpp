@@ -1,7 +1,7 @@
 // The plan view: camera files read by their tags (fixtures written here), the metres-per-pixel
 // scale worked from a camera looking along -z, the aim line's clip against a window, and the
 // aim end dragged with the pointer.
-#include "course/planview.h"
+#include "play/planview.h"
 
 #include <gtest/gtest.h>
 

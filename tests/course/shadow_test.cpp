@@ -1,6 +1,6 @@
 // Golfer shadows: the .SHD reader against mkdata's writer and damaged copies, and the drape of
 // a demo golfer's shadow over flat ground seen from a camera.
-#include "course/shadow.h"
+#include "anim/shadow.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "course/camera.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "play/player.h"
 #include "golfer.h"
 #include "sceneart.h"

@@ -1,5 +1,5 @@
 #include "core/gamecfg.h"
-#include "course/sky.h"
+#include "scene/sky.h"
 
 #include <gtest/gtest.h>
 

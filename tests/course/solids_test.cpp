@@ -18,7 +18,7 @@
 #include "core/memory.h"
 #include "course/course.h"
 #include "course/materials.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "coursemodel.h"
 #include "lebytes.h"
 #include "materials.h"

@@ -1,4 +1,4 @@
-#include "course/swingspace.h"
+#include "play/swingspace.h"
 
 #include <gtest/gtest.h>
 

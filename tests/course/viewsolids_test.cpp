@@ -1,4 +1,4 @@
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
 
 #include <gtest/gtest.h>
 

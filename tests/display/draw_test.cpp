@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "course/camera.h"
 #include "support/process.h"
+#include "scene/camerascene.h"
 
 namespace {
 

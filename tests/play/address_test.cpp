@@ -38,10 +38,10 @@
 #include "course/course.h"
 #include "course/depth.h"
 #include "course/landscape.h"
-#include "course/photocache.h"
-#include "course/photodb.h"
-#include "course/planview.h"
-#include "course/sky.h"
+#include "scene/photocache.h"
+#include "scene/photodb.h"
+#include "play/planview.h"
+#include "scene/sky.h"
 #include "display/screen.h"
 #include "net/forward.h"
 #include "net/gameclient.h"
@@ -83,6 +83,7 @@
 #include "window/winloop.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "play/courseplay.h"
 
 namespace {
 

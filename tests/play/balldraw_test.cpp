@@ -9,7 +9,7 @@
 #include "course/ballsprite.h"
 #include "course/camera.h"
 #include "course/solidworld.h"
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
 #include "display/draw.h"
 #include "play/overlay.h"
 #include "display/screen.h"

@@ -11,7 +11,7 @@
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "course/camera.h"
-#include "course/divot.h"
+#include "play/divot.h"
 #include "support/memoryscreen.h"
 #include "window/window.h"
 

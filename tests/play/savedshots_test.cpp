@@ -32,9 +32,9 @@
 #include "course/course.h"
 #include "course/depth.h"
 #include "course/landscape.h"
-#include "course/photocache.h"
-#include "course/photodb.h"
-#include "course/sky.h"
+#include "scene/photocache.h"
+#include "scene/photodb.h"
+#include "scene/sky.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "play/balldraw.h"
@@ -57,6 +57,7 @@
 #include "support/process.h"
 #include "window/window.h"
 #include "window/winloop.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/automsg.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "course/shadow.h"
+#include "anim/shadow.h"
 #include "netscreens/netgametable.h"
 #include "play/game.h"
 #include "screens/gameinit.h"

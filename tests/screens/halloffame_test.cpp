@@ -12,7 +12,7 @@
 #include "core/options.h"
 #include "core/setup.h"
 #include "core/textids.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "play/holestart.h"
 #include "play/player.h"
 #include "play/savedshots.h"
@@ -22,6 +22,7 @@
 #include "sound/commentary.h"
 #include "support/process.h"
 #include "window/dialogue.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "support/process.h"
 #include "trialart.h"
 #include "window/fixture.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/errors.h"
 #include "core/setup.h"
 #include "course/camera.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "core/gamecfg.h"
 #include "screens/gameinit.h"
 #include "screens/clubpanel.h"

@@ -20,6 +20,7 @@
 #include "window/gadget.h"
 #include "window/looksfixture.h"
 #include "window/wingeom.h"
+#include "play/courseplay.h"
 
 namespace screentest {
 

@@ -10,7 +10,7 @@
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/textids.h"
-#include "course/media.h"
+#include "play/media.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
 #include "window/looksfixture.h"

@@ -23,7 +23,7 @@
 #include "core/utility.h"
 #include "course/course.h"
 #include "cameras.h"
-#include "course/photodb.h"
+#include "scene/photodb.h"
 #include "platform/system.h"
 #include "sim/wind.h"
 #include "sim/clubdist.h"

@@ -5,8 +5,8 @@
 # through an include (see docs/design.md, "Layout and floors").
 #
 # The floors, lowest first (folders on one line share a floor):
-#   0 platform   1 core   2 display   3 window   4 course   5 sim   6 anim sound   7 ai
-#   8 play net   9 screens netscreens   10 testscreens (the developer screens of the test build)
+#   0 platform   1 core   2 display   3 window   4 course   5 sim   6 scene   7 anim sound
+#   8 ai   9 play net   10 screens netscreens   11 testscreens (the developer screens of the test build)
 # src/main.cpp stands above them all. Exceptions live in tools/includecheck/allowed.txt, one
 # "<file> <included header>  # reason" a line.
 #
@@ -20,8 +20,8 @@ find src -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
   xargs -0 grep -H -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' |
   awk -v allowed="$allowed" '
     BEGIN {
-      split("platform core display window course sim anim sound ai play net screens netscreens testscreens", names, " ")
-      split("0 1 2 3 4 5 6 6 7 8 8 9 9 10", levels, " ")
+      split("platform core display window course sim scene anim sound ai play net screens netscreens testscreens", names, " ")
+      split("0 1 2 3 4 5 6 7 7 8 9 9 10 10 11", levels, " ")
       for (i in names) floor[names[i]] = levels[i]
       while ((getline line < allowed) > 0) {
         sub(/#.*/, "", line)

@@ -31,7 +31,7 @@
 #include "cameras.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/photodb.h"
+#include "scene/photodb.h"
 #include "play/player.h"
 
 enum VwZone { kVwGreen = 0, kVwNearGreen, kVwFairway, kVwRough, kVwZoneCount };

@@ -27,7 +27,7 @@
 #include <cstddef>
 
 #include "core/types.h"
-#include "course/photodb.h"
+#include "scene/photodb.h"
 
 inline constexpr u16 kPhoCacheSlotsLarge = 5;
 inline constexpr u16 kPhoCacheSlotsSmall = 2;

@@ -1,4 +1,4 @@
-#include "course/photodb.h"
+#include "scene/photodb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +16,13 @@
 #include "core/options.h"
 #include "course/course.h"
 #include "course/landscape.h"
-#include "course/photocache.h"
+#include "scene/photocache.h"
 #include "sim/ballflight.h"
-#include "play/player.h"
 #include "course/solids.h"
 #include "platform/statereset.h"
+#include "scene/camerascene.h"
+#include "scene/golferview.h"
+#include "sim/playertable.h"
 
 namespace {
 

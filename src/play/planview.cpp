@@ -1,4 +1,4 @@
-#include "course/planview.h"
+#include "play/planview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/photocache.h"
-#include "course/photodb.h"
+#include "scene/photocache.h"
+#include "scene/photodb.h"
 #include "display/draw.h"
 #include "sim/clubdist.h"
 #include "play/balldraw.h"

@@ -1,4 +1,4 @@
-#include "course/swingspace.h"
+#include "play/swingspace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "course/camera.h"
 #include "course/collide.h"
 #include "course/landscape.h"
-#include "course/photodb.h"
+#include "scene/photodb.h"
 #include "course/solids.h"
 #include "sim/ballflight.h"
 #include "play/player.h"

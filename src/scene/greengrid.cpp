@@ -1,4 +1,4 @@
-#include "course/greengrid.h"
+#include "scene/greengrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +11,15 @@
 #include "core/options.h"
 #include "course/camera.h"
 #include "course/course.h"
-#include "course/depthmask.h"
+#include "scene/depthmask.h"
 #include "course/landscape.h"
-#include "course/photocache.h"
-#include "course/shadow.h"
-#include "course/viewsolids.h"
+#include "scene/photocache.h"
+#include "scene/viewsolids.h"
 #include "display/draw.h"
-#include "play/game.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
+#include "scene/camerascene.h"
+#include "scene/sceneservices.h"
 
 namespace {
 
@@ -180,11 +180,11 @@ bool GgrIsVisible(i16 x, i16 y) {
 }
 
 void GgrToggle() {
-  ShdMarkRedraw();
+  SceneGetServices().markShadowRedraw();
   OptToggleOption(kOptGreenGrid);
   OptSaveOptions();
   PhoReloadCurrent();
-  GamResetPlayButtons();
+  SceneGetServices().resetPlayButtons();
   WinRepaintAll();
 }
 

@@ -1,4 +1,4 @@
-#include "course/photocache.h"
+#include "scene/photocache.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,6 @@
 
 #include "core/services.h"
 #include "course/borders.h"
-#include "anim/golfer.h"
 #include "core/clock.h"
 #include "core/crush.h"
 #include "core/errors.h"
@@ -17,16 +16,17 @@
 #include "course/course.h"
 #include "course/camera.h"
 #include "course/depth.h"
-#include "course/greengrid.h"
-#include "course/sky.h"
+#include "scene/greengrid.h"
+#include "scene/sky.h"
 #include "display/jpeg.h"
 #include "display/screen.h"
 #include "display/tga.h"
-#include "play/player.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
+#include "scene/sceneservices.h"
+#include "sim/playertable.h"
 
 namespace {
 
@@ -637,7 +637,7 @@ void PhoReloadCurrent() {
   PhoSetCurrentKey(key);
   if (WinWindowIDExists(kPlayPictureWindow) != 0) {
     WinSetWindowImageHandle(WinGetWinHandleFromWindowID(kPlayPictureWindow), picture);
-    AnimSetTargetImage(picture);
+    SceneGetServices().setGolferTargetImage(picture);
   }
 }
 

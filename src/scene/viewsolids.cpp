@@ -1,4 +1,4 @@
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "core/maths.h"
 #include "core/memory.h"
 #include "core/pending.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/solids.h"

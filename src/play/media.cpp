@@ -1,4 +1,4 @@
-#include "course/media.h"
+#include "play/media.h"
 
 #include <cstdio>
 #include <string>
@@ -18,6 +18,7 @@
 #include "window/dialogue.h"
 #include "window/window.h"
 #include "platform/statereset.h"
+#include "play/courseplay.h"
 
 namespace {
 

@@ -1,23 +1,23 @@
-#include "course/camerascene.h"
+#include "scene/camerascene.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 
-#include "anim/swingtable.h"
 #include "core/errors.h"
 #include "core/maths.h"
 #include "core/memory.h"
 #include "core/services.h"
 #include "course/camera.h"
-#include "course/depthmask.h"
+#include "scene/depthmask.h"
 #include "course/landscape.h"
 #include "display/draw.h"
 #include "display/screen.h"
-#include "play/player.h"
-#include "sound/commentary.h"
 #include "platform/statereset.h"
+#include "scene/sceneservices.h"
+#include "sim/playertable.h"
+#include "sim/simservices.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading) {
   const bool rightHanded = PlrIsRightHanded() != 0;
   const f64 f = CamSpriteScaleAt(ball) * 655.36;
   MemHandle list = 0;
-  const u16 count = AnimBuildValidSwings(&list, club);
+  const u16 count = SceneGetServices().validSwings(&list, club);
   if (count == 0 || list == 0) {
     MemFreeMemory(&list);
     return 0;
@@ -141,7 +141,7 @@ u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading) {
   } else if (w.tiltAcross > 10) {
     fact = 3;
   }
-  CmntSetFact(9, fact);
+  SimCommentaryFact(9, fact);
   MemFreeMemory(&list);
   return w.result;
 }

@@ -18,7 +18,8 @@
 
 #include "core/types.h"
 
-#include "course/viewsolids.h"
+#include "scene/viewsolids.h"
+#include "scene/camerascene.h"
 
 // Fills the mask of the rectangle (left, top, right, bottom; inclusive screen pixels) for a
 // sprite at camera depth `depth` (16.16, negative in front) seen through camera slot `slot`.

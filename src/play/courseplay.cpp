@@ -1,4 +1,4 @@
-#include "course/courseplay.h"
+#include "play/courseplay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,22 +13,21 @@
 #include "course/borders.h"
 #include "course/course.h"
 #include "course/depth.h"
-#include "course/divot.h"
-#include "course/flag.h"
+#include "play/divot.h"
+#include "scene/flag.h"
 #include "course/landscape.h"
 #include "course/materials.h"
-#include "course/photocache.h"
-#include "course/photodb.h"
+#include "scene/photocache.h"
+#include "scene/photodb.h"
 #include "course/solids.h"
 #include "net/gameclient.h"
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
+#include "play/gamscreens.h"
 #include "play/holestart.h"
 #include "play/player.h"
 #include "sim/standings.h"
 #include "core/lessonstate.h"
-#include "screens/halloffame.h"
-#include "screens/lesson.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 
@@ -64,12 +63,12 @@ void CrsSetConditionsAdjust() {
 
 void CrsGetTeePos(WorldPos* out, u16 tee) {
   if (LesIsLessonActive() || LesIsCourseLesson()) {
-    LesGetLessonTee(out);
+    GamScreens().lessonTee(out);
     return;
   }
   // During saved-shot playback the saved shot's own tee replaces the hole's.
   if (GamIsSavedShotPlayback()) {
-    GamGetSavedShotTee(out);
+    GamScreens().savedShotTee(out);
     return;
   }
   *out = CrsGetHoleRecord()->tees[std::min<size_t>(tee, kCrsTeeCount - 1)];

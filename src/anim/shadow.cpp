@@ -1,4 +1,4 @@
-#include "course/shadow.h"
+#include "anim/shadow.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "anim/animservices.h"
 #include "anim/golfer.h"
 #include "anim/swingtable.h"
 #include "core/automsg.h"
@@ -19,17 +20,16 @@
 #include "core/prefetch.h"
 #include "core/services.h"
 #include "course/camera.h"
-#include "course/flag.h"
+#include "scene/flag.h"
 #include "course/landscape.h"
 #include "display/draw.h"
 #include "display/screen.h"
-#include "play/game.h"
-#include "play/player.h"
-#include "screens/fbbar.h"
-#include "screens/lesson.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
+#include "scene/sceneservices.h"
+#include "sim/playertable.h"
+#include "scene/camerascene.h"
 
 namespace {
 
@@ -347,7 +347,7 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmRightUp:
       return 0;
     default:
-      return GamPanelWindowProc(hwnd, msg, wParam, lParam);
+      return AnimGetServices().panelWindowProc(hwnd, msg, wParam, lParam);
   }
 }
 
@@ -481,7 +481,7 @@ void ShdDisable() {
 void ShdCheckState(i32 frame) {
   WorldPos ball;
   PlrGetBallPosition(&ball);
-  const u16 bar = FbbIsBarVisible();
+  const u16 bar = AnimGetServices().fbBarVisible();
   if (ball.x != gShadow.seenBall.x || ball.y != gShadow.seenBall.y || ball.z != gShadow.seenBall.z || bar != gShadow.seenBar) gShadow.built = 0;
   const u16 flagVisible = FlgIsWindowVisible();
   const u16 flagDisabled = FlgIsDisabled();
@@ -570,7 +570,7 @@ u16 ShdBuildMap() {
   right = std::min(right, 640);
   bottom = std::min(bottom, 480);
   i16 panel[4] = {0, 0, 0, 0};
-  if (GscGetLowerPanelRect(panel) != 0) bottom = std::min(bottom, 368);
+  if (AnimGetServices().lowerPanelRect(panel) != 0) bottom = std::min(bottom, 368);
   ShdLimitBoxRows(&top, &bottom);
   if (left >= right || top >= bottom) {
     ShdDisable();
@@ -626,10 +626,10 @@ u16 ShdBuildMap() {
     std::array<i16, 4> rect = {static_cast<i16>(left), static_cast<i16>(top), static_cast<i16>(right - 1),
                                static_cast<i16>(bottom - 1)};
     CamGetDepthMask(mask, rect.data(), depth, 0, 3);
-    if (FbbIsBarVisible() != 0) {
+    if (AnimGetServices().fbBarVisible() != 0) {
       const i16 area[4] = {static_cast<i16>(left), static_cast<i16>(top), static_cast<i16>(right),
                            static_cast<i16>(bottom)};
-      FbbMaskBarArea(mask, area);
+      AnimGetServices().maskFbBarArea(mask, area);
     }
     MemGetPointerFromID(mask, &m);
     MemGetPointerFromID(gShadow.index, &index);
@@ -817,3 +817,6 @@ u16 ShdUseFileForTests(std::span<const u8> file) {
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kShadowReset(kStateLayerCourse, [] { gShadow = ShadowState{}; });
+
+// The green's grid marks the shadow for redrawing (scene/sceneservices.h).
+const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.markShadowRedraw = ShdMarkRedraw; });

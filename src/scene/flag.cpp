@@ -1,4 +1,4 @@
-#include "course/flag.h"
+#include "scene/flag.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "anim/golfer.h"
-#include "anim/altview.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
@@ -21,15 +19,15 @@
 #include "display/egb.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "net/router.h"
-#include "play/player.h"
 #include "sim/wind.h"
-#include "sound/commentary.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/winlooks.h"
 #include "platform/statereset.h"
+#include "scene/camerascene.h"
+#include "scene/sceneservices.h"
+#include "sim/simservices.h"
 
 namespace {
 
@@ -169,7 +167,7 @@ void Composite() {
   }
   if (gFlag.mode == 0 && gFlag.golferMask != 0) {
     std::memset(MemPointer<u8>(gFlag.golferMask), 0, count);
-    AnimBlitGolferFrame(gFlag.golferMask, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH, 0);
+    SceneGetServices().blitGolferFrame(gFlag.golferMask, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH, 0);
   }
   const u8* golfer = gFlag.golferMask != 0 ? MemPointer<u8>(gFlag.golferMask) : nullptr;
   const u8* depth = gFlag.depthMask != 0 ? MemPointer<u8>(gFlag.depthMask) : nullptr;
@@ -287,7 +285,7 @@ void FlgScaleToView() {
   if (clip != 0) {
     WinSendMessage(area, kWmHide, 0, 0);
     gFlag.inView = 0;
-    CmntSetFact(kFlgCommentaryFact, 0);
+    SimCommentaryFact(kFlgCommentaryFact, 0);
     if (clip != kClipBehind && gFlag.mode == 0) {
       if ((clip & kClipLeft) != 0 && WinWindowIDExists(kFlgLeftIndicator)) {
         WinSendMessageToWindowID(kFlgLeftIndicator, kWmShow, 0, 0);
@@ -351,7 +349,7 @@ void FlgScaleToView() {
   WinSetWindowSize(area, static_cast<u16>(gFlag.areaW), static_cast<u16>(gFlag.areaH));
   std::array<i16, 4> rect = {x, y, static_cast<i16>(x + gFlag.areaW - 1), static_cast<i16>(y + gFlag.areaH - 1)};
   if (CamGetDepthMask(gFlag.depthMask, rect.data(), gFlag.depth, 0, 3) == 0) fact = 2;
-  CmntSetFact(kFlgCommentaryFact, fact);
+  SimCommentaryFact(kFlgCommentaryFact, fact);
   ServiceSound();
   FlgScaleFrame();
 }
@@ -410,8 +408,8 @@ u16 FlgOverlapsPanel() {
     if (overlaps(static_cast<WindowID>(wid))) return 1;
   }
   if (WinIsWindowIDVisible(244) != 0 && overlaps(244)) return 1;
-  if (AnimGetAltViewMode() == 1 && overlaps(232)) return 1;
-  if (NETIsStarted() != 0 && WinIsWindowIDVisible(4001) != 0 && overlaps(4000)) return 1;
+  if (SceneGetServices().altViewMode() == 1 && overlaps(232)) return 1;
+  if (SimNetworkStarted() != 0 && WinIsWindowIDVisible(4001) != 0 && overlaps(4000)) return 1;
   return 0;
 }
 
@@ -472,7 +470,7 @@ i16 FlgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return 0;
     case kWmPaint:
       if (WinTestWindowStyle(hwnd, kWsHidden) != 0) return 0;
-      if (AnimGetAltViewMode() == 1 && WinWindowIDExists(232)) WinSendMessageToWindowID(232, kWmCommand, 42, 0);
+      if (SceneGetServices().altViewMode() == 1 && WinWindowIDExists(232)) WinSendMessageToWindowID(232, kWmCommand, 42, 0);
       ScrClearWriteToDisplay(0);
       if (gFlag.inView != 0) Composite();
       return 0;

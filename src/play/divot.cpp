@@ -1,4 +1,4 @@
-#include "course/divot.h"
+#include "play/divot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@
 #include "sim/flightsolids.h"
 #include "course/course.h"
 #include "course/landscape.h"
-#include "course/shadow.h"
+#include "anim/shadow.h"
 #include "display/draw.h"
 #include "display/picture.h"
 #include "display/screen.h"

@@ -1,4 +1,4 @@
-#include "course/sky.h"
+#include "scene/sky.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "course/camera.h"
-#include "course/photodb.h"
+#include "scene/photodb.h"
 #include "display/draw.h"
 #include "display/picture.h"
 #include "platform/system.h"
