@@ -39,7 +39,7 @@ struct AiServices {
 AiServices& AiGetServices();
 
 // A module fills its entries with one static object beside its code:
-//   const AiServicesFiller kFillAiServices([](AiServices& s) { s.setPlayerLie = PlrSetLie; });
+//   const AiServicesFiller kPlayerFillsAiServices([](AiServices& s) { s.setPlayerLie = PlrSetLie; });
 struct AiServicesFiller {
   explicit AiServicesFiller(void (*fill)(AiServices& services)) { fill(AiGetServices()); }
 };

@@ -299,4 +299,4 @@ u16 AnimIsAltViewHidden() { return gSprite.hidden; }
 u16 AnimGetAltViewPercent() { return gSprite.percent; }
 
 // The scene's flag asks which view is up (scene/sceneservices.h).
-const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.altViewMode = AnimGetAltViewMode; });
+const SceneServicesFiller kAltviewFillsSceneServices([](SceneServices& s) { s.altViewMode = AnimGetAltViewMode; });

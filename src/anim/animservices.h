@@ -52,7 +52,7 @@ struct AnimServices {
 AnimServices& AnimGetServices();
 
 // A module fills its entries with one static object beside its code:
-//   const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.club = PlrGetClub; });
+//   const AnimServicesFiller kPlayerFillsAnimServices([](AnimServices& s) { s.club = PlrGetClub; });
 struct AnimServicesFiller {
   explicit AnimServicesFiller(void (*fill)(AnimServices& services)) { fill(AnimGetServices()); }
 };

@@ -969,7 +969,7 @@ ErrorCode AnimRestorePlacement() {
 
 // The scene's flag draws over the golfer's frame, and the photograph cache hands him his picture
 // (scene/sceneservices.h).
-const SceneServicesFiller kFillSceneServices([](SceneServices& s) {
+const SceneServicesFiller kGolferFillsSceneServices([](SceneServices& s) {
   s.blitGolferFrame = AnimBlitGolferFrame;
   s.setGolferTargetImage = AnimSetTargetImage;
 });

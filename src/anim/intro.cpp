@@ -442,4 +442,4 @@ void IntroResetForTests() {
 const StateReset kIntroReset(kStateLayerAnim, IntroResetForTests);
 
 // The opening times itself from the logo the screen's start-up shows (display/screen.h).
-const ScrServicesFiller kFillScrServices([](ScrServices& s) { s.logoShown = IntroMarkTime; });
+const ScrServicesFiller kIntroFillsScrServices([](ScrServices& s) { s.logoShown = IntroMarkTime; });

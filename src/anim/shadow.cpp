@@ -819,4 +819,4 @@ u16 ShdUseFileForTests(std::span<const u8> file) {
 const StateReset kShadowReset(kStateLayerCourse, [] { gShadow = ShadowState{}; });
 
 // The green's grid marks the shadow for redrawing (scene/sceneservices.h).
-const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.markShadowRedraw = ShdMarkRedraw; });
+const SceneServicesFiller kShadowFillsSceneServices([](SceneServices& s) { s.markShadowRedraw = ShdMarkRedraw; });

@@ -202,4 +202,4 @@ void AnimAppendSpecialSuffix(std::span<char> path, u32 number) {
 }
 
 // The camera's choice of a swing for the lie reads the table (scene/sceneservices.h).
-const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.validSwings = AnimBuildValidSwings; });
+const SceneServicesFiller kSwingtableFillsSceneServices([](SceneServices& s) { s.validSwings = AnimBuildValidSwings; });

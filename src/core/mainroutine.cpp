@@ -64,7 +64,7 @@ void SetShutdownStageHook(ShutdownStageHook hook) { gMainRoutine.stageHook = hoo
 
 // The fatal error takes the machine down through core's table (core/services.h), so that it does
 // not bring the main routine into every program that can fail.
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) { s.restoreMachineState = RestoreMachineState; });
+const CoreServicesFiller kMainroutineFillsCoreServices([](CoreServices& s) { s.restoreMachineState = RestoreMachineState; });
 
 void InstallMainRoutineSteps(const MainRoutineSteps* steps) {
   gSteps = steps != nullptr ? *steps : MainRoutineSteps{};

@@ -116,4 +116,4 @@ u16 SysGetGreenBlueMask() { return gDdraw.greenBlueMask; }
 const StateReset kDdrawReset(kStateLayerDisplay, [] { gDdraw = DdrawState{}; });
 
 // The fatal error's shutdown lets the surfaces go through core's table (core/services.h).
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) { s.releaseScreen = SysReleaseDirectDraw; });
+const CoreServicesFiller kDdrawFillsCoreServices([](CoreServices& s) { s.releaseScreen = SysReleaseDirectDraw; });

@@ -588,7 +588,7 @@ const StateReset kDisplayScreenReset(kStateLayerDisplay, ScrResetForTests);
 
 // The main window's return to the front repaints everything through core's table
 // (core/services.h).
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+const CoreServicesFiller kScreenFillsCoreServices([](CoreServices& s) {
   s.repaintScreen = [] { ScrAddDirtyRect(0, 0, kWidth, kHeight); };
 });
 

@@ -338,6 +338,6 @@ bool ZampGetBytes(const ZampParsedPacket* record, u8 id, std::vector<u8>* out) {
 }
 
 // Core reaches this module through its table of services (core/services.h).
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+const CoreServicesFiller kZampFillsCoreServices([](CoreServices& s) {
   s.networkMemory = ZampMemoryUsage;
 });

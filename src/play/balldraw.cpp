@@ -441,4 +441,4 @@ void GamResetBallDrawForTests() {
 const StateReset kBallDrawReset(kStateLayerPlay, GamResetBallDrawForTests);
 
 // The video window draws the ball's dot over its frames (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.drawVideoBallDot = GamDrawVideoBallDot; });
+const AnimServicesFiller kBalldrawFillsAnimServices([](AnimServices& s) { s.drawVideoBallDot = GamDrawVideoBallDot; });

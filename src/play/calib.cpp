@@ -338,4 +338,4 @@ ErrorCode MouCalibrate(u16 showIntro) {
 }
 
 // The opening asks whether the calibration comes next (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.calibrationNeeded = MouCalibrationNeeded; });
+const AnimServicesFiller kCalibFillsAnimServices([](AnimServices& s) { s.calibrationNeeded = MouCalibrationNeeded; });

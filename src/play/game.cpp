@@ -484,10 +484,10 @@ const StateReset kGameReset(kStateLayerPlay, [] { gGame = GameState{}; });
 
 // A preview closes the game menu it played under, and the golfer's shadow hands the play view's
 // panels what it does not handle (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
+const AnimServicesFiller kGameFillsAnimServices([](AnimServices& s) {
   s.gameMenuOpen = GamIsGameMenuOpen;
   s.panelWindowProc = GamPanelWindowProc;
 });
 
 // The green's grid puts the play screen's buttons back (scene/sceneservices.h).
-const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.resetPlayButtons = GamResetPlayButtons; });
+const SceneServicesFiller kGameFillsSceneServices([](SceneServices& s) { s.resetPlayButtons = GamResetPlayButtons; });

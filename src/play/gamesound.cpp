@@ -120,4 +120,4 @@ void GamResetSoundForTests() {
 const StateReset kGameSoundReset(kStateLayerPlay, GamResetSoundForTests);
 
 // A preview stops the game's sounds before it plays (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.stopGameSounds = GamStopGameSounds; });
+const AnimServicesFiller kGamesoundFillsAnimServices([](AnimServices& s) { s.stopGameSounds = GamStopGameSounds; });

@@ -467,9 +467,9 @@ void GamSetRandomStartFlag(u16 flag) { gHoleStart.randomStart = flag; }
 const StateReset kHoleStartReset(kStateLayerPlay, [] { gHoleStart = HoleStartState{}; });
 
 // The previews stay quiet while a saved shot plays back (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.savedShotPlayback = GamIsSavedShotPlayback; });
+const AnimServicesFiller kHolestartFillsAnimServices([](AnimServices& s) { s.savedShotPlayback = GamIsSavedShotPlayback; });
 
 // The computer golfer's shot starts at a frame (ai/aiservices.h); the commentary asks whether
 // the shot is taken again (sound/soundservices.h).
-const AiServicesFiller kFillAiServices([](AiServices& s) { s.setShotStartFrame = GamSetShotStartFrame; });
-const SoundServicesFiller kFillSoundServices([](SoundServices& s) { s.shotRetaken = GamIsShotRetaken; });
+const AiServicesFiller kHolestartFillsAiServices([](AiServices& s) { s.setShotStartFrame = GamSetShotStartFrame; });
+const SoundServicesFiller kHolestartFillsSoundServices([](SoundServices& s) { s.shotRetaken = GamIsShotRetaken; });

@@ -162,6 +162,6 @@ i32 CrsGetKeepAwakeOffset() { return gMedia.keepAwakeOffset; }
 const StateReset kMediaReset(kStateLayerCourse, [] { gMedia = MediaState{}; });
 
 // Core reaches this module through its table of services (core/services.h).
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+const CoreServicesFiller kMediaFillsCoreServices([](CoreServices& s) {
   s.askForCourseDisc = CrsAskForCourseDisc;
 });

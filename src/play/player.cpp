@@ -1199,7 +1199,7 @@ void PlrSendLocalPlayer() {
 const StateReset kPlayerReset(kStateLayerPlay, [] { gPlayer = PlayerState{}; });
 
 // Core reaches this module through its table of services (core/services.h).
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+const CoreServicesFiller kPlayerFillsCoreServices([](CoreServices& s) {
   s.ballPosition = PlrGetBallPositionOrDefault;
   s.setDefaultLeftHanded = PlrSetDefaultLeftHanded;
 });
@@ -1207,7 +1207,7 @@ const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
 // The swing and the match settings reach the player table, and the network beside it, through
 // the simulation's table (sim/simservices.h); the swing's waits ask the window loop whether the
 // program is to quit the same way.
-const SimServicesFiller kFillSimServices([](SimServices& s) {
+const SimServicesFiller kPlayerFillsSimServices([](SimServices& s) {
   s.playerCount = PlrGetNumPlayers;
   s.playerClub = PlrGetClub;
   s.setPlayerClub = PlrSetClub;
@@ -1255,7 +1255,7 @@ const SimServicesFiller kFillSimServices([](SimServices& s) {
 
 // The golfer and the previews draw the current player through the animations' table
 // (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
+const AnimServicesFiller kPlayerFillsAnimServices([](AnimServices& s) {
   s.currentPlayer = PlrGetCurrentPlayer;
   s.ballPosition = PlrGetBallPosition;
   s.club = PlrGetClub;
@@ -1265,7 +1265,7 @@ const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
 
 // The computer golfers set the club and the lie of their shots and make new golfers in the
 // details buffer through their table (ai/aiservices.h).
-const AiServicesFiller kFillAiServices([](AiServices& s) {
+const AiServicesFiller kPlayerFillsAiServices([](AiServices& s) {
   s.setPlayerLie = PlrSetLie;
   s.setPlayerClub = PlrSetClub;
   s.playerShotSetting = PlrGetShotSetting;
@@ -1278,7 +1278,7 @@ const AiServicesFiller kFillAiServices([](AiServices& s) {
 
 // The commentary walks the players and reads their details through its table
 // (sound/soundservices.h).
-const SoundServicesFiller kFillSoundServices([](SoundServices& s) {
+const SoundServicesFiller kPlayerFillsSoundServices([](SoundServices& s) {
   s.setCurrentPlayer = PlrSetCurrentPlayer;
   s.playerDetail = PlrGetDetail;
 });

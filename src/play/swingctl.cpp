@@ -1179,4 +1179,4 @@ i16 MouPlayShot(u16 mode, MouSwingOutcome* outcome) {
 const StateReset kSwingCtlReset(kStateLayerPlay, [] { gSwingCtl = SwingCtlState{}; });
 
 // The commentary's speech slows while a swing runs (sound/soundservices.h).
-const SoundServicesFiller kFillSoundServices([](SoundServices& s) { s.swingFlag = MouGetSwingFlag; });
+const SoundServicesFiller kSwingctlFillsSoundServices([](SoundServices& s) { s.swingFlag = MouGetSwingFlag; });

@@ -241,7 +241,7 @@ const StateReset kCameraSceneReset(kStateLayerCourse, [] { gCameraScene = Camera
 // The camera's viewports are set once the screen is open, and the crosshair cursor sits on the
 // pin's row (display/screen.h). It is filled here, beside the scene, so that the course's data
 // links without the display.
-const ScrServicesFiller kFillScrServices([](ScrServices& s) {
+const ScrServicesFiller kCamerasceneFillsScrServices([](ScrServices& s) {
   s.screenOpened = [] {
     CamSetViewport(640, 480, 0, 0, 6);
     CamSetViewport(640, 480, 0, 0, 4);

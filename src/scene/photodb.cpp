@@ -610,7 +610,7 @@ u8 PhoGetLastRank() { return gPhotoDb.lastRank; }
 const StateReset kPhotoDbReset(kStateLayerCourse, [] { gPhotoDb = PhotoDbState{}; });
 
 // The solids ask for the current photograph through their table (course/solids.h).
-const ColSceneServicesFiller kFillSceneServices([](ColSceneServices& s) {
+const ColSceneServicesFiller kPhotodbFillsSceneServices([](ColSceneServices& s) {
   s.currentPhoto = [] {
     PhotoKey key = 0;
     PhoGetCurrentKey(&key);

@@ -37,7 +37,7 @@ struct SceneServices {
 SceneServices& SceneGetServices();
 
 // A module fills its entries with one static object beside its code:
-//   const SceneServicesFiller kFillSceneServices([](SceneServices& s) { s.altViewMode = AnimGetAltViewMode; });
+//   const SceneServicesFiller kAltViewFillsSceneServices([](SceneServices& s) { s.altViewMode = AnimGetAltViewMode; });
 struct SceneServicesFiller {
   explicit SceneServicesFiller(void (*fill)(SceneServices& services)) { fill(SceneGetServices()); }
 };

@@ -268,4 +268,4 @@ WorldPos ColGetViewEye() { return gViewSolids.eye; }
 const StateReset kViewSolidsReset(kStateLayerCourse, [] { gViewSolids = ViewSolidsState{}; });
 
 // The solids let the view lists go with themselves through their table (course/solids.h).
-const ColSceneServicesFiller kFillSceneServices([](ColSceneServices& s) { s.freeViewLists = ColFreeViewLists; });
+const ColSceneServicesFiller kViewsolidsFillsSceneServices([](ColSceneServices& s) { s.freeViewLists = ColFreeViewLists; });

@@ -300,7 +300,7 @@ void MouUpdateFbBar(u16 row, u16 downSwing, f64 a, f64 b) {
 }
 
 // The golfer's shadow keeps clear of the bar (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
+const AnimServicesFiller kFbbarFillsAnimServices([](AnimServices& s) {
   s.fbBarVisible = FbbIsBarVisible;
   s.maskFbBarArea = FbbMaskBarArea;
 });

@@ -951,7 +951,7 @@ const StateReset kLessonScreenReset(kStateLayerScreens, LesResetForTests);
 
 // The opening asks whether the lesson comes next, and the lesson's video plays on its screen
 // (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) {
+const AnimServicesFiller kLessonFillsAnimServices([](AnimServices& s) {
   s.lessonFileExists = LesLessonFileExists;
   s.introScreenHandle = LesGetIntroScreenHandle;
   s.stepLessonText = LesStepLessonText;

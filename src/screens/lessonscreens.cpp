@@ -862,4 +862,4 @@ i16 LesHistogramProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 }
 
 // The golfer's shadow keeps above the lesson's lower panel (anim/animservices.h).
-const AnimServicesFiller kFillAnimServices([](AnimServices& s) { s.lowerPanelRect = GscGetLowerPanelRect; });
+const AnimServicesFiller kLessonscreensFillsAnimServices([](AnimServices& s) { s.lowerPanelRect = GscGetLowerPanelRect; });

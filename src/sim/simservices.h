@@ -93,7 +93,7 @@ struct SimServices {
 SimServices& SimGetServices();
 
 // A module fills its entries with one static object beside its code:
-//   const SimServicesFiller kFillSimServices([](SimServices& s) { s.lessonActive = LesIsLessonActive; });
+//   const SimServicesFiller kLessonFillsSimServices([](SimServices& s) { s.lessonActive = LesIsLessonActive; });
 struct SimServicesFiller {
   explicit SimServicesFiller(void (*fill)(SimServices& services)) { fill(SimGetServices()); }
 };

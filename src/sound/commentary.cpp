@@ -1063,7 +1063,7 @@ void CmntSetPhraseObserver(CmntPhraseObserver observer) { g_observer = observer;
 CmntSpeechDonePost CmntGetLastSpeechDonePost() { return g_lastPost; }
 
 // The swing, the wind and the score of a hole tell their facts through the simulation's table (sim/simservices.h).
-const SimServicesFiller kFillSimServices([](SimServices& s) {
+const SimServicesFiller kCommentaryFillsSimServices([](SimServices& s) {
   s.commentaryFact = CmntSetFact;
   s.commentaryPhraseAge = CmntAddPhraseAge;
   s.commentaryStartHole = CmntStartHole;

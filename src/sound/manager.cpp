@@ -470,7 +470,7 @@ SndVoiceView SndViewVoice(u32 v) { return v < kSndVoiceMax ? g_voices[v] : SndVo
 u32 SndGetLastVoice() { return g_lastVoice; }
 
 // Core reaches this module through its table of services (core/services.h).
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+const CoreServicesFiller kManagerFillsCoreServices([](CoreServices& s) {
   s.serviceSound = SndService;
   s.soundAvailable = SndIsAvailable;
   s.setStreamVolumes = SndSetStreamVolumes;

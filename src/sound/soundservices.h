@@ -30,7 +30,7 @@ struct SoundServices {
 SoundServices& SndGetServices();
 
 // A module fills its entries with one static object beside its code:
-//   const SoundServicesFiller kFillSoundServices([](SoundServices& s) { s.swingFlag = MouGetSwingFlag; });
+//   const SoundServicesFiller kSwingCtlFillsSoundServices([](SoundServices& s) { s.swingFlag = MouGetSwingFlag; });
 struct SoundServicesFiller {
   explicit SoundServicesFiller(void (*fill)(SoundServices& services)) { fill(SndGetServices()); }
 };

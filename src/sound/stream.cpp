@@ -390,6 +390,6 @@ SndStreamView SndViewStream() {
 }
 
 // Core reaches this module through its table of services (core/services.h).
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+const CoreServicesFiller kStreamFillsCoreServices([](CoreServices& s) {
   s.feedStream = SndFeedStream;
 });

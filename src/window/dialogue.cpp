@@ -376,6 +376,6 @@ void WinSetDialogWaitHookForTests(void (*hook)()) { gDialogue.waitHook = hook; }
 const StateReset kDialogueReset(kStateLayerWindow, [] { gDialogue = DialogueState{}; });
 
 // Core reaches this module through its table of services (core/services.h).
-const CoreServicesFiller kFillCoreServices([](CoreServices& s) {
+const CoreServicesFiller kDialogueFillsCoreServices([](CoreServices& s) {
   s.askRetryRead = [] { return WinAskQuestion(6, WinGetTextFromID(kTxtRetryRead)) == 1 ? u16{1} : u16{0}; };
 });
