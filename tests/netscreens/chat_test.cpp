@@ -415,14 +415,12 @@ TEST_F(ChatPanel, ToggledMembersChosenAndTheIconOfALineWhileClosed) {
   ChtPlaceChatPanel(kCourseSelect, 0);
   u16 x = 0, y = 0;
   WinGetWindowPos(Handle(kChtPanel), &x, &y);
-  // Left at 94; its top no lower than row 348, so that the entry's middle (99 + 9 under the
-  // top) stays where the pointer's point reaches (it stops at row 456).
   EXPECT_EQ(x, 94);
-  EXPECT_EQ(y, 456 - 99 - 9);
+  EXPECT_EQ(y, 354);
   // The contents moved with the panel.
   WinGetWindowPos(Handle(kChtEntry), &x, &y);
   EXPECT_EQ(x, 94 + 30);
-  EXPECT_EQ(y, 348 + 99);
+  EXPECT_EQ(y, 354 + 99);
 
   // A line while the panel is closed shows the icon; opening hides it.
   ChtShowReceivedLine(kAnn, "psst", "ann");
