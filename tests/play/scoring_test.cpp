@@ -26,6 +26,7 @@
 #include "sim/scoring.h"
 #include "sim/standings.h"
 #include "support/fatal.h"
+#include "support/players.h"
 #include "support/process.h"
 #include "support/tournament.h"
 #include "window/window.h"
@@ -84,17 +85,7 @@ class Scoring : public ::testing::Test {
 
   // A new human (or computer golfer) with a handicap index, on hole `hole`; his slot.
   static u16 Add(const char* name, i16 index = 280, u8 type = kPlrTypeHuman, u8 group = 0) {
-    PlrNewPlayerDetails(type);
-    PlayerRecord r;
-    PlrAiRecord ai{};
-    PlrGetPlayerFromNewPlayer(&r, &ai);
-    std::snprintf(r.details.name.data(), r.details.name.size(), "%s", name);
-    r.details.handicap = index;
-    r.details.fileNumber = kPlrNoFileNumber;
-    r.group = group;
-    u16 slot = kPlrFirstFreeSlot;
-    EXPECT_EQ(PlrAddPlayer(&r, nullptr, &slot), 0);
-    return slot;
+    return testsupport::AddPlayer(name, index, type, group);
   }
   static PlayerRecord& Rec(u16 slot) { return *PlrGetSlotRecord(slot); }
   static void OnHole(u16 slot, u16 hole, u16 strokes) {

@@ -30,6 +30,7 @@
 #include "screens/halloffame.h"
 #include "display/screen.h"
 #include "screenfixture.h"
+#include "support/players.h"
 #include "support/tournament.h"
 #include "window/dialogue.h"
 #include "window/slider.h"
@@ -75,17 +76,7 @@ class ScoreCard : public screentest::ScreenTest {
   }
 
   static u16 Add(const char* name, i16 index, u8 type = kPlrTypeHuman, u8 group = 0) {
-    PlrNewPlayerDetails(type);
-    PlayerRecord r;
-    PlrAiRecord ai{};
-    PlrGetPlayerFromNewPlayer(&r, &ai);
-    std::snprintf(r.details.name.data(), r.details.name.size(), "%s", name);
-    r.details.handicap = index;
-    r.details.fileNumber = kPlrNoFileNumber;
-    r.group = group;
-    u16 slot = kPlrFirstFreeSlot;
-    EXPECT_EQ(PlrAddPlayer(&r, nullptr, &slot), 0);
-    return slot;
+    return testsupport::AddPlayer(name, index, type, group);
   }
   // Scores a hole through the scoring module, as the end of a hole does.
   static void Score(u16 slot, u16 hole, u16 strokes) {
