@@ -29,14 +29,14 @@ set(TEEMARK_TEST_UNITY_GROUPS_core
   "prefetch_test.cpp utility_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_course
-  "ballsprite_test.cpp borders_test.cpp camera_test.cpp depth_test.cpp lencodec_test.cpp
-   materials_test.cpp media_test.cpp photocache_test.cpp planview_test.cpp sky_test.cpp
-   views_test.cpp"
-  "collide_test.cpp depthmask_test.cpp greengrid_test.cpp swingspace_test.cpp"
-  "course_test.cpp hitmasks_test.cpp"
-  "divot_test.cpp landscape_test.cpp"
-  "flag_test.cpp solids_test.cpp"
-  "holeload_test.cpp viewsolids_test.cpp"
+  "ballsprite_test.cpp collide_test.cpp depthmask_test.cpp greengrid_test.cpp swingspace_test.cpp"
+  "borders_test.cpp course_test.cpp"
+  "depth_test.cpp media_test.cpp photocache_test.cpp shadow_test.cpp"
+  "divot_test.cpp hitmasks_test.cpp"
+  "flag_test.cpp lencodec_test.cpp materials_test.cpp planview_test.cpp sky_test.cpp
+   solids_test.cpp views_test.cpp"
+  "holeload_test.cpp landscape_test.cpp"
+  "photodb_test.cpp viewsolids_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_display
   "draw_test.cpp egb_test.cpp huffman_test.cpp jpeg_test.cpp picture_test.cpp rle_test.cpp
@@ -53,23 +53,30 @@ set(TEEMARK_TEST_UNITY_GROUPS_e2e
   "halloffame_test.cpp holeplay_test.cpp intro_test.cpp layout_test.cpp lessons_test.cpp
    logo_test.cpp netgame_test.cpp netsetup_test.cpp playerscreens_test.cpp playscreen_test.cpp
    preview_test.cpp puttviews_test.cpp quickstart_test.cpp quitwaits_test.cpp"
-  "recordedround_test.cpp saveload_test.cpp scene_test.cpp scorecard_test.cpp
+  "recordedround_test.cpp saveload_test.cpp scene_test.cpp scorecard_test.cpp screen_test.cpp
    shotpanel_test.cpp sound_test.cpp"
   "startup_test.cpp swing_test.cpp swingtrial_test.cpp sysoptions_test.cpp tee_test.cpp
    tempshots_test.cpp tworounds_test.cpp window_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_mkdata
   "commentator_test.cpp containers_test.cpp coursemodel_test.cpp files_test.cpp jpegwrite_test.cpp
-   langtext_test.cpp lebytes_test.cpp lessonhole_test.cpp lessons_test.cpp playerart_test.cpp
-   render_test.cpp screenart_test.cpp startfolder_test.cpp"
+   langtext_test.cpp lebytes_test.cpp lessonhole_test.cpp lessons_test.cpp parallel_test.cpp
+   playerart_test.cpp render_test.cpp screenart_test.cpp startfolder_test.cpp"
+)
+set(TEEMARK_TEST_UNITY_GROUPS_net
+  "direplay_test.cpp flowcon_test.cpp forward_test.cpp gameclient_test.cpp gameserver_test.cpp
+   gamestart_test.cpp inetlib_test.cpp linkbook_test.cpp lobbylogon_test.cpp lookup_test.cpp"
+  "lobbyclient_test.cpp lobbyserver_test.cpp netcore_test.cpp peers_test.cpp router_test.cpp
+   tcpdriver_test.cpp tcpframe_test.cpp tcpipsettings_test.cpp threads_test.cpp zamp_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_netscreens
   "chat_test.cpp connscreens_test.cpp lobbylists_test.cpp netmsgwin_test.cpp netsetup_test.cpp
    netstores_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_platform
-  "audio_test.cpp display_test.cpp dplay_test.cpp files_test.cpp jpeg_test.cpp
-   loopbackonly_test.cpp profile_test.cpp sockets_test.cpp system_test.cpp"
+  "audio_test.cpp display_test.cpp files_test.cpp input_test.cpp loopbackonly_test.cpp
+   profile_test.cpp sockets_test.cpp system_test.cpp"
+  "dplay_test.cpp jpeg_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_play
   "address_test.cpp aishot_test.cpp balldraw_test.cpp droppanel_test.cpp gameflow_test.cpp
@@ -81,9 +88,10 @@ set(TEEMARK_TEST_UNITY_GROUPS_play
 )
 set(TEEMARK_TEST_UNITY_GROUPS_screens
   "courseselect_test.cpp datamgmt_test.cpp frontend_test.cpp gameinit_test.cpp halloffame_test.cpp
-   lesson_test.cpp lessonchooser_test.cpp matchsetup_test.cpp mtvl_test.cpp playbuild_test.cpp
-   playerscreens_test.cpp playscreen_test.cpp quickstart_test.cpp savescreen_test.cpp"
-  "lessonfeedback_test.cpp sysoptions_test.cpp"
+   lessonchooser_test.cpp lessonfeedback_test.cpp matchsetup_test.cpp mtvl_test.cpp
+   playbuild_test.cpp playerscreens_test.cpp playscreen_test.cpp quickstart_test.cpp
+   savescreen_test.cpp"
+  "lesson_test.cpp scorecard_test.cpp sysoptions_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_sim
   "ballflight_test.cpp clubdist_test.cpp flightevents_test.cpp flightrec_test.cpp groundfx_test.cpp
@@ -94,6 +102,7 @@ set(TEEMARK_TEST_UNITY_GROUPS_sound
    loader_test.cpp manager_test.cpp stream_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_window
-  "automsg_test.cpp buttons_test.cpp dialogue_test.cpp editlist_test.cpp gadget_test.cpp
-   looks_test.cpp window_test.cpp wingeom_test.cpp"
+  "automsg_test.cpp wingeom_test.cpp"
+  "buttons_test.cpp dialogue_test.cpp editlist_test.cpp gadget_test.cpp looks_test.cpp
+   window_test.cpp winloop_test.cpp"
 )

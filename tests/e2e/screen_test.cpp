@@ -31,25 +31,25 @@ uint16_t U16At(const std::string& bytes, size_t at) {
                                                                      << 8);
 }
 
-struct Bgr {
+struct ScreenBgr {
   int blue = 0;
   int green = 0;
   int red = 0;
-  bool operator==(const Bgr&) const = default;
+  bool operator==(const ScreenBgr&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Bgr& p) {
+std::ostream& operator<<(std::ostream& out, const ScreenBgr& p) {
   return out << "(b " << p.blue << ", g " << p.green << ", r " << p.red << ")";
 }
 
-Bgr BmpPixel(const std::string& bmp, int x, int y) {
+ScreenBgr BmpPixel(const std::string& bmp, int x, int y) {
   const size_t at = U32At(bmp, 10) + static_cast<size_t>(479 - y) * 640 * 3 + x * 3;
   return {static_cast<uint8_t>(bmp[at]), static_cast<uint8_t>(bmp[at + 1]),
           static_cast<uint8_t>(bmp[at + 2])};
 }
 
 // A true-colour TGA (types 2 and 10, 24 or 32 bits) as rows of pixels, top row first.
-std::optional<std::vector<std::vector<Bgr>>> ReadTga(const std::string& file) {
+std::optional<std::vector<std::vector<ScreenBgr>>> ReadTga(const std::string& file) {
   if (file.size() < 18) return std::nullopt;
   const int type = static_cast<uint8_t>(file[2]);
   const int width = U16At(file, 12);
@@ -58,10 +58,10 @@ std::optional<std::vector<std::vector<Bgr>>> ReadTga(const std::string& file) {
   const bool topFirst = (static_cast<uint8_t>(file[17]) & 0x20) != 0;
   if ((type != 2 && type != 10) || (bytes != 3 && bytes != 4)) return std::nullopt;
   size_t at = 18 + static_cast<uint8_t>(file[0]);
-  std::vector<Bgr> pixels;
-  auto take = [&]() -> std::optional<Bgr> {
+  std::vector<ScreenBgr> pixels;
+  auto take = [&]() -> std::optional<ScreenBgr> {
     if (at + bytes > file.size()) return std::nullopt;
-    const Bgr p{static_cast<uint8_t>(file[at]), static_cast<uint8_t>(file[at + 1]),
+    const ScreenBgr p{static_cast<uint8_t>(file[at]), static_cast<uint8_t>(file[at + 1]),
                 static_cast<uint8_t>(file[at + 2])};
     at += bytes;
     return p;
@@ -89,7 +89,7 @@ std::optional<std::vector<std::vector<Bgr>>> ReadTga(const std::string& file) {
       }
     }
   }
-  std::vector<std::vector<Bgr>> rows(height);
+  std::vector<std::vector<ScreenBgr>> rows(height);
   for (int y = 0; y < height; ++y) {
     const int source = topFirst ? y : height - 1 - y;
     rows[y].assign(pixels.begin() + source * width, pixels.begin() + (source + 1) * width);
@@ -103,7 +103,7 @@ int Through(int value, int bits) {
   const int wide = field << (8 - bits);
   return wide | (wide >> bits);
 }
-Bgr Through16(const Bgr& p, bool fiveSixFive) {
+ScreenBgr Through16(const ScreenBgr& p, bool fiveSixFive) {
   return {Through(p.blue, 5), Through(p.green, fiveSixFive ? 6 : 5), Through(p.red, 5)};
 }
 

@@ -26,8 +26,8 @@ using testlink::Element;
 
 const NetAddress kPeer = NetAddrMake(0, 0x5E, 0, 0);
 
-Bytes U16(u16 v) { return {static_cast<u8>(v), static_cast<u8>(v >> 8)}; }
-Bytes Name(const std::string& name) {
+Bytes ServerU16(u16 v) { return {static_cast<u8>(v), static_cast<u8>(v >> 8)}; }
+Bytes NameBytes(const std::string& name) {
   Bytes b(32, 0);
   std::memcpy(b.data(), name.data(), std::min<size_t>(name.size(), 32));
   return b;
@@ -45,16 +45,16 @@ std::string Text(const Bytes& b) { return std::string(reinterpret_cast<const cha
 
 // What the event window heard: the code and the 60-byte entry of a list event (the block is
 // freed here, as a screen frees it).
-struct Heard {
+struct ServerHeard {
   u16 code = 0;
   NetAddress address{};
   std::string name;
 };
-std::vector<Heard> g_heard;
+std::vector<ServerHeard> g_serverHeard;
 
-i16 EventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+i16 ServerEventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kNetEventMessage) return WinDefWindowProc(hwnd, msg, wParam, lParam);
-  Heard h;
+  ServerHeard h;
   h.code = wParam;
   u8* bytes = nullptr;
   if (wParam <= 5 && lParam != 0 && MemGetPointerFromID(static_cast<MemHandle>(lParam), &bytes) == 0) {
@@ -65,10 +65,10 @@ i16 EventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     MemHandle handle = static_cast<MemHandle>(lParam);
     MemFreeMemory(&handle);
   }
-  g_heard.push_back(h);
+  g_serverHeard.push_back(h);
   return 0;
 }
-constexpr u16 kEventClass = 311;
+constexpr u16 kServerEventClass = 311;
 
 class LobbyServer : public nettest::NetTest {
  protected:
@@ -79,11 +79,11 @@ class LobbyServer : public nettest::NetTest {
     testlink::AddMachine(kPeer);
     server_ = LobbyServerAddress();
     testlink::TakeInbox();
-    g_heard.clear();
-    WinRegisterClass(kEventClass, 0, &EventProc);
+    g_serverHeard.clear();
+    WinRegisterClass(kServerEventClass, 0, &ServerEventProc);
   }
   // The network's event window, recording what it hears.
-  WinHandle EventWindow() { return Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1, 0, kEventClass); }
+  WinHandle EventWindow() { return Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1, 0, kServerEventClass); }
   // A packet from the peer to this machine's lobby server (class 6).
   void FromPeer(u8 command, std::vector<Element> elements, const NetAddress& to = NetAddress{}) {
     elements.insert(elements.begin(), {{1, {command}}, {134, testlink::Addr(to)}, {135, testlink::Addr(kPeer)},
@@ -100,7 +100,7 @@ class LobbyServer : public nettest::NetTest {
   }
   static u8 Command(const std::vector<Element>& e) { return testlink::Find(e, 1)->data.at(0); }
   void Hail(u16 version, const std::string& name = "Pat") {
-    FromPeer(kLobbyHail, {{205, Name(name)}, {4, U16(version)}});
+    FromPeer(kLobbyHail, {{205, NameBytes(name)}, {4, ServerU16(version)}});
   }
   NetAddress server_{};
 };
@@ -129,7 +129,7 @@ TEST_F(LobbyServer, HailsAreAnsweredWithTheGameUntilItStarts) {
   EXPECT_EQ(testlink::Find(sent[0], 138)->data, testlink::Addr(server_));
   EXPECT_EQ(testlink::Find(sent[0], 132)->data, Bytes{3});
   EXPECT_EQ(Text(testlink::Find(sent[0], 156)->data), CnxGetConnectedID());
-  EXPECT_EQ(testlink::Find(sent[0], 4)->data, U16(513));
+  EXPECT_EQ(testlink::Find(sent[0], 4)->data, ServerU16(513));
   EXPECT_EQ(LobbyNameCount(), 2u);
   // A second hail from the same machine adds no name.
   Hail(513, "Another");
@@ -140,7 +140,7 @@ TEST_F(LobbyServer, HailsAreAnsweredWithTheGameUntilItStarts) {
   EXPECT_STREQ(name, "Pat");
   Sent();
   // The game starts: hails get nothing.
-  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, U16(0)}, {16, U16(0)}}, server_);
+  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   EXPECT_EQ(LobbyServerClosed(), 1);
   Sent();
@@ -157,7 +157,7 @@ TEST_F(LobbyServer, TheLogonReplyCarriesWhatTheClientRequires) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Command(sent[0]), kLobbyLogonReply);
   for (u8 id : {135, 141, 142, 143, 144, 145}) EXPECT_NE(testlink::Find(sent[0], id), nullptr) << int(id);
-  EXPECT_EQ(testlink::Find(sent[0], 142)->data, U16(65535));
+  EXPECT_EQ(testlink::Find(sent[0], 142)->data, ServerU16(65535));
   EXPECT_EQ(testlink::Find(sent[0], 145)->data, Bytes(10, 0));
   EXPECT_EQ(testlink::Find(sent[0], 140)->data, testlink::Addr(server_));
 }
@@ -181,13 +181,13 @@ TEST_F(LobbyServer, AJoinerIsLoggedOnListedAndStartedWithTheOthers) {
   EXPECT_EQ(Text(testlink::Find(listing, 155)->data), "Pat");
   EXPECT_EQ(Text(testlink::Find(sent[1], 155)->data), "Pat");
   // Bad start requests: a peer list of 3 bytes, or none.
-  FromPeer(kLobbyStartRequest, {{149, {1, 2, 3}}, {33, U16(0)}, {16, U16(0)}}, server_);
+  FromPeer(kLobbyStartRequest, {{149, {1, 2, 3}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), kNetNoMemory);
-  FromPeer(kLobbyStartRequest, {{33, U16(0)}, {16, U16(0)}}, server_);
+  FromPeer(kLobbyStartRequest, {{33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), kNetNoMemory);
   EXPECT_EQ(LobbyServerClosed(), 0);
   EXPECT_TRUE(Sent().empty());
-  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, U16(2)}, {16, U16(4)}}, server_);
+  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(2)}, {16, ServerU16(4)}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   auto start = Sent();
   // The lobby leaves the automatic lobby's lists (146 to every machine), then the start.
@@ -212,7 +212,7 @@ TEST_F(LobbyServer, ALineToTheLobbyIsRelayedNamingTheMachineThatWroteIt) {
   FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
   LobbyServerDispatch();
   Sent();
-  FromPeer(kLobbyText, {{152, {1}}, {21, {1}}, {11, {'h', 'i', 0}}, {15, Name("Pat")}}, server_);
+  FromPeer(kLobbyText, {{152, {1}}, {21, {1}}, {11, {'h', 'i', 0}}, {15, NameBytes("Pat")}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
@@ -236,16 +236,16 @@ TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
   for (int i = 0; i < 3; ++i) LobbyClientDispatch();
   for (int i = 0; i < 10; ++i) WinDeliverDelayedMessages(0);
   std::vector<u16> codes;
-  for (const Heard& h : g_heard) codes.push_back(h.code);
+  for (const ServerHeard& h : g_serverHeard) codes.push_back(h.code);
   // Logged on; the player online in the automatic lobby (this machine itself, a user: C 3, by
   // its network name); its game under that name, at the lobby server's address.
   ASSERT_EQ(codes, (std::vector<u16>{kNetEventLoggedOn, kNetEventUserListed, kNetEventGameListed}));
   NetAddress own{};
   NETGetOwnAddress(&own);
-  EXPECT_EQ(g_heard[1].address, NetAddrMake(NetAddrD(own), NetAddrH(own), 3, 0));
-  EXPECT_EQ(g_heard[1].name, CnxGetConnectedID());
-  EXPECT_EQ(g_heard[2].address, server_);
-  EXPECT_EQ(g_heard[2].name, CnxGetConnectedID());
+  EXPECT_EQ(g_serverHeard[1].address, NetAddrMake(NetAddrD(own), NetAddrH(own), 3, 0));
+  EXPECT_EQ(g_serverHeard[1].name, CnxGetConnectedID());
+  EXPECT_EQ(g_serverHeard[2].address, server_);
+  EXPECT_EQ(g_serverHeard[2].name, CnxGetConnectedID());
 }
 
 // The automatic lobby's players online on the direct link, where no outside lobby server names
@@ -264,7 +264,7 @@ TEST_F(LobbyServer, TheAutomaticLobbysUsersReachEveryMachineThere) {
   NETGetOwnAddress(&own);
   const NetAddress hostUser = NetAddrMake(NetAddrD(own), NetAddrH(own), 3, 0);
   const NetAddress peerUser = NetAddrMake(0, 0x5E, 3, 0);
-  using Event = Heard;
+  using Event = ServerHeard;
   // One round: the host's hail when due, the server, the host's client, the events delivered;
   // what the event window heard meanwhile.
   const auto round = [&] {
@@ -273,7 +273,7 @@ TEST_F(LobbyServer, TheAutomaticLobbysUsersReachEveryMachineThere) {
     for (int i = 0; i < 4; ++i) LobbyClientDispatch();
     for (int i = 0; i < 10; ++i) WinDeliverDelayedMessages(0);
     std::vector<Event> out;
-    out.swap(g_heard);
+    out.swap(g_serverHeard);
     return out;
   };
   const auto users = [](const std::vector<Event>& events, u16 code) {

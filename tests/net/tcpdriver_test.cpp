@@ -36,7 +36,7 @@ using testsupport::LoopbackAddress;
 
 constexpr u32 kOwnH = 0x1234;
 constexpr u32 kPeerH = 0x7E57;
-const NetAddress kPeer = NetAddrMake(0, kPeerH, 0, 0);
+const NetAddress kDriverPeer = NetAddrMake(0, kPeerH, 0, 0);
 
 std::string Hex(u32 v) {
   char text[16];
@@ -46,24 +46,24 @@ std::string Hex(u32 v) {
 
 // What the network message window heard: each message 576's code and the bytes of its block
 // (read when it is delivered: the default procedure frees the blocks of some codes).
-struct Heard {
+struct DriverHeard {
   u16 code = 0;
   std::vector<u8> block;
 };
-std::vector<Heard> g_heard;
+std::vector<DriverHeard> g_driverHeard;
 
-i16 EventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+i16 DriverEventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kNetEventMessage) {
-    Heard h{wParam, {}};
+    DriverHeard h{wParam, {}};
     u8* bytes = nullptr;
     if (lParam != 0 && MemGetPointerFromID(static_cast<MemHandle>(lParam), &bytes) == 0) {
       h.block.assign(bytes, bytes + MemGetSizeofMemoryBlock(static_cast<MemHandle>(lParam)));
     }
-    g_heard.push_back(h);
+    g_driverHeard.push_back(h);
   }
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
-constexpr u16 kEventClass = 310;
+constexpr u16 kDriverEventClass = 310;
 
 // The peer, its command file and its output.
 class Peer {
@@ -112,9 +112,9 @@ class TcpDriver : public nettest::NetTest {
     setenv("TEEMARK_NET_BIND", LoopbackAddress(1).c_str(), 1);
     setenv("TEEMARK_NET_BROADCAST", (LoopbackAddress(2) + "," + LoopbackAddress(1)).c_str(), 1);
     port_ = nettest::FreePort(1);
-    g_heard.clear();
-    WinRegisterClass(kEventClass, 0, &EventProc);
-    events_ = Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1, 0, kEventClass);
+    g_driverHeard.clear();
+    WinRegisterClass(kDriverEventClass, 0, &DriverEventProc);
+    events_ = Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1, 0, kDriverEventClass);
   }
   void TearDown() override {
     peer_.reset();
@@ -166,20 +166,20 @@ class TcpDriver : public nettest::NetTest {
   // Message 576 codes the network message window received, in order.
   std::vector<u16> Codes() const {
     std::vector<u16> codes;
-    for (const auto& h : g_heard) codes.push_back(h.code);
+    for (const auto& h : g_driverHeard) codes.push_back(h.code);
     return codes;
   }
   // The address in the block of the last message with that code.
   NetAddress AddressOf(u16 code, u32 at = 0) const {
     NetAddress address{};
-    for (const auto& h : g_heard) {
+    for (const auto& h : g_driverHeard) {
       if (h.code == code && h.block.size() >= at + 10) std::memcpy(address.data(), h.block.data() + at, 10);
     }
     return address;
   }
   bool PeerReachable() {
     u16 index = 0;
-    return LookupFindInterface(kPeer, &index) == kLookupOk && index == 0;
+    return LookupFindInterface(kDriverPeer, &index) == kLookupOk && index == 0;
   }
   // A packet from this machine to `to`, class 7, asking for an acknowledgement when `ack`.
   u16 SendToPeer(const NetAddress& to, u8 command, bool ack) {
@@ -272,7 +272,7 @@ TEST_F(TcpDriver, ABroadcastReachesThePeerOverUdpAndTheOwnEchoIsNotQueued) {
   std::sort(commands.begin(), commands.end());
   EXPECT_EQ(commands, (std::vector<u8>{50, 51}));
   ASSERT_TRUE(PeerReachable());
-  ASSERT_EQ(SendToPeer(kPeer, 52, false), 0);
+  ASSERT_EQ(SendToPeer(kDriverPeer, 52, false), 0);
   EXPECT_TRUE(PeerSaw("recv udp cmd=52")) << peer_->Output();
 }
 
@@ -286,7 +286,7 @@ TEST_F(TcpDriver, AnUnacknowledgedPacketIsResentIdenticalAfterTenSeconds) {
   ASSERT_TRUE(PeerSaw("accepted tcp")) << peer_->Output();
   peer_->Say(PeerSends("tcp", 60));
   ASSERT_TRUE(Until([&] { return PeerReachable(); }));
-  ASSERT_EQ(SendToPeer(kPeer, 61, true), 0);
+  ASSERT_EQ(SendToPeer(kDriverPeer, 61, true), 0);
   ASSERT_TRUE(PeerSaw("recv tcp cmd=61")) << peer_->Output();
   // Flow control looks once a second: at 9 s and 9.999 s nothing is due.
   for (u32 step : {9000u, 999u}) {
@@ -315,10 +315,10 @@ TEST_F(TcpDriver, APeerClosingItsAcceptedConnectionIsDroppedAndTheNextSendFindsN
   peer_->Say("close");
   ASSERT_TRUE(Until([&] { return !PeerReachable() && TcpConnectionCount() == 0; }))
       << peer_->Output();
-  EXPECT_EQ(SendToPeer(kPeer, 71, false), 1);
+  EXPECT_EQ(SendToPeer(kDriverPeer, 71, false), 1);
   ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
   EXPECT_EQ(Codes(), std::vector<u16>{kNetEventRouteFailed});
-  EXPECT_EQ(AddressOf(kNetEventRouteFailed), kPeer);
+  EXPECT_EQ(AddressOf(kNetEventRouteFailed), kDriverPeer);
 }
 
 // The outgoing connection's peer killed: the connection falls back to "known, not connected";
@@ -339,18 +339,18 @@ TEST_F(TcpDriver, ThePeerKilledGivesEighteenTwiceThenSixteenWithItsAddress) {
   // (A reset from the killed peer counts as the first failure; a closed connection does not.)
   for (u32 second = 0; second < 4 && Codes().size() < 3; ++second) {
     const size_t before = Codes().size();
-    ASSERT_EQ(SendToPeer(kPeer, 81, false), 0);  // queued for the driver
+    ASSERT_EQ(SendToPeer(kDriverPeer, 81, false), 0);  // queued for the driver
     ASSERT_TRUE(Until([&] { return Codes().size() == before + 1; })) << second;
     if (Codes().size() == 3) break;
     // Within the same second a send does not try again.
-    ASSERT_EQ(SendToPeer(kPeer, 82, false), 0);
+    ASSERT_EQ(SendToPeer(kDriverPeer, 82, false), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     WinDeliverDelayedMessages(0);
     EXPECT_EQ(Codes().size(), before + 1);
     Advance(kTcpRetryMs);
   }
   EXPECT_EQ(Codes(), (std::vector<u16>{kTcpEventLinkError, kTcpEventLinkError, kTcpEventPeerLost}));
-  EXPECT_EQ(AddressOf(kTcpEventPeerLost), kPeer);
+  EXPECT_EQ(AddressOf(kTcpEventPeerLost), kDriverPeer);
   EXPECT_FALSE(PeerReachable());
 }
 
@@ -370,9 +370,9 @@ TEST_F(TcpDriver, AnAddressWhereNobodyListensIsTriedOnceASecondForSixtySeconds) 
   Advance(1000);
   ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
   EXPECT_EQ(Codes(), std::vector<u16>{kTcpEventNotConnected});
-  ASSERT_EQ(g_heard.back().block.size(), 18u);
+  ASSERT_EQ(g_driverHeard.back().block.size(), 18u);
   u32 timedOut = 0;
-  std::memcpy(&timedOut, g_heard.back().block.data(), 4);
+  std::memcpy(&timedOut, g_driverHeard.back().block.data(), 4);
   EXPECT_EQ(timedOut, 1u);
   EXPECT_EQ(TcpOutgoingAttempts(), 61u);
 }
@@ -472,8 +472,8 @@ TEST_F(TcpDriver, ARefusedLogonIsReportedOnceWithItsResult) {
   WinDeliverDelayedMessages(0);
   ASSERT_EQ(Codes(), std::vector<u16>{kTcpEventNotConnected});
   u32 words[2] = {};
-  ASSERT_EQ(g_heard[0].block.size(), 18u);
-  std::memcpy(words, g_heard[0].block.data(), 8);
+  ASSERT_EQ(g_driverHeard[0].block.size(), 18u);
+  std::memcpy(words, g_driverHeard[0].block.data(), 8);
   EXPECT_EQ(words[0], 0u);
   EXPECT_EQ(words[1], 216u);
   EXPECT_EQ(TcpOutgoingAttempts(), 1u);
@@ -506,7 +506,7 @@ TEST_F(TcpDriver, APeerTheLobbyServerNamesIsConnectedHailedAndValidated) {
     FreePacket(&packet, &length);
     return result;
   };
-  ASSERT_EQ(named(kPeer), 0);
+  ASSERT_EQ(named(kDriverPeer), 0);
   ASSERT_TRUE(PeerSaw("recv tcp cmd=193 src=0.00001234.0.0 dst=0.00007e57.0.0 class=7")) << peer_->Output();
   ASSERT_TRUE(Until([&] { return PeerReachable(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -515,9 +515,9 @@ TEST_F(TcpDriver, APeerTheLobbyServerNamesIsConnectedHailedAndValidated) {
   Advance(kTcpValidateDelayMs);
   ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
   EXPECT_EQ(Codes(), std::vector<u16>{kTcpEventValidate});
-  EXPECT_EQ(AddressOf(kTcpEventValidate, 128), kPeer);
+  EXPECT_EQ(AddressOf(kTcpEventValidate, 128), kDriverPeer);
   // What this machine sends the peer now goes over that connection.
-  ASSERT_EQ(SendToPeer(kPeer, 90, false), 0);
+  ASSERT_EQ(SendToPeer(kDriverPeer, 90, false), 0);
   EXPECT_TRUE(PeerSaw("recv tcp cmd=90")) << peer_->Output();
   // This machine itself.
   ASSERT_EQ(named(own_), 0);

@@ -30,7 +30,7 @@ struct Pair {
   void Write(const std::string& bytes) { ws::send(writer, bytes.data(), static_cast<int>(bytes.size()), 0); }
 };
 
-std::string Bytes(const std::vector<u8>& v) { return std::string(v.begin(), v.end()); }
+std::string FrameText(const std::vector<u8>& v) { return std::string(v.begin(), v.end()); }
 
 // Prefixes worked from the wire format: 0x01 = 1 byte follows; 0x40 0x40 = 64; 0x80 0x40 0x00 =
 // 16384; 0x81 0x18 0x00 = 0x11800 (71680, 70 KB); 0xFF 0xFF 0xFF 0xFF = 2^30 - 1.
@@ -48,7 +48,7 @@ TEST(TcpFrame, PacketsAreReadWholeAndKeptApart) {
   std::vector<u8> packet;
   for (const std::string& expected : {empty, body64, body16k}) {
     ASSERT_EQ(TcpReadStreamPacket(pair.reader, &packet), kTcpReadOk);
-    EXPECT_EQ(Bytes(packet), expected);
+    EXPECT_EQ(FrameText(packet), expected);
   }
   writer.join();
   ws::closesocket(pair.writer);

@@ -17,11 +17,11 @@
 
 namespace {
 
-using Bytes = std::vector<u8>;
+using ZampBytes = std::vector<u8>;
 
-struct Element {
+struct ZampElement {
   u8 id = 0;
-  Bytes data;
+  ZampBytes data;
 };
 
 class Zamp : public ::testing::Test {
@@ -41,7 +41,7 @@ class Zamp : public ::testing::Test {
   }
 
   // Builds a packet of the given elements and returns its bytes.
-  static Bytes Build(const std::vector<Element>& elements) {
+  static ZampBytes Build(const std::vector<ZampElement>& elements) {
     u8* packet = nullptr;
     u32 length = 0;
     EXPECT_EQ(StartPacket(&packet, &length), kZampOk);
@@ -50,7 +50,7 @@ class Zamp : public ::testing::Test {
                 kZampOk);
     }
     EXPECT_EQ(FinishPacket(&packet, &length), kZampOk);
-    Bytes out(packet, packet + length);
+    ZampBytes out(packet, packet + length);
     FreePacket(&packet, &length);
     return out;
   }
@@ -59,12 +59,12 @@ class Zamp : public ::testing::Test {
   u32 memStart_ = 0;
 };
 
-Bytes Head(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + std::min(n, b.size())); }
+ZampBytes Head(const ZampBytes& b, size_t n) { return ZampBytes(b.begin(), b.begin() + std::min(n, b.size())); }
 
 TEST_F(Zamp, PrefixesTakeOneToFourBytesAtTheirBoundaries) {
   struct Case {
     size_t data;          // data bytes of the one element
-    Bytes packetHead;     // packet prefix, sequence byte, element prefix
+    ZampBytes packetHead;     // packet prefix, sequence byte, element prefix
   };
   // Element value = data + 1; body = 1 (sequence) + element prefix + 1 (id) + data.
   const u8 s = 0x01;  // the counter's first value
@@ -77,7 +77,7 @@ TEST_F(Zamp, PrefixesTakeOneToFourBytesAtTheirBoundaries) {
   };
   for (const Case& c : cases) {
     ZampResetForTests();
-    const Bytes packet = Build({{7, Bytes(c.data, 0xAB)}});
+    const ZampBytes packet = Build({{7, ZampBytes(c.data, 0xAB)}});
     EXPECT_EQ(Head(packet, c.packetHead.size()), c.packetHead) << c.data;
     EXPECT_EQ(packet.size(), c.packetHead.size() + 1 + c.data) << c.data;
   }
@@ -85,11 +85,11 @@ TEST_F(Zamp, PrefixesTakeOneToFourBytesAtTheirBoundaries) {
 
 TEST_F(Zamp, AnEmptyPacketIsItsPrefixAndSequenceByte) {
   ZampResetForTests();
-  EXPECT_EQ(Build({}), (Bytes{0x01, 0x01}));
+  EXPECT_EQ(Build({}), (ZampBytes{0x01, 0x01}));
   EXPECT_EQ(ZampPeekSequence(), 2);
   // The counter runs on through 255 to 0.
   for (int i = 2; i < 256; ++i) Build({});
-  EXPECT_EQ(Build({}), (Bytes{0x01, 0x00}));
+  EXPECT_EQ(Build({}), (ZampBytes{0x01, 0x00}));
 }
 
 TEST_F(Zamp, PrefixValuesReadBackAndTheLargestEncodableIsThirtyBits) {
@@ -116,16 +116,16 @@ TEST_F(Zamp, PrefixValuesReadBackAndTheLargestEncodableIsThirtyBits) {
 // notes draw it.
 TEST_F(Zamp, TheHailIsBuiltByteForByteAndParsedBack) {
   ZampResetForTests();
-  Bytes name(32, 0);
+  ZampBytes name(32, 0);
   std::memcpy(name.data(), "TEST", 4);
-  const Bytes source{0x00, 0x78, 0x56, 0x34, 0x12, 0x00, 0, 0, 0, 0};
-  const Bytes packet = Build({{1, {0xC3}},
-                              {134, Bytes(10, 0)},
+  const ZampBytes source{0x00, 0x78, 0x56, 0x34, 0x12, 0x00, 0, 0, 0, 0};
+  const ZampBytes packet = Build({{1, {0xC3}},
+                              {134, ZampBytes(10, 0)},
                               {135, source},
                               {136, {0x06}},
                               {205, name},
                               {4, {0x01, 0x02}}});
-  Bytes expected{0x40, 0x45, 0x01, 0x02, 0x01, 0xC3, 0x0B, 0x86};
+  ZampBytes expected{0x40, 0x45, 0x01, 0x02, 0x01, 0xC3, 0x0B, 0x86};
   expected.insert(expected.end(), 10, 0);
   expected.insert(expected.end(), {0x0B, 0x87, 0x00, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0});
   expected.insert(expected.end(), {0x02, 0x88, 0x06, 0x21, 0xCD, 0x54, 0x45, 0x53, 0x54});
@@ -140,12 +140,12 @@ TEST_F(Zamp, TheHailIsBuiltByteForByteAndParsedBack) {
   u8* ids = nullptr;
   u32 count = 0;
   ASSERT_EQ(ZampGetElementIds(record, &ids, &count), kZampOk);
-  EXPECT_EQ(Bytes(ids, ids + count), (Bytes{1, 134, 135, 136, 205, 4}));
+  EXPECT_EQ(ZampBytes(ids, ids + count), (ZampBytes{1, 134, 135, 136, 205, 4}));
   FreeElement(&ids);
   u8* data = nullptr;
   u32 length = 0;
   ASSERT_EQ(GetElement(record, 135, &data, &length), kZampOk);
-  EXPECT_EQ(Bytes(data, data + length), source);
+  EXPECT_EQ(ZampBytes(data, data + length), source);
   FreeElement(&data);
   ASSERT_EQ(GetElement(record, 205, &data, &length), kZampOk);
   EXPECT_STREQ(reinterpret_cast<char*>(data), "TEST");
@@ -160,13 +160,13 @@ TEST_F(Zamp, TheHailIsBuiltByteForByteAndParsedBack) {
 }
 
 TEST_F(Zamp, TheFirstOfTwoEqualIdsAndAnEmptyElementAreFound) {
-  const Bytes packet = Build({{9, {}}, {5, {1, 2}}, {5, {3}}});
+  const ZampBytes packet = Build({{9, {}}, {5, {1, 2}}, {5, {3}}});
   ZampParsedPacket* record = nullptr;
   ASSERT_EQ(ParsePacket(&record, packet.data(), static_cast<u32>(packet.size())), kZampOk);
   u8* data = nullptr;
   u32 length = 99;
   ASSERT_EQ(GetElement(record, 5, &data, &length), kZampOk);
-  EXPECT_EQ(Bytes(data, data + length), (Bytes{1, 2}));
+  EXPECT_EQ(ZampBytes(data, data + length), (ZampBytes{1, 2}));
   FreeElement(&data);
   ASSERT_EQ(GetElement(record, 9, &data, &length), kZampOk);
   EXPECT_EQ(length, 0u);
@@ -181,11 +181,11 @@ TEST_F(Zamp, NumbersInsideElementsAreLittleEndian) {
   u32 n = 0;
   ZampPutU32(b, &n, 0x11223344);
   EXPECT_EQ(n, 4u);
-  EXPECT_EQ(Bytes(b, b + 4), (Bytes{0x44, 0x33, 0x22, 0x11}));
+  EXPECT_EQ(ZampBytes(b, b + 4), (ZampBytes{0x44, 0x33, 0x22, 0x11}));
   EXPECT_EQ(ZampGetU32(b), 0x11223344u);
   ZampPutU16(b, &n, 0xA1B2);
   EXPECT_EQ(n, 2u);
-  EXPECT_EQ(Bytes(b, b + 2), (Bytes{0xB2, 0xA1}));
+  EXPECT_EQ(ZampBytes(b, b + 2), (ZampBytes{0xB2, 0xA1}));
 }
 
 // The largest element that still fits must fit and one byte more must not: checked by building
@@ -208,11 +208,11 @@ TEST_F(Zamp, TheLargestElementFitsExactlyAroundEveryPrefixBoundary) {
         StartPacket(&packet, &length);
         if (current > 1) {
           // A filler element brings the packet under construction to `current` bytes.
-          const Bytes filler(current - 3 < 63 ? current - 3 : current - 4, 0);
+          const ZampBytes filler(current - 3 < 63 ? current - 3 : current - 4, 0);
           AddElement(&packet, &length, 2, filler.data(), static_cast<u32>(filler.size()));
         }
         ASSERT_EQ(length, current);
-        const Bytes payload(data, 0x5A);
+        const ZampBytes payload(data, 0x5A);
         ASSERT_EQ(AddElement(&packet, &length, 3, payload.data(), data), kZampOk);
         ASSERT_EQ(FinishPacket(&packet, &length), kZampOk);
         if (data == max) {
@@ -231,7 +231,7 @@ TEST_F(Zamp, TheLargestElementFitsExactlyAroundEveryPrefixBoundary) {
 
 // ---- bad input -------------------------------------------------------------------------------------
 
-i16 Parse(const Bytes& bytes) {
+i16 Parse(const ZampBytes& bytes) {
   ZampParsedPacket* record = nullptr;
   const i16 result = ParsePacket(&record, bytes.data(), static_cast<u32>(bytes.size()));
   if (result != kZampOk) {
@@ -242,7 +242,7 @@ i16 Parse(const Bytes& bytes) {
 }
 
 TEST_F(Zamp, EveryTruncationOfAPacketIsRefused) {
-  const Bytes packet = Build({{1, {0xCB}}, {134, Bytes(10, 7)}, {11, Bytes(70, 'x')}, {4, {}}});
+  const ZampBytes packet = Build({{1, {0xCB}}, {134, ZampBytes(10, 7)}, {11, ZampBytes(70, 'x')}, {4, {}}});
   ASSERT_EQ(Parse(packet), kZampOk);
   for (size_t n = 0; n < packet.size(); ++n) {
     EXPECT_EQ(Parse(Head(packet, n)), kZampShort) << n;
@@ -250,7 +250,7 @@ TEST_F(Zamp, EveryTruncationOfAPacketIsRefused) {
 }
 
 TEST_F(Zamp, LyingPrefixesAreRefused) {
-  const std::vector<Bytes> cases = {
+  const std::vector<ZampBytes> cases = {
       {0x00},                          // a packet prefix of 0: no room for the sequence byte
       {0x02, 0x01, 0x00},              // an element prefix of 0: no room for its id
       {0x40, 0x00, 0x01},              // the two-byte form of 0
@@ -263,7 +263,7 @@ TEST_F(Zamp, LyingPrefixesAreRefused) {
       {0x04, 0x01, 0x40, 0x02, 0x01},  // an element prefix running past the body
       {0x03, 0x01, 0xFF, 0xFF},        // an element prefix of four bytes past the body
   };
-  for (const Bytes& c : cases) EXPECT_EQ(Parse(c), kZampShort) << testing::PrintToString(c);
+  for (const ZampBytes& c : cases) EXPECT_EQ(Parse(c), kZampShort) << testing::PrintToString(c);
   EXPECT_EQ(Parse({0x01, 0x09}), kZampOk);  // an empty packet is fine
 }
 
@@ -274,7 +274,7 @@ TEST_F(Zamp, RandomBytesNeverCrashOrLeak) {
   std::mt19937 random(seed);
   u32 parsed = 0;
   for (int i = 0; i < nettest::kFuzzStrings; ++i) {
-    const Bytes b = nettest::FuzzString(random, i);
+    const ZampBytes b = nettest::FuzzString(random, i);
     ZampParsedPacket* record = nullptr;
     const i16 result = ParsePacket(&record, b.data(), static_cast<u32>(b.size()));
     if (result == kZampOk) {

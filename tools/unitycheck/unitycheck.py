@@ -8,10 +8,14 @@ sources after it. Most meetings fail to compile (a second `struct Layout`, a sec
 but a helper function does not: a later source's call `Clamp(x)` may pick another file's
 file-local `Clamp` by overload resolution and compile silently. This tool reads the unity sources
 CMake wrote into a build directory and reports, for each unit:
-  - a file-local name defined by two of its sources;
+  - a file-local name defined by two of its sources (a file-scope using-declaration,
+    `using a::Name;`, counts as defining Name there; two using-declarations of one name do not
+    meet, as the same type under two aliases compiles and two different ones do not);
   - a file-local function of one source whose name a later source uses unqualified
     (conservative: any use counts), or which a header brought in by an earlier source (and not
     by the source itself) declares in a namespace around it;
+  - a file-local name of one source that a header brought in by a later source (and not by the
+    source itself) declares in a namespace around it: the header's own uses become ambiguous;
   - a macro a source defines, does not #undef and another source names (taken as a file-local
     function's name);
   - a file-scope `using namespace` that not every source of the unit says.
@@ -165,6 +169,7 @@ def analyse(path):
     code, directives = strip(text)
     toks = TOKEN.findall(code)
     local = {}
+    usings = {}  # name: the qualified name a file-scope using-declaration brings in
     local_scope = {}
     functions = set()  # (namespaces, name) of the functions it declares for others
     directives_used = set()  # the namespaces of its file-scope `using namespace`
@@ -189,11 +194,19 @@ def analyse(path):
         return tuple(n for s in stack if s != "anon" for n in s[1].split("::"))
 
     def record(st, opening):
+        # `using a::b::Name;`: Name stands in the namespace around it for every later source of
+        # the unit, where another source's own Name meets it
+        if len(st) > 2 and st[0] == "using" and st[1] != "namespace" and "=" not in st and "::" in st:
+            name = st[-1]
+            if IDENT.match(name) and name not in KEYWORDS and path.endswith(".cpp"):
+                local.setdefault(name, False)
+                usings[name] = "".join(st[1:]).lstrip(":")
+            return
         got = declared(st)
         if not got:
             return
         name, is_function = got
-        if re.fullmatch(r"[A-Z][A-Z0-9_]*", name) and is_function:
+        if re.fullmatch(r"[A-Z][A-Z0-9_]*", name) and is_function and st[0] == name:
             return  # a macro's use (TEST_F, INSTANTIATE_TEST_SUITE_P), not a declaration
         head = [t for t in st[:4]]
         internal = "anon" in stack or "static" in head
@@ -239,6 +252,10 @@ def analyse(path):
                     if opens > 0:
                         # a brace inside an initialiser's parentheses (a lambda, a braced value)
                         got = declared(stmt)
+                        # a macro's use whose arguments hold a lambda
+                        # (INSTANTIATE_TEST_SUITE_P(..., [](...) {...})) declares nothing
+                        if got and re.fullmatch(r"[A-Z][A-Z0-9_]*", got[0]) and stmt[stmt.index(got[0]) + 1:][:1] == ["("]:
+                            got = None
                         if got:
                             record(stmt[:stmt.index(got[0]) + 1] + ["="], False)
                     else:
@@ -288,7 +305,7 @@ def analyse(path):
         local[name] = True
         local_scope.setdefault(name, ())
         functions.add(((), name))
-    return local, used, faults, local_scope, functions, directives_used
+    return local, used, faults, local_scope, functions, directives_used, usings
 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -358,7 +375,10 @@ def meetings(members, cache):
         local_a = info[a][0]
         for b in members[a_index + 1:]:
             local_b = info[b][0]
-            both = sorted(set(local_a) & set(local_b))
+            # two using-declarations of one name bring in what the headers declare (the same
+            # type under two aliases compiles; two different ones do not)
+            both = sorted(n for n in set(local_a) & set(local_b)
+                          if not (n in info[a][6] and n in info[b][6]))
             if both:
                 found.append(f"{a} and {b} both define {', '.join(both)}")
     # A file-local function meets any use of its name in a later source, and a function of that
@@ -370,21 +390,27 @@ def meetings(members, cache):
             for b_index, b in enumerate(members):
                 if b == a or name in info[b][0]:
                     continue
-                if b_index > a_index:
-                    if not is_function:
-                        continue
-                    if name in info[b][1]:
-                        found.append(f"{a}'s file-local function {name} is a name {b}, after it, uses")
-                    continue
-                # a function or type the header declares in a namespace around the file-local one's
                 where = info[a][3].get(name, ())
                 short = name
                 if "::" in name:
                     *spaces_of_name, short = name.split("::")
                     where = tuple(spaces_of_name)
+                if b_index > a_index:
+                    if is_function and name in info[b][1]:
+                        found.append(f"{a}'s file-local function {name} is a name {b}, after it, uses")
+                        continue
+                    # a header that only the later source brings in declares the name in a
+                    # namespace around the file-local one: the header's own uses are ambiguous
+                    for header in sorted(includes(os.path.abspath(b)) - own):
+                        if any(where[:len(spaces)] == spaces for spaces in header_functions(header).get(short, [])):
+                            found.append(f"{a}'s file-local {name} meets the one {header} declares "
+                                         f"(through {b}, after it)")
+                            break
+                    continue
+                # a function or type the header declares in a namespace around the file-local one's
                 for header in sorted(includes(os.path.abspath(b)) - own):
                     if any(where[:len(spaces)] == spaces for spaces in header_functions(header).get(short, [])):
-                        found.append(f"{a}'s file-local function {name} meets the one {header} declares "
+                        found.append(f"{a}'s file-local {name} meets the one {header} declares "
                                      f"(through {b}, before it)")
                         break
     return found
