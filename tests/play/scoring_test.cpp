@@ -21,6 +21,7 @@
 #include "play/player.h"
 #include "support/players.h"
 #include "support/process.h"
+#include "support/tableplayers.h"
 #include "window/window.h"
 #include "buttonart.h"
 
@@ -28,21 +29,6 @@ namespace {
 
 using testsupport::ReadFile;
 using testsupport::TempFolder;
-
-// A course whose every tee has par 72, rating 72.0 and slope 113 (so that a course handicap
-// equals the index), hole h of par `pars[h]` and stroke index h.
-void SetCourse(i32 slope = 113, f32 rating = 72.0f, u16 par = 72) {
-  auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
-  static const int pars[18] = {4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4};
-  for (int t = 0; t < kCrsTeeCount; ++t) {
-    course->teeValue1[t] = par;
-    course->teeRating[t] = rating;
-    course->teeValue2[t] = static_cast<u16>(slope);
-    for (int h = 0; h < 18; ++h) {
-      course->holes[h].parAndIndex[t] = static_cast<u8>(((pars[h] - 3) << 5) | (h + 1));
-    }
-  }
-}
 
 class Scoring : public ::testing::Test {
  protected:
@@ -64,7 +50,7 @@ class Scoring : public ::testing::Test {
     MatchResetSettings();
     MatchSetOption(1, 1);
     CrsGetHoleRecord()->pin = {0, 0, 0};
-    SetCourse();
+    testsupport::SetScoringCourse();
     PlrResetAll();
   }
   void TearDown() override {

@@ -42,21 +42,6 @@ using testsupport::TempFolder;
 
 constexpr i32 kOneMetre = 65536;
 
-// A course whose every tee has par 72, rating 72.0 and slope 113 (so that a course handicap
-// equals the index), hole h of par `pars[h]` and stroke index h.
-void SetCourse(i32 slope = 113, f32 rating = 72.0f, u16 par = 72) {
-  auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
-  static const int pars[18] = {4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4};
-  for (int t = 0; t < kCrsTeeCount; ++t) {
-    course->teeValue1[t] = par;
-    course->teeRating[t] = rating;
-    course->teeValue2[t] = static_cast<u16>(slope);
-    for (int h = 0; h < 18; ++h) {
-      course->holes[h].parAndIndex[t] = static_cast<u8>(((pars[h] - 3) << 5) | (h + 1));
-    }
-  }
-}
-
 class Scoring : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +50,7 @@ class Scoring : public ::testing::Test {
     MatchResetSettings();
     MatchSetOption(1, 1);
     CrsGetHoleRecord()->pin = {0, 0, 0};
-    SetCourse();
+    testsupport::SetScoringCourse();
     testsupport::ClearTable();
     testsupport::InstallGameStandIn();
   }
@@ -341,10 +326,10 @@ TEST_F(Scoring, CourseHandicapsAndStrokesByStrokeIndex) {
       {113, 72.0f, -20, -19},   // -19.9998 + 0.5 = -19.4998, towards zero
   };
   for (const auto& c : cases) {
-    SetCourse(c.slope, c.rating);
+    testsupport::SetScoringCourse(c.slope, c.rating);
     EXPECT_EQ(HcpCourseHandicap(c.index), c.expected) << c.slope << " " << c.index;
   }
-  SetCourse();
+  testsupport::SetScoringCourse();
   // A course handicap of 20: two strokes on stroke index 1 and 2, one elsewhere.
   for (u8 hole = 1; hole <= 18; ++hole) EXPECT_EQ(HcpStrokesOnHole(200, hole), hole <= 2 ? 2 : 1) << +hole;
   // 0 gives none; a plus handicap (course handicap (-19 + 5) / 10 = -1) gives one back on index 1.

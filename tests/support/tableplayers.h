@@ -5,7 +5,8 @@
 // answered by a small stand-in the test fills: the profiles the scoring saves are kept in a list,
 // the details buffer is a profile of its own, the saved computer golfers are a list of records,
 // a new field golfer is a fresh computer golfer's profile, and the simulated golfers' hole scores
-// come from a rule the test states. Nothing here includes the game's headers.
+// come from a rule the test states. A plain course to count them on comes with them. Nothing
+// here includes the game's headers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,10 +15,26 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "course/course.h"
 #include "sim/playertable.h"
 #include "sim/simservices.h"
 
 namespace testsupport {
+
+// A course whose every tee has par 72, rating 72.0 and slope 113 (so that a course handicap
+// equals the index), hole h of par `pars[h]` and stroke index h.
+inline void SetScoringCourse(i32 slope = 113, f32 rating = 72.0f, u16 par = 72) {
+  auto* course = const_cast<CourseRecord*>(CrsGetCourseRecord());
+  static const int pars[18] = {4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4};
+  for (int t = 0; t < kCrsTeeCount; ++t) {
+    course->teeValue1[t] = par;
+    course->teeRating[t] = rating;
+    course->teeValue2[t] = static_cast<u16>(slope);
+    for (int h = 0; h < 18; ++h) {
+      course->holes[h].parAndIndex[t] = static_cast<u8>(((pars[h] - 3) << 5) | (h + 1));
+    }
+  }
+}
 
 // No players, slot 0 current: the table as the game's clearing leaves it.
 inline void ClearTable() {
