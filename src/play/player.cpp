@@ -131,7 +131,6 @@ void FixType(PlayerDetails* d) {
   if (d->type == kPlrTypeOld) d->type = (d->flags & 0x40) != 0 ? kPlrTypeHuman : kPlrTypeReplay;
 }
 
-
 }  // namespace
 
 void PlrSetDefaultLeftHanded(u8 flag) { gPlayer.defaultLeftHanded = flag; }
