@@ -29,20 +29,25 @@ std::string SetFolder(const MkGolferLook& look) {
   return std::string(TEEMARK_DATA_DIR) + "/SWINGS/" + look.folder + "/";
 }
 
-// The opaque pixels of every frame of a checked file.
-std::vector<std::vector<bool>> Silhouettes(const std::vector<uint8_t>& file, const AnimS16Header& h) {
-  std::vector<std::vector<bool>> out;
+// The opaque pixels of every frame of a checked file, a byte a pixel (the tests' own code is not
+// optimised: there a vector<bool>'s bit access cost many times a byte's, most of the swings'
+// test).
+std::vector<std::vector<uint8_t>> Silhouettes(const std::vector<uint8_t>& file, const AnimS16Header& h) {
+  std::vector<std::vector<uint8_t>> out;
   const std::span<const uint8_t> index = std::span(file).subspan(h.indexOffset);
   uint32_t start = kAnimS16HeaderBytes;
+  std::vector<uint16_t> pixels(size_t(h.width) * h.height);
   for (uint16_t k = 0; k < h.frameCount; ++k) {
     const uint32_t end = AnimIndexEnd(index, k);
-    std::vector<uint16_t> pixels(size_t(h.width) * h.height, kAnimKeyColour);
+    std::fill(pixels.begin(), pixels.end(), kAnimKeyColour);
     EXPECT_EQ(RleDecodeToSurfaceChecked(pixels.data(), h.width, h.height, static_cast<int16_t>(h.width),
                                         std::span(file).subspan(start, end - start), nullptr),
               0);
-    std::vector<bool> mask(pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) mask[i] = pixels[i] != kAnimKeyColour;
-    out.push_back(mask);
+    std::vector<uint8_t> mask(pixels.size());
+    const uint16_t* pixel = pixels.data();
+    uint8_t* opaque = mask.data();
+    for (size_t i = 0, n = pixels.size(); i < n; ++i) opaque[i] = pixel[i] != kAnimKeyColour;
+    out.push_back(std::move(mask));
     start = end;
   }
   return out;
@@ -106,9 +111,11 @@ TEST(DemoSwings, FilesMatchTheirTableAndMoveLikeASwing) {
       EXPECT_TRUE(near);
       for (size_t k = 1; k < masks.size(); ++k) {
         size_t both = 0, either = 0;
-        for (size_t p = 0; p < masks[k].size(); ++p) {
-          both += masks[k][p] && masks[k - 1][p];
-          either += masks[k][p] || masks[k - 1][p];
+        const uint8_t* now = masks[k].data();
+        const uint8_t* before = masks[k - 1].data();
+        for (size_t p = 0, n = masks[k].size(); p < n; ++p) {
+          both += now[p] & before[p];
+          either += now[p] | before[p];
         }
         EXPECT_GE(double(both) / double(std::max<size_t>(1, either)), 0.70) << "frame " << k;
       }

@@ -82,17 +82,22 @@ std::vector<uint8_t> BlockBytes(MemHandle handle) {
   return std::vector<uint8_t>(data, data + MemGetSizeofMemoryBlock(handle));
 }
 
-// The container's members, photographs 1 to 6; a test may replace one before writing.
+// The container's members, photographs 1 to 6; a test may replace one before writing. They are
+// made once in a process (they never change) and copied: each test and each damaged container
+// made six photographs again, a tenth of a second each in the tests' unoptimised code.
 using Members = std::vector<MkCrushMember>;
 
 Members GoodMembers() {
-  Members members;
-  for (int photo = 1; photo <= kPhotoCount; ++photo) {
-    members.push_back({MemberName(photo, "JPG"), TestJpeg(photo)});
-    members.push_back({MemberName(photo, "SKY"), TestSky()});
-    members.push_back({MemberName(photo, "ZB"), TestDepth(photo)});
-  }
-  return members;
+  static const Members made = [] {
+    Members members;
+    for (int photo = 1; photo <= kPhotoCount; ++photo) {
+      members.push_back({MemberName(photo, "JPG"), TestJpeg(photo)});
+      members.push_back({MemberName(photo, "SKY"), TestSky()});
+      members.push_back({MemberName(photo, "ZB"), TestDepth(photo)});
+    }
+    return members;
+  }();
+  return made;
 }
 
 class PhotoCacheTest : public CourseTree {

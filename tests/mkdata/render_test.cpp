@@ -223,15 +223,32 @@ TEST_F(RenderTest, DepthImageAgreesWithTheScene) {
   EXPECT_GE(agree * 100, total * 95) << agree << " of " << total;
 }
 
+// A hole's photographs are rendered when its key differs from the one kept beside them and
+// left alone when it is the same. The start is the demo data's own hole 3, which mkdata made
+// with this renderer before the tests were linked: its key matches and nothing is rendered (a
+// fresh render here first, as the test once did, cost a second render of the whole hole for
+// nothing the render below does not show). A stale key renders the hole; the key written then
+// leaves the next run alone; the game reads what was written.
 TEST(RenderCourse, HoleIsWrittenOnceAndReadByTheGame) {
   os::MarkMainThread();
   if (!MemIsInitialised()) MemInit(0x880000, 17301504);
   TempFolder folder;
   const MkHoleModel& hole = MkGetDemoCourse().holes[2];
-  bool rendered = false;
+  const std::string dir = folder.path() + "/cd/TEEMARK/course03/HOLE03/";
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"HOLE03.CMP", "HOLE03.IND", "HOLE03.KEY"}) {
+    std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/cd/TEEMARK/course03/HOLE03/" + name, dir + name);
+  }
+  const auto copied = std::filesystem::last_write_time(dir + "HOLE03.CMP");
+  bool rendered = true;
+  ASSERT_TRUE(MkRenderHole(folder.path(), hole, 3, 2, &rendered));
+  EXPECT_FALSE(rendered) << "a hole whose key is unchanged is not rendered again";
+  EXPECT_EQ(std::filesystem::last_write_time(dir + "HOLE03.CMP"), copied);
+
+  // A changed key renders the hole again.
+  std::ofstream(dir + "HOLE03.KEY") << "stale";
   ASSERT_TRUE(MkRenderHole(folder.path(), hole, 3, 2, &rendered));
   EXPECT_TRUE(rendered);
-  const std::string dir = folder.path() + "/cd/TEEMARK/course03/HOLE03/";
   const auto stamp = std::filesystem::last_write_time(dir + "HOLE03.CMP");
   ASSERT_TRUE(MkRenderHole(folder.path(), hole, 3, 2, &rendered));
   EXPECT_FALSE(rendered) << "an unchanged hole is not rendered again";
@@ -264,10 +281,6 @@ TEST(RenderCourse, HoleIsWrittenOnceAndReadByTheGame) {
   }
   MemFreeMemory(&types);
   MemFreeMemory(&offsets);
-  // A changed key renders the hole again.
-  std::ofstream(dir + "HOLE03.KEY") << "stale";
-  ASSERT_TRUE(MkRenderHole(folder.path(), hole, 3, 2, &rendered));
-  EXPECT_TRUE(rendered);
 }
 
 TEST(CloudPictures, TenPicturesWithTransparentEdges) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "course/ballsprite.h"
@@ -84,12 +85,19 @@ class BallDraw : public solidworld::SolidWorld {
     return rec;
   }
   // Pixels that differ from the photograph, and whether all lie in the rectangle.
+  // (A screen equal to the photograph, the most usual answer, is found by one comparison of the
+  // whole: the pixel by pixel walk in the tests' unoptimised code cost a few milliseconds.)
   int Changed(i32 x0 = 0, i32 y0 = 0, i32 w = 640, i32 h = 480, bool* inside = nullptr) {
     int n = 0;
     bool all = true;
-    for (i32 y = 0; y < 480; ++y) {
+    const u16* now = screen_.pixels.data();
+    const u16* photo = photo_.data();
+    const bool same = screen_.pixels == photo_;
+    for (i32 y = 0; y < 480 && !same; ++y) {
+      const size_t row = static_cast<size_t>(y) * 640;
+      if (std::memcmp(now + row, photo + row, 640 * sizeof(u16)) == 0) continue;
       for (i32 x = 0; x < 640; ++x) {
-        if (screen_.At(x, y) == photo_[static_cast<size_t>(y) * 640 + x]) continue;
+        if (now[row + static_cast<size_t>(x)] == photo[row + static_cast<size_t>(x)]) continue;
         ++n;
         all = all && x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
       }

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -39,6 +42,48 @@ void WriteAll(const fsys::path& path, const std::vector<u8>& bytes) {
   testsupport::WriteFile(path.string(), std::string(bytes.begin(), bytes.end()));
 }
 std::string Text(const u8* p, std::size_t n) { return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n)); }
+
+// A file cut at every length, the longest first, a reader run at each: every cut only shortens
+// what the one before left, which the test found as it should be, so cutting the file stands
+// for writing it anew, and the check reads into one buffer kept throughout. (A fresh file and
+// fresh buffers at each of a few thousand lengths were two thirds of these tests' time.)
+class Shortening {
+ public:
+  Shortening(const fsys::path& path, const std::vector<u8>& whole) : path_(path), whole_(whole) {
+    WriteAll(path, whole);
+    fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  }
+  ~Shortening() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Shortening(const Shortening&) = delete;
+  Shortening& operator=(const Shortening&) = delete;
+
+  // The file cut to its first `length` bytes (no longer than it is).
+  bool CutTo(std::size_t length) { return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(length)) == 0; }
+
+  // Whether the file holds exactly the whole's first `length` bytes.
+  bool Holds(std::size_t length) {
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    buffer_.resize(whole_.size() + 1);
+    std::size_t have = 0;
+    for (;;) {
+      const ssize_t got = read(fd, buffer_.data() + have, buffer_.size() - have);
+      if (got <= 0) break;
+      have += static_cast<std::size_t>(got);
+      if (have == buffer_.size()) break;
+    }
+    close(fd);
+    return have == length && std::memcmp(buffer_.data(), whole_.data(), length) == 0;
+  }
+
+ private:
+  fsys::path path_;
+  const std::vector<u8>& whole_;
+  std::vector<u8> buffer_;
+  int fd_ = -1;
+};
 
 class SavedData : public ::testing::Test {
  protected:
@@ -544,11 +589,13 @@ TEST_F(SavedGames, CutAndGarbledTournamentsGiveAClearError) {
   auto refused = [](ErrorCode e, std::size_t cut) {
     return e == kErrIncompatibleFile || (cut == 0 && e == kErrOpenFile);
   };
-  for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    WriteAll(file, std::vector<u8>(good.begin(), good.begin() + cut));
+  // (Neither the refused load nor the preview writes to the file: the next cut finds it whole.)
+  Shortening cuts(file, good);
+  for (std::size_t cut = good.size(); cut-- > 0;) {
+    ASSERT_TRUE(cuts.CutTo(cut)) << cut;
     const ErrorCode full = SavReadSavedGame(1, &loaded, 1);
     ASSERT_TRUE(refused(full, cut)) << cut << " gave " << full;
-    WriteAll(file, std::vector<u8>(good.begin(), good.begin() + cut));
+    ASSERT_TRUE(cuts.Holds(cut)) << cut << ": the refused load or the last preview changed the file";
     const ErrorCode preview = SavReadSavedGame(1, &loaded, 0);
     if (cut < 64 + kGameRecordSize + 128) {
       ASSERT_TRUE(refused(preview, cut)) << cut << " gave " << preview;
@@ -634,12 +681,12 @@ TEST_F(SavedGames, CutAndGarbledGamesGiveAClearError) {
   EXPECT_EQ(SavReadSavedGame(0, &loaded, 1), kErrReadFileNamed);
   // Cut at every length: past the times loaded (+2084), in the table, the commentary block or
   // the last shot file, the refused load leaves the file as it was, its count unchanged.
-  for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    const std::vector<u8> damaged(good.begin(), good.begin() + cut);
-    WriteAll(file, damaged);
+  Shortening cuts(file, good);
+  for (std::size_t cut = good.size(); cut-- > 0;) {
+    ASSERT_TRUE(cuts.CutTo(cut)) << cut;
     const ErrorCode e = SavReadSavedGame(0, &loaded, 1);
     ASSERT_EQ(e, kErrIncompatibleFile) << cut;
-    ASSERT_EQ(ReadAll(file), damaged) << cut;
+    ASSERT_TRUE(cuts.Holds(cut)) << cut << ": the refused load changed the file";
     // The load that failed left a table the next load replaces.
   }
   // A shot file's header garbled (its hole sizes beyond the file): refused, the count kept.

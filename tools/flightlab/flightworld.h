@@ -12,11 +12,13 @@
 // Header only, so that the tool and the tests need no library of their own.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,15 +43,13 @@ inline void FlwStart() {
   ColParseMaterials(MkMaterialsText());
 }
 
-inline void FlwUseLandscape(const MkLandscape& land) {
-  const std::vector<uint8_t> bytes = MkEncodeLandscape(land);
-  SplUseLandscape(bytes, "FLIGHT.LND");
-}
+inline void FlwUseLandscapeBytes(const std::vector<uint8_t>& bytes) { SplUseLandscape(bytes, "FLIGHT.LND"); }
 
-// Writes the borders to a file of the temporary folder and loads them (the border module reads
-// only files).
-inline void FlwUseBorders(const MkBorderSet& borders, bool neutral, uint16_t fixedCode) {
-  const std::vector<uint8_t> bytes = MkEncodeBorders(borders, neutral ? 0.0 : 16.0);
+inline void FlwUseLandscape(const MkLandscape& land) { FlwUseLandscapeBytes(MkEncodeLandscape(land)); }
+
+// Writes the borders (as MkEncodeBorders codes them) to a file of the temporary folder and loads
+// them (the border module reads only files).
+inline void FlwUseBorderBytes(const std::vector<uint8_t>& bytes, bool neutral, uint16_t fixedCode) {
   const std::filesystem::path name =
       std::filesystem::temp_directory_path() /
       ("teemark_flight_" + std::to_string(std::random_device{}()) + ".br2");
@@ -60,6 +60,10 @@ inline void FlwUseBorders(const MkBorderSet& borders, bool neutral, uint16_t fix
   BorderLoadFile(name.string().c_str(), neutral ? 1 : 0);
   BorderSetFixedSurfaceCode(fixedCode);
   std::filesystem::remove(name);
+}
+
+inline void FlwUseBorders(const MkBorderSet& borders, bool neutral, uint16_t fixedCode) {
+  FlwUseBorderBytes(MkEncodeBorders(borders, neutral ? 0.0 : 16.0), neutral, fixedCode);
 }
 
 inline void FlwSetPin(double x, double z) {
@@ -118,11 +122,33 @@ inline void FlwUseFlat(uint16_t code = kMkSurfaceFairway) {
   FlwSetPin(0, -900);  // out of reach of any shot from the origin
 }
 
+// A demo hole's landscape and borders as their files hold them, and its solids: the holes never
+// change, so each is built once in a process, the first time it is asked for, and handed to the
+// game's modules afresh at every use (a round of the course asks for each hole again and again).
+struct FlwDemoHoleParts {
+  std::vector<uint8_t> landscape, borders;
+  MkHoleSolids solids;
+};
+
+inline const FlwDemoHoleParts& FlwDemoHolePartsOf(int hole) {
+  static std::array<std::once_flag, 18> once;
+  static std::array<FlwDemoHoleParts, 18> parts;
+  const size_t index = static_cast<size_t>(hole - 1);
+  std::call_once(once[index], [&] {
+    const MkHoleModel& model = MkGetDemoCourse().holes[index];
+    parts[index].landscape = MkEncodeLandscape(MkBuildLandscape(model));
+    parts[index].borders = MkEncodeBorders(MkBuildBorders(model), 16.0);
+    parts[index].solids = MkBuildHoleSolids(model);
+  });
+  return parts[index];
+}
+
 inline const MkHoleModel& FlwUseDemoHole(int hole) {
   const MkHoleModel& model = MkGetDemoCourse().holes[static_cast<size_t>(hole - 1)];
-  FlwUseLandscape(MkBuildLandscape(model));
-  FlwUseBorders(MkBuildBorders(model), false, 0);
-  FlwUseSolids(MkBuildHoleSolids(model), hole);
+  const FlwDemoHoleParts& parts = FlwDemoHolePartsOf(hole);
+  FlwUseLandscapeBytes(parts.landscape);
+  FlwUseBorderBytes(parts.borders, false, 0);
+  FlwUseSolids(parts.solids, hole);
   CrsGetHoleRecord()->wind = static_cast<f32>(model.windDegrees * 3.14159265358979 / 180.0);
   FlwSetPin(model.pin.x, model.pin.z);
   return model;
