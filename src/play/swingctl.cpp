@@ -1115,6 +1115,9 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   gSwingCtl.servicedSet = false;
   gSwingCtl.secondsPerSample = gSwingCtl.period / kClockRate;
   GamRedrawScene(1);
+  // The whole-program roads' cue: the swing has begun to take its samples (a live swing waits
+  // for the player's mouse from here).
+  in::RaiseScriptCue("swing");
 
   for (;;) {
     WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);
