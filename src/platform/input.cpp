@@ -440,6 +440,9 @@ struct Script {
     uint64_t taken = 0;
   };
   std::map<std::string, Cue, std::less<>> cues;
+  // "settle": the window loop's idle passes so far, and the count when the step began.
+  uint64_t idlePasses = 0;
+  uint64_t settleFrom = 0;
   int64_t scriptMs = 0;   // the script's time: the waits begun so far, summed
 
   // The state change being held until the game has read it.
@@ -854,6 +857,24 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
       gScript.waitUntil = now + 1;
       return false;
     }
+    case ScriptOp::kSettle: {
+      // An idle pass that began after this step did: the step begins at a pump, which the pass
+      // that ends idle starts with, so the pass counted is the one after the step's own.
+      if (phase++ == 0) {
+        gScript.untilEnd = now + cmd.a;
+        gScript.settleFrom = gScript.idlePasses + 1;
+      }
+      if (gScript.idlePasses > gScript.settleFrom || now >= gScript.untilEnd) {
+        if (gScript.idlePasses <= gScript.settleFrom) {
+          std::fprintf(stderr, "%s:%d: the program did not settle within %d ms\n", gScript.name.c_str(), cmd.line,
+                       cmd.a);
+        }
+        gScript.scriptMs += now - gScript.stepStart;
+        return true;
+      }
+      gScript.waitUntil = now + 1;
+      return false;
+    }
     case ScriptOp::kUntil: {
       // A wait whose end the test decides (it makes the file once the program has shown what
       // it waits for), so that a slow machine waits longer and a fast one not at all.
@@ -1126,7 +1147,7 @@ int64_t ScriptClockMs() {
     return gScript.scriptMs - cmd.a + elapsed;
   }
   // An "until" adds its time only at its end; until then the clock runs on as in a wait.
-  if ((cmd.op == ScriptOp::kUntil || cmd.op == ScriptOp::kCue) && gScript.phase > 0) {
+  if ((cmd.op == ScriptOp::kUntil || cmd.op == ScriptOp::kCue || cmd.op == ScriptOp::kSettle) && gScript.phase > 0) {
     return gScript.scriptMs + std::clamp<int64_t>(now - gScript.stepStart, 0, gScript.untilEnd - gScript.stepStart);
   }
   return gScript.scriptMs;
@@ -1176,6 +1197,10 @@ void RaiseScriptCue(std::string_view name) {
   std::printf("CUE %.*s\n", static_cast<int>(name.size()), name.data());
   std::fflush(stdout);
 #endif
+}
+
+void NoteIdlePass() {
+  if (gScript.active) ++gScript.idlePasses;
 }
 
 bool ScriptWantsQuit() {
@@ -1258,6 +1283,13 @@ bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string*
     }
     command->op = ScriptOp::kCue;
     command->text = std::string(words[1]);
+    return true;
+  }
+  if (EqualsNoCase(verb, "settle")) {
+    if (args != 1 || !ParseInt(words[1], 0, 86400000, &command->a)) {
+      return fail("settle takes a time limit in milliseconds (0 to 86400000)");
+    }
+    command->op = ScriptOp::kSettle;
     return true;
   }
   if (EqualsNoCase(verb, "ready")) {

@@ -218,13 +218,14 @@ enum class ScriptOp : uint8_t {
   kRelease,  // the real keyboard and mouse take over from here
   kUntil,
   kCue,   // wait for the program's own cue (RaiseScriptCue)
+  kSettle,  // wait until the window loop next finds nothing to do (NoteIdlePass)
   kGame,  // a verb the game carries out (test build): the whole line goes to the game's hook
 };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::kNone;
   int line = 0;
-  int32_t a = 0;      // wait, until: ms; moveto, click: x; move: dx; down, up: 0 left, 1 right
+  int32_t a = 0;      // wait, until, cue, settle: ms; moveto, click: x; move: dx; down, up: 0 left, 1 right
   int32_t b = 0;      // moveto, click: y; move: dy
   int scancode = 0;   // key, keydown, keyup: the SDL scan code
   std::string text;   // text: the characters in Windows-1252; shot, until: the file name; cue: its name;
@@ -243,6 +244,14 @@ struct ScriptCommand {
 // Raised on the main thread; a cue nobody waits for costs a counter. The test build prints
 // "CUE NAME" as it is raised while a script runs.
 void RaiseScriptCue(std::string_view name);
+
+// A pass of the window loop that found nothing to do: no input, no delayed message due, the
+// screen brought up to date. "settle MS" holds the script until such a pass has begun and ended
+// after the step began, at most MS: what the commands before it set off (a screen built by a
+// click's handler, a page turned) has been carried out and drawn, so that a screenshot after
+// it shows the screen the click asked for, however long that took. Waits the game schedules for
+// itself (a delayed message, a paced animation) are not waited for: they have cues of their own.
+void NoteIdlePass();
 
 // ---- the game's verbs (test build) ------------------------------------------------------------
 

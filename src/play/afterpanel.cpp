@@ -12,6 +12,7 @@
 #include "scene/flag.h"
 #include "display/screen.h"
 #include "net/netstage.h"
+#include "platform/input.h"
 #include "play/balldraw.h"
 #include "sim/ballflight.h"
 #include "play/gametexts.h"
@@ -223,6 +224,7 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
               static_cast<unsigned>(PlrGetStrokes()), static_cast<unsigned>(lie), static_cast<unsigned>(flags),
               CrsDistanceToPin(&rest) / 65536.0, offered.c_str());
   std::fflush(stdout);
+  in::RaiseScriptCue("panel");
 #endif
   return kErrNone;
 }

@@ -19,6 +19,7 @@
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
+#include "platform/input.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/gamnet.h"
@@ -243,6 +244,7 @@ void GamRevealPlayView() {
     std::printf("play: ready hole %u player %u strokes %u\n", static_cast<unsigned>(CrsGetCurrentHole()),
                 static_cast<unsigned>(PlrGetCurrentPlayer()), static_cast<unsigned>(PlrGetStrokes()));
     std::fflush(stdout);
+    in::RaiseScriptCue("address");
   }
 #endif
 }

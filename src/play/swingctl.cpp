@@ -9,6 +9,7 @@
 #include "ai/aicore.h"
 #include "anim/golfer.h"
 #include "core/bytes.h"
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/input.h"
 #include "core/utility.h"
@@ -503,7 +504,12 @@ i16 MouReadSwingSample(i16 out[3]) {
   const MouSwingHeader& header = MouGetSwingHeader();
   u16 n = MouGetSampleIndex();
   if (!Live()) {
-    if (InpTimerPeriods(&gSwingCtl.timer, static_cast<i32>(gSwingCtl.period)) == 0) return 0;
+    // A replayed swing's samples come one a sampling period of the real clock, so that a person
+    // sees the golfer swing at his own speed; the path, the timers and the launch go by the
+    // sample's index and its period whatever the real clock did, so the quick pace (a tenth of
+    // the wait) replays the same swing.
+    const i32 due = static_cast<i32>(SysQuickPace() ? std::max<u32>(gSwingCtl.period / 10, 1) : gSwingCtl.period);
+    if (InpTimerPeriods(&gSwingCtl.timer, due) == 0) return 0;
     i16 v = 1;
     if (header.version <= 512) v = MouGetSamples()[std::min<u16>(n, kMouMaxSamples - 1)];
     out[0] = v;
@@ -1109,6 +1115,9 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   gSwingCtl.servicedSet = false;
   gSwingCtl.secondsPerSample = gSwingCtl.period / kClockRate;
   GamRedrawScene(1);
+  // The whole-program roads' cue: the swing has begun to take its samples (a live swing waits
+  // for the player's mouse from here).
+  in::RaiseScriptCue("swing");
 
   for (;;) {
     WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);

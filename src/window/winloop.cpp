@@ -62,6 +62,7 @@ struct WinLoopState {
   u16 quitFlag = 0;
   bool quitSent = false;
   u16 updatesHeld = 0;
+  bool delivered = false;  // the last WinDeliverDelayedMessages sent a message
 };
 WinLoopState gWinLoop;
 
@@ -291,6 +292,7 @@ u16 WinProcessInput(u16 skip) {
     }
   }
 
+  gWinLoop.delivered = false;
   if ((skip & kWinSkipDelayed) == 0) WinDeliverDelayedMessages(idle);
 
   if ((skip & kWinSkipSound) == 0) {
@@ -302,6 +304,8 @@ u16 WinProcessInput(u16 skip) {
     CoreServiceSound();
   }
 
+  // A whole pass with nothing to do: the input script's "settle" waits for one.
+  if (skip == 0 && idle == 1 && netIdle == 1 && !gWinLoop.delivered) in::NoteIdlePass();
   return idle == 1 && netIdle == 1 ? 1 : 0;
 }
 
@@ -396,7 +400,11 @@ void WinDeliverDelayedMessages(u16 /*idle*/) {
   }
   WinUnlockTimerTable();
   // Outside the lock: the procedure may post or remove delayed messages itself.
-  if (taken) WinSendMessage(due.hwnd, due.msg, due.wParam, due.lParam);
+  if (taken) {
+    WinSendMessage(due.hwnd, due.msg, due.wParam, due.lParam);
+    // After the message: a pass of its own inside the procedure clears the mark.
+    gWinLoop.delivered = true;
+  }
 }
 
 u16 WinCountDelayedMessages() {

@@ -85,8 +85,9 @@ TEST_F(AIGameRun, AComputerGolferPlaysHisShotsByHimselfFromTheQuickStart) {
     SCOPED_TRACE(round);
     shots::GameRun run;
     PrepareWithComputerGolfer(run, roads::SetUp{});
-    // The script waits until the shot has come to rest (cued by the decision's rest line).
-    run.Run("wait 300\nclick 176 164\nwait 3000\nkey Escape\nuntil rested 120000\nwait 300\nshot after.bmp\nquit\n",
+    // The script waits until the shot has come to rest (cued by the decision's rest line). A
+    // round of computer golfers alone opens without the hole's preview.
+    run.Run("settle 30000\nclick 176 164\nuntil rested 120000\nshot after.bmp\nquit\n",
             roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), {{"ai: rest ", 1, "rested"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> lines = AILines(run.output);
@@ -129,12 +130,12 @@ std::vector<Decision> Decisions(const std::string& output) {
 TEST_F(AIGameRun, AComputerGolfersLostBallIsReplayedAndHisTurnsFollowTheRule) {
   roads::SetUp setUp;
   setUp.players = 2;
-  const std::string script = "wait 300\nclick 176 164\n" + std::string(shots::kPreviewSkipped) +
-                             "until tee 60000\nwait 300\n"
-                             "plan pin 100\nuntil first 90000\nwait 500\n"
+  const std::string script = "settle 30000\nclick 176 164\n" + std::string(shots::kPreviewSkipped) +
+                             "until tee 60000\n"
+                             "plan pin 100\nuntil first 90000\nsettle 30000\n"
                              "computer place " + roads::BeforeThePond() + "\ncomputer strike 1 0 0 " +
-                             std::to_string(roads::kPutter) + "\nmoveto 630 5\nwait 300\nclick 306 344\n"
-                             "until inplay 150000\nplan\nuntil second 150000\nwait 300\nshot after.bmp\nquit\n";
+                             std::to_string(roads::kPutter) + "\nmoveto 630 5\nsettle 30000\nclick 306 344\n"
+                             "until inplay 150000\nplan\nuntil second 150000\nsettle 30000\nshot after.bmp\nquit\n";
   const std::vector<shots::GameRun::Cue> cues = {{"play: ready hole 3 player 0 strokes 1", 1, "tee"},
                                                  {"play: result ", 1, "first"},
                                                  {"lie in play", 1, "inplay"},
@@ -247,20 +248,23 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
   setUp.players = 2;
   setUp.holes = "7,16";
   setUp.gimme = 61;
-  // The preview's end (Esc down) reveals the first tee's view.
-  std::string script = "wait 300\nmoveto 630 5\nwait 200\nshot menu0.bmp\nclick 176 164\nwait 3000\nkeydown Escape\n" +
+  // The preview's end (Esc down, once it shows its first frame) reveals the first tee's view;
+  // the bare view is taken once the marker has hidden itself, 600 ms after the reveal. The
+  // other steps wait on the program: its lines, its cues, its settling after a click.
+  std::string script = "settle 30000\nmoveto 630 5\nsettle 30000\nshot menu0.bmp\nclick 176 164\ncue preview-frame 60000\n"
+                       "keydown Escape\n" +
                        Burst("human", kBurst, kBurstMs) + "keyup Escape\nwait 800\nshot tee.bmp\n";
   std::vector<shots::GameRun::Cue> cues = {{"ai: club ", 1, "decided"}};
   const auto card = [&](unsigned hole) {
     const std::string name = "over" + std::to_string(hole);
     cues.push_back({"play: card hole " + std::to_string(hole) + "\n", 1, name});
-    script += "until " + name + " 150000\nwait 4000\nmoveto 630 5\nwait 300\n";
+    script += "until " + name + " 150000\nsettle 30000\nmoveto 630 5\nsettle 30000\n";
     // At the round's end the card first says who won: its OK.
-    if (hole == kHumanShots[std::size(kHumanShots) - 1].hole) script += "shot won.bmp\nclick 318 237\nwait 800\n";
+    if (hole == kHumanShots[std::size(kHumanShots) - 1].hole) script += "shot won.bmp\nclick 318 237\nsettle 30000\n";
     script += "shot card" + std::to_string(hole) + ".bmp\nclick " + std::to_string(kCardNextX) + " " +
               std::to_string(kCardNextY) + "\n";
     // The next hole opens with its preview, as the first did: Esc ends it.
-    if (hole != kHumanShots[std::size(kHumanShots) - 1].hole) script += "wait 3000\nkey Escape\n";
+    if (hole != kHumanShots[std::size(kHumanShots) - 1].hole) script += shots::kPreviewSkipped;
   };
   unsigned hole = kHumanShots[0].hole;
   size_t places = 0;
@@ -273,19 +277,19 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
     const std::string name = std::to_string(shot.hole) + "-" + std::to_string(shot.strokes);
     cues.push_back({"play: ready " + at + "\n", 1, "ready" + name});
     cues.push_back({"play: result " + at + " ", 1, "panel" + name});
-    script += "until ready" + name + " 150000\nwait 300\n";
+    script += "until ready" + name + " 150000\n";
     if (*shot.place != '\0') {
       const std::string placed = "placed" + name;
       cues.push_back({"play: placed ", ++places, placed});
       script += std::string("place ") + shot.place + "\nuntil " + placed + " 60000\n";
     }
-    script += std::string(shot.verb) + "\nuntil panel" + name + " 90000\nwait 500\n" +
+    script += std::string(shot.verb) + "\nuntil panel" + name + " 90000\nsettle 30000\n" +
               (shot.choice == Choice::kContinue ? "click 306 344\n" : "click 280 191\n");
     // After the human's tee shot on hole 7 the computer golfer decides and addresses his ball.
     if (shot.hole == 7 && shot.strokes == 1) script += "until decided 150000\n" + Burst("ai", kBurst, kBurstMs);
   }
   card(hole);
-  script += "wait 1500\nclick 576 470\nwait 4000\nmoveto 630 5\nwait 500\nshot menu.bmp\nquit\n";
+  script += "settle 30000\nclick 576 470\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\nquit\n";
 
   // One run: its rests are not compared with another's. A flight's bounces draw from the
   // generator the commentary also draws from as it speaks, so where a ball comes to rest after

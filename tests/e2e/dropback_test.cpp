@@ -67,13 +67,14 @@ TEST_F(DropRun, TheInGameDropMovesTheBallThreeYardsBackOnThePinsLine) {
   roads::Prepare(run, {});
   roads::Script script;
   // A tee shot planned to rest 50 m short of the pin, on the fairway before the pond.
-  script.Plan("pin 50", "rest.bmp").Continue(3000).Click(kMenuX, kMenuY, 1200).Shot("menu.bmp");
-  script.Click(kDropRowX, kDropRowY, 3000).Shot("panel.bmp");
+  script.Plan("pin 50", "rest.bmp").Continue().Until("play: ready ", 2).Click(kMenuX, kMenuY).Shot("menu.bmp");
+  script.Click(kDropRowX, kDropRowY).Shot("panel.bmp");
   std::string text = script.Text();
   text.erase(text.size() - 5);  // "quit\n": the keys and OK follow
-  text += "key Down\nwait 1500\nkey Down\nwait 1500\nmoveto 630 5\nwait 300\nshot moved.bmp\nmoveto " +
-          std::to_string(kOkX) + " " + std::to_string(kOkY) + "\nwait 500\nshot lit.bmp\nclick " + std::to_string(kOkX) +
-          " " + std::to_string(kOkY) + "\nwait 3000\nmoveto 630 5\nwait 300\nshot after.bmp\nquit\n";
+  // Each step until the program has carried it out and drawn it ("settle").
+  text += "key Down\nsettle 30000\nkey Down\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot moved.bmp\nmoveto " +
+          std::to_string(kOkX) + " " + std::to_string(kOkY) + "\nsettle 30000\nshot lit.bmp\nclick " + std::to_string(kOkX) +
+          " " + std::to_string(kOkY) + "\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot after.bmp\nquit\n";
   run.Run(text, roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "drop-", {"rest.bmp", "menu.bmp", "panel.bmp", "moved.bmp", "lit.bmp", "after.bmp"});
@@ -133,7 +134,7 @@ TEST_F(DropRun, TheAfterShotDropFromThePondCountsTwoStrokes) {
   roads::Script script;
   // The ball put down before the pond and putted into it.
   script.Place(roads::BeforeThePond()).Strike(1.0, 0, 0, "pond.bmp", 90000, roads::kPutter);
-  script.PickUp(3000).Shot("panel.bmp").Click(kOkX, kOkY, 3000).Shot("after.bmp");
+  script.PickUp().Shot("panel.bmp").Click(kOkX, kOkY).Shot("after.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "pond-drop-", {"pond.bmp", "panel.bmp", "after.bmp"});

@@ -31,7 +31,7 @@ TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
   shots::LinkCourseData(run);
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
   // A first run answers the main menu's reset box, which makes player file 1.
-  run.Run("wait 300\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n", kEnv);
+  run.Run("settle 30000\nclick 176 164\nsettle 30000\nclick 256 257\nsettle 30000\nquit\n", kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // Hole 3 (a par 3) alone, player file 1, a human.
   testsupport::WriteFile(run.start / "QCKSTART.SET", shots::QuickStartSet({3}, {{1, 2}}));
@@ -42,15 +42,16 @@ TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
   // its Shots button, the first line, Replay; the replay's panel; its OK; the credits. The
   // script waits on the two panels until they open (cued by the lines the test build prints),
   // and takes the replay's screenshot in its flight's first frame (the program's cue "flight";
-  // the tee shot's own is taken as it flies, so that the replay's is the next).
-  run.Run("wait 300\nclick 176 164\n" + std::string(shots::kPreviewSkipped) + "plan pin 8\ncue flight 90000\n"
-              "until shot 90000\nwait 500\nshot panel.bmp\nclick 285 276\nwait 1500\n"
-              "key Escape\nwait 800\nclick 266 237\nwait 2500\n"
-              "click 150 353\nwait 1500\nclick 240 414\nwait 800\nclick 100 108\nwait 800\n"
-              "moveto 630 5\nwait 300\nshot details.bmp\n"
-              "click 545 417\ncue flight 60000\nshot flight.bmp\nuntil replayed 60000\nwait 500\nshot replay.bmp\n"
-              "click 306 344\nwait 2500\nmoveto 630 5\nwait 300\nshot back.bmp\n"
-              "click 184 414\nwait 300\nshot credits0.bmp\nwait 1500\nshot credits1.bmp\nquit\n",
+  // the tee shot's own is taken as it flies, so that the replay's is the next). Each click
+  // that opens a screen or a box is followed by the program's settling ("settle").
+  run.Run("settle 30000\nclick 176 164\n" + std::string(shots::kPreviewSkipped) + "plan pin 8\ncue flight 90000\n"
+              "until shot 90000\nsettle 30000\nshot panel.bmp\nclick 285 276\nsettle 30000\n"
+              "key Escape\nsettle 30000\nclick 266 237\nsettle 30000\n"
+              "click 150 353\nsettle 30000\nclick 240 414\nsettle 30000\nclick 100 108\nsettle 30000\n"
+              "moveto 630 5\nsettle 30000\nshot details.bmp\n"
+              "click 545 417\ncue flight 60000\nshot flight.bmp\nuntil replayed 60000\nsettle 30000\nshot replay.bmp\n"
+              "click 306 344\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot back.bmp\n"
+              "click 184 414\nsettle 30000\nshot credits0.bmp\nwait 1500\nshot credits1.bmp\nquit\n",
           kEnv, {"-wireplay"}, std::chrono::seconds(150),
           {{"play: result ", 1, "shot"}, {"hof: replay ended", 1, "replayed"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -47,7 +47,7 @@ roads::Script HoleScript(bool pictures) {
   } else {
     s.Plan("pin 4");
   }
-  s.Continue(1500);
+  s.Continue();
   // A ball 50 m short of the pin, before the pond, pitched over it to 3 m short of the pin.
   s.Place("pin 50");
   if (pictures) {
@@ -55,11 +55,11 @@ roads::Script HoleScript(bool pictures) {
   } else {
     s.Plan("pin 3");
   }
-  s.Continue(1500);
+  s.Continue();
   // The planner's putt at the hole drops.
   s.Plan("", name("panel2.bmp"));
-  s.Continue(1500);
-  if (pictures) s.Wait(1000).Shot("card.bmp");
+  s.Continue();
+  if (pictures) s.Until("play: card hole ", 1).Shot("card.bmp");
   return s;
 }
 

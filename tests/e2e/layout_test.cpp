@@ -97,7 +97,7 @@ std::map<std::string, std::string> LayoutEnv() {
   return env;
 }
 
-std::string Shot(const std::string& name) { return "moveto 630 470\nwait 300\nshot " + name + "\n"; }
+std::string Shot(const std::string& name) { return "moveto 630 470\nsettle 30000\nshot " + name + "\n"; }
 
 TEST(Layout, TheFrontEndScreensFit) {
   shots::GameRun run;
@@ -105,17 +105,18 @@ TEST(Layout, TheFrontEndScreensFit) {
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
   std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
                              std::filesystem::copy_options::skip_existing);
-  const std::string script = "wait 800\n" + Shot("menu.bmp") +
-                             "click 150 333\nwait 1200\n" + Shot("options.bmp") +     // options, game page
-                             "click 150 139\nwait 600\n" + Shot("sound.bmp") +        // sound page
-                             "key Escape\nwait 1200\nclick 150 353\nwait 1500\n" + Shot("halloffame.bmp") +
-                             "key Escape\nwait 1200\nclick 150 204\nwait 1500\n" + Shot("load.bmp") +
-                             "key Escape\nwait 1500\nclick 130 184\nwait 1000\n" + Shot("course.bmp") +
-                             "click 552 403\nwait 1000\n" + Shot("match.bmp") +
-                             "click 552 362\nwait 900\n" + Shot("select.bmp") +     // player select
-                             "click 200 286\nwait 900\n" + Shot("create.bmp") +     // a new player
-                             "click 577 405\nwait 900\nclick 200 92\nwait 500\n"    // saved, into the game
-                             "click 532 422\nwait 900\n" + Shot("playoptions.bmp") + "quit\n";
+  // Each click is followed by the program's settling: the screen it opens built and drawn.
+  const std::string script = "settle 30000\n" + Shot("menu.bmp") +
+                             "click 150 333\nsettle 30000\n" + Shot("options.bmp") +     // options, game page
+                             "click 150 139\nsettle 30000\n" + Shot("sound.bmp") +       // sound page
+                             "key Escape\nsettle 30000\nclick 150 353\nsettle 30000\n" + Shot("halloffame.bmp") +
+                             "key Escape\nsettle 30000\nclick 150 204\nsettle 30000\n" + Shot("load.bmp") +
+                             "key Escape\nsettle 30000\nclick 130 184\nsettle 30000\n" + Shot("course.bmp") +
+                             "click 552 403\nsettle 30000\n" + Shot("match.bmp") +
+                             "click 552 362\nsettle 30000\n" + Shot("select.bmp") +     // player select
+                             "click 200 286\nsettle 30000\n" + Shot("create.bmp") +     // a new player
+                             "click 577 405\nsettle 30000\nclick 200 92\nsettle 30000\n"  // saved, into the game
+                             "click 532 422\nsettle 30000\n" + Shot("playoptions.bmp") + "quit\n";
   run.Run(script, LayoutEnv());
   roads::Keep(run, "layout-", {"menu.bmp", "options.bmp", "sound.bmp", "halloffame.bmp", "load.bmp", "course.bmp",
                                "match.bmp", "select.bmp", "create.bmp", "playoptions.bmp"});
@@ -135,11 +136,16 @@ TEST(Layout, ThePlayScreenPreviewMenuAndPanelFit) {
   setUp.gimme = 61;
   roads::Prepare(run, setUp);
   // Quick start; the preview as it plays; a click ends it; the address; the in-game menu and
-  // Esc; a short putt's panel.
-  const std::string script = "wait 300\nclick 176 164\nwait 2500\nshot preview.bmp\nclick 100 400\nwait 1500\n" +
-                             Shot("address.bmp") + "click 40 462\nwait 1000\n" + Shot("menu.bmp") +
-                             "key Escape\nwait 1000\n" + Shot("closed.bmp") +
-                             "place pin 0.5\nwait 1000\nstrike 0.01 90 0\nwait 6000\n" + Shot("panel.bmp") + "quit\n";
+  // Esc; a short putt's panel. The steps wait on the program's cues (the preview's frame and
+  // end, the address, the panel) and its settling; the address is taken once the aim marker
+  // has hidden itself (600 ms after the view's reveal, which the address's cue follows), and
+  // so is the putt after the place's fresh address.
+  const std::string script = "settle 30000\nclick 176 164\ncue preview-chalked 60000\nshot preview.bmp\nclick 100 400\n"
+                             "cue preview-stopped 60000\ncue address 60000\nwait 600\n" +
+                             Shot("address.bmp") + "click 40 462\nsettle 30000\n" + Shot("menu.bmp") +
+                             "key Escape\nsettle 30000\n" + Shot("closed.bmp") +
+                             "place pin 0.5\ncue address 60000\nwait 600\nstrike 0.01 90 0\ncue panel 60000\n" + Shot("panel.bmp") +
+                             "quit\n";
   run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120));
   roads::Keep(run, "layout-", {"preview.bmp", "address.bmp", "menu.bmp", "closed.bmp", "panel.bmp"});
   ASSERT_EQ(run.exitCode, 0) << run.output;

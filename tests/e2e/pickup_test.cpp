@@ -30,8 +30,8 @@ TEST_F(PickUpRun, PickUpThenOkEndsTheHoleAndTheCardSavesTheGameAtTheNextHole) {
   roads::Prepare(run, setUp);
   roads::Script script;
   script.Place("pin 0.2").Strike(0.01, 90, 0, "panel.bmp", 90000, roads::kPutter);
-  script.PickUp(300).Continue(300).Until("play: card hole ", 1).Wait(1500).Shot("card.bmp");
-  script.Click(80, 466, 1500).Click(525, 386, 1500).Shot("saved.bmp");
+  script.PickUp().Continue().Until("play: card hole ", 1).Shot("card.bmp");
+  script.Click(80, 466).Click(525, 386).Shot("saved.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "pickup-", {"panel.bmp", "card.bmp", "saved.bmp"});

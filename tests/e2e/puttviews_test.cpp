@@ -23,10 +23,16 @@ TEST_P(PuttViews, PuttsAndTheTeeAreShotForAPersonToLookAt) {
   roads::SetUp setUp;
   setUp.holes = std::to_string(hole);
   roads::Prepare(run, setUp);
-  std::string script = "wait 300\nclick 176 164\nwait 2500\nclick 100 400\nwait 2500\nmoveto 630 470\nwait 500\nshot tee.bmp\n";
+  // Quick start; a click ends the preview; the address, and each place's fresh address, on the
+  // program's cues and its settling, once the aim marker has hidden itself (600 ms after the
+  // view's reveal, which the address's cue follows).
+  std::string script =
+      "settle 30000\nclick 176 164\ncue preview-frame 60000\nclick 100 400\ncue preview-stopped 60000\n"
+      "cue address 60000\nwait 600\nmoveto 630 470\nsettle 30000\nshot tee.bmp\n";
   // 2, 10 and 30 feet in metres (0.3048 m a foot).
   for (const char* metres : {"0.61", "3.05", "9.14"}) {
-    script += std::string("place pin ") + metres + "\nwait 2500\nshot putt" + metres + ".bmp\n";
+    script += std::string("place pin ") + metres + "\ncue address 60000\nwait 600\nsettle 30000\nshot putt" + metres +
+              ".bmp\n";
   }
   run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(120));
   roads::Keep(run, "hole" + std::to_string(hole) + "-", {"tee.bmp", "putt0.61.bmp", "putt3.05.bmp", "putt9.14.bmp"});

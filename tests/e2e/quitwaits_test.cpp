@@ -17,23 +17,24 @@
 
 namespace {
 
-// Quick start, the hole's preview closed, the swing button pressed: the swing waits for a mouse
-// that never moves.
-constexpr const char* kToTheSwing = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\nclick 290 455\nwait 1500\n";
+// Quick start, the hole's preview closed, the swing button pressed at the address: the swing
+// waits for a mouse that never moves (the program's cue "swing").
+const std::string kToTheSwing = "settle 30000\nclick 176 164\n" + std::string(shots::kPreviewSkipped) +
+                                "cue address 60000\nclick 290 455\ncue swing 60000\n";
 
 class QuitWaits : public shots::ReaderTest {};
 
 TEST_F(QuitWaits, TheScriptsQuitEndsTheSwingsWait) {
   shots::GameRun run;
   roads::Prepare(run, roads::SetUp{});
-  run.Run(std::string(kToTheSwing) + "shot swing.bmp\nquit\n", roads::kEnv);
+  run.Run(kToTheSwing + "shot swing.bmp\nquit\n", roads::kEnv);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST_F(QuitWaits, SigtermEndsTheSwingsWait) {
   shots::GameRun run;
   roads::Prepare(run, roads::SetUp{});
-  testsupport::WriteFile(run.start / "input.txt", std::string("ready\n") + kToTheSwing + "shot swing.bmp\nwait 120000\n");
+  testsupport::WriteFile(run.start / "input.txt", "ready\n" + kToTheSwing + "shot swing.bmp\nwait 120000\n");
   std::map<std::string, std::string> env = roads::kEnv;
   env["TEEMARK_HOME"] = run.home.path();
   env["TEEMARK_INPUT"] = run.start / "input.txt";
@@ -53,12 +54,12 @@ TEST_F(QuitWaits, SigtermEndsTheSwingsWait) {
   EXPECT_EQ(game.Wait(std::chrono::seconds(20)), 0) << game.Output();
 }
 
-// The opening runs for many seconds of pictures, music and the sting video; a quit a moment in
-// ends it and the program.
+// The opening runs for many seconds of pictures, music and the sting video; a quit as its first
+// step shows (its cue "intro3") ends it and the program.
 TEST_F(QuitWaits, TheScriptsQuitEndsTheOpening) {
   shots::GameRun run;
   const auto start = std::chrono::steady_clock::now();
-  run.Run("wait 1500\nquit\n", roads::kEnv, {});
+  run.Run("cue intro3 30000\nquit\n", roads::kEnv, {});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
 }

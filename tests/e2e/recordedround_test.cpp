@@ -66,16 +66,16 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   // towards 3 m short of the pin; and putted towards 0.3 m short of it, inside the gimme, where
   // it is picked up.
   roads::Script play;
-  play.Place(roads::BeforeThePond()).Strike(1.0, 0, 0, "p0.bmp", 90000, roads::kPutter).Replay(300);
-  play.Until("play: ready ", 3).Plan("pin 8", "p1.bmp").Continue(300).Until("play: ready ", 4);
+  play.Place(roads::BeforeThePond()).Strike(1.0, 0, 0, "p0.bmp", 90000, roads::kPutter).Replay();
+  play.Until("play: ready ", 3).Plan("pin 8", "p1.bmp").Continue().Until("play: ready ", 4);
   // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
   // (345, 389).
-  play.Click(40, 462, 1200).Click(79, 317, 3000).Click(254, 413, 1200).Click(254, 413, 1200).Click(345, 389, 300);
+  play.Click(40, 462).Click(79, 317).Click(254, 413).Click(254, 413).Click(345, 389);
   play.Until("play: ready ", 5);
-  play.Plan("pin 3", "p2.bmp").Continue(300).Until("play: ready ", 6);
-  play.Plan("pin 0.3", "p3.bmp").PickUp(3500).Shot("card.bmp");
+  play.Plan("pin 3", "p2.bmp").Continue().Until("play: ready ", 6);
+  play.Plan("pin 0.3", "p3.bmp").PickUp().Until("play: card hole ", 1).Shot("card.bmp");
   // The card's "Save round" stands where the game's save button would (41, 454).
-  play.Click(80, 466, 1500).Shot("saved.bmp");
+  play.Click(80, 466).Shot("saved.bmp");
   run.Run(play.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), play.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "rec-", {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "card.bmp", "saved.bmp"});
@@ -110,19 +110,21 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
 
   // The new game with the round as its only player. The script waits until the recorded
   // player's last panel has opened (the start folder's output holds both runs' lines).
+  // Each step waits until the program has drawn what the one before set off ("settle"); the
+  // card that ends the replayed round until its line.
   const std::string replay =
-      "wait 300\nclick 130 184\nwait 900\n"  // main menu: single round
-      "click 552 403\nwait 900\n"            // course select: next
-      "click 552 362\nwait 1200\n"           // match set-up: next
-      "click 311 75\nwait 500\n"             // the selector back one step: the saved rounds
-      "moveto 630 470\nwait 200\nshot rounds.bmp\n"
-      "click 200 92\nwait 500\n"             // the round's line: into the game
-      "moveto 630 470\nwait 200\nshot chosen.bmp\n"
-      "click 532 422\nwait 1200\n"           // next
-      "click 563 418\n"                      // play options: start
-      "until last 90000\nwait 3500\nshot end.bmp\nquit\n";
+      "settle 30000\nclick 130 184\nsettle 30000\n"  // main menu: single round
+      "click 552 403\nsettle 30000\n"                // course select: next
+      "click 552 362\nsettle 30000\n"                // match set-up: next
+      "click 311 75\nsettle 30000\n"                 // the selector back one step: the saved rounds
+      "moveto 630 470\nsettle 30000\nshot rounds.bmp\n"
+      "click 200 92\nsettle 30000\n"                 // the round's line: into the game
+      "moveto 630 470\nsettle 30000\nshot chosen.bmp\n"
+      "click 532 422\nsettle 30000\n"                // next
+      "click 563 418\n"                              // play options: start
+      "until last 90000\nuntil card 60000\nmoveto 630 5\nsettle 30000\nshot end.bmp\nquit\n";
   run.Run(replay, roads::kEnv, {"-wireplay"}, std::chrono::seconds(120),
-          {{"play: result ", 2 * played.size(), "last"}});
+          {{"play: result ", 2 * played.size(), "last"}, {"play: card hole ", 2, "card"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "rec-", {"rounds.bmp", "chosen.bmp", "end.bmp"});
   // Player select: the round's line chosen, its page gives way to the people's, and the round's

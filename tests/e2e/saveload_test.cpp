@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/bytes.h"
 #include "screenshot.h"
@@ -35,10 +36,14 @@ constexpr int kHoleBoxX0 = 12, kHoleBoxY0 = 8, kHoleBoxX1 = 40, kHoleBoxY1 = 44;
 
 // The main menu's "Load game", the load screen, its Load button (slot 0 is chosen), the hole's
 // preview ended with Esc.
-const char* const kLoadScript =
-    "wait 300\nmoveto 630 5\nwait 300\nshot menu.bmp\n"
-    "click 150 204\nwait 1500\nmoveto 630 300\nwait 300\nshot load.bmp\n"
-    "click 515 386\nwait 4000\nkey Escape\nwait 2000\nmoveto 630 5\nwait 300\nshot game.bmp\nquit\n";
+// Each step waits until the program has drawn what the one before set off ("settle"), the
+// preview on its own cues, the play screen until the player's address.
+const std::string kLoadScript =
+    std::string("settle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\n"
+                "click 150 204\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot load.bmp\n"
+                "click 515 386\n") +
+    shots::kPreviewSkipped + "until ready 60000\nmoveto 630 5\nsettle 30000\nshot game.bmp\nquit\n";
+const std::vector<shots::GameRun::Cue> kAddress = {{"play: ready ", 1, "ready"}};
 
 class SaveLoadRun : public shots::ReaderTest {
  protected:
@@ -57,8 +62,9 @@ shots::Screenshot HoleEightBox() {
   roads::SetUp setUp;
   setUp.holes = "8";
   roads::Prepare(run, setUp);
-  run.Run("wait 300\nclick 176 164\nwait 4000\nkey Escape\nwait 2000\nmoveto 630 5\nwait 300\nshot hole8.bmp\nquit\n",
-          kEnv);
+  run.Run("settle 30000\nclick 176 164\n" + std::string(shots::kPreviewSkipped) +
+              "until ready 60000\nmoveto 630 5\nsettle 30000\nshot hole8.bmp\nquit\n",
+          kEnv, {"-wireplay"}, std::chrono::seconds(90), kAddress);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   return run.Shot("hole8.bmp");
 }
@@ -68,8 +74,8 @@ TEST_F(SaveLoadRun, SavedFromTheScoreCardTheGameGoesOnFromTheMainMenu) {
   LinkCourses(run);
   // The score card's Save (80, 466) opens the save screen; its Save button (499, 378) saves into
   // the chosen slot, the first empty one.
-  run.Run("moveto 630 300\nwait 1500\nclick 80 466\nwait 1500\nmoveto 630 300\nwait 300\nshot save.bmp\n"
-          "click 525 386\nwait 1000\nmoveto 630 300\nwait 300\nshot saved.bmp\nquit\n",
+  run.Run("moveto 630 300\nsettle 30000\nclick 80 466\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot save.bmp\n"
+          "click 525 386\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot saved.bmp\nquit\n",
           shots::TestScreenEnv("scorecard"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2"));
@@ -89,7 +95,7 @@ TEST_F(SaveLoadRun, SavedFromTheScoreCardTheGameGoesOnFromTheMainMenu) {
 
   // A new start: the main menu's Load game lists the same summary, and Load takes the game up
   // at its next hole.
-  run.Run(kLoadScript, kEnv);
+  run.Run(kLoadScript, kEnv, {"-wireplay"}, std::chrono::seconds(90), kAddress);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot load = run.Shot("load.bmp");
   const shots::Screenshot game = run.Shot("game.bmp");
@@ -108,10 +114,10 @@ TEST_F(SaveLoadRun, WithoutSavedGamesLoadGameShowsFourEmptySlotsAndBackReturns) 
   LinkCourses(run);
   // Esc right after the click, the pointer still where the menu's entry stood (the keys' window
   // then was the entry, gone with the menu), leaves the screen as Back does.
-  run.Run("wait 300\nmoveto 630 5\nwait 300\nshot menu.bmp\n"
-          "click 150 204\nwait 1500\nkey Escape\nwait 1500\nmoveto 630 5\nwait 300\nshot escaped.bmp\n"
-          "click 150 204\nwait 1500\nmoveto 630 300\nwait 300\nshot load.bmp\n"
-          "click 540 429\nwait 1500\nmoveto 630 5\nwait 300\nshot back.bmp\nquit\n",
+  run.Run("settle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\n"
+          "click 150 204\nsettle 30000\nkey Escape\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot escaped.bmp\n"
+          "click 150 204\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot load.bmp\n"
+          "click 540 429\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot back.bmp\nquit\n",
           kEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot menu = run.Shot("menu.bmp");

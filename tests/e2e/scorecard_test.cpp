@@ -33,9 +33,9 @@ TEST_F(ScoreCardScreen, GroupPageStandingsAndBack) {
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
   // The page button at 404, 453; the hole slider's right arrow at its right end (240 + 311).
   run.Run(
-      "moveto 630 300\nwait 1500\nshot group.bmp\n"
-      "click 440 464\nwait 800\nmoveto 630 300\nwait 300\nshot standings.bmp\n"
-      "click 440 464\nwait 800\nmoveto 630 300\nwait 300\nshot back.bmp\n"
+      "moveto 630 300\nsettle 30000\nshot group.bmp\n"
+      "click 440 464\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot standings.bmp\n"
+      "click 440 464\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot back.bmp\n"
       "quit\n",
       shots::TestScreenEnv("scorecard"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -68,7 +68,8 @@ TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMain
   shots::LinkCourseData(run);
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
   // A first run answers the main menu's reset box, which makes player file 1.
-  run.Run("wait 300\nmoveto 630 5\nwait 300\nshot menu0.bmp\nclick 176 164\nwait 500\nclick 256 257\nwait 2000\nquit\n",
+  run.Run("settle 30000\nmoveto 630 5\nsettle 30000\nshot menu0.bmp\nclick 176 164\nsettle 30000\nclick 256 257\n"
+          "settle 30000\nquit\n",
           env);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // One player (file 1, a human) on hole 3, a par 3.
@@ -76,19 +77,29 @@ TEST_F(ScoreCardEndOfGame, AOneHoleGameEndsOnTheCardAndContinueGoesBackToTheMain
   // Quick start; Esc ends the hole's preview. Four planned shots hole out, a bogey by design:
   // the tee shot to 8 m short of the pin, putts to 1 m and 0.3 m short, and the last at the hole
   // (the test build's "plan" verb); each shot's panel is closed by its continue.
-  std::string script = "wait 300\nclick 176 164\nwait 3000\nkey Escape\nwait 1500\n"
-                       "moveto 630 5\nwait 500\nshot tee.bmp\n";
-  // The script waits on each panel until it opens (cued by its result line).
-  std::vector<shots::GameRun::Cue> cues;
+  // The script waits on the program: the preview on its cues, each address and panel until its
+  // line is printed, the card until the hole's end is, each page until it is drawn ("settle").
+  std::vector<shots::GameRun::Cue> cues = {{"play: ready ", 1, "tee"}};
+  std::string script = "settle 30000\nclick 176 164\n" + std::string(shots::kPreviewSkipped) +
+                       "until tee 60000\nmoveto 630 5\nsettle 30000\nshot tee.bmp\n";
+  int shot = 0;
   for (const char* target : {"plan pin 8", "plan pin 1", "plan pin 0.3", "plan"}) {
-    cues.push_back({"play: result ", cues.size() + 1, "panel" + std::to_string(cues.size() + 1)});
-    script += std::string(target) + "\nuntil " + cues.back().file +
-              " 90000\nwait 500\nclick 306 344\nwait 2500\nmoveto 630 5\nwait 300\n";
+    ++shot;
+    const std::string panel = "panel" + std::to_string(shot), ready = "ready" + std::to_string(shot);
+    cues.push_back({"play: result ", static_cast<size_t>(shot), panel});
+    script += std::string(target) + "\nuntil " + panel + " 90000\nsettle 30000\nclick 306 344\n";
+    // The next address (the first was the tee's), but after the last shot the card.
+    if (shot < 4) {
+      cues.push_back({"play: ready ", static_cast<size_t>(shot + 1), ready});
+      script += "until " + ready + " 60000\nmoveto 630 5\nsettle 30000\n";
+    }
   }
+  cues.push_back({"play: card hole ", 1, "card"});
   // The card's group page; continue (the tab at the bottom right) turns to the standings, as
   // the round is over; continue again ends the game.
-  script += "wait 1000\nshot group.bmp\nclick 576 470\nwait 1500\nmoveto 630 5\nwait 300\nshot standings.bmp\n"
-            "click 576 470\nwait 4000\nmoveto 630 5\nwait 500\nshot menu.bmp\nquit\n";
+  script += "until card 60000\nmoveto 630 5\nsettle 30000\nshot group.bmp\nclick 576 470\nsettle 30000\n"
+            "moveto 630 5\nsettle 30000\nshot standings.bmp\n"
+            "click 576 470\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\nquit\n";
   run.Run(script, env, {"-wireplay"}, std::chrono::seconds(240), cues);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // Four shots, the last holed: a score of 4.

@@ -179,6 +179,12 @@ inline void LinkCourseData(GameRun& run) {
 // preview takes to start.
 inline constexpr const char* kPreviewSkipped = "cue preview-frame 60000\nkey Escape\ncue preview-stopped 60000\n";
 
+// A script's line that holds it until the program has carried out and drawn what the lines
+// before it set off (its window loop has found nothing more to do; "settle"): in place of a wait
+// of a guessed length after a click that opens a screen or turns a page. The limit only stops a
+// program that never settles.
+inline constexpr const char* kSettle = "settle 30000\n";
+
 // The game's environment in a whole-program run: 5-6-5 pixels, so that expected colours are
 // exact, and the fixed calendar, so that the clouds and the times of saving are the same each run.
 inline const std::map<std::string, std::string> kGameEnv = {{"TEEMARK_PIXEL_FORMAT", "565"},

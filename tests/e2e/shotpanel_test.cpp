@@ -33,7 +33,7 @@ TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
   shots::GameRun run;
   roads::Prepare(run, {});
   roads::Script script;
-  script.Plan("pin 8", "panel.bmp").PickUp(1500).Mulligan().Shot("still.bmp").Continue();
+  script.Plan("pin 8", "panel.bmp").PickUp().Mulligan().Shot("still.bmp").Continue();
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "panel-", {"panel.bmp", "still.bmp"});

@@ -133,10 +133,12 @@ inline constexpr int kPutter = 18;
 // 72 by 24): each is clicked in its middle.
 class Script {
  public:
+  // A step's pause: until the program has settled, in place of a time.
+  static constexpr int kSettled = -1;
   // Main menu's quick start; the hole's preview opens the hole and Esc ends it (on the
   // preview's own cues: its first frame shown, the show stopped).
   Script() {
-    text_ = "wait 300\nclick 176 164\n" + std::string(shots::kPreviewSkipped) + "moveto 630 5\nwait 500\n";
+    text_ = std::string(shots::kSettle) + "click 176 164\n" + shots::kPreviewSkipped + "moveto 630 5\n" + shots::kSettle;
   }
   const std::vector<shots::GameRun::Cue>& Cues() const { return cues_; }
   // The test build's script verbs (docs/design.md, "Input script"): the game carries each out
@@ -175,26 +177,34 @@ class Script {
     text_ += "until " + cue + " " + std::to_string(ms) + "\n";
     return *this;
   }
-  Script& Click(int x, int y, int ms = 2500) {
-    text_ += "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait " + std::to_string(ms) + "\n";
+  // A click, then until the program has carried out and drawn what it set off ("settle"), or
+  // `ms` of real time where the road means a time.
+  Script& Click(int x, int y, int ms = kSettled) {
+    text_ += "click " + std::to_string(x) + " " + std::to_string(y) + "\n" + Pause(ms);
     return *this;
   }
-  Script& Continue(int ms = 2500) { return Click(306, 344, ms); }
-  Script& PickUp(int ms = 2500) { return Click(280, 191, ms); }
+  Script& Continue(int ms = kSettled) { return Click(306, 344, ms); }
+  Script& PickUp(int ms = kSettled) { return Click(280, 191, ms); }
   Script& Mulligan() { return Click(280, 211); }
-  Script& Replay(int ms = 2500) { return Click(280, 251, ms); }
+  Script& Replay(int ms = kSettled) { return Click(280, 251, ms); }
+  // A screenshot once the pointer has left for the sky's corner and the program has settled.
   Script& Shot(const std::string& name) {
-    text_ += "moveto 630 5\nwait 300\nshot " + name + "\n";
+    text_ += "moveto 630 5\n" + std::string(shots::kSettle) + "shot " + name + "\n";
     return *this;
   }
   // A key, and the time the game takes over it.
-  Script& Key(const std::string& name, int ms) {
-    text_ += "key " + name + "\nwait " + std::to_string(ms) + "\n";
+  Script& Key(const std::string& name, int ms = kSettled) {
+    text_ += "key " + name + "\n" + Pause(ms);
     return *this;
   }
   // A line of the script as it stands (a verb whose panel the road waits for itself).
   Script& Line(const std::string& line) {
     text_ += line + "\n";
+    return *this;
+  }
+  // The hole's preview (after a card's next) ended with Esc on its own cues.
+  Script& PreviewSkipped() {
+    text_ += shots::kPreviewSkipped;
     return *this;
   }
   Script& Wait(int ms) {
@@ -208,10 +218,11 @@ class Script {
     ++panels_;
     const std::string cue = "panel" + std::to_string(panels_);
     cues_.push_back({"play: result ", panels_, cue});
-    text_ += line + "\nuntil " + cue + " " + std::to_string(ms) + "\nwait 500\n";
-    if (!shot.empty()) text_ += "moveto 630 5\nwait 300\nshot " + shot + "\n";
+    text_ += line + "\nuntil " + cue + " " + std::to_string(ms) + "\n" + shots::kSettle;
+    if (!shot.empty()) Shot(shot);
     return *this;
   }
+  static std::string Pause(int ms) { return ms == kSettled ? shots::kSettle : "wait " + std::to_string(ms) + "\n"; }
 
   std::string text_;
   size_t panels_ = 0;

@@ -26,7 +26,7 @@ class TwoPlayerRun : public shots::ReaderTest {};
 
 // The next swing waits for the player's address: the `n`th "play: ready" line, after a click
 // on the panel's continue.
-void NextAddress(roads::Script& script, size_t n) { script.Continue(300).Until("play: ready ", n); }
+void NextAddress(roads::Script& script, size_t n) { script.Continue().Until("play: ready ", n); }
 
 // A "play: ready" line: the player at this address may swing.
 struct Address {
@@ -62,9 +62,9 @@ TEST_F(TwoPlayerRun, TurnsGoByTeeOrderThenTheFartherBallAndTheHonourToTheBetterS
   NextAddress(script.Plan(targets[2]), 4);
   NextAddress(script.Plan(targets[3]), 5);
   NextAddress(script.Plan(targets[4], "s4.bmp"), 6);
-  script.Plan(targets[5], "s5.bmp").PickUp().Wait(1500).Shot("card.bmp");
+  script.Plan(targets[5], "s5.bmp").PickUp().Until("play: card hole ", 1).Shot("card.bmp");
   // The card's next button; the second hole's preview, ended with Esc; its first address.
-  script.Click(575, 471, 4000).Key("Escape", 300).Until("play: ready hole 11 ", 1, 60000).Shot("tee2.bmp");
+  script.Click(575, 471).PreviewSkipped().Until("play: ready hole 11 ", 1, 60000).Shot("tee2.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "two-", {"s0.bmp", "s1.bmp", "s4.bmp", "s5.bmp", "card.bmp", "tee2.bmp"});
@@ -139,7 +139,7 @@ TEST_F(TwoPlayerRun, AMatchHoleThatIsDecidedEndsThroughThePanelsEndButton) {
   NextAddress(script.Plan(targets[3]), 5);
   NextAddress(script.Plan(targets[4], "m4.bmp"), 6);
   // The end button (type 7, 132 x 34 at 262, 332) is clicked in its middle.
-  script.Plan(targets[5], "m5.bmp").Click(328, 349, 3000).Shot("card.bmp");
+  script.Plan(targets[5], "m5.bmp").Click(328, 349).Until("play: card hole ", 1).Shot("card.bmp");
   run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(240), script.Cues());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "match-", {"m4.bmp", "m5.bmp", "card.bmp"});

@@ -8,6 +8,7 @@
 // (static destructors, the leak check). The selection follows GoogleTest's own (--gtest_filter,
 // GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX, --gtest_shuffle with --gtest_random_seed).
 //
+// A lone selected test (ctest's run of one whole-program road) runs in this process itself.
 // TEEMARK_TESTS_SHARED=1 runs every selected test in the one process (to see which suites may
 // leave the list); TEEMARK_TESTS_SHARED=0 runs every test in a child of its own.
 #include <gtest/gtest.h>
@@ -177,6 +178,15 @@ int RunSelected(bool forkAll) {
   // What runs from here on selects by its own filter alone.
   unsetenv("GTEST_TOTAL_SHARDS");
   unsetenv("GTEST_SHARD_INDEX");
+  // One test alone (ctest runs each whole-program road so) runs in this process, which no test
+  // has used yet: it starts from the state a child would and ends as the child would (static
+  // destructors, the leak check). A child of its own would add a fork of the sanitised process
+  // and a second leak check, about a second of a road's time.
+  if (!forkAll && isolated.size() == 1 && shared.empty()) {
+    GTEST_FLAG_SET(filter, isolated.front());
+    GTEST_FLAG_SET(shuffle, false);
+    return RUN_ALL_TESTS();
+  }
   std::vector<std::string> failed;
   for (const std::string& name : isolated) {
     std::fflush(stdout);
