@@ -551,7 +551,7 @@ std::vector<std::vector<uint32_t>> ShownPlaces(const MkHoleModel& hole, const st
     }
   };
   std::vector<std::thread> pool;
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  const unsigned threads = static_cast<unsigned>(MkWorkerCount());
   for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();

@@ -15,6 +15,7 @@
 
 #include "files.h"
 #include "lebytes.h"
+#include "parallel.h"
 
 namespace {
 
@@ -800,7 +801,7 @@ MkGolferAnim RenderJob(const Job& j) { return MkRenderGolfer(*j.look, j.kind, j.
 // Runs `work(i)` for i in 0..count-1 on a few threads.
 template <typename Work>
 void Parallel(size_t count, Work work) {
-  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const size_t threads = static_cast<size_t>(MkWorkerCount());
   std::vector<std::thread> pool;
   std::atomic<size_t> next{0};
   for (size_t t = 0; t < threads; ++t) {

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "coursemodel.h"
 #include "evf.h"
 #include "jpegwrite.h"
+#include "parallel.h"
 #include "previews.h"
 #include "render.h"
 #include "screens/lessonfeedback.h"
@@ -664,7 +664,7 @@ bool WriteTeePhoto(const std::string& start) {
   // and this camera.
   const std::string key = "teepos v2 " + MkHoleRenderKey(hole);
   if (MkReadTextFile(path + ".KEY") == key && MkFileExists(path)) return true;
-  const int threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  const int threads = MkWorkerCount();
   const auto scene = MkBuildHoleScene(hole, threads);
   const double ground = MkSceneGroundHeight(*scene, -5.0, 8.5);
   const MkCamera camera = MkMakeCamera(-5.0, ground + 1.8, 14.0, hole.pin.x, ground, hole.pin.z);

@@ -3,14 +3,23 @@
 // the data is the same whatever the number of threads.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
-// The threads a stage uses: as many as the machine has, at most 4.
+// The threads a stage uses: as many as the cores this process may run on, at most 4. The
+// machine's own count is not the figure: a build pinned to two cores (taskset) would run
+// four threads on them, each stage's last items waiting behind the others.
 inline int MkWorkerCount() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                        ? CPU_COUNT(&allowed)
+                        : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, 4);
 }
 
 // Runs `body(i)` for i in 0..count-1 on `threads` threads (the caller's among them), each

@@ -144,21 +144,40 @@ double Fbm2(double x, double y, int octaves, int seed = 0) {
 // A regular grid of floats, bilinear between the samples.
 struct Grid {
   double x0 = 0, z0 = 0, cell = 1;
+  // 1 / cell, used in place of the division when the cell is a power of two (then the two are
+  // the same to the bit): a division costs a march step more than the rest of its sample.
+  double perCell = 1;
+  bool binaryCell = true;
   int nx = 0, nz = 0;
   std::vector<float> v;
+  double Cells(double d) const { return binaryCell ? d * perCell : d / cell; }
   bool Inside(double x, double z) const {
-    const double gx = (x - x0) / cell, gz = (z - z0) / cell;
+    const double gx = Cells(x - x0), gz = Cells(z - z0);
     return gx >= 0 && gz >= 0 && gx < nx - 1 && gz < nz - 1;
   }
   float At(int i, int j) const { return v[static_cast<size_t>(j) * nx + i]; }
   double Sample(double x, double z) const {
-    const double gx = (x - x0) / cell, gz = (z - z0) / cell;
+    const double gx = Cells(x - x0), gz = Cells(z - z0);
     const int i = std::clamp(static_cast<int>(gx), 0, nx - 2);
     const int j = std::clamp(static_cast<int>(gz), 0, nz - 2);
     const double tx = gx - i, tz = gz - j;
     const size_t k = static_cast<size_t>(j) * nx + i;
     const double a = v[k], b = v[k + 1], c = v[k + nx], d = v[k + nx + 1];
     return (a + (b - a) * tx) * (1 - tz) + (c + (d - c) * tx) * tz;
+  }
+  // Sample() of this grid and of `other`, one of the same geometry, at once.
+  void SampleWith(const Grid& other, double x, double z, double* mine, double* others) const {
+    const double gx = Cells(x - x0), gz = Cells(z - z0);
+    const int i = std::clamp(static_cast<int>(gx), 0, nx - 2);
+    const int j = std::clamp(static_cast<int>(gz), 0, nz - 2);
+    const double tx = gx - i, tz = gz - j;
+    const size_t k = static_cast<size_t>(j) * nx + i;
+    const auto blend = [&](const std::vector<float>& w) {
+      const double a = w[k], b = w[k + 1], c = w[k + nx], d = w[k + nx + 1];
+      return (a + (b - a) * tx) * (1 - tz) + (c + (d - c) * tx) * tz;
+    };
+    *mine = blend(v);
+    *others = blend(other.v);
   }
 };
 
@@ -266,6 +285,21 @@ class MkHoleScene {
     }
     return 0;
   }
+  // Top() and CanopyAt() at once: a layer's canopy grid has its top grid's geometry, so both
+  // come from the same grid. False (and nothing set) outside every grid.
+  bool TopAndCanopy(double x, double z, double* topAt, double* canopyAt) const {
+    if (top.Inside(x, z)) {
+      top.SampleWith(canopy, x, z, topAt, canopyAt);
+      return true;
+    }
+    for (const Layer& l : outer) {
+      if (l.top.Inside(x, z)) {
+        l.top.SampleWith(l.canopy, x, z, topAt, canopyAt);
+        return true;
+      }
+    }
+    return false;
+  }
   double Ground(double x, double z) const {
     if (ground.Inside(x, z)) return ground.Sample(x, z);
     return Top(x, z) - CanopyAt(x, z);
@@ -306,6 +340,9 @@ namespace {
 Grid MakeGrid(double x0, double z0, double x1, double z1, double cell) {
   Grid g;
   g.cell = cell;
+  int exponent = 0;
+  g.binaryCell = std::frexp(cell, &exponent) == 0.5;
+  g.perCell = 1.0 / cell;
   g.x0 = std::floor(x0 / cell) * cell;
   g.z0 = std::floor(z0 / cell) * cell;
   g.nx = static_cast<int>(std::ceil((x1 - g.x0) / cell)) + 2;
@@ -798,7 +835,7 @@ Colour Albedo(Surface kind, double along, double across, Vec p) {
 MK_HOT Colour GroundAlbedo(const MkHoleScene& s, Vec p, bool* isWater) {
   *isWater = false;
   const Grid& g = s.surfaceGrid;
-  const double gx = (p.x - g.x0) / g.cell, gz = (p.z - g.z0) / g.cell;
+  const double gx = g.Cells(p.x - g.x0), gz = g.Cells(p.z - g.z0);
   const int i = static_cast<int>(std::floor(gx)), j = static_cast<int>(std::floor(gz));
   if (i < 0 || j < 0 || i + 1 >= g.nx || j + 1 >= g.nz) return Albedo(kHeavy, 0, 1e9, p);
   const double tx = gx - i, tz = gz - j;
@@ -981,6 +1018,30 @@ struct DepthSample {
   bool operator<(const DepthSample& o) const { return d < o.d || (d == o.d && e < o.e); }
 };
 
+// The samples of a column in order of distance (and elevation), in the thread's buffer. Those
+// of the ground, taken outward, are nearly in order already: an insertion sort puts them in
+// order in little more than a pass, the trees' few are sorted apart, and the two merged.
+thread_local std::vector<DepthSample> gDepthSamples;
+thread_local std::vector<DepthSample> gDepthMerged;
+void SortSamples(size_t groundSamples) {
+  const auto ground = gDepthSamples.begin() + static_cast<std::ptrdiff_t>(groundSamples);
+  for (auto at = gDepthSamples.begin() + 1; at < ground; ++at) {
+    if (!(*at < at[-1])) continue;
+    const DepthSample moved = *at;
+    auto to = at;
+    do {
+      *to = to[-1];
+      --to;
+    } while (to > gDepthSamples.begin() && moved < to[-1]);
+    *to = moved;
+  }
+  if (ground == gDepthSamples.end()) return;
+  std::sort(ground, gDepthSamples.end());
+  gDepthMerged.resize(gDepthSamples.size());
+  std::merge(gDepthSamples.begin(), ground, ground, gDepthSamples.end(), gDepthMerged.begin());
+  gDepthSamples.swap(gDepthMerged);
+}
+
 // The depth image: per column of bearing, where the highest elevation reached so far (by
 // ground, canopy and trees) hides what lies beyond. A point hides behind the column's entries
 // when one nearer than it stands higher. Only the rises that hide something are written: while
@@ -994,20 +1055,20 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
   const double sb = std::sin(bearing), cb = std::cos(bearing);
   const Vec eye = view.eye;
   // One buffer a thread, kept from column to column.
-  thread_local std::vector<DepthSample> seen;
-  seen.clear();
-  seen.reserve(2800);
+  gDepthSamples.clear();
+  gDepthSamples.reserve(2800);
   const auto add = [](double along, double dy, bool floor) {
-    seen.push_back({Hypot(along, dy), std::atan2(dy, along), floor});
+    gDepthSamples.push_back({Hypot(along, dy), std::atan2(dy, along), floor});
   };
   for (double r = 0.5; r < kFar;) {
     const double x = eye.x + r * sb, z = eye.z - r * cb;
-    const double h = s.Top(x, z);
-    if (h < -1e8) break;
+    double h = 0, canopy = 0;
+    if (!s.TopAndCanopy(x, z, &h, &canopy)) break;
     add(r, h - eye.y, false);
-    if (const double canopy = s.CanopyAt(x, z); canopy > 0.05) add(r, h - canopy - eye.y, true);
+    if (canopy > 0.05) add(r, h - canopy - eye.y, true);
     r += std::max(0.25, r * (r < 1200 ? 0.003 : 0.006));
   }
+  const size_t groundSamples = gDepthSamples.size();
   for (const Tree& t : s.trees) {
     const double ox = t.x - eye.x, oz = t.z - eye.z;
     const double along = ox * sb - oz * cb;
@@ -1031,13 +1092,13 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
     }
     if (!t.bush && std::fabs(off) < t.trunkRadius) add(along, t.baseY + t.trunkTop - eye.y, false);
   }
-  std::sort(seen.begin(), seen.end());
+  SortSamples(groundSamples);
   std::vector<MkDepthEntry> out;
   double highest = -10;
   double written = -10;
   thread_local std::vector<DepthSample> pending;  // rises not yet written, each `step` above the last
   pending.clear();
-  for (const DepthSample& p : seen) {
+  for (const DepthSample& p : gDepthSamples) {
     if (p.e > highest && !p.floor) {
       highest = p.e;
       if (highest >= minElevation && highest >= (pending.empty() ? written : pending.back().e) + step) {
@@ -1107,6 +1168,22 @@ MkDepthImage BuildDepth(const MkHoleScene& s, const View& view, const MkRenderCa
 
 namespace {
 
+// Where a pixel of a frame twice the size falls in the half frame: between two samples, the
+// second one's weight in quarters. Pixel centres, (x + 0.5) / 2 - 0.5, fall on quarters, so a
+// full pixel is its four nearest half pixels in sixteenths, rounded half up: whole numbers give
+// the bilinear blend exactly.
+struct UpscaleTap {
+  int at0, at1, weight;
+};
+void UpscaleTaps(int full, int half, std::vector<UpscaleTap>* taps) {
+  taps->resize(static_cast<size_t>(full));
+  for (int x = 0; x < full; ++x) {
+    const int quarters = std::clamp(2 * x - 1, 0, 4 * (half - 1));
+    const int at0 = quarters / 4;
+    (*taps)[static_cast<size_t>(x)] = {at0, std::min(at0 + 1, half - 1), quarters % 4};
+  }
+}
+
 // The picture of a view into `image` and, when `skyMask` is not null, which of its pixels are
 // sky. With `step` 2 a ray is cast through the middle of each block of 2 x 2 pixels only, and
 // the picture filled in between them (a modest view at a quarter of the cost); the sky mask
@@ -1127,22 +1204,26 @@ void RenderImage(const MkHoleScene& s, const View& view, int threads, MkImage* i
     RenderImage(s, half, threads, &small, skyMask != nullptr ? &halfSky : nullptr);
     SizeImage(image, view.width, view.height);
     if (skyMask != nullptr) skyMask->assign(static_cast<size_t>(view.width) * view.height, 0);
+    thread_local std::vector<UpscaleTap> across, down;
+    UpscaleTaps(view.width, small.width, &across);
+    UpscaleTaps(view.height, small.height, &down);
     for (int y = 0; y < view.height; ++y) {
-      // Pixel centres of the full frame in the half frame's pixels: (y + 0.5) / 2 - 0.5.
-      const double fy = std::clamp((y + 0.5) / 2.0 - 0.5, 0.0, small.height - 1.0);
-      const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, small.height - 1);
-      const double ty = fy - y0;
+      const UpscaleTap& ty = down[static_cast<size_t>(y)];
+      const uint8_t* row0 = small.At(0, ty.at0);
+      const uint8_t* row1 = small.At(0, ty.at1);
+      uint8_t* out = image->At(0, y);
       for (int x = 0; x < view.width; ++x) {
-        const double fx = std::clamp((x + 0.5) / 2.0 - 0.5, 0.0, small.width - 1.0);
-        const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, small.width - 1);
-        const double tx = fx - x0;
-        uint8_t rgb[3];
+        const UpscaleTap& tx = across[static_cast<size_t>(x)];
+        const uint8_t* a = row0 + tx.at0 * 4;
+        const uint8_t* b = row0 + tx.at1 * 4;
+        const uint8_t* c = row1 + tx.at0 * 4;
+        const uint8_t* d = row1 + tx.at1 * 4;
         for (int k = 0; k < 3; ++k) {
-          const double top = small.At(x0, y0)[k] * (1 - tx) + small.At(x1, y0)[k] * tx;
-          const double bottom = small.At(x0, y1)[k] * (1 - tx) + small.At(x1, y1)[k] * tx;
-          rgb[k] = static_cast<uint8_t>(std::lround(top * (1 - ty) + bottom * ty));
+          const int top = a[k] * (4 - tx.weight) + b[k] * tx.weight;
+          const int bottom = c[k] * (4 - tx.weight) + d[k] * tx.weight;
+          out[x * 4 + k] = static_cast<uint8_t>((top * (4 - ty.weight) + bottom * ty.weight + 8) >> 4);
         }
-        image->Set(x, y, rgb[0], rgb[1], rgb[2]);
+        out[x * 4 + 3] = 255;
         if (skyMask != nullptr) {
           (*skyMask)[static_cast<size_t>(y) * view.width + x] = halfSky[static_cast<size_t>(y / 2) * small.width + x / 2];
         }

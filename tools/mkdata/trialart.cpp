@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
-#include <thread>
 
 #include "coursemodel.h"
 #include "jpegwrite.h"
 #include "mkdata_sources.h"
+#include "parallel.h"
 #include "render.h"
 #include "screenart.h"
 #include "skyfiles.h"
@@ -187,7 +187,7 @@ bool MkWriteTrialArt(const std::string& startFolder) {
   const bool fresh = MkReadTextFile(data + "MTVL_BD.KEY") == key && MkFileExists(photoPath) &&
                      MkFileExists(depthPath) && MkFileExists(advertPath);
   if (!fresh) {
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const int threads = MkWorkerCount();
     const auto scene = MkBuildHoleScene(MkGetPracticeGround(), threads);
     MkPhoto photo = MkRenderPhoto(*scene, camera, threads);
     PaintClouds(photo.image, photo.sky);

@@ -17,6 +17,7 @@
 #include "cameras.h"
 #include "lebytes.h"
 #include "mkdata_sources.h"
+#include "parallel.h"
 #include "pictures.h"
 #include "render.h"
 #include "skyfiles.h"
@@ -269,7 +270,7 @@ bool MkWriteFlybys(const std::string& start, const MkCourseModel& course) {
   const std::string folders[] = {start + "/course" + number + "/GENERAL", start + "/cd/TEEMARK/course" + number + "/GENERAL"};
   // The holes side by side, one thread each: building a hole's scene is serial, so holes in
   // parallel keep every core busy where threads inside one hole would not.
-  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const size_t workers = static_cast<size_t>(MkWorkerCount());
   std::atomic<size_t> next{0};
   std::atomic<bool> ok{true};
   const auto work = [&] {
