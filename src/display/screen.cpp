@@ -447,14 +447,11 @@ void ScrSetCursor(u16 id) {
   g_currentCursor = id;
   PlaceCurrentCursor(hotSpotX, hotSpotY);
 
-  // The pointer is the hot spot: keep it where the whole picture stays on the screen.
-  const CursorSlot& slot = g_cursors[id];
-  if (slot.loaded && slot.width <= kWidth && slot.height <= kHeight) {
-    PtrSetOuterClipRect(slot.hotX, slot.hotY, static_cast<i16>(kWidth - slot.width + slot.hotX),
-                        static_cast<i16>(kHeight - slot.height + slot.hotY));
-  } else {
-    PtrSetOuterClipRect(0, 0, kWidth - 1, kHeight - 1);
-  }
+  // The pointer is the hot spot, and it reaches every pixel of the screen; the picture is cut
+  // at the screen's edge where it is drawn. Kept whole on the screen instead, the arrow's 24 rows
+  // held its point 23 rows above the foot, and a button along the screen's foot (the lesson's
+  // hand choice, the score card's, the network screens') could be pointed at by its top rows only.
+  PtrSetOuterClipRect(0, 0, kWidth - 1, kHeight - 1);
 }
 
 u16 ScrGetCursor() { return g_currentCursor; }

@@ -100,8 +100,8 @@ void ScrShowStatusText(const char* text, u16 x, u16 y);
 void ScrShowCursor();
 void ScrHideCursor();
 u16 ScrIsCursorShown();
-// Selects the shape, keeping the hot spot where it was, and keeps the pointer where the whole
-// picture stays on the screen. Ids beyond the table are ignored.
+// Selects the shape, keeping the hot spot where it was; the hot spot may go to the screen's
+// last row and column, the picture cut at the edge. Ids beyond the table are ignored.
 void ScrSetCursor(u16 id);
 u16 ScrGetCursor();
 // Puts the current cursor's hot spot at (x, y); the crosshair's row follows the pin.

@@ -178,9 +178,16 @@ void NameOf(const GrmRecord& record, char* out) {
   }
 }
 
+// A chosen member's line takes the chosen colour, but the creator's keeps its highlight: on the
+// creator's own machine its line is always chosen (it plays), and the chosen colour would leave
+// the host no mark of the game's creator where every other machine shows one.
+u8 ChosenColour(const GrmRecord& record) {
+  return (GrmFlags(record) & kGrmCreator) != 0 ? kCreatorColour : kChosenColour;
+}
+
 u8 RestColour(const GrmRecord& record) {
   const u32 flags = GrmFlags(record);
-  if ((flags & kGrmChosen) != 0) return kChosenColour;
+  if ((flags & kGrmChosen) != 0) return ChosenColour(record);
   return (flags & kGrmCreator) != 0 ? kCreatorColour : kPlain;
 }
 
@@ -252,7 +259,7 @@ i16 GrmMemberLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
       if (known) colour(RestColour(record));
       return WinDefWindowProc(hwnd, msg, wParam, lParam);
     case kWmSelect:
-      colour(kChosenColour);
+      colour(known ? ChosenColour(record) : kChosenColour);
       return WinDefWindowProc(hwnd, msg, wParam, lParam);
     case kWmDeselect:
       if (known) colour((GrmFlags(record) & kGrmCreator) != 0 ? kCreatorColour : kPlain);

@@ -141,6 +141,10 @@ ErrorCode FbbCreateBar(WindowID parent) {
 }
 
 i16 FbbBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  // The bar is a picture, never a control: it stays disabled when its screen is enabled with
+  // all its children, so that, hidden along the screen's foot between swings, it never takes the
+  // click meant for a button there (an enabled window catches the pointer, hidden or not).
+  if (msg == kWmEnable) return 0;
   if (msg != kWmCommand) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
   if (wParam != kRefresh) return 0;
   if (PlrGetClub() == kPutter && (FbbGetBarMode() & kFbbModeLabelled) != 0) return ShowScale();

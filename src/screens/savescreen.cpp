@@ -135,6 +135,15 @@ std::string GscJoinSlotNames(const std::vector<std::string>& names, u16 width) {
   return shown.empty() ? "..." : shown + ", ...";
 }
 
+// A used slot's texts on its slate box (52): gold labels, the players' names in the normal text
+// colour and the values in the details' light grey, as the hall of fame's details show their
+// values; each reads at 4.5:1 or better on the slate (the brown labels and black names of the
+// original colours, 45 and 31, all but vanished into it).
+constexpr u8 kSavSlotGround = 52;
+constexpr u8 kSavSlotLabel = 47;
+constexpr u8 kSavSlotNames = 32;
+constexpr u8 kSavSlotValue = 18;
+
 u16 GscGetRememberedLoadSlot() { return g_loadSlot; }
 WinHandle GscGetLoadButton() { return g_loadButton != 0 && WinIsValidHandle(g_loadButton) != 0 ? g_loadButton : 0; }
 u16 GscGetRememberedSaveSlot() { return g_saveSlot; }
@@ -156,7 +165,7 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
     ScrSetFont(kFontList);
     char text[128];
     std::snprintf(text, sizeof text, "%s", WinGetTextFromID(kTxtEmptySlot));
-    const ErrorCode error = Label(box, 430, static_cast<u16>(y0 + 49), text, 32, 52, 0x2A00);
+    const ErrorCode error = Label(box, 430, static_cast<u16>(y0 + 49), text, 32, kSavSlotGround, 0x2A00);
     return error;
   }
   if (g_loadSlot == kNone) g_loadSlot = slot;
@@ -175,7 +184,7 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   } else {
     lead = LabelText(kTxtPlayers, true);
   }
-  ErrorCode error = Label(box, 86, static_cast<u16>(y0 + 9), lead, 45, 52);
+  ErrorCode error = Label(box, 86, static_cast<u16>(y0 + 9), lead, kSavSlotLabel, kSavSlotGround);
   std::vector<std::string> names;
   const u16 count = tournament ? static_cast<u16>(std::min<i32>(record.playerCount, MatchGetExtOption(kMoGroupSize)))
                                : record.playerCount;
@@ -183,7 +192,7 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   const u16 leadWidth = TextWidth(lead);
   if (error == kErrNone) {
     error = Label(box, static_cast<u16>(86 + leadWidth), static_cast<u16>(y0 + 9),
-                  GscJoinSlotNames(names, static_cast<u16>(kNameWidth - leadWidth)), 31, 52);
+                  GscJoinSlotNames(names, static_cast<u16>(kNameWidth - leadWidth)), kSavSlotNames, kSavSlotGround);
   }
   // The rule under it.
   WinHandle rule = 0;
@@ -196,38 +205,38 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   SavGetSummaryCounts(record, &played, &next);
   char value[64];
   const u16 y1 = static_cast<u16>(y0 + 34), y2 = static_cast<u16>(y0 + 49);
-  if (error == kErrNone) error = Label(box, 85, y1, LabelText(kTxtCourseNameLabel), 45, 52);
-  if (error == kErrNone) error = Label(box, 140, y1, record.courseName.data(), 27, 52);
+  if (error == kErrNone) error = Label(box, 85, y1, LabelText(kTxtCourseNameLabel), kSavSlotLabel, kSavSlotGround);
+  if (error == kErrNone) error = Label(box, 140, y1, record.courseName.data(), kSavSlotValue, kSavSlotGround);
   if (tournament) {
     std::snprintf(value, sizeof value, "%u / %u",
                   static_cast<unsigned>(MatchGetOption(kMoRounds) - MatchGetOption(kMoRoundsLeft)),
                   static_cast<unsigned>(MatchGetOption(kMoRounds)));
-    if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtRoundsLabel), 45, 52);
+    if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtRoundsLabel), kSavSlotLabel, kSavSlotGround);
   } else {
     std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(played));
-    if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtHolesPlayedLabel), 45, 52);
+    if (error == kErrNone) error = Label(box, 240, y1, LabelText(kTxtHolesPlayedLabel), kSavSlotLabel, kSavSlotGround);
   }
-  if (error == kErrNone) error = Label(box, 328, y1, value, 27, 52);
+  if (error == kErrNone) error = Label(box, 328, y1, value, kSavSlotValue, kSavSlotGround);
   if (error == kErrNone) {
-    error = Label(box, 409, y1, LabelText(tournament ? kTxtTournamentFormatLabel : kTxtGameFormatLabel), 45, 52);
+    error = Label(box, 409, y1, LabelText(tournament ? kTxtTournamentFormatLabel : kTxtGameFormatLabel), kSavSlotLabel, kSavSlotGround);
   }
   if (error == kErrNone) {
-    error = Label(box, 500, y1, WinGetTextFromID(static_cast<TextID>(kTxtFormatStrokePlay + (record.format % 3))), 27, 52);
+    error = Label(box, 500, y1, WinGetTextFromID(static_cast<TextID>(kTxtFormatStrokePlay + (record.format % 3))), kSavSlotValue, kSavSlotGround);
   }
-  if (error == kErrNone) error = Label(box, 85, y2, LabelText(kTxtTeeLabel), 45, 52);
+  if (error == kErrNone) error = Label(box, 85, y2, LabelText(kTxtTeeLabel), kSavSlotLabel, kSavSlotGround);
   if (error == kErrNone) {
-    error = Label(box, 140, y2, WinGetTextFromID(static_cast<TextID>(kTxtTeeWomen + (record.tee % 5))), 27, 52);
+    error = Label(box, 140, y2, WinGetTextFromID(static_cast<TextID>(kTxtTeeWomen + (record.tee % 5))), kSavSlotValue, kSavSlotGround);
   }
   std::snprintf(value, sizeof value, "%2u", static_cast<unsigned>(tournament ? played : next));
   if (error == kErrNone) {
-    error = Label(box, 240, y2, LabelText(tournament ? kTxtHolesPlayedLabel : kTxtNextHoleLabel), 45, 52);
+    error = Label(box, 240, y2, LabelText(tournament ? kTxtHolesPlayedLabel : kTxtNextHoleLabel), kSavSlotLabel, kSavSlotGround);
   }
-  if (error == kErrNone) error = Label(box, 328, y2, value, 27, 52);
-  if (error == kErrNone) error = Label(box, 409, y2, LabelText(kTxtDateLabel), 45, 52);
+  if (error == kErrNone) error = Label(box, 328, y2, value, kSavSlotValue, kSavSlotGround);
+  if (error == kErrNone) error = Label(box, 409, y2, LabelText(kTxtDateLabel), kSavSlotLabel, kSavSlotGround);
   const std::time_t when = static_cast<std::time_t>(record.savedAt);
   const std::tm* date = std::gmtime(&when);
   if (date == nullptr || std::strftime(value, sizeof value, "%b %d, %y", date) == 0) value[0] = 0;
-  if (error == kErrNone) error = Label(box, 500, y2, value, 27, 52);
+  if (error == kErrNone) error = Label(box, 500, y2, value, kSavSlotValue, kSavSlotGround);
   return error;
 }
 

@@ -1,12 +1,14 @@
 // The layout check of the test build (see winlayout.h).
 #include "window/winlayout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/errors.h"
 #include "display/font.h"
 #include "platform/input.h"
+#include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/window.h"
 
@@ -34,6 +36,31 @@ bool Shown(WinHandle hwnd) {
     if ((WinGetRecord(h).style & kHiddenStyle) != 0) return false;
   }
   return true;
+}
+
+// The pointer reaches the window: it and every window above it are enabled (the hit test
+// descends only through enabled windows).
+bool Reachable(WinHandle hwnd) {
+  for (WinHandle h = hwnd; h != 0 && h != kWinRootHandle && WinIsValidHandle(h) != 0; h = WinGetRecord(h).parent) {
+    if ((WinGetRecord(h).style & kWsEnabled) == 0) return false;
+  }
+  return true;
+}
+
+// A shown, reachable child of the window lies at the point: the point is the child's to tell.
+bool CoveredByChild(WinHandle hwnd, i32 x, i32 y) {
+  u16 count = 0;
+  const u16* slots = WinGetChildSlots(hwnd, &count);
+  for (u16 i = 0; i < count; ++i) {
+    const WinHandle child = slots[i];
+    if (child == 0 || WinIsValidHandle(child) == 0) continue;
+    const WindowRecord& r = WinGetRecord(child);
+    if ((r.style & (kHiddenStyle | kWsEnabled)) == kWsEnabled && x >= r.x && y >= r.y && x < r.x + r.w &&
+        y < r.y + r.h) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string Describe(WinHandle hwnd) {
@@ -98,6 +125,27 @@ std::vector<std::string> WinCheckLayout() {
     std::string text;
     if (const u16 w = TextWidth(h, &text); w > box.w) {
       faults.push_back("text too wide " + Describe(h) + " text " + std::to_string(w) + " \"" + text + "\"");
+    }
+  }
+  // A shown control the pointer can reach must take it: an enabled window catches the pointer
+  // whether it is shown or not, so a hidden one lying over a shown control takes the click meant
+  // for the control. Each shown, reachable window but a whole screen is probed every 3 pixels
+  // where no shown child of its own lies; the first point where the search ends in a hidden
+  // window is told.
+  for (const WinHandle h : shown) {
+    const Box box = BoxOf(h);
+    // A screen's own picture takes no click (a screen's controls are windows of their own).
+    if (!Reachable(h) || (box.w >= kScreenW && box.h >= kScreenH)) continue;
+    bool told = false;
+    for (i32 y = std::max<i32>(box.y, 0); y < std::min<i32>(box.y + box.h, kScreenH) && !told; y += 3) {
+      for (i32 x = std::max<i32>(box.x, 0); x < std::min<i32>(box.x + box.w, kScreenW) && !told; x += 3) {
+        WinHandle found = kWinRootHandle;
+        WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(static_cast<u16>(x), static_cast<u16>(y)));
+        if (found == kWinRootHandle || Shown(found) || CoveredByChild(h, x, y)) continue;
+        faults.push_back("hidden catches " + Describe(found) + " over " + Describe(h) + " at " + std::to_string(x) +
+                         "," + std::to_string(y));
+        told = true;
+      }
     }
   }
   return faults;

@@ -11,6 +11,7 @@
 
 #include "core/entry.h"
 #include "core/errors.h"
+#include "core/input.h"
 #include "core/memory.h"
 #include "display/ddraw.h"
 #include "display/draw.h"
@@ -410,6 +411,35 @@ TEST_F(ScreenTest, CursorDrawnOnceLeavesTheBackBufferClean) {
   ScrAddDirtyRect(0, 0, 640, 480);
   ScrUpdateScreen();
   EXPECT_EQ(front[20 * 640 + 10], before[20 * 640 + 10]);
+}
+
+// A button along the screen's foot is pointed at over its whole height: the arrow's point
+// reaches the last row and column, and the arrow drawn there is cut at the screen's edge. The
+// demo data's arrow is 16 x 24 with its point at (5, 1): at the corner (639, 479) its top-left
+// is (634, 478), so only its first two rows and six columns are on the screen.
+TEST_F(ScreenTest, TheArrowsPointReachesTheScreensLastRowAndColumn) {
+  StartSurfaces();
+  PaintBackPattern();
+  std::vector<u16> before(Back(), Back() + 640 * 480);
+  InstallCursor(0, std::vector<u16>(16 * 24, 0x1234), 16, 24, 5, 1);
+  ScrSetCursor(0);
+  PtrSetClipRect(0, 0, 639, 479);
+  PtrSetPosition(639, 479);
+  u16 buttons = 0;
+  u16 x = 0;
+  u16 y = 0;
+  PtrReadPointer(&buttons, &x, &y);
+  EXPECT_EQ(x, 639);
+  EXPECT_EQ(y, 479);
+  const std::vector<u16> frontBefore(Front(), Front() + 640 * 480);
+  ScrShowCursor();
+  EXPECT_EQ(ScrDrawCursorOnce(static_cast<i16>(x), static_cast<i16>(y)), 0);
+  const u16* front = Front();
+  EXPECT_EQ(front[478 * 640 + 634], 0x1234);
+  EXPECT_EQ(front[479 * 640 + 639], 0x1234);
+  EXPECT_EQ(front[477 * 640 + 639], frontBefore[477 * 640 + 639]);
+  EXPECT_EQ(front[479 * 640 + 633], frontBefore[479 * 640 + 633]);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), Back()));
 }
 
 TEST_F(ScreenTest, StartUpLoadsTheCursorsAndCloseGivesEverythingBack) {

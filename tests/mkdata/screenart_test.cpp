@@ -216,11 +216,19 @@ TEST(ScreenArt, APlateStandsOnTheScreenAndClearOfTheOthers) {
   const std::set<std::string> kJoined = {"SYSBACK.TGA", "GAMEROOM.TGA"};
   for (const MkScreenLayout& layout : MkScreenLayouts()) {
     SCOPED_TRACE(layout.file);
-    for (size_t i = 0; i < layout.panels.size(); ++i) {
-      const MkPanelRect& a = layout.panels[i];
+    // A plate with a picture of its own stands with the others, and its picture (the shadow
+    // round it) on the screen.
+    std::vector<MkPanelRect> plates = layout.panels;
+    if (layout.plateFile != nullptr) {
+      plates.push_back(layout.plate);
+      const MkPanelRect cut = MkPlatePictureRect(layout.plate);
+      EXPECT_TRUE(cut.x >= 0 && cut.y >= 0 && cut.x + cut.w <= 640 && cut.y + cut.h <= 480) << layout.plateFile;
+    }
+    for (size_t i = 0; i < plates.size(); ++i) {
+      const MkPanelRect& a = plates[i];
       EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= 640 && a.y + a.h <= 480) << "plate " << i;
-      for (size_t j = i + 1; j < layout.panels.size() && kJoined.count(layout.file) == 0; ++j) {
-        const MkPanelRect& b = layout.panels[j];
+      for (size_t j = i + 1; j < plates.size() && kJoined.count(layout.file) == 0; ++j) {
+        const MkPanelRect& b = plates[j];
         const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
         EXPECT_TRUE(apart) << "plates " << i << " and " << j;
       }

@@ -452,6 +452,37 @@ TEST_F(Room, ChoosingPlayersOnlyConnectedOnesAndTheRightClickChoosesThemAll) {
   EXPECT_EQ(TakeRequests(), (std::vector<u16>{20, 21}));
 }
 
+// The creator's line is highlighted (14) on every machine, its own too, where it is always chosen
+// to play; another chosen member's line takes the chosen colour (28), an unchosen one plain (46).
+// The pointer passing over a line lights it (20) and leaving it puts the same colour back.
+TEST_F(Room, TheCreatorsLineKeepsItsHighlightWhenChosenOnItsOwnMachine) {
+  struct Row {
+    bool creatorMachine;
+    u32 hostFlags, joinerFlags;
+    u8 hostColour, joinerColour;
+  };
+  for (const Row& row : {Row{true, 7, 6, 14, 28}, Row{true, 7, 0, 14, 46}, Row{false, 3, 0, 14, 46}}) {
+    BeThe(row.creatorMachine);
+    OpenRoom();
+    Add(kHost, "a host", row.hostFlags);
+    Add(kJoiner, "b joiner", row.joinerFlags);
+    GrmShowMemberList();
+    for (u16 i = 0; i < 2; ++i) {
+      const WindowID line = static_cast<WindowID>(kGrmFirstMemberLine + i);
+      const u8 expected = i == 0 ? row.hostColour : row.joinerColour;
+      auto label = [line] { return Text(Children(WinGetWinHandleFromWindowID(line))[0]).colour1; };
+      EXPECT_EQ(label(), expected) << row.creatorMachine << " line " << i;
+      WinSendMessageToWindowID(line, kWmPointerEnter, 0, 0);
+      EXPECT_EQ(label(), 20);
+      WinSendMessageToWindowID(line, kWmPointerLeave, 0, 0);
+      EXPECT_EQ(label(), expected) << row.creatorMachine << " line " << i << " after the pointer";
+    }
+    WinHandle room = WinGetWinHandleFromWindowID(kGrmScreen);
+    WinDestroyWindow(&room);
+    LobbyListClear(1);
+  }
+}
+
 TEST_F(Room, EventsOfTheRoomAndBlocksItDoesNotUse) {
   BeThe(true);
   OpenRoom();

@@ -131,6 +131,47 @@ TEST_F(CourseSelect, StandsAsItsTableSaysWithTheDemoCourseChosen) {
   EXPECT_EQ(CrsGetCurrentCourse(), 3u);
 }
 
+// Back and Next stand on a plate that is a picture of its own (so that a follower in a network
+// game, shown neither button, is shown no empty plate either): the plate 250 x 42 at 372, 382
+// with its soft shadow, 4 pixels to the left and 3 above it and 12 to the right and 13 below, so
+// 266 x 58 at 368, 379. It lies under the buttons in the painting order and on the second hit
+// layer, so that a click on either button reaches the button.
+TEST_F(CourseSelect, BackAndNextStandOnAPlateOfTheirOwnThatTakesNoClick) {
+  ASSERT_EQ(GscCreateCourseSelectScreen(), 0);
+  u16 count = 0;
+  const u16* slots = WinGetChildSlots(Handle(1000), &count);
+  int plateAt = -1, backAt = -1, nextAt = -1;
+  WinHandle plate = 0;
+  for (u16 i = 0; i < count; ++i) {
+    if (slots[i] == 0 || WinIsValidHandle(slots[i]) == 0) continue;
+    const WindowID wid = WinGetRecord(slots[i]).wid;
+    BitmapInfo info;
+    if (WinGetWindowImage(slots[i], &info) == 0 && std::string(info.fileName.data()) == "CRSPLATE.TGA") {
+      plateAt = i;
+      plate = slots[i];
+    }
+    if (wid == 1010) backAt = i;
+    if (wid == 1012) nextAt = i;
+  }
+  ASSERT_GE(plateAt, 0);
+  EXPECT_LT(plateAt, backAt);
+  EXPECT_LT(plateAt, nextAt);
+  const WindowRecord& r = WinGetRecord(plate);
+  EXPECT_EQ(r.x, 368);
+  EXPECT_EQ(r.y, 379);
+  EXPECT_EQ(r.w, 266);
+  EXPECT_EQ(r.h, 58);
+  EXPECT_EQ(r.style & kWsHidden, 0u);
+  EXPECT_EQ(WinGetWindowLayer(plate), 1);
+  // Even enabled with the whole screen, the plate leaves the buttons their clicks.
+  WinSendMessage(Handle(1000), kWmEnable, 1, 0);
+  WinHandle found = 0;
+  WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(430, 402));
+  EXPECT_EQ(found, Handle(1010));
+  WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(550, 402));
+  EXPECT_EQ(found, Handle(1012));
+}
+
 TEST_F(CourseSelect, ManyCoursesListOnlyTheLinesThatFitAboveTheButtons) {
   MakeCourses(12, "A course\n");
   ASSERT_EQ(CrsGetCourseCount(), 12);

@@ -9,6 +9,7 @@
 #include "screens/playscreen.h"
 #include "support/memoryscreen.h"
 #include "window/fixture.h"
+#include "window/wingeom.h"
 
 namespace {
 
@@ -112,6 +113,26 @@ class FbBarMeter : public wintest::WindowTest {
   }
   testsupport::MemoryBackBuffer buffer_;
 };
+
+// The bar is a picture: enabling its screen with all the screen's children leaves it disabled,
+// so that, hidden along the screen's foot between swings, it takes no click (an enabled window
+// catches the pointer whether shown or not) from the buttons standing there.
+TEST_F(FbBarMeter, EnablingTheScreenLeavesTheHiddenBarOutOfThePointersWay) {
+  WinRegisterClass(kFbbBarClass, 4, &FbbBarProc);
+  const WinHandle screen = Create(200, kWinRootHandle, 0, 0, 640, 480, 4);
+  // The bar is made before the button, as the screens make it: it comes first in the screen's
+  // list, the hit test's order.
+  WinHandle bar = 0;
+  ASSERT_EQ(WinCreateWindow(&bar, kFbbBarWindow, kFbbBarClass, 20 | kWsHidden, kFbbBarX, 460, 480, 20, screen, 0), 0);
+  const WinHandle button = Create(204, screen, 250, 442, 132, 34);
+  WinSendMessage(screen, kWmDisable, 1, 0);
+  WinSendMessage(screen, kWmEnable, 1, 0);
+  EXPECT_EQ(WinTestWindowStyle(button, kWsEnabled), 1);
+  EXPECT_EQ(WinTestWindowStyle(bar, kWsEnabled), 0);
+  WinHandle found = 0;
+  WinFindWindowAtPoint(kWinRootHandle, &found, WinMakePoint(300, 470));
+  EXPECT_EQ(found, button);
+}
 
 TEST_F(FbBarMeter, PositionsFollowTheValueAndStayOnTheBar) {
   // 101 + 250 v above 0, 101 + 94 v below; the putter's curve 200 (1.25 v)^0.7 + 101 below 0.8.

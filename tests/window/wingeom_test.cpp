@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/memory.h"
 #include "fixture.h"
 #include "window/window.h"
+#include "window/winlayout.h"
 
 namespace {
 
@@ -38,6 +40,32 @@ TEST_F(GeometryTest, TheDeepestEnabledWindowUnderThePointWinsAndEdgesAreInclusiv
   EXPECT_EQ(At(125, 125), button);
   WinSendMessage(button, kWmDisable, 0, 0);
   EXPECT_EQ(At(125, 125), panel);
+}
+
+// The layout check tells a hidden window that would take the click meant for a shown control
+// under it (the hit test above lets a hidden, enabled window catch the pointer), at the first
+// probed point (every 3 pixels from the control's top-left) where it does; once disabled, as a
+// hidden picture should be, it takes nothing and the check is quiet.
+TEST_F(GeometryTest, TheLayoutCheckTellsAHiddenWindowThatTakesAShownControlsClick) {
+  const WinHandle panel = Create(40, kWinRootHandle, 100, 400, 300, 80, 2);
+  const WinHandle bar = Create(41, panel, 100, 460, 300, 20);  // first in the list: it wins the hit
+  Create(42, panel, 150, 450, 60, 24);                         // the button, rows 450 to 473
+  WinSendMessage(bar, kWmHide, 0, 0);
+  auto catches = [] {
+    std::vector<std::string> found;
+    for (const std::string& fault : WinCheckLayout()) {
+      if (fault.rfind("hidden catches", 0) == 0) found.push_back(fault);
+    }
+    return found;
+  };
+  // The panel's own probes (where the button does not stand) meet the bar at its first row; the
+  // button's run down from row 450 in threes: 459 is its own, 462 the bar's.
+  const std::vector<std::string> expected = {
+      "hidden catches 41 at 100,460 300x20 over 40 at 100,400 300x80 at 100,460",
+      "hidden catches 41 at 100,460 300x20 over 42 at 150,450 60x24 at 150,462"};
+  EXPECT_EQ(catches(), expected);
+  WinSendMessage(bar, kWmDisable, 0, 0);
+  EXPECT_TRUE(catches().empty());
 }
 
 TEST_F(GeometryTest, EarlierInTheListWinsOnOneLayerAndALowerLayerWinsWhateverTheOrder) {

@@ -148,6 +148,9 @@ constexpr MkContrastPair kPairs[] = {
     {19, 54, "chat entry while typed"},
     {51, 55, "lobby and room chat entry"},
     {81, 36, "chat option labels"},
+    {47, 52, "saved slots' labels"},
+    {32, 52, "saved slots' player names and the empty slot's text"},
+    {18, 52, "saved slots' values"},
     {14, 6, "game room: the creator's line"},
     {28, 89, "game room headings"},
     {58, 52, "game room option controls"},
@@ -326,9 +329,11 @@ const std::vector<MkScreenLayout> kLayouts = {
     // button (532, 454, 84 x 26) has its own plate at the bottom right, down to the screen's edge.
     {"MENUBACK.TGA", 0, 0, 0, {{522, 444, 108, 36}},
      {{280, 271, 203, 144, 312, 236}, {280, 271, 203, 318, 370, 236}}},
-    // Course select: list, picture with logo and ratings, description, the two buttons.
+    // Course select: list, picture with logo and ratings, description; the two buttons' plate
+    // is a picture of its own (CRSPLATE.TGA, at 368, 379), which the screen hides with the
+    // buttons on a network game's follower.
     {"CRSSEL.TGA", 1, 46, 92,
-     {{62, 96, 178, 206}, {256, 98, 346, 160}, {260, 260, 306, 98}, {372, 382, 250, 42}}},
+     {{62, 96, 178, 206}, {256, 98, 346, 160}, {260, 260, 306, 98}}, {}, "CRSPLATE.TGA", {372, 382, 250, 42}},
     // Match set-up: the two lists, the description box, the buttons.
     {"MATCH2.TGA", 1, 16, 62,
      {{64, 66, 228, 156}, {388, 66, 226, 156}, {64, 238, 356, 96}, {372, 341, 250, 42}}},
@@ -881,6 +886,16 @@ bool MkWriteScreenArt(const std::string& startFolder) {
   for (const MkScreenLayout& layout : kLayouts) {
     const MkImage background = MkDrawScreenBackground(views[layout.view], layout);
     if (!MkWriteBytes(data + layout.file, MkEncodeTga(background, options))) return false;
+    if (layout.plateFile != nullptr) {
+      MkImage withPlate = background;
+      DrawPanel(withPlate, layout.plate);
+      const MkPanelRect cut = MkPlatePictureRect(layout.plate);
+      MkImage plate(cut.w, cut.h);
+      for (int y = 0; y < cut.h; ++y) {
+        for (int x = 0; x < cut.w; ++x) Put(plate, x, y, Get(withPlate, cut.x + x, cut.y + y));
+      }
+      if (!MkWriteBytes(data + layout.plateFile, MkEncodeTga(plate, options))) return false;
+    }
   }
   if (!MkWriteBytes(data + "SYSHEAD.TGA", MkEncodeTga(MkDrawSectionHeading(278, 16), options))) {
     return false;

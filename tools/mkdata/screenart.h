@@ -70,7 +70,16 @@ struct MkScreenLayout {
   int bandTop, bandBottom; // the title band; equal: none
   std::vector<MkPanelRect> panels;
   std::vector<MkArcPanel> arcs = {};
+  // A plate the screen shows only at times (a network game's follower has no buttons to stand
+  // on it): left out of the background and written on its own, the background under it and its
+  // shadow included, as `plateFile` (its top-left at MkPlatePictureOrigin of the plate).
+  const char* plateFile = nullptr;
+  MkPanelRect plate = {};
 };
+// Where a plate's own picture (its shadow round it included) starts on the screen.
+inline constexpr MkPanelRect MkPlatePictureRect(const MkPanelRect& plate) {
+  return {plate.x - 4, plate.y - 3, plate.w + 16, plate.h + 16};
+}
 const std::vector<MkScreenLayout>& MkScreenLayouts();
 
 // A background from a 640 x 480 photograph and a layout.
