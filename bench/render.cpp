@@ -132,6 +132,7 @@ void BM_RenderOnePhoto(benchmark::State& state) {
       },
       PlainMarch(hole), {.wholeProcess = true});
 }
-BENCHMARK(BM_RenderOnePhoto)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// A photograph takes a tenth of a second a side: a second a run gives each run several rounds.
+BENCHMARK(BM_RenderOnePhoto)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The benchmarks' main. Each benchmark runs ten times (0.2 s each, unless the command line asks
-// otherwise); the aggregates shown are the mean, median, spread and, as `_min`, the fastest run.
-// A benchmark's figure is a ratio to a reference run in turns with it (support/paired.h), and
-// what scripts/bench reports is the median of the ten runs' figures. Absolute CPU time still
-// grows when the machine is busy (other programs' work evicts this one's caches, and the cores
-// this machine's processors run on are shared), which is why the figures are ratios. The load
-// average is printed before and after, and a run whose wall time exceeds 1.2 times its CPU time
-// is named: it waited, or the machine was busy, and its wall-clock figures say little.
+// otherwise; scripts/bench asks for three a process and runs the whole set in passes); the
+// aggregates shown are the mean, median, spread and, as `_min`, the fastest run. A benchmark's
+// figure is a ratio to a reference run in turns with it (support/paired.h), and what
+// scripts/bench reports is its fastest round over its reference's fastest round over all the runs
+// but each process's first. Absolute CPU time still grows when the machine is busy (other
+// programs' work evicts this one's caches, and the cores this machine's processors run on are
+// shared), which is why the figures are ratios. The load average is printed before and after, and
+// a run whose wall time exceeds 1.2 times its CPU time is named: it waited, or the machine was
+// busy, and its wall-clock figures say little.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

@@ -3,14 +3,19 @@
 // two run in turns in one process: measured, reference, reference, measured, ... in short rounds
 // of about half a millisecond a side, so that what slows the machine slows both sides of a round.
 // A run's figure is its fastest round of the measured side over its fastest round of the
-// reference (scripts/bench takes both over all ten runs of a benchmark). On this machine's
-// virtual cores a parallel build, another program wandering onto the same cores, or the host
-// itself slows code for seconds at a time, and slows code with a large footprint (the game's)
-// more than a plain loop, so the median of all rounds' ratios moved with it (36 of 45 figures
-// within 10 % idle against loaded, where the fastest rounds gave 42 of 45; on other pairs of runs
-// 35 and about 34 of 45, and two idle runs differ as much: the machine's own noise, not the
-// load, is what is left). "fast_quarter_ratio", the median ratio of the fastest quarter of rounds
-// (each keeping its two sides together), did no better.
+// reference; scripts/bench takes both over all the runs of all its passes.
+//
+// Why the fastest rounds, and why passes minutes apart: on this machine's virtual cores the host
+// moves the machine between states that last from a few seconds to ten minutes, loaded or not; in
+// the slow ones code with a large footprint (the game's) runs 20 to 40 % slower while a plain loop
+// over a little data hardly moves (a computer golfer's decision 20.7 ms or 28 ms against the same
+// 15.5 us of plain flight), and a reference over scattered memory can be the one that slows (the
+// plain surface raster 310 or 530 us). Every statistic of the rounds of one stretch of time (their
+// median, the median of the fastest quarter, each side's lower decile) moved with the state by as
+// much; each side's fastest round moves least, as quiet moments come even in a slow state, but it
+// needs rounds from more than one stretch: the ten runs of one process, all within a few seconds,
+// read 20 to 30 % apart from one process to the next now and then. Spread over four passes of the
+// whole set, it held 42 of 44 figures within 10 % idle against a parallel build on the same cores.
 
 // Times are the calling thread's CPU time (a thread the code under test leaves running, such as
 // SDL's, is not counted), or the process's for code that works on threads of its own. A CPU-time
