@@ -100,6 +100,27 @@ set(TEEMARK_UNITY_GROUPS_bench
   "scorecard.cpp support/benchmain.cpp"
 )
 
+# mkdata's code (relative to tools/mkdata): the groups of mkdata_files and of mkdata_lib. Compiled
+# optimised, a source's own code costs more here than the headers it shares, but 45 sources
+# compiling as 16 units still parse the headers 29 times less. The drawing modules keep their small helpers file-local under
+# short names (Rgb, Mix, Put, kPi), so those that share such a name sit in different groups.
+set(TEEMARK_UNITY_GROUPS_mkdata
+  "cipher.cpp clubdistances.cpp files.cpp groundfx.cpp materials.cpp pictures.cpp"
+  "coursemodel.cpp"
+  "solids.cpp"
+  "terrainfiles.cpp"
+  "ainames.cpp commentary.cpp containers.cpp coursefiles.cpp fonts.cpp jpegwrite.cpp langtext.cpp
+   lessons.cpp linkbook.cpp screenart.cpp skyfiles.cpp startfolder.cpp"
+  "ballsprite.cpp gadgetart.cpp"
+  "buttonart.cpp calibart.cpp lessonswings.cpp sceneart.cpp"
+  "cameras.cpp chatart.cpp"
+  "golfer.cpp playart.cpp speech.cpp trialart.cpp"
+  "netart.cpp previews.cpp sounds.cpp"
+  "planview.cpp uiart.cpp"
+  "playerart.cpp render.cpp"
+  "scoreart.cpp videos.cpp"
+)
+
 # Gives the target's sources the groups listed (relative to `root`); a source of no group
 # compiles alone. `prefix` names the groups' unity sources.
 function(teemark_unity_groups target root prefix)
