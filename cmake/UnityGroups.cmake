@@ -33,7 +33,7 @@ set(TEEMARK_UNITY_GROUPS_course
 set(TEEMARK_UNITY_GROUPS_sim
   "sim/ballflight.cpp sim/clubdist.cpp sim/flightrec.cpp sim/groundfx.cpp sim/handicaps.cpp
    sim/matchsettings.cpp sim/playertable.cpp sim/simservices.cpp sim/standings.cpp"
-  "sim/scoring.cpp sim/swing.cpp sim/wind.cpp"
+  "sim/flightsolids.cpp sim/scoring.cpp sim/swing.cpp sim/wind.cpp"
 )
 set(TEEMARK_UNITY_GROUPS_game
   "ai/aicore.cpp netscreens/connect.cpp testscreens/teescreen.cpp testscreens/windowscreen.cpp"
@@ -89,6 +89,11 @@ set(TEEMARK_UNITY_GROUPS_game
   "window/autoscript.cpp window/buttons.cpp window/dialogue.cpp window/editbox.cpp
    window/gadget.cpp window/listview.cpp window/slider.cpp window/winclasses.cpp window/window.cpp
    window/winlooks.cpp window/winloop.cpp window/winnet.cpp"
+  "ai/aiservices.cpp play/courseplay.cpp play/divot.cpp play/media.cpp play/swingspace.cpp
+   scene/camerascene.cpp scene/depthmask.cpp scene/flag.cpp scene/golferview.cpp scene/greengrid.cpp
+   scene/sky.cpp"
+  "anim/shadow.cpp play/planview.cpp scene/photocache.cpp scene/sceneservices.cpp scene/viewsolids.cpp"
+  "scene/photodb.cpp sound/soundservices.cpp"
 )
 # The benchmarks' sources, only compiled in the sanitised build (relative to bench/).
 set(TEEMARK_UNITY_GROUPS_bench
