@@ -33,7 +33,7 @@ set(TEEMARK_UNITY_GROUPS_course
 set(TEEMARK_UNITY_GROUPS_sim
   "sim/ballflight.cpp sim/clubdist.cpp sim/flightrec.cpp sim/groundfx.cpp sim/handicaps.cpp
    sim/matchsettings.cpp sim/playertable.cpp sim/simservices.cpp sim/standings.cpp"
-  "sim/scoring.cpp sim/swing.cpp sim/wind.cpp"
+  "sim/flightsolids.cpp sim/scoring.cpp sim/swing.cpp sim/wind.cpp"
 )
 set(TEEMARK_UNITY_GROUPS_game
   "ai/aicore.cpp netscreens/connect.cpp testscreens/teescreen.cpp testscreens/windowscreen.cpp"
@@ -89,6 +89,11 @@ set(TEEMARK_UNITY_GROUPS_game
   "window/autoscript.cpp window/buttons.cpp window/dialogue.cpp window/editbox.cpp
    window/gadget.cpp window/listview.cpp window/slider.cpp window/winclasses.cpp window/window.cpp
    window/winlooks.cpp window/winloop.cpp window/winnet.cpp"
+  "ai/aiservices.cpp play/courseplay.cpp play/divot.cpp play/media.cpp play/swingspace.cpp
+   scene/camerascene.cpp scene/depthmask.cpp scene/flag.cpp scene/golferview.cpp scene/greengrid.cpp
+   scene/sky.cpp"
+  "anim/shadow.cpp play/planview.cpp scene/photocache.cpp scene/sceneservices.cpp scene/viewsolids.cpp"
+  "scene/photodb.cpp sound/soundservices.cpp"
 )
 # The benchmarks' sources, only compiled in the sanitised build (relative to bench/).
 set(TEEMARK_UNITY_GROUPS_bench
@@ -98,6 +103,27 @@ set(TEEMARK_UNITY_GROUPS_bench
   "flight.cpp playerselect.cpp"
   "playscreen.cpp scene.cpp"
   "scorecard.cpp support/benchmain.cpp"
+)
+
+# mkdata's code (relative to tools/mkdata): the groups of mkdata_files and of mkdata_lib. Compiled
+# optimised, a source's own code costs more here than the headers it shares, but 45 sources
+# compiling as 16 units still parse the headers 29 times less. The drawing modules keep their small helpers file-local under
+# short names (Rgb, Mix, Put, kPi), so those that share such a name sit in different groups.
+set(TEEMARK_UNITY_GROUPS_mkdata
+  "cipher.cpp clubdistances.cpp files.cpp groundfx.cpp materials.cpp pictures.cpp"
+  "coursemodel.cpp"
+  "solids.cpp"
+  "terrainfiles.cpp"
+  "ainames.cpp commentary.cpp containers.cpp coursefiles.cpp fonts.cpp jpegwrite.cpp langtext.cpp
+   lessons.cpp linkbook.cpp screenart.cpp skyfiles.cpp startfolder.cpp"
+  "ballsprite.cpp gadgetart.cpp"
+  "buttonart.cpp calibart.cpp lessonswings.cpp sceneart.cpp"
+  "cameras.cpp chatart.cpp"
+  "golfer.cpp playart.cpp speech.cpp trialart.cpp"
+  "netart.cpp previews.cpp sounds.cpp"
+  "planview.cpp uiart.cpp"
+  "playerart.cpp render.cpp"
+  "scoreart.cpp videos.cpp"
 )
 
 # Gives the target's sources the groups listed (relative to `root`); a source of no group

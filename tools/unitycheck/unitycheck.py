@@ -395,23 +395,16 @@ def meetings(members, cache):
                 if "::" in name:
                     *spaces_of_name, short = name.split("::")
                     where = tuple(spaces_of_name)
-                if b_index > a_index:
-                    if is_function and name in info[b][1]:
-                        found.append(f"{a}'s file-local function {name} is a name {b}, after it, uses")
-                        continue
-                    # a header that only the later source brings in declares the name in a
-                    # namespace around the file-local one: the header's own uses are ambiguous
-                    for header in sorted(includes(os.path.abspath(b)) - own):
-                        if any(where[:len(spaces)] == spaces for spaces in header_functions(header).get(short, [])):
-                            found.append(f"{a}'s file-local {name} meets the one {header} declares "
-                                         f"(through {b}, after it)")
-                            break
+                if b_index > a_index and is_function and name in info[b][1]:
+                    found.append(f"{a}'s file-local function {name} is a name {b}, after it, uses")
                     continue
-                # a function or type the header declares in a namespace around the file-local one's
+                # a function or type that a header only the other source brings in declares in a
+                # namespace around the file-local one's: before it, an overload may win silently;
+                # after it, the header's own uses of the name are ambiguous
                 for header in sorted(includes(os.path.abspath(b)) - own):
                     if any(where[:len(spaces)] == spaces for spaces in header_functions(header).get(short, [])):
                         found.append(f"{a}'s file-local {name} meets the one {header} declares "
-                                     f"(through {b}, before it)")
+                                     f"(through {b}, {'after' if b_index > a_index else 'before'} it)")
                         break
     return found
 
