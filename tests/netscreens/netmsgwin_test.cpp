@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "buttonart.h"
+#include "window/looksfixture.h"
 #include "window/dialogue.h"
 
 #include "core/automsg.h"
@@ -71,7 +71,7 @@ class NetMsgWindows : public nettest::GameTest {
 // screen before the notice is closed. Closing it then restores nothing (the screen took its
 // table with it) and is no fatal error; the next dialogue over the new screen opens.
 TEST_F(NetMsgWindows, ANoticeWhoseScreenWasReplacedClosesWithoutAFatalRestore) {
-  ASSERT_TRUE(MkWriteDialogueFrames("."));
+  ASSERT_TRUE(wintest::UseDialogueFrames());
   NmwShowNetworkNotice(1);
   ASSERT_EQ(WinIsMessageDialogOpen(), 1);
   Create(701);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "buttonart.h"
 #include "core/automsg.h"
 #include "core/gamecfg.h"
 #include "course/course.h"
@@ -32,7 +31,7 @@ class ScreenTest : public wintest::DemoLooksTest {
     ASSERT_EQ(WinLoadButtonPictureSets(), 0);
     ASSERT_EQ(WinLoadLabelledControlPictures(), 0);
     ASSERT_EQ(GadInitialise(), 0);
-    ASSERT_TRUE(MkWriteDialogueFrames("."));
+    ASSERT_TRUE(wintest::UseDialogueFrames());
     // The network screens' classes come through their table, installed as the program does.
     NetInstallGameTable();
     GscInstallGameTable();

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "buttonart.h"
 #include "core/automsg.h"
 #include "core/files.h"
 #include "core/gamecfg.h"
@@ -25,7 +24,7 @@ class Dialogue : public wintest::DemoLooksTest {
   void SetUp() override {
     DemoLooksTest::SetUp();
     ASSERT_EQ(WinLoadPushButtonPictures(), 0);
-    ASSERT_TRUE(MkWriteDialogueFrames("."));
+    ASSERT_TRUE(wintest::UseDialogueFrames());
     screen_ = CreateOf(1, 900, 0, 0, 640, 480, kWinRootHandle, 3);
     a_ = CreateOf(1, 901, 10, 10, 50, 50, screen_);
     b_ = CreateOf(1, 902, 70, 10, 50, 50, screen_);

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "buttonart.h"
 #include "display/draw.h"
 #include "display/font.h"
 #include "core/gamecfg.h"
@@ -40,6 +43,28 @@ inline constexpr ScrDrawTarget kMemoryTarget{LockForDrawing, LockForDrawing, Unl
                                              AddDirty};
 
 // An image of one colour (red, green, blue, alpha).
+// The message dialogue's frames in the current folder, where the program's start folder has them:
+// copied from the demo data, where mkdata's same writer put them, their names asked of that
+// writer once in a process. (Drawing and coding them afresh for every test was a sixth of the
+// screen tests' time.)
+inline bool UseDialogueFrames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> made;
+    for (const MkButtonPicture& picture : MkDrawDialogueFrames()) made.push_back(picture.name);
+    return made;
+  }();
+  for (const std::string& name : names) {
+    std::error_code error;
+    std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/" + name, name,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+      ADD_FAILURE() << name << ": " << error.message();
+      return false;
+    }
+  }
+  return true;
+}
+
 inline MkImage Plain(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
   MkImage image(w, h);
   for (int y = 0; y < h; ++y)
