@@ -440,9 +440,10 @@ struct Script {
     uint64_t taken = 0;
   };
   std::map<std::string, Cue, std::less<>> cues;
-  // "settle": the window loop's idle passes so far, and the count when the step began.
-  uint64_t idlePasses = 0;
-  uint64_t settleFrom = 0;
+  // "settle": the pumps counted when the step began, and whether an idle pass has ended since
+  // with a pump after that count (so the pass began after the step did).
+  uint64_t settlePump = 0;
+  bool settled = false;
   int64_t scriptMs = 0;   // the script's time: the waits begun so far, summed
 
   // The state change being held until the game has read it.
@@ -858,14 +859,15 @@ bool Step(const ScriptCommand& cmd, int64_t now) {
       return false;
     }
     case ScriptOp::kSettle: {
-      // An idle pass that began after this step did: the step begins at a pump, which the pass
-      // that ends idle starts with, so the pass counted is the one after the step's own.
+      // An idle pass that began after this step did: the step begins at a pump, and a pass
+      // begins with one, so the pass counted is one that has pumped since.
       if (phase++ == 0) {
         gScript.untilEnd = now + cmd.a;
-        gScript.settleFrom = gScript.idlePasses + 1;
+        gScript.settlePump = gPumps;
+        gScript.settled = false;
       }
-      if (gScript.idlePasses > gScript.settleFrom || now >= gScript.untilEnd) {
-        if (gScript.idlePasses <= gScript.settleFrom) {
+      if (gScript.settled || now >= gScript.untilEnd) {
+        if (!gScript.settled) {
           std::fprintf(stderr, "%s:%d: the program did not settle within %d ms\n", gScript.name.c_str(), cmd.line,
                        cmd.a);
         }
@@ -1200,7 +1202,7 @@ void RaiseScriptCue(std::string_view name) {
 }
 
 void NoteIdlePass() {
-  if (gScript.active) ++gScript.idlePasses;
+  if (gScript.active && gPumps > gScript.settlePump) gScript.settled = true;
 }
 
 bool ScriptWantsQuit() {

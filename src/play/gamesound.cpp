@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/clock.h"
 #include "core/entry.h"
 #include "core/input.h"
 #include "core/options.h"
@@ -101,7 +102,9 @@ u16 GamRunMusicFade(u16 speed) {
     ++steps;
     if (KeyIsKeyReady() != 0 || volume < kFadeEnd || WinQuitAsked() != 0) break;
     SndFeedStream();
-    WinWaitMilliseconds(1);
+    // A fade paces a person's ears: at the quick pace only every tenth step waits, the steps
+    // and their volumes staying the same.
+    if (!SysQuickPace() || steps % 10 == 0) WinWaitMilliseconds(1);
     SndSetStreamVolumeScaled(16, static_cast<i32>(std::lround(volume)));
   }
   SndStopStream();

@@ -41,11 +41,13 @@ std::string InstalledCourses(const stdfs::path& start) {
 // Course select's data-management button (1013 at 105, 310) and the screen's other parts.
 constexpr int kButtonX0 = 105, kButtonY0 = 310, kButtonX1 = 186, kButtonY1 = 334;
 
-// Single round from the main menu opens course select; the button, the question's OK.
+// Single round from the main menu opens course select; the button, the question's OK. Each
+// step waits until the program has carried out and drawn what the click set off ("settle"): the
+// screen built, the question asked, the files copied or removed.
 const char* const kClickButtonAndConfirm =
-    "wait 300\nclick 150 184\nwait 3000\nmoveto 630 5\nwait 300\nshot before.bmp\n"
-    "click 145 322\nwait 1000\nmoveto 630 5\nwait 300\nshot asked.bmp\n"
-    "click 266 237\nwait 8000\nmoveto 630 5\nwait 300\nshot after.bmp\nquit\n";
+    "settle 30000\nclick 150 184\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot before.bmp\n"
+    "click 145 322\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot asked.bmp\n"
+    "click 266 237\nsettle 60000\nmoveto 630 5\nsettle 30000\nshot after.bmp\nquit\n";
 
 class DataManagementRun : public shots::ReaderTest {};
 

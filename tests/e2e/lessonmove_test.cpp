@@ -44,21 +44,22 @@ Movement BackSwingOf(const std::string& words) {
   return {};
 }
 
-// The button held; the back swing of `length` (of a full one: 372 counts for the tests' mouse,
-// +-120 calibrated, and a new player's range) in 20 moves 25 ms apart, a pause, then the through
-// swing at 43 counts a move, the button let go just after impact.
+// Once the swing takes samples (the program's cue "swing"): the button held; the back swing of
+// `length` (of a full one: 372 counts for the tests' mouse, +-120 calibrated, and a new player's
+// range) in 20 moves 25 ms apart, a pause, then the through swing at 43 counts a move, the button
+// let go just after impact; then until the shot's last line is printed ("done").
 std::string SwingScript(Movement back, double length) {
   const int backStep = static_cast<int>(std::lround(372.0 * length / 20));
   const int impact = static_cast<int>(std::ceil(20.0 * backStep / 43));
   auto move = [](int dx, int dy) { return "move " + std::to_string(dx) + " " + std::to_string(dy) + "\nwait 25\n"; };
-  std::string s = "wait 2500\ndown left\nwait 25\n";
+  std::string s = "cue swing 30000\ndown left\nwait 25\n";
   for (int i = 0; i < 20; ++i) s += move(back.dx * backStep, back.dy * backStep);
   s += "wait 50\n";
   for (int i = 0; i < impact * 2 + 4; ++i) {
     if (i == impact + 1) s += "up left\n";
     s += move(-back.dx * 43, -back.dy * 43);
   }
-  return s + "wait 4000\nquit\n";
+  return s + "until done 60000\nquit\n";
 }
 
 std::map<std::string, std::string> Lines(const std::string& output) {
@@ -96,7 +97,8 @@ TEST_F(LessonMovement, TheFirstLessonsMovementSwingsTheGolferAtEveryLengthTheLes
     for (const char* folder : {"cd", "coursexx", "course03", "aidata", "SWINGS"}) {
       std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
     }
-    run.Run(SwingScript(back, c.length), shots::TestScreenEnv("swing"));
+    run.Run(SwingScript(back, c.length), shots::TestScreenEnv("swing"), {"-wireplay"}, std::chrono::seconds(90),
+            {{"distance_yards: ", 1, "done"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto lines = Lines(run.output);
     ASSERT_EQ(lines.count("result"), 1u) << c.lesson << "\n" << run.output;

@@ -39,7 +39,7 @@ void LinkLessonData(shots::GameRun& run) {
 // must bring back.
 shots::Screenshot MainMenu() {
   shots::GameRun menuRun;
-  menuRun.Run("wait 1500\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n", shots::kGameEnv);
+  menuRun.Run("settle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\nquit\n", shots::kGameEnv);
   EXPECT_EQ(menuRun.exitCode, 0) << menuRun.output;
   return menuRun.Shot("menu.bmp");
 }
@@ -50,12 +50,12 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
   shots::GameRun run;
   LinkLessonData(run);
   run.Run(
-      "wait 300\n"
-      "click 150 224\nwait 800\nmoveto 330 470\nwait 300\nshot practice.bmp\n"  // Practice
-      "click 182 343\nready\nwait 1500\nmoveto 630 5\nwait 300\nshot hole.bmp\n"  // lesson 5
+      "settle 30000\n"
+      "click 150 224\nsettle 30000\nmoveto 330 470\nsettle 30000\nshot practice.bmp\n"  // Practice
+      "click 182 343\nready\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot hole.bmp\n"  // lesson 5
       "click 195 427\nwait 3000\nshot part.bmp\n"                                // Easy: part 5
-      "key Escape\nready\nwait 1500\nmoveto 630 5\nwait 300\nshot back.bmp\n"     // back to the hole
-      "key Escape\nwait 3000\nmoveto 330 470\nwait 300\nshot again.bmp\nquit\n",  // the practice screen
+      "key Escape\nready\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot back.bmp\n"     // back to the hole
+      "key Escape\nsettle 30000\nmoveto 330 470\nsettle 30000\nshot again.bmp\nquit\n",  // the practice screen
       shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot practice = run.Shot("practice.bmp");
@@ -148,7 +148,7 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   std::string script =
       "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\nuntil talk 30000\nwait 2500\nshot talk.bmp\n"
       "until demo 40000\ncue rest 40000\nshot demo.bmp\nuntil capture 40000\nwait 1500\nshot swingstep.bmp\n"
-      "key Escape\nwait 3000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
+      "key Escape\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\nquit\n";
   run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
           {{"lesson: hand choice", 1, "hand"},
            {"lesson: step 4 INTRO01", 1, "talk"},
@@ -209,8 +209,8 @@ TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
                              "until capture 40000\nwait 500\nshot capture.bmp\n"
                              "click 320 452\nwait 1000\n" + back +
                              "down left\nwait 100\nup left\nuntil feedback 20000\nwait 3000\nshot feedback.bmp\n"
-                             "key Escape\nwait 3000\n"
-                             "click 545 452\nuntil menu 20000\nwait 1000\nmoveto 630 5\nwait 300\nshot menu.bmp\nquit\n";
+                             "key Escape\nsettle 30000\n"
+                             "click 545 452\nuntil menu 20000\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\nquit\n";
   auto env = shots::kGameEnv;
   env["TEEMARK_LAYOUT"] = "1";  // the panel's windows as the layout check lists them at each shot
   run.Run(script, env, {"-wireplay"},

@@ -46,13 +46,18 @@ class SwingScreen : public shots::ReaderTest {
     }
     return lines;
   }
-  // The swing after the screen has set up, a picture at the top (in the pause there) and one
-  // at the finish.
+  // The swing once the screen's swing has begun to take samples (the program's cue "swing"), a
+  // picture at the top (in the pause there) and one at the finish, once the shot's lines are
+  // printed ("done") and the screen has settled.
   static std::string Script(const SwingScriptSpec& spec) {
     std::string swing = MakeSwingScript(spec);
     const size_t pause = swing.find("wait 50\n");
     swing.insert(pause + 8, "shot top.bmp\n");
-    return "wait 2500\n" + swing + "wait 4000\nshot finish.bmp\nquit\n";
+    return "cue swing 30000\n" + swing + "until done 60000\nsettle 30000\nshot finish.bmp\nquit\n";
+  }
+  // A run of the screen until its shot's last line.
+  static void Play(shots::GameRun& run, const std::string& script, const char* screen) {
+    run.Run(script, Env(screen), {"-wireplay"}, std::chrono::seconds(90), {{"distance_yards: ", 1, "done"}});
   }
 };
 
@@ -60,7 +65,7 @@ TEST_F(SwingScreen, AScriptedSwingRepeatsExactlyAndItsReplayLandsTheSame) {
   const std::string script = Script(SwingScriptSpec{});
   shots::GameRun first;
   Link(first);
-  first.Run(script, Env("swing"));
+  Play(first, script, "swing");
   ASSERT_EQ(first.exitCode, 0) << first.output;
   const auto a = Lines(first.output);
   ASSERT_EQ(a.count("result"), 1u) << first.output;
@@ -68,7 +73,7 @@ TEST_F(SwingScreen, AScriptedSwingRepeatsExactlyAndItsReplayLandsTheSame) {
 
   shots::GameRun second;
   Link(second);
-  second.Run(script, Env("swing"));
+  Play(second, script, "swing");
   ASSERT_EQ(second.exitCode, 0) << second.output;
   const auto b = Lines(second.output);
   for (const char* name : {"samples", "top_index", "follow_start_index", "follow_end_index", "top_amplitude",
@@ -115,7 +120,7 @@ TEST_F(SwingScreen, AScriptedSwingRepeatsExactlyAndItsReplayLandsTheSame) {
   shots::GameRun replay;
   Link(replay);
   std::filesystem::copy_file(first.start / "SWING.REC", replay.start / "SWING.REC");
-  replay.Run("wait 9000\nquit\n", Env("swingreplay"));
+  Play(replay, "until done 60000\nquit\n", "swingreplay");
   ASSERT_EQ(replay.exitCode, 0) << replay.output;
   const auto r = Lines(replay.output);
   ASSERT_EQ(r.count("result"), 1u) << replay.output;
@@ -140,7 +145,7 @@ TEST_F(SwingScreen, EveryMouseSwingOfARangeOfLengthsSendsTheBallDownTheHoleInPla
     Link(runs[i]);
     SwingScriptSpec spec;
     spec.length = lengths[i];
-    players.emplace_back([&runs, i, spec] { runs[i].Run(Script(spec), Env("swing")); });
+    players.emplace_back([&runs, i, spec] { Play(runs[i], Script(spec), "swing"); });
   }
   for (std::thread& t : players) t.join();
   for (size_t i = 0; i < std::size(lengths); ++i) {

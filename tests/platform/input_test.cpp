@@ -364,6 +364,7 @@ TEST(InputScriptParser, ReadsEveryCommand) {
       {"quit\r", in::ScriptOp::kQuit, 0, 0, 0, ""},
       {"until out/go 90000", in::ScriptOp::kUntil, 90000, 0, 0, "out/go"},
       {"cue rest 60000", in::ScriptOp::kCue, 60000, 0, 0, "rest"},
+      {"settle 30000", in::ScriptOp::kSettle, 30000, 0, 0, ""},
       {"", in::ScriptOp::kNone, 0, 0, 0, ""},
       {"   # only a comment", in::ScriptOp::kNone, 0, 0, 0, ""},
   };
@@ -389,6 +390,7 @@ TEST(InputScriptParser, RefusesBadLinesWithAReason) {
       "text caf\xC3\xA9", "text \xFF\xFE",  "shot",            "quit now",
       "ready now",       "until go",       "until 5000",      "until go -1",
       "until go 5 s",     "cue rest",       "cue 5000",        "cue rest -1",
+      "settle",          "settle -1",      "settle 5 s",      "settle soon",
   };
   for (const char* line : bad) {
     in::ScriptCommand command;
@@ -749,6 +751,42 @@ TEST_F(InputDevices, ACueHoldsTheScriptTillTheProgramRaisesItOrItsLimit) {
     EXPECT_EQ(quitAt, c.quitAtMs);
     // A step that gave up says so.
     EXPECT_EQ(err.find("cue rest not raised") != std::string::npos, c.quitAtMs >= 1000) << err;
+  }
+}
+
+// "settle" holds the script until a pass of the window loop that began after the step has found
+// nothing to do (in::NoteIdlePass, at the pass's end; the step begins at the pump the pass
+// starts with), going on at the next pump, or gives up at its limit. Passes are 10 ms apart.
+TEST_F(InputDevices, SettleHoldsTheScriptTillAWholeIdlePassOrItsLimit) {
+  struct Case {
+    const char* name;
+    int64_t idleFromMs;  // the passes from this one on end idle (-1: none)
+    int64_t quitAtMs;
+  } cases[] = {
+      // Idle from the start: the pass the step began in does not count, the next does (10 ms);
+      // the pump after it (20 ms) goes on.
+      {"idle", 0, 20},
+      // Busy until 500 ms: the idle pass there ends the wait at the next pump.
+      {"busy a while", 500, 510},
+      // Never idle: the step gives up at its limit, 1000 ms after it began.
+      {"never", -1, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetMs(0);
+    in::LoadScript("settle 1000\nquit\n", "settle");
+    ::testing::internal::CaptureStderr();
+    int64_t quitAt = -1;
+    for (int64_t ms = 0; ms <= 2500 && quitAt < 0; ms += 10) {
+      SetMs(static_cast<uint64_t>(ms));
+      in::PumpScript();
+      if (in::ScriptWantsQuit()) quitAt = ms;
+      if (c.idleFromMs >= 0 && ms >= c.idleFromMs) in::NoteIdlePass();
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quitAt, c.quitAtMs);
+    // A step that gave up says so.
+    EXPECT_EQ(err.find("did not settle") != std::string::npos, c.idleFromMs < 0) << err;
   }
 }
 
