@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <sstream>
@@ -235,6 +236,7 @@ struct Tree {
   double trunkRadius = 0, trunkTop = 0, baseY = 0;
   double x = 0, z = 0;
   double reach = 1e9;  // how far from (x, z) across the ground the crown's lobes and the trunk reach
+  double bound = 1e9;  // the radius of a ball round `centre` that holds every lobe, with room to spare
   Colour leaf;
   bool bush = false;
 };
@@ -551,6 +553,12 @@ std::shared_ptr<const MkHoleScene> BuildScene(const MkHoleModel& hole, int threa
       t.reach = std::max(t.reach, std::hypot(l.centre.x - t.x, l.centre.z - t.z) + l.rx);
     }
     t.reach += 1e-6;  // the lobes' own test is strict
+    t.bound = 0;
+    for (const Lobe& l : t.lobes) {
+      const Vec d = l.centre - t.centre;
+      t.bound = std::max(t.bound, std::sqrt(Dot(d, d)) + std::max(l.rx, l.ry));
+    }
+    t.bound = t.bound * 1.01 + 0.01;
     s->trees.push_back(t);
   }
 
@@ -713,7 +721,7 @@ MK_HOT bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double
     return p.y - s.Top(p.x, p.z);
   };
   double prevT = t;
-  double prev = above(t);
+  double prev = above(t);  // the height above the ground at prevT, NaN when not sampled
   if (prev < 0) {
     *hit = t;
     return true;
@@ -725,21 +733,26 @@ MK_HOT bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double
       const Vec p = eye + dir * t;
       if (s.SurelyAbove(p.x, p.y, p.z)) {
         prevT = t;
+        prev = std::numeric_limits<double>::quiet_NaN();
         continue;
       }
     }
     const double h = above(t);
     if (h < 0) {
-      double lo = prevT, hi = t;
-      for (int i = 0; i < 7; ++i) {
+      // The ground is met within the step: three halvings narrow it to an eighth, and the
+      // straight line between the heights above the ground at that eighth's ends places the
+      // meeting in it. The ground there is a smooth patch a metre or more across, so the line
+      // comes nearer the true meeting than seven halvings did (a 128th of the step, always
+      // beyond it), for half their samples: the picture is the same to the eye.
+      double lo = prevT, hi = t, aboveLo = prev, aboveHi = h;
+      for (int i = 0; i < 3; ++i) {
         const double mid = (lo + hi) / 2;
-        if (above(mid) < 0) {
-          hi = mid;
-        } else {
-          lo = mid;
-        }
+        const double m = above(mid);
+        (m < 0 ? hi : lo) = mid;
+        (m < 0 ? aboveHi : aboveLo) = m;
       }
-      *hit = hi;
+      if (std::isnan(aboveLo)) aboveLo = std::max(0.0, above(lo));
+      *hit = lo + (hi - lo) * (aboveLo / (aboveLo - aboveHi));
       return true;
     }
     prevT = t;
@@ -1066,7 +1079,7 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
     if (!s.TopAndCanopy(x, z, &h, &canopy)) break;
     add(r, h - eye.y, false);
     if (canopy > 0.05) add(r, h - canopy - eye.y, true);
-    r += std::max(0.25, r * (r < 1200 ? 0.003 : 0.006));
+    r += std::max(0.25, r * 0.006);
   }
   const size_t groundSamples = gDepthSamples.size();
   for (const Tree& t : s.trees) {
@@ -1257,13 +1270,19 @@ void RenderImage(const MkHoleScene& s, const View& view, int threads, MkImage* i
         const ScreenBox& b = boxes[static_cast<size_t>(i)];
         if (px < b.x0 || px > b.x1) continue;
         const Tree& t = s.trees[static_cast<size_t>(i)];
-        int l = 0;
-        const double c = HitCrown(t, eye, dir, &l);
-        if (c > 0 && c < best) {
-          best = c;
-          hitTree = &t;
-          trunk = false;
-          lobe = l;
+        // A ray that passes the ball round the crown meets none of its lobes: most rays in a
+        // crown's box on the screen pass it by.
+        const Vec o = eye - t.centre;
+        const double along = Dot(o, dir);
+        if (along * along - (Dot(o, o) - t.bound * t.bound) >= 0) {
+          int l = 0;
+          const double c = HitCrown(t, eye, dir, &l);
+          if (c > 0 && c < best) {
+            best = c;
+            hitTree = &t;
+            trunk = false;
+            lobe = l;
+          }
         }
         const double k = HitTrunk(t, eye, dir);
         if (k > 0 && k < best) {
