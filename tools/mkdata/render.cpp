@@ -1024,16 +1024,21 @@ namespace {
 // What a column of the depth image meets along its bearing: the surface seen from above
 // (ground, canopy, the tops of crowns and trunks), and under a canopy the ground itself, where a
 // ball can lie unseen.
+// Its elevation is kept as a slope, the rise over the run (the run is always ahead of the eye):
+// an arctangent for every sample cost more than all the rest of a column, and the elevation
+// itself is only wanted for the entries written.
 struct DepthSample {
   double d = 0;  // slant distance, metres
-  double e = 0;  // elevation, radians
+  double q = 0;  // slope: the tangent of the elevation
   bool floor = false;  // the ground under a canopy: it hides nothing, but can be hidden
-  bool operator<(const DepthSample& o) const { return d < o.d || (d == o.d && e < o.e); }
+  bool operator<(const DepthSample& o) const { return d < o.d || (d == o.d && q < o.q); }
 };
 
 // The samples of a column in order of distance (and elevation), in the thread's buffer. Those
 // of the ground, taken outward, are nearly in order already: an insertion sort puts them in
-// order in little more than a pass, the trees' few are sorted apart, and the two merged.
+// order in little more than a pass, the trees' few are sorted apart and merged in from the end
+// (as std::merge would, the ground's first of equals), element by element: the library's
+// block copies go through the sanitizer's checked copy in the test build.
 thread_local std::vector<DepthSample> gDepthSamples;
 thread_local std::vector<DepthSample> gDepthMerged;
 void SortSamples(size_t groundSamples) {
@@ -1050,9 +1055,17 @@ void SortSamples(size_t groundSamples) {
   }
   if (ground == gDepthSamples.end()) return;
   std::sort(ground, gDepthSamples.end());
-  gDepthMerged.resize(gDepthSamples.size());
-  std::merge(gDepthSamples.begin(), ground, ground, gDepthSamples.end(), gDepthMerged.begin());
-  gDepthSamples.swap(gDepthMerged);
+  gDepthMerged.clear();
+  for (auto at = ground; at < gDepthSamples.end(); ++at) gDepthMerged.push_back(*at);
+  auto to = gDepthSamples.end();
+  auto from = ground;
+  for (auto tree = gDepthMerged.end(); tree > gDepthMerged.begin();) {
+    if (from > gDepthSamples.begin() && tree[-1] < from[-1]) {
+      *--to = *--from;
+    } else {
+      *--to = *--tree;
+    }
+  }
 }
 
 // The depth image: per column of bearing, where the highest elevation reached so far (by
@@ -1071,7 +1084,7 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
   gDepthSamples.clear();
   gDepthSamples.reserve(2800);
   const auto add = [](double along, double dy, bool floor) {
-    gDepthSamples.push_back({Hypot(along, dy), std::atan2(dy, along), floor});
+    gDepthSamples.push_back({Hypot(along, dy), dy / along, floor});
   };
   for (double r = 0.5; r < kFar;) {
     const double x = eye.x + r * sb, z = eye.z - r * cb;
@@ -1106,30 +1119,43 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
     if (!t.bush && std::fabs(off) < t.trunkRadius) add(along, t.baseY + t.trunkTop - eye.y, false);
   }
   SortSamples(groundSamples);
-  std::vector<MkDepthEntry> out;
-  double highest = -10;
-  double written = -10;
+  // Elevations compared as slopes: one stands more than `step` above another when the tangent
+  // of their difference, (a - b) / (1 + ab), exceeds tan(step) (when 1 + ab <= 0 they are more
+  // than a right angle apart).
+  const double tanStep = std::tan(step);
+  const auto apart = [tanStep](double a, double b) {
+    const double across = 1 + a * b;
+    return across <= 0 ? a > b : a - b > tanStep * across;
+  };
+  const double lowest = minElevation <= -kPi / 2 ? -std::numeric_limits<double>::infinity()
+                        : minElevation >= kPi / 2 ? std::numeric_limits<double>::infinity()
+                                                  : std::tan(minElevation);
+  thread_local std::vector<MkDepthEntry> out;  // copied out whole at the end: one allocation
+  out.clear();
+  bool anyHighest = false, anyWritten = false;
+  double highest = 0, written = 0;  // slopes
   thread_local std::vector<DepthSample> pending;  // rises not yet written, each `step` above the last
   pending.clear();
   for (const DepthSample& p : gDepthSamples) {
-    if (p.e > highest && !p.floor) {
-      highest = p.e;
-      if (highest >= minElevation && highest >= (pending.empty() ? written : pending.back().e) + step) {
-        pending.push_back(p);
-      }
+    if (!p.floor && (!anyHighest || p.q > highest)) {
+      highest = p.q;
+      anyHighest = true;
+      const bool clear = pending.empty() ? !anyWritten || apart(highest, written) : apart(highest, pending.back().q);
+      if (highest >= lowest && clear) pending.push_back(p);
       continue;
     }
-    if (highest - p.e <= step) continue;
+    if (!anyHighest || !apart(highest, p.q)) continue;
     // Hidden: the rises above it are what hides it.
     for (const DepthSample& rise : pending) {
-      if (rise.e <= p.e || rise.e < written + step) continue;
+      if (rise.q <= p.q || (anyWritten && !apart(rise.q, written))) continue;
       const double units = rise.d * 65536.0;
-      out.push_back({static_cast<float>(units * units), static_cast<float>(rise.e)});
-      written = rise.e;
+      out.push_back({static_cast<float>(units * units), static_cast<float>(std::atan(rise.q))});
+      written = rise.q;
+      anyWritten = true;
     }
     pending.clear();
   }
-  return out;
+  return std::vector<MkDepthEntry>(out.begin(), out.end());
 }
 
 // `extraReach` (radians) widens the columns beyond the screen on both sides, for a view that
