@@ -366,14 +366,18 @@ std::vector<Target> Targets(const MkHoleModel& hole) {
     }
     return false;
   };
-  // The distance along the centre line of its point nearest (x, z), and how far that is.
+  // The distance along the centre line of its point nearest (x, z), and how far that is, among
+  // the line's points a metre apart (found once: every place of the grid tries them all).
+  std::vector<MkPoint> metres;
+  for (double s = 0; s <= line.Length(); s += 1.0) {
+    MkPoint d;
+    line.Sample(s, &metres.emplace_back(), &d);
+  }
   const auto place = [&](double x, double z, double* along, double* across) {
     *across = 1e18;
-    for (double s = 0; s <= line.Length(); s += 1.0) {
-      MkPoint c, d;
-      line.Sample(s, &c, &d);
-      const double gap = std::hypot(c.x - x, c.z - z);
-      if (gap < *across) *across = gap, *along = s;
+    for (size_t k = 0; k < metres.size(); ++k) {
+      const double gap = std::hypot(metres[k].x - x, metres[k].z - z);
+      if (gap < *across) *across = gap, *along = static_cast<double>(k);
     }
   };
   const double x0 = std::floor(hole.extent.minX / kGrid) * kGrid;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <sstream>
@@ -235,6 +236,7 @@ struct Tree {
   double trunkRadius = 0, trunkTop = 0, baseY = 0;
   double x = 0, z = 0;
   double reach = 1e9;  // how far from (x, z) across the ground the crown's lobes and the trunk reach
+  double bound = 1e9;  // the radius of a ball round `centre` that holds every lobe, with room to spare
   Colour leaf;
   bool bush = false;
 };
@@ -551,6 +553,12 @@ std::shared_ptr<const MkHoleScene> BuildScene(const MkHoleModel& hole, int threa
       t.reach = std::max(t.reach, std::hypot(l.centre.x - t.x, l.centre.z - t.z) + l.rx);
     }
     t.reach += 1e-6;  // the lobes' own test is strict
+    t.bound = 0;
+    for (const Lobe& l : t.lobes) {
+      const Vec d = l.centre - t.centre;
+      t.bound = std::max(t.bound, std::sqrt(Dot(d, d)) + std::max(l.rx, l.ry));
+    }
+    t.bound = t.bound * 1.01 + 0.01;
     s->trees.push_back(t);
   }
 
@@ -713,7 +721,7 @@ MK_HOT bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double
     return p.y - s.Top(p.x, p.z);
   };
   double prevT = t;
-  double prev = above(t);
+  double prev = above(t);  // the height above the ground at prevT, NaN when not sampled
   if (prev < 0) {
     *hit = t;
     return true;
@@ -725,21 +733,26 @@ MK_HOT bool MarchGround(const MkHoleScene& s, Vec eye, Vec dir, double t, double
       const Vec p = eye + dir * t;
       if (s.SurelyAbove(p.x, p.y, p.z)) {
         prevT = t;
+        prev = std::numeric_limits<double>::quiet_NaN();
         continue;
       }
     }
     const double h = above(t);
     if (h < 0) {
-      double lo = prevT, hi = t;
-      for (int i = 0; i < 7; ++i) {
+      // The ground is met within the step: three halvings narrow it to an eighth, and the
+      // straight line between the heights above the ground at that eighth's ends places the
+      // meeting in it. The ground there is a smooth patch a metre or more across, so the line
+      // comes nearer the true meeting than seven halvings did (a 128th of the step, always
+      // beyond it), for half their samples: the picture is the same to the eye.
+      double lo = prevT, hi = t, aboveLo = prev, aboveHi = h;
+      for (int i = 0; i < 3; ++i) {
         const double mid = (lo + hi) / 2;
-        if (above(mid) < 0) {
-          hi = mid;
-        } else {
-          lo = mid;
-        }
+        const double m = above(mid);
+        (m < 0 ? hi : lo) = mid;
+        (m < 0 ? aboveHi : aboveLo) = m;
       }
-      *hit = hi;
+      if (std::isnan(aboveLo)) aboveLo = std::max(0.0, above(lo));
+      *hit = lo + (hi - lo) * (aboveLo / (aboveLo - aboveHi));
       return true;
     }
     prevT = t;
@@ -1011,16 +1024,21 @@ namespace {
 // What a column of the depth image meets along its bearing: the surface seen from above
 // (ground, canopy, the tops of crowns and trunks), and under a canopy the ground itself, where a
 // ball can lie unseen.
+// Its elevation is kept as a slope, the rise over the run (the run is always ahead of the eye):
+// an arctangent for every sample cost more than all the rest of a column, and the elevation
+// itself is only wanted for the entries written.
 struct DepthSample {
   double d = 0;  // slant distance, metres
-  double e = 0;  // elevation, radians
+  double q = 0;  // slope: the tangent of the elevation
   bool floor = false;  // the ground under a canopy: it hides nothing, but can be hidden
-  bool operator<(const DepthSample& o) const { return d < o.d || (d == o.d && e < o.e); }
+  bool operator<(const DepthSample& o) const { return d < o.d || (d == o.d && q < o.q); }
 };
 
 // The samples of a column in order of distance (and elevation), in the thread's buffer. Those
 // of the ground, taken outward, are nearly in order already: an insertion sort puts them in
-// order in little more than a pass, the trees' few are sorted apart, and the two merged.
+// order in little more than a pass, the trees' few are sorted apart and merged in from the end
+// (as std::merge would, the ground's first of equals), element by element: the library's
+// block copies go through the sanitizer's checked copy in the test build.
 thread_local std::vector<DepthSample> gDepthSamples;
 thread_local std::vector<DepthSample> gDepthMerged;
 void SortSamples(size_t groundSamples) {
@@ -1037,9 +1055,17 @@ void SortSamples(size_t groundSamples) {
   }
   if (ground == gDepthSamples.end()) return;
   std::sort(ground, gDepthSamples.end());
-  gDepthMerged.resize(gDepthSamples.size());
-  std::merge(gDepthSamples.begin(), ground, ground, gDepthSamples.end(), gDepthMerged.begin());
-  gDepthSamples.swap(gDepthMerged);
+  gDepthMerged.clear();
+  for (auto at = ground; at < gDepthSamples.end(); ++at) gDepthMerged.push_back(*at);
+  auto to = gDepthSamples.end();
+  auto from = ground;
+  for (auto tree = gDepthMerged.end(); tree > gDepthMerged.begin();) {
+    if (from > gDepthSamples.begin() && tree[-1] < from[-1]) {
+      *--to = *--from;
+    } else {
+      *--to = *--tree;
+    }
+  }
 }
 
 // The depth image: per column of bearing, where the highest elevation reached so far (by
@@ -1058,7 +1084,7 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
   gDepthSamples.clear();
   gDepthSamples.reserve(2800);
   const auto add = [](double along, double dy, bool floor) {
-    gDepthSamples.push_back({Hypot(along, dy), std::atan2(dy, along), floor});
+    gDepthSamples.push_back({Hypot(along, dy), dy / along, floor});
   };
   for (double r = 0.5; r < kFar;) {
     const double x = eye.x + r * sb, z = eye.z - r * cb;
@@ -1066,7 +1092,7 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
     if (!s.TopAndCanopy(x, z, &h, &canopy)) break;
     add(r, h - eye.y, false);
     if (canopy > 0.05) add(r, h - canopy - eye.y, true);
-    r += std::max(0.25, r * (r < 1200 ? 0.003 : 0.006));
+    r += std::max(0.25, r * 0.006);
   }
   const size_t groundSamples = gDepthSamples.size();
   for (const Tree& t : s.trees) {
@@ -1093,30 +1119,43 @@ MK_HOT std::vector<MkDepthEntry> DepthColumn(const MkHoleScene& s, const View& v
     if (!t.bush && std::fabs(off) < t.trunkRadius) add(along, t.baseY + t.trunkTop - eye.y, false);
   }
   SortSamples(groundSamples);
-  std::vector<MkDepthEntry> out;
-  double highest = -10;
-  double written = -10;
+  // Elevations compared as slopes: one stands more than `step` above another when the tangent
+  // of their difference, (a - b) / (1 + ab), exceeds tan(step) (when 1 + ab <= 0 they are more
+  // than a right angle apart).
+  const double tanStep = std::tan(step);
+  const auto apart = [tanStep](double a, double b) {
+    const double across = 1 + a * b;
+    return across <= 0 ? a > b : a - b > tanStep * across;
+  };
+  const double lowest = minElevation <= -kPi / 2 ? -std::numeric_limits<double>::infinity()
+                        : minElevation >= kPi / 2 ? std::numeric_limits<double>::infinity()
+                                                  : std::tan(minElevation);
+  thread_local std::vector<MkDepthEntry> out;  // copied out whole at the end: one allocation
+  out.clear();
+  bool anyHighest = false, anyWritten = false;
+  double highest = 0, written = 0;  // slopes
   thread_local std::vector<DepthSample> pending;  // rises not yet written, each `step` above the last
   pending.clear();
   for (const DepthSample& p : gDepthSamples) {
-    if (p.e > highest && !p.floor) {
-      highest = p.e;
-      if (highest >= minElevation && highest >= (pending.empty() ? written : pending.back().e) + step) {
-        pending.push_back(p);
-      }
+    if (!p.floor && (!anyHighest || p.q > highest)) {
+      highest = p.q;
+      anyHighest = true;
+      const bool clear = pending.empty() ? !anyWritten || apart(highest, written) : apart(highest, pending.back().q);
+      if (highest >= lowest && clear) pending.push_back(p);
       continue;
     }
-    if (highest - p.e <= step) continue;
+    if (!anyHighest || !apart(highest, p.q)) continue;
     // Hidden: the rises above it are what hides it.
     for (const DepthSample& rise : pending) {
-      if (rise.e <= p.e || rise.e < written + step) continue;
+      if (rise.q <= p.q || (anyWritten && !apart(rise.q, written))) continue;
       const double units = rise.d * 65536.0;
-      out.push_back({static_cast<float>(units * units), static_cast<float>(rise.e)});
-      written = rise.e;
+      out.push_back({static_cast<float>(units * units), static_cast<float>(std::atan(rise.q))});
+      written = rise.q;
+      anyWritten = true;
     }
     pending.clear();
   }
-  return out;
+  return std::vector<MkDepthEntry>(out.begin(), out.end());
 }
 
 // `extraReach` (radians) widens the columns beyond the screen on both sides, for a view that
@@ -1257,13 +1296,19 @@ void RenderImage(const MkHoleScene& s, const View& view, int threads, MkImage* i
         const ScreenBox& b = boxes[static_cast<size_t>(i)];
         if (px < b.x0 || px > b.x1) continue;
         const Tree& t = s.trees[static_cast<size_t>(i)];
-        int l = 0;
-        const double c = HitCrown(t, eye, dir, &l);
-        if (c > 0 && c < best) {
-          best = c;
-          hitTree = &t;
-          trunk = false;
-          lobe = l;
+        // A ray that passes the ball round the crown meets none of its lobes: most rays in a
+        // crown's box on the screen pass it by.
+        const Vec o = eye - t.centre;
+        const double along = Dot(o, dir);
+        if (along * along - (Dot(o, o) - t.bound * t.bound) >= 0) {
+          int l = 0;
+          const double c = HitCrown(t, eye, dir, &l);
+          if (c > 0 && c < best) {
+            best = c;
+            hitTree = &t;
+            trunk = false;
+            lobe = l;
+          }
         }
         const double k = HitTrunk(t, eye, dir);
         if (k > 0 && k < best) {
