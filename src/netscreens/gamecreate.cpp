@@ -235,7 +235,9 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
       e != kErrNone) {
     return e;
   }
-  WinSetTextThirdColour(field, 20);
+  // Typed in the field's own dark ink, as the address prompt's field is: the highlight gold (20)
+  // on the light field could hardly be read, nor the caret drawn in it be seen.
+  WinSetTextThirdColour(field, kFieldInk);
   if (const ErrorCode e = Button(panel, kNscCreateButton, kCreateClass, NscGetGameName()[0] != '\0' ? kWsEnabled : kWsHidden,
                                  240, 216, kTxtNetOk, 0x1230, Kind::kNav, 32, 33);
       e != kErrNone) {

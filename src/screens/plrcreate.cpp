@@ -110,15 +110,22 @@ ErrorCode Underlined(WinHandle parent, WindowID wid, u16 x, u16 y, TextID headin
                kTitleClass, 0x1800);
 }
 
+// The name on its green field (44): the normal text colour at rest and the typed colour of the
+// network's name fields while it is edited, both readable on the green (the slate and the near
+// black the field once had, 6 and 2, were all but lost in it).
+constexpr u8 kPcNameField = 44;
+constexpr u8 kPcNameText = 32;
+constexpr u8 kPcNameTyped = 3;
+
 ErrorCode BuildLeftColumn(WinHandle screen) {
   ErrorCode error = Label(screen, 660, 34, 61, 115, 18, kTxtNameLabel);
-  if (error == kErrNone) error = PlsFrame(screen, 149, 59, 145, 22, kGadRectBevelled, 44, 60);
+  if (error == kErrNone) error = PlsFrame(screen, 149, 59, 145, 22, kGadRectBevelled, kPcNameField, 60);
   WinHandle name = 0;
   if (error == kErrNone) error = PlsMake(screen, kPcName, 240, kWsEnabled, 153, 62, 138, 16, 0, &name);
   if (error == kErrNone) error = WinSetWindowString(name, "Player 1 ", 0x800);
   if (error != kErrNone) return error;
-  WinSetTextColours(name, 6, 44);
-  WinSetTextThirdColour(name, 2);
+  WinSetTextColours(name, kPcNameText, kPcNameField);
+  WinSetTextThirdColour(name, kPcNameTyped);
   if (error = Label(screen, 664, 34, 89, 76, 19, kTxtGenderLabel); error != kErrNone) return error;
   if (error = Toggle(screen, 74, 666, 110, 89, 70, 19, kTxtGenderMale); error != kErrNone) return error;
   if (error = Toggle(screen, 74, 670, 202, 89, 70, 19, kTxtGenderFemale); error != kErrNone) {
@@ -632,7 +639,7 @@ i16 GwpPlayerNameEditProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   }
   if (!tooLong && key != kKeyEnter && key != kKeyEscape) return 0;
   GadEditBoxProc(hwnd, kWmChar, key == kKeyEscape ? kKeyEscape : kKeyEnter, 0);
-  WinSetTextColour(hwnd, 6);
+  WinSetTextColour(hwnd, kPcNameText);
   WinGetWindowText(hwnd, text);
   const bool blank = std::all_of(text, text + std::strlen(text), [](char c) { return c == ' '; });
   if (key != kKeyEscape && !blank && std::strlen(text) < kPlrNameSize) {

@@ -45,6 +45,11 @@ ErrorCode TstOpenAIScreen() {
   PlrNewPlayerDetails(kPlrTypeComputer);
   PlrAddPlayerFromDetails();
   MatchSetOption(kMoTee, kTee);
+  // No wind: the wind window steps the gusts once a second of real time, so that on a loaded
+  // machine, where the round's start took a second longer, the same plan flew through another
+  // gust and came to rest a few decimetres away.
+  MatchSetOption(kMoWindSpeed, 0);
+  MatchSetOption(kMoGusts, 0);
   // Without the plan panel beside the view: the aim marker may stand anywhere in it.
   OptSetOption(3, 0);
   CrsLoadCourseData(kPhotoScreenCourse);

@@ -508,10 +508,13 @@ ErrorCode WinSetWindowText(WinHandle hwnd, u16 text, u16 flags) {
       error != kErrNone) {
     return error;
   }
+  // The margins follow the window's own flags, which a later text leaves as they are: an edit
+  // box (its text set with flag 2 at each key) keeps the tight margins it was made with, and
+  // does not grow 20 rows taller at the first character, its caret running out of its frame.
   u32 marginW = 20;
   u32 marginH = 20;
-  if ((flags & kTxfTight) != 0) {
-    const bool placed = (flags & (kTxfLeft | kTxfCentre | kTxfRight)) != 0;
+  if ((info.flags & kTxfTight) != 0) {
+    const bool placed = (info.flags & (kTxfLeft | kTxfCentre | kTxfRight)) != 0;
     marginW = placed ? 2 : 12;
     marginH = 2;
   }

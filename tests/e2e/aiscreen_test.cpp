@@ -1,7 +1,8 @@
 // A computer golfer on the real screen: the test build's ai screen starts a round of one new
 // default computer golfer on hole 1 of the demo course; at his address he decides, his aim walk
 // moves the play view's aim marker, and the planned shot flies to rest. Two runs from the same
-// seed decide and land alike.
+// seed decide and land alike: the screen's round is windless, since the wind's gusts step with
+// real time and a loaded run met another gust.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -202,6 +202,9 @@ TEST_F(Room, TheCreationPanelKeepsTwoToFourPlayersAndANameOfSixteen) {
   EXPECT_TRUE(WinWindowIDExists(kNscCreatePanel));
   // The sixteenth character ends the entry by itself; the seventeenth goes nowhere.
   WinSendMessageToWindowID(kNscGameNameField, kWmLeftUp, 0, 0);
+  // Typed in the field's dark ink (69 on its light 70, a pair the demo data's contrast check
+  // holds readable), not in the highlight gold that vanished into the light field.
+  EXPECT_EQ(WinGetTextColour(WinGetWinHandleFromWindowID(kNscGameNameField)), 69);
   for (char c : std::string("ABCDEFGHIJKLMNOPQ")) WinSendMessageToWindowID(kNscGameNameField, kWmChar, static_cast<u8>(c), 0);
   EXPECT_STREQ(NscGetGameName(), "ABCDEFGHIJKLMNOP");
   u16 edited = 0;

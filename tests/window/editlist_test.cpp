@@ -145,6 +145,21 @@ TEST_F(EditBoxTest, TheCaretIsALineInTheThirdColourAfterTheTextBeforeIt) {
   EXPECT_NE(Pixel(95, 75), Colour(99));
 }
 
+// A typed character sets the box's text with flag 2, but the box keeps the tight margins it was
+// made with (0x800: 12 and 2): it stays 200 x 20, and its caret still ends at row 60 + 20 - 3
+// inside it, not 20 rows lower as the untight margins would have grown it.
+TEST_F(EditBoxTest, TypingKeepsTheBoxItsSizeAndTheCaretInsideIt) {
+  const WinHandle box = Box("abc");
+  WinSendMessage(box, kWmLeftUp, box, 0);
+  Type(box, "d");
+  EXPECT_EQ(TextOf(box), "abcd");
+  EXPECT_EQ(WinGetRecord(box).w, 200);
+  EXPECT_EQ(WinGetRecord(box).h, 20);
+  WinSendMessage(box, kWmPaint, 0, 0);
+  EXPECT_EQ(Pixel(106, 77), Colour(99));
+  EXPECT_NE(Pixel(106, 78), Colour(99));
+}
+
 // ---- list views ---------------------------------------------------------------------------------
 
 struct RowCall {

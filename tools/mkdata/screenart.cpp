@@ -148,6 +148,8 @@ constexpr MkContrastPair kPairs[] = {
     {19, 54, "chat entry while typed"},
     {51, 55, "lobby and room chat entry"},
     {81, 36, "chat option labels"},
+    {32, 44, "player creation's name"},
+    {3, 44, "player creation's name while typed"},
     {47, 52, "saved slots' labels"},
     {32, 52, "saved slots' player names and the empty slot's text"},
     {18, 52, "saved slots' values"},

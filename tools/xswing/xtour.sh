@@ -257,11 +257,17 @@ if [ "$(look)" = "$loadscreen" ]; then echo "$0: Esc left the load screen standi
 click 118 223; shot practice
 click 130 70 30; shot lesson-intro
 cue "lesson: hand choice"; still; shot lesson-hand
-click 368 463 30; cue "lesson: step 4 INTRO01"; still; shot lesson-first-step
-click 460 456; cue "lesson: step 2 INTRO04"; still  # the teacher's own swing comes between
+# The opening talk goes on by itself once its text and speech are done (its text window presses
+# Next): the teacher's own swing follows, then the talk on the mouse, which waits at the first
+# swing step. A click on Next made when the talk's picture came to rest would meet the step
+# after it, so the tour waits on the lesson's own lines instead.
+click 368 463 30; cue "lesson: step 4 INTRO01"; shot lesson-first-step
+cue "lesson: step 0 DEMOINT" 1 180; shot lesson-demonstration
+cue "lesson: step 2 INTRO04" 1 180; still; shot lesson-second-talk
 click 460 456; cue "lesson: step 3 INTRO06"; still; shot lesson-swing-step
 click 330 456; swing; cue "lesson: after shot" 2; still; shot lesson-swing
-click 547 456; click 547 456; shot lesson-ended
+# End: the practice screen again (the lesson was started from it); Esc leaves it for the menu.
+click 547 456; cue "lesson: button 1283"; still; shot lesson-ended
 key Escape; shot main-menu-after-practice
 # The network: connection screen, address prompt, the lobby hosting alone, game creation.
 click 113 261; cue "NETSCREEN [0-9]* 1100"; still; shot connection
