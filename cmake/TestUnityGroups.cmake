@@ -87,7 +87,7 @@ set(TEEMARK_TEST_UNITY_GROUPS_screens
 )
 set(TEEMARK_TEST_UNITY_GROUPS_sim
   "ballflight_test.cpp clubdist_test.cpp flightevents_test.cpp flightrec_test.cpp groundfx_test.cpp
-   matchsettings_test.cpp scoringrules_test.cpp swing_test.cpp wind_test.cpp"
+   matchsettings_test.cpp scoring_test.cpp scoringrules_test.cpp swing_test.cpp wind_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_sound
   "codec_test.cpp commentary_test.cpp commentaryrules_test.cpp commentarysamples_test.cpp

@@ -28,9 +28,8 @@
 // edited or read) and converts profiles of older versions on every read. A file shorter than its
 // record is refused (error 90) and never listed; a name read from a file ends inside its field.
 
-// The 286 bytes of a profile, and back (the name ends inside its 32 bytes).
-void PlrEncodeDetails(const PlayerDetails& details, std::span<u8, kPlrDetailsSize> out);
-PlayerDetails PlrDecodeDetails(std::span<const u8, kPlrDetailsSize> bytes);
+// The 286 bytes of a profile (PlrEncodeDetails, PlrDecodeDetails), its options by number and a
+// fresh profile's defaults lie with the records (sim/playertable.h).
 
 // Stores the default-handedness byte (1 left-handed, 0 right-handed) from the set-up file.
 void PlrSetDefaultLeftHanded(u8 flag);

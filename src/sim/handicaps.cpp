@@ -93,10 +93,10 @@ i16 HcpUpdateHandicapKind(i16 value) {
 i16 HcpUpdateCurrentKind(i16 value) {
   PlayerRecord* r = Current();
   if (r == nullptr) return 0;
-  const u16 kind = SimPlayerDetail(5, 0);
+  const u16 kind = PlrGetProfileOption(r->details, 5);
   const u16 wanted = HcpKindForValue(kind, value);
   if (wanted == kind) return 0;
-  SimSetRecordDetail(r, 5, wanted);
+  PlrSetProfileOption(&r->details, 5, wanted);
   return 1;
 }
 
@@ -164,7 +164,7 @@ i16 HcpUpdatePlayer(u32 showOnly) {
   if (r->details.roundsCounted != 0xFFFF) ++r->details.roundsCounted;
   const i16 index = static_cast<i16>(HcpComputeNewIndex(adjusted));
   if (showOnly != 0 || r->details.roundsCounted < kMinimumRoundsForIndex) return 0;
-  SimSetCurrentPlayerDetail(10, static_cast<u16>(index));
+  PlrSetProfileOption(&r->details, 10, static_cast<u16>(index));
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "core/types.h"
 
@@ -47,6 +48,24 @@ struct PlayerDetails {
 // The u16 at `offset` (126..284) of the profile's statistics block.
 u16 PlrGetStatisticWord(const PlayerDetails& details, u32 offset);
 void PlrSetStatisticWord(PlayerDetails* details, u32 offset, u16 value);
+
+// The 286 bytes of a profile, and back (the name ends inside its 32 bytes). Its file, and the
+// profiles of older versions, are the game's (play/player.h).
+void PlrEncodeDetails(const PlayerDetails& details, std::span<u8, kPlrDetailsSize> out);
+PlayerDetails PlrDecodeDetails(std::span<const u8, kPlrDetailsSize> bytes);
+
+// Options 1-14 of a profile, by their numbers (PlayerDetailOption): 1-4 and 7 flags, 5 the
+// handicap kind, 6 the type, 8 and 9, 10 the handicap index, 11 the golfer, 12, 13 the short
+// game, 14 the file number (read only, as 8 is); others read 0 and are not written. The game's
+// details buffer and the current player's record read and write their options through these;
+// the handicaps change the current player's index and kind with them.
+u16 PlrGetProfileOption(const PlayerDetails& details, u16 option);
+void PlrSetProfileOption(PlayerDetails* details, u16 option, u16 value);
+
+// What every fresh profile starts with (the options, bag, handicap and short game; the name, the
+// file number and the version are the caller's), and a new profile's statistics: none yet.
+void PlrSetProfileDefaults(PlayerDetails* details, u8 type, u8 golfer, u8 option12);
+void PlrSetNewProfileStatistics(PlayerDetails* details);
 
 // ---- the record of a player in the game -------------------------------------------------------------
 

@@ -87,10 +87,6 @@ void SimStartTournamentRound() {
 ErrorCode SimSaveProfile(PlayerDetails* details) { return Ask<ErrorCode>(gServices.saveProfile, kErrNone, details); }
 u16 SimBufferDetail(u16 option) { return Ask<u16>(gServices.bufferDetail, 0, option); }
 void SimSetBufferDetail(u16 option, u16 value) { Tell(gServices.setBufferDetail, option, value); }
-void SimSetRecordDetail(PlayerRecord* record, u16 option, u16 value) {
-  Tell(gServices.setRecordDetail, record, option, value);
-}
-void SimSetCurrentPlayerDetail(u16 option, u16 value) { Tell(gServices.setCurrentPlayerDetail, option, value); }
 u16 SimSavedPlayerCount(u8 type) { return Ask<u16>(gServices.savedPlayerCount, 0, type); }
 u16 SimSavedPlayerNumber(u16 index, u8 type) { return Ask<u16>(gServices.savedPlayerNumber, 0, index, type); }
 void SimBuildSavedPlayerList(u8 type) { Tell(gServices.buildSavedPlayerList, type); }

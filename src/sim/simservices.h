@@ -40,8 +40,6 @@ struct SimServices {
   ErrorCode (*saveProfile)(PlayerDetails* details) = nullptr;   // PlrSaveProfile
   u16 (*bufferDetail)(u16 option) = nullptr;                    // PlrGetBufferDetail
   void (*setBufferDetail)(u16 option, u16 value) = nullptr;     // PlrSetBufferDetail
-  void (*setRecordDetail)(PlayerRecord* record, u16 option, u16 value) = nullptr;  // PlrSetDetail
-  void (*setCurrentPlayerDetail)(u16 option, u16 value) = nullptr;  // PlrSetCurrentPlayerDetail
   u16 (*savedPlayerCount)(u8 type) = nullptr;                   // PlrGetNumSavedPlayers
   u16 (*savedPlayerNumber)(u16 index, u8 type) = nullptr;       // PlrGetSavedPlayerNumber
   void (*buildSavedPlayerList)(u8 type) = nullptr;              // PlrBuildSavedPlayerList
@@ -115,8 +113,6 @@ ErrorCode SimSetPlayerBall(const WorldPos* at);
 ErrorCode SimSaveProfile(PlayerDetails* details);
 u16 SimBufferDetail(u16 option);
 void SimSetBufferDetail(u16 option, u16 value);
-void SimSetRecordDetail(PlayerRecord* record, u16 option, u16 value);
-void SimSetCurrentPlayerDetail(u16 option, u16 value);
 u16 SimSavedPlayerCount(u8 type);
 u16 SimSavedPlayerNumber(u16 index, u8 type);
 void SimBuildSavedPlayerList(u8 type);

@@ -1,7 +1,7 @@
 // The rules of the score that need no players' files: what a finished shot's lie leads to, and
 // the guard of the accessors that need a current player. The table itself lies with the
-// simulation (sim/playertable.h), so these link with the simulation alone; the score of whole
-// rounds, the handicaps and the standings are tested with the game's players (tests/play/).
+// simulation (sim/playertable.h), so these link with the simulation alone, as the score of whole
+// rounds, the handicaps and the standings do (scoring_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // A player made as the game makes a new one (the new-player defaults, his computer golfer's
 // record), named and with a handicap index, added to the player table without a player file:
-// what the scoring and score-card tests stand their rounds on.
+// what the score-card tests and the game's side of the scoring tests stand their rounds on.
 #pragma once
 
 #include <gtest/gtest.h>
