@@ -19,9 +19,9 @@
 // build on the same cores run just after, and two idle runs a quarter of an hour apart 44 of 44;
 // runs half an hour apart, loaded or not, 37 to 40 of 44: a few of the game's drawing routines
 // (the shadow's and the flag's, a golfer frame, the phrase choice) read 10 to 40 % apart for a
-// quarter of an hour at a time. Of the other ways tried on
-// the same runs (the median of the rounds' ratios, of the runs' fastest quarters, the median of
-// the passes' figures, each side's lower decile) none held as well.
+// quarter of an hour at a time. Of the other ways tried on the same runs (the median of the
+// rounds' ratios, of the runs' fastest quarters, the median of the passes' figures, each side's
+// lower decile) none held as well.
 
 // Times are the calling thread's CPU time (a thread the code under test leaves running, such as
 // SDL's, is not counted), or the process's for code that works on threads of its own. A CPU-time
