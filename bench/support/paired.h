@@ -15,7 +15,13 @@
 // much; each side's fastest round moves least, as quiet moments come even in a slow state, but it
 // needs rounds from more than one stretch: the ten runs of one process, all within a few seconds,
 // read 20 to 30 % apart from one process to the next now and then. Spread over four passes of the
-// whole set, it held 42 of 44 figures within 10 % idle against a parallel build on the same cores.
+// whole set (scripts/bench), 42 and 43 of 44 figures held within 10 % idle against a parallel
+// build on the same cores run just after, and two idle runs a quarter of an hour apart 44 of 44;
+// runs half an hour apart, loaded or not, 37 to 40 of 44: a few of the game's drawing routines
+// (the shadow's and the flag's, a golfer frame, the phrase choice) read 10 to 40 % apart for a
+// quarter of an hour at a time. Of the other ways tried on the same runs (the median of the
+// rounds' ratios, of the runs' fastest quarters, the median of the passes' figures, each side's
+// lower decile) none held as well.
 
 // Times are the calling thread's CPU time (a thread the code under test leaves running, such as
 // SDL's, is not counted), or the process's for code that works on threads of its own. A CPU-time
