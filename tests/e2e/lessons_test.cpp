@@ -143,11 +143,15 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   // demonstration plays (its swing, flight and words), then the talk on the mouse and the
   // player's swing step. The script waits on the lesson's test-build lines: "lesson: hand
   // choice" once the hand buttons take clicks, "lesson: step KIND NAME" as each step runs; the
-  // demonstration is taken in its flight's last frame (the program's cue "rest"), the golfer
-  // swung through, however fast the flight is shown.
+  // demonstration is taken in its flight's last frame (the program's cue "rest", the first of
+  // the run: no flight comes before it), the golfer swung through, however fast the flight is
+  // shown. The demonstration's line is waited for only after that shot: the script learns of a
+  // line through the test's reading of the program's output, which on a busy machine can come
+  // after a quick demonstration has already ended, and a cue raised before its step is counted
+  // at once, when the lesson had moved on.
   std::string script =
       "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\nuntil talk 30000\nwait 2500\nshot talk.bmp\n"
-      "until demo 40000\ncue rest 40000\nshot demo.bmp\nuntil capture 40000\nwait 1500\nshot swingstep.bmp\n"
+      "cue rest 80000\nshot demo.bmp\nuntil demo 40000\nuntil capture 40000\nwait 1500\nshot swingstep.bmp\n"
       "key Escape\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\nquit\n";
   run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
           {{"lesson: hand choice", 1, "hand"},
