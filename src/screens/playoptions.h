@@ -51,8 +51,9 @@ bool GscPlayForHandicapAllowed(u32 holes, u32 format);
 
 // Each player of the game takes match option 2 (Mulligans), 3 (gimme) and the current course.
 void GwpApplyPlayOptions();
-// `count` of the 18 flags set at random: from p = 0, count times p := (p + rand()) mod 18, then
-// the next free flag from there. At most 18 are set (a larger count sets all).
+// `count` of the 18 flags set at random: from p = 0, count times p := (p + os::Rand()) mod 18
+// (the platform's generator, which os::Srand seeds), then the next free flag from there. At most
+// 18 are set (a larger count sets all).
 void GwpPickRandomHoles(std::array<u8, 18>* flags, u32 count);
 // The Mulligan count as window 910 shows it: "%2u", 127 as the infinity sign.
 void GwpFormatMulligans(char* out, u32 size, u16 value);
