@@ -375,7 +375,7 @@ std::optional<std::string> MapForLocked(std::string_view name, Intent intent) {
   std::optional<std::string> path = MapPathLocked(name);
   if (!path) return path;
   const std::optional<std::string> relative = UnderData(*path);
-  if (!relative || relative->empty()) return path;
+  if (!relative || relative->empty() || intent == Intent::Data) return path;
   std::string mine = PlayerPathLocked(*relative);
   const bool have = LExists(mine);
   const bool removed = IsRemovedLocked(*relative);
@@ -927,6 +927,20 @@ Stream* OpenStream(const char* name, const char* mode) {
     return nullptr;
   }
   return new Stream{file, text, false};
+}
+
+Stream* OpenDataStream(const char* name) {
+  if (name == nullptr) return nullptr;
+  const auto path = MapPath(name, Intent::Data);
+  if (!path) return nullptr;
+  std::FILE* file = std::fopen(path->c_str(), "rbe");
+  if (file == nullptr) return nullptr;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return new Stream{file, false, false};
 }
 
 size_t StreamRead(void* buffer, size_t itemSize, size_t count, Stream* stream) {

@@ -102,9 +102,10 @@ bool SetUpPlayerFolders(std::string* message);
 
 // ---- names --------------------------------------------------------------------------------
 
-// What a name is mapped for: reading, writing a new content (created or truncated), or changing
-// what is there (a file read and written, appended to: the player's copy starts as the data's).
-enum class Intent { Read, Create, Update };
+// What a name is mapped for: reading, writing a new content (created or truncated), changing
+// what is there (a file read and written, appended to: the player's copy starts as the data's),
+// or reading the data's own file whatever the player has made of it.
+enum class Intent { Read, Create, Update, Data };
 
 // The Linux path of a DOS name; nullopt when its drive letter has no drive. Under the data
 // folder, the path the name is read from, or for writing the path in the player's folder, its
@@ -160,6 +161,9 @@ long StreamTell(Stream* stream);
 // True once a read or write on the stream has failed.
 bool StreamError(const Stream* stream);
 int CloseStream(Stream* stream);
+// The data's own file, opened to read in binary, even where the player has a copy of it (the
+// installation's own settings are read so); null when it cannot be opened.
+Stream* OpenDataStream(const char* name);
 
 // ---- directory search (FindFirstFileA / FindNextFileA) ------------------------------------
 
