@@ -84,7 +84,7 @@ void RunTogether(const std::vector<Program*>& programs, const std::string& data,
   for (Program* p : programs) {
     WriteFile(p->At("input.txt"), Absolute("ready\n" + p->script, p->work));
     std::map<std::string, std::string> env = p->env;
-    env["TEEMARK_HOME"] = p->home;
+    env["TEEMARK_HOME"] = p->home;  // "" reads as unset: the XDG folders
     env["TEEMARK_DATA"] = data;
     env["TEEMARK_INPUT"] = p->At("input.txt");
     env["SDL_VIDEODRIVER"] = "offscreen";
@@ -405,8 +405,9 @@ TEST_F(UserFolders, TwoProgramsWithTwoHomesKeepTheirOwnCalibrationNameAndHostOrJ
 
 // An old start folder, where the game wrote beside its data: the files written after mkdata
 // made the data (newer than its stamp) are the player's, taken over into his home at the first
-// start and never again; what mkdata made stays in the data. A later change in the old folder
-// is not taken over again.
+// start and never again; what mkdata made stays in the data. Without TEEMARK_HOME the settings
+// and what the player made go to the two XDG folders. A later change in the old folder is not
+// taken over again.
 TEST_F(UserFolders, AnOldStartFoldersPlayerFilesAreTakenOverOnce) {
   shots::GameRun data;
   WriteFile(data.start / ".made-by-mkdata", "");
@@ -430,6 +431,18 @@ TEST_F(UserFolders, AnOldStartFoldersPlayerFilesAreTakenOverOnce) {
   EXPECT_EQ(ReadFile(home / "SYSOPTS.CFG"), his);
   EXPECT_FALSE(stdfs::exists(home / "teemark.ini")) << "what mkdata made stays in the data";
   EXPECT_FALSE(stdfs::exists(home / "GOLFLNK.INI"));
+
+  // Without TEEMARK_HOME the settings go to $XDG_CONFIG_HOME/teemark and what the player made
+  // to $XDG_DATA_HOME/teemark.
+  TempFolder config, share;
+  Program xdg{"", work.path(), "wait 300\nquit\n"};
+  xdg.env = {{"XDG_CONFIG_HOME", config.path()}, {"XDG_DATA_HOME", share.path()}};
+  RunOne(xdg, data.start.path());
+  ASSERT_EQ(xdg.exitCode, 0) << xdg.output;
+  EXPECT_EQ(ReadFile(config / "teemark/SYSOPTS.CFG"), his);
+  EXPECT_EQ(ReadFile(share / "teemark/SAVED/GAMES/GAME01.SA2"), "his game");
+  EXPECT_FALSE(stdfs::exists(config / "teemark/SAVED"));
+  EXPECT_FALSE(stdfs::exists(share / "teemark/SYSOPTS.CFG"));
 
   // Changed in the old folder after the takeover: the player's copy stands, nothing new comes.
   WriteFile(data.start / "SAVED/GAMES/GAME02.SA2", "later");
