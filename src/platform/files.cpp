@@ -355,10 +355,14 @@ bool SaveRemovedLocked() {
   return written && rename(temporary.c_str(), list.c_str()) == 0;
 }
 
-void MarkRemovedLocked(const std::string& relative, bool removed) {
+// False when the list could not be kept: a removal not kept is undone (the default shows again
+// at the next start otherwise); a default written anew is the player's file either way.
+bool MarkRemovedLocked(const std::string& relative, bool removed) {
   const std::string key = LowerText(relative);
   const bool changed = removed ? gPlayerFolders.removed.insert(key).second : gPlayerFolders.removed.erase(key) > 0;
-  if (changed) SaveRemovedLocked();
+  if (!changed || SaveRemovedLocked()) return true;
+  if (removed) gPlayerFolders.removed.erase(key);
+  return false;
 }
 
 bool IsRemovedLocked(const std::string& relative) {
@@ -790,8 +794,7 @@ bool Remove(const char* name) {
   bool gone = unlink(PlayerPathLocked(*relative).c_str()) == 0;
   struct stat info;
   if (!IsRemovedLocked(*relative) && lstat(path->c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-    MarkRemovedLocked(*relative, true);
-    gone = true;
+    gone = MarkRemovedLocked(*relative, true);
   }
   return gone;
 }
@@ -808,7 +811,8 @@ bool Rename(const char* from, const char* to) {
   const auto relative = UnderData(*sourceData);
   if (!relative || relative->empty()) return rename(source->c_str(), target->c_str()) == 0;
   const std::string mine = PlayerPathLocked(*relative);
-  if (!LExists(mine)) {
+  const bool copied = !LExists(mine);
+  if (copied) {
     // Only the data has it: the player's renamed copy is a copy, the original stays unseen.
     struct stat info;
     if (stat(source->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -816,7 +820,11 @@ bool Rename(const char* from, const char* to) {
   } else if (rename(source->c_str(), target->c_str()) != 0) {
     return false;
   }
-  if (*sourceData != mine && LExists(*sourceData)) MarkRemovedLocked(*relative, true);
+  if (*sourceData != mine && LExists(*sourceData) && !MarkRemovedLocked(*relative, true)) {
+    // The original would still show: no copy beside it.
+    if (copied) unlink(target->c_str());
+    return false;
+  }
   return true;
 }
 

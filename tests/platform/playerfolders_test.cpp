@@ -149,6 +149,22 @@ TEST_F(PlayerFolders, ListingsJoinThePlayersFilesToTheDataAndHideWhatHeRemoved) 
   EXPECT_EQ(List("DATA\\PLAYERS\\*.PLR"), (std::vector<std::string>{"NEW.PLR", "P1.PLR"}));
 }
 
+// A removal that cannot be kept (the list of removed defaults cannot be written: here its new
+// copy's name is taken by a folder, which stops root as well as any player) is no removal: the
+// default still shows, and a rename of it leaves no copy beside it.
+TEST_F(PlayerFolders, ARemovalThatCannotBeKeptFailsAndTheDefaultStays) {
+  stdfs::create_directories(player_ / ".teemark-removed.new");
+  EXPECT_FALSE(fs::Remove("DATA\\PLAYERS\\P1.PLR"));
+  EXPECT_TRUE(fs::Exists("DATA\\PLAYERS\\P1.PLR"));
+  EXPECT_FALSE(fs::Rename("DATA\\PLAYERS\\P1.PLR", "DATA\\PLAYERS\\P2.PLR"));
+  EXPECT_FALSE(fs::Exists("DATA\\PLAYERS\\P2.PLR"));
+  EXPECT_EQ(List("DATA\\PLAYERS\\*.*"), (std::vector<std::string>{"P1.PLR"}));
+  // Once the list can be written again, the removal holds.
+  stdfs::remove(player_ / ".teemark-removed.new");
+  EXPECT_TRUE(fs::Remove("DATA\\PLAYERS\\P1.PLR"));
+  EXPECT_FALSE(fs::Exists("DATA\\PLAYERS\\P1.PLR"));
+}
+
 TEST_F(PlayerFolders, RenamingADefaultCopiesItAndHidesTheOld) {
   ASSERT_TRUE(fs::Rename("DATA\\PLAYERS\\P1.PLR", "DATA\\PLAYERS\\P2.PLR"));
   EXPECT_EQ(Read("DATA\\PLAYERS\\P2.PLR"), "p1");
