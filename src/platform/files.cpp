@@ -386,8 +386,9 @@ std::optional<std::string> MapForLocked(std::string_view name, Intent intent) {
   if (intent == Intent::Read) return (have || removed) ? mine : *path;
   MakePlayerFolders(*relative, false);
   if (intent == Intent::Update && !have && !removed) {
+    // A copy that failed (a full disc) must not become an empty file that the change then fills.
     struct stat info;
-    if (stat(path->c_str(), &info) == 0 && S_ISREG(info.st_mode)) CopyWhole(*path, mine);
+    if (stat(path->c_str(), &info) == 0 && S_ISREG(info.st_mode) && !CopyWhole(*path, mine)) return std::nullopt;
   }
   MarkRemovedLocked(*relative, false);
   return mine;

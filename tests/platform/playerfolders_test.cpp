@@ -6,7 +6,9 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,6 +165,29 @@ TEST_F(PlayerFolders, ARemovalThatCannotBeKeptFailsAndTheDefaultStays) {
   stdfs::remove(player_ / ".teemark-removed.new");
   EXPECT_TRUE(fs::Remove("DATA\\PLAYERS\\P1.PLR"));
   EXPECT_FALSE(fs::Exists("DATA\\PLAYERS\\P1.PLR"));
+}
+
+// A default changed in place whose copy cannot be made (a full disc: here a file-size limit of
+// 8 bytes, which binds root too, against the data's 40-byte file) is not opened at all, rather
+// than opened as an empty copy that the append would fill with its own bytes alone.
+TEST_F(PlayerFolders, ADefaultThatCannotBeCopiedIsNotOpenedForChange) {
+  WriteFile(data_ / "DATA/LONG.TXT", std::string(40, 'd'));
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int appended = fs::Open("DATA\\LONG.TXT", fs::OpenMode::Append);
+  fs::Stream* stream = fs::OpenStream("DATA\\LONG.TXT", "ab");
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(appended, -1);
+  EXPECT_EQ(stream, nullptr);
+  if (appended >= 0) fs::Close(appended);
+  if (stream != nullptr) fs::CloseStream(stream);
+  EXPECT_FALSE(stdfs::exists(player_ / "DATA/LONG.TXT"));
+  EXPECT_EQ(Read("DATA\\LONG.TXT"), std::string(40, 'd'));
 }
 
 TEST_F(PlayerFolders, RenamingADefaultCopiesItAndHidesTheOld) {
