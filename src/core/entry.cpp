@@ -118,8 +118,12 @@ int WinMain(u16 (*mainRoutine)()) {
 
   ParseCommandLine();
 
-  // A second copy ends at once and touches nothing, not even the registry.
-  if (!os::AcquireInstanceLock(kProductTitle)) os::ExitProcess(0);
+  // A second copy ends at once and touches nothing, not even the registry; it says why, or the
+  // player is left wondering why nothing came up.
+  if (!os::AcquireInstanceLock(kProductTitle)) {
+    os::ReportSecondInstance(kProductTitle);
+    os::ExitProcess(0);
+  }
 
   // The start folder is where we were started; its "cd" folder, when there is one, is the disc.
   fs::SetUpDrives(fs::MapPath(fs::GetCurrentFolder()).value_or("."));

@@ -119,6 +119,14 @@ bool AcquireInstanceLock(const char* name) {
   return true;
 }
 
+void ReportSecondInstance(const char* name) {
+  const std::string text = std::string(name) + " is already running with the home folder " + HomeDir() +
+                           "; only one copy can play at a time. Close the other one first.";
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  if (HasDisplay()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, name, text.c_str(), nullptr);
+}
+
 void ExitProcess(int code) {
   std::fflush(nullptr);
   std::exit(code);

@@ -23,6 +23,9 @@ const std::string& GetCommandLine();
 // Takes the cross-process lock named `name` (a lock file under HomeDir(), held with flock for
 // the process's life). False when another process holds it: "already exists".
 bool AcquireInstanceLock(const char* name);
+// Tells the player why a second start ends at once: a line on stderr and, where there is a
+// display, a message box, so that a start from a desktop menu is not met by silence.
+void ReportSecondInstance(const char* name);
 
 // The folder for per-user state: TEEMARK_HOME, else $XDG_CONFIG_HOME/teemark, else
 // ~/.config/teemark. Created on first use.
