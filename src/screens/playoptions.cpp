@@ -724,11 +724,6 @@ i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   // The play screen is the screen from the first tee on; the options screen goes.
   PlsSendTo(kPsScreen, kWmShow);
   ScreenSetCurrentID(kPsScreen);
-  // The options screen goes out of sight and reach before the round starts: a tournament's
-  // round opens with a message box on the play screen, which this screen, still standing in
-  // front of it, hid while its box waited for an answer nobody could give.
-  PlsSendTo(kPoScreen, kWmDisable);
-  PlsSendTo(kPoScreen, kWmHide);
   PlsFatal(GamStartRound());
   if (NETIsSessionActive() != 0) {
     ChtCreateChatWindows(kPsScreen);
