@@ -124,6 +124,7 @@ int WinMain(u16 (*mainRoutine)()) {
     os::ReportSecondInstance(kProductTitle);
     os::ExitProcess(0);
   }
+  os::InstallStopSignals();
 
   // The start folder is where we were started; its "cd" folder, when there is one, is the disc.
   fs::SetUpDrives(fs::MapPath(fs::GetCurrentFolder()).value_or("."));

@@ -186,7 +186,7 @@ void PumpEvents() {
   PresentFront();
 }
 
-bool QuitRequested() { return g_quitRequested; }
+bool QuitRequested() { return g_quitRequested || os::StopSignal() != 0; }
 
 bool HasFocus() { return g_focused || Headless(); }
 
