@@ -136,6 +136,42 @@ TEST_F(SaveLoadRun, AfterASaveFromTheCardItsNextGoesOnToTheNextTee) {
   EXPECT_EQ(Differ(card, back, 0, 440, 640, 480), 0);
 }
 
+// The club for a ball after a load is the one live play chooses: a ball put 120 m
+// from hole 8's pin in the loaded game, and the same ball in a quick start of hole 8 (the
+// same course and ground; the clubs are chosen from the course's distances for the ground,
+// which a load once left unread, so that every ball got the driver).
+TEST_F(SaveLoadRun, AfterALoadTheClubIsTheOneLivePlayChooses) {
+  shots::GameRun run;
+  LinkCourses(run);
+  run.Run("moveto 630 300\nsettle 30000\nclick 80 466\nsettle 30000\nclick 525 386\nsettle 30000\nquit\n",
+          shots::TestScreenEnv("scorecard"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2"));
+  const std::string place = "place pin 120\n";
+  run.Run("settle 30000\nclick 150 204\nsettle 30000\nclick 515 386\n" + std::string(shots::kPreviewSkipped) +
+              "until ready 60000\n" + place + "until placed 60000\nquit\n",
+          kEnv, {"-wireplay"}, std::chrono::seconds(90), {{"play: ready ", 1, "ready"}, {"play: placed ", 1, "placed"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<roads::Placed> loaded = roads::Placements(run.output);
+  ASSERT_EQ(loaded.size(), 1u) << run.output;
+
+  shots::GameRun live;
+  roads::SetUp setUp;
+  setUp.holes = "8";
+  roads::Prepare(live, setUp);
+  live.Run("settle 30000\nclick 176 164\n" + std::string(shots::kPreviewSkipped) + "until ready 60000\n" + place +
+               "until placed 60000\nquit\n",
+           kEnv, {"-wireplay"}, std::chrono::seconds(90), {{"play: ready ", 1, "ready"}, {"play: placed ", 1, "placed"}});
+  ASSERT_EQ(live.exitCode, 0) << live.output;
+  const std::vector<roads::Placed> played = roads::Placements(live.output);
+  ASSERT_EQ(played.size(), 1u) << live.output;
+  EXPECT_EQ(loaded[0].hole, played[0].hole);
+  EXPECT_EQ(loaded[0].lie, played[0].lie);
+  EXPECT_EQ(loaded[0].club, played[0].club) << run.output << live.output;
+  // Not the driver (club 0): 120 m is an iron's shot on every ground.
+  EXPECT_NE(loaded[0].club, 0u) << run.output;
+}
+
 #endif
 
 TEST_F(SaveLoadRun, WithoutSavedGamesLoadGameShowsFourEmptySlotsAndBackReturns) {
