@@ -107,33 +107,37 @@ TEST_F(SaveLoadRun, SavedFromTheScoreCardTheGameGoesOnFromTheMainMenu) {
   EXPECT_GT(Differ(load, game, 0, 0, 640, 480), 100000);
 }
 
-// A hole played out, the card's Save, the save screen's Save into a slot and its Back: the card
-// takes its buttons again as before the save, and its Next goes on to the next tee. (The card's
-// buttons were once left disabled by the save screen's Back, so that only Esc went on.)
+// A hole played out, the card's Save, the save screen's Save into a slot, and the save screen
+// left by its Back or by Esc: the card takes its buttons again as before the save, and its Next
+// goes on to the next tee. (The card's buttons were once left disabled by the save screen's
+// Back, so that only Esc on the card went on.)
 TEST_F(SaveLoadRun, AfterASaveFromTheCardItsNextGoesOnToTheNextTee) {
-  shots::GameRun run;
-  roads::SetUp setUp;
-  setUp.holes = "3,4";
-  roads::Prepare(run, setUp);
-  roads::Script script;
-  // The ball a short putt from the pin, holed by the planned putt: the card of hole 3.
-  script.Place("pin 0.3").Plan().Continue().Until("play: card hole ", 1, 60000).Shot("card.bmp");
-  // The card's Save (80, 466); the save screen's Save (525, 386) into the first empty slot and
-  // its Back (525, 431); the card's Next (576, 466).
-  script.Click(80, 466).Click(525, 386).Click(525, 431).Shot("back.bmp").Click(576, 466);
-  script.PreviewSkipped().Until("play: ready hole 4 ", 1, 60000);
-  run.Run(script.Text(), kEnv, {"-wireplay"}, std::chrono::seconds(180), script.Cues());
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2")) << run.output;
-  EXPECT_NE(run.output.find("play: ready hole 4 "), std::string::npos) << run.output;
-  // Next itself opened hole 4's preview: the Esc that ends the preview must not be what took
-  // the card on (Esc on the card goes on too, which was the only way on after a save).
-  EXPECT_EQ(run.output.find("cue preview-frame not raised"), std::string::npos) << run.output;
-  // Back on the card, it is drawn as it was before the save (Next not greyed).
-  const shots::Screenshot card = run.Shot("card.bmp");
-  const shots::Screenshot back = run.Shot("back.bmp");
-  ASSERT_TRUE(card.Valid() && back.Valid());
-  EXPECT_EQ(Differ(card, back, 0, 440, 640, 480), 0);
+  // The save screen's Back (525, 431), or Esc, which clicks it.
+  for (const std::string leave : {"click 525 431", "key Escape"}) {
+    shots::GameRun run;
+    roads::SetUp setUp;
+    setUp.holes = "3,4";
+    roads::Prepare(run, setUp);
+    roads::Script script;
+    // The ball a short putt from the pin, holed by the planned putt: the card of hole 3.
+    script.Place("pin 0.3").Plan().Continue().Until("play: card hole ", 1, 60000).Shot("card.bmp");
+    // The card's Save (80, 466); the save screen's Save (525, 386) into the first empty slot;
+    // leaving it; the card's Next (576, 466).
+    script.Click(80, 466).Click(525, 386).Line(leave).Line("settle 30000").Shot("back.bmp").Click(576, 466);
+    script.PreviewSkipped().Until("play: ready hole 4 ", 1, 60000);
+    run.Run(script.Text(), kEnv, {"-wireplay"}, std::chrono::seconds(180), script.Cues());
+    ASSERT_EQ(run.exitCode, 0) << leave << "\n" << run.output;
+    EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2")) << leave << "\n" << run.output;
+    EXPECT_NE(run.output.find("play: ready hole 4 "), std::string::npos) << leave << "\n" << run.output;
+    // Next itself opened hole 4's preview: the Esc that ends the preview must not be what took
+    // the card on (Esc on the card goes on too, which was the only way on after a save).
+    EXPECT_EQ(run.output.find("cue preview-frame not raised"), std::string::npos) << leave << "\n" << run.output;
+    // Back on the card, it is drawn as it was before the save (Next not greyed).
+    const shots::Screenshot card = run.Shot("card.bmp");
+    const shots::Screenshot back = run.Shot("back.bmp");
+    ASSERT_TRUE(card.Valid() && back.Valid()) << leave;
+    EXPECT_EQ(Differ(card, back, 0, 440, 640, 480), 0) << leave;
+  }
 }
 
 // The club for a ball after a load is the one live play chooses: a ball put 120 m
