@@ -34,9 +34,12 @@ void ReportSecondInstance(const char* name);
 void InstallStopSignals();
 int StopSignal();
 
-// The folder for per-user state: TEEMARK_HOME, else $XDG_CONFIG_HOME/teemark, else
-// ~/.config/teemark. Created on first use.
+// The folder for the player's settings (and the lock and registry): TEEMARK_HOME, else
+// $XDG_CONFIG_HOME/teemark, else ~/.config/teemark. Created on first use, as far as it can be.
 const std::string& HomeDir();
+// The folder for what the player makes (saved games and rounds, players, the hall of fame):
+// TEEMARK_HOME, else $XDG_DATA_HOME/teemark, else ~/.local/share/teemark. Not created here.
+const std::string& PlayerDataDir();
 
 // Flushes every stdio stream and ends the process. Nothing registered with atexit runs
 // afterwards that could reorder the game's own shutdown.
