@@ -283,7 +283,10 @@ void TogglePhotos() {
 
 // The dialogue is over: the screen's children come back and the pointer starts afresh.
 void CloseDialogue() {
-  WinRestoreChildWindows(WindowOf(kPsScreen));
+  // The quit question stands on the score card too (its Quit), and Esc may have answered it
+  // already: the screen the dialogue saved is the one restored, once; restoring this screen
+  // regardless ended the program from the card's Quit and Yes.
+  if (const WinHandle saved = WinGetSavedScreen(); saved != 0) WinRestoreChildWindows(saved);
   WinResetPointerWindow();
 }
 

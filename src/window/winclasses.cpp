@@ -588,6 +588,8 @@ i16 WinDialogFrameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       }
       WinResetPointerWindow();
       WinRepaintAll();
+    } else if (wParam == 13) {
+      WinPressDialogueDefault();
     }
     return 0;
   }
