@@ -637,4 +637,4 @@ u16 MouGetRecordedRest(WorldPos* out) {
   return 1;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kSwingReset(kStateLayerPlay, [] { gSwing = SwingState{}; });
+const StateReset kSwingReset(kStateLayerSim, [] { gSwing = SwingState{}; });

@@ -190,4 +190,4 @@ i32 WndGetLastFact(u16 fact) {
 }
 
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kWindReset(kStateLayerPlay, [] { gWind = WindState{}; });
+const StateReset kWindReset(kStateLayerSim, [] { gWind = WindState{}; });

@@ -66,7 +66,7 @@ struct NetScreenState {
   bool holeLoaded = false;
 };
 NetScreenState gNetScreen;
-const StateReset kNetScreenReset(kStateLayerScreens, [] { gNetScreen = NetScreenState{}; });
+const StateReset kNetScreenReset(kStateLayerTestScreens, [] { gNetScreen = NetScreenState{}; });
 
 void Say(const char* format, ...) {
   std::va_list args;
