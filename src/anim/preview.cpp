@@ -24,6 +24,7 @@
 #include "display/screen.h"
 #include "anim/teletype.h"
 #include "platform/input.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
@@ -645,3 +646,7 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 EcbView EcbGetViewForTests() {
   return {gPreview.playing, gPreview.shown, gPreview.previous, gPreview.chalkIndex, gPreview.framesShown, gPreview.speeches};
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h); the pictures' and the
+// speech's blocks go with the memory manager's own reset.
+const StateReset kPreviewReset(kStateLayerAnim, [] { gPreview = Show{}; });

@@ -57,8 +57,7 @@ constexpr std::array<i16, 55> kFactWord = [] {
   return w;
 }();
 
-// The commentary's state: one struct, which the tests' one reset makes fresh after letting its
-// memory go.
+// The commentary's state: one struct, which the tests' one reset makes fresh.
 struct CmntState {
   bool active = false;
   u16 speech = 0;
@@ -1079,9 +1078,6 @@ const SimServicesFiller kCommentaryFillsSimServices([](SimServices& s) {
   s.commentaryNoteHoleScore = CmntNoteHoleScore;
 });
 
-// Joins the tests' one reset (platform/statereset.h): shut down as the game shuts it down (a
-// phrase silenced before its samples go), then a fresh state.
-const StateReset kCmntReset(kStateLayerSound, [] {
-  CmntShutdown();
-  gCmnt = CmntState{};
-});
+// Joins the tests' one reset (platform/statereset.h); a phrase still sounding stops with the
+// driver's device, its memory goes with the memory manager's reset (see the sound manager's).
+const StateReset kCmntReset(kStateLayerSound, [] { gCmnt = CmntState{}; });

@@ -48,8 +48,7 @@ struct Pass {
   u32 category = 0;
 };
 
-// The phrase rules' state: one struct, which the tests' one reset makes fresh after freeing the
-// rules.
+// The phrase rules' state: one struct, which the tests' one reset makes fresh.
 struct CmntRulesState {
   std::array<i32, kCmntFactCount> facts;
   std::array<Category, kCmntCategoryCount> categories;
@@ -672,10 +671,5 @@ void CmntResetPhraseContext() {
   gCmntRules.passes = {};
 }
 
-// Joins the tests' one reset (platform/statereset.h): the rules freed (a phrase silenced first,
-// as the shutdown does), then a fresh state.
-const StateReset kCmntRulesReset(kStateLayerSound, [] {
-  SndStopAllEffects();
-  CmntFreeAll();
-  gCmntRules = CmntRulesState{};
-});
+// Joins the tests' one reset (platform/statereset.h).
+const StateReset kCmntRulesReset(kStateLayerSound, [] { gCmntRules = CmntRulesState{}; });

@@ -15,7 +15,6 @@
 #include "platform/statereset.h"
 #include "platform/system.h"
 #include "sound/driver.h"
-#include "sound/manager.h"
 
 namespace {
 
@@ -26,8 +25,7 @@ constexpr i32 kNoValue = -1000;
 constexpr i32 kUnset = 1234567890;
 constexpr u32 kFactCount = 337;
 
-// The commentary samples' state: one struct, which the tests' one reset makes fresh after
-// freeing them.
+// The commentary samples' state: one struct, which the tests' one reset makes fresh.
 struct CmntSamplesState {
   std::string sfxName;
   std::vector<u32> offsets;    // kCmntSampleCount + 1 offsets
@@ -409,10 +407,6 @@ u32 CmntListBytes(const CmntSampleList& list) {
 u32 CmntOverflowBytes() { return gCmntSamples.overflowBytes; }
 u32 CmntSampleRate() { return gCmntSamples.rate; }
 
-// Joins the tests' one reset (platform/statereset.h): the samples' memory freed (a phrase
-// silenced first, as the shutdown does), then a fresh state.
-const StateReset kCmntSamplesReset(kStateLayerSound, [] {
-  SndStopAllEffects();
-  CmntFreeSamples();
-  gCmntSamples = CmntSamplesState{};
-});
+// Joins the tests' one reset (platform/statereset.h); the samples' memory goes with the memory
+// manager's reset (see the sound manager's).
+const StateReset kCmntSamplesReset(kStateLayerSound, [] { gCmntSamples = CmntSamplesState{}; });

@@ -13,7 +13,7 @@
 
 namespace {
 
-// The loader's state: one struct, which the tests' one reset makes fresh after freeing every file.
+// The loader's state: one struct, which the tests' one reset makes fresh.
 struct SndLoaderState {
   std::array<SndFileEntry, kSndFileEntryCount> entries{};
   u32 nextFree = 0;
@@ -154,9 +154,6 @@ void SndLoaderFreeAll() {
 
 u32 SndLoaderReadCount() { return gSndLoader.readCount; }
 
-// Joins the tests' one reset (platform/statereset.h): every loaded file freed, then a fresh
-// state.
-const StateReset kSndLoaderReset(kStateLayerSound, [] {
-  SndLoaderFreeAll();
-  gSndLoader = SndLoaderState{};
-});
+// Joins the tests' one reset (platform/statereset.h); the files' memory goes with the memory
+// manager's own reset (see the manager's).
+const StateReset kSndLoaderReset(kStateLayerSound, [] { gSndLoader = SndLoaderState{}; });

@@ -56,8 +56,7 @@ struct BankSlot {
 // The voice record is the one the tests see.
 using Voice = SndVoiceView;
 
-// The sound manager's state: one struct, which the tests' one reset makes fresh after taking the
-// sound system down.
+// The sound manager's state: one struct, which the tests' one reset makes fresh.
 struct SndManagerState {
   u32 soundOff = 1;
   u16 soundUp = 0;
@@ -482,11 +481,10 @@ const CoreServicesFiller kManagerFillsCoreServices([](CoreServices& s) {
   s.setStreamVolumes = SndSetStreamVolumes;
 });
 
-// Joins the tests' one reset (platform/statereset.h): the sound system taken down as the game's
-// shutdown takes it (the stream stopped, the voices, the driver and the loaded banks let go),
-// then a fresh state. The driver, the stream and the loader join too, each safe to run before
-// or after this one, since resets of one floor run in no set order.
-const StateReset kSndManagerReset(kStateLayerSound, [] {
-  SndShutdown();
-  gSndManager = SndManagerState{};
-});
+// Joins the tests' one reset (platform/statereset.h). What the manager holds is let go by the
+// modules that own it, which join too: the driver closes the device (its mixer stops, its
+// buffers go with it), the stream closes its file, and the banks' memory goes with the memory
+// manager's own reset, a floor below. Resets of one floor run in no set order, so none relies on
+// another's having run; none frees memory either, since a test may have started the memory
+// manager afresh and left handles that name nothing.
+const StateReset kSndManagerReset(kStateLayerSound, [] { gSndManager = SndManagerState{}; });
