@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/textids.h"
 #include "display/font.h"
+#include "platform/statereset.h"
 #include "play/game.h"
 #include "play/slots.h"
 #include "play/player.h"
@@ -26,10 +27,14 @@ constexpr u16 kSliderHeight = 17;
 // The block keeps whether it holds a level's defaults untouched.
 constexpr u16 kDefaultsMark = 9;
 
-// The golfer's level and handicap as the screen found them: a preset changes both, back puts
-// them back with the block.
-u16 g_keptLevel = 0;
-u16 g_keptHandicap = 0;
+// The attributes screen's state: one struct, which the tests' one reset makes fresh.
+struct AiAttribState {
+  // The golfer's level and handicap as the screen found them: a preset changes both, back puts
+  // them back with the block.
+  u16 keptLevel = 0;
+  u16 keptHandicap = 0;
+};
+AiAttribState gAiAttrib;
 
 // A continuous slider's 0..100, rounded (its own value truncates).
 i32 SliderStat(WinHandle slider) {
@@ -126,8 +131,8 @@ float AIAttributeFromStat(i32 stat) { return static_cast<float>(stat) / 100.0F; 
 
 ErrorCode GscCreateAIStatsScreen() {
   const u16 font = ScrGetFont();
-  g_keptLevel = PlrGetBufferDetail(5);
-  g_keptHandicap = PlrGetBufferDetail(10);
+  gAiAttrib.keptLevel = PlrGetBufferDetail(5);
+  gAiAttrib.keptHandicap = PlrGetBufferDetail(10);
   WinLockRepaint();
   const ErrorCode error = BuildScreen();
   WinUnlockRepaint();
@@ -154,8 +159,8 @@ i16 GwpAIStatsCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   AIPlrRestoreCurrentAttributes();
-  PlrSetBufferDetail(5, g_keptLevel);
-  PlrSetBufferDetail(10, g_keptHandicap);
+  PlrSetBufferDetail(5, gAiAttrib.keptLevel);
+  PlrSetBufferDetail(10, gAiAttrib.keptHandicap);
   BackToCreation();
   return 0;
 }
@@ -180,3 +185,6 @@ i16 GwpAIStatsDefaultProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   WinRepaintAll();
   return 0;
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kAiAttribReset(kStateLayerScreens, [] { gAiAttrib = AiAttribState{}; });

@@ -13,6 +13,7 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "platform/statereset.h"
 #include "sim/clubdist.h"
 #include "play/player.h"
 #include "window/winclasses.h"
@@ -34,7 +35,11 @@ struct MeterRow {
   i32 mark = kFbbMarkAtAddress;
   i32 peak = kFbbPeakAtAddress;
 };
-std::array<MeterRow, 2> g_rows{};
+// The feedback bar's state: one struct, which the tests' one reset makes fresh.
+struct FbBarState {
+  std::array<MeterRow, 2> rows{};
+};
+FbBarState gFbBar;
 
 WinHandle WindowOf(WindowID wid) {
   return WinWindowIDExists(wid) ? WinGetWinHandleFromWindowID(wid) : 0;
@@ -219,12 +224,12 @@ void FbbMaskBarArea(MemHandle mask, const i16 rect[4]) {
 // ---- the meter ------------------------------------------------------------------------------------
 
 void MouResetFbBarMarks() {
-  g_rows.fill(MeterRow{});
+  gFbBar.rows.fill(MeterRow{});
   if (const WinHandle bar = WindowOf(kFbbBarWindow); bar != 0) WinRepaintWindow(bar);
 }
 
 void MouGetFbBarRow(u16 row, i32* mark, i32* peak) {
-  const MeterRow& r = g_rows[row & 1];
+  const MeterRow& r = gFbBar.rows[row & 1];
   *mark = r.mark;
   *peak = r.peak;
 }
@@ -275,7 +280,7 @@ void MouDrawFbBarRange(i16 y, i16 from, i16 to, u16 set) {
 }
 
 void MouUpdateFbBarForClub(u16 row, u16 downSwing, f64 a, f64 b, u8 club) {
-  MeterRow& r = g_rows[row & 1];
+  MeterRow& r = gFbBar.rows[row & 1];
   const i16 y = kRowY[row & 1];
   const bool putter = club == kPutter;
   const i32 last = LastPosition();
@@ -308,3 +313,6 @@ const AnimServicesFiller kFbbarFillsAnimServices([](AnimServices& s) {
   s.fbBarVisible = FbbIsBarVisible;
   s.maskFbBarArea = FbbMaskBarArea;
 });
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kFbBarReset(kStateLayerScreens, [] { gFbBar = FbBarState{}; });

@@ -15,6 +15,7 @@
 #include "core/textids.h"
 #include "anim/video.h"
 #include "course/course.h"
+#include "platform/statereset.h"
 #include "play/media.h"
 #include "display/font.h"
 #include "display/screen.h"
@@ -1046,3 +1047,10 @@ i16 HofDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 
 u8 HofGetPageForTests() { return gHallOfFame.page; }
 const std::vector<u16>& HofGetShotListForTests() { return gHallOfFame.shots; }
+
+// Joins the tests' one reset of every module (platform/statereset.h): the screen's state and what
+// outlives it.
+const StateReset kHallOfFameReset(kStateLayerScreens, [] {
+  gHallOfFame = HallOfFameState{};
+  gKept = Kept{};
+});
