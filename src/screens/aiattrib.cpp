@@ -17,6 +17,7 @@
 #include "window/gadget.h"
 #include "window/slider.h"
 #include "window/winclasses.h"
+#include "window/winclassids.h"
 #include "window/wingeom.h"
 #include "window/window.h"
 
@@ -81,7 +82,7 @@ ErrorCode BuildScreen() {
   }
   WinHandle frame = 0;
   if (error == kErrNone) {
-    error = WinCreateWindow(&frame, WinGetUniqueWindowID(), 20, 0, 259, 124, 325, 175, screen, 1);
+    error = WinCreateWindow(&frame, WinGetUniqueWindowID(), kWcRect, 0, 259, 124, 325, 175, screen, 1);
   }
   if (error != kErrNone) return error;
   GadSetRectInfo(frame, kGadRectFramed, 18, 1);
@@ -90,7 +91,7 @@ ErrorCode BuildScreen() {
   for (u16 i = 0; i < kAiRows && error == kErrNone; ++i) {
     const u16 y = static_cast<u16>(127 + 25 * i);
     WinHandle slider = 0;
-    error = WinCreateWindow(&slider, static_cast<WindowID>(kAiFirstSlider + i), 333, kWsEnabled, 351,
+    error = WinCreateWindow(&slider, static_cast<WindowID>(kAiFirstSlider + i), kWcAIStatsSlider, kWsEnabled, 351,
                             static_cast<u16>(y + 1), 141, kSliderHeight, screen, 4);
     if (error == kErrNone) error = GadDefineSliderBar(slider, 0, 0, 0);
     if (error != kErrNone) break;

@@ -17,6 +17,7 @@
 #include "sim/clubdist.h"
 #include "play/player.h"
 #include "window/winclasses.h"
+#include "window/winclassids.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -124,7 +125,7 @@ ErrorCode FbbCreateBar(WindowID parent) {
   ScrSetFont(kLabelFont);
   for (u16 i = 0; i < kFbbNotchCount; ++i) {
     WinHandle notch = 0;
-    if (const ErrorCode error = WinCreateWindow(&notch, static_cast<WindowID>(kFbbFirstNotch + i), 2,
+    if (const ErrorCode error = WinCreateWindow(&notch, static_cast<WindowID>(kFbbFirstNotch + i), kWcPicture,
                                                 kWsHidden, kFbbBarX, kNotchY, 0, 0, bar, 0);
         error != kErrNone) {
       return error;
@@ -133,7 +134,7 @@ ErrorCode FbbCreateBar(WindowID parent) {
       return error;
     }
     WinHandle label = 0;
-    if (const ErrorCode error = WinCreateWindow(&label, static_cast<WindowID>(kFbbFirstLabel + i), 34,
+    if (const ErrorCode error = WinCreateWindow(&label, static_cast<WindowID>(kFbbFirstLabel + i), kWcTitleText,
                                                 kWsHidden, kFbbBarX, kLabelY, 0, 0, bar, 0);
         error != kErrNone) {
       return error;

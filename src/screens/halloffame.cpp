@@ -520,7 +520,7 @@ ErrorCode Build() {
   WinHandle textPage = 0;
   if (error == kErrNone) {
     // A plain window: it only holds the lines and paints them.
-    error = WinCreateWindow(&textPage, kTextPage, 1, kWsHidden, 340, 70, 270, 340, screen, 20);
+    error = WinCreateWindow(&textPage, kTextPage, kWcPanel, kWsHidden, 340, 70, 270, 340, screen, 20);
   }
   gHallOfFame.textLines = 0;
   for (TextID id = kTxtCreditsFirst; id <= kTxtCreditsLast && error == kErrNone; ++id) {
@@ -861,7 +861,7 @@ WorldPos* GamGetSavedShotTee(WorldPos* out) {
 }
 
 void HofRegisterClasses() {
-  WinRegisterClass(146, 4, HofButtonProc);
+  WinRegisterClass(kWcHofButton, 4, HofButtonProc);
   WinRegisterClass(kNavClass, 4, HofButtonProc);
   WinRegisterClass(kThreeClass, 4, HofButtonProc);
   WinRegisterClass(kLineClass, 2, HofListLineProc);

@@ -42,7 +42,7 @@ constexpr u16 kNetScreenClass = kWcTest509;  // only one test screen opens in a 
 constexpr WindowMessage kMsgOneMachineTurn = 1002;
 constexpr u32 kStartDelayMs = 100;
 constexpr u16 kSemaphoreSwing = 7;
-constexpr MemoryId kRequestId = static_cast<MemoryId>(103);
+constexpr MemoryId kRequestId = MID_LOADDRV;
 constexpr const char* kGameName = "Teemark test";
 
 // What the lobby listed: games and users, in the order they came.
