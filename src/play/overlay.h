@@ -119,5 +119,3 @@ struct OvlFrameHooks {
   void (*clearMarkers)(BallMarkerRecord* marker) = nullptr;
 };
 void OvlSetFrameHooksForTests(const OvlFrameHooks* hooks);
-// Empties the queue and returns to phase 0 with a fresh generation counter.
-void OvlResetForTests();
