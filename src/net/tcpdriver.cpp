@@ -765,9 +765,12 @@ void ActiveThread(const Conn& conn) {
   ws::SOCKET s = ws::INVALID_SOCKET;
   for (;;) {
     const u32 attempt = os::GetTickCount();
-    ++gOutgoingAttempts;
     i32 logonResult = 0;
     s = MakeSocket(conn, &logonResult);
+    // An attempt is counted once the thread has read the clock for its outcome: a test that
+    // moves the test clock on seeing the count then never moves it under the period's check.
+    const bool timedOut = s == ws::INVALID_SOCKET && os::GetTickCount() - start >= kTcpConnectPeriodMs;
+    ++gOutgoingAttempts;
     if (s != ws::INVALID_SOCKET) break;
     if (!Running(conn)) return;
     if (conn->instance == kTcpLobbyInstance && logonResult != 0) {
@@ -776,7 +779,7 @@ void ActiveThread(const Conn& conn) {
       PostNotConnected(0, static_cast<u32>(logonResult));
       return;
     }
-    if (os::GetTickCount() - start >= kTcpConnectPeriodMs) {
+    if (timedOut) {
       NETDebugPrint("TCPIPInitialise : LC memory Acctive Sock failes!\n");
       PostNotConnected(1, 0);
       return;
