@@ -415,6 +415,15 @@ u16 GameStart(const ZampParsedPacket* packet) {
   return 0;
 }
 
+// A game start or a broken member changes every member's screen: only a member of this
+// server's lobby (its creator among them) may ask for it, not a machine that never joined.
+bool FromMember(const NetAddress& from, const char* what) {
+  const NetAddress root = RootAddress();
+  if (NETIsOwnAddress(from) != 0 || (Root() != 0 && LobbyTreeFindChild(Root(), &root, &from) != 0)) return true;
+  NETDebugPrint("lobbysvr : %s from %08lx, not a member: ignored\n", what, static_cast<unsigned long>(NetAddrH(from)));
+  return false;
+}
+
 u16 MemberBroke(const ZampParsedPacket* packet) {
   NetAddress lobby{}, member{};
   if (!ZampGetAddress(packet, ZAMP_ID_DESTINATION, &lobby) || !ZampGetAddress(packet, 140, &member)) {
@@ -522,10 +531,10 @@ u16 LobbyServerDispatch() {
         case kLobbyListRequest: status = MemberDetail(packet); break;
         case kLobbyText: ServerSendMessageTo(Root(), packet); break;
         case kLobbyCreate: status = StoreLobbyData(packet); break;
-        case kLobbyStartRequest: status = GameStart(packet); break;
+        case kLobbyStartRequest: status = FromMember(from, "game start") ? GameStart(packet) : 0; break;
         case kLobbyHail: status = SendHailReply(packet); break;
         case kLobbyLogon: status = SendLogonReply(packet) == kNetNoMemory ? kNetNoMemory : 0; break;
-        case kLobbyBroken: status = MemberBroke(packet); break;
+        case kLobbyBroken: status = FromMember(from, "member broke") ? MemberBroke(packet) : 0; break;
         default:
           NETDebugPrint("lobbysvr : Lobby Server : unhandled message type %d\n", command[0]);
           status = 16;

@@ -17,6 +17,7 @@
 #include "net/gameclient.h"
 #include "net/gameserver.h"
 #include "net/lobbyclient.h"
+#include "net/logonrecord.h"
 #include "net/netcore.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
@@ -88,6 +89,9 @@ class GameStart : public nettest::GameTest {
   // The game start (152) from a lobby server to this machine's lobby client, with the machines
   // in its order (the game server's first), handled now.
   void StartGame(const NetAddress& lobbyServer, const std::vector<NetAddress>& machines) {
+    // A game start is taken only from the lobby server this machine logged on at.
+    NETSetLoggedOn(1);
+    NETSetLobbyServerAddr(lobbyServer);
     Bytes list;
     for (const NetAddress& m : machines) {
       const Bytes b = Machine(m);
@@ -277,7 +281,11 @@ TEST_F(GameStart, AJoinerSyncsJoinsAndGoesBackWhenItsHostVanishes) {
   EXPECT_TRUE(PumpUntil([&] { return CountOf(g_codes, kNetEventUserCreated) == 1; }));
   StopPeer();
   std::vector<u8> sent = SeenCommands();
-  sent.erase(std::remove_if(sent.begin(), sent.end(), [](u8 c) { return c == kGameClockRequest; }), sent.end());
+  // Beside the clock requests, the logged-on lobby client says it leaves the automatic lobby as
+  // it closes (146).
+  sent.erase(std::remove_if(sent.begin(), sent.end(),
+                            [](u8 c) { return c == kGameClockRequest || c == kLobbyRemoved; }),
+             sent.end());
   // The sync before the join; the join carries the 32-byte name and this machine's address.
   EXPECT_EQ(sent, (std::vector<u8>{kGameSync, kGameJoin}));
   {
@@ -326,6 +334,8 @@ TEST_F(GameStart, AJoinerWithoutASyncGoesBackAfterConnectTimeOut) {
 // A game start whose list is not whole rows of five bytes is refused and changes nothing.
 TEST_F(GameStart, ABadMachineListIsRefusedAndChangesNothing) {
   OpenLobby({kRoleLobbyClient});
+  NETSetLoggedOn(1);
+  NETSetLobbyServerAddr(NetAddrMake(NetAddrD(peer_), NetAddrH(peer_), 4, 1));
   for (const Bytes& list : {Bytes{1, 2, 3}, Bytes(7, 1), Bytes{}}) {
     testlink::Deliver(testlink::Encode({{1, {kLobbyGameStart}},
                                         {134, testlink::Addr(own_)},

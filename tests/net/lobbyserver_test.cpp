@@ -139,7 +139,15 @@ TEST_F(LobbyServer, HailsAreAnsweredWithTheGameUntilItStarts) {
   ASSERT_TRUE(LobbyNameOf(kPeer, name));
   EXPECT_STREQ(name, "Pat");
   Sent();
-  // The game starts: hails get nothing.
+  // A start asked by a machine that never joined the lobby changes nothing.
+  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  EXPECT_EQ(LobbyServerClosed(), 0);
+  EXPECT_TRUE(Sent().empty());
+  // The game starts, asked by a member: hails get nothing.
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  Sent();
   FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   EXPECT_EQ(LobbyServerClosed(), 1);
@@ -350,6 +358,7 @@ TEST_F(LobbyServer, ABrokenConnectionOutsideAGameDropsTheMemberOrGoesBack) {
   EXPECT_EQ(LobbyServerDispatch(), 0);
   ASSERT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 1u);
   Sent();
+  NETSetLoggedOn(1);
   NETSetLobbyServerAddr(server_);
   NETSendConnectionBroken(kPeer.data());
   EXPECT_EQ(LobbyServerDispatch(), 0);

@@ -200,6 +200,7 @@ TEST_F(Router, AnUnknownDestinationIsReportedToTheNetworkMessageWindow) {
   const NetAddress stranger = NetAddrMake(5, 0x01020304, 6, 7);
   g_events.clear();
   EXPECT_EQ(Send(testlink::Packet(own_, stranger, 2, 0)), 1);
+  NETRunDeferred();
   for (int i = 0; i < 4; ++i) WinDeliverDelayedMessages(0);
   ASSERT_EQ(g_events.size(), 1u);
   EXPECT_EQ(g_events[0].hwnd, window);

@@ -154,6 +154,7 @@ class TcpDriver : public nettest::NetTest {
   bool Until(Done done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < end) {
+      NETRunDeferred();  // a lost machine is judged on the main thread
       WinDeliverDelayedMessages(0);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
