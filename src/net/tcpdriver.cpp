@@ -146,6 +146,35 @@ os::Event* QueueEvent() {
   return event;
 }
 PacketQueue gSendQueue;
+// Packets waiting in the send queue per destination machine (D and H; 0 for a broadcast): one
+// machine's answers may fill only a share of the queue, so a peer that makes this machine answer
+// faster than the answers go out cannot crowd the others' packets (their acknowledgements first)
+// out of it.
+constexpr u32 kMaxQueuedPerMachine = kSendQueueMaxPackets / 4;
+std::mutex gQueuedLock;
+std::unordered_map<u64, u32> gQueuedPerMachine;
+std::atomic<u32> gMachineRefusals{0};
+
+// The destination machine of a finished packet; false when it cannot be read.
+bool DestinationKey(const u8* bytes, u32 length, u64* key) {
+  ZampParsedPacket* record = nullptr;
+  if (ParsePacket(&record, bytes, length) != kZampOk) return false;
+  NetAddress destination{};
+  const bool has = ZampGetAddress(record, ZAMP_ID_DESTINATION, &destination);
+  FreeParsedPacket(&record);
+  if (!has) return false;
+  *key = (static_cast<u64>(NetAddrD(destination)) << 32) | NetAddrH(destination);
+  return true;
+}
+
+void ReleaseQueued(const u8* bytes, u32 length) {
+  u64 key = 0;
+  if (!DestinationKey(bytes, length, &key)) return;
+  std::lock_guard<std::mutex> guard(gQueuedLock);
+  const auto it = gQueuedPerMachine.find(key);
+  if (it == gQueuedPerMachine.end()) return;
+  if (--it->second == 0) gQueuedPerMachine.erase(it);
+}
 
 // The driver's threads: joined when the driver stops; finished ones are joined as new ones start.
 struct DriverThread {
@@ -570,7 +599,10 @@ void QueueThread(const Conn&) {
         if (PopQueueNode(&gSendQueue, &packet, &length) != 0) break;
       }
       u8* bytes = nullptr;
-      if (MemGetPointerFromID(packet, &bytes) == 0) TcpSendPacket(bytes, length);
+      if (MemGetPointerFromID(packet, &bytes) == 0) {
+        ReleaseQueued(bytes, length);
+        TcpSendPacket(bytes, length);
+      }
       MemFreeMemory(&packet);
       if (gDriverStarted.load() == 0) break;
     }
@@ -936,6 +968,10 @@ void StopDriver() {
     os::MutexLock held(QueueLock());
     ClearQueueNodes(&gSendQueue);
   }
+  {
+    std::lock_guard<std::mutex> guard(gQueuedLock);
+    gQueuedPerMachine.clear();
+  }
   gListenStarted = 0;
   gActiveStarted = 0;
   for (auto& role : gRoleOpen) role = 0;
@@ -1050,7 +1086,25 @@ u16 TCPIPInitialise(LinkRecord* link, u16 role, u16 index) {
 
 u16 TCPIPSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
   if (gDriverStarted.load() == 0) return kNetFailed;
-  return QueueCopyForSending(&gSendQueue, QueueLock(), QueueEvent(), packet, length);
+  u8* bytes = nullptr;
+  u64 key = 0;
+  if (packet == 0 || MemGetPointerFromID(packet, &bytes) != 0 || length > MemGetSizeofMemoryBlock(packet) ||
+      !DestinationKey(bytes, length, &key)) {
+    return kNetFailed;
+  }
+  {
+    std::lock_guard<std::mutex> guard(gQueuedLock);
+    u32& queued = gQueuedPerMachine[key];
+    if (queued >= kMaxQueuedPerMachine) {
+      if (gMachineRefusals++ % 1000 == 0) NETDebugPrint("Tcpip : %08lx has its share of the send queue\n",
+                                                         static_cast<unsigned long>(key & 0xFFFFFFFFu));
+      return kNetFailed;
+    }
+    ++queued;
+  }
+  const u16 result = QueueCopyForSending(&gSendQueue, QueueLock(), QueueEvent(), packet, length);
+  if (result != kNetOk) ReleaseQueued(bytes, length);
+  return result;
 }
 
 u16 TCPIPReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* length) {
@@ -1239,6 +1293,7 @@ u32 TcpRunningThreads() {
 }
 
 u32 TcpSilentClosed() { return gSilentClosed.load(); }
+u32 TcpShareRefusals() { return gMachineRefusals.load(); }
 u32 TcpEvicted() { return gEvicted.load(); }
 
 u16 TcpIsOutgoingPeer(const NetAddress& address) {
@@ -1263,4 +1318,5 @@ void TcpDriverResetForTests() {
   gOutgoingAttempts = 0;
   gSilentClosed = 0;
   gEvicted = 0;
+  gMachineRefusals = 0;
 }

@@ -24,7 +24,8 @@
 // places are taken, a new connection takes the place of the oldest accepted one whose peer
 // never logged on, joined or played. A receive thread waits while the receive queue its packet
 // belongs to is full, so a peer that floods is slowed by its own connection; a peer that does
-// not read what is sent to it is closed after kTcpSendWaitMs, and the send queue is bounded.
+// not read what is sent to it is closed after kTcpSendWaitMs, and the send queue is bounded, one
+// machine's packets to a quarter of it.
 //
 // A connection whose peer closes is dropped (an accepted one) or falls back to "known peer, not
 // connected" (the outgoing one), and the next send to it reconnects, at most once a second.
@@ -128,5 +129,7 @@ u32 TcpRunningThreads();
 // and those closed to make room for a new one, since the driver started.
 u32 TcpSilentClosed();
 u32 TcpEvicted();
+// Packets refused because their destination machine already had its share of the send queue.
+u32 TcpShareRefusals();
 // Stops the driver whatever roles are open and forgets every state.
 void TcpDriverResetForTests();
