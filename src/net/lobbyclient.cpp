@@ -410,7 +410,7 @@ bool FromOwnLobbyServer(const NetAddress& from) {
 // The dispatcher hands the screens one message per packet and the window loop delivers one a
 // pass: past this many waiting messages it leaves the packets queued (the queue is bounded and
 // its sender is slowed), so a flood of packets cannot become a flood of window messages.
-constexpr u16 kMaxWaitingMessages = 64;
+constexpr u16 kMaxWaitingMessages = 128;
 
 }  // namespace
 

@@ -431,10 +431,14 @@ u16 MemberBroke(const ZampParsedPacket* packet) {
   }
   // The member of that machine, whatever kind of its address the reporter knew (the lobby
   // records its members as users, C 3).
-  if (const MemHandle node = LobbyTreeFindChild(Root(), &lobby, &member); node != 0) {
-    const NetAddress exact = MemberAddress(node);
-    DeleteMember(&Root(), &lobby, &exact);
+  const MemHandle node = LobbyTreeFindChild(Root(), &lobby, &member);
+  if (node == 0) {
+    // A machine that is not a member: nobody has lost anyone (the members would all be sent back).
+    NETDebugPrint("lobbysvr : %08lx broke but is no member\n", static_cast<unsigned long>(NetAddrH(member)));
+    return 0;
   }
+  const NetAddress exact = MemberAddress(node);
+  DeleteMember(&Root(), &lobby, &exact);
   SendToMembers(Root(), 1, &lobby, nullptr, kLobbyBroken, 140, kClassLobbyClient, member.data(), 10);
   return 0;
 }
@@ -550,6 +554,13 @@ u16 LobbyServerDispatch() {
 NetAddress LobbyServerAddress() { return gLobbyServer.server; }
 u16 LobbyServerClosed() { return gLobbyServer.closed; }
 u32 LobbyNameCount() { return gLobbyServer.nameCount; }
+
+u16 LobbyServerHasMember(const NetAddress& machine) {
+  if (gStarted.load() == 0) return 0;
+  os::MutexLock held(MemberTreeLock());
+  const NetAddress root = RootAddress();
+  return Root() != 0 && LobbyTreeFindChild(Root(), &root, &machine) != 0 ? 1 : 0;
+}
 
 bool LobbyNameOf(const NetAddress& address, char (&name)[32]) {
   if (FindName(address) == nullptr) return false;

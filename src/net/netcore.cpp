@@ -348,6 +348,10 @@ u16 NETRunDeferred() {
     } else if (d.kind == kDeferPeerLost) {
       if (NETIsVitalPeer(d.address) == 0) {
         NETDebugPrint("netcore : %08lx unreachable: dropped alone\n", static_cast<unsigned long>(NetAddrH(d.address)));
+        // A member of this machine's own lobby: its server drops it and tells the others.
+        if (NETIsRoleRunning(kRoleLobbyServer) != 0 && LobbyServerHasMember(d.address) != 0) {
+          NETSendConnectionBroken(d.address.data());
+        }
       } else if (WinWindowIDExists(kNetEventWindow) != 0) {
         MemHandle block = 0;
         u8* bytes = nullptr;

@@ -150,7 +150,7 @@ PacketQueue gSendQueue;
 // machine's answers may fill only a share of the queue, so a peer that makes this machine answer
 // faster than the answers go out cannot crowd the others' packets (their acknowledgements first)
 // out of it.
-constexpr u32 kMaxQueuedPerMachine = kSendQueueMaxPackets / 4;
+constexpr u32 kMaxQueuedPerMachine = kSendQueueMaxPackets / 2;
 std::mutex gQueuedLock;
 std::unordered_map<u64, u32> gQueuedPerMachine;
 std::atomic<u32> gMachineRefusals{0};

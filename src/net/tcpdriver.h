@@ -25,7 +25,7 @@
 // never logged on, joined or played. A receive thread waits while the receive queue its packet
 // belongs to is full, so a peer that floods is slowed by its own connection; a peer that does
 // not read what is sent to it is closed after kTcpSendWaitMs, and the send queue is bounded, one
-// machine's packets to a quarter of it.
+// machine's packets to half of it.
 //
 // A connection whose peer closes is dropped (an accepted one) or falls back to "known peer, not
 // connected" (the outgoing one), and the next send to it reconnects, at most once a second.

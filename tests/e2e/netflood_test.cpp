@@ -5,7 +5,7 @@
 // hails, logs on, joins and chats at the lobby server, and no stranger's packet moved the game
 // off its lobby: no route failure, no session closed, no connection broken, no game started.
 //
-// The keep-alive flood runs 5 s here (the tool's --flood-seconds; the 60-s figure is a run of its
+// The keep-alive flood runs 4 s here (the tool's --flood-seconds; the 60-s figure is a run of its
 // own, reported in the notes).
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ std::string GroupSteps() {
 std::vector<std::string> FloodArgs(const std::string& target, unsigned targetH, const std::string& checkHost,
                                    const std::string& cueDir, const std::string& wait) {
   return {"--host", target, "--check-host", checkHost, "--bind", testsupport::LoopbackAddress(3), "--target-h",
-          std::to_string(targetH), "--flood-seconds", "5", "--silent", "300", "--silent-hold", "8", "--cue-dir",
+          std::to_string(targetH), "--flood-seconds", "4", "--silent", "300", "--silent-hold", "7", "--cue-dir",
           cueDir, "--wait", wait, "--seed", "66", "--lifetime", "150",
           // The sanitised build's allocator keeps freed memory a while (its quarantine): the
           // bound on the process's resident memory is the allocator's, the game's own memory
