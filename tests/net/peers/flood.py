@@ -13,7 +13,7 @@ It speaks the lobby protocol with the network tests' own codec (zamp.py), from t
 
 Groups (--groups, in order; each a fresh identity of its own):
 
-    keepalive   a joined peer sends valid keep-alives as fast as TCP takes them, never reading,
+    keepalive   a logged-on peer sends valid keep-alives as fast as TCP takes them, never reading,
                 for --flood-seconds (reconnecting when the game closes it)
     silent      --silent connections to the listen port that send nothing, or half a packet, held
                 while a new peer must still get in
@@ -261,9 +261,11 @@ def group_keepalive(args, rng):
     while time.monotonic() < end:
         try:
             p = Peer(args, h, "Flood")
-            # A machine without a lobby server of its own (a joiner) is flooded unjoined.
+            # Logged on at the lobby server (a player on its lobby screen), not a member of the
+            # room: a member closed for flooding would be a member lost, which the room's members
+            # are told of. A machine without a lobby server (a joiner) is flooded unannounced.
             if p.hail():
-                if not (p.logon() and p.join()):
+                if not p.logon():
                     p.close()
                     reconnects += 1
                     time.sleep(0.2)
