@@ -17,7 +17,6 @@
 #include "net/gameclient.h"
 #include "net/gameserver.h"
 #include "net/lobbyclient.h"
-#include "net/logonrecord.h"
 #include "net/netcore.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
@@ -88,10 +87,32 @@ class GameStart : public nettest::GameTest {
 
   // The game start (152) from a lobby server to this machine's lobby client, with the machines
   // in its order (the game server's first), handled now.
+  // This machine logs on at `lobbyServer` (its logon reply, with no counts to ask lists for): a
+  // game start is taken only from the lobby server a machine logged on at.
+  void LogOnAt(const NetAddress& lobbyServer) {
+    Bytes name(32, 0);
+    const Bytes none{0xFF, 0xFF};
+    const Bytes packet = testlink::Encode({{1, {kLobbyLogonReply}},
+                                           {134, testlink::Addr(own_)},
+                                           {135, testlink::Addr(lobbyServer)},
+                                           {136, {kClassLobbyClient}},
+                                           {141, name},
+                                           {142, none},
+                                           {143, none},
+                                           {144, none},
+                                           {145, Bytes(10, 0)}});
+    if (NetAddrSameMachine(lobbyServer, own_)) {
+      nettest::Send(packet);
+    } else {
+      testlink::Deliver(packet);
+    }
+    EXPECT_EQ(LobbyClientDispatch(), 0);
+    WinDeliverDelayedMessages(0);
+    g_codes.clear();
+  }
+
   void StartGame(const NetAddress& lobbyServer, const std::vector<NetAddress>& machines) {
-    // A game start is taken only from the lobby server this machine logged on at.
-    NETSetLoggedOn(1);
-    NETSetLobbyServerAddr(lobbyServer);
+    LogOnAt(lobbyServer);
     Bytes list;
     for (const NetAddress& m : machines) {
       const Bytes b = Machine(m);
@@ -334,8 +355,7 @@ TEST_F(GameStart, AJoinerWithoutASyncGoesBackAfterConnectTimeOut) {
 // A game start whose list is not whole rows of five bytes is refused and changes nothing.
 TEST_F(GameStart, ABadMachineListIsRefusedAndChangesNothing) {
   OpenLobby({kRoleLobbyClient});
-  NETSetLoggedOn(1);
-  NETSetLobbyServerAddr(NetAddrMake(NetAddrD(peer_), NetAddrH(peer_), 4, 1));
+  LogOnAt(NetAddrMake(NetAddrD(peer_), NetAddrH(peer_), 4, 1));
   for (const Bytes& list : {Bytes{1, 2, 3}, Bytes(7, 1), Bytes{}}) {
     testlink::Deliver(testlink::Encode({{1, {kLobbyGameStart}},
                                         {134, testlink::Addr(own_)},
