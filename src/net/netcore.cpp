@@ -355,7 +355,7 @@ u16 NETRunDeferred() {
       } else if (WinWindowIDExists(kNetEventWindow) != 0) {
         MemHandle block = 0;
         u8* bytes = nullptr;
-        if (MemAllocateMemory(10, &block, &bytes, static_cast<MemoryId>(132), 0) == 0) {
+        if (MemAllocateMemory(10, &block, &bytes, MID_TCPIPC, 0) == 0) {
           std::memcpy(bytes, d.address.data(), 10);
           WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, d.code, block);
         }
