@@ -182,7 +182,7 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
       // The golfer always hides the ball, whatever its distance.
       if (GolferShown()) ApplyGolfer(coverage, x, y, n);
       const i16 flagRect[4] = {x, y, kBallRectWidth, kBallRectWidth};
-      FlgMaskSpriteBehindFlag(coverage, distance, flagRect);
+      FlgMaskSpriteBehindFlag(coverage, ballDepth, flagRect);
       PollSound();
       // Tested 2 cm farther from the camera than it is.
       ApplyDepth(coverage, x, y, static_cast<i32>(ballDepth - kTwoCentimetres));
@@ -217,7 +217,7 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
       }
       coverage = MemPointer<u8>(gBlocks.coverage);
       const i16 flagRect[4] = {sx, sy, 1, 1};
-      FlgMaskSpriteBehindFlag(coverage, distance, flagRect);
+      FlgMaskSpriteBehindFlag(coverage, ballDepth, flagRect);
       i16 rect[4] = {sx, sy, sx, sy};
       CamGetDepthMask(gBlocks.coverage, rect, static_cast<i32>(shadowDepth - kTwoCentimetres), kSceneSlot, 2);
       coverage = MemPointer<u8>(gBlocks.coverage);
