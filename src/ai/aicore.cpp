@@ -127,6 +127,10 @@ struct AICoreState {
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct ModuleState {
   bool reentryProbe = false;
+  // Set while the planner plans a shot for the test build's verbs: its prediction flies the
+  // flight's own steps, so a planned shot rests where it was planned; the computer golfers'
+  // own decisions predict with the coarse step.
+  bool exactPrediction = false;
   bool golferErrors = true;
   std::array<AICandidate, kAICandidateSlots> candidates;
   Fan fan;
@@ -315,7 +319,10 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   bool offTarget = false;
   f64 h0 = 0;
   i32 sinceBounce = 0;
-  while (BflSimulateStep(rate, &lost) == 0 && c.steps < kAIMaxRecordedSteps) {
+  auto step = [&] {
+    return gAICore.exactPrediction ? BflSimulateFlightStep(rate, &lost) : BflSimulateStep(rate, &lost);
+  };
+  while (step() == 0 && c.steps < kAIMaxRecordedSteps) {
     WorldPos p;
     BflGetSimPosition(&p);
     ++gAICore.stats.simulatedSteps;
@@ -1571,8 +1578,15 @@ u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve) {
   return 1;
 }
 
+void AIUseExactPrediction(u16 on) { gAICore.exactPrediction = on != 0; }
+
 u16 AIPlanShotTo(const WorldPos* target) {
   if (gAICore.s.running != 0) return 0;
+  struct Exact {
+    bool was = gAICore.exactPrediction;
+    Exact() { gAICore.exactPrediction = true; }
+    ~Exact() { gAICore.exactPrediction = was; }
+  } exact;
   StartPlanning();
   WorldPos goal;
   CrsGetPinPos(&goal);
