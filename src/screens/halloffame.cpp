@@ -671,13 +671,15 @@ u16 HofBestRound(const PlayerDetails& d, u16 course) {
   return kPlrNoStatistic;
 }
 
-u16 HofBestHolesTotal(const PlayerDetails& d, u16 course) {
-  if (course < 1 || course > 8) return kPlrNoStatistic;
+u16 HofBestHolesTotal(const PlayerDetails& d, u16 course) { return HofBestHolesTotal(d, course, 18); }
+
+u16 HofBestHolesTotal(const PlayerDetails& d, u16 course, u32 lastHole) {
+  if (course < 1 || course > 8 || lastHole < 1 || lastHole > 18) return kPlrNoStatistic;
   const u32 table = course <= 4 ? 142 : 178;
   const u32 last = course <= 4 ? 282 : 284;
   const u16 shift = static_cast<u16>(4 * ((course - 1) % 4));
   u16 sum = 0;
-  for (u32 hole = 1; hole <= 18; ++hole) {
+  for (u32 hole = 1; hole <= lastHole; ++hole) {
     const u16 word = PlrGetStatisticWord(d, hole == 18 ? last : table + 2 * hole);
     const u16 score = (word >> shift) & 0xF;
     if (score == 15) return kPlrNoStatistic;
