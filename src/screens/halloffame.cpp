@@ -172,7 +172,7 @@ struct StatsLine {
   std::string value;
 };
 
-// The page's lines for a profile: handicap; rounds, holes and strokes; three distances; four
+// The page's lines for a profile: skill level; handicap; rounds, holes and strokes; three distances; four
 // averages; holes in one, eagles, birdies; then the best round and the best 18 holes of each
 // listed course from 1 to 8.
 std::vector<StatsLine> StatisticsLines(const PlayerDetails& d, const std::vector<u16>& courses,
@@ -188,6 +188,9 @@ std::vector<StatsLine> StatisticsLines(const PlayerDetails& d, const std::vector
                       offset == 218 ? 0 : 1);
     lines.push_back({label, text});
   };
+  // The player's skill level heads the page, as on his profile.
+  const u16 level = std::min<u16>(PlrGetProfileOption(d, 5), 2);
+  lines.push_back({kTxtSkillLevelLabel, WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + level))});
   lines.push_back({kTxtHandicapLabel, HofFormatHandicap(d.handicap)});
   count(kTxtStatRoundsPlayed, 126);
   count(kTxtStatHolesPlayed, 130);
@@ -533,7 +536,7 @@ ErrorCode Build() {
   if (error == kErrNone) error = WinCreateWindow(&box, kShotBox, kLabelClass, kWsHidden, 348, 62, 0, 0, screen, 24);
   if (error == kErrNone) {
     error = WinSetWindowString(box, WinGetTextFromID(kTxtHallShotsPage), kTextFlags);
-    WinSetTextColours(box, 91, 6);
+    WinSetTextColours(box, 20, 66);
   }
   ScrSetFont(kFontButtons);
   constexpr TextID kDetailLabels[kShotDetailLines] = {kTxtNameLabel, kTxtCourseLabel, kTxtHoleLabel,
@@ -541,9 +544,9 @@ ErrorCode Build() {
       kTxtShotDistanceLabel, kTxtStartDistanceLabel, kTxtEndDistanceLabel};
   for (u16 i = 0; i < kShotDetailLines && error == kErrNone; ++i) {
     error = Text(box, static_cast<WindowID>(kShotBox + 1 + i), 348, 82, 0, 0, kWsHidden,
-                 WinGetTextFromID(kDetailLabels[i]), 32, 6);
+                 WinGetTextFromID(kDetailLabels[i]), 31, 66);
     if (error == kErrNone) {
-      error = Text(box, static_cast<WindowID>(kShotValue + i), 500, 82, 0, 0, kWsHidden, " ", 35, 6);
+      error = Text(box, static_cast<WindowID>(kShotValue + i), 500, 82, 0, 0, kWsHidden, " ", 20, 66);
     }
   }
   ScrSetFont(kFontSmall);
