@@ -70,8 +70,8 @@ TEST_P(PuttViews, TheBallTheGolferFromBehindAndTheFlagAreInEveryPuttView) {
   std::vector<shots::GameRun::Cue> cues;
   // 2, 10 and 30 feet in metres (0.3048 m a foot). A place verb is taken only at the player's
   // address, so each place's line tells that the address before it is over; a last place
-  // closes the ninth's. For a screenshot the address itself is waited for: its "play: ready"
-  // line, after the two of the tee (the preview's end, the tee's view).
+  // closes the ninth's. A screenshot is taken once the place has settled and the aim marker
+  // hidden itself (600 ms after the view's reveal).
   size_t places = 0;
   const auto place = [&](const std::string& where) {
     const std::string cue = "placed" + std::to_string(++places);
@@ -83,9 +83,7 @@ TEST_P(PuttViews, TheBallTheGolferFromBehindAndTheFlagAreInEveryPuttView) {
       place(std::string(metres) + " " + degrees);
       if (keep) {
         names.push_back(std::string("putt") + metres + "-" + degrees + ".bmp");
-        const std::string ready = "ready" + std::to_string(places);
-        cues.push_back({"play: ready ", places + 2, ready});
-        script += "until " + ready + " 60000\nwait 600\nsettle 30000\nshot " + names.back() + "\n";
+        script += "wait 600\nsettle 30000\nshot " + names.back() + "\n";
       }
     }
   }
