@@ -445,24 +445,25 @@ ErrorCode GscCreatePlayerDetailsPanel(WinHandle screen) {
   ScrSetFont(kFontDetails);
   WinHandle panel = 0;
   ErrorCode error =
-      PlsMake(screen, kSelDetailsPanel, kPanelClass, kWsHidden, 121, 300, 180, 82, 10, &panel);
+      PlsMake(screen, kSelDetailsPanel, kPanelClass, kWsHidden, 121, 300, 180, 69, 10, &panel);
   const struct {
     TextID label;
     WindowID value;
     u16 y;
-  } kRows[] = {{kTxtPlayerLabel, 548, 302}, {kTxtCourseNameLabel, 549, 315}, {kTxtTeeLabel, 552, 328}};
+  } kRows[] = {{kTxtPlayerLabel, 548, 302}, {kTxtCourseNameLabel, 549, 313}, {kTxtTeeLabel, 552, 324}};
   for (const auto& row : kRows) {
     if (error == kErrNone) error = Label(panel, 0, 123, row.y, 56, 12, row.label, 0x1800, 28, 54);
     if (error == kErrNone) error = PlsString(panel, row.value, 181, row.y, 116, 12, "", 0x800, 18, 54);
   }
-  if (error == kErrNone) error = PlsString(panel, 550, 123, 341, 170, 12, "", 0x800, 12, 54);
-  if (error == kErrNone) error = PlsString(panel, 553, 123, 354, 170, 12, "", 0x800, 12, 54);
+  // Six rows 11 pixels apart fill the panel inside the list's frame: the date, the record line
+  // and the best scores under the three labelled rows.
+  if (error == kErrNone) error = PlsString(panel, 550, 123, 335, 170, 12, "", 0x800, 12, 54);
+  if (error == kErrNone) error = PlsString(panel, 553, 123, 346, 170, 12, "", 0x800, 12, 54);
   if (error == kErrNone) {
-    // The best scores have a row of their own under the record line.
-    error = PlsString(panel, 555, 123, 367, 88, 12, "", 0x800, 25, 54, kWsHidden);
+    error = PlsString(panel, 555, 123, 357, 88, 12, "", 0x800, 25, 54, kWsHidden);
   }
   if (error == kErrNone) {
-    error = PlsString(panel, 556, 212, 367, 88, 12, "", 0x800, 25, 54, kWsHidden);
+    error = PlsString(panel, 556, 212, 357, 88, 12, "", 0x800, 25, 54, kWsHidden);
   }
   ScrSetFont(font);
   return error;
