@@ -539,12 +539,15 @@ ErrorCode Build() {
     WinSetTextColours(box, 20, 66);
   }
   ScrSetFont(kFontButtons);
+  // The labels' own ink (31) is near black on this screen's dark box: they take the light grey
+  // of the hall's other labels so that they can be read.
+  constexpr u8 kDetailLabelInk = 32;
   constexpr TextID kDetailLabels[kShotDetailLines] = {kTxtNameLabel, kTxtCourseLabel, kTxtHoleLabel,
       kTxtDateLabel, kTxtClubLabel, kTxtSkillLevelLabel, kTxtLieLabel, kTxtWindLabel,
       kTxtShotDistanceLabel, kTxtStartDistanceLabel, kTxtEndDistanceLabel};
   for (u16 i = 0; i < kShotDetailLines && error == kErrNone; ++i) {
     error = Text(box, static_cast<WindowID>(kShotBox + 1 + i), 348, 82, 0, 0, kWsHidden,
-                 WinGetTextFromID(kDetailLabels[i]), 31, 66);
+                 WinGetTextFromID(kDetailLabels[i]), kDetailLabelInk, 66);
     if (error == kErrNone) {
       error = Text(box, static_cast<WindowID>(kShotValue + i), 500, 82, 0, 0, kWsHidden, " ", 20, 66);
     }

@@ -183,9 +183,10 @@ TEST_F(HallOfFame, SavedShotsAreListedDetailedAndDeleted) {
   Click(2451);
   EXPECT_TRUE(Shown(1913));
   EXPECT_EQ(TextOfWindow(2350), "Bob Example");
-  // The details' box, its labels and values in their own colours: 20, 31 and 20.
+  // The details' box and values in their own colour, 20; the labels in the hall's light grey
+  // (32), their own (31) being near black on the dark box.
   EXPECT_EQ(WinGetTextColour(Handle(2300)), 20);
-  EXPECT_EQ(WinGetTextColour(Handle(2301)), 31);
+  EXPECT_EQ(WinGetTextColour(Handle(2301)), 32);
   EXPECT_EQ(WinGetTextColour(Handle(2350)), 20);
   EXPECT_EQ(TextOfWindow(2351), "Demo Links");
   EXPECT_EQ(TextOfWindow(2352), "12");
