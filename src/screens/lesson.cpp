@@ -32,6 +32,7 @@
 #include "play/gamesound.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"
+#include "play/gametexts.h"
 #include "play/player.h"
 #include "play/shotfiles.h"
 #include "sim/swing.h"
@@ -203,7 +204,12 @@ void LesPlaceBallAtLessonTee(WorldPos* out) {
   if (PlrGetCurrentPlayer() >= 64) return;
   PlrSetBallPosition(&tee);
   PlrSetLie(lie);
-  if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
+  // The lie box was filled as the hole was entered, from the lie the previous ball left (in the
+  // hole): it names the lesson's own spot.
+  if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) {
+    GwpUpdateStancePanel();
+    GamShowLieIndicator(kPsLieName, lie);
+  }
   LesRecordShotPoints(&tee, &tee);
   WorldPos pin;
   CrsGetPinPos(&pin);
