@@ -268,7 +268,8 @@ u16 WinIsRepaintLocked() { return gWinGeom.repaintLock; }
 
 // ---- the pointer -------------------------------------------------------------------------------------
 
-void WinPointerRestOnWindow(i16 x, i16 y, u16 w, u16 h, u16 captionWidth, u16 flags, i16* restX, i16* restY) {
+void WinPointerRestOnWindow(i16 x, i16 y, u16 w, u16 h, u16 captionWidth, u16 flags, i16* restX, i16* restY,
+                            u16 pictureLeft) {
   *restX = static_cast<i16>(x + w / 2);
   *restY = static_cast<i16>(y + h / 2);
   if (captionWidth == 0 || w < 4) return;
@@ -278,7 +279,7 @@ void WinPointerRestOnWindow(i16 x, i16 y, u16 w, u16 h, u16 captionWidth, u16 fl
   i32 right = x + (w + shown) / 2;
   if ((flags & kTxfLeft) != 0) right = x + shown;
   if ((flags & kTxfRight) != 0) right = x + w;
-  const i32 afterCaption = right + 4;
+  const i32 afterCaption = right + 4 + pictureLeft;
   const i32 lastInside = x + w - 3;
   if (afterCaption <= lastInside) {
     *restX = static_cast<i16>(std::max<i32>(afterCaption, x + w / 2));
@@ -308,7 +309,10 @@ void WinCentrePointerOnWindow(WindowID wid) {
     }
   }
   i16 x = 0, y = 0;
-  WinPointerRestOnWindow(static_cast<i16>(r.x), static_cast<i16>(r.y), r.w, r.h, captionWidth, flags, &x, &y);
+  const ScrCursorInfo cursor = ScrGetCursorInfo(ScrGetCursor());
+  const u16 pictureLeft = cursor.loaded != 0 && cursor.hotX > 0 ? static_cast<u16>(cursor.hotX) : 0;
+  WinPointerRestOnWindow(static_cast<i16>(r.x), static_cast<i16>(r.y), r.w, r.h, captionWidth, flags, &x, &y,
+                         pictureLeft);
   ScrMoveCursorHotSpot(x, y);
   PtrSetPosition(x, y);
 }
