@@ -53,7 +53,7 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
       "settle 30000\n"
       "click 150 224\nsettle 30000\nmoveto 330 470\nsettle 30000\nshot practice.bmp\n"  // Practice
       "click 182 343\nready\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot hole.bmp\n"  // lesson 5
-      "click 195 427\nwait 3000\nshot part.bmp\n"                                // Easy: part 5
+      "click 42 401\nwait 3000\nshot part.bmp\n"                                 // Easy: part 5
       "key Escape\nready\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot back.bmp\n"     // back to the hole
       "key Escape\nsettle 30000\nmoveto 330 470\nsettle 30000\nshot again.bmp\nquit\n",  // the practice screen
       shots::kGameEnv);
