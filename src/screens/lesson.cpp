@@ -615,6 +615,11 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
   }
   ScrShowCursor();
   if (loaded) VidClose();
+  // The video's frame and its caption box go with the video: the steps after it (the mouse
+  // picture, the demonstration) show the lesson panel's meters, which the caption box covered,
+  // and the view, where the video's last frame stood on.
+  SendTo(1235, kWmHide);
+  gLessonScreen.panelState = 1;
   if (WinWindowIDExists(1224) != 0) {
     SendTo(1237, kWmHide);
     SendTo(1227, kWmHide);

@@ -737,7 +737,9 @@ void LesArrangeLessonPanels() {
     for (WindowID wid : {1263, 1264, 1260}) Hide(wid);
   } else if (state == 1) {
     for (WindowID wid : {1263, 1264, 1260}) Show(wid);
+    // The small panel's text box goes with it: left shown, a black box over the meters.
     Hide(1237);
+    Hide(1227);
     Enable(1224);
     // Enabling the panel enables its children; the pictures only show, and the step buttons'
     // row reaches into the gauges' frames, where an enabled picture would take their clicks.
