@@ -121,7 +121,12 @@ int WinMain(u16 (*mainRoutine)()) {
   // A second copy ends at once and touches nothing, not even the registry.
   if (!os::AcquireInstanceLock(kProductTitle)) os::ExitProcess(0);
 
-  // The start folder is where we were started; its "cd" folder, when there is one, is the disc.
+  // The start folder is the data folder, read-only to the game: what it writes goes to the
+  // player's own folders. Its "cd" folder, when there is one, is the disc.
+  if (std::string message; !fs::SetUpPlayerFolders(&message)) {
+    os::MessageBox(message.c_str(), kProductTitle);
+    os::ExitProcess(1);
+  }
   fs::SetUpDrives(fs::MapPath(fs::GetCurrentFolder()).value_or("."));
 
   if (ErrLoadWarnings() != 0) ErrShowWarning(0, "WARNINGS.TXT");

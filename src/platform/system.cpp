@@ -58,6 +58,15 @@ void MakeFolders(const std::string& path) {
   }
 }
 
+// The game changes to its data folder at start-up: a home named relative to where the player
+// started it must still mean that folder.
+std::string Absolute(std::string dir) {
+  if (dir.empty() || dir[0] == '/') return dir;
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here) == nullptr) return dir;
+  return std::string(here) + "/" + dir;
+}
+
 std::string ExecutableFolder() {
   const std::string path = ExecutablePath();
   if (path.empty()) return ".";
@@ -99,10 +108,21 @@ const std::string& HomeDir() {
     } else {
       dir = "/tmp/teemark";
     }
+    dir = Absolute(dir);
     MakeFolders(dir);
     return dir;
   }();
   return home;
+}
+
+const std::string& PlayerDataDir() {
+  static const std::string folder = [] {
+    if (const char* h = std::getenv("TEEMARK_HOME"); h && *h) return Absolute(h);
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return Absolute(x) + "/teemark";
+    if (const char* u = std::getenv("HOME"); u && *u) return std::string(u) + "/.local/share/teemark";
+    return std::string("/tmp/teemark");
+  }();
+  return folder;
 }
 
 bool AcquireInstanceLock(const char* name) {

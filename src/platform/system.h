@@ -24,9 +24,12 @@ const std::string& GetCommandLine();
 // the process's life). False when another process holds it: "already exists".
 bool AcquireInstanceLock(const char* name);
 
-// The folder for per-user state: TEEMARK_HOME, else $XDG_CONFIG_HOME/teemark, else
-// ~/.config/teemark. Created on first use.
+// The folder for the player's settings (and the lock and registry): TEEMARK_HOME, else
+// $XDG_CONFIG_HOME/teemark, else ~/.config/teemark. Created on first use, as far as it can be.
 const std::string& HomeDir();
+// The folder for what the player makes (saved games and rounds, players, the hall of fame):
+// TEEMARK_HOME, else $XDG_DATA_HOME/teemark, else ~/.local/share/teemark. Not created here.
+const std::string& PlayerDataDir();
 
 // Flushes every stdio stream and ends the process. Nothing registered with atexit runs
 // afterwards that could reorder the game's own shutdown.

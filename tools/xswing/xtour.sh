@@ -51,8 +51,9 @@ data="$(cd "$build/data" && pwd)"
 # pointer by XTest's relative motions unaccelerated anyway).
 command -v xset >/dev/null && xset m 1 1
 
-# The start folder: the demo data copied (the game writes players, saved games and its settings
-# there), the large read-only folders linked; teemark.ini names this folder, as mkdata writes it.
+# The start folder: the demo data copied, the large folders linked; teemark.ini names this
+# folder, as mkdata writes it. The game only reads here: the players, saved games and settings
+# it writes go to the player's home ($work/home).
 start="$work/start"
 mkdir -p "$start" "$work/home"
 for entry in "$data"/*; do
@@ -190,13 +191,16 @@ start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the sta
 }
 stop_game() { kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; }
 # The mouse calibrated to +-120 counts each way, as the whole-program tests have it: the runs
-# after the first start swing the same whether the first ran or not.
+# after the first start swing the same whether the first ran or not. The player's own copy of
+# teemark.ini (in his home, once the first start has calibrated) is the one the game reads.
 calibrated() {
+  local ini="$work/home/teemark.ini"
+  [ -f "$ini" ] || ini="$start/teemark.ini"
   awk 'BEGIN{skip=0}
        /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
        /^\[/{skip=0}
-       !skip{print}' "$start/teemark.ini" >"$work/teemark.ini"
-  mv "$work/teemark.ini" "$start/teemark.ini"
+       !skip{print}' "$ini" >"$work/teemark.ini"
+  mv "$work/teemark.ini" "$ini"
 }
 
 # ---- run 1: a first start, all real input ---------------------------------------------------------
@@ -340,7 +344,7 @@ fi
 # The card's Save, then the save screen's Save into the first empty slot.
 click 80 466; shot save-screen
 click 525 386; shot saved
-ls "$start/SAVED/GAMES/" 2>/dev/null | grep -q . || echo "$0: no saved game in the start folder" >&2
+ls "$work/home/SAVED/GAMES/" 2>/dev/null | grep -q . || echo "$0: no saved game in the player's home" >&2
 stop_game
 }
 
