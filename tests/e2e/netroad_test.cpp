@@ -3,7 +3,8 @@
 // says hello in the room, the host starts; both go through the game's screens to hole 1's tee.
 // Then every turn is played on its own machine (a machine's script verbs wait for its own
 // player's address): every shot planned, each after-shot panel's OK clicked by the machine whose
-// turn it was, until the hole is over and its card shows on both. Every step waits on a cue made from the
+// turn it was, until the hole is over and its card shows on both; from the card both go on to
+// hole 2's tee. Every step waits on a cue made from the
 // programs' lines, never on the clock. The road asserts the turns, the results and the cards,
 // never where a ball rests.
 //
@@ -120,7 +121,7 @@ std::string OwnTurns(NetRun& run, size_t machine) {
   return script;
 }
 
-TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
+TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCardAndTheNextTee) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   if (std::getenv("TEEMARK_NET_ROAD") == nullptr) GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
   NetRun run;
@@ -130,14 +131,20 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
   std::string host = tee.host, joiner = tee.joiner;
   host += OwnTurns(run, 0);
   joiner += OwnTurns(run, 1);
-  // The card of hole 1 on both, then both quit, the joiner first.
+  // The card of hole 1 on both; each clicks its next (576,470), which only the machine that
+  // controls the card may press; hole 2's tee on both, then both quit, the joiner first.
   for (size_t i : {0u, 1u}) {
     const std::string who = i == 0 ? "host" : "joiner";
-    for (size_t to : {0u, 1u}) run.AddCue({false, i, "play: card hole 1", 1, run.ProgramFile(to, who + "card")});
+    for (size_t to : {0u, 1u}) {
+      run.AddCue({false, i, "play: card hole 1", 1, run.ProgramFile(to, who + "card")});
+      run.AddCue({false, i, "play: ready hole 2 ", 1, run.ProgramFile(to, who + "tee2")});
+    }
   }
-  run.AddCue({false, 1, "joinercard.bmp", 1, run.ProgramFile(0, "joinerdone")});
-  host += "until hostcard 120000\nuntil joinercard 120000\nsettle 30000\nshot hostcard.bmp\nuntil joinerdone 60000\nquit\n";
-  joiner += "until joinercard 120000\nuntil hostcard 120000\nsettle 30000\nshot joinercard.bmp\nquit\n";
+  run.AddCue({false, 1, "joinertee2.bmp", 1, run.ProgramFile(0, "joinerdone")});
+  host += "until hostcard 120000\nuntil joinercard 120000\nsettle 3000\nshot hostcard.bmp\nclick 576 470\n"
+          "until hosttee2 120000\nuntil joinertee2 120000\nsettle 3000\nshot hosttee2.bmp\nuntil joinerdone 60000\nquit\n";
+  joiner += "until joinercard 120000\nuntil hostcard 120000\nsettle 3000\nshot joinercard.bmp\nclick 576 470\n"
+            "until joinertee2 120000\nuntil hosttee2 120000\nsettle 3000\nshot joinertee2.bmp\nquit\n";
   run.program(0).script = host;
   run.program(1).script = joiner;
   for (size_t i : {0u, 1u}) {
@@ -175,13 +182,15 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
     hereAtJoiner += joinerHere ? 1 : 0;
     EXPECT_EQ(h.substr(h.find(" hole ")), j.substr(j.find(" hole "))) << i;
   }
-  // Hole 1: at least a tee shot on each machine.
+  // Hole 1: at least a tee shot on each machine; hole 2's first tee on both, its turn on one.
   EXPECT_GE(hereAtHost, 1u);
   EXPECT_GE(hereAtJoiner, 1u);
+  EXPECT_EQ(Lines(ho, "play: ready hole 2 ").size(), 1u);
+  EXPECT_EQ(Lines(jo, "play: ready hole 2 ").size(), 1u);
   // Every shot's result alike on both machines, one result for each address of hole 1.
   const std::vector<std::string> hostResults = Lines(ho, "play: result "), joinerResults = Lines(jo, "play: result ");
   ASSERT_EQ(hostResults.size(), joinerResults.size());
-  EXPECT_EQ(hostResults.size(), hereAtHost + hereAtJoiner);
+  EXPECT_EQ(hostResults.size() + 1, hereAtHost + hereAtJoiner);
   ASSERT_FALSE(hostResults.empty());
   EXPECT_NE(hostResults.back().find(" lie 8d"), std::string::npos) << hostResults.back();  // the last one holed
   for (size_t i = 0; i < hostResults.size(); ++i) EXPECT_EQ(WithoutOffer(hostResults[i]), WithoutOffer(joinerResults[i])) << i;
@@ -190,6 +199,50 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
   EXPECT_EQ(Lines(jo, "play: card hole 1").size(), 1u);
   EXPECT_TRUE(run.program(0).run->Shot("hostcard.bmp").Valid());
   EXPECT_TRUE(run.program(1).run->Shot("joinercard.bmp").Valid());
+}
+
+// A line to everyone in the lobby (the "chosen users" lamp off): the host and the joiner both
+// in the lobby, neither in a game, the joiner types a line and presses Return; the line shows
+// on both machines, as the joiner's own (25) there and as another machine's (75) at the host.
+TEST(NetRoad, TwoProgramsInTheLobbyHearALineToEveryone) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  NetRun run;
+  run.AddProgram(1, "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nuntil heard 60000\n"
+                    "wait 300\nshot hostlobby.bmp\nuntil joinerdone 30000\nquit\n");
+  run.AddProgram(2, "");
+  std::string joiner = "click 140 262\nuntil shown 30000\nuntil hostlobby 60000\nclick 265 408\nuntil prompt 30000\n"
+                       "click 388 172\nkey End\n";
+  for (int i = 0; i < 20; ++i) joiner += "key BackSpace\n";
+  joiner += "text " + run.program(0).address() +
+            "\nkey Return\nclick 294 231\nuntil joinerlobby 30000\nuntil bothonline 30000\nwait 800\n"
+            "click 300 395\ntext Hello everyone\nkey Return\nuntil ownline 30000\nuntil heard 30000\nwait 300\n"
+            "shot joinerlobby.bmp\nquit\n";
+  run.program(1).script = joiner;
+  for (size_t i : {0u, 1u}) {
+    run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
+    roads::Prepare(*run.program(i).run, roads::SetUp{});
+    run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
+    run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(i, "hostlobby")});
+    run.AddCue({false, 0, " 4004 8 75\n", 1, run.ProgramFile(i, "heard")});
+  }
+  SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
+  SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+  run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
+  run.AddCue({false, 1, " 1107\n", 1, run.ProgramFile(1, "joinerlobby")});
+  run.AddCue({false, 1, "LOBBYLIST 0 count=2", 1, run.ProgramFile(1, "bothonline")});
+  run.AddCue({false, 1, " 4004 8 25\n", 1, run.ProgramFile(1, "ownline")});
+  run.AddCue({false, 1, "joinerlobby.bmp", 1, run.ProgramFile(0, "joinerdone")});
+  run.Run(std::chrono::seconds(120));
+  const std::string& ho = run.program(0).output;
+  const std::string& jo = run.program(1).output;
+  for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << i;
+  EXPECT_EQ(Lines(jo, " 4004 8 25").size(), 1u) << jo;
+  EXPECT_EQ(Lines(ho, " 4004 8 75").size(), 1u) << ho;
+  if (::testing::Test::HasFailure()) {
+    for (size_t i : {0u, 1u}) {
+      std::printf("---- trace of program %zu\n%s\n", i, testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
+    }
+  }
 }
 
 }  // namespace
