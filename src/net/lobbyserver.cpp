@@ -418,6 +418,13 @@ u16 StoreLobbyData(const ZampParsedPacket* packet) {
     std::memcpy(root + 56, &block, 2);
     std::memcpy(root + 58, &size, 2);
   }
+  // The game is listed by the name its creator typed, not by the name the lobby had before.
+  std::vector<u8> name;
+  root = RootBytes();
+  if (root != nullptr && Get(packet, 141, &name) && !name.empty() && name[0] != 0) {
+    std::memset(root + 14, 0, 32);
+    std::memcpy(root + 14, name.data(), std::min<size_t>(name.size(), 31));
+  }
   return JoinOrLeave(packet);
 }
 
