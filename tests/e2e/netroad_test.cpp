@@ -132,7 +132,7 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCardAndTheNextTee) {
   host += OwnTurns(run, 0);
   joiner += OwnTurns(run, 1);
   // The card of hole 1 on both; each clicks its next (576,470), which only the machine that
-  // controls the card may press; hole 2's tee on both, then both quit, the joiner first.
+  // controls the card may press; hole 2's preview, ended with Esc on each; hole 2's tee on both, then both quit, the joiner first.
   for (size_t i : {0u, 1u}) {
     const std::string who = i == 0 ? "host" : "joiner";
     for (size_t to : {0u, 1u}) {
@@ -141,9 +141,9 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCardAndTheNextTee) {
     }
   }
   run.AddCue({false, 1, "joinertee2.bmp", 1, run.ProgramFile(0, "joinerdone")});
-  host += "until hostcard 120000\nuntil joinercard 120000\nsettle 3000\nshot hostcard.bmp\nclick 576 470\n"
+  host += "until hostcard 120000\nuntil joinercard 120000\nsettle 3000\nshot hostcard.bmp\nclick 576 470\n" + std::string(shots::kPreviewSkipped) +
           "until hosttee2 120000\nuntil joinertee2 120000\nsettle 3000\nshot hosttee2.bmp\nuntil joinerdone 60000\nquit\n";
-  joiner += "until joinercard 120000\nuntil hostcard 120000\nsettle 3000\nshot joinercard.bmp\nclick 576 470\n"
+  joiner += "until joinercard 120000\nuntil hostcard 120000\nsettle 3000\nshot joinercard.bmp\nclick 576 470\n" + std::string(shots::kPreviewSkipped) +
             "until joinertee2 120000\nuntil hosttee2 120000\nsettle 3000\nshot joinertee2.bmp\nquit\n";
   run.program(0).script = host;
   run.program(1).script = joiner;
