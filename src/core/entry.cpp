@@ -118,10 +118,20 @@ int WinMain(u16 (*mainRoutine)()) {
 
   ParseCommandLine();
 
-  // A second copy ends at once and touches nothing, not even the registry.
-  if (!os::AcquireInstanceLock(kProductTitle)) os::ExitProcess(0);
+  // A second copy ends at once and touches nothing, not even the registry; it says why, or the
+  // player is left wondering why nothing came up.
+  if (!os::AcquireInstanceLock(kProductTitle)) {
+    os::ReportSecondInstance(kProductTitle);
+    os::ExitProcess(0);
+  }
+  os::InstallStopSignals();
 
-  // The start folder is where we were started; its "cd" folder, when there is one, is the disc.
+  // The start folder is the data folder, read-only to the game: what it writes goes to the
+  // player's own folders. Its "cd" folder, when there is one, is the disc.
+  if (std::string message; !fs::SetUpPlayerFolders(&message)) {
+    os::MessageBox(message.c_str(), kProductTitle);
+    os::ExitProcess(1);
+  }
   fs::SetUpDrives(fs::MapPath(fs::GetCurrentFolder()).value_or("."));
 
   if (ErrLoadWarnings() != 0) ErrShowWarning(0, "WARNINGS.TXT");

@@ -27,14 +27,15 @@ bool EqualNoCase(const char* a, const char* b) {
   }
 }
 
-// The host path of the settings file, or "" when the name is unusable.
-std::string IniResolve(const char* fileName) {
+// The host path of the settings file, or "" when the name is unusable. A file of the game's data
+// is read from the player's copy once he has one, and written only there.
+std::string IniResolve(const char* fileName, fs::Intent intent = fs::Intent::Read) {
   if (fileName == nullptr) return std::string();
   char path[kIniPathSize];
   IniMakePath(path, fileName);
   if (path[0] == '\0') return std::string();
   // Settings files are often new: a missing file still maps to the name it will be made under.
-  const std::optional<std::string> host = fs::MapPath(path);
+  const std::optional<std::string> host = fs::MapPath(path, intent);
   return host ? *host : std::string();
 }
 
@@ -53,7 +54,7 @@ bool IniRead(const char* fileName, const char* section, const char* key,
 }
 
 u16 IniWrite(const char* fileName, const char* section, const char* key, const char* value) {
-  const std::string path = IniResolve(fileName);
+  const std::string path = IniResolve(fileName, fs::Intent::Update);
   if (path.empty()) return 1;
   return prof::WritePrivateProfileString(section, key, value, path.c_str()) ? 0 : 1;
 }

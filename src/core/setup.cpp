@@ -463,7 +463,8 @@ void ApplyKey(Key key, std::string_view value) {
   }
 }
 
-void ReadLine(std::string_view line) {
+// With `foldersOnly` a line sets nothing but one of the data folders (CDPath aside).
+void ReadLine(std::string_view line, bool foldersOnly = false) {
   // The value ends at a line end or a comment; blanks before a comment are not part of it.
   const size_t cut = line.find_first_of("\n;\r");
   if (cut != std::string_view::npos) line = line.substr(0, cut);
@@ -471,6 +472,7 @@ void ReadLine(std::string_view line) {
     const std::string_view text = key.text;
     const size_t at = line.find(text);
     if (at == std::string_view::npos) continue;
+    if (foldersOnly && key.key > Key::SoundPath) return;
     // The value follows the key where it stands: counted from the start of the line, an
     // indented key would lose the value's first characters to the key's own.
     std::string_view value = line.substr(at + text.size());
@@ -478,6 +480,23 @@ void ReadLine(std::string_view line) {
     ApplyKey(key.key, value);
     return;
   }
+}
+
+// The data folders are the installation's, not the player's: a player's copy of the file names
+// those of the data it was first written beside, which may have moved since (installed again
+// elsewhere, another build). Where he has his own copy, the data's own file names them. Lines
+// too long to be the data's are left to the first reading, which refused them already.
+void ReadFoldersFromData(const std::string& name) {
+  if (fs::MapPath(name, fs::Intent::Read) == fs::MapPath(name, fs::Intent::Data)) return;
+  fs::Stream* stream = fs::OpenDataStream(name.c_str());
+  if (stream == nullptr) return;
+  char line[kSetupLineMax + 3];
+  while (fs::StreamGets(line, sizeof line, stream) != nullptr) {
+    std::string_view text(line, std::strlen(line));
+    if (text.find_first_of("\r\n") == std::string_view::npos && text.size() > kSetupLineMax) break;
+    ReadLine(text, true);
+  }
+  fs::CloseStream(stream);
 }
 
 // CDROMPoll as the settings files see it: the number of seconds between keep-alive reads.
@@ -627,6 +646,7 @@ u16 SetupReadIniFile() {
     ReadLine(text);
   }
   FilCloseStream(stream);
+  ReadFoldersFromData(name);
 
   for (auto& path : gSetup.dataPaths) EndWithOneBackslash(path);
   ReadCdRomPollAgain();

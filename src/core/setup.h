@@ -67,8 +67,10 @@ struct SetupSoundCard {
 
 // ---- reading and writing the file -----------------------------------------------------------
 
-// Takes the current folder as the start folder and reads start folder + "\teemark.ini". 1 when
-// the file was read, 0 when it could not be opened and the defaults apply. CDROMPoll is then
+// Takes the current folder as the start folder and reads start folder + "\teemark.ini" (the
+// player's copy when he has one, platform/files.h); the data folders (the path keys but CDPath)
+// are then taken from the data's own file, which names where the data lies now. 1 when the
+// file was read, 0 when it could not be opened and the defaults apply. CDROMPoll is then
 // read again through the settings files: 0 or a negative value reads as 2, above 10 as 10, and
 // a missing or unreadable key becomes 2 and is added to the file.
 u16 SetupReadIniFile();

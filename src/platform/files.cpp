@@ -11,9 +11,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
+
+#include "platform/faults.h"
+#include "platform/statereset.h"
+#include "platform/system.h"
 
 namespace fs {
 
@@ -33,6 +39,20 @@ std::array<Drive, 26> gDrives = [] {
 }();
 char gCurrentDrive = 'C';
 ReadHook gReadHook;
+
+// The overlay of the player's folders on the read-only data folder (see files.h).
+struct PlayerFolders {
+  std::vector<std::string> data;  // the data folder's spellings (as found, and resolved); empty: off
+  std::string settings;
+  std::string player;
+  std::set<std::string> removed;  // lower-case paths under the data folder removed by the player
+};
+PlayerFolders gPlayerFolders;  // guarded by gMutex
+
+// Kept in the player-data folder, never listed to the game.
+constexpr const char* kMarkPrefix = ".teemark-";
+constexpr const char* kRemovedList = ".teemark-removed";
+constexpr const char* kTakenOverMark = ".teemark-taken-over";
 
 // Folder listings, so that a case-insensitive lookup does not read the folder every time.
 // A listing is only a hint: a hit is checked with lstat and a miss reads the folder again.
@@ -207,6 +227,175 @@ std::optional<std::string> MapPathLocked(std::string_view name) {
   return path;
 }
 
+// ---- the overlay (caller holds gMutex) ----
+
+std::string LowerText(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = ToLower(c);
+  return lower;
+}
+
+// The path below the data folder ("" for the folder itself), or nullopt outside it.
+std::optional<std::string> UnderData(const std::string& path) {
+  for (const std::string& data : gPlayerFolders.data) {
+    if (path == data) return std::string();
+    if (path.size() > data.size() && path.compare(0, data.size(), data) == 0 && path[data.size()] == '/') {
+      return path.substr(data.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+bool IsFolderPath(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Files directly in the data folder are the settings; folders and what lies in them are what the
+// player made.
+const std::string& PlayerRootFor(std::string_view relative, bool folder = false) {
+  if (folder || relative.find('/') != std::string_view::npos) return gPlayerFolders.player;
+  if (gPlayerFolders.player != gPlayerFolders.settings) {
+    const auto entry = FindEntryNoCase(gPlayerFolders.player, relative);
+    if (entry && IsFolderPath(Join(gPlayerFolders.player, *entry))) return gPlayerFolders.player;
+  }
+  return gPlayerFolders.settings;
+}
+
+// The player's copy of a path below the data folder, its existing folders matched without regard
+// to case as the data's are.
+std::string PlayerPathLocked(std::string_view relative, bool folder = false) {
+  std::string path = StripTrailingSlashes(PlayerRootFor(relative, folder));
+  bool missing = false;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string_view::npos) end = relative.size();
+    const std::string_view part = relative.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    if (!missing) {
+      const std::string exact = Join(path, part);
+      struct stat info;
+      if (lstat(exact.c_str(), &info) == 0) {
+        path = exact;
+        continue;
+      }
+      if (auto entry = FindEntryNoCase(path, part)) {
+        path = Join(path, *entry);
+        continue;
+      }
+      missing = true;
+    }
+    path = Join(path, part);
+  }
+  return path;
+}
+
+// Makes the player's copies of the folders on the way to `relative` that the data has, so that
+// a file may be written where the data has its folder; a folder neither has stays missing and
+// the write fails, as it would have in the data. With `last` the path itself is a folder too.
+void MakePlayerFolders(const std::string& relative, bool last) {
+  bool made = false;
+  for (size_t at = 0; at <= relative.size(); ++at) {
+    if (at < relative.size() && relative[at] != '/') continue;
+    if (at == relative.size() && !last) break;
+    const std::string prefix = relative.substr(0, at);
+    if (prefix.empty()) continue;
+    const std::string mine = PlayerPathLocked(prefix, true);
+    if (IsFolderPath(mine)) continue;
+    if (!last || at < relative.size()) {
+      if (!IsFolderPath(Join(gPlayerFolders.data.front(), prefix))) break;
+    }
+    if (mkdir(mine.c_str(), 0755) != 0) break;
+    made = true;
+  }
+  if (made) gListings.clear();
+}
+
+bool CopyWhole(const std::string& from, const std::string& to) {
+  const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (target < 0) {
+    close(source);
+    return false;
+  }
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(source, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(target, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        ok = false;
+        break;
+      }
+      done += put;
+    }
+    if (!ok) break;
+  }
+  close(source);
+  if (close(target) != 0) ok = false;
+  if (!ok) unlink(to.c_str());
+  return ok;
+}
+
+bool SaveRemovedLocked() {
+  const std::string list = Join(gPlayerFolders.player, kRemovedList);
+  const std::string temporary = list + ".new";
+  std::FILE* file = std::fopen(temporary.c_str(), "we");
+  if (file == nullptr) return false;
+  for (const std::string& name : gPlayerFolders.removed) std::fprintf(file, "%s\n", name.c_str());
+  const bool written = std::fclose(file) == 0;
+  return written && rename(temporary.c_str(), list.c_str()) == 0;
+}
+
+// False when the list could not be kept: a removal not kept is undone (the default shows again
+// at the next start otherwise); a default written anew is the player's file either way.
+bool MarkRemovedLocked(const std::string& relative, bool removed) {
+  const std::string key = LowerText(relative);
+  const bool changed = removed ? gPlayerFolders.removed.insert(key).second : gPlayerFolders.removed.erase(key) > 0;
+  if (!changed || SaveRemovedLocked()) return true;
+  if (removed) gPlayerFolders.removed.erase(key);
+  return false;
+}
+
+bool IsRemovedLocked(const std::string& relative) {
+  return gPlayerFolders.removed.count(LowerText(relative)) > 0;
+}
+
+bool LExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The path of a name for what is to be done with it (see Intent).
+std::optional<std::string> MapForLocked(std::string_view name, Intent intent) {
+  std::optional<std::string> path = MapPathLocked(name);
+  if (!path) return path;
+  const std::optional<std::string> relative = UnderData(*path);
+  if (!relative || relative->empty() || intent == Intent::Data) return path;
+  std::string mine = PlayerPathLocked(*relative);
+  const bool have = LExists(mine);
+  const bool removed = IsRemovedLocked(*relative);
+  if (intent == Intent::Read) return (have || removed) ? mine : *path;
+  MakePlayerFolders(*relative, false);
+  if (intent == Intent::Update && !have && !removed) {
+    // A copy that failed (a full disc) must not become an empty file that the change then fills.
+    struct stat info;
+    if (stat(path->c_str(), &info) == 0 && S_ISREG(info.st_mode) && !CopyWhole(*path, mine)) return std::nullopt;
+  }
+  MarkRemovedLocked(*relative, false);
+  return mine;
+}
+
 bool AskReadHook(size_t length) { return !gReadHook || gReadHook(length); }
 
 // DOS masks: "*" any run, "?" any one character; "*.*" is every name, and a mask ending in
@@ -262,6 +451,7 @@ void ClearDrives() {
   gDrives = {};
   gCurrentDrive = 'C';
   gListings.clear();
+  gPlayerFolders = PlayerFolders{};
 }
 
 void SetUpDrives(const std::string& startFolder) {
@@ -361,11 +551,190 @@ bool GetDiskFreeSpace(char letter, DiskSpace* space) {
   return true;
 }
 
+// ---- the player's folders -----------------------------------------------------------------
+
+void SetPlayerFolders(const std::string& dataFolder, const std::string& settingsFolder,
+                      const std::string& playerFolder) {
+  PlayerFolders folders;
+  const std::string data = StripTrailingSlashes(dataFolder);
+  folders.data.push_back(data);
+  // The data folder's names come as the player spelled them (teemark.ini, the command line) and
+  // as the system resolves them (the current folder): both are the data.
+  if (char* resolved = realpath(data.c_str(), nullptr)) {
+    if (data != resolved) folders.data.emplace_back(resolved);
+    std::free(resolved);
+  }
+  folders.settings = StripTrailingSlashes(settingsFolder);
+  folders.player = StripTrailingSlashes(playerFolder);
+  if (std::FILE* list = std::fopen(Join(folders.player, kRemovedList).c_str(), "re")) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, list) != nullptr) {
+      std::string name = line;
+      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+      if (!name.empty()) folders.removed.insert(LowerText(name));
+    }
+    std::fclose(list);
+  }
+  const std::string settings = folders.settings;
+  {
+    std::lock_guard lock(gMutex);
+    gPlayerFolders = std::move(folders);
+    gListings.clear();
+  }
+  os::SetReportFolder(settings);
+}
+
+void ClearPlayerFolders() {
+  {
+    std::lock_guard lock(gMutex);
+    gPlayerFolders = PlayerFolders{};
+  }
+  os::SetReportFolder("");
+}
+
+namespace {
+// A test that set the overlay on its own temporary folders leaves the next test without it, as
+// the tools and unit tests start, and the crash report back in the current folder.
+const StateReset kPlayerFoldersReset(kStateLayerPlatform, ClearPlayerFolders);
+}  // namespace
+
+namespace {
+
+// The folder holds the game's data when its teemark.ini is there.
+bool HoldsData(const std::string& folder) {
+  if (folder.empty() || !IsFolderPath(folder)) return false;
+  std::lock_guard lock(gMutex);
+  const auto entry = FindEntryNoCase(StripTrailingSlashes(folder), "teemark.ini");
+  return entry.has_value();
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool MakeFolderTree(const std::string& folder, std::string* reason) {
+  for (size_t at = 1; at <= folder.size(); ++at) {
+    if (at < folder.size() && folder[at] != '/') continue;
+    const std::string part = folder.substr(0, at);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      *reason = std::strerror(errno);
+      return false;
+    }
+  }
+  if (!IsFolderPath(folder)) {
+    *reason = "it is not a folder";
+    return false;
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// The files a player wrote into the data folder while the game still wrote there: newer than
+// what mkdata made (its stamp). Each goes to the player's folder, unless he has his own already.
+void TakeOver(const std::string& data, const std::string& folder, const timespec& made) {
+  for (const std::string& name : ReadFolder(folder)) {
+    const std::string path = Join(folder, name);
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      // A player's folder inside the data folder is his already.
+      if (path != gPlayerFolders.settings && path != gPlayerFolders.player) TakeOver(data, path, made);
+      continue;
+    }
+    if (!S_ISREG(info.st_mode) || name.compare(0, std::strlen(kMarkPrefix), kMarkPrefix) == 0) continue;
+    const bool newer = info.st_mtim.tv_sec > made.tv_sec ||
+                       (info.st_mtim.tv_sec == made.tv_sec && info.st_mtim.tv_nsec > made.tv_nsec);
+    if (!newer) continue;
+    std::lock_guard lock(gMutex);
+    const std::string relative = path.substr(data.size() + 1);
+    const std::string mine = PlayerPathLocked(relative);
+    if (LExists(mine)) continue;
+    MakePlayerFolders(relative, false);
+    CopyWhole(path, mine);
+  }
+}
+
+}  // namespace
+
+bool SetUpPlayerFolders(std::string* message) {
+  char here[PATH_MAX];
+  const std::string current = getcwd(here, sizeof here) != nullptr ? here : ".";
+  std::vector<std::string> tried;
+  std::string data;
+  if (const char* named = std::getenv("TEEMARK_DATA"); named != nullptr && *named != '\0') {
+    data = named[0] == '/' ? named : Join(current, named);
+    tried.push_back(data);
+    if (!HoldsData(data)) data.clear();
+  } else {
+    const std::string program = FolderOf(os::ExecutablePath());
+    for (const std::string& candidate : {current, program + "/data", program + "/../share/teemark"}) {
+      tried.push_back(candidate);
+      if (HoldsData(candidate)) {
+        data = candidate;
+        break;
+      }
+    }
+  }
+  if (data.empty()) {
+    std::string list;
+    for (const std::string& folder : tried) list += "\n  " + folder;
+    *message = "The Teemark cannot find its data folder (the folder that holds teemark.ini). "
+               "It looked in:" + list + "\nSet TEEMARK_DATA to the folder of the game's data.";
+    return false;
+  }
+  const std::string spelled = data;
+  if (char* resolved = realpath(data.c_str(), nullptr)) {
+    data = resolved;
+    std::free(resolved);
+  }
+
+  const std::string& settings = os::HomeDir();
+  const std::string& player = os::PlayerDataDir();
+  for (const std::string* folder : {&settings, &player}) {
+    std::string reason;
+    if (!MakeFolderTree(*folder, &reason)) {
+      *message = "The Teemark cannot make the folder for the player's files, " + *folder + ": " +
+                 reason + "\nSet TEEMARK_HOME to a folder the player may write.";
+      return false;
+    }
+  }
+
+  // The game names its files relative to its data folder; names given relative to where it was
+  // started must keep their meaning.
+  for (const char* variable : {"TEEMARK_INPUT", "TEEMARK_SCREENSHOT", "TEEMARK_AUDIO_CAPTURE",
+                               "TEEMARK_NET_TRACE"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0' && value[0] != '/') {
+      setenv(variable, Join(current, value).c_str(), 1);
+    }
+  }
+  if (chdir(data.c_str()) != 0) {
+    *message = "The Teemark cannot open its data folder " + data + ": " + std::strerror(errno);
+    return false;
+  }
+
+  SetPlayerFolders(spelled, settings, player);
+  const std::string mark = Join(player, kTakenOverMark);
+  if (!LExists(mark)) {
+    struct stat stamp;
+    if (stat(Join(data, ".made-by-mkdata").c_str(), &stamp) == 0) TakeOver(data, data, stamp.st_mtim);
+    if (std::FILE* file = std::fopen(mark.c_str(), "we")) {
+      std::fprintf(file, "%s\n", data.c_str());
+      std::fclose(file);
+    }
+  }
+  return true;
+}
+
 // ---- names --------------------------------------------------------------------------------
 
-std::optional<std::string> MapPath(std::string_view name) {
+std::optional<std::string> MapPath(std::string_view name, Intent intent) {
   std::lock_guard lock(gMutex);
-  return MapPathLocked(name);
+  return MapForLocked(name, intent);
 }
 
 bool Exists(const char* name) {
@@ -377,19 +746,39 @@ bool Exists(const char* name) {
 
 int Access(const char* name, int mode) {
   if (name == nullptr) return -1;
-  const auto path = MapPath(name);
+  std::lock_guard lock(gMutex);
+  const auto path = MapForLocked(name, Intent::Read);
   if (!path) return -1;
   int how = F_OK;
-  if (mode & 2) how |= W_OK;
   if (mode & 4) how |= R_OK;
+  if (mode & 2) {
+    // A file of the data may be written when the player's folder can take his copy.
+    const auto relative = UnderData(*path);
+    if (relative && !relative->empty() && *path != PlayerPathLocked(*relative)) {
+      if (access(PlayerRootFor(*relative).c_str(), W_OK) != 0) return -1;
+    } else {
+      how |= W_OK;
+    }
+  }
   return access(path->c_str(), how) == 0 ? 0 : -1;
 }
 
 bool MakeDirectory(const char* name) {
   if (name == nullptr) return false;
-  const auto path = MapPath(name);
+  std::lock_guard lock(gMutex);
+  const auto path = MapPathLocked(name);
   if (!path) return false;
-  ForgetListing(*path);
+  const auto relative = UnderData(*path);
+  if (relative && !relative->empty()) {
+    const std::string mine = PlayerPathLocked(*relative, true);
+    if (LExists(mine) || LExists(PlayerPathLocked(*relative)) || (LExists(*path) && !IsRemovedLocked(*relative))) {
+      return false;
+    }
+    MakePlayerFolders(*relative, true);
+    MarkRemovedLocked(*relative, false);
+    return IsFolderPath(mine);
+  }
+  gListings.clear();
   return mkdir(path->c_str(), 0755) == 0;
 }
 
@@ -411,27 +800,58 @@ bool SameEntry(const char* a, const char* b) {
 
 bool Remove(const char* name) {
   if (name == nullptr) return false;
-  const auto path = MapPath(name);
+  std::lock_guard lock(gMutex);
+  const auto path = MapPathLocked(name);
   if (!path) return false;
-  ForgetListing(*path);
-  return unlink(path->c_str()) == 0;
+  gListings.clear();
+  const auto relative = UnderData(*path);
+  if (!relative || relative->empty()) return unlink(path->c_str()) == 0;
+  // The data's own file stays; the player's view of it is gone.
+  bool gone = unlink(PlayerPathLocked(*relative).c_str()) == 0;
+  struct stat info;
+  if (!IsRemovedLocked(*relative) && lstat(path->c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    gone = MarkRemovedLocked(*relative, true);
+  }
+  return gone;
 }
 
 bool Rename(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
-  const auto source = MapPath(from);
-  const auto target = MapPath(to);
-  if (!source || !target) return false;
-  ForgetListing(*source);
-  ForgetListing(*target);
-  return rename(source->c_str(), target->c_str()) == 0;
+  std::lock_guard lock(gMutex);
+  const auto sourceData = MapPathLocked(from);
+  const auto source = MapForLocked(from, Intent::Read);
+  if (!sourceData || !source || !LExists(*source)) return false;
+  const auto target = MapForLocked(to, Intent::Create);
+  if (!target) return false;
+  gListings.clear();
+  const auto relative = UnderData(*sourceData);
+  if (!relative || relative->empty()) return rename(source->c_str(), target->c_str()) == 0;
+  const std::string mine = PlayerPathLocked(*relative);
+  const bool copied = !LExists(mine);
+  if (copied) {
+    // Only the data has it: the player's renamed copy is a copy, the original stays unseen.
+    struct stat info;
+    if (stat(source->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (!CopyWhole(*source, *target)) return false;
+  } else if (rename(source->c_str(), target->c_str()) != 0) {
+    return false;
+  }
+  if (*sourceData != mine && LExists(*sourceData) && !MarkRemovedLocked(*relative, true)) {
+    // The original would still show: no copy beside it.
+    if (copied) unlink(target->c_str());
+    return false;
+  }
+  return true;
 }
 
 // ---- low-level handles --------------------------------------------------------------------
 
 int Open(const char* name, OpenMode mode) {
   if (name == nullptr) return -1;
-  const auto path = MapPath(name);
+  const Intent intent = mode == OpenMode::Read ? Intent::Read
+                        : mode == OpenMode::Create ? Intent::Create
+                                                   : Intent::Update;
+  const auto path = MapPath(name, intent);
   if (!path) return -1;
   int flags = O_CLOEXEC;
   switch (mode) {
@@ -505,8 +925,6 @@ struct Stream {
 
 Stream* OpenStream(const char* name, const char* mode) {
   if (name == nullptr || mode == nullptr) return nullptr;
-  const auto path = MapPath(name);
-  if (!path) return nullptr;
   std::string cmode;
   bool text = true;
   for (const char* m = mode; *m != '\0'; ++m) {
@@ -518,6 +936,12 @@ Stream* OpenStream(const char* name, const char* mode) {
     cmode += *m;
   }
   if (cmode.empty()) return nullptr;
+  const bool plus = cmode.find('+') != std::string::npos;
+  const Intent intent = cmode[0] == 'w' ? Intent::Create
+                        : (cmode[0] == 'r' && !plus) ? Intent::Read
+                                                     : Intent::Update;
+  const auto path = MapPath(name, intent);
+  if (!path) return nullptr;
   if (cmode[0] != 'r') ForgetListing(*path);
   std::FILE* file = std::fopen(path->c_str(), (cmode + "e").c_str());
   if (file == nullptr) return nullptr;
@@ -527,6 +951,20 @@ Stream* OpenStream(const char* name, const char* mode) {
     return nullptr;
   }
   return new Stream{file, text, false};
+}
+
+Stream* OpenDataStream(const char* name) {
+  if (name == nullptr) return nullptr;
+  const auto path = MapPath(name, Intent::Data);
+  if (!path) return nullptr;
+  std::FILE* file = std::fopen(path->c_str(), "rbe");
+  if (file == nullptr) return nullptr;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return new Stream{file, false, false};
 }
 
 size_t StreamRead(void* buffer, size_t itemSize, size_t count, Stream* stream) {
@@ -607,8 +1045,7 @@ int CloseStream(Stream* stream) {
 // ---- directory search ---------------------------------------------------------------------
 
 struct Find {
-  std::string folder;  // Linux path
-  std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::string>> entries;  // Linux folder, name
   size_t next = 0;
 };
 
@@ -616,10 +1053,10 @@ namespace {
 
 // Fills `data` from the next entry that still exists; false at the end.
 bool TakeNext(Find* find, FindData* data) {
-  while (find->next < find->names.size()) {
-    const std::string& name = find->names[find->next++];
+  while (find->next < find->entries.size()) {
+    const auto& [folder, name] = find->entries[find->next++];
     struct stat info;
-    if (stat(Join(find->folder, name).c_str(), &info) != 0) continue;
+    if (stat(Join(folder, name).c_str(), &info) != 0) continue;
     FindData entry;
     if (S_ISDIR(info.st_mode)) {
       entry.attributes = kAttrDirectory;
@@ -633,6 +1070,33 @@ bool TakeNext(Find* find, FindData* data) {
     return true;
   }
   return false;
+}
+
+// The folders a listing reads, the player's first: under the data folder the player's copy
+// (both of his folders for the data folder itself) and the data's, else the folder alone.
+struct Listed {
+  std::vector<std::string> folders;
+  std::optional<std::string> relative;  // of the data's folder
+};
+
+Listed FoldersToList(const std::string& folderName) {
+  std::lock_guard lock(gMutex);
+  Listed listed;
+  const auto path = MapPathLocked(folderName);
+  if (!path) return listed;
+  listed.relative = UnderData(*path);
+  if (listed.relative) {
+    if (listed.relative->empty()) {
+      listed.folders.push_back(StripTrailingSlashes(gPlayerFolders.settings));
+      if (gPlayerFolders.player != gPlayerFolders.settings) {
+        listed.folders.push_back(StripTrailingSlashes(gPlayerFolders.player));
+      }
+    } else {
+      listed.folders.push_back(PlayerPathLocked(*listed.relative, true));
+    }
+  }
+  listed.folders.push_back(*path);
+  return listed;
 }
 
 }  // namespace
@@ -653,13 +1117,26 @@ Find* FindFirst(const char* pattern, FindData* data) {
     mask = text;
   }
   if (mask.empty()) return nullptr;
-  const auto folder = MapPath(folderName);
-  if (!folder) return nullptr;
+  const Listed listed = FoldersToList(folderName);
+  if (listed.folders.empty()) return nullptr;
   auto* find = new Find;
-  find->folder = *folder;
-  for (std::string& name : ReadFolder(*folder)) {
-    if (name.size() < kMaxPath && MatchMask(mask, name)) find->names.push_back(std::move(name));
+  std::set<std::string> seen;  // lower-case names: the player's copy hides the data's
+  for (size_t i = 0; i < listed.folders.size(); ++i) {
+    const bool dataFolder = i + 1 == listed.folders.size();
+    for (std::string& name : ReadFolder(listed.folders[i])) {
+      if (name.size() >= kMaxPath || !MatchMask(mask, name)) continue;
+      if (listed.relative && name.compare(0, std::strlen(kMarkPrefix), kMarkPrefix) == 0) continue;
+      if (!seen.insert(LowerText(name)).second) continue;
+      if (dataFolder && listed.relative) {
+        const std::string relative = listed.relative->empty() ? name : *listed.relative + "/" + name;
+        std::lock_guard lock(gMutex);
+        if (IsRemovedLocked(relative)) continue;
+      }
+      find->entries.emplace_back(listed.folders[i], std::move(name));
+    }
   }
+  std::sort(find->entries.begin(), find->entries.end(),
+            [](const auto& a, const auto& b) { return LessNoCase(a.second, b.second); });
   if (!TakeNext(find, data)) {
     delete find;
     return nullptr;

@@ -71,10 +71,46 @@ struct DiskSpace {
 };
 bool GetDiskFreeSpace(char letter, DiskSpace* space);
 
+// ---- the player's folders -----------------------------------------------------------------
+//
+// The game's data folder (its start folder: teemark.ini, the courses, the pictures, the default
+// players and network settings) is read-only to the game. Once the player's folders are set,
+// every name that falls under the data folder is overlaid: a file the player has written is
+// read from his own folder, any other from the data; every write, new folder and removal goes
+// to his folder (a file changed in place is copied there first), and a default removed there is
+// remembered as removed. Files directly in the data folder (the settings: teemark.ini,
+// GOLFLNK.INI, the link book, the options) go to the settings folder, everything under its
+// sub-folders (saved games and rounds, players, the hall of fame) to the player-data folder;
+// both may be one folder. Relative paths under the data folder stay as they are.
+
+// Sets the overlay on Linux folders (no trailing slash needed). The two player folders must
+// exist. Reads the list of removed defaults from the player-data folder.
+void SetPlayerFolders(const std::string& dataFolder, const std::string& settingsFolder,
+                      const std::string& playerFolder);
+// Without the overlay every name maps to where it lies (tools and unit tests start so).
+void ClearPlayerFolders();
+
+// The program's start-up: finds the data folder (TEEMARK_DATA; else the current folder when it
+// holds teemark.ini, as the build's scripts start it; else "data" beside the program, the build;
+// else "../share/teemark" beside it, an installed game), makes the player's folders
+// (os::HomeDir, os::PlayerDataDir), takes over once what a player wrote into the data folder
+// itself before it was read-only to the game (the files newer than mkdata's stamp, the
+// ".made-by-mkdata" file), changes to the data folder and sets the overlay. False, with a
+// message for the player in `message`, when the data folder cannot be found or a player's
+// folder cannot be made.
+bool SetUpPlayerFolders(std::string* message);
+
 // ---- names --------------------------------------------------------------------------------
 
-// The Linux path of a DOS name; nullopt when its drive letter has no drive.
-std::optional<std::string> MapPath(std::string_view name);
+// What a name is mapped for: reading, writing a new content (created or truncated), changing
+// what is there (a file read and written, appended to: the player's copy starts as the data's),
+// or reading the data's own file whatever the player has made of it.
+enum class Intent { Read, Create, Update, Data };
+
+// The Linux path of a DOS name; nullopt when its drive letter has no drive. Under the data
+// folder, the path the name is read from, or for writing the path in the player's folder, its
+// folders made (and for Update the data's file copied there first).
+std::optional<std::string> MapPath(std::string_view name, Intent intent = Intent::Read);
 
 // True when the name exists (a file or a folder).
 bool Exists(const char* name);
@@ -125,6 +161,9 @@ long StreamTell(Stream* stream);
 // True once a read or write on the stream has failed.
 bool StreamError(const Stream* stream);
 int CloseStream(Stream* stream);
+// The data's own file, opened to read in binary, even where the player has a copy of it (the
+// installation's own settings are read so); null when it cannot be opened.
+Stream* OpenDataStream(const char* name);
 
 // ---- directory search (FindFirstFileA / FindNextFileA) ------------------------------------
 

@@ -507,4 +507,4 @@ i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   }
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kPlanViewReset(kStateLayerCourse, [] { gPlanView = PlanViewState{}; });
+const StateReset kPlanViewReset(kStateLayerPlay, [] { gPlanView = PlanViewState{}; });

@@ -1085,7 +1085,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     WinRepaintWindow(WinGetWinHandleFromWindowID(kFlagWindow));
   }
   i32 wind[3];
-  WndUpdateGusts(wind, 1);
+  WndUpdateGusts(wind, 1, SysGetTicks32());
   InpStartTimer(&gSwingCtl.timer);
 
   MouSwingHeader& header = MouGetSwingHeader();

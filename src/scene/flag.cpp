@@ -500,4 +500,4 @@ u16 FlgGetFrameIndex() { return gFlag.frameIndex; }
 const PictureRecord* FlgGetPoleImage() { return &gFlag.poleImage; }
 const PictureRecord* FlgGetClothImage() { return &gFlag.clothImage; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kFlagReset(kStateLayerCourse, [] { gFlag = FlagState{}; });
+const StateReset kFlagReset(kStateLayerScene, [] { gFlag = FlagState{}; });

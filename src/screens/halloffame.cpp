@@ -15,6 +15,7 @@
 #include "core/textids.h"
 #include "anim/video.h"
 #include "course/course.h"
+#include "platform/statereset.h"
 #include "play/media.h"
 #include "display/font.h"
 #include "display/screen.h"
@@ -519,7 +520,7 @@ ErrorCode Build() {
   WinHandle textPage = 0;
   if (error == kErrNone) {
     // A plain window: it only holds the lines and paints them.
-    error = WinCreateWindow(&textPage, kTextPage, 1, kWsHidden, 340, 70, 270, 340, screen, 20);
+    error = WinCreateWindow(&textPage, kTextPage, kWcPanel, kWsHidden, 340, 70, 270, 340, screen, 20);
   }
   gHallOfFame.textLines = 0;
   for (TextID id = kTxtCreditsFirst; id <= kTxtCreditsLast && error == kErrNone; ++id) {
@@ -860,7 +861,7 @@ WorldPos* GamGetSavedShotTee(WorldPos* out) {
 }
 
 void HofRegisterClasses() {
-  WinRegisterClass(146, 4, HofButtonProc);
+  WinRegisterClass(kWcHofButton, 4, HofButtonProc);
   WinRegisterClass(kNavClass, 4, HofButtonProc);
   WinRegisterClass(kThreeClass, 4, HofButtonProc);
   WinRegisterClass(kLineClass, 2, HofListLineProc);
@@ -1046,3 +1047,10 @@ i16 HofDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 
 u8 HofGetPageForTests() { return gHallOfFame.page; }
 const std::vector<u16>& HofGetShotListForTests() { return gHallOfFame.shots; }
+
+// Joins the tests' one reset of every module (platform/statereset.h): the screen's state and what
+// outlives it.
+const StateReset kHallOfFameReset(kStateLayerScreens, [] {
+  gHallOfFame = HallOfFameState{};
+  gKept = Kept{};
+});

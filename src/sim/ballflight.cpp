@@ -1670,4 +1670,4 @@ void BflGetStart(WorldPos* out) { *out = gBallFlight.startPos; }
 Fixed BflGetStartGround() { return gBallFlight.startGround; }
 Fixed BflGetShownGround() { return gBallFlight.shownGround; }
 
-const StateReset kBallFlightReset(kStateLayerPlay, [] { gBallFlight = BallFlightState{}; });
+const StateReset kBallFlightReset(kStateLayerSim, [] { gBallFlight = BallFlightState{}; });

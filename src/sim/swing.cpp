@@ -46,15 +46,17 @@ struct SwingState {
   bool ballHeld = false;
   // Set while the planner plans a shot for whoever plays (the test build's scripted shots).
   u16 anyPlayerPlan = 0;
+  // The ground effects' parameters found so far, by the name's literal (Param): the computer
+  // golfers set up hundreds of shots a decision. Kept here so that the reset forgets places in
+  // a table that a later test loads afresh.
+  std::unordered_map<const char*, const i32*> paramSlots;
 };
 SwingState gSwing;
 
-// The computer golfers set up hundreds of shots a decision: each name is looked up once and
-// its value read where it lives.
+// Each name is looked up once and its value read where it lives.
 i32 Param(const char* name) {
-  static std::unordered_map<const char*, const i32*> slots;
-  auto it = slots.find(name);
-  if (it == slots.end()) it = slots.emplace(name, GndFindParam(name)).first;
+  auto it = gSwing.paramSlots.find(name);
+  if (it == gSwing.paramSlots.end()) it = gSwing.paramSlots.emplace(name, GndFindParam(name)).first;
   return it->second != nullptr ? *it->second : 0;
 }
 
@@ -635,4 +637,4 @@ u16 MouGetRecordedRest(WorldPos* out) {
   return 1;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kSwingReset(kStateLayerPlay, [] { gSwing = SwingState{}; });
+const StateReset kSwingReset(kStateLayerSim, [] { gSwing = SwingState{}; });

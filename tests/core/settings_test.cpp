@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/process.h"
 
 namespace {
@@ -180,6 +181,39 @@ TEST(SettingsPath, BareNamesReachTheFileInTheCurrentFolder) {
   EXPECT_EQ(IniGetString("GOLFLNK.INI", "GLOBAL", "ADDRESS", value), 1);
   EXPECT_STREQ(value, "5 6 7 8");
   EXPECT_EQ(IniFileExists("GOLFLNK.INI"), 1);
+  std::filesystem::current_path(before);
+}
+
+// The network settings of a game whose data folder is read-only to it: a key written goes to
+// the player's copy, which starts as the data's file (its other keys and sections kept), and
+// is read back from there; the data's file stays as it was. Two players' homes each keep their
+// own choice.
+TEST(SettingsPath, AKeyWrittenOverTheDataGoesToThePlayersCopyWithTheRestOfTheFile) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  testsupport::TempFolder data, alice, bob;
+  const std::string shipped = "[GLOBAL]\r\nHostingGame=NO\r\nConnectTimeOut=60\r\n[Direct TCP/IP]\r\nENABLED=YES\r\n";
+  testsupport::WriteFile(data / "GOLFLNK.INI", shipped);
+  std::filesystem::current_path(data.path());
+  char value[kIniValueSize];
+
+  fs::SetPlayerFolders(data.path(), alice.path(), alice.path());
+  EXPECT_EQ(IniWriteString("GOLFLNK.INI", "GLOBAL", "HostingGame", "YES"), 0);
+  EXPECT_EQ(IniGetString("GOLFLNK.INI", "GLOBAL", "HostingGame", value), 1);
+  EXPECT_STREQ(value, "YES");
+  // The shipped file with the one value changed, its line ends kept.
+  EXPECT_EQ(testsupport::ReadFile(alice / "GOLFLNK.INI"),
+            "[GLOBAL]\r\nHostingGame=YES\r\nConnectTimeOut=60\r\n[Direct TCP/IP]\r\nENABLED=YES\r\n");
+
+  fs::SetPlayerFolders(data.path(), bob.path(), bob.path());
+  EXPECT_EQ(IniGetString("GOLFLNK.INI", "GLOBAL", "HostingGame", value), 1);
+  EXPECT_STREQ(value, "NO") << "the other home's choice does not show";
+  EXPECT_EQ(IniWriteString("GOLFLNK.INI", "GLOBAL", "ConnectedID", "Bob"), 0);
+  EXPECT_EQ(IniKeyExists("GOLFLNK.INI", "GLOBAL", "ConnectedID"), 1);
+
+  fs::SetPlayerFolders(data.path(), alice.path(), alice.path());
+  EXPECT_EQ(IniKeyExists("GOLFLNK.INI", "GLOBAL", "ConnectedID"), 0);
+  EXPECT_EQ(testsupport::ReadFile(data / "GOLFLNK.INI"), shipped);
+  fs::ClearPlayerFolders();
   std::filesystem::current_path(before);
 }
 

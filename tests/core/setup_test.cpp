@@ -439,4 +439,36 @@ TEST_F(SetupFile, TheDriveScanRewritesTheFileOnlyWhenTheDataDriveChanges) {
   EXPECT_EQ(after.find("; set up by hand"), std::string::npos);
 }
 
+// A player's own copy of the file, over read-only data: his mouse and the rest are his, but
+// the data folders are the data's own file's, since his copy may name those of a data folder
+// that has moved since (written by another install). What he changes is written to his copy.
+TEST_F(SetupFile, APlayersCopyKeepsHisSettingsAndTheDataNamesItsFolders) {
+  TempFolder home;
+  ASSERT_TRUE(MkWriteStartFolder(start_.path()));
+  const std::string shipped = ReadFile(Ini());
+  std::string his = shipped;
+  // His copy: written beside data that lay elsewhere, the mouse calibrated, another CD drive.
+  for (size_t at = his.find(Dos()); at != std::string::npos; at = his.find(Dos(), at)) {
+    his.replace(at, Dos().size(), "C:\\gone");
+  }
+  his.replace(his.find("MinX=0"), 6, "MinX=-70");
+  his.replace(his.find("CDPath=D:"), 9, "CDPath=E:");
+  WriteFile(home / "teemark.ini", his);
+  fs::SetPlayerFolders(start_.path(), home.path(), home.path());
+
+  EXPECT_EQ(SetupReadIniFile(), 1);
+  EXPECT_STREQ(SetupGetDataPathEntry(0), (Dos() + "\\DATA\\").c_str());
+  EXPECT_STREQ(SetupGetDataPathEntry(4), (Dos() + "\\DATA\\PLAYERS\\").c_str());
+  EXPECT_STREQ(SetupGetDataPathEntry(6), (Dos() + "\\SFX\\").c_str());
+  EXPECT_EQ(static_cast<i16>(SetupGetMouseRange()->minX), -70);
+  EXPECT_STREQ(SetupGetCdPath(), "E:\\TEEMARK\\") << "the CD drive is his";
+
+  EXPECT_EQ(SetupWriteIniFile(), kErrNone);
+  EXPECT_EQ(ReadFile(Ini()), shipped);
+  const std::string written = ReadFile(home / "teemark.ini");
+  EXPECT_NE(written.find("DefaultPath=" + Dos() + "\\DATA\\\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("MinX=65466\n"), std::string::npos) << written;  // -70 as the file's u16
+  fs::ClearPlayerFolders();
+}
+
 }  // namespace

@@ -38,6 +38,11 @@ struct DemoStart {
   }
 
   std::string Ini() const { return start / "teemark.ini"; }
+  // A file as the game sees it: the player's copy in his home once the game has written one,
+  // else the data's.
+  std::string Seen(const std::string& name) const {
+    return FileExists(home / name) ? home / name : start / name;
+  }
 
   // Runs the game to its own quit; the exit code.
   int Run(std::string* output = nullptr) const {
@@ -74,7 +79,9 @@ TEST(CoreServices, TheGameReadsItsSetUpFindsTheDiscAndEndsWithEveryFileClosed) {
   EXPECT_EQ(output.find("fopened"), std::string::npos) << output;
   EXPECT_FALSE(FileExists(demo.start / "error.txt")) << ReadFile(demo.start / "error.txt");
 
-  const std::string after = ReadFile(demo.Ini());
+  // The data's set-up file stays as it was; the put-right one is the player's.
+  EXPECT_EQ(ReadFile(demo.Ini()), ini);
+  const std::string after = ReadFile(demo.home / "teemark.ini");
   EXPECT_NE(after.find("\nCDPath=D:\\TEEMARK\\\n"), std::string::npos) << after;
   EXPECT_NE(after.find("\nCDROMPoll=2\n"), std::string::npos) << after;
   EXPECT_NE(after.find("\nCourses=03\n"), std::string::npos) << after;
@@ -91,8 +98,9 @@ TEST(CoreServices, AFileThatNeedsNoChangeIsNotRewrittenAndTheOptionsAreKept) {
 
   std::string output;
   EXPECT_EQ(demo.Run(&output), 0) << output;
-  EXPECT_EQ(ReadFile(demo.Ini()), ini);
-  EXPECT_EQ(ReadFile(demo.start / "SYSOPTS.CFG"), options);
+  EXPECT_FALSE(FileExists(demo.home / "teemark.ini")) << "no copy of a file that needs no change";
+  EXPECT_EQ(ReadFile(demo.Seen("teemark.ini")), ini);
+  EXPECT_EQ(ReadFile(demo.Seen("SYSOPTS.CFG")), options);
   EXPECT_EQ(output.find("files still opened"), std::string::npos) << output;
 }
 
@@ -101,7 +109,7 @@ TEST(CoreServices, WithoutADiscDriveTheRecordedCdPathStays) {
   const std::string ini = ReadFile(demo.Ini());
   std::string output;
   EXPECT_EQ(demo.Run(&output), 0) << output;
-  EXPECT_EQ(ReadFile(demo.Ini()), ini);
+  EXPECT_EQ(ReadFile(demo.Seen("teemark.ini")), ini);
 }
 
 TEST(CoreServices, ShortGarbledAndTruncatedFilesDoNotBringTheGameDown) {
@@ -111,7 +119,7 @@ TEST(CoreServices, ShortGarbledAndTruncatedFilesDoNotBringTheGameDown) {
   WriteFile(demo.Ini(), whole.substr(0, whole.find("[SoundCard]") + 5));
   std::string output;
   EXPECT_EQ(demo.Run(&output), 0) << output;
-  EXPECT_EQ(ReadFile(demo.start / "SYSOPTS.CFG"), "\x07\xFF\x13garbl");
+  EXPECT_EQ(ReadFile(demo.Seen("SYSOPTS.CFG")), "\x07\xFF\x13garbl");
   EXPECT_FALSE(FileExists(demo.start / "error.txt"));
 }
 
@@ -130,10 +138,10 @@ TEST(CoreServices, WithTheDataLeftOnTheDiscTheTextsComeFromTheCdDrive) {
   stdfs::copy(kDemoData, demo.start / "cd/TEEMARK/DATA");
   stdfs::remove(demo.start / "cd/TEEMARK/DATA/GOLFTXT.ENG");
   EXPECT_EQ(demo.Run(&output), 91) << output;
-  EXPECT_NE(ReadFile(demo.start / "error.txt")
+  EXPECT_NE(ReadFile(demo.home / "error.txt")
                 .find("Failed to open D:\\TEEMARK\\DATA\\GOLFTXT.ENG (for read access)"),
             std::string::npos)
-      << ReadFile(demo.start / "error.txt");
+      << ReadFile(demo.home / "error.txt");
 }
 
 TEST(CoreServices, AnOverlongSetUpLineEndsTheGameWithAMessage) {
@@ -141,9 +149,10 @@ TEST(CoreServices, AnOverlongSetUpLineEndsTheGameWithAMessage) {
   WriteFile(demo.Ini(), ReadFile(demo.Ini()) + "; " + std::string(300, '-') + "\n");
   std::string output;
   EXPECT_EQ(demo.Run(&output), 91) << output;
-  EXPECT_NE(ReadFile(demo.start / "error.txt").find("is longer than 254 characters"),
-            std::string::npos)
-      << ReadFile(demo.start / "error.txt");
+  // The report lies in the player's home; the data folder the game runs in is not written.
+  EXPECT_FALSE(FileExists(demo.start / "error.txt"));
+  EXPECT_NE(ReadFile(demo.home / "error.txt").find("is longer than 254 characters"), std::string::npos)
+      << ReadFile(demo.home / "error.txt");
 }
 
 }  // namespace

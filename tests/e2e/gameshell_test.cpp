@@ -41,9 +41,10 @@ TEST(GameShell, StartsThroughTheGameLayerAndQuitsWithZero) {
   TempFolder home;
   const std::filesystem::path start = startFolder.path();
   const Env env = PrepareStart(start, home.path());
-  // A round broken off last time left a player's shot file behind; a save folder is there already.
-  std::filesystem::create_directories(start / "SAVED" / "TEMP");
-  WriteFile(start / "SAVED" / "TEMP" / "PLR00005.TMP", "old shots");
+  // A round broken off last time left a player's shot file behind in his folder; a save folder is
+  // there already.
+  std::filesystem::create_directories(home / "SAVED/TEMP");
+  WriteFile(home / "SAVED/TEMP/PLR00005.TMP", "old shots");
   // With and without the intro windows.
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-wireplay"},
                                                std::vector<std::string>{}}) {
@@ -53,9 +54,11 @@ TEST(GameShell, StartsThroughTheGameLayerAndQuitsWithZero) {
   }
   for (const char* folder : {"SAVED", "SAVED/SHOTS", "SAVED/GAMES", "SAVED/ROUNDS", "SAVED/TEMP",
                              "SAVED/PLAYERS", "SAVED/TOURNEY"}) {
-    EXPECT_TRUE(std::filesystem::is_directory(start / folder)) << folder;
+    // The save folders are the player's, made in his folder; the data folder gets none.
+    EXPECT_TRUE(std::filesystem::is_directory(home / folder)) << folder;
+    EXPECT_FALSE(std::filesystem::exists(start / folder)) << folder;
   }
-  EXPECT_FALSE(std::filesystem::exists(start / "SAVED" / "TEMP" / "PLR00005.TMP"));
+  EXPECT_FALSE(std::filesystem::exists(home / "SAVED/TEMP/PLR00005.TMP"));
 }
 
 TEST(GameShell, AMissingChatPanelPictureEndsTheStart) {

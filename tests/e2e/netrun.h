@@ -102,7 +102,8 @@ class NetRun {
     for (auto& p : programs_) {
       p->env.try_emplace("TEEMARK_NET_BROADCAST", everyone);
       testsupport::WriteFile(p->run->start / "input.txt", "ready\n" + p->script);
-      p->env["TEEMARK_HOME"] = p->run->home.path();
+      // Each program's start folder is its player's folder too (see GameRun).
+      p->env.try_emplace("TEEMARK_HOME", p->run->start.path());
       p->env["TEEMARK_INPUT"] = p->run->start / "input.txt";
       p->env["SDL_VIDEODRIVER"] = "offscreen";
       p->env.try_emplace("SDL_AUDIODRIVER", "dummy");

@@ -129,7 +129,10 @@ struct GameRun {
            std::chrono::seconds limit = std::chrono::seconds(90), const std::vector<Cue>& cues = {}) {
     const bool opening = std::find(args.begin(), args.end(), "-wireplay") == args.end();
     testsupport::WriteFile(start / "input.txt", (opening ? "" : "ready\n") + script);
-    env["TEEMARK_HOME"] = home.path();
+    // The start folder is the player's folder too, as in the layout before the data was read-only
+    // to the game: the roads read back what the game wrote beside what they gave it. The roads of
+    // the player's own folders (userfolders_test.cpp) give homes of their own.
+    env.try_emplace("TEEMARK_HOME", start.path());
     env["TEEMARK_INPUT"] = start / "input.txt";
     env["SDL_VIDEODRIVER"] = "offscreen";
     env.try_emplace("SDL_AUDIODRIVER", "dummy");

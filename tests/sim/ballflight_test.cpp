@@ -541,7 +541,7 @@ TEST_F(Flight, WindPushesTheBallDownwind) {
   MatchSetOption(8, 50);                      // 15 mph
   MatchSetOption(9, 0);
   WndSetActive(1);
-  WndInitForHole(7);
+  WndInitForHole(7, 0);
   LaunchFlat(11);
   FlyToRest();
   WorldPos blown;

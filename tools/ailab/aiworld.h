@@ -19,6 +19,7 @@
 
 #include "ai/aicore.h"
 #include "ai/aiplayers.h"
+#include "core/clock.h"
 #include "course/camera.h"
 #include "core/utility.h"
 #include "course/course.h"
@@ -289,7 +290,7 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
     MatchSetOption(kMoWindSpeed, 33);
     MatchSetOption(kMoGusts, 30);
     WndSetActive(1);
-    WndInitForHole(seed);
+    WndInitForHole(seed, SysGetTicks32());  // the clock as the game hands it at a hole's start
   } else {
     WndSetActive(0);
   }

@@ -3,8 +3,8 @@
 # main menu to the connection screen and hands the mouse and keyboard over ("release"); xdotool
 # then presses Set-up, chooses the address book, opens the entry editor with New, types a name
 # and a host into its fields, confirms it, and leaves. The book (TKLINKS.LBK of the run's own
-# start folder) must hold the new entry, GOLFLNK.INI its connect mode 0, and the game must be back
-# on the connection screen.
+# home, where the game writes the player's copy of the data's) must hold the new entry,
+# GOLFLNK.INI its connect mode 0, and the game must be back on the connection screen.
 #
 # The script leaves the game's pointer at (320, 240) of its window, which stands at (80, 60) of
 # the 800 x 600 display, so that the display's pointer is there too; every move after that is
@@ -23,12 +23,6 @@ while [ $# -gt 0 ]; do
   esac
 done
 . tools/xswing/xcommon.sh
-
-# The link settings are the run's own: what the screen writes stays in the start folder.
-for file in GOLFLNK.INI TKLINKS.LBK; do
-  rm -f "$start/$file"
-  cp "$build/data/$file" "$start/$file"
-done
 
 cat >"$work/setup.txt" <<'SCRIPT'
 wait 300
@@ -67,7 +61,7 @@ at 280 226                                     # OK
 sleep 0.5
 at 573 468                                     # leave
 wait_for "$log" "NETSCREEN .* 1100.*" 20
-grep -aq "desk" "$start/TKLINKS.LBK" || { echo "the book lacks the new entry" >&2; exit 1; }
-grep -aq "ConnectToMode=0" "$start/GOLFLNK.INI" || { echo "the connect mode was not written" >&2; exit 1; }
+grep -aq "desk" "$work/home/TKLINKS.LBK" || { echo "the book lacks the new entry" >&2; exit 1; }
+grep -aq "ConnectToMode=0" "$work/home/GOLFLNK.INI" || { echo "the connect mode was not written" >&2; exit 1; }
 [ "$(grep -ac "NETSCREEN .* 1100" "$log")" -ge 2 ] || { echo "not back on the connection screen" >&2; exit 1; }
 echo "entry added through real input; back on the connection screen"
