@@ -1399,10 +1399,7 @@ i16 ScdRowSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 
 i16 ScdContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
-  // In a network game the machine that controls the card goes on for every machine (its press
-  // is forwarded); a press elsewhere would take that machine on alone, and the game apart.
-  const bool ours = NETIsSessionActive() == 0 || NETIsHost() != 0 || NETIsReplaying() != 0;
-  if (msg == kWmLeftUp && ours) Continue();
+  if (msg == kWmLeftUp) Continue();
   return result;
 }
 

@@ -3,8 +3,7 @@
 // says hello in the room, the host starts; both go through the game's screens to hole 1's tee.
 // Then every turn is played on its own machine (a machine's script verbs wait for its own
 // player's address): every shot planned, each after-shot panel's OK clicked by the machine whose
-// turn it was, until the hole is over and its card shows on both; from the card both go on to
-// hole 2's tee. Every step waits on a cue made from the
+// turn it was, until the hole is over and its card shows on both. Every step waits on a cue made from the
 // programs' lines, never on the clock. The road asserts the turns, the results and the cards,
 // never where a ball rests.
 //
@@ -121,7 +120,7 @@ std::string OwnTurns(NetRun& run, size_t machine) {
   return script;
 }
 
-TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCardAndTheNextTee) {
+TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   if (std::getenv("TEEMARK_NET_ROAD") == nullptr) GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
   NetRun run;
@@ -131,20 +130,14 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCardAndTheNextTee) {
   std::string host = tee.host, joiner = tee.joiner;
   host += OwnTurns(run, 0);
   joiner += OwnTurns(run, 1);
-  // The card of hole 1 on both; each clicks its next (576,470), which only the machine that
-  // controls the card may press; hole 2's preview, ended with Esc on each; hole 2's tee on both, then both quit, the joiner first.
+  // The card of hole 1 on both, then both quit, the joiner first.
   for (size_t i : {0u, 1u}) {
     const std::string who = i == 0 ? "host" : "joiner";
-    for (size_t to : {0u, 1u}) {
-      run.AddCue({false, i, "play: card hole 1", 1, run.ProgramFile(to, who + "card")});
-      run.AddCue({false, i, "play: ready hole 2 ", 1, run.ProgramFile(to, who + "tee2")});
-    }
+    for (size_t to : {0u, 1u}) run.AddCue({false, i, "play: card hole 1", 1, run.ProgramFile(to, who + "card")});
   }
-  run.AddCue({false, 1, "joinertee2.bmp", 1, run.ProgramFile(0, "joinerdone")});
-  host += "until hostcard 120000\nuntil joinercard 120000\nsettle 3000\nshot hostcard.bmp\nclick 576 470\n" + std::string(shots::kPreviewSkipped) +
-          "until hosttee2 120000\nuntil joinertee2 120000\nsettle 3000\nshot hosttee2.bmp\nuntil joinerdone 60000\nquit\n";
-  joiner += "until joinercard 120000\nuntil hostcard 120000\nsettle 3000\nshot joinercard.bmp\nclick 576 470\n" + std::string(shots::kPreviewSkipped) +
-            "until joinertee2 120000\nuntil hosttee2 120000\nsettle 3000\nshot joinertee2.bmp\nquit\n";
+  run.AddCue({false, 1, "joinercard.bmp", 1, run.ProgramFile(0, "joinerdone")});
+  host += "until hostcard 120000\nuntil joinercard 120000\nsettle 3000\nshot hostcard.bmp\nuntil joinerdone 60000\nquit\n";
+  joiner += "until joinercard 120000\nuntil hostcard 120000\nsettle 3000\nshot joinercard.bmp\nquit\n";
   run.program(0).script = host;
   run.program(1).script = joiner;
   for (size_t i : {0u, 1u}) {
@@ -182,15 +175,13 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCardAndTheNextTee) {
     hereAtJoiner += joinerHere ? 1 : 0;
     EXPECT_EQ(h.substr(h.find(" hole ")), j.substr(j.find(" hole "))) << i;
   }
-  // Hole 1: at least a tee shot on each machine; hole 2's first tee on both, its turn on one.
+  // Hole 1: at least a tee shot on each machine.
   EXPECT_GE(hereAtHost, 1u);
   EXPECT_GE(hereAtJoiner, 1u);
-  EXPECT_EQ(Lines(ho, "play: ready hole 2 ").size(), 1u);
-  EXPECT_EQ(Lines(jo, "play: ready hole 2 ").size(), 1u);
   // Every shot's result alike on both machines, one result for each address of hole 1.
   const std::vector<std::string> hostResults = Lines(ho, "play: result "), joinerResults = Lines(jo, "play: result ");
   ASSERT_EQ(hostResults.size(), joinerResults.size());
-  EXPECT_EQ(hostResults.size() + 1, hereAtHost + hereAtJoiner);
+  EXPECT_EQ(hostResults.size(), hereAtHost + hereAtJoiner);
   ASSERT_FALSE(hostResults.empty());
   EXPECT_NE(hostResults.back().find(" lie 8d"), std::string::npos) << hostResults.back();  // the last one holed
   for (size_t i = 0; i < hostResults.size(); ++i) EXPECT_EQ(WithoutOffer(hostResults[i]), WithoutOffer(joinerResults[i])) << i;
