@@ -118,8 +118,13 @@ int WinMain(u16 (*mainRoutine)()) {
 
   ParseCommandLine();
 
-  // A second copy ends at once and touches nothing, not even the registry.
-  if (!os::AcquireInstanceLock(kProductTitle)) os::ExitProcess(0);
+  // A second copy ends at once and touches nothing, not even the registry; it says why, or the
+  // player is left wondering why nothing came up.
+  if (!os::AcquireInstanceLock(kProductTitle)) {
+    os::ReportSecondInstance(kProductTitle);
+    os::ExitProcess(0);
+  }
+  os::InstallStopSignals();
 
   // The start folder is the data folder, read-only to the game: what it writes goes to the
   // player's own folders. Its "cd" folder, when there is one, is the disc.

@@ -123,9 +123,23 @@ bool CreateMainWindow(const char* title, WindowProc proc) {
   }
   const char* windowed = std::getenv("TEEMARK_WINDOWED");
   const bool fullScreen = !(windowed && *windowed && *windowed != '0');
-  const Uint32 flags = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                              kScreenHeight, flags);
+  Uint32 flags = 0;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = kScreenWidth, h = kScreenHeight;
+  SDL_Rect desktop{};
+  if (fullScreen && SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    // Full screen is a request to the window manager; under a plain X server nobody grants it,
+    // and the 640x480 window stayed at the centre while the renderer drew for the whole screen
+    // (its lower left part shown, the menu out of reach). A borderless window as large as the
+    // desktop, at its corner, fills the screen with or without a window manager.
+    flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    x = desktop.x;
+    y = desktop.y;
+    w = desktop.w;
+    h = desktop.h;
+  } else if (fullScreen) {
+    flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  g_window = SDL_CreateWindow(title, x, y, w, h, flags);
   if (!g_window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -186,7 +200,7 @@ void PumpEvents() {
   PresentFront();
 }
 
-bool QuitRequested() { return g_quitRequested; }
+bool QuitRequested() { return g_quitRequested || os::StopSignal() != 0; }
 
 bool HasFocus() { return g_focused || Headless(); }
 

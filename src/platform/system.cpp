@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -138,6 +139,55 @@ bool AcquireInstanceLock(const char* name) {
   g_instanceLockFd = fd;
   return true;
 }
+
+void ReportSecondInstance(const char* name) {
+  const std::string text = std::string(name) + " is already running with the home folder " + HomeDir() +
+                           "; only one copy can play at a time. Close the other one first.";
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  if (HasDisplay()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, name, text.c_str(), nullptr);
+}
+
+namespace {
+
+std::atomic<int> g_stopSignal{0};
+sem_t g_stopPosted;
+bool g_stopInstalled = false;
+constexpr auto kStopGrace = std::chrono::milliseconds(1500);
+
+// Only async-signal-safe calls here: the flag, and sem_post to wake the watch below.
+void OnStopSignal(int signal) {
+  int none = 0;
+  if (g_stopSignal.compare_exchange_strong(none, signal)) sem_post(&g_stopPosted);
+}
+
+void WatchStop() {
+  while (sem_wait(&g_stopPosted) != 0) {
+  }
+  std::this_thread::sleep_for(kStopGrace);
+  const int signal = g_stopSignal.load();
+  static constexpr char kLine[] = "The Teemark did not end within 1.5 s of being asked to stop; it ends now.\n";
+  const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  (void)written;
+  _exit(128 + signal);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  if (g_stopInstalled) return;
+  g_stopInstalled = true;
+  sem_init(&g_stopPosted, 0, 0);
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::thread(WatchStop).detach();
+}
+
+int StopSignal() { return g_stopSignal.load(); }
 
 void ExitProcess(int code) {
   std::fflush(nullptr);
@@ -411,7 +461,15 @@ Thread* StartJoinableThread(ThreadProc proc, void* arg) {
 
 void JoinThread(Thread* thread) {
   if (thread == nullptr) return;
-  if (thread->thread.joinable()) thread->thread.join();
+  if (thread->thread.joinable()) {
+    // A thread that ends its own work (a tear-down started from inside it) cannot wait for
+    // itself: it is let go and ends by itself.
+    if (thread->thread.get_id() == std::this_thread::get_id()) {
+      thread->thread.detach();
+    } else {
+      thread->thread.join();
+    }
+  }
   delete thread;
 }
 

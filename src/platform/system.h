@@ -23,6 +23,16 @@ const std::string& GetCommandLine();
 // Takes the cross-process lock named `name` (a lock file under HomeDir(), held with flock for
 // the process's life). False when another process holds it: "already exists".
 bool AcquireInstanceLock(const char* name);
+// Tells the player why a second start ends at once: a line on stderr and, where there is a
+// display, a message box, so that a start from a desktop menu is not met by silence.
+void ReportSecondInstance(const char* name);
+
+// SIGTERM and SIGINT ask the game to end: the window loop sees StopSignal() and quits as a
+// closed window does. A wait that never returns to the loop (a swing or a lesson state waiting
+// for input that cannot come) must not keep the process alive, so once signalled the process
+// is ended 1.5 s later if it has not ended by itself (exit code 128 + the signal).
+void InstallStopSignals();
+int StopSignal();
 
 // The folder for the player's settings (and the lock and registry): TEEMARK_HOME, else
 // $XDG_CONFIG_HOME/teemark, else ~/.config/teemark. Created on first use, as far as it can be.
@@ -129,7 +139,8 @@ bool StartThread(ThreadProc proc, void* arg);
 // used whatever size a caller once asked for, and priority hints are not passed on.
 struct Thread;
 Thread* StartJoinableThread(ThreadProc proc, void* arg);
-// Waits for the thread to end and forgets it. Null is allowed.
+// Waits for the thread to end and forgets it. Null is allowed. Called from the thread itself it
+// does not wait (the thread ends by itself once it returns).
 void JoinThread(Thread* thread);
 
 // Named in-process mutexes and events; the same name gives the same object. Mutexes are

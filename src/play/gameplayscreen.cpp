@@ -392,7 +392,13 @@ void GamShowTournamentRoundMessage() {
     const i32 round = rounds - left > 0 ? rounds - left : 1;
     char text[256];
     GamFormatRoundMessage(text, sizeof text, static_cast<u16>(round));
-    WinMessageBox(text);
+    // Before a round's first hole the play screen holds no photograph and stays disabled until
+    // the hole starts: a box on it was neither drawn nor reached by a click or Return, and the
+    // round waited for ever. Such a box stands on the root, over whatever is on the screen.
+    const WinHandle screen = WinGetCurrentScreenWindow();
+    const bool ready = screen != kWinRootHandle && WinGetBitmapInfoHandle(screen, 0) != 0 &&
+                       WinTestWindowStyle(screen, kWsEnabled) != 0;
+    WinMessageBoxOn(ready ? screen : kWinRootHandle, text);
     MatchSetExtOption(kMatchRoundShown, 1);
   }
   // The round begins on the score card, where the other groups start their holes.

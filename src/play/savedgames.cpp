@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "play/game.h"
 #include "play/holeplay.h"
+#include "sim/clubdist.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savedrounds.h"
@@ -365,6 +366,10 @@ u16 SavApplyLoadedGame(const GameRecord& record) {
     }
   }
   CrsLoadCourseData(record.course);
+  // The clubs' distances for this course and the loaded game's ground, as the start of a round
+  // loads them: a game loaded at start-up had none, and every club was chosen as if each
+  // reached nowhere (the driver for a ball 162 yds out in the rough).
+  MouLoadClubDistances();
   if (ErrorCode e = PlrSetCurrentPlayer(0, 1); e != kErrNone) ErrFatalError(e);
   GamMoveToNextHole();
   return 1;

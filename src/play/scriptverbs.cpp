@@ -245,9 +245,9 @@ bool Place(const Request& r, WorldPos at, PhotoRequest* record) {
   if (const ErrorCode error = CrsLoadBallPhoto(record); error != kErrNone) ErrFatalError(error);
   // The address opens the view and says so ("play: ready"), as every address does.
   if (const ErrorCode error = GamSetUpAddress(1, record); error != kErrNone) ErrFatalError(error);
-  std::printf("play: placed hole %u player %u at %.2f %.2f lie %04x topin %.2f\n",
+  std::printf("play: placed hole %u player %u at %.2f %.2f lie %04x topin %.2f club %u\n",
               static_cast<unsigned>(CrsGetCurrentHole()), static_cast<unsigned>(me), at.x / kMetre, at.z / kMetre,
-              static_cast<unsigned>(lie), CrsDistanceToPin(&at) / kMetre);
+              static_cast<unsigned>(lie), CrsDistanceToPin(&at) / kMetre, static_cast<unsigned>(PlrGetClub()));
   std::fflush(stdout);
   return true;
 }

@@ -1438,7 +1438,10 @@ i16 ScdSaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   WinSetFocusWindow(0);
   ScdStopTournamentTimer();
   Fatal(InTournament() ? GscOpenTournamentSaveScreen(1) : GscOpenSaveScreen(1));
-  WinSendMessageToWindowID(kScdScreen, kWmDisable, 1, 0);
+  // The card alone is disabled, not each of its buttons: a disabled window takes no click for
+  // any window under it, and the save screen's Back enables the card alone again, so the
+  // buttons come back as they stood (Next greyed only where the card itself greys it).
+  WinSendMessageToWindowID(kScdScreen, kWmDisable, 0, 0);
   WinSendMessageToWindowID(kScdScreen, kWmHide, 0, 0);
   WinRepaintAll();
   return result;

@@ -44,6 +44,7 @@ struct DialogueState {
   u16 result = 0;
   u32 frameStyle = 1;
   WaitHook waitHook = nullptr;
+  WinHandle defaultButton = 0;  // the button Return presses
 };
 DialogueState gDialogue;
 
@@ -238,8 +239,9 @@ u16 WinAskQuestion(u16 mode, const char* text) {
   return WinWaitForDialogResult();
 }
 
-u16 WinMessageBox(const char* text) {
-  const WinHandle screen = WinGetCurrentScreenWindow();
+u16 WinMessageBox(const char* text) { return WinMessageBoxOn(WinGetCurrentScreenWindow(), text); }
+
+u16 WinMessageBoxOn(WinHandle screen, const char* text) {
   char copy[kTextLimit + 1];
   std::strncpy(copy, text, kTextLimit);
   copy[kTextLimit] = '\0';
@@ -308,6 +310,7 @@ ErrorCode WinCreateMessageDialog(WinHandle screen, u16 mode, const char* text, u
     case Mode::kSingle: chosen = singleButton; break;
     case Mode::kNone: break;
   }
+  gDialogue.defaultButton = chosen;
   if (chosen != 0) {
     WinCentrePointerOnWindow(WinGetWindowIDFromWinHandle(chosen));
     WinSetFocusWindow(last);
@@ -354,6 +357,21 @@ u32 WinGetDialogueFrameStyle() { return gDialogue.frameStyle; }
 
 u16 WinIsMessageDialogOpen() { return WinWindowIDExists(kWinDialogueId); }
 
+u16 WinPressDialogueDefault() {
+  if (!WinIsMessageDialogOpen()) return 0;
+  const WinHandle button = gDialogue.defaultButton;
+  const WinHandle frame = WinGetWinHandleFromWindowID(kWinDialogueId);
+  // Only a button of the open frame that still takes a click: a handle kept from an older box
+  // may name another window by now.
+  if (button == 0 || !WinIsValidHandle(button) || WinGetParent(button) != frame ||
+      WinTestWindowStyle(button, kWsEnabled) == 0) {
+    return 0;
+  }
+  gDialogue.defaultButton = 0;
+  WinSendMessage(button, kWmLeftUp, button, 0);
+  return 1;
+}
+
 void WinCloseMessageDialog() {
   if (WinIsMessageDialogOpen()) WinSendMessageToWindowID(kWinDialogueId, kWmChar, kEsc, 0);
 }
@@ -365,6 +383,7 @@ void WinDialogueShutdown() {
 }
 
 void WinDialogueForget() {
+  gDialogue.defaultButton = 0;
   gDialogue.styleTable = 0;
   gDialogue.savedScreen = 0;
   gDialogue.result = 0;

@@ -51,6 +51,9 @@ u16 WinWaitForDialogResult();
 // A notice with an OK button over the current screen (the root window when there is none),
 // waited for; in automatic-message mode it closes itself with Esc after 1.5 s.
 u16 WinMessageBox(const char* text);
+// The same notice on `screen` rather than the current screen (the root's for a notice over
+// whatever stands, when the current screen draws nothing yet).
+u16 WinMessageBoxOn(WinHandle screen, const char* text);
 // The current screen's window (ScreenGetCurrentID), or the root window when no screen is
 // current yet (at start-up), so that a question can always be asked.
 WinHandle WinGetCurrentScreenWindow();
@@ -65,6 +68,8 @@ ErrorCode WinCreateDialogueFrame(WinHandle parent, WinHandle* frame, const char*
 void WinSetDialogueFrameStyle(u32 flag);
 u32 WinGetDialogueFrameStyle();
 u16 WinIsMessageDialogOpen();
+// Return on an open message box: its default button is pressed (1), or nothing is (0).
+u16 WinPressDialogueDefault();
 // Esc to the open dialogue. A bare frame (WinCreateDialogueFrame alone, whose maker keeps the
 // children's styles in a table of its own) only goes away; a message dialogue gives its screen's
 // children back.

@@ -674,6 +674,12 @@ i16 WinDefWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 }
 
 i16 WinRootKeyHandler(u16 character) {
+  // A message box takes Return and Esc wherever the pointer stands: with every screen disabled
+  // behind it, the keys would otherwise reach no window that answers them.
+  if ((character == 13 || character == 27) && WinWindowIDExists(kWinDialogueId)) {
+    WinSendMessageToWindowID(kWinDialogueId, kWmChar, character, 0);
+    return 1;
+  }
   if (character != 'C' && character != 'c') return 0;
   if (WinNetwork().isGameActive()) {
     const WindowID screen = ScreenGetCurrentID();

@@ -4,13 +4,17 @@
 // lesson hole, and Esc again to the practice screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "screenshot.h"
 #include "shotroads.h"
+#include "support/process.h"
 #include "support/swingscript.h"
 
 namespace {
@@ -218,6 +222,45 @@ namespace {
 // button: the movement is commented on from the feedback file, and the comment types into the
 // feedback window (1226, at 24, 418 on the panel). Esc leaves the swing, and End (1283) ends
 // the lesson: the main menu opens and the lesson file is gone.
+// SIGTERM while a lesson's swing waits for the player's mouse: the program ends within 2 s of
+// the signal (a lesson once ignored SIGTERM and SIGINT for good while it waited on a swing).
+TEST_F(LessonRun, SigtermDuringALessonsSwingEndsTheProgramWithinTwoSeconds) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  // The first lesson's capture step, its Swing (320, 452): the swing waits for the mouse, and
+  // the script ends there, leaving the mouse idle.
+  testsupport::WriteFile(run.start / "input.txt",
+                         "ready\nwait 1000\nkey space\nuntil hand 30000\nclick 258 464\n"
+                         "until capture 40000\nwait 500\nclick 320 452\n");
+  auto env = shots::kGameEnv;
+  env["TEEMARK_HOME"] = run.home.path();
+  env["TEEMARK_INPUT"] = run.start / "input.txt";
+  env["TEEMARK_NET_BIND"] = testsupport::LoopbackAddress(1);
+  env["TEEMARK_NET_BROADCAST"] = testsupport::LoopbackAddress(1);
+  testsupport::Child game(TEEMARK_BINARY, {"-wireplay"}, run.start.path(), env);
+  ASSERT_TRUE(game.started());
+  // The script's cues as files, then the swing's own cue in the output.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool swinging = false;
+  while (!swinging && game.Running() && std::chrono::steady_clock::now() < end) {
+    const std::string output = game.Output();
+    if (output.find("lesson: hand choice") != std::string::npos) testsupport::WriteFile(run.start / "hand", "");
+    if (output.find("lesson: step 2 INTRO04") != std::string::npos) testsupport::WriteFile(run.start / "capture", "");
+    const size_t pressed = output.find("lesson: button 1284");
+    swinging = pressed != std::string::npos && output.find("CUE swing", pressed) != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(swinging) << game.Output();
+  const auto signalled = std::chrono::steady_clock::now();
+  game.Signal(SIGTERM);
+  game.Wait(std::chrono::seconds(30));
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  EXPECT_FALSE(game.Running());
+  EXPECT_LT(took, std::chrono::seconds(2)) << game.Output();
+}
+
 // The script waits on the lesson's test-build lines: "lesson: hand choice" once the hand
 // buttons take clicks, "lesson: step KIND NAME" as each step runs, "lesson: feedback KEY" as
 // a comment is given.

@@ -107,6 +107,75 @@ TEST_F(SaveLoadRun, SavedFromTheScoreCardTheGameGoesOnFromTheMainMenu) {
   EXPECT_GT(Differ(load, game, 0, 0, 640, 480), 100000);
 }
 
+// A hole played out, the card's Save, the save screen's Save into a slot, and the save screen
+// left by its Back or by Esc: the card takes its buttons again as before the save, and its Next
+// goes on to the next tee. (The card's buttons were once left disabled by the save screen's
+// Back, so that only Esc on the card went on.)
+TEST_F(SaveLoadRun, AfterASaveFromTheCardItsNextGoesOnToTheNextTee) {
+  // The save screen's Back (525, 431), or Esc, which clicks it.
+  for (const std::string leave : {"click 525 431", "key Escape"}) {
+    shots::GameRun run;
+    roads::SetUp setUp;
+    setUp.holes = "3,4";
+    roads::Prepare(run, setUp);
+    roads::Script script;
+    // The ball a short putt from the pin, holed by the planned putt: the card of hole 3.
+    script.Place("pin 0.3").Plan().Continue().Until("play: card hole ", 1, 60000).Shot("card.bmp");
+    // The card's Save (80, 466); the save screen's Save (525, 386) into the first empty slot;
+    // leaving it; the card's Next (576, 466).
+    script.Click(80, 466).Click(525, 386).Line(leave).Line("settle 30000").Shot("back.bmp").Click(576, 466);
+    script.PreviewSkipped().Until("play: ready hole 4 ", 1, 60000);
+    run.Run(script.Text(), kEnv, {"-wireplay"}, std::chrono::seconds(180), script.Cues());
+    ASSERT_EQ(run.exitCode, 0) << leave << "\n" << run.output;
+    EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2")) << leave << "\n" << run.output;
+    EXPECT_NE(run.output.find("play: ready hole 4 "), std::string::npos) << leave << "\n" << run.output;
+    // Next itself opened hole 4's preview: the Esc that ends the preview must not be what took
+    // the card on (Esc on the card goes on too, which was the only way on after a save).
+    EXPECT_EQ(run.output.find("cue preview-frame not raised"), std::string::npos) << leave << "\n" << run.output;
+    // Back on the card, it is drawn as it was before the save (Next not greyed).
+    const shots::Screenshot card = run.Shot("card.bmp");
+    const shots::Screenshot back = run.Shot("back.bmp");
+    ASSERT_TRUE(card.Valid() && back.Valid()) << leave;
+    EXPECT_EQ(Differ(card, back, 0, 440, 640, 480), 0) << leave;
+  }
+}
+
+// The club for a ball after a load is the one live play chooses: a ball put 120 m
+// from hole 8's pin in the loaded game, and the same ball in a quick start of hole 8 (the
+// same course and ground; the clubs are chosen from the course's distances for the ground,
+// which a load once left unread, so that every ball got the driver).
+TEST_F(SaveLoadRun, AfterALoadTheClubIsTheOneLivePlayChooses) {
+  shots::GameRun run;
+  LinkCourses(run);
+  run.Run("moveto 630 300\nsettle 30000\nclick 80 466\nsettle 30000\nclick 525 386\nsettle 30000\nquit\n",
+          shots::TestScreenEnv("scorecard"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2"));
+  const std::string place = "place pin 120\n";
+  run.Run("settle 30000\nclick 150 204\nsettle 30000\nclick 515 386\n" + std::string(shots::kPreviewSkipped) +
+              "until ready 60000\n" + place + "until placed 60000\nquit\n",
+          kEnv, {"-wireplay"}, std::chrono::seconds(90), {{"play: ready ", 1, "ready"}, {"play: placed ", 1, "placed"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<roads::Placed> loaded = roads::Placements(run.output);
+  ASSERT_EQ(loaded.size(), 1u) << run.output;
+
+  shots::GameRun live;
+  roads::SetUp setUp;
+  setUp.holes = "8";
+  roads::Prepare(live, setUp);
+  live.Run("settle 30000\nclick 176 164\n" + std::string(shots::kPreviewSkipped) + "until ready 60000\n" + place +
+               "until placed 60000\nquit\n",
+           kEnv, {"-wireplay"}, std::chrono::seconds(90), {{"play: ready ", 1, "ready"}, {"play: placed ", 1, "placed"}});
+  ASSERT_EQ(live.exitCode, 0) << live.output;
+  const std::vector<roads::Placed> played = roads::Placements(live.output);
+  ASSERT_EQ(played.size(), 1u) << live.output;
+  EXPECT_EQ(loaded[0].hole, played[0].hole);
+  EXPECT_EQ(loaded[0].lie, played[0].lie);
+  EXPECT_EQ(loaded[0].club, played[0].club) << run.output << live.output;
+  // Not the driver (club 0): 120 m is an iron's shot on every ground.
+  EXPECT_NE(loaded[0].club, 0u) << run.output;
+}
+
 #endif
 
 TEST_F(SaveLoadRun, WithoutSavedGamesLoadGameShowsFourEmptySlotsAndBackReturns) {

@@ -265,6 +265,7 @@ inline std::vector<Result> Results(const std::string& output) {
 struct Placed {
   unsigned hole = 0, player = 0, lie = 0;
   double x = 0, z = 0, toPin = 0;
+  unsigned club = 0;  // the club chosen for the new lie (0 the driver to 18 the putter)
   unsigned LieClass() const { return (lie >> 8) & 0x7F; }
 };
 
@@ -273,8 +274,8 @@ inline std::vector<Placed> Placements(const std::string& output) {
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
     Placed p;
-    if (std::sscanf(line.c_str(), "play: placed hole %u player %u at %lf %lf lie %x topin %lf", &p.hole, &p.player, &p.x,
-                    &p.z, &p.lie, &p.toPin) == 6) {
+    if (std::sscanf(line.c_str(), "play: placed hole %u player %u at %lf %lf lie %x topin %lf club %u", &p.hole,
+                    &p.player, &p.x, &p.z, &p.lie, &p.toPin, &p.club) >= 6) {
       placed.push_back(p);
     }
   }

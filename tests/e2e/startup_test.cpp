@@ -123,6 +123,9 @@ TEST(Startup, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
   Child second(TEEMARK_BINARY, {"-wireplay"}, secondStart.path(), folder.Env());
   EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 0);
   EXPECT_FALSE(FileExists(secondStart / "error.txt"));
+  // It says why it ends: the game is running already, with the home folder it shares.
+  EXPECT_NE(second.Output().find("already running"), std::string::npos) << second.Output();
+  EXPECT_NE(second.Output().find(folder.home.path()), std::string::npos) << second.Output();
   EXPECT_TRUE(first.Running());
 
   // Asked to end, the first goes through its shutdown and ends normally.

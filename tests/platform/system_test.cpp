@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -148,4 +153,81 @@ TEST(TestClock, OtherThreadsReadTheSharedClock) {
   os::SetTestClock(nullptr);
 }
 
+// SIGTERM and SIGINT: a process that looks at StopSignal() ends by itself; one stuck in a wait
+// that never looks is ended 1.5 s after the signal with 128 + the signal, so that no state of
+// the game can keep it alive. Each runs in a child of its own (the handlers are the process's).
+TEST(StopSignals, AWatchingProcessEndsCleanlyAndAStuckOneIsEndedWithinTwoSeconds) {
+  struct Case {
+    int signal;
+    bool watches;
+    int code;  // the exit status expected
+  };
+  for (const Case c : {Case{SIGTERM, true, 0}, Case{SIGINT, true, 0}, Case{SIGTERM, false, 128 + SIGTERM},
+                       Case{SIGINT, false, 128 + SIGINT}}) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      os::InstallStopSignals();
+      const char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(99);
+      for (;;) {
+        if (c.watches && os::StopSignal() == c.signal) _exit(0);
+        usleep(10000);
+      }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(child, c.signal);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - signalled < std::chrono::seconds(10)) {
+      usleep(10000);
+    }
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    if (done == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    ASSERT_EQ(done, child) << c.signal << " " << c.watches;
+    ASSERT_TRUE(WIFEXITED(status)) << c.signal << " " << c.watches;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.signal << " " << c.watches;
+    EXPECT_LT(took, std::chrono::seconds(2)) << c.signal << " " << c.watches;
+  }
+}
+
 }  // namespace
+
+// A thread that ends its own work (a tear-down begun inside it) may be handed to JoinThread from
+// itself: it is not waited for (a thread cannot wait for itself; the runtime would end the
+// program), and it still ends by itself. Another thread's join still waits for it.
+std::atomic<os::Thread*> g_self{nullptr};
+std::atomic<bool> g_selfJoined{false};
+void JoinsItself(void*) {
+  while (g_self.load() == nullptr) std::this_thread::yield();
+  os::JoinThread(g_self.load());
+  g_selfJoined = true;
+}
+std::atomic<bool> g_slowDone{false};
+void Slow(void*) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  g_slowDone = true;
+}
+
+TEST(Threads, AThreadJoiningItselfIsLetGoAndAnotherIsWaitedFor) {
+  g_selfJoined = false;
+  g_self = nullptr;
+  os::Thread* t = os::StartJoinableThread(&JoinsItself, nullptr);
+  ASSERT_NE(t, nullptr);
+  g_self = t;
+  for (int i = 0; i < 2000 && !g_selfJoined.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(g_selfJoined.load());
+  g_slowDone = false;
+  os::JoinThread(os::StartJoinableThread(&Slow, nullptr));
+  EXPECT_TRUE(g_slowDone.load());
+}

@@ -207,6 +207,32 @@ TEST_F(Dialogue, TheFirstButtonAnswersOneTheOtherTwoAndEscTwo) {
   }
 }
 
+// Return presses the mode's default button (the defaults of the button table: Yes/No's No in
+// mode 1, its Yes in mode 2, OK in mode 4), from the button under the pointer as from the root,
+// where a key lands when the pointer stands over the disabled screen behind the box.
+TEST_F(Dialogue, ReturnPressesTheDefaultButtonFromTheBoxOrFromTheRoot) {
+  struct Case {
+    u16 mode;
+    bool fromRoot;
+    u16 answer;
+  };
+  for (const Case c : {Case{1, false, 2}, Case{2, false, 1}, Case{4, false, 1}, Case{1, true, 2},
+                       Case{2, true, 1}, Case{4, true, 1}}) {
+    ASSERT_EQ(WinCreateMessageDialog(screen_, c.mode, "Which?"), 0);
+    WinSetDialogResult(0);
+    const WinHandle target = c.fromRoot ? kWinRootHandle : ButtonsOf(Frame()).back();
+    WinSendMessage(target, kWmChar, 13, 0);
+    EXPECT_EQ(WinGetDialogResult(), c.answer) << c.mode << " " << c.fromRoot;
+    EXPECT_EQ(WinIsMessageDialogOpen(), 0) << c.mode << " " << c.fromRoot;
+    EXPECT_EQ(WinGetWindowStyle(b_), kWsEnabled | kWsSelected);
+  }
+  // With no box open Return on the root does nothing.
+  WinSetDialogResult(0);
+  EXPECT_EQ(WinPressDialogueDefault(), 0);
+  WinSendMessage(kWinRootHandle, kWmChar, 13, 0);
+  EXPECT_EQ(WinGetDialogResult(), 0);
+}
+
 TEST_F(DialogueDeathTest, AChildAddedDuringTheDialogueMakesTheRestoreFatal) {
   ASSERT_EQ(WinCreateMessageDialog(screen_, 4, "Wait"), 0);
   CreateOf(1, 903, 0, 0, 5, 5, screen_);

@@ -22,8 +22,8 @@ trap cleanup EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/xhand.sh"
 
-# A display of our own.
-display=:$((90 + RANDOM % 100))
+# A display of our own (XSWING_DISPLAY names one, where displays are shared out among users).
+display=${XSWING_DISPLAY:-:$((90 + RANDOM % 100))}
 "${hand[@]}" Xvfb "$display" -screen 0 "${xscreen:-800x600x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display

@@ -10,14 +10,16 @@
 #
 # Run 1 is all real input: calibration, the opening, the main menu, a single round's road
 # (course, format, player select, a new player with a trial swing, play options), the hole
-# preview, the address and a swing with the mouse, the flight and the after-shot panel, the
-# in-game menu and options, both option pages, the hall of fame, the load screen, practice and
+# preview, the address and a swing with the mouse, the flight and the after-shot panel with its
+# SAVE SHOT, the in-game menu and options, both option pages, the hall of fame with the saved
+# shot replayed, the load screen, practice and
 # the first lesson with its swing, and the network's road (connection screen, address prompt,
 # the lobby hosting alone, the game creation panel). Runs 2 and 3 set a situation up with the
 # test build's input script and hand the mouse and keyboard over ("release"): in run 2 the ball
 # lies 4 m from hole 1's pin and is putted with the mouse, dropped two yards back from the
 # in-game menu and putted again; in run 3 it lies 8 inches from the hole after a tap, and
-# PICK UP then OK end the hole, the card comes and its Save saves the game.
+# PICK UP then OK end the hole, the card comes and its Save saves the game; back on the card its
+# Next goes on.
 #
 # Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 3"]
 # Needs: Xvfb, xdotool, ImageMagick's import (apt-get install xvfb xdotool imagemagick), a test
@@ -238,6 +240,9 @@ click 320 400; cue "play: ready hole 1 player 0 strokes 1"; still 40; shot addre
 click 312 457; shot swing-ready
 swing; sleep 1; shot flight
 cue "play: result hole 1 player 0 strokes 1"; still 40; shot after-shot-panel
+# SAVE SHOT writes the shot's file (and beeps); the hall of fame replays it below.
+click 285 276; shot shot-saved
+ls "$work/home/SAVED/SHOTS/" 2>/dev/null | grep -q . || echo "$0: SAVE SHOT wrote no shot file in the player's home" >&2
 click 306 344; cue "play: ready hole 1 player 0 strokes 2"; still 40; shot second-address
 click 40 460; shot in-game-menu
 click 77 407; shot in-game-options
@@ -252,6 +257,12 @@ click 537 139; shot options-sound-test
 click 483 395
 click 140 352; shot hall-of-fame
 click 100 107; shot hall-of-fame-player
+# The saved shot: the Shots page, its first line, Replay; the replay's panel and its OK.
+click 240 414; shot hall-of-fame-shots
+click 100 108; shot hall-of-fame-shot
+click 545 417; cue "hof: replay ended" 1 120 || echo "$0: the saved shot was not replayed" >&2
+still 40; shot hall-of-fame-replay
+click 306 344; shot hall-of-fame-after-replay
 click 562 462
 click 130 203; shot load-game
 loadscreen=$(look); key Escape; shot load-game-escaped
@@ -345,6 +356,13 @@ fi
 click 80 466; shot save-screen
 click 525 386; shot saved
 ls "$work/home/SAVED/GAMES/" 2>/dev/null | grep -q . || echo "$0: no saved game in the player's home" >&2
+# Back on the card it takes its buttons as before the save: Next goes on (it once stayed grey
+# and deaf, only Esc going on).
+click 525 431; shot card-after-save
+before=$(look)
+to 576 466; xdotool click 1; settle "$before" 30
+[ "$(look)" != "$before" ] || echo "$0: the card's Next does nothing after a save" >&2
+still 40; shot card-next
 stop_game
 }
 

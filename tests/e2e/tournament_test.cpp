@@ -1,0 +1,65 @@
+// A tournament's first round through the whole program, as a new player clicks it: the main
+// menu's Tournament, course select, the tournament set-up and the match set-up, a saved player
+// chosen, the play options' Start. The round opens with its message box, which is drawn in front
+// of what stands (before the first hole the play screen shows nothing) and answers Return; the
+// standings follow, and their Quit and Yes end the round back at the main menu. (The box was
+// once waited on unseen and unanswerable, and the card's Quit and Yes restored a dialogue's
+// saved screen that was not the one saved, a fatal error.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "screenshot.h"
+#include "shotroads.h"
+
+namespace {
+
+class TournamentRun : public shots::ReaderTest {};
+
+// The message box's frame (a short text's: 180, 150, about 280 x 100).
+constexpr int kBoxX0 = 185, kBoxY0 = 155, kBoxX1 = 455, kBoxY1 = 245;
+
+TEST_F(TournamentRun, TheFirstRoundsBoxIsShownAndAnsweredAndTheRoundQuitsFromItsStandings) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  roads::SetUp setUp;
+  roads::Prepare(run, setUp);
+  // The field's computer golfers come from golfers.ini.
+  std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
+                             std::filesystem::copy_options::skip_existing);
+  const std::string shot = "moveto 630 470\nsettle 30000\nshot ";
+  run.Run(std::string("settle 30000\n") +
+              "click 110 297\nsettle 30000\n"     // main menu: tournament
+              "click 552 403\nsettle 30000\n"     // course select: next
+              "click 552 362\nsettle 30000\n"     // tournament set-up: next
+              "click 552 362\nsettle 30000\n"     // match set-up: next
+              "click 200 92\nsettle 30000\n"      // the saved player (file 1) into the field
+              "click 532 422\nsettle 30000\n" +   // next
+              shot + "options.bmp\n"
+              "click 563 418\nsettle 30000\n" +   // start
+              shot + "box.bmp\n"
+              "key Return\nsettle 30000\n" + shot + "standings.bmp\n"
+              "click 170 464\nsettle 30000\n" +   // quit
+              shot + "question.bmp\n"
+              "click 266 237\nsettle 30000\n" +   // yes
+              shot + "menu.bmp\nquit\n",
+          shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120));
+  roads::Keep(run, "tournament-", {"options.bmp", "box.bmp", "standings.bmp", "question.bmp", "menu.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(run.start / "error.txt")) << run.output;
+  const shots::Screenshot options = run.Shot("options.bmp");
+  const shots::Screenshot box = run.Shot("box.bmp");
+  const shots::Screenshot standings = run.Shot("standings.bmp");
+  const shots::Screenshot question = run.Shot("question.bmp");
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  for (const auto* s : {&options, &box, &standings, &question, &menu}) ASSERT_TRUE(s->Valid());
+  // The round's box stands in front of the options; Return answers it and the standings come.
+  EXPECT_GT(Differ(options, box, kBoxX0, kBoxY0, kBoxX1, kBoxY1), 10000);
+  EXPECT_GT(Differ(box, standings, 0, 0, 640, 480), 100000);
+  // Quit asks; Yes ends the round at the main menu.
+  EXPECT_GT(Differ(standings, question, kBoxX0, kBoxY0, kBoxX1, kBoxY1), 5000);
+  EXPECT_GT(Differ(question, menu, 0, 0, 640, 480), 100000);
+}
+
+}  // namespace
