@@ -183,6 +183,12 @@ TEST_P(Layout, TheFrontEndScreensFit) {
   const std::vector<std::string> faults = Faults(run.output, &shots);
   EXPECT_EQ(shots.size(), names.size()) << run.output;
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  // Player creation: the handicap's bevelled frame (160, 203, 43 x 21) has a near-white fill
+  // (163, 206, 37 x 15) that its figure's dark box must cover whole; a column of it left bare
+  // beside the figure read as a second text caret. The figure's ink is yellow (little blue).
+  const shots::Screenshot create = run.Shot("create.bmp");
+  ASSERT_TRUE(create.Valid());
+  EXPECT_EQ(create.Count(163, 206, 200, 221, [](shots::Bgr p) { return p.blue > 200 && p.green > 200 && p.red > 200; }), 0);
 }
 
 // The play screen's tour also takes the in-game menu (the Options button at 40, 462), which Esc
