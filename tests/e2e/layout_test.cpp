@@ -272,6 +272,23 @@ TEST_P(Layout, TheScoreCardFits) {
   EXPECT_EQ(shots.size(), 2u) << run.output;
 }
 
+// The hall of fame with more saved players than its list's 15 lines: the list's slider shows
+// beside them, inside the list's panel; a player's statistics beside it.
+TEST_P(Layout, TheHallOfFamesLongListFits) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  setUp.players = 18;
+  roads::Prepare(run, setUp);
+  run.Run("settle 30000\nclick 150 353\nsettle 30000\n" + Shot("hofplayers.bmp") + "click 120 108\nsettle 30000\n" +
+              Shot("hofstatistics.bmp") + "quit\n",
+          LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120));
+  roads::Keep(run, Prefix(), {"hofplayers.bmp", "hofstatistics.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
+  EXPECT_EQ(shots.size(), 2u) << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowedAndFullScreen, Layout, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Windowed" : "FullScreen");
