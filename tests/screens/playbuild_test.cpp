@@ -88,7 +88,7 @@ TEST_F(PlayBuild, WindowsStandAtTheirPlacesUnderTheirIdsAndClasses) {
       {214, 2, 460, 325, 200}, {216, 32, 460, 238, 200}, {352, 151, 567, 246, 216},
       {336, 152, 591, 246, 216}, {337, 2, 590, 267, 216}, {329, 153, 480, 263, 216},
       {330, 153, 529, 256, 216}, {331, 2, 492, 256, 216}, {332, 2, 494, 281, 216},
-      {230, 250, 0, 60, 200},  {244, 35, 360, 24, 200},
+      {230, 250, 0, 60, 200},  {244, 35, 360, 60, 200},  // the inset: below the top plates, not over the wind box
   };
   WinHandle previous = 0;
   for (const Expected& e : table) {
