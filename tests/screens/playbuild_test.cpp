@@ -121,11 +121,11 @@ TEST_F(PlayBuild, WindowsStandAtTheirPlacesUnderTheirIdsAndClasses) {
   ASSERT_NE(viewport, nullptr);
   EXPECT_EQ(frame.w, 232);
   EXPECT_EQ(frame.h, 176);
-  // Inside the 4-pixel edge: 364..587 by 28..195.
+  // Inside the 4-pixel edge: 364..587 by 64..231.
   EXPECT_EQ(viewport->clipLeft, 364);
   EXPECT_EQ(viewport->clipRight, 364 + 224 - 1);
-  EXPECT_EQ(viewport->clipTop, 28);
-  EXPECT_EQ(viewport->clipBottom, 28 + 168 - 1);
+  EXPECT_EQ(viewport->clipTop, 64);
+  EXPECT_EQ(viewport->clipBottom, 64 + 168 - 1);
 }
 
 // The club bag opened by the club button holds the club distance panel; the pointer over a line
