@@ -849,7 +849,7 @@ void LesShowCourseLessonScreen() {
   // The swing bar runs along the foot of the screen from x 138: the Swing button stands on it
   // when the bar shows, not under it, and its face is drawn for the state it is now in (a face
   // composed while it was hidden is a black box).
-  const bool barShown = Exists(359) && WinIsWindowIDVisible(359) != 0;
+  const bool barShown = Exists(kFbbBarWindow) && WinIsWindowIDVisible(kFbbBarWindow) != 0;
   MoveTo(kPsSwingButton, 248, barShown ? 425 : 440);
   Compose(kPsSwingButton);
   WinSetFocusWindow(Handle(kPsScreen));
