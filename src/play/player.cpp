@@ -206,8 +206,8 @@ u16 PlrToggleDetail(u16 option) {
       PlrSetBufferDetail(option, PlrGetBufferDetail(option) ^ 1);
       return PlrGetBufferDetail(option);
     case 5:
-      PlrSetBufferDetail(5, static_cast<u16>((PlrGetBufferDetail(5) + 1) % 3));
-      return PlrGetBufferDetail(5);
+      PlrSetBufferDetail(kPlrDetailSkillLevel, static_cast<u16>((PlrGetBufferDetail(kPlrDetailSkillLevel) + 1) % 3));
+      return PlrGetBufferDetail(kPlrDetailSkillLevel);
     case 12: return gPlayer.details.option12;
     default: return 0;
   }
@@ -973,15 +973,15 @@ u16 PlrGetDetail(u16 option, u16 source) {
   if (source != 0) return PlrGetBufferDetail(option);
   const PlayerRecord& r = Current();
   switch (option) {
-    case 15: return (gPlayer.shotSetting >> 15) & 1;
-    case 32: return r.group;
-    case 33: return static_cast<u16>(r.aimBearing);
+    case kPlrDetailShotSettingFlag: return (gPlayer.shotSetting >> 15) & 1;
+    case kPlrDetailGroup: return r.group;
+    case kPlrDetailAimBearing: return static_cast<u16>(r.aimBearing);
     default: {
       const PlayerDetails kept = gPlayer.details;
       gPlayer.details = r.details;
       const u16 value = PlrGetBufferDetail(option);
       gPlayer.details = kept;
-      return option <= 14 ? value : 0;
+      return option <= kPlrDetailFileNumber ? value : 0;
     }
   }
 }
@@ -999,10 +999,10 @@ void PlrSetDetail(PlayerRecord* record, u16 option, u16 value) {
 }
 
 void PlrSetCurrentPlayerDetail(u16 option, u16 value) {
-  if (option == 6 || option == 8) return;
+  if (option == kPlrDetailType || option == kPlrDetailNormaliseSwing) return;
   PlayerRecord& r = Current();
   PlrSetDetail(&r, option, value);
-  if (option == 11) MarkGolferByte(r);
+  if (option == kPlrDetailGolfer) MarkGolferByte(r);
 }
 
 void PlrSaveShotState() {
