@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/commentaryfacts.h"
 #include "core/services.h"
 #include "course/borders.h"
 #include "ai/aiplayers.h"
@@ -736,8 +737,8 @@ ErrorCode PlrStartHole() {
     r.strokes = 1;
     if (!lesson) {
       r.lie = 0x8003;  // the tee: class 0, surface type 3, in play
-      CmntSetFact(10, 3);
-      CmntSetFact(11, 0);
+      CmntSetFact(kFactLieSurface, 3);
+      CmntSetFact(kFactLieClass, 0);
       // The tee is a new lie: the club for it is chosen, not the one the last hole ended with.
       PlrChooseClub();
     }
@@ -857,14 +858,14 @@ void PlrSetClub(u8 club) {
   // The shot flag stays only with the irons and wedges off the path.
   if (!(r.club >= 10 && r.club <= 17 && LieClass(r.lie) != 8)) gPlayer.shotSetting &= 0x7FFF;
   MouDefaultShotSetting(&gPlayer.shotSetting, r.club, static_cast<u8>(LieClass(r.lie)));
-  CmntSetFact(8, r.club);
+  CmntSetFact(kFactClub, r.club);
 }
 
 
 void PlrSetLie(LieWord lie) {
   Current().lie = lie;
-  CmntSetFact(10, lie & 0xFF);
-  CmntSetFact(11, LieClass(lie));
+  CmntSetFact(kFactLieSurface, lie & 0xFF);
+  CmntSetFact(kFactLieClass, LieClass(lie));
 }
 
 void PlrGetShotSetting(u16* out) { *out = gPlayer.shotSetting; }
