@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -203,9 +204,27 @@ ErrorCode Placement(WorldPos* ball, i16* fx, i16* fy, u16* percent) {
   return 0;
 }
 
+// The work buffers of a placed golfer: a failed allocation ends through the game's error
+// report naming the buffer, never as an unexplained exit. The tests name a buffer whose next
+// allocation fails.
+std::string gFailingBufferForTests;
+
+template <typename Fill>
+void AllocateOrFatal(const char* what, Fill&& fill) {
+  try {
+    if (!gFailingBufferForTests.empty() && gFailingBufferForTests == what) {
+      gFailingBufferForTests.clear();
+      throw std::bad_alloc();
+    }
+    fill();
+  } catch (const std::bad_alloc&) {
+    ErrFatalMessage("Unable to allocate animation %s memory\n", what);
+  }
+}
+
 void BuildOcclusion(Animation& t) {
   const u32 W = t.header.width, H = t.header.height;
-  t.occlusion.assign(static_cast<size_t>(W) * H, 255);
+  AllocateOrFatal("mask", [&] { t.occlusion.assign(static_cast<size_t>(W) * H, 255); });
   MemHandle mask = 0;
   u8* p = nullptr;
   if (MemAllocateMemory(W * H, &mask, &p, MID_SWING, 0) != 0 || p == nullptr) {
@@ -293,7 +312,7 @@ struct Resizer {
     t->x = static_cast<i16>(right ? fx - scaledHotX : fx + scaledHotX - static_cast<i32>(W));
     t->y = static_cast<i16>(fy - (scaledHotY + (correction + 128) / 256));
     t->resizing = true;
-    t->decode.assign(static_cast<size_t>(std::max<u32>(W, 1)) * (H + d), kAnimKeyColour);
+    AllocateOrFatal("image", [&] { t->decode.assign(static_cast<size_t>(std::max<u32>(W, 1)) * (H + d), kAnimKeyColour); });
     t->header = h;
     t->header.width = static_cast<u16>(std::max<u32>(W, 1));
     t->header.height = static_cast<u16>(std::max<u32>(H + d, 1));
@@ -303,7 +322,7 @@ struct Resizer {
     t->index.assign(bytes.begin() + h.indexOffset, bytes.begin() + h.indexOffset + h.frameCount * 6u);
     t->frames.clear();
     if (!scaling && !shearing) {
-      t->frames.assign(bytes.begin() + kAnimS16HeaderBytes, bytes.begin() + h.indexOffset);
+      AllocateOrFatal("data", [&] { t->frames.assign(bytes.begin() + kAnimS16HeaderBytes, bytes.begin() + h.indexOffset); });
       next = h.frameCount;
       return;
     }
@@ -312,9 +331,11 @@ struct Resizer {
     rows.resize(rowsOut);
     for (u32 i = 0; i < W; ++i) cols[i] = i * w / W;
     for (u32 i = 0; i < rowsOut; ++i) rows[i] = i * rowsIn / rowsOut;
-    source.assign(static_cast<size_t>(w) * (rowsIn + 1), kAnimKeyColour);
-    line.assign(W, kAnimKeyColour);
-    coded.assign(RleLineBound(W), 0);
+    AllocateOrFatal("image", [&] {
+      source.assign(static_cast<size_t>(w) * (rowsIn + 1), kAnimKeyColour);
+      line.assign(W, kAnimKeyColour);
+      coded.assign(RleLineBound(W), 0);
+    });
   }
 
   bool FramesLeft() const { return next < h.frameCount; }
@@ -343,9 +364,9 @@ struct Resizer {
         for (u16& p : line) p = p == kAnimKeyColour ? ScrGetKeyColour() : To555(p);
       }
       const u16 n = RleEncodeLine(coded.data(), line.data(), static_cast<u16>(W));
-      t->frames.insert(t->frames.end(), coded.begin(), coded.begin() + n);
+      AllocateOrFatal("data", [&] { t->frames.insert(t->frames.end(), coded.begin(), coded.begin() + n); });
     }
-    t->frames.push_back(kRleEndOfImage);
+    AllocateOrFatal("data", [&] { t->frames.push_back(kRleEndOfImage); });
     if (t->frames.size() > budget) {
       ErrFatalMessage("Insuff. mem for resizing anim %u %lu %lu %u %lu\n", swing,
                       static_cast<unsigned long>(t->frames.size()), static_cast<unsigned long>(budget), percent,
@@ -358,7 +379,7 @@ struct Resizer {
   // Shrinks the frame data, builds the matte and records the size and shear.
   void End() {
     t->frames.shrink_to_fit();
-    t->matte = t->occlusion;
+    AllocateOrFatal("matte channel", [&] { t->matte = t->occlusion; });
     t->percent = percent;
     t->shear = s;
     t->resizing = false;
@@ -697,6 +718,7 @@ i32 AnimGetGolferDepth() { return gGolfer.shown.index.empty() ? std::numeric_lim
 u32 AnimGetLoadedSwing() { return gGolfer.shown.swing; }
 u16 AnimIsSpecialLoaded() { return gGolfer.shown.swing != kAnimNoSwing && gGolfer.shown.swing >= AnimGetSwingCount() ? 1 : 0; }
 u32 AnimGetFileReadsForTests() { return gGolfer.shown.reads; }
+void AnimFailWorkBufferForTests(const char* which) { gFailingBufferForTests = which != nullptr ? which : ""; }
 
 void AnimFreeGolferAnims() {
   if (AnimGetSpecialRequest() != 0) AnimCancelSpecialLoad(AnimGetSpecialRequest());
@@ -966,7 +988,7 @@ u16 AnimReadSpecialHeader(u32 number) {
 ErrorCode AnimRestorePlacement() {
   if (gGolfer.shown.index.empty()) return kErrBadSpriteFrame;
   BuildOcclusion(gGolfer.shown);
-  gGolfer.shown.matte = gGolfer.shown.occlusion;
+  AllocateOrFatal("matte channel", [&] { gGolfer.shown.matte = gGolfer.shown.occlusion; });
   return 0;
 }
 

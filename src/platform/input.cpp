@@ -1219,6 +1219,7 @@ bool LayoutCheckWanted() {
   const char* wanted = std::getenv("TEEMARK_LAYOUT");
   return wanted != nullptr && *wanted != '\0' && *wanted != '0';
 }
+bool LayoutListAllWanted() { return std::getenv("TEEMARK_LAYOUT_ALL") != nullptr; }
 void SetPointerQuery(PointerQuery query) { gScript.pointer = query; }
 void SetGameVerbHook(GameVerbHook hook) { gScript.game = hook; }
 

@@ -41,6 +41,8 @@ struct SwingState {
   f64 twoBack = 0;
   i16 appliedSteps = 0;
   MouLaunchValues lastLaunch;
+  // The last adjusted swing was a duffed shot: it tells the tips nothing about the swing.
+  bool duffed = false;
   WorldPos heldBall;
   bool recordedRest = false;
   bool ballHeld = false;
@@ -85,9 +87,9 @@ f64 TiltFactor(f64 base, f64 measure, i16 above, i16 below) {
   return base * ((measure / 0.5235987833333333) * excess + 100) / 100;
 }
 
-// The early-release loss's cells for a negative measure are read mirrored about 100 (200 -
-// cell) before the same scaling, so that they act the other way round from the length's.
-// Whether the step runs is the stored cell's to say.
+// The early-release loss's cell for a hook is read mirrored about 100 (200 - cell) before the
+// same scaling, so that it acts the other way round from the length's. Whether the step runs
+// is the stored cell's to say.
 f64 MirroredTiltFactor(f64 base, f64 measure, i16 above, i16 below) {
   if (measure < 0 && below == kGndUnset) return base;
   return TiltFactor(base, measure, above, static_cast<i16>(200 - below));
@@ -376,7 +378,9 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   } else if (p < su.lowerTiming) {
     f64 q = (1.3 - 0.3 * MatchGetOption(kMoGround) / 100.0) * row[level + 4] / 100.0;
     q = MirroredTiltFactor(q, c, row[12], row[11]);
-    q = MirroredTiltFactor(q, su.attackAngle, row[14], row[13]);
+    // The curve's cell for a hook is read mirrored (200 - row[11]), the attack angle's as
+    // stored, both then scaled as the length's cells are.
+    q = TiltFactor(q, su.attackAngle, row[14], row[13]);
     x += Param("geFactor") * (p - su.lowerTiming) * q / 100;
   }
 
@@ -398,7 +402,8 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   a += su.teeOffset;
 
   x = std::max((1 - 2 * h1) * (1 - 5 * h2) * x, 0.05);
-  if (club <= 6 && x < general.duffShotPower) {
+  gSwing.duffed = club <= 6 && x < general.duffShotPower;
+  if (gSwing.duffed) {
     x = general.duffShotPower;
     a += general.duffShotLoft * kPi / 180;
     const f64 r = static_cast<f64>(UtlRandom() >> 16);
@@ -490,6 +495,7 @@ void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
 }
 
 const MouLaunchValues& MouGetLastLaunch() { return gSwing.lastLaunch; }
+u16 MouWasLastSwingDuffed() { return gSwing.duffed ? 1 : 0; }
 
 // ---- the recorded shot -------------------------------------------------------------------------
 

@@ -15,9 +15,11 @@
 #include "play/media.h"
 #include "play/holestart.h"
 #include "play/player.h"
+#include "window/winlooks.h"
 #include "play/savedshots.h"
 #include "play/shotfiles.h"
 #include "screens/halloffame.h"
+#include "sim/scoring.h"
 #include "screens/screenfixture.h"
 #include "sound/commentary.h"
 #include "support/process.h"
@@ -135,6 +137,7 @@ class HallOfFame : public ScreenTest {
 TEST_F(HallOfFame, OpensOnTheStatisticsPageWithThePlayersListed) {
   PlrNewPlayerDetails(kPlrTypeHuman);
   PlrSetPlayerName("Ann Example");
+  PlrSetProfileOption(&PlrGetDetailsBuffer(), 5, 1);  // skill level 1
   ASSERT_EQ(PlrSavePlayerDetails(PlrGetDetailsBuffer().fileNumber, kPlrTypeHuman), 0);
   ScreenSetCurrentID(0);
   ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
@@ -145,19 +148,47 @@ TEST_F(HallOfFame, OpensOnTheStatisticsPageWithThePlayersListed) {
   EXPECT_EQ(TextOfWindow(2400), "Ann Example");
   EXPECT_FALSE(Shown(2401));
   EXPECT_FALSE(Shown(1924));  // one player: no slider
-  // Clicking the player fills the statistics: a new player's handicap 28.0 and "none" for the
-  // demo course's best round.
+  // Clicking the player fills the statistics: his skill level ("Level" first on the page),
+  // a new player's handicap 28.0 and "none" for the demo course's best round.
   Click(2400);
-  EXPECT_EQ(TextOfWindow(2200), WinGetTextFromID(kTxtHandicapLabel));
-  EXPECT_EQ(TextOfWindow(2250), " 28.0");
+  EXPECT_EQ(TextOfWindow(2200), "Level");
+  EXPECT_EQ(TextOfWindow(2250), "Amateur");
+  EXPECT_EQ(TextOfWindow(2201), WinGetTextFromID(kTxtHandicapLabel));
+  EXPECT_EQ(TextOfWindow(2251), " 28.0");
   EXPECT_TRUE(Shown(2250));
+  EXPECT_TRUE(Shown(2251));
   bool none = false;
   for (WindowID wid = 2264; wid < 2290 && WinWindowIDExists(wid); ++wid) {
     none = none || TextOfWindow(wid) == "none";
   }
   EXPECT_TRUE(none);
-  // Every line fits one page (14 figures, two headings and the demo course twice = 18 > 16).
+  // Not every line fits one page (15 figures, two headings and the demo course twice = 19 > 16).
   EXPECT_TRUE(Shown(1922));
+}
+
+// The player: one par 4 finished in 8 strokes and two shots of the next hole. Every
+// shot counts (10 shots played, 1 hole), but strokes per hole is over finished holes, as the
+// averages by par are: 8 / 1 = 8.00, the same as the par-4 average, not 10 / 1.
+TEST_F(HallOfFame, StrokesPerHoleCountsTheFinishedHolesOnly) {
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrSetPlayerName("Ann Example");
+  PlayerDetails& d = PlrGetDetailsBuffer();
+  PlrSetStatisticLong(&d, 130, 1);   // holes played
+  PlrSetStatisticLong(&d, 134, 10);  // shots played
+  PlrSetStatisticLong(&d, 242, 8);   // strokes on par 4s
+  PlrSetStatisticLong(&d, 254, 1);   // par 4s played
+  ASSERT_EQ(PlrSavePlayerDetails(d.fileNumber, kPlrTypeHuman), 0);
+  ScreenSetCurrentID(0);
+  ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+  Click(2400);
+  std::string perHole, par4;
+  for (WindowID i = 0; i < 16 && WinWindowIDExists(2200 + i); ++i) {
+    const std::string label = TextOfWindow(2200 + i);
+    if (label == WinGetTextFromID(kTxtStatAverageScore)) perHole = TextOfWindow(2250 + i);
+    if (label == WinGetTextFromID(kTxtStatAveragePar4)) par4 = TextOfWindow(2250 + i);
+  }
+  EXPECT_EQ(perHole, "8.00");
+  EXPECT_EQ(par4, "8.00");
 }
 
 TEST_F(HallOfFame, SavedShotsAreListedDetailedAndDeleted) {
@@ -178,6 +209,11 @@ TEST_F(HallOfFame, SavedShotsAreListedDetailedAndDeleted) {
   Click(2451);
   EXPECT_TRUE(Shown(1913));
   EXPECT_EQ(TextOfWindow(2350), "Bob Example");
+  // The details' box and values in their own colour, 20; the labels in the hall's light grey
+  // (32), their own (31) being near black on the dark box.
+  EXPECT_EQ(WinGetTextColour(Handle(2300)), 20);
+  EXPECT_EQ(WinGetTextColour(Handle(2301)), 32);
+  EXPECT_EQ(WinGetTextColour(Handle(2350)), 20);
   EXPECT_EQ(TextOfWindow(2351), "Demo Links");
   EXPECT_EQ(TextOfWindow(2352), "12");
   EXPECT_EQ(TextOfWindow(2353), "01 Jan '70 00:00");
@@ -337,8 +373,8 @@ TEST_F(HallOfFameReplay, AfterTheReplayTheHallReturnsWithItsChoicesAndTheComment
   EXPECT_FALSE(Shown(2250));  // the statistics wait on their own page
   // ... and so are the player's statistics.
   Click(1918);
-  EXPECT_TRUE(Shown(2250));
-  EXPECT_EQ(TextOfWindow(2250), " 28.0");
+  EXPECT_TRUE(Shown(2251));
+  EXPECT_EQ(TextOfWindow(2251), " 28.0");
   CmntShutdown();
 }
 

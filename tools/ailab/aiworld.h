@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <time.h>
 
@@ -174,6 +175,8 @@ inline bool gAiwPlacedViews = false;
 // golfers' level (gAiwRestLevel, set by whoever plays them).
 inline std::FILE* gAiwRestLog = nullptr;
 inline int gAiwRestLevel = 0;
+// Every decision's CPU time (ms) since the caller last cleared it.
+inline std::vector<double> gAiwDecisionMs;
 
 // The hole's photo database from gAiwPhotoData into the hole record, as the hole loader leaves
 // it; false when there is none.
@@ -311,6 +314,7 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
     const double start = AiwThreadCpuMs();
     AIMainPlayerDecision();
     decision.ms = AiwThreadCpuMs() - start;
+    gAiwDecisionMs.push_back(decision.ms);
     if (decision.ms > result.slowestMs) {
       result.slowestMs = decision.ms;
       result.slowest = decision;
