@@ -16,6 +16,9 @@
 #include "window/winloop.h"
 #include "platform/statereset.h"
 #include "anim/animservices.h"
+#ifdef TEEMARK_TEST_BUILD
+#include "platform/audio.h"
+#endif
 
 namespace {
 
@@ -35,6 +38,13 @@ void PlayStream(const char* name, u16 kind, u16 loop, u16 readAhead) {
   static char kept[32];
   std::snprintf(kept, sizeof kept, "%s", name);
   g_lastFile = kept;
+#ifdef TEEMARK_TEST_BUILD
+  // The mix is paced by the audio device's clock, not by the game: where in the capture the game
+  // got round to a stream depends on how the audio thread and the game shared the machine, so
+  // the frame the stream cannot start before (read before the play) is told for the tests.
+  std::printf("STREAMLOG %s %llu\n", kept, static_cast<unsigned long long>(aud::RenderedFrames()));
+  std::fflush(stdout);
+#endif
   SndPlayStreamFile(name, kind, loop, readAhead);
 }
 

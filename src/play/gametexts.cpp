@@ -194,7 +194,7 @@ ErrorCode GamUpdateClubText() {
 }
 
 void GamUpdateClubTextColour() {
-  const u16 on = PlrGetDetail(15, 0) == 1 ? 1 : 0;
+  const u16 on = PlrGetDetail(kPlrDetailShotSettingFlag, 0) == 1 ? 1 : 0;
   if (WinWindowIDExists(kShotSettingButton)) {
     WinSendMessageToWindowID(kShotSettingButton, kWmCommand, kGadRadioSetState, on);
   }

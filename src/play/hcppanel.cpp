@@ -66,7 +66,7 @@ i16 HcpShowUpdates(u32 stopAtFirst) {
     const i16 index = r->details.handicap;
     const u16 changed = static_cast<u16>(HcpUpdateCurrentKind(index));
     const ErrorCode error =
-        GscShowHandicapPanel(HcpFormatPanelText(r->details.name.data(), index, changed, PlrGetDetail(5, 0)).c_str());
+        GscShowHandicapPanel(HcpFormatPanelText(r->details.name.data(), index, changed, PlrGetDetail(kPlrDetailSkillLevel, 0)).c_str());
     if (error != kErrNone) ErrFatalError(error);
     shown = true;
     if (stopAtFirst != 0) {

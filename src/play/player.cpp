@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/commentaryfacts.h"
 #include "core/services.h"
 #include "course/borders.h"
 #include "ai/aiplayers.h"
@@ -211,8 +212,8 @@ u16 PlrToggleDetail(u16 option) {
       PlrSetBufferDetail(option, PlrGetBufferDetail(option) ^ 1);
       return PlrGetBufferDetail(option);
     case 5:
-      PlrSetBufferDetail(5, static_cast<u16>((PlrGetBufferDetail(5) + 1) % 3));
-      return PlrGetBufferDetail(5);
+      PlrSetBufferDetail(kPlrDetailSkillLevel, static_cast<u16>((PlrGetBufferDetail(kPlrDetailSkillLevel) + 1) % 3));
+      return PlrGetBufferDetail(kPlrDetailSkillLevel);
     case 12: return gPlayer.details.option12;
     default: return 0;
   }
@@ -741,8 +742,8 @@ ErrorCode PlrStartHole() {
     r.strokes = 1;
     if (!lesson) {
       r.lie = 0x8003;  // the tee: class 0, surface type 3, in play
-      CmntSetFact(10, 3);
-      CmntSetFact(11, 0);
+      CmntSetFact(kFactLieSurface, 3);
+      CmntSetFact(kFactLieClass, 0);
       // The tee is a new lie: the club for it is chosen, not the one the last hole ended with.
       PlrChooseClub();
     }
@@ -862,14 +863,14 @@ void PlrSetClub(u8 club) {
   // The shot flag stays only with the irons and wedges off the path.
   if (!(r.club >= 10 && r.club <= 17 && LieClass(r.lie) != 8)) gPlayer.shotSetting &= 0x7FFF;
   MouDefaultShotSetting(&gPlayer.shotSetting, r.club, static_cast<u8>(LieClass(r.lie)));
-  CmntSetFact(8, r.club);
+  CmntSetFact(kFactClub, r.club);
 }
 
 
 void PlrSetLie(LieWord lie) {
   Current().lie = lie;
-  CmntSetFact(10, lie & 0xFF);
-  CmntSetFact(11, LieClass(lie));
+  CmntSetFact(kFactLieSurface, lie & 0xFF);
+  CmntSetFact(kFactLieClass, LieClass(lie));
 }
 
 void PlrGetShotSetting(u16* out) { *out = gPlayer.shotSetting; }
@@ -978,15 +979,15 @@ u16 PlrGetDetail(u16 option, u16 source) {
   if (source != 0) return PlrGetBufferDetail(option);
   const PlayerRecord& r = Current();
   switch (option) {
-    case 15: return (gPlayer.shotSetting >> 15) & 1;
-    case 32: return r.group;
-    case 33: return static_cast<u16>(r.aimBearing);
+    case kPlrDetailShotSettingFlag: return (gPlayer.shotSetting >> 15) & 1;
+    case kPlrDetailGroup: return r.group;
+    case kPlrDetailAimBearing: return static_cast<u16>(r.aimBearing);
     default: {
       const PlayerDetails kept = gPlayer.details;
       gPlayer.details = r.details;
       const u16 value = PlrGetBufferDetail(option);
       gPlayer.details = kept;
-      return option <= 14 ? value : 0;
+      return option <= kPlrDetailFileNumber ? value : 0;
     }
   }
 }
@@ -1004,10 +1005,10 @@ void PlrSetDetail(PlayerRecord* record, u16 option, u16 value) {
 }
 
 void PlrSetCurrentPlayerDetail(u16 option, u16 value) {
-  if (option == 6 || option == 8) return;
+  if (option == kPlrDetailType || option == kPlrDetailNormaliseSwing) return;
   PlayerRecord& r = Current();
   PlrSetDetail(&r, option, value);
-  if (option == 11) MarkGolferByte(r);
+  if (option == kPlrDetailGolfer) MarkGolferByte(r);
 }
 
 void PlrSaveShotState() {

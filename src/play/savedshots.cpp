@@ -58,7 +58,7 @@ ShotHeader GamMakeShotHeader() {
   }
   h.courseName[20] = '\0';
   h.courseNumber = static_cast<u16>(CrsGetCurrentCourse());
-  h.handicapKind = static_cast<u8>(PlrGetDetail(5, 0));
+  h.handicapKind = static_cast<u8>(PlrGetDetail(kPlrDetailSkillLevel, 0));
   h.windSlider = static_cast<u16>(MatchGetOption(kMoWindSpeed));
   h.gustSlider = static_cast<u16>(MatchGetOption(kMoGusts));
   h.swingSlider = static_cast<u16>(MatchGetOption(kMoGround));
@@ -78,9 +78,9 @@ ShotHeader GamMakeShotHeader() {
   h.lie = PlrGetLie();
   PlrGetShotSetting(&h.shotSetting);
   h.savedAt = static_cast<u32>(os::CalendarSeconds());
-  h.handFlags = static_cast<u8>((PlrGetDetail(1, 0) & 1) | ((PlrGetDetail(2, 0) & 1) << 1));
-  h.golfer = static_cast<u8>(PlrGetDetail(11, 0));
-  h.detail12 = static_cast<u8>(PlrGetDetail(12, 0));
+  h.handFlags = static_cast<u8>((PlrGetDetail(kPlrDetailMale, 0) & 1) | ((PlrGetDetail(kPlrDetailRightHanded, 0) & 1) << 1));
+  h.golfer = static_cast<u8>(PlrGetDetail(kPlrDetailGolfer, 0));
+  h.detail12 = static_cast<u8>(PlrGetDetail(kPlrDetailShirtColour, 0));
   h.strokesBefore = static_cast<u8>(PlrGetStrokes());
   return h;
 }
@@ -377,11 +377,11 @@ i16 GamPlaySavedShot(u16 number, const ShotHeader& header) {
   Fatal(PlrAddPlayer(&record, nullptr, &slot));
   Fatal(PlrSetCurrentPlayer(slot, 0));
   GamSetSavedShotPlayback(1);
-  PlrSetCurrentPlayerDetail(1, header.handFlags & 1);
-  PlrSetCurrentPlayerDetail(2, (header.handFlags >> 1) & 1);
-  PlrSetCurrentPlayerDetail(12, header.detail12);
-  PlrSetCurrentPlayerDetail(11, header.golfer);
-  PlrSetCurrentPlayerDetail(5, header.handicapKind);
+  PlrSetCurrentPlayerDetail(kPlrDetailMale, header.handFlags & 1);
+  PlrSetCurrentPlayerDetail(kPlrDetailRightHanded, (header.handFlags >> 1) & 1);
+  PlrSetCurrentPlayerDetail(kPlrDetailShirtColour, header.detail12);
+  PlrSetCurrentPlayerDetail(kPlrDetailGolfer, header.golfer);
+  PlrSetCurrentPlayerDetail(kPlrDetailSkillLevel, header.handicapKind);
   PlrSetClub(header.club);
   PlrSetLie(header.lie);
   GamSetAimScreenX(static_cast<i16>(header.aimScreenX));

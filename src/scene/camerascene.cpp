@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/commentaryfacts.h"
 #include "core/errors.h"
 #include "core/maths.h"
 #include "core/memory.h"
@@ -141,7 +142,7 @@ u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading) {
   } else if (w.tiltAcross > 10) {
     fact = 3;
   }
-  SimCommentaryFact(9, fact);
+  SimCommentaryFact(kFactStanceTilt, fact);
   MemFreeMemory(&list);
   return w.result;
 }

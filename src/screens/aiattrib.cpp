@@ -132,8 +132,8 @@ float AIAttributeFromStat(i32 stat) { return static_cast<float>(stat) / 100.0F; 
 
 ErrorCode GscCreateAIStatsScreen() {
   const u16 font = ScrGetFont();
-  gAiAttrib.keptLevel = PlrGetBufferDetail(5);
-  gAiAttrib.keptHandicap = PlrGetBufferDetail(10);
+  gAiAttrib.keptLevel = PlrGetBufferDetail(kPlrDetailSkillLevel);
+  gAiAttrib.keptHandicap = PlrGetBufferDetail(kPlrDetailHandicap);
   WinLockRepaint();
   const ErrorCode error = BuildScreen();
   WinUnlockRepaint();
@@ -160,8 +160,8 @@ i16 GwpAIStatsCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   AIPlrRestoreCurrentAttributes();
-  PlrSetBufferDetail(5, gAiAttrib.keptLevel);
-  PlrSetBufferDetail(10, gAiAttrib.keptHandicap);
+  PlrSetBufferDetail(kPlrDetailSkillLevel, gAiAttrib.keptLevel);
+  PlrSetBufferDetail(kPlrDetailHandicap, gAiAttrib.keptHandicap);
   BackToCreation();
   return 0;
 }

@@ -170,7 +170,7 @@ u16 FbbBarModeFor(u16 option4, u16 level, u16 detail10Unset) {
 u16 FbbGetBarMode() {
   const u16 option4 = OptGetOption(4);
   if (option4 == 0) return FbbBarModeFor(0, 0, 0);
-  return FbbBarModeFor(option4, PlrGetDetail(5, 0), PlrIsDetail10Unset());
+  return FbbBarModeFor(option4, PlrGetDetail(kPlrDetailSkillLevel, 0), PlrIsDetail10Unset());
 }
 
 u16 FbbIsBarEnabled() { return (FbbGetBarMode() & kFbbModeShown) != 0 ? 1 : 0; }

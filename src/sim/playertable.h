@@ -54,6 +54,28 @@ void PlrSetStatisticWord(PlayerDetails* details, u32 offset, u16 value);
 void PlrEncodeDetails(const PlayerDetails& details, std::span<u8, kPlrDetailsSize> out);
 PlayerDetails PlrDecodeDetails(std::span<const u8, kPlrDetailsSize> bytes);
 
+// The player details by number (`PlrGetDetail`, `PlrSetDetail`, the details buffer's and the
+// simulation's readers): the numbers are the profile's options, so they are named once here.
+enum PlayerDetailOption : u16 {
+  kPlrDetailMale = 1,
+  kPlrDetailRightHanded = 2,
+  kPlrDetailButtonSwitch = 3,   // 0: the mouse's buttons swapped for the swing
+  kPlrDetailOwnClubSwitch = 4,
+  kPlrDetailSkillLevel = 5,     // the handicap kind
+  kPlrDetailType = 6,
+  kPlrDetailBackSwingRight = 7, // the mouse's direction turned round
+  kPlrDetailNormaliseSwing = 8, // read only
+  kPlrDetailMouseRange = 9,
+  kPlrDetailHandicap = 10,      // in tenths
+  kPlrDetailGolfer = 11,
+  kPlrDetailShirtColour = 12,
+  kPlrDetailShortGame = 13,
+  kPlrDetailFileNumber = 14,    // read only, as are the rest
+  kPlrDetailShotSettingFlag = 15,  // bit 15 of the shot-setting word
+  kPlrDetailGroup = 32,
+  kPlrDetailAimBearing = 33,
+};
+
 // Options 1-14 of a profile, by their numbers (PlayerDetailOption): 1-4 and 7 flags, 5 the
 // handicap kind, 6 the type, 8 and 9, 10 the handicap index, 11 the golfer, 12, 13 the short
 // game, 14 the file number (read only, as 8 is); others read 0 and are not written. The game's

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/commentaryfacts.h"
 #include "course/borders.h"
 #include "core/clock.h"
 #include "course/camera.h"
@@ -142,8 +143,8 @@ u32 WndUpdateGusts(i32 wind[3], i16 mode, u32 now) {
   const f64 strengthClass = std::log2(static_cast<f64>(std::max<i64>(s, 64)) / 256.0) + 1.0;
   gWind.lastFacts[0] = std::clamp(static_cast<i32>(strengthClass), 0, 5);
   gWind.lastFacts[1] = WndGetViewDirection(gWind.state.direction) * 360 / 32768;
-  SimCommentaryFact(3, gWind.lastFacts[0]);
-  SimCommentaryFact(4, gWind.lastFacts[1]);
+  SimCommentaryFact(kFactWindStrength, gWind.lastFacts[0]);
+  SimCommentaryFact(kFactWindDirection, gWind.lastFacts[1]);
   return gWind.state.seed;
 }
 

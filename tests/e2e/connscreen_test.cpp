@@ -9,6 +9,7 @@
 // fixed times; the only real time waited is a ConnectTimeOut of 2 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -170,9 +171,11 @@ TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
   // The address typed is the direct link's SpecificAddress now.
   EXPECT_NE(ReadIni(joiner).find("SpecificAddress=" + run.program(0).address()), std::string::npos);
   // The live indicator (10, 454) steps on while the lobby is shown: each shot was taken after
-  // the lamp's next frame, so the host's output names a frame after each shot. Shots of the same
-  // frame show the same lamp, shots of different frames a different one; the lamp's steps go
-  // one frame on at a time.
+  // the lamp's next frame, so the host's output names a frame after each shot. The lamp's light
+  // swells and fades over its eight frames as 0.5 - 0.5 cos(2 pi f / 8), so frame f and frame
+  // 8 - f are the same picture (1 and 7, 2 and 6, 3 and 5). Shots of the same picture show the
+  // same lamp, shots of different pictures a different one; the lamp's steps go one frame on at
+  // a time.
   const std::string& hostOutput = run.program(0).output;
   const auto frameAt = [&](const std::string& shotName) {
     const size_t shotAt = hostOutput.find("SHOT " + shotName + "\n");
@@ -187,8 +190,9 @@ TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
     ASSERT_GE(frames[a], 0) << hostOutput;
     for (int b = a + 1; b < 3; ++b) {
       const int differ = shots::Differ(*hostShots[a], *hostShots[b], 10, 454, 24, 468);
-      if (frames[a] == frames[b]) {
-        EXPECT_EQ(differ, 0) << "frame " << frames[a] << " in shots " << a << " and " << b;
+      const auto picture = [](int frame) { return std::min(frame % 8, 8 - frame % 8); };
+      if (picture(frames[a]) == picture(frames[b])) {
+        EXPECT_EQ(differ, 0) << "frames " << frames[a] << " and " << frames[b] << " in shots " << a << " and " << b;
       } else {
         EXPECT_GT(differ, 0) << "frames " << frames[a] << " and " << frames[b] << " in shots " << a << " and " << b;
         ++differentPairs;

@@ -32,6 +32,21 @@ struct SoundRun : shots::GameRun {
   }
 };
 
+// The frame the program told it read just before starting the stream `name` ("STREAMLOG name
+// frame", test build), or 0 when it told none.
+size_t StreamStartFrame(const std::string& output, const std::string& name) {
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string tag;
+    std::string file;
+    unsigned long long frame = 0;
+    if (words >> tag >> file >> frame && tag == "STREAMLOG" && file == name) return static_cast<size_t>(frame);
+  }
+  return 0;
+}
+
 // Root mean square of `length` frames from `from`.
 double Rms(const std::vector<int16_t>& signal, size_t from, size_t length) {
   double sum = 0;
@@ -44,6 +59,9 @@ double Rms(const std::vector<int16_t>& signal, size_t from, size_t length) {
 // silent are the decoded 4b.am4, which fades out while the game finishes starting; then the
 // main menu starts sfx\glfmusic.am4 at the full music volume.
 TEST(SoundGame, TheCaptureHoldsTheStartupMusicThenTheMenuMusic) {
+#ifndef TEEMARK_TEST_BUILD
+  GTEST_SKIP() << "the frame the menu music starts at is told only by the test build";
+#endif
   SoundRun run;
   // The script starts once the main loop runs; the menu music then plays 2.5 s before the quit
   // (whose fade comes after).
@@ -62,15 +80,21 @@ TEST(SoundGame, TheCaptureHoldsTheStartupMusicThenTheMenuMusic) {
   EXPECT_GT(correlation, 0.9);
 
   // The menu music starts at full volume just after the fade has brought the start-up music
-  // below 5 / 127: the first 10 ms window, 0.2 s on, at least half as loud as the menu music's
-  // first and four times louder than the window 30 ms before it.
+  // below 5 / 127: the first 10 ms window from the frame the program read before starting it,
+  // at least half as loud as the menu music's first and four times louder than the window 30 ms
+  // before it. How many frames of start-up music come first is the machine's (the audio thread
+  // mixes in real time while the game starts and fades at the quick pace): often fewer than
+  // 0.2 s, so a search from a fixed point after the start-up music began inside the menu music
+  // and found a later rise of it.
+  const size_t menuFrom = StreamStartFrame(run.output, "sfx\\glfmusic.am4");
+  ASSERT_GT(menuFrom, at) << run.output;
   constexpr size_t kWindow = 441;
   std::vector<int16_t> menuStart;
   for (size_t i = 0; i < kWindow; ++i) menuStart.push_back(static_cast<int16_t>(menu[i] * kMusicGain));
   const double full = Rms(menuStart, 0, kWindow);
   ASSERT_GT(full, 100.0);
   size_t onset = 0;
-  for (size_t w = at + 8820; w + kWindow < capture.left.size(); w += kWindow) {
+  for (size_t w = menuFrom; w + kWindow < capture.left.size(); w += kWindow) {
     const double now = Rms(capture.left, w, kWindow);
     if (now > full / 2 && now > 4 * Rms(capture.left, w - 3 * kWindow, kWindow)) {
       onset = w;
