@@ -813,7 +813,7 @@ void LesRestoreSystemOptions() {
   if (LesIsCourseLesson() != 0) LesDestroyLessonHeader();
   if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) {
     gLessonScreen.optionsSaved = 0;
-    LesFreeFeedbackSpeech();
+    LesFreeSpeech();
     return;
   }
   LesSetLessonFlags(0, 0, 0);
@@ -831,7 +831,7 @@ void LesRestoreSystemOptions() {
   if (PlrGetCurrentPlayer() < 64) PlrRemoveCurrentPlayer();
   PlrResetAll();
   gLessonScreen.optionsSaved = 0;
-  LesFreeFeedbackSpeech();
+  LesFreeSpeech();
 }
 
 void LesEndLesson() {

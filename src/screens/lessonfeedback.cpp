@@ -785,8 +785,13 @@ void LesPrepareFeedbackSpeech() {
   TtyClearChannel(kLesFeedbackChannel);
 }
 
-void LesFreeFeedbackSpeech() {
+void LesFreeSpeech() {
   SndStopAllEffects();
+  if (MemHandle* step = LesGetLessonSpeech(); *step != 0) {
+    MemUnLockMemoryBlock(*step);
+    MemFreeMemory(step);
+    *step = 0;
+  }
   for (FeedbackRow& r : gLessonFeedback.rows) {
     if (r.speech != 0) {
       MemUnLockMemoryBlock(r.speech);

@@ -104,8 +104,9 @@ void LesCancelFeedback();
 i16 LesStepFeedbackText();
 // Loads the speech of the rows the current level can give and frees the others.
 void LesPrepareFeedbackSpeech();
-// Stops the effects and frees every row's speech.
-void LesFreeFeedbackSpeech();
+// Stops the effects and frees the lesson's own step speech and every row's: a lesson left in
+// the middle of a step's words keeps no block.
+void LesFreeSpeech();
 // Forgets the rows' speech handles without freeing (a new play screen starts afresh).
 void LesClearFeedbackSpeechHandles();
 

@@ -308,12 +308,39 @@ TEST_F(LessonTextFiles, MissingAndOversizedSectionsAndSpeech) {
     LesMarkFeedback("NOTHING");
     EXPECT_EQ(LesChooseFeedback(0), LesFindFeedbackRow("NOTHING"));
     LesPrepareFeedbackSpeech();
-    LesFreeFeedbackSpeech();
+    LesFreeSpeech();
   }
   TtyResetForTests();
   LesResetFeedbackForTests();
 }
 
+
+// A lesson left while a step is still speaking: the end of the lesson frees the step's own
+// speech as well as the feedback rows', so the memory in use is what it was before the lesson
+// loaded either (the step's 400 bytes and the row's 300 are the files' lengths).
+TEST_F(LessonTextFiles, TheLessonsEndFreesTheStepsSpeechAndTheRows) {
+  TtyResetForTests();
+  LesEnableSpeech();
+  LesResetFeedbackForTests();
+  LesClearLessonState();
+  LesSetLevel(0);
+  WriteText("Player.ENG", "[TALK] TALK.SPK\nHello there.\n[END]\n");
+  WriteText("TALK.SPK", std::string(400, '\0'));
+  WriteText("feedback.ENG", "[NOTHING] NOTHING.SPK\nMove the mouse.\n[END]\n");
+  WriteText("NOTHING.SPK", std::string(300, '\0'));
+  const u32 before = MemGetUsage(nullptr);
+  ASSERT_EQ(LesLoadStepText(kLesStepChannel, "TALK"), 400u);
+  LesPrepareFeedbackSpeech();
+  ASSERT_NE(*LesGetLessonSpeech(), 0);
+  EXPECT_GE(MemGetUsage(nullptr), before + 700u);
+  LesFreeSpeech();
+  EXPECT_EQ(*LesGetLessonSpeech(), 0);
+  EXPECT_EQ(LesGetFeedbackRow(static_cast<u16>(LesFindFeedbackRow("NOTHING"))).speech, 0);
+  EXPECT_EQ(MemGetUsage(nullptr), before);
+  TtyResetForTests();
+  LesResetFeedbackForTests();
+  LesClearLessonState();
+}
 
 // The feedback file with bad input, row by row at level 0 (rows NOTHING, MOREBACKSWING, FEEBLE
 // and SLOW all have a priority there): a row without a section gives an idle channel and no
@@ -354,7 +381,7 @@ TEST_F(LessonTextFiles, FeedbackRowsWithoutSectionOversizedOrWithoutSpeech) {
     }
     for (int i = 0; i < 200 && LesStepFeedbackText() != 3; ++i) clock += 100000000ull;
   }
-  LesFreeFeedbackSpeech();
+  LesFreeSpeech();
   os::SetTestClock(nullptr);
   TtyResetForTests();
   LesResetFeedbackForTests();
