@@ -132,10 +132,11 @@ void SysShutdown() {
   disp::DestroyMainWindow();
   InpReleaseDirectInput();
   if (ErrGetCrashFlag()) {
-    if (std::FILE* file = std::fopen("error.txt", "w")) {
+    const int file = os::SafeCreateFile("error.txt");
+    if (file >= 0) {
       const char* text = ErrGetCrashText();
-      std::fwrite(text, 1, std::strlen(text), file);
-      std::fclose(file);
+      os::SafeWrite(file, text, std::strlen(text));
+      os::SafeClose(file);
     }
     SysStartErrorReporter("error.exe");
   }
@@ -164,6 +165,6 @@ u16 SysToolhelpFindModule(u32 processId, u32 moduleId, void* destination, u32 le
 
 u32 SysStartErrorReporter(const char* program) {
   if (os::ProgramStillRunning(g_reporterPid)) return 1;
-  g_reporterPid = os::StartProgram(program, ".");
+  g_reporterPid = os::StartProgram(program, os::ReportFolder().c_str());
   return g_reporterPid != 0 ? 1 : 0;
 }

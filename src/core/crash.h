@@ -2,7 +2,9 @@
 // dump, the final shutdown that writes error.txt after a fatal error, and the start of the
 // report program.
 //
-// error.txt lies in the current folder. After a fatal error it holds the fatal error's text
+// error.txt lies in the report folder (os::ReportFolder: the player's settings folder once his
+// folders are set up, since the data folder the game runs in may be read-only; the current
+// folder before that), where the report program is started too. After a fatal error it holds the fatal error's text
 // exactly as kept (at most 399 characters). After a fault (an access violation, a division by
 // zero, an illegal instruction) it holds, per exception record:
 //   "An Exception Occurred : C0000005"       the code in upper-case hexadecimal

@@ -39,6 +39,10 @@ uintptr_t g_codeEnd[kMaxCodeRanges];
 int g_codeRanges = 0;
 int g_probe[2] = {-1, -1};
 char g_reporterPath[PATH_MAX] = {};
+// The report folder, opened as a path for openat and fchdir, both safe in a signal handler;
+// -1 for the current folder. Its name is only read outside the handler.
+int g_reportFolderFd = -1;
+std::string g_reportFolder;
 
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
@@ -191,7 +195,10 @@ bool IsOwnCode(uintptr_t address) {
   return false;
 }
 
-int SafeCreateFile(const char* name) { return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
+int SafeCreateFile(const char* name) {
+  return openat(g_reportFolderFd >= 0 ? g_reportFolderFd : AT_FDCWD, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                0644);
+}
 
 void SafeWrite(int file, const char* bytes, size_t count) {
   while (count > 0) {
@@ -211,12 +218,23 @@ int StartPreparedReporter() {
   if (g_reporterPath[0] == '\0') return 0;
   const pid_t pid = fork();
   if (pid == 0) {
+    if (g_reportFolderFd >= 0 && fchdir(g_reportFolderFd) != 0) _exit(127);
     char* argv[] = {g_reporterPath, nullptr};
     execve(g_reporterPath, argv, environ);
     _exit(127);
   }
   return pid > 0 ? static_cast<int>(pid) : 0;
 }
+
+void SetReportFolder(const std::string& folder) {
+  const int fd = folder.empty() ? -1 : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int old = g_reportFolderFd;
+  g_reportFolderFd = fd;
+  if (old >= 0) close(old);
+  g_reportFolder = fd >= 0 ? folder : std::string();
+}
+
+std::string ReportFolder() { return g_reportFolder.empty() ? std::string(".") : g_reportFolder; }
 
 const char* TestCrashName() {
 #ifdef TEEMARK_TEST_BUILD

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace os {
 
@@ -59,13 +60,22 @@ void PrepareFaultReport();
 bool CanReadMemory(const void* address, size_t bytes);
 // True when the address lies in the executable's own code.
 bool IsOwnCode(uintptr_t address);
-// Creates or truncates a file for writing; -1 on failure.
+// Creates or truncates a file for writing; -1 on failure. A relative name lies in the report
+// folder (SetReportFolder).
 int SafeCreateFile(const char* name);
 void SafeWrite(int file, const char* bytes, size_t count);
 void SafeClose(int file);
-// Starts the report program ("error.exe", our teemark-errorreport) in the current folder by fork
+// Starts the report program ("error.exe", our teemark-errorreport) in the report folder by fork
 // and execve of the path found when the report was prepared. A process id, or 0.
 int StartPreparedReporter();
+
+// The folder the crash report (error.txt) is written in and its viewer started in: the player's
+// settings folder once the game has set up his folders, since the data folder it runs in may be
+// read-only; the current folder before that and in the tools and unit tests (an empty name).
+// Opened here, not in the handler, so that the handler only names it.
+void SetReportFolder(const std::string& folder);
+// The report folder's path ("." for the current folder).
+std::string ReportFolder();
 
 // TEEMARK_TEST_CRASH in the test build (empty otherwise): "segv" or "divide".
 const char* TestCrashName();

@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/faults.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 
 namespace fs {
@@ -573,15 +575,28 @@ void SetPlayerFolders(const std::string& dataFolder, const std::string& settings
     }
     std::fclose(list);
   }
-  std::lock_guard lock(gMutex);
-  gPlayerFolders = std::move(folders);
-  gListings.clear();
+  const std::string settings = folders.settings;
+  {
+    std::lock_guard lock(gMutex);
+    gPlayerFolders = std::move(folders);
+    gListings.clear();
+  }
+  os::SetReportFolder(settings);
 }
 
 void ClearPlayerFolders() {
-  std::lock_guard lock(gMutex);
-  gPlayerFolders = PlayerFolders{};
+  {
+    std::lock_guard lock(gMutex);
+    gPlayerFolders = PlayerFolders{};
+  }
+  os::SetReportFolder("");
 }
+
+namespace {
+// A test that set the overlay on its own temporary folders leaves the next test without it, as
+// the tools and unit tests start, and the crash report back in the current folder.
+const StateReset kPlayerFoldersReset(kStateLayerPlatform, ClearPlayerFolders);
+}  // namespace
 
 namespace {
 

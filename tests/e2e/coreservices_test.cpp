@@ -138,10 +138,10 @@ TEST(CoreServices, WithTheDataLeftOnTheDiscTheTextsComeFromTheCdDrive) {
   stdfs::copy(kDemoData, demo.start / "cd/TEEMARK/DATA");
   stdfs::remove(demo.start / "cd/TEEMARK/DATA/GOLFTXT.ENG");
   EXPECT_EQ(demo.Run(&output), 91) << output;
-  EXPECT_NE(ReadFile(demo.start / "error.txt")
+  EXPECT_NE(ReadFile(demo.home / "error.txt")
                 .find("Failed to open D:\\TEEMARK\\DATA\\GOLFTXT.ENG (for read access)"),
             std::string::npos)
-      << ReadFile(demo.start / "error.txt");
+      << ReadFile(demo.home / "error.txt");
 }
 
 TEST(CoreServices, AnOverlongSetUpLineEndsTheGameWithAMessage) {
@@ -149,9 +149,10 @@ TEST(CoreServices, AnOverlongSetUpLineEndsTheGameWithAMessage) {
   WriteFile(demo.Ini(), ReadFile(demo.Ini()) + "; " + std::string(300, '-') + "\n");
   std::string output;
   EXPECT_EQ(demo.Run(&output), 91) << output;
-  EXPECT_NE(ReadFile(demo.start / "error.txt").find("is longer than 254 characters"),
-            std::string::npos)
-      << ReadFile(demo.start / "error.txt");
+  // The report lies in the player's home; the data folder the game runs in is not written.
+  EXPECT_FALSE(FileExists(demo.start / "error.txt"));
+  EXPECT_NE(ReadFile(demo.home / "error.txt").find("is longer than 254 characters"), std::string::npos)
+      << ReadFile(demo.home / "error.txt");
 }
 
 }  // namespace

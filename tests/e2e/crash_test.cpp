@@ -1,6 +1,7 @@
 // The crash report of the real program: a bad write and an integer division by zero twelve
 // calls deep (test build), reported in error.txt before the report program starts, and the
-// process still ended by its signal.
+// process still ended by its signal. The report lies in the player's home, not in the data
+// folder the game runs in, which an installed game cannot write.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -45,7 +46,10 @@ struct CrashRun {
         [&] { return game.Output().find("The Teemark error report") != std::string::npos; }));
     output = game.Output();
   }
-  std::string Report() const { return ReadFile(start / "error.txt"); }
+  std::string Report() const {
+    EXPECT_FALSE(std::filesystem::exists(start / "error.txt"));
+    return ReadFile(home / "error.txt");
+  }
 };
 
 int Count(const std::string& text, const std::string& what) {

@@ -36,6 +36,12 @@ struct StartFolder {
     return extra;
   }
 
+  // The fatal-error report: in the player's home, never in the data folder the game runs in.
+  std::string Report() const {
+    EXPECT_FALSE(FileExists(start / "error.txt"));
+    return ReadFile(home / "error.txt");
+  }
+
   // The line of WARNINGS.TXT as the game keeps it: the CR dropped, the LF kept.
   std::string WarningLine(int n) const {
     std::istringstream lines(ReadFile(start / "WARNINGS.TXT"));
@@ -52,7 +58,7 @@ TEST(Startup, MissingWarningsFileIsFatalWithTheBuiltInLine) {
   Child game(TEEMARK_BINARY, {"-wireplay"}, folder.start.path(), folder.Env());
   ASSERT_TRUE(game.started());
   EXPECT_EQ(game.Wait(), 91);
-  EXPECT_EQ(ReadFile(folder.start / "error.txt"), "There is no WARNINGS.TXT file available");
+  EXPECT_EQ(folder.Report(), "There is no WARNINGS.TXT file available");
   // The report program is started after error.txt is written and prints it when headless.
   EXPECT_TRUE(testsupport::WaitFor(
       [&] { return game.Output().find("The Teemark error report") != std::string::npos; }));
@@ -71,7 +77,7 @@ TEST_P(StartupProbe, UnsuitablePlatformShowsItsWarningLine) {
   Child game(TEEMARK_BINARY, {}, folder.start.path(), folder.Env({{"TEEMARK_PROBE", GetParam().probe}}));
   ASSERT_TRUE(game.started());
   EXPECT_EQ(game.Wait(), 91);
-  EXPECT_EQ(ReadFile(folder.start / "error.txt"), folder.WarningLine(GetParam().line));
+  EXPECT_EQ(folder.Report(), folder.WarningLine(GetParam().line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, StartupProbe,
@@ -83,7 +89,7 @@ TEST(Startup, WarningLineWithStrayConversionsIsShownLiterally) {
   testsupport::WriteFile(folder.start / "WARNINGS.TXT", "Needs %s and %n and %d%%\r\n");
   Child game(TEEMARK_BINARY, {}, folder.start.path(), folder.Env({{"TEEMARK_PROBE", "nt"}}));
   EXPECT_EQ(game.Wait(), 91);
-  EXPECT_EQ(ReadFile(folder.start / "error.txt"), "Needs %s and %n and %d%\n");
+  EXPECT_EQ(folder.Report(), "Needs %s and %n and %d%\n");
 }
 
 TEST(Startup, EmptyWarningsFileStillStartsAndAWarningShowsAnEmptyLine) {
@@ -91,8 +97,8 @@ TEST(Startup, EmptyWarningsFileStillStartsAndAWarningShowsAnEmptyLine) {
   testsupport::WriteFile(folder.start / "WARNINGS.TXT", "");
   Child game(TEEMARK_BINARY, {}, folder.start.path(), folder.Env({{"TEEMARK_PROBE", "dx3"}}));
   EXPECT_EQ(game.Wait(), 91);
-  EXPECT_TRUE(FileExists(folder.start / "error.txt"));
-  EXPECT_EQ(ReadFile(folder.start / "error.txt"), "");
+  EXPECT_TRUE(FileExists(folder.home / "error.txt"));
+  EXPECT_EQ(folder.Report(), "");
 }
 
 TEST(Startup, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
