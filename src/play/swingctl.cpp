@@ -99,6 +99,11 @@ struct SwingCtlState {
   u16 button = 0;                 // the swing button, as last sampled
   u16 rawButtons = 0;
   ProgramTicks deadline = 0;
+  // The lesson's capture of a movement (no ball): its end once the sweep has come through the
+  // ball, and the press that asks for its comment.
+  bool captureThrough = false;
+  ProgramTicks captureDeadline = 0;
+  bool captureOver = false;
   ProgramTicks lastService = 0;  // the time of the last sample
   ProgramTicks serviced = 0;     // how far the timers have run
   bool servicedSet = false;
@@ -482,6 +487,7 @@ void MouResetSwing() {
   gSwingCtl.rawButtons = keep.rawButtons;
   gSwingCtl.lastReported = keep.lastReported;
   gSwingCtl.holedAtAddress = keep.holedAtAddress;
+  gSwingCtl.captureOver = keep.captureOver;
   // What outlives one swing: the start check, the tips, the impact, the planned replays.
   gSwingCtl.check = keep.check;
   gSwingCtl.lastTip = keep.lastTip;
@@ -886,6 +892,10 @@ void OneSample(i16 v, i16 dy, u16 button) {
         GamScreens().afterSwingFeedback();
         GamScreens().resetSwingCapture();
         button = 0;
+        // The press after a back swing is the one the step's text asks for: that swing is
+        // commented on and over, and the panel comes back for the next, rather than the
+        // capture running on with the pointer hidden until it fills.
+        if (gSwingCtl.backStarted) gSwingCtl.captureOver = true;
       } else if (kind == 0 || kind == 1) {
         GamScreens().resetSwingCapture();
         button = 0;
@@ -994,6 +1004,13 @@ void OneSample(i16 v, i16 dy, u16 button) {
       gSwingCtl.impactSpeed = fed;
       Impact();
     }
+    if (gSwingCtl.p >= 0 && (gSwingCtl.phase & 2) == 0 && !gSwingCtl.captureThrough && LesIsLessonActive() != 0 &&
+        LesGetLessonKind() == 2) {
+      // A sweep through the ball without the button, as the lesson's talk shows the swing, is a
+      // swing too: commented on once the golfer has followed through.
+      gSwingCtl.captureThrough = true;
+      gSwingCtl.captureDeadline = gSwingCtl.lastService + kFollowThroughTicks;
+    }
     if (gSwingCtl.p >= 0 && (gSwingCtl.phase & 2) != 0 && !gSwingCtl.timerStarted) {
       gSwingCtl.timerStarted = true;
       if (gSwingCtl.mode != 2) gSwingCtl.done = true;
@@ -1045,6 +1062,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   gSwingCtl.done = false;
   gSwingCtl.followComplete = false;
   gSwingCtl.escape = false;
+  gSwingCtl.captureOver = false;
   MouBeginSwingChecks();
   MouSetSwingFlag(1);
 
@@ -1127,6 +1145,12 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
       if (kind == 0 && gSwingCtl.followComplete) return kMouSwingOver;
       if (kind == 0 || kind == 1) GamScreens().stepLessonText();
       if (kind == 2 && GamScreens().finishPendingText() != 0) return kMouSwingOver;
+      if (kind == 2 && gSwingCtl.captureThrough && gSwingCtl.lastService >= gSwingCtl.captureDeadline) {
+        GamScreens().afterSwingFeedback();
+        GamScreens().resetSwingCapture();
+        return kMouSwingOver;
+      }
+      if (kind == 2 && gSwingCtl.captureOver) return kMouSwingOver;
       if (kind == 3) GamScreens().stepLessonText();
     }
     if (changed != 0) {

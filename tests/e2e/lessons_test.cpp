@@ -312,3 +312,70 @@ TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first lesson's capture step as a new player takes it by its texts: he presses Swing,
+// reads for a while (longer than the capture's nine seconds of stillness, which bring the
+// "move the mouse" comment, and its pause), then slides the mouse back briskly and presses the button, as the
+// step's text says. That first press of Swing counts: the movement is commented on and the
+// swing ends at the button, the panel's buttons back. Then, as the talk before it says, he
+// slides back and sweeps through without the button: the golfer swings through, and that too is
+// commented on and ends the swing. The road waits on the lesson's lines ("lesson: after shot
+// RESULT kind KIND" as a lesson's swing ends) and the swing's cue.
+TEST_F(LessonRun, EachCaptureSwingCountsAtTheFirstPressAndEndsByItself) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  // The hand chosen at 258, 464: its talk says to slide to the left for the back swing and to
+  // the right to swing through.
+  std::string brisk, back, through;
+  for (int i = 0; i < 6; ++i) brisk += testsupport::MoveLine(-90, 0);
+  for (int i = 0; i < 20; ++i) back += testsupport::MoveLine(-6, 0);
+  for (int i = 0; i < 24; ++i) through += testsupport::MoveLine(14, 0);
+  const std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\n"
+                             "until capture 40000\nwait 500\n"
+                             "click 320 452\ncue swing 20000\nwait 14000\n" + brisk +
+                             "down left\nwait 100\nup left\nuntil first 20000\nwait 3000\n"
+                             "click 320 452\ncue swing 20000\nwait 500\n" + back + "wait 100\n" + through +
+                             "wait 1500\nuntil second 20000\nwait 500\nquit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(150),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 2 INTRO04", 1, "capture"},
+           {"lesson: after shot", 1, "first"},
+           {"lesson: after shot", 2, "second"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = run.output.find(text); at != std::string::npos; at = run.output.find(text, at + 1)) ++n;
+    return n;
+  };
+  // Two presses of Swing, two swings ended: each press counted, none waited on.
+  EXPECT_EQ(count("lesson: button 1284"), 2u) << run.output;
+  ASSERT_EQ(count("lesson: after shot 4 kind 2"), 2u) << run.output;
+  const size_t firstPress = run.output.find("lesson: button 1284");
+  const size_t firstEnd = run.output.find("lesson: after shot 4 kind 2");
+  const size_t secondPress = run.output.find("lesson: button 1284", firstEnd);
+  const size_t secondEnd = run.output.find("lesson: after shot 4 kind 2", firstEnd + 1);
+  ASSERT_NE(secondPress, std::string::npos) << run.output;
+  const auto given = [&](size_t from, size_t to) {
+    std::string keys;
+    for (size_t at = run.output.find("lesson: feedback ", from); at != std::string::npos && at < to;
+         at = run.output.find("lesson: feedback ", at + 1)) {
+      keys += run.output.substr(at + 17, run.output.find('\n', at) - at - 17) + " ";
+    }
+    return keys;
+  };
+  // The first: the stillness first ("NOTHING"); then the brisk back swing, all one way (no
+  // change of sign) and ending with the marker below 200 (240 + 52 x speed, speed near -0.9),
+  // is rhythm class 1 after a cleared ring: BETTER or WELLDONE, before the swing ends.
+  const std::string first = given(firstPress, firstEnd);
+  EXPECT_EQ(first.rfind("NOTHING ", 0), 0u) << first;
+  EXPECT_TRUE(first.find("BETTER") != std::string::npos || first.find("WELLDONE") != std::string::npos) << first << run.output;
+  // The second: a slow sweep (largest speed about 14 x 2.5 / 256, between 0.05 and 0.5) asks for
+  // more back swing, and nothing further.
+  EXPECT_EQ(given(secondPress, secondEnd), "MOREBACKSWING ") << run.output;
+}
+
+}  // namespace
