@@ -11,12 +11,16 @@
 #include "play/netservices.h"
 #include "screens/mainsteps.h"
 #include "screens/screentable.h"
+#include "screens/servicetables.h"
 #include "sim/ballflight.h"
 #ifdef TEEMARK_TEST_BUILD
 #include "testscreens/testscreens.h"
 #endif
 
 int main(int argc, char** argv) {
+  // A services table with an empty entry means a module's filler was left out of the link: the
+  // program would run on quietly without that module's answers, so it does not start at all.
+  if (!SvcCheckServiceTables()) return 70;
   os::SetCommandLine(argc, argv);
   NetInstallWindowTable();
   NetInstallGameTable();

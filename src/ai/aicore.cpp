@@ -124,9 +124,32 @@ struct AICoreState {
   std::array<f64, kAICandidateSlots> refineTarget{};
 };
 
+// What the border query found along the columns of one fan, before its smoothing.
+struct BorderQueryKey {
+  WorldPos ball;
+  f64 centre = 0, left = 0, width = 0, mean = 0;
+  i32 first = 0, last = 0;
+  bool operator==(const BorderQueryKey& o) const {
+    return ball.x == o.ball.x && ball.y == o.ball.y && ball.z == o.ball.z && centre == o.centre && left == o.left &&
+           width == o.width && mean == o.mean && first == o.first && last == o.last;
+  }
+};
+struct BorderQueryCache {
+  bool valid = false;
+  BorderQueryKey key;
+  std::array<f32, kAIColumns> nearEdge{}, farEdge{}, nearCost{}, farCost{};
+};
+
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct ModuleState {
+  // Kept only through one border check (its query and the refinement's, of one fan).
+  BorderQueryCache borderCache;
+  bool borderCacheOn = false;
   bool reentryProbe = false;
+  // Set while the planner plans a shot for the test build's verbs: its prediction flies the
+  // flight's own steps, so a planned shot rests where it was planned; the computer golfers'
+  // own decisions predict with the coarse step.
+  bool exactPrediction = false;
   bool golferErrors = true;
   std::array<AICandidate, kAICandidateSlots> candidates;
   Fan fan;
@@ -315,7 +338,10 @@ void AISimulateCandidate(const AIShotPlan& planIn, f64 rate) {
   bool offTarget = false;
   f64 h0 = 0;
   i32 sinceBounce = 0;
-  while (BflSimulateStep(rate, &lost) == 0 && c.steps < kAIMaxRecordedSteps) {
+  auto step = [&] {
+    return gAICore.exactPrediction ? BflSimulateFlightStep(rate, &lost) : BflSimulateStep(rate, &lost);
+  };
+  while (step() == 0 && c.steps < kAIMaxRecordedSteps) {
     WorldPos p;
     BflGetSimPosition(&p);
     ++gAICore.stats.simulatedSteps;
@@ -932,12 +958,34 @@ void AIBorderQuery(f64 scale) {
   const f64 limit = 3.0 * mean;  // a stretch still going on there is taken as unbounded
   const i32 first = std::max(0, AIBearingToColumn(gAICore.candidates[0].planBearing) - 1);
   const i32 last = std::min<i32>(kAIColumns - 1, AIBearingToColumn(gAICore.candidates[std::max(gAICore.fan.count - 1, 0)].planBearing) + 1);
-  for (i32 c = first; c <= last; ++c) {
+  // The border check asks twice of one fan (before and after the refinement, which changes
+  // only the candidates' power): the edges found along the columns the first time stand.
+  BorderQueryKey key{gAICore.s.ball, gAICore.fan.centre, gAICore.fan.left, gAICore.fan.width, mean, first, last};
+  const bool known = gAICore.borderCacheOn && gAICore.borderCache.valid && gAICore.borderCache.key == key;
+  if (known) {
+    gAICore.cols.nearEdge = gAICore.borderCache.nearEdge;
+    gAICore.cols.farEdge = gAICore.borderCache.farEdge;
+    gAICore.cols.nearCost = gAICore.borderCache.nearCost;
+    gAICore.cols.farCost = gAICore.borderCache.farCost;
+  }
+  for (i32 c = first; c <= last && !known; ++c) {
     const f64 b = gAICore.fan.centre + ColumnRelative(c);
     const f64 from = 0.5 * mean;
-    for (i32 k = 0; k <= steps; ++k) {
+    // The surface lookups are the decision's main cost: every other metre is looked up, and a
+    // metre between two of the same surface is taken to be that surface (only a patch under
+    // 2 m long, between two lookups, would be missed), the others looked up as well.
+    const auto lookup = [&](i32 k) {
       const WorldPos p = Along(gAICore.s.ball, b, from + k * kMetre);
       codes[k] = BorderGetSurfaceCode(&p);
+    };
+    for (i32 k = 0; k <= steps; k += 2) lookup(k);
+    if (steps % 2 != 0) lookup(steps);
+    for (i32 k = 1; k < steps; k += 2) {
+      if (codes[k - 1] == codes[k + 1]) {
+        codes[k] = codes[k - 1];
+      } else {
+        lookup(k);
+      }
     }
     auto inRegion = [](u16 code) { return LieClass(code) == 1 && SurfaceByte(code) != 3; };
     auto target = [&](i32 k) { return inRegion(codes[k]); };
@@ -965,12 +1013,34 @@ void AIBorderQuery(f64 scale) {
     // the column. A chip lands well inside a green that began before half the mean landing:
     // reporting no edge there left the columns towards the pin unmarked, and the golfer aimed
     // chips metres wide of it.
+    // It strides two metres at a time, as the window above is looked up, and looks at the
+    // metre between once it has left the region.
     auto walk = [&](f64* distance, f64 step, u16* beyond) {
+      const auto codeAt = [&](f64 d) {
+        const WorldPos p = Along(gAICore.s.ball, b, d);
+        return BorderGetSurfaceCode(&p);
+      };
+      const auto within = [&](f64 d) { return d > 0 && d <= limit; };  // else it reaches the ball, or runs on
       for (;;) {
         const f64 next = *distance + step;
-        if (next <= 0 || next > limit) return false;  // reaches the ball, or runs on
-        const WorldPos p = Along(gAICore.s.ball, b, next);
-        const u16 code = BorderGetSurfaceCode(&p);
+        if (!within(next)) return false;
+        const f64 stride = next + step;
+        if (within(stride)) {
+          const u16 far = codeAt(stride);
+          if (inRegion(far)) {
+            *distance = stride;
+            continue;
+          }
+          const u16 code = codeAt(next);
+          if (!inRegion(code)) {
+            *beyond = code;
+          } else {
+            *distance = next;
+            *beyond = far;
+          }
+          return true;
+        }
+        const u16 code = codeAt(next);
         if (!inRegion(code)) {
           *beyond = code;
           return true;
@@ -990,6 +1060,10 @@ void AIBorderQuery(f64 scale) {
       gAICore.cols.farEdge[c] = static_cast<f32>(farDistance);
       gAICore.cols.farCost[c] = BorderGetSurfaceCost(LieClass(farBeyond));
     }
+  }
+  if (!known && gAICore.borderCacheOn) {
+    gAICore.borderCache = {true, key, gAICore.cols.nearEdge, gAICore.cols.farEdge, gAICore.cols.nearCost,
+                           gAICore.cols.farCost};
   }
   // Smoothing: each pass takes the tightest edges of a column and its neighbours.
   const i32 passes = static_cast<i32>(std::trunc(8.0 * scale));
@@ -1290,8 +1364,11 @@ u16 SearchBoth() { return AISearchStage(0) != 0 ? 1 : AISearchStage(1); }
 // The border check: edges, refinement and the decision stage. 1 when the decision stage moved
 // the aim error, 2 when it found nothing to aim at.
 u16 BorderCheck() {
+  gAICore.borderCache = {};
+  gAICore.borderCacheOn = true;
   AIBorderQuery(AIGetErrorScale());
   AIRefineCandidates();
+  gAICore.borderCacheOn = false;
   return AIDecisionStage();
 }
 
@@ -1571,8 +1648,15 @@ u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve) {
   return 1;
 }
 
+void AIUseExactPrediction(u16 on) { gAICore.exactPrediction = on != 0; }
+
 u16 AIPlanShotTo(const WorldPos* target) {
   if (gAICore.s.running != 0) return 0;
+  struct Exact {
+    bool was = gAICore.exactPrediction;
+    Exact() { gAICore.exactPrediction = true; }
+    ~Exact() { gAICore.exactPrediction = was; }
+  } exact;
   StartPlanning();
   WorldPos goal;
   CrsGetPinPos(&goal);

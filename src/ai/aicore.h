@@ -11,12 +11,16 @@
 // Units: distances and heights are 16.16 metres (65536 to the metre) held in floating point;
 // bearings are radians in the ground plane, atan2(dx, -dz), kept in [0, 2 pi) or (-pi, pi].
 // Every random draw is the runtime's 15-bit generator / 32768. Every candidate is converted by
-// the swing's own plan conversion (MouSetupAIShot) before it is flown, and flown with the
-// flight's own steps (recorded every 0.2 s, to the flight's own stop), so the golfer judges
-// each plan through the very corrections and flight that will play it; what the prediction
-// leaves out by design is the ground's kind (it flies over fairway everywhere, the surfaces
-// are read where it lands and rests), trees, the cup and the wind's changes. The decision runs on the main
-// thread, is not re-entrant, and feeds the sound at every candidate and every tree.
+// the swing's own plan conversion (MouSetupAIShot) before it is flown, so the golfer judges
+// each plan through the very corrections that will play it. The computer golfers fly it with
+// the flight's coarse prediction step (one integration every 0.2 s, the ball taken as stopped
+// once slower than 5 m/s for a simulated second), which bounds a decision's cost; their
+// misjudgements of a roll are their own. The planner's shots for the test build's verbs
+// (AIPlanShotTo) fly the flight's own steps to its own stop instead, so they rest where planned.
+// What a prediction leaves out by design is the ground's kind (it flies over fairway
+// everywhere, the surfaces are read where it lands and rests), trees, the cup and the wind's
+// changes. The decision runs on the main thread, is not re-entrant, and feeds the sound at
+// every candidate and every tree.
 #pragma once
 
 #include <array>
@@ -147,9 +151,13 @@ void AIPlayCalculatedShot();
 // corrected until it stops there; else the shortest club whose flown shot reaches the target,
 // its power and line found by flying it (the longest club's full swing when none reaches); a
 // shot that would come down where no ball can be played and roll on to the target is carried
-// onto the target instead. 0 when no plan could be made (a decision under way, no club).
+// onto the target instead. Its predictions fly the flight's own steps (not the computer
+// golfers' coarse step). 0 when no plan could be made (a decision under way, no club).
 u16 AIPlanShot(u16 club, f64 power, f64 bearing, f64 curve);
 u16 AIPlanShotTo(const WorldPos* target);
+// The planner's exact prediction (1) or the computer golfers' coarse one (0, the default) for
+// the candidates flown from now on; AIPlanShotTo takes the exact one for its own planning.
+void AIUseExactPrediction(u16 on);
 u16 AIIsDecisionRunning();
 void AIGetSavedShotSetting(u16* out);
 // Forgets a plan not yet played: the next computer golfer decides afresh.

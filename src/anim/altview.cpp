@@ -22,19 +22,9 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "platform/statereset.h"
 #include "scene/camerascene.h"
 #include "scene/sceneservices.h"
-
-namespace {
-
-struct AltView {
-  u16 mode = 0;
-};
-AltView v;
-
-}  // namespace
-
-u16 AnimGetAltViewMode() { return v.mode; }
 
 u16 AnimAltViewAngleFrom(i32 aimDegrees, f64 eyeBearingDegrees, bool rightHanded, u8 set) {
   i32 a = static_cast<i32>(aimDegrees - eyeBearingDegrees);
@@ -76,16 +66,22 @@ struct Sprite {
   std::vector<u16> pixels;  // width x height, key 0xF81F (or the screen's key on 5-5-5)
   i16 screenX = 0, screenY = 0;
 };
-Sprite gSprite;
+
+// The alternative view's state: one struct, which the tests' one reset makes fresh.
+struct AltViewState {
+  u16 mode = 0;   // the view the still is drawn for, 0 none
+  Sprite sprite;
+};
+AltViewState gAltView;
 
 u16 MinimumPercent(u16 view) { return view == 1 ? 5 : 10; }
 
 // The window's place for the sprite at the current size.
 void PlaceOf(i16* x, i16* y) {
-  const i32 p = gSprite.percent;
-  const i32 hx = AnimGetServices().rightHanded() != 0 ? gSprite.header.hotX : gSprite.header.width - gSprite.header.hotX;
-  *x = static_cast<i16>(gSprite.screenX - hx * p / 100);
-  *y = static_cast<i16>(gSprite.screenY - gSprite.header.hotY * p / 100);
+  const i32 p = gAltView.sprite.percent;
+  const i32 hx = AnimGetServices().rightHanded() != 0 ? gAltView.sprite.header.hotX : gAltView.sprite.header.width - gAltView.sprite.header.hotX;
+  *x = static_cast<i16>(gAltView.sprite.screenX - hx * p / 100);
+  *y = static_cast<i16>(gAltView.sprite.screenY - gAltView.sprite.header.hotY * p / 100);
 }
 
 // Projects the ball into the view: the screen point, and the size and depth there.
@@ -93,15 +89,15 @@ ErrorCode Project(const WorldPos* ball, u16 view) {
   CamScreenPoint at;
   if (view == 1) {
     if (CamProjectPoint(ball, &at, kSlotView1) != 0) return kErrPositionNotInPhoto;
-    gSprite.depth = CamGetLastDepth();
-    gSprite.percent = static_cast<u16>(std::clamp<i32>(CamDepthScale(gSprite.depth), 0, 65535));
+    gAltView.sprite.depth = CamGetLastDepth();
+    gAltView.sprite.percent = static_cast<u16>(std::clamp<i32>(CamDepthScale(gAltView.sprite.depth), 0, 65535));
   } else {
     i16 height = 0;
     if (CamGetScreenHeight(ball, &at, &height) != 0 || height < 10) return kErrPositionNotInPhoto;
-    gSprite.percent = static_cast<u16>(height);
+    gAltView.sprite.percent = static_cast<u16>(height);
   }
-  gSprite.screenX = at.x;
-  gSprite.screenY = at.y;
+  gAltView.sprite.screenX = at.x;
+  gAltView.sprite.screenY = at.y;
   return 0;
 }
 
@@ -116,11 +112,11 @@ ErrorCode ReadStill(u16 slot) {
   std::vector<u8> bytes;
   AnimS16Header h;
   if (!FilReadWholeFile(name, &bytes) || AnimCheckS16File(bytes, &h) != 0) return kErrBadSpriteFrame;
-  gSprite.header = h;
-  gSprite.pixels.assign(static_cast<size_t>(h.width) * h.height, kAnimKeyColour);
-  RleDecodeToSurface(gSprite.pixels.data(), bytes.data() + kAnimS16HeaderBytes, static_cast<i16>(h.width));
+  gAltView.sprite.header = h;
+  gAltView.sprite.pixels.assign(static_cast<size_t>(h.width) * h.height, kAnimKeyColour);
+  RleDecodeToSurface(gAltView.sprite.pixels.data(), bytes.data() + kAnimS16HeaderBytes, static_cast<i16>(h.width));
   const bool fifteen = ScrGetPixelFormat() == ScrPixelFormat::k555;
-  for (u16& p : gSprite.pixels) {
+  for (u16& p : gAltView.sprite.pixels) {
     if (p == kAnimKeyColour) {
       p = ScrGetKeyColour();
     } else if (fifteen) {
@@ -129,7 +125,7 @@ ErrorCode ReadStill(u16 slot) {
   }
   if (AnimGetServices().rightHanded() == 0) {
     for (u32 r = 0; r < h.height; ++r) {
-      u16* row = gSprite.pixels.data() + static_cast<size_t>(r) * h.width;
+      u16* row = gAltView.sprite.pixels.data() + static_cast<size_t>(r) * h.width;
       std::reverse(row, row + h.width);
     }
   }
@@ -178,18 +174,18 @@ ErrorCode AnimOpenAltViewSprite(const WorldPos* ball, u16 viewFlags, WinHandle p
     view = 2;
     DestroyWindow();
   } else {
-    gSprite.hidden = 1;
-    v.mode = 0;
+    gAltView.sprite.hidden = 1;
+    gAltView.mode = 0;
     return kErrReverseViewOnly;
   }
-  v.mode = view;
+  gAltView.mode = view;
   if (Project(ball, view) != 0) {
-    gSprite.hidden = 1;
+    gAltView.sprite.hidden = 1;
     return kErrPositionNotInPhoto;
   }
-  gSprite.hidden = 0;
+  gAltView.sprite.hidden = 0;
   if (const ErrorCode e = ReadStill(view == 1 ? kSlotView1 : kSlotView2)) {
-    gSprite.hidden = 1;
+    gAltView.sprite.hidden = 1;
     return e;
   }
   i16 x = 0, y = 0;
@@ -205,33 +201,33 @@ ErrorCode AnimOpenAltViewSprite(const WorldPos* ball, u16 viewFlags, WinHandle p
 
 ErrorCode AnimScaleAltViewSprite(const WorldPos* ball, u16 view) {
   const WinHandle hwnd = Window();
-  if (hwnd == 0 || gSprite.pixels.empty()) return kErrPositionNotInPhoto;
+  if (hwnd == 0 || gAltView.sprite.pixels.empty()) return kErrPositionNotInPhoto;
   if (view == 2) {
     if (Project(ball, view) != 0) {
-      gSprite.hidden = 1;
+      gAltView.sprite.hidden = 1;
       return kErrPositionNotInPhoto;
     }
     i16 x = 0, y = 0;
     PlaceOf(&x, &y);
     WinSetWindowPos(hwnd, static_cast<u16>(x), static_cast<u16>(y));
   }
-  if (gSprite.percent < MinimumPercent(view)) {
+  if (gAltView.sprite.percent < MinimumPercent(view)) {
     WinSendMessage(hwnd, kWmHide, 0, 0);
     return 0;
   }
   PictureRecord source;
   source.format = kPicCodeTwoBytes;
-  source.width = gSprite.header.width;
-  source.height = gSprite.header.height;
+  source.width = gAltView.sprite.header.width;
+  source.height = gAltView.sprite.header.height;
   u16* p = nullptr;
-  if (MemAllocateMemory(static_cast<u32>(gSprite.pixels.size() * 2), &source.pixels, &p, MID_SWING, 0) != 0) {
+  if (MemAllocateMemory(static_cast<u32>(gAltView.sprite.pixels.size() * 2), &source.pixels, &p, MID_SWING, 0) != 0) {
     ErrFatalMessage("Problem scaling alternative view sprite\n");
   }
-  std::copy(gSprite.pixels.begin(), gSprite.pixels.end(), p);
+  std::copy(gAltView.sprite.pixels.begin(), gAltView.sprite.pixels.end(), p);
   PictureRecord scaled;
   scaled.format = kPicCodeTwoBytes;
-  scaled.width = static_cast<u16>(std::max<u32>(1, gSprite.header.width * gSprite.percent / 100u));
-  scaled.height = static_cast<u16>(std::max<u32>(1, gSprite.header.height * gSprite.percent / 100u));
+  scaled.width = static_cast<u16>(std::max<u32>(1, gAltView.sprite.header.width * gAltView.sprite.percent / 100u));
+  scaled.height = static_cast<u16>(std::max<u32>(1, gAltView.sprite.header.height * gAltView.sprite.percent / 100u));
   const ErrorCode e = ScrScaleImage(&source, &scaled);
   MemFreeMemory(&source.pixels);
   if (e != 0) ErrFatalMessage("Problem scaling alternative view sprite\n");
@@ -240,10 +236,10 @@ ErrorCode AnimScaleAltViewSprite(const WorldPos* ball, u16 view) {
 }
 
 ErrorCode AnimMaskAltViewSprite(u16 viewFlags) {
-  if (gSprite.hidden != 0) return 0;
+  if (gAltView.sprite.hidden != 0) return 0;
   const u16 view = (viewFlags & 1) ? 1 : (viewFlags & 2) ? 2 : 0;
   if (view != 1 && view != 2) ErrFatalMessage("Error: Generating mask for invalid alternative view.");
-  if (gSprite.percent < MinimumPercent(view)) {
+  if (gAltView.sprite.percent < MinimumPercent(view)) {
     AnimCloseAltView();
     return 0;
   }
@@ -259,7 +255,7 @@ ErrorCode AnimMaskAltViewSprite(u16 viewFlags) {
   std::fill(mask, mask + w * h, 255);
   i16 area[4] = {rect[0], rect[1], static_cast<i16>(rect[0] + w - 1), static_cast<i16>(rect[1] + h - 1)};
   if (view == 1) {
-    CamGetDepthMask(maskBlock, area, gSprite.depth, kSlotView1, 3);
+    CamGetDepthMask(maskBlock, area, gAltView.sprite.depth, kSlotView1, 3);
     MemGetPointerFromID(maskBlock, &mask);
   } else {
     i16 fly[4] = {0, 0, 0, 0};
@@ -284,19 +280,23 @@ ErrorCode AnimMaskAltViewSprite(u16 viewFlags) {
 }
 
 void AnimFreeAltViewSprite() {
-  gSprite.pixels.clear();
-  gSprite.pixels.shrink_to_fit();
+  gAltView.sprite.pixels.clear();
+  gAltView.sprite.pixels.shrink_to_fit();
 }
 
 void AnimCloseAltView() {
   AnimFreeAltViewSprite();
-  v.mode = 0;
-  gSprite.hidden = 1;
+  gAltView.mode = 0;
+  gAltView.sprite.hidden = 1;
   DestroyWindow();
 }
 
-u16 AnimIsAltViewHidden() { return gSprite.hidden; }
-u16 AnimGetAltViewPercent() { return gSprite.percent; }
+u16 AnimGetAltViewMode() { return gAltView.mode; }
+u16 AnimIsAltViewHidden() { return gAltView.sprite.hidden; }
+u16 AnimGetAltViewPercent() { return gAltView.sprite.percent; }
 
 // The scene's flag asks which view is up (scene/sceneservices.h).
 const SceneServicesFiller kAltviewFillsSceneServices([](SceneServices& s) { s.altViewMode = AnimGetAltViewMode; });
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kAltViewReset(kStateLayerAnim, [] { gAltView = AltViewState{}; });

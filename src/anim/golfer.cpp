@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,11 @@
 #include "display/shear.h"
 #include "window/winloop.h"
 #include "window/window.h"
+#include "platform/statereset.h"
 #include "scene/camerascene.h"
 #include "scene/sceneservices.h"
 
 namespace {
-
-struct GolferState {
-  u16 forceReload = 1;
-};
-GolferState gGolfer;
 
 // The last frame in lo .. hi - 1 whose stamp is at or below k (the stamp of lo is).
 u16 FindFrame(std::span<const u8> index, u16 lo, u16 hi, u32 k) {
@@ -140,9 +137,6 @@ u16 AnimSpanOfIndex(std::span<const u8> index, u16 count) {
                           AnimIndexStamp(index, 0) + 1);
 }
 
-void AnimSetForceReload(u16 flag) { gGolfer.forceReload = flag; }
-u16 AnimGetForceReload() { return gGolfer.forceReload; }
-
 // ---- loading, drawing and coverage ---------------------------------------------------------------
 
 namespace {
@@ -182,7 +176,6 @@ struct Animation {
   MemHandle target = 0;
   u32 reads = 0;
 };
-Animation a;
 
 std::vector<u16> gTo555;  // built on first use on a 15-bit screen
 
@@ -211,9 +204,27 @@ ErrorCode Placement(WorldPos* ball, i16* fx, i16* fy, u16* percent) {
   return 0;
 }
 
+// The work buffers of a placed golfer: a failed allocation ends through the game's error
+// report naming the buffer, never as an unexplained exit. The tests name a buffer whose next
+// allocation fails.
+std::string gFailingBufferForTests;
+
+template <typename Fill>
+void AllocateOrFatal(const char* what, Fill&& fill) {
+  try {
+    if (!gFailingBufferForTests.empty() && gFailingBufferForTests == what) {
+      gFailingBufferForTests.clear();
+      throw std::bad_alloc();
+    }
+    fill();
+  } catch (const std::bad_alloc&) {
+    ErrFatalMessage("Unable to allocate animation %s memory\n", what);
+  }
+}
+
 void BuildOcclusion(Animation& t) {
   const u32 W = t.header.width, H = t.header.height;
-  t.occlusion.assign(static_cast<size_t>(W) * H, 255);
+  AllocateOrFatal("mask", [&] { t.occlusion.assign(static_cast<size_t>(W) * H, 255); });
   MemHandle mask = 0;
   u8* p = nullptr;
   if (MemAllocateMemory(W * H, &mask, &p, MID_SWING, 0) != 0 || p == nullptr) {
@@ -301,7 +312,7 @@ struct Resizer {
     t->x = static_cast<i16>(right ? fx - scaledHotX : fx + scaledHotX - static_cast<i32>(W));
     t->y = static_cast<i16>(fy - (scaledHotY + (correction + 128) / 256));
     t->resizing = true;
-    t->decode.assign(static_cast<size_t>(std::max<u32>(W, 1)) * (H + d), kAnimKeyColour);
+    AllocateOrFatal("image", [&] { t->decode.assign(static_cast<size_t>(std::max<u32>(W, 1)) * (H + d), kAnimKeyColour); });
     t->header = h;
     t->header.width = static_cast<u16>(std::max<u32>(W, 1));
     t->header.height = static_cast<u16>(std::max<u32>(H + d, 1));
@@ -311,7 +322,7 @@ struct Resizer {
     t->index.assign(bytes.begin() + h.indexOffset, bytes.begin() + h.indexOffset + h.frameCount * 6u);
     t->frames.clear();
     if (!scaling && !shearing) {
-      t->frames.assign(bytes.begin() + kAnimS16HeaderBytes, bytes.begin() + h.indexOffset);
+      AllocateOrFatal("data", [&] { t->frames.assign(bytes.begin() + kAnimS16HeaderBytes, bytes.begin() + h.indexOffset); });
       next = h.frameCount;
       return;
     }
@@ -320,9 +331,11 @@ struct Resizer {
     rows.resize(rowsOut);
     for (u32 i = 0; i < W; ++i) cols[i] = i * w / W;
     for (u32 i = 0; i < rowsOut; ++i) rows[i] = i * rowsIn / rowsOut;
-    source.assign(static_cast<size_t>(w) * (rowsIn + 1), kAnimKeyColour);
-    line.assign(W, kAnimKeyColour);
-    coded.assign(RleLineBound(W), 0);
+    AllocateOrFatal("image", [&] {
+      source.assign(static_cast<size_t>(w) * (rowsIn + 1), kAnimKeyColour);
+      line.assign(W, kAnimKeyColour);
+      coded.assign(RleLineBound(W), 0);
+    });
   }
 
   bool FramesLeft() const { return next < h.frameCount; }
@@ -351,9 +364,9 @@ struct Resizer {
         for (u16& p : line) p = p == kAnimKeyColour ? ScrGetKeyColour() : To555(p);
       }
       const u16 n = RleEncodeLine(coded.data(), line.data(), static_cast<u16>(W));
-      t->frames.insert(t->frames.end(), coded.begin(), coded.begin() + n);
+      AllocateOrFatal("data", [&] { t->frames.insert(t->frames.end(), coded.begin(), coded.begin() + n); });
     }
-    t->frames.push_back(kRleEndOfImage);
+    AllocateOrFatal("data", [&] { t->frames.push_back(kRleEndOfImage); });
     if (t->frames.size() > budget) {
       ErrFatalMessage("Insuff. mem for resizing anim %u %lu %lu %u %lu\n", swing,
                       static_cast<unsigned long>(t->frames.size()), static_cast<unsigned long>(budget), percent,
@@ -366,7 +379,7 @@ struct Resizer {
   // Shrinks the frame data, builds the matte and records the size and shear.
   void End() {
     t->frames.shrink_to_fit();
-    t->matte = t->occlusion;
+    AllocateOrFatal("matte channel", [&] { t->matte = t->occlusion; });
     t->percent = percent;
     t->shear = s;
     t->resizing = false;
@@ -375,6 +388,44 @@ struct Resizer {
     line = {};
   }
 };
+
+enum class Step : u16 {
+  kOpen,        // open, read the header, allocate the buffer
+  kFrames,      // read the frame data in slices
+  kRead,        // the frame data is read: the file waits at the index
+  kIndex,       // read the index in slices, then close and check the whole file
+  kFreeFrames,  // (the animation on show keeps its frames until the special replaces it)
+  kPlace,       // placement, shear, size; the resizer's buffers, mask and tables
+  kResize,      // one frame a step
+  kFinish,      // shrink, matte, install
+  kDone,
+};
+
+struct SpecialLoader {
+  u16 request = 0;          // the queued request (0 none)
+  u16 ended = 0;            // a request that ended, its slot still to be freed
+  u32 number = kAnimNoSwing;
+  std::string name;
+  int file = kPrefNoFile;
+  bool readDone = false;    // the frame data of `name` is in the buffer and the file is open
+  Step step = Step::kOpen;
+  AnimS16Header header;
+  MemHandle block = 0;      // the file image: header, frame data, index
+  PrefReadCursor cursor;
+  std::vector<u8> bytes;    // the checked file handed to the resizer
+  Animation staged;
+  Resizer resizer;
+  u32 deadline = 0;
+};
+
+// The golfer's state: one struct, which the tests' one reset makes fresh after closing a
+// special animation's file.
+struct GolferState {
+  u16 forceReload = 1;
+  Animation shown;        // the animation on show
+  SpecialLoader special;  // a special animation loading in the background
+};
+GolferState gGolfer;
 
 // The whole resize at once, with the window pump between frames.
 void Resize(Animation& t, const std::vector<u8>& file, const AnimS16Header& h, u32 swing, u16 percent, f64 s, i16 fx,
@@ -393,14 +444,17 @@ void Resize(Animation& t, const std::vector<u8>& file, const AnimS16Header& h, u
 void MakeShadow() {
   if (OptGetOption(static_cast<SystemOption>(8)) == 0 || ScreenGetPreviousID() == 2) return;
   char name[260] = "";
-  if (AnimBuildAnimationName(name, a.swing)) ShdLoadFile(name);
+  if (AnimBuildAnimationName(name, gGolfer.shown.swing)) ShdLoadFile(name);
 }
 
 }  // namespace
 
+void AnimSetForceReload(u16 flag) { gGolfer.forceReload = flag; }
+u16 AnimGetForceReload() { return gGolfer.forceReload; }
+
 bool AnimBuildAnimationName(std::span<char> path, u32 number) {
   const u16 count = AnimGetSwingCount();
-  const u32 base = number < count ? number : a.baseSwing;
+  const u32 base = number < count ? number : gGolfer.shown.baseSwing;
   if (path.empty() || base >= count) return false;
   path[0] = '\0';
   AnimBuildCurrentSwingFolder(path);
@@ -428,29 +482,29 @@ ErrorCode TakeStance(Stance* stance) {
 }
 
 void RecordStance(const Stance& stance) {
-  a.rightHanded = stance.right;
-  a.hole = stance.hole;
-  a.ball = stance.ball;
-  a.placed = true;
+  gGolfer.shown.rightHanded = stance.right;
+  gGolfer.shown.hole = stance.hole;
+  gGolfer.shown.ball = stance.ball;
+  gGolfer.shown.placed = true;
 }
 
 // Places the checked file's frames at the stance and resizes them.
 void PlaceAndResize(const std::vector<u8>& file, const AnimS16Header& h, u32 number, const Stance& stance) {
   const u16 count = AnimGetSwingCount();
   AnimSwingIdent ident{};
-  AnimGetSwingIdent(&ident, static_cast<u8>(number < count ? number : a.baseSwing));
+  AnimGetSwingIdent(&ident, static_cast<u8>(number < count ? number : gGolfer.shown.baseSwing));
   i32 depth = 0;
   WorldPos ball = stance.ball;
   const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), stance.right);
-  a.depth = depth;
-  Resize(a, file, h, number, stance.percent, s, stance.fx, stance.fy);
+  gGolfer.shown.depth = depth;
+  Resize(gGolfer.shown, file, h, number, stance.percent, s, stance.fx, stance.fy);
 }
 
 // The loaded animation becomes `number`; the shadow follows it unless it is the one already made.
 void Installed(u32 number, bool sameAsBefore) {
-  a.swing = number;
-  if (number < AnimGetSwingCount()) a.baseSwing = number;
-  a.set = AnimGetLoadedSwingSet();
+  gGolfer.shown.swing = number;
+  if (number < AnimGetSwingCount()) gGolfer.shown.baseSwing = number;
+  gGolfer.shown.set = AnimGetLoadedSwingSet();
   if (sameAsBefore && ShdIsReady() != 0) return;
   MakeShadow();
 }
@@ -509,12 +563,12 @@ bool LoadFile(u32 number, const Stance& stance, bool single) {
   if (!FileName(name, number)) return false;
   ScrSetCursor(kBusyCursor);
   std::vector<u8> file;
-  ++a.reads;
+  ++gGolfer.shown.reads;
   AnimS16Header h;
   const bool read = single ? ReadFirstFrame(name, &file) : FilReadWholeFile(name, &file);
   const bool ok = read && AnimCheckS16File(file, &h) == 0;
   if (ok) {
-    a.single = single;
+    gGolfer.shown.single = single;
     PlaceAndResize(file, h, number, stance);
   }
   ScrSetCursor(kNormalCursor);
@@ -527,10 +581,10 @@ ErrorCode AnimLoadSwingAnimation(u32 swing) {
   const u16 count = AnimGetSwingCount();
   Stance stance;
   if (const ErrorCode e = TakeStance(&stance)) return e;
-  const bool same = !a.single && swing < count && gGolfer.forceReload == 0 && swing == a.swing &&
-                    stance.percent == a.percent && a.placed && stance.right == a.rightHanded &&
-                    stance.hole == a.hole && AnimGetLoadedSwingSet() == a.set && stance.ball.x == a.ball.x &&
-                    stance.ball.y == a.ball.y && stance.ball.z == a.ball.z;
+  const bool same = !gGolfer.shown.single && swing < count && gGolfer.forceReload == 0 && swing == gGolfer.shown.swing &&
+                    stance.percent == gGolfer.shown.percent && gGolfer.shown.placed && stance.right == gGolfer.shown.rightHanded &&
+                    stance.hole == gGolfer.shown.hole && AnimGetLoadedSwingSet() == gGolfer.shown.set && stance.ball.x == gGolfer.shown.ball.x &&
+                    stance.ball.y == gGolfer.shown.ball.y && stance.ball.z == gGolfer.shown.ball.z;
   RecordStance(stance);
   if (!same && !LoadFile(swing, stance, false)) return kErrBadSpriteFrame;
   gGolfer.forceReload = 0;
@@ -539,7 +593,7 @@ ErrorCode AnimLoadSwingAnimation(u32 swing) {
 }
 
 ErrorCode AnimLoadSingleAnimation(MemHandle picture, u32 animation) {
-  if (picture != 0) a.target = picture;
+  if (picture != 0) gGolfer.shown.target = picture;
   Stance stance;
   if (const ErrorCode e = TakeStance(&stance)) return e;
   RecordStance(stance);
@@ -550,41 +604,41 @@ ErrorCode AnimLoadSingleAnimation(MemHandle picture, u32 animation) {
   return 0;
 }
 
-u16 AnimIsSingleFrame() { return a.single && !a.index.empty() ? 1 : 0; }
+u16 AnimIsSingleFrame() { return gGolfer.shown.single && !gGolfer.shown.index.empty() ? 1 : 0; }
 
 ErrorCode AnimDrawFrame(u16 frame) {
-  if (a.resizing) return 0;
-  if (a.index.empty() || frame >= a.header.frameCount) return kErrBadSpriteFrame;
-  const u32 W = a.header.width, H = a.header.height;
-  std::fill(a.decode.begin(), a.decode.end(), FifteenBit() ? ScrGetKeyColour() : kAnimKeyColour);
-  const u32 start = frame == 0 ? 0 : AnimIndexEnd(a.index, static_cast<u16>(frame - 1)) - kAnimS16HeaderBytes;
-  RleDecodeToSurface(a.decode.data(), a.frames.data() + start, static_cast<i16>(W));
+  if (gGolfer.shown.resizing) return 0;
+  if (gGolfer.shown.index.empty() || frame >= gGolfer.shown.header.frameCount) return kErrBadSpriteFrame;
+  const u32 W = gGolfer.shown.header.width, H = gGolfer.shown.header.height;
+  std::fill(gGolfer.shown.decode.begin(), gGolfer.shown.decode.end(), FifteenBit() ? ScrGetKeyColour() : kAnimKeyColour);
+  const u32 start = frame == 0 ? 0 : AnimIndexEnd(gGolfer.shown.index, static_cast<u16>(frame - 1)) - kAnimS16HeaderBytes;
+  RleDecodeToSurface(gGolfer.shown.decode.data(), gGolfer.shown.frames.data() + start, static_cast<i16>(W));
   const u16 key = FifteenBit() ? ScrGetKeyColour() : kAnimKeyColour;
   ScrSurface surface;
   const u16* clean = nullptr;
-  if (a.target != 0) {
+  if (gGolfer.shown.target != 0) {
     void* p = nullptr;
-    if (MemGetPointerFromID(a.target, &p) == 0 && MemGetSizeofMemoryBlock(a.target) >= kScreenW * kScreenH * 2u) {
+    if (MemGetPointerFromID(gGolfer.shown.target, &p) == 0 && MemGetSizeofMemoryBlock(gGolfer.shown.target) >= kScreenW * kScreenH * 2u) {
       clean = static_cast<const u16*>(p);
     }
   }
-  const i32 left = std::max(0, -a.x), top = std::max(0, -a.y);
-  const i32 right = std::max<i32>(0, a.x + static_cast<i32>(W) - kScreenW);
-  const i32 bottom = std::max<i32>(0, a.y + static_cast<i32>(H) - kScreenH);
+  const i32 left = std::max(0, -gGolfer.shown.x), top = std::max(0, -gGolfer.shown.y);
+  const i32 right = std::max<i32>(0, gGolfer.shown.x + static_cast<i32>(W) - kScreenW);
+  const i32 bottom = std::max<i32>(0, gGolfer.shown.y + static_cast<i32>(H) - kScreenH);
   if (!ScrLockDrawTarget(&surface)) return 0;
   const bool mirrored = AnimGetServices().rightHanded() == 0;
   for (i32 r = top; r < static_cast<i32>(H) - bottom; ++r) {
-    u16* out = reinterpret_cast<u16*>(surface.pixels + static_cast<size_t>(a.y + r) * surface.pitch);
+    u16* out = reinterpret_cast<u16*>(surface.pixels + static_cast<size_t>(gGolfer.shown.y + r) * surface.pitch);
     for (i32 c = left; c < static_cast<i32>(W) - right; ++c) {
       const size_t at = static_cast<size_t>(r) * W + c;
       const u32 sc = mirrored ? W - 1 - c : c;
-      const u16 p = a.decode[static_cast<size_t>(r) * W + sc];
-      u8& m = a.matte[at];
-      const i32 sx = a.x + c, sy = a.y + r;
+      const u16 p = gGolfer.shown.decode[static_cast<size_t>(r) * W + sc];
+      u8& m = gGolfer.shown.matte[at];
+      const i32 sx = gGolfer.shown.x + c, sy = gGolfer.shown.y + r;
       if (p == key) {
         if (m == 255 && clean != nullptr) out[sx] = clean[sy * kScreenW + sx];
         m = 0;
-      } else if (a.occlusion[at] == 255) {
+      } else if (gGolfer.shown.occlusion[at] == 255) {
         out[sx] = p;
         m = 255;
       } else {
@@ -592,50 +646,50 @@ ErrorCode AnimDrawFrame(u16 frame) {
       }
     }
   }
-  ScrUnlockDrawTarget(surface, a.x, a.y, static_cast<i16>(W), static_cast<i16>(H));
-  a.drawn = frame;
+  ScrUnlockDrawTarget(surface, gGolfer.shown.x, gGolfer.shown.y, static_cast<i16>(W), static_cast<i16>(H));
+  gGolfer.shown.drawn = frame;
   return 0;
 }
 
 ErrorCode AnimShowFrameAtTime(u32 time, u16* frame) {
-  if (a.index.empty()) return kErrBadSpriteFrame;
-  const u16 f = AnimChooseFrame(a.index, a.header.frameCount, time, &a.hint);
+  if (gGolfer.shown.index.empty()) return kErrBadSpriteFrame;
+  const u16 f = AnimChooseFrame(gGolfer.shown.index, gGolfer.shown.header.frameCount, time, &gGolfer.shown.hint);
   if (frame != nullptr) *frame = f;
   return AnimDrawFrame(f);
 }
 
-u16 AnimGetFrameCount() { return a.index.empty() ? 0 : AnimSpanOfIndex(a.index, a.header.frameCount); }
-u16 AnimGetFrameTotal() { return a.header.frameCount; }
+u16 AnimGetFrameCount() { return gGolfer.shown.index.empty() ? 0 : AnimSpanOfIndex(gGolfer.shown.index, gGolfer.shown.header.frameCount); }
+u16 AnimGetFrameTotal() { return gGolfer.shown.header.frameCount; }
 
 ErrorCode AnimBuildOcclusionMask(u16 /*dump*/) {
-  BuildOcclusion(a);
+  BuildOcclusion(gGolfer.shown);
   return 0;
 }
 
 ErrorCode AnimMatteFromFirstFrame() {
-  if (a.index.empty()) return kErrBadSpriteFrame;
-  const u32 W = a.header.width;
-  std::vector<u16> pixels(a.decode.size(), kAnimKeyColour);
-  RleDecodeToSurface(pixels.data(), a.frames.data(), static_cast<i16>(W));
-  a.matte.assign(pixels.size(), 0);
-  for (size_t i = 0; i < pixels.size(); ++i) a.matte[i] = pixels[i] != kAnimKeyColour ? 255 : 0;
-  a.matteFromFirst = true;
+  if (gGolfer.shown.index.empty()) return kErrBadSpriteFrame;
+  const u32 W = gGolfer.shown.header.width;
+  std::vector<u16> pixels(gGolfer.shown.decode.size(), kAnimKeyColour);
+  RleDecodeToSurface(pixels.data(), gGolfer.shown.frames.data(), static_cast<i16>(W));
+  gGolfer.shown.matte.assign(pixels.size(), 0);
+  for (size_t i = 0; i < pixels.size(); ++i) gGolfer.shown.matte[i] = pixels[i] != kAnimKeyColour ? 255 : 0;
+  gGolfer.shown.matteFromFirst = true;
   return 0;
 }
 
 ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags) {
   // The matte holds his coverage once a frame was drawn, or once it was made from frame 0.
-  const bool covered = a.drawn < a.header.frameCount || a.matteFromFirst;
-  if (a.index.empty() || !covered || a.matte.empty()) return kErrBadSpriteFrame;
+  const bool covered = gGolfer.shown.drawn < gGolfer.shown.header.frameCount || gGolfer.shown.matteFromFirst;
+  if (gGolfer.shown.index.empty() || !covered || gGolfer.shown.matte.empty()) return kErrBadSpriteFrame;
   u8* image = nullptr;
   if (const ErrorCode e = MemGetPointerFromID(dest, &image)) return e;
   if (width <= 0 || height <= 0 || MemGetSizeofMemoryBlock(dest) < static_cast<u32>(width) * height) return 0;
-  const i32 W = a.header.width, H = a.header.height;
-  const i32 x0 = std::max<i32>(x, a.x), x1 = std::min<i32>(x + width, a.x + W);
-  const i32 y0 = std::max<i32>(y, a.y), y1 = std::min<i32>(y + height, a.y + H);
+  const i32 W = gGolfer.shown.header.width, H = gGolfer.shown.header.height;
+  const i32 x0 = std::max<i32>(x, gGolfer.shown.x), x1 = std::min<i32>(x + width, gGolfer.shown.x + W);
+  const i32 y0 = std::max<i32>(y, gGolfer.shown.y), y1 = std::min<i32>(y + height, gGolfer.shown.y + H);
   for (i32 sy = y0; sy < y1; ++sy) {
     for (i32 sx = x0; sx < x1; ++sx) {
-      const u8 m = a.matte[static_cast<size_t>(sy - a.y) * W + (sx - a.x)];
+      const u8 m = gGolfer.shown.matte[static_cast<size_t>(sy - gGolfer.shown.y) * W + (sx - gGolfer.shown.x)];
       u8& out = image[static_cast<size_t>(sy - y) * width + (sx - x)];
       if ((flags & 1) == 0) {
         out = m;
@@ -647,31 +701,32 @@ ErrorCode AnimBlitGolferFrame(MemHandle dest, i16 x, i16 y, i16 width, i16 heigh
   return 0;
 }
 
-void AnimSetTargetImage(MemHandle image) { a.target = image; }
+void AnimSetTargetImage(MemHandle image) { gGolfer.shown.target = image; }
 void AnimGetFrameSize(u16* width, u16* height) {
-  *width = a.index.empty() ? 0 : a.header.width;
-  *height = a.index.empty() ? 0 : a.header.height;
+  *width = gGolfer.shown.index.empty() ? 0 : gGolfer.shown.header.width;
+  *height = gGolfer.shown.index.empty() ? 0 : gGolfer.shown.header.height;
 }
 void AnimGetHotSpot(u16* x, u16* y) {
-  *x = a.header.hotX;
-  *y = a.header.hotY;
+  *x = gGolfer.shown.header.hotX;
+  *y = gGolfer.shown.header.hotY;
 }
 void AnimGetGolferPos(i16* x, u16* y) {
-  *x = a.index.empty() ? 0 : a.x;
-  *y = a.index.empty() ? 0 : static_cast<u16>(a.y);
+  *x = gGolfer.shown.index.empty() ? 0 : gGolfer.shown.x;
+  *y = gGolfer.shown.index.empty() ? 0 : static_cast<u16>(gGolfer.shown.y);
 }
-i32 AnimGetGolferDepth() { return a.index.empty() ? std::numeric_limits<i32>::min() : a.depth; }
-u32 AnimGetLoadedSwing() { return a.swing; }
-u16 AnimIsSpecialLoaded() { return a.swing != kAnimNoSwing && a.swing >= AnimGetSwingCount() ? 1 : 0; }
-u32 AnimGetFileReadsForTests() { return a.reads; }
+i32 AnimGetGolferDepth() { return gGolfer.shown.index.empty() ? std::numeric_limits<i32>::min() : gGolfer.shown.depth; }
+u32 AnimGetLoadedSwing() { return gGolfer.shown.swing; }
+u16 AnimIsSpecialLoaded() { return gGolfer.shown.swing != kAnimNoSwing && gGolfer.shown.swing >= AnimGetSwingCount() ? 1 : 0; }
+u32 AnimGetFileReadsForTests() { return gGolfer.shown.reads; }
+void AnimFailWorkBufferForTests(const char* which) { gFailingBufferForTests = which != nullptr ? which : ""; }
 
 void AnimFreeGolferAnims() {
   if (AnimGetSpecialRequest() != 0) AnimCancelSpecialLoad(AnimGetSpecialRequest());
-  const MemHandle target = a.target;
-  const u32 reads = a.reads;
-  a = Animation{};
-  a.target = target;
-  a.reads = reads;
+  const MemHandle target = gGolfer.shown.target;
+  const u32 reads = gGolfer.shown.reads;
+  gGolfer.shown = Animation{};
+  gGolfer.shown.target = target;
+  gGolfer.shown.reads = reads;
   gTo555.clear();
   gTo555.shrink_to_fit();
   gGolfer.forceReload = 1;
@@ -682,81 +737,51 @@ void AnimFreeGolferAnims() {
 
 namespace {
 
-enum class Step : u16 {
-  kOpen,        // open, read the header, allocate the buffer
-  kFrames,      // read the frame data in slices
-  kRead,        // the frame data is read: the file waits at the index
-  kIndex,       // read the index in slices, then close and check the whole file
-  kFreeFrames,  // (the animation on show keeps its frames until the special replaces it)
-  kPlace,       // placement, shear, size; the resizer's buffers, mask and tables
-  kResize,      // one frame a step
-  kFinish,      // shrink, matte, install
-  kDone,
-};
-
-struct SpecialLoader {
-  u16 request = 0;          // the queued request (0 none)
-  u16 ended = 0;            // a request that ended, its slot still to be freed
-  u32 number = kAnimNoSwing;
-  std::string name;
-  int file = kPrefNoFile;
-  bool readDone = false;    // the frame data of `name` is in the buffer and the file is open
-  Step step = Step::kOpen;
-  AnimS16Header header;
-  MemHandle block = 0;      // the file image: header, frame data, index
-  PrefReadCursor cursor;
-  std::vector<u8> bytes;    // the checked file handed to the resizer
-  Animation staged;
-  Resizer resizer;
-  u32 deadline = 0;
-};
-SpecialLoader gSpecial;
-
 // A special animation that cannot be opened or is damaged: installed data, so the end.
-void CannotOpen() { ErrFatalMessage("Unable to open animation file %s\n", gSpecial.name.c_str()); }
-void Damaged() { ErrFatalMessage("Damaged animation file %s\n", gSpecial.name.c_str()); }
+void CannotOpen() { ErrFatalMessage("Unable to open animation file %s\n", gGolfer.special.name.c_str()); }
+void Damaged() { ErrFatalMessage("Damaged animation file %s\n", gGolfer.special.name.c_str()); }
 
 void CloseSpecialFile() {
-  if (gSpecial.file != kPrefNoFile) FilClose(gSpecial.file);
-  gSpecial.file = kPrefNoFile;
+  if (gGolfer.special.file != kPrefNoFile) FilClose(gGolfer.special.file);
+  gGolfer.special.file = kPrefNoFile;
 }
 
 void FreeSpecialBuffer() {
   CloseSpecialFile();
-  MemFreeMemory(&gSpecial.block);
-  gSpecial.bytes = {};
-  gSpecial.readDone = false;
+  MemFreeMemory(&gGolfer.special.block);
+  gGolfer.special.bytes = {};
+  gGolfer.special.readDone = false;
 }
 
 // Frees the slot of a request that ended: its routine is done with it.
 void FreeEndedSlot() {
-  if (gSpecial.ended != 0 && PrefGetState(gSpecial.ended) == kPrefStateEnded) PrefCancelRequest(gSpecial.ended);
-  gSpecial.ended = 0;
+  if (gGolfer.special.ended != 0 && PrefGetState(gGolfer.special.ended) == kPrefStateEnded) PrefCancelRequest(gGolfer.special.ended);
+  gGolfer.special.ended = 0;
 }
 
 void EndRequest(u16 request) {
   PrefSetState(request, kPrefStateEnded);
-  gSpecial.ended = request;
-  if (gSpecial.request == request) gSpecial.request = 0;
+  gGolfer.special.ended = request;
+  if (gGolfer.special.request == request) gGolfer.special.request = 0;
 }
 
 // One step of reading the frame data; true once it is all in the buffer.
 bool ReadStep() {
-  switch (gSpecial.step) {
+  switch (gGolfer.special.step) {
     case Step::kOpen: {
       FreeSpecialBuffer();
-      ++a.reads;
-      std::vector<char> name(gSpecial.name.begin(), gSpecial.name.end());
+      ++gGolfer.shown.reads;
+      std::vector<char> name(gGolfer.special.name.begin(), gGolfer.special.name.end());
       name.push_back('\0');
       std::array<u8, kAnimS16HeaderBytes> head{};
-      if (FilOpen(&gSpecial.file, name.data(), kFilRead) != kErrNone) {
-        gSpecial.file = kPrefNoFile;
+      if (FilOpen(&gGolfer.special.file, name.data(), kFilRead) != kErrNone) {
+        gGolfer.special.file = kPrefNoFile;
         CannotOpen();
       }
-      const i32 length = FilLength(gSpecial.file);
-      const bool whole = FilRead(gSpecial.file, head.data(), kAnimS16HeaderBytes) == static_cast<i32>(kAnimS16HeaderBytes);
-      AnimDecodeS16Header(head.data(), &gSpecial.header);
-      const AnimS16Header& h = gSpecial.header;
+      const i32 length = FilLength(gGolfer.special.file);
+      const bool whole = FilRead(gGolfer.special.file, head.data(), kAnimS16HeaderBytes) == static_cast<i32>(kAnimS16HeaderBytes);
+      AnimDecodeS16Header(head.data(), &gGolfer.special.header);
+      const AnimS16Header& h = gGolfer.special.header;
       const u64 size = static_cast<u64>(h.indexOffset) + static_cast<u64>(h.frameCount) * kAnimIndexEntryBytes;
       // The header is trusted no further than the file reaches.
       if (!whole || h.frameCount == 0 || h.indexOffset < kAnimS16HeaderBytes || length < 0 ||
@@ -765,21 +790,21 @@ bool ReadStep() {
         Damaged();
       }
       u8* p = nullptr;
-      if (MemAllocateMemory(static_cast<u32>(size), &gSpecial.block, &p, MID_SWING, 0) != kErrNone) {
+      if (MemAllocateMemory(static_cast<u32>(size), &gGolfer.special.block, &p, MID_SWING, 0) != kErrNone) {
         ErrFatalMessage("Unable to allocate animation read buffer memory\n");
       }
       std::copy(head.begin(), head.end(), p);
-      gSpecial.cursor = {gSpecial.block, kAnimS16HeaderBytes, h.indexOffset};
-      gSpecial.step = Step::kFrames;
+      gGolfer.special.cursor = {gGolfer.special.block, kAnimS16HeaderBytes, h.indexOffset};
+      gGolfer.special.step = Step::kFrames;
       return false;
     }
     case Step::kFrames:
-      if (PrefReadSlice(gSpecial.file, &gSpecial.cursor, gSpecial.deadline) != 0) {
+      if (PrefReadSlice(gGolfer.special.file, &gGolfer.special.cursor, gGolfer.special.deadline) != 0) {
         Damaged();
       }
-      if (gSpecial.cursor.bytesDone < gSpecial.cursor.length) return false;
-      gSpecial.readDone = true;
-      gSpecial.step = Step::kRead;
+      if (gGolfer.special.cursor.bytesDone < gGolfer.special.cursor.length) return false;
+      gGolfer.special.readDone = true;
+      gGolfer.special.step = Step::kRead;
       return true;
     default:
       return true;
@@ -789,34 +814,34 @@ bool ReadStep() {
 // One step of loading: reading (again, unless the read finished for this animation), the
 // index, the check, then the resize a frame at a time; true when the special is installed.
 bool LoadStep(u16 request) {
-  switch (gSpecial.step) {
+  switch (gGolfer.special.step) {
     case Step::kOpen:
     case Step::kFrames:
       ReadStep();
       return false;
     case Step::kRead: {
       gGolfer.forceReload = 1;
-      gSpecial.cursor.length = gSpecial.header.indexOffset + gSpecial.header.frameCount * kAnimIndexEntryBytes;
-      gSpecial.step = Step::kIndex;
+      gGolfer.special.cursor.length = gGolfer.special.header.indexOffset + gGolfer.special.header.frameCount * kAnimIndexEntryBytes;
+      gGolfer.special.step = Step::kIndex;
       return false;
     }
     case Step::kIndex: {
-      if (PrefReadSlice(gSpecial.file, &gSpecial.cursor, gSpecial.deadline) != 0) {
+      if (PrefReadSlice(gGolfer.special.file, &gGolfer.special.cursor, gGolfer.special.deadline) != 0) {
         Damaged();
       }
-      if (gSpecial.cursor.bytesDone < gSpecial.cursor.length) return false;
+      if (gGolfer.special.cursor.bytesDone < gGolfer.special.cursor.length) return false;
       CloseSpecialFile();
       const u8* p = nullptr;
-      MemGetPointerFromID(gSpecial.block, &p);
-      gSpecial.bytes.assign(p, p + gSpecial.cursor.length);
+      MemGetPointerFromID(gGolfer.special.block, &p);
+      gGolfer.special.bytes.assign(p, p + gGolfer.special.cursor.length);
       AnimS16Header h;
-      if (AnimCheckS16File(gSpecial.bytes, &h) != 0) Damaged();
-      gSpecial.step = Step::kFreeFrames;
+      if (AnimCheckS16File(gGolfer.special.bytes, &h) != 0) Damaged();
+      gGolfer.special.step = Step::kFreeFrames;
       return false;
     }
     case Step::kFreeFrames:
-      MemFreeMemory(&gSpecial.block);
-      gSpecial.step = Step::kPlace;
+      MemFreeMemory(&gGolfer.special.block);
+      gGolfer.special.step = Step::kPlace;
       return false;
     case Step::kPlace: {
       WorldPos ball;
@@ -826,44 +851,44 @@ bool LoadStep(u16 request) {
         // The ball left the view: nothing is installed, and the next load reads again.
         FreeSpecialBuffer();
         gGolfer.forceReload = 1;
-        gSpecial.step = Step::kDone;
+        gGolfer.special.step = Step::kDone;
         EndRequest(request);
         return true;
       }
       AnimSwingIdent ident{};
-      AnimGetSwingIdent(&ident, static_cast<u8>(a.baseSwing));
+      AnimGetSwingIdent(&ident, static_cast<u8>(gGolfer.shown.baseSwing));
       i32 depth = 0;
       const f64 s = CamPlaceAnimFrame(&ball, &depth, ident.data(), AnimGetServices().rightHanded());
-      gSpecial.staged = Animation{};
-      gSpecial.staged.depth = depth;
-      gSpecial.resizer.Begin(gSpecial.staged, gSpecial.bytes, gSpecial.header, gSpecial.number, percent, s, fx, fy);
-      gSpecial.staged.ball = ball;
-      gSpecial.staged.rightHanded = AnimGetServices().rightHanded();
-      gSpecial.staged.hole = CrsGetCurrentHole();
-      gSpecial.staged.placed = true;
-      gSpecial.step = Step::kResize;
+      gGolfer.special.staged = Animation{};
+      gGolfer.special.staged.depth = depth;
+      gGolfer.special.resizer.Begin(gGolfer.special.staged, gGolfer.special.bytes, gGolfer.special.header, gGolfer.special.number, percent, s, fx, fy);
+      gGolfer.special.staged.ball = ball;
+      gGolfer.special.staged.rightHanded = AnimGetServices().rightHanded();
+      gGolfer.special.staged.hole = CrsGetCurrentHole();
+      gGolfer.special.staged.placed = true;
+      gGolfer.special.step = Step::kResize;
       return false;
     }
     case Step::kResize:
-      if (gSpecial.resizer.FramesLeft()) {
-        gSpecial.resizer.Frame();
+      if (gGolfer.special.resizer.FramesLeft()) {
+        gGolfer.special.resizer.Frame();
       } else {
-        gSpecial.step = Step::kFinish;
+        gGolfer.special.step = Step::kFinish;
       }
       return false;
     case Step::kFinish: {
-      gSpecial.resizer.End();
-      gSpecial.bytes = {};
-      Animation& t = gSpecial.staged;
-      t.swing = gSpecial.number;
-      t.baseSwing = a.baseSwing;
+      gGolfer.special.resizer.End();
+      gGolfer.special.bytes = {};
+      Animation& t = gGolfer.special.staged;
+      t.swing = gGolfer.special.number;
+      t.baseSwing = gGolfer.shown.baseSwing;
       t.set = AnimGetLoadedSwingSet();
-      t.target = a.target;
-      t.reads = a.reads;
-      a = std::move(t);
-      gSpecial.staged = Animation{};
+      t.target = gGolfer.shown.target;
+      t.reads = gGolfer.shown.reads;
+      gGolfer.shown = std::move(t);
+      gGolfer.special.staged = Animation{};
       gGolfer.forceReload = 0;
-      gSpecial.step = Step::kDone;
+      gGolfer.special.step = Step::kDone;
       EndRequest(request);
       MakeShadow();
       return true;
@@ -875,15 +900,15 @@ bool LoadStep(u16 request) {
 }
 
 void Started(u16 request) {
-  gSpecial.name = PrefGetFileName(request);
-  gSpecial.deadline = SysGetTicks32() + 1193;  // one millisecond for the first step
+  gGolfer.special.name = PrefGetFileName(request);
+  gGolfer.special.deadline = SysGetTicks32() + 1193;  // one millisecond for the first step
 }
 
 void Cancelled() {
   FreeSpecialBuffer();
-  gSpecial.request = 0;
-  gSpecial.step = Step::kOpen;
-  gSpecial.staged = Animation{};
+  gGolfer.special.request = 0;
+  gGolfer.special.step = Step::kOpen;
+  gGolfer.special.staged = Animation{};
   gGolfer.forceReload = 1;
 }
 
@@ -891,10 +916,10 @@ void SpecialReadCallback(u16 reason, u32 argument, u16 request) {
   if (reason == kPrefReasonCancel) return Cancelled();
   if (reason == kPrefReasonStart) {
     Started(request);
-    gSpecial.step = Step::kOpen;
-    gSpecial.readDone = false;
+    gGolfer.special.step = Step::kOpen;
+    gGolfer.special.readDone = false;
   } else {
-    gSpecial.deadline = argument;
+    gGolfer.special.deadline = argument;
   }
   if (ReadStep()) EndRequest(request);
 }
@@ -905,12 +930,12 @@ void SpecialLoadCallback(u16 reason, u32 argument, u16 request) {
     const std::string name = PrefGetFileName(request);
     // The read that came before is used only when it finished for this same animation and its
     // file is still open; anything else is read again.
-    const bool fromRead = gSpecial.readDone && gSpecial.file != kPrefNoFile && gSpecial.name == name &&
-                          gSpecial.step == Step::kRead;
+    const bool fromRead = gGolfer.special.readDone && gGolfer.special.file != kPrefNoFile && gGolfer.special.name == name &&
+                          gGolfer.special.step == Step::kRead;
     Started(request);
-    if (!fromRead) gSpecial.step = Step::kOpen;
+    if (!fromRead) gGolfer.special.step = Step::kOpen;
   } else {
-    gSpecial.deadline = argument;
+    gGolfer.special.deadline = argument;
   }
   LoadStep(request);
 }
@@ -920,10 +945,10 @@ u16 Queue(u32 number, PrefCallback callback) {
   char name[260] = "";
   if (!AnimBuildAnimationName(name, number)) return kErrBadSpriteFrame;
   std::strncat(name, ".S16", sizeof name - std::strlen(name) - 1);
-  gSpecial.number = number;
+  gGolfer.special.number = number;
   u16 request = 0;
   const ErrorCode e = PrefAddRequest(name, kPrefKindFile, kPrefPriorityHighest, callback, &request);
-  if (e == kErrNone) gSpecial.request = request;
+  if (e == kErrNone) gGolfer.special.request = request;
   return e;
 }
 
@@ -936,17 +961,17 @@ void AnimCancelSpecialLoad(u16 request) {
   if (request == 0) return;
   if (PrefGetState(request) == kPrefStateEnded) {
     PrefCancelRequest(request);
-    if (gSpecial.ended == request) gSpecial.ended = 0;
+    if (gGolfer.special.ended == request) gGolfer.special.ended = 0;
     FreeSpecialBuffer();
-    gSpecial.step = Step::kOpen;
+    gGolfer.special.step = Step::kOpen;
     gGolfer.forceReload = 1;
     return;
   }
   PrefCancelRequest(request);
 }
 
-u16 AnimGetSpecialRequest() { return gSpecial.request; }
-u16 AnimIsSpecialReadDone() { return gSpecial.readDone ? 1 : 0; }
+u16 AnimGetSpecialRequest() { return gGolfer.special.request; }
+u16 AnimIsSpecialReadDone() { return gGolfer.special.readDone ? 1 : 0; }
 
 u16 AnimReadSpecialHeader(u32 number) {
   char name[260] = "";
@@ -961,9 +986,9 @@ u16 AnimReadSpecialHeader(u32 number) {
 }
 
 ErrorCode AnimRestorePlacement() {
-  if (a.index.empty()) return kErrBadSpriteFrame;
-  BuildOcclusion(a);
-  a.matte = a.occlusion;
+  if (gGolfer.shown.index.empty()) return kErrBadSpriteFrame;
+  BuildOcclusion(gGolfer.shown);
+  AllocateOrFatal("matte channel", [&] { gGolfer.shown.matte = gGolfer.shown.occlusion; });
   return 0;
 }
 
@@ -972,4 +997,11 @@ ErrorCode AnimRestorePlacement() {
 const SceneServicesFiller kGolferFillsSceneServices([](SceneServices& s) {
   s.blitGolferFrame = AnimBlitGolferFrame;
   s.setGolferTargetImage = AnimSetTargetImage;
+});
+
+// Joins the tests' one reset (platform/statereset.h): a special animation's file closed as its
+// loader's end closes it, then a fresh state.
+const StateReset kGolferReset(kStateLayerAnim, [] {
+  CloseSpecialFile();
+  gGolfer = GolferState{};
 });

@@ -102,6 +102,9 @@ u16 AnimIsSpecialLoaded();
 void AnimFreeGolferAnims();
 // For the tests: how many times a swing file was read.
 u32 AnimGetFileReadsForTests();
+// For the tests: the next allocation of the named work buffer ("image", "data", "mask" or
+// "matte channel") fails, as a machine short of memory would fail it.
+void AnimFailWorkBufferForTests(const char* which);
 
 // Sets the flag that makes the next swing load read its file again.
 void AnimSetForceReload(u16 flag);

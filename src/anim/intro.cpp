@@ -41,14 +41,18 @@ constexpr u32 kTwelfthSecond = 99420;  // ticks
 constexpr u16 kVideoWidth = 230;
 constexpr u16 kVideoHeight = 172;
 
-u16 gEnabled = 0;
-WinHandle gWindow = 0;
-u16 gVideoPlaying = 0;
-u32 gReference = 0;
-// The schedule's time of the last wait since the reference (ms), for the quick pace.
-u32 gScheduled = 0;
-WindowID gNotedScreen = 0;
-IntroRunView gView;
+// The opening's state: one struct, which the tests' one reset makes fresh.
+struct IntroState {
+  u16 enabled = 0;
+  WinHandle window = 0;
+  u16 videoPlaying = 0;
+  u32 reference = 0;
+  // The schedule's time of the last wait since the reference (ms), for the quick pace.
+  u32 scheduled = 0;
+  WindowID notedScreen = 0;
+  IntroRunView view;
+};
+IntroState gIntro;
 
 WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
 
@@ -62,7 +66,7 @@ void Service() {
 // shows, "intro10" while the video sting plays; in::RaiseScriptCue).
 void RaiseStepCue() {
   char cue[32];
-  std::snprintf(cue, sizeof cue, "intro%u", static_cast<unsigned>(gView.lastStep));
+  std::snprintf(cue, sizeof cue, "intro%u", static_cast<unsigned>(gIntro.view.lastStep));
   in::RaiseScriptCue(cue);
 }
 
@@ -110,7 +114,7 @@ ErrorCode Dissolve(u32 firstBatch, Step step) {
     const u32 started = SysGetTicks32();
     const bool done = step(static_cast<u32>(batch));
     Service();
-    WinRepaintWindow(gWindow);
+    WinRepaintWindow(gIntro.window);
     if (done) return kErrNone;
     if (IntroSkipRequested() != kErrNone) return kErrEscapePressed;
     if (SysGetTicks32() - started > kTwelfthSecond) batch *= 1.2;
@@ -135,7 +139,7 @@ ErrorCode DissolveTitle() {
   });
   if (result != kErrNone) return result;
   if (tw == ow && th == oh) std::memcpy(to, from, static_cast<size_t>(tw) * th * 2);
-  WinRepaintWindow(gWindow);
+  WinRepaintWindow(gIntro.window);
   return kErrNone;
 }
 
@@ -157,13 +161,13 @@ ErrorCode DissolveScreen() {
   });
   if (result != kErrNone) return result;
   if (total > 0) to[0] = from[0];
-  WinRepaintWindow(gWindow);
+  WinRepaintWindow(gIntro.window);
   return kErrNone;
 }
 
 ErrorCode PlaySting() {
   if (VidIsOpen() == 0) return kErrNone;
-  gVideoPlaying = 1;
+  gIntro.videoPlaying = 1;
   VidSetStopFlag(0);
   VidSetFrameRate(20.0f);
   VidLockBuffer();
@@ -188,11 +192,11 @@ ErrorCode PlaySting() {
   }
   VidClose();
   VidSetKeyedDraw(1);
-  gVideoPlaying = 0;
+  gIntro.videoPlaying = 0;
   return result;
 }
 
-#define INTRO_STEP(n) gView.lastStep = (n)
+#define INTRO_STEP(n) gIntro.view.lastStep = (n)
 #define INTRO_WAIT(ms)                                      \
   if (const ErrorCode e = IntroWaitUntil(ms); e != kErrNone) \
   return e
@@ -200,7 +204,7 @@ ErrorCode PlaySting() {
 ErrorCode RunSequence() {
   // 1. The sting video, read in steps with the screen and the sound kept alive.
   INTRO_STEP(1);
-  gNotedScreen = ScreenGetCurrentID();
+  gIntro.notedScreen = ScreenGetCurrentID();
   char name[512];
   std::snprintf(name, sizeof name, "%sSTING.EVF", GcfGetDataPath(0));
   if (VidOpen(name) == kErrNone) {
@@ -215,12 +219,12 @@ ErrorCode RunSequence() {
   Feed();
   // 2. The opening's window becomes the screen.
   INTRO_STEP(2);
-  if (gNotedScreen != 0) {
-    WinSendMessageToWindowID(gNotedScreen, 24, 0, 0);
-    WinSendMessageToWindowID(gNotedScreen, 40, 0, 0);
+  if (gIntro.notedScreen != 0) {
+    WinSendMessageToWindowID(gIntro.notedScreen, kWmDisable, 0, 0);
+    WinSendMessageToWindowID(gIntro.notedScreen, kWmHide, 0, 0);
   }
-  WinSendMessage(gWindow, 6, 0, 0);
-  WinSendMessage(gWindow, 96, 0, 0);
+  WinSendMessage(gIntro.window, kWmEnable, 0, 0);
+  WinSendMessage(gIntro.window, kWmShow, 0, 0);
   ScreenSetCurrentID(kIntroWindow);
   WinRepaintAll();
   // 3. The logo stays up for its time.
@@ -229,11 +233,11 @@ ErrorCode RunSequence() {
   // 4. The sound sting.
   INTRO_STEP(4);
   static constexpr const char* kSting = "sfx\\sting.am4";
-  gView.stingSamples = StreamSamples(kSting);
+  gIntro.view.stingSamples = StreamSamples(kSting);
   SndPlayStreamFile(kSting, 1, 0, 1);
   Feed();
   if (IntroSkipRequested() != kErrNone) return kErrEscapePressed;
-  const u32 length = std::max<u32>(gView.stingSamples, 44100);
+  const u32 length = std::max<u32>(gIntro.view.stingSamples, 44100);
   // 5. "Presents" while the sting sounds.
   INTRO_STEP(5);
   IntroMarkTime();
@@ -262,8 +266,8 @@ ErrorCode RunSequence() {
   // 9. The video window over the title.
   INTRO_STEP(9);
   Feed();
-  WinSendMessage(Handle(kIntroVideoWindow), 6, 0, 0);
-  WinSendMessage(Handle(kIntroVideoWindow), 96, 0, 0);
+  WinSendMessage(Handle(kIntroVideoWindow), kWmEnable, 0, 0);
+  WinSendMessage(Handle(kIntroVideoWindow), kWmShow, 0, 0);
   WinRepaintWindow(Handle(kIntroVideoWindow));
   Feed();
   INTRO_WAIT(11500);
@@ -290,7 +294,7 @@ ErrorCode RunSequence() {
   if (const ErrorCode e = WinSetWindowBitmap(Handle(kIntroTitleWindow), 0, next, 0); e != kErrNone) return e;
   // 13.
   INTRO_STEP(13);
-  WinSendMessage(Handle(kIntroVideoWindow), 40, 0, 0);
+  WinSendMessage(Handle(kIntroVideoWindow), kWmHide, 0, 0);
   INTRO_WAIT(23500);
   WinRepaintAll();
   // 14. The dissolve to it.
@@ -306,14 +310,14 @@ ErrorCode RunSequence() {
 #undef INTRO_STEP
 
 ErrorCode CreateWindows() {
-  if (gWindow != 0 && WinIsValidHandle(gWindow) != 0) return kErrNone;
+  if (gIntro.window != 0 && WinIsValidHandle(gIntro.window) != 0) return kErrNone;
   WinHandle intro = 0, title = 0, video = 0;
   if (const ErrorCode e = WinCreateWindow(&intro, kIntroWindow, kIntroClass, kWsHidden, 0, 0, 640, 480,
                                           kWinRootHandle, 2);
       e != kErrNone) {
     return e;
   }
-  gWindow = intro;
+  gIntro.window = intro;
   if (const ErrorCode e = WinSetWindowBitmap(intro, 0, "BLANK.TGA", 0); e != kErrNone) return e;
   if (const ErrorCode e = WinCreateWindow(&title, kIntroTitleWindow, kTitleClass, kWsHidden, 0, 0, 640, 480, intro, 0);
       e != kErrNone) {
@@ -330,18 +334,18 @@ ErrorCode CreateWindows() {
 
 }  // namespace
 
-void IntroEnable() { gEnabled = 1; }
-void IntroDisable() { gEnabled = 0; }
-u16 IntroIsEnabled() { return gEnabled; }
+void IntroEnable() { gIntro.enabled = 1; }
+void IntroDisable() { gIntro.enabled = 0; }
+u16 IntroIsEnabled() { return gIntro.enabled; }
 
 void IntroCreateWindows() {
-  if (gEnabled == 0) return;
+  if (gIntro.enabled == 0) return;
   if (const ErrorCode e = CreateWindows(); e != kErrNone) ErrFatalError(e);
 }
 
 ErrorCode IntroRun() {
-  if (gEnabled == 0) return kErrNone;
-  gView = {};
+  if (gIntro.enabled == 0) return kErrNone;
+  gIntro.view = {};
   if (const ErrorCode e = CreateWindows(); e != kErrNone) return e;
   const u16 service = SndGetStreamService();
   SndSetStreamService(1);
@@ -351,28 +355,28 @@ ErrorCode IntroRun() {
   // clicked whatever entry lay under the pointer.
   if (result == kErrEscapePressed) WinWaitForButtonsUp();
   SndSetStreamService(service);
-  gView.result = result;
+  gIntro.view.result = result;
 #ifdef TEEMARK_TEST_BUILD
   // Where the opening ended and why, for the whole-program tests; a player's run keeps quiet.
-  std::printf("Intro ended at step %u with %u.\n", static_cast<unsigned>(gView.lastStep), static_cast<unsigned>(result));
+  std::printf("Intro ended at step %u with %u.\n", static_cast<unsigned>(gIntro.view.lastStep), static_cast<unsigned>(result));
   std::fflush(stdout);
 #endif
   in::RaiseScriptCue("intro-end");
   if (result != kErrNone && result != kErrEscapePressed) ErrFatalError(result);
   VidClose();
-  gVideoPlaying = 0;
+  gIntro.videoPlaying = 0;
   return kErrNone;
 }
 
 void IntroDestroy() {
-  if (gEnabled == 0) return;
-  if (gWindow != 0 && WinIsValidHandle(gWindow) != 0) WinDestroyWindow(&gWindow);
-  gWindow = 0;
+  if (gIntro.enabled == 0) return;
+  if (gIntro.window != 0 && WinIsValidHandle(gIntro.window) != 0) WinDestroyWindow(&gIntro.window);
+  gIntro.window = 0;
   // The screen the opening covered is given back.
-  if (gNotedScreen != 0 && WinWindowIDExists(gNotedScreen) != 0) {
-    WinSendMessageToWindowID(gNotedScreen, 6, 0, 0);
-    WinSendMessageToWindowID(gNotedScreen, 96, 0, 0);
-    ScreenSetCurrentID(gNotedScreen);
+  if (gIntro.notedScreen != 0 && WinWindowIDExists(gIntro.notedScreen) != 0) {
+    WinSendMessageToWindowID(gIntro.notedScreen, kWmEnable, 0, 0);
+    WinSendMessageToWindowID(gIntro.notedScreen, kWmShow, 0, 0);
+    ScreenSetCurrentID(gIntro.notedScreen);
   } else if (ScreenGetCurrentID() == kIntroWindow) {
     ScreenSetCurrentID(0);
   }
@@ -381,17 +385,17 @@ void IntroDestroy() {
 }
 
 void IntroMarkTime() {
-  gReference = SysGetTicks32();
-  gScheduled = 0;
+  gIntro.reference = SysGetTicks32();
+  gIntro.scheduled = 0;
 }
 
 ErrorCode IntroWaitUntil(u32 ms) {
   // At the quick pace of the whole-program tests a pause is a tenth of its place in the
   // schedule, counted from where the wait begins: the dissolves and the video sting run at
   // their own speed, and the pause after each is shortened, not swallowed by it.
-  const u32 end = SysQuickPace() ? SysGetTicks32() + SysPaceMs(ms > gScheduled ? ms - gScheduled : 0) * kTicksPerMs
-                                 : gReference + ms * kTicksPerMs;
-  gScheduled = std::max(gScheduled, ms);
+  const u32 end = SysQuickPace() ? SysGetTicks32() + SysPaceMs(ms > gIntro.scheduled ? ms - gIntro.scheduled : 0) * kTicksPerMs
+                                 : gIntro.reference + ms * kTicksPerMs;
+  gIntro.scheduled = std::max(gIntro.scheduled, ms);
   // Two pumps at least, however late the wait begins: the first shows the step's picture, the
   // step's cue is raised after it, and what a road's script does on that cue (a screenshot)
   // is done at the second, while the step still shows.
@@ -416,8 +420,8 @@ ErrorCode IntroSkipRequested() {
   return kErrNone;
 }
 
-WinHandle IntroGetWindow() { return gWindow; }
-u16 IntroIsVideoPlaying() { return gVideoPlaying; }
+WinHandle IntroGetWindow() { return gIntro.window; }
+u16 IntroIsVideoPlaying() { return gIntro.videoPlaying; }
 
 i16 IntroWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == 258 && wParam == 27) {
@@ -428,18 +432,9 @@ i16 IntroWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
 
-IntroRunView IntroGetRunForTests() { return gView; }
-void IntroResetForTests() {
-  gEnabled = 0;
-  gWindow = 0;
-  gVideoPlaying = 0;
-  gReference = 0;
-  gScheduled = 0;
-  gNotedScreen = 0;
-  gView = {};
-}
+IntroRunView IntroGetRunForTests() { return gIntro.view; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kIntroReset(kStateLayerAnim, IntroResetForTests);
+const StateReset kIntroReset(kStateLayerAnim, [] { gIntro = IntroState{}; });
 
 // The opening times itself from the logo the screen's start-up shows (display/screen.h).
 const ScrServicesFiller kIntroFillsScrServices([](ScrServices& s) { s.logoShown = IntroMarkTime; });

@@ -56,4 +56,3 @@ struct IntroRunView {
   u32 stingSamples = 0;
 };
 IntroRunView IntroGetRunForTests();
-void IntroResetForTests();

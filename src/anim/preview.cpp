@@ -24,6 +24,7 @@
 #include "display/screen.h"
 #include "anim/teletype.h"
 #include "platform/input.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "sound/manager.h"
 #include "sound/commentary.h"
@@ -487,7 +488,7 @@ void Command(WinHandle hwnd, u16 command) {
       break;
     case 43:
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
-      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, 52, 0, 0);
+      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, kWmLeftUp, 0, 0);
       AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();
@@ -524,16 +525,16 @@ void EcbStart() {
   SndSetStreamFormat(22050, 60);
   gPreview.playing = 1;
   if (const WinHandle play = Window(kPlayWindow); play != 0) {
-    WinSendMessage(play, 24, 1, 0);
-    WinSendMessage(play, 6, 0, 0);
-    WinSendMessage(play, 40, 1, 0);
-    WinSendMessage(play, 96, 0, 0);
+    WinSendMessage(play, kWmDisable, 1, 0);
+    WinSendMessage(play, kWmEnable, 0, 0);
+    WinSendMessage(play, kWmHide, 1, 0);
+    WinSendMessage(play, kWmShow, 0, 0);
     WinRemoveDelayedMessages(play, 520);
   }
   for (const WindowID wid : {kEcbWindow, kEcbTextWindow, kEcbSkipWindow}) {
     if (const WinHandle hwnd = Window(wid); hwnd != 0) {
-      WinSendMessage(hwnd, 6, 0, 0);
-      WinSendMessage(hwnd, 96, 0, 0);
+      WinSendMessage(hwnd, kWmEnable, 0, 0);
+      WinSendMessage(hwnd, kWmShow, 0, 0);
     }
   }
   if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) {
@@ -570,10 +571,10 @@ void EcbStop() {
   WinSetFocusWindow(0);
   if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) {
     WinRemoveDelayedMessages(hwnd, kCommand);
-    WinSendMessage(hwnd, 24, 0, 0);
-    WinSendMessage(hwnd, 40, 0, 0);
+    WinSendMessage(hwnd, kWmDisable, 0, 0);
+    WinSendMessage(hwnd, kWmHide, 0, 0);
   }
-  if (WinWindowIDExists(266) != 0) WinSendMessageToWindowID(266, 52, 0, 0);
+  if (WinWindowIDExists(266) != 0) WinSendMessageToWindowID(266, kWmLeftUp, 0, 0);
   CmntSayPreShot(93216495);
   WinRepaintAll();
   in::RaiseScriptCue("preview-stopped");
@@ -624,7 +625,7 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case 52:
       WinTextWindowProc(hwnd, 92, wParam, lParam);
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
-      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, 52, 0, 0);
+      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, kWmLeftUp, 0, 0);
       AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();
@@ -645,3 +646,7 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 EcbView EcbGetViewForTests() {
   return {gPreview.playing, gPreview.shown, gPreview.previous, gPreview.chalkIndex, gPreview.framesShown, gPreview.speeches};
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h); the pictures' and the
+// speech's blocks go with the memory manager's own reset.
+const StateReset kPreviewReset(kStateLayerAnim, [] { gPreview = Show{}; });

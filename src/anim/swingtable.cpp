@@ -16,6 +16,7 @@
 #include "core/setup.h"
 #include "display/draw.h"
 #include "display/rle.h"
+#include "platform/statereset.h"
 #include "scene/sceneservices.h"
 
 namespace {
@@ -203,3 +204,6 @@ void AnimAppendSpecialSuffix(std::span<char> path, u32 number) {
 
 // The camera's choice of a swing for the lie reads the table (scene/sceneservices.h).
 const SceneServicesFiller kSwingtableFillsSceneServices([](SceneServices& s) { s.validSwings = AnimBuildValidSwings; });
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kSwingTableReset(kStateLayerAnim, [] { gSwingTable = SwingTableState{}; });

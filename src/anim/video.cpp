@@ -744,6 +744,9 @@ void VidSetTrackForTests(const WorldPos& eye, const WorldPos* targets, u16 count
 
 u32 VidGetDecodeCountForTests() { return static_cast<u32>(gVideo.decoded.size()); }
 u16 VidGetLastDecodedForTests(u16 index) { return index < gVideo.decoded.size() ? gVideo.decoded[index] : 0xFFFF; }
-void VidResetDecodeLogForTests() { gVideo.decoded.clear(); }
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kVideoReset(kStateLayerAnim, VidResetDecodeLogForTests);
+// Joins the tests' one reset of every module (platform/statereset.h): the stepwise read's file
+// closed, then a fresh state (the blocks go with the memory manager's own reset).
+const StateReset kVideoReset(kStateLayerAnim, [] {
+  if (gVideo.file >= 0) FilClose(gVideo.file);
+  gVideo = Player{};
+});

@@ -150,7 +150,6 @@ ErrorCode VidDecodeNextFlybyFrame(MemHandle destination);
 // Installs a variant list and a track as if read from files (tests of the choice).
 void VidSetFlybyForTests(const VidFlybyVariant* variants, u16 count);
 void VidSetTrackForTests(const WorldPos& eye, const WorldPos* targets, u16 count);
-// Frames decoded since the last reset (seeking tests).
+// Frames decoded since the tests' reset, in order (seeking tests).
 u32 VidGetDecodeCountForTests();
 u16 VidGetLastDecodedForTests(u16 index);
-void VidResetDecodeLogForTests();

@@ -144,12 +144,13 @@ const char* ErrGetMessageFormat(ErrorCode code) {
   return code < kErrMessageCount ? kMessages[code] : "";
 }
 
-void ErrFatalError(ErrorCode code, ...) {
+void ErrFatalError(u32 wideCode, ...) {
+  const ErrorCode code = static_cast<ErrorCode>(wideCode);
   const u16 wasClosingDown = gErrors.closingDown;
 
   char message[kErrCrashTextSize];
   va_list args;
-  va_start(args, code);
+  va_start(args, wideCode);
   FormatMessage(message, code, args);
   va_end(args);
 
@@ -184,10 +185,11 @@ void ErrFatalMessage(const char* format, ...) {
   ErrFatalError(kErrFreeText, gErrors.freeText);
 }
 
-u16 ErrPrintError(ErrorCode code, ...) {
+u16 ErrPrintError(u32 wideCode, ...) {
+  const ErrorCode code = static_cast<ErrorCode>(wideCode);
   char message[kErrCrashTextSize];
   va_list args;
-  va_start(args, code);
+  va_start(args, wideCode);
   FormatMessage(message, code, args);
   va_end(args);
   std::printf("%s\n", message);

@@ -95,15 +95,17 @@ inline constexpr int kWarningLineSize = 120;
 // The printf format of a code's message ("" for the one unused code, 85).
 const char* ErrGetMessageFormat(ErrorCode code);
 
-// Does not return, except when called while RestoreMachineState is running.
-void ErrFatalError(ErrorCode code, ...);
+// Does not return, except when called while RestoreMachineState is running. The code is taken
+// as a u32 (an ErrorCode value): the parameter before `...` must keep its type under the default
+// argument promotions, which widen a u16, for va_start to be defined.
+void ErrFatalError(u32 code, ...);
 // Formats a free text and hands it to ErrFatalError(91, text).
 void ErrFatalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The developer trace (standard output): lines a player need not read ("Loading file: ...").
 // Debug and test builds print them; a Release build prints nothing.
 void ErrDeveloperTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Formats the code's message and prints it to standard output; nothing in the game calls it.
-u16 ErrPrintError(ErrorCode code, ...);
+u16 ErrPrintError(u32 code, ...);
 
 void ErrSetClosingDown();
 u16 ErrIsClosingDown();

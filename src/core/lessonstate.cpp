@@ -1,6 +1,8 @@
 // The lesson mode state; see lessonstate.h.
 #include "core/lessonstate.h"
 
+#include "platform/statereset.h"
+
 namespace {
 
 struct LessonState {
@@ -32,3 +34,7 @@ u8 LesGetLevel() { return gLessonState.level; }
 void LesSetLevel(u8 level) { gLessonState.level = level; }
 u16 LesIsNextAllowed() { return gLessonState.nextAllowed; }
 void LesSetNextAllowed(u16 allowed) { gLessonState.nextAllowed = allowed != 0 ? 1 : 0; }
+
+// Joins the tests' one reset of every module (platform/statereset.h): the lesson mode is core's,
+// so a test of any floor starts outside a lesson.
+const StateReset kLessonStateReset(kStateLayerCore, LesClearLessonState);

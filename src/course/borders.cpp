@@ -580,4 +580,4 @@ u16 BorderGetGreenBorderCount() { return gBorders.greenCount; }
 
 f32 BorderGetSurfaceCost(u16 surface) { return surface < gBorders.surfaceCost.size() ? gBorders.surfaceCost[surface] : 0.0f; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kBordersReset(kStateLayerAi, [] { gBorders = BordersState{}; });
+const StateReset kBordersReset(kStateLayerCourse, [] { gBorders = BordersState{}; });

@@ -204,4 +204,4 @@ u16 AIHitHazardsLoaded() { return gHitMasks.hazardsLoaded ? 1 : 0; }
 i32 AIHitGetHazardCount() { return gHitMasks.hazardsLoaded ? static_cast<i32>(gHitMasks.hazards.size()) : 0; }
 i32 AIHitGetMaskCount() { return gHitMasks.maskCount; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kHitMasksReset(kStateLayerAi, [] { gHitMasks = HitMasksState{}; });
+const StateReset kHitMasksReset(kStateLayerCourse, [] { gHitMasks = HitMasksState{}; });

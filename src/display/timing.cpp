@@ -104,12 +104,12 @@ i32 TimSmoothFrameTime(i32 frameTime, FrameTimeHistory* history) {
 
 void TimSetBlankWaitForTests(BlankWait wait) { g_blankWait = wait; }
 
-void TimResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h): the periods, the clamp and
+// the time of the last smoothing at their start values.
+const StateReset kTimingReset(kStateLayerDisplay, [] {
   g_periodTicks = kDefaultFramePeriodTicks;
   g_periodMs = kDefaultFramePeriodMs;
   g_clampFrameTimes = 1;
   g_lastSmoothing = 0;
   g_blankWait = nullptr;
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kTimingReset(kStateLayerDisplay, TimResetForTests);
+});

@@ -38,5 +38,3 @@ i32 TimSmoothFrameTime(i32 frameTime, FrameTimeHistory* history);
 // Replaces the vertical-blank wait (1 on success, 0 on failure); null restores the display's.
 using BlankWait = u32 (*)();
 void TimSetBlankWaitForTests(BlankWait wait);
-// Returns the periods, the clamp and the time of the last smoothing to their start values.
-void TimResetForTests();

@@ -36,7 +36,7 @@ namespace {
 
 constexpr u32 kLookupKey = 3;
 constexpr u16 kPeerBlockSize = 11;
-constexpr MemoryId kDirectPlayBlockId = static_cast<MemoryId>(94);
+constexpr MemoryId kDirectPlayBlockId = MID_DIRE;
 constexpr u32 kSliceMs = 100;
 constexpr const char* kLinkFile = "GOLFLNK.INI";
 constexpr const char* kSource = "Direplay";

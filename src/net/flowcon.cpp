@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr MemoryId kCopyId = static_cast<MemoryId>(116);
-constexpr MemoryId kNakCopyId = static_cast<MemoryId>(102);
+constexpr MemoryId kCopyId = MID_FLOWCON;
+constexpr MemoryId kNakCopyId = MID_INTERNAL;
 
 struct AckSlot {
   u32 sequence = 0;  // 0: free

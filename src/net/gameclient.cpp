@@ -709,9 +709,10 @@ u16 GameClient() {
           break;
         }
         case kGameConcede: NETPostEvent(kNetEventConceded, 0); break;
-        case kGameConcedeCode32: NETPostEvent(kNetEventConcededCode32, 0); break;
         case kGameClockReply: ReceiveClockReply(parsed); break;
         case kGameBroken: ReceiveBroken(parsed); break;
+        // The concession with event code 32 (218) among them: no machine of this game sends
+        // it, and the screens give such an event no meaning.
         default: NETDebugPrint("GameClt : GameClient : Unknown TAG %d\n", command); break;
       }
     }

@@ -70,7 +70,6 @@ enum : u16 {
   kNetEventSilent = 16,
   kNetEventResigned = 26,
   kNetEventConceded = 31,
-  kNetEventConcededCode32 = 32,
   kNetEventGameOver = 33,
 };
 

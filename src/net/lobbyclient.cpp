@@ -399,9 +399,25 @@ u16 LobbyClientHailTick() {
 
 void LobbyClientTick() { LobbyClientHailTick(); }
 
+namespace {
+
+// This machine's lobby server: the machine whose logon reply it took (or, in the automatic
+// lobby, the machine it connected to), while logged on and outside a game.
+bool FromOwnLobbyServer(const NetAddress& from) {
+  return NETIsLoggedOn() != 0 && NETIsGameActive() == 0 && !NetAddrIsEveryMachine(from) && NETIsVitalPeer(from) != 0;
+}
+
+// The dispatcher hands the screens one message per packet and the window loop delivers one a
+// pass: past this many waiting messages it leaves the packets queued (the queue is bounded and
+// its sender is slowed), so a flood of packets cannot become a flood of window messages.
+constexpr u16 kMaxWaitingMessages = 128;
+
+}  // namespace
+
 u16 LobbyClientDispatch() {
   i32 status = kNetIdle;
   while (status == 0 || status == kNetIdle) {
+    if (WinCountDelayedMessages() >= kMaxWaitingMessages) break;
     MemHandle handle = 0;
     u32 length = 0;
     if (NETRouteReceive(kClassLobbyClient, &handle, &length) != 0) break;
@@ -422,6 +438,15 @@ u16 LobbyClientDispatch() {
       GetAddress(packet, ZAMP_ID_SOURCE, &from);
       NETDebugPrint("lobbyclt : message %d from %08lx C %d\n", command[0], static_cast<unsigned long>(NetAddrH(from)),
                     NetAddrC(from));
+      // A game start, a lost connection or a broken member turns this machine's screens over:
+      // taken only from its own lobby server, never from a machine that merely sent a packet.
+      const u8 what = command[0];
+      if ((what == kLobbyGameStart || what == kLobbyLost || what == kLobbyBroken || what == kLobbyKeepAliveAnswer) &&
+          !FromOwnLobbyServer(from)) {
+        NETDebugPrint("lobbyclt : message %d from %08lx, not this machine's lobby server: ignored\n", what,
+                      static_cast<unsigned long>(NetAddrH(from)));
+        command[0] = kLobbyIgnored;
+      }
       switch (command[0]) {
         case kLobbyCreated: status = NETReceiveCreated(packet); break;
         case kLobbyRemoved: status = NETReceiveRemoved(packet); break;
@@ -442,6 +467,12 @@ u16 LobbyClientDispatch() {
         case kLobbyLost: LobbyReceiveLost(packet); break;
         case kLobbyKeepAliveAnswer:
           Post(kNetEventWindow, kNetEventKeepAlive, 60000);
+          // The request window's 60-s watchdog: each answer starts it again, one waits at a
+          // time (one each would pile up for a minute under a stream of answers).
+          if (WinWindowIDExists(kNetRequestWindow) != 0) {
+            WinRemoveDelayedMessagesParam(WinGetWinHandleFromWindowID(kNetRequestWindow), kNetEventMessage,
+                                          kNetEventKeepAlive);
+          }
           Post(kNetRequestWindow, kNetEventKeepAlive, 0, 60000);
           break;
         case kLobbyStartFailed:

@@ -415,6 +415,15 @@ u16 GameStart(const ZampParsedPacket* packet) {
   return 0;
 }
 
+// A game start or a broken member changes every member's screen: only a member of this
+// server's lobby (its creator among them) may ask for it, not a machine that never joined.
+bool FromMember(const NetAddress& from, const char* what) {
+  const NetAddress root = RootAddress();
+  if (NETIsOwnAddress(from) != 0 || (Root() != 0 && LobbyTreeFindChild(Root(), &root, &from) != 0)) return true;
+  NETDebugPrint("lobbysvr : %s from %08lx, not a member: ignored\n", what, static_cast<unsigned long>(NetAddrH(from)));
+  return false;
+}
+
 u16 MemberBroke(const ZampParsedPacket* packet) {
   NetAddress lobby{}, member{};
   if (!ZampGetAddress(packet, ZAMP_ID_DESTINATION, &lobby) || !ZampGetAddress(packet, 140, &member)) {
@@ -422,10 +431,14 @@ u16 MemberBroke(const ZampParsedPacket* packet) {
   }
   // The member of that machine, whatever kind of its address the reporter knew (the lobby
   // records its members as users, C 3).
-  if (const MemHandle node = LobbyTreeFindChild(Root(), &lobby, &member); node != 0) {
-    const NetAddress exact = MemberAddress(node);
-    DeleteMember(&Root(), &lobby, &exact);
+  const MemHandle node = LobbyTreeFindChild(Root(), &lobby, &member);
+  if (node == 0) {
+    // A machine that is not a member: nobody has lost anyone (the members would all be sent back).
+    NETDebugPrint("lobbysvr : %08lx broke but is no member\n", static_cast<unsigned long>(NetAddrH(member)));
+    return 0;
   }
+  const NetAddress exact = MemberAddress(node);
+  DeleteMember(&Root(), &lobby, &exact);
   SendToMembers(Root(), 1, &lobby, nullptr, kLobbyBroken, 140, kClassLobbyClient, member.data(), 10);
   return 0;
 }
@@ -522,10 +535,10 @@ u16 LobbyServerDispatch() {
         case kLobbyListRequest: status = MemberDetail(packet); break;
         case kLobbyText: ServerSendMessageTo(Root(), packet); break;
         case kLobbyCreate: status = StoreLobbyData(packet); break;
-        case kLobbyStartRequest: status = GameStart(packet); break;
+        case kLobbyStartRequest: status = FromMember(from, "game start") ? GameStart(packet) : 0; break;
         case kLobbyHail: status = SendHailReply(packet); break;
         case kLobbyLogon: status = SendLogonReply(packet) == kNetNoMemory ? kNetNoMemory : 0; break;
-        case kLobbyBroken: status = MemberBroke(packet); break;
+        case kLobbyBroken: status = FromMember(from, "member broke") ? MemberBroke(packet) : 0; break;
         default:
           NETDebugPrint("lobbysvr : Lobby Server : unhandled message type %d\n", command[0]);
           status = 16;
@@ -541,6 +554,13 @@ u16 LobbyServerDispatch() {
 NetAddress LobbyServerAddress() { return gLobbyServer.server; }
 u16 LobbyServerClosed() { return gLobbyServer.closed; }
 u32 LobbyNameCount() { return gLobbyServer.nameCount; }
+
+u16 LobbyServerHasMember(const NetAddress& machine) {
+  if (gStarted.load() == 0) return 0;
+  os::MutexLock held(MemberTreeLock());
+  const NetAddress root = RootAddress();
+  return Root() != 0 && LobbyTreeFindChild(Root(), &root, &machine) != 0 ? 1 : 0;
+}
 
 bool LobbyNameOf(const NetAddress& address, char (&name)[32]) {
   if (FindName(address) == nullptr) return false;

@@ -38,6 +38,8 @@ NetAddress LobbyServerAddress();
 u16 LobbyServerClosed();
 // The names of the machines that hailed: the count, and the name of a machine by its H.
 u32 LobbyNameCount();
+// 1 when that machine (D and H) is a member of this server's lobby. Main thread or server thread.
+u16 LobbyServerHasMember(const NetAddress& machine);
 bool LobbyNameOf(const NetAddress& address, char (&name)[32]);
 // The lobby's member tree, freed when the session closes.
 void NETFreeSessionTrees();

@@ -45,7 +45,7 @@ ErrorCode NscAddLocalServer(MemHandle* handle, u8 kind) {
   u8* p = nullptr;
   *handle = 0;
   if (const ErrorCode error = MemAllocateMemory(kLocalServerRecordSize, handle, &p,
-                                                static_cast<MemoryId>(96), 0);
+                                                MID_LSERVER, 0);
       error != kErrNone) {
     return error;
   }

@@ -28,7 +28,7 @@ enum : u32 {
   kOffStamp = 72,
 };
 
-constexpr MemoryId kNodeOwner = static_cast<MemoryId>(96);
+constexpr MemoryId kNodeOwner = MID_LSERVER;
 
 struct MemberTreeState {
   MemHandle roots[2] = {0, 0};

@@ -65,11 +65,12 @@ std::atomic<u64> gCurrentPlayerLow{0};
 std::atomic<u16> gCurrentPlayerHigh{0};
 
 // Work handed to the main thread.
-enum : u16 { kDeferPost = 0, kDeferClose = 1 };
+enum : u16 { kDeferPost = 0, kDeferClose = 1, kDeferPeerLost = 2 };
 struct Deferred {
   u16 kind;
   u16 code;
   u32 value;
+  NetAddress address{};
 };
 os::Mutex* DeferLock() {
   static os::Mutex* lock = os::OpenMutex("NetDeferLock");
@@ -182,12 +183,12 @@ u16 NETPoll() {
       if (NETIsRoleRunning(kRoleLobbyClient) && LobbyClientDispatch() != kNetIdle) handled = 1;
       if (NETIsRoleRunning(kRoleGameClient) && GameClient() != kNetIdle) handled = 1;
     }
-  } else {
-    handled = 1;
   }
+  // Neither an inactive session nor flow control switched off is work: counted as such, they
+  // kept the window loop from ever waiting (a whole core) once a game's roles had closed.
   if (NETIsRoleRunning(kRoleLobbyClient)) LobbyClientTick();
   if (NETIsRoleRunning(kRoleGameClient)) GclCheckConnection(handled ? 0 : 1);
-  if (NETCheckResends() != kNetIdle) handled = 1;
+  NETCheckResends();
   gLastPollIdle = handled ? 0 : 1;
   CoreServiceSound();
   return gLastPollIdle;
@@ -318,6 +319,16 @@ void NETDeferCloseRole(u16 role) {
   gDeferredCount = static_cast<u32>(gDeferred.size());
 }
 
+void NETPostPeerLost(const NetAddress& address) {
+  os::MutexLock hold(DeferLock());
+  // However many failures a flood causes, one report per machine waits at a time.
+  for (const Deferred& d : gDeferred) {
+    if (d.kind == kDeferPeerLost && NetAddrSameMachine(d.address, address)) return;
+  }
+  gDeferred.push_back({kDeferPeerLost, kNetEventRouteFailed, 0, address});
+  gDeferredCount = static_cast<u32>(gDeferred.size());
+}
+
 u16 NETRunDeferred() {
   std::vector<Deferred> work;
   {
@@ -333,6 +344,21 @@ u16 NETRunDeferred() {
       } else if (d.value != 0 && d.value <= 0xFFFF) {
         MemHandle block = static_cast<MemHandle>(d.value);
         MemFreeMemory(&block);
+      }
+    } else if (d.kind == kDeferPeerLost) {
+      if (NETIsVitalPeer(d.address) == 0) {
+        NETDebugPrint("netcore : %08lx unreachable: dropped alone\n", static_cast<unsigned long>(NetAddrH(d.address)));
+        // A member of this machine's own lobby: its server drops it and tells the others.
+        if (NETIsRoleRunning(kRoleLobbyServer) != 0 && LobbyServerHasMember(d.address) != 0) {
+          NETSendConnectionBroken(d.address.data());
+        }
+      } else if (WinWindowIDExists(kNetEventWindow) != 0) {
+        MemHandle block = 0;
+        u8* bytes = nullptr;
+        if (MemAllocateMemory(10, &block, &bytes, MID_TCPIPC, 0) == 0) {
+          std::memcpy(bytes, d.address.data(), 10);
+          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, d.code, block);
+        }
       }
     } else if (d.code == kRoleGameServer) {
       GameServerClose();

@@ -91,6 +91,12 @@ void NETPostEventBlock(u16 code, const void* data, u32 size, u8 owner);
 void NETPostEvent(u16 code, u32 lParam);
 // The role is closed (for the game server: its tree freed first).
 void NETDeferCloseRole(u16 role);
+// A machine can no longer be reached (no route, or its connection failed for good): message
+// 576 code 16 with a 10-byte block of its address goes to the network message window only when
+// losing that machine ends this machine's session or game (NETIsVitalPeer, decided on the main
+// thread); any other machine is only dropped, so that a stranger who leaves at once cannot end
+// the lobby or the room. Any thread.
+void NETPostPeerLost(const NetAddress& address);
 // Runs what was handed over (NETPoll does it; tests may call it).
 u16 NETRunDeferred();
 

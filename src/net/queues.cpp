@@ -2,6 +2,7 @@
 #include "net/queues.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "core/memory.h"
@@ -23,6 +24,8 @@ struct ReceiveQueue {
 
 std::array<ReceiveQueue, 4> gQueues;
 u16 gUsers = 0;
+std::atomic<u32> gSendRefusals{0};
+std::atomic<u32> gReceiveDrops{0};
 
 constexpr MemoryId kInternalId = static_cast<MemoryId>(102);
 constexpr MemoryId kPacketCopyId = static_cast<MemoryId>(100);  // the drivers' copies
@@ -167,12 +170,25 @@ u16 QueueCopyForSending(PacketQueue* queue, os::Mutex* lock, os::Event* wake, Me
   if (packet == 0 || MemGetPointerFromID(packet, &bytes) != 0 || length > MemGetSizeofMemoryBlock(packet)) {
     return kNetFailed;
   }
+  {
+    // Counted before the copy is made: a full queue must not cost a block either.
+    os::MutexLock held(lock);
+    if (CountQueueNodes(*queue) >= kSendQueueMaxPackets) {
+      if (gSendRefusals++ % 1000 == 0) NETDebugPrint("Queue : send queue full, packet refused\n");
+      return kNetFailed;
+    }
+  }
   MemHandle copy = 0;
   u8* to = nullptr;
   if (MemAllocateMemory(length, &copy, &to, kPacketCopyId, 0) != 0) return kNetFailed;
   std::memcpy(to, bytes, length);
   {
     os::MutexLock held(lock);
+    if (CountQueueNodes(*queue) >= kSendQueueMaxPackets) {
+      ++gSendRefusals;
+      MemFreeMemory(&copy);
+      return kNetFailed;
+    }
     AppendQueueNode(queue, copy, length);
   }
   os::SetEvent(wake);
@@ -284,7 +300,9 @@ u16 AddToQueue(MemHandle packet, u32 length) {
       return index == kLobbyServerQueue ? 0 : 1;
     }
     if (queue.packets.nodes.size() >= kQueueMaxPackets) {
-      NETDebugPrint("Queue : AddToQueue : queue of class %d full, packet dropped\n", routeClass);
+      if (gReceiveDrops++ % 1000 == 0) {
+        NETDebugPrint("Queue : AddToQueue : queue of class %d full, packet dropped\n", routeClass);
+      }
       MemFreeMemory(&packet);
       return 1;
     }
@@ -316,6 +334,16 @@ u32 QueueCount(u8 routeClass) {
   HeldQueue held;
   return CountQueueNodes(gQueues[index].packets);
 }
+
+bool QueueHasRoom(u8 routeClass) {
+  const int index = QueueOfClass(routeClass);
+  if (index < 0) return true;
+  HeldQueue held;
+  return !gQueues[index].enabled || CountQueueNodes(gQueues[index].packets) < kQueueMaxPackets;
+}
+
+u32 QueueSendRefusals() { return gSendRefusals.load(); }
+u32 QueueReceiveDrops() { return gReceiveDrops.load(); }
 
 i32 INTERNALSetup(LinkRecord* records, u32 room) {
   if (records == nullptr || room == 0) return -1;

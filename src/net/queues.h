@@ -25,6 +25,9 @@ struct Event;
 }  // namespace os
 
 inline constexpr u32 kQueueMaxPackets = 256;
+// A driver's send queue holds at most this many packets: a peer that does not read cannot make
+// the queue grow without end (the packets beyond it are refused, the send fails).
+inline constexpr u32 kSendQueueMaxPackets = 256;
 
 // A FIFO of packets (managed blocks it owns until popped). The callers lock it themselves; the
 // link drivers use it for their send queues too.
@@ -62,6 +65,14 @@ u16 AddToQueue(MemHandle packet, u32 length);
 u16 GetFromQueue(u8 routeClass, MemHandle* packet, u32* length, u32 unused);
 // Packets waiting in the queue of a route class (0 for a class without one).
 u32 QueueCount(u8 routeClass);
+// False while the queue of a route class is full (a class without one always has room): a
+// receive thread waits for room rather than reading on, so that a fast sender is slowed by its
+// own connection instead of crowding out the others' packets.
+bool QueueHasRoom(u8 routeClass);
+// Packets refused because a send queue was full, and received packets dropped because their
+// receive queue was full, since the start (for tests and the flood's figures).
+u32 QueueSendRefusals();
+u32 QueueReceiveDrops();
 
 // The INTERNAL link's set-up: fills one record (1); with null records, -1.
 i32 INTERNALSetup(LinkRecord* records, u32 room);

@@ -38,8 +38,6 @@ bool gOwnAddressMade = false;
 
 std::array<std::atomic<u16>, 4> gRoleRunning{};
 
-constexpr MemoryId kRouteFailedBlockId = static_cast<MemoryId>(132);
-
 // "SRLock" is made at the first use and kept for the process's life: the server thread and the
 // drivers' threads may route at any moment, so the router never runs without it.
 os::Mutex* SRLock() {
@@ -90,19 +88,13 @@ bool SameLink(const LinkRecord& a, const LinkRecord& b) {
          std::strncmp(a.name, b.name, kLinkNameSize) == 0;
 }
 
-// Message 576 code 16 with a 10-byte block of the address to the network message window; the
-// window system reports a broken connection to it.
+// A destination without a route: reported as a lost machine (the main thread decides whether
+// the screens hear of it, NETPostPeerLost).
 void ReportRouteFailed(const NetAddress& destination) {
   NETDebugPrint("%s D:%03x H:%08lx C:%03x L:%08lx\n", "Route Look Up Failed", NetAddrD(destination),
                 static_cast<unsigned long>(NetAddrH(destination)), NetAddrC(destination),
                 static_cast<unsigned long>(NetAddrL(destination)));
-  if (WinWindowIDExists(kNetEventWindow) == 0) return;  // nobody to tell
-  const WinHandle window = WinGetWinHandleFromWindowID(kNetEventWindow);
-  MemHandle block = 0;
-  u8* bytes = nullptr;
-  if (MemAllocateMemory(10, &block, &bytes, kRouteFailedBlockId, 0) != 0) return;
-  std::memcpy(bytes, destination.data(), 10);
-  WinPostDelayedMessage(0, window, kNetEventMessage, kNetEventRouteFailed, block);
+  NETPostPeerLost(destination);
 }
 
 u16 SendOn(LinkRecord& link, MemHandle packet, u32 length) {
@@ -280,6 +272,14 @@ u16 NETCloseRole(u16 role) {
 u16 NETIsRoleRunning(u16 role) { return role <= kRoleLobbyClient ? gRoleRunning[role].load() : 0; }
 
 // ---- routing -----------------------------------------------------------------------------------
+
+u16 NETIsVitalPeer(const NetAddress& address) {
+  if (NETIsGameActive() != 0 || NETIsLoggedOn() == 0) return 1;
+  if (NetAddrIsEveryMachine(address)) return 0;
+  const NetAddress server = *NETGetLobbyServerAddr();
+  if (!NetAddrIsEveryMachine(server)) return NetAddrSameMachine(server, address) ? 1 : 0;
+  return TcpIsOutgoingPeer(address);
+}
 
 u16 NETRouteSend(MemHandle* packet, u32 length) {
   HeldSR held;

@@ -144,6 +144,13 @@ inline constexpr WindowID kNetRequestWindow = 3992;
 inline constexpr WindowMessage kNetEventMessage = 576;
 inline constexpr u16 kNetEventRouteFailed = 16;
 
+// 1 when losing the route to that machine ends this machine's session or game, so that the
+// screens must hear of it: during a network game any machine (the game's own checks decide);
+// before this machine has logged on any machine; after it, only the lobby server's machine (or,
+// in the automatic lobby, the machine this one connected to). Any other machine is a stranger
+// or a member whose loss the lobby server handles. Main thread.
+u16 NETIsVitalPeer(const NetAddress& address);
+
 // Tests: the router back to a process that never started (table, roles, own address).
 void RouterResetForTests();
 

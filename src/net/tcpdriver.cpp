@@ -36,7 +36,11 @@ constexpr MemoryId kEntryBlockId = static_cast<MemoryId>(104);
 constexpr MemoryId kEventBlockId = static_cast<MemoryId>(132);
 constexpr u32 kSliceMs = 100;
 // How long a send waits for room on a connection whose peer does not read, in slices.
-constexpr u32 kSendSlices = 100;
+constexpr u32 kSendSlices = kTcpSendWaitMs / kSliceMs;
+// How often the send-queue thread looks for silent connections.
+constexpr u32 kSilentCheckMs = 500;
+// The steps in which a receive thread waits for room in a full receive queue.
+constexpr u32 kRoomStepMs = 5;
 
 // ---- connection records ----------------------------------------------------------------------------
 
@@ -65,6 +69,10 @@ struct TcpConnection {
   char target[kTcpTargetSize] = {};
   u32 lastConnectTry = 0;                  // under sendLock
   bool triedConnect = false;
+  std::atomic<u32> madeAt{0};              // when an accepted connection was made
+  std::atomic<u32> packetBegunAt{0};       // the reader is inside a packet since then; 0 between
+  std::atomic<bool> completed{false};      // a whole packet has arrived on it
+  std::atomic<bool> loggedOn{false};       // its peer logged on, joined a lobby or plays
   // Set when the peer's first packet has named the connection (held routing on Windows).
   os::Event* announcedEvent = nullptr;
 
@@ -119,6 +127,8 @@ Conn gEphemeralListener;
 Conn gPortListener;
 Conn gOutgoing;
 std::atomic<u32> gOutgoingAttempts{0};
+std::atomic<u32> gSilentClosed{0};
+std::atomic<u32> gEvicted{0};
 
 // Records that have lookup entries, by id.
 std::mutex gRegistryLock;
@@ -136,6 +146,35 @@ os::Event* QueueEvent() {
   return event;
 }
 PacketQueue gSendQueue;
+// Packets waiting in the send queue per destination machine (D and H; 0 for a broadcast): one
+// machine's answers may fill only a share of the queue, so a peer that makes this machine answer
+// faster than the answers go out cannot crowd the others' packets (their acknowledgements first)
+// out of it.
+constexpr u32 kMaxQueuedPerMachine = kSendQueueMaxPackets / 2;
+std::mutex gQueuedLock;
+std::unordered_map<u64, u32> gQueuedPerMachine;
+std::atomic<u32> gMachineRefusals{0};
+
+// The destination machine of a finished packet; false when it cannot be read.
+bool DestinationKey(const u8* bytes, u32 length, u64* key) {
+  ZampParsedPacket* record = nullptr;
+  if (ParsePacket(&record, bytes, length) != kZampOk) return false;
+  NetAddress destination{};
+  const bool has = ZampGetAddress(record, ZAMP_ID_DESTINATION, &destination);
+  FreeParsedPacket(&record);
+  if (!has) return false;
+  *key = (static_cast<u64>(NetAddrD(destination)) << 32) | NetAddrH(destination);
+  return true;
+}
+
+void ReleaseQueued(const u8* bytes, u32 length) {
+  u64 key = 0;
+  if (!DestinationKey(bytes, length, &key)) return;
+  std::lock_guard<std::mutex> guard(gQueuedLock);
+  const auto it = gQueuedPerMachine.find(key);
+  if (it == gQueuedPerMachine.end()) return;
+  if (--it->second == 0) gQueuedPerMachine.erase(it);
+}
 
 // The driver's threads: joined when the driver stops; finished ones are joined as new ones start.
 struct DriverThread {
@@ -146,9 +185,13 @@ struct DriverThread {
 };
 std::mutex gThreadLock;
 std::vector<std::unique_ptr<DriverThread>> gThreads;
+// The driver thread running this code (null on the game's own threads): a thread never joins
+// or frees itself, whichever thread ends the driver.
+thread_local DriverThread* tCurrentThread = nullptr;
 
 void ThreadMain(void* arg) {
   auto* t = static_cast<DriverThread*>(arg);
+  tCurrentThread = t;
   t->body(t->conn);
   t->conn.reset();
   t->done = true;
@@ -159,7 +202,7 @@ void ReapThreads(bool all) {
   {
     std::lock_guard<std::mutex> guard(gThreadLock);
     for (auto it = gThreads.begin(); it != gThreads.end();) {
-      if (all || (*it)->done) {
+      if (it->get() != tCurrentThread && (all || (*it)->done)) {
         ended.push_back(std::move(*it));
         it = gThreads.erase(it);
       } else {
@@ -216,7 +259,9 @@ MemHandle Block(u32 size, const void* data, u32 at = 0, u32 length = 0) {
   return block;
 }
 
-void PostPeerLost(const NetAddress& address) { Post(kTcpEventPeerLost, Block(10, address.data(), 0, 10)); }
+// The main thread decides whether the screens hear of it (only a machine whose loss ends the
+// session or the game counts).
+void PostPeerLost(const NetAddress& address) { NETPostPeerLost(address); }
 
 void PostNotConnected(u32 timedOut, u32 result) {
   u8 data[8];
@@ -389,6 +434,12 @@ void TakeSocket(const Conn& conn, ws::SOCKET s, u32 state) {
     conn->local = local;
   }
   conn->localSet = true;
+  if (state != kTcpStateUdp) {
+    // Sends wait for room in slices and give up on a peer that does not read; a blocking send
+    // would hold the send-queue thread, and every other machine's packets, for as long.
+    u32 on = 1;
+    ws::ioctlsocket(s, ws::kFionbio, &on);
+  }
   conn->socket = s;
   if (state != kTcpStateUdp) conn->peerSet = true;
   conn->state = state;
@@ -510,9 +561,36 @@ u16 TcpSendPacket(const u8* bytes, u32 length) {
   return kNetFailed;
 }
 
+// Accepted connections whose peer has completed no packet within kTcpSilentCloseMs of
+// connecting, or has stopped half-way through one for as long, are closed.
+void CloseSilentConnections() {
+  const u32 now = os::GetTickCount();
+  std::vector<Conn> silent;
+  {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    for (const auto& [id, conn] : gRegistry) {
+      if (conn->state != kTcpStateAccepted) continue;
+      const u32 begun = conn->packetBegunAt.load();
+      const bool mute = !conn->completed && now - conn->madeAt.load() >= kTcpSilentCloseMs;
+      const bool stalled = begun != 0 && now - begun >= kTcpSilentCloseMs;
+      if (mute || stalled) silent.push_back(conn);
+    }
+  }
+  for (const Conn& conn : silent) {
+    NETDebugPrint("Tcpip : connection %u silent: closed\n", conn->id);
+    ++gSilentClosed;
+    DropConn(conn);
+  }
+}
+
 void QueueThread(const Conn&) {
+  u32 lastSilentCheck = os::GetTickCount();
   while (gDriverStarted.load() != 0 && gStopAllThreads.load() == 0) {
     os::WaitEvent(QueueEvent(), kSliceMs);
+    if (os::GetTickCount() - lastSilentCheck >= kSilentCheckMs) {
+      lastSilentCheck = os::GetTickCount();
+      CloseSilentConnections();
+    }
     for (;;) {
       MemHandle packet = 0;
       u32 length = 0;
@@ -521,7 +599,10 @@ void QueueThread(const Conn&) {
         if (PopQueueNode(&gSendQueue, &packet, &length) != 0) break;
       }
       u8* bytes = nullptr;
-      if (MemGetPointerFromID(packet, &bytes) == 0) TcpSendPacket(bytes, length);
+      if (MemGetPointerFromID(packet, &bytes) == 0) {
+        ReleaseQueued(bytes, length);
+        TcpSendPacket(bytes, length);
+      }
       MemFreeMemory(&packet);
       if (gDriverStarted.load() == 0) break;
     }
@@ -587,12 +668,26 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
   const bool hasSource = ZampGetAddress(record, ZAMP_ID_SOURCE, &source);
   u8* command = nullptr;
   u32 commandLength = 0;
-  if (GetElement(record, ZAMP_G_ID_COMMAND, &command, &commandLength) == kZampOk && commandLength == 1 &&
-      command[0] == 193) {
-    NETDebugPrint("TCPIP CREATED from %08lx\n", static_cast<unsigned long>(NetAddrH(source)));
+  u8 commandValue = 0;
+  if (GetElement(record, ZAMP_G_ID_COMMAND, &command, &commandLength) == kZampOk && commandLength == 1) {
+    commandValue = command[0];
+    if (commandValue == 193) NETDebugPrint("TCPIP CREATED from %08lx\n", static_cast<unsigned long>(NetAddrH(source)));
   }
   FreeElement(&command);
+  u8 routeClass = 0;
+  u8* classData = nullptr;
+  u32 classLength = 0;
+  if (GetElement(record, ZAMP_ID_ROUTE_CLASS, &classData, &classLength) == kZampOk && classLength >= 1) {
+    routeClass = classData[0];
+  }
+  FreeElement(&classData);
   FreeParsedPacket(&record);
+  // A logon, a join, a lobby of its own or a game packet: the peer takes part, and its
+  // connection is not the one a full table gives up for a newcomer.
+  if (commandValue == 199 || commandValue == 140 || commandValue == 149 || commandValue == 192 ||
+      routeClass == 1 || routeClass == 2 || routeClass == 8) {
+    conn->loggedOn = true;
+  }
   if (hasSource && NETIsOwnAddress(source)) {
     // This machine's own broadcast, come back.
     std::lock_guard<std::mutex> guard(gStateLock);
@@ -610,6 +705,12 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
     }
   }
   conn->failures = 0;
+  // A full queue: this thread stops reading until there is room, so the sender is slowed by its
+  // own connection and the other machines' packets still find places; past the wait the packet
+  // is dropped (the queue's own bound).
+  for (u32 waited = 0; !QueueHasRoom(routeClass) && waited < kTcpRoomWaitMs && Running(conn); waited += kRoomStepMs) {
+    os::Sleep(kRoomStepMs);
+  }
   // Out of blocks: this packet is lost, the connection goes on.
   if (!PassReceivedPacket(bytes, length)) NETDebugPrint("ReadThread : memory allocation failure!\n");
 }
@@ -652,8 +753,9 @@ void ReadThread(const Conn& conn) {
       if (n > 0) Deliver(conn, packet.data(), static_cast<u32>(n), from, true);
       continue;
     }
-    const i32 result = TcpReadStreamPacket(s, &packet);
+    const i32 result = TcpReadStreamPacket(s, &packet, &conn->packetBegunAt);
     if (result == kTcpReadOk) {
+      conn->completed = true;
       Deliver(conn, packet.data(), static_cast<u32>(packet.size()), conn->Peer(), false);
       continue;
     }
@@ -680,6 +782,24 @@ void AnswerProbe(ws::SOCKET s) {
   ws::closesocket(s);
 }
 
+// Makes room in a full table: the oldest accepted connection whose peer never logged on, joined
+// or played is closed. False when every place is held by one that did.
+bool EvictOldestStranger() {
+  Conn oldest;
+  {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    for (const auto& [id, conn] : gRegistry) {
+      if (conn->state != kTcpStateAccepted || conn->loggedOn) continue;
+      if (!oldest || conn->id < oldest->id) oldest = conn;
+    }
+  }
+  if (!oldest) return false;
+  NETDebugPrint("Tcpip : connection %u closed for a new one\n", oldest->id);
+  ++gEvicted;
+  DropConn(oldest);
+  return true;
+}
+
 void AcceptThread(const Conn& listener) {
   while (Running(listener)) {
     ws::SockAddrIn peer{};
@@ -696,7 +816,7 @@ void AcceptThread(const Conn& listener) {
       AnswerProbe(s);
       continue;
     }
-    if (CountConnections() >= kTcpMaxConnections) {
+    if (CountConnections() >= kTcpMaxConnections && !EvictOldestStranger()) {
       NETDebugPrint("Tcpip : %u connections: one more refused\n", kTcpMaxConnections);
       ws::closesocket(s);
       continue;
@@ -716,6 +836,7 @@ void AcceptThread(const Conn& listener) {
     conn->state = kTcpStateAccepted;
     conn->peerSet = true;
     conn->localSet = true;
+    conn->madeAt = os::GetTickCount();
     {
       std::lock_guard<std::mutex> guard(gStateLock);
       if (!gLocalAddrKnown) {
@@ -765,9 +886,12 @@ void ActiveThread(const Conn& conn) {
   ws::SOCKET s = ws::INVALID_SOCKET;
   for (;;) {
     const u32 attempt = os::GetTickCount();
-    ++gOutgoingAttempts;
     i32 logonResult = 0;
     s = MakeSocket(conn, &logonResult);
+    // An attempt is counted once the thread has read the clock for its outcome: a test that
+    // moves the test clock on seeing the count then never moves it under the period's check.
+    const bool timedOut = s == ws::INVALID_SOCKET && os::GetTickCount() - start >= kTcpConnectPeriodMs;
+    ++gOutgoingAttempts;
     if (s != ws::INVALID_SOCKET) break;
     if (!Running(conn)) return;
     if (conn->instance == kTcpLobbyInstance && logonResult != 0) {
@@ -776,7 +900,7 @@ void ActiveThread(const Conn& conn) {
       PostNotConnected(0, static_cast<u32>(logonResult));
       return;
     }
-    if (os::GetTickCount() - start >= kTcpConnectPeriodMs) {
+    if (timedOut) {
       NETDebugPrint("TCPIPInitialise : LC memory Acctive Sock failes!\n");
       PostNotConnected(1, 0);
       return;
@@ -830,11 +954,12 @@ void StopDriver() {
   for (const Conn& c : left) c->Shut();
   Lobby_Finished();
   os::SetEvent(QueueEvent());
-  // A thread may start another while it ends (a reconnect's reader): join until none is left.
+  // A thread may start another while it ends (a reconnect's reader): join until none is left
+  // but the one running this, when a driver thread stops the driver (it ends by itself).
   for (;;) {
     {
       std::lock_guard<std::mutex> guard(gThreadLock);
-      if (gThreads.empty()) break;
+      if (gThreads.empty() || (gThreads.size() == 1 && gThreads[0].get() == tCurrentThread)) break;
     }
     ReapThreads(true);
   }
@@ -845,6 +970,10 @@ void StopDriver() {
   {
     os::MutexLock held(QueueLock());
     ClearQueueNodes(&gSendQueue);
+  }
+  {
+    std::lock_guard<std::mutex> guard(gQueuedLock);
+    gQueuedPerMachine.clear();
   }
   gListenStarted = 0;
   gActiveStarted = 0;
@@ -960,7 +1089,25 @@ u16 TCPIPInitialise(LinkRecord* link, u16 role, u16 index) {
 
 u16 TCPIPSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
   if (gDriverStarted.load() == 0) return kNetFailed;
-  return QueueCopyForSending(&gSendQueue, QueueLock(), QueueEvent(), packet, length);
+  u8* bytes = nullptr;
+  u64 key = 0;
+  if (packet == 0 || MemGetPointerFromID(packet, &bytes) != 0 || length > MemGetSizeofMemoryBlock(packet) ||
+      !DestinationKey(bytes, length, &key)) {
+    return kNetFailed;
+  }
+  {
+    std::lock_guard<std::mutex> guard(gQueuedLock);
+    u32& queued = gQueuedPerMachine[key];
+    if (queued >= kMaxQueuedPerMachine) {
+      if (gMachineRefusals++ % 1000 == 0) NETDebugPrint("Tcpip : %08lx has its share of the send queue\n",
+                                                         static_cast<unsigned long>(key & 0xFFFFFFFFu));
+      return kNetFailed;
+    }
+    ++queued;
+  }
+  const u16 result = QueueCopyForSending(&gSendQueue, QueueLock(), QueueEvent(), packet, length);
+  if (result != kNetOk) ReleaseQueued(bytes, length);
+  return result;
 }
 
 u16 TCPIPReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* length) {
@@ -1148,6 +1295,20 @@ u32 TcpRunningThreads() {
   return n;
 }
 
+u32 TcpSilentClosed() { return gSilentClosed.load(); }
+u32 TcpShareRefusals() { return gMachineRefusals.load(); }
+u32 TcpEvicted() { return gEvicted.load(); }
+
+u16 TcpIsOutgoingPeer(const NetAddress& address) {
+  if (NetAddrIsEveryMachine(address)) return 0;
+  Conn outgoing;
+  {
+    std::lock_guard<std::mutex> guard(gStateLock);
+    outgoing = gOutgoing;
+  }
+  return outgoing && NetAddrSameMachine(outgoing->Address(), address) ? 1 : 0;
+}
+
 void TcpDriverResetForTests() {
   StopDriver();
   ReapThreads(true);
@@ -1158,4 +1319,7 @@ void TcpDriverResetForTests() {
   gOwnUdpTarget = {};
   gOutgoing.reset();
   gOutgoingAttempts = 0;
+  gSilentClosed = 0;
+  gEvicted = 0;
+  gMachineRefusals = 0;
 }

@@ -19,6 +19,14 @@
 // each connection has one entry that takes its peer's address and one that stays empty, so that
 // broadcasts reach every peer (once: a broadcast goes once over each connection).
 //
+// An accepted connection that has completed no packet within kTcpSilentCloseMs of being made,
+// or that stops half-way through a packet for as long, is closed; when all kTcpMaxConnections
+// places are taken, a new connection takes the place of the oldest accepted one whose peer
+// never logged on, joined or played. A receive thread waits while the receive queue its packet
+// belongs to is full, so a peer that floods is slowed by its own connection; a peer that does
+// not read what is sent to it is closed after kTcpSendWaitMs, and the send queue is bounded, one
+// machine's packets to half of it.
+//
 // A connection whose peer closes is dropped (an accepted one) or falls back to "known peer, not
 // connected" (the outgoing one), and the next send to it reconnects, at most once a second.
 // Three failures in a row report the peer lost (message 576 code 16 to the network message
@@ -61,6 +69,15 @@ inline constexpr u32 kTcpMaxDatagram = 8192;
 inline constexpr u32 kTcpConnectPeriodMs = 60000;
 inline constexpr u32 kTcpRetryMs = 1000;
 inline constexpr u32 kTcpValidateDelayMs = 4000;
+// An accepted connection that has not completed a packet this long after it was made, or whose
+// peer has stopped this long half-way through a packet, is closed: a stranger cannot hold one
+// of the kTcpMaxConnections places by saying nothing.
+inline constexpr u32 kTcpSilentCloseMs = 6000;
+// How long a send waits for room on a connection whose peer does not read; then the connection
+// is closed (the peer outran its reads).
+inline constexpr u32 kTcpSendWaitMs = 3000;
+// How long a receive thread waits for room in a full receive queue before it drops the packet.
+inline constexpr u32 kTcpRoomWaitMs = 2000;
 
 // The set-up the router calls at network start: fills the two records from `records` on (at most
 // `room`) and answers how many; -1 when sockets cannot start. Null records: the shutdown.
@@ -86,6 +103,9 @@ u16 AddTcpipEntry(const ZampParsedPacket* packet);
 u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length);
 // The machine whose first packet last named a connection (empty before any).
 NetAddress TcpLastPeerAddress();
+// 1 when that machine is the one at the other end of this machine's own outgoing connection (the
+// link it made to reach its lobby); 0 for the empty address.
+u16 TcpIsOutgoingPeer(const NetAddress& address);
 // Removes the entries of that machine whose connection is a UDP one.
 void TcpDropUdpEntries(const NetAddress& address);
 // Removes the entries of that machine whose connection has that peer port (network order).
@@ -105,5 +125,11 @@ u16 TcpEphemeralPort();
 u16 TcpPortListenerPort();
 // Threads of the driver still running.
 u32 TcpRunningThreads();
+// Accepted connections closed because they stayed silent or stopped half-way through a packet,
+// and those closed to make room for a new one, since the driver started.
+u32 TcpSilentClosed();
+u32 TcpEvicted();
+// Packets refused because their destination machine already had its share of the send queue.
+u32 TcpShareRefusals();
 // Stops the driver whatever roles are open and forgets every state.
 void TcpDriverResetForTests();

@@ -15,6 +15,7 @@
 #include "net/webannounce.h"
 #include "window/window.h"
 #include "platform/statereset.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -243,17 +244,21 @@ i32 ReadExactly(ws::SOCKET s, u8* into, u32 length) {
 
 }  // namespace
 
-i32 TcpReadStreamPacket(ws::SOCKET s, std::vector<u8>* packet) {
+i32 TcpReadStreamPacket(ws::SOCKET s, std::vector<u8>* packet, std::atomic<u32>* begunAt) {
   packet->clear();
+  if (begunAt != nullptr) begunAt->store(0);
   u8 prefix[4];
   if (const i32 r = ReadExactly(s, prefix, 1)) return r;
+  if (begunAt != nullptr) begunAt->store(os::GetTickCount() | 1u);
   const u32 size = ZampPrefixExtraBytes(prefix[0]) + 1;
   if (const i32 r = ReadExactly(s, prefix + 1, size - 1)) return r;
   const u32 value = ZampPrefixValue(prefix);
   if (size + value > kTcpMaxPacket) return kTcpReadTooLarge;
   packet->assign(prefix, prefix + size);
   packet->resize(size + value);
-  return ReadExactly(s, packet->data() + size, value);
+  const i32 r = ReadExactly(s, packet->data() + size, value);
+  if (begunAt != nullptr) begunAt->store(0);
+  return r;
 }
 
 namespace {

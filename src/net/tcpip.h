@@ -16,6 +16,7 @@
 #include "core/types.h"
 #include "platform/sockets.h"
 
+#include <atomic>
 #include <vector>
 
 inline constexpr u16 kTcpDirectInstance = 4;
@@ -67,8 +68,10 @@ inline constexpr i32 kTcpReadTooLarge = 3;  // the prefix promises more than kTc
 inline constexpr u32 kTcpMaxPacket = 65536;
 
 // Reads one whole packet from a TCP connection: its length prefix byte by byte (however the
-// bytes arrive), then the rest. `packet` gets prefix and body.
-i32 TcpReadStreamPacket(ws::SOCKET s, std::vector<u8>* packet);
+// bytes arrive), then the rest. `packet` gets prefix and body. When `begunAt` is given it holds
+// the os::GetTickCount time (never 0) from the packet's first byte until the packet is whole,
+// and 0 otherwise, so that another thread can close a connection whose peer stops half-way.
+i32 TcpReadStreamPacket(ws::SOCKET s, std::vector<u8>* packet, std::atomic<u32>* begunAt = nullptr);
 
 // What the driver asks of the screens while it opens the direct link from the connection
 // screen: the host's address (the prompt over the connection screen; 1 OK, 0 cancelled), the

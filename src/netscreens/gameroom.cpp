@@ -70,8 +70,8 @@ constexpr WindowID kRequestWindow = 3992;
 constexpr WindowID kLobbyScreen = 1107;
 enum : u16 { kRequestStart = 12, kRequestCommence = 13, kRequestInvite = 20, kRequestRemove = 21 };
 enum : u32 { kStageNone = 0, kStageReturning = 6, kStageStarting = 7 };
-constexpr MemoryId kRequestId = static_cast<MemoryId>(103);
-constexpr MemoryId kStartListId = static_cast<MemoryId>(106);
+constexpr MemoryId kRequestId = MID_LOADDRV;
+constexpr MemoryId kStartListId = MID_NETLIST;
 constexpr size_t kRoomTextMax = 400;        // the dialogue shows no more
 constexpr size_t kDialogueLongText = 78;    // longer texts take the big frame
 

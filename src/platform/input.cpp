@@ -717,180 +717,228 @@ bool StepGameVerb(const ScriptCommand& cmd, int64_t now) {
   return false;
 }
 
-// Carries out the next step of a command; true when the command is done. `phase` counts the
-// steps already taken within the command.
-bool Step(const ScriptCommand& cmd, int64_t now) {
-  int& phase = gScript.phase;
-  switch (cmd.op) {
-    case ScriptOp::kNone:
-      return true;
-    case ScriptOp::kWait:
-      if (phase++ == 0) {
-        gScript.waitUntil = gScript.stepStart + cmd.a;
-        gScript.scriptMs += cmd.a;
-        return false;
-      }
-      return true;
-    case ScriptOp::kReady:
-      // Nothing is fed: the step ends once the game reads the pointer, which its main loop
-      // does and its start-up does not.
-      if (phase++ == 0) {
-        Await(Device::kMouse, now, kScriptReadyTimeoutMs);
-        return false;
-      }
-      return true;
-    case ScriptOp::kMove:
-      if (phase++ == 0) {
-        FeedMotion(cmd.a, cmd.b);
-        Await(Device::kMouse, now);
-        return false;
-      }
-      return true;
-    case ScriptOp::kMoveTo:
-    case ScriptOp::kClick:
-      // Phase 0 starts the approach, 1 repeats it until there, 2 presses, 3 releases.
-      if (phase == 0) {
-        gScript.attempts = 0;
-        gScript.lastX = -1;
-        gScript.lastY = -1;
-        phase = 1;
-      }
-      if (phase == 1) {
-        if (!StepMoveTo(cmd.a, cmd.b, now)) return false;
-        if (cmd.op == ScriptOp::kMoveTo) return true;
-        phase = 2;
-      }
-      if (phase == 2 || phase == 3) {
-        FeedButton(0, phase == 2);
-        Await(Device::kMouse, now);
-        ++phase;
-        return false;
-      }
-      return true;
-    case ScriptOp::kDown:
-    case ScriptOp::kUp:
-      if (phase++ == 0) {
-        FeedButton(cmd.a, cmd.op == ScriptOp::kDown);
-        Await(Device::kMouse, now);
-        return false;
-      }
-      return true;
-    case ScriptOp::kKey:
-      if (phase < 2) {
-        FeedKey(cmd.scancode, phase == 0);
-        Await(Device::kKeyboard, now);
-        ++phase;
-        return false;
-      }
-      return true;
-    case ScriptOp::kKeyDown:
-    case ScriptOp::kKeyUp:
-      if (phase++ == 0) {
-        FeedKey(cmd.scancode, cmd.op == ScriptOp::kKeyDown);
-        Await(Device::kKeyboard, now);
-        return false;
-      }
-      return true;
-    case ScriptOp::kText: {
-      const size_t index = static_cast<size_t>(phase / 2);
-      if (index >= cmd.text.size()) return true;
-      const uint8_t ch = static_cast<uint8_t>(cmd.text[index]);
-      const Typing typing = TypingOf(ch);
-      if (phase % 2 == 0) {
-        // Shift goes down with the key, so that the one poll that sees the key sees both.
-        if (typing.shift) FeedKey(SDL_SCANCODE_LSHIFT, true);
-        FeedKey(typing.scancode, true);
-        FeedText(ch);
-      } else {
-        FeedKey(typing.scancode, false);
-        if (typing.shift) FeedKey(SDL_SCANCODE_LSHIFT, false);
-      }
-      Await(Device::kKeyboard, now);
-      ++phase;
-      return false;
-    }
-    case ScriptOp::kShot:
-      if (gScript.observer != nullptr) gScript.observer(cmd.text.c_str());
-      if (gScript.shot != nullptr) {
-        gScript.shot(cmd.text.c_str());
-#ifdef TEEMARK_TEST_BUILD
-        // "SHOT <file>": where a shot falls among the lines the game prints, for the tests that
-        // take a shot on a cue and read what it should show from the lines before it.
-        std::printf("SHOT %s\n", cmd.text.c_str());
-        std::fflush(stdout);
-#endif
-      } else if (!gScript.warnedNoShot) {
-        gScript.warnedNoShot = true;
-        std::fprintf(stderr, "%s:%d: no screenshot hook is registered; \"shot %s\" is skipped\n",
-                     gScript.name.c_str(), cmd.line, cmd.text.c_str());
-      }
-      return true;
-    case ScriptOp::kQuit:
-      gScript.quit = true;
-      return true;
-    case ScriptOp::kRelease:
-      // A script that sets a situation up and leaves the rest to a person (or to xdotool).
-      // The mouse the game holds is handed over as the game would have taken it from a person:
-      // while the script drove, the window never went into relative mode, and without it the
-      // real pointer stops at the display's edge and leaves the window (a swing's sweep came
-      // through cut short or not at all).
-      gScript.active = false;
-      gScript.pc = gScript.commands.size();
-      if (gDev.mouseAcquired) SetRelativeMouseMode(true);
-      return true;
-    case ScriptOp::kGame:
-      return StepGameVerb(cmd, now);
-    case ScriptOp::kCue: {
-      // A raise no earlier cue step took, even one that came before the script got here (a
-      // screen that starts its show before the script's first step); the step takes them all.
-      Script::Cue& cue = gScript.cues[cmd.text];
-      if (phase++ == 0) gScript.untilEnd = now + cmd.a;
-      if (cue.raised > cue.taken || now >= gScript.untilEnd) {
-        if (cue.raised == cue.taken) {
-          std::fprintf(stderr, "%s:%d: cue %s not raised within %d ms\n", gScript.name.c_str(), cmd.line,
-                       cmd.text.c_str(), cmd.a);
-        }
-        cue.taken = cue.raised;
-        gScript.scriptMs += now - gScript.stepStart;
-        return true;
-      }
-      // Looked at again at the next pump or read of the input a millisecond on.
-      gScript.waitUntil = now + 1;
-      return false;
-    }
-    case ScriptOp::kSettle: {
-      // An idle pass that began after this step did: the step begins at a pump, and a pass
-      // begins with one, so the pass counted is one that has pumped since.
-      if (phase++ == 0) {
-        gScript.untilEnd = now + cmd.a;
-        gScript.settlePump = gPumps;
-        gScript.settled = false;
-      }
-      if (gScript.settled || now >= gScript.untilEnd) {
-        if (!gScript.settled) {
-          std::fprintf(stderr, "%s:%d: the program did not settle within %d ms\n", gScript.name.c_str(), cmd.line,
-                       cmd.a);
-        }
-        gScript.scriptMs += now - gScript.stepStart;
-        return true;
-      }
-      gScript.waitUntil = now + 1;
-      return false;
-    }
-    case ScriptOp::kUntil: {
-      // A wait whose end the test decides (it makes the file once the program has shown what
-      // it waits for), so that a slow machine waits longer and a fast one not at all.
-      if (phase++ == 0) gScript.untilEnd = now + cmd.a;
-      std::error_code ignored;
-      if (now >= gScript.untilEnd || std::filesystem::exists(cmd.text, ignored)) {
-        gScript.scriptMs += now - gScript.stepStart;
-        return true;
-      }
-      gScript.waitUntil = std::min(now + kScriptUntilPollMs, gScript.untilEnd);
-      return false;
-    }
+// ---- the steps: one handler an operation ---------------------------------------------------
+//
+// Each carries out the next step of its command and answers true when the command is done;
+// gScript.phase counts the steps already taken within the command.
+
+bool StepNothing(const ScriptCommand&, int64_t) { return true; }
+
+bool StepWait(const ScriptCommand& cmd, int64_t) {
+  if (gScript.phase++ == 0) {
+    gScript.waitUntil = gScript.stepStart + cmd.a;
+    gScript.scriptMs += cmd.a;
+    return false;
   }
   return true;
+}
+
+// Nothing is fed: the step ends once the game reads the pointer, which its main loop does and
+// its start-up does not.
+bool StepReady(const ScriptCommand&, int64_t now) {
+  if (gScript.phase++ == 0) {
+    Await(Device::kMouse, now, kScriptReadyTimeoutMs);
+    return false;
+  }
+  return true;
+}
+
+bool StepMove(const ScriptCommand& cmd, int64_t now) {
+  if (gScript.phase++ == 0) {
+    FeedMotion(cmd.a, cmd.b);
+    Await(Device::kMouse, now);
+    return false;
+  }
+  return true;
+}
+
+// moveto and click: phase 0 starts the approach, 1 repeats it until there, 2 presses, 3 releases.
+bool StepPoint(const ScriptCommand& cmd, int64_t now) {
+  int& phase = gScript.phase;
+  if (phase == 0) {
+    gScript.attempts = 0;
+    gScript.lastX = -1;
+    gScript.lastY = -1;
+    phase = 1;
+  }
+  if (phase == 1) {
+    if (!StepMoveTo(cmd.a, cmd.b, now)) return false;
+    if (cmd.op == ScriptOp::kMoveTo) return true;
+    phase = 2;
+  }
+  if (phase == 2 || phase == 3) {
+    FeedButton(0, phase == 2);
+    Await(Device::kMouse, now);
+    ++phase;
+    return false;
+  }
+  return true;
+}
+
+bool StepButton(const ScriptCommand& cmd, int64_t now) {
+  if (gScript.phase++ == 0) {
+    FeedButton(cmd.a, cmd.op == ScriptOp::kDown);
+    Await(Device::kMouse, now);
+    return false;
+  }
+  return true;
+}
+
+// key: down, then up, each read by the game before the next.
+bool StepKey(const ScriptCommand& cmd, int64_t now) {
+  if (gScript.phase < 2) {
+    FeedKey(cmd.scancode, gScript.phase == 0);
+    Await(Device::kKeyboard, now);
+    ++gScript.phase;
+    return false;
+  }
+  return true;
+}
+
+// keydown, keyup: the one change.
+bool StepKeyChange(const ScriptCommand& cmd, int64_t now) {
+  if (gScript.phase++ == 0) {
+    FeedKey(cmd.scancode, cmd.op == ScriptOp::kKeyDown);
+    Await(Device::kKeyboard, now);
+    return false;
+  }
+  return true;
+}
+
+bool StepText(const ScriptCommand& cmd, int64_t now) {
+  int& phase = gScript.phase;
+  const size_t index = static_cast<size_t>(phase / 2);
+  if (index >= cmd.text.size()) return true;
+  const uint8_t ch = static_cast<uint8_t>(cmd.text[index]);
+  const Typing typing = TypingOf(ch);
+  if (phase % 2 == 0) {
+    // Shift goes down with the key, so that the one poll that sees the key sees both.
+    if (typing.shift) FeedKey(SDL_SCANCODE_LSHIFT, true);
+    FeedKey(typing.scancode, true);
+    FeedText(ch);
+  } else {
+    FeedKey(typing.scancode, false);
+    if (typing.shift) FeedKey(SDL_SCANCODE_LSHIFT, false);
+  }
+  Await(Device::kKeyboard, now);
+  ++phase;
+  return false;
+}
+
+bool StepShot(const ScriptCommand& cmd, int64_t) {
+  if (gScript.observer != nullptr) gScript.observer(cmd.text.c_str());
+  if (gScript.shot != nullptr) {
+    gScript.shot(cmd.text.c_str());
+#ifdef TEEMARK_TEST_BUILD
+    // "SHOT <file>": where a shot falls among the lines the game prints, for the tests that
+    // take a shot on a cue and read what it should show from the lines before it.
+    std::printf("SHOT %s\n", cmd.text.c_str());
+    std::fflush(stdout);
+#endif
+  } else if (!gScript.warnedNoShot) {
+    gScript.warnedNoShot = true;
+    std::fprintf(stderr, "%s:%d: no screenshot hook is registered; \"shot %s\" is skipped\n", gScript.name.c_str(),
+                 cmd.line, cmd.text.c_str());
+  }
+  return true;
+}
+
+bool StepQuit(const ScriptCommand&, int64_t) {
+  gScript.quit = true;
+  return true;
+}
+
+// A script that sets a situation up and leaves the rest to a person (or to xdotool). The mouse
+// the game holds is handed over as the game would have taken it from a person: while the script
+// drove, the window never went into relative mode, and without it the real pointer stops at the
+// display's edge and leaves the window (a swing's sweep came through cut short or not at all).
+bool StepRelease(const ScriptCommand&, int64_t) {
+  gScript.active = false;
+  gScript.pc = gScript.commands.size();
+  if (gDev.mouseAcquired) SetRelativeMouseMode(true);
+  return true;
+}
+
+// A raise no earlier cue step took, even one that came before the script got here (a screen that
+// starts its show before the script's first step); the step takes them all.
+bool StepCue(const ScriptCommand& cmd, int64_t now) {
+  Script::Cue& cue = gScript.cues[cmd.text];
+  if (gScript.phase++ == 0) gScript.untilEnd = now + cmd.a;
+  if (cue.raised > cue.taken || now >= gScript.untilEnd) {
+    if (cue.raised == cue.taken) {
+      std::fprintf(stderr, "%s:%d: cue %s not raised within %d ms\n", gScript.name.c_str(), cmd.line, cmd.text.c_str(),
+                   cmd.a);
+    }
+    cue.taken = cue.raised;
+    gScript.scriptMs += now - gScript.stepStart;
+    return true;
+  }
+  // Looked at again at the next pump or read of the input a millisecond on.
+  gScript.waitUntil = now + 1;
+  return false;
+}
+
+// An idle pass that began after this step did: the step begins at a pump, and a pass begins with
+// one, so the pass counted is one that has pumped since.
+bool StepSettle(const ScriptCommand& cmd, int64_t now) {
+  if (gScript.phase++ == 0) {
+    gScript.untilEnd = now + cmd.a;
+    gScript.settlePump = gPumps;
+    gScript.settled = false;
+  }
+  if (gScript.settled || now >= gScript.untilEnd) {
+    if (!gScript.settled) {
+      std::fprintf(stderr, "%s:%d: the program did not settle within %d ms\n", gScript.name.c_str(), cmd.line, cmd.a);
+    }
+    gScript.scriptMs += now - gScript.stepStart;
+    return true;
+  }
+  gScript.waitUntil = now + 1;
+  return false;
+}
+
+// A wait whose end the test decides (it makes the file once the program has shown what it waits
+// for), so that a slow machine waits longer and a fast one not at all.
+bool StepUntil(const ScriptCommand& cmd, int64_t now) {
+  if (gScript.phase++ == 0) gScript.untilEnd = now + cmd.a;
+  std::error_code ignored;
+  if (now >= gScript.untilEnd || std::filesystem::exists(cmd.text, ignored)) {
+    gScript.scriptMs += now - gScript.stepStart;
+    return true;
+  }
+  gScript.waitUntil = std::min(now + kScriptUntilPollMs, gScript.untilEnd);
+  return false;
+}
+
+using StepHandler = bool (*)(const ScriptCommand&, int64_t);
+
+// By ScriptOp, in its order.
+constexpr StepHandler kStepHandlers[] = {
+    StepNothing,    // kNone
+    StepWait,       // kWait
+    StepReady,      // kReady
+    StepPoint,      // kMoveTo
+    StepMove,       // kMove
+    StepButton,     // kDown
+    StepButton,     // kUp
+    StepPoint,      // kClick
+    StepKey,        // kKey
+    StepKeyChange,  // kKeyDown
+    StepKeyChange,  // kKeyUp
+    StepText,       // kText
+    StepShot,       // kShot
+    StepQuit,       // kQuit
+    StepRelease,    // kRelease
+    StepUntil,      // kUntil
+    StepCue,        // kCue
+    StepSettle,     // kSettle
+    StepGameVerb,   // kGame
+};
+static_assert(std::size(kStepHandlers) == static_cast<size_t>(ScriptOp::kGame) + 1);
+
+bool Step(const ScriptCommand& cmd, int64_t now) {
+  const size_t op = static_cast<size_t>(cmd.op);
+  return op < std::size(kStepHandlers) ? kStepHandlers[op](cmd, now) : true;
 }
 
 void AdvanceScript() {
@@ -1171,6 +1219,7 @@ bool LayoutCheckWanted() {
   const char* wanted = std::getenv("TEEMARK_LAYOUT");
   return wanted != nullptr && *wanted != '\0' && *wanted != '0';
 }
+bool LayoutListAllWanted() { return std::getenv("TEEMARK_LAYOUT_ALL") != nullptr; }
 void SetPointerQuery(PointerQuery query) { gScript.pointer = query; }
 void SetGameVerbHook(GameVerbHook hook) { gScript.game = hook; }
 
@@ -1217,145 +1266,172 @@ bool ScriptActive() {
 
 bool ScriptFinished() { return gScript.active && gScript.pc >= gScript.commands.size(); }
 
+namespace {
+
+// ---- the script's verbs: a table of their words, operations and argument shapes --------------
+
+// What a verb's line holds after the verb.
+enum class Shape : uint8_t {
+  kNothing,      // ready, quit, release
+  kTime,         // wait, settle: milliseconds
+  kNameAndTime,  // until, cue: a word, then a limit in milliseconds
+  kPoint,        // moveto, click: a screen position
+  kMotion,       // move: a relative motion
+  kButton,       // down, up: left or right
+  kKey,          // key, keydown, keyup: a key's name (the rest of the line)
+  kText,         // text: the characters to type (the rest of the line)
+  kRest,         // shot: a file name (the rest of the line)
+};
+
+struct VerbRule {
+  std::string_view word;
+  ScriptOp op;
+  Shape shape;
+  const char* usage;  // the error for a line of the wrong shape, where one message serves
+};
+
+constexpr VerbRule kVerbRules[] = {
+    {"wait", ScriptOp::kWait, Shape::kTime, "wait takes one time in milliseconds (0 to 86400000)"},
+    {"until", ScriptOp::kUntil, Shape::kNameAndTime,
+     "until takes a file name and a time limit in milliseconds (0 to 86400000)"},
+    {"cue", ScriptOp::kCue, Shape::kNameAndTime,
+     "cue takes a cue's name and a time limit in milliseconds (0 to 86400000)"},
+    {"settle", ScriptOp::kSettle, Shape::kTime, "settle takes a time limit in milliseconds (0 to 86400000)"},
+    {"ready", ScriptOp::kReady, Shape::kNothing, "ready takes nothing"},
+    {"moveto", ScriptOp::kMoveTo, Shape::kPoint, nullptr},
+    {"click", ScriptOp::kClick, Shape::kPoint, nullptr},
+    {"move", ScriptOp::kMove, Shape::kMotion, "move takes a relative motion: DX DY (-32768 to 32767)"},
+    {"down", ScriptOp::kDown, Shape::kButton, nullptr},
+    {"up", ScriptOp::kUp, Shape::kButton, nullptr},
+    {"key", ScriptOp::kKey, Shape::kKey, nullptr},
+    {"keydown", ScriptOp::kKeyDown, Shape::kKey, nullptr},
+    {"keyup", ScriptOp::kKeyUp, Shape::kKey, nullptr},
+    {"text", ScriptOp::kText, Shape::kText, "text needs the characters to type"},
+    {"shot", ScriptOp::kShot, Shape::kRest, "shot needs a file name"},
+    {"quit", ScriptOp::kQuit, Shape::kNothing, "quit takes nothing"},
+    {"release", ScriptOp::kRelease, Shape::kNothing, "release takes nothing"},
+};
+
+constexpr int32_t kLongestWaitMs = 86400000;
+
+// A line split for the handlers: its words (the verb first) and what follows the verb.
+struct VerbLine {
+  std::vector<std::string_view> words;
+  std::string_view rest;
+  std::string_view verb() const { return words[0]; }
+  size_t args() const { return words.size() - 1; }
+};
+
+// Each handler fills the command's arguments or writes the error; false on an error.
+bool ParseTime(const VerbLine& l, const VerbRule& rule, ScriptCommand* c, std::string* error) {
+  if (l.args() != 1 || !ParseInt(l.words[1], 0, kLongestWaitMs, &c->a)) return *error = rule.usage, false;
+  return true;
+}
+
+bool ParseNameAndTime(const VerbLine& l, const VerbRule& rule, ScriptCommand* c, std::string* error) {
+  if (l.args() != 2 || !ParseInt(l.words[2], 0, kLongestWaitMs, &c->a)) return *error = rule.usage, false;
+  c->text = std::string(l.words[1]);
+  return true;
+}
+
+bool ParsePoint(const VerbLine& l, const VerbRule&, ScriptCommand* c, std::string* error) {
+  const std::string verb(l.verb());
+  if (l.args() != 2) return *error = verb + " takes a screen position: X Y", false;
+  if (!ParseInt(l.words[1], 0, 639, &c->a) || !ParseInt(l.words[2], 0, 479, &c->b)) {
+    return *error = verb + " needs X from 0 to 639 and Y from 0 to 479", false;
+  }
+  return true;
+}
+
+bool ParseMotion(const VerbLine& l, const VerbRule& rule, ScriptCommand* c, std::string* error) {
+  if (l.args() != 2 || !ParseInt(l.words[1], -32768, 32767, &c->a) || !ParseInt(l.words[2], -32768, 32767, &c->b)) {
+    return *error = rule.usage, false;
+  }
+  return true;
+}
+
+bool ParseButton(const VerbLine& l, const VerbRule&, ScriptCommand* c, std::string* error) {
+  if (l.args() != 1) return *error = std::string(l.verb()) + " takes one button: left or right", false;
+  if (EqualsNoCase(l.words[1], "left")) {
+    c->a = 0;
+  } else if (EqualsNoCase(l.words[1], "right")) {
+    c->a = 1;
+  } else {
+    return *error = "unknown button \"" + std::string(l.words[1]) + "\" (left or right)", false;
+  }
+  return true;
+}
+
+bool ParseKey(const VerbLine& l, const VerbRule&, ScriptCommand* c, std::string* error) {
+  const std::string name(l.rest);
+  if (name.empty()) return *error = std::string(l.verb()) + " needs a key name (Escape, Return, Left, a, F1 ...)", false;
+  const int scancode = ScancodeFromName(l.rest);
+  if (scancode == SDL_SCANCODE_UNKNOWN) return *error = "unknown key name \"" + name + "\"", false;
+  if (DikFromScancode(scancode) == 0) return *error = "the key \"" + name + "\" is not one the game can read", false;
+  c->scancode = scancode;
+  return true;
+}
+
+// The characters in Windows-1252, each one the game's keyboard can type.
+bool ParseText(const VerbLine& l, const VerbRule& rule, ScriptCommand* c, std::string* error) {
+  if (l.rest.empty()) return *error = rule.usage, false;
+  std::vector<uint32_t> cps;
+  if (!DecodeUtf8(l.rest, &cps)) return *error = "text is not valid UTF-8", false;
+  for (const uint32_t cp : cps) {
+    const uint8_t ch = Cp1252FromCodePoint(cp);
+    if (ch == 0 || TypingOf(ch).scancode == SDL_SCANCODE_UNKNOWN) {
+      char hex[16];
+      std::snprintf(hex, sizeof(hex), "%04X", cp);
+      return *error = "text holds a character the game's keyboard cannot type (U+" + std::string(hex) + ")", false;
+    }
+    c->text.push_back(static_cast<char>(ch));
+  }
+  return true;
+}
+
+bool ParseRest(const VerbLine& l, const VerbRule& rule, ScriptCommand* c, std::string* error) {
+  if (l.rest.empty()) return *error = rule.usage, false;
+  c->text = std::string(l.rest);
+  return true;
+}
+
+bool ParseNothing(const VerbLine& l, const VerbRule& rule, ScriptCommand*, std::string* error) {
+  if (l.args() != 0) return *error = rule.usage, false;
+  return true;
+}
+
+using VerbHandler = bool (*)(const VerbLine&, const VerbRule&, ScriptCommand*, std::string*);
+
+// By Shape, in its order.
+constexpr VerbHandler kShapeHandlers[] = {ParseNothing, ParseTime, ParseNameAndTime, ParsePoint, ParseMotion,
+                                          ParseButton,  ParseKey,  ParseText,        ParseRest};
+static_assert(std::size(kShapeHandlers) == static_cast<size_t>(Shape::kRest) + 1);
+
+}  // namespace
+
 bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string* error) {
   *command = ScriptCommand{};
   const std::string_view body = Trim(StripComment(line));
   if (body.empty()) return true;
-  const std::vector<std::string_view> words = Words(body);
-  const std::string_view verb = words[0];
+  VerbLine l{Words(body), {}};
   // The rest of the line after the command word, for names and texts that hold blanks.
-  const std::string_view rest = Trim(body.substr(verb.size()));
-  const size_t args = words.size() - 1;
-
-  auto fail = [&](const std::string& message) {
-    *command = ScriptCommand{};
-    *error = message;
-    return false;
-  };
-  auto point = [&](ScriptOp op) {
-    if (args != 2) return fail(std::string(verb) + " takes a screen position: X Y");
-    if (!ParseInt(words[1], 0, 639, &command->a) || !ParseInt(words[2], 0, 479, &command->b)) {
-      return fail(std::string(verb) + " needs X from 0 to 639 and Y from 0 to 479");
+  l.rest = Trim(body.substr(l.verb().size()));
+  for (const VerbRule& rule : kVerbRules) {
+    if (!EqualsNoCase(l.verb(), rule.word)) continue;
+    if (!kShapeHandlers[static_cast<size_t>(rule.shape)](l, rule, command, error)) {
+      *command = ScriptCommand{};
+      return false;
     }
-    command->op = op;
-    return true;
-  };
-  auto button = [&](ScriptOp op) {
-    if (args != 1) return fail(std::string(verb) + " takes one button: left or right");
-    if (EqualsNoCase(words[1], "left")) {
-      command->a = 0;
-    } else if (EqualsNoCase(words[1], "right")) {
-      command->a = 1;
-    } else {
-      return fail("unknown button \"" + std::string(words[1]) + "\" (left or right)");
-    }
-    command->op = op;
-    return true;
-  };
-  auto key = [&](ScriptOp op) {
-    if (rest.empty()) return fail(std::string(verb) + " needs a key name (Escape, Return, Left, a, F1 ...)");
-    const int scancode = ScancodeFromName(rest);
-    if (scancode == SDL_SCANCODE_UNKNOWN) return fail("unknown key name \"" + std::string(rest) + "\"");
-    if (DikFromScancode(scancode) == 0) {
-      return fail("the key \"" + std::string(rest) + "\" is not one the game can read");
-    }
-    command->op = op;
-    command->scancode = scancode;
-    return true;
-  };
-
-  if (EqualsNoCase(verb, "wait")) {
-    if (args != 1 || !ParseInt(words[1], 0, 86400000, &command->a)) {
-      return fail("wait takes one time in milliseconds (0 to 86400000)");
-    }
-    command->op = ScriptOp::kWait;
+    command->op = rule.op;
     return true;
   }
-  if (EqualsNoCase(verb, "until")) {
-    if (args != 2 || !ParseInt(words[2], 0, 86400000, &command->a)) {
-      return fail("until takes a file name and a time limit in milliseconds (0 to 86400000)");
-    }
-    command->op = ScriptOp::kUntil;
-    command->text = std::string(words[1]);
-    return true;
-  }
-  if (EqualsNoCase(verb, "cue")) {
-    if (args != 2 || !ParseInt(words[2], 0, 86400000, &command->a)) {
-      return fail("cue takes a cue's name and a time limit in milliseconds (0 to 86400000)");
-    }
-    command->op = ScriptOp::kCue;
-    command->text = std::string(words[1]);
-    return true;
-  }
-  if (EqualsNoCase(verb, "settle")) {
-    if (args != 1 || !ParseInt(words[1], 0, 86400000, &command->a)) {
-      return fail("settle takes a time limit in milliseconds (0 to 86400000)");
-    }
-    command->op = ScriptOp::kSettle;
-    return true;
-  }
-  if (EqualsNoCase(verb, "ready")) {
-    if (args != 0) return fail("ready takes nothing");
-    command->op = ScriptOp::kReady;
-    return true;
-  }
-  if (EqualsNoCase(verb, "moveto")) return point(ScriptOp::kMoveTo);
-  if (EqualsNoCase(verb, "click")) return point(ScriptOp::kClick);
-  if (EqualsNoCase(verb, "move")) {
-    if (args != 2 || !ParseInt(words[1], -32768, 32767, &command->a) ||
-        !ParseInt(words[2], -32768, 32767, &command->b)) {
-      return fail("move takes a relative motion: DX DY (-32768 to 32767)");
-    }
-    command->op = ScriptOp::kMove;
-    return true;
-  }
-  if (EqualsNoCase(verb, "down")) return button(ScriptOp::kDown);
-  if (EqualsNoCase(verb, "up")) return button(ScriptOp::kUp);
-  if (EqualsNoCase(verb, "key")) return key(ScriptOp::kKey);
-  if (EqualsNoCase(verb, "keydown")) return key(ScriptOp::kKeyDown);
-  if (EqualsNoCase(verb, "keyup")) return key(ScriptOp::kKeyUp);
-  if (EqualsNoCase(verb, "text")) {
-    if (rest.empty()) return fail("text needs the characters to type");
-    std::vector<uint32_t> cps;
-    if (!DecodeUtf8(rest, &cps)) return fail("text is not valid UTF-8");
-    for (const uint32_t cp : cps) {
-      const uint8_t ch = Cp1252FromCodePoint(cp);
-      if (ch == 0 || TypingOf(ch).scancode == SDL_SCANCODE_UNKNOWN) {
-        return fail("text holds a character the game's keyboard cannot type (U+" +
-                    [&] {
-                      char hex[16];
-                      std::snprintf(hex, sizeof(hex), "%04X", cp);
-                      return std::string(hex);
-                    }() +
-                    ")");
-      }
-      command->text.push_back(static_cast<char>(ch));
-    }
-    command->op = ScriptOp::kText;
-    return true;
-  }
-  if (EqualsNoCase(verb, "shot")) {
-    if (rest.empty()) return fail("shot needs a file name");
-    command->op = ScriptOp::kShot;
-    command->text = std::string(rest);
-    return true;
-  }
-  if (IsGameVerb(verb)) {
+  if (IsGameVerb(l.verb())) {
     command->op = ScriptOp::kGame;
     command->text = std::string(body);
     return true;
   }
-  if (EqualsNoCase(verb, "quit")) {
-    if (args != 0) return fail("quit takes nothing");
-    command->op = ScriptOp::kQuit;
-    return true;
-  }
-  if (EqualsNoCase(verb, "release")) {
-    if (args != 0) return fail("release takes nothing");
-    command->op = ScriptOp::kRelease;
-    return true;
-  }
-  return fail("unknown command \"" + std::string(verb) + "\"");
+  *error = "unknown command \"" + std::string(l.verb()) + "\"";
+  return false;
 }
 
 bool LoadScript(std::string_view text, std::string_view name) {

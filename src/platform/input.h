@@ -176,9 +176,11 @@ void PumpScript();
 using ScreenshotHook = void (*)(const char* file);
 void SetScreenshotHook(ScreenshotHook hook);
 // Called after each `shot` of an input script, with its file name (the window system's layout
-// check of the test build). LayoutCheckWanted: TEEMARK_LAYOUT is set.
+// check of the test build). LayoutCheckWanted: TEEMARK_LAYOUT is set; LayoutListAllWanted:
+// TEEMARK_LAYOUT_ALL is set (the check lists every shown window, not only the faults).
 void SetShotObserver(ScreenshotHook hook);
 bool LayoutCheckWanted();
+bool LayoutListAllWanted();
 
 // The game's pointer registers how to read where it is and its speed divisors, so that
 // "moveto" and "click" can reach a screen position through relative motion alone. Without it

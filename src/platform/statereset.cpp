@@ -10,8 +10,15 @@ StateReset* g_first = nullptr;
 
 }  // namespace
 
-StateReset::StateReset(StateLayer layer, void (*reset)()) : layer_(layer), reset_(reset), next_(g_first) {
+StateReset::StateReset(StateLayer layer, void (*reset)(), std::source_location where)
+    : layer_(layer), reset_(reset), file_(where.file_name()), next_(g_first) {
   g_first = this;
+}
+
+std::vector<StateResetJoined> StateResetList() {
+  std::vector<StateResetJoined> list;
+  for (const StateReset* r = g_first; r; r = r->next_) list.push_back({r->layer_, r->file_});
+  return list;
 }
 
 void StateResetAll() {

@@ -13,33 +13,55 @@
 // the modules linked into a program join, and a module that is not linked has no state to reset.
 #pragma once
 
-// Layers, lowest first; a reset runs after those of every higher layer.
+#include <source_location>
+#include <vector>
+
+// Layers, lowest first; a reset runs after those of every higher layer. They are the floors of
+// docs/design.md ("Floors"), folders of one floor sharing a layer: a module joins with its own
+// folder's layer, which a test checks against the floors' table for every joined module
+// (tests/screens/statelayers_test.cpp).
 enum StateLayer : int {
   kStateLayerPlatform = 0,
   kStateLayerCore = 1,
   kStateLayerDisplay = 2,
   kStateLayerWindow = 3,
   kStateLayerCourse = 4,
-  kStateLayerSound = 5,
-  kStateLayerPlay = 6,
+  kStateLayerSim = 5,
+  kStateLayerScene = 6,
   kStateLayerAnim = 7,
+  kStateLayerSound = 7,
   kStateLayerAi = 8,
+  kStateLayerPlay = 9,
   kStateLayerNet = 9,
   kStateLayerScreens = 10,
+  kStateLayerTestScreens = 11,
+};
+
+// A joined module's layer and the source file it joined from.
+struct StateResetJoined {
+  StateLayer layer;
+  const char* file;
 };
 
 class StateReset {
  public:
-  StateReset(StateLayer layer, void (*reset)());
+  // `where` is the joining module's own line, for the check of its layer.
+  StateReset(StateLayer layer, void (*reset)(), std::source_location where = std::source_location::current());
   StateReset(const StateReset&) = delete;
   StateReset& operator=(const StateReset&) = delete;
 
  private:
   friend void StateResetAll();
+  friend std::vector<StateResetJoined> StateResetList();
   StateLayer layer_;
   void (*reset_)();
+  const char* file_;
   StateReset* next_;
 };
 
 // Runs every joined module's reset, higher layers first.
 void StateResetAll();
+
+// Every joined module's layer and the source file it joined from (the tests' check of the
+// layers against the floors).
+std::vector<StateResetJoined> StateResetList();

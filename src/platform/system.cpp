@@ -461,7 +461,15 @@ Thread* StartJoinableThread(ThreadProc proc, void* arg) {
 
 void JoinThread(Thread* thread) {
   if (thread == nullptr) return;
-  if (thread->thread.joinable()) thread->thread.join();
+  if (thread->thread.joinable()) {
+    // A thread that ends its own work (a tear-down started from inside it) cannot wait for
+    // itself: it is let go and ends by itself.
+    if (thread->thread.get_id() == std::this_thread::get_id()) {
+      thread->thread.detach();
+    } else {
+      thread->thread.join();
+    }
+  }
   delete thread;
 }
 

@@ -139,7 +139,8 @@ bool StartThread(ThreadProc proc, void* arg);
 // used whatever size a caller once asked for, and priority hints are not passed on.
 struct Thread;
 Thread* StartJoinableThread(ThreadProc proc, void* arg);
-// Waits for the thread to end and forgets it. Null is allowed.
+// Waits for the thread to end and forgets it. Null is allowed. Called from the thread itself it
+// does not wait (the thread ends by itself once it returns).
 void JoinThread(Thread* thread);
 
 // Named in-process mutexes and events; the same name gives the same object. Mutexes are

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "anim/golfer.h"
@@ -10,6 +12,7 @@
 #include "core/services.h"
 #include "course/ballsprite.h"
 #include "course/camera.h"
+#include "course/course.h"
 #include "play/divot.h"
 #include "scene/flag.h"
 #include "course/landscape.h"
@@ -52,6 +55,13 @@ std::array<i16, 4> gVideoRect{};
 u16 gVideoFollow = 0;
 u32 gRedrawDeadline = 0;
 u16 gBallWindowPaint = 0;
+// Of the last ball drawn: its pixels, and how many of them the golfer, the flag and the scene
+// left showing (the test build reports them for the ball window).
+u16 gLastBallPixels = 0;
+u16 gLastBallShown = 0;
+bool gLastBallDrawn = false;
+u16 gLastFlagCut = 0;        // of its pixels, those the flag took
+bool gLastNearerThanFlag = false;
 
 void PollSound() {
   CoreServiceSound();
@@ -179,14 +189,22 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
         ErrFatalError(error);
         return;
       }
+      gLastBallPixels = static_cast<u16>(std::count_if(coverage, coverage + n * kBallRectWidth, [](u8 c) { return c != 0; }));
       // The golfer always hides the ball, whatever its distance.
       if (GolferShown()) ApplyGolfer(coverage, x, y, n);
       const i16 flagRect[4] = {x, y, kBallRectWidth, kBallRectWidth};
-      FlgMaskSpriteBehindFlag(coverage, distance, flagRect);
+      const auto covered = [&] {
+        return static_cast<u16>(std::count_if(coverage, coverage + n * kBallRectWidth, [](u8 c) { return c != 0; }));
+      };
+      const u16 beforeFlag = covered();
+      FlgMaskSpriteBehindFlag(coverage, ballDepth, flagRect);
+      gLastFlagCut = static_cast<u16>(beforeFlag - covered());
+      gLastNearerThanFlag = FlgIsShown() != 0 && ballDepth > FlgGetDepth();
       PollSound();
       // Tested 2 cm farther from the camera than it is.
       ApplyDepth(coverage, x, y, static_cast<i32>(ballDepth - kTwoCentimetres));
       coverage = MemPointer<u8>(gBlocks.coverage);
+      gLastBallShown = static_cast<u16>(std::count_if(coverage, coverage + n * kBallRectWidth, [](u8 c) { return c != 0; }));
       PollSound();
       u16* background = MemPointer<u16>(rec[kBallBackground]);
       ScrSaveRect(background, x, y, kBallRectWidth, static_cast<i16>(n));
@@ -196,6 +214,7 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
     }
   }
 
+  gLastBallDrawn = ballDrawn;
   bool shadowDrawn = false;
   if (rec[kShadowWanted] != 0) {
     CamScreenPoint at;
@@ -217,7 +236,7 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
       }
       coverage = MemPointer<u8>(gBlocks.coverage);
       const i16 flagRect[4] = {sx, sy, 1, 1};
-      FlgMaskSpriteBehindFlag(coverage, distance, flagRect);
+      FlgMaskSpriteBehindFlag(coverage, ballDepth, flagRect);
       i16 rect[4] = {sx, sy, sx, sy};
       CamGetDepthMask(gBlocks.coverage, rect, static_cast<i32>(shadowDepth - kTwoCentimetres), kSceneSlot, 2);
       coverage = MemPointer<u8>(gBlocks.coverage);
@@ -397,6 +416,30 @@ u16 GamOverlapsPlayPanels(WinHandle hwnd) {
   return 0;
 }
 
+#ifdef TEEMARK_TEST_BUILD
+// What a player sees of his ball at the address, for the roads: whether it is drawn and how
+// many of its pixels show, whether the flag is shown and the golfer drawn, and how far the
+// camera looks off the line from the ball to the pin (0: straight along it, from behind the
+// golfer; 180: from beyond the pin).
+namespace {
+void ReportBallWindow(const WorldPos& ball, bool drawn) {
+  WorldPos eye, pin;
+  CamGetEye(&eye, kSceneSlot);
+  CrsGetPinPos(&pin);
+  const f64 lookX = static_cast<f64>(ball.x) - eye.x, lookZ = static_cast<f64>(ball.z) - eye.z;
+  const f64 lineX = static_cast<f64>(pin.x) - ball.x, lineZ = static_cast<f64>(pin.z) - ball.z;
+  const f64 norms = std::hypot(lookX, lookZ) * std::hypot(lineX, lineZ);
+  const f64 off = norms > 0 ? std::acos(std::clamp((lookX * lineX + lookZ * lineZ) / norms, -1.0, 1.0)) * 180 / 3.14159265358979
+                            : 0.0;
+  std::printf("play: ball window drawn %d shown %u of %u flag %u golfer %d off %.0f nearer %d flagcut %u\n",
+              drawn ? 1 : 0, static_cast<unsigned>(drawn ? gLastBallShown : 0), static_cast<unsigned>(gLastBallPixels),
+              static_cast<unsigned>(FlgIsShown()), GolferShown() && AnimGetFrameTotal() != 0 ? 1 : 0, off,
+              gLastNearerThanFlag ? 1 : 0, static_cast<unsigned>(gLastFlagCut));
+  std::fflush(stdout);
+}
+}  // namespace
+#endif
+
 i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case 273:
@@ -416,8 +459,15 @@ i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
         PlrGetBallPosition(&ball);
         BallMarkerRecord rec{};
         rec[kBallWanted] = 1;
+        gLastBallShown = 0;
+        gLastFlagCut = 0;
+        gLastNearerThanFlag = false;
         GamDrawPlayerBall(&ball, &ball, 1, &rec, hwnd);
         gBallWindowPaint = 0;
+#ifdef TEEMARK_TEST_BUILD
+        // (With the repaint-again value the record returned is the call before's.)
+        ReportBallWindow(ball, gLastBallDrawn);
+#endif
       }
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     }

@@ -157,6 +157,12 @@ void Draw(const Screen& s) {
   ScrUpdateScreen();
 }
 
+// The input script's cue "calib" (in::RaiseScriptCue): the screen has drawn a state and emptied
+// the mouse buffer for it (the introduction, a round's start, all four ways reached, the
+// confirmation), so a script's clicks and slides sent after it are the state's own, however
+// late a busy machine gets there.
+void CueState() { in::RaiseScriptCue("calib"); }
+
 void Pump() {
   SysPumpMessages();
   if (NETIsStarted()) NETPoll();
@@ -244,6 +250,7 @@ ErrorCode MouCalibrate(u16 showIntro) {
     DrawLines({kTxtCalibrateIntro1, 0, kTxtCalibrateIntro2, kTxtCalibrateIntro3});
     ScrUpdateScreen();
     InpFlushMouseBuffer();
+    CueState();
     const u16 pressed = WaitForPress();
     if (pressed == 0 || !WaitForRelease(pressed)) return escaped();
   }
@@ -260,6 +267,7 @@ ErrorCode MouCalibrate(u16 showIntro) {
       Free(&s);
       return code;
     }
+    CueState();
     i16 sample[3];
     if (MouWaitForStill(sample) == 0) return escaped();
 
@@ -275,6 +283,7 @@ ErrorCode MouCalibrate(u16 showIntro) {
         if (EscapePressed()) return escaped();
       }
       bool changed = false;
+      const bool reachedBefore = s.allReached;
       while (first || InpReadMouseBuffer(sample) != 0) {
         first = false;
         lastX = {lastX[1], lastX[2], sample[0]};
@@ -306,11 +315,13 @@ ErrorCode MouCalibrate(u16 showIntro) {
         if (s.allReached && pressed) break;
       }
       if (changed) Draw(s);
+      if (s.allReached && !reachedBefore) CueState();
     }
     if (!WaitForRelease(buttons)) return escaped();
 
     s.confirming = true;
     Draw(s);
+    CueState();
     const u16 answer = WaitForPress();
     if (answer == 0) return escaped();
     if (answer == 1) {

@@ -691,4 +691,4 @@ DivEffect* DivGetEffect(u16 index) { return index < kDivEffects ? &gDivot.effect
 u16 DivGetPaletteColour(u8 index) { return gDivot.colours[index]; }
 void DivSetClockForTests(u32 (*clock)()) { gDivot.clock = clock; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kDivotReset(kStateLayerCourse, [] { gDivot = DivotState{}; });
+const StateReset kDivotReset(kStateLayerPlay, [] { gDivot = DivotState{}; });

@@ -22,6 +22,7 @@
 #include "sim/scoring.h"
 #include "play/shotfiles.h"
 #include "window/winclasses.h"
+#include "window/winclassids.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/winlooks.h"
@@ -355,7 +356,7 @@ void DrpPlayFromPreviousSpot() {
 
 ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
   WinHandle panel = 0;
-  if (ErrorCode e = WinCreateWindow(&panel, kDrpPanel, 32, kWsHidden, 235, 372, 0, 0, screen, 5); e != kErrNone) {
+  if (ErrorCode e = WinCreateWindow(&panel, kDrpPanel, kWcGamePanel, kWsHidden, 235, 372, 0, 0, screen, 5); e != kErrNone) {
     return e;
   }
   if (ErrorCode e = WinSetWindowAnimBitmap(panel, 0, "DROPBACK.EGB", 1); e != kErrNone) return e;
@@ -366,7 +367,7 @@ ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
   } arrows[] = {{kDrpForward, 243, 378, "FORWARD.TGA"}, {kDrpBackward, 243, 404, "BACKWARD.TGA"}};
   for (const auto& a : arrows) {
     WinHandle hwnd = 0;
-    if (ErrorCode e = WinCreateWindow(&hwnd, a.wid, 64, kWsHidden, a.x, a.y, 0, 0, panel, 0); e != kErrNone) return e;
+    if (ErrorCode e = WinCreateWindow(&hwnd, a.wid, kWcDropPanelButton, kWsHidden, a.x, a.y, 0, 0, panel, 0); e != kErrNone) return e;
     if (ErrorCode e = WinSetWindowBitmap(hwnd, 0, a.picture, 1); e != kErrNone) return e;
   }
   const struct {
@@ -376,7 +377,7 @@ ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
   } texts[] = {{kDrpConfirm, 380, 4}, {kDrpCancel, 406, 5}};
   for (const auto& t : texts) {
     WinHandle hwnd = 0;
-    if (ErrorCode e = WinCreateWindow(&hwnd, t.wid, 65, kWsHidden, 300, t.y, 90, 18, panel, 0); e != kErrNone) {
+    if (ErrorCode e = WinCreateWindow(&hwnd, t.wid, kWcDropPanel, kWsHidden, 300, t.y, 90, 18, panel, 0); e != kErrNone) {
       return e;
     }
     ScrSetFont(kFontFutBcn12);

@@ -14,6 +14,7 @@
 #include "sim/scoring.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
+#include "window/winclassids.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/window.h"
@@ -127,7 +128,7 @@ ErrorCode GscShowHandicapPanel(const char* text) {
   const u16 x = static_cast<u16>(record.w > kTextWidth ? kPanelX + (record.w - kTextWidth) / 2 : kPanelX);
   WinHandle label = 0;
   // The text is disabled: a click anywhere on the panel reaches the panel.
-  if (const ErrorCode error = WinCreateWindow(&label, WinGetUniqueWindowID(), 4, 0, x, kPanelY + 20, kTextWidth,
+  if (const ErrorCode error = WinCreateWindow(&label, WinGetUniqueWindowID(), kWcText, 0, x, kPanelY + 20, kTextWidth,
                                               kTextHeight, panel, 0);
       error != kErrNone) {
     return error;

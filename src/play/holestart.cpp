@@ -271,7 +271,7 @@ ErrorCode GamStartHole() {
   }
   if (Exists(kPlanPanel)) FatalIf(GamLoadPlanPicture());
   SetUpScene();
-  WndStartHole();
+  WndStartHole(os::GetCalendarTime(), SysGetTicks32());
   if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) return error;
   if (NETIsStarted() != 0) {
     GamNetScreens().moveLiveIcon(kPlayWindow);

@@ -159,7 +159,7 @@ void CrsKeepDriveAwake(u32 first) {
 
 i32 CrsGetKeepAwakeOffset() { return gMedia.keepAwakeOffset; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kMediaReset(kStateLayerCourse, [] { gMedia = MediaState{}; });
+const StateReset kMediaReset(kStateLayerPlay, [] { gMedia = MediaState{}; });
 
 // Core reaches this module through its table of services (core/services.h).
 const CoreServicesFiller kMediaFillsCoreServices([](CoreServices& s) {

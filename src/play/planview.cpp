@@ -136,20 +136,11 @@ void DrawPinMarker(i16 x, i16 y) {
   }
 }
 
-// The arrow from the ball to the aim end, its head two strokes an eighth of its length turned
-// 33.75 degrees to either side, each clipped to the plan window.
-void DrawAimArrow(i16 bx, i16 by) {
-  const i16 ex = gPlanView.aimEnd[0], ey = gPlanView.aimEnd[1];
-  if (ex == bx && ey == by) return;
-  ScrDrawLine(bx, by, ex, ey, kAimColour);
-  const f64 angle = std::atan2(static_cast<f64>(by - ey), static_cast<f64>(bx - ex));
-  const f64 length = std::hypot(ex - bx, ey - by) / 8.0;
-  constexpr f64 kTurn = 0x1800 * 3.14159265358979 / 32768.0;
-  for (const f64 side : {-kTurn, kTurn}) {
-    i16 end[2];
-    PlanClipLine(ex, ey, static_cast<i16>(std::lround(ex + length * std::cos(angle + side))),
-                 static_cast<i16>(std::lround(ey + length * std::sin(angle + side))), end);
-    ScrDrawLine(ex, ey, end[0], end[1], kAimColour);
+void DrawAim(i16 bx, i16 by, bool followsPointer) {
+  for (const PlanStroke& k : PlanAimStrokes(bx, by, gPlanView.aimEnd[0], gPlanView.aimEnd[1], followsPointer)) {
+    i16 end[2] = {k.x1, k.y1};
+    if (k.clip) PlanClipLine(k.x0, k.y0, k.x1, k.y1, end);
+    ScrDrawLine(k.x0, k.y0, end[0], end[1], k.colour);
   }
 }
 
@@ -161,16 +152,9 @@ void PaintOverlay() {
   if (Project(pinPos, &pin)) DrawPinMarker(pin.x, pin.y);
   const bool ballSeen = Project(ballPos, &ball);
   if (gPlanView.aimMode == 1 && ballSeen) {
-    if (gPlanView.aimValue == kPlanWindowId) {
-      // The aim end follows the pointer, with a cross where it ends.
-      PlanDragAim();
-      DrawAimArrow(ball.x, ball.y);
-      const i16 ex = gPlanView.aimEnd[0], ey = gPlanView.aimEnd[1];
-      ScrDrawLine(static_cast<i16>(ex - 2), static_cast<i16>(ey - 2), static_cast<i16>(ex + 2), static_cast<i16>(ey + 2), kPinColour);
-      ScrDrawLine(static_cast<i16>(ex - 2), static_cast<i16>(ey + 2), static_cast<i16>(ex + 2), static_cast<i16>(ey - 2), kPinColour);
-    } else {
-      DrawAimArrow(ball.x, ball.y);
-    }
+    const bool followsPointer = gPlanView.aimValue == kPlanWindowId;
+    if (followsPointer) PlanDragAim();
+    DrawAim(ball.x, ball.y, followsPointer);
   }
   if (ballSeen) DrawBallMarker(ball.x, ball.y);
 }
@@ -415,6 +399,28 @@ void PlanDragAim() {
   gPlanView.aimEnd[1] = drag.end[1];
 }
 
+std::vector<PlanStroke> PlanAimStrokes(i16 bx, i16 by, i16 ex, i16 ey, bool followsPointer) {
+  std::vector<PlanStroke> strokes;
+  if (ex == bx && ey == by) return strokes;
+  strokes.push_back({bx, by, ex, ey, kAimColour, false});
+  if (followsPointer) {
+    // A cross where the pointer holds the end: the line is the player's to place, not a shot's.
+    strokes.push_back({static_cast<i16>(ex - 2), static_cast<i16>(ey - 2), static_cast<i16>(ex + 2),
+                       static_cast<i16>(ey + 2), kPinColour, false});
+    strokes.push_back({static_cast<i16>(ex - 2), static_cast<i16>(ey + 2), static_cast<i16>(ex + 2),
+                       static_cast<i16>(ey - 2), kPinColour, false});
+    return strokes;
+  }
+  const f64 angle = std::atan2(static_cast<f64>(by - ey), static_cast<f64>(bx - ex));
+  const f64 length = std::hypot(ex - bx, ey - by) / 8.0;
+  constexpr f64 kTurn = 0x1800 * 3.14159265358979 / 32768.0;
+  for (const f64 side : {-kTurn, kTurn}) {
+    strokes.push_back({ex, ey, static_cast<i16>(std::lround(ex + length * std::cos(angle + side))),
+                       static_cast<i16>(std::lround(ey + length * std::sin(angle + side))), kAimColour, true});
+  }
+  return strokes;
+}
+
 void PlanGetAimEnd(i16* x, i16* y) {
   *x = gPlanView.aimEnd[0];
   *y = gPlanView.aimEnd[1];
@@ -507,4 +513,4 @@ i16 PlanWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   }
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kPlanViewReset(kStateLayerCourse, [] { gPlanView = PlanViewState{}; });
+const StateReset kPlanViewReset(kStateLayerPlay, [] { gPlanView = PlanViewState{}; });

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "core/types.h"
 #include "window/winclassids.h"
@@ -108,6 +109,18 @@ struct PlanDrag {
 // The arithmetic of the drag for a ball and pointer on the screen and a reach in pixels, with
 // `inside` telling the plan window's pixels.
 PlanDrag PlanDragAimWith(i16 bx, i16 by, i16 px, i16 py, f64 reach, PlanInsideTest inside, void* context);
+
+// What the aim draws from the ball (bx, by) to its end (ex, ey): while the aim follows the
+// pointer (the plan window's own aim) the line and a cross at its end (two diagonals 2 pixels
+// each way, colour 7); otherwise the line as an arrow, two head strokes from the end, each the
+// line turned 33.75 degrees to a side and an eighth of it long (`clip`: cut at the plan
+// window's edge). Nothing when the end is the ball.
+struct PlanStroke {
+  i16 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  u8 colour = 0;
+  bool clip = false;
+};
+std::vector<PlanStroke> PlanAimStrokes(i16 bx, i16 by, i16 ex, i16 ey, bool followsPointer);
 
 // The blink state: 0 or 1 (the ball marker's size 1 or 20).
 u8 PlanGetBlinkState();

@@ -1118,12 +1118,10 @@ const SimServicesFiller kPlayerFillsSimServices([](SimServices& s) {
   s.playerIsAI = PlrIsAI;
   s.setPlayerBall = PlrSetBallPosition;
   s.networkStarted = NETIsStarted;
-  s.networkPoll = NETPoll;
   s.networkGameActive = NETIsGameActive;
   s.networkMatchPlayQuery = NetMatchPlayQuery;
   s.networkOwnAddress = NETGetOwnAddress;
   s.networkIsOwnAddress = NETIsOwnAddress;
-  s.quitAsked = WinQuitAsked;
   s.startTournamentRound = PlrStartTournamentRound;
   s.saveProfile = PlrSaveProfile;
   s.bufferDetail = PlrGetBufferDetail;

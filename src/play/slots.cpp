@@ -345,8 +345,8 @@ u16 GamGroupSliderStepped(WinHandle slider, u16 step, u32 value) {
     if (WinWindowIDExists(kPlsFieldDivider)) {
       const u32 y = 85 + 20 * value;
       const u32 h = static_cast<u16>(91 - 20 * static_cast<i32>(value));
-      WinSendMessageToWindowID(kPlsFieldDivider, 3, 0, 361u | (y << 16));
-      WinSendMessageToWindowID(kPlsFieldDivider, 5, 0, 158u | (h << 16));
+      WinSendMessageToWindowID(kPlsFieldDivider, kWmMove, 0, 361u | (y << 16));
+      WinSendMessageToWindowID(kPlsFieldDivider, kWmResize, 0, 158u | (h << 16));
     }
   }
   MatchSetExtOption(kMoGroupSize, value);

@@ -163,6 +163,9 @@ struct SwingCtlState {
 SwingCtlState gSwingCtl;
 
 i32 Param(const char* name) { return GndGetParam(name); }
+// The swing tips are on while a lesson runs: they go to the lesson's feedback, and outside a
+// lesson nothing would show them.
+bool TipsOn() { return LesIsLessonActive() != 0; }
 bool Live() { return gSwingCtl.mode != 0; }
 bool ReplayPath() { return gSwingCtl.mode == 0 && MouGetSwingHeader().version > 512; }
 
@@ -629,8 +632,7 @@ u16 MouGiveSwingTip(u16 force) {
   if (gSwingCtl.pendingTip != 0 && force == 0) return 0;
   for (u64& h : gSwingCtl.histories) h <<= 1;
   gSwingCtl.analysed = false;
-  // Tips are given only in lessons; outside them the histories still move on.
-  if (LesIsLessonActive() == 0) return 0;
+  if (!TipsOn()) return 0;
   const i32 a = gSwingCtl.faultA, b = gSwingCtl.faultB;
   if (std::abs(a + b) < 10) return 0;
   const bool candidates[11] = {
@@ -700,8 +702,7 @@ u16 MouCheckSwingStart(i16 dx, i16 dy, u16 button) {
     ++gSwingCtl.check.releases;
     if (gSwingCtl.backStarted && (gSwingCtl.phase & 1) == 0) gSwingCtl.releasedBeforeTop = true;
   }
-  // Tips are on in the lessons only (as the tips of the swing's faults).
-  if (LesIsLessonActive() == 0) return 0;
+  if (!TipsOn()) return 0;
   if (pressed && gSwingCtl.check.presses == 4) return 1;
   if ((gSwingCtl.phase & 1) == 0 && !gSwingCtl.directionChecked) {
     gSwingCtl.startSumX += dx;
@@ -759,7 +760,10 @@ void FormLaunchValues() {
   iv.halfSlope = mHalf;
   gSwingCtl.faultA = static_cast<i16>(std::clamp(iv.slice * 100, -32768.0, 32767.0));
   gSwingCtl.faultB = static_cast<i16>(std::clamp(iv.fade * 100, -32768.0, 32767.0));
-  gSwingCtl.analysed = true;
+  // Analysed for the tips once its launch values are formed, with tips on; a launch that turns
+  // out a duffed shot takes the mark back (Impact). Lesson steps that take the swing without
+  // launching the ball still have their swings analysed.
+  gSwingCtl.analysed = TipsOn();
   (void)header;
 }
 
@@ -784,6 +788,8 @@ void Impact() {
       MouSetPositionTwoBack(gSwingCtl.history[1]);
       MouLaunchSwing(header.swingSpeed, header.slice, header.fade, header.direction, iv.timing);
     }
+    // A duffed shot's launch says nothing of the swing: it is not analysed for the tips.
+    if (gSwingCtl.mode != 0 && MouWasLastSwingDuffed() != 0) gSwingCtl.analysed = false;
     gSwingCtl.launched = true;
     BflSetFlightActive(1);
     MouFinishLaunch(MouGetShotSetup().keptSpeed, iv.timing);
@@ -1103,7 +1109,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     WinRepaintWindow(WinGetWinHandleFromWindowID(kFlagWindow));
   }
   i32 wind[3];
-  WndUpdateGusts(wind, 1);
+  WndUpdateGusts(wind, 1, SysGetTicks32());
   InpStartTimer(&gSwingCtl.timer);
 
   MouSwingHeader& header = MouGetSwingHeader();

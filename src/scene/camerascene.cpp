@@ -236,7 +236,7 @@ ErrorCode CamGetDepthMask(MemHandle mask, i16* rectangle, i32 depth, u16 slot, i
   return ColBuildDepthMask(mask, rectangle, static_cast<f64>(depth), slot, mode);
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kCameraSceneReset(kStateLayerCourse, [] { gCameraScene = CameraSceneState{}; });
+const StateReset kCameraSceneReset(kStateLayerScene, [] { gCameraScene = CameraSceneState{}; });
 
 // The camera's viewports are set once the screen is open, and the crosshair cursor sits on the
 // pin's row (display/screen.h). It is filled here, beside the scene, so that the course's data

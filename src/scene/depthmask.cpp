@@ -483,4 +483,4 @@ u16 ColBuildDepthMask(MemHandle mask, i16* rectangle, f64 depth, u16 slot, i32 m
 
 u32 ColGetMaskColumnsComputed() { return gDepthMask.computed; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kDepthMaskReset(kStateLayerCourse, [] { gDepthMask = DepthMaskState{}; });
+const StateReset kDepthMaskReset(kStateLayerScene, [] { gDepthMask = DepthMaskState{}; });

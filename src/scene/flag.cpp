@@ -423,9 +423,11 @@ void FlgAnimate(u32 now) {
   gFlag.lastFrameTime = now;
 }
 
-i16 FlgMaskSpriteBehindFlag(u8* mask, u16 distance, const i16 rect[4]) {
+i16 FlgMaskSpriteBehindFlag(u8* mask, i32 depth, const i16 rect[4]) {
   if (FlgIsWindowVisible() == 0) return 0;
-  if ((-gFlag.depth) >> 16 > static_cast<i32>(distance)) return 0;
+  // Compared to the 1/65536 m: in whole metres a ball putted to 2 ft of the pin, 0.6 m in front
+  // of the pole, fell into the pole's metre and was drawn behind it.
+  if (gFlag.depth < depth) return 0;
   const i32 rx = rect[0], ry = rect[1], rw = rect[2], rh = rect[3];
   WinRect cloth;
   if (gFlag.clothImage.pixels != 0 && WinGetWindowBoundsFromWindowID(kFlgClothWindow, &cloth) == kErrNone &&
@@ -500,4 +502,4 @@ u16 FlgGetFrameIndex() { return gFlag.frameIndex; }
 const PictureRecord* FlgGetPoleImage() { return &gFlag.poleImage; }
 const PictureRecord* FlgGetClothImage() { return &gFlag.clothImage; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kFlagReset(kStateLayerCourse, [] { gFlag = FlagState{}; });
+const StateReset kFlagReset(kStateLayerScene, [] { gFlag = FlagState{}; });

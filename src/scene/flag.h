@@ -71,8 +71,9 @@ u16 FlgGetWaveDelay();
 u16 FlgOverlapsPanel();
 void FlgAnimate(u32 now);
 // Clears in a sprite's mask (one byte a pixel, rect x, y, width, height) what the flag covers
-// when it is nearer than `distance` whole metres. Returns 0.
-i16 FlgMaskSpriteBehindFlag(u8* mask, u16 distance, const i16 rect[4]);
+// when it is not farther from the camera than `depth` (the sprite's camera-space depth, 16.16
+// metres, negative in front of the camera, as CamGetLastDepth gives it). Returns 0.
+i16 FlgMaskSpriteBehindFlag(u8* mask, i32 depth, const i16 rect[4]);
 i16 FlgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // ---- the photograph ------------------------------------------------------------------------------

@@ -320,4 +320,4 @@ ErrorCode GgrDrawGrid(MemHandle picture, u16 slot) {
   return kErrNone;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kGreenGridReset(kStateLayerCourse, [] { gGreenGrid = GreenGridState{}; });
+const StateReset kGreenGridReset(kStateLayerScene, [] { gGreenGrid = GreenGridState{}; });

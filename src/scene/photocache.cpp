@@ -693,4 +693,4 @@ void ScnGetLoadingFileName(char* buffer, size_t size) {
   std::snprintf(buffer, size, "%s", gPhotoCache.loader.busy != 0 ? gPhotoCache.loader.fileName : "");
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kPhotoCacheReset(kStateLayerCourse, [] { gPhotoCache = PhotoCacheState{}; });
+const StateReset kPhotoCacheReset(kStateLayerScene, [] { gPhotoCache = PhotoCacheState{}; });

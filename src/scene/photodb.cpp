@@ -607,7 +607,7 @@ u8 PhoGetViewRank() {
 
 u8 PhoGetLastRank() { return gPhotoDb.lastRank; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kPhotoDbReset(kStateLayerCourse, [] { gPhotoDb = PhotoDbState{}; });
+const StateReset kPhotoDbReset(kStateLayerScene, [] { gPhotoDb = PhotoDbState{}; });
 
 // The solids ask for the current photograph through their table (course/solids.h).
 const ColSceneServicesFiller kPhotodbFillsSceneServices([](ColSceneServices& s) {

@@ -363,4 +363,4 @@ void SkyGetCloudOrigin(const SkyCloud& cloud, i16 yaw, i16 reference, i32* x, i3
   *y = (cloud.elevation + reference) * 240 / 3186 + 240;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kSkyReset(kStateLayerCourse, [] { gSky = SkyState{}; });
+const StateReset kSkyReset(kStateLayerScene, [] { gSky = SkyState{}; });

@@ -265,7 +265,7 @@ ColMaskBuffer* ColGetMaskBuffer(i32 mode) {
 
 WorldPos ColGetViewEye() { return gViewSolids.eye; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kViewSolidsReset(kStateLayerCourse, [] { gViewSolids = ViewSolidsState{}; });
+const StateReset kViewSolidsReset(kStateLayerScene, [] { gViewSolids = ViewSolidsState{}; });
 
 // The solids let the view lists go with themselves through their table (course/solids.h).
 const ColSceneServicesFiller kViewsolidsFillsSceneServices([](ColSceneServices& s) { s.freeViewLists = ColFreeViewLists; });

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/textids.h"
 #include "display/font.h"
+#include "platform/statereset.h"
 #include "play/game.h"
 #include "play/slots.h"
 #include "play/player.h"
@@ -16,6 +17,7 @@
 #include "window/gadget.h"
 #include "window/slider.h"
 #include "window/winclasses.h"
+#include "window/winclassids.h"
 #include "window/wingeom.h"
 #include "window/window.h"
 
@@ -26,10 +28,14 @@ constexpr u16 kSliderHeight = 17;
 // The block keeps whether it holds a level's defaults untouched.
 constexpr u16 kDefaultsMark = 9;
 
-// The golfer's level and handicap as the screen found them: a preset changes both, back puts
-// them back with the block.
-u16 g_keptLevel = 0;
-u16 g_keptHandicap = 0;
+// The attributes screen's state: one struct, which the tests' one reset makes fresh.
+struct AiAttribState {
+  // The golfer's level and handicap as the screen found them: a preset changes both, back puts
+  // them back with the block.
+  u16 keptLevel = 0;
+  u16 keptHandicap = 0;
+};
+AiAttribState gAiAttrib;
 
 // A continuous slider's 0..100, rounded (its own value truncates).
 i32 SliderStat(WinHandle slider) {
@@ -76,7 +82,7 @@ ErrorCode BuildScreen() {
   }
   WinHandle frame = 0;
   if (error == kErrNone) {
-    error = WinCreateWindow(&frame, WinGetUniqueWindowID(), 20, 0, 259, 124, 325, 175, screen, 1);
+    error = WinCreateWindow(&frame, WinGetUniqueWindowID(), kWcRect, 0, 259, 124, 325, 175, screen, 1);
   }
   if (error != kErrNone) return error;
   GadSetRectInfo(frame, kGadRectFramed, 18, 1);
@@ -85,7 +91,7 @@ ErrorCode BuildScreen() {
   for (u16 i = 0; i < kAiRows && error == kErrNone; ++i) {
     const u16 y = static_cast<u16>(127 + 25 * i);
     WinHandle slider = 0;
-    error = WinCreateWindow(&slider, static_cast<WindowID>(kAiFirstSlider + i), 333, kWsEnabled, 351,
+    error = WinCreateWindow(&slider, static_cast<WindowID>(kAiFirstSlider + i), kWcAIStatsSlider, kWsEnabled, 351,
                             static_cast<u16>(y + 1), 141, kSliderHeight, screen, 4);
     if (error == kErrNone) error = GadDefineSliderBar(slider, 0, 0, 0);
     if (error != kErrNone) break;
@@ -126,8 +132,8 @@ float AIAttributeFromStat(i32 stat) { return static_cast<float>(stat) / 100.0F; 
 
 ErrorCode GscCreateAIStatsScreen() {
   const u16 font = ScrGetFont();
-  g_keptLevel = PlrGetBufferDetail(5);
-  g_keptHandicap = PlrGetBufferDetail(10);
+  gAiAttrib.keptLevel = PlrGetBufferDetail(5);
+  gAiAttrib.keptHandicap = PlrGetBufferDetail(10);
   WinLockRepaint();
   const ErrorCode error = BuildScreen();
   WinUnlockRepaint();
@@ -154,8 +160,8 @@ i16 GwpAIStatsCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
   AIPlrRestoreCurrentAttributes();
-  PlrSetBufferDetail(5, g_keptLevel);
-  PlrSetBufferDetail(10, g_keptHandicap);
+  PlrSetBufferDetail(5, gAiAttrib.keptLevel);
+  PlrSetBufferDetail(10, gAiAttrib.keptHandicap);
   BackToCreation();
   return 0;
 }
@@ -180,3 +186,6 @@ i16 GwpAIStatsDefaultProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   WinRepaintAll();
   return 0;
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kAiAttribReset(kStateLayerScreens, [] { gAiAttrib = AiAttribState{}; });

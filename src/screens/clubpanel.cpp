@@ -88,7 +88,7 @@ ErrorCode GscCreateClubDistancePanel(WinHandle parent) {
     ScrSetFont(kNameFont);
     // The texts and the mark are disabled so that the pointer finds the line itself.
     WinHandle name = 0;
-    if (const ErrorCode error = WinCreateWindow(&name, WinGetUniqueWindowID(), 4, 0, at.x,
+    if (const ErrorCode error = WinCreateWindow(&name, WinGetUniqueWindowID(), kWcText, 0, at.x,
                                                 static_cast<u16>(at.y - 1), kLineW, kLineH, line, 0);
         error != kErrNone) {
       return error;
@@ -101,14 +101,14 @@ ErrorCode GscCreateClubDistancePanel(WinHandle parent) {
     WinSetTextColours(name, kText, kTextBack);
     WinHandle mark = 0;
     if (const ErrorCode error =
-            WinCreateWindow(&mark, WinGetUniqueWindowID(), 18, 0, at.x, at.y, 0, 0, line, 0);
+            WinCreateWindow(&mark, WinGetUniqueWindowID(), kWcRadio, 0, at.x, at.y, 0, 0, line, 0);
         error != kErrNone) {
       return error;
     }
     GadSetRadioState(mark, static_cast<u16>(PlrGetClubClass(club) + 3));
     ScrSetFont(kDistanceFont);
     WinHandle distance = 0;
-    if (const ErrorCode error = WinCreateWindow(&distance, WinGetUniqueWindowID(), 4, 0,
+    if (const ErrorCode error = WinCreateWindow(&distance, WinGetUniqueWindowID(), kWcText, 0,
                                                 static_cast<u16>(at.x + 55), at.y, 24, 18, line, 0);
         error != kErrNone) {
       return error;

@@ -113,7 +113,7 @@ ErrorCode CreateFixedWindows(WinHandle screen) {
   ScrSetFont(kFontScreen);
   if (error != kErrNone) return error;
   WinHandle picture = 0;
-  if (error = WinCreateWindow(&picture, kPicture, 32, 0, 265, 106, 0, 0, screen, 0);
+  if (error = WinCreateWindow(&picture, kPicture, kWcGamePanel, 0, 265, 106, 0, 0, screen, 0);
       error != kErrNone) {
     return error;
   }
@@ -122,7 +122,7 @@ ErrorCode CreateFixedWindows(WinHandle screen) {
     return error;
   }
   WinHandle logo = 0;
-  if (error = WinCreateWindow(&logo, kLogo, 32, 0, 460, 105, 0, 0, screen, 0); error != kErrNone) {
+  if (error = WinCreateWindow(&logo, kLogo, kWcGamePanel, 0, 460, 105, 0, 0, screen, 0); error != kErrNone) {
     return error;
   }
   if (error = WinSetWindowBitmap(logo, kProgramFolder, "COURSES\\CSLOGO03.TGA", 0);
@@ -147,7 +147,7 @@ ErrorCode CreateFixedWindows(WinHandle screen) {
       return error;
     }
     WinHandle value = 0;
-    if (error = WinCreateWindow(&value, r.value, 4, 0, 540, r.y, 46, 17, screen, 0);
+    if (error = WinCreateWindow(&value, r.value, kWcText, 0, 540, r.y, 46, 17, screen, 0);
         error != kErrNone) {
       return error;
     }
@@ -156,7 +156,7 @@ ErrorCode CreateFixedWindows(WinHandle screen) {
   }
   ScrSetFont(kFontDescription);
   WinHandle description = 0;
-  error = WinCreateWindow(&description, kDescription, 4, 0, 270, 264, 288, 90, screen, 0);
+  error = WinCreateWindow(&description, kDescription, kWcText, 0, 270, 264, 288, 90, screen, 0);
   if (error == kErrNone) {
     char waiting[256];
     std::snprintf(waiting, sizeof waiting, "%s", WinGetTextFromID(kTxtCourseDescriptionWaiting));
@@ -183,7 +183,7 @@ ErrorCode CreateCourseList(WinHandle screen, u32* chosen) {
     if (course >= 1 && course <= 99) first = course;
   }
   WinHandle list = 0;
-  if (const ErrorCode error = WinCreateWindow(&list, kGscCourseList, 22, kWsEnabled, 73, 126, 150,
+  if (const ErrorCode error = WinCreateWindow(&list, kGscCourseList, kWcRadioGroup, kWsEnabled, 73, 126, 150,
                                               static_cast<u16>(20 * count), screen, count);
       error != kErrNone) {
     return error;
@@ -198,7 +198,7 @@ ErrorCode CreateCourseList(WinHandle screen, u32* chosen) {
     char shortName[21];
     std::snprintf(shortName, sizeof shortName, "%s", name != nullptr ? name : "");
     WinHandle line = 0;
-    ErrorCode error = WinCreateWindow(&line, static_cast<WindowID>(kGscFirstCourseLine + i), 68,
+    ErrorCode error = WinCreateWindow(&line, static_cast<WindowID>(kGscFirstCourseLine + i), kWcCourseListLine,
                                       kWsEnabled, 73, static_cast<u16>(126 + 20 * i), 150, 18,
                                       list, 0);
     if (error == kErrNone) error = WinSetWindowString(line, shortName, 0x801);
@@ -252,7 +252,7 @@ ErrorCode Build() {
   // the second hit layer, so that it never takes a click from the buttons on it.
   WinHandle plate = 0;
   if (const ErrorCode error =
-          WinCreateWindow(&plate, WinGetUniqueWindowID(), 32, Hidden() ? u32{kWsHidden} : u32{0}, 368, 379, 0, 0, screen, 0);
+          WinCreateWindow(&plate, WinGetUniqueWindowID(), kWcGamePanel, Hidden() ? u32{kWsHidden} : u32{0}, 368, 379, 0, 0, screen, 0);
       error != kErrNone) {
     return error;
   }

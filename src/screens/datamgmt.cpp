@@ -14,6 +14,7 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "platform/files.h"
+#include "platform/statereset.h"
 #include "play/gamesound.h"
 #include "screens/frontend.h"
 #include "window/buttons.h"
@@ -51,7 +52,11 @@ struct SubjectState {
   u16 needsInstall = 1;
   u32 item = 0;
 };
-SubjectState g_state[4];
+// The data management screen's state: one struct, which the tests' one reset makes fresh.
+struct DataMgmtState {
+  SubjectState state[4];
+};
+DataMgmtState gDataMgmt;
 
 DmSubject SubjectOfClass(u16 classId) {
   const u16 index = classId >= 257 ? static_cast<u16>((classId - 257) % 4) : static_cast<u16>(classId - 253);
@@ -179,7 +184,7 @@ ErrorCode CreateButton(WinHandle screen, DmSubject subject, u32 item) {
     WinHandle old = WinGetWinHandleFromWindowID(place.wid);
     WinDestroyWindow(&old);
   }
-  SubjectState& state = g_state[static_cast<u8>(subject)];
+  SubjectState& state = gDataMgmt.state[static_cast<u8>(subject)];
   state.item = item;
   state.needsInstall = DmIsInstalled(subject, item) != 0 ? 0 : 1;
   const u16 font = ScrGetFont();
@@ -368,7 +373,7 @@ i16 DmSubjectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   if (msg != kWmLeftUp) return result;
   const u16 classId = WinGetWindowClass(hwnd);
   const DmSubject subject = SubjectOfClass(classId);
-  const SubjectState& state = g_state[static_cast<u8>(subject)];
+  const SubjectState& state = gDataMgmt.state[static_cast<u8>(subject)];
   const ButtonPlace& place = kButtons[static_cast<u8>(subject)];
   char text[512];
   std::snprintf(text, sizeof text, "%s\n%s",
@@ -389,7 +394,7 @@ i16 DmConfirmButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   if (screen != 0) WinRestoreChildWindows(screen);
   WinResetPointerWindow();
   WinRepaintAll();
-  const u32 item = g_state[static_cast<u8>(subject)].item;
+  const u32 item = gDataMgmt.state[static_cast<u8>(subject)].item;
   const u16 cursor = ScrGetCursor();
   ScrSetCursor(kBusyCursor);
   if (install) GamFadeOutMusic(3);
@@ -405,3 +410,6 @@ i16 DmConfirmButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   WinRepaintAll();
   return 0;
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kDataMgmtReset(kStateLayerScreens, [] { gDataMgmt = DataMgmtState{}; });

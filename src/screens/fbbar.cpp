@@ -13,9 +13,11 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "platform/statereset.h"
 #include "sim/clubdist.h"
 #include "play/player.h"
 #include "window/winclasses.h"
+#include "window/winclassids.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -34,7 +36,11 @@ struct MeterRow {
   i32 mark = kFbbMarkAtAddress;
   i32 peak = kFbbPeakAtAddress;
 };
-std::array<MeterRow, 2> g_rows{};
+// The feedback bar's state: one struct, which the tests' one reset makes fresh.
+struct FbBarState {
+  std::array<MeterRow, 2> rows{};
+};
+FbBarState gFbBar;
 
 WinHandle WindowOf(WindowID wid) {
   return WinWindowIDExists(wid) ? WinGetWinHandleFromWindowID(wid) : 0;
@@ -119,7 +125,7 @@ ErrorCode FbbCreateBar(WindowID parent) {
   ScrSetFont(kLabelFont);
   for (u16 i = 0; i < kFbbNotchCount; ++i) {
     WinHandle notch = 0;
-    if (const ErrorCode error = WinCreateWindow(&notch, static_cast<WindowID>(kFbbFirstNotch + i), 2,
+    if (const ErrorCode error = WinCreateWindow(&notch, static_cast<WindowID>(kFbbFirstNotch + i), kWcPicture,
                                                 kWsHidden, kFbbBarX, kNotchY, 0, 0, bar, 0);
         error != kErrNone) {
       return error;
@@ -128,7 +134,7 @@ ErrorCode FbbCreateBar(WindowID parent) {
       return error;
     }
     WinHandle label = 0;
-    if (const ErrorCode error = WinCreateWindow(&label, static_cast<WindowID>(kFbbFirstLabel + i), 34,
+    if (const ErrorCode error = WinCreateWindow(&label, static_cast<WindowID>(kFbbFirstLabel + i), kWcTitleText,
                                                 kWsHidden, kFbbBarX, kLabelY, 0, 0, bar, 0);
         error != kErrNone) {
       return error;
@@ -219,12 +225,12 @@ void FbbMaskBarArea(MemHandle mask, const i16 rect[4]) {
 // ---- the meter ------------------------------------------------------------------------------------
 
 void MouResetFbBarMarks() {
-  g_rows.fill(MeterRow{});
+  gFbBar.rows.fill(MeterRow{});
   if (const WinHandle bar = WindowOf(kFbbBarWindow); bar != 0) WinRepaintWindow(bar);
 }
 
 void MouGetFbBarRow(u16 row, i32* mark, i32* peak) {
-  const MeterRow& r = g_rows[row & 1];
+  const MeterRow& r = gFbBar.rows[row & 1];
   *mark = r.mark;
   *peak = r.peak;
 }
@@ -275,7 +281,7 @@ void MouDrawFbBarRange(i16 y, i16 from, i16 to, u16 set) {
 }
 
 void MouUpdateFbBarForClub(u16 row, u16 downSwing, f64 a, f64 b, u8 club) {
-  MeterRow& r = g_rows[row & 1];
+  MeterRow& r = gFbBar.rows[row & 1];
   const i16 y = kRowY[row & 1];
   const bool putter = club == kPutter;
   const i32 last = LastPosition();
@@ -308,3 +314,6 @@ const AnimServicesFiller kFbbarFillsAnimServices([](AnimServices& s) {
   s.fbBarVisible = FbbIsBarVisible;
   s.maskFbBarArea = FbbMaskBarArea;
 });
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kFbBarReset(kStateLayerScreens, [] { gFbBar = FbBarState{}; });

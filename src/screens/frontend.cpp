@@ -13,6 +13,7 @@
 #include "net/router.h"
 #include "netscreens/chat.h"
 #include "netscreens/lobby.h"
+#include "platform/statereset.h"
 #include "play/player.h"
 #include "screens/playerselect.h"
 #include "screens/sysoptions.h"
@@ -35,33 +36,37 @@ constexpr u16 kTitleTextClass = kWcTitleText;
 constexpr u16 kRectClass = kWcRect;
 constexpr WindowID kChatPanel = 4000;
 
-const GscNetHooksForTests* g_hooks = nullptr;
+// The front end's state: one struct, which the tests' one reset makes fresh.
+struct FrontEndState {
+  const GscNetHooksForTests* hooks = nullptr;
+};
+FrontEndState gFrontEnd;
 
 u16 ChatVisible() {
-  return g_hooks != nullptr && g_hooks->isChatVisible != nullptr ? g_hooks->isChatVisible()
+  return gFrontEnd.hooks != nullptr && gFrontEnd.hooks->isChatVisible != nullptr ? gFrontEnd.hooks->isChatVisible()
                                                                  : ChtIsChatVisible();
 }
 void CloseChat() {
-  if (g_hooks != nullptr && g_hooks->closeChat != nullptr) {
-    g_hooks->closeChat();
+  if (gFrontEnd.hooks != nullptr && gFrontEnd.hooks->closeChat != nullptr) {
+    gFrontEnd.hooks->closeChat();
   } else {
     ChtCloseChatPanel();
   }
 }
 i32 ControlState() {
-  return g_hooks != nullptr && g_hooks->controlState != nullptr ? g_hooks->controlState()
+  return gFrontEnd.hooks != nullptr && gFrontEnd.hooks->controlState != nullptr ? gFrontEnd.hooks->controlState()
                                                                 : NscGetControlState();
 }
 u16 NetStarted() {
-  return g_hooks != nullptr && g_hooks->isNetStarted != nullptr ? g_hooks->isNetStarted()
+  return gFrontEnd.hooks != nullptr && gFrontEnd.hooks->isNetStarted != nullptr ? gFrontEnd.hooks->isNetStarted()
                                                                 : NETIsStarted();
 }
 u16 NetGameActive() {
-  return g_hooks != nullptr && g_hooks->isNetGameActive != nullptr ? g_hooks->isNetGameActive()
+  return gFrontEnd.hooks != nullptr && gFrontEnd.hooks->isNetGameActive != nullptr ? gFrontEnd.hooks->isNetGameActive()
                                                                    : NETIsGameActive();
 }
 i32 ToggleChat(WinHandle screen) {
-  return g_hooks != nullptr && g_hooks->toggleChat != nullptr ? g_hooks->toggleChat(screen)
+  return gFrontEnd.hooks != nullptr && gFrontEnd.hooks->toggleChat != nullptr ? gFrontEnd.hooks->toggleChat(screen)
                                                               : ChtToggleChat(screen);
 }
 
@@ -350,4 +355,7 @@ i16 GwpAIStatsProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return ScreenProc(hwnd, msg, wParam, lParam, {6304, false, false, EscGuard::kAlways});
 }
 
-void GscSetNetHooksForTests(const GscNetHooksForTests* hooks) { g_hooks = hooks; }
+void GscSetNetHooksForTests(const GscNetHooksForTests* hooks) { gFrontEnd.hooks = hooks; }
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kFrontEndReset(kStateLayerScreens, [] { gFrontEnd = FrontEndState{}; });

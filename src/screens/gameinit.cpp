@@ -383,5 +383,5 @@ void GamResetInitForTests() {
   for (MemHandle& block : g_workBlocks) block = 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kGameInitReset(kStateLayerPlay, GamResetInitForTests);
+const StateReset kGameInitReset(kStateLayerScreens, GamResetInitForTests);
 u16 GamIsInitialised() { return g_initialised; }

@@ -15,6 +15,7 @@
 #include "core/textids.h"
 #include "anim/video.h"
 #include "course/course.h"
+#include "platform/statereset.h"
 #include "play/media.h"
 #include "display/font.h"
 #include "display/screen.h"
@@ -172,7 +173,7 @@ struct StatsLine {
   std::string value;
 };
 
-// The page's lines for a profile: handicap; rounds, holes and strokes; three distances; four
+// The page's lines for a profile: skill level; handicap; rounds, holes and strokes; three distances; four
 // averages; holes in one, eagles, birdies; then the best round and the best 18 holes of each
 // listed course from 1 to 8.
 std::vector<StatsLine> StatisticsLines(const PlayerDetails& d, const std::vector<u16>& courses,
@@ -188,6 +189,9 @@ std::vector<StatsLine> StatisticsLines(const PlayerDetails& d, const std::vector
                       offset == 218 ? 0 : 1);
     lines.push_back({label, text});
   };
+  // The player's skill level heads the page, as on his profile.
+  const u16 level = std::min<u16>(PlrGetProfileOption(d, 5), 2);
+  lines.push_back({kTxtSkillLevelLabel, WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + level))});
   lines.push_back({kTxtHandicapLabel, HofFormatHandicap(d.handicap)});
   count(kTxtStatRoundsPlayed, 126);
   count(kTxtStatHolesPlayed, 130);
@@ -519,7 +523,7 @@ ErrorCode Build() {
   WinHandle textPage = 0;
   if (error == kErrNone) {
     // A plain window: it only holds the lines and paints them.
-    error = WinCreateWindow(&textPage, kTextPage, 1, kWsHidden, 340, 70, 270, 340, screen, 20);
+    error = WinCreateWindow(&textPage, kTextPage, kWcPanel, kWsHidden, 340, 70, 270, 340, screen, 20);
   }
   gHallOfFame.textLines = 0;
   for (TextID id = kTxtCreditsFirst; id <= kTxtCreditsLast && error == kErrNone; ++id) {
@@ -533,17 +537,20 @@ ErrorCode Build() {
   if (error == kErrNone) error = WinCreateWindow(&box, kShotBox, kLabelClass, kWsHidden, 348, 62, 0, 0, screen, 24);
   if (error == kErrNone) {
     error = WinSetWindowString(box, WinGetTextFromID(kTxtHallShotsPage), kTextFlags);
-    WinSetTextColours(box, 91, 6);
+    WinSetTextColours(box, 20, 66);
   }
   ScrSetFont(kFontButtons);
+  // The labels' own ink (31) is near black on this screen's dark box: they take the light grey
+  // of the hall's other labels so that they can be read.
+  constexpr u8 kDetailLabelInk = 32;
   constexpr TextID kDetailLabels[kShotDetailLines] = {kTxtNameLabel, kTxtCourseLabel, kTxtHoleLabel,
       kTxtDateLabel, kTxtClubLabel, kTxtSkillLevelLabel, kTxtLieLabel, kTxtWindLabel,
       kTxtShotDistanceLabel, kTxtStartDistanceLabel, kTxtEndDistanceLabel};
   for (u16 i = 0; i < kShotDetailLines && error == kErrNone; ++i) {
     error = Text(box, static_cast<WindowID>(kShotBox + 1 + i), 348, 82, 0, 0, kWsHidden,
-                 WinGetTextFromID(kDetailLabels[i]), 32, 6);
+                 WinGetTextFromID(kDetailLabels[i]), kDetailLabelInk, 66);
     if (error == kErrNone) {
-      error = Text(box, static_cast<WindowID>(kShotValue + i), 500, 82, 0, 0, kWsHidden, " ", 35, 6);
+      error = Text(box, static_cast<WindowID>(kShotValue + i), 500, 82, 0, 0, kWsHidden, " ", 20, 66);
     }
   }
   ScrSetFont(kFontSmall);
@@ -671,13 +678,15 @@ u16 HofBestRound(const PlayerDetails& d, u16 course) {
   return kPlrNoStatistic;
 }
 
-u16 HofBestHolesTotal(const PlayerDetails& d, u16 course) {
-  if (course < 1 || course > 8) return kPlrNoStatistic;
+u16 HofBestHolesTotal(const PlayerDetails& d, u16 course) { return HofBestHolesTotal(d, course, 18); }
+
+u16 HofBestHolesTotal(const PlayerDetails& d, u16 course, u32 lastHole) {
+  if (course < 1 || course > 8 || lastHole < 1 || lastHole > 18) return kPlrNoStatistic;
   const u32 table = course <= 4 ? 142 : 178;
   const u32 last = course <= 4 ? 282 : 284;
   const u16 shift = static_cast<u16>(4 * ((course - 1) % 4));
   u16 sum = 0;
-  for (u32 hole = 1; hole <= 18; ++hole) {
+  for (u32 hole = 1; hole <= lastHole; ++hole) {
     const u16 word = PlrGetStatisticWord(d, hole == 18 ? last : table + 2 * hole);
     const u16 score = (word >> shift) & 0xF;
     if (score == 15) return kPlrNoStatistic;
@@ -860,7 +869,7 @@ WorldPos* GamGetSavedShotTee(WorldPos* out) {
 }
 
 void HofRegisterClasses() {
-  WinRegisterClass(146, 4, HofButtonProc);
+  WinRegisterClass(kWcHofButton, 4, HofButtonProc);
   WinRegisterClass(kNavClass, 4, HofButtonProc);
   WinRegisterClass(kThreeClass, 4, HofButtonProc);
   WinRegisterClass(kLineClass, 2, HofListLineProc);
@@ -1046,3 +1055,10 @@ i16 HofDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 
 u8 HofGetPageForTests() { return gHallOfFame.page; }
 const std::vector<u16>& HofGetShotListForTests() { return gHallOfFame.shots; }
+
+// Joins the tests' one reset of every module (platform/statereset.h): the screen's state and what
+// outlives it.
+const StateReset kHallOfFameReset(kStateLayerScreens, [] {
+  gHallOfFame = HallOfFameState{};
+  gKept = Kept{};
+});

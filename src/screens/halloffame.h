@@ -27,6 +27,8 @@ u16 HofBestRound(const PlayerDetails& details, u16 course);
 // The sum over the 18 holes of the best score of each hole on course 1 to 8; kPlrNoStatistic
 // when any hole has none (15).
 u16 HofBestHolesTotal(const PlayerDetails& details, u16 course);
+// The same over holes 1 to `lastHole` (1..18).
+u16 HofBestHolesTotal(const PlayerDetails& details, u16 course, u32 lastHole);
 
 // The saved shots' numbers, from the names SHOTnnnn.REC (any case) of the folder, in rising
 // order; other names are left out.

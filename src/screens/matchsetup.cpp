@@ -205,7 +205,7 @@ ErrorCode CreateSpinner(WinHandle screen, WindowID wid, u16 x, u16 y, const u32*
 
 ErrorCode CreateValue(WinHandle screen, WindowID wid, u16 x, u16 y, u32 value) {
   WinHandle hwnd = 0;
-  if (const ErrorCode error = WinCreateWindow(&hwnd, wid, 4, kWsEnabled, x, y, 24, 19, screen, 0);
+  if (const ErrorCode error = WinCreateWindow(&hwnd, wid, kWcText, kWsEnabled, x, y, 24, 19, screen, 0);
       error != kErrNone) {
     return error;
   }
@@ -392,7 +392,7 @@ ErrorCode GscCreateMatchDescriptionBox(WinHandle screen) {
   const u16 font = ScrGetFont();
   ScrSetFont(kFontDescription);
   WinHandle box = 0;
-  ErrorCode error = WinCreateWindow(&box, kGscMatchDescription, 4, kWsHidden, 74, 245, 334, 82,
+  ErrorCode error = WinCreateWindow(&box, kGscMatchDescription, kWcText, kWsHidden, 74, 245, 334, 82,
                                     screen, 0);
   if (error == kErrNone) error = WinSetWindowString(box, "", 0x800);
   if (error == kErrNone) WinSetTextColours(box, 20, 52);

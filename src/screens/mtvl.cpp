@@ -16,6 +16,7 @@
 #include "core/textids.h"
 #include "course/course.h"
 #include "course/depth.h"
+#include "platform/statereset.h"
 #include "scene/flag.h"
 #include "anim/shadow.h"
 #include "course/solids.h"
@@ -63,8 +64,12 @@ constexpr u16 kKeepType = 16;
 constexpr u16 kDropType = 8;
 constexpr u16 kInfoCount = 10;
 
-// The trial's data block (MID_GAME), held from the scene's set-up to the trial's end.
-MemHandle g_trial = 0;
+// The shot viewer's state: one struct, which the tests' one reset makes fresh.
+struct MtvlState {
+  // The trial's data block (MID_GAME), held from the scene's set-up to the trial's end.
+  MemHandle trial = 0;
+};
+MtvlState gMtvl;
 
 WinHandle Handle(WindowID wid) { return WinWindowIDExists(wid) != 0 ? WinGetWinHandleFromWindowID(wid) : 0; }
 
@@ -160,7 +165,7 @@ ErrorCode BuildScreen() {
 
 GscMtvlTrial* Trial() {
   GscMtvlTrial* trial = nullptr;
-  if (g_trial == 0 || MemGetPointerFromID(g_trial, &trial) != kErrNone) return nullptr;
+  if (gMtvl.trial == 0 || MemGetPointerFromID(gMtvl.trial, &trial) != kErrNone) return nullptr;
   return trial;
 }
 
@@ -219,9 +224,9 @@ ErrorCode GscCreateMtvlScreen() {
 }
 
 void GscLoadMtvlHole() {
-  if (g_trial == 0) {
+  if (gMtvl.trial == 0) {
     GscMtvlTrial* trial = nullptr;
-    Fatal(MemAllocateMemory(sizeof(GscMtvlTrial), &g_trial, &trial, MID_GAME, 0));
+    Fatal(MemAllocateMemory(sizeof(GscMtvlTrial), &gMtvl.trial, &trial, MID_GAME, 0));
     trial->hole = CrsGetCurrentHole();
     trial->players = PlrGetNumPlayers();
   }
@@ -262,7 +267,7 @@ void GscLoadMtvlHole() {
 void GscEndSwingTrial() {
   GscMtvlTrial trial;
   if (GscMtvlTrial* held = Trial(); held != nullptr) trial = *held;
-  MemFreeMemory(&g_trial);
+  MemFreeMemory(&gMtvl.trial);
   PlrRemoveCurrentPlayer();
   CrsFreeHole();
   CrsSetCurrentHole(trial.hole);
@@ -399,3 +404,7 @@ ErrorCode GscFillInfoPageTexts(WinHandle page) {
   ScrSetFont(font);
   return error;
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h); the trial's block goes with the
+// memory manager's own reset.
+const StateReset kMtvlReset(kStateLayerScreens, [] { gMtvl = MtvlState{}; });

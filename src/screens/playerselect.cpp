@@ -22,6 +22,7 @@
 #include "play/slots.h"
 #include "play/player.h"
 #include "screens/frontend.h"
+#include "screens/halloffame.h"
 #include "screens/matchsetup.h"
 #include "screens/playoptions.h"
 #include "screens/plrcreate.h"
@@ -449,18 +450,20 @@ ErrorCode GscCreatePlayerDetailsPanel(WinHandle screen) {
     TextID label;
     WindowID value;
     u16 y;
-  } kRows[] = {{kTxtPlayerLabel, 548, 302}, {kTxtCourseNameLabel, 549, 315}, {kTxtTeeLabel, 552, 328}};
+  } kRows[] = {{kTxtPlayerLabel, 548, 302}, {kTxtCourseNameLabel, 549, 313}, {kTxtTeeLabel, 552, 324}};
   for (const auto& row : kRows) {
     if (error == kErrNone) error = Label(panel, 0, 123, row.y, 56, 12, row.label, 0x1800, 28, 54);
     if (error == kErrNone) error = PlsString(panel, row.value, 181, row.y, 116, 12, "", 0x800, 18, 54);
   }
-  if (error == kErrNone) error = PlsString(panel, 550, 123, 341, 170, 12, "", 0x800, 12, 54);
-  if (error == kErrNone) error = PlsString(panel, 553, 123, 354, 170, 12, "", 0x800, 12, 54);
+  // Six rows 11 pixels apart fill the panel inside the list's frame: the date, the record line
+  // and the best scores under the three labelled rows.
+  if (error == kErrNone) error = PlsString(panel, 550, 123, 335, 170, 12, "", 0x800, 12, 54);
+  if (error == kErrNone) error = PlsString(panel, 553, 123, 346, 170, 12, "", 0x800, 12, 54);
   if (error == kErrNone) {
-    error = PlsString(panel, 555, 123, 341, 80, 12, "", 0x800, 25, 54, kWsHidden);
+    error = PlsString(panel, 555, 123, 357, 88, 12, "", 0x800, 25, 54, kWsHidden);
   }
   if (error == kErrNone) {
-    error = PlsString(panel, 556, 210, 341, 80, 12, "", 0x800, 25, 54, kWsHidden);
+    error = PlsString(panel, 556, 212, 357, 88, 12, "", 0x800, 25, 54, kWsHidden);
   }
   ScrSetFont(font);
   return error;
@@ -546,14 +549,36 @@ void GscShowRoundDetails(u16 round) {
   char date[32];
   std::strftime(date, sizeof date, "%b %d, %y", &parts);
   PlsFatal(WinSetWindowString(PlsHandle(550), date, 0x800));
-  std::snprintf(text, sizeof text, "%u %s  %+d", static_cast<unsigned>(summary.holes),
-                WinGetTextFromID(kTxtHolesHeading), static_cast<int>(summary.score));
-  PlsFatal(WinSetWindowString(PlsHandle(553), text, 0x800));
+  const GscRoundRecordTexts texts = GscFormatRoundRecord(summary, record.details);
+  PlsFatal(WinSetWindowString(PlsHandle(553), texts.record.c_str(), 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(555), texts.best18.c_str(), 0x800));
+  PlsFatal(WinSetWindowString(PlsHandle(556), texts.best9.c_str(), 0x800));
   ScrSetFont(font);
   PlsSendTo(kSelDetailsPanel, kWmShow, 1);
-  PlsSendTo(555, kWmHide);
-  PlsSendTo(556, kWmHide);
+  PlsSendTo(555, texts.best18Shown ? kWmShow : kWmHide);
+  PlsSendTo(556, texts.best9Shown ? kWmShow : kWmHide);
   WinRepaintAll();
+}
+
+GscRoundRecordTexts GscFormatRoundRecord(const RoundSummary& summary, const PlayerDetails& details) {
+  GscRoundRecordTexts out;
+  char text[96];
+  std::snprintf(text, sizeof text, "[%3d%s]%s   %-u %s", static_cast<int>(summary.score),
+                WinGetTextFromID(kTxtRecordRoundsSuffix), WinGetTextFromID(kTxtLastRoundsLabel),
+                static_cast<unsigned>(details.roundsCounted), WinGetTextFromID(kTxtRoundsWord));
+  out.record = text;
+  // A best of 99 strokes or more is written as reached, not as exact.
+  const auto best = [&](TextID label, u16 value, std::string* line) {
+    if (value == kPlrNoStatistic) return false;
+    std::snprintf(text, sizeof text, value >= 99 ? "%s : %-u+" : "%s : %-u", WinGetTextFromID(label),
+                  static_cast<unsigned>(value));
+    *line = text;
+    return true;
+  };
+  const u16 course = static_cast<u16>(std::min<u32>(summary.course, 0xFFFF));
+  out.best18Shown = best(kTxtBestRound18, HofBestRound(details, course), &out.best18);
+  out.best9Shown = best(kTxtBestRound9, HofBestHolesTotal(details, course, 9), &out.best9);
+  return out;
 }
 
 void GscRefillPlayerLists() {

@@ -11,9 +11,12 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "core/types.h"
+#include "play/savedrounds.h"
 #include "play/screenids.h"
+#include "sim/playertable.h"
 
 inline constexpr u16 kSelLinesShown = 8;
 // The key of a placeholder row: a free place of a tournament group or field, or of a match.
@@ -60,6 +63,17 @@ i16 GwpSavedRoundRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam,
 i16 GwpPlayerListRowProc(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 // A recorded round's summary in the details panel 547, shown; nothing when it cannot be read.
 void GscShowRoundDetails(u16 round);
+// What the details panel shows of a recorded round beyond its name, course, tee and date: the
+// record line (553) "[%3d rd]Last rounds   %u rounds" of the round's running score and the
+// rounds the player's record counts, and the best 18-hole round on the round's course (555)
+// and best nine holes (holes 1-9 of the best scores hole by hole, 556) as "%s : %u" ("%s : %u+"
+// from 99 up), each shown only when the player's record has it.
+struct GscRoundRecordTexts {
+  std::string record;
+  std::string best18, best9;
+  bool best18Shown = false, best9Shown = false;
+};
+GscRoundRecordTexts GscFormatRoundRecord(const RoundSummary& summary, const PlayerDetails& details);
 
 // Window procedures (the game's class table binds them).
 i16 GwpPlayerDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);     // 182

@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "core/errors.h"
 #include "course/course.h"
+#include "platform/statereset.h"
 #include "scene/flag.h"
 #include "scene/greengrid.h"
 #include "scene/photocache.h"
@@ -92,7 +93,13 @@ struct AimDrag {
   i16 markerY = -1;
   bool fresh = false;
 };
-AimDrag g_drag;
+
+// The play screen procedure's state: one struct, which the tests' one reset makes fresh.
+struct PlayScreenProcState {
+  AimDrag drag;
+  u32 symbolTicks = 0;
+};
+PlayScreenProcState gPlayScreenProc;
 
 i16 MarkerY() {
   i16 x = 0, y = 0;
@@ -104,7 +111,7 @@ i16 MarkerY() {
 i16 DraggedX(WinHandle view, u32 point) {
   WinRect r;
   WinGetWindowBounds(view, &r);
-  const i32 x = GamGetAimScreenX() + (PointX(point) - g_drag.pressX);
+  const i32 x = GamGetAimScreenX() + (PointX(point) - gPlayScreenProc.drag.pressX);
   const i32 low = r.left + kAimMarkerSize;
   const i32 high = r.right - kAimMarkerSize;
   return static_cast<i16>(x < low ? low : x > high ? high : x);
@@ -112,8 +119,8 @@ i16 DraggedX(WinHandle view, u32 point) {
 
 void MoveMarker(i16 x, i16 y) {
   Send(kPsAimMarker, kWmMove, 0, WinMakePoint(static_cast<u16>(x), static_cast<u16>(y)));
-  g_drag.markerX = x;
-  g_drag.markerY = y;
+  gPlayScreenProc.drag.markerX = x;
+  gPlayScreenProc.drag.markerY = y;
 }
 
 // Every end of the drag gives the pointer back its whole screen and its full speed.
@@ -125,7 +132,7 @@ void ReleasePointer() {
 }
 
 void StartDrag(WinHandle view, u32 point) {
-  g_drag.pressX = PointX(point);
+  gPlayScreenProc.drag.pressX = PointX(point);
   GamSetAimDragActive(1);
   Send(kFlgAreaWindow, kWmShow);
   const i16 y = MarkerY();
@@ -143,18 +150,18 @@ void StartDrag(WinHandle view, u32 point) {
   PtrSetDivisors(3, 3);
   GamDrawAllBalls();
   if (const WinHandle plan = WindowOf(kPsPlanView); plan != 0) WinRepaintWindow(plan);
-  g_drag.fresh = true;
+  gPlayScreenProc.drag.fresh = true;
 }
 
 void ContinueDrag(WinHandle view, u32 point) {
   const i16 x = DraggedX(view, point);
   const i16 y = MarkerY();
-  if (x - kAimMarkerSize == g_drag.markerX && y == g_drag.markerY && !g_drag.fresh) {
+  if (x - kAimMarkerSize == gPlayScreenProc.drag.markerX && y == gPlayScreenProc.drag.markerY && !gPlayScreenProc.drag.fresh) {
     GamDrawAllBalls();
     return;
   }
   MoveMarker(static_cast<i16>(x - kAimMarkerSize), y);
-  g_drag.fresh = false;
+  gPlayScreenProc.drag.fresh = false;
   // The view draws nothing of its own: the photograph and what stands in it (flag, golfer,
   // marker) are the play window's, painted at once so that the marker follows the pointer.
   if (const WinHandle screen = WindowOf(kPsScreen); screen != 0) {
@@ -187,7 +194,7 @@ void LeaveDrag() {
   ReleasePointer();
   GamRedrawBallsAndPresent();
   GamSetAimDragActive(0);
-  g_drag.markerX = g_drag.markerY = -1;
+  gPlayScreenProc.drag.markerX = gPlayScreenProc.drag.markerY = -1;
 }
 
 // ---- stance -------------------------------------------------------------------------------------
@@ -448,7 +455,7 @@ i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         EndDrag(hwnd, lParam);
       }
       GamDrawAllBalls();
-      g_drag.markerX = g_drag.markerY = -1;
+      gPlayScreenProc.drag.markerX = gPlayScreenProc.drag.markerY = -1;
       return 0;
     case kWmPointerLeave:
       LeaveDrag();
@@ -626,10 +633,6 @@ i16 GwpStanceFootButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
 
 // ---- the replay symbol ------------------------------------------------------------------------------
 
-namespace {
-u32 g_symbolTicks = 0;
-}
-
 i16 GwpRecordSymbolProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const auto step = [hwnd]() {
     u16 frames = 1, frame = 0;
@@ -651,12 +654,12 @@ i16 GwpRecordSymbolProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   }
   if (wParam == 42) {
     // A clock that ran backwards starts the animation over.
-    if (lParam < g_symbolTicks) {
+    if (lParam < gPlayScreenProc.symbolTicks) {
       WinSetWindowAnimFrame(hwnd, 0);
-      g_symbolTicks = lParam;
-    } else if (lParam - g_symbolTicks >= 238600) {
+      gPlayScreenProc.symbolTicks = lParam;
+    } else if (lParam - gPlayScreenProc.symbolTicks >= 238600) {
       step();
-      g_symbolTicks = lParam;
+      gPlayScreenProc.symbolTicks = lParam;
     }
     return 0;
   }
@@ -726,3 +729,6 @@ i16 GwpMenuPlanViewItemProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
 i16 GwpMenuPhotoItemProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return PressableItem(hwnd, msg, wParam, lParam, &TogglePhotos);
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kPlayScreenProcReset(kStateLayerScreens, [] { gPlayScreenProc = PlayScreenProcState{}; });

@@ -15,6 +15,7 @@
 #include "display/draw.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "platform/statereset.h"
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "sim/handicaps.h"
@@ -60,8 +61,11 @@ constexpr WindowID kHumanOnly[] = {686, 687, 688, 605, 606, 608, 707, 708, 610, 
                                    616, 716, 717, 718, kPcTrialFrame, kPcClubNoteFrame};
 constexpr WindowID kComputerOnly[] = {kPcComputerHeading, kPcAttributesLink};
 
-// The skill kind the handicap question is about, while it is open.
-i16 g_pendingKind = -1;
+// The player creation screen's state: one struct, which the tests' one reset makes fresh.
+struct PlrCreateState {
+  i16 pendingKind = -1;  // the skill kind the handicap question is about, while it is open
+};
+PlrCreateState gPlrCreate;
 
 ErrorCode Label(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text,
                 u8 c1 = 32, u8 c2 = 61, u16 classId = kTitleClass, u16 flags = kLabelFlags,
@@ -581,7 +585,7 @@ i16 GwpPlrDetailTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
     if (HcpClampHandicapValue(kind, handicap) != handicap) {
       // The handicap does not fit the kind: the kind changes only when the player agrees to
       // the handicap being brought into its range.
-      g_pendingKind = static_cast<i16>(kind);
+      gPlrCreate.pendingKind = static_cast<i16>(kind);
       WinCreateMessageDialog(PlsHandle(kPcScreen), 3, WinGetTextFromID(kTxtHandicapQuestion), 243);
       return 0;
     }
@@ -595,13 +599,13 @@ i16 GwpPlrDetailTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 i16 GwpHandicapOkButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return WinDialogButtonProc(hwnd, msg, wParam, lParam);
   WinDialogButtonProc(hwnd, msg, wParam, lParam);
-  if (g_pendingKind >= 0) {
-    const u16 kind = static_cast<u16>(g_pendingKind);
+  if (gPlrCreate.pendingKind >= 0) {
+    const u16 kind = static_cast<u16>(gPlrCreate.pendingKind);
     const i16 clamped = HcpClampHandicapValue(kind, static_cast<i16>(PlrGetBufferDetail(10)));
     PlrSetBufferDetail(10, static_cast<u16>(clamped));
     PlrSetBufferDetail(5, kind);
     ShowHandicap(clamped);
-    g_pendingKind = -1;
+    gPlrCreate.pendingKind = -1;
   }
   RewriteSkillLines();
   WinRepaintAll();
@@ -672,3 +676,6 @@ i16 GwpAIStatsLinkProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       return PlsDecoratedControl(hwnd, msg, wParam, lParam, &GadRectProc);
   }
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kPlrCreateReset(kStateLayerScreens, [] { gPlrCreate = PlrCreateState{}; });

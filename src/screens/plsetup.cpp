@@ -7,6 +7,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "platform/statereset.h"
 #include "play/game.h"
 #include "play/slots.h"
 #include "play/player.h"
@@ -33,7 +34,11 @@ constexpr u16 kCmdWarningOver = 33;
 constexpr u16 kFontTitle = kFontFutXb14Italic;
 constexpr u16 kFontSubtitle = kFontFutBcn14;
 
-u16 g_editFlag = 0;
+// The player set-up screen's state: one struct, which the tests' one reset makes fresh.
+struct PlSetupState {
+  u16 editFlag = 0;
+};
+PlSetupState gPlSetup;
 
 // The mode button's partner and the flag its selection stands for.
 WindowID PartnerOf(WindowID wid) {
@@ -49,8 +54,8 @@ void ShowModeLook(WinHandle hwnd, bool selected) {
 
 }  // namespace
 
-void PlsSetEditFlag(u16 flag) { g_editFlag = flag; }
-u16 PlsGetEditFlag() { return g_editFlag; }
+void PlsSetEditFlag(u16 flag) { gPlSetup.editFlag = flag; }
+u16 PlsGetEditFlag() { return gPlSetup.editFlag; }
 
 void PlsSetTitles(TextID title, TextID subtitle) {
   const WinHandle first = PlsHandle(kPcTitle);
@@ -365,3 +370,6 @@ i16 PlsShortGameSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   }
   return result;
 }
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kPlSetupReset(kStateLayerScreens, [] { gPlSetup = PlSetupState{}; });

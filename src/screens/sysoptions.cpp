@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/textids.h"
+#include "platform/statereset.h"
 #include "play/divot.h"
 #include "anim/shadow.h"
 #include "display/font.h"
@@ -73,24 +74,28 @@ constexpr SystemOption kOptAmbientOn = 20;
 constexpr SystemOption kOptMusicOn = 21;
 constexpr SystemOption kOptCommentaryOn = 22;
 
-const SysOptHooksForTests* g_hooks = nullptr;
+// The system options screen's state: one struct, which the tests' one reset makes fresh.
+struct SysOptionsState {
+  const SysOptHooksForTests* hooks = nullptr;
+};
+SysOptionsState gSysOptions;
 
 u16 SoundAvailable() {
-  return g_hooks != nullptr && g_hooks->soundAvailable != nullptr ? g_hooks->soundAvailable()
+  return gSysOptions.hooks != nullptr && gSysOptions.hooks->soundAvailable != nullptr ? gSysOptions.hooks->soundAvailable()
                                                                   : SndIsAvailable();
 }
 u16 CommentaryEnabled() {
-  return g_hooks != nullptr && g_hooks->commentaryEnabled != nullptr ? g_hooks->commentaryEnabled()
+  return gSysOptions.hooks != nullptr && gSysOptions.hooks->commentaryEnabled != nullptr ? gSysOptions.hooks->commentaryEnabled()
                                                                      : CmntIsEnabled();
 }
 u16 Ask(WinHandle screen, const char* text) {
-  if (g_hooks != nullptr && g_hooks->askQuestion != nullptr) return g_hooks->askQuestion(text);
+  if (gSysOptions.hooks != nullptr && gSysOptions.hooks->askQuestion != nullptr) return gSysOptions.hooks->askQuestion(text);
   WinCreateMessageDialog(screen, 1, text);
   return WinWaitForDialogResult() == 1 ? 1 : 0;
 }
 void EndProgram() {
-  if (g_hooks != nullptr && g_hooks->endProgram != nullptr) {
-    g_hooks->endProgram();
+  if (gSysOptions.hooks != nullptr && gSysOptions.hooks->endProgram != nullptr) {
+    gSysOptions.hooks->endProgram();
     return;
   }
   ErrFatalError(kErrNone);
@@ -700,4 +705,7 @@ i16 GwpVolumeSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   return result;
 }
 
-void SysOptSetHooksForTests(const SysOptHooksForTests* hooks) { g_hooks = hooks; }
+void SysOptSetHooksForTests(const SysOptHooksForTests* hooks) { gSysOptions.hooks = hooks; }
+
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kSysOptionsReset(kStateLayerScreens, [] { gSysOptions = SysOptionsState{}; });

@@ -109,6 +109,8 @@ struct BallFlightState {
   std::array<u16, kBflSurfaceCount> coeffSF{};
   std::array<u16, kBflSurfaceCount> coeffRF{};
   f64 sandValue = 1.0;
+  // Prediction steps in a row that moved the ball less than 5 m/s would.
+  u32 slowSteps = 0;
   u16 stopCounter = 0;
   // Contact steps in a row off the green with the ball crawling (horizontal speed below 0.8 m/s).
   // On a slope the vertical speed that each contact step carries (gravity's step, then the lift
@@ -995,6 +997,7 @@ void ResetFlight() {
   gBallFlight.nearestStep = 0xFFFF;
   gBallFlight.rimMarker = 0;
   gBallFlight.stopCounter = 0;
+  gBallFlight.slowSteps = 0;
   gBallFlight.crawlSteps = 0;
   gBallFlight.recursionDepth = 0;
   gBallFlight.recursionMaximum = 0;
@@ -1251,6 +1254,7 @@ void BflLaunchBall(i16 club, f64 power, f64 pathValue, f64 faceValue, f64 aimBea
   const BflClub& k = BflGetClub(c);
   const f64 wC = BflClubCoefficientWeight(c);
   const f64 wL = BflClubLoftWeight(c);
+  gBallFlight.slowSteps = 0;
 
   // The face normal turned about the tilted shaft axis, in 2.14 and 16.16 fixed point.
   const f64 theta = pathValue / 2.0 + faceValue;
@@ -1457,14 +1461,32 @@ u16 BflStep(u32 deadline, BflClock clock, u32 margin) {
   return 0;
 }
 
-// A prediction step is 1/rate seconds of the flight's own steps, computed as the shown flight
-// computes them, so that a computer golfer's prediction lands and rolls where his launched
-// ball will. A single integration over 1/rate seconds rolled on through rough that holds the
-// real ball step by step, and ending the prediction once the ball had been slower than 5 m/s
-// for a simulated second left a ball still rolling on short grass: the planner's rests lay up
-// to 80 m past (rough) and 5 to 15 m short of (fairway, green) where the same launch came to
-// rest. The prediction ends where the flight ends: stopped, in water, holed or lost.
+// The computer golfers' prediction step: one integration over the whole 1/rate seconds, so a
+// fan of 21 candidates costs a bounded number of integrator steps and a decision keeps within
+// its frame budget. Its misjudgements (a coarse step rolls on where the real ball's steps are
+// held, and a ball slower than 5 m/s is taken as stopped after a simulated second) are the
+// computer golfers' own. A ball the stop rule has stopped lies still and counts as slow.
 u16 BflSimulateStep(f64 rate, u16* lost) {
+  const Fixed x0 = gBallFlight.sim.x;
+  const Fixed z0 = gBallFlight.sim.z;
+  gBallFlight.simulating = true;
+  if (gBallFlight.phase < kBflPhaseStopped) Integrate(&gBallFlight.sim, 1.0 / rate, 1.0);
+  gBallFlight.simulating = false;
+  if (gBallFlight.sim.y == kOffLandscape) gBallFlight.phase = kBflPhaseLost;
+  *lost = gBallFlight.phase == kBflPhaseLost ? 1 : 0;
+  const f64 moved = std::fabs(static_cast<f64>(gBallFlight.sim.x) - x0) + std::fabs(static_cast<f64>(gBallFlight.sim.z) - z0);
+  if (moved <= 327680.0 / rate) {
+    ++gBallFlight.slowSteps;
+  } else {
+    gBallFlight.slowSteps = 0;
+  }
+  return (gBallFlight.slowSteps > rate || *lost != 0) ? 1 : 0;
+}
+
+// The planner's exact prediction (the test build's planned shots): 1/rate seconds of the
+// flight's own steps, computed as the shown flight computes them, so that the prediction rests
+// where the launched ball will; it ends where the flight ends.
+u16 BflSimulateFlightStep(f64 rate, u16* lost) {
   const i32 steps = std::max<i32>(1, static_cast<i32>(std::lround(1.0 / (rate * kStepSeconds))));
   gBallFlight.simulating = true;
   for (i32 i = 0; i < steps && gBallFlight.phase < kBflPhaseStopped; ++i) ComputeOneStep();
@@ -1670,4 +1692,4 @@ void BflGetStart(WorldPos* out) { *out = gBallFlight.startPos; }
 Fixed BflGetStartGround() { return gBallFlight.startGround; }
 Fixed BflGetShownGround() { return gBallFlight.shownGround; }
 
-const StateReset kBallFlightReset(kStateLayerPlay, [] { gBallFlight = BallFlightState{}; });
+const StateReset kBallFlightReset(kStateLayerSim, [] { gBallFlight = BallFlightState{}; });

@@ -151,11 +151,14 @@ using BflClock = u32 (*)();
 // (a step must still fit), and the flight is finished if it stopped before the deadline; with
 // deadline 0 (or no clock) one step. 1 when the flight is at rest or has just been finished.
 u16 BflStep(u32 deadline, BflClock clock = nullptr, u32 margin = 0);
-// One step of the computer golfers' prediction: 1/rate seconds of the flight's own steps
-// (as BflStep computes them, so the prediction rests where the launched ball will); *lost 1
-// when the ball left the landscape. 1 when the flight has ended (stopped, in water, holed or
-// lost).
+// One step of the computer golfers' prediction: a single integration over 1/rate seconds;
+// *lost 1 when the ball left the landscape. 1 when the ball is lost or has moved slower than
+// 5 m/s for more than a simulated second (more than `rate` steps in a row).
 u16 BflSimulateStep(f64 rate, u16* lost);
+// The planner's exact prediction step: 1/rate seconds of the flight's own steps (as BflStep
+// computes them, so the prediction rests where the launched ball will). 1 when the flight has
+// ended (stopped, in water, holed or lost).
+u16 BflSimulateFlightStep(f64 rate, u16* lost);
 void BflGetSimPosition(WorldPos* out);
 // The time-driven display: steps computed and shown up to `elapsedTicks` since the launch;
 // the shown ball and its shadow point. 1 while steps remain or the lie is in play.

@@ -190,4 +190,4 @@ void MouDefaultShotSetting(u16* setting, u8 club, u8 lieClass) {
   *setting = static_cast<u16>(flag | ((tee & 7) << 12) | ((ball & 0x3F) << 6) | (open & 0x3F));
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kClubDistReset(kStateLayerPlay, [] { gClubDist = ClubDistState{}; });
+const StateReset kClubDistReset(kStateLayerSim, [] { gClubDist = ClubDistState{}; });

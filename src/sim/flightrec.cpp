@@ -23,7 +23,7 @@ constexpr std::array<i16, kBflCodecSteps> kSteps = {
     896,  1024, 1280, 1536, 1792,  2048,  2560,  3072,  3584,  4096,  5120,  6144,  7168,
     8192, 10240, 12288, 14336, 16384, 20480, 24576, 28672, 0, 0};
 
-constexpr MemoryId kFlightRecordOwner = static_cast<MemoryId>(89);
+constexpr MemoryId kFlightRecordOwner = MID_KLX5DATA;
 constexpr u8 kFirstUnnamedOwner = 157;
 
 i32 Adjustment(i32 code) {

@@ -637,7 +637,7 @@ void GndResetParams() {
 // Joins the tests' one reset of every module (platform/statereset.h).
 // The named parameters stay one table (callers keep pointers to their values): only their
 // values are set back.
-const StateReset kGroundFxReset(kStateLayerPlay, [] {
+const StateReset kGroundFxReset(kStateLayerSim, [] {
   gGroundFx = GroundFxState{};
   GndResetParams();
 });

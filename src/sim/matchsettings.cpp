@@ -499,4 +499,4 @@ u16 MatchIsFormatAllowed(u16 format, u16 playersPerSide) {
   return 1;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kMatchSettingsReset(kStateLayerPlay, [] { gMatchSettings = MatchSettingsState{}; });
+const StateReset kMatchSettingsReset(kStateLayerSim, [] { gMatchSettings = MatchSettingsState{}; });

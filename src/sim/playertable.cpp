@@ -167,7 +167,7 @@ u16 PlrGetCurrentPlayer() { return gPlayerTable.table.currentIndex; }
 PlayerRecord PlrGetPlayerRecord(u16 slot) { return slot < kPlrSlotCount ? gPlayerTable.table.slots[slot] : PlayerRecord{}; }
 PlayerRecord* PlrGetSlotRecord(u16 slot) { return slot < kPlrSlotCount ? &gPlayerTable.table.slots[slot] : nullptr; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kPlayerTableReset(kStateLayerPlay, [] { gPlayerTable = PlayerTableState{}; });
+const StateReset kPlayerTableReset(kStateLayerSim, [] { gPlayerTable = PlayerTableState{}; });
 
 // ---- the current player's record --------------------------------------------------------------------
 

@@ -45,7 +45,6 @@ void SimSetPlayerShotSetting(const u16* in) {
 u16 SimPlayerIsAI() { return Ask<u16>(gServices.playerIsAI, 0); }
 ErrorCode SimSetPlayerBall(const WorldPos* at) { return Ask<ErrorCode>(gServices.setPlayerBall, ErrorCode{}, at); }
 u16 SimNetworkStarted() { return Ask<u16>(gServices.networkStarted, 0); }
-u16 SimNetworkPoll() { return Ask<u16>(gServices.networkPoll, 0); }
 u16 SimNetworkGameActive() { return Ask<u16>(gServices.networkGameActive, 0); }
 u16 SimNetworkMatchPlayQuery() { return Ask<u16>(gServices.networkMatchPlayQuery, 0); }
 void SimNetworkOwnAddress(std::array<u8, 10>* out) {
@@ -80,7 +79,6 @@ void SimCommentaryNoteHoleScore(u16 slot, i32 score) {
   if (gServices.commentaryNoteHoleScore != nullptr) gServices.commentaryNoteHoleScore(slot, score);
 }
 u16 SimLessonActive() { return Ask<u16>(gServices.lessonActive, 0); }
-u16 SimQuitAsked() { return Ask<u16>(gServices.quitAsked, 0); }
 void SimStartTournamentRound() {
   if (gServices.startTournamentRound != nullptr) gServices.startTournamentRound();
 }

@@ -1,19 +1,24 @@
 // What the simulation asks of the game above it.
 //
-// The swing's arithmetic, the wind and the match settings are functions of their own state, yet
-// a few of their answers depend on the game: the swing is set up for the current player (his
-// club, hand, skill, lie and stance) and places a computer golfer's ball; the match settings count
-// the players and ask the network whether match play is allowed; the wind and the swing tell the
-// commentary their facts, and so do the score of a hole (its strokes, Mulligans, a pick-up, the
-// hole's start) and the standings (each hole's score); the scoring and the standings ask the
-// network for this machine's own address; the clouds stand still in a lesson; the swing's waits
-// keep the network polled and stop when the program is asked to quit. Those calls go through this one table, as core's go through core/services.h: each
-// higher module fills its own entries with a static SimServicesFiller beside its code when it is
-// part of the program (play/player.cpp for the players and the network beside them,
-// sound/commentary.cpp; the lesson mode, core/lessonstate.cpp, by play/player.cpp), never by an include from below. An entry left
-// empty answers as a program without that module: no players (club 0, right-handed, the first
-// skill level, the tee's lie, the default stance, nobody computer-driven), no network, no
-// commentary to tell, no lesson.
+// The swing's arithmetic, the wind, the scoring and the match settings are functions of their
+// own state, yet a few of their answers depend on the game: the swing is set up for the current
+// player (his club, hand, skill, lie, shot setting and stance) and places a computer golfer's
+// ball; the match settings count the players, ask the network whether a game runs and whether
+// match play is allowed, and start a tournament's next round; the swing and the wind tell the
+// commentary their facts (and so do the course's scene, the flag and the camera, which stand
+// above the simulation but below the commentary), and so do the score of a hole (its strokes,
+// Mulligans, a pick-up, the hole's start) and the standings (each hole's score); the scoring and
+// the standings ask for this machine's own network address, the flag whether the network runs;
+// the score, the handicaps and the standings reach the players' files, the details buffer and the
+// computer golfers' records; the clouds' scale is the full one in a lesson. Those calls go through
+// this one table, as core's go through core/services.h: each higher module fills its own entries
+// with a static SimServicesFiller beside its code (play/player.cpp for the players, the network
+// beside them and the lesson mode of core/lessonstate.h; sound/commentary.cpp for the
+// commentary), never by an include from below. An entry left empty answers as a program without
+// that module: no players (club 0, right-handed, the first skill level, the tee's lie, the
+// default stance, nobody computer-driven), no network, no commentary to tell, no lesson. The
+// program's start stops on an empty entry (screens/servicetables.h), so only a program without
+// those modules (the simulation's own tests, the labs) meets the empty answers.
 #pragma once
 
 #include <array>
@@ -59,7 +64,6 @@ struct SimServices {
   i8 (*aiHoleScore)(u16 slot, u16 hole) = nullptr;              // AIPlrGetHoleScore
   // The network (filled by the game, which stands beside it: play/player.cpp).
   u16 (*networkStarted)() = nullptr;                    // NETIsStarted
-  u16 (*networkPoll)() = nullptr;                       // NETPoll
   u16 (*networkGameActive)() = nullptr;                 // NETIsGameActive
   u16 (*networkMatchPlayQuery)() = nullptr;             // NetMatchPlayQuery: 2 allows match play
   // This machine's network address (a NetAddress: 10 bytes), and whether one is this machine's.
@@ -77,10 +81,6 @@ struct SimServices {
   void (*commentaryNoteHoleScore)(u16 slot, i32 score) = nullptr;  // CmntNoteHoleScore
   // The lesson mode (core/lessonstate.h, filled by play/player.cpp).
   u16 (*lessonActive)() = nullptr;                      // LesIsLessonActive
-  // The window loop's word that the program is asked to quit (filled by the game,
-  // play/player.cpp, which runs the loop: the window system lies below the simulation's
-  // floor but links above it).
-  u16 (*quitAsked)() = nullptr;                         // WinQuitAsked
   // The tournament's next round: the field regrouped, the computer golfers' scores drawn
   // (sim/standings.cpp, which works on the game's player table and links with the game; filled
   // by play/player.cpp beside the table).
@@ -131,7 +131,6 @@ void SimAiRecordBytes(u16 slot, std::span<u8, kPlrAiRecordSize> out);
 void SimAiCalcRoundScores(u16 slot);
 i8 SimAiHoleScore(u16 slot, u16 hole);
 u16 SimNetworkStarted();
-u16 SimNetworkPoll();
 u16 SimNetworkGameActive();
 u16 SimNetworkMatchPlayQuery();
 // Without the network: an all-zero address, and no address is this machine's.
@@ -145,7 +144,5 @@ void SimCommentaryCountMulligan(MemHandle record);
 void SimCommentaryPlayerPickedUp();
 void SimCommentaryNoteHoleScore(u16 slot, i32 score);
 u16 SimLessonActive();
-// Without the window loop nobody asks to quit: 0.
-u16 SimQuitAsked();
 // Without the game's player table there is no field to regroup: nothing happens.
 void SimStartTournamentRound();

@@ -448,4 +448,4 @@ void PlrSetGroupOrder(const std::array<u8, 64>& order) { gStandings.order = orde
 StdCounters PlrGetGroupCounters() { return gStandings.counters; }
 void PlrSetGroupCounters(const StdCounters& counters) { gStandings.counters = counters; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kStandingsReset(kStateLayerPlay, [] { gStandings = StandingsState{}; });
+const StateReset kStandingsReset(kStateLayerSim, [] { gStandings = StandingsState{}; });

@@ -41,20 +41,24 @@ struct SwingState {
   f64 twoBack = 0;
   i16 appliedSteps = 0;
   MouLaunchValues lastLaunch;
+  // The last adjusted swing was a duffed shot: it tells the tips nothing about the swing.
+  bool duffed = false;
   WorldPos heldBall;
   bool recordedRest = false;
   bool ballHeld = false;
   // Set while the planner plans a shot for whoever plays (the test build's scripted shots).
   u16 anyPlayerPlan = 0;
+  // The ground effects' parameters found so far, by the name's literal (Param): the computer
+  // golfers set up hundreds of shots a decision. Kept here so that the reset forgets places in
+  // a table that a later test loads afresh.
+  std::unordered_map<const char*, const i32*> paramSlots;
 };
 SwingState gSwing;
 
-// The computer golfers set up hundreds of shots a decision: each name is looked up once and
-// its value read where it lives.
+// Each name is looked up once and its value read where it lives.
 i32 Param(const char* name) {
-  static std::unordered_map<const char*, const i32*> slots;
-  auto it = slots.find(name);
-  if (it == slots.end()) it = slots.emplace(name, GndFindParam(name)).first;
+  auto it = gSwing.paramSlots.find(name);
+  if (it == gSwing.paramSlots.end()) it = gSwing.paramSlots.emplace(name, GndFindParam(name)).first;
   return it->second != nullptr ? *it->second : 0;
 }
 
@@ -83,9 +87,9 @@ f64 TiltFactor(f64 base, f64 measure, i16 above, i16 below) {
   return base * ((measure / 0.5235987833333333) * excess + 100) / 100;
 }
 
-// The early-release loss's cells for a negative measure are read mirrored about 100 (200 -
-// cell) before the same scaling, so that they act the other way round from the length's.
-// Whether the step runs is the stored cell's to say.
+// The early-release loss's cell for a hook is read mirrored about 100 (200 - cell) before the
+// same scaling, so that it acts the other way round from the length's. Whether the step runs
+// is the stored cell's to say.
 f64 MirroredTiltFactor(f64 base, f64 measure, i16 above, i16 below) {
   if (measure < 0 && below == kGndUnset) return base;
   return TiltFactor(base, measure, above, static_cast<i16>(200 - below));
@@ -374,7 +378,9 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   } else if (p < su.lowerTiming) {
     f64 q = (1.3 - 0.3 * MatchGetOption(kMoGround) / 100.0) * row[level + 4] / 100.0;
     q = MirroredTiltFactor(q, c, row[12], row[11]);
-    q = MirroredTiltFactor(q, su.attackAngle, row[14], row[13]);
+    // The curve's cell for a hook is read mirrored (200 - row[11]), the attack angle's as
+    // stored, both then scaled as the length's cells are.
+    q = TiltFactor(q, su.attackAngle, row[14], row[13]);
     x += Param("geFactor") * (p - su.lowerTiming) * q / 100;
   }
 
@@ -396,7 +402,8 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   a += su.teeOffset;
 
   x = std::max((1 - 2 * h1) * (1 - 5 * h2) * x, 0.05);
-  if (club <= 6 && x < general.duffShotPower) {
+  gSwing.duffed = club <= 6 && x < general.duffShotPower;
+  if (gSwing.duffed) {
     x = general.duffShotPower;
     a += general.duffShotLoft * kPi / 180;
     const f64 r = static_cast<f64>(UtlRandom() >> 16);
@@ -488,6 +495,7 @@ void MouSetupAIShot(const MouShotPlan& in, MouShotPlan* out) {
 }
 
 const MouLaunchValues& MouGetLastLaunch() { return gSwing.lastLaunch; }
+u16 MouWasLastSwingDuffed() { return gSwing.duffed ? 1 : 0; }
 
 // ---- the recorded shot -------------------------------------------------------------------------
 
@@ -635,4 +643,4 @@ u16 MouGetRecordedRest(WorldPos* out) {
   return 1;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kSwingReset(kStateLayerPlay, [] { gSwing = SwingState{}; });
+const StateReset kSwingReset(kStateLayerSim, [] { gSwing = SwingState{}; });

@@ -149,6 +149,9 @@ struct MouLaunchValues {
   f64 speed = 0, slice = 0, fade = 0, direction = 0, bearing = 0, spin = 100, angle = 0;
 };
 const MouLaunchValues& MouGetLastLaunch();
+// 1 when the last MouAdjustSwing made a duffed shot of it (a wood struck under the duff power):
+// such a swing is not analysed for the tips.
+u16 MouWasLastSwingDuffed();
 f64 MouGetSwingMeasure(u16 index);
 // The position two samples back of the live swing, for the slow-rough rule's applied steps.
 void MouSetPositionTwoBack(f64 position);

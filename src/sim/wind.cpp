@@ -6,7 +6,6 @@
 
 #include "course/borders.h"
 #include "core/clock.h"
-#include "core/input.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "platform/system.h"
@@ -74,19 +73,18 @@ void UpdateOnce() {
 
 // ---- a hole's wind -----------------------------------------------------------------------
 
-void WndInitForHole(u32 seed) {
+void WndInitForHole(u32 seed, u32 now) {
   gWind.state.seed = seed;
   gWind.holeDirection = static_cast<i32>(CrsGetHoleWind() * 32768.0 / 6.2831855);
   gWind.state.direction = gWind.holeDirection;
   WndSetStrengthFromOptions();
   gWind.state.countdown = gWind.strength.directionDelay;
-  InpStartTimer(&gWind.state.clock);
+  gWind.state.clock = now;
   // The wind window's indicator picture belongs to the play screen, which loads it with its
   // window; there is none to give it to here.
 }
 
-void WndStartHole() {
-  const os::CalendarTime local = os::GetCalendarTime();
+void WndStartHole(const os::CalendarTime& local, u32 now) {
   u32 seed = static_cast<u32>(local.second);
   seed = seed * 32 + static_cast<u32>(local.minute);
   seed = seed * 32 + static_cast<u32>(local.hour);
@@ -94,7 +92,7 @@ void WndStartHole() {
   seed = seed * 16 + static_cast<u32>(local.month);
   seed = seed * 8 + static_cast<u32>(local.weekday);
   seed = seed * 256 + static_cast<u32>(local.yearDay + 1);
-  WndInitForHole(seed);
+  WndInitForHole(seed, now);
 }
 
 i32 WndSliderToSpeed(u16 option8) {
@@ -115,7 +113,7 @@ void WndSetStrengthFromOptions() {
 
 // ---- the gusts ------------------------------------------------------------------------------
 
-u32 WndUpdateGusts(i32 wind[3], i16 mode) {
+u32 WndUpdateGusts(i32 wind[3], i16 mode, u32 now) {
   wind[0] = wind[1] = wind[2] = 0;
   if (gWind.active == 0 || MatchGetOption(kMoWindSpeed) == 0) {
     gWind.state.direction = 0;
@@ -124,7 +122,6 @@ u32 WndUpdateGusts(i32 wind[3], i16 mode) {
   }
   i32 updates = 1;
   if (mode == 1) {
-    const u32 now = SysGetTicks32();
     const u32 seconds = SysTicksSince32(now, gWind.state.clock) / kTicksPerSecond32;
     updates = static_cast<i32>(std::min<u32>(seconds, 3600));
     gWind.state.clock = now;
@@ -190,4 +187,4 @@ i32 WndGetLastFact(u16 fact) {
 }
 
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kWindReset(kStateLayerPlay, [] { gWind = WindState{}; });
+const StateReset kWindReset(kStateLayerSim, [] { gWind = WindState{}; });

@@ -18,6 +18,7 @@
 #include <array>
 
 #include "core/types.h"
+#include "platform/system.h"
 
 // The seven words of the wind state, in their stored order.
 struct WndState {
@@ -44,10 +45,11 @@ struct WndStrength {
 // ---- a hole's wind -----------------------------------------------------------------------
 
 // Starts the wind of the current hole from a seed: the hole's direction (CrsGetHoleWind), the
-// strength from match options 8 and 9, the countdown, the clock.
-void WndInitForHole(u32 seed);
-// The same with a seed made from the local date and time.
-void WndStartHole();
+// strength from match options 8 and 9, the countdown, and the clock at `now` (the low 32 bits of
+// the program clock, SysGetTicks32, as the caller reads it: the wind reads no clock itself).
+void WndInitForHole(u32 seed, u32 now);
+// The same with a seed made from the local date and time the caller hands it.
+void WndStartHole(const os::CalendarTime& local, u32 now);
 // Slider speed, gust range and the minimum and maximum speeds from match options 8 and 9;
 // goal and current speed start at the minimum.
 void WndSetStrengthFromOptions();
@@ -57,9 +59,10 @@ i32 WndSliderToSpeed(u16 option8);
 // ---- the gusts ------------------------------------------------------------------------------
 
 // Advances the wind and writes its vector (x, 0, z in 16.16 m/s); returns the seed. Mode 1:
-// one update per whole second since the last advance (the clock restarts); mode 2: 40
-// updates; any other: one update (the flight's mode, once per step).
-u32 WndUpdateGusts(i32 wind[3], i16 mode);
+// one update per whole second from the last advance to `now` (the low 32 bits of the program
+// clock, read by the caller; the clock restarts there); mode 2: 40 updates; any other: one
+// update (the flight's mode, once per step), `now` unread.
+u32 WndUpdateGusts(i32 wind[3], i16 mode, u32 now = 0);
 void WndSetSpeedAndDirection(i32 speed, i32 direction);
 // Speed in miles per hour: current speed x 2.236936292.
 f64 WndGetSpeedMph();

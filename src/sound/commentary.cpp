@@ -17,6 +17,7 @@
 #include "core/options.h"
 #include "core/utility.h"
 #include "course/course.h"
+#include "platform/statereset.h"
 #include "sim/ballflight.h"
 #include "sim/handicaps.h"
 #include "sim/matchsettings.h"
@@ -56,33 +57,37 @@ constexpr std::array<i16, 55> kFactWord = [] {
   return w;
 }();
 
-bool g_active = false;
-u16 g_speech = 0;
-std::array<MemHandle, kSlots> g_group{};
-u32 g_groupCount = 0;
-// Standings, per position in the group table.
-std::array<i32, kSlots> g_total{};
-std::array<i32, kSlots> g_last{};
-std::array<u8, 256> g_holes{};
-std::array<u16, kSlots> g_closed{};
-std::array<i32, kSlots> g_average{};
-i32 g_averageSum = 0;
-std::array<i32, kCmntHoleFactWords> g_holeFacts{};
-ProgramTicks g_speakingUntil = 0;  // 64-bit: a 32-bit copy would wrap every hour
-std::array<u8, 7> g_pending{};
-i16 g_cursor = -1;
-i16 g_lastEvent = -100;
-i32 g_contactA = 0;
-i32 g_contactB = 0;
-i32 g_firstTouchClass = 0;
-bool g_firstTouchSeen = false;
-std::array<i32, kContextWords> g_context{};
-i32 g_contextTotal = 0;
-i32 g_contextLast = 0;
-bool g_contextSaved = false;
-MemHandle g_pickedUp = 0;
-CmntPhraseObserver g_observer = nullptr;
-CmntSpeechDonePost g_lastPost;
+// The commentary's state: one struct, which the tests' one reset makes fresh.
+struct CmntState {
+  bool active = false;
+  u16 speech = 0;
+  std::array<MemHandle, kSlots> group{};
+  u32 groupCount = 0;
+  // Standings, per position in the group table.
+  std::array<i32, kSlots> total{};
+  std::array<i32, kSlots> last{};
+  std::array<u8, 256> holes{};
+  std::array<u16, kSlots> closed{};
+  std::array<i32, kSlots> average{};
+  i32 averageSum = 0;
+  std::array<i32, kCmntHoleFactWords> holeFacts{};
+  ProgramTicks speakingUntil = 0;  // 64-bit: a 32-bit copy would wrap every hour
+  std::array<u8, 7> pending{};
+  i16 cursor = -1;
+  i16 lastEvent = -100;
+  i32 contactA = 0;
+  i32 contactB = 0;
+  i32 firstTouchClass = 0;
+  bool firstTouchSeen = false;
+  std::array<i32, kContextWords> context{};
+  i32 contextTotal = 0;
+  i32 contextLast = 0;
+  bool contextSaved = false;
+  MemHandle pickedUp = 0;
+  CmntPhraseObserver observer = nullptr;
+  CmntSpeechDonePost lastPost;
+};
+CmntState gCmnt;
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -117,17 +122,17 @@ bool SlotUsed(u16 slot) { return PlrGetPlayerRecord(slot).state != 0; }
 MemHandle SlotRecord(u16 slot) { return PlrGetPlayerRecord(slot).commentary; }
 
 void FillGroupTable() {
-  g_group.fill(0);
-  g_groupCount = 0;
+  gCmnt.group.fill(0);
+  gCmnt.groupCount = 0;
   for (u16 s = 0; s < kSlots; ++s) {
-    if (SlotUsed(s)) g_group[g_groupCount++] = SlotRecord(s);
+    if (SlotUsed(s)) gCmnt.group[gCmnt.groupCount++] = SlotRecord(s);
   }
 }
 
 // The position a standings entry has for a record (its place in the group table).
 i32 PositionOf(MemHandle record) {
-  for (u32 i = 0; i < g_groupCount; ++i) {
-    if (g_group[i] == record && record != 0) return static_cast<i32>(i);
+  for (u32 i = 0; i < gCmnt.groupCount; ++i) {
+    if (gCmnt.group[i] == record && record != 0) return static_cast<i32>(i);
   }
   return -1;
 }
@@ -137,7 +142,7 @@ bool ShotRetaken() { return SndGetServices().shotRetaken() != 0; }
 void PostSpeechDone(i16 event, i32 lengthMs) {
   const i32 t = std::max(0, lengthMs);
   const u32 delay = static_cast<u32>((t + (event == 4 ? 1000 : 2000)) / 10);
-  g_lastPost = CmntSpeechDonePost{event, delay, g_lastPost.count + 1};
+  gCmnt.lastPost = CmntSpeechDonePost{event, delay, gCmnt.lastPost.count + 1};
   if (WinIsInitialised() == 0 || WinWindowIDExists(kCmntPlayWindowId) == 0) return;
   WinPostDelayedMessage(delay, WinGetWinHandleFromWindowID(kCmntPlayWindowId), kCmntSpeechDoneMessage,
                         static_cast<u16>(event), 0);
@@ -146,26 +151,26 @@ void PostSpeechDone(i16 event, i32 lengthMs) {
 void SaveContext(MemHandle record) {
   if (record == 0) return;
   Rec r(record);
-  for (u32 i = 0; i < kContextWords; ++i) g_context[i] = r[kContextFirst + i];
+  for (u32 i = 0; i < kContextWords; ++i) gCmnt.context[i] = r[kContextFirst + i];
   const i32 pos = PositionOf(record);
-  g_contextTotal = pos >= 0 ? g_total[static_cast<size_t>(pos)] : 0;
-  g_contextLast = pos >= 0 ? g_last[static_cast<size_t>(pos)] : 0;
-  g_contextSaved = true;
+  gCmnt.contextTotal = pos >= 0 ? gCmnt.total[static_cast<size_t>(pos)] : 0;
+  gCmnt.contextLast = pos >= 0 ? gCmnt.last[static_cast<size_t>(pos)] : 0;
+  gCmnt.contextSaved = true;
 }
 
 void RestoreContext(MemHandle record) {
-  if (record == 0 || !g_contextSaved) return;
+  if (record == 0 || !gCmnt.contextSaved) return;
   Rec r(record);
-  for (u32 i = 0; i < kContextWords; ++i) r[kContextFirst + i] = g_context[i];
+  for (u32 i = 0; i < kContextWords; ++i) r[kContextFirst + i] = gCmnt.context[i];
   const i32 pos = PositionOf(record);
   if (pos >= 0) {
-    g_total[static_cast<size_t>(pos)] = g_contextTotal;
-    g_last[static_cast<size_t>(pos)] = g_contextLast;
+    gCmnt.total[static_cast<size_t>(pos)] = gCmnt.contextTotal;
+    gCmnt.last[static_cast<size_t>(pos)] = gCmnt.contextLast;
   }
 }
 
 // A player's standing: the running total, the last hole's offset and the hole being played.
-i64 Standing(u32 pos) { return i64{g_total[pos]} + g_last[pos] + 1; }
+i64 Standing(u32 pos) { return i64{gCmnt.total[pos]} + gCmnt.last[pos] + 1; }
 
 // Place (1 for the leader) and the number of others level, by ascending standing.
 void PlaceOf(i32 pos, i32* place, i32* level) {
@@ -173,7 +178,7 @@ void PlaceOf(i32 pos, i32* place, i32* level) {
   *level = 0;
   if (pos < 0) return;
   const i64 mine = Standing(static_cast<u32>(pos));
-  for (u32 i = 0; i < g_groupCount; ++i) {
+  for (u32 i = 0; i < gCmnt.groupCount; ++i) {
     if (static_cast<i32>(i) == pos) continue;
     if (Standing(i) < mine) ++*place;
     if (Standing(i) == mine) ++*level;
@@ -206,36 +211,36 @@ void MarkFinished(MemHandle handle) {
 // ---- start and end ------------------------------------------------------------------------------
 
 u16 CmntInit(const char* dataPath, const char* extension) {
-  if (!g_active && CmntLoadRules(dataPath, extension) == 1) {
-    g_active = true;
-    g_speech = 1;
-    g_cursor = -1;
-    g_pending.fill(0);
-    g_speakingUntil = SysGetTicks();
-    g_holeFacts.fill(kCmntUnset);
-    g_total.fill(0);
-    g_last.fill(-1);
-    g_holes.fill(0);
-    g_closed.fill(0);
-    g_average.fill(0);
-    g_averageSum = 0;
-    g_groupCount = 0;
-    g_contextSaved = false;
+  if (!gCmnt.active && CmntLoadRules(dataPath, extension) == 1) {
+    gCmnt.active = true;
+    gCmnt.speech = 1;
+    gCmnt.cursor = -1;
+    gCmnt.pending.fill(0);
+    gCmnt.speakingUntil = SysGetTicks();
+    gCmnt.holeFacts.fill(kCmntUnset);
+    gCmnt.total.fill(0);
+    gCmnt.last.fill(-1);
+    gCmnt.holes.fill(0);
+    gCmnt.closed.fill(0);
+    gCmnt.average.fill(0);
+    gCmnt.averageSum = 0;
+    gCmnt.groupCount = 0;
+    gCmnt.contextSaved = false;
   }
-  return g_active ? 1 : 0;
+  return gCmnt.active ? 1 : 0;
 }
 
 void CmntShutdown() {
   // A phrase still being said reads the samples: it is silenced before they are freed.
   SndStopAllEffects();
   CmntFreeAll();
-  g_active = false;
-  g_speech = 0;
+  gCmnt.active = false;
+  gCmnt.speech = 0;
 }
 
-u16 CmntIsEnabled() { return g_active ? 1 : 0; }
-u16 CmntGetSpeechSwitch() { return g_speech; }
-void CmntSetSpeechSwitch(u16 on) { g_speech = on; }
+u16 CmntIsEnabled() { return gCmnt.active ? 1 : 0; }
+u16 CmntGetSpeechSwitch() { return gCmnt.speech; }
+void CmntSetSpeechSwitch(u16 on) { gCmnt.speech = on; }
 
 // ---- records and bookkeeping --------------------------------------------------------------------
 
@@ -255,7 +260,7 @@ MemHandle CmntCurrentRecord() {
 i32 CmntFindRecordSlot(MemHandle record) { return PositionOf(record); }
 
 void CmntStartRound() {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   CmntShared(52) = PlrGetNumActivePlayers();
   CmntShared(35) = PlrGetNumPlayers();
   const u32 format = MatchGetFormat();
@@ -263,10 +268,10 @@ void CmntStartRound() {
   CmntShared(40) = format == 1 ? 1 : 0;
   CmntShared(41) = format == 2 ? 1 : 0;
   FillGroupTable();
-  for (u32 i = 0; i < g_groupCount; ++i) {
-    g_total[i] = 0;
-    g_last[i] = -1;
-    Rec r(g_group[i]);
+  for (u32 i = 0; i < gCmnt.groupCount; ++i) {
+    gCmnt.total[i] = 0;
+    gCmnt.last[i] = -1;
+    Rec r(gCmnt.group[i]);
     const i32 roundStart = CmntShared(40) != 0 ? kCmntNoValue : 0;
     r[154] = roundStart;
     r[155] = roundStart;
@@ -281,7 +286,7 @@ void CmntStartRound() {
 }
 
 void CmntStartHole() {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   CmntShared(53) -= 1;
   CmntShared(36) = static_cast<i32>(MatchGetOption(kMoHolesInPlay));
   CmntShared(37) = static_cast<i32>(MatchGetOption(kMoHolesInPlay));
@@ -289,18 +294,18 @@ void CmntStartHole() {
   CmntShared(38) = 0;
   // Simulated players beyond the group keep their standing while the group plays a hole.
   for (u32 i = static_cast<u32>(std::clamp(CmntShared(52), 0, 64)); i < kSlots; ++i) {
-    g_total[i] = Wrap(i64{g_total[i]} + g_last[i] + 1);
-    g_last[i] = -1;
+    gCmnt.total[i] = Wrap(i64{gCmnt.total[i]} + gCmnt.last[i] + 1);
+    gCmnt.last[i] = -1;
   }
   const u16 previous = PlrGetCurrentPlayer();
   FillGroupTable();
-  for (u32 i = 0; i < g_groupCount; ++i) {
+  for (u32 i = 0; i < gCmnt.groupCount; ++i) {
     u16 slot = 0;
     for (u16 s = 0, n = 0; s < kSlots; ++s) {
       if (SlotUsed(s) && n++ == i) slot = s;
     }
     SndGetServices().setCurrentPlayer(slot, 0);
-    Rec r(g_group[i]);
+    Rec r(gCmnt.group[i]);
     r[117] = 1;
     r[237] = r[156];
     // The round's result counters, streaks, best and worst (135-147) and the last scores on
@@ -310,32 +315,32 @@ void CmntStartHole() {
     }
     for (u32 w : {129u, 167u, 174u, 216u}) r[w] = 0;
     r[263] = SndGetServices().playerDetail(32, 0) == 0 ? 1 : 0;
-    g_holes[i] = 0;
+    gCmnt.holes[i] = 0;
   }
   if (previous < kSlots && SlotUsed(previous)) SndGetServices().setCurrentPlayer(previous, 0);
-  g_holeFacts[0] = kCmntUnset;
+  gCmnt.holeFacts[0] = kCmntUnset;
 }
 
 void CmntStartPlayerTurn() {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   const MemHandle handle = CmntCurrentRecord();
   if (handle == 0) return;
   i32 tee = PlrGetTee();
   if (tee == 4) tee = 3;
   tee = std::clamp(tee, 0, 3);
   const u8 hole = PlrGetHole();
-  if (g_holeFacts[0] != hole) CmntLoadHoleFacts(CrsGetCurrentCourse(), hole);
+  if (gCmnt.holeFacts[0] != hole) CmntLoadHoleFacts(CrsGetCurrentCourse(), hole);
   const i32 pos = PositionOf(handle);
   Rec r(handle);
-  for (u32 i = 0; i < 12; ++i) r[1 + i] = g_holeFacts[i];
-  for (u32 i = 0; i < 7; ++i) r[13 + i] = g_holeFacts[12 + static_cast<u32>(tee) * 7 + i];
+  for (u32 i = 0; i < 12; ++i) r[1 + i] = gCmnt.holeFacts[i];
+  for (u32 i = 0; i < 7; ++i) r[13 + i] = gCmnt.holeFacts[12 + static_cast<u32>(tee) * 7 + i];
   const bool match = CmntShared(40) != 0;
   const i32 par = CmntIsSet(r[14]) ? r[14] : 4;
   r[14] = par;
   const u16 index = SndGetServices().playerDetail(10, 0);
   r[217] = match ? std::max<i32>(0, PlrGetMatchStrokes(hole)) : HcpStrokesOnHole(index, hole);
   if (!match) {
-    if (pos >= 0) g_total[static_cast<size_t>(pos)] = r[156] == kCmntNoValue ? 0 : r[156];
+    if (pos >= 0) gCmnt.total[static_cast<size_t>(pos)] = r[156] == kCmntNoValue ? 0 : r[156];
     r.Add(155, -par);
     r.Add(156, i64{r[217]} - par);
     if (CmntShared(41) != 0) r[158] = Wrap(i64{par} + r[217] + 1);
@@ -344,7 +349,7 @@ void CmntStartPlayerTurn() {
   r[131] = 0;
   r[194] = 0;
   r[133] = -r[217];
-  if (pos >= 0) g_last[static_cast<size_t>(pos)] = Wrap(i64{r[133]} - par);
+  if (pos >= 0) gCmnt.last[static_cast<size_t>(pos)] = Wrap(i64{r[133]} - par);
   r[134] = Wrap(-i64{par} - r[217]);
   r[132] = -par;
   r[159] = 0;
@@ -355,11 +360,11 @@ void CmntStartPlayerTurn() {
   for (u32 w = 168; w <= 172; ++w) r[w] = kCmntNoValue;
   r[220] = kCmntUnset;
   r[118] = 1;
-  if (pos >= 0) g_closed[static_cast<size_t>(pos)] = 0;
+  if (pos >= 0) gCmnt.closed[static_cast<size_t>(pos)] = 0;
 }
 
 void CmntSetFact(u32 id, i32 value) {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   switch (id) {
     case 1: CmntShared(42) = value; return;
     case 2: CmntShared(45) = value / 33; return;
@@ -390,31 +395,31 @@ void CmntSetFact(u32 id, i32 value) {
 i32 CmntGetSurfaceClass(const LieWord* surface) { return BflSurfaceClass(*surface); }
 
 void CmntNoteBallSurface(LieWord* surface, u16 phase) {
-  if (!g_active || surface == nullptr) return;
+  if (!gCmnt.active || surface == nullptr) return;
   const u8 first = static_cast<u8>(*surface & 0xFF);
   const u8 second = static_cast<u8>(*surface >> 8);
   if (phase == 0) {
-    g_contactA = 0;
-    g_contactB = 0;
-    g_firstTouchClass = 0;
-    g_firstTouchSeen = false;
+    gCmnt.contactA = 0;
+    gCmnt.contactB = 0;
+    gCmnt.firstTouchClass = 0;
+    gCmnt.firstTouchSeen = false;
     return;
   }
   const MemHandle handle = CmntCurrentRecord();
   if (phase == 2) {
     if (first == 1) {
-      g_contactA = 1;
-      g_contactB = 1;
+      gCmnt.contactA = 1;
+      gCmnt.contactB = 1;
     } else if (first >= 2 && first <= 4) {
-      g_contactB = 1;
+      gCmnt.contactB = 1;
     } else if (first >= 5 && first <= 7 && handle != 0) {
       Rec r(handle);
       r[203] = 1;
     }
     // The third flag keeps the class of the first touch-down, for the rules to test.
-    if (!g_firstTouchSeen) {
-      g_firstTouchSeen = true;
-      g_firstTouchClass = CmntGetSurfaceClass(surface);
+    if (!gCmnt.firstTouchSeen) {
+      gCmnt.firstTouchSeen = true;
+      gCmnt.firstTouchClass = CmntGetSurfaceClass(surface);
     }
     return;
   }
@@ -422,10 +427,10 @@ void CmntNoteBallSurface(LieWord* surface, u16 phase) {
   Rec r(handle);
   r[193] = first;
   r[194] = second & 127;
-  if (g_contactA == 1 && (first == 1 || first == 2)) g_contactA = kCmntNoValue;
-  r[206] = g_contactA;
-  r[205] = g_contactB;
-  r[204] = g_firstTouchClass;
+  if (gCmnt.contactA == 1 && (first == 1 || first == 2)) gCmnt.contactA = kCmntNoValue;
+  r[206] = gCmnt.contactA;
+  r[205] = gCmnt.contactB;
+  r[204] = gCmnt.firstTouchClass;
   if (r[199] == -2 || r[199] == -1 || r[199] == 8) {
     r[200] = kCmntNoValue;
     r[201] = kCmntNoValue;
@@ -435,7 +440,7 @@ void CmntNoteBallSurface(LieWord* surface, u16 phase) {
 i32 CmntRateLaunch(f32 a, f32 b, f32 /*c*/) { return BflRatingClass(a, b, BflGetLie()); }
 
 void CmntShotFinished() {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   const MemHandle handle = CmntCurrentRecord();
   if (handle == 0) return;
   const i32 pos = PositionOf(handle);
@@ -443,8 +448,8 @@ void CmntShotFinished() {
   const i64 strokes = i64{r[131]} + r[40] + 1;
   r[35] = strokes != 0 ? Wrap(i64{r[34]} / strokes) : 0;
   if (pos >= 0) {
-    g_average[static_cast<size_t>(pos)] = r[35];
-    g_closed[static_cast<size_t>(pos)] = 1;
+    gCmnt.average[static_cast<size_t>(pos)] = r[35];
+    gCmnt.closed[static_cast<size_t>(pos)] = 1;
   }
   r.Add(27, r[35]);
   if (CmntShared(37) == 1) r[28] = Wrap(i64{r[27]} / (i64{CmntShared(38)} + 1 == 0 ? 1 : i64{CmntShared(38)} + 1));
@@ -454,7 +459,7 @@ void CmntShotFinished() {
 }
 
 void CmntCountStroke(MemHandle handle) {
-  if (!g_active || handle == 0) return;
+  if (!gCmnt.active || handle == 0) return;
   const i32 pos = PositionOf(handle);
   {
     // The summary's facts as they stand before the stroke is added.
@@ -474,7 +479,7 @@ void CmntCountStroke(MemHandle handle) {
   const bool stopped = CmntShared(41) != 0 && r[159] != 0;
   if (!stopped) {
     r.Add(133, 1);
-    if (pos >= 0) g_last[static_cast<size_t>(pos)] = Wrap(i64{r[133]} - r[14]);
+    if (pos >= 0) gCmnt.last[static_cast<size_t>(pos)] = Wrap(i64{r[133]} - r[14]);
     r.Add(134, 1);
     if (CmntShared(40) == 0) {
       for (u32 w = 154; w <= 156; ++w) r.Add(w, 1);
@@ -492,7 +497,7 @@ void CmntCountStroke(MemHandle handle) {
 }
 
 void CmntCountMulligan(MemHandle handle) {
-  if (!g_active || handle == 0) return;
+  if (!gCmnt.active || handle == 0) return;
   {
     Rec r(handle);
     r.Add(174, 1);
@@ -503,16 +508,16 @@ void CmntCountMulligan(MemHandle handle) {
 }
 
 void CmntSaveShotContext() {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   RestoreContext(CmntCurrentRecord());
 }
 
 void CmntEndOfHole(u16 message) {
-  if (!g_active || message != kCmntEndOfHoleMessage) return;
+  if (!gCmnt.active || message != kCmntEndOfHoleMessage) return;
   CmntShared(37) -= 1;
-  const u32 players = std::min<u32>(g_groupCount, static_cast<u32>(std::clamp(CmntShared(52), 0, 64)));
+  const u32 players = std::min<u32>(gCmnt.groupCount, static_cast<u32>(std::clamp(CmntShared(52), 0, 64)));
   for (u32 i = 0; i < players; ++i) {
-    const MemHandle handle = g_group[i];
+    const MemHandle handle = gCmnt.group[i];
     if (handle == 0) continue;
     {
       Rec r(handle);
@@ -552,23 +557,23 @@ void CmntEndOfHole(u16 message) {
     r[122] = r[1];
     r[148] = r[131];
     r.Add(29, r[217]);
-    g_holes[i] = static_cast<u8>(g_holes[i] + 1);
+    gCmnt.holes[i] = static_cast<u8>(gCmnt.holes[i] + 1);
   }
 }
 
 void CmntEndHoleForPair() {
-  if (!g_active) return;
-  for (u32 i = 0; i < std::min<u32>(2, g_groupCount); ++i) MarkFinished(g_group[i]);
+  if (!gCmnt.active) return;
+  for (u32 i = 0; i < std::min<u32>(2, gCmnt.groupCount); ++i) MarkFinished(gCmnt.group[i]);
 }
 
 void CmntPlayerPickedUp() {
-  if (!g_active) return;
-  g_pickedUp = CmntCurrentRecord();
+  if (!gCmnt.active) return;
+  gCmnt.pickedUp = CmntCurrentRecord();
   CmntEndHoleForPair();
 }
 
 void CmntBallGivenHoled() {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   BflPrepareShot(PlrGetFlightSetup(), 320);
   CmntWaitForSpeech();
   CmntSayPreShot(0);
@@ -584,17 +589,17 @@ void CmntBallGivenHoled() {
 }
 
 void CmntNoteHoleScore(u16 slot, i32 score) {
-  if (!g_active || slot >= kSlots) return;
+  if (!gCmnt.active || slot >= kSlots) return;
   i32 pos = PositionOf(SlotUsed(slot) ? SlotRecord(slot) : 0);
   if (pos < 0) pos = slot;
   const size_t k = static_cast<size_t>(pos);
-  g_total[k] = Wrap(i64{g_total[k]} + g_last[k] + 1);
-  g_last[k] = Wrap(i64{score} - 1);
-  g_holes[k] = static_cast<u8>(g_holes[k] + 1);
+  gCmnt.total[k] = Wrap(i64{gCmnt.total[k]} + gCmnt.last[k] + 1);
+  gCmnt.last[k] = Wrap(i64{score} - 1);
+  gCmnt.holes[k] = static_cast<u8>(gCmnt.holes[k] + 1);
 }
 
 void CmntAddPhraseAge(u16 steps) {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   CmntAddAgeSteps(steps);
 }
 
@@ -673,7 +678,7 @@ void CmntDeriveFacts(u32 category, i32 position) {
 // ---- speaking -------------------------------------------------------------------------------------
 
 i32 CmntGetSpeechTimeLeft() {
-  const i64 diff = static_cast<i64>(g_speakingUntil) - static_cast<i64>(SysGetTicks());
+  const i64 diff = static_cast<i64>(gCmnt.speakingUntil) - static_cast<i64>(SysGetTicks());
   const i64 ms = static_cast<i64>(static_cast<f64>(diff) / kTicksPerMs);
   // Long after the last phrase (or a time from before a wrap of the clock) counts as quiet.
   if (ms > 20000 || ms < -kQuietMs) return -kQuietMs;
@@ -682,17 +687,17 @@ i32 CmntGetSpeechTimeLeft() {
 
 void CmntWaitForSpeech() {
   const i32 left = CmntGetSpeechTimeLeft();
-  if (g_active && left > 0) WinWaitMilliseconds(static_cast<u16>(std::min(left, 65535)));
+  if (gCmnt.active && left > 0) WinWaitMilliseconds(static_cast<u16>(std::min(left, 65535)));
 }
 
 u32 CmntSay(i16 event, u32 maxMs) {
-  if (!g_active || event < 0) return 0;
+  if (!gCmnt.active || event < 0) return 0;
   const MemHandle record = CmntCurrentRecord();
   if (record == 0) return 0;
   u32 maxBytes = static_cast<u32>(std::trunc(static_cast<f64>(maxMs) * 22.05 / 2.0));
-  if (CmntGetSpeechTimeLeft() >= 1 || g_speech == 0) maxBytes = 0;
-  CmntShared(13) = event == g_lastEvent ? 1 : 0;
-  g_lastEvent = event;
+  if (CmntGetSpeechTimeLeft() >= 1 || gCmnt.speech == 0) maxBytes = 0;
+  CmntShared(13) = event == gCmnt.lastEvent ? 1 : 0;
+  gCmnt.lastEvent = event;
   CmntSampleList list;
   i32 link = -1;
   const u32 category = static_cast<u32>(std::min<i16>(event, 5));
@@ -719,9 +724,9 @@ u32 CmntSay(i16 event, u32 maxMs) {
         SndPlaySpeech(list.parts.data(), 0);
         const f64 ms = static_cast<f64>(CmntListBytes(list)) * 2.0 / 22.05;
         const u32 ticks = static_cast<u32>(std::trunc(ms * kTicksPerMs));
-        g_speakingUntil = SysGetTicks() + ticks;
+        gCmnt.speakingUntil = SysGetTicks() + ticks;
         result = ticks / 1193;
-        if (g_observer != nullptr) g_observer(event, static_cast<u32>(SysGetTicks() / 1193), samples.data(), count);
+        if (gCmnt.observer != nullptr) gCmnt.observer(event, static_cast<u32>(SysGetTicks() / 1193), samples.data(), count);
       }
     } else {
       CmntCommitPhrase(0, category, 0);
@@ -729,13 +734,13 @@ u32 CmntSay(i16 event, u32 maxMs) {
   } else {
     // Chosen and committed, but nobody hears it: the phrase is not aged.
     CmntCommitPhrase(record, category, 0);
-    if (count > 0 && g_observer != nullptr) g_observer(event, static_cast<u32>(SysGetTicks() / 1193), samples.data(), 0);
+    if (count > 0 && gCmnt.observer != nullptr) gCmnt.observer(event, static_cast<u32>(SysGetTicks() / 1193), samples.data(), 0);
   }
   return result;
 }
 
 void CmntSayPreShot(u32 maxMs) {
-  if (!g_active || ShotRetaken()) return;
+  if (!gCmnt.active || ShotRetaken()) return;
   const MemHandle handle = CmntCurrentRecord();
   if (handle != 0) {
     Rec r(handle);
@@ -760,36 +765,36 @@ void CmntSayPreShot(u32 maxMs) {
 }
 
 void CmntQueueEvent(i32 event) {
-  if (!g_active || event < -1 || event > 5) return;
+  if (!gCmnt.active || event < -1 || event > 5) return;
   if (event == -1) {
-    g_pending.fill(0);
-    g_cursor = -1;
+    gCmnt.pending.fill(0);
+    gCmnt.cursor = -1;
     return;
   }
-  g_pending[static_cast<size_t>(event)] = 1;
+  gCmnt.pending[static_cast<size_t>(event)] = 1;
   // The flight supplies no limit of its own here; the game flow's pass says the event.
   CmntSayPending(0);
 }
 
 u32 CmntSayPending(u32 maxMs) {
-  if (!g_active || maxMs == 0 || ShotRetaken()) return 2000;
+  if (!gCmnt.active || maxMs == 0 || ShotRetaken()) return 2000;
   if (CmntGetSpeechTimeLeft() + kQuietMs > 0) return 0;
-  if (g_cursor < 0) g_cursor = 0;
+  if (gCmnt.cursor < 0) gCmnt.cursor = 0;
   // Event 5 is the last: nothing follows it.
-  if (g_cursor >= 5 || g_pending[static_cast<size_t>(g_cursor) + 1] == 0) return 0;
-  ++g_cursor;
-  return CmntSay(g_cursor, maxMs) + 2000;
+  if (gCmnt.cursor >= 5 || gCmnt.pending[static_cast<size_t>(gCmnt.cursor) + 1] == 0) return 0;
+  ++gCmnt.cursor;
+  return CmntSay(gCmnt.cursor, maxMs) + 2000;
 }
 
 void CmntSayIfQuiet(i16 event) {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   i32 length = CmntGetSpeechTimeLeft();
   if (!ShotRetaken() && length + kQuietMs <= 0) length = static_cast<i32>(CmntSay(event, kCmntNoLimitMs));
   PostSpeechDone(event, length);
 }
 
 void CmntPlayTestPhrase() {
-  if (!g_active) return;
+  if (!gCmnt.active) return;
   CmntSampleList list;
   list.parts[0] = SndSpeechPart{kCmntTestPhraseSample, nullptr};
   list.count = 1;
@@ -808,22 +813,22 @@ constexpr u32 kTailBytes = 256 * 4 + 128 + 256 + 4;  // shared, A, B, C, flags, 
 
 void EncodeTail(ByteWriter& w) {
   for (u32 i = 0; i < kCmntSharedWords; ++i) w.I32(CmntShared(i));
-  for (i32 v : g_total) w.I32(v);
-  for (i32 v : g_last) w.I32(v);
-  for (u8 v : g_holes) w.U8(v);
-  for (u16 v : g_closed) w.U16(v);
-  for (i32 v : g_average) w.I32(v);
-  w.I32(g_averageSum);
+  for (i32 v : gCmnt.total) w.I32(v);
+  for (i32 v : gCmnt.last) w.I32(v);
+  for (u8 v : gCmnt.holes) w.U8(v);
+  for (u16 v : gCmnt.closed) w.U16(v);
+  for (i32 v : gCmnt.average) w.I32(v);
+  w.I32(gCmnt.averageSum);
 }
 
 void DecodeTail(ByteReader& r) {
   for (u32 i = 0; i < kCmntSharedWords; ++i) CmntShared(i) = r.I32();
-  for (i32& v : g_total) v = r.I32();
-  for (i32& v : g_last) v = r.I32();
-  for (u8& v : g_holes) v = r.U8();
-  for (u16& v : g_closed) v = r.U16();
-  for (i32& v : g_average) v = r.I32();
-  g_averageSum = r.I32();
+  for (i32& v : gCmnt.total) v = r.I32();
+  for (i32& v : gCmnt.last) v = r.I32();
+  for (u8& v : gCmnt.holes) v = r.U8();
+  for (u16& v : gCmnt.closed) v = r.U16();
+  for (i32& v : gCmnt.average) v = r.I32();
+  gCmnt.averageSum = r.I32();
 }
 
 u16 UsedSlotCount() {
@@ -884,8 +889,8 @@ bool CmntDecodeState(std::span<const u8> bytes, std::string* error) {
     *error = text;
     return false;
   }
-  g_group.fill(0);
-  g_groupCount = 0;
+  gCmnt.group.fill(0);
+  gCmnt.groupCount = 0;
   for (u16 s = 0; s < kSlots; ++s) {
     if (!SlotUsed(s)) continue;
     MemHandle fresh = 0;
@@ -896,13 +901,13 @@ bool CmntDecodeState(std::span<const u8> bytes, std::string* error) {
     MemHandle old = SlotRecord(s);
     PlrSetCommentaryHandle(s, fresh);
     if (old != 0 && old != fresh) MemFreeMemory(&old);
-    g_group[g_groupCount++] = fresh;
+    gCmnt.group[gCmnt.groupCount++] = fresh;
   }
   DecodeTail(r);
-  g_speakingUntil = SysGetTicks();
-  g_holeFacts[0] = kCmntUnset;
-  g_pending.fill(0);
-  g_cursor = -1;
+  gCmnt.speakingUntil = SysGetTicks();
+  gCmnt.holeFacts[0] = kCmntUnset;
+  gCmnt.pending.fill(0);
+  gCmnt.cursor = -1;
   return true;
 }
 
@@ -1038,14 +1043,14 @@ void CmntLoadHoleFacts(u32 course, u32 hole) {
     ErrFatalError(kErrIncompatibleFile, name);
     return;
   }
-  g_holeFacts = facts;
+  gCmnt.holeFacts = facts;
 }
 
 // ---- views -------------------------------------------------------------------------------------
 
 CmntStandingsView CmntViewStandings(u16 slot) {
   if (slot >= kSlots) return {};
-  return CmntStandingsView{g_total[slot], g_last[slot], g_holes[slot], g_closed[slot], g_average[slot]};
+  return CmntStandingsView{gCmnt.total[slot], gCmnt.last[slot], gCmnt.holes[slot], gCmnt.closed[slot], gCmnt.average[slot]};
 }
 i32 CmntGetRecordWord(MemHandle record, u32 word) {
   if (record == 0 || word >= kCmntRecordWords) return 0;
@@ -1055,12 +1060,12 @@ void CmntSetRecordWord(MemHandle record, u32 word, i32 value) {
   if (record == 0 || word >= kCmntRecordWords) return;
   WriteLeI32(MemPointer<u8>(record) + 4 * word, value);
 }
-i32 CmntGetHoleFact(u32 index) { return index < kCmntHoleFactWords ? g_holeFacts[index] : 0; }
-ProgramTicks CmntGetSpeakingUntil() { return g_speakingUntil; }
-i16 CmntGetPendingCursor() { return g_cursor; }
-u16 CmntIsEventPending(u32 event) { return event < 6 ? g_pending[event] : 0; }
-void CmntSetPhraseObserver(CmntPhraseObserver observer) { g_observer = observer; }
-CmntSpeechDonePost CmntGetLastSpeechDonePost() { return g_lastPost; }
+i32 CmntGetHoleFact(u32 index) { return index < kCmntHoleFactWords ? gCmnt.holeFacts[index] : 0; }
+ProgramTicks CmntGetSpeakingUntil() { return gCmnt.speakingUntil; }
+i16 CmntGetPendingCursor() { return gCmnt.cursor; }
+u16 CmntIsEventPending(u32 event) { return event < 6 ? gCmnt.pending[event] : 0; }
+void CmntSetPhraseObserver(CmntPhraseObserver observer) { gCmnt.observer = observer; }
+CmntSpeechDonePost CmntGetLastSpeechDonePost() { return gCmnt.lastPost; }
 
 // The swing, the wind and the score of a hole tell their facts through the simulation's table (sim/simservices.h).
 const SimServicesFiller kCommentaryFillsSimServices([](SimServices& s) {
@@ -1072,3 +1077,7 @@ const SimServicesFiller kCommentaryFillsSimServices([](SimServices& s) {
   s.commentaryPlayerPickedUp = CmntPlayerPickedUp;
   s.commentaryNoteHoleScore = CmntNoteHoleScore;
 });
+
+// Joins the tests' one reset (platform/statereset.h); a phrase still sounding stops with the
+// driver's device, its memory goes with the memory manager's reset (see the sound manager's).
+const StateReset kCmntReset(kStateLayerSound, [] { gCmnt = CmntState{}; });

@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/utility.h"
+#include "platform/statereset.h"
 #include "sound/commentary.h"
 #include "sound/manager.h"
 
@@ -47,19 +48,23 @@ struct Pass {
   u32 category = 0;
 };
 
-std::array<i32, kCmntFactCount> g_facts;
-std::array<Category, kCmntCategoryCount> g_categories;
-bool g_loaded = false;
-i32 g_bias = 0;
-u16 g_ageCounter = 0;
-i32 g_fallback = 0;
-std::array<Pass, 2> g_passes;
-std::array<i32, 2> g_lastChosen = {-1, -1};
-u32 g_lastCategory = 0;
-// The context of the last phrase built: player slot, hole (word 1) and strokes (word 131).
-i32 g_lastPlayer = -2;
-i32 g_lastHole = kCmntUnset;
-i32 g_lastStrokes = kCmntUnset;
+// The phrase rules' state: one struct, which the tests' one reset makes fresh.
+struct CmntRulesState {
+  std::array<i32, kCmntFactCount> facts;
+  std::array<Category, kCmntCategoryCount> categories;
+  bool loaded = false;
+  i32 bias = 0;
+  u16 ageCounter = 0;
+  i32 fallback = 0;
+  std::array<Pass, 2> passes;
+  std::array<i32, 2> lastChosen = {-1, -1};
+  u32 lastCategory = 0;
+  // The context of the last phrase built: player slot, hole (word 1) and strokes (word 131).
+  i32 lastPlayer = -2;
+  i32 lastHole = kCmntUnset;
+  i32 lastStrokes = kCmntUnset;
+};
+CmntRulesState gCmntRules;
 
 i32 Clamp32(i64 v) { return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); }
 i32 Wrap(i64 v) { return static_cast<i32>(static_cast<u32>(static_cast<u64>(v))); }
@@ -125,7 +130,7 @@ Flags ParseFlags(std::span<const u8> r, size_t* pos, i32 pendingLink) {
       f.link = value;
       hasLink = true;
     } else if (kind == 'R') {
-      g_facts[kCmntFactCount - 1] = RandomBelow(value);
+      gCmntRules.facts[kCmntFactCount - 1] = RandomBelow(value);
     } else if (kind == 'S') {
       hasFollowOnFor = true;
       if (static_cast<i32>(value) == pendingLink) matches = true;
@@ -199,7 +204,7 @@ bool EvalWeightExpr(std::span<const u8> r, size_t* pos, i32* value, u8* ender) {
       } else {
         const u16 n = BigU16(r, at);
         if (n >= kCmntFactCount) return false;
-        x = g_facts[n];
+        x = gCmntRules.facts[n];
       }
       at += 2;
       if (!s.Push(x)) return false;
@@ -227,7 +232,7 @@ size_t WalkSetStatements(std::span<const u8> r, size_t at, i32* hold, Each each)
     at += 7;
     // A statement on a fact outside the table, or whose operand is one, does nothing.
     if (fact >= kCmntFactCount || (byFact && operandFact >= kCmntFactCount)) continue;
-    each(fact, op, byFact ? g_facts[operandFact] : literal);
+    each(fact, op, byFact ? gCmntRules.facts[operandFact] : literal);
   }
   *hold = kCmntDefaultHold;
   if (at + 5 <= r.size() && r[at] == 'H') {
@@ -238,7 +243,7 @@ size_t WalkSetStatements(std::span<const u8> r, size_t at, i32* hold, Each each)
 }
 
 void ApplySetStatement(u16 fact, u8 op, i32 operand) {
-  i32& f = g_facts[fact];
+  i32& f = gCmntRules.facts[fact];
   switch (op) {
     case 1: f = operand; break;
     case 2: f = Wrap(i64{f} + operand); break;
@@ -253,13 +258,13 @@ void ApplySetStatement(u16 fact, u8 op, i32 operand) {
     case 7: f = RandomBelow(operand); break;
     default: return;
   }
-  if (fact == 60 || fact == 73) g_bias += 25;
-  if (fact == 59 || fact == 101 || fact == 83 || fact == 85 || fact == 103) g_bias = std::max(0, g_bias - 10);
+  if (fact == 60 || fact == 73) gCmntRules.bias += 25;
+  if (fact == 59 || fact == 101 || fact == 83 || fact == 85 || fact == 103) gCmntRules.bias = std::max(0, gCmntRules.bias - 10);
 }
 
 // Scores one record; kCmntExcluded when it takes no part. *link the record's follow-on link.
 i32 ScoreRecord(u32 category, u32 index, i32 pendingLink, i32* link, u32* listAt) {
-  const Category& c = g_categories[category];
+  const Category& c = gCmntRules.categories[category];
   if (index >= kCmntMaxRecords || !c.records[index].terminated) return kCmntExcluded;
   const std::span<const u8> r = RecordBytes(c, index);
   size_t at = 0;
@@ -270,18 +275,18 @@ i32 ScoreRecord(u32 category, u32 index, i32 pendingLink, i32* link, u32* listAt
   if (!cond.ok || cond.result == 0) return kCmntExcluded;
   size_t setsAt = 0;
   *listAt = static_cast<u32>(at);
-  if (!CmntCheckSampleList(r, at, g_facts, &setsAt)) return kCmntExcluded;
+  if (!CmntCheckSampleList(r, at, gCmntRules.facts, &setsAt)) return kCmntExcluded;
   if (c.factor[index] < 0.0f) return kCmntExcluded;
   i64 weight = cond.weight;
-  if (g_bias > 0) {
+  if (gCmntRules.bias > 0) {
     bool repeats = false;
     i32 hold = 0;
     WalkSetStatements(r, setsAt, &hold, [&](u16 fact, u8 op, i32 operand) {
       if ((fact == 60 || fact == 73) && op == 1 && operand != 0) repeats = true;
     });
-    if (repeats) weight = std::max<i64>(0, weight - 2 * i64{g_bias});
+    if (repeats) weight = std::max<i64>(0, weight - 2 * i64{gCmntRules.bias});
   }
-  const i64 score = weight - c.penalty[index] - g_facts[kCmntSharedBase + 12];
+  const i64 score = weight - c.penalty[index] - gCmntRules.facts[kCmntSharedBase + 12];
   if (score < 10) return kCmntExcluded;
   return Clamp32(score);
 }
@@ -307,7 +312,7 @@ i32 ChoosePhrase(u32 category, std::vector<Candidate>& candidates, u32 maxBytes,
   std::array<bool, kCmntDrawCount> drawn{};
   i64 sum = 0;
   for (u32 i = 0; i < n; ++i) sum += candidates[i].score;
-  const Category& c = g_categories[category];
+  const Category& c = gCmntRules.categories[category];
   for (u32 attempt = 0; attempt < n && sum > 0; ++attempt) {
     const i64 r = static_cast<i64>(DrawRandom32() % static_cast<u64>(sum));
     i64 running = 0;
@@ -325,7 +330,7 @@ i32 ChoosePhrase(u32 category, std::vector<Candidate>& candidates, u32 maxBytes,
     const std::span<const u8> rec = RecordBytes(c, index);
     size_t at = candidates[static_cast<size_t>(take)].listAt;
     u32 bytes = 0;
-    if (!CmntBuildSampleList(&bytes, rec, &at, list, g_facts)) continue;
+    if (!CmntBuildSampleList(&bytes, rec, &at, list, gCmntRules.facts)) continue;
     if (bytes < maxBytes) {
       *length = bytes;
       *setOffset = static_cast<u32>(at);
@@ -338,18 +343,18 @@ i32 ChoosePhrase(u32 category, std::vector<Candidate>& candidates, u32 maxBytes,
 
 void CopyRecordIn(MemHandle record) {
   const u8* p = MemPointer<u8>(record);
-  for (u32 i = 0; i < kCmntRecordWords; ++i) g_facts[i] = ReadLeI32(p + 4 * i);
+  for (u32 i = 0; i < kCmntRecordWords; ++i) gCmntRules.facts[i] = ReadLeI32(p + 4 * i);
 }
 
 void CopyRecordOut(MemHandle record) {
   u8* p = MemPointer<u8>(record);
-  for (u32 i = 0; i < kCmntRecordWords; ++i) WriteLeI32(p + 4 * i, g_facts[i]);
+  for (u32 i = 0; i < kCmntRecordWords; ++i) WriteLeI32(p + 4 * i, gCmntRules.facts[i]);
 }
 
 }  // namespace
 
-std::span<i32, kCmntFactCount> CmntFacts() { return g_facts; }
-i32& CmntShared(u32 word) { return g_facts[kCmntSharedBase + std::min(word, kCmntSharedWords - 1)]; }
+std::span<i32, kCmntFactCount> CmntFacts() { return gCmntRules.facts; }
+i32& CmntShared(u32 word) { return gCmntRules.facts[kCmntSharedBase + std::min(word, kCmntSharedWords - 1)]; }
 
 CmntConditionResult CmntEvalCondition(std::span<const u8> r, size_t* pos) {
   CmntConditionResult out;
@@ -404,7 +409,7 @@ CmntConditionResult CmntEvalCondition(std::span<const u8> r, size_t* pos) {
         const u16 n = BigU16(r, at);
         at += 2;
         if (n >= kCmntFactCount) return fail();
-        const i32 value = g_facts[n];
+        const i32 value = gCmntRules.facts[n];
         if (IsUnset(value)) {
           // An unset fact ends the script false; the record is simply not eligible.
           out.ok = true;
@@ -476,7 +481,7 @@ u16 CmntLoadRuleFile(u32 category, const char* dataPath, const char* stem, const
 
 void CmntSetRuleBytes(u32 category, std::span<const u8> bytes) {
   if (category >= kCmntCategoryCount) return;
-  Category& c = g_categories[category];
+  Category& c = gCmntRules.categories[category];
   c.bytes.assign(bytes.begin(), bytes.end());
   IndexRecords(c);
 }
@@ -489,10 +494,10 @@ u16 CmntLoadRules(const char* dataPath, const char* extension) {
       return 0;
     }
   }
-  g_facts.fill(kCmntUnset);
-  g_bias = 0;
-  g_ageCounter = 0;
-  g_fallback = 0;
+  gCmntRules.facts.fill(kCmntUnset);
+  gCmntRules.bias = 0;
+  gCmntRules.ageCounter = 0;
+  gCmntRules.fallback = 0;
   CmntResetPhraseContext();
   CmntShared(12) = (100 - static_cast<i32>(OptGetOption(kOptTalkativeness))) * 4;
   std::string language = extension != nullptr ? extension : "";
@@ -501,57 +506,57 @@ u16 CmntLoadRules(const char* dataPath, const char* extension) {
     CmntFreeAll();
     return 0;
   }
-  g_loaded = true;
+  gCmntRules.loaded = true;
   return 1;
 }
 
 void CmntFreeAll() {
-  for (Category& c : g_categories) {
+  for (Category& c : gCmntRules.categories) {
     c.bytes.clear();
     c.records.clear();
   }
   CmntFreeSamples();
-  g_loaded = false;
+  gCmntRules.loaded = false;
 }
 
-u16 CmntRulesLoaded() { return g_loaded ? 1 : 0; }
+u16 CmntRulesLoaded() { return gCmntRules.loaded ? 1 : 0; }
 
 u32 CmntBuildPhrase(CmntSampleList* list, MemHandle record, u32 category, u32 maxBytes, i32* link) {
   *list = CmntSampleList{};
   SndService();
   const i32 pending = *link;
   const u32 pass = pending >= 0 ? 1 : 0;
-  g_passes[pass] = Pass{};
-  g_lastChosen[pass] = -1;
-  if (pass == 0) g_lastChosen[1] = -1;
+  gCmntRules.passes[pass] = Pass{};
+  gCmntRules.lastChosen[pass] = -1;
+  if (pass == 0) gCmntRules.lastChosen[1] = -1;
   *link = -1;
   if (category >= kCmntCategoryCount || record == 0) return 0;
-  if (g_fallback > 1 && category == 4) return 0;
-  if (pending < 0 && g_fallback == 1 && category == 4) {
+  if (gCmntRules.fallback > 1 && category == 4) return 0;
+  if (pending < 0 && gCmntRules.fallback == 1 && category == 4) {
     category = 5;
-    g_fallback = 2;
+    gCmntRules.fallback = 2;
   }
   const i32 slot = CmntFindRecordSlot(record);
   MemHoldMemoryMutex(1);
   CopyRecordIn(record);
-  g_facts[121] = static_cast<i32>(category);
+  gCmntRules.facts[121] = static_cast<i32>(category);
   // A phrase about another player, hole or stroke than the last starts again from the
   // pre-shot talk.
-  if (slot != g_lastPlayer || g_facts[1] != g_lastHole || g_facts[131] != g_lastStrokes) {
+  if (slot != gCmntRules.lastPlayer || gCmntRules.facts[1] != gCmntRules.lastHole || gCmntRules.facts[131] != gCmntRules.lastStrokes) {
     if (!(category == 0 && CmntShared(13) != 0)) {
       category = 0;
-      g_facts[121] = 0;
+      gCmntRules.facts[121] = 0;
       CmntShared(13) = 0;
     }
   }
-  g_lastCategory = category;
-  g_lastPlayer = slot;
-  g_lastHole = g_facts[1];
-  g_lastStrokes = g_facts[131];
+  gCmntRules.lastCategory = category;
+  gCmntRules.lastPlayer = slot;
+  gCmntRules.lastHole = gCmntRules.facts[1];
+  gCmntRules.lastStrokes = gCmntRules.facts[131];
   CmntShared(12) = (100 - static_cast<i32>(OptGetOption(kOptTalkativeness))) * 4;
   CmntDeriveFacts(category, slot);
 
-  Category& c = g_categories[category];
+  Category& c = gCmntRules.categories[category];
   std::vector<Candidate> candidates;
   const u32 count = std::min<u32>(static_cast<u32>(c.records.size()), kCmntMaxRecords);
   for (u32 i = 0; i < count; ++i) {
@@ -568,14 +573,14 @@ u32 CmntBuildPhrase(CmntSampleList* list, MemHandle record, u32 category, u32 ma
   const i32 chosen = ChoosePhrase(category, candidates, maxBytes, list, &length, &setOffset);
   if (chosen >= 0) {
     const Candidate& pick = candidates[static_cast<size_t>(chosen)];
-    g_passes[pass] = Pass{static_cast<i32>(pick.record), setOffset, category};
-    g_lastChosen[pass] = static_cast<i32>(pick.record);
+    gCmntRules.passes[pass] = Pass{static_cast<i32>(pick.record), setOffset, category};
+    gCmntRules.lastChosen[pass] = static_cast<i32>(pick.record);
     *link = pass == 0 ? pick.link : -1;
   }
   if (category == 4) {
-    g_fallback = chosen >= 0 ? 0 : g_fallback + 1;
+    gCmntRules.fallback = chosen >= 0 ? 0 : gCmntRules.fallback + 1;
   } else if (category != 5) {
-    g_fallback = 0;
+    gCmntRules.fallback = 0;
   }
   if (chosen < 0 || *link >= 0) CopyRecordOut(record);
   MemHoldMemoryMutex(0);
@@ -584,9 +589,9 @@ u32 CmntBuildPhrase(CmntSampleList* list, MemHandle record, u32 category, u32 ma
 }
 
 void CmntCommitPhrase(MemHandle record, u32 /*category*/, u16 apply) {
-  for (Pass& pass : g_passes) {
+  for (Pass& pass : gCmntRules.passes) {
     if (pass.record < 0) continue;
-    Category& c = g_categories[pass.category];
+    Category& c = gCmntRules.categories[pass.category];
     const u32 index = static_cast<u32>(pass.record);
     if (index >= c.records.size()) continue;
     const std::span<const u8> r = RecordBytes(c, index);
@@ -605,19 +610,19 @@ void CmntCommitPhrase(MemHandle record, u32 /*category*/, u16 apply) {
     CmntShared(14) = 0;
   }
   if (record != 0) CopyRecordOut(record);
-  g_passes = {};
+  gCmntRules.passes = {};
 }
 
 void CmntAgePhrases() {
-  if (g_bias > 0) --g_bias;
-  if (g_ageCounter != 0) {
-    for (Category& c : g_categories) {
+  if (gCmntRules.bias > 0) --gCmntRules.bias;
+  if (gCmntRules.ageCounter != 0) {
+    for (Category& c : gCmntRules.categories) {
       const u32 count = std::min<u32>(static_cast<u32>(c.records.size()), kCmntMaxRecords);
       for (u32 i = 0; i < count; ++i) {
         // A phrase with a negative hold is said once in a run: its factor stays negative.
         if (c.factor[i] <= 0.0f) continue;
         i32 p = c.penalty[i];
-        for (u16 k = 0; k < g_ageCounter && p >= 3; ++k) p = static_cast<i32>(static_cast<f32>(p) * c.factor[i]);
+        for (u16 k = 0; k < gCmntRules.ageCounter && p >= 3; ++k) p = static_cast<i32>(static_cast<f32>(p) * c.factor[i]);
         if (p < 3) {
           c.factor[i] = 0.0f;
           p = 0;
@@ -631,37 +636,40 @@ void CmntAgePhrases() {
     u8* p = MemPointer<u8>(current);
     for (u32 w = 117; w <= 120; ++w) WriteLeI32(p + 4 * w, 0);
   }
-  g_ageCounter = 0;
+  gCmntRules.ageCounter = 0;
 }
 
-void CmntAddAgeSteps(u16 steps) { g_ageCounter = static_cast<u16>(g_ageCounter + steps); }
+void CmntAddAgeSteps(u16 steps) { gCmntRules.ageCounter = static_cast<u16>(gCmntRules.ageCounter + steps); }
 
 u32 CmntRecordCount(u32 category) {
-  return category < kCmntCategoryCount ? static_cast<u32>(g_categories[category].records.size()) : 0;
+  return category < kCmntCategoryCount ? static_cast<u32>(gCmntRules.categories[category].records.size()) : 0;
 }
 i32 CmntLastScore(u32 category, u32 record) {
-  return category < kCmntCategoryCount && record < kCmntMaxRecords ? g_categories[category].lastScore[record] : kCmntExcluded;
+  return category < kCmntCategoryCount && record < kCmntMaxRecords ? gCmntRules.categories[category].lastScore[record] : kCmntExcluded;
 }
 i16 CmntGetPenalty(u32 category, u32 record) {
-  return category < kCmntCategoryCount && record < kCmntMaxRecords ? g_categories[category].penalty[record] : 0;
+  return category < kCmntCategoryCount && record < kCmntMaxRecords ? gCmntRules.categories[category].penalty[record] : 0;
 }
 f32 CmntGetFactor(u32 category, u32 record) {
-  return category < kCmntCategoryCount && record < kCmntMaxRecords ? g_categories[category].factor[record] : 0.0f;
+  return category < kCmntCategoryCount && record < kCmntMaxRecords ? gCmntRules.categories[category].factor[record] : 0.0f;
 }
 void CmntSetPenalty(u32 category, u32 record, i16 penalty, f32 factor) {
   if (category >= kCmntCategoryCount || record >= kCmntMaxRecords) return;
-  g_categories[category].penalty[record] = penalty;
-  g_categories[category].factor[record] = factor;
+  gCmntRules.categories[category].penalty[record] = penalty;
+  gCmntRules.categories[category].factor[record] = factor;
 }
-i32 CmntGetRepetitionBias() { return g_bias; }
-void CmntSetRepetitionBias(i32 bias) { g_bias = bias; }
-u16 CmntGetAgeCounter() { return g_ageCounter; }
-i32 CmntGetFallbackCounter() { return g_fallback; }
-i32 CmntChosenRecord(u32 pass) { return pass < 2 ? g_lastChosen[pass] : -1; }
-u32 CmntLastBuiltCategory() { return g_lastCategory; }
+i32 CmntGetRepetitionBias() { return gCmntRules.bias; }
+void CmntSetRepetitionBias(i32 bias) { gCmntRules.bias = bias; }
+u16 CmntGetAgeCounter() { return gCmntRules.ageCounter; }
+i32 CmntGetFallbackCounter() { return gCmntRules.fallback; }
+i32 CmntChosenRecord(u32 pass) { return pass < 2 ? gCmntRules.lastChosen[pass] : -1; }
+u32 CmntLastBuiltCategory() { return gCmntRules.lastCategory; }
 void CmntResetPhraseContext() {
-  g_lastPlayer = -2;
-  g_lastHole = kCmntUnset;
-  g_lastStrokes = kCmntUnset;
-  g_passes = {};
+  gCmntRules.lastPlayer = -2;
+  gCmntRules.lastHole = kCmntUnset;
+  gCmntRules.lastStrokes = kCmntUnset;
+  gCmntRules.passes = {};
 }
+
+// Joins the tests' one reset (platform/statereset.h).
+const StateReset kCmntRulesReset(kStateLayerSound, [] { gCmntRules = CmntRulesState{}; });

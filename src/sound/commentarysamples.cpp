@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/utility.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "sound/driver.h"
 
@@ -24,14 +25,18 @@ constexpr i32 kNoValue = -1000;
 constexpr i32 kUnset = 1234567890;
 constexpr u32 kFactCount = 337;
 
-std::string g_sfxName;
-std::vector<u32> g_offsets;    // kCmntSampleCount + 1 offsets
-std::vector<u8> g_goodSample;  // 1 for a sample whose bytes lie in the sample file
-bool g_loaded = false;
-u32 g_rate = 22050;  // the rate the loaded sample set was recorded at
-MemHandle g_firstBlock = 0;
-MemHandle g_overflowBlock = 0;
-u32 g_overflowBytes = 0;
+// The commentary samples' state: one struct, which the tests' one reset makes fresh.
+struct CmntSamplesState {
+  std::string sfxName;
+  std::vector<u32> offsets;    // kCmntSampleCount + 1 offsets
+  std::vector<u8> goodSample;  // 1 for a sample whose bytes lie in the sample file
+  bool loaded = false;
+  u32 rate = 22050;  // the rate the loaded sample set was recorded at
+  MemHandle firstBlock = 0;
+  MemHandle overflowBlock = 0;
+  u32 overflowBytes = 0;
+};
+CmntSamplesState gCmntSamples;
 
 bool Append(CmntSampleList* list, i32 sample) {
   if (list->count >= kCmntListParts) return false;
@@ -202,7 +207,7 @@ u16 CmntLoadSampleIndex(const char* /*dataPath*/, const char* languageCode) {
   CmntFreeSamples();
   const u32 rate = SndDrvIsUp() ? SndDrvOutputRate() : 22050;
   const char* suffix = CmntRateSuffix(rate);
-  g_rate = rate == 22050 || rate == 44100 ? rate : 11025;
+  gCmntSamples.rate = rate == 22050 || rate == 44100 ? rate : 11025;
   char name[64];
   std::snprintf(name, sizeof name, "%s%s%s%s", "sfx\\", "D2IDX", languageCode, suffix);
   char sfx[64];
@@ -215,39 +220,39 @@ u16 CmntLoadSampleIndex(const char* /*dataPath*/, const char* languageCode) {
   if (!FilReadWholeFile(name, &index) || index.size() != kIndexBytes || ReadLeU16(index.data()) != kIndexHeader) {
     return 0;
   }
-  g_offsets.assign(kCmntSampleCount + 1, 0);
-  g_goodSample.assign(kCmntSampleCount, 0);
-  for (i32 s = 0; s <= kCmntSampleCount; ++s) g_offsets[static_cast<size_t>(s)] = ReadLeU32(&index[2 + 4 * static_cast<size_t>(s)]);
+  gCmntSamples.offsets.assign(kCmntSampleCount + 1, 0);
+  gCmntSamples.goodSample.assign(kCmntSampleCount, 0);
+  for (i32 s = 0; s <= kCmntSampleCount; ++s) gCmntSamples.offsets[static_cast<size_t>(s)] = ReadLeU32(&index[2 + 4 * static_cast<size_t>(s)]);
   // The offsets are only trusted where they rise and stay inside the sample file; a sample
   // also needs its 4-byte predictor and at least one code word.
   for (i32 s = 1; s < kCmntSampleCount; ++s) {
-    const u32 from = g_offsets[static_cast<size_t>(s)];
-    const u32 to = g_offsets[static_cast<size_t>(s) + 1];
-    g_goodSample[static_cast<size_t>(s)] = to >= from + 8 && to <= sfxSize && (to - from) % 4 == 0 ? 1 : 0;
+    const u32 from = gCmntSamples.offsets[static_cast<size_t>(s)];
+    const u32 to = gCmntSamples.offsets[static_cast<size_t>(s) + 1];
+    gCmntSamples.goodSample[static_cast<size_t>(s)] = to >= from + 8 && to <= sfxSize && (to - from) % 4 == 0 ? 1 : 0;
   }
   void* block = nullptr;
-  const ErrorCode error = MemAllocateMemory(kCmntFirstBlockBytes, &g_firstBlock, &block, MID_CMNTDSFX1, 0);
+  const ErrorCode error = MemAllocateMemory(kCmntFirstBlockBytes, &gCmntSamples.firstBlock, &block, MID_CMNTDSFX1, 0);
   if (error != kErrNone) ErrFatalError(error);
-  g_sfxName = sfx;
-  g_loaded = true;
+  gCmntSamples.sfxName = sfx;
+  gCmntSamples.loaded = true;
   return 1;
 }
 
 void CmntFreeSamples() {
-  MemFreeMemory(&g_firstBlock);
-  MemFreeMemory(&g_overflowBlock);
-  g_overflowBytes = 0;
-  g_offsets.clear();
-  g_goodSample.clear();
-  g_sfxName.clear();
-  g_loaded = false;
+  MemFreeMemory(&gCmntSamples.firstBlock);
+  MemFreeMemory(&gCmntSamples.overflowBlock);
+  gCmntSamples.overflowBytes = 0;
+  gCmntSamples.offsets.clear();
+  gCmntSamples.goodSample.clear();
+  gCmntSamples.sfxName.clear();
+  gCmntSamples.loaded = false;
 }
 
-u16 CmntSamplesLoaded() { return g_loaded ? 1 : 0; }
+u16 CmntSamplesLoaded() { return gCmntSamples.loaded ? 1 : 0; }
 
 i32 CmntSampleLength(i32 sample) {
-  if (!g_loaded || sample < 1 || sample >= kCmntSampleCount || g_goodSample[static_cast<size_t>(sample)] == 0) return -1;
-  return static_cast<i32>(g_offsets[static_cast<size_t>(sample) + 1] - g_offsets[static_cast<size_t>(sample)]);
+  if (!gCmntSamples.loaded || sample < 1 || sample >= kCmntSampleCount || gCmntSamples.goodSample[static_cast<size_t>(sample)] == 0) return -1;
+  return static_cast<i32>(gCmntSamples.offsets[static_cast<size_t>(sample) + 1] - gCmntSamples.offsets[static_cast<size_t>(sample)]);
 }
 
 u16 CmntIsSpokenBand(i32 code) { return BandOf(code) != 0 ? 1 : 0; }
@@ -321,8 +326,8 @@ bool CmntCheckSampleList(std::span<const u8> record, size_t pos, std::span<const
 }
 
 u32 CmntMeasureSamples(CmntSampleList* list) {
-  MemFreeMemory(&g_overflowBlock);
-  g_overflowBytes = 0;
+  MemFreeMemory(&gCmntSamples.overflowBlock);
+  gCmntSamples.overflowBytes = 0;
   u32 total = 0;
   u32 count = 0;
   bool overflow = false;
@@ -333,21 +338,21 @@ u32 CmntMeasureSamples(CmntSampleList* list) {
     // The same rule as the read: from the entry that takes the total past the first block on,
     // every sample goes to the overflow block, so it is sized from exactly those.
     if (total > kCmntFirstBlockBytes) overflow = true;
-    if (overflow) g_overflowBytes += static_cast<u32>(length);
+    if (overflow) gCmntSamples.overflowBytes += static_cast<u32>(length);
   }
-  if (g_overflowBytes != 0) {
+  if (gCmntSamples.overflowBytes != 0) {
     void* block = nullptr;
-    const ErrorCode error = MemAllocateMemory(g_overflowBytes, &g_overflowBlock, &block, MID_CMNTDSFX2, 0);
+    const ErrorCode error = MemAllocateMemory(gCmntSamples.overflowBytes, &gCmntSamples.overflowBlock, &block, MID_CMNTDSFX2, 0);
     if (error != kErrNone) ErrFatalError(error);
   }
   return count;
 }
 
 u16 CmntReadSamples(CmntSampleList* list, u32 count) {
-  if (!g_loaded || count > kCmntListParts) return 0;
+  if (!gCmntSamples.loaded || count > kCmntListParts) return 0;
   FilStream* stream = nullptr;
-  if (FilOpenStream(&stream, g_sfxName.c_str(), kFilRead | kFilStreamBinary) != kErrNone || stream == nullptr) return 0;
-  u8* block = BlockPointer(g_firstBlock);
+  if (FilOpenStream(&stream, gCmntSamples.sfxName.c_str(), kFilRead | kFilStreamBinary) != kErrNone || stream == nullptr) return 0;
+  u8* block = BlockPointer(gCmntSamples.firstBlock);
   u32 blockLeft = kCmntFirstBlockBytes;
   u32 total = 0;
   bool inOverflow = false;
@@ -362,14 +367,14 @@ u16 CmntReadSamples(CmntSampleList* list, u32 count) {
     total += static_cast<u32>(length);
     if (!inOverflow && total > kCmntFirstBlockBytes) {
       inOverflow = true;
-      block = BlockPointer(g_overflowBlock);
-      blockLeft = g_overflowBytes;
+      block = BlockPointer(gCmntSamples.overflowBlock);
+      blockLeft = gCmntSamples.overflowBytes;
     }
     if (block == nullptr || static_cast<u32>(length) > blockLeft) {
       ok = false;
       break;
     }
-    if (FilStreamSeek(stream, static_cast<long>(g_offsets[static_cast<size_t>(sample)]), SEEK_SET) != 0 ||
+    if (FilStreamSeek(stream, static_cast<long>(gCmntSamples.offsets[static_cast<size_t>(sample)]), SEEK_SET) != 0 ||
         FilStreamRead(block, 1, static_cast<size_t>(length), stream) != static_cast<size_t>(length)) {
       ok = false;
       break;
@@ -399,5 +404,9 @@ u32 CmntListBytes(const CmntSampleList& list) {
   return total;
 }
 
-u32 CmntOverflowBytes() { return g_overflowBytes; }
-u32 CmntSampleRate() { return g_rate; }
+u32 CmntOverflowBytes() { return gCmntSamples.overflowBytes; }
+u32 CmntSampleRate() { return gCmntSamples.rate; }
+
+// Joins the tests' one reset (platform/statereset.h); the samples' memory goes with the memory
+// manager's reset (see the sound manager's).
+const StateReset kCmntSamplesReset(kStateLayerSound, [] { gCmntSamples = CmntSamplesState{}; });

@@ -7,6 +7,7 @@
 
 #include "core/bytes.h"
 #include "platform/audio.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "sound/manager.h"
 
@@ -22,34 +23,36 @@ namespace {
 
 // ---- tables ----------------------------------------------------------------------------------
 
-// By step index and code byte: the index after the byte's two codes, and the deltas of the
-// first code (low half) and of both (high half), modulo 65536.
-std::array<u8, kSndCodecSteps * 256> g_byteIndex{};
-std::array<u32, kSndCodecSteps * 256> g_byteDeltas{};
-bool g_codecBuilt = false;
-std::array<i32, 129> g_volumeTable{};
-std::array<i32, 255> g_panTable{};  // index pan + 127
-bool g_levelTablesBuilt = false;
-std::array<std::array<i32, 2>, 257> g_panGains{};  // index pan + 128: left, right
+// The codec's and the levels' tables: the same values whenever they are built, so no test can see
+// another's; the one reset leaves them.
+struct SndDriverTables {
+  // By step index and code byte: the index after the byte's two codes, and the deltas of the
+  // first code (low half) and of both (high half), modulo 65536.
+  std::array<u8, kSndCodecSteps * 256> byteIndex{};
+  std::array<u32, kSndCodecSteps * 256> byteDeltas{};
+  bool codecBuilt = false;
+  std::array<i32, 129> volumeTable{};
+  std::array<i32, 255> panTable{};  // index pan + 127
+  bool levelTablesBuilt = false;
+};
+SndDriverTables gSndTables;
 
 void BuildLevelTables() {
-  g_volumeTable[0] = -10000;
+  gSndTables.volumeTable[0] = -10000;
   for (int v = 1; v <= 127; ++v) {
-    g_volumeTable[v] = static_cast<i32>(std::trunc(-20.0 * std::log10(127.0 / v) * 100.0));
+    gSndTables.volumeTable[v] = static_cast<i32>(std::trunc(-20.0 * std::log10(127.0 / v) * 100.0));
   }
-  g_volumeTable[128] = g_volumeTable[127];
-  g_panTable[127] = 0;
+  gSndTables.volumeTable[128] = gSndTables.volumeTable[127];
+  gSndTables.panTable[127] = 0;
   for (int v = 1; v <= 127; ++v) {
-    g_panTable[127 + v] = -g_volumeTable[127 - v];
-    g_panTable[127 - v] = g_volumeTable[127 - v];
+    gSndTables.panTable[127 + v] = -gSndTables.volumeTable[127 - v];
+    gSndTables.panTable[127 - v] = gSndTables.volumeTable[127 - v];
   }
-  g_levelTablesBuilt = true;
+  gSndTables.levelTablesBuilt = true;
 }
 
 // ---- sample slots ----------------------------------------------------------------------------
 
-std::array<SndSampleSlot, kSndSampleSlotCount> g_slots{};
-u32 g_phraseCount = 0;
 
 struct BankFile {
   u32 group;
@@ -105,28 +108,35 @@ struct Channel {
   aud::Buffer* defaultBuffer = nullptr;
 };
 
-aud::Device* g_device = nullptr;
-aud::Buffer* g_primary = nullptr;
-u32 g_outputRate = 0;
-u32 g_channelCount = 0;
-bool g_panControl = true;
-bool g_volumeControl = true;
-bool g_frequencyControl = true;
-std::array<Channel, kSndChannelCount> g_channels{};
-std::array<Channel, kSndCommandRing> g_commands{};
-u32 g_writeIndex = 0;
-u32 g_readIndex = 0;
-u32 g_pendingSync = 0;
-// The service rate and what it would size: kept as the format call sets them, though samples are
-// written whole when they start, so no service tops anything up by them.
-u32 g_serviceRate = 0;
-u32 g_topUpSize = 50;
-u32 g_periodMs = 20;
+// The driver's state: one struct, which the tests' one reset makes fresh after letting the device go.
+struct SndDriverState {
+  std::array<std::array<i32, 2>, 257> panGains{};  // index pan + 128: left, right
+  std::array<SndSampleSlot, kSndSampleSlotCount> slots{};
+  u32 phraseCount = 0;
+  aud::Device* device = nullptr;
+  aud::Buffer* primary = nullptr;
+  u32 outputRate = 0;
+  u32 channelCount = 0;
+  bool panControl = true;
+  bool volumeControl = true;
+  bool frequencyControl = true;
+  std::array<Channel, kSndChannelCount> channels{};
+  std::array<Channel, kSndCommandRing> commands{};
+  u32 writeIndex = 0;
+  u32 readIndex = 0;
+  u32 pendingSync = 0;
+  // The service rate and what it would size: kept as the format call sets them, though samples
+  // are written whole when they start, so no service tops anything up by them.
+  u32 serviceRate = 0;
+  u32 topUpSize = 50;
+  u32 periodMs = 20;
+};
+SndDriverState gSndDriver;
 constexpr std::array<u32, 4> kAlternativeRates = {11025, 22050, 44100, 5512};
 
 // Copies a command over its channel, keeping the channel's buffers and rate.
 void ApplyCommand(const Channel& command) {
-  Channel& channel = g_channels[command.voice];
+  Channel& channel = gSndDriver.channels[command.voice];
   aud::Buffer* buffer = channel.buffer;
   aud::Buffer* defaultBuffer = channel.defaultBuffer;
   const u32 rate = channel.sampleRate;
@@ -146,18 +156,18 @@ void ReleaseChannelBuffer(Channel& channel) {
 void ApplyPanAndVolume(Channel& channel) {
   const SndAppliedLevels levels = SndComputeLevels(channel.pan, channel.volume, channel.hardPan);
   if (channel.buffer == nullptr) return;
-  if (g_panControl) aud::SetPan(channel.buffer, levels.pan);
-  if (g_volumeControl) aud::SetVolume(channel.buffer, levels.volume);
+  if (gSndDriver.panControl) aud::SetPan(channel.buffer, levels.pan);
+  if (gSndDriver.volumeControl) aud::SetVolume(channel.buffer, levels.volume);
 }
 
 u32 FrequencyOf(const Channel& channel) {
-  const u32 base = channel.sampleRate != 0 ? channel.sampleRate : g_outputRate;
+  const u32 base = channel.sampleRate != 0 ? channel.sampleRate : gSndDriver.outputRate;
   const u64 frequency = (u64{base} * channel.ratio) >> 16;
   return static_cast<u32>(std::clamp<u64>(frequency, aud::kFrequencyMin, aud::kFrequencyMax));
 }
 
 void ApplyFrequency(Channel& channel) {
-  if (g_frequencyControl && channel.buffer != nullptr) aud::SetFrequency(channel.buffer, FrequencyOf(channel));
+  if (gSndDriver.frequencyControl && channel.buffer != nullptr) aud::SetFrequency(channel.buffer, FrequencyOf(channel));
 }
 
 // Writes `count` samples of the current sample at the write offset.
@@ -200,9 +210,9 @@ void StartChannel(Channel& channel) {
   if (channel.syncLink > 0) {
     const u32 other = static_cast<u32>(channel.syncLink - 1);
     channel.syncLink = 0;
-    if (other < g_channelCount && g_channels[other].syncLink == -1) {
-      g_channels[other].syncLink = 0;
-      StartChannel(g_channels[other]);
+    if (other < gSndDriver.channelCount && gSndDriver.channels[other].syncLink == -1) {
+      gSndDriver.channels[other].syncLink = 0;
+      StartChannel(gSndDriver.channels[other]);
     }
   }
 }
@@ -213,7 +223,7 @@ void StartNextSample(Channel& channel) {
     channel.state = kIdle;
     return;
   }
-  const SndSampleSlot& slot = g_slots[channel.listFirst + channel.listPosition];
+  const SndSampleSlot& slot = gSndDriver.slots[channel.listFirst + channel.listPosition];
   ++channel.listPosition;
   channel.left = slot.length;
   channel.writeOffset = 0;
@@ -264,13 +274,13 @@ void StepChannel(Channel& channel) {
       u32 status = 0;
       if (channel.buffer != nullptr) aud::GetStatus(channel.buffer, &status);
       if (status & (aud::kStatusPlaying | aud::kStatusLooping)) {
-        if ((g_panControl && channel.wantedPan != channel.pan) ||
-            (g_volumeControl && channel.wantedVolume != channel.volume)) {
+        if ((gSndDriver.panControl && channel.wantedPan != channel.pan) ||
+            (gSndDriver.volumeControl && channel.wantedVolume != channel.volume)) {
           channel.pan = channel.wantedPan;
           channel.volume = channel.wantedVolume;
           ApplyPanAndVolume(channel);
         }
-        if (g_frequencyControl && channel.wantedRatio != channel.ratio) {
+        if (gSndDriver.frequencyControl && channel.wantedRatio != channel.ratio) {
           channel.ratio = channel.wantedRatio;
           ApplyFrequency(channel);
         }
@@ -297,18 +307,18 @@ void StepChannel(Channel& channel) {
 }
 
 void ReleaseAllChannels() {
-  for (Channel& channel : g_channels) {
+  for (Channel& channel : gSndDriver.channels) {
     ReleaseChannelBuffer(channel);
     if (channel.defaultBuffer != nullptr) aud::Release(channel.defaultBuffer);
     channel.defaultBuffer = nullptr;
     channel.state = kIdle;
   }
-  g_readIndex = g_writeIndex;
+  gSndDriver.readIndex = gSndDriver.writeIndex;
 }
 
 void CreateDefaultBuffers() {
-  for (u32 i = 0; i < g_channelCount; ++i) {
-    g_channels[i].defaultBuffer = SndDrvCreateBuffer(kSndDefaultBufferBytes);
+  for (u32 i = 0; i < gSndDriver.channelCount; ++i) {
+    gSndDriver.channels[i].defaultBuffer = SndDrvCreateBuffer(kSndDefaultBufferBytes);
   }
 }
 
@@ -342,23 +352,23 @@ void SndBuildCodecTable() {
       const u32 middle = nibbleIndex[index * 16 + low];
       const i32 first = nibbleDelta[index * 16 + low];
       const i32 both = first + nibbleDelta[middle * 16 + (byte >> 4)];
-      g_byteIndex[index * 256 + byte] = nibbleIndex[middle * 16 + (byte >> 4)];
-      g_byteDeltas[index * 256 + byte] = (static_cast<u32>(first) & 0xFFFF) | (static_cast<u32>(both) << 16);
+      gSndTables.byteIndex[index * 256 + byte] = nibbleIndex[middle * 16 + (byte >> 4)];
+      gSndTables.byteDeltas[index * 256 + byte] = (static_cast<u32>(first) & 0xFFFF) | (static_cast<u32>(both) << 16);
     }
   }
-  g_codecBuilt = true;
+  gSndTables.codecBuilt = true;
 }
 
 u32 SndDecodeWords(const u8* code, u32 words, u32 state, i16* out) {
-  if (!g_codecBuilt) SndBuildCodecTable();
+  if (!gSndTables.codecBuilt) SndBuildCodecTable();
   // Only the step index is carried from byte to byte through a table; the samples are sums.
   u32 index = std::min<u32>(state >> 24, kSndCodecSteps - 1);
   u32 sample = state & 0xFFFF;
   const u32 bytes = words * 4;
   for (u32 i = 0; i < bytes; ++i) {
     const u32 at = index * 256 + code[i];
-    const u32 deltas = g_byteDeltas[at];
-    index = g_byteIndex[at];
+    const u32 deltas = gSndTables.byteDeltas[at];
+    index = gSndTables.byteIndex[at];
     out[0] = static_cast<i16>(static_cast<u16>(sample + deltas));
     sample += deltas >> 16;
     out[1] = static_cast<i16>(static_cast<u16>(sample));
@@ -370,13 +380,13 @@ u32 SndDecodeWords(const u8* code, u32 words, u32 state, i16* out) {
 // ---- level tables ----------------------------------------------------------------------------
 
 i32 SndVolumeEntry(i32 level) {
-  if (!g_levelTablesBuilt) BuildLevelTables();
-  return g_volumeTable[static_cast<size_t>(std::clamp(level, 0, 128))];
+  if (!gSndTables.levelTablesBuilt) BuildLevelTables();
+  return gSndTables.volumeTable[static_cast<size_t>(std::clamp(level, 0, 128))];
 }
 
 i32 SndPanEntry(i32 pan) {
-  if (!g_levelTablesBuilt) BuildLevelTables();
-  return g_panTable[static_cast<size_t>(std::clamp(pan, -127, 127) + 127)];
+  if (!gSndTables.levelTablesBuilt) BuildLevelTables();
+  return gSndTables.panTable[static_cast<size_t>(std::clamp(pan, -127, 127) + 127)];
 }
 
 void SndBuildPanGains(float width, float balance) {
@@ -385,15 +395,15 @@ void SndBuildPanGains(float width, float balance) {
   for (i32 p = -128; p <= 128; ++p) {
     const i32 t = static_cast<i32>(std::trunc(static_cast<float>(p) * width));
     const float x = static_cast<float>(t + 128) / 256.0f;
-    g_panGains[static_cast<size_t>(p + 128)][1] =
+    gSndDriver.panGains[static_cast<size_t>(p + 128)][1] =
         static_cast<i32>(std::trunc(128.0f * std::sqrt(x) * gainRight + 0.5f));
-    g_panGains[static_cast<size_t>(p + 128)][0] =
+    gSndDriver.panGains[static_cast<size_t>(p + 128)][0] =
         static_cast<i32>(std::trunc(128.0f * std::sqrt(1.0f - x) * gainLeft + 0.5f));
   }
 }
 
 void SndGetPanGains(i32 pan, i32* left, i32* right) {
-  const auto& gains = g_panGains[static_cast<size_t>(std::clamp(pan, -128, 128) + 128)];
+  const auto& gains = gSndDriver.panGains[static_cast<size_t>(std::clamp(pan, -128, 128) + 128)];
   *left = gains[0];
   *right = gains[1];
 }
@@ -433,7 +443,7 @@ SndAppliedLevels SndComputeLevels(i32 pan, i32 volume, u32 hardPan) {
 
 // ---- sample slots and banks -------------------------------------------------------------------
 
-const SndSampleSlot& SndDrvGetSlot(u32 slot) { return g_slots[std::min(slot, kSndSampleSlotCount - 1)]; }
+const SndSampleSlot& SndDrvGetSlot(u32 slot) { return gSndDriver.slots[std::min(slot, kSndSampleSlotCount - 1)]; }
 
 void SndDrvGetIdList(i32 id, u32* first, u32* count) {
   if (id < 0 || id >= static_cast<i32>(kSndSampleIdCount)) {
@@ -447,7 +457,7 @@ void SndDrvGetIdList(i32 id, u32* first, u32* count) {
     *count = 2;
   } else {
     *first = kSndPhraseFirstSlot;
-    *count = g_phraseCount;
+    *count = gSndDriver.phraseCount;
   }
 }
 
@@ -468,7 +478,7 @@ bool SndDrvRegisterBank(u32 bankSlot, const u8* data, size_t size, u32 offset) {
   const u32 count = ReadLeU32(bank + 12);
   if (count > (bankSize - 20) / 20) return false;
   // Check every record before any slot changes, so that a damaged bank leaves nothing behind.
-  std::array<SndSampleSlot, kSndSampleSlotCount> slots = g_slots;
+  std::array<SndSampleSlot, kSndSampleSlotCount> slots = gSndDriver.slots;
   size_t at = 20;
   for (u32 record = 0; record < count; ++record) {
     if (bankSize - at < 20) return false;
@@ -506,7 +516,7 @@ bool SndDrvRegisterBank(u32 bankSlot, const u8* data, size_t size, u32 offset) {
     s.offset = static_cast<u32>(offset + at + 20);
     at += 20 + size_t{length};
   }
-  g_slots = slots;
+  gSndDriver.slots = slots;
   return true;
 }
 
@@ -514,7 +524,7 @@ u32 SndDrvRegisterPhrase(const SndSpeechPart* parts, const u8* bankStart) {
   u32 count = 0;
   while (count < kSndPhraseMaxParts && parts[count].negativeBytes != 0 && parts[count].data != nullptr) {
     const SndSpeechPart& part = parts[count];
-    SndSampleSlot& slot = g_slots[kSndPhraseFirstSlot + count];
+    SndSampleSlot& slot = gSndDriver.slots[kSndPhraseFirstSlot + count];
     // The word is minus the length; take its magnitude, as either sign is written.
     const i64 bytes = part.negativeBytes < 0 ? -i64{part.negativeBytes} : i64{part.negativeBytes};
     const u8* data = static_cast<const u8*>(part.data);
@@ -527,13 +537,13 @@ u32 SndDrvRegisterPhrase(const SndSpeechPart* parts, const u8* bankStart) {
     slot.step0 = bytes >= 4 ? static_cast<i16>(std::clamp<i16>(ReadLeI16(data + 2), 0, kSndCodecSteps - 1)) : 0;
     ++count;
   }
-  g_phraseCount = count;
+  gSndDriver.phraseCount = count;
   return count;
 }
 
 void SndDrvUnregisterBank(u32 bankSlot) {
   for (u32 i = 0; i < kSndPhraseFirstSlot; ++i) {
-    if (g_slots[i].bankSlot == bankSlot) g_slots[i] = SndSampleSlot{};
+    if (gSndDriver.slots[i].bankSlot == bankSlot) gSndDriver.slots[i] = SndSampleSlot{};
   }
 }
 
@@ -542,7 +552,7 @@ u32 SndDrvBankCheck(i32 id) {
   u32 count = 0;
   SndDrvGetIdList(id, &first, &count);
   for (u32 i = 0; i < count; ++i) {
-    const u32 bankSlot = g_slots[first + i].bankSlot;
+    const u32 bankSlot = gSndDriver.slots[first + i].bankSlot;
     if (bankSlot >= kSndBankSlotCount || !SndIsBankSlotLoaded(bankSlot)) return 0;
   }
   return 1;
@@ -551,75 +561,75 @@ u32 SndDrvBankCheck(i32 id) {
 // ---- driver ----------------------------------------------------------------------------------
 
 u32 SndDrvInit(u32 /*type*/, u32 channels, u32 rate) {
-  if (g_device != nullptr) SndDrvShutdown();
-  if (aud::Create(&g_device) != aud::kOk) {
-    g_device = nullptr;
+  if (gSndDriver.device != nullptr) SndDrvShutdown();
+  if (aud::Create(&gSndDriver.device) != aud::kOk) {
+    gSndDriver.device = nullptr;
     return 11;
   }
-  if (aud::SetCooperativeLevel(g_device, 2) != aud::kOk) {
-    aud::Release(g_device);
-    g_device = nullptr;
+  if (aud::SetCooperativeLevel(gSndDriver.device, 2) != aud::kOk) {
+    aud::Release(gSndDriver.device);
+    gSndDriver.device = nullptr;
     return 12;
   }
   SndBuildCodecTable();
-  g_outputRate = rate;
-  g_channelCount = std::min(channels == 0 ? kSndChannelCount : channels, kSndChannelCount);
-  g_panControl = g_volumeControl = g_frequencyControl = true;
-  g_channels = {};
-  g_commands = {};
-  g_writeIndex = g_readIndex = 0;
-  g_pendingSync = 0;
-  g_serviceRate = 0;
-  g_topUpSize = 50;
-  g_periodMs = 20;
+  gSndDriver.outputRate = rate;
+  gSndDriver.channelCount = std::min(channels == 0 ? kSndChannelCount : channels, kSndChannelCount);
+  gSndDriver.panControl = gSndDriver.volumeControl = gSndDriver.frequencyControl = true;
+  gSndDriver.channels = {};
+  gSndDriver.commands = {};
+  gSndDriver.writeIndex = gSndDriver.readIndex = 0;
+  gSndDriver.pendingSync = 0;
+  gSndDriver.serviceRate = 0;
+  gSndDriver.topUpSize = 50;
+  gSndDriver.periodMs = 20;
   if (rate != 0) CreateDefaultBuffers();
   aud::BufferDesc primary;
   primary.flags = aud::kPrimaryBuffer;
-  aud::CreateBuffer(g_device, primary, &g_primary);
+  aud::CreateBuffer(gSndDriver.device, primary, &gSndDriver.primary);
   BuildLevelTables();
   return 1;
 }
 
 void SndDrvShutdown() {
-  if (g_device == nullptr) return;
+  if (gSndDriver.device == nullptr) return;
   ReleaseAllChannels();
-  if (g_primary != nullptr) aud::Release(g_primary);
-  g_primary = nullptr;
-  aud::Release(g_device);
-  g_device = nullptr;
+  if (gSndDriver.primary != nullptr) aud::Release(gSndDriver.primary);
+  gSndDriver.primary = nullptr;
+  aud::Release(gSndDriver.device);
+  gSndDriver.device = nullptr;
 }
 
-bool SndDrvIsUp() { return g_device != nullptr; }
+bool SndDrvIsUp() { return gSndDriver.device != nullptr; }
 
 void SndDrvSetOutputFormat(u32 rate, u32 stereo, u32 twiceServiceRate) {
-  if (g_device == nullptr) return;
+  if (gSndDriver.device == nullptr) return;
   ReleaseAllChannels();
   const u32 n = std::max<u32>(twiceServiceRate / 2, 1);
-  g_outputRate = rate;
+  gSndDriver.outputRate = rate;
   bool set = false;
   for (u16 bits : {16, 8}) {
-    if (!set && aud::SetFormat(g_primary, {static_cast<u16>(stereo + 1), rate, bits}) == aud::kOk) set = true;
+    if (!set && aud::SetFormat(gSndDriver.primary, {static_cast<u16>(stereo + 1), rate, bits}) == aud::kOk) set = true;
   }
   for (u32 alternative : kAlternativeRates) {
     for (u16 bits : {16, 8}) {
-      if (!set && aud::SetFormat(g_primary, {static_cast<u16>(stereo + 1), alternative, bits}) == aud::kOk) {
+      if (!set && aud::SetFormat(gSndDriver.primary, {static_cast<u16>(stereo + 1), alternative, bits}) == aud::kOk) {
         set = true;
       }
     }
   }
-  g_periodMs = 1000 / n;
-  g_topUpSize = ((rate / n) * 2) / 8 + 1;
-  g_serviceRate = n;
+  gSndDriver.periodMs = 1000 / n;
+  gSndDriver.topUpSize = ((rate / n) * 2) / 8 + 1;
+  gSndDriver.serviceRate = n;
   CreateDefaultBuffers();
-  if (g_primary != nullptr) aud::Play(g_primary, true);
+  if (gSndDriver.primary != nullptr) aud::Play(gSndDriver.primary, true);
 }
 
-u32 SndDrvOutputRate() { return g_outputRate; }
+u32 SndDrvOutputRate() { return gSndDriver.outputRate; }
 
 void SndDrvQueuePlay(u32 voice, i32 id, u32 loop, i32 pan, i32 level, u32 pitched, u32 ratio, u32 sync,
                      u32 hardPan) {
-  if (voice >= g_channelCount) return;
-  Channel& command = g_commands[g_writeIndex];
+  if (voice >= gSndDriver.channelCount) return;
+  Channel& command = gSndDriver.commands[gSndDriver.writeIndex];
   command = Channel{};
   command.voice = voice;
   command.state = kNextDue;
@@ -636,67 +646,67 @@ void SndDrvQueuePlay(u32 voice, i32 id, u32 loop, i32 pan, i32 level, u32 pitche
   command.ratio = command.wantedRatio = pitched ? ratio : 0x10000;
   if (sync) {
     command.syncLink = -1;
-    g_pendingSync = voice + 1;
+    gSndDriver.pendingSync = voice + 1;
   } else {
-    command.syncLink = static_cast<i32>(g_pendingSync);
-    g_pendingSync = 0;
+    command.syncLink = static_cast<i32>(gSndDriver.pendingSync);
+    gSndDriver.pendingSync = 0;
   }
-  g_writeIndex = (g_writeIndex + 1) % kSndCommandRing;
+  gSndDriver.writeIndex = (gSndDriver.writeIndex + 1) % kSndCommandRing;
   SndDrvService();
 }
 
 void SndDrvService() {
-  if (g_device == nullptr) return;
-  while (g_readIndex != g_writeIndex) {
-    ApplyCommand(g_commands[g_readIndex]);
-    g_readIndex = (g_readIndex + 1) % kSndCommandRing;
+  if (gSndDriver.device == nullptr) return;
+  while (gSndDriver.readIndex != gSndDriver.writeIndex) {
+    ApplyCommand(gSndDriver.commands[gSndDriver.readIndex]);
+    gSndDriver.readIndex = (gSndDriver.readIndex + 1) % kSndCommandRing;
   }
-  for (u32 i = 0; i < g_channelCount; ++i) StepChannel(g_channels[i]);
+  for (u32 i = 0; i < gSndDriver.channelCount; ++i) StepChannel(gSndDriver.channels[i]);
 }
 
 void SndDrvStopChannel(u32 voice) {
-  if (voice >= g_channelCount) return;
-  for (u32 i = g_readIndex; i != g_writeIndex; i = (i + 1) % kSndCommandRing) {
-    if (g_commands[i].voice == voice) g_commands[i].state = kStopRequested;
+  if (voice >= gSndDriver.channelCount) return;
+  for (u32 i = gSndDriver.readIndex; i != gSndDriver.writeIndex; i = (i + 1) % kSndCommandRing) {
+    if (gSndDriver.commands[i].voice == voice) gSndDriver.commands[i].state = kStopRequested;
   }
-  g_channels[voice].state = kStopRequested;
+  gSndDriver.channels[voice].state = kStopRequested;
   SndDrvService();
 }
 
 u32 SndDrvChannelBusy(u32 voice) {
-  if (voice >= g_channelCount) return 0;
-  for (u32 i = g_readIndex; i != g_writeIndex; i = (i + 1) % kSndCommandRing) {
-    if (g_commands[i].voice == voice) return 1;
+  if (voice >= gSndDriver.channelCount) return 0;
+  for (u32 i = gSndDriver.readIndex; i != gSndDriver.writeIndex; i = (i + 1) % kSndCommandRing) {
+    if (gSndDriver.commands[i].voice == voice) return 1;
   }
-  return g_channels[voice].state != kIdle ? 1 : 0;
+  return gSndDriver.channels[voice].state != kIdle ? 1 : 0;
 }
 
 void SndDrvSetWantedPan(u32 voice, i32 pan) {
-  if (voice < g_channelCount) g_channels[voice].wantedPan = std::clamp(pan, -127, 127);
+  if (voice < gSndDriver.channelCount) gSndDriver.channels[voice].wantedPan = std::clamp(pan, -127, 127);
 }
 
 void SndDrvSetWantedVolume(u32 voice, i32 volume) {
-  if (voice < g_channelCount) g_channels[voice].wantedVolume = std::min(std::abs(volume), 127);
+  if (voice < gSndDriver.channelCount) gSndDriver.channels[voice].wantedVolume = std::min(std::abs(volume), 127);
 }
 
 void SndDrvSetWantedRatio(u32 voice, u32 ratio) {
-  if (voice < g_channelCount) g_channels[voice].wantedRatio = ratio;
+  if (voice < gSndDriver.channelCount) gSndDriver.channels[voice].wantedRatio = ratio;
 }
 
 aud::Buffer* SndDrvCreateBuffer(u32 bytes) {
-  if (g_device == nullptr || g_outputRate == 0) return nullptr;
+  if (gSndDriver.device == nullptr || gSndDriver.outputRate == 0) return nullptr;
   aud::BufferDesc desc;
   desc.flags = aud::kGlobalFocus | aud::kCtrlVolume | aud::kCtrlPan;
   // Frequency control is asked for too: each sample plays at the rate its bank recorded.
-  if (g_frequencyControl) desc.flags |= aud::kCtrlFrequency;
+  if (gSndDriver.frequencyControl) desc.flags |= aud::kCtrlFrequency;
   desc.bytes = bytes;
-  desc.format = {1, g_outputRate, 16};
+  desc.format = {1, gSndDriver.outputRate, 16};
   aud::Buffer* buffer = nullptr;
-  if (aud::CreateBuffer(g_device, desc, &buffer) == aud::kOk) return buffer;
-  if (g_frequencyControl) {
-    g_frequencyControl = false;
+  if (aud::CreateBuffer(gSndDriver.device, desc, &buffer) == aud::kOk) return buffer;
+  if (gSndDriver.frequencyControl) {
+    gSndDriver.frequencyControl = false;
     desc.flags &= ~aud::kCtrlFrequency;
-    if (aud::CreateBuffer(g_device, desc, &buffer) == aud::kOk) return buffer;
+    if (aud::CreateBuffer(gSndDriver.device, desc, &buffer) == aud::kOk) return buffer;
   }
   return nullptr;
 }
@@ -729,7 +739,7 @@ u16 SndDrvShowError(i32 result) {
 SndChannelView SndDrvViewChannel(u32 index) {
   SndChannelView view;
   if (index >= kSndChannelCount) return view;
-  const Channel& channel = g_channels[index];
+  const Channel& channel = gSndDriver.channels[index];
   view.state = channel.state;
   view.listPosition = channel.listPosition;
   view.writeOffset = channel.writeOffset;
@@ -744,4 +754,11 @@ SndChannelView SndDrvViewChannel(u32 index) {
   return view;
 }
 
-void SndDrvClearFrequencyFlagForTest() { g_frequencyControl = false; }
+void SndDrvClearFrequencyFlagForTest() { gSndDriver.frequencyControl = false; }
+
+// Joins the tests' one reset (platform/statereset.h): the channels' buffers and the device let
+// go, then a fresh state; the tables stay.
+const StateReset kSndDriverReset(kStateLayerSound, [] {
+  SndDrvShutdown();
+  gSndDriver = SndDriverState{};
+});

@@ -8,13 +8,18 @@
 #include "core/errors.h"
 #include "core/setup.h"
 #include "platform/files.h"
+#include "platform/statereset.h"
 #include "sound/driver.h"
 
 namespace {
 
-std::array<SndFileEntry, kSndFileEntryCount> g_entries{};
-u32 g_nextFree = 0;
-u32 g_readCount = 0;
+// The loader's state: one struct, which the tests' one reset makes fresh.
+struct SndLoaderState {
+  std::array<SndFileEntry, kSndFileEntryCount> entries{};
+  u32 nextFree = 0;
+  u32 readCount = 0;
+};
+SndLoaderState gSndLoader;
 
 constexpr u32 kInUse = 1;
 constexpr u32 kPurgeable = 4;
@@ -25,23 +30,23 @@ void FreeData(SndFileEntry& entry) {
 }
 
 void AdvanceNextFree() {
-  while (g_nextFree < kSndFileEntryCount && (g_entries[g_nextFree].flags & kInUse)) ++g_nextFree;
+  while (gSndLoader.nextFree < kSndFileEntryCount && (gSndLoader.entries[gSndLoader.nextFree].flags & kInUse)) ++gSndLoader.nextFree;
 }
 
 void PurgeAll() {
   for (u32 i = 0; i < kSndFileEntryCount; ++i) {
-    SndFileEntry& entry = g_entries[i];
+    SndFileEntry& entry = gSndLoader.entries[i];
     if ((entry.flags & ~8u) == (kInUse | kPurgeable)) SndFreeFileEntry(&entry);
   }
 }
 
 SndFileEntry* AllocateEntry(u32 size) {
   AdvanceNextFree();
-  if (g_nextFree >= kSndFileEntryCount) {
+  if (gSndLoader.nextFree >= kSndFileEntryCount) {
     ErrFatalMessage("Out of memory: unable to allocate %d bytes", static_cast<int>(size));
     return nullptr;
   }
-  SndFileEntry& entry = g_entries[g_nextFree];
+  SndFileEntry& entry = gSndLoader.entries[gSndLoader.nextFree];
   // One byte more than asked, so that an empty file still has a block.
   entry.data = static_cast<u8*>(std::malloc(size_t{size} + 1));
   if (entry.data == nullptr) {
@@ -62,12 +67,12 @@ SndFileEntry* AllocateEntry(u32 size) {
 }  // namespace
 
 void SndLoaderStart() {
-  for (SndFileEntry& entry : g_entries) {
+  for (SndFileEntry& entry : gSndLoader.entries) {
     if (entry.flags & kInUse) FreeData(entry);
     entry = SndFileEntry{};
   }
-  g_nextFree = 0;
-  g_readCount = 0;
+  gSndLoader.nextFree = 0;
+  gSndLoader.readCount = 0;
 }
 
 std::string SndLoaderPath(u32 fileNumber) {
@@ -90,7 +95,7 @@ fs::Stream* SndFindFile(u32 fileNumber, const char* mode) {
 
 SndFileEntry* SndLoadFile(u32 fileNumber) {
   const i32 key = static_cast<i32>(fileNumber);
-  for (SndFileEntry& entry : g_entries) {
+  for (SndFileEntry& entry : gSndLoader.entries) {
     if ((entry.flags & kInUse) && entry.key == key) {
       entry.flags &= ~kPurgeable;
       return &entry;
@@ -99,7 +104,7 @@ SndFileEntry* SndLoadFile(u32 fileNumber) {
   const std::string name = std::string("SFX/") + SndDrvBankFileName(fileNumber);
   fs::Stream* stream = SndFindFile(fileNumber, "rb");
   if (stream == nullptr) return nullptr;
-  ++g_readCount;
+  ++gSndLoader.readCount;
   u8 magic[4] = {};
   const size_t got = fs::StreamRead(magic, 1, 4, stream);
   if (got == 4 && std::memcmp(magic, "CMP1", 4) == 0) {
@@ -136,15 +141,19 @@ SndFileEntry* SndLoadFile(u32 fileNumber) {
 void SndFreeFileEntry(SndFileEntry* entry) {
   if (entry == nullptr) return;
   FreeData(*entry);
-  const u32 index = static_cast<u32>(entry - g_entries.data());
-  if (index < g_nextFree) g_nextFree = index;
+  const u32 index = static_cast<u32>(entry - gSndLoader.entries.data());
+  if (index < gSndLoader.nextFree) gSndLoader.nextFree = index;
 }
 
 void SndLoaderFreeAll() {
-  for (SndFileEntry& entry : g_entries) {
+  for (SndFileEntry& entry : gSndLoader.entries) {
     if (entry.flags & kInUse) SndFreeFileEntry(&entry);
   }
-  g_nextFree = 0;
+  gSndLoader.nextFree = 0;
 }
 
-u32 SndLoaderReadCount() { return g_readCount; }
+u32 SndLoaderReadCount() { return gSndLoader.readCount; }
+
+// Joins the tests' one reset (platform/statereset.h); the files' memory goes with the memory
+// manager's own reset (see the manager's).
+const StateReset kSndLoaderReset(kStateLayerSound, [] { gSndLoader = SndLoaderState{}; });

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/services.h"
+#include "platform/statereset.h"
 #include "sound/loader.h"
 #include "sound/stream.h"
 
@@ -55,41 +56,45 @@ struct BankSlot {
 // The voice record is the one the tests see.
 using Voice = SndVoiceView;
 
-u32 g_soundOff = 1;
-u16 g_soundUp = 0;
-u32 g_driverType = 0;
-u32 g_enabled = 0;
-u32 g_effectsEnabled = 0;
-u32 g_voiceCount = 1;
-i32 g_masterLevel = 127;
-i32 g_musicLevel = 127;
-u32 g_speakerSwap = 0;
-u32 g_lastVoice = 0;
-std::array<Group, 3> g_groups{};
-std::array<BankSlot, kSndBankSlotCount> g_banks{};
-std::array<Voice, kSndVoiceMax> g_voices{};
-std::array<Voice, kSndVoiceMax> g_savedVoices{};
-std::array<i32, 3> g_driverLevels = {-1, -1, -1};
+// The sound manager's state: one struct, which the tests' one reset makes fresh.
+struct SndManagerState {
+  u32 soundOff = 1;
+  u16 soundUp = 0;
+  u32 driverType = 0;
+  u32 enabled = 0;
+  u32 effectsEnabled = 0;
+  u32 voiceCount = 1;
+  i32 masterLevel = 127;
+  i32 musicLevel = 127;
+  u32 speakerSwap = 0;
+  u32 lastVoice = 0;
+  std::array<Group, 3> groups{};
+  std::array<BankSlot, kSndBankSlotCount> banks{};
+  std::array<Voice, kSndVoiceMax> voices{};
+  std::array<Voice, kSndVoiceMax> savedVoices{};
+  std::array<i32, 3> driverLevels = {-1, -1, -1};
+};
+SndManagerState gSndManager;
 
 bool On(u16 option) { return OptGetOption(option) != 0; }
 
 i32 GroupLevel(i32 id, i32 level) {
-  const i32 groupVolume = static_cast<i32>(g_groups[InfoOf(id).group].volume);
+  const i32 groupVolume = static_cast<i32>(gSndManager.groups[InfoOf(id).group].volume);
   const i32 scaled = level * groupVolume / 127;
-  return scaled * g_masterLevel / 127;
+  return scaled * gSndManager.masterLevel / 127;
 }
 
 u32 RateRatio(i32 id, u32 ratio) {
   const u32 output = SndDrvOutputRate();
   if (output == 0) return ratio;
-  const u64 rate = g_groups[InfoOf(id).group].rate;
+  const u64 rate = gSndManager.groups[InfoOf(id).group].rate;
   return static_cast<u32>(((rate * 256) / output) * ratio / 256);
 }
 
 void RefreshVoices() {
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    Voice& voice = g_voices[v];
-    if (g_driverType == kSndDriverDirectSound && SndDrvChannelBusy(v)) {
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    Voice& voice = gSndManager.voices[v];
+    if (gSndManager.driverType == kSndDriverDirectSound && SndDrvChannelBusy(v)) {
       voice.active = 1;
     } else {
       voice.active = 0;
@@ -105,66 +110,66 @@ bool Matches(const Voice& voice, i32 id, i32 tag) {
 
 // The voice rule: which voice, if any, the id may take, and the play.
 i32 PlayOnVoice(i32 id, i32 pan, i32 level, i32 tag, u32 pitched, u32 ratio, u32 loop) {
-  if (g_enabled == 0 || id < 0 || id >= static_cast<i32>(kSndSampleIdCount)) return 0;
+  if (gSndManager.enabled == 0 || id < 0 || id >= static_cast<i32>(kSndSampleIdCount)) return 0;
   const SampleInfo info = InfoOf(id);
-  if ((info.flags & kDisabled) || g_effectsEnabled == 0 || SndDrvBankCheck(id) == 0) return 0;
+  if ((info.flags & kDisabled) || gSndManager.effectsEnabled == 0 || SndDrvBankCheck(id) == 0) return 0;
   RefreshVoices();
   i32 lowest = -1;
   i32 sameId = -1;
   i32 sameTag = -1;
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    const Voice& voice = g_voices[v];
-    if (lowest < 0 || voice.priority < g_voices[static_cast<u32>(lowest)].priority) lowest = static_cast<i32>(v);
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    const Voice& voice = gSndManager.voices[v];
+    if (lowest < 0 || voice.priority < gSndManager.voices[static_cast<u32>(lowest)].priority) lowest = static_cast<i32>(v);
     if (voice.sampleId == id) sameId = static_cast<i32>(v);
     if (voice.tag == tag) sameTag = static_cast<i32>(v);
   }
   i32 chosen = -1;
   if (tag != kSndAny && sameTag >= 0) {
-    if (info.priority < g_voices[static_cast<u32>(sameTag)].priority) return 0;
+    if (info.priority < gSndManager.voices[static_cast<u32>(sameTag)].priority) return 0;
     chosen = sameTag;
   } else if (sameId >= 0 && !(info.flags & kMayDouble)) {
     if (!(info.flags & kMayRestart)) return 0;
     chosen = sameId;
   } else {
-    const u32 held = g_voices[static_cast<u32>(lowest)].priority;
+    const u32 held = gSndManager.voices[static_cast<u32>(lowest)].priority;
     if (info.priority > held || (info.priority == held && (info.flags & kMayTakeEqual))) {
       chosen = lowest;
     } else {
       return 0;
     }
   }
-  Voice& voice = g_voices[static_cast<u32>(chosen)];
+  Voice& voice = gSndManager.voices[static_cast<u32>(chosen)];
   if (pan == -256) pan = 0;
   voice.tag = tag;
   voice.pan = pan;
   voice.volume = level;
   if (pitched == 0) {
     voice.ratio = 0x10000;
-    voice.pitched = g_groups[info.group].rate != SndDrvOutputRate() ? 1 : 0;
+    voice.pitched = gSndManager.groups[info.group].rate != SndDrvOutputRate() ? 1 : 0;
   } else {
     voice.pitched = 1;
     voice.ratio = ratio;
   }
   voice.loop = loop;
-  if (g_driverType == kSndDriverDirectSound) {
+  if (gSndManager.driverType == kSndDriverDirectSound) {
     const u32 driverRatio = RateRatio(id, voice.ratio);
     const u32 driverPitched = (driverRatio != 0x10000 || pitched != 0) ? 1 : 0;
     const i32 driverLevel = std::abs(GroupLevel(id, level));
-    const i32 driverPan = g_speakerSwap ? -pan : pan;
+    const i32 driverPan = gSndManager.speakerSwap ? -pan : pan;
     SndDrvQueuePlay(static_cast<u32>(chosen), id, loop, driverPan, driverLevel, driverPitched, driverRatio, 0, 0);
   }
   voice.priority = info.priority;
   voice.sampleId = id;
   voice.active = 1;
-  g_lastVoice = static_cast<u32>(chosen);
+  gSndManager.lastVoice = static_cast<u32>(chosen);
   return 1;
 }
 
 // Loads bank slot n from the bank file of its group at the group's rate (use-counted).
 u16 LoadBankSlot(u32 n) {
-  BankSlot& bank = g_banks[n];
+  BankSlot& bank = gSndManager.banks[n];
   if (bank.useCount == 0) {
-    const Group& group = g_groups[bank.group];
+    const Group& group = gSndManager.groups[bank.group];
     const u32 file = SndDrvBankLookup(bank.group, group.rate, group.coded);
     SndFileEntry* entry = SndLoadFile(file);
     if (entry == nullptr) return 0;
@@ -196,42 +201,42 @@ void ApplyStreamVolume(u16 option, i32 scale) {
 u16 SndInit(u32 rate) {
   // A second start first takes the running system down: the loader's cache and the driver's
   // buffers are about to be made anew, and nothing may point into the old ones.
-  if (g_soundUp) SndShutdown();
+  if (gSndManager.soundUp) SndShutdown();
   SndLoaderStart();
-  g_soundOff = 0;
-  g_voiceCount = 1;
-  g_driverType = kSndDriverDirectSound;
-  g_voiceCount = std::clamp<u32>(16, 1, kSndVoiceMax);
+  gSndManager.soundOff = 0;
+  gSndManager.voiceCount = 1;
+  gSndManager.driverType = kSndDriverDirectSound;
+  gSndManager.voiceCount = std::clamp<u32>(16, 1, kSndVoiceMax);
   const u32 result = SndDrvInit(kSndDriverDirectSound, kSndChannelCount, 0);
   if (result != 1) {
-    g_soundOff = 1;
-    g_driverType = 0;
+    gSndManager.soundOff = 1;
+    gSndManager.driverType = 0;
     return 0;
   }
-  g_enabled = 1;
-  g_effectsEnabled = 1;
-  g_speakerSwap = 0;
-  g_masterLevel = 127;
-  g_musicLevel = 127;
-  g_voices = {};
-  g_savedVoices = {};
-  g_driverLevels = {-1, -1, -1};
-  g_groups = {};
-  g_banks = {};
-  for (u32 n = 0; n < kSndBankSlotCount; ++n) g_banks[n].group = n;
-  g_lastVoice = 0;
+  gSndManager.enabled = 1;
+  gSndManager.effectsEnabled = 1;
+  gSndManager.speakerSwap = 0;
+  gSndManager.masterLevel = 127;
+  gSndManager.musicLevel = 127;
+  gSndManager.voices = {};
+  gSndManager.savedVoices = {};
+  gSndManager.driverLevels = {-1, -1, -1};
+  gSndManager.groups = {};
+  gSndManager.banks = {};
+  for (u32 n = 0; n < kSndBankSlotCount; ++n) gSndManager.banks[n].group = n;
+  gSndManager.lastVoice = 0;
   SndBuildPanGains(0.5f, 0.0f);
   SndSetStreamFormat(rate, 10);
   SndSetStreamVolumes();
   LoadBankSlot(0);
   LoadBankSlot(2);
   LoadBankSlot(1);
-  g_soundUp = 1;
+  gSndManager.soundUp = 1;
   return 1;
 }
 
 void SndShutdown() {
-  if (g_soundUp) {
+  if (gSndManager.soundUp) {
     SndStopStream();
     SndStopMatching(kSndAny, kSndAny);
     // The output volume goes to 0 before the driver stops.
@@ -239,24 +244,24 @@ void SndShutdown() {
     SndDrvShutdown();
     for (u32 n = 0; n < kSndBankSlotCount; ++n) {
       SndDrvUnregisterBank(n);
-      g_banks[n] = BankSlot{};
-      g_banks[n].group = n;
+      gSndManager.banks[n] = BankSlot{};
+      gSndManager.banks[n].group = n;
     }
     SndLoaderFreeAll();
-    g_enabled = 0;
-    g_soundOff = 1;
-    g_driverType = 0;
+    gSndManager.enabled = 0;
+    gSndManager.soundOff = 1;
+    gSndManager.driverType = 0;
   }
-  g_soundUp = 0;
+  gSndManager.soundUp = 0;
 }
 
-u16 SndIsAvailable() { return g_soundOff == 0 ? 1 : 0; }
-u16 SndIsEnabled() { return g_enabled != 0 && g_soundOff == 0 ? 1 : 0; }
+u16 SndIsAvailable() { return gSndManager.soundOff == 0 ? 1 : 0; }
+u16 SndIsEnabled() { return gSndManager.enabled != 0 && gSndManager.soundOff == 0 ? 1 : 0; }
 
 void SndService() {
-  if (!g_soundUp) return;
+  if (!gSndManager.soundUp) return;
   if (SndGetStreamService()) SndFeedStream();
-  if (g_enabled && g_driverType == kSndDriverDirectSound) SndDrvService();
+  if (gSndManager.enabled && gSndManager.driverType == kSndDriverDirectSound) SndDrvService();
 }
 
 u16 SndStartupQuery() { return 0; }
@@ -278,8 +283,8 @@ i32 SndPlaySpeech(const SndSpeechPhrase* phrase, i32 tag) {
   const i32 level = static_cast<i32>(std::trunc(static_cast<float>(OptGetOption(kOptCommentaryVolume)) * f));
   if (phrase == nullptr || phrase[0].negativeBytes == 0 || phrase[0].data == nullptr) return -1;
   // A silent system registers nothing: the voice rule would refuse the play anyway.
-  if (g_enabled == 0) return 0;
-  const BankSlot& comments = g_banks[2];
+  if (gSndManager.enabled == 0) return 0;
+  const BankSlot& comments = gSndManager.banks[2];
   const u8* bankStart = comments.useCount > 0 && comments.entry != nullptr ? comments.entry->data : nullptr;
   if (SndDrvRegisterPhrase(phrase, bankStart) == 0) return -1;
   return PlayOnVoice(37, 0, level, tag, 0, 0x10000, 0);
@@ -289,84 +294,84 @@ void SndStopAllEffects() { SndStopMatching(kSndAny, 0); }
 
 void SndStopMatching(i32 sampleId, i32 tag) {
   RefreshVoices();
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    if (Matches(g_voices[v], sampleId, tag) && g_driverType == kSndDriverDirectSound) SndDrvStopChannel(v);
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    if (Matches(gSndManager.voices[v], sampleId, tag) && gSndManager.driverType == kSndDriverDirectSound) SndDrvStopChannel(v);
   }
 }
 
 u16 SndIsPlaying(i32 sampleId, i32 tag) {
   RefreshVoices();
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    if (Matches(g_voices[v], sampleId, tag)) return 1;
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    if (Matches(gSndManager.voices[v], sampleId, tag)) return 1;
   }
   return 0;
 }
 
 void SndSetVoiceVolume(i32 sampleId, i32 tag, i32 volume) {
   RefreshVoices();
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    Voice& voice = g_voices[v];
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    Voice& voice = gSndManager.voices[v];
     if (!Matches(voice, sampleId, tag)) continue;
     voice.volume = volume;
-    if (g_driverType == kSndDriverDirectSound) SndDrvSetWantedVolume(v, GroupLevel(voice.sampleId, volume));
+    if (gSndManager.driverType == kSndDriverDirectSound) SndDrvSetWantedVolume(v, GroupLevel(voice.sampleId, volume));
   }
 }
 
 u32 SndFreeVoiceCount() {
   RefreshVoices();
   u32 free = 0;
-  for (u32 v = 0; v < g_voiceCount; ++v) free += g_voices[v].active == 0 ? 1 : 0;
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) free += gSndManager.voices[v].active == 0 ? 1 : 0;
   return free;
 }
 
-u32 SndBusyVoiceCount() { return g_voiceCount - SndFreeVoiceCount(); }
+u32 SndBusyVoiceCount() { return gSndManager.voiceCount - SndFreeVoiceCount(); }
 
 void SndSetVoicePan(i32 sampleId, i32 tag, i32 pan) {
   RefreshVoices();
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    Voice& voice = g_voices[v];
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    Voice& voice = gSndManager.voices[v];
     if (!Matches(voice, sampleId, tag)) continue;
     voice.pan = pan;
-    if (g_driverType == kSndDriverDirectSound) SndDrvSetWantedPan(v, g_speakerSwap ? -pan : pan);
+    if (gSndManager.driverType == kSndDriverDirectSound) SndDrvSetWantedPan(v, gSndManager.speakerSwap ? -pan : pan);
   }
 }
 
 i32 SndGetVoicePan(i32 sampleId, i32 tag) {
   RefreshVoices();
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    if (Matches(g_voices[v], sampleId, tag)) return g_voices[v].pan;
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    if (Matches(gSndManager.voices[v], sampleId, tag)) return gSndManager.voices[v].pan;
   }
   return 0;
 }
 
 i32 SndGetVoiceVolume(i32 sampleId, i32 tag) {
   RefreshVoices();
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    if (Matches(g_voices[v], sampleId, tag)) return g_voices[v].volume;
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    if (Matches(gSndManager.voices[v], sampleId, tag)) return gSndManager.voices[v].volume;
   }
   return 0;
 }
 
 void SndSetVoiceRate(i32 sampleId, i32 tag, u32 ratio) {
   RefreshVoices();
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    Voice& voice = g_voices[v];
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    Voice& voice = gSndManager.voices[v];
     if (!Matches(voice, sampleId, tag)) continue;
     voice.ratio = ratio;
-    if (g_driverType == kSndDriverDirectSound) SndDrvSetWantedRatio(v, RateRatio(voice.sampleId, ratio));
+    if (gSndManager.driverType == kSndDriverDirectSound) SndDrvSetWantedRatio(v, RateRatio(voice.sampleId, ratio));
   }
 }
 
 void SndSaveLoopingVoices() {
   RefreshVoices();
   for (u32 v = 0; v < kSndVoiceMax; ++v) {
-    const Voice& voice = g_voices[v];
-    g_savedVoices[v] = (v < g_voiceCount && voice.active && voice.loop) ? voice : Voice{};
+    const Voice& voice = gSndManager.voices[v];
+    gSndManager.savedVoices[v] = (v < gSndManager.voiceCount && voice.active && voice.loop) ? voice : Voice{};
   }
 }
 
 void SndRestoreLoopingVoices() {
-  for (const Voice& voice : g_savedVoices) {
+  for (const Voice& voice : gSndManager.savedVoices) {
     if (voice.active == 0 || voice.sampleId < 0) continue;
     PlayOnVoice(voice.sampleId, voice.pan, voice.volume, voice.tag, voice.pitched, voice.ratio, voice.loop);
   }
@@ -375,33 +380,33 @@ void SndRestoreLoopingVoices() {
 void SndSetVoiceCount(u32 count) {
   count = std::clamp<u32>(count, 1, kSndVoiceMax);
   SndStopMatching(kSndAny, kSndAny);
-  g_voiceCount = count;
+  gSndManager.voiceCount = count;
 }
 
-u32 SndGetVoiceCount() { return g_voiceCount; }
+u32 SndGetVoiceCount() { return gSndManager.voiceCount; }
 
-void SndEnable() { g_enabled = g_soundOff == 0 ? 1 : 0; }
+void SndEnable() { gSndManager.enabled = gSndManager.soundOff == 0 ? 1 : 0; }
 void SndDisable() {
   SndStopMatching(kSndAny, kSndAny);
-  g_enabled = 0;
+  gSndManager.enabled = 0;
 }
-void SndToggleEnabled() { g_enabled != 0 ? SndDisable() : SndEnable(); }
+void SndToggleEnabled() { gSndManager.enabled != 0 ? SndDisable() : SndEnable(); }
 void SndMute() {
   SndStopMatching(kSndAny, kSndAny);
-  g_effectsEnabled = 0;
+  gSndManager.effectsEnabled = 0;
 }
-void SndUnmute() { g_effectsEnabled = 1; }
-void SndToggleMute() { g_effectsEnabled != 0 ? SndMute() : SndUnmute(); }
-u16 SndIsEffectsOn() { return g_effectsEnabled != 0 ? 1 : 0; }
-void SndSetSpeakerSwap(u32 on) { g_speakerSwap = on != 0 ? 1 : 0; }
+void SndUnmute() { gSndManager.effectsEnabled = 1; }
+void SndToggleMute() { gSndManager.effectsEnabled != 0 ? SndMute() : SndUnmute(); }
+u16 SndIsEffectsOn() { return gSndManager.effectsEnabled != 0 ? 1 : 0; }
+void SndSetSpeakerSwap(u32 on) { gSndManager.speakerSwap = on != 0 ? 1 : 0; }
 
 void SndSetDriverLevel(u32 which, i32 level) {
-  if (which < g_driverLevels.size()) g_driverLevels[which] = std::clamp(level, 0, 127);
+  if (which < gSndManager.driverLevels.size()) gSndManager.driverLevels[which] = std::clamp(level, 0, 127);
 }
 
 i32 SndGetDriverLevel(u32 which) {
-  if (which >= g_driverLevels.size() || g_driverLevels[which] < 0) return 127;
-  return g_driverLevels[which];
+  if (which >= gSndManager.driverLevels.size() || gSndManager.driverLevels[which] < 0) return 127;
+  return gSndManager.driverLevels[which];
 }
 
 // ---- levels and groups -------------------------------------------------------------------------
@@ -414,49 +419,49 @@ void SndSetStreamVolumes() {
 void SndSetStreamVolumeScaled(u16 option, i32 scale) { ApplyStreamVolume(option, scale); }
 
 void SndSetMasterLevel(i32 level) {
-  g_masterLevel = std::clamp(level, 0, 127);
-  g_musicLevel = g_musicLevel * g_masterLevel / 127;
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    const Voice& voice = g_voices[v];
-    if (voice.active && g_driverType == kSndDriverDirectSound) {
+  gSndManager.masterLevel = std::clamp(level, 0, 127);
+  gSndManager.musicLevel = gSndManager.musicLevel * gSndManager.masterLevel / 127;
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    const Voice& voice = gSndManager.voices[v];
+    if (voice.active && gSndManager.driverType == kSndDriverDirectSound) {
       SndDrvSetWantedVolume(v, GroupLevel(voice.sampleId, voice.volume));
     }
   }
 }
 
 void SndSetGroupVolume(u32 group, i32 volume) {
-  if (group >= g_groups.size()) return;
-  g_groups[group].volume = static_cast<u32>(std::clamp(volume, 0, 127));
-  for (u32 v = 0; v < g_voiceCount; ++v) {
-    const Voice& voice = g_voices[v];
-    if (voice.active && g_driverType == kSndDriverDirectSound) {
+  if (group >= gSndManager.groups.size()) return;
+  gSndManager.groups[group].volume = static_cast<u32>(std::clamp(volume, 0, 127));
+  for (u32 v = 0; v < gSndManager.voiceCount; ++v) {
+    const Voice& voice = gSndManager.voices[v];
+    if (voice.active && gSndManager.driverType == kSndDriverDirectSound) {
       SndDrvSetWantedVolume(v, GroupLevel(voice.sampleId, voice.volume));
     }
   }
 }
 
 void SndSetGroupRate(u32 group, u32 rate) {
-  if (group < g_groups.size()) g_groups[group].rate = rate;
+  if (group < gSndManager.groups.size()) gSndManager.groups[group].rate = rate;
 }
 
 void SndSetGroupCoded(u32 group, u32 coded) {
-  if (group < g_groups.size()) g_groups[group].coded = coded == 1 ? 1 : 0;
+  if (group < gSndManager.groups.size()) gSndManager.groups[group].coded = coded == 1 ? 1 : 0;
 }
 
-u32 SndGetGroupCoded(u32 group) { return group < g_groups.size() ? g_groups[group].coded : 1; }
-u32 SndGetGroupRate(u32 group) { return group < g_groups.size() ? g_groups[group].rate : 0; }
-u32 SndGetGroupVolume(u32 group) { return group < g_groups.size() ? g_groups[group].volume : 0; }
+u32 SndGetGroupCoded(u32 group) { return group < gSndManager.groups.size() ? gSndManager.groups[group].coded : 1; }
+u32 SndGetGroupRate(u32 group) { return group < gSndManager.groups.size() ? gSndManager.groups[group].rate : 0; }
+u32 SndGetGroupVolume(u32 group) { return group < gSndManager.groups.size() ? gSndManager.groups[group].volume : 0; }
 
 u32 SndGetIdGroup(i32 sampleId) {
   if (sampleId < 0 || sampleId >= static_cast<i32>(kSndSampleIdCount)) return 0;
   return InfoOf(sampleId).group;
 }
 
-bool SndIsBankSlotLoaded(u32 bankSlot) { return bankSlot < g_banks.size() && g_banks[bankSlot].useCount >= 1; }
+bool SndIsBankSlotLoaded(u32 bankSlot) { return bankSlot < gSndManager.banks.size() && gSndManager.banks[bankSlot].useCount >= 1; }
 
 void SndReleaseBankSlot(u32 bankSlot) {
-  if (bankSlot >= g_banks.size() || g_banks[bankSlot].useCount == 0) return;
-  BankSlot& bank = g_banks[bankSlot];
+  if (bankSlot >= gSndManager.banks.size() || gSndManager.banks[bankSlot].useCount == 0) return;
+  BankSlot& bank = gSndManager.banks[bankSlot];
   if (bank.useCount == 1) {
     SndDrvUnregisterBank(bankSlot);
     SndFreeFileEntry(bank.entry);
@@ -465,9 +470,9 @@ void SndReleaseBankSlot(u32 bankSlot) {
   --bank.useCount;
 }
 
-SndVoiceView SndViewVoice(u32 v) { return v < kSndVoiceMax ? g_voices[v] : SndVoiceView{}; }
+SndVoiceView SndViewVoice(u32 v) { return v < kSndVoiceMax ? gSndManager.voices[v] : SndVoiceView{}; }
 
-u32 SndGetLastVoice() { return g_lastVoice; }
+u32 SndGetLastVoice() { return gSndManager.lastVoice; }
 
 // Core reaches this module through its table of services (core/services.h).
 const CoreServicesFiller kManagerFillsCoreServices([](CoreServices& s) {
@@ -475,3 +480,11 @@ const CoreServicesFiller kManagerFillsCoreServices([](CoreServices& s) {
   s.soundAvailable = SndIsAvailable;
   s.setStreamVolumes = SndSetStreamVolumes;
 });
+
+// Joins the tests' one reset (platform/statereset.h). What the manager holds is let go by the
+// modules that own it, which join too: the driver closes the device (its mixer stops, its
+// buffers go with it), the stream closes its file, and the banks' memory goes with the memory
+// manager's own reset, a floor below. Resets of one floor run in no set order, so none relies on
+// another's having run; none frees memory either, since a test may have started the memory
+// manager afresh and left handles that name nothing.
+const StateReset kSndManagerReset(kStateLayerSound, [] { gSndManager = SndManagerState{}; });

@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/services.h"
 #include "platform/audio.h"
+#include "platform/statereset.h"
 #include "sound/driver.h"
 #include "sound/manager.h"
 
@@ -57,22 +58,26 @@ struct Record {
   bool passDoneAtOpen = false;
 };
 
-std::array<Record, 2> g_records{};
-bool g_guard = false;
-std::array<char, kNameMax + 1> g_name{};
-u32 g_lastServiceRate = 0;
-u32 g_lastRate = 0;
-u16 g_service = 0;
-float g_limitSeconds = 4.0f;
-u16 g_kind = 1;
+// The streams' state: one struct, which the tests' one reset makes fresh after stopping both.
+struct SndStreamState {
+  std::array<Record, 2> records{};
+  bool guard = false;
+  std::array<char, kNameMax + 1> name{};
+  u32 lastServiceRate = 0;
+  u32 lastRate = 0;
+  u16 service = 0;
+  float limitSeconds = 4.0f;
+  u16 kind = 1;
+};
+SndStreamState gSndStream;
 
 // Holds the feed guard for a scope: a nested feed (from the file layer's reads, which service
 // sound) must not touch a record that is being changed.
 class Guard {
  public:
-  Guard() : held_(!g_guard) { g_guard = true; }
+  Guard() : held_(!gSndStream.guard) { gSndStream.guard = true; }
   ~Guard() {
-    if (held_) g_guard = false;
+    if (held_) gSndStream.guard = false;
   }
   bool held() const { return held_; }
 
@@ -126,10 +131,11 @@ void TakeHeader(Record& record, const Header& header) {
   record.size1 = header.count1 != 0 ? header.size1 : 0;
 }
 
-void CopyName(const char* name) { std::snprintf(g_name.data(), g_name.size(), "%s", name); }
+void CopyName(const char* name) { std::snprintf(gSndStream.name.data(), gSndStream.name.size(), "%s", name); }
 
 void StopRecord(Record& record) {
-  if (record.ring != nullptr) {
+  // A device lets its buffers go with it: once the driver is down the ring is gone already.
+  if (record.ring != nullptr && SndDrvIsUp()) {
     aud::Stop(record.ring);
     aud::Release(record.ring);
   }
@@ -203,7 +209,7 @@ void Feed(Record& record) {
   }
   if (record.readAheadLimit != 0) {
     const float ahead = static_cast<float>(Ahead(play, record.writePosition)) / kSndRingBytesPerSecond;
-    if (ahead > g_limitSeconds) return;
+    if (ahead > gSndStream.limitSeconds) return;
   }
   const u32 size = record.part == 0 ? record.size0 : record.size1;
   const u32 write = record.writePosition;
@@ -263,9 +269,9 @@ void Feed(Record& record) {
 void SndSetStreamFormat(u32 rate, u16 n) {
   if (SndIsAvailable() == 0) return;
   for (u32 group = 0; group < 3; ++group) SndSetGroupRate(group, rate);
-  if (n == g_lastServiceRate && rate == g_lastRate && SndDrvOutputRate() == rate) return;
-  g_lastServiceRate = n;
-  g_lastRate = rate;
+  if (n == gSndStream.lastServiceRate && rate == gSndStream.lastRate && SndDrvOutputRate() == rate) return;
+  gSndStream.lastServiceRate = n;
+  gSndStream.lastRate = rate;
   SndDrvSetOutputFormat(rate, 0, 2u * n);
 }
 
@@ -273,7 +279,7 @@ void SndPlayStreamFile(const char* name, u16 kind, u16 loop, u16 readAheadLimit)
   if (SndIsEnabled() == 0 || SndIsAvailable() == 0 || name == nullptr) return;
   Guard guard;
   SndStopStream();
-  Record& record = g_records[0];
+  Record& record = gSndStream.records[0];
   if (!OpenRecord(record, name, readAheadLimit)) {
     StopRecord(record);
     return;
@@ -282,7 +288,7 @@ void SndPlayStreamFile(const char* name, u16 kind, u16 loop, u16 readAheadLimit)
   const u16 option = kind == 1 ? kOptMusic : kOptAmbient;
   const float divisor = kind == 1 ? 2.0f : 1.0f;
   SndSetGroupVolume(1, static_cast<i32>(std::trunc(static_cast<float>(OptGetOption(option)) * f / divisor)));
-  g_kind = kind == 1 ? 1 : 0;
+  gSndStream.kind = kind == 1 ? 1 : 0;
   if (!On(kOptSound) || !On(kind == 1 ? kOptMusicOn : kOptAmbientOn)) return;
   SndSetStreamVolumes();
   aud::SetCurrentPosition(record.ring, 0);
@@ -299,7 +305,7 @@ void SndPlayStreamFile(const char* name, u16 kind, u16 loop, u16 readAheadLimit)
 }
 
 i32 SndQueueStreamFile(const char* name, u16 loop, i32* distance) {
-  Record& record = g_records[0];
+  Record& record = gSndStream.records[0];
   if (SndIsEnabled() == 0 || SndIsAvailable() == 0 || record.file < 0 || !On(kOptSound) || !On(kOptMusicOn) ||
       name == nullptr) {
     return 1;
@@ -330,23 +336,23 @@ i32 SndQueueStreamFile(const char* name, u16 loop, i32* distance) {
   return 1;
 }
 
-void SndStopStream() { StopRecord(g_records[0]); }
+void SndStopStream() { StopRecord(gSndStream.records[0]); }
 
 void SndFeedStream() {
-  if (g_guard) return;
+  if (gSndStream.guard) return;
   Guard guard;
-  Feed(g_records[0]);
+  Feed(gSndStream.records[0]);
 }
 
 void SndSetStreamService(u16 on) {
-  g_service = on ? 1 : 0;
-  g_limitSeconds = on ? 1.5f : 4.0f;
+  gSndStream.service = on ? 1 : 0;
+  gSndStream.limitSeconds = on ? 1.5f : 4.0f;
 }
 
-u16 SndGetStreamService() { return g_service; }
+u16 SndGetStreamService() { return gSndStream.service; }
 
 i32 SndStreamLoopPointWithin(float seconds, i32* rate) {
-  const Record& record = g_records[0];
+  const Record& record = gSndStream.records[0];
   if (record.ring == nullptr || !On(kOptSound) || !On(kOptMusicOn) || record.loopPosition < 0) return 1;
   u32 play = 0;
   aud::GetCurrentPosition(record.ring, &play, nullptr);
@@ -359,22 +365,22 @@ i32 SndStreamLoopPointWithin(float seconds, i32* rate) {
 }
 
 i32 SndStreamAtChunkStart() {
-  const Record& record = g_records[0];
+  const Record& record = gSndStream.records[0];
   if (record.file >= 0 && On(kOptSound) && On(kOptMusicOn)) return record.chunksRead == 1 ? 1 : 0;
   return 1;
 }
 
-u16 SndStreamKind() { return g_kind; }
+u16 SndStreamKind() { return gSndStream.kind; }
 
 void SndSetStreamDriverVolume(i32 volume) {
-  for (Record& record : g_records) {
+  for (Record& record : gSndStream.records) {
     record.volume = volume;
     if (record.ring != nullptr) aud::SetVolume(record.ring, volume);
   }
 }
 
 SndStreamView SndViewStream() {
-  const Record& record = g_records[0];
+  const Record& record = gSndStream.records[0];
   SndStreamView view;
   view.open = record.file >= 0;
   view.ring = record.ring;
@@ -392,4 +398,11 @@ SndStreamView SndViewStream() {
 // Core reaches this module through its table of services (core/services.h).
 const CoreServicesFiller kStreamFillsCoreServices([](CoreServices& s) {
   s.feedStream = SndFeedStream;
+});
+
+// Joins the tests' one reset (platform/statereset.h): both streams stopped (their files closed,
+// their rings let go while the device still holds them), then a fresh state.
+const StateReset kSndStreamReset(kStateLayerSound, [] {
+  for (Record& record : gSndStream.records) StopRecord(record);
+  gSndStream = SndStreamState{};
 });

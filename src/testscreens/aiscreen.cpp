@@ -55,7 +55,7 @@ ErrorCode TstOpenAIScreen() {
   CrsLoadCourseData(kPhotoScreenCourse);
   CrsSetCurrentHole(kPhotoScreenHole);
   if (const ErrorCode e = TstBuildTeePlayScreen(); e != kErrNone) return e;
-  WinSendMessage(WinGetWinHandleFromWindowID(kPlayWindow), 96, 0, 0);
+  WinSendMessage(WinGetWinHandleFromWindowID(kPlayWindow), kWmShow, 0, 0);
   ScreenSetCurrentID(kPlayWindow);
   if (const ErrorCode e = GamStartRound(); e != kErrNone) return e;
   // The screen plays the shot itself: the swing button's own press is taken back.

@@ -42,7 +42,7 @@ constexpr u16 kNetScreenClass = kWcTest509;  // only one test screen opens in a 
 constexpr WindowMessage kMsgOneMachineTurn = 1002;
 constexpr u32 kStartDelayMs = 100;
 constexpr u16 kSemaphoreSwing = 7;
-constexpr MemoryId kRequestId = static_cast<MemoryId>(103);
+constexpr MemoryId kRequestId = MID_LOADDRV;
 constexpr const char* kGameName = "Teemark test";
 
 // What the lobby listed: games and users, in the order they came.
@@ -66,7 +66,7 @@ struct NetScreenState {
   bool holeLoaded = false;
 };
 NetScreenState gNetScreen;
-const StateReset kNetScreenReset(kStateLayerScreens, [] { gNetScreen = NetScreenState{}; });
+const StateReset kNetScreenReset(kStateLayerTestScreens, [] { gNetScreen = NetScreenState{}; });
 
 void Say(const char* format, ...) {
   std::va_list args;

@@ -59,7 +59,7 @@ ErrorCode TstOpenPreviewScreen() {
       e != kErrNone) {
     return e;
   }
-  if (const ErrorCode e = WinCreateWindow(&preview, kEcbWindow, 33, kWsHidden, 250, 50, kEcbPictureWidth, kFrameHeight,
+  if (const ErrorCode e = WinCreateWindow(&preview, kEcbWindow, kWcPreview, kWsHidden, 250, 50, kEcbPictureWidth, kFrameHeight,
                                           screen, 1);
       e != kErrNone) {
     return e;
@@ -72,6 +72,6 @@ ErrorCode TstOpenPreviewScreen() {
   // The preview's own sounds are heard alone.
   SndStopStream();
   WinRepaintWindow(screen);
-  WinPostDelayedMessage(500, preview, 273, 43, 0);
+  WinPostDelayedMessage(500, preview, kWmCommand, 43, 0);
   return kErrNone;
 }

@@ -20,6 +20,7 @@
 #include "screens/playscreen.h"
 #include "testscreens/playdemo.h"
 #include "window/gadget.h"
+#include "window/winclassids.h"
 #include "window/wingeom.h"
 #include "window/slider.h"
 #include "window/winlooks.h"
@@ -49,7 +50,7 @@ ErrorCode BeTheHost() {
 }
 
 ErrorCode LobbyStandIn(WinHandle* lobby) {
-  if (const ErrorCode e = WinCreateWindow(lobby, kLobby, 2, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 40);
+  if (const ErrorCode e = WinCreateWindow(lobby, kLobby, kWcPicture, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 40);
       e != kErrNone) {
     return e;
   }
@@ -108,7 +109,7 @@ ErrorCode TstOpenGameStartScreen() {
   for (const char* name : {"Hamish", "Isobel"}) {
     MemHandle block = 0;
     u8* bytes = nullptr;
-    if (MemAllocateMemory(60, &block, &bytes, static_cast<MemoryId>(106), 0) != kErrNone) continue;
+    if (MemAllocateMemory(60, &block, &bytes, MID_NETLIST, 0) != kErrNone) continue;
     std::memset(bytes, 0, 60);
     const NetAddress a = NetAddrMake(1, 0x0A000000u + static_cast<u8>(name[0] == 'H' ? 1 : name[0]), 3, 0);
     std::memcpy(bytes, a.data(), 10);
@@ -130,7 +131,7 @@ ErrorCode TstOpenChatPlayScreen() {
   // A line from another machine while the panel is closed.
   MemHandle block = 0;
   u8* bytes = nullptr;
-  if (MemAllocateMemory(172, &block, &bytes, static_cast<MemoryId>(109), 0) == kErrNone) {
+  if (MemAllocateMemory(172, &block, &bytes, MID_NETCHAT, 0) == kErrNone) {
     std::memset(bytes, 0, 172);
     std::snprintf(reinterpret_cast<char*>(bytes), 128, "%s", "Nice drive! Mind the bunker on the left.");
     const NetAddress isobel = NetAddrMake(1, 0x0A000002, 3, 0);

@@ -164,14 +164,14 @@ ErrorCode TstOpenTeeScreen() {
   CrsLoadCourseData(kPhotoScreenCourse);
   CrsSetCurrentHole(kPhotoScreenHole);
   if (const ErrorCode e = TstBuildTeePlayScreen(); e != kErrNone) return e;
-  WinSendMessage(Handle(kPlayWindow), 96, 0, 0);
+  WinSendMessage(Handle(kPlayWindow), kWmShow, 0, 0);
   ScreenSetCurrentID(kPlayWindow);
   if (const ErrorCode e = GamStartRound(); e != kErrNone) return e;
   WorldPos ball;
   PlrGetBallPosition(&ball);
   // The golfer stands at address (his first frame) before his ball is cut out by him.
   if (AnimGetFrameTotal() != 0) AnimDrawFrame(0);
-  WinSendMessage(Handle(kBallWindow), 96, 0, 0);
+  WinSendMessage(Handle(kBallWindow), kWmShow, 0, 0);
   WinRepaintAll();
   ReportBall("1", ball);
   // Four seconds on, the second player's ball goes onto the fairway (or at once with key f when

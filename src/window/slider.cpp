@@ -815,6 +815,5 @@ void GadGetDragClipForTests(i16* left, i16* top, i16* right, i16* bottom) {
   *bottom = g_drag.clip[3];
 }
 
-void GadResetDragForTests() { g_drag = DragState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kSliderReset(kStateLayerWindow, GadResetDragForTests);
+const StateReset kSliderReset(kStateLayerWindow, [] { g_drag = DragState{}; });

@@ -103,5 +103,3 @@ u16 GadIsSliderDragging();
 
 // The pointer clip rectangle the last drag start set (left, top, right, bottom), for tests.
 void GadGetDragClipForTests(i16* left, i16* top, i16* right, i16* bottom);
-// Forgets any drag in progress (the module state is program-wide), for tests.
-void GadResetDragForTests();

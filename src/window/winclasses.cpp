@@ -419,12 +419,12 @@ i16 WinLabelledControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
       const WindowRecord record = WinGetRecord(hwnd);
       WinHandle box = 0;
       WinHandle label = 0;
-      if (const ErrorCode error = WinCreateWindow(&box, WinGetUniqueWindowID(), 13, kWsEnabled,
+      if (const ErrorCode error = WinCreateWindow(&box, WinGetUniqueWindowID(), kWcBoxPart, kWsEnabled,
                                                   record.x, record.y, 0, 0, hwnd, 0);
           error != kErrNone) {
         ErrFatalError(error);
       }
-      if (const ErrorCode error = WinCreateWindow(&label, WinGetUniqueWindowID(), 12, kWsEnabled,
+      if (const ErrorCode error = WinCreateWindow(&label, WinGetUniqueWindowID(), kWcLabelPart, kWsEnabled,
                                                   record.x, record.y, 0, 0, hwnd, 0);
           error != kErrNone) {
         ErrFatalError(error);

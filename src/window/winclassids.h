@@ -119,6 +119,7 @@
   X(143, kWcPlayPreviewText)                                                                        \
   X(144, kWcOptionsBox)                                                                             \
   X(145, kWcConcedeYesButton)                                                                       \
+  X(146, kWcHofButton)                                                                              \
   X(147, kWcHofNav)                                                                                 \
   X(148, kWcHofThree)                                                                               \
   X(149, kWcHofLine)                                                                                \

@@ -7,6 +7,7 @@
 #include "core/input.h"
 #include "core/memory.h"
 #include "display/screen.h"
+#include "window/winclassids.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
@@ -282,7 +283,7 @@ ErrorCode WinShowPointerNote(WinHandle hwnd, TextID text) {
   const u16 h = r.h;
   // The note is a text label with a solid background, as big as its text.
   WinHandle note = 0;
-  ErrorCode error = WinCreateWindow(&note, WinGetUniqueWindowID(), 4, kWsEnabled,
+  ErrorCode error = WinCreateWindow(&note, WinGetUniqueWindowID(), kWcText, kWsEnabled,
                                     static_cast<u16>(x + 10), static_cast<u16>(y + 10), 0, 0,
                                     hwnd, 0);
   if (error != kErrNone) return error;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/errors.h"
 #include "display/font.h"
@@ -88,7 +87,7 @@ u16 TextWidth(WinHandle hwnd, std::string* text) {
 void Observe(const char* shot) {
   std::printf("layout: shot %s\n", shot);
   for (const std::string& line : WinCheckLayout()) std::printf("layout: %s\n", line.c_str());
-  if (std::getenv("TEEMARK_LAYOUT_ALL") != nullptr) {
+  if (in::LayoutListAllWanted()) {
     for (WinHandle h = 2; h <= kWinTableSize; ++h) {
       if (WinIsValidHandle(h) != 0 && Shown(h)) std::printf("window: %s\n", Describe(h).c_str());
     }

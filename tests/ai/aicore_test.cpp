@@ -247,14 +247,14 @@ TEST_F(AICore, AimingAtAPointBeyondReachFliesOnce) {
   EXPECT_NEAR(std::hypot(c.rest.point.x - near.x, c.rest.point.z - near.z) / kM, 0.0, 3.0);
 }
 
-// The planner judges a shot by where its prediction comes to rest, so the prediction must rest
-// where the same launch, played, comes to rest on the ground the prediction assumes (the
-// fairway everywhere: its surface code while it flies). Both fly the one launch with the
-// flight's own steps, so on a level fairway without wind or scatter the two rests are one point
-// (within the 16.16 rounding of a step: 1 cm), for a drive, irons, a pitch and a chip. A
-// prediction of one integration every 0.2 s, ended once the ball had been slower than 5 m/s
-// for a second, rested some metres short of where the ball stopped.
-TEST_F(AICore, APredictionRestsWhereTheLaunchedBallComesToRest) {
+// The planner of the test build's shots judges a shot by where its exact prediction comes to
+// rest, so that prediction must rest where the same launch, played, comes to rest on the ground
+// the prediction assumes (the fairway everywhere: its surface code while it flies). Both fly
+// the one launch with the flight's own steps, so on a level fairway without wind or scatter the
+// two rests are one point (within the 16.16 rounding of a step: 1 cm), for a drive, irons, a
+// pitch and a chip. (The computer golfers' own coarse prediction, one integration every 0.2 s
+// ended once the ball has been slower than 5 m/s for a second, rests short of it.)
+TEST_F(AICore, TheExactPredictionRestsWhereTheLaunchedBallComesToRest) {
   const struct {
     u16 club;
     f64 power;
@@ -266,6 +266,7 @@ TEST_F(AICore, APredictionRestsWhereTheLaunchedBallComesToRest) {
   const WorldPos ball = FlwAt(0, 0);
   AiwPlaceBall(ball);
   AISetDecisionContext(&ball, PlrGetLie(), 0);
+  AIUseExactPrediction(1);
   for (const auto& s : shots) {
     SCOPED_TRACE(testing::Message() << "club " << s.club << " power " << s.power);
     AIShotPlan plan;
@@ -287,6 +288,7 @@ TEST_F(AICore, APredictionRestsWhereTheLaunchedBallComesToRest) {
         << "played to " << rest.x / kM << " " << rest.z / kM << ", predicted " << predicted.rest.point.x / kM << " "
         << predicted.rest.point.z / kM;
   }
+  AIUseExactPrediction(0);
   SplSetSlopeScatterEnabled(1);
 }
 

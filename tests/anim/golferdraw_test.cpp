@@ -16,6 +16,7 @@
 #include "core/memoryids.h"
 #include "core/setup.h"
 #include "course/camera.h"
+#include "support/fatal.h"
 #include "display/draw.h"
 #include "play/player.h"
 #include "support/memoryscreen.h"
@@ -122,6 +123,23 @@ TEST_F(GolferDraw, FramesDrawAndTheLastFramesPixelsAreRestored) {
     }
   }
   EXPECT_EQ(AnimDrawFrame(48), kErrBadSpriteFrame);
+}
+
+// A golfer's work buffer that cannot be had ends the game through its error report, with the
+// buffer's message: "Unable to allocate animation image memory" (the decode image), "data"
+// (the frames), "matte channel" (the matte), not as an exit nobody explains. A ball 8 m away
+// scales the golfer, so every buffer is made.
+TEST_F(GolferDraw, AWorkBufferThatCannotBeHadEndsThroughTheErrorReport) {
+  for (const char* which : {"image", "data", "matte channel"}) {
+    SCOPED_TRACE(which);
+    testsupport::ExpectFatal(
+        [&] {
+          Ball(At(0, 0, -8));
+          AnimFailWorkBufferForTests(which);
+          AnimLoadSwingAnimation(1);
+        },
+        std::string("Unable to allocate animation ") + which + " memory\n");
+  }
 }
 
 TEST_F(GolferDraw, TheSameSwingAtTheSamePlaceReadsNoFile) {

@@ -127,7 +127,6 @@ class Video : public wintest::WindowTest {
     WindowTest::SetUp();
     VidFreeBuffers();
     VidSetKeyedDraw(1);
-    VidResetDecodeLogForTests();
     CamInit();
     CamSetScaleFactor(33100);
     CamSetViewport(224, 168, 364, 28, 2);
@@ -232,10 +231,10 @@ TEST_F(Video, SeekingToFrame25WithInterval10DecodesFrames20To25) {
   Write("S.EVF", HandMadeEvf(0, 2, 2, {1, 2, 3, 4}, 10, frames));
   ASSERT_EQ(VidLoad("S.EVF"), 0);
   const MemHandle dest = Picture(4);
-  VidResetDecodeLogForTests();
+  const u32 before = VidGetDecodeCountForTests();
   ASSERT_EQ(VidSeekFrame(dest, 25, 4321), 0);
-  ASSERT_EQ(VidGetDecodeCountForTests(), 6u);
-  for (u16 i = 0; i < 6; ++i) EXPECT_EQ(VidGetLastDecodedForTests(i), 20 + i);
+  ASSERT_EQ(VidGetDecodeCountForTests() - before, 6u);
+  for (u16 i = 0; i < 6; ++i) EXPECT_EQ(VidGetLastDecodedForTests(static_cast<u16>(before + i)), 20 + i);
   EXPECT_EQ(VidGetCurrentFrame(), 25);
   // Frame 25 drawn plainly: entry 25 % 4 = 1 first.
   VidSetKeyedDraw(0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "core/errors.h"
 #include "core/mainroutine.h"
@@ -21,6 +22,15 @@ std::string Guarded(const char* format, std::string_view allowed, ...) {
   va_end(args);
   return out;
 }
+
+// va_start is defined only when the parameter before `...` keeps its type under the default
+// argument promotions (a u16 becomes an int): the error entry points take a type that does.
+template <typename R, typename First>
+constexpr bool KeepsItsTypePromoted(R (*)(First, ...)) {
+  return std::is_same_v<First, decltype(+First{})>;
+}
+static_assert(KeepsItsTypePromoted(&ErrFatalError), "ErrFatalError's code widens under promotion");
+static_assert(KeepsItsTypePromoted(&ErrPrintError), "ErrPrintError's code widens under promotion");
 
 TEST(ErrorTable, HoldsNinetyTwoMessagesWithTheirFormats) {
   EXPECT_STREQ(ErrGetMessageFormat(0), "<no error>");

@@ -188,18 +188,27 @@ TEST_F(Flag, CalmAirWavesEvery125MillisecondsAndAStrongWindEvery50) {
   SetWindMph(0);
 }
 
-TEST_F(Flag, AFlagFartherThanTheBallLeavesItsMaskAlone) {
-  Place(At(0, 0, -30));
+// The flag hides a ball only where it is not farther from the camera than the ball, compared
+// at full precision. The pin stands 30.4 m down the view (its camera depth: 30.4 m along a line
+// 0.9 degrees below the level eye, 1.6 m up, about 30.42 m); a ball 0.2 m nearer, in the same
+// whole metre, stays whole (in whole metres it was drawn behind the pole); one 0.2 m farther is
+// cut where the pole stands.
+TEST_F(Flag, TheFlagHidesOnlyABallFartherThanItself) {
+  Place(At(0, 0, -30.4));
   WinRect pole;
   ASSERT_EQ(WinGetWindowBoundsFromWindowID(kFlgPoleWindow, &pole), kErrNone);
   const i16 rect[4] = {static_cast<i16>(pole.left - 2), static_cast<i16>(pole.top), 8, 8};
-  std::vector<u8> mask(64, 255);
-  FlgMaskSpriteBehindFlag(mask.data(), 29, rect);
-  EXPECT_EQ(mask, std::vector<u8>(64, 255));
-  // A ball farther away than the flag is hidden where the pole stands.
-  FlgMaskSpriteBehindFlag(mask.data(), 31, rect);
-  EXPECT_EQ(mask[2], 0);
-  EXPECT_EQ(mask[0], 255);
+  struct Case {
+    f64 metres;
+    bool cut;
+  };
+  for (const Case c : {Case{29.0, false}, Case{29.8, false}, Case{30.2, false}, Case{30.65, true}, Case{31.0, true},
+                       Case{45.0, true}}) {
+    std::vector<u8> mask(64, 255);
+    FlgMaskSpriteBehindFlag(mask.data(), static_cast<i32>(-c.metres * kMetre), rect);
+    EXPECT_EQ(mask[2], c.cut ? 0 : 255) << c.metres;
+    EXPECT_EQ(mask[0], 255) << c.metres;  // beside the pole
+  }
 }
 
 u16 gPhotoGrey = 0;

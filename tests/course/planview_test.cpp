@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstring>
 #include <vector>
 
@@ -186,6 +189,45 @@ TEST(PlanDrag, TheAimEndFollowsThePointerWithinTheClubsReach) {
   const PlanDrag edge = PlanDragAimWith(60, 100, 60, 11, 500.0, &InBox, &box);
   EXPECT_EQ(edge.end[1], 11);
   EXPECT_FALSE(edge.movePointer);
+}
+
+
+// While the aim follows the pointer (the plan window's own aim value, 218) it is a line and a
+// cross at its end: two diagonals 2 pixels each way, colour 7; otherwise the line is an arrow,
+// two head strokes from the end, each the line turned 0x1800 (33.75 degrees) to a side and an
+// eighth as long. The ball at (60, 100), the end at (60, 20), 80 pixels up: the head strokes
+// run 10 pixels back down, 10 sin 33.75 = 5.56 to each side and 10 cos 33.75 = 8.31 down.
+TEST(PlanAim, ALineAndACrossWhileItFollowsThePointerAnArrowOtherwise) {
+  const std::vector<PlanStroke> follows = PlanAimStrokes(60, 100, 60, 20, true);
+  ASSERT_EQ(follows.size(), 3u);
+  EXPECT_EQ(std::vector<i16>({follows[0].x0, follows[0].y0, follows[0].x1, follows[0].y1}),
+            std::vector<i16>({60, 100, 60, 20}));
+  EXPECT_EQ(std::vector<i16>({follows[1].x0, follows[1].y0, follows[1].x1, follows[1].y1}),
+            std::vector<i16>({58, 18, 62, 22}));
+  EXPECT_EQ(std::vector<i16>({follows[2].x0, follows[2].y0, follows[2].x1, follows[2].y1}),
+            std::vector<i16>({58, 22, 62, 18}));
+  EXPECT_EQ(follows[1].colour, 7);
+  EXPECT_EQ(follows[2].colour, 7);
+  for (const PlanStroke& k : follows) EXPECT_FALSE(k.x0 == 60 && k.y0 == 20);  // no head from the end
+
+  const std::vector<PlanStroke> arrow = PlanAimStrokes(60, 100, 60, 20, false);
+  ASSERT_EQ(arrow.size(), 3u);
+  EXPECT_EQ(std::vector<i16>({arrow[0].x0, arrow[0].y0, arrow[0].x1, arrow[0].y1}),
+            std::vector<i16>({60, 100, 60, 20}));
+  std::vector<i16> heads;
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(arrow[i].x0, 60);
+    EXPECT_EQ(arrow[i].y0, 20);
+    EXPECT_EQ(arrow[i].y1, 28);  // 20 + 8.31
+    EXPECT_TRUE(arrow[i].clip);
+    EXPECT_EQ(arrow[i].colour, arrow[0].colour);
+    heads.push_back(arrow[i].x1);
+  }
+  std::sort(heads.begin(), heads.end());
+  EXPECT_EQ(heads, std::vector<i16>({54, 66}));  // 60 -+ 5.56
+  // A ball at its end has no aim to draw.
+  EXPECT_TRUE(PlanAimStrokes(60, 100, 60, 100, true).empty());
+  EXPECT_TRUE(PlanAimStrokes(60, 100, 60, 100, false).empty());
 }
 
 }  // namespace

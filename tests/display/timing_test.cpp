@@ -30,7 +30,6 @@ u32 ScriptedBlank() {
 class Timing : public ::testing::Test {
  protected:
   void SetUp() override {
-    TimResetForTests();
     g_nanos = 1000000000;
     g_next = 0;
     g_waits = 0;
@@ -40,7 +39,7 @@ class Timing : public ::testing::Test {
     TimSetBlankWaitForTests(ScriptedBlank);
   }
   void TearDown() override {
-    TimResetForTests();
+    TimSetBlankWaitForTests(nullptr);
     os::SetTestClock(nullptr);
   }
   static void AdvanceTicks(u32 ticks) {
@@ -119,7 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimingDisplay, HeadlessDisplayGivesTheDefaultsAtOnce) {
-  TimResetForTests();
   EXPECT_EQ(TimMeasureRefresh(), 60u);
   EXPECT_EQ(TimGetFramePeriod(), 19884u);
 }

@@ -26,8 +26,14 @@ std::string Moves(int dx, int dy, int count) {
   return s;
 }
 std::string Click(const char* button) {
-  return std::string("down ") + button + "\nwait 60\nup " + button + "\nwait 400\n";
+  return std::string("down ") + button + "\nwait 60\nup " + button + "\n";
 }
+// The screen's cue: it has drawn its next state (the introduction, a round's start, all four
+// ways reached, the confirmation) and emptied the mouse buffer for it; what the script sends
+// before it may be thrown away, so each state's input waits for it, however busy the machine.
+constexpr const char* kNextState = "cue calib 60000\n";
+// The window loop's first pass with nothing to do once the calibration has gone.
+constexpr const char* kAfter = "settle 30000\n";
 
 // The [Mouse] values of the start folder's teemark.ini, as signed numbers.
 std::map<std::string, long long> MouseSection(const std::filesystem::path& start) {
@@ -79,9 +85,10 @@ TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartG
   const std::string round1 = Moves(-60, 0, 4) + Moves(60, 0, 4) + Moves(0, -60, 4) + Moves(0, 60, 4);
   // The second round: fresh extremes, and one wild report among the left moves.
   const std::string round2 = Moves(-45, 0, 3) + Moves(-200, 0, 1) + Moves(45, 0, 4) + Moves(0, -45, 4) + Moves(0, 45, 4);
-  run.Run("wait 3000\nshot intro.bmp\n" + Click("left") + "shot round.bmp\n" + round1 + "shot reached.bmp\n" +
-              Click("left") + "shot confirm.bmp\n" + Click("right") + "shot again.bmp\n" + round2 + Click("left") +
-              Click("left") + "wait 1500\nshot after.bmp\nquit\n",
+  const std::string next = kNextState;
+  run.Run(next + "shot intro.bmp\n" + Click("left") + next + "shot round.bmp\n" + round1 + next + "shot reached.bmp\n" +
+              Click("left") + next + "shot confirm.bmp\n" + Click("right") + next + "shot again.bmp\n" + round2 + next +
+              Click("left") + next + Click("left") + kAfter + "shot after.bmp\nquit\n",
           Env());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   for (const char* name : {"intro.bmp", "round.bmp", "reached.bmp", "confirm.bmp", "again.bmp"}) {
@@ -106,7 +113,7 @@ TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartG
   EXPECT_EQ(mouse.at("MouseType"), 4294967295LL);
 
   // The next start finds the values plausible and goes straight to its screen.
-  run.Run("wait 3000\nshot second.bmp\nquit\n", Env());
+  run.Run(std::string("ready\n") + kAfter + "shot second.bmp\nquit\n", Env());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(ShowsBackdrop(run.Shot("second.bmp")));
 }
@@ -120,8 +127,10 @@ TEST_F(Calibration, SlowSlidesEndTheRoundAndShortFlicksDoNot) {
   Link(run);
   const std::string flicks = Moves(-40, 0, 3) + Moves(40, 0, 3) + Moves(0, -40, 3) + Moves(0, 40, 3);
   const std::string slides = Moves(-5, 0, 40) + Moves(5, 0, 40) + Moves(0, -5, 40) + Moves(0, 5, 40);
-  run.Run("wait 3000\n" + Click("left") + flicks + Click("left") + "wait 300\nshot flicks.bmp\n" + slides +
-              "shot slides.bmp\n" + Click("left") + "shot confirm.bmp\n" + Click("left") + "wait 1500\nquit\n",
+  const std::string next = kNextState;
+  // The click after the flicks is taken by no state (not all ways reached), so no cue follows it.
+  run.Run(next + Click("left") + next + flicks + Click("left") + "wait 300\nshot flicks.bmp\n" + slides + next +
+              "shot slides.bmp\n" + Click("left") + next + "shot confirm.bmp\n" + Click("left") + kAfter + "quit\n",
           Env());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot flicked = run.Shot("flicks.bmp");
@@ -141,8 +150,9 @@ TEST_F(Calibration, SlowSlidesEndTheRoundAndShortFlicksDoNot) {
 TEST_F(Calibration, ThreeDirectionsNeverEndItAndEscStoresNothing) {
   shots::GameRun run;
   Link(run);
-  run.Run("wait 3000\n" + Click("left") + Moves(-60, 0, 4) + Moves(60, 0, 4) + Moves(0, -60, 4) + Click("left") +
-              "wait 500\nshot three.bmp\nkey Escape\nwait 1500\nshot after.bmp\nquit\n",
+  const std::string next = kNextState;
+  run.Run(next + Click("left") + next + Moves(-60, 0, 4) + Moves(60, 0, 4) + Moves(0, -60, 4) + Click("left") +
+              "wait 500\nshot three.bmp\nkey Escape\n" + kAfter + "shot after.bmp\nquit\n",
           Env());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(ShowsBackdrop(run.Shot("three.bmp")));
@@ -156,7 +166,7 @@ TEST_F(Calibration, ThreeDirectionsNeverEndItAndEscStoresNothing) {
 TEST_F(Calibration, AQuitDuringItEndsTheProgramAndStoresNothing) {
   shots::GameRun run;
   Link(run);
-  run.Run("wait 3000\nshot during.bmp\nquit\n", Env());
+  run.Run(std::string(kNextState) + "shot during.bmp\nquit\n", Env());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(ShowsBackdrop(run.Shot("during.bmp")));
   const auto mouse = MouseSection(run.start.path());

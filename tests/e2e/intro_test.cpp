@@ -124,7 +124,9 @@ TEST_F(IntroGame, PresentsTitleStingAndTheFinalDissolveAreShownAndTheStingIsHear
 // and comes up on the first screen, which takes no click from it.
 TEST_F(IntroGame, AButtonInTheFirstSecondSkipsToTheFirstScreen) {
   shots::GameRun run;
-  run.Run("cue intro3 60000\ndown left\nwait 300\nup left\nwait 1500\nshot skipped.bmp\nquit\n", {}, {});
+  // The shot waits for the opening's end and the first screen drawn after it, not for a time.
+  run.Run("cue intro3 60000\ndown left\nwait 300\nup left\ncue intro-end 60000\nsettle 30000\nshot skipped.bmp\nquit\n", {},
+          {});
   ASSERT_EQ(run.exitCode, 0) << run.output;
 #ifdef TEEMARK_TEST_BUILD  // the line only the test build prints
   // The skip came at the first wait, before "presents".

@@ -1,12 +1,18 @@
-// The views a player putts from, for a person to look at: on holes 1 to 3 the tee's address and
-// putts of 2, 10 and 30 feet placed short of the pin on the line back to the tee, each shot
-// kept in TEEMARK_KEEP_SHOTS. Without that folder the road is skipped: what it is for is
-// looking (the ball, the golfer and the hole or flag in the picture), which the placement's own
-// test (tests/course/views_test.cpp) and viewlab measure.
+// The views a player putts from: on six holes of the demo course the ball is put 2, 10 and 30
+// feet from the pin on the line back to the tee and turned 120 and 240 degrees about the pin,
+// and in each of the nine views at the address the ball shows (drawn, most of its pixels left
+// by the golfer, the flag and the scene: a ball 0.6 m in front of the pole stays in front of
+// it), the golfer stands in the picture, the flag is shown, and the camera looks at the ball
+// from behind the golfer (within 60 degrees of the line from the ball to the pin). The test
+// build reports each address's ball window ("play: ball window ..."). With TEEMARK_KEEP_SHOTS
+// naming a folder each view is also shot and kept there, for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "shotroads.h"
 
@@ -14,35 +20,100 @@
 
 namespace {
 
+struct BallWindow {
+  int drawn = 0;
+  unsigned shown = 0, pixels = 0, flag = 0;
+  int golfer = 0;
+  double off = 0;
+  int nearer = 0;
+  unsigned flagCut = 0;
+};
+
+// For each placement, the last ball window the address reported after it.
+std::vector<BallWindow> ViewsOfPlacements(const std::string& output) {
+  std::vector<BallWindow> views;
+  std::istringstream in(output);
+  bool placed = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("play: placed ", 0) == 0) {
+      views.emplace_back();
+      views.back().drawn = -1;  // none reported yet
+      placed = true;
+      continue;
+    }
+    BallWindow w;
+    if (placed && std::sscanf(line.c_str(),
+                              "play: ball window drawn %d shown %u of %u flag %u golfer %d off %lf nearer %d flagcut %u",
+                              &w.drawn, &w.shown, &w.pixels, &w.flag, &w.golfer, &w.off, &w.nearer, &w.flagCut) == 8) {
+      views.back() = w;
+    }
+  }
+  return views;
+}
+
 class PuttViews : public ::testing::TestWithParam<int> {};
 
-TEST_P(PuttViews, PuttsAndTheTeeAreShotForAPersonToLookAt) {
-  if (std::getenv("TEEMARK_KEEP_SHOTS") == nullptr) GTEST_SKIP() << "TEEMARK_KEEP_SHOTS names no folder";
+TEST_P(PuttViews, TheBallTheGolferFromBehindAndTheFlagAreInEveryPuttView) {
   const int hole = GetParam();
+  const bool keep = std::getenv("TEEMARK_KEEP_SHOTS") != nullptr;
   shots::GameRun run;
   roads::SetUp setUp;
   setUp.holes = std::to_string(hole);
   roads::Prepare(run, setUp);
-  // Quick start; a click ends the preview; the address, and each place's fresh address, on the
-  // program's cues and its settling, once the aim marker has hidden itself (600 ms after the
+  // Quick start; a click ends the preview; each place's fresh address on the program's cue and
+  // its settling (for a screenshot, once the aim marker has hidden itself: 600 ms after the
   // view's reveal, which the address's cue follows).
   std::string script =
       "settle 30000\nclick 176 164\ncue preview-frame 60000\nclick 100 400\ncue preview-stopped 60000\n"
-      "cue address 60000\nwait 600\nmoveto 630 470\nsettle 30000\nshot tee.bmp\n";
-  // 2, 10 and 30 feet in metres (0.3048 m a foot).
-  for (const char* metres : {"0.61", "3.05", "9.14"}) {
-    script += std::string("place pin ") + metres + "\ncue address 60000\nwait 600\nsettle 30000\nshot putt" + metres +
-              ".bmp\n";
+      "cue address 60000\nsettle 30000\n";
+  std::vector<std::string> names;
+  std::vector<shots::GameRun::Cue> cues;
+  // 2, 10 and 30 feet in metres (0.3048 m a foot). A place verb is taken only at the player's
+  // address, so each place's line tells that the address before it is over; a last place
+  // closes the ninth's. A screenshot is taken once the place has settled and the aim marker
+  // hidden itself (600 ms after the view's reveal).
+  size_t places = 0;
+  const auto place = [&](const std::string& where) {
+    const std::string cue = "placed" + std::to_string(++places);
+    cues.push_back({"play: placed ", places, cue});
+    script += "place pin " + where + "\nuntil " + cue + " 60000\n";
+  };
+  for (const char* degrees : {"0", "120", "240"}) {
+    for (const char* metres : {"0.61", "3.05", "9.14"}) {
+      place(std::string(metres) + " " + degrees);
+      if (keep) {
+        names.push_back(std::string("putt") + metres + "-" + degrees + ".bmp");
+        script += "wait 600\nsettle 30000\nshot " + names.back() + "\n";
+      }
+    }
   }
-  run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(120));
-  roads::Keep(run, "hole" + std::to_string(hole) + "-", {"tee.bmp", "putt0.61.bmp", "putt3.05.bmp", "putt9.14.bmp"});
+  place("9.14 0");
+  run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), cues);
+  roads::Keep(run, "hole" + std::to_string(hole) + "-", names);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  size_t placed = 0;
-  for (size_t at = 0; (at = run.output.find("play: placed ", at)) != std::string::npos; ++at) ++placed;
-  EXPECT_EQ(placed, 3u) << run.output;
+  const std::vector<roads::Placed> placed = roads::Placements(run.output);
+  const std::vector<BallWindow> views = ViewsOfPlacements(run.output);
+  ASSERT_EQ(placed.size(), 10u) << run.output;
+  ASSERT_EQ(views.size(), 10u);
+  for (size_t i = 0; i < 9; ++i) {
+    const BallWindow& v = views[i];
+    SCOPED_TRACE(testing::Message() << "hole " << hole << " at " << placed[i].toPin << " m from the pin, turned "
+                                    << (i / 3) * 120 << " degrees");
+    EXPECT_EQ(placed[i].LieClass(), 1u);
+    ASSERT_EQ(v.drawn, 1) << "the ball is drawn";
+    EXPECT_GT(v.shown, 0u) << "the ball shows";
+    if (v.nearer != 0) {
+      EXPECT_EQ(v.flagCut, 0u) << "a ball nearer than the flag is drawn in front of it";
+    }
+    EXPECT_EQ(v.flag, 1u) << "the flag is shown";
+    EXPECT_EQ(v.golfer, 1) << "the golfer is drawn";
+    EXPECT_LT(v.off, 60.0) << "the camera looks along the line to the pin from behind the golfer";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Holes, PuttViews, ::testing::Values(1, 2, 3));
+// Holes 1, 3, 7 and 16 are where a ball 2 ft from the pin stood in front of the pole at one of
+// the turns; 5 and 12 add a par 5 and a par 3.
+INSTANTIATE_TEST_SUITE_P(Holes, PuttViews, ::testing::Values(1, 3, 5, 7, 12, 16));
 
 }  // namespace
 

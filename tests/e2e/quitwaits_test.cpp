@@ -25,6 +25,7 @@ const std::string kToTheSwing = "settle 30000\nclick 176 164\n" + std::string(sh
 class QuitWaits : public shots::ReaderTest {};
 
 TEST_F(QuitWaits, TheScriptsQuitEndsTheSwingsWait) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();  // the "address" cue is the test build's
   shots::GameRun run;
   roads::Prepare(run, roads::SetUp{});
   run.Run(kToTheSwing + "shot swing.bmp\nquit\n", roads::kEnv);
@@ -32,6 +33,9 @@ TEST_F(QuitWaits, TheScriptsQuitEndsTheSwingsWait) {
 }
 
 TEST_F(QuitWaits, SigtermEndsTheSwingsWait) {
+  // The test build alone raises the "address" cue: elsewhere the screenshot the signal waits
+  // for never came and the test failed after its minute.
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
   roads::Prepare(run, roads::SetUp{});
   testsupport::WriteFile(run.start / "input.txt", "ready\n" + kToTheSwing + "shot swing.bmp\nwait 120000\n");

@@ -221,6 +221,23 @@ TEST_F(GameClientTest, MalformedGamePacketsAreDroppedAndTheNextShotApplied) {
   EXPECT_EQ(MemGetUsage(nullptr), memory);
 }
 
+// A concession relayed by the server (217) reaches the screens as event 31; the concession with
+// event code 32 (218), which no machine of this game sends, is not handled: it is traced and
+// dropped, and no event 32 reaches the screens.
+TEST_F(GameClientTest, AConcessionIsPassedOnAndTheCode32ConcessionIsDropped) {
+  HostGame({peer_});
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);
+  Relay(kGameConcedeCode32);
+  Relay(kGameConcede);
+  Relay(kGameConcedeCode32);
+  RunClient();
+  NETRunDeferred();
+  wintest::g_received.clear();
+  for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);
+  ASSERT_EQ(wintest::g_received.size(), 1u);
+  EXPECT_EQ(wintest::g_received[0].wParam, kNetEventConceded);
+}
+
 TEST_F(GameClientTest, AnEmptyReleaseTurnsForwardingOffAndMakesThisMachineTheTurnOwner) {
   HostGame({peer_});
   Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);

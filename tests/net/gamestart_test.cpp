@@ -87,7 +87,32 @@ class GameStart : public nettest::GameTest {
 
   // The game start (152) from a lobby server to this machine's lobby client, with the machines
   // in its order (the game server's first), handled now.
+  // This machine logs on at `lobbyServer` (its logon reply, with no counts to ask lists for): a
+  // game start is taken only from the lobby server a machine logged on at.
+  void LogOnAt(const NetAddress& lobbyServer) {
+    Bytes name(32, 0);
+    const Bytes none{0xFF, 0xFF};
+    const Bytes packet = testlink::Encode({{1, {kLobbyLogonReply}},
+                                           {134, testlink::Addr(own_)},
+                                           {135, testlink::Addr(lobbyServer)},
+                                           {136, {kClassLobbyClient}},
+                                           {141, name},
+                                           {142, none},
+                                           {143, none},
+                                           {144, none},
+                                           {145, Bytes(10, 0)}});
+    if (NetAddrSameMachine(lobbyServer, own_)) {
+      nettest::Send(packet);
+    } else {
+      testlink::Deliver(packet);
+    }
+    EXPECT_EQ(LobbyClientDispatch(), 0);
+    WinDeliverDelayedMessages(0);
+    g_codes.clear();
+  }
+
   void StartGame(const NetAddress& lobbyServer, const std::vector<NetAddress>& machines) {
+    LogOnAt(lobbyServer);
     Bytes list;
     for (const NetAddress& m : machines) {
       const Bytes b = Machine(m);
@@ -277,7 +302,11 @@ TEST_F(GameStart, AJoinerSyncsJoinsAndGoesBackWhenItsHostVanishes) {
   EXPECT_TRUE(PumpUntil([&] { return CountOf(g_codes, kNetEventUserCreated) == 1; }));
   StopPeer();
   std::vector<u8> sent = SeenCommands();
-  sent.erase(std::remove_if(sent.begin(), sent.end(), [](u8 c) { return c == kGameClockRequest; }), sent.end());
+  // Beside the clock requests, the logged-on lobby client says it leaves the automatic lobby as
+  // it closes (146).
+  sent.erase(std::remove_if(sent.begin(), sent.end(),
+                            [](u8 c) { return c == kGameClockRequest || c == kLobbyRemoved; }),
+             sent.end());
   // The sync before the join; the join carries the 32-byte name and this machine's address.
   EXPECT_EQ(sent, (std::vector<u8>{kGameSync, kGameJoin}));
   {
@@ -326,6 +355,7 @@ TEST_F(GameStart, AJoinerWithoutASyncGoesBackAfterConnectTimeOut) {
 // A game start whose list is not whole rows of five bytes is refused and changes nothing.
 TEST_F(GameStart, ABadMachineListIsRefusedAndChangesNothing) {
   OpenLobby({kRoleLobbyClient});
+  LogOnAt(NetAddrMake(NetAddrD(peer_), NetAddrH(peer_), 4, 1));
   for (const Bytes& list : {Bytes{1, 2, 3}, Bytes(7, 1), Bytes{}}) {
     testlink::Deliver(testlink::Encode({{1, {kLobbyGameStart}},
                                         {134, testlink::Addr(own_)},

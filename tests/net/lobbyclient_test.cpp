@@ -202,6 +202,47 @@ TEST_F(LobbyClient, CreatedUsersFromAServerDifferingInCOrLPostNothing) {
   EXPECT_EQ(u, 1);
 }
 
+// A connection lost (211), a member broke (221) and a keep-alive answer (22) change this
+// machine's screens: taken from the lobby server it logged on at, and from no other machine; a
+// game start (152) from another machine opens no game role. A stream of keep-alive answers keeps
+// one 60-s watchdog waiting at the request window, not one each.
+TEST_F(LobbyClient, OnlyItsOwnLobbyServerSendsItBackOrStartsItsGame) {
+  NETSetLoggedOn(1);
+  NETSetLobbyServerAddr(kServer);
+  const NetAddress stranger = NetAddrMake(0, 0x51, 0, 0);
+  struct Case {
+    u8 command;
+    std::vector<Element> elements;
+    u16 code;  // what the lobby server's packet posts to the network message window
+  };
+  const std::vector<Case> cases = {
+      {kLobbyLost, {}, kNetEventBroken},
+      {kLobbyBroken, {{140, testlink::Addr(NetAddrMake(0, 0x77, 3, 0))}}, kNetEventBroken},
+      {kLobbyKeepAliveAnswer, {}, kNetEventKeepAlive},
+  };
+  for (const Case& c : cases) {
+    g_heard.clear();
+    FromPeer(c.command, c.elements, stranger);
+    Dispatch();
+    EXPECT_TRUE(Codes().empty()) << "from a stranger: " << int(c.command);
+    FromPeer(c.command, c.elements, kServer);
+    Dispatch();
+    EXPECT_EQ(Codes(), std::vector<u16>{c.code}) << "from the lobby server: " << int(c.command);
+  }
+  const u16 waiting = WinCountDelayedMessages();
+  FromPeer(kLobbyKeepAliveAnswer, {}, kServer);
+  FromPeer(kLobbyKeepAliveAnswer, {}, kServer);
+  Dispatch();
+  EXPECT_EQ(WinCountDelayedMessages(), waiting);
+  g_heard.clear();
+  FromPeer(kLobbyGameStart, {{149, Cat({Bytes{0, 0x51, 0, 0, 0}, Bytes{0, 0x52, 0, 0, 0}})}}, stranger);
+  Dispatch();
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
+  EXPECT_EQ(NETIsRoleRunning(kRoleGameClient), 0);
+  EXPECT_EQ(NETIsGameActive(), 0);
+  EXPECT_TRUE(Codes().empty());
+}
+
 // Peer hails with another version get the upgrade text: to this machine when the peer is newer
 // (514; it arrives here as a text, code 8), to the peer when it is older (512).
 TEST_F(LobbyClient, PeerHailsOfAnotherVersionGetTheUpgradeText) {

@@ -139,7 +139,15 @@ TEST_F(LobbyServer, HailsAreAnsweredWithTheGameUntilItStarts) {
   ASSERT_TRUE(LobbyNameOf(kPeer, name));
   EXPECT_STREQ(name, "Pat");
   Sent();
-  // The game starts: hails get nothing.
+  // A start asked by a machine that never joined the lobby changes nothing.
+  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  EXPECT_EQ(LobbyServerClosed(), 0);
+  EXPECT_TRUE(Sent().empty());
+  // The game starts, asked by a member: hails get nothing.
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  Sent();
   FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   EXPECT_EQ(LobbyServerClosed(), 1);
@@ -337,6 +345,35 @@ TEST_F(LobbyServer, TheAutomaticLobbysUsersReachEveryMachineThere) {
   EXPECT_TRUE(toldPeer().empty());
 }
 
+// A lost machine that is not this machine's lobby server reaches no screen; when it is a member
+// of this machine's own lobby its server still drops it and tells the others (221), and a
+// stranger's loss, or a report about a machine that is no member, sends nobody anything.
+TEST_F(LobbyServer, AMembersLossDropsItAndAStrangersLossTellsNobody) {
+  const LinkRecord link = testlink::Record();
+  ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
+  NETStopServerThread();
+  NETSetLoggedOn(1);
+  NETSetLobbyServerAddr(server_);
+  Hail(513, "Pat");
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  ASSERT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 1u);
+  EXPECT_EQ(LobbyServerHasMember(kPeer), 1);
+  Sent();
+  const NetAddress stranger = NetAddrMake(0, 0x51, 0, 0);
+  NETPostPeerLost(stranger);
+  NETRunDeferred();
+  EXPECT_EQ(LobbyServerDispatch(), kNetIdle);  // nothing was reported
+  FromPeer(kLobbyBroken, {{140, testlink::Addr(stranger)}}, server_);  // a member reports a stranger
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 1u);
+  NETPostPeerLost(kPeer);
+  NETRunDeferred();
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  EXPECT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 0u);
+}
+
 // Outside a game a lost connection is reported to the lobby server, which drops the member of
 // that machine (its user address, whatever kind of address the report named) and tells the
 // others; a lost lobby server can only be told to this machine's own lobby client (code 33).
@@ -350,6 +387,7 @@ TEST_F(LobbyServer, ABrokenConnectionOutsideAGameDropsTheMemberOrGoesBack) {
   EXPECT_EQ(LobbyServerDispatch(), 0);
   ASSERT_EQ(MemberCount(*MemberTreeRoot(kTreeLobby)), 1u);
   Sent();
+  NETSetLoggedOn(1);
   NETSetLobbyServerAddr(server_);
   NETSendConnectionBroken(kPeer.data());
   EXPECT_EQ(LobbyServerDispatch(), 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/flowcon.h"
 #include "net/router.h"
 #include "net/support/netfixture.h"
 
@@ -22,10 +23,21 @@ class NetCore : public nettest::NetTest {
   }
 };
 
-TEST_F(NetCore, PollingOutsideASessionCountsAsWork) {
+// Outside a session, and with flow control off (after a game's roles closed), a pass with
+// nothing to do is idle, so the window loop waits instead of spinning on a whole core.
+TEST_F(NetCore, PollingOutsideASessionOrWithFlowControlOffIsIdle) {
   EXPECT_EQ(NETIsSessionActive(), 0);
-  EXPECT_EQ(NETPoll(), 0);
-  EXPECT_EQ(NETPoll(), 0);
+  EXPECT_EQ(NETIsFlowControlOn(), 0);
+  EXPECT_EQ(NETPoll(), 1);
+  EXPECT_EQ(NETPoll(), 1);
+  StartWithTestLink({kRoleGameClient});
+  NETPoll();
+  EXPECT_EQ(NETPoll(), 1);
+  NETCloseRole(kRoleGameClient);  // the last game role: flow control goes off
+  EXPECT_EQ(NETIsFlowControlOn(), 0);
+  NETPoll();
+  EXPECT_EQ(NETPoll(), 1);
+  EXPECT_EQ(NETPoll(), 1);
 }
 
 TEST_F(NetCore, AnIdleSessionPollsIdleAndASignalIsTakenOnce) {

@@ -13,7 +13,9 @@
 #include <random>
 #include <string>
 
+#include "net/logonrecord.h"
 #include "net/lookup.h"
+#include "net/netcore.h"
 #include "net/queues.h"
 #include "net/support/fuzzstrings.h"
 #include "net/support/netfixture.h"
@@ -200,12 +202,56 @@ TEST_F(Router, AnUnknownDestinationIsReportedToTheNetworkMessageWindow) {
   const NetAddress stranger = NetAddrMake(5, 0x01020304, 6, 7);
   g_events.clear();
   EXPECT_EQ(Send(testlink::Packet(own_, stranger, 2, 0)), 1);
+  NETRunDeferred();
   for (int i = 0; i < 4; ++i) WinDeliverDelayedMessages(0);
   ASSERT_EQ(g_events.size(), 1u);
   EXPECT_EQ(g_events[0].hwnd, window);
   EXPECT_EQ(g_events[0].code, kNetEventRouteFailed);
   EXPECT_EQ(g_events[0].size, 10u);
   EXPECT_EQ(g_events[0].address, stranger);
+}
+
+// Which lost machine the screens hear of (message 576 code 16): before this machine has logged
+// on, and during a game, any; once logged on, only its lobby server's machine (matched by D and
+// H, whatever its C and L), so that a stranger who sends one packet and leaves at once, and whose
+// answer then has no route, cannot end the lobby or the room. Worked from the rule that only the
+// link to the lobby server ends a session.
+TEST_F(Router, OnlyTheLobbyServersLossIsReportedOnceLoggedOn) {
+  StartWithTestLink({kRoleLobbyClient});
+  constexpr u16 kEventClass = 303;
+  WinRegisterClass(kEventClass, 0, &EventWindowProc);
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1, 0, kEventClass);
+  const NetAddress server = NetAddrMake(0, 0x5E, 4, 1);
+  const NetAddress stranger = NetAddrMake(0, 0x51, 0, 0);
+  struct Case {
+    const char* what;
+    u16 loggedOn;
+    NetAddress lobbyServer;
+    u16 gameActive;
+    NetAddress lost;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"not logged on: a stranger", 0, NetAddress{}, 0, stranger, true},
+      {"logged on: a stranger", 1, server, 0, stranger, false},
+      {"logged on: the lobby server", 1, server, 0, server, true},
+      {"logged on: the lobby server's machine by another C and L", 1, server, 0, NetAddrMake(0, 0x5E, 3, 0), true},
+      {"in the automatic lobby, no connection of its own: a stranger", 1, NetAddrMake(0, 0, 1, 0), 0, stranger, false},
+      {"in a game: a stranger", 1, server, 1, stranger, true},
+  };
+  for (const Case& c : cases) {
+    NETSetLoggedOn(c.loggedOn);
+    NETSetLobbyServerAddr(c.lobbyServer);
+    NETSetGameActive(c.gameActive);
+    EXPECT_EQ(NETIsVitalPeer(c.lost), c.reported ? 1 : 0) << c.what;
+    g_events.clear();
+    // No route to it: the answer to its packet, say.
+    EXPECT_EQ(Send(testlink::Packet(own_, c.lost, 5, 0)), 1) << c.what;
+    NETRunDeferred();
+    for (int i = 0; i < 4; ++i) WinDeliverDelayedMessages(0);
+    EXPECT_EQ(g_events.size(), c.reported ? 1u : 0u) << c.what;
+  }
+  NETSetGameActive(0);
 }
 
 TEST_F(Router, PacketsThatCannotBeRoutedAreFreed) {

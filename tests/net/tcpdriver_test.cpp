@@ -17,7 +17,20 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+// The system's byte-order macros (an optimised build's) would rewrite the platform layer's
+// functions of the same names.
+#undef htons
+#undef ntohs
+#undef htonl
+#undef ntohl
+
 #include "core/gamecfg.h"
+#include "core/memory.h"
+#include "net/queues.h"
 #include "net/flowcon.h"
 #include "net/lookup.h"
 #include "net/netcore.h"
@@ -154,6 +167,7 @@ class TcpDriver : public nettest::NetTest {
   bool Until(Done done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < end) {
+      NETRunDeferred();  // a lost machine is judged on the main thread
       WinDeliverDelayedMessages(0);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -573,6 +587,139 @@ TEST_F(TcpDriver, TheFuzzersBadInputIsSurvivedAndAFreshConnectionIsAcknowledged)
   EXPECT_EQ(LookupCountEntries(), 0u);
   EXPECT_EQ(ZampMemoryUsage(), zampStart);
   EXPECT_EQ(MemGetUsage(nullptr), memStart);
+}
+
+// A raw TCP connection of the test's own from loopback address `from` to this machine's listen
+// port (-1 when it cannot be made within 2 s).
+int RawConnect(int from, u16 port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return -1;
+  timeval limit{2, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = testsupport::LoopbackAddressValue(from);
+  ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = ws::htons(port);
+  to.sin_addr.s_addr = testsupport::LoopbackAddressValue(1);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
+// 300 connections to the listen port that send nothing, or the first five bytes of a hail (its
+// prefix promises 69): the driver keeps at most 32 and makes room for each newcomer by closing
+// the oldest that never logged on, so a new player connecting afterwards still gets in and is
+// acknowledged at once; 6 s of the test clock later every silent and half-open one is closed and
+// only the player's is left.
+TEST_F(TcpDriver, ThreeHundredSilentOrHalfOpenConnectionsDoNotLockANewPlayerOut) {
+  WriteSettings(true);
+  OpenDirectLink();
+  const u8 halfHail[] = {0x40, 0x45, 0x99, 0x02, 0x01};
+  std::vector<int> held;
+  for (int i = 0; i < 300; ++i) {
+    const int s = RawConnect(3, port_);
+    if (s < 0) continue;
+    if (i % 2 == 1) ::send(s, halfHail, sizeof halfHail, MSG_NOSIGNAL);
+    held.push_back(s);
+  }
+  EXPECT_EQ(held.size(), 300u);
+  EXPECT_TRUE(Until([&] { return TcpEvicted() >= 300 - kTcpMaxConnections; })) << TcpEvicted();
+  EXPECT_LE(TcpConnectionCount(), kTcpMaxConnections);
+  StartPeer("connect " + LoopbackAddress(1) + " " + std::to_string(port_) + "\n" + PeerSends("tcp", 40, "0,0,0,0", 7, "ack:7") + "\n");
+  ASSERT_TRUE(PeerSaw("ackd=1")) << peer_->Output();
+  EXPECT_EQ(TcpSilentClosed(), 0u);  // nothing has been silent for long yet
+  Advance(kTcpSilentCloseMs);
+  EXPECT_TRUE(Until([&] { return TcpConnectionCount() == 1; })) << TcpConnectionCount();
+  EXPECT_GE(TcpSilentClosed(), 1u);
+  EXPECT_TRUE(PeerReachable());
+  for (int s : held) ::close(s);
+}
+
+// A member that sends keep-alives to the lobby server as fast as TCP takes them and never reads
+// the answers, for 5 s: the game's memory blocks never run out (1500 can still be had at any
+// moment: the queues are bounded, the flooder is slowed by its own connection and closed once it
+// has left the answers unread for kTcpSendWaitMs), and another peer's packet is still
+// acknowledged during the flood and after it.
+TEST_F(TcpDriver, AKeepAliveFloodThatNeverReadsLeavesMemoryBoundedAndOthersServed) {
+  WriteSettings(true);
+  OpenDirectLink();
+  ASSERT_EQ(NETOpenRole(NETGetLinkRecord(0), kRoleLobbyServer), 0);  // its thread answers
+  const NetAddress flooder = NetAddrMake(0, 0xF100D, 0, 0);
+  const NetAddress server = NetAddrMake(0, kOwnH, 4, 1);
+  // The keep-alive of the lobby protocol, in the tests' own encoding: 35 = 1, 5 = 0.
+  const testlink::Bytes keepAlive = testlink::Encode({{1, {21}},
+                                                      {134, testlink::Addr(server)},
+                                                      {135, testlink::Addr(flooder)},
+                                                      {136, {6}},
+                                                      {35, {1}},
+                                                      {5, {0, 0, 0, 0}}});
+  testlink::Bytes burst;
+  for (int i = 0; i < 64; ++i) burst.insert(burst.end(), keepAlive.begin(), keepAlive.end());
+  const int s = RawConnect(3, port_);
+  ASSERT_GE(s, 0);
+  // A small receive buffer: the answers back up at once, as they do for a peer that reads
+  // nothing over a slower link.
+  const int small = 4096;
+  ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ::fcntl(s, F_SETFL, O_NONBLOCK);
+  std::atomic<bool> stop{false};
+  std::atomic<u64> sent{0};
+  std::thread flood([&] {
+    while (!stop.load()) {
+      const ssize_t n = ::send(s, burst.data(), burst.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        sent += static_cast<u64>(n) / keepAlive.size();
+      } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        break;  // closed by the game
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  });
+  // 1500 blocks can be had at every moment of the flood.
+  bool roomAlways = true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool peerStarted = false;
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<MemHandle> blocks;
+    for (int i = 0; i < 1500; ++i) {
+      MemHandle h = 0;
+      void* p = nullptr;
+      if (MemAllocateMemory(16, &h, &p, static_cast<MemoryId>(0), 0) != 0) {
+        roomAlways = false;
+        break;
+      }
+      blocks.push_back(h);
+    }
+    for (MemHandle& h : blocks) MemFreeMemory(&h);
+    EXPECT_LE(QueueCount(6), kQueueMaxPackets);
+    if (!peerStarted) {
+      StartPeer("connect " + LoopbackAddress(1) + " " + std::to_string(port_) + "\n" +
+                PeerSends("tcp", 40, "0,0,0,0", 7, "ack:7") + "\n");
+      peerStarted = true;
+    }
+    NETRunDeferred();
+    WinDeliverDelayedMessages(0);
+    nettest::Drain(kClassToLobbyClient);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(roomAlways);
+  EXPECT_GT(peer_->Count("ackd=1"), 0u) << "not served during the flood\n" << peer_->Output();
+  stop = true;
+  flood.join();
+  std::printf("keep-alives sent in 5 s: %llu; send-queue refusals %u, over the machine's share %u, receive drops %u\n",
+              static_cast<unsigned long long>(sent.load()), QueueSendRefusals(), TcpShareRefusals(),
+              QueueReceiveDrops());
+  EXPECT_GT(sent.load(), 10000u);
+  peer_->Say(PeerSends("tcp", 41, "0,0,0,0", 7, "ack:7"));
+  EXPECT_TRUE(PeerSaw("ackd=2")) << peer_->Output() << "connections " << TcpConnectionCount() << " refusals "
+                                 << QueueSendRefusals() << " class 6 queued " << QueueCount(6);
+  ::close(s);
 }
 
 }  // namespace

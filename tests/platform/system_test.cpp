@@ -202,3 +202,32 @@ TEST(StopSignals, AWatchingProcessEndsCleanlyAndAStuckOneIsEndedWithinTwoSeconds
 }
 
 }  // namespace
+
+// A thread that ends its own work (a tear-down begun inside it) may be handed to JoinThread from
+// itself: it is not waited for (a thread cannot wait for itself; the runtime would end the
+// program), and it still ends by itself. Another thread's join still waits for it.
+std::atomic<os::Thread*> g_self{nullptr};
+std::atomic<bool> g_selfJoined{false};
+void JoinsItself(void*) {
+  while (g_self.load() == nullptr) std::this_thread::yield();
+  os::JoinThread(g_self.load());
+  g_selfJoined = true;
+}
+std::atomic<bool> g_slowDone{false};
+void Slow(void*) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  g_slowDone = true;
+}
+
+TEST(Threads, AThreadJoiningItselfIsLetGoAndAnotherIsWaitedFor) {
+  g_selfJoined = false;
+  g_self = nullptr;
+  os::Thread* t = os::StartJoinableThread(&JoinsItself, nullptr);
+  ASSERT_NE(t, nullptr);
+  g_self = t;
+  for (int i = 0; i < 2000 && !g_selfJoined.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(g_selfJoined.load());
+  g_slowDone = false;
+  os::JoinThread(os::StartJoinableThread(&Slow, nullptr));
+  EXPECT_TRUE(g_slowDone.load());
+}

@@ -352,6 +352,36 @@ TEST_F(Address, TheAddressWritesThePlayersPlate) {
   EXPECT_EQ(Text(227), "+2  ");
 }
 
+// Window 265 on the player plate is the distance from the ball to the pin, whoever writes it:
+// the plate at the address and the distance panel after a shot both write it (the table's
+// "length of the last shot" is the after-shot panel's line, not the plate's). After a shot of
+// 120 m straight at the pin from the tee, 265 shows what is left, not the 120 m played.
+TEST_F(Address, ThePlatesDistanceIsTheDistanceToThePin) {
+  for (const WindowID wid : {228, 202, 226, 227, 271, 265, 278, 284, 285, 287}) {
+    WinHandle h = 0;
+    ASSERT_EQ(WinCreateWindow(&h, wid, kText, kWsEnabled, 40, 8, 0, 0, H(200), 0), 0) << wid;
+    ASSERT_EQ(WinSetWindowString(h, "-", 0), 0);
+  }
+  ASSERT_EQ(GamStartRound(), 0);
+  WorldPos tee, pin;
+  PlrGetBallPosition(&tee);
+  CrsGetPinPos(&pin);
+  const f64 dx = static_cast<f64>(pin.x) - tee.x, dz = static_cast<f64>(pin.z) - tee.z;
+  const f64 length = std::hypot(dx, dz);
+  ASSERT_GT(length, 200 * 65536.0);
+  WorldPos ball = tee;
+  ball.x = static_cast<Fixed>(tee.x + dx * 120 * 65536.0 / length);
+  ball.z = static_cast<Fixed>(tee.z + dz * 120 * 65536.0 / length);
+  PlrSetBallPosition(&ball);
+  GamShowDistanceToHole();
+  const f64 left = std::hypot(static_cast<f64>(pin.x) - ball.x, static_cast<f64>(pin.z) - ball.z);
+  char expected[32], played[32];
+  GamFormatDistance(expected, sizeof expected, static_cast<i32>(left), 1);
+  GamFormatDistance(played, sizeof played, static_cast<i32>(120 * 65536), 1);
+  EXPECT_EQ(Text(265), std::string(expected));
+  EXPECT_NE(Text(265), std::string(played));
+}
+
 // The new-photograph button goes round the photographs that show the ball best. The rule: of
 // the ordinary photographs (numbered up to the hole's highest ordinary number) whose eye stands
 // within 32 m of the ball in x and z, at least 4 m in front of the ball, and which show the ball

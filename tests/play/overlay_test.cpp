@@ -71,7 +71,6 @@ class Overlay : public ::testing::Test {
     const WorldPos eye{0, 0, 0};
     const WorldPos target = Ahead(100);
     CamSetFromEyeTarget(&eye, &target, 0.8f, 0);
-    OvlResetForTests();
     const OvlFrameHooks hooks{QueueTestLayers, Advance, DrawBall, Pace, ClearMarkers};
     OvlSetFrameHooksForTests(&hooks);
     gScreen = &screen_;
@@ -85,7 +84,6 @@ class Overlay : public ::testing::Test {
     for (NamedLayer* l : made_) delete l;
     OvlSetFrameHooksForTests(nullptr);
     testsupport::UseMemoryBackBuffer(nullptr);
-    OvlResetForTests();
   }
 
   NamedLayer* Make(const std::string& name, f64 metres, i16 x0 = 100, i16 y0 = 100, i16 size = 10) {

@@ -15,6 +15,7 @@
 #include "play/media.h"
 #include "play/holestart.h"
 #include "play/player.h"
+#include "window/winlooks.h"
 #include "play/savedshots.h"
 #include "play/shotfiles.h"
 #include "screens/halloffame.h"
@@ -135,6 +136,7 @@ class HallOfFame : public ScreenTest {
 TEST_F(HallOfFame, OpensOnTheStatisticsPageWithThePlayersListed) {
   PlrNewPlayerDetails(kPlrTypeHuman);
   PlrSetPlayerName("Ann Example");
+  PlrSetProfileOption(&PlrGetDetailsBuffer(), 5, 1);  // skill level 1
   ASSERT_EQ(PlrSavePlayerDetails(PlrGetDetailsBuffer().fileNumber, kPlrTypeHuman), 0);
   ScreenSetCurrentID(0);
   ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
@@ -145,18 +147,21 @@ TEST_F(HallOfFame, OpensOnTheStatisticsPageWithThePlayersListed) {
   EXPECT_EQ(TextOfWindow(2400), "Ann Example");
   EXPECT_FALSE(Shown(2401));
   EXPECT_FALSE(Shown(1924));  // one player: no slider
-  // Clicking the player fills the statistics: a new player's handicap 28.0 and "none" for the
-  // demo course's best round.
+  // Clicking the player fills the statistics: his skill level ("Level" first on the page),
+  // a new player's handicap 28.0 and "none" for the demo course's best round.
   Click(2400);
-  EXPECT_EQ(TextOfWindow(2200), WinGetTextFromID(kTxtHandicapLabel));
-  EXPECT_EQ(TextOfWindow(2250), " 28.0");
+  EXPECT_EQ(TextOfWindow(2200), "Level");
+  EXPECT_EQ(TextOfWindow(2250), "Amateur");
+  EXPECT_EQ(TextOfWindow(2201), WinGetTextFromID(kTxtHandicapLabel));
+  EXPECT_EQ(TextOfWindow(2251), " 28.0");
   EXPECT_TRUE(Shown(2250));
+  EXPECT_TRUE(Shown(2251));
   bool none = false;
   for (WindowID wid = 2264; wid < 2290 && WinWindowIDExists(wid); ++wid) {
     none = none || TextOfWindow(wid) == "none";
   }
   EXPECT_TRUE(none);
-  // Every line fits one page (14 figures, two headings and the demo course twice = 18 > 16).
+  // Not every line fits one page (15 figures, two headings and the demo course twice = 19 > 16).
   EXPECT_TRUE(Shown(1922));
 }
 
@@ -178,6 +183,11 @@ TEST_F(HallOfFame, SavedShotsAreListedDetailedAndDeleted) {
   Click(2451);
   EXPECT_TRUE(Shown(1913));
   EXPECT_EQ(TextOfWindow(2350), "Bob Example");
+  // The details' box and values in their own colour, 20; the labels in the hall's light grey
+  // (32), their own (31) being near black on the dark box.
+  EXPECT_EQ(WinGetTextColour(Handle(2300)), 20);
+  EXPECT_EQ(WinGetTextColour(Handle(2301)), 32);
+  EXPECT_EQ(WinGetTextColour(Handle(2350)), 20);
   EXPECT_EQ(TextOfWindow(2351), "Demo Links");
   EXPECT_EQ(TextOfWindow(2352), "12");
   EXPECT_EQ(TextOfWindow(2353), "01 Jan '70 00:00");
@@ -337,8 +347,8 @@ TEST_F(HallOfFameReplay, AfterTheReplayTheHallReturnsWithItsChoicesAndTheComment
   EXPECT_FALSE(Shown(2250));  // the statistics wait on their own page
   // ... and so are the player's statistics.
   Click(1918);
-  EXPECT_TRUE(Shown(2250));
-  EXPECT_EQ(TextOfWindow(2250), " 28.0");
+  EXPECT_TRUE(Shown(2251));
+  EXPECT_EQ(TextOfWindow(2251), " 28.0");
   CmntShutdown();
 }
 

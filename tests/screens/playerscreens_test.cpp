@@ -187,6 +187,49 @@ class PlayerScreens : public ScreenTest {
   }
 };
 
+// A recorded round's details: the record line "[%3d%s]%s   %-u %s" of the round's running score
+// with " rd", "Last rounds", and the rounds the player's record counts with "rounds"; the best
+// scores "%s : %-u" ("%s : %-u+" from 99 up) of "Best 18 holes" (the best round on the round's
+// course: statistics word 138 for course 1) and "Best 9 holes" (the best scores of holes 1-9,
+// the low nibble of words 144..160 for course 1, added up), each only where the record has it
+// (30583 for no best round, a nibble of 15 for a hole without a best score).
+TEST_F(PlayerScreens, ARecordedRoundShowsItsRecordLineAndTheBestScoresItHas) {
+  PlayerDetails d;
+  PlrSetNewProfileStatistics(&d);
+  d.roundsCounted = 12;
+  RoundSummary summary;
+  summary.course = 1;
+  summary.score = 5;
+  GscRoundRecordTexts t = GscFormatRoundRecord(summary, d);
+  EXPECT_EQ(t.record, "[  5 rd]Last rounds   12 rounds");
+  EXPECT_FALSE(t.best18Shown);
+  EXPECT_FALSE(t.best9Shown);
+
+  const u16 nine[9] = {4, 5, 3, 4, 4, 5, 3, 4, 3};  // 35
+  for (u32 hole = 1; hole <= 9; ++hole) {
+    const u32 offset = 142 + 2 * hole;
+    PlrSetStatisticWord(&d, offset, static_cast<u16>((PlrGetStatisticWord(d, offset) & ~0xFu) | nine[hole - 1]));
+  }
+  PlrSetStatisticWord(&d, 138, 78);
+  summary.score = -3;
+  t = GscFormatRoundRecord(summary, d);
+  EXPECT_EQ(t.record, "[ -3 rd]Last rounds   12 rounds");
+  EXPECT_TRUE(t.best18Shown);
+  EXPECT_EQ(t.best18, "Best 18 holes : 78");
+  EXPECT_TRUE(t.best9Shown);
+  EXPECT_EQ(t.best9, "Best 9 holes : 35");
+
+  PlrSetStatisticWord(&d, 138, 104);
+  EXPECT_EQ(GscFormatRoundRecord(summary, d).best18, "Best 18 holes : 104+");
+  PlrSetStatisticWord(&d, 138, 99);
+  EXPECT_EQ(GscFormatRoundRecord(summary, d).best18, "Best 18 holes : 99+");
+  // On another course the record has no best round yet.
+  summary.course = 2;
+  t = GscFormatRoundRecord(summary, d);
+  EXPECT_FALSE(t.best18Shown);
+  EXPECT_FALSE(t.best9Shown);
+}
+
 TEST_F(PlayerScreens, DamagedPlayerFilesAreLeftOutAsTheirReaderSaysAndTheRestAreListed) {
   SavePlayer(1, kPlrTypeHuman, "Ann Able");
   SavePlayer(2, kPlrTypeHuman, "Bob Baker");

@@ -894,10 +894,11 @@ TEST_F(ScoreCard, APickedUpBallIsNoHoledShotAndLeavesTheRoundIncompleteForTheSta
     }
     ASSERT_NE(line, 0);
     WinSendMessage(Handle(line), kWmLeftUp, 0, 0);
-    EXPECT_EQ(TextOfWindow(2206), WinGetTextFromID(kTxtStatLongestShot));
+    // The page's eighth line (after the level, the handicap, three counts and two distances).
+    EXPECT_EQ(TextOfWindow(2207), WinGetTextFromID(kTxtStatLongestShot));
     char longest[48];
     GamFormatDistance(longest, sizeof longest, pickUp ? 0 : 150 * kMetre, 1);
-    EXPECT_EQ(TextOfWindow(2256), longest);
+    EXPECT_EQ(TextOfWindow(2257), longest);
     std::string best;
     for (WindowID wid = 2200; wid < 2249 && WinWindowIDExists(wid + 1); ++wid) {
       if (TextOfWindow(wid) == WinGetTextFromID(kTxtBestRoundLabel)) best = TextOfWindow(wid + 51);

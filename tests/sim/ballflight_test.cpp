@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "../../tools/flightlab/flightworld.h"
 #include "course/borders.h"
@@ -343,6 +344,56 @@ TEST_F(Putt, ShortPuttStopsOnTheGreenAfterTheSlowSteps) {
   EXPECT_LT(rest.z / 65536.0, -0.2);
 }
 
+// The computer golfers' prediction step at 5 a second: one integration over 0.2 s, and the
+// prediction ends once the ball has moved no more than 327680 / 5 = 65536 (1 m: 5 m/s for 0.2 s,
+// |dx| + |dz|) in more than 5 steps in a row, that is at the sixth such step, whether or not
+// the ball has stopped. A putt rolled at 4.5 m/s is slow from its first step (under 0.9 m), so
+// its prediction ends at the sixth step, 1.2 s, with the ball still rolling (the demo green
+// takes under 3.1 m/s off it a second). One rolled at 7 m/s is fast for its first steps, which
+// reset the count; its prediction ends at the sixth slow step after the last fast one. The
+// flight's own stop (0.6 m/s and below for 17 of its steps) comes later in both.
+TEST_F(Putt, ThePredictionEndsAfterASimulatedSecondSlowerThanFiveMetresASecond) {
+  for (const f64 speed : {4.5, 7.0}) {
+    SCOPED_TRACE(speed);
+    FlwUseFlat(kMkSurfaceGreen);
+    FlwSetPin(0, -60);
+    BflSetGroundTables();
+    const WorldPos start = FlwAt(0, 0);
+    BflSetBallStart(&start);
+    const f64 v[3] = {0, 0, -speed};
+    const f64 s[3] = {speed / 0.0213, 0, 0};
+    BflStartFlight(v, s);
+    std::vector<f64> moved;
+    u16 lost = 1;
+    u16 done = 0;
+    WorldPos before = start;
+    while (done == 0 && moved.size() < 100) {
+      done = BflSimulateStep(5.0, &lost);
+      WorldPos p;
+      BflGetSimPosition(&p);
+      moved.push_back((std::abs(static_cast<f64>(p.x) - before.x) + std::abs(static_cast<f64>(p.z) - before.z)) / 65536.0);
+      before = p;
+    }
+    EXPECT_EQ(lost, 0);
+    const int calls = static_cast<int>(moved.size());
+    ASSERT_GE(calls, 6);
+    if (speed < 5.0) {
+      EXPECT_EQ(calls, 6);
+    } else {
+      EXPECT_GT(calls, 6);
+    }
+    for (int i = 0; i < calls; ++i) {
+      if (i < calls - 6) {
+        EXPECT_GT(moved[i], 1.0) << "step " << i;
+      } else {
+        EXPECT_LE(moved[i], 1.0) << "step " << i;
+      }
+    }
+    EXPECT_GT(moved.back(), 0.1);  // still rolling: the prediction, not the ball, has stopped
+    EXPECT_LT(BflGetPhase(), kBflPhaseStopped);
+  }
+}
+
 TEST_F(Flight, BallArrivingHardInWaterSplashesBigAndStops) {
   FlwUseFlat(kMkSurfaceWater);
   BflSetGroundTables();
@@ -541,7 +592,7 @@ TEST_F(Flight, WindPushesTheBallDownwind) {
   MatchSetOption(8, 50);                      // 15 mph
   MatchSetOption(9, 0);
   WndSetActive(1);
-  WndInitForHole(7);
+  WndInitForHole(7, 0);
   LaunchFlat(11);
   FlyToRest();
   WorldPos blown;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/bytes.h"
+#include "groundfx.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -276,13 +278,37 @@ TEST_F(Swing, ACurveAndAnAttackAngleChangeTheLengthAlikeWhicheverWayTheyGo) {
   }
 }
 
+// A duffed shot is a wood (clubs 0-6) whose speed after step 12 lies under the duff power (the
+// demo's GROUNDFX.TXT: 30 %): it is raised to that power and is not analysed for the tips. From
+// the neutral lie the speed is 71/72 of the swing's: a driver swung at 0.2 (0.197) is duffed and
+// leaves at 0.30; at 0.5 (0.493) it is not; a 5-iron swung at 0.2 is never duffed.
+TEST_F(Swing, OnlyAWoodUnderTheDuffPowerIsADuffedShot) {
+  std::string fault;
+  ASSERT_TRUE(GndParseGroundEffectsText(MkGroundEffectsText(), &fault)) << fault;
+  struct Case {
+    u16 club;
+    f64 swing;
+    u16 duffed;
+    f64 x;
+  };
+  for (const Case c : {Case{0, 0.2, 1, 0.30}, Case{6, 0.2, 1, 0.30}, Case{0, 0.5, 0, 0.5 * 71 / 72},
+                       Case{11, 0.2, 0, 0.2 * 71 / 72}}) {
+    SCOPED_TRACE(testing::Message() << c.club << " " << c.swing);
+    NeutralSetup(c.club);
+    EXPECT_NEAR(Adjust(c.swing, 0).x, c.x, 1e-9);
+    EXPECT_EQ(MouWasLastSwingDuffed(), c.duffed);
+  }
+}
+
 // An early release (p below the timing window's lower bound) loses x := x + geFactor x (p -
 // lower) x q / 100, q = (1.3 - 0.3 x option 10 / 100) x row[level + 4] / 100 = 1.3 x 0.5 with
 // option 10 at 0, scaled for a curve by row[12] (c > 0) or 200 - row[11] (c < 0) and for the
-// attack angle by row[14] / 200 - row[13] as the length's cells are. A cell of -4096 skips its
-// step: a hooked swing (c = -0.157) with a closed attack (-0.052) and both cells unset keeps q
-// as it is (reading 200 + 4096 would multiply it by 13.6). Set cells: row[11] = 120 reads as 80,
-// 1 - 0.157 / 0.5236 x 0.20 = 0.94003; row[13] = 110 reads as 90, 1 - 0.052 / 0.5236 x 0.10.
+// attack angle by row[14] (above 0) or row[13] (below) as stored, each as the length's cells
+// are (m / 30 degrees x (cell - 100 above 0, 100 - cell below) + 100) / 100. A cell of -4096
+// skips its step: a hooked swing (c = -0.157) with a closed attack (-0.052) and both cells unset
+// keeps q as it is (reading 200 + 4096 would multiply it by 13.6). Set cells: row[11] = 120
+// reads as 80, 1 - 0.157 / 0.5236 x 0.20 = 0.94003; row[13] = 110 as stored, 1 + 0.052 / 0.5236
+// x 0.10; row[14] = 130 for an open attack (0.052), 1 + 0.052 / 0.5236 x 0.30.
 TEST_F(Swing, AnUnsetCellSkipsItsStepOfTheEarlyReleaseLoss) {
   MatchResetSettings();
   MatchSetOption(10, 0);
@@ -299,7 +325,9 @@ TEST_F(Swing, AnUnsetCellSkipsItsStepOfTheEarlyReleaseLoss) {
       {-0.157, -0.052, kGndUnset, 100, kGndUnset, 100, 1.0},
       {0.052, 0.052, 100, kGndUnset, 100, kGndUnset, 1.0},
       {-0.157, 0.0, 120, kGndUnset, kGndUnset, kGndUnset, 1 - 0.157 / k * 0.20},
-      {-0.157, -0.052, 120, kGndUnset, 110, kGndUnset, (1 - 0.157 / k * 0.20) * (1 - 0.052 / k * 0.10)},
+      {-0.157, -0.052, 120, kGndUnset, 110, kGndUnset, (1 - 0.157 / k * 0.20) * (1 + 0.052 / k * 0.10)},
+      {0.0, -0.052, kGndUnset, kGndUnset, 90, kGndUnset, 1 - 0.052 / k * 0.10},
+      {0.0, 0.052, kGndUnset, kGndUnset, kGndUnset, 130, 1 + 0.052 / k * 0.30},
       {0.052, 0.0, kGndUnset, 130, kGndUnset, kGndUnset, 1 + 0.052 / k * 0.30},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,7 @@ class Wind : public ::testing::Test {
   }
   void TearDown() override { WndSetActive(0); }
   static std::vector<i32> Gusts(u32 seed, int updates) {
-    WndInitForHole(seed);
+    WndInitForHole(seed, 0);
     std::vector<i32> out;
     for (int i = 0; i < updates; ++i) {
       i32 w[3];
@@ -41,7 +41,7 @@ class Wind : public ::testing::Test {
 TEST_F(Wind, FirstGustOfASeedIsWorkedOut) {
   MatchSetOption(8, 50);
   MatchSetOption(9, 40);
-  WndInitForHole(1);
+  WndInitForHole(1, 0);
   EXPECT_EQ(WndGetStrength().minimumSpeed, 351566);
   EXPECT_EQ(WndGetStrength().maximumSpeed, 527349);
   i32 w[3] = {9, 9, 9};
@@ -61,11 +61,41 @@ TEST_F(Wind, FirstGustOfASeedIsWorkedOut) {
 // month) x 8 + weekday) x 256 + year day from 1, in 32 bits. 2000-02-29 13:14:15 UTC (a
 // Tuesday, day 60): 15, 494, 15821, 253165, 4050642, 32405138, then x 256 + 60 wraps to
 // 4000748092.
-TEST_F(Wind, TheHolesSeedComesFromThePlatformsCalendar) {
-  setenv("TEEMARK_FIXED_TIME", "951830055", 1);
-  WndStartHole();
+TEST_F(Wind, TheHolesSeedComesFromTheCallersCalendar) {
+  os::CalendarTime local;
+  local.second = 15;
+  local.minute = 14;
+  local.hour = 13;
+  local.day = 29;
+  local.month = 2;
+  local.year = 2000;
+  local.weekday = 2;
+  local.yearDay = 59;
+  WndStartHole(local, 0);
   EXPECT_EQ(WndGetSeed(), 4000748092u);
-  unsetenv("TEEMARK_FIXED_TIME");
+}
+
+// Mode 1 counts the whole seconds from the last advance to the time its caller hands it, and
+// starts counting again there (a part of a second is dropped): 2.5 s is two updates, the next
+// 0.6 s none, the next 1.0 s one. The same seed's mode-0 updates, one at a time, tell where each
+// count must leave the wind. One second is 1193046 ticks (the program clock's rate).
+TEST_F(Wind, ModeOneAdvancesByTheWholeSecondsItsCallerTells) {
+  MatchSetOption(8, 60);
+  MatchSetOption(9, 80);
+  const std::vector<i32> steps = Gusts(4242, 3);
+  constexpr u32 kSecond = 1193046;
+  const u32 start = 0xFFFFF000u;  // near the wrap of the 32-bit copy, which must do no harm
+  WndInitForHole(4242, start);
+  i32 w[3];
+  WndUpdateGusts(w, 1, start + kSecond * 5 / 2);
+  EXPECT_EQ(w[0], steps[2]);
+  EXPECT_EQ(w[2], steps[3]);
+  WndUpdateGusts(w, 1, start + kSecond * 5 / 2 + kSecond * 6 / 10);
+  EXPECT_EQ(w[0], steps[2]);
+  EXPECT_EQ(w[2], steps[3]);
+  WndUpdateGusts(w, 1, start + kSecond * 5 / 2 + kSecond * 6 / 10 + kSecond);
+  EXPECT_EQ(w[0], steps[4]);
+  EXPECT_EQ(w[2], steps[5]);
 }
 
 TEST_F(Wind, ASeedGivesAFixedGustSequence) {
@@ -75,7 +105,7 @@ TEST_F(Wind, ASeedGivesAFixedGustSequence) {
   EXPECT_EQ(Gusts(12345, 400), a);
   EXPECT_NE(Gusts(54321, 400), a);
   // A state taken mid-way and put back replays the rest.
-  WndInitForHole(777);
+  WndInitForHole(777, 0);
   i32 w[3];
   for (int i = 0; i < 50; ++i) WndUpdateGusts(w, 0);
   WndState saved;
@@ -96,7 +126,7 @@ TEST_F(Wind, ASeedGivesAFixedGustSequence) {
 TEST_F(Wind, SliderAtZeroGivesNoWindWhateverTheGusts) {
   MatchSetOption(8, 0);
   MatchSetOption(9, 100);
-  WndInitForHole(99);
+  WndInitForHole(99, 0);
   for (int i = 0; i < 100; ++i) {
     i32 w[3] = {1, 1, 1};
     WndUpdateGusts(w, static_cast<i16>(i % 3));
@@ -108,7 +138,7 @@ TEST_F(Wind, SliderAtZeroGivesNoWindWhateverTheGusts) {
 
 TEST_F(Wind, InactiveWindIsStill) {
   MatchSetOption(8, 80);
-  WndInitForHole(5);
+  WndInitForHole(5, 0);
   WndSetActive(0);
   i32 w[3] = {1, 1, 1};
   WndUpdateGusts(w, 0);
@@ -119,7 +149,7 @@ TEST_F(Wind, InactiveWindIsStill) {
 TEST_F(Wind, NoGustsGiveASteadySpeed) {
   MatchSetOption(8, 40);  // 12 mph
   MatchSetOption(9, 0);
-  WndInitForHole(3);
+  WndInitForHole(3, 0);
   const i32 expected = static_cast<i32>(WndSliderToSpeed(40) * 0.44704);
   for (int i = 0; i < 300; ++i) {
     i32 w[3];
@@ -134,7 +164,7 @@ TEST_F(Wind, NoGustsGiveASteadySpeed) {
 TEST_F(Wind, DirectionNeverRunsAwayFromTheHole) {
   MatchSetOption(8, 50);
   CrsGetHoleRecord()->wind = 1.0f;
-  WndInitForHole(2024);
+  WndInitForHole(2024, 0);
   const i32 hole = WndGetHoleDirection();
   EXPECT_EQ(hole, static_cast<i32>(1.0f * 32768 / 6.2831855));
   i32 largest = 0;
@@ -156,7 +186,7 @@ TEST_F(Wind, DirectionNeverRunsAwayFromTheHole) {
 TEST_F(Wind, SimulatedBallSeesTheHoleDirectionAtTheSliderSpeed) {
   MatchSetOption(8, 50);
   MatchSetOption(9, 100);
-  WndInitForHole(11);
+  WndInitForHole(11, 0);
   BorderSetSimulationOverride(1);
   i32 w[3];
   for (int i = 0; i < 200; ++i) WndUpdateGusts(w, 0);
@@ -170,11 +200,11 @@ TEST_F(Wind, SimulatedBallSeesTheHoleDirectionAtTheSliderSpeed) {
 TEST_F(Wind, ModesCountTheirUpdates) {
   MatchSetOption(8, 50);
   MatchSetOption(9, 50);
-  WndInitForHole(8);
+  WndInitForHole(8, 0);
   i32 w[3];
   WndUpdateGusts(w, 2);  // 40 updates
   const u32 afterForty = WndGetSeed();
-  WndInitForHole(8);
+  WndInitForHole(8, 0);
   for (int i = 0; i < 40; ++i) WndUpdateGusts(w, 0);
   EXPECT_EQ(WndGetSeed(), afterForty);
 }
@@ -184,7 +214,7 @@ TEST_F(Wind, CloudScaleFollowsTheGround) {
   EXPECT_EQ(WndGetCloudScale(), 66 * 256 / 100);
   EXPECT_EQ(WndGetFlagWave(), 0);
   WndSetSeed(0);
-  WndInitForHole(42);
+  WndInitForHole(42, 0);
   WndSetSeed(0);  // ignored
   EXPECT_EQ(WndGetSeed(), 42u);
 }

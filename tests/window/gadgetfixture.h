@@ -79,7 +79,6 @@ class GadgetTest : public wintest::WindowTest {
     ASSERT_EQ(GadInitialise(), 0);
   }
   void TearDown() override {
-    GadResetDragForTests();
     GadResetEditForTests();
     wintest::WindowTest::TearDown();
     GadShutdown();

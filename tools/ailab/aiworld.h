@@ -14,11 +14,13 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <time.h>
 
 #include "ai/aicore.h"
 #include "ai/aiplayers.h"
+#include "core/clock.h"
 #include "course/camera.h"
 #include "core/utility.h"
 #include "course/course.h"
@@ -173,6 +175,8 @@ inline bool gAiwPlacedViews = false;
 // golfers' level (gAiwRestLevel, set by whoever plays them).
 inline std::FILE* gAiwRestLog = nullptr;
 inline int gAiwRestLevel = 0;
+// Every decision's CPU time (ms) since the caller last cleared it.
+inline std::vector<double> gAiwDecisionMs;
 
 // The hole's photo database from gAiwPhotoData into the hole record, as the hole loader leaves
 // it; false when there is none.
@@ -289,7 +293,7 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
     MatchSetOption(kMoWindSpeed, 33);
     MatchSetOption(kMoGusts, 30);
     WndSetActive(1);
-    WndInitForHole(seed);
+    WndInitForHole(seed, SysGetTicks32());  // the clock as the game hands it at a hole's start
   } else {
     WndSetActive(0);
   }
@@ -310,6 +314,7 @@ inline AiwHoleResult AiwPlayHole(int number, int tee, bool wind, u32 seed) {
     const double start = AiwThreadCpuMs();
     AIMainPlayerDecision();
     decision.ms = AiwThreadCpuMs() - start;
+    gAiwDecisionMs.push_back(decision.ms);
     if (decision.ms > result.slowestMs) {
       result.slowestMs = decision.ms;
       result.slowest = decision;

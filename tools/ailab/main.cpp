@@ -12,7 +12,8 @@
 // them, by the game's own rule of a shot's result (a ball whose rest bit is clear costs a penalty
 // stroke and is played again from the same place); a hole stops at 15 strokes. Per level: the scores' mean, standard deviation, best and
 // worst, putts, penalties, fallback plans, restarts, capped holes, the slowest decision and the
-// same golfers' simulated mean (the off-screen round scores). --csv writes one line a hole.
+// same golfers' simulated mean (the off-screen round scores); then the decisions' CPU times:
+// their count, median, 99th percentile, worst and how many passed the 50 ms budget. --csv writes one line a hole.
 // --no-errors plays every shot as planned (the golfers' errors left out), to tell the planner's
 // misses from the golfers'. --putts writes one line a putt: its length, the planned and played
 // power, the error draws, how near the planner's flight came and where the ball rested; --shots
@@ -25,6 +26,7 @@
 // line (metres), the hole's par and the level. --worst writes the slowest decision of the whole run (its
 // CPU time, the golfer, the hole, the ball and the shot memory) in the form bench/ai.cpp reads
 // as its fixture.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -203,6 +205,7 @@ int main(int argc, char** argv) {
     int putts = 0, penalties = 0, capped = 0, shots = 0, rests = 0, outOfView = 0;
     u32 fallbacks = 0, restarts = 0;
     double slowest = 0, simulated = 0;
+    gAiwDecisionMs.clear();
     for (int round = 0; round < o.rounds; ++round) {
       const unsigned seed = o.seed * 1000u + static_cast<unsigned>(round);
       MakeGolfer(level, seed);
@@ -252,6 +255,14 @@ int main(int argc, char** argv) {
         "restarts %u capped %d slowest %.0f ms simulated mean %.2f\n",
         level, mean, sd, best, worst, static_cast<double>(putts) / o.rounds, penalties, fallbacks,
         shots > 0 ? 100.0 * fallbacks / shots : 0.0, shots, restarts, capped, slowest, simulated / o.rounds);
+    if (!gAiwDecisionMs.empty()) {
+      // The decision's frame budget is 50 ms of CPU.
+      std::vector<double> ms = gAiwDecisionMs;
+      std::sort(ms.begin(), ms.end());
+      const auto over = std::count_if(ms.begin(), ms.end(), [](double t) { return t > 50.0; });
+      std::printf("level %d: decisions %zu median %.1f ms 99th %.1f ms worst %.1f ms over 50 ms %ld\n", level, ms.size(),
+                  ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(), static_cast<long>(over));
+    }
     if (o.views) {
       std::printf("level %d: out of view %d of %d rests (%.2f%%)\n", level, outOfView, rests,
                   rests > 0 ? 100.0 * outOfView / rests : 0.0);

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   MatchSetOption(kMoWindSpeed, static_cast<u16>(std::lround(o.windMph * 100.0 / 30.0)));
   MatchSetOption(kMoGusts, static_cast<u16>(o.gust));
   WndSetActive(o.windMph > 0.0 ? 1 : 0);
-  WndInitForHole(o.seed);
+  WndInitForHole(o.seed, 0);  // no mode-1 advance follows: the clock is never read
 
   BflSetGroundTables();
   BflSetBallStart(&start);

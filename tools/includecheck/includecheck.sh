@@ -60,4 +60,10 @@ find src -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
       for (k in allow) if (!(k in used)) { print allowed ": no longer needed: " k; faults++ }
       if (faults > 0 || bad) { print "include check: " faults " fault(s)"; exit 1 }
     }'
+# System services go through the platform: no other folder reads the environment itself.
+if outside=$(grep -rn -E '(^|[^[:alnum:]_])getenv[[:space:]]*\(' src --include='*.cpp' --include='*.h' | grep -v '^src/platform/'); then
+  echo "$outside"
+  echo "include check: the environment is read outside src/platform"
+  exit 1
+fi
 echo "include check: every include goes down the floors"

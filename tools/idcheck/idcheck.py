@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""The literal-id check: numbers that name one thing everywhere are named from their one list.
+
+Window classes (window/winclassids.h), window ids, window messages, player details, commentary
+facts and memory ids (core/memoryids.h) are passed to the window system, the player table, the
+commentary and the memory manager by name. This check finds the calls that still pass a bare
+number in such an argument, counts them per file and kind, and fails when a file has more than
+tools/idcheck/allowed.txt lets it keep ("<file> <kind> <count>  # why"), so that no new literal
+id comes in while the old ones are named a file at a time. A count that went down is reported,
+so its line can be lowered or dropped.
+
+Usage: tools/idcheck/idcheck.py [source root] [--counts]   (exit 0 clean, 1 on a new literal)
+  --counts prints every file's counts and the totals per kind (for allowed.txt and the notes).
+"""
+import os
+import re
+import sys
+
+# Call -> [(argument index, kind)]
+CALLS = {
+    "WinCreateWindow": [(1, "window-id"), (2, "class")],
+    "WinRegisterClass": [(0, "class")],
+    "WinWindowIDExists": [(0, "window-id")],
+    "WinGetWinHandleFromWindowID": [(0, "window-id")],
+    "WinIsWindowIDVisible": [(0, "window-id")],
+    "WinEnableWindow": [(0, "window-id")],
+    "WinDisableWindow": [(0, "window-id")],
+    "WinSendLocalMessage": [(0, "window-id"), (1, "message")],
+    "WinSendMessageToWindowID": [(0, "window-id"), (1, "message")],
+    "WinSendMessage": [(1, "message")],
+    "WinPostMessage": [(1, "message")],
+    "WinPostDelayedMessage": [(2, "message")],
+    "WinSendMessageToChildren": [(1, "message")],
+    "WinBroadcastToChildren": [(1, "message")],
+    "WinSendMessageToEnabledChildren": [(1, "message")],
+    "PlrGetDetail": [(0, "player-detail")],
+    "PlrSetCurrentPlayerDetail": [(0, "player-detail")],
+    "PlrGetBufferDetail": [(0, "player-detail")],
+    "PlrSetBufferDetail": [(0, "player-detail")],
+    "PlrToggleDetail": [(0, "player-detail")],
+    "SimPlayerDetail": [(0, "player-detail")],
+    "CmntSetFact": [(0, "commentary-fact")],
+    "SimCommentaryFact": [(0, "commentary-fact")],
+}
+KINDS = ["class", "window-id", "message", "player-detail", "commentary-fact", "memory-id"]
+
+# A bare number, perhaps cast: 200, 0x3E8, 12u, static_cast<u16>(200), u16(200), (u16)200.
+LITERAL = re.compile(r"^\s*(?:\(\s*\w+\s*\)\s*)?(?:(?:static_cast<\s*\w+\s*>|\w+)\s*\(\s*)?"
+                     r"(0[xX][0-9a-fA-F]+|\d+)[uUlL]*\s*\)?\s*$")
+MEMORY_CAST = re.compile(r"static_cast<\s*MemoryId\s*>\s*\(\s*(0[xX][0-9a-fA-F]+|\d+)[uU]?\s*\)")
+
+
+def strip(text):
+    """Comments and string and character literals blanked, lines kept."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum())):
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + " " * (min(j, n) - i - 1) + (c if j < n else ""))
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def arguments(text, start):
+    """The top-level arguments of the call whose '(' is at start, or None."""
+    depth, args, cur = 0, [], []
+    for i in range(start, len(text)):
+        c = text[i]
+        if c in "([{":
+            depth += 1
+            if depth == 1:
+                continue
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append("".join(cur))
+                return args
+        elif c == "," and depth == 1:
+            args.append("".join(cur))
+            cur = []
+            continue
+        cur.append(c)
+    return None
+
+
+def literals(path, text):
+    """[(kind, line, number)] for each literal id in the file."""
+    code = strip(text)
+    found = []
+    call = re.compile(r"\b(" + "|".join(CALLS) + r")\s*\(")
+    for m in call.finditer(code):
+        # A declaration or definition of the function itself is no call.
+        before = code[max(0, m.start() - 40):m.start()]
+        if re.search(r"(\b(void|u16|i16|u32|ErrorCode|WinHandle|u8|i8)\s+|::)$", before):
+            continue
+        args = arguments(code, m.end() - 1)
+        if args is None:
+            continue
+        for index, kind in CALLS[m.group(1)]:
+            if index < len(args):
+                lit = LITERAL.match(args[index])
+                if lit and int(lit.group(1), 0) != 0:
+                    found.append((kind, code.count("\n", 0, m.start()) + 1, lit.group(1)))
+    for m in MEMORY_CAST.finditer(code):
+        found.append(("memory-id", code.count("\n", 0, m.start()) + 1, m.group(1)))
+    return found
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    root = args[0] if args else os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    show = "--counts" in sys.argv
+    allowed_path = os.path.join(root, "tools", "idcheck", "allowed.txt")
+    allowed, bad = {}, False
+    with open(allowed_path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].split()
+            if not line:
+                continue
+            if len(line) != 3 or line[1] not in KINDS or not line[2].isdigit():
+                print(f"{allowed_path}:{number}: not \"<file> <kind> <count>  # why\"")
+                bad = True
+                continue
+            allowed[(line[0], line[1])] = int(line[2])
+    counts, where = {}, {}
+    src = os.path.join(root, "src")
+    for folder, _, files in sorted(os.walk(src)):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for kind, line, number in literals(rel, text):
+                counts[(rel, kind)] = counts.get((rel, kind), 0) + 1
+                where.setdefault((rel, kind), []).append(f"{rel}:{line}: {kind} {number}")
+    for key, count in sorted(counts.items()):
+        limit = allowed.get(key, 0)
+        if count > limit:
+            bad = True
+            print(f"idcheck: {key[0]} passes {count} literal {key[1]} ids where {limit} are allowed; name them from their list:")
+            for w in where[key]:
+                print("  " + w)
+    for key, limit in sorted(allowed.items()):
+        if counts.get(key, 0) < limit:
+            print(f"idcheck: {key[0]} {key[1]} is down to {counts.get(key, 0)} (allowed {limit}): lower its line in allowed.txt")
+    if show:
+        totals = {}
+        for (rel, kind), count in sorted(counts.items()):
+            print(f"{rel} {kind} {count}")
+            totals[kind] = totals.get(kind, 0) + count
+        for kind in KINDS:
+            print(f"total {kind} {totals.get(kind, 0)}")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
