@@ -541,7 +541,9 @@
   X(kTxtCredits15, 767) \
   X(kTxtCreditsLast, 768) \
   X(kTxtNoneWord, 769) /* a statistic that has no value yet */ \
-  X(kTxtPreviewSkip, 770) /* under the hole's preview: how to end it */
+  X(kTxtPreviewSkip, 770) /* under the hole's preview: how to end it */ \
+  X(kTxtPointsScore, 771) /* "%d": the plate's points total in the points format */ \
+  X(kTxtFreePlaceRow, 772) /* a free place of a game's player list outside a tournament */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -565,5 +567,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 770;
+inline constexpr TextID kTxtHighestNamed = 772;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -104,6 +104,8 @@ u16 AvoidKey(u16 pixel, u16 key) { return pixel == key ? static_cast<u16>(pixel 
 
 // How light a palette entry (blue, green, red) looks: the weights of the eye's response.
 int Lightness(const u8* bgr) { return 722 * bgr[0] + 7152 * bgr[1] + 2126 * bgr[2]; }
+constexpr u8 kWhite[3] = {255, 255, 255};
+constexpr u8 kGrey[3] = {64, 64, 64};
 
 void BuildSlot(ColourSlot* slot, u8 colour, u8 second, const std::array<u8, 6>& bgr) {
   slot->built = true;
@@ -118,7 +120,12 @@ void BuildSlot(ColourSlot* slot, u8 colour, u8 second, const std::array<u8, 6>& 
   // otherwise from black, the colour scaled by k / 15. A second colour nearly as light as the
   // letters, or lighter, would give them a light fringe on the dark panels and photographs they
   // stand on, and small letters would run together into one blot.
-  const bool fromSecond = 2 * Lightness(bgr.data() + 3) <= Lightness(bgr.data());
+  // Dark letters whose second colour is at least twice as light stand on a pale field of that
+  // colour (a label's own solid ground, a light panel): their edges melt into it too. From black
+  // their faint edge shades would be black, and the letters a thick smear.
+  const int text = Lightness(bgr.data());
+  const int ground = Lightness(bgr.data() + 3);
+  const bool fromSecond = 2 * ground <= text || (4 * text <= Lightness(kWhite) && ground >= 2 * text + Lightness(kGrey));
   for (int k = 1; k < kShadeCount; ++k) {
     std::array<u8, 3> mix{};
     for (int c = 0; c < 3; ++c) {

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "course/borders.h"
 #include "course/course.h"
 #include "scene/flag.h"
 #include "display/screen.h"
@@ -144,10 +145,14 @@ void GamFillShotLines(const WorldPos* start, LieWord lie) {
   WorldPos rest{};
   BflGetBallPosition(&rest);
   const u16 kind = (lie & 0xFF) == kDetailGreen ? kDistanceOnGreen : kDistanceOffGreen;
+  // The shot's own length is told in feet only for a shot played on the green: an approach that
+  // ends there is as long as its flight ("132 yds", not "395'").
+  const bool fromGreen = BorderGetSurfaceType(start) == kDetailGreen;
+  const u16 lengthKind = kind == kDistanceOnGreen && fromGreen ? kDistanceOnGreen : kDistanceOffGreen;
   char text[64];
   std::snprintf(text, sizeof text, "%2u", static_cast<unsigned>(PlrGetStrokes()));
   SetText(kStrokes, text);
-  GamFormatDistance(text, sizeof text, Distance(*start, rest), kind);
+  GamFormatDistance(text, sizeof text, Distance(*start, rest), lengthKind);
   SetText(kShotLength, text);
   GamFormatDistance(text, sizeof text, CrsDistanceToPin(&rest), kind);
   SetText(kToPin, text);

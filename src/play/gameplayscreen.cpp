@@ -127,6 +127,12 @@ void GamFormatScoreText(char* text, std::size_t size, u16 format, i16 score) {
     }
     return;
   }
+  // In the points format the running score is the points won, not strokes against par: "+2"
+  // and "Level" would read as two over par and par, the wrong way round.
+  if (format == kFormatPoints) {
+    std::snprintf(text, size, WinGetTextFromID(kTxtPointsScore), static_cast<int>(score));
+    return;
+  }
   if (score == 0) {
     std::snprintf(text, size, "%s", WinGetTextFromID(kTxtLevelPar));
   } else {
@@ -175,6 +181,8 @@ ErrorCode GamRefreshPlayerPanel() {
   if (const ErrorCode error = SetText(kParText, text); error != kErrNone) return error;
   const u16 format = MatchGetFormat();
   GamFormatScoreText(text, sizeof text, format, format == kFormatMatch ? MatchHolesUp() : PlrGetTotalToPar());
+  // The box fits this score's text: "12 pts" is wider than the "Level" it was built with.
+  if (Exists(kScoreText)) WinSetWindowSize(Handle(kScoreText), 0, 0);
   return SetText(kScoreText, text);
 }
 

@@ -213,12 +213,11 @@ void SavFillGameRecord(GameRecord* out) {
   for (u16 s = 0; s < kPlrSlotCount && n < kGameNameCount; ++s) {
     const PlayerRecord* p = PlrGetSlotRecord(s);
     if (p == nullptr || p->state == 0) continue;
-    // The part of the name after its first blank.
+    // The whole name: the save screen tells its slots apart by these, and the part after the
+    // first blank alone reads "1" for "Player 1".
     const char* name = p->details.name.data();
-    const std::size_t length = strnlen(name, kPlrNameSize);
-    const char* blank = static_cast<const char*>(std::memchr(name, ' ', length));
-    const char* part = blank != nullptr ? blank + 1 : name;
-    std::strncpy(r.names[n].data(), part, static_cast<std::size_t>(name + length - part));
+    const std::size_t length = std::min<std::size_t>(strnlen(name, kPlrNameSize), r.names[n].size() - 1);
+    std::memcpy(r.names[n].data(), name, length);
     ++n;
     if (n == 1) r.timesLoaded = p->savedMarker;
   }

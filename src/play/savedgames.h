@@ -46,7 +46,7 @@ ErrorCode DecodeGameRecord(std::span<const u8> bytes, GameRecord* record);
 // "SAVED\GAMES\GAME%02u.SA2" (slot + 1), or in a tournament "SAVED\TOURNEY\GOLF%02u.TRN".
 void SavGameFileName(char* name, std::size_t size, u16 slot, u16 tournament);
 
-// The record of the game being played (names after their first blank, course, hole, options).
+// The record of the game being played (names, course, hole, options).
 void SavFillGameRecord(GameRecord* out);
 // Saves the game in slot `slot` (of SAVED\TOURNEY in a tournament). 0; the opening error; 89
 // when a write fails (the half-written file is removed).

@@ -65,7 +65,8 @@ void AddRow(WindowID list, u32 key, const char* text, u8 colour, bool enabled, u
   row.state = enabled ? kGadRowEnabled : 0;
   // Every row of a list carries its own string: a row window cannot change between a text id
   // and a string, and the lists mix placeholders with players.
-  if (text == nullptr) text = WinGetTextFromID(kTxtFieldPlayersRow);
+  // A free place of a match-play round is no part of a tournament's field.
+  if (text == nullptr) text = WinGetTextFromID(InTournament() ? kTxtFieldPlayersRow : kTxtFreePlaceRow);
   row.textFlags = kRowTextFlags;
   const std::size_t length = std::strlen(text);
   char* raw = nullptr;

@@ -35,7 +35,9 @@ void WndShowWindText() {
   WndState state;
   WndGetState(&state);
   const bool imperial = OptGetOption(11) == 1;
-  const f64 speed = imperial ? WndGetSpeedMph() : WndGetSpeedMph() * 1.6;
+  // Still air (a lesson, practice) reads 0, whatever the last wind's figures were.
+  const f64 mph = WndIsActive() != 0 ? WndGetSpeedMph() : 0.0;
+  const f64 speed = imperial ? mph : mph * 1.6;
   char text[32];
   std::snprintf(text, sizeof text, "%4.0f", speed);
   SetWindowString(kWindSpeedText, text);

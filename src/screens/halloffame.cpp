@@ -199,7 +199,12 @@ std::vector<StatsLine> StatisticsLines(const PlayerDetails& d, const std::vector
   distance(kTxtStatLongestDrive, 214);
   distance(kTxtStatLongestPutt, 218);
   distance(kTxtStatLongestShot, 222);
-  lines.push_back({kTxtStatAverageScore, HofFormatAverage(U32At(d, 134), U32At(d, 130))});
+  // Strokes per hole over the finished holes, as the averages by par below are: all shots over
+  // finished holes counted a hole in play (8 strokes on one hole and 2 of the next read 10.00
+  // beside "Average on par 4 8.00").
+  lines.push_back({kTxtStatAverageScore,
+                   HofFormatAverage(U32At(d, 238) + U32At(d, 242) + U32At(d, 246),
+                                    U32At(d, 250) + U32At(d, 254) + U32At(d, 258))});
   lines.push_back({kTxtStatAveragePar3, HofFormatAverage(U32At(d, 238), U32At(d, 250))});
   lines.push_back({kTxtStatAveragePar4, HofFormatAverage(U32At(d, 242), U32At(d, 254))});
   lines.push_back({kTxtStatAveragePar5, HofFormatAverage(U32At(d, 246), U32At(d, 258))});

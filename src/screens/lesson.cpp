@@ -32,6 +32,7 @@
 #include "play/gamesound.h"
 #include "play/holestart.h"
 #include "sim/matchsettings.h"
+#include "play/gametexts.h"
 #include "play/player.h"
 #include "play/shotfiles.h"
 #include "sim/swing.h"
@@ -203,7 +204,12 @@ void LesPlaceBallAtLessonTee(WorldPos* out) {
   if (PlrGetCurrentPlayer() >= 64) return;
   PlrSetBallPosition(&tee);
   PlrSetLie(lie);
-  if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) GwpUpdateStancePanel();
+  // The lie box was filled as the hole was entered, from the lie the previous ball left (in the
+  // hole): it names the lesson's own spot.
+  if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) {
+    GwpUpdateStancePanel();
+    GamShowLieIndicator(kPsLieName, lie);
+  }
   LesRecordShotPoints(&tee, &tee);
   WorldPos pin;
   CrsGetPinPos(&pin);
@@ -609,6 +615,11 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
   }
   ScrShowCursor();
   if (loaded) VidClose();
+  // The video's frame and its caption box go with the video: the steps after it (the mouse
+  // picture, the demonstration) show the lesson panel's meters, which the caption box covered,
+  // and the view, where the video's last frame stood on.
+  SendTo(1235, kWmHide);
+  gLessonScreen.panelState = 1;
   if (WinWindowIDExists(1224) != 0) {
     SendTo(1237, kWmHide);
     SendTo(1227, kWmHide);

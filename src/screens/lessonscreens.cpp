@@ -21,6 +21,7 @@
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "play/player.h"
+#include "play/windwindow.h"
 #include "screens/datamgmt.h"
 #include "screens/fbbar.h"
 #include "screens/lesson.h"
@@ -129,11 +130,12 @@ ErrorCode PushButton(WindowID wid, u16 classId, u32 style, u16 x, u16 y, WinHand
   return kErrNone;
 }
 
-ErrorCode TitleText(WindowID wid, u16 x, u16 y, u16 w, WinHandle parent, TextID text, u16 font, u8 c1, u8 c2) {
+ErrorCode TitleText(WindowID wid, u16 x, u16 y, u16 w, WinHandle parent, TextID text, u16 font, u8 c1, u8 c2,
+                    u16 flags = 0) {
   WinHandle hwnd = 0;
   LES_TRY(Make(&hwnd, wid, 34, kWsEnabled, x, y, w, 0, parent, 0));
   ScrSetFont(font);
-  const ErrorCode error = WinSetWindowText(hwnd, text, kTxfTextId);
+  const ErrorCode error = WinSetWindowText(hwnd, text, static_cast<u16>(kTxfTextId | flags));
   ScrSetFont(kFontSmall);
   LES_TRY(error);
   WinSetTextColours(hwnd, c1, c2);
@@ -141,11 +143,11 @@ ErrorCode TitleText(WindowID wid, u16 x, u16 y, u16 w, WinHandle parent, TextID 
 }
 
 ErrorCode StringText(WindowID wid, u16 x, u16 y, u16 w, WinHandle parent, const char* text, u16 font, u8 c1,
-                     u8 c2) {
+                     u8 c2, u16 flags = 0) {
   WinHandle hwnd = 0;
   LES_TRY(Make(&hwnd, wid, 34, kWsEnabled, x, y, w, 0, parent, 0));
   ScrSetFont(font);
-  const ErrorCode error = WinSetWindowString(hwnd, text, 0);
+  const ErrorCode error = WinSetWindowString(hwnd, text, flags);
   ScrSetFont(kFontSmall);
   LES_TRY(error);
   WinSetTextColours(hwnd, c1, c2);
@@ -658,19 +660,23 @@ ErrorCode LesCreateLessonHeader() {
   const TextID kind = LesIsCourseLesson() != 0 ? kTxtMainPractice
                       : LesIsLessonActive() != 0 && LesGetLessonNumber() >= 5 ? kTxtPracticeHeader
                                                                               : kTxtLessonHeader;
-  LES_TRY(TitleText(1265, 42, 7, 0, play, kind, 8, 20, 89));
-  LES_TRY(TitleText(1266, 201, 7, 0, play, LesLevelTitle(LesGetLevel()), 8, 20, 89));
+  // The plate reads as the play screen's does: what is played and its level on the first line
+  // (where the play screen has the name and the score), the pupil's skill under it (where the par
+  // stands) and the distance on the blue strip, each box hugging its text (the tight flag, as
+  // the play screen's plate has them), so that none runs into another or off the plate.
+  LES_TRY(TitleText(1265, 48, 9, 0, play, kind, 8, 20, 89, kTxfTight));
+  LES_TRY(TitleText(1266, 150, 9, 0, play, LesLevelTitle(LesGetLevel()), 8, 20, 89, kTxfTight));
   LES_TRY(PictureWindow(1260, 2, kWsEnabled, 213, 27, play, "BLUEPAN.TGA"));
-  LES_TRY(StringText(1261, 222, 28, 0, play, " ", 8, 20, 89));
+  LES_TRY(StringText(1261, 222, 28, 0, play, " ", 6, 20, 89, kTxfTight));
   char distance[32];
   if (OptGetOption(11) == 1) {
     std::snprintf(distance, sizeof distance, "0 %s", WinGetTextFromID(kTxtYards));
   } else {
     std::snprintf(distance, sizeof distance, "0 m");
   }
-  LES_TRY(StringText(1262, 290, 28, 80, play, distance, 8, 20, 89));
+  LES_TRY(StringText(1262, 290, 28, 0, play, distance, 6, 20, 89, kTxfTight));
   const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(5, 0), 2) : 0;
-  LES_TRY(TitleText(1267, 151, 25, 0, play, static_cast<TextID>(kTxtSkillLevelFirst + level), 8, 20, 89));
+  LES_TRY(TitleText(1267, 48, 24, 0, play, static_cast<TextID>(kTxtSkillLevelFirst + level), 6, 20, 89, kTxfTight));
   return kErrNone;
 }
 
@@ -682,8 +688,9 @@ ErrorCode LesCreateLevelButtons() {
   const WinHandle play = Handle(kPsScreen);
   if (play == 0) return kErrNone;
   static constexpr TextID kTexts[3] = {kTxtPracticeLevel1, kTxtPracticeLevel2, kTxtPracticeLevel3};
+  // A column over the Options button, clear of the lie box and the swing bar beside it.
   for (u16 i = 0; i < 3; ++i) {
-    LES_TRY(PushButton(static_cast<WindowID>(1287 + i), 140, kWsEnabled, 160, static_cast<u16>(417 + 19 * i), play,
+    LES_TRY(PushButton(static_cast<WindowID>(1287 + i), 140, kWsEnabled, 14, static_cast<u16>(392 + 19 * i), play,
                        kTexts[i], 1));
   }
   return kErrNone;
@@ -695,8 +702,11 @@ void LesShowDistance(i32 distance) {
   char text[48];
   const u16 kind = PlrGetCurrentPlayer() < 64 && (PlrGetLie() & 0xFF) == 1 ? 4 : 8;
   GamFormatDistance(text, sizeof text, distance, kind);
-  ScrSetFont(kFontFutBcn12);
-  WinSetWindowString(h, text, 0);
+  // In the strip's font, its box hugging the text as the play screen's distance does (a box of
+  // the font's full height hangs below the strip).
+  ScrSetFont(kFontFutBcn10);
+  WinSetWindowSize(h, 0, 0);
+  WinSetWindowString(h, text, kTxfTight);
   ScrSetFont(kFontSmall);
   WinRepaintWindow(h);
 }
@@ -727,7 +737,9 @@ void LesArrangeLessonPanels() {
     for (WindowID wid : {1263, 1264, 1260}) Hide(wid);
   } else if (state == 1) {
     for (WindowID wid : {1263, 1264, 1260}) Show(wid);
+    // The small panel's text box goes with it: left shown, a black box over the meters.
     Hide(1237);
+    Hide(1227);
     Enable(1224);
     // Enabling the panel enables its children; the pictures only show, and the step buttons'
     // row reaches into the gauges' frames, where an enabled picture would take their clicks.
@@ -821,6 +833,11 @@ void LesShowCourseLessonScreen() {
   }
   Show(kPsSwingButton);
   Enable(kPsSwingButton);
+  // The practice keeps the play screen's in-game menu, also after a lesson, which hid it.
+  Show(kPsOptionsButton);
+  Enable(kPsOptionsButton);
+  // The wind is still in practice: its box says so rather than standing empty.
+  WndShowWindText();
   Show(242);
   if (Exists(359)) {
     if ((FbbGetBarMode() & 2) != 0) {
@@ -829,6 +846,12 @@ void LesShowCourseLessonScreen() {
       Hide(359);
     }
   }
+  // The swing bar runs along the foot of the screen from x 138: the Swing button stands on it
+  // when the bar shows, not under it, and its face is drawn for the state it is now in (a face
+  // composed while it was hidden is a black box).
+  const bool barShown = Exists(kFbbBarWindow) && WinIsWindowIDVisible(kFbbBarWindow) != 0;
+  MoveTo(kPsSwingButton, 248, barShown ? 425 : 440);
+  Compose(kPsSwingButton);
   WinSetFocusWindow(Handle(kPsScreen));
   ScreenSetCurrentID(kPsScreen);
   WinRepaintAll();

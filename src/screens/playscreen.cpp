@@ -411,14 +411,15 @@ ErrorCode GscCreateShotInfoPanel(WinHandle panel) {
   std::snprintf(strokes, sizeof strokes, "%2u", static_cast<unsigned>(PlrGetStrokes()));
   PS_TRY(TextWindow(&hwnd, 273, 34, kDisabled, 406, 115, 0, 0, panel, strokes, 0x900, 8, 20, 35));
   PS_TRY(PictureWindow(&hwnd, 292, 2, kDisabled, 276, 145, panel, 0, "INFOPAN2.TGA", false));
-  PS_TRY(IdTextWindow(&hwnd, 274, 34, kDisabled, 221, 108, 47, 18, panel, 170, 0x1801, 6, kText, kBox));
-  PS_TRY(TextWindow(&hwnd, 275, 34, kDisabled, 268, 108, 66, 18, panel, " 333 yds", 0xC01, 8, kValue, kBox));
+  // The shot's row starts under the title strip (96 to 110).
+  PS_TRY(IdTextWindow(&hwnd, 274, 34, kDisabled, 221, 110, 47, 18, panel, 170, 0x1801, 6, kText, kBox));
+  PS_TRY(TextWindow(&hwnd, 275, 34, kDisabled, 268, 110, 66, 18, panel, " 333 yds", 0xC01, 8, kValue, kBox));
   PS_TRY(IdTextWindow(&hwnd, 291, 34, kDisabled, 221, 138, 47, 18, panel, 182, 0x1801, 6, kText, kBox));
   PS_TRY(TextWindow(&hwnd, 268, 34, kDisabled, 268, 138, 66, 18, panel, " 333 yds", 0xC01, 8, kValue, kBox));
   // The lie indicator writes the lie's name into 294 as raw text, as into 278.
   PS_TRY(TextWindow(&hwnd, 294, 34, kDisabled, 344, 145, 0, 0, panel, WinGetTextFromID(51), 0x900, 7,
                     20, 45));
-  return IdTextWindow(&hwnd, 276, 34, kDisabled, 205, 84, 230, 14, panel, 41, 0x1A00, 8, kTitle, 35);
+  return IdTextWindow(&hwnd, 276, 34, kDisabled, 205, 96, 230, 12, panel, 41, 0x1A00, 8, kTitle, 35);
 }
 
 ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags) {
@@ -428,7 +429,9 @@ ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags) {
   PS_TRY(PictureWindow(&panel, kPsAfterShotPanel, 2, kHidden, 205, 96,
                        WinGetWinHandleFromWindowID(screen), 11, layout.background, false));
   WinHandle hwnd = 0;
-  PS_TRY(PictureWindow(&hwnd, 252, 2, kDisabled, 205, 84, panel, 0, "TOPSTRP.TGA", false));
+  // The title strip lies on the panel's top rows: above them (at 84) the panel's rim cut the
+  // "Result" written on it in half.
+  PS_TRY(PictureWindow(&hwnd, 252, 2, kDisabled, 205, 96, panel, 0, "TOPSTRP.TGA", false));
   PS_TRY(GscCreateShotInfoPanel(panel));
   for (u16 i = 0; i < layout.count; ++i) {
     const PsPanelButton& b = layout.buttons[i];

@@ -189,7 +189,9 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   const u16 count = tournament ? static_cast<u16>(std::min<i32>(record.playerCount, MatchGetExtOption(kMoGroupSize)))
                                : record.playerCount;
   for (u16 i = 0; i < count && i < kGameNameCount; ++i) names.emplace_back(record.names[i].data());
-  const u16 leadWidth = TextWidth(lead);
+  // The names stand a blank's width after the lead, which for a tournament ends in its count of
+  // players ("16 Players"), not in the separator a game's lead ends in.
+  const u16 leadWidth = TextWidth(tournament ? lead + " " : lead);
   if (error == kErrNone) {
     error = Label(box, static_cast<u16>(86 + leadWidth), static_cast<u16>(y0 + 9),
                   GscJoinSlotNames(names, static_cast<u16>(kNameWidth - leadWidth)), kSavSlotNames, kSavSlotGround);

@@ -483,6 +483,28 @@ void FillPlayerLine(u16 line, u16 slot) {
   char text[64];
   ScdGetPlayerName(text, sizeof text, slot);
   SetString(id, text, kNameFlags);
+  // A long name (a computer golfer's) is cut to its cell with a closing "..", so that it never
+  // runs into the handicap beside it and reads as one word with it.
+  if (const WinHandle hwnd = Handle(id); hwnd != 0) {
+    TextInfo info;
+    u16 cellW = 0, cellH = 0;
+    WinGetWindowSize(hwnd, &cellW, &cellH);
+    if (WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info) && cellW > 8) {
+      const u16 previous = ScrGetFont();
+      ScrSetFont(info.font);
+      std::string name = text;
+      const auto width = [](const std::string& t) {
+        u16 w = 0, h = 0;
+        return ScrGetTextExtent(t.c_str(), &w, &h) == kErrNone ? w : u16{0xFFFF};
+      };
+      if (width(name) > cellW - 4) {
+        while (!name.empty() && width(name + "..") > cellW - 4) name.pop_back();
+        while (!name.empty() && (name.back() == ' ' || name.back() == ',')) name.pop_back();
+        SetString(id, (name + "..").c_str(), kNameFlags);
+      }
+      ScrSetFont(previous);
+    }
+  }
   // Recorded rounds, computer golfers and people each in their own colour.
   const u8 colour = r->details.type == kPlrTypeReplay ? 95 : r->details.type == kPlrTypeComputer ? 93 : 32;
   WinSetTextColour(Handle(id), colour);
@@ -843,9 +865,9 @@ ErrorCode BuildPageFrame(WinHandle page, u32 active) {
       e != kErrNone) {
     return e;
   }
-  // Our continue tab is 120 wide: it stands 4 pixels in from the right edge (at 524 it ran off
-  // the screen).
-  if (const ErrorCode e = GscCreateButton(page, {kScdContinueButton, kContinueClass, 516, 456, 0, 0, active, 0,
+  // Our continue tab is 120 by 28: it stands 4 pixels in from the right edge (at 524 it ran off
+  // the screen) and on the bottom edge (at 456 the edge cut its lower 4 rows).
+  if (const ErrorCode e = GscCreateButton(page, {kScdContinueButton, kContinueClass, 516, 452, 0, 0, active, 0,
                                                  kTxtNext, kButtonFlags, 32, 47},
                                           GscButtonKind::kThreeState);
       e != kErrNone) {

@@ -1,11 +1,13 @@
 #include "window/wingeom.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/input.h"
 #include "core/memory.h"
+#include "display/font.h"
 #include "display/screen.h"
 #include "window/winclassids.h"
 #include "window/window.h"
@@ -267,10 +269,51 @@ u16 WinIsRepaintLocked() { return gWinGeom.repaintLock; }
 
 // ---- the pointer -------------------------------------------------------------------------------------
 
+void WinPointerRestOnWindow(i16 x, i16 y, u16 w, u16 h, u16 captionWidth, u16 flags, i16* restX, i16* restY,
+                            u16 pictureLeft) {
+  *restX = static_cast<i16>(x + w / 2);
+  *restY = static_cast<i16>(y + h / 2);
+  if (captionWidth == 0 || w < 4) return;
+  // The caption's right end by its alignment; the pointer's picture hangs right of and below its
+  // hot spot, so a hot spot a few pixels right of the caption leaves every letter clear.
+  const u16 shown = captionWidth < w ? captionWidth : w;
+  i32 right = x + (w + shown) / 2;
+  if ((flags & kTxfLeft) != 0) right = x + shown;
+  if ((flags & kTxfRight) != 0) right = x + w;
+  const i32 afterCaption = right + 4 + pictureLeft;
+  const i32 lastInside = x + w - 3;
+  if (afterCaption <= lastInside) {
+    *restX = static_cast<i16>(std::max<i32>(afterCaption, x + w / 2));
+  } else {
+    // No room beside the caption: the lowest row of the window, where the picture hangs below it.
+    *restX = static_cast<i16>(x + w / 2);
+    *restY = static_cast<i16>(y + h - 2);
+  }
+}
+
 void WinCentrePointerOnWindow(WindowID wid) {
-  const WindowRecord& r = WinGetRecord(WinGetWinHandleFromWindowID(wid));
-  const i16 x = static_cast<i16>(r.x + r.w / 2);
-  const i16 y = static_cast<i16>(r.y + r.h / 2);
+  const WinHandle hwnd = WinGetWinHandleFromWindowID(wid);
+  const WindowRecord& r = WinGetRecord(hwnd);
+  u16 captionWidth = 0;
+  u16 flags = 0;
+  TextInfo info;
+  // Text 0 is a caption too ("Yes"): only a raw string's handle 0 means none.
+  if (WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info) && ((info.flags & kTxfTextId) != 0 || info.text != 0)) {
+    const char* caption = WinTextOfRecord(info);
+    if (caption != nullptr && caption[0] != '\0') {
+      const u16 previous = ScrGetFont();
+      ScrSetFont(info.font);
+      u16 height = 0;
+      if (ScrGetTextExtent(caption, &captionWidth, &height) != kErrNone) captionWidth = 0;
+      ScrSetFont(previous);
+      flags = info.flags;
+    }
+  }
+  i16 x = 0, y = 0;
+  const ScrCursorInfo cursor = ScrGetCursorInfo(ScrGetCursor());
+  const u16 pictureLeft = cursor.loaded != 0 && cursor.hotX > 0 ? static_cast<u16>(cursor.hotX) : 0;
+  WinPointerRestOnWindow(static_cast<i16>(r.x), static_cast<i16>(r.y), r.w, r.h, captionWidth, flags, &x, &y,
+                         pictureLeft);
   ScrMoveCursorHotSpot(x, y);
   PtrSetPosition(x, y);
 }

@@ -74,8 +74,15 @@ u16 WinIsRepaintLocked();
 
 // ---- the pointer -------------------------------------------------------------------------------------
 
-// Puts the screen cursor and the pointer at the window's centre; fatal for an unknown id.
+// Puts the screen cursor and the pointer on the window (a dialogue's default button, the card's
+// Next), at its middle height and right of its caption, so that the drawn pointer leaves the
+// caption readable; a window with no caption takes it at its centre. Fatal for an unknown id.
 void WinCentrePointerOnWindow(WindowID wid);
+// Where WinCentrePointerOnWindow puts the pointer's hot spot on a window of that box whose
+// caption is `captionWidth` pixels wide (0 none) with the text flags `flags`; the pointer's
+// picture reaches `pictureLeft` pixels left of its hot spot.
+void WinPointerRestOnWindow(i16 x, i16 y, u16 w, u16 h, u16 captionWidth, u16 flags, i16* restX, i16* restY,
+                            u16 pictureLeft = 0);
 // A note in a text window 10 pixels inside `hwnd`, with the pointer held inside the window until
 // WinEndPointerNote.
 ErrorCode WinShowPointerNote(WinHandle hwnd, TextID text);

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "display/font.h"
+#include "display/screen.h"
 #include "platform/input.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -71,9 +72,13 @@ std::string Describe(WinHandle hwnd) {
 }
 
 // The width of a window's text, 0 for a window without one.
-u16 TextWidth(WinHandle hwnd, std::string* text) {
+u16 TextWidth(WinHandle hwnd, std::string* text, u16* flags = nullptr) {
   TextInfo info;
-  if (!WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info) || info.text == 0) return 0;
+  // Text 0 is a caption too ("Yes"): only a raw string's handle 0 means none.
+  if (!WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info) || ((info.flags & kTxfTextId) == 0 && info.text == 0)) {
+    return 0;
+  }
+  if (flags != nullptr) *flags = info.flags;
   *text = WinTextOfRecord(info);
   if (text->empty()) return 0;
   const u16 previous = ScrGetFont();
@@ -82,6 +87,17 @@ u16 TextWidth(WinHandle hwnd, std::string* text) {
   if (ScrGetTextExtent(text->c_str(), &w, &h) != kErrNone) w = 0;
   ScrSetFont(previous);
   return w;
+}
+
+// Where a window's text stands: its width placed by the text's alignment in the window's box,
+// the box's whole height.
+Box TextBox(WinHandle hwnd, u16 width, u16 flags) {
+  const Box box = BoxOf(hwnd);
+  const i32 w = std::min<i32>(width, box.w);
+  i32 x = box.x;
+  if ((flags & kTxfCentre) != 0) x = box.x + (box.w - w) / 2;
+  else if ((flags & kTxfRight) != 0) x = box.x + box.w - w;
+  return {x, box.y, w, box.h};
 }
 
 void Observe(const char* shot) {
@@ -124,6 +140,25 @@ std::vector<std::string> WinCheckLayout() {
     std::string text;
     if (const u16 w = TextWidth(h, &text); w > box.w) {
       faults.push_back("text too wide " + Describe(h) + " text " + std::to_string(w) + " \"" + text + "\"");
+    }
+  }
+  // The pointer the game parks on a control (a dialogue's default button, the card's Next) must
+  // leave the control's caption readable: the drawn pointer's picture may not lie over a shown
+  // text.
+  if (ScrIsCursorShown() != 0) {
+    const ScrCursorInfo cursor = ScrGetCursorInfo(ScrGetCursor());
+    const Box pointer{cursor.x, cursor.y, cursor.width, cursor.height};
+    if (cursor.loaded != 0 && !pointer.Empty()) {
+      for (const WinHandle h : shown) {
+        std::string text;
+        u16 flags = 0;
+        const u16 w = TextWidth(h, &text, &flags);
+        if (w == 0 || text.find_first_not_of(' ') == std::string::npos) continue;
+        if (TextBox(h, w, flags).Meets(pointer)) {
+          faults.push_back("pointer covers " + Describe(h) + " text \"" + text + "\" pointer at " +
+                           std::to_string(pointer.x) + "," + std::to_string(pointer.y));
+        }
+      }
     }
   }
   // A shown control the pointer can reach must take it: an enabled window catches the pointer

@@ -11,6 +11,9 @@
 // and a hidden window that would take the pointer over a shown control (an enabled window
 // catches it, shown or not), told at the first such point:
 //   layout: hidden catches 359 at 138,460 480x20 over 1932 at 156,448 96x26 at 201,460
+// and a caption the drawn pointer's picture lies over (where the game parks the pointer on a
+// default button, it must leave the caption readable):
+//   layout: pointer covers 404 at 516,452 120x28 text "Next" pointer at 570,460
 // An input script's `shot` runs it when TEEMARK_LAYOUT is set (the lines follow the shot's own
 // name: "layout: shot NAME"); the whole-program layout test reads them.
 #pragma once

@@ -185,18 +185,21 @@ TEST_F(Fonts, ALineIsDrawnMaskedAsOneRectangleThroughTheShadeRamp) {
   EXPECT_EQ(ScrGetTextShadePixel(0), 0xF81F);
 }
 
-// The ramp starts at the second colour only when that is at most half as light as the text (a
-// light text's edges melting into its dark panel); a second colour nearly as light as the text,
-// or lighter, would give the letters a light fringe that runs them together, so the ramp then
-// starts at black: shade k is the text colour scaled by k / 15. Lightness by the eye's weights
-// (blue 0.0722, green 0.7152, red 0.2126): white 255, green 182, red 54, blue 18. Expected
-// pixels worked by hand from the entries.
-TEST_F(Fonts, ALightSecondColourGivesWayToBlack) {
+// The ramp starts at the second colour when that is at most half as light as the text (a
+// light text's edges melting into its dark panel), and when a dark text (at most a quarter of
+// white's lightness) has a second colour lighter by more than twice the text and a quarter of
+// white (dark letters on a pale field of that colour: from black their faint edges would be
+// black, a smear); otherwise a second colour nearly as light as the text, or lighter, would give
+// the letters a light fringe that runs them together, so the ramp then starts at black: shade k
+// is the text colour scaled by k / 15. Lightness by the eye's weights (blue 0.0722, green
+// 0.7152, red 0.2126): white 255, green 182, red 54, blue 18. Expected pixels worked by hand
+// from the entries: shade 7 from a start s to the text t is (s x 8 + t x 7 + 7) / 15.
+TEST_F(Fonts, ALightSecondColourGivesWayToBlackButNotUnderDarkLetters) {
   struct Case {
     u8 text, second;
     int blue, green, red;  // shade 7
   } const kCases[] = {
-      {21, 9, (255 * 7 + 7) / 15, 0, 0},                     // blue with white: from black
+      {21, 9, 255, (255 * 8 + 7) / 15, (255 * 8 + 7) / 15},  // dark blue on white: from white
       {9, 21, 255, (255 * 7 + 7) / 15, (255 * 7 + 7) / 15},  // white with blue (18 of 255): from blue
       {9, 22, (255 * 7 + 7) / 15, (255 * 7 + 7) / 15, (255 * 7 + 7) / 15},  // white with green (182): black
       {22, 9, 0, (255 * 7 + 7) / 15, 0},                     // green with white: from black

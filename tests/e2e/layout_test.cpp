@@ -1,15 +1,21 @@
 // The layout check over the screens as the game builds them (the test build's TEEMARK_LAYOUT:
 // at every `shot` the window system lists each shown window outside the screen or outside its
-// parent, each two shown siblings that overlap in part, and each text wider than its window;
-// window/winlayout.h). Two tours through the real program: the front end (main menu, both pages
-// of the options, hall of fame, load, course select, match set-up, player select and creation,
-// play options) and a quick start (the hole's preview, the address, the after-shot panel). A
-// fault fails the test unless it is one of the placements below that are meant so, each with
-// its reason. TEEMARK_KEEP_SHOTS names a folder that keeps the screenshots for a person to look at.
+// parent, each two shown siblings that overlap in part, each text wider than its window, and
+// each caption the drawn pointer covers; window/winlayout.h). Tours through the real program,
+// each in a 640x480 window and full screen: the front end (main menu, both pages of the options,
+// the mouse calibration, hall of fame, load, course select, match set-up, player select and
+// creation, play options, and a tournament's set-up and player select), a quick start (the
+// hole's preview, the address, the in-game menu, the after-shot panel, the card with the pointer
+// where the game parks it on Next, and the standings), practice (the lesson holes and a spot's
+// play screen) and the test build's score card of four players. A fault fails the test unless
+// it is one of the placements below that are meant so, each with its reason.
+// TEEMARK_KEEP_SHOTS names a folder that keeps the screenshots for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,8 +42,6 @@ constexpr Allowed kMeantSo[] = {
     {"*22x17 and ", "a switch's light stands at (x + w + 5, y + 3) on its 17-pixel frame, two pixels below it"},
     {"*22x18 and ", "the same on player creation's 18-pixel frames"},
     {"*at 243,126 338x25 and ", "the sound page's first frame and the volume rows' frame share their edge row"},
-    {"outside parent 252 at 205,84", "the after-shot panel's title strip sits on the panel's top edge"},
-    {"outside parent 276 at 205,84", "the after-shot panel's title text, on that strip"},
     {"overlap 201 at 40,7 300x38 and 269 at", "the stroke strip lies over the player bar's lower edge, as one panel"},
     {"outside parent 211 at 519,11", "the wind's figure (\"%4.0f\") starts five pixels left of its panel: its leading blanks "
                                      "stand there, the digits fall inside"},
@@ -64,7 +68,38 @@ constexpr Allowed kMeantSo[] = {
     {"*at 287,251 7x19 parent 858 ", "the same join's bridge piece"},
     {"*124x25 and ", "the in-game menu's rows stand 23 apart, as the menu stacks them, and their 25-pixel "
                      "pictures overlap by their two-pixel rims: one dark rim shows between two rows"},
+    {"overlap 6040 at 360,128 244x69 and ", "tournament set-up: the field levels' list reaches up under its "
+                                            "\"Field level\" heading bar, its first row below the bar"},
+    {"*x19 and 359 at 138,460 ", "the swing bar runs along the screen's foot from x 138 over the lie box, the "
+                                 "distance panel, the camera and club buttons' lower rows, as the bar is placed; "
+                                 "their captions stand above its 20 rows"},
+    {"overlap 284 at 510,451 80x24 and 359 at", "the same"},
+    {"overlap 6078 at 360,83 230x162 and 6082 at ", "a tournament's player select: the group's list holds 8 rows and "
+                                                   "shows the group's (the group-size spinner grows it in place); the "
+                                                   "field's frame stands over the rows beyond the group"},
+    {"*and 1264 at 40,7 300x38", "practice: its plate lies over the play screen's own at the same place, as the "
+                                 "play screen's strip over its plate"},
+    {"*and 1260 at 213,27 190x19", "the same: the practice plate's strip"},
+    {"overlap 1264 at 40,7 300x38 and 1260 at 213,27", "the same"},
+    {"overlap 277 at 83,452 120x22 and 359 at", "the same"},
+    {"overlap 359 at 138,460 480x20 and ", "the same"},
 };
+
+// A score card's grid: its cells stand 19 apart with 20-pixel frames, the row under sharing its
+// upper rule with the row over it, and the handicap's cell runs 13 pixels under the row label's
+// (its figures stand right in it, the label's text left in the other). Told by the two boxes.
+bool CardGridShare(const std::string& fault) {
+  int ax, ay, aw, ah, bx, by, bw, bh;
+  if (std::sscanf(fault.c_str(), "overlap %*u at %d,%d %dx%d and %*u at %d,%d %dx%d", &ax, &ay, &aw, &ah, &bx, &by,
+                  &bw, &bh) != 8) {
+    return false;
+  }
+  const int rows = std::min(ay + ah, by + bh) - std::max(ay, by);
+  const int columns = std::min(ax + aw, bx + bw) - std::max(ax, bx);
+  const bool sharedRule = ah == 20 && bh == 20 && rows == 1;
+  const bool handicapUnderLabel = ah == 20 && bh == 20 && ax == 139 && aw == 49 && bx == 175 && columns == 13;
+  return sharedRule || handicapUnderLabel;
+}
 
 bool Matches(const std::string& fault, const Allowed* table, size_t n) {
   return std::any_of(table, table + n, [&](const Allowed& a) {
@@ -72,7 +107,8 @@ bool Matches(const std::string& fault, const Allowed* table, size_t n) {
   });
 }
 
-// The faults of a run's output, each with the shot it was found at.
+// The faults of a run's output, each with the shot it was found at; on a shot whose name
+// starts with "card" the grid's shared rules are meant so.
 std::vector<std::string> Faults(const std::string& output, std::set<std::string>* shots) {
   std::vector<std::string> faults;
   std::istringstream in(output);
@@ -86,20 +122,31 @@ std::vector<std::string> Faults(const std::string& output, std::set<std::string>
       continue;
     }
     if (Matches(rest, kMeantSo, std::size(kMeantSo))) continue;
+    if (shot.rfind("card", 0) == 0 && CardGridShare(rest)) continue;
     faults.push_back(shot + ": " + rest);
   }
   return faults;
 }
 
-std::map<std::string, std::string> LayoutEnv() {
-  auto env = shots::kGameEnv;
-  env["TEEMARK_LAYOUT"] = "1";
-  return env;
-}
+// Each tour runs in a 640x480 window and full screen (the game's default).
+class Layout : public ::testing::TestWithParam<bool> {
+ protected:
+  std::map<std::string, std::string> LayoutEnv(const char* testScreen = nullptr) const {
+    auto env = shots::kGameEnv;
+    env["TEEMARK_LAYOUT"] = "1";
+    if (GetParam()) env["TEEMARK_WINDOWED"] = "1";
+    if (testScreen != nullptr) env["TEEMARK_TEST_SCREEN"] = testScreen;
+    return env;
+  }
+  std::string Prefix() const { return GetParam() ? "layout-windowed-" : "layout-full-"; }
+};
 
 std::string Shot(const std::string& name) { return "moveto 630 470\nsettle 30000\nshot " + name + "\n"; }
+// A screen that never settles (the calibration's moving mouse, the play screen's flag and wind)
+// is taken a moment after it came.
+std::string ShotNow(const std::string& name) { return "moveto 630 470\nwait 400\nshot " + name + "\n"; }
 
-TEST(Layout, TheFrontEndScreensFit) {
+TEST_P(Layout, TheFrontEndScreensFit) {
   shots::GameRun run;
   shots::LinkCourseData(run);
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
@@ -116,21 +163,32 @@ TEST(Layout, TheFrontEndScreensFit) {
                              "click 552 362\nsettle 30000\n" + Shot("select.bmp") +     // player select
                              "click 200 286\nsettle 30000\n" + Shot("create.bmp") +     // a new player
                              "click 577 405\nsettle 30000\nclick 200 92\nsettle 30000\n"  // saved, into the game
-                             "click 532 422\nsettle 30000\n" + Shot("playoptions.bmp") + "quit\n";
-  run.Run(script, LayoutEnv());
-  roads::Keep(run, "layout-", {"menu.bmp", "options.bmp", "sound.bmp", "halloffame.bmp", "load.bmp", "course.bmp",
-                               "match.bmp", "select.bmp", "create.bmp", "playoptions.bmp"});
+                             "click 532 422\nsettle 30000\n" + Shot("playoptions.bmp") +
+                             // Back to the main menu; the options' mouse calibration, left by Esc.
+                             "key Escape\nsettle 30000\nkey Escape\nsettle 30000\nkey Escape\nsettle 30000\n"
+                             "key Escape\nsettle 30000\n" + Shot("menu2.bmp") +
+                             "click 150 333\nsettle 30000\nclick 436 327\nwait 1500\n" + ShotNow("calibration.bmp") +
+                             "key Escape\nsettle 30000\nkey Escape\nsettle 30000\n" + Shot("menu3.bmp") +
+                             // A tournament: course, set-up, format, player select.
+                             "click 122 296\nsettle 30000\nclick 552 403\nsettle 30000\n" + Shot("tournament.bmp") +
+                             "click 552 362\nsettle 30000\nclick 552 362\nsettle 30000\n" + Shot("field.bmp") + "quit\n";
+  const std::vector<std::string> names = {"menu.bmp",     "options.bmp",     "sound.bmp",   "halloffame.bmp",
+                                          "load.bmp",     "course.bmp",      "match.bmp",   "select.bmp",
+                                          "create.bmp",   "playoptions.bmp", "menu2.bmp",   "calibration.bmp",
+                                          "menu3.bmp",    "tournament.bmp",  "field.bmp"};
+  run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(150));
+  roads::Keep(run, Prefix(), names);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   std::set<std::string> shots;
   const std::vector<std::string> faults = Faults(run.output, &shots);
-  EXPECT_EQ(shots.size(), 10u) << run.output;
+  EXPECT_EQ(shots.size(), names.size()) << run.output;
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
 // The play screen's tour also takes the in-game menu (the Options button at 40, 462), which Esc
 // closes again: the photograph under it comes back as the address showed it, and no question
 // of quitting comes up over the view.
-TEST(Layout, ThePlayScreenPreviewMenuAndPanelFit) {
+TEST_P(Layout, ThePlayScreenPreviewMenuAndPanelFit) {
   shots::GameRun run;
   roads::SetUp setUp;
   setUp.gimme = 61;
@@ -145,13 +203,20 @@ TEST(Layout, ThePlayScreenPreviewMenuAndPanelFit) {
                              Shot("address.bmp") + "click 40 462\nsettle 30000\n" + Shot("menu.bmp") +
                              "key Escape\nsettle 30000\n" + Shot("closed.bmp") +
                              "place pin 0.5\ncue address 60000\nwait 600\nstrike 0.01 90 0\ncue panel 60000\n" + Shot("panel.bmp") +
-                             "quit\n";
-  run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120));
-  roads::Keep(run, "layout-", {"preview.bmp", "address.bmp", "menu.bmp", "closed.bmp", "panel.bmp"});
+                             // The ball holed from where it lies ("plan"), its panel's continue, the
+                             // card: taken first as it comes, the pointer where the game parks it on
+                             // Next (no label may lie under it), then Next to the standings.
+                             "click 306 344\ncue address 60000\nwait 600\nplan\ncue panel 60000\nsettle 30000\n"
+                             "click 306 344\nuntil card 60000\nsettle 30000\nshot cardparked.bmp\n" +
+                             Shot("card.bmp") + "click 576 466\nsettle 30000\n" + Shot("cardstandings.bmp") + "quit\n";
+  const std::vector<std::string> names = {"preview.bmp", "address.bmp",    "menu.bmp", "closed.bmp",
+                                          "panel.bmp",   "cardparked.bmp", "card.bmp", "cardstandings.bmp"};
+  run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(150), {{"play: card hole ", 1, "card"}});
+  roads::Keep(run, Prefix(), names);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   std::set<std::string> shots;
   const std::vector<std::string> faults = Faults(run.output, &shots);
-  EXPECT_EQ(shots.size(), 5u) << run.output;
+  EXPECT_EQ(shots.size(), names.size()) << run.output;
   ASSERT_NE(run.output.find("play: result "), std::string::npos) << run.output;
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
   // The menu's rows stand over the view's lower left (10 to 140, 320 to 450); the quit question
@@ -164,6 +229,47 @@ TEST(Layout, ThePlayScreenPreviewMenuAndPanelFit) {
   EXPECT_LT(shots::Differ(closed, address, 10, 320, 140, 450), 100);
   EXPECT_LT(shots::Differ(closed, address, 180, 150, 460, 260), 100);
 }
+
+// Practice: the lesson holes, and a spot's play screen with its plate, level buttons, lie box,
+// wind box and the Swing button over the swing bar.
+TEST_P(Layout, ThePracticeScreensFit) {
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  for (const char* folder : {"LESSONS"}) {
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + folder, run.start / folder);
+  }
+  const std::string script = "settle 30000\nclick 118 223\nwait 1500\n" + ShotNow("practice.bmp") +
+                             "click 413 154\nuntil spot 30000\nwait 1500\n" + ShotNow("spot.bmp") + "quit\n";
+  // The spot's button (1202) builds its play screen as it reports the click.
+  run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120), {{"lesson: button 1202", 1, "spot"}});
+  roads::Keep(run, Prefix(), {"practice.bmp", "spot.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
+  EXPECT_EQ(shots.size(), 2u) << run.output;
+}
+
+// The test build's score card of four players after seven holes: the group page and the
+// standings.
+TEST_P(Layout, TheScoreCardFits) {
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  run.Run("moveto 630 300\nsettle 30000\nshot cardgroup.bmp\nclick 440 464\nsettle 30000\nmoveto 630 300\n"
+          "settle 30000\nshot cardstandings.bmp\nquit\n",
+          LayoutEnv("scorecard"));
+  roads::Keep(run, Prefix(), {"cardgroup.bmp", "cardstandings.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
+  EXPECT_EQ(shots.size(), 2u) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowedAndFullScreen, Layout, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Windowed" : "FullScreen");
+                         });
 
 }  // namespace
 

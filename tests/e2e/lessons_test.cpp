@@ -57,7 +57,7 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
       "settle 30000\n"
       "click 150 224\nsettle 30000\nmoveto 330 470\nsettle 30000\nshot practice.bmp\n"  // Practice
       "click 182 343\nready\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot hole.bmp\n"  // lesson 5
-      "click 195 427\nwait 3000\nshot part.bmp\n"                                // Easy: part 5
+      "click 42 401\nwait 3000\nshot part.bmp\n"                                 // Easy: part 5
       "key Escape\nready\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot back.bmp\n"     // back to the hole
       "key Escape\nsettle 30000\nmoveto 330 470\nsettle 30000\nshot again.bmp\nquit\n",  // the practice screen
       shots::kGameEnv);
@@ -93,6 +93,27 @@ TEST_F(LessonRun, PracticeScreenLessonHolePracticePartAndBack) {
   EXPECT_LT(Differ(back, hole, 0, 60, 640, 360), 2000);
   EXPECT_GT(Differ(back, part, 20, 372, 620, 452), 20000);
   EXPECT_LT(Differ(again, practice, 0, 0, 640, 430), 3000);
+}
+
+// The chip lesson (the seventh lesson spot, Easy): its video shows in a frame over the view with
+// its caption in a small box over the lesson panel; once the video has ended the demonstration
+// is played over the panel's swing meters. Those must show (the meter's bar runs green to red
+// from x 188 to 444 at rows 425 to 441): the caption box, left standing, covered them black.
+TEST_F(LessonRun, AfterTheVideoTheMetersShowAgain) {
+  shots::GameRun run;
+  LinkLessonData(run);
+  run.Run("settle 30000\nclick 118 223\nwait 1500\nclick 467 138\nwait 2500\nclick 42 401\n"
+          "until demo 60000\nwait 1500\nshot demo.bmp\nquit\n",
+          shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120), {{"lesson: step 1 DEMO23", 1, "demo"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot demo = run.Shot("demo.bmp");
+  ASSERT_TRUE(demo.Valid());
+  // The bar's green part under where the caption box stood (from x 215): the box was black, its
+  // caption yellow.
+  const int green = demo.Count(215, 428, 290, 438, [](const shots::Bgr& p) {
+    return p.green > 150 && p.red < 130 && p.blue < 120;
+  });
+  EXPECT_GT(green, 300);
 }
 
 // With "lesson.txt" in the start folder the lesson intro opens in place of the main menu: the intro

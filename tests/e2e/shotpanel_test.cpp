@@ -56,7 +56,7 @@ TEST_F(ShotPanelRun, ThePanelOffersOnlyTheChoicesThatApplyAndTheOthersRecede) {
   EXPECT_LT(roads::Count(panel, kBoxFill, 251, 224, 309, 238), inside / 20) << "retake";
   // The panel is still open after the clicks: the figures read alike.
   EXPECT_EQ(roads::Differ(panel, still, 215, 100, 430, 170), 0);
-  // The shot's length fills its value box (268, 108, 66 x 18) without growing it: the box's
+  // The shot's length fills its value box (268, 110, 66 x 18) without growing it: the box's
   // colour at its left end, the panel's own just under it.
   EXPECT_EQ(panel.At(270, 112), kValueBox);
   EXPECT_NE(panel.At(270, 130), kValueBox);

@@ -32,6 +32,7 @@ constexpr FormatLine kFormatLines[] = {
     {kTxtLeadersNamed, "sss"},
     {kTxtLeadersCounted, "ssd"},
     {kTxtInstallCourseQuestion, "s"},
+    {kTxtPointsScore, "d"},
     {kTxtScoreCardStatus, "dd"},
 };
 

@@ -34,6 +34,7 @@
 #include "core/setup.h"
 #include "core/textids.h"
 #include "course/ballsprite.h"
+#include "course/borders.h"
 #include "course/camera.h"
 #include "course/course.h"
 #include "course/depth.h"
@@ -1458,6 +1459,58 @@ TEST_F(Address, TheMatchPanelsResultWonHalvedOrLost) {
     EXPECT_EQ(text, c.text);
   }
   MatchSetOption(0, 0);
+}
+
+// The after-shot panel's shot length: a shot that ends on the green is told in feet only when it
+// was played on the green (a putt); an approach from 120 m that ends there is as long as its
+// flight in yards (120 / 0.9144 = 131.2: "131"), not 394 feet. A putt of 3 m is 9.8 feet: "9'".
+// Both start on hole 1's line from the pin back to its tee, the approach where the ground is
+// not green, the putt on the green, and rest at the pin.
+TEST_F(Address, AShotsLengthIsInFeetOnlyForAShotPlayedOnTheGreen) {
+  ASSERT_EQ(GamStartRound(), 0);
+  OptSetOption(11, 1);  // yards and feet
+  const WinHandle play = WinGetWinHandleFromWindowID(200);
+  for (const WindowID wid : {273, 275, 268, 294}) {
+    WinHandle h = 0;
+    ASSERT_EQ(WinCreateWindow(&h, wid, kText, kWsEnabled, 10, 10, 80, 18, play, 0), 0);
+    ASSERT_EQ(WinSetWindowString(h, " ", 0), 0);
+  }
+  WorldPos pin{}, tee{};
+  CrsGetPinPos(&pin);
+  CrsGetTeePos(&tee, 1);
+  const f64 dx = (static_cast<f64>(tee.x) - pin.x) / 65536.0, dz = (static_cast<f64>(tee.z) - pin.z) / 65536.0;
+  const f64 length = std::sqrt(dx * dx + dz * dz);
+  ASSERT_GT(length, 130.0);
+  const auto back = [&](f64 metres) {
+    WorldPos p{static_cast<Fixed>(pin.x + dx / length * metres * 65536.0), pin.y,
+               static_cast<Fixed>(pin.z + dz / length * metres * 65536.0)};
+    p.y = SplGetGroundHeight(&p);
+    return p;
+  };
+  WorldPos rest = pin;
+  rest.y = SplGetGroundHeight(&rest);
+  ASSERT_EQ(BorderGetSurfaceType(&rest), 1u);  // the pin stands on the green
+  const struct {
+    f64 from;
+    bool onGreen;
+    std::string figure;
+  } cases[] = {{120.0, false, "131"}, {3.0, true, "9'"}};
+  for (const auto& c : cases) {
+    WorldPos start = back(c.from);
+    start.y = rest.y;  // level: the figure is the distance along the ground
+    ASSERT_EQ(BorderGetSurfaceType(&start) == 1u, c.onGreen) << c.from;
+    BflSetBallPosition(&rest);
+    GamFillShotLines(&start, 0x8101);  // at rest on the green
+    const WinHandle lengthBox = WinGetWinHandleFromWindowID(275);
+    u32 size = 0;
+    ASSERT_EQ(WinGetWindowTextLength(lengthBox, &size), 0);
+    std::string shown(size, '\0');
+    if (size != 0) WinGetWindowText(lengthBox, shown.data());
+    shown = shown.c_str();
+    EXPECT_NE(shown.find(c.figure), std::string::npos) << c.from << " m: " << shown;
+    EXPECT_EQ(shown.find('\''), c.onGreen ? shown.find(c.figure) + c.figure.size() - 1 : std::string::npos) << shown;
+  }
+  OptSetOption(11, 0);
 }
 
 // The way back from the plan's target view (button 266) brings the ball's photograph back into

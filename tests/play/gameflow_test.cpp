@@ -89,7 +89,12 @@ TEST_F(GameFlow, EnteringTheMainMenuHidesTheOldScreenAndPointsAtSingleRound) {
   EXPECT_EQ(ScreenGetCurrentID(), kScrMainMenu);
   EXPECT_TRUE(WinIsWindowIDVisible(kScrMainMenu));
   EXPECT_TRUE(WinIsWindowIDVisible(5));
-  EXPECT_EQ(Pointer(), CentreOf(5));
+  // On the entry at its middle height (right of its caption, which it leaves readable).
+  u16 ex = 0, ey = 0, ew = 0, eh = 0;
+  ASSERT_EQ(WinGetWindowRectFromWindowID(5, &ex, &ey, &ew, &eh), 0);
+  EXPECT_EQ(Pointer().second, CentreOf(5).second);
+  EXPECT_GE(Pointer().first, CentreOf(5).first);
+  EXPECT_LT(Pointer().first, ex + ew);
   EXPECT_EQ(ScrGetCursor(), 0);
   // Entered again (a road came back): built afresh, still one menu.
   GamEnterMainMenu();
@@ -518,7 +523,9 @@ TEST_F(GameFlow, ThePlayWindowCarriesOutItsDelayedMessages) {
 }
 
 // The plate's score: level par is text 171, over par "+%-3d", under "%-3d"; in match play the
-// holes up (426) or down (427) after "%2d", all square 428. A short buffer cuts the text.
+// holes up (426) or down (427) after "%2d", all square 428. In the points format the total is
+// points won, shown with its unit (text 771): a par scores 2 points (par - net + 2), which must
+// not read "+2", and a double bogey 0, which must not read "Level". A short buffer cuts the text.
 TEST_F(GameFlow, TheScoreTextByFormat) {
   struct Case {
     u16 format;
@@ -531,7 +538,9 @@ TEST_F(GameFlow, TheScoreTextByFormat) {
       {kFormatStroke, 2, "+2  "},
       {kFormatStroke, -1, "-1 "},  // "%-3d": three characters with the sign
       {kFormatStroke, 12, "+12 "},
-      {kFormatPoints, -3, "-3 "},
+      {kFormatPoints, 2, "2 pts"},   // one hole, a net par
+      {kFormatPoints, 0, "0 pts"},   // one hole, a net double bogey
+      {kFormatPoints, 7, "7 pts"},   // a net birdie (3) and two net pars (2 each)
       {kFormatMatch, 2, " 2 " + up},
       {kFormatMatch, -3, " 3 " + down},
       {kFormatMatch, 0, WinGetTextFromID(kTxtAllSquare)},

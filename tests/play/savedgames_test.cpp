@@ -484,7 +484,9 @@ TEST_F(SavedGames, AGameSavedToASlotReloadsTheSameGame) {
   GameRecord record;
   SavFillGameRecord(&record);
   EXPECT_EQ(record.playerCount, 2);
-  EXPECT_EQ(std::string(record.names[0].data()), "Last1");  // after the first blank
+  // The whole name: the save screen tells slots apart by it ("Last1" alone, or "1" of "Player 1",
+  // does not).
+  EXPECT_EQ(std::string(record.names[0].data()), "First1 Last1");
   ASSERT_EQ(SavSaveGame(0, &record), kErrNone);
   const fsys::path file = GameFile(0, false);
   EXPECT_EQ(file, "SAVED/GAMES/GAME01.SA2");

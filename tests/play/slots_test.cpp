@@ -13,6 +13,7 @@
 
 #include "core/bytes.h"
 #include "core/memory.h"
+#include "core/textids.h"
 #include "play/game.h"
 #include "sim/matchsettings.h"
 #include "play/player.h"
@@ -23,6 +24,7 @@
 #include "screens/screenfixture.h"
 #include "window/listview.h"
 #include "window/slider.h"
+#include "window/window.h"
 
 namespace {
 
@@ -278,6 +280,31 @@ TEST_F(GamePlayers, MatchPlayShowsItsFreePlaces) {
   GamAddPlayerToGame(1, kGamSlotHuman);
   EXPECT_EQ(Count(kPlsGameList, true), 1);
   EXPECT_EQ(Rows(kPlsGameList)[0].key, GamPlayerRowKey(1, kGamSlotHuman));
+}
+
+// A free place reads as what it is: in a single round's match it is a free place (text 772),
+// only a tournament's places are its field (text 610), which a player of a round would take for
+// a tournament he never chose.
+TEST_F(GamePlayers, AFreePlaceNamesTheFieldOnlyInATournament) {
+  const auto placeholderText = [](WindowID list) {
+    for (const ListViewRow& r : Rows(list)) {
+      if (r.key != kPlsPlaceholderKey) continue;
+      char* text = nullptr;
+      MemGetPointerFromID(r.text, &text);
+      return std::string(text != nullptr ? text : "");
+    }
+    return std::string("(none)");
+  };
+  MatchSetOption(0, 1);
+  MatchSetExtOption(29, 2);
+  ASSERT_EQ(GamFillGamePlayerLists(), 0);
+  EXPECT_EQ(placeholderText(kPlsGameList), WinGetTextFromID(kTxtFreePlaceRow));
+  MatchSetOption(0, 0);
+  Tournament(2, 0);
+  ASSERT_EQ(GamFillGamePlayerLists(), 0);
+  EXPECT_EQ(placeholderText(kPlsGameList), WinGetTextFromID(kTxtFieldPlayersRow));
+  EXPECT_EQ(placeholderText(kPlsFieldList), WinGetTextFromID(kTxtFieldPlayersRow));
+  EXPECT_NE(std::string(WinGetTextFromID(kTxtFreePlaceRow)), WinGetTextFromID(kTxtFieldPlayersRow));
 }
 
 // A saved round joins as a recorded-round player (its row in the round colour) while it matches

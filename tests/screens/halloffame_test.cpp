@@ -19,6 +19,7 @@
 #include "play/savedshots.h"
 #include "play/shotfiles.h"
 #include "screens/halloffame.h"
+#include "sim/scoring.h"
 #include "screens/screenfixture.h"
 #include "sound/commentary.h"
 #include "support/process.h"
@@ -163,6 +164,31 @@ TEST_F(HallOfFame, OpensOnTheStatisticsPageWithThePlayersListed) {
   EXPECT_TRUE(none);
   // Not every line fits one page (15 figures, two headings and the demo course twice = 19 > 16).
   EXPECT_TRUE(Shown(1922));
+}
+
+// The player: one par 4 finished in 8 strokes and two shots of the next hole. Every
+// shot counts (10 shots played, 1 hole), but strokes per hole is over finished holes, as the
+// averages by par are: 8 / 1 = 8.00, the same as the par-4 average, not 10 / 1.
+TEST_F(HallOfFame, StrokesPerHoleCountsTheFinishedHolesOnly) {
+  PlrNewPlayerDetails(kPlrTypeHuman);
+  PlrSetPlayerName("Ann Example");
+  PlayerDetails& d = PlrGetDetailsBuffer();
+  PlrSetStatisticLong(&d, 130, 1);   // holes played
+  PlrSetStatisticLong(&d, 134, 10);  // shots played
+  PlrSetStatisticLong(&d, 242, 8);   // strokes on par 4s
+  PlrSetStatisticLong(&d, 254, 1);   // par 4s played
+  ASSERT_EQ(PlrSavePlayerDetails(d.fileNumber, kPlrTypeHuman), 0);
+  ScreenSetCurrentID(0);
+  ASSERT_EQ(GscCreateHallOfFameScreen(), 0);
+  Click(2400);
+  std::string perHole, par4;
+  for (WindowID i = 0; i < 16 && WinWindowIDExists(2200 + i); ++i) {
+    const std::string label = TextOfWindow(2200 + i);
+    if (label == WinGetTextFromID(kTxtStatAverageScore)) perHole = TextOfWindow(2250 + i);
+    if (label == WinGetTextFromID(kTxtStatAveragePar4)) par4 = TextOfWindow(2250 + i);
+  }
+  EXPECT_EQ(perHole, "8.00");
+  EXPECT_EQ(par4, "8.00");
 }
 
 TEST_F(HallOfFame, SavedShotsAreListedDetailedAndDeleted) {

@@ -28,13 +28,16 @@
 #include "play/gametexts.h"
 #include "play/holeplay.h"
 #include "screens/halloffame.h"
+#include "display/font.h"
 #include "display/screen.h"
 #include "screenfixture.h"
 #include "support/players.h"
 #include "support/tournament.h"
 #include "window/dialogue.h"
 #include "window/slider.h"
+#include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -257,6 +260,34 @@ TEST_F(ScoreCard, PlayerLineNames) {
     ScdGetPlayerName(text, sizeof text, slot);
     EXPECT_STREQ(text, c.shown) << c.name;
   }
+}
+
+// A name longer than its cell (89 pixels on the card) is cut inside it and closed with "..":
+// it must not run on into the handicap's cell, where name and handicap read as one word. A name
+// that fits stands whole.
+TEST_F(ScoreCard, ALongNameIsCutInsideItsCell) {
+  MatchSetOption(0, kFormatStroke);
+  const u16 longName = Add("Bartholomew Fitzwilliam-Montgomery", 253);
+  Add("Ann Able", 10);
+  Score(longName, 1, 4);
+  CrsSetCurrentHole(1);
+  ASSERT_EQ(ScdCreateScoreCard(0), 0);
+  const std::string shown = TextOfWindow(kScdNameIdBase);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 2), "..");
+  EXPECT_EQ(shown.rfind("Fitz", 0), 0u) << shown;  // surname first, as the card writes it
+  const WinHandle cell = WinGetWinHandleFromWindowID(kScdNameIdBase);
+  u16 cellW = 0, cellH = 0;
+  WinGetWindowSize(cell, &cellW, &cellH);
+  TextInfo info;
+  ASSERT_TRUE(WinReadTextInfo(WinGetTextInfoHandle(cell, 0), &info));
+  const u16 font = ScrGetFont();
+  ScrSetFont(info.font);
+  u16 w = 0, h = 0;
+  ASSERT_EQ(ScrGetTextExtent(shown.c_str(), &w, &h), 0);
+  ScrSetFont(font);
+  EXPECT_LE(w, cellW);
+  EXPECT_EQ(TextOfWindow(kScdNameIdBase + 2), "Able, Ann");
 }
 
 TEST_F(ScoreCard, HoleLengthsOfTheShownColumnsInThePlayersUnits) {

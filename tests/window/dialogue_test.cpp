@@ -9,6 +9,8 @@
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/textids.h"
+#include "display/font.h"
+#include "display/screen.h"
 #include "play/media.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
@@ -16,6 +18,7 @@
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -106,7 +109,18 @@ TEST_F(Dialogue, EachModeHasItsButtonsAndDefault) {
       WinGetWindowRect(buttons[c.defaultIndex], &x, &y, &w, &h);
       i16 cx = 0, cy = 0;
       ScrGetCursorHotSpot(&cx, &cy);
-      EXPECT_EQ(cx, x + w / 2) << c.mode;
+      // The pointer rests on the default button at its middle height, right of its caption (the
+      // caption centred: it ends at x + (w + caption) / 2), so that the drawn arrow, which hangs
+      // right of and below its point, leaves the caption readable.
+      u16 caption = 0, th = 0;
+      const u16 font = ScrGetFont();
+      TextInfo info;
+      ASSERT_TRUE(WinReadTextInfo(WinGetTextInfoHandle(buttons[c.defaultIndex], 0), &info));
+      ScrSetFont(info.font);
+      ASSERT_EQ(ScrGetTextExtent(WinTextOfRecord(info), &caption, &th), 0);
+      ScrSetFont(font);
+      EXPECT_GT(cx, x + (w + caption) / 2) << c.mode;
+      EXPECT_LT(cx, x + w) << c.mode;
       EXPECT_EQ(cy, y + h / 2) << c.mode;
       EXPECT_EQ(WinGetInputWindow(), buttons.back()) << c.mode;  // the last one made
     }

@@ -68,6 +68,34 @@ TEST_F(GeometryTest, TheLayoutCheckTellsAHiddenWindowThatTakesAShownControlsClic
   EXPECT_TRUE(catches().empty());
 }
 
+// Where the pointer rests on a control the game puts it on: at its middle height, four pixels
+// right of the caption's last column (the arrow hangs right of and below its point, so nothing of
+// the caption lies under it), or at the centre when there is no caption; a caption that leaves no
+// room beside it puts the pointer on the control's lowest rows, where the arrow hangs below it.
+// Worked by hand for a 120 x 28 control at (100, 200): a centred caption of 30 ends at
+// 100 + (120 + 30) / 2 = 175, so the point is 179; one of 116 ends at 218, past the last room
+// inside (217).
+TEST(PointerRest, RightOfTheCaptionAtMiddleHeight) {
+  const struct {
+    u16 caption;
+    u16 flags;
+    i16 x, y;
+  } cases[] = {
+      {0, 0, 160, 214},                // no caption: the centre
+      {30, 0x0200, 179, 214},          // centred: right of 175
+      {116, 0x0200, 160, 226},         // no room beside it: the lowest rows
+      {40, 0x0100, 160, 214},          // left-aligned, ends at 140: the centre is clear already
+      {60, 0x0100, 164, 214},          // left-aligned, ends at 160
+      {20, 0x0400, 160, 226},          // right-aligned: ends at the edge
+  };
+  for (const auto& c : cases) {
+    i16 x = 0, y = 0;
+    WinPointerRestOnWindow(100, 200, 120, 28, c.caption, c.flags, &x, &y);
+    EXPECT_EQ(x, c.x) << c.caption << " " << c.flags;
+    EXPECT_EQ(y, c.y) << c.caption << " " << c.flags;
+  }
+}
+
 TEST_F(GeometryTest, EarlierInTheListWinsOnOneLayerAndALowerLayerWinsWhateverTheOrder) {
   const WinHandle first = Create(20, kWinRootHandle, 0, 0, 100, 100);
   const WinHandle second = Create(21, kWinRootHandle, 50, 50, 100, 100);
