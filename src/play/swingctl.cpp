@@ -104,6 +104,9 @@ struct SwingCtlState {
   bool captureThrough = false;
   ProgramTicks captureDeadline = 0;
   bool captureOver = false;
+  // The button as the player holds it in a capture, where the swing itself sees it up: a press
+  // is one press however long it is held.
+  bool captureHeld = false;
   ProgramTicks lastService = 0;  // the time of the last sample
   ProgramTicks serviced = 0;     // how far the timers have run
   bool servicedSet = false;
@@ -491,6 +494,7 @@ void MouResetSwing() {
   gSwingCtl.lastReported = keep.lastReported;
   gSwingCtl.holedAtAddress = keep.holedAtAddress;
   gSwingCtl.captureOver = keep.captureOver;
+  gSwingCtl.captureHeld = keep.captureHeld;
   // What outlives one swing: the start check, the tips, the impact, the planned replays.
   gSwingCtl.check = keep.check;
   gSwingCtl.lastTip = keep.lastTip;
@@ -887,6 +891,7 @@ void OneSample(i16 v, i16 dy, u16 button) {
 
   // The swing button.
   if (gSwingCtl.done && gSwingCtl.button == 0 && Param("DrivingRange") == 0) button = 0;
+  if (button == 0) gSwingCtl.captureHeld = false;
   if (button != 0 && gSwingCtl.button == 0 && gSwingCtl.mode != 0) {
     if (LesIsLessonActive() == 0) {
       MouResetSwing();
@@ -895,13 +900,16 @@ void OneSample(i16 v, i16 dy, u16 button) {
       // demonstration ignores it, the player's own swing starts again.
       const u8 kind = LesGetLessonKind();
       if (kind == 2) {
-        GamScreens().afterSwingFeedback();
-        GamScreens().resetSwingCapture();
+        if (!gSwingCtl.captureHeld) {
+          GamScreens().afterSwingFeedback();
+          GamScreens().resetSwingCapture();
+          // The press after a back swing is one the step's text asks for: that swing is
+          // commented on and over, and the panel comes back for the next, rather than the
+          // capture running on with the pointer hidden until it fills.
+          if (gSwingCtl.backStarted) gSwingCtl.captureOver = true;
+        }
+        gSwingCtl.captureHeld = true;
         button = 0;
-        // The press after a back swing is the one the step's text asks for: that swing is
-        // commented on and over, and the panel comes back for the next, rather than the
-        // capture running on with the pointer hidden until it fills.
-        if (gSwingCtl.backStarted) gSwingCtl.captureOver = true;
       } else if (kind == 0 || kind == 1) {
         GamScreens().resetSwingCapture();
         button = 0;
@@ -1069,6 +1077,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   gSwingCtl.followComplete = false;
   gSwingCtl.escape = false;
   gSwingCtl.captureOver = false;
+  gSwingCtl.captureHeld = false;
   MouBeginSwingChecks();
   MouSetSwingFlag(1);
 
