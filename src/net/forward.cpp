@@ -25,7 +25,20 @@ struct Stack {
   u32 depth = 0;
 };
 
+// A received message for a window this machine has not built yet (the other machine is ahead:
+// its after-shot panel opened while this one still shows the flight) waits for it, and every
+// message after it waits behind it, so that they run in the order they were sent.
+constexpr u32 kWaitingMax = 32;
+constexpr u32 kWaitForWindowMs = 30000;
+
+struct WaitingWinMsg {
+  NetWinMsg message;
+  u32 since = 0;
+};
+
 struct ForwardState {
+  std::array<WaitingWinMsg, kWaitingMax> waiting{};
+  u32 waitingCount = 0;
   u16 current = 0;
   u16 requested = 0;
   u32 nesting = 0;
@@ -146,6 +159,7 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   ZampPutU32(element.data() + 6, &n, wire.lParam);
   const bool ack = !(msg == kWmLeftHeld || msg == 72 || msg == kWmPointerLeave ||
                      msg == kWmPointerEnter || (msg == kWmCommand && (wParam == 13 || wParam == 14)));
+  NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u %u %u\n", wid, msg, wParam, lParam);
   NetAddress own{};
   NETGetOwnAddress(&own);
   NETSendElements(kGameWinMsg, *NETGetGameServerAddress(), own, kClassGameServer,
@@ -189,9 +203,43 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
     return;
   }
   const WindowID wid = m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid;
-  if (StaticallyLocal(wid, m.msg, m.wParam) || InsideChat(wid)) return;
-  GclApplyWinMsg(m);
+  NETDebugPrint("Gameclt : GclApplyWinMsg : %u %u %u %u\n", wid, m.msg, m.wParam, m.lParam);
+  if (wid != 0 && (StaticallyLocal(wid, m.msg, m.wParam) || InsideChat(wid))) return;
+  if (gForward.waitingCount == 0 && wid != 0 && WinWindowIDExists(wid) != 0) {
+    GclApplyWinMsg(m);
+    return;
+  }
+  if (gForward.waitingCount == kWaitingMax) {
+    // The oldest gives way: a peer that floods messages for windows that never come cannot
+    // grow this machine's memory.
+    NETDebugPrint("Gameclt : GclApplyWinMsg : dropped waiting message %u %u\n", gForward.waiting[0].message.wid,
+                  gForward.waiting[0].message.msg);
+    for (u32 i = 1; i < kWaitingMax; ++i) gForward.waiting[i - 1] = gForward.waiting[i];
+    --gForward.waitingCount;
+  }
+  gForward.waiting[gForward.waitingCount++] = {m, os::GetTickCount()};
+  GclRunWaitingWinMsgs();
 }
+
+void GclRunWaitingWinMsgs() {
+  while (gForward.waitingCount > 0) {
+    const WaitingWinMsg first = gForward.waiting[0];
+    const NetWinMsg& m = first.message;
+    const WindowID wid = m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid;
+    const bool ready = wid != 0 && WinWindowIDExists(wid) != 0;
+    if (!ready && os::GetTickCount() - first.since < kWaitForWindowMs) return;
+    for (u32 i = 1; i < gForward.waitingCount; ++i) gForward.waiting[i - 1] = gForward.waiting[i];
+    --gForward.waitingCount;
+    if (!ready) {
+      NETDebugPrint("Gameclt : GclApplyWinMsg : no window %u for message %u\n", m.wid, m.msg);
+      continue;
+    }
+    if (StaticallyLocal(wid, m.msg, m.wParam) || InsideChat(wid)) continue;
+    GclApplyWinMsg(m);
+  }
+}
+
+u32 GclWaitingWinMsgCount() { return gForward.waitingCount; }
 
 void GclHoldWinMsg(const NetWinMsg& message) { gForward.held = message; }
 

@@ -50,6 +50,11 @@ void GclSetMsgFilterMode(u32 mode);
 i16 GclApplyWinMsg(const NetWinMsg& message);
 // A received 203: checked, filtered and executed.
 void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed);
+// Received messages whose window this machine has not built yet wait (at most 32, each at most
+// 30 s, then it is dropped), and those after them wait behind them; run from the game client's
+// tick, each runs once its window exists.
+void GclRunWaitingWinMsgs();
+u32 GclWaitingWinMsgCount();
 void GclHoldWinMsg(const NetWinMsg& message);
 void GclReplayWinMsg();
 // Small stacks (depth 10) of saved flags; overflow and underflow are traced and ignored.

@@ -292,6 +292,7 @@ void ReceiveSemaphore(const ZampParsedPacket* parsed) {
   NetAddress next{};
   std::memcpy(next.data(), element.data() + 4, 10);
   gGameClient.semaphoreWait = 0;
+  NETDebugPrint("Gameclt : GclReceiveSemaphore : %u\n", ZampGetU32(element.data()));
   NETSetSendWinMsgs(NetAddrIsEveryMachine(next) ? 0 : 1);
   NETSetHost(next);
   NETDebugPrint("ZAMP system memory usage : %d\n", ZampMemoryUsage());
@@ -456,6 +457,7 @@ void NETWaitSemaphore(u16 semaphore, WindowID wid) {
   ScrUpdateScreen();
   if (WinWindowIDExists(wid) != 0) WinSendMessageToWindowID(wid, kWmDisable, 0, 0);
   gGameClient.semaphoreWait = 1;
+  NETDebugPrint("Gameclt : NETWaitSemaphore : %u\n", semaphore);
   u32 nextSend = os::GetTickCount();
   std::array<u8, kSemaphoreElementSize> element{};
   Put32(element.data(), semaphore);
@@ -723,6 +725,7 @@ u16 GameClient() {
 }
 
 void GclCheckConnection(u16 idle) {
+  GclRunWaitingWinMsgs();
   const u32 now = os::GetTickCount();
   if (static_cast<i32>(now - gGameClient.nextKeepAlive) >= 0) {
     if (NETIsGameActive() != 0) GclSendKeepAlive();

@@ -283,6 +283,30 @@ void HailerHeard(const NetAddress& machine) {
   }
 }
 
+// A line to everyone in the automatic lobby, which has no member tree: every machine listed there
+// hears it, the sender's own too (which tells its own lines from the others' by element 138).
+void RelayToAutomaticLobby(const ZampParsedPacket* packet) {
+  std::vector<u8> text, name, sender;
+  if (!Get(packet, 11, &text) || text.empty()) return;
+  if (!Get(packet, ZAMP_ID_SOURCE, &sender) || sender.size() != 10) return;
+  const bool hasName = Get(packet, 15, &name) && !name.empty();
+  const NetAddress own = Own();
+  const NetElement textElement{11, text.data(), static_cast<u32>(text.size())};
+  const NetElement senderElement{kTextSenderElement, sender.data(), 10};
+  for (const Hailer& h : gLobbyServer.hailers) {
+    if (!h.listed) continue;
+    const char* failure = "lobbysvr : RelayToAutomaticLobby : Send Failed";
+    if (hasName) {
+      NETSendElements(kLobbyText, UserOf(h.machine), own, kClassLobbyClient,
+                      {textElement, {15, name.data(), static_cast<u32>(name.size())}, senderElement}, false, kReplyId,
+                      failure);
+    } else {
+      NETSendElements(kLobbyText, UserOf(h.machine), own, kClassLobbyClient, {textElement, senderElement}, false,
+                      kReplyId, failure);
+    }
+  }
+}
+
 // ---- the handlers -----------------------------------------------------------------------------------
 
 u16 SendHailReply(const ZampParsedPacket* packet) {
@@ -393,6 +417,13 @@ u16 StoreLobbyData(const ZampParsedPacket* packet) {
     root = RootBytes();
     std::memcpy(root + 56, &block, 2);
     std::memcpy(root + 58, &size, 2);
+  }
+  // The game is listed by the name its creator typed, not by the name the lobby had before.
+  std::vector<u8> name;
+  root = RootBytes();
+  if (root != nullptr && Get(packet, 141, &name) && !name.empty() && name[0] != 0) {
+    std::memset(root + 14, 0, 32);
+    std::memcpy(root + 14, name.data(), std::min<size_t>(name.size(), 31));
   }
   return JoinOrLeave(packet);
 }
@@ -533,7 +564,9 @@ u16 LobbyServerDispatch() {
         case kLobbyKeepAlive: ServerKeepAliveReply(packet); break;
         case kLobbyJoin: status = JoinOrLeave(packet); break;
         case kLobbyListRequest: status = MemberDetail(packet); break;
-        case kLobbyText: ServerSendMessageTo(Root(), packet); break;
+        case kLobbyText:
+          if (ServerSendMessageTo(Root(), packet) != kNetOk) RelayToAutomaticLobby(packet);
+          break;
         case kLobbyCreate: status = StoreLobbyData(packet); break;
         case kLobbyStartRequest: status = FromMember(from, "game start") ? GameStart(packet) : 0; break;
         case kLobbyHail: status = SendHailReply(packet); break;

@@ -394,10 +394,10 @@ u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet, const Ne
   const Element elements[] = {
       {11, text, textLength}, {static_cast<u8>(hasName ? 15 : 0), name, nameLength},
       {static_cast<u8>(hasSender ? kTextSenderElement : 0), sender.data(), 10}};
-  SendToMembersWith(head, 0, &lobby, nullptr, 147, elements, routeClass);
+  const u16 reached = SendToMembersWith(head, 0, &lobby, nullptr, 147, elements, routeClass);
   FreeElement(&text);
   if (hasName) FreeElement(&name);
-  return kNetOk;
+  return reached == 0 ? kNetOk : kNetFailed;
 }
 
 u16 ServerKeepAliveReply(const ZampParsedPacket* packet) {

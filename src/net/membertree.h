@@ -84,6 +84,7 @@ u16 SendToMembers2(MemHandle head, u16 ack, const NetAddress* lobby, const NetAd
 inline constexpr u8 kTextSenderElement = 138;
 // The game server names its game as `group`: a line to the game goes to all its members, whatever
 // address its writer gave (a game's chat with no member chosen names the lobby it came from).
+// kNetFailed when no member of the lobby was reached (the automatic lobby has no tree).
 u16 ServerSendMessageTo(MemHandle head, const ZampParsedPacket* packet, const NetAddress* group = nullptr);
 // Answers a keep-alive (21) with 22 while the server it reached runs: 0 answered, 8 the
 // requester missing, 1 not answered.

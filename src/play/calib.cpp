@@ -49,6 +49,8 @@ constexpr i16 kPanelTop = 94;
 constexpr i16 kPanelRow = 12;
 constexpr i16 kCentreX = 157;
 constexpr i16 kCentreY = 198;
+// The pad's face inside its rims (the backdrop's pale square, 40..275 by 90..307).
+constexpr i16 kPadLeft = 42, kPadTop = 92, kPadRight = 273, kPadBottom = 303;
 
 struct Picture {
   MemHandle pixels = 0;
@@ -151,8 +153,12 @@ void Draw(const Screen& s) {
                                                  {kCentreX, MarkerY(s.travel[3])}}};
   for (size_t k = 0; k < 4; ++k) {
     const Picture& m = s.mice[k];
-    ScrDrawMaskedBitmap(m.pixels, static_cast<i16>(at[k][0] - m.width / 2), static_cast<i16>(at[k][1] - m.height / 2),
-                        static_cast<i16>(m.width), static_cast<i16>(m.height));
+    // A long slide takes the marker near the pad's edge; the mouse and its arrow stand round it
+    // and would run over the rim, so the picture stops at the pad's face.
+    const i16 w = static_cast<i16>(m.width), h = static_cast<i16>(m.height);
+    const i16 x = std::clamp<i16>(static_cast<i16>(at[k][0] - w / 2), kPadLeft, std::max<i16>(kPadLeft, static_cast<i16>(kPadRight + 1 - w)));
+    const i16 y = std::clamp<i16>(static_cast<i16>(at[k][1] - h / 2), kPadTop, std::max<i16>(kPadTop, static_cast<i16>(kPadBottom + 1 - h)));
+    ScrDrawMaskedBitmap(m.pixels, x, y, w, h);
   }
   ScrUpdateScreen();
 }

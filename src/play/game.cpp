@@ -243,6 +243,15 @@ void GamRevealPlayView() {
   if (PlrIsAI() == 0 || AIIsShotReady() != 0) {
     std::printf("play: ready hole %u player %u strokes %u\n", static_cast<unsigned>(CrsGetCurrentHole()),
                 static_cast<unsigned>(PlrGetCurrentPlayer()), static_cast<unsigned>(PlrGetStrokes()));
+    // In a network game: whose turn it is, and whether this machine plays it, so that a road
+    // can tell the machines' turns apart and see both hold the same players in the same order.
+    if (NETIsStarted() != 0) {
+      char name[kPlrNameSize] = {};
+      PlrGetCurrentPlayerName(name, 0);
+      name[kPlrNameSize - 1] = 0;
+      std::printf("play: turn %s hole %u player %u %s\n", NETIsHost() != 0 ? "here" : "there",
+                  static_cast<unsigned>(CrsGetCurrentHole()), static_cast<unsigned>(PlrGetCurrentPlayer()), name);
+    }
     std::fflush(stdout);
     in::RaiseScriptCue("address");
   }
@@ -275,6 +284,9 @@ i16 GamLeavePlayerSelect(u16 forward) {
     // A recorded round plays its shots from its temporary file: made afresh from the round file.
     GamRecreateRecordedRound();
   }
+  // In a network game this machine's players go to every machine, which seat them in the order
+  // the game server numbers them.
+  if (NETIsStarted() != 0) PlrSendLocalPlayer();
   Check(GamScreens().createPlayOptionsScreen());
   GamEnterPlayOptions();
   GamScreens().setPlayerSetupEditFlag(0);
@@ -284,6 +296,7 @@ i16 GamLeavePlayerSelect(u16 forward) {
 }
 
 i16 GamNetStartCourseSelect() {
+  PlrStartNetworkSeats();
   GclSetMsgFilterMode(1);
   NETWaitSemaphore(1, 3600);
   MatchSetChangedFlag(1);

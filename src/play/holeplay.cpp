@@ -129,6 +129,8 @@ struct HolePlayState {
   // The first hole index of a random hole order, drawn afresh when a hole start asks for it.
   u16 randomStart = 0;
   FlightDisplay display;
+  // The shot still to be sent to the other machines of a network game (GamSendShotToOthers).
+  bool shotToSend = false;
 };
 HolePlayState gHolePlay;
 constexpr u32 kCutEarliestMs = 1001;
@@ -393,6 +395,19 @@ void StepSwingStage() {
 // the flight has come to rest. The whole-program roads' cues (in::RaiseScriptCue): "flight" once
 // the flight's first frame is on the screen, "rest" once its last is (the ball at rest, the
 // view the flight ended in, the after-shot panel not yet asked for).
+// The other machines replay the shot from its record: it goes as soon as the flight has been
+// computed to its rest and the golfer's follow-through is over (so the record holds the whole
+// swing), while this machine still shows the flight, so that they show it within a few seconds
+// of the release here rather than a whole flight later.
+void SendShotWhenComputed() {
+  if (!gHolePlay.shotToSend || BflIsAtRest() == 0) return;
+  if (MouGetSwingFlag() != 0 && MouIsFollowThroughOver() == 0) return;
+  gHolePlay.shotToSend = false;
+  WorldPos rest{};
+  BflGetBallPosition(&rest);
+  NETSendSwing(kShotShown, &rest, BflGetLie());
+}
+
 u16 ShowFlight() {
   BflSetFlightActive(1);
   GamSetShowingFlight(1);
@@ -401,6 +416,7 @@ u16 ShowFlight() {
   for (u32 frame = 0; result == 0; ++frame) {
     if (frame == 1) in::RaiseScriptCue("flight");
     StepSwingStage();
+    SendShotWhenComputed();
     if (BflIsAtRest() != 0) {
       result = StepFlightDisplay();
       if (result != 0) {
@@ -561,10 +577,14 @@ u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
     *position = sent;
   }
   FlgSetLastFrameTime(static_cast<u32>(SysGetTicks()));
+  // A flight not shown (or cut short) goes now, from its finished rest.
+  SendShotWhenComputed();
   GamCheckRestingPlace(position, result);
   GamSetSwingInProgress(0);
   return result;
 }
+
+void GamSendShotToOthers(u16 send) { gHolePlay.shotToSend = send != 0; }
 
 void GamHandOverAfterShot(u16 event) {
   if (CmntGetSpeechTimeLeft() + kQuietMs > 0) return;

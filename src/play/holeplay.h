@@ -22,6 +22,10 @@ inline constexpr u16 kShotShown = 4;
 // the swing's: 0 shows the flight and gives kShotShown; 4 and 5 finish the flight without
 // showing it; 1 (holed at address) leaves the ball where the swing put it.
 u16 GamPlayLaunchedShot(WorldPos* position, u16 result = 0);
+// In a network game, on the machine that plays the shot: GamPlayLaunchedShot sends the shot to
+// the others (NETSendSwing) once its flight has been computed to rest and the follow-through is
+// over, or at the latest when the flight is finished.
+void GamSendShotToOthers(u16 send);
 
 // The views of a flight, chosen once it has come to rest: bit 0 cut to the landing photograph
 // (system option 5, a flight of more than 2 s), bit 1 the fly-over video follows the flight

@@ -248,6 +248,10 @@ ErrorCode GamStartRound() {
     GamSetHole(CrsGetCurrentHole());
     return GamStartHole();
   }
+  // A tournament's round begins on the score card, whose Continue moves on to the hole after the
+  // current one: the first round, like every later one, stands before its first hole, or the
+  // group on the course would tee off on the second hole chosen.
+  CrsSetCurrentHole(0);
   GamShowTournamentRoundMessage();
   return kErrNone;
 }

@@ -11,7 +11,7 @@ namespace {
 
 ErrorCode SetRecord(u16 slot, std::span<const u8, 444> bytes) {
   const PlayerRecord record = PlrDecodeRecord(bytes);
-  return PlrSetPlayerRecord(slot, &record);
+  return PlrReceiveNetworkPlayer(slot, &record);
 }
 u16 ShotSetting() {
   u16 setting = 0;

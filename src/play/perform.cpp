@@ -231,6 +231,16 @@ void RunSwingButton(WinHandle button) {
   ShowCursorNow();
 }
 
+// Both forwarding states as they were before the swing. The swing's button press may itself be a
+// forwarded message being executed, whose end makes the requested state current: restoring the
+// current state into the requested one as well would leave forwarding off for the rest of the
+// turn, and the after-shot panel's choice would then stay on this machine alone.
+void RestoreForwarding(u16 requested, u16 current) {
+  NETSetSendWinMsgs(current);
+  NETApplySendWinMsgs();
+  NETSetSendWinMsgs(requested);
+}
+
 }  // namespace
 
 i16 PerformSwing(WorldPos* position, u16 fresh) {
@@ -261,23 +271,14 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     FlgSetLastFrameTime(static_cast<u32>(SysGetTicks()));
     if (result == kPerformNoShot) {
       if (session && NETIsHost() != 0) NETSendSwingAbort(kPerformNoShot);
-      if (session) {
-        NETSetSendWinMsgs(requested);
-        NETApplySendWinMsgs();
-        NETSetSendWinMsgs(current);
-        NETApplySendWinMsgs();
-      }
+      if (session) RestoreForwarding(requested, current);
       if (!networkGame) OvlStopLayers();
       return kPerformNoShot;
     }
+    GamSendShotToOthers(session && NETIsHost() != 0 ? 1 : 0);
     result = static_cast<i16>(GamPlayLaunchedShot(position, static_cast<u16>(result)));
-    if (session && NETIsHost() != 0) NETSendSwing(kPerformShown, position, BflGetLie());
-    if (session) {
-      NETSetSendWinMsgs(requested);
-      NETApplySendWinMsgs();
-      NETSetSendWinMsgs(current);
-      NETApplySendWinMsgs();
-    }
+    GamSendShotToOthers(0);
+    if (session) RestoreForwarding(requested, current);
     MouGiveSwingTip(1);
     if (result != kPerformHoled && NETIsStarted() == 0) WinWaitMilliseconds(static_cast<u16>(SysPaceMs(1000)));
   }

@@ -104,6 +104,11 @@ constexpr const char* kPlayersFolder = "SAVED\\PLAYERS\\";
 
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct PlayerState {
+  // A network game's players: the records that came from the game server before this machine
+  // had sent its own wait apart (they would take the slots of the players still being chosen
+  // here), until it has.
+  bool netSeated = false;
+  std::vector<std::pair<u16, PlayerRecord>> netHeld;
   PlayerDetails details;
   u16 newPlayerCounter = 1;
   // As the set-up file reader hands it over (1 until it does).
@@ -1089,10 +1094,36 @@ void PlrGetPhotoAndHole(u16 out[2]) {
 
 void PlrSendLocalPlayer() {
   if (NETIsSessionActive() == 0 && NETIsGameActive() == 0) return;
-  MemFreeMemory(&PlrGetTable().slots[0].commentary);
-  std::array<u8, kPlrRecordSize> bytes{};
-  PlrEncodeRecord(PlrGetTable().slots[0], bytes);
-  NETPlayerSend(bytes);
+  // Every player chosen at this machine goes, not slot 0 alone: two players at one machine both
+  // play. The game server numbers the records as they reach it, and every machine (this one
+  // too) puts them into those slots, so all hold the same players in the same order.
+  // The table is then the game's alone: what the server has numbered so far, the rest as it
+  // comes.
+  const u16 count = PlrGetTable().count;
+  for (u16 slot = 0; slot < count; ++slot) {
+    MemFreeMemory(&PlrGetTable().slots[slot].commentary);
+    std::array<u8, kPlrRecordSize> bytes{};
+    PlrEncodeRecord(PlrGetTable().slots[slot], bytes);
+    NETPlayerSend(bytes);
+  }
+  PlrClearAll(1);
+  gPlayer.netSeated = true;
+  const auto held = std::move(gPlayer.netHeld);
+  gPlayer.netHeld.clear();
+  for (const auto& [slot, record] : held) PlrSetPlayerRecord(slot, &record);
+}
+
+ErrorCode PlrReceiveNetworkPlayer(u16 slot, const PlayerRecord* record) {
+  if (slot >= kPlrSlotCount) return kErrTooManyPlayers;
+  if (gPlayer.netSeated) return PlrSetPlayerRecord(slot, record);
+  if (gPlayer.netHeld.size() >= kPlrSlotCount) return kErrTooManyPlayers;
+  gPlayer.netHeld.emplace_back(slot, *record);
+  return kErrNone;
+}
+
+void PlrStartNetworkSeats() {
+  gPlayer.netSeated = false;
+  gPlayer.netHeld.clear();
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kPlayerReset(kStateLayerPlay, [] { gPlayer = PlayerState{}; });

@@ -228,4 +228,11 @@ u16 PlrGetGolferBoxes(PlrGolferBox* box2, PlrGolferBox* box4, i16* x, i32* depth
 void PlrGetPhotoAndHole(u16 out[2]);
 // In a network game, sends slot 0's whole record to the game server (its commentary record
 // freed first: the server gives it one of its own).
+// Sends every player chosen at this machine to the game server and empties the table, which then
+// takes the records the server numbers (PlrReceiveNetworkPlayer), those held so far first.
 void PlrSendLocalPlayer();
+// A record numbered by the game server: into its slot once this machine has sent its own
+// players, held until then.
+ErrorCode PlrReceiveNetworkPlayer(u16 slot, const PlayerRecord* record);
+// A new network game: nobody seated, nothing held.
+void PlrStartNetworkSeats();

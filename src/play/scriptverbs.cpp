@@ -34,6 +34,7 @@
 #include "window/winloop.h"
 #include "platform/statereset.h"
 #include "play/courseplay.h"
+#include "net/netcore.h"
 
 namespace {
 
@@ -131,12 +132,16 @@ bool Parse(const char* line, Request* r) {
   return false;
 }
 
+// In a network game a machine's verbs play only its own players' turns: the others' shots come
+// from their machines.
+bool OwnTurn() { return NETIsSessionActive() == 0 || NETIsHost() != 0; }
+
 // A human player stands at his address on the play screen: nothing else is under way.
 bool AtAddress() {
   return ScreenGetCurrentID() == kScrPlay && WinWindowIDExists(kScrPlay) != 0 && WinWindowIDExists(kAfterShotPanel) == 0 &&
          WinIsWindowIDVisible(kPreviewPanel) == 0 && WinIsWindowIDVisible(kBallWindow) != 0 &&
          MouGetSwingFlag() == 0 && MouIsPlannedShotWaiting() == 0 && GamIsRevealPending() == 0 && GamIsGameMenuOpen() == 0 &&
-         PlrIsComputerDriven() == 0 && PlrIsReplayPlayer() == 0;
+         PlrIsComputerDriven() == 0 && PlrIsReplayPlayer() == 0 && OwnTurn();
 }
 
 // "computer VERB ...": the verb for the next computer golfer's address; the rest of the line.

@@ -498,12 +498,14 @@ ErrorCode Build() {
     TextID text;
     u16 flags;
   };
+  // The page arrows (20 x 20 each) stand one over the other in the right panel's corner, inside
+  // its frame (to 634, 408): 12 apart they overlapped and the lower hung below the panel.
   for (const B& b : {B{kBack, kThreeClass, 516, 448, kTxtBack, 0x1208},
                      B{kTextButton, kNavClass, 156, 406, kTxtHallCreditsButton, 0x1208},
                      B{kShotsButton, kNavClass, 220, 406, kTxtHallShotsButton, 0x1208},
                      B{kStatsButton, kNavClass, 156, 376, kTxtHallStatsButton, 0x1208},
-                     B{kPageUp, kThreeClass, 618, 379, kTxtBlankCaption, 0x1238},
-                     B{kPageDown, kThreeClass, 618, 391, kTxtBlankCaption, 0x1240},
+                     B{kPageUp, kThreeClass, 612, 364, kTxtBlankCaption, 0x1238},
+                     B{kPageDown, kThreeClass, 612, 385, kTxtBlankCaption, 0x1240},
                      B{kReplay, kThreeClass, 515, 409, kTxtPlayAgain, 0x1210},
                      B{kDelete, kNavClass, 347, 409, kTxtDeleteButton, 0x1208}}) {
     if (error == kErrNone) error = Button(screen, b.wid, b.classId, b.x, b.y, b.text, b.flags);

@@ -180,8 +180,11 @@ ErrorCode BuildGameLists(WinHandle screen) {
     return error;
   }
   GadSetRectInfo(frame, 5, 32, 61);
+  // The heading stands on the frame's pale ground: the light heading ink of the dark panels,
+  // shaded toward their dark ground, smeared there; it takes the frame's dark edge colour as ink
+  // on the frame's own ground.
   if (error = Label(screen, 0, 362, static_cast<u16>(frameY + 2), 160, 16, kTxtFieldPlayersRow,
-                    0x1800, 53, 89, 0);
+                    0x1801, 61, 32, 0);
       error != kErrNone) {
     return error;
   }

@@ -197,7 +197,9 @@ ErrorCode FillSteps(MemHandle table, u16 steps, Value value) {
 
 ErrorCode VideoFrame(WinHandle screen) {
   WinHandle frame = 0;
-  PS_TRY(PictureWindow(&frame, kPsVideoFrame, 35, kHidden, 360, 24, screen, 0, "VIDEDGE.P24", false));
+  // The inset stands at the top of the 3-D view (y 60), under the player's plate, the stroke
+  // strip and the wind box: from y 24 it covered the wind box and the strip's "yds".
+  PS_TRY(PictureWindow(&frame, kPsVideoFrame, 35, kHidden, 360, 60, screen, 0, "VIDEDGE.P24", false));
   // The inset video shows through camera viewport 2, inside the frame's 4-pixel edge.
   u16 x = 0, y = 0, w = 0, h = 0;
   WinGetWindowRect(frame, &x, &y, &w, &h);

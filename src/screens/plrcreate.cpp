@@ -160,8 +160,9 @@ ErrorCode BuildLeftColumn(WinHandle screen) {
   if (error = Label(screen, 690, 34, 204, 126, 19, kTxtHandicapLabel); error != kErrNone) return error;
   if (error = PlsFrame(screen, 160, 203, 43, 21, kGadRectBevelled, 18, 6); error != kErrNone) return error;
   WinHandle handicap = 0;
-  // The figure's box stands inside its bevelled frame (160, 203, 43 x 21), clear of its edges.
-  if (error = PlsMake(screen, kPcHandicap, kTextClass, kWsEnabled, 164, 206, 37, 16, 0, &handicap);
+  // The figure's box covers the bevelled frame's pale fill (160, 203, 43 x 21: the fill from
+  // 163, 206, 37 x 15) exactly: a column of the fill left beside it read as a text caret.
+  if (error = PlsMake(screen, kPcHandicap, kTextClass, kWsEnabled, 163, 206, 37, 15, 0, &handicap);
       error != kErrNone) {
     return error;
   }

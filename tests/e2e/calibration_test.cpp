@@ -122,6 +122,32 @@ TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartG
 // than any flick) end the round as well as quick ones, and one short quick flick each way (three
 // reports of 40, 120 counts) does not. The fastest reports of the round (the median of three:
 // the flicks' 40) are stored.
+// Long slides all four ways: the pad (40..275 by 90..307) shows a slide up to 96 pixels from its
+// centre, and the mouse pictures with their arrows round each marker stay on the pad's face;
+// the backdrop's green round the pad is untouched (the lower mouse and its arrow once ran over
+// the pad's lower edge).
+TEST_F(Calibration, TheMousePicturesOfLongSlidesStayOnThePad) {
+  shots::GameRun run;
+  Link(run);
+  const std::string far = Moves(-50, 0, 10) + Moves(50, 0, 10) + Moves(0, -50, 10) + Moves(0, 50, 10);
+  run.Run(std::string(kNextState) + Click("left") + kNextState + far + kNextState + "shot far.bmp\nkey Escape\n" + kAfter +
+              "quit\n",
+          Env());
+  if (const char* keep = std::getenv("TEEMARK_KEEP_SHOTS"); keep != nullptr) {
+    std::error_code ignored;
+    std::filesystem::copy_file(run.start / "far.bmp", std::filesystem::path(keep) / "calibration-far.bmp",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot shot = run.Shot("far.bmp");
+  ASSERT_TRUE(shot.Valid());
+  const auto notGreen = [](const shots::Bgr& p) { return !(p.green > p.red + 30 && p.green > p.blue + 30); };
+  EXPECT_EQ(shot.Count(60, 309, 260, 350, notGreen), 0);  // under the pad
+  EXPECT_EQ(shot.Count(60, 60, 260, 89, notGreen), 0);    // over it
+  EXPECT_EQ(shot.Count(10, 110, 39, 290, notGreen), 0);   // left of it
+  EXPECT_EQ(shot.Count(277, 110, 289, 290, notGreen), 0); // right of it, before the text panel
+}
+
 TEST_F(Calibration, SlowSlidesEndTheRoundAndShortFlicksDoNot) {
   shots::GameRun run;
   Link(run);

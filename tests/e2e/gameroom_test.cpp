@@ -8,8 +8,8 @@
 // (7) and show the start panel, and both machines go in step through course select and match
 // set-up (the host's clicks forwarded to the joiner; only the host's course select offers the
 // course's Install or Remove); at player select each machine chooses its
-// own player (the game server hands control to every machine there) and both start from play
-// options; on the play screen the host plays the planner's shot, the joiner replays it, and both
+// own player (the game server hands control to every machine there; the host goes on first, so
+// its player, seated first by the game server, tees first) and both start from play options; on the play screen the host plays the planner's shot, the joiner replays it, and both
 // print the same result and show the same photograph. Every step waits on a cue made from the
 // programs' lines, not on the clock.
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndShareAShot) {
             "key Return\nuntil ownline 30000\nwait 400\nshot joinerchat.bmp\n"
             "until joinerstart 30000\nwait 300\nshot joinerstart.bmp\nuntil joinercourse 60000\nwait 1000\n"
             "shot joinercourse.bmp\nuntil joinerselect 60000\nwait 1000\nshot joinerselect.bmp\n"
-            "click 200 92\nwait 1000\nshot joiner4.bmp\nclick 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\nshot joiner5.bmp\n"
+            "click 200 92\nwait 1000\nshot joiner4.bmp\nuntil hostoptions 30000\nclick 532 422\nuntil joineroptions 30000\nwait 1000\nshot joiner5.bmp\n"
             "click 563 418\nuntil joinerready 60000\nwait 1000\nshot joiner6.bmp\nuntil joinerresult 60000\nuntil hostresult 60000\nwait 1000\nshot joinerrest.bmp\nquit\n";
   run.AddProgram(2, joiner);
   for (size_t i : {0u, 1u}) {

@@ -74,6 +74,8 @@ constexpr Allowed kMeantSo[] = {
                                  "distance panel, the camera and club buttons' lower rows, as the bar is placed; "
                                  "their captions stand above its 20 rows"},
     {"overlap 284 at 510,451 80x24 and 359 at", "the same"},
+    {"overlap 204 at 248,440 132x34 and 359 at", "the same over the Swing button's lower rows while a swing runs; "
+                                                 "its caption stands above the bar"},
     {"overlap 6078 at 360,83 230x162 and 6082 at ", "a tournament's player select: the group's list holds 8 rows and "
                                                    "shows the group's (the group-size spinner grows it in place); the "
                                                    "field's frame stands over the rows beyond the group"},
@@ -183,6 +185,12 @@ TEST_P(Layout, TheFrontEndScreensFit) {
   const std::vector<std::string> faults = Faults(run.output, &shots);
   EXPECT_EQ(shots.size(), names.size()) << run.output;
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  // Player creation: the handicap's bevelled frame (160, 203, 43 x 21) has a near-white fill
+  // (163, 206, 37 x 15) that its figure's dark box must cover whole; a column of it left bare
+  // beside the figure read as a second text caret. The figure's ink is yellow (little blue).
+  const shots::Screenshot create = run.Shot("create.bmp");
+  ASSERT_TRUE(create.Valid());
+  EXPECT_EQ(create.Count(163, 206, 200, 221, [](shots::Bgr p) { return p.blue > 200 && p.green > 200 && p.red > 200; }), 0);
 }
 
 // The play screen's tour also takes the in-game menu (the Options button at 40, 462), which Esc
@@ -264,6 +272,42 @@ TEST_P(Layout, TheScoreCardFits) {
   std::set<std::string> shots;
   for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
   EXPECT_EQ(shots.size(), 2u) << run.output;
+}
+
+// The hall of fame with more saved players than its list's 15 lines: the list's slider shows
+// beside them, inside the list's panel; a player's statistics beside it.
+TEST_P(Layout, TheHallOfFamesLongListFits) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  setUp.players = 18;
+  roads::Prepare(run, setUp);
+  run.Run("settle 30000\nclick 150 353\nsettle 30000\n" + Shot("hofplayers.bmp") + "click 120 108\nsettle 30000\n" +
+              Shot("hofstatistics.bmp") + "quit\n",
+          LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120));
+  roads::Keep(run, Prefix(), {"hofplayers.bmp", "hofstatistics.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
+  EXPECT_EQ(shots.size(), 2u) << run.output;
+}
+
+// A drive's flight with the fly-over's inset following it (system option 6): the inset stands
+// in the view, clear of the plates over it (the player's plate, the stroke strip, the wind box).
+TEST_P(Layout, TheFlightsInsetFits) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  setUp.holes = "1";
+  roads::Prepare(run, setUp);
+  roads::WriteFlightViewOptions(run, 2);
+  const std::string script = std::string("settle 30000\nclick 176 164\n") + shots::kPreviewSkipped +
+                             "cue address 60000\nwait 600\nstrike 1.0 0 0\ncue flight 60000\nwait 300\n"
+                             "shot flight1.bmp\nwait 300\nshot flight2.bmp\ncue rest 60000\nshot rest.bmp\nquit\n";
+  run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120));
+  roads::Keep(run, Prefix(), {"flight1.bmp", "flight2.bmp", "rest.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
+  EXPECT_EQ(shots.size(), 3u) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowedAndFullScreen, Layout, ::testing::Bool(),

@@ -1,7 +1,7 @@
 // Two game processes side by side on the network test screen, over the direct TCP/IP link on
 // loopback addresses of this test's own: the host (HostingGame YES) logs on at its own lobby
 // server and creates its game; the joiner (connecting in mode 2 to the host's address) logs on,
-// sees the game under the host's name, joins it and says hello; the host starts the game, both
+// sees the game under the name it was given, joins it and says hello; the host starts the game, both
 // open their game roles (the host tests the joiner's connection, the joiner syncs), the shot the
 // host plays comes to rest at the same place with the same lie on both machines, and the host
 // ends the game. Every step waits on a cue made from the other program's NETLOG lines.
@@ -94,9 +94,10 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   EXPECT_EQ(run.program(1).exitCode, 0) << jo;
 
   // Logged on: the host by itself, listing its own game; the joiner, listing the host's game
-  // under the host's name.
+  // by the name its creator gave it (the net test screen's), not by the host's name.
   EXPECT_GE(Count(ho, " 3990 6 0"), 2u);
-  EXPECT_EQ(Count(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Hosta"), 1u);
+  EXPECT_EQ(Count(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Teemark test"), 1u);
+  EXPECT_EQ(Count(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Hosta"), 0u);
   // The host is its game's creator; the join is told to both (code 1 about each other).
   EXPECT_GE(Count(ho, "NETLOG entry 1 1 0 " + shots::NetHex(kJoinerH)), 1u);
   EXPECT_GE(Count(jo, "NETLOG entry 1 1 0 " + shots::NetHex(kHostH)), 1u);

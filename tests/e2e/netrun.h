@@ -79,9 +79,9 @@ class NetRun {
     return p;
   }
   void AddCue(const Cue& cue) { cues_.push_back({cue, ""}); }
-  // A cue that counts only what the output holds after the first appearance of `after` (a step
+  // A cue that counts only what the output holds after the `nth` appearance of `after` (a step
   // after a shot, say).
-  void AddCueAfter(const std::string& after, const Cue& cue) { cues_.push_back({cue, after}); }
+  void AddCueAfter(const std::string& after, const Cue& cue, size_t nth = 1) { cues_.push_back({cue, after, nth}); }
   // The path of a file in program `index`'s start folder.
   std::string ProgramFile(size_t index, const std::string& name) const { return programs_[index]->run->start / name; }
 
@@ -139,12 +139,18 @@ class NetRun {
     return false;
   }
   void MakeCues() {
-    for (auto& [cue, after] : cues_) {
+    for (auto& [cue, after, nth] : cues_) {
       if (cue.made) continue;
       const std::string output = cue.peer ? peers_[cue.index]->child->Output() : programs_[cue.index]->child->Output();
       size_t from = 0;
       if (!after.empty()) {
-        from = output.find(after);
+        from = std::string::npos;
+        for (size_t seen = 0, at = output.find(after); at != std::string::npos; at = output.find(after, at + 1)) {
+          if (++seen == nth) {
+            from = at;
+            break;
+          }
+        }
         if (from == std::string::npos) continue;
       }
       size_t seen = 0;
@@ -161,6 +167,7 @@ class NetRun {
   struct Watched {
     Cue cue;
     std::string after;
+    size_t nth = 1;
   };
   std::vector<Watched> cues_;
 };

@@ -62,4 +62,41 @@ TEST_F(TournamentRun, TheFirstRoundsBoxIsShownAndAnsweredAndTheRoundQuitsFromIts
   EXPECT_GT(Differ(question, menu, 0, 0, 640, 480), 100000);
 }
 
+// The tournament's first hole: holes chosen in order (random order off), the group on the course
+// tees off on the first of them, as a single round does: the round's standings come before any
+// hole, and their Next moves on to the hole after "none yet", hole 1 (it once began on hole 2).
+// The hole's preview and the address follow; the ball holed, its card is hole 1's, and the
+// saved slot (kept for a person to look at) counts one hole played.
+TEST_F(TournamentRun, TheGroupOnTheCourseTeesOffOnTheFirstHoleChosen) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  roads::SetUp setUp;
+  roads::Prepare(run, setUp);
+  std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
+                             std::filesystem::copy_options::skip_existing);
+  const std::string shot = "moveto 630 470\nsettle 30000\nshot ";
+  run.Run(std::string("settle 30000\n") +
+              "click 110 297\nsettle 30000\n"     // main menu: tournament
+              "click 552 403\nsettle 30000\n"     // course select: next
+              "click 552 362\nsettle 30000\n"     // tournament set-up: next
+              "click 552 362\nsettle 30000\n"     // match set-up: next
+              "click 200 92\nsettle 30000\n"      // the saved player (file 1) into the field
+              "click 532 422\nsettle 30000\n"     // next
+              "click 563 418\nsettle 30000\n"     // start
+              "key Return\nsettle 30000\n"        // the round's box
+              "click 576 466\n"                   // the standings' Next
+              "cue preview-chalked 60000\n" + shot + "preview.bmp\n"
+              "click 100 400\ncue preview-stopped 60000\ncue address 60000\nwait 600\n" + shot + "address.bmp\n"
+              "place pin 0.3\ncue address 60000\nwait 600\nplan\ncue panel 60000\nsettle 30000\nclick 306 344\n"
+              "until card 60000\nsettle 30000\n" + shot + "card.bmp\nclick 90 466\nsettle 30000\n" + shot + "save.bmp\nclick 548 393\nsettle 30000\n" + shot + "saved.bmp\nclick 90 466\nsettle 30000\n" + shot + "slot.bmp\nquit\n",
+          shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(150), {{"play: card hole ", 1, "card"}});
+  roads::Keep(run, "tournament-first-", {"preview.bmp", "address.bmp", "card.bmp", "save.bmp", "saved.bmp", "slot.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(run.start / "error.txt")) << run.output;
+  const size_t ready = run.output.find("play: ready hole ");
+  ASSERT_NE(ready, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(ready, 19), "play: ready hole 1 ") << run.output;
+  EXPECT_NE(run.output.find("play: card hole 1\n"), std::string::npos) << run.output;
+}
+
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(PlayBuild, WindowsStandAtTheirPlacesUnderTheirIdsAndClasses) {
       {214, 2, 460, 325, 200}, {216, 32, 460, 238, 200}, {352, 151, 567, 246, 216},
       {336, 152, 591, 246, 216}, {337, 2, 590, 267, 216}, {329, 153, 480, 263, 216},
       {330, 153, 529, 256, 216}, {331, 2, 492, 256, 216}, {332, 2, 494, 281, 216},
-      {230, 250, 0, 60, 200},  {244, 35, 360, 24, 200},
+      {230, 250, 0, 60, 200},  {244, 35, 360, 60, 200},  // the inset: below the top plates, not over the wind box
   };
   WinHandle previous = 0;
   for (const Expected& e : table) {
@@ -121,11 +121,11 @@ TEST_F(PlayBuild, WindowsStandAtTheirPlacesUnderTheirIdsAndClasses) {
   ASSERT_NE(viewport, nullptr);
   EXPECT_EQ(frame.w, 232);
   EXPECT_EQ(frame.h, 176);
-  // Inside the 4-pixel edge: 364..587 by 28..195.
+  // Inside the 4-pixel edge: 364..587 by 64..231.
   EXPECT_EQ(viewport->clipLeft, 364);
   EXPECT_EQ(viewport->clipRight, 364 + 224 - 1);
-  EXPECT_EQ(viewport->clipTop, 28);
-  EXPECT_EQ(viewport->clipBottom, 28 + 168 - 1);
+  EXPECT_EQ(viewport->clipTop, 64);
+  EXPECT_EQ(viewport->clipBottom, 64 + 168 - 1);
 }
 
 // The club bag opened by the club button holds the club distance panel; the pointer over a line

@@ -358,9 +358,10 @@ const std::vector<MkScreenLayout> kLayouts = {
     // Play options: tees and ratings, holes, wind and skill, the handicap and quick-start
     // block, the buttons (the hole-count panel is a plate of its own, shown when needed). The
     // tees' plate ends where the tee lines do (287), left of the conditions' plate (from 290).
+    // The buttons' plate holds Back (400) and Start (505 to 623) with a margin at each end.
     {"PLAYOPT1.TGA", 0, 12, 50,
      {{36, 60, 252, 122}, {36, 184, 258, 100}, {290, 58, 326, 104}, {178, 302, 440, 88},
-      {392, 396, 226, 44}}},
+      {392, 396, 238, 44}}},
     // Hall of fame: the list at the left, the page at the right (wide enough for the page's
     // arrows at 618), the page buttons under the list, the replay and delete plate and the back
     // button's plate.

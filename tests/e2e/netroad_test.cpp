@@ -1,0 +1,239 @@
+// Two programs play a whole network hole, from the main menu's Network entry: the host creates
+// "Morning round" in its lobby, the joiner types the host's address, joins from its lobby and
+// says hello in the room, the host starts; both go through the game's screens to hole 1's tee.
+// Then every turn is played on its own machine (a machine's script verbs wait for its own
+// player's address): every shot planned, each after-shot panel's OK clicked by the machine whose
+// turn it was, until the hole is over and its card shows on both. Every step waits on a cue made from the
+// programs' lines, never on the clock. The road asserts the turns, the results and the cards,
+// never where a ball rests.
+//
+// A whole hole takes minutes in the sanitised build: the road runs only when TEEMARK_NET_ROAD=1
+// (tools/netroad.sh sets it and runs the road many times in a row), not in CI.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "netrun.h"
+#include "screenshot.h"
+#include "shotroads.h"
+#include "support/process.h"
+
+namespace {
+
+using shots::GameRun;
+using shots::NetRun;
+
+void SetGlobal(const GameRun& run, const std::string& lines) {
+  std::string ini = testsupport::ReadFile(run.start / "GOLFLNK.INI");
+  const size_t begin = ini.find("[GLOBAL]");
+  ASSERT_NE(begin, std::string::npos);
+  const size_t end = ini.find("\n[", begin);
+  ini.replace(begin, end == std::string::npos ? std::string::npos : end + 1 - begin, "[GLOBAL]\n" + lines);
+  testsupport::WriteFile(run.start / "GOLFLNK.INI", ini);
+}
+
+std::vector<std::string> Lines(const std::string& output, const std::string& start) {
+  std::vector<std::string> out;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find(start);
+    if (at != std::string::npos) out.push_back(line.substr(at));
+  }
+  return out;
+}
+
+// A result line without the after-shot panel's offer (which differs by design: only the turn
+// owner's buttons are its own to press).
+std::string WithoutOffer(const std::string& line) { return line.substr(0, line.find(" offered")); }
+
+// The host's and the joiner's scripts from the main menu to hole 1's tee, and the cues they
+// wait on. The coordinates are those of the connection screen, the lobby, the creation panel,
+// the room and the game's screens (as in gameroom_test.cpp).
+constexpr size_t kMostTurns = 8;
+
+struct ToTheTee {
+  std::string host, joiner;
+};
+
+ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress) {
+  ToTheTee t;
+  t.host =
+      "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nwait 800\n"
+      "click 518 155\nwait 400\nclick 380 180\ntext Morning round\nkey Return\nwait 300\n"
+      "click 300 232\nuntil hostroom 30000\nwait 500\n"
+      "until validated 60000\nwait 600\nuntil chatline 30000\nwait 400\n"
+      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nclick 338 217\n"
+      "until hoststart 30000\nuntil hostcourse 60000\nuntil joinercourse 60000\nwait 1000\nclick 552 403\n"
+      "until hostmatch 30000\nuntil joinermatch 30000\nwait 1000\nclick 552 362\n"
+      "until hostselect 30000\nuntil joinerselect 30000\nwait 1000\nclick 200 92\nwait 1000\nclick 532 422\n"
+      "until hostoptions 30000\nuntil joineroptions 30000\nwait 1000\nclick 563 418\n";
+  t.joiner = "click 140 262\nuntil shown 30000\nuntil hostroom 60000\nclick 265 408\nuntil prompt 30000\n"
+             "click 388 172\nkey End\n";
+  for (int i = 0; i < 20; ++i) t.joiner += "key BackSpace\n";
+  t.joiner += "text " + hostAddress +
+              "\nkey Return\nclick 294 231\nuntil listed 30000\nwait 800\nclick 323 195\nwait 200\n"
+              "until joinerroom 30000\nwait 800\nclick 300 395\ntext Hello host\n"
+              "key Return\nuntil ownline 30000\nwait 400\n"
+              "until joinerstart 30000\nuntil joinercourse 60000\nuntil joinerselect 60000\nwait 1000\n"
+              "click 200 92\nwait 1000\nclick 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\n"
+              "click 563 418\n";
+  for (size_t i : {0u, 1u}) run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
+  run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "hostlobby")});
+  for (size_t i : {0u, 1u}) run.AddCue({false, 0, " 3600\n", 1, run.ProgramFile(i, "hostroom")});
+  run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
+  run.AddCue({false, 1, " 1107 2 ", 1, run.ProgramFile(1, "listed")});
+  run.AddCue({false, 1, " 3600\n", 1, run.ProgramFile(1, "joinerroom")});
+  run.AddCue({false, 0, " 3600 19 ", 1, run.ProgramFile(0, "validated")});
+  run.AddCue({false, 0, " 4004 8 75\n", 1, run.ProgramFile(0, "chatline")});
+  run.AddCue({false, 1, " 4004 8 25\n", 1, run.ProgramFile(1, "ownline")});
+  for (size_t i : {0u, 1u}) {
+    const std::string who = i == 0 ? "host" : "joiner";
+    for (size_t to : {0u, 1u}) {
+      run.AddCue({false, i, " 3600 7 ", 1, run.ProgramFile(to, who + "start")});
+      run.AddCue({false, i, " 1000\n", 1, run.ProgramFile(to, who + "course")});
+      run.AddCue({false, i, " 800\n", 1, run.ProgramFile(to, who + "match")});
+      run.AddCue({false, i, " 500\n", 1, run.ProgramFile(to, who + "select")});
+      run.AddCue({false, i, " 900\n", 1, run.ProgramFile(to, who + "options")});
+    }
+  }
+  return t;
+}
+
+// A machine's own turns on hole 1, each a planned shot and its after-shot panel's OK (272,332),
+// as many as the hole takes: its nth turn is cued by the nth "here" address it prints, its
+// result by the first result after it. Once the card of the hole shows, the turns not taken
+// pass at once (their cues are made by the card, and a verb is refused once the hole is over).
+std::string OwnTurns(NetRun& run, size_t machine) {
+  std::string script;
+  for (size_t n = 1; n <= kMostTurns; ++n) {
+    const std::string turn = "turn" + std::to_string(n), result = "result" + std::to_string(n);
+    run.AddCue({false, machine, "play: turn here hole 1 ", n, run.ProgramFile(machine, turn)});
+    run.AddCueAfter("play: turn here hole 1 ", {false, machine, "play: result ", 1, run.ProgramFile(machine, result)}, n);
+    for (const std::string& file : {turn, result}) run.AddCue({false, machine, "play: card hole 1", 1, run.ProgramFile(machine, file)});
+    script += "until " + turn + " 180000\nplan\nuntil " + result + " 120000\nsettle 3000\nclick 272 332\n";
+  }
+  return script;
+}
+
+TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  if (std::getenv("TEEMARK_NET_ROAD") == nullptr) GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
+  NetRun run;
+  run.AddProgram(1, "");
+  run.AddProgram(2, "");
+  const ToTheTee tee = LobbyToTee(run, run.program(0).address());
+  std::string host = tee.host, joiner = tee.joiner;
+  host += OwnTurns(run, 0);
+  joiner += OwnTurns(run, 1);
+  // The card of hole 1 on both, then both quit, the joiner first.
+  for (size_t i : {0u, 1u}) {
+    const std::string who = i == 0 ? "host" : "joiner";
+    for (size_t to : {0u, 1u}) run.AddCue({false, i, "play: card hole 1", 1, run.ProgramFile(to, who + "card")});
+  }
+  run.AddCue({false, 1, "joinercard.bmp", 1, run.ProgramFile(0, "joinerdone")});
+  host += "until hostcard 120000\nuntil joinercard 120000\nsettle 3000\nshot hostcard.bmp\nuntil joinerdone 60000\nquit\n";
+  joiner += "until joinercard 120000\nuntil hostcard 120000\nsettle 3000\nshot joinercard.bmp\nquit\n";
+  run.program(0).script = host;
+  run.program(1).script = joiner;
+  for (size_t i : {0u, 1u}) {
+    run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
+    roads::Prepare(*run.program(i).run, roads::SetUp{});
+  }
+  SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
+  SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+  run.Run(std::chrono::seconds(300));
+  const std::string& ho = run.program(0).output;
+  const std::string& jo = run.program(1).output;
+  struct Dump {
+    NetRun& run;
+    ~Dump() {
+      if (!::testing::Test::HasFailure()) return;
+      for (size_t i : {0u, 1u}) {
+        std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
+                    testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
+      }
+    }
+  } dump{run};
+  for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << i;
+
+  // Both machines hold the same players in the same order, and every address names the same
+  // player on both; each turn is "here" on one machine and "there" on the other.
+  const std::vector<std::string> hostTurns = Lines(ho, "play: turn "), joinerTurns = Lines(jo, "play: turn ");
+  ASSERT_EQ(hostTurns.size(), joinerTurns.size());
+  size_t hereAtHost = 0, hereAtJoiner = 0;
+  for (size_t i = 0; i < hostTurns.size(); ++i) {
+    const std::string& h = hostTurns[i];
+    const std::string& j = joinerTurns[i];
+    const bool hostHere = h.rfind("play: turn here ", 0) == 0, joinerHere = j.rfind("play: turn here ", 0) == 0;
+    EXPECT_NE(hostHere, joinerHere) << h << " / " << j;
+    hereAtHost += hostHere ? 1 : 0;
+    hereAtJoiner += joinerHere ? 1 : 0;
+    EXPECT_EQ(h.substr(h.find(" hole ")), j.substr(j.find(" hole "))) << i;
+  }
+  // Hole 1: at least a tee shot on each machine.
+  EXPECT_GE(hereAtHost, 1u);
+  EXPECT_GE(hereAtJoiner, 1u);
+  // Every shot's result alike on both machines, one result for each address of hole 1.
+  const std::vector<std::string> hostResults = Lines(ho, "play: result "), joinerResults = Lines(jo, "play: result ");
+  ASSERT_EQ(hostResults.size(), joinerResults.size());
+  EXPECT_EQ(hostResults.size(), hereAtHost + hereAtJoiner);
+  ASSERT_FALSE(hostResults.empty());
+  EXPECT_NE(hostResults.back().find(" lie 8d"), std::string::npos) << hostResults.back();  // the last one holed
+  for (size_t i = 0; i < hostResults.size(); ++i) EXPECT_EQ(WithoutOffer(hostResults[i]), WithoutOffer(joinerResults[i])) << i;
+  // One card of hole 1 on each.
+  EXPECT_EQ(Lines(ho, "play: card hole 1").size(), 1u);
+  EXPECT_EQ(Lines(jo, "play: card hole 1").size(), 1u);
+  EXPECT_TRUE(run.program(0).run->Shot("hostcard.bmp").Valid());
+  EXPECT_TRUE(run.program(1).run->Shot("joinercard.bmp").Valid());
+}
+
+// A line to everyone in the lobby (the "chosen users" lamp off): the host and the joiner both
+// in the lobby, neither in a game, the joiner types a line and presses Return; the line shows
+// on both machines, as the joiner's own (25) there and as another machine's (75) at the host.
+TEST(NetRoad, TwoProgramsInTheLobbyHearALineToEveryone) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  NetRun run;
+  run.AddProgram(1, "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nuntil heard 60000\n"
+                    "wait 300\nshot hostlobby.bmp\nuntil joinerdone 30000\nquit\n");
+  run.AddProgram(2, "");
+  std::string joiner = "click 140 262\nuntil shown 30000\nuntil hostlobby 60000\nclick 265 408\nuntil prompt 30000\n"
+                       "click 388 172\nkey End\n";
+  for (int i = 0; i < 20; ++i) joiner += "key BackSpace\n";
+  joiner += "text " + run.program(0).address() +
+            "\nkey Return\nclick 294 231\nuntil joinerlobby 30000\nuntil bothonline 30000\nwait 800\n"
+            "click 300 395\ntext Hello everyone\nkey Return\nuntil ownline 30000\nuntil heard 30000\nwait 300\n"
+            "shot joinerlobby.bmp\nquit\n";
+  run.program(1).script = joiner;
+  for (size_t i : {0u, 1u}) {
+    run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
+    roads::Prepare(*run.program(i).run, roads::SetUp{});
+    run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
+    run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(i, "hostlobby")});
+    run.AddCue({false, 0, " 4004 8 75\n", 1, run.ProgramFile(i, "heard")});
+  }
+  SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
+  SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+  run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
+  run.AddCue({false, 1, " 1107\n", 1, run.ProgramFile(1, "joinerlobby")});
+  run.AddCue({false, 1, "LOBBYLIST 0 count=2", 1, run.ProgramFile(1, "bothonline")});
+  run.AddCue({false, 1, " 4004 8 25\n", 1, run.ProgramFile(1, "ownline")});
+  run.AddCue({false, 1, "joinerlobby.bmp", 1, run.ProgramFile(0, "joinerdone")});
+  run.Run(std::chrono::seconds(120));
+  const std::string& ho = run.program(0).output;
+  const std::string& jo = run.program(1).output;
+  for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << i;
+  EXPECT_EQ(Lines(jo, " 4004 8 25").size(), 1u) << jo;
+  EXPECT_EQ(Lines(ho, " 4004 8 75").size(), 1u) << ho;
+  if (::testing::Test::HasFailure()) {
+    for (size_t i : {0u, 1u}) {
+      std::printf("---- trace of program %zu\n%s\n", i, testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
+    }
+  }
+}
+
+}  // namespace
