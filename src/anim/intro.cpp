@@ -50,6 +50,9 @@ struct IntroState {
   // The schedule's time of the last wait since the reference (ms), for the quick pace.
   u32 scheduled = 0;
   WindowID notedScreen = 0;
+  // The skip was a mouse button while the next screen dissolved in: the person clicked what he
+  // saw there, and the click goes on to it.
+  bool buttonSkip = false;
   IntroRunView view;
 };
 IntroState gIntro;
@@ -110,12 +113,15 @@ u32 StreamSamples(const char* name) {
 template <typename Step>
 ErrorCode Dissolve(u32 firstBatch, Step step) {
   f64 batch = firstBatch;
-  for (;;) {
+  for (bool first = true;; first = false) {
     const u32 started = SysGetTicks32();
     const bool done = step(static_cast<u32>(batch));
     Service();
     WinRepaintWindow(gIntro.window);
     if (done) return kErrNone;
+    // The system's events keep coming while it dissolves, so that a click on it is seen.
+    SysPumpMessages();
+    if (first) RaiseStepCue();
     if (IntroSkipRequested() != kErrNone) return kErrEscapePressed;
     if (SysGetTicks32() - started > kTwelfthSecond) batch *= 1.2;
   }
@@ -346,6 +352,7 @@ void IntroCreateWindows() {
 ErrorCode IntroRun() {
   if (gIntro.enabled == 0) return kErrNone;
   gIntro.view = {};
+  gIntro.buttonSkip = false;
   if (const ErrorCode e = CreateWindows(); e != kErrNone) return e;
   const u16 service = SndGetStreamService();
   SndSetStreamService(1);
@@ -353,7 +360,9 @@ ErrorCode IntroRun() {
   // A button that skipped the opening is let go before the first screen reads the pointer: held
   // on (a person's click during the logo), it reached the menu as a fresh press and its release
   // clicked whatever entry lay under the pointer.
-  if (result == kErrEscapePressed) WinWaitForButtonsUp();
+  // The dissolve to the first screen is that screen to a person: a click on it is his click on
+  // the entry he sees, so its press and release are left to the screen.
+  if (result == kErrEscapePressed && !(gIntro.buttonSkip && gIntro.view.lastStep >= 14)) WinWaitForButtonsUp();
   SndSetStreamService(service);
   gIntro.view.result = result;
 #ifdef TEEMARK_TEST_BUILD
@@ -415,6 +424,7 @@ ErrorCode IntroSkipRequested() {
   if (WinQuitAsked() != 0) return kErrEscapePressed;
   u16 buttons = 0;
   InpGetMouseButtons(&buttons);
+  gIntro.buttonSkip = buttons != 0;
   if (buttons != 0) return kErrEscapePressed;
   if (KeyIsKeyReady() != 0 && KeyGetLastChar() == 27) return kErrEscapePressed;
   return kErrNone;

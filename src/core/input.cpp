@@ -388,8 +388,15 @@ u16 ReadScriptedSample(i16 sample[3]) {
     InpMeasureMouseRate(stamp);
     return 1;
   }
-  if (gMouse.clockUnset || horizon < 0) return 0;
+  if (horizon < 0) return 0;
   const ProgramTicks now = ScriptTicks(horizon);
+  if (gMouse.clockUnset) {
+    // As the device's clock starts when the swing starts reading a still mouse, so a script's
+    // pause before its first movement is kept time by still samples, as a player's is.
+    gMouse.clockUnset = false;
+    gMouse.sampleClock = now;
+    return 0;
+  }
   if (now > gMouse.sampleClock && 2 * (now - gMouse.sampleClock) > 3 * period) {
     gMouse.sampleClock += period;
     return 1;

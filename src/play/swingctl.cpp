@@ -99,6 +99,14 @@ struct SwingCtlState {
   u16 button = 0;                 // the swing button, as last sampled
   u16 rawButtons = 0;
   ProgramTicks deadline = 0;
+  // The lesson's capture of a movement (no ball): its end once the sweep has come through the
+  // ball, and the press that asks for its comment.
+  bool captureThrough = false;
+  ProgramTicks captureDeadline = 0;
+  bool captureOver = false;
+  // The button as the player holds it in a capture, where the swing itself sees it up: a press
+  // is one press however long it is held.
+  bool captureHeld = false;
   ProgramTicks lastService = 0;  // the time of the last sample
   ProgramTicks serviced = 0;     // how far the timers have run
   bool servicedSet = false;
@@ -485,6 +493,8 @@ void MouResetSwing() {
   gSwingCtl.rawButtons = keep.rawButtons;
   gSwingCtl.lastReported = keep.lastReported;
   gSwingCtl.holedAtAddress = keep.holedAtAddress;
+  gSwingCtl.captureOver = keep.captureOver;
+  gSwingCtl.captureHeld = keep.captureHeld;
   // What outlives one swing: the start check, the tips, the impact, the planned replays.
   gSwingCtl.check = keep.check;
   gSwingCtl.lastTip = keep.lastTip;
@@ -881,6 +891,7 @@ void OneSample(i16 v, i16 dy, u16 button) {
 
   // The swing button.
   if (gSwingCtl.done && gSwingCtl.button == 0 && Param("DrivingRange") == 0) button = 0;
+  if (button == 0) gSwingCtl.captureHeld = false;
   if (button != 0 && gSwingCtl.button == 0 && gSwingCtl.mode != 0) {
     if (LesIsLessonActive() == 0) {
       MouResetSwing();
@@ -889,8 +900,15 @@ void OneSample(i16 v, i16 dy, u16 button) {
       // demonstration ignores it, the player's own swing starts again.
       const u8 kind = LesGetLessonKind();
       if (kind == 2) {
-        GamScreens().afterSwingFeedback();
-        GamScreens().resetSwingCapture();
+        if (!gSwingCtl.captureHeld) {
+          GamScreens().afterSwingFeedback();
+          GamScreens().resetSwingCapture();
+          // The press after a back swing is one the step's text asks for: that swing is
+          // commented on and over, and the panel comes back for the next, rather than the
+          // capture running on with the pointer hidden until it fills.
+          if (gSwingCtl.backStarted) gSwingCtl.captureOver = true;
+        }
+        gSwingCtl.captureHeld = true;
         button = 0;
       } else if (kind == 0 || kind == 1) {
         GamScreens().resetSwingCapture();
@@ -1000,6 +1018,13 @@ void OneSample(i16 v, i16 dy, u16 button) {
       gSwingCtl.impactSpeed = fed;
       Impact();
     }
+    if (gSwingCtl.p >= 0 && (gSwingCtl.phase & 2) == 0 && !gSwingCtl.captureThrough && LesIsLessonActive() != 0 &&
+        LesGetLessonKind() == 2) {
+      // A sweep through the ball without the button, as the lesson's talk shows the swing, is a
+      // swing too: commented on once the golfer has followed through.
+      gSwingCtl.captureThrough = true;
+      gSwingCtl.captureDeadline = gSwingCtl.lastService + kFollowThroughTicks;
+    }
     if (gSwingCtl.p >= 0 && (gSwingCtl.phase & 2) != 0 && !gSwingCtl.timerStarted) {
       gSwingCtl.timerStarted = true;
       if (gSwingCtl.mode != 2) gSwingCtl.done = true;
@@ -1051,6 +1076,8 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   gSwingCtl.done = false;
   gSwingCtl.followComplete = false;
   gSwingCtl.escape = false;
+  gSwingCtl.captureOver = false;
+  gSwingCtl.captureHeld = false;
   MouBeginSwingChecks();
   MouSetSwingFlag(1);
 
@@ -1133,6 +1160,12 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
       if (kind == 0 && gSwingCtl.followComplete) return kMouSwingOver;
       if (kind == 0 || kind == 1) GamScreens().stepLessonText();
       if (kind == 2 && GamScreens().finishPendingText() != 0) return kMouSwingOver;
+      if (kind == 2 && gSwingCtl.captureThrough && gSwingCtl.lastService >= gSwingCtl.captureDeadline) {
+        GamScreens().afterSwingFeedback();
+        GamScreens().resetSwingCapture();
+        return kMouSwingOver;
+      }
+      if (kind == 2 && gSwingCtl.captureOver) return kMouSwingOver;
       if (kind == 3) GamScreens().stepLessonText();
     }
     if (changed != 0) {

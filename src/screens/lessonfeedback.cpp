@@ -187,6 +187,9 @@ struct LessonFeedbackState {
   std::array<i16, kLesCaptureSize> samples{};
   u16 count = 0;
   u16 overflow = 0;
+  // Set when the capture's "move the mouse" comment ended it: a movement after it takes the
+  // end back, so the press of Swing still counts for a player who read before moving.
+  u16 stillEnded = 0;
   u16 origin = 392;
   i16 backPosition = 240;
   i16 downPosition = 240;
@@ -363,6 +366,13 @@ i16 LesCaptureSample(i16 sample) {
     gLessonFeedback.samples[gLessonFeedback.count++] = sample;
   }
   constexpr u16 kEighth = kLesCaptureSize / 8;  // 374
+  if (gLessonFeedback.stillEnded != 0 && (sample != 0 || gLessonFeedback.largestMovement != 0)) {
+    // The player has done what the comment asked: it is no longer the current one, which would
+    // swallow the comment on the swing he is making now.
+    gLessonFeedback.stillEnded = 0;
+    gLessonFeedback.overflow = 0;
+    gLessonFeedback.current = -1;
+  }
   if (gLessonFeedback.count <= kEighth) {
     // A swing that starts by pushing forward is no swing to comment on.
     if (gLessonFeedback.downPosition < 240 && sample < 1) gLessonFeedback.overflow = 1;
@@ -371,6 +381,7 @@ i16 LesCaptureSample(i16 sample) {
     LesChooseFeedback(LesGetLevel());
     gLessonFeedback.count = 0;
     gLessonFeedback.overflow = 1;
+    gLessonFeedback.stillEnded = 1;
   }
   return LesStepFeedbackText();
 }
@@ -432,6 +443,7 @@ void LesAfterSwingFeedback() {
   LesAnalyseSwing(0);
   gLessonFeedback.count = 0;
   gLessonFeedback.overflow = 0;
+  gLessonFeedback.stillEnded = 0;
   LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, kSecond, kTextLimit);
 }
 

@@ -140,4 +140,27 @@ TEST_F(IntroGame, AButtonInTheFirstSecondSkipsToTheFirstScreen) {
   EXPECT_LT(Matching(shot, Picture("PRESENTS.TGA"), 0, 200, 640, 100, 0, 200), 0.9);
 }
 
+
+// A click while the first screen dissolves in (the opening's last step, cue 14) is the person's
+// click on the entry he sees there: the opening ends, and Options (its entry at 100, 325,
+// 105 x 16) opens, as it does when clicked on the main menu itself. Without the click the same
+// run shows the main menu.
+TEST_F(IntroGame, AClickWhileTheMenuDissolvesInReachesItsEntry) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun clicked, menu;
+  clicked.Run("moveto 152 333\ncue intro14 60000\ndown left\nwait 300\nup left\ncue intro-end 60000\n"
+              "settle 30000\nmoveto 630 5\nsettle 30000\nshot after.bmp\nquit\n",
+              {}, {});
+  ASSERT_EQ(clicked.exitCode, 0) << clicked.output;
+  EXPECT_NE(clicked.output.find("Intro ended at step 14 with 86."), std::string::npos) << clicked.output;
+  menu.Run("cue intro-end 60000\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot after.bmp\nquit\n", {}, {});
+  ASSERT_EQ(menu.exitCode, 0) << menu.output;
+  const Screenshot options = clicked.Shot("after.bmp");
+  const Screenshot mainMenu = menu.Shot("after.bmp");
+  ASSERT_TRUE(options.Valid());
+  ASSERT_TRUE(mainMenu.Valid());
+  // Another screen than the main menu: most of the picture differs.
+  EXPECT_GT(shots::Differ(options, mainMenu, 0, 0, 640, 480), 640 * 480 / 4);
+}
+
 }  // namespace

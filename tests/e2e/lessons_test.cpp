@@ -333,3 +333,70 @@ TEST_F(LessonRun, ThePlayersMovementIsCommentedOnAndEndLeavesTheLesson) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first lesson's capture step as a new player takes it by its texts. The step's text: click
+// Swing, hold down the left button, slide the mouse slowly to the side for the back swing, sweep
+// it back across and let go. He presses Swing and reads for a while (longer than the capture's
+// nine seconds of stillness, which bring the "move the mouse" comment, and its pause), then does
+// so: that first press of Swing counts, the sweep is commented on and the swing ends by itself,
+// the panel's buttons back. Then he presses Swing again, slides back briskly and clicks the
+// button: that press too is taken at once, commented on and ends the swing. The road waits on
+// the lesson's lines ("lesson: after shot RESULT kind KIND" as a lesson's swing ends) and the
+// swing's cue.
+TEST_F(LessonRun, EachCaptureSwingCountsAtTheFirstPressAndEndsByItself) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  // The hand chosen at 258, 464: its talk says to slide to the left for the back swing and to
+  // the right to swing through.
+  std::string back, through, brisk;
+  for (int i = 0; i < 20; ++i) back += testsupport::MoveLine(-6, 0);
+  for (int i = 0; i < 24; ++i) through += testsupport::MoveLine(14, 0);
+  for (int i = 0; i < 6; ++i) brisk += testsupport::MoveLine(-90, 0);
+  const std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\n"
+                             "until capture 40000\nwait 500\n"
+                             "click 320 452\ncue swing 20000\nwait 14000\ndown left\nwait 100\n" + back + through +
+                             "up left\nwait 1500\nuntil first 20000\nwait 3000\n"
+                             "click 320 452\ncue swing 20000\nwait 500\n" + brisk +
+                             "down left\nwait 100\nup left\nuntil second 20000\nwait 500\nquit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(150),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 2 INTRO04", 1, "capture"},
+           {"lesson: after shot", 1, "first"},
+           {"lesson: after shot", 2, "second"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = run.output.find(text); at != std::string::npos; at = run.output.find(text, at + 1)) ++n;
+    return n;
+  };
+  // Two presses of Swing, two swings ended: each press counted, none waited on.
+  EXPECT_EQ(count("lesson: button 1284"), 2u) << run.output;
+  ASSERT_EQ(count("lesson: after shot 4 kind 2"), 2u) << run.output;
+  const size_t firstPress = run.output.find("lesson: button 1284");
+  const size_t firstEnd = run.output.find("lesson: after shot 4 kind 2");
+  const size_t secondPress = run.output.find("lesson: button 1284", firstEnd);
+  const size_t secondEnd = run.output.find("lesson: after shot 4 kind 2", firstEnd + 1);
+  ASSERT_NE(secondPress, std::string::npos) << run.output;
+  const auto given = [&](size_t from, size_t to) {
+    std::string keys;
+    for (size_t at = run.output.find("lesson: feedback ", from); at != std::string::npos && at < to;
+         at = run.output.find("lesson: feedback ", at + 1)) {
+      keys += run.output.substr(at + 17, run.output.find('\n', at) - at - 17) + " ";
+    }
+    return keys;
+  };
+  // The first: the stillness ("NOTHING"), then the slow sweep (largest speed about
+  // 14 x 2.5 / 256, between 0.05 and 0.5) asks for more back swing, and nothing further.
+  EXPECT_EQ(given(firstPress, firstEnd), "NOTHING MOREBACKSWING ") << run.output;
+  // The second: the brisk back swing, all one way (no change of sign) and ending with the marker
+  // below 200 (240 + 52 x speed, speed near -0.9), is rhythm class 1 after a cleared ring: BETTER
+  // or WELLDONE.
+  const std::string second = given(secondPress, secondEnd);
+  EXPECT_TRUE(second == "BETTER " || second == "WELLDONE ") << second << run.output;
+}
+
+}  // namespace

@@ -243,6 +243,29 @@ TEST_F(LessonFeedback, ACancelledCaptureEndsThirtySecondsOn) {
   EXPECT_EQ(LesFinishPendingText(), 1);
 }
 
+// A player who presses Swing and reads before he moves hears "move the mouse" once an eighth
+// of the capture (374 samples) has passed still; his movement after it keeps that press: the
+// capture is no longer ended when the cancel's 30 s are over. One who never moves is still let
+// go then.
+TEST_F(LessonFeedback, AMovementAfterTheStillnessCommentKeepsTheCaptureGoing) {
+  for (const bool moves : {true, false}) {
+    LesResetFeedbackForTests();
+    LesSetHandForTests(1);
+    Step(2, 0);
+    LesCancelFeedback();
+    for (u16 i = 0; i <= 374; ++i) LesCaptureSample(0);
+    ASSERT_EQ(LesGetCaptureView().given[0], Row("NOTHING")) << moves;
+    ASSERT_EQ(LesGetCaptureView().overflow, 1) << moves;
+    if (moves) {
+      LesTrackDownSwing(1, 0.2f);
+      LesTrackDownSwing(0, 0.6f);
+    }
+    LesCaptureSample(moves ? 40 : 0);
+    Advance(30100);
+    EXPECT_EQ(LesFinishPendingText(), moves ? 0 : 1) << moves;
+  }
+}
+
 // ---- analyses -------------------------------------------------------------------------------------
 
 struct Marks {

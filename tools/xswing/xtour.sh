@@ -279,8 +279,11 @@ cue "lesson: hand choice"; still; shot lesson-hand
 click 368 463 30; cue "lesson: step 4 INTRO01"; shot lesson-first-step
 cue "lesson: step 0 DEMOINT" 1 180; shot lesson-demonstration
 cue "lesson: step 2 INTRO04" 1 180; still; shot lesson-second-talk
+# The movement as this step's text asks it (Swing, the button held through the back swing and the
+# sweep, let go): commented on, and the swing over by itself, the panel back.
+click 330 456; swing; cue "lesson: after shot" 2; still; shot lesson-capture
 click 460 456; cue "lesson: step 3 INTRO06"; still; shot lesson-swing-step
-click 330 456; swing; cue "lesson: after shot" 2; still; shot lesson-swing
+click 330 456; swing; cue "lesson: after shot" 3; still; shot lesson-swing
 # End: the practice screen again (the lesson was started from it); Esc leaves it for the menu.
 click 547 456; cue "lesson: button 1283"; still; shot lesson-ended
 key Escape; shot main-menu-after-practice
