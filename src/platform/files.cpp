@@ -148,6 +148,26 @@ std::optional<std::string> FindEntryNoCase(const std::string& folder, std::strin
   return search(names);
 }
 
+// One more component of a path: the entry of that name when it is there, else the one that
+// matches it without regard to case (the data keeps DOS names); once a component is missing,
+// the rest is taken as written, since nothing below it can be found. Caller holds gMutex.
+void AppendPart(std::string& path, std::string_view part, bool& missing) {
+  if (!missing) {
+    const std::string exact = Join(path, part);
+    struct stat info;
+    if (lstat(exact.c_str(), &info) == 0) {
+      path = exact;
+      return;
+    }
+    if (auto entry = FindEntryNoCase(path, part)) {
+      path = Join(path, *entry);
+      return;
+    }
+    missing = true;
+  }
+  path = Join(path, part);
+}
+
 void ForgetListing(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return;
@@ -209,20 +229,7 @@ std::optional<std::string> MapPathLocked(std::string_view name) {
       }
       continue;
     }
-    if (!missing) {
-      const std::string exact = Join(path, part);
-      struct stat info;
-      if (lstat(exact.c_str(), &info) == 0) {
-        path = exact;
-        continue;
-      }
-      if (auto entry = FindEntryNoCase(path, part)) {
-        path = Join(path, *entry);
-        continue;
-      }
-      missing = true;
-    }
-    path = Join(path, part);
+    AppendPart(path, part, missing);
   }
   return path;
 }
@@ -274,20 +281,7 @@ std::string PlayerPathLocked(std::string_view relative, bool folder = false) {
     const std::string_view part = relative.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    if (!missing) {
-      const std::string exact = Join(path, part);
-      struct stat info;
-      if (lstat(exact.c_str(), &info) == 0) {
-        path = exact;
-        continue;
-      }
-      if (auto entry = FindEntryNoCase(path, part)) {
-        path = Join(path, *entry);
-        continue;
-      }
-      missing = true;
-    }
-    path = Join(path, part);
+    AppendPart(path, part, missing);
   }
   return path;
 }
