@@ -155,21 +155,26 @@ std::mutex gQueuedLock;
 std::unordered_map<u64, u32> gQueuedPerMachine;
 std::atomic<u32> gMachineRefusals{0};
 
-// The destination machine of a finished packet; false when it cannot be read.
-bool DestinationKey(const u8* bytes, u32 length, u64* key) {
+// The destination of a finished packet; false, traced, when it cannot be read.
+bool PacketDestination(const u8* bytes, u32 length, NetAddress* destination) {
   ZampParsedPacket* record = nullptr;
-  if (ParsePacket(&record, bytes, length) != kZampOk) return false;
-  NetAddress destination{};
-  const bool has = ZampGetAddress(record, ZAMP_ID_DESTINATION, &destination);
+  const i16 error = ParsePacket(&record, bytes, length);
+  if (error != kZampOk) {
+    NETDebugPrint("%s at %d error in ParsePacket (%d)\n", "Tcpip", __LINE__, error);
+    return false;
+  }
+  const bool has = ZampGetAddress(record, ZAMP_ID_DESTINATION, destination);
   FreeParsedPacket(&record);
-  if (!has) return false;
-  *key = (static_cast<u64>(NetAddrD(destination)) << 32) | NetAddrH(destination);
-  return true;
+  if (!has) NETDebugPrint("error in GetElement (%d)\n", kZampNoElement);
+  return has;
 }
 
-void ReleaseQueued(const u8* bytes, u32 length) {
-  u64 key = 0;
-  if (!DestinationKey(bytes, length, &key)) return;
+// The machine a destination names, as the send queue's shares count it.
+u64 MachineKey(const NetAddress& destination) {
+  return (static_cast<u64>(NetAddrD(destination)) << 32) | NetAddrH(destination);
+}
+
+void ReleaseQueued(u64 key) {
   std::lock_guard<std::mutex> guard(gQueuedLock);
   const auto it = gQueuedPerMachine.find(key);
   if (it == gQueuedPerMachine.end()) return;
@@ -527,20 +532,7 @@ bool SendOn(const Conn& conn, const u8* data, u32 length) {
 
 // Sends a packet to every connection the lookup names for its destination (each once): 0 when
 // one send succeeded, 1 otherwise, 7 when none leads there.
-u16 TcpSendPacket(const u8* bytes, u32 length) {
-  ZampParsedPacket* record = nullptr;
-  const i16 error = ParsePacket(&record, bytes, length);
-  if (error != kZampOk) {
-    NETDebugPrint("%s at %d error in ParsePacket (%d)\n", "Tcpip", __LINE__, error);
-    return kNetFailed;
-  }
-  NetAddress destination{};
-  const bool hasDestination = ZampGetAddress(record, ZAMP_ID_DESTINATION, &destination);
-  FreeParsedPacket(&record);
-  if (!hasDestination) {
-    NETDebugPrint("error in GetElement (%d)\n", kZampNoElement);
-    return kNetFailed;
-  }
+u16 TcpSendPacket(const NetAddress& destination, const u8* bytes, u32 length) {
   std::vector<Conn> targets;
   LookupIterator iterator = 0;
   MemHandle data = 0;
@@ -599,9 +591,11 @@ void QueueThread(const Conn&) {
         if (PopQueueNode(&gSendQueue, &packet, &length) != 0) break;
       }
       u8* bytes = nullptr;
-      if (MemGetPointerFromID(packet, &bytes) == 0) {
-        ReleaseQueued(bytes, length);
-        TcpSendPacket(bytes, length);
+      NetAddress destination{};
+      // The packet was read when it was queued; it is read once more here for where it goes.
+      if (MemGetPointerFromID(packet, &bytes) == 0 && PacketDestination(bytes, length, &destination)) {
+        ReleaseQueued(MachineKey(destination));
+        TcpSendPacket(destination, bytes, length);
       }
       MemFreeMemory(&packet);
       if (gDriverStarted.load() == 0) break;
@@ -1090,11 +1084,12 @@ u16 TCPIPInitialise(LinkRecord* link, u16 role, u16 index) {
 u16 TCPIPSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
   if (gDriverStarted.load() == 0) return kNetFailed;
   u8* bytes = nullptr;
-  u64 key = 0;
+  NetAddress destination{};
   if (packet == 0 || MemGetPointerFromID(packet, &bytes) != 0 || length > MemGetSizeofMemoryBlock(packet) ||
-      !DestinationKey(bytes, length, &key)) {
+      !PacketDestination(bytes, length, &destination)) {
     return kNetFailed;
   }
+  const u64 key = MachineKey(destination);
   {
     std::lock_guard<std::mutex> guard(gQueuedLock);
     u32& queued = gQueuedPerMachine[key];
@@ -1106,7 +1101,7 @@ u16 TCPIPSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
     ++queued;
   }
   const u16 result = QueueCopyForSending(&gSendQueue, QueueLock(), QueueEvent(), packet, length);
-  if (result != kNetOk) ReleaseQueued(bytes, length);
+  if (result != kNetOk) ReleaseQueued(key);
   return result;
 }
 
