@@ -82,4 +82,31 @@ TEST_F(ChipLessonRun, ASweepWithoutTheButtonEndsTheSwingAndTheNextPressCounts) {
   EXPECT_EQ(Count(after.substr(second), "lesson: after shot 4 kind 3"), 1u) << run.output;
 }
 
+// The chip itself, held through the swing as the step says, at the real pace of its frames: the
+// ball stands still for a few frames as it leaves the club. While the shot is judged (its
+// comment comes, the view kept) no ball may be left drawn in the air beside the golfer, where
+// the drawing of those frames once left one standing until the next address: the ball's
+// drawings were put back a frame late, for a screen of two alternating buffers this one is not,
+// and a ball drawn twice in one place saved itself into its own background. The box is the air
+// just past the club head (the ball at address lies below it, from row 244; the golfer's
+// pale trousers end left of it); the ball is near white.
+TEST_F(ChipLessonRun, NoBallIsLeftHangingBesideTheGolferWhileTheChipIsJudged) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  auto env = shots::kGameEnv;
+  env["TEEMARK_QUICK_PACE"] = "0";
+  const std::string script = std::string(kToTheSwingStep) + "click 330 456\ncue swing 20000\nwait 500\n" +
+                             HandSwing(8, true) + "until judged 60000\nshot judged.bmp\nwait 500\nquit\n";
+  run.Run(script, env, {"-wireplay"}, std::chrono::seconds(180),
+          {{"lesson: step 3 L23D", 1, "step"}, {"lesson: feedback APPROACH", 1, "judged"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const shots::Screenshot judged = run.Shot("judged.bmp");
+  ASSERT_TRUE(judged.Valid()) << run.output;
+  const int white = judged.Count(200, 225, 227, 243, [](const shots::Bgr& p) {
+    return p.red + p.green + p.blue > 540;
+  });
+  EXPECT_EQ(white, 0) << run.output;
+}
+
 }  // namespace
