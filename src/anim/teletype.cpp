@@ -572,11 +572,10 @@ TtyChannelView TtyGetChannelForTests(u8 channel) {
   return view;
 }
 
-void TtyResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kTeletypeReset(kStateLayerAnim, [] {
   g_channels = {};
   g_speechEnd = 0;
   g_wordBuffer.fill('\0');
   g_talkTypedOut = false;
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kTeletypeReset(kStateLayerAnim, TtyResetForTests);
+});
