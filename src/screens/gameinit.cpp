@@ -358,8 +358,8 @@ void GamShutdown() {
   SavFreeRoundLists();
   FlgExit();
   SkyFree();
-  if (WinWindowIDExists(200)) {
-    WinHandle play = WinGetWinHandleFromWindowID(200);
+  if (WinWindowIDExists(kPsScreen)) {
+    WinHandle play = WinGetWinHandleFromWindowID(kPsScreen);
     MemHandle picture = 0;
     WinGetWindowImageHandle(play, &picture);
     WinDestroyWindow(&play);
