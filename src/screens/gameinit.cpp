@@ -363,8 +363,8 @@ void GamShutdown() {
   SavFreeRoundLists();
   FlgExit();
   SkyFree();
-  if (WinWindowIDExists(200)) {
-    WinHandle play = WinGetWinHandleFromWindowID(200);
+  if (WinWindowIDExists(kPsScreen)) {
+    WinHandle play = WinGetWinHandleFromWindowID(kPsScreen);
     MemHandle picture = 0;
     WinGetWindowImageHandle(play, &picture);
     WinDestroyWindow(&play);
@@ -380,13 +380,12 @@ void GamSetInitTraceForTests(std::vector<std::string>* trace) { g_trace = trace;
 MemHandle GamGetWorkBlockForTests(u16 index) {
   return index < kGamWorkBlockCount ? g_workBlocks[index] : 0;
 }
-void GamResetInitForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kGameInitReset(kStateLayerScreens, [] {
   g_initialised = 0;
   g_started = 0;
   g_shutDown = 0;
   g_bytesPerPixel = 0;
   for (MemHandle& block : g_workBlocks) block = 0;
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kGameInitReset(kStateLayerScreens, GamResetInitForTests);
+});
 u16 GamIsInitialised() { return g_initialised; }

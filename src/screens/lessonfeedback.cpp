@@ -889,6 +889,5 @@ void LesSetSamplesForTests(const i16* samples, u16 count) {
   std::copy(samples, samples + gLessonFeedback.count, gLessonFeedback.samples.begin());
 }
 
-void LesResetFeedbackForTests() { gLessonFeedback = LessonFeedbackState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kLessonFeedbackReset(kStateLayerScreens, LesResetFeedbackForTests);
+const StateReset kLessonFeedbackReset(kStateLayerScreens, [] { gLessonFeedback = LessonFeedbackState{}; });

@@ -155,4 +155,3 @@ void LesSetHandForTests(i16 detail7);
 // swing is a slide to the left.
 bool LesPanelMirrored();
 void LesSetSamplesForTests(const i16* samples, u16 count);
-void LesResetFeedbackForTests();
