@@ -99,9 +99,14 @@ f64 MirroredTiltFactor(f64 base, f64 measure, i16 above, i16 below) {
 
 MouSwingHeader& MouGetSwingHeader() { return gSwing.header; }
 MouPathBlock& MouGetPathBlock() { return gSwing.path; }
-std::span<i16, kMouMaxSamples> MouGetSamples() { return gSwing.samples; }
+std::span<const i16, kMouMaxSamples> MouGetSamples() { return gSwing.samples; }
 u16 MouGetSampleIndex() { return gSwing.sampleIndex; }
 void MouSetSampleIndex(u16 index) { gSwing.sampleIndex = std::min<u16>(index, kMouMaxSamples); }
+u16 MouRecordSample(i16 value) {
+  gSwing.samples[std::min<u16>(gSwing.sampleIndex, kMouMaxSamples - 1)] = value;
+  MouSetSampleIndex(static_cast<u16>(gSwing.sampleIndex + 1));
+  return gSwing.sampleIndex;
+}
 
 // ---- curves and tables -------------------------------------------------------------------------
 
@@ -437,7 +442,7 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   (void)bearing;
 }
 
-void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
+f64 MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
   f64 bearing = gSwing.setup.bearing;
   f64 spin = 100, angle = 0;
   MouAdjustSwing(&speed, &slice, &fade, &direction, &timing, &bearing, &spin, &angle);
@@ -446,6 +451,18 @@ void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
                 gSwing.setup.in.leftHanded ? 0 : 1);
   BflAdjustLaunchVector(spin / 100, angle);
   gSwing.appliedSteps = static_cast<i16>(20 * gSwing.twoBack / 4000);
+  return gSwing.setup.keptSpeed;
+}
+
+f64 MouLaunchLiveSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
+  MouSwingHeader& header = gSwing.header;
+  header.slice = static_cast<f32>(slice);
+  header.fade = static_cast<f32>(fade);
+  header.direction = static_cast<f32>(direction);
+  header.swingSpeed = static_cast<f32>(speed);
+  const f64 kept = MouLaunchSwing(speed, slice, fade, direction, timing);
+  header.adjustedSpeed = static_cast<f32>(kept);
+  return kept;
 }
 
 // ---- a computer golfer's planned shot -----------------------------------------------------------
