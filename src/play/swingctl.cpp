@@ -541,10 +541,10 @@ i16 MouReadSwingSample(i16 out[3]) {
   if (InpReadMouseBuffer(raw) == 0) return 0;
   gSwingCtl.lastService = InpGetSampleTime();
   i16 dx = raw[0], dy = raw[1];
-  if (PlrGetDetail(8, 0) == 1) InpNormaliseSwingDelta(&dx, &dy);
+  if (PlrGetDetail(kPlrDetailNormaliseSwing, 0) == 1) InpNormaliseSwingDelta(&dx, &dy);
   // Detail 7 turns the mouse's direction round: the back swing is a push to the right.
-  if (PlrGetDetail(7, 0) != 0) dx = static_cast<i16>(-dx);
-  const bool swap = PlrGetDetail(3, 0) == 0;
+  if (PlrGetDetail(kPlrDetailBackSwingRight, 0) != 0) dx = static_cast<i16>(-dx);
+  const bool swap = PlrGetDetail(kPlrDetailButtonSwitch, 0) == 0;
   const u16 buttons = static_cast<u16>(raw[2]);
   gSwingCtl.rawButtons = buttons;
   const u16 button = swap ? (buttons >> 1) & 1 : buttons & 1;
@@ -1112,7 +1112,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   MouSetupShot(bearing);
 
   // A short club needs less hand movement for the same path.
-  u16 range = PlrGetDetail(9, 0);
+  u16 range = PlrGetDetail(kPlrDetailMouseRange, 0);
   if (range == 0) range = 793;
   gSwingCtl.mouseScale = std::exp(std::log(2000.0 / range) * (0.5 * MouGetShotSetup().clubFactor + 0.5));
 
