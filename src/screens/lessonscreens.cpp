@@ -675,7 +675,7 @@ ErrorCode LesCreateLessonHeader() {
     std::snprintf(distance, sizeof distance, "0 m");
   }
   LES_TRY(StringText(1262, 290, 28, 0, play, distance, 6, 20, 89, kTxfTight));
-  const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(5, 0), 2) : 0;
+  const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(kPlrDetailSkillLevel, 0), 2) : 0;
   LES_TRY(TitleText(1267, 48, 24, 0, play, static_cast<TextID>(kTxtSkillLevelFirst + level), 6, 20, 89, kTxfTight));
   return kErrNone;
 }
