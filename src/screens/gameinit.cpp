@@ -331,9 +331,14 @@ ErrorCode GamInit() {
     AllocateWorkBlock(4, 72);
     AllocateWorkBlock(5, 2);
   }
+  // The records of the ball's drawings rotate only where the screen shows two buffers in turn,
+  // each ball put back in the buffer it was drawn into. Ours presents by copying its one back
+  // buffer: rotated, a frame would put back the ball of the frame before, and a ball that stands
+  // still for two frames (at its launch, at rest) is saved into its own background and stays
+  // drawn in the view, hanging in the air beside the golfer until the view is repainted.
   GamSetBallDrawBlocks({g_workBlocks[0], g_workBlocks[1], g_workBlocks[2], g_workBlocks[3], g_workBlocks[4],
                         g_workBlocks[5]},
-                       g_repaintAgain);
+                       0);
   Trace("sky");
   SkyInit();
   Trace("temporary shot files");

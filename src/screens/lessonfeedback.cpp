@@ -453,6 +453,20 @@ u16 LesFinishPendingText() {
   return 1;
 }
 
+void LesSweptWithoutButton() {
+  // A comment still typing (the stillness's, say) finishes first; this one must be heard, not
+  // dropped for coming within the pause after it.
+  StepFeedbackUntilDone();
+  gLessonFeedback.current = -1;
+  gLessonFeedback.due = 1;
+  Mark({NOBUTTON1, NOBUTTON2});
+  LesChooseFeedback(LesGetLevel());
+  StepFeedbackUntilDone();
+  gLessonFeedback.overflow = 0;
+  gLessonFeedback.stillEnded = 0;
+  LesResetSwingCapture();
+}
+
 void LesShotResult(const WorldPos* rest) {
   const u8 kind = LesGetLessonKind();
   WorldPos start{};

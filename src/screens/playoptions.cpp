@@ -353,6 +353,8 @@ ErrorCode BuildButtons(WinHandle screen) {
     const u32 style = network && NETIsHost() == 0 ? kWsHidden : kWsEnabled;
     error = GscCreateButton(screen, {kPoStart, 173, 505, 404, 0, 0, style, 0, kTxtStart, 0x1210, 32, 47},
                             GscButtonKind::kThreeState);
+    // Start's plate on a follower: whose Start it waits for.
+    if (error == kErrNone && style == kWsHidden) error = GscCreateFollowerNote(screen, 398, 410, 236);
   }
   if (error == kErrNone) {
     error = GscCreateButton(screen, {kPoBack, 173, 400, 404, 0, 0, network ? kWsHidden : kWsEnabled,
