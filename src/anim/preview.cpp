@@ -29,6 +29,7 @@
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "sound/stream.h"
+#include "window/screenids.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -498,7 +499,7 @@ void Command(WinHandle hwnd, u16 command) {
       break;
     case 43:
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
-      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, kWmLeftUp, 0, 0);
+      if (WinWindowIDExists(kPsOptionsButton) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(kPsOptionsButton, kWmLeftUp, 0, 0);
       AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();
@@ -584,7 +585,7 @@ void EcbStop() {
     WinSendMessage(hwnd, kWmDisable, 0, 0);
     WinSendMessage(hwnd, kWmHide, 0, 0);
   }
-  if (WinWindowIDExists(266) != 0) WinSendMessageToWindowID(266, kWmLeftUp, 0, 0);
+  if (WinWindowIDExists(kPsBackFromPlan) != 0) WinSendMessageToWindowID(kPsBackFromPlan, kWmLeftUp, 0, 0);
   CmntSayPreShot(93216495);
   WinRepaintAll();
   in::RaiseScriptCue("preview-stopped");
@@ -635,7 +636,7 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case 52:
       WinTextWindowProc(hwnd, 92, wParam, lParam);
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
-      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, kWmLeftUp, 0, 0);
+      if (WinWindowIDExists(kPsOptionsButton) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(kPsOptionsButton, kWmLeftUp, 0, 0);
       AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();

@@ -377,7 +377,7 @@ i16 GamEditPlayer(i16 id, u16 kind) {
 }
 
 void GamActivatePlrCreateWindow(u16 kind) {
-  if (PlrGetBufferDetail(6) != kind) ErrFatalMessage("Player type mismatch in GamActivatePlrCreateWindow");
+  if (PlrGetBufferDetail(kPlrDetailType) != kind) ErrFatalMessage("Player type mismatch in GamActivatePlrCreateWindow");
   GamScreens().sendToPlayerSetup(kSelScreen, kWmDisable, 1, 0);
   GamScreens().sendToPlayerSetup(kSelScreen, kWmHide, 1, 0);
   GamScreens().sendToPlayerSetup(kPcScreen, kWmEnable, 1, 0);

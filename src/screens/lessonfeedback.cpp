@@ -225,7 +225,7 @@ LessonFeedbackState gLessonFeedback;
 
 i16 Hand() {
   if (gLessonFeedback.handForTests >= 0) return gLessonFeedback.handForTests;
-  return PlrGetCurrentPlayer() < 64 ? static_cast<i16>(PlrGetDetail(7, 0)) : 0;
+  return PlrGetCurrentPlayer() < 64 ? static_cast<i16>(PlrGetDetail(kPlrDetailBackSwingRight, 0)) : 0;
 }
 
 // A marker position as its window's x.
