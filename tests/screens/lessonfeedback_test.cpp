@@ -413,7 +413,7 @@ TEST_F(LessonFeedback, ACleanSwingTheLevelFindsNothingInIsPraised) {
       {"tee lesson, under 100 m", 3, Facts(99, 400, 300), praisedAt3},
   };
   for (const Case& c : cases) {
-    LesResetFeedbackForTests();
+    testsupport::ResetAll();
     LesSetHandForTests(1);
     Advance(10000);
     LesAnalyseSwingWith(c.level, c.facts);
@@ -425,7 +425,7 @@ TEST_F(LessonFeedback, ACleanSwingTheLevelFindsNothingInIsPraised) {
     }
   }
   // The measure's own comment stands alone: a holed ball at level 8 is APPROACH1F.
-  LesResetFeedbackForTests();
+  testsupport::ResetAll();
   Advance(10000);
   LesAnalyseSwingWith(8, Facts(40, 40, 0, 0, 1));
   EXPECT_EQ(LesGetCurrentFeedbackRow(), Row("APPROACH1F"));
