@@ -53,6 +53,7 @@ constexpr u16 kLinesAtMost = 19;  // one line per club the bag can hold
 constexpr u16 kEsc = 27;
 constexpr u16 kCrossHairCursor = 4;
 constexpr u16 kBusyCursor = 8;
+constexpr u32 kLeaveAfterSwingMs = 250;
 constexpr WindowID kFlagCloth = 342;
 constexpr WindowID kBallWindow = 246;
 constexpr WindowID kChatPanel = 4000;
@@ -385,6 +386,14 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case kWmNetEvent:
       switch (wParam) {
         case 6:
+          // A swing or flight under way still uses the hole and the screen: the round ends once
+          // it is over (an order that arrived in the middle of a flight freed the hole's ground
+          // under it, a fatal error).
+          if (GamIsFramePacing() != 0) {
+            WinRemoveDelayedMessagesParam(hwnd, kWmNetEvent, wParam);
+            WinPostDelayedMessage(kLeaveAfterSwingMs, hwnd, kWmNetEvent, wParam, lParam);
+            return 0;
+          }
           Send(kChatPanel, kWmCommand, 1, 16);
           if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
           NscShowLobbyScreen();
