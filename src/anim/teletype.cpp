@@ -14,6 +14,7 @@
 #include "core/services.h"
 #include "display/draw.h"
 #include "display/font.h"
+#include "platform/input.h"
 #include "platform/system.h"
 #include "core/lessonstate.h"
 #include "sound/manager.h"
@@ -45,6 +46,9 @@ struct TeletypeChannel {
 std::array<TeletypeChannel, kTtyChannelCount> g_channels{};
 u32 g_speechEnd = 0;  // 0: no speech
 std::array<char, kTtyWordBufferSize> g_wordBuffer{};
+// The lesson talk's words have all been typed since its text was loaded: its script cue is
+// raised once a talk.
+bool g_talkTypedOut = false;
 
 constexpr u32 kTicksPerMs = 1193;
 constexpr u16 kForceScroll = 32767;
@@ -61,6 +65,7 @@ constexpr WindowID kWidPanel4 = 1221;
 constexpr WindowID kWidLessonPanel = 1224;
 constexpr WindowID kWidLessonNext = 1280;
 constexpr u8 kLessonKindTalk = 4;
+constexpr u8 kTalkChannel = 1;  // the lesson step's words, in kWidChannel1
 
 void Configure(u8 channel, u16 width, WindowID wid, u32 wordDelay, u32 pause) {
   TeletypeChannel& c = g_channels[channel];
@@ -304,6 +309,7 @@ void TtyInitPreviewChannel() {
 void TtyLoadChannelText(u8 channel, const char* fileName, const char* sectionName) {
   TeletypeChannel* c = Channel(channel);
   if (c == nullptr) return;
+  if (channel == kTalkChannel) g_talkTypedOut = false;
   u32 write = 0;
   bool inside = false;
   FilStream* stream = nullptr;
@@ -511,6 +517,17 @@ i16 TtyWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         if (WinIsWindowVisible(hwnd) && LesIsLessonActive()) {
           const u16 step = AnimGetServices().stepLessonText();
           WinRemoveDelayedMessages(hwnd, kWmCommand);
+          const TeletypeChannel& talk = g_channels[kTalkChannel];
+          const bool typedOut = talk.idle != 0 || talk.text[talk.read] == '\0';
+          if (typedOut && !g_talkTypedOut) {
+            // The roads' cue "talk": the talk stands whole in its window. The script's next
+            // command runs at the next pump, so a talk that ends as its words do still moves on
+            // only at the next pass: the talk is on the screen when the road looks at it.
+            g_talkTypedOut = true;
+            in::RaiseScriptCue("talk");
+            WinPostDelayedMessage(0, hwnd, kWmCommand, 3, 0);
+            return 0;
+          }
           if (step == kTtyAllDone) {
             // The talk is over: a talk step still current goes on to the next step. A step
             // that followed at once (a talk that does not wait) has its own end, and the swing
@@ -555,10 +572,10 @@ TtyChannelView TtyGetChannelForTests(u8 channel) {
   return view;
 }
 
-void TtyResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kTeletypeReset(kStateLayerAnim, [] {
   g_channels = {};
   g_speechEnd = 0;
   g_wordBuffer.fill('\0');
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kTeletypeReset(kStateLayerAnim, TtyResetForTests);
+  g_talkTypedOut = false;
+});

@@ -80,5 +80,3 @@ struct TtyChannelView {
   u32 readPosition = 0;
 };
 TtyChannelView TtyGetChannelForTests(u8 channel);
-// Every channel and the shared state as at program start.
-void TtyResetForTests();

@@ -692,12 +692,11 @@ void PtrFlushMouse() { InpFlushMouseBuffer(); }
 
 // ---- tests --------------------------------------------------------------------------------
 
-void InpResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kCoreInputReset(kStateLayerCore, [] {
   gKeys = Keyboard{};
   gDevices = Devices{};
   gMouse = MouseSamples{};
   gRate = MouseRate{};
   gPointer = Pointer{};
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kCoreInputReset(kStateLayerCore, InpResetForTests);
+});

@@ -119,6 +119,3 @@ void PtrSetButtonFlag(u16 flag);
 void PtrFlushMouse();
 
 // ---- tests --------------------------------------------------------------------------------
-
-// Returns every value of this module to its state at program start.
-void InpResetForTests();

@@ -31,6 +31,7 @@
 #include "platform/statereset.h"
 #include "platform/system.h"
 #include "play/game.h"
+#include "play/player.h"
 #include "window/autoscript.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
@@ -78,6 +79,24 @@ bool GlobalIs(const char* key, const char* value) {
 std::string Global(const char* key) {
   char text[kIniValueSize] = {};
   return IniGetString(kLinkFile, "GLOBAL", key, text) == 1 ? std::string(text) : std::string();
+}
+
+// The name a player is known by before he types one: his own, not the machine's (two players at
+// one machine would otherwise meet under one name): the first player he made in the game (the
+// lowest file number), else his account's name, else the machine's name.
+std::string DefaultConnectedID() {
+  std::string name;
+  if (PlrGetNumSavedPlayers(kPlrTypeHuman) != 0) {
+    PlayerDetails details;
+    if (PlrReadPlayerFile(PlrGetSavedPlayerNumber(0, kPlrTypeHuman), kPlrTypeHuman, &details) == kErrNone) {
+      details.name.back() = '\0';
+      name = details.name.data();
+    }
+  }
+  if (name.find_first_not_of(' ') == std::string::npos) name = os::AccountName();
+  if (name.find_first_not_of(' ') == std::string::npos) name = os::ComputerName();
+  if (name.size() >= kConnectedIdSize) name.resize(kConnectedIdSize - 1);
+  return name;
 }
 
 i32 ReadMask() {
@@ -156,9 +175,9 @@ ErrorCode MakeNamePanel(WinHandle screen) {
       e != kErrNone) {
     return e;
   }
-  // The stored name, cut to the 23 characters the name holds; the computer's when none is set.
+  // The stored name, cut to the 23 characters the name holds; the player's own when none is set.
   const std::string stored = Global("ConnectedID");
-  CnxSetConnectedID(stored.empty() ? os::ComputerName().c_str() : stored.c_str());
+  CnxSetConnectedID(stored.empty() ? DefaultConnectedID().c_str() : stored.c_str());
   WinHandle field = 0;
   if (const ErrorCode e = NscMakeString(frame, kCnxNameField, kNameFieldClass, kWsEnabled, 369, 96, 136, 18,
                                         CnxGetConnectedID(), 0x800, 32, 92, &field);
@@ -351,7 +370,7 @@ i16 ConnectedIDFieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   WinSetTextColour(hwnd, 32);
   CnxSetConnectedID(text);
   if (CnxGetConnectedID()[0] == 0) {
-    CnxSetConnectedID(os::ComputerName().c_str());
+    CnxSetConnectedID(DefaultConnectedID().c_str());
     if (const ErrorCode e = WinSetWindowString(hwnd, CnxGetConnectedID(), 0x800); e != kErrNone) ErrFatalError(e);
   }
   IniWriteString(kLinkFile, "GLOBAL", "ConnectedID", CnxGetConnectedID());

@@ -81,6 +81,10 @@ constexpr u8 kCreatorColour = 14;
 constexpr u8 kPointed = 20;
 constexpr u8 kChosenColour = 28;
 
+constexpr u16 kStartX = 384, kStartY = 446;
+// A joiner's note of what his room waits for, under the chat where the creator has Start.
+constexpr u16 kNoteX = 84, kNoteY = 420, kNoteW = 300, kNoteH = 18;
+
 // The validations (19) heard on the lobby screen before the room opened: a joiner's own
 // connection to the game's creator is validated 4 s after it connects, mostly while the lobby
 // still stands, and without a note the joiner's own line would stay "not connected" for good.
@@ -189,6 +193,16 @@ u8 RestColour(const GrmRecord& record) {
   const u32 flags = GrmFlags(record);
   if ((flags & kGrmChosen) != 0) return ChosenColour(record);
   return (flags & kGrmCreator) != 0 ? kCreatorColour : kPlain;
+}
+
+// A joiner has nothing to press to play: he is ready once the creator's machine has validated
+// its connection to his (it then chooses him), and the creator starts. His own machine hears
+// of that validation only through a lobby server of its own, never on the direct link, so his
+// room cannot tell more than what it waits for: the host. The creator's room has Start there.
+void ShowJoinerNote() {
+  const WinHandle note = NscWindow(kGrmJoinerNote);
+  if (note == 0) return;
+  WinSendMessage(note, IsCreatorMachine() ? kWmHide : kWmShow, 0, 0);
 }
 
 // The users of the lobby on the lobby's own lines (class 306: label, then the CHATON picture).
@@ -701,6 +715,9 @@ ErrorCode Radio(WinHandle parent, WindowID wid, u16 classId, u16 x, u16 y, TextI
   if (const ErrorCode e = WinCreateWindow(&radio, wid, classId, kWsEnabled, x, y, 0, 0, parent, 0); e != kErrNone) {
     return e;
   }
+  // The lamp's picture gives the button its size: made 0 by 0 it took no clicks, and its word,
+  // placed after its width, stood over the lamp.
+  GadSetRadioState(radio, 0);
   if (on != 0) WinSendMessage(radio, kWmCommand, kGadRadioSetState, 1);
   u16 w = 0, h = 0;
   WinGetWindowSize(radio, &w, &h);
@@ -743,7 +760,10 @@ ErrorCode GrmCreateGameRoom() {
   if (const ErrorCode e = Text(room, 0, 70, 51, 180, 18, kTxtUsersHeading, 0x1000, 28, 89); e != kErrNone) return e;
   if (const ErrorCode e = Text(room, 0, 380, 51, 180, 18, kTxtGameRoomMembers, 0x1C00, 28, 89); e != kErrNone) return e;
   // The start button's text: the game's own word for starting (line 116 reads "Single round").
-  if (const ErrorCode e = Button(room, kGrmStartButton, kStartClass, kWsHidden, 280, 202, kTxtStart, 0x1230, 32, 33, false);
+  // It stands at the foot beside Back: under the choose control it lay over the chat panel's
+  // top and its "Everyone" choice.
+  if (const ErrorCode e = Button(room, kGrmStartButton, kStartClass, kWsHidden, kStartX, kStartY, kTxtStart, 0x1230, 32,
+                                 33, false);
       e != kErrNone) {
     return e;
   }
@@ -816,6 +836,13 @@ ErrorCode GrmCreateGameRoom() {
       e != kErrNone) {
     return e;
   }
+  WinHandle note = 0;
+  if (const ErrorCode e = WinCreateWindow(&note, kGrmJoinerNote, kWcText, kWsHidden, kNoteX, kNoteY, kNoteW, kNoteH, room, 0);
+      e != kErrNone) {
+    return e;
+  }
+  if (const ErrorCode e = SetLabel(note, WinGetTextFromID(kTxtWaitForHost), 0x900); e != kErrNone) return e;
+  WinSetTextColours(note, 28, 89);
   WinHandle panel = 0;
   if (const ErrorCode e = WinCreateWindow(&panel, kGrmStartPanel, 2, kWsHidden, 200, 100, 0, 0, room, 4); e != kErrNone) {
     return e;
@@ -1037,6 +1064,7 @@ void GrmShowMemberList() {
     WinSendMessage(line, kWmEnable, 0, 0);
   }
   ShowOrHide(kGrmMemberSlider, count >= 9);
+  ShowJoinerNote();
 }
 
 void GrmUpdateStartPanel() {
@@ -1111,6 +1139,7 @@ ErrorCode GrmOpenGameRoom() {
   }
   SetListSlider(kGrmUserSlider, 0, LobbyListCount(0));
   ShowUserList();
+  ShowJoinerNote();
   WinRepaintAll();
   return kErrNone;
 }

@@ -43,6 +43,7 @@ enum : WindowID {
   kGrmOptionChosen = 3116,
   kGrmOptionRoom = 3124,
   kGrmOptionLobby = 3128,
+  kGrmJoinerNote = 3640,
 };
 
 inline constexpr u16 kGrmVisibleLines = 8;

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/input.h"
 #include "core/settings.h"
 #include "core/textids.h"
 #include "display/font.h"
+#include "display/screen.h"
 #include "net/netstage.h"
 #include "net/router.h"
 #include "net/tcpip.h"
@@ -55,8 +57,20 @@ void TakeField(WinHandle field) {
   std::snprintf(gTcpipPrompt.address, sizeof gTcpipPrompt.address, "%s", text.c_str());
 }
 
+bool Editing(WinHandle field) {
+  u16 edited = kGadNoEditWindow;
+  return GadGetEditState(&edited) != 0 && edited == field;
+}
+
 i16 FieldProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = GadEditBoxProc(hwnd, msg, wParam, lParam);
+  if (msg == kWmLeftUp && Editing(hwnd)) {
+    // An edit box holds the pointer inside itself until Enter, but the player who has typed the
+    // address goes straight for OK: here the pointer stays free, and OK takes the typed text.
+    PtrSetClipRect(0, 0, 640, 480);
+    ScrShowCursor();
+    return result;
+  }
   if (msg != kWmChar) return result;
   u32 length = 0;
   WinGetWindowTextLength(hwnd, &length);
@@ -72,6 +86,9 @@ i16 ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kWmLeftUp) return result;
   const bool ok = WinGetWindowIDFromWinHandle(hwnd) == kTcpPromptOk;
   const WinHandle screen = NscWindow(kConnectionScreenId);
+  if (const WinHandle field = NscWindow(kTcpPromptField); ok && field != 0 && Editing(field)) {
+    WinSendMessage(field, kWmChar, kKeyEnter, 0);
+  }
   if (ok) {
     IniWriteString(kLinkFile, LinkSection(), "SpecificAddress", gTcpipPrompt.address);
     gTcpipPrompt.answer = 1;

@@ -1490,7 +1490,8 @@ const std::vector<ScriptCommand>& ScriptCommands() { return gScript.commands; }
 
 // ---- tests --------------------------------------------------------------------------------
 
-void ResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kPlatformInputReset(kStateLayerPlatform, [] {
   gDev = Devices{};
   gTimes.queue.clear();
   gTimes.buttonTimePending = false;
@@ -1500,9 +1501,7 @@ void ResetForTests() {
   gKeyboardReads = 0;
   gMouseReads = 0;
   gPumps = 0;
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kPlatformInputReset(kStateLayerPlatform, ResetForTests);
+});
 
 void SetHeadlessForTests(bool headless) { gDev.headlessOverride = headless ? 1 : 0; }
 

@@ -298,9 +298,6 @@ inline constexpr int64_t kScriptReadTimeoutMs = 5000;
 inline constexpr int64_t kScriptReadyTimeoutMs = 60000;
 
 // ---- tests --------------------------------------------------------------------------------
-
-// Forgets every device, state, script and hook, as at program start.
-void ResetForTests();
 // Forces the headless answer (focus always true) on or off instead of asking SDL.
 void SetHeadlessForTests(bool headless);
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <spawn.h>
@@ -303,6 +304,20 @@ std::string ComputerName() {
   std::string name(buffer);
   if (const size_t dot = name.find('.'); dot != std::string::npos && dot > 0) name.resize(dot);
   if (name.size() > kComputerNameMax) name.resize(kComputerNameMax);
+  return name;
+}
+
+std::string AccountName() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (size <= 0) size = 16384;
+  std::string buffer(static_cast<size_t>(size), '\0');
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
+  std::string name = found->pw_gecos != nullptr ? found->pw_gecos : "";
+  if (const size_t comma = name.find(','); comma != std::string::npos) name.resize(comma);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.empty() && found->pw_name != nullptr) name = found->pw_name;
   return name;
 }
 

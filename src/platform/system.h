@@ -63,6 +63,9 @@ void ProbePlatform(uint32_t* version, uint32_t* platform);
 // system has none to give.
 inline constexpr size_t kComputerNameMax = 20;
 std::string ComputerName();
+// The name of the person the program runs for: the account's full name (its first comma-separated
+// part), else its login name; empty when the system knows neither.
+std::string AccountName();
 
 // The running executable's full path (from /proc/self/exe); empty when it cannot be read.
 std::string ExecutablePath();

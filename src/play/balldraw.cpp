@@ -476,7 +476,8 @@ i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 }
 
 BallMarkerRecord GamGetBallModuleRecordForTests() { return gModuleRecord; }
-void GamResetBallDrawForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kBallDrawReset(kStateLayerPlay, [] {
   gBlocks = {};
   gRepaintAgain = 0;
   gSpareBackground = gSpareShadow = 0;
@@ -486,9 +487,7 @@ void GamResetBallDrawForTests() {
   gRedrawDeadline = 0;
   gBallWindowPaint = 0;
   gVideoDot = {};
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kBallDrawReset(kStateLayerPlay, GamResetBallDrawForTests);
+});
 
 // The video window draws the ball's dot over its frames (anim/animservices.h).
 const AnimServicesFiller kBalldrawFillsAnimServices([](AnimServices& s) { s.drawVideoBallDot = GamDrawVideoBallDot; });

@@ -89,6 +89,5 @@ u16 GamOverlapsPlayPanels(WinHandle hwnd);
 // The current player's ball window 246 (class 87).
 i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
-// For the tests: the module's copy of the last record (repaint-again) and its spare pair.
+// For the tests: the module's copy of the last record (repaint-again).
 BallMarkerRecord GamGetBallModuleRecordForTests();
-void GamResetBallDrawForTests();

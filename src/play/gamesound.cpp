@@ -123,14 +123,13 @@ u16 GamRunMusicFade(u16 speed) {
 
 const char* GamGetLastStreamFileForTests() { return g_lastFile; }
 
-void GamResetSoundForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kGameSoundReset(kStateLayerPlay, [] {
   g_lastFile = "";
   g_ambientPlaying = 0;
   g_musicPlaying = 0;
   g_outputRate = kDefaultOutputRate;
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kGameSoundReset(kStateLayerPlay, GamResetSoundForTests);
+});
 
 // A preview stops the game's sounds before it plays (anim/animservices.h).
 const AnimServicesFiller kGamesoundFillsAnimServices([](AnimServices& s) { s.stopGameSounds = GamStopGameSounds; });

@@ -30,5 +30,3 @@ u16 GamIsAmbientPlaying();
 
 // The name last handed to the stream voice ("" after the reset).
 const char* GamGetLastStreamFileForTests();
-// Forgets both flags and the rate, as at program start.
-void GamResetSoundForTests();

@@ -130,6 +130,8 @@ struct GamScreenTable {
   void (*swingProblem)(u16 code) = [](u16) {};
   void (*afterSwingFeedback)() = [] {};
   u16 (*finishPendingText)() = [] { return u16{0}; };
+  // A lesson swing swept through the ball without the button: no shot, and the player is told.
+  void (*sweptWithoutButton)() = [] {};
 
   // ---- the test build's developer screens ------------------------------------------------------
   // Opens the test screen `name`: 1 when one was opened.

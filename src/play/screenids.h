@@ -14,6 +14,7 @@ enum : WindowID {
   kPsSwingButton = 204,
   kPsOptionsButton = 206,
   kPsWindPanel = 207,
+  kPsHoleNumber = 225,
   kPsClubButton = 212,
   kPsClubName = 213,
   kPsClubBag = 214,

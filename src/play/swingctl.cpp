@@ -1019,9 +1019,11 @@ void OneSample(i16 v, i16 dy, u16 button) {
       Impact();
     }
     if (gSwingCtl.p >= 0 && (gSwingCtl.phase & 2) == 0 && !gSwingCtl.captureThrough && LesIsLessonActive() != 0 &&
-        LesGetLessonKind() == 2) {
+        (LesGetLessonKind() == 2 || LesGetLessonKind() == 3)) {
       // A sweep through the ball without the button, as the lesson's talk shows the swing, is a
-      // swing too: commented on once the golfer has followed through.
+      // swing too: commented on once the golfer has followed through. In the player's own
+      // step it strikes nothing, and the swing ends there rather than wait, pointer hidden and
+      // the lesson's buttons away, for a second swing the player does not know he owes.
       gSwingCtl.captureThrough = true;
       gSwingCtl.captureDeadline = gSwingCtl.lastService + kFollowThroughTicks;
     }
@@ -1167,6 +1169,11 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
       }
       if (kind == 2 && gSwingCtl.captureOver) return kMouSwingOver;
       if (kind == 3) GamScreens().stepLessonText();
+      if (kind == 3 && gSwingCtl.captureThrough && !gSwingCtl.launched &&
+          gSwingCtl.lastService >= gSwingCtl.captureDeadline) {
+        GamScreens().sweptWithoutButton();
+        return kMouSwingCancelled;
+      }
     }
     if (changed != 0) {
       PaintGolfer(gSwingCtl.frame);

@@ -247,17 +247,20 @@ ErrorCode Build() {
     }
   }
   GscFeedSound();
-  // Back and Next stand on a plate of their own picture, which goes with them: a follower in a
-  // network game, shown neither, is not shown an empty plate either. The plate is a picture on
-  // the second hit layer, so that it never takes a click from the buttons on it.
+  // Back and Next stand on a plate of their own picture; a follower in a network game, shown
+  // neither, reads on it whose choice it waits for. The plate is a picture on the second hit
+  // layer, so that it never takes a click from the buttons on it.
   WinHandle plate = 0;
   if (const ErrorCode error =
-          WinCreateWindow(&plate, WinGetUniqueWindowID(), kWcGamePanel, Hidden() ? u32{kWsHidden} : u32{0}, 368, 379, 0, 0, screen, 0);
+          WinCreateWindow(&plate, WinGetUniqueWindowID(), kWcGamePanel, 0, 368, 379, 0, 0, screen, 0);
       error != kErrNone) {
     return error;
   }
   WinSetWindowLayer(plate, 1);
   if (const ErrorCode error = WinSetWindowBitmap(plate, 0, "CRSPLATE.TGA", 0); error != kErrNone) return error;
+  if (Hidden()) {
+    if (const ErrorCode error = GscCreateFollowerNote(screen, 372, 399, 258); error != kErrNone) return error;
+  }
   const u32 style = Hidden() ? kWsHidden : kWsEnabled;
   if (const ErrorCode error = GscCreateButton(
           screen, {1010, 69, 382, 389, 0, 0, style, 0, kTxtBack, 0x1208, 32, 47},

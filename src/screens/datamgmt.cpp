@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/statereset.h"
 #include "play/gamesound.h"
+#include "play/screenids.h"
 #include "screens/frontend.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
@@ -150,8 +151,8 @@ std::string SubjectText(DmSubject subject) {
     }
     case DmSubject::kSwing: {
       std::string golfer;
-      if (WinWindowIDExists(684) != 0) {
-        const WinHandle hwnd = WinGetWinHandleFromWindowID(684);
+      if (WinWindowIDExists(kPcGolferName) != 0) {
+        const WinHandle hwnd = WinGetWinHandleFromWindowID(kPcGolferName);
         u32 length = 0;
         if (WinGetWindowTextLength(hwnd, &length) == kErrNone && length > 1) {
           golfer.assign(length, '\0');

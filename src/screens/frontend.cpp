@@ -160,6 +160,11 @@ ErrorCode GscCreateTextControl(WinHandle parent, const GscControl& c, WinHandle*
   return kErrNone;
 }
 
+ErrorCode GscCreateFollowerNote(WinHandle parent, u16 x, u16 y, u16 w) {
+  // Style 0: shown, taking no clicks (the screen is the chooser's to drive).
+  return GscCreateTextControl(parent, {0, kWcText, x, y, w, 18, 0, 0, kTxtWaitForHost, 0x1A00, 32, 89});
+}
+
 ErrorCode GscCreateButton(WinHandle parent, const GscControl& c, GscButtonKind kind,
                           WinHandle* made) {
   WinHandle hwnd = 0;

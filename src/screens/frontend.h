@@ -47,6 +47,10 @@ ErrorCode GscCreateTextControl(WinHandle parent, const GscControl& control,
 enum class GscButtonKind : u8 { kPush, kNav, kThreeState };
 ErrorCode GscCreateButton(WinHandle parent, const GscControl& control, GscButtonKind kind,
                           WinHandle* made = nullptr);
+// In a network game the machine that follows another's choices is given no buttons on the
+// screens that machine chooses on; where they would stand it says whose choice it waits for, in
+// the network notice's words ("Waiting for the host..."), centred in a line of width `w`.
+ErrorCode GscCreateFollowerNote(WinHandle parent, u16 x, u16 y, u16 w);
 // Up to `maxBytes` of a text file ("" when it cannot be read).
 std::string GscReadTextFile(const std::string& path, u32 maxBytes);
 // What a text box of `width` pixels and `maxLines` lines shows of a text in the current font:

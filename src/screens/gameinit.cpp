@@ -331,9 +331,14 @@ ErrorCode GamInit() {
     AllocateWorkBlock(4, 72);
     AllocateWorkBlock(5, 2);
   }
+  // The records of the ball's drawings rotate only where the screen shows two buffers in turn,
+  // each ball put back in the buffer it was drawn into. Ours presents by copying its one back
+  // buffer: rotated, a frame would put back the ball of the frame before, and a ball that stands
+  // still for two frames (at its launch, at rest) is saved into its own background and stays
+  // drawn in the view, hanging in the air beside the golfer until the view is repainted.
   GamSetBallDrawBlocks({g_workBlocks[0], g_workBlocks[1], g_workBlocks[2], g_workBlocks[3], g_workBlocks[4],
                         g_workBlocks[5]},
-                       g_repaintAgain);
+                       0);
   Trace("sky");
   SkyInit();
   Trace("temporary shot files");
@@ -358,8 +363,8 @@ void GamShutdown() {
   SavFreeRoundLists();
   FlgExit();
   SkyFree();
-  if (WinWindowIDExists(200)) {
-    WinHandle play = WinGetWinHandleFromWindowID(200);
+  if (WinWindowIDExists(kPsScreen)) {
+    WinHandle play = WinGetWinHandleFromWindowID(kPsScreen);
     MemHandle picture = 0;
     WinGetWindowImageHandle(play, &picture);
     WinDestroyWindow(&play);
@@ -375,13 +380,12 @@ void GamSetInitTraceForTests(std::vector<std::string>* trace) { g_trace = trace;
 MemHandle GamGetWorkBlockForTests(u16 index) {
   return index < kGamWorkBlockCount ? g_workBlocks[index] : 0;
 }
-void GamResetInitForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kGameInitReset(kStateLayerScreens, [] {
   g_initialised = 0;
   g_started = 0;
   g_shutDown = 0;
   g_bytesPerPixel = 0;
   for (MemHandle& block : g_workBlocks) block = 0;
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kGameInitReset(kStateLayerScreens, GamResetInitForTests);
+});
 u16 GamIsInitialised() { return g_initialised; }

@@ -30,6 +30,4 @@ void GamRegisterClasses();
 void GamSetInitTraceForTests(std::vector<std::string>* trace);
 // The work blocks' handles (0 for one not allocated).
 MemHandle GamGetWorkBlockForTests(u16 index);
-// Forgets the initialised and shut-down flags, as at program start.
-void GamResetInitForTests();
 u16 GamIsInitialised();

@@ -951,14 +951,13 @@ void LesButtonCommand(WindowID wid) {
   }
 }
 
-void LesResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h).
+const StateReset kLessonScreenReset(kStateLayerScreens, [] {
   LesReleaseReplay();
   gLessonScreen = LessonScreenState{};
   g_mousePictureIndex = 0;
   LesClearLessonState();
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kLessonScreenReset(kStateLayerScreens, LesResetForTests);
+});
 
 // The opening asks whether the lesson comes next, and the lesson's video plays on its screen
 // (anim/animservices.h).

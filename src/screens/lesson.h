@@ -158,5 +158,3 @@ void LesSetIntroSeen(u16 seen);
 void LesSetPanelState(u8 state);
 void LesSetCurrentStepRecord(const LessonRecord* step);
 u16 LesIsIntroScript();
-// For tests: everything back to program start.
-void LesResetForTests();

@@ -453,6 +453,20 @@ u16 LesFinishPendingText() {
   return 1;
 }
 
+void LesSweptWithoutButton() {
+  // A comment still typing (the stillness's, say) finishes first; this one must be heard, not
+  // dropped for coming within the pause after it.
+  StepFeedbackUntilDone();
+  gLessonFeedback.current = -1;
+  gLessonFeedback.due = 1;
+  Mark({NOBUTTON1, NOBUTTON2});
+  LesChooseFeedback(LesGetLevel());
+  StepFeedbackUntilDone();
+  gLessonFeedback.overflow = 0;
+  gLessonFeedback.stillEnded = 0;
+  LesResetSwingCapture();
+}
+
 void LesShotResult(const WorldPos* rest) {
   const u8 kind = LesGetLessonKind();
   WorldPos start{};
@@ -875,6 +889,5 @@ void LesSetSamplesForTests(const i16* samples, u16 count) {
   std::copy(samples, samples + gLessonFeedback.count, gLessonFeedback.samples.begin());
 }
 
-void LesResetFeedbackForTests() { gLessonFeedback = LessonFeedbackState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kLessonFeedbackReset(kStateLayerScreens, LesResetFeedbackForTests);
+const StateReset kLessonFeedbackReset(kStateLayerScreens, [] { gLessonFeedback = LessonFeedbackState{}; });

@@ -63,6 +63,9 @@ u16 LesIsEarlyLevel();
 void LesAfterSwingFeedback();
 // When the comment's time has passed and the capture ran over: runs the text out, 1; else 0.
 u16 LesFinishPendingText();
+// A swing of the player's own step swept through the ball without the button held, which
+// strikes nothing: the comment to hold the button, its text run out, the capture made fresh.
+void LesSweptWithoutButton();
 // After a shot in a lesson step (see the module's .cpp for the rules by step kind).
 void LesShotResult(const WorldPos* rest);
 // A swing problem raised by the swing code (codes 1 to 20).
@@ -152,4 +155,3 @@ void LesSetHandForTests(i16 detail7);
 // swing is a slide to the left.
 bool LesPanelMirrored();
 void LesSetSamplesForTests(const i16* samples, u16 count);
-void LesResetFeedbackForTests();

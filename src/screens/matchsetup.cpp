@@ -118,6 +118,12 @@ ErrorCode CreateHeading(WinHandle screen, u16 x, u16 y, u16 w, u16 h, TextID tex
 
 ErrorCode CreateNavButtons(WinHandle screen, WindowID next, WindowID back, u16 nextX, u16 y) {
   const u32 style = ButtonsHidden() ? kWsHidden : kWsEnabled;
+  // The buttons' frame is the screen's picture: a follower reads there whose choice it waits for.
+  if (ButtonsHidden()) {
+    if (const ErrorCode error = GscCreateFollowerNote(screen, 376, static_cast<u16>(y + 5), 240); error != kErrNone) {
+      return error;
+    }
+  }
   if (const ErrorCode error = GscCreateButton(
           screen, {next, 161, nextX, y, 0, 0, style, 0, kTxtNext, 0x1210, 32, 47},
           GscButtonKind::kThreeState);

@@ -237,12 +237,12 @@ void GscLoadMtvlHole() {
   PlrAddPlayerFromDetails();
   if (PlrGetNumPlayers() == before) ErrFatalError(kErrTooManyPlayers);
   // The slider stands on the step nearest the player's detail 9, and the player takes its value.
-  const u16 step = GscMtvlNearestStep(PlrGetDetail(9, 0));
+  const u16 step = GscMtvlNearestStep(PlrGetDetail(kPlrDetailMouseRange, 0));
   if (const WinHandle slider = Handle(kMtvlSlider); slider != 0) {
     GadSetSliderPosition(slider, step);
     GadUpdateSliderThumb(slider);
   }
-  PlrSetCurrentPlayerDetail(9, GscMtvlStepValue(step));
+  PlrSetCurrentPlayerDetail(kPlrDetailMouseRange, GscMtvlStepValue(step));
   const WorldPos ball = GscGetMtvlBall();
   Fatal(PlrSetBallPosition(&ball));
   const CameraSlot camera = GscGetMtvlCamera();
@@ -289,7 +289,7 @@ i16 GwpMtvlExitButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   if (type != kKeepType && type != kDropType) return result;
   if (type == kKeepType) {
     if (const WinHandle slider = Handle(kMtvlSlider); slider != 0) {
-      PlrSetBufferDetail(9, static_cast<u16>(GadGetSliderValue(slider)));
+      PlrSetBufferDetail(kPlrDetailMouseRange, static_cast<u16>(GadGetSliderValue(slider)));
     }
   }
   WinRemoveDelayedMessages(kWinAny, kMsgGolferLoad);
@@ -307,7 +307,7 @@ i16 GwpMtvlExitButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
 i16 GwpMtvlSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
-  PlrSetCurrentPlayerDetail(9, static_cast<u16>(GadGetSliderValue(hwnd)));
+  PlrSetCurrentPlayerDetail(kPlrDetailMouseRange, static_cast<u16>(GadGetSliderValue(hwnd)));
   WinRepaintWindow(hwnd);
   return result;
 }

@@ -265,9 +265,9 @@ ErrorCode BuildTees(WinHandle screen) {
     WindowID value;
     u16 y;
     const char* first;
-  } kRatings[] = {{kTxtParLabel, 970, 99, "72"},
-                  {kTxtCourseRatingLabel, 971, 117, "72.0"},
-                  {kTxtSlopeLabel, 972, 135, "113"}};
+  } kRatings[] = {{kTxtParLabel, kPoParValue, 99, "72"},
+                  {kTxtCourseRatingLabel, kPoCourseRatingValue, 117, "72.0"},
+                  {kTxtSlopeLabel, kPoSlopeValue, 135, "113"}};
   for (const auto& r : kRatings) {
     if (error == kErrNone) error = Text(screen, 0, 45, r.y, 86, 17, r.label, kLabelFlags, 32, 52);
     if (error == kErrNone) error = PlsString(screen, r.value, 131, r.y, 44, 17, r.first, kValueFlags, 35, 62);
@@ -353,6 +353,8 @@ ErrorCode BuildButtons(WinHandle screen) {
     const u32 style = network && NETIsHost() == 0 ? kWsHidden : kWsEnabled;
     error = GscCreateButton(screen, {kPoStart, 173, 505, 404, 0, 0, style, 0, kTxtStart, 0x1210, 32, 47},
                             GscButtonKind::kThreeState);
+    // Start's plate on a follower: whose Start it waits for.
+    if (error == kErrNone && style == kWsHidden) error = GscCreateFollowerNote(screen, 398, 410, 236);
   }
   if (error == kErrNone) {
     error = GscCreateButton(screen, {kPoBack, 173, 400, 404, 0, 0, network ? kWsHidden : kWsEnabled,
@@ -466,20 +468,20 @@ ErrorCode GscCreateHoleCountPanel(WinHandle parent) {
 }
 
 ErrorCode GscShowCourseRatings(u16 tee) {
-  if (WinWindowIDExists(970) == 0) return kErrNone;
+  if (WinWindowIDExists(kPoParValue) == 0) return kErrNone;
   char text[24];
   std::snprintf(text, sizeof text, "%02u", static_cast<unsigned>(CrsGetCourseInfo(1, 0, tee)));
-  if (const ErrorCode error = WinSetWindowString(PlsHandle(970), text, kValueFlags); error != kErrNone) {
+  if (const ErrorCode error = WinSetWindowString(PlsHandle(kPoParValue), text, kValueFlags); error != kErrNone) {
     return error;
   }
   const u32 rating = static_cast<u32>(std::max<i32>(0, CrsGetCourseInfo(2, 0, tee)));
   std::snprintf(text, sizeof text, "%-u.%02u", static_cast<unsigned>(rating / 100),
                 static_cast<unsigned>(rating % 100));
-  if (const ErrorCode error = WinSetWindowString(PlsHandle(971), text, kValueFlags); error != kErrNone) {
+  if (const ErrorCode error = WinSetWindowString(PlsHandle(kPoCourseRatingValue), text, kValueFlags); error != kErrNone) {
     return error;
   }
   std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(CrsGetCourseInfo(3, 0, tee)));
-  return WinSetWindowString(PlsHandle(972), text, kValueFlags);
+  return WinSetWindowString(PlsHandle(kPoSlopeValue), text, kValueFlags);
 }
 
 bool GscPlayForHandicapAllowed(u32 holes, u32 format) { return holes == 18 && format != 1; }

@@ -19,6 +19,10 @@ inline constexpr WindowID kPoWindSlider = 922;
 inline constexpr WindowID kPoGustSlider = 924;
 inline constexpr WindowID kPoSkillSlider = 926;
 inline constexpr WindowID kPoFirstTee = 935;
+// The chosen tee's par, course rating and slope.
+inline constexpr WindowID kPoParValue = 970;
+inline constexpr WindowID kPoCourseRatingValue = 971;
+inline constexpr WindowID kPoSlopeValue = 972;
 inline constexpr WindowID kPoFirstHoles = 804;
 inline constexpr WindowID kPoHolePanel = 858;
 inline constexpr WindowID kPoFirstCell = 811;

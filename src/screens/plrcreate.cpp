@@ -333,7 +333,7 @@ void ShowHandicap(i16 tenths) {
 }
 
 void RewriteSkillLines() {
-  const u16 chosen = PlrGetBufferDetail(5);
+  const u16 chosen = PlrGetBufferDetail(kPlrDetailSkillLevel);
   for (u16 i = 0; i < 3; ++i) {
     const WinHandle line = PlsHandle(static_cast<WindowID>(kPcFirstSkill + i));
     if (line == 0) continue;
@@ -350,8 +350,8 @@ void RewriteSkillLines() {
 void RefreshSwingButton() {
   const WinHandle screen = PlsHandle(kPcScreen);
   if (screen == 0) return;
-  const u16 woman = PlrGetBufferDetail(1) == 0 ? 0x80 : 0;
-  PlsFatal(DmCreateSwingButton(screen, static_cast<u8>((PlrGetBufferDetail(11) & 0x7F) | woman)));
+  const u16 woman = PlrGetBufferDetail(kPlrDetailMale) == 0 ? 0x80 : 0;
+  PlsFatal(DmCreateSwingButton(screen, static_cast<u8>((PlrGetBufferDetail(kPlrDetailGolfer) & 0x7F) | woman)));
 }
 
 // The golfer slider offers the golfers of the chosen sex; it keeps the buffer's golfer when he is
@@ -359,11 +359,11 @@ void RefreshSwingButton() {
 void FillGolferSlider() {
   const WinHandle slider = PlsHandle(kPcGolferSlider);
   if (slider == 0) return;
-  const u16 sex = PlrGetBufferDetail(1);
+  const u16 sex = PlrGetBufferDetail(kPlrDetailMale);
   const u16 count = std::max<u16>(AnimGetGolferCount(sex), 1);
-  u16 golfer = PlrGetBufferDetail(11);
+  u16 golfer = PlrGetBufferDetail(kPlrDetailGolfer);
   if (golfer < 1 || golfer > count) golfer = 1;
-  PlrSetBufferDetail(11, golfer);
+  PlrSetBufferDetail(kPlrDetailGolfer, golfer);
   PlsFatal(GadSetSliderSteps(slider, count, static_cast<u16>(golfer - 1)));
   for (u16 i = 0; i < count; ++i) PlsSetSliderStepValue(slider, i, i + 1u);
   GadUpdateSliderThumb(slider);
@@ -375,14 +375,14 @@ void FillGolferSlider() {
 
 void PlaceMouseMarker() {
   const WinHandle marker = PlsHandle(kPcMouseMarker);
-  const WinHandle half = PlsHandle(PlrGetBufferDetail(7) != 0 ? kPcBackSwingRight : kPcBackSwingLeft);
+  const WinHandle half = PlsHandle(PlrGetBufferDetail(kPlrDetailBackSwingRight) != 0 ? kPcBackSwingRight : kPcBackSwingLeft);
   if (marker == 0 || half == 0) return;
   WinSendMessage(marker, kWmCommand, kGadRectSurround, half);
   WinSendMessage(marker, kWmShow, 0, 0);
 }
 
 void MarkShirt() {
-  const u16 chosen = PlrGetBufferDetail(12);
+  const u16 chosen = PlrGetBufferDetail(kPlrDetailShirtColour);
   const WinHandle first = PlsHandle(kPcColour);
   if (first == 0) return;
   const WinHandle screen = WinGetParent(first);
@@ -423,15 +423,15 @@ void GscFillPlayerCreateScreen(u16 kind) {
   char name[kPlrNameSize];
   PlrGetPlayerName(name);
   SetString(kPcName, name, 0x800);
-  const bool male = PlrGetBufferDetail(1) != 0;
+  const bool male = PlrGetBufferDetail(kPlrDetailMale) != 0;
   SetRadio(kPcMale, male);
   SetRadio(kPcFemale, !male);
-  const bool right = PlrGetBufferDetail(2) != 0;
+  const bool right = PlrGetBufferDetail(kPlrDetailRightHanded) != 0;
   SetRadio(kPcRightHanded, right);
   SetRadio(kPcLeftHanded, !right);
-  SetRadio(kPcOwnClubSwitch, PlrGetBufferDetail(4) != 0);
-  SetRadio(kPcButtonSwitch, PlrGetBufferDetail(3) != 0);
-  ShowHandicap(static_cast<i16>(PlrGetBufferDetail(10)));
+  SetRadio(kPcOwnClubSwitch, PlrGetBufferDetail(kPlrDetailOwnClubSwitch) != 0);
+  SetRadio(kPcButtonSwitch, PlrGetBufferDetail(kPlrDetailButtonSwitch) != 0);
+  ShowHandicap(static_cast<i16>(PlrGetBufferDetail(kPlrDetailHandicap)));
   RewriteSkillLines();
   FillGolferSlider();
   MarkShirt();
@@ -440,7 +440,7 @@ void GscFillPlayerCreateScreen(u16 kind) {
     PlsSendTo(static_cast<WindowID>(kPcFirstClub + c),
            PlrDetailsHasClub(static_cast<u8>(c)) != 0 ? kWmSelect : kWmDeselect);
   }
-  const u16 shortGame = PlrGetBufferDetail(13);
+  const u16 shortGame = PlrGetBufferDetail(kPlrDetailShortGame);
   if (const WinHandle slider = PlsHandle(kPcShortGameSlider); slider != 0) {
     GadSetSliderValue(slider, shortGame);
     GadUpdateSliderThumb(slider);
@@ -484,7 +484,7 @@ i16 GwpPlrDetail7ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   PlsSendTo(right ? kPcBackSwingLeft : kPcBackSwingRight, kWmDeselect);
   // Detail 7 set: the swing turns the mouse's direction round, so the back swing is a slide to
   // the right.
-  PlrSetBufferDetail(7, right ? 1 : 0);
+  PlrSetBufferDetail(kPlrDetailBackSwingRight, right ? 1 : 0);
   PlaceMouseMarker();
   WinRepaintAll();
   return 0;
@@ -499,7 +499,7 @@ i16 GwpPlrColourBoxProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
       return result;
     }
     case kWmLeftUp:
-      PlrSetBufferDetail(12, GadGetRectColour(hwnd));
+      PlrSetBufferDetail(kPlrDetailShirtColour, GadGetRectColour(hwnd));
       MarkShirt();
       WinRepaintAll();
       return 0;
@@ -543,7 +543,7 @@ i16 GwpPlrDetail1RadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   const i16 result = RadioPair(hwnd, msg, wParam, lParam, kPcMale, kPcFemale, 1);
   if (msg == kWmLeftUp) {
     // Another sex offers other golfers: the first of them is taken.
-    PlrSetBufferDetail(11, 1);
+    PlrSetBufferDetail(kPlrDetailGolfer, 1);
     FillGolferSlider();
     WinRepaintAll();
   }
@@ -564,11 +564,11 @@ i16 GwpPlrDetail3RadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
 
 i16 GwpPlrDetailTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const u16 kind = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kPcFirstSkill);
-  const bool chosen = kind == PlrGetBufferDetail(5);
+  const bool chosen = kind == PlrGetBufferDetail(kPlrDetailSkillLevel);
   if (GscLightTextLine(hwnd, msg, kPointerColour, chosen ? kChosenColour : kOtherColour)) return 0;
   switch (msg) {
     case kWmSelect:
-      PlrSetBufferDetail(5, kind);
+      PlrSetBufferDetail(kPlrDetailSkillLevel, kind);
       RewriteSkillLines();
       return 0;
     case kWmLeftUp:
@@ -576,13 +576,13 @@ i16 GwpPlrDetailTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
     default:
       return WinTextWindowProc(hwnd, msg, wParam, lParam);
   }
-  if (PlrGetBufferDetail(6) == kPlrTypeComputer) {
+  if (PlrGetBufferDetail(kPlrDetailType) == kPlrTypeComputer) {
     if (WinAskQuestion(3, WinGetTextFromID(kTxtResetGolferQuestion)) != 1) return 0;
     AIPlrSetDefaultNewPlr(kind);
-    ShowHandicap(static_cast<i16>(PlrGetBufferDetail(10)));
-    PlrSetBufferDetail(5, kind);
+    ShowHandicap(static_cast<i16>(PlrGetBufferDetail(kPlrDetailHandicap)));
+    PlrSetBufferDetail(kPlrDetailSkillLevel, kind);
   } else {
-    const i16 handicap = static_cast<i16>(PlrGetBufferDetail(10));
+    const i16 handicap = static_cast<i16>(PlrGetBufferDetail(kPlrDetailHandicap));
     if (HcpClampHandicapValue(kind, handicap) != handicap) {
       // The handicap does not fit the kind: the kind changes only when the player agrees to
       // the handicap being brought into its range.
@@ -590,7 +590,7 @@ i16 GwpPlrDetailTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
       WinCreateMessageDialog(PlsHandle(kPcScreen), 3, WinGetTextFromID(kTxtHandicapQuestion), 243);
       return 0;
     }
-    PlrSetBufferDetail(5, kind);
+    PlrSetBufferDetail(kPlrDetailSkillLevel, kind);
   }
   RewriteSkillLines();
   WinRepaintAll();
@@ -602,9 +602,9 @@ i16 GwpHandicapOkButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   WinDialogButtonProc(hwnd, msg, wParam, lParam);
   if (gPlrCreate.pendingKind >= 0) {
     const u16 kind = static_cast<u16>(gPlrCreate.pendingKind);
-    const i16 clamped = HcpClampHandicapValue(kind, static_cast<i16>(PlrGetBufferDetail(10)));
-    PlrSetBufferDetail(10, static_cast<u16>(clamped));
-    PlrSetBufferDetail(5, kind);
+    const i16 clamped = HcpClampHandicapValue(kind, static_cast<i16>(PlrGetBufferDetail(kPlrDetailHandicap)));
+    PlrSetBufferDetail(kPlrDetailHandicap, static_cast<u16>(clamped));
+    PlrSetBufferDetail(kPlrDetailSkillLevel, kind);
     ShowHandicap(clamped);
     gPlrCreate.pendingKind = -1;
   }
@@ -617,9 +617,9 @@ i16 GwpGolferSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
   const u16 golfer = static_cast<u16>(GadGetSliderValue(hwnd));
-  PlrSetBufferDetail(11, golfer);
+  PlrSetBufferDetail(kPlrDetailGolfer, golfer);
   std::array<char, 64> name{};
-  AnimFindGolfer(name, PlrGetBufferDetail(1), golfer);
+  AnimFindGolfer(name, PlrGetBufferDetail(kPlrDetailMale), golfer);
   SetString(kPcGolferName, name.data(), 0x800);
   RefreshSwingButton();
   WinRepaintAll();

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/textids.h"
+#include "course/chooser.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "platform/statereset.h"
@@ -183,8 +184,9 @@ i16 PlsDecoratedControl(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 }
 
 void PlsCloseSwingTrial() {
-  if (WinWindowIDExists(704) != 0) {
-    WinHandle trial = WinGetWinHandleFromWindowID(704);
+  // The colour chooser's panel, open under the set-up screen.
+  if (WinWindowIDExists(kCchPanelId) != 0) {
+    WinHandle trial = WinGetWinHandleFromWindowID(kCchPanelId);
     WinDestroyWindow(&trial);
   }
   PlsSendTo(kPcColour, kWmDeselect);
@@ -268,13 +270,13 @@ i16 PlsDoneButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   if (msg != kWmLeftUp) return result;
   PlsCloseSwingTrial();
   WinRemoveDelayedMessages(kWinAny, kWmCommand);
-  const u8 type = static_cast<u8>(PlrGetBufferDetail(6));
+  const u8 type = static_cast<u8>(PlrGetBufferDetail(kPlrDetailType));
   if (WinGetWindowIDFromWinHandle(hwnd) == kPcBack) {
     // Editing an existing player took no new number: only a new one gives it back.
     if (PlsGetEditFlag() != 1) PlrCancelNewPlayer();
     WinSendMessage(hwnd, kWmPointerLeave, 0, 0);
   } else {
-    const u16 number = PlrGetBufferDetail(14);
+    const u16 number = PlrGetBufferDetail(kPlrDetailFileNumber);
     if (const ErrorCode error = PlrSavePlayerDetails(number, type); error != kErrNone) {
       ErrFatalError(error);
     }
@@ -364,7 +366,7 @@ i16 PlsShortGameSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg == kWmCommand && (wParam == kGadSliderStepDown || wParam == kGadSliderStepUp)) {
     const u16 value = static_cast<u16>(GadGetSliderValue(hwnd));
-    PlrSetBufferDetail(13, value);
+    PlrSetBufferDetail(kPlrDetailShortGame, value);
     PlsShowShortGameDistance(value);
     WinRepaintAll();
   }

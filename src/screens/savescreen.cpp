@@ -18,6 +18,7 @@
 #include "screens/frontend.h"
 #include "screens/matchsetup.h"
 #include "screens/playscreen.h"
+#include "screens/scorecard.h"
 #include "window/buttons.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
@@ -199,7 +200,7 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
   // The rule under it.
   WinHandle rule = 0;
   if (error == kErrNone) {
-    error = WinCreateWindow(&rule, WinGetUniqueWindowID(), 20, 0, 85, static_cast<u16>(y0 + 26), 487, 1, box, 0);
+    error = WinCreateWindow(&rule, WinGetUniqueWindowID(), kWcRect, 0, 85, static_cast<u16>(y0 + 26), 487, 1, box, 0);
     if (error == kErrNone) GadSetRectInfo(rule, kGadRectFilled, 32, 0);
   }
   // The counts are read while the preview leaves the game's own settings current.
@@ -392,7 +393,7 @@ i16 GwpSaveScreenCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   }
   DestroyScreen();
   if (Tournament() && back != 0 && WinWindowIDExists(back) != 0) {
-    WinPostDelayedMessage(500, WinGetWinHandleFromWindowID(back), 532, 0, 0);
+    WinPostDelayedMessage(kScdTimerMs, WinGetWinHandleFromWindowID(back), kScdTimerMessage, 0, 0);
   }
   WinResetPointerWindow();
   WinRepaintAll();

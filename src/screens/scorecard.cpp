@@ -1536,6 +1536,5 @@ u16 ScdGetPageFlag() { return gScorecard.pageFlag; }
 u16 ScdGetFirstColumn() { return static_cast<u16>(gScorecard.firstColumn); }
 u16 ScdGetFirstRow() { return static_cast<u16>(gScorecard.firstRow); }
 u16 ScdGetRowCount() { return gScorecard.rowCount; }
-void ScdResetForTests() { gScorecard = ScorecardState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kScorecardReset(kStateLayerScreens, ScdResetForTests);
+const StateReset kScorecardReset(kStateLayerScreens, [] { gScorecard = ScorecardState{}; });

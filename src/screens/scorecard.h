@@ -193,5 +193,3 @@ u16 ScdGetPageFlag();
 u16 ScdGetFirstColumn();
 u16 ScdGetFirstRow();
 u16 ScdGetRowCount();
-// Forgets the card's state as at program start (the windows are the window system's).
-void ScdResetForTests();

@@ -103,6 +103,7 @@ GamScreenTable GscGameTable() {
   t.swingProblem = LesSwingProblem;
   t.afterSwingFeedback = LesAfterSwingFeedback;
   t.finishPendingText = LesFinishPendingText;
+  t.sweptWithoutButton = LesSweptWithoutButton;
   return t;
 }
 

@@ -41,7 +41,7 @@ void FillPanels() {
   const u8 hole = CrsGetCurrentHole();
   char text[8];
   std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(hole));
-  if (WinWindowIDExists(225)) WinSetWindowString(WinGetWinHandleFromWindowID(225), text, kTxfCentre | kTxfTight);
+  if (WinWindowIDExists(kPsHoleNumber)) WinSetWindowString(WinGetWinHandleFromWindowID(kPsHoleNumber), text, kTxfCentre | kTxfTight);
   if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) ErrFatalError(error);
   GamUpdateClubText();
   GamUpdateClubTextColour();

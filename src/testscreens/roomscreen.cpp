@@ -103,6 +103,43 @@ ErrorCode TstOpenGameRoomScreen() {
   return kErrNone;
 }
 
+// The same room at Isobel's machine, a joiner: no choose control, no Start, but her note of what
+// the room waits for; her own line is marked connected once the creator's validation arrives
+// (after 1 s).
+ErrorCode TstOpenGameRoomJoinerScreen() {
+  const NetAddress isobel = NetAddrMake(1, 0x0A000000u + 'I', 3, 0);
+  NETSetOwnAddress(isobel);
+  NETSetLoggedOn(1);
+  NETSetLogonExtAddress(kHost);
+  NETGetLogonRecord()->serverAddr = NetAddrMake(1, 0x0A000001, 4, 1);
+  if (const ErrorCode e = NscCreateNetMsgWindows(); e != kErrNone) return e;
+  WinHandle lobby = 0;
+  if (const ErrorCode e = LobbyStandIn(&lobby); e != kErrNone) return e;
+  for (const char* name : {"Alasdair", "Bridget"}) {
+    Entry(0, NetAddrMake(1, 0x0C000000u + static_cast<u8>(name[0]), 3, 0), name);
+  }
+  if (const ErrorCode e = GrmOpenGameRoom(); e != kErrNone) return e;
+  for (const char* name : {"Hamish", "Isobel"}) {
+    const NetAddress a = name[0] == 'H' ? kHost : isobel;
+    GrmRecord record{};
+    std::memcpy(record.data(), a.data(), 10);
+    std::snprintf(reinterpret_cast<char*>(record.data() + 14), 32, "%s", name);
+    GrmCheckNewMember(&record);
+    NetQPushRecord(0, record.data());
+  }
+  GrmDrainMemberQueue(1);
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  if (MemAllocateMemory(172, &block, &bytes, MID_NETLIST, 0) == kErrNone) {
+    std::memset(bytes, 0, 172);
+    std::memcpy(bytes + 128, kHost.data(), 10);
+    WinPostDelayedMessage(1000, WinGetWinHandleFromWindowID(kGrmScreen), kWmNetEvent, 19, block);
+  }
+  ChtShowReceivedLine(kHost, "Welcome, Isobel.", "Hamish");
+  WinRepaintAll();
+  return kErrNone;
+}
+
 ErrorCode TstOpenGameStartScreen() {
   if (const ErrorCode e = TstOpenGameRoomScreen(); e != kErrNone) return e;
   WinPostDelayedMessage(300, WinGetWinHandleFromWindowID(kGrmScreen), kWmNetEvent, 7, 0);

@@ -14,5 +14,7 @@
 
 ErrorCode TstOpenGameCreateScreen();
 ErrorCode TstOpenGameRoomScreen();
+// The room at a joiner's machine.
+ErrorCode TstOpenGameRoomJoinerScreen();
 ErrorCode TstOpenGameStartScreen();
 ErrorCode TstOpenChatPlayScreen();

@@ -73,6 +73,7 @@ constexpr TestScreen kScreens[] = {
     {"net", &TstOpenNetScreen},
     {"gamecreate", &TstOpenGameCreateScreen},
     {"gameroom", &TstOpenGameRoomScreen},
+    {"gameroomjoiner", &TstOpenGameRoomJoinerScreen},
     {"gamestart", &TstOpenGameStartScreen},
     {"chatplay", &TstOpenChatPlayScreen},
     // The advert page, which nothing in the game opens.

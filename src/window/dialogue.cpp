@@ -338,7 +338,7 @@ ErrorCode WinCreateDialogueFrame(WinHandle parent, WinHandle* frame, const char*
   const WindowRecord& record = WinGetRecord(*frame);
   const u16 textX = static_cast<u16>(record.w > areaW ? x + (record.w - areaW) / 2 : x);
   WinHandle label = 0;
-  if (const ErrorCode error = WinCreateWindow(&label, WinGetUniqueWindowID(), 4, kWsEnabled, textX,
+  if (const ErrorCode error = WinCreateWindow(&label, WinGetUniqueWindowID(), kWcText, kWsEnabled, textX,
                                               static_cast<u16>(y + 24), areaW, areaH, *frame, 0);
       error != kErrNone) {
     return error;

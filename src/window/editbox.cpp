@@ -233,6 +233,5 @@ u16 GadGetEditState(u16* window) {
 
 i16 GadGetEditCaret() { return g_edit.caret; }
 
-void GadResetEditForTests() { g_edit = EditState{}; }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kEditBoxReset(kStateLayerWindow, GadResetEditForTests);
+const StateReset kEditBoxReset(kStateLayerWindow, [] { g_edit = EditState{}; });

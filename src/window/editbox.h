@@ -24,5 +24,3 @@ u16 GadIsEditKey(u16 key);
 u16 GadGetEditState(u16* window);
 // The caret's character index (-1: the end of the text), for tests.
 i16 GadGetEditCaret();
-// Forgets any editing in progress, for tests.
-void GadResetEditForTests();

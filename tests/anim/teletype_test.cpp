@@ -28,13 +28,11 @@ class Teletype : public gadgettest::GadgetTest {
     ScrSetFont(0);
     os::SetTestClock(&nanos_);
     SysResetClock();
-    TtyResetForTests();
     TtyInitChannels();
     TtyInitPreviewChannel();
     WinRegisterClass(kChannelClass, 2, &TtyWindowProc);
   }
   void TearDown() override {
-    TtyResetForTests();
     os::SetTestClock(nullptr);
     GadgetTest::TearDown();
   }

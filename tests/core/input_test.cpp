@@ -11,6 +11,7 @@
 #include "core/entry.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "support/reset.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ constexpr uint64_t kStartMs = 1000;
 class Input : public ::testing::Test {
  protected:
   void SetUp() override {
-    in::ResetForTests();
-    InpResetForTests();
     g_nanos = kStartMs * kMs;
     os::SetTestClock(&g_nanos);
     PtrResetMotion();
@@ -34,8 +33,6 @@ class Input : public ::testing::Test {
   void TearDown() override {
     InpReleaseDirectInput();
     os::SetTestClock(nullptr);
-    in::ResetForTests();
-    InpResetForTests();
   }
 
   // Milliseconds since the program clock started.
@@ -676,8 +673,7 @@ namespace {
 // The samples a scripted swing gives when the program clock advances by the given steps (ms),
 // pumping the script and reading every due sample after each step.
 std::vector<std::array<i16, 3>> ScriptedSamples(const std::vector<int>& steps) {
-  in::ResetForTests();
-  InpResetForTests();
+  testsupport::ResetAll();
   g_nanos = kStartMs * kMs;
   PtrResetMotion();
   PtrResetStatus();

@@ -269,6 +269,28 @@ TEST(ConnectionScreen, FailedAttemptsGiveConnectBack) {
   ASSERT_TRUE(Keep(run, "timeout.bmp").Valid());
 }
 
+// The address typed into the prompt and OK clicked at once, without Return: the click reaches OK
+// (the pointer is not held inside the field) and OK takes the typed address, so the attempt goes
+// to it: the connect message comes and SpecificAddress is the typed text. Nobody listens there;
+// the message is enough.
+TEST(ConnectionScreen, TheFirstClickOnOkAfterTypingTheAddressIsTaken) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  GameRun run;
+  SetGlobal(run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Typist\n");
+  const std::string typed = testsupport::LoopbackAddress(9);
+  std::string script = std::string(kNetworkEntry) + "until shown 30000\nclick 265 408\nuntil prompt 30000\nclick 388 172\nkey End\n";
+  for (int i = 0; i < 20; ++i) script += "key BackSpace\n";
+  script += "text " + typed + "\nclick 294 231\nuntil message 20000\nquit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(60),
+          {{"NETSCREEN", 1, "shown"}, {" 4650\n", 1, "prompt"}, {" 100\n", 1, "message"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find(" 100\n"), std::string::npos) << run.output;
+  const std::string ini = ReadIni(run);
+  const size_t at = ini.find("SpecificAddress=" + typed);
+  ASSERT_NE(at, std::string::npos) << ini;
+  EXPECT_TRUE(std::string("\r\n").find(ini[at + 16 + typed.size()]) != std::string::npos) << ini;
+}
+
 }  // namespace
 
 namespace {

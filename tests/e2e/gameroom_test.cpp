@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,13 +79,13 @@ std::vector<std::string> Screens(const std::string& output) {
 TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndShareAShot) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::NetRun run;
-  // The room's controls: the choose control 3614 at 286,161 (70x38), the start button at 280,202.
+  // The room's controls: the choose control 3614 at 286,161 (70x38), the start button at 384,446 (120x32).
   const std::string host =
       "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nwait 800\n"
       "click 518 155\nwait 400\nclick 380 180\ntext Sunday\nkey Return\nwait 300\nshot create.bmp\n"
       "click 300 232\nuntil hostroom 30000\nwait 500\nshot hostroom.bmp\n"
       "until validated 60000\nwait 600\nshot hostroom2.bmp\nuntil chatline 30000\nwait 400\nshot hostchat.bmp\n"
-      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nshot choose.bmp\nclick 338 217\n"
+      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nshot choose.bmp\nclick 444 462\n"
       "until hoststart 30000\nwait 300\nshot hoststart.bmp\n"
       "until hostcourse 60000\nuntil joinercourse 60000\nwait 1000\nshot hostcourse.bmp\nclick 552 403\n"
       "until hostmatch 30000\nuntil joinermatch 30000\nwait 1000\nclick 552 362\n"
@@ -101,7 +102,7 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndShareAShot) {
             "shot joining.bmp\nuntil joinerroom 30000\nwait 800\nshot joinerroom.bmp\nclick 300 395\ntext Hello host\n"
             "key Return\nuntil ownline 30000\nwait 400\nshot joinerchat.bmp\n"
             "until joinerstart 30000\nwait 300\nshot joinerstart.bmp\nuntil joinercourse 60000\nwait 1000\n"
-            "shot joinercourse.bmp\nuntil joinerselect 60000\nwait 1000\nshot joinerselect.bmp\n"
+            "shot joinercourse.bmp\nuntil joinermatch 60000\nwait 1000\nshot joinermatch.bmp\nuntil joinerselect 60000\nwait 1000\nshot joinerselect.bmp\n"
             "click 200 92\nwait 1000\nshot joiner4.bmp\nuntil hostoptions 30000\nclick 532 422\nuntil joineroptions 30000\nwait 1000\nshot joiner5.bmp\n"
             "click 563 418\nuntil joinerready 60000\nwait 1000\nshot joiner6.bmp\nuntil joinerresult 60000\nuntil hostresult 60000\nwait 1000\nshot joinerrest.bmp\nquit\n";
   run.AddProgram(2, joiner);
@@ -136,6 +137,16 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndShareAShot) {
   run.Run(std::chrono::seconds(200));
   const std::string& ho = run.program(0).output;
   const std::string& jo = run.program(1).output;
+  roads::Keep(*run.program(0).run, "room-",
+              {"create.bmp", "hostroom.bmp", "hostroom2.bmp", "hostchat.bmp", "choose.bmp", "hoststart.bmp", "hostcourse.bmp",
+               "hostselect.bmp", "host4.bmp", "host5.bmp", "host6.bmp", "hostrest.bmp"});
+  roads::Keep(*run.program(1).run, "room-",
+              {"lobby.bmp", "joining.bmp", "joinerroom.bmp", "joinerchat.bmp", "joinerstart.bmp", "joinercourse.bmp",
+               "joinermatch.bmp", "joinerselect.bmp", "joiner4.bmp", "joiner5.bmp", "joiner6.bmp", "joinerrest.bmp"});
+  if (const char* keep = std::getenv("TEEMARK_KEEP_SHOTS"); keep != nullptr) {
+    testsupport::WriteFile(std::string(keep) + "/room-host.txt", ho);
+    testsupport::WriteFile(std::string(keep) + "/room-joiner.txt", jo);
+  }
   for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << run.program(i).output;
   // Lobby, room: the host by its create (15), the joiner by its join (14); no way back to the
   // connection screen in between (a session closed, 29, would show it).
@@ -205,7 +216,7 @@ TEST(GameRoom, TheRoomsRefusalsAndQuestionStandInsideTheirFrame) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   GameRun run;
   run.Run("moveto 630 5\nwait 1500\nclick 321 180\nwait 200\nclick 450 99\nmoveto 630 5\nwait 500\nshot room.bmp\n"
-          "click 338 217\nmoveto 630 5\nwait 500\nshot one.bmp\nkey Escape\nwait 300\n"
+          "click 444 462\nmoveto 630 5\nwait 500\nshot one.bmp\nkey Escape\nwait 300\n"
           "click 450 118\nmoveto 630 5\nwait 500\nshot notconnected.bmp\nkey Escape\nwait 300\n"
           "click 560 467\nmoveto 630 5\nwait 500\nshot leave.bmp\nkey Escape\nwait 300\n"
           "moveto 630 5\nwait 300\nshot after.bmp\nquit\n",

@@ -274,6 +274,24 @@ TEST_P(Layout, TheScoreCardFits) {
   EXPECT_EQ(shots.size(), 2u) << run.output;
 }
 
+// The network game's room as its creator sees it (the test build's room: users, members, the
+// choose and start controls, the chat with its choices of whom to talk to) and as a joiner sees it
+// (the same room without the creator's controls, the room's note of what he waits for). The
+// lamps of the chat's choices stand beside their words, the start button clear of them.
+TEST_P(Layout, TheGameRoomFits) {
+  for (const char* screen : {"gameroom", "gameroomjoiner"}) {
+    SCOPED_TRACE(screen);
+    shots::GameRun run;
+    const std::string name = std::string(screen) + ".bmp";
+    run.Run("wait 1500\n" + ShotNow(name) + "quit\n", LayoutEnv(screen));
+    roads::Keep(run, Prefix(), {name});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::set<std::string> shots;
+    for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
+    EXPECT_EQ(shots.size(), 1u) << run.output;
+  }
+}
+
 // The hall of fame with more saved players than its list's 15 lines: the list's slider shows
 // beside them, inside the list's panel; a player's statistics beside it.
 TEST_P(Layout, TheHallOfFamesLongListFits) {

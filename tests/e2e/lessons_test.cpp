@@ -164,23 +164,25 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   shots::GameRun run;
   LinkLessonData(run);
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
-  // The intro skipped, its hand video over: Right. The opening talk types, then the
-  // demonstration plays (its swing, flight and words), then the talk on the mouse and the
-  // player's swing step. The script waits on the lesson's test-build lines: "lesson: hand
-  // choice" once the hand buttons take clicks, "lesson: step KIND NAME" as each step runs; the
-  // demonstration is taken in its flight's last frame (the program's cue "rest", the first of
+  // The intro skipped (it is up once the game reads the pointer), its hand video over: a hand.
+  // The opening talk types, then the demonstration plays (its swing, flight and words), then the
+  // talk on the mouse and the player's swing step. The script waits on the lesson's test-build
+  // lines: "lesson: hand choice" once the hand buttons take clicks, "lesson: step KIND NAME" as
+  // each step runs; the opening talk is taken as its last words are typed (the program's cue
+  // "talk": the talk goes on to the demonstration only at a later pass), never after a guessed
+  // time, which on a busy machine reached into the demonstration; the swing step once it has
+  // settled, waiting for the player. The demonstration is taken in its flight's last frame (the program's cue "rest", the first of
   // the run: no flight comes before it), the golfer swung through, however fast the flight is
   // shown. The demonstration's line is waited for only after that shot: the script learns of a
   // line through the test's reading of the program's output, which on a busy machine can come
   // after a quick demonstration has already ended, and a cue raised before its step is counted
   // at once, when the lesson had moved on.
   std::string script =
-      "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\nuntil talk 30000\nwait 2500\nshot talk.bmp\n"
-      "cue rest 80000\nshot demo.bmp\nuntil demo 40000\nuntil capture 40000\nwait 1500\nshot swingstep.bmp\n"
+      "key space\nuntil hand 30000\nclick 258 464\ncue talk 30000\nshot talk.bmp\n"
+      "cue rest 80000\nshot demo.bmp\nuntil demo 40000\nuntil capture 40000\nsettle 30000\nshot swingstep.bmp\n"
       "key Escape\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\nquit\n";
   run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
           {{"lesson: hand choice", 1, "hand"},
-           {"lesson: step 4 INTRO01", 1, "talk"},
            {"lesson: step 0 DEMOINT", 1, "demo"},
            {"lesson: step 2 INTRO04", 1, "capture"}});  ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "intro-", {"talk.bmp", "demo.bmp", "swingstep.bmp", "menu.bmp"});
@@ -232,8 +234,8 @@ TEST_F(LessonRun, SigtermDuringALessonsSwingEndsTheProgramWithinTwoSeconds) {
   // The first lesson's capture step, its Swing (320, 452): the swing waits for the mouse, and
   // the script ends there, leaving the mouse idle.
   testsupport::WriteFile(run.start / "input.txt",
-                         "ready\nwait 1000\nkey space\nuntil hand 30000\nclick 258 464\n"
-                         "until capture 40000\nwait 500\nclick 320 452\n");
+                         "ready\nkey space\nuntil hand 30000\nclick 258 464\n"
+                         "until capture 40000\nsettle 30000\nclick 320 452\n");
   auto env = shots::kGameEnv;
   env["TEEMARK_HOME"] = run.home.path();
   env["TEEMARK_INPUT"] = run.start / "input.txt";

@@ -76,7 +76,7 @@ ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress, bool hostFirst 
       "click 518 155\nwait 400\nclick 380 180\ntext Morning round\nkey Return\nwait 300\n"
       "click 300 232\nuntil hostroom 30000\nwait 500\n"
       "until validated 60000\nwait 600\nuntil chatline 30000\nwait 400\n"
-      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nclick 338 217\n"
+      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nclick 444 462\n"
       "until hoststart 30000\nuntil hostcourse 60000\nuntil joinercourse 60000\nwait 1000\nclick 552 403\n"
       "until hostmatch 30000\nuntil joinermatch 30000\nwait 1000\nclick 552 362\n"
       "until hostselect 30000\nuntil joinerselect 30000\nwait 1000\nclick 200 92\nwait 1000\nclick 532 422\n"

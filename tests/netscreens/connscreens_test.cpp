@@ -4,8 +4,11 @@
 // dialogue, and the indicator's frames on the test clock. The whole-program roads (screenshots,
 // Back, real time-outs, two machines) are tests/e2e/connscreen_test.cpp.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -23,6 +26,7 @@
 #include "netscreens/tcpipprompt.h"
 #include "platform/system.h"
 #include "play/game.h"
+#include "play/player.h"
 #include "screens/screenfixture.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
@@ -132,16 +136,63 @@ TEST_F(ConnScreens, MissingSettingsAreWrittenBackAndTheNameIsCutTo23) {
   EXPECT_EQ(Global("AnnounceOnWeb"), "YES");
 }
 
-TEST_F(ConnScreens, AnEmptyNameBecomesTheComputerName) {
+// The account's own name as the system gives it: the full name's first comma-separated part,
+// else the login name (read here straight from the password database).
+std::string AccountNameFromSystem() {
+  const struct passwd* entry = getpwuid(getuid());
+  if (entry == nullptr) return "";
+  std::string name = entry->pw_gecos != nullptr ? entry->pw_gecos : "";
+  name = name.substr(0, name.find(','));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.empty() && entry->pw_name != nullptr) name = entry->pw_name;
+  return name.substr(0, 23);
+}
+
+// Saved human players made in the test's folder by the game's own player-file code, in order.
+void SavePlayers(std::initializer_list<const char*> names) {
+  std::filesystem::create_directories("SAVED/PLAYERS");
+  PlrFreeSavedPlayerLists();
+  for (const char* name : names) {
+    PlrNewPlayerDetails(kPlrTypeHuman);
+    PlrSetPlayerName(name);
+    const u16 number = static_cast<u16>(PlrGetDetailsBuffer().fileNumber);
+    ASSERT_EQ(PlrSavePlayerDetails(number, kPlrTypeHuman), 0);
+    PlrFreeSavedPlayerLists();
+  }
+}
+
+// Without a stored name "Your name" starts as the player's own, never the machine's: the first
+// player made in the game (file 1, whoever was made after him), else the account's name. Typed
+// empty, the field comes back to the same name.
+class DefaultName : public ConnScreens {
+ protected:
+  void Check(std::initializer_list<const char*> players, const std::string& expected) {
+    SavePlayers(players);
+    SetGlobal("ConnectedID", "");
+    ASSERT_FALSE(expected.empty());
+    if (expected == os::ComputerName()) GTEST_SKIP() << "the machine bears its player's name: nothing to tell apart";
+    ShowConnectionScreen();
+    EXPECT_EQ(std::string(CnxGetConnectedID()), expected);
+    EXPECT_EQ(TextOfWindow(kCnxNameField), expected);
+    // Emptied and taken with Enter: the same name again, now stored.
+    const WinHandle field = Handle(kCnxNameField);
+    WinSendMessage(field, kWmLeftUp, 0, 0);
+    for (int i = 0; i < 30; ++i) WinSendMessage(field, kWmChar, 8, 0);
+    WinSendMessage(field, kWmChar, 13, 0);
+    EXPECT_EQ(std::string(CnxGetConnectedID()), expected);
+    EXPECT_EQ(TextOfWindow(kCnxNameField), expected);
+    EXPECT_EQ(Global("ConnectedID"), expected);
+    PlrFreeSavedPlayerLists();
+  }
+};
+
+TEST_F(DefaultName, IsTheFirstPlayerMadeInTheGame) { Check({"Morgan Ames", "Kit Lowe"}, "Morgan Ames"); }
+
+TEST_F(DefaultName, IsTheAccountsNameWhenNoPlayerIsMade) { Check({}, AccountNameFromSystem()); }
+
+TEST_F(ConnScreens, TheNameTypedStopsAt23Characters) {
   ShowConnectionScreen();
   const WinHandle field = Handle(kCnxNameField);
-  WinSendMessage(field, kWmLeftUp, 0, 0);  // editing begins
-  for (int i = 0; i < 30; ++i) WinSendMessage(field, kWmChar, 8, 0);
-  WinSendMessage(field, kWmChar, 13, 0);
-  EXPECT_EQ(std::string(CnxGetConnectedID()), os::ComputerName());
-  EXPECT_EQ(TextOfWindow(kCnxNameField), os::ComputerName());
-  EXPECT_EQ(Global("ConnectedID"), os::ComputerName());
-  // Typing stops at 23 characters.
   WinSendMessage(field, kWmLeftUp, 0, 0);
   for (int i = 0; i < 30; ++i) WinSendMessage(field, kWmChar, 8, 0);
   for (int i = 0; i < 30; ++i) WinSendMessage(field, kWmChar, 'a' + i % 26, 0);

@@ -539,4 +539,81 @@ TEST_F(Room, TheStartPanelNamesThePlayers) {
   NscSetNetStage(0);
 }
 
+struct Box {
+  int x, y, w, h;
+};
+Box BoxOf(WinHandle hwnd) {
+  u16 x = 0, y = 0, w = 0, h = 0;
+  WinGetWindowRect(hwnd, &x, &y, &w, &h);
+  return {x, y, w, h};
+}
+bool Meet(const Box& a, const Box& b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+         b.y < a.y + a.h;
+}
+
+// The chat's four choices each show their lamp (a button of the lamp's size, which a click can
+// hit) with its word beside it, never over it; the creator's Start stands clear of every lamp
+// and word and of the plates of the room's picture (mkdata's GAMEROOM.TGA: users, option
+// controls, members, chat, the leave button's plate), inside the screen.
+TEST_F(Room, TheChatChoicesAndStartStandClearOfEachOther) {
+  BeThe(true);
+  OpenRoom();
+  GrmShowCreatorControls(1);
+  const WinHandle room = WinGetWinHandleFromWindowID(kGrmScreen);
+  std::vector<Box> lamps, words;
+  for (WindowID wid : {kGrmOptionEveryone, kGrmOptionChosen, kGrmOptionRoom, kGrmOptionLobby}) {
+    const Box lamp = BoxOf(Handle(wid));
+    EXPECT_GT(lamp.w, 0) << wid;
+    EXPECT_GT(lamp.h, 0) << wid;
+    lamps.push_back(lamp);
+  }
+  for (WinHandle child : Children(room)) {
+    if (child != 0 && WinGetWindowClass(child) == 4 && WinIsWindowVisible(child)) words.push_back(BoxOf(child));
+  }
+  ASSERT_GE(words.size(), 4u);
+  for (const Box& lamp : lamps) {
+    for (const Box& word : words) {
+      EXPECT_FALSE(Meet(lamp, word)) << "lamp at " << lamp.x << "," << lamp.y << " under the word at " << word.x << "," << word.y;
+    }
+  }
+  ASSERT_TRUE(WinIsWindowIDVisible(kGrmStartButton));
+  const Box start = BoxOf(Handle(kGrmStartButton));
+  EXPECT_LE(start.x + start.w, 640);
+  EXPECT_LE(start.y + start.h, 480);
+  for (const Box& other : lamps) EXPECT_FALSE(Meet(start, other)) << other.x << "," << other.y;
+  for (const Box& other : words) EXPECT_FALSE(Meet(start, other)) << other.x << "," << other.y;
+  for (const Box& plate : {Box{68, 46, 198, 184}, Box{280, 62, 82, 146}, Box{360, 46, 212, 184}, Box{76, 228, 492, 184},
+                           Box{510, 446, 120, 34}}) {
+    EXPECT_FALSE(Meet(start, plate)) << "the plate at " << plate.x << "," << plate.y;
+  }
+}
+
+// A joiner sees what his room waits for, the host ("Waiting for the host...", text 568), whether
+// or not his own line is marked connected yet; the creator's room has Start there and no note.
+TEST_F(Room, AJoinersNoteSaysItWaitsForTheHost) {
+  BeThe(false);
+  OpenRoom();
+  Add(kHost, "host", kGrmCreator | kGrmConnected);
+  Add(kJoiner, "joiner", 0);
+  GrmShowMemberList();
+  EXPECT_EQ(WinIsWindowIDVisible(kGrmJoinerNote), 1);
+  EXPECT_EQ(TextOfWindow(kGrmJoinerNote), WinGetTextFromID(kTxtWaitForHost));
+  // The creator's validation names the creator's address, which stands for this machine.
+  GrmSetMemberConnected(kHost, 1);
+  GrmShowMemberList();
+  EXPECT_EQ(WinIsWindowIDVisible(kGrmJoinerNote), 1);
+  EXPECT_EQ(TextOfWindow(kGrmJoinerNote), WinGetTextFromID(kTxtWaitForHost));
+  WinHandle h = WinGetWinHandleFromWindowID(kGrmScreen);
+  WinDestroyWindow(&h);
+  for (u16 t = 0; t < 5; ++t) LobbyListClear(t);
+
+  BeThe(true);
+  OpenRoom();
+  Add(kHost, "host", kGrmCreator | kGrmConnected | kGrmChosen);
+  Add(kJoiner, "joiner", kGrmConnected | kGrmChosen);
+  GrmShowMemberList();
+  EXPECT_EQ(WinIsWindowIDVisible(kGrmJoinerNote), 0);
+}
+
 }  // namespace

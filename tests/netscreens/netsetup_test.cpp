@@ -52,7 +52,6 @@ class NetSetup : public screentest::ScreenTest {
   }
   void TearDown() override {
     WinDialogueForget();
-    GadResetEditForTests();
     NETResetForTests();
     dp::ResetProvidersForTests();
     ScreenTest::TearDown();

@@ -41,13 +41,11 @@ class Surfaces : public ::testing::Test {
   void SetUp() override {
     unsetenv("TEEMARK_PIXEL_FORMAT");
     unsetenv("TEEMARK_SCREENSHOT");
-    in::ResetForTests();
   }
   void TearDown() override {
     unsetenv("TEEMARK_SCREENSHOT");
     disp::ReleaseSurfaces();
     unsetenv("TEEMARK_PIXEL_FORMAT");
-    in::ResetForTests();
   }
 
   static uint16_t* Pixels(disp::Surface surface) {

@@ -24,13 +24,11 @@ void SetMs(uint64_t ms) { g_nanos = ms * 1000000u; }
 class InputDevices : public ::testing::Test {
  protected:
   void SetUp() override {
-    in::ResetForTests();
     SetMs(1000);
     os::SetTestClock(&g_nanos);
   }
   void TearDown() override {
     os::SetTestClock(nullptr);
-    in::ResetForTests();
   }
 
   static void InitAndAcquire() {

@@ -153,7 +153,6 @@ class Address : public ::testing::Test {
   }
   void TearDown() override {
     testsupport::UseMemoryBackBuffer(nullptr);
-    GamResetBallDrawForTests();
     for (MemHandle* h : {&blocks_.coverage, &blocks_.packed, &blocks_.background, &blocks_.shadow}) MemFreeMemory(h);
     AnimFreeGolferAnims();
     AnimFreeSwingTable();
@@ -1642,7 +1641,6 @@ TEST_F(Address, ACancelledSwingAddressesTheBallAgainWithoutAStroke) {
   WinHandle bar = 0;
   ASSERT_EQ(WinCreateWindow(&bar, 359, kPicture, kWsEnabled, 100, 440, 200, 30, H(200), 0), 0);
   WinSendMessage(bar, 96, 0, 0);
-  in::ResetForTests();
   in::SetHeadlessForTests(true);
   ASSERT_EQ(InpInitDirectInput(), 1u);
   KeySetAcquired();
@@ -1674,7 +1672,6 @@ TEST_F(Address, ACancelledSwingAddressesTheBallAgainWithoutAStroke) {
   EXPECT_EQ(WinCountDelayedMessages(), 0);
   WinRemoveDelayedMessages(32767, 32767);
   InpReleaseDirectInput();
-  in::ResetForTests();
 }
 
 // A ball that rests where no photograph fits (class 22, rest bit kept): with no photograph

@@ -53,13 +53,11 @@ class BallDraw : public solidworld::SolidWorld {
     for (MemHandle* h : {&blocks_.coverage, &blocks_.packed}) MemAllocateMemory(36, h, static_cast<void**>(nullptr), MID_GAME, 0);
     for (MemHandle* h : {&blocks_.background, &blocks_.secondBackground}) MemAllocateMemory(72, h, static_cast<void**>(nullptr), MID_GAME, 0);
     for (MemHandle* h : {&blocks_.shadow, &blocks_.secondShadow}) MemAllocateMemory(2, h, static_cast<void**>(nullptr), MID_GAME, 0);
-    GamResetBallDrawForTests();
     GamSetBallDrawBlocks(blocks_, 0);
     UseFormat(ScrPixelFormat::k565);
   }
   void TearDown() override {
     testsupport::UseMemoryBackBuffer(nullptr);
-    GamResetBallDrawForTests();
     for (MemHandle* h : {&blocks_.coverage, &blocks_.packed, &blocks_.background, &blocks_.secondBackground,
                          &blocks_.shadow, &blocks_.secondShadow}) {
       MemFreeMemory(h);

@@ -18,14 +18,6 @@ namespace {
 
 class GameSound : public soundtest::SoundTest {
  protected:
-  void SetUp() override {
-    soundtest::SoundTest::SetUp();
-    GamResetSoundForTests();
-  }
-  void TearDown() override {
-    GamResetSoundForTests();
-    soundtest::SoundTest::TearDown();
-  }
   static std::string Last() { return GamGetLastStreamFileForTests(); }
 };
 
@@ -36,15 +28,13 @@ TEST_F(GameSound, TheFadeEndsBelowFiveAfterTheStepsOfItsSpeed) {
   GamStartMusic(0);
   EXPECT_EQ(GamRunMusicFade(3), 979);
   EXPECT_FALSE(SndViewStream().open);  // the stream stops at the end
-  GamResetSoundForTests();
+  GamFadeOutMusic(0);                  // the fade above was the inner one: the music ends here
   GamStartMusic(0);
   EXPECT_EQ(GamRunMusicFade(0), 10);
 }
 
 // A key ready at the first step ends the fade there, and the stream stops.
 TEST_F(GameSound, AKeyEndsTheFadeAtOnceAndStopsTheStream) {
-  in::ResetForTests();
-  InpResetForTests();
   ASSERT_EQ(InpInitDirectInput(), 1u);
   KeySetAcquired();
   GamStartMusic(0);
@@ -56,8 +46,6 @@ TEST_F(GameSound, AKeyEndsTheFadeAtOnceAndStopsTheStream) {
   EXPECT_EQ(GamRunMusicFade(4), 1);
   EXPECT_FALSE(SndViewStream().open);
   InpReleaseDirectInput();
-  in::ResetForTests();
-  InpResetForTests();
 }
 
 TEST_F(GameSound, TheMenuMusicLoopsAt44100AndFadingRestoresTheOutputRate) {
@@ -92,7 +80,6 @@ TEST_F(GameSound, TheCourseAmbienceFollowsTheOutputRate) {
   };
   for (const Case& c : {Case{44100, "sfx\\amb03.am4"}, Case{11025, "sfx\\amb03.am1"},
                         Case{22050, "sfx\\amb03.am2"}}) {
-    GamResetSoundForTests();
     GamSetSoundOutputRate(c.rate);
     GamStartAmbientSound();
     EXPECT_EQ(Last(), c.file);
@@ -109,7 +96,6 @@ TEST_F(GameSound, TheCourseAmbienceFollowsTheOutputRate) {
 TEST_F(GameSound, LessonsPlayAmb02) {
   CrsSetCurrentCourse(3);
   for (const auto& [lesson, courseLesson] : {std::pair{1, 0}, std::pair{0, 1}}) {
-    GamResetSoundForTests();
     LesSetLessonFlags(static_cast<u16>(lesson), 0, static_cast<u16>(courseLesson));
     GamStartAmbientSound();
     EXPECT_EQ(Last(), "sfx\\amb02.am2");
@@ -138,10 +124,11 @@ TEST_F(GameSound, OptionsOffPlayNothingAndLeaveTheFlagsAsTheySay) {
   OptSetOption(21, 1);
   GamStartMusic(0);
   EXPECT_EQ(GamIsMusicPlaying(), 1);
-  GamResetSoundForTests();
+  // The ambience fades the music out first, then, switched off, starts no stream of its own.
   OptSetOption(20, 0);
   GamStartAmbientSound();
-  EXPECT_EQ(Last(), "");
+  EXPECT_EQ(Last(), "sfx\\glfmusic.am4");
+  EXPECT_EQ(GamIsMusicPlaying(), 0);
   EXPECT_EQ(GamIsAmbientPlaying(), 0);
 }
 

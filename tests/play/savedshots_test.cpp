@@ -148,7 +148,6 @@ class StoredShots : public ::testing::Test {
   void TearDown() override {
     WinRemoveDelayedMessages(32767, 32767);
     testsupport::UseMemoryBackBuffer(nullptr);
-    GamResetBallDrawForTests();
     for (MemHandle* h : {&blocks_.coverage, &blocks_.packed, &blocks_.background, &blocks_.shadow}) {
       MemFreeMemory(h);
     }

@@ -128,8 +128,6 @@ class SwingTips : public ::testing::Test {
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
     WinResetForTests();
     ASSERT_EQ(WinCreateRootWindow(4), 0);
-    in::ResetForTests();
-    InpResetForTests();
     g_nanos = 1000 * kMs;
     os::SetTestClock(&g_nanos);
     ASSERT_EQ(InpInitDirectInput(), 1u);
@@ -156,8 +154,6 @@ class SwingTips : public ::testing::Test {
     InpEndSwingSampling();
     InpReleaseDirectInput();
     os::SetTestClock(nullptr);
-    in::ResetForTests();
-    InpResetForTests();
   }
 
   std::array<u8, 16> step_{};

@@ -146,7 +146,6 @@ TEST_F(GameInit, ALaterRegistrationOfAClassWins) {
 }
 
 TEST_F(GameInit, ShutdownWithoutAStartOnlyClearsTheCurrentScreen) {
-  GamResetInitForTests();
   ScreenSetCurrentID(2);
   GamShutdown();
   EXPECT_EQ(ScreenGetCurrentID(), 0);

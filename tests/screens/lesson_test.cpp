@@ -281,7 +281,6 @@ class LessonTextFiles : public LessonRecFiles {
 };
 
 TEST_F(LessonTextFiles, MissingAndOversizedSectionsAndSpeech) {
-  TtyResetForTests();
   LesEnableSpeech();
   const std::string big(3000, 'w');
   WriteText("Player.ENG", "[TALK] TALK.SPK\nHello there.\n[BIG] BIG.SPK\n" + big + "\n[NOSPEECH] GONE.SPK\nWords.\n[END]\n");
@@ -304,14 +303,13 @@ TEST_F(LessonTextFiles, MissingAndOversizedSectionsAndSpeech) {
   // The feedback file missing, empty, then garbled: the choice still goes on.
   for (const std::string& text : {std::string(), std::string("[GOOD"), std::string("\xFF\x00[[]]\n[", 8)}) {
     if (!text.empty()) WriteText("feedback.ENG", text);
-    LesResetFeedbackForTests();
+    Restart();
+    LesEnableSpeech();
     LesMarkFeedback("NOTHING");
     EXPECT_EQ(LesChooseFeedback(0), LesFindFeedbackRow("NOTHING"));
     LesPrepareFeedbackSpeech();
     LesFreeSpeech();
   }
-  TtyResetForTests();
-  LesResetFeedbackForTests();
 }
 
 
@@ -319,9 +317,7 @@ TEST_F(LessonTextFiles, MissingAndOversizedSectionsAndSpeech) {
 // speech as well as the feedback rows', so the memory in use is what it was before the lesson
 // loaded either (the step's 400 bytes and the row's 300 are the files' lengths).
 TEST_F(LessonTextFiles, TheLessonsEndFreesTheStepsSpeechAndTheRows) {
-  TtyResetForTests();
   LesEnableSpeech();
-  LesResetFeedbackForTests();
   LesClearLessonState();
   LesSetLevel(0);
   WriteText("Player.ENG", "[TALK] TALK.SPK\nHello there.\n[END]\n");
@@ -337,8 +333,6 @@ TEST_F(LessonTextFiles, TheLessonsEndFreesTheStepsSpeechAndTheRows) {
   EXPECT_EQ(*LesGetLessonSpeech(), 0);
   EXPECT_EQ(LesGetFeedbackRow(static_cast<u16>(LesFindFeedbackRow("NOTHING"))).speech, 0);
   EXPECT_EQ(MemGetUsage(nullptr), before);
-  TtyResetForTests();
-  LesResetFeedbackForTests();
   LesClearLessonState();
 }
 
@@ -347,11 +341,9 @@ TEST_F(LessonTextFiles, TheLessonsEndFreesTheStepsSpeechAndTheRows) {
 // speech, a 3000-byte section is cut to what a channel holds, a section naming a speech file
 // that is not there gives its text without speech. Each comment is still chosen and given.
 TEST_F(LessonTextFiles, FeedbackRowsWithoutSectionOversizedOrWithoutSpeech) {
-  TtyResetForTests();
   LesEnableSpeech();
   u64 clock = 1000000000ull;
   os::SetTestClock(&clock);
-  LesResetFeedbackForTests();
   LesClearLessonState();
   LesSetLevel(0);
   WriteText("feedback.ENG", "[NOTHING] NOTHING.SPK\nMove the mouse.\n[FEEBLE] FEEBLE.SPK\n" + std::string(3000, 'f') +
@@ -383,8 +375,6 @@ TEST_F(LessonTextFiles, FeedbackRowsWithoutSectionOversizedOrWithoutSpeech) {
   }
   LesFreeSpeech();
   os::SetTestClock(nullptr);
-  TtyResetForTests();
-  LesResetFeedbackForTests();
   LesClearLessonState();
 }
 

@@ -20,7 +20,6 @@ class LessonChooser : public screentest::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     std::filesystem::create_directories("SAVED/PLAYERS");
-    LesResetForTests();
   }
   void TearDown() override {
     LesCloseChooser();
@@ -29,7 +28,6 @@ class LessonChooser : public screentest::ScreenTest {
       WinDestroyWindow(&h);
     }
     PlrFreeSavedPlayerLists();
-    LesResetForTests();
     ScreenTest::TearDown();
   }
   // Saves a new player; players are listed in the order they were saved (file numbers rise).

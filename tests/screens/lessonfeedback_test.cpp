@@ -14,6 +14,7 @@
 #include "core/utility.h"
 #include "platform/system.h"
 #include "core/lessonstate.h"
+#include "support/reset.h"
 
 namespace {
 
@@ -36,16 +37,15 @@ std::set<std::string> Wanted() {
 class LessonFeedback : public ::testing::Test {
  protected:
   void SetUp() override {
-    LesResetFeedbackForTests();
-    LesClearLessonState();
     LesSetHandForTests(1);  // markers unmirrored: the window x is the swing position
     clock_ = 1000000000ull;
     os::SetTestClock(&clock_);
   }
-  void TearDown() override {
-    os::SetTestClock(nullptr);
-    LesResetFeedbackForTests();
-    LesClearLessonState();
+  void TearDown() override { os::SetTestClock(nullptr); }
+  // The next case of a table starts as a test does: every module afresh, then this set-up.
+  void Fresh() {
+    testsupport::ResetAll();
+    SetUp();
   }
   void Advance(u64 ms) { clock_ += ms * 1000000ull; }
   // Starts a lesson step of this kind at this level.
@@ -120,7 +120,7 @@ TEST_F(LessonFeedback, ChoiceTakesTheHighestPriorityOfTheLevel) {
       {21, {"GREAT"}, nullptr},
   };
   for (const Case& c : cases) {
-    LesResetFeedbackForTests();
+    Fresh();
     for (const char* k : c.marked) LesMarkFeedback(k);
     const i16 got = LesChooseFeedback(c.level);
     if (c.expected == nullptr) {
@@ -139,7 +139,7 @@ TEST_F(LessonFeedback, TiesAreBrokenByTheSeededGenerator) {
   const char* tied[] = {"GREAT", "NICE", "GOOD"};  // rows 1, 2, 3: all 10 at level 1
   std::set<i16> seen;
   for (u32 seed : {1u, 2u, 77u, 1234u, 99999u, 0xDEADBEEFu, 5u, 6u, 7u, 8u}) {
-    LesResetFeedbackForTests();
+    Fresh();
     for (const char* k : tied) LesMarkFeedback(k);
     UtlSeedRandom(seed);
     const u32 next = seed * 1664525u + 1013904223u;
@@ -249,7 +249,7 @@ TEST_F(LessonFeedback, ACancelledCaptureEndsThirtySecondsOn) {
 // go then.
 TEST_F(LessonFeedback, AMovementAfterTheStillnessCommentKeepsTheCaptureGoing) {
   for (const bool moves : {true, false}) {
-    LesResetFeedbackForTests();
+    Fresh();
     LesSetHandForTests(1);
     Step(2, 0);
     LesCancelFeedback();
@@ -353,7 +353,7 @@ TEST_F(LessonFeedback, AnalysesMarkTheRowsOfTheirLevel) {
       {"L25 nothing", 25, Facts(210, 400, 190), 0.9f, {}, 0},
   };
   for (const Marks& c : cases) {
-    LesResetFeedbackForTests();
+    Fresh();
     LesClearLessonState();
     LesSetHandForTests(1);
     LesSetCaptureOrigin(240);
@@ -371,7 +371,7 @@ TEST_F(LessonFeedback, Level16TakesTheFaultAsProblemCode) {
   LesMarkRowsForShot(16, Facts(19.5, 20, 0.5, 14, 0, 1));
   EXPECT_EQ(Wanted(), (std::set<std::string>{"APPROACH1D", "APPROACH1E"}));
   EXPECT_EQ(LesGetProblemCode(), 14);
-  LesResetFeedbackForTests();
+  Fresh();
   LesSetHandForTests(1);
   LesTrackDownSwing(1, 0.2f);
   LesMarkRowsForShot(16, Facts(18.5, 20, 1.5, 10, 0, 1));  // 7 percent
@@ -408,7 +408,7 @@ TEST_F(LessonFeedback, RhythmClasses) {
       {{-1, -1}, -0.9f, 0},              // too few samples
   };
   for (const Case& c : cases) {
-    LesResetFeedbackForTests();
+    Fresh();
     LesSetHandForTests(1);
     LesTrackDownSwing(1, c.downSpeed);
     LesSetSamplesForTests(c.samples.data(), static_cast<u16>(c.samples.size()));
@@ -434,7 +434,7 @@ TEST_F(LessonFeedback, RhythmAnalysisMarks) {
   EXPECT_EQ(LesGetCaptureView().rhythm[0], 1);
   EXPECT_EQ(LesGetCaptureView().rhythm[1], 1);
 
-  LesResetFeedbackForTests();
+  Fresh();
   LesSetHandForTests(1);
   const i16 jerky[] = {-1, 1, -1, 1, -1, 1};
   LesTrackDownSwing(1, 0.0f);
@@ -446,13 +446,13 @@ TEST_F(LessonFeedback, RhythmAnalysisMarks) {
 
   // A quick push ending just short of the rest point wants the follow-through rows; a slow one
   // wants more back swing.
-  LesResetFeedbackForTests();
+  Fresh();
   LesSetHandForTests(1);
   LesTrackDownSwing(1, 0.6f);
   LesTrackDownSwing(0, -0.3f);  // position 225
   LesMarkRowsForShot(0, {});
   EXPECT_EQ(Wanted(), (std::set<std::string>{"SWINGTHRU", "HITTHRU", "FOLLOWTHRU1", "FOLLOWTHRU2"}));
-  LesResetFeedbackForTests();
+  Fresh();
   LesSetHandForTests(1);
   LesTrackDownSwing(1, 0.3f);
   LesTrackDownSwing(0, -0.3f);
@@ -477,7 +477,7 @@ TEST_F(LessonFeedback, MarkersFollowTheSwing) {
       {1, 1.5f, -0.1f, 444, 235},    // 240 + 306 clamped; 240 - 5.2 truncated to 5
   };
   for (const Case& c : cases) {
-    LesResetFeedbackForTests();
+    Fresh();
     LesSetHandForTests(c.hand);
     LesTrackBackSwing(1, c.back);
     LesTrackDownSwing(1, c.down);
@@ -486,7 +486,7 @@ TEST_F(LessonFeedback, MarkersFollowTheSwing) {
     EXPECT_EQ(v.downMarkerX, c.downX) << c.down;
   }
   // The furthest position and the largest speed are kept across calls.
-  LesResetFeedbackForTests();
+  Fresh();
   LesSetHandForTests(1);
   LesTrackDownSwing(1, 0.5f);
   LesTrackDownSwing(0, 0.8f);
@@ -509,13 +509,13 @@ TEST_F(LessonFeedback, SwingSide) {
       {3, 0, 4, 3, 0},  {2, 0, 4, 20, 0},  {20, 1, -4, -20, 2},
   };
   for (const Case& c : cases) {
-    LesResetFeedbackForTests();
+    Fresh();
     LesSetHandForTests(c.hand);
     LesSetLevel(c.level);
     LesSetSwingSide(1, c.dx, c.dy);
     EXPECT_EQ(LesGetSwingSide(), c.side) << int(c.level) << " " << c.dx << " " << c.dy;
   }
-  LesResetFeedbackForTests();
+  Fresh();
   LesSetHandForTests(0);
   LesSetLevel(5);
   LesSetSwingSide(1, 1, 20);
@@ -539,7 +539,7 @@ TEST_F(LessonFeedback, CaptureCountsAndOverflows) {
   EXPECT_EQ(LesGetCaptureView().count, kLesCaptureSize);
   EXPECT_EQ(LesGetCaptureView().overflow, 1);
 
-  LesResetFeedbackForTests();
+  Fresh();
   LesSetHandForTests(1);
   LesTrackDownSwing(1, -0.5f);  // position 214, behind the rest point
   LesCaptureSample(3);
@@ -547,7 +547,7 @@ TEST_F(LessonFeedback, CaptureCountsAndOverflows) {
   LesCaptureSample(0);
   EXPECT_EQ(LesGetCaptureView().overflow, 1);
 
-  LesResetFeedbackForTests();
+  Fresh();
   LesSetHandForTests(1);
   LesSetLevel(0);
   for (u16 i = 0; i < 374; ++i) LesCaptureSample(2);
@@ -614,7 +614,7 @@ TEST_F(LessonFeedback, SwingProblemCodes) {
   };
   for (const Case& c : cases) {
     for (u8 kind : {2, 3}) {
-      LesResetFeedbackForTests();
+      Fresh();
       LesSetHandForTests(1);
       Step(kind, c.level);
       LesSwingProblem(c.code);
@@ -631,13 +631,13 @@ TEST_F(LessonFeedback, SwingProblemCodes) {
   }
   // Outside the swing steps, and outside lessons, the code is cleared and nothing is given.
   for (u8 kind : {0, 1, 4, 7}) {
-    LesResetFeedbackForTests();
+    Fresh();
     Step(kind, 1);
     LesSwingProblem(2);
     EXPECT_EQ(LesGetProblemCode(), 0);
     EXPECT_EQ(LesGetCaptureView().given[0], -1);
   }
-  LesResetFeedbackForTests();
+  Fresh();
   LesClearLessonState();
   LesSwingProblem(2);
   EXPECT_EQ(LesGetCaptureView().given[0], -1);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/textids.h"
+#include "net/netcore.h"
+#include "net/router.h"
 #include "display/font.h"
 #include "play/game.h"
 #include "sim/matchsettings.h"
@@ -89,6 +91,43 @@ TEST_F(MatchSetup, MatchScreenStandsAsItsTableSays) {
   EXPECT_EQ(next.x, 494);
   EXPECT_EQ(next.y, 348);
   EXPECT_EQ(WinGetRecord(Handle(899)).x, 382);
+}
+
+// The screens that follow the host's choices in a network game: on a machine that is not the
+// host, course select and match set-up show neither Back nor Next but, where they stand, the
+// network notice "Waiting for the host..." (text 568); on the host there is no such line.
+TEST_F(MatchSetup, AFollowerInANetworkGameReadsThatItWaitsForTheHost) {
+  struct Case {
+    ErrorCode (*build)();
+    WindowID screen, back, next;
+  };
+  const Case cases[] = {{&GscCreateCourseSelectScreen, 1000, 1010, 1012}, {&GscCreateMatchScreen, 800, 899, 898}};
+  const std::string waiting = WinGetTextFromID(kTxtWaitForHost);
+  const auto notes = [&](WindowID screen) {
+    int n = 0;
+    for (WinHandle child : Children(Handle(screen))) {
+      if (child == 0 || WinGetWindowClass(child) != 4 || !WinIsWindowVisible(child)) continue;
+      n += TextOfWindow(WinGetWindowIDFromWinHandle(child)) == waiting ? 1 : 0;
+    }
+    return n;
+  };
+  NETStartup();
+  for (const bool host : {false, true}) {
+    // The host is the machine whose address the turn names: a machine not this one's, or "every
+    // machine" (which includes this one).
+    NETSetHost(host ? NetAddress{} : NetAddrMake(1, 0x0B0000FF, 3, 0));
+    ASSERT_EQ(NETIsHost(), host ? 1 : 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "host " << host << " screen " << c.screen);
+      ASSERT_EQ(c.build(), 0);
+      EXPECT_EQ(Shown(c.back), host);
+      EXPECT_EQ(Shown(c.next), host);
+      EXPECT_EQ(notes(c.screen), host ? 0 : 1);
+      WinHandle screen = Handle(c.screen);
+      WinDestroyWindow(&screen);
+    }
+  }
+  NETResetForTests();
 }
 
 TEST_F(MatchSetup, PointingAtARowShowsItsDescriptionAndLeavingShowsTheChosenFormatsAgain) {

@@ -63,7 +63,6 @@ class ScoreCard : public screentest::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     os::SetTestClock(&clock_);
-    ScdResetForTests();
     PlrResetAll();
     MatchResetSettings();
     MatchSetOption(1, 1);

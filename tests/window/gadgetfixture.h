@@ -79,13 +79,11 @@ class GadgetTest : public wintest::WindowTest {
     ASSERT_EQ(GadInitialise(), 0);
   }
   void TearDown() override {
-    GadResetEditForTests();
     wintest::WindowTest::TearDown();
     GadShutdown();
     ScrFreeFonts();
     ScrSetDrawTarget(nullptr);
     g_screen = nullptr;
-    InpResetForTests();
   }
 
   void LoadFont(u16 id, u8 width) {

@@ -163,8 +163,6 @@ class InputPassTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    in::ResetForTests();
-    InpResetForTests();
     nanos_ = 1000 * kMs;
     os::SetTestClock(&nanos_);
     PtrResetMotion();
@@ -179,8 +177,6 @@ class InputPassTest : public WindowTest {
   }
   void TearDown() override {
     InpReleaseDirectInput();
-    in::ResetForTests();
-    InpResetForTests();
     WindowTest::TearDown();
   }
 

@@ -369,11 +369,45 @@ still 40; shot card-next
 stop_game
 }
 
+# ---- run 4: the chip lesson (Practice, the seventh lesson spot, Easy), done by following its texts --
+# All real input from the main menu on: the lesson's talk, its video and the teacher's chip play
+# by themselves; at its swing step the texts say to click Swing, hold the button, slide back and
+# sweep through. Each swing must count at its first press and end by itself: the ball flies and
+# the panel comes back, nothing left hanging with the pointer hidden.
+run_chip_lesson() {
+game_args=-wireplay
+calibrated
+start_game "$out/game4.log"
+blank=$(look); settle "$blank" 120; still 120 4; shot chip-main-menu
+click 118 223; shot chip-practice
+click 467 138 30; shot chip-lesson-hole
+click 42 401; cue "lesson: step 1 DEMO23" 1 240; shot chip-demonstration
+cue "lesson: step 3 L23D" 1 240; still 60; shot chip-swing-step
+local ends=0 before
+for attempt in 1 2; do
+  ends=$(grep -ac "lesson: after shot" "$log" || true)
+  click 330 456; shot "chip-swing-$attempt-ready"
+  swing 8
+  sleep 1; shot "chip-swing-$attempt-1s"
+  sleep 2; shot "chip-swing-$attempt-3s"
+  if cue "lesson: after shot" $((ends + 1)) 20; then
+    still 40; shot "chip-swing-$attempt-over"
+  else
+    echo "$0: the chip lesson's swing $attempt never ended by itself" >&2
+    shot "chip-swing-$attempt-hanging"
+    key Escape; still 40; shot "chip-swing-$attempt-escaped"
+  fi
+done
+grep -a "lesson: \|swing: \|play: " "$log" | tail -40 >&2 || true
+stop_game
+}
+
 for run in $runs; do
   case "$run" in
     1) run_first_start ;;
     2) run_green ;;
     3) run_pick_up ;;
+    4) run_chip_lesson ;;
   esac
 done
 echo "$n screenshots in $out"
