@@ -42,7 +42,7 @@ constexpr u16 kEndReasonResigned = 8;
 // lobby once the lobby answers the rejoin. When no answer comes (the lobby's server was the
 // machine that left, or closed with the game), the game's screens go back by themselves after
 // this long, rather than keep the player on a game nobody plays any more.
-constexpr u16 kNetEventLeftBehind = 40;
+constexpr u16 kNetEventLeftBehind = kNmwEventLeftBehind;
 constexpr u32 kRejoinAnswerMs = 8000;
 bool OnAGameScreen() {
   switch (ScreenGetCurrentID()) {

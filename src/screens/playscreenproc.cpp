@@ -400,6 +400,11 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           GamQuitRound();
           return 0;
         case 29: {
+          if (GamIsFramePacing() != 0) {
+            WinRemoveDelayedMessagesParam(hwnd, kWmNetEvent, wParam);
+            WinPostDelayedMessage(kLeaveAfterSwingMs, hwnd, kWmNetEvent, wParam, lParam);
+            return 0;
+          }
           u16 edited = kWinAny;
           if (GadGetEditState(&edited) != 0 && edited != kWinAny && WinIsValidHandle(edited)) {
             NETSuspendPolling(1);
@@ -408,8 +413,10 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           }
           if (CnxCreateConnectionScreen() == kErrNone) {
             if (const ErrorCode error = CnxShowConnectionScreen(); error != kErrNone) ErrFatalError(error);
-            WinHandle screen = hwnd;
-            WinDestroyWindow(&screen);
+            // The round goes with its screen, as on the way back to the lobby: the play screen
+            // alone destroyed left the hole, its golfer and its timers behind, and a later
+            // message of theirs read a freed block (a fatal error on the connection screen).
+            GamQuitRound();
           }
           CnxCloseNetworkSession();
           return 0;

@@ -282,8 +282,8 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
 
 // A joiner that leaves in the middle of a hole: the host tees off, and the joiner's program ends
 // (its player's quit) at one of the moments a machine waits for the other: while the host's
-// ball flies, or once the host's result panel is open (the host's OK then addresses the
-// joiner's player, whose machine is gone). The host learns that the connection broke and goes
+// ball flies, once the host's result panel is open (the host's OK then addresses the joiner's
+// player, whose machine is gone), or at its own player's address with the host watching. The host learns that the connection broke and goes
 // back to its lobby: it never hangs and never stops with an error, and quits cleanly from there.
 TEST(NetRoad, TheJoinerLeavesMidHoleAndTheHostGoesBackToItsLobby) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
@@ -292,7 +292,8 @@ TEST(NetRoad, TheJoinerLeavesMidHoleAndTheHostGoesBackToItsLobby) {
     const char* when;
     const char* hostLine;  // the host's line the joiner leaves at
   };
-  for (const Case& c : {Case{"while the host's ball flies", "CUE flight"}, Case{"at the host's result panel", "CUE panel"}}) {
+  for (const Case& c : {Case{"while the host's ball flies", "CUE flight"}, Case{"at the host's result panel", "CUE panel"},
+                        Case{"at its own address, the host watching", "play: turn there "}}) {
     SCOPED_TRACE(c.when);
     NetRun run;
     run.AddProgram(1, "");
@@ -323,8 +324,9 @@ TEST(NetRoad, TheJoinerLeavesMidHoleAndTheHostGoesBackToItsLobby) {
     EXPECT_EQ(ho.find("error report"), std::string::npos);
     if (::testing::Test::HasFailure()) {
       for (size_t i : {0u, 1u}) {
-        std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
-                    testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
+        std::printf("---- program %zu\n%s\n---- its trace\n%s\n---- its error report\n%s\n", i, run.program(i).output.c_str(),
+                    testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str(),
+                    testsupport::ReadFile(run.program(i).run->start / "error.txt").c_str());
       }
       return;
     }
