@@ -1527,9 +1527,9 @@ void GscRegisterScoreCardClasses() {
   WinRegisterClass(kPageButtonClass, 4, &ScdPageButtonProc);
   WinRegisterClass(kSaveClass, 4, &ScdSaveButtonProc);
   WinRegisterClass(kSaveRoundClass, 4, &ScdSaveRoundButtonProc);
-  WinRegisterClass(200, 4, &ScdDiscAnsweredProc);
-  WinRegisterClass(223, 4, &ScdQuitConfirmProc);
-  WinRegisterClass(228, 2, &ScdPanelRadioProc);
+  WinRegisterClass(kWcScoreCardDiscAnswered, 4, &ScdDiscAnsweredProc);
+  WinRegisterClass(kWcScoreCardQuitConfirm, 4, &ScdQuitConfirmProc);
+  WinRegisterClass(kWcScoreCardPanelRadio, 2, &ScdPanelRadioProc);
 }
 
 u16 ScdGetPageFlag() { return gScorecard.pageFlag; }
