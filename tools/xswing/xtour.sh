@@ -422,7 +422,7 @@ click 200 286 30; shot tour-player-create
 click 577 405 30; shot tour-player-saved
 click 200 92; shot tour-player-in-field
 click 532 422 30; shot tour-play-options
-click 563 418 60; shot tour-round-box
+click 563 418 60; sleep 2; still 40 2; shot tour-round-box
 # The box's OK, where the round's message box puts it (one button between the two places).
 click 319 237 30; shot tour-standings
 grep -aq "play: ready" "$log" && echo "$0: the round began without its box answered" >&2
