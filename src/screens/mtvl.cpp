@@ -241,7 +241,8 @@ void ShowTrialResult() {
   if (std::abs(side) < 2.0) {
     std::snprintf(text, sizeof text, WinGetTextFromID(kTxtTrialShotStraight), far);
   } else {
-    std::snprintf(text, sizeof text, WinGetTextFromID(side > 0 ? kTxtTrialShotRight : kTxtTrialShotLeft), far, wide);
+    std::snprintf(text, sizeof text, WinGetTextFromID(side > 0 ? kTxtTrialShotRight : kTxtTrialShotLeft), far,
+                  wide);
   }
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program roads read what the trial said, and its figures in metres (side: + right).
