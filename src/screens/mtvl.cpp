@@ -257,6 +257,21 @@ void ShowTrialResult() {
   }
 }
 
+// A sweep through the ball without the button struck nothing: the line says what to do instead.
+void ShowTrialNoButton() {
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("trial: no button\n");
+  std::fflush(stdout);
+#endif
+  if (const WinHandle line = Handle(kMtvlResult); line != 0) {
+    const u16 font = ScrGetFont();
+    ScrSetFont(kFontButtons);
+    // The line holds a written text (the results are formatted), so this one goes in as words too.
+    WinSetWindowString(line, WinGetTextFromID(kTxtTrialNoButton), kTxfCentre | kTxfTight);
+    ScrSetFont(font);
+  }
+}
+
 // Paints the golfer at the frame the swing left him on (the address before any swing).
 void PaintGolfer() {
   const u16 frame = MouGetSwingFlag() != 0 ? MouGetSwingFrame() : 0;
@@ -437,6 +452,9 @@ i16 GwpMtvlSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   SendTo(kFbbBarWindow, kWmHide);
   if (result == kMouSwingCaptured) {
     ShowTrialResult();
+    SendTo(kMtvlResult, kWmShow);
+  } else if (result == kMouSwingCancelled && MouWasSweptWithoutButton() != 0) {
+    ShowTrialNoButton();
     SendTo(kMtvlResult, kWmShow);
   }
   SendTo(kMtvlHint, kWmShow);
