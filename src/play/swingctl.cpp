@@ -70,6 +70,9 @@ struct StartCheck {
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct SwingCtlState {
   u16 mode = 1;
+  // The live swing's speed samples since its recording began, which its speed is formed from.
+  std::array<i16, kMouMaxSamples> samples{};
+  u16 sampleCount = 0;
   u16 flag = 0;
   Linkage link;
   bool linkGiven = false;
@@ -300,8 +303,8 @@ void PrepareDownSwing(f64 amplitude, f64 followAmplitude) {
 
 // The swing-speed value from the length and the down swing's tempo.
 void FormSwingSpeed() {
-  const std::span<i16, kMouMaxSamples> samples = MouGetSamples();
-  const u16 n = MouGetSampleIndex();
+  const std::array<i16, kMouMaxSamples>& samples = gSwingCtl.samples;
+  const u16 n = gSwingCtl.sampleCount;
   const MouPathBlock& path = MouGetPathBlock();
   i32 sum = 0, weights = 0, weight = 1;
   for (i32 i = std::max<i32>(path.topIndex, 0); i < n && i < kMouMaxSamples; ++i, ++weight) {
@@ -508,6 +511,7 @@ void MouResetSwing() {
   gSwingCtl.plannedNext = keep.plannedNext;
   gSwingCtl.planned = keep.planned;
   MouSetSampleIndex(0);
+  gSwingCtl.sampleCount = 0;
   BflSetFlightActive(0);
   if (gSwingCtl.resetPause) WinWaitMilliseconds(120);
   SndStopAllEffects();
@@ -542,10 +546,10 @@ i16 MouReadSwingSample(i16 out[3]) {
   if (InpReadMouseBuffer(raw) == 0) return 0;
   gSwingCtl.lastService = InpGetSampleTime();
   i16 dx = raw[0], dy = raw[1];
-  if (PlrGetDetail(8, 0) == 1) InpNormaliseSwingDelta(&dx, &dy);
+  if (PlrGetDetail(kPlrDetailNormaliseSwing, 0) == 1) InpNormaliseSwingDelta(&dx, &dy);
   // Detail 7 turns the mouse's direction round: the back swing is a push to the right.
-  if (PlrGetDetail(7, 0) != 0) dx = static_cast<i16>(-dx);
-  const bool swap = PlrGetDetail(3, 0) == 0;
+  if (PlrGetDetail(kPlrDetailBackSwingRight, 0) != 0) dx = static_cast<i16>(-dx);
+  const bool swap = PlrGetDetail(kPlrDetailButtonSwitch, 0) == 0;
   const u16 buttons = static_cast<u16>(raw[2]);
   gSwingCtl.rawButtons = buttons;
   const u16 button = swap ? (buttons >> 1) & 1 : buttons & 1;
@@ -560,9 +564,11 @@ i16 MouReadSwingSample(i16 out[3]) {
   out[0] = static_cast<i16>(v);
   out[1] = dyScaled;
   out[2] = static_cast<i16>(button);
-  MouGetSamples()[std::min<u16>(n, kMouMaxSamples - 1)] = out[0];
-  ++n;
-  MouSetSampleIndex(n);
+  // The swing's speed is formed from the game's own samples; the simulation keeps its copy for
+  // the shot's record only.
+  gSwingCtl.samples[std::min<u16>(n, kMouMaxSamples - 1)] = out[0];
+  n = MouRecordSample(out[0]);
+  gSwingCtl.sampleCount = n;
   if (n >= kMouMaxSamples) MouResetSwing();
   return 1;
 }
@@ -826,26 +832,24 @@ void Impact() {
   MouSwingHeader& header = MouGetSwingHeader();
   MouGetShotSetup().pathRatio = iv.ratio;
   if ((gSwingCtl.phase & 2) != 0 && gSwingCtl.mode != 2) {
+    // The speed the launch kept: a computer golfer's was kept as his shot was planned.
+    f64 kept = 0;
     if (gSwingCtl.mode == 0) {
       if (gSwingCtl.planned) AIPlayCalculatedShot();
       else BflRewindFlight();
+      kept = MouGetShotSetup().keptSpeed;
     } else if (gSwingCtl.mode == 1) {
-      header.slice = static_cast<f32>(iv.slice);
-      header.fade = static_cast<f32>(iv.fade);
-      header.direction = static_cast<f32>(iv.direction);
-      header.swingSpeed = static_cast<f32>(iv.speed);
       MouSetPositionTwoBack(gSwingCtl.history[1]);
-      MouLaunchSwing(iv.speed, iv.slice, iv.fade, iv.direction, iv.timing);
-      header.adjustedSpeed = MouGetShotSetup().keptSpeed;
+      kept = MouLaunchLiveSwing(iv.speed, iv.slice, iv.fade, iv.direction, iv.timing);
     } else {
       MouSetPositionTwoBack(gSwingCtl.history[1]);
-      MouLaunchSwing(header.swingSpeed, header.slice, header.fade, header.direction, iv.timing);
+      kept = MouLaunchSwing(header.swingSpeed, header.slice, header.fade, header.direction, iv.timing);
     }
     // A duffed shot's launch says nothing of the swing: it is not analysed for the tips.
     if (gSwingCtl.mode != 0 && MouWasLastSwingDuffed() != 0) gSwingCtl.analysed = false;
     gSwingCtl.launched = true;
     BflSetFlightActive(1);
-    MouFinishLaunch(MouGetShotSetup().keptSpeed, iv.timing);
+    MouFinishLaunch(kept, iv.timing);
     if (WindowExists(kWindIndicator)) WinSendMessageToWindowID(kWindIndicator, kWmHide, 0, 0);
   }
 }
@@ -913,6 +917,7 @@ void StartRecording() {
   if (gSwingCtl.mode == 1) {
     gSwingCtl.recording = true;
     MouSetSampleIndex(0);
+    gSwingCtl.sampleCount = 0;
     header.startAngle = static_cast<f32>(gSwingCtl.angle);
     header.samplePeriod = gSwingCtl.period;
     header.startPosition = static_cast<f32>(gSwingCtl.p);
@@ -1158,7 +1163,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   MouSetupShot(bearing);
 
   // A short club needs less hand movement for the same path.
-  u16 range = PlrGetDetail(9, 0);
+  u16 range = PlrGetDetail(kPlrDetailMouseRange, 0);
   if (range == 0) range = 793;
   gSwingCtl.mouseScale = std::exp(std::log(2000.0 / range) * (0.5 * MouGetShotSetup().clubFactor + 0.5));
 

@@ -1,6 +1,7 @@
 // The lessons' windows: the practice screen, the intro screen with its script panel, the lesson
 // panels and header over the play screen, and the rules that show them for each step.
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,9 @@
 #include "window/wingeom.h"
 #include "window/winclassids.h"
 #include "anim/animservices.h"
+
+// The practice hole's line on how a swing starts.
+constexpr WindowID kLesSwingHint = 1290;
 
 namespace {
 
@@ -196,15 +200,17 @@ void Check(ErrorCode error) {
 // ---- classes ------------------------------------------------------------------------------------------
 
 void LesRegisterClasses() {
-  for (u16 cls : {141, 140, 142, 137}) WinRegisterClass(cls, 4, &LessonPushProc);
-  WinRegisterClass(136, 4, &LessonEntryProc);
-  WinRegisterClass(138, 2, &LessonEntryProc);
-  WinRegisterClass(139, 2, &LessonEntryProc);
-  WinRegisterClass(59, 2, &LesChooserSliderProc);
-  WinRegisterClass(122, 4, &LesHistogramProc);
-  WinRegisterClass(57, 4, &LesLessonPanelProc);
-  WinRegisterClass(62, 4, &LesIntroScreenProc);
-  WinRegisterClass(143, 2, &TtyWindowProc);
+  for (u16 cls : {kWcLessonSwingButton, kWcLessonButton, kWcLessonStepButton, kWcLessonEndButton}) {
+    WinRegisterClass(cls, 4, &LessonPushProc);
+  }
+  WinRegisterClass(kWcLessonMenuEntry, 4, &LessonEntryProc);
+  WinRegisterClass(kWcLessonSpot, 2, &LessonEntryProc);
+  WinRegisterClass(kWcLessonChooserLine, 2, &LessonEntryProc);
+  WinRegisterClass(kWcLessonChooserSlider, 2, &LesChooserSliderProc);
+  WinRegisterClass(kWcLessonHistogram, 4, &LesHistogramProc);
+  WinRegisterClass(kWcLessonPanel, 4, &LesLessonPanelProc);
+  WinRegisterClass(kWcLessonIntroScreen, 4, &LesIntroScreenProc);
+  WinRegisterClass(kWcPlayPreviewText, 2, &TtyWindowProc);
 }
 
 // ---- the practice screen -----------------------------------------------------------------------------
@@ -675,13 +681,13 @@ ErrorCode LesCreateLessonHeader() {
     std::snprintf(distance, sizeof distance, "0 m");
   }
   LES_TRY(StringText(1262, 290, 28, 0, play, distance, 6, 20, 89, kTxfTight));
-  const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(5, 0), 2) : 0;
+  const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(kPlrDetailSkillLevel, 0), 2) : 0;
   LES_TRY(TitleText(1267, 48, 24, 0, play, static_cast<TextID>(kTxtSkillLevelFirst + level), 6, 20, 89, kTxfTight));
   return kErrNone;
 }
 
 void LesDestroyLessonHeader() {
-  for (WindowID wid : {1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289}) Destroy(wid);
+  for (WindowID wid : std::initializer_list<WindowID>{1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289, kLesSwingHint}) Destroy(wid);
 }
 
 ErrorCode LesCreateLevelButtons() {
@@ -693,7 +699,9 @@ ErrorCode LesCreateLevelButtons() {
     LES_TRY(PushButton(static_cast<WindowID>(1287 + i), 140, kWsEnabled, 14, static_cast<u16>(392 + 19 * i), play,
                        kTexts[i], 1));
   }
-  return kErrNone;
+  // A sweep of the mouse before the Swing button swings nothing on the lesson hole, as on any
+  // tee: the line over the button says so.
+  return TitleText(kLesSwingHint, 150, 406, 340, play, kTxtSwingFirstHint, kFontFutBcn10, 32, 35, kTxfCentre | kTxfTight);
 }
 
 void LesShowDistance(i32 distance) {
@@ -826,7 +834,7 @@ void LesShowCourseLessonScreen() {
   }
   Send(kPsScreen, kWmEnable, 0);
   Send(kPsScreen, kWmShow, 0);
-  for (WindowID wid : {1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289}) Show(wid);
+  for (WindowID wid : std::initializer_list<WindowID>{1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289, kLesSwingHint}) Show(wid);
   for (WindowID wid : {1287, 1288, 1289}) {
     Enable(wid);
     Compose(wid);
