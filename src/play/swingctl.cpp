@@ -1164,7 +1164,11 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     const u16 changed = MouSwingInputLoop();
     if (LesIsLessonActive() != 0) {
       const u8 kind = LesGetLessonKind();
-      if (kind == 0 && gSwingCtl.followComplete) return kMouSwingOver;
+      // A demonstration ends with its follow-through unless its ball was launched: that goes on
+      // to its flight by the ending tests below, as it does when each sample has a pass of its
+      // own. On a busy machine the replay's samples come due together, impact and the
+      // follow-through's end fell in one pass, and the demonstration's drive was never shown.
+      if (kind == 0 && gSwingCtl.followComplete && !(gSwingCtl.launched && gSwingCtl.done)) return kMouSwingOver;
       if (kind == 0 || kind == 1) GamScreens().stepLessonText();
       if (kind == 2 && GamScreens().finishPendingText() != 0) return kMouSwingOver;
       if (kind == 2 && gSwingCtl.captureThrough && gSwingCtl.lastService >= gSwingCtl.captureDeadline) {
