@@ -271,6 +271,7 @@ struct Show {
   MemHandle speech = 0;
   u16 framesShown = 0;
   u16 speeches = 0;
+  u16 notesLoaded = 0;
 };
 
 Show gPreview;
@@ -371,7 +372,16 @@ void Wipe(u16* picture, const u16* photo, u8 wipe) {
 
 void StartSpeech(const char* section) {
   if (gPreview.sounds == 0 || section[0] == '\0') return;
-  TtyClearChannel(3);
+  // The first frame's notes name the hole and its par; they stay at the top of the box while
+  // the later frames' notes are typed under them in turn, so that the hole is named however
+  // late the player looks (a tournament's preview opens as the standings close) and the box
+  // under the picture is filled rather than one line at its foot.
+  if (gPreview.notesLoaded == 0) {
+    TtyClearChannel(3);
+  } else {
+    TtyEndKeepingLines(3, gPreview.notesLoaded == 1);
+  }
+  ++gPreview.notesLoaded;
   TtyLoadChannelText(3, NotesName().c_str(), section);
   const char* word = TtyGetTextBuffer();
   if (word == nullptr || word[0] == '\0') return;

@@ -196,9 +196,9 @@ u8 RestColour(const GrmRecord& record) {
 }
 
 // A joiner has nothing to press to play: he is ready once the creator's machine has validated
-// its connection to his (it then chooses him), and the creator starts. His own machine hears
-// of that validation only through a lobby server of its own, never on the direct link, so his
-// room cannot tell more than what it waits for: the host. The creator's room has Start there.
+// its connection to his (it then chooses him), and the creator starts. His own machine does not
+// always hear of that validation (two programs on one machine over the direct link may never),
+// so his room tells no more than what it waits for: the host. The creator's room has Start there.
 void ShowJoinerNote() {
   const WinHandle note = NscWindow(kGrmJoinerNote);
   if (note == 0) return;

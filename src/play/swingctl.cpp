@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/input.h"
+#include "core/setup.h"
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/course.h"
@@ -148,6 +149,8 @@ struct SwingCtlState {
   // Tips. Each fault's history starts as 1 (bit 0 set), so that a fault in the first three
   // analysed swings already has its last four bits set.
   std::array<u64, 11> histories{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  MouTipCounters tipCounters;
+  std::array<char, 40> calibText{};  // the last prompt 5's "CalibX=%d, CalibY=%d"
   bool analysed = false;
   i16 faultA = 0, faultB = 0;
   bool releasedBeforeTop = false;  // the swing button let go before the club turned at the top
@@ -486,6 +489,8 @@ void MouResetSwing() {
   gSwingCtl.mouseScale = keep.mouseScale;
   gSwingCtl.timer = keep.timer;
   gSwingCtl.histories = keep.histories;
+  gSwingCtl.tipCounters = keep.tipCounters;
+  gSwingCtl.calibText = keep.calibText;
   gSwingCtl.overswingSine = keep.overswingSine;
   gSwingCtl.lastService = keep.lastService;
   gSwingCtl.serviced = keep.serviced;
@@ -637,12 +642,52 @@ u16 MouTipAge(u64 history) {
 
 u16 MouGetLastSwingFault() { return MouGetSwingFault(gSwingCtl.faultA, gSwingCtl.faultB); }
 
+u16 MouCalibrationPrompt(MouTipCounters& c, const MouTipSwing& s) {
+  ++c.swings;
+  c.sinceFairlyLong = s.fairlyLong ? 0 : static_cast<u16>(c.sinceFairlyLong + 1);
+  c.sinceLong = s.longSwing ? 0 : static_cast<u16>(c.sinceLong + 1);
+  if (s.unstruck) ++c.unstruck;
+  if (c.swings % 10 == 0) return 5;
+  if (c.sinceFairlyLong >= 5 || c.sinceLong >= 10) {
+    // Told once: the counts start again, so a player still swinging short hears it again
+    // after as many swings, not at every one.
+    c.sinceFairlyLong = 0;
+    c.sinceLong = 0;
+    return 6;
+  }
+  if (!s.unstruck) return 0;
+  if (s.fairlyLong && c.unstruck % 3 == 0 && c.swings < 11 && c.unstruck < 11) return 7;
+  if (c.unstruck >= c.threshold) {
+    c.threshold = static_cast<u16>(c.threshold + 3);
+    return s.releases > 3 ? 9 : 8;
+  }
+  return 0;
+}
+
 u16 MouGiveSwingTip(u16 force) {
   if (!gSwingCtl.recording || !gSwingCtl.analysed) return 0;
   if (gSwingCtl.pendingTip != 0 && force == 0) return 0;
   for (u64& h : gSwingCtl.histories) h <<= 1;
   gSwingCtl.analysed = false;
   if (!TipsOn()) return 0;
+  // A swing "struck nothing" only where the button is the player's to hold (a lesson that
+  // plays real shots): the other lessons take the swing with the button left to them.
+  MouTipSwing swing;
+  swing.fairlyLong = gSwingCtl.fairlyLong;
+  swing.longSwing = gSwingCtl.longSwing;
+  swing.unstruck = (gSwingCtl.phase & 2) == 0 && gSwingCtl.mode != 0 && LesGetLessonKind() == 3;
+  swing.releases = gSwingCtl.check.releases;
+  const u16 prompt = MouCalibrationPrompt(gSwingCtl.tipCounters, swing);
+  if (prompt != 0) {
+    if (prompt == 5) {
+      const SetupMouseRange* range = SetupGetMouseRange();
+      const int x = range != nullptr ? static_cast<i16>(range->maxX) - static_cast<i16>(range->minX) : 0;
+      const int y = range != nullptr ? static_cast<i16>(range->maxY) - static_cast<i16>(range->minY) : 0;
+      std::snprintf(gSwingCtl.calibText.data(), gSwingCtl.calibText.size(), "CalibX=%d, CalibY=%d", x, y);
+    }
+    MouShowSwingTip(prompt);
+    return prompt;
+  }
   const i32 a = gSwingCtl.faultA, b = gSwingCtl.faultB;
   if (std::abs(a + b) < 10) return 0;
   const bool candidates[11] = {
@@ -690,8 +735,12 @@ void MouBeginSwingChecks() {
   gSwingCtl.lastTip = 0;
 }
 
+const char* MouGetCalibrationText() { return gSwingCtl.calibText.data(); }
+
 void MouResetTipsForTests() {
   gSwingCtl.histories.fill(1);
+  gSwingCtl.tipCounters = MouTipCounters{};
+  gSwingCtl.calibText = {};
   gSwingCtl.analysed = false;
   gSwingCtl.pendingTip = 0;
   MouBeginSwingChecks();

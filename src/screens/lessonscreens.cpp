@@ -1,6 +1,7 @@
 // The lessons' windows: the practice screen, the intro screen with its script panel, the lesson
 // panels and header over the play screen, and the rules that show them for each step.
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,9 @@
 #include "window/wingeom.h"
 #include "window/winclassids.h"
 #include "anim/animservices.h"
+
+// The practice hole's line on how a swing starts.
+constexpr WindowID kLesSwingHint = 1290;
 
 namespace {
 
@@ -683,7 +687,7 @@ ErrorCode LesCreateLessonHeader() {
 }
 
 void LesDestroyLessonHeader() {
-  for (WindowID wid : {1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289}) Destroy(wid);
+  for (WindowID wid : std::initializer_list<WindowID>{1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289, kLesSwingHint}) Destroy(wid);
 }
 
 ErrorCode LesCreateLevelButtons() {
@@ -695,7 +699,9 @@ ErrorCode LesCreateLevelButtons() {
     LES_TRY(PushButton(static_cast<WindowID>(1287 + i), 140, kWsEnabled, 14, static_cast<u16>(392 + 19 * i), play,
                        kTexts[i], 1));
   }
-  return kErrNone;
+  // A sweep of the mouse before the Swing button swings nothing on the lesson hole, as on any
+  // tee: the line over the button says so.
+  return TitleText(kLesSwingHint, 150, 406, 340, play, kTxtSwingFirstHint, kFontFutBcn10, 32, 35, kTxfCentre | kTxfTight);
 }
 
 void LesShowDistance(i32 distance) {
@@ -828,7 +834,7 @@ void LesShowCourseLessonScreen() {
   }
   Send(kPsScreen, kWmEnable, 0);
   Send(kPsScreen, kWmShow, 0);
-  for (WindowID wid : {1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289}) Show(wid);
+  for (WindowID wid : std::initializer_list<WindowID>{1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289, kLesSwingHint}) Show(wid);
   for (WindowID wid : {1287, 1288, 1289}) {
     Enable(wid);
     Compose(wid);

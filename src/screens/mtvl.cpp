@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "anim/altview.h"
@@ -18,6 +19,8 @@
 #include "course/depth.h"
 #include "platform/statereset.h"
 #include "scene/flag.h"
+#include "sim/ballflight.h"
+#include "sim/playertable.h"
 #include "anim/shadow.h"
 #include "course/solids.h"
 #include "scene/viewsolids.h"
@@ -26,6 +29,7 @@
 #include "display/screen.h"
 #include "play/game.h"
 #include "play/gamesound.h"
+#include "play/gametexts.h"
 #include "play/golferwin.h"
 #include "play/holestart.h"
 #include "play/player.h"
@@ -160,6 +164,25 @@ ErrorCode BuildScreen() {
   if (const ErrorCode e = Make(screen, 0, kTextClass, 0, 73, 8, 0, 0, 0, &title); e != kErrNone) return e;
   if (const ErrorCode e = WinSetWindowText(title, kTxtTrialSwing, kTxfTextId | kTxfTight); e != kErrNone) return e;
   WinSetTextColours(title, 32, 35);
+  // Every swing starts from the Swing button: a sweep made before it swings nothing, so the
+  // screen says so; after a swing the line above tells what it did with the ball.
+  ScrSetFont(kFontButtons);
+  WinHandle line = 0;
+  if (const ErrorCode e = Make(screen, kMtvlResult, kTitleClass, kWsHidden, 105, 346, 430, 18, 0, &line);
+      e != kErrNone) {
+    return e;
+  }
+  if (const ErrorCode e = WinSetWindowString(line, " ", kTxfCentre | kTxfTight); e != kErrNone) return e;
+  WinSetTextColours(line, 20, 35);
+  if (const ErrorCode e = Make(screen, kMtvlHint, kTitleClass, kWsEnabled, 105, 366, 430, 18, 0, &line);
+      e != kErrNone) {
+    return e;
+  }
+  if (const ErrorCode e = WinSetWindowText(line, kTxtSwingFirstHint, kTxfTextId | kTxfCentre | kTxfTight);
+      e != kErrNone) {
+    return e;
+  }
+  WinSetTextColours(line, 32, 35);
   return BuildPanel(screen);
 }
 
@@ -167,6 +190,70 @@ GscMtvlTrial* Trial() {
   GscMtvlTrial* trial = nullptr;
   if (gMtvl.trial == 0 || MemGetPointerFromID(gMtvl.trial, &trial) != kErrNone) return nullptr;
   return trial;
+}
+
+// What a trial swing would have done with the ball: the flight its impact launches from the
+// trial's tee, computed and not shown (the trial itself launches nothing). Its carry and how far
+// from the aim line it lands, in the player's units, on the line over the panel.
+void ShowTrialResult() {
+  const MouImpactValues& iv = MouGetImpactValues();
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  BflSetBallStart(&ball);
+  BflPrepareShot(PlrGetFlightSetup(), 320);
+  MouLaunchSwing(iv.speed, iv.slice, iv.fade, iv.direction, iv.timing);
+  BflSetFlightActive(1);
+  // The carry, to where the ball first lands: the trial's neutral ground would roll it on far
+  // beyond what any fairway lets it.
+  constexpr u16 kNotLanded = 0x7FFF;
+  for (u32 i = 0; i <= kBflMaxSteps + 1u && BflGetFirstLandingStep() == kNotLanded && BflStep(0) == 0; ++i) {
+  }
+  WorldPos rest{}, second{};
+  if (BflGetFirstLandingStep() != kNotLanded) {
+    BflGetRestPositions(&rest, &second);
+  } else {
+    BflGetBallPosition(&rest);
+  }
+  BflSetFlightActive(0);
+  BflSetFlightAtRest();
+  // The aim's bearing and the rest's, as the swing's set-up reckons bearings (screen x 320 is the
+  // aim); the screen's right is the way the bearing turns from x 320 to x 330.
+  const f64 dx = (static_cast<f64>(rest.x) - ball.x) / 65536.0;
+  const f64 dz = (static_cast<f64>(rest.z) - ball.z) / 65536.0;
+  const f64 length = std::sqrt(dx * dx + dz * dz);
+  const f64 aim = CamScreenXToBearing(&ball, 320, 0);
+  const f64 rightward = CamScreenXToBearing(&ball, 330, 0) - aim;
+  f64 off = std::atan2(dx, -dz) - aim;
+  while (off > 3.14159265358979) off -= 6.28318530717959;
+  while (off < -3.14159265358979) off += 6.28318530717959;
+  f64 side = length * std::sin(off);
+  if (std::sin(rightward) < 0) side = -side;
+  const auto toText = [](f64 metres, char* out, std::size_t size) {
+    GamFormatDistance(out, size, static_cast<i32>(metres * 65536.0), 1);
+    const char* first = out;
+    while (*first == ' ') ++first;
+    std::memmove(out, first, std::strlen(first) + 1);
+  };
+  char far[40], wide[40], text[160];
+  toText(length, far, sizeof far);
+  toText(std::abs(side), wide, sizeof wide);
+  // Within two metres of the line is straight: about a ball's roll off it.
+  if (std::abs(side) < 2.0) {
+    std::snprintf(text, sizeof text, WinGetTextFromID(kTxtTrialShotStraight), far);
+  } else {
+    std::snprintf(text, sizeof text, WinGetTextFromID(side > 0 ? kTxtTrialShotRight : kTxtTrialShotLeft), far, wide);
+  }
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program roads read what the trial said, and its figures in metres (side: + right).
+  std::printf("trial: result %.2f %.2f %s\n", length, side, text);
+  std::fflush(stdout);
+#endif
+  if (const WinHandle line = Handle(kMtvlResult); line != 0) {
+    const u16 font = ScrGetFont();
+    ScrSetFont(kFontButtons);
+    WinSetWindowString(line, text, kTxfCentre | kTxfTight);
+    ScrSetFont(font);
+  }
 }
 
 // Paints the golfer at the frame the swing left him on (the address before any swing).
@@ -320,6 +407,8 @@ i16 GwpMtvlSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   if (screen == 0) return 0;
   GamLoadPlayerGolferAnimation(screen);
   SendTo(kMtvlPanel, kWmHide);
+  SendTo(kMtvlHint, kWmHide);
+  SendTo(kMtvlResult, kWmHide);
   if ((FbbGetBarMode() & kFbbModeShown) != 0) {
     SendTo(kFbbBarWindow, kWmShow);
     MouResetFbBarMarks();
@@ -332,7 +421,7 @@ i16 GwpMtvlSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   OvlStartLayers();
   WorldPos ball{};
   PlrGetBallPosition(&ball);
-  MouControlSwing(&ball, 2);
+  const i16 result = MouControlSwing(&ball, 2);
   OvlStopLayers();
   MouSetSwingFlag(0);
   for (;;) {
@@ -345,6 +434,11 @@ i16 GwpMtvlSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   PtrFlushMouse();
   ScrShowCursor();
   SendTo(kFbbBarWindow, kWmHide);
+  if (result == kMouSwingCaptured) {
+    ShowTrialResult();
+    SendTo(kMtvlResult, kWmShow);
+  }
+  SendTo(kMtvlHint, kWmShow);
   SendTo(kMtvlPanel, kWmShow);
   WinResetPointerWindow();
   WinRepaintAll();

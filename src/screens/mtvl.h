@@ -24,6 +24,9 @@ inline constexpr WindowID kMtvlDrop = 1932;
 inline constexpr WindowID kMtvlSwing = 1933;
 inline constexpr WindowID kMtvlSlider = 1934;
 inline constexpr WindowID kMtvlKeep = 1935;
+// What the last swing did with the ball, and how a swing starts: lines over the photograph.
+inline constexpr WindowID kMtvlResult = 1936;
+inline constexpr WindowID kMtvlHint = 1937;
 inline constexpr WindowID kAdvertPage = 1890;
 
 // The detail-9 slider: step i holds trunc(exp(ln 16 x i / 18 + ln 125)).

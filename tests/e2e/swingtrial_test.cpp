@@ -4,10 +4,13 @@
 // button, the player saved and his file read back; and the advert page's test screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "screenshot.h"
 #include "support/swingscript.h"
@@ -197,3 +200,83 @@ TEST_F(SwingTrialRun, TheAdvertPageShowsItsPictureAndItsTenTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the trial said of each swing ("trial: result CARRY SIDE TEXT": metres, side + right).
+struct TrialResult {
+  double carry = -1;
+  double side = 0;
+  std::string text;
+};
+std::vector<TrialResult> TrialResults(const std::string& output) {
+  std::vector<TrialResult> out;
+  for (size_t at = output.find("trial: result "); at != std::string::npos; at = output.find("trial: result ", at + 1)) {
+    const std::string line = output.substr(at + 14, output.find('\n', at) - at - 14);
+    TrialResult r;
+    char text[200] = {};
+    if (std::sscanf(line.c_str(), "%lf %lf %199[^\n]", &r.carry, &r.side, text) == 3) r.text = text;
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Pixels of the trial's yellow result line (colour 20) in its box.
+int ResultInk(const Screenshot& shot) {
+  return shot.Count(105, 346, 535, 364, [](const Bgr& c) { return c.red > 180 && c.green > 140 && c.blue < 90; });
+}
+
+}  // namespace
+
+// The trial starts its swing from the Swing button, as every swing of the game does, and the
+// screen says so before any swing. After a swing it says how far and how straight that swing
+// would have sent the ball: the carry, in yards for a new player (1 m = 1.0936 yd, whole yards),
+// and how far left or right of the aim line it lands. Three full swings of a new player with the
+// driver: square (the path's slope 0), then with the hand's path sloping one way and the
+// other by the same amount. The square one lands on the line (within the two metres the screen
+// calls straight); the sloped ones curve to opposite sides, each well off it, and the words
+// say which side.
+TEST_F(SwingTrialRun, AfterASwingTheTrialSaysHowFarAndHowStraight) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  PrepareRun(run);
+  std::string script = std::string(kToTrial) + "settle 30000\nshot before.bmp\n";
+  int n = 0;
+  for (double slope : {0.0, 0.3, -0.3}) {
+    testsupport::SwingScriptSpec spec;
+    spec.slope = slope;
+    ++n;
+    script += "click 325 459\ncue swing 20000\n" + testsupport::MakeSwingScript(spec) + "until result" +
+              std::to_string(n) + " 30000\nsettle 30000\nmoveto 630 10\nsettle 30000\nshot after" +
+              std::to_string(n) + ".bmp\n";
+  }
+  script += "quit\n";
+  run.Run(script, Env(), {"-wireplay"}, std::chrono::seconds(150),
+          {{"trial: result", 1, "result1"}, {"trial: result", 2, "result2"}, {"trial: result", 3, "result3"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<TrialResult> results = TrialResults(run.output);
+  ASSERT_EQ(results.size(), 3u) << run.output;
+  for (const TrialResult& r : results) {
+    // A full swing with the driver carries the ball well out; the figure shown is the carry's.
+    EXPECT_GT(r.carry, 100.0) << r.text;
+    const int yards = static_cast<int>(r.carry * 1.0936133);
+    EXPECT_NE(r.text.find("carries " + std::to_string(yards) + " yds"), std::string::npos) << r.text;
+  }
+  EXPECT_LT(std::abs(results[0].side), 2.0) << results[0].text;
+  EXPECT_NE(results[0].text.find("straight"), std::string::npos) << results[0].text;
+  EXPECT_GT(std::abs(results[1].side), 5.0) << results[1].text;
+  EXPECT_GT(std::abs(results[2].side), 5.0) << results[2].text;
+  EXPECT_LT(results[1].side * results[2].side, 0.0) << results[1].text << " / " << results[2].text;
+  for (const TrialResult* r : {&results[1], &results[2]}) {
+    EXPECT_NE(r->text.find(r->side > 0 ? " right" : " left"), std::string::npos) << r->text;
+  }
+  // Before a swing no result line shows; after each it does.
+  const Screenshot before = run.Shot("before.bmp");
+  ASSERT_TRUE(before.Valid());
+  EXPECT_EQ(ResultInk(before), 0);
+  for (int i = 1; i <= 3; ++i) {
+    const Screenshot after = run.Shot("after" + std::to_string(i) + ".bmp");
+    ASSERT_TRUE(after.Valid());
+    EXPECT_GT(ResultInk(after), 40) << i;
+  }
+}

@@ -34,6 +34,9 @@ constexpr FormatLine kFormatLines[] = {
     {kTxtInstallCourseQuestion, "s"},
     {kTxtPointsScore, "d"},
     {kTxtScoreCardStatus, "dd"},
+    {kTxtTrialShotStraight, "s"},
+    {kTxtTrialShotLeft, "ss"},
+    {kTxtTrialShotRight, "ss"},
 };
 
 constexpr const char* kExtensions[] = {"ENG", "GER", "FRE", "SPA", "ITA"};
