@@ -547,7 +547,8 @@
   X(kTxtSwingFirstHint, 780) /* the trial and practice screens: a swing starts from the Swing button */ \
   X(kTxtTrialShotStraight, 781) /* "%s": the trial swing's carry */ \
   X(kTxtTrialShotLeft, 782) /* "%s %s": its carry, then how far left of the aim it lands */ \
-  X(kTxtTrialShotRight, 783) /* "%s %s": its carry, then how far right of the aim it lands */
+  X(kTxtTrialShotRight, 783) /* "%s %s": its carry, then how far right of the aim it lands */ \
+  X(kTxtTrialNoButton, 784) /* the trial swing swept through without the button: no shot */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -571,5 +572,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 783;
+inline constexpr TextID kTxtHighestNamed = 784;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -38,6 +38,18 @@ constexpr WindowID kLiveIcon = kLiveIconId;
 constexpr u16 kCmdLiveRefresh = kLiveCmdFrame;
 constexpr u16 kKeyEscape = 27;
 constexpr u16 kEndReasonResigned = 8;
+// A game that is over (ended, or a machine's connection broke) sends this machine back to its
+// lobby once the lobby answers the rejoin. When no answer comes (the lobby's server was the
+// machine that left, or closed with the game), the game's screens go back by themselves after
+// this long, rather than keep the player on a game nobody plays any more.
+constexpr u16 kNetEventLeftBehind = kNmwEventLeftBehind;
+constexpr u32 kRejoinAnswerMs = 8000;
+bool OnAGameScreen() {
+  switch (ScreenGetCurrentID()) {
+    case 200: case 400: case 500: case 800: case 900: case 1000: return true;
+    default: return false;
+  }
+}
 
 void FreeBlock(u32 lParam) {
   MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
@@ -121,6 +133,14 @@ i16 Event(WinHandle self, u16 code, u32 lParam) {
       if (NETIsRoleRunning(kRoleGameServer)) GameServerClose();
       NscSetControlState(kNscControlsOn);
       NmwRejoinLobby();
+      WinRemoveDelayedMessagesParam(self, kWmNetEvent, kNetEventLeftBehind);
+      WinPostDelayedMessage(kRejoinAnswerMs, self, kWmNetEvent, kNetEventLeftBehind, 0);
+      return 0;
+    case kNetEventLeftBehind:
+      if (NETIsGameActive() == 0 && OnAGameScreen()) {
+        NETDebugPrint("%s : no answer from the lobby: back to it\n", "netmsgwin");
+        return PassToScreen(self, kNetEventReturnToLobby, 0);
+      }
       return 0;
     default:
       return PassToScreen(self, code, lParam);

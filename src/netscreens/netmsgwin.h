@@ -26,6 +26,9 @@
 inline constexpr WindowID kNetMsgWindow = kNetEventWindow;
 inline constexpr u16 kNetMsgClass = kWcNetMsg;
 inline constexpr u16 kNetRequestClass = kWcNetRequest;
+// Window 3990's own event, posted by a game that is over: a game screen still current when it
+// comes (the lobby never answered the rejoin) goes back to the lobby by itself.
+inline constexpr u16 kNmwEventLeftBehind = 40;
 
 // Makes 3990 and then 3992 unless 3990 exists: the first creation error, else 0.
 ErrorCode NscCreateNetMsgWindows();

@@ -22,6 +22,9 @@
 #include "scene/viewsolids.h"
 #include "display/screen.h"
 #include "display/timing.h"
+#include "net/gameclient.h"
+#include "net/netaddress.h"
+#include "net/netcore.h"
 #include "net/router.h"
 #include "platform/system.h"
 #include "sim/ballflight.h"
@@ -275,7 +278,23 @@ ErrorCode GamStartHole() {
   }
   if (Exists(kPlanPanel)) FatalIf(GamLoadPlanPicture());
   SetUpScene();
-  WndStartHole(os::GetCalendarTime(), SysGetTicks32());
+  if (NETIsGameActive() != 0) {
+    // One wind for the game: every machine starts the hole's wind from the same seed.
+    const u32 seed = WndSharedHoleSeed(NetAddrH(*NETGetGameServerAddress()), static_cast<u16>(CrsGetCurrentCourse()), CrsGetCurrentHole(),
+                                       static_cast<u16>(MatchGetOption(kMoRoundsLeft)));
+    WndInitForHole(seed, SysGetTicks32());
+  } else {
+    WndStartHole(os::GetCalendarTime(), SysGetTicks32());
+  }
+#ifdef TEEMARK_TEST_BUILD
+  // The network roads compare the machines' winds.
+  if (NETIsGameActive() != 0) {
+    WndState wind;
+    WndGetState(&wind);
+    std::printf("play: wind hole %u seed %08x\n", static_cast<unsigned>(CrsGetCurrentHole()), static_cast<unsigned>(wind.seed));
+    std::fflush(stdout);
+  }
+#endif
   if (const ErrorCode error = GamRefreshShotWindows(); error != kErrNone) return error;
   if (NETIsStarted() != 0) {
     GamNetScreens().moveLiveIcon(kPlayWindow);

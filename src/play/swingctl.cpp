@@ -612,6 +612,7 @@ u16 MouIsFollowThroughOver() {
   return gSwingCtl.done && (gSwingCtl.followComplete || (gSwingCtl.timerStarted && gSwingCtl.lastService >= gSwingCtl.deadline)) ? 1 : 0;
 }
 u16 MouIsSwingDone() { return gSwingCtl.done ? 1 : 0; }
+u16 MouWasSweptWithoutButton() { return gSwingCtl.captureThrough && (gSwingCtl.phase & 2) == 0 ? 1 : 0; }
 f64 MouGetPathPosition() { return gSwingCtl.p; }
 f64 MouGetClubAngle() { return gSwingCtl.angle; }
 const MouImpactValues& MouGetImpactValues() { return gSwingCtl.impactValues; }
@@ -1072,12 +1073,13 @@ void OneSample(i16 v, i16 dy, u16 button) {
       gSwingCtl.impactSpeed = fed;
       Impact();
     }
-    if (gSwingCtl.p >= 0 && (gSwingCtl.phase & 2) == 0 && !gSwingCtl.captureThrough && LesIsLessonActive() != 0 &&
-        (LesGetLessonKind() == 2 || LesGetLessonKind() == 3)) {
+    const bool lessonSwing = LesIsLessonActive() != 0 && (LesGetLessonKind() == 2 || LesGetLessonKind() == 3);
+    const bool trialSwing = LesIsLessonActive() == 0 && gSwingCtl.mode == 2;
+    if (gSwingCtl.p >= 0 && (gSwingCtl.phase & 2) == 0 && !gSwingCtl.captureThrough && (lessonSwing || trialSwing)) {
       // A sweep through the ball without the button, as the lesson's talk shows the swing, is a
       // swing too: commented on once the golfer has followed through. In the player's own
-      // step it strikes nothing, and the swing ends there rather than wait, pointer hidden and
-      // the lesson's buttons away, for a second swing the player does not know he owes.
+      // step, and in the trial, it strikes nothing, and the swing ends there rather than wait,
+      // pointer hidden and the buttons away, for a second swing the player does not know he owes.
       gSwingCtl.captureThrough = true;
       gSwingCtl.captureDeadline = gSwingCtl.lastService + kFollowThroughTicks;
     }
@@ -1213,7 +1215,11 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     const u16 changed = MouSwingInputLoop();
     if (LesIsLessonActive() != 0) {
       const u8 kind = LesGetLessonKind();
-      if (kind == 0 && gSwingCtl.followComplete) return kMouSwingOver;
+      // A demonstration ends with its follow-through unless its ball was launched: that goes on
+      // to its flight by the ending tests below, as it does when each sample has a pass of its
+      // own. On a busy machine the replay's samples come due together, impact and the
+      // follow-through's end fell in one pass, and the demonstration's drive was never shown.
+      if (kind == 0 && gSwingCtl.followComplete && !(gSwingCtl.launched && gSwingCtl.done)) return kMouSwingOver;
       if (kind == 0 || kind == 1) GamScreens().stepLessonText();
       if (kind == 2 && GamScreens().finishPendingText() != 0) return kMouSwingOver;
       if (kind == 2 && gSwingCtl.captureThrough && gSwingCtl.lastService >= gSwingCtl.captureDeadline) {
@@ -1237,6 +1243,10 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     }
 
     if (gSwingCtl.mode == 2 && gSwingCtl.timerStarted && gSwingCtl.lastService >= gSwingCtl.deadline) return kMouSwingCaptured;
+    if (gSwingCtl.mode == 2 && LesIsLessonActive() == 0 && gSwingCtl.captureThrough && !gSwingCtl.timerStarted &&
+        gSwingCtl.lastService >= gSwingCtl.captureDeadline) {
+      return kMouSwingCancelled;
+    }
     if (gSwingCtl.done && BflHasStepsToShow() == 0) return kMouSwingOver;
     if (gSwingCtl.cancelPressed) {
       gSwingCtl.cancelPressed = false;

@@ -79,6 +79,9 @@ i16 MouGetFramePosition();
 u16 MouIsFollowThroughOver();
 // 1 once the ball was struck and the swing shown.
 u16 MouIsSwingDone();
+// 1 when the swing that just ended swept through the ball without the swing button held (a
+// lesson's swing or the trial's, which then end a second later with no shot).
+u16 MouWasSweptWithoutButton();
 // The path position P and the club angle.
 f64 MouGetPathPosition();
 f64 MouGetClubAngle();

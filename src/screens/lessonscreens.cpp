@@ -1,7 +1,6 @@
 // The lessons' windows: the practice screen, the intro screen with its script panel, the lesson
 // panels and header over the play screen, and the rules that show them for each step.
 #include <algorithm>
-#include <initializer_list>
 #include <cstdio>
 #include <string>
 
@@ -44,8 +43,10 @@
 #include "window/winclassids.h"
 #include "anim/animservices.h"
 
-// The practice hole's line on how a swing starts.
+// The practice hole's line on how a swing starts, and the header's windows it stands with.
 constexpr WindowID kLesSwingHint = 1290;
+constexpr WindowID kLesHeaderWindows[] = {1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267,
+                                          1287, 1288, 1289, kLesSwingHint};
 
 namespace {
 
@@ -687,7 +688,7 @@ ErrorCode LesCreateLessonHeader() {
 }
 
 void LesDestroyLessonHeader() {
-  for (WindowID wid : std::initializer_list<WindowID>{1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289, kLesSwingHint}) Destroy(wid);
+  for (WindowID wid : kLesHeaderWindows) Destroy(wid);
 }
 
 ErrorCode LesCreateLevelButtons() {
@@ -701,7 +702,8 @@ ErrorCode LesCreateLevelButtons() {
   }
   // A sweep of the mouse before the Swing button swings nothing on the lesson hole, as on any
   // tee: the line over the button says so.
-  return TitleText(kLesSwingHint, 150, 406, 340, play, kTxtSwingFirstHint, kFontFutBcn10, 32, 35, kTxfCentre | kTxfTight);
+  return TitleText(kLesSwingHint, 150, 406, 340, play, kTxtSwingFirstHint, kFontFutBcn10, 32, 35,
+                   kTxfCentre | kTxfTight);
 }
 
 void LesShowDistance(i32 distance) {
@@ -834,7 +836,7 @@ void LesShowCourseLessonScreen() {
   }
   Send(kPsScreen, kWmEnable, 0);
   Send(kPsScreen, kWmShow, 0);
-  for (WindowID wid : std::initializer_list<WindowID>{1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267, 1287, 1288, 1289, kLesSwingHint}) Show(wid);
+  for (WindowID wid : kLesHeaderWindows) Show(wid);
   for (WindowID wid : {1287, 1288, 1289}) {
     Enable(wid);
     Compose(wid);

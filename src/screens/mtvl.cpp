@@ -241,7 +241,8 @@ void ShowTrialResult() {
   if (std::abs(side) < 2.0) {
     std::snprintf(text, sizeof text, WinGetTextFromID(kTxtTrialShotStraight), far);
   } else {
-    std::snprintf(text, sizeof text, WinGetTextFromID(side > 0 ? kTxtTrialShotRight : kTxtTrialShotLeft), far, wide);
+    std::snprintf(text, sizeof text, WinGetTextFromID(side > 0 ? kTxtTrialShotRight : kTxtTrialShotLeft), far,
+                  wide);
   }
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program roads read what the trial said, and its figures in metres (side: + right).
@@ -252,6 +253,21 @@ void ShowTrialResult() {
     const u16 font = ScrGetFont();
     ScrSetFont(kFontButtons);
     WinSetWindowString(line, text, kTxfCentre | kTxfTight);
+    ScrSetFont(font);
+  }
+}
+
+// A sweep through the ball without the button struck nothing: the line says what to do instead.
+void ShowTrialNoButton() {
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("trial: no button\n");
+  std::fflush(stdout);
+#endif
+  if (const WinHandle line = Handle(kMtvlResult); line != 0) {
+    const u16 font = ScrGetFont();
+    ScrSetFont(kFontButtons);
+    // The line holds a written text (the results are formatted), so this one goes in as words too.
+    WinSetWindowString(line, WinGetTextFromID(kTxtTrialNoButton), kTxfCentre | kTxfTight);
     ScrSetFont(font);
   }
 }
@@ -436,6 +452,9 @@ i16 GwpMtvlSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   SendTo(kFbbBarWindow, kWmHide);
   if (result == kMouSwingCaptured) {
     ShowTrialResult();
+    SendTo(kMtvlResult, kWmShow);
+  } else if (result == kMouSwingCancelled && MouWasSweptWithoutButton() != 0) {
+    ShowTrialNoButton();
     SendTo(kMtvlResult, kWmShow);
   }
   SendTo(kMtvlHint, kWmShow);

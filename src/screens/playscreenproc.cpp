@@ -53,6 +53,7 @@ constexpr u16 kLinesAtMost = 19;  // one line per club the bag can hold
 constexpr u16 kEsc = 27;
 constexpr u16 kCrossHairCursor = 4;
 constexpr u16 kBusyCursor = 8;
+constexpr u32 kLeaveAfterSwingMs = 250;
 constexpr WindowID kFlagCloth = 342;
 constexpr WindowID kBallWindow = 246;
 constexpr WindowID kChatPanel = 4000;
@@ -385,12 +386,25 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case kWmNetEvent:
       switch (wParam) {
         case 6:
+          // A swing or flight under way still uses the hole and the screen: the round ends once
+          // it is over (an order that arrived in the middle of a flight freed the hole's ground
+          // under it, a fatal error).
+          if (GamIsFramePacing() != 0) {
+            WinRemoveDelayedMessagesParam(hwnd, kWmNetEvent, wParam);
+            WinPostDelayedMessage(kLeaveAfterSwingMs, hwnd, kWmNetEvent, wParam, lParam);
+            return 0;
+          }
           Send(kChatPanel, kWmCommand, 1, 16);
           if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
           NscShowLobbyScreen();
           GamQuitRound();
           return 0;
         case 29: {
+          if (GamIsFramePacing() != 0) {
+            WinRemoveDelayedMessagesParam(hwnd, kWmNetEvent, wParam);
+            WinPostDelayedMessage(kLeaveAfterSwingMs, hwnd, kWmNetEvent, wParam, lParam);
+            return 0;
+          }
           u16 edited = kWinAny;
           if (GadGetEditState(&edited) != 0 && edited != kWinAny && WinIsValidHandle(edited)) {
             NETSuspendPolling(1);
@@ -399,8 +413,10 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           }
           if (CnxCreateConnectionScreen() == kErrNone) {
             if (const ErrorCode error = CnxShowConnectionScreen(); error != kErrNone) ErrFatalError(error);
-            WinHandle screen = hwnd;
-            WinDestroyWindow(&screen);
+            // The round goes with its screen, as on the way back to the lobby: the play screen
+            // alone destroyed left the hole, its golfer and its timers behind, and a later
+            // message of theirs read a freed block (a fatal error on the connection screen).
+            GamQuitRound();
           }
           CnxCloseNetworkSession();
           return 0;

@@ -96,6 +96,13 @@ void WndStartHole(const os::CalendarTime& local, u32 now) {
   WndInitForHole(seed, now);
 }
 
+u32 WndSharedHoleSeed(u32 gameServerH, u16 course, u16 hole, u16 roundsLeft) {
+  u32 seed = gameServerH ^ (static_cast<u32>(course) << 16) ^ (static_cast<u32>(hole) << 8) ^ roundsLeft;
+  // A few steps of the wind's own generator spread neighbouring holes apart.
+  for (int i = 0; i < 3; ++i) seed = seed * 1664525u + 1013904223u;
+  return seed;
+}
+
 i32 WndSliderToSpeed(u16 option8) {
   return static_cast<i32>(option8 * 30.0 / 100.0 * 65536.0);
 }

@@ -50,6 +50,10 @@ struct WndStrength {
 void WndInitForHole(u32 seed, u32 now);
 // The same with a seed made from the local date and time the caller hands it.
 void WndStartHole(const os::CalendarTime& local, u32 now);
+// The seed of a hole in a network game, the same on every machine of the game: from the game
+// server's machine (its H word), the course, the hole and the rounds left. The date and time
+// seed of a hole differs from machine to machine, and with it the wind each showed and played.
+u32 WndSharedHoleSeed(u32 gameServerH, u16 course, u16 hole, u16 roundsLeft);
 // Slider speed, gust range and the minimum and maximum speeds from match options 8 and 9;
 // goal and current speed start at the minimum.
 void WndSetStrengthFromOptions();

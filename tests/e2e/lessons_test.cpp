@@ -199,7 +199,7 @@ TEST_F(LessonRun, TheIntroductoryLessonRunsItsDemonstrationAndTalkToTheMainMenu)
   EXPECT_GT(TextPixels(talk, 24, 374, 167, 430), 150);
   // The demonstration: the golfer swings (his pixels moved) while the view stays the tee's
   // photograph (most of it unchanged).
-  EXPECT_GT(Differ(demo, talk, 0, 60, 640, 368), 300);
+  EXPECT_GT(Differ(demo, talk, 0, 60, 640, 368), 300) << run.output;
   EXPECT_LT(Differ(demo, talk, 0, 60, 640, 368), 40000);
   // The next talk stands in the text window: other words than the first talk's.
   EXPECT_GT(TextPixels(swingStep, 24, 374, 167, 430), 150);

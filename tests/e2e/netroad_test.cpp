@@ -14,9 +14,11 @@
 // TEEMARK_NET_ROAD_SHOTS=DIR keeps its screenshots there for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,7 +66,10 @@ struct ToTheTee {
   std::string host, joiner;
 };
 
-ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress) {
+// Each machine takes its first saved player into the game (a network game takes one player a
+// machine). With `hostFirst` the joiner presses player select's Next only once the host has gone on from
+// it, so that the host's player is seated first and tees first.
+ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress, bool hostFirst = false) {
   ToTheTee t;
   t.host =
       "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nwait 800\n"
@@ -84,7 +89,8 @@ ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress) {
               "until joinerroom 30000\nwait 800\nclick 300 395\ntext Hello host\n"
               "key Return\nuntil ownline 30000\nwait 400\n"
               "until joinerstart 30000\nuntil joinercourse 60000\nuntil joinerselect 60000\nwait 1000\n"
-              "click 200 92\nwait 1000\nclick 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\n"
+              "click 200 92\nwait 1000\n" + std::string(hostFirst ? "until hostoptions 60000\n" : "") +
+              "click 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\n"
               "click 563 418\n";
   for (size_t i : {0u, 1u}) run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
   run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "hostlobby")});
@@ -112,9 +118,9 @@ ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress) {
 // as many as the hole takes: its nth turn is cued by the nth "here" address it prints, its
 // result by the first result after it. Once the card of the hole shows, the turns not taken
 // pass at once (their cues are made by the card, and a verb is refused once the hole is over).
-std::string OwnTurns(NetRun& run, size_t machine) {
+std::string OwnTurns(NetRun& run, size_t machine, size_t most) {
   std::string script;
-  for (size_t n = 1; n <= kMostTurns; ++n) {
+  for (size_t n = 1; n <= most; ++n) {
     const std::string turn = "turn" + std::to_string(n), result = "result" + std::to_string(n);
     run.AddCue({false, machine, "play: turn here hole 1 ", n, run.ProgramFile(machine, turn)});
     run.AddCueAfter("play: turn here hole 1 ", {false, machine, "play: result ", 1, run.ProgramFile(machine, result)}, n);
@@ -124,16 +130,14 @@ std::string OwnTurns(NetRun& run, size_t machine) {
   return script;
 }
 
-TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
-  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
-  if (std::getenv("TEEMARK_NET_ROAD") == nullptr) GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
+void PlayHoleOneAndGoOnToTheNextTee() {
   NetRun run;
   run.AddProgram(1, "");
   run.AddProgram(2, "");
   const ToTheTee tee = LobbyToTee(run, run.program(0).address());
   std::string host = tee.host, joiner = tee.joiner;
-  host += OwnTurns(run, 0);
-  joiner += OwnTurns(run, 1);
+  host += OwnTurns(run, 0, kMostTurns);
+  joiner += OwnTurns(run, 1, kMostTurns);
   // The card of hole 1 on both, then both quit, the joiner first.
   for (size_t i : {0u, 1u}) {
     const std::string who = i == 0 ? "host" : "joiner";
@@ -159,6 +163,13 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
   joiner += "until joinercard 120000\nuntil hostcard 120000\n" + onTheCard("joiner", "host") +
             "until joinertee2 60000\nuntil hosttee2 60000\nsettle 3000\nshot joinertee2.bmp\nquit\n";
   run.AddCue({false, 1, "joinertee2.bmp", 1, run.ProgramFile(0, "joinertee2done")});
+  // Each address's flight as it first shows on each machine: how late the watching machine shows
+  // a shot after the playing one (a figure printed, not asserted).
+  for (size_t n = 1; n <= 2 * kMostTurns; ++n) {
+    for (size_t i : {0u, 1u}) {
+      run.AddCueAfter("play: turn ", {false, i, "CUE flight", 1, run.ProgramFile(i, "flight" + std::to_string(n))}, n);
+    }
+  }
   run.program(0).script = host;
   run.program(1).script = joiner;
   for (size_t i : {0u, 1u}) {
@@ -168,7 +179,7 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
   SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
   SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
   run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
-  run.Run(std::chrono::seconds(300));
+  run.Run(std::chrono::seconds(420));
   EXPECT_EQ(run.cutShort(), "");
   const std::string& ho = run.program(0).output;
   const std::string& jo = run.program(1).output;
@@ -207,17 +218,45 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
     hereAtHost += hostHere ? 1 : 0;
     hereAtJoiner += joinerHere ? 1 : 0;
   }
+  // The replay's lag: the watcher's first flight frame after the player's, address by address.
+  for (size_t n = 1; n <= hostTurns.size(); ++n) {
+    const auto atHost = run.MadeAt(run.ProgramFile(0, "flight" + std::to_string(n)));
+    const auto atJoiner = run.MadeAt(run.ProgramFile(1, "flight" + std::to_string(n)));
+    if (!atHost || !atJoiner) continue;
+    const bool hostPlayed = hostTurns[n - 1].rfind("play: turn here ", 0) == 0;
+    const auto lag = hostPlayed ? *atJoiner - *atHost : *atHost - *atJoiner;
+    std::printf("replay lag: address %zu played by the %s, shown by the other %.2f s later\n", n, hostPlayed ? "host" : "joiner",
+                std::chrono::duration<double>(lag).count());
+  }
   // Hole 2's tee on both, once, and nothing of hole 1 after it: the card's Next ran once on
   // every machine.
   ASSERT_FALSE(hostTurns.empty());
   EXPECT_NE(hostTurns.back().find(" hole 2 "), std::string::npos) << hostTurns.back();
   EXPECT_EQ(Lines(ho, "play: ready hole 2 ").size(), 1u);
   EXPECT_EQ(Lines(jo, "play: ready hole 2 ").size(), 1u);
+  // One wind for the game: both machines start each hole's wind from the same seed.
+  const std::vector<std::string> hostWinds = Lines(ho, "play: wind hole "), joinerWinds = Lines(jo, "play: wind hole ");
+  EXPECT_EQ(hostWinds.size(), 2u);
+  EXPECT_EQ(hostWinds, joinerWinds);
   // The card's Next offered on the machine that controls the card, and there alone.
   const std::vector<std::string> hostNext = Lines(ho, "play: card next "), joinerNext = Lines(jo, "play: card next ");
   ASSERT_EQ(hostNext.size(), 1u);
   ASSERT_EQ(joinerNext.size(), 1u);
   EXPECT_NE(hostNext[0], joinerNext[0]);
+  // Every player of the game had his turns on his own machine: the host's players' turns are
+  // "here" at the host alone, the joiner's at the joiner.
+  std::map<std::string, bool> playedAtHost;
+  for (const std::string& h : hostTurns) {
+    if (h.find(" hole 1 ") == std::string::npos) continue;
+    const std::string who = h.substr(h.find(" player "));
+    const bool here = h.rfind("play: turn here ", 0) == 0;
+    if (playedAtHost.count(who) != 0) {
+      EXPECT_EQ(playedAtHost[who], here) << h;
+    }
+    playedAtHost[who] = here;
+  }
+  EXPECT_EQ(playedAtHost.size(), 2u);
+  EXPECT_EQ(std::count_if(playedAtHost.begin(), playedAtHost.end(), [](const auto& p) { return p.second; }), 1);
   // Hole 1: at least a tee shot on each machine.
   EXPECT_GE(hereAtHost, 1u);
   EXPECT_GE(hereAtJoiner, 1u);
@@ -233,6 +272,65 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
   EXPECT_EQ(Lines(jo, "play: card hole 1").size(), 1u);
   EXPECT_TRUE(run.program(0).run->Shot("hostcard.bmp").Valid());
   EXPECT_TRUE(run.program(1).run->Shot("joinercard.bmp").Valid());
+}
+
+TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  if (std::getenv("TEEMARK_NET_ROAD") == nullptr) GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
+  PlayHoleOneAndGoOnToTheNextTee();
+}
+
+// A joiner that leaves in the middle of a hole: the host tees off, and the joiner's program ends
+// (its player's quit) at one of the moments a machine waits for the other: while the host's
+// ball flies, once the host's result panel is open (the host's OK then addresses the joiner's
+// player, whose machine is gone), or at its own player's address with the host watching. The host learns that the connection broke and goes
+// back to its lobby: it never hangs and never stops with an error, and quits cleanly from there.
+TEST(NetRoad, TheJoinerLeavesMidHoleAndTheHostGoesBackToItsLobby) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  if (std::getenv("TEEMARK_NET_ROAD") == nullptr) GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
+  struct Case {
+    const char* when;
+    const char* hostLine;  // the host's line the joiner leaves at
+  };
+  for (const Case& c : {Case{"while the host's ball flies", "CUE flight"}, Case{"at the host's result panel", "CUE panel"},
+                        Case{"at its own address, the host watching", "play: turn there "}}) {
+    SCOPED_TRACE(c.when);
+    NetRun run;
+    run.AddProgram(1, "");
+    run.AddProgram(2, "");
+    const ToTheTee tee = LobbyToTee(run, run.program(0).address(), true);
+    // The host tees off and clicks its result's OK; then it waits to be back in its lobby.
+    run.AddCue({false, 0, "play: turn here hole 1 ", 1, run.ProgramFile(0, "hostturn")});
+    run.AddCue({false, 0, "play: result ", 1, run.ProgramFile(0, "hostresult")});
+    run.AddCueAfter("play: result ", {false, 0, " 1107\n", 1, run.ProgramFile(0, "hostlobbyagain")});
+    run.AddCue({false, 0, c.hostLine, 1, run.ProgramFile(1, "leave")});
+    run.program(0).script = tee.host + "until hostturn 120000\nplan\nuntil hostresult 120000\nsettle 3000\nclick 272 332\n"
+                                       "until hostlobbyagain 120000\nsettle 3000\nshot hostlobbyagain.bmp\nquit\n";
+    run.program(1).script = tee.joiner + "until leave 120000\nquit\n";
+    for (size_t i : {0u, 1u}) {
+      run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
+      roads::Prepare(*run.program(i).run, roads::SetUp{});
+    }
+    SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
+    SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+    run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
+    run.Run(std::chrono::seconds(180));
+    EXPECT_EQ(run.cutShort(), "");
+    const std::string& ho = run.program(0).output;
+    for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << i;
+    // The host played its shot, the joiner left, and the host came back to its lobby.
+    EXPECT_EQ(Lines(ho, "play: result ").size(), 1u);
+    EXPECT_TRUE(run.program(0).run->Shot("hostlobbyagain.bmp").Valid());
+    EXPECT_EQ(ho.find("error report"), std::string::npos);
+    if (::testing::Test::HasFailure()) {
+      for (size_t i : {0u, 1u}) {
+        std::printf("---- program %zu\n%s\n---- its trace\n%s\n---- its error report\n%s\n", i, run.program(i).output.c_str(),
+                    testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str(),
+                    testsupport::ReadFile(run.program(i).run->start / "error.txt").c_str());
+      }
+      return;
+    }
+  }
 }
 
 // A line to everyone in the lobby (the "chosen users" lamp off): the host and the joiner both

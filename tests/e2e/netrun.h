@@ -17,6 +17,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -87,7 +88,8 @@ class NetRun {
 
   // A long road fails fast: once a program has ended with a fault (a non-zero exit or a
   // signal) the others are given `grace` to end by themselves and are then stopped, and when no
-  // program has printed anything for `silence` (a game stuck on both machines) all are stopped,
+  // program has printed anything but the live indicator's frames for `silence` (a game stuck on
+  // both machines) all are stopped,
   // instead of each waiting out its script's limits.
   void FailFast(std::chrono::seconds grace, std::chrono::seconds silence) {
     grace_ = grace;
@@ -95,6 +97,14 @@ class NetRun {
   }
   // Why the run was cut short ("" when it was not): for the test's message.
   const std::string& cutShort() const { return cutShort_; }
+
+  // When the run made a cue's file (seen within the run's 50 ms polling), or nothing when it
+  // never did: a road's timings between machines are taken from these.
+  std::optional<std::chrono::steady_clock::time_point> MadeAt(const std::string& file) const {
+    const auto found = madeAt_.find(file);
+    if (found == madeAt_.end()) return std::nullopt;
+    return found->second;
+  }
 
   Program& program(size_t i) { return *programs_[i]; }
   Peer& peer(size_t i) { return *peers_[i]; }
@@ -128,7 +138,7 @@ class NetRun {
       MakeCues();
       const auto now = std::chrono::steady_clock::now();
       for (size_t i = 0; i < programs_.size(); ++i) {
-        const size_t size = programs_[i]->child->Output().size();
+        const size_t size = Telling(programs_[i]->child->Output());
         if (size != printed[i]) lastPrint = now;
         printed[i] = size;
       }
@@ -162,6 +172,18 @@ class NetRun {
   }
 
  private:
+  // How much of an output tells of progress: the live indicator's frames come whatever the game
+  // does, stuck or not.
+  static size_t Telling(const std::string& output) {
+    size_t size = 0;
+    for (size_t at = 0; at < output.size();) {
+      size_t end = output.find('\n', at);
+      end = end == std::string::npos ? output.size() : end + 1;
+      if (output.compare(at, 8, "LIVEICON") != 0) size += end - at;
+      at = end;
+    }
+    return size;
+  }
   bool AnyProgramRunning() {
     for (auto& p : programs_) {
       if (p->child->Running()) return true;
@@ -188,6 +210,7 @@ class NetRun {
       if (seen >= cue.count) {
         testsupport::WriteFile(cue.file, "");
         cue.made = true;
+        madeAt_[cue.file] = std::chrono::steady_clock::now();
       }
     }
   }
@@ -197,6 +220,7 @@ class NetRun {
   std::chrono::seconds grace_{0};
   std::chrono::seconds silence_{0};
   std::string cutShort_;
+  std::map<std::string, std::chrono::steady_clock::time_point> madeAt_;
   struct Watched {
     Cue cue;
     std::string after;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "shotroads.h"
@@ -121,10 +120,11 @@ INSTANTIATE_TEST_SUITE_P(Holes, PuttViews, ::testing::Values(1, 3, 5, 7, 12, 16)
 // edge; hole 5, 148 m out at (32, -178) beside the lake, where a view across the lake's near
 // bank hid the ball and stood the golfer on the water. At each the ball shows, the golfer is
 // drawn and the camera looks within 25 degrees of the line from the ball to the pin.
-class FairwayViews : public ::testing::TestWithParam<std::pair<int, const char*>> {};
+class FairwayViews : public ::testing::TestWithParam<int> {};
 
 TEST_P(FairwayViews, TheBallShowsAndTheViewLooksAlongTheLineOfPlay) {
-  const auto [hole, where] = GetParam();
+  const int hole = GetParam();
+  const char* where = hole == 2 ? "34 -340" : "32 -178";
   const bool keep = std::getenv("TEEMARK_KEEP_SHOTS") != nullptr;
   shots::GameRun run;
   roads::SetUp setUp;
@@ -154,8 +154,7 @@ TEST_P(FairwayViews, TheBallShowsAndTheViewLooksAlongTheLineOfPlay) {
   EXPECT_LT(v.off, 25.0) << "the camera looks along the line to the pin";
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, FairwayViews,
-                         ::testing::Values(std::make_pair(2, "34 -340"), std::make_pair(5, "32 -178")));
+INSTANTIATE_TEST_SUITE_P(Places, FairwayViews, ::testing::Values(2, 5));
 
 }  // namespace
 

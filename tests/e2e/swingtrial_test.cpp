@@ -280,3 +280,31 @@ TEST_F(SwingTrialRun, AfterASwingTheTrialSaysHowFarAndHowStraight) {
     EXPECT_GT(ResultInk(after), 40) << i;
   }
 }
+
+// A trial swing swept through the ball without the button held strikes nothing (no swing of the
+// game launches without it). It used to run on with the pointer and the panel hidden until Esc;
+// now it ends a second after the sweep, the line says to hold the button, and the next press of
+// Swing with the button held through the swing gives its result at once.
+TEST_F(SwingTrialRun, ASweepWithoutTheButtonEndsTheTrialSwingAndSaysToHoldIt) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  PrepareRun(run);
+  std::string sweep = testsupport::MakeSwingScript({});
+  for (const char* line : {"down left\n", "up left\n"}) sweep.erase(sweep.find(line), std::string(line).size());
+  const std::string script = std::string(kToTrial) + "settle 30000\nclick 325 459\ncue swing 20000\n" + sweep +
+                             "until told 30000\nsettle 30000\nmoveto 630 10\nsettle 30000\nshot told.bmp\n" +
+                             "click 325 459\ncue swing 20000\n" + testsupport::MakeSwingScript({}) +
+                             "until result 30000\nquit\n";
+  run.Run(script, Env(), {"-wireplay"}, std::chrono::seconds(150),
+          {{"trial: no button", 1, "told"}, {"trial: result", 1, "result"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const size_t told = run.output.find("trial: no button");
+  ASSERT_NE(told, std::string::npos) << run.output;
+  // Told once, before any result; the second swing is taken and judged.
+  EXPECT_EQ(run.output.find("trial: no button", told + 1), std::string::npos) << run.output;
+  EXPECT_EQ(TrialResults(run.output.substr(0, told)).size(), 0u) << run.output;
+  EXPECT_EQ(TrialResults(run.output.substr(told)).size(), 1u) << run.output;
+  const Screenshot shot = run.Shot("told.bmp");
+  ASSERT_TRUE(shot.Valid());
+  EXPECT_GT(ResultInk(shot), 40);
+}

@@ -129,13 +129,43 @@ TEST_F(NetMsgWindows, EventsOfWindow3990) {
   NETApplySendWinMsgs();
   const u32 pending = WinCountDelayedMessages();
   Event(kNetEventGameOver);
-  EXPECT_EQ(WinCountDelayedMessages(), pending + 1);  // request 14: join the lobby again
+  // Request 14 (join the lobby again), and the game screens' own way back should no answer come.
+  EXPECT_EQ(WinCountDelayedMessages(), pending + 2);
   // Cleared, then set again by the router as the lobby client's role opens anew.
   EXPECT_EQ(NETExtAddrMatches(), 1);
   EXPECT_EQ(NETGetCurrentSendWinMsgs(), 0);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 1);
   EXPECT_EQ(NETIsRoleRunning(kRoleGameClient), 0);
   EXPECT_EQ(NETIsRoleRunning(kRoleGameServer), 0);
+}
+
+// The lobby never answered the rejoin after a game that is over: a game screen still current
+// (play 200, card 400, the set-up screens) is sent back to the lobby (event 6) as the answer
+// would have; any other screen (here 700, as the lobby's) hears nothing.
+TEST_F(NetMsgWindows, AGameScreenLeftBehindGoesBackToTheLobby) {
+  // The game screens stand in as windows that only note what they hear (the lobby screen their
+  // own procedures would build is not made here).
+  constexpr u16 kHearingClass = 302;
+  WinRegisterClass(kHearingClass, 0, [](WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) -> i16 {
+    if (msg != kWmPaint) wintest::g_received.push_back({hwnd, msg, wParam, lParam});
+    return msg == kWmNetEvent ? 0 : WinDefWindowProc(hwnd, msg, wParam, lParam);
+  });
+  Event(kNetEventGameOver);
+  ASSERT_EQ(NETIsGameActive(), 0);
+  wintest::g_received.clear();
+  Event(kNmwEventLeftBehind);
+  EXPECT_EQ(ScreenHeard(kNetEventReturnToLobby), 0u);
+  for (const WindowID game : {WindowID{200}, WindowID{400}}) {
+    Create(game, kWinRootHandle, 0, 0, 10, 10, 0, kHearingClass);
+    ScreenSetCurrentID(game);
+    wintest::g_received.clear();
+    Event(kNmwEventLeftBehind);
+    u32 heard = 0;
+    for (const auto& r : wintest::g_received) {
+      heard += r.hwnd == WinGetWinHandleFromWindowID(game) && r.msg == kWmNetEvent && r.wParam == kNetEventReturnToLobby;
+    }
+    EXPECT_EQ(heard, 1u) << game;
+  }
 }
 
 TEST_F(NetMsgWindows, RequestsOfWindow3992) {

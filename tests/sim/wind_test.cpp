@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -73,6 +74,25 @@ TEST_F(Wind, TheHolesSeedComesFromTheCallersCalendar) {
   local.yearDay = 59;
   WndStartHole(local, 0);
   EXPECT_EQ(WndGetSeed(), 4000748092u);
+}
+
+// A network game's hole seed leaves the clock out: one game server, course and hole give every
+// machine one seed, whenever each starts the hole; the 18 holes of a round and two game servers
+// (their H words) each get a seed of their own. Worked by hand for H 0x12345678, course 1, hole
+// 1, no rounds left: 0x12345678 ^ 0x10000 ^ 0x100 = 0x12355778 = 305485688, then three steps of
+// x 1664525 + 1013904223 mod 2^32.
+TEST_F(Wind, ANetworkGamesHoleSeedIsSharedByItsMachines) {
+  u32 expected = 305485688u;
+  for (int i = 0; i < 3; ++i) expected = expected * 1664525u + 1013904223u;
+  EXPECT_EQ(WndSharedHoleSeed(0x12345678u, 1, 1, 0), expected);
+  std::vector<u32> seeds;
+  for (u16 hole = 1; hole <= 18; ++hole) {
+    for (u32 server : {0x12345678u, 0x9abcdef0u}) {
+      const u32 seed = WndSharedHoleSeed(server, 1, hole, 0);
+      EXPECT_EQ(std::count(seeds.begin(), seeds.end(), seed), 0) << hole;
+      seeds.push_back(seed);
+    }
+  }
 }
 
 // Mode 1 counts the whole seconds from the last advance to the time its caller hands it, and

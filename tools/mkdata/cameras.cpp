@@ -116,16 +116,51 @@ bool InFrame(int64_t x, int64_t y, int margin) {
   return x > margin && x < kMkPhotoWidth - 1 - margin && y > margin && y < kMkPhotoHeight - 1 - margin;
 }
 
+// The ground's heights on a 1 m grid round the places, for the line of sight: the model's own
+// height is a sum of shapes too dear to ask at every half metre of every view's sight line.
+// Between the nodes the heights are interpolated bilinearly.
+struct GroundGrid {
+  double x0 = 0, z0 = 0;
+  int nx = 0, nz = 0;
+  std::vector<float> heights;
+
+  GroundGrid(const MkHoleModel& hole, double minX, double maxX, double minZ, double maxZ) {
+    x0 = std::floor(minX), z0 = std::floor(minZ);
+    nx = static_cast<int>(std::ceil(maxX) - x0) + 2, nz = static_cast<int>(std::ceil(maxZ) - z0) + 2;
+    heights.resize(static_cast<size_t>(nx) * static_cast<size_t>(nz));
+    std::atomic<int> next{0};
+    const auto work = [&] {
+      for (int row = next++; row < nz; row = next++) {
+        for (int column = 0; column < nx; ++column) {
+          heights[static_cast<size_t>(row) * static_cast<size_t>(nx) + static_cast<size_t>(column)] =
+              static_cast<float>(hole.HeightAt(x0 + column, z0 + row));
+        }
+      }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned k = 1; k < static_cast<unsigned>(MkWorkerCount()); ++k) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+  }
+  double HeightAt(double x, double z) const {
+    const double fx = std::clamp(x - x0, 0.0, nx - 1.001), fz = std::clamp(z - z0, 0.0, nz - 1.001);
+    const int cx = static_cast<int>(fx), cz = static_cast<int>(fz);
+    const double tx = fx - cx, tz = fz - cz;
+    const auto at = [&](int c, int r) { return static_cast<double>(heights[static_cast<size_t>(r) * static_cast<size_t>(nx) + static_cast<size_t>(c)]); };
+    return (at(cx, cz) * (1 - tx) + at(cx + 1, cz) * tx) * (1 - tz) + (at(cx, cz + 1) * (1 - tx) + at(cx + 1, cz + 1) * tx) * tz;
+  }
+};
+
 // Whether nearer ground hides the ball (its top 4 cm over the ground) from the eye: the line of
 // sight, in steps of half a metre, must pass over the ground all the way but for the ball's own
 // last half metre. The game's choice refuses such a view (a golfer drawn there would seem to
 // stand on what lies in front of the ball), so the cover must not count it either.
-bool BallHidden(const MkHoleModel& hole, const MkCamera& c, const MkViewPoint& p) {
+bool BallHidden(const GroundGrid& ground, const MkCamera& c, const MkViewPoint& p) {
   const double by = p.y + 0.04;
   const double length = std::hypot(p.x - c.EyeX(), p.z - c.EyeZ());
   for (double d = 0.5; d < length - 0.5; d += 0.5) {
     const double t = d / length;
-    if (hole.HeightAt(c.EyeX() + (p.x - c.EyeX()) * t, c.EyeZ() + (p.z - c.EyeZ()) * t) > c.EyeY() + (by - c.EyeY()) * t) return true;
+    if (ground.HeightAt(c.EyeX() + (p.x - c.EyeX()) * t, c.EyeZ() + (p.z - c.EyeZ()) * t) > c.EyeY() + (by - c.EyeY()) * t) return true;
   }
   return false;
 }
@@ -135,7 +170,7 @@ bool BallHidden(const MkHoleModel& hole, const MkCamera& c, const MkViewPoint& p
 // ball): the computer golfers are all right-handed and so are most players. A left-handed
 // golfer's swing reaches to the right, which a view centred on the ball also shows; viewlab
 // --left measures how often.
-bool Shows(const MkHoleModel& hole, const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double pinY,
+bool Shows(const GroundGrid& ground, const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double pinY,
            TargetKind kind = kOrdinary) {
   if (std::abs(c.EyeX() - p.x) > kWindowMetres || std::abs(c.EyeZ() - p.z) > kWindowMetres) {
     return false;
@@ -163,7 +198,7 @@ bool Shows(const MkHoleModel& hole, const MkCamera& c, const MkViewPoint& p, con
     if (!MkCameraProject(c, pin.x, pinY + kPinHeight, pin.z, &tx, &ty) || !InFrame(tx, ty, kPinMargin)) return false;
     if (PuttCost(c, p, pin, s, x, fx, fy) > kPuttMaxCost) return false;
   }
-  return !BallHidden(hole, c, p);
+  return !BallHidden(ground, c, p);
 }
 
 // The centre line as a curve of its length: the point and direction at a distance along it,
@@ -544,6 +579,8 @@ std::vector<std::vector<uint32_t>> ShownPlaces(const MkHoleModel& hole, const st
         .push_back(static_cast<uint32_t>(t));
   }
   const double pinY = hole.HeightAt(hole.pin.x, hole.pin.z);
+  const GroundGrid ground(hole, minX - kWindowMetres - 2, maxX + kWindowMetres + 2, minZ - kWindowMetres - 2,
+                          maxZ + kWindowMetres + 2);
   std::vector<std::vector<uint32_t>> shows(candidates.size());
   // The candidates shared out among a few threads.
   std::atomic<size_t> next{0};
@@ -561,7 +598,7 @@ std::vector<std::vector<uint32_t>> ShownPlaces(const MkHoleModel& hole, const st
       for (int row = z0; row <= z1; ++row) {
         for (int column = x0; column <= x1; ++column) {
           for (const uint32_t t : cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)]) {
-            if (Shows(hole, camera, targets[t].p, hole.pin, pinY, targets[t].kind)) shows[c].push_back(t);
+            if (Shows(ground, camera, targets[t].p, hole.pin, pinY, targets[t].kind)) shows[c].push_back(t);
           }
         }
       }

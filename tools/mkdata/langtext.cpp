@@ -330,6 +330,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtTrialShotStraight, "That swing carries %s, straight"},
     {kTxtTrialShotLeft, "That swing carries %s, %s left"},
     {kTxtTrialShotRight, "That swing carries %s, %s right"},
+    {kTxtTrialNoButton, "No shot: hold the left button down through the swing"},
     {kTxtSoundRestartNote, "The game will close to switch sound on. Start it again afterwards."},
     {kTxtCommentaryRestartNote, "The game will close to switch commentary on. Start it again afterwards."},
     {kTxtMatchStrokesReceive, "On this hole you receive"},

@@ -21,7 +21,10 @@
 # PICK UP then OK end the hole, the card comes and its Save saves the game; back on the card its
 # Next goes on.
 #
-# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 3"]
+# Run 4 takes the chip lesson (Practice, the seventh lesson spot, Easy) as its texts say, and run 5
+# a tournament's first hole; both all real input from the main menu.
+#
+# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 3 4 5"]
 # Needs: Xvfb, xdotool, ImageMagick's import (apt-get install xvfb xdotool imagemagick), a test
 # build with its demo data. The screenshots go to --out (default /tmp/xtour), NN-name.png, in
 # the order taken (times.txt says when each was taken); the games' output to gameN.log there.
@@ -402,12 +405,44 @@ grep -a "lesson: \|swing: \|play: " "$log" | tail -40 >&2 || true
 stop_game
 }
 
+# ---- run 5: a tournament's first hole, all real input ---------------------------------------------
+# Main menu, Tournament, the set-ups with their defaults, a new player made on the field's player
+# select, Start; the round's box answered with its button, the standings' Next, the first hole's
+# preview skipped, the tee shot swung with the mouse, its panel's OK, and the second shot's address.
+run_tournament() {
+game_args=-wireplay
+calibrated
+start_game "$out/game5.log"
+blank=$(look); settle "$blank" 120; still 120 4; shot tour-main-menu
+click 110 297 30; shot tour-course-select
+click 552 403 30; shot tour-setup
+click 552 362 30; shot tour-match-setup
+click 552 362 30; shot tour-player-select
+click 200 286 30; shot tour-player-create
+click 577 405 30; shot tour-player-saved
+click 200 92; shot tour-player-in-field
+click 532 422 30; shot tour-play-options
+click 563 418 60; sleep 2; still 40 2; shot tour-round-box
+# The box's OK, where the round's message box puts it (one button between the two places).
+click 319 237 30; shot tour-standings
+grep -aq "play: ready" "$log" && echo "$0: the round began without its box answered" >&2
+click 576 466 60; sleep 3; shot tour-preview
+click 320 400; cue "play: ready hole 1 player 0 strokes 1" 1 180; still 40; shot tour-address
+grep -a "play: ready hole" "$log" | head -1 | grep -q "hole 1 " || echo "$0: the tournament did not start on hole 1" >&2
+click 312 457; shot tour-swing-ready
+swing; sleep 1; shot tour-flight
+cue "play: result hole 1 player 0 strokes 1" 1 180; still 40; shot tour-after-shot
+click 306 344; cue "play: ready hole 1 player 0 strokes 2" 1 180; still 40; shot tour-second-address
+stop_game
+}
+
 for run in $runs; do
   case "$run" in
     1) run_first_start ;;
     2) run_green ;;
     3) run_pick_up ;;
     4) run_chip_lesson ;;
+    5) run_tournament ;;
   esac
 done
 echo "$n screenshots in $out"
