@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the whole network road (two programs through the lobby, create, join, chat and start, then
-# a whole hole turn by turn to its card; tests/e2e/netroad_test.cpp) many times in a row and stops
+# a whole hole turn by turn to its card and on to the next tee; tests/e2e/netroad_test.cpp) many times in a row and stops
 # at the first failure: the figure a change of the network play is judged by. Not a CI test.
 # Usage: tools/netroad.sh [times, default 20] [build folder, default build-test]
 set -euo pipefail

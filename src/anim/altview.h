@@ -7,9 +7,10 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/screenids.h"
 #include "window/winclassids.h"
 
-inline constexpr WindowID kAnimAltViewWindow = 232;
+inline constexpr WindowID kAnimAltViewWindow = kPsAltView;
 inline constexpr u16 kAnimAltViewClass = kWcGolferView;
 
 // The alternative-view sprite mode: 0 none, 1 view 1, 2 view 2.

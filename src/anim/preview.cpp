@@ -29,6 +29,7 @@
 #include "sound/manager.h"
 #include "sound/commentary.h"
 #include "sound/stream.h"
+#include "window/screenids.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -270,6 +271,7 @@ struct Show {
   MemHandle speech = 0;
   u16 framesShown = 0;
   u16 speeches = 0;
+  u16 notesLoaded = 0;
 };
 
 Show gPreview;
@@ -370,7 +372,16 @@ void Wipe(u16* picture, const u16* photo, u8 wipe) {
 
 void StartSpeech(const char* section) {
   if (gPreview.sounds == 0 || section[0] == '\0') return;
-  TtyClearChannel(3);
+  // The first frame's notes name the hole and its par; they stay at the top of the box while
+  // the later frames' notes are typed under them in turn, so that the hole is named however
+  // late the player looks (a tournament's preview opens as the standings close) and the box
+  // under the picture is filled rather than one line at its foot.
+  if (gPreview.notesLoaded == 0) {
+    TtyClearChannel(3);
+  } else {
+    TtyEndKeepingLines(3, gPreview.notesLoaded == 1);
+  }
+  ++gPreview.notesLoaded;
   TtyLoadChannelText(3, NotesName().c_str(), section);
   const char* word = TtyGetTextBuffer();
   if (word == nullptr || word[0] == '\0') return;
@@ -488,7 +499,7 @@ void Command(WinHandle hwnd, u16 command) {
       break;
     case 43:
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
-      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, kWmLeftUp, 0, 0);
+      if (WinWindowIDExists(kPsOptionsButton) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(kPsOptionsButton, kWmLeftUp, 0, 0);
       AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();
@@ -574,7 +585,7 @@ void EcbStop() {
     WinSendMessage(hwnd, kWmDisable, 0, 0);
     WinSendMessage(hwnd, kWmHide, 0, 0);
   }
-  if (WinWindowIDExists(266) != 0) WinSendMessageToWindowID(266, kWmLeftUp, 0, 0);
+  if (WinWindowIDExists(kPsBackFromPlan) != 0) WinSendMessageToWindowID(kPsBackFromPlan, kWmLeftUp, 0, 0);
   CmntSayPreShot(93216495);
   WinRepaintAll();
   in::RaiseScriptCue("preview-stopped");
@@ -625,7 +636,7 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case 52:
       WinTextWindowProc(hwnd, 92, wParam, lParam);
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
-      if (WinWindowIDExists(206) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(206, kWmLeftUp, 0, 0);
+      if (WinWindowIDExists(kPsOptionsButton) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(kPsOptionsButton, kWmLeftUp, 0, 0);
       AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();

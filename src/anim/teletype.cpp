@@ -41,6 +41,7 @@ struct TeletypeChannel {
   WindowID windowId = 0;
   u32 wordDelay = 0;
   u32 pause = 0;
+  u16 held = 0;  // the oldest lines that stay at the top when the rest scroll
 };
 
 std::array<TeletypeChannel, kTtyChannelCount> g_channels{};
@@ -70,6 +71,7 @@ constexpr u8 kTalkChannel = 1;  // the lesson step's words, in kWidChannel1
 void Configure(u8 channel, u16 width, WindowID wid, u32 wordDelay, u32 pause) {
   TeletypeChannel& c = g_channels[channel];
   c.lineCount = kTtyLines;
+  c.held = 0;
   c.width = width;
   c.windowId = wid;
   c.wordDelay = wordDelay;
@@ -110,7 +112,10 @@ void Append(TeletypeChannel& c, const char* from, u32 count) {
 }
 
 void Scroll(TeletypeChannel& c) {
-  for (u16 i = 0; i + 1 < kTtyLines; ++i) c.lines[i] = c.lines[i + 1];
+  // Held lines move up with the rest until they reach the top; from then on the line after
+  // them is the one that goes.
+  const u16 from = c.lines[0][0] != '\0' ? std::min<u16>(c.held, kTtyLines - 1) : 0;
+  for (u16 i = from; i + 1 < kTtyLines; ++i) c.lines[i] = c.lines[i + 1];
   c.lines[kTtyLines - 1].fill('\0');
   c.column = 0;
   c.lineWidth = 0;
@@ -274,16 +279,18 @@ void DrawText(u8 channel, WindowID wid, u8 colour) {
   // The lines written so far run from the bottom line up (the newest is the last). The lesson
   // panel's two boxes show theirs from the window's top, as many of the newest as the window
   // holds, so that a single line stands at the top of its own box rather than at the foot of a
-  // four-line window, in the box below.
+  // four-line window, in the box below; the hole preview's box too, whose lines stand under its
+  // picture rather than at its foot with the box's upper half empty.
   u16 first = 0;
-  if (channel == 1 || channel == 2) {
+  const bool fromTop = channel == 1 || channel == 2 || channel == 3;
+  if (fromTop) {
     while (first < kTtyLines && c.lines[first][0] == '\0') ++first;
     const u16 fits = static_cast<u16>(std::max<u16>(1, window.h / kTtyLineStep));
     first = static_cast<u16>(std::max<i32>(first, kTtyLines - fits));
   }
   for (u16 i = first; i < kTtyLines; ++i) {
     if (c.lines[i][0] == '\0') continue;
-    const u16 row = channel == 1 || channel == 2 ? static_cast<u16>(i - first) : i;
+    const u16 row = fromTop ? static_cast<u16>(i - first) : i;
     ScrDrawTextLine(c.lines[i].data(), static_cast<i16>(window.x),
                     static_cast<i16>(window.y + row * kTtyLineStep), nullptr);
   }
@@ -410,9 +417,27 @@ i16 TtyUpdateChannel(u8 channel, MemHandle* speech) {
   return SpeechPlays() ? kTtyRunning : kTtyRunningSpeechDone;
 }
 
+void TtyEndKeepingLines(u8 channel, bool hold) {
+  TeletypeChannel* c = Channel(channel);
+  if (c == nullptr) return;
+  if (hold) {
+    u16 shown = 0;
+    for (const auto& line : c->lines) shown = static_cast<u16>(shown + (line[0] != '\0' ? 1 : 0));
+    c->held = std::min<u16>(shown, kTtyLines - 1);
+  }
+  if (CurrentLine(*c)[0] != '\0') Scroll(*c);
+  c->column = 0;
+  c->lineWidth = 0;
+  c->atLineStart = 1;
+  c->idle = 1;
+  g_speechEnd = 0;
+  SndStopAllEffects();
+}
+
 void TtyClearChannel(u8 channel) {
   TeletypeChannel* c = Channel(channel);
   if (c == nullptr) return;
+  c->held = 0;
   for (auto& line : c->lines) line.fill('\0');
   c->column = 0;
   c->lineWidth = 0;

@@ -47,6 +47,10 @@ void TtyLoadChannelText(u8 channel, const char* fileName, const char* sectionNam
 i16 TtyUpdateChannel(u8 channel, MemHandle* speech);
 // Empties the lines, makes the channel idle, forgets the speech and stops the effect voices.
 void TtyClearChannel(u8 channel);
+// Ends the text and the speech as a clear does but keeps the lines shown: the next text starts
+// on a line of its own below them. With hold, the lines shown now stay at the top when later
+// lines scroll (at most all but one line; a clear lets them go).
+void TtyEndKeepingLines(u8 channel, bool hold);
 const char* TtyGetTextBuffer();
 // 1 while the channel has no text running (nothing loaded, or its text has ended).
 u16 TtyIsChannelIdle(u8 channel);

@@ -21,6 +21,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "core/lessonstate.h"
+#include "window/screenids.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "platform/statereset.h"
@@ -118,7 +119,7 @@ ErrorCode Refuse(ErrorCode code) {
 // The picture behind a keyed frame: the play window's in a lesson, the intro's while its sting
 // plays, else the lesson intro screen's.
 WinHandle BackgroundWindow() {
-  if (LesIsLessonActive() != 0) return WinWindowIDExists(200) != 0 ? WinGetWinHandleFromWindowID(200) : 0;
+  if (LesIsLessonActive() != 0) return WinWindowIDExists(kPsScreen) != 0 ? WinGetWinHandleFromWindowID(kPsScreen) : 0;
   if (IntroIsVideoPlaying() != 0) return IntroGetWindow();
   return AnimGetServices().introScreenHandle();
 }

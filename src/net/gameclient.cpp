@@ -49,7 +49,7 @@ enum : u32 {
 };
 
 constexpr u16 kStatusNone = 3;
-constexpr MemoryId kShotOwner = static_cast<MemoryId>(4);
+constexpr MemoryId kShotOwner = MID_DATA;
 
 struct GameClientState {
   NetGameServices services;

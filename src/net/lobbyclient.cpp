@@ -33,17 +33,17 @@ namespace {
 const NetAddress kAutomaticLobby = NetAddrMake(0, 0, 1, 0);
 
 // Owners of the blocks the lobby client makes.
-constexpr MemoryId kSendId = static_cast<MemoryId>(143);
-constexpr MemoryId kCreatedLobbyId = static_cast<MemoryId>(145);
-constexpr MemoryId kCreatedUserId = static_cast<MemoryId>(146);
-constexpr MemoryId kCreatedGameId = static_cast<MemoryId>(147);
-constexpr MemoryId kRemovedId = static_cast<MemoryId>(148);
-constexpr MemoryId kLogonDataId = static_cast<MemoryId>(149);
-constexpr MemoryId kTextId = static_cast<MemoryId>(150);
-constexpr MemoryId kListedLobbyId = static_cast<MemoryId>(151);
-constexpr MemoryId kListedUserId = static_cast<MemoryId>(152);
-constexpr MemoryId kListedGameId = static_cast<MemoryId>(153);
-constexpr MemoryId kValidateId = static_cast<MemoryId>(154);
+constexpr MemoryId kSendId = MID_LCLIENT_SEND;
+constexpr MemoryId kCreatedLobbyId = MID_LCLIENT_READ2;
+constexpr MemoryId kCreatedUserId = MID_LCLIENT_READ3;
+constexpr MemoryId kCreatedGameId = MID_LCLIENT_READ4;
+constexpr MemoryId kRemovedId = MID_LCLIENT_READ5;
+constexpr MemoryId kLogonDataId = MID_LCLIENT_READ6;
+constexpr MemoryId kTextId = MID_LCLIENT_READ7;
+constexpr MemoryId kListedLobbyId = MID_LCLIENT_READ8;
+constexpr MemoryId kListedUserId = MID_LCLIENT_READ9;
+constexpr MemoryId kListedGameId = MID_LCLIENT_READ10;
+constexpr MemoryId kValidateId = MID_LCLIENT_READ11;
 
 struct LobbyClientState {
   NetAddress record{};

@@ -25,7 +25,7 @@ namespace {
 
 constexpr u8 kSendId = 101;
 constexpr u8 kReplyId = 96;
-constexpr MemoryId kLobbyDataId = static_cast<MemoryId>(144);
+constexpr MemoryId kLobbyDataId = MID_LCLIENT_READ1;
 const NetAddress kAutomaticLobby = NetAddrMake(0, 0, 1, 0);
 
 struct NameRecord {

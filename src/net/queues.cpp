@@ -27,8 +27,8 @@ u16 gUsers = 0;
 std::atomic<u32> gSendRefusals{0};
 std::atomic<u32> gReceiveDrops{0};
 
-constexpr MemoryId kInternalId = static_cast<MemoryId>(102);
-constexpr MemoryId kPacketCopyId = static_cast<MemoryId>(100);  // the drivers' copies
+constexpr MemoryId kInternalId = MID_INTERNAL;
+constexpr MemoryId kPacketCopyId = MID_GCLIENT;  // the drivers' copies
 
 // Made on first use and kept for the process's life: a driver thread may be queueing while the
 // last role closes.

@@ -32,8 +32,8 @@
 namespace {
 
 constexpr u32 kLookupKey = 1;
-constexpr MemoryId kEntryBlockId = static_cast<MemoryId>(104);
-constexpr MemoryId kEventBlockId = static_cast<MemoryId>(132);
+constexpr MemoryId kEntryBlockId = MID_QUEUE;
+constexpr MemoryId kEventBlockId = MID_TCPIPC;
 constexpr u32 kSliceMs = 100;
 // How long a send waits for room on a connection whose peer does not read, in slices.
 constexpr u32 kSendSlices = kTcpSendWaitMs / kSliceMs;

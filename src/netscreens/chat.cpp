@@ -168,7 +168,7 @@ ErrorCode CreateSlider(WinHandle parent, u16 x, u16 y, u16 height) {
 
 ErrorCode CreateTextWindow(WinHandle parent, u16 x, u16 y, u16 w, u16 h) {
   WinHandle text = 0;
-  if (const ErrorCode e = WinCreateWindow(&text, kChtText, 4, 0, x, y, w, h, parent, 0); e != kErrNone) {
+  if (const ErrorCode e = WinCreateWindow(&text, kChtText, kWcText, 0, x, y, w, h, parent, 0); e != kErrNone) {
     return e;
   }
   WinSetWindowFont(text, kTextFont);
@@ -294,7 +294,7 @@ ErrorCode ChtCreateGameChat(WinHandle focus) {
   }
   for (u16 i = 0; i < kChtMembers; ++i) {
     WinHandle turn = 0;
-    if (const ErrorCode e = WinCreateWindow(&turn, static_cast<WindowID>(kChtFirstTurnIndicator + i), 2,
+    if (const ErrorCode e = WinCreateWindow(&turn, static_cast<WindowID>(kChtFirstTurnIndicator + i), kWcPicture,
                                             kWsHidden, at(px, kTurnX[i]), at(py, kRowY[i]), 0, 0, panel, 0);
         e != kErrNone) {
       return e;
@@ -462,11 +462,11 @@ i16 ChtMemberLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case kWmCreate: {
       const WindowRecord line = WinGetRecord(hwnd);
       WinHandle label = 0, chosen = 0;
-      Fatal(WinCreateWindow(&label, WinGetUniqueWindowID(), 4, 0, line.x, line.y, line.w, line.h, hwnd, 0));
+      Fatal(WinCreateWindow(&label, WinGetUniqueWindowID(), kWcText, 0, line.x, line.y, line.w, line.h, hwnd, 0));
       WinSetWindowFont(label, kTextFont);
       Fatal(WinSetWindowString(label, "", 0x900));
       WinSetWindowSize(label, line.w, line.h);
-      Fatal(WinCreateWindow(&chosen, WinGetUniqueWindowID(), 2, kWsHidden, static_cast<u16>(line.x + line.w - 22),
+      Fatal(WinCreateWindow(&chosen, WinGetUniqueWindowID(), kWcPicture, kWsHidden, static_cast<u16>(line.x + line.w - 22),
                             line.y, 0, 0, hwnd, 0));
       Fatal(WinSetWindowBitmap(chosen, 0, "CHATSEL.TGA", 1));
       return 1;

@@ -183,7 +183,7 @@ void NscRegisterGameCreationClasses() {
 ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
   if (NscExists(kNscCreatePanel)) NscCloseGameCreationPanel();
   WinHandle panel = 0;
-  if (const ErrorCode e = WinCreateWindow(&panel, kNscCreatePanel, 2, kWsHidden, 200, 100, 0, 0, screen, 16);
+  if (const ErrorCode e = WinCreateWindow(&panel, kNscCreatePanel, kWcPicture, kWsHidden, 200, 100, 0, 0, screen, 16);
       e != kErrNone) {
     return e;
   }

@@ -196,9 +196,9 @@ u8 RestColour(const GrmRecord& record) {
 }
 
 // A joiner has nothing to press to play: he is ready once the creator's machine has validated
-// its connection to his (it then chooses him), and the creator starts. His own machine hears
-// of that validation only through a lobby server of its own, never on the direct link, so his
-// room cannot tell more than what it waits for: the host. The creator's room has Start there.
+// its connection to his (it then chooses him), and the creator starts. His own machine does not
+// always hear of that validation (two programs on one machine over the direct link may never),
+// so his room tells no more than what it waits for: the host. The creator's room has Start there.
 void ShowJoinerNote() {
   const WinHandle note = NscWindow(kGrmJoinerNote);
   if (note == 0) return;
@@ -248,19 +248,19 @@ i16 GrmMemberLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case kWmCreate: {
       const WindowRecord line = WinGetRecord(hwnd);
       WinHandle made = 0;
-      if (WinCreateWindow(&made, WinGetUniqueWindowID(), 4, 0, line.x, line.y, line.w, line.h, hwnd, 0) == kErrNone) {
+      if (WinCreateWindow(&made, WinGetUniqueWindowID(), kWcText, 0, line.x, line.y, line.w, line.h, hwnd, 0) == kErrNone) {
         WinSetWindowFont(made, kFontFutBcn10);
         WinSetWindowString(made, "", 0x801);
         WinSetTextColours(made, kPlain, 63);
         WinSetWindowSize(made, line.w, line.h);
       }
       made = 0;
-      if (WinCreateWindow(&made, WinGetUniqueWindowID(), 2, kWsHidden, static_cast<u16>(line.x - 30 + line.w), line.y,
+      if (WinCreateWindow(&made, WinGetUniqueWindowID(), kWcPicture, kWsHidden, static_cast<u16>(line.x - 30 + line.w), line.y,
                           0, 0, hwnd, 0) == kErrNone) {
         WinSetWindowBitmap(made, 0, "CHATON.TGA", 1);
       }
       made = 0;
-      if (WinCreateWindow(&made, WinGetUniqueWindowID(), 2, 0, static_cast<u16>(line.x - 44 + line.w),
+      if (WinCreateWindow(&made, WinGetUniqueWindowID(), kWcPicture, 0, static_cast<u16>(line.x - 44 + line.w),
                           static_cast<u16>(line.y + 2), 0, 0, hwnd, 0) == kErrNone) {
         WinSetWindowBitmap(made, 0, "NOCONN.TGA", 1);
       }
@@ -691,7 +691,7 @@ ErrorCode Text(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextI
                WinHandle* made = nullptr) {
   WinHandle hwnd = 0;
   // A text takes no clicks (style 0): the controls under and beside it get them.
-  if (const ErrorCode e = WinCreateWindow(&hwnd, wid != 0 ? wid : WinGetUniqueWindowID(), 4, 0, x, y, w, h, parent, 0);
+  if (const ErrorCode e = WinCreateWindow(&hwnd, wid != 0 ? wid : WinGetUniqueWindowID(), kWcText, 0, x, y, w, h, parent, 0);
       e != kErrNone) {
     return e;
   }
@@ -772,7 +772,7 @@ ErrorCode GrmCreateGameRoom() {
     WinDestroyWindow(&old);
   }
   WinHandle users = 0;
-  if (const ErrorCode e = WinCreateWindow(&users, kGrmUserPanel, 1, kWsEnabled, 77, 72, 182, 152, room, 10);
+  if (const ErrorCode e = WinCreateWindow(&users, kGrmUserPanel, kWcPanel, kWsEnabled, 77, 72, 182, 152, room, 10);
       e != kErrNone) {
     return e;
   }
@@ -844,12 +844,12 @@ ErrorCode GrmCreateGameRoom() {
   if (const ErrorCode e = SetLabel(note, WinGetTextFromID(kTxtWaitForHost), 0x900); e != kErrNone) return e;
   WinSetTextColours(note, 28, 89);
   WinHandle panel = 0;
-  if (const ErrorCode e = WinCreateWindow(&panel, kGrmStartPanel, 2, kWsHidden, 200, 100, 0, 0, room, 4); e != kErrNone) {
+  if (const ErrorCode e = WinCreateWindow(&panel, kGrmStartPanel, kWcPicture, kWsHidden, 200, 100, 0, 0, room, 4); e != kErrNone) {
     return e;
   }
   if (const ErrorCode e = WinSetWindowBitmap(panel, 11, "GAMECRT.TGA", 0); e != kErrNone) return e;
   WinHandle startText = 0;
-  if (const ErrorCode e = WinCreateWindow(&startText, kGrmStartText, 4, kWsEnabled, 220, 122, 200, 120, panel, 0);
+  if (const ErrorCode e = WinCreateWindow(&startText, kGrmStartText, kWcText, kWsEnabled, 220, 122, 200, 120, panel, 0);
       e != kErrNone) {
     return e;
   }

@@ -582,7 +582,7 @@ ErrorCode NscCreateLobbyScreen() {
   if (const ErrorCode e = NscMakeControls(lobby, headings); e != kErrNone) return e;
   if (WinHandle old = NscWindow(kLobbyUserPanel); old != 0) WinDestroyWindow(&old);
   WinHandle panel = 0;
-  if (const ErrorCode e = WinCreateWindow(&panel, kLobbyUserPanel, 1, kWsEnabled, 77, 72, 182, 152, lobby, 10);
+  if (const ErrorCode e = WinCreateWindow(&panel, kLobbyUserPanel, kWcPanel, kWsEnabled, 77, 72, 182, 152, lobby, 10);
       e != kErrNone) {
     return e;
   }

@@ -132,7 +132,7 @@ void BallIntoWindow(WinHandle target, const u16* pixels, i16 x, i16 y, u16 n) {
   const MemHandle block = WinGetBitmapInfoHandle(target, 0);
   if (block != 0) WinWriteBitmapInfo(block, info);
   WinSetWindowSize(target, kBallRectWidth, n);
-  WinSendMessage(target, 3, 0, static_cast<u32>(static_cast<u16>(x)) | (static_cast<u32>(static_cast<u16>(y)) << 16));
+  WinSendMessage(target, kWmMove, 0, static_cast<u32>(static_cast<u16>(x)) | (static_cast<u32>(static_cast<u16>(y)) << 16));
 }
 
 }  // namespace

@@ -360,6 +360,13 @@ i32 GamEndHole(u16 showCard) {
   ScrSetCursor(0);
   GamStopGameSounds();
 
+#ifdef TEEMARK_TEST_BUILD
+  // Which machine may take a network game on from the card (before a question greys it).
+  if (NETIsGameActive() != 0 && Exists(kCardContinue)) {
+    std::printf("play: card next %s\n", WinTestWindowStyle(Handle(kCardContinue), kWsEnabled) != 0 ? "on" : "off");
+    std::fflush(stdout);
+  }
+#endif
   if (PlrGetNumPlayers() > 1) {
     const bool decided = MatchGetOption(kMoFormat) == 1 && PlrIsMatchDecided() != 0;
     if (decided || (!tournament && GamIsRoundOver() != 0)) GamScreens().showRoundResult();

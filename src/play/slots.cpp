@@ -344,10 +344,15 @@ u16 GamGroupSliderStepped(WinHandle slider, u16 step, u32 value) {
       WinSendMessageToWindowID(kPlsFieldList, kWmCommand, kGadListGroupSize, value);
     }
     if (WinWindowIDExists(kPlsFieldDivider)) {
-      const u32 y = 85 + 20 * value;
-      const u32 h = static_cast<u16>(91 - 20 * static_cast<i32>(value));
-      WinSendMessageToWindowID(kPlsFieldDivider, kWmMove, 0, 361u | (y << 16));
-      WinSendMessageToWindowID(kPlsFieldDivider, kWmResize, 0, 158u | (h << 16));
+      // The frame moves to follow the group's last row with its heading and the field's list,
+      // at the size it was built; moved alone and shrunk (to 11 rows of pixels for a group of
+      // four) it left the heading and the list where they stood, drawn over the group's rows.
+      const u32 y = PlsFieldFrameY(value);
+      WinSendMessageToWindowID(kPlsFieldDivider, kWmMove, 1, kPlsFieldFrameX | (y << 16));
+      if (WinWindowIDExists(kPlsFieldList)) {
+        WinSendMessageToWindowID(kPlsFieldList, kWmMove, 1, kPlsFieldListX | ((y + kPlsFieldListDrop) << 16));
+      }
+      WinRepaintAll();
     }
   }
   MatchSetExtOption(kMoGroupSize, value);
@@ -372,7 +377,7 @@ i16 GamEditPlayer(i16 id, u16 kind) {
 }
 
 void GamActivatePlrCreateWindow(u16 kind) {
-  if (PlrGetBufferDetail(6) != kind) ErrFatalMessage("Player type mismatch in GamActivatePlrCreateWindow");
+  if (PlrGetBufferDetail(kPlrDetailType) != kind) ErrFatalMessage("Player type mismatch in GamActivatePlrCreateWindow");
   GamScreens().sendToPlayerSetup(kSelScreen, kWmDisable, 1, 0);
   GamScreens().sendToPlayerSetup(kSelScreen, kWmHide, 1, 0);
   GamScreens().sendToPlayerSetup(kPcScreen, kWmEnable, 1, 0);

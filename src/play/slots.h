@@ -32,6 +32,12 @@ inline constexpr WindowID kPlsNextButton = 508;
 inline constexpr WindowID kPlsGroupSlider = 6061;
 inline constexpr WindowID kPlsGroupValue = 6060;
 inline constexpr WindowID kPlsFieldDivider = 6082;
+// A tournament's field frame (its heading a child of it, the field's list inside it) stands
+// under the group's last row of the game list: its top by the group's size.
+inline constexpr u16 kPlsFieldFrameX = 358;
+inline constexpr u16 kPlsFieldListX = 361;
+inline constexpr u16 kPlsFieldListDrop = 20;  // the list's top under the frame's
+constexpr u16 PlsFieldFrameY(u32 groupSize) { return static_cast<u16>(85 + 20 * groupSize); }
 // The key of a placeholder row; a game row's key is (id << 16) | kind.
 inline constexpr u32 kPlsPlaceholderKey = 0x7FFF7FFC;
 // Row text colours by kind.

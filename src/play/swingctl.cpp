@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/input.h"
+#include "core/setup.h"
 #include "core/utility.h"
 #include "course/camera.h"
 #include "course/course.h"
@@ -69,6 +70,9 @@ struct StartCheck {
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct SwingCtlState {
   u16 mode = 1;
+  // The live swing's speed samples since its recording began, which its speed is formed from.
+  std::array<i16, kMouMaxSamples> samples{};
+  u16 sampleCount = 0;
   u16 flag = 0;
   Linkage link;
   bool linkGiven = false;
@@ -145,6 +149,8 @@ struct SwingCtlState {
   // Tips. Each fault's history starts as 1 (bit 0 set), so that a fault in the first three
   // analysed swings already has its last four bits set.
   std::array<u64, 11> histories{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  MouTipCounters tipCounters;
+  std::array<char, 40> calibText{};  // the last prompt 5's "CalibX=%d, CalibY=%d"
   bool analysed = false;
   i16 faultA = 0, faultB = 0;
   bool releasedBeforeTop = false;  // the swing button let go before the club turned at the top
@@ -297,8 +303,8 @@ void PrepareDownSwing(f64 amplitude, f64 followAmplitude) {
 
 // The swing-speed value from the length and the down swing's tempo.
 void FormSwingSpeed() {
-  const std::span<i16, kMouMaxSamples> samples = MouGetSamples();
-  const u16 n = MouGetSampleIndex();
+  const std::array<i16, kMouMaxSamples>& samples = gSwingCtl.samples;
+  const u16 n = gSwingCtl.sampleCount;
   const MouPathBlock& path = MouGetPathBlock();
   i32 sum = 0, weights = 0, weight = 1;
   for (i32 i = std::max<i32>(path.topIndex, 0); i < n && i < kMouMaxSamples; ++i, ++weight) {
@@ -483,6 +489,8 @@ void MouResetSwing() {
   gSwingCtl.mouseScale = keep.mouseScale;
   gSwingCtl.timer = keep.timer;
   gSwingCtl.histories = keep.histories;
+  gSwingCtl.tipCounters = keep.tipCounters;
+  gSwingCtl.calibText = keep.calibText;
   gSwingCtl.overswingSine = keep.overswingSine;
   gSwingCtl.lastService = keep.lastService;
   gSwingCtl.serviced = keep.serviced;
@@ -503,6 +511,7 @@ void MouResetSwing() {
   gSwingCtl.plannedNext = keep.plannedNext;
   gSwingCtl.planned = keep.planned;
   MouSetSampleIndex(0);
+  gSwingCtl.sampleCount = 0;
   BflSetFlightActive(0);
   if (gSwingCtl.resetPause) WinWaitMilliseconds(120);
   SndStopAllEffects();
@@ -537,10 +546,10 @@ i16 MouReadSwingSample(i16 out[3]) {
   if (InpReadMouseBuffer(raw) == 0) return 0;
   gSwingCtl.lastService = InpGetSampleTime();
   i16 dx = raw[0], dy = raw[1];
-  if (PlrGetDetail(8, 0) == 1) InpNormaliseSwingDelta(&dx, &dy);
+  if (PlrGetDetail(kPlrDetailNormaliseSwing, 0) == 1) InpNormaliseSwingDelta(&dx, &dy);
   // Detail 7 turns the mouse's direction round: the back swing is a push to the right.
-  if (PlrGetDetail(7, 0) != 0) dx = static_cast<i16>(-dx);
-  const bool swap = PlrGetDetail(3, 0) == 0;
+  if (PlrGetDetail(kPlrDetailBackSwingRight, 0) != 0) dx = static_cast<i16>(-dx);
+  const bool swap = PlrGetDetail(kPlrDetailButtonSwitch, 0) == 0;
   const u16 buttons = static_cast<u16>(raw[2]);
   gSwingCtl.rawButtons = buttons;
   const u16 button = swap ? (buttons >> 1) & 1 : buttons & 1;
@@ -555,9 +564,11 @@ i16 MouReadSwingSample(i16 out[3]) {
   out[0] = static_cast<i16>(v);
   out[1] = dyScaled;
   out[2] = static_cast<i16>(button);
-  MouGetSamples()[std::min<u16>(n, kMouMaxSamples - 1)] = out[0];
-  ++n;
-  MouSetSampleIndex(n);
+  // The swing's speed is formed from the game's own samples; the simulation keeps its copy for
+  // the shot's record only.
+  gSwingCtl.samples[std::min<u16>(n, kMouMaxSamples - 1)] = out[0];
+  n = MouRecordSample(out[0]);
+  gSwingCtl.sampleCount = n;
   if (n >= kMouMaxSamples) MouResetSwing();
   return 1;
 }
@@ -632,12 +643,52 @@ u16 MouTipAge(u64 history) {
 
 u16 MouGetLastSwingFault() { return MouGetSwingFault(gSwingCtl.faultA, gSwingCtl.faultB); }
 
+u16 MouCalibrationPrompt(MouTipCounters& c, const MouTipSwing& s) {
+  ++c.swings;
+  c.sinceFairlyLong = s.fairlyLong ? 0 : static_cast<u16>(c.sinceFairlyLong + 1);
+  c.sinceLong = s.longSwing ? 0 : static_cast<u16>(c.sinceLong + 1);
+  if (s.unstruck) ++c.unstruck;
+  if (c.swings % 10 == 0) return 5;
+  if (c.sinceFairlyLong >= 5 || c.sinceLong >= 10) {
+    // Told once: the counts start again, so a player still swinging short hears it again
+    // after as many swings, not at every one.
+    c.sinceFairlyLong = 0;
+    c.sinceLong = 0;
+    return 6;
+  }
+  if (!s.unstruck) return 0;
+  if (s.fairlyLong && c.unstruck % 3 == 0 && c.swings < 11 && c.unstruck < 11) return 7;
+  if (c.unstruck >= c.threshold) {
+    c.threshold = static_cast<u16>(c.threshold + 3);
+    return s.releases > 3 ? 9 : 8;
+  }
+  return 0;
+}
+
 u16 MouGiveSwingTip(u16 force) {
   if (!gSwingCtl.recording || !gSwingCtl.analysed) return 0;
   if (gSwingCtl.pendingTip != 0 && force == 0) return 0;
   for (u64& h : gSwingCtl.histories) h <<= 1;
   gSwingCtl.analysed = false;
   if (!TipsOn()) return 0;
+  // A swing "struck nothing" only where the button is the player's to hold (a lesson that
+  // plays real shots): the other lessons take the swing with the button left to them.
+  MouTipSwing swing;
+  swing.fairlyLong = gSwingCtl.fairlyLong;
+  swing.longSwing = gSwingCtl.longSwing;
+  swing.unstruck = (gSwingCtl.phase & 2) == 0 && gSwingCtl.mode != 0 && LesGetLessonKind() == 3;
+  swing.releases = gSwingCtl.check.releases;
+  const u16 prompt = MouCalibrationPrompt(gSwingCtl.tipCounters, swing);
+  if (prompt != 0) {
+    if (prompt == 5) {
+      const SetupMouseRange* range = SetupGetMouseRange();
+      const int x = range != nullptr ? static_cast<i16>(range->maxX) - static_cast<i16>(range->minX) : 0;
+      const int y = range != nullptr ? static_cast<i16>(range->maxY) - static_cast<i16>(range->minY) : 0;
+      std::snprintf(gSwingCtl.calibText.data(), gSwingCtl.calibText.size(), "CalibX=%d, CalibY=%d", x, y);
+    }
+    MouShowSwingTip(prompt);
+    return prompt;
+  }
   const i32 a = gSwingCtl.faultA, b = gSwingCtl.faultB;
   if (std::abs(a + b) < 10) return 0;
   const bool candidates[11] = {
@@ -685,8 +736,12 @@ void MouBeginSwingChecks() {
   gSwingCtl.lastTip = 0;
 }
 
+const char* MouGetCalibrationText() { return gSwingCtl.calibText.data(); }
+
 void MouResetTipsForTests() {
   gSwingCtl.histories.fill(1);
+  gSwingCtl.tipCounters = MouTipCounters{};
+  gSwingCtl.calibText = {};
   gSwingCtl.analysed = false;
   gSwingCtl.pendingTip = 0;
   MouBeginSwingChecks();
@@ -778,26 +833,24 @@ void Impact() {
   MouSwingHeader& header = MouGetSwingHeader();
   MouGetShotSetup().pathRatio = iv.ratio;
   if ((gSwingCtl.phase & 2) != 0 && gSwingCtl.mode != 2) {
+    // The speed the launch kept: a computer golfer's was kept as his shot was planned.
+    f64 kept = 0;
     if (gSwingCtl.mode == 0) {
       if (gSwingCtl.planned) AIPlayCalculatedShot();
       else BflRewindFlight();
+      kept = MouGetShotSetup().keptSpeed;
     } else if (gSwingCtl.mode == 1) {
-      header.slice = static_cast<f32>(iv.slice);
-      header.fade = static_cast<f32>(iv.fade);
-      header.direction = static_cast<f32>(iv.direction);
-      header.swingSpeed = static_cast<f32>(iv.speed);
       MouSetPositionTwoBack(gSwingCtl.history[1]);
-      MouLaunchSwing(iv.speed, iv.slice, iv.fade, iv.direction, iv.timing);
-      header.adjustedSpeed = MouGetShotSetup().keptSpeed;
+      kept = MouLaunchLiveSwing(iv.speed, iv.slice, iv.fade, iv.direction, iv.timing);
     } else {
       MouSetPositionTwoBack(gSwingCtl.history[1]);
-      MouLaunchSwing(header.swingSpeed, header.slice, header.fade, header.direction, iv.timing);
+      kept = MouLaunchSwing(header.swingSpeed, header.slice, header.fade, header.direction, iv.timing);
     }
     // A duffed shot's launch says nothing of the swing: it is not analysed for the tips.
     if (gSwingCtl.mode != 0 && MouWasLastSwingDuffed() != 0) gSwingCtl.analysed = false;
     gSwingCtl.launched = true;
     BflSetFlightActive(1);
-    MouFinishLaunch(MouGetShotSetup().keptSpeed, iv.timing);
+    MouFinishLaunch(kept, iv.timing);
     if (WindowExists(kWindIndicator)) WinSendMessageToWindowID(kWindIndicator, kWmHide, 0, 0);
   }
 }
@@ -865,6 +918,7 @@ void StartRecording() {
   if (gSwingCtl.mode == 1) {
     gSwingCtl.recording = true;
     MouSetSampleIndex(0);
+    gSwingCtl.sampleCount = 0;
     header.startAngle = static_cast<f32>(gSwingCtl.angle);
     header.samplePeriod = gSwingCtl.period;
     header.startPosition = static_cast<f32>(gSwingCtl.p);
@@ -1111,7 +1165,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   MouSetupShot(bearing);
 
   // A short club needs less hand movement for the same path.
-  u16 range = PlrGetDetail(9, 0);
+  u16 range = PlrGetDetail(kPlrDetailMouseRange, 0);
   if (range == 0) range = 793;
   gSwingCtl.mouseScale = std::exp(std::log(2000.0 / range) * (0.5 * MouGetShotSetup().clubFactor + 0.5));
 

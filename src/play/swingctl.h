@@ -110,13 +110,40 @@ void MouUseLinkage(const AnimSwingLinkage& linkage);
 // Tips: after a recorded, analysed swing the fault histories move on and, with tips on (only
 // in lessons), the tip with the highest level is handed to the lesson module.
 u16 MouGiveSwingTip(u16 force);
+
+// The prompts that come before the fault tips, counted over the analysed swings with tips on
+// (from the program's start, like the fault histories): 5 at every tenth swing; 6 once the
+// last five swings have none fairly long (back past 600) or the last ten none long (past
+// 1000); and, over the swings that struck nothing though the button was the player's (the
+// down swing begun without it: `unstruck`), 7 at every third such swing that was fairly long
+// while both counts are under 11, else 8 (9 when the button was let go more than three times)
+// once they reach the threshold, which then moves 3 on. The counters move with every swing,
+// this one included; 0 when no prompt is due (the fault tips then have their turn).
+struct MouTipCounters {
+  u16 swings = 0;
+  u16 sinceFairlyLong = 0;
+  u16 sinceLong = 0;
+  u16 unstruck = 0;
+  u16 threshold = 3;
+};
+struct MouTipSwing {
+  bool fairlyLong = false;
+  bool longSwing = false;
+  bool unstruck = false;
+  u16 releases = 0;
+};
+u16 MouCalibrationPrompt(MouTipCounters& counters, const MouTipSwing& swing);
+// The text prompt 5 formats, "CalibX=%d, CalibY=%d" of the mouse calibration's spans on x and
+// y (empty before the first).
+const char* MouGetCalibrationText();
 // A tip code handed on to the lessons (which take it only while one runs).
 void MouShowSwingTip(u16 code);
 // The tip code handed on last since the swing started (0 none).
 u16 MouGetLastSwingTip();
 // A swing starts: its button presses, lets-go and still samples are counted afresh.
 void MouBeginSwingChecks();
-// For tests: the fault histories as at program start, no tip pending, the checks afresh.
+// For tests: the fault histories and the prompts' counters as at program start, no tip
+// pending, the checks afresh.
 void MouResetTipsForTests();
 // Each live sample (its movement after the hand's turn, and the swing button) looked at before
 // the swing gets going: 40 still samples after a recorded swing give its tip; with tips on, the

@@ -20,6 +20,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "sim/wind.h"
+#include "window/screenids.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -407,8 +408,8 @@ u16 FlgOverlapsPanel() {
   for (const WindowID wid : {218, 201, 269, 207}) {
     if (overlaps(static_cast<WindowID>(wid))) return 1;
   }
-  if (WinIsWindowIDVisible(244) != 0 && overlaps(244)) return 1;
-  if (SceneGetServices().altViewMode() == 1 && overlaps(232)) return 1;
+  if (WinIsWindowIDVisible(kPsVideoFrame) != 0 && overlaps(kPsVideoFrame)) return 1;
+  if (SceneGetServices().altViewMode() == 1 && overlaps(kPsAltView)) return 1;
   if (SimNetworkStarted() != 0 && WinIsWindowIDVisible(4001) != 0 && overlaps(4000)) return 1;
   return 0;
 }
@@ -472,7 +473,7 @@ i16 FlgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return 0;
     case kWmPaint:
       if (WinTestWindowStyle(hwnd, kWsHidden) != 0) return 0;
-      if (SceneGetServices().altViewMode() == 1 && WinWindowIDExists(232)) WinSendMessageToWindowID(232, kWmCommand, 42, 0);
+      if (SceneGetServices().altViewMode() == 1 && WinWindowIDExists(kPsAltView)) WinSendMessageToWindowID(kPsAltView, kWmCommand, 42, 0);
       ScrClearWriteToDisplay(0);
       if (gFlag.inView != 0) Composite();
       return 0;

@@ -34,6 +34,7 @@ constexpr i32 kPinBandHeight = 0x1B000;        // 1.6875 m: the golfer's head ov
 constexpr i32 kEmptyCost = 30000;
 constexpr i32 kNoCost = 0x7FFFFFFF;
 constexpr i32 kFirstCostLimit = 150;
+constexpr f64 kBallTopMetres = 0.04;           // the ball's top over its lie
 constexpr f64 kFlagDistance = 2696670.0;       // 41.148 m (45 yards), 16.16
 constexpr u16 kOptionViewFlag = 2;
 constexpr u16 kSurfaceGreen = 1;
@@ -137,6 +138,23 @@ bool AddAimCost(const WorldPos& p, f64 pinDistance, i32* cost) {
   *cost += std::abs(static_cast<i32>(a * a * 0.01));
   if (pinDistance < 20.0 * kMetre) *cost += std::abs(static_cast<i32>(a * a * a * 0.001));
   return true;
+}
+
+// Whether the ground between the eye and the ball rises over the line of sight to the ball's
+// top: the ball stands behind a bank or a crest, out of the picture's sight, and the golfer
+// drawn at it would seem to stand on whatever lies in front (a lake's near bank, the water).
+// Half-metre steps; the ball's own last half metre is its lie.
+bool BallHiddenByGround(const WorldPos& eye, const WorldPos& ball) {
+  const f64 ex = eye.x / 65536.0, ey = eye.y / 65536.0, ez = eye.z / 65536.0;
+  const f64 bx = ball.x / 65536.0, by = ball.y / 65536.0 + kBallTopMetres, bz = ball.z / 65536.0;
+  const f64 length = std::hypot(bx - ex, bz - ez);
+  for (f64 d = 0.5; d < length - 0.5; d += 0.5) {
+    const f64 t = d / length;
+    WorldPos at{static_cast<i32>(std::lround((ex + (bx - ex) * t) * 65536.0)), 0,
+                static_cast<i32>(std::lround((ez + (bz - ez) * t) * 65536.0))};
+    if (SplGetGroundHeight(&at) / 65536.0 > ey + (by - ey) * t) return true;
+  }
+  return false;
 }
 
 struct Candidate {
@@ -300,6 +318,9 @@ ErrorCode Choose(const WorldPos& position, u16* photo, u16 viewKind, u8 mode) {
     if (in.kind == kPhoKindOther && i == currentIndex) continue;
     i32 cost = 0;
     if (!ScoreRecord(record, in, d, pinPenalty, aboveOrdinary, &cost)) continue;
+    // Asked only of a view that would take a place among the best, as the walk is the dearest
+    // test; views of where the ball landed (another view) are left as they are.
+    if (in.kind != kPhoKindOther && (in.askAny || cost < best[2].cost) && BallHiddenByGround(record.camera.eye, in.p)) continue;
     if (in.askAny) {
       ServiceSound();
       return kErrNone;

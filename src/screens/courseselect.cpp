@@ -309,13 +309,15 @@ ErrorCode GscLoadCoursePictures(u32 course) {
   GamFormatCourseLength(text, sizeof text, 0, kTeeIndex, 24);
   if (const ErrorCode error = SetRaw(kValueLength, text, kValueFlags); error != kErrNone) return error;
   // The description is read as it is: a missing or empty file leaves the box empty, a long one
-  // is cut to the box.
+  // is cut to the box. It lies under the courses' common folder: the course data path names a
+  // course's own folder once that course has been loaded, where the box found nothing on the
+  // next visit.
   char file[64];
   std::snprintf(file, sizeof file, "COURSES\\CRSDSC%02u.%s", static_cast<unsigned>(course % 100),
                 SetupGetTextLangExt());
   ScrSetFont(kFontDescription);
   const std::string description =
-      GscFitTextToBox(GscReadTextFile(std::string(GcfGetDataPath(2)) + file, 2048),
+      GscFitTextToBox(GscReadTextFile(CrsCoursesRoot() + file, 2048),
                       kDescriptionWidth, kDescriptionLines, kDescriptionColumns);
   const ErrorCode error = SetRaw(kDescription, description.c_str(), 0x800);
   ScrSetFont(kFontScreen);

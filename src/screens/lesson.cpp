@@ -113,7 +113,7 @@ void Check(ErrorCode error) {
   if (error != kErrNone) ErrFatalError(error);
 }
 
-u16 Detail7() { return PlrGetCurrentPlayer() < 64 ? PlrGetDetail(7, 0) : 0; }
+u16 Detail7() { return PlrGetCurrentPlayer() < 64 ? PlrGetDetail(kPlrDetailBackSwingRight, 0) : 0; }
 
 std::span<const LessonRecord> CurrentScript() { return LesFindScriptOf(gLessonScreen.current); }
 
@@ -520,7 +520,7 @@ void LesChooseLessonClub() {
   if (gLessonScreen.number == 23) {
     PlrSetClub(15);
     // The lesson's chip is played with the shot-setting flag on.
-    if (PlrGetDetail(15, 0) != 1) PlrToggleShotSettingFlag();
+    if (PlrGetDetail(kPlrDetailShotSettingFlag, 0) != 1) PlrToggleShotSettingFlag();
   } else if (gLessonScreen.number >= 8 && gLessonScreen.number <= 10) {
     PlrSetClub(4);
   }
@@ -624,7 +624,7 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
     SendTo(1237, kWmHide);
     SendTo(1227, kWmHide);
   }
-  if (reloadSwingTable != 0 && PlrGetCurrentPlayer() < 64) Check(AnimLoadSwingTable(PlrGetDetail(11, 0) & 0x7F));
+  if (reloadSwingTable != 0 && PlrGetCurrentPlayer() < 64) Check(AnimLoadSwingTable(PlrGetDetail(kPlrDetailGolfer, 0) & 0x7F));
   if (LesIsLessonActive() != 0) GamEnterCurrentHole();
   return result;
 }
@@ -737,9 +737,9 @@ void LesTakeHand(u16 choice) {
   // Choice 1 is the right hand: detail 2 = 1, as player creation and the golfer read it, and the
   // new player's mouse direction (detail 7 = 1), so the lesson's back swing is the slide normal
   // play takes. Choice 0 is the left hand, its mouse direction mirrored.
-  PlrSetCurrentPlayerDetail(2, choice == 0 ? 0 : 1);
+  PlrSetCurrentPlayerDetail(kPlrDetailRightHanded, choice == 0 ? 0 : 1);
   LesSetCaptureOrigin(choice == 0 ? 392 : 240);
-  PlrSetCurrentPlayerDetail(7, choice == 0 ? 0 : 1);
+  PlrSetCurrentPlayerDetail(kPlrDetailBackSwingRight, choice == 0 ? 0 : 1);
 }
 
 void LesChooseHand(u16 choice) {

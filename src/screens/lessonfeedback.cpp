@@ -225,7 +225,7 @@ LessonFeedbackState gLessonFeedback;
 
 i16 Hand() {
   if (gLessonFeedback.handForTests >= 0) return gLessonFeedback.handForTests;
-  return PlrGetCurrentPlayer() < 64 ? static_cast<i16>(PlrGetDetail(7, 0)) : 0;
+  return PlrGetCurrentPlayer() < 64 ? static_cast<i16>(PlrGetDetail(kPlrDetailBackSwingRight, 0)) : 0;
 }
 
 // A marker position as its window's x.
@@ -553,8 +553,21 @@ u8 LesRhythmClass() {
   return gLessonFeedback.downPosition < 200 ? 1 : 0;
 }
 
+namespace {
+
+bool CleanStrike(const LesShotFacts& f) { return f.fault < 10 || f.fault >= 16; }
+
+bool AnyRowWanted() {
+  for (const FeedbackRow& r : gLessonFeedback.rows) {
+    if (r.wanted != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 u16 LesMarkRowsForShot(u8 level, const LesShotFacts& f) {
-  const bool clean = f.fault < 10 || f.fault >= 16;
+  const bool clean = CleanStrike(f);
   const i32 d = f.distance;
   const i32 percent = f.startToPin == 0
                           ? 100
@@ -718,6 +731,10 @@ void LesAnalyseSwingWith(u8 level, const LesShotFacts& facts) {
   }
   if (LesStepFeedbackText() != kTtyAllDone) return;
   LesMarkRowsForShot(level, facts);
+  // Most levels measure only what stands out (the rough lesson only a ball near the pin): a
+  // pupil who struck the ball cleanly as the words asked would hear nothing and could not tell
+  // whether the lesson saw his swing at all. The clean strike itself is praised.
+  if (level != 0 && !AnyRowWanted() && CleanStrike(facts)) MarkPraise();
   LesChooseFeedback(level);
   gLessonFeedback.problem = 0;
   gLessonFeedback.furthestDown = 0;

@@ -1,5 +1,7 @@
 #include "screens/lessonfiles.h"
 
+#include <cstdio>
+
 #include "core/clock.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
@@ -51,6 +53,11 @@ u32 LesLoadStepText(u8 channel, const char* name) {
   // the new words run on after them.
   TtyClearChannel(channel);
   LesLoadText(channel, name);
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests read which words a step put before the player, and when.
+  std::printf("lesson: words %u %s\n", static_cast<unsigned>(channel), name);
+  std::fflush(stdout);
+#endif
   // A section that is not there names no speech (the word buffer still holds the last one's).
   if (TtyIsChannelIdle(channel) != 0) return 0;
   return LesLoadSpeech(TtyGetTextBuffer(), &g_lessonSpeech);

@@ -201,15 +201,17 @@ void Check(ErrorCode error) {
 // ---- classes ------------------------------------------------------------------------------------------
 
 void LesRegisterClasses() {
-  for (u16 cls : {141, 140, 142, 137}) WinRegisterClass(cls, 4, &LessonPushProc);
-  WinRegisterClass(136, 4, &LessonEntryProc);
-  WinRegisterClass(138, 2, &LessonEntryProc);
-  WinRegisterClass(139, 2, &LessonEntryProc);
-  WinRegisterClass(59, 2, &LesChooserSliderProc);
-  WinRegisterClass(122, 4, &LesHistogramProc);
-  WinRegisterClass(57, 4, &LesLessonPanelProc);
-  WinRegisterClass(62, 4, &LesIntroScreenProc);
-  WinRegisterClass(143, 2, &TtyWindowProc);
+  for (u16 cls : {kWcLessonSwingButton, kWcLessonButton, kWcLessonStepButton, kWcLessonEndButton}) {
+    WinRegisterClass(cls, 4, &LessonPushProc);
+  }
+  WinRegisterClass(kWcLessonMenuEntry, 4, &LessonEntryProc);
+  WinRegisterClass(kWcLessonSpot, 2, &LessonEntryProc);
+  WinRegisterClass(kWcLessonChooserLine, 2, &LessonEntryProc);
+  WinRegisterClass(kWcLessonChooserSlider, 2, &LesChooserSliderProc);
+  WinRegisterClass(kWcLessonHistogram, 4, &LesHistogramProc);
+  WinRegisterClass(kWcLessonPanel, 4, &LesLessonPanelProc);
+  WinRegisterClass(kWcLessonIntroScreen, 4, &LesIntroScreenProc);
+  WinRegisterClass(kWcPlayPreviewText, 2, &TtyWindowProc);
 }
 
 // ---- the practice screen -----------------------------------------------------------------------------
@@ -680,7 +682,7 @@ ErrorCode LesCreateLessonHeader() {
     std::snprintf(distance, sizeof distance, "0 m");
   }
   LES_TRY(StringText(1262, 290, 28, 0, play, distance, 6, 20, 89, kTxfTight));
-  const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(5, 0), 2) : 0;
+  const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(kPlrDetailSkillLevel, 0), 2) : 0;
   LES_TRY(TitleText(1267, 48, 24, 0, play, static_cast<TextID>(kTxtSkillLevelFirst + level), 6, 20, 89, kTxfTight));
   return kErrNone;
 }

@@ -35,7 +35,13 @@ std::vector<LessonRecord> BuildIntro(bool detail7IsOne) {
       Plain(kLesKindTalk, 0, "INTRO01"),
       Plain(kLesKindMousePicture, 0, "INTRO02"),
       Step(kLesKindDemo, 0, 1, 1, 1, "DEMOINT"),
-      Plain(kLesKindTalk, 1, direction),
+      // A swing step shows no words of its own: the talk just before it stands on the panel while
+      // the player swings, so that talk goes on at once and says what to do, in the order the
+      // swing needs it. The way the mouse slides is told first and read to its end; going on
+      // while it typed left the movement's own instructions unshown and the capture under them,
+      // where a player who pressed Next to read on passed over the movement altogether.
+      Plain(kLesKindTalk, 0, direction),
+      Plain(kLesKindTalk, 1, "INTRO04"),
       Step(kLesKindCapture, 0, 1, 0, 1, "INTRO04"),
       Plain(kLesKindChapter, 1, "INTRO2"),
       Plain(kLesKindTopic, 1, "INTRO2P"),

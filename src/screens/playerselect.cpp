@@ -174,21 +174,22 @@ ErrorCode BuildGameLists(WinHandle screen) {
   if (!InTournament()) return kErrNone;
   const u32 group = static_cast<u32>(MatchGetExtOption(kMoGroupSize));
   WinHandle frame = 0;
-  const u16 frameY = static_cast<u16>(85 + 20 * group);
-  if (error = PlsMake(screen, kSelFieldFrame, kRectClass, kWsEnabled, 358, frameY, 170, 95, 1, &frame);
+  const u16 frameY = PlsFieldFrameY(group);
+  if (error = PlsMake(screen, kSelFieldFrame, kRectClass, kWsEnabled, kPlsFieldFrameX, frameY, 170, 95, 1, &frame);
       error != kErrNone) {
     return error;
   }
   GadSetRectInfo(frame, 5, 32, 61);
   // The heading stands on the frame's pale ground: the light heading ink of the dark panels,
   // shaded toward their dark ground, smeared there; it takes the frame's dark edge colour as ink
-  // on the frame's own ground.
-  if (error = Label(screen, 0, 362, static_cast<u16>(frameY + 2), 160, 16, kTxtFieldPlayersRow,
+  // on the frame's own ground. It is the frame's child, so that it moves with the frame when the
+  // group's size changes.
+  if (error = Label(frame, 0, 362, static_cast<u16>(frameY + 2), 160, 16, kTxtFieldPlayersRow,
                     0x1801, 61, 32, 0);
       error != kErrNone) {
     return error;
   }
-  if (error = MakeListView(screen, kSelFieldList, 361, static_cast<u16>(frameY + 20), 526, 3,
+  if (error = MakeListView(screen, kSelFieldList, kPlsFieldListX, static_cast<u16>(frameY + kPlsFieldListDrop), 526, 3,
                            &GwpGameListRowProc2);
       error != kErrNone) {
     return error;

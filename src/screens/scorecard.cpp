@@ -134,6 +134,9 @@ bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
 bool Handicaps() { return MatchGetOption(kMoHandicapStrokes) == 1; }
 u32 ActiveStyle() { return NscGetControlState() > 1 ? kWsEnabled : 1u; }
 
+// In a network game only the machine that controls the screens takes the game on from the card.
+bool ControlledElsewhere() { return NETIsGameActive() != 0 && NscGetControlState() < 2; }
+
 void SetString(WindowID wid, const char* text, u16 flags) {
   if (const WinHandle hwnd = Handle(wid); hwnd != 0) Fatal(WinSetWindowString(hwnd, text, flags));
 }
@@ -1420,7 +1423,14 @@ i16 ScdRowSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 }
 
 i16 ScdContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  // The controlling machine builds its card with the button enabled, and that enabling reaches
+  // the other machines as forwarded messages: there it would wake a button whose press ran the
+  // next hole on that machine alone, leaving the others on their cards.
+  if (msg == kWmEnable && ControlledElsewhere()) return 0;
   const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
+  // The controlling machine's press is forwarded (it owns the turn), so it runs here too, as
+  // replaying: a press of this machine's own would be the game going on here alone.
+  if (msg == kWmLeftUp && ControlledElsewhere() && NETIsReplaying() == 0) return result;
   if (msg == kWmLeftUp) Continue();
   return result;
 }
@@ -1517,9 +1527,9 @@ void GscRegisterScoreCardClasses() {
   WinRegisterClass(kPageButtonClass, 4, &ScdPageButtonProc);
   WinRegisterClass(kSaveClass, 4, &ScdSaveButtonProc);
   WinRegisterClass(kSaveRoundClass, 4, &ScdSaveRoundButtonProc);
-  WinRegisterClass(200, 4, &ScdDiscAnsweredProc);
-  WinRegisterClass(223, 4, &ScdQuitConfirmProc);
-  WinRegisterClass(228, 2, &ScdPanelRadioProc);
+  WinRegisterClass(kWcScoreCardDiscAnswered, 4, &ScdDiscAnsweredProc);
+  WinRegisterClass(kWcScoreCardQuitConfirm, 4, &ScdQuitConfirmProc);
+  WinRegisterClass(kWcScoreCardPanelRadio, 2, &ScdPanelRadioProc);
 }
 
 u16 ScdGetPageFlag() { return gScorecard.pageFlag; }

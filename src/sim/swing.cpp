@@ -9,6 +9,7 @@
 
 #include "core/bytes.h"
 #include "core/clock.h"
+#include "core/commentaryfacts.h"
 #include "core/errors.h"
 #include "core/maths.h"
 #include "core/memory.h"
@@ -20,6 +21,7 @@
 #include "sim/flightrec.h"
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
+#include "sim/playertable.h"
 #include "sim/simservices.h"
 #include "platform/statereset.h"
 
@@ -99,9 +101,14 @@ f64 MirroredTiltFactor(f64 base, f64 measure, i16 above, i16 below) {
 
 MouSwingHeader& MouGetSwingHeader() { return gSwing.header; }
 MouPathBlock& MouGetPathBlock() { return gSwing.path; }
-std::span<i16, kMouMaxSamples> MouGetSamples() { return gSwing.samples; }
+std::span<const i16, kMouMaxSamples> MouGetSamples() { return gSwing.samples; }
 u16 MouGetSampleIndex() { return gSwing.sampleIndex; }
 void MouSetSampleIndex(u16 index) { gSwing.sampleIndex = std::min<u16>(index, kMouMaxSamples); }
+u16 MouRecordSample(i16 value) {
+  gSwing.samples[std::min<u16>(gSwing.sampleIndex, kMouMaxSamples - 1)] = value;
+  MouSetSampleIndex(static_cast<u16>(gSwing.sampleIndex + 1));
+  return gSwing.sampleIndex;
+}
 
 // ---- curves and tables -------------------------------------------------------------------------
 
@@ -225,9 +232,9 @@ void MouSetupShotFrom(const MouShotInputs& in, f64 bearing) {
   s.sideSlope = in.sideSlope;
   s.upSlope = in.upSlope;
   const f64 factSide = in.leftHanded ? -s.sideSlope : s.sideSlope;
-  SimCommentaryFact(8, in.club);
-  SimCommentaryFact(18, static_cast<i32>(std::clamp(8.2 * s.upSlope, -3.0, 3.0)));
-  SimCommentaryFact(19, static_cast<i32>(std::clamp(8.2 * factSide, -3.0, 3.0)));
+  SimCommentaryFact(kFactClub, in.club);
+  SimCommentaryFact(kFactUpSlope, static_cast<i32>(std::clamp(8.2 * s.upSlope, -3.0, 3.0)));
+  SimCommentaryFact(kFactSideSlope, static_cast<i32>(std::clamp(8.2 * factSide, -3.0, 3.0)));
 
   const f64 c0 = BflGetClub(0).coefficient, c17 = BflGetClub(kMouSandWedge).coefficient;
   const f64 c = BflGetClub(in.club).coefficient;
@@ -275,7 +282,7 @@ void MouSetupShot(f64 bearing) {
   // The hand the golfer plays with (detail 7 is the mouse's direction, read by the swing's
   // sampling).
   in.leftHanded = SimPlayerRightHanded() == 0 ? 1 : 0;
-  in.skillLevel = std::min<u16>(SimPlayerDetail(5, 0), 2);
+  in.skillLevel = std::min<u16>(SimPlayerDetail(kPlrDetailSkillLevel, 0), 2);
   in.club = SimPlayerClub();
   in.lieClass = static_cast<u8>((SimPlayerLie() >> 8) & 127);
   SimPlayerShotSetting(&in.shotSetting);
@@ -312,8 +319,8 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   const f64 p = *timing;
 
   su.launchScale = 1.0;
-  SimCommentaryFact(23, static_cast<i32>(5 * x));
-  SimCommentaryFact(54, su.shotFlag);
+  SimCommentaryFact(kFactPowerFifths, static_cast<i32>(5 * x));
+  SimCommentaryFact(kFactShotFlag, su.shotFlag);
 
   f = std::clamp(f, -1.2, 1.2);
   s = std::clamp(s, -1.2, 1.2);
@@ -410,8 +417,8 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
     e += r * general.duffShotDirection * kPi / 180 / 65536;
   }
 
-  SimCommentaryFact(24, static_cast<i32>(100 * x));
-  SimCommentaryFact(20, static_cast<i32>(e * 180 / kPi));
+  SimCommentaryFact(kFactPowerPercent, static_cast<i32>(100 * x));
+  SimCommentaryFact(kFactDirectionError, static_cast<i32>(e * 180 / kPi));
   i32 curveFact = 4;
   if (c < -0.5) curveFact = -4;
   else if (c < -0.2) curveFact = -3;
@@ -421,7 +428,7 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   else if (c <= 0.1) curveFact = 1;
   else if (c <= 0.2) curveFact = 2;
   else if (c <= 0.5) curveFact = 3;
-  SimCommentaryFact(22, curveFact);
+  SimCommentaryFact(kFactCurve, curveFact);
   SimCommentaryPhraseAge(1);
 
   su.keptSpeed = static_cast<f32>(x);
@@ -437,7 +444,7 @@ void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timi
   (void)bearing;
 }
 
-void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
+f64 MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
   f64 bearing = gSwing.setup.bearing;
   f64 spin = 100, angle = 0;
   MouAdjustSwing(&speed, &slice, &fade, &direction, &timing, &bearing, &spin, &angle);
@@ -446,6 +453,18 @@ void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
                 gSwing.setup.in.leftHanded ? 0 : 1);
   BflAdjustLaunchVector(spin / 100, angle);
   gSwing.appliedSteps = static_cast<i16>(20 * gSwing.twoBack / 4000);
+  return gSwing.setup.keptSpeed;
+}
+
+f64 MouLaunchLiveSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing) {
+  MouSwingHeader& header = gSwing.header;
+  header.slice = static_cast<f32>(slice);
+  header.fade = static_cast<f32>(fade);
+  header.direction = static_cast<f32>(direction);
+  header.swingSpeed = static_cast<f32>(speed);
+  const f64 kept = MouLaunchSwing(speed, slice, fade, direction, timing);
+  header.adjustedSpeed = static_cast<f32>(kept);
+  return kept;
 }
 
 // ---- a computer golfer's planned shot -----------------------------------------------------------

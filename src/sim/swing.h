@@ -57,10 +57,14 @@ struct MouPathBlock {
 
 MouSwingHeader& MouGetSwingHeader();
 MouPathBlock& MouGetPathBlock();
-// The live swing's speed samples and how many were taken.
-std::span<i16, kMouMaxSamples> MouGetSamples();
+// The swing's speed samples for its record and how many were taken: the live swing hands each
+// over as it is read (MouRecordSample), a replay reads those its record brought.
+std::span<const i16, kMouMaxSamples> MouGetSamples();
 u16 MouGetSampleIndex();
 void MouSetSampleIndex(u16 index);
+// Keeps a live swing's sample at the next place of the record (the last place once full) and
+// returns how many have been taken, at most kMouMaxSamples.
+u16 MouRecordSample(i16 value);
 
 // ---- curves and tables -------------------------------------------------------------------------
 
@@ -141,8 +145,12 @@ void MouHoldBallPosition(const WorldPos* position);
 // tilt (radians).
 void MouAdjustSwing(f64* speed, f64* slice, f64* fade, f64* direction, f64* timing, f64* bearing,
                     f64* outScale, f64* outAngle);
-// Adjusts and launches the ball from the flight's start.
-void MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing);
+// Adjusts and launches the ball from the flight's start; returns the speed the adjustment kept
+// (as the set-up keeps it), which the impact's sound and the ground's answer go by.
+f64 MouLaunchSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing);
+// A live swing's launch: the swing's own values go into the record's header with the speed the
+// launch kept, then as MouLaunchSwing.
+f64 MouLaunchLiveSwing(f64 speed, f64 slice, f64 fade, f64 direction, f64 timing);
 // What the last MouLaunchSwing launched: the values as adjusted, the launch bearing (the
 // set-up's bearing plus the direction), the spin value (percent) and the launch tilt.
 struct MouLaunchValues {

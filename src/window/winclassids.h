@@ -58,10 +58,12 @@
   X(54, kWcSaveShotButton)                                                                          \
   X(55, kWcReturnToViewButton)                                                                      \
   X(56, kWcContinueButton)                                                                          \
+  X(57, kWcLessonPanel)                                                                             \
   X(58, kWcWindWindow)                                                                              \
   X(59, kWcLessonChooserSlider)                                                                     \
   X(60, kWcReplayButton)                                                                            \
   X(61, kWcDropButton)                                                                              \
+  X(62, kWcLessonIntroScreen)                                                                       \
   X(63, kWcIntro)                                                                                   \
   X(64, kWcDropPanelButton)                                                                         \
   X(65, kWcDropPanel)                                                                               \
@@ -112,9 +114,17 @@
   X(119, kWcGameCreateCancel)                                                                       \
   X(120, kWcGameCreateMore)                                                                         \
   X(121, kWcGameCreateFewer)                                                                        \
+  X(122, kWcLessonHistogram)                                                                        \
   X(126, kWcNetSetupLine)                                                                           \
   X(127, kWcNetSetupSlider)                                                                         \
   X(135, kWcGameCreateNameField)                                                                    \
+  X(136, kWcLessonMenuEntry)                                                                        \
+  X(137, kWcLessonEndButton)                                                                        \
+  X(138, kWcLessonSpot)                                                                             \
+  X(139, kWcLessonChooserLine)                                                                      \
+  X(140, kWcLessonButton)                                                                           \
+  X(141, kWcLessonSwingButton)                                                                      \
+  X(142, kWcLessonStepButton)                                                                       \
   /* the front end's screens and their controls */                                                  \
   X(143, kWcPlayPreviewText)                                                                        \
   X(144, kWcOptionsBox)                                                                             \

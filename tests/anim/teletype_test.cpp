@@ -133,6 +133,38 @@ TEST_F(Teletype, WrappingScrollingAndLineBreaks) {
   }
 }
 
+// A hole preview's notes, one text a frame on channel 3: the first (the hole and its par) is
+// held at the top while the later ones are typed on below it, each on a line of its own; once
+// the four lines are full it is the line after the held one that scrolls away. A clear lets the
+// held line go.
+TEST_F(Teletype, AHeldLineStaysAtTheTopWhileLaterTextsScrollBelowIt) {
+  Load("Hole one", 3);
+  EXPECT_EQ(RunToEnd(3), kTtyAllDone);
+  TtyEndKeepingLines(3, true);
+  EXPECT_EQ(TtyGetChannelForTests(3).idle, 1);
+  Load("sand", 3);
+  EXPECT_EQ(RunToEnd(3), kTtyAllDone);
+  EXPECT_EQ(Line(2, 3), "Hole one");
+  EXPECT_EQ(Line(3, 3), "sand");
+  TtyEndKeepingLines(3, false);
+  Load("aim", 3);
+  EXPECT_EQ(RunToEnd(3), kTtyAllDone);
+  TtyEndKeepingLines(3, false);
+  // Two lines more: the box is full after the first, so the second scrolls "sand" away.
+  Load("green\\slope", 3);
+  EXPECT_EQ(RunToEnd(3), kTtyAllDone);
+  EXPECT_EQ(Line(0, 3), "Hole one");
+  EXPECT_EQ(Line(1, 3), "aim");
+  EXPECT_EQ(Line(2, 3), "green");
+  EXPECT_EQ(Line(3, 3), "slope");
+  // Cleared, nothing is held: five lines leave only the last four.
+  TtyClearChannel(3);
+  Load("a\\b\\c\\d\\e", 3);
+  EXPECT_EQ(RunToEnd(3), kTtyAllDone);
+  EXPECT_EQ(Line(0, 3), "b");
+  EXPECT_EQ(Line(3, 3), "e");
+}
+
 TEST_F(Teletype, SectionsEndAtTheNextHeaderAndMatchWithoutCase) {
   testsupport::WriteFile("TTY.TXT",
                          "[First] alpha\nfirst text\nmore\n[Second] beta gamma\nsecond text\n");

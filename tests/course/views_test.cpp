@@ -123,3 +123,72 @@ TEST_F(Views, TheDemoCourseShowsEveryGreenWithItsPinAndMostOfTheFairways) {
   EXPECT_GT(course[kVwRough].points, 200);
   EXPECT_GE(course[kVwRough].PhotoShare(), 97.0);
 }
+
+// A ball on hole 5's bank beside the lake (32, -178), and cameras 3 m up on rings of 10 to 22 m
+// round it, each looking at it, each alone in the database: where the model's ground rises
+// over the line of sight between the eye and the ball's top (the ball behind the bank) the
+// choice must give no photograph; where it does not, cameras in line with the pin still show
+// the ball. (On the ring some cameras look across the lake's near bank: a golfer drawn there
+// seems to stand on the water.)
+TEST_F(Views, TheChoiceRefusesAViewWhereNearerGroundHidesTheBall) {
+  const MkHoleModel& model = MkGetDemoCourse().holes[4];
+  const double px = 32.0, pz = -178.0;
+  int hiddenSeen = 0, clearShown = 0;
+  for (const double radius : {10.0, 14.0, 18.0, 22.0}) {
+    for (int k = 0; k < 36; ++k) {
+      const double a = k * 2.0 * 3.14159265358979 / 36;
+      const double ex = px + std::sin(a) * radius, ez = pz - std::cos(a) * radius;
+      MkCamera camera = MkMakeCamera(ex, model.HeightAt(ex, ez) + 3.0, ez, px, model.HeightAt(px, pz), pz);
+      camera.photoNumber = 1;
+      const MkHoleModel& hole = VwUseHole(5, {camera});
+      const bool hidden = VwBallHidden(hole, camera.EyeX(), camera.EyeY(), camera.EyeZ(), px, pz);
+      VwView view;
+      const bool shown = VwViewOf(hole, px, pz, &view);
+      if (hidden) {
+        ++hiddenSeen;
+        EXPECT_FALSE(shown) << "eye " << ex << "," << ez;
+      } else if (shown) {
+        ++clearShown;
+      }
+    }
+  }
+  EXPECT_GT(hiddenSeen, 0);
+  EXPECT_GT(clearShown, 0);
+}
+
+// The views of the fairways look along the line of play and see the ball. On holes 2 and 5 (a
+// dogleg; a lake beside the landing area) the places round the green and of the fairway whose
+// view looks more than 25 degrees off the line from the ball to the pin were 28-37 % of them
+// (viewlab), the ball hidden behind the lake's bank at 3.6 % of hole 5's rough; now a fifth at
+// most, and no ball hidden. The two places players met: hole 2, 44 m from the pin, where a
+// view 40 degrees off put the ball at the picture's right edge (x 619 of 640) with the golfer
+// beside it; hole 5, 148 m out, where the ball lay behind the lake's near bank.
+TEST_F(Views, FairwayViewsLookAlongTheLineOfPlayAndSeeTheBall) {
+  for (const int number : {2, 5}) {
+    SCOPED_TRACE(number);
+    const MkHoleModel& hole = VwUseHole(number, MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]));
+    const VwHoleTally tally = VwMeasureHole(hole, 4.0);
+    for (int zone = 0; zone < kVwZoneCount; ++zone) EXPECT_EQ(tally[static_cast<size_t>(zone)].hidden, 0) << kVwZoneNames[zone];
+    for (const int zone : {kVwNearGreen, kVwFairway}) {
+      const VwTally& t = tally[static_cast<size_t>(zone)];
+      ASSERT_GT(t.angled, 50) << kVwZoneNames[zone];
+      EXPECT_LE(t.OffLineShare(), 20.0) << kVwZoneNames[zone];
+    }
+  }
+  const struct {
+    int hole;
+    double x, z;
+  } places[] = {{2, 34.0, -340.0}, {5, 32.0, -178.0}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.hole);
+    const MkHoleModel& hole =
+        VwUseHole(place.hole, MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(place.hole - 1)]));
+    VwView view;
+    ASSERT_TRUE(VwViewOf(hole, place.x, place.z, &view));
+    EXPECT_LE(view.angle, kVwOffLineDegrees);
+    EXPECT_FALSE(view.hidden);
+    // The right-handed golfer stands left of the ball, about a third of his height: a ball well
+    // inside the right edge keeps the shot's line in the picture.
+    EXPECT_LT(view.screenX, 600);
+  }
+}

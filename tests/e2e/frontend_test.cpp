@@ -124,7 +124,12 @@ TEST_F(FrontEndRun, SingleRoundToMatchSetUpAndBackWithEsc) {
   EXPECT_GT(shots::Differ(described, chosen, 74, 245, 408, 327), 200);
   EXPECT_TRUE(SameArea(left, chosen, 74, 245, 408, 327));
 
-  EXPECT_TRUE(ShowsBackground(run_.Shot("back.bmp"), "CRSSEL.TGA"));
+  // Back on course select its description is there again: the match set-up has loaded the
+  // course, whose data path then names the course's own folder, and the box read nothing there.
+  const Screenshot back = run_.Shot("back.bmp");
+  ASSERT_TRUE(back.Valid());
+  EXPECT_TRUE(ShowsBackground(back, "CRSSEL.TGA"));
+  EXPECT_GT(AmberPixels(back, 270, 264, 558, 354), 60);
   EXPECT_TRUE(ShowsBackground(run_.Shot("home.bmp"), "MENUBACK.TGA"));
 }
 

@@ -173,11 +173,13 @@ TEST_P(Layout, TheFrontEndScreensFit) {
                              "key Escape\nsettle 30000\nkey Escape\nsettle 30000\n" + Shot("menu3.bmp") +
                              // A tournament: course, set-up, format, player select.
                              "click 122 296\nsettle 30000\nclick 552 403\nsettle 30000\n" + Shot("tournament.bmp") +
-                             "click 552 362\nsettle 30000\nclick 552 362\nsettle 30000\n" + Shot("field.bmp") + "quit\n";
+                             "click 552 362\nsettle 30000\nclick 552 362\nsettle 30000\n" + Shot("field.bmp") +
+                             // The group-size spinner's upper arrow: a group of two.
+                             "click 530 359\nsettle 30000\n" + Shot("field2.bmp") + "quit\n";
   const std::vector<std::string> names = {"menu.bmp",     "options.bmp",     "sound.bmp",   "halloffame.bmp",
                                           "load.bmp",     "course.bmp",      "match.bmp",   "select.bmp",
                                           "create.bmp",   "playoptions.bmp", "menu2.bmp",   "calibration.bmp",
-                                          "menu3.bmp",    "tournament.bmp",  "field.bmp"};
+                                          "menu3.bmp",    "tournament.bmp",  "field.bmp",   "field2.bmp"};
   run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(150));
   roads::Keep(run, Prefix(), names);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -191,6 +193,19 @@ TEST_P(Layout, TheFrontEndScreensFit) {
   const shots::Screenshot create = run.Shot("create.bmp");
   ASSERT_TRUE(create.Valid());
   EXPECT_EQ(create.Count(163, 206, 200, 221, [](shots::Bgr p) { return p.blue > 200 && p.green > 200 && p.red > 200; }), 0);
+  // A tournament's player select, the group grown from one to two: the field's pale frame
+  // stands a row (20 pixels) lower, from 125, its dark heading on its top rows, and where its
+  // top stood (105 to 124) the group's second row shows. The frame used to move alone, unseen
+  // until something else repainted it, its heading left over the group's rows.
+  const shots::Screenshot field = run.Shot("field.bmp");
+  const shots::Screenshot grown = run.Shot("field2.bmp");
+  ASSERT_TRUE(field.Valid() && grown.Valid());
+  const auto pale = [](shots::Bgr p) { return p.red > 200 && p.green > 200 && p.blue > 190; };
+  const auto ink = [](shots::Bgr p) { return p.red < 90 && p.green < 90 && p.blue < 90; };
+  EXPECT_GT(field.Count(362, 106, 500, 124, pale), 1000);
+  EXPECT_LT(grown.Count(362, 106, 500, 124, pale), 100);
+  EXPECT_GT(grown.Count(362, 126, 500, 144, pale), 1000);
+  EXPECT_GT(grown.Count(362, 128, 480, 143, ink), 60);
 }
 
 // The play screen's tour also takes the in-game menu (the Options button at 40, 462), which Esc

@@ -402,3 +402,119 @@ TEST_F(LessonRun, EachCaptureSwingCountsAtTheFirstPressAndEndsByItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each lesson hole's first part played by a new player who does what its words say and nothing
+// else: Practice in the main menu, the lesson's spot on the plan, Easy; he watches the talk, the
+// video and the demonstration; at his swing the words say to click Swing, hold the button down,
+// take the club back and swing through; he does so, sliding the mouse as the panel's mouse
+// pictures show for a new player (back swing to the right). His golfer swings (the flight's
+// cue), the swing is commented on ("lesson: feedback KEY") and the swing step ends ("lesson:
+// after shot R kind 3"). The aim the across-the-slope putt's words offer is left alone: the
+// swing does not need it.
+struct LessonSpot {
+  int lesson;
+  int x, y;       // the spot's gold ring on the plan
+  double length;  // of a full back swing
+};
+
+void PrintTo(const LessonSpot& spot, std::ostream* os) { *os << "lesson " << spot.lesson; }
+
+class LessonByItsWords : public shots::ReaderTest, public ::testing::WithParamInterface<LessonSpot> {};
+
+TEST_P(LessonByItsWords, TheGolferSwingsAndTheSwingIsCommentedOn) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  const LessonSpot spot = GetParam();
+  shots::GameRun run;
+  LinkLessonData(run);
+  char step[32];
+  std::snprintf(step, sizeof step, "lesson: step 3 L%02dD", spot.lesson);
+  testsupport::SwingScriptSpec swing;
+  swing.length = spot.length;
+  const std::string script = "settle 30000\nclick 150 224\nsettle 30000\n"
+                             "click " + std::to_string(spot.x) + " " + std::to_string(spot.y) +
+                             "\nready\nsettle 30000\nclick 42 401\n"
+                             "until swingstep 90000\nwait 500\nclick 320 452\ncue swing 20000\nwait 300\n" +
+                             testsupport::MakeSwingScript(swing) + "until ended 30000\nwait 300\nquit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
+          {{step, 1, "swingstep"}, {"lesson: after shot", 2, "ended"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const size_t at = out.find(step);
+  ASSERT_NE(at, std::string::npos) << out;
+  const size_t press = out.find("lesson: button 1284", at);
+  ASSERT_NE(press, std::string::npos) << out;
+  // The golfer swings and the ball flies; the swing is commented on; the swing step takes the
+  // shot (kind 3, the player's own swing).
+  const size_t flight = out.find("CUE flight", press);
+  const size_t comment = out.find("lesson: feedback ", press);
+  const size_t ended = out.find("lesson: after shot", press);
+  EXPECT_NE(flight, std::string::npos) << out;
+  EXPECT_NE(comment, std::string::npos) << out;
+  ASSERT_NE(ended, std::string::npos) << out;
+  EXPECT_NE(out.find("kind 3", ended), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLessonHole, LessonByItsWords,
+                         ::testing::Values(LessonSpot{5, 182, 343, 1.0}, LessonSpot{8, 413, 154, 1.0},
+                                           LessonSpot{11, 548, 279, 0.3}, LessonSpot{14, 484, 287, 0.4},
+                                           LessonSpot{17, 552, 309, 0.3}, LessonSpot{20, 430, 327, 0.2},
+                                           LessonSpot{23, 467, 138, 0.5}, LessonSpot{26, 495, 92, 0.8}),
+                         [](const ::testing::TestParamInfo<LessonSpot>& info) {
+                           return "Lesson" + std::to_string(info.param.lesson);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The first lesson's movement step as a new player meets it. The talk on the mouse's direction
+// is read to its end (the lesson goes on by itself when its words are typed and spoken: the
+// text window presses Next, "lesson: button 1280"), then the movement's own words come ("Click
+// Swing below, then hold down the left button, slide the mouse slowly to the side ..."), and
+// only then the capture, under those words. The capture used to start while the direction's
+// words still typed: the movement's words were never shown, and Next, the one button that
+// seemed to read on, left the movement altogether. The player then does what the words say:
+// Swing, the button held, a slow slide to the left (this hand's back swing), a sweep back across,
+// the button let go; his movement is commented on.
+TEST_F(LessonRun, TheMovementStepShowsItsOwnWordsAndIsPlayedAsTheySay) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  std::string back, through;
+  for (int i = 0; i < 20; ++i) back += testsupport::MoveLine(-6, 0);
+  for (int i = 0; i < 24; ++i) through += testsupport::MoveLine(14, 0);
+  const std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\n"
+                             "until capture 60000\nwait 500\n"
+                             "click 320 452\ncue swing 20000\nwait 300\ndown left\nwait 100\n" + back + through +
+                             "up left\nuntil commented 20000\nwait 300\nquit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 2 INTRO04", 1, "capture"},
+           {"lesson: feedback", 1, "commented"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const size_t direction = out.find("lesson: words 1 INTRO03R");
+  const size_t readOn = out.find("lesson: button 1280", direction == std::string::npos ? 0 : direction);
+  const size_t movement = out.find("lesson: words 1 INTRO04");
+  const size_t capture = out.find("lesson: step 2 INTRO04");
+  const size_t swing = out.find("lesson: button 1284");
+  const size_t comment = out.find("lesson: feedback ");
+  ASSERT_NE(direction, std::string::npos) << out;
+  ASSERT_NE(readOn, std::string::npos) << out;
+  ASSERT_NE(movement, std::string::npos) << out;
+  ASSERT_NE(capture, std::string::npos) << out;
+  ASSERT_NE(swing, std::string::npos) << out;
+  ASSERT_NE(comment, std::string::npos) << out;
+  EXPECT_LT(direction, readOn);
+  EXPECT_LT(readOn, movement);
+  EXPECT_LT(movement, capture);
+  EXPECT_LT(capture, swing);
+  EXPECT_LT(swing, comment);
+  // The movement's words stand on the panel through the capture: no other step's words follow.
+  EXPECT_EQ(out.find("lesson: words 1 ", movement + 1), std::string::npos) << out;
+}
+
+}  // namespace

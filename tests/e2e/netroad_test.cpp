@@ -3,16 +3,20 @@
 // says hello in the room, the host starts; both go through the game's screens to hole 1's tee.
 // Then every turn is played on its own machine (a machine's script verbs wait for its own
 // player's address): every shot planned, each after-shot panel's OK clicked by the machine whose
-// turn it was, until the hole is over and its card shows on both. Every step waits on a cue made from the
-// programs' lines, never on the clock. The road asserts the turns, the results and the cards,
-// never where a ball rests.
+// turn it was, until the hole is over and its card shows on both. On the card the machine that
+// controls the screens answers the save-round question and presses Next, and both go on to
+// hole 2's tee together. Every step waits on a cue made from the programs' lines, never on the
+// clock. The road asserts the turns, the results, the cards and the next tee, never where a ball
+// rests.
 //
-// A whole hole takes minutes in the sanitised build: the road runs only when TEEMARK_NET_ROAD=1
-// (tools/netroad.sh sets it and runs the road many times in a row), not in CI.
+// A whole hole takes minutes in the sanitised build on a loaded machine: the road runs only when
+// TEEMARK_NET_ROAD=1 (tools/netroad.sh sets it and runs the road many times in a row), not in CI.
+// TEEMARK_NET_ROAD_SHOTS=DIR keeps its screenshots there for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,7 +124,7 @@ std::string OwnTurns(NetRun& run, size_t machine) {
   return script;
 }
 
-TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
+TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   if (std::getenv("TEEMARK_NET_ROAD") == nullptr) GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
   NetRun run;
@@ -136,8 +140,25 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
     for (size_t to : {0u, 1u}) run.AddCue({false, i, "play: card hole 1", 1, run.ProgramFile(to, who + "card")});
   }
   run.AddCue({false, 1, "joinercard.bmp", 1, run.ProgramFile(0, "joinerdone")});
-  host += "until hostcard 120000\nuntil joinercard 120000\nsettle 3000\nshot hostcard.bmp\nuntil joinerdone 60000\nquit\n";
-  joiner += "until joinercard 120000\nuntil hostcard 120000\nsettle 3000\nshot joinercard.bmp\nquit\n";
+  for (size_t i : {0u, 1u}) {
+    const std::string who = i == 0 ? "host" : "joiner";
+    for (size_t to : {0u, 1u}) run.AddCueAfter("play: card hole 1", {false, i, "play: turn ", 1, run.ProgramFile(to, who + "tee2")});
+  }
+  // Each machine's script passes the turns it did not need before either machine moves on (its
+  // card's screenshot says so); then the save-round question is answered No where it is asked
+  // (on the machine that controls the card; elsewhere the click falls on the card) and Next is
+  // pressed on both (taken only where it is enabled).
+  run.AddCue({false, 0, "SHOT hostcard.bmp", 1, run.ProgramFile(1, "hostcardseen")});
+  run.AddCue({false, 1, "SHOT joinercard.bmp", 1, run.ProgramFile(0, "joinercardseen")});
+  const auto onTheCard = [](const std::string& who, const std::string& other) {
+    return "settle 3000\nshot " + who + "card.bmp\nuntil " + other + "cardseen 60000\nclick 372 237\nsettle 2000\nshot " + who +
+           "nosave.bmp\nclick 576 466\n";
+  };
+  host += "until hostcard 120000\nuntil joinercard 120000\n" + onTheCard("host", "joiner") + "until joinerdone 60000\n"
+          "until hosttee2 60000\nuntil joinertee2 60000\nsettle 3000\nshot hosttee2.bmp\nuntil joinertee2done 60000\nquit\n";
+  joiner += "until joinercard 120000\nuntil hostcard 120000\n" + onTheCard("joiner", "host") +
+            "until joinertee2 60000\nuntil hosttee2 60000\nsettle 3000\nshot joinertee2.bmp\nquit\n";
+  run.AddCue({false, 1, "joinertee2.bmp", 1, run.ProgramFile(0, "joinertee2done")});
   run.program(0).script = host;
   run.program(1).script = joiner;
   for (size_t i : {0u, 1u}) {
@@ -146,7 +167,9 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
   }
   SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
   SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+  run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
   run.Run(std::chrono::seconds(300));
+  EXPECT_EQ(run.cutShort(), "");
   const std::string& ho = run.program(0).output;
   const std::string& jo = run.program(1).output;
   struct Dump {
@@ -159,6 +182,14 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
       }
     }
   } dump{run};
+  if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
+    // The screenshots kept for a person to look at.
+    for (size_t i : {0u, 1u}) {
+      for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
+        if (entry.path().extension() == ".bmp") std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(), std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+  }
   for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << i;
 
   // Both machines hold the same players in the same order, and every address names the same
@@ -171,10 +202,22 @@ TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnToTheCard) {
     const std::string& j = joinerTurns[i];
     const bool hostHere = h.rfind("play: turn here ", 0) == 0, joinerHere = j.rfind("play: turn here ", 0) == 0;
     EXPECT_NE(hostHere, joinerHere) << h << " / " << j;
+    EXPECT_EQ(h.substr(h.find(" hole ")), j.substr(j.find(" hole "))) << i;
+    if (h.find(" hole 1 ") == std::string::npos) continue;
     hereAtHost += hostHere ? 1 : 0;
     hereAtJoiner += joinerHere ? 1 : 0;
-    EXPECT_EQ(h.substr(h.find(" hole ")), j.substr(j.find(" hole "))) << i;
   }
+  // Hole 2's tee on both, once, and nothing of hole 1 after it: the card's Next ran once on
+  // every machine.
+  ASSERT_FALSE(hostTurns.empty());
+  EXPECT_NE(hostTurns.back().find(" hole 2 "), std::string::npos) << hostTurns.back();
+  EXPECT_EQ(Lines(ho, "play: ready hole 2 ").size(), 1u);
+  EXPECT_EQ(Lines(jo, "play: ready hole 2 ").size(), 1u);
+  // The card's Next offered on the machine that controls the card, and there alone.
+  const std::vector<std::string> hostNext = Lines(ho, "play: card next "), joinerNext = Lines(jo, "play: card next ");
+  ASSERT_EQ(hostNext.size(), 1u);
+  ASSERT_EQ(joinerNext.size(), 1u);
+  EXPECT_NE(hostNext[0], joinerNext[0]);
   // Hole 1: at least a tee shot on each machine.
   EXPECT_GE(hereAtHost, 1u);
   EXPECT_GE(hereAtJoiner, 1u);

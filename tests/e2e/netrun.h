@@ -85,6 +85,17 @@ class NetRun {
   // The path of a file in program `index`'s start folder.
   std::string ProgramFile(size_t index, const std::string& name) const { return programs_[index]->run->start / name; }
 
+  // A long road fails fast: once a program has ended with a fault (a non-zero exit or a
+  // signal) the others are given `grace` to end by themselves and are then stopped, and when no
+  // program has printed anything for `silence` (a game stuck on both machines) all are stopped,
+  // instead of each waiting out its script's limits.
+  void FailFast(std::chrono::seconds grace, std::chrono::seconds silence) {
+    grace_ = grace;
+    silence_ = silence;
+  }
+  // Why the run was cut short ("" when it was not): for the test's message.
+  const std::string& cutShort() const { return cutShort_; }
+
   Program& program(size_t i) { return *programs_[i]; }
   Peer& peer(size_t i) { return *peers_[i]; }
 
@@ -110,9 +121,28 @@ class NetRun {
       p->child = std::make_unique<testsupport::Child>(TEEMARK_BINARY, p->args, p->run->start.path(), p->env);
       ASSERT_TRUE(p->child->started());
     }
-    const auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + limit;
+    std::vector<size_t> printed(programs_.size(), 0);
+    auto lastPrint = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end && AnyProgramRunning()) {
       MakeCues();
+      const auto now = std::chrono::steady_clock::now();
+      for (size_t i = 0; i < programs_.size(); ++i) {
+        const size_t size = programs_[i]->child->Output().size();
+        if (size != printed[i]) lastPrint = now;
+        printed[i] = size;
+      }
+      if (cutShort_.empty() && silence_.count() > 0 && now - lastPrint > silence_) {
+        cutShort_ = "no program printed anything for " + std::to_string(silence_.count()) + " s";
+        end = now;
+      }
+      for (size_t i = 0; cutShort_.empty() && grace_.count() > 0 && i < programs_.size(); ++i) {
+        if (programs_[i]->child->Running()) continue;
+        const int code = programs_[i]->child->Wait(std::chrono::milliseconds(0));
+        if (code == 0) continue;
+        cutShort_ = "program " + std::to_string(i) + " ended with " + std::to_string(code);
+        end = std::min(end, now + grace_);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     for (auto& p : programs_) {
@@ -164,6 +194,9 @@ class NetRun {
 
   std::vector<std::unique_ptr<Program>> programs_;
   std::vector<std::unique_ptr<Peer>> peers_;
+  std::chrono::seconds grace_{0};
+  std::chrono::seconds silence_{0};
+  std::string cutShort_;
   struct Watched {
     Cue cue;
     std::string after;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shotroads.h"
@@ -114,6 +115,47 @@ TEST_P(PuttViews, TheBallTheGolferFromBehindAndTheFlagAreInEveryPuttView) {
 // Holes 1, 3, 7 and 16 are where a ball 2 ft from the pin stood in front of the pole at one of
 // the turns; 5 and 12 add a par 5 and a par 3.
 INSTANTIATE_TEST_SUITE_P(Holes, PuttViews, ::testing::Values(1, 3, 5, 7, 12, 16));
+
+// Two places on the fairways where the view once looked across the line of play: hole 2, 44 m
+// from the pin at (34, -340), where a view 40 degrees off put the ball at the picture's right
+// edge; hole 5, 148 m out at (32, -178) beside the lake, where a view across the lake's near
+// bank hid the ball and stood the golfer on the water. At each the ball shows, the golfer is
+// drawn and the camera looks within 25 degrees of the line from the ball to the pin.
+class FairwayViews : public ::testing::TestWithParam<std::pair<int, const char*>> {};
+
+TEST_P(FairwayViews, TheBallShowsAndTheViewLooksAlongTheLineOfPlay) {
+  const auto [hole, where] = GetParam();
+  const bool keep = std::getenv("TEEMARK_KEEP_SHOTS") != nullptr;
+  shots::GameRun run;
+  roads::SetUp setUp;
+  setUp.holes = std::to_string(hole);
+  roads::Prepare(run, setUp);
+  std::string script =
+      "settle 30000\nclick 176 164\ncue preview-frame 60000\nclick 100 400\ncue preview-stopped 60000\n"
+      "cue address 60000\nsettle 30000\n";
+  std::vector<shots::GameRun::Cue> cues = {{"play: placed ", 1, "placed1"}, {"play: placed ", 2, "placed2"}};
+  script += std::string("place ") + where + "\nuntil placed1 60000\n";
+  std::vector<std::string> names;
+  if (keep) {
+    names.push_back("fairway.bmp");
+    script += "wait 600\nsettle 30000\nshot fairway.bmp\n";
+  }
+  // A second place closes the first's address, so that its ball window has been reported.
+  script += std::string("place ") + where + "\nuntil placed2 60000\n";
+  run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(120), cues);
+  roads::Keep(run, "hole" + std::to_string(hole) + "-", names);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<BallWindow> views = ViewsOfPlacements(run.output);
+  ASSERT_EQ(views.size(), 2u) << run.output;
+  const BallWindow& v = views[0];
+  ASSERT_EQ(v.drawn, 1) << "the ball is drawn";
+  EXPECT_GT(v.shown, 0u) << "the ball shows";
+  EXPECT_EQ(v.golfer, 1) << "the golfer is drawn";
+  EXPECT_LT(v.off, 25.0) << "the camera looks along the line to the pin";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FairwayViews,
+                         ::testing::Values(std::make_pair(2, "34 -340"), std::make_pair(5, "32 -178")));
 
 }  // namespace
 

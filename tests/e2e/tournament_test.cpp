@@ -86,17 +86,38 @@ TEST_F(TournamentRun, TheGroupOnTheCourseTeesOffOnTheFirstHoleChosen) {
               "key Return\nsettle 30000\n"        // the round's box
               "click 576 466\n"                   // the standings' Next
               "cue preview-chalked 60000\n" + shot + "preview.bmp\n"
+              "cue preview-chalked 60000\nshot preview2.bmp\ncue preview-chalked 60000\nshot preview3.bmp\n"
               "click 100 400\ncue preview-stopped 60000\ncue address 60000\nwait 600\n" + shot + "address.bmp\n"
               "place pin 0.3\ncue address 60000\nwait 600\nplan\ncue panel 60000\nsettle 30000\nclick 306 344\n"
               "until card 60000\nsettle 30000\n" + shot + "card.bmp\nclick 90 466\nsettle 30000\n" + shot + "save.bmp\nclick 548 393\nsettle 30000\n" + shot + "saved.bmp\nclick 90 466\nsettle 30000\n" + shot + "slot.bmp\nquit\n",
           shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(150), {{"play: card hole ", 1, "card"}});
-  roads::Keep(run, "tournament-first-", {"preview.bmp", "address.bmp", "card.bmp", "save.bmp", "saved.bmp", "slot.bmp"});
+  roads::Keep(run, "tournament-first-", {"preview.bmp", "preview2.bmp", "preview3.bmp", "address.bmp", "card.bmp", "save.bmp", "saved.bmp", "slot.bmp"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(std::filesystem::exists(run.start / "error.txt")) << run.output;
   const size_t ready = run.output.find("play: ready hole ");
   ASSERT_NE(ready, std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(ready, 19), "play: ready hole 1 ") << run.output;
   EXPECT_NE(run.output.find("play: card hole 1\n"), std::string::npos) << run.output;
+  // The preview's notes under its picture (the text box 262, 264, 236 x 56: four rows of 13
+  // pixels, the notes' yellow): the hole's line stays on the top row while the later frames'
+  // notes come in below it, so the second frame fills two rows and the third three. The notes
+  // were typed one frame at a time on the box's foot, the top rows empty, and a player who
+  // looked after the first frame never read which hole it was.
+  const auto notes = [](const shots::Screenshot& s, int row) {
+    return s.Count(262, 264 + 13 * row, 498, 277 + 13 * row, [](const shots::Bgr& p) {
+      return p.red > 150 && p.green > 110 && p.blue < 110;
+    });
+  };
+  const shots::Screenshot second = run.Shot("preview2.bmp");
+  const shots::Screenshot third = run.Shot("preview3.bmp");
+  ASSERT_TRUE(second.Valid());
+  ASSERT_TRUE(third.Valid());
+  EXPECT_GT(notes(second, 0), 60);
+  EXPECT_GT(notes(second, 1), 60);
+  EXPECT_GT(notes(third, 0), 60);
+  EXPECT_GT(notes(third, 2), 60);
+  // The top row is the same line in both: the hole's, held.
+  EXPECT_LT(Differ(second, third, 262, 264, 498, 277), 40);
 }
 
 }  // namespace

@@ -76,6 +76,41 @@ TEST(LessonData, EveryScriptStepFindsItsTextSpeechAndVideo) {
   EXPECT_TRUE(std::filesystem::exists(data + "/cd/TEEMARK/course00/HOLE01/TEEPOS.JPG"));
 }
 
+// A swing step types no words of its own: the talk just before it stands on the panel while the
+// player swings. So every swing of every script follows a talk that goes on at once (a talk that
+// went on to a talk would leave the second's words standing instead), and those words say what
+// the swing needs in its order: click Swing, then hold the button down, then move. The
+// introductory script's movement step followed the talk on the mouse's direction, which says
+// nothing of the Swing button nor the button held; its own instructions were never shown.
+TEST(LessonData, EverySwingStandsUnderWordsThatSayClickSwingThenHoldTheButton) {
+  std::map<std::string, std::string> words;
+  for (const auto& [name, text] : MkLessonStepTexts()) words[name] = text;
+  std::vector<std::pair<std::string, std::span<const LessonRecord>>> scripts = {{"intro 0", LesGetIntroScript(0)},
+                                                                               {"intro 1", LesGetIntroScript(1)}};
+  for (u16 n = 5; n <= 28; ++n) scripts.push_back({"lesson " + std::to_string(n), LesGetPracticeScript(n, 0)});
+  for (const auto& [label, script] : scripts) {
+    int swings = 0;
+    for (size_t i = 0; i < script.size(); ++i) {
+      const u8 kind = LesRecordKind(&script[i]);
+      if (kind != kLesKindCapture && kind != kLesKindSwing) continue;
+      ++swings;
+      const std::string at = label + " step " + std::to_string(i);
+      ASSERT_GT(i, 0u) << at;
+      const LessonRecord* talk = &script[i - 1];
+      ASSERT_EQ(LesRecordKind(talk), kLesKindTalk) << at;
+      EXPECT_NE(LesRecordArgument(talk), 0u) << at;
+      ASSERT_TRUE(words.count(LesRecordName(talk))) << at;
+      const std::string& text = words[LesRecordName(talk)];
+      const size_t swing = text.find("lick Swing");
+      const size_t hold = text.find("hold");
+      EXPECT_NE(swing, std::string::npos) << at << ": " << text;
+      EXPECT_NE(hold, std::string::npos) << at << ": " << text;
+      EXPECT_LT(swing, hold) << at << ": " << text;
+    }
+    EXPECT_GT(swings, 0) << label;
+  }
+}
+
 // The panel pictures fit the places the lesson panel gives them: the panel across the foot of
 // the screen, the swing strips inside it, the mouse pictures no taller than a strip.
 TEST(LessonData, PicturesFitTheirPlaces) {

@@ -9,10 +9,12 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "anim/swingtable.h"
 #include "core/entry.h"
 #include "core/input.h"
+#include "core/setup.h"
 #include "core/memory.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -263,6 +265,83 @@ TEST_F(SwingTips, TheStartOfTheSwingGivesTipsOneAndTwo) {
   LesClearLessonState();
   EXPECT_EQ(presses(4), 0);
   EXPECT_EQ(moves(100, 0, 12), 0);
+}
+
+// The prompts that come before the fault tips, swing by swing over a run of like swings (the
+// counts include the swing being judged). Worked by hand from the rules: every tenth swing
+// gives 5 whatever else is due; a fifth swing in a row without the fairly-long flag, or a
+// tenth without the long one, gives 6 and starts both counts again; a swing that struck
+// nothing with the player's button counts toward 7 (every third, when fairly long, while
+// both counts are under 11) and 8/9 (from the third on, the threshold then 3 further).
+TEST(CalibrationPrompts, ComeByTheirCountersBeforeTheFaultTips) {
+  MouTipSwing full;
+  full.fairlyLong = true;
+  full.longSwing = true;
+  full.releases = 1;
+  MouTipSwing shortSwing = full;  // back to 500: neither flag
+  shortSwing.fairlyLong = false;
+  shortSwing.longSwing = false;
+  MouTipSwing halfway = full;     // back to 800: fairly long, not long
+  halfway.longSwing = false;
+  MouTipSwing unstruck = full;
+  unstruck.unstruck = true;
+  MouTipSwing unstruckShortOften = shortSwing;
+  unstruckShortOften.unstruck = true;
+  unstruckShortOften.releases = 4;
+  const struct {
+    const char* run;
+    MouTipSwing swing;
+    std::vector<u16> prompts;
+  } cases[] = {
+      // Struck, full swings: only the tenth swing's prompt; swings 3..9 are the fault tips'.
+      {"full swings", full, {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0}},
+      // The fifth short swing; counts afresh, the tenth is 5's, the eleventh (sixth since) 6.
+      {"short swings", shortSwing, {0, 0, 0, 0, 6, 0, 0, 0, 0, 5, 6, 0}},
+      // Never long: the tenth swing is 5's, so the eleventh (eleven without it) gives 6.
+      {"half swings", halfway, {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 6, 0}},
+      // 7 at 3, 6, 9; 8 at 4 (threshold 3), 7 (6), 11 (9: the eleventh swing is past 7's
+      // counts), 12 (12); the tenth is 5's.
+      {"unstruck swings", unstruck, {0, 0, 7, 8, 0, 7, 8, 0, 7, 5, 8, 8}},
+      // Not fairly long: no 7; 9 (four lets-go) at 3 and 6, 6 at the fifth short swing.
+      {"unstruck short swings let go often", unstruckShortOften, {0, 0, 9, 0, 6, 9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    MouTipCounters counters;
+    std::vector<u16> got;
+    for (size_t i = 0; i < c.prompts.size(); ++i) got.push_back(MouCalibrationPrompt(counters, c.swing));
+    EXPECT_EQ(got, c.prompts);
+  }
+}
+
+// In a lesson, a faded swing made again and again: its tip 14 from the third swing (the
+// fault's history 0b1111, level 3) to the ninth; the tenth swing is the calibration prompt 5,
+// with the mouse's calibrated spans (-120..130 and -90..95: 250 and 185) formatted; the
+// eleventh is the fade's tip again (its history ...1111111101: the last four not all set, but
+// 10 of the last 15 bits, more than 8: level 2). Short straight swings (back to 500, never
+// past 600) give nothing but the prompt 6 at the fifth.
+TEST_F(SwingTips, TheTenthSwingsPromptComesBetweenTheFaultTips) {
+  SetupMouseRange range{};
+  range.minX = static_cast<u16>(-120);
+  range.maxX = 130;
+  range.minY = static_cast<u16>(-90);
+  range.maxY = 95;
+  const SetupMouseRange kept = *SetupGetMouseRange();
+  SetupStoreMouseRange(&range);
+  SwingSpec fade;
+  fade.slope = 0.36;
+  std::vector<u16> tips;
+  for (int i = 0; i < 11; ++i) tips.push_back(Play(fade));
+  EXPECT_EQ(tips, (std::vector<u16>{0, 0, 14, 14, 14, 14, 14, 14, 14, 5, 14}));
+  EXPECT_STREQ(MouGetCalibrationText(), "CalibX=250, CalibY=185");
+  SetupStoreMouseRange(&kept);
+
+  MouResetTipsForTests();
+  SwingSpec shortSwing;
+  shortSwing.back = 5;
+  tips.clear();
+  for (int i = 0; i < 5; ++i) tips.push_back(Play(shortSwing));
+  EXPECT_EQ(tips, (std::vector<u16>{0, 0, 0, 0, 6}));
 }
 
 }  // namespace

@@ -389,6 +389,48 @@ TEST_F(LessonFeedback, AnalysisGivesAndThenClears) {
   EXPECT_TRUE(Wanted().empty());
 }
 
+// A swing the level's own measure finds nothing in still hears a word when it was struck
+// cleanly (fault under 10 or 16 and over): one of the praise rows that have a priority at the
+// level (at 8 and 10 GREAT, NICE, GOOD, WELLDONE, the table's 3 to 16 spans; at 3 also
+// EXCELLENT, NICE1, LIKESWING and STRIKEWELL, all of priority 10). A faulty strike (10 to 15)
+// is left to the swing's own problem comment, and a swing the measure speaks of keeps that
+// comment alone.
+TEST_F(LessonFeedback, ACleanSwingTheLevelFindsNothingInIsPraised) {
+  const std::set<int> praised = {Row("GREAT"), Row("NICE"), Row("GOOD"), Row("WELLDONE")};
+  std::set<int> praisedAt3 = praised;
+  for (const char* k : {"EXCELLENT", "NICE1", "LIKESWING", "STRIKEWELL"}) praisedAt3.insert(Row(k));
+  const std::set<int> none;
+  struct Case {
+    const char* what;
+    u8 level;
+    LesShotFacts facts;
+    const std::set<int>& rows;  // empty: nothing given
+  } cases[] = {
+      {"rough lesson, 10 percent from the pin", 8, Facts(36, 40, 4), praised},
+      {"rough lesson, fault 16 counts clean", 8, Facts(100, 150, 50, 16), praised},
+      {"rough lesson, a curving strike", 8, Facts(100, 150, 50, 12), none},
+      {"roll lesson, stopped short", 10, Facts(100, 300, 200), praised},
+      {"tee lesson, under 100 m", 3, Facts(99, 400, 300), praisedAt3},
+  };
+  for (const Case& c : cases) {
+    testsupport::ResetAll();
+    LesSetHandForTests(1);
+    Advance(10000);
+    LesAnalyseSwingWith(c.level, c.facts);
+    const i16 given = LesGetCurrentFeedbackRow();
+    if (!c.rows.empty()) {
+      EXPECT_TRUE(c.rows.count(given)) << c.what << ": " << given;
+    } else {
+      EXPECT_EQ(given, -1) << c.what;
+    }
+  }
+  // The measure's own comment stands alone: a holed ball at level 8 is APPROACH1F.
+  testsupport::ResetAll();
+  Advance(10000);
+  LesAnalyseSwingWith(8, Facts(40, 40, 0, 0, 1));
+  EXPECT_EQ(LesGetCurrentFeedbackRow(), Row("APPROACH1F"));
+}
+
 // ---- rhythm -----------------------------------------------------------------------------------------
 
 // From the first negative sample on, the changes of sign: 5 or more class 3, 2 or more class 2,

@@ -193,6 +193,37 @@ TEST_F(Swing, ASquareFullSwingFromANeutralLieIsTheBareLaunchAt71Of72) {
   }
 }
 
+// A live swing hands its values over once: the launch writes them into the record's header with
+// the speed it kept, and gives that speed back. From the neutral lie a square full swing keeps
+// 71/72 of its speed (as above); the header holds it as the record's 32-bit float.
+TEST_F(Swing, ALiveLaunchRecordsTheSwingAndGivesBackTheSpeedItKept) {
+  WorldPos start{65536 * 10, 0, 65536 * 20};
+  BflSetBallStart(&start);
+  NeutralSetup(0);
+  const f64 kept = MouLaunchLiveSwing(1.0, 0.0, 0.0, 0.0, 0.0);
+  EXPECT_NEAR(kept, 71.0 / 72.0, 1e-6);
+  EXPECT_EQ(kept, static_cast<f64>(static_cast<f32>(kept)));
+  const MouSwingHeader& h = MouGetSwingHeader();
+  EXPECT_EQ(h.swingSpeed, 1.0f);
+  EXPECT_EQ(h.slice, 0.0f);
+  EXPECT_EQ(h.adjustedSpeed, static_cast<f32>(kept));
+}
+
+// The record takes a live swing's samples in order; once full, a further sample overwrites the
+// last place and the count stays at the record's size.
+TEST_F(Swing, TheRecordTakesSamplesInOrderAndKeepsTheLastPlaceOnceFull) {
+  MouSetSampleIndex(0);
+  EXPECT_EQ(MouRecordSample(5), 1);
+  EXPECT_EQ(MouRecordSample(-7), 2);
+  EXPECT_EQ(MouGetSamples()[0], 5);
+  EXPECT_EQ(MouGetSamples()[1], -7);
+  MouSetSampleIndex(kMouMaxSamples - 1);
+  EXPECT_EQ(MouRecordSample(11), kMouMaxSamples);
+  EXPECT_EQ(MouRecordSample(12), kMouMaxSamples);
+  EXPECT_EQ(MouGetSamples()[kMouMaxSamples - 1], 12);
+  EXPECT_EQ(MouGetSampleIndex(), kMouMaxSamples);
+}
+
 TEST_F(Swing, ShotFlagChangesTheAngleNotTheLength) {
   // Chip (p >= 0): ChipFudge -6 degrees; pitch (p < 0): PitchFudge +4 and more backspin from
   // a spin cell above 100: (tee[1] - 100) x 50 / 100 added.

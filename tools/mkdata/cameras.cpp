@@ -116,12 +116,26 @@ bool InFrame(int64_t x, int64_t y, int margin) {
   return x > margin && x < kMkPhotoWidth - 1 - margin && y > margin && y < kMkPhotoHeight - 1 - margin;
 }
 
+// Whether nearer ground hides the ball (its top 4 cm over the ground) from the eye: the line of
+// sight, in steps of half a metre, must pass over the ground all the way but for the ball's own
+// last half metre. The game's choice refuses such a view (a golfer drawn there would seem to
+// stand on what lies in front of the ball), so the cover must not count it either.
+bool BallHidden(const MkHoleModel& hole, const MkCamera& c, const MkViewPoint& p) {
+  const double by = p.y + 0.04;
+  const double length = std::hypot(p.x - c.EyeX(), p.z - c.EyeZ());
+  for (double d = 0.5; d < length - 0.5; d += 0.5) {
+    const double t = d / length;
+    if (hole.HeightAt(c.EyeX() + (p.x - c.EyeX()) * t, c.EyeZ() + (p.z - c.EyeZ()) * t) > c.EyeY() + (by - c.EyeY()) * t) return true;
+  }
+  return false;
+}
+
 // Whether the camera shows the point as the game's ordinary choice wants it, for a
 // right-handed golfer (his swing reaches 1.8 times his height in pixels to the left of the
 // ball): the computer golfers are all right-handed and so are most players. A left-handed
 // golfer's swing reaches to the right, which a view centred on the ball also shows; viewlab
 // --left measures how often.
-bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double pinY,
+bool Shows(const MkHoleModel& hole, const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double pinY,
            TargetKind kind = kOrdinary) {
   if (std::abs(c.EyeX() - p.x) > kWindowMetres || std::abs(c.EyeZ() - p.z) > kWindowMetres) {
     return false;
@@ -149,7 +163,7 @@ bool Shows(const MkCamera& c, const MkViewPoint& p, const MkPoint& pin, double p
     if (!MkCameraProject(c, pin.x, pinY + kPinHeight, pin.z, &tx, &ty) || !InFrame(tx, ty, kPinMargin)) return false;
     if (PuttCost(c, p, pin, s, x, fx, fy) > kPuttMaxCost) return false;
   }
-  return true;
+  return !BallHidden(hole, c, p);
 }
 
 // The centre line as a curve of its length: the point and direction at a distance along it,
@@ -547,7 +561,7 @@ std::vector<std::vector<uint32_t>> ShownPlaces(const MkHoleModel& hole, const st
       for (int row = z0; row <= z1; ++row) {
         for (int column = x0; column <= x1; ++column) {
           for (const uint32_t t : cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)]) {
-            if (Shows(camera, targets[t].p, hole.pin, pinY, targets[t].kind)) shows[c].push_back(t);
+            if (Shows(hole, camera, targets[t].p, hole.pin, pinY, targets[t].kind)) shows[c].push_back(t);
           }
         }
       }
@@ -560,6 +574,134 @@ std::vector<std::vector<uint32_t>> ShownPlaces(const MkHoleModel& hole, const st
   work();
   for (std::thread& t : pool) t.join();
   return shows;
+}
+
+// What the game's choice would charge the camera for the place and how far off the line to
+// the pin it looks (degrees), as PuttCost tells it (the same terms price every ordinary view).
+struct Judged {
+  int cost = 0;
+  float angle = 0;
+};
+Judged Judge(const MkHoleModel& hole, const MkCamera& c, const MkViewPoint& p, double pinY) {
+  int64_t x = 0, y = 0, fx = 0, fy = 0;
+  int32_t depth = 0;
+  MkCameraProject(c, p.x, p.y, p.z, &x, &y, &depth);
+  if (!MkCameraProject(c, hole.pin.x, pinY, hole.pin.z, &fx, &fy)) fx = -1000, fy = -1000;
+  Judged j;
+  j.cost = PuttCost(c, p, hole.pin, SpriteScale(depth), x, fx, fy);
+  if (std::hypot(hole.pin.x - p.x, hole.pin.z - p.z) > 2.0) {
+    j.angle = static_cast<float>(std::abs(AngleDifferenceDegrees(Bearing(p.x, p.z, hole.pin.x, hole.pin.z),
+                                                                 Bearing(c.EyeX(), c.EyeZ(), p.x, p.z))));
+  }
+  return j;
+}
+
+// The game's choice prices a view mostly by the golfer's size, the angle to the line of play
+// only lightly (50 degrees off costs 25, a golfer 13 per cent short of his best size as much),
+// so a place the cover shows well may still be given a view from the side that a camera
+// nearer than the cover's took for other places: the ball at the picture's edge and the shot
+// going across it. The line-of-play round emulates the choice over the cameras taken: a place
+// off the green whose cheapest view looks more than kLineOfPlayDegrees off the line to the
+// pin is badly shown; a candidate that would be cheaper there while looking within
+// kStraightDegrees mends it; one that would be cheaper at a place now well shown but looks
+// further off than that spoils it. Candidates are taken, best first, while they mend at least
+// kMinimumLineGain of weight more than they spoil.
+constexpr double kLineOfPlayDegrees = 25.0;
+constexpr double kStraightDegrees = 20.0;
+constexpr long kMinimumLineGain = 100;
+long MinimumLineGain() {
+  if (const char* v = std::getenv("MKDATA_CAMERA_LINE_GAIN"); v != nullptr) return std::strtol(v, nullptr, 10);
+  return kMinimumLineGain;
+}
+
+template <typename Take>
+void LineOfPlayRound(const MkHoleModel& hole, const std::vector<MkCamera>& candidates,
+                     const std::vector<std::vector<uint32_t>>& shows, const std::vector<Target>& targets,
+                     std::vector<MkCamera>* chosen, const Take& take, size_t firstCandidate) {
+  const double pinY = hole.HeightAt(hole.pin.x, hole.pin.z);
+  std::vector<std::vector<Judged>> judged(candidates.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t c = next++; c < candidates.size(); c = next++) {
+      judged[c].reserve(shows[c].size());
+      for (const uint32_t t : shows[c]) judged[c].push_back(Judge(hole, candidates[c], targets[t].p, pinY));
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned k = 1; k < static_cast<unsigned>(MkWorkerCount()); ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  // The cheapest view each place has among the cameras taken (found by their records).
+  std::vector<Judged> best(targets.size(), Judged{1 << 30, 0});
+  std::vector<bool> taken(candidates.size(), false);
+  const auto sameCamera = [](const MkCamera& a, const MkCamera& b) {
+    return a.eyeX == b.eyeX && a.eyeY == b.eyeY && a.eyeZ == b.eyeZ && a.yawSin == b.yawSin && a.yawCos == b.yawCos &&
+           a.pitchSin == b.pitchSin;
+  };
+  const auto settle = [&](size_t c) {
+    taken[c] = true;
+    for (size_t k = 0; k < shows[c].size(); ++k) {
+      if (judged[c][k].cost < best[shows[c][k]].cost) best[shows[c][k]] = judged[c][k];
+    }
+  };
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    for (const MkCamera& camera : *chosen) {
+      if (sameCamera(camera, candidates[c])) {
+        settle(c);
+        break;
+      }
+    }
+  }
+  const auto ordinary = [&](uint32_t t) { return targets[t].kind == kOrdinary && targets[t].zone != kZoneTee; };
+  const auto gainOf = [&](size_t c) {
+    long gain = 0;
+    for (size_t k = 0; k < shows[c].size(); ++k) {
+      const uint32_t t = shows[c][k];
+      if (!ordinary(t) || judged[c][k].cost >= best[t].cost) continue;
+      const bool bad = best[t].angle > kLineOfPlayDegrees;
+      if (bad && judged[c][k].angle <= kStraightDegrees) gain += targets[t].weight;
+      if (!bad && judged[c][k].angle > kLineOfPlayDegrees) gain -= targets[t].weight;
+    }
+    return gain;
+  };
+  // Lazily as the cover: a candidate's gain may also grow (a place it spoilt mended by another),
+  // so a popped gain is checked afresh against the next best before it is taken.
+  std::priority_queue<std::pair<long, size_t>> queue;
+  for (size_t c = firstCandidate; c < candidates.size(); ++c) {
+    if (taken[c]) continue;
+    const long gain = gainOf(c);
+    if (gain > 0) queue.push({gain, candidates.size() - c});
+  }
+  while (!queue.empty()) {
+    const size_t c = candidates.size() - queue.top().second;
+    queue.pop();
+    if (taken[c]) continue;
+    const long gain = gainOf(c);
+    if (gain < MinimumLineGain()) continue;
+    if (!queue.empty() && gain < queue.top().first) {
+      queue.push({gain, candidates.size() - c});
+      continue;
+    }
+    // At full resolution only when most of the places it mends are fairway or ground round
+    // the green with the golfer near, as the cover decides it.
+    size_t mended = 0, near = 0;
+    for (size_t k = 0; k < shows[c].size(); ++k) {
+      const uint32_t t = shows[c][k];
+      if (!ordinary(t) || judged[c][k].cost >= best[t].cost || best[t].angle <= kLineOfPlayDegrees ||
+          judged[c][k].angle > kStraightDegrees) {
+        continue;
+      }
+      ++mended;
+      if (targets[t].zone != kZoneFairway && targets[t].zone != kZoneNearGreen) continue;
+      int64_t x = 0, y = 0;
+      int32_t depth = 0;
+      MkCameraProject(candidates[c], targets[t].p.x, targets[t].p.y, targets[t].p.z, &x, &y, &depth);
+      if (SpriteScale(depth) >= kFullViewGolfer) ++near;
+    }
+    take(c);
+    chosen->back().modest = 2 * near < mended;
+    settle(c);
+  }
 }
 
 std::vector<MkCamera> PlaceCameras(const MkHoleModel& hole) {
@@ -642,6 +784,7 @@ std::vector<MkCamera> PlaceCameras(const MkHoleModel& hole) {
         return gain;
       },
       kMinimumCompletionGain);
+  LineOfPlayRound(hole, candidates, shows, targets, &chosen, take, teeCameras);
   if (const char* trace = std::getenv("MKDATA_CAMERA_TRACE"); trace != nullptr) {
     size_t modest = 0;
     for (const MkCamera& c : chosen) modest += c.modest ? 1 : 0;

@@ -18,8 +18,15 @@
 // the same threshold on every hole, then, while a kind of ground has less than its share shown
 // (99.8 % of the ground round the green and of the fairway, 99.5 % of the rough beside the
 // line of play, 95 % of the wide rough where the drives come down), the candidate that shows
-// the most of it: about 2,350 photographs for the course, which leave some 0.2 per cent of
-// the balls the computer golfers leave at rest in play "Out of view". Tee views, putting views
+// the most of it. A view shows a place only when the line of sight from the eye passes over
+// the ground to the ball (the game's choice refuses a view of a ball behind a bank). Last, a
+// round for the line of play: the game's choice weighs the golfer's size far above the angle
+// to the pin, so a place is often given a view from the side that a camera nearer to it than
+// the cover's took for other places; the round emulates the choice over the cameras taken and
+// adds candidates that the choice would prefer and that look within 20 degrees of the line
+// where the chosen view looks more than 25 off, while they mend more weight than they spoil.
+// About 3,330 photographs for the course, which leave some 0.2 per cent of the balls the
+// computer golfers leave at rest in play "Out of view". Tee views, putting views
 // and views of the fairway with the golfer near are rendered at full resolution; the rest (the
 // rough, the golfer far off) are modest ones (rendered at half resolution, coded at a
 // lower quality). A few reverse views, numbered above the hole file's highest ordinary photo

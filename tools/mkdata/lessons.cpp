@@ -408,7 +408,7 @@ const GroupWords kGroupWords[8] = {
      "Watch how the ball curls down the slope.",
      "Slide the mouse level to the side and back; aim with the view, not with the stroke.",
      "Now click above the hole in the picture to aim there, then click Swing, hold the button down and roll the putt.",
-     "Again: aim a little higher or lower as the last putt showed, then click Swing and putt.",
+     "Again: aim a little higher or lower as the last putt showed, then click Swing, hold the button down and putt.",
      "Here is a putt across the slope."},
     {"A short putt should be struck firmly at the back of the cup.",
      "See how the short putt is hit with confidence.",

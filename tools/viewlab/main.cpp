@@ -3,7 +3,8 @@
 //
 //   viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] [--data FOLDER]
 //   viewlab --rests FILE [--data FOLDER] [--misses]
-//   viewlab --probe N X Z
+//   viewlab --probe N X Z [--sketch FOLDER]
+//   viewlab --line N METRES [--sketch FOLDER]
 //
 // For every hole (or hole N) the cameras mkdata places (or, with --data, the photo databases
 // of a data set mkdata made, course03/GENERAL/HOLEhh.DBF: another build's cameras to compare
@@ -12,7 +13,8 @@
 // it prints the points, the share with a photograph, and of those the share with the pin
 // inside the picture and with the golfer at least half his full size, the smallest golfer and
 // the mean and widest angle between the view and the line to the pin; then the course's.
-// --misses lists every point without a photograph, and the green's points whose photograph
+// --off-line lists the points off the green whose photograph looks more than 25 degrees off the
+// line to the pin or hides the ball behind nearer ground. --misses lists every point without a photograph, and the green's points whose photograph
 // shows the golfer under half his size or not the pin. --putts writes, for holes 1 to 3, the
 // photograph chosen for a putt of 2, 10 and 30 feet (the ball short of the pin on the line of
 // approach), rendered as mkdata renders it, with marks where the game draws the ball (white),
@@ -23,7 +25,11 @@
 // comes to rest (its lie's mode, the golfer's hand), and prints the share "Out of view" per
 // level: a new placement measured against the same rounds in seconds. --probe lists, for the point (X, Z) of
 // hole N, the photograph the choice gives a right- and a left-handed golfer, and every camera
-// within the choice's window that would show the point on its own, with its cost rank.
+// within the choice's window that would show the point on its own, with its cost rank; for the
+// chosen photograph where the point lies on screen, the golfer's size, the angle off the line
+// to the pin and whether nearer ground hides the ball. --line probes the point of hole N's
+// centre line METRES from the pin (the first, walking back from the green, that far away);
+// --sketch writes the sketch of each hand's chosen view there (the marks as for --putts).
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +52,13 @@ void Mark(MkImage* image, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, 
   }
 }
 
-// The sketch of one putt's view (see the head of this file); false when it has no photograph.
+// The sketch of the view the choice gives a ball at (bx, bz) of the hole (see the head of this
+// file) in FOLDER/NAME.jpg, for a ball whose lie's mode is `mode`; false when it has no
+// photograph.
+bool WriteSketch(const std::string& folder, const char* fileName, int number, const std::vector<MkCamera>& cameras,
+                 double bx, double bz, u8 mode, u16* chosen);
+
+// The sketch of one putt's view; false when it has no photograph.
 bool WritePutt(const std::string& folder, int number, const std::vector<MkCamera>& cameras, double feet) {
   const MkHoleModel& hole = MkGetDemoCourse().holes[static_cast<size_t>(number - 1)];
   // The line of approach: from the centre line's point some 40 m short of the pin.
@@ -55,9 +67,25 @@ bool WritePutt(const std::string& folder, int number, const std::vector<MkCamera
   const double metres = feet * 0.3048;
   const double bx = hole.pin.x + (from.x - hole.pin.x) / length * metres;
   const double bz = hole.pin.z + (from.z - hole.pin.z) / length * metres;
+  char name[64];
+  std::snprintf(name, sizeof name, "putt_h%02d_%02.0fft", number, feet);
+  u16 photo = 0;
+  if (!WriteSketch(folder, name, number, cameras, bx, bz, 1, &photo)) return false;
+  const WorldPos ball = FlwAt(bx, bz);
+  CamSetSlot(PhoGetCameraPtr(photo), 0);
+  CamScreenPoint at{};
+  CamProjectPoint(&ball, &at, 0);
+  std::printf("hole %d putt %.0f ft: photograph %u, golfer %d%%, %s.jpg\n", number, feet, photo, CamGolferPercent(CamGetLastDepth()), name);
+  return true;
+}
+
+bool WriteSketch(const std::string& folder, const char* fileName, int number, const std::vector<MkCamera>& cameras,
+                 double bx, double bz, u8 mode, u16* chosen) {
+  const MkHoleModel& hole = MkGetDemoCourse().holes[static_cast<size_t>(number - 1)];
   const WorldPos ball = FlwAt(bx, bz);
   u16 photo = 0;
-  if (PhoFindForPosition(&ball, &photo, kPhoKindOrdinary, 1) != kErrNone) return false;
+  if (PhoFindForPosition(&ball, &photo, kPhoKindOrdinary, mode) != kErrNone) return false;
+  *chosen = photo;
   const MkCamera* camera = nullptr;
   for (const MkCamera& c : cameras) {
     if (c.photoNumber == photo) camera = &c;
@@ -91,15 +119,10 @@ bool WritePutt(const std::string& folder, int number, const std::vector<MkCamera
   }
   std::vector<uint8_t> jpeg;
   if (!MkEncodeJpeg(rgb.data(), image.width, image.height, 90, &jpeg)) return false;
-  char name[64];
-  std::snprintf(name, sizeof name, "/putt_h%02d_%02.0fft.jpg", number, feet);
-  std::FILE* f = std::fopen((folder + name).c_str(), "wb");
+  std::FILE* f = std::fopen((folder + "/" + fileName + ".jpg").c_str(), "wb");
   if (f == nullptr) return false;
-  std::fwrite(jpeg.data(), 1, jpeg.size(), f);
-  std::fclose(f);
-  std::printf("hole %d putt %.0f ft: photograph %u, golfer %d%%, %s\n", number, feet, photo, size,
-              name + 1);
-  return true;
+  const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+  return std::fclose(f) == 0 && written;
 }
 
 // The cameras of a photo database file as mkdata writes it (see cameras.h): a 12-byte header
@@ -134,7 +157,7 @@ std::vector<MkCamera> ReadPhotoDatabase(const std::string& path) {
 
 // The choice for the point of the hole (as VwUseHole left it) with one camera at a time, for
 // each hand: which cameras could show it, and which the whole database gives.
-void Probe(int number, double x, double z) {
+void Probe(int number, double x, double z, const std::string& sketches) {
   const std::vector<MkCamera> placed = MkPlaceCameras(MkGetDemoCourse().holes[static_cast<size_t>(number - 1)]);
   const MkHoleModel& hole = VwUseHole(number, placed);
   const WorldPos p = FlwAt(x, z);
@@ -146,8 +169,29 @@ void Probe(int number, double x, double z) {
     VwUseHole(number, placed);
     u16 photo = 0;
     const u16 error = PhoFindForPosition(&p, &photo, kPhoKindOrdinary, static_cast<u8>(mode));
-    std::printf("%s-handed: %s %u\n", right != 0 ? "right" : "left", error == kErrNone ? "photograph" : "out of view",
+    std::printf("%s-handed: %s %u", right != 0 ? "right" : "left", error == kErrNone ? "photograph" : "out of view",
                 error == kErrNone ? photo : 0);
+    for (const MkCamera& c : placed) {
+      if (error != kErrNone || c.photoNumber != photo) continue;
+      int64_t sx = 0, sy = 0;
+      int32_t depth = 0;
+      MkCameraProject(c, x, hole.HeightAt(x, z), z, &sx, &sy, &depth);
+      const double view = std::atan2(x - c.EyeX(), c.EyeZ() - z);
+      const double aim = std::atan2(hole.pin.x - x, z - hole.pin.z);
+      double d = std::abs(aim - view) * 180.0 / 3.14159265358979;
+      if (d > 180.0) d = 360.0 - d;
+      std::printf(": screen %lld %lld, golfer %d%%, %.1f degrees off the line to the pin (%.1f m away)%s", static_cast<long long>(sx),
+                  static_cast<long long>(sy), CamGolferPercent(depth), d, std::hypot(hole.pin.x - x, hole.pin.z - z),
+                  VwBallHidden(hole, c.EyeX(), c.EyeY(), c.EyeZ(), x, z) ? ", the ball hidden by the ground" : "");
+    }
+    std::printf("\n");
+    if (!sketches.empty() && error == kErrNone) {
+      char name[64];
+      std::snprintf(name, sizeof name, "view_h%02d_%.0f_%.0f_%s", number, x, z, right != 0 ? "right" : "left");
+      u16 again = 0;
+      if (WriteSketch(sketches, name, number, placed, x, z, static_cast<u8>(mode), &again)) std::printf("  sketch %s.jpg\n", name);
+      VwUseHole(number, placed);
+    }
     for (const MkCamera& c : placed) {
       if (std::abs(c.EyeX() - x) > 32.0 || std::abs(c.EyeZ() - z) > 32.0) continue;
       VwUseHole(number, {c});
@@ -241,6 +285,9 @@ int main(int argc, char** argv) {
   std::string putts;
   std::string data;
   std::string rests;
+  double lineMetres = -1;
+  bool listOffLine = false;
+  std::string sketches;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--grid" && i + 1 < argc) {
@@ -253,6 +300,10 @@ int main(int argc, char** argv) {
       data = argv[++i];
     } else if (a == "--rests" && i + 1 < argc) {
       rests = argv[++i];
+    } else if (a == "--sketch" && i + 1 < argc) {
+      sketches = argv[++i];
+    } else if (a == "--off-line") {
+      listOffLine = true;
     } else if (a == "--misses") {
       listMisses = true;
     } else if (a == "--left") {
@@ -261,8 +312,11 @@ int main(int argc, char** argv) {
       probeHole = std::atoi(argv[++i]);
       probeX = std::atof(argv[++i]);
       probeZ = std::atof(argv[++i]);
+    } else if (a == "--line" && i + 2 < argc) {
+      probeHole = std::atoi(argv[++i]);
+      lineMetres = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--putts FOLDER] [--left] [--data FOLDER] [--rests FILE] | --probe N X Z\n");
+      std::fprintf(stderr, "usage: viewlab [--grid METRES] [--hole N] [--misses] [--off-line] [--putts FOLDER] [--left] [--data FOLDER] [--rests FILE] | (--probe N X Z | --line N METRES) [--sketch FOLDER]\n");
       return 2;
     }
   }
@@ -273,7 +327,8 @@ int main(int argc, char** argv) {
   os::MarkMainThread();
   VwStart();
   if (probeHole >= 1 && probeHole <= 18) {
-    Probe(probeHole, probeX, probeZ);
+    if (lineMetres >= 0) VwLinePoint(MkGetDemoCourse().holes[static_cast<size_t>(probeHole - 1)], lineMetres, &probeX, &probeZ);
+    Probe(probeHole, probeX, probeZ, sketches);
     return 0;
   }
   if (!rests.empty()) return Rests(rests, data, listMisses);
@@ -305,8 +360,8 @@ int main(int argc, char** argv) {
     for (const MkCamera& c : placed) modest += c.modest ? 1 : 0;
     modestCameras += modest;
     const MkHoleModel& hole = VwUseHole(number, placed);
-    std::vector<VwMiss> misses;
-    const VwHoleTally tally = VwMeasureHole(hole, grid, &misses);
+    std::vector<VwMiss> misses, offLine;
+    const VwHoleTally tally = VwMeasureHole(hole, grid, &misses, &offLine);
     char label[32];
     std::snprintf(label, sizeof label, "hole %d", number);
     std::printf("%s: %zu photographs (%d modest)\n", label, placed.size(), modest);
@@ -320,6 +375,11 @@ int main(int argc, char** argv) {
                       m.photo, m.golfer, m.pinInside ? "inside" : "outside");
         }
       }
+    }
+    for (const VwMiss& m : listOffLine ? offLine : std::vector<VwMiss>{}) {
+      std::printf("  off the line: %s %.1f %.1f, %.0f m from the pin: photo %d, screen x %d, golfer %d%%, %.1f degrees%s\n",
+                  kVwZoneNames[m.zone], m.x, m.z, std::hypot(m.x - hole.pin.x, m.z - hole.pin.z), m.photo, m.screenX, m.golfer, m.angle,
+                  m.hidden ? ", the ball hidden" : "");
     }
     for (int zone = 0; zone < kVwZoneCount; ++zone) course[static_cast<size_t>(zone)].Add(tally[static_cast<size_t>(zone)]);
     std::fflush(stdout);

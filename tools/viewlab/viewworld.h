@@ -41,6 +41,25 @@ inline constexpr double kVwNearGreenMetres = 30.0;
 inline constexpr double kVwRoughBeyondFairway = 20.0;
 inline constexpr double kVwRoughFromTee = 60.0;
 inline constexpr int kVwHalfSize = 50;  // per cent: the golfer at half his full size
+// A view further than this off the line from the ball to the pin shows the shot going across
+// the picture rather than into it.
+inline constexpr double kVwOffLineDegrees = 25.0;
+// The ball's top over the ground, for whether the eye sees it over the ground between.
+inline constexpr double kVwBallTop = 0.04;
+
+// Whether the ground between the eye and the ball (metres) rises over the line of sight: the
+// ball then stands behind a bank or a crest, and the golfer drawn there seems to stand on
+// whatever lies in front of it. The last half metre before the ball is its own lie.
+inline bool VwBallHidden(const MkHoleModel& hole, double ex, double ey, double ez, double bx, double bz) {
+  const double by = hole.HeightAt(bx, bz) + kVwBallTop;
+  const double length = std::hypot(bx - ex, bz - ez);
+  for (double d = 0.5; d < length - 0.5; d += 0.5) {
+    const double t = d / length;
+    const double x = ex + (bx - ex) * t, z = ez + (bz - ez) * t;
+    if (hole.HeightAt(x, z) > ey + (by - ey) * t) return true;
+  }
+  return false;
+}
 
 struct VwTally {
   int points = 0;
@@ -51,6 +70,8 @@ struct VwTally {
   double angleSum = 0;        // degrees, of those further than 2 m from the pin
   int angled = 0;
   double widestAngle = 0;
+  int offLine = 0;  // of the angled: the view more than kVwOffLineDegrees off the line to the pin
+  int hidden = 0;   // of those with a photograph: the ball hidden behind nearer ground
 
   void Add(const VwTally& o) {
     points += o.points;
@@ -61,11 +82,15 @@ struct VwTally {
     angleSum += o.angleSum;
     angled += o.angled;
     widestAngle = std::max(widestAngle, o.widestAngle);
+    offLine += o.offLine;
+    hidden += o.hidden;
   }
   double PhotoShare() const { return points > 0 ? 100.0 * withPhoto / points : 100.0; }
   double PinShare() const { return withPhoto > 0 ? 100.0 * pinInside / withPhoto : 100.0; }
   double HalfShare() const { return withPhoto > 0 ? 100.0 * golferHalf / withPhoto : 100.0; }
   double MeanAngle() const { return angled > 0 ? angleSum / angled : 0.0; }
+  double OffLineShare() const { return angled > 0 ? 100.0 * offLine / angled : 0.0; }
+  double HiddenShare() const { return withPhoto > 0 ? 100.0 * hidden / withPhoto : 0.0; }
 };
 
 using VwHoleTally = std::array<VwTally, kVwZoneCount>;
@@ -78,6 +103,9 @@ struct VwMiss {
   int photo = 0;
   int golfer = 0;
   bool pinInside = false;
+  double angle = 0;  // degrees off the line to the pin
+  bool hidden = false;
+  int screenX = 0;
 };
 
 inline void VwStart() {
@@ -125,6 +153,58 @@ inline void VwAlongAcross(const MkHoleModel& hole, double x, double z, double* a
   }
 }
 
+// The point of the centre line `metres` in a straight line from the pin, the first that far
+// walking back from the green toward the tee (the tee's point when none is).
+inline void VwLinePoint(const MkHoleModel& hole, double metres, double* x, double* z) {
+  const std::vector<MkPoint>& line = hole.centreLine;
+  *x = line.front().x, *z = line.front().z;
+  for (size_t i = line.size() - 1; i > 0; --i) {
+    const MkPoint& a = line[i];
+    const MkPoint& b = line[i - 1];
+    const double length = std::hypot(b.x - a.x, b.z - a.z);
+    for (double s = 0; s < length; s += 0.05) {
+      const double px = a.x + (b.x - a.x) * s / length, pz = a.z + (b.z - a.z) * s / length;
+      if (std::hypot(px - hole.pin.x, pz - hole.pin.z) >= metres) {
+        *x = px, *z = pz;
+        return;
+      }
+    }
+  }
+}
+
+// The view the choice gives a ball at (x, z) of the hole loaded by VwUseHole (an ordinary view
+// in the mode of its lie): false when it has none.
+struct VwView {
+  u16 photo = 0;
+  int screenX = 0, screenY = 0;
+  int golfer = 0;     // per cent
+  double angle = 0;   // degrees between the view and the line from the ball to the pin
+  bool hidden = false;
+};
+inline bool VwViewOf(const MkHoleModel& hole, double x, double z, VwView* out) {
+  const WorldPos p = FlwAt(x, z);
+  const u16 mode = static_cast<u16>((BorderGetSurfaceCode(&p) >> 8) & 0x7F);
+  if (PhoFindForPosition(&p, &out->photo, kPhoKindOrdinary, static_cast<u8>(mode)) != kErrNone) return false;
+  const CameraSlot kept = *CamGetSlot(0);
+  CamSetSlot(PhoGetCameraPtr(out->photo), 0);
+  CamScreenPoint at{};
+  CamProjectPoint(&p, &at, 0);
+  out->screenX = at.x;
+  out->screenY = at.y;
+  out->golfer = CamGolferPercent(CamGetLastDepth());
+  WorldPos eye;
+  CamGetEye(&eye, 0);
+  CamSetSlot(&kept, 0);
+  WorldPos pin;
+  CrsGetPinPos(&pin);
+  const double view = std::atan2(static_cast<double>(p.x) - eye.x, static_cast<double>(eye.z) - p.z);
+  const double aim = std::atan2((static_cast<double>(pin.x) - p.x) / 65536.0, -(static_cast<double>(pin.z) - p.z) / 65536.0);
+  out->angle = std::abs(aim - view) * 180.0 / 3.14159265358979;
+  if (out->angle > 180.0) out->angle = 360.0 - out->angle;
+  out->hidden = VwBallHidden(hole, eye.x / 65536.0, eye.y / 65536.0, eye.z / 65536.0, x, z);
+  return true;
+}
+
 // The zone of a ground point of the hole, or -1 when a ball does not rest there in play.
 // `green` holds the green's points on a 1 m grid, for the distance to it.
 inline int VwZoneOf(const MkHoleModel& hole, const std::vector<MkPoint>& green, double x, double z) {
@@ -145,7 +225,10 @@ inline int VwZoneOf(const MkHoleModel& hole, const std::vector<MkPoint>& green, 
 
 // The tallies of one hole loaded by VwUseHole, on a grid of `grid` metres; the points without
 // a photograph go to `misses` when given.
-inline VwHoleTally VwMeasureHole(const MkHoleModel& hole, double grid, std::vector<VwMiss>* misses = nullptr) {
+// `offLine`, when given, receives the points off the green whose photograph looks more than
+// kVwOffLineDegrees off the line to the pin or hides the ball.
+inline VwHoleTally VwMeasureHole(const MkHoleModel& hole, double grid, std::vector<VwMiss>* misses = nullptr,
+                                 std::vector<VwMiss>* offLine = nullptr) {
   VwHoleTally tally{};
   std::vector<MkPoint> green;
   for (double x = std::floor(hole.extent.minX); x <= hole.extent.maxX; x += 1.0) {
@@ -187,6 +270,12 @@ inline VwHoleTally VwMeasureHole(const MkHoleModel& hole, double grid, std::vect
       WorldPos eye;
       CamGetEye(&eye, 0);
       CamSetSlot(&kept, 0);
+      const bool hidden = VwBallHidden(hole, eye.x / 65536.0, eye.y / 65536.0, eye.z / 65536.0, x, z);
+      if (hidden) ++t.hidden;
+      CamSetSlot(PhoGetCameraPtr(photo), 0);
+      CamProjectPoint(&p, &at, 0);
+      const int screenX = at.x;
+      CamSetSlot(&kept, 0);
       const double toPinX = (static_cast<double>(pin.x) - p.x) / 65536.0, toPinZ = (static_cast<double>(pin.z) - p.z) / 65536.0;
       if (std::hypot(toPinX, toPinZ) > 2.0) {
         const double view = std::atan2(static_cast<double>(p.x) - eye.x, static_cast<double>(eye.z) - p.z);
@@ -196,6 +285,10 @@ inline VwHoleTally VwMeasureHole(const MkHoleModel& hole, double grid, std::vect
         t.angleSum += d;
         ++t.angled;
         t.widestAngle = std::max(t.widestAngle, d);
+        if (d > kVwOffLineDegrees) ++t.offLine;
+        if (offLine != nullptr && zone != kVwGreen && (d > kVwOffLineDegrees || hidden)) {
+          offLine->push_back({zone, x, z, photo, size, pinInside, d, hidden, screenX});
+        }
       }
     }
   }
@@ -206,8 +299,8 @@ inline void VwPrintTally(std::FILE* out, const char* label, const VwHoleTally& t
   for (int zone = 0; zone < kVwZoneCount; ++zone) {
     const VwTally& t = tally[static_cast<size_t>(zone)];
     if (t.points == 0) continue;
-    std::fprintf(out, "%-8s %-10s %6d points  photo %6.2f%%  pin inside %6.2f%%  golfer>=half %6.2f%%  smallest %3d%%  angle mean %5.1f max %5.1f\n",
+    std::fprintf(out, "%-8s %-10s %6d points  photo %6.2f%%  pin inside %6.2f%%  golfer>=half %6.2f%%  smallest %3d%%  angle mean %5.1f max %5.1f  off line %5.2f%%  ball hidden %5.2f%%\n",
                  label, kVwZoneNames[zone], t.points, t.PhotoShare(), t.PinShare(), t.HalfShare(),
-                 t.withPhoto > 0 ? t.smallestGolfer : 0, t.MeanAngle(), t.widestAngle);
+                 t.withPhoto > 0 ? t.smallestGolfer : 0, t.MeanAngle(), t.widestAngle, t.OffLineShare(), t.HiddenShare());
   }
 }

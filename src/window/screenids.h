@@ -1,0 +1,126 @@
+// The windows of the front end's screens that the game addresses by id: the play screen's
+// controls and panels, the save screen's slots, the player selection's and the player
+// creation's. The screens build windows under these ids (screens/playscreen.h, savescreen.h,
+// playerselect.h, plrcreate.h include this list); the game, the scene and the animations, floors
+// below the screens, show, hide, fill and send to them by the same names without including a
+// screen's header, which is why the list lies on the window system's floor.
+#pragma once
+
+#include "core/types.h"
+
+// ---- the play screen (screens/playscreen.h) -----------------------------------------------------
+
+enum : WindowID {
+  kPsScreen = 200,
+  kPsSwingButton = 204,
+  kPsOptionsButton = 206,
+  kPsWindPanel = 207,
+  kPsHoleNumber = 225,
+  kPsClubButton = 212,
+  kPsClubName = 213,
+  kPsClubBag = 214,
+  kPsClubShadow = 215,
+  kPsStancePanel = 216,
+  kPsPlanView = 218,
+  kPsView = 230,
+  kPsAltView = 232,  // the alternative view's window (anim/altview.h)
+  kPsMenu = 239,
+  kPsVideoFrame = 244,
+  kPsAimMarker = 250,
+  kPsAfterShotPanel = 251,
+  kPsBackFromPlan = 266,
+  kPsLiePicture = 277,
+  kPsLieName = 278,
+  kPsPreview = 290,
+  kPsReplaySymbol = 321,
+  kPsShotSettingButton = 325,
+  kPsShowStance = 326,
+  kPsHideStance = 327,
+  kPsStanceOpen = 329,
+  kPsStanceClosed = 330,
+  kPsLeftFoot = 331,
+  kPsRightFoot = 332,
+  kPsStanceSlider = 352,
+  kPsTeeSlider = 336,
+  kPsTeePicture = 337,
+  kPsViewToggle = 338,
+  kPsChipBar = 350,
+  kPsDropBackPanel = 1293,
+};
+
+// ---- the save screen (screens/savescreen.h) -----------------------------------------------------
+
+enum : WindowID {
+  kSaveScreen = 2000,
+  kSaveGamesPanel = 2001,
+  kSaveTourneyPanel = 2002,
+  kSaveBack = 2009,
+  kSaveSlotList = 2010,
+  kSaveFirstSlot = 2011,
+  kSaveKindSwitch = 6010,
+};
+
+// ---- the player selection (screens/playerselect.h) ---------------------------------------------
+
+inline constexpr WindowID kSelScreen = 500;
+inline constexpr WindowID kSelSelectorHeading = 6070;
+inline constexpr WindowID kSelSelector = 6072;
+inline constexpr WindowID kSelComputerPanel = 6074;
+inline constexpr WindowID kSelComputerList = 6076;
+inline constexpr WindowID kSelGameList = 6078;
+inline constexpr WindowID kSelFieldList = 6080;
+inline constexpr WindowID kSelFieldFrame = 6082;
+inline constexpr WindowID kSelNewComputer = 6090;
+inline constexpr WindowID kSelEditComputer = 6092;
+inline constexpr WindowID kSelHumanPanel = 519;
+inline constexpr WindowID kSelRoundPanel = 520;
+inline constexpr WindowID kSelHumanList = 530;
+inline constexpr WindowID kSelRoundList = 540;
+inline constexpr WindowID kSelNewHuman = 506;
+inline constexpr WindowID kSelEditHuman = 512;
+inline constexpr WindowID kSelDeleteMode = 514;
+inline constexpr WindowID kSelDetailsPanel = 547;
+inline constexpr WindowID kSelComputerDetails = 6100;
+inline constexpr WindowID kSelAddArrow = 570;
+inline constexpr WindowID kSelRemoveArrow = 572;
+inline constexpr WindowID kSelGroupSlider = 6061;
+inline constexpr WindowID kSelGroupValue = 6060;
+inline constexpr WindowID kSelGameHeading = 504;
+inline constexpr WindowID kSelNext = 508;
+inline constexpr WindowID kSelBack = 510;
+
+// ---- the player creation (screens/plrcreate.h) ----------------------------------------------------
+
+inline constexpr WindowID kPcScreen = 600;
+inline constexpr WindowID kPcTitle = 652;
+inline constexpr WindowID kPcSubtitle = 654;
+inline constexpr WindowID kPcName = 662;
+inline constexpr WindowID kPcMale = 668;
+inline constexpr WindowID kPcFemale = 672;
+inline constexpr WindowID kPcRightHanded = 678;
+inline constexpr WindowID kPcLeftHanded = 682;
+inline constexpr WindowID kPcGolferName = 684;
+inline constexpr WindowID kPcGolferSlider = 685;
+// Detail 4: the player keeps the club he chose; the game does not choose one for each lie.
+inline constexpr WindowID kPcOwnClubSwitch = 688;
+inline constexpr WindowID kPcHandicap = 691;
+inline constexpr WindowID kPcColour = 695;
+inline constexpr WindowID kPcBackSwingLeft = 700;
+inline constexpr WindowID kPcBackSwingRight = 701;
+inline constexpr WindowID kPcMouseMarker = 702;
+inline constexpr WindowID kPcButtonSwitch = 708;
+inline constexpr WindowID kPcTrialButton = 610;
+inline constexpr WindowID kPcClubNote = 616;
+inline constexpr WindowID kPcClubWarning = 617;
+inline constexpr WindowID kPcFirstClub = 621;
+inline constexpr WindowID kPcFirstSkill = 710;
+inline constexpr WindowID kPcShortGameValue = 717;
+inline constexpr WindowID kPcShortGameSlider = 718;
+inline constexpr WindowID kPcAccept = 699;
+inline constexpr WindowID kPcBack = 698;
+inline constexpr WindowID kPcComputerHeading = 6202;
+inline constexpr WindowID kPcAttributesLink = 6204;
+inline constexpr WindowID kPcAttributesLabel = 6205;
+// The frames under the trial button and the bag's note (a person's only).
+inline constexpr WindowID kPcTrialFrame = 6206;
+inline constexpr WindowID kPcClubNoteFrame = 6207;

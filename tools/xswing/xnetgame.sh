@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# A network game between two copies of the game through real X input, as two new players on one
+# machine would play it: each copy on an X display of its own (Xvfb), with its own home folder and
+# its own loopback address; xdotool moves, clicks and types as each player's hand. The host names
+# himself, chooses to host, connects to his own lobby and creates "Morning round"; the joiner names
+# himself, connects, types the host's address into the prompt and clicks OK at once (no Return),
+# finds the game in his lobby and joins; he says hello in the room; the host starts; course select,
+# match set-up, player select (each makes a player of his own and takes him into the game) and
+# play options follow; on hole 1's tee each player swings with the mouse on his own machine and
+# clicks the after-shot panel's OK there, for SHOTS shots in all (4 by default).
+#
+# Every step waits for what the game shows (the lines its test build prints, the picture coming
+# to rest), never a fixed pause, and takes a screenshot of each machine for a person to look at.
+# The replay's pace on the watching machine: from each release the watcher's window is grabbed
+# as fast as it comes for 6 s; the first grab whose golfer differs from the one at address is
+# the shot shown there. The times go to OUT/replay.txt (seconds from the release), every fifth
+# grab to OUT/shotN-watcher-T.png (T the seconds from the release).
+#
+# Usage: tools/xswing/xnetgame.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
+#                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N]
+# Needs: Xvfb, xdotool, xwd and ImageMagick's import, a test build with its demo data.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=build-test
+out=/tmp/xnetgame
+displays=":73 :74"
+addresses="127.0.66.1 127.0.66.2"
+shots=4
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    --displays) displays="$2"; shift 2 ;;
+    --addresses) addresses="$2"; shift 2 ;;
+    --shots) shots="$2"; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N]" >&2; exit 2 ;;
+  esac
+done
+for tool in Xvfb xdotool xwd import; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool x11-apps imagemagick)" >&2; exit 1; }
+done
+[ -x "$build/teemark" ] && [ -f "$build/data/teemark.ini" ] || { echo "$0: no game in $build" >&2; exit 1; }
+game_bin="$(cd "$build" && pwd)/teemark"
+data="$(cd "$build/data" && pwd)"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+rm -f "$out"/*.png "$out"/times.txt "$out"/replay.txt
+read -r display_h display_j <<<"$displays"
+read -r address_h address_j <<<"$addresses"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+. tools/xswing/xhand.sh
+
+for d in "$display_h" "$display_j"; do
+  "${hand[@]}" Xvfb "$d" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb${d#:}.log" 2>&1 &
+  pids+=($!)
+done
+for d in "$display_h" "$display_j"; do
+  for _ in $(seq 50); do DISPLAY=$d xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  DISPLAY=$d xset m 1 1 2>/dev/null || true
+done
+
+# One start folder for both (the game only reads there), the mouse calibrated to +-120 counts
+# each way as the whole-program tests have it; each player's own home.
+start="$work/start"
+mkdir -p "$start" "$work/home-h" "$work/home-j"
+for entry in "$data"/*; do
+  [ "$(basename "$entry")" = teemark.ini ] || ln -s "$entry" "$start/"
+done
+awk 'BEGIN{skip=0}
+     /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
+     /^\[/{skip=0}
+     !skip{print}' "$data/teemark.ini" >"$start/teemark.ini"
+
+# ---- the two machines ---------------------------------------------------------------------------
+# `on h` or `on j` makes that machine's display, window and output the current ones.
+declare -A win logs
+on() {
+  who=$1
+  export DISPLAY
+  if [ "$who" = h ]; then DISPLAY=$display_h; else DISPLAY=$display_j; fi
+  window=${win[$who]:-}
+  log=${logs[$who]}
+}
+start_game() {  # start_game h|j ADDRESS
+  local w=$1 address=$2
+  logs[$w]="$out/game-$w.log"
+  on "$w"
+  (cd "$start" && env TEEMARK_HOME="$work/home-$w" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy TEEMARK_POINTER_TRACE=1 \
+    TEEMARK_NET_BIND="$address" TEEMARK_NET_BROADCAST="$address_h,$address_j" ASAN_OPTIONS=detect_leaks=0 \
+    TEEMARK_NET_TRACE="$out/trace-$w.txt" "$game_bin") >"${logs[$w]}" 2>&1 &
+  pids+=($!)
+  local found=""
+  for _ in $(seq 1200); do
+    found=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  [ -n "$found" ] || { echo "$0: the game's window never came on $DISPLAY" >&2; cat "${logs[$w]}" >&2; exit 1; }
+  win[$w]=$found
+  window=$found
+}
+
+n=0
+shot() {  # shot NAME: the current machine's window as NN-WHO-NAME.png
+  n=$((n + 1))
+  import -window "$window" "$out/$(printf %02d $n)-$who-$1.png" 2>/dev/null || echo "no picture for $1" >&2
+  echo "$(date +%T.%N | cut -c1-12) $(printf %02d $n)-$who-$1" >>"$out/times.txt"
+}
+pointer() { grep -a '^pointer: ' "$log" | tail -1 | cut -d' ' -f2-; }
+nudge() {
+  local x=$1 y=$2 dx dy
+  while [ "$x" -ne 0 ] || [ "$y" -ne 0 ]; do
+    dx=$((x > 100 ? 100 : x < -100 ? -100 : x)); dy=$((y > 100 ? 100 : y < -100 ? -100 : y))
+    xdo mousemove 512 384 mousemove_relative -- "$dx" "$dy"
+    x=$((x - dx)); y=$((y - dy))
+  done
+}
+# to X Y: the game's pointer to (X, Y) of its 640 x 480 screen, moved again until the game says
+# it is there (a pointer held by a clip gets as near as it can).
+to() {
+  local tx=$1 ty=$2 at x y divx divy
+  for _ in $(seq 12); do
+    at=$(pointer)
+    read -r x y divx divy <<<"${at:-320 240 1 1}"
+    [ "$x" = "$tx" ] && [ "$y" = "$ty" ] && return 0
+    nudge $(((tx - x) * divx)) $(((ty - y) * divy))
+    local moved=0
+    for _ in $(seq 100); do [ "$(pointer)" != "$at" ] && moved=1 && break; sleep 0.1; done
+    [ "$moved" = 1 ] || return 0
+    at=$(pointer)
+    for _ in $(seq 20); do sleep 0.15; [ "$(pointer)" = "$at" ] && break; at=$(pointer); done
+  done
+  echo "$0: the pointer stays at $(pointer), not $tx $ty" >&2
+}
+cue() {  # cue TEXT [COUNT] [MAX]: until the current game has printed TEXT COUNT times
+  local count=${2:-1} end=$((SECONDS + ${3:-120}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$(grep -ac -- "$1" "$log")" -ge "$count" ] && return 0
+    sleep 0.2
+  done
+  echo "$0: $who never printed \"$1\" ($count)" >&2
+  return 1
+}
+# look: a fingerprint of what the window shows now, the live indicator (a lamp that never rests,
+# at 10,454) left out.
+look() { { xwd -silent -id "$window" 2>/dev/null || true; } | convert xwd:- -fill black -draw "rectangle 0,440 40,479" rgb:- 2>/dev/null | md5sum; }
+still() {
+  local end=$((SECONDS + ${1:-20})) hold=${2:-1} same=0 a b
+  a=$(look)
+  while [ "$SECONDS" -lt "$end" ]; do
+    sleep 0.5
+    b=$(look)
+    if [ "$a" = "$b" ]; then
+      same=$((same + 1))
+      [ "$same" -ge "$hold" ] && return 0
+    else
+      same=0
+    fi
+    a=$b
+  done
+}
+settle() {
+  local end=$((SECONDS + ${2:-10}))
+  while [ "$SECONDS" -lt "$end" ] && [ "$(look)" = "$1" ]; do sleep 0.3; done
+  still
+}
+click() {  # click X Y [MAX]
+  to "$1" "$2"
+  local before
+  before=$(look)
+  xdotool click 1
+  settle "$before" "${3:-10}"
+}
+rclick() { to "$1" "$2"; xdotool click 3; still; }
+typed() {  # typed TEXT: typed into the focused window, the picture settled
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool type --delay 90 "$1"
+  still
+}
+key() {
+  local before
+  before=$(look)
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key "$1"
+  settle "$before"
+}
+clear_field() { xdotool windowfocus "$window" 2>/dev/null || true; xdotool key End; for _ in $(seq 24); do xdotool key BackSpace; done; }
+
+# ---- lobby, room, start ---------------------------------------------------------------------------
+start_game h "$address_h"
+start_game j "$address_j"
+for w in h j; do
+  on "$w"
+  cue "Intro ended" 1 300 || true
+  xdo mousemove 320 240; xdotool windowfocus "$window" 2>/dev/null || true
+  still 30; shot main-menu
+done
+
+# The host: his name, Host a game, Connect, his own lobby, a game created.
+on h
+click 140 262; cue "NETSCREEN [0-9]* 1100"; still; shot connection
+click 437 105; clear_field; typed "Hamish"; key Return; shot connection-named
+click 378 193; shot connection-host-chosen
+click 264 408; cue "NETSCREEN [0-9]* 1107"; still; shot lobby
+click 530 157; shot game-create
+click 385 179; typed "Morning round"; key Return; shot game-create-named
+click 298 233; cue "NETSCREEN [0-9]* 3600"; still; shot room
+
+# The joiner: his name, Join (the first start's choice), Connect, the address typed and OK
+# clicked at once, his lobby with the game, the game joined, a line in the room.
+on j
+click 140 262; cue "NETSCREEN [0-9]* 1100"; still; shot connection
+click 437 105; clear_field; typed "Isobel"; key Return; shot connection-named
+click 264 408; cue "NETSCREEN [0-9]* 4650"; still; shot address-prompt
+click 388 172; clear_field; typed "$address_h"; shot address-typed
+click 294 231
+if cue "NETSCREEN [0-9]* 1107" 1 30; then shot lobby; else shot address-ok-not-taken; exit 1; fi
+cue " 1107 2 " 1 60 || true; still; shot lobby-game-listed
+click 323 195; cue "NETSCREEN [0-9]* 3600" 1 60; still; shot room
+click 300 395; typed "Hello host"; key Return; cue " 4004 8 25" 1 30 || true; still; shot room-said-hello
+
+on h
+cue " 4004 8 75" 1 30 || true; still; shot room-heard-hello
+# The joiner's connection validated at the host (19): then Start.
+cue " 3600 19 " 1 60 || true; still; shot room-joiner-validated
+click 444 462; still; shot room-started
+if ! cue " 3600 7 " 1 20; then
+  # Refused (the joiner not chosen): the choose control, the joiner's line, Start again.
+  shot room-start-refused
+  key Escape; click 321 180; click 450 99; shot room-chosen
+  click 444 462; cue " 3600 7 " 1 30; still; shot room-started-after-choosing
+fi
+on j; cue " 3600 7 " 1 30; still; shot room-start-panel
+
+# ---- the game's screens -----------------------------------------------------------------------------
+for w in h j; do on "$w"; cue "NETSCREEN [0-9]* 1000" 1 90; still; shot course-select; done
+on h; click 552 403
+for w in h j; do on "$w"; cue "NETSCREEN [0-9]* 800" 1 60; still; shot match-setup; done
+on h; click 552 362
+for w in h j; do on "$w"; cue "NETSCREEN [0-9]* 500" 1 60; still; shot player-select; done
+# Each makes a player of his own (New, the name, Save) and takes him into the game; the host
+# goes on first.
+make_player() {  # make_player NAME
+  click 218 288 30; shot player-create
+  click 222 70; clear_field; typed "$1"; key Return; shot player-create-named
+  click 577 405 30; shot player-select-saved
+  click 200 92; shot player-select-chosen
+}
+on h; make_player Hamish
+on j; make_player Isobel
+on h; click 532 422; cue "NETSCREEN [0-9]* 900" 1 60
+on j; click 532 422
+for w in h j; do on "$w"; cue "NETSCREEN [0-9]* 900" 1 60; still; shot play-options; done
+on h; click 563 418
+on j; click 563 418
+for w in h j; do on "$w"; cue "play: ready hole 1" 1 120; still 4; shot tee; done
+
+# ---- hole 1: each turn on its own machine ---------------------------------------------------------
+# The turn's machine: the one that printed "play: turn here" for the shot; on the watcher, the
+# golfer at the tee (a box round him, clear of the flag and the swing bar) before and after.
+golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 140x150+300+225 +repage "$1" 2>/dev/null; }
+for s in $(seq "$shots"); do
+  player=""; watcher=""
+  turn() { grep -a "play: turn" "${logs[$1]}" | sed -n "${s}p"; }
+  for _ in $(seq 600); do
+    if turn h | grep -q "turn here"; then player=h; watcher=j; break; fi
+    if turn j | grep -q "turn here"; then player=j; watcher=h; break; fi
+    sleep 0.2
+  done
+  [ -n "$player" ] || { echo "$0: no machine has turn $s" >&2; for w in h j; do on "$w"; shot "turn-$s-missing"; done; exit 1; }
+  on "$watcher"; still 3; shot "shot$s-watcher-before"; golfer "$work/before.png"
+  on "$player"; still 3; shot "shot$s-address"
+  click 312 457; shot "shot$s-swing-ready"
+  xdo mousemove 512 384
+  lesson_swing
+  released=$(date +%s.%N)
+  # The watcher's window grabbed as fast as it comes for 6 s; the first grab whose golfer differs
+  # from the one at address is the swing shown there. Every fifth grab is kept for a person.
+  on "$watcher"
+  shown=""
+  : >"$work/frames.txt"
+  for k in $(seq 60); do
+    at=$(date +%s.%N)
+    xwd -silent -id "$window" >"$work/f$k.xwd" 2>/dev/null || true
+    echo "$k $at" >>"$work/frames.txt"
+    sleep 0.05
+  done
+  while read -r k at; do
+    convert "xwd:$work/f$k.xwd" -crop 140x150+300+225 +repage "$work/now.png" 2>/dev/null || continue
+    if [ -z "$shown" ] && ! cmp -s <(convert "$work/before.png" rgb:- 2>/dev/null) <(convert "$work/now.png" rgb:- 2>/dev/null); then
+      shown=$at
+      convert "xwd:$work/f$k.xwd" "$out/shot$s-watcher-first-moved.png"
+    fi
+    if [ $((k % 5)) = 1 ]; then
+      convert "xwd:$work/f$k.xwd" "$out/shot$s-watcher-$(printf %04.1f "$(awk -v a="$at" -v r="$released" 'BEGIN{print a - r}')")s.png"
+    fi
+  done <"$work/frames.txt"
+  on "$player"; cue "play: result" "$s" 120 || true; result_player=$(date +%s.%N)
+  on "$watcher"; cue "play: result" "$s" 120 || true; result_watcher=$(date +%s.%N)
+  awk -v r="$released" -v s="${shown:-0}" -v p="$result_player" -v w="$result_watcher" -v n="$s" -v who="$player" \
+    'BEGIN { printf "shot %d by %s: swing shown on the watcher %s s after the release; result there %.1f s, on the player %.1f s\n",
+             n, who, (s > 0 ? sprintf("%.1f", s - r) : "never"), w - r, p - r }' | tee -a "$out/replay.txt"
+  on "$player"; still 3; shot "shot$s-result"
+  on "$watcher"; still 3; shot "shot$s-watcher-result"
+  on "$player"; click 306 344 5; shot "shot$s-ok"
+  for w in h j; do on "$w"; cue "play: ready hole" "$((s + 1))" 120 || cue "play: card" 1 5 || true; done
+done
+for w in h j; do on "$w"; still 3; shot end; done
+echo "screenshots and logs in $out; replay pace in $out/replay.txt"
