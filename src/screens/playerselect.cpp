@@ -386,6 +386,11 @@ i16 GameRow(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       WinRepaintAll();
       return result;
     }
+    case kWmEnable:
+      // A free place is never a row to take, though the screen's enabling reaches every row
+      // window with its children: the tournament's free places read as players otherwise.
+      if (key == kSelPlaceholderKey) return GadListViewRowProc(hwnd, kWmDisable, 0, lParam);
+      return GadListViewRowProc(hwnd, msg, wParam, lParam);
     case kWmSelect:
       if (key == kSelPlaceholderKey) return 0;
       StopArrow(kSelRemoveArrow);

@@ -206,6 +206,15 @@ TEST_P(Layout, TheFrontEndScreensFit) {
   EXPECT_LT(grown.Count(362, 106, 500, 124, pale), 100);
   EXPECT_GT(grown.Count(362, 126, 500, 144, pale), 1000);
   EXPECT_GT(grown.Count(362, 128, 480, 143, ink), 60);
+  // Free places of the group (its first row, 85 to 100) and of the field (the list's first row
+  // inside the frame, 148 to 159) are rows nobody can take: drawn in the disabled rows' dim ink
+  // (92, 104, 120 on 20, 24, 30), never the near-white of a player's row. The screen's enabling
+  // of all its children used to turn the rows shown at the time into players' rows.
+  const auto white = [](shots::Bgr p) { return p.red > 200 && p.green > 200 && p.blue > 190; };
+  for (const shots::Screenshot* shot : {&field, &grown}) {
+    EXPECT_EQ(shot->Count(364, 85, 564, 101, white), 0);
+    EXPECT_EQ(shot->Count(364, 148, 504, 160, white), 0);
+  }
 }
 
 // The play screen's tour also takes the in-game menu (the Options button at 40, 462), which Esc

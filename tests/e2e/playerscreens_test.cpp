@@ -10,6 +10,7 @@
 #include <string>
 
 #include "screenshot.h"
+#include "shotroads.h"
 
 namespace {
 
@@ -133,6 +134,61 @@ TEST_F(PlayerScreensRun, ANewPlayerIsMadeChosenAndTakenToTheFirstTee) {
     }
   }
   EXPECT_GT(sky, 5000);
+}
+
+// Play options' hole grid, holes chosen one by one: a cell out of play shows its hole's par in a
+// colour of its own (par 3, 4 and 5), a cell in play the chosen rows' warm amber. On this screen
+// green is what marks a chosen line (the tee and the holes list), so no cell out of play may
+// read green either: the par 5 holes (4, 9, 13 and 18 of the demo course, its par table) were
+// inked a pale green and read as still chosen after a player had clicked them out.
+TEST_F(PlayerScreensRun, HolesClickedOutOfPlayNoLongerReadAsChosen) {
+  shots::GameRun run;
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES",
+                                            run.start / "COURSES");
+  std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
+                             std::filesystem::copy_options::skip_existing);
+  // The grid's cell of hole h (from 0): 22 x 16 at (302 + 24 (h mod 9), 175 + 20 (h div 9)).
+  const auto cellX = [](int h) { return 302 + 24 * (h % 9); };
+  const auto cellY = [](int h) { return 175 + 20 * (h / 9); };
+  std::string script =
+      "settle 30000\nclick 130 184\nsettle 30000\n"   // main menu: single round
+      "click 552 403\nsettle 30000\n"                  // course select: next
+      "click 552 362\nsettle 30000\n"                  // match set-up: next
+      "click 200 286\nsettle 30000\n"                  // a new player
+      "click 577 405\nsettle 30000\nclick 200 92\nsettle 30000\n"  // saved, into the game
+      "click 532 422\nsettle 30000\n"                  // next: play options
+      "click 230 260\nsettle 30000\n"                  // "Choose holes": all eighteen shown chosen
+      "moveto 630 470\nsettle 30000\nshot all.bmp\n";
+  // Holes 18 down to 2 out, the pointer moved off each after its click as a hand does.
+  for (int h = 17; h >= 1; --h) {
+    script += "click " + std::to_string(cellX(h) + 11) + " " + std::to_string(cellY(h) + 8) +
+              "\nsettle 30000\nmoveto 630 470\nsettle 30000\n";
+  }
+  script += "shot one.bmp\nquit\n";
+  run.Run(script, shots::kGameEnv);
+  roads::Keep(run, "holegrid-", {"all.bmp", "one.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const Screenshot all = run.Shot("all.bmp");
+  const Screenshot one = run.Shot("one.bmp");
+  ASSERT_TRUE(all.Valid() && one.Valid());
+  // Amber (255, 224, 140) and green-led ink, told apart from the greys, pale blue and the
+  // panel's dark slate by which of red, green and blue leads and by how much.
+  const auto amber = [](Bgr p) { return p.red > 200 && p.green > 170 && p.blue < p.green - 40; };
+  const auto green = [](Bgr p) { return p.green > 120 && p.green > p.red + 30 && p.green > p.blue + 30; };
+  for (int h = 0; h < 18; ++h) {
+    SCOPED_TRACE("hole " + std::to_string(h + 1));
+    const int x0 = cellX(h), y0 = cellY(h), x1 = x0 + 22, y1 = y0 + 16;
+    EXPECT_GT(all.Count(x0, y0, x1, y1, amber), 8);
+    if (h == 0) {
+      EXPECT_GT(one.Count(x0, y0, x1, y1, amber), 8);
+      continue;
+    }
+    // Out of play: its figure still drawn, in neither of the chosen colours.
+    EXPECT_EQ(one.Count(x0, y0, x1, y1, amber), 0);
+    EXPECT_EQ(one.Count(x0, y0, x1, y1, green), 0);
+    EXPECT_GT(one.Count(x0, y0, x1, y1, [](Bgr p) { return p.red + p.green + p.blue > 330; }), 8);
+  }
 }
 
 }  // namespace

@@ -65,9 +65,11 @@ constexpr MkRoleColour kRoles[] = {
     {18, {226, 230, 236}},  // details values
     {25, {236, 214, 140}},  // best scores in the details
     {28, {150, 164, 178}},  // details labels
-    {85, {150, 196, 236}},  // holes out of play: par 3
+    // Holes out of play, by par: cool tints. Green and amber mark what is chosen on the play
+    // options screen, so a par 5 in green read as a hole still in play.
+    {85, {150, 196, 236}},  // par 3
     {86, {196, 204, 214}},  // par 4
-    {87, {170, 222, 160}},  // par 5
+    {87, {210, 188, 246}},  // par 5
     {97, {240, 210, 170}},  // computer golfers' lines
     // The network screens.
     {3, {255, 236, 160}},   // the network name while it is typed
