@@ -358,19 +358,35 @@ void RouterResetForTests() {
   for (auto& running : gRoleRunning) running = 0;
 }
 
+namespace {
+
+// Every thread of the network stops while the state it reads is still whole, and before any of
+// that state is reset: the server thread dispatches the lobby and game servers, the clock sync
+// sends through the router, the drivers' threads fill the queues and the address lookup. The TCP
+// driver's and the peer link's resets stop their threads before they clear their own state.
+void StopNetworkThreads() {
+  NETStopServerThread();
+  GclStopClockSync();
+  TcpDriverResetForTests();
+  DirectPlayResetForTests();
+}
+
+}  // namespace
+
 void NETResetForTests() {
+  StopNetworkThreads();
   NetCoreResetForTests();
   GameClientResetForTests();
   GameServerResetForTests();
   ForwardResetForTests();
   MemberTreeResetForTests();
-  TcpDriverResetForTests();
-  DirectPlayResetForTests();
   FlowResetForTests();
   QueuesResetForTests();
   LookupResetForTests();
   RouterResetForTests();
   ZampResetForTests();
 }
-// Joins the tests' one reset of every module (platform/statereset.h).
+// Joins the tests' one reset of every module (platform/statereset.h); the threads stop before
+// any module's state is reset, the other network modules' and the screens' above included.
+const StateResetThreads kRouterThreads(StopNetworkThreads);
 const StateReset kRouterReset(kStateLayerNet, NETResetForTests);

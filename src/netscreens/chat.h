@@ -30,12 +30,11 @@
 
 #include "core/types.h"
 #include "net/netaddress.h"
+#include "window/screenids.h"
 #include "window/winclassids.h"
 
 // Window ids.
 enum : WindowID {
-  kChtPanel = 4000,
-  kChtWindow = 4001,
   kChtText = 4004,
   kChtFirstMemberLine = 4010,
   kChtFirstTurnIndicator = 4020,

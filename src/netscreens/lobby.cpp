@@ -621,7 +621,9 @@ ErrorCode NscCreateLobbyScreen() {
       e != kErrNone) {
     return e;
   }
-  for (WindowID wid : {3110, 3112}) {
+  // The strip's audience radio is the game room's first chat option, under the same id, so the
+  // chat reads it on either screen.
+  for (const WindowID wid : {WindowID{3110}, WindowID{kGrmOptionEveryone}}) {
     if (WinHandle old = NscWindow(wid); old != 0) WinDestroyWindow(&old);
   }
   if (const ErrorCode e = ChtCreateChatPanel(lobby, 5); e != kErrNone) return e;
@@ -630,7 +632,7 @@ ErrorCode NscCreateLobbyScreen() {
   };
   if (const ErrorCode e = NscMakeControls(lobby, chat); e != kErrNone) return e;
   WinHandle radio = 0;
-  if (const ErrorCode e = WinCreateWindow(&radio, 3112, kRadioClass, kWsEnabled, 263, 257, 0, 0, lobby, 0);
+  if (const ErrorCode e = WinCreateWindow(&radio, kGrmOptionEveryone, kRadioClass, kWsEnabled, 263, 257, 0, 0, lobby, 0);
       e != kErrNone) {
     return e;
   }

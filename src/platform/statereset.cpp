@@ -7,12 +7,17 @@ namespace {
 // Static objects of other files may register before this file's own are made: a plain
 // pointer, zero from the start, needs no construction.
 StateReset* g_first = nullptr;
+StateResetThreads* g_firstThreads = nullptr;
 
 }  // namespace
 
 StateReset::StateReset(StateLayer layer, void (*reset)(), std::source_location where)
     : layer_(layer), reset_(reset), file_(where.file_name()), next_(g_first) {
   g_first = this;
+}
+
+StateResetThreads::StateResetThreads(void (*stop)()) : stop_(stop), next_(g_firstThreads) {
+  g_firstThreads = this;
 }
 
 std::vector<StateResetJoined> StateResetList() {
@@ -22,6 +27,7 @@ std::vector<StateResetJoined> StateResetList() {
 }
 
 void StateResetAll() {
+  for (const StateResetThreads* t = g_firstThreads; t; t = t->next_) t->stop_();
   int highest = 0;
   for (const StateReset* r = g_first; r; r = r->next_) highest = r->layer_ > highest ? r->layer_ : highest;
   for (int layer = highest; layer >= 0; --layer) {

@@ -59,7 +59,26 @@ class StateReset {
   StateReset* next_;
 };
 
-// Runs every joined module's reset, higher layers first.
+// A module that runs threads of its own joins with how they stop as well:
+//   const StateResetThreads kRouterThreads(StopNetworkThreads);
+// StateResetAll stops every joined module's threads before it resets any module's state: a
+// thread reads and writes the state of its own floor's modules, which reset in no set order,
+// and reaches the floors above through services, which are reset before its own. Stopping
+// twice must do no harm (the module's reset may stop them again).
+class StateResetThreads {
+ public:
+  explicit StateResetThreads(void (*stop)());
+  StateResetThreads(const StateResetThreads&) = delete;
+  StateResetThreads& operator=(const StateResetThreads&) = delete;
+
+ private:
+  friend void StateResetAll();
+  void (*stop_)();
+  StateResetThreads* next_;
+};
+
+// Stops every joined module's threads, then runs every joined module's reset, higher layers
+// first.
 void StateResetAll();
 
 // Every joined module's layer and the source file it joined from (the tests' check of the

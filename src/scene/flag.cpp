@@ -410,7 +410,7 @@ u16 FlgOverlapsPanel() {
   }
   if (WinIsWindowIDVisible(kPsVideoFrame) != 0 && overlaps(kPsVideoFrame)) return 1;
   if (SceneGetServices().altViewMode() == 1 && overlaps(kPsAltView)) return 1;
-  if (SimNetworkStarted() != 0 && WinIsWindowIDVisible(4001) != 0 && overlaps(4000)) return 1;
+  if (SimNetworkStarted() != 0 && WinIsWindowIDVisible(kChtWindow) != 0 && overlaps(kChtPanel)) return 1;
   return 0;
 }
 

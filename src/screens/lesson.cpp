@@ -131,7 +131,7 @@ void BeginSwingStep() {
 }
 
 void EndScript() {
-  SendTo(1283, kWmHide);
+  SendTo(kLesEndButton, kWmHide);
   GamEscapeScreen();
 }
 
@@ -224,7 +224,7 @@ WinHandle LesGetIntroScreenHandle() {
 
 u16 LesPracticeBack() {
   if (ScreenGetCurrentID() != kLesPracticeScreen) return 0;
-  SendTo(1211, kWmLeftUp);
+  SendTo(kLesPracticeBack, kWmLeftUp);
   return 1;
 }
 
@@ -400,12 +400,12 @@ void LesRunStep() {
       ScrShowCursor();
       if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));
       if (LesRecordArgument(gLessonScreen.current) != 0) {
-        if (WinWindowIDExists(1225) != 0) {
-          WinPostDelayedMessage(10, WinGetWinHandleFromWindowID(1225), kWmCommand, 3, 0);
+        if (WinWindowIDExists(kLesTalkText) != 0) {
+          WinPostDelayedMessage(10, WinGetWinHandleFromWindowID(kLesTalkText), kWmCommand, 3, 0);
         }
         LesNextStep();
       } else {
-        SendTo(1225, kWmCommand, 3);
+        SendTo(kLesTalkText, kWmCommand, 3);
       }
       return;
     }
@@ -495,7 +495,7 @@ u16 LesHandOverShot(u16 result) {
 void LesShowTurnPanels() {
   if (LesIsCourseLesson() == 0) {
     // No step is taken while the club swings.
-    for (WindowID wid : {1284, 1280, 1281, 1282, 1283}) SendTo(wid, kWmHide);
+    for (WindowID wid : {kLesSwingNow, kLesNextStep, kLesChapterBack, kLesTwoChaptersBack, kLesEndButton}) SendTo(wid, kWmHide);
     LesArrangeLessonPanels();
   } else {
     SendTo(359, (FbbGetBarMode() & 2) != 0 ? kWmShow : kWmHide, 1);
@@ -583,25 +583,25 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
   const u16 frames = loaded ? VidGetFrameCount() : 0;
   // A video that does not load counts as stopped, so the step does not wait for ever.
   if (!loaded) VidSetStopFlag(1);
-  if (WinWindowIDExists(1224) != 0) LesArrangeLessonPanels();
+  if (WinWindowIDExists(kLesPanel) != 0) LesArrangeLessonPanels();
   const std::string text = gLessonScreen.current != nullptr ? LesRecordName(gLessonScreen.current) : "";
   const u32 length = LesLoadStepText(kLesVideoChannel, text.c_str());
   if (loaded) VidLockBuffer();
   u16 result = 0;
-  if (loaded && WinWindowIDExists(1235) != 0) {
-    SendTo(1235, kWmCommand, 39, static_cast<u32>(frames) << 16);
+  if (loaded && WinWindowIDExists(kLesVideo) != 0) {
+    SendTo(kLesVideo, kWmCommand, 39, static_cast<u32>(frames) << 16);
     SendTo(242, kWmHide);
-    SendTo(1235, kWmShow);
+    SendTo(kLesVideo, kWmShow);
     WinRepaintAll();
   }
   LesStartSpeech(length, LesGetLessonSpeech());
-  if (loaded) SendTo(1235, kWmCommand, 41);
+  if (loaded) SendTo(kLesVideo, kWmCommand, 41);
   const u32 start = SysGetTicks32();
   for (;;) {
     const i16 step = TtyUpdateChannel(kLesVideoChannel, LesGetLessonSpeech());
     if (step == kTtyAllDone && (!loaded || VidIsNotStopped() == 0)) break;
     WinProcessInput(kWinSkipPointer);
-    if (loaded) SendTo(1235, kWmCommand, 40, frames);
+    if (loaded) SendTo(kLesVideo, kWmCommand, 40, frames);
     if (KeyIsKeyReady() != 0 && KeyWaitForKey() == in::kDikEscape) {
       SndStopAllEffects();
       for (u8 c = 0; c <= 4; ++c) TtyClearChannel(c);
@@ -618,11 +618,11 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
   // The video's frame and its caption box go with the video: the steps after it (the mouse
   // picture, the demonstration) show the lesson panel's meters, which the caption box covered,
   // and the view, where the video's last frame stood on.
-  SendTo(1235, kWmHide);
+  SendTo(kLesVideo, kWmHide);
   gLessonScreen.panelState = 1;
-  if (WinWindowIDExists(1224) != 0) {
-    SendTo(1237, kWmHide);
-    SendTo(1227, kWmHide);
+  if (WinWindowIDExists(kLesPanel) != 0) {
+    SendTo(kLesSmallPanel, kWmHide);
+    SendTo(kLesStepText, kWmHide);
   }
   if (reloadSwingTable != 0 && PlrGetCurrentPlayer() < 64) Check(AnimLoadSwingTable(PlrGetDetail(kPlrDetailGolfer, 0) & 0x7F));
   if (LesIsLessonActive() != 0) GamEnterCurrentHole();
@@ -715,7 +715,7 @@ bool EnsureLessonData(WindowID button) {
 u16 LesStartLessonMode() {
   gLessonScreen.introSeen = 0;
   gLessonScreen.returnScreen = ScreenGetCurrentID() == kLesPracticeScreen ? 2 : 0;
-  if (!EnsureLessonData(1209)) return 0;
+  if (!EnsureLessonData(kLesIntroLine)) return 0;
   GamFadeOutMusic(3);
   ScrSetCursor(kBusyCursor);
   ScrUpdateScreen();
@@ -748,7 +748,7 @@ void LesChooseHand(u16 choice) {
   SetUpLessonPlayer(0);
   gLessonScreen.number = 0;
   LesTakeHand(choice);
-  for (WindowID wid : {1237, 1227, 1235}) {
+  for (WindowID wid : {kLesSmallPanel, kLesStepText, kLesVideo}) {
     if (WinWindowIDExists(wid) != 0) {
       WinHandle h = WinGetWinHandleFromWindowID(wid);
       WinDestroyWindow(&h);
@@ -871,80 +871,80 @@ void LesButtonCommand(WindowID wid) {
   std::printf("lesson: button %u\n", static_cast<unsigned>(wid));
   std::fflush(stdout);
 #endif
-  if (wid >= 1201 && wid <= 1208) {
+  if (wid >= kLesFirstCourseLesson && wid < kLesFirstCourseLesson + 8) {
     static constexpr u16 kNumbers[8] = {5, 8, 11, 14, 17, 20, 23, 26};
     if (!EnsureLessonData(wid)) return;
     LesCloseChooser();
     Check(GscCreatePlayScreen());
-    LesEnterCourseLesson(kNumbers[wid - 1201]);
+    LesEnterCourseLesson(kNumbers[wid - kLesFirstCourseLesson]);
     SendTo(kLesPracticeScreen, kWmDestroy);
     WinRepaintAll();
     return;
   }
   switch (wid) {
-    case 1209:
+    case kLesIntroLine:
       LesCloseChooser();
       if (LesStartLessonMode() != 0) SendTo(kLesPracticeScreen, kWmDestroy);
       return;
-    case 1210:
+    case kLesGuestLine:
       LesToggleChooser();
       return;
-    case 1268:
-    case 1269:
-    case 1270:
-    case 1271:
-    case 1272:
-    case 1273:
-      if (const u16 at = LesChooserEntry(static_cast<u16>(wid - 1268)); at != kLesNoGuest) LesChooseGuest(at);
+    case kLesFirstChooserLine:
+    case kLesFirstChooserLine + 1:
+    case kLesFirstChooserLine + 2:
+    case kLesFirstChooserLine + 3:
+    case kLesFirstChooserLine + 4:
+    case kLesFirstChooserLine + 5:
+      if (const u16 at = LesChooserEntry(static_cast<u16>(wid - kLesFirstChooserLine)); at != kLesNoGuest) LesChooseGuest(at);
       LesCloseChooser();
       LesShowChosenGuest(LesGetChosenGuest());
       WinRepaintAll();
       return;
-    case 1211:
+    case kLesPracticeBack:
       LesCloseChooser();
       GamEnterMainMenu();
       SendTo(kLesPracticeScreen, kWmDestroy);
       return;
-    case 1222:
-    case 1223:
-      LesChooseHand(wid == 1222 ? 0 : 1);
+    case kLesLeftHandButton:
+    case kLesRightHandButton:
+      LesChooseHand(wid == kLesLeftHandButton ? 0 : 1);
       return;
-    case 1239:
+    case kLesLeaveIntro:
       SndStopAllEffects();
-      SendTo(1278, kWmCommand, 44);
+      SendTo(kLesScriptPanel, kWmCommand, 44);
       LesEndLesson();
       SendTo(kLesIntroScreen, kWmDestroy);
       if (ScreenGetCurrentID() == kLesIntroScreen || ScreenGetCurrentID() == 0) GamEnterMainMenu();
       return;
-    case 1280:
+    case kLesNextStep:
       LesNextStep();
       return;
-    case 1281:
+    case kLesChapterBack:
       LesStepBack(1);
       return;
-    case 1282:
-    case 1286:
+    case kLesTwoChaptersBack:
+    case kLesIntroTwoChaptersBack:
       LesStepBack(2);
       return;
-    case 1283:
+    case kLesEndButton:
       WinResetPointerWindow();
       WinSetFocusWindow(0);
       LesDestroyLessonPanels();
       LesEndLesson();
       return;
-    case 1284:
+    case kLesSwingNow:
       ScrHideCursor();
       LesClearCurrentFeedbackRow();
       LesCancelFeedback();
       SendTo(kPsSwingButton, kWmLeftUp);
       return;
-    case 1285:
+    case kLesSkipChapter:
       LesSkipChapter();
       return;
-    case 1287:
-    case 1288:
-    case 1289:
-      LesStartPractice(static_cast<u16>(gLessonScreen.number + (wid - 1287)));
+    case kLesFirstLevelButton:
+    case kLesFirstLevelButton + 1:
+    case kLesFirstLevelButton + 2:
+      LesStartPractice(static_cast<u16>(gLessonScreen.number + (wid - kLesFirstLevelButton)));
       return;
     default:
       return;

@@ -14,11 +14,10 @@
 
 #include "core/types.h"
 #include "screens/lessonscripts.h"
+#include "window/screenids.h"
 
 inline constexpr u32 kLesCourse = 3;
 inline constexpr u8 kLesHole = 1;
-inline constexpr WindowID kLesPracticeScreen = 1200;
-inline constexpr WindowID kLesIntroScreen = 1221;
 
 // ---- tables -----------------------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "screens/lessonfiles.h"
 #include "core/lessonstate.h"
 #include "sound/manager.h"
+#include "window/screenids.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "platform/statereset.h"
@@ -174,7 +175,7 @@ constexpr u32 kCancelPause = 35791395;   // 30 s before a cancelled capture may 
 // A text that should end by itself but has not after this long is given up.
 constexpr u32 kTextLimit = 20 * kSecond;
 
-constexpr WindowID kFeedbackTextWindow = 1226;
+constexpr WindowID kFeedbackTextWindow = kLesFeedbackText;
 constexpr WindowID kBackMarker = 1233;
 constexpr WindowID kDownMarker = 1234;
 constexpr WindowID kBackBall = 1231;

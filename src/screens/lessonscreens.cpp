@@ -43,10 +43,11 @@
 #include "window/winclassids.h"
 #include "anim/animservices.h"
 
-// The practice hole's line on how a swing starts, and the header's windows it stands with.
-constexpr WindowID kLesSwingHint = 1290;
-constexpr WindowID kLesHeaderWindows[] = {1263, 1264, 1265, 1266, 1260, 1261, 1262, 1267,
-                                          1287, 1288, 1289, kLesSwingHint};
+// The header's windows, and the practice hole's line on how a swing starts that stands with them.
+constexpr WindowID kLesHeaderWindows[] = {kLesHeaderHoleNumber, kLesHeaderName,     kLesHeaderKind,
+                                          kLesHeaderLevel,      kLesHeaderPanel,    kLesHeaderValue,
+                                          kLesHeaderDistance,   kLesHeaderPlayer,   kLesFirstLevelButton,
+                                          kLesFirstLevelButton + 1, kLesFirstLevelButton + 2, kLesSwingHint};
 
 namespace {
 
@@ -221,27 +222,27 @@ ErrorCode LesCreatePracticeScreen() {
   Destroy(kLesPracticeScreen);
   LES_TRY(Make(&screen, kLesPracticeScreen, 217, kWsHidden, 0, 0, 640, 480, kWinRootHandle, 24));
   LES_TRY(WinSetWindowBitmap(screen, kMainData, "PRACBACK.TGA", 0));
-  LES_TRY(TitleText(1277, 67, 10, 0, screen, kTxtMainPractice, 11, 20, 89));
+  LES_TRY(TitleText(kLesPracticeTitle, 67, 10, 0, screen, kTxtMainPractice, 11, 20, 89));
   WinHandle hwnd = 0;
-  for (const auto& [wid, y, text] : {std::tuple<WindowID, u16, TextID>{1209, 63, kTxtIntroLesson},
-                                     std::tuple<WindowID, u16, TextID>{1210, 83, kTxtLessonChoosePlayer}}) {
+  for (const auto& [wid, y, text] : {std::tuple<WindowID, u16, TextID>{kLesIntroLine, 63, kTxtIntroLesson},
+                                     std::tuple<WindowID, u16, TextID>{kLesGuestLine, 83, kTxtLessonChoosePlayer}}) {
     LES_TRY(Make(&hwnd, wid, 136, kWsEnabled, 95, y, 120, 17, screen, 0));
     ScrSetFont(kFontFutBcn14);
     // The chooser's entry names the chosen player later: its text is kept as a string. Each text
     // stands tight in its 17-pixel window, where the pointer finds it (a text from the left
     // without it would stand ten pixels lower, half over the entry below and off the plate).
-    const ErrorCode error = wid == 1210 ? WinSetWindowString(hwnd, WinGetTextFromID(text), kTxfLeft | kTxfTight)
+    const ErrorCode error = wid == kLesGuestLine ? WinSetWindowString(hwnd, WinGetTextFromID(text), kTxfLeft | kTxfTight)
                                         : WinSetWindowText(hwnd, text, kTxfTextId | kTxfLeft | kTxfTight);
     ScrSetFont(kFontSmall);
     LES_TRY(error);
     WinSetTextColours(hwnd, kEntryPlain, kEntryPlain);
   }
-  LES_TRY(PushButton(1211, 142, kWsEnabled, 502, 436, screen, kTxtBack, 3));
+  LES_TRY(PushButton(kLesPracticeBack, 142, kWsEnabled, 502, 436, screen, kTxtBack, 3));
   LES_TRY(DmCreateLessonsButton(screen));
   static constexpr u16 kSpots[8][2] = {{162, 333}, {393, 144}, {528, 269}, {464, 277},
                                        {532, 299}, {410, 317}, {447, 128}, {475, 82}};
   for (u16 i = 0; i < 8; ++i) {
-    LES_TRY(Make(&hwnd, static_cast<WindowID>(1201 + i), 138, kWsEnabled, kSpots[i][0], kSpots[i][1], 41, 21,
+    LES_TRY(Make(&hwnd, static_cast<WindowID>(kLesFirstCourseLesson + i), 138, kWsEnabled, kSpots[i][0], kSpots[i][1], 41, 21,
                  screen, 0));
   }
   LesShowPracticeScreen();
@@ -256,10 +257,10 @@ void LesShowPracticeScreen() {
   }
   Enable(kLesPracticeScreen);
   Show(kLesPracticeScreen);
-  Compose(1211);
+  Compose(kLesPracticeBack);
   if (PlrGetNumSavedPlayers(kPlrTypeHuman) == 0) {
-    Disable(1210);
-    if (const WinHandle h = Handle(1210); h != 0) WinSetTextColours(h, kEntryGrey, kEntryGrey);
+    Disable(kLesGuestLine);
+    if (const WinHandle h = Handle(kLesGuestLine); h != 0) WinSetTextColours(h, kEntryGrey, kEntryGrey);
   } else if (const u16 guest = LesGetChosenGuest(); guest != 0) {
     LesShowChosenGuest(guest);
   }
@@ -273,7 +274,7 @@ i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     if (WinIsMessageDialogOpen() != 0) {
       WinCloseMessageDialog();
     } else {
-      Send(1211, kWmLeftUp);
+      Send(kLesPracticeBack, kWmLeftUp);
     }
     return 1;
   }
@@ -284,9 +285,9 @@ i16 GwpPracticeProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 namespace {
 
-constexpr WindowID kChooserLine = 1268;
+constexpr WindowID kChooserLine = kLesFirstChooserLine;
 constexpr u16 kChooserLines = 6;
-constexpr WindowID kChooserSlider = 1276;
+constexpr WindowID kChooserSlider = kLesChooserSlider;
 constexpr u16 kChooserSliderClass = kWcLessonChooserSlider;
 constexpr u16 kChooserX = 105, kChooserY = 103, kChooserLineHeight = 17;
 
@@ -379,7 +380,7 @@ u16 LesChooserEntry(u16 line) {
 }
 
 void LesShowChosenGuest(u16 fileNumber) {
-  const WinHandle entry = Handle(1210);
+  const WinHandle entry = Handle(kLesGuestLine);
   if (entry == 0) return;
   char name[kPlrNameSize] = {};
   if (fileNumber != 0) PlrReadSavedPlayerName(fileNumber, name, kPlrTypeHuman);
@@ -405,7 +406,8 @@ i16 LesChooserSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 // The hand: choice 0 (1222) stores player detail 2 = 0, the left hand, and choice 1 (1223)
 // detail 2 = 1, the right, the meaning player creation gives it; each button shows its hand.
 LesHandButton LesGetHandButton(u16 choice) {
-  return choice == 0 ? LesHandButton{1222, kTxtPlaysLeftHanded} : LesHandButton{1223, kTxtPlaysRightHanded};
+  return choice == 0 ? LesHandButton{kLesLeftHandButton, kTxtPlaysLeftHanded}
+                     : LesHandButton{kLesRightHandButton, kTxtPlaysRightHanded};
 }
 
 ErrorCode LesCreateIntroScreen() {
@@ -414,16 +416,16 @@ ErrorCode LesCreateIntroScreen() {
   LES_TRY(Make(&screen, kLesIntroScreen, 62, kWsHidden, 0, 0, 640, 480, kWinRootHandle, 16));
   LES_TRY(WinSetWindowBitmap(screen, kMainData, "INTROBG.TGA", 0));
   WinHandle hwnd = 0;
-  LES_TRY(Make(&hwnd, 1279, 143, kWsEnabled, 221, 414, 196, 56, screen, 0));
+  LES_TRY(Make(&hwnd, kLesIntroText, 143, kWsEnabled, 221, 414, 196, 56, screen, 0));
   // Gold over the evening sky, as the screens' headings (slate letters vanished into it).
-  LES_TRY(TitleText(1236, 50, 111, 540, screen, kTxtLessonIntroTitle, 11, 91, 92));
-  LES_TRY(PushButton(1239, 140, kWsEnabled, 285, 360, screen, kTxtLessonLeaveIntro, 1));
-  LES_TRY(PictureWindow(1237, 32, kWsHidden, 212, 368, screen, "SMALLPAN.TGA"));
+  LES_TRY(TitleText(kLesIntroTitle, 50, 111, 540, screen, kTxtLessonIntroTitle, 11, 91, 92));
+  LES_TRY(PushButton(kLesLeaveIntro, 140, kWsEnabled, 285, 360, screen, kTxtLessonLeaveIntro, 1));
+  LES_TRY(PictureWindow(kLesSmallPanel, 32, kWsHidden, 212, 368, screen, "SMALLPAN.TGA"));
   LES_TRY(PushButton(LesGetHandButton(0).wid, 140, kWsHidden, 230, 454, screen, LesGetHandButton(0).text, 1));
   LES_TRY(PushButton(LesGetHandButton(1).wid, 140, kWsHidden, 341, 454, screen, LesGetHandButton(1).text, 1));
-  LES_TRY(Make(&hwnd, 1227, 143, kWsHidden, 221, 384, 196, 56, screen, 0));
-  LES_TRY(BackdropWindow(1235, 35, kWsHidden, 253, 170, screen));
-  LES_TRY(BackdropWindow(1278, 57, kWsEnabled, 253, 170, screen));
+  LES_TRY(Make(&hwnd, kLesStepText, 143, kWsHidden, 221, 384, 196, 56, screen, 0));
+  LES_TRY(BackdropWindow(kLesVideo, 35, kWsHidden, 253, 170, screen));
+  LES_TRY(BackdropWindow(kLesScriptPanel, 57, kWsEnabled, 253, 170, screen));
   return kErrNone;
 }
 
@@ -437,18 +439,18 @@ void LesShowIntroScreen() {
   Show(kLesIntroScreen);
   WinSetFocusWindow(Handle(kLesIntroScreen));
   ScreenSetCurrentID(kLesIntroScreen);
-  Show(1279);
-  for (WindowID wid : {1235, 1222, 1223}) {
+  Show(kLesIntroText);
+  for (WindowID wid : {kLesVideo, kLesLeftHandButton, kLesRightHandButton}) {
     Hide(wid);
     Disable(wid);
   }
-  Hide(1237);
-  Hide(1227);
-  Compose(1239);
+  Hide(kLesSmallPanel);
+  Hide(kLesStepText);
+  Compose(kLesLeaveIntro);
   LesSetPanelState(0);
   ScrShowCursor();
   LesSetCurrentStepRecord(LesGetNamedStep("NEWINTRO"));
-  Send(1278, kWmCommand, 39);
+  Send(kLesScriptPanel, kWmCommand, 39);
 }
 
 void LesShowHandChoice() {
@@ -458,18 +460,18 @@ void LesShowHandChoice() {
     std::snprintf(name, sizeof name, "course%02u\\HOLE%02u\\TEEPOS.JPG", 0u, 1u);
     OptionalPicture(screen, 7, name, 0);
   }
-  for (WindowID wid : {1222, 1223, 1237}) {
+  for (WindowID wid : {kLesLeftHandButton, kLesRightHandButton, kLesSmallPanel}) {
     Show(wid);
     Enable(wid);
   }
-  Show(1227);
+  Show(kLesStepText);
   // A hidden window that stays enabled still takes the pointer: the intro's text window covers
   // the hand buttons, so what is hidden here is disabled too.
-  for (WindowID wid : {1236, 1239, 1278, 1279}) {
+  for (WindowID wid : {kLesIntroTitle, kLesLeaveIntro, kLesScriptPanel, kLesIntroText}) {
     Hide(wid);
     Disable(wid);
   }
-  for (WindowID wid : {1237, 1222, 1223}) Compose(wid);
+  for (WindowID wid : {kLesSmallPanel, kLesLeftHandButton, kLesRightHandButton}) Compose(wid);
   if (const WinHandle screen = Handle(kLesIntroScreen); screen != 0) WinRemoveDelayedMessages(screen, kWmCommand);
 }
 
@@ -487,7 +489,7 @@ void ShowHandChoiceStep() {
   ScrHideCursor();
   LesPlayVideoStep("handed.evf", 0);
   LesSetPanelState(1);
-  if (Exists(1237)) WinCentrePointerOnWindow(1237);
+  if (Exists(kLesSmallPanel)) WinCentrePointerOnWindow(kLesSmallPanel);
   ScrShowCursor();
   WinRepaintAll();
 #ifdef TEEMARK_TEST_BUILD
@@ -500,8 +502,8 @@ void SkipIntro(WinHandle panel) {
   SndStopAllEffects();
   if (panel != 0) WinRemoveDelayedMessages(panel, kWmCommand);
   if (LesIsIntroSeen() == 0) {
-    Send(1278, kWmCommand, 44);
-    Send(1278, kWmCommand, 45);
+    Send(kLesScriptPanel, kWmCommand, 44);
+    Send(kLesScriptPanel, kWmCommand, 45);
   }
 }
 
@@ -579,7 +581,7 @@ i16 LesLessonPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
 
 i16 LesIntroScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmChar) {
-    SkipIntro(Handle(1278));
+    SkipIntro(Handle(kLesScriptPanel));
     return 1;
   }
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
@@ -592,67 +594,65 @@ ErrorCode LesCreateLessonPanels() {
   if (play == 0) return kErrNone;
   LesDestroyLessonPanels();
   WinHandle panel = 0;
-  LES_TRY(Make(&panel, 1224, 32, kWsHidden, 10, 368, 0, 0, play, 48));
+  LES_TRY(Make(&panel, kLesPanel, 32, kWsHidden, 10, 368, 0, 0, play, 48));
   LES_TRY(WinSetWindowBitmap(panel, kMainData, "PANEL.TGA", 1));
-  LES_TRY(PictureWindow(1237, 32, kWsHidden, 212, 368, play, "SMALLPAN.TGA"));
+  LES_TRY(PictureWindow(kLesSmallPanel, 32, kWsHidden, 212, 368, play, "SMALLPAN.TGA"));
   WinHandle hwnd = 0;
-  LES_TRY(Make(&hwnd, 1227, 143, kWsHidden, 221, 384, 196, 56, play, 0));
+  LES_TRY(Make(&hwnd, kLesStepText, 143, kWsHidden, 221, 384, 196, 56, play, 0));
   // The talk's four lines in the panel's upper box, the feedback's two in the lower one: the
   // two text windows meet at the boxes' divider and do not overlap (the teletype writes their
   // lines from the window's top).
-  LES_TRY(Make(&hwnd, 1225, 143, kWsHidden, 24, 376, 143, 56, panel, 0));
-  LES_TRY(Make(&hwnd, 1226, 143, kWsHidden, 24, 440, 143, 28, panel, 0));
-  LES_TRY(PictureWindow(1238, 32, kWsHidden, 468, 376, panel, "TKM_LOGO.TGA"));
+  LES_TRY(Make(&hwnd, kLesTalkText, 143, kWsHidden, 24, 376, 143, 56, panel, 0));
+  LES_TRY(Make(&hwnd, kLesFeedbackText, 143, kWsHidden, 24, 440, 143, 28, panel, 0));
+  LES_TRY(PictureWindow(kLesTopicPicture, 32, kWsHidden, 468, 376, panel, "TKM_LOGO.TGA"));
   // The two gauges stand high in the panel, so that the step buttons' row below them covers
   // neither (the back swing's strip from 383, the down swing's from 417, to 449).
-  LES_TRY(PictureWindow(1229, 32, kWsHidden, 176, 383, panel, "PLAYPAN.TGA"));
+  LES_TRY(PictureWindow(kLesBackSwingPanel, 32, kWsHidden, 176, 383, panel, "PLAYPAN.TGA"));
   const u16 x = LesGetCaptureOrigin();
-  LES_TRY(PictureWindow(1231, 32, kWsHidden, x, 385, panel, "BALL1.TGA"));
+  LES_TRY(PictureWindow(kLesBackSwingBall, 32, kWsHidden, x, 385, panel, "BALL1.TGA"));
   // The mouse pictures show the slide the swing reads: to the right for the back swing with the
   // new player's mouse direction, mirrored (names ending in M) with the other, as the panel is.
   const bool mirrored = LesPanelMirrored();
   auto mouse = [mirrored](const char* stem) { return std::string(stem) + (mirrored ? "M.TGA" : ".TGA"); };
   static constexpr const char* kBack[6] = {"MOUSE1", "MOUSE1B", "MOUSE1D", "MOUSE2", "MOUSE3B", "MOUSE3D"};
-  static constexpr WindowID kBackIds[6] = {1240, 1241, 1242, 1245, 1246, 1247};
   for (u16 i = 0; i < 6; ++i) {
-    LES_TRY(PictureWindow(kBackIds[i], 32, kWsHidden, x, 383, panel, mouse(kBack[i]).c_str()));
+    LES_TRY(PictureWindow(kLesBackMouse[i], 32, kWsHidden, x, 383, panel, mouse(kBack[i]).c_str()));
   }
-  LES_TRY(PictureWindow(1233, 32, kWsHidden, x, 369, panel, "ARROW.TGA"));
-  LES_TRY(PictureWindow(1228, 32, kWsHidden, 178, 417, panel, "FEEDPAN.TGA"));
-  LES_TRY(PictureWindow(1230, 122, kWsHidden, 188, 425, panel, "HISTOGRM.TGA"));
-  LES_TRY(PictureWindow(1232, 32, kWsHidden, x, 419, panel, "BALL2.TGA"));
+  LES_TRY(PictureWindow(kLesBackSwingMarker, 32, kWsHidden, x, 369, panel, "ARROW.TGA"));
+  LES_TRY(PictureWindow(kLesFeedbackPanel, 32, kWsHidden, 178, 417, panel, "FEEDPAN.TGA"));
+  LES_TRY(PictureWindow(kLesHistogram, 122, kWsHidden, 188, 425, panel, "HISTOGRM.TGA"));
+  LES_TRY(PictureWindow(kLesDownSwingBall, 32, kWsHidden, x, 419, panel, "BALL2.TGA"));
   static constexpr const char* kDown[6] = {"MOUSE1", "MOUSE2B", "MOUSE2D", "MOUSE2", "MOUSE4B", "MOUSE4D"};
-  static constexpr WindowID kDownIds[6] = {1250, 1251, 1252, 1255, 1256, 1257};
   for (u16 i = 0; i < 6; ++i) {
-    LES_TRY(PictureWindow(kDownIds[i], 32, kWsHidden, x, 417, panel, mouse(kDown[i]).c_str()));
+    LES_TRY(PictureWindow(kLesDownMouse[i], 32, kWsHidden, x, 417, panel, mouse(kDown[i]).c_str()));
   }
-  LES_TRY(PictureWindow(1234, 32, kWsHidden, x, 402, panel, "ARROW.TGA"));
+  LES_TRY(PictureWindow(kLesDownSwingMarker, 32, kWsHidden, x, 402, panel, "ARROW.TGA"));
   // The step buttons keep the order of the lesson's controls along the panel's foot, spaced so
   // that their pictures do not cover one another. The pointer keeps the whole arrow (24 rows)
   // on the screen, so its point never goes below row 456: the row starts above it, under the
   // gauges, so that a pointer pushed down to the screen's foot rests on the buttons.
   constexpr u16 kRow = 450;
-  LES_TRY(PushButton(1282, 142, kWsHidden, 170, kRow + 3, panel, kTxtLessonPreviousChapter, 1));
-  LES_TRY(PushButton(1286, 142, kWsHidden, 170, kRow + 3, panel, kTxtLessonPreviousChapter, 1));
-  LES_TRY(PushButton(1281, 142, kWsHidden, 230, kRow + 3, panel, kTxtLessonRepeatChapter, 1));
-  LES_TRY(PushButton(1284, 141, kWsHidden, 290, kRow, panel, kTxtSwing, 2));
-  LES_TRY(PushButton(1285, 142, kWsHidden, 374, kRow + 3, panel, kTxtLessonSkip, 1));
-  LES_TRY(PushButton(1280, 142, kWsHidden, 434, kRow + 3, panel, kTxtNext, 1));
-  LES_TRY(PushButton(1283, 137, kWsHidden, 521, kRow + 2, panel, kTxtLessonEnd, 1));
+  LES_TRY(PushButton(kLesTwoChaptersBack, 142, kWsHidden, 170, kRow + 3, panel, kTxtLessonPreviousChapter, 1));
+  LES_TRY(PushButton(kLesIntroTwoChaptersBack, 142, kWsHidden, 170, kRow + 3, panel, kTxtLessonPreviousChapter, 1));
+  LES_TRY(PushButton(kLesChapterBack, 142, kWsHidden, 230, kRow + 3, panel, kTxtLessonRepeatChapter, 1));
+  LES_TRY(PushButton(kLesSwingNow, 141, kWsHidden, 290, kRow, panel, kTxtSwing, 2));
+  LES_TRY(PushButton(kLesSkipChapter, 142, kWsHidden, 374, kRow + 3, panel, kTxtLessonSkip, 1));
+  LES_TRY(PushButton(kLesNextStep, 142, kWsHidden, 434, kRow + 3, panel, kTxtNext, 1));
+  LES_TRY(PushButton(kLesEndButton, 137, kWsHidden, 521, kRow + 2, panel, kTxtLessonEnd, 1));
   u16 px = 253, py = 170;
   LesGetLessonTable(LesGetLessonNumber(), nullptr, &px, &py);
-  return BackdropWindow(1235, 35, kWsHidden, px, py, play);
+  return BackdropWindow(kLesVideo, 35, kWsHidden, px, py, play);
 }
 
 void LesDestroyLessonPanels() {
-  for (WindowID wid : {1224, 1237, 1227, 1235}) Destroy(wid);
+  for (WindowID wid : {kLesPanel, kLesSmallPanel, kLesStepText, kLesVideo}) Destroy(wid);
 }
 
-void LesPlaceScriptPanel(u16 x, u16 y) { MoveTo(1235, x, y); }
+void LesPlaceScriptPanel(u16 x, u16 y) { MoveTo(kLesVideo, x, y); }
 
 void LesSetTopicPicture(u32 index) {
   static constexpr const char* kTopics[4] = {"TKM_LOGO.TGA", "POWER.TGA", "CURVE.TGA", "LOFT.TGA"};
-  if (const WinHandle h = Handle(1238); h != 0) {
+  if (const WinHandle h = Handle(kLesTopicPicture); h != 0) {
     WinSetWindowBitmap(h, kMainData, kTopics[std::min<u32>(index, 3)], 1);
     WinRepaintWindow(h);
   }
@@ -662,8 +662,8 @@ ErrorCode LesCreateLessonHeader() {
   const WinHandle play = Handle(kPsScreen);
   if (play == 0) return kErrNone;
   LesDestroyLessonHeader();
-  LES_TRY(PictureWindow(1263, 2, kWsEnabled, 11, 8, play, "HOLENR.TGA"));
-  LES_TRY(PictureWindow(1264, 2, kWsEnabled, 40, 7, play, "NAME_SM.TGA"));
+  LES_TRY(PictureWindow(kLesHeaderHoleNumber, 2, kWsEnabled, 11, 8, play, "HOLENR.TGA"));
+  LES_TRY(PictureWindow(kLesHeaderName, 2, kWsEnabled, 40, 7, play, "NAME_SM.TGA"));
   const TextID kind = LesIsCourseLesson() != 0 ? kTxtMainPractice
                       : LesIsLessonActive() != 0 && LesGetLessonNumber() >= 5 ? kTxtPracticeHeader
                                                                               : kTxtLessonHeader;
@@ -671,19 +671,19 @@ ErrorCode LesCreateLessonHeader() {
   // (where the play screen has the name and the score), the pupil's skill under it (where the par
   // stands) and the distance on the blue strip, each box hugging its text (the tight flag, as
   // the play screen's plate has them), so that none runs into another or off the plate.
-  LES_TRY(TitleText(1265, 48, 9, 0, play, kind, 8, 20, 89, kTxfTight));
-  LES_TRY(TitleText(1266, 150, 9, 0, play, LesLevelTitle(LesGetLevel()), 8, 20, 89, kTxfTight));
-  LES_TRY(PictureWindow(1260, 2, kWsEnabled, 213, 27, play, "BLUEPAN.TGA"));
-  LES_TRY(StringText(1261, 222, 28, 0, play, " ", 6, 20, 89, kTxfTight));
+  LES_TRY(TitleText(kLesHeaderKind, 48, 9, 0, play, kind, 8, 20, 89, kTxfTight));
+  LES_TRY(TitleText(kLesHeaderLevel, 150, 9, 0, play, LesLevelTitle(LesGetLevel()), 8, 20, 89, kTxfTight));
+  LES_TRY(PictureWindow(kLesHeaderPanel, 2, kWsEnabled, 213, 27, play, "BLUEPAN.TGA"));
+  LES_TRY(StringText(kLesHeaderValue, 222, 28, 0, play, " ", 6, 20, 89, kTxfTight));
   char distance[32];
   if (OptGetOption(11) == 1) {
     std::snprintf(distance, sizeof distance, "0 %s", WinGetTextFromID(kTxtYards));
   } else {
     std::snprintf(distance, sizeof distance, "0 m");
   }
-  LES_TRY(StringText(1262, 290, 28, 0, play, distance, 6, 20, 89, kTxfTight));
+  LES_TRY(StringText(kLesHeaderDistance, 290, 28, 0, play, distance, 6, 20, 89, kTxfTight));
   const u16 level = PlrGetCurrentPlayer() < 64 ? std::min<u16>(PlrGetDetail(kPlrDetailSkillLevel, 0), 2) : 0;
-  LES_TRY(TitleText(1267, 48, 24, 0, play, static_cast<TextID>(kTxtSkillLevelFirst + level), 6, 20, 89, kTxfTight));
+  LES_TRY(TitleText(kLesHeaderPlayer, 48, 24, 0, play, static_cast<TextID>(kTxtSkillLevelFirst + level), 6, 20, 89, kTxfTight));
   return kErrNone;
 }
 
@@ -697,7 +697,7 @@ ErrorCode LesCreateLevelButtons() {
   static constexpr TextID kTexts[3] = {kTxtPracticeLevel1, kTxtPracticeLevel2, kTxtPracticeLevel3};
   // A column over the Options button, clear of the lie box and the swing bar beside it.
   for (u16 i = 0; i < 3; ++i) {
-    LES_TRY(PushButton(static_cast<WindowID>(1287 + i), 140, kWsEnabled, 14, static_cast<u16>(392 + 19 * i), play,
+    LES_TRY(PushButton(static_cast<WindowID>(kLesFirstLevelButton + i), 140, kWsEnabled, 14, static_cast<u16>(392 + 19 * i), play,
                        kTexts[i], 1));
   }
   // A sweep of the mouse before the Swing button swings nothing on the lesson hole, as on any
@@ -707,7 +707,7 @@ ErrorCode LesCreateLevelButtons() {
 }
 
 void LesShowDistance(i32 distance) {
-  const WinHandle h = Handle(1262);
+  const WinHandle h = Handle(kLesHeaderDistance);
   if (h == 0) return;
   char text[48];
   const u16 kind = PlrGetCurrentPlayer() < 64 && (PlrGetLie() & 0xFF) == 1 ? 4 : 8;
@@ -740,27 +740,29 @@ void LesArrangeLessonPanels() {
   const LessonRecord* step = LesGetCurrentStep();
   const u8 kind = step != nullptr ? LesRecordKind(step) : static_cast<u8>(kLesKindIdle);
   if (state == 0) {
-    Show(1237);
-    Enable(1237);
-    Compose(1237);
-    Show(1227);
-    for (WindowID wid : {1263, 1264, 1260}) Hide(wid);
+    Show(kLesSmallPanel);
+    Enable(kLesSmallPanel);
+    Compose(kLesSmallPanel);
+    Show(kLesStepText);
+    for (WindowID wid : {kLesHeaderHoleNumber, kLesHeaderName, kLesHeaderPanel}) Hide(wid);
   } else if (state == 1) {
-    for (WindowID wid : {1263, 1264, 1260}) Show(wid);
+    for (WindowID wid : {kLesHeaderHoleNumber, kLesHeaderName, kLesHeaderPanel}) Show(wid);
     // The small panel's text box goes with it: left shown, a black box over the meters.
-    Hide(1237);
-    Hide(1227);
-    Enable(1224);
+    Hide(kLesSmallPanel);
+    Hide(kLesStepText);
+    Enable(kLesPanel);
     // Enabling the panel enables its children; the pictures only show, and the step buttons'
     // row reaches into the gauges' frames, where an enabled picture would take their clicks.
-    for (WindowID wid : {1238, 1229, 1231, 1240, 1241, 1242, 1245, 1246, 1247, 1233, 1228, 1230, 1232, 1250, 1251,
-                         1252, 1255, 1256, 1257, 1234}) {
-      Disable(static_cast<WindowID>(wid));
+    for (WindowID wid : {kLesTopicPicture, kLesBackSwingPanel, kLesBackSwingBall, kLesBackSwingMarker, kLesFeedbackPanel,
+                         kLesHistogram, kLesDownSwingBall, kLesDownSwingMarker}) {
+      Disable(wid);
     }
-    Show(1224);
-    Show(1238);
+    for (WindowID wid : kLesBackMouse) Disable(wid);
+    for (WindowID wid : kLesDownMouse) Disable(wid);
+    Show(kLesPanel);
+    Show(kLesTopicPicture);
     if (LesIsIntroScript() != 0 && kind != kLesKindCapture && kind != kLesKindSwing) {
-      for (WindowID wid : {1285, 1286, 1283}) {
+      for (WindowID wid : {kLesSkipChapter, kLesIntroTwoChaptersBack, kLesEndButton}) {
         Show(wid);
         Enable(wid);
         Compose(wid);
@@ -769,38 +771,38 @@ void LesArrangeLessonPanels() {
     const u16 gauges = step != nullptr ? LesRecordGauges(step) : 0;
     const u16 mouse = step != nullptr ? LesRecordMousePictures(step) : 0;
     if (gauges != 0) {
-      Show(1228);
-      Show(1230);
+      Show(kLesFeedbackPanel);
+      Show(kLesHistogram);
     }
-    if (mouse != 0) Show(1229);
+    if (mouse != 0) Show(kLesBackSwingPanel);
     LesSetPictureState(gauges, mouse, 0);
     Show(242);
-    Show(1225);
-    Show(1226);
-    Compose(1224);
+    Show(kLesTalkText);
+    Show(kLesFeedbackText);
+    Compose(kLesPanel);
   }
 }
 
 void LesShowStepButtons() {
   if (LesIsIntroScript() != 0) {
-    Hide(1285);
-    Disable(1285);
-    Hide(1286);
-    Disable(1286);
+    Hide(kLesSkipChapter);
+    Disable(kLesSkipChapter);
+    Hide(kLesIntroTwoChaptersBack);
+    Disable(kLesIntroTwoChaptersBack);
   }
-  Show(1284);
-  Enable(1284);
+  Show(kLesSwingNow);
+  Enable(kLesSwingNow);
   if (LesIsNextAllowed() != 0) {
-    Show(1280);
-    Enable(1280);
+    Show(kLesNextStep);
+    Enable(kLesNextStep);
   } else {
-    Hide(1280);
+    Hide(kLesNextStep);
   }
-  for (WindowID wid : {1281, 1282, 1283}) {
+  for (WindowID wid : {kLesChapterBack, kLesTwoChaptersBack, kLesEndButton}) {
     Show(wid);
     Enable(wid);
   }
-  for (WindowID wid : {1280, 1281, 1282, 1283}) Compose(wid);
+  for (WindowID wid : {kLesNextStep, kLesChapterBack, kLesTwoChaptersBack, kLesEndButton}) Compose(wid);
   ScrShowCursor();
 }
 
@@ -818,8 +820,10 @@ void LesShowPlayScreen() {
     Disable(kPsView);
   }
   Show(340);
-  for (WindowID wid : {1284, 1263, 1264, 1260}) Compose(wid);
-  if (LesIsIntroScript() == 0 && Exists(1284) && WinIsWindowIDVisible(1284) != 0) WinCentrePointerOnWindow(1284);
+  for (WindowID wid : {kLesSwingNow, kLesHeaderHoleNumber, kLesHeaderName, kLesHeaderPanel}) Compose(wid);
+  if (LesIsIntroScript() == 0 && Exists(kLesSwingNow) && WinIsWindowIDVisible(kLesSwingNow) != 0) {
+    WinCentrePointerOnWindow(kLesSwingNow);
+  }
   if (Exists(340)) {
     FlgSetDisabled(0);
     FlgShowWindow();
@@ -837,7 +841,8 @@ void LesShowCourseLessonScreen() {
   Send(kPsScreen, kWmEnable, 0);
   Send(kPsScreen, kWmShow, 0);
   for (WindowID wid : kLesHeaderWindows) Show(wid);
-  for (WindowID wid : {1287, 1288, 1289}) {
+  for (u16 i = 0; i < 3; ++i) {
+    const auto wid = static_cast<WindowID>(kLesFirstLevelButton + i);
     Enable(wid);
     Compose(wid);
   }
@@ -868,7 +873,8 @@ void LesShowCourseLessonScreen() {
 }
 
 u16 GscGetLowerPanelRect(i16 rect[4]) {
-  if (!((Exists(1224) && WinIsWindowIDVisible(1224) != 0) || (Exists(1237) && WinIsWindowIDVisible(1237) != 0))) {
+  if (!((Exists(kLesPanel) && WinIsWindowIDVisible(kLesPanel) != 0) ||
+        (Exists(kLesSmallPanel) && WinIsWindowIDVisible(kLesSmallPanel) != 0))) {
     return 0;
   }
   rect[0] = 0;
@@ -886,7 +892,7 @@ i16 LesHistogramProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     if (WinGetWindowImage(hwnd, &info) == kErrNone) {
       const i16 reach = std::max<i16>(240, LesGetCaptureView().downPosition);
       u16 mw = 0, mh = info.height;
-      if (const WinHandle mouse = Handle(1250); mouse != 0) WinGetWindowSize(mouse, &mw, &mh);
+      if (const WinHandle mouse = Handle(kLesDownMouse[0]); mouse != 0) WinGetWindowSize(mouse, &mw, &mh);
       const u16 width = static_cast<u16>(std::clamp<i32>(reach - 188, 0, info.width));
       WinSetWindowSize(hwnd, width, std::min<u16>(mh, info.height));
     }

@@ -124,3 +124,70 @@ inline constexpr WindowID kPcAttributesLabel = 6205;
 // The frames under the trial button and the bag's note (a person's only).
 inline constexpr WindowID kPcTrialFrame = 6206;
 inline constexpr WindowID kPcClubNoteFrame = 6207;
+
+// ---- the chat of network play (netscreens/chat.h) ----------------------------------------------
+// The scene keeps its flag from waving under the open chat panel.
+
+inline constexpr WindowID kChtPanel = 4000;   // CHAT.TGA, moved to each game screen
+inline constexpr WindowID kChtWindow = 4001;  // hidden while the chat is closed
+
+// ---- the lessons (screens/lesson.h, lessonscreens.h) ---------------------------------------------
+// The teletype's channel windows and the video window (anim/) are among these, which is one more
+// reason the list lies on this floor.
+
+inline constexpr WindowID kLesPracticeScreen = 1200;
+// The practice screen's eight course lessons from the first, the introductory lesson's line, the
+// guest line (which opens the chooser) and back.
+inline constexpr WindowID kLesFirstCourseLesson = 1201;
+inline constexpr WindowID kLesIntroLine = 1209;
+inline constexpr WindowID kLesGuestLine = 1210;
+inline constexpr WindowID kLesPracticeBack = 1211;
+inline constexpr WindowID kLesIntroScreen = 1221;
+inline constexpr WindowID kLesLeftHandButton = 1222;   // hand choice 0
+inline constexpr WindowID kLesRightHandButton = 1223;  // hand choice 1
+inline constexpr WindowID kLesPanel = 1224;            // PANEL.TGA, parent of the step's windows
+inline constexpr WindowID kLesTalkText = 1225;         // teletype channel 1
+inline constexpr WindowID kLesFeedbackText = 1226;     // teletype channel 2
+inline constexpr WindowID kLesStepText = 1227;         // teletype channel 0
+inline constexpr WindowID kLesFeedbackPanel = 1228;
+inline constexpr WindowID kLesBackSwingPanel = 1229;
+inline constexpr WindowID kLesHistogram = 1230;
+inline constexpr WindowID kLesBackSwingBall = 1231;
+inline constexpr WindowID kLesDownSwingBall = 1232;
+inline constexpr WindowID kLesBackSwingMarker = 1233;
+inline constexpr WindowID kLesDownSwingMarker = 1234;
+inline constexpr WindowID kLesVideo = 1235;            // the video and script window
+inline constexpr WindowID kLesIntroTitle = 1236;
+inline constexpr WindowID kLesSmallPanel = 1237;       // SMALLPAN.TGA, under the hand choice and the talk
+inline constexpr WindowID kLesTopicPicture = 1238;
+inline constexpr WindowID kLesLeaveIntro = 1239;
+// The mouse pictures of the back swing and of the down swing, three of each hand: plain, B, D.
+inline constexpr WindowID kLesBackMouse[6] = {1240, 1241, 1242, 1245, 1246, 1247};
+inline constexpr WindowID kLesDownMouse[6] = {1250, 1251, 1252, 1255, 1256, 1257};
+// The header over the play screen during a lesson.
+inline constexpr WindowID kLesHeaderPanel = 1260;
+inline constexpr WindowID kLesHeaderValue = 1261;
+inline constexpr WindowID kLesHeaderDistance = 1262;
+inline constexpr WindowID kLesHeaderHoleNumber = 1263;
+inline constexpr WindowID kLesHeaderName = 1264;
+inline constexpr WindowID kLesHeaderKind = 1265;
+inline constexpr WindowID kLesHeaderLevel = 1266;
+inline constexpr WindowID kLesHeaderPlayer = 1267;
+// The guest chooser: six lines from the first, and its slider.
+inline constexpr WindowID kLesFirstChooserLine = 1268;
+inline constexpr WindowID kLesChooserSlider = 1276;
+inline constexpr WindowID kLesPracticeTitle = 1277;
+inline constexpr WindowID kLesScriptPanel = 1278;
+inline constexpr WindowID kLesIntroText = 1279;        // teletype channel 4
+// The step buttons.
+inline constexpr WindowID kLesNextStep = 1280;
+inline constexpr WindowID kLesChapterBack = 1281;
+inline constexpr WindowID kLesTwoChaptersBack = 1282;
+inline constexpr WindowID kLesEndButton = 1283;
+inline constexpr WindowID kLesSwingNow = 1284;
+inline constexpr WindowID kLesSkipChapter = 1285;
+inline constexpr WindowID kLesIntroTwoChaptersBack = 1286;  // the introductory script's own
+// The three practice levels, from the first.
+inline constexpr WindowID kLesFirstLevelButton = 1287;
+// The first swing's hint under the play screen's lesson panel.
+inline constexpr WindowID kLesSwingHint = 1290;

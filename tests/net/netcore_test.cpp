@@ -7,8 +7,17 @@
 #include "net/flowcon.h"
 #include "net/router.h"
 #include "net/support/netfixture.h"
+#include "platform/statereset.h"
+#include "support/reset.h"
 
 namespace {
+
+// What the first module reset of the tests' one reset saw of the server thread: joined above
+// every floor, this line's reset runs before any module's own, so a thread still running here
+// would run under the resets of the lobby server and the game server it dispatches.
+int g_serverThreadAtFirstReset = -1;
+const StateReset kServerThreadWatch(kStateLayerTestScreens,
+                                    [] { g_serverThreadAtFirstReset = NETIsServerThreadRunning(); });
 
 class NetCore : public nettest::NetTest {
  protected:
@@ -132,6 +141,20 @@ TEST_F(NetCore, TheServerThreadLivesWhileAServerRoleRuns) {
   EXPECT_EQ(NETIsServerThreadRunning(), 0);
   ASSERT_EQ(NETOpenRole(nullptr, kRoleGameServer), 0);  // and it starts again
   EXPECT_EQ(NETIsServerThreadRunning(), 1);
+}
+
+// The one reset stops the network's threads before it resets any module's state, then leaves
+// nothing of the session: no role, no thread.
+TEST_F(NetCore, TheOneResetStopsTheServerThreadBeforeAnyState) {
+  StartWithTestLink({kRoleLobbyServer, kRoleGameServer}, true);
+  ASSERT_EQ(NETIsServerThreadRunning(), 1);
+  g_serverThreadAtFirstReset = -1;
+  testsupport::ResetAll();
+  EXPECT_EQ(g_serverThreadAtFirstReset, 0);
+  EXPECT_EQ(NETIsServerThreadRunning(), 0);
+  EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 0);
+  EXPECT_EQ(NETIsRoleRunning(kRoleGameServer), 0);
+  EXPECT_EQ(NETIsSessionActive(), 0);
 }
 
 TEST_F(NetCore, ClosingTheSessionClosesTheLobbyRolesAndTellsTheScreens) {
