@@ -6,8 +6,10 @@
 # himself, connects, types the host's address into the prompt and clicks OK at once (no Return),
 # finds the game in his lobby and joins; he says hello in the room; the host starts; course select,
 # match set-up, player select (each makes a player of his own and takes him into the game) and
-# play options follow; on hole 1's tee each player swings with the mouse on his own machine and
-# clicks the after-shot panel's OK there, for SHOTS shots in all (4 by default).
+# play options follow; hole 1 is played to the end, each player swinging with the mouse on his own
+# machine when the turn is his and clicking the after-shot panel's OK (or PICK UP) there; the card
+# shows on both, the machine that controls it answers No to saving the round and presses Next, and
+# both come to hole 2's tee. Every stroke is a real mouse swing; nothing is placed.
 #
 # Every step waits for what the game shows (the lines its test build prints, the picture coming
 # to rest), never a fixed pause, and takes a screenshot of each machine for a person to look at.
@@ -18,6 +20,7 @@
 #
 # Usage: tools/xswing/xnetgame.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
 #                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N]
+# (N: the most strokes hole 1 may take on both machines together before the run gives up, 30.)
 # Needs: Xvfb, xdotool, xwd and ImageMagick's import, a test build with its demo data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,7 +29,7 @@ build=build-test
 out=/tmp/xnetgame
 displays=":73 :74"
 addresses="127.0.66.1 127.0.66.2"
-shots=4
+shots=30
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -264,24 +267,50 @@ on h; click 563 418
 on j; click 563 418
 for w in h j; do on "$w"; cue "play: ready hole 1" 1 120; still 4; shot tee; done
 
-# ---- hole 1: each turn on its own machine ---------------------------------------------------------
+# ---- hole 1: each turn on its own machine, to the card ----------------------------------------------
 # The turn's machine: the one that printed "play: turn here" for the shot; on the watcher, the
 # golfer at the tee (a box round him, clear of the flag and the swing bar) before and after.
+# Each swing is the lesson's movement with a back swing to suit what is left: the full one from
+# the tee and from far out (the driver's carried about 250 yds, a long iron's some 100 m), shorter
+# as the square root of the distance nearer in (a full swing of the club the game hands over for a
+# short approach is taken as some 85 m; on the green the putter's as 8.5 m, as xtour.sh found).
+# A ball within the gimme (2 feet, play options' default) is picked up; a ball whose panel offers
+# no continue (water, out of bounds) takes a Mulligan. At most SHOTS strokes in all (30 by default).
 golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 140x150+300+225 +repage "$1" 2>/dev/null; }
-for s in $(seq "$shots"); do
+carded() { grep -aq "play: card hole 1" "${logs[h]}" && grep -aq "play: card hole 1" "${logs[j]}"; }
+back_swing() {  # back_swing PLAYER_NUMBER: the back swing's samples for that player's next stroke
+  local last metres lie
+  last=$(grep -a "play: result hole 1 player $1 " "${logs[$player]}" | tail -1)
+  [ -n "$last" ] || { echo 20; return; }
+  metres=$(sed 's/.* topin \([0-9.]*\).*/\1/' <<<"$last")
+  lie=$(sed 's/.* lie \([0-9A-Fa-f]*\) .*/\1/' <<<"$last")
+  awk -v d="${metres:-100}" -v lie="$lie" 'BEGIN {
+    green = (substr(lie, length(lie) - 1) == "01")
+    full = green ? 8.5 : 85
+    n = int(20 * sqrt(d / full) + 0.5); lo = green ? 4 : 6
+    print n < lo ? lo : n > 20 ? 20 : n }'
+}
+s=0
+while ! carded; do
+  s=$((s + 1))
+  [ "$s" -le "$shots" ] || { echo "$0: hole 1 not over after $shots strokes" >&2; for w in h j; do on "$w"; shot "stroke-cap"; done; exit 1; }
   player=""; watcher=""
   turn() { grep -a "play: turn" "${logs[$1]}" | sed -n "${s}p"; }
   for _ in $(seq 600); do
     if turn h | grep -q "turn here"; then player=h; watcher=j; break; fi
     if turn j | grep -q "turn here"; then player=j; watcher=h; break; fi
+    carded && break
     sleep 0.2
   done
+  carded && break
   [ -n "$player" ] || { echo "$0: no machine has turn $s" >&2; for w in h j; do on "$w"; shot "turn-$s-missing"; done; exit 1; }
+  number=$(turn "$player" | sed 's/.* player \([0-9]*\) .*/\1/')
+  samples=$(back_swing "$number")
   on "$watcher"; still 3; shot "shot$s-watcher-before"; golfer "$work/before.png"
   on "$player"; still 3; shot "shot$s-address"
   click 312 457; shot "shot$s-swing-ready"
   xdo mousemove 512 384
-  lesson_swing
+  lesson_swing "$samples"
   released=$(date +%s.%N)
   # The watcher's window grabbed as fast as it comes for 6 s; the first grab whose golfer differs
   # from the one at address is the swing shown there. Every fifth grab is kept for a person.
@@ -306,13 +335,46 @@ for s in $(seq "$shots"); do
   done <"$work/frames.txt"
   on "$player"; cue "play: result" "$s" 120 || true; result_player=$(date +%s.%N)
   on "$watcher"; cue "play: result" "$s" 120 || true; result_watcher=$(date +%s.%N)
-  awk -v r="$released" -v s="${shown:-0}" -v p="$result_player" -v w="$result_watcher" -v n="$s" -v who="$player" \
-    'BEGIN { printf "shot %d by %s: swing shown on the watcher %s s after the release; result there %.1f s, on the player %.1f s\n",
-             n, who, (s > 0 ? sprintf("%.1f", s - r) : "never"), w - r, p - r }' | tee -a "$out/replay.txt"
+  awk -v r="$released" -v s="${shown:-0}" -v p="$result_player" -v w="$result_watcher" -v n="$s" -v who="$player" -v b="$samples" \
+    'BEGIN { printf "shot %d by %s (back swing %d): swing shown on the watcher %s s after the release; result there %.1f s, on the player %.1f s\n",
+             n, who, b, (s > 0 ? sprintf("%.1f", s - r) : "never"), w - r, p - r }' | tee -a "$out/replay.txt"
+  result=$(grep -a "play: result" "${logs[$player]}" | sed -n "${s}p")
+  echo "  $player: $result" | tee -a "$out/replay.txt"
   on "$player"; still 3; shot "shot$s-result"
   on "$watcher"; still 3; shot "shot$s-watcher-result"
-  on "$player"; click 306 344 5; shot "shot$s-ok"
-  for w in h j; do on "$w"; cue "play: ready hole" "$((s + 1))" 120 || cue "play: card" 1 5 || true; done
+  on "$player"
+  case "$result" in
+    *offered*" 260"*) click 280 191 5; shot "shot$s-picked-up" ;;
+    *offered*" 262"*) click 306 344 5; shot "shot$s-ok" ;;
+    *) click 283 211 5; shot "shot$s-mulligan" ;;
+  esac
+  for w in h j; do
+    on "$w"
+    for _ in $(seq 600); do
+      [ "$(grep -ac "play: ready hole" "$log")" -gt "$s" ] && break
+      grep -aq "play: card hole 1" "$log" && break
+      sleep 0.2
+    done
+  done
 done
-for w in h j; do on "$w"; still 3; shot end; done
+
+# ---- the card on both; its Next on the machine that controls it; hole 2's tee on both ------------------
+# The machine that controls the card asks first whether to save the round (No), then its Next goes
+# on for both; the other machine's Next stays grey.
+for w in h j; do on "$w"; cue "play: card hole 1" 1 60; still 10; shot card; done
+control=""
+for _ in $(seq 100); do
+  grep -aq "play: card next on" "${logs[h]}" && control=h && break
+  grep -aq "play: card next on" "${logs[j]}" && control=j && break
+  sleep 0.2
+done
+[ -n "$control" ] || { echo "$0: no machine controls the card" >&2; exit 1; }
+other=$([ "$control" = h ] && echo j || echo h)
+on "$other"; shot card-next-grey
+on "$control"; shot card-save-question
+click 372 237; shot card-not-saved
+click 576 466; shot card-next
+for w in h j; do on "$w"; cue "play: ready hole 2" 1 180; still 10; shot tee2; done
+grep -a "play: card next\|play: ready hole 2\|play: wind hole" "${logs[h]}" | sed 's/^/h: /' | tee -a "$out/replay.txt"
+grep -a "play: card next\|play: ready hole 2\|play: wind hole" "${logs[j]}" | sed 's/^/j: /' | tee -a "$out/replay.txt"
 echo "screenshots and logs in $out; replay pace in $out/replay.txt"
