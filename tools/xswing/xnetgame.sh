@@ -288,7 +288,7 @@ back_swing() {  # back_swing PLAYER_NUMBER: the back swing's samples for that pl
     green = (substr(lie, length(lie) - 1) == "01")
     full = green ? 8.5 : 85
     n = int(20 * sqrt(d / full) + 0.5); lo = green ? 4 : 6
-    print n < lo ? lo : n > 20 ? 20 : n }'
+    print (n < lo ? lo : n > 20 ? 20 : n) }'
 }
 s=0
 while ! carded; do
