@@ -14,7 +14,7 @@
 # Every step waits for what the game shows (the lines its test build prints, the picture coming
 # to rest), never a fixed pause, and takes a screenshot of each machine for a person to look at.
 # The replay's pace on the watching machine: from each release the watcher's window is grabbed
-# as fast as it comes for 6 s; the first grab whose golfer differs from the one at address is
+# as fast as it comes for 6 s; the first grab whose view differs from the one at address is
 # the shot shown there. The times go to OUT/replay.txt (seconds from the release), every fifth
 # grab to OUT/shotN-watcher-T.png (T the seconds from the release).
 #
@@ -269,14 +269,15 @@ for w in h j; do on "$w"; cue "play: ready hole 1" 1 120; still 4; shot tee; don
 
 # ---- hole 1: each turn on its own machine, to the card ----------------------------------------------
 # The turn's machine: the one that printed "play: turn here" for the shot; on the watcher, the
-# golfer at the tee (a box round him, clear of the flag and the swing bar) before and after.
+# view between the top and bottom bars before and after (the golfer stands mid-view on the tee, at
+# its edge farther on).
 # Each swing is the lesson's movement with a back swing to suit what is left: the full one from
 # the tee and from far out (the driver's carried about 250 yds, a long iron's some 100 m), shorter
 # as the square root of the distance nearer in (a full swing of the club the game hands over for a
 # short approach is taken as some 85 m; on the green the putter's as 8.5 m, as xtour.sh found).
 # A ball within the gimme (2 feet, play options' default) is picked up; a ball whose panel offers
 # no continue (water, out of bounds) takes a Mulligan. At most SHOTS strokes in all (30 by default).
-golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 140x150+300+225 +repage "$1" 2>/dev/null; }
+golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 640x340+0+70 +repage "$1" 2>/dev/null; }
 carded() { grep -aq "play: card hole 1" "${logs[h]}" && grep -aq "play: card hole 1" "${logs[j]}"; }
 back_swing() {  # back_swing PLAYER_NUMBER: the back swing's samples for that player's next stroke
   local last metres lie
@@ -312,7 +313,7 @@ while ! carded; do
   xdo mousemove 512 384
   lesson_swing "$samples"
   released=$(date +%s.%N)
-  # The watcher's window grabbed as fast as it comes for 6 s; the first grab whose golfer differs
+  # The watcher's window grabbed as fast as it comes for 6 s; the first grab whose view differs
   # from the one at address is the swing shown there. Every fifth grab is kept for a person.
   on "$watcher"
   shown=""
@@ -324,7 +325,7 @@ while ! carded; do
     sleep 0.05
   done
   while read -r k at; do
-    convert "xwd:$work/f$k.xwd" -crop 140x150+300+225 +repage "$work/now.png" 2>/dev/null || continue
+    convert "xwd:$work/f$k.xwd" -crop 640x340+0+70 +repage "$work/now.png" 2>/dev/null || continue
     if [ -z "$shown" ] && ! cmp -s <(convert "$work/before.png" rgb:- 2>/dev/null) <(convert "$work/now.png" rgb:- 2>/dev/null); then
       shown=$at
       convert "xwd:$work/f$k.xwd" "$out/shot$s-watcher-first-moved.png"
