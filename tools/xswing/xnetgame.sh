@@ -272,9 +272,10 @@ for w in h j; do on "$w"; cue "play: ready hole 1" 1 120; still 4; shot tee; don
 # view between the top and bottom bars before and after (the golfer stands mid-view on the tee, at
 # its edge farther on).
 # Each swing is the lesson's movement with a back swing to suit what is left: the full one from
-# the tee and from far out (the driver's carried about 250 yds, a long iron's some 100 m), shorter
-# as the square root of the distance nearer in (a full swing of the club the game hands over for a
-# short approach is taken as some 85 m; on the green the putter's as 8.5 m, as xtour.sh found).
+# the tee and from far out (the driver's carried about 250 yds, a long iron's some 95 m); nearer in
+# the ball goes about as the square of the back swing past a dead start, as measured through this
+# script: the short-approach club some 0.3 (N - 7)^2 metres for N samples (16 samples 25 m, 13
+# 10 m, 11 4.5 m), the putter some ((N - 1.5) / 6.3)^2 (20 samples 8.5 m, 6 half a metre).
 # A ball within the gimme (2 feet, play options' default) is picked up; a ball whose panel offers
 # no continue (water, out of bounds) takes a Mulligan. At most SHOTS strokes in all (30 by default).
 golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 640x340+0+70 +repage "$1" 2>/dev/null; }
@@ -287,8 +288,8 @@ back_swing() {  # back_swing PLAYER_NUMBER: the back swing's samples for that pl
   lie=$(sed 's/.* lie \([0-9A-Fa-f]*\) .*/\1/' <<<"$last")
   awk -v d="${metres:-100}" -v lie="$lie" 'BEGIN {
     green = (substr(lie, length(lie) - 1) == "01")
-    full = green ? 8.5 : 85
-    n = int(20 * sqrt(d / full) + 0.5); lo = green ? 4 : 6
+    n = green ? 1.5 + 6.3 * sqrt(d) : 7 + 1.83 * sqrt(d)
+    n = int(n + 0.5); lo = green ? 4 : 8
     print (n < lo ? lo : n > 20 ? 20 : n) }'
 }
 s=0
