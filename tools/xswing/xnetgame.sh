@@ -54,8 +54,14 @@ read -r address_h address_j <<<"$addresses"
 
 work=$(mktemp -d)
 pids=()
+# The newest first, each gone before the next is asked: a game whose X server went first ends in
+# Xlib's exit under its running threads, not its own way out.
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || continue
+    for _ in $(seq 100); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "${pids[i]}" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -97,7 +103,7 @@ start_game() {  # start_game h|j ADDRESS
   local w=$1 address=$2
   logs[$w]="$out/game-$w.log"
   on "$w"
-  (cd "$start" && env TEEMARK_HOME="$work/home-$w" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy TEEMARK_POINTER_TRACE=1 \
+  (cd "$start" && exec env TEEMARK_HOME="$work/home-$w" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy TEEMARK_POINTER_TRACE=1 \
     TEEMARK_NET_BIND="$address" TEEMARK_NET_BROADCAST="$address_h,$address_j" ASAN_OPTIONS=detect_leaks=0 \
     TEEMARK_NET_TRACE="$out/trace-$w.txt" "$game_bin") >"${logs[$w]}" 2>&1 &
   pids+=($!)
