@@ -131,6 +131,10 @@ void SysShutdown() {
   CoreReleaseScreen();
   disp::DestroyMainWindow();
   InpReleaseDirectInput();
+  SysWriteCrashReport();
+}
+
+void SysWriteCrashReport() {
   if (ErrGetCrashFlag()) {
     const int file = os::SafeCreateFile("error.txt");
     if (file >= 0) {

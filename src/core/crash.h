@@ -36,6 +36,9 @@ const char* SysGetExceptionReport();
 // The last step before the process ends: releases display and input, and writes error.txt and
 // starts the report program when a fatal error was recorded.
 void SysShutdown();
+// Only the report part of SysShutdown: error.txt and the report program, when a fatal error was
+// recorded.
+void SysWriteCrashReport();
 // Nonzero when the program was started (or one started earlier is still running).
 u32 SysStartErrorReporter(const char* program);
 

@@ -173,6 +173,13 @@ void ErrFatalError(u32 wideCode, ...) {
     gErrors.crashFlag = 1;
     std::snprintf(gErrors.crashText, sizeof(gErrors.crashText), "%s", message);
   }
+  if (!os::OnMainThread()) {
+    // A network or sound thread's error: the main thread is still drawing with the screen and
+    // the window and stepping through objects that static destructors would free under it, so
+    // the report is written and the process ends here, before any of that is touched.
+    SysWriteCrashReport();
+    os::EndProcessNow(code);
+  }
   SysShutdown();
   os::ExitProcess(code);
 }

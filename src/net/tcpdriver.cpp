@@ -133,6 +133,10 @@ std::atomic<u32> gEvicted{0};
 // Records that have lookup entries, by id.
 std::mutex gRegistryLock;
 std::unordered_map<u32, Conn> gRegistry;
+// Each entry's block -> its record's id. A thread that found an entry has let the lookup's lock
+// go before it asks whose it is, and another thread may have removed and freed it by then: the
+// answer comes from here, under gRegistryLock, never from the freed block's memory.
+std::unordered_map<MemHandle, u32> gEntryOwners;
 std::atomic<u32> gNextConnId{1};
 
 // The send queue. Its lock and event are made once and kept for the process's life: a sender on
@@ -281,18 +285,12 @@ void PostValidate(const NetAddress& address) {
 
 // ---- lookup entries ------------------------------------------------------------------------------------
 
-Conn FindConn(u32 id) {
-  std::lock_guard<std::mutex> guard(gRegistryLock);
-  const auto it = gRegistry.find(id);
-  return it == gRegistry.end() ? nullptr : it->second;
-}
-
 Conn ConnOfBlock(MemHandle data) {
-  u8* bytes = nullptr;
-  if (data == 0 || MemGetPointerFromID(data, &bytes) != 0) return nullptr;
-  u32 id = 0;
-  std::memcpy(&id, bytes, 4);
-  return FindConn(id);
+  std::lock_guard<std::mutex> guard(gRegistryLock);
+  const auto owner = gEntryOwners.find(data);
+  if (owner == gEntryOwners.end()) return nullptr;
+  const auto it = gRegistry.find(owner->second);
+  return it == gRegistry.end() ? nullptr : it->second;
 }
 
 // One entry of key 1 for the connection; `named` makes it the one that takes the peer's address.
@@ -304,6 +302,7 @@ bool AddEntry(const Conn& conn, const NetAddress& address, bool named) {
   {
     std::lock_guard<std::mutex> guard(gRegistryLock);
     gRegistry[conn->id] = conn;
+    gEntryOwners[block] = conn->id;
     ++conn->entryCount;
   }
   u16 id = 0;
@@ -960,6 +959,7 @@ void StopDriver() {
   {
     std::lock_guard<std::mutex> guard(gRegistryLock);
     gRegistry.clear();
+    gEntryOwners.clear();
   }
   {
     os::MutexLock held(QueueLock());
@@ -1246,13 +1246,14 @@ void TcpDropEntriesByPort(const NetAddress& address, u16 port) {
 
 void TcpReleaseRecord(MemHandle data) {
   const Conn conn = ConnOfBlock(data);
-  MemHandle block = data;
-  MemFreeMemory(&block);
-  if (!conn) return;
   bool last = false;
   {
+    // The block goes under the lock, so no thread can find it named here once it is freed.
     std::lock_guard<std::mutex> guard(gRegistryLock);
-    if (conn->entryCount > 0 && --conn->entryCount == 0) {
+    gEntryOwners.erase(data);
+    MemHandle block = data;
+    MemFreeMemory(&block);
+    if (conn && conn->entryCount > 0 && --conn->entryCount == 0) {
       gRegistry.erase(conn->id);
       last = true;
     }

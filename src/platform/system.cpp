@@ -195,6 +195,13 @@ void ExitProcess(int code) {
   std::exit(code);
 }
 
+void EndProcessNow(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+bool OnMainThread() { return ::gettid() == ::getpid(); }
+
 int StartProgram(const char* name, const char* folder) {
   // "error.exe" is the crash-report viewer, built beside the game as teemark-errorreport.
   std::string program = name;

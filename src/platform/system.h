@@ -44,6 +44,12 @@ const std::string& PlayerDataDir();
 // Flushes every stdio stream and ends the process. Nothing registered with atexit runs
 // afterwards that could reorder the game's own shutdown.
 [[noreturn]] void ExitProcess(int code);
+// Flushes every stdio stream and ends the process at once: no static destructor, nothing
+// registered with atexit. For an end decided on a thread other than the main one, which may be
+// using those objects at that very moment.
+[[noreturn]] void EndProcessNow(int code);
+// True on the process's first thread (the one that runs main).
+bool OnMainThread();
 
 // Starts a program found beside the running executable ("error.exe" names the crash-report
 // viewer), in `folder`, without waiting. Returns a process id, or 0 when it could not start.

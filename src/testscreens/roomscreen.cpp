@@ -65,6 +65,15 @@ void Members() {
   Entry(1, NetAddrMake(1, 0x0A000003, 3, 0), "Jock", 0);
 }
 
+// A member as the lobby server lists him to the room, applied at the room's next tick.
+void ListMember(const NetAddress& address, const char* name) {
+  GrmRecord record{};
+  std::memcpy(record.data(), address.data(), 10);
+  std::snprintf(reinterpret_cast<char*>(record.data() + 14), 32, "%s", name);
+  GrmCheckNewMember(&record);
+  NetQPushRecord(0, record.data());
+}
+
 }  // namespace
 
 ErrorCode TstOpenGameCreateScreen() {
@@ -87,12 +96,7 @@ ErrorCode TstOpenGameRoomScreen() {
   GrmShowCreatorControls(1);
   // The members arrive as the lobby server lists them, and are applied at the room's next tick.
   for (const char* name : {"Hamish", "Isobel", "Jock"}) {
-    const NetAddress a = NetAddrMake(1, std::strcmp(name, "Hamish") == 0 ? 0x0A000001 : 0x0A000000u + static_cast<u8>(name[0]), 3, 0);
-    GrmRecord record{};
-    std::memcpy(record.data(), a.data(), 10);
-    std::snprintf(reinterpret_cast<char*>(record.data() + 14), 32, "%s", name);
-    GrmCheckNewMember(&record);
-    NetQPushRecord(0, record.data());
+    ListMember(NetAddrMake(1, std::strcmp(name, "Hamish") == 0 ? 0x0A000001 : 0x0A000000u + static_cast<u8>(name[0]), 3, 0), name);
   }
   GrmDrainMemberQueue(1);
   GrmSetMemberConnected(NetAddrMake(1, 0x0A000000u + 'I', 3, 0), 1);
@@ -120,12 +124,7 @@ ErrorCode TstOpenGameRoomJoinerScreen() {
   }
   if (const ErrorCode e = GrmOpenGameRoom(); e != kErrNone) return e;
   for (const char* name : {"Hamish", "Isobel"}) {
-    const NetAddress a = name[0] == 'H' ? kHost : isobel;
-    GrmRecord record{};
-    std::memcpy(record.data(), a.data(), 10);
-    std::snprintf(reinterpret_cast<char*>(record.data() + 14), 32, "%s", name);
-    GrmCheckNewMember(&record);
-    NetQPushRecord(0, record.data());
+    ListMember(name[0] == 'H' ? kHost : isobel, name);
   }
   GrmDrainMemberQueue(1);
   MemHandle block = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "core/errors.h"
@@ -95,6 +96,27 @@ TEST_F(FatalErrorTest, FreeTextEndsWithCode91AndIsTheCrashText) {
   // The message and then the ball's position (15 m each way with no current player).
   // The report program, found beside this test, may add its own lines after these.
   EXPECT_EQ(ReadFile("out.txt").rfind("Bad value 42 in HOLE01.INF\n X: 15.0, Y: 15.0, Z: 15.0\n", 0), 0u);
+}
+
+// Leaves a file behind when the process's static objects are being destroyed.
+struct StaticsWitness {
+  ~StaticsWitness() { testsupport::WriteFile("statics-destroyed.txt", "yes"); }
+};
+
+// A network thread's fatal error while the main thread goes on: the report is written and the
+// process ends with the error's code, but the static objects the main thread is using are never
+// destroyed under it (they were, and the main thread then read freed memory).
+TEST_F(FatalErrorTest, AnotherThreadsErrorWritesItsReportAndLeavesTheStaticsStanding) {
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        static StaticsWitness witness;
+        std::thread([] { ErrFatalMessage("Receive block %d gone", 225); }).join();
+      },
+      ::testing::ExitedWithCode(91), "");
+  EXPECT_FALSE(std::filesystem::exists("statics-destroyed.txt"));
+  EXPECT_EQ(ReadFile("error.txt"), "Receive block 225 gone");
+  EXPECT_EQ(ReadFile("out.txt").rfind("Receive block 225 gone\n", 0), 0u);
 }
 
 TEST_F(FatalErrorTest, TableCodeFormatsItsArguments) {

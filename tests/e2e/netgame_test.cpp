@@ -68,9 +68,11 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
       "quit\n";
   const std::string joiner =
       "until hostlisted 30000\n"
+      // The joiner hails once the host's game is made: a lobby hailed before that is listed by
+      // its host's network name, and the listing is the first the joiner hears.
+      "until hostcreated 30000\n"
       "key j\n"
       "until gamelisted 30000\n"
-      "until hostcreated 30000\n"
       "key 1\n"
       "until members 30000\n"
       "key x\n"

@@ -9,8 +9,9 @@
 // clock. The road asserts the turns, the results, the cards and the next tee, never where a ball
 // rests.
 //
-// A whole hole takes minutes in the sanitised build on a loaded machine: the road runs only when
-// TEEMARK_NET_ROAD=1 (tools/netroad.sh sets it and runs the road many times in a row), not in CI.
+// The whole hole to the next tee runs in every test run (20-60 s in the sanitised build); the
+// leaving joiner's three cases take minutes and run only when TEEMARK_NET_ROAD=1. tools/netroad.sh
+// sets it and runs the roads many times in a row.
 // TEEMARK_NET_ROAD_SHOTS=DIR keeps its screenshots there for a person to look at.
 #include <gtest/gtest.h>
 
@@ -276,7 +277,6 @@ void PlayHoleOneAndGoOnToTheNextTee() {
 
 TEST(NetRoad, TwoProgramsPlayAWholeHoleTurnByTurnAndGoOnToTheNextTee) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
-  if (std::getenv("TEEMARK_NET_ROAD") == nullptr) GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
   PlayHoleOneAndGoOnToTheNextTee();
 }
 
