@@ -6,18 +6,21 @@
 # himself, connects, types the host's address into the prompt and clicks OK at once (no Return),
 # finds the game in his lobby and joins; he says hello in the room; the host starts; course select,
 # match set-up, player select (each makes a player of his own and takes him into the game) and
-# play options follow; on hole 1's tee each player swings with the mouse on his own machine and
-# clicks the after-shot panel's OK there, for SHOTS shots in all (4 by default).
+# play options follow; hole 1 is played to the end, each player swinging with the mouse on his own
+# machine when the turn is his and clicking the after-shot panel's OK (or PICK UP) there; the card
+# shows on both, the machine that controls it answers No to saving the round and presses Next, and
+# both come to hole 2's tee. Every stroke is a real mouse swing; nothing is placed.
 #
 # Every step waits for what the game shows (the lines its test build prints, the picture coming
 # to rest), never a fixed pause, and takes a screenshot of each machine for a person to look at.
 # The replay's pace on the watching machine: from each release the watcher's window is grabbed
-# as fast as it comes for 6 s; the first grab whose golfer differs from the one at address is
+# as fast as it comes for 6 s; the first grab whose view differs from the one at address is
 # the shot shown there. The times go to OUT/replay.txt (seconds from the release), every fifth
 # grab to OUT/shotN-watcher-T.png (T the seconds from the release).
 #
 # Usage: tools/xswing/xnetgame.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
 #                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N]
+# (N: the most strokes hole 1 may take on both machines together before the run gives up, 30.)
 # Needs: Xvfb, xdotool, xwd and ImageMagick's import, a test build with its demo data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,7 +29,7 @@ build=build-test
 out=/tmp/xnetgame
 displays=":73 :74"
 addresses="127.0.66.1 127.0.66.2"
-shots=4
+shots=30
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -51,8 +54,14 @@ read -r address_h address_j <<<"$addresses"
 
 work=$(mktemp -d)
 pids=()
+# The newest first, each gone before the next is asked: a game whose X server went first ends in
+# Xlib's exit under its running threads, not its own way out.
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || continue
+    for _ in $(seq 100); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "${pids[i]}" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -94,7 +103,7 @@ start_game() {  # start_game h|j ADDRESS
   local w=$1 address=$2
   logs[$w]="$out/game-$w.log"
   on "$w"
-  (cd "$start" && env TEEMARK_HOME="$work/home-$w" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy TEEMARK_POINTER_TRACE=1 \
+  (cd "$start" && exec env TEEMARK_HOME="$work/home-$w" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy TEEMARK_POINTER_TRACE=1 \
     TEEMARK_NET_BIND="$address" TEEMARK_NET_BROADCAST="$address_h,$address_j" ASAN_OPTIONS=detect_leaks=0 \
     TEEMARK_NET_TRACE="$out/trace-$w.txt" "$game_bin") >"${logs[$w]}" 2>&1 &
   pids+=($!)
@@ -264,26 +273,54 @@ on h; click 563 418
 on j; click 563 418
 for w in h j; do on "$w"; cue "play: ready hole 1" 1 120; still 4; shot tee; done
 
-# ---- hole 1: each turn on its own machine ---------------------------------------------------------
+# ---- hole 1: each turn on its own machine, to the card ----------------------------------------------
 # The turn's machine: the one that printed "play: turn here" for the shot; on the watcher, the
-# golfer at the tee (a box round him, clear of the flag and the swing bar) before and after.
-golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 140x150+300+225 +repage "$1" 2>/dev/null; }
-for s in $(seq "$shots"); do
+# view between the top and bottom bars before and after (the golfer stands mid-view on the tee, at
+# its edge farther on).
+# Each swing is the lesson's movement with a back swing to suit what is left: the full one from
+# the tee and from far out (the driver's carried about 250 yds, a long iron's some 95 m); nearer in
+# the ball goes about as the square of the back swing past a dead start, as measured through this
+# script: the short-approach club some 0.3 (N - 7)^2 metres for N samples (16 samples 25 m, 13
+# 10 m, 11 4.5 m), the putter some ((N - 1.5) / 6.3)^2 (20 samples 8.5 m, 6 half a metre).
+# A ball within the gimme (2 feet, play options' default) is picked up; a ball whose panel offers
+# no continue (water, out of bounds) takes a Mulligan. At most SHOTS strokes in all (30 by default).
+golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 640x340+0+70 +repage "$1" 2>/dev/null; }
+carded() { grep -aq "play: card hole 1" "${logs[h]}" && grep -aq "play: card hole 1" "${logs[j]}"; }
+back_swing() {  # back_swing PLAYER_NUMBER: the back swing's samples for that player's next stroke
+  local last metres lie
+  last=$(grep -a "play: result hole 1 player $1 " "${logs[$player]}" | tail -1)
+  [ -n "$last" ] || { echo 20; return; }
+  metres=$(sed 's/.* topin \([0-9.]*\).*/\1/' <<<"$last")
+  lie=$(sed 's/.* lie \([0-9A-Fa-f]*\) .*/\1/' <<<"$last")
+  awk -v d="${metres:-100}" -v lie="$lie" 'BEGIN {
+    green = (substr(lie, length(lie) - 1) == "01")
+    n = green ? 1.5 + 6.3 * sqrt(d) : 7 + 1.83 * sqrt(d)
+    n = int(n + 0.5); lo = green ? 4 : 8
+    print (n < lo ? lo : n > 20 ? 20 : n) }'
+}
+s=0
+while ! carded; do
+  s=$((s + 1))
+  [ "$s" -le "$shots" ] || { echo "$0: hole 1 not over after $shots strokes" >&2; for w in h j; do on "$w"; shot "stroke-cap"; done; exit 1; }
   player=""; watcher=""
   turn() { grep -a "play: turn" "${logs[$1]}" | sed -n "${s}p"; }
   for _ in $(seq 600); do
     if turn h | grep -q "turn here"; then player=h; watcher=j; break; fi
     if turn j | grep -q "turn here"; then player=j; watcher=h; break; fi
+    carded && break
     sleep 0.2
   done
+  carded && break
   [ -n "$player" ] || { echo "$0: no machine has turn $s" >&2; for w in h j; do on "$w"; shot "turn-$s-missing"; done; exit 1; }
+  number=$(turn "$player" | sed 's/.* player \([0-9]*\) .*/\1/')
+  samples=$(back_swing "$number")
   on "$watcher"; still 3; shot "shot$s-watcher-before"; golfer "$work/before.png"
   on "$player"; still 3; shot "shot$s-address"
   click 312 457; shot "shot$s-swing-ready"
   xdo mousemove 512 384
-  lesson_swing
+  lesson_swing "$samples"
   released=$(date +%s.%N)
-  # The watcher's window grabbed as fast as it comes for 6 s; the first grab whose golfer differs
+  # The watcher's window grabbed as fast as it comes for 6 s; the first grab whose view differs
   # from the one at address is the swing shown there. Every fifth grab is kept for a person.
   on "$watcher"
   shown=""
@@ -295,7 +332,7 @@ for s in $(seq "$shots"); do
     sleep 0.05
   done
   while read -r k at; do
-    convert "xwd:$work/f$k.xwd" -crop 140x150+300+225 +repage "$work/now.png" 2>/dev/null || continue
+    convert "xwd:$work/f$k.xwd" -crop 640x340+0+70 +repage "$work/now.png" 2>/dev/null || continue
     if [ -z "$shown" ] && ! cmp -s <(convert "$work/before.png" rgb:- 2>/dev/null) <(convert "$work/now.png" rgb:- 2>/dev/null); then
       shown=$at
       convert "xwd:$work/f$k.xwd" "$out/shot$s-watcher-first-moved.png"
@@ -306,13 +343,46 @@ for s in $(seq "$shots"); do
   done <"$work/frames.txt"
   on "$player"; cue "play: result" "$s" 120 || true; result_player=$(date +%s.%N)
   on "$watcher"; cue "play: result" "$s" 120 || true; result_watcher=$(date +%s.%N)
-  awk -v r="$released" -v s="${shown:-0}" -v p="$result_player" -v w="$result_watcher" -v n="$s" -v who="$player" \
-    'BEGIN { printf "shot %d by %s: swing shown on the watcher %s s after the release; result there %.1f s, on the player %.1f s\n",
-             n, who, (s > 0 ? sprintf("%.1f", s - r) : "never"), w - r, p - r }' | tee -a "$out/replay.txt"
+  awk -v r="$released" -v s="${shown:-0}" -v p="$result_player" -v w="$result_watcher" -v n="$s" -v who="$player" -v b="$samples" \
+    'BEGIN { printf "shot %d by %s (back swing %d): swing shown on the watcher %s s after the release; result there %.1f s, on the player %.1f s\n",
+             n, who, b, (s > 0 ? sprintf("%.1f", s - r) : "never"), w - r, p - r }' | tee -a "$out/replay.txt"
+  result=$(grep -a "play: result" "${logs[$player]}" | sed -n "${s}p")
+  echo "  $player: $result" | tee -a "$out/replay.txt"
   on "$player"; still 3; shot "shot$s-result"
   on "$watcher"; still 3; shot "shot$s-watcher-result"
-  on "$player"; click 306 344 5; shot "shot$s-ok"
-  for w in h j; do on "$w"; cue "play: ready hole" "$((s + 1))" 120 || cue "play: card" 1 5 || true; done
+  on "$player"
+  case "$result" in
+    *offered*" 260"*) click 280 191 5; shot "shot$s-picked-up" ;;
+    *offered*" 262"*) click 306 344 5; shot "shot$s-ok" ;;
+    *) click 283 211 5; shot "shot$s-mulligan" ;;
+  esac
+  for w in h j; do
+    on "$w"
+    for _ in $(seq 600); do
+      [ "$(grep -ac "play: ready hole" "$log")" -gt "$s" ] && break
+      grep -aq "play: card hole 1" "$log" && break
+      sleep 0.2
+    done
+  done
 done
-for w in h j; do on "$w"; still 3; shot end; done
+
+# ---- the card on both; its Next on the machine that controls it; hole 2's tee on both ------------------
+# The machine that controls the card asks first whether to save the round (No), then its Next goes
+# on for both; the other machine's Next stays grey.
+for w in h j; do on "$w"; cue "play: card hole 1" 1 60; still 10; shot card; done
+control=""
+for _ in $(seq 100); do
+  grep -aq "play: card next on" "${logs[h]}" && control=h && break
+  grep -aq "play: card next on" "${logs[j]}" && control=j && break
+  sleep 0.2
+done
+[ -n "$control" ] || { echo "$0: no machine controls the card" >&2; exit 1; }
+other=$([ "$control" = h ] && echo j || echo h)
+on "$other"; shot card-next-grey
+on "$control"; shot card-save-question
+click 372 237; shot card-not-saved
+click 576 466; shot card-next
+for w in h j; do on "$w"; cue "play: ready hole 2" 1 180; still 10; shot tee2; done
+grep -a "play: card next\|play: ready hole 2\|play: wind hole" "${logs[h]}" | sed 's/^/h: /' | tee -a "$out/replay.txt"
+grep -a "play: card next\|play: ready hole 2\|play: wind hole" "${logs[j]}" | sed 's/^/j: /' | tee -a "$out/replay.txt"
 echo "screenshots and logs in $out; replay pace in $out/replay.txt"

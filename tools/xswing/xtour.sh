@@ -331,7 +331,7 @@ click 345 389; cue "drop: confirmed"; cue "play: ready hole 1 player 0 strokes 3
 # some 8.5 m on this green, 6 samples half a metre: about as the square of the back swing).
 for stroke in 3 4 5 6; do
   metres=$(grep -a "play: result hole 1 player 0 strokes" "$log" | tail -1 | sed 's/.* topin \([0-9.]*\) .*/\1/')
-  samples=$(awk -v d="${metres:-4}" 'BEGIN { n = int(20 * sqrt(d / 8.5) + 0.5); print n < 4 ? 4 : n > 20 ? 20 : n }')
+  samples=$(awk -v d="${metres:-4}" 'BEGIN { n = int(20 * sqrt(d / 8.5) + 0.5); print (n < 4 ? 4 : n > 20 ? 20 : n) }')
   click 312 457; swing "$samples"; cue "play: result hole 1 player 0 strokes $stroke" 1 180; still 40
   shot "putt-$stroke-panel"
   if grep -a "play: result hole 1 player 0 strokes $stroke" "$log" | grep -q " 260"; then
