@@ -124,32 +124,6 @@ shot() {  # shot NAME: the current machine's window as NN-WHO-NAME.png
   import -window "$window" "$out/$(printf %02d $n)-$who-$1.png" 2>/dev/null || echo "no picture for $1" >&2
   echo "$(date +%T.%N | cut -c1-12) $(printf %02d $n)-$who-$1" >>"$out/times.txt"
 }
-pointer() { grep -a '^pointer: ' "$log" | tail -1 | cut -d' ' -f2-; }
-nudge() {
-  local x=$1 y=$2 dx dy
-  while [ "$x" -ne 0 ] || [ "$y" -ne 0 ]; do
-    dx=$((x > 100 ? 100 : x < -100 ? -100 : x)); dy=$((y > 100 ? 100 : y < -100 ? -100 : y))
-    xdo mousemove 512 384 mousemove_relative -- "$dx" "$dy"
-    x=$((x - dx)); y=$((y - dy))
-  done
-}
-# to X Y: the game's pointer to (X, Y) of its 640 x 480 screen, moved again until the game says
-# it is there (a pointer held by a clip gets as near as it can).
-to() {
-  local tx=$1 ty=$2 at x y divx divy
-  for _ in $(seq 12); do
-    at=$(pointer)
-    read -r x y divx divy <<<"${at:-320 240 1 1}"
-    [ "$x" = "$tx" ] && [ "$y" = "$ty" ] && return 0
-    nudge $(((tx - x) * divx)) $(((ty - y) * divy))
-    local moved=0
-    for _ in $(seq 100); do [ "$(pointer)" != "$at" ] && moved=1 && break; sleep 0.1; done
-    [ "$moved" = 1 ] || return 0
-    at=$(pointer)
-    for _ in $(seq 20); do sleep 0.15; [ "$(pointer)" = "$at" ] && break; at=$(pointer); done
-  done
-  echo "$0: the pointer stays at $(pointer), not $tx $ty" >&2
-}
 cue() {  # cue TEXT [COUNT] [MAX]: until the current game has printed TEXT COUNT times
   local count=${2:-1} end=$((SECONDS + ${3:-120}))
   while [ "$SECONDS" -lt "$end" ]; do

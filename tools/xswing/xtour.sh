@@ -82,42 +82,6 @@ shot() {  # shot NAME: the game's window as NN-NAME.png
   import -window "$window" "$out/$(printf %02d $n)-$1.png" 2>/dev/null || echo "no picture for $1" >&2
   echo "$(date +%T) $(printf %02d $n)-$1" >>"$out/times.txt"
 }
-# Where the game's pointer is, as its test build tells it ("pointer: X Y DX DY", DX and DY the
-# counts of motion a pixel costs), the last line of the game's output that says so.
-pointer() { grep -a '^pointer: ' "$log" | tail -1 | cut -d' ' -f2-; }
-# nudge DX DY: that much real motion, at most 100 counts a step, the display's own pointer put
-# back in the middle before each (a warp: the game, which reads the raw movements, sees nothing
-# of it), so that no step is cut short at the display's edge.
-nudge() {
-  local x=$1 y=$2 dx dy
-  while [ "$x" -ne 0 ] || [ "$y" -ne 0 ]; do
-    dx=$((x > 100 ? 100 : x < -100 ? -100 : x)); dy=$((y > 100 ? 100 : y < -100 ? -100 : y))
-    xdo mousemove 512 384 mousemove_relative -- "$dx" "$dy"
-    x=$((x - dx)); y=$((y - dy))
-  done
-}
-# to X Y: the game's pointer to (X, Y) of its 640 x 480 screen. The pointer is moved by what
-# separates it from the target, and moved again until the game says it is there: a screen that
-# opens meanwhile puts the pointer on its own default control and drops motion not yet read, so
-# a move made blind drifts on a busy machine. A pointer that never gets there (clipped) is told.
-to() {
-  local tx=$1 ty=$2 at x y divx divy
-  for _ in $(seq 12); do
-    at=$(pointer)
-    read -r x y divx divy <<<"${at:-320 240 1 1}"
-    [ "$x" = "$tx" ] && [ "$y" = "$ty" ] && return 0
-    nudge $(((tx - x) * divx)) $(((ty - y) * divy))
-    # Until the game has moved its pointer (at most 10 s: a busy machine reads late), then until
-    # it rests. A pointer that does not move at all is held back by its clip (the pointer's
-    # picture stays whole on the screen): it is as near as it gets.
-    local moved=0
-    for _ in $(seq 100); do [ "$(pointer)" != "$at" ] && moved=1 && break; sleep 0.1; done
-    [ "$moved" = 1 ] || return 0
-    at=$(pointer)
-    for _ in $(seq 20); do sleep 0.15; [ "$(pointer)" = "$at" ] && break; at=$(pointer); done
-  done
-  echo "$0: the pointer stays at $(pointer), not $tx $ty" >&2
-}
 # cue TEXT [COUNT] [MAX]: until the game has printed TEXT COUNT times (1), at most MAX seconds
 # (120); false when it never did.
 cue() {
