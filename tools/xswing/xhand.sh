@@ -59,3 +59,30 @@ to() {
   done
   echo "$0: the pointer stays at $(pointer), not $tx $ty" >&2
 }
+
+# What the screen shows, as the eye waits for it: `look` (the script's own) fingerprints the window.
+# still [MAX] [HOLD]: until the window has not changed for HOLD half-seconds (1), at most MAX
+# seconds (20); a moving picture (the opening, the preview, a flight) runs on to the limit.
+still() {
+  local end=$((SECONDS + ${1:-20})) hold=${2:-1} same=0 a b
+  a=$(look)
+  while [ "$SECONDS" -lt "$end" ]; do
+    sleep 0.5
+    b=$(look)
+    if [ "$a" = "$b" ]; then
+      same=$((same + 1))
+      [ "$same" -ge "$hold" ] && return 0
+    else
+      same=0
+    fi
+    a=$b
+  done
+}
+# settle BEFORE [MAX]: what an action set off has shown and come to rest: first until the
+# window differs from BEFORE (at most MAX seconds, 10: a busy machine runs the game slowly, and
+# an action that shows nothing new waits that long), then until it is still.
+settle() {
+  local end=$((SECONDS + ${2:-10}))
+  while [ "$SECONDS" -lt "$end" ] && [ "$(look)" = "$1" ]; do sleep 0.3; done
+  still
+}

@@ -136,26 +136,6 @@ cue() {  # cue TEXT [COUNT] [MAX]: until the current game has printed TEXT COUNT
 # look: a fingerprint of what the window shows now, the live indicator (a lamp that never rests,
 # at 10,454) left out.
 look() { { xwd -silent -id "$window" 2>/dev/null || true; } | convert xwd:- -fill black -draw "rectangle 0,440 40,479" rgb:- 2>/dev/null | md5sum; }
-still() {
-  local end=$((SECONDS + ${1:-20})) hold=${2:-1} same=0 a b
-  a=$(look)
-  while [ "$SECONDS" -lt "$end" ]; do
-    sleep 0.5
-    b=$(look)
-    if [ "$a" = "$b" ]; then
-      same=$((same + 1))
-      [ "$same" -ge "$hold" ] && return 0
-    else
-      same=0
-    fi
-    a=$b
-  done
-}
-settle() {
-  local end=$((SECONDS + ${2:-10}))
-  while [ "$SECONDS" -lt "$end" ] && [ "$(look)" = "$1" ]; do sleep 0.3; done
-  still
-}
 click() {  # click X Y [MAX]
   to "$1" "$2"
   local before
