@@ -112,24 +112,11 @@ TEST(GameRoom, TwoProgramsMeetInTheHostsRoomChatStartAndShareAShot) {
   }
   SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
   SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
-  for (size_t i : {0u, 1u}) run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
-  run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "hostlobby")});
-  for (size_t i : {0u, 1u}) run.AddCue({false, 0, " 3600\n", 1, run.ProgramFile(i, "hostroom")});
-  run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
-  run.AddCue({false, 1, " 1107 2 ", 1, run.ProgramFile(1, "listed")});
-  run.AddCue({false, 1, " 3600\n", 1, run.ProgramFile(1, "joinerroom")});
-  run.AddCue({false, 0, " 3600 19 ", 1, run.ProgramFile(0, "validated")});
-  run.AddCue({false, 0, " 4004 8 75\n", 1, run.ProgramFile(0, "chatline")});
-  run.AddCue({false, 1, " 4004 8 25\n", 1, run.ProgramFile(1, "ownline")});
+  shots::AddMeetingCues(run);
   // The screens of the game: each machine's cue is made in both start folders.
   for (size_t i : {0u, 1u}) {
     const std::string who = i == 0 ? "host" : "joiner";
     for (size_t to : {0u, 1u}) {
-      run.AddCue({false, i, " 3600 7 ", 1, run.ProgramFile(to, who + "start")});
-      run.AddCue({false, i, " 1000\n", 1, run.ProgramFile(to, who + "course")});
-      run.AddCue({false, i, " 800\n", 1, run.ProgramFile(to, who + "match")});
-      run.AddCue({false, i, " 500\n", 1, run.ProgramFile(to, who + "select")});
-      run.AddCue({false, i, " 900\n", 1, run.ProgramFile(to, who + "options")});
       run.AddCue({false, i, "play: ready", 1, run.ProgramFile(to, who + "ready")});
       run.AddCue({false, i, "play: result", 1, run.ProgramFile(to, who + "result")});
     }

@@ -21,19 +21,12 @@
 
 namespace {
 
+using shots::LinkSettings;
 using shots::NetRun;
 
 constexpr unsigned kHostH = 0x11111111;
 constexpr unsigned kJoinerH = 0x22222222;
 const char* const kGroups[] = {"roads", "gamestart", "headers", "silent", "keepalive"};
-
-std::string LinkSettings(bool hosting, const std::string& name, unsigned h, const std::string& hostAddress) {
-  return "[GLOBAL]\r\nConnectWindows=31\r\nConnectTimeOut=60\r\nHostingGame=" + std::string(hosting ? "YES" : "NO") +
-         "\r\nAnnounceOnWeb=NO\r\nConnectedID=" + name + "\r\nADDRESS=0 " + std::to_string(h) +
-         " 0 0\r\n[Direct TCP/IP]\r\nENABLED=YES\r\nConnectToMode=2\r\nSpecificAddress=" + hostAddress +
-         "\r\nConnectWindows=31\r\nWebAnnounceAddr=localhost\r\n[Lobby server]\r\nENABLED=NO\r\n"
-         "SERVERNAME=localhost\r\nSERVERADDR=127.0.0.1\r\nLISTENPORT=2914\r\nDEFAULTSERVERUSER=0\r\n";
-}
 
 std::vector<std::string> Lines(const std::string& output, const std::string& text) {
   std::vector<std::string> out;

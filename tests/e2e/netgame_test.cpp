@@ -20,19 +20,12 @@
 
 namespace {
 
+using shots::LinkSettings;
 using shots::NetRun;
 
 // The two machines' fixed addresses (GOLFLNK.INI [GLOBAL] ADDRESS: D 0, H as given).
 constexpr unsigned kHostH = 0x11111111;
 constexpr unsigned kJoinerH = 0x22222222;
-
-std::string LinkSettings(bool hosting, const std::string& name, unsigned h, const std::string& hostAddress) {
-  return "[GLOBAL]\r\nConnectWindows=31\r\nConnectTimeOut=60\r\nHostingGame=" + std::string(hosting ? "YES" : "NO") +
-         "\r\nAnnounceOnWeb=NO\r\nConnectedID=" + name + "\r\nADDRESS=0 " + std::to_string(h) +
-         " 0 0\r\n[Direct TCP/IP]\r\nENABLED=YES\r\nConnectToMode=2\r\nSpecificAddress=" + hostAddress +
-         "\r\nConnectWindows=31\r\nWebAnnounceAddr=localhost\r\n[Lobby server]\r\nENABLED=NO\r\n"
-         "SERVERNAME=localhost\r\nSERVERADDR=127.0.0.1\r\nLISTENPORT=2914\r\nDEFAULTSERVERUSER=0\r\n";
-}
 
 // The lines of `output` that hold `text`.
 std::vector<std::string> Lines(const std::string& output, const std::string& text) {

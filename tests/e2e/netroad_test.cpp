@@ -93,25 +93,7 @@ ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress, bool hostFirst 
               "click 200 92\nwait 1000\n" + std::string(hostFirst ? "until hostoptions 60000\n" : "") +
               "click 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\n"
               "click 563 418\n";
-  for (size_t i : {0u, 1u}) run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
-  run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "hostlobby")});
-  for (size_t i : {0u, 1u}) run.AddCue({false, 0, " 3600\n", 1, run.ProgramFile(i, "hostroom")});
-  run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
-  run.AddCue({false, 1, " 1107 2 ", 1, run.ProgramFile(1, "listed")});
-  run.AddCue({false, 1, " 3600\n", 1, run.ProgramFile(1, "joinerroom")});
-  run.AddCue({false, 0, " 3600 19 ", 1, run.ProgramFile(0, "validated")});
-  run.AddCue({false, 0, " 4004 8 75\n", 1, run.ProgramFile(0, "chatline")});
-  run.AddCue({false, 1, " 4004 8 25\n", 1, run.ProgramFile(1, "ownline")});
-  for (size_t i : {0u, 1u}) {
-    const std::string who = i == 0 ? "host" : "joiner";
-    for (size_t to : {0u, 1u}) {
-      run.AddCue({false, i, " 3600 7 ", 1, run.ProgramFile(to, who + "start")});
-      run.AddCue({false, i, " 1000\n", 1, run.ProgramFile(to, who + "course")});
-      run.AddCue({false, i, " 800\n", 1, run.ProgramFile(to, who + "match")});
-      run.AddCue({false, i, " 500\n", 1, run.ProgramFile(to, who + "select")});
-      run.AddCue({false, i, " 900\n", 1, run.ProgramFile(to, who + "options")});
-    }
-  }
+  shots::AddMeetingCues(run);
   return t;
 }
 

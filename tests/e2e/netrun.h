@@ -258,4 +258,41 @@ inline void AddSharedGameCues(NetRun& run, unsigned hostH, unsigned joinerH) {
   run.AddCue({false, 1, " 3990 33 0", 1, run.ProgramFile(1, "over")});
 }
 
+// The GOLFLNK.INI of a machine on the direct TCP/IP link: hosting or joining under `name`, its H
+// word `h`, the host's loopback address to connect to.
+inline std::string LinkSettings(bool hosting, const std::string& name, unsigned h, const std::string& hostAddress) {
+  return "[GLOBAL]\r\nConnectWindows=31\r\nConnectTimeOut=60\r\nHostingGame=" + std::string(hosting ? "YES" : "NO") +
+         "\r\nAnnounceOnWeb=NO\r\nConnectedID=" + name + "\r\nADDRESS=0 " + std::to_string(h) +
+         " 0 0\r\n[Direct TCP/IP]\r\nENABLED=YES\r\nConnectToMode=2\r\nSpecificAddress=" + hostAddress +
+         "\r\nConnectWindows=31\r\nWebAnnounceAddr=localhost\r\n[Lobby server]\r\nENABLED=NO\r\n"
+         "SERVERNAME=localhost\r\nSERVERADDR=127.0.0.1\r\nLISTENPORT=2914\r\nDEFAULTSERVERUSER=0\r\n";
+}
+
+// The cues of two programs meeting from the main menu's Network entry: both shown, the host's
+// lobby and room, the joiner's address prompt, the game listed, the joiner's room, his
+// validation and his chat line on both; then, from the host's Start, each machine's game screens
+// (course, match, select, options), each cue made in both start folders as "host..." or
+// "joiner...".
+inline void AddMeetingCues(NetRun& run) {
+  for (size_t i : {0u, 1u}) run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
+  run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "hostlobby")});
+  for (size_t i : {0u, 1u}) run.AddCue({false, 0, " 3600\n", 1, run.ProgramFile(i, "hostroom")});
+  run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
+  run.AddCue({false, 1, " 1107 2 ", 1, run.ProgramFile(1, "listed")});
+  run.AddCue({false, 1, " 3600\n", 1, run.ProgramFile(1, "joinerroom")});
+  run.AddCue({false, 0, " 3600 19 ", 1, run.ProgramFile(0, "validated")});
+  run.AddCue({false, 0, " 4004 8 75\n", 1, run.ProgramFile(0, "chatline")});
+  run.AddCue({false, 1, " 4004 8 25\n", 1, run.ProgramFile(1, "ownline")});
+  for (size_t i : {0u, 1u}) {
+    const std::string who = i == 0 ? "host" : "joiner";
+    for (size_t to : {0u, 1u}) {
+      run.AddCue({false, i, " 3600 7 ", 1, run.ProgramFile(to, who + "start")});
+      run.AddCue({false, i, " 1000\n", 1, run.ProgramFile(to, who + "course")});
+      run.AddCue({false, i, " 800\n", 1, run.ProgramFile(to, who + "match")});
+      run.AddCue({false, i, " 500\n", 1, run.ProgramFile(to, who + "select")});
+      run.AddCue({false, i, " 900\n", 1, run.ProgramFile(to, who + "options")});
+    }
+  }
+}
+
 }  // namespace shots

@@ -18,6 +18,14 @@ namespace {
 class TournamentRun : public shots::ReaderTest {};
 
 // The message box's frame (a short text's: 180, 150, about 280 x 100).
+// From the main menu to the tournament's play options, the saved player (file 1) in the field.
+constexpr const char* kToTheField =
+    "click 110 297\nsettle 30000\n"   // main menu: tournament
+    "click 552 403\nsettle 30000\n"   // course select: next
+    "click 552 362\nsettle 30000\n"   // tournament set-up: next
+    "click 552 362\nsettle 30000\n"   // match set-up: next
+    "click 200 92\nsettle 30000\n";   // the saved player (file 1) into the field
+
 constexpr int kBoxX0 = 185, kBoxY0 = 155, kBoxX1 = 455, kBoxY1 = 245;
 
 TEST_F(TournamentRun, TheFirstRoundsBoxIsShownAndAnsweredAndTheRoundQuitsFromItsStandings) {
@@ -29,12 +37,7 @@ TEST_F(TournamentRun, TheFirstRoundsBoxIsShownAndAnsweredAndTheRoundQuitsFromIts
   std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
                              std::filesystem::copy_options::skip_existing);
   const std::string shot = "moveto 630 470\nsettle 30000\nshot ";
-  run.Run(std::string("settle 30000\n") +
-              "click 110 297\nsettle 30000\n"     // main menu: tournament
-              "click 552 403\nsettle 30000\n"     // course select: next
-              "click 552 362\nsettle 30000\n"     // tournament set-up: next
-              "click 552 362\nsettle 30000\n"     // match set-up: next
-              "click 200 92\nsettle 30000\n"      // the saved player (file 1) into the field
+  run.Run(std::string("settle 30000\n") + kToTheField +
               "click 532 422\nsettle 30000\n" +   // next
               shot + "options.bmp\n"
               "click 563 418\nsettle 30000\n" +   // start
@@ -75,12 +78,7 @@ TEST_F(TournamentRun, TheGroupOnTheCourseTeesOffOnTheFirstHoleChosen) {
   std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
                              std::filesystem::copy_options::skip_existing);
   const std::string shot = "moveto 630 470\nsettle 30000\nshot ";
-  run.Run(std::string("settle 30000\n") +
-              "click 110 297\nsettle 30000\n"     // main menu: tournament
-              "click 552 403\nsettle 30000\n"     // course select: next
-              "click 552 362\nsettle 30000\n"     // tournament set-up: next
-              "click 552 362\nsettle 30000\n"     // match set-up: next
-              "click 200 92\nsettle 30000\n"      // the saved player (file 1) into the field
+  run.Run(std::string("settle 30000\n") + kToTheField +
               "click 532 422\nsettle 30000\n"     // next
               "click 563 418\nsettle 30000\n"     // start
               "key Return\nsettle 30000\n"        // the round's box
