@@ -28,6 +28,7 @@
 #include "play/game.h"
 #include "play/player.h"
 #include "screens/screenfixture.h"
+#include "support/reset.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
 #include "window/gadget.h"
@@ -47,7 +48,7 @@ class ConnScreens : public screentest::ScreenTest {
   }
   void TearDown() override {
     WinDialogueForget();
-    NETResetForTests();
+    testsupport::ResetAll();
     ScreenTest::TearDown();
   }
   void At(uint64_t ms) { nanos_ = ms * kMs; }
