@@ -16,6 +16,7 @@
 #include "net/zamp.h"
 #include "platform/system.h"
 #include "net/support/testlink.h"
+#include "support/reset.h"
 #include "window/fixture.h"
 
 namespace nettest {
