@@ -548,7 +548,8 @@
   X(kTxtTrialShotStraight, 781) /* "%s": the trial swing's carry */ \
   X(kTxtTrialShotLeft, 782) /* "%s %s": its carry, then how far left of the aim it lands */ \
   X(kTxtTrialShotRight, 783) /* "%s %s": its carry, then how far right of the aim it lands */ \
-  X(kTxtTrialNoButton, 784) /* the trial swing swept through without the button: no shot */
+  X(kTxtTrialNoButton, 784) /* the trial swing swept through without the button: no shot */ \
+  X(kTxtScoreCardBeforeRound, 785) /* "%d": the holes of the round, on a card shown before its first hole */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -572,5 +573,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 784;
+inline constexpr TextID kTxtHighestNamed = 785;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

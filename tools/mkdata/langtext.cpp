@@ -553,6 +553,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtHeadingHandicap, "Crs hcp"},
     {kTxtHeadingTotal, "Total"},
     {kTxtScoreCardStatus, "Hole %d of %d"},
+    {kTxtScoreCardBeforeRound, "Holes to play: %d"},
     {kTxtStrokeIndexLabel, "Stroke index"},
 };
 
