@@ -543,13 +543,14 @@
   X(kTxtNoneWord, 769) /* a statistic that has no value yet */ \
   X(kTxtPreviewSkip, 770) /* under the hole's preview: how to end it */ \
   X(kTxtPointsScore, 771) /* "%d": the plate's points total in the points format */ \
-  X(kTxtFreePlaceRow, 772) /* a free place of a game's player list outside a tournament */ \
+  X(kTxtFreePlaceRow, 772) /* a free place of a game's or a tournament's player list */ \
   X(kTxtSwingFirstHint, 780) /* the trial and practice screens: a swing starts from the Swing button */ \
   X(kTxtTrialShotStraight, 781) /* "%s": the trial swing's carry */ \
   X(kTxtTrialShotLeft, 782) /* "%s %s": its carry, then how far left of the aim it lands */ \
   X(kTxtTrialShotRight, 783) /* "%s %s": its carry, then how far right of the aim it lands */ \
   X(kTxtTrialNoButton, 784) /* the trial swing swept through without the button: no shot */ \
-  X(kTxtScoreCardBeforeRound, 785) /* "%d": the holes of the round, on a card shown before its first hole */
+  X(kTxtScoreCardBeforeRound, 785) /* "%d": the holes of the round, on a card shown before its first hole */ \
+  X(kTxtGroupPlayersHeading, 786) /* a tournament's player select: the heading of the group's list */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -573,5 +574,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 785;
+inline constexpr TextID kTxtHighestNamed = 786;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

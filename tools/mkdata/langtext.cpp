@@ -554,6 +554,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtHeadingTotal, "Total"},
     {kTxtScoreCardStatus, "Hole %d of %d"},
     {kTxtScoreCardBeforeRound, "Holes to play: %d"},
+    {kTxtGroupPlayersHeading, "Players in your group"},
     {kTxtStrokeIndexLabel, "Stroke index"},
 };
 
