@@ -292,7 +292,9 @@ constexpr TextLine kEnglish[] = {
     {kTxtHandicapQuestion, "Change this player's handicap level?"},
     {kTxtReplayPlayerNote, "A recorded round takes part, so the game settings cannot be changed."},
     {kTxtInstall, "Install"},
-    {kTxtRemove, "Remove"},
+    // Not "Remove": beside player creation's Back and Accept that read as the new player's
+    // removal, and on course select as the course's from the list.
+    {kTxtRemove, "Uninstall"},
     {kTxtHolesPlayedLabel, "Holes played"},
     {kTxtNextHoleLabel, "Next hole"},
     {kTxtGameFormatLabel, "Format"},
