@@ -355,8 +355,8 @@
   X(kTxtDefaultDirectPlayEntry, 511) \
   X(kTxtContactingServer, 516) \
   X(kTxtChatToLabel, 517) \
-  X(kTxtChatChosenPlayers, 518) \
-  X(kTxtChatEveryone, 519) \
+  X(kTxtChatChosenInGame, 518) /* beside radio 3116: on, a line goes only to the game's players chosen */ \
+  X(kTxtChatChosenOnline, 519) /* beside radio 3112: on, a line goes only to the players online chosen */ \
   X(kTxtChatGameRoom, 520) \
   X(kTxtChatLobby, 521) \
   X(kTxtUnusedLinkName, 523) /* a third link name that stands in the driver's table and is never read */ \

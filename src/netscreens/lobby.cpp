@@ -652,16 +652,16 @@ ErrorCode NscCreateLobbyScreen() {
   }
   // The strip's audience radio is the game room's first chat option, under the same id, so the
   // chat reads it on either screen.
-  for (const WindowID wid : {WindowID{3110}, WindowID{kGrmOptionEveryone}}) {
+  for (const WindowID wid : {WindowID{3110}, WindowID{kGrmOptionChosenOnline}}) {
     if (WinHandle old = NscWindow(wid); old != 0) WinDestroyWindow(&old);
   }
   if (const ErrorCode e = ChtCreateChatPanel(lobby, 5); e != kErrNone) return e;
   const NscControl chat[] = {
-      {0, kTextClass, NscKind::kText, 0, 89, 255, 164, 19, 0, kFontFutBcn10, kTxtChatEveryone, 0x1C00, 81, 36},
+      {0, kTextClass, NscKind::kText, 0, 89, 255, 164, 19, 0, kFontFutBcn10, kTxtChatChosenOnline, 0x1C00, 81, 36},
   };
   if (const ErrorCode e = NscMakeControls(lobby, chat); e != kErrNone) return e;
   WinHandle radio = 0;
-  if (const ErrorCode e = WinCreateWindow(&radio, kGrmOptionEveryone, kRadioClass, kWsEnabled, 263, 257, 0, 0, lobby, 0);
+  if (const ErrorCode e = WinCreateWindow(&radio, kGrmOptionChosenOnline, kRadioClass, kWsEnabled, 263, 257, 0, 0, lobby, 0);
       e != kErrNone) {
     return e;
   }

@@ -503,6 +503,16 @@ TEST_F(LobbyScreenTest, TheLinesTakeTheirOwnClicks) {
 TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {
   AddUser(100, "pal");
   Tick();
+  // The word beside the chat's radio (3112) says what its tick does: the line goes only to the
+  // players chosen in the list ("Everyone" once stood there, the opposite).
+  std::string word = "(none)";
+  for (WinHandle child : Children(WinGetWinHandleFromWindowID(kLobbyScreenId))) {
+    u16 x = 0, y = 0;
+    if (child == 0 || WinGetWindowClass(child) != 4) continue;
+    WinGetWindowPos(child, &x, &y);
+    if (x == 89 && y == 255) word = TextOfWindow(WinGetWindowIDFromWinHandle(child));
+  }
+  EXPECT_EQ(word, "Chosen online");
   // A click on the line chooses the partner; the partner's removal drops the choice.
   WinSendMessageToWindowID(kLobbyFirstUserLine, kWmLeftUp, 0, 0);
   EXPECT_EQ(AddrListContains(1, Address(100, 3)), 1);

@@ -396,8 +396,10 @@ constexpr TextLine kEnglish[] = {
     {kTxtDefaultDirectPlayEntry, "Local session"},
     {kTxtContactingServer, "Contacting the server, please wait..."},
     {kTxtChatToLabel, "Chat to:"},
-    {kTxtChatChosenPlayers, "Chosen players"},
-    {kTxtChatEveryone, "Everyone"},
+    // The two radios narrow the chat to the players chosen in the lists above them; off, it goes
+    // to everyone. "Everyone" beside 3112 said the opposite of what its tick does.
+    {kTxtChatChosenInGame, "Chosen in game"},
+    {kTxtChatChosenOnline, "Chosen online"},
     {kTxtChatGameRoom, "Game room"},
     {kTxtChatLobby, "Lobby"},
     {kTxtUnusedLinkName, "Serial link"},
