@@ -388,7 +388,7 @@ TEST_F(LessonTextFiles, EachCommentReplacesTheLastInTheBox) {
   ASSERT_EQ(ScrLoadFont(kTtyFont, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(kTtyFont)).c_str()), 0);
   TtyInitChannels();
   // The box's window is not there, but the window system is asked for it.
-  WinResetForTests();
+  WinInitialiseWithoutData();
   ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
   u64 clock = 1000000000ull;
   os::SetTestClock(&clock);
