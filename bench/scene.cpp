@@ -104,7 +104,6 @@ void NoMarkers(BallMarkerRecord*) {}
 
 void BM_OverlayFrameOfThreeLayers(benchmark::State& state) {
   TheScene();
-  OvlResetForTests();
   for (int i = 0; i < 3; ++i) {
     OverlayLayer& l = gLayers[i];
     l.draw = &PaintLayer;

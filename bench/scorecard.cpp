@@ -52,7 +52,7 @@ struct Field {
     static const ScrDrawTarget target{Lock, Lock, Unlock, NoDirty};
     ScrSetDrawTarget(&target);
     ScrSelectDrawSet(ScrPixelFormat::k565);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     WinCreateRootWindow(8);
     for (u16 id = 0; id < kScrFontCount; ++id) {
       ScrLoadFont(id, (kData + "/DATA/" + ScrGetFontFileName(id)).c_str());

@@ -22,6 +22,7 @@
 #include "core/memory.h"
 #include "display/ddraw.h"
 #include "platform/display.h"
+#include "platform/statereset.h"
 #include "support/paired.h"
 
 namespace {
@@ -94,10 +95,12 @@ struct Screen {
     ScrSetCursorPosition(320, 240);
   }
   ~Screen() {
-    ScrResetForTests();
+    // The surfaces go first (the one reset forgets them without letting them go); the one reset
+    // then lets go what the screen layer holds and hands the memory manager back, so a second
+    // benchmark's screen starts as the first did.
     SysReleaseDirectDraw();
+    StateResetAll();
     if (windowed) disp::DestroyMainWindow();
-    MemRestoreMemory();
   }
   bool windowed = false;
 };

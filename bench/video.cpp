@@ -61,7 +61,7 @@ bool Open(int w, int h, const char* name) {
   os::MarkMainThread();
   if (!MemIsInitialised()) {
     MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     WinCreateRootWindow(4);
   }
   std::vector<uint8_t> file;

@@ -51,7 +51,7 @@ inline void StartMemoryScreen(u16 fill) {
 // The memory screen with a fresh window system on it (a root window of 8 children).
 inline void StartMemoryWindows(u16 fill) {
   StartMemoryScreen(fill);
-  WinResetForTests();
+  WinInitialiseWithoutData();
   WinCreateRootWindow(8);
 }
 

@@ -362,6 +362,9 @@ void TtyLoadChannelText(u8 channel, const char* fileName, const char* sectionNam
     return;
   }
   if (c->text[write - 1] == '\n') c->text[write - 1] = '\0';
+  // Lines of an earlier text that were not cleared stay shown: the new words start on a line
+  // of their own rather than run on after its last word without a space.
+  if (CurrentLine(*c)[0] != '\0') Scroll(*c);
   c->column = 0;
   c->lineWidth = 0;
   c->atLineStart = 1;
@@ -444,6 +447,16 @@ void TtyClearChannel(u8 channel) {
   c->idle = 1;
   g_speechEnd = 0;
   SndStopAllEffects();
+}
+
+void TtyClearLines(u8 channel) {
+  TeletypeChannel* c = Channel(channel);
+  if (c == nullptr) return;
+  c->held = 0;
+  for (auto& line : c->lines) line.fill('\0');
+  c->column = 0;
+  c->lineWidth = 0;
+  c->atLineStart = 1;
 }
 
 const char* TtyGetTextBuffer() { return g_wordBuffer.data(); }

@@ -40,13 +40,17 @@ enum : i16 {
 void TtyInitChannels();
 void TtyInitPreviewChannel();
 // Loads one section of a text file into the channel and starts it. A file that cannot be
-// opened, or a section that gives no text, leaves the channel idle.
+// opened, or a section that gives no text, leaves the channel idle. Lines still shown from an
+// earlier text stay; the new text starts on a line below them.
 void TtyLoadChannelText(u8 channel, const char* fileName, const char* sectionName);
 // Shows what is due, repaints the channel's window and reports (see the enum). The speech
 // block, when the text and the speech are done, is unlocked and freed.
 i16 TtyUpdateChannel(u8 channel, MemHandle* speech);
 // Empties the lines, makes the channel idle, forgets the speech and stops the effect voices.
 void TtyClearChannel(u8 channel);
+// Empties the lines shown (held ones too) and nothing else: a running text goes on typing on
+// the empty box, and the speech and the sound effects play on.
+void TtyClearLines(u8 channel);
 // Ends the text and the speech as a clear does but keeps the lines shown: the next text starts
 // on a line of its own below them. With hold, the lines shown now stay at the top when later
 // lines scroll (at most all but one line; a clear lets them go).

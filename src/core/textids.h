@@ -355,8 +355,8 @@
   X(kTxtDefaultDirectPlayEntry, 511) \
   X(kTxtContactingServer, 516) \
   X(kTxtChatToLabel, 517) \
-  X(kTxtChatChosenPlayers, 518) \
-  X(kTxtChatEveryone, 519) \
+  X(kTxtChatChosenInGame, 518) /* beside radio 3116: on, a line goes only to the game's players chosen */ \
+  X(kTxtChatChosenOnline, 519) /* beside radio 3112: on, a line goes only to the players online chosen */ \
   X(kTxtChatGameRoom, 520) \
   X(kTxtChatLobby, 521) \
   X(kTxtUnusedLinkName, 523) /* a third link name that stands in the driver's table and is never read */ \
@@ -543,12 +543,14 @@
   X(kTxtNoneWord, 769) /* a statistic that has no value yet */ \
   X(kTxtPreviewSkip, 770) /* under the hole's preview: how to end it */ \
   X(kTxtPointsScore, 771) /* "%d": the plate's points total in the points format */ \
-  X(kTxtFreePlaceRow, 772) /* a free place of a game's player list outside a tournament */ \
+  X(kTxtFreePlaceRow, 772) /* a free place of a game's or a tournament's player list */ \
   X(kTxtSwingFirstHint, 780) /* the trial and practice screens: a swing starts from the Swing button */ \
   X(kTxtTrialShotStraight, 781) /* "%s": the trial swing's carry */ \
   X(kTxtTrialShotLeft, 782) /* "%s %s": its carry, then how far left of the aim it lands */ \
   X(kTxtTrialShotRight, 783) /* "%s %s": its carry, then how far right of the aim it lands */ \
-  X(kTxtTrialNoButton, 784) /* the trial swing swept through without the button: no shot */
+  X(kTxtTrialNoButton, 784) /* the trial swing swept through without the button: no shot */ \
+  X(kTxtScoreCardBeforeRound, 785) /* "%d": the holes of the round, on a card shown before its first hole */ \
+  X(kTxtGroupPlayersHeading, 786) /* a tournament's player select: the heading of the group's list */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -572,5 +574,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 784;
+inline constexpr TextID kTxtHighestNamed = 786;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -553,9 +553,12 @@ ScrCursorInfo ScrGetCursorInfo(u16 id) {
   return {s.loaded, s.width, s.height, s.hotX, s.hotY, s.x, s.y};
 }
 
-// ---- tests ------------------------------------------------------------------------------------
+// ---- the tests' reset and hooks ---------------------------------------------------------------
 
-void ScrResetForTests() {
+namespace {
+
+// What the layer holds freed and every word back to its value at program start.
+void ResetScreen() {
   if (MemIsInitialised()) {
     MemFreeMemory(&g_offscreenCopy);
     for (CursorSlot& slot : g_cursors) FreeCursor(slot);
@@ -580,8 +583,11 @@ void ScrResetForTests() {
   g_cursorDrawn = 0;
   g_underIndex = 0;
 }
+
+}  // namespace
+
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kDisplayScreenReset(kStateLayerDisplay, ScrResetForTests);
+const StateReset kDisplayScreenReset(kStateLayerDisplay, ResetScreen);
 
 // The main window's return to the front repaints everything through core's table
 // (core/services.h).

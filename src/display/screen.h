@@ -136,7 +136,5 @@ ScrCursorInfo ScrGetCursorInfo(u16 id);
 
 // ---- tests ----------------------------------------------------------------------------------
 
-// Frees what the layer holds and returns every word to its value at program start.
-void ScrResetForTests();
 // Sets the mode words that the picture readers convert to, without surfaces.
 void ScrSetModeWordsForTests(u16 bytesPerPixel, u32 greenBits, u16 pixelKind, u16 rgbOrder);

@@ -26,6 +26,7 @@
 #include "net/lookup.h"
 #include "net/netcore.h"
 #include "net/netname.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/queues.h"
 #include "net/zamp.h"
@@ -580,7 +581,7 @@ u32 DIREPSessionCount() {
 
 u32 DIREPPlayerId() { return gDireplay.ownPlayer.load(); }
 
-void DirectPlayResetForTests() {
+void DirectPlayReset() {
   Shutdown();
   gDireplay.linkIndex = 0;
 }

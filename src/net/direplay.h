@@ -56,5 +56,3 @@ u16 DIREPClose(LinkRecord* link, u16 role, u16 index);
 u32 DIREPRunningThreads();
 u32 DIREPSessionCount();
 u32 DIREPPlayerId();
-// Stops the threads and forgets every state (the link records stay the router's).
-void DirectPlayResetForTests();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
@@ -600,7 +601,7 @@ u32 NETFlowAckSlotsInUse() { return CountInUse(gAck, gAckUsed); }
 u32 NETFlowHeldPackets() { return CountInUse(gHeld, gHeldCount); }
 u32 NETFlowPendingNaks() { return CountInUse(gNaks, gNakCount); }
 
-void FlowResetForTests() {
+void FlowReset() {
   ClearTables();
   gOn = false;
 }

@@ -62,6 +62,3 @@ u16 NETCheckResends();
 u32 NETFlowAckSlotsInUse();
 u32 NETFlowHeldPackets();
 u32 NETFlowPendingNaks();
-
-// Tests: everything off and empty.
-void FlowResetForTests();

@@ -8,6 +8,7 @@
 #include "net/gameserver.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
@@ -275,4 +276,4 @@ u16 GclPopWinMsg(u32 stack) {
   return s.values[--s.depth];
 }
 
-void ForwardResetForTests() { gForward = ForwardState{}; }
+void ForwardReset() { gForward = ForwardState{}; }

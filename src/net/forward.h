@@ -60,6 +60,3 @@ void GclReplayWinMsg();
 // Small stacks (depth 10) of saved flags; overflow and underflow are traced and ignored.
 void GclPushWinMsg(u32 stack, u16 value);
 u16 GclPopWinMsg(u32 stack);
-
-// Tests: every forwarding state back to the start.
-void ForwardResetForTests();

@@ -18,6 +18,7 @@
 #include "net/logonrecord.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
@@ -752,4 +753,4 @@ u16 GclIsClockSynced() { return gSynced.load(); }
 u32 GclGetPacketsBuilt() { return gGameClient.packetsBuilt; }
 u16 GclIsAssembling() { return gGameClient.assembling; }
 
-void GameClientResetForTests() { ResetGameClient(); }
+void GameClientReset() { ResetGameClient(); }

@@ -143,6 +143,3 @@ u32 GclGetPacketsBuilt();
 void GclStart(const NetAddress& server);
 // The client's shot state, for the tests: whether a shot is being assembled.
 u16 GclIsAssembling();
-
-// Tests: every flag, the shot in assembly, the address and the thread back to the start.
-void GameClientResetForTests();

@@ -12,6 +12,7 @@
 #include "net/localserver.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
@@ -341,4 +342,4 @@ u16 NETTestConnection(const NetAddress& address) {
                          "Gameclt : NETTestConnection : Send Failed ");
 }
 
-void GameServerResetForTests() { ResetNetGameServer(); }
+void GameServerReset() { ResetNetGameServer(); }

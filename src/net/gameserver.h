@@ -66,6 +66,3 @@ u16 NETTestConnection(const NetAddress& address);
 u16 GameServerPeerReached(const NetAddress& machine);
 // The slot the next player record gets.
 u16 GameServerRecordCounter();
-
-// Tests: the tree freed, the counter and the table cleared.
-void GameServerResetForTests();

@@ -360,11 +360,11 @@ void LbkFillRowOrder(u16* order, u16 count, bool descending) {
   for (u16 i = 0; i < count; ++i) order[i] = descending ? static_cast<u16>(count - 1 - i) : i;
 }
 
-void LbkResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h): the book forgotten without
+// a save, the edit mode back to select.
+const StateReset kLinkBookReset(kStateLayerNet, [] {
   MemFreeMemory(&entries);
   header = Header{};
   loaded = false;
   editMode = kLbkModeSelect;
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kLinkBookReset(kStateLayerNet, LbkResetForTests);
+});

@@ -102,6 +102,3 @@ void LbkSetEditMode(u16 mode);
 // indexes 0 .. count-1, or count-1 .. 0 when `descending`.
 u16 LbkListSteps(u16 count, u16 visible);
 void LbkFillRowOrder(u16* order, u16 count, bool descending);
-
-// For tests: the book forgotten without a save, the edit mode back to select.
-void LbkResetForTests();

@@ -343,10 +343,10 @@ u16 LobbyGetState() {
   return logon.state;
 }
 
-void LobbyResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h): the state back to
+// uninitialised, a socket still open closed.
+const StateReset kLobbyLogonReset(kStateLayerNet, [] {
   std::lock_guard<std::mutex> guard(logonLock);
   CloseLogonSocket();
   logon = Logon{};
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kLobbyLogonReset(kStateLayerNet, LobbyResetForTests);
+});

@@ -53,6 +53,3 @@ i32 Lobby_GetSocket(ws::SOCKET* socket);
 // Logged on: sends the goodbye, closes the socket, state 2.
 void Lobby_Finished();
 u16 LobbyGetState();
-
-// For tests: the state back to uninitialised (a socket still open is closed).
-void LobbyResetForTests();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "platform/system.h"
 
@@ -165,7 +166,7 @@ u32 LookupCountEntries() {
   return static_cast<u32>(gEntries.size());
 }
 
-void LookupResetForTests() {
+void LookupReset() {
   Held held;
   RemoveWhere([](const LookupEntry&) { return true; }, nullptr);
   gNextId = 1;

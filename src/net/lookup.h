@@ -54,6 +54,3 @@ void LookupWait();
 void LookupRelease();
 // The number of entries (for tests and traces).
 u32 LookupCountEntries();
-
-// Tests: every entry removed (their blocks freed), the ID counter back to its start.
-void LookupResetForTests();

@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "net/flowcon.h"
 #include "net/netcore.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "platform/statereset.h"
@@ -460,4 +461,4 @@ void ServerCheckStamps() {
   }
 }
 
-void MemberTreeResetForTests() { ResetMemberTree(); }
+void MemberTreeReset() { ResetMemberTree(); }

@@ -113,6 +113,3 @@ u16 NETSendElements(u8 command, const NetAddress& to, const NetAddress& from, u8
 // A finished packet copied into a managed block (memory id `owner`) and routed: 0 sent, 1 not,
 // 8 no memory. The codec's buffer is freed in every case.
 u16 NETSendBuilt(u8** packet, u32* length, u8 owner, const char* failure);
-
-// Tests: both trees freed.
-void MemberTreeResetForTests();

@@ -16,6 +16,7 @@
 #include "net/lobbyclient.h"
 #include "net/localserver.h"
 #include "net/membertree.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/lobbyserver.h"
 #include "net/router.h"
@@ -454,7 +455,7 @@ void NETRemoveWindowIdMapping(WinHandle hwnd) {
   }
 }
 
-void NetCoreResetForTests() {
+void NetCoreReset() {
   NETStopServerThread();
   gSessionActive = 0;
   gGameActive = 0;

@@ -113,6 +113,3 @@ u16 NETRoleOpened(u16 role);
 void NETRoleClosed(u16 role, u16 lobbyRolesLeft);
 // Told before a disc message is shown, only while the network is started; nothing to do.
 void NETNotifyMediaMessage();
-
-// Tests: every flag, the stack, the table and the clock back to the start; the thread stopped.
-void NetCoreResetForTests();

@@ -9,6 +9,7 @@
 #include "net/flowcon.h"
 #include "net/lookup.h"
 #include "net/netcore.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/zamp.h"
 #include "platform/system.h"
@@ -363,7 +364,7 @@ i32 INTERNALSetup(LinkRecord* records, u32 room) {
   return 1;
 }
 
-void QueuesResetForTests() {
+void QueuesReset() {
   HeldQueue held;
   for (ReceiveQueue& q : gQueues) {
     ClearQueueNodes(&q.packets);

@@ -76,6 +76,3 @@ u32 QueueReceiveDrops();
 
 // The INTERNAL link's set-up: fills one record (1); with null records, -1.
 i32 INTERNALSetup(LinkRecord* records, u32 room);
-
-// Tests: every queued packet freed, every queue closed, the INTERNAL link's roles cleared.
-void QueuesResetForTests();

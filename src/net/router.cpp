@@ -17,6 +17,7 @@
 #include "net/gameserver.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
+#include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/queues.h"
 #include "net/tcpdriver.h"
@@ -347,7 +348,7 @@ u16 NETRouteReceive(u8 routeClass, MemHandle* packet, u32* length) {
   return kNetNothing;
 }
 
-void RouterResetForTests() {
+void RouterReset() {
   HeldSR held;
   gLinks = {};
   gLinkCount = 0;
@@ -367,26 +368,29 @@ namespace {
 void StopNetworkThreads() {
   NETStopServerThread();
   GclStopClockSync();
-  TcpDriverResetForTests();
-  DirectPlayResetForTests();
+  TcpDriverReset();
+  DirectPlayReset();
+}
+
+// Every network module back to its start, in the order they hold each other's packets: the
+// packets are freed, so it runs while the memory manager still does (its own reset lies on a
+// lower floor).
+void ResetNetwork() {
+  StopNetworkThreads();
+  NetCoreReset();
+  GameClientReset();
+  GameServerReset();
+  ForwardReset();
+  MemberTreeReset();
+  FlowReset();
+  QueuesReset();
+  LookupReset();
+  RouterReset();
 }
 
 }  // namespace
 
-void NETResetForTests() {
-  StopNetworkThreads();
-  NetCoreResetForTests();
-  GameClientResetForTests();
-  GameServerResetForTests();
-  ForwardResetForTests();
-  MemberTreeResetForTests();
-  FlowResetForTests();
-  QueuesResetForTests();
-  LookupResetForTests();
-  RouterResetForTests();
-  ZampResetForTests();
-}
 // Joins the tests' one reset of every module (platform/statereset.h); the threads stop before
 // any module's state is reset, the other network modules' and the screens' above included.
 const StateResetThreads kRouterThreads(StopNetworkThreads);
-const StateReset kRouterReset(kStateLayerNet, NETResetForTests);
+const StateReset kRouterReset(kStateLayerNet, ResetNetwork);

@@ -150,10 +150,3 @@ inline constexpr u16 kNetEventRouteFailed = 16;
 // in the automatic lobby, the machine this one connected to). Any other machine is a stranger
 // or a member whose loss the lobby server handles. Main thread.
 u16 NETIsVitalPeer(const NetAddress& address);
-
-// Tests: the router back to a process that never started (table, roles, own address).
-void RouterResetForTests();
-
-// Tests: every network module back to its start (router, address lookup, queues, flow control,
-// codec counter). The packets they held are freed, so the memory manager must still run.
-void NETResetForTests();

@@ -19,6 +19,7 @@
 #include "net/linkpanels.h"
 #include "net/lookup.h"
 #include "net/netcore.h"
+#include "net/netreset.h"
 #include "net/netstage.h"
 #include "net/nettrace.h"
 #include "net/gameclient.h"
@@ -1305,7 +1306,7 @@ u16 TcpIsOutgoingPeer(const NetAddress& address) {
   return outgoing && NetAddrSameMachine(outgoing->Address(), address) ? 1 : 0;
 }
 
-void TcpDriverResetForTests() {
+void TcpDriverReset() {
   StopDriver();
   ReapThreads(true);
   for (auto& role : gRoleOpen) role = 0;

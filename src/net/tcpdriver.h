@@ -131,5 +131,3 @@ u32 TcpSilentClosed();
 u32 TcpEvicted();
 // Packets refused because their destination machine already had its share of the send queue.
 u32 TcpShareRefusals();
-// Stops the driver whatever roles are open and forgets every state.
-void TcpDriverResetForTests();

@@ -297,9 +297,9 @@ u16 CwnGetDefaultServerUser() {
   return index < LbkCount(0) ? index : 0;
 }
 
-void TcpResetSettingsForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h): the settings back to their
+// defaults.
+const StateReset kTcpipReset(kStateLayerNet, [] {
   std::lock_guard<std::mutex> guard(settingsLock);
   settings = Settings{};
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kTcpipReset(kStateLayerNet, TcpResetSettingsForTests);
+});

@@ -93,6 +93,3 @@ i32 TCPIPGetDefaultServerUser();
 // DEFAULTSERVERUSER of the lobby-server link: the default kind-0 entry; 0 when missing or at or
 // past the count of kind-0 entries.
 u16 CwnGetDefaultServerUser();
-
-// For tests: the settings back to their defaults.
-void TcpResetSettingsForTests();

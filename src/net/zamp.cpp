@@ -1,6 +1,7 @@
 // The packet codec; see zamp.h.
 #include "core/services.h"
 #include "net/zamp.h"
+#include "platform/statereset.h"
 
 #include <atomic>
 #include <cstdio>
@@ -12,6 +13,10 @@ namespace {
 
 std::atomic<i32> gMemoryUsage{0};
 std::atomic<u8> gSequence{1};
+// Joins the tests' one reset of every module (platform/statereset.h). Only the counter starts
+// again: the count of memory goes on, since buffers still held elsewhere subtract as they are
+// released.
+const StateReset kZampReset(kStateLayerNet, [] { gSequence = 1; });
 
 // Every codec buffer carries its size in front, so that a release subtracts exactly what the
 // allocation added whatever length the caller believes the buffer has.
@@ -75,7 +80,6 @@ u32 ZampPrefixSize(u32 value) {
 i32 ZampMemoryUsage() { return gMemoryUsage.load(); }
 void ZampAddMemoryUsage(i32 delta) { gMemoryUsage += delta; }
 u8 ZampPeekSequence() { return gSequence.load(); }
-void ZampResetForTests() { gSequence = 1; }
 
 // ---- building ----------------------------------------------------------------------------------
 

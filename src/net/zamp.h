@@ -138,5 +138,3 @@ i16 ZampMaxElementData(u32 current, u32 limit, u32* max);
 
 // The sequence counter's next value (for the tests).
 u8 ZampPeekSequence();
-// Tests: the counter back to 1.
-void ZampResetForTests();

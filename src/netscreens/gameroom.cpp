@@ -813,16 +813,16 @@ ErrorCode GrmCreateGameRoom() {
     }
   }
   if (const ErrorCode e = ChtCreateChatPanel(room, kChtStripRows); e != kErrNone) return e;
-  for (WindowID wid : {kGrmOptionEveryone, kGrmOptionChosen}) {
+  for (WindowID wid : {kGrmOptionChosenOnline, kGrmOptionChosenInGame}) {
     if (NscExists(wid)) {
       WinHandle old = NscWindow(wid);
       WinDestroyWindow(&old);
     }
   }
-  if (const ErrorCode e = Radio(room, kGrmOptionEveryone, kRadioClass, 253, 234, kTxtChatEveryone, 0); e != kErrNone) {
+  if (const ErrorCode e = Radio(room, kGrmOptionChosenOnline, kRadioClass, 253, 234, kTxtChatChosenOnline, 0); e != kErrNone) {
     return e;
   }
-  if (const ErrorCode e = Radio(room, kGrmOptionChosen, kRadioClass, 368, 234, kTxtChatChosenPlayers, 0); e != kErrNone) {
+  if (const ErrorCode e = Radio(room, kGrmOptionChosenInGame, kRadioClass, 368, 234, kTxtChatChosenInGame, 0); e != kErrNone) {
     return e;
   }
   if (const ErrorCode e = Text(room, 0, 252, 257, 128, 19, kTxtChatToLabel, 0x1A00, 81, 36); e != kErrNone) return e;

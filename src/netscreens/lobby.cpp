@@ -290,6 +290,25 @@ ErrorCode ShowList(const ListShape& list, u8 ink, u8 paper, bool boxes) {
   return kErrNone;
 }
 
+// The entry listed at this entry's address under another name, taken out of the table (its
+// position and bytes kept) so that the entry's insertion takes its place. A lobby or a game
+// heard of before it was named is listed under its host's network name and comes again under
+// its own: the tables admit by name, and the old line stayed as it was. False when there is no
+// such entry (or the same name is listed already).
+bool TakeRenamed(u16 table, const u8* entry, u16* position, u8* old) {
+  const u16 count = LobbyListCount(table);
+  for (u16 i = 0; i < count; ++i) {
+    if (LobbyListGet(table, old, i) != kLobbyListOk) return false;
+    if (std::memcmp(old, entry, sizeof(NetAddress)) != 0) continue;
+    if (std::strncmp(reinterpret_cast<const char*>(old + kLobbyEntryNameAt),
+                     reinterpret_cast<const char*>(entry + kLobbyEntryNameAt), kLobbyEntryNameBytes) == 0) {
+      return false;
+    }
+    return LobbyListDelete(table, EntryAddress(entry), position) == kLobbyListRemoved;
+  }
+  return false;
+}
+
 // Applies one queue to its table, keeping the shown part steady; true when anything changed.
 bool Drain(const ListShape& list) {
   u32 index = ShownIndex(list);
@@ -300,6 +319,13 @@ bool Drain(const ListShape& list) {
     if (NetQPeekFirst(list.queue, &kind, entry) != 0) break;
     u16 position = 0;
     if (kind == kNetQRecord) {
+      u8 old[kLobbyEntryBytes] = {};
+      u16 was = 0;
+      const bool renamed = TakeRenamed(list.table, entry, &was, old);
+      if (renamed) {
+        changed = true;
+        if (was <= index && index != 0) --index;
+      }
       if (LobbyListInsert(list.table, entry, &position) == kLobbyListAdded) {
         changed = true;
         if (position <= index && LobbyListCount(list.table) > list.visible) ++index;
@@ -307,6 +333,9 @@ bool Drain(const ListShape& list) {
           // The lobby server's name for this machine is the player's network name.
           CnxSetConnectedID(EntryName(entry).data());
         }
+      } else if (renamed && LobbyListInsert(list.table, old, &position) == kLobbyListAdded) {
+        // The new name is another's already: the old line comes back rather than none.
+        if (position <= index && LobbyListCount(list.table) > list.visible) ++index;
       }
     } else {
       const NetAddress address = EntryAddress(entry);
@@ -623,16 +652,16 @@ ErrorCode NscCreateLobbyScreen() {
   }
   // The strip's audience radio is the game room's first chat option, under the same id, so the
   // chat reads it on either screen.
-  for (const WindowID wid : {WindowID{3110}, WindowID{kGrmOptionEveryone}}) {
+  for (const WindowID wid : {WindowID{3110}, WindowID{kGrmOptionChosenOnline}}) {
     if (WinHandle old = NscWindow(wid); old != 0) WinDestroyWindow(&old);
   }
   if (const ErrorCode e = ChtCreateChatPanel(lobby, 5); e != kErrNone) return e;
   const NscControl chat[] = {
-      {0, kTextClass, NscKind::kText, 0, 89, 255, 164, 19, 0, kFontFutBcn10, kTxtChatEveryone, 0x1C00, 81, 36},
+      {0, kTextClass, NscKind::kText, 0, 89, 255, 164, 19, 0, kFontFutBcn10, kTxtChatChosenOnline, 0x1C00, 81, 36},
   };
   if (const ErrorCode e = NscMakeControls(lobby, chat); e != kErrNone) return e;
   WinHandle radio = 0;
-  if (const ErrorCode e = WinCreateWindow(&radio, kGrmOptionEveryone, kRadioClass, kWsEnabled, 263, 257, 0, 0, lobby, 0);
+  if (const ErrorCode e = WinCreateWindow(&radio, kGrmOptionChosenOnline, kRadioClass, kWsEnabled, 263, 257, 0, 0, lobby, 0);
       e != kErrNone) {
     return e;
   }

@@ -847,7 +847,7 @@ bool RegisterProvider(const Guid& guid, const char* name, Transport transport) {
   return true;
 }
 
-void ResetProvidersForTests() {
+void UseMachineProviders() {
   ProviderTable& table = Providers();
   std::lock_guard<std::mutex> guard(table.lock);
   table.Reset();
@@ -866,7 +866,7 @@ uint32_t ConnectionCount() { return gConnections.load(); }
 uint64_t BufferedBytes() { return static_cast<uint64_t>(std::max<int64_t>(0, gBuffered.load())); }
 
 namespace {
-const StateReset kDplayReset(kStateLayerPlatform, ResetProvidersForTests);
+const StateReset kDplayReset(kStateLayerPlatform, UseMachineProviders);
 }  // namespace
 
 }  // namespace dp

@@ -149,8 +149,8 @@ enum class Transport { Tcpip, Loopback };
 // Tests: the list emptied, and providers added (false when 8 are listed or the GUID is).
 void ClearProviders();
 bool RegisterProvider(const Guid& guid, const char* name, Transport transport);
-// Back to the one provider of a real machine, "TCP/IP".
-void ResetProvidersForTests();
+// The providers of a real machine listed again: "TCP/IP" alone, as at the start.
+void UseMachineProviders();
 
 // The discovery port: TEEMARK_DPLAY_PORT, else 2916.
 uint16_t DiscoveryPort();

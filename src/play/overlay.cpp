@@ -378,12 +378,12 @@ void OvlBuildLayerMask(OverlayLayer* layer, i32 k) {
 
 void OvlSetFrameHooksForTests(const OvlFrameHooks* hooks) { gHooks = hooks ? *hooks : OvlFrameHooks{}; }
 
-void OvlResetForTests() {
+// Joins the tests' one reset of every module (platform/statereset.h): the queue empty, phase 0,
+// a fresh generation counter.
+const StateReset kOverlayReset(kStateLayerPlay, [] {
   gQueue.fill(nullptr);
   gQueued = 0;
   gGeneration = 0;
   gPhase = kOvlPhaseStopped;
   gBallDrawn = 0;
-}
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kOverlayReset(kStateLayerPlay, OvlResetForTests);
+});

@@ -119,6 +119,3 @@ struct OvlFrameHooks {
   void (*clearMarkers)(BallMarkerRecord* marker) = nullptr;
 };
 void OvlSetFrameHooksForTests(const OvlFrameHooks* hooks);
-// Empties the queue and returns to phase 0 with a fresh generation counter: the one reset's part
-// for the overlay, which the benchmarks (a process without the tests' reset) call themselves.
-void OvlResetForTests();

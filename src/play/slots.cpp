@@ -65,8 +65,10 @@ void AddRow(WindowID list, u32 key, const char* text, u8 colour, bool enabled, u
   row.state = enabled ? kGadRowEnabled : 0;
   // Every row of a list carries its own string: a row window cannot change between a text id
   // and a string, and the lists mix placeholders with players.
-  // A free place of a match-play round is no part of a tournament's field.
-  if (text == nullptr) text = WinGetTextFromID(InTournament() ? kTxtFieldPlayersRow : kTxtFreePlaceRow);
+  // A free place reads as one wherever it stands. A tournament's once read as its field, the
+  // words of the field's own heading: with the list's heading that made the same words six
+  // times over, read as a list of identical entries.
+  if (text == nullptr) text = WinGetTextFromID(kTxtFreePlaceRow);
   row.textFlags = kRowTextFlags;
   const std::size_t length = std::strlen(text);
   char* raw = nullptr;

@@ -162,7 +162,7 @@ struct SwingCtlState {
   StartCheck check;
   u16 lastTip = 0;
   MouImpactValues impactValues;
-  bool resetPause = true;
+  bool addressPause = true;
   // The next replay launches the ready plan whoever the player is (MouReplayPlannedShot).
   bool plannedNext = false;
   // The replay under way launches the ready plan: a computer golfer's swing, or a planned shot.
@@ -507,13 +507,13 @@ void MouResetSwing() {
   gSwingCtl.check = keep.check;
   gSwingCtl.lastTip = keep.lastTip;
   gSwingCtl.impactValues = keep.impactValues;
-  gSwingCtl.resetPause = keep.resetPause;
+  gSwingCtl.addressPause = keep.addressPause;
   gSwingCtl.plannedNext = keep.plannedNext;
   gSwingCtl.planned = keep.planned;
   MouSetSampleIndex(0);
   gSwingCtl.sampleCount = 0;
   BflSetFlightActive(0);
-  if (gSwingCtl.resetPause) WinWaitMilliseconds(120);
+  if (gSwingCtl.addressPause) WinWaitMilliseconds(120);
   SndStopAllEffects();
   if (shownFrame != 0) {
     PaintGolfer(0);
@@ -622,7 +622,7 @@ void MouUseLinkage(const AnimSwingLinkage& linkage) {
   gSwingCtl.linkGiven = true;
 }
 
-void MouSetResetPauseForTests(u16 on) { gSwingCtl.resetPause = on != 0; }
+void MouSetAddressPauseForTests(u16 on) { gSwingCtl.addressPause = on != 0; }
 void MouReplayPlannedShot() { gSwingCtl.plannedNext = true; }
 u16 MouIsPlannedShotWaiting() { return gSwingCtl.plannedNext ? 1 : 0; }
 
@@ -737,15 +737,6 @@ void MouBeginSwingChecks() {
 }
 
 const char* MouGetCalibrationText() { return gSwingCtl.calibText.data(); }
-
-void MouResetTipsForTests() {
-  gSwingCtl.histories.fill(1);
-  gSwingCtl.tipCounters = MouTipCounters{};
-  gSwingCtl.calibText = {};
-  gSwingCtl.analysed = false;
-  gSwingCtl.pendingTip = 0;
-  MouBeginSwingChecks();
-}
 
 u16 MouCheckSwingStart(i16 dx, i16 dy, u16 button) {
   // Stillness after a recorded swing is when its tip is due; a tip given ends the check.

@@ -142,9 +142,6 @@ void MouShowSwingTip(u16 code);
 u16 MouGetLastSwingTip();
 // A swing starts: its button presses, lets-go and still samples are counted afresh.
 void MouBeginSwingChecks();
-// For tests: the fault histories and the prompts' counters as at program start, no tip
-// pending, the checks afresh.
-void MouResetTipsForTests();
 // Each live sample (its movement after the hand's turn, and the swing button) looked at before
 // the swing gets going: 40 still samples after a recorded swing give its tip; with tips on, the
 // fourth press of the button since the swing started gives tip 1, and a movement that starts
@@ -159,5 +156,5 @@ void MouReplayPlannedShot();
 // 1 from MouReplayPlannedShot until the swing that replays it starts.
 u16 MouIsPlannedShotWaiting();
 
-// For tests: the short pause at address after a reset (0.12 s) can be left out.
-void MouSetResetPauseForTests(u16 on);
+// For tests: the short pause at address as the swing starts again (0.12 s) can be left out.
+void MouSetAddressPauseForTests(u16 on);

@@ -48,7 +48,7 @@ DmResult DmRemoveSubject(DmSubject subject, u32 item);
 
 // The buttons (wid 1013 class 253 at 105, 310 on course select; 709 class 254 at 286, 389 on
 // player creation; 1220 class 255 at 57, 435 on practice; 1296 class 256 at 57, 435 on the main
-// menu): "Remove" when the subject is installed, else "Install". A button of the same id is
+// menu): "Uninstall" (text 395) when the subject is installed, else "Install". A button of the same id is
 // destroyed first. 0 or the window system's code.
 ErrorCode DmCreateCourseButton(WinHandle screen, u32 course);
 ErrorCode DmCreateSwingButton(WinHandle screen, u8 code);

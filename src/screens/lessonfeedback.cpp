@@ -323,6 +323,10 @@ void MarkRhythm() {
 // Gives a row: its text into channel 2, its speech, and the pause before the next comment.
 void GiveRow(u16 row) {
   FeedbackRow& r = gLessonFeedback.rows[row];
+  // The box shows one comment at a time: the last one's lines would leave the new one's start
+  // under a fragment of it. Only the lines go: a clear would also stop the swing's and the
+  // ball's sounds, which may still play when a comment comes.
+  TtyClearLines(kLesFeedbackChannel);
   LesLoadText(kLesFeedbackChannel, r.key.data());
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests read which comment the player's swing was given.

@@ -160,7 +160,7 @@ ErrorCode BuildPanels(WinHandle screen) {
 ErrorCode BuildGameLists(WinHandle screen) {
   ScrSetFont(kFontHeading);
   ErrorCode error = Label(screen, kSelGameHeading, 360, 58, 0, 0,
-                          InTournament() ? kTxtFieldPlayersRow : kTxtGamePlayersHeading, 0x1800,
+                          InTournament() ? kTxtGroupPlayersHeading : kTxtGamePlayersHeading, 0x1800,
                           53, 89);
   ScrSetFont(kFontScreen);
   if (error != kErrNone) return error;

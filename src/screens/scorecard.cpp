@@ -999,8 +999,12 @@ ErrorCode BuildPageFoot(WinHandle page, u32 active) {
       e != kErrNone) {
     return e;
   }
-  const std::string status = Guarded(WinGetTextFromID(kTxtScoreCardStatus), "dd", static_cast<int>(ScdHoleOfRound()),
-                                     static_cast<int>(MatchGetOption(kMoHolesOfRound)));
+  // A tournament's round opens on its standings before any hole: "Hole 0 of 18" reads as a
+  // hole that does not exist.
+  const int hole = ScdHoleOfRound();
+  const int holes = static_cast<int>(MatchGetOption(kMoHolesOfRound));
+  const std::string status = hole == 0 ? FormatLine(kTxtScoreCardBeforeRound, holes)
+                                       : Guarded(WinGetTextFromID(kTxtScoreCardStatus), "dd", hole, holes);
   return MakeText(page, 0, 260, 455, 144, 17, kStatusFlags, 18, 62, status.c_str());
 }
 

@@ -189,5 +189,7 @@ inline constexpr WindowID kLesSkipChapter = 1285;
 inline constexpr WindowID kLesIntroTwoChaptersBack = 1286;  // the introductory script's own
 // The three practice levels, from the first.
 inline constexpr WindowID kLesFirstLevelButton = 1287;
-// The first swing's hint under the play screen's lesson panel.
-inline constexpr WindowID kLesSwingHint = 1290;
+// The first swing's hint under the play screen's lesson panel. Not 1290, the drop panel's
+// forward arrow on the same screen: the practice hole's header, made again at every start,
+// destroyed the arrow under the hint's id and the drop's show and hide then reached the hint.
+inline constexpr WindowID kLesSwingHint = 1297;

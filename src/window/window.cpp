@@ -254,6 +254,22 @@ ErrorCode WinInitialise() {
   return kErrNone;
 }
 
+void WinInitialiseWithoutData() {
+  // The memory manager may have been started afresh: the old handles name nothing now, and
+  // freeing them would free another's block.
+  gWindows.widMap = 0;
+  gWindows.textBlock = 0;
+  gWindows.textIndex = 0;
+  gWindows.textLines = 0;
+  ClearTables();
+  AllocateWidMap();
+  gWindows.classes.fill(ClassEntry{});
+  WinRegisterBuiltInClasses();
+  WinLoopInitialise();
+  WinForgetButtonPictures();
+  WinDialogueForget();
+}
+
 ErrorCode WinCreateRootWindow(u16 maxChildren) {
   WindowRecord& root = gWindows.windows[0];
   root = WindowRecord{};
@@ -710,21 +726,6 @@ WinHandle WinGetPointerWindow() { return gWindows.pointerWindow; }
 void WinSetPointerWindow(WinHandle hwnd) { gWindows.pointerWindow = hwnd; }
 
 // ---- tests ------------------------------------------------------------------------------------------
-
-void WinResetForTests() {
-  // The memory manager may have been started afresh: the old handles name nothing now.
-  gWindows.widMap = 0;
-  gWindows.textBlock = 0;
-  gWindows.textIndex = 0;
-  gWindows.textLines = 0;
-  ClearTables();
-  AllocateWidMap();
-  gWindows.classes.fill(ClassEntry{});
-  WinRegisterBuiltInClasses();
-  WinLoopInitialise();
-  WinForgetButtonPictures();
-  WinDialogueForget();
-}
 
 ErrorCode WinLoadTextForTests() {
   FreeTextTable();

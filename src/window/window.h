@@ -91,6 +91,11 @@ constexpr u32 WinMakePoint(u16 x, u16 y) { return static_cast<u32>(x) | static_c
 // returned; a text without lines gives 4), registers the built-in classes, zeroes the delayed
 // messages' clock and creates "TELock". Start-up runs it once, then WinCreateRootWindow(4).
 ErrorCode WinInitialise();
+// Every table and flag of the window system as after WinInitialise, but without the game's data
+// (the language text, the standard buttons, the gadgets): the start of a program or fixture that
+// builds windows of its own (tools, benchmarks, tests). The memory manager must be running, and
+// may have been started afresh: handles of an earlier start are forgotten, not freed.
+void WinInitialiseWithoutData();
 // 1 once WinInitialise has made the window table (services that post to windows ask first).
 u16 WinIsInitialised();
 // Slot 0 becomes the root window: handle 1, id 1, class 1, style enabled, the whole screen,
@@ -250,9 +255,6 @@ u16* WinGetChildSlots(WinHandle hwnd, u16* count);
 
 // ---- tests ------------------------------------------------------------------------------------------
 
-// Every table and flag of the window system as after WinInitialise, without the language text.
-// The memory manager must be running.
-void WinResetForTests();
 // Loads the language text as WinInitialise does (GOLFTXT from data path 0); its error.
 ErrorCode WinLoadTextForTests();
 

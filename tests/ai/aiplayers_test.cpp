@@ -63,7 +63,7 @@ class AIPlayers : public ::testing::Test {
     std::filesystem::create_directories("aidata");
     std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", "golfers.ini");
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
     ASSERT_EQ(WinLoadTextForTests(), 0);
     PlrFreeSavedPlayerLists();

@@ -64,7 +64,7 @@ class AltViewSprite : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
     // The game registers the sprite's class at start; a plain picture window here.
     WinRegisterClass(kAnimAltViewClass, 4, &WinDefWindowProc);

@@ -165,6 +165,32 @@ TEST_F(Teletype, AHeldLineStaysAtTheTopWhileLaterTextsScrollBelowIt) {
   EXPECT_EQ(Line(3, 3), "e");
 }
 
+// Two texts loaded one after the other with nothing cleared between them (a lesson's feedback
+// comments): the second starts on a line of its own, not run on after the first's last word
+// ("one" then "two" would read "onetwo"). Lines emptied alone leave the speech playing: its end
+// (2000 ms from the 22050 samples) still stands.
+TEST_F(Teletype, ANewTextStartsOnALineOfItsOwnAndLinesClearWithoutTheSpeech) {
+  Load("one", 2);
+  EXPECT_EQ(RunToEnd(2), kTtyAllDone);
+  Load("two", 2);
+  EXPECT_EQ(RunToEnd(2), kTtyAllDone);
+  EXPECT_EQ(Line(2, 2), "one");
+  EXPECT_EQ(Line(3, 2), "two");
+
+  MemHandle samples = 0;
+  ASSERT_EQ(MemAllocateMemory(100, &samples, static_cast<void**>(nullptr), MID_GAME, 0), 0);
+  At(10000);
+  TtyStartSpeech(22050, &samples);
+  TtyClearLines(2);
+  for (u16 i = 0; i < kTtyLines; ++i) EXPECT_EQ(Line(i, 2), "") << i;
+  EXPECT_EQ(TtyIsSpeechDone(), 0);
+  Load("three", 2);
+  EXPECT_EQ(UpdateAt(10100, 2), kTtyTextDoneSpeaking);
+  EXPECT_EQ(Line(2, 2), "");
+  EXPECT_EQ(Line(3, 2), "three");
+  MemFreeMemory(&samples);
+}
+
 TEST_F(Teletype, SectionsEndAtTheNextHeaderAndMatchWithoutCase) {
   testsupport::WriteFile("TTY.TXT",
                          "[First] alpha\nfirst text\nmore\n[Second] beta gamma\nsecond text\n");

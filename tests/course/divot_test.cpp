@@ -74,7 +74,7 @@ class DivotTree : public CourseTree {
  protected:
   void SetUp() override {
     CourseTree::SetUp();
-    WinResetForTests();
+    WinInitialiseWithoutData();
     testsupport::UseMemoryBackBuffer(&screen_);
     ASSERT_TRUE(MkWriteSceneArt(root_.path(), 3));
     CrsSetCurrentCourse(3);

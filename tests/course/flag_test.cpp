@@ -53,7 +53,7 @@ class Flag : public ::testing::Test {
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinCreateRootWindow(8), kErrNone);
     WinRegisterClass(503, 0, &Plain);
     testsupport::UseMemoryBackBuffer(&screen_);

@@ -68,11 +68,11 @@ class DiscPrompt : public CourseTree {
     wasInstalled_ = SetupIsDataInstalled();
     SetupSetDataInstalled(1);
     GcfSetDataPath(0, "C:\\DATA\\");
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinLoadTextForTests(), 0);
   }
   void TearDown() override {
-    WinResetForTests();
+    WinInitialiseWithoutData();
     GcfSetDataPath(0, "");
     SetupSetDataInstalled(wasInstalled_);
     CourseTree::TearDown();

@@ -145,7 +145,7 @@ class ShadowDrape : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
     testsupport::UseMemoryBackBuffer(&screen_);
     OptSetOption(8, 1);

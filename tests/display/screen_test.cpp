@@ -18,6 +18,7 @@
 #include "platform/display.h"
 #include "platform/system.h"
 #include "support/process.h"
+#include "support/reset.h"
 
 namespace {
 
@@ -41,23 +42,34 @@ class ScreenTest : public ::testing::Test {
     std::filesystem::current_path(folder_.path());
     setenv("TEEMARK_MEMORY_MB", "64", 1);
     ASSERT_EQ(MemInit(0x880000, 17301504), kErrNone);
-    ScrResetForTests();
   }
   void TearDown() override {
-    ScrResetForTests();
+    // The surfaces go first: the one reset forgets them without letting them go. It then lets go
+    // what the screen layer holds and hands the memory manager back.
     SysReleaseDirectDraw();
-    if (MemIsInitialised()) MemRestoreMemory();
+    testsupport::ResetAll();
     unsetenv("TEEMARK_PIXEL_FORMAT");
     unsetenv("TEEMARK_MEMORY_MB");
     MainWindowProc(disp::kMsgActivate, 1, 0);
     std::filesystem::current_path(previous_);
   }
 
+  // The surfaces up in `format` and the first mode chosen, as the game's start does.
   void StartSurfaces(const char* format = "565") {
-    setenv("TEEMARK_PIXEL_FORMAT", format, 1);
-    ASSERT_EQ(SysInitDirectDraw(1, 0), 1u);
+    StartSurfacesWithoutMode(format);
     const auto record = DisplayRecord(2);
     ScrSetDisplayMode(record.data(), 0);
+  }
+  void StartSurfacesWithoutMode(const char* format = "565") {
+    setenv("TEEMARK_PIXEL_FORMAT", format, 1);
+    ASSERT_EQ(SysInitDirectDraw(1, 0), 1u);
+  }
+  // A table's next case starts as a test does: the fixture's tear-down (the one reset among it)
+  // and set-up again, in the same folder, then the surfaces with no mode chosen.
+  void Restart(const char* format = "565") {
+    TearDown();
+    SetUp();
+    StartSurfacesWithoutMode(format);
   }
 
   static u16* Surface(disp::Surface which) {
@@ -168,8 +180,7 @@ TEST_F(ScreenTest, ReleaseIsHarmlessTwiceAndForgetsThePixelsPointer) {
 // ---- display mode ------------------------------------------------------------------------------
 
 TEST_F(ScreenTest, DisplayFlagsDecideTheOffscreenCopyRepaintAndOrder) {
-  StartSurfaces();
-  ScrResetForTests();
+  StartSurfacesWithoutMode();
   auto plain = DisplayRecord(2);
   ScrSetDisplayMode(plain.data(), 0);
   EXPECT_EQ(ScrGetRepaintAgain(), 1);
@@ -178,7 +189,7 @@ TEST_F(ScreenTest, DisplayFlagsDecideTheOffscreenCopyRepaintAndOrder) {
   EXPECT_EQ(ScrGetBytesPerPixel(), 2);
   EXPECT_EQ(ScrGetPixelKind(), 4);
 
-  ScrResetForTests();
+  Restart();
   auto kept = DisplayRecord(2 | 0x10 | 0x08);
   ScrSetDisplayMode(kept.data(), 0);
   EXPECT_EQ(ScrGetRepaintAgain(), 0);
@@ -192,9 +203,8 @@ TEST_F(ScreenTest, DisplayFlagsDecideTheOffscreenCopyRepaintAndOrder) {
 }
 
 TEST_F(ScreenTest, EveryColourModeDrawsSixteenBitPixels) {
-  StartSurfaces();
   for (u16 mode = 0; mode < 8; ++mode) {
-    ScrResetForTests();
+    Restart();
     auto record = DisplayRecord(mode);
     ScrSetDisplayMode(record.data(), 0);
     EXPECT_EQ(ScrGetBytesPerPixel(), 2) << mode;
@@ -445,8 +455,7 @@ TEST_F(ScreenTest, TheArrowsPointReachesTheScreensLastRowAndColumn) {
 TEST_F(ScreenTest, StartUpLoadsTheCursorsAndCloseGivesEverythingBack) {
   // The data files come from the demo tree, under the name data path 0 gives.
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", "DATA");
-  StartSurfaces();
-  ScrResetForTests();
+  StartSurfacesWithoutMode();
   ScrCloseScreen();  // not started: nothing to do
   const u32 used = MemGetUsage(nullptr);
   ASSERT_EQ(ScrInitScreen(), 0);
@@ -476,8 +485,7 @@ TEST_F(ScreenTest, StartUpLoadsTheCursorsAndCloseGivesEverythingBack) {
 
 TEST_F(ScreenTest, StatusTextGoesStraightToTheFrontAndIntoTheBackBufferWhenRepaintingTwice) {
   std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/DATA", "DATA");
-  StartSurfaces();
-  ScrResetForTests();
+  StartSurfacesWithoutMode();
   ASSERT_EQ(ScrInitScreen(), 0);
   ASSERT_EQ(ScrGetRepaintAgain(), 1);
   // Colour 1 (the box) red, colour 18 (the text) white; entries are blue, green, red.

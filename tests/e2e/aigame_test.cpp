@@ -52,7 +52,7 @@ void PrepareWithComputerGolfer(shots::GameRun& run, roads::SetUp setUp, u16 skil
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(run.start.path());
   if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-  WinResetForTests();
+  WinInitialiseWithoutData();
   GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
   ASSERT_EQ(WinLoadTextForTests(), 0);
   PlrFreeSavedPlayerLists();

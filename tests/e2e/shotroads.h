@@ -81,7 +81,7 @@ inline void Prepare(shots::GameRun& run, const SetUp& s) {
   if (!MemIsInitialised()) {
     ASSERT_EQ(MemInit(0x880000, 17301504), 0);
   }
-  WinResetForTests();
+  WinInitialiseWithoutData();
   GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
   ASSERT_EQ(WinLoadTextForTests(), 0);
   PlrFreeSavedPlayerLists();

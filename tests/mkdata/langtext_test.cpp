@@ -34,6 +34,7 @@ constexpr FormatLine kFormatLines[] = {
     {kTxtInstallCourseQuestion, "s"},
     {kTxtPointsScore, "d"},
     {kTxtScoreCardStatus, "dd"},
+    {kTxtScoreCardBeforeRound, "d"},
     {kTxtTrialShotStraight, "s"},
     {kTxtTrialShotLeft, "ss"},
     {kTxtTrialShotRight, "ss"},

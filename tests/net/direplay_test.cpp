@@ -99,8 +99,6 @@ class DirectPlayDriver : public nettest::NetTest {
     NscSetGameName("Demo Links");
   }
   void TearDown() override {
-    NETResetForTests();
-    dp::ResetProvidersForTests();
     nettest::NetTest::TearDown();
   }
   void WriteSettings(const std::string& sections = "[LOOPBACK]\nENABLED=YES\n") {
@@ -307,10 +305,9 @@ TEST_F(DirectPlayDriver, RolesOpenOnceAndTheGameRolesExcludeEachOther) {
   EXPECT_EQ(r->close(r, kRoleLobbyServer, 5), 0);
   EXPECT_EQ(r->close(r, kRoleLobbyClient, 5), 0);
   EXPECT_EQ(DIREPPlayerId(), 0u);  // the last role closed leaves the session
-  // Without a provider that starts, every open fails with 1.
-  NETResetForTests();
-  dp::ClearProviders();
-  dp::RegisterProvider(dp::kGuidProviderLoopback, "LOOPBACK", dp::Transport::Loopback);
+  // Without a provider that starts, every open fails with 1 (the fixture's set-up registers the
+  // loopback provider again, the settings file stays).
+  Restart();
   ASSERT_EQ(NETStartup(), 0);
   r = Record();
   ASSERT_NE(r, nullptr);
@@ -344,7 +341,7 @@ class DirectPlayOverTcp : public DirectPlayDriver {
  protected:
   void SetUp() override {
     DirectPlayDriver::SetUp();
-    dp::ResetProvidersForTests();  // the machine's own provider, "TCP/IP"
+    dp::UseMachineProviders();
     broadcast_ = LoopbackAddress(1) + "," + LoopbackAddress(2);
     setenv("TEEMARK_NET_BIND", LoopbackAddress(1).c_str(), 1);
     setenv("TEEMARK_NET_BROADCAST", broadcast_.c_str(), 1);

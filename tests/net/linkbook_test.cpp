@@ -16,6 +16,7 @@
 #include "linkbook.h"  // mkdata's writer
 #include "platform/system.h"
 #include "support/process.h"
+#include "support/reset.h"
 #include "workfolder.h"
 #include "window/window.h"
 
@@ -28,14 +29,19 @@ class LinkBook : public ::testing::Test {
  protected:
   void SetUp() override {
     work_.Enter();
-    LbkResetForTests();
     usage_ = MemGetUsage(nullptr);
   }
   void TearDown() override {
     LbkFree();
     EXPECT_EQ(MemGetUsage(nullptr), usage_) << "the book's block was not given back";
-    LbkResetForTests();
     work_.Leave();
+  }
+  // A table's next case starts as a test does: the fixture's tear-down, the one reset, its
+  // set-up again (the same folder).
+  void Restart() {
+    TearDown();
+    testsupport::ResetAll();
+    SetUp();
   }
 
   static std::string Name(u16 kind, u16 index) {
@@ -125,7 +131,7 @@ TEST_F(LinkBook, UnsoundFilesAreReplacedByTheDefaults) {
       {"an entry of the wrong kind for its group", with(64 + 160, std::string("\x03", 1))},
   };
   for (const Case& c : cases) {
-    LbkResetForTests();
+    Restart();
     WriteFile("TKLINKS.LBK", c.file);
     EXPECT_EQ(LbkLoad(), 0) << c.what;
     ExpectDefaultsOnly();

@@ -15,6 +15,7 @@
 #include "peerprocs.h"
 #include "support/loopback.h"
 #include "support/process.h"
+#include "support/reset.h"
 #include "workfolder.h"
 
 namespace {
@@ -24,7 +25,6 @@ using testsupport::LoopbackAddress;
 class LobbyLogon : public ::testing::Test {
  protected:
   void SetUp() override {
-    LobbyResetForTests();
     port_ = nettest::FreePort(1);
     standin_ = nettest::StartPeer("lobbystandin.py",
                                   {"--address", LoopbackAddress(1), "--port", std::to_string(port_), "--scenario-file",
@@ -33,7 +33,8 @@ class LobbyLogon : public ::testing::Test {
     ASSERT_TRUE(nettest::WaitForListener(1, port_));
   }
   void TearDown() override {
-    LobbyResetForTests();
+    // A logon socket still open is closed before the stand-in goes.
+    testsupport::ResetAll();
     standin_.reset();
   }
   // The stand-in's output so far.
@@ -178,7 +179,6 @@ TEST_F(LobbyLogon, TheLobbyLinkLogsOnWithTheBooksGuestEntry) {
   testsupport::WriteFile(folder_ / "scenario.txt", "ok");
   testsupport::WriteFile("GOLFLNK.INI", "[" + std::string(TcpLinkSection(kTcpLobbyInstance)) + "]\nENABLED=YES\nSERVERADDR=" +
                                             LoopbackAddress(1) + "\nLISTENPORT=" + std::to_string(port_) + "\n");
-  TcpResetSettingsForTests();
   u16 enabled = 0;
   TcpReadLinkSettings(kTcpLobbyInstance, &enabled);
   EXPECT_EQ(enabled, 1);
@@ -188,8 +188,6 @@ TEST_F(LobbyLogon, TheLobbyLinkLogsOnWithTheBooksGuestEntry) {
   EXPECT_NE(s, ws::INVALID_SOCKET);
   EXPECT_TRUE(WaitSaid("response cmd=3 user=GUEST md5=ok"));
   Lobby_Finished();
-  TcpResetSettingsForTests();
-  LbkResetForTests();
   work.Leave();
 }
 

@@ -93,7 +93,7 @@ TEST_F(Router, TheAddressKeyOfTheLinkSettingsIsReadWhenItNamesAMachine) {
       {nullptr, false, {}},
   };
   for (const Case& c : cases) {
-    NETResetForTests();
+    Restart();
     {
       std::ofstream ini("GOLFLNK.INI", std::ios::trunc);
       ini << "[GLOBAL]\n";

@@ -41,6 +41,7 @@
 #include "peerprocs.h"
 #include "support/loopback.h"
 #include "support/process.h"
+#include "support/reset.h"
 #include "window/winloop.h"
 
 namespace {
@@ -121,7 +122,6 @@ class TcpDriver : public nettest::NetTest {
     nettest::NetTest::SetUp();
     GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
     ASSERT_EQ(WinLoadTextForTests(), 0);
-    TcpResetSettingsForTests();
     setenv("TEEMARK_NET_BIND", LoopbackAddress(1).c_str(), 1);
     setenv("TEEMARK_NET_BROADCAST", (LoopbackAddress(2) + "," + LoopbackAddress(1)).c_str(), 1);
     port_ = nettest::FreePort(1);
@@ -131,7 +131,7 @@ class TcpDriver : public nettest::NetTest {
   }
   void TearDown() override {
     peer_.reset();
-    NETResetForTests();
+    testsupport::ResetAll();
     unsetenv("TEEMARK_NET_BIND");
     unsetenv("TEEMARK_NET_BROADCAST");
     GcfSetDataPath(0, "");

@@ -32,12 +32,8 @@ class TcpSettings : public ::testing::Test {
     lobby_ = TcpLinkSection(kTcpLobbyInstance);
     ASSERT_FALSE(direct_.empty());
     ASSERT_NE(direct_, lobby_);
-    TcpResetSettingsForTests();
-    LbkResetForTests();
   }
   void TearDown() override {
-    LbkResetForTests();
-    TcpResetSettingsForTests();
     work_.Leave();
   }
   std::string Key(const std::string& section, const char* key) {

@@ -24,7 +24,7 @@ class WorkFolder {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
     ASSERT_EQ(WinLoadTextForTests(), 0);
   }

@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "net/support/fuzzstrings.h"
 #include "support/process.h"
+#include "support/reset.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ class Zamp : public ::testing::Test {
   void SetUp() override {
     setenv("TEEMARK_MEMORY_MB", "64", 1);
     ASSERT_EQ(MemInit(0x880000, 17301504), 0);
-    ZampResetForTests();
     zampStart_ = ZampMemoryUsage();
     memStart_ = MemGetUsage(nullptr);
   }
@@ -38,6 +38,13 @@ class Zamp : public ::testing::Test {
     EXPECT_EQ(MemGetUsage(nullptr), memStart_);
     MemRestoreMemory();
     unsetenv("TEEMARK_MEMORY_MB");
+  }
+  // A table's next case starts as a test does, its counter at 1: the one reset between the
+  // fixture's tear-down and set-up.
+  void Restart() {
+    TearDown();
+    testsupport::ResetAll();
+    SetUp();
   }
 
   // Builds a packet of the given elements and returns its bytes.
@@ -76,7 +83,7 @@ TEST_F(Zamp, PrefixesTakeOneToFourBytesAtTheirBoundaries) {
       {16383, {0x80, 0x40, 0x04, s, 0x80, 0x40, 0x00}},  // element 16384: three bytes
   };
   for (const Case& c : cases) {
-    ZampResetForTests();
+    Restart();
     const ZampBytes packet = Build({{7, ZampBytes(c.data, 0xAB)}});
     EXPECT_EQ(Head(packet, c.packetHead.size()), c.packetHead) << c.data;
     EXPECT_EQ(packet.size(), c.packetHead.size() + 1 + c.data) << c.data;
@@ -84,7 +91,6 @@ TEST_F(Zamp, PrefixesTakeOneToFourBytesAtTheirBoundaries) {
 }
 
 TEST_F(Zamp, AnEmptyPacketIsItsPrefixAndSequenceByte) {
-  ZampResetForTests();
   EXPECT_EQ(Build({}), (ZampBytes{0x01, 0x01}));
   EXPECT_EQ(ZampPeekSequence(), 2);
   // The counter runs on through 255 to 0.
@@ -115,7 +121,6 @@ TEST_F(Zamp, PrefixValuesReadBackAndTheLargestEncodableIsThirtyBits) {
 // The lobby hail of a machine {0, 0x12345678, 0, 0} named "TEST", 71 bytes as the protocol
 // notes draw it.
 TEST_F(Zamp, TheHailIsBuiltByteForByteAndParsedBack) {
-  ZampResetForTests();
   ZampBytes name(32, 0);
   std::memcpy(name.data(), "TEST", 4);
   const ZampBytes source{0x00, 0x78, 0x56, 0x34, 0x12, 0x00, 0, 0, 0, 0};

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/settings.h"
@@ -28,6 +29,7 @@
 #include "play/game.h"
 #include "play/player.h"
 #include "screens/screenfixture.h"
+#include "support/reset.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
 #include "window/gadget.h"
@@ -47,7 +49,7 @@ class ConnScreens : public screentest::ScreenTest {
   }
   void TearDown() override {
     WinDialogueForget();
-    NETResetForTests();
+    testsupport::ResetAll();
     ScreenTest::TearDown();
   }
   void At(uint64_t ms) { nanos_ = ms * kMs; }
@@ -502,6 +504,16 @@ TEST_F(LobbyScreenTest, TheLinesTakeTheirOwnClicks) {
 TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {
   AddUser(100, "pal");
   Tick();
+  // The word beside the chat's radio (3112) says what its tick does: the line goes only to the
+  // players chosen in the list ("Everyone" once stood there, the opposite).
+  std::string word = "(none)";
+  for (WinHandle child : Children(WinGetWinHandleFromWindowID(kLobbyScreenId))) {
+    u16 x = 0, y = 0;
+    if (child == 0 || WinGetWindowClass(child) != 4) continue;
+    WinGetWindowPos(child, &x, &y);
+    if (x == 89 && y == 255) word = TextOfWindow(WinGetWindowIDFromWinHandle(child));
+  }
+  EXPECT_EQ(word, "Chosen online");
   // A click on the line chooses the partner; the partner's removal drops the choice.
   WinSendMessageToWindowID(kLobbyFirstUserLine, kWmLeftUp, 0, 0);
   EXPECT_EQ(AddrListContains(1, Address(100, 3)), 1);
@@ -553,6 +565,49 @@ TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {
   Event(29, 0);
   EXPECT_EQ(ScreenGetCurrentID(), kConnectionScreenId);
   EXPECT_FALSE(WinWindowIDExists(kLobbyScreenId));
+}
+
+// A lobby or a game heard of before it was named is listed under its host's network name; its
+// entry comes again from the same address under its own name, and that name takes the old line's
+// place (the tables admit by name: the old line once stayed and the new name was never shown). A
+// user renamed keeps being the chosen partner. A new name another entry has already leaves the old
+// line as it was.
+TEST_F(LobbyScreenTest, AnEntryListedAgainUnderANewNameReplacesItsLine) {
+  const auto names = [](u16 table) {
+    std::vector<std::string> out;
+    for (u16 i = 0; i < LobbyListCount(table); ++i) {
+      u8 entry[kLobbyEntryBytes] = {};
+      EXPECT_EQ(LobbyListGet(table, entry, i), kLobbyListOk);
+      out.emplace_back(reinterpret_cast<const char*>(entry + kLobbyEntryNameAt));
+    }
+    return out;
+  };
+  struct Case {
+    u16 event;  // the listing's code of message 576
+    u8 kind;    // the address's C
+    u16 table;
+  } cases[] = {{2, 4, 3}, {0, 1, 2}, {1, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    Event(c.event, EntryBlock(600, "Host", c.kind));
+    Event(c.event, EntryBlock(601, "Other", c.kind));
+    Tick();
+    if (c.table == 0) {
+      WinSendMessageToWindowID(kLobbyFirstUserLine, kWmLeftUp, 0, 0);  // "Host", first in order
+      ASSERT_EQ(AddrListContains(1, Address(600, c.kind)), 1);
+    }
+    Event(c.event, EntryBlock(600, "Sunday four", c.kind));
+    Tick();
+    EXPECT_EQ(names(c.table), (std::vector<std::string>{"Other", "Sunday four"}));
+    if (c.table == 0) {
+      EXPECT_EQ(AddrListContains(1, Address(600, c.kind)), 1);
+    }
+    // The same entry again changes nothing; a name already taken leaves the line as it was.
+    Event(c.event, EntryBlock(600, "Sunday four", c.kind));
+    Event(c.event, EntryBlock(600, "Other", c.kind));
+    Tick();
+    EXPECT_EQ(names(c.table), (std::vector<std::string>{"Other", "Sunday four"}));
+  }
 }
 
 TEST_F(LobbyScreenTest, BadEntriesLeaveSaneListsAndNoMemoryBehind) {

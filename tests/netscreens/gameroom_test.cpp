@@ -562,7 +562,7 @@ TEST_F(Room, TheChatChoicesAndStartStandClearOfEachOther) {
   GrmShowCreatorControls(1);
   const WinHandle room = WinGetWinHandleFromWindowID(kGrmScreen);
   std::vector<Box> lamps, words;
-  for (WindowID wid : {kGrmOptionEveryone, kGrmOptionChosen, kGrmOptionRoom, kGrmOptionLobby}) {
+  for (WindowID wid : {kGrmOptionChosenOnline, kGrmOptionChosenInGame, kGrmOptionRoom, kGrmOptionLobby}) {
     const Box lamp = BoxOf(Handle(wid));
     EXPECT_GT(lamp.w, 0) << wid;
     EXPECT_GT(lamp.h, 0) << wid;

@@ -25,7 +25,7 @@ class LobbyLists : public ::testing::Test {
     if (!MemIsInitialised()) {
       ASSERT_EQ(MemInit(0x880000, 17301504), 0);
     }
-    WinResetForTests();
+    WinInitialiseWithoutData();
     GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
     ASSERT_EQ(WinLoadTextForTests(), 0);
     start_ = MemGetUsage(nullptr);

@@ -31,6 +31,7 @@
 #include "window/winclassids.h"
 #include "platform/system.h"
 #include "screens/screenfixture.h"
+#include "support/reset.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
 #include "window/gadget.h"
@@ -52,8 +53,7 @@ class NetSetup : public screentest::ScreenTest {
   }
   void TearDown() override {
     WinDialogueForget();
-    NETResetForTests();
-    dp::ResetProvidersForTests();
+    testsupport::ResetAll();
     ScreenTest::TearDown();
   }
   static std::string Key(const char* section, const char* key) {
@@ -486,7 +486,7 @@ TEST_F(NetSetup, LongSettingsAndDamagedBooksShowCutAndNothingBreaks) {
   for (size_t length = 0; length < sound.size(); length += 37) {
     testsupport::WriteFile("TKLINKS.LBK", std::string(sound.begin(), sound.begin() + length));
     LbkFree();
-    NETResetForTests();
+    if (NETIsStarted()) NETShutdown();
     ASSERT_EQ(NETStartup(), 0);
     MakeAllAvailable();
     Show();

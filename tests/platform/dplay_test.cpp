@@ -95,7 +95,6 @@ class DPlayLoopback : public ::testing::Test {
   }
   void TearDown() override {
     os::CloseEvent(event_);
-    dp::ResetProvidersForTests();
     EXPECT_EQ(dp::BufferedBytes(), 0u);
   }
   // A host with its server player and a joined player; ids checked.
@@ -120,7 +119,7 @@ class DPlayLoopback : public ::testing::Test {
 // A real machine lists "TCP/IP"; a test's list holds what it registered, in order, at most 8,
 // each GUID once; the connection data each gives binds an object to it, anything else does not.
 TEST_F(DPlayLoopback, TheProviderListIsBoundedAndEachEntryBindsAnObject) {
-  dp::ResetProvidersForTests();
+  dp::UseMachineProviders();
   std::unique_ptr<DirectPlay> play;
   ASSERT_EQ(DirectPlay::Create(&play), dp::DP_OK);
   std::vector<Listed> listed;

@@ -108,7 +108,7 @@ class Address : public ::testing::Test {
     for (const u16 set : {1, 2}) SetupAddSwing(set);
     GcfSetDataPath(7, "D:\\TEEMARK\\");
     SetupSetCourseInstalled(3, 1);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinCreateRootWindow(8), 0);
     ASSERT_EQ(WinLoadTextForTests(), 0);
     CamInit();
@@ -912,7 +912,7 @@ void EndNetworkGame() {
     WinDestroyWindow(&panel);
   }
   WinRemoveDelayedMessages(32767, 32767);
-  NETResetForTests();
+  NETShutdown();
   GclInstallGameServices(nullptr);
   FreeScoreCardLooks();
 }

@@ -37,7 +37,7 @@ class BallDraw : public solidworld::SolidWorld {
  protected:
   void SetUp() override {
     SolidWorld::SetUp();
-    WinResetForTests();
+    WinInitialiseWithoutData();
     MkHoleSolids s;
     MkShapePicture shape = solidworld::Filled(kMkSolidTree, 1, 8, 16, 0);
     for (int row = 0; row < 16; ++row) {

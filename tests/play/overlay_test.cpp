@@ -66,7 +66,7 @@ class Overlay : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     CamInit();
     const WorldPos eye{0, 0, 0};
     const WorldPos target = Ahead(100);

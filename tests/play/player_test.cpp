@@ -37,7 +37,7 @@ class PlayerFiles : public ::testing::Test {
     std::filesystem::current_path(folder_.path());
     std::filesystem::create_directories("SAVED/PLAYERS");
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
     ASSERT_EQ(WinLoadTextForTests(), 0);
     PlrFreeSavedPlayerLists();

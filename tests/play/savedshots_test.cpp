@@ -106,7 +106,7 @@ class StoredShots : public ::testing::Test {
     for (const u16 set : {1, 2}) SetupAddSwing(set);
     GcfSetDataPath(7, "D:\\TEEMARK\\");
     SetupSetCourseInstalled(3, 1);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinLoadTextForTests(), 0);
     CamInit();
     PrefInit();

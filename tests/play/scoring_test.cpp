@@ -39,7 +39,7 @@ class Scoring : public ::testing::Test {
     std::filesystem::current_path(folder_.path());
     std::filesystem::create_directories("SAVED/PLAYERS");
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinCreateRootWindow(4), 0);
     GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str());
     ASSERT_EQ(WinLoadTextForTests(), 0);

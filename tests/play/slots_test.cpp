@@ -282,10 +282,11 @@ TEST_F(GamePlayers, MatchPlayShowsItsFreePlaces) {
   EXPECT_EQ(Rows(kPlsGameList)[0].key, GamPlayerRowKey(1, kGamSlotHuman));
 }
 
-// A free place reads as what it is: in a single round's match it is a free place (text 772),
-// only a tournament's places are its field (text 610), which a player of a round would take for
-// a tournament he never chose.
-TEST_F(GamePlayers, AFreePlaceNamesTheFieldOnlyInATournament) {
+// A free place reads as what it is (text 772), in a single round's match and in a tournament's
+// group and field alike; never as the field's heading (text 610), which a player of a round would
+// take for a tournament he never chose, and which in a tournament stood over rows of its own
+// words.
+TEST_F(GamePlayers, AFreePlaceReadsAsOneAndNeverAsTheFieldsHeading) {
   const auto placeholderText = [](WindowID list) {
     for (const ListViewRow& r : Rows(list)) {
       if (r.key != kPlsPlaceholderKey) continue;
@@ -302,8 +303,8 @@ TEST_F(GamePlayers, AFreePlaceNamesTheFieldOnlyInATournament) {
   MatchSetOption(0, 0);
   Tournament(2, 0);
   ASSERT_EQ(GamFillGamePlayerLists(), 0);
-  EXPECT_EQ(placeholderText(kPlsGameList), WinGetTextFromID(kTxtFieldPlayersRow));
-  EXPECT_EQ(placeholderText(kPlsFieldList), WinGetTextFromID(kTxtFieldPlayersRow));
+  EXPECT_EQ(placeholderText(kPlsGameList), WinGetTextFromID(kTxtFreePlaceRow));
+  EXPECT_EQ(placeholderText(kPlsFieldList), WinGetTextFromID(kTxtFreePlaceRow));
   EXPECT_NE(std::string(WinGetTextFromID(kTxtFreePlaceRow)), WinGetTextFromID(kTxtFieldPlayersRow));
 }
 

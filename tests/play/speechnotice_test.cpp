@@ -21,7 +21,7 @@ class SpeechNotice : public cmnttest::CommentaryTest {
  protected:
   void SetUp() override {
     CommentaryTest::SetUp();
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinCreateRootWindow(8), 0);
     WinRegisterClass(kPanelClass, 4, &GamPanelWindowProc);
     ASSERT_EQ(WinCreateWindow(&play_, 200, kPanelClass, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 0), 0);
@@ -33,7 +33,7 @@ class SpeechNotice : public cmnttest::CommentaryTest {
   }
   void TearDown() override {
     WinRemoveDelayedMessages(32767, 32767);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     CommentaryTest::TearDown();
   }
   static std::vector<i16>& said() {

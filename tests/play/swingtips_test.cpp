@@ -24,6 +24,7 @@
 #include "play/swingctl.h"
 #include "core/lessonstate.h"
 #include "window/window.h"
+#include "support/reset.h"
 
 namespace {
 
@@ -128,14 +129,14 @@ class SwingTips : public ::testing::Test {
   void SetUp() override {
     os::MarkMainThread();
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinCreateRootWindow(4), 0);
     g_nanos = 1000 * kMs;
     os::SetTestClock(&g_nanos);
     ASSERT_EQ(InpInitDirectInput(), 1u);
     BflInitClubTable();
     GndResetParams();
-    MouSetResetPauseForTests(0);
+    MouSetAddressPauseForTests(0);
     MouUseLinkage(TestLinkage());
     MouShotInputs in;
     in.club = 0;
@@ -145,17 +146,23 @@ class SwingTips : public ::testing::Test {
     step_[4] = 1;  // a lesson step of kind 1: tips on, the swing button left to the lesson
     LesSetLessonFlags(1, 0, 0);
     LesSetCurrentStep(step_.data());
-    MouResetTipsForTests();
+    MouBeginSwingChecks();
   }
   void TearDown() override {
     LesClearLessonState();
-    MouResetTipsForTests();
     MouResetSwing();
-    MouSetResetPauseForTests(1);
+    MouSetAddressPauseForTests(1);
     GndResetParams();
     InpEndSwingSampling();
     InpReleaseDirectInput();
     os::SetTestClock(nullptr);
+  }
+  // A table's next case starts as a test does, its fault histories and prompts' counters as at
+  // program start: the fixture's tear-down, the one reset, its set-up again.
+  void Restart() {
+    TearDown();
+    testsupport::ResetAll();
+    SetUp();
   }
 
   std::array<u8, 16> step_{};
@@ -172,7 +179,7 @@ TEST_F(SwingTips, AFaultInThreeSwingsInARowGivesItsTipOnTheThird) {
   ASSERT_GT(b, 10) << a;
   ASSERT_LE(std::abs(a), 10);
   EXPECT_EQ(tips, (std::array<u16, 3>{0, 0, 14}));
-  MouResetTipsForTests();
+  Restart();
   EXPECT_EQ(Three(SwingSpec{}), (std::array<u16, 3>{0, 0, 0}));
 }
 
@@ -222,12 +229,12 @@ TEST_F(SwingTips, TheFaultsBehindNoOtherTipGiveTheirOwn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
-    MouResetTipsForTests();
+    Restart();
     EXPECT_EQ(Three(c.swing), (std::array<u16, 3>{0, 0, c.tip}));
     const auto [a, b] = Deviations();
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 10);
-    MouResetTipsForTests();
+    Restart();
     EXPECT_EQ(Three(plain), (std::array<u16, 3>{0, 0, 0}));
   }
 }
@@ -336,7 +343,7 @@ TEST_F(SwingTips, TheTenthSwingsPromptComesBetweenTheFaultTips) {
   EXPECT_STREQ(MouGetCalibrationText(), "CalibX=250, CalibY=185");
   SetupStoreMouseRange(&kept);
 
-  MouResetTipsForTests();
+  Restart();
   SwingSpec shortSwing;
   shortSwing.back = 5;
   tips.clear();

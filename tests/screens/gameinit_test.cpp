@@ -39,7 +39,7 @@ class GameInit : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     // The network screens' classes come through their table, installed as the program does.
     NetInstallGameTable();
     ASSERT_EQ(WinCreateRootWindow(4), kErrNone);

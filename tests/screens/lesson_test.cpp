@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
+#include "display/font.h"
 #include "play/player.h"
 #include "sim/ballflight.h"
 #include "play/shotfiles.h"
@@ -25,6 +26,7 @@
 #include "screens/lessonfiles.h"
 #include "core/lessonstate.h"
 #include "support/lessonfolder.h"
+#include "window/window.h"
 
 namespace {
 
@@ -376,6 +378,40 @@ TEST_F(LessonTextFiles, FeedbackRowsWithoutSectionOversizedOrWithoutSpeech) {
   LesFreeSpeech();
   os::SetTestClock(nullptr);
   LesClearLessonState();
+}
+
+// Two comments in a row, the second given once the first's speech and pause are over: the box
+// shows the second alone, from the start of a line, not "...the mouse.A little faster." on one
+// line nor the end of the first above it.
+TEST_F(LessonTextFiles, EachCommentReplacesTheLastInTheBox) {
+  // The box measures its words in the demo's own font, as the game does.
+  ASSERT_EQ(ScrLoadFont(kTtyFont, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(kTtyFont)).c_str()), 0);
+  TtyInitChannels();
+  // The box's window is not there, but the window system is asked for it.
+  WinInitialiseWithoutData();
+  ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
+  u64 clock = 1000000000ull;
+  os::SetTestClock(&clock);
+  LesClearLessonState();
+  LesSetLevel(0);
+  WriteText("feedback.ENG", "[NOTHING] NOTHING.SPK\nMove the mouse.\n[SLOW] SLOW.SPK\nA little faster.\n[END]\n");
+  for (const char* key : {"NOTHING", "SLOW"}) {
+    clock += 60ull * 1000000000ull;
+    LesMarkFeedback(key);
+    ASSERT_EQ(LesChooseFeedback(0), LesFindFeedbackRow(key)) << key;
+    for (int i = 0; i < 200 && LesStepFeedbackText() != kTtyAllDone; ++i) clock += 100000000ull;
+  }
+  const TtyChannelView channel = TtyGetChannelForTests(kLesFeedbackChannel);
+  std::string shown;
+  for (const auto& line : channel.lines) {
+    if (line[0] == '\0') continue;
+    if (!shown.empty() && shown.back() != ' ') shown += ' ';
+    shown += line.data();
+  }
+  EXPECT_EQ(shown, "A little faster.");
+  ScrFreeFont(kTtyFont);
+  LesClearLessonState();
+  os::SetTestClock(nullptr);
 }
 
 namespace {

@@ -127,7 +127,7 @@ TEST_F(MatchSetup, AFollowerInANetworkGameReadsThatItWaitsForTheHost) {
       WinDestroyWindow(&screen);
     }
   }
-  NETResetForTests();
+  NETShutdown();
 }
 
 TEST_F(MatchSetup, PointingAtARowShowsItsDescriptionAndLeavingShowsTheChosenFormatsAgain) {

@@ -27,7 +27,11 @@
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "screens/playscreen.h"
+#include "play/dropback.h"
 #include "play/player.h"
+#include "screens/lesson.h"
+#include "window/screenids.h"
+#include "window/winclassids.h"
 #include "support/process.h"
 #include "window/buttons.h"
 #include "window/gadget.h"
@@ -329,6 +333,30 @@ TEST_F(PlayBuild, AfterShotButtonsByKindMatchResultAndControlState) {
   EXPECT_EQ(lost.buttons[3].wid, 296);
   EXPECT_EQ(lost.buttons[3].y, 181);
   EXPECT_STREQ(lost.background, "AFTERBKU.EGB");
+}
+
+// The practice hole's header and level buttons stand on the play screen beside the drop panel:
+// made (twice, as each practice start makes them) and taken away again, they leave the drop's
+// arrows and texts as the screen built them (the hint over Swing once had the forward arrow's
+// id, and the header's removal before each making destroyed the arrow).
+TEST_F(PlayBuild, ThePracticeHolesHeaderLeavesTheDropPanelWhole) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  const struct {
+    WindowID wid;
+    u16 classId;
+  } drop[] = {{kDrpPanel, kWcGamePanel}, {kDrpForward, kWcDropPanelButton}, {kDrpBackward, kWcDropPanelButton},
+              {kDrpConfirm, kWcDropPanel}, {kDrpCancel, kWcDropPanel}};
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(LesCreateLessonHeader(), 0);
+    ASSERT_EQ(LesCreateLevelButtons(), 0);
+    EXPECT_EQ(At(kLesSwingHint).classId, 34);
+  }
+  LesDestroyLessonHeader();
+  EXPECT_FALSE(WinWindowIDExists(kLesSwingHint));
+  for (const auto& d : drop) {
+    ASSERT_TRUE(WinWindowIDExists(d.wid)) << d.wid;
+    EXPECT_EQ(At(d.wid).classId, d.classId) << d.wid;
+  }
 }
 
 TEST_F(PlayBuild, AMenuOfMaskZeroBuildsOnlyItsWindow) {

@@ -350,9 +350,14 @@ TEST_F(PlayerScreens, TheSelectorShowsOnePanelAndSkipsTheRoundsInATournament) {
   Step(kSelSelector, kGadSliderStepUp);
   EXPECT_TRUE(Shown(kSelRoundPanel));
 
+  EXPECT_EQ(TextOfWindow(kSelGameHeading), "Players in this game");
+
   MatchSetExtOption(24, 1);
   ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
   EXPECT_FALSE(WinWindowIDExists(kSelRoundPanel));
+  // The group's list has a heading of its own; the field's frame alone is headed by the field
+  // (it was both lists' heading, and the free places' words too).
+  EXPECT_EQ(TextOfWindow(kSelGameHeading), "Players in your group");
   Step(kSelSelector, kGadSliderStepDown);  // people -> (rounds skipped) -> computer golfers
   EXPECT_TRUE(Shown(kSelComputerPanel));
   Step(kSelSelector, kGadSliderStepUp);    // computer golfers -> round to the people

@@ -350,6 +350,55 @@ TEST_F(ScoreCard, ScrollingToTheCurrentHoleKeepsItInViewFromTheRoundsFirstHole) 
   }
 }
 
+// The status line under the grid counts the holes of the round played or being played; a card
+// shown before the round's first hole (a tournament round opens on its standings) says how many
+// there are to play instead of "Hole 0 of 18". The counts are the holes out of play plus the
+// current one, worked from each case's holes.
+TEST_F(ScoreCard, TheStatusLineCountsTheRoundsHolesAndBeforeTheFirstSaysHowManyThereAre) {
+  Add("Ann", 0);
+  MatchSetOption(kMoHolesOfRound, 18);
+  const auto status = [] {
+    const WinHandle page = Handle(ScdGetPageFlag() != 0 ? kScdGroupPage : kScdStandingsPage);
+    u16 count = 0;
+    const u16* slots = WinGetChildSlots(page, &count);
+    for (u16 i = 0; slots != nullptr && i < count; ++i) {
+      u16 x = 0, y = 0;
+      if (slots[i] == 0 || WinGetWindowClass(slots[i]) != 4) continue;
+      WinGetWindowPos(slots[i], &x, &y);
+      if (x != 260 || y != 455) continue;
+      u32 length = 0;
+      if (WinGetWindowTextLength(slots[i], &length) != 0 || length == 0) return std::string();
+      std::string text(length, '\0');
+      WinGetWindowText(slots[i], text.data());
+      text.pop_back();
+      return text;
+    }
+    return std::string("(no status line)");
+  };
+  struct Case {
+    u16 holesPlayed;  // holes 1 to this one out of play
+    u8 current;
+    u32 mode;
+    const char* text;
+  } cases[] = {
+      {0, 0, 1, "Holes to play: 18"},  // the tournament's opening standings
+      {0, 0, 0, "Holes to play: 18"},
+      {0, 1, 0, "Hole 1 of 18"},  // the first hole under way
+      {1, 1, 1, "Hole 1 of 18"},  // its card
+      {6, 7, 0, "Hole 7 of 18"},
+      {18, 18, 1, "Hole 18 of 18"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (u16 h = 0; h < kMatchHoleCount; ++h) MatchSetHoleInPlay(h, 1);
+    MatchSaveHoles();
+    for (u16 h = 0; h < c.holesPlayed; ++h) MatchSetHoleInPlay(h, 0);
+    CrsSetCurrentHole(c.current);
+    ASSERT_EQ(ScdCreateScoreCard(c.mode), 0);
+    EXPECT_EQ(status(), c.text);
+  }
+}
+
 // ---- the standings page --------------------------------------------------------------------------
 
 TEST_F(ScoreCard, TwentyPlayerStandingsScrollWithTheRowSliderAndThePageButtonSwitches) {

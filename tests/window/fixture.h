@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "platform/system.h"
 #include "support/process.h"
+#include "support/reset.h"
 #include "window/window.h"
 #include "window/winnet.h"
 #include "window/winloop.h"
@@ -45,7 +46,7 @@ class WindowTest : public ::testing::Test {
     std::filesystem::current_path(folder_.path());
     setenv("TEEMARK_MEMORY_MB", "64", 1);
     ASSERT_EQ(MemInit(0x880000, 17301504), 0);
-    WinResetForTests();
+    WinInitialiseWithoutData();
     ASSERT_EQ(WinCreateRootWindow(4), 0);
     WinRegisterClass(kRecordingClass, 0, &RecordingProc);
     WinRegisterClass(kExtraClass, 4, &RecordingProc);
@@ -59,9 +60,18 @@ class WindowTest : public ::testing::Test {
       WinHandle root = kWinRootHandle;
       WinDestroyWindow(&root);
     }
-    if (MemIsInitialised()) MemRestoreMemory();
+    // The one reset hands the memory manager back, after it has stopped every module's threads
+    // (the network's use the manager's blocks) and let go what the modules held.
+    testsupport::ResetAll();
     unsetenv("TEEMARK_MEMORY_MB");
     std::filesystem::current_path(previous_);
+  }
+
+  // A table's next case starts as a test does: the fixture's tear-down (the one reset among it),
+  // then its set-up again, in the same folder.
+  void Restart() {
+    TearDown();
+    SetUp();
   }
 
   static WinHandle Create(WindowID wid, WinHandle parent = kWinRootHandle, u16 x = 0, u16 y = 0,

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   os::MarkMainThread();
   AiwStart(".");
   if (o.views) gAiwPhotoData = ".";
-  WinResetForTests();
+  WinInitialiseWithoutData();
   GcfSetDataPath(0, "DATA/");
   WinLoadTextForTests();
   AiwUseDemoCard();

@@ -292,7 +292,9 @@ constexpr TextLine kEnglish[] = {
     {kTxtHandicapQuestion, "Change this player's handicap level?"},
     {kTxtReplayPlayerNote, "A recorded round takes part, so the game settings cannot be changed."},
     {kTxtInstall, "Install"},
-    {kTxtRemove, "Remove"},
+    // Not "Remove": beside player creation's Back and Accept that read as the new player's
+    // removal, and on course select as the course's from the list.
+    {kTxtRemove, "Uninstall"},
     {kTxtHolesPlayedLabel, "Holes played"},
     {kTxtNextHoleLabel, "Next hole"},
     {kTxtGameFormatLabel, "Format"},
@@ -394,8 +396,10 @@ constexpr TextLine kEnglish[] = {
     {kTxtDefaultDirectPlayEntry, "Local session"},
     {kTxtContactingServer, "Contacting the server, please wait..."},
     {kTxtChatToLabel, "Chat to:"},
-    {kTxtChatChosenPlayers, "Chosen players"},
-    {kTxtChatEveryone, "Everyone"},
+    // The two radios narrow the chat to the players chosen in the lists above them; off, it goes
+    // to everyone. "Everyone" beside 3112 said the opposite of what its tick does.
+    {kTxtChatChosenInGame, "Chosen in game"},
+    {kTxtChatChosenOnline, "Chosen online"},
     {kTxtChatGameRoom, "Game room"},
     {kTxtChatLobby, "Lobby"},
     {kTxtUnusedLinkName, "Serial link"},
@@ -553,6 +557,8 @@ constexpr TextLine kEnglish[] = {
     {kTxtHeadingHandicap, "Crs hcp"},
     {kTxtHeadingTotal, "Total"},
     {kTxtScoreCardStatus, "Hole %d of %d"},
+    {kTxtScoreCardBeforeRound, "Holes to play: %d"},
+    {kTxtGroupPlayersHeading, "Players in your group"},
     {kTxtStrokeIndexLabel, "Stroke index"},
 };
 

@@ -16,6 +16,7 @@
 #include "net/zamp.h"
 #include "platform/system.h"
 #include "net/support/testlink.h"
+#include "support/reset.h"
 #include "window/fixture.h"
 
 namespace nettest {
@@ -65,12 +66,12 @@ class NetTest : public wintest::WindowTest {
     wintest::WindowTest::SetUp();
     clock_ = 0;
     os::SetTestClock(&clock_);
-    NETResetForTests();
     testlink::Reset();
     zampStart_ = ZampMemoryUsage();
   }
   void TearDown() override {
-    NETResetForTests();
+    // The network's threads stop and its queued packets are freed before the count is read.
+    testsupport::ResetAll();
     testlink::Reset();
     EXPECT_EQ(ZampMemoryUsage(), zampStart_);
     unsetenv("TEEMARK_NET_TRACE");
