@@ -440,10 +440,7 @@ void TtyEndKeepingLines(u8 channel, bool hold) {
 void TtyClearChannel(u8 channel) {
   TeletypeChannel* c = Channel(channel);
   if (c == nullptr) return;
-  c->held = 0;
-  for (auto& line : c->lines) line.fill('\0');
-  c->column = 0;
-  c->lineWidth = 0;
+  TtyClearLines(channel);
   c->idle = 1;
   g_speechEnd = 0;
   SndStopAllEffects();
