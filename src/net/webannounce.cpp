@@ -122,7 +122,8 @@ void QueueWebAnnounce(MemHandle block) {
 }
 
 // Waits for the worker to finish the request it is sending (HTTP_Get's time-out bounds it) and
-// frees the ones still waiting.
+// forgets the ones still waiting: their blocks go with the memory manager's own reset, as a
+// handle kept over a fresh start of the manager may name another module's block.
 void StopWebAnnounce() {
   os::Thread* worker = nullptr;
   {
@@ -133,10 +134,6 @@ void StopWebAnnounce() {
   }
   os::JoinThread(worker);
   os::MutexLock hold(WebAnnounceLock());
-  for (; gWebAnnounce.count > 0; --gWebAnnounce.count) {
-    MemFreeMemory(&gWebAnnounce.waiting[gWebAnnounce.first]);
-    gWebAnnounce.first = (gWebAnnounce.first + 1) % kWebAnnounceQueueSize;
-  }
   gWebAnnounce = WebAnnounceState{};
 }
 
