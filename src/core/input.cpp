@@ -93,6 +93,8 @@ struct MouseSamples {
   bool swingSampling = false;
   // While a script drives the mouse: the records taken from the device but not yet sampled.
   std::deque<in::MouseRecord> scripted;
+  // Whether sampleClock counts the script's time (a script drives the mouse) or the program's.
+  bool onScriptClock = false;
   std::array<i16, 4> range = {-256, 256, -256, 256};
 };
 
@@ -413,8 +415,19 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
     sample[2] = static_cast<i16>(gMouse.buttons);
     return ReadScriptedSample(sample);
   }
-  const ProgramTicks now = SysGetTicks();
-  const u32 nowMs = os::GetTickCount();
+  // A scripted mouse keeps the script's time as a hand keeps its own: its records carry the
+  // script's clock, and the still-hand test below reads that clock too, so a busy machine that
+  // runs late between a script's move and the wait after it makes no pause the script never
+  // asked for (the calibration's median of three would take such zero samples for the hand).
+  const i64 scriptMs = in::ScriptActive() ? in::ScriptClockMs() : -1;
+  const bool onScriptClock = scriptMs >= 0;
+  if (onScriptClock != gMouse.onScriptClock) {
+    // The two clocks count from different moments: time is kept afresh from the next report.
+    gMouse.onScriptClock = onScriptClock;
+    gMouse.clockUnset = true;
+  }
+  const ProgramTicks now = onScriptClock ? ScriptTicks(scriptMs) : SysGetTicks();
+  const u32 nowMs = onScriptClock ? static_cast<u32>(scriptMs) : os::GetTickCount();
   sample[0] = 0;
   sample[1] = 0;
   sample[2] = static_cast<i16>(gMouse.buttons);

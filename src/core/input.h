@@ -65,7 +65,9 @@ void InpStartTimer(u32* timer);
 i16 InpTimerPeriods(u32* timer, i32 period);
 // Immediate buttons: bit 0 left, bit 1 right.
 void InpGetMouseButtons(u16* buttons);
-// One sample: sample[0] dx, [1] dy, [2] buttons. Nonzero when a sample was produced.
+// One sample: sample[0] dx, [1] dy, [2] buttons. Nonzero when a sample was produced. While an
+// input script drives the mouse, the still-hand test keeps the script's time (platform/input.h
+// ScriptClockMs) as the records do, so only a pause the script makes gives zero samples.
 u16 InpReadMouseBuffer(i16 sample[3]);
 // Sums every sample available now; *buttons keeps its value unless a sample came.
 void InpReadMouseAccumulated(i16* dx, i16* dy, u16* buttons);

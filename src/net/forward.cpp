@@ -79,6 +79,11 @@ bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
   if (msg == kWmHover || msg == 275 || msg == 528 || msg == kWmPaint || msg == kWmChar || msg == kWmMove) {
     return true;
   }
+  // Every machine hears the network's events from its own network side, and their lParam is a
+  // memory handle of that machine: sent on, another machine would read and free a block of its
+  // own that the handle happens to name (window 3990 hands events on to the current screen,
+  // which is forwarded while this machine owns the turn).
+  if (msg == kWmNetEvent) return true;
   if (msg == kWmCommand && (wParam == 3 || wParam == 6 || wParam >= 28)) return true;
   if ((msg == kWmPointerLeave || msg == kWmPointerEnter) && wid >= 4311 && wid <= 4324) return true;
   return false;

@@ -27,6 +27,7 @@
 #include "play/balldraw.h"
 #include "play/holestart.h"
 #include "play/player.h"
+#include "platform/input.h"
 #include "testscreens/photoscreen.h"
 #include "window/window.h"
 #include "window/winclasses.h"
@@ -48,6 +49,7 @@ constexpr i32 kMetre = 65536;
 u32 gStart = 0;
 u16 gFrame = 0;           // the golfer's frame on the screen
 bool gSwinging = false;   // the swing plays from gStart
+u16 gFlagFrameSeen = 0;   // the cloth's frame at the last tick
 constexpr u32 kTicksPerSecond = 1193046;
 
 WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }
@@ -109,6 +111,12 @@ WorldPos WaterPoint(const WorldPos& ball) {
 void Tick(WinHandle hwnd) {
   const u32 now = SysGetTicks32();
   FlgAnimate(now);
+  // The input script's cue "flag": the cloth has stepped to another frame and been painted, so a
+  // road compares two shots of the waving flag on the program's clock, however busy the machine.
+  if (FlgGetFrameIndex() != gFlagFrameSeen) {
+    gFlagFrameSeen = FlgGetFrameIndex();
+    in::RaiseScriptCue("flag");
+  }
   if (gSwinging) {
     // The swing's clock runs in 1/75 s from the key press; the last frame holds at the end.
     const u32 time = static_cast<u32>(static_cast<u64>(now - gStart) * 75 / kTicksPerSecond);

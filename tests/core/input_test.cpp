@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -670,18 +672,21 @@ TEST_F(Input, AScriptReachesAPositionWithASlowPointer) {
 
 namespace {
 
-// The samples a scripted swing gives when the program clock advances by the given steps (ms),
-// pumping the script and reading every due sample after each step.
-std::vector<std::array<i16, 3>> ScriptedSamples(const std::vector<int>& steps) {
+constexpr const char* kSwingScript =
+    "wait 100\nmove 5 0\nwait 25\nmove 6 1\nmove 1 0\nwait 100\ndown left\nwait 25\nmove -3 0\n";
+
+// The samples a script's mouse gives when the program clock advances by the given steps (ms),
+// pumping the script and reading every due sample after each step, as the swing does (`swing`)
+// or as the calibration does, which reads outside the swing's sampling.
+std::vector<std::array<i16, 3>> ScriptedSamples(const std::vector<int>& steps, const char* script = kSwingScript,
+                                                bool swing = true) {
   testsupport::ResetAll();
   g_nanos = kStartMs * kMs;
   PtrResetMotion();
   PtrResetStatus();
   EXPECT_EQ(InpInitDirectInput(), 1u);
-  InpStartSwingSampling();
-  in::LoadScript(
-      "wait 100\nmove 5 0\nwait 25\nmove 6 1\nmove 1 0\nwait 100\ndown left\nwait 25\nmove -3 0\n",
-      "swing");
+  if (swing) InpStartSwingSampling();
+  in::LoadScript(script, "swing");
   std::vector<std::array<i16, 3>> samples;
   uint64_t now = 0;
   for (const int step : steps) {
@@ -715,4 +720,55 @@ TEST_F(Input, AScriptedMouseGivesTheSameSamplesHoweverTheClockRuns) {
   // The script's clock is what the samples carry: the last at 250 ms.
   EXPECT_GE(InpGetSampleTime(), static_cast<ProgramTicks>(250) * 1193046 / 1000);
   InpEndSwingSampling();
+}
+
+// The calibration reads every sample outside the swing's sampling and takes the median of the
+// last three; a zero sample the script never asked for (a loaded machine slow between a move
+// and its wait) made a hand at speed read as still. Worked from the script's times with the
+// still-hand rule (a zero sample once 1.5 periods, 37.5 ms, have passed since the last): moves
+// at 0, 15 and 30 ms are 15 ms apart, so no zero sample comes between them; the asked-for pause
+// to 130 ms gives zero samples at 55, 80 and 105 (due at 67.5, 92.5 and 117.5), none at 130
+// (due at 142.5), where the last move comes. After the script's last line its clock runs on
+// with real time: a still hand's zero samples, nothing else.
+TEST_F(Input, OutsideTheSwingAScriptedMouseKeepsTheScriptsTimeHoweverLateTheProgramRuns) {
+  const char* script = "move -60 0\nwait 15\nmove -60 0\nwait 15\nmove -60 0\nwait 100\nmove 60 0\nwait 15\n";
+  const std::vector<std::array<i16, 3>> expected = {{-60, 0, 0}, {-60, 0, 0}, {-60, 0, 0}, {0, 0, 0},
+                                                    {0, 0, 0},   {0, 0, 0},   {60, 0, 0}};
+  std::vector<int> quick(300, 3);
+  std::vector<int> loaded(40, 80);  // every pass of the loop five periods late
+  std::vector<int> irregular;
+  for (int i = 0; i < 200; ++i) irregular.push_back(1 + (i * 37) % 97);  // 1 to 97 ms, unsteady
+  for (const auto* steps : {&quick, &loaded, &irregular}) {
+    std::vector<std::array<i16, 3>> got = ScriptedSamples(*steps, script, false);
+    ASSERT_GE(got.size(), expected.size()) << "steps of " << steps->front() << " ms";
+    const std::vector<std::array<i16, 3>> after(got.begin() + static_cast<std::ptrdiff_t>(expected.size()), got.end());
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected) << "steps of " << steps->front() << " ms";
+    for (const auto& sample : after) EXPECT_EQ(sample, (std::array<i16, 3>{0, 0, 0}));
+  }
+}
+
+// A script that hands the mouse over (release) leaves the sampling on the program's clock, which
+// counts from another moment than the script's (here the script starts 5 s into the program):
+// the next read owes no backlog of zero samples for the difference, and the hand's first report
+// is its first sample.
+TEST_F(Input, AfterTheScriptsReleaseTheRealMouseOwesNoZeroSamples) {
+  At(5000);
+  in::LoadScript("move 5 0\nwait 15\nrelease\n", "release");
+  i16 sample[3] = {};
+  for (int frame = 0; frame < 10; ++frame) {
+    g_nanos += 10 * kMs;
+    in::PumpScript();
+    if (!in::ScriptActive()) break;
+    while (InpReadMouseBuffer(sample) != 0) {
+    }
+  }
+  ASSERT_FALSE(in::ScriptActive());
+  int backlog = 0;
+  while (InpReadMouseBuffer(sample) != 0 && backlog < 1000) ++backlog;
+  EXPECT_EQ(backlog, 0) << "zero samples owed for the time between the two clocks";
+  Motion(3, 0);
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  EXPECT_EQ(sample[0], 3);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 0);
 }

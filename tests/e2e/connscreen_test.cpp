@@ -304,11 +304,17 @@ TEST(LobbyScreen, LeavingOnesOwnAnnouncedLobbyWithdrawsTheAnnouncement) {
   const std::string web = testsupport::LoopbackAddress(8);
   shots::NetRun::Peer& recorder =
       run.AddPeer("httprecorder.py", {"--address", web, "--port", "8080", "--log", "requests.txt", "--lifetime", "40"});
-  // The program quits once the recorder has heard the withdrawal.
+  // Connect waits for the recorder to listen (on a loaded machine its interpreter may come up
+  // after the program has reached the connection screen, and the announcement would go
+  // unheard). Each request goes out on a thread of its own, so Back waits until the recorder
+  // has heard the announcement: a withdrawal sent at once may overtake it, and the quit after
+  // the withdrawal would end an announcement still on its way. The program quits once the
+  // recorder has heard the withdrawal.
   shots::NetRun::Program& host = run.AddProgram(
-      1, std::string(kNetworkEntry) + "until shown 30000\nclick 265 408\nuntil lobby 30000\nclick 575 467\n"
-                                      "until back 30000\nuntil removed 30000\nquit\n");
+      1, std::string(kNetworkEntry) + "until shown 30000\nuntil webup 30000\nclick 265 408\nuntil lobby 30000\n"
+                                      "until announced 30000\nclick 575 467\nuntil back 30000\nuntil removed 30000\nquit\n");
   host.env["TEEMARK_NET_PORTMAP"] = "80=8080";
+  host.env["TEEMARK_NET_TRACE"] = host.run->start / "trace.txt";  // the web client's steps, for a failure
   SetProgramGlobal(run, 0, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=YES\nConnectedID=Hoster\n");
   std::string ini = ReadIni(*host.run);
   ini.replace(ini.find("WebAnnounceAddr=localhost"), 25, "WebAnnounceAddr=" + web);
@@ -316,12 +322,15 @@ TEST(LobbyScreen, LeavingOnesOwnAnnouncedLobbyWithdrawsTheAnnouncement) {
   run.AddCue({false, 0, " 1100\n", 1, run.ProgramFile(0, "shown")});
   run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(0, "lobby")});
   run.AddCue({false, 0, " 1100\n", 2, run.ProgramFile(0, "back")});
+  run.AddCue({true, 0, "listening ", 1, run.ProgramFile(0, "webup")});
+  run.AddCue({true, 0, "action=announce", 1, run.ProgramFile(0, "announced")});
   run.AddCue({true, 0, "action=remove", 1, run.ProgramFile(0, "removed")});
   run.Run(std::chrono::seconds(60));
   EXPECT_EQ(run.program(0).exitCode, 0) << run.program(0).output;
   const std::string requests = testsupport::ReadFile(recorder.folder / "requests.txt");
-  EXPECT_NE(requests.find("action=announce"), std::string::npos) << requests;
-  EXPECT_NE(requests.find("action=remove"), std::string::npos) << requests;
+  const std::string trace = testsupport::ReadFile(host.run->start / "trace.txt");
+  EXPECT_NE(requests.find("action=announce"), std::string::npos) << requests << trace << run.program(0).output;
+  EXPECT_NE(requests.find("action=remove"), std::string::npos) << requests << trace << run.program(0).output;
 }
 
 }  // namespace
@@ -385,7 +394,7 @@ TEST(LobbyScreen, AScriptedHostFeedsTheListsTheNoticesAndTheWayBack) {
                       "--lifetime", "80"});
   testsupport::WriteFile(peer.folder / "commands.txt", "listen " + peerAddress + " 2914\n");
   const std::string script = std::string(kNetworkEntry) +
-                             "until shown 30000\nclick 265 408\nuntil prompt 30000\nclick 294 231\n"
+                             "until shown 30000\nclick 265 408\nuntil prompt 30000\nuntil peerup 30000\nclick 294 231\n"
                              "until eight 30000\nshot users8.bmp\nclick 150 80\n"
                              "until nine 30000\nshot users9.bmp\nclick 248 215\n"
                              "until boxes4 30000\nshot boxes4.bmp\n"
@@ -454,6 +463,8 @@ TEST(LobbyScreen, AScriptedHostFeedsTheListsTheNoticesAndTheWayBack) {
     if (!peerFile.empty()) run.AddCue({false, 0, text, 1, peer.folder / peerFile});
     if (!programFile.empty()) run.AddCue({false, 0, text, 1, run.ProgramFile(0, programFile)});
   };
+  // OK in the prompt connects to the peer: not before it listens.
+  run.AddCue({true, 0, "listening tcp", 1, run.ProgramFile(0, "peerup")});
   run.AddCue({true, 0, "recv tcp cmd=195", 1, peer.folder / "hailed"});
   cue(" 1100\n", "", "shown");
   cue(" 4650\n", "", "prompt");

@@ -69,7 +69,9 @@ TEST_F(SceneScreen, FlagShadowDivotSplashAndIndicator) {
       "moveto 630 5\n"
       "wait 3000\n"
       "shot a.bmp\n"
-      "wait 150\n"
+      "cue flag 5000\n"  // takes every step up to here, the shot's own frame among them
+      "cue flag 5000\n"  // the cloth's next frame after the shot
+      "settle 5000\n"
       "shot b.bmp\n"
       "key s\n"           // the swing plays through (48 frames at 75 a second) and holds
       "wait 1500\n"
@@ -99,7 +101,8 @@ TEST_F(SceneScreen, FlagShadowDivotSplashAndIndicator) {
   ASSERT_FALSE(flag.Empty());
   EXPECT_LT(flag.x1 - flag.x0, 60);
   EXPECT_TRUE(Find(photo, 0, 0, 640, 260, Cloth).Empty());
-  // 150 ms later in calm air the cloth has moved on a frame.
+  // In calm air the cloth moves on a frame every few ticks of its timer: once it has (the cue
+  // after the shot), the cloth differs.
   const shots::Screenshot b = run.Shot("b.bmp");
   int changed = 0;
   for (int y = flag.y0 - 2; y <= flag.y1 + 2; ++y) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memory.h"
+#include "core/memoryids.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
 
@@ -103,6 +105,31 @@ TEST_F(Forward, QuitAndDestroyNeverRunFromTheNetwork) {
   EXPECT_EQ(WinGetQuitFlag(), 0);
 }
 
+// A network event's lParam is a memory handle of the machine that heard it: the turn owner's
+// screen takes it here alone, and one arriving from afar (an older peer's, a forged one) is never
+// run, or this machine would free whatever block of its own the number names.
+TEST_F(Forward, TheNetworksEventsStayOnTheMachineThatHeardThem) {
+  // The window's default answer to an event frees its block, as the network's handler does.
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  ASSERT_EQ(MemAllocateMemory(60, &block, &bytes, MID_NETCOMM, 0), 0);
+  EXPECT_EQ(NETShouldForward(), 1);
+  WinSendMessageToWindowID(kButton, kWmNetEvent, 1, block);
+  EXPECT_TRUE(Forwarded().empty());
+  EXPECT_EQ(Received(kButton, kWmNetEvent), 1u);
+  wintest::g_received.clear();
+  // Another machine's event naming a handle that is in use here.
+  MemHandle mine = 0;
+  ASSERT_EQ(MemAllocateMemory(60, &mine, &bytes, MID_NETCOMM, 0), 0);
+  const u32 inUse = MemGetUsage(nullptr);
+  Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(kButton, kWmNetEvent, 1, mine)}});
+  while (GameClient() != kNetIdle) {
+  }
+  EXPECT_EQ(Received(kButton, kWmNetEvent), 0u);
+  EXPECT_EQ(MemGetUsage(nullptr), inUse);  // the block is still held
+  MemFreeMemory(&mine);
+}
+
 TEST_F(Forward, RepeatsWithin250MsStayLocal) {
   GclSetMsgFilterMode(1);
   struct Case {
@@ -136,7 +163,7 @@ TEST_F(Forward, TheFilterKeepsLocalMessagesLocal) {
       {kButton, kWmCommand, 28, 0}, {kButton, kWmChar, 'a', 0},  {kButton, kWmHover, 0, 0},
       {kButton, kWmPaint, 0, 0},    {209, kWmLeftUp, 0, 0},      {206, kWmLeftUp, 0, 0},
       {206, kWmCommand, 1, 1},      {4001, kWmLeftUp, 0, 0},     {4320, kWmPointerLeave, 0, 0},
-      {kButton, kWmPointerLeave, 0, 1},
+      {kButton, kWmPointerLeave, 0, 1},   {kButton, kWmNetEvent, 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GclFilterWinMsg(c.wid, c.msg, c.wParam), c.forward) << c.wid << " " << c.msg;

@@ -3,8 +3,10 @@
 
 It listens on the given loopback address and port, appends the request line of every request to
 the log file (one line each, flushed at once), and answers 200 with an empty body for HEAD and a
-short body for GET. It ends by itself after --lifetime seconds, so that a test that dies cannot
-leave it behind.
+short body for GET. Once it listens it prints "listening ADDRESS PORT": a test waits on that line
+before its program reaches for the server, which a loaded machine may start later than the
+program. It ends by itself after --lifetime seconds, so that a test that dies cannot leave it
+behind.
 """
 import argparse
 import socket
@@ -52,6 +54,7 @@ def main():
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind((args.address, args.port))
     listener.listen(20)
+    print("listening %s %d" % (args.address, args.port), flush=True)
     listener.settimeout(0.2)
     end = time.monotonic() + args.lifetime
     while time.monotonic() < end:
