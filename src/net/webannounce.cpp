@@ -12,6 +12,7 @@
 #include "core/textids.h"
 #include "net/inetlib.h"
 #include "net/netname.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "window/window.h"
 
@@ -35,8 +36,8 @@ bool KeyIsYes(const char* section, const char* key) {
   return IniGetString(kLinkFile, section, key, value) && std::strcmp(value, "YES") == 0;
 }
 
-void WebAnnounceThread(void* argument) {
-  MemHandle block = static_cast<MemHandle>(reinterpret_cast<uintptr_t>(argument));
+// Sends one request block and frees it.
+void WebAnnounceThread(MemHandle block) {
   char* data = nullptr;
   if (MemGetPointerFromID(block, &data) == 0) {
     char host[kHostSize + 1] = {};
@@ -49,6 +50,97 @@ void WebAnnounceThread(void* argument) {
   }
   MemFreeMemory(&block);
 }
+
+// The requests wait here and one worker sends them in the order they were made: the directory
+// keeps the last word it heard, so a withdrawal that overtook its announcement (a host who
+// leaves at once, a slow web server) would leave a game listed that has gone.
+struct WebAnnounceState {
+  MemHandle waiting[kWebAnnounceQueueSize] = {};
+  u32 first = 0;
+  u32 count = 0;
+  bool running = false;   // a worker owns the queue; it clears this, under the lock, as it ends
+  bool stopping = false;  // a reset waits for the worker: it sends no more, and nothing is queued
+  os::Thread* worker = nullptr;
+};
+WebAnnounceState gWebAnnounce;
+
+// Made once and kept for the process: the worker may still hold it while statics are torn down.
+os::Mutex* WebAnnounceLock() {
+  static os::Mutex* const lock = os::OpenMutex(nullptr);
+  return lock;
+}
+
+void WebAnnounceWorker(void*) {
+  for (;;) {
+    MemHandle block = 0;
+    {
+      os::MutexLock hold(WebAnnounceLock());
+      // Deciding to end under the lock is what lets the next request start a new worker
+      // without one falling between the two.
+      if (gWebAnnounce.count == 0 || gWebAnnounce.stopping) {
+        gWebAnnounce.running = false;
+        return;
+      }
+      block = gWebAnnounce.waiting[gWebAnnounce.first];
+      gWebAnnounce.first = (gWebAnnounce.first + 1) % kWebAnnounceQueueSize;
+      --gWebAnnounce.count;
+    }
+    WebAnnounceThread(block);
+  }
+}
+
+// Queues a request block, starting the worker when none runs; the block is freed when it cannot
+// be sent (queue full, no thread, a reset under way).
+void QueueWebAnnounce(MemHandle block) {
+  os::Thread* ended = nullptr;
+  bool refused = false;
+  {
+    os::MutexLock hold(WebAnnounceLock());
+    if (gWebAnnounce.stopping || gWebAnnounce.count == kWebAnnounceQueueSize) {
+      refused = true;
+    } else {
+      gWebAnnounce.waiting[(gWebAnnounce.first + gWebAnnounce.count) % kWebAnnounceQueueSize] = block;
+      ++gWebAnnounce.count;
+      if (!gWebAnnounce.running) {
+        // The last worker has given up the queue and is only returning: it is joined below.
+        ended = gWebAnnounce.worker;
+        gWebAnnounce.worker = os::StartJoinableThread(WebAnnounceWorker, nullptr);
+        if (gWebAnnounce.worker) {
+          gWebAnnounce.running = true;
+        } else {
+          --gWebAnnounce.count;
+          refused = true;
+        }
+      }
+    }
+  }
+  os::JoinThread(ended);
+  if (refused) {
+    Vostra_Tracef("Web announce dropped");
+    MemFreeMemory(&block);
+  }
+}
+
+// Waits for the worker to finish the request it is sending (HTTP_Get's time-out bounds it) and
+// forgets the ones still waiting: their blocks go with the memory manager's own reset, as a
+// handle kept over a fresh start of the manager may name another module's block.
+void StopWebAnnounce() {
+  os::Thread* worker = nullptr;
+  {
+    os::MutexLock hold(WebAnnounceLock());
+    gWebAnnounce.stopping = true;
+    worker = gWebAnnounce.worker;
+    gWebAnnounce.worker = nullptr;
+  }
+  os::JoinThread(worker);
+  os::MutexLock hold(WebAnnounceLock());
+  gWebAnnounce = WebAnnounceState{};
+}
+
+// The worker sends through the memory manager and the internet library: it stops before any
+// state is reset, and the reset stops it again for a reset called on its own.
+const StateResetThreads kWebAnnounceThreads(StopWebAnnounce);
+const StateReset kWebAnnounceReset(kStateLayerNet, StopWebAnnounce);
 
 // Milliseconds left before `deadline` (a tick count); 0 when it has passed.
 u32 Remaining(u32 deadline) {
@@ -211,7 +303,5 @@ void NETWebAnnounce(u16 action, u16 port) {
   if (MemAllocateMemory(kBlockSize, &block, &data, MID_NETCOMM, 0) != 0) return;
   std::snprintf(data + kHostAt, kHostSize, "%s", host);
   std::memcpy(data + kPathAt, path, static_cast<size_t>(length) + 1);
-  if (!os::StartThread(WebAnnounceThread, reinterpret_cast<void*>(static_cast<uintptr_t>(block)))) {
-    MemFreeMemory(&block);
-  }
+  QueueWebAnnounce(block);
 }

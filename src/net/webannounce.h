@@ -1,7 +1,10 @@
 // The web announce: a machine hosting a game on the direct TCP/IP link tells a meeting page on
 // a web server that it hosts (action 0, with its name, port and version), that play has begun
-// (2) and that it has gone (1). Each report is one HTTP/1.0 HEAD request made on a thread of its
-// own, so the screens never wait for the web server; the answer is not used.
+// (2) and that it has gone (1). Each report is one HTTP/1.0 HEAD request, sent off the screens'
+// thread so that they never wait for the web server; the answer is not used. One worker sends
+// the requests in the order they were made, so that a withdrawal never overtakes its
+// announcement; at most kWebAnnounceQueueSize wait behind the one being sent, and a request
+// made when they are all taken is dropped.
 //
 // Nothing is sent unless GOLFLNK.INI's [GLOBAL] HostingGame and AnnounceOnWeb are both exactly
 // "YES". The server is the direct link's WebAnnounceAddr (written as "localhost" when missing
@@ -18,7 +21,9 @@ inline constexpr u16 kWebAnnounce = 0;
 inline constexpr u16 kWebRemove = 1;
 inline constexpr u16 kWebPlay = 2;
 
-// Checks the two keys, builds the request and starts its thread; returns at once.
+inline constexpr u32 kWebAnnounceQueueSize = 16;
+
+// Checks the two keys, builds the request and queues it for the worker; returns at once.
 void NETWebAnnounce(u16 action, u16 port);
 
 // Results of HTTP_Get.

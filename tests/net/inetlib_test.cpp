@@ -5,8 +5,13 @@
 #include "net/webannounce.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -354,6 +359,137 @@ TEST_F(WebAnnounce, AnEmptyServerAddressIsReplacedByTheDefaultHostAndWrittenBack
   char value[kIniValueSize];
   EXPECT_EQ(IniGetString("GOLFLNK.INI", section_.c_str(), "WebAnnounceAddr", value), 1);
   EXPECT_STREQ(value, "localhost");
+}
+
+// A web server slow to answer its first caller: it leaves the first connection unread until a
+// second one comes, the test releases it, or `hold` passes; it serves that second one, then the
+// first, then the others as they come. It records the request lines in the order it served them,
+// the order in which a directory would act on them.
+class SlowWebServer {
+ public:
+  SlowWebServer(size_t expected, std::chrono::milliseconds hold) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = testsupport::LoopbackAddressValue(8);
+    socklen_t size = sizeof a;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 32) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+      return;
+    }
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this, expected, hold] { Run(expected, hold); });
+  }
+  ~SlowWebServer() {
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  uint16_t port() const { return port_; }
+  bool holding() const { return holding_; }
+  void Release() { released_ = true; }
+  std::vector<std::string> lines() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lines_;
+  }
+
+ private:
+  // A caller waiting within `ms` milliseconds, or -1.
+  int Accept(int ms) {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return -1;
+    return ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+  void Serve(int c) {
+    std::string request;
+    char buffer[512];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 4096) {
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 5000) != 1) break;
+      const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      lines_.push_back(request.substr(0, request.find("\r\n")));
+    }
+    static constexpr char kAnswer[] = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n";
+    ::send(c, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+    ::close(c);
+  }
+  void Run(size_t expected, std::chrono::milliseconds hold) {
+    const int held = Accept(10000);
+    if (held < 0) return;
+    holding_ = true;
+    size_t served = 0;
+    // Requests sent one after another cannot come while the first waits for its answer; the
+    // hold only bounds the wait for one that overtakes it.
+    const auto end = std::chrono::steady_clock::now() + hold;
+    while (!released_ && std::chrono::steady_clock::now() < end) {
+      if (const int next = Accept(20); next >= 0) {
+        Serve(next);
+        ++served;
+        break;
+      }
+    }
+    Serve(held);
+    for (++served; served < expected; ++served) {
+      const int c = Accept(10000);
+      if (c < 0) return;
+      Serve(c);
+    }
+  }
+
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> holding_{false};
+  std::atomic<bool> released_{false};
+  mutable std::mutex lock_;
+  std::vector<std::string> lines_;
+  std::thread thread_;
+};
+
+// A host who leaves at once, at a server slow to answer: the directory hears the announcement,
+// the play and the withdrawal in the order they were made, or it would list a game that has
+// gone. The lines are the Part's formats filled by hand.
+TEST_F(WebAnnounce, RequestsReachASlowServerInTheOrderTheyWereMade) {
+  SlowWebServer server(3, std::chrono::seconds(1));
+  ASSERT_NE(server.port(), 0);
+  setenv("TEEMARK_NET_PORTMAP", ("80=" + std::to_string(server.port())).c_str(), 1);
+  WriteLinks("YES", "YES", LoopbackAddress(8));
+  CnxSetConnectedID("Green Keeper");
+  NETWebAnnounce(kWebAnnounce, 2914);
+  NETWebAnnounce(kWebPlay, 0);
+  NETWebAnnounce(kWebRemove, 0);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return server.lines().size() >= 3; }, std::chrono::seconds(30)));
+  EXPECT_EQ(server.lines(), (std::vector<std::string>{
+                                "HEAD /golf-meet/meet?action=announce&name=Green+Keeper&port=2914&version=2.01 HTTP/1.0",
+                                "HEAD /golf-meet/meet?action=play HTTP/1.0",
+                                "HEAD /golf-meet/meet?action=remove HTTP/1.0",
+                            }));
+}
+
+// While the server sits on one request, kWebAnnounceQueueSize more wait their turn and the
+// next is dropped (traced) rather than held without bound; those that waited all go, in order.
+TEST_F(WebAnnounce, RequestsWaitingForASlowServerAreBounded) {
+  SlowWebServer server(1 + kWebAnnounceQueueSize, std::chrono::seconds(20));
+  ASSERT_NE(server.port(), 0);
+  setenv("TEEMARK_NET_PORTMAP", ("80=" + std::to_string(server.port())).c_str(), 1);
+  WriteLinks("YES", "YES", LoopbackAddress(8));
+  CnxSetConnectedID("Host");
+  NETWebAnnounce(kWebAnnounce, 1000);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return server.holding(); }, std::chrono::seconds(10)));
+  for (u16 port = 1001; port <= 1001 + kWebAnnounceQueueSize; ++port) NETWebAnnounce(kWebAnnounce, port);
+  EXPECT_TRUE(Traced("Web announce dropped"));
+  server.Release();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return server.lines().size() >= 1 + kWebAnnounceQueueSize; },
+                                   std::chrono::seconds(30)));
+  std::vector<std::string> expected;
+  for (u16 port = 1000; port < 1001 + kWebAnnounceQueueSize; ++port) {
+    expected.push_back("HEAD /golf-meet/meet?action=announce&name=Host&port=" + std::to_string(port) +
+                       "&version=2.01 HTTP/1.0");
+  }
+  EXPECT_EQ(server.lines(), expected);
 }
 
 }  // namespace
