@@ -43,6 +43,17 @@ void SetGlobal(const GameRun& run, const std::string& lines) {
   testsupport::WriteFile(run.start / "GOLFLNK.INI", ini);
 }
 
+// Both machines' start folders, each with its network trace; the first hosts as "Hoster", the
+// second joins as "Joiner".
+void PrepareHostAndJoiner(NetRun& run) {
+  for (size_t i : {0u, 1u}) {
+    run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
+    roads::Prepare(*run.program(i).run, roads::SetUp{});
+  }
+  SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
+  SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+}
+
 std::vector<std::string> Lines(const std::string& output, const std::string& start) {
   std::vector<std::string> out;
   std::istringstream in(output);
@@ -155,12 +166,7 @@ void PlayHoleOneAndGoOnToTheNextTee() {
   }
   run.program(0).script = host;
   run.program(1).script = joiner;
-  for (size_t i : {0u, 1u}) {
-    run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
-    roads::Prepare(*run.program(i).run, roads::SetUp{});
-  }
-  SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
-  SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+  PrepareHostAndJoiner(run);
   run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
   run.Run(std::chrono::seconds(420));
   EXPECT_EQ(run.cutShort(), "");
@@ -289,12 +295,7 @@ TEST(NetRoad, TheJoinerLeavesMidHoleAndTheHostGoesBackToItsLobby) {
     run.program(0).script = tee.host + "until hostturn 120000\nplan\nuntil hostresult 120000\nsettle 3000\nclick 272 332\n"
                                        "until hostlobbyagain 120000\nsettle 3000\nshot hostlobbyagain.bmp\nquit\n";
     run.program(1).script = tee.joiner + "until leave 120000\nquit\n";
-    for (size_t i : {0u, 1u}) {
-      run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
-      roads::Prepare(*run.program(i).run, roads::SetUp{});
-    }
-    SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
-    SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
+    PrepareHostAndJoiner(run);
     run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
     run.Run(std::chrono::seconds(180));
     EXPECT_EQ(run.cutShort(), "");
@@ -332,15 +333,12 @@ TEST(NetRoad, TwoProgramsInTheLobbyHearALineToEveryone) {
             "click 300 395\ntext Hello everyone\nkey Return\nuntil ownline 30000\nuntil heard 30000\nwait 300\n"
             "shot joinerlobby.bmp\nquit\n";
   run.program(1).script = joiner;
+  PrepareHostAndJoiner(run);
   for (size_t i : {0u, 1u}) {
-    run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
-    roads::Prepare(*run.program(i).run, roads::SetUp{});
     run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
     run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(i, "hostlobby")});
     run.AddCue({false, 0, " 4004 8 75\n", 1, run.ProgramFile(i, "heard")});
   }
-  SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
-  SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
   run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
   run.AddCue({false, 1, " 1107\n", 1, run.ProgramFile(1, "joinerlobby")});
   run.AddCue({false, 1, "LOBBYLIST 0 count=2", 1, run.ProgramFile(1, "bothonline")});

@@ -29,7 +29,17 @@ int Amber(const Screenshot& shot, int x0, int y0, int x1, int y1) {
   return n;
 }
 
-class PlayerScreensRun : public shots::ReaderTest {};
+class PlayerScreensRun : public shots::ReaderTest {
+ protected:
+  // The demo's course data, its courses folder and its golfers, as an installed game has them.
+  static void StartFolder(shots::GameRun& run) {
+    shots::LinkCourseData(run);
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES",
+                                              run.start / "COURSES");
+    std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
+                               std::filesystem::copy_options::skip_existing);
+  }
+};
 
 // The road, as a new player clicks it (positions of the screens' controls).
 constexpr const char* kRoad =
@@ -70,11 +80,7 @@ constexpr const char* kRoad =
 
 TEST_F(PlayerScreensRun, ANewPlayerIsMadeChosenAndTakenToTheFirstTee) {
   shots::GameRun run;
-  shots::LinkCourseData(run);
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES",
-                                            run.start / "COURSES");
-  std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
-                            std::filesystem::copy_options::skip_existing);
+  StartFolder(run);
   run.Run(kRoad, shots::kGameEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const Screenshot select = run.Shot("select.bmp");
@@ -143,11 +149,7 @@ TEST_F(PlayerScreensRun, ANewPlayerIsMadeChosenAndTakenToTheFirstTee) {
 // inked a pale green and read as still chosen after a player had clicked them out.
 TEST_F(PlayerScreensRun, HolesClickedOutOfPlayNoLongerReadAsChosen) {
   shots::GameRun run;
-  shots::LinkCourseData(run);
-  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES",
-                                            run.start / "COURSES");
-  std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
-                             std::filesystem::copy_options::skip_existing);
+  StartFolder(run);
   // The grid's cell of hole h (from 0): 22 x 16 at (302 + 24 (h mod 9), 175 + 20 (h div 9)).
   const auto cellX = [](int h) { return 302 + 24 * (h % 9); };
   const auto cellY = [](int h) { return 175 + 20 * (h / 9); };

@@ -51,6 +51,11 @@ std::vector<BallWindow> ViewsOfPlacements(const std::string& output) {
   return views;
 }
 
+// Quick start; a click ends the preview; the player's first address, settled.
+constexpr const char* kToTheFirstAddress =
+    "settle 30000\nclick 176 164\ncue preview-frame 60000\nclick 100 400\ncue preview-stopped 60000\n"
+    "cue address 60000\nsettle 30000\n";
+
 class PuttViews : public ::testing::TestWithParam<int> {};
 
 TEST_P(PuttViews, TheBallTheGolferFromBehindAndTheFlagAreInEveryPuttView) {
@@ -60,12 +65,10 @@ TEST_P(PuttViews, TheBallTheGolferFromBehindAndTheFlagAreInEveryPuttView) {
   roads::SetUp setUp;
   setUp.holes = std::to_string(hole);
   roads::Prepare(run, setUp);
-  // Quick start; a click ends the preview; each place's fresh address on the program's cue and
+  // Each place's fresh address on the program's cue and
   // its settling (for a screenshot, once the aim marker has hidden itself: 600 ms after the
   // view's reveal, which the address's cue follows).
-  std::string script =
-      "settle 30000\nclick 176 164\ncue preview-frame 60000\nclick 100 400\ncue preview-stopped 60000\n"
-      "cue address 60000\nsettle 30000\n";
+  std::string script = kToTheFirstAddress;
   std::vector<std::string> names;
   std::vector<shots::GameRun::Cue> cues;
   // 2, 10 and 30 feet in metres (0.3048 m a foot). A place verb is taken only at the player's
@@ -130,9 +133,7 @@ TEST_P(FairwayViews, TheBallShowsAndTheViewLooksAlongTheLineOfPlay) {
   roads::SetUp setUp;
   setUp.holes = std::to_string(hole);
   roads::Prepare(run, setUp);
-  std::string script =
-      "settle 30000\nclick 176 164\ncue preview-frame 60000\nclick 100 400\ncue preview-stopped 60000\n"
-      "cue address 60000\nsettle 30000\n";
+  std::string script = kToTheFirstAddress;
   std::vector<shots::GameRun::Cue> cues = {{"play: placed ", 1, "placed1"}, {"play: placed ", 2, "placed2"}};
   script += std::string("place ") + where + "\nuntil placed1 60000\n";
   std::vector<std::string> names;
