@@ -27,7 +27,7 @@ namespace {
 constexpr i32 kMetre = 65536;
 
 TEST(DivotSize, ByClubImpactAndSwing) {
-  // The Part's table: woods 60 - 5c, irons 30 + 40 (c - 7) / 7 in integers, 9 iron 80, PW 90,
+  // The size by club: woods 60 - 5c, irons 30 + 40 (c - 7) / 7 in integers, 9 iron 80, PW 90,
   // SW 100, putter 0, anything else 50; the impact is negated and clamped to 0..1, a part swing
   // takes a quarter.
   struct Case {

@@ -451,7 +451,9 @@ class SlowWebServer {
 
 // A host who leaves at once, at a server slow to answer: the directory hears the announcement,
 // the play and the withdrawal in the order they were made, or it would list a game that has
-// gone. The lines are the Part's formats filled by hand.
+// gone. The expected lines are the directory's three request forms filled in by hand: the path
+// "/golf-meet/meet" with action=announce (the name, its space sent as '+', the port and version
+// 2.01), action=play and action=remove, each a HEAD request of HTTP/1.0.
 TEST_F(WebAnnounce, RequestsReachASlowServerInTheOrderTheyWereMade) {
   SlowWebServer server(3, std::chrono::seconds(1));
   ASSERT_NE(server.port(), 0);

@@ -27,7 +27,8 @@
 namespace {
 
 TEST(SwingTrialSlider, TheNineteenStepsRunGeometricallyFrom125To2000) {
-  // The values as the Part lists them; the last is "about 2000" (exp(ln 2000) truncated).
+  // Step i is exp(ln 16 x i / 18 + ln 125) truncated, worked on a calculator: 125 x 16^(i/18),
+  // so 125, 145, 170, ... and the last about 2000 (exp(ln 2000) may fall just short of it).
   const u16 listed[18] = {125, 145, 170, 198, 231, 270, 314, 367, 428,
                           500, 583, 680, 793, 925, 1080, 1259, 1469, 1714};
   for (u16 i = 0; i < 18; ++i) EXPECT_EQ(GscMtvlStepValue(i), listed[i]) << i;
@@ -113,7 +114,8 @@ TEST_F(SwingTrialScene, TheTrialPlayerStandsAtTheFixedBallAndTheEndGivesEverythi
   EXPECT_EQ(PlrGetClub(), 0);
   WorldPos ball;
   PlrGetBallPosition(&ball);
-  // The Part's place: 1886493, 125211, -719021 (16.16 metres).
+  // The trial's fixed place on the neutral hole's tee: 1886493, 125211, -719021 (16.16 metres:
+  // about 28.79, 1.91 and -10.97 m).
   EXPECT_EQ(ball.x, 1886493);
   EXPECT_EQ(ball.y, 125211);
   EXPECT_EQ(ball.z, -719021);
