@@ -162,7 +162,7 @@ void CloseLogonSocket() {
 i32 Connect(ws::SockAddrIn target, u8 socketType, u8 language, u8 gameId, u8 gameVersion, char* externalAddress) {
   int redirects = 0;
   for (;;) {
-    Vostra_Tracef("Actual Destination %s:%d", ws::inet_ntoa(target.addr), ws::ntohs(target.port));
+    Vostra_Tracef("Actual Destination %s:%d", ws::inet_ntoa(target.addr), ws::NetToHost16(target.port));
     logon.socket = ws::socket(ws::kAfInet, ws::kSockStream, 0);
     if (logon.socket == ws::INVALID_SOCKET) {
       Vostra_Tracef("WSAError in %s - [%d]", "socket", ws::WSAGetLastError());
@@ -210,7 +210,7 @@ i32 Connect(ws::SockAddrIn target, u8 socketType, u8 language, u8 gameId, u8 gam
         result = kLobbyBadRedirect;
       } else {
         target.addr = address;  // raw bytes, network order
-        target.port = ws::htons(ZampGetU16(port));
+        target.port = ws::HostToNet16(ZampGetU16(port));
         FreeParsedPacket(&answer);
         CloseLogonSocket();
         continue;
@@ -233,11 +233,11 @@ i32 Connect(ws::SockAddrIn target, u8 socketType, u8 language, u8 gameId, u8 gam
   MakeHash(logon.random, logon.session, logon.user, logon.password, response);
   ws::SockAddrIn local;
   ws::getsockname(logon.socket, &local);
-  Vostra_Tracef("My end of the lobby connection is %s:%d", ws::inet_ntoa(local.addr), ws::ntohs(local.port));
+  Vostra_Tracef("My end of the lobby connection is %s:%d", ws::inet_ntoa(local.addr), ws::NetToHost16(local.port));
   if (externalAddress) std::snprintf(externalAddress, 16, "%s", ws::inet_ntoa(local.addr));
   u8 port[2];
   u32 portLength = 0;
-  ZampPutU16(port, &portLength, ws::ntohs(local.port));
+  ZampPutU16(port, &portLength, ws::NetToHost16(local.port));
   const u8 command = kCmdResponse;
   const u8 sockType = socketType == ws::kIpProtoUdp ? ws::kIpProtoUdp : ws::kIpProtoTcp;
   if (const i32 e = SendPacket(logon.socket, {{kElCommand, &command, 1},
@@ -295,7 +295,7 @@ i32 Lobby_Connect(const char* host, const u16* port, u8 socketType, u8 language,
     Vostra_Trace("Invalid Port Number");
     return Exit("Lobby_Connect", kLobbyBadPort);
   }
-  target.port = ws::htons(serverPort);
+  target.port = ws::HostToNet16(serverPort);
   // The names go into 9-byte fields: at most 8 characters each.
   std::snprintf(logon.user, sizeof logon.user, "%.8s", user ? user : "");
   std::snprintf(logon.password, sizeof logon.password, "%.8s", password ? password : "");

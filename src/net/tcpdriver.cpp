@@ -983,7 +983,7 @@ u16 StartOutgoing(const LinkRecord& link) {
   conn->instance = link.instance;
   conn->linkIndex = gLinkIndex;
   ws::SockAddrIn peer;
-  peer.port = ws::htons(TcpGetListenPort());
+  peer.port = ws::HostToNet16(TcpGetListenPort());
   if (link.instance == kTcpLobbyInstance) {
     NETSetExtAddrMatches(0);
     NscSetTcpLinkKind(2);
@@ -1178,7 +1178,7 @@ u16 AddTcpipEntry(const ZampParsedPacket* packet) {
   NETDebugPrint("Owner %08lx Local %08lx\n", static_cast<unsigned long>(NetAddrH(address)),
                 static_cast<unsigned long>(NetAddrH(own)));
   ws::SockAddrIn peer;
-  peer.port = ws::htons(port);
+  peer.port = ws::HostToNet16(port);
   peer.addr = ip;
   if (NETIsOwnAddress(address)) {
     {
@@ -1221,7 +1221,7 @@ u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length) {
   u16 port = 0;
   {
     std::lock_guard<std::mutex> guard(gStateLock);
-    if (gEphemeralListener) port = ws::ntohs(gEphemeralListener->local.port);
+    if (gEphemeralListener) port = ws::NetToHost16(gEphemeralListener->local.port);
   }
   if (!known || port == 0) return kNetFailed;
   NetAddress own{};
@@ -1277,12 +1277,12 @@ u32 TcpOutgoingAttempts() { return gOutgoingAttempts.load(); }
 
 u16 TcpEphemeralPort() {
   std::lock_guard<std::mutex> guard(gStateLock);
-  return gEphemeralListener ? ws::ntohs(gEphemeralListener->local.port) : 0;
+  return gEphemeralListener ? ws::NetToHost16(gEphemeralListener->local.port) : 0;
 }
 
 u16 TcpPortListenerPort() {
   std::lock_guard<std::mutex> guard(gStateLock);
-  return gPortListener ? ws::ntohs(gPortListener->local.port) : 0;
+  return gPortListener ? ws::NetToHost16(gPortListener->local.port) : 0;
 }
 
 u32 TcpRunningThreads() {

@@ -157,7 +157,7 @@ ws::SOCKET TcpMakeListener(u16 port, ws::SockAddrIn* bound) {
   if (s == ws::INVALID_SOCKET) return s;
   ws::SockAddrIn address;
   address.addr = ws::kInaddrAny;
-  address.port = ws::htons(port);
+  address.port = ws::HostToNet16(port);
   if (!SetOption(s, ws::kSoReuseAddr) || !SetOption(s, ws::kSoKeepAlive) || ws::bind(s, &address) != 0 ||
       ws::getsockname(s, bound ? bound : &address) != 0 || ws::listen(s, 20) != 0) {
     ws::closesocket(s);
@@ -169,7 +169,7 @@ ws::SOCKET TcpMakeListener(u16 port, ws::SockAddrIn* bound) {
 ws::SOCKET TcpMakeDirectSocket(const char* target) {
   const u16 port = TcpGetListenPort();
   ws::SockAddrIn address;
-  address.port = ws::htons(port);
+  address.port = ws::HostToNet16(port);
   if (std::strcmp(target, kTcpBroadcastTarget) == 0) {
     const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
     if (s == ws::INVALID_SOCKET) return s;

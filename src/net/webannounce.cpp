@@ -176,7 +176,7 @@ bool ReadLine(ws::SOCKET s, std::string* pending, std::string* line, u32 deadlin
 u32 Exchange(ws::SOCKET s, const char* host, u16 port, const char* path, u32 deadline,
              std::string* body, u32* bodyLength) {
   ws::SockAddrIn target;
-  target.port = ws::htons(port);
+  target.port = ws::HostToNet16(port);
   target.addr = ws::inet_addr(host);
   if (target.addr == ws::kInaddrNone) {
     const ws::HostEnt* found = ws::gethostbyname(host);

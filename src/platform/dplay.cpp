@@ -136,7 +136,7 @@ struct Cached {
 ws::SockAddrIn Endpoint(uint32_t addr, uint16_t port) {
   ws::SockAddrIn a;
   a.addr = addr;
-  a.port = ws::htons(port);
+  a.port = ws::HostToNet16(port);
   return a;
 }
 

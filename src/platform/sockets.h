@@ -129,12 +129,15 @@ uint32_t inet_addr(const char* text);
 // A network-order address as dotted text, in the calling thread's own buffer.
 const char* inet_ntoa(uint32_t address);
 
-constexpr uint16_t htons(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
-constexpr uint16_t ntohs(uint16_t v) { return htons(v); }
-constexpr uint32_t htonl(uint32_t v) {
+// Winsock's htons, ntohs, htonl and ntohl (the host is little-endian, so each swaps the bytes),
+// under names of our own: with optimisation the C library defines its calls of those names as
+// macros, which would rewrite ours in every file that includes both headers.
+constexpr uint16_t HostToNet16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
+constexpr uint16_t NetToHost16(uint16_t v) { return HostToNet16(v); }
+constexpr uint32_t HostToNet32(uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
-constexpr uint32_t ntohl(uint32_t v) { return htonl(v); }
+constexpr uint32_t NetToHost32(uint32_t v) { return HostToNet32(v); }
 
 // For tests: sockets of the table now open (closed ones whose last call has not returned
 // count too), and the calls in progress on a socket (0 for a number that names nothing).

@@ -268,7 +268,7 @@ TEST_F(InetLib, HttpGetReportsBadAnswersAndTimesOut) {
       ws::closesocket(s);
     });
     std::string body;
-    EXPECT_EQ(HTTP_Get(LoopbackAddress(7).c_str(), ws::ntohs(a.port), "/x", 1, c.get ? &body : nullptr, nullptr,
+    EXPECT_EQ(HTTP_Get(LoopbackAddress(7).c_str(), ws::NetToHost16(a.port), "/x", 1, c.get ? &body : nullptr, nullptr,
                        nullptr),
               c.result)
         << c.answer;

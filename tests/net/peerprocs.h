@@ -25,7 +25,7 @@ namespace nettest {
 inline ws::SockAddrIn Endpoint(int host, uint16_t port) {
   ws::SockAddrIn a;
   a.addr = testsupport::LoopbackAddressValue(host);
-  a.port = ws::htons(port);
+  a.port = ws::HostToNet16(port);
   return a;
 }
 
@@ -36,7 +36,7 @@ inline uint16_t FreePort(int host, bool udp = false) {
   ws::bind(s, &a);
   ws::getsockname(s, &a);
   ws::closesocket(s);
-  return ws::ntohs(a.port);
+  return ws::NetToHost16(a.port);
 }
 
 // True once a TCP connection to host:port succeeds, trying for at most `limit`.

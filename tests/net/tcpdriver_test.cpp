@@ -21,12 +21,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-// The system's byte-order macros (an optimised build's) would rewrite the platform layer's
-// functions of the same names.
-#undef htons
-#undef ntohs
-#undef htonl
-#undef ntohl
 
 #include "core/gamecfg.h"
 #include "core/memory.h"
@@ -602,7 +596,7 @@ int RawConnect(int from, u16 port) {
   ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local);
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  to.sin_port = ws::htons(port);
+  to.sin_port = ws::HostToNet16(port);
   to.sin_addr.s_addr = testsupport::LoopbackAddressValue(1);
   if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     ::close(s);

@@ -149,8 +149,8 @@ TEST_F(TcpSockets, TheListenersAndATcpConnectionToTheListenPort) {
   const ws::SOCKET listener = TcpMakeListener(port_, &fixed);
   ASSERT_NE(any, ws::INVALID_SOCKET);
   ASSERT_NE(listener, ws::INVALID_SOCKET);
-  EXPECT_NE(ws::ntohs(ephemeral.port), 0);
-  EXPECT_EQ(ws::ntohs(fixed.port), port_);
+  EXPECT_NE(ws::NetToHost16(ephemeral.port), 0);
+  EXPECT_EQ(ws::NetToHost16(fixed.port), port_);
   EXPECT_EQ(fixed.addr, testsupport::LoopbackAddressValue(1));
   const ws::SOCKET out = TcpMakeDirectSocket(testsupport::LoopbackAddress(1).c_str());
   ASSERT_NE(out, ws::INVALID_SOCKET);
@@ -171,7 +171,7 @@ TEST_F(TcpSockets, AHostsBroadcastSocketIsBoundToTheListenPort) {
   ASSERT_NE(udp, ws::INVALID_SOCKET);
   ws::SockAddrIn bound;
   ws::getsockname(udp, &bound);
-  EXPECT_EQ(ws::ntohs(bound.port), port_);
+  EXPECT_EQ(ws::NetToHost16(bound.port), port_);
   EXPECT_EQ(bound.addr, testsupport::LoopbackAddressValue(1));
   const ws::SOCKET sender = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
   EXPECT_EQ(ws::sendto(sender, "hi", 2, 0, &bound), 2);

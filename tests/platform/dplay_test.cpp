@@ -333,7 +333,7 @@ using testsupport::LoopbackAddress;
 ws::SockAddrIn At(int host, uint16_t port) {
   ws::SockAddrIn a;
   a.addr = testsupport::LoopbackAddressValue(host);
-  a.port = ws::htons(port);
+  a.port = ws::HostToNet16(port);
   return a;
 }
 

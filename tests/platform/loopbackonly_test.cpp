@@ -75,11 +75,6 @@ class Listener {
 
 }  // namespace ws_test
 
-// The game's sockets declare their own byte-order calls: the system's macros end here.
-#undef htons
-#undef ntohs
-#undef htonl
-#undef ntohl
 #include "platform/sockets.h"
 
 namespace {

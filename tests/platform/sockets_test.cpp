@@ -23,7 +23,7 @@ using testsupport::LoopbackAddressValue;
 ws::SockAddrIn Address(int host, uint16_t port) {
   ws::SockAddrIn a;
   a.addr = LoopbackAddressValue(host);
-  a.port = ws::htons(port);
+  a.port = ws::HostToNet16(port);
   return a;
 }
 
@@ -35,7 +35,7 @@ ws::SOCKET Listener(int host, uint16_t* port) {
   EXPECT_EQ(ws::listen(s, 5), 0);
   ws::SockAddrIn bound;
   EXPECT_EQ(ws::getsockname(s, &bound), 0);
-  *port = ws::ntohs(bound.port);
+  *port = ws::NetToHost16(bound.port);
   return s;
 }
 
@@ -214,11 +214,11 @@ TEST_F(Sockets, ErrorsAreWinsockNumbers) {
   EXPECT_EQ(ws::WSAGetLastError(), ws::WSAEMSGSIZE);
   ws::closesocket(udp);
   // Names.
-  EXPECT_EQ(ws::inet_addr("127.1.2.3"), ws::htonl(0x7F010203u));
+  EXPECT_EQ(ws::inet_addr("127.1.2.3"), ws::HostToNet32(0x7F010203u));
   EXPECT_EQ(ws::inet_addr("not an address"), ws::kInaddrNone);
-  EXPECT_STREQ(ws::inet_ntoa(ws::htonl(0x7F010203u)), "127.1.2.3");
+  EXPECT_STREQ(ws::inet_ntoa(ws::HostToNet32(0x7F010203u)), "127.1.2.3");
   ASSERT_NE(ws::gethostbyname("127.0.0.1"), nullptr);
-  EXPECT_EQ(ws::gethostbyname("127.0.0.1")->addr, ws::htonl(0x7F000001u));
+  EXPECT_EQ(ws::gethostbyname("127.0.0.1")->addr, ws::HostToNet32(0x7F000001u));
   EXPECT_EQ(ws::gethostbyname(""), nullptr);
   EXPECT_EQ(ws::WSAGetLastError(), ws::WSAHOST_NOT_FOUND);
 }
@@ -234,7 +234,7 @@ TEST_F(Sockets, TheBindHookGivesEverySocketTheTestsAddress) {
   ws::getsockname(listener, &bound);
   EXPECT_EQ(bound.addr, LoopbackAddressValue(7));
   // A connection made without a bind leaves from the hook's address.
-  const ws::SOCKET client = Connected(7, ws::ntohs(bound.port));
+  const ws::SOCKET client = Connected(7, ws::NetToHost16(bound.port));
   ws::SockAddrIn peer;
   const ws::SOCKET server = ws::accept(listener, &peer);
   EXPECT_EQ(peer.addr, LoopbackAddressValue(7));
@@ -251,7 +251,7 @@ TEST_F(Sockets, TheBroadcastHookSendsOneDatagramToEachListedAddress) {
     ws::SockAddrIn a = Address(2 + i, port);
     ASSERT_EQ(ws::bind(receivers[i], &a), 0);
     ws::getsockname(receivers[i], &a);
-    port = ws::ntohs(a.port);
+    port = ws::NetToHost16(a.port);
   }
   setenv("TEEMARK_NET_BROADCAST", (LoopbackAddress(2) + "," + LoopbackAddress(3)).c_str(), 1);
   const ws::SOCKET sender = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
@@ -259,7 +259,7 @@ TEST_F(Sockets, TheBroadcastHookSendsOneDatagramToEachListedAddress) {
   ws::setsockopt(sender, ws::kSolSocket, ws::kSoBroadcast, &on, sizeof on);
   ws::SockAddrIn everyone;
   everyone.addr = ws::kInaddrNone;
-  everyone.port = ws::htons(port);
+  everyone.port = ws::HostToNet16(port);
   EXPECT_EQ(ws::sendto(sender, "ping", 4, 0, &everyone), 4);
   for (ws::SOCKET r : receivers) {
     ws::FdSet read;
