@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "screenshot.h"
 #include "shotroads.h"
@@ -33,12 +32,12 @@ TEST_F(QuitWaits, TheScriptsQuitEndsTheSwingsWait) {
 }
 
 TEST_F(QuitWaits, SigtermEndsTheSwingsWait) {
-  // The test build alone raises the "address" cue: elsewhere the screenshot the signal waits
-  // for never came and the test failed after its minute.
+  // The test build alone prints the cues ("CUE swing" as the swing begins to wait for the
+  // mouse): elsewhere the test would wait for a line that never comes.
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
   roads::Prepare(run, roads::SetUp{});
-  testsupport::WriteFile(run.start / "input.txt", "ready\n" + kToTheSwing + "shot swing.bmp\nwait 120000\n");
+  testsupport::WriteFile(run.start / "input.txt", "ready\n" + kToTheSwing + "wait 120000\n");
   std::map<std::string, std::string> env = roads::kEnv;
   env["TEEMARK_HOME"] = run.home.path();
   env["TEEMARK_INPUT"] = run.start / "input.txt";
@@ -46,16 +45,18 @@ TEST_F(QuitWaits, SigtermEndsTheSwingsWait) {
   env["SDL_AUDIODRIVER"] = "dummy";
   testsupport::Child game(TEEMARK_BINARY, {"-wireplay"}, run.start.path(), env);
   ASSERT_TRUE(game.started());
-  // The screenshot is written once the swing waits.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(run.start / "swing.bmp") && game.Running() &&
-         std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(std::filesystem::exists(run.start / "swing.bmp")) << game.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The signal goes only once the program has printed that the swing waits: the swing's loop is
+  // the next thing it runs, and the stop the signal asks for stays asked, so however slow the
+  // machine the quit is met inside the wait (a wait that ignored it would hold the program until
+  // the stop's own 1.5 s watch ended it with 143).
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return game.Output().find("CUE swing\n") != std::string::npos || !game.Running(); },
+      std::chrono::seconds(120)))
+      << game.Output();
+  ASSERT_TRUE(game.Running()) << game.Output();
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(std::chrono::seconds(20)), 0) << game.Output();
+  EXPECT_EQ(game.TermSignal(), 0);
 }
 
 // The opening runs for many seconds of pictures, music and the sting video; a quit as its first

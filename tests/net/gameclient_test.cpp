@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/errors.h"
@@ -99,6 +101,34 @@ Bytes ShotBytes(u32 size) {
   Bytes b(size);
   for (u32 i = 0; i < size; ++i) b[i] = static_cast<u8>(i * 7 + 3);
   return b;
+}
+
+// Runs `wait`, one of the game client's waits that pump the window loop until the network
+// answers, and ends it from outside once `limit` has passed without its return: a quit (18) to
+// the root as a delayed message (any thread may post one), whose quit flag every such wait leaves
+// on. So a wait whose answer never comes fails the test in seconds instead of holding it to the
+// suite's time-out. False when the wait had to be ended so.
+template <typename Wait>
+bool ReturnsWithin(std::chrono::seconds limit, Wait wait) {
+  std::mutex lock;
+  std::condition_variable returned;
+  bool done = false;
+  bool ended = false;
+  std::thread watch([&] {
+    std::unique_lock<std::mutex> held(lock);
+    if (!returned.wait_for(held, limit, [&] { return done; })) {
+      ended = true;
+      WinPostDelayedMessage(0, kWinRootHandle, kWmQuit, 0, 0);
+    }
+  });
+  wait();
+  {
+    std::lock_guard<std::mutex> held(lock);
+    done = true;
+  }
+  returned.notify_one();
+  watch.join();
+  return !ended;
 }
 
 TEST_F(GameClientTest, ShotsGoInPiecesAndReassembleByteIdentical) {
@@ -268,7 +298,9 @@ TEST_F(GameClientTest, TheWaitForASemaphoreEndsWithTheServersRelease) {
   NETNoteCurrentPlayer(own_);
   Request(peer_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(7)}});
   NETStartServerThread();  // the real thread from here on
-  NETWaitSemaphore(7, 200);
+  // The server thread releases the semaphore within its first pass (it wakes every 100 ms).
+  EXPECT_TRUE(ReturnsWithin(std::chrono::seconds(10), [] { NETWaitSemaphore(7, 200); }))
+      << "the wait for semaphore 7 never ended";
   EXPECT_EQ(NETIsHost(), 1);
   NETStopServerThread();
   const auto out = Outside();
