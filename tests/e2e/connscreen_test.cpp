@@ -392,7 +392,8 @@ TEST(LobbyScreen, AScriptedHostFeedsTheListsTheNoticesAndTheWayBack) {
   shots::NetRun::Peer& peer = run.AddPeer(
       "zamppeer.py", {"--bind", peerAddress, "--h", std::to_string(kScriptPeerH), "--commands", "commands.txt",
                       "--lifetime", "80"});
-  testsupport::WriteFile(peer.folder / "commands.txt", "listen " + peerAddress + " 2914\n");
+  testsupport::WriteFile(peer.folder / "commands.txt",
+                         "listen " + peerAddress + " " + std::to_string(testsupport::LoopbackGamePort()) + "\n");
   const std::string script = std::string(kNetworkEntry) +
                              "until shown 30000\nclick 265 408\nuntil prompt 30000\nuntil peerup 30000\nclick 294 231\n"
                              "until eight 30000\nshot users8.bmp\nclick 150 80\n"

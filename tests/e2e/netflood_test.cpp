@@ -50,6 +50,7 @@ std::vector<std::string> FloodArgs(const std::string& target, unsigned targetH, 
   return {"--host", target, "--check-host", checkHost, "--bind", testsupport::LoopbackAddress(3), "--target-h",
           std::to_string(targetH), "--flood-seconds", "4", "--silent", "300", "--silent-hold", "7", "--cue-dir",
           cueDir, "--wait", wait, "--seed", "66", "--lifetime", "150",
+          "--port", std::to_string(testsupport::LoopbackGamePort()),
           // The sanitised build's allocator keeps freed memory a while (its quarantine): the
           // bound on the process's resident memory is the allocator's, the game's own memory
           // (the memory manager's total) is held within 4 MB below.

@@ -166,7 +166,7 @@ TEST(NetGame, BadLobbyPacketsFromAPeerAreSurvivedAndItStillLogsOn) {
   for (int i = 0; i < 20; ++i) twenty.insert(twenty.end(), {0, static_cast<unsigned char>(i + 1), 0, 0, 0});
   for (int i = 0; i < 3; ++i) three.insert(three.end(), {0, static_cast<unsigned char>(i + 0x40), 0, 0, 0, 3, 0, 0, 0, 0});
   const std::string commands =
-      "connect " + h.address() + " 2914\n"
+      "connect " + h.address() + " " + std::to_string(testsupport::LoopbackGamePort()) + "\n"
       "send tcp 1=u8:145" + to + " 132=u8:1 151=hex:9b 138=hex:" + Repeat(1, 15) + " 155=hex:" + Repeat('a', 32) +
       " 4=u16:513\n"
       "send tcp 1=u8:144" + to + " 132=u8:1 151=hex:9b 25=u8:2 149=hex:010203\n"

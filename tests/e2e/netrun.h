@@ -80,6 +80,12 @@ class NetRun {
     return p;
   }
   void AddCue(const Cue& cue) { cues_.push_back({cue, ""}); }
+  // Program `victim` is sent `signal` once `text` has appeared `count` times in program
+  // `watched`'s output (a machine whose player's program is ended from outside). When it was
+  // sent is kept under `name` for MadeAt.
+  void AddSignal(size_t watched, const std::string& text, size_t count, size_t victim, int signal, const std::string& name) {
+    signals_.push_back({watched, text, count, victim, signal, name, false});
+  }
   // A cue that counts only what the output holds after the `nth` appearance of `after` (a step
   // after a shot, say).
   void AddCueAfter(const std::string& after, const Cue& cue, size_t nth = 1) { cues_.push_back({cue, after, nth}); }
@@ -136,6 +142,7 @@ class NetRun {
     auto lastPrint = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end && AnyProgramRunning()) {
       MakeCues();
+      SendSignals();
       const auto now = std::chrono::steady_clock::now();
       for (size_t i = 0; i < programs_.size(); ++i) {
         const size_t size = Telling(programs_[i]->child->Output());
@@ -215,6 +222,29 @@ class NetRun {
     }
   }
 
+  void SendSignals() {
+    for (Signalled& s : signals_) {
+      if (s.sent) continue;
+      const std::string output = programs_[s.watched]->child->Output();
+      size_t seen = 0;
+      for (size_t at = output.find(s.text); at != std::string::npos; at = output.find(s.text, at + 1)) ++seen;
+      if (seen < s.count) continue;
+      programs_[s.victim]->child->Signal(s.signal);
+      s.sent = true;
+      madeAt_[s.name] = std::chrono::steady_clock::now();
+    }
+  }
+
+  struct Signalled {
+    size_t watched = 0;
+    std::string text;
+    size_t count = 1;
+    size_t victim = 0;
+    int signal = 0;
+    std::string name;
+    bool sent = false;
+  };
+  std::vector<Signalled> signals_;
   std::vector<std::unique_ptr<Program>> programs_;
   std::vector<std::unique_ptr<Peer>> peers_;
   std::chrono::seconds grace_{0};
@@ -265,7 +295,8 @@ inline std::string LinkSettings(bool hosting, const std::string& name, unsigned 
          "\r\nAnnounceOnWeb=NO\r\nConnectedID=" + name + "\r\nADDRESS=0 " + std::to_string(h) +
          " 0 0\r\n[Direct TCP/IP]\r\nENABLED=YES\r\nConnectToMode=2\r\nSpecificAddress=" + hostAddress +
          "\r\nConnectWindows=31\r\nWebAnnounceAddr=localhost\r\n[Lobby server]\r\nENABLED=NO\r\n"
-         "SERVERNAME=localhost\r\nSERVERADDR=127.0.0.1\r\nLISTENPORT=2914\r\nDEFAULTSERVERUSER=0\r\n";
+         "SERVERNAME=localhost\r\nSERVERADDR=127.0.0.1\r\nLISTENPORT=" + std::to_string(testsupport::LoopbackGamePort()) +
+         "\r\nDEFAULTSERVERUSER=0\r\n";
 }
 
 // The cues of two programs meeting from the main menu's Network entry: both shown, the host's

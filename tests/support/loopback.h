@@ -1,6 +1,7 @@
 // Loopback addresses of a test's own: 127.N.M.x, so that the tests ctest runs side by side (each
-// in its own process) never share an address, and each may listen on the game's fixed ports.
-// Network tests talk to these addresses only.
+// in its own process) never share an address, and a port of the process's own
+// (LoopbackGamePort) where the game would listen on its standard one. Network tests talk to
+// these addresses only.
 //
 // N and M come from the process id, and the process claims them for its lifetime by binding a
 // socket at 127.N.M.255 on a fixed port: where process ids run past 64,516 two processes may
@@ -68,6 +69,58 @@ inline uint32_t LoopbackAddressValue(int host) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | bytes[i];
   return v;
+}
+
+// The port this process's programs and drivers listen on in place of the game's standard one
+// (which a copy of the game being played on the machine may hold on every address): found once,
+// at run time, free for TCP and UDP on this process's address 1 (a socket on every address at
+// that port would make the binds fail). It lies below the system's range of ports for outgoing
+// connections, so that no connection of a program picks it as its own port first. Written into
+// the GOLFLNK.INI of every program and in-process driver a test starts (its LISTENPORT), so
+// that every machine of a test meets the others there, and two runs of the suite, each on
+// loopback addresses of its own, never meet at all.
+// `which` 1, 2 or 3 gives further ports of the process's own, each free both ways and unlike the
+// others (a host and a joiner listening on ports of their own).
+inline uint16_t LoopbackGamePort(unsigned which = 0) {
+  static pid_t owner = 0;
+  static uint16_t ports[4] = {};
+  if (owner != getpid()) {
+    for (uint16_t& p : ports) p = 0;
+    owner = getpid();
+  }
+  which = which < 4 ? which : 3;
+  if (ports[which] != 0) return ports[which];
+  const unsigned pair = LoopbackPair();
+  const auto bindable = [pair](int type, uint16_t candidate) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr a{};
+    a.sa_family = AF_INET;
+    const unsigned char bytes[6] = {static_cast<unsigned char>(candidate >> 8), static_cast<unsigned char>(candidate & 0xff),
+                                    127, static_cast<unsigned char>(1 + pair / 254),
+                                    static_cast<unsigned char>(1 + pair % 254), 1};
+    for (int i = 0; i < 6; ++i) a.sa_data[i] = static_cast<char>(bytes[i]);
+    const bool free = ::bind(fd, &a, sizeof a) == 0 && (type != SOCK_STREAM || ::listen(fd, 1) == 0);
+    ::close(fd);
+    return free;
+  };
+  const auto taken = [](uint16_t candidate) {
+    for (uint16_t p : ports) {
+      if (p == candidate) return true;
+    }
+    return false;
+  };
+  // From a place of this process's own in 20000..29999, the first port free both ways (bounded).
+  const unsigned first = (pair * 7u + which * 101u) % 10000u;
+  ports[which] = static_cast<uint16_t>(20000 + first);
+  for (unsigned step = 0; step < 10000u; ++step) {
+    const uint16_t candidate = static_cast<uint16_t>(20000 + (first + step) % 10000u);
+    if (!taken(candidate) && bindable(SOCK_STREAM, candidate) && bindable(SOCK_DGRAM, candidate)) {
+      ports[which] = candidate;
+      break;
+    }
+  }
+  return ports[which];
 }
 
 // What every test starts with unless it sets its own: the network's sockets bound to this
