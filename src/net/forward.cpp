@@ -194,6 +194,46 @@ i16 GclApplyWinMsg(const NetWinMsg& message) {
   return answer;
 }
 
+namespace {
+
+// The window a received message names here: a network id turned back into this machine's own
+// id (0 while this machine has no window under that network id yet).
+WindowID LocalWid(const NetWinMsg& m) { return m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid; }
+
+// What is plain from the message alone: a message that can never run here is refused at once,
+// so that it never waits and never holds up the messages behind it. Nobody ends or takes apart
+// this machine's windows from afar, window id 0 is no window, and what stays local at the sender
+// stays local here.
+bool RefusedOnArrival(const NetWinMsg& m) {
+  if (m.msg == kWmQuit || m.msg == kWmDestroy) return true;
+  if (m.wid == 0) return true;
+  const WindowID wid = LocalWid(m);
+  return StaticallyLocal(wid != 0 ? wid : m.wid, m.msg, m.wParam);
+}
+
+// Runs the message when its window exists (1), or tells that it must wait for it (0). A message
+// whose window has come but that may not run in it (the chat panel's) is dropped: it counts as
+// run, so that nothing waits behind it.
+bool RunIfReady(const NetWinMsg& m) {
+  const WindowID wid = LocalWid(m);
+  if (wid == 0 || WinWindowIDExists(wid) == 0) return false;
+  if (InsideChat(wid)) {
+    NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u to %u\n", m.msg, wid);
+    return true;
+  }
+  NetWinMsg local = m;
+  local.wid = wid;
+  GclApplyWinMsg(local);
+  return true;
+}
+
+void DropFirstWaiting() {
+  for (u32 i = 1; i < gForward.waitingCount; ++i) gForward.waiting[i - 1] = gForward.waiting[i];
+  --gForward.waitingCount;
+}
+
+}  // namespace
+
 void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
   std::array<u8, 10> element{};
   if (!ZampGetExact(parsed, ZAMP_ID_WINDOW_MESSAGE, element.data(), 10)) {
@@ -202,26 +242,18 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
   }
   NetWinMsg m{ZampGetU16(element.data()), ZampGetU16(element.data() + 2),
               ZampGetU16(element.data() + 4), ZampGetU32(element.data() + 6)};
-  // Nobody ends or takes apart this machine's windows from afar, and what stays local at the
-  // sender stays local here.
-  if (m.msg == kWmQuit || m.msg == kWmDestroy) {
-    NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u\n", m.msg);
+  NETDebugPrint("Gameclt : GclApplyWinMsg : %u %u %u %u\n", m.wid, m.msg, m.wParam, m.lParam);
+  if (RefusedOnArrival(m)) {
+    NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u to %u\n", m.msg, m.wid);
     return;
   }
-  const WindowID wid = m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid;
-  NETDebugPrint("Gameclt : GclApplyWinMsg : %u %u %u %u\n", wid, m.msg, m.wParam, m.lParam);
-  if (wid != 0 && (StaticallyLocal(wid, m.msg, m.wParam) || InsideChat(wid))) return;
-  if (gForward.waitingCount == 0 && wid != 0 && WinWindowIDExists(wid) != 0) {
-    GclApplyWinMsg(m);
-    return;
-  }
+  if (gForward.waitingCount == 0 && RunIfReady(m)) return;
   if (gForward.waitingCount == kWaitingMax) {
     // The oldest gives way: a peer that floods messages for windows that never come cannot
     // grow this machine's memory.
     NETDebugPrint("Gameclt : GclApplyWinMsg : dropped waiting message %u %u\n", gForward.waiting[0].message.wid,
                   gForward.waiting[0].message.msg);
-    for (u32 i = 1; i < kWaitingMax; ++i) gForward.waiting[i - 1] = gForward.waiting[i];
-    --gForward.waitingCount;
+    DropFirstWaiting();
   }
   gForward.waiting[gForward.waitingCount++] = {m, os::GetTickCount()};
   GclRunWaitingWinMsgs();
@@ -230,18 +262,19 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
 void GclRunWaitingWinMsgs() {
   while (gForward.waitingCount > 0) {
     const WaitingWinMsg first = gForward.waiting[0];
-    const NetWinMsg& m = first.message;
-    const WindowID wid = m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid;
-    const bool ready = wid != 0 && WinWindowIDExists(wid) != 0;
-    if (!ready && os::GetTickCount() - first.since < kWaitForWindowMs) return;
-    for (u32 i = 1; i < gForward.waitingCount; ++i) gForward.waiting[i - 1] = gForward.waiting[i];
-    --gForward.waitingCount;
-    if (!ready) {
-      NETDebugPrint("Gameclt : GclApplyWinMsg : no window %u for message %u\n", m.wid, m.msg);
-      continue;
+    // Taken off the list before it runs: its procedure may pump the network, which comes back
+    // here.
+    DropFirstWaiting();
+    if (RunIfReady(first.message)) continue;
+    if (os::GetTickCount() - first.since < kWaitForWindowMs) {
+      // Still waiting: back to the front.
+      for (u32 i = gForward.waitingCount; i > 0; --i) gForward.waiting[i] = gForward.waiting[i - 1];
+      gForward.waiting[0] = first;
+      ++gForward.waitingCount;
+      return;
     }
-    if (StaticallyLocal(wid, m.msg, m.wParam) || InsideChat(wid)) continue;
-    GclApplyWinMsg(m);
+    NETDebugPrint("Gameclt : GclApplyWinMsg : no window %u for message %u\n", first.message.wid,
+                  first.message.msg);
   }
 }
 
