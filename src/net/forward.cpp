@@ -14,6 +14,7 @@
 #include "net/zamp.h"
 #include "platform/statereset.h"
 #include "platform/system.h"
+#include "window/screenids.h"
 #include "window/window.h"
 
 namespace {
@@ -76,7 +77,8 @@ bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
     return true;
   }
   if (wid == 206 && (msg == kWmLeftUp || msg == kWmRightUp)) return true;
-  if (msg == kWmHover || msg == 275 || msg == 528 || msg == kWmPaint || msg == kWmChar || msg == kWmMove) {
+  if (msg == kWmHover || msg == kWmTimer || msg == kWmAfterShot || msg == kWmPaint || msg == kWmChar ||
+      msg == kWmMove) {
     return true;
   }
   // Every machine hears the network's events from its own network side, and their lParam is a
@@ -86,6 +88,38 @@ bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
   if (msg == kWmNetEvent) return true;
   if (msg == kWmCommand && (wParam == 3 || wParam == 6 || wParam >= 28)) return true;
   if ((msg == kWmPointerLeave || msg == kWmPointerEnter) && wid >= 4311 && wid <= 4324) return true;
+  return false;
+}
+
+// What a peer may make this machine do: the player's own actions on the screens that every
+// machine of a network game shows together, and on the windows inside them. Anything else from
+// a peer (a window of this machine's own, the root, the network's windows, a message that
+// destroys, quits, or makes a window send itself whatever the peer names) is refused and traced.
+constexpr std::array<WindowID, 6> kSharedScreens = {kPsScreen,       kScdScreen, kSelScreen,
+                                                   kGscMatchScreen, kPoScreen,  kGscCourseSelect};
+constexpr std::array<WindowMessage, 10> kSharedMessages = {
+    kWmPointerEnter, kWmLeftDown,  kWmLeftHeld, kWmLeftUp, kWmPointerLeave,
+    kWmRightDown,    kWmRightHeld, kWmRightUp,  kWmCommand, kWmInGameAction,
+};
+
+bool SharedMessage(WindowMessage msg) {
+  for (WindowMessage allowed : kSharedMessages) {
+    if (msg == allowed) return true;
+  }
+  return false;
+}
+
+// The window is one of the shared screens or lies inside one (it must exist).
+bool InsideSharedScreen(WindowID wid) {
+  WinHandle h = WinGetWinHandleFromWindowID(wid);
+  for (int guard = 0; guard < 64 && h != 0; ++guard) {
+    const WindowID id = WinGetWindowIDFromWinHandle(h);
+    for (WindowID screen : kSharedScreens) {
+      if (id == screen) return true;
+    }
+    if (h == kWinRootHandle) return false;
+    h = WinGetParent(h);
+  }
   return false;
 }
 
@@ -120,7 +154,7 @@ void GclSetMsgFilterMode(u32 mode) {
 
 u16 GclFilterWinMsg(WindowID wid, WindowMessage msg, u16 wParam) {
   if (StaticallyLocal(wid, msg, wParam)) return 0;
-  if ((msg == kWmLeftHeld || msg == 72) && Before(gForward.leftHeldUntil)) return 0;
+  if ((msg == kWmLeftHeld || msg == kWmRightHeld) && Before(gForward.leftHeldUntil)) return 0;
   if (msg == kWmPointerLeave || msg == kWmPointerEnter) {
     if (gForward.mode == 0) return 0;
     if (gForward.mode == 1) {
@@ -147,7 +181,7 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     if (msg == kWmLeftUp && wid == 206) NETSuspendPolling(1);
     return WinSendLocalMessage(wid, msg, wParam, lParam);
   }
-  if (msg == kWmLeftHeld || msg == 72) gForward.leftHeldUntil = now + kWinMsgLocalMs;
+  if (msg == kWmLeftHeld || msg == kWmRightHeld) gForward.leftHeldUntil = now + kWinMsgLocalMs;
   if (msg == kWmPointerEnter) {
     gForward.enterUntil = now + kWinMsgLocalMs;
     gForward.awaited = wid;
@@ -163,7 +197,7 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   ZampPutU16(element.data() + 2, &n, wire.msg);
   ZampPutU16(element.data() + 4, &n, wire.wParam);
   ZampPutU32(element.data() + 6, &n, wire.lParam);
-  const bool ack = !(msg == kWmLeftHeld || msg == 72 || msg == kWmPointerLeave ||
+  const bool ack = !(msg == kWmLeftHeld || msg == kWmRightHeld || msg == kWmPointerLeave ||
                      msg == kWmPointerEnter || (msg == kWmCommand && (wParam == 13 || wParam == 14)));
   NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u %u %u\n", wid, msg, wParam, lParam);
   NetAddress own{};
@@ -201,23 +235,23 @@ namespace {
 WindowID LocalWid(const NetWinMsg& m) { return m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid; }
 
 // What is plain from the message alone: a message that can never run here is refused at once,
-// so that it never waits and never holds up the messages behind it. Nobody ends or takes apart
-// this machine's windows from afar, window id 0 is no window, and what stays local at the sender
-// stays local here.
+// so that it never waits and never holds up the messages behind it: one that is not among the
+// player's actions a peer may cause here, window id 0 (no window), and what stays local at the
+// sender.
 bool RefusedOnArrival(const NetWinMsg& m) {
-  if (m.msg == kWmQuit || m.msg == kWmDestroy) return true;
+  if (!SharedMessage(m.msg)) return true;
   if (m.wid == 0) return true;
   const WindowID wid = LocalWid(m);
   return StaticallyLocal(wid != 0 ? wid : m.wid, m.msg, m.wParam);
 }
 
 // Runs the message when its window exists (1), or tells that it must wait for it (0). A message
-// whose window has come but that may not run in it (the chat panel's) is dropped: it counts as
-// run, so that nothing waits behind it.
+// whose window has come but that may not run in it (one outside the shared screens, the chat
+// panel's) is dropped: it counts as run, so that nothing waits behind it.
 bool RunIfReady(const NetWinMsg& m) {
   const WindowID wid = LocalWid(m);
   if (wid == 0 || WinWindowIDExists(wid) == 0) return false;
-  if (InsideChat(wid)) {
+  if (!InsideSharedScreen(wid) || InsideChat(wid)) {
     NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u to %u\n", m.msg, wid);
     return true;
   }

@@ -11,6 +11,7 @@
 #include "core/memoryids.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
+#include "window/screenids.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ TEST_F(ForwardWaiting, AMessageThatCanNeverRunHoldsNothingUp) {
       {"destroy of a window not built", kLate, kWmDestroy, 0},
       {"a local message to a window not built", kLate, kWmPaint, 0},
       {"the network's own window", kNetEventWindow, kWmCommand, 1},
+      {"a message no player's action makes", kLate, kWmSendSelf, kWmDestroy},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,6 +265,63 @@ TEST_F(ForwardWaiting, TheWaitingListStaysBounded) {
   ASSERT_EQ(ran.size(), 32u);
   EXPECT_EQ(ran.front(), 68u);
   EXPECT_EQ(ran.back(), 99u);
+}
+
+// What a peer may make this machine do: the player's actions (pointer, buttons, commands, the
+// in-game menu's actions) on the screens every machine shows together and on what lies inside
+// them; everything else is refused, runs nowhere and leaves nothing waiting. The rows come from
+// the rule, not from the code: a window is allowed when it is, or lies inside, the play screen,
+// the score card, the player selection, the match set-up, the play options or the course select.
+TEST_F(Forward, APeerMayOnlyActOnTheSharedScreens) {
+  constexpr WindowID kStray = 503;   // a window of this machine's own, outside every shared screen
+  constexpr WindowID kInPlay = 504;  // a control inside the play screen
+  Create(kStray);
+  Create(kPsScreen);
+  Create(kInPlay, WinGetWinHandleFromWindowID(kPsScreen));
+  Create(kChtPanel, WinGetWinHandleFromWindowID(kPsScreen));
+  Create(kGscCourseSelect);
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);
+  constexpr WindowMessage kNoSuchMessage = 600;
+  wintest::g_received.clear();
+  struct Case {
+    WindowID wid;
+    WindowMessage msg;
+    u16 wParam;
+    bool runs;
+  };
+  const Case cases[] = {
+      // The player's actions on the shared screens and inside them.
+      {kOther, kWmPointerEnter, 0, true},    {kOther, kWmLeftDown, 0, true},
+      {kOther, kWmLeftHeld, 0, true},        {kOther, kWmLeftUp, 0, true},
+      {kOther, kWmPointerLeave, 0, true},    {kOther, kWmRightDown, 0, true},
+      {kOther, kWmRightHeld, 0, true},       {kOther, kWmRightUp, 0, true},
+      {kOther, kWmCommand, 1, true},         {kPsScreen, kWmInGameAction, 2, true},
+      {kButton, kWmLeftUp, 0, true},         {kInPlay, kWmLeftUp, 0, true},
+      {kGscCourseSelect, kWmLeftUp, 0, true},
+      // Messages no player's action makes from afar.
+      {kOther, kWmDestroy, 0, false},        {kOther, kWmQuit, 0, false},
+      {kOther, kWmHide, 0, false},           {kOther, kWmShow, 0, false},
+      {kOther, kWmDisable, 0, false},        {kOther, kWmEnable, 0, false},
+      {kOther, kWmCreate, 0, false},         {kOther, kWmMove, 0, false},
+      {kInPlay, kWmSendSelf, kWmDestroy, false}, {kInPlay, kWmSetCursor, 1, false},
+      {kInPlay, kWmRepaintBalls, 0, false},  {kPsScreen, kWmAfterShot, 4, false},
+      {kOther, kWmNetEvent, 1, false},       {kOther, kWmChar, 'a', false},
+      {kOther, kNoSuchMessage, 0, false},
+      // Windows outside the shared screens.
+      {kStray, kWmLeftUp, 0, false},         {kWinRootId, kWmPointerLeave, 0, false},
+      {kNetEventWindow, kWmLeftUp, 0, false}, {kChtPanel, kWmLeftUp, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.wid << " " << c.msg << " " << c.wParam);
+    wintest::g_received.clear();
+    Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(c.wid, c.msg, c.wParam)}});
+    for (int i = 0; i < 50 && GameClient() != kNetIdle; ++i) {
+    }
+    EXPECT_EQ(Received(c.wid, c.msg), c.runs ? 1u : 0u);
+    EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
+    EXPECT_EQ(WinWindowIDExists(c.wid), 1);
+  }
+  EXPECT_EQ(WinGetQuitFlag(), 0);
 }
 
 TEST_F(Forward, NothingIsForwardedWhileTheTurnIsElsewhere) {
