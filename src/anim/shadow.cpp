@@ -816,7 +816,10 @@ u16 ShdUseFileForTests(std::span<const u8> file) {
   return TakeData(&block) ? 1 : 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kShadowReset(kStateLayerAnim, [] { gShadow = ShadowState{}; });
+const StateReset kShadowReset(kStateLayerAnim, [] {
+  gShadow = ShadowState{};
+  gTwoReads = 0;
+});
 
 // The green's grid marks the shadow for redrawing (scene/sceneservices.h).
 const SceneServicesFiller kShadowFillsSceneServices([](SceneServices& s) { s.markShadowRedraw = ShdMarkRedraw; });

@@ -12,7 +12,6 @@
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
-#include "platform/statereset.h"
 #include "platform/system.h"
 #include "window/screenids.h"
 #include "window/window.h"
@@ -55,7 +54,6 @@ struct ForwardState {
   u32 mode = 2;
 };
 ForwardState gForward;
-const StateReset kForwardReset(kStateLayerNet, [] { gForward = ForwardState{}; });
 
 bool Before(u32 until) { return static_cast<i32>(os::GetTickCount() - until) < 0; }
 
@@ -343,4 +341,5 @@ u16 GclPopWinMsg(u32 stack) {
   return s.values[--s.depth];
 }
 
+// Run once by the network's reset, in its order (net/netreset.h).
 void ForwardReset() { gForward = ForwardState{}; }

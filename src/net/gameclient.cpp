@@ -22,7 +22,6 @@
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
-#include "platform/statereset.h"
 #include "platform/system.h"
 #include "sim/swing.h"
 #include "window/window.h"
@@ -98,13 +97,13 @@ void FreeShot() {
   gGameClient.covered.clear();
 }
 
+// Run once by the network's reset, in its order (net/netreset.h).
 void ResetGameClient() {
   GclStopClockSync();
   if (MemIsInitialised()) FreeShot();
   gGameClient = GameClientState{};
   gSynced = 0;
 }
-const StateReset kGameClientReset(kStateLayerNet, ResetGameClient);
 
 NetAddress Own() {
   NetAddress own{};
