@@ -342,8 +342,8 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmLeftHeld:
     case kWmLeftUp:
     case kWmPointerLeave:
-    case 68:
-    case 72:
+    case kWmRightDown:
+    case kWmRightHeld:
     case kWmRightUp:
       return 0;
     default:

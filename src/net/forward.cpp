@@ -13,13 +13,13 @@
 #include "net/router.h"
 #include "net/zamp.h"
 #include "platform/system.h"
+#include "scene/flag.h"
 #include "window/screenids.h"
 #include "window/window.h"
 
 namespace {
 
 constexpr u32 kStackDepth = 10;
-constexpr WindowID kChatPanel = 4000;
 
 struct Stack {
   std::array<u16, kStackDepth> values{};
@@ -62,19 +62,30 @@ bool InsideChat(WindowID wid) {
   WinHandle h = WinGetWinHandleFromWindowID(wid);
   for (int guard = 0; guard < 64 && h != 0 && h != kWinRootHandle; ++guard) {
     h = WinGetParent(h);
-    if (h != 0 && WinGetWindowIDFromWinHandle(h) == kChatPanel) return true;
+    if (h != 0 && WinGetWindowIDFromWinHandle(h) == kChtPanel) return true;
   }
   return false;
 }
 
+// Windows of this machine alone, beside the chat's and the network's: the wind panel's readouts
+// after the panel, the game room, the chat icon, the card's save-round button, and the club
+// panel's lines (for the pointer's enter and leave).
+constexpr WindowID kWindReadoutLast = 211;
+constexpr WindowID kGameRoomScreen = 3600;
+constexpr WindowID kChatIcon = 4033;
+constexpr WindowID kCardSaveRoundButton = 408;
+constexpr WindowID kClubPanelFirstLine = 4311;
+constexpr WindowID kClubPanelLastLine = 4324;
+
 // The rules that hold whatever the time: the network's and the chat's windows, hover, paint,
 // keys and the other messages that belong to this machine alone.
 bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
-  if ((wid >= 207 && wid <= 211) || (wid >= 340 && wid <= 343) || wid == 345 || wid == 3600 ||
-      wid == 3990 || wid == 3992 || wid == 4000 || wid == 4001 || wid == 4033 || wid == 408) {
+  if ((wid >= kPsWindPanel && wid <= kWindReadoutLast) || (wid >= kFlgAreaWindow && wid <= kFlgLeftIndicator) ||
+      wid == kFlgRightIndicator || wid == kGameRoomScreen || wid == kNetEventWindow || wid == kNetRequestWindow ||
+      wid == kChtPanel || wid == kChtWindow || wid == kChatIcon || wid == kCardSaveRoundButton) {
     return true;
   }
-  if (wid == 206 && (msg == kWmLeftUp || msg == kWmRightUp)) return true;
+  if (wid == kPsOptionsButton && (msg == kWmLeftUp || msg == kWmRightUp)) return true;
   if (msg == kWmHover || msg == kWmTimer || msg == kWmAfterShot || msg == kWmPaint || msg == kWmChar ||
       msg == kWmMove) {
     return true;
@@ -85,7 +96,9 @@ bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
   // which is forwarded while this machine owns the turn).
   if (msg == kWmNetEvent) return true;
   if (msg == kWmCommand && (wParam == 3 || wParam == 6 || wParam >= 28)) return true;
-  if ((msg == kWmPointerLeave || msg == kWmPointerEnter) && wid >= 4311 && wid <= 4324) return true;
+  if ((msg == kWmPointerLeave || msg == kWmPointerEnter) && wid >= kClubPanelFirstLine && wid <= kClubPanelLastLine) {
+    return true;
+  }
   return false;
 }
 
@@ -176,7 +189,7 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u twice in one ms\n", wid, msg);
   }
   if (NETIsSessionActive() == 0 || GclFilterWinMsg(wid, msg, wParam) == 0) {
-    if (msg == kWmLeftUp && wid == 206) NETSuspendPolling(1);
+    if (msg == kWmLeftUp && wid == kPsOptionsButton) NETSuspendPolling(1);
     return WinSendLocalMessage(wid, msg, wParam, lParam);
   }
   if (msg == kWmLeftHeld || msg == kWmRightHeld) gForward.leftHeldUntil = now + kWinMsgLocalMs;
@@ -188,7 +201,7 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   gForward.lastMsg = msg;
   gForward.lastTime = now;
   NetWinMsg wire = m;
-  if (wid >= 32768) wire.wid = NETMapWindowId(wid);
+  if (wid >= kWinFirstSharedId) wire.wid = NETMapWindowId(wid);
   std::array<u8, 10> element{};
   u32 n = 0;
   ZampPutU16(element.data(), &n, wire.wid);
